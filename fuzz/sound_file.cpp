@@ -1,12 +1,14 @@
-// Arbitrary bytes as a sound file the user picked for the capture or motion sound: it loads or
-// is refused, quickly, and nothing crashes, leaks or allocates without bound. A sound that loads
-// is whole 16-bit stereo frames within the length limit.
+// Arbitrary bytes as a sound file the user picked for the capture or motion sound: it opens or
+// is refused, quickly, and nothing crashes, leaks or allocates without bound. What an opened
+// sound gives is whole 16-bit stereo frames, never more than asked for; the first ten seconds of
+// it are read (a sound costs time only as it plays, so a longer one proves nothing more here).
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/media/soundfile.h"
 
@@ -21,12 +23,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     }
     Written += size_t(Result);
   }
-  TSoundData Sound;
-  const TSoundLoad Result = LoadSoundFile("/proc/self/fd/" + std::to_string(Descriptor), Sound);
-  if (Result != TSoundLoad::Loaded && !Sound.Samples.empty()) std::abort();
-  if (Sound.Samples.size() % SoundChannels != 0 ||
-      Sound.Frames() > size_t(MaxSoundSeconds) * SoundRate)
-    std::abort();
+  TSoundFile Sound;
+  if (Sound.Open("/proc/self/fd/" + std::to_string(Descriptor)) == TSoundLoad::Loaded) {
+    if (Sound.LengthMilliseconds() > uint32_t(MaxSoundSeconds) * 1000) std::abort();
+    std::vector<int16_t> Piece(4096 * SoundChannels + 1);
+    const size_t Asked = Piece.size() - 1;
+    size_t Total = 0;
+    while (Total < size_t(10 * SoundRate * SoundChannels)) {
+      Piece.back() = 0x5A5A;
+      const size_t Got = Sound.Read(Piece.data(), Asked);
+      if (Got > Asked - Asked % SoundChannels || Got % SoundChannels != 0 || Piece.back() != 0x5A5A) std::abort();
+      if (Got == 0) break;
+      Total += Got;
+    }
+  }
   close(Descriptor);
   return 0;
 }

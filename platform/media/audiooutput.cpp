@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -49,28 +50,35 @@ void KeepAudioSystemAlive() { AudioSystem(); }
 
 bool TAudioOutput::Available() { return AudioSystem().Initialise(); }
 
+void TAudioOutput::LeaveThread() { SDL_TLSCleanup(); }
+
+namespace {
+
+// A quarter of a second of sound waits in the queue.
+constexpr size_t QueueSamples = size_t(SoundRate / 4) * SoundChannels;
+
+}  // namespace
+
+TAudioOutput::TAudioOutput() : FQueue(QueueSamples) {}
+
 void TAudioOutput::Fill(void* User, uint8_t* Stream, int Length) noexcept {
   auto* Output = static_cast<TAudioOutput*>(User);
   std::lock_guard Lock(Output->FMutex);
+  auto* Target = reinterpret_cast<int16_t*>(Stream);
   const size_t Wanted = size_t(Length) / sizeof(int16_t);
-  const size_t Left = Output->FStopped ? 0 : Output->FCount - Output->FPosition;
-  const size_t Given = Wanted < Left ? Wanted : Left;
-  std::memcpy(Stream, Output->FSamples + Output->FPosition, Given * sizeof(int16_t));
+  const size_t Given = Output->FStopped ? 0 : std::min(Wanted, Output->FCount);
+  const size_t Capacity = Output->FQueue.size();
+  for (size_t Index = 0; Index < Given; ++Index) Target[Index] = Output->FQueue[(Output->FHead + Index) % Capacity];
   std::memset(Stream + Given * sizeof(int16_t), 0, size_t(Length) - Given * sizeof(int16_t));
-  Output->FPosition += Given;
-  if (Output->FPosition >= Output->FCount && !Output->FDone) {
-    Output->FDone = true;
-    Output->FChanged.notify_all();
-  }
+  Output->FHead = (Output->FHead + Given) % Capacity;
+  Output->FCount -= Given;
+  if (Output->FFinished && Output->FCount == 0) Output->FDone = true;
+  // A waiting producer gets room, a waiting WaitForEnd its answer.
+  Output->FChanged.notify_all();
 }
 
 bool TAudioOutput::Start() {
   if (!Available()) return false;
-  if (FCount == 0) {
-    std::lock_guard Lock(FMutex);
-    FDone = true;
-    return true;
-  }
   SDL_AudioSpec Wanted{};
   Wanted.freq = SoundRate;
   Wanted.format = AUDIO_S16SYS;
@@ -80,13 +88,39 @@ bool TAudioOutput::Start() {
   Wanted.userdata = this;
   SDL_AudioSpec Have{};
   // SDL converts to whatever the hardware wants: the callback always gets the format asked for.
-  FDevice = SDL_OpenAudioDevice(nullptr, 0, &Wanted, &Have, 0);
-  if (FDevice == 0) {
+  const SDL_AudioDeviceID Device = SDL_OpenAudioDevice(nullptr, 0, &Wanted, &Have, 0);
+  if (Device == 0) {
     AudioSystem().Warn(SDL_GetError());
     return false;
   }
-  SDL_PauseAudioDevice(FDevice, 0);
+  {
+    std::lock_guard Lock(FMutex);
+    FDevice = Device;
+  }
+  SDL_PauseAudioDevice(Device, 0);
   return true;
+}
+
+bool TAudioOutput::Write(const int16_t* Samples, size_t Count) {
+  std::unique_lock Lock(FMutex);
+  const size_t Capacity = FQueue.size();
+  while (Count > 0) {
+    FChanged.wait(Lock, [this, Capacity] { return FStopped || FCount < Capacity; });
+    if (FStopped) return false;
+    const size_t Room = std::min(Count, Capacity - FCount);
+    for (size_t Index = 0; Index < Room; ++Index) FQueue[(FHead + FCount + Index) % Capacity] = Samples[Index];
+    FCount += Room;
+    Samples += Room;
+    Count -= Room;
+  }
+  return true;
+}
+
+void TAudioOutput::Finish() {
+  std::lock_guard Lock(FMutex);
+  FFinished = true;
+  if (FCount == 0) FDone = true;
+  FChanged.notify_all();
 }
 
 bool TAudioOutput::WaitForEnd() {
@@ -98,11 +132,17 @@ bool TAudioOutput::WaitForEnd() {
 void TAudioOutput::Stop() {
   std::lock_guard Lock(FMutex);
   FStopped = true;
+  FCount = 0;
   FChanged.notify_all();
 }
 
 TAudioOutput::~TAudioOutput() {
   Stop();
+  uint32_t Device = 0;
+  {
+    std::lock_guard Lock(FMutex);
+    Device = FDevice;
+  }
   // Closing waits for SDL's thread to leave the callback, which takes FMutex: never hold it here.
-  if (FDevice != 0) SDL_CloseAudioDevice(FDevice);
+  if (Device != 0) SDL_CloseAudioDevice(Device);
 }

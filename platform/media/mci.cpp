@@ -4,10 +4,10 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 
 #include "platform/media/audiooutput.h"
 #include "platform/media/soundfile.h"
+#include "platform/media/soundplay.h"
 #include "platform/user/message.h"
 
 namespace {
@@ -16,54 +16,43 @@ void Notify(DWORD_PTR Window, WPARAM Result, MCIDEVICEID Device) {
   if (Window != 0) PostMessageA(reinterpret_cast<HWND>(Window), MM_MCINOTIFY, Result, LPARAM(Device));
 }
 
-// One open sound: its samples, and the play in progress with the thread that waits for its end
-// to post the notification.
+WPARAM NotifyResult(TSoundPlayEnd End) {
+  switch (End) {
+    case TSoundPlayEnd::Played: return MCI_NOTIFY_SUCCESSFUL;
+    case TSoundPlayEnd::Stopped: return MCI_NOTIFY_ABORTED;
+    case TSoundPlayEnd::Failed: break;
+  }
+  return MCI_NOTIFY_FAILURE;
+}
+
+// One open sound: its file and claimed length, and the play in progress. The file is decoded
+// only while it plays, on the play's own thread (see TSoundPlay).
 class TMciSound {
  public:
-  TMciSound(MCIDEVICEID Id, TSoundData Sound) : FId(Id), FSound(std::move(Sound)) {}
+  TMciSound(MCIDEVICEID Id, std::string Path, uint32_t Length) : FId(Id), FPath(std::move(Path)), FLength(Length) {}
   ~TMciSound() { Stop(); }
 
   MCIERROR Play(DWORD Flags, const MCI_PLAY_PARMS* Parameters) {
-    const uint32_t Length = FSound.LengthMilliseconds();
-    uint32_t From = 0, To = Length;
+    uint32_t From = 0, To = FLength;
     if ((Flags & MCI_FROM) && Parameters) From = Parameters->dwFrom;
     if ((Flags & MCI_TO) && Parameters) To = Parameters->dwTo;
-    if (From > Length || To > Length || From > To) return MCIERR_OUTOFRANGE;
+    if (From > FLength || To > FLength || From > To) return MCIERR_OUTOFRANGE;
     // A new play ends the one running; its notification, if any, reports it aborted.
     Stop();
-    const size_t First = size_t(uint64_t(From) * SoundRate / 1000) * SoundChannels;
-    const size_t End = To == Length ? FSound.Samples.size() : size_t(uint64_t(To) * SoundRate / 1000) * SoundChannels;
     const DWORD_PTR Window = (Flags & MCI_NOTIFY) && Parameters ? Parameters->dwCallback : 0;
-    FOutput = std::make_unique<TAudioOutput>(FSound.Samples.data() + First, End - First);
-    if (!FOutput->Start()) {
-      // No sound output: nothing to wait for.
-      FOutput.reset();
-      Notify(Window, MCI_NOTIFY_SUCCESSFUL, FId);
-      return 0;
-    }
-    if (Flags & MCI_WAIT) {
-      const bool Ended = FOutput->WaitForEnd();
-      FOutput.reset();
-      Notify(Window, Ended ? MCI_NOTIFY_SUCCESSFUL : MCI_NOTIFY_ABORTED, FId);
-      return 0;
-    }
-    FWaiter = std::thread([Output = FOutput.get(), Window, Id = FId] {
-      Notify(Window, Output->WaitForEnd() ? MCI_NOTIFY_SUCCESSFUL : MCI_NOTIFY_ABORTED, Id);
-    });
+    FPlay = std::make_unique<TSoundPlay>(FPath, From, To, To == FLength,
+                                         [Window, Id = FId](TSoundPlayEnd End) { Notify(Window, NotifyResult(End), Id); });
+    if (Flags & MCI_WAIT) FPlay->WaitForEnd();
     return 0;
   }
 
-  void Stop() {
-    if (FOutput) FOutput->Stop();
-    if (FWaiter.joinable()) FWaiter.join();
-    FOutput.reset();
-  }
+  void Stop() { FPlay.reset(); }
 
  private:
   MCIDEVICEID FId;
-  TSoundData FSound;
-  std::unique_ptr<TAudioOutput> FOutput;
-  std::thread FWaiter;
+  std::string FPath;
+  uint32_t FLength;
+  std::unique_ptr<TSoundPlay> FPlay;
 };
 
 struct TDevices {
@@ -83,8 +72,10 @@ MCIERROR OpenSound(DWORD Flags, MCI_OPEN_PARMSA* Parameters) {
   if (!Parameters) return MCIERR_NULL_PARAMETER_BLOCK;
   if (!(Flags & MCI_OPEN_ELEMENT) || (Flags & MCI_OPEN_ELEMENT_ID)) return MCIERR_UNSUPPORTED_FUNCTION;
   if (!Parameters->lpstrElementName || !*Parameters->lpstrElementName) return MCIERR_MISSING_PARAMETER;
-  TSoundData Sound;
-  switch (LoadSoundFile(Parameters->lpstrElementName, Sound)) {
+  // The file's first bytes are read to learn whether it holds a sound, and how long it claims to
+  // be; the sound itself is decoded only while it plays.
+  TSoundFile Sound;
+  switch (Sound.Open(Parameters->lpstrElementName)) {
     case TSoundLoad::Missing: return MCIERR_FILE_NOT_FOUND;
     case TSoundLoad::Unreadable: return MCIERR_INVALID_FILE;
     case TSoundLoad::Loaded: break;
@@ -93,7 +84,7 @@ MCIERROR OpenSound(DWORD Flags, MCI_OPEN_PARMSA* Parameters) {
   std::lock_guard Lock(Table.Mutex);
   const MCIDEVICEID Id = Table.Next++;
   if (Table.Next == MCI_ALL_DEVICE_ID) Table.Next = 1;
-  Table.Open[Id] = std::make_unique<TMciSound>(Id, std::move(Sound));
+  Table.Open[Id] = std::make_unique<TMciSound>(Id, Parameters->lpstrElementName, Sound.LengthMilliseconds());
   Parameters->wDeviceID = Id;
   return 0;
 }

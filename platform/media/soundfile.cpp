@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <string_view>
 
+#include <vector>
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -30,6 +32,8 @@ constexpr const char* ProbeMicroseconds = "2000000";
 // SDL's converter sizes its work buffers from the input it is given: a decoded frame goes in
 // slices of at most this many sample frames.
 constexpr int ConverterSlice = 4096;
+// The most sample frames a sound gives.
+constexpr uint64_t MaxSoundFrames = uint64_t(MaxSoundSeconds) * SoundRate;
 // A WAV file has a handful of chunks; one made of thousands is nobody's sound.
 constexpr int MaxRiffChunks = 1024;
 
@@ -122,15 +126,34 @@ float SampleAt(const AVFrame& Frame, int Channel, int Index) {
   }
 }
 
-struct TDecoding {
+// Asked by FFmpeg during every read from the file: a non-zero answer ends the read.
+int Interrupted(void* Opaque) {
+  const auto* Cancel = static_cast<const std::atomic<bool>*>(Opaque);
+  return Cancel && Cancel->load(std::memory_order_relaxed) ? 1 : 0;
+}
+
+}  // namespace
+
+struct TSoundFile::TDecoding {
   AVFormatContext* Input = nullptr;
   AVCodecContext* Codec = nullptr;
   AVPacket* Packet = nullptr;
   AVFrame* Frame = nullptr;
   SDL_AudioStream* Converter = nullptr;
+  const std::atomic<bool>* Cancel = nullptr;
+  int Stream = -1;
   int ConverterChannels = 0, ConverterRate = 0;
-  uint64_t InputFrames = 0;
+  uint32_t LengthMilliseconds = 0;
+  uint64_t InputFrames = 0;   // sample frames given to the converter
+  uint64_t OutputFrames = 0;  // sample frames handed to the reader
   std::vector<float> Interleaved;
+  // Converted samples not read yet.
+  std::vector<int16_t> Pending;
+  size_t PendingAt = 0;
+  bool Draining = false;  // the file has ended; the decoder gives what it still holds
+  bool Flushed = false;   // ... and the converter too: nothing more comes
+  bool Failed = false;
+
   ~TDecoding() {
     if (Converter) SDL_FreeAudioStream(Converter);
     av_frame_free(&Frame);
@@ -138,122 +161,169 @@ struct TDecoding {
     avcodec_free_context(&Codec);
     if (Input) avformat_close_input(&Input);
   }
-};
 
-// Drains what the converter has ready into the sound, up to the length limit.
-void Collect(TDecoding& Decoding, TSoundData& Sound) {
-  const size_t Limit = size_t(MaxSoundSeconds) * SoundRate * SoundChannels;
-  for (;;) {
-    const int Available = SDL_AudioStreamAvailable(Decoding.Converter);
-    if (Available <= 0) return;
-    const size_t Old = Sound.Samples.size();
-    Sound.Samples.resize(Old + size_t(Available) / sizeof(int16_t));
-    const int Got = SDL_AudioStreamGet(Decoding.Converter, Sound.Samples.data() + Old, Available);
-    Sound.Samples.resize(Old + (Got > 0 ? size_t(Got) / sizeof(int16_t) : 0));
-    if (Got <= 0) return;
-    if (Sound.Samples.size() >= Limit) {
-      Sound.Samples.resize(Limit);
-      return;
+  bool Cancelled() const { return Cancel && Cancel->load(std::memory_order_relaxed); }
+
+  // The sound's last frame: the limit, and once the converter is flushed, the length of what
+  // went in (SDL's resampler gives a little silence beyond it, see Flush).
+  uint64_t EndFrame() const {
+    if (!Flushed || ConverterRate == 0) return MaxSoundFrames;
+    return std::min(MaxSoundFrames, InputFrames * SoundRate / uint64_t(ConverterRate));
+  }
+
+  // Moves what the converter has ready into Pending.
+  void Collect() {
+    for (;;) {
+      const int Available = SDL_AudioStreamAvailable(Converter);
+      if (Available <= 0) return;
+      const size_t Old = Pending.size();
+      Pending.resize(Old + size_t(Available) / sizeof(int16_t));
+      const int Got = SDL_AudioStreamGet(Converter, Pending.data() + Old, Available);
+      Pending.resize(Old + (Got > 0 ? size_t(Got) / sizeof(int16_t) : 0));
+      if (Got <= 0) return;
     }
   }
-}
 
-bool Convert(TDecoding& Decoding, const AVFrame& Frame, TSoundData& Sound) {
-  const int Channels = Frame.ch_layout.nb_channels;
-  if (Frame.nb_samples <= 0) return true;
-  // The decoder may report another format than the container claimed (a stream that changes
-  // midway): the same bounds hold for what reaches the converter.
-  if (!PlausibleFormat(Frame.sample_rate, Channels)) return false;
-  if (!Decoding.Converter) {
-    Decoding.Converter = SDL_NewAudioStream(AUDIO_F32SYS, Uint8(std::min(Channels, 8)), Frame.sample_rate,
-                                            AUDIO_S16SYS, SoundChannels, SoundRate);
-    if (!Decoding.Converter) return false;
-    Decoding.ConverterChannels = std::min(Channels, 8);
-    Decoding.ConverterRate = Frame.sample_rate;
+  bool Convert(const AVFrame& Decoded) {
+    const int Channels = Decoded.ch_layout.nb_channels;
+    if (Decoded.nb_samples <= 0) return true;
+    // The decoder may report another format than the container claimed (a stream that changes
+    // midway): the same bounds hold for what reaches the converter.
+    if (!PlausibleFormat(Decoded.sample_rate, Channels)) return false;
+    if (!Converter) {
+      Converter = SDL_NewAudioStream(AUDIO_F32SYS, Uint8(Channels), Decoded.sample_rate, AUDIO_S16SYS,
+                                     SoundChannels, SoundRate);
+      if (!Converter) return false;
+      ConverterChannels = Channels;
+      ConverterRate = Decoded.sample_rate;
+    }
+    // A stream that changes its layout midway keeps the first one; the odd frames are skipped.
+    if (Decoded.sample_rate != ConverterRate || Channels != ConverterChannels) return true;
+    for (int First = 0; First < Decoded.nb_samples; First += ConverterSlice) {
+      const int Count = std::min(ConverterSlice, Decoded.nb_samples - First);
+      Interleaved.resize(size_t(Count) * size_t(Channels));
+      for (int Index = 0; Index < Count; ++Index)
+        for (int Channel = 0; Channel < Channels; ++Channel)
+          Interleaved[size_t(Index) * size_t(Channels) + size_t(Channel)] = SampleAt(Decoded, Channel, First + Index);
+      if (SDL_AudioStreamPut(Converter, Interleaved.data(), int(Interleaved.size() * sizeof(float))) != 0) return false;
+      InputFrames += uint64_t(Count);
+      Collect();
+    }
+    return true;
   }
-  // A stream that changes its layout midway keeps the first one; the odd frames are skipped.
-  if (Frame.sample_rate != Decoding.ConverterRate || std::min(Channels, 8) != Decoding.ConverterChannels) return true;
-  const int Used = Decoding.ConverterChannels;
-  for (int First = 0; First < Frame.nb_samples; First += ConverterSlice) {
-    const int Count = std::min(ConverterSlice, Frame.nb_samples - First);
-    Decoding.Interleaved.resize(size_t(Count) * Used);
-    for (int Index = 0; Index < Count; ++Index)
-      for (int Channel = 0; Channel < Used; ++Channel)
-        Decoding.Interleaved[size_t(Index) * Used + Channel] = SampleAt(Frame, Channel, First + Index);
-    if (SDL_AudioStreamPut(Decoding.Converter, Decoding.Interleaved.data(),
-                           int(Decoding.Interleaved.size() * sizeof(float))) != 0)
-      return false;
-    Decoding.InputFrames += uint64_t(Count);
-    Collect(Decoding, Sound);
+
+  // SDL's resampler holds back the last few milliseconds even when flushed: a little silence
+  // pushes them out, and EndFrame cuts the sound to its exact length.
+  void Flush() {
+    Flushed = true;
+    if (!Converter) return;
+    std::vector<float> Silence(size_t(ConverterRate / 10 + 1) * size_t(ConverterChannels), 0.0f);
+    SDL_AudioStreamPut(Converter, Silence.data(), int(Silence.size() * sizeof(float)));
+    SDL_AudioStreamFlush(Converter);
+    Collect();
   }
-  return true;
-}
 
-}  // namespace
+  // Decodes until Pending holds samples; false when none will come any more. Each turn reads at
+  // most one packet, so the work between two looks at Cancel stays small.
+  bool DecodeMore() {
+    while (Pending.size() == PendingAt) {
+      Pending.clear();
+      PendingAt = 0;
+      if (Flushed || Failed || Cancelled() || OutputFrames >= MaxSoundFrames) return false;
+      const int Received = avcodec_receive_frame(Codec, Frame);
+      if (Received >= 0) {
+        const bool Converted = Convert(*Frame);
+        av_frame_unref(Frame);
+        if (!Converted) Failed = true;
+        continue;
+      }
+      if (Draining) {
+        // Drained (or a decoder that fails while draining): what the converter holds is the rest.
+        Flush();
+        continue;
+      }
+      // The decoder wants more (or refused a damaged packet: the next one may decode).
+      if (av_read_frame(Input, Packet) < 0) {
+        avcodec_send_packet(Codec, nullptr);
+        Draining = true;
+        continue;
+      }
+      if (Packet->stream_index == Stream) avcodec_send_packet(Codec, Packet);
+      av_packet_unref(Packet);
+    }
+    return true;
+  }
+};
 
-TSoundLoad LoadSoundFile(const std::string& Path, TSoundData& Sound) {
-  Sound.Samples.clear();
+TSoundFile::TSoundFile() = default;
+TSoundFile::~TSoundFile() = default;
+
+TSoundLoad TSoundFile::Open(const std::string& Path, const std::atomic<bool>* Cancel) {
+  FDecoding.reset();
   std::error_code Error;
   if (!std::filesystem::is_regular_file(Path, Error)) return TSoundLoad::Missing;
   av_log_set_level(AV_LOG_QUIET);
   if (!RiffChunksFit(Path)) return TSoundLoad::Unreadable;
-  TDecoding Decoding;
+  auto Decoding = std::make_unique<TDecoding>();
+  Decoding->Cancel = Cancel;
+  Decoding->Input = avformat_alloc_context();
+  if (!Decoding->Input) return TSoundLoad::Unreadable;
+  Decoding->Input->interrupt_callback.callback = Interrupted;
+  Decoding->Input->interrupt_callback.opaque = const_cast<std::atomic<bool>*>(Cancel);
   AVDictionary* Options = nullptr;
   av_dict_set(&Options, "format_whitelist", SoundContainers, 0);
   av_dict_set(&Options, "probesize", ProbeBytes, 0);
   av_dict_set(&Options, "analyzeduration", ProbeMicroseconds, 0);
-  const int Opened = avformat_open_input(&Decoding.Input, Path.c_str(), nullptr, &Options);
+  // On failure the context is freed and the pointer cleared.
+  const int Opened = avformat_open_input(&Decoding->Input, Path.c_str(), nullptr, &Options);
   av_dict_free(&Options);
-  if (Opened < 0) {
-    Decoding.Input = nullptr;
-    return TSoundLoad::Unreadable;
-  }
-  if (avformat_find_stream_info(Decoding.Input, nullptr) < 0) return TSoundLoad::Unreadable;
+  if (Opened < 0) return TSoundLoad::Unreadable;
+  AVFormatContext* Input = Decoding->Input;
+  if (avformat_find_stream_info(Input, nullptr) < 0) return TSoundLoad::Unreadable;
   const AVCodec* Codec = nullptr;
-  const int Stream = av_find_best_stream(Decoding.Input, AVMEDIA_TYPE_AUDIO, -1, -1, &Codec, 0);
+  const int Stream = av_find_best_stream(Input, AVMEDIA_TYPE_AUDIO, -1, -1, &Codec, 0);
   if (Stream < 0 || !Codec) return TSoundLoad::Unreadable;
-  const AVCodecParameters* Claimed = Decoding.Input->streams[Stream]->codecpar;
-  if (!PlausibleFormat(Claimed->sample_rate, Claimed->ch_layout.nb_channels)) return TSoundLoad::Unreadable;
-  Decoding.Codec = avcodec_alloc_context3(Codec);
-  Decoding.Packet = av_packet_alloc();
-  Decoding.Frame = av_frame_alloc();
-  if (!Decoding.Codec || !Decoding.Packet || !Decoding.Frame ||
-      avcodec_parameters_to_context(Decoding.Codec, Decoding.Input->streams[Stream]->codecpar) < 0)
+  const AVStream& Found = *Input->streams[Stream];
+  if (!PlausibleFormat(Found.codecpar->sample_rate, Found.codecpar->ch_layout.nb_channels))
     return TSoundLoad::Unreadable;
-  Decoding.Codec->thread_count = 1;
-  if (avcodec_open2(Decoding.Codec, Codec, nullptr) < 0) return TSoundLoad::Unreadable;
+  Decoding->Stream = Stream;
+  Decoding->Codec = avcodec_alloc_context3(Codec);
+  Decoding->Packet = av_packet_alloc();
+  Decoding->Frame = av_frame_alloc();
+  if (!Decoding->Codec || !Decoding->Packet || !Decoding->Frame ||
+      avcodec_parameters_to_context(Decoding->Codec, Found.codecpar) < 0)
+    return TSoundLoad::Unreadable;
+  Decoding->Codec->thread_count = 1;
+  if (avcodec_open2(Decoding->Codec, Codec, nullptr) < 0) return TSoundLoad::Unreadable;
 
-  const size_t Limit = size_t(MaxSoundSeconds) * SoundRate * SoundChannels;
-  bool Ending = false;
-  while (!Ending && Sound.Samples.size() < Limit) {
-    if (av_read_frame(Decoding.Input, Decoding.Packet) < 0) {
-      Ending = true;
-      avcodec_send_packet(Decoding.Codec, nullptr);  // drain what the decoder holds
-    } else {
-      const bool Ours = Decoding.Packet->stream_index == Stream;
-      if (Ours) avcodec_send_packet(Decoding.Codec, Decoding.Packet);
-      av_packet_unref(Decoding.Packet);
-      if (!Ours) continue;
-    }
-    while (avcodec_receive_frame(Decoding.Codec, Decoding.Frame) >= 0) {
-      const bool Converted = Convert(Decoding, *Decoding.Frame, Sound);
-      av_frame_unref(Decoding.Frame);
-      if (!Converted) {
-        Sound.Samples.clear();
-        return TSoundLoad::Unreadable;
-      }
-    }
+  // The container's claim, in whichever form it gives one.
+  int64_t Claimed = -1;
+  if (Found.duration > 0 && Found.time_base.num > 0 && Found.time_base.den > 0)
+    Claimed = av_rescale_q(Found.duration, Found.time_base, AVRational{1, 1000});
+  else if (Input->duration > 0)
+    Claimed = Input->duration / (AV_TIME_BASE / 1000);
+  const int64_t Most = int64_t(MaxSoundSeconds) * 1000;
+  Decoding->LengthMilliseconds = uint32_t(Claimed < 0 || Claimed > Most ? Most : Claimed);
+  FDecoding = std::move(Decoding);
+  return TSoundLoad::Loaded;
+}
+
+uint32_t TSoundFile::LengthMilliseconds() const { return FDecoding ? FDecoding->LengthMilliseconds : 0; }
+
+size_t TSoundFile::Read(int16_t* Samples, size_t Count) {
+  if (!FDecoding) return 0;
+  TDecoding& Decoding = *FDecoding;
+  Count -= Count % SoundChannels;
+  size_t Written = 0;
+  while (Written < Count && Decoding.DecodeMore()) {
+    const uint64_t End = Decoding.EndFrame();
+    if (Decoding.OutputFrames >= End) break;
+    const size_t Allowed = size_t(End - Decoding.OutputFrames) * SoundChannels;
+    const size_t Take = std::min({Count - Written, Decoding.Pending.size() - Decoding.PendingAt, Allowed});
+    std::memcpy(Samples + Written, Decoding.Pending.data() + Decoding.PendingAt, Take * sizeof(int16_t));
+    Decoding.PendingAt += Take;
+    Written += Take;
+    Decoding.OutputFrames += Take / SoundChannels;
   }
-  if (Decoding.Converter) {
-    // SDL's resampler holds back the last few milliseconds even when flushed: a little silence
-    // pushes them out, and the sound is then cut to its exact length.
-    std::vector<float> Silence(size_t(Decoding.ConverterRate / 10 + 1) * Decoding.ConverterChannels, 0.0f);
-    SDL_AudioStreamPut(Decoding.Converter, Silence.data(), int(Silence.size() * sizeof(float)));
-    SDL_AudioStreamFlush(Decoding.Converter);
-    Collect(Decoding, Sound);
-    const uint64_t Frames = Decoding.InputFrames * SoundRate / uint64_t(Decoding.ConverterRate);
-    Sound.Samples.resize(std::min<size_t>(Sound.Samples.size(), size_t(Frames) * SoundChannels));
-  }
-  if (Sound.Samples.size() > Limit) Sound.Samples.resize(Limit);
-  return Decoding.Converter ? TSoundLoad::Loaded : TSoundLoad::Unreadable;
+  return Written;
 }

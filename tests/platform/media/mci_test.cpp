@@ -14,6 +14,7 @@
 #include "platform/media/mci.h"
 #include "platform/media/soundfile.h"
 #include "platform/user/user.h"
+#include "tests/platform/media/soundfiles_support.h"
 #include "tests/platform/rtl/temp_folder.h"
 
 namespace {
@@ -167,21 +168,45 @@ TEST_F(Mci, WhatCannotBePlayedIsRefusedQuietly) {
   EXPECT_EQ(mciSendCommandA(1, 0x0999, 0, 0), MCIERR_UNRECOGNIZED_COMMAND);
 }
 
+TEST_F(Mci, ALongSoundNeverHoldsUpTheCaller) {
+  // Under 100 KB that decode to ten minutes of 192 kHz sound on 8 channels (a billion samples):
+  // opening, playing, playing again and closing each return at once, whatever the file holds.
+  Folder.Write("long.flac", FlacSilence(192000, 8, uint64_t(MaxSoundSeconds) * 192000));
+  const std::string Name = Folder.File("long.flac");
+  const auto Start = std::chrono::steady_clock::now();
+  const MCIDEVICEID Device = Open(Name);
+  EXPECT_EQ(Play(Device), 0u);
+  EXPECT_EQ(Play(Device), 0u) << "the second play ends the first";
+  MCI_PLAY_PARMS Range{};
+  Range.dwFrom = 500000;
+  EXPECT_EQ(mciSendCommandA(Device, MCI_PLAY, MCI_FROM, DWORD_PTR(&Range)), 0u);
+  EXPECT_EQ(mciSendCommandA(Device, MCI_CLOSE, MCI_WAIT, 0), 0u);
+  EXPECT_LT(std::chrono::steady_clock::now() - Start, std::chrono::seconds(1));
+  EXPECT_EQ(Notifications(2), (std::vector<std::pair<WPARAM, LPARAM>>{{MCI_NOTIFY_ABORTED, LPARAM(Device)},
+                                                                       {MCI_NOTIFY_ABORTED, LPARAM(Device)}}));
+}
+
 TEST(SoundFile, DecodesToStereoAtTheOutputRate) {
   TTempFolder Folder;
   WriteTone(Folder.File("mono.wav"), 22050, 1, 500);
-  TSoundData Sound;
-  ASSERT_EQ(LoadSoundFile(Folder.File("mono.wav"), Sound), TSoundLoad::Loaded);
-  EXPECT_NEAR(double(Sound.Frames()), 0.5 * SoundRate, 0.01 * SoundRate);
-  EXPECT_NEAR(double(Sound.LengthMilliseconds()), 500.0, 5.0);
+  TSoundFile Sound;
+  ASSERT_EQ(Sound.Open(Folder.File("mono.wav")), TSoundLoad::Loaded);
+  EXPECT_EQ(Sound.LengthMilliseconds(), 500u);
+  std::vector<int16_t> Samples(SoundRate * SoundChannels);
+  // Asked for more than it holds, and for an odd count: whole frames, the sound's length.
+  const size_t Got = Sound.Read(Samples.data(), Samples.size() - 1);
+  EXPECT_NEAR(double(Got / SoundChannels), 0.5 * SoundRate, 0.01 * SoundRate);
+  EXPECT_EQ(Got % SoundChannels, 0u);
+  EXPECT_EQ(Sound.Read(Samples.data(), Samples.size()), 0u);
   int Peak = 0;
-  for (size_t Frame = 0; Frame < Sound.Frames(); ++Frame) {
-    EXPECT_EQ(Sound.Samples[Frame * 2], Sound.Samples[Frame * 2 + 1]) << "mono goes to both sides";
-    Peak = std::max(Peak, std::abs(int(Sound.Samples[Frame * 2])));
+  for (size_t Frame = 0; Frame < Got / SoundChannels; ++Frame) {
+    EXPECT_EQ(Samples[Frame * 2], Samples[Frame * 2 + 1]) << "mono goes to both sides";
+    Peak = std::max(Peak, std::abs(int(Samples[Frame * 2])));
   }
   EXPECT_NEAR(Peak, 16000, 800);
-  EXPECT_EQ(LoadSoundFile(Folder.File("none.wav"), Sound), TSoundLoad::Missing);
-  EXPECT_TRUE(Sound.Samples.empty());
+  TSoundFile Missing;
+  EXPECT_EQ(Missing.Open(Folder.File("none.wav")), TSoundLoad::Missing);
+  EXPECT_EQ(Missing.Read(Samples.data(), Samples.size()), 0u);
 }
 
 }  // namespace

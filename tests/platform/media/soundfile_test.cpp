@@ -1,6 +1,7 @@
 // Sound files from outside: what a container claims (rate, channels, chunk lengths) is checked
-// before anything is converted or allocated for it, and a file that lies is refused quickly.
-// The hostile files are made here, byte by byte.
+// before anything is converted or allocated for it, a file that lies is refused quickly, and a
+// small file that decodes to a long sound costs nothing until it is read and ends at the length
+// limit. The hostile files are made here, byte by byte.
 #include "platform/media/soundfile.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +9,9 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "tests/platform/media/soundfiles_support.h"
 #include "tests/platform/rtl/temp_folder.h"
 
 namespace {
@@ -62,6 +65,14 @@ std::string Wave(uint32_t Rate, uint32_t Channels, uint32_t ListBytes, uint32_t 
   return Bytes + Body;
 }
 
+// Reads the whole sound.
+std::vector<int16_t> ReadAll(TSoundFile& Sound) {
+  std::vector<int16_t> Samples;
+  std::vector<int16_t> Piece(48000);
+  while (const size_t Got = Sound.Read(Piece.data(), Piece.size())) Samples.insert(Samples.end(), Piece.begin(), Piece.begin() + Got);
+  return Samples;
+}
+
 TEST(SoundFile, ContainersThatLieAreRefusedQuickly) {
   TTempFolder Folder;
   struct TCase {
@@ -84,18 +95,43 @@ TEST(SoundFile, ContainersThatLieAreRefusedQuickly) {
       {"WAV with a 2 GB INFO list", Wave(8000, 1, 0x7FFFFFF0u, 0x7FFFFFE0u), TSoundLoad::Unreadable},
       // A name too long for its own (true) list is caught by the reader, which drops the name.
       {"WAV with a 2 GB name in a true list", Wave(8000, 1, 4 + 8 + 16, 0x7FFFFFE0u), TSoundLoad::Loaded},
+      // 144 KB of compressed silence decode to 620 s at 384 kHz on 8 channels: 2 billion samples.
+      {"FLAC at 384 kHz", FlacSilence(384000, 8, 384000), TSoundLoad::Unreadable},
+      {"FLAC at 192 kHz on 8 channels", FlacSilence(192000, 8, 192000), TSoundLoad::Loaded},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
     Folder.Write("sound", Case.Bytes);
-    TSoundData Sound;
+    TSoundFile Sound;
     const auto Start = std::chrono::steady_clock::now();
-    EXPECT_EQ(LoadSoundFile(Folder.File("sound"), Sound), Case.Expected);
+    EXPECT_EQ(Sound.Open(Folder.File("sound")), Case.Expected);
+    const std::vector<int16_t> Samples = ReadAll(Sound);
     EXPECT_LT(std::chrono::steady_clock::now() - Start, std::chrono::seconds(2));
     if (Case.Expected == TSoundLoad::Unreadable) {
-      EXPECT_TRUE(Sound.Samples.empty());
+      EXPECT_TRUE(Samples.empty());
     }
   }
+}
+
+TEST(SoundFile, ALongSoundCostsNothingUntilReadAndEndsAtTheLimit) {
+  TTempFolder Folder;
+  // Ten minutes at 192 kHz on 8 channels in under 100 KB: opening reads the first bytes only.
+  Folder.Write("long.flac", FlacSilence(192000, 8, uint64_t(MaxSoundSeconds) * 192000));
+  TSoundFile Long;
+  const auto Start = std::chrono::steady_clock::now();
+  ASSERT_EQ(Long.Open(Folder.File("long.flac")), TSoundLoad::Loaded);
+  std::vector<int16_t> Piece(SoundRate * SoundChannels);
+  EXPECT_EQ(Long.Read(Piece.data(), Piece.size()), Piece.size()) << "the first second";
+  EXPECT_LT(std::chrono::steady_clock::now() - Start, std::chrono::seconds(1));
+  EXPECT_EQ(Long.LengthMilliseconds(), uint32_t(MaxSoundSeconds) * 1000);
+
+  // Longer than the limit, as the file says and as it holds: cut at the limit, to the frame.
+  Folder.Write("sound", FlacSilence(8000, 1, 700 * 8000));
+  TSoundFile Sound;
+  ASSERT_EQ(Sound.Open(Folder.File("sound")), TSoundLoad::Loaded);
+  EXPECT_EQ(Sound.LengthMilliseconds(), uint32_t(MaxSoundSeconds) * 1000);
+  EXPECT_EQ(ReadAll(Sound).size(), size_t(MaxSoundSeconds) * SoundRate * SoundChannels);
+  EXPECT_EQ(Sound.Read(Piece.data(), Piece.size()), 0u) << "ended for good";
 }
 
 }  // namespace
