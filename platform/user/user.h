@@ -3,6 +3,7 @@
 
 #include "platform/gdi/sysmetrics.h"
 #include "platform/user/button.h"
+#include "platform/user/deferwindowpos.h"
 #include "platform/user/input.h"
 #include "platform/user/message.h"
 #include "platform/user/paint.h"
