@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
@@ -41,22 +43,24 @@ bool WriteAll(int Handle, std::string_view Content) {
 
 }  // namespace
 
-TFileReadResult ReadFileContent(const std::string& Path, std::string& Content) {
+TFileReadResult ReadFileContent(const std::string& Path, std::string& Content, size_t MaxBytes) {
   Content.clear();
-  int Handle = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without O_NONBLOCK, opening a FIFO waits for a writer: the kind of file is learnt first.
+  const int Handle = ::open(Path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (Handle < 0)
     return errno == ENOENT || errno == ENOTDIR ? TFileReadResult::Missing : TFileReadResult::Failed;
   struct stat Info {};
-  if (fstat(Handle, &Info) != 0 || S_ISDIR(Info.st_mode)) {
+  if (fstat(Handle, &Info) != 0 || !S_ISREG(Info.st_mode) || uint64_t(Info.st_size) > MaxBytes) {
     ::close(Handle);
     return TFileReadResult::Failed;
   }
-  if (Info.st_size > 0) Content.reserve(static_cast<size_t>(Info.st_size));
+  Content.reserve(static_cast<size_t>(Info.st_size));
   char Chunk[65536];
   for (;;) {
     ssize_t Got = ::read(Handle, Chunk, sizeof Chunk);
     if (Got < 0 && errno == EINTR) continue;
-    if (Got < 0) {
+    // A file that grows past the limit while it is read fails as one that was too big.
+    if (Got < 0 || Content.size() + static_cast<size_t>(std::max<ssize_t>(Got, 0)) > MaxBytes) {
       ::close(Handle);
       Content.clear();
       return TFileReadResult::Failed;

@@ -2,14 +2,21 @@
 // Whole-file reading and crash-safe replacing, for the files the program must never leave
 // half-written (the settings file, the registry store).
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 enum class TFileReadResult { Read, Missing, Failed };
 
-// Reads the whole file into Content. Missing: there is no such file (Content is emptied); Failed:
-// it exists but cannot be read (a folder, no permission, an I/O error).
-TFileReadResult ReadFileContent(const std::string& Path, std::string& Content);
+// What ReadFileContent reads at most unless told otherwise: far more than any settings file,
+// registry store or desktop entry holds, far less than a machine's memory.
+constexpr size_t DefaultMaxFileBytes = size_t(64) << 20;
+
+// Reads the whole file into Content. Only a regular file is read (a link is followed): a FIFO
+// would hold the reader until somebody writes into it, and a device such as /dev/zero never ends.
+// Missing: there is no such file (Content is emptied); Failed: it exists but cannot be read (not
+// a regular file, more than MaxBytes, no permission, an I/O error; Content is emptied).
+TFileReadResult ReadFileContent(const std::string& Path, std::string& Content, size_t MaxBytes = DefaultMaxFileBytes);
 
 // Replaces the file at Path with Content so that every reader, and the disk after a crash, sees
 // either the old file or the new one: the content goes to a new file beside it, is flushed to
