@@ -1,6 +1,12 @@
 // Arbitrary bytes as the registry store file (history lists, the autostart value): the store
 // reads what it can, writes itself back to the same text, and a change made through the registry
 // object never loses a line of the file -- nor the bytes of a file that is no store at all.
+//
+// A store that costs without bound is a big one (keys nested hundreds of thousands deep, tens of
+// thousands of values in one key), beyond the fuzzer's input length. So an input that starts with
+// the byte FF is a recipe: a 16-bit big-endian count, then a prefix, a unit and a suffix
+// separated by NUL bytes; the store's file is the prefix, the unit repeated count times 8, and
+// the suffix. Either way the file is read, rewritten and read back in time linear in its size.
 #include <unistd.h>
 
 #include <cstdint>
@@ -70,10 +76,27 @@ void ReadKey(TRegistry& Registry, const std::string& Path, int Depth) {
     ReadKey(Registry, Path + "\\" + Keys[Index], Depth - 1);
 }
 
+// The store's file an input stands for (see the top of the file).
+std::string Expand(std::string_view Input) {
+  if (Input.size() < 3 || uint8_t(Input[0]) != 0xFF) return std::string(Input);
+  const size_t Count = (size_t(uint8_t(Input[1])) << 8 | uint8_t(Input[2])) * 8;
+  std::string_view Rest = Input.substr(3);
+  const size_t First = Rest.find('\0');
+  const size_t Second = First == std::string_view::npos ? First : Rest.find('\0', First + 1);
+  if (Second == std::string_view::npos) return std::string(Input);
+  const std::string_view Unit = Rest.substr(First + 1, Second - First - 1);
+  std::string File(Rest.substr(0, First));
+  File.reserve(File.size() + Unit.size() * Count + Rest.size() - Second);
+  for (size_t Index = 0; Index < Count; ++Index) File += Unit;
+  File += Rest.substr(Second + 1);
+  return File;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
-  const std::string_view Input(reinterpret_cast<const char*>(Data), Size);
+  const std::string File = Expand(std::string_view(reinterpret_cast<const char*>(Data), Size));
+  const std::string_view Input(File);
   SetAtomicWriteSync(false);
 
   // The text a store writes reads back as the same store.

@@ -235,7 +235,7 @@ void TRegistry::PutData(const std::string& Name, TRegDataType Type, std::string 
   std::lock_guard<std::mutex> Lock(RegistryStoreMutex());
   TRegistryStore& Store = SyncedStore();
   TRegistryKeyNode* Node = Current();
-  if (!Node || !FWritable || !Store.Writable()) SetDataFailed(Name);
+  if (!Node || !FWritable || !Store.Writable() || !RegistryValueFits(Name, Data)) SetDataFailed(Name);
   if (TRegistryValue* Existing = Node->Value(Name)) {
     Existing->Type = Type;
     Existing->Data = std::move(Data);

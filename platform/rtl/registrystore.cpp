@@ -1,10 +1,12 @@
 #include "platform/rtl/registrystore.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "platform/rtl/atomicfile.h"
 #include "platform/rtl/registry.h"
 #include "platform/rtl/sysutils.h"
+#include "platform/rtl/unicode.h"
 
 namespace {
 
@@ -122,21 +124,24 @@ bool ParseValue(std::string_view Line, TRegistryValue& Value) {
   if (Close == std::string_view::npos || Close + 1 >= Line.size() || Line[Close + 1] != '=') return false;
   if (!Unescape(Line.substr(1, Close - 1), Value.Name)) return false;
   std::string_view Rest = Line.substr(Close + 2);
+  // Hexadecimal data takes two characters a byte, escaped text at most three: a line too long
+  // for any value within the limits is refused before its data is decoded.
+  if (Rest.size() > 16 + 3 * MaxRegistryValueBytes) return false;
   size_t Colon = Rest.find(':');
   if (Colon == std::string_view::npos) return false;
   std::string_view Type = Rest.substr(0, Colon);
   std::string_view Data = Rest.substr(Colon + 1);
   if (Type == "sz" || Type == "expand_sz") {
     Value.Type = Type == "sz" ? rdString : rdExpandString;
-    return Unescape(Data, Value.Data);
+    return Unescape(Data, Value.Data) && RegistryValueFits(Value.Name, Value.Data);
   }
   if (Type == "hex") {
     Value.Type = rdBinary;
-    return DecodeHex(Data, Value.Data);
+    return DecodeHex(Data, Value.Data) && RegistryValueFits(Value.Name, Value.Data);
   }
   if (Type == "dword") {
     std::string Bytes;
-    if (Data.size() != 8 || !DecodeHex(Data, Bytes)) return false;
+    if (Data.size() != 8 || !DecodeHex(Data, Bytes) || !RegistryValueFits(Value.Name, Bytes)) return false;
     // Written most significant digit first, kept as little-endian bytes.
     std::reverse(Bytes.begin(), Bytes.end());
     Value.Type = rdInteger;
@@ -173,10 +178,53 @@ void WriteValues(const TRegistryKeyNode& Node, const std::string& Path, std::str
   for (const auto& Line : Node.KeptLines) AppendKeptLine(Line, Text);
 }
 
-void WriteKey(const TRegistryKeyNode& Node, const std::string& Path, std::string& Text) {
-  WriteValues(Node, Path, Text);
-  for (const auto& Child : Node.Children) WriteKey(*Child, Path + "\\" + Escape(Child->Name), Text);
+// Node's key line and values when it needs them, then the keys below, depth first. A key that
+// only holds other keys needs no line of its own: reading their lines makes it again, in the
+// same place among its brothers.
+void WriteKey(const TRegistryKeyNode& Top, const std::string& TopPath, std::string& Text) {
+  struct TPending {
+    const TRegistryKeyNode* Node;
+    size_t PathLength;  // of the parent's path, which Path holds while the node is pending
+  };
+  std::string Path;
+  std::vector<TPending> Stack{{&Top, 0}};
+  bool First = true;
+  while (!Stack.empty()) {
+    const TPending Next = Stack.back();
+    Stack.pop_back();
+    const TRegistryKeyNode& Node = *Next.Node;
+    if (First) {
+      Path = TopPath;
+      First = false;
+    } else {
+      Path.resize(Next.PathLength);
+      Path += "\\" + Escape(Node.Name);
+    }
+    if (!Node.Values.empty() || !Node.KeptLines.empty() || Node.Children.empty()) WriteValues(Node, Path, Text);
+    for (auto Child = Node.Children.rbegin(); Child != Node.Children.rend(); ++Child)
+      Stack.push_back({Child->get(), Path.size()});
+  }
 }
+
+// Names compare as AnsiSameText compares them: code point by code point, upper-cased.
+std::u32string FoldedName(std::string_view Name) {
+  std::u32string Folded;
+  Folded.reserve(Name.size());
+  for (size_t At = 0; At < Name.size();) Folded += UnicodeToUpper(Utf8Decode(Name, At));
+  return Folded;
+}
+
+struct TNamed {
+  const void* Owner;
+  std::u32string Name;
+  bool operator==(const TNamed& Other) const { return Owner == Other.Owner && Name == Other.Name; }
+};
+
+struct TNamedHash {
+  size_t operator()(const TNamed& Key) const {
+    return std::hash<const void*>()(Key.Owner) * 1000003u ^ std::hash<std::u32string>()(Key.Name);
+  }
+};
 
 }  // namespace
 
@@ -201,6 +249,31 @@ std::mutex& RegistryStoreMutex() {
 }
 
 // ---------------------------------------------------------------------------------------------
+
+struct TRegistryStore::TParseIndex {
+  std::unordered_map<TNamed, TRegistryKeyNode*, TNamedHash> Keys;
+  std::unordered_map<TNamed, size_t, TNamedHash> Values;  // index into the key's Values
+};
+
+bool RegistryKeyNameFits(std::string_view Name) {
+  return !Name.empty() && (Name.size() <= MaxRegistryKeyName || Utf8Length(Name) <= MaxRegistryKeyName);
+}
+
+bool RegistryValueFits(std::string_view Name, std::string_view Data) {
+  return (Name.size() <= MaxRegistryValueName || Utf8Length(Name) <= MaxRegistryValueName) &&
+         Data.size() <= MaxRegistryValueBytes;
+}
+
+TRegistryKeyNode::~TRegistryKeyNode() {
+  // The keys below are taken apart level by level, each freed once it holds no keys any more.
+  std::vector<std::unique_ptr<TRegistryKeyNode>> Pending = std::move(Children);
+  while (!Pending.empty()) {
+    std::unique_ptr<TRegistryKeyNode> Node = std::move(Pending.back());
+    Pending.pop_back();
+    for (auto& Child : Node->Children) Pending.push_back(std::move(Child));
+    Node->Children.clear();
+  }
+}
 
 TRegistryKeyNode* TRegistryKeyNode::Child(std::string_view Name) const {
   for (const auto& Node : Children)
@@ -245,6 +318,7 @@ bool TRegistryStore::Parse(std::string_view Text) {
   if (First != Header) return false;
   At = At == std::string_view::npos ? Text.size() : At + 1;
 
+  TParseIndex Index;
   TRegistryKeyNode* Key = nullptr;
   // Where a line that cannot be read goes: before the keys, with its key, or with the key line
   // that could not be read above it.
@@ -257,7 +331,7 @@ bool TRegistryStore::Parse(std::string_view Text) {
     if (!Line.empty() && Line.back() == '\r') Line.remove_suffix(1);
     if (Line.empty()) continue;
     if (Line[0] == '[') {
-      Key = ParseKeyLine(Line);
+      Key = ParseKeyLine(Line, Index);
       if (Key) {
         Kept = &Key->KeptLines;
       } else {
@@ -268,10 +342,12 @@ bool TRegistryStore::Parse(std::string_view Text) {
     }
     TRegistryValue Value;
     if (Key && Line[0] != ';' && ParseValue(Line, Value)) {
-      if (TRegistryValue* Existing = Key->Value(Value.Name))
-        *Existing = std::move(Value);
-      else
+      // A name met again in its key replaces the value read before.
+      const auto [Found, Added] = Index.Values.try_emplace(TNamed{Key, FoldedName(Value.Name)}, Key->Values.size());
+      if (Added)
         Key->Values.push_back(std::move(Value));
+      else
+        Key->Values[Found->second] = std::move(Value);
       continue;
     }
     Kept->emplace_back(Line);
@@ -279,30 +355,32 @@ bool TRegistryStore::Parse(std::string_view Text) {
   return true;
 }
 
-TRegistryKeyNode* TRegistryStore::ParseKeyLine(std::string_view Line) {
+TRegistryKeyNode* TRegistryStore::ParseKeyLine(std::string_view Line, TParseIndex& Index) {
   if (Line.size() < 2 || Line.front() != '[' || Line.back() != ']') return nullptr;
-  TRegistryPath Names = SplitPath(Line.substr(1, Line.size() - 2));
-  if (Names.empty()) return nullptr;
-  int Index = -1;
-  for (int Root = 0; Root < 5; ++Root)
-    if (Names[0] == RootNames[Root]) Index = Root;
-  if (Index < 0) return nullptr;
+  const std::string_view Inside = Line.substr(1, Line.size() - 2);
+  // The root's name and at most MaxRegistryDepth keys below it.
+  TRegistryPath Names = SplitPath(Inside);
+  if (Names.empty() || Names.size() > MaxRegistryDepth + 1) return nullptr;
+  int Root = -1;
+  for (int Candidate = 0; Candidate < 5; ++Candidate)
+    if (Names[0] == RootNames[Candidate]) Root = Candidate;
+  if (Root < 0) return nullptr;
   // The whole path is checked before any key is made for it.
   TRegistryPath Path;
   for (size_t Part = 1; Part < Names.size(); ++Part) {
     std::string Name;
-    if (!Unescape(Names[Part], Name) || Name.empty()) return nullptr;
+    if (!Unescape(Names[Part], Name) || !RegistryKeyNameFits(Name)) return nullptr;
     Path.push_back(std::move(Name));
   }
-  TRegistryKeyNode* Key = FRoots[Index].get();
-  for (const std::string& Name : Path) {
-    TRegistryKeyNode* Next = Key->Child(Name);
-    if (!Next) {
+  TRegistryKeyNode* Key = FRoots[Root].get();
+  for (std::string& Name : Path) {
+    auto [Found, Added] = Index.Keys.try_emplace(TNamed{Key, FoldedName(Name)}, nullptr);
+    if (Added) {
       Key->Children.push_back(std::make_unique<TRegistryKeyNode>());
-      Next = Key->Children.back().get();
-      Next->Name = Name;
+      Found->second = Key->Children.back().get();
+      Found->second->Name = std::move(Name);
     }
-    Key = Next;
+    Key = Found->second;
   }
   return Key;
 }
@@ -349,6 +427,9 @@ TRegistryKeyNode* TRegistryStore::Find(HKEY RootKey, const TRegistryPath& Path) 
 
 TRegistryKeyNode* TRegistryStore::Create(HKEY RootKey, const TRegistryPath& Path, bool& Created) {
   Created = false;
+  if (Path.size() > MaxRegistryDepth ||
+      !std::all_of(Path.begin(), Path.end(), [](const std::string& Name) { return RegistryKeyNameFits(Name); }))
+    return nullptr;
   TRegistryKeyNode* Node = Root(RootKey);
   for (size_t Index = 0; Node && Index < Path.size(); ++Index) {
     TRegistryKeyNode* Next = Node->Child(Path[Index]);

@@ -14,6 +14,16 @@
 // are written as %XX, so every byte survives and a line can never be mistaken for another kind.
 // Names match without regard to case. Every change replaces the file atomically.
 //
+// Each key is written once, and only where it is needed: a key with values (or kept lines), or
+// one without keys below it. A key that only holds other keys comes back from their lines, so
+// the file grows with what it holds, not with the depth of its keys times their number.
+//
+// The registry's own limits hold here too, so that neither a hand-made file nor a program can
+// build a tree whose reading or writing costs without bound: keys lie at most MaxRegistryDepth
+// levels below their root, a key's name has at most MaxRegistryKeyName characters, a value's
+// name at most MaxRegistryValueName, and its data at most MaxRegistryValueBytes bytes. A line
+// beyond them cannot be read (it is kept, as every such line is), and a change beyond them fails.
+//
 // Nothing a person or another program put in the file is lost by a change of ours. A line that
 // cannot be read (or a comment) stays in the file as it stands: with its key, or, below a key
 // line that cannot be read, together with that line at the end of the file. A file that does not
@@ -21,6 +31,7 @@
 // and before the first change replaces it, its bytes are kept beside it as "<file>.bak" (or
 // ".bak2", ".bak3", ... when that name holds something else).
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -32,6 +43,11 @@
 
 enum TRegDataType : uint8_t { rdUnknown, rdString, rdExpandString, rdInteger, rdBinary };
 
+constexpr size_t MaxRegistryDepth = 512;
+constexpr size_t MaxRegistryKeyName = 255;
+constexpr size_t MaxRegistryValueName = 16383;
+constexpr size_t MaxRegistryValueBytes = size_t(1) << 20;
+
 struct TRegistryValue {
   std::string Name;
   TRegDataType Type = rdUnknown;
@@ -39,6 +55,12 @@ struct TRegistryValue {
 };
 
 struct TRegistryKeyNode {
+  TRegistryKeyNode() = default;
+  // Frees the keys below without recursion, however deep they lie.
+  ~TRegistryKeyNode();
+  TRegistryKeyNode(const TRegistryKeyNode&) = delete;
+  TRegistryKeyNode& operator=(const TRegistryKeyNode&) = delete;
+
   std::string Name;
   std::vector<std::unique_ptr<TRegistryKeyNode>> Children;
   std::vector<TRegistryValue> Values;
@@ -48,6 +70,10 @@ struct TRegistryKeyNode {
   TRegistryKeyNode* Child(std::string_view Name) const;
   TRegistryValue* Value(std::string_view Name);
 };
+
+// Whether a name or a value may be stored (see the limits above).
+bool RegistryKeyNameFits(std::string_view Name);
+bool RegistryValueFits(std::string_view Name, std::string_view Data);
 
 // The path of a key below a root, split into names.
 using TRegistryPath = std::vector<std::string>;
@@ -66,7 +92,8 @@ class TRegistryStore {
   // nullptr when the root is not one of the predefined keys.
   TRegistryKeyNode* Root(HKEY RootKey);
   TRegistryKeyNode* Find(HKEY RootKey, const TRegistryPath& Path);
-  // Creates the missing keys along Path; sets Created when it made one.
+  // Creates the missing keys along Path; sets Created when it made one. nullptr when the path is
+  // deeper than MaxRegistryDepth or a name in it is too long.
   TRegistryKeyNode* Create(HKEY RootKey, const TRegistryPath& Path, bool& Created);
   bool Remove(HKEY RootKey, const TRegistryPath& Path);
 
@@ -86,9 +113,13 @@ class TRegistryStore {
   static std::string BackupName(const std::string& Path, std::string_view Content);
 
  private:
+  // The keys and values met while a file is read, by folded name: found in constant time, so a
+  // file of many keys or values reads in time linear in its size.
+  struct TParseIndex;
+
   bool KeepForeignFile();
   // The key a key line names (made when missing), or nullptr when the line cannot be read.
-  TRegistryKeyNode* ParseKeyLine(std::string_view Line);
+  TRegistryKeyNode* ParseKeyLine(std::string_view Line, TParseIndex& Index);
 
   std::unique_ptr<TRegistryKeyNode> FRoots[5];
   // Lines that could not be read before the first key line, written before the keys.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -348,6 +349,84 @@ TEST_F(Registry, StoreLivesInTheProgramFolderByDefault) {
   EXPECT_EQ(RegistryStorePath(), ProgramFolder() + "registry.dat");
   SetRegistryStorePath(Folder.File("elsewhere.dat"));
   EXPECT_EQ(RegistryStorePath(), Folder.File("elsewhere.dat"));
+}
+
+// Hostile stores, small files that used to cost without bound: a change to the store rewrites
+// them in time and space linear in their size, and whatever cannot be read stays in the file.
+TEST_F(Registry, AHostileStoreCostsNoMoreThanItsSize) {
+  const std::string Header = "; korcam registry store 1\n";
+  auto Nested = [](size_t Depth) {
+    std::string Line = "[HKEY_CURRENT_USER";
+    for (size_t Level = 0; Level < Depth; ++Level) Line += "\\k";
+    return Line + "]\n";
+  };
+  std::string ManyValues = "[HKEY_CURRENT_USER\\Software\\Flat]\n";
+  for (int Index = 0; Index < 40000; ++Index) ManyValues += "\"v" + std::to_string(Index % 20000) + "\"=dword:00000001\n";
+  struct TCase {
+    const char* Name;
+    std::string Body;
+    bool DeepestReadable;  // the key MaxRegistryDepth levels down exists
+  };
+  const TCase Cases[] = {
+      // Every key on the way had its own line with its whole path: 512 levels grew to 250 KB.
+      {"keys as deep as allowed", Nested(MaxRegistryDepth) + "\"Deep\"=sz:bottom\n", true},
+      // Beyond the limit a line cannot be read; 300,000 levels used to overflow the stack.
+      {"keys deeper than allowed", Nested(MaxRegistryDepth + 1) + Nested(300000), false},
+      // 20,000 names met twice in one key: each was looked for among all before it.
+      {"a key with 40,000 values", ManyValues, false},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Folder.Write("registry.dat", Header + Case.Body);
+    const auto Start = std::chrono::steady_clock::now();
+    TRegistry Writer;
+    ASSERT_TRUE(Writer.OpenKey("\\Software\\Korvane", true));
+    Writer.WriteString("Combo1", "porch");
+    const std::string Rewritten = Folder.Read("registry.dat");
+    EXPECT_LT(Rewritten.size(), Header.size() + Case.Body.size() + 100);
+    TRegistry Reader;
+    std::string Deepest;
+    for (size_t Level = 0; Level < MaxRegistryDepth; ++Level) Deepest += "\\k";
+    EXPECT_EQ(Reader.OpenKeyReadOnly(Deepest), Case.DeepestReadable);
+    if (Case.DeepestReadable) {
+      EXPECT_EQ(Reader.ReadString("Deep"), "bottom");
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - Start, std::chrono::seconds(2));
+  }
+  TRegistry Flat;
+  ASSERT_TRUE(Flat.OpenKeyReadOnly("\\Software\\Flat"));
+  TStringList Names;
+  Flat.GetValueNames(Names);
+  EXPECT_EQ(Names.Count(), 20000);
+  EXPECT_EQ(Names[19999], "v19999");
+}
+
+TEST_F(Registry, ChangesBeyondTheLimitsFail) {
+  std::string Deep;
+  for (size_t Level = 0; Level < MaxRegistryDepth; ++Level) Deep += "\\k";
+  TRegistry Reg;
+  EXPECT_TRUE(Reg.OpenKey(Deep, true));
+  EXPECT_FALSE(Reg.OpenKey(Deep + "\\k", true));
+  EXPECT_FALSE(Reg.OpenKey("\\Software\\" + std::string(MaxRegistryKeyName + 1, 'n'), true));
+  EXPECT_TRUE(Reg.OpenKey("\\Software\\" + std::string(MaxRegistryKeyName, 'n'), true));
+  const std::string Big(MaxRegistryValueBytes + 1, 'x');
+  EXPECT_THROW(Reg.WriteBinaryData("Big", Big.data(), int32_t(Big.size())), ERegistryException);
+  EXPECT_THROW(Reg.WriteString(std::string(MaxRegistryValueName + 1, 'n'), "x"), ERegistryException);
+  EXPECT_FALSE(Reg.ValueExists("Big"));
+  Reg.WriteBinaryData("Big", Big.data(), int32_t(Big.size() - 1));
+  EXPECT_EQ(Reg.GetDataSize("Big"), int32_t(MaxRegistryValueBytes));
+  EXPECT_THROW(Reg.CreateKey(Deep + "\\k"), ERegistryException);
+}
+
+TEST(RegistryKeyNode, AChainOfKeysFarDeeperThanTheStackFrees) {
+  // The store never builds one so deep; its keys must free without recursion all the same.
+  auto Top = std::make_unique<TRegistryKeyNode>();
+  TRegistryKeyNode* Bottom = Top.get();
+  for (int Level = 0; Level < 300000; ++Level) {
+    Bottom->Children.push_back(std::make_unique<TRegistryKeyNode>());
+    Bottom = Bottom->Children.back().get();
+  }
+  Top.reset();
 }
 
 }  // namespace
