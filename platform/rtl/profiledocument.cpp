@@ -5,7 +5,6 @@
 namespace {
 
 constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
-constexpr size_t NotFound = static_cast<size_t>(-1);
 
 bool IsBlankByte(char C) {
   return C == ' ' || C == '\t' || C == '\v' || C == '\f';
@@ -15,10 +14,6 @@ char FoldAscii(char C) {
   return C >= 'A' && C <= 'Z' ? static_cast<char>(C - 'A' + 'a') : C;
 }
 
-bool Contains(const std::vector<std::string>& Names, std::string_view Name) {
-  return std::any_of(Names.begin(), Names.end(),
-                     [&](const std::string& Known) { return TProfileDocument::SameName(Known, Name); });
-}
 
 }  // namespace
 
@@ -58,8 +53,66 @@ TProfileDocument::TLine TProfileDocument::MakeLine(std::string Text, std::string
   return Line;
 }
 
+std::string TProfileDocument::FoldedName(std::string_view Name) {
+  Name = TrimBlanks(Name);
+  std::string Folded(Name);
+  for (char& C : Folded) C = FoldAscii(C);
+  return Folded;
+}
+
+std::string TProfileDocument::KeyIndexName(const std::string& FoldedSection, std::string_view Key) {
+  // The section's length first: names may hold any byte, so no separator would do.
+  return std::to_string(FoldedSection.size()) + ":" + FoldedSection + FoldedName(Key);
+}
+
+TProfileDocument::TIndex& TProfileDocument::Index() const {
+  if (FIndex.Built) return FIndex;
+  FIndex = TIndex();
+  FIndex.Built = true;
+  // The index hands out lines the writers then change, through a document the readers see as
+  // unchanged.
+  TLines& Lines = const_cast<TLines&>(FLines);
+  const std::string* Section = nullptr;
+  for (TLineRef Line = Lines.begin(); Line != Lines.end(); ++Line) {
+    if (Line->Kind == TLineKind::Section) {
+      auto& Entry = *FIndex.Headers.try_emplace(FoldedName(Line->Name)).first;
+      Entry.second.push_back(Line);
+      Section = &Entry.first;
+    } else if (Line->Kind == TLineKind::Key && Section) {
+      FIndex.Keys.try_emplace(KeyIndexName(*Section, Line->Name), Line);
+    }
+  }
+  return FIndex;
+}
+
+const std::vector<TProfileDocument::TLineRef>* TProfileDocument::Headers(const std::string& FoldedSection) const {
+  const TIndex& Found = Index();
+  const auto Entry = Found.Headers.find(FoldedSection);
+  return Entry == Found.Headers.end() ? nullptr : &Entry->second;
+}
+
+TProfileDocument::TLineRef TProfileDocument::FindKey(std::string_view Section, std::string_view Key) const {
+  const TIndex& Found = Index();
+  const auto Entry = Found.Keys.find(KeyIndexName(FoldedName(Section), Key));
+  return Entry == Found.Keys.end() ? const_cast<TLines&>(FLines).end() : Entry->second;
+}
+
+TProfileDocument::TLineRef TProfileDocument::InsertionPoint(const std::string& FoldedSection) const {
+  TIndex& Found = Index();
+  const auto Known = Found.Last.find(FoldedSection);
+  if (Known != Found.Last.end()) return Known->second;
+  // After the first section's last non-blank line, so the blank lines before the next section
+  // stay between the sections.
+  TLineRef Last = Found.Headers.at(FoldedSection).front();
+  for (TLineRef Line = std::next(Last); Line != FLines.end() && Line->Kind != TLineKind::Section; ++Line)
+    if (Line->Kind != TLineKind::Blank) Last = Line;
+  Found.Last.emplace(FoldedSection, Last);
+  return Last;
+}
+
 void TProfileDocument::Parse(std::string_view Text) {
   FLines.clear();
+  FIndex = TIndex();
   FByteOrderMark.clear();
   FLineEnd = "\r\n";
   if (Text.substr(0, ByteOrderMark.size()) == ByteOrderMark) {
@@ -94,25 +147,10 @@ std::string TProfileDocument::Text() const {
   return Result;
 }
 
-size_t TProfileDocument::NextSection(size_t From) const {
-  while (From < FLines.size() && FLines[From].Kind != TLineKind::Section) ++From;
-  return From;
-}
-
-size_t TProfileDocument::FindKey(std::string_view Section, std::string_view Key) const {
-  for (size_t Header = NextSection(0); Header < FLines.size(); Header = NextSection(Header + 1)) {
-    if (!SameName(FLines[Header].Name, Section)) continue;
-    for (size_t Index = Header + 1; Index < FLines.size() && FLines[Index].Kind != TLineKind::Section;
-         ++Index)
-      if (FLines[Index].Kind == TLineKind::Key && SameName(FLines[Index].Name, Key)) return Index;
-  }
-  return NotFound;
-}
-
 bool TProfileDocument::ReadValue(std::string_view Section, std::string_view Key, std::string& Value) const {
-  size_t Index = FindKey(Section, Key);
-  if (Index == NotFound) return false;
-  std::string_view Text = FLines[Index].Text;
+  const TLineRef Line = FindKey(Section, Key);
+  if (Line == FLines.end()) return false;
+  std::string_view Text = Line->Text;
   size_t Equals = Text.find('=');
   std::string_view Raw =
       Equals == std::string_view::npos ? std::string_view() : TrimBlanks(Text.substr(Equals + 1));
@@ -124,27 +162,31 @@ bool TProfileDocument::ReadValue(std::string_view Section, std::string_view Key,
 
 std::vector<std::string> TProfileDocument::SectionNames() const {
   std::vector<std::string> Names;
-  for (size_t Header = NextSection(0); Header < FLines.size(); Header = NextSection(Header + 1))
-    if (!Contains(Names, FLines[Header].Name)) Names.push_back(FLines[Header].Name);
+  for (const TLine& Line : FLines) {
+    if (Line.Kind != TLineKind::Section) continue;
+    // Named in its first spelling, where the first header of its name stands.
+    const std::vector<TLineRef>& Same = *Headers(FoldedName(Line.Name));
+    if (&*Same.front() == &Line) Names.push_back(Line.Name);
+  }
   return Names;
 }
 
 std::vector<std::string> TProfileDocument::KeyNames(std::string_view Section) const {
   std::vector<std::string> Names;
-  for (size_t Header = NextSection(0); Header < FLines.size(); Header = NextSection(Header + 1)) {
-    if (!SameName(FLines[Header].Name, Section)) continue;
-    for (size_t Index = Header + 1; Index < FLines.size() && FLines[Index].Kind != TLineKind::Section;
-         ++Index)
-      if (FLines[Index].Kind == TLineKind::Key && !Contains(Names, FLines[Index].Name))
-        Names.push_back(FLines[Index].Name);
-  }
+  const std::string Folded = FoldedName(Section);
+  const std::vector<TLineRef>* Same = Headers(Folded);
+  if (!Same) return Names;
+  const TIndex& Found = Index();
+  for (const TLineRef& Header : *Same)
+    for (TLineRef Line = std::next(Header); Line != FLines.end() && Line->Kind != TLineKind::Section; ++Line)
+      // Each key once: where the reader finds it.
+      if (Line->Kind == TLineKind::Key && Found.Keys.at(KeyIndexName(Folded, Line->Name)) == Line)
+        Names.push_back(Line->Name);
   return Names;
 }
 
 bool TProfileDocument::SectionExists(std::string_view Section) const {
-  for (size_t Header = NextSection(0); Header < FLines.size(); Header = NextSection(Header + 1))
-    if (SameName(FLines[Header].Name, Section)) return true;
-  return false;
+  return Headers(FoldedName(Section)) != nullptr;
 }
 
 void TProfileDocument::EnsureLastLineEnded() {
@@ -154,59 +196,65 @@ void TProfileDocument::EnsureLastLineEnded() {
 bool TProfileDocument::WriteValue(std::string_view Section, std::string_view Key, std::string_view Value) {
   Section = TrimBlanks(Section);
   Key = TrimBlanks(Key);
-  size_t Existing = FindKey(Section, Key);
-  if (Existing != NotFound) {
-    TLine& Line = FLines[Existing];
-    std::string Text = Line.Name + "=" + std::string(Value);
-    if (Text == Line.Text) return false;
-    Line.Text = std::move(Text);
+  const TLineRef Existing = FindKey(Section, Key);
+  if (Existing != FLines.end()) {
+    std::string Text = Existing->Name + "=" + std::string(Value);
+    if (Text == Existing->Text) return false;
+    Existing->Text = std::move(Text);
     return true;
   }
+  const std::string Folded = FoldedName(Section);
+  const std::string IndexName = KeyIndexName(Folded, Key);
   TLine NewKey = MakeLine(std::string(Key) + "=" + std::string(Value), FLineEnd);
-  for (size_t Header = NextSection(0); Header < FLines.size(); Header = NextSection(Header + 1)) {
-    if (!SameName(FLines[Header].Name, Section)) continue;
-    // After the section's last non-blank line, so the blank lines before the next section stay
-    // between the sections.
-    size_t Last = Header;
-    for (size_t Index = Header + 1; Index < FLines.size() && FLines[Index].Kind != TLineKind::Section;
-         ++Index)
-      if (FLines[Index].Kind != TLineKind::Blank) Last = Index;
-    if (FLines[Last].End.empty()) FLines[Last].End = FLineEnd;
-    FLines.insert(FLines.begin() + static_cast<std::ptrdiff_t>(Last + 1), std::move(NewKey));
+  TIndex& Found = Index();
+  if (Headers(Folded)) {
+    const TLineRef Last = InsertionPoint(Folded);
+    if (Last->End.empty()) Last->End = FLineEnd;
+    const TLineRef Added = FLines.insert(std::next(Last), std::move(NewKey));
+    Found.Keys.emplace(IndexName, Added);
+    Found.Last[Folded] = Added;
     return true;
   }
   EnsureLastLineEnded();
-  if (!FLines.empty() && FLines.back().Kind != TLineKind::Blank)
-    FLines.push_back(MakeLine(std::string(), FLineEnd));
-  FLines.push_back(MakeLine("[" + std::string(Section) + "]", FLineEnd));
-  FLines.push_back(std::move(NewKey));
+  if (!FLines.empty() && FLines.back().Kind != TLineKind::Blank) FLines.push_back(MakeLine(std::string(), FLineEnd));
+  const TLineRef Header = FLines.insert(FLines.end(), MakeLine("[" + std::string(Section) + "]", FLineEnd));
+  const TLineRef Added = FLines.insert(FLines.end(), std::move(NewKey));
+  Found.Headers[Folded].push_back(Header);
+  Found.Keys.emplace(IndexName, Added);
+  Found.Last[Folded] = Added;
   return true;
 }
 
 bool TProfileDocument::DeleteKey(std::string_view Section, std::string_view Key) {
+  const std::string Folded = FoldedName(Section);
+  const std::vector<TLineRef>* Same = Headers(Folded);
+  if (!Same) return false;
   bool Changed = false;
-  for (size_t Index = FindKey(Section, Key); Index != NotFound; Index = FindKey(Section, Key)) {
-    FLines.erase(FLines.begin() + static_cast<std::ptrdiff_t>(Index));
-    Changed = true;
+  for (const TLineRef& Header : *Same) {
+    for (TLineRef Line = std::next(Header); Line != FLines.end() && Line->Kind != TLineKind::Section;) {
+      if (Line->Kind == TLineKind::Key && SameName(Line->Name, Key)) {
+        Line = FLines.erase(Line);
+        Changed = true;
+      } else {
+        ++Line;
+      }
+    }
   }
+  if (Changed) FIndex = TIndex();
   return Changed;
 }
 
 bool TProfileDocument::DeleteSection(std::string_view Section) {
-  bool Changed = false;
-  size_t Header = NextSection(0);
-  while (Header < FLines.size()) {
-    size_t Next = NextSection(Header + 1);
-    if (SameName(FLines[Header].Name, Section)) {
-      FLines.erase(FLines.begin() + static_cast<std::ptrdiff_t>(Header),
-                   FLines.begin() + static_cast<std::ptrdiff_t>(Next));
-      Changed = true;
-      Header = NextSection(Header);
-    } else {
-      Header = Next;
-    }
+  const std::vector<TLineRef>* Found = Headers(FoldedName(Section));
+  if (!Found) return false;
+  const std::vector<TLineRef> Same = *Found;
+  for (const TLineRef& Header : Same) {
+    TLineRef End = std::next(Header);
+    while (End != FLines.end() && End->Kind != TLineKind::Section) ++End;
+    FLines.erase(Header, End);
   }
-  return Changed;
+  FIndex = TIndex();
+  return true;
 }
 
 bool TProfileDocument::CanStoreSection(std::string_view Section) {

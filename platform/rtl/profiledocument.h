@@ -14,9 +14,16 @@
 //   its place (and its spelling); a new key goes after the last non-blank line of its section; a
 //   new section goes to the end of the file, after a blank line. New lines take the file's line
 //   end (the first one in it; CR LF for a new file).
+//
+// A settings file may be big (a million lines of another program's keys), and the program reads
+// its options one by one: sections and keys are found through an index by folded name, built at
+// the first look after the text was read, kept up to date by the writes, and built again after a
+// deletion. A read or a write of one key then costs the same whatever the file holds.
 
+#include <list>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class TProfileDocument {
@@ -59,15 +66,36 @@ class TProfileDocument {
     TLineKind Kind = TLineKind::Other;
     std::string Name;  // the section's or the key's name, trimmed
   };
+  // Lines stay where they are in memory while others come and go, so the index can hold them.
+  using TLines = std::list<TLine>;
+  using TLineRef = TLines::iterator;
+
+  // Sections and keys by folded name. Headers: every header of a section name, in file order;
+  // Keys: the first line of a key (by KeyIndexName) in the sections of its name, which is the
+  // one the reader finds; Last: for a section name, the last non-blank line of its first
+  // section, where a new key goes (filled as needed).
+  struct TIndex {
+    bool Built = false;
+    std::unordered_map<std::string, std::vector<TLineRef>> Headers;
+    std::unordered_map<std::string, TLineRef> Keys;
+    std::unordered_map<std::string, TLineRef> Last;
+  };
 
   std::string FByteOrderMark;
-  std::vector<TLine> FLines;
+  TLines FLines;
   std::string FLineEnd = "\r\n";
+  // Built by the first look after a change that the writes do not keep up with.
+  mutable TIndex FIndex;
 
   static TLine MakeLine(std::string Text, std::string End);
-  // Index of the header of the next section at or after From, or FLines.size().
-  size_t NextSection(size_t From) const;
-  // Finds Key in the sections named Section; returns the line index or npos.
-  size_t FindKey(std::string_view Section, std::string_view Key) const;
+  static std::string FoldedName(std::string_view Name);
+  static std::string KeyIndexName(const std::string& FoldedSection, std::string_view Key);
+  TIndex& Index() const;
+  // The headers of the sections named Section (folded), in file order; nullptr when none.
+  const std::vector<TLineRef>* Headers(const std::string& FoldedSection) const;
+  // The first line of Key in the sections named Section, or FLines.end().
+  TLineRef FindKey(std::string_view Section, std::string_view Key) const;
+  // The line after which a new key of the section goes.
+  TLineRef InsertionPoint(const std::string& FoldedSection) const;
   void EnsureLastLineEnded();
 };

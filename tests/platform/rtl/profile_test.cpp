@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -304,6 +305,49 @@ TEST(ProfileWrite, SeesChangesMadeByOthersBetweenCalls) {
   EXPECT_EQ(Folder.Read("korcam.ini"), "[S]\nA=2\nB=3\n");
   std::filesystem::remove(File);
   EXPECT_EQ(GetPrivateProfileStringA("S", "A", "gone", File), "gone");
+}
+
+TEST(ProfileRead, ABigFileCostsItsSizeOnceNotAtEveryRead) {
+  // Another program's 200,000 keys before the options: the program reads its 300 options, twice
+  // each, and every read used to read, compare and search the whole file again.
+  TTempFolder Folder;
+  const std::string File = Folder.File("korcam.ini");
+  std::string Text = "[Junk]\r\n";
+  for (int Index = 0; Index < 200000; ++Index) Text += "Key" + std::to_string(Index) + "=value\r\n";
+  Text += "[Options]\r\n";
+  for (int Index = 0; Index < 300; ++Index) Text += "Option " + std::to_string(Index) + "=" + std::to_string(Index) + "\r\n";
+  Folder.Write("korcam.ini", Text);
+  // Measured against the first read, which reads the file: the machine's load cancels out.
+  auto Start = std::chrono::steady_clock::now();
+  EXPECT_EQ(GetPrivateProfileStringA("Options", "Option 0", "missing", File), "0");
+  const auto FirstRead = std::chrono::steady_clock::now() - Start;
+  Start = std::chrono::steady_clock::now();
+  for (int Index = 0; Index < 300; ++Index) {
+    const std::string Key = "Option " + std::to_string(Index);
+    EXPECT_EQ(GetPrivateProfileStringA("OPTIONS", Key, "missing", File), std::to_string(Index));
+    EXPECT_EQ(GetPrivateProfileStringA("Options", Key + " -Expanded", "false", File), "false");
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - Start, 2 * FirstRead) << "reading the options";
+
+  // Writing the options back, each new one after the section's last: no searching either.
+  Start = std::chrono::steady_clock::now();
+  {
+    TProfileBatch Batch(File);
+    for (int Index = 0; Index < 300; ++Index) {
+      const std::string Key = "Option " + std::to_string(Index);
+      ASSERT_TRUE(WritePrivateProfileStringA("Options", Key.c_str(), "new", File.c_str()));
+      ASSERT_TRUE(WritePrivateProfileStringA("Options", (Key + " -Expanded").c_str(), "true", File.c_str()));
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - Start, 2 * FirstRead) << "writing them";
+    ASSERT_TRUE(Batch.Commit());
+  }
+  const std::string Written = Folder.Read("korcam.ini");
+  EXPECT_NE(Written.find("Option 299=new\r\nOption 0 -Expanded=true\r\n"), std::string::npos);
+  EXPECT_EQ(Written.substr(Written.size() - 27), "Option 299 -Expanded=true\r\n");
+
+  // Another program's change is still seen, though the file was not read for every key.
+  Folder.Write("korcam.ini", Written + "Late=1\r\n");
+  EXPECT_EQ(GetPrivateProfileStringA("Options", "Late", "", File), "1");
 }
 
 TEST(ProfileBatch, WritesTheFileOnceAtTheEnd) {
