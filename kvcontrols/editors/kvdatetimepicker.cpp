@@ -628,6 +628,14 @@ int TkvDBCustomDateTimePicker::TextWidth(const std::string& Value) const {
 
 // ---- messages ----------------------------------------------------------------------------------
 
+bool TkvDBCustomDateTimePicker::ExecuteAction(TBasicAction* Action) {
+  return TCustomEdit::ExecuteAction(Action) || (FDataLink && FDataLink->ExecuteAction(Action));
+}
+
+bool TkvDBCustomDateTimePicker::UpdateAction(TBasicAction* Action) {
+  return TCustomEdit::UpdateAction(Action) || (FDataLink && FDataLink->UpdateAction(Action));
+}
+
 void TkvDBCustomDateTimePicker::Dispatch(TMessage& Message) {
   if (Message.Msg == kvDatePickerDestroyCalendarMessage()) {
     if (!FFocusFlag) DestroyCalendar();

@@ -195,6 +195,9 @@ class TkvDBCustomDateTimePicker : public TCustomEdit {
   void Invalidate() override;
   void Loaded() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
+  // An action looking for a target: the picker itself first, then the link's data source.
+  bool ExecuteAction(TBasicAction* Action) override;
+  bool UpdateAction(TBasicAction* Action) override;
 
  protected:
   void CreateParams(TCreateParams& Params) override;

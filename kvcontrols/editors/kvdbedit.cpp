@@ -732,6 +732,14 @@ void TkvDBCustomEdit::WMPasteCut(TMessage& Message) {
   SetModifiedFlag(true);
 }
 
+bool TkvDBCustomEdit::ExecuteAction(TBasicAction* Action) {
+  return TkvCustomMaskEdit::ExecuteAction(Action) || (FDataLink && FDataLink->ExecuteAction(Action));
+}
+
+bool TkvDBCustomEdit::UpdateAction(TBasicAction* Action) {
+  return TkvCustomMaskEdit::UpdateAction(Action) || (FDataLink && FDataLink->UpdateAction(Action));
+}
+
 void TkvDBCustomEdit::Dispatch(TMessage& Message) {
   switch (Message.Msg) {
     case CM_ENTER:

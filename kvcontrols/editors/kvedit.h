@@ -200,6 +200,9 @@ class TkvDBCustomEdit : public TkvCustomMaskEdit {
   void Dispatch(TMessage& Message) override;
   void Loaded() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
+  // An action looking for a target: the edit itself first, then the link's data source.
+  bool ExecuteAction(TBasicAction* Action) override;
+  bool UpdateAction(TBasicAction* Action) override;
 
  protected:
   void CreateParams(TCreateParams& Params) override;

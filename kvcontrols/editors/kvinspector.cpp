@@ -561,6 +561,14 @@ void TkvDataInspector::WMPaint(TMessage& Message) {
   TCustomGrid::Dispatch(Message);
 }
 
+bool TkvDataInspector::ExecuteAction(TBasicAction* Action) {
+  return TCustomGrid::ExecuteAction(Action) || (FDataLink && FDataLink->ExecuteAction(Action));
+}
+
+bool TkvDataInspector::UpdateAction(TBasicAction* Action) {
+  return TCustomGrid::UpdateAction(Action) || (FDataLink && FDataLink->UpdateAction(Action));
+}
+
 void TkvDataInspector::CMGetDataLink(TMessage& Message) {
   Message.Result = reinterpret_cast<LRESULT>(static_cast<TDataLink*>(FDataLink.get()));
 }

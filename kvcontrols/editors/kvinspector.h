@@ -287,6 +287,9 @@ class TkvDataInspector : public TCustomGrid {
   void Loaded() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
   void Dispatch(TMessage& Message) override;
+  // An action looking for a target: the inspector itself first, then its link's data source.
+  bool ExecuteAction(TBasicAction* Action) override;
+  bool UpdateAction(TBasicAction* Action) override;
 
  protected:
   // Painting (kvinspectorpaint.cpp).

@@ -19,6 +19,8 @@ using TComponentStyle = TSet<TComponentStyleItem>;
 
 KORCAM_ENUM(TOperation, opInsert, opRemove)
 
+class TBasicAction;
+
 class TComponent : public TPersistent {
   KORCAM_CLASS(TComponent, TPersistent)
 
@@ -65,6 +67,12 @@ class TComponent : public TPersistent {
   virtual TComponent* GetParentComponent() const { return nullptr; }
   virtual void SetParentComponent(TComponent* Value) {}
   virtual void GetChildren(const std::function<void(TComponent*)>& Proc, TComponent* Root);
+
+  // An action looking for its target offers itself here (see basicaction.h): when the action
+  // handles this component, it executes (or updates) on it and the answer is true. Components
+  // that hold another target (a data link's data source) offer it after themselves.
+  virtual bool ExecuteAction(TBasicAction* Action);
+  virtual bool UpdateAction(TBasicAction* Action);
 
   std::string GetNamePath() const override { return FName; }
   void BeforeDestruction() override;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/classes/basicaction.h"
 #include "platform/db/datasource.h"
 #include "platform/db/dbconsts.h"
 #include "platform/db/field.h"
@@ -22,6 +23,18 @@ void SetFieldFocusHandler(TFieldFocusHandler Handler) {
 TDataLink::~TDataLink() {
   FDataSourceFixed = false;
   if (FDataSource) FDataSource->RemoveDataLink(this);
+}
+
+bool TDataLink::ExecuteAction(TBasicAction* Action) {
+  if (!Action || !FDataSource || !Action->HandlesTarget(FDataSource)) return false;
+  Action->ExecuteTarget(FDataSource);
+  return true;
+}
+
+bool TDataLink::UpdateAction(TBasicAction* Action) {
+  if (!Action || !FDataSource || !Action->HandlesTarget(FDataSource)) return false;
+  Action->UpdateTarget(FDataSource);
+  return true;
 }
 
 TDataSet* TDataLink::DataSet() const {

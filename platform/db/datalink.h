@@ -62,6 +62,11 @@ class TDataLink : public TPersistent {
   // UpdateData, with this link's own record notifications held back meanwhile.
   void UpdateRecord();
   int MoveBy(int Distance);
+  // A control offers an action its link's data source after itself (data-set actions work on
+  // the data set behind the control): true when the action handles the data source and ran (or
+  // updated) on it; a link without a data source offers nothing.
+  virtual bool ExecuteAction(TBasicAction* Action);
+  virtual bool UpdateAction(TBasicAction* Action);
 
  protected:
   virtual void ActiveChanged() {}

@@ -7,7 +7,8 @@
 //
 // Executing (TCustomAction::Execute): OnUpdate first, so the state is current; nothing when the
 // action is disabled; an AutoCheck action then toggles its check mark (a checked member of a
-// radio group, GroupIndex above 0, stays checked); then OnExecute. Checking a member of a radio
+// radio group, GroupIndex above 0, stays checked); then OnExecute, or, for an action without
+// one, the target the action finds among the controls (see TContainedAction). Checking a member of a radio
 // group unchecks the other actions of its list with the same GroupIndex.
 //
 // While the program is idle, every action list runs the OnUpdate of each of its actions (see
@@ -18,83 +19,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/classes/component.h"
-#include "platform/classes/events.h"
+#include "platform/classes/basicaction.h"
 #include "platform/forms/shortcut.h"
 
-class TBasicAction;
 class TControl;
 class TCustomActionList;
-
-// One client's connection to its action. The action calls the setters with a new value before
-// it stores it; a link passes the value on only while its client still shows the action's old
-// value, so a client that was given a caption (or hint ...) of its own keeps it.
-class TActionLink : public TObject {
-  KORCAM_CLASS(TActionLink, TObject)
-
- public:
-  TActionLink() = default;
-  // Leaves the action's list of links.
-  ~TActionLink() override;
-
-  TBasicAction* Action() const { return FAction; }
-  // Joins Value's links (leaving the old action's).
-  void SetAction(TBasicAction* Value);
-  // Executes the action for the client that was clicked; false when it did not run.
-  bool Execute(TComponent* Target = nullptr);
-  bool Update();
-
-  virtual void SetCaption(const std::string& Value) {}
-  virtual void SetChecked(bool Value) {}
-  virtual void SetEnabled(bool Value) {}
-  virtual void SetHint(const std::string& Value) {}
-  virtual void SetImageIndex(int32_t Value) {}
-  virtual void SetShortCut(TShortCut Value) {}
-  virtual void SetVisible(bool Value) {}
-  // The action is going away: the client forgets it.
-  virtual void ActionFreed() {}
-
- private:
-  friend class TBasicAction;
-  TBasicAction* FAction = nullptr;
-};
-
-class TBasicAction : public TComponent {
-  KORCAM_CLASS(TBasicAction, TComponent)
-
- public:
-  explicit TBasicAction(TComponent* AOwner);
-  ~TBasicAction() override;
-  void BeforeDestruction() override;
-
-  EVENT(TNotifyEvent, OnExecute)
-  EVENT(TNotifyEvent, OnUpdate)
-
- public:
-  // Runs OnExecute; false when there is none.
-  virtual bool Execute();
-  // Runs OnUpdate; false when there is none.
-  virtual bool Update();
-  // The client that was clicked last (nullptr when the program executed the action itself).
-  TComponent* ActionComponent() const { return FActionComponent; }
-  void SetActionComponent(TComponent* Value);
-
-  int LinkCount() const { return int(FLinks.size()); }
-  TActionLink* Links(int Index) const { return FLinks.at(size_t(Index)); }
-  void Notification(TComponent* AComponent, TOperation Operation) override;
-
- protected:
-  friend class TActionLink;
-  void RegisterLink(TActionLink* Link);
-  void UnRegisterLink(TActionLink* Link);
-  // Calls Apply on every link; a link may leave while it hears the news.
-  void ForEachLink(const std::function<void(TActionLink*)>& Apply);
-  bool IsLink(const TActionLink* Link) const;
-
- private:
-  std::vector<TActionLink*> FLinks;
-  TComponent* FActionComponent = nullptr;
-};
 
 // An action that lives in an action list (an action manager is one): form resources write the
 // actions inside their list.
@@ -113,6 +42,12 @@ class TContainedAction : public TBasicAction {
   void SetActionList(TCustomActionList* Value);
   // The position in the list (-1 outside one).
   int Index() const;
+
+  // OnExecute (OnUpdate) when the action has one; otherwise the action looks for a target on
+  // the active form: its active control first, then the form, then the form's visible controls
+  // (TApplication::DispatchAction). False when nothing ran (updated).
+  bool Execute() override;
+  bool Update() override;
 
   bool HasParent() const override { return FActionList != nullptr; }
   TComponent* GetParentComponent() const override;

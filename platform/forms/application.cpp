@@ -145,6 +145,40 @@ bool TApplication::Idle() {
   return Done;
 }
 
+bool TApplication::DispatchAction(UINT Msg, TBasicAction* Action) {
+  if (!Action) return false;
+  TCustomForm* Form = Screen ? Screen->ActiveForm() : nullptr;
+  if (Form && Form->Perform(Msg, 0, LPARAM(Action)) == 1) return true;
+  return FMainForm && FMainForm != Form && FMainForm->Perform(Msg, 0, LPARAM(Action)) == 1;
+}
+
+// ---- help --------------------------------------------------------------------------------------
+
+namespace {
+
+THelpViewer& InstalledHelpViewer() {
+  static THelpViewer Viewer;
+  return Viewer;
+}
+
+}  // namespace
+
+THelpViewer SetHelpViewer(THelpViewer Viewer) {
+  THelpViewer Previous = std::move(InstalledHelpViewer());
+  InstalledHelpViewer() = std::move(Viewer);
+  return Previous;
+}
+
+bool TApplication::HelpContext(int32_t Context) {
+  return HelpCommand(HELP_CONTEXT, Context);
+}
+
+bool TApplication::HelpCommand(UINT Command, intptr_t Data) {
+  const THelpViewer& Viewer = InstalledHelpViewer();
+  if (FHelpFile.empty() || !Viewer) return false;
+  return Viewer(FHelpFile, Command, Data);
+}
+
 void TApplication::DoActionIdle() {
   if (!Screen) return;
   for (int Index = 0; Index < Screen->FormCount(); ++Index) {

@@ -17,6 +17,7 @@
 #include "platform/forms/controls.h"
 #include "platform/forms/form.h"
 
+class TBasicAction;
 class THintWindow;
 class TTimer;
 
@@ -39,6 +40,16 @@ using TMessageEvent = TEvent<MSG&, bool&>;
 // does. The next hint comes in a window of the class named then.
 extern const TClassInfo* HintWindowClass;
 
+// The help commands of the application's help call.
+constexpr UINT HELP_CONTEXT = 0x0001;
+
+// The help system behind the application's help call: shows what Command and Data ask of
+// HelpFile; true when it showed something. The shell's help installs itself here when the
+// program links it (platform/shell/htmlhelp.cpp); with none installed, help calls do nothing.
+using THelpViewer = std::function<bool(const std::string& HelpFile, UINT Command, intptr_t Data)>;
+// Installs Viewer (empty: none) and returns the one installed before, for tests to put back.
+THelpViewer SetHelpViewer(THelpViewer Viewer);
+
 class TApplication : public TComponent {
   KORCAM_CLASS(TApplication, TComponent)
 
@@ -54,6 +65,8 @@ class TApplication : public TComponent {
   PLAIN_PROPERTY(int32_t, HintShortPause, 50)
   PLAIN_PROPERTY(int32_t, HintHidePause, 2500)
   PLAIN_PROPERTY(TColor, HintColor, clInfoBk)
+  // The help file of the application's help calls; empty: help calls show nothing.
+  PLAIN_PROPERTY(std::string, HelpFile, "")
 
   EVENT(TExceptionEvent, OnException)
   EVENT(TIdleEvent, OnIdle)
@@ -118,6 +131,16 @@ class TApplication : public TComponent {
   // digit) in a message box titled with Title, OK button and stop icon.
   void ShowException(const Exception& E);
   int MessageBox(const std::string& Text, const std::string& Caption = "", UINT Flags = 0);
+
+  // Help for a context number (a control's HelpContext): HelpCommand(HELP_CONTEXT, Context).
+  bool HelpContext(int32_t Context);
+  // Hands the command to the help system with HelpFile; false without a help file or system.
+  bool HelpCommand(UINT Command, intptr_t Data);
+
+  // Offers an action that has no handler of its own (Msg: CM_ACTIONEXECUTE or CM_ACTIONUPDATE)
+  // to the active form, then to the main form when that is another; true when a control (or
+  // the form) there took it.
+  bool DispatchAction(UINT Msg, TBasicAction* Action);
 
   // The control the mouse is over (CM_MOUSEENTER sent to it), or nullptr.
   TControl* MouseControl() const { return FMouseControl; }

@@ -537,6 +537,9 @@ void TControl::Dispatch(TMessage& Message) {
     case WM_CANCELMODE:
       WMCancelMode(Message);
       return;
+    case WM_CONTEXTMENU:
+      WMContextMenu(Message);
+      return;
     case WM_WINDOWPOSCHANGED:
       WMWindowPosChanged(Message);
       return;
@@ -771,6 +774,20 @@ void TControl::WMLButtonUp(TMessage& Message) {
     if (PtInRect(&Client, Message.Pos())) Click();
   }
   DoMouseUp(Message, mbLeft);
+}
+
+void TControl::WMContextMenu(TMessage& Message) {
+  if (Message.Result != 0) return;
+  const POINT Screen{short(LOWORD(DWORD_PTR(Message.LParam))), short(HIWORD(DWORD_PTR(Message.LParam)))};
+  const bool FromKeyboard = Screen.x == -1 && Screen.y == -1;
+  bool Handled = false;
+  DoContextPopup(FromKeyboard ? Screen : ScreenToClient(Screen), Handled);
+  Message.Result = Handled ? 1 : 0;
+  if (!Handled) DefaultHandler(Message);
+}
+
+void TControl::DoContextPopup(POINT MousePos, bool& Handled) {
+  if (OnContextPopup) OnContextPopup(this, MousePos, Handled);
 }
 
 void TControl::WMRButtonUp(TMessage& Message) {

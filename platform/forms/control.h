@@ -77,8 +77,11 @@ class TControl : public TComponent {
   PROPERTY(bool, ParentShowHint, true)
   PROPERTY(bool, Visible, true)
   PROPERTY(bool, AutoSize, false)
+  // The help topic of the control (0: none); a Help button asks up the parent chain for one.
+  PLAIN_PROPERTY(int32_t, HelpContext, 0)
 
   EVENT(TNotifyEvent, OnClick)
+  EVENT(TContextPopupEvent, OnContextPopup)
   EVENT(TNotifyEvent, OnDblClick)
   EVENT(TMouseEvent, OnMouseDown)
   EVENT(TMouseMoveEvent, OnMouseMove)
@@ -197,6 +200,8 @@ class TControl : public TComponent {
   virtual bool DoMouseWheelDown(TShiftState Shift, POINT MousePos);
   virtual bool DoMouseWheelUp(TShiftState Shift, POINT MousePos);
   virtual void Resize();
+  // Fires OnContextPopup (a right click or the menu key asked for a context menu here).
+  virtual void DoContextPopup(POINT MousePos, bool& Handled);
   virtual void VisibleChanging() {}
   // Limits a wanted size by the constraints; false refuses the change.
   virtual bool CanResize(int& NewWidth, int& NewHeight) { return true; }
@@ -236,6 +241,9 @@ class TControl : public TComponent {
   void CMMouseEnter(TMessage& Message);
   void CMMouseLeave(TMessage& Message);
   void CMHitTest(TMessage& Message);
+  // WM_CONTEXTMENU (LParam: the screen point, (-1, -1) from the keyboard): DoContextPopup; when
+  // not handled, the default handling (a child window passes it on to its parent).
+  void WMContextMenu(TMessage& Message);
 
   void DoMouseDown(TMessage& Message, TMouseButton Button, TShiftState Shift);
   void DoMouseUp(TMessage& Message, TMouseButton Button);

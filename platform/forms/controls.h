@@ -265,6 +265,9 @@ using TKeyEvent = TEvent<TObject*, WORD&, TShiftState>;
 using TKeyPressEvent = TEvent<TObject*, char32_t&>;
 using TMouseWheelEvent = TEvent<TObject*, TShiftState, int, POINT, bool&>;
 using TMouseWheelUpDownEvent = TEvent<TObject*, TShiftState, POINT, bool&>;
+// A context menu is asked for at MousePos (client coordinates; (-1, -1) from the keyboard);
+// Handled (false at first) set to true keeps the default handling from running.
+using TContextPopupEvent = TEvent<TObject*, POINT, bool&>;
 
 // ---- helpers for declaring published properties of controls ------------------------------------
 

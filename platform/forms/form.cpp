@@ -697,8 +697,42 @@ bool TCustomForm::IsShortCut(TMessage& Message) {
   return false;
 }
 
+namespace {
+
+bool OfferAction(TControl* Control, TBasicAction* Action, bool Execute) {
+  return Control && (Execute ? Control->ExecuteAction(Action) : Control->UpdateAction(Action));
+}
+
+bool OfferActionToClients(TWinControl* Container, TBasicAction* Action, bool Execute) {
+  for (int Index = 0; Index < Container->ControlCount(); ++Index) {
+    TControl* Control = Container->Controls(Index);
+    if (!Control->Visible()) continue;
+    if (OfferAction(Control, Action, Execute)) return true;
+    if (auto* Inner = dynamic_cast<TWinControl*>(Control))
+      if (OfferActionToClients(Inner, Action, Execute)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void TCustomForm::CMAction(TMessage& Message) {
+  auto* Action = reinterpret_cast<TBasicAction*>(Message.LParam);
+  const bool Execute = Message.Msg == CM_ACTIONEXECUTE;
+  Message.Result = 0;
+  if (!Action) return;
+  TObjectProtector Protector(this);
+  if (OfferAction(FActiveControl, Action, Execute) || (Protector.Alive() && OfferAction(this, Action, Execute)) ||
+      (Protector.Alive() && OfferActionToClients(this, Action, Execute)))
+    Message.Result = 1;
+}
+
 void TCustomForm::Dispatch(TMessage& Message) {
   switch (Message.Msg) {
+    case CM_ACTIONEXECUTE:
+    case CM_ACTIONUPDATE:
+      CMAction(Message);
+      return;
     case WM_CLOSE:
       WMClose(Message);
       return;

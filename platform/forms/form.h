@@ -153,6 +153,9 @@ class TCustomForm : public TWinControl {
   void CMDialogKey(TMessage& Message);
   void CMRelease(TMessage& Message);
   void CMVisibleChanged(TMessage& Message);
+  // CM_ACTIONEXECUTE / CM_ACTIONUPDATE (LParam: the action): the active control, the form, then
+  // each visible control (depth first) is offered the action; Result 1 when one took it.
+  void CMAction(TMessage& Message);
 
   void SetActive(bool Value);
   void SetWindowFocus();

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/classes/basicaction.h"
 #include "platform/forms/controls.h"
 
-using TShortCut = uint16_t;
 constexpr TShortCut scNone = 0;
 constexpr TShortCut scShift = 0x2000;
 constexpr TShortCut scCtrl = 0x4000;

@@ -691,10 +691,24 @@ void TWinControl::Dispatch(TMessage& Message) {
     case CM_SYSCOLORCHANGE:
       CMSysColorChange(Message);
       return;
+    case WM_CONTEXTMENU:
+      WMContextMenu(Message);
+      return;
     default:
       TControl::Dispatch(Message);
       return;
   }
+}
+
+void TWinControl::WMContextMenu(TMessage& Message) {
+  if (Message.Result != 0) return;
+  const POINT Screen{short(LOWORD(DWORD_PTR(Message.LParam))), short(HIWORD(DWORD_PTR(Message.LParam)))};
+  if (Screen.x != -1 || Screen.y != -1)
+    if (TControl* Child = ControlAtPos(ScreenToClient(Screen), false)) {
+      Message.Result = Child->Perform(WM_CONTEXTMENU, Message.WParam, Message.LParam);
+      if (Message.Result != 0) return;
+    }
+  TControl::WMContextMenu(Message);
 }
 
 void TWinControl::DefaultHandler(TMessage& Message) {

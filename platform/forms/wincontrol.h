@@ -206,6 +206,9 @@ class TWinControl : public TControl {
   void CMInvalidate(TMessage& Message);
   void CMRecreateWnd(TMessage& Message);
   void CMSysColorChange(TMessage& Message);
+  // WM_CONTEXTMENU: the windowless child under the point hears it first; unless it handled it,
+  // the control's own handling (TControl::WMContextMenu).
+  void WMContextMenu(TMessage& Message);
 
   // Routes a mouse message to the windowless child under the mouse (or holding the capture);
   // true when one took it.

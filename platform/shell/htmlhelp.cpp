@@ -4,6 +4,7 @@
 #include <mutex>
 #include <set>
 
+#include "platform/forms/application.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/shell/desktopopener.h"
 
@@ -24,6 +25,32 @@ bool IsFile(const std::filesystem::path& Path) {
   std::error_code Error;
   return std::filesystem::is_regular_file(Path, Error);
 }
+
+// The start page of a help file: "dir/korcam.chm" gives "dir/korcam.chm::/korcam.htm"; a help
+// file that names its page already keeps it.
+std::string StartPageTopic(const std::string& HelpFile) {
+  if (HelpFile.find("::") != std::string::npos) return HelpFile;
+  std::string File = HelpFile;
+  for (char& C : File)
+    if (C == '\\') C = '/';
+  const std::string Stem = std::filesystem::path(File).stem().string();
+  if (Stem.empty()) return HelpFile;
+  return HelpFile + "::/" + Stem + ".htm";
+}
+
+bool OpenTopic(const std::string& Topic) {
+  const std::string Target = HelpTopicTarget(Topic);
+  return !Target.empty() && OpenWithDesktop(Target);
+}
+
+// Installed as the program starts, whenever it links the shell: the application's help calls
+// (a Help button's context) come here. The help system takes every context call.
+const bool HelpViewerInstalled = (SetHelpViewer([](const std::string& HelpFile, UINT Command, intptr_t Data) {
+                                    if (Command != HELP_CONTEXT) return false;
+                                    HtmlHelpA(nullptr, HelpFile.c_str(), HH_HELP_CONTEXT, DWORD_PTR(Data));
+                                    return true;
+                                  }),
+                                  true);
 
 }  // namespace
 
@@ -78,8 +105,11 @@ HWND HtmlHelpA(HWND, LPCSTR File, UINT Command, DWORD_PTR Data) {
     }
     case HH_DISPLAY_TOPIC: {
       if (!File) return nullptr;
-      const std::string Target = HelpTopicTarget(File);
-      if (!Target.empty()) OpenWithDesktop(Target);
+      OpenTopic(File);
+      return nullptr;
+    }
+    case HH_HELP_CONTEXT: {
+      if (File) OpenTopic(StartPageTopic(File));
       return nullptr;
     }
     default:

@@ -220,9 +220,9 @@ class TvcCustomBitBtn : public TWinControl {
   void Press();
   void Release(bool Inside);
 
-  // A Close button closes its form; any other sets the form's ModalResult, then OnClick.
-  // FIXME: waits for the controls' help contexts and the application's help call: a Help
-  // button clicks like any other until then.
+  // A Help button asks the application for the help of the first help context up the parent
+  // chain (OnClick only without one); a Close button closes its form; any other sets the form's
+  // ModalResult, then OnClick.
   void Click() override;
   void Loaded() override;
   void DefineProperties(TFiler* Filer) override;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "platform/forms/application.h"
 #include "platform/forms/form.h"
 #include "platform/gdi/gdi.h"
 #include "platform/user/user.h"
@@ -175,11 +176,17 @@ void TvcCustomBitBtn::Click() {
   });
   TCustomForm* Form = GetParentForm(this);
   switch (Kind()) {
-    case bkHelp:
-      // The first control up the parent chain with a help context would give the help call
-      // (see the FIXME in the header); without one a Help button clicks like any other.
-      TWinControl::Click();
+    case bkHelp: {
+      // The first control up the parent chain (the button first) with a help context gives the
+      // help; without one a Help button clicks like any other.
+      const TControl* WithHelp = this;
+      while (WithHelp && WithHelp->HelpContext() == 0) WithHelp = WithHelp->Parent();
+      if (WithHelp && Application)
+        Application->HelpContext(WithHelp->HelpContext());
+      else
+        TWinControl::Click();
       break;
+    }
     case bkClose:
       if (Form)
         Form->Close();

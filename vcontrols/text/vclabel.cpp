@@ -221,6 +221,14 @@ void TvcDBCustomLabel::Notification(TComponent* AComponent, TOperation Operation
   if (Operation == opRemove && FDataLink && AComponent == FDataLink->DataSource()) FDataLink->SetDataSource(nullptr);
 }
 
+bool TvcDBCustomLabel::ExecuteAction(TBasicAction* Action) {
+  return TvcCustomLabel::ExecuteAction(Action) || (FDataLink && FDataLink->ExecuteAction(Action));
+}
+
+bool TvcDBCustomLabel::UpdateAction(TBasicAction* Action) {
+  return TvcCustomLabel::UpdateAction(Action) || (FDataLink && FDataLink->UpdateAction(Action));
+}
+
 void TvcDBCustomLabel::Dispatch(TMessage& Message) {
   if (Message.Msg == CM_GETDATALINK) {
     Message.Result = LRESULT(FDataLink.get());

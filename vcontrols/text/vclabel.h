@@ -84,10 +84,10 @@ class TvcDBCustomLabel : public TvcCustomLabel {
   void Loaded() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
   // Answers CM_GETDATALINK with the link.
-  // FIXME: waits for actions that look for a target among the controls (our actions run their
-  // own handlers only): a target action's execution and update then go to the component
-  // handling first and to the link second.
   void Dispatch(TMessage& Message) override;
+  // An action looking for a target: the label itself first, then the link's data source.
+  bool ExecuteAction(TBasicAction* Action) override;
+  bool UpdateAction(TBasicAction* Action) override;
 
  private:
   std::unique_ptr<TFieldDataLink> FDataLink;

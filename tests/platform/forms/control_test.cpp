@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "platform/gdi/gdi.h"
 #include "tests/platform/forms/controltest.h"
 
@@ -347,6 +349,52 @@ TEST_F(ControlTest, MouseReachesWindowlessControlsInTheirOwnCoordinates) {
   std::vector<std::string> Names;
   for (auto& Event : Events) Names.push_back(Event.What);
   EXPECT_EQ(Names, (std::vector<std::string>{"down", "click", "up", "dblclick", "down", "up"}));
+}
+
+TEST_F(ControlTest, ARightClickAsksForAContextMenuUpTheParents) {
+  MakeForm();
+  Form->Show();
+  Pump();
+  std::vector<std::string> Asked;
+  // Each control records where it was asked and, when named in Handling, handles it.
+  std::set<std::string> Handling;
+  for (TControl* Control : std::initializer_list<TControl*>{Form, Panel, Box, Shape})
+    Control->OnContextPopup = TContextPopupEvent([&, Control](TObject* Sender, POINT MousePos, bool& Handled) {
+      EXPECT_EQ(Sender, Control);
+      EXPECT_FALSE(Handled);
+      Asked.push_back(Control->Name() + " " + std::to_string(MousePos.x) + "," + std::to_string(MousePos.y));
+      Handled = Handling.count(Control->Name()) > 0;
+    });
+  struct TCase {
+    const char* Name;
+    TControl* Clicked;
+    std::set<std::string> Handling;
+    std::vector<std::string> Expected;
+  };
+  const TCase Cases[] = {
+      // Unhandled, the request goes on to the parents, each in its own coordinates.
+      {"windowed control, nobody handles", Box, {}, {"Box 3,4", "Panel 8,9", "Form 18,19"}},
+      {"windowed control handles it", Box, {"Box"}, {"Box 3,4"}},
+      {"the parent handles it", Box, {"Panel"}, {"Box 3,4", "Panel 8,9"}},
+      // A windowless control hears it from its parent, before the parent itself.
+      {"windowless control, nobody handles", Shape, {}, {"Shape 3,4", "Panel 103,44", "Form 113,54"}},
+      {"windowless control handles it", Shape, {"Shape"}, {"Shape 3,4"}},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Handling = Case.Handling;
+    Asked.clear();
+    FClock->Advance(1000);
+    const POINT P = Case.Clicked->ClientToScreen(POINT{3, 4});
+    InjectMouseClick(VK_RBUTTON, P.x, P.y);
+    Pump();
+    EXPECT_EQ(Asked, Case.Expected);
+  }
+  // The menu key asks the focused control with no point.
+  Handling = {"Box"};
+  Asked.clear();
+  Box->Perform(WM_CONTEXTMENU, WPARAM(Box->Handle()), MAKELPARAM(0xFFFF, 0xFFFF));
+  EXPECT_EQ(Asked, std::vector<std::string>{"Box -1,-1"});
 }
 
 TEST_F(ControlTest, MouseEnterAndLeaveFollowTheControlUnderTheMouse) {

@@ -85,6 +85,38 @@ TEST_F(HelpTest, ATopicOpensThePageThatExistsOrNothing) {
   EXPECT_TRUE(Opened.empty());
 }
 
+TEST_F(HelpTest, AContextOpensTheStartPageOfItsHelpFile) {
+  struct TCase {
+    const char* Name;
+    const char* HelpFile;
+    std::vector<fs::path> Files;  // relative to Root
+    const char* Opened;           // relative to Root, "" for nothing
+  };
+  const TCase Cases[] = {
+      {"the page named like the help file", ".\\korcam.chm", {"program/korcam.htm", "program/korcam.chm"},
+       "program/korcam.htm"},
+      {"only the help file", "korcam.chm", {"work/korcam.chm"}, "work/korcam.chm"},
+      {"a help file that names its page", "korcam.chm::/intro.htm", {"work/intro.htm", "work/korcam.htm"},
+       "work/intro.htm"},
+      {"another help file's page is not taken", "other.chm", {"work/korcam.htm"}, ""},
+      {"no help file at all", "korcam.chm", {}, ""},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    for (const char* Folder : {"work", "program"})
+      for (const char* File : {"korcam.htm", "korcam.chm", "intro.htm"}) fs::remove(Root / Folder / File);
+    for (const fs::path& File : Case.Files) Touch(Root / File);
+    Opened.clear();
+    EXPECT_EQ(HtmlHelpA(nullptr, Case.HelpFile, HH_HELP_CONTEXT, 42), nullptr);
+    if (*Case.Opened) {
+      ASSERT_EQ(Opened.size(), 1u);
+      EXPECT_EQ(fs::path(Opened[0]), (Root / Case.Opened).lexically_normal());
+    } else {
+      EXPECT_TRUE(Opened.empty());
+    }
+  }
+}
+
 TEST_F(HelpTest, InitialiseAndUninitialiseWithACookie) {
   DWORD First = 0, Second = 0;
   HtmlHelpA(nullptr, nullptr, HH_INITIALIZE, DWORD_PTR(&First));

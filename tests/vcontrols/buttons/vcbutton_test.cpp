@@ -7,6 +7,7 @@
 #include "platform/classes/formreader.h"
 #include "platform/forms/actionlist.h"
 #include "platform/forms/actions.h"
+#include "platform/forms/application.h"
 #include "platform/forms/imagelist.h"
 #include "platform/forms/edit.h"
 #include "platform/rtl/streams.h"
@@ -316,6 +317,73 @@ TEST_F(ButtonTest, EnterClicksTheActiveDefaultEscapeTheCancelAndSpaceTheFocused)
   Keys({VK_RETURN});
   InjectKey(VK_SHIFT, false);
   Pump();
+  EXPECT_TRUE(Events.empty());
+}
+
+// A Help button gives the help of the first help context up its parent chain (itself first) and
+// then no click; without any context it clicks like any other button.
+TEST_F(ButtonTest, AHelpButtonAsksForTheNearestHelpContext) {
+  struct TShown {
+    std::string File;
+    UINT Command;
+    intptr_t Data;
+  };
+  std::vector<TShown> Shown;
+  struct TRestore {
+    THelpViewer Previous;
+    ~TRestore() { SetHelpViewer(std::move(Previous)); }
+  } Restore{SetHelpViewer([&](const std::string& File, UINT Command, intptr_t Data) {
+    Shown.push_back({File, Command, Data});
+    return true;
+  })};
+  EXPECT_TRUE(Restore.Previous) << "the shell's help serves the application when it is linked";
+  Application->SetHelpFile("korcam.chm");
+  auto* Panel = new TTestPanel(Form);
+  Panel->SetBounds(0, 0, 200, 100);
+  Panel->SetParent(Form);
+  TvcShapeBtn* Help = AddButton("Help", RECT{10, 10, 80, 30});
+  Help->SetParent(Panel);
+  Help->SetKind(bkHelp);
+  Watch(Help);
+  Form->Show();
+  Pump();
+  struct TCase {
+    const char* Name;
+    int32_t Button, Panel, Form;
+    intptr_t Expected;  // 0: no help, a click instead
+  };
+  const TCase Cases[] = {
+      {"the button's own context", 7, 5, 9, 7},
+      {"the parent's context", 0, 5, 9, 5},
+      {"the form's context", 0, 0, 9, 9},
+      {"no context anywhere: a click", 0, 0, 0, 0},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Help->SetHelpContext(Case.Button);
+    Panel->SetHelpContext(Case.Panel);
+    Form->SetHelpContext(Case.Form);
+    Shown.clear();
+    Events.clear();
+    Click(Help, 15, 12);
+    if (Case.Expected) {
+      ASSERT_EQ(Shown.size(), 1u);
+      EXPECT_EQ(Shown[0].File, "korcam.chm");
+      EXPECT_EQ(Shown[0].Command, HELP_CONTEXT);
+      EXPECT_EQ(Shown[0].Data, Case.Expected);
+      EXPECT_TRUE(Events.empty());
+    } else {
+      EXPECT_TRUE(Shown.empty());
+      EXPECT_EQ(Events, std::vector<std::string>{"Help click"});
+    }
+  }
+  // Without a help file the help call shows nothing, and the button still does not click.
+  Application->SetHelpFile("");
+  Help->SetHelpContext(3);
+  Shown.clear();
+  Events.clear();
+  Click(Help, 15, 12);
+  EXPECT_TRUE(Shown.empty());
   EXPECT_TRUE(Events.empty());
 }
 

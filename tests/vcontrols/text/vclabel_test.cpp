@@ -7,11 +7,13 @@
 #include "platform/classes/formreader.h"
 #include "platform/db/db.h"
 #include "platform/forms/edit.h"
+#include "tests/platform/forms/actions/nextrecordaction.h"
 #include "tests/vcontrols/text/vctexttest.h"
 #include "vcontrols/text/vclabel.h"
 #include "vcontrols/text/vctooltip.h"
 
 using namespace VcTest;
+using FormsTest::TNextRecordAction;
 
 namespace {
 
@@ -194,6 +196,60 @@ TEST_F(LabelTest, ADataAwareLabelShowsItsFieldOrItsCaption) {
   }
   Label->DataLink()->SetDataSourceFixed(false);
   Label->SetDataSource(nullptr);
+}
+
+// An action looking for a target asks a bound label, then the label's data source; an unbound or
+// hidden label offers nothing.
+TEST_F(LabelTest, ADataAwareLabelOffersItsDataSourceToActions) {
+  TMemoryDataSet Set(nullptr), OtherSet(nullptr);
+  for (TMemoryDataSet* Data : {&Set, &OtherSet}) {
+    Data->FieldDefs()->Add("Name", ftString, 20);
+    Data->Open();
+    for (const char* Name : {"Ada", "Bea", "Cy"}) Data->AppendRecord({Name});
+    Data->First();
+  }
+  TDataSource Source(nullptr), OtherSource(nullptr);
+  Source.SetDataSet(&Set);
+  OtherSource.SetDataSet(&OtherSet);
+  AddLabel("Unbound", 20, 5);
+  TvcLabel* Label = AddLabel("", 20, 30);
+  Label->SetDataSource(&Source);
+  Label->SetDataField("Name");
+  TvcLabel* Other = AddLabel("", 20, 60);
+  Other->SetDataSource(&OtherSource);
+  Other->SetDataField("Name");
+  Form->Show();
+  Pump();
+  auto* Action = new TNextRecordAction(Form);
+
+  // A label that handles the action itself takes it before its link.
+  Action->ControlTarget = Label;
+  EXPECT_TRUE(Action->Execute());
+  EXPECT_EQ(Action->Executed, std::vector<TObject*>{Label});
+  EXPECT_EQ(Label->Caption(), "Ada");
+  // Otherwise the first bound label's data source moves on (the unbound label before it offers
+  // nothing), and the caption follows.
+  Action->ControlTarget = nullptr;
+  Action->Executed.clear();
+  EXPECT_TRUE(Action->Execute());
+  EXPECT_EQ(Action->Executed, std::vector<TObject*>{&Source});
+  EXPECT_EQ(Label->Caption(), "Bea");
+  EXPECT_EQ(Other->Caption(), "Ada");
+  // At the end of the data the update disables the action.
+  Set.Last();
+  Set.Next();
+  EXPECT_TRUE(Action->Update());
+  EXPECT_FALSE(Action->Enabled());
+  EXPECT_FALSE(Action->Execute());
+  // A hidden label is not asked: the next one's data source is.
+  Label->SetVisible(false);
+  Action->SetEnabled(true);
+  Action->Executed.clear();
+  EXPECT_TRUE(Action->Execute());
+  EXPECT_EQ(Action->Executed, std::vector<TObject*>{&OtherSource});
+  EXPECT_EQ(Other->Caption(), "Bea");
+  Label->SetDataSource(nullptr);
+  Other->SetDataSource(nullptr);
 }
 
 TEST_F(LabelTest, ToolTipsMeasureInTheSharedFont) {
