@@ -107,6 +107,9 @@ class TvcCustomCombo : public TCustomEdit {
   OWNED_PROPERTY(TvcComboButtonEffects, ButtonEffects)
 
  public:
+  // Fired once the drop-down's container is placed, before it shows (not published).
+  TNotifyEvent OnAfterDropDown;
+
   int32_t DropDownCount() const { return FDropDownCount; }
   virtual void SetDropDownCount(int32_t Value) { FDropDownCount = Value; }
   KORCAM_PROPERTY_ROW(DropDownCount, KORCAM_DEFAULTED(int32_t, DropDownCount, &ThisClass::SetDropDownCount, 8))
@@ -167,6 +170,7 @@ class TvcCustomCombo : public TCustomEdit {
   virtual RECT GetEditRect();
   virtual int GetButtonHostWidth();
   virtual int GetButtonHostEdge();
+  // Fire OnDropDown and OnAfterDropDown.
   virtual void DoDropDown();
   virtual void DoAfterDropDown();
   // Hides the drop-down and removes the hook; Accept is for the descendants.

@@ -87,7 +87,9 @@ void TvcCustomCombo::DoDropDown() {
   if (OnDropDown) OnDropDown(this);
 }
 
-void TvcCustomCombo::DoAfterDropDown() {}
+void TvcCustomCombo::DoAfterDropDown() {
+  if (OnAfterDropDown) OnAfterDropDown(this);
+}
 
 void TvcCustomCombo::DoCloseUp(bool Select) {
   if (OnCloseUp) OnCloseUp(this, Select);

@@ -1,5 +1,7 @@
 #include "vcontrols/common/vccollection.h"
 
+#include "platform/forms/control.h"
+
 KORCAM_REGISTER_CLASS(TvcCollectionItem)
 KORCAM_REGISTER_CLASS(TvcCollection)
 
@@ -9,6 +11,33 @@ void TvcCollectionItem::DoItemNotify() {
 
 TObject* TvcCollectionItem::ItemControl() {
   return this;
+}
+
+void TvcCollectionItem::ItemNameChanged(TObject*) {
+  auto* Owner = dynamic_cast<TvcCollection*>(Collection());
+  if (TControl* Attached = Owner ? Owner->AttachedControl() : nullptr) Attached->Update();
+}
+
+TvcCollection::~TvcCollection() {
+  FreeAttachedControl();
+}
+
+TControl* TvcCollection::AttachedControl() const {
+  return FAttachedLife && FAttachedLife->Alive.load() ? FAttachedControl : nullptr;
+}
+
+void TvcCollection::SetAttachedControl(TControl* Value) {
+  if (Value == AttachedControl()) return;
+  FreeAttachedControl();
+  FAttachedControl = Value;
+  FAttachedLife = Value ? Value->LifeToken() : nullptr;
+}
+
+void TvcCollection::FreeAttachedControl() {
+  TControl* Attached = AttachedControl();
+  FAttachedControl = nullptr;
+  FAttachedLife.reset();
+  if (Attached) Attached->Free();
 }
 
 TvcCollectionItem* TvcCollection::Add() {

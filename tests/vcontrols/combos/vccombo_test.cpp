@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "platform/forms/bitmap.h"
@@ -238,6 +239,31 @@ TEST_F(TComboProtocolTest, TheDropDownOpensWhereTheScreenHasRoom) {
     Stroke(VK_ESCAPE);
     EXPECT_FALSE(Combo->GetDroppedDown());
   }
+}
+
+// The after-drop-down event comes after OnDropDown, with the drop-down (the colour list is its own
+// container) already in its place but not yet made visible.
+TEST_F(TComboProtocolTest, TheAfterDropDownEventFindsTheDropDownPlaced) {
+  std::vector<std::string> Events;
+  RECT PlacedAt{};
+  Combo->OnDropDown = TNotifyEvent([&](TObject* Sender) {
+    EXPECT_EQ(Sender, Combo);
+    Events.push_back("drop down");
+  });
+  Combo->OnAfterDropDown = TNotifyEvent([&](TObject* Sender) {
+    EXPECT_EQ(Sender, Combo);
+    Events.push_back(Combo->ColorList()->Visible() ? "after, container visible" : "after");
+    GetWindowRect(Combo->ColorList()->Handle(), &PlacedAt);
+  });
+  Open(Combo);
+  EXPECT_EQ(Events, (std::vector<std::string>{"drop down", "after"}));
+  RECT Shown{}, Edit{};
+  GetWindowRect(Combo->ColorList()->Handle(), &Shown);
+  GetWindowRect(Combo->Handle(), &Edit);
+  EXPECT_EQ(PlacedAt.top, Edit.bottom);
+  EXPECT_EQ(PlacedAt.left, Shown.left);
+  EXPECT_EQ(PlacedAt.bottom, Shown.bottom);
+  EXPECT_TRUE(Combo->ColorList()->Visible());
 }
 
 TEST_F(TComboProtocolTest, InAGridCellTheNavigationKeysGoToTheGrid) {

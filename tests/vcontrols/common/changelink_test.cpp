@@ -1,12 +1,14 @@
-// Change links and the library's collection base.
+// Change links and the library's collection base with its attached control.
 
 #include "vcontrols/common/changelink.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/forms/control.h"
 #include "vcontrols/common/vccollection.h"
 
 namespace {
@@ -55,6 +57,48 @@ TEST(VcCollectionTest, AddsItemsOfItsClassAndNotifies) {
   second->OnItemNotify = TNotifyEvent(&listener, &TListener::Changed);
   second->DoItemNotify();
   EXPECT_EQ(listener.Log, (std::vector<std::string>{"change TTestItem"}));
+}
+
+// Counts the immediate repaints it is asked for.
+class TRepaintCounter : public TControl {
+ public:
+  explicit TRepaintCounter() : TControl(nullptr) {}
+  void Update() override { ++Updates; }
+  int Updates = 0;
+};
+
+TEST(VcCollectionTest, TheAttachedControlRepaintsOnARenameAndGoesWithTheCollection) {
+  auto collection = std::make_unique<TvcCollection>(TTestItem::StaticClass());
+  TvcCollectionItem* item = collection->Add();
+  item->ItemNameChanged(item);  // nothing attached: nothing to do
+  EXPECT_EQ(collection->AttachedControl(), nullptr);
+
+  auto* first = new TRepaintCounter;
+  const auto firstLife = first->LifeToken();
+  collection->SetAttachedControl(first);
+  item->ItemNameChanged(item);
+  EXPECT_EQ(first->Updates, 1);
+
+  // Another control takes its place: the collection owned the first one, so it goes.
+  auto* second = new TRepaintCounter;
+  const auto secondLife = second->LifeToken();
+  collection->SetAttachedControl(second);
+  EXPECT_FALSE(firstLife->Alive.load());
+  item->ItemNameChanged(item);
+  EXPECT_EQ(second->Updates, 1);
+
+  // Freed by someone else first, it is forgotten, not freed again.
+  second->Free();
+  EXPECT_EQ(collection->AttachedControl(), nullptr);
+  item->ItemNameChanged(item);
+
+  // The collection frees the one it holds when it goes.
+  auto* third = new TRepaintCounter;
+  const auto thirdLife = third->LifeToken();
+  collection->SetAttachedControl(third);
+  collection.reset();
+  EXPECT_FALSE(thirdLife->Alive.load());
+  EXPECT_FALSE(secondLife->Alive.load());
 }
 
 }  // namespace
