@@ -19,8 +19,9 @@ packages=(
   libsdl2-dev
   # movies, compressed capture formats, sound decoding
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
-  # database engine behind the data sets
-  libsqlite3-dev
+  # database engine behind the data sets: SQLite embedded, PostgreSQL through libpq; the server
+  # programs for the tests' throwaway cluster and the sqlite3 shell for the benchmark's comparison
+  libsqlite3-dev libpq-dev postgresql sqlite3
   # the desktop's opener: web and mail links, documents and folders (xdg-open)
   xdg-utils
   # tests and benchmarks

@@ -444,6 +444,11 @@ void TDataSet::EndInsertAppend() {
 
 void TDataSet::Post() {
   UpdateRecord();
+  if (FState == dsSetKey) {
+    DataEvent(deCheckBrowseMode, 0);
+    PostKeyBuffer(true);
+    return;
+  }
   if (!IsEditState(FState)) return;
   DataEvent(deCheckBrowseMode, 0);
   // Until InternalPost succeeds nothing changes: a handler or check that raises leaves the data
@@ -457,6 +462,10 @@ void TDataSet::Post() {
 }
 
 void TDataSet::Cancel() {
+  if (FState == dsSetKey) {
+    PostKeyBuffer(false);
+    return;
+  }
   if (!IsEditState(FState)) return;
   DataEvent(deCheckBrowseMode, 0);
   DoBeforeCancel();

@@ -256,6 +256,9 @@ class TDataSet : public TComponent {
   virtual void DoOnCalcFields() { Fire(OnCalcFields); }
   // Called after Filtered changed; descendants re-read their records.
   virtual void FilterChanged() {}
+  // Ends the dsSetKey state that a descendant with key buffers entered: Post keeps the key
+  // buffer's new values (Commit), Cancel restores the ones it had. The base only browses again.
+  virtual void PostKeyBuffer(bool Commit) { SetState(dsBrowse); }
 
   // ----- Helpers for descendants -----
   virtual int GetNextRecords();

@@ -1,0 +1,275 @@
+#include "platform/db/engine/encodings.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+#include "platform/db/engine/engineerror.h"
+#include "platform/rtl/datetime.h"
+#include "platform/rtl/unicode.h"
+
+namespace {
+
+bool ReadDigits(std::string_view Text, size_t& Pos, size_t Count, int& Value) {
+  if (Pos + Count > Text.size()) return false;
+  Value = 0;
+  for (size_t Index = 0; Index < Count; ++Index) {
+    const char Ch = Text[Pos + Index];
+    if (Ch < '0' || Ch > '9') return false;
+    Value = Value * 10 + (Ch - '0');
+  }
+  Pos += Count;
+  return true;
+}
+
+bool ScanDate(std::string_view Text, size_t& Pos, TDateTime& Value) {
+  int Year = 0, Month = 0, Day = 0;
+  if (!ReadDigits(Text, Pos, 4, Year) || Pos >= Text.size() || Text[Pos++] != '-') return false;
+  if (!ReadDigits(Text, Pos, 2, Month) || Pos >= Text.size() || Text[Pos++] != '-') return false;
+  if (!ReadDigits(Text, Pos, 2, Day)) return false;
+  return TryEncodeDate(Year, Month, Day, Value);
+}
+
+bool ScanTime(std::string_view Text, size_t& Pos, TDateTime& Value) {
+  int Hour = 0, Minute = 0, Second = 0, MSec = 0;
+  if (!ReadDigits(Text, Pos, 2, Hour) || Pos >= Text.size() || Text[Pos++] != ':') return false;
+  if (!ReadDigits(Text, Pos, 2, Minute)) return false;
+  if (Pos < Text.size() && Text[Pos] == ':') {
+    ++Pos;
+    if (!ReadDigits(Text, Pos, 2, Second)) return false;
+    if (Pos < Text.size() && Text[Pos] == '.') {
+      ++Pos;
+      int Scale = 100;
+      const size_t Start = Pos;
+      while (Pos < Text.size() && Text[Pos] >= '0' && Text[Pos] <= '9') {
+        MSec += (Text[Pos] - '0') * Scale;
+        Scale /= 10;
+        ++Pos;
+      }
+      if (Pos == Start) return false;
+    }
+  }
+  return TryEncodeTime(Hour, Minute, Second, MSec, Value);
+}
+
+std::string TwoDigits(int Value) {
+  char Buffer[8];
+  std::snprintf(Buffer, sizeof Buffer, "%02d", Value);
+  return Buffer;
+}
+
+}  // namespace
+
+std::string EngineDateText(TDateTime Value) {
+  uint16_t Year, Month, Day;
+  DecodeDate(Value, Year, Month, Day);
+  char Buffer[16];
+  std::snprintf(Buffer, sizeof Buffer, "%04u-%02u-%02u", Year, Month, Day);
+  return Buffer;
+}
+
+std::string EngineTimeText(TDateTime Value) {
+  const TEngineTimeStamp Stamp = DateTimeToTimeStamp(Value);
+  const int MSecs = Stamp.Time;
+  char Buffer[16];
+  std::snprintf(Buffer, sizeof Buffer, "%02d:%02d:%02d.%03d", MSecs / 3600000, MSecs / 60000 % 60,
+                MSecs / 1000 % 60, MSecs % 1000);
+  return Buffer;
+}
+
+std::string EngineDateTimeText(TDateTime Value) {
+  const TEngineTimeStamp Stamp = DateTimeToTimeStamp(Value);
+  const TDateTime Day = static_cast<TDateTime>(Stamp.Date - DateDelta);
+  return EngineDateText(Day) + " " + EngineTimeText(static_cast<double>(Stamp.Time) / MSecsPerDay);
+}
+
+bool EngineScanDateTime(std::string_view Text, TDateTime& Value) {
+  size_t Pos = 0;
+  TDateTime Date = 0, Time = 0;
+  if (Text.size() >= 10 && Text[4] == '-') {
+    if (!ScanDate(Text, Pos, Date)) return false;
+    if (Pos < Text.size() && (Text[Pos] == ' ' || Text[Pos] == 'T')) {
+      ++Pos;
+      if (!ScanTime(Text, Pos, Time)) return false;
+    }
+    Value = Date < 0 ? Date - Time : Date + Time;
+    return true;
+  }
+  if (!ScanTime(Text, Pos, Time)) return false;
+  Value = Time;
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TEngineTimeStamp DateTimeToTimeStamp(TDateTime Value) {
+  // Whole milliseconds, rounded, counted away from day 0 as the day number does.
+  const double Total = std::round(std::fabs(Value) * MSecsPerDay);
+  int64_t Days = static_cast<int64_t>(Total / MSecsPerDay);
+  int64_t MSecs = static_cast<int64_t>(Total) - Days * MSecsPerDay;
+  TEngineTimeStamp Result;
+  Result.Date = static_cast<int32_t>((Value < 0 ? -Days : Days) + DateDelta);
+  Result.Time = static_cast<int32_t>(MSecs);
+  return Result;
+}
+
+TDateTime TimeStampToDateTime(const TEngineTimeStamp& Value) {
+  const double Day = static_cast<double>(Value.Date - DateDelta);
+  const double Time = static_cast<double>(Value.Time) / MSecsPerDay;
+  return Day < 0 ? Day - Time : Day + Time;
+}
+
+double TimeStampToMSecs(const TEngineTimeStamp& Value) {
+  return static_cast<double>(Value.Date) * MSecsPerDay + Value.Time;
+}
+
+TEngineTimeStamp MSecsToTimeStamp(double MSecs) {
+  TEngineTimeStamp Result;
+  const double Days = std::floor(MSecs / MSecsPerDay);
+  Result.Date = static_cast<int32_t>(Days);
+  Result.Time = static_cast<int32_t>(MSecs - Days * MSecsPerDay);
+  return Result;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+int EngineFloatToBcd(double Value, int Precision, int Places, TEngineBcd& Bcd) {
+  Bcd = TEngineBcd();
+  if (Precision < 1 || Precision > 64 || Places < 0 || Places > Precision || Places > 63 || !std::isfinite(Value))
+    return engInvalidParameter;
+  // The digits come from the shortest text that rounds to Places decimals: no binary noise.
+  char Text[512];
+  const int Length = std::snprintf(Text, sizeof Text, "%.*f", Places, std::fabs(Value));
+  if (Length <= 0 || Length >= static_cast<int>(sizeof Text)) return engInvalidParameter;
+  std::string Digits;
+  for (int Index = 0; Index < Length; ++Index)
+    if (Text[Index] != '.') Digits += Text[Index];
+  // Leading zeros of the integer part do not count against the precision.
+  while (static_cast<int>(Digits.size()) > Places + 1 && Digits[0] == '0') Digits.erase(0, 1);
+  if (static_cast<int>(Digits.size()) > Precision) return engInvalidParameter;
+  Digits.insert(0, static_cast<size_t>(Precision) - Digits.size(), '0');
+  Bcd.Precision = static_cast<uint8_t>(Precision);
+  bool Negative = std::signbit(Value);
+  bool AllZero = true;
+  for (int Index = 0; Index < Precision; ++Index) {
+    const int Digit = Digits[static_cast<size_t>(Index)] - '0';
+    AllZero = AllZero && Digit == 0;
+    Bcd.Fraction[Index / 2] |= static_cast<uint8_t>(Index % 2 == 0 ? Digit << 4 : Digit);
+  }
+  if (AllZero) Negative = false;
+  Bcd.SignPlaces = static_cast<uint8_t>((Negative ? 0x80 : 0) | Places);
+  return engOK;
+}
+
+int EngineBcdToFloat(const TEngineBcd& Bcd, double& Value) {
+  Value = 0;
+  const int Precision = Bcd.Precision;
+  const int Places = Bcd.SignPlaces & 0x3F;
+  if (Precision < 1 || Precision > 64 || Places > Precision) return engInvalidParameter;
+  std::string Text = (Bcd.SignPlaces & 0x80) ? "-" : "";
+  for (int Index = 0; Index < Precision; ++Index) {
+    const int Digit = Index % 2 == 0 ? Bcd.Fraction[Index / 2] >> 4 : Bcd.Fraction[Index / 2] & 0x0F;
+    if (Digit > 9) return engInvalidParameter;
+    if (Index == Precision - Places) Text += '.';
+    Text += static_cast<char>('0' + Digit);
+  }
+  if (Places == Precision) Text.insert(Text[0] == '-' ? 1 : 0, "0");
+  Value = std::strtod(Text.c_str(), nullptr);
+  return engOK;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+std::string EngineToDatabaseText(std::string_view Text, size_t MaxBytes) {
+  return std::string(Utf8TruncateBytes(Text, MaxBytes));
+}
+
+bool EngineIsBlobType(TFieldType DataType) {
+  switch (DataType) {
+    case ftBlob:
+    case ftMemo:
+    case ftGraphic:
+    case ftFmtMemo:
+    case ftParadoxOle:
+    case ftDBaseOle:
+    case ftTypedBinary:
+    case ftOraBlob:
+    case ftOraClob:
+    case ftBytes:
+    case ftVarBytes:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool EngineIsTextType(TFieldType DataType) {
+  return DataType == ftString || DataType == ftFixedChar || DataType == ftWideString || DataType == ftGuid ||
+         EngineIsBlobType(DataType);
+}
+
+namespace {
+
+bool TextToNumber(const std::string& Text, double& Number) {
+  const char* Begin = Text.data();
+  const char* End = Begin + Text.size();
+  while (Begin < End && *Begin == ' ') ++Begin;
+  while (End > Begin && End[-1] == ' ') --End;
+  if (Begin == End) return false;
+  const auto Result = std::from_chars(Begin, End, Number);
+  return Result.ec == std::errc() && Result.ptr == End;
+}
+
+}  // namespace
+
+TFieldValue EngineValueForType(const TFieldValue& Value, TFieldType DataType) {
+  if (Value.IsNull()) return Value;
+  if (EngineIsTextType(DataType)) return Value.IsString() ? Value : TFieldValue(Value.ToText());
+  switch (DataType) {
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc:
+    case ftLargeint: {
+      if (Value.IsInteger()) return Value;
+      if (Value.IsBoolean()) return TFieldValue(static_cast<int64_t>(Value.Boolean() ? 1 : 0));
+      double Number = 0;
+      if (Value.IsFloat()) Number = Value.Float();
+      else if (!TextToNumber(Value.String(), Number)) return TFieldValue();
+      if (!std::isfinite(Number) || std::fabs(Number) > 9.2e18) return TFieldValue();
+      return TFieldValue(static_cast<int64_t>(std::llround(Number)));
+    }
+    case ftBoolean: {
+      if (Value.IsBoolean()) return Value;
+      if (Value.IsNumber()) return TFieldValue(Value.Float() != 0);
+      const std::string& Text = Value.String();
+      if (Text == "1" || Text == "t" || Text == "T" || Text == "true" || Text == "True" || Text == "TRUE")
+        return TFieldValue(true);
+      if (Text == "0" || Text == "f" || Text == "F" || Text == "false" || Text == "False" || Text == "FALSE")
+        return TFieldValue(false);
+      return TFieldValue();
+    }
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD:
+    case ftFMTBcd: {
+      if (Value.IsNumber()) return TFieldValue(Value.Float());
+      if (Value.IsBoolean()) return TFieldValue(Value.Boolean() ? 1.0 : 0.0);
+      double Number = 0;
+      return TextToNumber(Value.String(), Number) ? TFieldValue(Number) : TFieldValue();
+    }
+    case ftDate:
+    case ftTime:
+    case ftDateTime:
+    case ftTimeStamp: {
+      TDateTime Result = 0;
+      if (Value.IsNumber()) Result = Value.Float();
+      else if (!Value.IsString() || !EngineScanDateTime(Value.String(), Result)) return TFieldValue();
+      if (DataType == ftDate) Result = std::trunc(Result);
+      if (DataType == ftTime) Result = std::fabs(Result - std::trunc(Result));
+      return TFieldValue(Result);
+    }
+    default:
+      return Value;
+  }
+}

@@ -1,0 +1,107 @@
+#pragma once
+// The provider interface: one open connection to one database of one storage engine (the
+// embedded SQLite file of an alias folder, or a PostgreSQL server). It offers what the engine's
+// cursors are built from: table descriptions, the row identities and key values of a table in an
+// order, rows fetched by identity, single-row changes, statements and transactions.
+//
+// Every row of a table has an identity that the provider picks (a row number) and keeps while the
+// row lives; the cursors hold these and fetch rows by them. Every failure raises EDBEngineError
+// with the engine's code and the provider's own text, and leaves the database as it was before
+// the call (a change is written whole or not at all).
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/db/engine/enginetypes.h"
+
+// The rows of an executed statement, read forward once.
+class TEngineRowSource {
+ public:
+  virtual ~TEngineRowSource() = default;
+  virtual const std::vector<TEngineColumn>& Columns() const = 0;
+  // The next row, converted to the columns' kinds; false at the end. Raises when the provider
+  // fails (a lost connection, a damaged file); the rows read before stay valid.
+  virtual bool Next(TEngineRow& Row) = 0;
+  // A live result names the table its rows belong to, and RowId gives the identity of the row
+  // that Next returned last, so that a change can be written back.
+  virtual bool Live() const { return false; }
+  virtual const std::string& BaseTable() const;
+  virtual int64_t RowId() const { return 0; }
+  // For a live result: the table column each result column comes from (empty for a computed one).
+  virtual const std::vector<std::string>& BaseColumns() const;
+};
+
+class TEngineConnection {
+ public:
+  virtual ~TEngineConnection() = default;
+  TEngineConnection() = default;
+  TEngineConnection(const TEngineConnection&) = delete;
+  TEngineConnection& operator=(const TEngineConnection&) = delete;
+
+  // "SQLITE" or "POSTGRESQL".
+  virtual std::string DriverName() const = 0;
+  // Whether the database is a server's (the library positions such tables by key ranges).
+  virtual bool IsSQLBased() const = 0;
+
+  // ----- Tables -----
+  virtual std::vector<std::string> TableNames() = 0;
+  virtual bool TableExists(const std::string& Table) = 0;
+  // Raises engTableNotFound, or engUnknownFieldType naming the column whose declared type the
+  // engine does not know.
+  virtual TEngineTableInfo DescribeTable(const std::string& Table) = 0;
+  virtual void CreateTable(const TEngineTableInfo& Info) = 0;
+  // engTableNotFound when there is no such table.
+  virtual void DropTable(const std::string& Table) = 0;
+  virtual void EmptyTable(const std::string& Table) = 0;
+  virtual void AddIndex(const std::string& Table, const TEngineIndex& Index) = 0;
+  virtual void DropIndex(const std::string& Table, const std::string& IndexName) = 0;
+
+  // ----- Rows -----
+  // The identities of every row in Order and, for a key order, each row's key values (as many
+  // per row as Order has columns, appended to Keys). The provider may return rows whose keys are
+  // not in the engine's own order (the caller sorts them); ties keep the provider's order.
+  virtual void ReadKeyset(const TEngineTableInfo& Info, const TEngineOrder& Order, std::vector<int64_t>& Ids,
+                          std::vector<TFieldValue>& Keys) = 0;
+  // The rows of the given identities, in that order; Found[i] is false for a row that is gone.
+  virtual void FetchRows(const TEngineTableInfo& Info, const int64_t* Ids, size_t Count,
+                         std::vector<TEngineRow>& Rows, std::vector<bool>& Found) = 0;
+  // Writes a new row; auto-increment columns left null are given their value in Row. Returns the
+  // new row's identity.
+  virtual int64_t InsertRow(const TEngineTableInfo& Info, TEngineRow& Row) = 0;
+  // Writes the row of Id; returns its identity afterwards (a provider may move the row).
+  // engRecordNotFound when the row is gone.
+  virtual int64_t UpdateRow(const TEngineTableInfo& Info, int64_t Id, const TEngineRow& Row) = 0;
+  virtual void DeleteRow(const TEngineTableInfo& Info, int64_t Id) = 0;
+
+  // ----- Statements -----
+  // Checks that Sql prepares; raises engPrepareFailed with the provider's text otherwise.
+  virtual void PrepareCheck(const std::string& Sql) = 0;
+  // Runs Sql, whose parameters are written as Placeholder(0), Placeholder(1), ... With Live, a
+  // single-table SELECT is run so that its rows carry their identities (a statement that cannot
+  // be read that way gives a result that is not live). Returns the result rows, or nullptr for a
+  // statement without a result set, with RowsAffected set.
+  virtual std::unique_ptr<TEngineRowSource> Execute(const std::string& Sql, const std::vector<TFieldValue>& Params,
+                                                    bool Live, int64_t& RowsAffected) = 0;
+  virtual std::string Placeholder(int Index) const = 0;
+  virtual std::string QuoteName(const std::string& Name) const;
+  // Runs a stored procedure with its parameters in order: its result rows, or nullptr.
+  virtual std::unique_ptr<TEngineRowSource> ExecuteProcedure(const std::string& Name,
+                                                             const std::vector<TFieldValue>& Params,
+                                                             int64_t& RowsAffected) = 0;
+  // The names of a procedure's parameters, in order (empty when it has none or does not exist).
+  virtual std::vector<std::string> ProcedureParams(const std::string& Name) = 0;
+  virtual std::vector<std::string> ProcedureNames() = 0;
+
+  // ----- Transactions -----
+  virtual void StartTransaction() = 0;
+  virtual void Commit() = 0;
+  virtual void Rollback() = 0;
+  virtual bool InTransaction() const = 0;
+
+  // ----- Validity checks: per table, a picture per field number -----
+  virtual std::vector<std::pair<int, std::string>> ValidityChecks(const std::string& Table) = 0;
+  virtual void SetValidityCheck(const std::string& Table, int FieldNo, const std::string& Picture) = 0;
+};

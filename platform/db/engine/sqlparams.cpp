@@ -1,0 +1,123 @@
+#include "platform/db/engine/sqlparams.h"
+
+#include <cctype>
+
+namespace {
+
+bool IsWordChar(char Ch) {
+  return std::isalnum(static_cast<unsigned char>(Ch)) || Ch == '_' || static_cast<unsigned char>(Ch) >= 0x80;
+}
+
+// Skips a quoted text, a comment or one character starting at Pos; returns the next position and
+// whether the skipped part was plain text (not quoted, not a comment).
+size_t SkipPart(const std::string& Sql, size_t Pos, bool& Plain) {
+  const char Ch = Sql[Pos];
+  Plain = false;
+  if (Ch == '\'' || Ch == '"' || Ch == '`' || Ch == '[') {
+    const char Close = Ch == '[' ? ']' : Ch;
+    size_t End = Pos + 1;
+    while (End < Sql.size()) {
+      if (Sql[End] == Close) {
+        if (Close != ']' && End + 1 < Sql.size() && Sql[End + 1] == Close) {
+          End += 2;
+          continue;
+        }
+        return End + 1;
+      }
+      ++End;
+    }
+    return Sql.size();
+  }
+  if (Ch == '-' && Pos + 1 < Sql.size() && Sql[Pos + 1] == '-') {
+    const size_t End = Sql.find('\n', Pos);
+    return End == std::string::npos ? Sql.size() : End + 1;
+  }
+  if (Ch == '/' && Pos + 1 < Sql.size() && Sql[Pos + 1] == '*') {
+    const size_t End = Sql.find("*/", Pos + 2);
+    return End == std::string::npos ? Sql.size() : End + 2;
+  }
+  Plain = true;
+  return Pos + 1;
+}
+
+}  // namespace
+
+TSqlParamText ParseSqlParams(const std::string& Sql, const std::function<std::string(int)>& Placeholder) {
+  TSqlParamText Result;
+  size_t Pos = 0;
+  while (Pos < Sql.size()) {
+    bool Plain = false;
+    const size_t Next = SkipPart(Sql, Pos, Plain);
+    if (!Plain) {
+      Result.Sql.append(Sql, Pos, Next - Pos);
+      Pos = Next;
+      continue;
+    }
+    const char Ch = Sql[Pos];
+    if (Ch == ':' && Pos + 1 < Sql.size() && Sql[Pos + 1] == ':') {
+      Result.Sql += "::";
+      Pos += 2;
+      continue;
+    }
+    const bool AfterWord = Pos > 0 && IsWordChar(Sql[Pos - 1]);
+    if (Ch == ':' && !AfterWord && Pos + 1 < Sql.size() && IsWordChar(Sql[Pos + 1])) {
+      size_t End = Pos + 1;
+      while (End < Sql.size() && IsWordChar(Sql[End])) ++End;
+      Result.Names.push_back(Sql.substr(Pos + 1, End - Pos - 1));
+      Result.Sql += Placeholder(static_cast<int>(Result.Names.size()) - 1);
+      Pos = End;
+      continue;
+    }
+    Result.Sql += Ch;
+    ++Pos;
+  }
+  return Result;
+}
+
+bool SqlHasWord(const std::string& Sql, const std::string& Word) {
+  size_t Pos = 0;
+  while (Pos < Sql.size()) {
+    bool Plain = false;
+    const size_t Next = SkipPart(Sql, Pos, Plain);
+    if (Plain && IsWordChar(Sql[Pos]) && (Pos == 0 || !IsWordChar(Sql[Pos - 1]))) {
+      size_t End = Pos;
+      while (End < Sql.size() && IsWordChar(Sql[End])) ++End;
+      if (End - Pos == Word.size()) {
+        bool Same = true;
+        for (size_t Index = 0; Index < Word.size() && Same; ++Index)
+          Same = std::toupper(static_cast<unsigned char>(Sql[Pos + Index])) ==
+                 std::toupper(static_cast<unsigned char>(Word[Index]));
+        if (Same) return true;
+      }
+      Pos = End;
+      continue;
+    }
+    Pos = Next;
+  }
+  return false;
+}
+
+size_t SqlSelectKeywordEnd(const std::string& Sql) {
+  size_t Pos = 0;
+  while (Pos < Sql.size()) {
+    if (std::isspace(static_cast<unsigned char>(Sql[Pos]))) {
+      ++Pos;
+      continue;
+    }
+    bool Plain = false;
+    const size_t Next = SkipPart(Sql, Pos, Plain);
+    if (!Plain) {
+      if (Sql[Pos] != '-' && Sql[Pos] != '/') return std::string::npos;
+      Pos = Next;
+      continue;
+    }
+    if (Sql.size() - Pos >= 6) {
+      std::string Word;
+      for (size_t Index = 0; Index < 6; ++Index)
+        Word += static_cast<char>(std::toupper(static_cast<unsigned char>(Sql[Pos + Index])));
+      if (Word == "SELECT" && (Pos + 6 == Sql.size() || !IsWordChar(Sql[Pos + 6]))) return Pos + 6;
+    }
+    return std::string::npos;
+  }
+  return std::string::npos;
+}

@@ -1,0 +1,20 @@
+#pragma once
+// Named parameters in SQL text: ":Name" outside quotes and comments (a "::" cast and a ":" inside
+// a word are left alone). The engine rewrites them into a provider's positional placeholders.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+struct TSqlParamText {
+  // The text with each parameter replaced by Placeholder(n), n counting from 0 in text order.
+  std::string Sql;
+  // The parameter names in text order (a name used twice appears twice).
+  std::vector<std::string> Names;
+};
+
+TSqlParamText ParseSqlParams(const std::string& Sql, const std::function<std::string(int)>& Placeholder);
+// Whether the text holds Word (ASCII case ignored) as a whole word outside quotes and comments.
+bool SqlHasWord(const std::string& Sql, const std::string& Word);
+// The position just after the leading SELECT keyword (after blanks and comments), or npos.
+size_t SqlSelectKeywordEnd(const std::string& Sql);

@@ -1,0 +1,282 @@
+#include "platform/db/engine/tablecursor.h"
+
+#include <algorithm>
+#include <numeric>
+
+#include "platform/db/engine/collation.h"
+#include "platform/db/engine/engineerror.h"
+
+namespace {
+
+// Rows fetched together when the cursor moves on to one that is not cached.
+constexpr size_t FetchBatch = 48;
+// Cached rows kept at most; the cache starts over when it is full.
+constexpr size_t CacheLimit = 4096;
+
+}  // namespace
+
+TEngineTableCursor::TEngineTableCursor(TEngineConnection& Connection, TEngineTableInfo Info, TEngineOrder Order,
+                                       bool ReadOnly)
+    : TEngineCursor(Info.Columns), FConnection(Connection), FInfo(std::move(Info)), FOrder(std::move(Order)),
+      FReadOnly(ReadOnly) {
+  for (int Column : FOrder.Columns)
+    if (Column < 0 || Column >= static_cast<int>(FInfo.Columns.size())) EngineError(engFieldNotFound);
+  Load();
+  SetToBegin();
+}
+
+void TEngineTableCursor::Load() {
+  FIds.clear();
+  FKeys.clear();
+  FCache.clear();
+  FPositionsValid = false;
+  FKeyCount = FOrder.Columns.size();
+  FConnection.ReadKeyset(FInfo, FOrder, FIds, FKeys);
+  if (FKeys.size() != FIds.size() * FKeyCount) EngineError(engIOError, "keyset of " + FInfo.Name);
+  SortKeyset();
+  UpdateSpan();
+}
+
+void TEngineTableCursor::SortKeyset() {
+  const size_t Count = FIds.size();
+  if (FOrder.Natural()) {
+    if (!std::is_sorted(FIds.begin(), FIds.end())) std::sort(FIds.begin(), FIds.end());
+    return;
+  }
+  if (FKeyCount == 0) return;  // an expression order is the server's
+  bool Sorted = true;
+  for (size_t Index = 1; Index < Count && Sorted; ++Index)
+    Sorted = EngineCompareKeys(&FKeys[(Index - 1) * FKeyCount], &FKeys[Index * FKeyCount], FKeyCount,
+                               FOrder.CaseInsensitive, FOrder.Descending) <= 0;
+  if (Sorted) return;
+  std::vector<size_t> Order(Count);
+  std::iota(Order.begin(), Order.end(), 0);
+  std::stable_sort(Order.begin(), Order.end(), [this](size_t A, size_t B) {
+    return EngineCompareKeys(&FKeys[A * FKeyCount], &FKeys[B * FKeyCount], FKeyCount, FOrder.CaseInsensitive,
+                             FOrder.Descending) < 0;
+  });
+  std::vector<int64_t> Ids(Count);
+  std::vector<TFieldValue> Keys(FKeys.size());
+  for (size_t Index = 0; Index < Count; ++Index) {
+    Ids[Index] = FIds[Order[Index]];
+    for (size_t Key = 0; Key < FKeyCount; ++Key) Keys[Index * FKeyCount + Key] = std::move(FKeys[Order[Index] * FKeyCount + Key]);
+  }
+  FIds = std::move(Ids);
+  FKeys = std::move(Keys);
+}
+
+int TEngineTableCursor::CompareKeyAt(size_t Position, const std::vector<TFieldValue>& Values, size_t Count) const {
+  return EngineCompareKeys(&FKeys[Position * FKeyCount], Values.data(), std::min({Count, FKeyCount, Values.size()}),
+                           FOrder.CaseInsensitive, FOrder.Descending);
+}
+
+size_t TEngineTableCursor::LowerBound(size_t Lo, size_t Hi, const std::vector<TFieldValue>& Values, size_t Count,
+                                      bool Upper) const {
+  // First position whose key is >= Values (> Values when Upper) on Count leading columns.
+  while (Lo < Hi) {
+    const size_t Middle = Lo + (Hi - Lo) / 2;
+    const int Order = CompareKeyAt(Middle, Values, Count);
+    if (Order < 0 || (Upper && Order == 0))
+      Lo = Middle + 1;
+    else
+      Hi = Middle;
+  }
+  return Lo;
+}
+
+void TEngineTableCursor::UpdateSpan() {
+  FPositionsValid = false;
+  size_t Lo = 0, Hi = FIds.size();
+  if (FKeyCount > 0) {
+    for (const TEngineRange& Range : FRanges) {
+      if (Range.HasStart && !Range.Start.empty())
+        Lo = std::max(Lo, LowerBound(0, FIds.size(), Range.Start, Range.Start.size(), Range.StartExclusive));
+      if (Range.HasEnd && !Range.End.empty())
+        Hi = std::min(Hi, LowerBound(0, FIds.size(), Range.End, Range.End.size(), !Range.EndExclusive));
+    }
+  }
+  FLo = Lo;
+  FHi = std::max(Lo, Hi);
+}
+
+void TEngineTableCursor::SetOrder(const TEngineOrder& Order) {
+  const bool WasOnRow = OnRow();
+  const int64_t Current = CurrentId();
+  FOrder = Order;
+  FRanges[0] = FRanges[1] = TEngineRange();
+  Load();
+  SetToBegin();
+  if (WasOnRow) SetToId(Current);
+}
+
+void TEngineTableCursor::SetRange(int Slot, const TEngineRange& Range) {
+  if (FKeyCount == 0) EngineError(engIndexNotFound, "A range needs an index with key fields");
+  FRanges[Slot] = Range;
+  UpdateSpan();
+  SetToBegin();
+}
+
+void TEngineTableCursor::ClearRange(int Slot) {
+  FRanges[Slot] = TEngineRange();
+  UpdateSpan();
+  SetToBegin();
+}
+
+bool TEngineTableCursor::FindKey(const std::vector<TFieldValue>& Values, TEngineKeySearch Search) {
+  if (FKeyCount == 0) EngineError(engIndexNotFound, "Key search needs an index with key fields");
+  const size_t Count = std::min(Values.size(), FKeyCount);
+  const size_t Position = LowerBound(FLo, FHi, Values, Count, Search == TEngineKeySearch::NearestAfter);
+  FPos = static_cast<int64_t>(Position);
+  if (Search != TEngineKeySearch::Exact) return Position < FHi;
+  if (Position < FHi && CompareKeyAt(Position, Values, Count) == 0) return true;
+  FPos = static_cast<int64_t>(FHi);
+  return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+const TEngineRow* TEngineTableCursor::CachedRow(int64_t Id) {
+  auto Where = FCache.find(Id);
+  return Where == FCache.end() ? nullptr : &Where->second;
+}
+
+const TEngineRow* TEngineTableCursor::FetchRow(size_t Position, int Direction) {
+  const int64_t Id = FIds[Position];
+  if (const TEngineRow* Row = CachedRow(Id)) return Row;
+  if (FCache.size() >= CacheLimit) FCache.clear();
+  // The rows the cursor is heading for come with this one.
+  std::vector<int64_t> Wanted{Id};
+  if (Direction > 0) {
+    for (size_t Next = Position + 1; Next < FHi && Wanted.size() < FetchBatch; ++Next)
+      if (!FCache.count(FIds[Next])) Wanted.push_back(FIds[Next]);
+  } else if (Direction < 0) {
+    for (size_t Next = Position; Next > FLo && Wanted.size() < FetchBatch; --Next)
+      if (!FCache.count(FIds[Next - 1])) Wanted.push_back(FIds[Next - 1]);
+  }
+  std::vector<TEngineRow> Rows;
+  std::vector<bool> Found;
+  FConnection.FetchRows(FInfo, Wanted.data(), Wanted.size(), Rows, Found);
+  for (size_t Index = 0; Index < Wanted.size(); ++Index)
+    if (Found[Index]) FCache[Wanted[Index]] = std::move(Rows[Index]);
+  return CachedRow(Id);
+}
+
+std::vector<TFieldValue> TEngineTableCursor::KeyOf(const TEngineRow& Row) const {
+  std::vector<TFieldValue> Key;
+  for (int Column : FOrder.Columns) Key.push_back(Row[static_cast<size_t>(Column)]);
+  return Key;
+}
+
+size_t TEngineTableCursor::PositionOfId(int64_t Id) {
+  if (FOrder.Natural()) {
+    auto Where = std::lower_bound(FIds.begin(), FIds.end(), Id);
+    return Where != FIds.end() && *Where == Id ? static_cast<size_t>(Where - FIds.begin()) : npos;
+  }
+  if (FKeyCount > 0) {
+    // The row's key narrows the search to the rows of equal keys.
+    const TEngineRow* Row = CachedRow(Id);
+    TEngineRow Fetched;
+    if (!Row) {
+      std::vector<TEngineRow> Rows;
+      std::vector<bool> Found;
+      FConnection.FetchRows(FInfo, &Id, 1, Rows, Found);
+      if (!Found[0]) return npos;
+      Fetched = std::move(Rows[0]);
+      Row = &Fetched;
+    }
+    const std::vector<TFieldValue> Key = KeyOf(*Row);
+    size_t Position = LowerBound(0, FIds.size(), Key, FKeyCount, false);
+    for (; Position < FIds.size() && CompareKeyAt(Position, Key, FKeyCount) == 0; ++Position)
+      if (FIds[Position] == Id) return Position;
+    // A row changed by another connection keeps its old key here until a refresh.
+  }
+  if (!FPositionsValid) {
+    FPositions.clear();
+    for (size_t Index = 0; Index < FIds.size(); ++Index) FPositions[FIds[Index]] = Index;
+    FPositionsValid = true;
+  }
+  auto Where = FPositions.find(Id);
+  return Where == FPositions.end() ? npos : Where->second;
+}
+
+size_t TEngineTableCursor::InsertionPoint(const std::vector<TFieldValue>& Key, int64_t Id) const {
+  if (FOrder.Natural()) return static_cast<size_t>(std::lower_bound(FIds.begin(), FIds.end(), Id) - FIds.begin());
+  if (FKeyCount == 0) return FIds.size();
+  return LowerBound(0, FIds.size(), Key, FKeyCount, true);
+}
+
+void TEngineTableCursor::InsertAt(size_t Position, int64_t Id, const std::vector<TFieldValue>& Key) {
+  FIds.insert(FIds.begin() + static_cast<std::ptrdiff_t>(Position), Id);
+  FKeys.insert(FKeys.begin() + static_cast<std::ptrdiff_t>(Position * FKeyCount), Key.begin(),
+               Key.begin() + static_cast<std::ptrdiff_t>(FKeyCount));
+  FPositionsValid = false;
+}
+
+void TEngineTableCursor::EraseAt(size_t Position) {
+  FIds.erase(FIds.begin() + static_cast<std::ptrdiff_t>(Position));
+  FKeys.erase(FKeys.begin() + static_cast<std::ptrdiff_t>(Position * FKeyCount),
+              FKeys.begin() + static_cast<std::ptrdiff_t>((Position + 1) * FKeyCount));
+  FPositionsValid = false;
+}
+
+void TEngineTableCursor::PlaceAfterChange(int64_t Id, size_t Fallback) {
+  UpdateSpan();
+  const size_t Position = PositionOfId(Id);
+  if (Position != npos && Position >= FLo && Position < FHi) {
+    FPos = static_cast<int64_t>(Position);
+    return;
+  }
+  FPos = static_cast<int64_t>(std::clamp(Fallback, FLo, FHi));
+}
+
+int64_t TEngineTableCursor::InsertRow(TEngineRow& Row) {
+  if (FReadOnly) EngineError(engReadOnlyCursor, FInfo.Name);
+  const int64_t Id = FConnection.InsertRow(FInfo, Row);
+  FCache[Id] = Row;
+  if (FKeyCount == 0 && !FOrder.Natural()) {
+    Load();
+  } else {
+    const std::vector<TFieldValue> Key = KeyOf(Row);
+    InsertAt(InsertionPoint(Key, Id), Id, Key);
+  }
+  PlaceAfterChange(Id, static_cast<size_t>(std::max<int64_t>(FPos, 0)));
+  return Id;
+}
+
+void TEngineTableCursor::UpdateRow(TEngineRow& Row) {
+  if (FReadOnly) EngineError(engReadOnlyCursor, FInfo.Name);
+  if (!OnRow()) EngineError(engRecordNotFound, FInfo.Name);
+  const size_t Position = static_cast<size_t>(FPos);
+  const int64_t OldId = FIds[Position];
+  const int64_t Id = FConnection.UpdateRow(FInfo, OldId, Row);
+  FCache.erase(OldId);
+  FCache[Id] = Row;
+  if (FKeyCount == 0 && !FOrder.Natural()) {
+    Load();
+  } else {
+    EraseAt(Position);
+    const std::vector<TFieldValue> Key = KeyOf(Row);
+    InsertAt(InsertionPoint(Key, Id), Id, Key);
+  }
+  PlaceAfterChange(Id, Position + 1);
+}
+
+void TEngineTableCursor::DeleteRow() {
+  if (FReadOnly) EngineError(engReadOnlyCursor, FInfo.Name);
+  if (!OnRow()) EngineError(engRecordNotFound, FInfo.Name);
+  const size_t Position = static_cast<size_t>(FPos);
+  FConnection.DeleteRow(FInfo, FIds[Position]);
+  FCache.erase(FIds[Position]);
+  EraseAt(Position);
+  UpdateSpan();
+  FPos = static_cast<int64_t>(std::clamp(Position, FLo, FHi));
+}
+
+void TEngineTableCursor::Refresh() {
+  const bool WasOnRow = OnRow();
+  const int64_t Current = CurrentId();
+  const int64_t Sequence = FPos - static_cast<int64_t>(FLo);
+  Load();
+  if (WasOnRow && SetToId(Current)) return;
+  FPos = std::clamp<int64_t>(static_cast<int64_t>(FLo) + Sequence, static_cast<int64_t>(FLo) - 1, static_cast<int64_t>(FHi));
+}

@@ -1,0 +1,325 @@
+// Tables over the engine: index order and switching, key search, ranges, master-detail links, the
+// edit cycle in an indexed table, bookmarks and sequence numbers. Every case runs on each
+// provider against the same People rows (engine_fixture.h).
+
+#include "engine_fixture.h"
+#include "platform/rtl/datetime.h"
+#include "platform/rtl/sysutils.h"
+
+namespace {
+
+using TTableTest = TEngineTest;
+
+struct TOrderCase {
+  const char* Name;
+  const char* IndexName;
+  const char* IndexFieldNames;
+  std::vector<int> Ids;
+};
+
+TEST_P(TTableTest, IndexesOrderTheRecordsBothWays) {
+  CreatePeople();
+  const TOrderCase Cases[] = {
+      {"no index: primary key", "", "", {1, 2, 3, 4, 5, 6, 7}},
+      // Without case: "smith" and "Smith" tie and keep their row order; É sorts after Z.
+      {"case-insensitive index", "ByName", "", {2, 5, 3, 1, 4, 7, 6}},
+      {"descending index, ties in row order", "ByAgeDesc", "", {4, 1, 6, 3, 2, 5, 7}},
+      // With case: upper case before lower case.
+      {"fields with a matching index", "", "City;Name", {2, 4, 7, 3, 5, 1, 6}},
+      {"fields without an index", "", "Age;Name", {7, 2, 5, 3, 6, 1, 4}},
+  };
+  for (const TOrderCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TOwned<TTable> Table = MakeTable("People");
+    if (*Case.IndexName) Table->SetIndexName(Case.IndexName);
+    if (*Case.IndexFieldNames) Table->SetIndexFieldNames(Case.IndexFieldNames);
+    Table->Open();
+    EXPECT_EQ(Ids(*Table), Case.Ids);
+    EXPECT_EQ(IdsBackwards(*Table), Case.Ids);
+    EXPECT_EQ(Table->RecordCount(), 7);
+  }
+}
+
+TEST_P(TTableTest, DescribesFieldsAndIndexes) {
+  CreatePeople();
+  TOwned<TTable> Table = MakeTable("People");
+  Table->Open();
+  const std::vector<std::pair<std::string, TFieldType>> Expected = {
+      {"ID", ftAutoInc}, {"Name", ftString}, {"City", ftString}, {"Age", ftInteger},
+      {"Born", ftDate},  {"Salary", ftFloat}, {"Active", ftBoolean}};
+  ASSERT_EQ(Table->FieldDefs()->Count(), 7);
+  for (int Index = 0; Index < 7; ++Index) {
+    EXPECT_TRUE(SameText(Table->FieldDefs()->Items(Index)->Name(), Expected[static_cast<size_t>(Index)].first));
+    EXPECT_EQ(Table->FieldDefs()->Items(Index)->DataType(), Expected[static_cast<size_t>(Index)].second);
+  }
+  EXPECT_EQ(Table->FieldByName("Name")->Size(), 20);
+  TIndexDef* Name = Table->IndexDefs()->Find("ByName");
+  EXPECT_EQ(Name->Fields(), "Name");
+  EXPECT_TRUE(Name->Options().Contains(ixCaseInsensitive));
+  EXPECT_TRUE(Table->IndexDefs()->Find("ByAgeDesc")->Options().Contains(ixDescending));
+  EXPECT_TRUE(Table->IndexDefs()->Find("PrimaryKey")->Options().Contains(ixPrimary));
+  EXPECT_EQ(Table->IndexDefs()->FindIndexForFields("City")->Name(), "ByCityName");
+  // The values read back as they were written.
+  Table->First();
+  EXPECT_EQ(Table->FieldByName("Name")->AsString(), "smith");
+  EXPECT_EQ(Table->FieldByName("Born")->AsDateTime(), EncodeDate(1984, 1, 2));
+  EXPECT_DOUBLE_EQ(Table->FieldByName("Salary")->AsFloat(), 40020.0);
+  EXPECT_TRUE(Table->FieldByName("Active")->AsBoolean());
+}
+
+TEST_P(TTableTest, SwitchingTheIndexKeepsTheCurrentRecord) {
+  CreatePeople();
+  TOwned<TTable> Table = MakeTable("People");
+  Table->Open();
+  Table->MoveBy(2);  // ID 3
+  Table->SetIndexName("ByName");
+  EXPECT_EQ(Table->FieldByName("ID")->AsInteger(), 3);
+  EXPECT_EQ(Table->RecNo(), 3);
+  Table->Next();
+  EXPECT_EQ(Table->FieldByName("ID")->AsInteger(), 1);
+  EXPECT_EQ(Table->IndexFieldCount(), 1);
+  EXPECT_EQ(Table->IndexFields(0)->FieldName(), "Name");
+  Table->SetIndexFieldNames("City;Name");
+  EXPECT_EQ(Table->IndexFieldCount(), 2);
+  EXPECT_EQ(Table->FieldByName("ID")->AsInteger(), 1);
+  EXPECT_THROW(Table->SetIndexName("NoSuchIndex"), EDatabaseError);
+  EXPECT_EQ(Table->IndexFieldNames(), "City;Name");
+}
+
+struct TKeyCase {
+  const char* Name;
+  const char* Index;
+  std::vector<TFieldValue> Key;
+  bool Nearest;
+  bool Found;
+  int Id;  // where the table stands afterwards
+};
+
+TEST_P(TTableTest, FindsKeysExactAndNearest) {
+  CreatePeople();
+  const TKeyCase Cases[] = {
+      {"exact, without case", "ByName", {"SMITH"}, false, true, 1},
+      {"missing key: the table stays", "ByName", {"Nobody"}, false, false, 3},
+      {"nearest between keys", "ByName", {"c"}, true, true, 1},
+      {"nearest after Z comes before É", "ByName", {"zz"}, true, true, 6},
+      {"nearest past the end: the last record", "ByName", {"\xC3\xBF"}, true, false, 6},
+      {"partial key of two fields", "ByCityName", {"Oslo"}, false, true, 3},
+      {"whole key", "ByCityName", {"Oslo", "baker"}, false, true, 5},
+      {"whole key with case", "ByCityName", {"Oslo", "Baker"}, false, false, 3},
+      {"descending index, nearest", "ByAgeDesc", {30}, true, true, 2},
+      {"integer key given as text", "PrimaryKey", {"4"}, false, true, 4},
+  };
+  for (const TKeyCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TOwned<TTable> Table = MakeTable("People", Case.Index);
+    Table->Open();
+    ASSERT_TRUE(Table->Locate("ID", 3, {}));
+    if (Case.Nearest) {
+      Table->FindNearest(Case.Key);
+    } else {
+      EXPECT_EQ(Table->FindKey(Case.Key), Case.Found);
+    }
+    EXPECT_EQ(Table->FieldByName("ID")->AsInteger(), Case.Id);
+    EXPECT_EQ(Table->State(), dsBrowse);
+  }
+}
+
+TEST_P(TTableTest, KeyBuffersAreEditedAndCancelled) {
+  CreatePeople();
+  TOwned<TTable> Table = MakeTable("People", "ByCityName");
+  Table->Open();
+  Table->SetKey();
+  EXPECT_EQ(Table->State(), dsSetKey);
+  Table->FieldByName("City")->SetAsString("Bergen");
+  Table->FieldByName("Name")->SetAsString("Smith");
+  EXPECT_TRUE(Table->GotoKey());
+  EXPECT_EQ(Table->FieldByName("ID")->AsInteger(), 4);
+  // EditKey keeps the buffer; Cancel restores it.
+  Table->EditKey();
+  EXPECT_EQ(Table->FieldByName("Name")->AsString(), "Smith");
+  Table->FieldByName("Name")->SetAsString("Zed");
+  Table->Cancel();
+  EXPECT_EQ(Table->State(), dsBrowse);
+  EXPECT_EQ(Table->FieldByName("ID")->AsInteger(), 4);
+  EXPECT_TRUE(Table->GotoKey());
+  EXPECT_EQ(Table->FieldByName("ID")->AsInteger(), 4);
+  // KeyFieldCount limits the comparison to the leading fields.
+  Table->EditKey();
+  Table->SetKeyFieldCount(1);
+  EXPECT_TRUE(Table->GotoKey());
+  EXPECT_EQ(Table->FieldByName("ID")->AsInteger(), 2);
+  // Exclusive nearest goes past equal keys.
+  Table->SetKey();
+  Table->FieldByName("City")->SetAsString("Bergen");
+  Table->SetKeyExclusive(true);
+  Table->SetKeyFieldCount(1);
+  Table->GotoNearest();
+  EXPECT_EQ(Table->FieldByName("ID")->AsInteger(), 3);
+}
+
+struct TRangeCase {
+  const char* Name;
+  std::vector<TFieldValue> Start;
+  std::vector<TFieldValue> End;
+  bool StartExclusive;
+  bool EndExclusive;
+  std::vector<int> Ids;
+};
+
+TEST_P(TTableTest, RangesShowTheKeysBetweenTheirEnds) {
+  CreatePeople();
+  const TRangeCase Cases[] = {
+      {"one city", {"Bergen"}, {"Bergen"}, false, false, {2, 4, 7}},
+      {"two cities", {"Bergen"}, {"Oslo"}, false, false, {2, 4, 7, 3, 5, 1}},
+      {"start excluded", {"Bergen"}, {"Oslo"}, true, false, {3, 5, 1}},
+      {"end excluded", {"Bergen"}, {"Oslo"}, false, true, {2, 4, 7}},
+      {"whole keys", {"Bergen", "Smith"}, {"Oslo", "Brown"}, false, false, {4, 7, 3}},
+      {"open end", {"Oslo"}, {}, false, false, {3, 5, 1, 6}},
+      {"open start", {}, {"Bergen"}, false, false, {2, 4, 7}},
+      {"empty", {"Tromsø"}, {"Tromsø"}, false, false, {}},
+  };
+  for (const TRangeCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TOwned<TTable> Table = MakeTable("People", "ByCityName");
+    Table->Open();
+    Table->SetRangeStart();
+    for (size_t Index = 0; Index < Case.Start.size(); ++Index) Table->IndexFields(static_cast<int>(Index))->SetValue(Case.Start[Index]);
+    Table->SetKeyExclusive(Case.StartExclusive);
+    Table->SetRangeEnd();
+    for (size_t Index = 0; Index < Case.End.size(); ++Index) Table->IndexFields(static_cast<int>(Index))->SetValue(Case.End[Index]);
+    Table->SetKeyExclusive(Case.EndExclusive);
+    Table->ApplyRange();
+    EXPECT_EQ(Ids(*Table), Case.Ids);
+    EXPECT_EQ(IdsBackwards(*Table), Case.Ids);
+    EXPECT_EQ(Table->RecordCount(), static_cast<int>(Case.Ids.size()));
+    EXPECT_EQ(Table->IsEmpty(), Case.Ids.empty());
+    EXPECT_EQ(Table->RangeEndInForce(), !Case.End.empty());
+  }
+}
+
+TEST_P(TTableTest, CancelRangeKeepsTheRecordAndFindKeyStaysInsideTheRange) {
+  CreatePeople();
+  TOwned<TTable> Table = MakeTable("People", "ByCityName");
+  Table->Open();
+  Table->SetRange({"Oslo"}, {"Oslo"});
+  EXPECT_FALSE(Table->FindKey({"Bergen", "Zed"}));
+  EXPECT_TRUE(Table->FindKey({"Oslo", "smith"}));
+  EXPECT_EQ(Table->RecNo(), 3);
+  Table->CancelRange();
+  EXPECT_EQ(Table->FieldByName("ID")->AsInteger(), 1);
+  EXPECT_EQ(Table->RecNo(), 6);
+  EXPECT_EQ(Table->RecordCount(), 7);
+  EXPECT_FALSE(Table->RangeEndInForce());
+}
+
+TEST_P(TTableTest, DetailTableFollowsItsMaster) {
+  CreatePeople();
+  TOwned<TMemoryDataSet> Cities(new TMemoryDataSet(nullptr));
+  Cities->FieldDefs()->Add("City", ftString, 20);
+  Cities->Open();
+  for (const char* City : {"Bergen", "Oslo", "Rome"}) Cities->AppendRecord({City});
+  TOwned<TDataSource> Source(new TDataSource(nullptr));
+  Source->SetDataSet(Cities.get());
+  TOwned<TTable> Detail = MakeTable("People");
+  Detail->SetIndexFieldNames("City;Name");
+  Detail->SetMasterSource(Source.get());
+  Detail->SetMasterFields("City");
+  Detail->Open();
+  Cities->First();
+  EXPECT_EQ(Ids(*Detail), (std::vector<int>{2, 4, 7}));
+  Cities->Next();
+  EXPECT_EQ(Ids(*Detail), (std::vector<int>{3, 5, 1}));
+  // A new detail record takes the master's value.
+  Detail->Insert();
+  EXPECT_EQ(Detail->FieldByName("City")->AsString(), "Oslo");
+  Detail->FieldByName("Name")->SetAsString("Olsen");
+  Detail->Post();
+  EXPECT_EQ(Ids(*Detail), (std::vector<int>{3, 8, 5, 1}));  // with case: "Olsen" before "baker"
+  Cities->Next();
+  EXPECT_TRUE(Detail->IsEmpty());
+  Detail->SetMasterSource(nullptr);
+  EXPECT_EQ(Detail->RecordCount(), 8);
+}
+
+TEST_P(TTableTest, PostedRecordsTakeTheirPlaceInTheIndex) {
+  CreatePeople();
+  TOwned<TTable> Table = MakeTable("People", "ByName");
+  Table->Open();
+  Table->Insert();
+  Table->FieldByName("Name")->SetAsString("Carter");
+  Table->Post();
+  EXPECT_EQ(Table->FieldByName("ID")->AsInteger(), 8);  // the engine's counter
+  EXPECT_EQ(Table->RecNo(), 4);
+  // Changing the key moves the record.
+  Table->Edit();
+  Table->FieldByName("Name")->SetAsString("Aaron");
+  Table->Post();
+  EXPECT_EQ(Table->RecNo(), 1);
+  EXPECT_EQ(Ids(*Table), (std::vector<int>{8, 2, 5, 3, 1, 4, 7, 6}));
+  // Cancel writes nothing; Delete shows the record that followed.
+  Table->Locate("ID", 3, {});
+  Table->Edit();
+  Table->FieldByName("Name")->SetAsString("Changed");
+  Table->Cancel();
+  EXPECT_EQ(Table->FieldByName("Name")->AsString(), "Brown");
+  Table->Delete();
+  EXPECT_EQ(Table->FieldByName("ID")->AsInteger(), 1);
+  Table->Last();
+  Table->Delete();
+  EXPECT_EQ(Table->FieldByName("ID")->AsInteger(), 7);
+  EXPECT_TRUE(Table->Eof() || Table->RecNo() == 6);
+  // What was written is what another data set reads.
+  TOwned<TTable> Other = MakeTable("People");
+  Other->Open();
+  EXPECT_EQ(Ids(*Other), (std::vector<int>{1, 2, 4, 5, 7, 8}));
+}
+
+TEST_P(TTableTest, BookmarksFindTheirRecords) {
+  CreatePeople();
+  TOwned<TTable> Table = MakeTable("People", "ByName");
+  Table->Open();
+  Table->Locate("ID", 4, {});
+  const TBookmark Smith = Table->GetBookmark();
+  Table->First();
+  const TBookmark Adams = Table->GetBookmark();
+  EXPECT_EQ(Table->CompareBookmarks(Adams, Smith), -1);
+  EXPECT_EQ(Table->CompareBookmarks(Smith, Adams), 1);
+  EXPECT_EQ(Table->CompareBookmarks(Smith, Smith), 0);
+  Table->GotoBookmark(Smith);
+  EXPECT_EQ(Table->FieldByName("ID")->AsInteger(), 4);
+  EXPECT_TRUE(Table->BookmarkValid(Smith));
+  Table->Delete();
+  EXPECT_FALSE(Table->BookmarkValid(Smith));
+  EXPECT_THROW(Table->GotoBookmark(Smith), EDatabaseError);
+  EXPECT_EQ(Table->State(), dsBrowse);
+  // Outside a range a bookmark is not valid.
+  Table->SetIndexName("ByCityName");
+  Table->SetRange({"Oslo"}, {"Oslo"});
+  EXPECT_FALSE(Table->BookmarkValid(Adams));
+}
+
+TEST_P(TTableTest, SequenceNumbers) {
+  CreatePeople();
+  TOwned<TTable> Table = MakeTable("People", "ByAgeDesc");
+  Table->Open();
+  EXPECT_TRUE(Table->IsSequenced());
+  Table->SetRecNo(5);
+  EXPECT_EQ(Table->FieldByName("ID")->AsInteger(), 2);
+  EXPECT_EQ(Table->RecNo(), 5);
+  EXPECT_EQ(Table->MoveBy(10), 2);
+  EXPECT_TRUE(Table->Eof());
+  EXPECT_EQ(Table->RecNo(), 7);
+  Table->SetFiltered(true);
+  Table->OnFilterRecord = TFilterRecordEvent([](TDataSet* DataSet, bool& Accept) {
+    Accept = DataSet->FieldByName("City")->AsString() == "Oslo";
+  });
+  Table->Refresh();
+  EXPECT_FALSE(Table->IsSequenced());
+  EXPECT_EQ(Ids(*Table), (std::vector<int>{1, 3, 5}));
+  EXPECT_EQ(Table->RecordCount(), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Providers, TTableTest, ::testing::Values(TBackend::SQLite, TBackend::PostgreSQL),
+                         BackendName);
+
+}  // namespace
