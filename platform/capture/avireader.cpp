@@ -119,10 +119,12 @@ bool TAviReader::Open(const std::string& Path, int StreamIndex) {
         av_add_index_entry(Stream, Layout.Frames[Frame].Offset, int64_t(Frame), int(Layout.Frames[Frame].Size), 0,
                            AVINDEX_KEYFRAME);
   } else {
-    // The header's count (which includes skipped frames, written as empty chunks the index does
-    // not list), or the index's last frame when that goes further (OpenDML files count only
-    // their first part in the header).
-    FFrameCount = std::max<int64_t>(Stream->nb_frames, 0);
+    // The index tells where the frames lie; the header only claims a count, which may be a lie
+    // (2,147,483,647 frames in a file of 15). The frames run to the last one FFmpeg's index
+    // holds (OpenDML files count only their first part in the header), or to the old index's
+    // last entry when that goes further: empty frames (each repeating the picture before it)
+    // have entries there but none in FFmpeg's index.
+    FFrameCount = std::max<int64_t>(Layout.IndexFrames, 0);
     if (const int Entries = avformat_index_get_entries_count(Stream); Entries > 0)
       if (const AVIndexEntry* Last = avformat_index_get_entry(Stream, Entries - 1))
         FFrameCount = std::max<int64_t>(FFrameCount, Last->timestamp + 1);

@@ -50,6 +50,8 @@ class TRepair {
     if (Movie < 0) return Fail("No movie data");
     for (const int64_t Field : {FLayout.TotalFramesField, FLayout.LengthField, FLayout.OpenDmlList, FLayout.SuperIndex})
       if (Field >= Movie) return Fail("Headers after the movie data");
+    // Only the part being repaired has frames nobody indexed yet.
+    KeepWholeFrames(FLayout.Parts.size() == 1 ? 0 : FLayout.Parts.back().FirstFrame);
     const bool Done = FLayout.Parts.size() == 1 ? RepairOnlyPart(Frames) : RepairLastPart(Frames);
     if (Done)
       KORCAM_CAPTURE_TRACE(Avi, FFile.Path() + ": repaired, " + std::to_string(Frames) + " frames kept");
@@ -67,6 +69,27 @@ class TRepair {
   bool Put32(int64_t Offset, uint32_t Value) {
     uint8_t Bytes[4] = {uint8_t(Value), uint8_t(Value >> 8), uint8_t(Value >> 16), uint8_t(Value >> 24)};
     return FFile.Write(Offset, Bytes, 4);
+  }
+
+  // Whether the frame holds a whole JPEG picture, from its start-of-image marker to its
+  // end-of-image marker; an empty frame (a repeat of the one before) passes.
+  bool WholePicture(const TAviChunkRef& Frame) {
+    if (Frame.Size == 0) return true;
+    uint8_t Start[2], End[2];
+    return Frame.Size >= 4 && FFile.Read(Frame.Offset + 8, Start, 2) &&
+           FFile.Read(Frame.Offset + 8 + Frame.Size - 2, End, 2) && Start[0] == 0xFF && Start[1] == 0xD8 &&
+           End[0] == 0xFF && End[1] == 0xD9;
+  }
+
+  // The scan takes a chunk whose size fits in the file for whole; after a crash a file system
+  // may have given the file its length but not its last bytes, which read as zeros. From the
+  // first frame at or after First that holds no whole picture, the frames are given up.
+  void KeepWholeFrames(size_t First) {
+    for (size_t Frame = First; Frame < FLayout.Frames.size(); ++Frame) {
+      if (WholePicture(FLayout.Frames[Frame])) continue;
+      FLayout.Frames.resize(Frame);
+      return;
+    }
   }
 
   // Cuts the file at End and appends Tail there; on a full disk, gives up frames from the end

@@ -1,5 +1,6 @@
 #include "platform/capture/aviscan.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -112,6 +113,22 @@ class TScanner {
     return End <= FFileSize;
   }
 
+  // The stream's entries in the index chunk Index (16 bytes each: chunk id, flags, offset, size).
+  int64_t CountIndexEntries(const TChunk& Index) {
+    constexpr size_t EntryBytes = 16;
+    uint8_t Block[4096 * EntryBytes];
+    int64_t Count = 0;
+    const int64_t End = Index.Offset + 8 + (Index.Size / EntryBytes) * EntryBytes;
+    for (int64_t At = Index.Offset + 8; At < End;) {
+      const size_t Bytes = size_t(std::min<int64_t>(End - At, int64_t(sizeof Block)));
+      if (!FRead(At, Block, Bytes)) return -1;
+      for (size_t Entry = 0; Entry < Bytes; Entry += EntryBytes)
+        if (IsFrame(Block + Entry)) ++Count;
+      At += int64_t(Bytes);
+    }
+    return Count;
+  }
+
   int64_t FileSize() const { return FFileSize; }
 
  private:
@@ -150,6 +167,7 @@ bool ScanAviFile(const TAviReadAt& Read, int64_t FileSize, int Stream, bool Deep
       } else if (Layout.Parts.empty() && Is(Chunk.Id, "idx1")) {
         Layout.Index = Chunk.Offset;
         IndexWhole = Chunk.End() <= Limit;
+        if (IndexWhole) Layout.IndexFrames = Scanner.CountIndexEntries(Chunk);
       }
     }
     Layout.Parts.push_back(Entry);

@@ -44,6 +44,9 @@ struct TAviLayout {
   int64_t Index = -1;             // the first part's index ("idx1")
   // The file lies whole within its size and has an index a reader can trust.
   bool Indexed = false;
+  // The stream's entries in the first part's index (empty frames included) when that index lies
+  // whole in the file; -1 otherwise.
+  int64_t IndexFrames = -1;
 
   // With a deep scan: the stream's chunks the file holds whole, in order (empty ones are frames
   // that repeat the one before), and the end of the last whole chunk, pad byte included.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/capture/avifile.h"
+#include "platform/capture/aviscan.h"
 #include "platform/capture/aviwriter.h"
 #include "platform/capture/syntheticcamera.h"
 #include "platform/capture/videoformat.h"
@@ -116,6 +117,33 @@ TEST(AviFile, SkippedFramesRepeatThePictureBeforeThem) {
   if (!Probed.empty()) {
     EXPECT_NE(Probed.find("r_frame_rate=1000000/33333\n"), std::string::npos) << Probed;
   }
+}
+
+TEST(AviFile, AFrameCountThatLiesGivesWayToTheIndex) {
+  // Fifteen frames whose headers claim 2,147,483,647: the index tells how many there are.
+  TTempFolder Folder;
+  const std::string Path = Folder.File("video01.avi");
+  std::vector<int> Indices;
+  for (int Index = 0; Index < 15; ++Index) Indices.push_back(Index);
+  ASSERT_TRUE(WriteMovie(Path, Indices));
+  std::string Bytes = Folder.Read("video01.avi");
+  TAviLayout Layout;
+  const auto ReadAt = [&](int64_t Offset, void* Data, size_t Size) {
+    if (Offset < 0 || size_t(Offset) + Size > Bytes.size()) return false;
+    std::memcpy(Data, Bytes.data() + Offset, Size);
+    return true;
+  };
+  ASSERT_TRUE(ScanAviFile(ReadAt, int64_t(Bytes.size()), 0, false, Layout));
+  ASSERT_GE(Layout.TotalFramesField, 0);
+  ASSERT_GE(Layout.LengthField, 0);
+  for (const int64_t Field : {Layout.TotalFramesField, Layout.LengthField}) std::memcpy(&Bytes[size_t(Field)], "\xFF\xFF\xFF\x7F", 4);
+  Folder.Write("video01.avi", Bytes);
+
+  TOpenMovie Movie(Path);
+  ASSERT_NE(Movie.Reader, nullptr);
+  EXPECT_EQ(AVIStreamLength(Movie.Stream), 15);
+  ExpectFlat(Movie.Frame(14), ColourOf(14));
+  EXPECT_EQ(Movie.Frame(15), nullptr);
 }
 
 TEST(AviFile, AMovieAppearsUnderItsNameOnlyWhenComplete) {

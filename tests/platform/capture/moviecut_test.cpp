@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -133,6 +134,37 @@ TEST(MovieCut, AMovieCutShortCountsTheFramesItReallyHolds) {
   Folder.Write("killed.avi", Folder.Read("video01.avi.part"));
   Writer.Discard();
   ExpectMovie(Folder.File("killed.avi"), 7);
+}
+
+TEST(MovieCut, AZeroFilledTailHoldsNoFrames) {
+  // After a crash a file system may give a file its length but not its last bytes, which read as
+  // zeros: a frame whose header survived is no whole frame for that, and the repair drops it.
+  TTempFolder Folder;
+  ASSERT_TRUE(WriteMovie(Folder.File("whole.avi"), FirstFrames(12)));
+  const TMovieParts Whole = TakeApart(Folder.Read("whole.avi"));
+  const std::string Unindexed = Whole.Bytes.substr(0, Whole.Index);
+  const struct {
+    const char* Name;
+    size_t ZerosFrom;
+  } Cases[] = {
+      {"zeros from the middle of frame 8", Whole.Chunks[8] + 8 + Little32(Whole.Bytes, Whole.Chunks[8] + 4) / 2},
+      {"zeros after the header of frame 8", Whole.Chunks[8] + 8},
+      {"zeros from the last bytes of frame 8", Whole.Chunks[9] - 2},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    std::string Bytes = Unindexed;
+    std::fill(Bytes.begin() + std::ptrdiff_t(Case.ZerosFrom), Bytes.end(), '\0');
+    Folder.Write("crashed.avi", Bytes);
+    TMovieFile File;
+    ASSERT_TRUE(File.Open(Folder.File("crashed.avi"), TMovieFile::TMode::Existing));
+    int64_t Frames = -1;
+    std::string Error;
+    ASSERT_TRUE(RepairMovieFile(File, Frames, Error)) << Error;
+    EXPECT_EQ(Frames, 8);
+    File.Close();
+    ExpectMovie(Folder.File("crashed.avi"), 8);
+  }
 }
 
 TEST(MovieCut, AMovieOnAFullDiskEndsAtItsLastWholeFrame) {
