@@ -1,5 +1,6 @@
 #pragma once
-// The common controls: registration of their window classes (InitCommonControlsEx) and the
+// The common controls: registration of their window classes (InitCommonControlsEx: the status
+// bar here, the list view and the tree view in their own headers) and the
 // status-bar window (class "msctls_statusbar32"), drawn by us.
 //
 // The status bar is a row of parts. SB_SETPARTS gives the parts' right edges (-1: to the window's

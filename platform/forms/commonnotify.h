@@ -12,6 +12,17 @@
 
 #include "platform/user/winuser.h"
 
+// The text and image values of items whose parent answers the control's display-information
+// request (TVN_GETDISPINFO, LVN_GETDISPINFO) for them.
+inline const LPSTR LPSTR_TEXTCALLBACKA = reinterpret_cast<LPSTR>(intptr_t(-1));
+inline const LPSTR LPSTR_TEXTCALLBACK = LPSTR_TEXTCALLBACKA;
+constexpr int I_IMAGECALLBACK = -1;
+constexpr int I_IMAGENONE = -2;
+
+// An item's state image index lives in bits 12..15 of its state.
+constexpr UINT INDEXTOSTATEIMAGEMASK(UINT Index) { return Index << 12; }
+constexpr UINT STATEIMAGEMASKTOINDEX(UINT State) { return (State & 0xF000) >> 12; }
+
 // The header every WM_NOTIFY carries.
 struct NMHDR {
   HWND hwndFrom;

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "platform/forms/commctrl.h"
+#include "platform/forms/listviewwindow.h"
+#include "platform/forms/treeviewwindow.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/text.h"
 #include "platform/user/user.h"
@@ -279,10 +281,13 @@ BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* Init) {
       RegisterClassA(&Class);
     });
   }
+  if (Init->dwICC & ICC_LISTVIEW_CLASSES) InitListViewClass();
+  if (Init->dwICC & ICC_TREEVIEW_CLASSES) InitTreeViewClass();
   return TRUE;
 }
 
 void InitCommonControls() {
-  const INITCOMMONCONTROLSEX All{sizeof(INITCOMMONCONTROLSEX), ICC_BAR_CLASSES};
+  const INITCOMMONCONTROLSEX All{sizeof(INITCOMMONCONTROLSEX),
+                                 ICC_BAR_CLASSES | ICC_LISTVIEW_CLASSES | ICC_TREEVIEW_CLASSES};
   InitCommonControlsEx(&All);
 }

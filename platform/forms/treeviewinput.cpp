@@ -1,13 +1,11 @@
 // The tree-view window's input: clicks (with drag detection), double clicks, the keyboard,
 // typing to find an item, hot tracking, and label editing in a small edit over the item's text.
 //
-// Drag detection runs a loop of its own while the button is held, as the platform's tree views
-// do: it ends with a drag (the pointer moved 4 pixels, SM_CXDRAG) or with the button released,
-// which it swallows; only then does a click select. Messages that are not mouse messages are
-// dispatched meanwhile.
+// Drag detection (DragDetectButton) holds the mouse while the button is down: it ends with a
+// drag (the pointer moved 4 pixels, SM_CXDRAG) or with the button released, which it swallows;
+// only then does a click select.
 
 #include <algorithm>
-#include <cstdlib>
 #include <vector>
 
 #include "platform/forms/edit.h"
@@ -16,7 +14,6 @@
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/text.h"
 #include "platform/rtl/clock.h"
-#include "platform/rtl/scopeexit.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/rtl/unicode.h"
 #include "platform/user/user.h"
@@ -29,44 +26,6 @@ bool Alive(HWND Window, const TTreeViewState* State) { return StateOf(Window) ==
 
 bool ItemAlive(HWND Window, const TTreeViewState* State, TTreeViewItem* Item) {
   return Alive(Window, State) && State->Items.count(Item) != 0;
-}
-
-POINT MessagePoint(const MSG& Message) {
-  return POINT{GET_X_LPARAM(Message.lParam), GET_Y_LPARAM(Message.lParam)};
-}
-
-// Holds the pointer while Button is down; true when it moved far enough for a drag. The release
-// that ends the wait is swallowed.
-bool DetectDrag(HWND Window, POINT Start, int Button) {
-  const UINT Up = Button == VK_LBUTTON ? WM_LBUTTONUP : WM_RBUTTONUP;
-  const int DX = std::max(1, GetSystemMetrics(SM_CXDRAG)), DY = std::max(1, GetSystemMetrics(SM_CYDRAG));
-  SetCapture(Window);
-  const TScopeExit Release([Window] {
-    if (GetCapture() == Window) ReleaseCapture();
-  });
-  for (;;) {
-    if (GetCapture() != Window) return false;
-    MSG Message{};
-    if (!PeekMessageA(&Message, nullptr, 0, 0, PM_REMOVE)) {
-      if (GetAsyncKeyState(Button) >= 0) return false;
-      WaitMessage();
-      continue;
-    }
-    if (Message.message == WM_QUIT) {
-      PostQuitMessage(int(Message.wParam));
-      return false;
-    }
-    if (Message.message == Up) return false;
-    if (Message.message == WM_MOUSEMOVE) {
-      const POINT At = MessagePoint(Message);
-      if (Message.hwnd == Window && (std::abs(At.x - Start.x) >= DX || std::abs(At.y - Start.y) >= DY)) return true;
-      continue;
-    }
-    if (Message.message == WM_KEYDOWN && Message.wParam == VK_ESCAPE) return false;
-    if (Message.message >= WM_MOUSEFIRST && Message.message <= WM_MOUSELAST) continue;
-    TranslateMessage(&Message);
-    DispatchMessageA(&Message);
-  }
 }
 
 void ToggleCheck(TTreeViewState& State, TTreeViewItem* Item) {
@@ -206,7 +165,7 @@ void MouseDown(TTreeViewState& State, UINT Message, WPARAM Keys, POINT Point) {
     return;
   }
   const bool WasSelected = Item == State.Selected;
-  const bool Drag = !(Style & TVS_DISABLEDRAGDROP) && DetectDrag(Window, Point, VK_LBUTTON);
+  const bool Drag = !(Style & TVS_DISABLEDRAGDROP) && DragDetectButton(Window, Point, VK_LBUTTON);
   if (!ItemAlive(Window, &State, Item)) return;
   if (Drag) {
     NMTREEVIEWA Note{};
@@ -244,7 +203,7 @@ void RightMouseDown(TTreeViewState& State, POINT Point) {
   const UINT Hit = HitTest(State, Point, Item);
   // The right button is always followed to its release (which the window takes); only the
   // drag it may start depends on TVS_DISABLEDRAGDROP.
-  const bool Moved = DetectDrag(Window, Point, VK_RBUTTON);
+  const bool Moved = DragDetectButton(Window, Point, VK_RBUTTON);
   const bool Drag = Moved && Item && (Hit & TVHT_ONITEM) && !(StyleOf(State) & TVS_DISABLEDRAGDROP);
   if (!Alive(Window, &State)) return;
   if (Drag && State.Items.count(Item)) {

@@ -77,11 +77,8 @@ inline const HTREEITEM TVI_FIRST = reinterpret_cast<HTREEITEM>(-intptr_t(0x0FFFF
 inline const HTREEITEM TVI_LAST = reinterpret_cast<HTREEITEM>(-intptr_t(0x0FFFE));
 inline const HTREEITEM TVI_SORT = reinterpret_cast<HTREEITEM>(-intptr_t(0x0FFFD));
 
-// The text and image values of items whose parent answers TVN_GETDISPINFO for them.
-inline const LPSTR LPSTR_TEXTCALLBACKA = reinterpret_cast<LPSTR>(intptr_t(-1));
-inline const LPSTR LPSTR_TEXTCALLBACK = LPSTR_TEXTCALLBACKA;
-constexpr int I_IMAGECALLBACK = -1;
-constexpr int I_IMAGENONE = -2;
+// The child count of items whose parent answers TVN_GETDISPINFO for it (callback texts and
+// images: commonnotify.h).
 constexpr int I_CHILDRENCALLBACK = -1;
 
 // Styles.
@@ -124,8 +121,6 @@ constexpr UINT TVIS_EXPANDPARTIAL = 0x0080;
 constexpr UINT TVIS_OVERLAYMASK = 0x0F00;
 constexpr UINT TVIS_STATEIMAGEMASK = 0xF000;
 constexpr UINT TVIS_USERMASK = 0xF000;
-constexpr UINT INDEXTOSTATEIMAGEMASK(UINT Index) { return Index << 12; }
-constexpr UINT STATEIMAGEMASKTOINDEX(UINT State) { return (State & TVIS_STATEIMAGEMASK) >> 12; }
 
 // Messages.
 constexpr UINT TV_FIRST = 0x1100;

@@ -70,6 +70,15 @@ void InjectMouseWheel(int Delta, int X, int Y);
 // Press and release at the point.
 void InjectMouseClick(int Button, int X, int Y);
 
+// ---- drag detection --------------------------------------------------------------------------
+
+// Holds the mouse for Window while Button (VK_LBUTTON or VK_RBUTTON) stays down after a press at
+// Point (client coordinates): TRUE once the pointer moved SM_CXDRAG / SM_CYDRAG pixels or more,
+// FALSE when the button is released first (the release is swallowed), Escape is pressed or the
+// capture is taken away. Other messages are dispatched meanwhile; mouse messages are not.
+BOOL DragDetectButton(HWND Window, POINT Point, int Button);
+inline BOOL DragDetect(HWND Window, POINT Point) { return DragDetectButton(Window, Point, VK_LBUTTON); }
+
 // ---- cursors ---------------------------------------------------------------------------------
 
 // The stock cursors (IDC_*); custom cursors are not supported (null).
