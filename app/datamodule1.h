@@ -4,12 +4,14 @@
 // from its form resource (resources/forms/datamodule1.form). It is created before the main window
 // and lives until the program ends; DataModule1 reaches it from everywhere.
 //
-// The handlers are published methods bound by the resource. Those of the start-up and the real
-// close are built here; the others belong to the features that come with later work and do
-// nothing yet (each is marked where it is defined).
+// The handlers are published methods bound by the resource. The module reaches the program's
+// features through the main window's TMainWindow, which the window hands over when it is created;
+// it never includes the window's own header. Each handler lives in the folder of its feature
+// (datamodule1*.cpp there); those of features still to come do nothing yet.
 
 #include <cstdint>
 
+#include "app/mainwindow.h"
 #include "platform/forms/actionmanager.h"
 #include "platform/forms/actions.h"
 #include "platform/forms/datamodule.h"
@@ -119,7 +121,7 @@ class TDataModule1 : public TDataModule {
   PUBLISHED_FIELD(TMailMessage, MailMessage1)
   PUBLISHED_FIELD(TAntiFreeze, AntiFreeze1)
 
-  // ---- handlers built here ---------------------------------------------------------------------
+  // ---- handlers -----------------------------------------------------------------------------------
   PUBLISHED_METHOD(DataModuleCreate, TObject* Sender)
   PUBLISHED_METHOD(ActionExitExecute, TObject* Sender)
   PUBLISHED_METHOD(Close1Click, TObject* Sender)
@@ -129,7 +131,6 @@ class TDataModule1 : public TDataModule {
   PUBLISHED_METHOD(IdFTP1WorkBegin, TObject* Sender, TWorkMode AWorkMode, int64_t AWorkCountMax)
   PUBLISHED_METHOD(IdFTP1WorkEnd, TObject* Sender, TWorkMode AWorkMode)
 
-  // ---- handlers of later features (they do nothing yet) ----------------------------------------
   PUBLISHED_METHOD(TimerRefreshImageMain, TObject* Sender)
   PUBLISHED_METHOD(TimerPreviewTimer, TObject* Sender)
   PUBLISHED_METHOD(TimerSaveLocallyTimer, TObject* Sender)
@@ -196,26 +197,21 @@ class TDataModule1 : public TDataModule {
   PUBLISHED_METHOD(HTTPServerConnect, TPeerThread* AThread)
   PUBLISHED_METHOD(HTTPServerDisconnect, TPeerThread* AThread)
 
-  // ---- picture saving (datamodule1pictures.cpp) -----------------------------------------------
-  // One picture into the picture folder, when one is due; raises when "Picture  Save Last" holds
-  // no whole number.
+  // ---- routines ------------------------------------------------------------------------------------
+  // One picture into the picture folder, when one is due (see TPictureSaver).
   void SavePictureLocally();
-
-  // ---- the motion response (datamodule1motion.cpp) --------------------------------------------
-  // Answers a motion (or the movie action) as the motion options say: the sound, the program, the
-  // e-mail hook, a picture and a movie, in that order. Returns at once unless motion detection is
-  // on or a movie was asked for by hand.
+  // Answers a motion, or the movie action (see TMotionResponse).
   void RespondToMotion();
 
-  // ---- own state (set by the constructor) -----------------------------------------------------
-  int32_t FMovieZoomStep = 5;
-  int32_t FPictureZoomStep = 5;
-  int32_t FMovieZoom = 0;
-  int32_t FPictureZoom = 0;
-  int32_t FMotionLabelLeft = 0;
-  int32_t FMotionLabelTop = 0;
-  int32_t FDirectSaveNumber = 1;
-  bool FMailAllowed = true;
+  // The main window the handlers act on; nullptr before it is created and after it is gone.
+  void SetMainWindow(TMainWindow* Window) { FMainWindow = Window; }
+  TMainWindow* MainWindow() const { return FMainWindow; }
+  // Whether the FTP client is transferring (the real close aborts a transfer first).
+  bool FtpTransferring() const { return FFtpTransferring; }
+
+ private:
+  TMainWindow* FMainWindow = nullptr;
+  bool FFtpTransferring = false;
 };
 
 // The program's one data module; nullptr before it is created and after it is freed.

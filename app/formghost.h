@@ -1,59 +1,62 @@
 #pragma once
 // The main window: the title strip with the page buttons, the WebCam page (options table, live
 // picture, tool bar), the Album and Image pages and the status bar, read from its form resource
-// (resources/forms/formghost.form), and the state that the whole program keeps in it.
+// (resources/forms/formghost.form).
 //
-// This file declares the window; its work is spread over:
-//   formghost.cpp          creation, start-up, the two kinds of close, destruction
-//   formghostsettings.cpp  the settings file (korcam.ini) and the error-history log
-//   formghostoptions.cpp   the option handlers that start-up runs
-//   formghostcapture.cpp   the capture device: drivers, connection, frame buffer, frames, size
-//   formghostcompose.cpp   the composition of the live picture and its text and time stamps
-//   formghostmotion.cpp    the motion check, the motion button and the e-mail hook
-//   formghostpending.cpp   the handlers and routines of features still to come (they do nothing)
-//
-// Every setting lives in the two option tables; an option is found by its key
-// (FindOption / FindImageOption) and read as its text or check state.
+// The window owns one object per feature (the option tables, the capture device, the composer,
+// the watermark, the motion check and response, picture saving, the sounds, the image effects of
+// both tables), creates them when its resource is read and hands them to each other and to the
+// data module through TMainWindow. Its own code is the start-up and the close (formghost.cpp) and
+// the glue between its controls and the features; the handlers the resource binds live in the
+// folder of their feature (settings/, webcam/, effects/, preferences/, shell/, gamerview/,
+// driverdialogs/, album/, imagepage/), and a handler named after its row's place forwards to a
+// method named for what it does.
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
-#include <vector>
 
-#include "app/capturetypes.h"
-#include "app/watermarkblend.h"
-#include "kvcontrols/editors/kvcombo.h"
-#include "kvcontrols/editors/kvcombobox.h"
-#include "kvcontrols/editors/kvdatetimepicker.h"
-#include "kvcontrols/editors/kvinspector.h"
-#include "kvcontrols/editors/kvspinedit.h"
-#include "platform/forms/actiontoolbar.h"
+#include "app/mainwindow.h"
+#include "app/settings/optionkeys.h"
 #include "platform/forms/form.h"
-#include "platform/forms/imagelist.h"
 #include "platform/forms/mediaplayer.h"
-#include "platform/forms/pagecontrol.h"
-#include "platform/forms/splitter.h"
-#include "platform/forms/trackbar.h"
-#include "platform/rtl/datetime_type.h"
-#include "platform/shell/shellctrls.h"
-#include "vcontrols/buttons/vcbuttongroup.h"
-#include "vcontrols/buttons/vcimgbtn.h"
-#include "vcontrols/buttons/vcshapebtn.h"
-#include "vcontrols/combos/vccolorcombo.h"
-#include "vcontrols/combos/vcfontcombo.h"
-#include "vcontrols/imaging/vcimager.h"
-#include "vcontrols/outlook/vcoutlookbar.h"
-#include "vcontrols/panels/vcpanel.h"
-#include "vcontrols/statusbar/vcstatusbar.h"
-#include "vcontrols/text/vclabel.h"
 
-class TBitmap;
-class TMemoryStream;
-class TPicture;
+class TActionToolBar;
+class TErrorLog;
+class TImageEffects;
+class TImageList;
+class TPageControl;
+class TShellComboBox;
+class TShellListView;
+class TShellTreeView;
+class TSplitter;
 class TStringList;
+class TTabSheet;
+class TTrackBar;
+class TkvDBComboBox;
+class TkvDBComboDlg;
+class TkvDBDateTimePicker;
+class TkvDBSpinEdit;
+class TkvDataInspector;
+class TkvInspectorItem;
+class TvcButtonGroup;
+class TvcButtonGroupItem;
+class TvcColorCombo;
+class TvcCustomButtonGroup;
+class TvcCustomStatusBar;
+class TvcFontCombo;
+class TvcGroupBox;
+class TvcImageBtn;
+class TvcImager;
+class TvcLabel;
+class TvcOutlookBar;
+class TvcPanel;
+class TvcShapeBtn;
+class TvcStatusBar;
+class TvcStatusPanel;
+struct VIDEOHDR;
 
-class TFormGhost : public TForm {
+class TFormGhost : public TForm, public TMainWindow {
   KORCAM_CLASS(TFormGhost, TForm)
 
  public:
@@ -235,12 +238,12 @@ class TFormGhost : public TForm {
   PUBLISHED_FIELD(TvcFontCombo, vcFontComboText)
   PUBLISHED_FIELD(TvcFontCombo, vcFontComboTime)
 
-  // ---- creation, close, destruction (formghost.cpp) ---------------------------------------------
+  // ---- creation, close, destruction (formghost.cpp) -----------------------------------------------
   PUBLISHED_METHOD(FormCreate, TObject* Sender)
   PUBLISHED_METHOD(FormClose, TObject* Sender, TCloseAction& Action)
   PUBLISHED_METHOD(FormDestroy, TObject* Sender)
 
-  // ---- option handlers that start-up runs (formghostoptions.cpp) --------------------------------
+  // ---- preference rows that start-up runs (preferences/) -----------------------------------------
   PUBLISHED_METHOD(kvDBComboBoxCharSetChange, TObject* Sender)
   PUBLISHED_METHOD(kvDBSpinEditPreviewRateChange, TObject* Sender)
   PUBLISHED_METHOD(InspectorOptionsItems1Items8ItemChanged, TkvDataInspector* Sender, TkvInspectorItem* Item,
@@ -250,7 +253,7 @@ class TFormGhost : public TForm {
   PUBLISHED_METHOD(InspectorOptionsItems1Items12Items2Items2ItemChanged, TkvDataInspector* Sender,
                    TkvInspectorItem* Item, const std::string& NewValue)
 
-  // ---- handlers of features still to come (formghostpending.cpp) ---------------------------------
+  // ---- the option rows, editors and controls of each feature (see the feature folders) ------------
 #define KORCAM_ITEM_HANDLER(Name) \
   PUBLISHED_METHOD(Name, TkvDataInspector* Sender, TkvInspectorItem* Item, const std::string& NewValue)
   KORCAM_ITEM_HANDLER(InspectorOptionsItems0Items0ItemChanged)
@@ -339,8 +342,8 @@ class TFormGhost : public TForm {
   KORCAM_ITEM_HANDLER(InspectorImageEffectsItems0Items15Items3ItemChanged)
   KORCAM_ITEM_HANDLER(InspectorImageEffectsItems0Items16ItemChanged)
 #undef KORCAM_ITEM_HANDLER
-  PUBLISHED_METHOD(InspectorOptionsDrawDataCell, TkvDataInspector* Sender, TkvInspectorItem* Item, bool Selected,
-                   RECT Rect, bool& DefaultDrawing)
+  PUBLISHED_METHOD(InspectorOptionsDrawDataCell, TkvDataInspector* Sender, TkvInspectorItem* Item,
+                   bool Selected, RECT Rect, bool& DefaultDrawing)
   PUBLISHED_METHOD(InspectorOptionsDrawCaptionCell, TkvDataInspector* Sender, TkvInspectorItem* Item,
                    bool Selected, RECT Rect, RECT& CaptionRect, bool& DefaultDrawing)
   PUBLISHED_METHOD(InspectorOptionsMouseMove, TObject* Sender, TShiftState Shift, int X, int Y)
@@ -360,8 +363,8 @@ class TFormGhost : public TForm {
   PUBLISHED_METHOD(vcImageBtnImageExpandClick, TObject* Sender)
   PUBLISHED_METHOD(vcOutlookBar1Change, TvcCustomButtonGroup* ButtonGroup, TvcButtonGroupItem* OldSelected,
                    TvcButtonGroupItem* Selected)
-  PUBLISHED_METHOD(vcOutlookBarImageChange, TvcCustomButtonGroup* ButtonGroup, TvcButtonGroupItem* OldSelected,
-                   TvcButtonGroupItem* Selected)
+  PUBLISHED_METHOD(vcOutlookBarImageChange, TvcCustomButtonGroup* ButtonGroup,
+                   TvcButtonGroupItem* OldSelected, TvcButtonGroupItem* Selected)
   PUBLISHED_METHOD(vcButtonGroupTitlevcShapeBtnWebCamClick, TObject* Sender)
   PUBLISHED_METHOD(vcButtonGroupTitlevcShapeBtnAlbumClick, TObject* Sender)
   PUBLISHED_METHOD(vcButtonGroupTitlevcShapeBtnImageClick, TObject* Sender)
@@ -370,7 +373,8 @@ class TFormGhost : public TForm {
   PUBLISHED_METHOD(vcShapeBtnMotionClick, TObject* Sender)
   PUBLISHED_METHOD(vcShapeBtnFtpClick, TObject* Sender)
   PUBLISHED_METHOD(vcShapeBtnHttpClick, TObject* Sender)
-  PUBLISHED_METHOD(vcStatusBar1DrawPanel, TvcCustomStatusBar* StatusBar, TvcStatusPanel* Panel, const RECT& Rect)
+  PUBLISHED_METHOD(vcStatusBar1DrawPanel, TvcCustomStatusBar* StatusBar, TvcStatusPanel* Panel,
+                   const RECT& Rect)
   PUBLISHED_METHOD(ImageMainDblClick, TObject* Sender)
   PUBLISHED_METHOD(vcImagerImageStopDblClick, TObject* Sender)
   PUBLISHED_METHOD(vcPanelAlbumImageDblClick, TObject* Sender)
@@ -463,123 +467,142 @@ class TFormGhost : public TForm {
   PUBLISHED_METHOD(vcColorComboImageImageEffectsTintChange, TObject* Sender)
 
  public:
-  // ---- routines other parts of the program call ----------------------------------------------
-  // The option of that key in InspectorOptions (case-insensitive); raises when the form holds no
-  // such option, which a test of every key the code uses rules out.
-  TkvInspectorItem* FindOption(const std::string& Key) const;
-  // The same in InspectorImageEffects.
-  TkvInspectorItem* FindImageOption(const std::string& Key) const;
-  // Appends one line to the error-history log (see formghostsettings.cpp).
-  void WriteLog(const std::string& Message);
+  // ---- TMainWindow -------------------------------------------------------------------------------
+  TOptionTable& Options() override {
+    return *FOptions;
+  }
+  TOptionTable& ImageOptions() override {
+    return *FImageOptions;
+  }
+  TCaptureDevice& Capture() override {
+    return *FCapture;
+  }
+  TComposer& Composer() override {
+    return *FComposer;
+  }
+  TWatermark& Watermark() override {
+    return *FWatermark;
+  }
+  TMotionDetector& Motion() override {
+    return *FMotion;
+  }
+  TMotionResponse& MotionResponse() override {
+    return *FMotionResponse;
+  }
+  TPictureSaver& Pictures() override {
+    return *FPictures;
+  }
+  TSoundPlayer& Sound() override {
+    return *FSound;
+  }
+  TImageEffects& LiveEffects() {
+    return *FLiveEffects;
+  }
+  TImageEffects& ImagePageEffects() {
+    return *FImagePageEffects;
+  }
+
+  void WriteLog(const std::string& Message) override;
+  void RefreshMainImage(bool Force) override;
+  void ShowStatusMessage(const std::string& Message) override;
+  void PlaySoundFile(const std::string& FileName) override;
+  HWND OwnerWindow() override {
+    return Handle();
+  }
+  bool InTray() const override {
+    return FInTray;
+  }
+  bool Created() const override {
+    return FCreated;
+  }
+  // A real close was asked for and has not run yet.
+  bool RealClosePending() const {
+    return FRealClose;
+  }
+  void CloseForReal() override;
+  void MinimizedToTray() override;
+  void RestoredFromTray() override;
+  void StepVideoWindowSize() override;
+
+  // ---- routines of the window ----------------------------------------------------------------
   // Reads and writes both option tables from and to the program folder's file of that name.
   void LoadSettings(const std::string& FileName);
   void SaveSettings(const std::string& FileName);
-  // The capture device and the composition of the live picture.
-  void ListCaptureDrivers();
+  // The capture device as the "Select driver" row says, with the window around it (the driver
+  // dialogs' actions, the motion button and group, the preview); the still picture without one.
   void ConnectCaptureDriver();
   void DisconnectCaptureDriver();
-  void RefreshMainImage(bool Force);
+  // Reads the size the driver delivers back into the video size, its row and the layout.
+  void ApplyCaptureSize();
+  // Loads the picture "Picture file" names as the watermark.
   void LoadWatermark();
-  void BlendWatermark(TBitmap* Picture);
-  // The no-op dial-up hang-up of this edition (it keeps its place in the real close).
-  int HangUp();
-  // The e-mail hook of the motion response; this edition sends nothing.
-  void SendEmail(const std::string& SenderName, const std::string& SenderAddress, const std::string& Recipients,
-                 const std::string& Subject, const std::string& Body, bool Attachment);
-  // Plays a sound file (a bare name lies in the program folder) without waiting, after closing
-  // the sound that played before.
-  void PlaySoundFile(const std::string& FileName);
   // Asks for a picture now: the capture sound, then the picture timer fires at once.
   void CaptureImageNow();
-  // Shows a message in the status bar for a while.
-  void ShowStatusMessage(const std::string& Message);
-
-  // ---- the capture layer (formghostcapture.cpp) ------------------------------------------------
-  void PrepareFrameBuffer();
-  void ApplyCaptureSize();
-  void SetupSequenceCapture(bool ToFile);
-  void InstallCaptureCallbacks(HWND Window);
-  void RemoveCaptureCallbacks(HWND Window);
-  void OnCaptureFrame(HWND Window, LPVIDEOHDR Header);
-  void OnCaptureVideoStream(HWND Window, LPVIDEOHDR Header);
-  void OnCaptureError(HWND Window, int Id, LPCSTR Text);
-  void OnCaptureStatus(HWND Window, int Id, LPCSTR Text);
-  // A capture window message, sent only while the capture window is a window; 0 (failed) when
-  // it is not.
-  LRESULT SendCaptureMessage(UINT Message, WPARAM WParam = 0, LPARAM LParam = 0);
-  // Processes pending window messages for as long as the driver says it is capturing.
-  void WaitWhileCapturing();
-  // Opens the options table on the "Video Device" group, scrolled to the top.
-  void OpenVideoDeviceGroup();
-
-  // ---- the composition (formghostcompose.cpp) --------------------------------------------------
-  // Moves the six stamp placements from one video size to another, keeping their fractions.
-  void RescaleStampPlacements(int32_t OldWidth, int32_t OldHeight, int32_t NewWidth, int32_t NewHeight);
-  // The motion check that ends a composition of a connected device.
-  void CheckMotion();
-  // Whether the frame Current differs enough from Snapshot (FMotionSnapshotSize bytes each) to be
-  // a motion; a motion turns the motion button yellow.
-  bool DetectMotion(const uint8_t* Current, const uint8_t* Snapshot);
   // Lays out the video block and the album and image previews.
   void ArrangePanels();
+  // Closes every other option group and opens Group near the top of the options table.
+  void OpenOptionGroup(TOptionKey Group);
+  // The no-op dial-up hang-up of this edition (it keeps its place in the real close).
+  int HangUp();
 
-  // The keys that the program's code looks up, each once, with the table it lives in
-  // (false: InspectorOptions, true: InspectorImageEffects).
-  static const std::vector<std::pair<std::string, bool>>& OptionKeysInUse();
+  // The size of the video the window shows (the capture size, or the chosen size without a
+  // device).
+  int32_t VideoWidth() const {
+    return FVideoWidth;
+  }
+  int32_t VideoHeight() const {
+    return FVideoHeight;
+  }
+  // Where the options panel's splitter stands (kept in the settings file).
+  int32_t SplitterLeft() const {
+    return FSplitterLeft;
+  }
 
-  // ---- state (kept by the whole program) ------------------------------------------------------
-  // Capture connection.
-  HMODULE FCaptureLibrary = nullptr;
-  HWND FCaptureWindow = nullptr;
-  bool FConnected = false;
-  bool FConnecting = false;
+ protected:
+  void Dispatch(TMessage& Message) override;
+  // WM_ENDSESSION: the end of the session closes for real, whatever its parameters say.
+  void WMEndSession(TMessage& Message);
+
+ private:
+  // The steps of start-up and of the real close, in their order (formghost.cpp).
+  void CreateFeatures();
+  void SetTitles();
+  void HideWhatThisEditionLacks();
+  void LayOutPages();
+  void ReadSettingsFile();
+  void RestoreEditorsFromOptions();
+  void RestoreLayoutFromOptions();
+  void RestoreWindowBounds();
+  void RestoreDriverAndFormats();
+  void PrepareOptionRows();
+  void ShowInTrayOrOnScreen();
+  void ApplyOptionsThatActAtOnce();
+  void RestoreAlbumView();
+  void RealClose();
+  void StoreLayoutInOptions();
+  void StopEveryActivity();
+  void SwitchNetworkOff();
+
+  // The frames of the capture device: composed on this thread, the streamed ones written back.
+  void OnCaptureFrame(HWND Window, VIDEOHDR* Header);
+  void OnCaptureVideoStream(HWND Window, VIDEOHDR* Header);
+
+  std::unique_ptr<TOptionTable> FOptions;
+  std::unique_ptr<TOptionTable> FImageOptions;
+  std::unique_ptr<TErrorLog> FLog;
+  std::unique_ptr<TSoundPlayer> FSound;
+  std::unique_ptr<TCaptureDevice> FCapture;
+  std::unique_ptr<TWatermark> FWatermark;
+  std::unique_ptr<TMotionDetector> FMotion;
+  std::unique_ptr<TComposer> FComposer;
+  std::unique_ptr<TPictureSaver> FPictures;
+  std::unique_ptr<TMotionResponse> FMotionResponse;
+  std::unique_ptr<TImageEffects> FLiveEffects;
+  std::unique_ptr<TImageEffects> FImagePageEffects;
+
+  // The video size.
   int32_t FVideoWidth = 0;
   int32_t FVideoHeight = 0;
-  CAPDRIVERCAPS FDriverCaps{};
-  CAPSTATUS FCaptureStatus{};
-  // The driver index each entry of the driver list stands for (-1 for entry 0, "no driver").
-  std::vector<int32_t> FDriverIndices;
-  // Frame buffer.
-  std::vector<uint8_t> FCaptureFormat;
-  int32_t FCaptureFormatSize = 0;
-  BITMAPINFOHEADER FDecompressFormat{};
-  TDecompressorHandle FDecompressor;
-  bool FDecompressing = false;
-  BITMAPINFOHEADER FFrameHeader{};
-  int32_t FFrameHeaderSize = 0;
-  std::unique_ptr<TMemoryStream> FFrameBuffer;
-  uint8_t* FFrameBits = nullptr;
-  int32_t FFrameKind = 0;
-  std::unique_ptr<TBitmap> FFrameBitmap;
-  // Pictures and the watermark.
-  std::unique_ptr<TPicture> FStillPicture;
-  std::unique_ptr<TPicture> FComposedPicture;
-  // The bitmap a composition works on. Kept from one composition to the next, so that frames of
-  // one size reuse its memory.
-  std::unique_ptr<TBitmap> FWorkingBitmap;
-  std::unique_ptr<TBitmap> FWatermarkBitmap;
-  std::vector<uint8_t> FWatermarkPixels;
-  std::vector<uint8_t> FWatermarkAlpha;
-  bool FWatermarkHasAlpha = false;
-  bool FWatermarkNotReady = false;
-  // The blend's tables and scratch rows, made with the first blend and kept.
-  std::unique_ptr<TWatermarkBlender> FWatermarkBlender;
-  // Stamp placements (pixels, rescaled with the video size).
-  float FTextPlacementHorizontal = 0;
-  float FTextPlacementVertical = 0;
-  float FTimePlacementHorizontal = 0;
-  float FTimePlacementVertical = 0;
-  float FPicturePlacementHorizontal = 0;
-  float FPicturePlacementVertical = 0;
-  // Motion.
-  int32_t FMotionCycle = 0;
-  std::vector<uint8_t> FMotionSnapshot;
-  int32_t FMotionSnapshotSize = 0;
-  // A frame the check has to read first (one that is not of 24-bit rows); it and the snapshot
-  // then change places.
-  std::vector<uint8_t> FMotionFrame;
-  // Sound.
-  uint32_t FSoundDevice = 0;
   // Layout and pages.
   int32_t FSplitterLeft = 0;
   int32_t FSplitterImageLeft = 0;
@@ -589,46 +612,15 @@ class TFormGhost : public TForm {
   std::string FSelectedPathName;
   bool FShowSelectedPath = false;
   int32_t FMediaItemIndex = 0;
-  // Hidden network groups.
-  bool FFtpTransferring = false;
+  // The picture server's connections (hidden group).
   std::unique_ptr<TStringList> FHTTPConnections;
-  // Busy and guard flags (re-entry through the inner message loops of long steps).
-  bool FRendering = false;
-  bool FPreviewPaused = false;
-  bool FMotionBusy = false;
-  bool FSaveBusy = false;
-  bool FJpegCopying = false;
-  bool FLastShotCopying = false;
+  // Re-entry guards of the video size.
   bool FSizeApplying = false;
   bool FGamerSwitching = false;
   // Window state.
   bool FInTray = false;
   bool FRealClose = false;
   bool FCreated = false;
-  bool FSaveNow = false;
-  int32_t FSavedInterval = 0;
-
- protected:
-  void Dispatch(TMessage& Message) override;
-  // WM_ENDSESSION: the end of the session closes for real, whatever its parameters say.
-  void WMEndSession(TMessage& Message);
-
- private:
-  // The integer of an option's text; a text that does not convert (a hand-edited settings
-  // file) is logged and replaced by the form's own value.
-  int32_t OptionInteger(const std::string& Key);
-  // The time of an option's text, with the same fallback.
-  TDateTime OptionTime(const std::string& Key);
-  // The colour an option names ("Aqua", "None", or "RGB: r, g, b"), with the same fallback.
-  TColor OptionColor(TkvDataInspector* Table, const std::string& Key);
-  // Puts an option back to the text the form gave it, after logging why.
-  std::string RestoreFormValue(TkvDataInspector* Table, const std::string& Key, const std::string& Reason);
-  void RealClose();
-
-  // The option texts as the form resource gave them, per table, taken before the settings file
-  // is read: what a value that does not convert falls back to.
-  std::map<std::string, std::string> FFormOptions;
-  std::map<std::string, std::string> FFormImageOptions;
 };
 
 // The program's main window; nullptr before it is created and after it is freed.

@@ -25,6 +25,12 @@
 
 #include "app/datamodule1.h"
 #include "app/formghost.h"
+#include "app/settings/optiontable.h"
+#include "app/webcam/capturedevice.h"
+#include "app/webcam/composer.h"
+#include "app/webcam/motiondetector.h"
+#include "kvcontrols/editors/kvinspector.h"
+#include "vcontrols/panels/vcpanel.h"
 #include "platform/backends/headless/headless.h"
 #include "platform/capture/syntheticcamera.h"
 #include "platform/forms/application.h"
@@ -61,7 +67,8 @@ void UseCamera(DWORD Compression, TSize Size) {
   Settings.Height = Size.Height;
   Settings.RefusedCodes.clear();
   if (Compression != BI_RGB) Settings.RefusedCodes.push_back(BI_RGB);
-  Form->FindOption("Video Window Size")
+  Form->Options()
+      .Item(TOptionKey::VideoWindowSize)
       ->SetEditText(std::to_string(Size.Width) + " x " + std::to_string(Size.Height));
   Form->InspectorOptionsItems0Items5ItemChanged(nullptr, nullptr, "0");
   Form->ConnectCaptureDriver();
@@ -126,7 +133,7 @@ int main(int argc, char** argv) {
   Application->CreateForm(DataModule1);
   Application->CreateForm(FormGhost);
   Application->ProcessMessages();
-  if (!FormGhost->FConnected) {
+  if (!FormGhost->Capture().Connected()) {
     std::fprintf(stderr, "bench_composition: the synthetic camera did not connect\n");
     return 1;
   }
@@ -153,17 +160,17 @@ int main(int argc, char** argv) {
       const std::string Camera = Code == BI_RGB ? "24-bit" : "YUY2";
       Register(Prefix + "camera alone, " + Camera, [Size, Code](benchmark::State& State) {
         UseCamera(Code, Size);
-        FormGhost->RemoveCaptureCallbacks(FormGhost->FCaptureWindow);
-        for (auto _ : State) FormGhost->SendCaptureMessage(WM_CAP_GRAB_FRAME_NOSTOP);
-        FormGhost->InstallCaptureCallbacks(FormGhost->FCaptureWindow);
+        FormGhost->Capture().RemoveCaptureCallbacks();
+        for (auto _ : State) FormGhost->Capture().SendCaptureMessage(WM_CAP_GRAB_FRAME_NOSTOP);
+        FormGhost->Capture().InstallCaptureCallbacks(FormGhost->Handle());
       });
       // The composition is skipped (one runs already): what is left is the frame reaching the
       // frame buffer and the frame bitmap.
       Register(Prefix + "camera and frame in, " + Camera, [Size, Code](benchmark::State& State) {
         UseCamera(Code, Size);
-        FormGhost->FRendering = true;
-        for (auto _ : State) FormGhost->SendCaptureMessage(WM_CAP_GRAB_FRAME_NOSTOP);
-        FormGhost->FRendering = false;
+        FormGhost->Composer().Stop();
+        for (auto _ : State) FormGhost->Capture().SendCaptureMessage(WM_CAP_GRAB_FRAME_NOSTOP);
+        FormGhost->Composer().EndInterruptedComposition();
       });
     }
     Register(Prefix + "composition", [Size](benchmark::State& State) {
@@ -172,7 +179,7 @@ int main(int argc, char** argv) {
     });
     Register(Prefix + "composition without stamps", [Size](benchmark::State& State) {
       UseCamera(BI_RGB, Size);
-      TkvInspectorItem* Gamer = FormGhost->FindOption("Gamer View Enable");
+      TkvInspectorItem* Gamer = FormGhost->Options().Item(TOptionKey::GamerViewEnable);
       Gamer->SetChecked(true);
       for (auto _ : State) FormGhost->RefreshMainImage(false);
       Gamer->SetChecked(false);
@@ -182,11 +189,34 @@ int main(int argc, char** argv) {
       TFormGhost* Form = FormGhost;
       std::vector<uint8_t> Frame(size_t(Size.Width) * 3 * size_t(Size.Height));
       for (auto _ : State) {
-        Form->FFrameBuffer->SetPosition(0);
-        Form->FComposedPicture->Bitmap()->SaveToStream(*Form->FFrameBuffer);
-        std::memcpy(Frame.data(), static_cast<uint8_t*>(Form->FFrameBuffer->Memory()) + 54, Frame.size());
+        Form->Capture().Frames().Image().SetPosition(0);
+        Form->Composer().ComposedPicture()->Bitmap()->SaveToStream(Form->Capture().Frames().Image());
+        std::memcpy(Frame.data(), static_cast<uint8_t*>(Form->Capture().Frames().Image().Memory()) + 54,
+                    Frame.size());
         benchmark::DoNotOptimize(Frame.data());
       }
+    });
+  }
+  // The option reads of one composition: found by their key texts, as a composition once read them
+  // (every search upper-cases every key of the table), and through the rows the window resolved
+  // at start-up.
+  {
+    const TOptionKey Reads[] = {TOptionKey::EnableMotionDetection, TOptionKey::TextStampCaption,
+                                TOptionKey::TimeStampCaption,      TOptionKey::EnablePictureStamp,
+                                TOptionKey::EnablePictureStamp,    TOptionKey::EnablePictureTransparency,
+                                TOptionKey::GamerViewEnable,       TOptionKey::EnableTextTextStamp,
+                                TOptionKey::EnableTextTimeStamp,   TOptionKey::EnableTimeTimeStamp,
+                                TOptionKey::EnableTimeTextStamp,   TOptionKey::EnableMotionDetection};
+    Register("option reads of a composition, by key text", [Reads](benchmark::State& State) {
+      TkvDataInspector* Table = FormGhost->InspectorOptions;
+      for (auto _ : State)
+        for (TOptionKey Key : Reads)
+          benchmark::DoNotOptimize(Table->FindItemByTagString(OptionKeyText(Key))->EditText());
+    });
+    Register("option reads of a composition, resolved", [Reads](benchmark::State& State) {
+      const TOptionTable& Options = FormGhost->Options();
+      for (auto _ : State)
+        for (TOptionKey Key : Reads) benchmark::DoNotOptimize(Options.Text(Key));
     });
   }
   // The capture thread's synchronous send and the user-interface thread's answer, without the
@@ -235,6 +265,10 @@ int main(int argc, char** argv) {
                 Ms("tick, 24-bit camera"), Ms("tick, YUY2 camera"), CopyIn, DecompressIn, Ms("composition"),
                 Stamps, Ms("write-back of a streamed frame"), Reporter.Milliseconds("cross-thread hand-off"));
   }
+  std::printf(
+      "\nThe option reads of one composition, microseconds (medians): by key text %.3f, resolved %.3f\n",
+      Reporter.Milliseconds("option reads of a composition, by key text") * 1000,
+      Reporter.Milliseconds("option reads of a composition, resolved") * 1000);
 
   DestroyWindow(HandOffWindow);
   FormGhost->Free();

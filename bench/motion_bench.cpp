@@ -3,7 +3,8 @@
 // read and the comparison, beside a comparison one byte at a time), and the whole preview tick of
 // the synthetic camera with motion detection on and off (and once with three image effects on), so
 // that the live path's figure per frame includes the check (which runs on one frame in three). The
-// program runs headless with the main window's default options otherwise. After the benchmark table a summary gives milliseconds per frame.
+// program runs headless with the main window's default options otherwise. After the benchmark table a summary
+// gives milliseconds per frame.
 //
 //   bench_motion [--benchmark_filter=...]
 
@@ -21,7 +22,13 @@
 
 #include "app/datamodule1.h"
 #include "app/formghost.h"
-#include "app/motion.h"
+#include "app/settings/optiontable.h"
+#include "app/webcam/capturedevice.h"
+#include "app/webcam/composer.h"
+#include "app/webcam/motion.h"
+#include "app/webcam/motiondetector.h"
+#include "kvcontrols/editors/kvinspector.h"
+#include "vcontrols/panels/vcpanel.h"
 #include "platform/backends/headless/headless.h"
 #include "platform/capture/syntheticcamera.h"
 #include "platform/forms/application.h"
@@ -46,7 +53,9 @@ void UseCamera(DWORD Compression, TSize Size) {
   Settings.Height = Size.Height;
   Settings.RefusedCodes.clear();
   if (Compression != BI_RGB) Settings.RefusedCodes.push_back(BI_RGB);
-  Form->FindOption("Video Window Size")->SetEditText(std::to_string(Size.Width) + " x " + std::to_string(Size.Height));
+  Form->Options()
+      .Item(TOptionKey::VideoWindowSize)
+      ->SetEditText(std::to_string(Size.Width) + " x " + std::to_string(Size.Height));
   Form->InspectorOptionsItems0Items5ItemChanged(nullptr, nullptr, "0");
   Form->ConnectCaptureDriver();
   Form->vcPanel1->SetBounds(0, 0, Size.Width, Size.Height);
@@ -56,22 +65,20 @@ void UseCamera(DWORD Compression, TSize Size) {
 }
 
 void ForgetSnapshot() {
-  FormGhost->FMotionSnapshot.clear();
-  FormGhost->FMotionSnapshotSize = 0;
-  FormGhost->FMotionCycle = 0;
+  FormGhost->Motion().Reset();
 }
 
 void Detection(bool On) {
-  FormGhost->FindOption("Enable motion detection")->SetChecked(On);
+  FormGhost->Options().Item(TOptionKey::EnableMotionDetection)->SetChecked(On);
   ForgetSnapshot();
 }
 
 // The live image's effects: the master and three common effects at the form's values (gray scale,
 // contrast, sharpen), or all off.
 void Effects(bool On) {
-  for (const char* Key : {"Enable Image Effects", "Image Effects Gray Scale", "Image Effects Contrast",
-                          "Image Effects Sharpen"})
-    FormGhost->FindOption(Key)->SetChecked(On);
+  for (TOptionKey Key : {TOptionKey::EnableImageEffects, TOptionKey::ImageEffectsGrayScale,
+                         TOptionKey::ImageEffectsContrast, TOptionKey::ImageEffectsSharpen})
+    FormGhost->Options().SetChecked(Key, On);
   FormGhost->InspectorOptionsItems10Items16ItemChanged(nullptr, nullptr, "");
 }
 
@@ -125,7 +132,7 @@ int main(int argc, char** argv) {
   Application->CreateForm(DataModule1);
   Application->CreateForm(FormGhost);
   Application->ProcessMessages();
-  if (!FormGhost->FConnected) {
+  if (!FormGhost->Capture().Connected()) {
     std::fprintf(stderr, "bench_motion: the synthetic camera did not connect\n");
     return 1;
   }
@@ -138,23 +145,25 @@ int main(int argc, char** argv) {
     Register(Prefix + "check", [Size](benchmark::State& State) {
       UseCamera(BI_RGB, Size);
       Detection(true);
-      for (auto _ : State) {
-        FormGhost->FMotionCycle = 0;
-        FormGhost->CheckMotion();
-      }
+      // The check compares on one call in three; the other two only count.
+      TBitmap& Frame = FormGhost->Capture().Frames().Bitmap();
+      for (auto _ : State)
+        for (int Call = 0; Call < 3; ++Call) FormGhost->Motion().CheckMotion(Frame);
       Detection(false);
     });
     Register(Prefix + "read the frame's rows", [Size](benchmark::State& State) {
       UseCamera(BI_RGB, Size);
       std::vector<uint8_t> Rows;
-      for (auto _ : State) benchmark::DoNotOptimize(ReadMotionRows(*FormGhost->FFrameBitmap, Rows));
+      for (auto _ : State)
+        benchmark::DoNotOptimize(ReadMotionRows(FormGhost->Capture().Frames().Bitmap(), Rows));
     });
     const size_t Bytes = size_t((Size.Width * 24 + 31) / 32) * 4 * size_t(Size.Height);
     auto Frames = std::make_shared<std::vector<uint8_t>>(Bytes * 2);
     std::mt19937 Random(105);
     for (uint8_t& Byte : *Frames) Byte = uint8_t(Random() & 0x0F);  // about one byte in 16 equal
     Register(Prefix + "compare", [Frames, Bytes](benchmark::State& State) {
-      for (auto _ : State) benchmark::DoNotOptimize(CountEqualBytes(Frames->data(), Frames->data() + Bytes, Bytes));
+      for (auto _ : State)
+        benchmark::DoNotOptimize(CountEqualBytes(Frames->data(), Frames->data() + Bytes, Bytes));
     });
     Register(Prefix + "compare one byte at a time", [Frames, Bytes](benchmark::State& State) {
       for (auto _ : State)
@@ -163,12 +172,13 @@ int main(int argc, char** argv) {
     for (const DWORD Code : {DWORD(BI_RGB), YUY2}) {
       const std::string Camera = Code == BI_RGB ? "24-bit" : "YUY2";
       for (const bool On : {false, true}) {
-        Register(Prefix + "tick, " + Camera + ", detection " + (On ? "on" : "off"), [Size, Code, On](benchmark::State& State) {
-          UseCamera(Code, Size);
-          Detection(On);
-          for (auto _ : State) DataModule1->TimerPreviewTimer(nullptr);
-          Detection(false);
-        });
+        Register(Prefix + "tick, " + Camera + ", detection " + (On ? "on" : "off"),
+                 [Size, Code, On](benchmark::State& State) {
+                   UseCamera(Code, Size);
+                   Detection(On);
+                   for (auto _ : State) DataModule1->TimerPreviewTimer(nullptr);
+                   Detection(false);
+                 });
       }
     }
     Register(Prefix + "tick, 24-bit, detection and effects on", [Size](benchmark::State& State) {
@@ -184,19 +194,20 @@ int main(int argc, char** argv) {
   TCollectingReporter Reporter;
   benchmark::RunSpecifiedBenchmarks(&Reporter);
 
-  std::printf("\nMotion detection, ms (medians); a check runs on one frame in three. \"read\" is the way of frames\n"
-              "that are not of 24-bit rows; \"per frame\" is a check's share of each frame. The ticks are the whole\n"
-              "live path of one frame: capture, frame in, composition with stamps, effects, motion check.\n");
-  std::printf("%-9s %7s %7s %8s %7s %9s %11s %11s %11s %11s %13s\n", "size", "check", "read", "compare", "1 by 1",
-              "per frame", "24 off", "24 on", "YUY2 off", "YUY2 on", "24 on+effects");
+  std::printf(
+      "\nMotion detection, ms (medians); a check runs on one frame in three. \"read\" is the way of frames\n"
+      "that are not of 24-bit rows; \"per frame\" is a check's share of each frame. The ticks are the whole\n"
+      "live path of one frame: capture, frame in, composition with stamps, effects, motion check.\n");
+  std::printf("%-9s %7s %7s %8s %7s %9s %11s %11s %11s %11s %13s\n", "size", "check", "read", "compare",
+              "1 by 1", "per frame", "24 off", "24 on", "YUY2 off", "YUY2 on", "24 on+effects");
   for (const TSize& Size : Sizes) {
     const std::string P = Size.Name() + "/";
     auto Ms = [&](const std::string& Name) { return Reporter.Milliseconds(P + Name); };
-    std::printf("%-9s %7.3f %7.3f %8.3f %7.3f %9.3f %11.3f %11.3f %11.3f %11.3f %13.3f\n", Size.Name().c_str(),
-                Ms("check"), Ms("read the frame's rows"), Ms("compare"), Ms("compare one byte at a time"),
-                Ms("check") / 3, Ms("tick, 24-bit, detection off"), Ms("tick, 24-bit, detection on"),
-                Ms("tick, YUY2, detection off"), Ms("tick, YUY2, detection on"),
-                Ms("tick, 24-bit, detection and effects on"));
+    std::printf("%-9s %7.3f %7.3f %8.3f %7.3f %9.3f %11.3f %11.3f %11.3f %11.3f %13.3f\n",
+                Size.Name().c_str(), Ms("check"), Ms("read the frame's rows"), Ms("compare"),
+                Ms("compare one byte at a time"), Ms("check") / 3, Ms("tick, 24-bit, detection off"),
+                Ms("tick, 24-bit, detection on"), Ms("tick, YUY2, detection off"),
+                Ms("tick, YUY2, detection on"), Ms("tick, 24-bit, detection and effects on"));
   }
 
   FormGhost->Free();

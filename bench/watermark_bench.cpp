@@ -14,7 +14,7 @@
 #include <random>
 #include <vector>
 
-#include "app/watermarkblend.h"
+#include "app/webcam/watermarkblend.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/errorlog.h"
-#include "app/optiontext.h"
+#include "app/settings/errorlog.h"
+#include "app/settings/optiontext.h"
 
 namespace {
 

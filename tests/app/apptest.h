@@ -3,16 +3,56 @@
 // clock and the headless screen of the control tests, the capture drivers of the capture tests
 // (the synthetic camera alone, whatever the machine has), and the program's two top-level objects
 // created as the entry point creates them. The program's own sleeps (a driver let go) move the
-// manual clock on by themselves.
+// manual clock on by themselves. The tests reach the window's controls and its features, so the
+// fixture brings their declarations along.
 
 #include <string>
 
 #include "app/datamodule1.h"
+#include "app/effects/imageeffects.h"
 #include "app/formghost.h"
+#include "app/settings/optiontable.h"
+#include "app/webcam/capturedevice.h"
+#include "app/webcam/composer.h"
+#include "app/webcam/motiondetector.h"
+#include "app/webcam/motionresponse.h"
+#include "app/webcam/picturesaver.h"
+#include "app/webcam/soundplayer.h"
+#include "app/webcam/watermark.h"
+#include "kvcontrols/editors/kvcombo.h"
+#include "kvcontrols/editors/kvcombobox.h"
+#include "kvcontrols/editors/kvdatetimepicker.h"
+#include "kvcontrols/editors/kvinspector.h"
+#include "kvcontrols/editors/kvspinedit.h"
+#include "platform/forms/actiontoolbar.h"
+#include "platform/forms/form.h"
+#include "platform/forms/imagelist.h"
+#include "platform/forms/mediaplayer.h"
+#include "platform/forms/pagecontrol.h"
+#include "platform/forms/splitter.h"
+#include "platform/forms/trackbar.h"
+#include "platform/rtl/datetime_type.h"
+#include "platform/shell/shellctrls.h"
 #include "tests/platform/capture/capture_support.h"
 #include "tests/platform/forms/controltest.h"
+#include "vcontrols/buttons/vcbuttongroup.h"
+#include "vcontrols/buttons/vcimgbtn.h"
+#include "vcontrols/buttons/vcshapebtn.h"
+#include "vcontrols/combos/vccolorcombo.h"
+#include "vcontrols/combos/vcfontcombo.h"
+#include "vcontrols/imaging/vcimager.h"
+#include "vcontrols/outlook/vcoutlookbar.h"
+#include "vcontrols/panels/vcpanel.h"
+#include "vcontrols/statusbar/vcstatusbar.h"
+#include "vcontrols/text/vclabel.h"
 
 class TAppTest : public FormsTest::TFormsTest {
+ public:
+  // The row of that key in the live table or the Image page's, found as the table's own search
+  // finds it; raises for a key the table does not hold, so that the test fails at once.
+  static TkvInspectorItem* Option(const std::string& Key);
+  static TkvInspectorItem* ImageOption(const std::string& Key);
+
  protected:
   void SetUp() override;
   void TearDown() override;
@@ -32,9 +72,6 @@ class TAppTest : public FormsTest::TFormsTest {
   // The file's content; "" when it is missing.
   std::string ReadText(const std::string& Name) const;
   bool Exists(const std::string& Name) const;
-
-  TkvInspectorItem* Option(const std::string& Key) const { return FormGhost->FindOption(Key); }
-  TkvInspectorItem* ImageOption(const std::string& Key) const { return FormGhost->FindImageOption(Key); }
 
   // The program folder, with its trailing "/".
   std::string Folder;

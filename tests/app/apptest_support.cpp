@@ -1,11 +1,31 @@
-#include "tests/app/apptest.h"
-
 #include <stdlib.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
+
+#include "kvcontrols/editors/kvinspector.h"
+#include "tests/app/apptest.h"
+
+namespace {
+
+TkvInspectorItem* Row(TkvDataInspector* Table, const std::string& Key) {
+  TkvInspectorItem* Item = Table->FindItemByTagString(Key);
+  if (!Item) throw std::runtime_error("no option \"" + Key + "\" in " + Table->Name());
+  return Item;
+}
+
+}  // namespace
+
+TkvInspectorItem* TAppTest::Option(const std::string& Key) {
+  return Row(FormGhost->InspectorOptions, Key);
+}
+
+TkvInspectorItem* TAppTest::ImageOption(const std::string& Key) {
+  return Row(FormGhost->InspectorImageEffects, Key);
+}
 
 void TAppTest::SetUp() {
   TFormsTest::SetUp();

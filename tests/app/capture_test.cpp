@@ -6,8 +6,8 @@
 
 #include <cstring>
 
-#include "app/capturetypes.h"
-#include "app/optiontext.h"
+#include "app/settings/optiontext.h"
+#include "app/webcam/capturetypes.h"
 #include "platform/capture/syntheticcamera.h"
 #include "platform/forms/picture.h"
 #include "platform/rtl/streams.h"
@@ -107,15 +107,15 @@ TEST_F(CaptureLayer, AFirstStartChoosesTheFirstDriverThatConnects) {
     InstallDrivers(Case.Drivers);
     StartWith();
     const bool Connected = Case.Entry > 0;
-    EXPECT_EQ(FormGhost->FConnected, Connected);
-    EXPECT_FALSE(FormGhost->FConnecting);
+    EXPECT_EQ(FormGhost->Capture().Connected(), Connected);
+    EXPECT_FALSE(FormGhost->Capture().Connecting());
     EXPECT_EQ(FormGhost->kvDBComboBoxSelectDriver->ItemIndex(), Connected ? Case.Entry : -1);
     EXPECT_EQ(Option("Select driver")->EditText(), Case.Chosen);
     EXPECT_EQ(ConnectedDriver(),
               Connected ? std::string(Case.Chosen).substr(0, std::strlen(Case.Chosen) - 4) : "");
     // The options open on the video device group either way.
     EXPECT_TRUE(Option("Video Device")->Expanded());
-    EXPECT_EQ(FormGhost->FCaptureWindow != nullptr, Connected);
+    EXPECT_EQ(FormGhost->Capture().CaptureWindow() != nullptr, Connected);
     EXPECT_EQ(DataModule1->TimerPreview->Enabled(), Connected);
     EXPECT_EQ(DataModule1->ActionMovie->Enabled(), Connected);
     EXPECT_EQ(DataModule1->ActionVideoOptions->Enabled(), Connected);
@@ -125,9 +125,13 @@ TEST_F(CaptureLayer, AFirstStartChoosesTheFirstDriverThatConnects) {
     EXPECT_FALSE(DataModule1->ActionVideoOutput->Visible()) << "and no display dialog";
     EXPECT_EQ(Option("Motion detection")->Visible(), Connected);
     EXPECT_EQ(FormGhost->vcShapeBtnMotion->Enabled(), Connected);
-    if (Connected) { EXPECT_EQ(FormGhost->vcShapeBtnMotion->Color(), clMoneyGreen); }
+    if (Connected) {
+      EXPECT_EQ(FormGhost->vcShapeBtnMotion->Color(), clMoneyGreen);
+    }
     // Without a device the still picture is composed at once.
-    if (!Connected) { EXPECT_NE(Composed(), nullptr); }
+    if (!Connected) {
+      EXPECT_NE(Composed(), nullptr);
+    }
     Stop();
   }
 }
@@ -152,12 +156,12 @@ TEST_F(CaptureLayer, AStoredChoiceConnectsItsOwnDriver) {
                     {TDriverKind::Synthetic, "Second Camera"}});
     StartWith(std::string("[Options]\nSelect driver=") + Case.Stored + "\n");
     EXPECT_EQ(ConnectedDriver(), Case.Connected);
-    EXPECT_EQ(FormGhost->FConnected, *Case.Connected != 0);
+    EXPECT_EQ(FormGhost->Capture().Connected(), *Case.Connected != 0);
     // A stored choice is no first start: the options stay as they were.
     EXPECT_FALSE(Option("Video Device")->Expanded());
     EXPECT_EQ(Option("Select driver")->EditText(), Case.Stored);
-    if (!FormGhost->FConnected) {
-      EXPECT_EQ(FormGhost->FCaptureWindow, nullptr);
+    if (!FormGhost->Capture().Connected()) {
+      EXPECT_EQ(FormGhost->Capture().CaptureWindow(), nullptr);
       for (TAction* Action : {DataModule1->ActionFormatSetup, DataModule1->ActionSourceSetup,
                               DataModule1->ActionVideoOutput, DataModule1->ActionVideoCompression})
         EXPECT_FALSE(Action->Visible()) << Action->Name();
@@ -172,16 +176,16 @@ TEST_F(CaptureLayer, AStoredChoiceConnectsItsOwnDriver) {
 TEST_F(CaptureLayer, ADriverWithoutCapabilitiesStaysConnectedAndTheNextConnectRuns) {
   InstallDrivers({{TDriverKind::Silent, "Silent Camera"}, {TDriverKind::Synthetic, "Synthetic Camera"}});
   StartWith("[Options]\nSelect driver=Silent Camera 1.0\n");
-  EXPECT_TRUE(FormGhost->FConnected);
-  EXPECT_FALSE(FormGhost->FConnecting);
+  EXPECT_TRUE(FormGhost->Capture().Connected());
+  EXPECT_FALSE(FormGhost->Capture().Connecting());
   EXPECT_FALSE(DataModule1->TimerPreview->Enabled()) << "no preview runs";
-  EXPECT_EQ(FormGhost->FFrameBuffer->Size(), 0);
+  EXPECT_EQ(FormGhost->Capture().Frames().Image().Size(), 0);
 
   FormGhost->kvDBComboBoxSelectDriver->SetItemIndex(2);
   FormGhost->kvDBComboBoxSelectDriverCloseUp(FormGhost->kvDBComboBoxSelectDriver, true);
   EXPECT_EQ(ConnectedDriver(), "Synthetic Camera");
   EXPECT_TRUE(DataModule1->TimerPreview->Enabled());
-  EXPECT_FALSE(FormGhost->FConnecting);
+  EXPECT_FALSE(FormGhost->Capture().Connecting());
 }
 
 TEST_F(CaptureLayer, WithoutTheCaptureLibraryABoxSaysSoAndALaterConnectMayTryAgain) {
@@ -193,12 +197,12 @@ TEST_F(CaptureLayer, WithoutTheCaptureLibraryABoxSaysSoAndALaterConnectMayTryAga
   EXPECT_EQ(Boxes[0].Text, "Can't find system file avicap32.dll");
   EXPECT_EQ(Boxes[0].Caption, "Error");
   EXPECT_EQ(Boxes[0].Type & 0xF, UINT(MB_OK));
-  EXPECT_FALSE(FormGhost->FConnected);
-  EXPECT_FALSE(FormGhost->FConnecting);
+  EXPECT_FALSE(FormGhost->Capture().Connected());
+  EXPECT_FALSE(FormGhost->Capture().Connecting());
   EXPECT_EQ(ModuleLoadCount("avicap32.dll"), Loads);
 
   FormGhost->ConnectCaptureDriver();
-  EXPECT_TRUE(FormGhost->FConnected);
+  EXPECT_TRUE(FormGhost->Capture().Connected());
   EXPECT_EQ(ModuleLoadCount("avicap32.dll"), Loads + 1);
   CloseForReal();
   EXPECT_EQ(ModuleLoadCount("avicap32.dll"), Loads) << "the real close lets the library go";
@@ -207,8 +211,8 @@ TEST_F(CaptureLayer, WithoutTheCaptureLibraryABoxSaysSoAndALaterConnectMayTryAga
 // The frame buffer is a whole bitmap file in memory; frames land in its rows bottom-up.
 TEST_F(CaptureLayer, TheFrameBufferIsABitmapFileThatFramesAreCopiedInto) {
   StartWith();
-  ASSERT_TRUE(FormGhost->FConnected);
-  TMemoryStream& Buffer = *FormGhost->FFrameBuffer;
+  ASSERT_TRUE(FormGhost->Capture().Connected());
+  TMemoryStream& Buffer = FormGhost->Capture().Frames().Image();
   const uint32_t ImageSize = 320 * 3 * 240;
   ASSERT_EQ(Buffer.Size(), int64_t(14 + 40 + ImageSize));
   const auto* Bytes = static_cast<const uint8_t*>(Buffer.Memory());
@@ -228,13 +232,14 @@ TEST_F(CaptureLayer, TheFrameBufferIsABitmapFileThatFramesAreCopiedInto) {
   EXPECT_EQ(Header.biHeight, 240);
   EXPECT_EQ(Header.biBitCount, 24);
   EXPECT_EQ(Header.biSizeImage, ImageSize);
-  EXPECT_EQ(FormGhost->FFrameBits, Bytes + 54);
-  EXPECT_EQ(FormGhost->FFrameKind, 1);
-  EXPECT_FALSE(FormGhost->FDecompressing);
+  EXPECT_EQ(FormGhost->Capture().Frames().Bits(), Bytes + 54);
+  EXPECT_EQ(FormGhost->Capture().Frames().Kind(), 1);
+  EXPECT_FALSE(FormGhost->Capture().Frames().Decompressing());
 
   Tick();
-  CaptureTest::ExpectDibNear(FormGhost->FFrameBits, 320, 240, 24, true, CaptureTest::StillScene(320, 240), 0);
-  EXPECT_EQ(FormGhost->FFrameBitmap->Width(), 320);
+  CaptureTest::ExpectDibNear(FormGhost->Capture().Frames().Bits(), 320, 240, 24, true,
+                             CaptureTest::StillScene(320, 240), 0);
+  EXPECT_EQ(FormGhost->Capture().Frames().Bitmap().Width(), 320);
   EXPECT_EQ(Compositions, 1);
 }
 
@@ -256,14 +261,15 @@ TEST_F(CaptureLayer, CompressedCamerasAreDecompressedIntoTheFrameBuffer) {
     SyntheticCameraSettings().Compression = Case.Compression;
     SyntheticCameraSettings().RefusedCodes = {BI_RGB};
     StartWith();
-    ASSERT_TRUE(FormGhost->FConnected);
-    EXPECT_EQ(FormGhost->FFrameKind, 0);
-    EXPECT_TRUE(FormGhost->FDecompressing);
-    EXPECT_EQ(FormGhost->FFrameHeader.biBitCount, Case.Bits);
-    EXPECT_EQ(FormGhost->FDecompressFormat.biBitCount, Case.Bits) << "what the decompressor writes";
-    EXPECT_EQ(FormGhost->FFrameBuffer->Size(), int64_t(54 + 320 * 240 * Case.Bits / 8));
+    ASSERT_TRUE(FormGhost->Capture().Connected());
+    EXPECT_EQ(FormGhost->Capture().Frames().Kind(), 0);
+    EXPECT_TRUE(FormGhost->Capture().Frames().Decompressing());
+    EXPECT_EQ(FormGhost->Capture().Frames().Header().biBitCount, Case.Bits);
+    EXPECT_EQ(FormGhost->Capture().Frames().DecompressFormat().biBitCount, Case.Bits)
+        << "what the decompressor writes";
+    EXPECT_EQ(FormGhost->Capture().Frames().Image().Size(), int64_t(54 + 320 * 240 * Case.Bits / 8));
     Tick();
-    CaptureTest::ExpectDibNear(FormGhost->FFrameBits, 320, 240, Case.Bits, true,
+    CaptureTest::ExpectDibNear(FormGhost->Capture().Frames().Bits(), 320, 240, Case.Bits, true,
                                CaptureTest::StillScene(320, 240), Case.Tolerance);
     EXPECT_EQ(Compositions, 1);
     Stop();
@@ -277,24 +283,24 @@ TEST_F(CaptureLayer, ADriverThatDeliversAnotherSizeMovesTheSizeAndThePlacements)
   SyntheticCameraSettings().ForcedWidth = 176;
   SyntheticCameraSettings().ForcedHeight = 144;
   StartWith();
-  EXPECT_EQ(FormGhost->FVideoWidth, 176);
-  EXPECT_EQ(FormGhost->FVideoHeight, 144);
+  EXPECT_EQ(FormGhost->VideoWidth(), 176);
+  EXPECT_EQ(FormGhost->VideoHeight(), 144);
   EXPECT_EQ(Option("Video Window Size")->EditText(), "176 x 144");
   // 30 x 5 at 320 x 240 is 16.5 x 3 at 176 x 144; the rows show whole pixels.
-  EXPECT_FLOAT_EQ(FormGhost->FTextPlacementHorizontal, 16.5f);
+  EXPECT_FLOAT_EQ(FormGhost->Composer().Placement(TComposer::TPlacement::TextX), 16.5f);
   EXPECT_EQ(Option("Text horisontal placement")->EditText(), "16");
   EXPECT_EQ(FormGhost->kvDBSpinEditTextPlacementHorizontal->Value(), 16);
   EXPECT_EQ(Option("Text vertical placement")->EditText(), "3");
   EXPECT_EQ(Option("Time horisontal placement")->EditText(), "104");
-  EXPECT_EQ(FormGhost->FFrameHeader.biWidth, 176);
+  EXPECT_EQ(FormGhost->Capture().Frames().Header().biWidth, 176);
   Tick();
-  EXPECT_EQ(FormGhost->FFrameBitmap->Width(), 176);
+  EXPECT_EQ(FormGhost->Capture().Frames().Bitmap().Width(), 176);
 }
 
 // A frame buffer that cannot be read is logged and built again; the next frame shows.
 TEST_F(CaptureLayer, AFrameThatCannotBeLoadedIsLoggedAndTheBufferRebuilt) {
   StartWith();
-  auto* Bytes = static_cast<uint8_t*>(FormGhost->FFrameBuffer->Memory());
+  auto* Bytes = static_cast<uint8_t*>(FormGhost->Capture().Frames().Image().Memory());
   Bytes[14 + 14] = 7;  // a bit count no bitmap has
   Tick();
   EXPECT_NE(ReadText("korcam.log").find("  Frame Callback failed\r\n"), std::string::npos)
@@ -322,15 +328,18 @@ TEST_F(CaptureLayer, TicksComposeByTrayMotionDetectionAndPause) {
   StartWith();
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
-    FormGhost->FInTray = Case.InTray;
+    if (Case.InTray)
+      FormGhost->MinimizedToTray();
+    else
+      FormGhost->RestoredFromTray();
     Option("Enable motion detection")->SetChecked(Case.Motion);
-    FormGhost->FPreviewPaused = Case.Paused;
+    FormGhost->Capture().SetPreviewPaused(Case.Paused);
     Compositions = 0;
     Tick();
     EXPECT_EQ(Compositions, Case.Compositions);
-    EXPECT_EQ(FormGhost->FPreviewPaused, Case.Paused) << "a tick leaves the pause as it found it";
+    EXPECT_EQ(FormGhost->Capture().PreviewPaused(), Case.Paused) << "a tick leaves the pause as it found it";
     EXPECT_TRUE(DataModule1->TimerPreview->Enabled());
-    FormGhost->FPreviewPaused = false;
+    FormGhost->Capture().SetPreviewPaused(false);
   }
 }
 
@@ -351,25 +360,26 @@ TEST_F(CaptureLayer, TheSizeActionStepsThroughTheSizesAndAppliesThem) {
     Option("Video Window Size")->SetEditText(Case.From);
     DataModule1->ActionVideoWindowSize->Execute();
     EXPECT_EQ(Option("Video Window Size")->EditText(), Case.To);
-    EXPECT_EQ(FormGhost->FVideoWidth, Case.Width);
-    EXPECT_EQ(FormGhost->FVideoHeight, Case.Height);
-    EXPECT_EQ(FormGhost->FFrameHeader.biWidth, Case.Width) << "the driver was asked for it";
+    EXPECT_EQ(FormGhost->VideoWidth(), Case.Width);
+    EXPECT_EQ(FormGhost->VideoHeight(), Case.Height);
+    EXPECT_EQ(FormGhost->Capture().Frames().Header().biWidth, Case.Width) << "the driver was asked for it";
     EXPECT_TRUE(DataModule1->ActionVideoWindowSize->Enabled());
     Tick();
-    EXPECT_EQ(FormGhost->FFrameBitmap->Width(), Case.Width);
+    EXPECT_EQ(FormGhost->Capture().Frames().Bitmap().Width(), Case.Width);
   }
 }
 
 TEST_F(CaptureLayer, WithoutADeviceTheSizeActionOnlyChangesTheSizeAndThePlacements) {
   StartWith("[Options]\nSelect driver=no driver\n");
-  const BITMAPINFOHEADER Before = FormGhost->FFrameHeader;
+  const BITMAPINFOHEADER Before = FormGhost->Capture().Frames().Header();
   DataModule1->ActionVideoWindowSize->Execute();
   EXPECT_EQ(Option("Video Window Size")->EditText(), "352 x 288");
-  EXPECT_EQ(FormGhost->FVideoWidth, 352);
-  EXPECT_EQ(FormGhost->FVideoHeight, 288);
+  EXPECT_EQ(FormGhost->VideoWidth(), 352);
+  EXPECT_EQ(FormGhost->VideoHeight(), 288);
   EXPECT_EQ(Option("Text horisontal placement")->EditText(), "33");  // 30 * 352 / 320
   EXPECT_EQ(Option("Text vertical placement")->EditText(), "6");     // 5 * 288 / 240
-  EXPECT_EQ(std::memcmp(&Before, &FormGhost->FFrameHeader, sizeof Before), 0) << "no format asked for";
+  EXPECT_EQ(std::memcmp(&Before, &FormGhost->Capture().Frames().Header(), sizeof Before), 0)
+      << "no format asked for";
 }
 
 }  // namespace

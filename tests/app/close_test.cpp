@@ -3,7 +3,6 @@
 // session close for real and save.
 
 #include <gtest/gtest.h>
-
 #include <signal.h>
 #include <unistd.h>
 
@@ -38,9 +37,10 @@ class Closing : public TAppTest {
   void ExpectClosedForReal() {
     EXPECT_TRUE(Exists("korcam.ini"));
     EXPECT_TRUE(Application->Terminated());
-    EXPECT_FALSE(FormGhost->FRealClose);
-    EXPECT_TRUE(FormGhost->FRendering && FormGhost->FSaveBusy && FormGhost->FMotionBusy && FormGhost->FConnecting &&
-                FormGhost->FPreviewPaused);
+    EXPECT_FALSE(FormGhost->RealClosePending());
+    EXPECT_TRUE(FormGhost->Composer().Composing() && FormGhost->Pictures().Busy() &&
+                FormGhost->MotionResponse().Busy() && FormGhost->Capture().Connecting() &&
+                FormGhost->Capture().PreviewPaused());
   }
   TTestTray Tray;
 };
@@ -55,13 +55,13 @@ TEST_F(Closing, TheCloseBoxPutsTheWindowIntoTheTray) {
   EXPECT_FALSE(Exists("korcam.ini"));
   EXPECT_FALSE(Application->Terminated());
   EXPECT_FALSE(IsWindowVisible(FormGhost->Handle()));
-  EXPECT_TRUE(FormGhost->FInTray);
+  EXPECT_TRUE(FormGhost->InTray());
   EXPECT_FALSE(FormGhost->vcShapeBtnExit->Down());
   // The tray's Open brings it back.
   DataModule1->Open1->Click();
   Pump();
   EXPECT_TRUE(IsWindowVisible(FormGhost->Handle()));
-  EXPECT_FALSE(FormGhost->FInTray);
+  EXPECT_FALSE(FormGhost->InTray());
 }
 
 // Without a tray a hidden window could not come back, and with it the real close that saves the
@@ -85,7 +85,7 @@ TEST_F(Closing, MinimizeOnStart) {
     SCOPED_TRACE("with a tray the window is never shown");
     SetNotifyArea(&Tray);
     Start();
-    EXPECT_TRUE(FormGhost->FInTray);
+    EXPECT_TRUE(FormGhost->InTray());
     EXPECT_FALSE(IsWindowVisible(FormGhost->Handle()));
     Stop();
   }
@@ -93,7 +93,7 @@ TEST_F(Closing, MinimizeOnStart) {
     SCOPED_TRACE("without one it starts minimised");
     SetNotifyArea(nullptr);
     Start();
-    EXPECT_TRUE(FormGhost->FInTray);
+    EXPECT_TRUE(FormGhost->InTray());
     EXPECT_EQ(FormGhost->WindowState(), wsMinimized);
   }
 }

@@ -10,8 +10,8 @@
 #include <filesystem>
 
 #include "platform/forms/canvas.h"
-#include "platform/gdi/imagefile/pngfile.h"
 #include "platform/forms/picture.h"
+#include "platform/gdi/imagefile/pngfile.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/streams.h"
 #include "platform/user/user.h"
@@ -35,21 +35,51 @@ TEST_F(Composition, StampsFollowTheirSwitchesShadowsAndGamerView) {
     bool Gamer;
     std::vector<TStamp> Stamps;
   } Cases[] = {
-      {"the defaults: the stamp text and the time", true, false, true, false, clNone, false,
+      {"the defaults: the stamp text and the time",
+       true,
+       false,
+       true,
+       false,
+       clNone,
+       false,
        {{30, 5, "Korvane Software", clAqua}, {190, 5, Morning, clAqua}}},
-      {"both text switches: the text, two blanks, the time", true, true, false, false, clNone, false,
+      {"both text switches: the text, two blanks, the time",
+       true,
+       true,
+       false,
+       false,
+       clNone,
+       false,
        {{30, 5, std::string("Korvane Software  ") + Morning, clAqua}}},
-      {"only the text stamp's time switch: the time at its place", false, true, false, false, clNone, false,
+      {"only the text stamp's time switch: the time at its place",
+       false,
+       true,
+       false,
+       false,
+       clNone,
+       false,
        {{30, 5, Morning, clAqua}}},
-      {"both time switches: the time, two blanks, the time text", false, false, true, true, clNone, false,
+      {"both time switches: the time, two blanks, the time text",
+       false,
+       false,
+       true,
+       true,
+       clNone,
+       false,
        {{190, 5, std::string(Morning) + "  Korvane Software", clAqua}}},
-      {"a shadow colour: the text one pixel right and down first", true, false, false, false, clBlack, false,
+      {"a shadow colour: the text one pixel right and down first",
+       true,
+       false,
+       false,
+       false,
+       clBlack,
+       false,
        {{30, 5, "Korvane Software", clAqua, clBlack}}},
       {"gamer view: no stamp at all", true, true, true, true, clBlack, true, {}},
       {"every switch off", false, false, false, false, clNone, false, {}},
   };
   StartWith();
-  ASSERT_TRUE(FormGhost->FConnected);
+  ASSERT_TRUE(FormGhost->Capture().Connected());
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
     Option("Enable text/text stamp")->SetChecked(Case.TextText);
@@ -59,7 +89,7 @@ TEST_F(Composition, StampsFollowTheirSwitchesShadowsAndGamerView) {
     FormGhost->vcColorComboShadowText->SetSelectedColor(Case.TextShadow);
     Option("Gamer View Enable")->SetChecked(Case.Gamer);
     Tick();
-    const auto Expected = WithStamps(FormGhost->FFrameBitmap.get(), Case.Stamps);
+    const auto Expected = WithStamps(&FormGhost->Capture().Frames().Bitmap(), Case.Stamps);
     EXPECT_TRUE(SamePixels(Expected.get(), Composed()));
   }
 }
@@ -75,7 +105,7 @@ TEST_F(Composition, AnOffsetFromGmtRollsTheDateOver) {
   Option("Enable text/time stamp")->SetChecked(true);
   Tick();
   const auto Expected =
-      WithStamps(FormGhost->FFrameBitmap.get(),
+      WithStamps(&FormGhost->Capture().Frames().Bitmap(),
                  {{30, 5, "Korvane Software  05 10:30", clAqua}, {190, 5, "01/06 01:30", clAqua}});
   EXPECT_TRUE(SamePixels(Expected.get(), Composed()));
 }
@@ -90,14 +120,14 @@ TEST_F(Composition, TheCharacterSetComesFromItsTable) {
     SCOPED_TRACE(Case.Text);
     FormGhost->kvDBComboBoxCharSet->SetText(Case.Text);
     Tick();
-    EXPECT_EQ(FormGhost->FWorkingBitmap->Canvas()->Font()->Charset(), Case.Charset);
+    EXPECT_EQ(FormGhost->Composer().WorkingBitmap()->Canvas()->Font()->Charset(), Case.Charset);
   }
 }
 
 // Without a device the still picture fills the video panel, whatever its own size.
 TEST_F(Composition, WithoutADeviceTheStillPictureIsStretchedToThePanel) {
   StartWith("[Options]\nSelect driver=no driver\nGamer View Enable=True\n");
-  ASSERT_FALSE(FormGhost->FConnected);
+  ASSERT_FALSE(FormGhost->Capture().Connected());
   FormGhost->vcPanel1->SetBounds(0, 0, 640, 480);
   Compositions = 0;
   DataModule1->TimerRefreshImageMain(DataModule1->Timer1);
@@ -105,13 +135,13 @@ TEST_F(Composition, WithoutADeviceTheStillPictureIsStretchedToThePanel) {
   TBitmap Expected;
   Expected.SetPixelFormat(pf24bit);
   Expected.SetSize(640, 480);
-  Expected.Canvas()->StretchDraw(RECT{0, 0, 640, 480}, FormGhost->FStillPicture->Graphic());
+  Expected.Canvas()->StretchDraw(RECT{0, 0, 640, 480}, FormGhost->Composer().StillPicture()->Graphic());
   EXPECT_TRUE(SamePixels(&Expected, Composed()));
   EXPECT_EQ(FormGhost->ImageMain->Picture()->Width(), 640);
 
   // Timer1 composes only while nothing is connected.
   FormGhost->ConnectCaptureDriver();
-  EXPECT_FALSE(FormGhost->FConnected) << "still no driver chosen";
+  EXPECT_FALSE(FormGhost->Capture().Connected()) << "still no driver chosen";
 }
 
 // A composition that processes window messages is not entered again from them.
@@ -127,7 +157,7 @@ TEST_F(Composition, ACompositionRequestedWhileOneRunsIsSkipped) {
   Class.lpfnWndProc = [](HWND Window, UINT Message, WPARAM WParam, LPARAM LParam) -> LRESULT {
     if (Message == WM_APP + 7) {
       ++Probe.Calls;
-      Probe.SawRendering = FormGhost->FRendering;
+      Probe.SawRendering = FormGhost->Composer().Composing();
       FormGhost->RefreshMainImage(true);
       return 0;
     }
@@ -145,22 +175,29 @@ TEST_F(Composition, ACompositionRequestedWhileOneRunsIsSkipped) {
   EXPECT_EQ(Probe.Calls, 1);
   EXPECT_TRUE(Probe.SawRendering);
   EXPECT_EQ(Compositions, 1) << "the second request was skipped";
-  EXPECT_FALSE(FormGhost->FRendering);
+  EXPECT_FALSE(FormGhost->Composer().Composing());
 }
 
 TEST_F(Composition, AFailedCompositionIsLoggedAndKeepsTheLastPicture) {
-  StartWith();
-  Tick();
+  StartWith("[Options]\nSelect driver=no driver\n");
+  ASSERT_FALSE(FormGhost->Capture().Connected());
+  Compositions = 0;
+  DataModule1->TimerRefreshImageMain(DataModule1->Timer1);
   ASSERT_EQ(Compositions, 1);
-  // The stamp's option cannot be found: the composition fails half way.
-  Option("Text/Text")->SetTagString("Text/Gone");
-  Tick();
-  FormGhost->InspectorOptions->FindItemByTagString("Text/Gone")->SetTagString("Text/Text");
-  EXPECT_EQ(Compositions, 1) << "the composed picture stays the last one made";
+  // A video panel wider than any bitmap can be: the still picture cannot be fitted to it, and the
+  // composition fails half way.
+  const RECT Bounds = FormGhost->vcPanel1->BoundsRect();
+  FormGhost->vcPanel1->SetBounds(0, 0, 70000, 2);
+  Compositions = 0;
+  DataModule1->TimerRefreshImageMain(DataModule1->Timer1);
+  EXPECT_EQ(Compositions, 0) << "the composed picture stays the last one made";
   EXPECT_NE(ReadText("korcam.log").find("  Refreshing main image failed\r\n"), std::string::npos);
-  EXPECT_FALSE(FormGhost->FRendering);
-  Tick();
-  EXPECT_EQ(Compositions, 2);
+  EXPECT_FALSE(FormGhost->Composer().Composing());
+  FormGhost->vcPanel1->SetBounds(Bounds.left, Bounds.top, Bounds.right - Bounds.left,
+                                 Bounds.bottom - Bounds.top);
+  Compositions = 0;
+  DataModule1->TimerRefreshImageMain(DataModule1->Timer1);
+  EXPECT_EQ(Compositions, 1);
 }
 
 // Stamp placements move with the video size and keep their fractions, so sizes that go back
@@ -171,10 +208,8 @@ TEST_F(Composition, PlacementsRescaleWithoutDriftAndNeverFromNothing) {
     float Horizontal, Vertical;  // of the text stamp, from 30 x 5
     const char* HorizontalText;
   } Steps[] = {
-      {320, 240, 640, 480, 60, 10, "60"},
-      {640, 480, 320, 240, 30, 5, "30"},
-      {320, 240, 176, 144, 16.5f, 3, "16"},
-      {176, 144, 320, 240, 30, 5, "30"},
+      {320, 240, 640, 480, 60, 10, "60"},   {640, 480, 320, 240, 30, 5, "30"},
+      {320, 240, 176, 144, 16.5f, 3, "16"}, {176, 144, 320, 240, 30, 5, "30"},
       {0, 0, 320, 240, 30, 5, "30"},    // from nothing: no proportions to keep
       {320, 240, 0, 240, 30, 5, "30"},  // to nothing: likewise
   };
@@ -182,16 +217,17 @@ TEST_F(Composition, PlacementsRescaleWithoutDriftAndNeverFromNothing) {
   for (const TStep& Step : Steps) {
     SCOPED_TRACE(testing::Message() << Step.OldWidth << " x " << Step.OldHeight << " to " << Step.NewWidth
                                     << " x " << Step.NewHeight);
-    FormGhost->RescaleStampPlacements(Step.OldWidth, Step.OldHeight, Step.NewWidth, Step.NewHeight);
-    EXPECT_FLOAT_EQ(FormGhost->FTextPlacementHorizontal, Step.Horizontal);
-    EXPECT_FLOAT_EQ(FormGhost->FTextPlacementVertical, Step.Vertical);
+    FormGhost->Composer().RescaleStampPlacements(Step.OldWidth, Step.OldHeight, Step.NewWidth,
+                                                 Step.NewHeight);
+    EXPECT_FLOAT_EQ(FormGhost->Composer().Placement(TComposer::TPlacement::TextX), Step.Horizontal);
+    EXPECT_FLOAT_EQ(FormGhost->Composer().Placement(TComposer::TPlacement::TextY), Step.Vertical);
     EXPECT_EQ(Option("Text horisontal placement")->EditText(), Step.HorizontalText);
     EXPECT_EQ(FormGhost->kvDBSpinEditTextPlacementHorizontal->Value(), std::trunc(Step.Horizontal));
-    EXPECT_TRUE(std::isfinite(FormGhost->FTimePlacementHorizontal));
+    EXPECT_TRUE(std::isfinite(FormGhost->Composer().Placement(TComposer::TPlacement::TimeX)));
   }
   // A placement the user set moves from where the user put it.
   FormGhost->kvDBSpinEditTimePlacementHorizontal->SetValue(100);
-  FormGhost->RescaleStampPlacements(320, 240, 640, 480);
+  FormGhost->Composer().RescaleStampPlacements(320, 240, 640, 480);
   EXPECT_EQ(Option("Time horisontal placement")->EditText(), "200");
 }
 
@@ -210,9 +246,9 @@ TEST_F(Composition, BothStampFormatsAreRestoredAtStartUp) {
 TEST_F(Composition, TheLivePreviewAllocatesNothingFrameAfterFrame) {
   StartWith();
   for (int Warm = 0; Warm < 3; ++Warm) Tick();
-  const void* FrameBuffer = FormGhost->FFrameBuffer->Memory();
-  const void* FrameRows = FormGhost->FFrameBitmap->ScanLine(0);
-  const void* WorkingRows = FormGhost->FWorkingBitmap->ScanLine(0);
+  const void* FrameBuffer = FormGhost->Capture().Frames().Image().Memory();
+  const void* FrameRows = FormGhost->Capture().Frames().Bitmap().ScanLine(0);
+  const void* WorkingRows = FormGhost->Composer().WorkingBitmap()->ScanLine(0);
   const void* ImageRows = FormGhost->ImageMain->Picture()->Bitmap()->ScanLine(0);
   const void* ComposedRows = Composed()->ScanLine(0);
   GLargeAllocations = 0;
@@ -221,9 +257,9 @@ TEST_F(Composition, TheLivePreviewAllocatesNothingFrameAfterFrame) {
   GLargeAllocation = SIZE_MAX;
   EXPECT_EQ(GLargeAllocations, 0);
   EXPECT_EQ(Compositions, 33);
-  EXPECT_EQ(FormGhost->FFrameBuffer->Memory(), FrameBuffer);
-  EXPECT_EQ(FormGhost->FFrameBitmap->ScanLine(0), FrameRows);
-  EXPECT_EQ(FormGhost->FWorkingBitmap->ScanLine(0), WorkingRows);
+  EXPECT_EQ(FormGhost->Capture().Frames().Image().Memory(), FrameBuffer);
+  EXPECT_EQ(FormGhost->Capture().Frames().Bitmap().ScanLine(0), FrameRows);
+  EXPECT_EQ(FormGhost->Composer().WorkingBitmap()->ScanLine(0), WorkingRows);
   EXPECT_EQ(FormGhost->ImageMain->Picture()->Bitmap()->ScanLine(0), ImageRows);
   EXPECT_EQ(Composed()->ScanLine(0), ComposedRows);
 }

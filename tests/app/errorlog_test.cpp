@@ -1,7 +1,7 @@
 // The error-history log as a file: the entry's form, where a "Log File" text points, and the
 // trimming of a log that would pass its size limit.
 
-#include "app/errorlog.h"
+#include "app/settings/errorlog.h"
 
 #include <gtest/gtest.h>
 
@@ -71,8 +71,8 @@ TEST(ErrorLog, TrimmingDropsTheOldestSixteenKilobytesUpToALineEnd) {
   const TCase Cases[] = {
       // 16,300 + 100 passes 16 KB, and content of 16384 bytes or fewer goes whole.
       {"small old content goes whole", OldContent(16300, {100, 16000}), 100, true, 16 * 1024, None},
-      {"kept after the first line feed at or after 16384", OldContent(20000, {100, 16383, 16390, 17000}), 100, true,
-       16 * 1024, 16391},
+      {"kept after the first line feed at or after 16384", OldContent(20000, {100, 16383, 16390, 17000}), 100,
+       true, 16 * 1024, 16391},
       {"a line feed exactly at 16384 counts", OldContent(20000, {16384}), 10, true, 16 * 1024, 16385},
       {"no line feed past 16384: all goes", OldContent(20000, {100, 16000}), 10, true, 16 * 1024, None},
       {"under the limit: appended", OldContent(1000, {10}), 10, true, 16 * 1024, 0},

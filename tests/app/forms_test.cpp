@@ -8,6 +8,8 @@
 #include <string>
 
 #include "app/formghost.h"
+#include "app/settings/optiontable.h"
+#include "kvcontrols/editors/kvinspector.h"
 #include "platform/classes/formparser.h"
 #include "platform/classes/resources.h"
 #include "platform/rtl/sysutils.h"
@@ -17,18 +19,38 @@ namespace {
 
 using Forms = TAppTest;
 
+// The window resolves every key of the list when it is created (it would not start otherwise);
+// here each resolved row is checked to be the row of that very key.
 TEST_F(Forms, EveryKeyTheCodeUsesIsInItsTableOnce) {
   Start();
   std::set<std::string> Seen;
-  for (const auto& [Key, ImageTable] : TFormGhost::OptionKeysInUse()) {
-    SCOPED_TRACE(Key);
-    EXPECT_TRUE(Seen.insert(UpperCase(Key) + (ImageTable ? "/image" : "")).second) << "listed twice";
-    TkvDataInspector* Table = ImageTable ? FormGhost->InspectorImageEffects : FormGhost->InspectorOptions;
-    TkvInspectorItem* Item = Table->FindItemByTagString(Key);
-    ASSERT_NE(Item, nullptr);
-    // The key is the row's own, not a case-folded neighbour's.
-    EXPECT_EQ(Item->TagString(), Key);
+  for (size_t Index = 0; Index < OptionKeyCount; ++Index) {
+    const auto Key = TOptionKey(Index);
+    const std::string Text = OptionKeyText(Key);
+    SCOPED_TRACE(Text);
+    EXPECT_TRUE(Seen.insert(UpperCase(Text)).second) << "listed twice";
+    for (const TOptionTableKind Kind : {TOptionTableKind::Options, TOptionTableKind::Image}) {
+      if (!OptionKeyIn(Key, Kind)) continue;
+      const TOptionTable& Table =
+          Kind == TOptionTableKind::Options ? FormGhost->Options() : FormGhost->ImageOptions();
+      TkvInspectorItem* Item = Table.Item(Key);
+      ASSERT_NE(Item, nullptr);
+      EXPECT_EQ(Item, Table.Inspector()->FindItemByTagString(Text)) << "the row the table's own search finds";
+      // The key is the row's own, not a case-folded neighbour's.
+      EXPECT_EQ(Item->TagString(), Text);
+    }
   }
+}
+
+// A table without a key of the list does not resolve: the window would not start rather than
+// fail at the first read of that key.
+TEST_F(Forms, ATableWithoutAKeyOfTheListDoesNotResolve) {
+  Start();
+  TkvInspectorItem* Row = FormGhost->Options().Item(TOptionKey::EnableMotionDetection);
+  Row->SetTagString("Enable motion detection (renamed)");
+  EXPECT_THROW(TOptionTable(FormGhost->InspectorOptions, TOptionTableKind::Options, nullptr),
+               EInvalidOperation);
+  Row->SetTagString("Enable motion detection");
 }
 
 // A row's change handler is named after its place: InspectorOptionsItems8Items3Items0ItemChanged
@@ -107,7 +129,8 @@ std::string NameOfPlace(const std::string& Table, const std::string& Place) {
 TEST(FormResources, ChangeHandlersAreNamedAfterTheirRowsPlace) {
   const auto Data = FindResourceData("forms/formghost.form");
   ASSERT_TRUE(Data.has_value());
-  const TFormObject Root = ParseFormText(std::string_view(reinterpret_cast<const char*>(Data->data()), Data->size()));
+  const TFormObject Root =
+      ParseFormText(std::string_view(reinterpret_cast<const char*>(Data->data()), Data->size()));
   struct TTable {
     const char* Name;
     int EffectsGroup;

@@ -23,7 +23,7 @@ struct TTable {
     return (ImagePage ? FormGhost->vcImagerAlbumImage : FormGhost->ImageMain)->BitmapOptions();
   }
   TkvInspectorItem* Row(const std::string& Key) const {
-    return ImagePage ? FormGhost->FindImageOption(Key) : FormGhost->FindOption(Key);
+    return ImagePage ? TAppTest::ImageOption(Key) : TAppTest::Option(Key);
   }
   // The spin editor of that name in the live table, or its twin on the Image page.
   TkvDBSpinEdit* Editor(const char* Live, const char* Image) const {

@@ -69,13 +69,14 @@ void TLivePictureTest::Tick() {
 
 std::string TLivePictureTest::ConnectedDriver() {
   char Name[80] = {};
-  if (!FormGhost->SendCaptureMessage(WM_CAP_DRIVER_GET_NAMEA, sizeof Name, reinterpret_cast<LPARAM>(Name)))
+  if (!FormGhost->Capture().SendCaptureMessage(WM_CAP_DRIVER_GET_NAMEA, sizeof Name,
+                                               reinterpret_cast<LPARAM>(Name)))
     return "";
   return Name;
 }
 
 TBitmap* TLivePictureTest::Composed() const {
-  return dynamic_cast<TBitmap*>(FormGhost->FComposedPicture->Graphic());
+  return dynamic_cast<TBitmap*>(FormGhost->Composer().ComposedPicture()->Graphic());
 }
 
 uint32_t TLivePictureTest::Pixel(TBitmap* Bitmap, int X, int Y) {

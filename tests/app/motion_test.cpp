@@ -6,8 +6,9 @@
 // The check is fed bitmaps built here; the response runs without a device (the movie tests with
 // the synthetic camera are in motionmovie_test.cpp).
 
-#include <gtest/gtest.h>
+#include "app/webcam/motion.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cstring>
@@ -16,7 +17,6 @@
 #include <string>
 #include <vector>
 
-#include "app/motion.h"
 #include "platform/capture/syntheticcamera.h"
 #include "platform/forms/application.h"
 #include "platform/forms/bitmap.h"
@@ -156,7 +156,8 @@ TEST_F(MovieFiles, AFullSetLosesTheOldestAndFreesTheFirst) {
   Write(100, "not one of ours");
   RotateMovieFiles(Folder);
   EXPECT_EQ(Read(1), "-");
-  for (int Number = 2; Number <= MovieFileCount; ++Number) EXPECT_EQ(Read(Number), std::to_string(Number - 1));
+  for (int Number = 2; Number <= MovieFileCount; ++Number)
+    EXPECT_EQ(Read(Number), std::to_string(Number - 1));
   EXPECT_EQ(Read(100), "not one of ours");
 }
 
@@ -183,7 +184,8 @@ class TRecordingLauncher : public TProgramLauncher {
   };
   int Launch(const TLaunchRequest& Request) override {
     if (Fail) throw Exception("the desktop is gone");
-    Launches.push_back({Request, FormGhost->FSoundDevice != 0, !DataModule1->FMailAllowed, FormGhost->FSaveNow});
+    Launches.push_back({Request, FormGhost->Sound().Playing(), !FormGhost->MotionResponse().MailAllowed(),
+                        FormGhost->Pictures().SaveNow()});
     return 0;
   }
   std::vector<TLaunch> Launches;
@@ -224,19 +226,15 @@ class Motion : public TAppTest {
 
   // One composition of a connected device showing Picture, as far as the check sees it.
   void Compose(TBitmap& Picture) {
-    FormGhost->FFrameBitmap->Assign(&Picture);
-    FormGhost->CheckMotion();
+    FormGhost->Capture().Frames().Bitmap().Assign(&Picture);
+    FormGhost->Motion().CheckMotion(FormGhost->Capture().Frames().Bitmap());
   }
   // Three compositions (one check) of Picture.
   void ComposeThree(TBitmap& Picture) {
     for (int Index = 0; Index < 3; ++Index) Compose(Picture);
   }
   // No snapshot, and the next composition checks.
-  static void ForgetSnapshot() {
-    FormGhost->FMotionSnapshot.clear();
-    FormGhost->FMotionSnapshotSize = 0;
-    FormGhost->FMotionCycle = 0;
-  }
+  static void ForgetSnapshot() { FormGhost->Motion().Reset(); }
   // A motion: the snapshot of a dark frame, then three compositions of a bright one.
   void SeeMotion() {
     Dark = Frame(40, 30, 0x10);
@@ -259,14 +257,14 @@ TEST_F(Motion, TheFirstCheckOnlyTakesTheSnapshotAndEveryThirdCompositionCompares
   auto Dark = Frame(40, 30, 0x10);
   auto Bright = Frame(40, 30, 0xF0);
   Compose(*Dark);
-  EXPECT_EQ(FormGhost->FMotionCycle, 1);
-  EXPECT_EQ(FormGhost->FMotionSnapshotSize, 40 * 30 * 3);
+  EXPECT_EQ(FormGhost->Motion().Cycle(), 1);
+  EXPECT_EQ(FormGhost->Motion().SnapshotSize(), 40 * 30 * 3);
   EXPECT_FALSE(TimerMotion()->Enabled()) << "the first check compares nothing";
   // The next two compositions are not checked, whatever they show.
   Compose(*Bright);
   Compose(*Bright);
   EXPECT_FALSE(TimerMotion()->Enabled());
-  EXPECT_EQ(FormGhost->FMotionCycle, 0);
+  EXPECT_EQ(FormGhost->Motion().Cycle(), 0);
   // The third one compares with the dark snapshot.
   Compose(*Bright);
   EXPECT_TRUE(TimerMotion()->Enabled());
@@ -285,7 +283,7 @@ TEST_F(Motion, ASizeChangeSkipsOneComparison) {
   Compose(*Small);
   ComposeThree(*Large);
   EXPECT_FALSE(TimerMotion()->Enabled()) << "a snapshot of another size is replaced, not compared";
-  EXPECT_EQ(FormGhost->FMotionSnapshotSize, 80 * 60 * 3);
+  EXPECT_EQ(FormGhost->Motion().SnapshotSize(), 80 * 60 * 3);
   ComposeThree(*LargeDark);
   EXPECT_TRUE(TimerMotion()->Enabled());
 }
@@ -445,16 +443,16 @@ TEST_F(Motion, TheResponseRunsInItsOrder) {
   EXPECT_FALSE(Launcher.Launches[0].MailSent);
   EXPECT_FALSE(Launcher.Launches[0].PictureAsked);
   // The e-mail hook waits "One message during N minutes" before the next.
-  EXPECT_FALSE(DataModule1->FMailAllowed);
+  EXPECT_FALSE(FormGhost->MotionResponse().MailAllowed());
   EXPECT_TRUE(DataModule1->TimerMessagePer->Enabled());
   EXPECT_EQ(DataModule1->TimerMessagePer->Interval(), 5u * 60000u);
   Advance(5 * 60000, 1000);
-  EXPECT_TRUE(DataModule1->FMailAllowed);
+  EXPECT_TRUE(FormGhost->MotionResponse().MailAllowed());
   EXPECT_FALSE(DataModule1->TimerMessagePer->Enabled());
   // The picture was saved through the picture timer, which has its interval back.
   EXPECT_TRUE(std::filesystem::exists(Path("My Pictures/kv0001.jpg")));
-  EXPECT_FALSE(FormGhost->FSaveNow);
-  EXPECT_FALSE(FormGhost->FMotionBusy);
+  EXPECT_FALSE(FormGhost->Pictures().SaveNow());
+  EXPECT_FALSE(FormGhost->MotionResponse().Busy());
 }
 
 TEST_F(Motion, TheResponseFollowsItsSwitches) {
@@ -463,9 +461,12 @@ TEST_F(Motion, TheResponseFollowsItsSwitches) {
     const char* Options;
     bool Launched;
   } Cases[] = {
-      {"detection off: no response", "Launch Program motion detection=True\nLaunch Program File name=prog.sh\n", false},
+      {"detection off: no response",
+       "Launch Program motion detection=True\nLaunch Program File name=prog.sh\n", false},
       {"a program that does not exist",
-       "Enable motion detection=True\nLaunch Program motion detection=True\nLaunch Program File name=none.sh\n", false},
+       "Enable motion detection=True\nLaunch Program motion detection=True\nLaunch Program File "
+       "name=none.sh\n",
+       false},
       {"launching off", "Enable motion detection=True\nLaunch Program File name=prog.sh\n", false},
       {"a full path", "Enable motion detection=True\nLaunch Program motion detection=True\n", true},
   };
@@ -478,7 +479,7 @@ TEST_F(Motion, TheResponseFollowsItsSwitches) {
     if (Case.Launched) Option("Launch Program File name")->SetEditText(Path("prog.sh"));
     DataModule1->TimerMotionTimer(nullptr);
     EXPECT_EQ(Launcher.Launches.size(), Case.Launched ? 1u : 0u);
-    EXPECT_EQ(FormGhost->FSoundDevice, 0u) << "no sound without its switch";
+    EXPECT_FALSE(FormGhost->Sound().Playing()) << "no sound without its switch";
     EXPECT_TRUE(Boxes.empty()) << "nothing is said";
     EXPECT_FALSE(DataModule1->TimerSaveLocally->Enabled()) << "no picture without its switch";
     Stop();
@@ -488,11 +489,13 @@ TEST_F(Motion, TheResponseFollowsItsSwitches) {
 TEST_F(Motion, AFailedResponseIsLoggedAndEndsTheBusyState) {
   WriteText("prog.sh", "#!/bin/sh\n");
   ::chmod(Path("prog.sh").c_str(), 0755);
-  StartWith("Enable motion detection=True\nLaunch Program motion detection=True\nLaunch Program File name=prog.sh\n");
+  StartWith(
+      "Enable motion detection=True\nLaunch Program motion detection=True\nLaunch Program File "
+      "name=prog.sh\n");
   Launcher.Fail = true;
   DataModule1->TimerMotionTimer(nullptr);
   EXPECT_NE(ReadText("korcam.log").find("Motion detection failed"), std::string::npos);
-  EXPECT_FALSE(FormGhost->FMotionBusy);
+  EXPECT_FALSE(FormGhost->MotionResponse().Busy());
   // Without a device the driver dialogs stay off.
   EXPECT_FALSE(DataModule1->ActionVideoOptions->Enabled());
 }
@@ -500,12 +503,12 @@ TEST_F(Motion, AFailedResponseIsLoggedAndEndsTheBusyState) {
 TEST_F(Motion, ABusyResponseKeepsTheNextOneWaiting) {
   StartWith("Enable motion detection=True\nLaunch Program motion detection=True\n");
   Option("Launch Program File name")->SetEditText("/bin/sh");
-  FormGhost->FMotionBusy = true;
+  FormGhost->MotionResponse().SetBusy(true);
   TimerMotion()->SetEnabled(true);
   DataModule1->TimerMotionTimer(nullptr);
   EXPECT_TRUE(Launcher.Launches.empty());
   EXPECT_TRUE(TimerMotion()->Enabled()) << "it answers once the running response is over";
-  FormGhost->FMotionBusy = false;
+  FormGhost->MotionResponse().SetBusy(false);
   Advance(20);
   EXPECT_EQ(Launcher.Launches.size(), 1u);
 }
@@ -538,18 +541,18 @@ TEST_F(Motion, TheMovieActionShowsAMovieByHand) {
   EXPECT_EQ(TimerMotion()->Interval(), 1u);
   Advance(1990, 10);
   EXPECT_TRUE(DataModule1->ActionMovie->Checked());
-  EXPECT_EQ(FormGhost->FSoundDevice, 0u);
+  EXPECT_FALSE(FormGhost->Sound().Playing());
   Advance(20, 10);
   // Its end: the capture sound, the label home, the action unchecked, the button idle (grey: no
   // device).
   EXPECT_FALSE(DataModule1->ActionMovie->Checked());
-  EXPECT_NE(FormGhost->FSoundDevice, 0u);
+  EXPECT_TRUE(FormGhost->Sound().Playing());
   EXPECT_EQ(FormGhost->vcLabelMotion->Caption(), "motion");
   EXPECT_EQ(FormGhost->vcLabelMotion->Left(), HomeLeft);
   EXPECT_EQ(FormGhost->vcLabelMotion->Top(), HomeTop);
   EXPECT_EQ(FormGhost->vcShapeBtnMotion->Color(), TColor(0xDDDDDD));
   // No picture for a movie by hand.
-  EXPECT_FALSE(FormGhost->FSaveNow);
+  EXPECT_FALSE(FormGhost->Pictures().SaveNow());
 }
 
 TEST_F(Motion, TheEnableRowColoursTheButton) {
@@ -575,16 +578,16 @@ TEST_F(Motion, TheEnableRowColoursTheButton) {
   // Switched off, a motion sound that plays stops.
   FormGhost->vcShapeBtnMotion->SetEnabled(true);
   FormGhost->PlaySoundFile("dog.wav");
-  ASSERT_NE(FormGhost->FSoundDevice, 0u);
+  ASSERT_TRUE(FormGhost->Sound().Playing());
   Option("Enable motion detection")->SetChecked(false);
   FormGhost->InspectorOptionsItems9Items0ItemChanged(nullptr, nullptr, "False");
-  EXPECT_EQ(FormGhost->FSoundDevice, 0u);
+  EXPECT_FALSE(FormGhost->Sound().Playing());
 }
 
 TEST_F(Motion, TheButtonAndItsKeysSwitchDetectionAndOpenTheGroup) {
   StartWith("");
   FormGhost->vcShapeBtnMotion->SetEnabled(true);
-  FormGhost->FindOption("Motion detection")->SetVisible(true);
+  Option("Motion detection")->SetVisible(true);
   // Ctrl+D on the WebCam page.
   SetFocus(FormGhost->Handle());
   InjectKey(VK_CONTROL, true);

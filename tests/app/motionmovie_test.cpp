@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/motion.h"
+#include "app/webcam/motion.h"
 #include "platform/capture/avifile.h"
 #include "platform/capture/capturesession.h"
 #include "platform/capture/syntheticcamera.h"
@@ -80,8 +80,9 @@ class TClockDriver : public TClock {
     // The stream is looked up on the user-interface thread, whose window it belongs to, so it
     // cannot go away while that thread waits here. The capture window keeps its session at offset 0
     // of its extra window bytes.
-    if (Wait.Thread == FUserInterface && FormGhost && FormGhost->FCaptureWindow)
-      Wait.Stream = reinterpret_cast<const TCaptureSession*>(GetWindowLongPtrA(FormGhost->FCaptureWindow, 0));
+    if (Wait.Thread == FUserInterface && FormGhost && FormGhost->Capture().CaptureWindow())
+      Wait.Stream = reinterpret_cast<const TCaptureSession*>(
+          GetWindowLongPtrA(FormGhost->Capture().CaptureWindow(), 0));
     {
       std::lock_guard<std::mutex> Lock(FMutex);
       FWaits.push_back(&Wait);
@@ -135,7 +136,8 @@ class TClockDriver : public TClock {
 // The frames of the movie at Path; -1 when it does not open as a movie.
 long MovieFrames(const std::string& Path) {
   PAVISTREAM Stream = nullptr;
-  if (AVIStreamOpenFromFileA(&Stream, Path.c_str(), streamtypeVIDEO, 0, OF_SHARE_DENY_WRITE, nullptr) != AVIERR_OK)
+  if (AVIStreamOpenFromFileA(&Stream, Path.c_str(), streamtypeVIDEO, 0, OF_SHARE_DENY_WRITE, nullptr) !=
+      AVIERR_OK)
     return -1;
   const long Frames = AVIStreamLength(Stream);
   AVIStreamRelease(Stream);
@@ -158,14 +160,16 @@ class MotionMovie : public TLivePictureTest {
 
   bool Recording() {
     CAPSTATUS Status{};
-    return FormGhost->SendCaptureMessage(WM_CAP_GET_STATUS, sizeof Status, reinterpret_cast<LPARAM>(&Status)) &&
+    return FormGhost->Capture().SendCaptureMessage(WM_CAP_GET_STATUS, sizeof Status,
+                                                   reinterpret_cast<LPARAM>(&Status)) &&
            Status.fCapturingNow;
   }
 
   // Movies 1, 2 and 99 of a user's earlier runs.
   void WriteOldMovies() {
     std::filesystem::create_directory(Movies());
-    for (int Number : {1, 2, 99}) WriteText(MovieFileName("My Pictures/", Number), "old " + std::to_string(Number));
+    for (int Number : {1, 2, 99})
+      WriteText(MovieFileName("My Pictures/", Number), "old " + std::to_string(Number));
   }
 };
 
@@ -179,14 +183,15 @@ TEST_F(MotionMovie, TheCheckAllocatesNothingFrameAfterFrame) {
     if (Code != BI_RGB) SyntheticCameraSettings().RefusedCodes.push_back(BI_RGB);
     StartWith("[Options]\nEnable motion detection=True\n");
     for (int Warm = 0; Warm < 6; ++Warm) Tick();
-    ASSERT_EQ(FormGhost->FMotionSnapshotSize, 320 * 240 * 3);
-    const std::set<const uint8_t*> Buffers = {FormGhost->FMotionSnapshot.data(), FormGhost->FMotionFrame.data()};
+    ASSERT_EQ(FormGhost->Motion().SnapshotSize(), 320 * 240 * 3);
+    const std::set<const uint8_t*> Buffers = {FormGhost->Motion().Snapshot().data(),
+                                              FormGhost->Motion().FrameScratch().data()};
     GLargeAllocations = 0;
     GLargeAllocation = 320 * 240;
     for (int Frame = 0; Frame < 30; ++Frame) Tick();
     GLargeAllocation = SIZE_MAX;
     EXPECT_EQ(GLargeAllocations, 0);
-    EXPECT_TRUE(Buffers.count(FormGhost->FMotionSnapshot.data()));
+    EXPECT_TRUE(Buffers.count(FormGhost->Motion().Snapshot().data()));
     EXPECT_FALSE(DataModule1->TimerMotion->Enabled()) << "the still card is no motion";
     Stop();
   }
@@ -198,12 +203,15 @@ TEST_F(MotionMovie, AMotionRecordsVideo01AndMovesTheOlderMoviesUp) {
   SyntheticCameraSettings().MotionCount = 3;
   WriteOldMovies();
   StartWith(
-      "[Options]\nEnable motion detection=True\nMotion detection Capture video=True\nMotion detection Picture=True\n"
+      "[Options]\nEnable motion detection=True\nMotion detection Capture video=True\nMotion detection "
+      "Picture=True\n"
       "Motion detection Capture video (sec)=2\nFrame Rate=5\n");
   ASSERT_FALSE(ConnectedDriver().empty());
   TClockDriver Driver(FClock.Get(), 5);
-  ASSERT_TRUE(RunUntil([&] { return FormGhost->vcShapeBtnMotion->Color() == clYellow; })) << "the motion was seen";
-  ASSERT_TRUE(RunUntil([&] { return MovieFrames(MovieFileName(Movies(), 1)) > 0 && !FormGhost->FMotionBusy; }));
+  ASSERT_TRUE(RunUntil([&] { return FormGhost->vcShapeBtnMotion->Color() == clYellow; }))
+      << "the motion was seen";
+  ASSERT_TRUE(RunUntil(
+      [&] { return MovieFrames(MovieFileName(Movies(), 1)) > 0 && !FormGhost->MotionResponse().Busy(); }));
   // Two seconds at five frames a second.
   EXPECT_EQ(MovieFrames(MovieFileName(Movies(), 1)), 10);
   EXPECT_EQ(ReadText(MovieFileName("My Pictures/", 2)), "old 1");
@@ -225,7 +233,8 @@ TEST_F(MotionMovie, AMovieByHandRecordsWithDetectionOff) {
   ASSERT_TRUE(DataModule1->ActionMovie->Enabled());
   TClockDriver Driver(FClock.Get(), 5);
   DataModule1->ActionMovie->Execute();
-  ASSERT_TRUE(RunUntil([&] { return MovieFrames(MovieFileName(Movies(), 1)) > 0 && !FormGhost->FMotionBusy; }));
+  ASSERT_TRUE(RunUntil(
+      [&] { return MovieFrames(MovieFileName(Movies(), 1)) > 0 && !FormGhost->MotionResponse().Busy(); }));
   EXPECT_EQ(MovieFrames(MovieFileName(Movies(), 1)), 4);
   // The motion sound played; no picture was saved.
   EXPECT_TRUE(Exists("dog.wav"));
@@ -240,7 +249,7 @@ TEST_F(MotionMovie, AMovieOfNoLengthRecordsNothingAndMovesNothing) {
   DataModule1->ActionMovie->Execute();
   Advance(100, 10);
   EXPECT_FALSE(Recording());
-  EXPECT_FALSE(FormGhost->FMotionBusy);
+  EXPECT_FALSE(FormGhost->MotionResponse().Busy());
   for (int Number : {1, 2, 99})
     EXPECT_EQ(ReadText(MovieFileName("My Pictures/", Number)), "old " + std::to_string(Number));
   // The indication is over at once, not shown for good.
@@ -266,7 +275,7 @@ TEST_F(MotionMovie, ARealCloseDuringAMovieKeepsWhatWasRecorded) {
   DataModule1->ActionMovie->Execute();
   ASSERT_TRUE(RunUntil([&] { return Application->Terminated(); }));
   EXPECT_TRUE(Exists("korcam.ini"));
-  EXPECT_TRUE(FormGhost->FMotionBusy) << "the response does not undo the close";
+  EXPECT_TRUE(FormGhost->MotionResponse().Busy()) << "the response does not undo the close";
   const long Recorded = MovieFrames(MovieFileName(Movies(), 1));
   EXPECT_GE(Recorded, 5);
   EXPECT_LT(Recorded, 300);

@@ -48,8 +48,8 @@ TEST_F(PicturePath, TimedPicturesCarryStampsWatermarkAndEffects) {
                 "\r\nPicture horisontal placement=240\r\nPicture vertical placement=170\r\n"
                 "Enable Image Effects=True\r\nImage Effects Contrast=True\r\nContrast Value=40\r\n");
   Start();
-  ASSERT_TRUE(FormGhost->FWatermarkHasAlpha);
-  ASSERT_TRUE(FormGhost->FConnected) << "the test camera";
+  ASSERT_TRUE(FormGhost->Watermark().HasAlpha());
+  ASSERT_TRUE(FormGhost->Capture().Connected()) << "the test camera";
   Advance(3500, 20);
   for (const char* Name : {"kv0001.jpg", "kv0002.jpg", "kv0003.jpg"}) {
     ASSERT_TRUE(Exists(std::string("My Pictures/") + Name)) << Name;

@@ -135,7 +135,7 @@ TEST_F(PictureSaving, NamesNumbersAndWhatIsKept) {
     Option("Picture FileName")->SetEditText(Case.FileName);
     Option("Picture  Save Last")->SetEditText(Case.SaveLast);
     Option("Direct Save Order")->SetChecked(Case.Direct);
-    DataModule1->FDirectSaveNumber = Case.Counter;
+    FormGhost->Pictures().SetDirectSaveNumber(Case.Counter);
     for (int Picture = 1; Picture <= Case.Saves; ++Picture) {
       ComposeColour(uint32_t(Picture));
       SaveNow();
@@ -147,7 +147,7 @@ TEST_F(PictureSaving, NamesNumbersAndWhatIsKept) {
     for (const auto& [File, Colour] : Case.Expected) {
       EXPECT_EQ(ColourOf(File), Colour) << File;
     }
-    EXPECT_EQ(DataModule1->FDirectSaveNumber, Case.CounterAfter);
+    EXPECT_EQ(FormGhost->Pictures().DirectSaveNumber(), Case.CounterAfter);
   }
   EXPECT_FALSE(Logged("failed"));
 }
@@ -276,14 +276,14 @@ TEST_F(PictureSaving, ImmediatePictureRestoresTheTimer) {
     DataModule1->ActionCaptureImage->Execute();
     EXPECT_EQ(Timer()->Interval(), 1u);
     EXPECT_TRUE(Timer()->Enabled());
-    EXPECT_TRUE(FormGhost->FSaveNow);
+    EXPECT_TRUE(FormGhost->Pictures().SaveNow());
     Advance(20, 1);
     EXPECT_EQ(Files(), std::vector<std::string>{"kv0001.bmp"});
     EXPECT_EQ(Timer()->Interval(), Case.Interval);
     EXPECT_EQ(Timer()->Enabled(), Case.Enabled);
     EXPECT_EQ(FormGhost->vcShapeBtnLocally->Color(), Case.Colour);
-    EXPECT_FALSE(FormGhost->FSaveNow);
-    EXPECT_FALSE(FormGhost->FSaveBusy);
+    EXPECT_FALSE(FormGhost->Pictures().SaveNow());
+    EXPECT_FALSE(FormGhost->Pictures().Busy());
     EXPECT_TRUE(DataModule1->ActionLastSaved->Enabled());
     EXPECT_EQ(FormGhost->ImageLastShot->Picture()->Width(), 8);
     // Nothing more comes of it.
@@ -294,12 +294,12 @@ TEST_F(PictureSaving, ImmediatePictureRestoresTheTimer) {
 
 TEST_F(PictureSaving, ATickWhileASaveRunsDoesNothing) {
   ComposeColour(0x010203);
-  FormGhost->FSaveBusy = true;
+  FormGhost->Pictures().SetBusy(true);
   FormGhost->CaptureImageNow();
   Advance(50, 1);
   EXPECT_TRUE(Files().empty());
   EXPECT_TRUE(Timer()->Enabled()) << "the timer stays as it is";
-  FormGhost->FSaveBusy = false;
+  FormGhost->Pictures().SetBusy(false);
   Advance(20, 1);
   EXPECT_EQ(Files().size(), 1u);
 }
@@ -373,8 +373,8 @@ TEST_F(PictureSaving, AFailedWriteKeepsTheEarlierPicture) {
     EXPECT_EQ(Files(), std::vector<std::string>{"kv0001.bmp"}) << "no half-written or temporary file";
     EXPECT_EQ(ColourOf("kv0001.bmp"), 0x111111u);
     EXPECT_TRUE(Logged("Save picture failed"));
-    EXPECT_FALSE(FormGhost->FSaveBusy);
-    EXPECT_FALSE(FormGhost->FJpegCopying);
+    EXPECT_FALSE(FormGhost->Pictures().Busy());
+    EXPECT_FALSE(FormGhost->Composer().Copying());
   }
   // The next write goes through.
   ComposeColour(0x333333);
@@ -404,12 +404,12 @@ TEST_F(PictureSaving, FailuresAreLoggedAndTheTickEndsNormally) {
     if (Case.Composed)
       ComposeColour(0x445566);
     else
-      FormGhost->FComposedPicture->SetGraphic(nullptr);
+      FormGhost->Composer().ComposedPicture()->SetGraphic(nullptr);
     SaveNow();
     EXPECT_TRUE(Logged("Save picture failed"));
     EXPECT_TRUE(Files().empty());
-    EXPECT_FALSE(FormGhost->FSaveBusy);
-    EXPECT_FALSE(FormGhost->FSaveNow);
+    EXPECT_FALSE(FormGhost->Pictures().Busy());
+    EXPECT_FALSE(FormGhost->Pictures().SaveNow());
     EXPECT_EQ(Timer()->Interval(), 60000u) << "the borrowed interval is given back";
     EXPECT_EQ(FormGhost->vcShapeBtnLocally->Color(), clMoneyGreen);
   }
@@ -437,15 +437,15 @@ TEST_F(PictureSaving, CaptureSoundBeforeAnImmediatePicture) {
   SaveNow();
   EXPECT_TRUE(Exists("save.wav"));
   EXPECT_EQ(ReadText("save.wav").substr(0, 4), "RIFF");
-  EXPECT_NE(FormGhost->FSoundDevice, 0u);
+  EXPECT_TRUE(FormGhost->Sound().Playing());
   EXPECT_EQ(Files().size(), 1u);
   // Switching the sound off stops it.
   Option("Play  capture sound")->SetChecked(false);
   FormGhost->InspectorOptionsItems1Items14ItemChanged(nullptr, nullptr, "False");
-  EXPECT_EQ(FormGhost->FSoundDevice, 0u);
+  EXPECT_FALSE(FormGhost->Sound().Playing());
   // No sound: none is opened.
   SaveNow();
-  EXPECT_EQ(FormGhost->FSoundDevice, 0u);
+  EXPECT_FALSE(FormGhost->Sound().Playing());
   // A sound of the user's own under the same name is never replaced.
   WriteText("save.wav", "mine");
   Option("Play  capture sound")->SetChecked(true);
@@ -573,7 +573,7 @@ TEST_F(PicturesAtStartUp, StoredTimedPicturesStartWithTheProgram) {
   auto Frame = MakeFrame(32, 24, [](int X, int Y) { return uint32_t(X * 8) << 16 | uint32_t(Y * 10); });
   TBitmap Composed;
   Composed.Assign(Frame.get());
-  FormGhost->FComposedPicture->SetGraphic(&Composed);
+  FormGhost->Composer().ComposedPicture()->SetGraphic(&Composed);
   Advance(3500, 50);
   for (const char* Name : {"kv0001.jpg", "kv0002.jpg", "kv0003.jpg"}) {
     EXPECT_TRUE(Exists(std::string("My Pictures/") + Name)) << Name;

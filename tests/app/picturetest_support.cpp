@@ -60,5 +60,5 @@ void TPictureTest::Compose(std::unique_ptr<TBitmap> Picture) {
   // A composition leaves the live image's processed bitmap there.
   TvcBitmap Processed;
   Processed.Assign(Picture.get());
-  FormGhost->FComposedPicture->SetGraphic(&Processed);
+  FormGhost->Composer().ComposedPicture()->SetGraphic(&Processed);
 }

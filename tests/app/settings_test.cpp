@@ -36,8 +36,10 @@ TEST_F(Settings, ARealCloseWritesBothTablesInTreeOrder) {
   EXPECT_EQ(GetProfileKeyNames("Options", SettingsPath()), ExpectedKeys(FormGhost->InspectorOptions));
   EXPECT_EQ(GetPrivateProfileStringA("Options", "Log File", "", SettingsPath()), "korcam.log");
   EXPECT_EQ(GetPrivateProfileStringA("Options", "PanelWidth", "", SettingsPath()), "320");
-  EXPECT_EQ(GetPrivateProfileStringA("Image", "Image Effects Alpha Blend -Expanded", "", SettingsPath()), "true");
-  EXPECT_EQ(GetPrivateProfileStringA("Image", "Image Effects Rotation -Expanded", "", SettingsPath()), "false");
+  EXPECT_EQ(GetPrivateProfileStringA("Image", "Image Effects Alpha Blend -Expanded", "", SettingsPath()),
+            "true");
+  EXPECT_EQ(GetPrivateProfileStringA("Image", "Image Effects Rotation -Expanded", "", SettingsPath()),
+            "false");
   // The run's last log entry is an empty line.
   const std::string Log = ReadText("korcam.log");
   ASSERT_GE(Log.size(), 4u);
@@ -52,8 +54,7 @@ TEST_F(Settings, TheNextStartReadsItBackUnchanged) {
   ImageOption("Wave Ratio")->SetEditText("7");
   // A video size the camera delivers (the next start asks the camera for it again).
   Option("Video Window Size")->SetEditText("640 x 480");
-  FormGhost->FVideoWidth = 640;
-  FormGhost->FVideoHeight = 480;
+  FormGhost->InspectorOptionsItems0Items5ItemChanged(nullptr, nullptr, "0");
   CloseForReal();
   const std::string First = ReadText("korcam.ini");
 
@@ -64,8 +65,8 @@ TEST_F(Settings, TheNextStartReadsItBackUnchanged) {
   EXPECT_EQ(FormGhost->kvDBSpinImageEditWaveRatio->Value(), 7);
   // The shared key of the live table keeps its own value: the sections keep them apart.
   EXPECT_EQ(Option("Wave Ratio")->EditText(), "5");
-  EXPECT_EQ(FormGhost->FVideoWidth, 640);
-  EXPECT_EQ(FormGhost->FVideoHeight, 480);
+  EXPECT_EQ(FormGhost->VideoWidth(), 640);
+  EXPECT_EQ(FormGhost->VideoHeight(), 480);
   CloseForReal();
   EXPECT_EQ(ReadText("korcam.ini"), First);
   EXPECT_EQ(GetPrivateProfileStringA("Other", "Kept", "", SettingsPath()), "by the user");
@@ -80,11 +81,10 @@ TEST_F(Settings, OnlyExactlyTrueExpandsAndHiddenRowsStoreFalse) {
     const char* Key;
     bool Expanded;
   } Cases[] = {
-      {"Picture", true},
-      {"Text Caption", false},  // upper case
-      {"Time Caption", false},  // capitalised
-      {"Watermark", false},     // no key at all
-      {"FTP Upload", true},     // hidden, but read as stored
+      {"Picture", true},       {"Text Caption", false},  // upper case
+      {"Time Caption", false},                           // capitalised
+      {"Watermark", false},                              // no key at all
+      {"FTP Upload", true},                              // hidden, but read as stored
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Key);

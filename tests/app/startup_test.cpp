@@ -19,8 +19,8 @@ TEST_F(StartUp, FirstStartWithoutSettingsFile) {
   // Centred on the screen ("FormLeft" and the others are "-1"), halves rounded toward zero.
   EXPECT_EQ(FormGhost->Left(), (Screen->Width() - FormGhost->Width()) / 2);
   EXPECT_EQ(FormGhost->Top(), (Screen->Height() - FormGhost->Height()) / 2);
-  EXPECT_EQ(FormGhost->FVideoWidth, 320);
-  EXPECT_EQ(FormGhost->FVideoHeight, 240);
+  EXPECT_EQ(FormGhost->VideoWidth(), 320);
+  EXPECT_EQ(FormGhost->VideoHeight(), 240);
   EXPECT_EQ(Option("Log File")->EditText(), "korcam.log");
   EXPECT_EQ(FormGhost->Caption(), "Korvane Webcam Lite 1.1");
   EXPECT_EQ(Application->Title(), "Korvane Webcam Lite");
@@ -33,16 +33,15 @@ TEST_F(StartUp, FirstStartWithoutSettingsFile) {
   }
   EXPECT_EQ(Option("FTPFileName")->EditText(), "kv.jpg");
   // The still picture is what the form gave the live image; the image itself starts empty.
-  ASSERT_NE(FormGhost->FStillPicture, nullptr);
-  EXPECT_FALSE(FormGhost->FStillPicture->Graphic() == nullptr);
-  EXPECT_EQ(FormGhost->FFrameHeaderSize, 40);
+  ASSERT_NE(FormGhost->Composer().StillPicture(), nullptr);
+  EXPECT_FALSE(FormGhost->Composer().StillPicture()->Graphic() == nullptr);
   // The album's view tags are the list's styles, whatever the form held.
   EXPECT_EQ(DataModule1->ActionIcon->Tag(), 0);
   EXPECT_EQ(DataModule1->ActionSmallIcon->Tag(), 1);
   EXPECT_EQ(DataModule1->ActionList->Tag(), 2);
   EXPECT_EQ(DataModule1->ActionReport->Tag(), 3);
   EXPECT_TRUE(DataModule1->Timer1->Enabled());
-  EXPECT_TRUE(FormGhost->FCreated);
+  EXPECT_TRUE(FormGhost->Created());
   EXPECT_TRUE(FormGhost->Visible());
 }
 
@@ -51,22 +50,23 @@ TEST_F(StartUp, StoredWindowBoundsAndLayoutAreApplied) {
   Start();
   const int FormHeight = FormGhost->Height();
   Stop();
-  WriteText("korcam.ini",
-            "[Options]\nFormWidth=700\nFormHeight=500\nFormLeft=13\nFormTop=-1\nPanelWidth=640\nPanelHeight=480\n"
-            // The live effects' master re-applies the video size at start-up: the size row agrees.
-            "Video Window Size=640 x 480\n"
-            "SplitterLeft=180\nPanelInspectorWidth=200\nDirectCurrNumber=17\nBtnHideTag=0\n");
+  WriteText(
+      "korcam.ini",
+      "[Options]\nFormWidth=700\nFormHeight=500\nFormLeft=13\nFormTop=-1\nPanelWidth=640\nPanelHeight=480\n"
+      // The live effects' master re-applies the video size at start-up: the size row agrees.
+      "Video Window Size=640 x 480\n"
+      "SplitterLeft=180\nPanelInspectorWidth=200\nDirectCurrNumber=17\nBtnHideTag=0\n");
   Start();
   EXPECT_EQ(FormGhost->Width(), 700);
   EXPECT_EQ(FormGhost->Height(), 500);
   EXPECT_EQ(FormGhost->Left(), 13);
   // "-1" keeps the centred value.
   EXPECT_EQ(FormGhost->Top(), (Screen->Height() - FormHeight) / 2);
-  EXPECT_EQ(FormGhost->FVideoWidth, 640);
-  EXPECT_EQ(FormGhost->FVideoHeight, 480);
-  EXPECT_EQ(FormGhost->FSplitterLeft, 180);
+  EXPECT_EQ(FormGhost->VideoWidth(), 640);
+  EXPECT_EQ(FormGhost->VideoHeight(), 480);
+  EXPECT_EQ(FormGhost->SplitterLeft(), 180);
   EXPECT_EQ(FormGhost->vcPanelInspector->Width(), 200);
-  EXPECT_EQ(DataModule1->FDirectSaveNumber, 17);
+  EXPECT_EQ(FormGhost->Pictures().DirectSaveNumber(), 17);
   EXPECT_FALSE(FormGhost->vcImageBtnHide->Down());
   EXPECT_EQ(FormGhost->vcImageBtnHide->Hint(), "Hide Options F8");
   EXPECT_TRUE(FormGhost->vcImageBtnImageHide->Down());
@@ -96,7 +96,7 @@ TEST_F(StartUp, ATextThatDoesNotConvertIsLoggedAndTheFormValueKept) {
     WriteText("korcam.log", "");
     WriteText("korcam.ini", std::string("[Options]\n") + Case.Key + "=" + Case.Stored + "\nText/Text=kept\n");
     Start();
-    EXPECT_TRUE(FormGhost->FCreated);
+    EXPECT_TRUE(FormGhost->Created());
     EXPECT_EQ(Option(Case.Key)->EditText(), Case.Kept);
     EXPECT_EQ(Option("Text/Text")->EditText(), "kept");
     const std::string Log = ReadText("korcam.log");
@@ -113,7 +113,8 @@ TEST_F(StartUp, ATextThatDoesNotConvertIsLoggedAndTheFormValueKept) {
 TEST_F(StartUp, ColoursComeBackByNameOrByTheirRgbText) {
   WriteText("korcam.ini",
             "[Image]\nImage Effects TintColor=RGB: 1, 2, 3\n"
-            "[Options]\nColor Text Stamp=RGB: 86, 52, 18\nShadow Color Text Stamp=Navy\nColor Time Stamp=rgb:255,255,255\n");
+            "[Options]\nColor Text Stamp=RGB: 86, 52, 18\nShadow Color Text Stamp=Navy\nColor Time "
+            "Stamp=rgb:255,255,255\n");
   Start();
   EXPECT_EQ(FormGhost->vcColorComboText->SelectedColor(), TColor(86 | 52 << 8 | 18 << 16));
   EXPECT_EQ(FormGhost->vcColorComboShadowText->SelectedColor(), clNavy);
@@ -143,7 +144,8 @@ TEST_F(StartUp, OptionsThatActAtOnce) {
   WriteText("korcam.ini",
             "[Options]\nCharset=Cyrillic\nPreview Rate=25\nAlways on top=True\nShow Hints=False\n");
   Start();
-  EXPECT_EQ(FormGhost->kvDBComboBoxCharSet->ItemIndex(), FormGhost->kvDBComboBoxCharSet->Items()->IndexOf("Cyrillic"));
+  EXPECT_EQ(FormGhost->kvDBComboBoxCharSet->ItemIndex(),
+            FormGhost->kvDBComboBoxCharSet->Items()->IndexOf("Cyrillic"));
   EXPECT_EQ(FormGhost->Font()->Charset(), 204);
   EXPECT_TRUE(FormGhost->kvDBComboBoxCharSet->ReadOnly());
   EXPECT_EQ(DataModule1->TimerPreview->Interval(), 1000u / 25);
@@ -151,7 +153,8 @@ TEST_F(StartUp, OptionsThatActAtOnce) {
   EXPECT_EQ(FormGhost->InspectorOptions->Hint(), "");
 
   Option("Always on top")->SetChecked(false);
-  FormGhost->InspectorOptionsItems1Items8ItemChanged(FormGhost->InspectorOptions, Option("Always on top"), "False");
+  FormGhost->InspectorOptionsItems1Items8ItemChanged(FormGhost->InspectorOptions, Option("Always on top"),
+                                                     "False");
   EXPECT_EQ(GetWindowLongA(FormGhost->Handle(), GWL_EXSTYLE) & LONG(WS_EX_TOPMOST), 0);
 }
 

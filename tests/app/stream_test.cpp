@@ -19,8 +19,8 @@ class Streaming : public TLivePictureTest {
  protected:
   bool Capturing() {
     CAPSTATUS Status{};
-    return FormGhost->SendCaptureMessage(WM_CAP_GET_STATUS, sizeof Status,
-                                         reinterpret_cast<LPARAM>(&Status)) &&
+    return FormGhost->Capture().SendCaptureMessage(WM_CAP_GET_STATUS, sizeof Status,
+                                                   reinterpret_cast<LPARAM>(&Status)) &&
            Status.fCapturingNow;
   }
 
@@ -31,10 +31,10 @@ class Streaming : public TLivePictureTest {
     DataModule1->Timer1->SetEnabled(false);
     FormGhost->kvDBSpinEditFrameRate->SetValue(Rate);
     FormGhost->kvDBSpinEditMotionValue->SetValue(Seconds);
-    ASSERT_TRUE(FormGhost->SendCaptureMessage(WM_CAP_FILE_SET_CAPTURE_FILEA, 0,
-                                              reinterpret_cast<LPARAM>(File.c_str())));
+    ASSERT_TRUE(FormGhost->Capture().SendCaptureMessage(WM_CAP_FILE_SET_CAPTURE_FILEA, 0,
+                                                        reinterpret_cast<LPARAM>(File.c_str())));
     Compositions = 0;
-    FormGhost->SetupSequenceCapture(true);
+    FormGhost->Capture().SetupSequenceCapture(true);
     ASSERT_TRUE(Capturing());
     int Seen = 0;
     const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -94,8 +94,8 @@ TEST_F(Streaming, AMovieCarriesTheComposedFramesWithTheirStamps) {
   Record(File, 5, 1);
   // The parameters the movie ran with.
   CAPTUREPARMS Parameters{};
-  ASSERT_TRUE(FormGhost->SendCaptureMessage(WM_CAP_GET_SEQUENCE_SETUP, sizeof Parameters,
-                                            reinterpret_cast<LPARAM>(&Parameters)));
+  ASSERT_TRUE(FormGhost->Capture().SendCaptureMessage(WM_CAP_GET_SEQUENCE_SETUP, sizeof Parameters,
+                                                      reinterpret_cast<LPARAM>(&Parameters)));
   EXPECT_EQ(Parameters.dwRequestMicroSecPerFrame, 200000u);
   EXPECT_TRUE(Parameters.fYield) << "on the capture library's own thread";
   EXPECT_EQ(Parameters.wPercentDropForError, 30u);
@@ -111,7 +111,7 @@ TEST_F(Streaming, AMovieCarriesTheComposedFramesWithTheirStamps) {
   const auto Recorded = Frames(File);
   ASSERT_EQ(Recorded.size(), 5u);
   for (const auto& Frame : Recorded) EXPECT_GT(StampPixels(Frame.get()), 20);
-  EXPECT_FALSE(FormGhost->FRendering);
+  EXPECT_FALSE(FormGhost->Composer().Composing());
 }
 
 // Nothing is written back that the driver's frame could not hold as it is: a packed YUV frame,
@@ -134,7 +134,9 @@ TEST_F(Streaming, FramesOfAnotherLayoutAreRecordedAsCaptured) {
     const std::string File = Path(std::string("raw") + Case.Name[2] + ".avi");
     Record(File, 5, 1);
     EXPECT_EQ(Compositions, 5) << "every frame is still composed for the screen";
-    if (Case.PanelWidth == 320) { EXPECT_GT(StampPixels(Composed()), 20) << "the screen shows the stamps"; }
+    if (Case.PanelWidth == 320) {
+      EXPECT_GT(StampPixels(Composed()), 20) << "the screen shows the stamps";
+    }
     const auto Recorded = Frames(File);
     ASSERT_EQ(Recorded.size(), 5u);
     for (const auto& Frame : Recorded) EXPECT_EQ(StampPixels(Frame.get()), 0);
@@ -150,16 +152,16 @@ TEST_F(Streaming, AStreamStoppedWhileAFrameIsComposedEndsCleanly) {
   DataModule1->TimerPreview->SetEnabled(false);
   DataModule1->Timer1->SetEnabled(false);
   const std::string File = Path("video02.avi");
-  ASSERT_TRUE(FormGhost->SendCaptureMessage(WM_CAP_FILE_SET_CAPTURE_FILEA, 0,
-                                            reinterpret_cast<LPARAM>(File.c_str())));
+  ASSERT_TRUE(FormGhost->Capture().SendCaptureMessage(WM_CAP_FILE_SET_CAPTURE_FILEA, 0,
+                                                      reinterpret_cast<LPARAM>(File.c_str())));
   // The third composition stops the stream from within.
   TvcBitmapOptions* Options = FormGhost->ImageMain->BitmapOptions();
   const TNotifyEvent Counting = Options->OnChange;
   Options->OnChange = TNotifyEvent([this, Counting](TObject* Sender) {
     Counting(Sender);
-    if (Compositions == 3) FormGhost->SendCaptureMessage(WM_CAP_STOP);
+    if (Compositions == 3) FormGhost->Capture().SendCaptureMessage(WM_CAP_STOP);
   });
-  FormGhost->SetupSequenceCapture(true);
+  FormGhost->Capture().SetupSequenceCapture(true);
   int Seen = 0;
   const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (Capturing() && std::chrono::steady_clock::now() < Deadline) {
@@ -172,7 +174,7 @@ TEST_F(Streaming, AStreamStoppedWhileAFrameIsComposedEndsCleanly) {
   }
   EXPECT_FALSE(Capturing());
   EXPECT_EQ(Compositions, 3);
-  EXPECT_FALSE(FormGhost->FRendering);
+  EXPECT_FALSE(FormGhost->Composer().Composing());
   EXPECT_EQ(Frames(File).size(), 2u) << "the frame being composed when the stream stopped stays out";
 }
 

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <random>
 
-#include "app/watermarkblend.h"
+#include "app/webcam/watermarkblend.h"
 #include "platform/forms/filedialogs.h"
 #include "platform/gdi/imagefile/imagefile.h"
 #include "platform/rtl/fileutils.h"
@@ -126,13 +126,15 @@ class Watermark : public TPictureTest {
   }
   // A watermark row's pixel (X, Y counted from the top), as 0x00RRGGBB.
   uint32_t MarkPixel(int X, int Y) const {
-    const int Width = FormGhost->FWatermarkBitmap->Width(), Height = FormGhost->FWatermarkBitmap->Height();
-    const uint8_t* Pixel = FormGhost->FWatermarkPixels.data() + (size_t(Height - 1 - Y) * Width + X) * 3;
+    const int Width = FormGhost->Watermark().Bitmap().Width(),
+              Height = FormGhost->Watermark().Bitmap().Height();
+    const uint8_t* Pixel = FormGhost->Watermark().Pixels().data() + (size_t(Height - 1 - Y) * Width + X) * 3;
     return uint32_t(Pixel[2]) << 16 | uint32_t(Pixel[1]) << 8 | Pixel[0];
   }
   uint8_t MarkAlpha(int X, int Y) const {
-    const int Width = FormGhost->FWatermarkBitmap->Width(), Height = FormGhost->FWatermarkBitmap->Height();
-    return FormGhost->FWatermarkAlpha[size_t(Height - 1 - Y) * Width + X];
+    const int Width = FormGhost->Watermark().Bitmap().Width(),
+              Height = FormGhost->Watermark().Bitmap().Height();
+    return FormGhost->Watermark().Alpha()[size_t(Height - 1 - Y) * Width + X];
   }
   bool Logged(const std::string& Message) const {
     return ReadText("korcam.log").find(Message) != std::string::npos;
@@ -179,11 +181,11 @@ TEST_F(Watermark, EachKindOfFileLoadsSqueezedToAMultipleOf4) {
     else
       WriteBmpFile(Path(Case.Name), Case.Width, Case.Height, Rgb);
     Load(Case.Name);
-    EXPECT_FALSE(FormGhost->FWatermarkNotReady);
-    EXPECT_EQ(FormGhost->FWatermarkBitmap->Width(), Case.StoredWidth);
-    EXPECT_EQ(FormGhost->FWatermarkBitmap->Empty(), Case.StoredWidth == 0);
-    EXPECT_EQ(FormGhost->FWatermarkPixels.size(), size_t(Case.StoredWidth) * 3 * Case.Height);
-    EXPECT_FALSE(FormGhost->FWatermarkHasAlpha);
+    EXPECT_FALSE(FormGhost->Watermark().NotReady());
+    EXPECT_EQ(FormGhost->Watermark().Bitmap().Width(), Case.StoredWidth);
+    EXPECT_EQ(FormGhost->Watermark().Bitmap().Empty(), Case.StoredWidth == 0);
+    EXPECT_EQ(FormGhost->Watermark().Pixels().size(), size_t(Case.StoredWidth) * 3 * Case.Height);
+    EXPECT_FALSE(FormGhost->Watermark().HasAlpha());
     if (Case.StoredWidth == 0 || Extension == ".jpg") continue;
     // Squeezed, not cropped: a narrower picture skips source columns across its whole width.
     bool Cropped = true;
@@ -205,9 +207,9 @@ TEST_F(Watermark, PngAlphaMapStaysOnItsStraightPixels) {
   WritePngFile(Path("logo.png"), 7, 2,
                [](int X, int Y) { return uint32_t(40 * X + 10) << 24 | ColumnColour(X, Y); });
   Load("logo.png");
-  ASSERT_TRUE(FormGhost->FWatermarkHasAlpha);
-  ASSERT_EQ(FormGhost->FWatermarkBitmap->Width(), 4);
-  ASSERT_EQ(FormGhost->FWatermarkAlpha.size(), 8u);
+  ASSERT_TRUE(FormGhost->Watermark().HasAlpha());
+  ASSERT_EQ(FormGhost->Watermark().Bitmap().Width(), 4);
+  ASSERT_EQ(FormGhost->Watermark().Alpha().size(), 8u);
   for (int Y = 0; Y < 2; ++Y)
     for (int X = 0; X < 4; ++X) {
       SCOPED_TRACE("stored column " + std::to_string(X) + ", row " + std::to_string(Y));
@@ -220,7 +222,7 @@ TEST_F(Watermark, PngAlphaMapStaysOnItsStraightPixels) {
   WritePngFile(Path("soft.png"), 4, 1, [](int, int) { return 0x80FFFFFFu; });
   Load("soft.png");
   auto Frame = MakeFrame(6, 3, [](int, int) { return 0u; });
-  FormGhost->BlendWatermark(Frame.get());
+  FormGhost->Composer().BlendWatermark(Frame.get());
   EXPECT_EQ(RgbOf(*Frame, 0, 0), 0x808080u);
   EXPECT_EQ(RgbOf(*Frame, 3, 0), 0x808080u);
   EXPECT_EQ(RgbOf(*Frame, 4, 0), 0u);
@@ -256,7 +258,7 @@ TEST_F(Watermark, PlacedFromTheTopLeftAndClippedToTheFrame) {
     for (TPixelFormat Format : {pf24bit, pf32bit}) {
       auto Frame = MakeFrame(Width, Height, Background);
       Frame->SetPixelFormat(Format);
-      FormGhost->BlendWatermark(Frame.get());
+      FormGhost->Composer().BlendWatermark(Frame.get());
       Frame->SetPixelFormat(pf24bit);
       int Wrong = 0;
       for (int Y = 0; Y < Height; ++Y)
@@ -295,7 +297,7 @@ TEST_F(Watermark, FixedOpacityOnlyWhenTransparencyIsEnabled) {
     Option("Enable picture transparency")->SetChecked(Case.Transparency);
     Option("Enable picture stamp")->SetChecked(Case.Stamp);
     auto Frame = MakeFrame(4, 2, [](int, int) { return 0u; });
-    FormGhost->BlendWatermark(Frame.get());
+    FormGhost->Composer().BlendWatermark(Frame.get());
     EXPECT_EQ(RgbOf(*Frame, 2, 0), Case.Expected);
   }
 }
@@ -309,7 +311,7 @@ TEST_F(Watermark, BlendingHandlesNoPendingMessages) {
   constexpr UINT Marker = WM_APP + 0x123;
   PostMessageA(FormGhost->Handle(), Marker, 0, 0);
   auto Frame = MakeFrame(64, 48, [](int, int) { return 0u; });
-  FormGhost->BlendWatermark(Frame.get());
+  FormGhost->Composer().BlendWatermark(Frame.get());
   MSG Message;
   EXPECT_TRUE(PeekMessageA(&Message, FormGhost->Handle(), Marker, Marker, PM_REMOVE))
       << "the message posted before the blend is still waiting";
@@ -331,10 +333,10 @@ TEST_F(Watermark, SteadyBlendingAllocatesNothing) {
     SCOPED_TRACE(Format == pf24bit ? "24-bit frame" : "32-bit frame");
     auto Frame = MakeFrame(320, 240, [](int X, int Y) { return uint32_t(X ^ Y); });
     Frame->SetPixelFormat(Format);
-    FormGhost->BlendWatermark(Frame.get());
+    FormGhost->Composer().BlendWatermark(Frame.get());
     GLargeAllocations = 0;
     GLargeAllocation = 4096;
-    for (int Count = 0; Count < 20; ++Count) FormGhost->BlendWatermark(Frame.get());
+    for (int Count = 0; Count < 20; ++Count) FormGhost->Composer().BlendWatermark(Frame.get());
     EXPECT_EQ(GLargeAllocations.load(), 0);
     // The counter sees what it should.
     std::vector<uint8_t> Control(8192);
@@ -377,7 +379,7 @@ TEST_F(Watermark, WhatALoadThatFailsLeaves) {
   WriteFileBytes(Path("damaged.png"), Damaged);
   auto Blended = [] {
     auto Frame = MakeFrame(8, 4, [](int, int) { return 0u; });
-    FormGhost->BlendWatermark(Frame.get());
+    FormGhost->Composer().BlendWatermark(Frame.get());
     return RgbOf(*Frame, 1, 1) != 0;
   };
   Load("good.bmp");
@@ -390,7 +392,7 @@ TEST_F(Watermark, WhatALoadThatFailsLeaves) {
 
   // A missing file: nothing is said, nothing is blended.
   Load("missing.bmp");
-  EXPECT_TRUE(FormGhost->FWatermarkNotReady);
+  EXPECT_TRUE(FormGhost->Watermark().NotReady());
   EXPECT_FALSE(Blended());
   EXPECT_FALSE(Logged("Load watermark file failed"));
 
@@ -399,8 +401,8 @@ TEST_F(Watermark, WhatALoadThatFailsLeaves) {
     SCOPED_TRACE(File);
     Load("good.bmp");
     Load(File);
-    EXPECT_FALSE(FormGhost->FWatermarkNotReady);
-    EXPECT_TRUE(FormGhost->FWatermarkBitmap->Empty());
+    EXPECT_FALSE(FormGhost->Watermark().NotReady());
+    EXPECT_TRUE(FormGhost->Watermark().Bitmap().Empty());
     EXPECT_FALSE(Blended());
     EXPECT_TRUE(Logged("Load watermark file failed"));
   }
@@ -436,9 +438,9 @@ TEST_F(Watermark, WithoutThePictureLibraryTheUserIsOfferedItsPage) {
     if (!Opened.empty()) {
       EXPECT_EQ(Opened[0].Arguments.at(0).rfind("https://", 0), 0u) << "a web page";
     }
-    EXPECT_TRUE(FormGhost->FWatermarkNotReady);
+    EXPECT_TRUE(FormGhost->Watermark().NotReady());
     auto Frame = MakeFrame(8, 8, [](int, int) { return 0u; });
-    FormGhost->BlendWatermark(Frame.get());
+    FormGhost->Composer().BlendWatermark(Frame.get());
     EXPECT_EQ(RgbOf(*Frame, 1, 1), 0u);
   }
   SetProgramLauncher(Before);
@@ -448,7 +450,7 @@ TEST_F(Watermark, WithoutThePictureLibraryTheUserIsOfferedItsPage) {
   Boxes.clear();
   Load("plain.bmp");
   EXPECT_TRUE(Boxes.empty());
-  EXPECT_FALSE(FormGhost->FWatermarkNotReady);
+  EXPECT_FALSE(FormGhost->Watermark().NotReady());
 }
 
 TEST_F(Watermark, StampSwitchAndActionShowOneState) {
@@ -482,8 +484,8 @@ TEST_F(Watermark, FileIsChosenThroughTheDialogOnly) {
   FormGhost->kvDBComboDlgPictureStampCustomDlg(nullptr);
   EXPECT_EQ(Option("Picture file")->EditText(), Path("chosen.bmp"));
   EXPECT_EQ(FormGhost->kvDBComboDlgPictureStamp->Text(), Path("chosen.bmp"));
-  EXPECT_EQ(FormGhost->FWatermarkBitmap->Width(), 12);
-  EXPECT_FALSE(FormGhost->FWatermarkNotReady);
+  EXPECT_EQ(FormGhost->Watermark().Bitmap().Width(), 12);
+  EXPECT_FALSE(FormGhost->Watermark().NotReady());
   EXPECT_EQ(GetCurrentDir(), Before);
   // Typing is refused.
   char32_t Key = U'x';

@@ -1,0 +1,63 @@
+#pragma once
+// What the rest of the program asks of the main window, apart from its controls: the feature
+// objects it owns, the routines that cross features (the log, a composition, a status message),
+// its place on the screen or in the tray, and the acts of the window as a whole that the data
+// module's actions start. The window implements it; the data module and the feature objects hold
+// it, so that none of them needs the window's own header.
+
+#include <string>
+
+#include "platform/rtl/wintypes.h"
+
+class TCaptureDevice;
+class TComposer;
+class TMotionDetector;
+class TMotionResponse;
+class TOptionTable;
+class TPictureSaver;
+class TSoundPlayer;
+class TWatermark;
+
+class TMainWindow {
+ public:
+  // ---- the features --------------------------------------------------------------------------
+  // InspectorOptions, the live picture's table, and InspectorImageEffects, the Image page's.
+  virtual TOptionTable& Options() = 0;
+  virtual TOptionTable& ImageOptions() = 0;
+  virtual TCaptureDevice& Capture() = 0;
+  virtual TComposer& Composer() = 0;
+  virtual TWatermark& Watermark() = 0;
+  virtual TMotionDetector& Motion() = 0;
+  virtual TMotionResponse& MotionResponse() = 0;
+  virtual TPictureSaver& Pictures() = 0;
+  virtual TSoundPlayer& Sound() = 0;
+
+  // ---- routines that cross features ------------------------------------------------------------
+  // Appends one line to the error-history log.
+  virtual void WriteLog(const std::string& Message) = 0;
+  // Composes the current frame (or the still picture) into the live image; Force composes also
+  // while the window is in the tray.
+  virtual void RefreshMainImage(bool Force) = 0;
+  // Shows a message in the status bar for a while.
+  virtual void ShowStatusMessage(const std::string& Message) = 0;
+  // Plays a sound file without waiting (see TSoundPlayer).
+  virtual void PlaySoundFile(const std::string& FileName) = 0;
+
+  // ---- the window ------------------------------------------------------------------------------
+  // The window's own handle: the owner of what the program opens for the user.
+  virtual HWND OwnerWindow() = 0;
+  // Whether the window is hidden in the tray (the live picture is then composed only when asked).
+  virtual bool InTray() const = 0;
+  // Whether start-up has run to its end.
+  virtual bool Created() const = 0;
+  // The real close: the settings are saved and the program ends.
+  virtual void CloseForReal() = 0;
+  // The tray icon hid the window, or brought it back.
+  virtual void MinimizedToTray() = 0;
+  virtual void RestoredFromTray() = 0;
+  // The next video window size (the data module's size action).
+  virtual void StepVideoWindowSize() = 0;
+
+ protected:
+  ~TMainWindow() = default;
+};

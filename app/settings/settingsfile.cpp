@@ -1,0 +1,91 @@
+// Reading and writing the settings file, row by row (see settingsfile.h).
+
+#include "app/settings/settingsfile.h"
+
+#include <string>
+#include <vector>
+
+#include "app/settings/errorlog.h"
+#include "kvcontrols/editors/kvinspector.h"
+#include "kvcontrols/editors/kvspinedit.h"
+#include "platform/rtl/profile.h"
+#include "platform/rtl/sysutils.h"
+
+namespace {
+
+const char* const ExpandedSuffix = " -Expanded";
+
+struct TTableSection {
+  TkvDataInspector* Table;
+  const char* Section;
+};
+
+void LoadTable(TkvDataInspector* Table, const std::string& Section, const std::string& Path) {
+  Table->LockRedraw();
+  for (TkvInspectorItem* Item = Table->FirstItem(false); Item; Item = Item->NextItem(false, false)) {
+    const std::string Key = Item->TagString();
+    if (!Key.empty()) {
+      // Values are read whole: a long folder path comes back as it was stored.
+      const std::string Text = GetPrivateProfileStringA(Section, Key, Item->EditText(), Path);
+      if (auto* Spin = dynamic_cast<TkvDBSpinEdit*>(Item->CustomControl())) {
+        // A spin editor takes only a whole number; anything else counts as a missing key. The
+        // editor clamps the number to its range while the item keeps the text as stored.
+        int32_t Number = 0;
+        if (TryStrToInt(Text, Number)) {
+          Item->SetEditText(Text);
+          Spin->SetValue(Number);
+        }
+      } else {
+        Item->SetEditText(Text);
+      }
+    }
+    // Only exactly "true" expands: any other spelling, or no key, collapses the item.
+    Item->SetExpanded(GetPrivateProfileStringA(Section, Key + ExpandedSuffix, "false", Path) == "true");
+  }
+  Table->UnlockRedraw(true);
+}
+
+// Writes the table's keys; returns the keys whose value the file format cannot hold.
+std::vector<std::string> SaveTable(TkvDataInspector* Table, const std::string& Section,
+                                   const std::string& Path) {
+  std::vector<std::string> Refused;
+  for (TkvInspectorItem* Item = Table->FirstItem(false); Item; Item = Item->NextItem(false, false)) {
+    const std::string Key = Item->TagString();
+    if (Key.empty()) continue;
+    // An empty text is written too: an option the user emptied stays empty at the next start
+    // instead of taking back the value an earlier run stored.
+    if (!WritePrivateProfileStringA(Section.c_str(), Key.c_str(), Item->EditText().c_str(), Path.c_str()))
+      Refused.push_back(Key);
+    const char* Expanded = Item->Visible() && Item->Expanded() ? "true" : "false";
+    WritePrivateProfileStringA(Section.c_str(), (Key + ExpandedSuffix).c_str(), Expanded, Path.c_str());
+  }
+  return Refused;
+}
+
+}  // namespace
+
+void LoadSettingsFile(const std::string& Path, TkvDataInspector* ImageTable, TkvDataInspector* OptionsTable) {
+  LoadTable(ImageTable, "Image", Path);
+  LoadTable(OptionsTable, "Options", Path);
+}
+
+void SaveSettingsFile(const std::string& Path, TkvDataInspector* ImageTable, TkvDataInspector* OptionsTable,
+                      const TErrorLog& Log) {
+  std::vector<std::string> Refused;
+  {
+    // One replacement of the whole file: a failed write (a read-only folder, a full disk) leaves
+    // the previous file as it was.
+    TProfileBatch Batch(Path);
+    for (const TTableSection& Part :
+         {TTableSection{ImageTable, "Image"}, TTableSection{OptionsTable, "Options"}}) {
+      std::vector<std::string> Keys = SaveTable(Part.Table, Part.Section, Path);
+      Refused.insert(Refused.end(), Keys.begin(), Keys.end());
+    }
+    if (!Batch.Commit()) {
+      Log.Write("Save settings failed");
+      return;
+    }
+  }
+  for (const std::string& Key : Refused)
+    Log.Write("Save settings failed: the value of \"" + Key + "\" cannot be stored");
+}

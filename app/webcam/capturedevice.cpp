@@ -1,0 +1,275 @@
+#include "app/webcam/capturedevice.h"
+
+#include <algorithm>
+#include <atomic>
+
+#include "app/mainwindow.h"
+#include "app/settings/optiontable.h"
+#include "kvcontrols/editors/kvspinedit.h"
+#include "platform/forms/application.h"
+#include "platform/forms/timer.h"
+#include "platform/rtl/clock.h"
+#include "platform/rtl/stringlist.h"
+#include "platform/shell/modules.h"
+#include "platform/user/user.h"
+
+namespace {
+
+// The device whose callbacks are installed, where its streamed frames go (the main window) and
+// the thread they are composed on. The capture thread reads them.
+std::atomic<TCaptureDevice*> GCallbackDevice{nullptr};
+std::atomic<HWND> GStreamTarget{nullptr};
+std::atomic<DWORD> GUserInterfaceThread{0};
+
+bool OnUserInterfaceThread() {
+  return GetCurrentThreadId() == GUserInterfaceThread.load();
+}
+
+LRESULT FrameCallback(HWND Window, LPVIDEOHDR Header) {
+  if (TCaptureDevice* Device = GCallbackDevice.load(); Device && Device->OnFrame) {
+    Device->OnFrame(Window, Header);
+    Application->ProcessMessages();
+  }
+  return TRUE;
+}
+
+LRESULT VideoStreamCallback(HWND Window, LPVIDEOHDR Header) {
+  if (OnUserInterfaceThread()) {
+    // A stream without the background thread calls back inside the request that started it.
+    if (TCaptureDevice* Device = GCallbackDevice.load(); Device && Device->OnVideoStream) {
+      Device->OnVideoStream(Window, Header);
+      Application->ProcessMessages();
+    }
+  } else if (HWND Target = GStreamTarget.load()) {
+    // Answers once the frame is composed and written back, or at once when the stream is stopped
+    // meanwhile. Pending window messages are never processed on this thread.
+    SendMessageA(Target, WM_CAPTURE_STREAM_FRAME, reinterpret_cast<WPARAM>(Window),
+                 reinterpret_cast<LPARAM>(Header));
+  }
+  return TRUE;
+}
+
+LRESULT ErrorCallback(HWND Window, int Id, LPCSTR Text) {
+  if (!OnUserInterfaceThread()) return TRUE;
+  if (TCaptureDevice* Device = GCallbackDevice.load(); Device && Device->OnError) {
+    Device->OnError(Window, Id, Text);
+    Application->ProcessMessages();
+  }
+  return TRUE;
+}
+
+LRESULT StatusCallback(HWND Window, int Id, LPCSTR Text) {
+  if (!OnUserInterfaceThread()) return TRUE;
+  if (TCaptureDevice* Device = GCallbackDevice.load(); Device && Device->OnStatus) {
+    Device->OnStatus(Window, Id, Text);
+    Application->ProcessMessages();
+  }
+  return TRUE;
+}
+
+LRESULT SendToWindow(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam) {
+  if (!Window || !IsWindow(Window)) return 0;
+  return SendMessageA(Window, Message, WParam, LParam);
+}
+
+template <class TCallback>
+LPARAM CallbackParameter(TCallback Callback) {
+  return reinterpret_cast<LPARAM>(Callback);
+}
+
+}  // namespace
+
+TCaptureDevice::TCaptureDevice(TMainWindow& Window, const TControls& Controls)
+    : FWindow(Window), FControls(Controls) {}
+
+TCaptureDevice::~TCaptureDevice() {
+  if (GCallbackDevice.load() == this) {
+    GCallbackDevice = nullptr;
+    GStreamTarget = nullptr;
+  }
+}
+
+// ---- the driver list ---------------------------------------------------------------------------
+
+void TCaptureDevice::ListCaptureDrivers(TStrings* Entries) {
+  FDriverIndices.assign(size_t(Entries->Count()), -1);
+  for (UINT Index = 0; Index <= 9; ++Index) {
+    char Name[80] = {};
+    char Version[80] = {};
+    if (!capGetDriverDescriptionA(Index, Name, sizeof Name, Version, sizeof Version)) continue;
+    Entries->Add(std::string(Name) + " " + Version);
+    FDriverIndices.push_back(int32_t(Index));
+  }
+}
+
+// ---- connection --------------------------------------------------------------------------------
+
+bool TCaptureDevice::LoadCaptureLibrary() {
+  if (!FCaptureLibrary) FCaptureLibrary = LoadLibraryA("avicap32.dll");
+  return FCaptureLibrary != nullptr;
+}
+
+void TCaptureDevice::CreateCaptureWindow(HWND Parent, int32_t Width, int32_t Height) {
+  FCaptureWindow = capCreateCaptureWindowA("Korvane Window", WS_CHILD, 0, 0, Width, Height, Parent, 0);
+}
+
+bool TCaptureDevice::ConnectEntry(int32_t Entry) {
+  // -1 for "no driver", -2 for no entry: no driver answers either.
+  int32_t Index = -2;
+  if (Entry >= 0 && size_t(Entry) < FDriverIndices.size()) Index = FDriverIndices[size_t(Entry)];
+  if (!SendCaptureMessage(WM_CAP_DRIVER_CONNECT, WPARAM(intptr_t(Index)), 0)) return false;
+  FConnected = true;
+  return true;
+}
+
+void TCaptureDevice::DestroyCaptureWindow() {
+  if (FCaptureWindow) DestroyWindow(FCaptureWindow);
+  FCaptureWindow = nullptr;
+}
+
+bool TCaptureDevice::ReadCapabilities() {
+  if (!SendCaptureMessage(WM_CAP_DRIVER_GET_CAPS, sizeof FCapabilities,
+                          reinterpret_cast<LPARAM>(&FCapabilities)))
+    return false;
+  if (FCapabilities.fDriverSuppliesPalettes) SendCaptureMessage(WM_CAP_PAL_AUTOCREATE, 100, 240);
+  return true;
+}
+
+void TCaptureDevice::RequestFormat(int32_t Width, int32_t Height) {
+  BITMAPINFOHEADER Header;
+  FillBitmapInfoHeader(Header, Width, Height, 24);
+  SendCaptureMessage(WM_CAP_SET_VIDEOFORMAT, sizeof Header, reinterpret_cast<LPARAM>(&Header));
+}
+
+void TCaptureDevice::PrepareFrameBuffer() {
+  if (!FConnected) return;
+  const int32_t Size = int32_t(SendCaptureMessage(WM_CAP_GET_VIDEOFORMAT));
+  // A driver that reports no format leaves the frame buffer as it is.
+  if (Size < int32_t(sizeof(BITMAPINFOHEADER))) return;
+  std::vector<uint8_t> Format(size_t(Size), 0);
+  SendCaptureMessage(WM_CAP_GET_VIDEOFORMAT, WPARAM(Size), reinterpret_cast<LPARAM>(Format.data()));
+  FFrames.Prepare(std::move(Format));
+}
+
+bool TCaptureDevice::ReadImageSize(int32_t& Width, int32_t& Height) {
+  if (!SendCaptureMessage(WM_CAP_GET_STATUS, sizeof FStatus, reinterpret_cast<LPARAM>(&FStatus)))
+    return false;
+  Width = int32_t(FStatus.uiImageWidth);
+  Height = int32_t(FStatus.uiImageHeight);
+  return true;
+}
+
+void TCaptureDevice::Disconnect() {
+  FConnected = false;
+  SendCaptureMessage(WM_CAP_ABORT);
+  RemoveCaptureCallbacks();
+  SendCaptureMessage(WM_CAP_DRIVER_DISCONNECT);
+  DestroyCaptureWindow();
+  // The driver lets its device go before another may take it.
+  Sleep(400);
+  if (FCaptureLibrary) FreeLibrary(FCaptureLibrary);
+  FCaptureLibrary = nullptr;
+}
+
+// ---- callbacks ---------------------------------------------------------------------------------
+
+void TCaptureDevice::InstallCaptureCallbacks(HWND Target) {
+  if (!FCaptureWindow) return;
+  GCallbackDevice = this;
+  GStreamTarget = Target;
+  GUserInterfaceThread = GetCurrentThreadId();
+  SendToWindow(FCaptureWindow, WM_CAP_SET_CALLBACK_FRAME, 0, CallbackParameter(&FrameCallback));
+  SendToWindow(FCaptureWindow, WM_CAP_SET_CALLBACK_VIDEOSTREAM, 0, CallbackParameter(&VideoStreamCallback));
+  SendToWindow(FCaptureWindow, WM_CAP_SET_CALLBACK_ERROR, 0, CallbackParameter(&ErrorCallback));
+  SendToWindow(FCaptureWindow, WM_CAP_SET_CALLBACK_STATUS, 0, CallbackParameter(&StatusCallback));
+}
+
+void TCaptureDevice::RemoveCaptureCallbacks() {
+  if (!FCaptureWindow) return;
+  SendToWindow(FCaptureWindow, WM_CAP_SET_CALLBACK_FRAME, 0, 0);
+  SendToWindow(FCaptureWindow, WM_CAP_SET_CALLBACK_VIDEOSTREAM, 0, 0);
+  SendToWindow(FCaptureWindow, WM_CAP_SET_CALLBACK_ERROR, 0, 0);
+  SendToWindow(FCaptureWindow, WM_CAP_SET_CALLBACK_STATUS, 0, 0);
+  GStreamTarget = nullptr;
+}
+
+// ---- messages and streaming --------------------------------------------------------------------
+
+LRESULT TCaptureDevice::SendCaptureMessage(UINT Message, WPARAM WParam, LPARAM LParam) {
+  return SendToWindow(FCaptureWindow, Message, WParam, LParam);
+}
+
+bool TCaptureDevice::Streaming() {
+  CAPSTATUS Status{};
+  return SendCaptureMessage(WM_CAP_GET_STATUS, sizeof Status, reinterpret_cast<LPARAM>(&Status)) &&
+         Status.fCapturingNow;
+}
+
+void TCaptureDevice::WaitWhileCapturing() {
+  // The user-interface thread sleeps between messages instead of spinning; a thread timer wakes
+  // it now and then to ask again, since the end of a stream sends it nothing.
+  UINT_PTR Wake = 0;
+  while (SendCaptureMessage(WM_CAP_GET_STATUS, sizeof FStatus, reinterpret_cast<LPARAM>(&FStatus)) &&
+         FStatus.fCapturingNow) {
+    Application->ProcessMessages();
+    if (!Wake) Wake = SetTimer(nullptr, 0, 50, nullptr);
+    if (!Streaming()) break;
+    WaitMessage();
+  }
+  if (Wake) KillTimer(nullptr, Wake);
+}
+
+void TCaptureDevice::SetupSequenceCapture(bool ToFile) {
+  if (!FConnected) return;
+  CAPTUREPARMS Parameters{};
+  if (!SendCaptureMessage(WM_CAP_GET_SEQUENCE_SETUP, sizeof Parameters,
+                          reinterpret_cast<LPARAM>(&Parameters)))
+    return;
+  // The editor keeps the rate at 1 frame a second or more; anything lower would ask for no frames.
+  Parameters.dwRequestMicroSecPerFrame = DWORD(1000000.0 / std::max(1.0, FControls.FrameRate->Value()));
+  Parameters.fYield = TRUE;
+  Parameters.wPercentDropForError = 30;
+  Parameters.fAbortLeftMouse = FALSE;
+  Parameters.fAbortRightMouse = FALSE;
+  Parameters.fLimitEnabled = ToFile ? TRUE : FALSE;
+  if (ToFile) Parameters.wTimeLimit = UINT(std::clamp(FControls.MovieLength->Value(), 0.0, 65535.0));
+  Parameters.fMCIControl = FALSE;
+  Parameters.fCaptureAudio = FWindow.Options().Checked(TOptionKey::CaptureAudio) ? TRUE : FALSE;
+  Parameters.vKeyAbort = 0;
+  if (!SendCaptureMessage(WM_CAP_SET_SEQUENCE_SETUP, sizeof Parameters,
+                          reinterpret_cast<LPARAM>(&Parameters)))
+    return;
+  SendCaptureMessage(ToFile ? WM_CAP_SEQUENCE : WM_CAP_SEQUENCE_NOFILE);
+}
+
+// ---- the preview -------------------------------------------------------------------------------
+
+void TCaptureDevice::PreviewTick() {
+  if (FPreviewPaused) {
+    // Paused (a dialog or the tray menu is open, or the program closes): a capture still
+    // running ends here and the picture stays as it is.
+    SendCaptureMessage(WM_CAP_ABORT);
+    Application->ProcessMessages();
+    return;
+  }
+  FPreviewPaused = true;
+  SetPreviewRunning(false);
+  Application->ProcessMessages();
+  if (FCaptureWindow) {
+    try {
+      SendCaptureMessage(WM_CAP_GRAB_FRAME_NOSTOP);
+      WaitWhileCapturing();
+    } catch (const std::exception&) {
+      FWindow.WriteLog("capGrabFrameNoStop failed");
+    }
+  }
+  // In the tray the frame callback composes only while motion detection watches; the tick
+  // composes anyway, so that a picture saved from the tray is current.
+  if (FWindow.InTray()) FWindow.RefreshMainImage(true);
+  if (FConnected) SetPreviewRunning(true);
+  FPreviewPaused = false;
+}
+
+void TCaptureDevice::SetPreviewRunning(bool Running) {
+  FControls.TimerPreview->SetEnabled(Running);
+}

@@ -1,0 +1,230 @@
+#include "app/webcam/composer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "app/mainwindow.h"
+#include "app/settings/charsets.h"
+#include "app/settings/optiontable.h"
+#include "app/webcam/capturedevice.h"
+#include "app/webcam/motiondetector.h"
+#include "app/webcam/watermark.h"
+#include "kvcontrols/editors/kvcombobox.h"
+#include "kvcontrols/editors/kvspinedit.h"
+#include "platform/forms/application.h"
+#include "platform/forms/bitmap.h"
+#include "platform/forms/canvas.h"
+#include "platform/forms/picture.h"
+#include "platform/rtl/datetime.h"
+#include "platform/rtl/scopeexit.h"
+#include "platform/rtl/sysutils.h"
+#include "vcontrols/combos/vccolorcombo.h"
+#include "vcontrols/combos/vcfontcombo.h"
+#include "vcontrols/imaging/vcimager.h"
+#include "vcontrols/panels/vcpanel.h"
+
+namespace {
+
+// The offset of a GMT editor in days: whole hours, truncated toward zero.
+double GmtDays(TkvDBSpinEdit* Editor) {
+  return std::trunc(Editor->Value()) / 24.0;
+}
+
+// What a stamp says: its first part when its own switch is on, its second part when the other
+// switch is on, both (two blanks between them) with both switches.
+std::string StampText(bool First, const std::string& FirstText, bool Second, const std::string& SecondText) {
+  if (First && Second) return FirstText + "  " + SecondText;
+  if (First) return FirstText;
+  if (Second) return SecondText;
+  return std::string();
+}
+
+// Draws Text at (X, Y) in Color, over a copy one pixel right and down in Shadow unless Shadow is
+// clNone. The brush is clear: the text has no background.
+void DrawStamp(TCanvas* Canvas, int X, int Y, const std::string& Text, TColor Color, TColor Shadow) {
+  if (Shadow != clNone) {
+    Canvas->Font()->SetColor(Shadow);
+    Canvas->TextOut(X + 1, Y + 1, Text);
+  }
+  Canvas->Font()->SetColor(Color);
+  Canvas->TextOut(X, Y, Text);
+}
+
+}  // namespace
+
+TComposer::TComposer(TMainWindow& Window, const TControls& Controls, TPicture* Still)
+    : FWindow(Window),
+      FControls(Controls),
+      FStillPicture(std::make_unique<TPicture>()),
+      FComposedPicture(std::make_unique<TPicture>()) {
+  FStillPicture->Assign(Still);
+}
+
+TComposer::~TComposer() = default;
+
+void TComposer::Release() {
+  FStillPicture.reset();
+  FComposedPicture.reset();
+  FWorkingBitmap.reset();
+}
+
+void TComposer::Compose(bool Force) {
+  // Nothing to compose after the pictures are gone.
+  if (!FStillPicture || !FComposedPicture) return;
+  TOptionTable& Options = FWindow.Options();
+  TCaptureDevice& Capture = FWindow.Capture();
+  const bool Connected = Capture.Connected();
+  // Motion detection compares frame after frame, so while it watches a connected device every
+  // frame is composed, also in the tray.
+  const bool Watching = Connected && Options.Checked(TOptionKey::EnableMotionDetection);
+  if (Watching) Force = true;
+  if (FRendering || (FWindow.InTray() && !Force)) {
+    Application->ProcessMessages();
+    return;
+  }
+  FRendering = true;
+  TScopeExit Done([this] { FRendering = false; });
+
+  try {
+    // Times of both stamps, each with its own hours from GMT.
+    const TDateTime Current = Now();
+    const std::string TimeStampTime =
+        FormatDateTime(FControls.TimeFormat->Text(), Current + GmtDays(FControls.GmtTime));
+    const std::string TextStampTime =
+        FormatDateTime(FControls.TextFormat->Text(), Current + GmtDays(FControls.GmtText));
+    const std::string StampCaption = Trim(Options.Text(TOptionKey::TextStampCaption));
+    const std::string TimeCaption = Trim(Options.Text(TOptionKey::TimeStampCaption));
+
+    // The working bitmap: the raw frame at its own size, or the still picture at the panel's size.
+    if (!FWorkingBitmap) FWorkingBitmap = std::make_unique<TBitmap>();
+    TBitmap* Working = FWorkingBitmap.get();
+    if (Connected) {
+      Working->Assign(&Capture.Frames().Bitmap());
+    } else {
+      if (!FLastShotCopying) Working->Assign(FStillPicture->Graphic());
+      const int32_t Width = FControls.VideoPanel->Width();
+      const int32_t Height = FControls.VideoPanel->Height();
+      if (Working->Width() != Width || Working->Height() != Height) {
+        Working->SetPixelFormat(pf24bit);
+        Working->SetSize(Width, Height);
+        if (TGraphic* Still = FStillPicture->Graphic())
+          Working->Canvas()->StretchDraw(RECT{0, 0, Width, Height}, Still);
+      }
+    }
+    if (Connected) Application->ProcessMessages();
+
+    if (Options.Checked(TOptionKey::EnablePictureStamp)) BlendWatermark(Working);
+    if (Connected) Application->ProcessMessages();
+
+    TCanvas* Canvas = Working->Canvas();
+    const bool GamerView = Options.Checked(TOptionKey::GamerViewEnable);
+
+    // The text stamp.
+    Canvas->Brush()->SetStyle(bsClear);
+    // Without a selected font the canvas keeps the one it has.
+    if (!FControls.TextFont->SelectedFont().empty())
+      Canvas->Font()->SetName(FControls.TextFont->SelectedFont());
+    Canvas->Font()->SetSize(int32_t(FControls.TextFontSize->Value()));
+    Canvas->Font()->SetCharset(CharsetOfText(FControls.Charset->Text()));
+    const bool TextText = Options.Checked(TOptionKey::EnableTextTextStamp);
+    const bool TextTime = Options.Checked(TOptionKey::EnableTextTimeStamp);
+    if (!GamerView && (TextText || TextTime))
+      DrawStamp(Canvas, int(FControls.TextHorizontal->Value()), int(FControls.TextVertical->Value()),
+                StampText(TextText, StampCaption, TextTime, TextStampTime),
+                FControls.TextColor->SelectedColor(), FControls.TextShadow->SelectedColor());
+
+    // The time stamp, in the character set the text stamp chose.
+    if (!FControls.TimeFont->SelectedFont().empty())
+      Canvas->Font()->SetName(FControls.TimeFont->SelectedFont());
+    Canvas->Font()->SetSize(int32_t(FControls.TimeFontSize->Value()));
+    const bool TimeTime = Options.Checked(TOptionKey::EnableTimeTimeStamp);
+    const bool TimeText = Options.Checked(TOptionKey::EnableTimeTextStamp);
+    if (!GamerView && (TimeTime || TimeText))
+      DrawStamp(Canvas, int(FControls.TimeHorizontal->Value()), int(FControls.TimeVertical->Value()),
+                StampText(TimeTime, TimeStampTime, TimeText, TimeCaption),
+                FControls.TimeColor->SelectedColor(), FControls.TimeShadow->SelectedColor());
+
+    // The hand-off. The live image's picture changes in place, which runs its effect pipeline;
+    // its work bitmap, at the image's size, is then the composed picture. A save copying the
+    // composed picture meanwhile keeps it as it is.
+    if (!FLastShotCopying) {
+      FControls.LiveImage->Picture()->Bitmap()->Assign(Working);
+      if (!FJpegCopying) FComposedPicture->Bitmap()->Assign(FControls.LiveImage->WorkBitmap());
+    }
+    if (Connected) Application->ProcessMessages();
+
+    // The motion check ends the composition of a connected device; a real close meanwhile may
+    // have let the device go.
+    if (Capture.Connected() && Options.Checked(TOptionKey::EnableMotionDetection))
+      FWindow.Motion().CheckMotion(Capture.Frames().Bitmap());
+  } catch (const std::exception&) {
+    FWindow.WriteLog("Refreshing main image failed");
+  }
+  Application->ProcessMessages();
+}
+
+void TComposer::CopyComposedPicture(TBitmap& Into) {
+  FJpegCopying = true;
+  TScopeExit Copied([this] { FJpegCopying = false; });
+  TGraphic* Graphic = FComposedPicture ? FComposedPicture->Graphic() : nullptr;
+  if (!Graphic || Graphic->Empty()) {
+    Into.Assign(nullptr);
+    return;
+  }
+  Into.Assign(Graphic);
+}
+
+// ---- the watermark -----------------------------------------------------------------------------
+
+void TComposer::BlendWatermark(TBitmap* Picture) {
+  TOptionTable& Options = FWindow.Options();
+  if (!Options.Checked(TOptionKey::EnablePictureStamp)) return;
+  float Opacity = 1;
+  if (Options.Checked(TOptionKey::EnablePictureTransparency))
+    Opacity = std::clamp(float(FControls.Transparency->Value() * 0.01), 0.0f, 1.0f);
+  FWindow.Watermark().Blend(Picture, FControls.PictureHorizontal->Value(), FControls.PictureVertical->Value(),
+                            Opacity);
+}
+
+// ---- the stamp placements ----------------------------------------------------------------------
+
+TkvDBSpinEdit* TComposer::PlacementEditor(TPlacement Placement) const {
+  TkvDBSpinEdit* const Editors[] = {FControls.TextHorizontal,    FControls.TextVertical,
+                                    FControls.TimeHorizontal,    FControls.TimeVertical,
+                                    FControls.PictureHorizontal, FControls.PictureVertical};
+  return Editors[size_t(Placement)];
+}
+
+void TComposer::SetPlacements(float TextX, float TextY, float TimeX, float TimeY, float PictureX,
+                              float PictureY) {
+  const float Values[] = {TextX, TextY, TimeX, TimeY, PictureX, PictureY};
+  std::copy(std::begin(Values), std::end(Values), FPlacements);
+}
+
+void TComposer::RescaleStampPlacements(int32_t OldWidth, int32_t OldHeight, int32_t NewWidth,
+                                       int32_t NewHeight) {
+  // A size of nothing (a driver that reports 0 x 0, or a settings file that says so) has no
+  // proportions: the placements stay where they are along that side.
+  const bool Horizontal = OldWidth > 0 && NewWidth > 0;
+  const bool Vertical = OldHeight > 0 && NewHeight > 0;
+  const TOptionKey Keys[] = {TOptionKey::TextHorizontalPlacement,    TOptionKey::TextVerticalPlacement,
+                             TOptionKey::TimeHorizontalPlacement,    TOptionKey::TimeVerticalPlacement,
+                             TOptionKey::PictureHorizontalPlacement, TOptionKey::PictureVerticalPlacement};
+  for (size_t Index = 0; Index < std::size(Keys); ++Index) {
+    const bool AlongWidth = Index % 2 == 0;
+    float& Value = FPlacements[Index];
+    // The stored placements keep their fractions, so sizes that go back and forth do not drift.
+    if (AlongWidth && Horizontal) Value = float(NewWidth) * Value / float(OldWidth);
+    if (!AlongWidth && Vertical) Value = float(NewHeight) * Value / float(OldHeight);
+    const int32_t Pixels = int32_t(Value);
+    FWindow.Options().SetText(Keys[Index], IntToStr(Pixels));
+    PlacementEditor(TPlacement(Index))->SetValue(Pixels);
+  }
+}
+
+void TComposer::FollowEditor(TPlacement Placement) {
+  const int32_t Value = int32_t(PlacementEditor(Placement)->Value());
+  float& Stored = FPlacements[size_t(Placement)];
+  if (Value != int32_t(Stored)) Stored = float(Value);
+}

@@ -1,0 +1,115 @@
+#pragma once
+// The composition of the live picture: the captured frame (or, with no device, the still picture
+// fitted to the video panel), the watermark, the text stamp and the time stamp, handed to the live
+// image, whose effect pipeline turns it into the composed picture that saved pictures and recorded
+// movies carry. Also the stamp placements, which keep their place on the picture when the video
+// size changes.
+//
+// A composition processes window messages several times while it runs (a connected device keeps
+// the window answering); it is never entered again meanwhile.
+
+#include <cstdint>
+#include <memory>
+
+class TBitmap;
+class TMainWindow;
+class TPicture;
+class TkvDBComboBox;
+class TkvDBSpinEdit;
+class TvcColorCombo;
+class TvcFontCombo;
+class TvcImager;
+class TvcPanel;
+
+class TComposer {
+ public:
+  // The controls a composition reads: the live image and its panel, and the editors of the stamp
+  // rows.
+  struct TControls {
+    TvcImager* LiveImage;
+    TvcPanel* VideoPanel;
+    TkvDBComboBox* TimeFormat;
+    TkvDBComboBox* TextFormat;
+    TkvDBComboBox* Charset;
+    TkvDBSpinEdit* GmtTime;
+    TkvDBSpinEdit* GmtText;
+    TkvDBSpinEdit* TextFontSize;
+    TkvDBSpinEdit* TimeFontSize;
+    TkvDBSpinEdit* TextHorizontal;
+    TkvDBSpinEdit* TextVertical;
+    TkvDBSpinEdit* TimeHorizontal;
+    TkvDBSpinEdit* TimeVertical;
+    TkvDBSpinEdit* PictureHorizontal;
+    TkvDBSpinEdit* PictureVertical;
+    TkvDBSpinEdit* Transparency;
+    TvcFontCombo* TextFont;
+    TvcFontCombo* TimeFont;
+    TvcColorCombo* TextColor;
+    TvcColorCombo* TextShadow;
+    TvcColorCombo* TimeColor;
+    TvcColorCombo* TimeShadow;
+  };
+
+  // Still is the picture shown while no device is connected (the form's picture of the live
+  // image, which then starts empty).
+  TComposer(TMainWindow& Window, const TControls& Controls, TPicture* Still);
+  ~TComposer();
+  TComposer(const TComposer&) = delete;
+  TComposer& operator=(const TComposer&) = delete;
+
+  // Composes the current frame. Force composes also while the window is in the tray; while
+  // motion detection watches a connected device every frame is composed. A failure is logged.
+  void Compose(bool Force);
+  // Where a composition was left half way by a step that took over the window's messages (a
+  // movie recording), lets the next one run.
+  void EndInterruptedComposition() { FRendering = false; }
+  // From the real close on nothing is composed.
+  void Stop() { FRendering = true; }
+  bool Composing() const { return FRendering; }
+  // Frees the pictures (the window's end); nothing is composed afterwards.
+  void Release();
+
+  // The picture the last composition left (effects included), and the one that stands for the
+  // camera while none is connected.
+  TPicture* ComposedPicture() const { return FComposedPicture.get(); }
+  TPicture* StillPicture() const { return FStillPicture.get(); }
+  // The bitmap a composition works on, kept from one to the next so that frames of one size
+  // reuse its memory (nullptr before the first).
+  TBitmap* WorkingBitmap() const { return FWorkingBitmap.get(); }
+  // The watermark blended into Picture as the watermark rows say (placement and transparency).
+  void BlendWatermark(TBitmap* Picture);
+  // A copy of the composed picture into Into (empty when nothing was composed yet). While it
+  // copies, a composition leaves the composed picture as it is.
+  void CopyComposedPicture(TBitmap& Into);
+  // While the last-saved view takes the composed picture, a composition leaves both the live
+  // image and the composed picture alone.
+  void SetShowingLastShot(bool Showing) { FLastShotCopying = Showing; }
+  // A copy of the composed picture runs.
+  bool Copying() const { return FJpegCopying || FLastShotCopying; }
+
+  // ---- the stamp placements --------------------------------------------------------------------
+  // The placements as the options hold them (start-up).
+  void SetPlacements(float TextX, float TextY, float TimeX, float TimeY, float PictureX, float PictureY);
+  // Moves the three placements from one video size to another, keeping their fractions, and
+  // writes them into their rows and editors.
+  void RescaleStampPlacements(int32_t OldWidth, int32_t OldHeight, int32_t NewWidth, int32_t NewHeight);
+  // A placement the user typed becomes the stored one, so that the next size change moves it
+  // from where the user put it; a value that only writes the stored placement back leaves its
+  // fraction alone.
+  enum class TPlacement { TextX, TextY, TimeX, TimeY, PictureX, PictureY };
+  void FollowEditor(TPlacement Placement);
+  float Placement(TPlacement Placement) const { return FPlacements[size_t(Placement)]; }
+
+ private:
+  TkvDBSpinEdit* PlacementEditor(TPlacement Placement) const;
+
+  TMainWindow& FWindow;
+  TControls FControls;
+  std::unique_ptr<TPicture> FStillPicture;
+  std::unique_ptr<TPicture> FComposedPicture;
+  std::unique_ptr<TBitmap> FWorkingBitmap;
+  bool FRendering = false;
+  bool FJpegCopying = false;
+  bool FLastShotCopying = false;
+  float FPlacements[6] = {};
+};

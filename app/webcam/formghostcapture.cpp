@@ -1,0 +1,190 @@
+// The main window around the capture device: connecting the chosen driver (or, on the first start,
+// the first that answers) with what the window shows of it, the frames the device delivers, and
+// the video size it reports.
+
+#include <cstring>
+
+#include "app/datamodule1.h"
+#include "app/formghost.h"
+#include "app/settings/optiontable.h"
+#include "app/webcam/capturedevice.h"
+#include "app/webcam/composer.h"
+#include "kvcontrols/editors/kvcombobox.h"
+#include "kvcontrols/editors/kvinspector.h"
+#include "platform/forms/application.h"
+#include "platform/forms/bitmap.h"
+#include "platform/forms/picture.h"
+#include "platform/forms/screen.h"
+#include "platform/rtl/scopeexit.h"
+#include "platform/rtl/sysutils.h"
+#include "vcontrols/buttons/vcshapebtn.h"
+#include "vcontrols/imaging/vcimager.h"
+#include "vcontrols/outlook/vcoutlookbar.h"
+#include "vcontrols/panels/vcpanel.h"
+
+namespace {
+
+// The motion button of a capture device that is not connected.
+constexpr TColor NoDeviceColor = TColor(0xDDDDDD);
+
+void ShowDriverDialogs(TDataModule1& Module, bool Visible) {
+  for (TAction* Action : {Module.ActionFormatSetup, Module.ActionSourceSetup, Module.ActionVideoOutput,
+                          Module.ActionVideoCompression})
+    Action->SetVisible(Visible);
+}
+
+}  // namespace
+
+// ---- connecting --------------------------------------------------------------------------------
+
+void TFormGhost::ConnectCaptureDriver() {
+  TCaptureDevice& Capture = *FCapture;
+  if (Capture.Connecting()) return;
+  Capture.SetConnecting(true);
+  // Every way out of a connect ends it, so a connect that fails half way does not keep every
+  // later one from running.
+  TScopeExit Done([&Capture] {
+    Screen->SetCursor(crDefault);
+    Capture.SetConnecting(false);
+  });
+  Application->ProcessMessages();
+  Screen->SetCursor(crHourGlass);
+  TDataModule1* Module = DataModule1;
+
+  DisconnectCaptureDriver();
+
+  if (!Capture.LoadCaptureLibrary()) {
+    Screen->SetCursor(crDefault);
+    Application->MessageBox("Can't find system file avicap32.dll", "Error", MB_OK);
+    return;
+  }
+
+  const int32_t Entry = kvDBComboBoxSelectDriver->ItemIndex();
+  if (Entry == 0) {
+    // "no driver": the still picture.
+    RefreshMainImage(true);
+    ShowDriverDialogs(*Module, false);
+    return;
+  }
+
+  Module->ActionVideoCompression->SetVisible(true);
+  Capture.CreateCaptureWindow(vcPanel1->Handle(), FVideoWidth, FVideoHeight);
+
+  bool Connected = false;
+  if (FOptions->Text(TOptionKey::SelectDriver).empty()) {
+    // First start: no driver was ever chosen. The WebCam page opens on the video device group,
+    // and the first driver that connects is chosen.
+    vcButtonGroupTitlevcShapeBtnWebCam->SetDown(true);
+    vcButtonGroupTitlevcShapeBtnWebCamClick(nullptr);
+    vcOutlookBar1vcShapeBtnWebcam->SetDown(true);
+    OpenOptionGroup(TOptionKey::VideoDevice);
+    for (int32_t Candidate = 1; Candidate < kvDBComboBoxSelectDriver->Items()->Count(); ++Candidate) {
+      if (!Capture.ConnectEntry(Candidate)) continue;
+      kvDBComboBoxSelectDriver->SetReadOnly(false);
+      kvDBComboBoxSelectDriver->SetItemIndex(Candidate);
+      kvDBComboBoxSelectDriver->SetReadOnly(true);
+      FOptions->SetText(TOptionKey::SelectDriver, kvDBComboBoxSelectDriver->Items()->Strings(Candidate));
+      Connected = true;
+      break;
+    }
+  } else {
+    Connected = Capture.ConnectEntry(Entry);
+  }
+
+  if (!Connected) {
+    Capture.DestroyCaptureWindow();
+    RefreshMainImage(true);
+    Module->ActionVideoOptions->SetEnabled(false);
+    ShowDriverDialogs(*Module, false);
+    return;
+  }
+
+  Module->ActionVideoOptions->SetEnabled(true);
+  // A driver that does not tell its capabilities stays connected without a preview.
+  if (!Capture.ReadCapabilities()) return;
+  const CAPDRIVERCAPS& Caps = Capture.Capabilities();
+  Module->ActionSourceSetup->SetVisible(Caps.fHasDlgVideoSource != FALSE);
+  Module->ActionFormatSetup->SetVisible(Caps.fHasDlgVideoFormat != FALSE);
+  Module->ActionVideoOutput->SetVisible(Caps.fHasDlgVideoDisplay != FALSE);
+
+  // 24-bit rows of the preview size; a driver that refuses keeps its own format, which the frame
+  // buffer then follows.
+  Capture.RequestFormat(FVideoWidth, FVideoHeight);
+  Capture.PrepareFrameBuffer();
+  ApplyCaptureSize();
+
+  Capture.InstallCaptureCallbacks(Handle());
+  Capture.SetPreviewRunning(true);
+  Module->ActionLastSavedExecute(nullptr);
+  Module->ActionMovie->SetEnabled(true);
+  vcShapeBtnMotion->SetEnabled(true);
+  vcShapeBtnMotion->SetColor(clMoneyGreen);
+  FOptions->SetVisible(TOptionKey::MotionDetection, true);
+  InspectorOptions->Refresh();
+}
+
+void TFormGhost::DisconnectCaptureDriver() {
+  if (!FCapture->Connected()) return;
+  TDataModule1* Module = DataModule1;
+  FCapture->SetPreviewRunning(false);
+  Module->ActionMovie->SetEnabled(false);
+  vcShapeBtnMotion->SetEnabled(false);
+  vcShapeBtnMotion->SetColor(NoDeviceColor);
+  FOptions->SetVisible(TOptionKey::MotionDetection, false);
+  InspectorOptions->Refresh();
+  ImageLastShot->SetVisible(false);
+  ImageMain->SetVisible(true);
+  Module->ActionVideoOptions->SetEnabled(false);
+  FCapture->Disconnect();
+}
+
+void TFormGhost::kvDBComboBoxSelectDriverCloseUp(TObject*, bool) {
+  ConnectCaptureDriver();
+}
+
+// ---- frames ------------------------------------------------------------------------------------
+
+void TFormGhost::OnCaptureFrame(HWND Window, LPVIDEOHDR Header) {
+  if (Window != FCapture->CaptureWindow() || !Header) return;
+  try {
+    if (FCapture->Frames().Take(*Header)) RefreshMainImage(false);
+  } catch (const std::exception&) {
+    WriteLog("Frame Callback failed");
+    FCapture->PrepareFrameBuffer();
+  }
+}
+
+void TFormGhost::OnCaptureVideoStream(HWND Window, LPVIDEOHDR Header) {
+  if (Window != FCapture->CaptureWindow() || !Header) return;
+  // The record lives on the capture thread, which goes on without it once the stream is
+  // stopped while this frame is being composed: it is read here, once.
+  const VIDEOHDR Frame = *Header;
+  TFrameBuffer& Frames = FCapture->Frames();
+  try {
+    if (!Frames.Take(Frame)) return;
+    RefreshMainImage(false);
+    // Composing processes window messages; a stream stopped meanwhile has let go of the frame.
+    TBitmap* Composed = dynamic_cast<TBitmap*>(FComposer->ComposedPicture()->Graphic());
+    if (!Frame.lpData || !Frames.Matches(Composed) || !FCapture->Streaming()) return;
+    Frames.WriteBack(*Composed, Frame);
+  } catch (const std::exception&) {
+    WriteLog("Video Stream Callback failed");
+    FCapture->PrepareFrameBuffer();
+  }
+}
+
+// ---- the video size ----------------------------------------------------------------------------
+
+void TFormGhost::ApplyCaptureSize() {
+  const int32_t OldWidth = FVideoWidth;
+  const int32_t OldHeight = FVideoHeight;
+  if (FCapture->ReadImageSize(FVideoWidth, FVideoHeight)) {
+    const TOptionKey Key = FOptions->Checked(TOptionKey::GamerViewEnable) ? TOptionKey::VideoWindowSizeGamer
+                                                                          : TOptionKey::VideoWindowSize;
+    FOptions->SetText(Key, IntToStr(FVideoWidth) + " x " + IntToStr(FVideoHeight));
+    ArrangePanels();
+  }
+  FComposer->RescaleStampPlacements(OldWidth, OldHeight, FVideoWidth, FVideoHeight);
+  InspectorOptions->Refresh();
+  RefreshMainImage(false);
+}

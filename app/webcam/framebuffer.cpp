@@ -1,0 +1,148 @@
+#include "app/webcam/framebuffer.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/forms/bitmap.h"
+#include "platform/rtl/streams.h"
+
+namespace {
+
+// The size of the info header in the buffer, in front of the rows.
+constexpr int32_t InfoHeaderSize = 40;
+
+// The bytes of one frame of the capture format: its image size, or for an uncompressed format
+// that leaves it 0, what its rows take.
+size_t CaptureImageSize(const std::vector<uint8_t>& Format) {
+  if (Format.size() < sizeof(BITMAPINFOHEADER)) return 0;
+  BITMAPINFOHEADER Header;
+  std::memcpy(&Header, Format.data(), sizeof Header);
+  if (Header.biSizeImage != 0 || Header.biCompression != BI_RGB) return Header.biSizeImage;
+  return size_t(DibRowStride(Header.biBitCount * Header.biWidth)) * size_t(std::abs(Header.biHeight));
+}
+
+BITMAPINFOHEADER CaptureHeader(const std::vector<uint8_t>& Format) {
+  BITMAPINFOHEADER Header{};
+  if (Format.size() >= sizeof Header) std::memcpy(&Header, Format.data(), sizeof Header);
+  return Header;
+}
+
+size_t PixelArea(TMemoryStream& Buffer) {
+  const int64_t Headers = BitmapFileHeaderSize + int64_t(sizeof(BITMAPINFOHEADER));
+  return Buffer.Size() > Headers ? size_t(Buffer.Size() - Headers) : 0;
+}
+
+}  // namespace
+
+TFrameBuffer::TFrameBuffer()
+    : FImage(std::make_unique<TMemoryStream>()), FBitmap(std::make_unique<TBitmap>()) {}
+
+TFrameBuffer::~TFrameBuffer() = default;
+
+void TFrameBuffer::Prepare(std::vector<uint8_t> CaptureFormat) {
+  FCaptureFormat = std::move(CaptureFormat);
+  const BITMAPINFOHEADER Format = CaptureHeader(FCaptureFormat);
+  const int32_t Width = Format.biWidth;
+  const int32_t Height = std::abs(Format.biHeight);
+  FDecompressing = false;
+
+  const int32_t Kind = PixelFormatKind(Format.biCompression);
+  // The decompressor of an earlier format goes; one is located for each format that needs it.
+  FDecompressor = nullptr;
+  if (Format.biCompression != BI_RGB) {
+    auto* Input = reinterpret_cast<LPBITMAPINFOHEADER>(FCaptureFormat.data());
+    FDecompressor.Adopt(ICLocate(ICTYPE_VIDEO, 0, Input, nullptr, ICMODE_DECOMPRESS));
+    if (!FDecompressor) return;
+    if (ICDecompressGetFormat(FDecompressor.Get(), Input, &FDecompressFormat) != ICERR_OK) return;
+    if (Kind >= FrameKindYUY2) {
+      // The frame header of the packed YUV codes says 32 bits: the decompressor is asked for
+      // exactly that, so that the header and the rows it writes agree.
+      BITMAPINFOHEADER Wanted;
+      FillBitmapInfoHeader(Wanted, Width, Height, 32);
+      if (ICDecompressQuery(FDecompressor.Get(), Input, &Wanted) == ICERR_OK) FDecompressFormat = Wanted;
+    }
+    FillBitmapInfoHeader(FHeader, Width, Height, 24);
+    FDecompressing = true;
+  }
+
+  FKind = Kind;
+  if (Kind == FrameKindCopy) {
+    FHeader = Format;
+    FHeader.biSize = sizeof(BITMAPINFOHEADER);
+    // An uncompressed format may leave its image size 0; the rows still take their room.
+    if (FHeader.biSizeImage == 0 && Format.biCompression == BI_RGB)
+      FHeader.biSizeImage = DWORD(CaptureImageSize(FCaptureFormat));
+  } else if (Kind >= FrameKindYUY2) {
+    FillBitmapInfoHeader(FHeader, Width, Height, 32);
+    FKind = FrameKindDecompress;
+  }
+  // The rows of the buffer are those the decompressor writes.
+  if (FDecompressing && FDecompressFormat.biBitCount != FHeader.biBitCount)
+    FillBitmapInfoHeader(FHeader, Width, Height, FDecompressFormat.biBitCount);
+
+  const int64_t FileSize = int64_t(InfoHeaderSize) + FHeader.biSizeImage + BitmapFileHeaderSize;
+  FImage->SetSize(FileSize);
+  auto* Image = static_cast<uint8_t*>(FImage->Memory());
+  WriteFrameBufferHeaders(Image, uint32_t(FileSize), FHeader);
+  FBits = Image + BitmapFileHeaderSize + InfoHeaderSize;
+}
+
+bool TFrameBuffer::Take(const VIDEOHDR& Frame) {
+  if (FBits) {
+    int32_t Kind = FKind;
+    if (Kind == FrameKindDecompress) {
+      if (!FDecompressing) return false;
+      auto* Input = reinterpret_cast<LPBITMAPINFOHEADER>(FCaptureFormat.data());
+      if (ICDecompressBegin(FDecompressor.Get(), Input, &FDecompressFormat) == ICERR_OK) {
+        const DWORD Result =
+            ICDecompress(FDecompressor.Get(), 0, Input, Frame.lpData, &FDecompressFormat, FBits);
+        ICDecompressEnd(FDecompressor.Get());
+        if (Result != DWORD(ICERR_OK)) return false;
+      } else {
+        Kind = FrameKindCopy;
+      }
+    }
+    if (Kind == FrameKindCopy) {
+      const size_t Bytes =
+          std::min({CaptureImageSize(FCaptureFormat), PixelArea(*FImage), size_t(Frame.dwBufferLength)});
+      if (Frame.lpData) std::memcpy(FBits, Frame.lpData, Bytes);
+    } else if (Kind != FrameKindDecompress) {
+      return false;
+    }
+  }
+  // Before the first buffer was built there is no frame to show.
+  if (FImage->Size() == 0) return false;
+  FImage->SetPosition(0);
+  FBitmap->LoadFromStream(*FImage);
+  return true;
+}
+
+bool TFrameBuffer::Matches(TBitmap* Composed) const {
+  const BITMAPINFOHEADER Format = CaptureHeader(FCaptureFormat);
+  if (Format.biCompression != BI_RGB || Format.biHeight <= 0) return false;
+  if (!Composed || Composed->Empty()) return false;
+  const int32_t Bits = Composed->PixelFormat() == pf24bit ? 24 : Composed->PixelFormat() == pf32bit ? 32 : 0;
+  return Composed->Width() == Format.biWidth && Composed->Height() == Format.biHeight &&
+         Bits == Format.biBitCount;
+}
+
+void TFrameBuffer::WriteBack(TBitmap& Composed, const VIDEOHDR& Frame) {
+  FImage->SetPosition(0);
+  Composed.SaveToStream(*FImage);
+  FBits = static_cast<uint8_t*>(FImage->Memory()) + BitmapFileHeaderSize + InfoHeaderSize;
+  const size_t Bytes =
+      std::min({CaptureImageSize(FCaptureFormat), PixelArea(*FImage), size_t(Frame.dwBufferLength)});
+  std::memcpy(Frame.lpData, FBits, Bytes);
+}
+
+void TFrameBuffer::CloseDecompressor() {
+  FDecompressor = nullptr;
+}
+
+void TFrameBuffer::Release() {
+  FDecompressor = nullptr;
+  FImage->Clear();
+  FBits = nullptr;
+  FBitmap->Assign(nullptr);
+}

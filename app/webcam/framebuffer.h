@@ -1,0 +1,67 @@
+#pragma once
+// The frame buffer of the capture device: one complete BMP file image in memory (file header, a
+// 40-byte info header, bottom-up rows padded to 4 bytes) that every captured frame is copied or
+// decompressed into, the bitmap loaded from it, the capture format it was built for and the
+// decompressor of that format.
+//
+// The buffer is built once per capture format and kept: a steady stream of frames of one format
+// allocates nothing.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "app/webcam/capturetypes.h"
+
+class TBitmap;
+class TMemoryStream;
+
+class TFrameBuffer {
+ public:
+  TFrameBuffer();
+  ~TFrameBuffer();
+  TFrameBuffer(const TFrameBuffer&) = delete;
+  TFrameBuffer& operator=(const TFrameBuffer&) = delete;
+
+  // Builds the buffer for frames of CaptureFormat (a BITMAPINFOHEADER and what follows it, as the
+  // driver reports it): uncompressed rows are copied, the packed YUV codes decompressed into
+  // 32-bit rows, other codes into what their decompressor offers. A format without a
+  // decompressor leaves the buffer as it was.
+  void Prepare(std::vector<uint8_t> CaptureFormat);
+
+  // Puts one frame into the buffer and loads the bitmap from it. False when the frame was dropped
+  // (no buffer yet, a decompressor that failed, a kind that cannot be taken).
+  bool Take(const VIDEOHDR& Frame);
+  // Whether Composed has exactly the rows of a frame of the capture format, so that writing it
+  // back gives the driver a frame of its own layout. A compressed or top-down format, or a
+  // picture of another size or depth, does not.
+  bool Matches(TBitmap* Composed) const;
+  // Writes Composed (which Matches) into the frame's own bytes, so that what is recorded carries it.
+  void WriteBack(TBitmap& Composed, const VIDEOHDR& Frame);
+
+  // Lets the decompressor go (a disconnect), and with Release all memory (the window's end).
+  void CloseDecompressor();
+  void Release();
+
+  TBitmap& Bitmap() const { return *FBitmap; }
+  const BITMAPINFOHEADER& Header() const { return FHeader; }
+  // The rows the decompressor writes (a compressed format only).
+  const BITMAPINFOHEADER& DecompressFormat() const { return FDecompressFormat; }
+  const std::vector<uint8_t>& CaptureFormat() const { return FCaptureFormat; }
+  int32_t Kind() const { return FKind; }
+  bool Decompressing() const { return FDecompressing; }
+  // The BMP file image, and where its rows start in it (nullptr before the first Prepare).
+  TMemoryStream& Image() const { return *FImage; }
+  uint8_t* Bits() const { return FBits; }
+
+ private:
+  std::vector<uint8_t> FCaptureFormat;
+  BITMAPINFOHEADER FDecompressFormat{};
+  TDecompressorHandle FDecompressor;
+  bool FDecompressing = false;
+  BITMAPINFOHEADER FHeader{};
+  std::unique_ptr<TMemoryStream> FImage;
+  uint8_t* FBits = nullptr;
+  int32_t FKind = 0;
+  std::unique_ptr<TBitmap> FBitmap;
+};

@@ -1,0 +1,50 @@
+#include "app/webcam/motiondetector.h"
+
+#include <utility>
+
+#include "app/webcam/motion.h"
+#include "kvcontrols/editors/kvspinedit.h"
+#include "platform/forms/timer.h"
+#include "vcontrols/buttons/vcshapebtn.h"
+
+void TMotionDetector::CheckMotion(TBitmap& Frame) {
+  // The cycle moves on only while the check is on; the first composition after start-up checks,
+  // then every third one.
+  FCycle = FCycle < 2 ? FCycle + 1 : 0;
+  if (FCycle != 1) return;
+  size_t Size = 0;
+  const uint8_t* Rows = MotionRows(Frame, FFrame, Size);
+  if (!Rows) return;
+  // A snapshot of another size (the capture size changed) is not compared: it is replaced.
+  if (!FSnapshot.empty() && FSnapshotSize == Size && DetectMotion(Rows, FSnapshot.data())) ArmTimers();
+  // This frame is the next check's snapshot; its memory is reused while the size stays.
+  if (Rows == FFrame.data())
+    std::swap(FSnapshot, FFrame);
+  else
+    FSnapshot.assign(Rows, Rows + Size);
+  FSnapshotSize = Size;
+}
+
+bool TMotionDetector::DetectMotion(const uint8_t* Current, const uint8_t* Snapshot) {
+  const float Measure = MotionMeasure(CountEqualBytes(Current, Snapshot, FSnapshotSize), FSnapshotSize);
+  // The measure tops out at 50 (no byte changed): a sensitivity above 50 sees motion every time.
+  if (!(FControls.Sensitivity->Value() > double(Measure))) return false;
+  FControls.MotionButton->SetColor(clYellow);
+  return true;
+}
+
+void TMotionDetector::ArmTimers() {
+  // The motion timer keeps a countdown that runs already, unless the delay was changed meanwhile:
+  // setting the interval it has changes nothing, setting another one starts it again.
+  FControls.TimerMotion->SetInterval(StartingDelayInterval(FControls.StartingDelay->Value()));
+  FControls.TimerMotion->SetEnabled(true);
+  FControls.TimerMovie->SetEnabled(false);
+  FControls.TimerMovie->SetInterval(MotionIndicationInterval(FControls.MovieLength->Value()));
+  FControls.TimerMovie->SetEnabled(true);
+}
+
+void TMotionDetector::Reset() {
+  FCycle = 0;
+  FSnapshot.clear();
+  FSnapshotSize = 0;
+}

@@ -1,0 +1,203 @@
+#include "app/webcam/motionresponse.h"
+
+#include <algorithm>
+#include <string>
+
+#include "app/mainwindow.h"
+#include "app/settings/optiontable.h"
+#include "app/webcam/capturedevice.h"
+#include "app/webcam/composer.h"
+#include "app/webcam/motion.h"
+#include "app/webcam/picturesaver.h"
+#include "app/webcam/soundplayer.h"
+#include "kvcontrols/editors/kvinspector.h"
+#include "kvcontrols/editors/kvspinedit.h"
+#include "platform/forms/actions.h"
+#include "platform/forms/application.h"
+#include "platform/forms/timer.h"
+#include "platform/rtl/clock.h"
+#include "platform/rtl/datetime.h"
+#include "platform/rtl/fileutils.h"
+#include "platform/rtl/scopeexit.h"
+#include "platform/rtl/sysutils.h"
+#include "platform/shell/shellapi.h"
+#include "platform/user/winuser.h"
+#include "vcontrols/buttons/vcshapebtn.h"
+#include "vcontrols/text/vclabel.h"
+
+namespace {
+
+// A bare file name in an option lies in the program folder; a path is taken as it stands.
+std::string OptionFilePath(const std::string& Name) {
+  if (Name.empty()) return Name;
+  return ExtractFileName(Name) == Name ? ProgramFolder() + Name : Name;
+}
+
+// The motion button of a capture device that is not connected.
+constexpr TColor NoDeviceColor = TColor(0xDDDDDD);
+
+}  // namespace
+
+TMotionResponse::TMotionResponse(TMainWindow& Window, const TControls& Controls)
+    : FWindow(Window), FControls(Controls) {}
+
+void TMotionResponse::SetLabelHome(int32_t Left, int32_t Top) {
+  FLabelLeft = Left;
+  FLabelTop = Top;
+}
+
+TColor TMotionResponse::IdleColor() const {
+  if (!FControls.MotionButton->Enabled()) return NoDeviceColor;
+  return FWindow.Options().Checked(TOptionKey::EnableMotionDetection) ? clLime : clMoneyGreen;
+}
+
+// ---- the response ------------------------------------------------------------------------------
+
+void TMotionResponse::TimerTick() {
+  if (FBusy) return;
+  FControls.TimerMotion->SetEnabled(false);
+  FBusy = true;
+  {
+    TScopeExit Done([this] {
+      FWindow.Options().Inspector()->Refresh();
+      // No driver dialog opens while a movie records; afterwards the dialogs are there again as
+      // far as a device is connected to offer them.
+      FControls.ActionVideoOptions->SetEnabled(FWindow.Capture().Connected());
+      // A real close during the response leaves every activity busy, so that nothing runs after it.
+      if (!Application->Terminated()) FBusy = false;
+    });
+    Application->ProcessMessages();
+    FControls.ActionVideoOptions->SetEnabled(false);
+    try {
+      RespondToMotion();
+    } catch (const std::exception&) {
+      FWindow.WriteLog("Motion detection failed");
+    }
+  }
+  Application->ProcessMessages();
+}
+
+void TMotionResponse::RespondToMotion() {
+  const TOptionTable& Options = FWindow.Options();
+  const bool ByHand = FControls.ActionMovie->Checked();
+  if (!Options.Checked(TOptionKey::EnableMotionDetection) && !ByHand) return;
+
+  // 1. The motion sound.
+  if (Options.Checked(TOptionKey::PlaySoundMotionDetection))
+    FWindow.PlaySoundFile(Options.Text(TOptionKey::PlaySoundFileName));
+
+  // 2. The program (or document): only one that exists; nothing is said about one that does not.
+  if (Options.Checked(TOptionKey::LaunchProgramMotionDetection)) {
+    const std::string Program = OptionFilePath(Options.Text(TOptionKey::LaunchProgramFileName));
+    if (!Program.empty() && FileExists(Program))
+      ShellExecuteA(FWindow.OwnerWindow(), "open", Program.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+  }
+
+  // 3. The e-mail hook, at most once in "One message during N minutes".
+  if (Options.Checked(TOptionKey::SendEmailMotionDetection) && FMailAllowed) {
+    const std::string Body = DateTimeToStr(Now()) + " : " + Options.Text(TOptionKey::MessageMotionDetection);
+    FMailAllowed = false;
+    const std::string Sender = Options.Text(TOptionKey::EmailSettingsYourEmail);
+    SendEmail(Sender, Sender, Options.Text(TOptionKey::RecipientMotionDetection),
+              Options.Text(TOptionKey::SubjectMotionDetection), Body,
+              Options.Checked(TOptionKey::SendEmailAttachment));
+    // A pause of 0 minutes allows the next message at once rather than never.
+    TTimer* Pause = FControls.TimerMessagePer;
+    Pause->SetEnabled(false);
+    Pause->SetInterval(std::max<uint32_t>(1, OptionInterval(FControls.MessagePerMinutes->Value(), 60000)));
+    Pause->SetEnabled(true);
+  }
+
+  // 4. A picture, without the capture sound. A movie by hand saves none.
+  if (!ByHand && Options.Checked(TOptionKey::MotionDetectionPicture)) FWindow.Pictures().RequestNow();
+
+  // 5. The movie.
+  if (ByHand || Options.Checked(TOptionKey::MotionDetectionCaptureVideo)) RecordMotionMovie();
+}
+
+// Records the motion movie into the motion folder as video01.avi, the older movies moving up by
+// one number. The movie carries the stamps, the watermark and the effects: every streamed frame
+// is composed on this thread and written back before it is recorded.
+void TMotionResponse::RecordMotionMovie() {
+  TCaptureDevice& Capture = FWindow.Capture();
+  std::string Folder = Trim(FWindow.Options().Text(TOptionKey::MotionDetectionTargetFolder));
+  if (Folder.empty()) Folder = ProgramFolder() + "My Pictures";
+  // One level only; a folder that cannot be made shows in the capture, which then fails to write.
+  if (!DirectoryExists(Folder)) CreateDir(Folder);
+  Folder = IncludeTrailingPathDelimiter(Folder);
+
+  // Without a device nothing would be recorded, and a movie of no length holds no frame: the
+  // movies there keep their numbers rather than losing the oldest and leaving video01.avi missing.
+  if (!Capture.CaptureWindow() || !Capture.Connected() || FControls.MovieLength->Value() < 1) return;
+  RotateMovieFiles(Folder);
+
+  const std::string Path = MovieFileName(Folder, 1);
+  Capture.SendCaptureMessage(WM_CAP_FILE_SET_CAPTURE_FILEA, 0, reinterpret_cast<LPARAM>(Path.c_str()));
+  Capture.SetPreviewRunning(false);
+  // A preview grab still running ends first.
+  Capture.WaitWhileCapturing();
+  // Streamed frames are composed like preview frames; a composition this response interrupted
+  // would otherwise keep them all out.
+  FWindow.Composer().EndInterruptedComposition();
+  Capture.SetupSequenceCapture(true);
+  Sleep(40);
+  // The movie runs here, for its length.
+  Capture.WaitWhileCapturing();
+  Capture.SetupSequenceCapture(false);
+  Capture.SendCaptureMessage(WM_CAP_STOP);
+  Capture.WaitWhileCapturing();
+  // The preview goes on, unless the device went away while the movie ran.
+  if (Capture.Connected()) Capture.SetPreviewRunning(true);
+  Application->ProcessMessages();
+}
+
+// ---- the end of the motion indication ----------------------------------------------------------
+
+void TMotionResponse::EndIndication() {
+  FControls.TimerMovie->SetEnabled(false);
+  FControls.MotionButton->SetColor(IdleColor());
+  // The end of a movie by hand sounds like a picture taken.
+  const TOptionTable& Options = FWindow.Options();
+  if (FControls.ActionMovie->Checked() && Options.Checked(TOptionKey::PlayCaptureSound))
+    FWindow.PlaySoundFile(Options.Text(TOptionKey::PlayCaptureSoundFileName));
+  FControls.MotionLabel->SetCaption("motion");
+  FControls.MotionLabel->SetLeft(FLabelLeft);
+  FControls.MotionLabel->SetTop(FLabelTop);
+  FControls.ActionMovie->SetChecked(false);
+}
+
+// ---- the movie action (Ctrl+M) -----------------------------------------------------------------
+
+void TMotionResponse::StartMovieByHand() {
+  TTimer* Indication = FControls.TimerMovie;
+  Indication->SetEnabled(false);
+  Indication->SetInterval(MotionIndicationInterval(FControls.MovieLength->Value()));
+  Indication->SetEnabled(true);
+  FControls.MotionLabel->SetCaption("movie");
+  FControls.MotionLabel->SetLeft(FLabelLeft + 2);
+  FControls.MotionLabel->SetTop(FLabelTop + 2);
+  FControls.MotionButton->SetColor(clYellow);
+  FControls.TimerMotion->SetInterval(1);
+  FControls.TimerMotion->SetEnabled(true);
+}
+
+// ---- the motion button -------------------------------------------------------------------------
+
+void TMotionResponse::ShowDetectionState() {
+  const bool Enabled = FWindow.Options().Checked(TOptionKey::EnableMotionDetection);
+  TvcShapeBtn* Button = FControls.MotionButton;
+  if (Button->Enabled()) {
+    Button->SetColor(Enabled ? clLime : clMoneyGreen);
+    if (!Enabled) FWindow.Sound().Stop();
+  } else {
+    // No device: the button is grey whatever the option says.
+    Button->SetColor(NoDeviceColor);
+  }
+  Button->SetDown(Enabled);
+}
+
+void TMotionResponse::SendEmail(const std::string&, const std::string&, const std::string&,
+                                const std::string&, const std::string&, bool) {
+  // This edition sends no mail; the response still calls the hook with what a message of it would
+  // say, and the e-mail options are kept in the settings file.
+}
