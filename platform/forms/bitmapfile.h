@@ -33,7 +33,8 @@ void WriteBitmapFileHeaders(TStream& Stream, int32_t Width, int32_t Height, int3
                             uint32_t Compression, const uint32_t* Masks, const std::vector<uint32_t>& Colors,
                             size_t ImageSize);
 
-// Width x Height limits of pictures read from files: large enough for any real picture, small
-// enough that a damaged header cannot ask for gigabytes.
+// Width x Height limits of pictures read from files, the device layer's: large enough for an 8K
+// video frame or a photograph of most cameras, small enough that a small file claiming a huge
+// picture (a run-length bitmap, a JPEG header) cannot make its few copies take gigabytes.
 constexpr int32_t MaxPictureSide = 32768;
-constexpr int64_t MaxPicturePixels = int64_t(1) << 26;
+constexpr int64_t MaxPicturePixels = int64_t(1) << 25;

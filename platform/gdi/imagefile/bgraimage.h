@@ -42,11 +42,14 @@ TPixelView TopDownView(const uint8_t* Bits, ptrdiff_t Stride, int32_t Width, int
                        TPixelLayout Format);
 
 // Upper bounds a reader checks before it allocates pixels, so a tiny file that claims a huge
-// picture fails cleanly instead of exhausting memory.
+// picture fails cleanly instead of exhausting memory. A picture's pixels are copied a few times
+// on their way to the screen (the decoded rows, a device bitmap, a converted copy), and a PNG of
+// 60 KB or a run-length bitmap of 1 KB can claim 8000 x 8000: 32 M pixels (an 8K video frame,
+// a photograph of most cameras; 128 MB of BGRA) is the most a picture file may hold.
 struct TImageLimits {
   int32_t MaxWidth = 32768;
   int32_t MaxHeight = 32768;
-  int64_t MaxPixels = int64_t(1) << 26;  // 64 M pixels: 256 MB of BGRA
+  int64_t MaxPixels = int64_t(1) << 25;
 };
 
 struct TBgraImage {

@@ -159,6 +159,21 @@ TEST(JPEGImage, CodecFaultsRaiseJpegErrors) {
   EXPECT_THROW(Jpeg.SetWidth(3), EInvalidGraphicOperation);
   TMemoryStream Empty;
   EXPECT_THROW(Jpeg.LoadFromStream(Empty), EInvalidGraphic);
+
+  // A header that claims 6000 x 6000 (36 M pixels) is refused before any pixel is made.
+  std::vector<uint8_t> Claims = Long;
+  for (size_t At = 2; At + 9 < Claims.size(); ++At) {
+    if (Claims[At] != 0xFF || Claims[At + 1] != 0xC0) continue;
+    for (const size_t Field : {At + 5, At + 7}) Claims[Field] = 6000 >> 8, Claims[Field + 1] = 6000 & 0xFF;
+    break;
+  }
+  try {
+    Load(Jpeg, Claims);
+    ADD_FAILURE() << "loaded";
+  } catch (const EInvalidGraphic& Error) {
+    EXPECT_EQ(Error.Message(), "JPEG image is too large");
+  }
+  EXPECT_EQ(Jpeg.Width(), 8);
 }
 
 TEST(JPEGImage, AssignCopiesBytesAndOptions) {

@@ -79,6 +79,57 @@ TEST(ImageFile, DecodesAsTheCallerSays) {
   }
 }
 
+// The PNG checksum (CRC-32) of Bytes[From, To).
+uint32_t PngCrc(const std::vector<uint8_t>& Bytes, size_t From, size_t To) {
+  uint32_t Crc = 0xFFFFFFFFu;
+  for (size_t Index = From; Index < To; ++Index) {
+    Crc ^= Bytes[Index];
+    for (int Bit = 0; Bit < 8; ++Bit) Crc = Crc & 1 ? (Crc >> 1) ^ 0xEDB88320u : Crc >> 1;
+  }
+  return ~Crc;
+}
+
+void PutBig32(std::vector<uint8_t>& Bytes, size_t At, uint32_t Value) {
+  for (int Index = 0; Index < 4; ++Index) Bytes[At + size_t(Index)] = uint8_t(Value >> (24 - 8 * Index));
+}
+
+void PutLittle32(std::vector<uint8_t>& Bytes, size_t At, uint32_t Value) {
+  for (int Index = 0; Index < 4; ++Index) Bytes[At + size_t(Index)] = uint8_t(Value >> (8 * Index));
+}
+
+TEST(ImageFile, ASmallFileClaimingAHugePictureIsRefusedBeforeItsPixelsAreMade) {
+  // A PNG whose header claims 8000 x 8000 (a flat picture of that size takes 60 KB), and a
+  // run-length bitmap of 6000 x 6000 whose runs end at once (the rest is background): each used
+  // to be decoded into 256 MB or 144 MB of pixels before the copies a picture goes through.
+  std::vector<uint8_t> Png = Fixture("image_png", "rgba_5x3.png");
+  PutBig32(Png, 16, 8000);
+  PutBig32(Png, 20, 8000);
+  PutBig32(Png, 29, PngCrc(Png, 12, 29));
+  std::vector<uint8_t> Rle = Fixture("image_bmp", "rle8.bmp");
+  PutLittle32(Rle, 18, 6000);
+  PutLittle32(Rle, 22, 6000);
+  struct TCase {
+    const char* Name;
+    std::vector<uint8_t> File;
+    const char* Message;
+  };
+  const TCase Cases[] = {
+      {"PNG of 8000 x 8000", Png, "PNG image is too large"},
+      {"run-length bitmap of 6000 x 6000", Rle, "Bitmap image is too large"},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    try {
+      DecodeImage(Case.File);
+      ADD_FAILURE() << "decoded";
+    } catch (const EGraphicTooLarge& Error) {
+      EXPECT_EQ(Error.Message(), Case.Message);
+    } catch (const EInvalidGraphic& Error) {
+      ADD_FAILURE() << Error.Message();
+    }
+  }
+}
+
 TEST_F(TImageFileFolder, ReadsAndReplacesFiles) {
   const std::string Name = Folder + "/kv0001.png";
   const std::vector<uint8_t> First = {1, 2, 3}, Second = {4, 5};
