@@ -1,0 +1,191 @@
+// The combo box: the text and the chosen entry of each style, the keys of a closed combo, the
+// drop-down list opened by the button, chosen by the mouse or the keys and closed by Escape or a
+// click elsewhere, the events each way of choosing fires, and the owner-drawn face.
+
+#include "platform/forms/combobox.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/forms/edit.h"
+#include "platform/user/input.h"
+#include "tests/platform/forms/controltest.h"
+#include "tests/platform/forms/widgets/widgettest.h"
+
+namespace FormsTest {
+namespace {
+
+class ComboBoxTest : public TFormsTest {
+ protected:
+  void SetUp() override {
+    TFormsTest::SetUp();
+    Form = NewForm<TForm>(nullptr);
+    Form->SetBounds(100, 100, 300, 260);
+    Combo = new TComboBox(Form);
+    Combo->SetParent(Form);
+    Combo->SetBounds(10, 10, 150, 22);
+    for (const char* Fruit : {"Apple", "Banana", "Cherry", "Date", "Elder", "Fig"}) Combo->Items()->Add(Fruit);
+    Combo->OnChange = TNotifyEvent([this](TObject*) { Events.push_back("change:" + Combo->Text()); });
+    Combo->OnClick = TNotifyEvent([this](TObject*) { Events.push_back("click"); });
+    Combo->OnDropDown = TNotifyEvent([this](TObject*) { Events.push_back("dropdown"); });
+    Combo->OnCloseUp = TNotifyEvent([this](TObject*) { Events.push_back("closeup"); });
+    Other = new TEdit(Form);
+    Other->SetParent(Form);
+    Other->SetBounds(10, 200, 100, 22);
+    Form->Show();
+    Pump();
+  }
+  void TearDown() override {
+    Form->Free();
+    TFormsTest::TearDown();
+  }
+  // The list's entry Index, as a point of the list for the input helpers.
+  void ClickEntry(int Index) {
+    TCustomListBox* List = Combo->ListControl();
+    const RECT Entry = List->ItemRect(Index);
+    MoveTo(List, 10, (Entry.top + Entry.bottom) / 2);
+    ClickAt(List, 10, (Entry.top + Entry.bottom) / 2);
+    Pump();
+  }
+  void ClickButton() {
+    const RECT Button = Combo->ButtonRect();
+    ClickAt(Combo, (Button.left + Button.right) / 2, (Button.top + Button.bottom) / 2);
+    Pump();
+  }
+  TForm* Form = nullptr;
+  TComboBox* Combo = nullptr;
+  TEdit* Other = nullptr;
+  std::vector<std::string> Events;
+};
+
+TEST_F(ComboBoxTest, TextAndChosenEntryOfEachStyle) {
+  // The program sets an entry or a text; nothing fires.
+  Combo->SetItemIndex(2);
+  EXPECT_EQ(Combo->Text(), "Cherry");
+  EXPECT_EQ(Combo->EditControl()->Text(), "Cherry");
+  Combo->SetText("date");
+  EXPECT_EQ(Combo->ItemIndex(), 3);
+  Combo->SetText("Grape");
+  EXPECT_EQ(Combo->ItemIndex(), -1);
+  EXPECT_EQ(Combo->Text(), "Grape");
+  Combo->SetItemIndex(17);
+  EXPECT_EQ(Combo->ItemIndex(), -1);
+  EXPECT_TRUE(Events.empty());
+  // Typing fires OnChange and chooses the entry the text names.
+  Combo->SetFocus();
+  Combo->SetText("");
+  InjectText(U"fig");
+  Pump();
+  EXPECT_EQ(Combo->ItemIndex(), 5);
+  EXPECT_EQ(Events.back(), "change:fig");
+  // A list style shows only entries: a text that is none is refused.
+  Combo->SetStyle(csDropDownList);
+  Combo->SetItemIndex(1);
+  Combo->SetText("Grape");
+  EXPECT_EQ(Combo->Text(), "Banana");
+  EXPECT_FALSE(Combo->EditControl()->Visible());
+  // Removing the chosen entry's place leaves none chosen.
+  Combo->SetItemIndex(5);
+  Combo->Items()->Delete(5);
+  EXPECT_EQ(Combo->ItemIndex(), -1);
+}
+
+TEST_F(ComboBoxTest, KeysOfAClosedComboStepAndFind) {
+  Combo->SetStyle(csDropDownList);
+  Combo->SetFocus();
+  Pump();
+  Keys({VK_DOWN});
+  EXPECT_EQ(Combo->ItemIndex(), 0);
+  EXPECT_EQ(Events, (std::vector<std::string>{"click", "change:Apple"}));
+  Keys({VK_END});
+  EXPECT_EQ(Combo->ItemIndex(), 5);
+  // With OnSelect, a choice fires it instead of OnChange.
+  Events.clear();
+  Combo->OnSelect = TNotifyEvent([this](TObject*) { Events.push_back("select"); });
+  Keys({VK_UP});
+  EXPECT_EQ(Events, (std::vector<std::string>{"click", "select"}));
+  // A typed letter finds the next entry that starts with it.
+  InjectText(U"b");
+  Pump();
+  EXPECT_EQ(Combo->Text(), "Banana");
+  EXPECT_FALSE(Combo->DroppedDown());
+}
+
+TEST_F(ComboBoxTest, TheListDropsDownAndIsChosenFrom) {
+  Combo->SetItemIndex(1);
+  ClickButton();
+  ASSERT_TRUE(Combo->DroppedDown());
+  EXPECT_EQ(Events, (std::vector<std::string>{"dropdown"}));
+  TCustomListBox* List = Combo->ListControl();
+  EXPECT_EQ(List->ItemIndex(), 1);
+  // Below the combo, as wide as it.
+  RECT Face{}, Drop{};
+  GetWindowRect(Combo->Handle(), &Face);
+  GetWindowRect(List->Handle(), &Drop);
+  EXPECT_EQ(Drop.top, Face.bottom);
+  EXPECT_EQ(Drop.right - Drop.left, Face.right - Face.left);
+  SaveWindowPng(Form, "combobox-open");
+  SaveWindowPng(List, "combobox-open-list");
+  // A click on an entry chooses it and closes the list; the focus stays in the combo.
+  Events.clear();
+  ClickEntry(3);
+  EXPECT_FALSE(Combo->DroppedDown());
+  EXPECT_EQ(Combo->Text(), "Date");
+  EXPECT_EQ(Events, (std::vector<std::string>{"closeup", "click", "change:Date"}));
+  EXPECT_EQ(GetFocus(), Combo->EditControl()->Handle());
+  // The keys move in the open list; Escape puts the old entry back and chooses nothing.
+  Events.clear();
+  Keys({VK_F4});
+  ASSERT_TRUE(Combo->DroppedDown());
+  Keys({VK_DOWN, VK_DOWN});
+  EXPECT_EQ(List->ItemIndex(), 5);
+  Keys({VK_ESCAPE});
+  EXPECT_FALSE(Combo->DroppedDown());
+  EXPECT_EQ(Combo->Text(), "Date");
+  EXPECT_EQ(Events, (std::vector<std::string>{"dropdown", "closeup"}));
+  // Enter takes the entry the keys marked.
+  Keys({VK_F4, VK_UP, VK_RETURN});
+  EXPECT_EQ(Combo->Text(), "Cherry");
+  // A click elsewhere closes the list without a choice.
+  ClickButton();
+  ASSERT_TRUE(Combo->DroppedDown());
+  Events.clear();
+  ClickAt(Form, 250, 150);
+  Pump();
+  EXPECT_FALSE(Combo->DroppedDown());
+  EXPECT_EQ(Events, (std::vector<std::string>{"closeup"}));
+  EXPECT_EQ(Combo->Text(), "Cherry");
+  // Leaving the combo closes it too.
+  ClickButton();
+  ASSERT_TRUE(Combo->DroppedDown());
+  Other->SetFocus();
+  Pump();
+  EXPECT_FALSE(Combo->DroppedDown());
+}
+
+TEST_F(ComboBoxTest, OwnerDrawnFaceAndEntries) {
+  Combo->SetStyle(csOwnerDrawFixed);
+  std::vector<std::pair<int, bool>> Drawn;  // index, face
+  Combo->OnDrawItem = TDrawItemEvent([&](TWinControl*, int32_t Index, RECT, TOwnerDrawState State) {
+    Drawn.emplace_back(Index, State.Contains(odComboBoxEdit));
+  });
+  Combo->SetItemIndex(4);
+  Combo->Repaint();
+  ASSERT_FALSE(Drawn.empty());
+  EXPECT_EQ(Drawn.back(), std::make_pair(4, true));
+  Drawn.clear();
+  // A click anywhere on a list style's face opens the list; its entries are drawn too.
+  ClickAt(Combo, 20, 10);
+  Pump();
+  ASSERT_TRUE(Combo->DroppedDown());
+  Combo->ListControl()->Repaint();
+  bool Entry = false;
+  for (const auto& [Index, Face] : Drawn) Entry |= !Face && Index == 0;
+  EXPECT_TRUE(Entry);
+  Keys({VK_ESCAPE});
+}
+
+}  // namespace
+}  // namespace FormsTest
