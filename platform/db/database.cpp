@@ -15,21 +15,6 @@ KORCAM_REGISTER_CLASS(TDatabase)
 
 namespace {
 
-std::string ParamOf(const TEngineParams& Params, const std::string& Name) {
-  for (const auto& [Key, Value] : Params)
-    if (SameText(Key, Name)) return Value;
-  return {};
-}
-
-void SetParamOf(TEngineParams& Params, const std::string& Name, const std::string& Value) {
-  for (auto& [Key, Existing] : Params)
-    if (SameText(Key, Name)) {
-      Existing = Value;
-      return;
-    }
-  Params.emplace_back(Name, Value);
-}
-
 bool IsTrue(const std::string& Text) {
   return SameText(Text, "TRUE") || Text == "1" || SameText(Text, "YES");
 }
@@ -39,8 +24,8 @@ bool IsTrue(const std::string& Text) {
 std::unique_ptr<TEngineConnection> OpenEngineConnection(const std::string& Type, const TEngineParams& Params,
                                                         std::string* Directory) {
   if (SameText(Type, "STANDARD") || SameText(Type, "SQLITE") || Type.empty()) {
-    std::string Path = ParamOf(Params, "PATH");
-    if (Path.empty()) Path = ParamOf(Params, "DATABASE NAME");
+    std::string Path = EngineParam(Params, "PATH");
+    if (Path.empty()) Path = EngineParam(Params, "DATABASE NAME");
     if (Path.empty()) EngineError(engInvalidParameter, "The database has no PATH");
     std::string File = Path;
     if (DirectoryExists(Path)) {
@@ -52,9 +37,9 @@ std::unique_ptr<TEngineConnection> OpenEngineConnection(const std::string& Type,
       *Directory = ExtractFileDir(Path);
     }
     TSQLiteOptions Options;
-    Options.ReadOnly = IsTrue(ParamOf(Params, "READ ONLY"));
+    Options.ReadOnly = IsTrue(EngineParam(Params, "READ ONLY"));
     int32_t Timeout = 0;
-    if (TryStrToInt(ParamOf(Params, "BUSY TIMEOUT"), Timeout)) Options.BusyTimeoutMs = std::max(0, Timeout);
+    if (TryStrToInt(EngineParam(Params, "BUSY TIMEOUT"), Timeout)) Options.BusyTimeoutMs = std::max(0, Timeout);
     return std::make_unique<TSQLiteConnection>(File, Options);
   }
   return OpenServerConnection(Type, Params);
@@ -148,12 +133,12 @@ void TDatabase::Connect() {
   for (int Index = 0; Index < FParams->Count(); ++Index) {
     const std::string Entry = FParams->Strings(Index);
     const size_t Equals = Entry.find('=');
-    if (Equals != std::string::npos) SetParamOf(Params, Trim(Entry.substr(0, Equals)), Entry.substr(Equals + 1));
+    if (Equals != std::string::npos) SetEngineParam(Params, Trim(Entry.substr(0, Equals)), Entry.substr(Equals + 1));
   }
-  if (FReadOnly) SetParamOf(Params, "READ ONLY", "TRUE");
+  if (FReadOnly) SetEngineParam(Params, "READ ONLY", "TRUE");
   // A server that wants a password tries the database's own, then the session's, then asks.
   std::vector<std::string> Candidates;
-  if (!ParamOf(Params, "PASSWORD").empty()) Candidates.push_back(ParamOf(Params, "PASSWORD"));
+  if (!EngineParam(Params, "PASSWORD").empty()) Candidates.push_back(EngineParam(Params, "PASSWORD"));
   size_t Tried = 0;
   for (;;) {
     try {
@@ -167,7 +152,7 @@ void TDatabase::Connect() {
             Candidates.push_back(Password);
       }
       if (Tried < Candidates.size()) {
-        SetParamOf(Params, "PASSWORD", Candidates[Tried++]);
+        SetEngineParam(Params, "PASSWORD", Candidates[Tried++]);
         continue;
       }
       if (!FSession || !FSession->GetPassword()) throw;

@@ -254,6 +254,11 @@ class TDataSet : public TComponent {
   virtual void DoAfterScroll() { Fire(AfterScroll); }
   virtual void DoOnNewRecord() { Fire(OnNewRecord); }
   virtual void DoOnCalcFields() { Fire(OnCalcFields); }
+  // Finds the record Locate goes to (its bookmark in Found): the first one, in the data set's
+  // order, whose fields match. The base reads every record; a descendant with an index may answer
+  // faster with the same result.
+  virtual bool LocateRecord(const std::vector<TField*>& Fields, const std::vector<TFieldValue>& Values,
+                            TLocateOptions Options, TBookmark& Found);
   // Called after Filtered changed; descendants re-read their records.
   virtual void FilterChanged() {}
   // Ends the dsSetKey state that a descendant with key buffers entered: Post keeps the key

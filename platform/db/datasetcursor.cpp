@@ -374,6 +374,11 @@ bool TDataSet::ScanForRecord(const std::vector<TField*>& Fields, const std::vect
   return Matched;
 }
 
+bool TDataSet::LocateRecord(const std::vector<TField*>& Fields, const std::vector<TFieldValue>& Values,
+                            TLocateOptions Options, TBookmark& Found) {
+  return ScanForRecord(Fields, Values, Options, &Found, nullptr, nullptr);
+}
+
 bool TDataSet::Locate(const std::string& KeyFields, const TFieldValue& KeyValue, TLocateOptions Options) {
   return Locate(KeyFields, std::vector<TFieldValue>{KeyValue}, Options);
 }
@@ -384,7 +389,7 @@ bool TDataSet::Locate(const std::string& KeyFields, const std::vector<TFieldValu
   std::vector<TField*> Fields;
   GetFieldList(Fields, KeyFields);
   TBookmark Found;
-  if (!ScanForRecord(Fields, KeyValues, Options, &Found, nullptr, nullptr)) return false;
+  if (!LocateRecord(Fields, KeyValues, Options, Found)) return false;
   DoBeforeScroll();
   InternalGotoBookmark(Found);
   Resync({rmExact, rmCenter});

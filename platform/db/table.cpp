@@ -4,6 +4,7 @@
 #include "platform/db/datasource.h"
 #include "platform/db/dbconsts.h"
 #include "platform/db/engine/collation.h"
+#include "platform/db/engine/encodings.h"
 #include "platform/db/engine/engineerror.h"
 #include "platform/db/field.h"
 #include "platform/rtl/scopeexit.h"
@@ -63,28 +64,23 @@ void TTable::SetReadOnly(bool Value) {
 
 void TTable::SetIndexName(const std::string& Value) {
   if (FIndexName == Value && FIndexFieldNames.empty()) return;
-  const std::string SavedName = FIndexName, SavedFields = FIndexFieldNames;
-  FIndexName = Value;
-  FIndexFieldNames.clear();
-  if (!Active()) return;
-  try {
-    SwitchToIndex();
-  } catch (...) {
-    FIndexName = SavedName;
-    FIndexFieldNames = SavedFields;
-    throw;
-  }
+  ChangeIndex(Value, std::string());
 }
 
 void TTable::SetIndexFieldNames(const std::string& Value) {
   if (FIndexFieldNames == Value && FIndexName.empty()) return;
+  ChangeIndex(std::string(), Value);
+}
+
+void TTable::ChangeIndex(const std::string& Name, const std::string& FieldNames) {
   const std::string SavedName = FIndexName, SavedFields = FIndexFieldNames;
-  FIndexFieldNames = Value;
-  FIndexName.clear();
+  FIndexName = Name;
+  FIndexFieldNames = FieldNames;
   if (!Active()) return;
   try {
     SwitchToIndex();
   } catch (...) {
+    // An index that does not exist leaves the table as it was.
     FIndexName = SavedName;
     FIndexFieldNames = SavedFields;
     throw;
@@ -588,6 +584,79 @@ void TTable::SetRange(const std::vector<TFieldValue>& StartValues, const std::ve
   SetRangeEnd();
   SetKeyFields(kiRangeEnd, EndValues);
   ApplyRange();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Locate through indexes.
+
+bool TTable::LocateRecord(const std::vector<TField*>& Fields, const std::vector<TFieldValue>& Values,
+                          TLocateOptions Options, TBookmark& Found) {
+  TEngineTableCursor* Cursor = TableCursor();
+  const bool CaseInsensitive = Options.Contains(loCaseInsensitive);
+  const bool Partial = Options.Contains(loPartialKey);
+  auto Base = [&] { return TDBDataSet::LocateRecord(Fields, Values, Options, Found); };
+  if (!Cursor || Cursor->HasActiveFilters() || (Filtered() && OnFilterRecord) || Fields.empty() ||
+      Fields.size() != Values.size())
+    return Base();
+  // The values as the fields keep them; one that does not convert is left to the scan.
+  std::vector<TFieldValue> Keys;
+  bool AnyText = false;
+  for (size_t Index = 0; Index < Fields.size(); ++Index) {
+    if (Fields[Index]->FieldKind() != fkData || Fields[Index]->FieldNo() <= 0) return Base();
+    const TFieldValue Key = EngineValueForType(Values[Index], Fields[Index]->DataType());
+    if (Key.IsNull() && !Values[Index].IsNull()) return Base();
+    AnyText = AnyText || EngineIsTextType(Fields[Index]->DataType());
+    Keys.push_back(Key);
+  }
+  if (Partial && !EngineIsTextType(Fields.back()->DataType())) return Base();
+  const TEngineOrder& Order = Cursor->Order();
+  bool Leads = Fields.size() <= Order.Columns.size() && (!AnyText || Order.CaseInsensitive == CaseInsensitive);
+  for (size_t Index = 0; Index < Fields.size() && Leads; ++Index)
+    Leads = Fields[Index]->FieldNo() - 1 == Order.Columns[Index];
+  CursorPosChanged();
+  if (Leads) {
+    if (!Partial) {
+      if (!Cursor->FindKey(Keys, TEngineKeySearch::Exact)) return false;
+    } else {
+      // The first key at or after the values whose last text begins with the searched one.
+      std::vector<TFieldValue> Leading(Keys.begin(), Keys.end() - 1);
+      Cursor->FindKey(Keys, TEngineKeySearch::Nearest);
+      const TEngineRecord* Record = Cursor->Current();
+      if (!Record) return false;
+      for (size_t Index = 0; Index + 1 < Keys.size(); ++Index)
+        if (EngineCompareValues(Record->Value(static_cast<size_t>(Order.Columns[Index])), Keys[Index], CaseInsensitive) != 0)
+          return false;
+      const TFieldValue& Last = Record->Value(static_cast<size_t>(Order.Columns[Keys.size() - 1]));
+      if (!Last.IsString() || Keys.back().IsNull() ||
+          !EngineTextStartsWith(Last.String(), Keys.back().String(), CaseInsensitive))
+        return false;
+    }
+    Found = IdBookmark(Cursor->CurrentId());
+    return true;
+  }
+  // One field with an index of its own: the database finds the candidates, the first of them in
+  // the table's order wins. Too many candidates leave it to the scan.
+  const TEngineTableInfo& Info = Cursor->Info();
+  const int Column = Fields.size() == 1 && !Partial ? Fields[0]->FieldNo() - 1 : -1;
+  bool Indexed = false;
+  for (const TEngineIndex& Index : Info.Indexes)
+    Indexed = Indexed || (Column >= 0 && !Index.Fields.empty() && SameText(Index.Fields[0], Info.Columns[static_cast<size_t>(Column)].Name));
+  constexpr size_t Limit = 64;
+  std::vector<int64_t> Ids;
+  if (!Indexed || !DBHandle()->FindRows(Info, Column, Keys[0], CaseInsensitive && AnyText, Limit, Ids) ||
+      Ids.size() >= Limit)
+    return Base();
+  int64_t Best = 0, BestNumber = 0;
+  for (int64_t Id : Ids) {
+    const int64_t Number = Cursor->SequenceNumberOf(Id);
+    if (Number > 0 && (BestNumber == 0 || Number < BestNumber)) {
+      Best = Id;
+      BestNumber = Number;
+    }
+  }
+  if (BestNumber == 0) return false;
+  Found = IdBookmark(Best);
+  return true;
 }
 
 // ---------------------------------------------------------------------------------------------

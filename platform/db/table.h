@@ -100,6 +100,10 @@ class TTable : public TDBDataSet {
   void CloseCursor() override;
   TRecordBuffer* GetActiveRecordBuffer() const override;
   void PostKeyBuffer(bool Commit) override;
+  // Locate through the current index when it leads with the fields, or through the database's
+  // index of a single field; else the base scan.
+  bool LocateRecord(const std::vector<TField*>& Fields, const std::vector<TFieldValue>& Values,
+                    TLocateOptions Options, TBookmark& Found) override;
   // A new record of a detail table starts with the master's values in its linked fields.
   void DoOnNewRecord() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
@@ -117,6 +121,7 @@ class TTable : public TDBDataSet {
   };
 
   void SwitchToIndex();
+  void ChangeIndex(const std::string& Name, const std::string& FieldNames);
   void MasterChanged();
   bool MasterFieldUsed(TField* Field) const;
   void ApplyMasterRange();

@@ -4,19 +4,27 @@
 #include "platform/rtl/profiledocument.h"
 #include "platform/rtl/sysutils.h"
 
-std::string TEngineAlias::Param(const std::string& Key) const {
+std::string EngineParam(const TEngineParams& Params, const std::string& Key) {
   for (const auto& [Name, Value] : Params)
     if (SameText(Name, Key)) return Value;
   return {};
 }
 
-void TEngineAlias::SetParam(const std::string& Key, const std::string& Value) {
+void SetEngineParam(TEngineParams& Params, const std::string& Key, const std::string& Value) {
   for (auto& [Name, Existing] : Params)
     if (SameText(Name, Key)) {
       Existing = Value;
       return;
     }
   Params.emplace_back(Key, Value);
+}
+
+std::string TEngineAlias::Param(const std::string& Key) const {
+  return EngineParam(Params, Key);
+}
+
+void TEngineAlias::SetParam(const std::string& Key, const std::string& Value) {
+  SetEngineParam(Params, Key, Value);
 }
 
 bool TEngineConfig::KnownType(const std::string& Type) {

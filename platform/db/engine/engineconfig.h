@@ -26,6 +26,10 @@
 
 using TEngineParams = std::vector<std::pair<std::string, std::string>>;
 
+// The value of a parameter (ASCII case ignored); empty when absent.
+std::string EngineParam(const TEngineParams& Params, const std::string& Name);
+void SetEngineParam(TEngineParams& Params, const std::string& Name, const std::string& Value);
+
 struct TEngineAlias {
   std::string Name;
   std::string Type = "STANDARD";

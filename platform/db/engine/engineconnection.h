@@ -75,6 +75,13 @@ class TEngineConnection {
   // engRecordNotFound when the row is gone.
   virtual int64_t UpdateRow(const TEngineTableInfo& Info, int64_t Id, const TEngineRow& Row) = 0;
   virtual void DeleteRow(const TEngineTableInfo& Info, int64_t Id) = 0;
+  // The identities of at most Limit rows whose Column equals Value (texts compared as the
+  // engine's collation does, with or without case), found through the database's own indexes.
+  // False when the provider cannot answer exactly (the caller then reads the rows itself).
+  virtual bool FindRows(const TEngineTableInfo& Info, int Column, const TFieldValue& Value, bool CaseInsensitive,
+                        size_t Limit, std::vector<int64_t>& Ids) {
+    return false;
+  }
 
   // ----- Statements -----
   // Checks that Sql prepares; raises engPrepareFailed with the provider's text otherwise.

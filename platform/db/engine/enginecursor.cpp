@@ -99,6 +99,16 @@ bool TEngineCursor::SetToId(int64_t Id) {
   return true;
 }
 
+size_t TEngineCursor::MappedPositionOf(int64_t Id) {
+  if (!FPositionsValid) {
+    FPositions.clear();
+    for (size_t Index = 0; Index < FIds.size(); ++Index) FPositions[FIds[Index]] = Index;
+    FPositionsValid = true;
+  }
+  auto Where = FPositions.find(Id);
+  return Where == FPositions.end() ? npos : Where->second;
+}
+
 bool TEngineCursor::HasActiveFilters() const {
   for (const auto& Filter : FFilters)
     if (Filter->Active) return true;

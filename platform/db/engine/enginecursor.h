@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/db/engine/filterblock.h"
@@ -95,6 +96,10 @@ class TEngineCursor {
   // The position of an identity in FIds; npos when absent.
   virtual size_t PositionOfId(int64_t Id) = 0;
   bool Accepts(const TEngineRow& Row, int64_t Id);
+  // The position of Id through a map of all identities, built when first needed after a change
+  // (InvalidatePositions).
+  size_t MappedPositionOf(int64_t Id);
+  void InvalidatePositions() { FPositionsValid = false; }
   const TEngineRecord* Publish(const TEngineRow* Row, int64_t Id);
 
   static constexpr size_t npos = static_cast<size_t>(-1);
@@ -112,4 +117,6 @@ class TEngineCursor {
   int FFilterRefusal = 0;
   TEngineRecord FRecord;
   TEngineRow FCallbackRow;
+  std::unordered_map<int64_t, size_t> FPositions;
+  bool FPositionsValid = false;
 };

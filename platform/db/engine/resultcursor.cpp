@@ -42,13 +42,7 @@ const TEngineRow* TEngineResultCursor::FetchRow(size_t Position, int) {
 }
 
 size_t TEngineResultCursor::PositionOfId(int64_t Id) {
-  if (!FPositionsValid) {
-    FPositions.clear();
-    for (size_t Index = 0; Index < FIds.size(); ++Index) FPositions[FIds[Index]] = Index;
-    FPositionsValid = true;
-  }
-  auto Where = FPositions.find(Id);
-  return Where == FPositions.end() ? npos : Where->second;
+  return MappedPositionOf(Id);
 }
 
 int64_t TEngineResultCursor::InsertRow(TEngineRow& Row) {
@@ -57,7 +51,7 @@ int64_t TEngineResultCursor::InsertRow(TEngineRow& Row) {
   FIds.push_back(Id);
   FRows.push_back(Row);
   FHi = FIds.size();
-  FPositionsValid = false;
+  InvalidatePositions();
   FPos = static_cast<int64_t>(FHi) - 1;
   return Id;
 }
@@ -68,7 +62,7 @@ void TEngineResultCursor::UpdateRow(TEngineRow& Row) {
   const auto Position = static_cast<size_t>(FPos);
   FIds[Position] = FConnection.UpdateRow(FBase, FIds[Position], Row);
   FRows[Position] = Row;
-  FPositionsValid = false;
+  InvalidatePositions();
 }
 
 void TEngineResultCursor::DeleteRow() {
@@ -79,6 +73,6 @@ void TEngineResultCursor::DeleteRow() {
   FIds.erase(FIds.begin() + static_cast<std::ptrdiff_t>(Position));
   FRows.erase(FRows.begin() + static_cast<std::ptrdiff_t>(Position));
   FHi = FIds.size();
-  FPositionsValid = false;
+  InvalidatePositions();
   FPos = static_cast<int64_t>(std::min(Position, FHi));
 }

@@ -32,7 +32,5 @@ class TEngineResultCursor : public TEngineCursor {
   bool FLive = false;
   TEngineTableInfo FBase;
   std::vector<TEngineRow> FRows;
-  std::unordered_map<int64_t, size_t> FPositions;
-  bool FPositionsValid = false;
   int64_t FNextOrdinal = 1;
 };

@@ -1,6 +1,8 @@
 #include "platform/db/engine/sqliteconnection.h"
 
+#include <algorithm>
 #include <cstring>
+#include <unordered_map>
 #include <sys/stat.h>
 
 #include "platform/db/engine/collation.h"
@@ -602,9 +604,49 @@ void TSQLiteConnection::ReadKeyset(const TEngineTableInfo& Info, const TEngineOr
 
 void TSQLiteConnection::FetchRows(const TEngineTableInfo& Info, const int64_t* Ids, size_t Count,
                                   std::vector<TEngineRow>& Rows, std::vector<bool>& Found) {
-  sqlite3_stmt* Statement = Cached("SELECT " + SelectList(Info) + " FROM " + QuoteName(Info.Name) + " WHERE rowid = ?1");
   Rows.resize(Count);
   Found.assign(Count, false);
+  if (Count > 8) {
+    // Rows that lie close together in the table (a scan in its own order) come from one range
+    // read; others from one statement with the list of their rowids.
+    int64_t Low = Ids[0], High = Ids[0];
+    for (size_t Index = 1; Index < Count; ++Index) {
+      Low = std::min(Low, Ids[Index]);
+      High = std::max(High, Ids[Index]);
+    }
+    std::unordered_map<int64_t, size_t> Wanted;
+    for (size_t Index = 0; Index < Count; ++Index) Wanted[Ids[Index]] = Index;
+    std::string Sql = "SELECT rowid, " + SelectList(Info) + " FROM " + QuoteName(Info.Name);
+    const bool Range = static_cast<uint64_t>(High - Low) < 4 * Count;
+    TStatement Listed;
+    sqlite3_stmt* Statement = nullptr;
+    if (Range) {
+      Statement = Cached(Sql + " WHERE rowid BETWEEN ?1 AND ?2");
+      sqlite3_bind_int64(Statement, 1, Low);
+      sqlite3_bind_int64(Statement, 2, High);
+    } else {
+      Sql += " WHERE rowid IN (";
+      for (size_t Index = 0; Index < Count; ++Index) Sql += (Index ? "," : "") + std::to_string(Ids[Index]);
+      Sql += ")";
+      const int Code = sqlite3_prepare_v2(FDatabase, Sql.c_str(), -1, &Listed.Handle, nullptr);
+      if (Code != SQLITE_OK) Fail(Code, Info.Name);
+      Statement = Listed.Handle;
+    }
+    int Code;
+    while ((Code = sqlite3_step(Statement)) == SQLITE_ROW) {
+      auto Where = Wanted.find(sqlite3_column_int64(Statement, 0));
+      if (Where == Wanted.end()) continue;
+      TEngineRow& Row = Rows[Where->second];
+      Row.resize(Info.Columns.size());
+      for (size_t Column = 0; Column < Info.Columns.size(); ++Column)
+        Row[Column] = SQLiteColumnValue(Statement, static_cast<int>(Column) + 1, Info.Columns[Column].DataType);
+      Found[Where->second] = true;
+    }
+    if (Range) sqlite3_reset(Statement);
+    if (Code != SQLITE_DONE) Fail(Code, Info.Name);
+    return;
+  }
+  sqlite3_stmt* Statement = Cached("SELECT " + SelectList(Info) + " FROM " + QuoteName(Info.Name) + " WHERE rowid = ?1");
   for (size_t Index = 0; Index < Count; ++Index) {
     sqlite3_reset(Statement);
     sqlite3_bind_int64(Statement, 1, Ids[Index]);
@@ -700,6 +742,24 @@ void TSQLiteConnection::DeleteRow(const TEngineTableInfo& Info, int64_t Id) {
   sqlite3_reset(Statement);
   if (Code != SQLITE_DONE) Fail(Code, Info.Name);
   if (sqlite3_changes(FDatabase) == 0) EngineError(engRecordNotFound, Info.Name);
+}
+
+bool TSQLiteConnection::FindRows(const TEngineTableInfo& Info, int Column, const TFieldValue& Value,
+                                 bool CaseInsensitive, size_t Limit, std::vector<int64_t>& Ids) {
+  const TEngineColumn& Searched = Info.Columns[static_cast<size_t>(Column)];
+  if (EngineIsBlobType(Searched.DataType)) return false;
+  const bool Text = EngineIsTextType(Searched.DataType);
+  const std::string Where = Value.IsNull() ? QuoteName(Searched.Name) + " IS NULL"
+                                           : QuoteName(Searched.Name) + " = ?1" +
+                                                 (Text ? std::string(" COLLATE ") + (CaseInsensitive ? EngineNoCaseCollation : "BINARY") : "");
+  sqlite3_stmt* Statement = Cached("SELECT rowid FROM " + QuoteName(Info.Name) + " WHERE " + Where + " LIMIT ?2");
+  if (!Value.IsNull()) BindValue(Statement, 1, Value, Searched.DataType);
+  sqlite3_bind_int64(Statement, 2, static_cast<sqlite3_int64>(Limit));
+  int Code;
+  while ((Code = sqlite3_step(Statement)) == SQLITE_ROW) Ids.push_back(sqlite3_column_int64(Statement, 0));
+  sqlite3_reset(Statement);
+  if (Code != SQLITE_DONE) Fail(Code, Info.Name);
+  return true;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -53,6 +53,8 @@ class TSQLiteConnection : public TEngineConnection {
   int64_t InsertRow(const TEngineTableInfo& Info, TEngineRow& Row) override;
   int64_t UpdateRow(const TEngineTableInfo& Info, int64_t Id, const TEngineRow& Row) override;
   void DeleteRow(const TEngineTableInfo& Info, int64_t Id) override;
+  bool FindRows(const TEngineTableInfo& Info, int Column, const TFieldValue& Value, bool CaseInsensitive, size_t Limit,
+                std::vector<int64_t>& Ids) override;
 
   void PrepareCheck(const std::string& Sql) override;
   std::unique_ptr<TEngineRowSource> Execute(const std::string& Sql, const std::vector<TFieldValue>& Params,

@@ -8,8 +8,10 @@
 
 namespace {
 
-// Rows fetched together when the cursor moves on to one that is not cached.
+// Rows fetched together when the cursor moves on to one that is not cached; a cursor that keeps
+// reading on where the last batch ended (a scan) fetches larger batches.
 constexpr size_t FetchBatch = 48;
+constexpr size_t ScanBatch = 512;
 // Cached rows kept at most; the cache starts over when it is full.
 constexpr size_t CacheLimit = 4096;
 
@@ -29,7 +31,7 @@ void TEngineTableCursor::Load() {
   FIds.clear();
   FKeys.clear();
   FCache.clear();
-  FPositionsValid = false;
+  InvalidatePositions();
   FKeyCount = FOrder.Columns.size();
   FConnection.ReadKeyset(FInfo, FOrder, FIds, FKeys);
   if (FKeys.size() != FIds.size() * FKeyCount) EngineError(engIOError, "keyset of " + FInfo.Name);
@@ -85,7 +87,7 @@ size_t TEngineTableCursor::LowerBound(size_t Lo, size_t Hi, const std::vector<TF
 }
 
 void TEngineTableCursor::UpdateSpan() {
-  FPositionsValid = false;
+  InvalidatePositions();
   size_t Lo = 0, Hi = FIds.size();
   if (FKeyCount > 0) {
     for (const TEngineRange& Range : FRanges) {
@@ -146,12 +148,17 @@ const TEngineRow* TEngineTableCursor::FetchRow(size_t Position, int Direction) {
   if (FCache.size() >= CacheLimit) FCache.clear();
   // The rows the cursor is heading for come with this one.
   std::vector<int64_t> Wanted{Id};
+  const size_t Batch = Direction != 0 && Position == FBatchEnd ? ScanBatch : FetchBatch;
   if (Direction > 0) {
-    for (size_t Next = Position + 1; Next < FHi && Wanted.size() < FetchBatch; ++Next)
+    size_t Next = Position + 1;
+    for (; Next < FHi && Wanted.size() < Batch; ++Next)
       if (!FCache.count(FIds[Next])) Wanted.push_back(FIds[Next]);
+    FBatchEnd = Next;
   } else if (Direction < 0) {
-    for (size_t Next = Position; Next > FLo && Wanted.size() < FetchBatch; --Next)
+    size_t Next = Position;
+    for (; Next > FLo && Wanted.size() < Batch; --Next)
       if (!FCache.count(FIds[Next - 1])) Wanted.push_back(FIds[Next - 1]);
+    FBatchEnd = Next - 1;
   }
   std::vector<TEngineRow> Rows;
   std::vector<bool> Found;
@@ -190,13 +197,7 @@ size_t TEngineTableCursor::PositionOfId(int64_t Id) {
       if (FIds[Position] == Id) return Position;
     // A row changed by another connection keeps its old key here until a refresh.
   }
-  if (!FPositionsValid) {
-    FPositions.clear();
-    for (size_t Index = 0; Index < FIds.size(); ++Index) FPositions[FIds[Index]] = Index;
-    FPositionsValid = true;
-  }
-  auto Where = FPositions.find(Id);
-  return Where == FPositions.end() ? npos : Where->second;
+  return MappedPositionOf(Id);
 }
 
 size_t TEngineTableCursor::InsertionPoint(const std::vector<TFieldValue>& Key, int64_t Id) const {
@@ -209,14 +210,14 @@ void TEngineTableCursor::InsertAt(size_t Position, int64_t Id, const std::vector
   FIds.insert(FIds.begin() + static_cast<std::ptrdiff_t>(Position), Id);
   FKeys.insert(FKeys.begin() + static_cast<std::ptrdiff_t>(Position * FKeyCount), Key.begin(),
                Key.begin() + static_cast<std::ptrdiff_t>(FKeyCount));
-  FPositionsValid = false;
+  InvalidatePositions();
 }
 
 void TEngineTableCursor::EraseAt(size_t Position) {
   FIds.erase(FIds.begin() + static_cast<std::ptrdiff_t>(Position));
   FKeys.erase(FKeys.begin() + static_cast<std::ptrdiff_t>(Position * FKeyCount),
               FKeys.begin() + static_cast<std::ptrdiff_t>((Position + 1) * FKeyCount));
-  FPositionsValid = false;
+  InvalidatePositions();
 }
 
 void TEngineTableCursor::PlaceAfterChange(int64_t Id, size_t Fallback) {

@@ -85,6 +85,6 @@ class TEngineTableCursor : public TEngineCursor {
   size_t FKeyCount = 0;
   TEngineRange FRanges[2];
   std::unordered_map<int64_t, TEngineRow> FCache;
-  std::unordered_map<int64_t, size_t> FPositions;
-  bool FPositionsValid = false;
+  // Where the last batch read ended (the next position a scan asks for).
+  size_t FBatchEnd = static_cast<size_t>(-1);
 };

@@ -1,5 +1,18 @@
 #include "engine_fixture.h"
 
+#include <fcntl.h>
+#include <libpq-fe.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/stringlist.h"
 
@@ -93,13 +106,149 @@ std::vector<int> TEngineTest::IdsBackwards(TDataSet& DataSet) {
   return Result;
 }
 
-TPostgresCluster& TPostgresCluster::Instance() {
-  static TPostgresCluster Cluster;
-  if (Cluster.SkipReason.empty() && !Cluster.Running()) Cluster.SkipReason = "PostgreSQL provider not available";
-  return Cluster;
+namespace {
+
+// Runs a program and waits for it; as the given user when UserId is not -1. Output goes to Log.
+int RunProgram(const std::vector<std::string>& Arguments, int UserId, int GroupId, const std::string& Log) {
+  const pid_t Child = fork();
+  if (Child < 0) return -1;
+  if (Child == 0) {
+    const int Output = open(Log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    if (Output >= 0) {
+      dup2(Output, 1);
+      dup2(Output, 2);
+      close(Output);
+    }
+    if (GroupId >= 0 && setgid(static_cast<gid_t>(GroupId)) != 0) _exit(126);
+    if (UserId >= 0 && setuid(static_cast<uid_t>(UserId)) != 0) _exit(126);
+    std::vector<char*> Argv;
+    for (const std::string& Argument : Arguments) Argv.push_back(const_cast<char*>(Argument.c_str()));
+    Argv.push_back(nullptr);
+    execv(Argv[0], Argv.data());
+    _exit(127);
+  }
+  int Status = 0;
+  while (waitpid(Child, &Status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
 }
 
-bool TPostgresCluster::Exec(const std::string&, std::string* Error) const {
-  if (Error) *Error = SkipReason;
-  return false;
+std::string FindServerPrograms() {
+  std::vector<std::string> Folders;
+  if (const char* Path = std::getenv("PATH")) {
+    std::string Text = Path;
+    size_t Start = 0;
+    while (Start <= Text.size()) {
+      size_t End = Text.find(':', Start);
+      if (End == std::string::npos) End = Text.size();
+      Folders.push_back(Text.substr(Start, End - Start));
+      Start = End + 1;
+    }
+  }
+  std::vector<std::string> Versions;
+  std::error_code Ignored;
+  for (const auto& Entry : std::filesystem::directory_iterator("/usr/lib/postgresql", Ignored))
+    Versions.push_back(Entry.path().string() + "/bin");
+  std::sort(Versions.rbegin(), Versions.rend());
+  Folders.insert(Folders.end(), Versions.begin(), Versions.end());
+  for (const std::string& Folder : Folders)
+    if (access((Folder + "/initdb").c_str(), X_OK) == 0 && access((Folder + "/pg_ctl").c_str(), X_OK) == 0 &&
+        access((Folder + "/postgres").c_str(), X_OK) == 0)
+      return Folder;
+  return {};
+}
+
+struct TClusterOwner {
+  TPostgresCluster Cluster;
+  std::string Bin;
+  int UserId = -1, GroupId = -1;
+  ~TClusterOwner() {
+    if (Cluster.Running())
+      RunProgram({Bin + "/pg_ctl", "-D", Cluster.DataFolder + "/data", "-m", "immediate", "-w", "stop"}, UserId,
+                 GroupId, Cluster.DataFolder + "/ctl.log");
+    if (!Cluster.DataFolder.empty()) {
+      std::error_code Ignored;
+      std::filesystem::remove_all(Cluster.DataFolder, Ignored);
+    }
+  }
+
+  void Start() {
+    Bin = FindServerPrograms();
+    if (Bin.empty()) {
+      Cluster.SkipReason = "PostgreSQL server programs (initdb, pg_ctl, postgres) not found: install the "
+                           "postgresql package (scripts/deps.sh) to run the PostgreSQL cases";
+      return;
+    }
+    if (geteuid() == 0) {
+      // The server refuses to run as root: it runs as the postgres user of the package.
+      const passwd* User = getpwnam("postgres");
+      if (!User) {
+        Cluster.SkipReason = "running as root and there is no postgres user to run the test server";
+        return;
+      }
+      UserId = static_cast<int>(User->pw_uid);
+      GroupId = static_cast<int>(User->pw_gid);
+    }
+    char Template[] = "/tmp/korcam-pg-XXXXXX";
+    if (!mkdtemp(Template)) {
+      Cluster.SkipReason = "cannot make a folder for the test server";
+      return;
+    }
+    Cluster.DataFolder = Template;
+    const std::string Sockets = Cluster.DataFolder + "/sockets";
+    std::filesystem::create_directories(Sockets);
+    if (UserId >= 0) {
+      chown(Cluster.DataFolder.c_str(), static_cast<uid_t>(UserId), static_cast<gid_t>(GroupId));
+      chown(Sockets.c_str(), static_cast<uid_t>(UserId), static_cast<gid_t>(GroupId));
+    }
+    const std::string Log = Cluster.DataFolder + "/ctl.log";
+    if (RunProgram({Bin + "/initdb", "-D", Cluster.DataFolder + "/data", "-U", "kvtest", "-A", "trust", "-E", "UTF8",
+                    "--locale=C", "--no-sync"},
+                   UserId, GroupId, Log) != 0) {
+      Cluster.SkipReason = "initdb failed (see " + Log + ")";
+      return;
+    }
+    // The test user needs no password; every other role does (the password tests use one).
+    const std::string Hba = Cluster.DataFolder + "/data/pg_hba.conf";
+    std::ofstream(Hba, std::ios::trunc) << "local all kvtest trust\nlocal all all scram-sha-256\n";
+    if (UserId >= 0) chown(Hba.c_str(), static_cast<uid_t>(UserId), static_cast<gid_t>(GroupId));
+    if (RunProgram({Bin + "/pg_ctl", "-D", Cluster.DataFolder + "/data", "-l", Cluster.DataFolder + "/server.log", "-o",
+                    "-k " + Sockets + " -c listen_addresses= -c fsync=off -c full_page_writes=off -p 5432", "-w", "start"},
+                   UserId, GroupId, Log) != 0) {
+      Cluster.SkipReason = "the test server did not start (see " + Cluster.DataFolder + "/server.log)";
+      return;
+    }
+    Cluster.SocketFolder = Sockets;
+    Cluster.ConnectionBase = "host=" + Sockets + " port=5432 user=kvtest dbname=postgres";
+  }
+};
+
+}  // namespace
+
+TPostgresCluster& TPostgresCluster::Instance() {
+  static TClusterOwner Owner;
+  static bool Started = false;
+  if (!Started) {
+    Started = true;
+    Owner.Start();
+  }
+  return Owner.Cluster;
+}
+
+bool TPostgresCluster::Exec(const std::string& Sql, std::string* Error) const {
+  if (!Running()) {
+    if (Error) *Error = SkipReason;
+    return false;
+  }
+  PGconn* Connection = PQconnectdb((ConnectionBase + " options=-cclient_min_messages=warning").c_str());
+  bool Done = PQstatus(Connection) == CONNECTION_OK;
+  if (Done) {
+    PGresult* Result = PQexec(Connection, Sql.c_str());
+    const ExecStatusType Status = PQresultStatus(Result);
+    Done = Status == PGRES_COMMAND_OK || Status == PGRES_TUPLES_OK;
+    PQclear(Result);
+  }
+  if (!Done && Error) *Error = PQerrorMessage(Connection);
+  PQfinish(Connection);
+  return Done;
 }

@@ -228,6 +228,7 @@ TEST(TCollationTest, SQLiteIndexOrderAgreesWithTheEngine) {
   Connection.CreateTable(Info);
   const std::vector<std::string> Pieces = {"a", "B", "z", "Z", "_", "é", "É", "ß", "ø", "Ø", "1", " ", "~", "ab", "Ab"};
   std::mt19937 Random(7);
+  Connection.StartTransaction();
   for (int Row = 0; Row < 400; ++Row) {
     std::string Word;
     const int Length = static_cast<int>(Random() % 4) + 1;
@@ -235,6 +236,7 @@ TEST(TCollationTest, SQLiteIndexOrderAgreesWithTheEngine) {
     TEngineRow Values{TFieldValue(Word)};
     Connection.InsertRow(Info, Values);
   }
+  Connection.Commit();
   TEngineOrder Order;
   Order.Columns = {0};
   Order.CaseInsensitive = true;

@@ -2,6 +2,8 @@
 // edit cycle in an indexed table, bookmarks and sequence numbers. Every case runs on each
 // provider against the same People rows (engine_fixture.h).
 
+#include <algorithm>
+
 #include "engine_fixture.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/sysutils.h"
@@ -274,6 +276,55 @@ TEST_P(TTableTest, PostedRecordsTakeTheirPlaceInTheIndex) {
   EXPECT_EQ(Ids(*Other), (std::vector<int>{1, 2, 4, 5, 7, 8}));
 }
 
+struct TLocateCase {
+  const char* Name;
+  const char* Fields;
+  std::vector<TFieldValue> Values;
+  TLocateOptions Options;
+};
+
+// Locate answers the same whether an index of the current order, an index of the field or a scan
+// finds the record: the first match in the table's order. The scan is the oracle (a filter that
+// keeps every record turns the index paths off).
+TEST_P(TTableTest, LocateFindsTheFirstMatchOnEveryPath) {
+  CreatePeople();
+  const TLocateCase Cases[] = {
+      {"exact text", "Name", {"Smith"}, {}},
+      {"without case: smith and Smith match", "Name", {"SMITH"}, {loCaseInsensitive}},
+      {"partial, without case", "Name", {"sm"}, {loCaseInsensitive, loPartialKey}},
+      {"partial, with case", "Name", {"Sm"}, {loPartialKey}},
+      {"integer given as text", "Age", {"25"}, {}},
+      {"several matches", "City", {"Oslo"}, {}},
+      {"two fields", "City;Name", {"Oslo", "baker"}, {}},
+      {"two fields, partial", "City;Name", {"Bergen", "S"}, {loPartialKey}},
+      {"missing", "Name", {"Nobody"}, {}},
+      {"null", "Born", {TFieldValue()}, {}},
+  };
+  for (const char* Index : {"", "ByName", "ByCityName", "ByAgeDesc"}) {
+    TOwned<TTable> Table = MakeTable("People", Index);
+    Table->Open();
+    TOwned<TTable> Oracle = MakeTable("People", Index);
+    Oracle->OnFilterRecord = TFilterRecordEvent([](TDataSet*, bool& Accept) { Accept = true; });
+    Oracle->SetFiltered(true);
+    Oracle->Open();
+    for (const TLocateCase& Case : Cases) {
+      SCOPED_TRACE(std::string(Case.Name) + " on index '" + Index + "'");
+      ASSERT_TRUE(Table->Locate("ID", 3, {}));
+      ASSERT_TRUE(Oracle->Locate("ID", 3, {}));
+      const bool Found = Oracle->Locate(Case.Fields, Case.Values, Case.Options);
+      EXPECT_EQ(Table->Locate(Case.Fields, Case.Values, Case.Options), Found);
+      EXPECT_EQ(Table->FieldByName("ID")->AsInteger(), Oracle->FieldByName("ID")->AsInteger());
+    }
+  }
+  // Spot checks of the oracle itself.
+  TOwned<TTable> Table = MakeTable("People", "ByCityName");
+  Table->Open();
+  EXPECT_TRUE(Table->Locate("Name", std::vector<TFieldValue>{"SMITH"}, {loCaseInsensitive}));
+  EXPECT_EQ(Table->FieldByName("ID")->AsInteger(), 4);
+  EXPECT_FALSE(Table->Locate("Name", std::vector<TFieldValue>{"Nobody"}, {}));
+  EXPECT_EQ(Table->FieldByName("ID")->AsInteger(), 4);
+}
+
 TEST_P(TTableTest, BookmarksFindTheirRecords) {
   CreatePeople();
   TOwned<TTable> Table = MakeTable("People", "ByName");
@@ -317,6 +368,49 @@ TEST_P(TTableTest, SequenceNumbers) {
   EXPECT_FALSE(Table->IsSequenced());
   EXPECT_EQ(Ids(*Table), (std::vector<int>{1, 3, 5}));
   EXPECT_EQ(Table->RecordCount(), 3);
+}
+
+// Tables larger than a fetch batch: rows come in batches read by range (the table's own order)
+// or by lists of identities (an index order), with gaps where rows were deleted.
+TEST_P(TTableTest, ReadsLargeTablesInBatches) {
+  TOwned<TTable> Table = MakeTable("Big");
+  Table->FieldDefs()->Add("ID", ftInteger, 0, true);
+  Table->FieldDefs()->Add("Code", ftString, 10);
+  Table->IndexDefs()->Add("PrimaryKey", "ID", TIndexOptions{ixPrimary});
+  Table->IndexDefs()->Add("ByCode", "Code", TIndexOptions{});
+  Table->CreateTable();
+  Table->Open();
+  std::vector<std::pair<std::string, int>> Codes;
+  Database->StartTransaction();
+  for (int Id = 1; Id <= 1500; ++Id) {
+    const std::string Code = std::to_string(Id * 7919 % 1500 + 10000);
+    Table->AppendRecord({Id, Code});
+    if (Id % 3 != 0) Codes.emplace_back(Code, Id);
+  }
+  Database->Commit();
+  // Every third row goes: the batches meet gaps.
+  Database->StartTransaction();
+  Table->First();
+  while (!Table->Eof()) {
+    if (Table->FieldByName("ID")->AsInteger() % 3 == 0)
+      Table->Delete();
+    else
+      Table->Next();
+  }
+  Database->Commit();
+  std::sort(Codes.begin(), Codes.end());
+  std::vector<int> ByCode, ById;
+  for (const auto& [Code, Id] : Codes) ByCode.push_back(Id);
+  for (int Id = 1; Id <= 1500; ++Id)
+    if (Id % 3 != 0) ById.push_back(Id);
+  TOwned<TTable> Reader = MakeTable("Big");
+  Reader->Open();
+  EXPECT_EQ(Ids(*Reader), ById);
+  EXPECT_EQ(IdsBackwards(*Reader), ById);
+  Reader->SetIndexName("ByCode");
+  EXPECT_EQ(Ids(*Reader), ByCode);
+  EXPECT_EQ(IdsBackwards(*Reader), ByCode);
+  EXPECT_EQ(Reader->RecordCount(), 1000);
 }
 
 INSTANTIATE_TEST_SUITE_P(Providers, TTableTest, ::testing::Values(TBackend::SQLite, TBackend::PostgreSQL),

@@ -1,0 +1,140 @@
+#include "platform/db/params.h"
+
+#include <cmath>
+
+#include "platform/db/dbconsts.h"
+#include "platform/db/engine/encodings.h"
+#include "platform/rtl/sysutils.h"
+
+KORCAM_REGISTER_CLASS(TParam)
+KORCAM_REGISTER_CLASS(TParams)
+
+TParam::TParam(TCollection* Collection) : TCollectionItem(Collection) {}
+
+void TParam::SetValue(const TFieldValue& Value) {
+  FValue = Value;
+  FBound = true;
+  if (FDataType != ftUnknown || Value.IsNull()) return;
+  if (Value.IsInteger()) FDataType = ftInteger;
+  else if (Value.IsFloat()) FDataType = ftFloat;
+  else if (Value.IsBoolean()) FDataType = ftBoolean;
+  else FDataType = ftString;
+}
+
+void TParam::Clear() {
+  FValue = TFieldValue();
+  FBound = true;
+}
+
+void TParam::SetAsString(const std::string& Value) {
+  if (FDataType == ftUnknown) FDataType = ftString;
+  SetValue(TFieldValue(Value));
+}
+
+int32_t TParam::AsInteger() const {
+  const TFieldValue Number = EngineValueForType(FValue, ftInteger);
+  return Number.IsNull() ? 0 : static_cast<int32_t>(Number.Integer());
+}
+
+void TParam::SetAsInteger(int32_t Value) {
+  if (FDataType == ftUnknown) FDataType = ftInteger;
+  SetValue(TFieldValue(Value));
+}
+
+double TParam::AsFloat() const {
+  const TFieldValue Number = EngineValueForType(FValue, ftFloat);
+  return Number.IsNull() ? 0 : Number.Float();
+}
+
+void TParam::SetAsFloat(double Value) {
+  if (FDataType == ftUnknown) FDataType = ftFloat;
+  SetValue(TFieldValue(Value));
+}
+
+bool TParam::AsBoolean() const {
+  const TFieldValue Flag = EngineValueForType(FValue, ftBoolean);
+  return !Flag.IsNull() && Flag.Boolean();
+}
+
+void TParam::SetAsBoolean(bool Value) {
+  if (FDataType == ftUnknown) FDataType = ftBoolean;
+  SetValue(TFieldValue(Value));
+}
+
+void TParam::SetAsDateTime(TDateTime Value) {
+  if (FDataType == ftUnknown) FDataType = ftDateTime;
+  SetValue(TFieldValue(Value));
+}
+
+void TParam::SetAsDate(TDateTime Value) {
+  FDataType = ftDate;
+  SetValue(TFieldValue(std::trunc(Value)));
+}
+
+void TParam::Assign(TPersistent* Source) {
+  if (auto* Other = dynamic_cast<TParam*>(Source)) {
+    FName = Other->FName;
+    FDataType = Other->FDataType;
+    FParamType = Other->FParamType;
+    FValue = Other->FValue;
+    FBound = Other->FBound;
+    return;
+  }
+  TCollectionItem::Assign(Source);
+}
+
+TFieldValue TParam::EngineValue() const {
+  if (FValue.IsNull()) return FValue;
+  switch (FDataType) {
+    case ftDate: return TFieldValue(EngineDateText(EngineValueForType(FValue, ftDate).Float()));
+    case ftTime: return TFieldValue(EngineTimeText(EngineValueForType(FValue, ftTime).Float()));
+    case ftDateTime:
+    case ftTimeStamp: return TFieldValue(EngineDateTimeText(EngineValueForType(FValue, ftDateTime).Float()));
+    case ftUnknown: return FValue;
+    default: {
+      const TFieldValue Typed = EngineValueForType(FValue, FDataType);
+      return Typed.IsNull() ? FValue : Typed;
+    }
+  }
+}
+
+TParams::TParams(TPersistent* AOwner) : TOwnedCollection(AOwner, TParam::StaticClass()) {
+  SetPropName("Params");
+}
+
+TParam* TParams::CreateParam(TFieldType DataType, const std::string& Name, TParamType ParamType) {
+  auto* Param = static_cast<TParam*>(TCollection::Add());
+  Param->SetName(Name);
+  Param->SetDataType(DataType);
+  Param->SetParamType(ParamType);
+  return Param;
+}
+
+TParam* TParams::FindParam(const std::string& Name) const {
+  for (int Index = 0; Index < Count(); ++Index)
+    if (SameText(Items(Index)->Name(), Name)) return Items(Index);
+  return nullptr;
+}
+
+TParam* TParams::ParamByName(const std::string& Name) const {
+  TParam* Param = FindParam(Name);
+  if (!Param) DatabaseError("Parameter '" + Name + "' not found");
+  return Param;
+}
+
+void TParams::SetNames(const std::vector<std::string>& Names) {
+  TParams Old(nullptr);
+  Old.Assign(this);
+  Clear();
+  for (const std::string& Name : Names) {
+    if (FindParam(Name)) continue;
+    TParam* Param = CreateParam(ftUnknown, Name, ptInput);
+    if (TParam* Previous = Old.FindParam(Name)) Param->Assign(Previous);
+  }
+}
+
+std::vector<TFieldValue> TParams::ValuesFor(const std::vector<std::string>& Names) const {
+  std::vector<TFieldValue> Values;
+  for (const std::string& Name : Names) Values.push_back(ParamByName(Name)->EngineValue());
+  return Values;
+}

@@ -1,0 +1,283 @@
+// Queries and stored procedures over the engine, statements of the engine's own interface
+// (options, the query-by-example failure path), answer tables, and the failures of servers: each
+// case runs on each provider where it applies.
+
+#include "engine_fixture.h"
+#include "platform/db/engine/engineerror.h"
+#include "platform/db/engine/enginestatement.h"
+#include "platform/db/engine/sqliteconnection.h"
+#include "platform/rtl/datetime.h"
+#include "platform/rtl/sysutils.h"
+
+namespace {
+
+using TQueryTest = TEngineTest;
+
+TOwned<TQuery> MakeQuery(const std::string& Sql) {
+  TOwned<TQuery> Query(new TQuery(nullptr));
+  Query->SetDatabaseName("kvtest");
+  Query->SQL()->SetText(Sql);
+  return Query;
+}
+
+TEST_P(TQueryTest, SelectsWithParameters) {
+  CreatePeople();
+  TOwned<TQuery> Query =
+      MakeQuery("SELECT \"ID\", \"Name\", \"Born\" FROM \"People\" WHERE \"City\" = :City AND \"Age\" > :Age ORDER BY \"ID\"");
+  ASSERT_EQ(Query->ParamCount(), 2);
+  Query->ParamByName("City")->SetAsString("Oslo");
+  Query->ParamByName("Age")->SetAsInteger(30);
+  Query->Open();
+  EXPECT_EQ(Ids(*Query), (std::vector<int>{1, 3}));
+  EXPECT_EQ(Query->FieldByName("Born")->DataType(), ftDate);
+  EXPECT_FALSE(Query->CanModify());
+  EXPECT_THROW(Query->Edit(), EDatabaseError);
+  // New text keeps the values of parameters that stay.
+  Query->SQL()->SetText("SELECT \"ID\" FROM \"People\" WHERE \"Born\" < :Born AND \"City\" = :City ORDER BY 1");
+  EXPECT_FALSE(Query->Active());
+  EXPECT_EQ(Query->ParamByName("City")->AsString(), "Oslo");
+  Query->ParamByName("Born")->SetAsDate(EncodeDate(1995, 1, 1));
+  Query->Open();
+  EXPECT_EQ(Ids(*Query), (std::vector<int>{1, 3}));
+  EXPECT_TRUE(Query->Locate("ID", 3, {}));
+}
+
+TEST_P(TQueryTest, LiveResultsWriteBackToTheirTable) {
+  CreatePeople();
+  TOwned<TQuery> Query = MakeQuery("SELECT \"ID\", \"Name\" FROM \"People\" WHERE \"Age\" < 30 ORDER BY \"ID\"");
+  Query->SetRequestLive(true);
+  Query->Open();
+  ASSERT_TRUE(Query->CanModify());
+  Query->Locate("ID", 5, {});
+  Query->Edit();
+  Query->FieldByName("Name")->SetAsString("Baker");
+  Query->Post();
+  Query->Append();
+  Query->FieldByName("Name")->SetAsString("New");
+  Query->Post();
+  EXPECT_EQ(Query->FieldByName("ID")->AsInteger(), 8);
+  Query->First();
+  Query->Delete();
+  // The live result with a WHERE clause takes no extra filter.
+  TEngineFilterHandle Handle = 0;
+  EXPECT_EQ(Query->Handle()->AddFilter(nullptr, 1, false, nullptr, 0, [](void*, const TEngineRecord&) { return 1; },
+                                       Handle),
+            engFilterRefused);
+  TOwned<TTable> Table = MakeTable("People");
+  Table->Open();
+  EXPECT_EQ(Ids(*Table), (std::vector<int>{1, 3, 4, 5, 6, 7, 8}));
+  EXPECT_TRUE(Table->Locate("ID", 5, {}));
+  EXPECT_EQ(Table->FieldByName("Name")->AsString(), "Baker");
+  // A join cannot be live: the result is read-only.
+  TOwned<TQuery> Join = MakeQuery("SELECT a.\"ID\", b.\"Name\" FROM \"People\" a JOIN \"People\" b ON a.\"ID\" = b.\"ID\"");
+  Join->SetRequestLive(true);
+  Join->Open();
+  EXPECT_FALSE(Join->CanModify());
+}
+
+TEST_P(TQueryTest, StatementsWithoutResultsAndStatementsThatFail) {
+  CreatePeople();
+  TOwned<TQuery> Update = MakeQuery("UPDATE \"People\" SET \"Age\" = \"Age\" + 1 WHERE \"City\" = :City");
+  Update->ParamByName("City")->SetAsString("Bergen");
+  Update->ExecSQL();
+  EXPECT_EQ(Update->RowsAffected(), 3);
+  // Open on a statement without a result set is refused (after running it, as engines do).
+  EXPECT_THROW(Update->Open(), EDatabaseError);
+  EXPECT_FALSE(Update->Active());
+
+  TOwned<TQuery> Broken = MakeQuery("SELEC nothing FROM nowhere");
+  try {
+    Broken->Open();
+    ADD_FAILURE() << "bad SQL opened";
+  } catch (const EDBEngineError& Error) {
+    EXPECT_EQ(Error.ErrorCode(), engPrepareFailed);
+  }
+  EXPECT_FALSE(Broken->Active());
+  EXPECT_THROW(Broken->Prepare(), EDBEngineError);
+  TOwned<TQuery> Missing = MakeQuery("SELECT * FROM \"NoSuchTable\"");
+  EXPECT_THROW(Missing->Open(), EDBEngineError);
+  TOwned<TQuery> Empty = MakeQuery("  ");
+  EXPECT_THROW(Empty->Open(), EDatabaseError);
+}
+
+TEST_P(TQueryTest, DetailQueryTakesParametersFromItsDataSource) {
+  CreatePeople();
+  TOwned<TTable> Master = MakeTable("People", "ByCityName");
+  Master->Open();
+  TOwned<TDataSource> Source(new TDataSource(nullptr));
+  Source->SetDataSet(Master.get());
+  TOwned<TQuery> Detail = MakeQuery("SELECT \"ID\" FROM \"People\" WHERE \"City\" = :City ORDER BY \"ID\"");
+  Detail->SetDataSource(Source.get());
+  Detail->Open();
+  EXPECT_EQ(Ids(*Detail), (std::vector<int>{2, 4, 7}));
+  Master->FindKey({"Oslo"});
+  EXPECT_EQ(Ids(*Detail), (std::vector<int>{1, 3, 5}));
+}
+
+TEST_P(TQueryTest, StoredProcedures) {
+  CreatePeople();
+  if (GetParam() == TBackend::SQLite) {
+    static_cast<TSQLiteConnection*>(Database->Connection())
+        ->StoreProcedure("OlderThan", "SELECT \"ID\" FROM \"People\" WHERE \"Age\" > :Age ORDER BY \"ID\"");
+  } else {
+    Database->Execute(
+        "CREATE FUNCTION \"OlderThan\"(\"Age\" integer) RETURNS TABLE(\"ID\" integer) LANGUAGE sql AS "
+        "'SELECT p.\"ID\" FROM \"People\" p WHERE p.\"Age\" > $1 ORDER BY 1'");
+  }
+  TOwned<TStoredProc> Proc(new TStoredProc(nullptr));
+  Proc->SetDatabaseName("kvtest");
+  Proc->SetStoredProcName("OlderThan");
+  Proc->Prepare();
+  ASSERT_EQ(Proc->ParamCount(), 1);
+  Proc->ParamByName("Age")->SetAsInteger(35);
+  Proc->Open();
+  EXPECT_EQ(Ids(*Proc), (std::vector<int>{1, 4}));
+  EXPECT_FALSE(Proc->CanModify());
+  TOwned<TStoredProc> Missing(new TStoredProc(nullptr));
+  Missing->SetDatabaseName("kvtest");
+  Missing->SetStoredProcName("Nothing");
+  EXPECT_THROW(Missing->Open(), EDatabaseError);
+}
+
+TEST_P(TQueryTest, EngineStatementsAndAnswerTables) {
+  CreatePeople();
+  TEngineConnection& Connection = *Database->Connection();
+  TEngineStatement Qbe(Connection, TEngineQueryLanguage::QBE);
+  EXPECT_EQ(Qbe.SetOption(stmtAuxiliaryTables, 0), engOK);
+  EXPECT_EQ(Qbe.SetOption(stmtBlankAsZero, 1), engOK);
+  EXPECT_EQ(Qbe.SetOption(12345, 1), engInvalidOption);
+  EXPECT_EQ(Qbe.Prepare("Query\r\nPeople | Name |\r\n | Check |\r\nEndQuery"), engQueryLanguageUnknown);
+  std::unique_ptr<TEngineCursor> Cursor;
+  EXPECT_EQ(Qbe.Execute(Cursor), engInvalidHandle);
+  EXPECT_FALSE(Cursor);
+
+  TEngineStatement Bad(Connection, TEngineQueryLanguage::SQL);
+  EXPECT_EQ(Bad.Prepare("SELECT FROM WHERE"), engPrepareFailed);
+  EXPECT_FALSE(Bad.ErrorText().empty());
+
+  TEngineStatement Action(Connection, TEngineQueryLanguage::SQL);
+  ASSERT_EQ(Action.Prepare("DELETE FROM \"People\" WHERE \"ID\" = 7"), engOK);
+  ASSERT_EQ(Action.Execute(Cursor), engOK);
+  EXPECT_FALSE(Cursor);
+  EXPECT_EQ(Action.RowsAffected(), 1);
+
+  TEngineStatement Select(Connection, TEngineQueryLanguage::SQL);
+  ASSERT_EQ(Select.Prepare("SELECT \"ID\", \"Name\" FROM \"People\" WHERE \"City\" = 'Oslo' ORDER BY \"ID\""), engOK);
+  ASSERT_EQ(Select.Execute(Cursor), engOK);
+  ASSERT_TRUE(Cursor);
+  // Kept as a table, twice: the second replaces the first.
+  EXPECT_EQ(EngineSaveCursorAsTable(Connection, *Cursor, "Answer"), engOK);
+  EXPECT_EQ(EngineSaveCursorAsTable(Connection, *Cursor, "Answer"), engOK);
+  TOwned<TTable> Answer = MakeTable("Answer");
+  Answer->Open();
+  EXPECT_EQ(Ids(*Answer), (std::vector<int>{1, 3, 5}));
+  Answer->Close();
+  EXPECT_EQ(EngineDeleteTable(Connection, "Answer"), engOK);
+  EXPECT_EQ(EngineDeleteTable(Connection, "Answer"), engTableNotFound);
+  // A name with a folder goes to that folder's own database.
+  TTempFolder Elsewhere;
+  const std::string Path = Elsewhere.File("answer.db");
+  EXPECT_EQ(EngineSaveCursorAsTable(Connection, *Cursor, Path), engOK);
+  TSQLiteConnection Other(Elsewhere.File(EngineDatabaseFileName), TSQLiteOptions());
+  EXPECT_TRUE(Other.TableExists("answer.db"));
+  std::string Error;
+  EXPECT_EQ(EngineSaveCursorAsTable(Connection, *Cursor, "/no/such/folder/answer.db", &Error), engIOError);
+  EXPECT_FALSE(Error.empty());
+}
+
+TEST_P(TQueryTest, ValidityChecksAndTransactions) {
+  CreatePeople();
+  TEngineConnection& Connection = *Database->Connection();
+  Connection.SetValidityCheck("People", 2, "*!");
+  Connection.SetValidityCheck("People", 4, "###");
+  Connection.SetValidityCheck("People", 2, "&*?");
+  const auto Checks = Connection.ValidityChecks("People");
+  ASSERT_EQ(Checks.size(), 2u);
+  EXPECT_EQ(Checks[0], (std::pair<int, std::string>{2, "&*?"}));
+  EXPECT_TRUE(Connection.ValidityChecks("Other").empty());
+  EXPECT_TRUE(SameText(Connection.TableNames().front(), "People"));
+  EXPECT_EQ(Connection.TableNames().size(), 1u);
+
+  TOwned<TTable> Table = MakeTable("People");
+  Table->Open();
+  Database->StartTransaction();
+  EXPECT_TRUE(Database->InTransaction());
+  Table->First();
+  Table->Delete();
+  EXPECT_EQ(Table->RecordCount(), 6);
+  Database->Rollback();
+  EXPECT_FALSE(Database->InTransaction());
+  EXPECT_EQ(Table->RecordCount(), 7);
+}
+
+INSTANTIATE_TEST_SUITE_P(Providers, TQueryTest, ::testing::Values(TBackend::SQLite, TBackend::PostgreSQL),
+                         BackendName);
+
+// ----- Server failures (PostgreSQL only) -----
+
+class TServerTest : public TEngineTest {};
+
+TEST_P(TServerTest, ConnectionDroppedMidFetch) {
+  CreatePeople();
+  for (int Row = 0; Row < 200; ++Row) Database->Execute("INSERT INTO \"People\" (\"Name\") VALUES ('filler')");
+  TOwned<TTable> Table = MakeTable("People");
+  Table->Open();
+  // The server ends the session: the next rows cannot come.
+  std::string Error;
+  ASSERT_TRUE(TPostgresCluster::Instance().Exec(
+      "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE pid <> pg_backend_pid() AND "
+      "query NOT LIKE '%pg_terminate_backend%' AND datname = 'postgres' AND backend_type = 'client backend'",
+      &Error))
+      << Error;
+  int Code = 0;
+  try {
+    while (!Table->Eof()) Table->Next();
+  } catch (const EDBEngineError& Failure) {
+    Code = Failure.ErrorCode();
+  }
+  EXPECT_EQ(Code, engConnectionLost);
+  EXPECT_EQ(Table->State(), dsBrowse);
+  Table->Close();
+}
+
+TEST_P(TServerTest, ServerDownAndPasswords) {
+  TOwned<TDatabase> Down(new TDatabase(nullptr));
+  Down->SetDatabaseName("down");
+  Down->SetDriverName("POSTGRESQL");
+  Down->Params()->Add("CONNECTION=host=/tmp/korcam-no-server-here port=1 dbname=none connect_timeout=2");
+  try {
+    Down->Open();
+    ADD_FAILURE() << "connected to nothing";
+  } catch (const EDBEngineError& Error) {
+    EXPECT_EQ(Error.ErrorCode(), engCannotConnect);
+  }
+  EXPECT_FALSE(Down->Connected());
+
+  // A role with a password, and the server asking for it.
+  const TPostgresCluster& Cluster = TPostgresCluster::Instance();
+  ASSERT_TRUE(Cluster.Exec("DROP ROLE IF EXISTS clerk; CREATE ROLE clerk LOGIN PASSWORD 'sesame'"));
+  TOwned<TDatabase> Locked(new TDatabase(nullptr));
+  Locked->SetDatabaseName("locked");
+  Locked->SetDriverName("POSTGRESQL");
+  Locked->Params()->Add("CONNECTION=host=" + Cluster.SocketFolder + " port=5432 dbname=postgres");
+  Locked->Params()->Add("USER NAME=clerk");
+  int Asked = 0;
+  Session()->OnPassword = TPasswordEvent([&](TObject* Sender, bool& Continue) {
+    ++Asked;
+    static_cast<TSession*>(Sender)->AddPassword(Asked == 1 ? "wrong" : "sesame");
+    Continue = Asked < 3;
+  });
+  Locked->Open();
+  EXPECT_TRUE(Locked->Connected());
+  EXPECT_EQ(Asked, 2);
+  EXPECT_TRUE(Locked->IsSQLBased());
+  Locked->Close();
+  Session()->RemoveAllPasswords();
+  Asked = 10;
+  EXPECT_THROW(Locked->Open(), EDBEngineError);
+  Session()->OnPassword = TPasswordEvent();
+}
+
+INSTANTIATE_TEST_SUITE_P(Providers, TServerTest, ::testing::Values(TBackend::PostgreSQL), BackendName);
+
+}  // namespace
