@@ -93,6 +93,7 @@ void TFormGhost::CreateFeatures() {
       *this, TCaptureDevice::TControls{Module->TimerPreview, kvDBSpinEditFrameRate, kvDBSpinEditMotionValue});
   FCapture->OnFrame = [this](HWND Window, LPVIDEOHDR Header) { OnCaptureFrame(Window, Header); };
   FCapture->OnVideoStream = [this](HWND Window, LPVIDEOHDR Header) { OnCaptureVideoStream(Window, Header); };
+  FCapture->OnError = [this](HWND Window, int Id, LPCSTR Text) { OnCaptureError(Window, Id, Text); };
   FWatermark = std::make_unique<TWatermark>(*this);
   FMotion = std::make_unique<TMotionDetector>(
       TMotionDetector::TControls{vcShapeBtnMotion, kvDBSpinEditMotionSensibility, kvDBSpinEditStartingDelay,
@@ -585,6 +586,10 @@ void TFormGhost::Dispatch(TMessage& Message) {
     OnCaptureVideoStream(reinterpret_cast<HWND>(Message.WParam),
                          reinterpret_cast<LPVIDEOHDR>(Message.LParam));
     Message.Result = 1;
+    return;
+  }
+  if (Message.Msg == WM_CAPTURE_ERROR) {
+    if (FCapture) FCapture->DeliverErrors();
     return;
   }
   TForm::Dispatch(Message);

@@ -586,6 +586,8 @@ class TFormGhost : public TForm, public TMainWindow {
   // The frames of the capture device: composed on this thread, the streamed ones written back.
   void OnCaptureFrame(HWND Window, VIDEOHDR* Header);
   void OnCaptureVideoStream(HWND Window, VIDEOHDR* Header);
+  // An error of the capture library (a capture file that cannot be written, a device gone): logged.
+  void OnCaptureError(HWND Window, int Id, const char* Text);
 
   std::unique_ptr<TOptionTable> FOptions;
   std::unique_ptr<TOptionTable> FImageOptions;

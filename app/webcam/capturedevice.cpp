@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <utility>
 
 #include "app/mainwindow.h"
 #include "app/settings/optiontable.h"
@@ -49,8 +53,27 @@ LRESULT VideoStreamCallback(HWND Window, LPVIDEOHDR Header) {
   return TRUE;
 }
 
+// Errors of the capture thread, waiting for the user-interface thread. The capture thread never
+// touches the program's objects, so it leaves the error here and posts a notice.
+struct TWaitingError {
+  HWND Window;
+  int Id;
+  std::string Text;
+};
+std::mutex GWaitingErrorsLock;
+std::deque<TWaitingError> GWaitingErrors;
+
 LRESULT ErrorCallback(HWND Window, int Id, LPCSTR Text) {
-  if (!OnUserInterfaceThread()) return TRUE;
+  if (!OnUserInterfaceThread()) {
+    if (HWND Target = GStreamTarget.load()) {
+      {
+        std::lock_guard<std::mutex> Lock(GWaitingErrorsLock);
+        GWaitingErrors.push_back({Window, Id, Text ? Text : ""});
+      }
+      PostMessageA(Target, WM_CAPTURE_ERROR, 0, 0);
+    }
+    return TRUE;
+  }
   if (TCaptureDevice* Device = GCallbackDevice.load(); Device && Device->OnError) {
     Device->OnError(Window, Id, Text);
     Application->ProcessMessages();
@@ -191,6 +214,16 @@ void TCaptureDevice::RemoveCaptureCallbacks() {
   SendToWindow(FCaptureWindow, WM_CAP_SET_CALLBACK_ERROR, 0, 0);
   SendToWindow(FCaptureWindow, WM_CAP_SET_CALLBACK_STATUS, 0, 0);
   GStreamTarget = nullptr;
+}
+
+void TCaptureDevice::DeliverErrors() {
+  std::deque<TWaitingError> Errors;
+  {
+    std::lock_guard<std::mutex> Lock(GWaitingErrorsLock);
+    Errors.swap(GWaitingErrors);
+  }
+  for (const TWaitingError& Error : Errors)
+    if (OnError) OnError(Error.Window, Error.Id, Error.Text.c_str());
 }
 
 // ---- messages and streaming --------------------------------------------------------------------

@@ -27,7 +27,9 @@ class TkvDBSpinEdit;
 class TCaptureDevice {
  public:
   // Frames and notices of the installed callbacks, on the user-interface thread. A frame's record
-  // belongs to the capture library and is valid only during the call.
+  // belongs to the capture library and is valid only during the call. An error the capture
+  // thread meets (a full disk, a folder that cannot be written) waits for the user-interface
+  // thread, which the window tells with WM_CAPTURE_ERROR; the error event then has it.
   using TFrameEvent = std::function<void(HWND Window, LPVIDEOHDR Header)>;
   using TNoticeEvent = std::function<void(HWND Window, int Id, LPCSTR Text)>;
 
@@ -88,6 +90,8 @@ class TCaptureDevice {
   // the capture thread; everything else arrives through the events above.
   void InstallCaptureCallbacks(HWND Target);
   void RemoveCaptureCallbacks();
+  // Hands the errors the capture thread met to the error event, oldest first.
+  void DeliverErrors();
 
   // ---- messages and streaming ------------------------------------------------------------------
   // A capture window message, sent only while the capture window is a window; 0 (failed) when

@@ -72,3 +72,7 @@ class TDecompressorHandle {
 // window, lParam its VIDEOHDR): the window composes it and writes it back before the send
 // returns. Answers 1.
 constexpr UINT WM_CAPTURE_STREAM_FRAME = WM_APP + 0x102;
+
+// Posted by the capture thread to the main window when it met an error: the window has the
+// capture device deliver the errors waiting for it (see TCaptureDevice::DeliverErrors).
+constexpr UINT WM_CAPTURE_ERROR = WM_APP + 0x103;

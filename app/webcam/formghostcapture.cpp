@@ -173,6 +173,10 @@ void TFormGhost::OnCaptureVideoStream(HWND Window, LPVIDEOHDR Header) {
   }
 }
 
+void TFormGhost::OnCaptureError(HWND, int, const char* Text) {
+  WriteLog(std::string("Capture error: ") + (Text && *Text ? Text : "unknown"));
+}
+
 // ---- the video size ----------------------------------------------------------------------------
 
 void TFormGhost::ApplyCaptureSize() {

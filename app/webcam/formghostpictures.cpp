@@ -22,7 +22,8 @@ namespace {
 // The sound file rows' dialog: a confirmed file that exists becomes the editor's and the row's
 // text. Nothing is played here.
 void ChooseSoundFile(TkvDBComboDlg* Editor, TkvInspectorItem* Row) {
-  if (ChooseOptionFile(DataModule1->OpenDialogSoundFile, ProgramFolder(), Editor)) Row->SetEditText(Editor->Text());
+  if (ChooseOptionFile(DataModule1->OpenDialogSoundFile, ProgramFolder(), Editor))
+    Row->SetEditText(Editor->Text());
 }
 
 }  // namespace

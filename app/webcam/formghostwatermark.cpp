@@ -45,7 +45,8 @@ void TFormGhost::kvDBSpinEditTransperarencyChange(TObject*) {
 }
 
 void TFormGhost::kvDBComboDlgPictureStampCustomDlg(TObject*) {
-  if (ChooseOptionFile(DataModule1->OpenPictureDialogPictureStamp, ProgramFolder(), kvDBComboDlgPictureStamp)) {
+  if (ChooseOptionFile(DataModule1->OpenPictureDialogPictureStamp, ProgramFolder(),
+                       kvDBComboDlgPictureStamp)) {
     FOptions->SetText(TOptionKey::PictureFile, kvDBComboDlgPictureStamp->Text());
     LoadWatermark();
   }

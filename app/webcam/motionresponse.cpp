@@ -118,20 +118,25 @@ void TMotionResponse::RespondToMotion() {
 // Records the motion movie into the motion folder as video01.avi, the older movies moving up by
 // one number. The movie carries the stamps, the watermark and the effects: every streamed frame
 // is composed on this thread and written back before it is recorded.
+//
+// The movie is recorded as video00.avi and the older movies move up only once it is there: a
+// movie that could not be written (a full disk, a folder that cannot be made) leaves the numbered
+// movies as they were, rather than losing the oldest and leaving video01.avi missing.
 void TMotionResponse::RecordMotionMovie() {
   TCaptureDevice& Capture = FWindow.Capture();
   std::string Folder = Trim(FWindow.Options().Text(TOptionKey::MotionDetectionTargetFolder));
   if (Folder.empty()) Folder = ProgramFolder() + "My Pictures";
-  // One level only; a folder that cannot be made shows in the capture, which then fails to write.
-  if (!DirectoryExists(Folder)) CreateDir(Folder);
+  // One level only, as for the pictures.
+  if (!DirectoryExists(Folder) && !CreateDir(Folder)) {
+    FWindow.WriteLog("Create motion folder failed: " + Folder);
+    return;
+  }
   Folder = IncludeTrailingPathDelimiter(Folder);
 
-  // Without a device nothing would be recorded, and a movie of no length holds no frame: the
-  // movies there keep their numbers rather than losing the oldest and leaving video01.avi missing.
+  // Without a device nothing would be recorded, and a movie of no length holds no frame.
   if (!Capture.CaptureWindow() || !Capture.Connected() || FControls.MovieLength->Value() < 1) return;
-  RotateMovieFiles(Folder);
 
-  const std::string Path = MovieFileName(Folder, 1);
+  const std::string Path = MovieFileName(Folder, 0);
   Capture.SendCaptureMessage(WM_CAP_FILE_SET_CAPTURE_FILEA, 0, reinterpret_cast<LPARAM>(Path.c_str()));
   Capture.SetPreviewRunning(false);
   // A preview grab still running ends first.
@@ -146,9 +151,22 @@ void TMotionResponse::RecordMotionMovie() {
   Capture.SetupSequenceCapture(false);
   Capture.SendCaptureMessage(WM_CAP_STOP);
   Capture.WaitWhileCapturing();
+  NumberNewMovie(Folder);
   // The preview goes on, unless the device went away while the movie ran.
   if (Capture.Connected()) Capture.SetPreviewRunning(true);
   Application->ProcessMessages();
+}
+
+// The movie just recorded becomes video01.avi, the older ones moving up by one number; a movie
+// that was not written changes nothing.
+void TMotionResponse::NumberNewMovie(const std::string& Folder) {
+  const std::string Recorded = MovieFileName(Folder, 0);
+  if (!FileExists(Recorded)) {
+    FWindow.WriteLog("Save movie failed");
+    return;
+  }
+  RotateMovieFiles(Folder);
+  if (!RenameFile(Recorded, MovieFileName(Folder, 1))) FWindow.WriteLog("Save movie failed: " + Recorded);
 }
 
 // ---- the end of the motion indication ----------------------------------------------------------

@@ -67,6 +67,7 @@ class TMotionResponse {
 
  private:
   void RecordMotionMovie();
+  void NumberNewMovie(const std::string& Folder);
   // The motion button's colour outside a motion indication.
   TColor IdleColor() const;
 

@@ -142,14 +142,14 @@ void TPictureSaver::SavePictureLocally() {
   if (!PictureDue()) return;
   const int32_t Kept = KeptCount();
   const std::string Folder = PictureFolder();
-  const std::string Path = Folder + NextFileName(Folder, Kept);
+  const TPictureName Name = NextFileName(Folder, Kept);
   // In the tray the live picture is not composed; a fresh frame is taken first.
   if (FWindow.InTray()) FWindow.Capture().PreviewTick();
   const bool AsJpeg = FWindow.Options().Text(TOptionKey::PictureFormat) == "JPEG";
   TJPEGImage Jpeg;
   if (AsJpeg && !PrepareJpeg(Jpeg)) return;
   ShowLastShot();
-  WritePicture(Path, AsJpeg, Jpeg);
+  WritePicture(Name, AsJpeg, Jpeg);
 }
 
 // Due: timed pictures on, or an immediate one asked for; with a schedule, the weekday for every
@@ -185,35 +185,44 @@ std::string TPictureSaver::PictureFolder() {
   return IncludeTrailingPathDelimiter(Folder);
 }
 
-// The file name of the new picture; the older files are shifted or the counter advances.
-std::string TPictureSaver::NextFileName(const std::string& Folder, int32_t Kept) {
+// The name of the new picture; the direct save order advances its counter, the shifting order
+// says which older pictures move up.
+TPictureSaver::TPictureName TPictureSaver::NextFileName(const std::string& Folder, int32_t Kept) {
   const TOptionTable& Options = FWindow.Options();
   const std::string SaveLast = Options.Text(TOptionKey::PictureSaveLast);
   const std::string Name = Trim(Options.Text(TOptionKey::PictureFileName));
   const size_t LastStop = Name.rfind('.');
-  const std::string Extension = LastStop == std::string::npos ? "" : Trim(Name.substr(LastStop));
+  TPictureName Result;
+  Result.Extension = LastStop == std::string::npos ? "" : Trim(Name.substr(LastStop));
   const bool Numbered = !SaveLast.empty() && SaveLast != "0";
-  std::string Base;
   std::string FileName = Name;
   if (Numbered) {
-    Base = Name.substr(0, Name.find('.'));
-    FileName = Base + "0001" + Extension;
+    Result.Base = Name.substr(0, Name.find('.'));
+    FileName = Result.Base + "0001" + Result.Extension;
   }
   if (Options.Checked(TOptionKey::DirectSaveOrder)) {
     if (FDirectSaveNumber < 1) FDirectSaveNumber = 1;  // a hand-edited counter starts again
     // Without numbering the whole name is written over, as it is without the direct order (a
     // bare number for a name would surprise); the counter then stays at 1.
-    if (Numbered) FileName = Base + FourDigits(FDirectSaveNumber) + Extension;
+    if (Numbered) FileName = Result.Base + FourDigits(FDirectSaveNumber) + Result.Extension;
     FDirectSaveNumber = FDirectSaveNumber < Kept ? FDirectSaveNumber + 1 : 1;
   } else {
-    for (int32_t Number = Kept; Number >= 2; --Number) {
-      const std::string Older = Folder + Base + FourDigits(Number) + Extension;
-      const std::string Newer = Folder + Base + FourDigits(Number - 1) + Extension;
-      if (FileExists(Older)) DeleteFile(Older);
-      if (FileExists(Newer)) RenameFile(Newer, Older);
-    }
+    Result.Shifted = Kept;
   }
-  return FileName;
+  Result.Path = Folder + FileName;
+  return Result;
+}
+
+// Makes room for the new picture: the picture of the highest kept number goes and every other
+// moves up by one, the newest last.
+void TPictureSaver::ShiftOlderPictures(const TPictureName& Name) {
+  const std::string Folder = ExtractFilePath(Name.Path);
+  for (int32_t Number = Name.Shifted; Number >= 2; --Number) {
+    const std::string Older = Folder + Name.Base + FourDigits(Number) + Name.Extension;
+    const std::string Newer = Folder + Name.Base + FourDigits(Number - 1) + Name.Extension;
+    if (FileExists(Older)) DeleteFile(Older);
+    if (FileExists(Newer)) RenameFile(Newer, Older);
+  }
 }
 
 // A JPEG image of the composed picture, at the chosen quality; false (logged) when it cannot be
@@ -247,7 +256,7 @@ void TPictureSaver::ShowLastShot() {
   Composer.SetShowingLastShot(false);
 }
 
-void TPictureSaver::WritePicture(const std::string& Path, bool AsJpeg, TJPEGImage& Jpeg) {
+void TPictureSaver::WritePicture(const TPictureName& Name, bool AsJpeg, TJPEGImage& Jpeg) {
   try {
     TMemoryStream Image;
     if (AsJpeg) {
@@ -262,8 +271,20 @@ void TPictureSaver::WritePicture(const std::string& Path, bool AsJpeg, TJPEGImag
     }
     std::string Error;
     const std::string_view Bytes(static_cast<const char*>(Image.Memory()), size_t(Image.Size()));
-    if (!WriteFileAtomically(Path, Bytes, &Error))
-      throw EFCreateError("Cannot create file \"" + Path + "\". " + Error);
+    if (Name.Shifted < 2) {
+      if (!WriteFileAtomically(Name.Path, Bytes, &Error))
+        throw EFCreateError("Cannot create file \"" + Name.Path + "\". " + Error);
+      return;
+    }
+    // Written whole under a name of its own first; the older pictures move up only then.
+    const std::string Staged = ExtractFilePath(Name.Path) + "." + ExtractFileName(Name.Path) + ".new";
+    if (!WriteFileAtomically(Staged, Bytes, &Error))
+      throw EFCreateError("Cannot create file \"" + Name.Path + "\". " + Error);
+    ShiftOlderPictures(Name);
+    if (!RenameFile(Staged, Name.Path)) {
+      DeleteFile(Staged);
+      throw EFCreateError("Cannot create file \"" + Name.Path + "\"");
+    }
   } catch (const Exception&) {
     FWindow.WriteLog("Save picture failed");
     FWindow.ShowStatusMessage("Save locally failed");

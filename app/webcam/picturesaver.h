@@ -9,7 +9,8 @@
 // 0001 the newest and at most N files; the direct save order writes the counter's number
 // instead and wraps after N. A picture is written under a temporary name beside its final one
 // and renamed over it only when complete, so a failed write leaves the earlier picture of that
-// name as it was.
+// name as it was; the older pictures move up only once the new one is written, so a failed write
+// (a full disk) leaves the numbered set as it was.
 
 #include <cstdint>
 #include <string>
@@ -70,10 +71,17 @@ class TPictureSaver {
   bool PictureDue();
   int32_t KeptCount();
   std::string PictureFolder();
-  std::string NextFileName(const std::string& Folder, int32_t Kept);
+  // The new picture's name in Folder, and the numbered pictures that move up once it is written.
+  struct TPictureName {
+    std::string Path;
+    std::string Base, Extension;  // of the numbered names
+    int32_t Shifted = 0;          // the numbers 1 .. Shifted - 1 move up by one; 0: none
+  };
+  TPictureName NextFileName(const std::string& Folder, int32_t Kept);
+  void ShiftOlderPictures(const TPictureName& Name);
   bool PrepareJpeg(TJPEGImage& Jpeg);
   void ShowLastShot();
-  void WritePicture(const std::string& Path, bool AsJpeg, TJPEGImage& Jpeg);
+  void WritePicture(const TPictureName& Name, bool AsJpeg, TJPEGImage& Jpeg);
 
   TMainWindow& FWindow;
   TControls FControls;

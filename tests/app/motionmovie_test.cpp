@@ -257,6 +257,33 @@ TEST_F(MotionMovie, AMovieOfNoLengthRecordsNothingAndMovesNothing) {
   EXPECT_FALSE(DataModule1->ActionMovie->Checked());
 }
 
+// A movie that cannot be written leaves the numbered movies as they were, and the log says why:
+// a motion folder that cannot be made (two levels below a missing one), and a capture file that
+// the capture cannot write (a folder stands where the movie would go).
+TEST_F(MotionMovie, AMovieThatIsNotWrittenMovesNothingAndIsLogged) {
+  WriteOldMovies();
+  StartWith("[Options]\nMotion detection Capture video (sec)=1\nFrame Rate=4\n");
+  TClockDriver Driver(FClock.Get(), 5);
+
+  Option("Motion detection Target folder")->SetEditText(Path("missing/movies"));
+  DataModule1->ActionMovie->Execute();
+  ASSERT_TRUE(
+      RunUntil([&] { return !DataModule1->ActionMovie->Checked() && !FormGhost->MotionResponse().Busy(); }));
+  EXPECT_NE(ReadText("korcam.log").find("Create motion folder failed: " + Path("missing/movies")),
+            std::string::npos);
+
+  Option("Motion detection Target folder")->SetEditText("");
+  std::filesystem::create_directory(MovieFileName(Movies(), 0));
+  DataModule1->ActionMovie->Execute();
+  ASSERT_TRUE(
+      RunUntil([&] { return !DataModule1->ActionMovie->Checked() && !FormGhost->MotionResponse().Busy(); }));
+  const std::string Log = ReadText("korcam.log");
+  EXPECT_NE(Log.find("  Capture error: "), std::string::npos) << "the capture's own error";
+  EXPECT_NE(Log.find("  Save movie failed"), std::string::npos);
+  for (int Number : {1, 2, 99})
+    EXPECT_EQ(ReadText(MovieFileName("My Pictures/", Number)), "old " + std::to_string(Number));
+}
+
 // The end of the session while a movie records: the close is real, the movie is finished with
 // what it has, and nothing runs after the close.
 TEST_F(MotionMovie, ARealCloseDuringAMovieKeepsWhatWasRecorded) {

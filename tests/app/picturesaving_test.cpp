@@ -382,6 +382,34 @@ TEST_F(PictureSaving, AFailedWriteKeepsTheEarlierPicture) {
   EXPECT_EQ(ColourOf("kv0001.bmp"), 0x333333u);
 }
 
+// With several pictures kept, a write that fails (a full disk) leaves the numbered set as it was:
+// the older pictures move up only once the new one is written whole.
+TEST_F(PictureSaving, AFailedWriteLeavesTheNumberedPicturesInPlace) {
+  Option("Picture  Save Last")->SetEditText("3");
+  for (uint32_t Colour : {0x111111u, 0x222222u}) {
+    ComposeColour(Colour);
+    SaveNow();
+  }
+  ASSERT_EQ(Files(), (std::vector<std::string>{"kv0001.bmp", "kv0002.bmp"}));
+  for (TAtomicWriteFault Fault :
+       {TAtomicWriteFault::Write, TAtomicWriteFault::Sync, TAtomicWriteFault::Rename}) {
+    SCOPED_TRACE(int(Fault));
+    ComposeColour(0x333333);
+    SetAtomicWriteFault(Fault);
+    SaveNow();
+    EXPECT_EQ(Files(), (std::vector<std::string>{"kv0001.bmp", "kv0002.bmp"}))
+        << "nothing moved, nothing left";
+    EXPECT_EQ(ColourOf("kv0001.bmp"), 0x222222u);
+    EXPECT_EQ(ColourOf("kv0002.bmp"), 0x111111u);
+    EXPECT_TRUE(Logged("Save picture failed"));
+  }
+  ComposeColour(0x333333);
+  SaveNow();
+  EXPECT_EQ(Files(), (std::vector<std::string>{"kv0001.bmp", "kv0002.bmp", "kv0003.bmp"}));
+  EXPECT_EQ(ColourOf("kv0001.bmp"), 0x333333u);
+  EXPECT_EQ(ColourOf("kv0003.bmp"), 0x111111u);
+}
+
 TEST_F(PictureSaving, FailuresAreLoggedAndTheTickEndsNormally) {
   struct TCase {
     const char* Name;
