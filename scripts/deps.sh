@@ -11,6 +11,8 @@ packages=(
   libjpeg62-turbo-dev libpng-dev libgif-dev libtiff-dev
   # glyphs, font matching and the faces that stand in for the usual desktop fonts
   libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-liberation2
+  # shaping of rich text over those faces: kerning, ligatures, joined and right-to-left scripts
+  libharfbuzz-dev
   # region algebra
   libpixman-1-dev
   # on-screen windows

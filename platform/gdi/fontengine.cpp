@@ -373,6 +373,25 @@ const TGlyphImage& TFontInstance::Glyph(char32_t Code, int Angle) {
   return *FGlyphs.emplace(Key, std::move(Image)).first->second;
 }
 
+TFontInstance* TFontInstance::FaceFor(char32_t Code) {
+  std::lock_guard Lock(EngineLock());
+  const TCodeInfo& Info = Lookup(Code);
+  if (Info.Fallback) return FallbackInstance();
+  return Info.GlyphIndex != 0 ? this : nullptr;
+}
+
+const TGlyphImage& TFontInstance::GlyphByIndex(uint32_t GlyphIndex) {
+  std::lock_guard Lock(EngineLock());
+  // Kept beside the code point images under keys no angle uses.
+  const uint64_t Key = (uint64_t(0xFFFFFFFFu) << 32) | GlyphIndex;
+  auto Found = FGlyphs.find(Key);
+  if (Found != FGlyphs.end()) return *Found->second;
+  TCodeInfo Info;
+  Info.GlyphIndex = GlyphIndex;
+  auto Image = std::make_unique<TGlyphImage>(Render(Info, 0));
+  return *FGlyphs.emplace(Key, std::move(Image)).first->second;
+}
+
 void TFontInstance::TrimGlyphCache() {
   std::lock_guard Lock(EngineLock());
   if (FGlyphs.size() > GlyphCacheBound) FGlyphs.clear();

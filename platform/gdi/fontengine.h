@@ -103,6 +103,12 @@ class TFontInstance {
   // Whether the face (or its fallback) has a glyph for Code.
   bool HasGlyph(char32_t Code);
 
+  // For text shaped elsewhere (glyph indexes of this instance's face): the instance whose face
+  // draws Code -- this one, its fallback, or null when neither has it; and the image of a glyph
+  // by its index in the face, unrotated (valid as Glyph's).
+  TFontInstance* FaceFor(char32_t Code);
+  const TGlyphImage& GlyphByIndex(uint32_t GlyphIndex);
+
   // The lock every text call holds while it uses instances.
   static std::recursive_mutex& EngineLock();
 
