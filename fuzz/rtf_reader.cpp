@@ -1,0 +1,80 @@
+// Arbitrary bytes as rich text. Reading must end and leave a well-formed document (runs that
+// cover every paragraph's text and end mark, merged, naming existing formats; no paragraph mark
+// or control character inside a paragraph); what the writer makes of it must read back as the
+// same document, and cutting and pasting a piece of it must give the text back unchanged.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "platform/richedit/rtfreader.h"
+#include "platform/richedit/rtfwriter.h"
+
+namespace {
+
+void Check(bool Condition) {
+  if (!Condition) std::abort();
+}
+
+void CheckWellFormed(const TRichDocument& Document) {
+  Check(Document.ParagraphCount() >= 1);
+  int32_t Position = 0;
+  for (int Index = 0; Index < Document.ParagraphCount(); ++Index) {
+    const TRichParagraph& Paragraph = Document.Paragraph(Index);
+    Check(Document.ParagraphStart(Index) == Position);
+    Check(!Paragraph.Runs.empty());
+    int32_t Covered = 0;
+    for (size_t Run = 0; Run < Paragraph.Runs.size(); ++Run) {
+      Check(Paragraph.Runs[Run].Length > 0);
+      Check(Paragraph.Runs[Run].Format >= 0 && Paragraph.Runs[Run].Format < Document.FormatCount());
+      if (Run > 0) Check(Paragraph.Runs[Run].Format != Paragraph.Runs[Run - 1].Format);
+      Covered += Paragraph.Runs[Run].Length;
+    }
+    Check(Covered == int32_t(Paragraph.Text.size()) + 1);
+    for (char32_t Code : Paragraph.Text) Check(Code >= 0x20 || Code == U'\t' || Code == RichLineBreak);
+    Position += int32_t(Paragraph.Text.size()) + 1;
+  }
+  Check(Document.TextLength() == Position - 1);
+}
+
+bool SameDocument(const TRichDocument& A, const TRichDocument& B) {
+  if (A.ParagraphCount() != B.ParagraphCount() || A.TextLength() != B.TextLength()) return false;
+  for (int Index = 0; Index < A.ParagraphCount(); ++Index) {
+    const TRichParagraph& PA = A.Paragraph(Index);
+    const TRichParagraph& PB = B.Paragraph(Index);
+    if (PA.Text != PB.Text || !(PA.Format == PB.Format) || PA.Runs.size() != PB.Runs.size()) return false;
+    for (size_t Run = 0; Run < PA.Runs.size(); ++Run) {
+      if (PA.Runs[Run].Length != PB.Runs[Run].Length) return false;
+      if (!(A.Format(PA.Runs[Run].Format) == B.Format(PB.Runs[Run].Format))) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+  if (Size > 256 * 1024) return 0;
+  const std::string Input(reinterpret_cast<const char*>(Data), Size);
+  const TRichCharFormat Default;
+  TRichDocument First;
+  if (!ReadRtf(Input, Default, First)) return 0;
+  CheckWellFormed(First);
+
+  const std::string Written = WriteRtf(First);
+  TRichDocument Second;
+  Check(ReadRtf(Written, Default, Second));
+  Check(SameDocument(First, Second));
+
+  // Cut the middle third out and put it back.
+  const int32_t Length = First.TextLength();
+  const int32_t Start = Length / 3, End = 2 * Length / 3;
+  const TRichDocument Piece = First.Extract(Start, End);
+  CheckWellFormed(Piece);
+  const std::u32string Before = First.Text();
+  First.Replace(Start, End, U"", 0);
+  CheckWellFormed(First);
+  First.ReplaceWithPiece(Start, Start, Piece);
+  CheckWellFormed(First);
+  Check(First.Text() == Before);
+  return 0;
+}
