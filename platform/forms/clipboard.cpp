@@ -78,7 +78,9 @@ TBitmap* TClipboard::Bitmap() {
   TClipboardStore* Store = GetClipboardStore();
   int Width = 0, Height = 0;
   std::vector<uint32_t> Pixels;
-  if (Store && Store->HasPicture() && Store->Picture(Width, Height, Pixels) && Width > 0 && Height > 0) {
+  // One request of the store: asking first whether it has a picture would make the paste twice
+  // as long with another program that answers slowly.
+  if (Store && Store->Picture(Width, Height, Pixels) && Width > 0 && Height > 0) {
     // What another program put there becomes our copy.
     auto Made = std::make_unique<TBitmap>();
     Made->SetPixelFormat(pf32bit);

@@ -2,6 +2,8 @@
 
 #include "platform/backends/x11/x11clipboard.h"
 
+#include <poll.h>
+
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -10,7 +12,9 @@
 #include "platform/gdi/imagefile/imagefile.h"
 #include "platform/gdi/imagefile/pngfile.h"
 #include "platform/rtl/clock.h"
+#include "platform/rtl/scopeexit.h"
 #include "platform/rtl/unicode.h"
+#include "platform/user/message.h"
 
 #include "platform/backends/x11/x11parts.h"
 #include "platform/backends/x11/x11selections.h"
@@ -25,8 +29,10 @@ constexpr uint64_t StalledTransfer = 10000;
 // What another program may hand us through a selection. Bigger content is refused, however it
 // comes: in one reply or in pieces, of which an owner could send without end.
 constexpr size_t DefaultIncomingLimit = size_t(128) << 20;
-// A transfer in pieces ends within this time, however slowly its owner sends them.
-constexpr uint64_t IncomingTransferTime = 30000;
+// A paste ends within this time, however slowly the owner answers or sends its pieces.
+constexpr uint64_t DefaultPasteTime = 30000;
+// Messages processed between two looks at the X connection while a paste waits.
+constexpr int MessagesPerLook = 64;
 // Pictures taken from other programs: at most 32 million pixels (an 8K screen's worth), so a
 // small compressed file cannot unpack into gigabytes.
 constexpr TImageLimits PastedPictureLimits{16384, 16384, int64_t(1) << 25};
@@ -70,6 +76,25 @@ bool IsNewPiece(const XEvent& Event, const void* Context) {
 }
 
 }  // namespace
+
+class TX11Selections::TPasteScope {
+ public:
+  explicit TPasteScope(TX11Selections& Selections) : FSelections(Selections), FAllowed(!Selections.FWait) {
+    if (!FAllowed || FSelections.FPasteDepth++ > 0) return;
+    FSelections.FPasteDeadline = Clock().TickCount() + (FSelections.FPasteTime ? FSelections.FPasteTime : DefaultPasteTime);
+    FSelections.FOwnerSilent = false;
+  }
+  ~TPasteScope() {
+    if (FAllowed) --FSelections.FPasteDepth;
+  }
+  TPasteScope(const TPasteScope&) = delete;
+  TPasteScope& operator=(const TPasteScope&) = delete;
+  bool Allowed() const { return FAllowed; }
+
+ private:
+  TX11Selections& FSelections;
+  bool FAllowed;
+};
 
 TX11Selections::TX11Selections(TX11Connection& Connection) : FConnection(Connection) {}
 
@@ -137,6 +162,11 @@ std::vector<Atom> TX11Selections::OfferedTargets(const TContent& Content) const 
 }
 
 bool TX11Selections::HandleEvent(XEvent& Event) {
+  if (FWait && !FWait->Got && FWait->Match(Event, FWait->Context)) {
+    FWait->Event = Event;
+    FWait->Got = true;
+    return true;
+  }
   if (Event.type == PropertyNotify || Event.type == DestroyNotify) {
     // Only what concerns a transfer is taken; the rest stays for the window's other listeners
     // (a requestor may be any window, even the root).
@@ -367,8 +397,57 @@ bool TX11Selections::ReadTransfer(TReceived& Result, bool& Incremental) {
   return Type != 0;
 }
 
+bool TX11Selections::PasteGoesOn() const {
+  return !FConnection.Lost() && !FOwnerSilent && Clock().TickCount() < FPasteDeadline;
+}
+
+bool TX11Selections::WaitForOwner(TX11Connection::TEventMatch Match, const void* Context, XEvent& Event) {
+  TWait Wait{Match, Context, XEvent{}};
+  FWait = &Wait;
+  const TScopeExit Release([this] { FWait = nullptr; });
+  Display* Server = FConnection.Get();
+  const uint64_t Deadline = std::min(Clock().TickCount() + ReplyTimeout, FPasteDeadline);
+  // The clock service may be a manual one nobody advances; the count of looks bounds the wait too.
+  unsigned Looks = ReplyTimeout * 4 + 100;
+  for (;;) {
+    if (!FConnection.Alive()) return false;
+    XFlush(Server);
+    if (!Wait.Got) {
+      auto Matches = [](Display*, XEvent* Candidate, XPointer Argument) -> Bool {
+        const TWait* Waiting = reinterpret_cast<const TWait*>(Argument);
+        return Waiting->Match(*Candidate, Waiting->Context) ? True : False;
+      };
+      Wait.Got = XCheckIfEvent(Server, &Wait.Event, Matches, reinterpret_cast<XPointer>(&Wait));
+    }
+    if (Wait.Got) {
+      Event = Wait.Event;
+      return true;
+    }
+    if (Looks-- == 0 || Clock().TickCount() >= Deadline) {
+      FOwnerSilent = true;
+      return false;
+    }
+    // The program goes on meanwhile. Among its messages is the event pump's, which drains the X
+    // queue: the owner's event may come that way (HandleEvent takes it).
+    MSG Message;
+    for (int Count = 0; Count < MessagesPerLook && !Wait.Got && PeekMessageA(&Message, nullptr, 0, 0, PM_REMOVE);
+         ++Count) {
+      if (Message.message == WM_QUIT) {
+        // The program's own loop must see it: the paste ends here.
+        PostQuitMessage(int(Message.wParam));
+        return false;
+      }
+      TranslateMessage(&Message);
+      DispatchMessageA(&Message);
+    }
+    if (Wait.Got || !FConnection.Alive()) continue;
+    pollfd Watch{FConnection.Descriptor(), POLLIN, 0};
+    if (poll(&Watch, 1, 5) > 0) XEventsQueued(Server, QueuedAfterReading);
+  }
+}
+
 bool TX11Selections::Convert(Atom Selection, Atom Target, TReceived& Result) {
-  if (FConnection.Lost()) return false;
+  if (!PasteGoesOn()) return false;
   Display* Server = FConnection.Get();
   ::Window Helper = FConnection.HelperWindow();
   Atom Property = FConnection.Atoms().Transfer;
@@ -376,18 +455,14 @@ bool TX11Selections::Convert(Atom Selection, Atom Target, TReceived& Result) {
   XConvertSelection(Server, Selection, Target, Property, Helper, FConnection.ServerTime());
   TNotifyMatch Match{Helper, Selection};
   XEvent Event;
-  if (!FConnection.WaitForEvent(IsSelectionNotify, &Match, Event, ReplyTimeout)) return false;
+  if (!WaitForOwner(IsSelectionNotify, &Match, Event)) return false;
   if (Event.xselection.property == 0) return false;
   bool Incremental = false;
   if (!ReadTransfer(Result, Incremental)) return false;
   if (!Incremental) return true;
   TPieceMatch Piece{Helper, Property};
-  const uint64_t Deadline = Clock().TickCount() + IncomingTransferTime;
   for (;;) {
-    const uint64_t Now = Clock().TickCount();
-    if (Now >= Deadline) return false;
-    if (!FConnection.WaitForEvent(IsNewPiece, &Piece, Event, unsigned(std::min<uint64_t>(ReplyTimeout, Deadline - Now))))
-      return false;
+    if (!PasteGoesOn() || !WaitForOwner(IsNewPiece, &Piece, Event)) return false;
     // The piece is read behind what came so far, so the limit counts all of it.
     TReceived Part;
     Part.Bytes.swap(Result.Bytes);
@@ -414,7 +489,8 @@ std::vector<Atom> TX11Selections::Targets(Atom Selection) {
   std::vector<Atom> Result;
   TContent* Ours = ContentOf(Selection);
   if (Ours && Ours->Owned) return OfferedTargets(*Ours);
-  if (FConnection.Lost() || !XGetSelectionOwner(FConnection.Get(), Selection)) return Result;
+  TPasteScope Paste(*this);
+  if (!Paste.Allowed() || FConnection.Lost() || !XGetSelectionOwner(FConnection.Get(), Selection)) return Result;
   TReceived Received;
   if (Convert(Selection, FConnection.Atoms().Targets, Received) && Received.Format == 32)
     for (unsigned long Item : Received.Items) Result.push_back(Atom(Item));
@@ -427,7 +503,9 @@ std::optional<std::string> TX11Selections::GetText(Atom Selection) {
     if (Ours->HasText) return Ours->Text;
     return std::nullopt;
   }
-  if (FConnection.Lost() || !XGetSelectionOwner(FConnection.Get(), Selection)) return std::nullopt;
+  TPasteScope Paste(*this);
+  if (!Paste.Allowed() || FConnection.Lost() || !XGetSelectionOwner(FConnection.Get(), Selection))
+    return std::nullopt;
   const TAtoms& Atoms = FConnection.Atoms();
   for (Atom Target : {Atoms.Utf8String, Atoms.TextPlainUtf8, Atom(XA_STRING)}) {
     TReceived Received;
@@ -449,6 +527,8 @@ std::optional<TBgraImage> TX11Selections::GetImage(Atom Selection) {
     if (Ours->HasImage) return Ours->Image;
     return std::nullopt;
   }
+  TPasteScope Paste(*this);
+  if (!Paste.Allowed()) return std::nullopt;
   std::vector<Atom> Offered = Targets(Selection);
   Display* Server = FConnection.Get();
   // In order of preference: lossless with alpha first. A picture too large in one format is too

@@ -9,6 +9,13 @@
 // deletes the property the next piece is written, until an empty piece ends the transfer.
 // Several transfers may run at once; each follows its requestor's pace through the event pump,
 // and one whose requestor goes away or stops reading is dropped.
+//
+// A paste (the owner's list of targets and every conversion it takes, in one reply or in pieces)
+// ends by one deadline, and an owner that leaves a request unanswered for two seconds is asked
+// nothing more in that paste. While a paste waits for the owner, the program's messages are
+// processed, as a cross-thread send processes them while it waits: windows repaint, timers run,
+// input is handled and other programs' requests are answered. A paste asked for meanwhile (from
+// a handler the wait runs) finds nothing.
 
 #include <cstddef>
 #include <cstdint>
@@ -50,6 +57,8 @@ class TX11Selections {
   // refused: getting then raises (see x11clipboard.h).
   void SetIncomingLimit(size_t Bytes) { FIncomingLimit = Bytes; }
   size_t IncomingLimit() const;
+  // The time a whole paste may take (0, the default: 30 seconds).
+  void SetPasteTime(uint64_t Milliseconds) { FPasteTime = Milliseconds; }
 
  private:
   struct TContent {
@@ -81,7 +90,24 @@ class TX11Selections {
     uint64_t LastProgress = 0;  // tick of the last piece, to drop a requestor that stopped reading
   };
 
+  // One paste: the outermost sets its deadline; none may start while a paste waits.
+  class TPasteScope;
+  // An event a paste waits for, taken by HandleEvent when the messages processed during the
+  // wait drain the X queue.
+  struct TWait {
+    TX11Connection::TEventMatch Match;
+    const void* Context;
+    XEvent Event;
+    bool Got = false;
+  };
+
   TContent* ContentOf(Atom Selection);
+  // Waits for the owner's event, processing the program's messages meanwhile, at most a reply's
+  // time and never past the paste's deadline; false when it did not come (the owner is then
+  // taken for silent, or the program is quitting).
+  bool WaitForOwner(TX11Connection::TEventMatch Match, const void* Context, XEvent& Event);
+  // Whether the paste may still ask the owner.
+  bool PasteGoesOn() const;
   bool Own(Atom Selection, TContent Content);
   std::vector<Atom> OfferedTargets(const TContent& Content) const;
   void Answer(const XSelectionRequestEvent& Request);
@@ -102,6 +128,11 @@ class TX11Selections {
   std::vector<TOutgoing> FOutgoing;
   size_t FPieceBytes = 0;
   size_t FIncomingLimit = 0;
+  uint64_t FPasteTime = 0;
+  int FPasteDepth = 0;
+  uint64_t FPasteDeadline = 0;
+  bool FOwnerSilent = false;
+  TWait* FWait = nullptr;
 };
 
 }  // namespace X11Impl

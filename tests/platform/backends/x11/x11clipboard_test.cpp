@@ -1,5 +1,6 @@
 // Copy and paste with other programs through the X selections.
 
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -384,6 +385,43 @@ TEST_F(X11Clipboard, WhatOtherProgramsHandUsIsRefusedWhenTooLarge) {
   std::optional<std::string> Pasted = X11GetSelectionText(TX11Selection::Clipboard);
   ASSERT_TRUE(Pasted.has_value());
   EXPECT_TRUE(*Pasted == Text);
+}
+
+// A paste from an owner that answers slowly or not at all: the whole paste ends by one deadline
+// (it used to be one for every transfer, and a text paste tries three targets), and the program
+// goes on meanwhile: its timers tick, as its windows repaint and its input is handled.
+int PasteTicks = 0;
+void CountTick(HWND, UINT, UINT_PTR, DWORD) { ++PasteTicks; }
+
+TEST_F(X11Clipboard, APasteEndsByOneDeadlineAndTheProgramGoesOnMeanwhile) {
+  const std::string Text = LargeText(600000);
+  struct TCase {
+    const char* Name;
+    TOwnerHabits Habits;
+    uint64_t PasteTime;
+    std::chrono::milliseconds Within;
+  };
+  const TCase Cases[] = {
+      // The list of targets comes, the text never: one reply's time (2 s), not one per target.
+      {"an owner that answers no request", {0, true}, 0, std::chrono::milliseconds(3500)},
+      // Ten pieces, 300 ms apart, against a paste of one second.
+      {"an owner that sends its pieces slowly", {300, false}, 1000, std::chrono::milliseconds(2500)},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TOtherOwner Owner(Server->Name(), "CLIPBOARD", {{"UTF8_STRING", Text}, {"STRING", Text}}, 65536, false,
+                      Case.Habits);
+    PumpFor(20);
+    Selections().SetPasteTime(Case.PasteTime);
+    const UINT_PTR Timer = SetTimer(nullptr, 0, 20, CountTick);
+    PasteTicks = 0;
+    const auto Start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(X11GetSelectionText(TX11Selection::Clipboard).has_value());
+    EXPECT_LT(std::chrono::steady_clock::now() - Start, Case.Within);
+    EXPECT_GT(PasteTicks, 5) << "the program stood still while it waited";
+    KillTimer(nullptr, Timer);
+    Selections().SetPasteTime(0);
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <string>
 #include <thread>
@@ -15,14 +16,22 @@
 
 namespace X11Test {
 
+// How an owner of the tests answers besides its content: slow owners and silent ones.
+struct TOwnerHabits {
+  // Between a request for the next piece and the piece.
+  unsigned PieceDelay = 0;
+  // Names its targets but answers no request for one of them.
+  bool AnswersOnlyTargets = false;
+};
+
 // Another program that owns a selection, answering requests on a thread of its own (ours blocks
 // in the request meanwhile). Content above PieceSize goes in INCR pieces, as big clipboards do;
 // an owner that Understates announces them as a single byte, whatever follows.
 class TOtherOwner {
  public:
   TOtherOwner(const std::string& DisplayName, const char* Selection, std::map<std::string, std::string> Content,
-              size_t PieceSize = 65536, bool Understates = false)
-      : FContent(std::move(Content)), FPieceSize(PieceSize), FUnderstates(Understates) {
+              size_t PieceSize = 65536, bool Understates = false, TOwnerHabits Habits = {})
+      : FContent(std::move(Content)), FPieceSize(PieceSize), FUnderstates(Understates), FHabits(Habits) {
     FDisplay = XOpenDisplay(DisplayName.c_str());
     FSelection = XInternAtom(FDisplay, Selection, False);
     FWindow = XCreateSimpleWindow(FDisplay, DefaultRootWindow(FDisplay), 0, 0, 1, 1, 0, 0, 0);
@@ -55,7 +64,18 @@ class TOtherOwner {
         XEvent Event;
         XNextEvent(FDisplay, &Event);
         if (Event.type == SelectionRequest) Answer(Event.xselectionrequest);
-        if (Event.type == PropertyNotify && Event.xproperty.state == PropertyDelete) NextPiece(Event.xproperty);
+        if (Event.type == PropertyNotify && Event.xproperty.state == PropertyDelete) {
+          if (FHabits.PieceDelay) {
+            FDue.push_back({Event.xproperty, std::chrono::steady_clock::now() +
+                                                 std::chrono::milliseconds(FHabits.PieceDelay)});
+          } else {
+            NextPiece(Event.xproperty);
+          }
+        }
+      }
+      while (!FDue.empty() && FDue.front().second <= std::chrono::steady_clock::now()) {
+        NextPiece(FDue.front().first);
+        FDue.erase(FDue.begin());
       }
     }
   }
@@ -76,6 +96,8 @@ class TOtherOwner {
       XChangeProperty(FDisplay, Request.requestor, Request.property, XA_ATOM, 32, PropModeReplace,
                       reinterpret_cast<unsigned char*>(Atoms.data()), int(Atoms.size()));
       Reply.xselection.property = Request.property;
+    } else if (FHabits.AnswersOnlyTargets) {
+      return;
     } else if (FContent.count(Target)) {
       const std::string& Data = FContent[Target];
       Reply.xselection.property = Request.property;
@@ -113,6 +135,9 @@ class TOtherOwner {
   std::map<std::string, std::string> FContent;
   size_t FPieceSize;
   bool FUnderstates;
+  TOwnerHabits FHabits;
+  // Requests for pieces that a slow owner answers later, with the time it does.
+  std::vector<std::pair<XPropertyEvent, std::chrono::steady_clock::time_point>> FDue;
   std::vector<TTransfer> FTransfers;
   std::atomic<bool> FStop{false};
   std::thread FThread;
