@@ -144,6 +144,7 @@ void TDataSet::OpenCursor(bool InfoQuery) {
     InternalOpen();
     if (FDefaultFields) CreateFields();
     BindFields(true);
+    CursorOpened();
     FBuffers.clear();
     FBufferCount = 0;
     int Wanted = 1;

@@ -141,7 +141,7 @@ class TDataSet : public TComponent {
 
   TFieldDefs* FieldDefs() const { return FFieldDefs.get(); }
   // Reads the field definitions without opening the data set for use.
-  void InitFieldDefs();
+  virtual void InitFieldDefs();
   TFields* Fields() const { return FFields.get(); }
   int FieldCount() const;
   TField* FindField(const std::string& FieldName) const;
@@ -234,6 +234,9 @@ class TDataSet : public TComponent {
   // (an engine handle) extend them and call these.
   virtual void OpenCursor(bool InfoQuery);
   virtual void CloseCursor();
+  // Called by OpenCursor once the fields are bound and before the first records are read: the
+  // place for a descendant to set up its cursor with the fields at hand. Raising fails the open.
+  virtual void CursorOpened() {}
 
   // ----- Events, as virtual operations a descendant may extend -----
   virtual void DoBeforeOpen() { Fire(BeforeOpen); }

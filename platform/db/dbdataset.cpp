@@ -79,12 +79,15 @@ void TDBDataSet::OpenCursor(bool InfoQuery) {
     OpenDatabase();
     FHandle = CreateHandle();
     if (!FHandle) DatabaseError("Error creating cursor handle", this);
-    if (!InfoQuery) PrepareCursor();
   } catch (...) {
     DestroyHandle();
     throw;
   }
   TDataSet::OpenCursor(InfoQuery);
+}
+
+void TDBDataSet::CursorOpened() {
+  PrepareCursor();
 }
 
 void TDBDataSet::CloseCursor() {

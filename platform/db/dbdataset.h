@@ -54,8 +54,10 @@ class TDBDataSet : public TDataSet {
   // Makes the engine cursor of an open; nullptr when there is none (an action statement), which
   // OpenCursor reports. The database is open when it is called.
   virtual std::unique_ptr<TEngineCursor> CreateHandle() = 0;
-  // Runs after the cursor exists and before the first records are read (index, ranges, filters).
+  // Runs when the cursor exists and the fields are bound, before the first records are read
+  // (index, ranges, filters). Raising fails the open.
   virtual void PrepareCursor() {}
+  void CursorOpened() override;
   // Opens the database, creates and prepares the cursor, then the base opening.
   void OpenCursor(bool InfoQuery) override;
   void CloseCursor() override;

@@ -1,5 +1,6 @@
 #include "platform/db/engine/encodings.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -103,6 +104,11 @@ bool EngineScanDateTime(std::string_view Text, TDateTime& Value) {
 // ---------------------------------------------------------------------------------------------
 
 TEngineTimeStamp DateTimeToTimeStamp(TDateTime Value) {
+  // Values far outside the calendar (a number compared with a date, a damaged value) stop at a
+  // day that still has a number, so that the arithmetic below stays in range.
+  constexpr double Limit = 100000000.0;
+  if (!std::isfinite(Value)) Value = 0;
+  Value = std::clamp(Value, -Limit, Limit);
   // Whole milliseconds, rounded, counted away from day 0 as the day number does.
   const double Total = std::round(std::fabs(Value) * MSecsPerDay);
   int64_t Days = static_cast<int64_t>(Total / MSecsPerDay);
@@ -114,7 +120,7 @@ TEngineTimeStamp DateTimeToTimeStamp(TDateTime Value) {
 }
 
 TDateTime TimeStampToDateTime(const TEngineTimeStamp& Value) {
-  const double Day = static_cast<double>(Value.Date - DateDelta);
+  const double Day = static_cast<double>(Value.Date) - DateDelta;
   const double Time = static_cast<double>(Value.Time) / MSecsPerDay;
   return Day < 0 ? Day - Time : Day + Time;
 }

@@ -175,7 +175,7 @@ class TDecoder {
       }
       case fltDate:
         if (!Need(4)) return engInvalidFilter;
-        Value.Value = TFieldValue(static_cast<double>(Read<int32_t>(Where) - DateDelta));
+        Value.Value = TFieldValue(static_cast<double>(Read<int32_t>(Where)) - DateDelta);
         Value.Kind = TValueKind::DateTime;
         return engOK;
       case fltBoolean:

@@ -299,6 +299,10 @@ TEST(TEncodingTest, BcdTimeStampsAndCodePage) {
   // Day 1 is 0001-01-01; the TDateTime epoch is day 693594.
   EXPECT_EQ(DateTimeToTimeStamp(EncodeDate(1, 1, 1)).Date, 1);
   EXPECT_EQ(DateTimeToTimeStamp(0).Date, 693594);
+  // Numbers far outside the calendar stay in range instead of overflowing.
+  EXPECT_EQ(DateTimeToTimeStamp(1e300).Date, 100000000 + 693594);
+  EXPECT_EQ(DateTimeToTimeStamp(-1e300).Date, -100000000 + 693594);
+  EXPECT_EQ(TimeStampToDateTime({0, INT32_MIN}), static_cast<double>(INT32_MIN) - 693594);
   const TDateTime Moment = EncodeDateTime(2024, 2, 29, 13, 5, 9, 250);
   const TEngineTimeStamp Stamp = DateTimeToTimeStamp(Moment);
   EXPECT_EQ(Stamp.Time, ((13 * 60 + 5) * 60 + 9) * 1000 + 250);
