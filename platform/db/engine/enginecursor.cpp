@@ -141,7 +141,7 @@ int TEngineCursor::CompareIds(int64_t A, int64_t B) {
   if (A == B) return 0;
   const size_t PositionA = PositionOfId(A);
   const size_t PositionB = PositionOfId(B);
-  if (PositionA == npos || PositionB == npos) return 2;
+  if (PositionA == npos || PositionB == npos) return A < B ? -1 : 1;
   return PositionA < PositionB ? -1 : (PositionA > PositionB ? 1 : 0);
 }
 

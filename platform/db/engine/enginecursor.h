@@ -60,7 +60,8 @@ class TEngineCursor {
   bool SetToSequenceNumber(int64_t Number);
   // Visible rows; counting scans the span while filters are active (the position is kept).
   int64_t VisibleCount();
-  // Order of two rows: -1, 0 or 1; 2 when either is not in the span.
+  // Order of two rows: -1, 0 or 1. A row that is gone orders by its identity: it is never the
+  // same as another row (callers read 0, and the class library's 2, as "the same record").
   int CompareIds(int64_t A, int64_t B);
 
   // ----- Changes (CanModify) -----

@@ -341,6 +341,9 @@ TEST_P(TTableTest, BookmarksFindTheirRecords) {
   EXPECT_TRUE(Table->BookmarkValid(Smith));
   Table->Delete();
   EXPECT_FALSE(Table->BookmarkValid(Smith));
+  // A deleted record is never the same as another one.
+  EXPECT_NE(Table->CompareBookmarks(Smith, Adams), 0);
+  EXPECT_NE(Table->CompareBookmarks(Smith, Adams), 2);
   EXPECT_THROW(Table->GotoBookmark(Smith), EDatabaseError);
   EXPECT_EQ(Table->State(), dsBrowse);
   // Outside a range a bookmark is not valid.
