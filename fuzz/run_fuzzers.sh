@@ -7,7 +7,9 @@
 # what it finds into a scratch corpus under the build folder. A crash, a sanitiser report
 # (undefined behaviour stops the input too), an input slower than FUZZ_TIMEOUT seconds, or an
 # allocation above FUZZ_MALLOC_MB is a finding: libFuzzer keeps the input under
-# <build>/findings/<target>/ and the next target runs all the same. At the end the scratch corpus
+# <build>/findings/<target>/ and the next target runs all the same. Findings stay there until a
+# person removes them (after turning each into a test or a corpus input, and fixing what it
+# shows): a later run adds to them and names the target again for those it still holds. At the end the scratch corpus
 # is merged into the saved one: only inputs that reach code (edges) no saved input reaches join
 # it, at most FUZZ_JOIN (10) a run, those that reach the most first, so the corpus -- part of the
 # repository and of every `make test` -- stays small.
@@ -41,6 +43,7 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
 
 SUMMARY=()
 FAILED=()
+KEPT=()
 for target in "${TARGETS[@]}"; do
   exe=$BUILD/fuzz/fuzz_$target
   saved=$SOURCE/tests/fixtures/fuzz/$target
@@ -48,7 +51,7 @@ for target in "${TARGETS[@]}"; do
   findings=$BUILD/findings/$target
   log=$BUILD/logs/$target.log
   mkdir -p "$saved" "$scratch" "$findings" "$(dirname "$log")"
-  rm -f "$findings"/*
+  earlier=$(find "$findings" -type f | wc -l)
   echo "fuzzing $target for $SECONDS_PER_TARGET s"
   "$exe" -max_total_time="$SECONDS_PER_TARGET" -timeout="$TIMEOUT" -malloc_limit_mb="$MALLOC_MB" \
     -rss_limit_mb="$RSS_MB" -max_len="$MAX_LEN" -print_final_stats=1 -artifact_prefix="$findings/" \
@@ -58,7 +61,7 @@ for target in "${TARGETS[@]}"; do
   executions=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
   edges=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | cut -d' ' -f2)
   instrumented=$(sed -n 's/.*Loaded [0-9]* modules *(\([0-9]*\) inline 8-bit counters).*/\1/p' "$log" | head -1)
-  found=$(find "$findings" -type f | wc -l)
+  found=$(( $(find "$findings" -type f | wc -l) - earlier ))
 
   # What the run found joins the saved corpus only when it reaches edges no saved input reaches,
   # and at most FUZZ_JOIN inputs a run (those reaching the most); the rest stays in scratch,
@@ -79,10 +82,14 @@ for target in "${TARGETS[@]}"; do
   rm -rf "$measured"
 
   if [ "$status" -ne 0 ] || [ "$found" -gt 0 ]; then
-    outcome="FINDING ($found kept in ${findings#$SOURCE/}, log ${log#$SOURCE/})"
+    outcome="FINDING ($found new kept in ${findings#$SOURCE/}, log ${log#$SOURCE/})"
     FAILED+=("$target")
   else
     outcome="no finding"
+  fi
+  if [ "$earlier" -gt 0 ]; then
+    outcome="$outcome; $earlier from earlier runs still in ${findings#$SOURCE/}"
+    KEPT+=("$target")
   fi
   line=$(printf '%-20s %12s executions  %6s of %6s edges  %4s joined  %s' \
     "$target" "${executions:-?}" "${edges:-?}" "${instrumented:-?}" "$joined" "$outcome")
@@ -93,6 +100,7 @@ done
 echo
 echo "fuzzing summary (${SECONDS_PER_TARGET} s per target):"
 printf '%s\n' "${SUMMARY[@]}"
+[ ${#KEPT[@]} -eq 0 ] || echo "targets whose earlier findings wait for a person: ${KEPT[*]}"
 if [ ${#FAILED[@]} -gt 0 ]; then
   echo "targets with findings: ${FAILED[*]}"
   exit 1

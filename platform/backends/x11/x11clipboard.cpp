@@ -37,22 +37,6 @@ constexpr int MessagesPerLook = 64;
 // small compressed file cannot unpack into gigabytes.
 constexpr TImageLimits PastedPictureLimits{16384, 16384, int64_t(1) << 25};
 
-std::string Utf8ToLatin1(const std::string& Text) {
-  std::string Result;
-  size_t Index = 0;
-  while (Index < Text.size()) {
-    char32_t Code = Utf8Decode(Text, Index);
-    Result.push_back(Code < 256 ? char(Code) : '?');
-  }
-  return Result;
-}
-
-std::string Latin1ToUtf8(const std::vector<uint8_t>& Bytes) {
-  std::string Result;
-  for (uint8_t Byte : Bytes) Utf8Append(Result, char32_t(Byte));
-  return Result;
-}
-
 struct TNotifyMatch {
   ::Window Requestor;
   Atom Selection;
@@ -350,51 +334,23 @@ void TX11Selections::DropStalled() {
   }
 }
 
-bool TX11Selections::ReadTransfer(TReceived& Result, bool& Incremental) {
+TIncomingTransfer::TStep TX11Selections::ReadPiece(TIncomingTransfer& Transfer) {
   Display* Server = FConnection.Get();
   const Atom Property = FConnection.Atoms().Transfer;
   Atom Type = 0;
   int Format = 0;
   unsigned long Count = 0, After = 0;
   unsigned char* Data = nullptr;
-  Incremental = false;
-  // Asked for one unit more than may come: what is left after that is too much.
-  const size_t Limit = IncomingLimit();
-  const size_t Held = Result.Bytes.size() + Result.Items.size() * 4;
-  const long Room = long((Limit - std::min(Held, Limit)) / 4 + 1);
-  if (XGetWindowProperty(Server, FConnection.HelperWindow(), Property, 0, Room, True, AnyPropertyType, &Type,
-                         &Format, &Count, &After, &Data) != Success)
-    return false;
-  if (Type == FConnection.Atoms().Incr) {
-    // The owner sends the content in pieces, each after we delete the previous one (deleting
-    // the INCR property just now started it). The announcement names at least the size.
-    Incremental = true;
-    if (Format == 32 && Count >= 1 && Data && size_t(reinterpret_cast<const long*>(Data)[0]) > Limit)
-      Result.TooLarge = true;
-    if (Data) XFree(Data);
-    return !Result.TooLarge;
-  }
-  const size_t Bytes = size_t(Count) * size_t(Format == 32 ? 4 : Format / 8);
-  if (After > 0 || Held + Bytes > Limit) {
-    // Not deleted by the read when something is left: the owner must not take that as a request
-    // for more.
-    XDeleteProperty(Server, FConnection.HelperWindow(), Property);
-    if (Data) XFree(Data);
-    Result.TooLarge = true;
-    return false;
-  }
-  Result.Type = Type;
-  Result.Format = Format;
-  if (Data) {
-    if (Format == 32) {
-      const long* Items = reinterpret_cast<const long*>(Data);
-      for (unsigned long I = 0; I < Count; ++I) Result.Items.push_back(static_cast<unsigned long>(Items[I]));
-    } else {
-      Result.Bytes.insert(Result.Bytes.end(), Data, Data + Bytes);
-    }
-    XFree(Data);
-  }
-  return Type != 0;
+  // Read with delete: taking a piece (or the announcement) asks the owner for the next one.
+  if (XGetWindowProperty(Server, FConnection.HelperWindow(), Property, 0, Transfer.ReadLength(), True,
+                         AnyPropertyType, &Type, &Format, &Count, &After, &Data) != Success)
+    return TIncomingTransfer::TStep::Failed;
+  const TIncomingTransfer::TStep Step = Transfer.Take(Type, Format, Data, Count, After);
+  if (Data) XFree(Data);
+  // Not deleted by the read when something is left: the owner must not take that as a request
+  // for more.
+  if (After > 0) XDeleteProperty(Server, FConnection.HelperWindow(), Property);
+  return Step;
 }
 
 bool TX11Selections::PasteGoesOn() const {
@@ -446,7 +402,7 @@ bool TX11Selections::WaitForOwner(TX11Connection::TEventMatch Match, const void*
   }
 }
 
-bool TX11Selections::Convert(Atom Selection, Atom Target, TReceived& Result) {
+bool TX11Selections::Convert(Atom Selection, Atom Target, TIncomingTransfer& Result) {
   if (!PasteGoesOn()) return false;
   Display* Server = FConnection.Get();
   ::Window Helper = FConnection.HelperWindow();
@@ -457,31 +413,13 @@ bool TX11Selections::Convert(Atom Selection, Atom Target, TReceived& Result) {
   XEvent Event;
   if (!WaitForOwner(IsSelectionNotify, &Match, Event)) return false;
   if (Event.xselection.property == 0) return false;
-  bool Incremental = false;
-  if (!ReadTransfer(Result, Incremental)) return false;
-  if (!Incremental) return true;
+  // The owner sends the content in pieces, each after we delete the previous one (taking the
+  // announcement started it); each piece is announced as a new value of the property.
   TPieceMatch Piece{Helper, Property};
-  for (;;) {
+  for (TIncomingTransfer::TStep Step = ReadPiece(Result);; Step = ReadPiece(Result)) {
+    if (Step == TIncomingTransfer::TStep::Done) return true;
+    if (Step != TIncomingTransfer::TStep::More) return false;
     if (!PasteGoesOn() || !WaitForOwner(IsNewPiece, &Piece, Event)) return false;
-    // The piece is read behind what came so far, so the limit counts all of it.
-    TReceived Part;
-    Part.Bytes.swap(Result.Bytes);
-    Part.Items.swap(Result.Items);
-    const size_t Before = Part.Bytes.size() + Part.Items.size();
-    bool Again = false;
-    const bool Read = ReadTransfer(Part, Again);
-    Result.Bytes.swap(Part.Bytes);
-    Result.Items.swap(Part.Items);
-    if (Part.TooLarge) {
-      Result.TooLarge = true;
-      return false;
-    }
-    // A notice of the INCR property itself may still be queued: no piece there yet.
-    if (!Read) continue;
-    // An empty piece ends the transfer.
-    if (Result.Bytes.size() + Result.Items.size() == Before) return Result.Type != 0;
-    Result.Type = Part.Type;
-    Result.Format = Part.Format;
   }
 }
 
@@ -491,7 +429,7 @@ std::vector<Atom> TX11Selections::Targets(Atom Selection) {
   if (Ours && Ours->Owned) return OfferedTargets(*Ours);
   TPasteScope Paste(*this);
   if (!Paste.Allowed() || FConnection.Lost() || !XGetSelectionOwner(FConnection.Get(), Selection)) return Result;
-  TReceived Received;
+  TIncomingTransfer Received(IncomingLimit(), FConnection.Atoms().Incr);
   if (Convert(Selection, FConnection.Atoms().Targets, Received) && Received.Format == 32)
     for (unsigned long Item : Received.Items) Result.push_back(Atom(Item));
   return Result;
@@ -508,15 +446,11 @@ std::optional<std::string> TX11Selections::GetText(Atom Selection) {
     return std::nullopt;
   const TAtoms& Atoms = FConnection.Atoms();
   for (Atom Target : {Atoms.Utf8String, Atoms.TextPlainUtf8, Atom(XA_STRING)}) {
-    TReceived Received;
+    TIncomingTransfer Received(IncomingLimit(), FConnection.Atoms().Incr);
     const bool Converted = Convert(Selection, Target, Received);
     if (Received.TooLarge) throw EInvalidOperation("The text on the clipboard is too large to paste");
     if (!Converted || Received.Format != 8) continue;
-    if (Received.Type == XA_STRING) return Latin1ToUtf8(Received.Bytes);
-    std::string Text(Received.Bytes.begin(), Received.Bytes.end());
-    // Some owners end their text with a zero byte.
-    while (!Text.empty() && Text.back() == '\0') Text.pop_back();
-    return Text;
+    return SelectionText(Received.Type, Received.Bytes);
   }
   return std::nullopt;
 }
@@ -536,7 +470,7 @@ std::optional<TBgraImage> TX11Selections::GetImage(Atom Selection) {
   for (const char* Name : {"image/png", "image/bmp", "image/x-bmp", "image/jpeg", "image/gif", "image/tiff"}) {
     Atom Target = XInternAtom(Server, Name, False);
     if (std::find(Offered.begin(), Offered.end(), Target) == Offered.end()) continue;
-    TReceived Received;
+    TIncomingTransfer Received(IncomingLimit(), FConnection.Atoms().Incr);
     const bool Converted = Convert(Selection, Target, Received);
     if (Received.TooLarge) throw EGraphicTooLarge("The picture on the clipboard is too large to paste");
     if (!Converted || Received.Bytes.empty()) continue;

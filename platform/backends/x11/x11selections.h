@@ -26,6 +26,7 @@
 #include "platform/gdi/imagefile/bgraimage.h"
 
 #include "platform/backends/x11/x11connection.h"
+#include "platform/backends/x11/x11transfer.h"
 
 namespace X11Impl {
 
@@ -70,14 +71,6 @@ class TX11Selections {
     TBgraImage Image;
     std::vector<uint8_t> Png;  // encoded on the first request
   };
-  // What a conversion request brought back.
-  struct TReceived {
-    Atom Type = 0;
-    int Format = 0;
-    std::vector<uint8_t> Bytes;        // format 8 and 16
-    std::vector<unsigned long> Items;  // format 32
-    bool TooLarge = false;             // refused: more than may come in (see x11clipboard.cpp)
-  };
 
   // A transfer in pieces to one requestor's property.
   struct TOutgoing {
@@ -112,9 +105,9 @@ class TX11Selections {
   std::vector<Atom> OfferedTargets(const TContent& Content) const;
   void Answer(const XSelectionRequestEvent& Request);
   // Asks the owner for the selection as Target; false when nothing came (or too much: TooLarge).
-  bool Convert(Atom Selection, Atom Target, TReceived& Result);
-  // Takes the transfer property, appending to what Result holds.
-  bool ReadTransfer(TReceived& Result, bool& Incremental);
+  bool Convert(Atom Selection, Atom Target, TIncomingTransfer& Result);
+  // Takes the transfer property into the transfer.
+  TIncomingTransfer::TStep ReadPiece(TIncomingTransfer& Transfer);
   // Writes Data as the answer: at once, or as the start of a transfer in pieces.
   void Reply(::Window Requestor, Atom Property, Atom Type, std::string Data);
   // The next piece after the requestor deleted the last one; true when the transfer is over.
