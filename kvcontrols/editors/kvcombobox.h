@@ -17,10 +17,9 @@
 
 #include "kvcontrols/editors/kvcombo.h"
 #include "kvcontrols/editors/kvhistory.h"
+#include "platform/forms/combobox.h"  // the class library's TComboBoxStyle
 #include "platform/forms/customcontrol.h"
 #include "platform/rtl/stringlist.h"
-
-KORCAM_ENUM(TComboBoxStyle, csDropDown, csSimple, csDropDownList, csOwnerDrawFixed, csOwnerDrawVariable)
 
 class TkvDBCustomComboBox;
 

@@ -92,8 +92,8 @@ class TCustomComboBox : public TCustomControl {
   virtual void DropDown();
   virtual void CloseUp();
 
-  // The keys of the combo and of its edit: true when consumed.
-  bool HandleKey(WORD Key, TShiftState Shift);
+  // The keys of the combo and of its edit: true when consumed. Descendants add keys of their own.
+  virtual bool HandleKey(WORD Key, TShiftState Shift);
   // A choice of the user: the entry, the text and the events.
   void UserChoose(int Index);
   // Closes the list; Accept takes the entry marked in it.

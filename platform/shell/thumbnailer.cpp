@@ -67,6 +67,8 @@ void TThumbnailer::Work() {
     TThumbnail Made = GetThumbnail(Job.Path, Job.MTime, FSize);
     Lock.lock();
     --FBusy;
+    // Asked again after this, the file is made again (a view may want it at another size).
+    if (Job.Generation == FGeneration) FAsked.erase(Job.Path);
     if (Job.Generation == FGeneration && !FStopping) {
       TResult Result{Job.Tag, Job.Path, std::nullopt};
       if (Made.State != TThumbnailState::Failed) Result.Picture = std::move(Made.Picture);

@@ -3,7 +3,7 @@
 // paints, threads of their own (one per processor) read them from the desktop's cache or make
 // them, and the view is told by a message that results wait; it takes them on its own thread.
 // The latest requests are served first, so what was scrolled into sight last comes first; a
-// request already served or waiting is not made twice.
+// request for a file already waiting or being made is not made twice.
 //
 // Nothing here touches a window but PostMessage; the view must outlive nothing: destroying the
 // thumbnailer stops and joins its threads, dropping what was not done.

@@ -151,15 +151,14 @@ TEST_F(ThumbnailCacheTest, DamagedPicturesAreMarkedAndMoviesGiveTheirFirstFrame)
   EXPECT_EQ(GetThumbnail(Folder.File("missing.jpg"), 1, TThumbnailSize::Normal).State, TThumbnailState::Failed);
 }
 
-TEST_F(ThumbnailCacheTest, TheThumbnailerServesRequestsOnItsThreadsOnce) {
+TEST_F(ThumbnailCacheTest, TheThumbnailerServesRequestsOnItsThreads) {
   for (int Index = 0; Index < 6; ++Index) {
     const std::vector<uint8_t> Jpeg = EncodeJpeg(Flat(64, 48, 0x111111 * Index).View(), 80);
     Folder.Write("p" + std::to_string(Index) + ".jpg", std::string(Jpeg.begin(), Jpeg.end()));
   }
   Folder.Write("not-a-picture.jpg", "text");
   TThumbnailer Maker(nullptr, 0, TThumbnailSize::Normal, 3);
-  for (int Round = 0; Round < 2; ++Round)  // a second request of the same file is dropped
-    for (int Index = 0; Index < 6; ++Index) Maker.Request(uint64_t(Index), Folder.File("p" + std::to_string(Index) + ".jpg"), 1);
+  for (int Index = 0; Index < 6; ++Index) Maker.Request(uint64_t(Index), Folder.File("p" + std::to_string(Index) + ".jpg"), 1);
   Maker.Request(99, Folder.File("not-a-picture.jpg"), 1);
   Maker.WaitIdle();
   const std::vector<TThumbnailer::TResult> Results = Maker.TakeResults();
@@ -169,7 +168,7 @@ TEST_F(ThumbnailCacheTest, TheThumbnailerServesRequestsOnItsThreadsOnce) {
     if (Result.Picture) EXPECT_EQ(Result.Picture->Width, 64);
   }
   EXPECT_TRUE(Maker.TakeResults().empty());
-  // Cancelling forgets what was asked, so asking again is served again.
+  // Cancelling drops what waits; asking again is served again.
   Maker.CancelAll();
   Maker.Request(1, Folder.File("p1.jpg"), 1);
   Maker.WaitIdle();
