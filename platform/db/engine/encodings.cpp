@@ -53,18 +53,12 @@ bool ScanTime(std::string_view Text, size_t& Pos, TDateTime& Value) {
   return TryEncodeTime(Hour, Minute, Second, MSec, Value);
 }
 
-std::string TwoDigits(int Value) {
-  char Buffer[8];
-  std::snprintf(Buffer, sizeof Buffer, "%02d", Value);
-  return Buffer;
-}
-
 }  // namespace
 
 std::string EngineDateText(TDateTime Value) {
   uint16_t Year, Month, Day;
   DecodeDate(Value, Year, Month, Day);
-  char Buffer[16];
+  char Buffer[32];
   std::snprintf(Buffer, sizeof Buffer, "%04u-%02u-%02u", Year, Month, Day);
   return Buffer;
 }
@@ -72,7 +66,7 @@ std::string EngineDateText(TDateTime Value) {
 std::string EngineTimeText(TDateTime Value) {
   const TEngineTimeStamp Stamp = DateTimeToTimeStamp(Value);
   const int MSecs = Stamp.Time;
-  char Buffer[16];
+  char Buffer[32];
   std::snprintf(Buffer, sizeof Buffer, "%02d:%02d:%02d.%03d", MSecs / 3600000, MSecs / 60000 % 60,
                 MSecs / 1000 % 60, MSecs % 1000);
   return Buffer;

@@ -614,8 +614,13 @@ void TSQLiteConnection::FetchRows(const TEngineTableInfo& Info, const int64_t* I
       Low = std::min(Low, Ids[Index]);
       High = std::max(High, Ids[Index]);
     }
+    // Ids in ascending order (a scan in the table's own order) meet the range's rows, which come
+    // in rowid order, one by one; others are looked up.
+    const bool Ascending = std::is_sorted(Ids, Ids + Count);
     std::unordered_map<int64_t, size_t> Wanted;
-    for (size_t Index = 0; Index < Count; ++Index) Wanted[Ids[Index]] = Index;
+    if (!Ascending)
+      for (size_t Index = 0; Index < Count; ++Index) Wanted[Ids[Index]] = Index;
+    size_t Next = 0;
     std::string Sql = "SELECT rowid, " + SelectList(Info) + " FROM " + QuoteName(Info.Name);
     const bool Range = static_cast<uint64_t>(High - Low) < 4 * Count;
     TStatement Listed;
@@ -634,13 +639,22 @@ void TSQLiteConnection::FetchRows(const TEngineTableInfo& Info, const int64_t* I
     }
     int Code;
     while ((Code = sqlite3_step(Statement)) == SQLITE_ROW) {
-      auto Where = Wanted.find(sqlite3_column_int64(Statement, 0));
-      if (Where == Wanted.end()) continue;
-      TEngineRow& Row = Rows[Where->second];
+      const int64_t Id = sqlite3_column_int64(Statement, 0);
+      size_t Index;
+      if (Ascending) {
+        while (Next < Count && Ids[Next] < Id) ++Next;
+        if (Next == Count || Ids[Next] != Id) continue;
+        Index = Next;
+      } else {
+        auto Where = Wanted.find(Id);
+        if (Where == Wanted.end()) continue;
+        Index = Where->second;
+      }
+      TEngineRow& Row = Rows[Index];
       Row.resize(Info.Columns.size());
       for (size_t Column = 0; Column < Info.Columns.size(); ++Column)
         Row[Column] = SQLiteColumnValue(Statement, static_cast<int>(Column) + 1, Info.Columns[Column].DataType);
-      Found[Where->second] = true;
+      Found[Index] = true;
     }
     if (Range) sqlite3_reset(Statement);
     if (Code != SQLITE_DONE) Fail(Code, Info.Name);

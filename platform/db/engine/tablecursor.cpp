@@ -31,6 +31,7 @@ void TEngineTableCursor::Load() {
   FIds.clear();
   FKeys.clear();
   FCache.clear();
+  ClearScan();
   InvalidatePositions();
   FKeyCount = FOrder.Columns.size();
   FConnection.ReadKeyset(FInfo, FOrder, FIds, FKeys);
@@ -145,10 +146,26 @@ const TEngineRow* TEngineTableCursor::CachedRow(int64_t Id) {
 const TEngineRow* TEngineTableCursor::FetchRow(size_t Position, int Direction) {
   const int64_t Id = FIds[Position];
   if (const TEngineRow* Row = CachedRow(Id)) return Row;
+  if (Position >= FScanLo && Position - FScanLo < FScanIds.size() && FScanIds[Position - FScanLo] == Id)
+    return FScanFound[Position - FScanLo] ? &FScanRows[Position - FScanLo] : nullptr;
+  if (Direction != 0 && Position == FBatchEnd) {
+    // A scan goes on where the last batch ended: the next batch of positions, read in one go and
+    // kept in position order (no cache entry per row).
+    size_t Lo = Position, Hi = Position + 1;
+    if (Direction > 0)
+      Hi = std::min(FHi, Position + ScanBatch);
+    else
+      Lo = Position + 1 > FLo + ScanBatch ? Position + 1 - ScanBatch : FLo;
+    FScanIds.assign(FIds.begin() + static_cast<std::ptrdiff_t>(Lo), FIds.begin() + static_cast<std::ptrdiff_t>(Hi));
+    FScanLo = Lo;
+    FConnection.FetchRows(FInfo, FScanIds.data(), FScanIds.size(), FScanRows, FScanFound);
+    FBatchEnd = Direction > 0 ? Hi : Lo - 1;
+    return FScanFound[Position - Lo] ? &FScanRows[Position - Lo] : nullptr;
+  }
   if (FCache.size() >= CacheLimit) FCache.clear();
   // The rows the cursor is heading for come with this one.
   std::vector<int64_t> Wanted{Id};
-  const size_t Batch = Direction != 0 && Position == FBatchEnd ? ScanBatch : FetchBatch;
+  const size_t Batch = FetchBatch;
   if (Direction > 0) {
     size_t Next = Position + 1;
     for (; Next < FHi && Wanted.size() < Batch; ++Next)
@@ -210,6 +227,7 @@ void TEngineTableCursor::InsertAt(size_t Position, int64_t Id, const std::vector
   FIds.insert(FIds.begin() + static_cast<std::ptrdiff_t>(Position), Id);
   FKeys.insert(FKeys.begin() + static_cast<std::ptrdiff_t>(Position * FKeyCount), Key.begin(),
                Key.begin() + static_cast<std::ptrdiff_t>(FKeyCount));
+  ClearScan();
   InvalidatePositions();
 }
 
@@ -217,6 +235,7 @@ void TEngineTableCursor::EraseAt(size_t Position) {
   FIds.erase(FIds.begin() + static_cast<std::ptrdiff_t>(Position));
   FKeys.erase(FKeys.begin() + static_cast<std::ptrdiff_t>(Position * FKeyCount),
               FKeys.begin() + static_cast<std::ptrdiff_t>((Position + 1) * FKeyCount));
+  ClearScan();
   InvalidatePositions();
 }
 

@@ -76,6 +76,7 @@ class TEngineTableCursor : public TEngineCursor {
   // Puts the cursor on Id when it is in the span, else before the place where Id would be.
   void PlaceAfterChange(int64_t Id, size_t Fallback);
   const TEngineRow* CachedRow(int64_t Id);
+  void ClearScan() { FScanIds.clear(); }
 
   TEngineConnection& FConnection;
   TEngineTableInfo FInfo;
@@ -85,6 +86,11 @@ class TEngineTableCursor : public TEngineCursor {
   size_t FKeyCount = 0;
   TEngineRange FRanges[2];
   std::unordered_map<int64_t, TEngineRow> FCache;
+  // The rows of the last scan batch: positions FScanLo onwards, in position order.
+  size_t FScanLo = 0;
+  std::vector<int64_t> FScanIds;
+  std::vector<TEngineRow> FScanRows;
+  std::vector<bool> FScanFound;
   // Where the last batch read ended (the next position a scan asks for).
   size_t FBatchEnd = static_cast<size_t>(-1);
 };
