@@ -162,14 +162,42 @@ struct TClusterOwner {
   TPostgresCluster Cluster;
   std::string Bin;
   int UserId = -1, GroupId = -1;
+  // The write end of the pipe the clean-up process waits on; -1 before the cluster exists.
+  int Lifeline = -1;
+  pid_t Keeper = -1;
+
   ~TClusterOwner() {
-    if (Cluster.Running())
-      RunProgram({Bin + "/pg_ctl", "-D", Cluster.DataFolder + "/data", "-m", "immediate", "-w", "stop"}, UserId,
-                 GroupId, Cluster.DataFolder + "/ctl.log");
-    if (!Cluster.DataFolder.empty()) {
-      std::error_code Ignored;
-      std::filesystem::remove_all(Cluster.DataFolder, Ignored);
+    if (Keeper < 0) return;
+    close(Lifeline);
+    int Status = 0;
+    while (waitpid(Keeper, &Status, 0) < 0 && errno == EINTR) {
     }
+  }
+
+  // Stops the server and removes its folder.
+  void CleanUp() const {
+    RunProgram({Bin + "/pg_ctl", "-D", Cluster.DataFolder + "/data", "-m", "immediate", "-w", "stop"}, UserId,
+               GroupId, "/dev/null");
+    std::error_code Ignored;
+    std::filesystem::remove_all(Cluster.DataFolder, Ignored);
+  }
+
+  // A child process cleans up once the test program is gone, however it ends (a sanitizer's
+  // abort runs no destructors): it waits for the end of a pipe only the test program holds.
+  void StartKeeper() {
+    int Ends[2];
+    if (pipe2(Ends, O_CLOEXEC) != 0) return;
+    Keeper = fork();
+    if (Keeper == 0) {
+      close(Ends[1]);
+      char Byte;
+      while (read(Ends[0], &Byte, 1) != 0 && errno == EINTR) {
+      }
+      CleanUp();
+      _exit(0);
+    }
+    close(Ends[0]);
+    Lifeline = Ends[1];
   }
 
   void Start() {
@@ -195,6 +223,7 @@ struct TClusterOwner {
       return;
     }
     Cluster.DataFolder = Template;
+    StartKeeper();
     const std::string Sockets = Cluster.DataFolder + "/sockets";
     std::filesystem::create_directories(Sockets);
     if (UserId >= 0) {
