@@ -12,6 +12,8 @@
 
 #include "app/datamodule1.h"
 #include "app/effects/imageeffects.h"
+#include "app/preferences/networkhooks.h"
+#include "app/preferences/preferences.h"
 #include "app/settings/errorlog.h"
 #include "app/settings/optiontable.h"
 #include "app/webcam/capturedevice.h"
@@ -153,6 +155,11 @@ void TFormGhost::CreateFeatures() {
           kvDBSpinImageEditWaveRatio, kvDBSpinImageEditWaveXDiv, kvDBSpinImageEditWaveYDiv,
           vcColorComboImageImageEffects, vcColorComboImageImageEffectsTint});
   FHTTPConnections = std::make_unique<TStringList>();
+  FPreferences = std::make_unique<TPreferences>(*this, *FOptions, Module->TrayIcon);
+  FNetwork = std::make_unique<TNetworkHooks>(
+      *FOptions, TNetworkHooks::TControls{Module->TimerFTP, Module->TimerDelayPicture, vcShapeBtnFtp, vcShapeBtnHttp,
+                                          Module->ActionHTTPServer, Module->acActivate, Module->ActionHangUp,
+                                          ActionToolBar2, kvDBComboBoxIPAddresses, FHTTPConnections.get()});
   Module->SetMainWindow(this);
 }
 
@@ -403,15 +410,8 @@ void TFormGhost::PrepareOptionRows() {
 // The tray icon, and the window on the screen or in the tray.
 void TFormGhost::ShowInTrayOrOnScreen() {
   TTrayIcon* Tray = DataModule1->TrayIcon;
-  const bool ShowIcon = FOptions->Checked(TOptionKey::ShowWebCamIconInSystemTray);
-  try {
-    Tray->SetVisible(ShowIcon);
-  } catch (const Exception&) {
-    // A tray that refuses the icon leaves the program without it; nothing else depends on it.
-  }
-  Tray->SetHideOnMinimize(FOptions->Checked(TOptionKey::HideMinimizedWindow));
-  Tray->Update();
-  if (ShowIcon) Application->SetShowMainForm(false);
+  FPreferences->ShowTrayIcon();
+  if (FOptions->Checked(TOptionKey::ShowWebCamIconInSystemTray)) Application->SetShowMainForm(false);
   FInTray = FOptions->Checked(TOptionKey::MinimizeOnStart);
   if (FInTray) {
     if (Tray->IconShown())
@@ -553,8 +553,11 @@ void TFormGhost::SwitchNetworkOff() {
 }
 
 int TFormGhost::HangUp() {
-  // This edition dials nothing, so there is nothing to hang up.
-  return 0;
+  return FNetwork ? FNetwork->HangUp() : 0;
+}
+
+void TFormGhost::SwitchDialUp() {
+  FNetwork->SwitchDialUp();
 }
 
 // ---- the tray ----------------------------------------------------------------------------------
@@ -628,5 +631,6 @@ void TFormGhost::FormDestroy(TObject*) {
   if (FComposer) FComposer->Release();
   if (FCapture) FCapture->Frames().Release();
   if (FMotion) FMotion->Reset();
+  FNetwork.reset();
   FHTTPConnections.reset();
 }

@@ -25,7 +25,9 @@ class TActionToolBar;
 class TErrorLog;
 class TImageEffects;
 class TImageList;
+class TNetworkHooks;
 class TPageControl;
+class TPreferences;
 class TShellComboBox;
 class TShellListView;
 class TShellTreeView;
@@ -542,8 +544,9 @@ class TFormGhost : public TForm, public TMainWindow {
   void ArrangePanels();
   // Closes every other option group and opens Group near the top of the options table.
   void OpenOptionGroup(TOptionKey Group);
-  // The no-op dial-up hang-up of this edition (it keeps its place in the real close).
+  // The dial-up hang-up (it keeps its place in the real close; this edition dials nothing).
   int HangUp();
+  void SwitchDialUp() override;
 
   // The size of the video the window shows (the capture size, or the chosen size without a
   // device).
@@ -601,6 +604,8 @@ class TFormGhost : public TForm, public TMainWindow {
   std::unique_ptr<TMotionResponse> FMotionResponse;
   std::unique_ptr<TImageEffects> FLiveEffects;
   std::unique_ptr<TImageEffects> FImagePageEffects;
+  std::unique_ptr<TPreferences> FPreferences;
+  std::unique_ptr<TNetworkHooks> FNetwork;
 
   // The video size.
   int32_t FVideoWidth = 0;

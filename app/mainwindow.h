@@ -57,6 +57,9 @@ class TMainWindow {
   virtual void RestoredFromTray() = 0;
   // The next video window size (the data module's size action).
   virtual void StepVideoWindowSize() = 0;
+  // The dial-up action: connects or disconnects (this edition does neither) and shows which it
+  // offers next.
+  virtual void SwitchDialUp() = 0;
 
  protected:
   ~TMainWindow() = default;

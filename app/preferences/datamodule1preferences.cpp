@@ -3,9 +3,16 @@
 
 #include "app/datamodule1.h"
 
-// FIXME: waits for the preference handlers.
-void TDataModule1::ActionHangUpExecute(TObject*) {}
-void TDataModule1::TimerDelayPictureTimer(TObject*) {}
+// Ctrl+U.
+void TDataModule1::ActionHangUpExecute(TObject*) {
+  if (FMainWindow) FMainWindow->SwitchDialUp();
+}
+
+// Half a second after the picture server's address changed. The network would hear of it here;
+// this edition runs no server.
+void TDataModule1::TimerDelayPictureTimer(TObject*) {
+  TimerDelayPicture->SetEnabled(false);
+}
 
 // ---- the hidden network groups -------------------------------------------------------------
 // This edition runs no server, sends no mail and transfers no files: these do nothing.

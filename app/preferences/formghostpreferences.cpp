@@ -1,19 +1,21 @@
-// The preference rows that act at once: the character set, the preview rate, "Always on top",
-// the option tables' hints and the e-mail login rows, which start-up runs too; and the rows and
-// dialogs still to come. Each reads its value back from the table or the editor, not from the
-// text it is handed (start-up hands them "0").
+// The preference rows that act at once, with the file and folder dialogs behind their ellipsis
+// buttons, and the rows of the hidden network groups. Each handler reads its value back from the
+// table or the editor, not from the text it is handed (start-up hands them "0"), and forwards to
+// the feature that acts.
 
 #include "app/datamodule1.h"
 #include "app/formghost.h"
+#include "app/preferences/networkhooks.h"
+#include "app/preferences/preferences.h"
 #include "app/settings/charsets.h"
+#include "app/settings/optionfiledialog.h"
 #include "app/settings/optiontable.h"
+#include "kvcontrols/editors/kvcombo.h"
 #include "kvcontrols/editors/kvcombobox.h"
 #include "kvcontrols/editors/kvinspector.h"
 #include "kvcontrols/editors/kvspinedit.h"
 #include "platform/forms/application.h"
-#include "platform/user/input.h"
-#include "platform/user/window.h"
-#include "platform/user/winuser.h"
+#include "platform/shell/shellctrls.h"
 #include "vcontrols/outlook/vcoutlookbar.h"
 
 void TFormGhost::kvDBComboBoxCharSetChange(TObject*) {
@@ -35,13 +37,7 @@ void TFormGhost::kvDBSpinEditPreviewRateChange(TObject*) {
 // "Always on top".
 void TFormGhost::InspectorOptionsItems1Items8ItemChanged(TkvDataInspector*, TkvInspectorItem*,
                                                          const std::string&) {
-  const UINT Flags = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
-  if (FOptions->Checked(TOptionKey::AlwaysOnTop)) {
-    SetForegroundWindow(Handle());
-    SetWindowPos(Handle(), HWND_TOPMOST, 0, 0, 0, 0, Flags);
-  } else {
-    SetWindowPos(Handle(), HWND_NOTOPMOST, 0, 0, 0, 0, Flags);
-  }
+  FPreferences->ApplyAlwaysOnTop();
 }
 
 // "Show Hints": switched off, the tables' hints go at once; switched on, the next mouse move
@@ -62,40 +58,117 @@ void TFormGhost::InspectorOptionsItems1Items12Items2Items2ItemChanged(TkvDataIns
   FOptions->SetVisible(TOptionKey::SMTPServerPassword, Login);
 }
 
-// ---- the rows that act at once, their file and folder dialogs and the editors that take no typing ---
-// FIXME: waits for the preference handlers.
+// "Start with Windows".
 void TFormGhost::InspectorOptionsItems0Items0ItemChanged(TkvDataInspector*, TkvInspectorItem*,
-                                                         const std::string&) {}
+                                                         const std::string&) {
+  FPreferences->SetStartWithWindows(FOptions->Checked(TOptionKey::StartWithWindows));
+}
+
+// "Show WebCam icon in system tray".
 void TFormGhost::InspectorOptionsItems0Items2ItemChanged(TkvDataInspector*, TkvInspectorItem*,
-                                                         const std::string&) {}
+                                                         const std::string&) {
+  FPreferences->ShowTrayIcon();
+}
+
+// "Hide minimized window".
 void TFormGhost::InspectorOptionsItems0Items3ItemChanged(TkvDataInspector*, TkvInspectorItem*,
-                                                         const std::string&) {}
+                                                         const std::string&) {
+  FPreferences->HideMinimizedWindow();
+}
+
+// "Play Sound motion detection".
 void TFormGhost::InspectorOptionsItems8Items5Items4ItemChanged(TkvDataInspector*, TkvInspectorItem*,
-                                                               const std::string&) {}
-void TFormGhost::kvDBComboBoxSelectDriverKeyPress(TObject*, char32_t&) {}
-void TFormGhost::kvDBComboDlgLogFileCustomDlg(TObject*) {}
-void TFormGhost::kvDBComboDlgLogFileKeyPress(TObject*, char32_t&) {}
-void TFormGhost::kvDBComboDlgMotionCustomDlg(TObject*) {}
-void TFormGhost::kvDBComboDlgMotionKeyPress(TObject*, char32_t&) {}
-void TFormGhost::kvDBComboDlgLaunchCustomDlg(TObject*) {}
-void TFormGhost::kvDBComboDlgLaunchKeyPress(TObject*, char32_t&) {}
-void TFormGhost::kvDBSpinEditStartingDelayAfterDownClick(TObject*) {}
-void TFormGhost::kvDBSpinEditMessagePerMinAfterDownClick(TObject*) {}
-void TFormGhost::InspectorOptionsItems6Items0ItemChanged(TkvDataInspector*, TkvInspectorItem*,
-                                                         const std::string&) {}
-void TFormGhost::InspectorOptionsItems6Items6Items0ItemChanged(TkvDataInspector*, TkvInspectorItem*,
-                                                               const std::string&) {}
-void TFormGhost::InspectorOptionsItems6Items6Items1ItemChanged(TkvDataInspector*, TkvInspectorItem*,
-                                                               const std::string&) {}
-void TFormGhost::InspectorOptionsItems7Items0ItemChanged(TkvDataInspector*, TkvInspectorItem*,
-                                                         const std::string&) {}
-void TFormGhost::InspectorOptionsItems7Items2ItemChanged(TkvDataInspector*, TkvInspectorItem*,
-                                                         const std::string&) {}
-void TFormGhost::kvDBComboBoxIPAddressesCloseUp(TObject*, bool) {}
-void TFormGhost::kvDBComboBoxIPAddressesDropDown(TObject*) {}
-void TFormGhost::kvDBComboBoxIPAddressesKeyPress(TObject*, char32_t&) {}
+                                                               const std::string&) {
+  FPreferences->StopSoundWhenOff(FOptions->Checked(TOptionKey::PlaySoundMotionDetection));
+}
+
+void TFormGhost::kvDBSpinEditStartingDelayAfterDownClick(TObject*) {
+  TPreferences::NotBelowZero(kvDBSpinEditStartingDelay);
+}
+
+void TFormGhost::kvDBSpinEditMessagePerMinAfterDownClick(TObject*) {
+  TPreferences::NotBelowZero(kvDBSpinEditMessagePerMin);
+}
+
+// ---- the dialogs behind the ellipsis buttons -------------------------------------------------
+
+void TFormGhost::kvDBComboDlgLogFileCustomDlg(TObject*) {
+  FPreferences->ChooseLogFile(DataModule1->OpenDialogLogFile, kvDBComboDlgLogFile);
+}
+
+void TFormGhost::kvDBComboDlgMotionCustomDlg(TObject*) {
+  ChooseOptionFolder(kvDBComboDlgMotion, FOptions->Item(TOptionKey::MotionDetectionTargetFolder),
+                     ShellTreeView1->Path());
+  InspectorOptions->Repaint();
+}
+
+void TFormGhost::kvDBComboDlgLaunchCustomDlg(TObject*) {
+  ChooseOptionRowFile(DataModule1->OpenDialogLaunch, kvDBComboDlgLaunch,
+                      FOptions->Item(TOptionKey::LaunchProgramFileName));
+}
+
+// The driver, the log file, the motion folder and the program change only through their list or
+// dialog: typed characters are dropped.
+void TFormGhost::kvDBComboBoxSelectDriverKeyPress(TObject*, char32_t& Key) {
+  Key = 0;
+}
+
+void TFormGhost::kvDBComboDlgLogFileKeyPress(TObject*, char32_t& Key) {
+  Key = 0;
+}
+
+void TFormGhost::kvDBComboDlgMotionKeyPress(TObject*, char32_t& Key) {
+  Key = 0;
+}
+
+void TFormGhost::kvDBComboDlgLaunchKeyPress(TObject*, char32_t& Key) {
+  Key = 0;
+}
 
 // ---- the hidden network groups ---------------------------------------------------------------
+
+// "EnableFTP".
+void TFormGhost::InspectorOptionsItems6Items0ItemChanged(TkvDataInspector*, TkvInspectorItem*,
+                                                         const std::string&) {
+  FNetwork->ApplyFtpEnabled();
+}
+
+// "FTPCaptureValue" and "FTPCapturePeriod".
+void TFormGhost::InspectorOptionsItems6Items6Items0ItemChanged(TkvDataInspector*, TkvInspectorItem*,
+                                                               const std::string&) {
+  FNetwork->ApplyFtpInterval();
+}
+
+void TFormGhost::InspectorOptionsItems6Items6Items1ItemChanged(TkvDataInspector*, TkvInspectorItem*,
+                                                               const std::string&) {
+  FNetwork->ApplyFtpInterval();
+}
+
+// "Enable HTTP Server".
+void TFormGhost::InspectorOptionsItems7Items0ItemChanged(TkvDataInspector*, TkvInspectorItem*,
+                                                         const std::string&) {
+  FNetwork->ApplyServerEnabled();
+}
+
+// "HTTP Server Port".
+void TFormGhost::InspectorOptionsItems7Items2ItemChanged(TkvDataInspector*, TkvInspectorItem*,
+                                                         const std::string&) {
+  FNetwork->ApplyServerAddress();
+}
+
+// "Picture Server IP Addresses".
+void TFormGhost::kvDBComboBoxIPAddressesCloseUp(TObject*, bool) {
+  FNetwork->ApplyServerAddress();
+}
+
+void TFormGhost::kvDBComboBoxIPAddressesDropDown(TObject*) {
+  FNetwork->ListAddresses();
+}
+
+void TFormGhost::kvDBComboBoxIPAddressesKeyPress(TObject*, char32_t& Key) {
+  Key = 0;
+}
+
 // This edition runs nothing behind the FTP and HTTP buttons.
 void TFormGhost::vcShapeBtnFtpClick(TObject*) {}
 void TFormGhost::vcShapeBtnHttpClick(TObject*) {}

@@ -20,6 +20,7 @@
   Key(AlphaBlendBitmap,                "Alpha Blend Bitmap",                 Both) \
   Key(AlphaBlendTransparent,           "Alpha Blend Transparent",            Both) \
   Key(AlwaysOnTop,                     "Always on top",                      Options) \
+  Key(AutoDialUp,                      "Auto Dial-Up",                       Options) \
   Key(BtnHideTag,                      "BtnHideTag",                         Options) \
   Key(BtnImageHideTag,                 "BtnImageHideTag",                    Options) \
   Key(CaptureAudio,                    "Capture Audio",                      Options) \
@@ -46,6 +47,7 @@
   Key(EnableTextTimeStamp,             "Enable text/time stamp",             Options) \
   Key(EnableTimeTextStamp,             "Enable time/text stamp",             Options) \
   Key(EnableTimeTimeStamp,             "Enable time/time stamp",             Options) \
+  Key(EnableFTP,                       "EnableFTP",                          Options) \
   Key(ErrorHistory,                    "Error history",                      Options) \
   Key(FontTextStamp,                   "Font Text Stamp",                    Options) \
   Key(FontTimeStamp,                   "Font Time Stamp",                    Options) \
@@ -58,13 +60,17 @@
   Key(FTPScheduleTo,                   "FTP Schedule To",                    Options) \
   Key(FTPUpload,                       "FTP Upload",                         Options) \
   Key(FTPAdvanced,                     "FTPAdvanced",                        Options) \
+  Key(FTPCapturePeriod,                "FTPCapturePeriod",                   Options) \
+  Key(FTPCaptureValue,                 "FTPCaptureValue",                    Options) \
   Key(FTPFileName,                     "FTPFileName",                        Options) \
   Key(FTPProxy,                        "FTPProxy",                           Options) \
   Key(GamerView,                       "Gamer View",                         Options) \
   Key(GamerViewEnable,                 "Gamer View Enable",                  Options) \
   Key(HideMinimizedWindow,             "Hide minimized window",              Options) \
   Key(HTTPServer,                      "HTTP Server",                        Options) \
+  Key(HTTPServerPort,                  "HTTP Server Port",                   Options) \
   Key(HTTPServerSendEmail,             "HTTP Server Send Email",             Options) \
+  Key(HTTPTempAddress,                 "HTTP Temp Address",                  Options) \
   Key(HTTPServerTag,                   "HTTPServerTag",                      Options) \
   Key(ImageEffects,                    "Image Effects",                      Options) \
   Key(ImageEffectsAlphaBlend,          "Image Effects Alpha Blend",          Both) \
@@ -150,6 +156,7 @@
   Key(SplitterAlbum,                   "SplitterAlbum",                      Options) \
   Key(SplitterImageLeft,               "SplitterImageLeft",                  Options) \
   Key(SplitterLeft,                    "SplitterLeft",                       Options) \
+  Key(StartWithWindows,                "Start with Windows",                 Options) \
   Key(SubjectMotionDetection,          "Subject motion detection",           Options) \
   Key(TextCaption,                     "Text Caption",                       Options) \
   Key(TextFormat,                      "Text Format",                        Options) \
@@ -166,7 +173,9 @@
   Key(TitleActiveButton,               "TitleActiveButton",                  Options) \
   Key(Translucent,                     "Translucent",                        Options) \
   Key(TranslucentGamer,                "Translucent Gamer",                  Options) \
+  Key(TranslucentGamerValue,           "Translucent Gamer Value",            Options) \
   Key(Transparency,                    "Transparency",                       Options) \
+  Key(TransparencyValue,               "Transparency value",                 Options) \
   Key(VideoDevice,                     "Video Device",                       Options) \
   Key(VideoWindowSize,                 "Video Window Size",                  Options) \
   Key(VideoWindowSizeGamer,            "Video Window Size Gamer",            Options) \

@@ -1,5 +1,6 @@
 #include "app/settings/optiontext.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 
@@ -54,5 +55,21 @@ bool VideoSizeFromOptionText(const std::string& Text, int32_t& Width, int32_t& H
     return false;
   Width = NewWidth;
   Height = NewHeight;
+  return true;
+}
+
+bool IntervalFromOptionText(int64_t Count, const std::string& Period, uint32_t& Interval) {
+  // The longest interval a timer takes (the window system's limit).
+  constexpr int64_t LongestTimerInterval = 0x7FFFFFFF;
+  int64_t Unit = 0;
+  if (Period == "seconds")
+    Unit = 1000;
+  else if (Period == "minutes")
+    Unit = 60000;
+  else if (Period == "hours")
+    Unit = 3600000;
+  else
+    return false;
+  Interval = uint32_t(std::clamp<int64_t>(Count * Unit, 0, LongestTimerInterval));
   return true;
 }

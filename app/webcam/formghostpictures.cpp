@@ -17,17 +17,6 @@
 #include "platform/shell/shellctrls.h"
 #include "vcontrols/buttons/vcshapebtn.h"
 
-namespace {
-
-// The sound file rows' dialog: a confirmed file that exists becomes the editor's and the row's
-// text. Nothing is played here.
-void ChooseSoundFile(TkvDBComboDlg* Editor, TkvInspectorItem* Row) {
-  if (ChooseOptionFile(DataModule1->OpenDialogSoundFile, ProgramFolder(), Editor))
-    Row->SetEditText(Editor->Text());
-}
-
-}  // namespace
-
 // ---- the capture sound ---------------------------------------------------------------------
 
 // "Play  capture sound": switched off, a capture sound that still plays stops.
@@ -85,26 +74,19 @@ void TFormGhost::InspectorOptionsItems5Items0ItemChanged(TkvDataInspector*, TkvI
 // ---- the folder and sound file dialogs -------------------------------------------------------
 
 void TFormGhost::kvDBComboDlgLocallyFileCustomDlg(TObject*) {
-  const std::string Folder = GetCurrentDir();
-  std::string Start = FOptions->Text(TOptionKey::PictureTargetFolder);
-  if (Start.empty() || !DirectoryExists(Start)) {
-    Start = ShellTreeView1->Path();
-    if (Start.empty() || !DirectoryExists(Start)) Start = ProgramFolder() + "My Pictures";
-  }
-  if (SelectDirectory(Start, TSelectDirOpts{sdAllowCreate, sdPerformCreate, sdPrompt}, 0)) {
-    kvDBComboDlgLocallyFile->SetText(Start);
-    FOptions->SetText(TOptionKey::PictureTargetFolder, Start);
-  }
+  ChooseOptionFolder(kvDBComboDlgLocallyFile, FOptions->Item(TOptionKey::PictureTargetFolder),
+                     ShellTreeView1->Path());
   InspectorOptions->Repaint();
-  SetCurrentDir(Folder);
 }
 
 void TFormGhost::kvDBComboDlgCaptureSoundFileNameCustomDlg(TObject*) {
-  ChooseSoundFile(kvDBComboDlgCaptureSoundFileName, FOptions->Item(TOptionKey::PlayCaptureSoundFileName));
+  ChooseOptionRowFile(DataModule1->OpenDialogSoundFile, kvDBComboDlgCaptureSoundFileName,
+                      FOptions->Item(TOptionKey::PlayCaptureSoundFileName));
 }
 
 void TFormGhost::kvDBComboDlgSoundNameCustomDlg(TObject*) {
-  ChooseSoundFile(kvDBComboDlgSoundName, FOptions->Item(TOptionKey::PlaySoundFileName));
+  ChooseOptionRowFile(DataModule1->OpenDialogSoundFile, kvDBComboDlgSoundName,
+                      FOptions->Item(TOptionKey::PlaySoundFileName));
 }
 
 // The folder and the sound files change only through their dialogs.

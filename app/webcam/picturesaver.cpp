@@ -6,6 +6,7 @@
 
 #include "app/mainwindow.h"
 #include "app/settings/optiontable.h"
+#include "app/settings/optiontext.h"
 #include "app/webcam/capturedevice.h"
 #include "app/webcam/composer.h"
 #include "kvcontrols/editors/kvdatetimepicker.h"
@@ -32,10 +33,6 @@ constexpr TOptionKey WeekdayKeys[7] = {TOptionKey::PictureMonday,    TOptionKey:
                                        TOptionKey::PictureWednesday, TOptionKey::PictureThursday,
                                        TOptionKey::PictureFriday,    TOptionKey::PictureSaturday,
                                        TOptionKey::PictureSunday};
-
-// The longest interval a timer takes (the window system's limit, about 24.8 days). A longer
-// period (a hand-edited value of hours) waits that long rather than wrapping to a short one.
-constexpr int64_t LongestTimerInterval = 0x7FFFFFFF;
 
 // A number with leading zeros to four digits; a longer one in full.
 std::string FourDigits(int64_t Number) {
@@ -108,19 +105,10 @@ void TPictureSaver::RequestNow() {
 
 void TPictureSaver::ApplyInterval() {
   TOptionTable& Options = FWindow.Options();
-  const std::string Period = Options.Text(TOptionKey::PicturePeriod);
-  int64_t Unit = 0;
-  if (Period == "seconds")
-    Unit = 1000;
-  else if (Period == "minutes")
-    Unit = 60000;
-  else if (Period == "hours")
-    Unit = 3600000;
-  else
-    return;
-  const int64_t Interval =
-      std::clamp<int64_t>(int64_t(Options.Integer(TOptionKey::PictureValue)) * Unit, 0, LongestTimerInterval);
-  FControls.Timer->SetInterval(uint32_t(Interval));
+  uint32_t Interval = 0;
+  if (IntervalFromOptionText(Options.Integer(TOptionKey::PictureValue), Options.Text(TOptionKey::PicturePeriod),
+                             Interval))
+    FControls.Timer->SetInterval(Interval);
 }
 
 void TPictureSaver::ApplyEnabled() {

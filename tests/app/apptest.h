@@ -1,5 +1,6 @@
 #pragma once
-// The fixture of the program's tests: a fresh program folder (KORCAM_HOME) per test, the manual
+// The fixture of the program's tests: a fresh program folder (KORCAM_HOME) per test, with the
+// desktop's configuration folder (XDG_CONFIG_HOME, where autostart entries go) inside it, the manual
 // clock and the headless screen of the control tests, the capture drivers of the capture tests
 // (the synthetic camera alone, whatever the machine has), and the program's two top-level objects
 // created as the entry point creates them. The program's own sleeps (a driver let go) move the
@@ -25,6 +26,7 @@
 #include "kvcontrols/editors/kvinspector.h"
 #include "kvcontrols/editors/kvspinedit.h"
 #include "platform/forms/actiontoolbar.h"
+#include "platform/forms/filedialogs.h"
 #include "platform/forms/form.h"
 #include "platform/forms/imagelist.h"
 #include "platform/forms/mediaplayer.h"
@@ -45,6 +47,19 @@
 #include "vcontrols/panels/vcpanel.h"
 #include "vcontrols/statusbar/vcstatusbar.h"
 #include "vcontrols/text/vclabel.h"
+
+// Answers every file and folder dialog while it lives, as a user would: the name in Answer is typed
+// and confirmed, and an empty Answer cancels. Seen is what the last dialog was set up with.
+class TFileDialogAnswers {
+ public:
+  TFileDialogAnswers();
+  ~TFileDialogAnswers();
+  TFileDialogAnswers(const TFileDialogAnswers&) = delete;
+  TFileDialogAnswers& operator=(const TFileDialogAnswers&) = delete;
+
+  std::string Answer;
+  TFileDialogSetup Seen;
+};
 
 class TAppTest : public FormsTest::TFormsTest {
  public:
@@ -80,4 +95,6 @@ class TAppTest : public FormsTest::TFormsTest {
   CaptureTest::TCaptureScope FCaptureScope;
   std::string FSavedHome;
   bool FHadHome = false;
+  std::string FSavedConfigHome;
+  bool FHadConfigHome = false;
 };

@@ -19,6 +19,19 @@ TkvInspectorItem* Row(TkvDataInspector* Table, const std::string& Key) {
 
 }  // namespace
 
+TFileDialogAnswers::TFileDialogAnswers() {
+  SetFileDialogScript([this](TFileDialogSession& Session) {
+    Seen = Session.Setup();
+    if (Answer.empty()) return;
+    Session.SetFileName(Answer);
+    Session.Accept();
+  });
+}
+
+TFileDialogAnswers::~TFileDialogAnswers() {
+  SetFileDialogScript(nullptr);
+}
+
 TkvInspectorItem* TAppTest::Option(const std::string& Key) {
   return Row(FormGhost->InspectorOptions, Key);
 }
@@ -38,6 +51,12 @@ void TAppTest::SetUp() {
     FSavedHome = Home;
   }
   ::setenv("KORCAM_HOME", Folder.c_str(), 1);
+  // A test must never touch the autostart entries of the user who runs it.
+  if (const char* ConfigHome = std::getenv("XDG_CONFIG_HOME")) {
+    FHadConfigHome = true;
+    FSavedConfigHome = ConfigHome;
+  }
+  ::setenv("XDG_CONFIG_HOME", (Folder + "config").c_str(), 1);
 }
 
 void TAppTest::TearDown() {
@@ -47,6 +66,10 @@ void TAppTest::TearDown() {
     ::setenv("KORCAM_HOME", FSavedHome.c_str(), 1);
   else
     ::unsetenv("KORCAM_HOME");
+  if (FHadConfigHome)
+    ::setenv("XDG_CONFIG_HOME", FSavedConfigHome.c_str(), 1);
+  else
+    ::unsetenv("XDG_CONFIG_HOME");
   std::error_code Error;
   std::filesystem::permissions(Folder, std::filesystem::perms::owner_all, Error);
   std::filesystem::remove_all(Folder, Error);

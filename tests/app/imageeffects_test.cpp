@@ -308,14 +308,9 @@ TEST_F(ImageEffects, BlendPictureDialogs) {
   ForceDirectories(Path("My Pictures"));
   WriteBmpFile(Path("My Pictures/blend.bmp"), 5, 3, [](int, int) { return 0x0000FFu; });
   const std::string Before = GetCurrentDir();
-  TFileDialogSetup Seen;
-  std::string Answer;
-  SetFileDialogScript([&](TFileDialogSession& Session) {
-    Seen = Session.Setup();
-    if (Answer.empty()) return;
-    Session.SetFileName(Answer);
-    Session.Accept();
-  });
+  TFileDialogAnswers Dialogs;
+  TFileDialogSetup& Seen = Dialogs.Seen;
+  std::string& Answer = Dialogs.Answer;
   for (const TTable& Table : Tables) {
     SCOPED_TRACE(Table.Name);
     TkvDBComboDlg* Editor =

@@ -526,14 +526,9 @@ TEST_F(PictureSaving, FolderAndSoundRowsChangeThroughTheirDialogsOnly) {
   fs::create_directories(Folder + "chosen");
   WriteText("click.wav", "RIFF");
   const std::string Before = GetCurrentDir();
-  TFileDialogSetup Seen;
-  std::string Answer;
-  SetFileDialogScript([&](TFileDialogSession& Session) {
-    Seen = Session.Setup();
-    if (Answer.empty()) return;
-    Session.SetFileName(Answer);
-    Session.Accept();
-  });
+  TFileDialogAnswers Dialogs;
+  TFileDialogSetup& Seen = Dialogs.Seen;
+  std::string& Answer = Dialogs.Answer;
   struct TCase {
     const char* Name;
     const char* Key;

@@ -466,14 +466,9 @@ TEST_F(Watermark, FileIsChosenThroughTheDialogOnly) {
   Start();
   WriteBmpFile(Path("chosen.bmp"), 12, 4, ColumnColour);
   const std::string Before = GetCurrentDir();
-  TFileDialogSetup Seen;
-  std::string Answer;
-  SetFileDialogScript([&](TFileDialogSession& Session) {
-    Seen = Session.Setup();
-    if (Answer.empty()) return;  // cancelled
-    Session.SetFileName(Answer);
-    Session.Accept();
-  });
+  TFileDialogAnswers Dialogs;
+  TFileDialogSetup& Seen = Dialogs.Seen;
+  std::string& Answer = Dialogs.Answer;
   // Cancelled: nothing changes.
   FormGhost->kvDBComboDlgPictureStampCustomDlg(nullptr);
   EXPECT_EQ(Seen.InitialDir, Folder);

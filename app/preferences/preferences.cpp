@@ -1,0 +1,89 @@
+#include "app/preferences/preferences.h"
+
+#include <cstdio>
+
+#include "app/mainwindow.h"
+#include "app/settings/errorlog.h"
+#include "app/settings/optionfiledialog.h"
+#include "app/settings/optiontable.h"
+#include "app/webcam/soundplayer.h"
+#include "kvcontrols/editors/kvcombo.h"
+#include "kvcontrols/editors/kvspinedit.h"
+#include "platform/forms/application.h"
+#include "platform/forms/trayicon.h"
+#include "platform/rtl/exceptions.h"
+#include "platform/rtl/registry.h"
+#include "platform/rtl/sysutils.h"
+#include "platform/rtl/fileutils.h"
+#include "platform/shell/autostart.h"
+#include "platform/shell/shellapi.h"
+#include "platform/user/input.h"
+#include "platform/user/window.h"
+#include "platform/user/winuser.h"
+
+const char* const TPreferences::RunValueName = "Korvane WebCam";
+
+TPreferences::TPreferences(TMainWindow& Window, TOptionTable& Options, TTrayIcon* TrayIcon)
+    : FWindow(Window), FOptions(Options), FTrayIcon(TrayIcon) {}
+
+void TPreferences::ShowTrayIcon() {
+  try {
+    FTrayIcon->SetVisible(FOptions.Checked(TOptionKey::ShowWebCamIconInSystemTray));
+  } catch (const Exception&) {
+  }
+  HideMinimizedWindow();
+}
+
+void TPreferences::HideMinimizedWindow() {
+  FTrayIcon->SetHideOnMinimize(FOptions.Checked(TOptionKey::HideMinimizedWindow));
+  FTrayIcon->Update();
+}
+
+std::string TPreferences::RunValueData() {
+  return "\"" + ProgramPath() + "\"";
+}
+
+void TPreferences::SetStartWithWindows(bool On) {
+  try {
+    TRegistry Registry;
+    Registry.SetRootKey(HKEY_LOCAL_MACHINE);
+    if (!Registry.OpenKey(std::string("\\") + AutostartRunKeyPath, false)) return;
+    if (On)
+      Registry.WriteString(RunValueName, RunValueData());
+    else
+      Registry.DeleteValue(RunValueName);
+  } catch (const ERegistryException& Error) {
+    Application->MessageBox(Error.Message(), RunValueName, MB_OK);
+    FWindow.WriteLog(Error.Message());
+  }
+}
+
+void TPreferences::ApplyAlwaysOnTop() {
+  const UINT Flags = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
+  const HWND Window = FWindow.OwnerWindow();
+  if (FOptions.Checked(TOptionKey::AlwaysOnTop)) {
+    SetForegroundWindow(Window);
+    SetWindowPos(Window, HWND_TOPMOST, 0, 0, 0, 0, Flags);
+  } else {
+    SetWindowPos(Window, HWND_NOTOPMOST, 0, 0, 0, 0, Flags);
+  }
+}
+
+void TPreferences::StopSoundWhenOff(bool RowChecked) {
+  if (!RowChecked) FWindow.Sound().Stop();
+}
+
+void TPreferences::ChooseLogFile(TOpenDialog* Dialog, TkvDBComboDlg* Editor) {
+  const std::string Log = ErrorLogPath(FOptions.Text(TOptionKey::LogFile), ProgramFolder());
+  if (!FileExists(Log)) {
+    // Appending creates the file without touching one that appears meanwhile.
+    if (std::FILE* File = std::fopen(Log.c_str(), "ab")) std::fclose(File);
+  }
+  if (!ChooseOptionFile(Dialog, ProgramFolder(), Editor)) return;
+  FOptions.SetText(TOptionKey::LogFile, Editor->Text());
+  ShellExecuteA(FWindow.OwnerWindow(), "open", "notepad", Editor->Text().c_str(), nullptr, SW_SHOWNORMAL);
+}
+
+void TPreferences::NotBelowZero(TkvDBSpinEdit* Editor) {
+  if (Editor->Value() < 0) Editor->SetValue(0);
+}
