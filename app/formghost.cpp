@@ -62,6 +62,9 @@ namespace {
 
 const char* const SettingsFileName = "korcam.ini";
 
+// How much of a window held to the screen stays on it, at least.
+constexpr int32_t VisiblePart = 32;
+
 // The index of the entry that equals Text exactly (case-sensitive); -1 when none does.
 int IndexOfExact(TStrings* Strings, const std::string& Text) {
   for (int Index = 0; Index < Strings->Count(); ++Index)
@@ -281,18 +284,23 @@ void TFormGhost::RestoreEditorsFromOptions() {
 }
 
 // The layout from the hidden "Misc" group, the active outlook page and title button, the time
-// formats the user kept and the hide buttons of the two option panels.
+// formats the user kept and the hide buttons of the two option panels. Widths and splitter places
+// are held to the screen: a value a hand-edited or damaged file holds (a panel 100000 pixels wide)
+// would leave a window that cannot be painted, and the next settings file holds what was shown.
 void TFormGhost::RestoreLayoutFromOptions() {
   TOptionTable& Options = *FOptions;
+  const auto Across = [&Options](TOptionKey Key) {
+    return std::clamp<int32_t>(Options.Integer(Key), 0, Screen->Width());
+  };
   FVideoWidth = Options.Integer(TOptionKey::PanelWidth);
   FVideoHeight = Options.Integer(TOptionKey::PanelHeight);
-  FSplitterLeft = Options.Integer(TOptionKey::SplitterLeft);
-  FSplitterImageLeft = Options.Integer(TOptionKey::SplitterImageLeft);
-  FSplitterAlbum = Options.Integer(TOptionKey::SplitterAlbum);
+  FSplitterLeft = Across(TOptionKey::SplitterLeft);
+  FSplitterImageLeft = Across(TOptionKey::SplitterImageLeft);
+  FSplitterAlbum = Across(TOptionKey::SplitterAlbum);
   vcImageBtnHide->SetTag(Options.Integer(TOptionKey::BtnHideTag));
   vcImageBtnImageHide->SetTag(Options.Integer(TOptionKey::BtnImageHideTag));
-  vcPanelInspector->SetWidth(Options.Integer(TOptionKey::PanelInspectorWidth));
-  vcPanelImage->SetWidth(Options.Integer(TOptionKey::PanelImageWidth));
+  vcPanelInspector->SetWidth(Across(TOptionKey::PanelInspectorWidth));
+  vcPanelImage->SetWidth(Across(TOptionKey::PanelImageWidth));
   DataModule1->ActionVideoOptions->SetTag(Options.Integer(TOptionKey::VideoOptionsTag));
   FPictures->SetDirectSaveNumber(Options.Integer(TOptionKey::DirectSaveNumber));
   vcPanelAlbumLeft->SetWidth(FSplitterAlbum);
@@ -321,15 +329,23 @@ void TFormGhost::RestoreLayoutFromOptions() {
                                                                : "Hide Image Options F8");
 }
 
-// Centred on the screen, then the stored bounds ("-1" keeps the form's own).
+// Centred on the screen, then the stored bounds ("-1" keeps the form's own), held to the screen:
+// no larger than it, and with its title bar and some of the window on it.
 void TFormGhost::RestoreWindowBounds() {
   SetTop((Screen->Height() - Height()) / 2);
   SetLeft((Screen->Width() - Width()) / 2);
   const auto Stored = [this](TOptionKey Key) { return FOptions->Text(Key) != "-1"; };
-  if (Stored(TOptionKey::FormWidth)) SetWidth(FOptions->Integer(TOptionKey::FormWidth));
-  if (Stored(TOptionKey::FormHeight)) SetHeight(FOptions->Integer(TOptionKey::FormHeight));
-  if (Stored(TOptionKey::FormLeft)) SetLeft(FOptions->Integer(TOptionKey::FormLeft));
-  if (Stored(TOptionKey::FormTop)) SetTop(FOptions->Integer(TOptionKey::FormTop));
+  const int32_t ScreenWidth = Screen->Width(), ScreenHeight = Screen->Height();
+  if (Stored(TOptionKey::FormWidth))
+    SetWidth(std::clamp<int32_t>(FOptions->Integer(TOptionKey::FormWidth), 0, ScreenWidth));
+  if (Stored(TOptionKey::FormHeight))
+    SetHeight(std::clamp<int32_t>(FOptions->Integer(TOptionKey::FormHeight), 0, ScreenHeight));
+  if (Stored(TOptionKey::FormLeft))
+    SetLeft(std::clamp<int32_t>(FOptions->Integer(TOptionKey::FormLeft), VisiblePart - Width(),
+                                std::max(0, ScreenWidth - VisiblePart)));
+  if (Stored(TOptionKey::FormTop))
+    SetTop(std::clamp<int32_t>(FOptions->Integer(TOptionKey::FormTop), 0,
+                               std::max(0, ScreenHeight - VisiblePart)));
 }
 
 // The chosen driver and the stamps' time formats; the picture server's address.

@@ -26,6 +26,9 @@ int main() {
     std::printf("End it with SIGTERM (kill %d): the settings are saved then.\n", int(getpid()));
     std::fflush(stdout);
   }
+  // The end of the session is heard from the start: a signal during start-up waits for the main
+  // window and closes it for real then.
+  InstallSessionSignals(nullptr);
   try {
     Application->Initialize();
     Application->SetTitle(" Korvane Webcam");

@@ -17,9 +17,13 @@ namespace {
 
 int Pipe[2] = {-1, -1};
 std::atomic<HWND> Target{nullptr};
+// The signal that came while no window was set (0: none); the reader and the installer hand it
+// on under Lock.
+int PendingSignal = 0;
 std::thread Reader;
 std::mutex Lock;
-struct sigaction PreviousTerm{}, PreviousHup{};
+struct sigaction PreviousTerm {
+}, PreviousHup{};
 
 // Only async-signal-safe calls here: write, and errno restored for the interrupted code.
 void OnSignal(int Signal) {
@@ -36,7 +40,11 @@ void ReadSignals() {
     if (Count < 0 && errno == EINTR) continue;
     // End of the pipe, an error, or the stop byte 0 from RemoveSessionSignals.
     if (Count <= 0 || Byte == 0) return;
-    PostMessage(Target.load(), WM_ENDSESSION, TRUE, LPARAM(Byte));
+    std::lock_guard<std::mutex> Guard(Lock);
+    if (HWND Window = Target.load())
+      PostMessage(Window, WM_ENDSESSION, TRUE, LPARAM(Byte));
+    else
+      PendingSignal = Byte;
   }
 }
 
@@ -45,10 +53,14 @@ void ReadSignals() {
 BOOL InstallSessionSignals(HWND Window) {
   std::lock_guard<std::mutex> Guard(Lock);
   Target = Window;
+  if (Window && PendingSignal != 0) {
+    PostMessage(Window, WM_ENDSESSION, TRUE, LPARAM(PendingSignal));
+    PendingSignal = 0;
+  }
   if (Reader.joinable()) return TRUE;
   if (pipe2(Pipe, O_CLOEXEC) != 0) return FALSE;
   Reader = std::thread(ReadSignals);
-  struct sigaction Action{};
+  struct sigaction Action {};
   Action.sa_handler = OnSignal;
   sigemptyset(&Action.sa_mask);
   Action.sa_flags = SA_RESTART;
@@ -69,4 +81,5 @@ void RemoveSessionSignals() {
   close(Pipe[1]);
   Pipe[0] = Pipe[1] = -1;
   Target = nullptr;
+  PendingSignal = 0;
 }

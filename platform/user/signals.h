@@ -7,7 +7,9 @@
 #include "platform/user/winuser.h"
 
 // Installs the handlers (the first call) and sets the window that hears of the signals (later
-// calls only change the window). FALSE when the pipe cannot be made.
+// calls only change the window). A program installs them before it makes its windows, with no
+// window yet: a signal that comes meanwhile waits, and reaches the first window set afterwards.
+// FALSE when the pipe cannot be made.
 BOOL InstallSessionSignals(HWND Target);
 // Restores the previous handlers and stops the reader thread.
 void RemoveSessionSignals();

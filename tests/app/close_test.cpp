@@ -8,6 +8,7 @@
 
 #include "app/datamodule1.h"
 #include "app/formghost.h"
+#include "platform/backends/headless/headless.h"
 #include "platform/rtl/profile.h"
 #include "platform/user/desktopservices.h"
 #include "platform/user/input.h"
@@ -137,6 +138,18 @@ TEST_F(Closing, SigtermSavesTheSettings) {
     ::usleep(1000);
   }
   RemoveSessionSignals();
+  ExpectClosedForReal();
+}
+
+// The end of the session while a message box waits for an answer: the close is real, the settings
+// are saved, and the box goes with the program.
+TEST_F(Closing, TheEndOfTheSessionClosesForRealWhileABoxIsUp) {
+  // A box in a window of its own on a screen, as a user sees it, rather than the fixture's answers.
+  THeadlessBackend Backend(800, 600);
+  Start();
+  SetMessageBoxSink(nullptr);
+  PostMessageA(FormGhost->Handle(), WM_ENDSESSION, 0, 0);
+  Application->MessageBox("A question nobody answers", "WebCam", MB_OKCANCEL);
   ExpectClosedForReal();
 }
 

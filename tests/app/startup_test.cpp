@@ -75,6 +75,32 @@ TEST_F(StartUp, StoredWindowBoundsAndLayoutAreApplied) {
 
 // A hand-edited file may hold a text that does not convert: the value is logged and the option
 // goes back to the form's own, and the program starts.
+// Layout values beyond what the screen holds (a hand-edited or damaged settings file) are held
+// to the screen: the window starts, paints, and the next settings file holds what it showed.
+TEST_F(StartUp, LayoutValuesBeyondTheScreenAreHeldToIt) {
+  WriteText("korcam.ini",
+            "[Options]\nPanelInspectorWidth=100000\nPanelImageWidth=-5000\nSplitterLeft=2000000\n"
+            "SplitterImageLeft=-7\nSplitterAlbum=99999\nFormWidth=50000\nFormHeight=40000\n"
+            "FormLeft=-90000\nFormTop=90000\n");
+  Start();
+  FormGhost->Repaint();
+  Pump();
+  const int Width = Screen->Width(), Height = Screen->Height();
+  EXPECT_LE(FormGhost->vcPanelInspector->Width(), Width);
+  EXPECT_GE(FormGhost->vcPanelImage->Width(), 0);
+  EXPECT_LE(FormGhost->SplitterLeft(), Width);
+  EXPECT_LE(FormGhost->Width(), Width);
+  EXPECT_LE(FormGhost->Height(), Height);
+  // Some of the window stays on the screen.
+  EXPECT_LT(FormGhost->Left(), Width);
+  EXPECT_GT(FormGhost->Left() + FormGhost->Width(), 0);
+  EXPECT_LT(FormGhost->Top(), Height);
+  CloseForReal();
+  const std::string Stored = ReadText("korcam.ini");
+  EXPECT_EQ(Stored.find("100000"), std::string::npos);
+  EXPECT_EQ(Stored.find("2000000"), std::string::npos);
+}
+
 TEST_F(StartUp, ATextThatDoesNotConvertIsLoggedAndTheFormValueKept) {
   struct TCase {
     const char* Name;

@@ -82,7 +82,11 @@ TEST_F(MessageTest, RetrievalFilters) {
       {"a window takes its children too", Parent, 0, 0, {WM_USER, WM_APP}},
       {"thread messages only", reinterpret_cast<HWND>(intptr_t(-1)), 0, 0, {WM_USER + 2}},
       {"a range", nullptr, WM_USER + 1, WM_USER + 2, {WM_USER + 1, WM_USER + 2}},
-      {"a reversed range leaves its inside out", nullptr, WM_USER + 2, WM_USER, {WM_USER, WM_USER + 2, WM_APP}},
+      {"a reversed range leaves its inside out",
+       nullptr,
+       WM_USER + 2,
+       WM_USER,
+       {WM_USER, WM_USER + 2, WM_APP}},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
@@ -125,8 +129,8 @@ TEST_F(MessageTest, MessageTimeAndRegisteredMessages) {
 
 struct TTimerStep {
   enum TKind { Advance, Restart, Kill } Kind;
-  UINT Value;      // milliseconds to advance, or the new interval
-  int Ticks;       // WM_TIMER messages the queue then gives
+  UINT Value;  // milliseconds to advance, or the new interval
+  int Ticks;   // WM_TIMER messages the queue then gives
 };
 
 struct TTimerCase {
@@ -140,7 +144,9 @@ TEST_F(MessageTest, TimerSemantics) {
       {"nothing before the interval, then one tick",
        100,
        {{TTimerStep::Advance, 99, 0}, {TTimerStep::Advance, 1, 1}, {TTimerStep::Advance, 0, 0}}},
-      {"a long stall gives one tick, not ten", 100, {{TTimerStep::Advance, 1000, 1}, {TTimerStep::Advance, 0, 0}}},
+      {"a long stall gives one tick, not ten",
+       100,
+       {{TTimerStep::Advance, 1000, 1}, {TTimerStep::Advance, 0, 0}}},
       {"the next tick counts from the retrieval",
        100,
        {{TTimerStep::Advance, 150, 1}, {TTimerStep::Advance, 99, 0}, {TTimerStep::Advance, 1, 1}}},
@@ -149,12 +155,16 @@ TEST_F(MessageTest, TimerSemantics) {
        {{TTimerStep::Advance, 9, 0}, {TTimerStep::Advance, 1, 1}, {TTimerStep::Advance, 10, 1}}},
       {"setting the timer again restarts it",
        100,
-       {{TTimerStep::Advance, 60, 0}, {TTimerStep::Restart, 100, 0}, {TTimerStep::Advance, 60, 0},
+       {{TTimerStep::Advance, 60, 0},
+        {TTimerStep::Restart, 100, 0},
+        {TTimerStep::Advance, 60, 0},
         {TTimerStep::Advance, 40, 1}}},
       {"a new interval applies at once",
        100,
        {{TTimerStep::Restart, 20, 0}, {TTimerStep::Advance, 20, 1}, {TTimerStep::Advance, 20, 1}}},
-      {"killed timers stay quiet", 100, {{TTimerStep::Advance, 50, 0}, {TTimerStep::Kill, 0, 0}, {TTimerStep::Advance, 100, 0}}},
+      {"killed timers stay quiet",
+       100,
+       {{TTimerStep::Advance, 50, 0}, {TTimerStep::Kill, 0, 0}, {TTimerStep::Advance, 100, 0}}},
   };
   HWND Window = CreateTestWindow(0, WS_POPUP, 0, 0, 10, 10);
   for (const TTimerCase& Case : Cases) {
@@ -462,7 +472,8 @@ TEST_F(CrossThreadTest, ReplyMessageLetsTheSenderGoEarly) {
 TEST_F(CrossThreadTest, SendMessageTimeoutFollowsTheClock) {
   DWORD_PTR Result = 5;
   BOOL Done = TRUE;
-  std::thread Sender([&] { Done = BOOL(SendMessageTimeout(Window, WM_USER, 0, 0, SMTO_NORMAL, 200, &Result)); });
+  std::thread Sender(
+      [&] { Done = BOOL(SendMessageTimeout(Window, WM_USER, 0, 0, SMTO_NORMAL, 200, &Result)); });
   WaitForIncomingSend();
   while (FClock->WaiterCount() == 0) std::this_thread::yield();
   FClock->Advance(200);
@@ -488,6 +499,23 @@ TEST_F(MessageTest, SessionEndSignalsArriveAsMessages) {
     EXPECT_EQ(Message.lParam, LPARAM(Signal));
   }
   RemoveSessionSignals();
+}
+
+// A program installs the signals before it has a window: a signal that comes meanwhile is not
+// lost but reaches the window set afterwards, once (whether the reader thread had it before the
+// window came or only after).
+TEST_F(MessageTest, ASessionEndSignalBeforeTheWindowWaitsForIt) {
+  ASSERT_TRUE(InstallSessionSignals(nullptr));
+  raise(SIGTERM);
+  HWND Window = CreateTestWindow(0, WS_POPUP, 0, 0, 10, 10);
+  ASSERT_TRUE(InstallSessionSignals(Window));
+  MSG Message;
+  ASSERT_TRUE(GetMessage(&Message, nullptr, 0, 0));
+  EXPECT_EQ(Message.hwnd, Window);
+  EXPECT_EQ(Message.message, UINT(WM_ENDSESSION));
+  EXPECT_EQ(Message.lParam, LPARAM(SIGTERM));
+  RemoveSessionSignals();
+  EXPECT_FALSE(PeekMessage(&Message, nullptr, 0, 0, PM_REMOVE)) << "once";
 }
 
 }  // namespace
