@@ -22,9 +22,10 @@ extern "C" {
 
 namespace {
 
-// The containers a sound notice comes in. Every other demuxer of FFmpeg stays out of reach of a
+// The containers a sound notice comes in, and the movies whose sound track the media player
+// plays. Every other demuxer of FFmpeg stays out of reach of a
 // file the user picked, however its first bytes look.
-constexpr const char* SoundContainers = "wav,w64,mp3,ogg,flac,aiff,au,caf,mov,matroska,aac";
+constexpr const char* SoundContainers = "wav,w64,mp3,ogg,flac,aiff,au,caf,mov,matroska,aac,avi";
 // What the demuxer may read and hold to learn a file's streams: a sound file's first megabyte
 // and two seconds tell it all.
 constexpr const char* ProbeBytes = "1048576";
