@@ -11,7 +11,10 @@
 #include <algorithm>
 
 #include "app/datamodule1.h"
+#include "app/driverdialogs/videowindowsize.h"
 #include "app/effects/imageeffects.h"
+#include "app/gamerview/gamerview.h"
+#include "app/gamerview/translucency.h"
 #include "app/preferences/networkhooks.h"
 #include "app/preferences/preferences.h"
 #include "app/settings/errorlog.h"
@@ -163,6 +166,10 @@ void TFormGhost::CreateFeatures() {
       *FOptions, TNetworkHooks::TControls{Module->TimerFTP, Module->TimerDelayPicture, vcShapeBtnFtp, vcShapeBtnHttp,
                                           Module->ActionHTTPServer, Module->acActivate, Module->ActionHangUp,
                                           ActionToolBar2, kvDBComboBoxIPAddresses, FHTTPConnections.get()});
+  FTranslucency = std::make_unique<TTranslucency>(
+      *this, *this, *FOptions, TTranslucency::TControls{kvDBSpinEditTranslucent, kvDBSpinEditTranslucentGamer});
+  FVideoSize = std::make_unique<TVideoWindowSize>(*this);
+  FGamerView = std::make_unique<TGamerView>(*this, *FTranslucency, *FVideoSize);
   Module->SetMainWindow(this);
 }
 

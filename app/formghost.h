@@ -23,6 +23,7 @@
 
 class TActionToolBar;
 class TErrorLog;
+class TGamerView;
 class TImageEffects;
 class TImageList;
 class TNetworkHooks;
@@ -33,6 +34,8 @@ class TShellListView;
 class TShellTreeView;
 class TSplitter;
 class TStringList;
+class TTranslucency;
+class TVideoWindowSize;
 class TTabSheet;
 class TTrackBar;
 class TkvDBComboBox;
@@ -556,10 +559,21 @@ class TFormGhost : public TForm, public TMainWindow {
   int32_t VideoHeight() const {
     return FVideoHeight;
   }
+  void SetVideoSize(int32_t Width, int32_t Height) {
+    FVideoWidth = Width;
+    FVideoHeight = Height;
+  }
   // Where the options panel's splitter stands (kept in the settings file).
   int32_t SplitterLeft() const {
     return FSplitterLeft;
   }
+  void SetSplitterLeft(int32_t Value) {
+    FSplitterLeft = Value;
+  }
+  TGamerView& GamerView() {
+    return *FGamerView;
+  }
+  bool GamerSwitching() const override;
 
  protected:
   void Dispatch(TMessage& Message) override;
@@ -606,6 +620,9 @@ class TFormGhost : public TForm, public TMainWindow {
   std::unique_ptr<TImageEffects> FImagePageEffects;
   std::unique_ptr<TPreferences> FPreferences;
   std::unique_ptr<TNetworkHooks> FNetwork;
+  std::unique_ptr<TTranslucency> FTranslucency;
+  std::unique_ptr<TVideoWindowSize> FVideoSize;
+  std::unique_ptr<TGamerView> FGamerView;
 
   // The video size.
   int32_t FVideoWidth = 0;
@@ -621,9 +638,6 @@ class TFormGhost : public TForm, public TMainWindow {
   int32_t FMediaItemIndex = 0;
   // The picture server's connections (hidden group).
   std::unique_ptr<TStringList> FHTTPConnections;
-  // Re-entry guards of the video size.
-  bool FSizeApplying = false;
-  bool FGamerSwitching = false;
   // Window state.
   bool FInTray = false;
   bool FRealClose = false;

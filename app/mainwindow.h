@@ -57,6 +57,9 @@ class TMainWindow {
   virtual void RestoredFromTray() = 0;
   // The next video window size (the data module's size action).
   virtual void StepVideoWindowSize() = 0;
+  // Whether gamer view is switching: the tool-bar and size actions it runs then only apply what
+  // is, without re-fitting the window or stepping the size.
+  virtual bool GamerSwitching() const = 0;
   // The dial-up action: connects or disconnects (this edition does neither) and shows which it
   // offers next.
   virtual void SwitchDialUp() = 0;

@@ -98,7 +98,8 @@ void TFormGhost::InspectorOptionsItems10Items16ItemChanged(TkvDataInspector*, Tk
   InspectorOptionsItems1Items7ItemChanged(nullptr, nullptr, "");
   InspectorOptionsItems1Items6ItemChanged(nullptr, nullptr, "");
   FLiveEffects->ApplyAll();
-  if (Gamer) SetAlphaBlend(FOptions->Checked(TOptionKey::TranslucentGamer));
+  // In gamer view its own translucency stands, not the normal view's that the rows above set.
+  if (Gamer) InspectorOptionsItems12Items1ItemChanged(nullptr, nullptr, "");
 }
 
 // ---- the Image page's effects (InspectorImageEffects) ------------------------------------------

@@ -59,9 +59,12 @@ void TPreferences::SetStartWithWindows(bool On) {
 }
 
 void TPreferences::ApplyAlwaysOnTop() {
+  KeepAboveOthers(FWindow.OwnerWindow(), FOptions.Checked(TOptionKey::AlwaysOnTop));
+}
+
+void TPreferences::KeepAboveOthers(HWND Window, bool Above) {
   const UINT Flags = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
-  const HWND Window = FWindow.OwnerWindow();
-  if (FOptions.Checked(TOptionKey::AlwaysOnTop)) {
+  if (Above) {
     SetForegroundWindow(Window);
     SetWindowPos(Window, HWND_TOPMOST, 0, 0, 0, 0, Flags);
   } else {

@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "platform/rtl/wintypes.h"
+
 class TMainWindow;
 class TOpenDialog;
 class TOptionTable;
@@ -36,6 +38,9 @@ class TPreferences {
   // "Always on top": above every other window, or among them again; the window neither moves,
   // nor changes size, nor takes the activation.
   void ApplyAlwaysOnTop();
+  // Window above every other window (brought to the foreground first) or among them again,
+  // without moving, sizing or activating it.
+  static void KeepAboveOthers(HWND Window, bool Above);
 
   // "Play Sound motion detection" and "Play  capture sound": a sound that plays stops when its row
   // is switched off.

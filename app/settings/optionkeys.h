@@ -173,9 +173,7 @@
   Key(TitleActiveButton,               "TitleActiveButton",                  Options) \
   Key(Translucent,                     "Translucent",                        Options) \
   Key(TranslucentGamer,                "Translucent Gamer",                  Options) \
-  Key(TranslucentGamerValue,           "Translucent Gamer Value",            Options) \
   Key(Transparency,                    "Transparency",                       Options) \
-  Key(TransparencyValue,               "Transparency value",                 Options) \
   Key(VideoDevice,                     "Video Device",                       Options) \
   Key(VideoWindowSize,                 "Video Window Size",                  Options) \
   Key(VideoWindowSizeGamer,            "Video Window Size Gamer",            Options) \

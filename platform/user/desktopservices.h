@@ -121,3 +121,32 @@ inline BOOL Shell_NotifyIcon(DWORD Message, const TNotifyIconData& Data) {
     default: return FALSE;
   }
 }
+
+// ---- translucent windows ---------------------------------------------------------------------
+
+// Whether the desktop draws windows see-through as their alpha asks. On a display that needs a
+// compositing manager for it, a window made translucent stays opaque while none runs (a colour
+// key still cuts holes: it needs no compositor).
+class TWindowEffects {
+ public:
+  virtual ~TWindowEffects() = default;
+  virtual bool TranslucencyShown() = 0;
+};
+
+namespace DesktopServices {
+inline TWindowEffects*& WindowEffectsSlot() {
+  static TWindowEffects* Effects = nullptr;
+  return Effects;
+}
+}  // namespace DesktopServices
+
+// Installs the display's answer (nullptr: none).
+inline void SetWindowEffects(TWindowEffects* Effects) { DesktopServices::WindowEffectsSlot() = Effects; }
+inline TWindowEffects* GetWindowEffects() { return DesktopServices::WindowEffectsSlot(); }
+
+// Without a display's answer (no display: the windows are drawn by the program itself, alpha
+// included) translucency counts as shown.
+inline bool DesktopShowsTranslucency() {
+  TWindowEffects* Effects = GetWindowEffects();
+  return !Effects || Effects->TranslucencyShown();
+}

@@ -1,7 +1,8 @@
 // The X11 back end's desktop services: the class library's clipboard and tray icon, realised on
-// the X selections and the system-tray protocol. Both go through the back end's public functions,
-// which answer only on its own thread and only while the display lives, so a store called after
-// the display was lost fails quietly instead of touching a broken connection.
+// the X selections and the system-tray protocol, and the compositing manager's presence. All go
+// through the back end's running parts, which answer only on its own thread and only while the
+// display lives, so a service called after the display was lost fails quietly instead of touching
+// a broken connection.
 
 #include "platform/backends/x11/x11desktop.h"
 
@@ -11,6 +12,10 @@
 
 #include "platform/backends/x11/x11parts.h"
 #include "platform/backends/x11/x11trayicons.h"
+
+#include <X11/Xlib.h>
+
+#include <string>
 
 namespace X11Impl {
 
@@ -98,17 +103,34 @@ class TX11NotifyArea : public TNotifyArea {
   bool Delete(HWND Wnd, UINT ID) override { return X11TrayRemoveIcon(Wnd, ID); }
 };
 
+// A compositing manager owns the selection _NET_WM_CM_Sn of the screen it composites.
+class TX11WindowEffects : public TWindowEffects {
+ public:
+  bool TranslucencyShown() override {
+    const TX11Parts* Parts = RunningParts();
+    if (!Parts) return false;
+    Display* Server = Parts->Connection->Get();
+    const std::string Name = "_NET_WM_CM_S" + std::to_string(Parts->Connection->Screen());
+    const Atom Selection = XInternAtom(Server, Name.c_str(), False);
+    return Selection != None && XGetSelectionOwner(Server, Selection) != None;
+  }
+};
+
 }  // namespace
 
 TX11Desktop::TX11Desktop()
-    : FClipboard(std::make_unique<TX11ClipboardStore>()), FTray(std::make_unique<TX11NotifyArea>()) {
+    : FClipboard(std::make_unique<TX11ClipboardStore>()),
+      FTray(std::make_unique<TX11NotifyArea>()),
+      FEffects(std::make_unique<TX11WindowEffects>()) {
   SetClipboardStore(FClipboard.get());
   SetNotifyArea(FTray.get());
+  SetWindowEffects(FEffects.get());
 }
 
 TX11Desktop::~TX11Desktop() {
   if (GetClipboardStore() == FClipboard.get()) SetClipboardStore(nullptr);
   if (GetNotifyArea() == FTray.get()) SetNotifyArea(nullptr);
+  if (GetWindowEffects() == FEffects.get()) SetWindowEffects(nullptr);
 }
 
 }  // namespace X11Impl

@@ -1,13 +1,14 @@
 #pragma once
 // Internal to the X11 back end: the desktop services it offers the class library while it runs
-// (see desktopservices.h) -- the clipboard store over the CLIPBOARD selection and the tray over
-// the system-tray protocol. Made when the back end starts, which installs them; destroying it
+// (see desktopservices.h) -- the clipboard store over the CLIPBOARD selection, the tray over
+// the system-tray protocol, and whether a compositing manager shows translucent windows. Made when the back end starts, which installs them; destroying it
 // removes them again (only where they are still the installed ones).
 
 #include <memory>
 
 class TClipboardStore;
 class TNotifyArea;
+class TWindowEffects;
 
 namespace X11Impl {
 
@@ -21,6 +22,7 @@ class TX11Desktop {
  private:
   std::unique_ptr<TClipboardStore> FClipboard;
   std::unique_ptr<TNotifyArea> FTray;
+  std::unique_ptr<TWindowEffects> FEffects;
 };
 
 }  // namespace X11Impl

@@ -1,0 +1,76 @@
+#include "app/driverdialogs/videowindowsize.h"
+
+#include "app/datamodule1.h"
+#include "app/formghost.h"
+#include "app/gamerview/gamerview.h"
+#include "app/settings/optiontable.h"
+#include "app/settings/optiontext.h"
+#include "app/webcam/capturedevice.h"
+#include "app/webcam/composer.h"
+#include "kvcontrols/editors/kvinspector.h"
+#include "platform/forms/screen.h"
+#include "platform/rtl/scopeexit.h"
+
+const char* const TVideoWindowSize::Sizes[SizeCount] = {"160 x 120", "176 x 144", "320 x 240", "352 x 288",
+                                                         "640 x 480"};
+
+void TVideoWindowSize::ApplyRow(TOptionKey Row) {
+  TFormGhost& Window = FWindow;
+  const int32_t OldWidth = Window.VideoWidth();
+  const int32_t OldHeight = Window.VideoHeight();
+  int32_t Width = OldWidth;
+  int32_t Height = OldHeight;
+  // A text that holds no size (a hand-edited settings file) keeps the size.
+  VideoSizeFromOptionText(Window.Options().Text(Row), Width, Height);
+  Window.SetVideoSize(Width, Height);
+  Window.Composer().RescaleStampPlacements(OldWidth, OldHeight, Width, Height);
+  Window.InspectorOptions->Refresh();
+  if (!FSizeApplying) Window.ArrangePanels();
+  Window.RefreshMainImage(false);
+  if (Window.Created() && Window.Options().Checked(TOptionKey::EnableHTTPServer)) {
+    DataModule1->HTTPServer->SetActive(false);
+    Window.InspectorOptionsItems7Items0ItemChanged(nullptr, nullptr, "0");
+  }
+}
+
+void TVideoWindowSize::Step() {
+  TFormGhost& Window = FWindow;
+  TOptionTable& Options = Window.Options();
+  TAction* SizeAction = DataModule1->ActionVideoWindowSize;
+  SizeAction->SetEnabled(false);
+  TScopeExit Restore([SizeAction] {
+    Screen->SetCursor(crDefault);
+    SizeAction->SetEnabled(true);
+  });
+
+  const bool Gamer = Options.Checked(TOptionKey::GamerViewEnable);
+  const TOptionKey Row = Gamer ? TOptionKey::VideoWindowSizeGamer : TOptionKey::VideoWindowSize;
+  int Entry = -1;
+  for (int Index = 0; Index < SizeCount; ++Index)
+    if (Options.Text(Row) == Sizes[Index]) Entry = Index;
+  if (!FGamerSwitching) Entry = Entry >= 0 && Entry < SizeCount - 1 ? Entry + 1 : 0;
+  // A text that is not a size of the list (possible only without stepping) applies the first.
+  if (Entry < 0) Entry = 0;
+  Options.SetText(Row, Sizes[Entry]);
+
+  Screen->SetCursor(crHourGlass);
+  try {
+    {
+      FSizeApplying = true;
+      TScopeExit Applied([this] { FSizeApplying = false; });
+      ApplyRow(Row);
+    }
+    TCaptureDevice& Capture = Window.Capture();
+    if (Capture.Connected()) {
+      Capture.RequestFormat(Window.VideoWidth(), Window.VideoHeight());
+      Capture.PrepareFrameBuffer();
+      Window.ApplyCaptureSize();
+    }
+  } catch (const std::exception&) {
+    Window.WriteLog("Set video window size failed");
+  }
+
+  if (Window.Created() && !FGamerSwitching) Window.OpenOptionGroup(TOptionKey::VideoDevice);
+  Window.InspectorOptions->Refresh();
+  if (Gamer) Window.GamerView().FitWindowToVideo();
+}

@@ -1,0 +1,123 @@
+#include "app/gamerview/gamerview.h"
+
+#include "app/datamodule1.h"
+#include "app/driverdialogs/videowindowsize.h"
+#include "app/formghost.h"
+#include "app/gamerview/translucency.h"
+#include "app/preferences/preferences.h"
+#include "app/settings/optiontable.h"
+#include "platform/forms/actiontoolbar.h"
+#include "platform/forms/pagecontrol.h"
+#include "platform/forms/splitter.h"
+#include "platform/rtl/scopeexit.h"
+#include "platform/rtl/sysutils.h"
+#include "vcontrols/buttons/vcimgbtn.h"
+#include "vcontrols/imaging/vcimager.h"
+#include "vcontrols/panels/vcpanel.h"
+#include "vcontrols/statusbar/vcstatusbar.h"
+
+const char* const TGamerView::GamerHint = "Double-click to restore a Normal View";
+const char* const TGamerView::NormalHint = "Double-click to Album page";
+
+TGamerView::TGamerView(TFormGhost& Window, TTranslucency& Translucency, TVideoWindowSize& VideoSize)
+    : FWindow(Window), FTranslucency(Translucency), FVideoSize(VideoSize) {}
+
+void TGamerView::Switch() {
+  TFormGhost& Window = FWindow;
+  const bool On = Window.Options().Checked(TOptionKey::GamerViewEnable);
+  DataModule1->ActionGamers->SetChecked(On);
+  if (Window.ActionToolBar2->CanFocus()) Window.ActionToolBar2->SetFocus();
+  const bool Shown = Window.Visible();
+  Window.Hide();
+
+  if (On)
+    Enter();
+  else
+    Leave();
+
+  Window.PageControl1->SetLeft(-1);
+  Window.PageControl1->SetWidth(Window.ClientWidth() + 2);
+  Window.Splitter1Moved(nullptr);
+
+  {
+    FVideoSize.SetGamerSwitching(true);
+    TScopeExit Switched([this] { FVideoSize.SetGamerSwitching(false); });
+    DataModule1->ActionButtonsExecute(nullptr);
+    DataModule1->ActionVideoWindowSizeExecute(nullptr);
+  }
+  if (Shown) Window.Show();
+}
+
+void TGamerView::Enter() {
+  TFormGhost& Window = FWindow;
+  TOptionTable& Options = Window.Options();
+  Window.vcPanelTitle->SetVisible(false);
+  Window.vcStatusBar1->SetVisible(false);
+  Window.vcGroupBoxButtons->SetVisible(false);
+  DataModule1->ActionButtons->SetVisible(true);
+  DataModule1->ActionButtons->SetChecked(true);
+  Window.ActionToolBar2->SetHorzMargin(3);
+  FTranslucency.ApplyGamer();
+  TPreferences::KeepAboveOthers(Window.Handle(), true);
+  Window.ImageMain->SetHint(GamerHint);
+
+  // The normal window as it is now, for the way back.
+  Options.SetText(TOptionKey::FormWidth, IntToStr(Window.Width()));
+  Options.SetText(TOptionKey::FormHeight, IntToStr(Window.Height()));
+  Options.SetText(TOptionKey::FormLeft, IntToStr(Window.Left()));
+  Options.SetText(TOptionKey::FormTop, IntToStr(Window.Top()));
+  Options.SetText(TOptionKey::BtnHideTag, IntToStr(Window.vcImageBtnHide->Tag()));
+  Options.SetText(TOptionKey::SplitterLeft, IntToStr(Window.SplitterLeft()));
+
+  // The options panel goes (the hide button flips its tag to 1).
+  Window.vcImageBtnHide->SetTag(0);
+  Window.vcImageBtnHideClick(nullptr);
+  FitWindowToVideo();
+}
+
+void TGamerView::Leave() {
+  TFormGhost& Window = FWindow;
+  TOptionTable& Options = Window.Options();
+  Window.vcPanelTitle->SetVisible(true);
+  Window.vcStatusBar1->SetVisible(true);
+  DataModule1->ActionButtons->SetChecked(false);
+  DataModule1->ActionButtons->SetVisible(false);
+  Window.ActionToolBar2->SetHorzMargin(5);
+  FTranslucency.ApplyNormal();
+  if (!Options.Checked(TOptionKey::AlwaysOnTop)) TPreferences::KeepAboveOthers(Window.Handle(), false);
+
+  // A bound never stored ("-1") stays as it is.
+  const auto Stored = [&Options](TOptionKey Key) { return Options.Text(Key) != "-1"; };
+  if (Stored(TOptionKey::FormWidth)) Window.SetWidth(Options.Integer(TOptionKey::FormWidth));
+  if (Stored(TOptionKey::FormHeight)) Window.SetHeight(Options.Integer(TOptionKey::FormHeight));
+  if (Stored(TOptionKey::FormLeft)) Window.SetLeft(Options.Integer(TOptionKey::FormLeft));
+  if (Stored(TOptionKey::FormTop)) Window.SetTop(Options.Integer(TOptionKey::FormTop));
+
+  // The hide button flips its tag back: the panel ends hidden exactly when it was.
+  Window.vcImageBtnHide->SetTag(Options.Integer(TOptionKey::BtnHideTag) == 0 ? 1 : 0);
+  Window.SetSplitterLeft(Options.Integer(TOptionKey::SplitterLeft));
+  Window.vcImageBtnHideClick(nullptr);
+
+  const int32_t Title = Window.vcPanelTitle->Height();
+  Window.PageControl1->SetTop(Title);
+  Window.PageControl1->SetHeight(Window.ClientHeight() - Title - Window.vcStatusBar1->Height() -
+                                 Window.PageControl1->TabHeight());
+  Window.ImageMain->SetHint(NormalHint);
+}
+
+void TGamerView::ApplyGamerSize() {
+  if (FWindow.Options().Checked(TOptionKey::GamerViewEnable)) FVideoSize.ApplyRow(TOptionKey::VideoWindowSizeGamer);
+}
+
+// The client area is fitted, so that the frame the desktop draws around the window takes nothing
+// from the picture.
+void TGamerView::FitWindowToVideo() {
+  TFormGhost& Window = FWindow;
+  Window.SetClientWidth(Window.VideoWidth() + Window.Splitter1->Width() + 2);
+  Window.SetClientHeight(Window.VideoHeight() + Window.ActionToolBar2->Height() + Window.PageControl1->TabHeight());
+  Window.PageControl1->SetLeft(-1);
+  Window.PageControl1->SetWidth(Window.ClientWidth() + 2);
+  Window.PageControl1->SetTop(0);
+  Window.PageControl1->SetHeight(Window.ClientHeight());
+  Window.Splitter1Moved(nullptr);
+}

@@ -1,0 +1,49 @@
+#include "app/gamerview/translucency.h"
+
+#include "app/mainwindow.h"
+#include "app/settings/optiontable.h"
+#include "kvcontrols/editors/kvspinedit.h"
+#include "platform/forms/form.h"
+#include "platform/user/desktopservices.h"
+
+const char* const TTranslucency::NotShownMessage = "Translucency needs a compositing window manager";
+
+TTranslucency::TTranslucency(TForm& Form, TMainWindow& Window, TOptionTable& Options, const TControls& Controls)
+    : FForm(Form), FWindow(Window), FOptions(Options), FControls(Controls) {}
+
+uint8_t TTranslucency::AlphaOfPercent(int32_t Percent) {
+  // The editors keep 1 to 95; a hand-edited value outside 0 to 100 must not wrap the byte.
+  if (Percent < 0) Percent = 0;
+  if (Percent > 100) Percent = 100;
+  return uint8_t((100 - Percent) * 255 / 100);
+}
+
+void TTranslucency::ApplyTransparency() {
+  FForm.SetTransparentColor(FOptions.Checked(TOptionKey::Transparency));
+}
+
+void TTranslucency::NormalValueChanged() {
+  if (FOptions.Checked(TOptionKey::Translucent))
+    FForm.SetAlphaBlendValue(AlphaOfPercent(int32_t(FControls.NormalValue->Value())));
+}
+
+void TTranslucency::ApplyNormal() {
+  NormalValueChanged();
+  SetBlending(FOptions.Checked(TOptionKey::Translucent));
+}
+
+void TTranslucency::GamerValueChanged() {
+  if (FOptions.Checked(TOptionKey::TranslucentGamer))
+    FForm.SetAlphaBlendValue(AlphaOfPercent(int32_t(FControls.GamerValue->Value())));
+}
+
+void TTranslucency::ApplyGamer() {
+  GamerValueChanged();
+  SetBlending(FOptions.Checked(TOptionKey::TranslucentGamer));
+}
+
+void TTranslucency::SetBlending(bool On) {
+  const bool WasOn = FForm.AlphaBlend();
+  FForm.SetAlphaBlend(On);
+  if (On && !WasOn && FWindow.Created() && !DesktopShowsTranslucency()) FWindow.ShowStatusMessage(NotShownMessage);
+}

@@ -1,0 +1,192 @@
+// Gamer view and the window's translucency: the alpha of a percentage, the layered attributes the
+// window system gets from each row, gamer view there and back with the normal window restored,
+// and gamer view at the next start.
+
+#include <gtest/gtest.h>
+
+#include "app/gamerview/gamerview.h"
+#include "app/gamerview/translucency.h"
+#include "platform/user/window.h"
+#include "platform/user/winuser.h"
+#include "tests/app/apptest.h"
+
+namespace {
+
+class GamerView : public TAppTest {
+ protected:
+  static void Check(const char* Key, bool Checked) {
+    Option(Key)->SetChecked(Checked);
+    Option(Key)->DoItemChanged();
+  }
+  // What the window system was told: the alpha when blending is on (255 otherwise), and whether
+  // the colour key is on.
+  static int Alpha() {
+    BYTE Alpha = 255;
+    DWORD Flags = 0;
+    GetLayeredWindowAttributes(FormGhost->Handle(), nullptr, &Alpha, &Flags);
+    return (Flags & LWA_ALPHA) && Layered() ? Alpha : 255;
+  }
+  static bool ColourKey() {
+    COLORREF Key = 0;
+    DWORD Flags = 0;
+    GetLayeredWindowAttributes(FormGhost->Handle(), &Key, nullptr, &Flags);
+    return Layered() && (Flags & LWA_COLORKEY) && Key == 0xFFFBF1;
+  }
+  static bool Layered() { return GetWindowLongA(FormGhost->Handle(), GWL_EXSTYLE) & LONG(WS_EX_LAYERED); }
+  static bool Topmost() { return GetWindowLongA(FormGhost->Handle(), GWL_EXSTYLE) & LONG(WS_EX_TOPMOST); }
+  static RECT Bounds() {
+    return RECT{FormGhost->Left(), FormGhost->Top(), FormGhost->Left() + FormGhost->Width(),
+                FormGhost->Top() + FormGhost->Height()};
+  }
+};
+
+TEST(Translucency, AlphaOfAPercentage) {
+  const std::pair<int, int> Cases[] = {{20, 204}, {30, 178}, {95, 12}, {1, 252}, {0, 255}, {100, 0},
+                                       // hand-edited values out of the editors' range
+                                       {-5, 255}, {250, 0}};
+  for (const auto& [Percent, Alpha] : Cases) {
+    SCOPED_TRACE(Percent);
+    EXPECT_EQ(TTranslucency::AlphaOfPercent(Percent), Alpha);
+  }
+}
+
+TEST_F(GamerView, TheNormalViewsTranslucencyAndTransparency) {
+  Start();
+  EXPECT_FALSE(Layered());
+  // The value alone changes nothing while the row is off.
+  FormGhost->kvDBSpinEditTranslucent->SetValue(50);
+  FormGhost->kvDBSpinEditTranslucentChange(nullptr);
+  EXPECT_EQ(Alpha(), 255);
+  Check("Translucent", true);
+  EXPECT_EQ(Alpha(), 127);
+  FormGhost->kvDBSpinEditTranslucent->SetValue(20);
+  FormGhost->kvDBSpinEditTranslucentChange(nullptr);
+  EXPECT_EQ(Alpha(), 204);
+  // The colour key is the video area's background.
+  EXPECT_EQ(FormGhost->TransparentColorValue(), FormGhost->vcPanelVideo->Color());
+  Check("Transparency", true);
+  EXPECT_TRUE(ColourKey());
+  Check("Translucent", false);
+  EXPECT_EQ(Alpha(), 255);
+  EXPECT_TRUE(ColourKey());
+  Check("Transparency", false);
+  EXPECT_FALSE(Layered());
+}
+
+TEST_F(GamerView, ThereAndBackRestoresTheNormalWindow) {
+  WriteText("korcam.ini",
+            "[Options]\nTranslucent=False\nTranslucent Gamer=True\nTranslucent Gamer Value=30\n"
+            "Always on top=False\n");
+  Start();
+  FormGhost->SetBounds(40, 30, 760, 540);
+  const RECT Normal = Bounds();
+  const int32_t SplitterLeft = FormGhost->SplitterLeft();
+  const int32_t HideTag = FormGhost->vcImageBtnHide->Tag();
+  EXPECT_EQ(Alpha(), 255);
+
+  Check("Gamer View Enable", true);
+  EXPECT_TRUE(DataModule1->ActionGamers->Checked());
+  EXPECT_TRUE(FormGhost->Visible());
+  EXPECT_TRUE(Topmost());
+  EXPECT_EQ(Alpha(), 178);
+  EXPECT_FALSE(FormGhost->vcPanelTitle->Visible());
+  EXPECT_FALSE(FormGhost->vcStatusBar1->Visible());
+  EXPECT_TRUE(DataModule1->ActionButtons->Visible() && DataModule1->ActionButtons->Checked());
+  EXPECT_EQ(FormGhost->ActionToolBar2->HorzMargin(), 3);
+  EXPECT_EQ(FormGhost->ImageMain->Hint(), "Double-click to restore a Normal View");
+  // The gamer size applies, and the window fits around it.
+  EXPECT_EQ(FormGhost->VideoWidth(), 176);
+  EXPECT_EQ(FormGhost->VideoHeight(), 144);
+  EXPECT_EQ(FormGhost->ClientWidth(), FormGhost->Splitter1->Width() + 176 + 2);
+  EXPECT_EQ(FormGhost->ClientHeight(),
+            FormGhost->ActionToolBar2->Height() + 144 + FormGhost->PageControl1->TabHeight());
+  EXPECT_EQ(FormGhost->PageControl1->Top(), 0);
+  EXPECT_EQ(FormGhost->PageControl1->Height(), FormGhost->ClientHeight());
+  // The normal window is kept in the hidden rows.
+  EXPECT_EQ(Option("FormWidth")->EditText(), "760");
+  EXPECT_EQ(Option("FormLeft")->EditText(), "40");
+  EXPECT_EQ(Option("SplitterLeft")->EditText(), std::to_string(SplitterLeft));
+  EXPECT_EQ(Option("BtnHideTag")->EditText(), std::to_string(HideTag));
+
+  Check("Gamer View Enable", false);
+  EXPECT_FALSE(DataModule1->ActionGamers->Checked());
+  EXPECT_TRUE(FormGhost->Visible());
+  EXPECT_EQ(Bounds().left, Normal.left);
+  EXPECT_EQ(Bounds().top, Normal.top);
+  EXPECT_EQ(Bounds().right, Normal.right);
+  EXPECT_EQ(Bounds().bottom, Normal.bottom);
+  EXPECT_FALSE(Topmost());
+  EXPECT_EQ(Alpha(), 255) << "translucent only in gamer view";
+  EXPECT_TRUE(FormGhost->vcPanelTitle->Visible());
+  EXPECT_TRUE(FormGhost->vcStatusBar1->Visible());
+  EXPECT_FALSE(FormGhost->vcGroupBoxButtons->Visible()) << "this edition keeps the button box hidden";
+  EXPECT_FALSE(DataModule1->ActionButtons->Visible());
+  EXPECT_EQ(FormGhost->ActionToolBar2->HorzMargin(), 5);
+  EXPECT_EQ(FormGhost->SplitterLeft(), SplitterLeft);
+  EXPECT_EQ(FormGhost->ImageMain->Hint(), "Double-click to Album page");
+  EXPECT_EQ(FormGhost->VideoWidth(), 320) << "the normal size is back";
+  EXPECT_EQ(FormGhost->PageControl1->Top(), FormGhost->vcPanelTitle->Height());
+
+  // With "Always on top" the window stays above the others.
+  Check("Always on top", true);
+  Check("Gamer View Enable", true);
+  Check("Gamer View Enable", false);
+  EXPECT_TRUE(Topmost());
+}
+
+TEST_F(GamerView, GamerTranslucencyActsAtOnceInEitherView) {
+  WriteText("korcam.ini", "[Options]\nTranslucent=True\nTransparency value=20\nTranslucent Gamer=True\n");
+  Start();
+  EXPECT_EQ(Alpha(), 204);
+  // In the normal view the gamer value sets the alpha at once, with blending already on.
+  FormGhost->kvDBSpinEditTranslucentGamer->SetValue(50);
+  FormGhost->kvDBSpinEditTranslucentGamerChange(nullptr);
+  EXPECT_EQ(Alpha(), 127);
+  Check("Gamer View Enable", true);
+  EXPECT_EQ(Alpha(), 127);
+  // Switching the gamer row off ends blending, on brings its own value back.
+  Check("Translucent Gamer", false);
+  EXPECT_EQ(Alpha(), 255);
+  Check("Translucent Gamer", true);
+  EXPECT_EQ(Alpha(), 127);
+  // The live effects' master keeps gamer view's own translucency.
+  Option("Enable Image Effects")->DoItemChanged();
+  EXPECT_EQ(Alpha(), 127);
+  Check("Gamer View Enable", false);
+  EXPECT_EQ(Alpha(), 204) << "the normal view's value is back";
+}
+
+TEST_F(GamerView, TheGamerSizeRowAndTheSizeActionInGamerView) {
+  Start();
+  // Outside gamer view the gamer row changes nothing.
+  Option("Video Window Size Gamer")->SetEditText("352 x 288");
+  Option("Video Window Size Gamer")->DoItemChanged();
+  EXPECT_EQ(FormGhost->VideoWidth(), 320);
+  Check("Gamer View Enable", true);
+  EXPECT_EQ(FormGhost->VideoWidth(), 352);
+  // Ctrl+S steps the gamer row and fits the window around the new size.
+  DataModule1->ActionVideoWindowSize->Execute();
+  EXPECT_EQ(Option("Video Window Size Gamer")->EditText(), "640 x 480");
+  EXPECT_EQ(Option("Video Window Size")->EditText(), "320 x 240");
+  EXPECT_EQ(FormGhost->VideoWidth(), 640);
+  EXPECT_EQ(FormGhost->ClientWidth(), FormGhost->Splitter1->Width() + 640 + 2);
+}
+
+TEST_F(GamerView, ARealCloseInGamerViewKeepsTheNormalBoundsForTheNextStart) {
+  Start();
+  FormGhost->SetBounds(20, 10, 700, 520);
+  Check("Gamer View Enable", true);
+  CloseForReal();
+  Restart();
+  // The next start restores the normal window, then enters gamer view again.
+  EXPECT_TRUE(Option("Gamer View Enable")->IsChecked());
+  EXPECT_FALSE(FormGhost->vcPanelTitle->Visible());
+  EXPECT_TRUE(Topmost());
+  EXPECT_EQ(FormGhost->ClientWidth(), FormGhost->Splitter1->Width() + 176 + 2);
+  Check("Gamer View Enable", false);
+  EXPECT_EQ(FormGhost->Left(), 20);
+  EXPECT_EQ(FormGhost->Width(), 700);
+  EXPECT_EQ(FormGhost->Height(), 520);
+}
+
+}  // namespace
