@@ -39,6 +39,7 @@
 #include "platform/forms/screen.h"
 #include "platform/forms/splitter.h"
 #include "platform/forms/trackbar.h"
+#include "platform/rtl/atomicfile.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/rtl/sysutils.h"
@@ -184,6 +185,7 @@ void TFormGhost::FormCreate(TObject*) {
   LayOutPages();
   FMotionResponse->SetLabelHome(vcLabelMotion->Left(), vcLabelMotion->Top());
   ReadSettingsFile();
+  RemoveLeftoverFiles();
   HtmlHelpA(nullptr, nullptr, HH_INITIALIZE, reinterpret_cast<DWORD_PTR>(&FHelpCookie));
   RestoreEditorsFromOptions();
   RestoreLayoutFromOptions();
@@ -245,6 +247,17 @@ void TFormGhost::ReadSettingsFile() {
   FOptions->KeepFormValues();
   FImageOptions->KeepFormValues();
   if (FileExists(ProgramFolder() + SettingsFileName)) LoadSettings(SettingsFileName);
+}
+
+// A run that was killed while it wrote the settings file, a picture or its log leaves temporary
+// files beside them; those of runs that are gone go now.
+void TFormGhost::RemoveLeftoverFiles() {
+  const std::string Pictures = ProgramFolder() + "My Pictures";
+  for (TOptionKey Key : {TOptionKey::PictureTargetFolder, TOptionKey::MotionDetectionTargetFolder}) {
+    const std::string Folder = Trim(FOptions->Text(Key));
+    RemoveStaleTemporaryFiles(Folder.empty() ? Pictures : Folder);
+  }
+  RemoveStaleTemporaryFiles(ExcludeTrailingPathDelimiter(ProgramFolder()));
 }
 
 void TFormGhost::RestoreEditorsFromOptions() {

@@ -587,6 +587,7 @@ class TFormGhost : public TForm, public TMainWindow {
   void HideWhatThisEditionLacks();
   void LayOutPages();
   void ReadSettingsFile();
+  void RemoveLeftoverFiles();
   void RestoreEditorsFromOptions();
   void RestoreLayoutFromOptions();
   void RestoreWindowBounds();

@@ -265,7 +265,7 @@ void TPictureSaver::WritePicture(const TPictureName& Name, bool AsJpeg, TJPEGIma
       return;
     }
     // Written whole under a name of its own first; the older pictures move up only then.
-    const std::string Staged = ExtractFilePath(Name.Path) + "." + ExtractFileName(Name.Path) + ".new";
+    const std::string Staged = TemporaryNameBeside(Name.Path, "new");
     if (!WriteFileAtomically(Staged, Bytes, &Error))
       throw EFCreateError("Cannot create file \"" + Name.Path + "\". " + Error);
     ShiftOlderPictures(Name);

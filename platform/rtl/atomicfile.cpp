@@ -1,15 +1,18 @@
 #include "platform/rtl/atomicfile.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
-#include <cstdint>
 #include <cerrno>
+#include <cstdint>
 #include <filesystem>
 #include <system_error>
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -82,7 +85,6 @@ void SetAtomicWriteSync(bool Enabled) {
 }
 
 bool WriteFileAtomically(const std::string& Path, std::string_view Content, std::string* Error) {
-  namespace fs = std::filesystem;
   auto Fail = [&](const std::string& What) {
     if (Error) *Error = What;
     return false;
@@ -108,9 +110,7 @@ bool WriteFileAtomically(const std::string& Path, std::string_view Content, std:
   std::string TempName;
   int Handle = -1;
   for (int Attempt = 0; Attempt < 100 && Handle < 0; ++Attempt) {
-    TempName = (Folder / ("." + Target.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
-                          std::to_string(Counter++)))
-                   .string();
+    TempName = TemporaryNameBeside(Target.string(), std::to_string(Counter++));
     Handle = ::open(TempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, Exists ? 0600 : 0666);
     if (Handle < 0 && errno != EEXIST) return Fail(TempName + ": " + Reason(errno));
   }
@@ -147,4 +147,34 @@ bool WriteFileAtomically(const std::string& Path, std::string_view Content, std:
     ::close(FolderHandle);
   }
   return true;
+}
+
+std::string TemporaryNameBeside(const std::string& Path, const std::string& Tag) {
+  const fs::path Target(Path);
+  fs::path Folder = Target.parent_path();
+  if (Folder.empty()) Folder = ".";
+  return (Folder / ("." + Target.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" + Tag))
+      .string();
+}
+
+int RemoveStaleTemporaryFiles(const std::string& Folder) {
+  int Removed = 0;
+  std::error_code Code;
+  for (fs::directory_iterator Entry(Folder, Code), End; !Code && Entry != End; Entry.increment(Code)) {
+    const std::string Name = Entry->path().filename().string();
+    // ".<name>.tmp-<pid>-<tag>": the process number sits between ".tmp-" and the next "-".
+    if (Name.size() < 2 || Name[0] != '.') continue;
+    const size_t Mark = Name.rfind(".tmp-");
+    if (Mark == std::string::npos || Mark == 0) continue;
+    const size_t Digits = Mark + 5, Dash = Name.find('-', Digits);
+    if (Dash == std::string::npos || Dash == Digits || Dash - Digits > 9) continue;
+    if (!std::all_of(Name.begin() + Digits, Name.begin() + Dash, [](char C) { return C >= '0' && C <= '9'; }))
+      continue;
+    const pid_t Owner = pid_t(std::stol(Name.substr(Digits, Dash - Digits)));
+    // A process that runs (this one, or another copy of the program) may still rename it.
+    if (Owner == ::getpid() || ::kill(Owner, 0) == 0 || errno == EPERM) continue;
+    std::error_code Ignored;
+    if (Entry->is_regular_file(Ignored) && fs::remove(Entry->path(), Ignored)) ++Removed;
+  }
+  return Removed;
 }

@@ -25,6 +25,15 @@ TFileReadResult ReadFileContent(const std::string& Path, std::string& Content, s
 // leaving the old file as it was and no temporary file behind; Error (when given) gets the reason.
 bool WriteFileAtomically(const std::string& Path, std::string_view Content, std::string* Error = nullptr);
 
+// The name of a temporary file beside Path that belongs to this process (".<name>.tmp-<pid>-<tag>"):
+// what WriteFileAtomically writes into before the rename, and what a caller that stages a file
+// of its own names it, so that RemoveStaleTemporaryFiles knows it.
+std::string TemporaryNameBeside(const std::string& Path, const std::string& Tag);
+// Removes the temporary files in Folder that a process which no longer runs left behind (a kill
+// between the write and the rename). Those of a process that still runs are left alone. Returns
+// how many went.
+int RemoveStaleTemporaryFiles(const std::string& Folder);
+
 // For fuzzers and benchmarks on scratch files: skip the flushes to the disk (on by default).
 void SetAtomicWriteSync(bool Enabled);
 

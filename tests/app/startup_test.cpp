@@ -2,6 +2,10 @@
 // stored values that start-up converts (a hand-edited file must not end the program).
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "app/datamodule1.h"
 #include "app/formghost.h"
@@ -99,6 +103,26 @@ TEST_F(StartUp, LayoutValuesBeyondTheScreenAreHeldToIt) {
   const std::string Stored = ReadText("korcam.ini");
   EXPECT_EQ(Stored.find("100000"), std::string::npos);
   EXPECT_EQ(Stored.find("2000000"), std::string::npos);
+}
+
+// Temporary files a killed run left beside the settings file and the pictures go at the next start;
+// the user's files stay.
+TEST_F(StartUp, TemporaryFilesOfAKilledRunAreRemoved) {
+  const pid_t Gone = ::fork();
+  if (Gone == 0) ::_exit(0);
+  ASSERT_GT(Gone, 0);
+  ::waitpid(Gone, nullptr, 0);
+  const std::string Tag = ".tmp-" + std::to_string(Gone) + "-";
+  std::filesystem::create_directory(Path("My Pictures"));
+  for (const std::string& Name :
+       std::vector<std::string>{".korcam.ini" + Tag + "0", "My Pictures/.kv0001.jpg" + Tag + "new",
+                                "My Pictures/kv0001.jpg", "notes.txt"})
+    WriteText(Name, "x");
+  Start();
+  EXPECT_FALSE(Exists(".korcam.ini" + Tag + "0"));
+  EXPECT_FALSE(Exists("My Pictures/.kv0001.jpg" + Tag + "new"));
+  EXPECT_TRUE(Exists("My Pictures/kv0001.jpg"));
+  EXPECT_TRUE(Exists("notes.txt"));
 }
 
 TEST_F(StartUp, ATextThatDoesNotConvertIsLoggedAndTheFormValueKept) {

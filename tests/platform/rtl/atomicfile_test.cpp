@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -67,6 +68,38 @@ TEST(ReadFileContent, AFifoIsRefusedWithoutWaitingForAWriter) {
     EXPECT_EQ(Direct, TFileReadResult::Failed);
     EXPECT_EQ(Value, "korcam.log");
   }
+}
+
+// A kill between the write and the rename leaves a temporary file: the next start removes those
+// of processes that are gone, and only those.
+TEST(TemporaryFiles, OnlyThoseOfProcessesThatAreGoneAreRemoved) {
+  TTempFolder Folder;
+  // A process number that no process has now: a child that has ended and been waited for.
+  const pid_t Gone = ::fork();
+  if (Gone == 0) ::_exit(0);
+  ASSERT_GT(Gone, 0);
+  ::waitpid(Gone, nullptr, 0);
+  const std::string Dead = std::to_string(Gone), Alive = std::to_string(::getpid());
+  struct TCase {
+    const char* Name;
+    std::string File;
+    bool Removed;
+  } Cases[] = {
+      {"a gone process's settings file", ".korcam.ini.tmp-" + Dead + "-3", true},
+      {"a gone process's staged picture", ".kv0001.jpg.tmp-" + Dead + "-new", true},
+      {"this process's own", ".korcam.ini.tmp-" + Alive + "-4", false},
+      {"the file itself", "korcam.ini", false},
+      {"no process number", ".korcam.ini.tmp-abc-1", false},
+      {"not hidden", "notes.tmp-" + Dead + "-1", false},
+  };
+  for (const TCase& Case : Cases) Folder.Write(Case.File, "x");
+  EXPECT_EQ(RemoveStaleTemporaryFiles(Folder.Path().string()), 2);
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    EXPECT_EQ(std::filesystem::exists(Folder.Path() / Case.File), !Case.Removed);
+  }
+  EXPECT_EQ(TemporaryNameBeside("/some/folder/kv0001.jpg", "new"),
+            "/some/folder/.kv0001.jpg.tmp-" + Alive + "-new");
 }
 
 }  // namespace
