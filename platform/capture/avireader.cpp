@@ -52,6 +52,7 @@ void TAviReader::Close() {
   avcodec_free_context(&FCodec);
   av_packet_free(&FPacket);
   av_frame_free(&FPicture);
+  av_frame_free(&FHeld);
   if (FInput) avformat_close_input(&FInput);
   FStream = -1;
   FWidth = FHeight = 0;
@@ -96,7 +97,8 @@ bool TAviReader::Open(const std::string& Path, int StreamIndex) {
   FCodec = Codec ? avcodec_alloc_context3(Codec) : nullptr;
   FPacket = av_packet_alloc();
   FPicture = av_frame_alloc();
-  if (!FCodec || !FPacket || !FPicture || avcodec_parameters_to_context(FCodec, Parameters) < 0) {
+  FHeld = av_frame_alloc();
+  if (!FCodec || !FPacket || !FPicture || !FHeld || avcodec_parameters_to_context(FCodec, Parameters) < 0) {
     Close();
     return false;
   }
@@ -135,44 +137,69 @@ bool TAviReader::Open(const std::string& Path, int StreamIndex) {
   const BITMAPINFOHEADER Header = MakeVideoFormat(BI_RGB, FWidth, FHeight, 24);
   std::memcpy(FDib.data(), &Header, sizeof Header);
   FNextPosition = 0;
+  FDraining = false;
+  FOutputNext = -1;
+  FLastSent = AV_NOPTS_VALUE;
   return true;
 }
 
+// The decoder gives its pictures in display order. Codecs with frames that refer to later ones
+// hold a picture back until they have read the packets that follow, so packets are fed until the
+// picture of the position comes out (or one after it: then the position was an empty frame,
+// which repeats the picture before it). An AVI file numbers its packets in the order they are
+// stored, not shown; for such codecs a picture comes out as many packets after its own place as
+// the codec holds pictures back, so its number is the last packet's less that delay (and counts
+// on while the decoder empties itself at the end). Other codecs' pictures carry their packet's
+// number.
 bool TAviReader::DecodeAt(int64_t Position) {
   if (Position != FNextPosition) {
     if (av_seek_frame(FInput, FStream, Position, AVSEEK_FLAG_BACKWARD) < 0 &&
         av_seek_frame(FInput, FStream, Position, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY) < 0)
       return false;
     avcodec_flush_buffers(FCodec);
+    FDraining = false;
+    FOutputNext = -1;
+    FLastSent = AV_NOPTS_VALUE;
   }
   FNextPosition = -1;
-  bool Decoded = false;
-  while (av_read_frame(FInput, FPacket) >= 0) {
-    if (FPacket->stream_index != FStream) {
-      av_packet_unref(FPacket);
+  bool Held = false;
+  av_frame_unref(FHeld);
+  for (;;) {
+    av_frame_unref(FPicture);
+    const int Got = avcodec_receive_frame(FCodec, FPicture);
+    if (Got >= 0) {
+      int64_t Stamp = FPicture->best_effort_timestamp;
+      if (Stamp == AV_NOPTS_VALUE) Stamp = FPicture->pts;
+      if (FCodec->has_b_frames > 0 && FLastSent != AV_NOPTS_VALUE)
+        Stamp = FDraining && FOutputNext >= 0 ? FOutputNext
+                                               : std::max<int64_t>(FOutputNext, FLastSent - FCodec->has_b_frames);
+      if (Stamp != AV_NOPTS_VALUE) FOutputNext = Stamp + 1;
+      if (Stamp != AV_NOPTS_VALUE && Stamp > Position) break;
+      av_frame_unref(FHeld);
+      av_frame_move_ref(FHeld, FPicture);
+      Held = true;
+      // A picture without a stamp is taken as the one asked for: there is no telling further.
+      if (Stamp == AV_NOPTS_VALUE || Stamp == Position) {
+        FNextPosition = Position + 1;
+        break;
+      }
       continue;
     }
-    const int64_t Stamp = FPacket->pts != AV_NOPTS_VALUE ? FPacket->pts : FPacket->dts;
-    if (Stamp != AV_NOPTS_VALUE && Stamp > Position) {
-      av_packet_unref(FPacket);
-      break;
+    if (Got != AVERROR(EAGAIN) || FDraining) break;
+    int Read = 0;
+    while ((Read = av_read_frame(FInput, FPacket)) >= 0 && FPacket->stream_index != FStream) av_packet_unref(FPacket);
+    if (Read < 0) {
+      // The end of the file: the decoder gives what it still holds.
+      avcodec_send_packet(FCodec, nullptr);
+      FDraining = true;
+      continue;
     }
+    FLastSent = FPacket->dts != AV_NOPTS_VALUE ? FPacket->dts : FPacket->pts;
     // An empty packet is a repeated frame; sent to the decoder it would mean "end of stream".
-    if (FPacket->size > 0 && avcodec_send_packet(FCodec, FPacket) >= 0) {
-      for (;;) {
-        av_frame_unref(FPicture);
-        if (avcodec_receive_frame(FCodec, FPicture) < 0) break;
-        Decoded = FConverter.ConvertToDib(*FPicture, FWidth, FHeight, 24,
-                                          FDib.data() + sizeof(BITMAPINFOHEADER));
-      }
-    }
+    if (FPacket->size > 0) avcodec_send_packet(FCodec, FPacket);
     av_packet_unref(FPacket);
-    if (Stamp == Position) {
-      FNextPosition = Position + 1;
-      break;
-    }
   }
-  return Decoded;
+  return Held && FConverter.ConvertToDib(*FHeld, FWidth, FHeight, 24, FDib.data() + sizeof(BITMAPINFOHEADER));
 }
 
 const uint8_t* TAviReader::FrameAt(int64_t Position) {

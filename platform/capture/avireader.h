@@ -51,6 +51,8 @@ class TAviReader {
   AVCodecContext* FCodec = nullptr;
   AVPacket* FPacket = nullptr;
   AVFrame* FPicture = nullptr;
+  // The latest picture at or before the position asked for.
+  AVFrame* FHeld = nullptr;
   TFrameConverter FConverter;
   int FStream = -1;
   int FWidth = 0, FHeight = 0;
@@ -61,4 +63,9 @@ class TAviReader {
   int64_t FDibPosition = -1;
   // The position of the next packet when reading straight on; -1 when a seek is needed.
   int64_t FNextPosition = -1;
+  // The file has ended; the decoder has been told and gives what it still holds.
+  bool FDraining = false;
+  // The number of the decoder's next picture (at least), and of the last packet given to it.
+  int64_t FOutputNext = -1;
+  int64_t FLastSent = INT64_MIN;
 };
