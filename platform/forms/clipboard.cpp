@@ -11,12 +11,39 @@ KORCAM_REGISTER_CLASS(TClipboard)
 
 namespace {
 
+std::vector<std::string>& FormatNames() {
+  static std::vector<std::string> Names;
+  return Names;
+}
+
+// The name of a registered format, empty for the standard ones.
+std::string FormatName(UINT Format) {
+  const std::vector<std::string>& Names = FormatNames();
+  return Format >= 0xC000 && Format - 0xC000 < Names.size() ? Names[Format - 0xC000] : std::string();
+}
+
 TClipboard*& CurrentClipboard() {
   static TClipboard* Instance = nullptr;
   return Instance;
 }
 
 }  // namespace
+
+UINT RegisterClipboardFormatA(LPCSTR Name) {
+  if (!Name || !*Name) return 0;
+  std::vector<std::string>& Names = FormatNames();
+  const std::string Wanted = Name;
+  for (size_t Index = 0; Index < Names.size(); ++Index) {
+    const std::string& Known = Names[Index];
+    if (Known.size() == Wanted.size() &&
+        std::equal(Known.begin(), Known.end(), Wanted.begin(), [](char A, char B) {
+          return (A >= 'A' && A <= 'Z' ? A + 32 : A) == (B >= 'A' && B <= 'Z' ? B + 32 : B);
+        }))
+      return UINT(0xC000 + Index);
+  }
+  Names.push_back(Wanted);
+  return UINT(0xC000 + Names.size() - 1);
+}
 
 TClipboard* Clipboard() {
   if (!CurrentClipboard()) CurrentClipboard() = new TClipboard();
@@ -51,8 +78,10 @@ void TClipboard::PushToStore() {
     Store->Clear();
     return;
   }
-  if (std::find(FFormats.begin(), FFormats.end(), CF_TEXT) != FFormats.end() && !FBitmap)
+  if (std::find(FFormats.begin(), FFormats.end(), CF_TEXT) != FFormats.end() && !FBitmap) {
     Store->SetText(FText);
+    for (const auto& [Format, Bytes] : FData) Store->SetData(FormatName(Format), Bytes);
+  }
   if (FBitmap) {
     // The store takes 32-bit rows, top first.
     TBitmap Rows;
@@ -100,6 +129,7 @@ void TClipboard::BeginChange() {
   if (!FClearedInOpen) {
     FFormats.clear();
     FText.clear();
+    FData.clear();
     FBitmap.reset();
     FClearedInOpen = true;
   }
@@ -113,6 +143,7 @@ void TClipboard::Clear() {
   Open();
   FFormats.clear();
   FText.clear();
+  FData.clear();
   FBitmap.reset();
   FClearedInOpen = true;
   Close();
@@ -123,6 +154,7 @@ void TClipboard::AddFormat(UINT Format) {
 }
 
 bool TClipboard::HasFormat(UINT Format) const {
+  if (Format >= 0xC000) return AsFormat(Format).has_value();
   if (TClipboardStore* Store = GetClipboardStore()) {
     if (Format == CF_TEXT || Format == CF_UNICODETEXT) return Store->HasText();
     if (Format == CF_BITMAP || Format == CF_DIB) return Store->HasPicture();
@@ -141,6 +173,30 @@ void TClipboard::SetAsText(const std::string& Value) {
   FText = Value;
   AddFormat(CF_TEXT);
   EndChange();
+}
+
+void TClipboard::SetAsFormat(UINT Format, const std::string& Bytes) {
+  if (Format < 0xC000) return;
+  BeginChange();
+  auto Found = std::find_if(FData.begin(), FData.end(), [Format](const auto& Entry) { return Entry.first == Format; });
+  if (Found != FData.end())
+    Found->second = Bytes;
+  else
+    FData.emplace_back(Format, Bytes);
+  AddFormat(Format);
+  EndChange();
+}
+
+std::optional<std::string> TClipboard::AsFormat(UINT Format) const {
+  if (TClipboardStore* Store = GetClipboardStore()) {
+    if (std::optional<std::string> Bytes = Store->Data(FormatName(Format))) return Bytes;
+    // Ours only while the desktop still holds the text that went with it.
+    std::optional<std::string> Text = Store->Text();
+    if (!Text || *Text != FText) return std::nullopt;
+  }
+  for (const auto& [Have, Bytes] : FData)
+    if (Have == Format) return Bytes;
+  return std::nullopt;
 }
 
 void TClipboard::Assign(TPersistent* Source) {

@@ -47,6 +47,10 @@ class TClipboard : public TPersistent {
   // UTF-8 text; empty when there is no text.
   std::string AsText() const;
   void SetAsText(const std::string& Value);
+  // Bytes under a registered format (RegisterClipboardFormatA), usually beside a text set in the
+  // same Open .. Close; nothing when the clipboard holds none (or another program's content).
+  void SetAsFormat(UINT Format, const std::string& Bytes);
+  std::optional<std::string> AsFormat(UINT Format) const;
 
   // A bitmap, or a picture or graphic (converted to a bitmap), becomes the clipboard's picture.
   void Assign(TPersistent* Source) override;
@@ -69,9 +73,15 @@ class TClipboard : public TPersistent {
   bool FClearedInOpen = false;
   std::vector<UINT> FFormats;
   std::string FText;
+  std::vector<std::pair<UINT, std::string>> FData;
   std::unique_ptr<TBitmap> FBitmap;
   uint32_t FSequence = 0;
 };
+
+// A clipboard format of its own for a name: from 0xC000 up, the same number for the same name
+// (ASCII case ignored); 0 for an empty name.
+UINT RegisterClipboardFormatA(LPCSTR Name);
+inline UINT RegisterClipboardFormat(LPCSTR Name) { return RegisterClipboardFormatA(Name); }
 
 // The program's clipboard, made on first use.
 TClipboard* Clipboard();

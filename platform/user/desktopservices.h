@@ -34,6 +34,11 @@ class TClipboardStore {
   virtual bool HasPicture() = 0;
   virtual std::optional<std::string> Text() = 0;
   virtual bool Picture(int& Width, int& Height, std::vector<uint32_t>& Pixels) = 0;
+  // Further formats by name ("Rich Text Format"), offered beside the text set last. A store that
+  // cannot carry them keeps the defaults: the class library then hands them only between its
+  // own controls, while the desktop's text is still the one it put there.
+  virtual void SetData(const std::string& Name, const std::string& Bytes) {}
+  virtual std::optional<std::string> Data(const std::string& Name) { return std::nullopt; }
 };
 
 namespace DesktopServices {

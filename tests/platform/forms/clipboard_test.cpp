@@ -132,4 +132,33 @@ TEST(ClipboardTest, AStoreStandsBehindTheClipboard) {
   SetClipboardStore(nullptr);
 }
 
+TEST(ClipboardTest, RegisteredFormatsTravelBesideTheText) {
+  const UINT Rich = RegisterClipboardFormatA("Rich Text Format");
+  EXPECT_GE(Rich, 0xC000u);
+  EXPECT_EQ(RegisterClipboardFormatA("RICH TEXT FORMAT"), Rich);
+  EXPECT_NE(RegisterClipboardFormatA("Another"), Rich);
+  EXPECT_EQ(RegisterClipboardFormatA(""), 0u);
+  TClipboard Clip;
+  Clip.Open();
+  Clip.SetAsText("plain");
+  Clip.SetAsFormat(Rich, "{\\rtf1 plain}");
+  Clip.Close();
+  EXPECT_TRUE(Clip.HasFormat(Rich));
+  EXPECT_EQ(Clip.AsFormat(Rich), "{\\rtf1 plain}");
+  Clip.SetAsText("alone");
+  EXPECT_FALSE(Clip.HasFormat(Rich)) << "a new content replaces both";
+
+  // A store that cannot carry the format: ours only while the desktop holds our text.
+  TFakeStore Store;
+  SetClipboardStore(&Store);
+  Clip.Open();
+  Clip.SetAsText("mine");
+  Clip.SetAsFormat(Rich, "rich mine");
+  Clip.Close();
+  EXPECT_EQ(Clip.AsFormat(Rich), "rich mine");
+  Store.Text_ = "another program's";
+  EXPECT_FALSE(Clip.AsFormat(Rich).has_value());
+  SetClipboardStore(nullptr);
+}
+
 }  // namespace
