@@ -1,5 +1,6 @@
 #include "platform/shell/modules.h"
 
+#include <iterator>
 #include <mutex>
 
 #include "platform/rtl/sysutils.h"
@@ -14,7 +15,7 @@ struct TModule {
 
 struct TModules {
   std::mutex Lock;
-  TModule Known[2] = {{"avicap32"}, {"gdiplus"}};
+  TModule Known[3] = {{"avicap32"}, {"gdiplus"}, {"riched20"}};
 };
 
 TModules& Modules() {
@@ -27,7 +28,7 @@ int IndexOf(const std::string& FileName) {
   std::string Name = LowerCase(Trim(FileName));
   if (const size_t Slash = Name.find_last_of("/\\"); Slash != std::string::npos) Name.erase(0, Slash + 1);
   if (Name.size() > 4 && Name.compare(Name.size() - 4, 4, ".dll") == 0) Name.resize(Name.size() - 4);
-  for (int Index = 0; Index < 2; ++Index)
+  for (int Index = 0; Index < int(std::size(Modules().Known)); ++Index)
     if (Name == Modules().Known[Index].Name) return Index;
   return -1;
 }
@@ -52,7 +53,7 @@ HMODULE LoadLibraryA(LPCSTR FileName) {
 
 BOOL FreeLibrary(HMODULE Module) {
   std::lock_guard<std::mutex> Guard(Modules().Lock);
-  for (int Index = 0; Index < 2; ++Index)
+  for (int Index = 0; Index < int(std::size(Modules().Known)); ++Index)
     if (Module == HandleOf(Index) && Modules().Known[Index].Loads > 0) {
       --Modules().Known[Index].Loads;
       return TRUE;

@@ -1,6 +1,7 @@
 #pragma once
 // LoadLibraryA and FreeLibrary for the system libraries the program binds on first use: the
-// capture library ("avicap32.dll") and the picture library ("gdiplus.dll"). Their functions are
+// capture library ("avicap32.dll"), the picture library ("gdiplus.dll") and the second version
+// of the rich-text window ("riched20.dll"). Their functions are
 // part of this platform and always present, so loading them only counts: each load gives the
 // library's handle and counts up, each free counts down. Any other name is not found (null).
 // Names compare ASCII case-insensitively, with or without ".dll".

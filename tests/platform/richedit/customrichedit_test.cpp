@@ -1,0 +1,162 @@
+// The class library's rich edit: its lines, loading and saving, the content kept when the window
+// is made again, its events, find, and the text and paragraph attributes.
+#include <gtest/gtest.h>
+
+#include "platform/forms/form.h"
+#include "platform/richedit/customrichedit.h"
+#include "platform/rtl/stringlist.h"
+#include "platform/user/user.h"
+#include "tests/platform/forms/controltest.h"
+
+namespace {
+
+class CustomRichEdit : public FormsTest::TFormsTest {
+ protected:
+  void SetUp() override {
+    TFormsTest::SetUp();
+    Form = NewForm<TForm>(nullptr);
+    Form->SetBounds(40, 40, 400, 300);
+    Edit = new TRichEdit(Form);
+    Edit->SetParent(Form);
+    Edit->SetBounds(10, 10, 300, 200);
+    Form->Show();
+  }
+  void TearDown() override {
+    Form->Free();
+    TFormsTest::TearDown();
+  }
+  std::string Saved(bool Plain = false) {
+    Edit->SetPlainText(Plain);
+    TMemoryStream Stream;
+    Edit->Lines()->SaveToStream(Stream);
+    return std::string(static_cast<const char*>(Stream.Memory()), size_t(Stream.Size()));
+  }
+  void Load(const std::string& Bytes) {
+    TMemoryStream Stream;
+    Stream.Write(Bytes.data(), int32_t(Bytes.size()));
+    Stream.SetPosition(0);
+    Edit->Lines()->LoadFromStream(Stream);
+  }
+
+  TForm* Form = nullptr;
+  TRichEdit* Edit = nullptr;
+};
+
+TEST_F(CustomRichEdit, LinesAreDisplayLines) {
+  TStrings& Lines = *Edit->Lines();
+  struct TCase {
+    const char* Name;
+    const char* Text;
+    int Count;
+  };
+  for (const TCase& Case : {TCase{"empty", "", 0}, TCase{"one line and its end", "abc\r\n", 1},
+                            TCase{"two lines", "abc\r\ndef", 2}}) {
+    SCOPED_TRACE(Case.Name);
+    Edit->SetText(Case.Text);
+    EXPECT_EQ(Lines.Count(), Case.Count);
+  }
+  Edit->SetText("one\r\ntwo");
+  EXPECT_EQ(Lines[1], "two");
+  Lines.Insert(2, "three");  // after a non-empty last line
+  EXPECT_EQ(Edit->Text(), "one\r\ntwo\r\nthree");
+  Lines.Insert(0, "zero");
+  Lines.Put(2, "TWO");
+  Lines.Delete(1);
+  EXPECT_EQ(Edit->Text(), "zero\r\nTWO\r\nthree");
+  Edit->SetText("last\r\n");
+  Lines.Insert(2, "ignored");  // after an empty last line: nothing
+  EXPECT_EQ(Edit->Text(), "last\r\n");
+  // A long line comes whole (no wrapping here).
+  Edit->SetWordWrap(false);
+  Edit->SetText(std::string(5000, 'y'));
+  EXPECT_EQ(Lines[0].size(), 5000u);
+}
+
+TEST_F(CustomRichEdit, LoadsAndSavesRichAndPlainText) {
+  Load(R"({\rtf1{\fonttbl{\f0 Arial;}}\f0 plain {\b bold}\par next})");
+  EXPECT_EQ(Edit->Text(), "plain bold\r\nnext");
+  const std::string Rtf = Saved();
+  EXPECT_EQ(Rtf.rfind("{\\rtf", 0), 0u);
+  EXPECT_NE(Rtf.find("\\b "), std::string::npos);
+  EXPECT_EQ(Saved(true), "plain bold\r\nnext");
+  // Bytes that are not rich text load as plain text.
+  Edit->SetPlainText(false);
+  Load("no markup\nhere");
+  EXPECT_EQ(Edit->Text(), "no markup\r\nhere");
+}
+
+TEST_F(CustomRichEdit, KeepsItsContentWhenTheWindowIsMadeAgain) {
+  Load(R"({\rtf1 {\i slanted} text})");
+  Edit->SetSelStart(1);
+  HWND Before = Edit->Handle();
+  Edit->SetHideScrollBars(false);  // makes the window again
+  EXPECT_NE(Edit->Handle(), Before);
+  EXPECT_EQ(Edit->Text(), "slanted text");
+  Edit->SetSelStart(2);
+  Edit->SetSelLength(3);
+  EXPECT_TRUE(Edit->SelAttributes()->Style().Contains(fsItalic));
+}
+
+TEST_F(CustomRichEdit, EventsComeFromTheWindow) {
+  int Changes = 0, Selections = 0;
+  Edit->OnChange = TNotifyEvent([&](TObject*) { ++Changes; });
+  Edit->OnSelectionChange = TNotifyEvent([&](TObject*) { ++Selections; });
+  Edit->SetFocus();
+  Keys({'A', 'B'});
+  EXPECT_EQ(Edit->Text(), "ab");
+  EXPECT_EQ(Changes, 2);
+  EXPECT_GE(Selections, 2);
+  // A key handler can drop a key before the window sees it.
+  Edit->OnKeyPress = TKeyPressEvent([](TObject*, char32_t& Key) {
+    if (Key == U'x') Key = 0;
+  });
+  Keys({'X', 'C'});
+  EXPECT_EQ(Edit->Text(), "abc");
+
+  // Protected text does not change unless the handler allows it.
+  Edit->SetSelStart(0);
+  Edit->SetSelLength(2);
+  Edit->SelAttributes()->SetProtected(true);
+  Edit->SetSelText("Q");
+  EXPECT_EQ(Edit->Text(), "abc");
+  int Asked = 0;
+  Edit->OnProtectChange = TRichEditProtectChange([&](TObject*, int Start, int End, bool& Allow) {
+    ++Asked;
+    EXPECT_EQ(Start, 0);
+    EXPECT_EQ(End, 2);
+    Allow = true;
+  });
+  Edit->SetSelText("Q");
+  EXPECT_EQ(Edit->Text(), "Qc");
+  EXPECT_EQ(Asked, 1);
+}
+
+TEST_F(CustomRichEdit, FindsForwardAndFormats) {
+  Edit->SetText("One two one TWO");
+  EXPECT_EQ(Edit->FindText("two", 0, 15, {}), 4);
+  EXPECT_EQ(Edit->FindText("two", 5, 10, {}), 12);
+  EXPECT_EQ(Edit->FindText("two", 5, 10, {stMatchCase}), -1);
+  EXPECT_EQ(Edit->FindText("on", 0, 15, {stWholeWord}), -1);
+
+  Edit->Font()->SetName("DejaVu Serif");
+  Edit->Font()->SetSize(14);
+  EXPECT_EQ(Edit->DefAttributes()->Name(), "DejaVu Serif");
+  EXPECT_EQ(Edit->DefAttributes()->Size(), 14);
+  Edit->SetSelStart(4);
+  Edit->SetSelLength(3);
+  Edit->SelAttributes()->SetStyle({fsBold, fsUnderline});
+  Edit->SelAttributes()->SetColor(clRed);
+  EXPECT_EQ(Edit->SelAttributes()->Style(), (TFontStyles{fsBold, fsUnderline}));
+  EXPECT_EQ(Edit->SelAttributes()->Color(), clRed);
+  Edit->SetSelStart(0);
+  Edit->SetSelLength(7);
+  EXPECT_FALSE(Edit->SelAttributes()->ConsistentAttributes().Contains(caBold));
+  Edit->Paragraph()->SetAlignment(taCenter);
+  Edit->Paragraph()->SetNumbering(nsBullet);
+  Edit->Paragraph()->SetFirstIndent(36);
+  EXPECT_EQ(Edit->Paragraph()->Alignment(), taCenter);
+  EXPECT_EQ(Edit->Paragraph()->Numbering(), nsBullet);
+  EXPECT_EQ(Edit->Paragraph()->FirstIndent(), 36);
+}
+
+}  // namespace
