@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "app/datamodule1.h"
+#include "app/driverdialogs/driverdialogs.h"
 #include "app/driverdialogs/videowindowsize.h"
 #include "app/effects/imageeffects.h"
 #include "app/gamerview/gamerview.h"
@@ -171,6 +172,7 @@ void TFormGhost::CreateFeatures() {
       *this, *this, *FOptions, TTranslucency::TControls{kvDBSpinEditTranslucent, kvDBSpinEditTranslucentGamer});
   FVideoSize = std::make_unique<TVideoWindowSize>(*this);
   FGamerView = std::make_unique<TGamerView>(*this, *FTranslucency, *FVideoSize);
+  FDriverDialogs = std::make_unique<TDriverDialogs>(*this);
   Module->SetMainWindow(this);
 }
 

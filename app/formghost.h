@@ -22,6 +22,7 @@
 #include "platform/forms/mediaplayer.h"
 
 class TActionToolBar;
+class TDriverDialogs;
 class TErrorLog;
 class TGamerView;
 class TImageEffects;
@@ -574,6 +575,13 @@ class TFormGhost : public TForm, public TMainWindow {
     return *FGamerView;
   }
   bool GamerSwitching() const override;
+  void ShowVideoDialog(TCaptureDialog Dialog) override;
+  void StartDelayedPreview() override;
+  // The driver's dialogs, one each.
+  void ShowVideoFormatDialog();
+  void ShowVideoSourceDialog();
+  void ShowVideoDisplayDialog();
+  void ShowVideoCompressionDialog();
 
  protected:
   void Dispatch(TMessage& Message) override;
@@ -624,6 +632,7 @@ class TFormGhost : public TForm, public TMainWindow {
   std::unique_ptr<TTranslucency> FTranslucency;
   std::unique_ptr<TVideoWindowSize> FVideoSize;
   std::unique_ptr<TGamerView> FGamerView;
+  std::unique_ptr<TDriverDialogs> FDriverDialogs;
 
   // The video size.
   int32_t FVideoWidth = 0;

@@ -9,6 +9,7 @@
 
 #include "platform/rtl/wintypes.h"
 
+enum class TCaptureDialog;
 class TCaptureDevice;
 class TComposer;
 class TMotionDetector;
@@ -57,6 +58,10 @@ class TMainWindow {
   virtual void RestoredFromTray() = 0;
   // The next video window size (the data module's size action).
   virtual void StepVideoWindowSize() = 0;
+  // One of the capture driver's dialogs with the preview paused around it.
+  virtual void ShowVideoDialog(TCaptureDialog Dialog) = 0;
+  // The stream behind the source dialog, once its delay is over.
+  virtual void StartDelayedPreview() = 0;
   // Whether gamer view is switching: the tool-bar and size actions it runs then only apply what
   // is, without re-fitting the window or stepping the size.
   virtual bool GamerSwitching() const = 0;

@@ -1,6 +1,7 @@
 // Arbitrary bytes as what a V4L2 camera's driver reports: its capabilities and names, the pixel
 // formats it offers, the format and size it settles on (line lengths and image sizes included),
-// the buffers it hands out and the frames it fills them with. A driver is outside the program
+// the buffers it hands out and the frames it fills them with, the controls, menus and frame sizes
+// its dialogs show. A driver is outside the program
 // and may report anything; the camera driver connects, negotiates and captures, or fails, and
 // nothing crashes, hangs, leaks or writes outside the frame it was given.
 //
@@ -131,6 +132,37 @@ class TFuzzDevice : public TV4L2Device {
       case VIDIOC_QBUF:
       case VIDIOC_STREAMON:
       case VIDIOC_STREAMOFF: return 0;
+      case VIDIOC_QUERYCTRL: {
+        auto* Query = static_cast<v4l2_queryctrl*>(Argument);
+        // Mostly the next id up, sometimes one that goes back or stays.
+        Query->id = (Fate & 16) ? FAnswers.Word() : (Query->id & 0x0FFFFFFF) + 1 + FAnswers.Byte();
+        Query->type = (Fate & 32) ? FAnswers.Word() : 1 + FAnswers.Byte() % 9;
+        FAnswers.Fill(Query->name, sizeof Query->name);
+        Query->minimum = int32_t(FAnswers.Word());
+        Query->maximum = (Fate & 64) ? int32_t(FAnswers.Word()) : Query->minimum + FAnswers.Byte();
+        Query->step = int32_t(FAnswers.Word());
+        Query->default_value = int32_t(FAnswers.Word());
+        Query->flags = FAnswers.Word();
+        return 0;
+      }
+      case VIDIOC_QUERYMENU: {
+        auto* Entry = static_cast<v4l2_querymenu*>(Argument);
+        FAnswers.Fill(Entry->name, sizeof Entry->name);
+        return 0;
+      }
+      case VIDIOC_G_CTRL:
+      case VIDIOC_S_CTRL: static_cast<v4l2_control*>(Argument)->value = int32_t(FAnswers.Word()); return 0;
+      case VIDIOC_ENUM_FRAMESIZES: {
+        auto* Size = static_cast<v4l2_frmsizeenum*>(Argument);
+        Size->type = (Fate & 16) ? FAnswers.Word() : 1 + FAnswers.Byte() % 3;
+        if (Size->type == V4L2_FRMSIZE_TYPE_DISCRETE) {
+          Size->discrete.width = FAnswers.Dimension();
+          Size->discrete.height = FAnswers.Dimension();
+        } else {
+          FAnswers.Fill(&Size->stepwise, sizeof Size->stepwise);
+        }
+        return 0;
+      }
       default: return EINVAL;
     }
   }
@@ -199,5 +231,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     if (Result.Outcome == TCaptureOutcome::Frame) Check(Result.BytesUsed == Format.biSizeImage);
     if (Result.Outcome == TCaptureOutcome::Gone) break;
   }
+  // What the dialogs ask.
+  const std::vector<TCaptureControl> Controls = Camera->Controls();
+  for (const TCaptureControl& Control : Controls) {
+    Check(Control.Minimum <= Control.Maximum && Control.Step > 0 && !Control.Name.empty());
+    Check(Control.Entries.size() <= size_t(TV4L2Camera::MaxListed));
+    if (Control.Kind == TCaptureControlKind::Menu) Check(!Control.Entries.empty());
+  }
+  for (size_t Index = 0; Index < Controls.size() && Index < 4 && !Answers.Empty(); ++Index)
+    (void)Camera->SetControl(Controls[Index].Id, Controls[Index].Maximum);
+  for (const TCaptureFormatChoice& Choice : Camera->FormatChoices()) {
+    Check(Choice.Sizes.size() <= size_t(TV4L2Camera::MaxListed) + 16);
+    for (const auto& [Width, Height] : Choice.Sizes)
+      Check(Width > 0 && Height > 0 && Width <= MaxVideoDimension && Height <= MaxVideoDimension);
+    if (!Choice.Sizes.empty() && !Answers.Empty())
+      (void)Camera->SetFormatChoice(Choice.Id, Choice.Sizes.front().first, Choice.Sizes.front().second);
+  }
+  (void)Camera->Present();
   return 0;
 }

@@ -94,8 +94,8 @@ void TAviWriter::Discard() {
   std::filesystem::remove(TemporaryName(FPath), Ignored);
 }
 
-bool TAviWriter::Open(const std::string& Path, const BITMAPINFOHEADER& Format,
-                      uint32_t MicroSecondsPerFrame) {
+bool TAviWriter::Open(const std::string& Path, const BITMAPINFOHEADER& Format, uint32_t MicroSecondsPerFrame,
+                      int Quantiser) {
   Discard();
   FPath = Path;
   FError.clear();
@@ -107,7 +107,7 @@ bool TAviWriter::Open(const std::string& Path, const BITMAPINFOHEADER& Format,
   av_reduce(&FFrameDuration.num, &FFrameDuration.den, MicroSecondsPerFrame, 1000000, INT32_MAX);
   const int Width = Format.biWidth;
   const int Height = std::abs(Format.biHeight);
-  if (!FEncoder.Configure(Width, Height, FFrameDuration)) return Fail("No JPEG encoder");
+  if (!FEncoder.Configure(Width, Height, FFrameDuration, Quantiser)) return Fail("No JPEG encoder");
 
   // What a program that ended in the middle of a movie left here is kept first.
   const std::string Temporary = TemporaryName(Path);

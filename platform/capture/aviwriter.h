@@ -31,8 +31,10 @@ class TAviWriter {
   TAviWriter& operator=(const TAviWriter&) = delete;
 
   // Starts a movie of frames in Format (any format this library reads), one frame every
-  // MicroSecondsPerFrame. False, with Error() saying why, when the file cannot be created.
-  bool Open(const std::string& Path, const BITMAPINFOHEADER& Format, uint32_t MicroSecondsPerFrame);
+  // MicroSecondsPerFrame, each a JPEG picture of the quantiser (2, the finest, to 31). False, with
+  // Error() saying why, when the file cannot be created.
+  bool Open(const std::string& Path, const BITMAPINFOHEADER& Format, uint32_t MicroSecondsPerFrame,
+            int Quantiser = 3);
 
   // Adds the frame in Data (Size bytes of the format) as frame number Index; indices must grow.
   // Frames skipped between two indices show the previous picture. A frame whose bytes cannot be

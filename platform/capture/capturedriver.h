@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/capture/videoformat.h"
@@ -23,6 +24,55 @@ enum class TCaptureOutcome {
 struct TCaptureResult {
   TCaptureOutcome Outcome = TCaptureOutcome::NoFrame;
   size_t BytesUsed = 0;
+};
+
+// ---- what a driver's dialogs show and change -----------------------------------------------
+
+enum class TCaptureControlKind {
+  Integer,  // a number from Minimum to Maximum in steps of Step
+  Boolean,  // 0 or 1
+  Menu,     // one of Entries
+  Button,   // an action: setting it (to any value) runs it; it has no value of its own
+};
+
+struct TCaptureControlEntry {
+  int32_t Value = 0;
+  std::string Name;
+};
+
+// One setting of the device (brightness, exposure, white balance, ...), as the driver reports it.
+struct TCaptureControl {
+  uint32_t Id = 0;  // the driver's own number
+  std::string Name;
+  TCaptureControlKind Kind = TCaptureControlKind::Integer;
+  int32_t Minimum = 0;
+  int32_t Maximum = 0;
+  int32_t Step = 1;
+  int32_t Default = 0;
+  int32_t Value = 0;
+  std::vector<TCaptureControlEntry> Entries;  // of a menu, in the driver's order
+  bool ReadOnly = false;                      // shown, never set
+  bool Inactive = false;                      // another setting overrides it now (an automatic one)
+};
+
+enum class TControlAnswer {
+  Taken,     // set; Value is what the device holds now (it may have rounded what was asked)
+  Refused,   // the device would not take it (Error says why); it holds Value as before
+  Vanished,  // the device no longer offers that setting
+  Gone,      // the device itself went away
+};
+
+struct TControlResult {
+  TControlAnswer Answer = TControlAnswer::Taken;
+  int32_t Value = 0;
+  std::string Error;
+};
+
+// A format of the device's own (a pixel format and the sizes it comes in), for the format dialog.
+struct TCaptureFormatChoice {
+  uint32_t Id = 0;  // the driver's own number
+  std::string Name;
+  std::vector<std::pair<int32_t, int32_t>> Sizes;  // width and height, smallest first
 };
 
 // A connected device. One capture window owns it; one thread at a time uses it (the window's
@@ -57,6 +107,30 @@ class TCaptureDriver {
 
   // Why the last call failed, for the error callback.
   virtual std::string LastError() const { return {}; }
+
+  // ---- for the dialogs -----------------------------------------------------------------------
+  // The dialogs run on the owner's thread, also while a stream runs on the capture thread (the
+  // source dialog shows the live picture behind it): these calls may meet a Capture on the
+  // capture thread, and the driver guards what the two share.
+
+  // The device's settings as they are now; empty for a device that has none (or is gone).
+  virtual std::vector<TCaptureControl> Controls() { return {}; }
+  // Sets one; the next frame shows it.
+  virtual TControlResult SetControl(uint32_t Id, int32_t Value) {
+    (void)Id;
+    return {TControlAnswer::Vanished, Value, "No such setting"};
+  }
+  // The device's own formats, and the one in use (its Id); empty for a driver without choices.
+  virtual std::vector<TCaptureFormatChoice> FormatChoices() { return {}; }
+  virtual uint32_t CurrentFormatChoice() const { return 0; }
+  // Switches to a format of FormatChoices at a size; later format requests keep to it where they
+  // can. False leaves the format as it was (Format() tells what it is).
+  virtual bool SetFormatChoice(uint32_t Id, int32_t Width, int32_t Height) {
+    (void)Id, (void)Width, (void)Height;
+    return false;
+  }
+  // Whether the device is still there (an unplugged camera is not). Any thread.
+  virtual bool Present() { return true; }
 };
 
 struct TCaptureDriverEntry {

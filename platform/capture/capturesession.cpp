@@ -227,7 +227,7 @@ bool TCaptureSession::StartSequence(bool ToFile) {
       return false;
     }
     Writer = std::make_unique<TAviWriter>();
-    if (!Writer->Open(FCaptureFile, FFormat, FParameters.dwRequestMicroSecPerFrame)) {
+    if (!Writer->Open(FCaptureFile, FFormat, FParameters.dwRequestMicroSecPerFrame, FCompression.Quantiser())) {
       ReportError(CAPERR_FILE_FAILED, Writer->Error());
       return false;
     }
@@ -335,6 +335,11 @@ bool TCaptureSession::Stop() {
 }
 
 bool TCaptureSession::ShowDialog(TCaptureDialog Dialog) {
+  JoinFinishedStream();
   if (!FDriver || !FDriver->HasDialog(Dialog)) return false;
-  return RunCaptureDialog(FWindow, Dialog, *FDriver);
+  TCaptureDialogTarget Target{*FDriver, FCompression};
+  const bool Shown = RunCaptureDialog(FWindow, Dialog, Target);
+  // The dialog may have ended the connection (a handler that disconnects).
+  if (FDriver && !FCapturing) AdoptDriverFormat();
+  return Shown;
 }

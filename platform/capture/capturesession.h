@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/capture/capture.h"
+#include "platform/capture/capturedialog.h"
 #include "platform/capture/capturedriver.h"
 
 class TAviWriter;
@@ -54,7 +55,11 @@ class TCaptureSession {
   const std::string& DriverVersion() const { return FDriverVersion; }
   // Copies the capabilities (at most Size bytes); false when not connected.
   bool GetDriverCaps(void* Caps, size_t Size) const;
+  // Runs the driver's dialog; afterwards the format is the driver's again (a format dialog may
+  // have changed it), unless a stream still runs.
   bool ShowDialog(TCaptureDialog Dialog);
+  // The movies' compression; the compression dialog changes it, the next movie uses it.
+  const TMovieCompression& Compression() const { return FCompression; }
 
   // ---- format ----
   // Asks the driver for the format in the BITMAPINFOHEADER at Format; false when the driver
@@ -115,6 +120,7 @@ class TCaptureSession {
   std::vector<uint8_t> FBuffer;
   VIDEOHDR FHeader{};
   CAPTUREPARMS FParameters{};
+  TMovieCompression FCompression;
   std::string FCaptureFile;
   bool FPreview = false;
   LPARAM FUserData = 0;

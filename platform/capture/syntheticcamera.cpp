@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <utility>
 
 #include "platform/capture/ffmpeg.h"
 
@@ -60,6 +62,48 @@ void ApplyEnvironment(TSyntheticCameraSettings& Settings) {
   }
 }
 
+std::atomic<bool> GUnplugged{false};
+
+struct TControlInfo {
+  const char* Name;
+  TCaptureControlKind Kind;
+  int32_t Minimum, Maximum, Default;
+};
+
+// By id - 1.
+constexpr TControlInfo ControlTable[] = {
+    {"Brightness", TCaptureControlKind::Integer, -100, 100, 0},
+    {"Contrast", TCaptureControlKind::Integer, 0, 200, 100},
+    {"Saturation", TCaptureControlKind::Integer, 0, 200, 100},
+    {"Mirror", TCaptureControlKind::Boolean, 0, 1, 0},
+    {"Test Pattern", TCaptureControlKind::Menu, 0, 1, 0},
+};
+constexpr uint32_t ControlCount = uint32_t(std::size(ControlTable));
+
+struct TFormatInfo {
+  const char* Name;
+  DWORD Compression;
+  int BitCount;
+};
+
+// The format dialog's formats, by id - 1.
+constexpr TFormatInfo FormatTable[] = {
+    {"RGB 24-bit", BI_RGB, 24}, {"RGB 32-bit", BI_RGB, 32},  {"YUY2", FOURCC_YUY2, 16},
+    {"UYVY", FOURCC_UYVY, 16},  {"Y41P", FOURCC_Y41P, 12},   {"Grey (Y8)", FOURCC_Y8, 8},
+    {"Motion JPEG", FOURCC_MJPG, 24},
+};
+
+constexpr std::pair<int32_t, int32_t> FormatSizes[] = {{160, 120}, {176, 144}, {320, 240}, {352, 288},
+                                                       {640, 480}, {1280, 720}};
+
+bool Listed(const std::vector<uint32_t>& Ids, uint32_t Id) {
+  return std::find(Ids.begin(), Ids.end(), Id) != Ids.end();
+}
+
+uint8_t ClampByte(int Value) {
+  return uint8_t(std::clamp(Value, 0, 255));
+}
+
 TSyntheticCameraSettings& SettingsInstance() {
   static TSyntheticCameraSettings Instance = [] {
     TSyntheticCameraSettings Settings;
@@ -107,10 +151,15 @@ void AverageColour(const uint8_t* Pixel, int Count, int& B, int& G, int& R) {
 
 TSyntheticCameraSettings& SyntheticCameraSettings() { return SettingsInstance(); }
 
+void SetSyntheticCameraUnplugged(bool Unplugged) {
+  GUnplugged = Unplugged;
+}
+
 void ResetSyntheticCameraSettings() {
   TSyntheticCameraSettings Settings;
   ApplyEnvironment(Settings);
   SettingsInstance() = Settings;
+  GUnplugged = false;
 }
 
 void RenderSyntheticScene(int64_t FrameNumber, bool Moving, int Width, int Height,
@@ -294,7 +343,8 @@ bool TSyntheticCamera::Moving(int64_t Frame) const {
 }
 
 TCaptureResult TSyntheticCamera::Capture(uint8_t* Buffer, size_t Size) {
-  if (FSettings.GoneAtFrame >= 0 && FFrameNumber >= FSettings.GoneAtFrame) {
+  if (GUnplugged || (FSettings.GoneAtFrame >= 0 && FFrameNumber >= FSettings.GoneAtFrame)) {
+    FGoneSeen = true;
     FLastError = "No such device";
     return {TCaptureOutcome::Gone, 0};
   }
@@ -306,8 +356,18 @@ TCaptureResult TSyntheticCamera::Capture(uint8_t* Buffer, size_t Size) {
   const int Height = std::abs(FFormat.biHeight);
   const int64_t Number = FFrameNumber;
   const bool IsMoving = Moving(Number);
-  if (!IsMoving && FStill.empty()) RenderSyntheticScene(0, false, Width, Height, FStill);
-  if (IsMoving) RenderSyntheticScene(Number, true, Width, Height, FScene);
+  int32_t Values[ControlCount];
+  uint64_t Generation = 0;
+  {
+    std::lock_guard<std::mutex> Lock(FControlLock);
+    std::copy(std::begin(FControlValues), std::end(FControlValues), Values);
+    Generation = FControlGeneration;
+  }
+  if (!IsMoving && (FStill.empty() || FStillGeneration != Generation)) {
+    Render(0, false, Values, FStill);
+    FStillGeneration = Generation;
+  }
+  if (IsMoving) Render(Number, true, Values, FScene);
   const uint8_t* Scene = IsMoving ? FScene.data() : FStill.data();
 
   size_t Used = FFormat.biSizeImage;
@@ -339,4 +399,115 @@ TCaptureResult TSyntheticCamera::Capture(uint8_t* Buffer, size_t Size) {
   }
   ++FFrameNumber;
   return {TCaptureOutcome::Frame, Used};
+}
+
+// ---- the settings and the format dialog's formats ---------------------------------------------
+
+void TSyntheticCamera::Render(int64_t Number, bool IsMoving, const int32_t (&Values)[5],
+                              std::vector<uint8_t>& Bgr) const {
+  const int Width = FFormat.biWidth;
+  const int Height = std::abs(FFormat.biHeight);
+  RenderSyntheticScene(Number, IsMoving, Width, Height, Bgr);
+  const int32_t Brightness = Values[SyntheticBrightness - 1];
+  const int32_t Contrast = Values[SyntheticContrast - 1];
+  const int32_t Saturation = Values[SyntheticSaturation - 1];
+  const bool Mirror = Values[SyntheticMirror - 1] != 0;
+  const bool Ramp = Values[SyntheticPattern - 1] == 1;
+  if (Ramp && !IsMoving) {
+    for (int Y = 0; Y < Height; ++Y)
+      for (int X = 0; X < Width; ++X) {
+        uint8_t* Pixel = Bgr.data() + (size_t(Y) * Width + X) * 3;
+        Pixel[0] = Pixel[1] = Pixel[2] = Width > 1 ? uint8_t(int64_t(X) * 255 / (Width - 1)) : 128;
+      }
+  }
+  if (Mirror) {
+    for (int Y = 0; Y < Height; ++Y) {
+      uint8_t* Row = Bgr.data() + size_t(Y) * Width * 3;
+      for (int Left = 0, Right = Width - 1; Left < Right; ++Left, --Right)
+        std::swap_ranges(Row + Left * 3, Row + Left * 3 + 3, Row + Right * 3);
+    }
+  }
+  if (Brightness == 0 && Contrast == 100 && Saturation == 100) return;
+  for (size_t Index = 0; Index + 2 < Bgr.size(); Index += 3) {
+    uint8_t* Pixel = Bgr.data() + Index;
+    const int Grey = (29 * Pixel[0] + 150 * Pixel[1] + 77 * Pixel[2] + 128) >> 8;
+    for (int Channel = 0; Channel < 3; ++Channel) {
+      int Value = Grey + (Pixel[Channel] - Grey) * Saturation / 100;
+      Value = 128 + (Value - 128) * Contrast / 100 + Brightness;
+      Pixel[Channel] = ClampByte(Value);
+    }
+  }
+}
+
+std::vector<TCaptureControl> TSyntheticCamera::Controls() {
+  std::vector<TCaptureControl> Controls;
+  if (!Present()) return Controls;
+  std::lock_guard<std::mutex> Lock(FControlLock);
+  for (uint32_t Id = 1; Id <= ControlCount; ++Id) {
+    const TControlInfo& Info = ControlTable[Id - 1];
+    TCaptureControl Control;
+    Control.Id = Id;
+    Control.Name = Info.Name;
+    Control.Kind = Info.Kind;
+    Control.Minimum = Info.Minimum;
+    Control.Maximum = Info.Maximum;
+    Control.Default = Info.Default;
+    Control.Value = FControlValues[Id - 1];
+    if (Id == SyntheticPattern) Control.Entries = {{0, "Colour Bars"}, {1, "Grey Ramp"}};
+    Controls.push_back(std::move(Control));
+  }
+  return Controls;
+}
+
+TControlResult TSyntheticCamera::SetControl(uint32_t Id, int32_t Value) {
+  if (!Present()) return {TControlAnswer::Gone, Value, "No such device"};
+  if (Id < 1 || Id > ControlCount || Listed(FSettings.VanishingControls, Id))
+    return {TControlAnswer::Vanished, Value, "No such setting"};
+  std::lock_guard<std::mutex> Lock(FControlLock);
+  int32_t& Held = FControlValues[Id - 1];
+  if (Listed(FSettings.RefusedControls, Id)) return {TControlAnswer::Refused, Held, "Permission denied"};
+  const TControlInfo& Info = ControlTable[Id - 1];
+  if (Value < Info.Minimum || Value > Info.Maximum) return {TControlAnswer::Refused, Held, "Out of range"};
+  if (Held != Value) {
+    Held = Value;
+    ++FControlGeneration;
+  }
+  return {TControlAnswer::Taken, Held, {}};
+}
+
+std::vector<TCaptureFormatChoice> TSyntheticCamera::FormatChoices() {
+  std::vector<TCaptureFormatChoice> Choices;
+  for (uint32_t Id = 1; Id <= uint32_t(std::size(FormatTable)); ++Id) {
+    TCaptureFormatChoice Choice;
+    Choice.Id = Id;
+    Choice.Name = FormatTable[Id - 1].Name;
+    Choice.Sizes.assign(std::begin(FormatSizes), std::end(FormatSizes));
+    Choices.push_back(std::move(Choice));
+  }
+  return Choices;
+}
+
+uint32_t TSyntheticCamera::CurrentFormatChoice() const {
+  for (uint32_t Id = 1; Id <= uint32_t(std::size(FormatTable)); ++Id) {
+    const TFormatInfo& Info = FormatTable[Id - 1];
+    if (VideoCodeOf(Info.Compression) != VideoCodeOf(FFormat.biCompression)) continue;
+    if (VideoCodeOf(Info.Compression) == TVideoCode::Rgb && Info.BitCount != FFormat.biBitCount) continue;
+    return Id;
+  }
+  return 0;
+}
+
+bool TSyntheticCamera::SetFormatChoice(uint32_t Id, int32_t Width, int32_t Height) {
+  if (Id < 1 || Id > uint32_t(std::size(FormatTable))) return false;
+  const TFormatInfo& Info = FormatTable[Id - 1];
+  BITMAPINFOHEADER Wanted{};
+  Wanted.biCompression = Info.Compression;
+  Wanted.biBitCount = WORD(Info.BitCount);
+  Wanted.biWidth = Width;
+  Wanted.biHeight = Height;
+  return SetFormat(Wanted);
+}
+
+bool TSyntheticCamera::Present() {
+  return !GUnplugged && !FGoneSeen;
 }

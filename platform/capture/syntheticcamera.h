@@ -8,6 +8,10 @@
 // changes from one frame to the next, so motion detection sees motion there and nowhere else.
 // Frames are counted from 0 at the connect; every delivered frame (grabbed or streamed) counts.
 //
+// It has settings of its own, so that a source dialog has something to show without hardware:
+// brightness, contrast, saturation, a mirror switch and the test pattern, each seen in the next
+// frame. Its format dialog offers every format above at the common sizes.
+//
 // The settings are read when the camera is connected. Tests change them through
 // SyntheticCameraSettings(); end-to-end runs through the environment:
 //   KORCAM_SYNTHETIC_CAMERA=0            the camera is not listed
@@ -16,8 +20,10 @@
 //                                        (RGB24, RGB32, YUY2, UYVY, Y41P, Y8, Y800, GREY, MJPG)
 //   KORCAM_SYNTHETIC_SIZE=WxH            every format is delivered at that size
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -46,11 +52,28 @@ struct TSyntheticCameraSettings {
   bool FormatDialog = true;
   bool SourceDialog = true;
   bool DisplayDialog = false;
+  // Settings the camera lists but will not take (it answers "Permission denied"), and settings it
+  // lists but no longer has when they are set.
+  std::vector<uint32_t> RefusedControls;
+  std::vector<uint32_t> VanishingControls;
 };
+
+// The ids of the camera's settings.
+enum TSyntheticControl : uint32_t {
+  SyntheticBrightness = 1,  // -100 .. 100, added to every channel
+  SyntheticContrast,        // 0 .. 200 percent around mid-grey
+  SyntheticSaturation,      // 0 .. 200 percent of the colour
+  SyntheticMirror,          // left and right exchanged
+  SyntheticPattern,         // 0 the test card, 1 the grey ramp over the whole frame
+};
+
+// Unplugs (or plugs back) every synthetic camera that is connected: capturing answers "gone" and
+// Present() false. Any thread.
+void SetSyntheticCameraUnplugged(bool Unplugged);
 
 // The settings the next connect reads (defaults plus the environment at first use).
 TSyntheticCameraSettings& SyntheticCameraSettings();
-// Back to the defaults plus the environment.
+// Back to the defaults plus the environment, and plugged in.
 void ResetSyntheticCameraSettings();
 
 constexpr const char* SyntheticCameraName = "Synthetic Camera";
@@ -77,6 +100,12 @@ class TSyntheticCamera : public TCaptureDriver {
   bool HasDialog(TCaptureDialog Dialog) const override;
   TCaptureResult Capture(uint8_t* Buffer, size_t Size) override;
   std::string LastError() const override { return FLastError; }
+  std::vector<TCaptureControl> Controls() override;
+  TControlResult SetControl(uint32_t Id, int32_t Value) override;
+  std::vector<TCaptureFormatChoice> FormatChoices() override;
+  uint32_t CurrentFormatChoice() const override;
+  bool SetFormatChoice(uint32_t Id, int32_t Width, int32_t Height) override;
+  bool Present() override;
 
   // The number the next delivered frame gets.
   int64_t FrameNumber() const { return FFrameNumber; }
@@ -85,6 +114,8 @@ class TSyntheticCamera : public TCaptureDriver {
  private:
   bool Accepts(DWORD Compression, int BitCount) const;
   bool Adopt(DWORD Compression, LONG Width, LONG Height, int BitCount);
+  // The scene with the settings applied.
+  void Render(int64_t Number, bool Moving, const int32_t (&Values)[5], std::vector<uint8_t>& Bgr) const;
 
   TSyntheticCameraSettings FSettings;
   BITMAPINFOHEADER FFormat{};
@@ -94,4 +125,11 @@ class TSyntheticCamera : public TCaptureDriver {
   std::unique_ptr<TMjpegEncoder> FEncoder;
   AVFrame* FView = nullptr;  // the scene as the encoder's input, kept between frames
   std::string FLastError;
+  // The settings' values, by id - 1; the dialog's thread writes them while a stream reads them.
+  mutable std::mutex FControlLock;
+  int32_t FControlValues[5] = {0, 100, 100, 0, 0};
+  // Bumped by every change of a setting: the still scene is rendered again.
+  uint64_t FControlGeneration = 0;
+  uint64_t FStillGeneration = 0;
+  std::atomic<bool> FGoneSeen{false};
 };

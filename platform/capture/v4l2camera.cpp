@@ -2,8 +2,10 @@
 
 #include <linux/videodev2.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "platform/capture/ffmpeg.h"
 #include "platform/capture/trace.h"
@@ -170,7 +172,11 @@ bool TV4L2Camera::ReadCurrentFormat() {
 
 bool TV4L2Camera::Negotiate(uint32_t Width, uint32_t Height) {
   StopStream();
-  for (uint32_t PixelFormat : PreferredFormats) {
+  std::vector<uint32_t> Order;
+  if (FChosenFormat != 0) Order.push_back(FChosenFormat);
+  for (uint32_t PixelFormat : PreferredFormats)
+    if (PixelFormat != FChosenFormat) Order.push_back(PixelFormat);
+  for (uint32_t PixelFormat : Order) {
     if (!Offers(PixelFormat)) continue;
     v4l2_format Format{};
     Format.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
@@ -201,7 +207,18 @@ bool TV4L2Camera::SetFormat(const BITMAPINFOHEADER& Wanted) {
 }
 
 bool TV4L2Camera::HasDialog(TCaptureDialog Dialog) const {
-  return Dialog == TCaptureDialog::Compression;
+  switch (Dialog) {
+    case TCaptureDialog::Format: return !FOffered.empty();
+    case TCaptureDialog::Source: {
+      // A source dialog only for a camera with at least one control.
+      v4l2_queryctrl Query{};
+      Query.id = V4L2_CTRL_FLAG_NEXT_CTRL;
+      return !FGone && FDevice->Ioctl(VIDIOC_QUERYCTRL, &Query) == 0;
+    }
+    case TCaptureDialog::Display: return false;
+    case TCaptureDialog::Compression: return true;
+  }
+  return false;
 }
 
 bool TV4L2Camera::StartStream() {
@@ -333,4 +350,188 @@ TCaptureResult TV4L2Camera::Capture(uint8_t* Buffer, size_t Size) {
   if (const int Result = FDevice->Ioctl(VIDIOC_QBUF, &Filled); Result != 0) Failed("VIDIOC_QBUF", Result);
   if (!Converted) return {TCaptureOutcome::NoFrame, 0};
   return {TCaptureOutcome::Frame, FFormat.biSizeImage};
+}
+
+// ---- the dialogs: controls and formats ---------------------------------------------------------
+
+namespace {
+
+// A menu entry's name; for an integer menu, its number.
+std::string MenuEntryName(const v4l2_querymenu& Entry, uint32_t Type) {
+  if (Type == V4L2_CTRL_TYPE_INTEGER_MENU) return std::to_string(static_cast<long long>(Entry.value));
+  return FixedText(Entry.name, sizeof Entry.name);
+}
+
+std::string PixelFormatName(uint32_t PixelFormat) {
+  switch (PixelFormat) {
+    case V4L2_PIX_FMT_YUYV: return "YUYV 4:2:2";
+    case V4L2_PIX_FMT_MJPEG: return "Motion JPEG";
+    case V4L2_PIX_FMT_JPEG: return "JPEG";
+    default: return FourCCToString(PixelFormat);
+  }
+}
+
+// The common sizes a camera with stepwise sizes is offered at.
+constexpr std::pair<int32_t, int32_t> CommonSizes[] = {{160, 120}, {176, 144}, {320, 240}, {352, 288}, {640, 480},
+                                                       {800, 600}, {1024, 768}, {1280, 720}, {1920, 1080}};
+
+}  // namespace
+
+std::vector<TCaptureControl> TV4L2Camera::Controls() {
+  std::vector<TCaptureControl> Controls;
+  if (FGone) return Controls;
+  v4l2_queryctrl Query{};
+  Query.id = V4L2_CTRL_FLAG_NEXT_CTRL;
+  // A driver that keeps answering the same control, or answers forever, is cut off.
+  for (int Count = 0; Count < 1024; ++Count) {
+    const uint32_t Asked = Query.id & ~(V4L2_CTRL_FLAG_NEXT_CTRL | V4L2_CTRL_FLAG_NEXT_COMPOUND);
+    if (const int Result = FDevice->Ioctl(VIDIOC_QUERYCTRL, &Query); Result != 0) {
+      if (Result == ENODEV || Result == ENXIO) FGone = true;
+      break;
+    }
+    const uint32_t Id = Query.id;
+    if (Count > 0 && Id <= Asked) break;
+    Query.id = Id | V4L2_CTRL_FLAG_NEXT_CTRL;
+    if (Query.flags & V4L2_CTRL_FLAG_DISABLED) continue;
+    TCaptureControl Control;
+    switch (Query.type) {
+      case V4L2_CTRL_TYPE_INTEGER: Control.Kind = TCaptureControlKind::Integer; break;
+      case V4L2_CTRL_TYPE_BOOLEAN: Control.Kind = TCaptureControlKind::Boolean; break;
+      case V4L2_CTRL_TYPE_MENU:
+      case V4L2_CTRL_TYPE_INTEGER_MENU: Control.Kind = TCaptureControlKind::Menu; break;
+      case V4L2_CTRL_TYPE_BUTTON: Control.Kind = TCaptureControlKind::Button; break;
+      default: continue;  // classes, 64-bit numbers, texts, bit masks, compound controls
+    }
+    Control.Id = Id;
+    Control.Name = FixedText(Query.name, sizeof Query.name);
+    if (Control.Name.empty()) Control.Name = "Control " + std::to_string(Id);
+    Control.Minimum = std::min(Query.minimum, Query.maximum);
+    Control.Maximum = std::max(Query.minimum, Query.maximum);
+    Control.Step = Query.step > 0 ? Query.step : 1;
+    Control.Default = std::clamp(Query.default_value, Control.Minimum, Control.Maximum);
+    Control.ReadOnly = (Query.flags & (V4L2_CTRL_FLAG_READ_ONLY | V4L2_CTRL_FLAG_GRABBED)) != 0;
+    Control.Inactive = (Query.flags & V4L2_CTRL_FLAG_INACTIVE) != 0;
+    if (Control.Kind == TCaptureControlKind::Boolean) {
+      Control.Minimum = 0;
+      Control.Maximum = 1;
+    }
+    if (Control.Kind == TCaptureControlKind::Menu) {
+      // Menus may have gaps: an index the driver refuses is not an entry.
+      // Indices are looked at up to a bound too: a menu of a billion gaps is no menu.
+      const int64_t Last = std::min<int64_t>(Control.Maximum, int64_t(Control.Minimum) + 4 * MaxListed);
+      for (int64_t Index = Control.Minimum;
+           Index <= Last && int32_t(Control.Entries.size()) < MaxListed && !FGone; ++Index) {
+        v4l2_querymenu Entry{};
+        Entry.id = Id;
+        Entry.index = uint32_t(Index);
+        const int Result = FDevice->Ioctl(VIDIOC_QUERYMENU, &Entry);
+        if (Result == ENODEV || Result == ENXIO) FGone = true;
+        if (Result == 0) Control.Entries.push_back({int32_t(Index), MenuEntryName(Entry, Query.type)});
+      }
+      if (Control.Entries.empty()) continue;
+    }
+    if (Control.Kind != TCaptureControlKind::Button && !(Query.flags & V4L2_CTRL_FLAG_WRITE_ONLY)) {
+      v4l2_control Current{};
+      Current.id = Id;
+      const int Result = FDevice->Ioctl(VIDIOC_G_CTRL, &Current);
+      if (Result == ENODEV || Result == ENXIO) FGone = true;
+      Control.Value = Result == 0 ? Current.value : Control.Default;
+    }
+    Controls.push_back(std::move(Control));
+  }
+  if (FGone) Controls.clear();
+  return Controls;
+}
+
+TControlResult TV4L2Camera::SetControl(uint32_t Id, int32_t Value) {
+  if (FGone) return {TControlAnswer::Gone, Value, std::strerror(ENODEV)};
+  v4l2_control Wanted{};
+  Wanted.id = Id;
+  Wanted.value = Value;
+  const int Result = FDevice->Ioctl(VIDIOC_S_CTRL, &Wanted);
+  if (Result == ENODEV || Result == ENXIO) {
+    FGone = true;
+    return {TControlAnswer::Gone, Value, std::strerror(ENODEV)};
+  }
+  // What the camera holds now, whatever the answer: it may have rounded to its step.
+  v4l2_control Held{};
+  Held.id = Id;
+  const int Read = FDevice->Ioctl(VIDIOC_G_CTRL, &Held);
+  if (Read == ENODEV || Read == ENXIO) {
+    FGone = true;
+    return {TControlAnswer::Gone, Value, std::strerror(ENODEV)};
+  }
+  if (Result != 0) {
+    // EINVAL for an id the driver no longer knows is a control that vanished (a camera that
+    // changed its controls, or another program's); it is also what a driver answers for a value
+    // it will not take, which the read-back tells apart.
+    if (Read != 0) return {TControlAnswer::Vanished, Value, std::strerror(Result)};
+    return {TControlAnswer::Refused, Held.value, std::strerror(Result)};
+  }
+  return {TControlAnswer::Taken, Read == 0 ? Held.value : Value, {}};
+}
+
+std::vector<TCaptureFormatChoice> TV4L2Camera::FormatChoices() {
+  std::vector<TCaptureFormatChoice> Choices;
+  for (uint32_t PixelFormat : PreferredFormats) {
+    if (!Offers(PixelFormat) || FGone) continue;
+    TCaptureFormatChoice Choice;
+    Choice.Id = PixelFormat;
+    Choice.Name = PixelFormatName(PixelFormat);
+    for (int32_t Index = 0; Index < MaxListed; ++Index) {
+      v4l2_frmsizeenum Size{};
+      Size.index = uint32_t(Index);
+      Size.pixel_format = PixelFormat;
+      const int Result = FDevice->Ioctl(VIDIOC_ENUM_FRAMESIZES, &Size);
+      if (Result == ENODEV || Result == ENXIO) FGone = true;
+      if (Result != 0) break;
+      const auto Usable = [](uint32_t Width, uint32_t Height) {
+        return Width > 0 && Height > 0 && Width <= uint32_t(MaxVideoDimension) &&
+               Height <= uint32_t(MaxVideoDimension);
+      };
+      if (Size.type == V4L2_FRMSIZE_TYPE_DISCRETE) {
+        if (Usable(Size.discrete.width, Size.discrete.height))
+          Choice.Sizes.emplace_back(int32_t(Size.discrete.width), int32_t(Size.discrete.height));
+        continue;
+      }
+      // A range: the common sizes within it.
+      const v4l2_frmsize_stepwise& Range = Size.stepwise;
+      const uint32_t StepWidth = std::max<uint32_t>(1, Range.step_width);
+      const uint32_t StepHeight = std::max<uint32_t>(1, Range.step_height);
+      for (const auto& [Width, Height] : CommonSizes) {
+        const uint32_t W = uint32_t(Width), H = uint32_t(Height);
+        if (W >= Range.min_width && W <= Range.max_width && H >= Range.min_height && H <= Range.max_height &&
+            (W - Range.min_width) % StepWidth == 0 && (H - Range.min_height) % StepHeight == 0 && Usable(W, H))
+          Choice.Sizes.emplace_back(Width, Height);
+      }
+      break;
+    }
+    // A camera that lists no sizes is offered the size it has now.
+    if (Choice.Sizes.empty() && FWidth > 0) Choice.Sizes.emplace_back(int32_t(FWidth), int32_t(FHeight));
+    std::sort(Choice.Sizes.begin(), Choice.Sizes.end(), [](const auto& A, const auto& B) {
+      return int64_t(A.first) * A.second < int64_t(B.first) * B.second ||
+             (int64_t(A.first) * A.second == int64_t(B.first) * B.second && A.first < B.first);
+    });
+    Choice.Sizes.erase(std::unique(Choice.Sizes.begin(), Choice.Sizes.end()), Choice.Sizes.end());
+    Choices.push_back(std::move(Choice));
+  }
+  return Choices;
+}
+
+bool TV4L2Camera::SetFormatChoice(uint32_t Id, int32_t Width, int32_t Height) {
+  if (FGone || !Offers(Id) || !IsConvertible(Id) || Width <= 0 || Height <= 0) return false;
+  const uint32_t Before = FChosenFormat;
+  FChosenFormat = Id;
+  if (Negotiate(uint32_t(Width), uint32_t(Height)) && FPixelFormat == Id) return true;
+  FChosenFormat = Before;
+  if (!FGone) ReadCurrentFormat();
+  return false;
+}
+
+bool TV4L2Camera::Present() {
+  if (FGone) return false;
+  v4l2_capability Capability{};
+  const int Result = FDevice->Ioctl(VIDIOC_QUERYCAP, &Capability);
+  if (Result == ENODEV || Result == ENXIO) FGone = true;
+  return !FGone;
 }

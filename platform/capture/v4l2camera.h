@@ -9,7 +9,13 @@
 // a while to start); every capture takes the newest frame waiting. Waits are bounded: a camera
 // that stops delivering gives "no frame" after a second, an unplugged one answers "No such
 // device" at once, and neither ever hangs the caller.
+//
+// Its dialogs show the camera's own controls (brightness, contrast, exposure, white balance and
+// whatever else it reports, with their ranges, steps and menus) and its own formats (YUYV or
+// MJPEG at the sizes the camera lists). A format chosen there is kept: later size requests try
+// it first.
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,6 +55,16 @@ class TV4L2Camera : public TCaptureDriver {
   void Interrupt() override;
   void Pause() override { StopStream(); }
   std::string LastError() const override { return FLastError; }
+  std::vector<TCaptureControl> Controls() override;
+  TControlResult SetControl(uint32_t Id, int32_t Value) override;
+  std::vector<TCaptureFormatChoice> FormatChoices() override;
+  uint32_t CurrentFormatChoice() const override { return FPixelFormat; }
+  bool SetFormatChoice(uint32_t Id, int32_t Width, int32_t Height) override;
+  bool Present() override;
+
+  // The most menu entries and sizes read of one control or format: a driver reporting more is
+  // cut there.
+  static constexpr int32_t MaxListed = 256;
 
   // The camera's own pixel format (V4L2_PIX_FMT_...), for tests.
   uint32_t PixelFormat() const { return FPixelFormat; }
@@ -83,7 +99,10 @@ class TV4L2Camera : public TCaptureDriver {
   std::vector<TMapping> FMappings;
   bool FStreaming = false;
   bool FFirstFrame = true;
-  bool FGone = false;
+  // Set by whichever thread meets the unplugged camera first.
+  std::atomic<bool> FGone{false};
+  // The pixel format the format dialog chose (0: none), tried first by every negotiation.
+  uint32_t FChosenFormat = 0;
   TFrameDecoder FDecoder;
   TFrameConverter FConverter;
   struct AVFrame* FView = nullptr;  // a YUYV buffer described as a picture, kept between frames

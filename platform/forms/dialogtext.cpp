@@ -16,4 +16,9 @@ void TDialogText::Paint() {
   DrawTextA(C->Handle(), Text.c_str(), int(Text.size()), &R, FFormat);
 }
 
+void TDialogText::Dispatch(TMessage& Message) {
+  TGraphicControl::Dispatch(Message);
+  if (Message.Msg == CM_TEXTCHANGED) Invalidate();
+}
+
 KORCAM_REGISTER_CLASS(TDialogText)

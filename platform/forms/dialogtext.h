@@ -13,6 +13,8 @@ class TDialogText : public TGraphicControl {
 
  protected:
   void Paint() override;
+  // A new caption shows at once.
+  void Dispatch(TMessage& Message) override;
 
  private:
   UINT FFormat;

@@ -320,7 +320,7 @@ TEST_F(CaptureWindow, AStopSentWhileHandlingAHandOffEndsTheStream) {
 TEST_F(CaptureWindow, DriverDialogsRunTheInstalledHandlerWhichMayStartAStream) {
   ASSERT_EQ(Send(WM_CAP_DRIVER_CONNECT, 0), TRUE);
   std::vector<TCaptureDialog> Shown;
-  SetCaptureDialogHandler([&](HWND Window, TCaptureDialog Dialog, TCaptureDriver&) {
+  SetCaptureDialogHandler([&](HWND Window, TCaptureDialog Dialog, TCaptureDialogTarget&) {
     EXPECT_EQ(Window, State.CaptureWindow);
     Shown.push_back(Dialog);
     if (Dialog == TCaptureDialog::Source) {

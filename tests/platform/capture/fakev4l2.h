@@ -17,6 +17,20 @@
 
 namespace CaptureTest {
 
+// One control of a fake camera: what VIDIOC_QUERYCTRL reports, its value, its menu entries by
+// index (an index without an entry is a gap), and how it answers being set.
+struct TFakeControl {
+  uint32_t Id = 0;
+  uint32_t Type = V4L2_CTRL_TYPE_INTEGER;
+  std::string Name;
+  int32_t Minimum = 0, Maximum = 255, Step = 1, Default = 128;
+  uint32_t Flags = 0;
+  int32_t Value = 128;
+  std::vector<std::pair<uint32_t, std::string>> Menu;
+  int SetError = 0;        // the error VIDIOC_S_CTRL answers
+  bool Vanished = false;   // listed, but the driver no longer knows the id
+};
+
 struct TFakeCamera {
   std::string Card = "Fake Camera";
   std::string Driver = "fakecam";
@@ -32,6 +46,10 @@ struct TFakeCamera {
   int StreamOnError = 0;
   int DequeueError = 0;
   bool Unplugged = false;
+  std::vector<TFakeControl> Controls;
+  // Sizes answered as one stepwise range instead of Sizes, when set (min, max, step).
+  bool StepwiseSizes = false;
+  v4l2_frmsize_stepwise Stepwise{};
 
   // What happened.
   bool Streaming = false;

@@ -119,6 +119,75 @@ class TFakeDevice : public TV4L2Device {
         Camera.Queued.clear();
         Camera.Filled.clear();
         return 0;
+      case VIDIOC_QUERYCTRL: {
+        auto* Query = static_cast<v4l2_queryctrl*>(Argument);
+        const bool Next = (Query->id & V4L2_CTRL_FLAG_NEXT_CTRL) != 0;
+        const uint32_t Id = Query->id & ~V4L2_CTRL_FLAG_NEXT_CTRL;
+        const TFakeControl* Found = nullptr;
+        for (const TFakeControl& Control : Camera.Controls)
+          if (Next ? Control.Id > Id && (!Found || Control.Id < Found->Id) : Control.Id == Id) Found = &Control;
+        if (!Found) return EINVAL;
+        *Query = {};
+        Query->id = Found->Id;
+        Query->type = Found->Type;
+        std::strncpy(reinterpret_cast<char*>(Query->name), Found->Name.c_str(), sizeof Query->name);
+        Query->minimum = Found->Minimum;
+        Query->maximum = Found->Maximum;
+        Query->step = Found->Step;
+        Query->default_value = Found->Default;
+        Query->flags = Found->Flags;
+        return 0;
+      }
+      case VIDIOC_QUERYMENU: {
+        auto* Entry = static_cast<v4l2_querymenu*>(Argument);
+        for (const TFakeControl& Control : Camera.Controls) {
+          if (Control.Id != Entry->id) continue;
+          for (const auto& [Index, Name] : Control.Menu) {
+            if (Index != Entry->index) continue;
+            if (Control.Type == V4L2_CTRL_TYPE_INTEGER_MENU)
+              Entry->value = std::atoll(Name.c_str());
+            else
+              std::strncpy(reinterpret_cast<char*>(Entry->name), Name.c_str(), sizeof Entry->name);
+            return 0;
+          }
+        }
+        return EINVAL;
+      }
+      case VIDIOC_G_CTRL:
+      case VIDIOC_S_CTRL: {
+        auto* Control = static_cast<v4l2_control*>(Argument);
+        for (TFakeControl& Fake : Camera.Controls) {
+          if (Fake.Id != Control->id || Fake.Vanished) continue;
+          if (Request == VIDIOC_G_CTRL) {
+            Control->value = Fake.Value;
+            return 0;
+          }
+          if (Fake.SetError) return Fake.SetError;
+          if (Control->value < Fake.Minimum || Control->value > Fake.Maximum) return ERANGE;
+          // Like a real driver: the value goes to the nearest step.
+          const int32_t Step = Fake.Step > 0 ? Fake.Step : 1;
+          Fake.Value = Fake.Minimum + (Control->value - Fake.Minimum + Step / 2) / Step * Step;
+          return 0;
+        }
+        return EINVAL;
+      }
+      case VIDIOC_ENUM_FRAMESIZES: {
+        auto* Size = static_cast<v4l2_frmsizeenum*>(Argument);
+        bool Known = false;
+        for (uint32_t Offered : Camera.Formats) Known |= Offered == Size->pixel_format;
+        if (!Known) return EINVAL;
+        if (Camera.StepwiseSizes) {
+          if (Size->index != 0) return EINVAL;
+          Size->type = V4L2_FRMSIZE_TYPE_STEPWISE;
+          Size->stepwise = Camera.Stepwise;
+          return 0;
+        }
+        if (Size->index >= Camera.Sizes.size()) return EINVAL;
+        Size->type = V4L2_FRMSIZE_TYPE_DISCRETE;
+        Size->discrete.width = Camera.Sizes[Size->index].first;
+        Size->discrete.height = Camera.Sizes[Size->index].second;
+        return 0;
+      }
       default: return ENOTTY;
     }
   }
