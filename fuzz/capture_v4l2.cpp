@@ -65,8 +65,9 @@ class TAnswers {
   size_t FAt = 0;
 };
 
-// The most a mapping of the fake driver may be: a frame of 1920 x 1080 at 4 bytes a pixel.
-constexpr size_t MaxMapping = size_t(1920) * 1080 * 4;
+// The most a mapping of the fake driver may be: a YUYV frame of 1280 x 720. Bigger buffers cost
+// the fuzzer time and reach no other code.
+constexpr size_t MaxMapping = size_t(1280) * 720 * 2;
 
 class TFuzzDevice : public TV4L2Device {
  public:
@@ -223,8 +224,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     const BITMAPINFOHEADER& Format = Camera->Format();
     Check(Format.biWidth > 0 && Format.biHeight > 0 && Format.biWidth <= MaxVideoDimension &&
           Format.biHeight <= MaxVideoDimension && Format.biBitCount == 24);
-    // Pictures beyond a 16 MB frame take the fuzzer's time and show nothing new.
-    if (Format.biSizeImage > (16u << 20)) break;
+    // Pictures beyond a 4 MB frame take the fuzzer's time and show nothing new.
+    if (Format.biSizeImage > (4u << 20)) break;
     // Exactly the frame's size: a write past it is a sanitiser report.
     std::vector<uint8_t> Frame(Format.biSizeImage);
     const TCaptureResult Result = Camera->Capture(Frame.data(), Frame.size());

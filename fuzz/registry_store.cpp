@@ -6,9 +6,11 @@
 // thousands of values in one key), beyond the fuzzer's input length. So an input that starts with
 // the byte FF is a recipe: a 16-bit big-endian count, then a prefix, a unit and a suffix
 // separated by NUL bytes; the store's file is the prefix, the unit repeated count times 8, and
-// the suffix. Either way the file is read, rewritten and read back in time linear in its size.
+// the suffix, at most MaxExpanded bytes of it. Either way the file is read, rewritten and read back
+// in time linear in its size.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +18,7 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 #include "platform/rtl/atomicfile.h"
 #include "platform/rtl/registry.h"
@@ -76,15 +79,19 @@ void ReadKey(TRegistry& Registry, const std::string& Path, int Depth) {
     ReadKey(Registry, Path + "\\" + Keys[Index], Depth - 1);
 }
 
+// Enough for 300,000 nested keys; more only slows the fuzzer down.
+constexpr size_t MaxExpanded = size_t(1) << 20;
+
 // The store's file an input stands for (see the top of the file).
 std::string Expand(std::string_view Input) {
   if (Input.size() < 3 || uint8_t(Input[0]) != 0xFF) return std::string(Input);
-  const size_t Count = (size_t(uint8_t(Input[1])) << 8 | uint8_t(Input[2])) * 8;
+  size_t Count = (size_t(uint8_t(Input[1])) << 8 | uint8_t(Input[2])) * 8;
   std::string_view Rest = Input.substr(3);
   const size_t First = Rest.find('\0');
   const size_t Second = First == std::string_view::npos ? First : Rest.find('\0', First + 1);
   if (Second == std::string_view::npos) return std::string(Input);
   const std::string_view Unit = Rest.substr(First + 1, Second - First - 1);
+  if (!Unit.empty()) Count = std::min(Count, MaxExpanded / Unit.size());
   std::string File(Rest.substr(0, First));
   File.reserve(File.size() + Unit.size() * Count + Rest.size() - Second);
   for (size_t Index = 0; Index < Count; ++Index) File += Unit;
@@ -128,12 +135,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   const std::string After = ReadAll(Store);
   if (Ours) {
     // Every line of the store as it was written stays in the file, but the value replaced.
+    std::unordered_set<std::string_view> Kept;
+    for (size_t At = 0; At < After.size();) {
+      const size_t Stop = std::min(After.find('\n', At), After.size() - 1);
+      Kept.insert(std::string_view(After).substr(At, Stop - At + 1));
+      At = Stop + 1;
+    }
     size_t At = 0;
     while (At < Text.size()) {
       const size_t Stop = Text.find('\n', At);
-      const std::string Line = Text.substr(At, Stop - At + 1);
-      if (!AnsiSameText(Line.substr(0, 9), "\"Combo1\"="))
-        Check(After.find(Line) != std::string::npos, "a line of the store was lost");
+      const std::string_view Line = std::string_view(Text).substr(At, Stop - At + 1);
+      if (!AnsiSameText(std::string(Line.substr(0, 9)), "\"Combo1\"="))
+        Check(Kept.count(Line) > 0, "a line of the store was lost");
       At = Stop + 1;
     }
   } else {

@@ -4,19 +4,9 @@
 // in memory is the truth until the batch writes it.
 //
 // Reading the file again for every key would make each read cost the whole file (the program
-// reads a few hundred options at start, and the file may be big). So a file is read again only
-// when its identity changed: the same file (device and inode), size, modification and change
-// times as when it was last read. Every write to a file sets its change time, which no program
-// can set back, from the file system's coarse clock; two writes within one tick of that clock
-// can leave the same identity. So an identity is trusted only when the file's change time lay
-// before the file system's clock at the moment it was taken (git calls such files "racily
-// clean"); a file changed just now is read and compared byte for byte until it has been quiet
-// for a tick.
+// reads a few hundred options at start, and the file may be big): a file is read again only
+// when its snapshot cannot tell that it is unchanged (filesnapshot.h).
 #include "platform/rtl/profile.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -24,62 +14,18 @@
 #include <mutex>
 
 #include "platform/rtl/atomicfile.h"
+#include "platform/rtl/filesnapshot.h"
 #include "platform/rtl/profiledocument.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/rtl/unicode.h"
 
 namespace {
 
-// What tells one state of a file from another without reading it.
-struct TFileIdentity {
-  dev_t Device = 0;
-  ino_t Inode = 0;
-  off_t Size = -1;
-  timespec Modified{};
-  timespec Changed{};
-  bool operator==(const TFileIdentity& Other) const {
-    return Device == Other.Device && Inode == Other.Inode && Size == Other.Size &&
-           Modified.tv_sec == Other.Modified.tv_sec && Modified.tv_nsec == Other.Modified.tv_nsec &&
-           Changed.tv_sec == Other.Changed.tv_sec && Changed.tv_nsec == Other.Changed.tv_nsec;
-  }
-};
-
-TFileIdentity IdentityOf(const std::string& Path) {
-  struct stat Info {};
-  TFileIdentity Identity;
-  if (::stat(Path.c_str(), &Info) != 0 || !S_ISREG(Info.st_mode)) return Identity;
-  Identity.Device = Info.st_dev;
-  Identity.Inode = Info.st_ino;
-  Identity.Size = Info.st_size;
-  Identity.Modified = Info.st_mtim;
-  Identity.Changed = Info.st_ctim;
-  return Identity;
-}
-
-// The file system's clock now: the times of a pipe made for the purpose, which come from the same
-// coarse clock as every file's times (and not from the program's clock, which tests set).
-bool FileSystemNow(timespec& Now) {
-  int Ends[2];
-  if (::pipe2(Ends, O_CLOEXEC) != 0) return false;
-  struct stat Info {};
-  const bool Known = ::fstat(Ends[0], &Info) == 0;
-  ::close(Ends[0]);
-  ::close(Ends[1]);
-  Now = Info.st_ctim;
-  return Known;
-}
-
-bool Before(const timespec& Left, const timespec& Right) {
-  return Left.tv_sec < Right.tv_sec || (Left.tv_sec == Right.tv_sec && Left.tv_nsec < Right.tv_nsec);
-}
-
 struct TProfileFile {
   bool Loaded = false;  // Document reflects Raw
   bool Exists = false;
-  // The file's identity when Raw was read, and whether it tells every later change (see the top);
-  // none after our own writes.
-  TFileIdentity Identity;
-  bool Trusted = false;
+  // The file as Raw was read from it; forgotten after our own writes.
+  TFileSnapshot Snapshot;
   std::string Raw;  // the file's bytes as last read or written
   TProfileDocument Document;
   int BatchDepth = 0;
@@ -129,13 +75,10 @@ TProfileFile& Entry(const std::string& Path) {
 // exists but cannot be read: nothing may then be written over it.
 bool Refresh(const std::string& Path, TProfileFile& File) {
   if (File.BatchDepth > 0 && File.Loaded) return true;
-  if (File.Loaded && File.Exists && File.Trusted && IdentityOf(Path) == File.Identity) return true;
-  // The clock, then the identity, then the bytes: a change during the read shows at the next look.
-  timespec Now{};
-  const bool Clocked = FileSystemNow(Now);
-  const TFileIdentity Identity = IdentityOf(Path);
-  File.Identity = TFileIdentity();
-  File.Trusted = false;
+  if (File.Loaded && File.Exists && File.Snapshot.Unchanged(Path)) return true;
+  TFileSnapshot Snapshot;
+  Snapshot.Take(Path);
+  File.Snapshot.Forget();
   std::string Content;
   switch (ReadFileContent(Path, Content)) {
     case TFileReadResult::Missing:
@@ -153,8 +96,7 @@ bool Refresh(const std::string& Path, TProfileFile& File) {
       }
       File.Exists = true;
       File.Loaded = true;
-      File.Identity = Identity;
-      File.Trusted = Clocked && Identity.Size >= 0 && Before(Identity.Changed, Now);
+      File.Snapshot = Snapshot;
       return true;
     case TFileReadResult::Failed:
       break;
@@ -183,8 +125,7 @@ bool Store(const std::string& Path, TProfileFile& File) {
   File.Exists = true;
   File.Dirty = false;
   // The next look reads the file once to learn the identity of what was written.
-  File.Identity = TFileIdentity();
-  File.Trusted = false;
+  File.Snapshot.Forget();
   return true;
 }
 

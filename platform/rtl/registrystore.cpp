@@ -403,9 +403,14 @@ std::string TRegistryStore::Text() const {
 
 void TRegistryStore::Sync() {
   std::string Path = RegistryStorePath();
+  if (FLoaded && FReadable && Path == FPath && FSnapshot.Unchanged(Path)) return;
+  TFileSnapshot Snapshot;
+  Snapshot.Take(Path);
   std::string Content;
   TFileReadResult Result = ReadFileContent(Path, Content);
   FReadable = Result != TFileReadResult::Failed;
+  FSnapshot = Snapshot;
+  if (Result != TFileReadResult::Read) FSnapshot.Forget();
   if (FLoaded && Path == FPath && Content == FRaw) return;
   FForeign = !Parse(Content);
   FPath = Path;
@@ -461,10 +466,13 @@ bool TRegistryStore::Save() {
   std::string Content = Text();
   if (!FReadable || (FForeign && !KeepForeignFile()) || !WriteFileAtomically(FPath, Content)) {
     FLoaded = false;
+    FSnapshot.Forget();
     return false;
   }
   FRaw = std::move(Content);
   FForeign = false;
+  // The next look reads the file once to learn the identity of what was written.
+  FSnapshot.Forget();
   return true;
 }
 

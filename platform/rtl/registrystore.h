@@ -39,6 +39,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/rtl/filesnapshot.h"
 #include "platform/rtl/wintypes.h"
 
 enum TRegDataType : uint8_t { rdUnknown, rdString, rdExpandString, rdInteger, rdBinary };
@@ -128,6 +129,8 @@ class TRegistryStore {
   std::vector<std::string> FKeptLines;
   std::string FPath;  // the file the tree was read from
   std::string FRaw;   // its bytes
+  // The file as FRaw was read from it: an unchanged file is not read again at every operation.
+  TFileSnapshot FSnapshot;
   bool FLoaded = false;
   bool FReadable = true;
   bool FForeign = false;
