@@ -20,6 +20,11 @@
 #include "app/preferences/preferences.h"
 #include "app/settings/errorlog.h"
 #include "app/settings/optiontable.h"
+#include "app/shell/hotkeys.h"
+#include "app/shell/optionspanel.h"
+#include "app/shell/optiontableview.h"
+#include "app/shell/panellayout.h"
+#include "app/shell/statusmessage.h"
 #include "app/webcam/capturedevice.h"
 #include "app/webcam/composer.h"
 #include "app/webcam/motiondetector.h"
@@ -173,6 +178,7 @@ void TFormGhost::CreateFeatures() {
   FVideoSize = std::make_unique<TVideoWindowSize>(*this);
   FGamerView = std::make_unique<TGamerView>(*this, *FTranslucency, *FVideoSize);
   FDriverDialogs = std::make_unique<TDriverDialogs>(*this);
+  CreateShell();
   Module->SetMainWindow(this);
 }
 
@@ -316,8 +322,8 @@ void TFormGhost::RestoreLayoutFromOptions() {
   };
   FVideoWidth = Options.Integer(TOptionKey::PanelWidth);
   FVideoHeight = Options.Integer(TOptionKey::PanelHeight);
-  FSplitterLeft = Across(TOptionKey::SplitterLeft);
-  FSplitterImageLeft = Across(TOptionKey::SplitterImageLeft);
+  FOptionsPanel->SetRememberedWidth(Across(TOptionKey::SplitterLeft));
+  FImageOptionsPanel->SetRememberedWidth(Across(TOptionKey::SplitterImageLeft));
   FSplitterAlbum = Across(TOptionKey::SplitterAlbum);
   vcImageBtnHide->SetTag(Options.Integer(TOptionKey::BtnHideTag));
   vcImageBtnImageHide->SetTag(Options.Integer(TOptionKey::BtnImageHideTag));
@@ -344,11 +350,8 @@ void TFormGhost::RestoreLayoutFromOptions() {
     kvDBComboBoxTimeFormat->Items()->Assign(*TimeFormat->PickList()->Items());
 
   // The hide buttons of the two option panels.
-  vcImageBtnHide->SetDown(vcImageBtnHide->Tag() != 0);
-  vcImageBtnHide->SetHint(vcImageBtnHide->Tag() != 0 ? "Restore Options F8" : "Hide Options F8");
-  vcImageBtnImageHide->SetDown(vcImageBtnImageHide->Tag() != 0);
-  vcImageBtnImageHide->SetHint(vcImageBtnImageHide->Tag() != 0 ? "Restore Image Options F8"
-                                                               : "Hide Image Options F8");
+  FOptionsPanel->ShowHiddenState();
+  FImageOptionsPanel->ShowHiddenState();
 }
 
 // Centred on the screen, then the stored bounds ("-1" keeps the form's own), held to the screen:
@@ -494,9 +497,12 @@ void TFormGhost::RestoreAlbumView() {
 // ---- close -------------------------------------------------------------------------------------
 
 void TFormGhost::FormClose(TObject*, TCloseAction& Action) {
-  if (!FRealClose) {
-    // Any close but a real one puts the window into the tray; without a tray it only minimises,
-    // so the window (and with it the real close that saves the settings) stays within reach.
+  const bool MinimizeAsked = FMinimizeAsked;
+  FMinimizeAsked = false;
+  // Any close but a real one puts the window into the tray. A window is never hidden where the
+  // user cannot get it back: without an icon in a tray the close box closes for real (and saves),
+  // while the exit button and Alt+M, which ask to minimise, minimise the window.
+  if (!FRealClose && (MinimizeAsked || DataModule1->TrayIcon->IconShown())) {
     DataModule1->TrayIcon->Minimize();
     vcShapeBtnExit->SetDown(false);
     Action = caNone;
@@ -543,10 +549,10 @@ void TFormGhost::StoreLayoutInOptions() {
     Options.SetText(TOptionKey::FormHeight, IntToStr(Height()));
     Options.SetText(TOptionKey::FormLeft, IntToStr(Left()));
     Options.SetText(TOptionKey::FormTop, IntToStr(Top()));
-    Options.SetText(TOptionKey::SplitterLeft, IntToStr(FSplitterLeft));
+    Options.SetText(TOptionKey::SplitterLeft, IntToStr(FOptionsPanel->RememberedWidth()));
     Options.SetText(TOptionKey::BtnHideTag, IntToStr(vcImageBtnHide->Tag()));
   }
-  Options.SetText(TOptionKey::SplitterImageLeft, IntToStr(FSplitterImageLeft));
+  Options.SetText(TOptionKey::SplitterImageLeft, IntToStr(FImageOptionsPanel->RememberedWidth()));
   Options.SetText(TOptionKey::SplitterAlbum, IntToStr(FSplitterAlbum));
   Options.SetText(TOptionKey::BtnImageHideTag, IntToStr(vcImageBtnImageHide->Tag()));
   Options.SetText(TOptionKey::PanelInspectorWidth, IntToStr(vcPanelInspector->Width()));
@@ -657,9 +663,19 @@ void TFormGhost::PlaySoundFile(const std::string& FileName) {
 }
 
 void TFormGhost::OpenOptionGroup(TOptionKey Group) {
+  // Everything collapses (not in gamer view, where the table's expand button does nothing),
+  // then the group opens one row below the top.
   vcImageBtnExpand->SetTag(1);
   vcImageBtnExpandClick(nullptr);
   FOptions->ScrollGroupToTop(Group);
+  InspectorOptions->Repaint();
+}
+
+void TFormGhost::OpenImageOptionGroup(TOptionKey Group) {
+  vcImageBtnImageExpand->SetTag(1);
+  vcImageBtnImageExpandClick(nullptr);
+  FImageOptions->ScrollGroupToTop(Group, 0);
+  InspectorImageEffects->Repaint();
 }
 
 // ---- destruction -------------------------------------------------------------------------------

@@ -25,6 +25,7 @@ class TActionToolBar;
 class TDriverDialogs;
 class TErrorLog;
 class TGamerView;
+class THotKeys;
 class TImageEffects;
 class TImageList;
 class TNetworkHooks;
@@ -45,6 +46,10 @@ class TkvDBDateTimePicker;
 class TkvDBSpinEdit;
 class TkvDataInspector;
 class TkvInspectorItem;
+class TOptionTableView;
+class TOptionsPanel;
+class TPanelLayout;
+class TStatusMessage;
 class TvcButtonGroup;
 class TvcButtonGroupItem;
 class TvcColorCombo;
@@ -61,6 +66,7 @@ class TvcShapeBtn;
 class TvcStatusBar;
 class TvcStatusPanel;
 struct VIDEOHDR;
+enum class THotKeyCommand : uint8_t;
 
 class TFormGhost : public TForm, public TMainWindow {
   KORCAM_CLASS(TFormGhost, TForm)
@@ -529,6 +535,29 @@ class TFormGhost : public TForm, public TMainWindow {
   void MinimizedToTray() override;
   void RestoredFromTray() override;
   void StepVideoWindowSize() override;
+  void SwitchLiveEffects(bool On) override;
+  void SwitchImagePageEffects(bool On) override;
+  void SwitchWatermark(bool On) override;
+  void ShowLastSaved(bool Show) override;
+  void SwitchGamerView(bool On) override;
+  void ToolBarButtonsChanged() override;
+  void ClearStatusMessage() override;
+
+  // ---- the shell around the pages (shell/) ------------------------------------------------------
+  // The options panels of the WebCam and the Image page (splitter, F8 hide button), and their
+  // tables as shown (F9 expand button, painted lines, row hints).
+  TOptionsPanel& OptionsPanel() {
+    return *FOptionsPanel;
+  }
+  TOptionsPanel& ImageOptionsPanel() {
+    return *FImageOptionsPanel;
+  }
+  TOptionTableView& OptionsView() {
+    return *FOptionsView;
+  }
+  TOptionTableView& ImageOptionsView() {
+    return *FImageOptionsView;
+  }
 
   // ---- routines of the window ----------------------------------------------------------------
   // Reads and writes both option tables from and to the program folder's file of that name.
@@ -548,6 +577,8 @@ class TFormGhost : public TForm, public TMainWindow {
   void ArrangePanels();
   // Closes every other option group and opens Group near the top of the options table.
   void OpenOptionGroup(TOptionKey Group);
+  // The same on the Image page's table, with the group at the very top.
+  void OpenImageOptionGroup(TOptionKey Group);
   // The dial-up hang-up (it keeps its place in the real close; this edition dials nothing).
   int HangUp();
   void SwitchDialUp() override;
@@ -565,12 +596,8 @@ class TFormGhost : public TForm, public TMainWindow {
     FVideoHeight = Height;
   }
   // Where the options panel's splitter stands (kept in the settings file).
-  int32_t SplitterLeft() const {
-    return FSplitterLeft;
-  }
-  void SetSplitterLeft(int32_t Value) {
-    FSplitterLeft = Value;
-  }
+  int32_t SplitterLeft() const;
+  void SetSplitterLeft(int32_t Value);
   TGamerView& GamerView() {
     return *FGamerView;
   }
@@ -605,6 +632,13 @@ class TFormGhost : public TForm, public TMainWindow {
   void ApplyOptionsThatActAtOnce();
   void RestoreAlbumView();
   void RealClose();
+  // The window shell's objects (shell/formghostshell.cpp).
+  void CreateShell();
+  bool CanRunHotKey(THotKeyCommand Command);
+  void RunHotKey(THotKeyCommand Command);
+  // The window is hidden in the tray, or minimised where there is none; Alt+M and the exit
+  // button ask for this, where a close box without a tray closes for real.
+  void MinimizeToTray();
   void StoreLayoutInOptions();
   void StopEveryActivity();
   void SwitchNetworkOff();
@@ -637,9 +671,16 @@ class TFormGhost : public TForm, public TMainWindow {
   // The video size.
   int32_t FVideoWidth = 0;
   int32_t FVideoHeight = 0;
+  // The shell around the pages.
+  std::unique_ptr<TPanelLayout> FLayout;
+  std::unique_ptr<TOptionsPanel> FOptionsPanel;
+  std::unique_ptr<TOptionsPanel> FImageOptionsPanel;
+  std::unique_ptr<TOptionTableView> FOptionsView;
+  std::unique_ptr<TOptionTableView> FImageOptionsView;
+  std::unique_ptr<TStatusMessage> FStatusMessage;
+  std::unique_ptr<THotKeys> FHotKeys;
+  bool FMinimizeAsked = false;
   // Layout and pages.
-  int32_t FSplitterLeft = 0;
-  int32_t FSplitterImageLeft = 0;
   int32_t FSplitterAlbum = 0;
   DWORD FHelpCookie = 0;
   bool FAlbumOpened = false;

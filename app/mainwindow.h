@@ -69,6 +69,22 @@ class TMainWindow {
   // offers next.
   virtual void SwitchDialUp() = 0;
 
+  // ---- the tool bar's toggles --------------------------------------------------------------------
+  // The effects of the live picture, or of the Image page's, on or off; their group opens.
+  virtual void SwitchLiveEffects(bool On) = 0;
+  virtual void SwitchImagePageEffects(bool On) = 0;
+  // The watermark on or off; its group opens.
+  virtual void SwitchWatermark(bool On) = 0;
+  // The last saved picture in place of the live one, or the live one back.
+  virtual void ShowLastSaved(bool Show) = 0;
+  // Gamer view on or off; its group opens.
+  virtual void SwitchGamerView(bool On) = 0;
+  // The tool bar's buttons were shown or hidden: the window fits around the video again (not
+  // while gamer view is switching, which fits it itself).
+  virtual void ToolBarButtonsChanged() = 0;
+  // The status message's time is over.
+  virtual void ClearStatusMessage() = 0;
+
  protected:
   ~TMainWindow() = default;
 };

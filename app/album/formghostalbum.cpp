@@ -1,10 +1,16 @@
 // The Album page: browsing the album's folders and files, and playing an album movie.
 
 #include "app/formghost.h"
+#include "platform/forms/pagecontrol.h"
+
+// The title button opens the page.
+void TFormGhost::vcButtonGroupTitlevcShapeBtnAlbumClick(TObject*) {
+  // FIXME: waits for the album page (the folder and the selection it opens on).
+  PageControl1->SetActivePage(TabSheetAlbum);
+}
 
 // ---- browsing the album's folders and files ------------------------------------------------
 // FIXME: waits for the album page.
-void TFormGhost::vcButtonGroupTitlevcShapeBtnAlbumClick(TObject*) {}
 void TFormGhost::Splitter2Moved(TObject*) {}
 void TFormGhost::ShellTreeView1Click(TObject*) {}
 void TFormGhost::ShellTreeView1DblClick(TObject*) {}

@@ -72,7 +72,7 @@
   Key(HTTPServerSendEmail,             "HTTP Server Send Email",             Options) \
   Key(HTTPTempAddress,                 "HTTP Temp Address",                  Options) \
   Key(HTTPServerTag,                   "HTTPServerTag",                      Options) \
-  Key(ImageEffects,                    "Image Effects",                      Options) \
+  Key(ImageEffects,                    "Image Effects",                      Both) \
   Key(ImageEffectsAlphaBlend,          "Image Effects Alpha Blend",          Both) \
   Key(ImageEffectsColor,               "Image Effects Color",                Both) \
   Key(ImageEffectsContrast,            "Image Effects Contrast",             Both) \

@@ -92,11 +92,11 @@ TColor TOptionTable::Color(TOptionKey Key) {
 
 // ---- groups ------------------------------------------------------------------------------------
 
-void TOptionTable::ScrollGroupToTop(TOptionKey Group) {
+void TOptionTable::ScrollGroupToTop(TOptionKey Group, int32_t LinesAbove) {
   TkvInspectorItem* Row = Item(Group);
   Row->SetExpanded(true);
   // The table scrolls a line at a time, as its own scroll bar would; redrawn once at the end.
   FInspector->LockRedraw();
-  for (int32_t Line = 0; Line < Row->Index() - 1; ++Line) FInspector->Perform(WM_VSCROLL, SB_LINEDOWN, 0);
+  for (int32_t Line = 0; Line < Row->Index() - LinesAbove; ++Line) FInspector->Perform(WM_VSCROLL, SB_LINEDOWN, 0);
   FInspector->UnlockRedraw(false);
 }

@@ -1,70 +1,400 @@
-// The window shell: the hot keys, the layout of the panels, the splitters, hide and expand
-// buttons, the pages and their title buttons, the status bar, the About page's links, and the
-// lines and hints painted over the option tables.
+// The window shell: the objects that lay out the pages, size and hide the options panels, expand
+// the option tables and paint over them, show the status message and read the hot keys, and the
+// window's handlers that hand over to them; the pages' title buttons, the tool bar's toggles, the
+// tray and the About page's links.
+
+#include <string>
 
 #include "app/datamodule1.h"
 #include "app/formghost.h"
+#include "app/settings/optiontable.h"
+#include "app/shell/helptopic.h"
+#include "app/shell/hotkeys.h"
+#include "app/shell/optionspanel.h"
+#include "app/shell/optiontableview.h"
+#include "app/shell/panellayout.h"
+#include "app/shell/statusmessage.h"
+#include "kvcontrols/editors/kvinspector.h"
 #include "platform/forms/actions.h"
+#include "platform/forms/actiontoolbar.h"
+#include "platform/forms/application.h"
 #include "platform/forms/pagecontrol.h"
+#include "platform/forms/splitter.h"
+#include "platform/rtl/fileutils.h"
+#include "platform/shell/shellapi.h"
+#include "platform/shell/shellctrls.h"
+#include "platform/user/winuser.h"
+#include "vcontrols/buttons/vcbuttongroup.h"
+#include "vcontrols/buttons/vcimgbtn.h"
 #include "vcontrols/buttons/vcshapebtn.h"
+#include "vcontrols/imaging/vcimager.h"
+#include "vcontrols/outlook/vcoutlookbar.h"
+#include "vcontrols/panels/vcpanel.h"
+#include "vcontrols/statusbar/vcstatusbar.h"
+#include "vcontrols/text/vclabel.h"
 
-// The window sees every key before the focused control.
-void TFormGhost::FormKeyDown(TObject*, WORD& Key, TShiftState Shift) {
-  // Alt+X: the exit action, a real close. The key goes on to the focused control.
-  if (Key == 'X' && Shift.Contains(ssAlt)) {
-    DataModule1->ActionExit->Execute();
-    return;
-  }
-  // On the WebCam page: Ctrl+D toggles the motion button, Ctrl+M records a movie by hand (the
-  // action checks itself as it runs). A key that did something goes no further.
-  if (Shift.Contains(ssCtrl) && PageControl1->ActivePage() == TabSheetWebCam) {
-    if (Key == 'D' && vcShapeBtnMotion->Enabled()) {
-      vcShapeBtnMotion->SetDown(!vcShapeBtnMotion->Down());
-      vcShapeBtnMotionClick(vcShapeBtnMotion);
-      Key = 0;
-      return;
-    }
-    if (Key == 'M' && DataModule1->ActionMovie->Enabled()) {
-      DataModule1->ActionMovie->Execute();
-      Key = 0;
-      return;
-    }
-  }
-  // FIXME: waits for the window shell (the page, tool-bar and Image page keys).
+namespace {
+
+// Where the About page's links lead: the maker's site and forum, and its three mail boxes.
+const char* const WebSiteAddress = "http://www.korvane.com/";
+const char* const ForumAddress = "http://www.korvane.com/forum/";
+const char* const SupportAddress = "mailto:support@korvane.com";
+const char* const SalesAddress = "mailto:sales@korvane.com";
+const char* const InfoAddress = "mailto:info@korvane.com";
+
+}  // namespace
+
+void TFormGhost::CreateShell() {
+  FLayout = std::make_unique<TPanelLayout>(TPanelLayout::TControls{
+      vcPanelVideo, ActionToolBar2, vcPanelContain, vcPanel1, vcGroupBoxButtons, vcPanelAlbumLeft, ShellTreeView1,
+      ShellComboBox1, vcImagerAlbumPreview, vcPanelStatisticsImage, vcPanelAVIPreview, vcImagerAlbumStop,
+      vcPanelStatisticsAVI, TrackBarAlbum, MediaPlayerAlbum, vcPanelAlbumImage, vcImagerAlbumImage,
+      vcPanelStatisticsImageImage, vcPanelAVIImage, vcPanelStatisticsAVIImage, TrackBarImage, MediaPlayerImage});
+  FOptionsPanel = std::make_unique<TOptionsPanel>(
+      TOptionsPanel::TControls{vcPanelInspector, Splitter1, vcImageBtnHide, vcOutlookBar1, nullptr},
+      TOptionsPanel::THints{"Hide Options F8", "Restore Options F8"});
+  FImageOptionsPanel = std::make_unique<TOptionsPanel>(
+      TOptionsPanel::TControls{vcPanelImage, Splitter3, vcImageBtnImageHide, vcOutlookBarImage, ActionToolBarImage},
+      TOptionsPanel::THints{"Hide Image Options F8", "Restore Image Options F8"});
+  FOptionsView = std::make_unique<TOptionTableView>(
+      *FOptions, TOptionTableView::TControls{InspectorOptions, vcImageBtnExpand, ImageListTriangle},
+      TOptionTableView::THints{"Expand Options F9", "Collapse Options F9"});
+  FImageOptionsView = std::make_unique<TOptionTableView>(
+      *FOptions, TOptionTableView::TControls{InspectorImageEffects, vcImageBtnImageExpand, ImageListTriangle},
+      TOptionTableView::THints{"Expand Image Options F9", "Collapse Image Options F9"});
+  FOptionsView->ShowExpandState();
+  FImageOptionsView->ShowExpandState();
+  FStatusMessage = std::make_unique<TStatusMessage>(vcStatusBar1, DataModule1->TimerIconInfo);
+  FHotKeys = std::make_unique<THotKeys>([this](THotKeyCommand Command) { return CanRunHotKey(Command); },
+                                        [this](THotKeyCommand Command) { RunHotKey(Command); });
 }
 
-// ---- layout, splitters, hide and expand buttons, pages, status bar, About links ------------
-// FIXME: waits for the window shell.
-void TFormGhost::ArrangePanels() {}
-void TFormGhost::FormResize(TObject*) {}
-void TFormGhost::Splitter1Moved(TObject*) {}
-void TFormGhost::Splitter3Moved(TObject*) {}
-void TFormGhost::vcImageBtnHideClick(TObject*) {}
-void TFormGhost::vcImageBtnImageHideClick(TObject*) {}
-void TFormGhost::vcImageBtnExpandClick(TObject*) {}
-void TFormGhost::vcImageBtnImageExpandClick(TObject*) {}
-void TFormGhost::vcOutlookBar1Change(TvcCustomButtonGroup*, TvcButtonGroupItem*, TvcButtonGroupItem*) {}
-void TFormGhost::vcOutlookBarImageChange(TvcCustomButtonGroup*, TvcButtonGroupItem*, TvcButtonGroupItem*) {}
-void TFormGhost::vcButtonGroupTitlevcShapeBtnWebCamClick(TObject*) {}
-void TFormGhost::vcShapeBtnExitClick(TObject*) {}
-void TFormGhost::vcStatusBar1DrawPanel(TvcCustomStatusBar*, TvcStatusPanel*, const RECT&) {}
-void TFormGhost::ImageMainDblClick(TObject*) {}
-void TFormGhost::vcLabelWebSiteClick(TObject*) {}
-void TFormGhost::vcLabelSupportClick(TObject*) {}
-void TFormGhost::vcLabelSalesClick(TObject*) {}
-void TFormGhost::vcLabelInfoClick(TObject*) {}
-void TFormGhost::vcLabelForumClick(TObject*) {}
-void TFormGhost::vcLabelWebSiteMouseEnter(TObject*) {}
-void TFormGhost::vcLabelWebSiteMouseLeave(TObject*) {}
-void TFormGhost::ShowStatusMessage(const std::string&) {}
+// ---- the layout --------------------------------------------------------------------------------
+
+void TFormGhost::ArrangePanels() {
+  FLayout->Arrange(FVideoWidth, FVideoHeight, FOptions->Checked(TOptionKey::GamerViewEnable));
+}
+
+int32_t TFormGhost::SplitterLeft() const {
+  return FOptionsPanel->RememberedWidth();
+}
+
+void TFormGhost::SetSplitterLeft(int32_t Value) {
+  FOptionsPanel->SetRememberedWidth(Value);
+}
+
+void TFormGhost::FormResize(TObject*) {
+  // The form resizes while its resource is read, before there is a shell to lay out.
+  if (!FLayout) return;
+  Splitter1Moved(nullptr);
+  Splitter3Moved(nullptr);
+  // The exit button shows only where it does not cover the page buttons.
+  vcShapeBtnExit->SetVisible(vcButtonGroupTitle->Left() + vcButtonGroupTitle->Width() < vcShapeBtnExit->Left());
+}
+
+void TFormGhost::Splitter1Moved(TObject*) {
+  FOptionsPanel->SplitterMoved([this] { ArrangePanels(); });
+}
+
+void TFormGhost::Splitter3Moved(TObject*) {
+  FImageOptionsPanel->SplitterMoved([this] {
+    ArrangePanels();
+    TrackBarAlbumChange(nullptr);
+  });
+}
+
+void TFormGhost::vcImageBtnHideClick(TObject*) {
+  FOptionsPanel->ToggleHidden();
+  Splitter1Moved(nullptr);
+}
+
+void TFormGhost::vcImageBtnImageHideClick(TObject*) {
+  FImageOptionsPanel->ToggleHidden();
+  Splitter3Moved(nullptr);
+}
+
+// ---- expanding the option tables ---------------------------------------------------------------
+
+void TFormGhost::vcImageBtnExpandClick(TObject*) {
+  // In gamer view the options are out of sight.
+  if (!vcPanelTitle->Visible()) return;
+  // The focus leaves an open editor (which commits it) for the table, where the table shows.
+  if (FCreated && vcOutlookBar1vcShapeBtnWebcam->Down()) {
+    if (vcPanelTitle->CanFocus()) vcPanelTitle->SetFocus();
+    if (InspectorOptions->CanFocus()) InspectorOptions->SetFocus();
+  }
+  FOptionsView->ToggleExpanded();
+}
+
+void TFormGhost::vcImageBtnImageExpandClick(TObject*) {
+  if (FCreated && Splitter3->Visible() && vcShapeBtnImageEffects->Down()) {
+    if (vcPanelTitle->CanFocus()) vcPanelTitle->SetFocus();
+    if (InspectorImageEffects->CanFocus()) InspectorImageEffects->SetFocus();
+  }
+  FImageOptionsView->ToggleExpanded();
+}
+
+// The expand button belongs to the options page of its outlook bar.
+void TFormGhost::vcOutlookBar1Change(TvcCustomButtonGroup*, TvcButtonGroupItem*, TvcButtonGroupItem* Selected) {
+  vcImageBtnExpand->SetVisible(Selected && Selected->Button() == vcOutlookBar1vcShapeBtnWebcam);
+}
+
+void TFormGhost::vcOutlookBarImageChange(TvcCustomButtonGroup*, TvcButtonGroupItem*, TvcButtonGroupItem* Selected) {
+  vcImageBtnImageExpand->SetVisible(Selected && Selected->Button() == vcShapeBtnImageEffects);
+}
+
+// ---- pages -------------------------------------------------------------------------------------
+
+void TFormGhost::vcButtonGroupTitlevcShapeBtnWebCamClick(TObject*) {
+  PageControl1->SetActivePage(TabSheetWebCam);
+}
+
+void TFormGhost::ImageMainDblClick(TObject*) {
+  if (FOptions->Checked(TOptionKey::GamerViewEnable)) {
+    FOptions->SetChecked(TOptionKey::GamerViewEnable, false);
+    InspectorOptionsItems12Items0ItemChanged(nullptr, nullptr, "0");
+    ImageMain->SetHint("Double-click to Album page");
+    return;
+  }
+  vcButtonGroupTitlevcShapeBtnAlbum->SetDown(true);
+  vcButtonGroupTitlevcShapeBtnAlbumClick(nullptr);
+}
+
+// ---- closing into the tray ---------------------------------------------------------------------
+
+void TFormGhost::MinimizeToTray() {
+  FMinimizeAsked = true;
+  Close();
+  FMinimizeAsked = false;
+}
+
+void TFormGhost::vcShapeBtnExitClick(TObject*) {
+  MinimizeToTray();
+}
+
+// ---- the status bar ----------------------------------------------------------------------------
+
+void TFormGhost::ShowStatusMessage(const std::string& Message) {
+  FStatusMessage->Show(Message);
+}
+
+void TFormGhost::ClearStatusMessage() {
+  FStatusMessage->Clear();
+}
+
+void TFormGhost::vcStatusBar1DrawPanel(TvcCustomStatusBar*, TvcStatusPanel* Panel, const RECT&) {
+  TStatusMessage::PreparePanel(Panel);
+}
+
+// ---- the About page's links --------------------------------------------------------------------
+
+namespace {
+
+void OpenLink(HWND Owner, const char* Address) {
+  // A desktop without an opener shows nothing; there is nothing else to do about it.
+  ShellExecuteA(Owner, "open", Address, nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+}  // namespace
+
+void TFormGhost::vcLabelWebSiteClick(TObject*) {
+  OpenLink(Handle(), WebSiteAddress);
+}
+
+void TFormGhost::vcLabelSupportClick(TObject*) {
+  OpenLink(Handle(), SupportAddress);
+}
+
+void TFormGhost::vcLabelSalesClick(TObject*) {
+  OpenLink(Handle(), SalesAddress);
+}
+
+void TFormGhost::vcLabelInfoClick(TObject*) {
+  OpenLink(Handle(), InfoAddress);
+}
+
+void TFormGhost::vcLabelForumClick(TObject*) {
+  OpenLink(Handle(), ForumAddress);
+}
+
+// Every link label shares these two: blue under the mouse, black otherwise.
+void TFormGhost::vcLabelWebSiteMouseEnter(TObject* Sender) {
+  if (auto* Link = dynamic_cast<TvcLabel*>(Sender)) Link->Font()->SetColor(clBlue);
+}
+
+void TFormGhost::vcLabelWebSiteMouseLeave(TObject* Sender) {
+  if (auto* Link = dynamic_cast<TvcLabel*>(Sender)) Link->Font()->SetColor(clBlack);
+}
+
+// ---- the tool bar's toggles --------------------------------------------------------------------
+
+void TFormGhost::SwitchLiveEffects(bool On) {
+  FOptions->SetChecked(TOptionKey::EnableImageEffects, On);
+  OpenOptionGroup(TOptionKey::ImageEffects);
+  InspectorOptionsItems10Items16ItemChanged(nullptr, nullptr, "0");
+}
+
+void TFormGhost::SwitchImagePageEffects(bool On) {
+  FImageOptions->SetChecked(TOptionKey::EnableImageEffects, On);
+  OpenImageOptionGroup(TOptionKey::ImageEffects);
+  InspectorImageEffectsItems0Items16ItemChanged(nullptr, nullptr, "0");
+}
+
+void TFormGhost::SwitchWatermark(bool On) {
+  FOptions->SetChecked(TOptionKey::EnablePictureStamp, On);
+  InspectorOptionsItems4Items0ItemChanged(nullptr, nullptr, "0");
+  if (FCreated) OpenOptionGroup(TOptionKey::Watermark);
+  InspectorOptions->Repaint();
+}
+
+void TFormGhost::ShowLastSaved(bool Show) {
+  ImageLastShot->SetVisible(Show);
+  ImageMain->SetVisible(!Show);
+}
+
+void TFormGhost::SwitchGamerView(bool On) {
+  FOptions->SetChecked(TOptionKey::GamerViewEnable, On);
+  OpenOptionGroup(TOptionKey::GamerView);
+  InspectorOptionsItems12Items0ItemChanged(nullptr, nullptr, "0");
+}
+
+// With fewer or more buttons the tool bar may change its height: the window fits around the
+// video again.
+void TFormGhost::ToolBarButtonsChanged() {
+  vcPanelVideo->Realign();
+  Application->ProcessMessages();
+  if (GamerSwitching()) return;
+  SetWidth(FVideoWidth + Splitter1->Width() + 2);
+  SetHeight(FVideoHeight + ActionToolBar2->Height() + PageControl1->TabHeight());
+  PageControl1->SetTop(0);
+  PageControl1->SetLeft(-1);
+  PageControl1->SetHeight(Height());
+  PageControl1->SetWidth(Width() + 2);
+  Splitter1Moved(nullptr);
+}
+
+// ---- the hot keys ------------------------------------------------------------------------------
+
+void TFormGhost::FormKeyDown(TObject*, WORD& Key, TShiftState Shift) {
+  THotKeyPage Page = THotKeyPage::WebCam;
+  if (vcButtonGroupTitlevcShapeBtnAlbum->Down()) Page = THotKeyPage::Album;
+  if (vcButtonGroupTitlevcShapeBtnImage->Down()) Page = THotKeyPage::Image;
+  const bool FileThere = Page == THotKeyPage::Image && !FSelectedPathName.empty() && FileExists(FSelectedPathName);
+  FHotKeys->KeyDown(Key, Shift, Page, FileThere);
+}
+
+bool TFormGhost::CanRunHotKey(THotKeyCommand Command) {
+  TDataModule1* Module = DataModule1;
+  switch (Command) {
+    case THotKeyCommand::GamerView: return Module->ActionGamers->Enabled();
+    case THotKeyCommand::MotionButton: return vcShapeBtnMotion->Enabled();
+    case THotKeyCommand::Movie: return Module->ActionMovie->Enabled();
+    case THotKeyCommand::LastSaved: return Module->ActionLastSaved->Enabled();
+    case THotKeyCommand::VideoFormat:
+    case THotKeyCommand::VideoSource:
+    case THotKeyCommand::VideoCompression:
+    case THotKeyCommand::VideoOutput: return Module->ActionVideoOptions->Enabled();
+    case THotKeyCommand::CopyAddress:
+    case THotKeyCommand::RunBrowser:
+    case THotKeyCommand::HangUp: return Module->ActionHTTPServer->Enabled();
+    default: return true;
+  }
+}
+
+void TFormGhost::RunHotKey(THotKeyCommand Command) {
+  TDataModule1* Module = DataModule1;
+  const auto Toggle = [](TvcShapeBtn* Button) { Button->SetDown(!Button->Down()); };
+  switch (Command) {
+    case THotKeyCommand::Help: ShowHelpTopic(); break;
+    case THotKeyCommand::Exit: Module->ActionExit->Execute(); break;
+    case THotKeyCommand::WebCamPage:
+      vcButtonGroupTitlevcShapeBtnWebCam->SetDown(true);
+      vcButtonGroupTitlevcShapeBtnWebCamClick(nullptr);
+      break;
+    case THotKeyCommand::AlbumPage:
+      vcButtonGroupTitlevcShapeBtnAlbum->SetDown(true);
+      vcButtonGroupTitlevcShapeBtnAlbumClick(nullptr);
+      break;
+    case THotKeyCommand::ImagePage:
+      vcButtonGroupTitlevcShapeBtnImage->SetDown(true);
+      vcButtonGroupTitlevcShapeBtnImageClick(nullptr);
+      break;
+    case THotKeyCommand::Minimize: MinimizeToTray(); break;
+    case THotKeyCommand::PictureButton:
+      Toggle(vcShapeBtnLocally);
+      vcShapeBtnLocallyClick(vcShapeBtnLocally);
+      break;
+    case THotKeyCommand::MotionButton:
+      Toggle(vcShapeBtnMotion);
+      vcShapeBtnMotionClick(vcShapeBtnMotion);
+      break;
+    case THotKeyCommand::ExpandOptions: vcImageBtnExpandClick(nullptr); break;
+    case THotKeyCommand::HideOptions: vcImageBtnHideClick(nullptr); break;
+    case THotKeyCommand::ExpandImageOptions: vcImageBtnImageExpandClick(nullptr); break;
+    case THotKeyCommand::HideImageOptions: vcImageBtnImageHideClick(nullptr); break;
+    // The toggles check themselves as they run, as from the tool bar.
+    case THotKeyCommand::GamerView: Module->ActionGamers->Execute(); break;
+    case THotKeyCommand::Effects: Module->ActionEffects->Execute(); break;
+    case THotKeyCommand::Watermark: Module->ActionMark->Execute(); break;
+    case THotKeyCommand::Movie: Module->ActionMovie->Execute(); break;
+    case THotKeyCommand::LastSaved: Module->ActionLastSaved->Execute(); break;
+    case THotKeyCommand::ImageEffects: Module->ActionImageEffects->Execute(); break;
+    case THotKeyCommand::VideoWindowSize: Module->ActionVideoWindowSize->Execute(); break;
+    case THotKeyCommand::CaptureImage: Module->ActionCaptureImage->Execute(); break;
+    case THotKeyCommand::VideoFormat: Module->ActionFormatSetup->Execute(); break;
+    case THotKeyCommand::VideoSource: Module->ActionSourceSetup->Execute(); break;
+    case THotKeyCommand::VideoCompression: Module->ActionVideoCompression->Execute(); break;
+    case THotKeyCommand::VideoOutput: Module->ActionVideoOutput->Execute(); break;
+    case THotKeyCommand::CopyAddress: Module->ActionHTTPCopyClipboard->Execute(); break;
+    case THotKeyCommand::RunBrowser: Module->ActionRunBrowser->Execute(); break;
+    case THotKeyCommand::HangUp: Module->ActionHangUp->Execute(); break;
+    case THotKeyCommand::AlbumBack: Module->ActionBack->Execute(); break;
+    case THotKeyCommand::AlbumHome: Module->ActionHome->Execute(); break;
+    case THotKeyCommand::AlbumRefresh: Module->ActionRefresh->Execute(); break;
+    case THotKeyCommand::AlbumIcons: ShellListView1->SetViewStyle(vsIcon); break;
+    case THotKeyCommand::AlbumSmallIcons: ShellListView1->SetViewStyle(vsSmallIcon); break;
+    case THotKeyCommand::AlbumList: ShellListView1->SetViewStyle(vsList); break;
+    case THotKeyCommand::AlbumReport: ShellListView1->SetViewStyle(vsReport); break;
+    case THotKeyCommand::SlideShow: Module->ActionSlideImage->Execute(); break;
+    case THotKeyCommand::CopyImage: Module->ActionCopyImage->Execute(); break;
+    case THotKeyCommand::SaveImage: Module->ActionSaveImage->Execute(); break;
+    case THotKeyCommand::FirstImage: Module->ActionFirstImage->Execute(); break;
+    case THotKeyCommand::NextImage: Module->ActionNextImage->Execute(); break;
+    case THotKeyCommand::PreviousImage: Module->ActionPrevImage->Execute(); break;
+    case THotKeyCommand::LastImage: Module->ActionLastImage->Execute(); break;
+    case THotKeyCommand::DeleteImage: Module->ActionDeleteImage->Execute(); break;
+    case THotKeyCommand::ZoomIn: Module->ActionIncImage->Execute(); break;
+    case THotKeyCommand::ZoomOut: Module->ActionDecImage->Execute(); break;
+    case THotKeyCommand::RealSize: Module->ActionRealImage->Execute(); break;
+  }
+}
 
 // ---- the lines painted over the option tables and the row hints ----------------------------
-// FIXME: waits for the option-table painting and hints.
-void TFormGhost::InspectorOptionsDrawDataCell(TkvDataInspector*, TkvInspectorItem*, bool, RECT, bool&) {}
-void TFormGhost::InspectorOptionsDrawCaptionCell(TkvDataInspector*, TkvInspectorItem*, bool, RECT, RECT&,
-                                                 bool&) {}
-void TFormGhost::InspectorOptionsMouseMove(TObject*, TShiftState, int, int) {}
-void TFormGhost::InspectorImageEffectsDrawDataCell(TkvDataInspector*, TkvInspectorItem*, bool, RECT, bool&) {}
-void TFormGhost::InspectorImageEffectsDrawCaptionCell(TkvDataInspector*, TkvInspectorItem*, bool, RECT, RECT&,
-                                                      bool&) {}
-void TFormGhost::InspectorImageEffectsMouseMove(TObject*, TShiftState, int, int) {}
+
+void TFormGhost::InspectorOptionsDrawDataCell(TkvDataInspector*, TkvInspectorItem* Item, bool Selected, RECT Rect,
+                                              bool&) {
+  if (FOptionsView) FOptionsView->DrawDataCell(Item, Selected, Rect);
+}
+
+void TFormGhost::InspectorOptionsDrawCaptionCell(TkvDataInspector*, TkvInspectorItem* Item, bool, RECT Rect, RECT&,
+                                                 bool&) {
+  if (FOptionsView) FOptionsView->DrawCaptionCell(Item, Rect);
+}
+
+void TFormGhost::InspectorOptionsMouseMove(TObject*, TShiftState, int X, int Y) {
+  if (FOptionsView) FOptionsView->MouseMoved(X, Y);
+}
+
+void TFormGhost::InspectorImageEffectsDrawDataCell(TkvDataInspector*, TkvInspectorItem* Item, bool Selected,
+                                                   RECT Rect, bool&) {
+  if (FImageOptionsView) FImageOptionsView->DrawDataCell(Item, Selected, Rect);
+}
+
+void TFormGhost::InspectorImageEffectsDrawCaptionCell(TkvDataInspector*, TkvInspectorItem* Item, bool, RECT Rect,
+                                                      RECT&, bool&) {
+  if (FImageOptionsView) FImageOptionsView->DrawCaptionCell(Item, Rect);
+}
+
+void TFormGhost::InspectorImageEffectsMouseMove(TObject*, TShiftState, int X, int Y) {
+  if (FImageOptionsView) FImageOptionsView->MouseMoved(X, Y);
+}

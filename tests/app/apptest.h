@@ -13,6 +13,8 @@
 #include "app/effects/imageeffects.h"
 #include "app/formghost.h"
 #include "app/settings/optiontable.h"
+#include "app/shell/optionspanel.h"
+#include "app/shell/optiontableview.h"
 #include "app/webcam/capturedevice.h"
 #include "app/webcam/composer.h"
 #include "app/webcam/motiondetector.h"

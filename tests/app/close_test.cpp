@@ -6,6 +6,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <functional>
+
 #include "app/datamodule1.h"
 #include "app/formghost.h"
 #include "platform/backends/headless/headless.h"
@@ -65,18 +67,32 @@ TEST_F(Closing, TheCloseBoxPutsTheWindowIntoTheTray) {
   EXPECT_FALSE(FormGhost->InTray());
 }
 
-// Without a tray a hidden window could not come back, and with it the real close that saves the
-// settings: the window only minimises.
-TEST_F(Closing, WithoutATrayTheCloseBoxOnlyMinimises) {
+// A window is never hidden where it cannot come back from. Without a tray the close box closes
+// for real (saving the settings); the exit button and Alt+M, which ask to minimise, minimise.
+TEST_F(Closing, WithoutATrayTheCloseBoxClosesForRealAndMinimisingMinimises) {
   Start();
+  struct TCase {
+    const char* Name;
+    std::function<void()> Ask;
+  } Cases[] = {
+      {"exit button", [] { FormGhost->vcShapeBtnExit->Click(); }},
+      {"Alt+M", [] {
+         WORD Key = 'M';
+         FormGhost->FormKeyDown(FormGhost, Key, TShiftState{ssAlt});
+       }},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    ShowWindow(FormGhost->Handle(), SW_RESTORE);
+    Case.Ask();
+    Pump();
+    EXPECT_FALSE(Application->Terminated());
+    EXPECT_TRUE(IsIconic(FormGhost->Handle()));
+    EXPECT_FALSE(Exists("korcam.ini"));
+  }
+  ShowWindow(FormGhost->Handle(), SW_RESTORE);
   SendMessageA(FormGhost->Handle(), WM_CLOSE, 0, 0);
   Pump();
-  EXPECT_FALSE(Application->Terminated());
-  EXPECT_TRUE(IsWindowVisible(FormGhost->Handle()));
-  EXPECT_TRUE(IsIconic(FormGhost->Handle()));
-  EXPECT_FALSE(Exists("korcam.ini"));
-  // The window's own exit action still closes for real.
-  CloseForReal();
   ExpectClosedForReal();
 }
 

@@ -243,6 +243,62 @@ TEST_F(MotionMovie, AMovieByHandRecordsWithDetectionOff) {
   EXPECT_EQ(FormGhost->vcLabelMotion->Caption(), "motion");
 }
 
+// A movie at the camera's size carries the stamps: its frames are the composed pictures, text
+// stamp included, whatever the size.
+TEST_F(MotionMovie, AMovieCarriesTheStampsAtTheCameraSize) {
+  struct TCase {
+    const char* Name;
+    const char* Chosen;
+    int ForcedWidth, ForcedHeight;
+    int Width, Height;
+  } Cases[] = {
+      {"640 x 480 chosen", "640 x 480", 0, 0, 640, 480},
+      {"a camera that delivers 1280 x 720 only", "320 x 240", 1280, 720, 1280, 720},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    SyntheticCameraSettings().ForcedWidth = Case.ForcedWidth;
+    SyntheticCameraSettings().ForcedHeight = Case.ForcedHeight;
+    std::filesystem::remove_all(Movies());
+    StartWith(std::string("[Options]\nVideo Window Size=") + Case.Chosen +
+              "\nMotion detection Capture video (sec)=1\nFrame Rate=2\n");
+    {
+      TClockDriver Driver(FClock.Get(), 5);
+      DataModule1->ActionMovie->Execute();
+      ASSERT_TRUE(RunUntil(
+          [&] { return MovieFrames(MovieFileName(Movies(), 1)) > 0 && !FormGhost->MotionResponse().Busy(); }));
+    }
+    PAVISTREAM Stream = nullptr;
+    ASSERT_EQ(AVIStreamOpenFromFileA(&Stream, MovieFileName(Movies(), 1).c_str(), streamtypeVIDEO, 0,
+                                     OF_SHARE_DENY_WRITE, nullptr),
+              AVIERR_OK);
+    PGETFRAME Reader = AVIStreamGetFrameOpen(Stream, nullptr);
+    ASSERT_NE(Reader, nullptr);
+    const auto* Header = static_cast<const BITMAPINFOHEADER*>(AVIStreamGetFrame(Reader, 0));
+    ASSERT_NE(Header, nullptr);
+    EXPECT_EQ(Header->biWidth, Case.Width);
+    EXPECT_EQ(std::abs(Header->biHeight), Case.Height);
+    // The text stamp's aqua letters on the card's white and yellow bars, whose pixels are never
+    // bluer than red (the letters' edges are blended, so bluer is what counts): the stamp's place
+    // scaled from (30, 5) at 320 x 240.
+    const uint8_t* Rows = reinterpret_cast<const uint8_t*>(Header) + Header->biSize;
+    const int Stride = (Header->biWidth * 3 + 3) & ~3;
+    const auto Aqua = [&](int X, int Y) {
+      const int Row = Header->biHeight > 0 ? Header->biHeight - 1 - Y : Y;
+      const uint8_t* Pixel = Rows + Row * Stride + X * 3;
+      return Pixel[0] > Pixel[2] + 40;
+    };
+    const int Left = 30 * Case.Width / 320, Top = 5 * Case.Height / 240;
+    int Letters = 0;
+    for (int Y = Top; Y < Top + 12; ++Y)
+      for (int X = Left; X < Left + 90; ++X) Letters += Aqua(X, Y);
+    EXPECT_GT(Letters, 30) << "the text stamp is in the movie";
+    AVIStreamGetFrameClose(Reader);
+    AVIStreamRelease(Stream);
+    Stop();
+  }
+}
+
 TEST_F(MotionMovie, AMovieOfNoLengthRecordsNothingAndMovesNothing) {
   WriteOldMovies();
   StartWith("[Options]\nMotion detection Capture video (sec)=0\n");

@@ -59,7 +59,9 @@ TEST_F(StartUp, StoredWindowBoundsAndLayoutAreApplied) {
       "[Options]\nFormWidth=700\nFormHeight=500\nFormLeft=13\nFormTop=-1\nPanelWidth=640\nPanelHeight=480\n"
       // The live effects' master re-applies the video size at start-up: the size row agrees.
       "Video Window Size=640 x 480\n"
-      "SplitterLeft=180\nPanelInspectorWidth=200\nDirectCurrNumber=17\nBtnHideTag=0\n");
+      "SplitterLeft=180\nPanelInspectorWidth=200\nDirectCurrNumber=17\nBtnHideTag=0\n"
+      // The Image page's panel was hidden: it stays so, and keeps the width it had before.
+      "BtnImageHideTag=1\nPanelImageWidth=1\nSplitterImageLeft=150\n");
   Start();
   EXPECT_EQ(FormGhost->Width(), 700);
   EXPECT_EQ(FormGhost->Height(), 500);
@@ -68,8 +70,11 @@ TEST_F(StartUp, StoredWindowBoundsAndLayoutAreApplied) {
   EXPECT_EQ(FormGhost->Top(), (Screen->Height() - FormHeight) / 2);
   EXPECT_EQ(FormGhost->VideoWidth(), 640);
   EXPECT_EQ(FormGhost->VideoHeight(), 480);
-  EXPECT_EQ(FormGhost->SplitterLeft(), 180);
+  // A panel that is shown is remembered at the width it shows.
+  EXPECT_EQ(FormGhost->SplitterLeft(), 200);
   EXPECT_EQ(FormGhost->vcPanelInspector->Width(), 200);
+  EXPECT_EQ(FormGhost->vcPanelImage->Width(), 1);
+  EXPECT_EQ(FormGhost->ImageOptionsPanel().RememberedWidth(), 150);
   EXPECT_EQ(FormGhost->Pictures().DirectSaveNumber(), 17);
   EXPECT_FALSE(FormGhost->vcImageBtnHide->Down());
   EXPECT_EQ(FormGhost->vcImageBtnHide->Hint(), "Hide Options F8");

@@ -1,0 +1,31 @@
+#include "app/shell/statusmessage.h"
+
+#include "app/shell/shellcolors.h"
+#include "platform/forms/application.h"
+#include "platform/forms/timer.h"
+#include "vcontrols/statusbar/vcstatusbar.h"
+
+TStatusMessage::TStatusMessage(TvcStatusBar* StatusBar, TTimer* Timer) : FStatusBar(StatusBar), FTimer(Timer) {}
+
+TvcStatusPanel* TStatusMessage::MessagePanel() const {
+  return FStatusBar->Panels()->Items(0);
+}
+
+void TStatusMessage::Show(const std::string& Text) {
+  TvcStatusPanel* Panel = MessagePanel();
+  Panel->SetStyle(psTextOnly);
+  Panel->SetText("  " + Text);
+  Application->ProcessMessages();
+  FTimer->SetEnabled(true);
+}
+
+void TStatusMessage::Clear() {
+  FTimer->SetEnabled(false);
+  TvcStatusPanel* Panel = MessagePanel();
+  Panel->SetText("");
+  Panel->SetStyle(psHintContainerOnly);
+}
+
+void TStatusMessage::PreparePanel(TvcStatusPanel* Panel) {
+  if (Panel) Panel->SetColor(ShellPanelColor);
+}

@@ -1,0 +1,29 @@
+#pragma once
+// The status message: a text in the status bar's first panel for ten seconds, in place of the
+// hints that panel shows otherwise. The timer is not restarted by a second message: a message
+// that comes while another shows goes with the first.
+
+#include <string>
+
+class TTimer;
+class TvcStatusBar;
+class TvcStatusPanel;
+
+class TStatusMessage {
+ public:
+  // Timer clears the message when it fires (the data module's; ten seconds).
+  TStatusMessage(TvcStatusBar* StatusBar, TTimer* Timer);
+
+  // Shows Text at once (window messages are processed) and starts the timer.
+  void Show(const std::string& Text);
+  // The timer fired: the panel goes back to hints (of the controls that hold their own only).
+  void Clear();
+  // Every panel is drawn on the status colour.
+  static void PreparePanel(TvcStatusPanel* Panel);
+
+ private:
+  TvcStatusPanel* MessagePanel() const;
+
+  TvcStatusBar* FStatusBar;
+  TTimer* FTimer;
+};
