@@ -145,6 +145,7 @@ class TDataModule1 : public TDataModule {
   PUBLISHED_METHOD(TimerFTPTimer, TObject* Sender)
   PUBLISHED_METHOD(TimerDelayPictureTimer, TObject* Sender)
   PUBLISHED_METHOD(PopupMenuTrayPopup, TObject* Sender)
+  PUBLISHED_METHOD(PopupMenuTrayClose, TObject* Sender)
   PUBLISHED_METHOD(ActionVideoOptionsExecute, TObject* Sender)
   PUBLISHED_METHOD(ActionFormatSetupExecute, TObject* Sender)
   PUBLISHED_METHOD(ActionSourceSetupExecute, TObject* Sender)

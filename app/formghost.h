@@ -604,6 +604,7 @@ class TFormGhost : public TForm, public TMainWindow {
   bool GamerSwitching() const override;
   void ShowVideoDialog(TCaptureDialog Dialog) override;
   void StartDelayedPreview() override;
+  bool DriverDialogOpen() const override;
   // The driver's dialogs, one each.
   void ShowVideoFormatDialog();
   void ShowVideoSourceDialog();

@@ -62,6 +62,8 @@ class TMainWindow {
   virtual void ShowVideoDialog(TCaptureDialog Dialog) = 0;
   // The stream behind the source dialog, once its delay is over.
   virtual void StartDelayedPreview() = 0;
+  // Whether one of the driver's dialogs is open (it pauses the preview meanwhile).
+  virtual bool DriverDialogOpen() const = 0;
   // Whether gamer view is switching: the tool-bar and size actions it runs then only apply what
   // is, without re-fitting the window or stepping the size.
   virtual bool GamerSwitching() const = 0;

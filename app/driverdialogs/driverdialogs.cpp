@@ -13,6 +13,7 @@
 #include "app/webcam/composer.h"
 #include "platform/capture/capturedialog.h"
 #include "platform/forms/application.h"
+#include "platform/rtl/scopeexit.h"
 
 const char* const TDriverDialogs::DeviceGoneMessage = "The capture device went away while its dialog was open";
 
@@ -39,6 +40,8 @@ bool TDriverDialogs::RunWindow(TCaptureDialog Dialog, TCaptureDialogTarget& Targ
       Form.reset(new TVideoCompressionDialog(Target.Compression, Owner));
       break;
   }
+  FOpen = true;
+  TScopeExit Closed([this] { FOpen = false; });
   Form->Run();
   if (Form->DeviceGone()) FDeviceGone = true;
   return true;

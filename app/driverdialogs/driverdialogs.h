@@ -25,6 +25,8 @@ class TDriverDialogs {
   void ShowDialog(TCaptureDialog Dialog);
   // The stream behind the source dialog, when its delay is over.
   void StartDelayedPreview();
+  // Whether a dialog is open now.
+  bool Open() const { return FOpen; }
 
   // The log line of a device that went away while its dialog was open.
   static const char* const DeviceGoneMessage;
@@ -39,4 +41,5 @@ class TDriverDialogs {
 
   TFormGhost& FWindow;
   bool FDeviceGone = false;
+  bool FOpen = false;
 };

@@ -31,3 +31,7 @@ void TFormGhost::ShowVideoDialog(TCaptureDialog Dialog) {
 void TFormGhost::StartDelayedPreview() {
   FDriverDialogs->StartDelayedPreview();
 }
+
+bool TFormGhost::DriverDialogOpen() const {
+  return FDriverDialogs && FDriverDialogs->Open();
+}

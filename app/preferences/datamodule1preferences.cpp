@@ -1,7 +1,15 @@
-// The data module's part of the preferences: the dial-up action, the picture server's delayed
-// notice, and the hidden network groups.
+// The data module's part of the preferences: the tray menu's end, the dial-up action, the picture
+// server's delayed notice, and the hidden network groups.
 
 #include "app/datamodule1.h"
+#include "app/webcam/capturedevice.h"
+
+// The tray menu pauses the preview while it is open. However it closes (a choice, Escape, a click
+// elsewhere), the pause ends with it: a menu dismissed without a choice must not leave the live
+// picture and motion detection frozen. The pause of a driver dialog that is open stays.
+void TDataModule1::PopupMenuTrayClose(TObject*) {
+  if (FMainWindow && !FMainWindow->DriverDialogOpen()) FMainWindow->Capture().SetPreviewPaused(false);
+}
 
 // Ctrl+U.
 void TDataModule1::ActionHangUpExecute(TObject*) {

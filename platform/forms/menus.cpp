@@ -494,7 +494,10 @@ void TPopupMenu::Popup(int X, int Y) {
   if (OnPopup) OnPopup(this);
   std::unique_ptr<TPopupMenuWindow> Window = std::make_unique<TPopupMenuWindow>(FItems.get());
   const SIZE Size = Window->Measure();
-  if (Window->EntryCount() == 0) return;
+  if (Window->EntryCount() == 0) {
+    if (OnClose) OnClose(this);
+    return;
+  }
   // Where the alignment puts it, then kept on the work area.
   int Left = X;
   if (FAlignment == paRight) Left = X - Size.cx;
@@ -571,5 +574,6 @@ void TPopupMenu::Popup(int X, int Y) {
   if (Handle && IsWindow(Handle)) ShowWindow(Handle, SW_HIDE);
   Window.reset();
   FPicked = Picked;
+  if (OnClose) OnClose(this);
   if (Picked) Picked->Click();
 }

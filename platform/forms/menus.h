@@ -170,6 +170,8 @@ class TPopupMenu : public TComponent {
   PLAIN_PROPERTY(TPopupAlignment, Alignment, paLeft)
   PLAIN_PROPERTY(TMenuAutoFlag, AutoHotkeys, maAutomatic)
   EVENT(TNotifyEvent, OnPopup)
+  // The menu has closed, with or without a pick; runs before the picked item's OnClick.
+  EVENT(TNotifyEvent, OnClose)
 
  public:
   // The root item; the menu's entries are its children.

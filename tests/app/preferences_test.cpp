@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/forms/filedialogs.h"
+#include "platform/forms/menus.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/rtl/sysutils.h"
@@ -70,6 +71,26 @@ TEST_F(Preferences, TheTrayIconComesAndGoesAtOnce) {
   Option("Hide minimized window")->SetChecked(false);
   Check("Show WebCam icon in system tray", true);
   EXPECT_FALSE(Icon->HideOnMinimize());
+}
+
+// The tray menu pauses the preview while it is open; dismissed without a choice, it must not leave
+// the live picture frozen.
+TEST_F(Preferences, TheTrayMenuEndsItsPauseHoweverItCloses) {
+  Start();
+  TPopupMenu* Menu = DataModule1->PopupMenuTray;
+  const TNotifyEvent Popup = Menu->OnPopup;
+  bool PausedWhileOpen = false;
+  Menu->OnPopup = TNotifyEvent([&](TObject* Sender) {
+    if (Popup) Popup(Sender);
+    FormGhost->Capture().SetPreviewPaused(true);
+    PausedWhileOpen = true;
+  });
+  PostMessageA(FormGhost->Handle(), WM_KEYDOWN, VK_ESCAPE, 0);
+  DataModule1->TrayIcon->PopupAtCursor();
+  Pump();
+  EXPECT_TRUE(PausedWhileOpen);
+  EXPECT_EQ(Menu->PickedItem(), nullptr);
+  EXPECT_FALSE(FormGhost->Capture().PreviewPaused());
 }
 
 TEST_F(Preferences, StartWithTheSessionWritesAndRemovesTheAutostartEntry) {

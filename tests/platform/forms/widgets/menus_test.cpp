@@ -33,6 +33,12 @@ class MenusTest : public TFormsTest {
       });
       Menu->Items()->Add(Item);
     }
+    // The menu tells it has closed, however it closed, before the picked item's handler runs.
+    Menu->OnClose = TNotifyEvent([this](TObject*) {
+      EXPECT_EQ(Menu->Window(), nullptr);
+      EXPECT_EQ(Clicked, "");
+      ++Closes;
+    });
     Item(1)->SetChecked(true);
     Item(3)->SetEnabled(false);
     Item(4)->SetBreak(mbBarBreak);
@@ -61,6 +67,7 @@ class MenusTest : public TFormsTest {
   TPopupMenu* Menu;
   std::string Clicked;
   int FormPresses = 0;
+  int Closes = 0;
 };
 
 TEST_F(MenusTest, PicksAndCloses) {
@@ -89,6 +96,7 @@ TEST_F(MenusTest, PicksAndCloses) {
     SCOPED_TRACE(Case.Name);
     Clicked.clear();
     FormPresses = 0;
+    Closes = 0;
     {
       TIdleScript Script(FClock.Get(), Case.Steps, [&] { Menu->CloseMenu(); });
       const POINT At = Form->ClientToScreen(POINT{20, 20});
@@ -98,6 +106,7 @@ TEST_F(MenusTest, PicksAndCloses) {
     EXPECT_EQ(Clicked, Case.Clicked);
     EXPECT_EQ(Menu->PickedItem() ? Menu->PickedItem()->Caption() : "", Case.Clicked);
     EXPECT_EQ(FormPresses, Case.FormPresses);
+    EXPECT_EQ(Closes, 1);
     EXPECT_EQ(Menu->Window(), nullptr);
     // The form keeps the activation all along.
     EXPECT_EQ(GetActiveWindow(), Form->Handle());
