@@ -208,6 +208,28 @@ TEST_F(ShellViewsTest, KeysAndDoubleClickOpenGoBackAndRefresh) {
   EXPECT_EQ(Names(), "sub,a.jpg,b.JPG,d.avi,e.bmp");
 }
 
+TEST_F(ShellViewsTest, AClickOnAColumnTitleSortsByIt) {
+  Home.Write("My Pictures/b.JPG", std::string(3000, 'x'));
+  Home.Write("My Pictures/d.avi", std::string(2000, 'x'));
+  List->SetPath(Album);
+  List->SetItemIndex(1);
+  RECT Label{};
+  ListView_GetItemRect(List->Handle(), 0, &Label, LVIR_LABEL);
+  const int TitleY = Label.top / 2;
+  // The Size column's title, once and again: smallest first, then largest; folders stay first.
+  ClickAt(List, 200 + 40, TitleY);
+  Pump();
+  EXPECT_EQ(Names(), "sub,a.jpg,d.avi,b.JPG");
+  EXPECT_EQ(List->SelectedFolder()->DisplayName(), "a.jpg");  // the selection stays on its entry
+  ClickAt(List, 200 + 40, TitleY);
+  Pump();
+  EXPECT_EQ(Names(), "sub,b.JPG,d.avi,a.jpg");
+  // The name column again: the name order.
+  ClickAt(List, 40, TitleY);
+  Pump();
+  EXPECT_EQ(Names(), "sub,a.jpg,b.JPG,d.avi");
+}
+
 TEST_F(ShellViewsTest, ChangesOfOtherProgramsShowWithoutARefresh) {
   List->SetPath(Album);
   List->SetItemIndex(2);
