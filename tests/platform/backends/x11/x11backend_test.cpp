@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/user/desktopservices.h"
 #include "tests/platform/backends/x11/x11fixture.h"
 
 #include <X11/extensions/shape.h>
@@ -534,6 +535,21 @@ TEST_F(X11Windows, TitleOpacityAndTopmostAreProperties) {
   ::Window TopmostId = WaitForXWindow(Topmost);
   std::vector<unsigned long> States = Other->LongProperty(TopmostId, "_NET_WM_STATE", XA_ATOM);
   EXPECT_NE(std::find(States.begin(), States.end(), AboveState), States.end());
+}
+
+// Translucency shows only while a compositing manager owns the screen's _NET_WM_CM_Sn selection;
+// the program asks before it tells the user that a translucent window stays opaque.
+TEST_F(X11Windows, TranslucencyIsShownWhileACompositorOwnsTheScreen) {
+  ASSERT_NE(GetWindowEffects(), nullptr);
+  EXPECT_FALSE(DesktopShowsTranslucency());
+  const ::Window Compositor = XCreateSimpleWindow(Other->Get(), Other->Root(), 0, 0, 1, 1, 0, 0, 0);
+  const std::string Name = "_NET_WM_CM_S" + std::to_string(DefaultScreen(Other->Get()));
+  XSetSelectionOwner(Other->Get(), Other->Intern(Name.c_str()), Compositor, CurrentTime);
+  XSync(Other->Get(), False);
+  EXPECT_TRUE(DesktopShowsTranslucency());
+  XDestroyWindow(Other->Get(), Compositor);
+  XSync(Other->Get(), False);
+  EXPECT_FALSE(DesktopShowsTranslucency()) << "the compositor went with its window";
 }
 
 // Whether the window's bounding shape holds the point (X window coordinates).
