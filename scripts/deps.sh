@@ -26,6 +26,8 @@ packages=(
   libsqlite3-dev libpq-dev postgresql sqlite3
   # the desktop's opener: web and mail links, documents and folders (xdg-open)
   xdg-utils
+  # the desktop's file types and icons the album's folder views show (without them: drawn icons)
+  shared-mime-info adwaita-icon-theme
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev xvfb ffmpeg
   # fuzzing
