@@ -4,10 +4,12 @@
 
 #include "kvcontrols/editors/kvhelpers.h"
 #include "kvcontrols/editors/kvpicturevalidator.h"
+#include "kvcontrols/grid/kvtable.h"
 #include "platform/db/datalink.h"
 #include "platform/db/dataset.h"
 #include "platform/db/datasource.h"
 #include "platform/db/field.h"
+#include "platform/forms/messagebox.h"
 #include "platform/rtl/unicode.h"
 #include "platform/user/user.h"
 
@@ -63,8 +65,16 @@ bool TkvDBPicture::AllowInvalidExit() const {
 }
 
 void TkvDBPicture::SetPictureMask(const std::string& Value) {
-  // FIXME: a picture that a library table keeps in the table itself cannot be overwritten from
-  // here (a warning says so and keeps the old mask); no such table exists yet.
+  if (MaskFromDataSet()) {
+    // A picture the table itself keeps cannot be overwritten from here.
+    auto* Edit = static_cast<TkvDBCustomEdit*>(FEdit);
+    std::string TablePicture;
+    kvGetTableFieldPicture(Edit->DataSource()->DataSet(), Edit->DataField(), TablePicture);
+    if (!TablePicture.empty()) {
+      MessageDlg("Picture mask already defined in Paradox table. ", mtWarning, TMsgDlgButtons{mbOK}, 0);
+      return;
+    }
+  }
   FStoredMask = Value;
   if (MaskFromDataSet()) StoreInDataSet();
 }

@@ -8,6 +8,7 @@
 #include "kvcontrols/editors/kvpicturevalidator.h"
 #include "kvcontrols/editors/kvprobes.h"
 #include "kvcontrols/editors/kvtextutils.h"
+#include "kvcontrols/grid/kvtable.h"
 #include "platform/classes/component.h"
 #include "platform/db/dataset.h"
 #include "platform/db/datasource.h"
@@ -281,17 +282,23 @@ void kvGetFieldPictureMask(TComponent* Component, const std::string& FieldName, 
       break;
     }
   }
-  // FIXME: with UseTablePicture, a picture that a library table stores in the table itself takes
-  // precedence (and rewrites the entry); that joins with the table class.
-  (void)UseTablePicture;
+  if (!UseTablePicture) return;
+  // A picture the table itself stores wins over the list, and the entry follows it.
+  std::string TablePicture;
+  kvGetTableFieldPicture(dynamic_cast<TDataSet*>(Component), FieldName, TablePicture);
+  if (TablePicture.empty()) return;
+  if (!Mask.empty())
+    kvSetFieldPictureMask(Component, FieldName, TablePicture, AutoFill, SecondFlag, true, true, false);
+  Mask = TablePicture;
 }
 
 void kvSetFieldPictureMask(TComponent* DataSet, const std::string& FieldName, std::string Mask, bool AutoFill,
                            bool SecondFlag, bool UseMask, bool UseAutoFill, bool UseSecondFlag) {
   TStrings* Masks = kvGetPictureMasksProp(DataSet);
   if (!Masks) return;
-  // FIXME: a picture that a library table stores for the field replaces Mask; that joins with the
-  // table class.
+  std::string TablePicture;
+  kvGetTableFieldPicture(dynamic_cast<TDataSet*>(DataSet), FieldName, TablePicture);
+  if (!TablePicture.empty()) Mask = TablePicture;
   for (int Line = 0; Line < Masks->Count(); ++Line) {
     const TPictureEntry Entry = SplitPictureEntry((*Masks)[Line]);
     if (!kvEqualsIgnoreCase(Entry.FieldName, FieldName)) continue;

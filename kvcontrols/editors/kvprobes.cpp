@@ -280,11 +280,12 @@ void kvCalcLookupFields(TDataSet* DataSet, TStrings* LookupFields, TStrings* Loo
         Table = Cached;
         break;
       }
+    TkvLookupTable* Created = nullptr;
     try {
       if (!Table) {
         if (!Owner) continue;
-        // The table belongs to the data set from here on, even when it fails to open.
-        TkvLookupTable* Created = Owner->CreateLookupTable();
+        const std::string TableName = kvEntryUsesBaseName(Tokens) ? kvTableBaseName(Tokens[2]) : Tokens[2];
+        Created = Owner->CreateLookupTable(Tokens[1], TableName);
         if (!Created) continue;
         Created->SetIndexName(Tokens.Count() < 6 ? Tokens[4] : Created->FindIndexForFields(EntryIndexFields(Tokens)));
         Created->Open();
@@ -292,11 +293,15 @@ void kvCalcLookupFields(TDataSet* DataSet, TStrings* LookupFields, TStrings* Loo
         Created->Searched = false;
         TableList.push_back(Created);
         Table = Created;
+        Created = nullptr;
       } else if (!Table->Active()) {
         Table->Open();
       }
     } catch (const Exception&) {
-      continue;  // an entry whose table cannot be opened is skipped quietly
+      // An entry whose table cannot be opened is skipped quietly; its table goes at once, so
+      // that every record does not leave another one behind.
+      if (Created) Owner->DiscardLookupTable(Created);
+      continue;
     }
     TStringList Links;
     kvSplitToList(LinkText, ";", Links);

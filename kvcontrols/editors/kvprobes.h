@@ -89,20 +89,22 @@ std::string kvGetLookupResultFieldName(TDataSet* DataSet, const std::string& Fie
 void kvGetLookupEntryParts(TField* Field, std::string& DatabaseName, std::string& TableName,
                            std::string& LinkText, std::string& ResultField);
 
-// A table the lookup machinery positions. The library's tables implement it; the cache flags
+// A table the lookup machinery positions: the library's table (TkvTable) is one. The cache flags
 // belong to one record (kvCalcLookupFields clears Searched first).
 class TkvLookupTable {
  public:
   virtual ~TkvLookupTable() = default;
-  virtual std::string DatabaseName() const = 0;
-  virtual std::string TableName() const = 0;
+  virtual const std::string& DatabaseName() const = 0;
+  virtual const std::string& TableName() const = 0;
   virtual int IndexFieldCount() const = 0;
-  virtual std::string IndexName() const = 0;
+  virtual const std::string& IndexName() const = 0;
   virtual void SetIndexName(const std::string& Value) = 0;
-  // The index over these ";"-joined fields (the table finds it; empty when none).
+  // The index over these ";"-joined fields (the table finds it; "?", which names no index,
+  // when there is none).
   virtual std::string FindIndexForFields(const std::string& Fields) = 0;
-  // Switches to an index over these fields, ignoring the master link meanwhile.
-  virtual void UseIndexForFields(const std::string& Fields) = 0;
+  // Switches to an index over these fields, ignoring the master link meanwhile; False when the
+  // table has none.
+  virtual bool UseIndexForFields(const std::string& Fields) = 0;
   virtual bool Active() const = 0;
   virtual void Open() = 0;
   // Positions on the record whose index fields equal Values, in order.
@@ -125,8 +127,11 @@ class TkvLookupCacheOwner {
  public:
   virtual ~TkvLookupCacheOwner() = default;
   virtual std::vector<TkvLookupTable*>& LookupTables() = 0;
-  // A new table owned by the data set (not yet in the cache).
-  virtual TkvLookupTable* CreateLookupTable() = 0;
+  // A new read-only table of that database and name, owned by the data set and not yet in the
+  // cache (the caller opens it and adds it).
+  virtual TkvLookupTable* CreateLookupTable(const std::string& DatabaseName, const std::string& TableName) = 0;
+  // Frees a table made by CreateLookupTable that did not join the cache (it failed to open).
+  virtual void DiscardLookupTable(TkvLookupTable* Table) = 0;
 };
 
 // The lookup-table cache of a data set, or nil for data sets without one.

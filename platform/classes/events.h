@@ -128,7 +128,47 @@ TPropertyInfo MakeEventProperty(const char* Name, const char* TypeName, TEvent<A
   return Info;
 }
 
+// The same for an event read and written through a getter and a setter.
+template <class C, class... Args>
+TPropertyInfo MakeEventAccessorProperty(const char* Name, const char* TypeName,
+                                        const TEvent<Args...>& (C::*Getter)() const,
+                                        void (C::*Setter)(const TEvent<Args...>&)) {
+  TPropertyInfo Info;
+  Info.Name = Name;
+  Info.TypeName = TypeName;
+  Info.Kind = TTypeKind::Method;
+  Info.Get = [Getter](const TObject& Object) -> TValue { return (static_cast<const C&>(Object).*Getter)().Method(); };
+  const std::string PropertyName = Name;
+  Info.Set = [Setter, PropertyName](TObject& Object, const TValue& Value) {
+    const TMethod* Method = std::get_if<TMethod>(&Value);
+    if (!Method) InvalidPropertyValue(PropertyName);
+    TEvent<Args...> Event;
+    if (Method->Data && !Event.BindByName(Method->Data, Method->Name))
+      throw EPropertyError("Method '" + Method->Name + "' of " + Method->Data->ClassName() +
+                           " does not fit event " + PropertyName);
+    (static_cast<C&>(Object).*Setter)(Event);
+  };
+  Info.Stored = [Getter](const TObject& Object) {
+    const auto& Event = (static_cast<const C&>(Object).*Getter)();
+    return Event.Assigned() && !Event.MethodName().empty();
+  };
+  return Info;
+}
+
 }  // namespace korcam_detail
+
+// A published event whose assignment does something (installs a filter, ...): the field F<Name>,
+// the getter Name() and the setter Set<Name>, which the class writes.
+#define WRITTEN_EVENT(Type, Name)                                                                 \
+ protected:                                                                                       \
+  Type F##Name;                                                                                   \
+                                                                                                  \
+ public:                                                                                          \
+  const Type& Name() const { return F##Name; }                                                    \
+  void Set##Name(const Type& Value);                                                              \
+  KORCAM_PROPERTY_ROW(Name, korcam_detail::MakeEventAccessorProperty(#Name, #Type, &ThisClass::Name, \
+                                                                     &ThisClass::Set##Name))      \
+ public:
 
 // A published event: a public field of an event type, with its row in the property table.
 #define EVENT(Type, Name)                                                                    \

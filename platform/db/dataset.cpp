@@ -684,18 +684,22 @@ void TDataSet::CalculateFields(TRecordBuffer* Buffer) {
 
 bool TDataSet::RecordAccepted(TRecordBuffer* Buffer) {
   if (!FFiltered || !OnFilterRecord) return true;
+  bool Accept = true;
+  ReadFilterBuffer(Buffer, [&] { OnFilterRecord(this, Accept); });
+  return Accept;
+}
+
+void TDataSet::ReadFilterBuffer(TRecordBuffer* Buffer, const std::function<void()>& Reader) {
   TRecordBuffer* SavedBuffer = FFilterBuffer;
   FFilterBuffer = Buffer;
-  bool Accept = true;
   TTempState Temp(FState, FDisableCount, dsFilter);
   try {
-    OnFilterRecord(this, Accept);
+    Reader();
   } catch (...) {
     FFilterBuffer = SavedBuffer;
     throw;
   }
   FFilterBuffer = SavedBuffer;
-  return Accept;
 }
 
 std::unique_ptr<TStream> TDataSet::CreateBlobStream(TField* Field, TBlobStreamMode Mode) {

@@ -280,6 +280,9 @@ class TDataSet : public TComponent {
   virtual void CheckRequiredFields();
   // Runs OnFilterRecord on a buffer in the dsFilter state; true when it keeps the record.
   bool RecordAccepted(TRecordBuffer* Buffer);
+  // Runs Reader with the fields reading Buffer in the dsFilter state (the links hear nothing
+  // meanwhile): how a filter's handler looks at a record that is not the current one.
+  void ReadFilterBuffer(TRecordBuffer* Buffer, const std::function<void()>& Reader);
   // Switches the state without telling anyone (links hear nothing meanwhile).
   TDataSetState SetTempState(TDataSetState Value);
   void RestoreState(TDataSetState Value);

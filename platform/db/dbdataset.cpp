@@ -133,6 +133,15 @@ void TDBDataSet::FillBuffer(TRecordBuffer* Buffer, const TEngineRecord& Record) 
   Buffer->BookmarkFlag = bfCurrent;
 }
 
+void TDBDataSet::ReadEngineRecord(const TEngineRecord& Record, const std::function<void()>& Reader) {
+  if (FEngineRecordDepth == FEngineRecordBuffers.size()) FEngineRecordBuffers.push_back(AllocRecordBuffer());
+  TRecordBuffer* Buffer = FEngineRecordBuffers[FEngineRecordDepth].get();
+  FillBuffer(Buffer, Record);
+  ++FEngineRecordDepth;
+  TScopeExit Leave([this] { --FEngineRecordDepth; });
+  ReadFilterBuffer(Buffer, Reader);
+}
+
 TGetResult TDBDataSet::GetRecord(TRecordBuffer* Buffer, TGetMode GetMode, bool DoCheck) {
   for (;;) {
     const TEngineRecord* Record = GetMode == gmNext    ? FHandle->Next()
@@ -180,6 +189,12 @@ const TEngineRecord* TDBDataSet::GetNextRawRecord() {
   CheckActive();
   CursorPosChanged();
   return FHandle->Next();
+}
+
+const TEngineRecord* TDBDataSet::GetNextRawRecordWhere(const TEngineRowTest& RowTest) {
+  CheckActive();
+  CursorPosChanged();
+  return FHandle->NextWhere(RowTest);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -9,8 +9,10 @@
 // must not move the data set) leaves the data set untouched and marks the position unknown, and
 // Resync({rmExact, rmCenter}) afterwards brings the data set to the record the cursor reached.
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/db/dataset.h"
 #include "platform/db/engine/enginecursor.h"
@@ -44,8 +46,14 @@ class TDBDataSet : public TDataSet {
   // The next record of the engine cursor (from where it stands), as a raw record, without moving
   // the data set; nullptr at the end. The data set's own position becomes unknown to the cursor.
   const TEngineRecord* GetNextRawRecord();
+  // The next record of the engine cursor that passes RowTest (the engine may test the rows in
+  // place), without moving the data set; nullptr at the end.
+  const TEngineRecord* GetNextRawRecordWhere(const TEngineRowTest& RowTest);
   // Puts the engine cursor on the data set's current record.
   void SyncCursor() { UpdateCursorPos(); }
+  // Runs Reader with the fields reading Record (a record the engine hands a callback filter),
+  // without moving the data set; calculated fields read blank meanwhile.
+  void ReadEngineRecord(const TEngineRecord& Record, const std::function<void()>& Reader);
 
   static TBookmark IdBookmark(int64_t Id);
   static int64_t BookmarkId(const TBookmark& Bookmark);
@@ -79,6 +87,7 @@ class TDBDataSet : public TDataSet {
 
   // Fills a buffer's data slots from an engine record.
   void FillBuffer(TRecordBuffer* Buffer, const TEngineRecord& Record);
+
   // Opens the database of DatabaseName (through the session) and remembers it.
   TDatabase* OpenDatabase();
   void CloseDatabase();
@@ -88,4 +97,7 @@ class TDBDataSet : public TDataSet {
   friend class TDatabase;
   TDatabase* FDatabase = nullptr;
   bool FCursorOpen = false;
+  // The buffers of ReadEngineRecord, one per nesting level (a handler may read another record).
+  std::vector<std::unique_ptr<TRecordBuffer>> FEngineRecordBuffers;
+  size_t FEngineRecordDepth = 0;
 };

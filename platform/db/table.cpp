@@ -228,6 +228,7 @@ void TTable::GetIndexNames(TStrings& List) {
 void TTable::SwitchToIndex() {
   CheckBrowseMode();
   TEngineTableCursor* Cursor = TableCursor();
+  if (!Cursor) return;
   UpdateCursorPos();
   Cursor->SetOrder(OrderFor(Cursor->Info()));
   FIndexFields.clear();
@@ -565,8 +566,9 @@ void TTable::ApplyRange() {
 
 void TTable::CancelRange() {
   CheckBrowseMode();
-  UpdateCursorPos();
   TEngineTableCursor* Cursor = TableCursor();
+  if (!Cursor) return;
+  UpdateCursorPos();
   const bool OnRow = Cursor->OnRow();
   const int64_t Current = Cursor->CurrentId();
   FKeys[kiCurRangeStart].InForce = FKeys[kiCurRangeEnd].InForce = false;

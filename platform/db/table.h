@@ -92,7 +92,9 @@ class TTable : public TDBDataSet {
   bool RangeStartInForce() const { return FKeys[kiCurRangeStart].InForce; }
   bool RangeEndInForce() const { return FKeys[kiCurRangeEnd].InForce; }
 
-  TEngineTableCursor* TableCursor() const { return static_cast<TEngineTableCursor*>(FHandle.get()); }
+  // The table cursor while open; nullptr when the cursor is of another kind (a descendant that
+  // opens a statement's result in place of the table).
+  TEngineTableCursor* TableCursor() const { return dynamic_cast<TEngineTableCursor*>(FHandle.get()); }
 
  protected:
   std::unique_ptr<TEngineCursor> CreateHandle() override;

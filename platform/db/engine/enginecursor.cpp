@@ -82,6 +82,12 @@ const TEngineRecord* TEngineCursor::Prior() {
   return nullptr;
 }
 
+const TEngineRecord* TEngineCursor::NextWhere(const TEngineRowTest& RowTest) {
+  while (const TEngineRecord* Record = Next())
+    if (RowTest.Test(Record->Values())) return Record;
+  return nullptr;
+}
+
 const TEngineRecord* TEngineCursor::Current() {
   if (!OnRow()) return nullptr;
   const auto Index = static_cast<size_t>(FPos);

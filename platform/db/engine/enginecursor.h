@@ -19,6 +19,13 @@
 #include "platform/db/engine/filterblock.h"
 #include "platform/db/engine/rawrecord.h"
 
+// A test of one row that a search hands the engine: the columns it reads (the row it is given
+// may leave the others blank) and the test.
+struct TEngineRowTest {
+  std::vector<int> Columns;
+  std::function<bool(const TEngineRow& Row)> Test;
+};
+
 // Answers non-zero to keep the record.
 using TEngineFilterCallback = std::function<int(void* ClientData, const TEngineRecord& Record)>;
 using TEngineFilterHandle = int;
@@ -47,6 +54,11 @@ class TEngineCursor {
   const TEngineRecord* Current();
   bool OnRow() const { return FPos >= static_cast<int64_t>(FLo) && FPos < static_cast<int64_t>(FHi); }
   int64_t CurrentId() const { return OnRow() ? FIds[static_cast<size_t>(FPos)] : 0; }
+  // The next visible row after the cursor whose values pass RowTest, where the cursor then
+  // stands; nullptr, with the cursor past the last row, when there is none. The same as calling
+  // Next until the test passes; a cursor whose provider can test rows in place asks it for the
+  // candidates instead of reading every row.
+  virtual const TEngineRecord* NextWhere(const TEngineRowTest& RowTest);
   // Puts the cursor on a visible row; false (the cursor does not move) when there is none.
   bool SetToId(int64_t Id);
   // Rows of the span, filters not counted.

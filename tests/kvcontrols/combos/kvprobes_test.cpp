@@ -27,13 +27,16 @@ class TFakeLookupTable : public TkvLookupTable {
   bool Opened = false;
   std::string UsedIndexFields;
 
-  std::string DatabaseName() const override { return Database; }
-  std::string TableName() const override { return Table; }
+  const std::string& DatabaseName() const override { return Database; }
+  const std::string& TableName() const override { return Table; }
   int IndexFieldCount() const override { return IndexFields; }
-  std::string IndexName() const override { return Index; }
+  const std::string& IndexName() const override { return Index; }
   void SetIndexName(const std::string& Value) override { Index = Value; }
   std::string FindIndexForFields(const std::string& Fields) override { return "by " + Fields; }
-  void UseIndexForFields(const std::string& Fields) override { UsedIndexFields = Fields; }
+  bool UseIndexForFields(const std::string& Fields) override {
+    UsedIndexFields = Fields;
+    return true;
+  }
   bool Active() const override { return Opened; }
   void Open() override {
     if (FailOpen) throw EDatabaseError("Table does not exist");
@@ -72,10 +75,17 @@ class TLookupDataSet : public TMemoryDataSet, public TkvLookupCacheOwner {
 
  public:
   std::vector<TkvLookupTable*>& LookupTables() override { return FCache; }
-  TkvLookupTable* CreateLookupTable() override {
+  TkvLookupTable* CreateLookupTable(const std::string& DatabaseName, const std::string& TableName) override {
     FCreated.push_back(std::make_unique<TFakeLookupTable>(Template));
+    FCreated.back()->Database = DatabaseName;
+    FCreated.back()->Table = TableName;
     return FCreated.back().get();
   }
+  void DiscardLookupTable(TkvLookupTable* Table) override {
+    std::erase_if(FCreated, [Table](const auto& Made) { return Made.get() == Table; });
+    ++Discarded;
+  }
+  int Discarded = 0;
   TFakeLookupTable Template;
   TStringList FLookupFields, FLookupLinks, FControlType, FMasks;
   std::vector<std::unique_ptr<TFakeLookupTable>> FCreated;
@@ -248,7 +258,6 @@ TEST(KvProbes, LookupEntryVariants) {
     SCOPED_TRACE(Case.Name);
     TDataSetPtr Orders = MakeOrders();
     Orders->Template.IndexFields = Case.IndexFields;
-    if (Case.Entry.ends_with(";N")) Orders->Template.Table = "customer";
     SetLines(Orders->FLookupFields, {Case.Entry});
     SetLines(Orders->FLookupLinks, {Case.Links});
     Orders->Edit();
@@ -269,6 +278,7 @@ TEST(KvProbes, LookupEntryVariants) {
   Orders->FindField("CUSTNAME")->SetAsString("kept");
   kvCalcLookupFields(Orders.get(), &Orders->FLookupFields, &Orders->FLookupLinks, Orders->LookupTables());
   EXPECT_TRUE(Orders->LookupTables().empty());
+  EXPECT_EQ(Orders->Discarded, 1) << "a table that did not open is not kept";
   EXPECT_EQ(Orders->FindField("CUSTNAME")->AsString(), "kept");
   Orders->Cancel();
 }

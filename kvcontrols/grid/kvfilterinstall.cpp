@@ -1,0 +1,96 @@
+#include "kvcontrols/grid/kvfilterinstall.h"
+
+#include "kvcontrols/grid/kvfiltercompiler.h"
+#include "platform/db/engine/engineerror.h"
+#include "platform/db/table.h"
+
+namespace {
+
+// The table kinds numbered from 5 on belong to drivers; below are the engine's own.
+constexpr int FirstDriverTableType = 5;
+
+// Showing the records again after a filter changed: the cursor is put on the current record
+// before the change, and the records are read around it afterwards. The record itself may no
+// longer pass: the data set then stands on the next one that does (a plain refresh would fail
+// to find it).
+class TFilterChange {
+ public:
+  explicit TFilterChange(TDBDataSet* DataSet) : FDataSet(DataSet) {
+    if (FDataSet->Active()) FDataSet->UpdateCursorPos();
+  }
+  void ShowRecords() {
+    if (FDataSet->Active()) FDataSet->Resync({});
+  }
+
+ private:
+  TDBDataSet* FDataSet;
+};
+
+}  // namespace
+
+void DropFilter(TDBDataSet* DataSet, TEngineFilterHandle& FilterHandle) {
+  if (FilterHandle == 0) return;
+  if (TEngineCursor* Cursor = DataSet ? DataSet->Handle() : nullptr) {
+    Cursor->DeactivateFilter(FilterHandle);
+    Cursor->DropFilter(FilterHandle);
+  }
+  FilterHandle = 0;
+}
+
+bool ApplyFilterText(const std::string& Text, TTable* Table, TEngineFilterHandle& FilterHandle, bool Opening) {
+  TEngineCursor* Cursor = Table->Handle();
+  if ((!Table->Active() && !Opening) || !Cursor) {
+    FilterHandle = 0;
+    return true;
+  }
+  TFilterChange Change(Table);
+  if (static_cast<int>(Table->TableType()) >= FirstDriverTableType) {
+    if (!Text.empty()) return false;
+    Cursor->DeactivateAllFilters();
+    Change.ShowRecords();
+    return true;
+  }
+  if (Text.empty()) {
+    DropFilter(Table, FilterHandle);
+    Change.ShowRecords();
+    return true;
+  }
+  const TkvFilterBlock Block = CompileFilterText(Text, Table);
+  // The filter in force is dropped in every case, so that a text that fails never leaves the
+  // previous filter working under a handle nobody holds.
+  const bool HadFilter = FilterHandle != 0;
+  DropFilter(Table, FilterHandle);
+  bool Result = !Block.empty();
+  if (Result) {
+    TEngineFilterHandle Handle = 0;
+    if (Cursor->AddFilter(nullptr, 1, false, Block.data(), Block.size(), nullptr, Handle) == engOK &&
+        Cursor->ActivateFilter(Handle) == engOK) {
+      FilterHandle = Handle;
+    } else {
+      if (Handle != 0) Cursor->DropFilter(Handle);
+      Result = false;
+    }
+  }
+  if (Result || HadFilter) Change.ShowRecords();
+  return Result;
+}
+
+bool ApplyFilterCallback(TEngineFilterCallback Routine, TDBDataSet* DataSet, TEngineFilterHandle& FilterHandle) {
+  TFilterChange Change(DataSet);
+  DropFilter(DataSet, FilterHandle);
+  bool Result = true;
+  if (Routine) {
+    TEngineCursor* Cursor = DataSet->Handle();
+    if (!Cursor) return false;
+    TEngineFilterHandle Handle = 0;
+    if (Cursor->AddFilter(DataSet, 1, false, nullptr, 0, std::move(Routine), Handle) == engOK &&
+        Cursor->ActivateFilter(Handle) == engOK) {
+      FilterHandle = Handle;
+    } else {
+      if (Handle != 0) Cursor->DropFilter(Handle);
+      Result = false;
+    }
+  }
+  Change.ShowRecords();
+  return Result;
+}

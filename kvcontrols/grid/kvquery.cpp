@@ -1,0 +1,73 @@
+#include "kvcontrols/grid/kvquery.h"
+
+#include "kvcontrols/grid/kvtablesearch.h"
+#include "platform/rtl/stringlist.h"
+
+KORCAM_REGISTER_CLASS(TkvQuery)
+
+const char* const kvLiveQueryFilterRefused =
+    "Local filtering is not supported on a Live-Query which contains a Where clause in the SQL string. To "
+    "perform a local filter on this query, you will need to set its RequestLive property to False.";
+
+TkvQuery::TkvQuery(TComponent* AOwner) : TQuery(AOwner), TkvDataSetExtras(static_cast<TDBDataSet&>(*this)) {}
+
+TkvQuery::~TkvQuery() {
+  DestroyDataSet();
+  FreeLookupTables();
+}
+
+TStrings* TkvQuery::ControlType() const { return &ControlTypeList(); }
+void TkvQuery::SetControlType(TStrings* Value) { ControlTypeList().Assign(*Value); }
+TStrings* TkvQuery::LookupFields() const { return &LookupFieldsList(); }
+void TkvQuery::SetLookupFields(TStrings* Value) { LookupFieldsList().Assign(*Value); }
+TStrings* TkvQuery::LookupLinks() const { return &LookupLinksList(); }
+void TkvQuery::SetLookupLinks(TStrings* Value) { LookupLinksList().Assign(*Value); }
+TStrings* TkvQuery::PictureMasks() const { return &PictureMasksList(); }
+void TkvQuery::SetPictureMasks(TStrings* Value) { PictureMasksList().Assign(*Value); }
+const TkvOnFilterOptions& TkvQuery::OnFilterOptions() const { return StoredFilterOptions(); }
+void TkvQuery::SetOnFilterOptions(const TkvOnFilterOptions& Value) { StoreFilterOptions(Value); }
+
+void TkvQuery::SetOnFilter(const TkvQueryFilterEvent& Value) {
+  FOnFilter = Value;
+  FollowFilterEvent(kvLiveQueryFilterRefused);
+}
+
+bool TkvQuery::IsSequenced() const {
+  return TQuery::IsSequenced() && !FOnFilter;
+}
+
+void TkvQuery::DataEvent(TDataEvent Event, intptr_t Info) {
+  TQuery::DataEvent(Event, Info);
+  DataEventSent(Event);
+}
+
+void TkvQuery::OpenCursor(bool InfoQuery) {
+  TQuery::OpenCursor(InfoQuery);
+  if (!InfoQuery && !FAnswerTable.empty()) kvSaveAnswerTable(this, Handle(), FAnswerTable);
+}
+
+void TkvQuery::CloseCursor() {
+  TQuery::CloseCursor();
+  CursorClosed();
+}
+
+void TkvQuery::DoAfterOpen() {
+  TQuery::DoAfterOpen();
+  if (FOnFilter) FollowFilterEvent(kvLiveQueryFilterRefused);
+}
+
+void TkvQuery::DoOnCalcFields() {
+  CalcLookupFields();
+  TQuery::DoOnCalcFields();
+}
+
+void TkvQuery::DoBeforePost() {
+  TQuery::DoBeforePost();
+  if (FValidateWithMask) ValidateMasks(OnInvalidValue);
+}
+
+int TkvQuery::GetNextRecords() {
+  const int Result = TQuery::GetNextRecords();
+  RecordsFetched();
+  return Result;
+}

@@ -1,0 +1,65 @@
+#include "kvcontrols/grid/kvstoredproc.h"
+
+#include "kvcontrols/grid/kvquery.h"
+#include "platform/rtl/stringlist.h"
+
+KORCAM_REGISTER_CLASS(TkvStoredProc)
+
+TkvStoredProc::TkvStoredProc(TComponent* AOwner)
+    : TStoredProc(AOwner), TkvDataSetExtras(static_cast<TDBDataSet&>(*this)) {}
+
+TkvStoredProc::~TkvStoredProc() {
+  DestroyDataSet();
+  FreeLookupTables();
+}
+
+TStrings* TkvStoredProc::ControlType() const { return &ControlTypeList(); }
+void TkvStoredProc::SetControlType(TStrings* Value) { ControlTypeList().Assign(*Value); }
+TStrings* TkvStoredProc::LookupFields() const { return &LookupFieldsList(); }
+void TkvStoredProc::SetLookupFields(TStrings* Value) { LookupFieldsList().Assign(*Value); }
+TStrings* TkvStoredProc::LookupLinks() const { return &LookupLinksList(); }
+void TkvStoredProc::SetLookupLinks(TStrings* Value) { LookupLinksList().Assign(*Value); }
+TStrings* TkvStoredProc::PictureMasks() const { return &PictureMasksList(); }
+void TkvStoredProc::SetPictureMasks(TStrings* Value) { PictureMasksList().Assign(*Value); }
+const TkvOnFilterOptions& TkvStoredProc::OnFilterOptions() const { return StoredFilterOptions(); }
+void TkvStoredProc::SetOnFilterOptions(const TkvOnFilterOptions& Value) { StoreFilterOptions(Value); }
+
+void TkvStoredProc::SetOnFilter(const TkvStoredProcFilterEvent& Value) {
+  FOnFilter = Value;
+  FollowFilterEvent(kvLiveQueryFilterRefused);
+}
+
+bool TkvStoredProc::IsSequenced() const {
+  return TStoredProc::IsSequenced() && !FOnFilter;
+}
+
+void TkvStoredProc::DataEvent(TDataEvent Event, intptr_t Info) {
+  TStoredProc::DataEvent(Event, Info);
+  DataEventSent(Event);
+}
+
+void TkvStoredProc::CloseCursor() {
+  TStoredProc::CloseCursor();
+  CursorClosed();
+}
+
+void TkvStoredProc::DoAfterOpen() {
+  TStoredProc::DoAfterOpen();
+  if (FOnFilter) FollowFilterEvent(kvLiveQueryFilterRefused);
+}
+
+void TkvStoredProc::DoOnCalcFields() {
+  CalcLookupFields();
+  TStoredProc::DoOnCalcFields();
+}
+
+void TkvStoredProc::DoBeforePost() {
+  TStoredProc::DoBeforePost();
+  if (FValidateWithMask) ValidateMasks(OnInvalidValue);
+}
+
+int TkvStoredProc::GetNextRecords() {
+  const int Result = TStoredProc::GetNextRecords();
+  RecordsFetched();
+  return Result;
+}

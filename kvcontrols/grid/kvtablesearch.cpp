@@ -1,0 +1,285 @@
+#include "kvcontrols/grid/kvtablesearch.h"
+
+#include "kvcontrols/editors/kvdatetextutils.h"
+#include "kvcontrols/editors/kvintl.h"
+#include "kvcontrols/grid/kvtable.h"
+#include "platform/db/database.h"
+#include "platform/db/engine/engineerror.h"
+#include "platform/db/engine/enginestatement.h"
+#include "platform/db/field.h"
+#include "platform/db/session.h"
+#include "platform/forms/messagebox.h"
+#include "platform/forms/screen.h"
+#include "platform/rtl/numberformat.h"
+#include "platform/rtl/scopeexit.h"
+#include "platform/rtl/sysutils.h"
+#include "platform/rtl/unicode.h"
+
+namespace {
+
+enum class TTextClass { Text, Integer, Float, Date, Time, DateTime };
+
+TTextClass ClassOf(TFieldType Type) {
+  switch (Type) {
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc:
+      return TTextClass::Integer;
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD:
+    case ftFMTBcd:
+      return TTextClass::Float;
+    case ftDate:
+      return TTextClass::Date;
+    case ftTime:
+      return TTextClass::Time;
+    case ftDateTime:
+    case ftTimeStamp:
+      return TTextClass::DateTime;
+    default:
+      return TTextClass::Text;
+  }
+}
+
+bool IsSqlBased(TTable* Table) {
+  TDatabase* Database = Table->Database();
+  return Database && Database->IsSQLBased();
+}
+
+// The hour-glass and disabled controls for the time of a move; both come back on every way out.
+class TBusyMove {
+ public:
+  explicit TBusyMove(TDataSet* DataSet) : FDataSet(DataSet), FCursor(Screen->Cursor()) {
+    Screen->SetCursor(crHourGlass);
+    FDataSet->DisableControls();
+  }
+  ~TBusyMove() {
+    FDataSet->EnableControls();
+    Screen->SetCursor(FCursor);
+  }
+  TBusyMove(const TBusyMove&) = delete;
+  TBusyMove& operator=(const TBusyMove&) = delete;
+
+ private:
+  TDataSet* FDataSet;
+  TCursor FCursor;
+};
+
+// The key values of index fields 0 to KeyIndex: the current record's texts, then Text.
+std::vector<TFieldValue> LeadingKeys(TTable* Table, int KeyIndex, const std::string& Text) {
+  std::vector<TFieldValue> Values;
+  for (int Index = 0; Index < KeyIndex; ++Index) Values.emplace_back(Table->IndexFields(Index)->AsString());
+  Values.emplace_back(Text);
+  return Values;
+}
+
+void CancelOrReset(TTable* Table) {
+  if (auto* Library = dynamic_cast<TkvTable*>(Table))
+    Library->ResetRange();
+  else
+    Table->CancelRange();
+}
+
+void RangeFromKey(TTable* Table, const std::vector<TFieldValue>& Values) {
+  if (auto* Library = dynamic_cast<TkvTable*>(Table)) {
+    Library->ApplyRangeFromKey(Values, static_cast<int>(Values.size()) - 1);
+    return;
+  }
+  Table->SetRangeStart();
+  for (size_t Index = 0; Index < Values.size(); ++Index)
+    Table->IndexFields(static_cast<int>(Index))->SetAsString(Values[Index].ToText());
+  Table->SetRangeEnd();
+  Table->ApplyRange();
+}
+
+}  // namespace
+
+// ---- texts and field types -----------------------------------------------------------------------
+
+bool kvIsTextValidForType(TFieldType FieldType, const std::string& Text) {
+  switch (ClassOf(FieldType)) {
+    case TTextClass::Integer:
+      return kvIsIntegerText(Text);
+    case TTextClass::Float: {
+      double Number = 0;
+      return Text.empty() || TryStrToFloat(Text, Number);
+    }
+    case TTextClass::Date:
+      return kvIsDateText(Text);
+    case TTextClass::Time:
+      return kvIsTimeText(Text);
+    case TTextClass::DateTime:
+      return kvIsDateTimeText(Text) || kvIsDateText(Text);
+    default:
+      return true;
+  }
+}
+
+bool kvIsTextValidForField(TField* Field, const std::string& Text) {
+  return Field && kvIsTextValidForType(Field->DataType(), Text);
+}
+
+bool kvIsValidSearchText(TField* Field, const std::string& Text) {
+  if (!Field) return false;
+  if (Text.empty()) return ClassOf(Field->DataType()) == TTextClass::Text;
+  return kvIsTextValidForField(Field, Text);
+}
+
+bool kvIsNumericFieldType(TFieldType FieldType) {
+  return FieldType == ftSmallint || FieldType == ftInteger || FieldType == ftWord || FieldType == ftFloat ||
+         FieldType == ftCurrency || FieldType == ftAutoInc;
+}
+
+// ---- incremental search --------------------------------------------------------------------------
+
+bool kvSearchTableByIndex(TDataSet* DataSet, const std::string& Text, int KeyIndex) {
+  auto* Table = dynamic_cast<TTable*>(DataSet);
+  if (!Table) return false;
+  auto* Library = dynamic_cast<TkvTable*>(Table);
+  const bool NarrowSearch = Library && Library->NarrowSearch();
+  const bool SyncSQLByRange = Library && Library->SyncSQLByRange();
+  if (Table->IndexFieldCount() == 0) {
+    MessageDlg("Table " + Table->Name() + ": Table index not found", mtWarning, TMsgDlgButtons{mbOK}, 0);
+    return false;
+  }
+  if (KeyIndex < 0 || KeyIndex >= Table->IndexFieldCount()) return false;
+  TField* Key = Table->IndexFields(KeyIndex);
+  if (!Key || !kvIsTextValidForField(Key, Text)) return false;
+  const TTextClass Class = ClassOf(Key->DataType());
+
+  if (NarrowSearch) {
+    TBusyMove Busy(Table);
+    if (Class != TTextClass::Text) {
+      RangeFromKey(Table, {TFieldValue(Text)});
+    } else if (Text.empty()) {
+      CancelOrReset(Table);
+    } else {
+      // The upper bound: the text padded with the chosen character up to the field's size, so
+      // the range holds every key that begins with the text.
+      const char Pad = static_cast<char>(Library->NarrowSearchUpperChar() & 0xFF);
+      std::string Upper = Text;
+      const size_t Length = Utf8Length(Text);
+      const TField* First = Table->IndexFields(0);
+      if (First->Size() > 0 && Length < static_cast<size_t>(First->Size()))
+        Upper.append(static_cast<size_t>(First->Size()) - Length, Pad);
+      const TEngineTableCursor* Cursor = Table->TableCursor();
+      if (Cursor && Cursor->Order().Descending)
+        Table->SetRange({TFieldValue(Upper)}, {TFieldValue(Text)});
+      else
+        Table->SetRange({TFieldValue(Text)}, {TFieldValue(Upper)});
+    }
+  } else if (IsSqlBased(Table) && SyncSQLByRange && !Table->MasterSource()) {
+    TBusyMove Busy(Table);
+    if (Text.empty())
+      CancelOrReset(Table);
+    else if (KeyIndex <= 3)
+      RangeFromKey(Table, LeadingKeys(Table, KeyIndex, Text));
+  } else if (kvGlobalIntl->UseLocateMethodForSearch()) {
+    TLocateOptions Options{loPartialKey};
+    const TEngineTableCursor* Cursor = Table->TableCursor();
+    if (Cursor && Cursor->Order().CaseInsensitive) Options.Include(loCaseInsensitive);
+    if (Text.empty()) {
+      Table->First();
+    } else if (KeyIndex == 0) {
+      Table->Locate(Key->FieldName(), TFieldValue(Text), Options);
+    } else {
+      bool AnyNull = false;
+      std::vector<std::string> Names;
+      for (int Index = 0; Index <= KeyIndex; ++Index) {
+        TField* Field = Table->IndexFields(Index);
+        AnyNull = AnyNull || Field->IsNull();
+        Names.push_back(Field->FieldName());
+      }
+      if (!AnyNull) Table->Locate(JoinFieldNames(Names), LeadingKeys(Table, KeyIndex, Text), Options);
+    }
+  } else if (KeyIndex <= 3) {
+    const std::vector<TFieldValue> Values = LeadingKeys(Table, KeyIndex, Text);
+    Table->SetKey();
+    for (size_t Index = 0; Index < Values.size(); ++Index)
+      Table->IndexFields(static_cast<int>(Index))->SetAsString(Values[Index].ToText());
+    Table->SetKeyFieldCount(static_cast<int>(Values.size()));
+    Table->GotoNearest();
+  }
+
+  const std::string Current = Key->AsString();
+  if (Key->DataType() == ftFloat || Key->DataType() == ftCurrency) {
+    if (Text.empty()) return Current.empty();
+    double Number = 0;
+    return !Key->IsNull() && TryStrToFloat(Text, Number) && Number == Key->AsFloat();
+  }
+  if (Class == TTextClass::Integer) return Text == Current;
+  return UpperCase(Current).rfind(UpperCase(Text), 0) == 0;
+}
+
+void kvSwitchIndexKeepRecord(TTable* Table, TIndexDef* IndexDef) {
+  if (!Table || !IndexDef) return;
+  auto* Library = dynamic_cast<TkvTable*>(Table);
+  const bool KeepRecord = Library ? Library->SyncSQLByRange() : true;
+  if (!IsSqlBased(Table) || !KeepRecord) {
+    Table->SetIndexName(IndexDef->Name());
+    return;
+  }
+  if (Table->IndexName() == IndexDef->Name()) return;
+  const TCursor Saved = Screen->Cursor();
+  Screen->SetCursor(crHourGlass);
+  TScopeExit Restore([Saved] { Screen->SetCursor(Saved); });
+  std::vector<TFieldValue> Key;
+  if (Table->Active() && !Table->IsEmpty())
+    for (const std::string& Name : SplitFieldNames(IndexDef->Fields()))
+      if (TField* Field = Table->FindField(Name)) Key.emplace_back(Field->AsString());
+  Table->DisableControls();
+  TScopeExit Enable([Table] { Table->EnableControls(); });
+  Table->Close();
+  Table->SetIndexName(IndexDef->Name());
+  Table->Open();
+  if (!Key.empty()) RangeFromKey(Table, Key);
+}
+
+// ---- aliases and answer tables -------------------------------------------------------------------
+
+void GetAliasPath(const std::string& Alias, std::string& Path) {
+  Path.clear();
+  TEngineParams Entries;
+  if (Session()->OpenConfigList("\\Databases\\" + Alias + "\\db info", Entries) == engNoSuchEntry) return;
+  for (const auto& [Name, Value] : Entries)
+    if (LowerCase(Name) == "path") {
+      Path = Value;
+      return;
+    }
+}
+
+bool kvSaveAnswerTable(TDataSet* DataSet, TEngineCursor* Cursor, const std::string& AnswerTable) {
+  if (AnswerTable.empty()) return false;
+  std::string Target = AnswerTable;
+  if (Target[0] == ':') {
+    const size_t Second = Target.find(':', 1);
+    const std::string Alias = Second == std::string::npos ? std::string() : Target.substr(1, Second - 1);
+    std::string Path;
+    if (!Alias.empty()) GetAliasPath(Alias, Path);
+    if (Path.empty()) {
+      MessageDlg("Invalid Alias in QBE", mtError, TMsgDlgButtons{mbOK}, 0);
+      return false;
+    }
+    const std::string File = Target.substr(Second + 1);
+    Target = Path + (Path.back() == '/' || (!File.empty() && File[0] == '/') ? "" : "/") + File;
+  }
+  // Paths here have no drive letters, so the result always goes where the engine keeps it.
+  try {
+    auto* Engine = dynamic_cast<TDBDataSet*>(DataSet);
+    TEngineConnection* Connection = Engine ? Engine->DBHandle() : nullptr;
+    if (!Connection || !Cursor) EngineError(engInvalidHandle, "no open query");
+    std::string Error;
+    const int Code = EngineSaveCursorAsTable(*Connection, *Cursor, Target, &Error);
+    if (Code != engOK) {
+      MessageDlg(Error + "(" + Target + ")", mtError, TMsgDlgButtons{mbOK}, 0);
+      return false;
+    }
+    Cursor->SetToBegin();
+    return true;
+  } catch (const Exception&) {
+    MessageDlg("Unable to create answer table " + Target, mtWarning, TMsgDlgButtons{mbOK}, 0);
+    return false;
+  }
+}
