@@ -35,3 +35,5 @@ class TDataSetTest : public TEngineTest {
 
 // A string list of these lines, for the list properties' writers.
 std::unique_ptr<TStringList> Lines(const std::vector<std::string>& Texts);
+// Fills a list the data set owns (the same as its writer, which copies).
+void SetLines(TStrings* List, const std::vector<std::string>& Texts);

@@ -29,3 +29,7 @@ std::unique_ptr<TStringList> Lines(const std::vector<std::string>& Texts) {
   for (const std::string& Text : Texts) List->Add(Text);
   return List;
 }
+
+void SetLines(TStrings* List, const std::vector<std::string>& Texts) {
+  List->Assign(*Lines(Texts));
+}

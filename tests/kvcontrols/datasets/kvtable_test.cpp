@@ -1,0 +1,340 @@
+// The library's table: its filter lines, Query text, index choice, key search and ranges, the
+// picture masks a Paradox table keeps, and the cached lookup tables it fills lookup fields from.
+
+#include "datasets_fixture.h"
+#include "kvcontrols/editors/kvedit.h"
+#include "kvcontrols/editors/kvhelpers.h"
+#include "kvcontrols/editors/kvintl.h"
+#include "platform/db/engine/engineerror.h"
+#include "platform/db/engine/sqliteconnection.h"
+
+namespace {
+
+using TKvTableTest = TDataSetTest;
+
+TEST(KvTable, FilterLinesJoinIntoOneFilter) {
+  struct TCase {
+    const char* Name;
+    std::vector<std::string> Lines;
+    const char* Text;
+  };
+  const TCase Cases[] = {
+      {"lines with an empty one between", {"A", "", "B"}, "A AND (B)"},
+      {"trailing blanks and TABs go", {"A = 1 \t", "B = 2\t"}, "A = 1 AND (B = 2)"},
+      // The first line that holds a condition stands as it is.
+      {"an empty line first", {"", "A", "B"}, "A AND (B)"},
+      {"only empty lines", {"", " "}, ""},
+  };
+  TOwned<TkvTable> Table(new TkvTable(nullptr));
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Table->SetkvFilter(Lines(Case.Lines).get());
+    EXPECT_EQ(Table->GetFilterText(), Case.Text);
+  }
+}
+
+TEST(KvTable, TableNameAndQueryExcludeEachOther) {
+  TOwned<TkvTable> Table(new TkvTable(nullptr));
+  Table->SetTableName("People");
+  Table->SetIndexFieldNames("Name");
+  Table->SetQuery(Lines({"SELECT * FROM People"}).get());
+  EXPECT_EQ(Table->TableName(), "");
+  EXPECT_EQ(Table->IndexFieldNames(), "");
+  EXPECT_TRUE(kvTableHasQuery(Table.get()));
+  Table->SetTableName("Parts");
+  EXPECT_EQ(Table->Query()->Count(), 0);
+  EXPECT_FALSE(kvTableHasQuery(Table.get()));
+}
+
+TEST(KvTable, KindsOfTableByTypeAndName) {
+  struct TCase {
+    const char* Name;
+    TTableType Type;
+    bool Paradox, DBase;
+  };
+  const TCase Cases[] = {
+      {"customer.db", ttDefault, true, false},  {"CUSTOMER.DB", ttDefault, true, false},
+      {"customer.dbf", ttDefault, false, true}, {"customer", ttParadox, true, false},
+      {"customer", ttDBase, false, true},       {"customer.db.bak", ttDefault, false, false},
+      {"customer", ttDefault, false, false},
+  };
+  TOwned<TkvTable> Table(new TkvTable(nullptr));
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Table->SetTableName(Case.Name);
+    Table->SetTableType(Case.Type);
+    EXPECT_EQ(Table->IsParadoxTable(), Case.Paradox);
+    EXPECT_EQ(Table->IsDBaseTable(), Case.DBase);
+  }
+}
+
+TEST_P(TKvTableTest, QueryLinesRunInPlaceOfTheTable) {
+  CreatePeople();
+  TOwned<TkvTable> Table = MakeKvTable();
+  Table->SetQuery(Lines({"SELECT \"ID\", \"Name\" FROM \"People\"", "WHERE \"Age\" > 30 ORDER BY \"ID\""}).get());
+  Table->Open();
+  EXPECT_EQ(Table->QueryType(), "SQL");
+  EXPECT_EQ(Ids(*Table), (std::vector<int>{1, 3, 4, 6}));
+  EXPECT_EQ(Table->IndexFieldCount(), 0);
+  // Keys and indexes belong to tables: a query's result has none, and asking does no harm.
+  EXPECT_FALSE(Table->UseIndexForFields("Name"));
+  Table->SetIndexName("ByName");
+  Table->Close();
+  EXPECT_EQ(Table->TableName(), "");
+
+  // The engine does not read query-by-example texts: opening fails with its error.
+  Table->SetQuery(Lines({"Query", "People | Name |", "       | Check |"}).get());
+  try {
+    Table->Open();
+    ADD_FAILURE() << "a QBE text opened";
+  } catch (const EDBEngineError& Error) {
+    EXPECT_EQ(Error.ErrorCode(), engQueryLanguageUnknown);
+  }
+  EXPECT_FALSE(Table->Active());
+  EXPECT_EQ(Table->QueryType(), "QBE");
+}
+
+TEST_P(TKvTableTest, IndexesAreFoundByFieldNames) {
+  CreatePeople();
+  TOwned<TkvTable> Table = MakeKvTable();
+  struct TCase {
+    const char* Fields;
+    const char* Index;
+  };
+  const TCase Cases[] = {
+      {"Name", "ByName"},       {"name", "ByName"},   {"City", "ByCityName"}, {"City;Name", "ByCityName"},
+      {"Age", "ByAgeDesc"},     {"ID", "PrimaryKey"}, {"Salary", "?"},         {"Name;City", "?"},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Fields);
+    std::string Index;
+    EXPECT_EQ(Table->FindIndexForFields(Case.Fields, Index), std::string(Case.Index) != "?");
+    EXPECT_EQ(Index, Case.Index);
+  }
+
+  // Preference: case-insensitive before case-sensitive, exactly these fields before more; an
+  // index on NameX does not begin with Name.
+  TOwned<TTable> Parts = MakeTable("Parts");
+  Parts->FieldDefs()->Add("ID", ftInteger, 0, false);
+  Parts->FieldDefs()->Add("Name", ftString, 20, false);
+  Parts->FieldDefs()->Add("NameX", ftString, 20, false);
+  Parts->FieldDefs()->Add("City", ftString, 20, false);
+  Parts->IndexDefs()->Add("ByNameX", "NameX", TIndexOptions{ixCaseInsensitive});
+  Parts->IndexDefs()->Add("ByNameCity", "Name;City", TIndexOptions{ixCaseInsensitive});
+  Parts->IndexDefs()->Add("ByNameCS", "Name", TIndexOptions{});
+  Parts->IndexDefs()->Add("ByNameCI", "Name", TIndexOptions{ixCaseInsensitive});
+  Parts->CreateTable();
+  TOwned<TkvTable> Library = MakeKvTable("Parts");
+  std::string Index;
+  EXPECT_TRUE(Library->FindIndexForFields("Name", Index));
+  EXPECT_EQ(Index, "ByNameCI");
+  Library->DeleteIndex("ByNameCI");
+  Library->IndexDefs()->Clear();
+  EXPECT_TRUE(Library->FindIndexForFields("Name", Index));
+  EXPECT_EQ(Index, "ByNameCS");
+  Library->DeleteIndex("ByNameCS");
+  Library->IndexDefs()->Clear();
+  EXPECT_TRUE(Library->FindIndexForFields("Name", Index));
+  EXPECT_EQ(Index, "ByNameCity");
+  Library->DeleteIndex("ByNameCity");
+  Library->IndexDefs()->Clear();
+  EXPECT_FALSE(Library->FindIndexForFields("Name", Index));
+}
+
+TEST_P(TKvTableTest, UseIndexForFieldsSwitchesKeepingTheRecord) {
+  CreatePeople();
+  TOwned<TkvTable> Table = MakeKvTable();
+  Table->Open();
+  ASSERT_TRUE(Table->Locate("ID", 6, {}));
+  EXPECT_TRUE(Table->UseIndexForFields("City"));
+  EXPECT_EQ(Table->IndexName(), "ByCityName");
+  EXPECT_EQ(CurrentId(*Table), 6);
+  EXPECT_EQ(Ids(*Table), (std::vector<int>{2, 4, 7, 3, 5, 1, 6}));
+  EXPECT_TRUE(Table->UseIndexForFields("City")) << "already in use";
+  EXPECT_FALSE(Table->UseIndexForFields("Salary"));
+  EXPECT_EQ(Table->IndexName(), "ByCityName");
+  EXPECT_FALSE(Table->UseIndexForFields(""));
+  TStringList Selected;
+  Selected.Add("Name\t20\tName");
+  EXPECT_TRUE(Table->UseIndexForSelected(&Selected));
+  EXPECT_EQ(Table->IndexName(), "ByName");
+}
+
+TEST_P(TKvTableTest, FindRecordByKey) {
+  CreatePeople();
+  TOwned<TkvTable> Table = MakeKvTable("People", "ByName");
+  Table->SetName("Customers");
+  Table->Open();
+  EXPECT_TRUE(FindRecordByKey(Table.get(), {TFieldValue("Brown")}, 0));
+  EXPECT_EQ(CurrentId(*Table), 3);
+  EXPECT_EQ(Table->FindInProgress(), 0);
+  EXPECT_FALSE(FindRecordByKey(Table.get(), {TFieldValue("Nobody")}, 0));
+  EXPECT_FALSE(FindRecordByKey(Table.get(), {TFieldValue("Brown"), TFieldValue("Oslo")}, 1));
+  EXPECT_EQ(Messages.Texts,
+            std::vector<std::string>{"Table Customers: FindKey has too many lookup values for index ByName"});
+
+  // On a case-insensitive index the current record is taken as it is when its key matches with
+  // case folded; on a case-sensitive one "oslo" is another key than "Oslo".
+  ASSERT_TRUE(Table->Locate("ID", 4, {}));
+  EXPECT_TRUE(FindRecordByKey(Table.get(), {TFieldValue("SMITH")}, 0));
+  EXPECT_EQ(CurrentId(*Table), 4) << "the current record already carries the key";
+  Table->SetIndexName("ByCityName");
+  ASSERT_TRUE(Table->Locate("ID", 3, {}));
+  EXPECT_FALSE(FindRecordByKey(Table.get(), {TFieldValue("oslo")}, 0));
+  EXPECT_TRUE(FindRecordByKey(Table.get(), {TFieldValue("Oslo"), TFieldValue("smith")}, 1));
+  EXPECT_EQ(CurrentId(*Table), 1);
+
+  // As a cached lookup table (text values, index fields in order).
+  TkvLookupTable& Lookup = *Table;
+  EXPECT_TRUE(Lookup.FindRecordByKey({"Bergen", "Zed"}));
+  EXPECT_EQ(CurrentId(*Table), 7);
+  EXPECT_TRUE(Lookup.LocateValue("Name", "ADAMS"));
+  EXPECT_EQ(CurrentId(*Table), 2);
+  std::string Text;
+  EXPECT_TRUE(Lookup.FieldText("City", Text));
+  EXPECT_EQ(Text, "Bergen");
+}
+
+TEST_P(TKvTableTest, ServerTablesPositionByKeyRanges) {
+  CreatePeople();
+  TOwned<TkvTable> Table = MakeKvTable("People", "ByCityName");
+  Table->SetSyncSQLByRange(true);
+  Table->Open();
+  if (!Database->IsSQLBased()) {
+    // Elsewhere the search is a key search on the whole table.
+    EXPECT_TRUE(FindRecordByKey(Table.get(), {TFieldValue("Oslo")}, 0));
+    EXPECT_EQ(Ids(*Table).size(), People.size());
+    return;
+  }
+  // Filling lookup fields (the busy flag): the table narrows to exactly the key.
+  Table->Busy = true;
+  EXPECT_TRUE(FindRecordByKey(Table.get(), {TFieldValue("Oslo")}, 0));
+  EXPECT_EQ(Ids(*Table), (std::vector<int>{3, 5, 1}));
+  // A search from a lookup combo ranges from the key onward.
+  Table->Busy = false;
+  EXPECT_TRUE(FindRecordByKey(Table.get(), {TFieldValue("Oslo")}, 0));
+  EXPECT_EQ(Ids(*Table), (std::vector<int>{3, 5, 1, 6}));
+  EXPECT_FALSE(FindRecordByKey(Table.get(), {TFieldValue("")}, 0));
+  EXPECT_EQ(Ids(*Table).size(), People.size()) << "an empty key ends the range";
+}
+
+TEST_P(TKvTableTest, ParadoxPicturesComeFromTheTable) {
+  TOwned<TTable> Maker = MakeTable("parts.db");
+  Maker->FieldDefs()->Add("ID", ftInteger, 0, false);
+  Maker->FieldDefs()->Add("Code", ftString, 10, false);
+  Maker->FieldDefs()->Add("Note", ftString, 10, false);
+  Maker->CreateTable();
+  Database->Connection()->SetValidityCheck("parts.db", 2, "###");
+  Database->Connection()->SetValidityCheck("parts.db", 9, "&&&");  // no such field
+
+  TOwned<TkvTable> Table = MakeKvTable("parts.db");
+  std::string Mask;
+  Table->GetParadoxPictureMask("Code", Mask);
+  EXPECT_EQ(Mask, "###");
+  Table->GetParadoxPictureMask("Note", Mask);
+  EXPECT_EQ(Mask, "");
+
+  Table->Open();
+  // The table's own picture wins over the list and rewrites its entry.
+  SetLines(Table->PictureMasks(), {"Code\t&&\tF\tT", "Note\t??\tT\tF"});
+  bool AutoFill = false, SecondFlag = false;
+  kvGetFieldPictureMask(Table.get(), "Code", true, Mask, AutoFill, SecondFlag);
+  EXPECT_EQ(Mask, "###");
+  EXPECT_EQ((*Table->PictureMasks())[0], "Code\t###\tF\tT");
+  kvGetFieldPictureMask(Table.get(), "Code", false, Mask, AutoFill, SecondFlag);
+  EXPECT_EQ(Mask, "###");
+
+  // The check before a post: the first writable field whose text fails its mask.
+  std::vector<std::string> Invalid;
+  Table->OnInvalidValue = TkvInvalidValueEvent([&](TObject*, TDataSet*, TField* Field) { Invalid.push_back(Field->FieldName()); });
+  Table->Append();
+  Table->FieldByName("ID")->SetAsInteger(1);
+  Table->FieldByName("Code")->SetAsString("12x");
+  Table->FieldByName("Note")->SetAsString("ab");
+  try {
+    Table->Post();
+    ADD_FAILURE() << "posted a code that fails its picture";
+  } catch (const EDatabaseError& Error) {
+    EXPECT_EQ(Error.Message(), kvGlobalIntl->UserMessages()->PictureValidateError() + "Code");
+  }
+  EXPECT_EQ(Invalid, std::vector<std::string>{"Code"});
+  EXPECT_EQ(Table->State(), dsInsert) << "the record stays in edit";
+  Table->FieldByName("Code")->SetAsString("123");
+  Table->Post();
+  Table->SetValidateWithMask(false);
+  Table->Edit();
+  Table->FieldByName("Code")->SetAsString("bad");
+  Table->Post();
+
+  // An edit bound to the field cannot overwrite the table's picture.
+  TOwned<TDataSource> Source(new TDataSource(nullptr));
+  Source->SetDataSet(Table.get());
+  TOwned<TkvDBEdit> Edit(new TkvDBEdit(nullptr));
+  Edit->SetDataSource(Source.get());
+  Edit->SetDataField("Code");
+  Messages.Texts.clear();
+  Edit->Picture()->SetPictureMask("99");
+  EXPECT_EQ(Messages.Texts, std::vector<std::string>{"Picture mask already defined in Paradox table. "});
+  EXPECT_EQ(Edit->Picture()->PictureMask(), "###");
+  Edit->SetDataField("Note");
+  Messages.Texts.clear();
+  Edit->Picture()->SetPictureMask("99");
+  EXPECT_TRUE(Messages.Texts.empty());
+  EXPECT_EQ(Edit->Picture()->PictureMask(), "99");
+}
+
+TEST_P(TKvTableTest, LookupFieldsShareACachedTable) {
+  CreatePeople();
+  TOwned<TTable> Maker = MakeTable("Orders");
+  Maker->FieldDefs()->Add("ID", ftInteger, 0, false);
+  Maker->FieldDefs()->Add("Customer", ftInteger, 0, false);
+  Maker->CreateTable();
+  Maker->Open();
+  Maker->AppendRecord({1, 4});
+  Maker->AppendRecord({2, 6});
+  Maker->AppendRecord({3, 99});
+  Maker->Close();
+
+  TOwned<TkvTable> Orders = MakeKvTable("Orders");
+  for (const char* Name : {"ID", "Customer"}) {
+    TField* Field = new TIntegerField(Orders.get());
+    Field->SetFieldName(Name);
+    Field->SetDataSet(Orders.get());
+  }
+  for (const char* Name : {"CustomerName", "CustomerCity"}) {
+    TField* Field = new TStringField(Orders.get());
+    Field->SetFieldName(Name);
+    Field->SetFieldKind(fkCalculated);
+    Field->SetDataSet(Orders.get());
+  }
+  SetLines(Orders->LookupFields(),
+           {"CustomerName;kvtest;People;Name;PrimaryKey", "CustomerCity;kvtest;People;City;PrimaryKey"});
+  SetLines(Orders->LookupLinks(), {"Customer;ID", "Customer;ID"});
+  Orders->Open();
+  std::vector<std::string> Seen;
+  for (Orders->First(); !Orders->Eof(); Orders->Next())
+    Seen.push_back(Orders->FieldByName("CustomerName")->AsString() + "/" + Orders->FieldByName("CustomerCity")->AsString());
+  EXPECT_EQ(Seen, (std::vector<std::string>{"Smith/Bergen", "Émile/Paris", "/"}));
+  ASSERT_EQ(Orders->LookupTables().size(), 1u) << "both fields share one table";
+  auto* Cached = dynamic_cast<TkvTable*>(Orders->LookupTables()[0]);
+  ASSERT_TRUE(Cached);
+  EXPECT_TRUE(Cached->ReadOnly());
+  EXPECT_EQ(Cached->Owner(), Orders.get());
+  // The cached tables go when the table closes.
+  Orders->Close();
+  EXPECT_TRUE(Orders->LookupTables().empty());
+
+  // An entry whose table does not open is skipped, and its table does not pile up.
+  SetLines(Orders->LookupFields(), {"CustomerName;kvtest;NoSuchTable;Name;PrimaryKey"});
+  SetLines(Orders->LookupLinks(), {"Customer;ID"});
+  const int Owned = Orders->ComponentCount();
+  Orders->Open();
+  for (Orders->First(); !Orders->Eof(); Orders->Next()) EXPECT_EQ(Orders->FieldByName("CustomerName")->AsString(), "");
+  EXPECT_TRUE(Orders->LookupTables().empty());
+  EXPECT_EQ(Orders->ComponentCount(), Owned);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, TKvTableTest, ::testing::Values(TBackend::SQLite, TBackend::PostgreSQL),
+                         BackendName);
+
+}  // namespace
