@@ -90,9 +90,6 @@ bool FindKeyText(TTable* Table, const std::string& Text, bool Nearest) {
   return true;
 }
 
-bool StartsWith(const std::string& Text, const std::string& Prefix) {
-  return Text.compare(0, Prefix.size(), Prefix) == 0;
-}
 
 // Step 3 of a search: the index of a table. -1 when the search goes on to the scan.
 int SearchIndex(TTable* Table, TField* Field, const TSearch& Search, bool FromFirst, bool& IndexUsed) {
@@ -114,12 +111,12 @@ int SearchIndex(TTable* Table, TField* Field, const TSearch& Search, bool FromFi
   }
   if (Search.MatchType != kvMatchStart || Field->DataType() != ftString || !CaseMatches) return -1;
   IndexUsed = true;
-  const std::string Current = Folded(Leading->AsString());
-  if (!FromFirst && StartsWith(Current, Search.Text)) return -1;
+  // MatchText decides, as on every other path: an empty text starts no key.
+  if (!FromFirst && MatchText(Leading->AsString(), Search.Text, kvMatchStart, Search.CaseSensitive)) return -1;
   // Keys in order: a text below the current key lies behind the record and is no next match.
-  if (!FromFirst && Search.Text < Current) return 0;
+  if (!FromFirst && Search.Text < Folded(Leading->AsString())) return 0;
   FindKeyText(Table, Search.Text, true);
-  return StartsWith(Folded(Leading->AsString()), Search.Text) ? 1 : 0;
+  return MatchText(Leading->AsString(), Search.Text, kvMatchStart, Search.CaseSensitive) ? 1 : 0;
 }
 
 }  // namespace
@@ -133,7 +130,7 @@ bool MatchText(const std::string& FieldText, const std::string& SearchText, uint
     case kvMatchExact:
       return Text == SearchText;
     case kvMatchStart:
-      return !SearchText.empty() && StartsWith(Text, SearchText);
+      return !SearchText.empty() && Text.compare(0, SearchText.size(), SearchText) == 0;
     case kvMatchAnywhere:
       return !SearchText.empty() && Text.find(SearchText) != std::string::npos;
     default:
@@ -143,7 +140,10 @@ bool MatchText(const std::string& FieldText, const std::string& SearchText, uint
 
 bool MatchMemoText(TField* Field, const std::string& SearchText, bool RichText, bool CaseSensitive, uint8_t MatchType) {
   const std::string Stored = Field->AsString();
-  return MatchText(RichText ? PlainTextOf(Stored) : Stored, SearchText, MatchType, CaseSensitive);
+  // Each record that holds rich text is searched in its plain text, also in a memo whose other
+  // records hold plain text.
+  const bool Rich = RichText || LooksLikeRtf(Stored);
+  return MatchText(Rich ? PlainTextOf(Stored) : Stored, SearchText, MatchType, CaseSensitive);
 }
 
 std::string FieldValueToText(TFieldType DataType, const TFieldValue& Value) {
@@ -268,7 +268,11 @@ bool kvLocateRecord(bool FromFirst, TDataSet* DataSet, const std::string& FieldN
 
   bool IndexUsed = false;
   if (auto* Table = dynamic_cast<TTable*>(DataSet); Table && !Memo && !kvTableHasQuery(DataSet) && Table->Active()) {
+    const TBookmark Before = Table->GetBookmark();
     const int Result = SearchIndex(Table, Field, Search, FromFirst, IndexUsed);
+    // A nearest key that does not match moved the table: back to where the search started.
+    if (Result == 0 && !Before.empty() && Table->GetBookmark() != Before && Table->BookmarkValid(Before))
+      Table->GotoBookmark(Before);
     if (Result >= 0) return Result == 1;
   }
 
@@ -288,8 +292,8 @@ bool kvLocateRecord(bool FromFirst, TDataSet* DataSet, const std::string& FieldN
         Engine->CursorPosChanged();
     }
   });
-  const bool RichText = Memo && kvIsRichTextField(Field, true);
   if (FromFirst) DataSet->First();
+  const bool RichText = Memo && kvIsRichTextField(Field, true);
   Screen->SetCursor(crHourGlass);
   auto TestCurrent = [&] {
     if (Memo) return MatchMemoText(Field, Search.Text, RichText, CaseSensitive, MatchType);

@@ -31,8 +31,8 @@ bool kvLocateRecord(bool FromFirst, TDataSet* DataSet, const std::string& FieldN
 // Exact: equal texts; start: FieldText begins with SearchText; anywhere: contains it. An empty
 // SearchText matches only an empty field, and only under exact. Other match types: False.
 bool MatchText(const std::string& FieldText, const std::string& SearchText, uint8_t MatchType, bool CaseSensitive);
-// The same on a memo field's text; with RichText the field holds rich text and its plain text is
-// compared.
+// The same on a memo field's text; rich text (RichText, or a text that begins like rich text) is
+// compared as its plain text.
 bool MatchMemoText(TField* Field, const std::string& SearchText, bool RichText, bool CaseSensitive, uint8_t MatchType);
 
 // The text of a stored value as the locate engine compares it, by the field's type: numbers in

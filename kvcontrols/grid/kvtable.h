@@ -115,13 +115,14 @@ class TkvTable : public TTable, public TkvDataSetExtras, public TkvLookupTable {
   TField* FindField(const std::string& FieldName) const override { return TTable::FindField(FieldName); }
 
   void DataEvent(TDataEvent Event, intptr_t Info) override;
+  // From Query lines: the query runs for its columns (not while the table is open).
+  void InitFieldDefs() override;
 
  protected:
   std::unique_ptr<TEngineCursor> CreateHandle() override;
   void OpenCursor(bool InfoQuery) override;
   void CloseCursor() override;
   void PrepareCursor() override;
-  void InitFieldDefs() override;
   void DoOnCalcFields() override;
   void DoBeforePost() override;
   int GetNextRecords() override;
