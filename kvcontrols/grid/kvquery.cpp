@@ -43,7 +43,11 @@ void TkvQuery::DataEvent(TDataEvent Event, intptr_t Info) {
 
 void TkvQuery::OpenCursor(bool InfoQuery) {
   TQuery::OpenCursor(InfoQuery);
-  if (!InfoQuery && !FAnswerTable.empty()) kvSaveAnswerTable(this, Handle(), FAnswerTable);
+  if (InfoQuery || FAnswerTable.empty()) return;
+  kvSaveAnswerTable(this, Handle(), FAnswerTable);
+  // Keeping the rows read the cursor through: it is put back on the current record when next
+  // needed.
+  CursorPosChanged();
 }
 
 void TkvQuery::CloseCursor() {
