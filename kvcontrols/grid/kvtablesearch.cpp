@@ -203,6 +203,9 @@ bool kvSearchTableByIndex(TDataSet* DataSet, const std::string& Text, int KeyInd
     Table->GotoNearest();
   }
 
+  // Opening the table again (a range reset on a server) makes its fields anew.
+  if (KeyIndex >= Table->IndexFieldCount()) return false;
+  Key = Table->IndexFields(KeyIndex);
   const std::string Current = Key->AsString();
   if (Key->DataType() == ftFloat || Key->DataType() == ftCurrency) {
     if (Text.empty()) return Current.empty();

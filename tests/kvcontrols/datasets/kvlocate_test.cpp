@@ -125,7 +125,7 @@ TEST_P(TKvLocateTest, FindNextGoesOnAfterTheCurrentRecord) {
     Query.reset();
   }
   // With the index: the next record in key order, and the first that no longer starts with the
-  // text ends the search. ByName: Adams, baker, Brown, Émile, smith, Smith, Zed.
+  // text ends the search. ByName: Adams, baker, Brown, smith, Smith, Zed, Émile.
   TOwned<TkvTable> Indexed = MakeKvTable("People", "ByName");
   Indexed->Open();
   ASSERT_TRUE(kvLocateRecord(true, Indexed.get(), "Name", "SM", kvMatchStart, false, false));
