@@ -48,10 +48,13 @@ void TVideoWindowSize::Step() {
   int Entry = -1;
   for (int Index = 0; Index < SizeCount; ++Index)
     if (Options.Text(Row) == Sizes[Index]) Entry = Index;
-  if (!FGamerSwitching) Entry = Entry >= 0 && Entry < SizeCount - 1 ? Entry + 1 : 0;
-  // A text that is not a size of the list (possible only without stepping) applies the first.
-  if (Entry < 0) Entry = 0;
-  Options.SetText(Row, Sizes[Entry]);
+  if (!FGamerSwitching) {
+    Entry = Entry >= 0 && Entry < SizeCount - 1 ? Entry + 1 : 0;
+    Options.SetText(Row, Sizes[Entry]);
+  }
+  // Without stepping the row's size applies as it is, also one the list does not hold (a size
+  // the driver settled on, or one chosen in its format dialog): gamer view gives each view back
+  // its own size.
 
   Screen->SetCursor(crHourGlass);
   try {

@@ -172,6 +172,19 @@ TEST_F(GamerView, TheGamerSizeRowAndTheSizeActionInGamerView) {
   EXPECT_EQ(FormGhost->ClientWidth(), FormGhost->Splitter1->Width() + 640 + 2);
 }
 
+// A size the list does not hold (the driver's own, or one of its format dialog) comes back too.
+TEST_F(GamerView, LeavingGamerViewKeepsASizeTheListDoesNotHold) {
+  Start();
+  Option("Video Window Size")->SetEditText("1280 x 720");
+  Option("Video Window Size")->DoItemChanged();
+  Check("Gamer View Enable", true);
+  EXPECT_EQ(FormGhost->VideoWidth(), 176);
+  Check("Gamer View Enable", false);
+  EXPECT_EQ(Option("Video Window Size")->EditText(), "1280 x 720");
+  EXPECT_EQ(FormGhost->VideoWidth(), 1280);
+  EXPECT_EQ(FormGhost->VideoHeight(), 720);
+}
+
 TEST_F(GamerView, ARealCloseInGamerViewKeepsTheNormalBoundsForTheNextStart) {
   Start();
   FormGhost->SetBounds(20, 10, 700, 520);
