@@ -97,6 +97,9 @@ void TGamerView::Leave() {
   Window.vcImageBtnHide->SetTag(Options.Integer(TOptionKey::BtnHideTag) == 0 ? 1 : 0);
   Window.SetSplitterLeft(Options.Integer(TOptionKey::SplitterLeft));
   Window.vcImageBtnHideClick(nullptr);
+  // Hiding remembers the width the panel has, which is gamer view's collapsed one: the width from
+  // before gamer view stays the one a later restore gives back.
+  Window.SetSplitterLeft(Options.Integer(TOptionKey::SplitterLeft));
 
   const int32_t Title = Window.vcPanelTitle->Height();
   Window.PageControl1->SetTop(Title);

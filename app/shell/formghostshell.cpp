@@ -7,6 +7,7 @@
 
 #include "app/datamodule1.h"
 #include "app/formghost.h"
+#include "app/gamerview/gamerview.h"
 #include "app/settings/optiontable.h"
 #include "app/shell/helptopic.h"
 #include "app/shell/hotkeys.h"
@@ -263,14 +264,7 @@ void TFormGhost::SwitchGamerView(bool On) {
 void TFormGhost::ToolBarButtonsChanged() {
   vcPanelVideo->Realign();
   Application->ProcessMessages();
-  if (GamerSwitching()) return;
-  SetWidth(FVideoWidth + Splitter1->Width() + 2);
-  SetHeight(FVideoHeight + ActionToolBar2->Height() + PageControl1->TabHeight());
-  PageControl1->SetTop(0);
-  PageControl1->SetLeft(-1);
-  PageControl1->SetHeight(Height());
-  PageControl1->SetWidth(Width() + 2);
-  Splitter1Moved(nullptr);
+  if (!GamerSwitching()) FGamerView->FitWindowToVideo();
 }
 
 // ---- the hot keys ------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 
 #include "app/gamerview/gamerview.h"
 #include "app/gamerview/translucency.h"
+#include "platform/user/desktopservices.h"
 #include "platform/user/window.h"
 #include "platform/user/winuser.h"
 #include "tests/app/apptest.h"
@@ -73,6 +74,31 @@ TEST_F(GamerView, TheNormalViewsTranslucencyAndTransparency) {
   EXPECT_FALSE(Layered());
 }
 
+// A desktop without a compositing manager keeps translucent windows opaque: switching
+// translucency on says so, instead of seeming to do nothing.
+TEST_F(GamerView, TranslucencyTheDesktopCannotShowIsSaidSo) {
+  struct TEffects : TWindowEffects {
+    bool TranslucencyShown() override { return Shown; }
+    bool Shown = false;
+  } Effects;
+  SetWindowEffects(&Effects);
+  struct TUninstall {
+    ~TUninstall() { SetWindowEffects(nullptr); }
+  } Uninstall;
+  Start();
+  auto Message = [] { return FormGhost->vcStatusBar1->Panels()->Items(0)->Text(); };
+  EXPECT_EQ(Message().find(TTranslucency::NotShownMessage), std::string::npos);
+  Check("Translucent", true);
+  EXPECT_NE(Message().find(TTranslucency::NotShownMessage), std::string::npos);
+  EXPECT_EQ(Alpha(), 204) << "the window asks for it all the same";
+  Check("Translucent", false);
+  // With a compositor nothing is said.
+  FormGhost->ClearStatusMessage();
+  Effects.Shown = true;
+  Check("Translucent", true);
+  EXPECT_EQ(Message().find(TTranslucency::NotShownMessage), std::string::npos);
+}
+
 TEST_F(GamerView, ThereAndBackRestoresTheNormalWindow) {
   WriteText("korcam.ini",
             "[Options]\nTranslucent=False\nTranslucent Gamer=True\nTranslucent Gamer Value=30\n"
@@ -82,6 +108,8 @@ TEST_F(GamerView, ThereAndBackRestoresTheNormalWindow) {
   const RECT Normal = Bounds();
   const int32_t SplitterLeft = FormGhost->SplitterLeft();
   const int32_t HideTag = FormGhost->vcImageBtnHide->Tag();
+  const int32_t PanelWidth = FormGhost->vcPanelInspector->Width();
+  ASSERT_GT(PanelWidth, 1);
   EXPECT_EQ(Alpha(), 255);
 
   Check("Gamer View Enable", true);
@@ -94,6 +122,7 @@ TEST_F(GamerView, ThereAndBackRestoresTheNormalWindow) {
   EXPECT_TRUE(DataModule1->ActionButtons->Visible() && DataModule1->ActionButtons->Checked());
   EXPECT_EQ(FormGhost->ActionToolBar2->HorzMargin(), 3);
   EXPECT_EQ(FormGhost->ImageMain->Hint(), "Double-click to restore a Normal View");
+  EXPECT_EQ(FormGhost->vcPanelInspector->Width(), 1) << "the options panel collapsed";
   // The gamer size applies, and the window fits around it.
   EXPECT_EQ(FormGhost->VideoWidth(), 176);
   EXPECT_EQ(FormGhost->VideoHeight(), 144);
@@ -123,9 +152,21 @@ TEST_F(GamerView, ThereAndBackRestoresTheNormalWindow) {
   EXPECT_FALSE(DataModule1->ActionButtons->Visible());
   EXPECT_EQ(FormGhost->ActionToolBar2->HorzMargin(), 5);
   EXPECT_EQ(FormGhost->SplitterLeft(), SplitterLeft);
+  EXPECT_EQ(FormGhost->vcPanelInspector->Width(), PanelWidth);
+  EXPECT_EQ(FormGhost->vcImageBtnHide->Tag(), HideTag);
   EXPECT_EQ(FormGhost->ImageMain->Hint(), "Double-click to Album page");
   EXPECT_EQ(FormGhost->VideoWidth(), 320) << "the normal size is back";
   EXPECT_EQ(FormGhost->PageControl1->Top(), FormGhost->vcPanelTitle->Height());
+
+  // A panel hidden before gamer view stays hidden after it.
+  FormGhost->vcImageBtnHideClick(nullptr);
+  ASSERT_EQ(FormGhost->vcPanelInspector->Width(), 1);
+  Check("Gamer View Enable", true);
+  Check("Gamer View Enable", false);
+  EXPECT_EQ(FormGhost->vcPanelInspector->Width(), 1);
+  EXPECT_EQ(FormGhost->vcImageBtnHide->Tag(), 1);
+  FormGhost->vcImageBtnHideClick(nullptr);
+  EXPECT_EQ(FormGhost->vcPanelInspector->Width(), PanelWidth);
 
   // With "Always on top" the window stays above the others.
   Check("Always on top", true);
