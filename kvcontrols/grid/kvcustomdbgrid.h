@@ -1,0 +1,433 @@
+#pragma once
+// TkvCustomDBGrid: the engine of the library's data grids. A class-library grid that shows the
+// records of a data set through its own data link: one row per record buffer of the link, one
+// column per shown field, an optional title row and indicator column. The published grid and the
+// lookup list derive from it.
+//
+// The class is one object split by concern:
+// - kvcustomdbgrid.cpp: construction, the shared image lists, properties, field and column access,
+//   horizontal scrolling and the footer geometry;
+// - kvdbgridlayout.cpp: the layout run (columns from the fields or from the Selected list, widths,
+//   tab stops, proportional widths, row heights, the column cache);
+// - kvdbgridrecords.cpp: the record flow (the data link's notices, the row count, the current row,
+//   scrolling by records, the vertical scroll bar, row and footer notices, posting and discarding
+//   an edit);
+// - kvdbgridcells.cpp: painting one cell (titles, indicator, data and control-type cells) and the
+//   grid's text drawer;
+// - kvdbgridframe.cpp: painting around the cells (the two paint modes, the paint order, lines,
+//   padding, footer, right-to-left mapping, the cell and title rectangles).
+//
+// The overridable operations come in a fixed order (descendants and other grids rely on it); their
+// defaults are here, each with what it does in the engine.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kvcontrols/grid/kvdbgridcolumn.h"
+#include "kvcontrols/grid/kvdbgriddatalink.h"
+#include "kvcontrols/grid/kvdbgridtypes.h"
+#include "kvcontrols/grid/kvgridlinecolors.h"
+#include "kvcontrols/editors/kvedit.h"
+#include "kvcontrols/editors/kvpaintoptions.h"
+#include "platform/db/dbtypes.h"
+#include "platform/forms/bitmap.h"
+#include "platform/forms/font.h"
+#include "platform/forms/grids.h"
+#include "platform/forms/imagelist.h"
+#include "platform/rtl/stringlist.h"
+
+class TDataSet;
+class TDataSource;
+class TField;
+class TkvIButton;
+class TkvGridHintWindow;
+
+class TkvCustomDBGrid : public TCustomGrid {
+  KORCAM_CLASS(TkvCustomDBGrid, TCustomGrid)
+
+ public:
+  explicit TkvCustomDBGrid(TComponent* AOwner);
+  ~TkvCustomDBGrid() override;
+  void BeforeDestruction() override;
+
+  // ---- properties (TkvDBGrid publishes them) ---------------------------------------------------
+  ACCESSOR_PROPERTY(TDataSource*, DataSource, nullptr)
+  // Copies the lines.
+  ACCESSOR_PROPERTY(TStrings*, Selected, nullptr)
+  PROPERTY(bool, UseTFields, true)
+  ACCESSOR_PROPERTY(TStrings*, ControlType, nullptr)
+  PLAIN_PROPERTY(bool, ControlInfoInDataset, true)
+  ACCESSOR_PROPERTY(TStrings*, PictureMasks, nullptr)
+  PLAIN_PROPERTY(bool, PictureMaskFromDataSet, true)
+  PROPERTY(TkvDBGridOptions, Options, dgEditing, dgTitles, dgIndicator, dgColumnResize, dgColLines, dgRowLines,
+           dgTabs, dgConfirmDelete, dgCancelOnExit, dgWordWrap)
+  PLAIN_PROPERTY(TkvDBGridKeyOptions, KeyOptions, dgAllowDelete, dgAllowInsert)
+  PLAIN_PROPERTY(TkvEditControlOptions, EditControlOptions, ecoSearchOwnerForm)
+  PLAIN_PROPERTY(TkvMultiSelectOptions, MultiSelectOptions)
+  PLAIN_PROPERTY(bool, ReadOnly, false)
+  PLAIN_PROPERTY(bool, EditCalculated, false)
+  // The engine's own cell painting runs (the class library grid's default drawing is always off).
+  PROPERTY(bool, DefaultDrawing, true)
+  OWNED_PROPERTY(TFont, TitleFont)
+  PROPERTY(TColor, TitleColor, clBtnFace)
+  PROPERTY(TColor, FooterColor, clBtnFace)
+  PROPERTY(TColor, FooterCellColor, clBtnFace)
+  // 0: the text height of "W" plus 6; a negative value is stored as 0.
+  PROPERTY(int32_t, FooterHeight, 0)
+  PROPERTY(TAlignment, TitleAlignment, taLeftJustify)
+  PROPERTY(int32_t, TitleLines, 1)
+  PROPERTY(bool, TitleButtons, false)
+  // Data row height in percent of the text height; 0 or less is stored as 100.
+  PROPERTY(int32_t, RowHeightPercent, 100)
+  PROPERTY(bool, ShowHorzScrollBar, true)
+  PROPERTY(bool, ShowVertScrollBar, true)
+  PROPERTY(TkvGridLineStyle, LineStyle, glsDynamic)
+  OWNED_PROPERTY(TkvGridLineColors, LineColors)
+  PROPERTY(bool, HideAllLines, false)
+  PROPERTY(TIndicatorColorType, IndicatorColor, icBlack)
+  PROPERTY(TColor, IndicatorIconColor, clBlack)
+  ACCESSOR_PROPERTY(TkvIButton*, IndicatorButton, nullptr)
+  PLAIN_PROPERTY(int32_t, DragVertOffset, 15)
+  PROPERTY(TkvPadColumnStyle, PadColumnStyle, pcsPadHeaderAndData)
+  OWNED_PROPERTY(TkvGridPaintOptions, PaintOptions)
+  ACCESSOR_PROPERTY(TImageList*, ImageList, nullptr)
+  ACCESSOR_PROPERTY(TImageList*, TitleImageList, nullptr)
+
+  EVENT(TNotifyEvent, OnBeforePaint)
+  EVENT(TNotifyEvent, OnColEnter)
+  EVENT(TNotifyEvent, OnColExit)
+  EVENT(TkvDrawDataCellEvent, OnDrawDataCell)
+  EVENT(TkvCalcCellColorsEvent, OnCalcCellColors)
+  EVENT(TkvCalcTitleAttributesEvent, OnCalcTitleAttributes)
+  EVENT(TkvDrawTitleCellEvent, OnDrawTitleCell)
+  EVENT(TkvDrawGroupHeaderCellEvent, OnDrawGroupHeaderCell)
+  EVENT(TkvCalcTitleImageEvent, OnCalcTitleImage)
+  EVENT(TkvValidateEvent, OnCheckValue)
+  EVENT(TNotifyEvent, OnTopRowChanged)
+  EVENT(TNotifyEvent, OnRowChanged)
+  EVENT(TNotifyEvent, OnCellChanged)
+  EVENT(TkvLeftColChangedEvent, OnLeftColChanged)
+  EVENT(TkvDrawFooterCellEvent, OnDrawFooterCell)
+  EVENT(TkvFieldChangedEvent, OnFieldChanged)
+  EVENT(TNotifyEvent, OnUpdateFooter)
+
+ public:
+  // ---- fields and columns (all tolerate an inactive link) --------------------------------------
+  TkvGridDataLink* DataLink() const { return FDataLink.get(); }
+  int FieldCount() const { return FDataLink->FieldCount(); }
+  // The mapped field of data column Index; nil at or past the count.
+  TField* Fields(int Index) const;
+  // As Fields, and nil for a negative index or an inactive link.
+  TField* FieldOfDataColumn(int Index) const;
+  int DataColumnOf(int ACol) const;
+  int DataRowOf(int ARow) const;
+  // A data source with a data set, a data column inside the map and a data row not negative.
+  bool IsDataCell(int ACol, int ARow) const;
+  int SelectedIndex() const { return Col() - FIndicatorOffset; }
+  TField* SelectedField() const;
+  void SetSelectedField(TField* Value);
+  // The column of the Index-th mapped field (or, while none is mapped, of the Index-th Selected
+  // entry); the placeholder past the end.
+  TkvColumn* ColumnOfDataCol(int Index) const;
+  // The first column whose field name equals FieldName (a-z folded); else the placeholder.
+  TkvColumn* FindColumn(const std::string& FieldName) const;
+  int ColumnCount() const { return int(FColumns.size()); }
+  TkvColumn* PlaceholderColumn() const { return FPlaceholderColumn.get(); }
+  bool IsDataSetOpen() const;
+  void RestoreRowHeightPercent();
+  int TitleOffset() const { return FTitleOffset; }
+  int IndicatorOffset() const { return FIndicatorOffset; }
+  int IndicatorWidth() const { return FIndicatorWidth; }
+  void SetIndicatorWidth(int Value);
+  // The grid's copy of the text being edited.
+  const std::string& EditText() const { return FEditText; }
+  void SetEditText(const std::string& Value) { FEditText = Value; }
+  // While set (by an embedded control at work), a data-set change keeps the cell controls shown.
+  bool KeepCellControls() const { return FKeepCellControls; }
+  void SetKeepCellControls(bool Value) { FKeepCellControls = Value; }
+  // The record shift of the first data row (non-zero only while an expand button shows a child
+  // grid); an odd change flips the alternating-row parity.
+  int RowOffset() const { return FRowOffset; }
+  void SetRowOffset(int Value);
+  bool AlternatingParity() const { return FAlternatingParity; }
+  // A data row that shows the alternating colour: its parity differs from the grid's flag and an
+  // alternating colour is set.
+  bool IsAlternatingRow(int DataRow) const;
+  // The column cache item of a grid column; nil outside the cache.
+  TkvCacheColInfoItem* ColumnCache(int ACol) const;
+  // The layout check of the column list: empty while the Selected and ControlType lists can be
+  // used as written; otherwise why not (the grid then shows the data set's fields, or plain text
+  // for the ControlType entries).
+  const std::string& SelectedProblem() const { return FSelectedProblem; }
+  const std::string& ControlTypeProblem() const { return FControlTypeProblem; }
+  // Columns follow the data set's fields: UseTFields, or a column list that failed its check.
+  bool ColumnsFromFields() const { return FUseTFields || !FSelectedProblem.empty(); }
+  // The widths remembered for proportional sizing (empty until the first proportional run).
+  const std::vector<int16_t>& OrigColWidths() const { return FOrigColWidths; }
+  void FreeOrigColWidths() { FOrigColWidths.clear(); }
+  // The column being sized by the user (-1 when none) and its width before the drag.
+  void SetSizingColumn(int ACol, int WidthBefore) {
+    FSizingColumn = ACol;
+    FSizingWidthBefore = WidthBefore;
+  }
+
+  // ---- footer geometry ------------------------------------------------------------------------
+  // The client rectangle less the footer band.
+  RECT ClientRect() const override;
+  // The band's height in the reported client rectangle (0 without dgShowFooter).
+  int FooterReservedHeight() const;
+  // The band painting uses (0 without dgShowFooter).
+  int FooterBandHeight() const;
+  void InvalidateFooter();
+
+  // ---- painting services -----------------------------------------------------------------------
+  TCanvas* GetDrawCanvas();
+  TBitmap* PaintBitmap() const { return FPaintBitmap.get(); }
+  // The rectangle being repainted, from the window's update region at each WM_PAINT.
+  const RECT& UpdateRect() const { return FUpdateRect; }
+  void DrawCellRowLine(RECT Rect, int ACol, TGridDrawState State, int ARow);
+  void SetCanvasRightToLeft(bool On);
+  // Whether an embedded control is placed one pixel inside its cell: never.
+  bool InsetCellControl(TWinControl*) const { return false; }
+  int ColumnWidth(int Index) const { return ColWidths(Index); }
+  // The data-cell text painter of the whole library's grids: the background (unless Options has
+  // 16), then Text aligned in Rect less the margins. Options: 1 show "&" prefixes, 2 one line cut
+  // with "...", 4 word wrap, 16 no fill.
+  static void kvDrawGridText(TCanvas* Canvas, const RECT& Rect, int LeftMargin, uint32_t Options,
+                             TAlignment Alignment, const std::string& Text, int TopMargin);
+
+  // ---- the record flow (kvdbgridrecords.cpp) ---------------------------------------------------
+  void UpdateRowCount();
+  void SyncCurrentRow();
+  virtual void UpdateScrollBar();
+  void RefreshFieldCells(TField* Field);
+  void PostEditText();
+  bool AcquireFocusForField();
+  // The data link's notices (the link calls them).
+  void LinkEditingChanged();
+  void LinkFocusControl(TField*& Field);
+  void LinkRecordChanged(TField* Field);
+  void LinkUpdateData();
+  // The five-position bar's meaning of a dropped thumb: 0 first, 1 page up, 3 page down, 4 last.
+  void ScrollToFivePosition(int Position);
+
+  // ---- the overridable operations, in slot order ------------------------------------------------
+  virtual bool PaintsDirectly();
+  virtual int RowBottom(const TGridDrawInfo& DrawInfo);
+  virtual void ShowCellEditor();
+  virtual void DoCreateHintWindow() {}
+  virtual bool IsProportionalSizing() const;
+  virtual void DoURLOpen(const std::string&) {}
+  virtual void PaintAlternatingRowBackground(const RECT& Rect);
+  virtual void SizeColumns();
+  virtual void ScrollData(int Distance);
+  virtual bool IsRowHighlighted(int ACol, int DataRow, TGridDrawState State, const std::string& Text);
+  virtual void BuildColumns();
+  virtual void ResizeColumnsProportionally();
+  virtual void ApplySelected();
+  virtual void LinkActive(bool Active);
+  virtual bool HasCellControl(int ACol, int ARow) { return false; }
+  virtual void DoTitleButtonClick(int) {}
+  virtual void DoDrawTitleCell(TCanvas* Canvas, TField* Field, RECT Rect, bool& DefaultDrawingOut);
+  virtual void DoDrawGroupHeaderCell(TCanvas* Canvas, const std::string& GroupName, RECT Rect,
+                                     bool& DefaultDrawingOut);
+  virtual void DoCalcTitleImage(TField* Field, TkvTitleImageAttributes& Attributes);
+  virtual TColor GetDataColor() { return Color(); }
+  virtual void DrawCheckBox(const RECT& Rect, int DataCol, bool Checked, int Row);
+  virtual void UpdateSelectionCache() {}
+  virtual void HideCellControl() {}
+  virtual void UnselectAll() {}
+  virtual void DataChanged();
+  virtual void DoTopRowChanged();
+  virtual void DoRowChanged();
+  virtual void DoCellChanged();
+  virtual void CheckRowChanged();
+  virtual void GetControlInfo(const std::string& FieldName, std::string& Kind, std::string& Parameters);
+  virtual void DoFieldChanged(TField* Field);
+  virtual void DoUpdateFooter();
+  virtual RECT GetFooterRect() const;
+  virtual void UpdateFooter();
+  virtual void HideCellHint() {}
+  virtual void CreateCellHintWindow() {}
+  virtual void DoInvalidValue(TField* Field);
+  virtual void DrawGridLines(const TGridDrawInfo& DrawInfo);
+  virtual void DrawPressedTitle();
+  virtual void RebuildColumnCache();
+  virtual void PaintDataBackground(const RECT& Rect, int DataRow, TColor AColor);
+  virtual void PaintFixedBackground(const RECT& Rect, int DataRow, TColor AColor);
+  virtual bool CanEditGrid() const;
+  virtual void CalcDrawInfoOf(TGridDrawInfo& DrawInfo) { CalcDrawInfo(DrawInfo); }
+  virtual void SplitURLText(const std::string& Text, std::string& Display, std::string& Address);
+  virtual void UpdateData();
+  virtual void GetTitleRect(int ACol, int ARow, RECT& Rect);
+  virtual void GetGroupHeaderRect(int ACol, int ARow, int& FirstCol, int& LastCol, bool VisibleOnly, RECT& Rect);
+  virtual void GetTitleRectUnderGroup(int ACol, int ARow, int Y, RECT& Rect);
+  virtual void GetCellRect(int ACol, int ARow, RECT& Rect);
+  virtual void ApplySelectedToFields() {}
+  virtual bool IsMemoCell(int ACol, int ARow);
+  virtual void SelectRecord() {}
+  virtual void UnselectRecord() {}
+  virtual void DoCalcTitleAttributes(const std::string& FieldName, TFont* AFont, TAlignment& Alignment,
+                                     TBrush* ABrush);
+  virtual void DoCalcCellColors(TField* Field, TGridDrawState State, bool Highlight, TFont* AFont, TBrush* ABrush);
+  virtual bool CalcCellColors(TField* Field, TGridDrawState State, TBrush* ABrush, TFont* AFont, bool Highlight);
+
+  // The dynamic operations besides.
+  virtual void UpdateRowHeights();
+  virtual bool CanCancelOnExit() { return true; }
+  virtual void ColEnter();
+  virtual void ColExit();
+  virtual std::string GetFieldText(int DataCol);
+  virtual void DoDrawDataCell(const RECT& Rect, TField* Field, TGridDrawState State);
+  // The control an editor kind's entry names for a grid column: ControlName or
+  // Frame.ControlName, looked up on the grid's form (see kvdbgridlayout.cpp); nil when none.
+  virtual TWinControl* FindCellControl(int ACol, const std::string& Parameters);
+  virtual bool IsRowSelected(int) { return false; }
+  virtual bool IsCurrentRecordSelected() { return false; }
+
+  void Dispatch(TMessage& Message) override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+  void Loaded() override;
+
+ protected:
+  void CreateWnd() override;
+  void Paint() override;
+  void DrawCell(int32_t ACol, int32_t ARow, const RECT& ARect, TGridDrawState AState) override;
+  void TopLeftChanged() override;
+  bool DoMouseWheelDown(TShiftState Shift, POINT MousePos) override;
+  bool DoMouseWheelUp(TShiftState Shift, POINT MousePos) override;
+
+  // The cell being painted or calculated, in data coordinates (read by the colour events).
+  int FCalcCol = -1;
+  int FCalcRow = -1;
+  // Flags that live from one cell to the row line that follows it.
+  bool FBrushChanged = false;
+  bool FWhiteBrush = false;
+  bool FDrawFocusFrame = false;
+  bool FSkipRowLine = false;
+  // The cell text was mapped (by a descendant): painted left-aligned.
+  bool FMappedText = false;
+  // The link under the mouse (Part of the mouse handling); -1 when none.
+  int FURLHoverCol = -1;
+  int FURLHoverRow = -1;
+  // The held title (the mouse handling sets it) and whether it is a group title.
+  int FPressedTitleCol = -1;
+  bool FPressedGroupTitle = false;
+  // While set, painting goes to the drag bitmap (a title being dragged).
+  bool FPaintingDragImage = false;
+  std::unique_ptr<TBitmap> FDragBitmap;
+  // The grid has been entered (focus inside it).
+  bool FEntered = false;
+  // The current embedded control of the current cell (shown over it), when any.
+  TWinControl* FCellControl = nullptr;
+  // Posting an edited text fires OnFieldChanged once for a changed text and not for an unchanged
+  // one: the published grid keeps this mark (the record-changed notice sets it).
+  virtual bool KeepsFieldUnchangedMark() const { return false; }
+  bool FFieldUnchanged = false;
+
+ private:
+  friend class TkvGridDataLink;
+  friend class TkvColumn;
+
+  // kvcustomdbgrid.cpp
+  void TitleFontChanged(TObject* Sender);
+  void SelectedChanged(TStringList& Sender);
+  void ReportListProblem(const std::string& ListName, const std::string& Problem, std::string& Reported);
+  void WMVScroll(TMessage& Message);
+  // kvdbgridlayout.cpp
+  bool CheckSelectedList();
+  void CheckControlTypeList();
+  int TextHeightOf(TFont* AFont, const char* Text);
+  int TextWidthOf(TFont* AFont, const std::string& Text);
+  int TitleWidthOf(const std::string& Title);
+  // kvdbgridrecords.cpp
+  void FreeBookmarks();
+  void InvalidateIndicatorRow();
+  int LineAllowance() const;
+  // kvdbgridcells.cpp
+  void DrawControlTypeCell(int ACol, int ARow, RECT Rect, TGridDrawState State, TkvCacheColInfoItem* Cache);
+  void DrawBitmapCell(TField* Field, const RECT& Cell, TkvCacheColInfoItem* Cache, bool Highlight);
+  void DrawImageIndexCell(TField* Field, const RECT& Cell, TkvCacheColInfoItem* Cache);
+  void DrawCheckBoxCell(TField* Field, const RECT& Cell, int DataCol, int DataRow, TkvCacheColInfoItem* Cache);
+  void DrawControlCopy(TWinControl* Control, const RECT& Cell, TField* Field, TGridDrawState State);
+  void DrawTitleCell(int ACol, int ARow, RECT Rect, TGridDrawState State);
+  void DrawIndicatorCell(int DataRow, const RECT& Rect);
+  void DrawDataCell(int ACol, int ARow, RECT Rect, TGridDrawState State);
+  void DrawTitleText(const RECT& TextArea, const std::string& Title, bool Pressed, bool BrushChanged,
+                     TAlignment Alignment);
+  void DrawDataText(const RECT& Rect, const std::string& Text, TAlignment Alignment, bool Fill);
+  bool IsPaintedControlColumn(TkvCacheColInfoItem* Cache) const;
+  // kvdbgridframe.cpp
+  void WMPaint(TMessage& Message);
+  void PaintCells(const TGridDrawInfo& DrawInfo);
+  void PaintRegion(const TGridDrawInfo& DrawInfo, int FirstCol, int FirstRow, int StartX, int StartY, int StopX,
+                   int StopY, TGridDrawState IncludeState, const RECT& Clip);
+  void PaintPadding(const TGridDrawInfo& DrawInfo);
+  void PaintFooter(const TGridDrawInfo& DrawInfo);
+  void PaintFooterCell(int ACol, const RECT& Band, bool IsLast, bool Padding);
+  void FlushPaintBitmap();
+  void CopyShownControlsFrom(HDC Source, HDC Target);
+  bool ShowsCellControlOverCell() const;
+  int LastColumnWithRect(const TGridDrawInfo& DrawInfo);
+  bool EveryColumnFits(const TGridDrawInfo& DrawInfo) const;
+  bool IsWhiteBackground();
+  void HLine(TCanvas* Canvas, TColor AColor, int X1, int X2, int Y);
+  void VLine(TCanvas* Canvas, TColor AColor, int X, int Y1, int Y2);
+
+  std::unique_ptr<TkvGridDataLink> FDataLink;
+  std::unique_ptr<TStringList> FSelected;
+  std::unique_ptr<TStringList> FControlType;
+  std::unique_ptr<TStringList> FPictureMasks;
+  std::unique_ptr<TBitmap> FPaintBitmap;
+  std::vector<std::unique_ptr<TkvColumn>> FColumns;
+  std::unique_ptr<TkvColumn> FPlaceholderColumn;
+  std::vector<std::unique_ptr<TkvCacheColInfoItem>> FColumnCache;
+  std::vector<int16_t> FOrigColWidths;
+  TkvIButton* FIndicatorButton = nullptr;
+  TImageList* FImageList = nullptr;
+  TImageList* FTitleImageList = nullptr;
+
+  int FTitleOffset = 1;
+  int FIndicatorOffset = 1;
+  int FIndicatorWidth = 11;
+  int FBaseRowHeightPercent = 100;
+  bool FAcquireFocus = true;
+  std::string FEditText;
+  TBookmark FLastBookmark;
+  // A row-changed check has run since the link became active (FLastBookmark may be empty: an
+  // empty data set has no record to mark).
+  bool FHaveLastBookmark = false;
+  TBookmark FLastMasterBookmark;
+  bool FFooterNeedsUpdate = false;
+  bool FColEnterPending = false;
+  int FLastCol = -1;
+  bool FSuppressCellChanged = false;
+  int FRowOffset = 0;
+  bool FAlternatingParity = false;
+  bool FKeepCellControls = false;
+  bool FInRowCountUpdate = false;
+  int FLayoutCount = 0;
+  int FColWidthUpdateCount = 0;
+  int FSizingColumn = -1;
+  int FSizingWidthBefore = 0;
+  int FLayoutClientWidth = 0;
+  bool FChangingTitleFont = false;
+  RECT FUpdateRect{0, 0, 0, 0};
+  // The row that showed the active record at the last paint (-1: none).
+  int FIndicatorRow = -1;
+  std::string FSelectedProblem;
+  std::string FControlTypeProblem;
+  std::string FReportedSelectedProblem;
+  std::string FReportedControlTypeProblem;
+  // The draw canvas maps right to left now (the text drawer mirrors its alignment then).
+  static bool FCanvasMirrored;
+};
+
+// 1 when the grid shows the indicator column, else 0: the column offset of the first data column.
+int HasIndicatorColumn(const TkvCustomDBGrid* Grid);
+// The grid's background at its current cell, copied into Rect of Canvas: what an inspector that
+// sits in the cell paints under itself (the alternating colour or the background picture; nothing
+// for a plain cell).
+void PaintCellBackgroundForControl(TkvCustomDBGrid* Grid, TCanvas* Canvas, const RECT& Rect);

@@ -1,0 +1,440 @@
+// TkvCustomDBGrid: how the grid follows its data set. The rows of the grid are the record buffers
+// of its data link (BufferCount is set to the rows that fit), the current row is the link's active
+// record, and the data set's notices (active, changed, scrolled, editing, record changed, update)
+// arrive through the link and end here. Scrolling by records moves the window contents when few
+// rows move; the vertical scroll bar shows the record number of a sequenced data set, or five
+// positions (first, before, middle, after, last) of one that is not.
+//
+// Everything runs on the user-interface thread inside the data set's notifications.
+
+#include <algorithm>
+#include <cmath>
+
+#include "kvcontrols/editors/kvdatetextutils.h"
+#include "kvcontrols/editors/kvhelpers.h"
+#include "kvcontrols/grid/kvcustomdbgrid.h"
+#include "platform/db/dataset.h"
+#include "platform/db/datasource.h"
+#include "platform/db/field.h"
+#include "platform/db/numericfields.h"
+#include "platform/db/textfields.h"
+#include "platform/rtl/datetime.h"
+#include "platform/user/user.h"
+
+int TkvCustomDBGrid::LineAllowance() const {
+  return FOptions.Contains(dgRowLines) || !FOptions.Contains(dgRowLinesDisableFixed) ? 1 : 0;
+}
+
+void TkvCustomDBGrid::FreeBookmarks() {
+  FLastBookmark.clear();
+  FLastMasterBookmark.clear();
+  FHaveLastBookmark = false;
+}
+
+// ---- the link's notices ------------------------------------------------------------------------------
+
+void TkvCustomDBGrid::LinkActive(bool Active) {
+  if (ComponentState().Contains(csDestroying)) return;
+  if (!Active) HideEditor();
+  SizeColumns();
+  UpdateScrollBar();
+  FreeBookmarks();
+  if (Active) {
+    if (HandleAllocated()) {
+      if (Col() != FLastCol) ColEnter();
+      FLastCol = Col();
+    } else {
+      FColEnterPending = true;
+    }
+    FFooterNeedsUpdate = true;
+  } else {
+    FLastCol = -1;
+  }
+}
+
+void TkvCustomDBGrid::DataChanged() {
+  if (!HandleAllocated()) return;
+  UpdateFooter();
+  if (!FKeepCellControls) {
+    TDataSet* DataSet = FDataLink->DataSet();
+    const TDataSetState State = DataSource() ? DataSource()->State() : dsInactive;
+    if (State == dsInsert && DataSet && !(DataSet->Bof() && DataSet->Eof())) HideCellControl();
+    if (State == dsBrowse) HideCellControl();
+  }
+  UpdateRowCount();
+  UpdateScrollBar();
+  SyncCurrentRow();
+  InvalidateEditor();
+  Invalidate();
+  CheckRowChanged();
+}
+
+void TkvCustomDBGrid::LinkEditingChanged() {
+  if (FOptions.Contains(dgIndicator)) InvalidateCell(0, Row());
+  const TDataSetState State = DataSource() ? DataSource()->State() : dsInactive;
+  if (State == dsEdit || State == dsInsert) FFooterNeedsUpdate = true;
+}
+
+void TkvCustomDBGrid::LinkFocusControl(TField*& Field) {
+  if (!Field) return;
+  SetSelectedField(Field);
+  if (SelectedField() == Field && AcquireFocusForField()) Field = nullptr;
+}
+
+bool TkvCustomDBGrid::AcquireFocusForField() {
+  if (!FAcquireFocus || !CanFocus() || ComponentState().Contains(csDesigning)) return true;
+  SetFocus();
+  return Focused() || (InplaceEditor() && InplaceEditor()->Focused());
+}
+
+void TkvCustomDBGrid::LinkRecordChanged(TField* Field) {
+  if (!Field || !FDataLink->InUpdateData()) {
+    RefreshFieldCells(Field);
+    FDataLink->SetModified(false);
+  }
+  const TDataSetState State = DataSource() ? DataSource()->State() : dsInactive;
+  if (Field && (State == dsEdit || State == dsInsert)) {
+    DoFieldChanged(Field);
+    FFieldUnchanged = true;
+  }
+}
+
+void TkvCustomDBGrid::RefreshFieldCells(TField* Field) {
+  if (!HandleAllocated()) return;
+  if (Field) {
+    for (int DataCol = 0; DataCol < FDataLink->FieldCount(); ++DataCol)
+      if (Fields(DataCol) == Field) InvalidateCell(DataCol + FIndicatorOffset, Row());
+  } else {
+    InvalidateRow(Row());
+  }
+  TField* Current = SelectedField();
+  if (Field && Field != Current) return;
+  if (Current && Current->Text() != FEditText) {
+    InvalidateEditor();
+    if (InplaceEditor()) InplaceEditor()->Deselect();
+  }
+}
+
+void TkvCustomDBGrid::LinkUpdateData() {
+  if (FDataLink->Modified()) PostEditText();
+  FDataLink->SetModified(false);
+}
+
+// ---- rows ----------------------------------------------------------------------------------------------
+
+void TkvCustomDBGrid::UpdateRowCount() {
+  if (FInRowCountUpdate) return;
+  FInRowCountUpdate = true;
+  struct TRestore {
+    bool& Flag;
+    ~TRestore() { Flag = false; }
+  } Restore{FInRowCountUpdate};
+  // A row-select grid (or one that edits its fixed columns) keeps its horizontal place while the
+  // rows are counted again.
+  const bool KeepLeft = FOptions.Contains(dgRowSelect) ||
+                        (FOptions.Contains(dgFixedEditable) && LeftCol() <= FixedCols());
+  const int SavedLeft = LeftCol();
+
+  if (FTitleOffset >= RowCount()) SetRowCount(FTitleOffset + 1);
+  if (FixedRows() != FTitleOffset) SetFixedRows(FTitleOffset);
+  if (IsDataSetOpen() && FDataLink->RecordCount() > 0) {
+    // As many rows as fit: count them on a grid that certainly has more rows than fit.
+    SetRowCount(1000);
+    const int Visible = VisibleRowCount();
+    if (Visible < FDataLink->BufferCount() && Row() >= Visible + FTitleOffset) {
+      Invalidate();
+      DoTopRowChanged();
+    }
+    FDataLink->SetBufferCount(Visible);
+    SetRowCount(FDataLink->RecordCount() + FTitleOffset);
+    SyncCurrentRow();
+  } else {
+    SetRowCount(FTitleOffset + 1);
+  }
+
+  if (KeepLeft) {
+    if (SavedLeft < ColCount() && SavedLeft != LeftCol()) SetLeftCol(SavedLeft);
+    Invalidate();
+  }
+}
+
+void TkvCustomDBGrid::SyncCurrentRow() {
+  if (!FDataLink->Active()) return;
+  int Target = FDataLink->ActiveRecord() + FTitleOffset + FRowOffset;
+  if (Target != Row()) {
+    if (!FOptions.Contains(dgAlwaysShowEditor)) HideEditor();
+    if (Target > VisibleRowCount() + FTitleOffset - 1 || Target >= RowCount()) {
+      UpdateRowCount();
+      Target = std::min(VisibleRowCount() + FTitleOffset - 1, RowCount() - 1);
+    }
+    Target = std::max(Target, FixedRows());
+    if (Target != Row() && Target < RowCount()) MoveColRow(Col(), Target, false, false);
+  }
+  if (Parent() && kvInheritsFromClassName(&Parent()->ClassType(), "TkvDBCustomLookupcombo")) return;
+  if (TField* Field = SelectedField(); Field && Field->Text() != FEditText) InvalidateEditor();
+}
+
+void TkvCustomDBGrid::InvalidateIndicatorRow() {
+  if (!FOptions.Contains(dgIndicator) || !HandleAllocated()) return;
+  if (FIndicatorRow >= 0) InvalidateCell(0, FIndicatorRow);
+  InvalidateCell(0, Row());
+}
+
+void TkvCustomDBGrid::ScrollData(int Distance) {
+  if (!HandleAllocated()) return;
+  const RECT OldRow = BoxRect(0, Row(), ColCount() - 1, Row());
+  UpdateScrollBar();
+  SyncCurrentRow();
+  const RECT NewRow = BoxRect(0, Row(), ColCount() - 1, Row());
+  ::InvalidateRect(Handle(), &OldRow, FALSE);
+  ::InvalidateRect(Handle(), &NewRow, FALSE);
+  if (!FOptions.Contains(dgAlwaysShowEditor)) HideEditor();
+  if (Distance != 0) {
+    // The editor of an always-shown editor grid comes back on every way out, also when painting
+    // the scroll fails.
+    struct TReshowEditor {
+      TkvCustomDBGrid* Grid;
+      ~TReshowEditor() {
+        if (Grid->FOptions.Contains(dgAlwaysShowEditor) && !Grid->HasCellControl(Grid->Col(), Grid->Row()) &&
+            !Grid->IsMemoCell(Grid->Col(), Grid->Row()))
+          Grid->ShowCellEditor();
+      }
+    };
+    {
+      TReshowEditor Reshow{this};
+      HideCellControl();
+      if (std::abs(Distance) > VisibleRowCount()) {
+        // A jump past every visible row: nothing on screen can be reused.
+        Invalidate();
+      } else {
+        if (Distance % 2 != 0) FAlternatingParity = !FAlternatingParity;
+        if (FPaintOptions->FastRecordScrolling()) {
+          TGridDrawInfo DrawInfo;
+          CalcDrawInfo(DrawInfo);
+          const RECT Client = ClientRect();
+          const RECT Rows{0, DrawInfo.Vert.FixedBoundary, Client.right, Client.bottom};
+          const int Step = TCustomGrid::DefaultRowHeight() + LineAllowance();
+          ScrollWindowEx(Handle(), 0, -Distance * Step, &Rows, &Rows, nullptr, nullptr, SW_INVALIDATE);
+          InvalidateIndicatorRow();
+        } else {
+          TGridDrawInfo DrawInfo;
+          CalcDrawInfo(DrawInfo);
+          const RECT Client = ClientRect();
+          const RECT Below{0, FOptions.Contains(dgTitles) ? DrawInfo.Vert.FixedBoundary : 0, Client.right,
+                           Client.bottom};
+          ::InvalidateRect(Handle(), &Below, FALSE);
+        }
+      }
+    }
+    // Unlike a small scroll, a jump also moves the top row and the current record: both notices
+    // fire for it as well, so a listener never keeps the record it had before the jump.
+    DoTopRowChanged();
+  }
+  CheckRowChanged();
+}
+
+// ---- the vertical scroll bar ------------------------------------------------------------------------
+
+void TkvCustomDBGrid::UpdateScrollBar() {
+  if (!FShowVertScrollBar || !IsDataSetOpen() || !HandleAllocated()) return;
+  TDataSet* DataSet = FDataLink->DataSet();
+  const bool Sequenced = DataSet->IsSequenced();
+  if (Sequenced) DataSet->UpdateCursorPos();
+  SCROLLINFO Old{};
+  Old.cbSize = sizeof(Old);
+  Old.fMask = SIF_ALL;
+  GetScrollInfo(Handle(), SB_VERT, &Old);
+  SCROLLINFO New{};
+  New.cbSize = sizeof(New);
+  New.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL;
+  if (Sequenced) {
+    const int Visible = VisibleRowCount();
+    New.nMin = 1;
+    New.nPage = UINT(Visible);
+    New.nMax = DataSet->RecordCount() + Visible - 1;
+    New.nPos = DataSet->State() < dsInsert ? DataSet->RecNo() : Old.nPos;
+  } else {
+    New.nMin = 0;
+    New.nMax = 4;
+    New.nPage = 0;
+    New.nPos = FDataLink->Bof() ? 0 : FDataLink->Eof() ? 4 : 2;
+  }
+  if (New.nMax - New.nMin <= 1) {
+    // A bar with nothing to scroll shows disabled over a wide range instead of vanishing.
+    New.nMin = 1;
+    New.nMax = 1001;
+    New.nPage = 1000;
+  }
+  if (New.nMin == Old.nMin && New.nMax == Old.nMax && New.nPage == Old.nPage && New.nPos == Old.nPos) return;
+  SetScrollInfo(Handle(), SB_VERT, &New, TRUE);
+}
+
+void TkvCustomDBGrid::ScrollToFivePosition(int Position) {
+  TDataSet* DataSet = FDataLink->DataSet();
+  if (!DataSet) return;
+  switch (Position) {
+    case 0:
+      DataSet->First();
+      break;
+    case 1:
+      FDataLink->MoveBy(-VisibleRowCount());
+      break;
+    case 3:
+      FDataLink->MoveBy(VisibleRowCount());
+      break;
+    case 4:
+      DataSet->Last();
+      break;
+    default:
+      break;
+  }
+}
+
+void TkvCustomDBGrid::WMVScroll(TMessage& Message) {
+  HideCellControl();
+  if (!FDataLink->Active() || !AcquireFocusForField()) return;
+  TDataSet* DataSet = FDataLink->DataSet();
+  switch (LOWORD(DWORD(Message.WParam))) {
+    case SB_LINEUP:
+      FDataLink->MoveBy(-1);
+      break;
+    case SB_LINEDOWN:
+      FDataLink->MoveBy(1);
+      break;
+    case SB_PAGEUP:
+      FDataLink->MoveBy(-VisibleRowCount());
+      break;
+    case SB_PAGEDOWN:
+      FDataLink->MoveBy(VisibleRowCount());
+      break;
+    case SB_THUMBPOSITION: {
+      if (!DataSet->IsSequenced()) {
+        ScrollToFivePosition(int(HIWORD(DWORD(Message.WParam))));
+        break;
+      }
+      SCROLLINFO Info{};
+      Info.cbSize = sizeof(Info);
+      Info.fMask = SIF_ALL;
+      GetScrollInfo(Handle(), SB_VERT, &Info);
+      const int Before = DataSet->RecNo();
+      DataSet->CheckBrowseMode();
+      if (Info.nTrackPos <= 1)
+        DataSet->First();
+      else if (Info.nTrackPos < DataSet->RecordCount())
+        DataSet->SetRecNo(Info.nTrackPos);
+      else
+        DataSet->Last();
+      if (DataSet->RecNo() != Before) DoTopRowChanged();
+      break;
+    }
+    case SB_TOP:
+      DataSet->First();
+      break;
+    case SB_BOTTOM:
+      DataSet->Last();
+      break;
+    default:
+      break;
+  }
+}
+
+bool TkvCustomDBGrid::DoMouseWheelDown(TShiftState, POINT) {
+  if (FDataLink->Active() && FDataLink->DataSet()) FDataLink->DataSet()->Next();
+  return true;
+}
+
+bool TkvCustomDBGrid::DoMouseWheelUp(TShiftState, POINT) {
+  if (FDataLink->Active() && FDataLink->DataSet()) FDataLink->DataSet()->Prior();
+  return true;
+}
+
+// ---- row, cell and footer notices -------------------------------------------------------------------
+
+void TkvCustomDBGrid::CheckRowChanged() {
+  const bool SavedSuppress = FSuppressCellChanged;
+  TDataSet* DataSet = FDataLink->DataSet();
+  if (DataSource() && DataSet && DataSet->Active() && (OnRowChanged || OnCellChanged || OnUpdateFooter)) {
+    const TBookmark New = DataSet->GetBookmark();
+    bool Changed;
+    if (!FHaveLastBookmark) {
+      Changed = true;
+    } else if (!New.empty()) {
+      const int Compared = DataSet->CompareBookmarks(New, FLastBookmark);
+      Changed = FLastBookmark.empty() || (Compared != 0 && Compared != 2);
+    } else {
+      Changed = DataSource()->State() == dsInsert && !FLastBookmark.empty();
+    }
+    if (Changed) {
+      DoRowChanged();
+      FSuppressCellChanged = true;
+    }
+    FLastBookmark = New;
+    FHaveLastBookmark = true;
+  }
+  if (FColEnterPending) {
+    FColEnterPending = false;
+    ColEnter();
+    DoUpdateFooter();
+  }
+  FSuppressCellChanged = SavedSuppress;
+  HideCellHint();
+}
+
+void TkvCustomDBGrid::UpdateFooter() {
+  if (!OnUpdateFooter || !HandleAllocated() || !DataSource() || DataSource()->State() != dsBrowse) return;
+  TDataSet* DataSet = FDataLink->DataSet();
+  if (!DataSet) return;
+  bool Due = FFooterNeedsUpdate;
+  if (!Due) {
+    TDataSource* Master = kvGetDataSourceProp(DataSet);
+    if (!Master) Master = kvGetMasterSourceProp(DataSet);
+    if (Master && Master->DataSet() && Master->DataSet()->Active()) {
+      const TBookmark Current = Master->DataSet()->GetBookmark();
+      if (!Current.empty()) {
+        const int Compared = Master->DataSet()->CompareBookmarks(Current, FLastMasterBookmark);
+        if (Compared != 0 && Compared != 2) Due = true;
+        FLastMasterBookmark = Current;
+      }
+    }
+  }
+  if (!Due && !FLastBookmark.empty() && !DataSet->BookmarkValid(FLastBookmark)) Due = true;
+  if (Due) DoUpdateFooter();
+  FFooterNeedsUpdate = false;
+}
+
+// ---- posting -------------------------------------------------------------------------------------------
+
+void TkvCustomDBGrid::PostEditText() {
+  // The in-place editor's picture check belongs to the editor (it has none here); a text that
+  // fails it would be handed to DoInvalidValue and not posted.
+  if (FDataLink->FieldCount() == 0) return;
+  TField* Field = SelectedField();
+  if (!Field) return;
+  const std::string Text = FEditText;
+  if (KeepsFieldUnchangedMark()) FFieldUnchanged = Field->Text() == Text;
+  auto* Numeric = dynamic_cast<TNumericField*>(Field);
+  if (dynamic_cast<TDateTimeField*>(Field) && kvIsDateText(Text)) {
+    // The date as the library scans it (two-digit years in its window), the time as the class
+    // library reads the whole text.
+    TDateTime Value = kvDateTextToValue(Text);
+    TDateTime WithTime = 0;
+    if (TryStrToDateTime(Text, WithTime)) Value += std::fabs(WithTime - std::trunc(WithTime));
+    Field->SetAsDateTime(Value);
+  } else if (Numeric && !Text.empty() && !Numeric->DisplayFormat().empty() &&
+             (Field->DataType() == ftSmallint || Field->DataType() == ftInteger || Field->DataType() == ftWord ||
+              Field->DataType() == ftLargeint || Field->DataType() == ftAutoInc || Field->DataType() == ftFloat ||
+              Field->DataType() == ftCurrency)) {
+    long double Value = 0;
+    if (kvFormattedTextToFloat(Text, Value, Numeric->DisplayFormat())) {
+      if (dynamic_cast<TFloatField*>(Field))
+        Field->SetAsFloat(double(Value));
+      else
+        Field->SetAsLargeInt(int64_t(std::nearbyint(Value)));
+    } else {
+      Field->SetText(Text);
+    }
+  } else {
+    Field->SetText(Text);
+  }
+  if (KeepsFieldUnchangedMark() && !FFieldUnchanged) DoFieldChanged(Field);
+}

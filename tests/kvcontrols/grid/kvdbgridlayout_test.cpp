@@ -1,0 +1,183 @@
+// The grid's layout run: columns from the visible fields or from the Selected list, widths and
+// tab stops, proportional widths, the field map, the row count, and what the grid does with a
+// column list that cannot be used (it shows the fields, keeps the list and says so once).
+
+#include <gtest/gtest.h>
+
+#include "kvcontrols/grid/kvdbgridselected.h"
+#include "platform/forms/bitmap.h"
+#include "tests/kvcontrols/grid/gridtest.h"
+
+namespace FormsTest {
+namespace {
+
+class GridLayoutTest : public TGridTest {
+ protected:
+  int TextWidth(TFont* Font, const std::string& Text) {
+    TBitmap Scratch;
+    Scratch.SetSize(1, 1);
+    Scratch.Canvas()->SetFont(Font);
+    return Scratch.Canvas()->TextWidth(Text);
+  }
+  void SetSelected(TkvCustomDBGrid* Grid, std::initializer_list<const char*> Lines) {
+    TStringList List;
+    for (const char* Line : Lines) List.Add(Line);
+    Grid->SetSelected(&List);
+  }
+  std::vector<std::string> ColumnFields(TkvCustomDBGrid* Grid) {
+    std::vector<std::string> Names;
+    for (int Index = 0; Index < Grid->FieldCount(); ++Index) Names.push_back(Grid->Fields(Index)->FieldName());
+    return Names;
+  }
+};
+
+TEST_F(GridLayoutTest, ColumnsAreTheVisibleFieldsInFieldOrder) {
+  FillSales(3);
+  Set->FieldByName("Born")->SetVisible(false);
+  auto* Grid = MakeGrid();
+  EXPECT_EQ(ColumnFields(Grid), (std::vector<std::string>{"Name", "Amount", "Count", "Active"}));
+  EXPECT_EQ(Grid->ColCount(), 5) << "four data columns and the indicator";
+  EXPECT_EQ(Grid->FixedCols(), 1);
+  const int Zero = TextWidth(Grid->Font(), "0");
+  EXPECT_EQ(Grid->ColWidths(1), std::max(Set->FieldByName("Name")->DisplayWidth() * Zero + 4,
+                                         TextWidth(Grid->TitleFont(), "Name") + 4));
+  EXPECT_EQ(Grid->Fields(4), nullptr) << "past the map";
+  EXPECT_EQ(Grid->FindColumn("AMOUNT")->FieldName(), "Amount");
+  EXPECT_TRUE(Grid->FindColumn("Born")->IsPlaceholder());
+}
+
+TEST_F(GridLayoutTest, SelectedEntriesDecideColumnsWidthsTitlesAndTabStops) {
+  FillSales(3);
+  Set->FieldByName("Amount")->SetReadOnly(true);
+  auto* Grid = MakeGrid();
+  SetSelected(Grid, {"Count\t3\tHow many\tt", "Name\t20\tWho\tT", "Amount\t6\tSum"});
+  Grid->SetUseTFields(false);
+  EXPECT_EQ(ColumnFields(Grid), (std::vector<std::string>{"Count", "Name", "Amount"}));
+  const int Zero = TextWidth(Grid->Font(), "0");
+  EXPECT_EQ(Grid->ColWidths(1), std::max(3 * Zero + 4, TextWidth(Grid->TitleFont(), "How many") + 4))
+      << "a narrow entry widens to its title";
+  EXPECT_EQ(Grid->ColWidths(2), 20 * Zero + 4);
+  EXPECT_TRUE(Grid->TabStops(1)) << "a lower-case t is not read-only";
+  EXPECT_FALSE(Grid->TabStops(2)) << "read-only entry";
+  EXPECT_FALSE(Grid->TabStops(3)) << "read-only field";
+  EXPECT_EQ(Grid->ColumnOfDataCol(0)->DisplayLabel(), "How many");
+  EXPECT_FALSE(Grid->ColumnOfDataCol(0)->ReadOnly());
+  EXPECT_TRUE(Grid->ColumnOfDataCol(1)->ReadOnly());
+  EXPECT_EQ(Grid->ColumnOfDataCol(2)->DisplayWidth(), 6);
+}
+
+TEST_F(GridLayoutTest, TitlesOfSeveralLinesWidenByTheirWidestLine) {
+  FillSales(1);
+  auto* Grid = MakeGrid();
+  SetSelected(Grid, {"Count\t1\tA~Much longer line", "Name\t1\tA much longer line"});
+  Grid->SetUseTFields(false);
+  EXPECT_EQ(Grid->ColWidths(1), TextWidth(Grid->TitleFont(), "Much longer line") + 4);
+  EXPECT_EQ(Grid->ColWidths(2), TextWidth(Grid->TitleFont(), "A much longer line") + 4);
+  // The option lays nothing out by itself; the next layout run applies it.
+  Grid->SetOptions(Grid->Options() + dgNoLimitColSize);
+  Grid->SizeColumns();
+  const int Zero = TextWidth(Grid->Font(), "0");
+  EXPECT_EQ(Grid->ColWidths(1), Zero + 4) << "titles no longer widen columns";
+}
+
+TEST_F(GridLayoutTest, NoColumnsStillLeaveOneEmptyDataColumn) {
+  FillSales(2);
+  auto* Grid = MakeGrid();
+  Grid->SetUseTFields(false);
+  EXPECT_EQ(Grid->ColCount(), 2) << "an empty Selected list";
+  Grid->SetUseTFields(true);
+  for (TField* Field : *Set->Fields()) Field->SetVisible(false);
+  EXPECT_EQ(Grid->ColCount(), 2) << "no visible field";
+  EXPECT_EQ(Grid->FieldCount(), 0);
+  Paint();  // an empty column paints without a field
+}
+
+TEST_F(GridLayoutTest, FieldMapDoublesUpToItsLimit) {
+  FillSales(1);
+  TkvGridDataLink Link;
+  Link.SetDataSource(Source);
+  std::vector<int> Sizes;
+  for (int Count = 0; Count < TkvGridDataLink::MaxMappedFields; ++Count) {
+    ASSERT_TRUE(Link.AddFieldToMap("Amount"));
+    if (Sizes.empty() || Sizes.back() != Link.FieldMapSize()) Sizes.push_back(Link.FieldMapSize());
+  }
+  EXPECT_EQ(Sizes.front(), 8);
+  EXPECT_EQ(Sizes[1], 16);
+  EXPECT_EQ(Sizes.back(), 16380);
+  EXPECT_THROW(Link.AddFieldToMap("Amount"), EInvalidGridOperation);
+  EXPECT_EQ(Link.FieldMap(16379), Set->FieldByName("Amount")->Index());
+  EXPECT_THROW(Link.AddFieldToMap("Missing"), EInvalidGridOperation) << "the limit is checked first";
+  Link.ClearFieldMap();
+  EXPECT_FALSE(Link.AddFieldToMap("Missing")) << "an unknown name maps nothing";
+  EXPECT_EQ(Link.FieldCount(), 0);
+}
+
+TEST_F(GridLayoutTest, ProportionalSingleColumnTakesTheWholeWidth) {
+  FillSales(2);
+  auto* Grid = MakeGrid(300, 120);
+  SetSelected(Grid, {"Name\t4\tWho"});
+  Grid->SetUseTFields(false);
+  Grid->SetOptions(Grid->Options() + dgProportionalColResize);
+  const RECT Cell = Grid->CellRect(1, 0);
+  // The column ends a pixel short of the client edge (the room counts from the indicator's edge,
+  // before its line), less the room of a thumb while no vertical bar is shown yet.
+  EXPECT_GE(Cell.left + Grid->ColWidths(1), Grid->ClientWidth() - 1 - 11);
+  EXPECT_LE(Cell.left + Grid->ColWidths(1), Grid->ClientWidth() - 1);
+  const int Zero = TextWidth(Grid->Font(), "0");
+  std::string Width;
+  GetSelectedEntryPart(Grid->Selected(), "Name", kvSelectedWidth, Width);
+  EXPECT_EQ(Width, std::to_string((Grid->ColWidths(1) - 4) / Zero)) << "the list follows the width";
+}
+
+TEST_F(GridLayoutTest, RowsAreTheRecordsThatFitAndTheLinkBuffersThem) {
+  FillSales(40);
+  auto* Grid = MakeGrid(300, 150);
+  const int Visible = Grid->VisibleRowCount();
+  ASSERT_GT(Visible, 2);
+  ASSERT_LT(Visible, 40);
+  EXPECT_EQ(Grid->DataLink()->BufferCount(), Visible);
+  EXPECT_EQ(Grid->RowCount(), Visible + 1);
+  FillSales(2);
+  EXPECT_EQ(Grid->RowCount(), 3);
+  FillSales(0);
+  EXPECT_EQ(Grid->RowCount(), 2) << "an empty data set shows one empty data row";
+  Paint();
+}
+
+TEST_F(GridLayoutTest, AColumnListThatCannotBeUsedShowsTheFieldsAndIsKept) {
+  FillSales(3);
+  auto* Grid = MakeGrid();
+  Grid->SetName("Sales");
+  struct TCase {
+    const char* Name;
+    std::initializer_list<const char*> Lines;
+  };
+  const TCase Cases[] = {
+      {"width not a number", {"Name\twide\tWho"}},
+      {"missing field", {"Name\t5\tWho", "Removed\t5\tGone"}},
+      {"not an entry", {"Name"}},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Grid->SetUseTFields(true);
+    Boxes.clear();
+    SetSelected(Grid, Case.Lines);
+    Grid->SetUseTFields(false);
+    EXPECT_EQ(Grid->FieldCount(), 5) << "the data set's fields";
+    EXPECT_EQ(Grid->Selected()->Count(), int(Case.Lines.size())) << "the list is not pruned";
+    EXPECT_FALSE(Grid->SelectedProblem().empty());
+    // Re-laid out on a resize and repainted: still said only once.
+    Grid->SetWidth(Grid->Width() + 10);
+    Paint();
+    Pump();
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_NE(Boxes[0].Text.find("Sales"), std::string::npos) << Boxes[0].Text;
+  }
+  // A usable list rules again, and reopening against the data set keeps every entry.
+  SetSelected(Grid, {"Amount\t5\tSum", "Name\t5\tWho"});
+  EXPECT_EQ(ColumnFields(Grid), (std::vector<std::string>{"Amount", "Name"}));
+  EXPECT_TRUE(Grid->SelectedProblem().empty());
+}
+
+}  // namespace
+}  // namespace FormsTest
