@@ -74,6 +74,8 @@ TkvCustomDBGrid::TkvCustomDBGrid(TComponent* AOwner) : TCustomGrid(AOwner) {
 }
 
 TkvCustomDBGrid::~TkvCustomDBGrid() {
+  FreeLineBrushes();
+  FreePaintBuffer();
   kvFreeGridImageLists();
 }
 

@@ -197,6 +197,9 @@ class TkvCustomDBGrid : public TCustomGrid {
   // with "...", 4 word wrap, 16 no fill.
   static void kvDrawGridText(TCanvas* Canvas, const RECT& Rect, int LeftMargin, uint32_t Options,
                              TAlignment Alignment, const std::string& Text, int TopMargin);
+  // The same with the one-line test already answered (OneLineHigh 0 or 1; -1 measures).
+  static void kvDrawGridTextKnown(TCanvas* Canvas, const RECT& Rect, int LeftMargin, uint32_t Options,
+                                  TAlignment Alignment, const std::string& Text, int TopMargin, int OneLineHigh);
 
   // ---- the record flow (kvdbgridrecords.cpp) ---------------------------------------------------
   void UpdateRowCount();
@@ -423,6 +426,23 @@ class TkvCustomDBGrid : public TCustomGrid {
   std::string FReportedControlTypeProblem;
   // The draw canvas maps right to left now (the text drawer mirrors its alignment then).
   static bool FCanvasMirrored;
+  // Solid brushes of the line colours, made once: lines are one-pixel fills, and a pen or brush
+  // made anew for every line of every cell would cost more than the lines.
+  std::vector<std::pair<TColor, HBRUSH>> FLineBrushes;
+  HBRUSH LineBrush(TColor AColor);
+  void FreeLineBrushes();
+  // The screen-compatible bitmap a direct paint draws into, kept from one paint to the next while
+  // the client size stays.
+  HBITMAP FPaintBuffer = nullptr;
+  SIZE FPaintBufferSize{0, 0};
+  void FreePaintBuffer();
+  // Whether a data cell's text is one line high, for the row height and font of this paint
+  // (-1: not known yet).
+  int FOneLineHigh = -1;
+  int FOneLineHeight = -1;
+  // The draw information of the paint under way, for the cells.
+  bool FPaintInfoValid = false;
+  TGridDrawInfo FPaintInfo;
 };
 
 // 1 when the grid shows the indicator column, else 0: the column offset of the first data column.

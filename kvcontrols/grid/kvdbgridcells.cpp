@@ -80,6 +80,12 @@ bool TkvCustomDBGrid::FCanvasMirrored = false;
 
 void TkvCustomDBGrid::kvDrawGridText(TCanvas* Canvas, const RECT& Rect, int LeftMargin, uint32_t Options,
                                      TAlignment Alignment, const std::string& Text, int TopMargin) {
+  kvDrawGridTextKnown(Canvas, Rect, LeftMargin, Options, Alignment, Text, TopMargin, -1);
+}
+
+void TkvCustomDBGrid::kvDrawGridTextKnown(TCanvas* Canvas, const RECT& Rect, int LeftMargin, uint32_t Options,
+                                          TAlignment Alignment, const std::string& Text, int TopMargin,
+                                          int OneLineHigh) {
   if (FCanvasMirrored && Alignment != taCenter)
     Alignment = Alignment == taLeftJustify ? taRightJustify : taLeftJustify;
   const int W = Rect.right - Rect.left;
@@ -120,7 +126,12 @@ void TkvCustomDBGrid::kvDrawGridText(TCanvas* Canvas, const RECT& Rect, int Left
     }
     Flags &= ~(DT_RIGHT | DT_CENTER);
   }
-  if (kvIsOneLineHigh(DC, TextRect, Flags) || (Options & 2)) Flags &= ~DT_WORDBREAK;
+  if ((Flags & DT_WORDBREAK) && !(Options & 2)) {
+    const bool OneLine = OneLineHigh >= 0 ? OneLineHigh != 0 : kvIsOneLineHigh(DC, TextRect, Flags);
+    if (OneLine) Flags &= ~DT_WORDBREAK;
+  } else {
+    Flags &= ~DT_WORDBREAK;
+  }
   if (Options & 2) Flags |= DT_END_ELLIPSIS;
   DrawTextA(DC, Text.c_str(), int(Text.size()), &TextRect, Flags);
 }
@@ -268,9 +279,15 @@ bool TkvCustomDBGrid::IsPaintedControlColumn(TkvCacheColInfoItem* Cache) const {
 }
 
 void TkvCustomDBGrid::DrawCell(int32_t ACol, int32_t ARow, const RECT& ARect, TGridDrawState AState) {
-  TGridDrawInfo DrawInfo;
-  CalcDrawInfo(DrawInfo);
-  if (ARow > DrawInfo.Vert.LastFullVisibleCell) return;
+  int LastFullVisibleRow;
+  if (FPaintInfoValid) {
+    LastFullVisibleRow = FPaintInfo.Vert.LastFullVisibleCell;
+  } else {
+    TGridDrawInfo DrawInfo;
+    CalcDrawInfo(DrawInfo);
+    LastFullVisibleRow = DrawInfo.Vert.LastFullVisibleCell;
+  }
+  if (ARow > LastFullVisibleRow) return;
   if (IsDataSetOpen() && FDataLink->RecordCount() > 0 && DataRowOf(ARow) >= FDataLink->RecordCount() - FRowOffset)
     return;
   FDrawFocusFrame = false;
@@ -513,15 +530,20 @@ void TkvCustomDBGrid::DrawDataText(const RECT& Rect, const std::string& Text, TA
   TCanvas* Canvas = GetDrawCanvas();
   uint32_t Options = Fill ? 0 : 16;
   const int TopMargin = LineAllowance() ? 2 : 1;
+  // Every data cell of a paint has the row height and the font: the one-line test is measured
+  // once and reused (it does not depend on the text).
+  const int Height = Rect.bottom - Rect.top;
+  if (FOneLineHeight != Height || FOneLineHigh < 0) {
+    FOneLineHeight = Height;
+    FOneLineHigh = kvIsOneLineHigh(Canvas->Handle(), Rect, DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX) ? 1 : 0;
+  }
   if (FOptions.Contains(dgWordWrap)) {
     Options |= 4;
-    if (FOptions.Contains(dgTrailingEllipsis) &&
-        kvIsOneLineHigh(Canvas->Handle(), Rect, DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX))
-      Options |= 2;
+    if (FOptions.Contains(dgTrailingEllipsis) && FOneLineHigh) Options |= 2;
   } else if (FOptions.Contains(dgTrailingEllipsis)) {
     Options |= 2;
   }
-  kvDrawGridText(Canvas, Rect, 2, Options, Alignment, Text, TopMargin);
+  kvDrawGridTextKnown(Canvas, Rect, 2, Options, Alignment, Text, TopMargin, FOneLineHigh);
 }
 
 // ---- control-type cells ------------------------------------------------------------------------------------

@@ -64,18 +64,38 @@ void TkvCustomDBGrid::SetCanvasRightToLeft(bool On) {
   FCanvasMirrored = On;
 }
 
+HBRUSH TkvCustomDBGrid::LineBrush(TColor AColor) {
+  for (const auto& Entry : FLineBrushes)
+    if (Entry.first == AColor) return Entry.second;
+  // A handful of line colours at most; a grid whose colours keep changing starts afresh.
+  if (FLineBrushes.size() >= 16) FreeLineBrushes();
+  HBRUSH Brush = CreateSolidBrush(COLORREF(ColorToRGB(AColor)));
+  FLineBrushes.emplace_back(AColor, Brush);
+  return Brush;
+}
+
+void TkvCustomDBGrid::FreeLineBrushes() {
+  for (const auto& Entry : FLineBrushes) DeleteObject(Entry.second);
+  FLineBrushes.clear();
+}
+
+// A line from (X1, Y) up to, not including, (X2, Y): the pixels a pen of width 1 would set.
 void TkvCustomDBGrid::HLine(TCanvas* Canvas, TColor AColor, int X1, int X2, int Y) {
   if (X2 <= X1) return;
-  Canvas->Pen()->SetColor(AColor);
-  Canvas->MoveTo(X1, Y);
-  Canvas->LineTo(X2, Y);
+  const RECT Line{X1, Y, X2, Y + 1};
+  ::FillRect(Canvas->Handle(), &Line, LineBrush(AColor));
 }
 
 void TkvCustomDBGrid::VLine(TCanvas* Canvas, TColor AColor, int X, int Y1, int Y2) {
   if (Y2 <= Y1) return;
-  Canvas->Pen()->SetColor(AColor);
-  Canvas->MoveTo(X, Y1);
-  Canvas->LineTo(X, Y2);
+  const RECT Line{X, Y1, X + 1, Y2};
+  ::FillRect(Canvas->Handle(), &Line, LineBrush(AColor));
+}
+
+void TkvCustomDBGrid::FreePaintBuffer() {
+  if (FPaintBuffer) DeleteObject(FPaintBuffer);
+  FPaintBuffer = nullptr;
+  FPaintBufferSize = SIZE{0, 0};
 }
 
 // ---- WM_PAINT --------------------------------------------------------------------------------------
@@ -115,11 +135,17 @@ void TkvCustomDBGrid::WMPaint(TMessage& Message) {
     }
     const int Width = std::max<LONG>(1, Client.right);
     const int Height = std::max<LONG>(1, Client.bottom);
-    HDC Screen = GetDC(nullptr);
-    HBITMAP Buffer = CreateCompatibleBitmap(Screen, Width, Height);
-    ReleaseDC(nullptr, Screen);
+    // The bitmap is made again only when the client size changed: what a paint leaves in it is
+    // painted over before it is copied.
+    if (!FPaintBuffer || FPaintBufferSize.cx != Width || FPaintBufferSize.cy != Height) {
+      FreePaintBuffer();
+      HDC Screen = GetDC(nullptr);
+      FPaintBuffer = CreateCompatibleBitmap(Screen, Width, Height);
+      ReleaseDC(nullptr, Screen);
+      FPaintBufferSize = SIZE{Width, Height};
+    }
     HDC Memory = CreateCompatibleDC(nullptr);
-    HGDIOBJ Old = SelectObject(Memory, Buffer);
+    HGDIOBJ Old = SelectObject(Memory, FPaintBuffer);
     PAINTSTRUCT Paint{};
     HDC PaintDC = BeginPaint(Handle(), &Paint);
     struct TRelease {
@@ -127,14 +153,12 @@ void TkvCustomDBGrid::WMPaint(TMessage& Message) {
       PAINTSTRUCT* Paint;
       HDC Memory;
       HGDIOBJ Old;
-      HBITMAP Buffer;
       ~TRelease() {
         EndPaint(Window, Paint);
         SelectObject(Memory, Old);
         DeleteDC(Memory);
-        DeleteObject(Buffer);
       }
-    } Release{Handle(), &Paint, Memory, Old, Buffer};
+    } Release{Handle(), &Paint, Memory, Old};
     TMessage Inner = Message;
     Inner.WParam = WPARAM(Memory);
     TCustomGrid::Dispatch(Inner);
@@ -190,6 +214,13 @@ void TkvCustomDBGrid::Paint() {
 
   TGridDrawInfo DrawInfo;
   CalcDrawInfo(DrawInfo);
+  FPaintInfo = DrawInfo;
+  FPaintInfoValid = true;
+  FOneLineHigh = -1;
+  struct TInvalidate {
+    bool& Valid;
+    ~TInvalidate() { Valid = false; }
+  } PaintInfoGuard{FPaintInfoValid};
   PaintCells(DrawInfo);
   FCalcCol = SelectedIndex();
   FCalcRow = DataRowOf(Row());
@@ -598,7 +629,6 @@ void TkvCustomDBGrid::DrawCellRowLine(RECT Rect, int ACol, TGridDrawState State,
     return;
   FSkipRowLine = true;
   TCanvas* Canvas = GetDrawCanvas();
-  const TColor SavedPen = Canvas->Pen()->Color();
   bool White = ColorToRGB(FLineStyle == glsDynamic ? Canvas->Brush()->Color() : Color()) == TColor(0xFFFFFF);
   TkvCacheColInfoItem* Cache = ColumnCache(ACol);
   if (DataRow == 0 && Cache) Cache->FirstRowWhite = White;
@@ -622,7 +652,6 @@ void TkvCustomDBGrid::DrawCellRowLine(RECT Rect, int ACol, TGridDrawState State,
       if (!CurrentRow) HLine(Canvas, Colors.HighlightColor(), Rect.left, Rect.right + 1, Rect.top);
     }
   }
-  Canvas->Pen()->SetColor(SavedPen);
 }
 
 void TkvCustomDBGrid::DrawPressedTitle() {

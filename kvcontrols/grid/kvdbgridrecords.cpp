@@ -248,7 +248,8 @@ void TkvCustomDBGrid::UpdateScrollBar() {
   New.cbSize = sizeof(New);
   New.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL;
   if (Sequenced) {
-    const int Visible = VisibleRowCount();
+    // The rows that fit (the link buffers that many), not the rows the records fill.
+    const int Visible = FDataLink->BufferCount();
     New.nMin = 1;
     New.nPage = UINT(Visible);
     New.nMax = DataSet->RecordCount() + Visible - 1;

@@ -98,6 +98,13 @@ POINT TDC::LogicalToDevice(POINT P) const {
 RECT TDC::LogicalToDevice(const RECT& R) const {
   POINT a = LogicalToDevice(POINT{R.left, R.top});
   POINT b = LogicalToDevice(POINT{R.right, R.bottom});
+  // A mapping that runs an axis backwards (a negative extent: right-to-left painting) turns a
+  // rectangle's edges round; the area it covers is the same, so the edges are put back in order.
+  const TDCState& s = FState;
+  if (s.MapMode != MM_TEXT && s.WindowExt.cx != 0 && s.WindowExt.cy != 0) {
+    if ((s.ViewportExt.cx < 0) != (s.WindowExt.cx < 0)) std::swap(a.x, b.x);
+    if ((s.ViewportExt.cy < 0) != (s.WindowExt.cy < 0)) std::swap(a.y, b.y);
+  }
   return RECT{a.x, a.y, b.x, b.y};
 }
 

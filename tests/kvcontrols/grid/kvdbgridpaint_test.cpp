@@ -1,23 +1,289 @@
-// Painting of the data grid: the picture of a grid over a small data set, looked at as PNG
-// ($KORCAM_TEST_IMAGES or /tmp/korcam-forms-images/), and the pixels that the painting rules fix.
+// Painting of the data grid: a grid over the sales records looked at as PNG ($KORCAM_TEST_IMAGES
+// or /tmp/korcam-forms-images/), the two paint modes giving one picture, and the pixels the
+// painting rules fix: backgrounds of an inactive grid, line styles, the indicator colour, the
+// padding below the last record, check-box and picture cells, group headers.
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "kvcontrols/editors/kvintl.h"
+#include "kvcontrols/grid/kvdbgridimages.h"
+#include "platform/forms/bitmap.h"
+#include "platform/rtl/streams.h"
 #include "tests/kvcontrols/grid/gridtest.h"
 #include "tests/platform/forms/widgets/widgettest.h"
 
 namespace FormsTest {
 namespace {
 
-class GridPaintTest : public TGridTest {};
+// Records the check boxes the grid draws.
+class TCheckLogGrid : public TkvDBGrid {
+  KORCAM_CLASS(TCheckLogGrid, TkvDBGrid)
 
-TEST_F(GridPaintTest, GridOverSalesShowsTitlesIndicatorAndRows) {
-  FillSales(8);
+ public:
+  explicit TCheckLogGrid(TComponent* AOwner) : TkvDBGrid(AOwner) {}
+  struct TDrawn {
+    int Row;
+    bool Checked;
+  };
+  std::vector<TDrawn> Drawn;
+  void DrawCheckBox(const RECT& Rect, int DataCol, bool Checked, int Row) override {
+    Drawn.push_back({Row, Checked});
+    TkvDBGrid::DrawCheckBox(Rect, DataCol, Checked, Row);
+  }
+};
+
+KORCAM_REGISTER_CLASS(TCheckLogGrid)
+
+class GridPaintTest : public TGridTest {
+ protected:
+  // The grid's client pixel (x, y).
+  TColor At(TkvCustomDBGrid* Grid, int X, int Y) { return PixelAt(Grid, X, Y); }
+  // A point inside the data cell of (column, row), away from its text.
+  POINT InsideCell(TkvCustomDBGrid* Grid, int ACol, int ARow) {
+    const RECT Cell = Grid->CellRect(ACol, ARow);
+    return POINT{Cell.right - 2, Cell.top + 1};
+  }
+};
+
+TEST_F(GridPaintTest, BothPaintModesGiveOnePicture) {
+  FillSales(12);
   auto* Grid = MakeGrid(420, 200);
+  Grid->SetFocus();
+  Set->MoveBy(2);
   Paint();
   SaveWindowPng(Form, "kvdbgrid_sales");
-  EXPECT_EQ(Grid->RowCount(), 9);
+  std::vector<TColor> Direct;
+  for (int Y = 0; Y < Grid->ClientHeight(); Y += 3)
+    for (int X = 0; X < Grid->ClientWidth(); X += 3) Direct.push_back(At(Grid, X, Y));
+  const TkvGridPaintStyle Saved = kvGlobalIntl->GridPaintStyle();
+  kvGlobalIntl->SetGridPaintStyle(gpsBitmapCanvas);
+  Grid->Invalidate();
+  Paint();
+  kvGlobalIntl->SetGridPaintStyle(Saved);
+  size_t Index = 0, Differences = 0;
+  for (int Y = 0; Y < Grid->ClientHeight(); Y += 3)
+    for (int X = 0; X < Grid->ClientWidth(); X += 3) Differences += At(Grid, X, Y) != Direct[Index++];
+  EXPECT_EQ(Differences, 0u);
+  EXPECT_GT(Grid->PaintBitmap()->Width(), 0) << "the buffered mode painted into the grid's bitmap";
+}
+
+TEST_F(GridPaintTest, InactiveGridShowsTitleColorAndGridColor) {
+  auto* Grid = MakeGrid(300, 120);
+  Grid->SetTitleColor(clYellow);
+  Paint();
+  EXPECT_EQ(At(Grid, 3, 3), TColor(0x00FFFF)) << "the fixed corner";
+  const RECT Data = Grid->CellRect(1, 1);
+  EXPECT_EQ(At(Grid, Data.left + 5, Data.top + 5), TColor(0xFFFFFF)) << "the data area";
+}
+
+TEST_F(GridPaintTest, DynamicLinesAreSingleOnWhiteAnd3DOnColour) {
+  FillSales(4);
+  auto* Grid = MakeGrid(300, 150);
+  const RECT Cell = Grid->CellRect(1, 2);
+  const int X = Cell.left + 10;
+  struct TCase {
+    const char* Name;
+    TColor Color;
+    TColor Bottom;  // the line under the row
+    TColor Top;     // the cell's first pixel row
+  };
+  const TCase Cases[] = {
+      {"white: single silver lines", clWhite, TColor(0xC0C0C0), TColor(0xFFFFFF)},
+      {"coloured: shadow below, highlight on top", clYellow, ColorToRGB(clBtnShadow), ColorToRGB(clBtnHighlight)},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Grid->SetColor(Case.Color);
+    Paint();
+    EXPECT_EQ(At(Grid, X, Cell.bottom), Case.Bottom);
+    EXPECT_EQ(At(Grid, X, Cell.top), Case.Top);
+  }
+}
+
+TEST_F(GridPaintTest, IndicatorIconTakesItsColourOnTheCurrentRowOnly) {
+  FillSales(4);
+  auto* Grid = MakeGrid(300, 150);
+  Grid->SetIndicatorIconColor(clRed);
+  Set->Next();
+  Paint();
+  auto RedIn = [&](int ARow) {
+    const RECT Cell = Grid->CellRect(0, ARow);
+    int Red = 0;
+    for (int Y = Cell.top; Y < Cell.bottom; ++Y)
+      for (int X = Cell.left; X < Cell.right; ++X) Red += At(Grid, X, Y) == TColor(0x0000FF);
+    return Red;
+  };
+  EXPECT_GT(RedIn(2), 5) << "the arrow of the current record";
+  EXPECT_EQ(RedIn(1), 0);
+  EXPECT_EQ(RedIn(3), 0);
+  Grid->SetIndicatorColor(icYellow);
+  EXPECT_EQ(Grid->IndicatorIconColor(), clYellow);
+}
+
+TEST_F(GridPaintTest, AreaBelowTheLastRecordIsPaddedByStyle) {
+  FillSales(2);
+  auto* Grid = MakeGrid(300, 200);
+  const int Y = Grid->CellRect(1, 2).bottom + 20;
+  struct TCase {
+    const char* Name;
+    TkvPadColumnStyle Style;
+    TColor Expected;
+  };
+  const TCase Cases[] = {
+      {"header and data", pcsPadHeaderAndData, ColorToRGB(clBtnFace)},
+      {"plain", pcsPlain, TColor(0xFFFFFF)},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Grid->SetPadColumnStyle(Case.Style);
+    Paint();
+    EXPECT_EQ(At(Grid, 40, Y), Case.Expected);
+  }
+}
+
+TEST_F(GridPaintTest, CheckBoxCellsCompareWithTheCheckedValueIgnoringCase) {
+  FillSales(4);
+  Set->FieldByName("Born")->SetVisible(false);
+  auto* Grid = MakeGrid<TCheckLogGrid>(500, 150);
+  Grid->ControlType()->Add("Active;CheckBox;TRUE;FALSE");
+  Grid->SizeColumns();
+  Paint();
+  ASSERT_EQ(Grid->Drawn.size(), 4u);
+  for (const auto& Drawn : Grid->Drawn) EXPECT_EQ(Drawn.Checked, Drawn.Row % 2 == 0) << "row " << Drawn.Row;
+  // A ControlType list that cannot be used is said once and paints plain text.
+  Grid->Drawn.clear();
+  Boxes.clear();
+  Grid->ControlType()->Clear();
+  Grid->ControlType()->Add("Active;Checkbox;TRUE;FALSE");
+  Grid->SizeColumns();
+  Grid->Invalidate();
+  Paint();
+  EXPECT_TRUE(Grid->Drawn.empty());
+  ASSERT_EQ(Boxes.size(), 1u);
+  EXPECT_NE(Boxes[0].Text.find("no known kind"), std::string::npos) << Boxes[0].Text;
+}
+
+TEST_F(GridPaintTest, PictureCellsShowTheirBlobAndIgnoreWhatIsNoPicture) {
+  auto* Pictures = new TMemoryDataSet(Form);
+  Pictures->FieldDefs()->Add("Title", ftString, 10);
+  Pictures->FieldDefs()->Add("Picture", ftGraphic);
+  Pictures->Open();
+  TBitmap Red;
+  Red.SetSize(8, 8);
+  Red.Canvas()->Brush()->SetColor(clRed);
+  Red.Canvas()->FillRect(RECT{0, 0, 8, 8});
+  TMemoryStream Stream;
+  Red.SaveToStream(Stream);
+  std::string Bmp(size_t(Stream.Size()), '\0');
+  Stream.SetPosition(0);
+  Stream.ReadBuffer(Bmp.data(), int32_t(Bmp.size()));
+  // The 8-byte header some stores put before the picture: 1, 256 and the length of the rest.
+  std::string Headed = std::string("\x01\x00\x00\x01", 4);
+  const uint32_t Length = uint32_t(Bmp.size());
+  for (int Byte = 0; Byte < 4; ++Byte) Headed += char((Length >> (8 * Byte)) & 0xFF);
+  Headed += Bmp;
+  Pictures->AppendRecord({"plain", Bmp});
+  Pictures->AppendRecord({"garbage", std::string("not a picture at all")});
+  Pictures->AppendRecord({"headed", Headed});
+  Pictures->AppendRecord({"empty", TFieldValue()});
+  Pictures->First();
+  Source->SetDataSet(Pictures);
+  auto* Grid = MakeGrid(300, 150);
+  Grid->ControlType()->Add("Picture;Bitmap;Stretch To Fit;Source Copy");
+  Grid->SizeColumns();
+  Paint();
+  SaveWindowPng(Form, "kvdbgrid_pictures");
+  struct TCase {
+    int Row;
+    bool Red;
+  };
+  constexpr TCase Cases[] = {{1, true}, {2, false}, {3, true}, {4, false}};
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Row);
+    const RECT Cell = Grid->CellRect(2, Case.Row);
+    EXPECT_EQ(At(Grid, (Cell.left + Cell.right) / 2, (Cell.top + Cell.bottom) / 2) == TColor(0x0000FF), Case.Red);
+  }
+}
+
+TEST_F(GridPaintTest, ColumnsOfOneGroupShareAHeader) {
+  FillSales(3);
+  auto* Grid = MakeGrid(400, 150);
+  TStringList Selected;
+  Selected.Add("Name\t8\tWho");
+  Selected.Add("Amount\t6\tSum\tF\tMoney");
+  Selected.Add("Count\t4\tHow many\tF\tMoney");
+  Grid->SetSelected(&Selected);
+  Grid->SetUseTFields(false);
+  Grid->SetTitleLines(2);
+  int First = -1, Last = -1;
+  RECT Header{};
+  Grid->GetGroupHeaderRect(2, 0, First, Last, false, Header);
+  EXPECT_EQ(First, 2);
+  EXPECT_EQ(Last, 3);
+  const RECT Amount = Grid->CellRect(2, 0);
+  EXPECT_EQ(Header.left, Amount.left);
+  EXPECT_EQ(Header.right, Amount.left + Grid->ColWidths(2) + 1 + Grid->ColWidths(3));
+  EXPECT_EQ(Header.bottom - Header.top, Grid->RowHeights(0) / 2);
+  RECT Title{};
+  Grid->GetTitleRect(3, 0, Title);
+  EXPECT_EQ(Title.top, Grid->RowHeights(0) / 2) << "a grouped title takes the lower half";
+  Grid->GetTitleRect(1, 0, Title);
+  EXPECT_EQ(Title.top, 0);
+  Paint();
+  SaveWindowPng(Form, "kvdbgrid_groups");
+}
+
+TEST_F(GridPaintTest, FooterBandHoldsTheColumnsFooterTexts) {
+  FillSales(3);
+  auto* Grid = MakeGrid(400, 160);
+  int Updates = 0;
+  Grid->OnUpdateFooter = TNotifyEvent([&](TObject*) { ++Updates; });
+  const int Height = Grid->ClientHeight();
+  Grid->SetOptions(Grid->Options() + dgShowFooter);
+  EXPECT_LT(Grid->ClientHeight(), Height) << "the footer leaves the cells less room";
+  Grid->FindColumn("Amount")->SetFooterValue("Total");
+  std::vector<std::string> Footers;
+  Grid->OnDrawFooterCell = TkvDrawFooterCellEvent(
+      [&](TObject*, TCanvas*, RECT, TField* Field, const std::string& Text, bool&) {
+        Footers.push_back((Field ? Field->FieldName() : std::string("?")) + "=" + Text);
+      });
+  Grid->Invalidate();
+  Paint();
+  SaveWindowPng(Form, "kvdbgrid_footer");
+  EXPECT_NE(std::find(Footers.begin(), Footers.end(), "Amount=Total"), Footers.end());
+  const RECT Footer = Grid->GetFooterRect();
+  EXPECT_EQ(Footer.top, Grid->ClientHeight());
+}
+
+}  // namespace
+}  // namespace FormsTest
+
+namespace FormsTest {
+namespace {
+
+TEST_F(GridPaintTest, RightToLeftGridMirrorsItsCells) {
+  FillSales(4);
+  auto* Grid = MakeGrid(300, 120);
+  Paint();
+  std::vector<TColor> LeftToRight;
+  const int Width = Grid->ClientWidth();
+  const int Y = Grid->CellRect(1, 2).bottom;  // the row line under the second record
+  for (int X = 0; X < Width; ++X) LeftToRight.push_back(At(Grid, X, Y));
+  Grid->SetBiDiMode(bdRightToLeft);
+  Grid->Invalidate();
+  Paint();
+  SaveWindowPng(Form, "kvdbgrid_righttoleft");
+  // The row line (silver on white) lies where the mirrored picture puts it.
+  int Same = 0, Silver = 0;
+  for (int X = 0; X < Width; ++X) {
+    if (LeftToRight[size_t(X)] != TColor(0xC0C0C0)) continue;
+    ++Silver;
+    Same += At(Grid, Width - 1 - X, Y) == TColor(0xC0C0C0);
+  }
+  EXPECT_GT(Silver, 100);
+  EXPECT_GE(Same, Silver - 4) << "the mirrored row line";
 }
 
 }  // namespace
