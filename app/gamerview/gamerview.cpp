@@ -26,8 +26,9 @@ void TGamerView::Switch() {
   TFormGhost& Window = FWindow;
   const bool On = Window.Options().Checked(TOptionKey::GamerViewEnable);
   DataModule1->ActionGamers->SetChecked(On);
-  if (Window.ActionToolBar2->CanFocus()) Window.ActionToolBar2->SetFocus();
   const bool Shown = Window.Visible();
+  // A window in the tray takes no focus.
+  if (Shown && Window.ActionToolBar2->CanFocus()) Window.ActionToolBar2->SetFocus();
   Window.Hide();
 
   if (On)

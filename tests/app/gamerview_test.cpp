@@ -226,6 +226,26 @@ TEST_F(GamerView, LeavingGamerViewKeepsASizeTheListDoesNotHold) {
   EXPECT_EQ(FormGhost->VideoHeight(), 720);
 }
 
+// Gamer view entered at start-up hides the window for the switch; a window started into the tray
+// stays there.
+TEST_F(GamerView, AStartIntoTheTrayInGamerViewStaysInTheTray) {
+  struct TTray : TNotifyArea {
+    bool Exists() override { return true; }
+    bool Add(const TNotifyIconData&) override { return true; }
+    bool Modify(const TNotifyIconData&) override { return true; }
+    bool Delete(HWND, UINT) override { return true; }
+  } Tray;
+  SetNotifyArea(&Tray);
+  struct TUninstall {
+    ~TUninstall() { SetNotifyArea(nullptr); }
+  } Uninstall;
+  WriteText("korcam.ini", "[Options]\nMinimize on start=True\nGamer View Enable=True\n");
+  Start();
+  EXPECT_TRUE(FormGhost->InTray());
+  EXPECT_FALSE(IsWindowVisible(FormGhost->Handle()));
+  EXPECT_FALSE(FormGhost->vcPanelTitle->Visible()) << "in gamer view all the same";
+}
+
 TEST_F(GamerView, ARealCloseInGamerViewKeepsTheNormalBoundsForTheNextStart) {
   Start();
   FormGhost->SetBounds(20, 10, 700, 520);
