@@ -7,13 +7,11 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <map>
 #include <random>
 #include <string>
 
+#include "bench/benchtables.h"
 #include "platform/db/db.h"
-#include "platform/db/engine/sqliteconnection.h"
 
 namespace {
 
@@ -22,47 +20,16 @@ struct TFree {
 };
 
 std::string NameOf(int Row) {
-  // Names spread over the alphabet, none in row order.
-  const unsigned Mixed = static_cast<unsigned>(Row) * 2654435761u;
-  char Buffer[32];
-  std::snprintf(Buffer, sizeof Buffer, "N%08X-%07d", Mixed, Row);
-  return Buffer;
+  return BenchItemName(Row);
 }
 
-// One folder per table size, made once per run: Items (ID INTEGER PRIMARY KEY, Name VARCHAR(30),
-// Amount INTEGER) with the index ByName on Name.
 std::string Folder(int Rows) {
-  static std::map<int, std::string> Made;
-  auto Where = Made.find(Rows);
-  if (Where != Made.end()) return Where->second;
-  const std::string Path =
-      (std::filesystem::temp_directory_path() / ("korcam-bench-db-" + std::to_string(Rows))).string();
-  std::filesystem::remove_all(Path);
-  std::filesystem::create_directories(Path);
-  TSQLiteConnection Connection(Path + "/" + EngineDatabaseFileName, TSQLiteOptions());
-  Connection.Exec("CREATE TABLE Items (ID INTEGER PRIMARY KEY, Name VARCHAR(30), Amount INTEGER)");
-  Connection.Exec("BEGIN");
-  sqlite3_stmt* Insert = Connection.Cached("INSERT INTO Items (ID, Name, Amount) VALUES (?1, ?2, ?3)");
-  for (int Row = 1; Row <= Rows; ++Row) {
-    sqlite3_reset(Insert);
-    sqlite3_bind_int(Insert, 1, Row);
-    const std::string Name = NameOf(Row);
-    sqlite3_bind_text(Insert, 2, Name.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_int(Insert, 3, Row % 1000);
-    sqlite3_step(Insert);
-  }
-  sqlite3_reset(Insert);
-  Connection.Exec("COMMIT");
-  Connection.Exec("CREATE INDEX \"Items$ByName\" ON Items (Name)");
-  Made[Rows] = Path;
-  return Path;
+  return BenchItemsFolder(Rows);
 }
 
 std::unique_ptr<TTable, TFree> OpenItems(int Rows, const char* IndexName) {
-  const std::string Name = "bench" + std::to_string(Rows);
-  if (!Session()->IsAlias(Name)) Session()->AddStandardAlias(Name, Folder(Rows), "");
   std::unique_ptr<TTable, TFree> Table(new TTable(nullptr));
-  Table->SetDatabaseName(Name);
+  Table->SetDatabaseName(BenchItemsAlias(Rows));
   Table->SetTableName("Items");
   Table->SetIndexName(IndexName);
   Table->Open();
