@@ -1,5 +1,6 @@
 #include "kvcontrols/grid/kvlocate.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -25,6 +26,13 @@ namespace {
 
 bool IsFloatKind(TFieldType Type) {
   return Type == ftFloat || Type == ftCurrency || Type == ftBCD || Type == ftFMTBcd;
+}
+
+// MatchText on a text that need not be copied (defined with MatchText).
+bool MatchView(std::string_view FieldText, const std::string& SearchText, uint8_t MatchType, bool CaseSensitive);
+
+bool IsTextType(TFieldType Type) {
+  return Type == ftString || Type == ftFixedChar || Type == ftWideString || Type == ftGuid;
 }
 
 bool IsMemoField(const TField* Field) {
@@ -62,6 +70,7 @@ struct TSearch {
       if (!Number || Value.IsNull() || !Value.IsNumber()) return false;
       return Value.Float() == *Number;
     }
+    if (Value.IsString() && IsTextType(Type)) return MatchView(Value.String(), Text, MatchType, CaseSensitive);
     return MatchText(FieldValueToText(Type, Value), Text, MatchType, CaseSensitive);
   }
 
@@ -123,19 +132,47 @@ int SearchIndex(TTable* Table, TField* Field, const TSearch& Search, bool FromFi
 
 // ---- texts ---------------------------------------------------------------------------------------
 
-bool MatchText(const std::string& FieldText, const std::string& SearchText, uint8_t MatchType, bool CaseSensitive) {
-  const std::string Folded = CaseSensitive ? std::string() : AnsiUpperCase(FieldText);
-  const std::string& Text = CaseSensitive ? FieldText : Folded;
+namespace {
+
+char AsciiUpper(char C) {
+  return C >= 'a' && C <= 'z' ? static_cast<char>(C - 'a' + 'A') : C;
+}
+
+bool IsAscii(std::string_view Text) {
+  for (char C : Text)
+    if (static_cast<unsigned char>(C) >= 0x80) return false;
+  return true;
+}
+
+// Text (already upper-cased when Fold is false) against SearchText; with Fold the letters a-z of
+// Text compare as their capitals, which is the whole upper-casing of a text of ASCII only.
+bool MatchFolded(std::string_view Text, std::string_view SearchText, uint8_t MatchType, bool Fold) {
+  auto Same = [Fold](char A, char B) { return (Fold ? AsciiUpper(A) : A) == B; };
   switch (MatchType) {
     case kvMatchExact:
-      return Text == SearchText;
+      return Text.size() == SearchText.size() && std::equal(Text.begin(), Text.end(), SearchText.begin(), Same);
     case kvMatchStart:
-      return !SearchText.empty() && Text.compare(0, SearchText.size(), SearchText) == 0;
+      return !SearchText.empty() && Text.size() >= SearchText.size() &&
+             std::equal(SearchText.begin(), SearchText.end(), Text.begin(), [&](char B, char A) { return Same(A, B); });
     case kvMatchAnywhere:
-      return !SearchText.empty() && Text.find(SearchText) != std::string::npos;
+      return !SearchText.empty() &&
+             std::search(Text.begin(), Text.end(), SearchText.begin(), SearchText.end(), Same) != Text.end();
     default:
       return false;
   }
+}
+
+// The scans call it once per record: a text of ASCII only is compared without a copy.
+bool MatchView(std::string_view FieldText, const std::string& SearchText, uint8_t MatchType, bool CaseSensitive) {
+  if (CaseSensitive) return MatchFolded(FieldText, SearchText, MatchType, false);
+  if (IsAscii(FieldText)) return MatchFolded(FieldText, SearchText, MatchType, true);
+  return MatchFolded(AnsiUpperCase(std::string(FieldText)), SearchText, MatchType, false);
+}
+
+}  // namespace
+
+bool MatchText(const std::string& FieldText, const std::string& SearchText, uint8_t MatchType, bool CaseSensitive) {
+  return MatchView(FieldText, SearchText, MatchType, CaseSensitive);
 }
 
 bool MatchMemoText(TField* Field, const std::string& SearchText, bool RichText, bool CaseSensitive, uint8_t MatchType) {

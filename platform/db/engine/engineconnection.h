@@ -83,6 +83,19 @@ class TEngineConnection {
     return false;
   }
 
+  // The identities of the rows of the table that pass Test, in no particular order, the provider
+  // reading only the columns Test names. False when the provider cannot run a test of ours in
+  // place (the caller then reads the rows itself).
+  virtual bool SelectRows(const TEngineTableInfo& Info, const TEngineRowTest& Test, std::vector<int64_t>& Ids) {
+    return false;
+  }
+  // ReadKeyset of only the rows that pass Test; false (and nothing read) when the provider
+  // cannot run the test in place.
+  virtual bool ReadKeysetWhere(const TEngineTableInfo& Info, const TEngineOrder& Order, const TEngineRowTest& Test,
+                               std::vector<int64_t>& Ids, std::vector<TFieldValue>& Keys) {
+    return false;
+  }
+
   // ----- Statements -----
   // Checks that Sql prepares; raises engPrepareFailed with the provider's text otherwise.
   virtual void PrepareCheck(const std::string& Sql) = 0;

@@ -53,6 +53,7 @@ bool TEngineCursor::Accepts(const TEngineRow& Row, int64_t Id) {
 }
 
 const TEngineRecord* TEngineCursor::Next() {
+  SyncRows();
   int64_t Position = std::max(FPos + 1, static_cast<int64_t>(FLo));
   while (Position < static_cast<int64_t>(FHi)) {
     const auto Index = static_cast<size_t>(Position);
@@ -68,6 +69,7 @@ const TEngineRecord* TEngineCursor::Next() {
 }
 
 const TEngineRecord* TEngineCursor::Prior() {
+  SyncRows();
   int64_t Position = std::min(FPos - 1, static_cast<int64_t>(FHi) - 1);
   while (Position >= static_cast<int64_t>(FLo)) {
     const auto Index = static_cast<size_t>(Position);
@@ -89,6 +91,7 @@ const TEngineRecord* TEngineCursor::NextWhere(const TEngineRowTest& RowTest) {
 }
 
 const TEngineRecord* TEngineCursor::Current() {
+  SyncRows();
   if (!OnRow()) return nullptr;
   const auto Index = static_cast<size_t>(FPos);
   const TEngineRow* Row = FetchRow(Index, 0);
@@ -97,6 +100,7 @@ const TEngineRecord* TEngineCursor::Current() {
 }
 
 bool TEngineCursor::SetToId(int64_t Id) {
+  SyncRows();
   const size_t Position = PositionOfId(Id);
   if (Position == npos || Position < FLo || Position >= FHi) return false;
   const TEngineRow* Row = FetchRow(Position, 0);
@@ -115,6 +119,32 @@ size_t TEngineCursor::MappedPositionOf(int64_t Id) {
   return Where == FPositions.end() ? npos : Where->second;
 }
 
+bool TEngineCursor::ExpressionTest(TEngineRowTest& Test) const {
+  Test = TEngineRowTest();
+  std::vector<const TFilterExpression*> Expressions;
+  for (const auto& Filter : FFilters)
+    if (Filter->Active && Filter->Expression) {
+      Expressions.push_back(Filter->Expression.get());
+      Test.Columns.insert(Test.Columns.end(), Filter->Expression->Columns().begin(), Filter->Expression->Columns().end());
+    }
+  if (Expressions.empty()) return false;
+  std::sort(Test.Columns.begin(), Test.Columns.end());
+  Test.Columns.erase(std::unique(Test.Columns.begin(), Test.Columns.end()), Test.Columns.end());
+  Test.Test = [Expressions](const TEngineRow& Row) {
+    for (const TFilterExpression* Expression : Expressions)
+      if (!Expression->Accepts(Row)) return false;
+    return true;
+  };
+  return true;
+}
+
+std::vector<TEngineFilterHandle> TEngineCursor::ActiveExpressionHandles() const {
+  std::vector<TEngineFilterHandle> Handles;
+  for (const auto& Filter : FFilters)
+    if (Filter->Active && Filter->Expression) Handles.push_back(Filter->Handle);
+  return Handles;
+}
+
 bool TEngineCursor::HasActiveFilters() const {
   for (const auto& Filter : FFilters)
     if (Filter->Active) return true;
@@ -122,18 +152,21 @@ bool TEngineCursor::HasActiveFilters() const {
 }
 
 int64_t TEngineCursor::SequenceNumberOf(int64_t Id) {
+  SyncRows();
   const size_t Position = PositionOfId(Id);
   if (Position == npos || Position < FLo || Position >= FHi) return 0;
   return static_cast<int64_t>(Position - FLo) + 1;
 }
 
 bool TEngineCursor::SetToSequenceNumber(int64_t Number) {
+  SyncRows();
   if (Number < 1 || Number > SpanCount()) return false;
   FPos = static_cast<int64_t>(FLo) + Number - 1;
   return true;
 }
 
 int64_t TEngineCursor::VisibleCount() {
+  SyncRows();
   if (!HasActiveFilters()) return SpanCount();
   const int64_t Saved = FPos;
   int64_t Count = 0;
@@ -144,6 +177,7 @@ int64_t TEngineCursor::VisibleCount() {
 }
 
 int TEngineCursor::CompareIds(int64_t A, int64_t B) {
+  SyncRows();
   if (A == B) return 0;
   const size_t PositionA = PositionOfId(A);
   const size_t PositionB = PositionOfId(B);
@@ -196,6 +230,7 @@ int TEngineCursor::ActivateFilter(TEngineFilterHandle Handle) {
   for (auto& Filter : FFilters)
     if (Filter->Handle == Handle) {
       Filter->Active = true;
+      FiltersChanged();
       return engOK;
     }
   return engInvalidHandle;
@@ -206,6 +241,7 @@ int TEngineCursor::DeactivateFilter(TEngineFilterHandle Handle) {
   for (auto& Filter : FFilters)
     if (Filter->Handle == Handle) {
       Filter->Active = false;
+      FiltersChanged();
       return engOK;
     }
   return engInvalidHandle;
@@ -213,6 +249,7 @@ int TEngineCursor::DeactivateFilter(TEngineFilterHandle Handle) {
 
 int TEngineCursor::DeactivateAllFilters() {
   for (auto& Filter : FFilters) Filter->Active = false;
+  FiltersChanged();
   return engOK;
 }
 
@@ -220,6 +257,7 @@ int TEngineCursor::DropFilter(TEngineFilterHandle Handle) {
   for (auto Where = FFilters.begin(); Where != FFilters.end(); ++Where)
     if ((*Where)->Handle == Handle) {
       FFilters.erase(Where);
+      FiltersChanged();
       return engOK;
     }
   return engInvalidHandle;

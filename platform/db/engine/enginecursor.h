@@ -19,13 +19,6 @@
 #include "platform/db/engine/filterblock.h"
 #include "platform/db/engine/rawrecord.h"
 
-// A test of one row that a search hands the engine: the columns it reads (the row it is given
-// may leave the others blank) and the test.
-struct TEngineRowTest {
-  std::vector<int> Columns;
-  std::function<bool(const TEngineRow& Row)> Test;
-};
-
 // Answers non-zero to keep the record.
 using TEngineFilterCallback = std::function<int(void* ClientData, const TEngineRecord& Record)>;
 using TEngineFilterHandle = int;
@@ -109,6 +102,16 @@ class TEngineCursor {
   // The position of an identity in FIds; npos when absent.
   virtual size_t PositionOfId(int64_t Id) = 0;
   bool Accepts(const TEngineRow& Row, int64_t Id);
+  // Brings the row identities up to date before a position is used: a table cursor reads them
+  // again after its expression filters changed. Called first by every call that reads rows or
+  // positions.
+  virtual void SyncRows() {}
+  // Told after a filter was activated, deactivated or dropped.
+  virtual void FiltersChanged() {}
+  // The active expression filters as one row test; false when none is active.
+  bool ExpressionTest(TEngineRowTest& Test) const;
+  // The handles of the active expression filters, in order.
+  std::vector<TEngineFilterHandle> ActiveExpressionHandles() const;
   // The position of Id through a map of all identities, built when first needed after a change
   // (InvalidatePositions).
   size_t MappedPositionOf(int64_t Id);

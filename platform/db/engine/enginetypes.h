@@ -5,6 +5,7 @@
 // blobs, whole numbers for the integer kinds, TDateTime days for dates and times, Booleans).
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,14 @@ struct TEngineOrder {
 
   bool Natural() const { return Columns.empty() && Expression.empty(); }
   bool operator==(const TEngineOrder&) const = default;
+};
+
+// A test of one row that a search or a filter hands the engine: the columns it reads (the row it
+// is given may leave the others blank) and the test. The test may raise; the engine passes the
+// exception on once it has left the provider's code.
+struct TEngineRowTest {
+  std::vector<int> Columns;
+  std::function<bool(const TEngineRow& Row)> Test;
 };
 
 // ";"-separated names, blanks around each removed, empty names dropped.

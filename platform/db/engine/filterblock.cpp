@@ -1,5 +1,6 @@
 #include "platform/db/engine/filterblock.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -353,6 +354,10 @@ int TFilterExpression::Decode(const uint8_t* Block, size_t Size, const std::vect
   if (Status != engOK) return Status;
   Result->FTypes.reserve(Columns.size());
   for (const TEngineColumn& Column : Columns) Result->FTypes.push_back(Column.DataType);
+  for (const auto& Node : Result->FNodes)
+    if (Node->Kind == TNodeKind::Field) Result->FColumns.push_back(Node->Column);
+  std::sort(Result->FColumns.begin(), Result->FColumns.end());
+  Result->FColumns.erase(std::unique(Result->FColumns.begin(), Result->FColumns.end()), Result->FColumns.end());
   Expression = std::move(Result);
   return engOK;
 }

@@ -42,6 +42,8 @@ class TFilterExpression {
   static int Decode(const uint8_t* Block, size_t Size, const std::vector<TEngineColumn>& Columns,
                     std::unique_ptr<TFilterExpression>& Expression);
   bool Accepts(const TEngineRow& Row) const;
+  // The columns the block reads, in column order.
+  const std::vector<int>& Columns() const { return FColumns; }
 
   struct TNode;
 
@@ -50,6 +52,7 @@ class TFilterExpression {
   std::vector<std::unique_ptr<TNode>> FNodes;
   const TNode* FRoot = nullptr;
   std::vector<TFieldType> FTypes;
+  std::vector<int> FColumns;
 };
 
 // Operator codes and literal types, for writers of blocks.

@@ -175,23 +175,58 @@ std::string SQLiteTypeName(const TEngineColumn& Column) {
   }
 }
 
-TFieldValue SQLiteColumnValue(sqlite3_stmt* Statement, int Index, TFieldType DataType) {
-  switch (sqlite3_column_type(Statement, Index)) {
+namespace {
+
+// A value as the kind DataType keeps, read through the accessors of a statement's column or of a
+// function's argument.
+template <class TSource>
+TFieldValue ReadSQLiteValue(const TSource& Source, TFieldType DataType) {
+  switch (Source.Type()) {
     case SQLITE_NULL:
       return TFieldValue();
     case SQLITE_INTEGER:
-      return EngineValueForType(TFieldValue(static_cast<int64_t>(sqlite3_column_int64(Statement, Index))), DataType);
+      return EngineValueForType(TFieldValue(static_cast<int64_t>(Source.Int64())), DataType);
     case SQLITE_FLOAT:
-      return EngineValueForType(TFieldValue(sqlite3_column_double(Statement, Index)), DataType);
+      return EngineValueForType(TFieldValue(Source.Double()), DataType);
     default: {
-      const void* Bytes = EngineIsBlobType(DataType) ? sqlite3_column_blob(Statement, Index)
-                                                      : static_cast<const void*>(sqlite3_column_text(Statement, Index));
-      const int Length = sqlite3_column_bytes(Statement, Index);
+      const void* Bytes = EngineIsBlobType(DataType) ? Source.Blob() : static_cast<const void*>(Source.Text());
+      const int Length = Source.Bytes();
       std::string Text(static_cast<const char*>(Bytes ? Bytes : ""), static_cast<size_t>(Length));
       if (EngineIsTextType(DataType)) return TFieldValue(std::move(Text));
       return EngineValueForType(TFieldValue(std::move(Text)), DataType);
     }
   }
+}
+
+struct TColumnSource {
+  sqlite3_stmt* Statement;
+  int Index;
+  int Type() const { return sqlite3_column_type(Statement, Index); }
+  sqlite3_int64 Int64() const { return sqlite3_column_int64(Statement, Index); }
+  double Double() const { return sqlite3_column_double(Statement, Index); }
+  const void* Blob() const { return sqlite3_column_blob(Statement, Index); }
+  const unsigned char* Text() const { return sqlite3_column_text(Statement, Index); }
+  int Bytes() const { return sqlite3_column_bytes(Statement, Index); }
+};
+
+struct TArgumentSource {
+  sqlite3_value* Value;
+  int Type() const { return sqlite3_value_type(Value); }
+  sqlite3_int64 Int64() const { return sqlite3_value_int64(Value); }
+  double Double() const { return sqlite3_value_double(Value); }
+  const void* Blob() const { return sqlite3_value_blob(Value); }
+  const unsigned char* Text() const { return sqlite3_value_text(Value); }
+  int Bytes() const { return sqlite3_value_bytes(Value); }
+};
+
+}  // namespace
+
+TFieldValue SQLiteColumnValue(sqlite3_stmt* Statement, int Index, TFieldType DataType) {
+  return ReadSQLiteValue(TColumnSource{Statement, Index}, DataType);
+}
+
+TFieldValue SQLiteValue(sqlite3_value* Value, TFieldType DataType) {
+  return ReadSQLiteValue(TArgumentSource{Value}, DataType);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -239,6 +274,7 @@ TSQLiteConnection::TSQLiteConnection(const std::string& FileName, const TSQLiteO
   sqlite3_extended_result_codes(FDatabase, 1);
   sqlite3_busy_timeout(FDatabase, Options.BusyTimeoutMs);
   sqlite3_create_collation_v2(FDatabase, EngineNoCaseCollation, SQLITE_UTF8, nullptr, NoCaseCollate, nullptr);
+  RegisterRowTest();
   // Reading the schema proves the file is a database and not a damaged one.
   char* Error = nullptr;
   Code = sqlite3_exec(FDatabase, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, &Error);
@@ -576,30 +612,7 @@ std::string TSQLiteConnection::SelectList(const TEngineTableInfo& Info) const {
 
 void TSQLiteConnection::ReadKeyset(const TEngineTableInfo& Info, const TEngineOrder& Order,
                                    std::vector<int64_t>& Ids, std::vector<TFieldValue>& Keys) {
-  std::string Sql = "SELECT rowid";
-  std::string OrderBy;
-  for (int Column : Order.Columns) {
-    const std::string Name = QuoteName(Info.Columns[static_cast<size_t>(Column)].Name);
-    Sql += ", " + Name;
-    if (!OrderBy.empty()) OrderBy += ", ";
-    OrderBy += Name + " COLLATE " + (Order.CaseInsensitive ? EngineNoCaseCollation : "BINARY") +
-               (Order.Descending ? " DESC" : "");
-  }
-  if (!Order.Expression.empty()) OrderBy = Order.Expression + (Order.Descending ? " DESC" : "");
-  if (!OrderBy.empty()) OrderBy += ", ";
-  Sql += " FROM " + QuoteName(Info.Name) + " ORDER BY " + OrderBy + "rowid";
-  TStatement Statement;
-  int Code = sqlite3_prepare_v2(FDatabase, Sql.c_str(), -1, &Statement.Handle, nullptr);
-  if (Code != SQLITE_OK) Fail(Code, Info.Name);
-  const size_t KeyCount = Order.Columns.size();
-  std::vector<TFieldType> Types;
-  for (int Column : Order.Columns) Types.push_back(Info.Columns[static_cast<size_t>(Column)].DataType);
-  while ((Code = sqlite3_step(Statement.Handle)) == SQLITE_ROW) {
-    Ids.push_back(sqlite3_column_int64(Statement.Handle, 0));
-    for (size_t Index = 0; Index < KeyCount; ++Index)
-      Keys.push_back(SQLiteColumnValue(Statement.Handle, static_cast<int>(Index) + 1, Types[Index]));
-  }
-  if (Code != SQLITE_DONE) Fail(Code, Info.Name);
+  RunKeyset(Info, Order, nullptr, Ids, Keys);
 }
 
 void TSQLiteConnection::FetchRows(const TEngineTableInfo& Info, const int64_t* Ids, size_t Count,

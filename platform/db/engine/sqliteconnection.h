@@ -55,6 +55,10 @@ class TSQLiteConnection : public TEngineConnection {
   void DeleteRow(const TEngineTableInfo& Info, int64_t Id) override;
   bool FindRows(const TEngineTableInfo& Info, int Column, const TFieldValue& Value, bool CaseInsensitive, size_t Limit,
                 std::vector<int64_t>& Ids) override;
+  // Both run the test inside SQLite's own scan of the table (sqliterowtest.cpp).
+  bool SelectRows(const TEngineTableInfo& Info, const TEngineRowTest& Test, std::vector<int64_t>& Ids) override;
+  bool ReadKeysetWhere(const TEngineTableInfo& Info, const TEngineOrder& Order, const TEngineRowTest& Test,
+                       std::vector<int64_t>& Ids, std::vector<TFieldValue>& Keys) override;
 
   void PrepareCheck(const std::string& Sql) override;
   std::unique_ptr<TEngineRowSource> Execute(const std::string& Sql, const std::vector<TFieldValue>& Params,
@@ -88,6 +92,10 @@ class TSQLiteConnection : public TEngineConnection {
   std::string SelectList(const TEngineTableInfo& Info) const;
   std::string StoredIndexName(const std::string& Table, const std::string& IndexName) const;
   void EnsureMetaTable(const char* Name, const char* Columns);
+  void RegisterRowTest();
+  // ReadKeyset, of the rows that pass Test when one is given.
+  void RunKeyset(const TEngineTableInfo& Info, const TEngineOrder& Order, const TEngineRowTest* Test,
+                 std::vector<int64_t>& Ids, std::vector<TFieldValue>& Keys);
 
   std::string FFileName;
   sqlite3* FDatabase = nullptr;
@@ -100,3 +108,5 @@ bool SQLiteColumnType(const std::string& Declared, TEngineColumn& Column);
 std::string SQLiteTypeName(const TEngineColumn& Column);
 // Reads a column of the current row of a statement as the kind DataType keeps.
 TFieldValue SQLiteColumnValue(sqlite3_stmt* Statement, int Index, TFieldType DataType);
+// The same for an argument of a function.
+TFieldValue SQLiteValue(sqlite3_value* Value, TFieldType DataType);

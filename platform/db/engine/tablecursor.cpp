@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <unordered_set>
 
 #include "platform/db/engine/collation.h"
 #include "platform/db/engine/engineerror.h"
@@ -23,18 +24,23 @@ TEngineTableCursor::TEngineTableCursor(TEngineConnection& Connection, TEngineTab
       FReadOnly(ReadOnly) {
   for (int Column : FOrder.Columns)
     if (Column < 0 || Column >= static_cast<int>(FInfo.Columns.size())) EngineError(engFieldNotFound);
-  Load();
+  // The keyset is read at the first use (still while a data set opens, so that a table that
+  // cannot be read fails to open), through the filters added meanwhile.
   SetToBegin();
 }
 
 void TEngineTableCursor::Load() {
+  FStale = false;
   FIds.clear();
   FKeys.clear();
   FCache.clear();
   ClearScan();
   InvalidatePositions();
   FKeyCount = FOrder.Columns.size();
-  FConnection.ReadKeyset(FInfo, FOrder, FIds, FKeys);
+  FKeysetFilters = ActiveExpressionHandles();
+  TEngineRowTest Test;
+  if (!ExpressionTest(Test) || !FConnection.ReadKeysetWhere(FInfo, FOrder, Test, FIds, FKeys))
+    FConnection.ReadKeyset(FInfo, FOrder, FIds, FKeys);
   if (FKeys.size() != FIds.size() * FKeyCount) EngineError(engIOError, "keyset of " + FInfo.Name);
   SortKeyset();
   UpdateSpan();
@@ -103,6 +109,7 @@ void TEngineTableCursor::UpdateSpan() {
 }
 
 void TEngineTableCursor::SetOrder(const TEngineOrder& Order) {
+  SyncRows();
   const bool WasOnRow = OnRow();
   const int64_t Current = CurrentId();
   FOrder = Order;
@@ -113,6 +120,7 @@ void TEngineTableCursor::SetOrder(const TEngineOrder& Order) {
 }
 
 void TEngineTableCursor::SetRange(int Slot, const TEngineRange& Range) {
+  SyncRows();
   if (FKeyCount == 0) EngineError(engIndexNotFound, "A range needs an index with key fields");
   FRanges[Slot] = Range;
   UpdateSpan();
@@ -120,12 +128,14 @@ void TEngineTableCursor::SetRange(int Slot, const TEngineRange& Range) {
 }
 
 void TEngineTableCursor::ClearRange(int Slot) {
+  SyncRows();
   FRanges[Slot] = TEngineRange();
   UpdateSpan();
   SetToBegin();
 }
 
 bool TEngineTableCursor::FindKey(const std::vector<TFieldValue>& Values, TEngineKeySearch Search) {
+  SyncRows();
   if (FKeyCount == 0) EngineError(engIndexNotFound, "Key search needs an index with key fields");
   const size_t Count = std::min(Values.size(), FKeyCount);
   const size_t Position = LowerBound(FLo, FHi, Values, Count, Search == TEngineKeySearch::NearestAfter);
@@ -134,6 +144,84 @@ bool TEngineTableCursor::FindKey(const std::vector<TFieldValue>& Values, TEngine
   if (Position < FHi && CompareKeyAt(Position, Values, Count) == 0) return true;
   FPos = static_cast<int64_t>(FHi);
   return false;
+}
+
+void TEngineTableCursor::FiltersChanged() {
+  if (ActiveExpressionHandles() != FKeysetFilters) FStale = true;
+}
+
+void TEngineTableCursor::SyncRows() {
+  if (FStale) ReloadKeepingPlace();
+}
+
+void TEngineTableCursor::ReloadKeepingPlace() {
+  const bool Before = FPos < static_cast<int64_t>(FLo);
+  const bool After = FPos >= static_cast<int64_t>(FHi);
+  const int64_t Id = CurrentId();
+  std::vector<TFieldValue> Key;
+  if (!Before && !After && FKeyCount > 0) {
+    const auto Position = static_cast<size_t>(FPos);
+    Key.assign(FKeys.begin() + static_cast<std::ptrdiff_t>(Position * FKeyCount),
+               FKeys.begin() + static_cast<std::ptrdiff_t>((Position + 1) * FKeyCount));
+  }
+  Load();
+  if (Before) {
+    SetToBegin();
+    return;
+  }
+  if (After) {
+    SetToEnd();
+    return;
+  }
+  // Where the row is, or would be: the rows of its key (its identity in the table's own order).
+  size_t Place;
+  if (FOrder.Natural()) {
+    Place = static_cast<size_t>(std::lower_bound(FIds.begin(), FIds.end(), Id) - FIds.begin());
+  } else if (FKeyCount > 0) {
+    Place = LowerBound(0, FIds.size(), Key, FKeyCount, false);
+    for (size_t Position = Place; Position < FIds.size() && CompareKeyAt(Position, Key, FKeyCount) == 0; ++Position)
+      if (FIds[Position] == Id) Place = Position;
+  } else {
+    const size_t Found = MappedPositionOf(Id);
+    Place = Found == npos ? FLo : Found;
+  }
+  FPos = static_cast<int64_t>(std::clamp(Place, FLo, FHi));
+}
+
+const TEngineRecord* TEngineTableCursor::NextWhere(const TEngineRowTest& RowTest) {
+  SyncRows();
+  // A short look first: where many rows pass, one comes soon.
+  constexpr int LookAhead = 256;
+  for (int Step = 0; Step < LookAhead; ++Step) {
+    const TEngineRecord* Record = Next();
+    if (!Record) return nullptr;
+    if (RowTest.Test(Record->Values())) return Record;
+  }
+  std::vector<int64_t> Candidates;
+  if (!FConnection.SelectRows(FInfo, RowTest, Candidates)) return TEngineCursor::NextWhere(RowTest);
+  // The candidates after the cursor, in the cursor's order.
+  std::vector<size_t> Positions;
+  const auto From = static_cast<size_t>(FPos + 1);
+  if (FOrder.Natural()) {
+    for (int64_t Id : Candidates) {
+      const auto Where = std::lower_bound(FIds.begin(), FIds.end(), Id);
+      const auto Position = static_cast<size_t>(Where - FIds.begin());
+      if (Where != FIds.end() && *Where == Id && Position >= From && Position < FHi) Positions.push_back(Position);
+    }
+    std::sort(Positions.begin(), Positions.end());
+  } else if (!Candidates.empty()) {
+    const std::unordered_set<int64_t> Wanted(Candidates.begin(), Candidates.end());
+    for (size_t Position = From; Position < FHi; ++Position)
+      if (Wanted.count(FIds[Position])) Positions.push_back(Position);
+  }
+  for (size_t Position : Positions) {
+    const TEngineRow* Row = FetchRow(Position, 1);
+    if (!Row || !Accepts(*Row, FIds[Position]) || !RowTest.Test(*Row)) continue;
+    FPos = static_cast<int64_t>(Position);
+    return Publish(FetchRow(Position, 0), FIds[Position]);
+  }
+  FPos = static_cast<int64_t>(FHi);
+  return nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -250,6 +338,7 @@ void TEngineTableCursor::PlaceAfterChange(int64_t Id, size_t Fallback) {
 }
 
 int64_t TEngineTableCursor::InsertRow(TEngineRow& Row) {
+  SyncRows();
   if (FReadOnly) EngineError(engReadOnlyCursor, FInfo.Name);
   const int64_t Id = FConnection.InsertRow(FInfo, Row);
   FCache[Id] = Row;
@@ -264,6 +353,7 @@ int64_t TEngineTableCursor::InsertRow(TEngineRow& Row) {
 }
 
 void TEngineTableCursor::UpdateRow(TEngineRow& Row) {
+  SyncRows();
   if (FReadOnly) EngineError(engReadOnlyCursor, FInfo.Name);
   if (!OnRow()) EngineError(engRecordNotFound, FInfo.Name);
   const size_t Position = static_cast<size_t>(FPos);
@@ -282,6 +372,7 @@ void TEngineTableCursor::UpdateRow(TEngineRow& Row) {
 }
 
 void TEngineTableCursor::DeleteRow() {
+  SyncRows();
   if (FReadOnly) EngineError(engReadOnlyCursor, FInfo.Name);
   if (!OnRow()) EngineError(engRecordNotFound, FInfo.Name);
   const size_t Position = static_cast<size_t>(FPos);
@@ -293,6 +384,7 @@ void TEngineTableCursor::DeleteRow() {
 }
 
 void TEngineTableCursor::Refresh() {
+  SyncRows();
   const bool WasOnRow = OnRow();
   const int64_t Current = CurrentId();
   const int64_t Sequence = FPos - static_cast<int64_t>(FLo);

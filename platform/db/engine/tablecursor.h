@@ -2,8 +2,11 @@
 // TEngineTableCursor: a cursor over a table in an order: the table's own row order, the key
 // columns of an index (or any columns), or an index expression.
 //
-// Opening reads every row's identity and key values in that order (the keyset) and keeps them;
-// rows are fetched by identity in small batches around where the cursor moves and cached. Keys
+// The keyset (every row's identity and key values, in order) is read when the cursor is first
+// used, and again after its expression filters change: then, where the provider can test rows in
+// place, it holds only the rows those filters pass, so that a filtered table is read in one
+// statement and its records follow one another. Rows are fetched by identity in small batches
+// around where the cursor moves and cached. Keys
 // are ordered by the engine's collation (collation.h): what the provider returns is checked and,
 // where it differs, sorted again, so that key search and ranges, which are binary searches in the
 // keyset, agree with the order the rows are shown in.
@@ -54,6 +57,10 @@ class TEngineTableCursor : public TEngineCursor {
   // otherwise). Filters are not applied: the caller checks the row. False when nothing matched.
   bool FindKey(const std::vector<TFieldValue>& Values, TEngineKeySearch Search);
 
+  // The provider finds the candidates (where it can test rows in place); the cursor takes the
+  // first of them after its position, in its order.
+  const TEngineRecord* NextWhere(const TEngineRowTest& RowTest) override;
+
   int64_t InsertRow(TEngineRow& Row) override;
   void UpdateRow(TEngineRow& Row) override;
   void DeleteRow() override;
@@ -62,9 +69,13 @@ class TEngineTableCursor : public TEngineCursor {
  protected:
   const TEngineRow* FetchRow(size_t Position, int Direction) override;
   size_t PositionOfId(int64_t Id) override;
+  void SyncRows() override;
+  void FiltersChanged() override;
 
  private:
   void Load();
+  // Load, the cursor kept on its row, or, when the row is no longer there, on the row after it.
+  void ReloadKeepingPlace();
   void SortKeyset();
   void UpdateSpan();
   int CompareKeyAt(size_t Position, const std::vector<TFieldValue>& Values, size_t Count) const;
@@ -93,4 +104,7 @@ class TEngineTableCursor : public TEngineCursor {
   std::vector<bool> FScanFound;
   // Where the last batch read ended (the next position a scan asks for).
   size_t FBatchEnd = static_cast<size_t>(-1);
+  // The keyset is to be read (again) before the next use; the expression filters it was read with.
+  bool FStale = true;
+  std::vector<TEngineFilterHandle> FKeysetFilters;
 };
