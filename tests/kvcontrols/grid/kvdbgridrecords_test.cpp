@@ -10,6 +10,7 @@
 #include "platform/rtl/datetime.h"
 #include "platform/user/user.h"
 #include "tests/kvcontrols/grid/gridtest.h"
+#include "tests/platform/forms/widgets/widgettest.h"
 
 namespace FormsTest {
 namespace {
@@ -175,7 +176,9 @@ TEST_F(GridRecordsTest, EscapeAsksBeforeDiscardingAModifiedRecord) {
     if (Case.Modify) Set->FieldByName("Name")->SetAsString("Changed");
     Grid->DataLink()->ResetEdit();
     EXPECT_EQ(Boxes.size(), Case.Boxes);
-    if (!Boxes.empty()) EXPECT_EQ(Boxes[0].Text, "Discard changes to this record?");
+    if (!Boxes.empty()) {
+      EXPECT_EQ(Boxes[0].Text, "Discard changes to this record?");
+    }
     EXPECT_EQ(Set->State(), Case.After);
     if (Set->State() != dsBrowse) Set->Cancel();
     Answers.clear();
@@ -228,6 +231,34 @@ TEST_F(GridRecordsTest, EditedTextIsPostedIntoDatesAndFormattedNumbers) {
   Grid->DataLink()->SetModified(true);
   Set->Post();
   EXPECT_EQ(FieldChanges, 0);
+}
+
+TEST_F(GridRecordsTest, DataSetClosedOrFreedWhileShownLeavesAnEmptyGrid) {
+  FillSales(20);
+  auto* Grid = MakeGrid(300, 150);
+  Paint();
+  // Each step takes the records away in another way; the grid repaints without them every time.
+  Set->Close();
+  Grid->Invalidate();
+  Paint();
+  EXPECT_FALSE(Grid->DataLink()->Active());
+  EXPECT_EQ(Grid->RowCount(), 2);
+  Set->Open();
+  Paint();
+  EXPECT_EQ(Grid->RowCount(), Grid->VisibleRowCount() + 1);
+  // The data set freed under its source: the link goes inactive.
+  Set->Free();
+  Set = nullptr;
+  Grid->Invalidate();
+  Paint();
+  EXPECT_FALSE(Grid->DataLink()->Active());
+  // The source freed: the grid lets go of it.
+  Source->Free();
+  Source = nullptr;
+  EXPECT_EQ(Grid->DataSource(), nullptr);
+  Grid->Invalidate();
+  Paint();
+  SaveWindowPng(Form, "kvdbgrid_nodata");
 }
 
 }  // namespace

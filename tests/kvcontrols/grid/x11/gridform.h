@@ -1,0 +1,41 @@
+#pragma once
+// The grid form of the X11 test: a borderless form with a data grid over thirty sales records,
+// and the headless back end's pictures of it before and after a few wheel turns. No Xlib here:
+// its macros would meet the class library's names (the date functions' Time, for one).
+
+#include <memory>
+#include <string>
+
+#include "platform/backends/headless/headless.h"
+#include "platform/forms/form.h"
+
+class TkvDBGrid;
+class TMemoryDataSet;
+
+namespace X11Test {
+
+constexpr int GridWheelTurns = 3;
+
+struct TGridFormFree {
+  void operator()(TForm* Form) const { Form->Free(); }
+};
+using TGridFormHolder = std::unique_ptr<TForm, TGridFormFree>;
+
+TGridFormHolder MakeGridForm(TkvDBGrid*& Grid, TMemoryDataSet*& Set);
+
+// The text of the current record's name field.
+std::string CurrentName(TMemoryDataSet* Set);
+
+// Where the wheel turns over the grid, in screen coordinates.
+POINT GridWheelPoint(TkvDBGrid* Grid);
+
+struct TGridRun {
+  TScreenImage Before;
+  TScreenImage After;
+  std::string Current;
+};
+// The headless picture of the form's client area as shown and after GridWheelTurns turns of the
+// wheel towards the user, and the record then current. Runs on a manual clock.
+TGridRun RunGridHeadless();
+
+}  // namespace X11Test
