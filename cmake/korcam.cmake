@@ -20,6 +20,12 @@ if(KORCAM_FUZZ)
   add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
 endif()
 
+# Invariants (KORCAM_ASSERT, platform/rtl/assertion.h) are checked in the sanitised, the
+# thread-sanitised and the fuzzing builds; the release build leaves them out.
+if(KORCAM_SANITIZE OR KORCAM_TSAN OR KORCAM_FUZZ)
+  add_compile_definitions(KORCAM_ASSERTIONS)
+endif()
+
 set(KORCAM_SOURCE_ROOT ${CMAKE_SOURCE_DIR})
 
 # korcam_package(<name> <pkg-config module>...): an imported target PkgConfig::<name>,
@@ -162,6 +168,8 @@ function(korcam_fuzz target)
              COMMAND ${exe} ${KORCAM_SOURCE_ROOT}/tests/fixtures/fuzz/${target})
   endif()
   target_include_directories(${exe} PRIVATE ${KORCAM_SOURCE_ROOT})
+  # A target's own checks (KORCAM_ASSERT) are what a replay or a fuzzing run tests: on in every build.
+  target_compile_definitions(${exe} PRIVATE KORCAM_ASSERTIONS)
   korcam_link_program(${exe} ${ARG_DEPS})
   if(ARG_LIBS)
     target_link_libraries(${exe} PRIVATE ${ARG_LIBS})

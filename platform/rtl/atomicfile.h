@@ -16,7 +16,8 @@ constexpr size_t DefaultMaxFileBytes = size_t(64) << 20;
 // would hold the reader until somebody writes into it, and a device such as /dev/zero never ends.
 // Missing: there is no such file (Content is emptied); Failed: it exists but cannot be read (not
 // a regular file, more than MaxBytes, no permission, an I/O error; Content is emptied).
-TFileReadResult ReadFileContent(const std::string& Path, std::string& Content, size_t MaxBytes = DefaultMaxFileBytes);
+TFileReadResult ReadFileContent(const std::string& Path, std::string& Content,
+                                size_t MaxBytes = DefaultMaxFileBytes);
 
 // Replaces the file at Path with Content so that every reader, and the disk after a crash, sees
 // either the old file or the new one: the content goes to a new file beside it, is flushed to
@@ -42,4 +43,5 @@ void SetAtomicWriteSync(bool Enabled);
 // stays full, so a writer that tries again fails again).
 enum class TAtomicWriteFault { None, Write, Sync, Rename };
 enum class TAtomicWriteFaultDuration { Once, UntilCleared };
-void SetAtomicWriteFault(TAtomicWriteFault Fault, TAtomicWriteFaultDuration Duration = TAtomicWriteFaultDuration::Once);
+void SetAtomicWriteFault(TAtomicWriteFault Fault,
+                         TAtomicWriteFaultDuration Duration = TAtomicWriteFaultDuration::Once);

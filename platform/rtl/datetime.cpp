@@ -4,6 +4,7 @@
 
 #include "platform/rtl/clock.h"
 #include "platform/rtl/datetimesplit.h"
+#include "platform/rtl/rtlconsts.h"
 
 const std::array<std::array<uint16_t, 12>, 2> MonthDays = {{
     {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31},
@@ -33,7 +34,9 @@ bool SplitDateTime(TDateTime Value, int64_t& Day, int& MSecOfDay) {
   return true;
 }
 
-bool IsLeapYear(int Year) { return Year % 4 == 0 && (Year % 100 != 0 || Year % 400 == 0); }
+bool IsLeapYear(int Year) {
+  return Year % 4 == 0 && (Year % 100 != 0 || Year % 400 == 0);
+}
 
 int DaysInAMonth(int Year, int Month) {
   if (Month < 1 || Month > 12) return 0;
@@ -60,13 +63,13 @@ bool TryEncodeTime(int Hour, int Min, int Sec, int MSec, TDateTime& Time) {
 
 TDateTime EncodeDate(int Year, int Month, int Day) {
   TDateTime Result;
-  if (!TryEncodeDate(Year, Month, Day, Result)) throw EConvertError("Invalid argument to date encode");
+  if (!TryEncodeDate(Year, Month, Day, Result)) throw EConvertError(SDateEncodeError);
   return Result;
 }
 
 TDateTime EncodeTime(int Hour, int Min, int Sec, int MSec) {
   TDateTime Result;
-  if (!TryEncodeTime(Hour, Min, Sec, MSec, Result)) throw EConvertError("Invalid argument to time encode");
+  if (!TryEncodeTime(Hour, Min, Sec, MSec, Result)) throw EConvertError(STimeEncodeError);
   return Result;
 }
 
@@ -74,10 +77,10 @@ TDateTime ComposeDateTime(TDateTime Date, TDateTime Time) {
   return Date < 0 ? Date - std::fabs(Time) : Date + std::fabs(Time);
 }
 
-bool TryEncodeDateTime(int Year, int Month, int Day, int Hour, int Min, int Sec, int MSec,
-                       TDateTime& Value) {
+bool TryEncodeDateTime(int Year, int Month, int Day, int Hour, int Min, int Sec, int MSec, TDateTime& Value) {
   TDateTime DatePart, TimePart;
-  if (!TryEncodeDate(Year, Month, Day, DatePart) || !TryEncodeTime(Hour, Min, Sec, MSec, TimePart)) return false;
+  if (!TryEncodeDate(Year, Month, Day, DatePart) || !TryEncodeTime(Hour, Min, Sec, MSec, TimePart))
+    return false;
   Value = ComposeDateTime(DatePart, TimePart);
   return true;
 }
@@ -175,9 +178,15 @@ TDateTime IncMonth(TDateTime Value, int NumberOfMonths) {
   return ComposeDateTime(EncodeDate(NewYear, NewMonth, NewDay), TimeOf(Value));
 }
 
-TDateTime Now() { return Clock().Now(); }
-TDateTime Date() { return DateOf(Now()); }
-TDateTime Time() { return TimeOf(Now()); }
+TDateTime Now() {
+  return Clock().Now();
+}
+TDateTime Date() {
+  return DateOf(Now());
+}
+TDateTime Time() {
+  return TimeOf(Now());
+}
 
 int CurrentYear() {
   uint16_t Year, Month, Day;

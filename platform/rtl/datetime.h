@@ -40,8 +40,7 @@ bool TryEncodeTime(int Hour, int Min, int Sec, int MSec, TDateTime& Time);
 // Raise EConvertError "Invalid argument to date encode" / "... time encode".
 TDateTime EncodeDate(int Year, int Month, int Day);
 TDateTime EncodeTime(int Hour, int Min, int Sec, int MSec);
-bool TryEncodeDateTime(int Year, int Month, int Day, int Hour, int Min, int Sec, int MSec,
-                       TDateTime& Value);
+bool TryEncodeDateTime(int Year, int Month, int Day, int Hour, int Min, int Sec, int MSec, TDateTime& Value);
 TDateTime EncodeDateTime(int Year, int Month, int Day, int Hour, int Min, int Sec, int MSec);
 // A date and a time of day as one value: before 1899-12-30 the time counts with the date's sign.
 TDateTime ComposeDateTime(TDateTime Date, TDateTime Time);
@@ -88,8 +87,8 @@ int CurrentYear();
 std::string FormatDateTime(const std::string& Format, TDateTime Value);
 std::string FormatDateTime(const std::string& Format, TDateTime Value, const TFormatSettings& Settings);
 
-std::string DateToStr(TDateTime Value);  // ShortDateFormat
-std::string TimeToStr(TDateTime Value);  // LongTimeFormat
+std::string DateToStr(TDateTime Value);      // ShortDateFormat
+std::string TimeToStr(TDateTime Value);      // LongTimeFormat
 std::string DateTimeToStr(TDateTime Value);  // "c"
 std::string DateToStr(TDateTime Value, const TFormatSettings& Settings);
 std::string TimeToStr(TDateTime Value, const TFormatSettings& Settings);

@@ -5,12 +5,18 @@
 #include <cstring>
 
 #include "platform/rtl/datetime.h"
+#include "platform/rtl/format.h"
+#include "platform/rtl/rtlconsts.h"
 #include "platform/rtl/sysutils.h"
 
 namespace {
 
-char UpperAscii(char C) { return (C >= 'a' && C <= 'z') ? static_cast<char>(C - 32) : C; }
-bool IsAsciiLetter(char C) { return (C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z'); }
+char UpperAscii(char C) {
+  return (C >= 'a' && C <= 'z') ? static_cast<char>(C - 32) : C;
+}
+bool IsAsciiLetter(char C) {
+  return (C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z');
+}
 
 // Case-insensitive ASCII comparison of Format at Index with Word.
 bool MatchesAt(const std::string& Format, size_t Index, const char* Word) {
@@ -294,10 +300,14 @@ struct TScanner {
   static TDateOrder GetDateOrder(const std::string& Format) {
     for (char C : Format) {
       switch (UpperAscii(C)) {
-        case 'Y': return doYMD;
-        case 'M': return doMDY;
-        case 'D': return doDMY;
-        default: break;
+        case 'Y':
+          return doYMD;
+        case 'M':
+          return doMDY;
+        case 'D':
+          return doDMY;
+        default:
+          break;
       }
     }
     return doMDY;
@@ -312,9 +322,24 @@ struct TScanner {
       if (!ScanNumber(N3, L3)) return false;
       int YearLength;
       switch (Order) {
-        case doMDY: Year = N3; YearLength = L3; Month = N1; Day = N2; break;
-        case doDMY: Year = N3; YearLength = L3; Month = N2; Day = N1; break;
-        default: Year = N1; YearLength = L1; Month = N2; Day = N3; break;
+        case doMDY:
+          Year = N3;
+          YearLength = L3;
+          Month = N1;
+          Day = N2;
+          break;
+        case doDMY:
+          Year = N3;
+          YearLength = L3;
+          Month = N2;
+          Day = N1;
+          break;
+        default:
+          Year = N1;
+          YearLength = L1;
+          Month = N2;
+          Day = N3;
+          break;
       }
       if (YearLength <= 2) {
         const int Window = Settings.TwoDigitYearCenturyWindow;
@@ -358,9 +383,15 @@ std::string TimeToStr(TDateTime Value, const TFormatSettings& Settings) {
 std::string DateTimeToStr(TDateTime Value, const TFormatSettings& Settings) {
   return FormatDateTime("c", Value, Settings);
 }
-std::string DateToStr(TDateTime Value) { return DateToStr(Value, FormatSettings()); }
-std::string TimeToStr(TDateTime Value) { return TimeToStr(Value, FormatSettings()); }
-std::string DateTimeToStr(TDateTime Value) { return DateTimeToStr(Value, FormatSettings()); }
+std::string DateToStr(TDateTime Value) {
+  return DateToStr(Value, FormatSettings());
+}
+std::string TimeToStr(TDateTime Value) {
+  return TimeToStr(Value, FormatSettings());
+}
+std::string DateTimeToStr(TDateTime Value) {
+  return DateTimeToStr(Value, FormatSettings());
+}
 
 bool TryStrToTime(const std::string& S, TDateTime& Value, const TFormatSettings& Settings) {
   TScanner Scanner{S, Settings};
@@ -388,33 +419,43 @@ bool TryStrToDateTime(const std::string& S, TDateTime& Value, const TFormatSetti
   return TryStrToTime(S, Value, Settings);
 }
 
-bool TryStrToTime(const std::string& S, TDateTime& Value) { return TryStrToTime(S, Value, FormatSettings()); }
-bool TryStrToDate(const std::string& S, TDateTime& Value) { return TryStrToDate(S, Value, FormatSettings()); }
+bool TryStrToTime(const std::string& S, TDateTime& Value) {
+  return TryStrToTime(S, Value, FormatSettings());
+}
+bool TryStrToDate(const std::string& S, TDateTime& Value) {
+  return TryStrToDate(S, Value, FormatSettings());
+}
 bool TryStrToDateTime(const std::string& S, TDateTime& Value) {
   return TryStrToDateTime(S, Value, FormatSettings());
 }
 
 TDateTime StrToTime(const std::string& S, const TFormatSettings& Settings) {
   TDateTime Value;
-  if (!TryStrToTime(S, Value, Settings)) throw EConvertError("'" + S + "' is not a valid time");
+  if (!TryStrToTime(S, Value, Settings)) throw EConvertError(Format(SInvalidTime, S));
   return Value;
 }
 
 TDateTime StrToDate(const std::string& S, const TFormatSettings& Settings) {
   TDateTime Value;
-  if (!TryStrToDate(S, Value, Settings)) throw EConvertError("'" + S + "' is not a valid date");
+  if (!TryStrToDate(S, Value, Settings)) throw EConvertError(Format(SInvalidDate, S));
   return Value;
 }
 
 TDateTime StrToDateTime(const std::string& S, const TFormatSettings& Settings) {
   TDateTime Value;
-  if (!TryStrToDateTime(S, Value, Settings)) throw EConvertError("'" + S + "' is not a valid date and time");
+  if (!TryStrToDateTime(S, Value, Settings)) throw EConvertError(Format(SInvalidDateTime, S));
   return Value;
 }
 
-TDateTime StrToTime(const std::string& S) { return StrToTime(S, FormatSettings()); }
-TDateTime StrToDate(const std::string& S) { return StrToDate(S, FormatSettings()); }
-TDateTime StrToDateTime(const std::string& S) { return StrToDateTime(S, FormatSettings()); }
+TDateTime StrToTime(const std::string& S) {
+  return StrToTime(S, FormatSettings());
+}
+TDateTime StrToDate(const std::string& S) {
+  return StrToDate(S, FormatSettings());
+}
+TDateTime StrToDateTime(const std::string& S) {
+  return StrToDateTime(S, FormatSettings());
+}
 
 TDateTime StrToTimeDef(const std::string& S, TDateTime Default) {
   TDateTime Value;

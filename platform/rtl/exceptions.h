@@ -19,11 +19,11 @@ class Exception : public std::exception {
   std::string FMessage;
 };
 
-#define KORCAM_EXCEPTION(Name, Parent)                                \
-  class Name : public Parent {                                        \
-   public:                                                            \
-    using Parent::Parent;                                             \
-    const char* ClassName() const override { return #Name; }          \
+#define KORCAM_EXCEPTION(Name, Parent)                       \
+  class Name : public Parent {                               \
+   public:                                                   \
+    using Parent::Parent;                                    \
+    const char* ClassName() const override { return #Name; } \
   }
 
 // A silent exception: it unwinds to the message loop without a message.

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "platform/rtl/datetime.h"
+#include "platform/rtl/rtlconsts.h"
 
 namespace {
 
@@ -35,10 +36,12 @@ bool DirectoryExists(const std::string& Directory) {
   return StatPath(Directory, Info) && S_ISDIR(Info.st_mode);
 }
 
-bool CreateDir(const std::string& Dir) { return !Dir.empty() && ::mkdir(Dir.c_str(), 0777) == 0; }
+bool CreateDir(const std::string& Dir) {
+  return !Dir.empty() && ::mkdir(Dir.c_str(), 0777) == 0;
+}
 
 bool ForceDirectories(const std::string& Dir) {
-  if (Dir.empty()) throw EInOutError("Unable to create directory");
+  if (Dir.empty()) throw EInOutError(SCannotCreateDir);
   const std::string Path = ExcludeTrailingPathDelimiter(Dir);
   if (Path.empty() || DirectoryExists(Path)) return true;
   const std::string Parent = ExtractFileDir(Path);
@@ -47,7 +50,9 @@ bool ForceDirectories(const std::string& Dir) {
   return CreateDir(Path) || DirectoryExists(Path);
 }
 
-bool RemoveDir(const std::string& Dir) { return !Dir.empty() && ::rmdir(Dir.c_str()) == 0; }
+bool RemoveDir(const std::string& Dir) {
+  return !Dir.empty() && ::rmdir(Dir.c_str()) == 0;
+}
 
 bool DeleteFile(const std::string& FileName) {
   struct stat Info;
@@ -84,7 +89,9 @@ TDateTime FileDateTime(const std::string& FileName) {
   return Value;
 }
 
-std::string ExtractFilePath(const std::string& FileName) { return FileName.substr(0, NameStart(FileName)); }
+std::string ExtractFilePath(const std::string& FileName) {
+  return FileName.substr(0, NameStart(FileName));
+}
 
 std::string ExtractFileDir(const std::string& FileName) {
   const size_t Start = NameStart(FileName);
@@ -94,7 +101,9 @@ std::string ExtractFileDir(const std::string& FileName) {
   return FileName.substr(0, Start - 1);
 }
 
-std::string ExtractFileName(const std::string& FileName) { return FileName.substr(NameStart(FileName)); }
+std::string ExtractFileName(const std::string& FileName) {
+  return FileName.substr(NameStart(FileName));
+}
 
 std::string ExtractFileExt(const std::string& FileName) {
   const size_t Start = NameStart(FileName);
@@ -142,4 +151,6 @@ std::string GetCurrentDir() {
   return Error ? std::string() : Current.string();
 }
 
-bool SetCurrentDir(const std::string& Dir) { return !Dir.empty() && ::chdir(Dir.c_str()) == 0; }
+bool SetCurrentDir(const std::string& Dir) {
+  return !Dir.empty() && ::chdir(Dir.c_str()) == 0;
+}

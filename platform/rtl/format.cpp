@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "platform/rtl/numberformat.h"
+#include "platform/rtl/rtlconsts.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/rtl/unicode.h"
 
@@ -36,12 +37,10 @@ class TFormatter {
   }
 
  private:
-  [[noreturn]] void Invalid() const {
-    throw EConvertError("Format '" + FFormat + "' invalid or incompatible with argument");
-  }
+  [[noreturn]] void Invalid() const { throw EConvertError(Format(SInvalidFormat, FFormat)); }
 
   const TFormatArg& NextArg() {
-    if (FNext >= FArgs.size()) throw EConvertError("No argument for format '" + FFormat + "'");
+    if (FNext >= FArgs.size()) throw EConvertError(Format(SArgumentMissing, FFormat));
     return FArgs[FNext++];
   }
 
@@ -99,7 +98,8 @@ class TFormatter {
   }
 
   static std::string ZeroPad(std::string Digits, int Precision) {
-    if (Precision > 0 && Digits.size() < static_cast<size_t>(Precision)) Digits.insert(0, Precision - Digits.size(), '0');
+    if (Precision > 0 && Digits.size() < static_cast<size_t>(Precision))
+      Digits.insert(0, Precision - Digits.size(), '0');
     return Digits;
   }
 
@@ -124,7 +124,8 @@ class TFormatter {
         RequireInteger();
         if (Arg.IsUnsigned()) return ZeroPad(UIntToStr(static_cast<uint64_t>(Arg.Integer())), Precision);
         const int64_t Value = Arg.Integer();
-        const uint64_t Magnitude = Value < 0 ? 0ull - static_cast<uint64_t>(Value) : static_cast<uint64_t>(Value);
+        const uint64_t Magnitude =
+            Value < 0 ? 0ull - static_cast<uint64_t>(Value) : static_cast<uint64_t>(Value);
         return (Value < 0 ? "-" : "") + ZeroPad(UIntToStr(Magnitude), Precision);
       }
       case 'u':
@@ -170,7 +171,8 @@ class TFormatter {
 
 }  // namespace
 
-std::string FormatArgs(const std::string& Format, std::span<const TFormatArg> Args, const TFormatSettings& Settings) {
+std::string FormatArgs(const std::string& Format, std::span<const TFormatArg> Args,
+                       const TFormatSettings& Settings) {
   return TFormatter(Format, Args, Settings).Run();
 }
 

@@ -41,23 +41,22 @@ class TFormatArg {
   TFormatArg(bool Value) : FKind(fkBoolean), FInteger(Value) {}
   TFormatArg(char Value) : FKind(fkChar), FString(1, Value) {}
   template <std::integral T>
-    requires(!std::same_as<T, bool> && !std::same_as<T, char>)
-  TFormatArg(T Value)
+  requires(!std::same_as<T, bool> && !std::same_as<T, char>) TFormatArg(T Value)
       : FKind(fkInteger),
         FInteger(static_cast<int64_t>(Value)),
         FBits(sizeof(T) <= 4 ? 32 : 64),
         FUnsigned(std::is_unsigned_v<T>) {}
   template <typename T>
-    requires std::is_enum_v<T>
-  TFormatArg(T Value) : TFormatArg(static_cast<std::underlying_type_t<T>>(Value)) {}
+  requires std::is_enum_v<T> TFormatArg(T Value)
+      : TFormatArg(static_cast<std::underlying_type_t<T>>(Value)) {}
   template <std::floating_point T>
   TFormatArg(T Value) : FKind(fkExtended), FExtended(Value) {}
   TFormatArg(const char* Value) : FKind(fkString), FString(Value != nullptr ? Value : "") {}
   TFormatArg(std::string_view Value) : FKind(fkString), FString(Value) {}
   TFormatArg(const std::string& Value) : FKind(fkString), FString(Value) {}
   template <typename T>
-    requires(!std::same_as<std::remove_cv_t<T>, char>)
-  TFormatArg(T* Value) : FKind(fkPointer), FPointer(reinterpret_cast<uintptr_t>(Value)) {}
+  requires(!std::same_as<std::remove_cv_t<T>, char>) TFormatArg(T* Value)
+      : FKind(fkPointer), FPointer(reinterpret_cast<uintptr_t>(Value)) {}
   TFormatArg(std::nullptr_t) : FKind(fkPointer) {}
 
   TKind Kind() const { return FKind; }

@@ -10,9 +10,10 @@ TFormatSettings& FormatSettings() {
   return Current;
 }
 
-TScopedFormatSettings::TScopedFormatSettings(const TFormatSettings& Settings)
-    : FSaved(FormatSettings()) {
+TScopedFormatSettings::TScopedFormatSettings(const TFormatSettings& Settings) : FSaved(FormatSettings()) {
   FormatSettings() = Settings;
 }
 
-TScopedFormatSettings::~TScopedFormatSettings() { FormatSettings() = FSaved; }
+TScopedFormatSettings::~TScopedFormatSettings() {
+  FormatSettings() = FSaved;
+}

@@ -2,25 +2,11 @@
 
 #include <vector>
 
+#include "platform/rtl/format.h"
 #include "platform/rtl/profile.h"
+#include "platform/rtl/rtlconsts.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/rtl/sysutils.h"
-
-namespace {
-
-void FillList(TStrings& Strings, const std::vector<std::string>& Entries) {
-  Strings.BeginUpdate();
-  try {
-    Strings.Clear();
-    for (const auto& Entry : Entries) Strings.Add(Entry);
-  } catch (...) {
-    Strings.EndUpdate();
-    throw;
-  }
-  Strings.EndUpdate();
-}
-
-}  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // TCustomIniFile
@@ -47,7 +33,7 @@ void TCustomIniFile::ReadSectionValues(const std::string& Section, TStrings& Str
   std::vector<std::string> Entries;
   for (int Index = 0; Index < Keys.Count(); ++Index)
     Entries.push_back(Keys[Index] + "=" + ReadString(Section, Keys[Index], std::string()));
-  FillList(Strings, Entries);
+  AssignStrings(Strings, Entries);
 }
 
 bool TCustomIniFile::SectionExists(const std::string& Section) {
@@ -76,20 +62,20 @@ std::string TIniFile::ReadString(const std::string& Section, const std::string& 
 
 void TIniFile::WriteString(const std::string& Section, const std::string& Ident, const std::string& Value) {
   if (!WritePrivateProfileStringA(Section.c_str(), Ident.c_str(), Value.c_str(), FileName().c_str()))
-    throw EIniFileException("Unable to write to " + FileName());
+    throw EIniFileException(Format(SIniFileWriteError, FileName()));
 }
 
 void TIniFile::ReadSection(const std::string& Section, TStrings& Strings) {
-  FillList(Strings, GetProfileKeyNames(Section, FileName()));
+  AssignStrings(Strings, GetProfileKeyNames(Section, FileName()));
 }
 
 void TIniFile::ReadSections(TStrings& Strings) {
-  FillList(Strings, GetProfileSectionNames(FileName()));
+  AssignStrings(Strings, GetProfileSectionNames(FileName()));
 }
 
 void TIniFile::EraseSection(const std::string& Section) {
   if (!WritePrivateProfileStringA(Section.c_str(), nullptr, nullptr, FileName().c_str()))
-    throw EIniFileException("Unable to write to " + FileName());
+    throw EIniFileException(Format(SIniFileWriteError, FileName()));
 }
 
 void TIniFile::DeleteKey(const std::string& Section, const std::string& Ident) {

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "platform/rtl/decimal.h"
+#include "platform/rtl/format.h"
+#include "platform/rtl/rtlconsts.h"
 
 namespace {
 
@@ -54,29 +56,49 @@ std::string CurrencyText(const std::string& Amount, bool Negative, const TFormat
   const std::string& C = Settings.CurrencyString;
   if (!Negative) {
     switch (Settings.CurrencyFormat) {
-      case 1: return Amount + C;
-      case 2: return C + " " + Amount;
-      case 3: return Amount + " " + C;
-      default: return C + Amount;
+      case 1:
+        return Amount + C;
+      case 2:
+        return C + " " + Amount;
+      case 3:
+        return Amount + " " + C;
+      default:
+        return C + Amount;
     }
   }
   switch (Settings.NegCurrFormat) {
-    case 1: return "-" + C + Amount;
-    case 2: return C + "-" + Amount;
-    case 3: return C + Amount + "-";
-    case 4: return "(" + Amount + C + ")";
-    case 5: return "-" + Amount + C;
-    case 6: return Amount + "-" + C;
-    case 7: return Amount + C + "-";
-    case 8: return "-" + Amount + " " + C;
-    case 9: return "-" + C + " " + Amount;
-    case 10: return Amount + " " + C + "-";
-    case 11: return C + " " + Amount + "-";
-    case 12: return C + " -" + Amount;
-    case 13: return Amount + "- " + C;
-    case 14: return "(" + C + " " + Amount + ")";
-    case 15: return "(" + Amount + " " + C + ")";
-    default: return "(" + C + Amount + ")";
+    case 1:
+      return "-" + C + Amount;
+    case 2:
+      return C + "-" + Amount;
+    case 3:
+      return C + Amount + "-";
+    case 4:
+      return "(" + Amount + C + ")";
+    case 5:
+      return "-" + Amount + C;
+    case 6:
+      return Amount + "-" + C;
+    case 7:
+      return Amount + C + "-";
+    case 8:
+      return "-" + Amount + " " + C;
+    case 9:
+      return "-" + C + " " + Amount;
+    case 10:
+      return Amount + " " + C + "-";
+    case 11:
+      return C + " " + Amount + "-";
+    case 12:
+      return C + " -" + Amount;
+    case 13:
+      return Amount + "- " + C;
+    case 14:
+      return "(" + C + " " + Amount + ")";
+    case 15:
+      return "(" + Amount + " " + C + ")";
+    default:
+      return "(" + C + Amount + ")";
   }
 }
 
@@ -102,7 +124,9 @@ std::string GeneralText(long double Value, int Precision, int ExponentDigits, ch
 
 }  // namespace
 
-std::string FloatToStr(long double Value) { return FloatToStr(Value, FormatSettings()); }
+std::string FloatToStr(long double Value) {
+  return FloatToStr(Value, FormatSettings());
+}
 
 std::string FloatToStr(long double Value, const TFormatSettings& Settings) {
   return GeneralText(Value, 15, 0, Settings.DecimalSeparator);
@@ -156,7 +180,7 @@ namespace {
 // One section of a FormatFloat format, as read before anything is printed.
 struct TFloatSection {
   std::string Text;
-  int IntegerPlaces = 0;   // "0" and "#" before the decimal point (or before the exponent)
+  int IntegerPlaces = 0;     // "0" and "#" before the decimal point (or before the exponent)
   int MinIntegerDigits = 0;  // places from the first "0" of the integer part to its end
   int FractionPlaces = 0;
   int MinFractionDigits = 0;  // places up to the last "0" of the fraction
@@ -184,7 +208,8 @@ std::vector<std::string> SplitSections(const std::string& Format) {
 }
 
 bool IsExponentAt(const std::string& Text, size_t I) {
-  return (Text[I] == 'E' || Text[I] == 'e') && I + 1 < Text.size() && (Text[I + 1] == '+' || Text[I + 1] == '-');
+  return (Text[I] == 'E' || Text[I] == 'e') && I + 1 < Text.size() &&
+         (Text[I + 1] == '+' || Text[I + 1] == '-');
 }
 
 TFloatSection ParseSection(const std::string& Text) {
@@ -253,7 +278,8 @@ std::string PrintSection(const TFloatSection& Section, const TDecimal& Number, i
   const auto PrintExcess = [&](int AbovePlace) {
     if (ExcessPrinted) return;
     ExcessPrinted = true;
-    for (int Place = IntegerCount; Place > AbovePlace; --Place) PutDigit(IntegerDigits[IntegerCount - Place], Place);
+    for (int Place = IntegerCount; Place > AbovePlace; --Place)
+      PutDigit(IntegerDigits[IntegerCount - Place], Place);
   };
 
   const std::string& Text = Section.Text;
@@ -314,7 +340,8 @@ std::string FormatFloat(const std::string& Format, long double Value) {
 }
 
 std::string FormatFloat(const std::string& Format, long double Value, const TFormatSettings& Settings) {
-  if (Format.empty() || !std::isfinite(Value) || std::fabs(Value) >= 1e18L) return FloatToStr(Value, Settings);
+  if (Format.empty() || !std::isfinite(Value) || std::fabs(Value) >= 1e18L)
+    return FloatToStr(Value, Settings);
   const std::vector<std::string> Texts = SplitSections(Format);
   const auto SectionText = [&](size_t Index) -> const std::string& {
     return Index < Texts.size() && !Texts[Index].empty() ? Texts[Index] : Texts[0];
@@ -387,7 +414,9 @@ bool TryStrToFloat(const std::string& S, long double& Value, const TFormatSettin
   return true;
 }
 
-bool TryStrToFloat(const std::string& S, long double& Value) { return TryStrToFloat(S, Value, FormatSettings()); }
+bool TryStrToFloat(const std::string& S, long double& Value) {
+  return TryStrToFloat(S, Value, FormatSettings());
+}
 
 bool TryStrToFloat(const std::string& S, double& Value) {
   long double Wide;
@@ -396,11 +425,13 @@ bool TryStrToFloat(const std::string& S, double& Value) {
   return true;
 }
 
-long double StrToFloat(const std::string& S) { return StrToFloat(S, FormatSettings()); }
+long double StrToFloat(const std::string& S) {
+  return StrToFloat(S, FormatSettings());
+}
 
 long double StrToFloat(const std::string& S, const TFormatSettings& Settings) {
   long double Value;
-  if (!TryStrToFloat(S, Value, Settings)) throw EConvertError("'" + S + "' is not a valid floating point value");
+  if (!TryStrToFloat(S, Value, Settings)) throw EConvertError(Format(SInvalidFloat, S));
   return Value;
 }
 
@@ -409,7 +440,9 @@ long double StrToFloatDef(const std::string& S, long double Default) {
   return TryStrToFloat(S, Value) ? Value : Default;
 }
 
-bool TextToFloat(const std::string& S, long double& Value) { return TryStrToFloat(S, Value); }
+bool TextToFloat(const std::string& S, long double& Value) {
+  return TryStrToFloat(S, Value);
+}
 bool TextToFloat(const std::string& S, long double& Value, const TFormatSettings& Settings) {
   return TryStrToFloat(S, Value, Settings);
 }

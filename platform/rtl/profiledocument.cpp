@@ -14,7 +14,6 @@ char FoldAscii(char C) {
   return C >= 'A' && C <= 'Z' ? static_cast<char>(C - 'A' + 'a') : C;
 }
 
-
 }  // namespace
 
 std::string_view TProfileDocument::TrimBlanks(std::string_view Text) {
@@ -85,7 +84,8 @@ TProfileDocument::TIndex& TProfileDocument::Index() const {
   return FIndex;
 }
 
-const std::vector<TProfileDocument::TLineRef>* TProfileDocument::Headers(const std::string& FoldedSection) const {
+const std::vector<TProfileDocument::TLineRef>* TProfileDocument::Headers(
+    const std::string& FoldedSection) const {
   const TIndex& Found = Index();
   const auto Entry = Found.Headers.find(FoldedSection);
   return Entry == Found.Headers.end() ? nullptr : &Entry->second;
@@ -216,7 +216,8 @@ bool TProfileDocument::WriteValue(std::string_view Section, std::string_view Key
     return true;
   }
   EnsureLastLineEnded();
-  if (!FLines.empty() && FLines.back().Kind != TLineKind::Blank) FLines.push_back(MakeLine(std::string(), FLineEnd));
+  if (!FLines.empty() && FLines.back().Kind != TLineKind::Blank)
+    FLines.push_back(MakeLine(std::string(), FLineEnd));
   const TLineRef Header = FLines.insert(FLines.end(), MakeLine("[" + std::string(Section) + "]", FLineEnd));
   const TLineRef Added = FLines.insert(FLines.end(), std::move(NewKey));
   Found.Headers[Folded].push_back(Header);

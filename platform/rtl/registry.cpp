@@ -2,34 +2,24 @@
 
 #include <cstring>
 
+#include "platform/rtl/format.h"
 #include "platform/rtl/registrymap.h"
+#include "platform/rtl/rtlconsts.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/rtl/sysutils.h"
 
 namespace {
 
 [[noreturn]] void GetDataFailed(const std::string& Name) {
-  throw ERegistryException("Failed to get data for '" + Name + "'");
+  throw ERegistryException(Format(SRegGetDataFailed, Name));
 }
 
 [[noreturn]] void SetDataFailed(const std::string& Name) {
-  throw ERegistryException("Failed to set data for '" + Name + "'");
+  throw ERegistryException(Format(SRegSetDataFailed, Name));
 }
 
 [[noreturn]] void InvalidType(const std::string& Name) {
-  throw ERegistryException("Invalid data type for '" + Name + "'");
-}
-
-void FillList(TStrings& Strings, const std::vector<std::string>& Names) {
-  Strings.BeginUpdate();
-  try {
-    Strings.Clear();
-    for (const auto& Name : Names) Strings.Add(Name);
-  } catch (...) {
-    Strings.EndUpdate();
-    throw;
-  }
-  Strings.EndUpdate();
+  throw ERegistryException(Format(SInvalidRegType, Name));
 }
 
 // The store, brought up to date with its file; call with RegistryStoreMutex() held.
@@ -113,7 +103,7 @@ bool TRegistry::CreateKey(const std::string& Key) {
   if (Store.Find(FRootKey, Path)) return true;
   bool Created = false;
   if (!Store.Writable() || !Store.Create(FRootKey, Path, Created) || !Store.Save())
-    throw ERegistryException("Failed to create key " + Key);
+    throw ERegistryException(Format(SRegCreateFailed, Key));
   return true;
 }
 
@@ -169,7 +159,7 @@ void TRegistry::GetValueNames(TStrings& Strings) {
       for (const auto& Value : Node->Values) Names.push_back(Value.Name);
   }
   // Filled outside the lock: the list's change events may use the registry themselves.
-  FillList(Strings, Names);
+  AssignStrings(Strings, Names);
 }
 
 void TRegistry::GetKeyNames(TStrings& Strings) {
@@ -180,7 +170,7 @@ void TRegistry::GetKeyNames(TStrings& Strings) {
     if (TRegistryKeyNode* Node = Current())
       for (const auto& Child : Node->Children) Names.push_back(Child->Name);
   }
-  FillList(Strings, Names);
+  AssignStrings(Strings, Names);
 }
 
 bool TRegistry::GetDataInfo(const std::string& ValueName, TRegDataInfo& Value) {
@@ -229,7 +219,8 @@ TRegistryValue TRegistry::GetData(const std::string& Name) {
 
 void TRegistry::PutData(const std::string& Name, TRegDataType Type, std::string Data) {
   if (TMappedRegistryKey* MappedKey = Mapped()) {
-    if (!FWritable || !MappedKey->WriteValue(TRegistryValue{Name, Type, std::move(Data)})) SetDataFailed(Name);
+    if (!FWritable || !MappedKey->WriteValue(TRegistryValue{Name, Type, std::move(Data)}))
+      SetDataFailed(Name);
     return;
   }
   std::lock_guard<std::mutex> Lock(RegistryStoreMutex());

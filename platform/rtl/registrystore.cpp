@@ -200,7 +200,8 @@ void WriteKey(const TRegistryKeyNode& Top, const std::string& TopPath, std::stri
       Path.resize(Next.PathLength);
       Path += "\\" + Escape(Node.Name);
     }
-    if (!Node.Values.empty() || !Node.KeptLines.empty() || Node.Children.empty()) WriteValues(Node, Path, Text);
+    if (!Node.Values.empty() || !Node.KeptLines.empty() || Node.Children.empty())
+      WriteValues(Node, Path, Text);
     for (auto Child = Node.Children.rbegin(); Child != Node.Children.rend(); ++Child)
       Stack.push_back({Child->get(), Path.size()});
   }
@@ -343,7 +344,8 @@ bool TRegistryStore::Parse(std::string_view Text) {
     TRegistryValue Value;
     if (Key && Line[0] != ';' && ParseValue(Line, Value)) {
       // A name met again in its key replaces the value read before.
-      const auto [Found, Added] = Index.Values.try_emplace(TNamed{Key, FoldedName(Value.Name)}, Key->Values.size());
+      const auto [Found, Added] =
+          Index.Values.try_emplace(TNamed{Key, FoldedName(Value.Name)}, Key->Values.size());
       if (Added)
         Key->Values.push_back(std::move(Value));
       else
@@ -432,8 +434,9 @@ TRegistryKeyNode* TRegistryStore::Find(HKEY RootKey, const TRegistryPath& Path) 
 
 TRegistryKeyNode* TRegistryStore::Create(HKEY RootKey, const TRegistryPath& Path, bool& Created) {
   Created = false;
-  if (Path.size() > MaxRegistryDepth ||
-      !std::all_of(Path.begin(), Path.end(), [](const std::string& Name) { return RegistryKeyNameFits(Name); }))
+  if (Path.size() > MaxRegistryDepth || !std::all_of(Path.begin(), Path.end(), [](const std::string& Name) {
+        return RegistryKeyNameFits(Name);
+      }))
     return nullptr;
   TRegistryKeyNode* Node = Root(RootKey);
   for (size_t Index = 0; Node && Index < Path.size(); ++Index) {
@@ -481,11 +484,13 @@ std::string TRegistryStore::BackupName(const std::string& Path, std::string_view
     std::string Name = Path + ".bak" + (Number > 1 ? std::to_string(Number) : std::string());
     std::string Held;
     switch (ReadFileContent(Name, Held)) {
-      case TFileReadResult::Missing: return Name;
+      case TFileReadResult::Missing:
+        return Name;
       case TFileReadResult::Read:
         if (Held == Content) return Name;
         break;
-      case TFileReadResult::Failed: break;
+      case TFileReadResult::Failed:
+        break;
     }
   }
   return std::string();

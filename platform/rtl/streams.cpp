@@ -11,6 +11,9 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/rtl/format.h"
+#include "platform/rtl/rtlconsts.h"
+
 namespace {
 
 // Memory streams grow in steps of 8 KB, so small writes do not reallocate every time.
@@ -40,11 +43,11 @@ void TStream::SetSize(int64_t NewSize) {
 }
 
 void TStream::ReadBuffer(void* Buffer, int32_t Count) {
-  if (Count != 0 && Read(Buffer, Count) != Count) throw EReadError("Stream read error");
+  if (Count != 0 && Read(Buffer, Count) != Count) throw EReadError(SReadError);
 }
 
 void TStream::WriteBuffer(const void* Buffer, int32_t Count) {
-  if (Count != 0 && Write(Buffer, Count) != Count) throw EWriteError("Stream write error");
+  if (Count != 0 && Write(Buffer, Count) != Count) throw EWriteError(SWriteError);
 }
 
 int64_t TStream::CopyFrom(TStream& Source, int64_t Count) {
@@ -121,13 +124,12 @@ void* TMemoryStream::Realloc(int64_t& NewCapacity) {
   }
   void* Result =
       NewCapacity > MaxMemoryStreamSize ? nullptr : std::realloc(Current, static_cast<size_t>(NewCapacity));
-  if (!Result) throw EStreamError("Out of memory while expanding memory stream");
+  if (!Result) throw EStreamError(SMemoryStreamError);
   return Result;
 }
 
 void TMemoryStream::SetCapacity(int64_t NewCapacity) {
-  if (NewCapacity < 0 || NewCapacity > MaxMemoryStreamSize)
-    throw EStreamError("Out of memory while expanding memory stream");
+  if (NewCapacity < 0 || NewCapacity > MaxMemoryStreamSize) throw EStreamError(SMemoryStreamError);
   // Memory placed by SetPointer belongs to someone else: move its bytes into a block of our own.
   void* Foreign = FCapacity == 0 ? Memory() : nullptr;
   void* Block = Realloc(NewCapacity);
@@ -137,7 +139,7 @@ void TMemoryStream::SetCapacity(int64_t NewCapacity) {
 }
 
 void TMemoryStream::SetSize(int64_t NewSize) {
-  if (NewSize < 0) throw EStreamError("Out of memory while expanding memory stream");
+  if (NewSize < 0) throw EStreamError(SMemoryStreamError);
   SetCapacity(NewSize);
   SetPointer(Memory(), NewSize);
   if (FPosition > NewSize) FPosition = NewSize;
@@ -190,7 +192,7 @@ void TMemoryStream::LoadFromFile(const std::string& FileName) {
 TFileStream::TFileStream(const std::string& FileName, uint16_t Mode) : FFileName(FileName) {
   if (Mode == fmCreate || (Mode & 0xFF00) == fmCreate) {
     FHandle = ::open(FileName.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (FHandle < 0) throw EFCreateError("Cannot create file \"" + FileName + "\". " + OsReason(errno));
+    if (FHandle < 0) throw EFCreateError(Format(SFCreateError, FileName, OsReason(errno)));
     return;
   }
   int Flags = O_CLOEXEC;
@@ -216,7 +218,7 @@ TFileStream::TFileStream(const std::string& FileName, uint16_t Mode) : FFileName
       Error = EISDIR;
     }
   }
-  if (FHandle < 0) throw EFOpenError("Cannot open file \"" + FileName + "\". " + OsReason(Error));
+  if (FHandle < 0) throw EFOpenError(Format(SFOpenError, FileName, OsReason(Error)));
 }
 
 TFileStream::~TFileStream() {
@@ -252,7 +254,6 @@ int64_t TFileStream::Seek(int64_t Offset, TSeekOrigin Origin) {
 }
 
 void TFileStream::SetSize(int64_t NewSize) {
-  if (NewSize < 0 || ::ftruncate(FHandle, static_cast<off_t>(NewSize)) != 0)
-    throw EWriteError("Stream write error");
+  if (NewSize < 0 || ::ftruncate(FHandle, static_cast<off_t>(NewSize)) != 0) throw EWriteError(SWriteError);
   Seek(NewSize, soFromBeginning);
 }

@@ -5,14 +5,12 @@
 #include <numeric>
 #include <utility>
 
+#include "platform/rtl/rtlconsts.h"
+#include "platform/rtl/scopeexit.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/sysutils.h"
 
 namespace {
-
-constexpr const char* ListIndexError = "List index out of bounds (%d)";
-constexpr const char* SortedListError = "Operation not allowed on sorted list";
-constexpr const char* DuplicateString = "String list does not allow duplicates";
 
 // Blanks and control characters, the separators of non-strict delimited text (NUL ends the text).
 bool IsBlank(char C) {
@@ -28,16 +26,10 @@ std::string_view UpToNul(const std::string& Value) {
 }
 
 // Keeps a list in its update state while a bulk change runs, also when the change raises.
-class TUpdateScope {
- public:
-  explicit TUpdateScope(TStrings& Strings) : FStrings(Strings) { FStrings.BeginUpdate(); }
-  ~TUpdateScope() { FStrings.EndUpdate(); }
-  TUpdateScope(const TUpdateScope&) = delete;
-  TUpdateScope& operator=(const TUpdateScope&) = delete;
-
- private:
-  TStrings& FStrings;
-};
+auto UpdateScope(TStrings& Strings) {
+  Strings.BeginUpdate();
+  return TScopeExit([&Strings] { Strings.EndUpdate(); });
+}
 
 }  // namespace
 
@@ -86,19 +78,19 @@ void TStrings::AddStrings(const TStrings& Strings) {
   Entries.reserve(static_cast<size_t>(Strings.GetCount()));
   for (int Index = 0; Index < Strings.GetCount(); ++Index)
     Entries.emplace_back(Strings.Get(Index), Strings.GetObject(Index));
-  TUpdateScope Update(*this);
+  auto Update = UpdateScope(*this);
   for (const auto& Entry : Entries) AddObject(Entry.first, Entry.second);
 }
 
 void TStrings::Assign(const TStrings& Source) {
   if (&Source == this) return;
-  TUpdateScope Update(*this);
+  auto Update = UpdateScope(*this);
   Clear();
   AddStrings(Source);
 }
 
 void TStrings::Exchange(int Index1, int Index2) {
-  TUpdateScope Update(*this);
+  auto Update = UpdateScope(*this);
   std::string Text1 = Get(Index1);
   TObject* Object1 = GetObject(Index1);
   Put(Index1, Get(Index2));
@@ -109,7 +101,7 @@ void TStrings::Exchange(int Index1, int Index2) {
 
 void TStrings::Move(int CurIndex, int NewIndex) {
   if (CurIndex == NewIndex) return;
-  TUpdateScope Update(*this);
+  auto Update = UpdateScope(*this);
   std::string Text = Get(CurIndex);
   TObject* Object = GetObject(CurIndex);
   Delete(CurIndex);
@@ -210,7 +202,7 @@ std::string TStrings::DelimitedTextWith(char Delimiter, char Quote, bool Strict)
 }
 
 void TStrings::SetDelimitedTextWith(const std::string& Value, char Delimiter, char Quote, bool Strict) {
-  TUpdateScope Update(*this);
+  auto Update = UpdateScope(*this);
   Clear();
   std::string_view Text = UpToNul(Value);
   size_t At = 0;
@@ -277,7 +269,7 @@ std::string TStrings::GetTextStr() const {
 }
 
 void TStrings::SetTextStr(const std::string& Value) {
-  TUpdateScope Update(*this);
+  auto Update = UpdateScope(*this);
   Clear();
   std::string_view Text = UpToNul(Value);
   size_t At = 0;
@@ -291,7 +283,7 @@ void TStrings::SetTextStr(const std::string& Value) {
 }
 
 void TStrings::LoadFromStream(TStream& Stream) {
-  TUpdateScope Update(*this);
+  auto Update = UpdateScope(*this);
   int64_t Size = Stream.Size() - Stream.Position();
   std::string Bytes(static_cast<size_t>(std::max<int64_t>(Size, 0)), '\0');
   int64_t Done = 0;
@@ -345,7 +337,7 @@ int TStrings::CompareStrings(const std::string& S1, const std::string& S2) const
 // TStringList
 
 void TStringList::CheckIndex(int Index) const {
-  if (Index < 0 || Index >= GetCount()) Error(ListIndexError, Index);
+  if (Index < 0 || Index >= GetCount()) Error(SListIndexError, Index);
 }
 
 std::string TStringList::Get(int Index) const {
@@ -354,7 +346,7 @@ std::string TStringList::Get(int Index) const {
 }
 
 void TStringList::Put(int Index, const std::string& S) {
-  if (FSorted) Error(SortedListError, 0);
+  if (FSorted) Error(SSortedListError, 0);
   CheckIndex(Index);
   Changing();
   FItems[static_cast<size_t>(Index)].String = S;
@@ -378,8 +370,8 @@ void TStringList::Insert(int Index, const std::string& S) {
 }
 
 void TStringList::InsertObject(int Index, const std::string& S, TObject* Object) {
-  if (FSorted) Error(SortedListError, 0);
-  if (Index < 0 || Index > GetCount()) Error(ListIndexError, Index);
+  if (FSorted) Error(SSortedListError, 0);
+  if (Index < 0 || Index > GetCount()) Error(SListIndexError, Index);
   InsertItem(Index, S, Object);
 }
 
@@ -411,7 +403,7 @@ int TStringList::AddObject(const std::string& S, TObject* Object) {
   int Index = GetCount();
   if (FSorted && Find(S, Index)) {
     if (FDuplicates == dupIgnore) return Index;
-    if (FDuplicates == dupError) Error(DuplicateString, 0);
+    if (FDuplicates == dupError) Error(SDuplicateString, 0);
   }
   InsertItem(Index, S, Object);
   return Index;
@@ -426,7 +418,7 @@ void TStringList::Exchange(int Index1, int Index2) {
 }
 
 void TStringList::Move(int CurIndex, int NewIndex) {
-  if (FSorted && CurIndex != NewIndex) Error(SortedListError, 0);
+  if (FSorted && CurIndex != NewIndex) Error(SSortedListError, 0);
   TStrings::Move(CurIndex, NewIndex);
 }
 
@@ -511,4 +503,10 @@ void TStringList::Changed() {
 
 void TStringList::Changing() {
   if (UpdateCount() == 0 && OnChanging) OnChanging(*this);
+}
+
+void AssignStrings(TStrings& Strings, const std::vector<std::string>& Lines) {
+  auto Update = UpdateScope(Strings);
+  Strings.Clear();
+  for (const std::string& Line : Lines) Strings.Add(Line);
 }

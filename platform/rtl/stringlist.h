@@ -210,3 +210,6 @@ class TStringList : public TStrings {
   void InsertItem(int Index, const std::string& S, TObject* Object);
   void SortBy(const TStringListSortCompare& Compare);
 };
+
+// Replaces the entries of Strings with Lines (without objects), reported as one change.
+void AssignStrings(TStrings& Strings, const std::vector<std::string>& Lines);

@@ -54,6 +54,10 @@ BOOL HandOut(const std::string& Name, LPSTR Buffer, LPDWORD Size, bool CountZero
 
 }  // namespace
 
-BOOL GetUserNameA(LPSTR Buffer, LPDWORD Size) { return HandOut(LoginName(), Buffer, Size, true); }
+BOOL GetUserNameA(LPSTR Buffer, LPDWORD Size) {
+  return HandOut(LoginName(), Buffer, Size, true);
+}
 
-BOOL GetComputerNameA(LPSTR Buffer, LPDWORD Size) { return HandOut(MachineName(), Buffer, Size, false); }
+BOOL GetComputerNameA(LPSTR Buffer, LPDWORD Size) {
+  return HandOut(MachineName(), Buffer, Size, false);
+}

@@ -16,5 +16,9 @@ BOOL GetUserNameA(LPSTR Buffer, LPDWORD Size);
 // As GetUserNameA, except that on success *Size counts the characters without the zero.
 BOOL GetComputerNameA(LPSTR Buffer, LPDWORD Size);
 
-inline BOOL GetUserName(LPSTR Buffer, LPDWORD Size) { return GetUserNameA(Buffer, Size); }
-inline BOOL GetComputerName(LPSTR Buffer, LPDWORD Size) { return GetComputerNameA(Buffer, Size); }
+inline BOOL GetUserName(LPSTR Buffer, LPDWORD Size) {
+  return GetUserNameA(Buffer, Size);
+}
+inline BOOL GetComputerName(LPSTR Buffer, LPDWORD Size) {
+  return GetComputerNameA(Buffer, Size);
+}

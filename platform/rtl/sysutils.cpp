@@ -8,15 +8,25 @@
 #include <limits>
 #include <vector>
 
+#include "platform/rtl/format.h"
+#include "platform/rtl/rtlconsts.h"
 #include "platform/rtl/unicode.h"
 
 namespace {
 
-char AsciiUpper(char C) { return (C >= 'a' && C <= 'z') ? static_cast<char>(C - 32) : C; }
-char AsciiLower(char C) { return (C >= 'A' && C <= 'Z') ? static_cast<char>(C + 32) : C; }
-bool IsTrimmed(char C) { return static_cast<unsigned char>(C) <= ' '; }
+char AsciiUpper(char C) {
+  return (C >= 'a' && C <= 'z') ? static_cast<char>(C - 32) : C;
+}
+char AsciiLower(char C) {
+  return (C >= 'A' && C <= 'Z') ? static_cast<char>(C + 32) : C;
+}
+bool IsTrimmed(char C) {
+  return static_cast<unsigned char>(C) <= ' ';
+}
 
-int Sign(int Value) { return (Value > 0) - (Value < 0); }
+int Sign(int Value) {
+  return (Value > 0) - (Value < 0);
+}
 
 // Code points of Text, each folded to upper case when Fold is set, with the byte offset where
 // each one starts (plus one final entry for the end of the text).
@@ -36,7 +46,9 @@ TFoldedText FoldText(std::string_view Text, bool Fold) {
   return Result;
 }
 
-int CompareCodes(std::u32string_view A, std::u32string_view B) { return Sign(A.compare(B)); }
+int CompareCodes(std::u32string_view A, std::u32string_view B) {
+  return Sign(A.compare(B));
+}
 
 std::string HexDigits(uint64_t Value, int Digits) {
   static constexpr char Hex[] = "0123456789ABCDEF";
@@ -90,8 +102,9 @@ bool ScanInteger(const std::string& S, int Bits, int64_t& Value) {
   }
   if (IsHex) {
     // Reinterpret in the type's width, then apply the sign.
-    int64_t Wrapped = Bits == 64 ? static_cast<int64_t>(Magnitude)
-                                 : static_cast<int64_t>(static_cast<int32_t>(static_cast<uint32_t>(Magnitude)));
+    int64_t Wrapped = Bits == 64
+                          ? static_cast<int64_t>(Magnitude)
+                          : static_cast<int64_t>(static_cast<int32_t>(static_cast<uint32_t>(Magnitude)));
     Value = Negative ? static_cast<int64_t>(0ull - static_cast<uint64_t>(Wrapped)) : Wrapped;
     if (Bits == 32) Value = static_cast<int32_t>(static_cast<uint32_t>(Value));
     return true;
@@ -107,7 +120,7 @@ bool ScanInteger(const std::string& S, int Bits, int64_t& Value) {
 }
 
 [[noreturn]] void RaiseInvalidInteger(const std::string& S) {
-  throw EConvertError("'" + S + "' is not a valid integer value");
+  throw EConvertError(Format(SInvalidInteger, S));
 }
 
 }  // namespace
@@ -143,8 +156,12 @@ std::string LowerCase(const std::string& S) {
   return Result;
 }
 
-std::string AnsiUpperCase(const std::string& S) { return Utf8UpperCase(S); }
-std::string AnsiLowerCase(const std::string& S) { return Utf8LowerCase(S); }
+std::string AnsiUpperCase(const std::string& S) {
+  return Utf8UpperCase(S);
+}
+std::string AnsiLowerCase(const std::string& S) {
+  return Utf8LowerCase(S);
+}
 
 int CompareStr(const std::string& S1, const std::string& S2) {
   // Bytes compare unsigned, so UTF-8 text orders by code point.
@@ -161,7 +178,9 @@ int CompareText(const std::string& S1, const std::string& S2) {
   return Sign(static_cast<int>(S1.size() > S2.size()) - static_cast<int>(S1.size() < S2.size()));
 }
 
-bool SameStr(const std::string& S1, const std::string& S2) { return S1 == S2; }
+bool SameStr(const std::string& S1, const std::string& S2) {
+  return S1 == S2;
+}
 bool SameText(const std::string& S1, const std::string& S2) {
   return S1.size() == S2.size() && CompareText(S1, S2) == 0;
 }
@@ -174,8 +193,12 @@ int AnsiCompareText(const std::string& S1, const std::string& S2) {
   return CompareCodes(FoldText(S1, true).Codes, FoldText(S2, true).Codes);
 }
 
-bool AnsiSameStr(const std::string& S1, const std::string& S2) { return S1 == S2; }
-bool AnsiSameText(const std::string& S1, const std::string& S2) { return AnsiCompareText(S1, S2) == 0; }
+bool AnsiSameStr(const std::string& S1, const std::string& S2) {
+  return S1 == S2;
+}
+bool AnsiSameText(const std::string& S1, const std::string& S2) {
+  return AnsiCompareText(S1, S2) == 0;
+}
 
 int lstrcmpA(const char* S1, const char* S2) {
   const std::string A = S1 ? S1 : "", B = S2 ? S2 : "";
@@ -186,13 +209,25 @@ int lstrcmpA(const char* S1, const char* S2) {
   return -AnsiCompareStr(A, B);
 }
 
-std::string IntToStr(int64_t Value) { return std::to_string(Value); }
-std::string UIntToStr(uint64_t Value) { return std::to_string(Value); }
+std::string IntToStr(int64_t Value) {
+  return std::to_string(Value);
+}
+std::string UIntToStr(uint64_t Value) {
+  return std::to_string(Value);
+}
 
-std::string IntToHex(int32_t Value, int Digits) { return HexDigits(static_cast<uint32_t>(Value), Digits); }
-std::string IntToHex(uint32_t Value, int Digits) { return HexDigits(Value, Digits); }
-std::string IntToHex(int64_t Value, int Digits) { return HexDigits(static_cast<uint64_t>(Value), Digits); }
-std::string IntToHex(uint64_t Value, int Digits) { return HexDigits(Value, Digits); }
+std::string IntToHex(int32_t Value, int Digits) {
+  return HexDigits(static_cast<uint32_t>(Value), Digits);
+}
+std::string IntToHex(uint32_t Value, int Digits) {
+  return HexDigits(Value, Digits);
+}
+std::string IntToHex(int64_t Value, int Digits) {
+  return HexDigits(static_cast<uint64_t>(Value), Digits);
+}
+std::string IntToHex(uint64_t Value, int Digits) {
+  return HexDigits(Value, Digits);
+}
 
 bool TryStrToInt(const std::string& S, int32_t& Value) {
   int64_t Wide;
@@ -212,7 +247,9 @@ int32_t StrToIntDef(const std::string& S, int32_t Default) {
   return TryStrToInt(S, Value) ? Value : Default;
 }
 
-bool TryStrToInt64(const std::string& S, int64_t& Value) { return ScanInteger(S, 64, Value); }
+bool TryStrToInt64(const std::string& S, int64_t& Value) {
+  return ScanInteger(S, 64, Value);
+}
 
 int64_t StrToInt64(const std::string& S) {
   int64_t Value;
@@ -242,7 +279,7 @@ bool TryStrToBool(const std::string& S, bool& Value) {
 
 bool StrToBool(const std::string& S) {
   bool Value;
-  if (!TryStrToBool(S, Value)) throw EConvertError("'" + S + "' is not a valid boolean value");
+  if (!TryStrToBool(S, Value)) throw EConvertError(Format(SInvalidBoolean, S));
   return Value;
 }
 
@@ -262,10 +299,12 @@ int Pos(const std::string& Substr, const std::string& S, int Offset) {
   return Found == std::string::npos ? 0 : static_cast<int>(Found) + 1;
 }
 
-int AnsiPos(const std::string& Substr, const std::string& S) { return Pos(Substr, S); }
+int AnsiPos(const std::string& Substr, const std::string& S) {
+  return Pos(Substr, S);
+}
 
-std::string StringReplace(const std::string& S, const std::string& OldPattern,
-                          const std::string& NewPattern, TReplaceFlags Flags) {
+std::string StringReplace(const std::string& S, const std::string& OldPattern, const std::string& NewPattern,
+                          TReplaceFlags Flags) {
   if (OldPattern.empty()) return S;
   const bool All = (Flags & rfReplaceAll) != 0;
   const bool Fold = (Flags & rfIgnoreCase) != 0;
@@ -288,7 +327,9 @@ std::string StringReplace(const std::string& S, const std::string& OldPattern,
   return Result;
 }
 
-std::string QuotedStr(const std::string& S) { return AnsiQuotedStr(S, '\''); }
+std::string QuotedStr(const std::string& S) {
+  return AnsiQuotedStr(S, '\'');
+}
 
 std::string AnsiQuotedStr(const std::string& S, char Quote) {
   std::string Result(1, Quote);
@@ -325,7 +366,9 @@ std::string Copy(const std::string& S, int Index, int Count) {
   return S.substr(static_cast<size_t>(Index - 1), static_cast<size_t>(Count));
 }
 
-std::string StringOfChar(char C, int Count) { return Count > 0 ? std::string(Count, C) : std::string(); }
+std::string StringOfChar(char C, int Count) {
+  return Count > 0 ? std::string(Count, C) : std::string();
+}
 
 bool StartsText(const std::string& SubText, const std::string& Text) {
   return SubText.size() <= Text.size() && SameText(Text.substr(0, SubText.size()), SubText);
@@ -339,8 +382,12 @@ bool ContainsText(const std::string& Text, const std::string& SubText) {
   return UpperCase(Text).find(UpperCase(SubText)) != std::string::npos;
 }
 
-bool StartsStr(const std::string& SubText, const std::string& Text) { return Text.starts_with(SubText); }
-bool EndsStr(const std::string& SubText, const std::string& Text) { return Text.ends_with(SubText); }
+bool StartsStr(const std::string& SubText, const std::string& Text) {
+  return Text.starts_with(SubText);
+}
+bool EndsStr(const std::string& SubText, const std::string& Text) {
+  return Text.ends_with(SubText);
+}
 
 std::string ProgramPath() {
   std::error_code Error;

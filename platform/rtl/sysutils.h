@@ -63,8 +63,8 @@ int AnsiPos(const std::string& Substr, const std::string& S);
 
 enum TReplaceFlag : unsigned { rfReplaceAll = 1, rfIgnoreCase = 2 };
 using TReplaceFlags = unsigned;
-std::string StringReplace(const std::string& S, const std::string& OldPattern,
-                          const std::string& NewPattern, TReplaceFlags Flags);
+std::string StringReplace(const std::string& S, const std::string& OldPattern, const std::string& NewPattern,
+                          TReplaceFlags Flags);
 
 std::string QuotedStr(const std::string& S);
 std::string AnsiQuotedStr(const std::string& S, char Quote);

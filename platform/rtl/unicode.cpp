@@ -2,7 +2,9 @@
 
 namespace {
 
-bool IsContinuation(unsigned char Byte) { return (Byte & 0xC0) == 0x80; }
+bool IsContinuation(unsigned char Byte) {
+  return (Byte & 0xC0) == 0x80;
+}
 
 // Pairs of upper and lower case that sit next to each other in alternation: in [First, Last]
 // the upper case letters are those whose parity equals UpperParity, and each one's lower case
@@ -20,10 +22,8 @@ constexpr TAlternatingRange AlternatingRanges[] = {
     {0x0179, 0x017E, 1},  // Z with acute ... z with caron
     {0x0460, 0x0481, 0},  // Cyrillic historic letters
     {0x048A, 0x04BF, 0},  // Cyrillic extended letters
-    {0x04C1, 0x04CE, 1},
-    {0x04D0, 0x052F, 0},
-    {0x1E00, 0x1E95, 0},  // Latin Extended Additional
-    {0x1EA0, 0x1EFF, 0},  // Vietnamese letters
+    {0x04C1, 0x04CE, 1}, {0x04D0, 0x052F, 0}, {0x1E00, 0x1E95, 0},  // Latin Extended Additional
+    {0x1EA0, 0x1EFF, 0},                                            // Vietnamese letters
 };
 
 // Blocks where the lower case letter is the upper case letter plus Delta.
@@ -33,17 +33,15 @@ struct TShiftedRange {
 };
 
 constexpr TShiftedRange ShiftedRanges[] = {
-    {0x0041, 0x005A, 0x20},    // A-Z
-    {0x00C0, 0x00D6, 0x20},    // Latin-1 letters before the multiplication sign
-    {0x00D8, 0x00DE, 0x20},    // ... and after it
-    {0x0388, 0x038A, 0x25},    // Greek accented capitals
-    {0x038E, 0x038F, 0x3F},
-    {0x0391, 0x03A1, 0x20},    // Greek capitals (0x03A2 is unassigned)
-    {0x03A3, 0x03AB, 0x20},
-    {0x0400, 0x040F, 0x50},    // Cyrillic capitals with marks
-    {0x0410, 0x042F, 0x20},    // Cyrillic basic capitals
-    {0x0531, 0x0556, 0x30},    // Armenian
-    {0xFF21, 0xFF3A, 0x20},    // fullwidth Latin
+    {0x0041, 0x005A, 0x20},                          // A-Z
+    {0x00C0, 0x00D6, 0x20},                          // Latin-1 letters before the multiplication sign
+    {0x00D8, 0x00DE, 0x20},                          // ... and after it
+    {0x0388, 0x038A, 0x25},                          // Greek accented capitals
+    {0x038E, 0x038F, 0x3F}, {0x0391, 0x03A1, 0x20},  // Greek capitals (0x03A2 is unassigned)
+    {0x03A3, 0x03AB, 0x20}, {0x0400, 0x040F, 0x50},  // Cyrillic capitals with marks
+    {0x0410, 0x042F, 0x20},                          // Cyrillic basic capitals
+    {0x0531, 0x0556, 0x30},                          // Armenian
+    {0xFF21, 0xFF3A, 0x20},                          // fullwidth Latin
 };
 
 // Single pairs outside the regular blocks.
@@ -169,8 +167,7 @@ size_t Utf8Prior(std::string_view Text, size_t Index) {
   // Step back over continuation bytes (at most three), then check that the sequence found
   // really ends at Index; otherwise the byte before Index stands alone.
   size_t Start = Index - 1;
-  while (Start > 0 && Index - Start < 4 && IsContinuation(static_cast<unsigned char>(Text[Start])))
-    --Start;
+  while (Start > 0 && Index - Start < 4 && IsContinuation(static_cast<unsigned char>(Text[Start]))) --Start;
   size_t Probe = Start;
   Utf8Decode(Text, Probe);
   return Probe == Index ? Start : Index - 1;
@@ -178,8 +175,7 @@ size_t Utf8Prior(std::string_view Text, size_t Index) {
 
 size_t Utf8OffsetOf(std::string_view Text, size_t CodePointIndex) {
   size_t Index = 0;
-  for (size_t Count = 0; Count < CodePointIndex && Index < Text.size(); ++Count)
-    Utf8Decode(Text, Index);
+  for (size_t Count = 0; Count < CodePointIndex && Index < Text.size(); ++Count) Utf8Decode(Text, Index);
   return Index;
 }
 
@@ -208,11 +204,9 @@ std::string_view Utf8TruncateBytes(std::string_view Text, size_t MaxBytes) {
 char32_t UnicodeToUpper(char32_t Code) {
   if (Code < 0x80) return (Code >= 'a' && Code <= 'z') ? Code - 0x20 : Code;
   for (const auto& Range : ShiftedRanges)
-    if (Code >= Range.First + Range.Delta && Code <= Range.Last + Range.Delta)
-      return Code - Range.Delta;
+    if (Code >= Range.First + Range.Delta && Code <= Range.Last + Range.Delta) return Code - Range.Delta;
   for (const auto& Range : AlternatingRanges)
-    if (Code >= Range.First && Code <= Range.Last)
-      return (Code & 1) == Range.UpperParity ? Code : Code - 1;
+    if (Code >= Range.First && Code <= Range.Last) return (Code & 1) == Range.UpperParity ? Code : Code - 1;
   for (const auto& Pair : SinglePairs)
     if (Pair.Lower == Code && Pair.Upper != 0x1E9E) return Pair.Upper;
   for (const auto& Pair : UpperOnly)
@@ -225,8 +219,7 @@ char32_t UnicodeToLower(char32_t Code) {
   for (const auto& Range : ShiftedRanges)
     if (Code >= Range.First && Code <= Range.Last) return Code + Range.Delta;
   for (const auto& Range : AlternatingRanges)
-    if (Code >= Range.First && Code <= Range.Last)
-      return (Code & 1) == Range.UpperParity ? Code + 1 : Code;
+    if (Code >= Range.First && Code <= Range.Last) return (Code & 1) == Range.UpperParity ? Code + 1 : Code;
   for (const auto& Pair : SinglePairs)
     if (Pair.Upper == Code) return Pair.Lower;
   for (const auto& Pair : LowerOnly)
@@ -234,8 +227,12 @@ char32_t UnicodeToLower(char32_t Code) {
   return Code;
 }
 
-bool UnicodeIsUpper(char32_t Code) { return UnicodeToLower(Code) != Code; }
-bool UnicodeIsLower(char32_t Code) { return UnicodeToUpper(Code) != Code; }
+bool UnicodeIsUpper(char32_t Code) {
+  return UnicodeToLower(Code) != Code;
+}
+bool UnicodeIsLower(char32_t Code) {
+  return UnicodeToUpper(Code) != Code;
+}
 
 namespace {
 
@@ -258,5 +255,9 @@ std::string MapCase(std::string_view Text, TMap Map) {
 
 }  // namespace
 
-std::string Utf8UpperCase(std::string_view Text) { return MapCase(Text, UnicodeToUpper); }
-std::string Utf8LowerCase(std::string_view Text) { return MapCase(Text, UnicodeToLower); }
+std::string Utf8UpperCase(std::string_view Text) {
+  return MapCase(Text, UnicodeToUpper);
+}
+std::string Utf8LowerCase(std::string_view Text) {
+  return MapCase(Text, UnicodeToLower);
+}

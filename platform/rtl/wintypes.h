@@ -92,8 +92,12 @@ struct RECT {
 using LPRECT = RECT*;
 using LPCRECT = const RECT*;
 
-inline bool operator==(const POINT& A, const POINT& B) { return A.x == B.x && A.y == B.y; }
-inline bool operator==(const SIZE& A, const SIZE& B) { return A.cx == B.cx && A.cy == B.cy; }
+inline bool operator==(const POINT& A, const POINT& B) {
+  return A.x == B.x && A.y == B.y;
+}
+inline bool operator==(const SIZE& A, const SIZE& B) {
+  return A.cx == B.cx && A.cy == B.cy;
+}
 inline bool operator==(const RECT& A, const RECT& B) {
   return A.left == B.left && A.top == B.top && A.right == B.right && A.bottom == B.bottom;
 }
@@ -101,26 +105,58 @@ inline bool operator==(const RECT& A, const RECT& B) {
 constexpr COLORREF RGB(BYTE R, BYTE G, BYTE B) {
   return COLORREF(R) | (COLORREF(G) << 8) | (COLORREF(B) << 16);
 }
-constexpr BYTE GetRValue(COLORREF Color) { return BYTE(Color & 0xFF); }
-constexpr BYTE GetGValue(COLORREF Color) { return BYTE((Color >> 8) & 0xFF); }
-constexpr BYTE GetBValue(COLORREF Color) { return BYTE((Color >> 16) & 0xFF); }
+constexpr BYTE GetRValue(COLORREF Color) {
+  return BYTE(Color & 0xFF);
+}
+constexpr BYTE GetGValue(COLORREF Color) {
+  return BYTE((Color >> 8) & 0xFF);
+}
+constexpr BYTE GetBValue(COLORREF Color) {
+  return BYTE((Color >> 16) & 0xFF);
+}
 // A palette-index colour (0x01 in the top byte) and a palette-relative one (0x02).
-constexpr COLORREF PALETTEINDEX(WORD Index) { return 0x01000000u | Index; }
-constexpr COLORREF PALETTERGB(BYTE R, BYTE G, BYTE B) { return 0x02000000u | RGB(R, G, B); }
+constexpr COLORREF PALETTEINDEX(WORD Index) {
+  return 0x01000000u | Index;
+}
+constexpr COLORREF PALETTERGB(BYTE R, BYTE G, BYTE B) {
+  return 0x02000000u | RGB(R, G, B);
+}
 constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
 
-constexpr WORD LOWORD(DWORD_PTR Value) { return WORD(Value & 0xFFFF); }
-constexpr WORD HIWORD(DWORD_PTR Value) { return WORD((Value >> 16) & 0xFFFF); }
-constexpr BYTE LOBYTE(DWORD_PTR Value) { return BYTE(Value & 0xFF); }
-constexpr BYTE HIBYTE(DWORD_PTR Value) { return BYTE((Value >> 8) & 0xFF); }
-constexpr LONG MAKELONG(WORD Low, WORD High) { return LONG(DWORD(Low) | (DWORD(High) << 16)); }
-constexpr WORD MAKEWORD(BYTE Low, BYTE High) { return WORD(Low | (WORD(High) << 8)); }
-constexpr WPARAM MAKEWPARAM(WORD Low, WORD High) { return WPARAM(DWORD(MAKELONG(Low, High))); }
-constexpr LPARAM MAKELPARAM(WORD Low, WORD High) { return LPARAM(MAKELONG(Low, High)); }
-constexpr LRESULT MAKELRESULT(WORD Low, WORD High) { return LRESULT(MAKELONG(Low, High)); }
+constexpr WORD LOWORD(DWORD_PTR Value) {
+  return WORD(Value & 0xFFFF);
+}
+constexpr WORD HIWORD(DWORD_PTR Value) {
+  return WORD((Value >> 16) & 0xFFFF);
+}
+constexpr BYTE LOBYTE(DWORD_PTR Value) {
+  return BYTE(Value & 0xFF);
+}
+constexpr BYTE HIBYTE(DWORD_PTR Value) {
+  return BYTE((Value >> 8) & 0xFF);
+}
+constexpr LONG MAKELONG(WORD Low, WORD High) {
+  return LONG(DWORD(Low) | (DWORD(High) << 16));
+}
+constexpr WORD MAKEWORD(BYTE Low, BYTE High) {
+  return WORD(Low | (WORD(High) << 8));
+}
+constexpr WPARAM MAKEWPARAM(WORD Low, WORD High) {
+  return WPARAM(DWORD(MAKELONG(Low, High)));
+}
+constexpr LPARAM MAKELPARAM(WORD Low, WORD High) {
+  return LPARAM(MAKELONG(Low, High));
+}
+constexpr LRESULT MAKELRESULT(WORD Low, WORD High) {
+  return LRESULT(MAKELONG(Low, High));
+}
 // Signed coordinates packed in an LPARAM (mouse messages).
-constexpr int GET_X_LPARAM(LPARAM Value) { return int(SHORT(LOWORD(DWORD_PTR(Value)))); }
-constexpr int GET_Y_LPARAM(LPARAM Value) { return int(SHORT(HIWORD(DWORD_PTR(Value)))); }
+constexpr int GET_X_LPARAM(LPARAM Value) {
+  return int(SHORT(LOWORD(DWORD_PTR(Value))));
+}
+constexpr int GET_Y_LPARAM(LPARAM Value) {
+  return int(SHORT(HIWORD(DWORD_PTR(Value))));
+}
 
 using HRESULT = int32_t;
 using LONGLONG = int64_t;

@@ -9,7 +9,9 @@
 namespace {
 
 // Values compare by whole milliseconds: that is all the calendar routines resolve.
-int64_t Milliseconds(TDateTime Value) { return std::llround(Value * MSecsPerDay); }
+int64_t Milliseconds(TDateTime Value) {
+  return std::llround(Value * MSecsPerDay);
+}
 
 #define EXPECT_SAME_MOMENT(Actual, Expected) EXPECT_EQ(Milliseconds(Actual), Milliseconds(Expected))
 
@@ -154,7 +156,8 @@ TEST(DateDecoding, DayOfWeekCountsFromSundayAndDayOfTheWeekFromMonday) {
 }
 
 TEST(DateArithmetic, IncMonthCutsTheDayAndKeepsTheTime) {
-  EXPECT_SAME_MOMENT(IncMonth(EncodeDateTime(2026, 1, 31, 10, 0, 0, 0), 1), EncodeDateTime(2026, 2, 28, 10, 0, 0, 0));
+  EXPECT_SAME_MOMENT(IncMonth(EncodeDateTime(2026, 1, 31, 10, 0, 0, 0), 1),
+                     EncodeDateTime(2026, 2, 28, 10, 0, 0, 0));
   EXPECT_SAME_MOMENT(IncMonth(EncodeDate(2024, 3, 31), -1), EncodeDate(2024, 2, 29));
   EXPECT_SAME_MOMENT(IncMonth(EncodeDate(2026, 11, 15), 14), EncodeDate(2028, 1, 15));
   EXPECT_SAME_MOMENT(IncMonth(EncodeDate(2026, 1, 15), -13), EncodeDate(2024, 12, 15));
@@ -237,7 +240,7 @@ TEST(FormatDateTime, TwelveHourClockAroundMidnightAndNoon) {
     int Hour;
     const char* Expected;
   };
-  const TCase Cases[] = {{0, "12:30 am"}, {1, "1:30 am"},   {11, "11:30 am"},
+  const TCase Cases[] = {{0, "12:30 am"},  {1, "1:30 am"},  {11, "11:30 am"},
                          {12, "12:30 pm"}, {13, "1:30 pm"}, {23, "11:30 pm"}};
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Hour);
@@ -296,10 +299,10 @@ TEST(StrToTime, ReadsTheWaysUsersWriteTimes) {
     int Hour, Min, Sec, MSec;
   };
   const TCase Cases[] = {
-      {"9:00:00", 9, 0, 0, 0},       {"9:05", 9, 5, 0, 0},        {"9", 9, 0, 0, 0},
-      {"23:59:59", 23, 59, 59, 0},   {"12:30 PM", 12, 30, 0, 0},  {"12:30 AM", 0, 30, 0, 0},
-      {"1:15 pm", 13, 15, 0, 0},     {"PM 1:15", 13, 15, 0, 0},   {"11:00:05am", 11, 0, 5, 0},
-      {" 9 : 05 ", 9, 5, 0, 0},      {"10:00:00.5", 10, 0, 0, 5}, {"0009:0005", 9, 5, 0, 0},
+      {"9:00:00", 9, 0, 0, 0},     {"9:05", 9, 5, 0, 0},        {"9", 9, 0, 0, 0},
+      {"23:59:59", 23, 59, 59, 0}, {"12:30 PM", 12, 30, 0, 0},  {"12:30 AM", 0, 30, 0, 0},
+      {"1:15 pm", 13, 15, 0, 0},   {"PM 1:15", 13, 15, 0, 0},   {"11:00:05am", 11, 0, 5, 0},
+      {" 9 : 05 ", 9, 5, 0, 0},    {"10:00:00.5", 10, 0, 0, 5}, {"0009:0005", 9, 5, 0, 0},
   };
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Text);

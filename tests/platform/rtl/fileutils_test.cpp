@@ -17,7 +17,8 @@ TEST(FileNameParts, SplitsAtTheLastSlashAndTheLastDot) {
   };
   const TCase Cases[] = {
       {"full path", "/home/u/pic.jpg", "/home/u/", "/home/u", "pic.jpg", ".jpg"},
-      {"Cyrillic folder and name", "/home/u/Фото/снимок.jpeg", "/home/u/Фото/", "/home/u/Фото", "снимок.jpeg", ".jpeg"},
+      {"Cyrillic folder and name", "/home/u/Фото/снимок.jpeg", "/home/u/Фото/", "/home/u/Фото", "снимок.jpeg",
+       ".jpeg"},
       {"two dots", "a/b.tar.gz", "a/", "a", "b.tar.gz", ".gz"},
       {"no extension", "/x/readme", "/x/", "/x", "readme", ""},
       {"dot in a folder name only", "/x.d/readme", "/x.d/", "/x.d", "readme", ""},
@@ -70,7 +71,7 @@ TEST(Files, CreateDirMakesOneLevelOnly) {
   EXPECT_TRUE(CreateDir(Pictures));
   EXPECT_TRUE(DirectoryExists(Pictures));
   EXPECT_TRUE(DirectoryExists(Pictures + "/"));
-  EXPECT_FALSE(CreateDir(Pictures));  // exists already
+  EXPECT_FALSE(CreateDir(Pictures));   // exists already
   EXPECT_FALSE(FileExists(Pictures));  // a folder is no file
   EXPECT_TRUE(ForceDirectories(Pictures + "/2026/03/"));
   EXPECT_TRUE(DirectoryExists(Pictures + "/2026/03"));
@@ -78,7 +79,7 @@ TEST(Files, CreateDirMakesOneLevelOnly) {
   EXPECT_THROW(ForceDirectories(""), EInOutError);
   Folder.Write("file", "x");
   EXPECT_FALSE(ForceDirectories(Folder.File("file/sub")));  // a file blocks the way
-  EXPECT_FALSE(RemoveDir(Pictures));  // not empty
+  EXPECT_FALSE(RemoveDir(Pictures));                        // not empty
   EXPECT_TRUE(RemoveDir(Pictures + "/2026/03"));
   EXPECT_FALSE(DirectoryExists(Pictures + "/2026/03"));
 }

@@ -66,14 +66,18 @@ TEST(Format, MismatchedOrMissingArgumentsRaise) {
     const char* Message;
   };
   const TCase Cases[] = {
-      {"string for %d", [] { return Format("%d", "x"); }, "Format '%d' invalid or incompatible with argument"},
+      {"string for %d", [] { return Format("%d", "x"); },
+       "Format '%d' invalid or incompatible with argument"},
       {"float for %d", [] { return Format("%d", 1.5); }, "Format '%d' invalid or incompatible with argument"},
       {"integer for %f", [] { return Format("%f", 1); }, "Format '%f' invalid or incompatible with argument"},
       {"integer for %s", [] { return Format("%s", 1); }, "Format '%s' invalid or incompatible with argument"},
-      {"boolean for %d", [] { return Format("%d", true); }, "Format '%d' invalid or incompatible with argument"},
-      {"string for *", [] { return Format("%*d", "x", 1); }, "Format '%*d' invalid or incompatible with argument"},
+      {"boolean for %d", [] { return Format("%d", true); },
+       "Format '%d' invalid or incompatible with argument"},
+      {"string for *", [] { return Format("%*d", "x", 1); },
+       "Format '%*d' invalid or incompatible with argument"},
       {"unknown type", [] { return Format("%k", 1); }, "Format '%k' invalid or incompatible with argument"},
-      {"percent at the end", [] { return Format("50%", 1); }, "Format '50%' invalid or incompatible with argument"},
+      {"percent at the end", [] { return Format("50%", 1); },
+       "Format '50%' invalid or incompatible with argument"},
       {"no argument", [] { return Format("%d %d", 1); }, "No argument for format '%d %d'"},
       {"index past the end", [] { return Format("%3:d", 1); }, "No argument for format '%3:d'"},
   };

@@ -72,9 +72,9 @@ TEST(StrToFloat, ReadsNumbersWithTheLocalesSeparator) {
     long double Expected;
   };
   const TCase Cases[] = {
-      {"5", 5},          {"2.5", 2.5},    {"-3.5", -3.5},    {"+7", 7},          {"  12.25  ", 12.25},
-      {".5", 0.5},      {"5.", 5},      {"1e3", 1000},  {"1.5E-2", 0.015L},   {"-2E+2", -200},
-      {"1e-5000", 0},  // too small to hold: zero
+      {"5", 5},  {"2.5", 2.5},  {"-3.5", -3.5},     {"+7", 7},       {"  12.25  ", 12.25}, {".5", 0.5},
+      {"5.", 5}, {"1e3", 1000}, {"1.5E-2", 0.015L}, {"-2E+2", -200}, {"1e-5000", 0},  // too small to hold:
+                                                                                      // zero
   };
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Text);
@@ -90,7 +90,8 @@ TEST(StrToFloat, ReadsNumbersWithTheLocalesSeparator) {
 }
 
 TEST(StrToFloat, RefusesWhatIsNoNumber) {
-  const char* const Cases[] = {"", " ", "abc", "1,5", "1.2.3", "1e", "e5", ".", "-", "1 000", "0x10", "1e99999"};
+  const char* const Cases[] = {"",   " ", "abc", "1,5",   "1.2.3", "1e",
+                               "e5", ".", "-",   "1 000", "0x10",  "1e99999"};
   for (const char* Text : Cases) {
     SCOPED_TRACE(Text);
     long double Value = 7;

@@ -315,7 +315,8 @@ TEST(ProfileRead, ABigFileCostsItsSizeOnceNotAtEveryRead) {
   std::string Text = "[Junk]\r\n";
   for (int Index = 0; Index < 200000; ++Index) Text += "Key" + std::to_string(Index) + "=value\r\n";
   Text += "[Options]\r\n";
-  for (int Index = 0; Index < 300; ++Index) Text += "Option " + std::to_string(Index) + "=" + std::to_string(Index) + "\r\n";
+  for (int Index = 0; Index < 300; ++Index)
+    Text += "Option " + std::to_string(Index) + "=" + std::to_string(Index) + "\r\n";
   Folder.Write("korcam.ini", Text);
   // Measured against the first read, which reads the file: the machine's load cancels out.
   auto Start = std::chrono::steady_clock::now();

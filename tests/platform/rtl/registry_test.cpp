@@ -200,22 +200,22 @@ TEST_F(Registry, ReadsAHandWrittenStoreAndKeepsWhatItCannotRead) {
   };
   const TLine Lines[] = {
       {"; korcam registry store 1", true},
-      {"; history of the front door camera", true},      // a comment before the first key
-      {"\"Orphan\"=sz:before any key", true},              // a value without a key
+      {"; history of the front door camera", true},  // a comment before the first key
+      {"\"Orphan\"=sz:before any key", true},        // a value without a key
       {"[HKEY_CURRENT_USER\\Software\\App]", true},
-      {"\"Good\"=sz:yes%21", false},                       // written back as "yes!"
-      {"\"BadHex\"=hex:0g", true},                        // CC: value lines that cannot be read
+      {"\"Good\"=sz:yes%21", false},  // written back as "yes!"
+      {"\"BadHex\"=hex:0g", true},    // CC: value lines that cannot be read
       {"\"BadType\"=qword:1", true},
       {"no quotes=sz:x", true},
       {"[HKEY_NOWHERE\\Software\\App]", true},             // CC: a key line that cannot be read ...
-      {"\"Lost\"=sz:x", true},                            // ... with a value readable on its own
+      {"\"Lost\"=sz:x", true},                             // ... with a value readable on its own
       {"[HKEY_CURRENT_USER\\Software\\Ko%zzvane]", true},  // CC: a key name with a broken escape
       {"\"Combo1\"=hex:610d0a62", true},
-      {"[HKEY_CURRENT_USER\\Software\\Open", true},        // CC: no closing bracket
+      {"[HKEY_CURRENT_USER\\Software\\Open", true},  // CC: no closing bracket
       {"\"Title\"=sz:Porch", true},
-      {"[HKEY_CURRENT_USER\\software\\app]", false},       // the same key again: merged with it
-      {"\"Count\"=dword:0000002a", false},                 // written with the key's other values
-      {"\"Bad%zzName\"=sz:x", false},                      // kept with its key, after the values
+      {"[HKEY_CURRENT_USER\\software\\app]", false},  // the same key again: merged with it
+      {"\"Count\"=dword:0000002a", false},            // written with the key's other values
+      {"\"Bad%zzName\"=sz:x", false},                 // kept with its key, after the values
   };
   std::string File;
   for (const auto& Line : Lines) File += Line.Text + "\r\n";
@@ -244,7 +244,8 @@ TEST_F(Registry, ReadsAHandWrittenStoreAndKeepsWhatItCannotRead) {
     EXPECT_GE(Found, Previous) << "out of order in\n" << Rewritten;
     Previous = Found;
   }
-  EXPECT_NE(Rewritten.find("\"Bad%zzName\"=sz:x\n[HKEY_CURRENT_USER\\Software\\Elsewhere]"), std::string::npos)
+  EXPECT_NE(Rewritten.find("\"Bad%zzName\"=sz:x\n[HKEY_CURRENT_USER\\Software\\Elsewhere]"),
+            std::string::npos)
       << Rewritten;
   Reload();
   Reg.GetValueNames(Names);
@@ -361,7 +362,8 @@ TEST_F(Registry, AHostileStoreCostsNoMoreThanItsSize) {
     return Line + "]\n";
   };
   std::string ManyValues = "[HKEY_CURRENT_USER\\Software\\Flat]\n";
-  for (int Index = 0; Index < 40000; ++Index) ManyValues += "\"v" + std::to_string(Index % 20000) + "\"=dword:00000001\n";
+  for (int Index = 0; Index < 40000; ++Index)
+    ManyValues += "\"v" + std::to_string(Index % 20000) + "\"=dword:00000001\n";
   struct TCase {
     const char* Name;
     std::string Body;

@@ -134,8 +134,8 @@ TEST(StrToInt, RefusesAnythingButAnInteger) {
       "-2147483649",  // one past the smallest
       "$100000000",   // more than 32 bits
       "99999999999999999999999",
-      "\t5",          // only blanks are skipped, not tabs
-      "٣",            // a digit, but not an ASCII one
+      "\t5",  // only blanks are skipped, not tabs
+      "٣",    // a digit, but not an ASCII one
   };
   for (const char* Text : Cases) {
     SCOPED_TRACE(Text);
@@ -165,7 +165,7 @@ TEST(IntToText, DecimalAndHexadecimal) {
   EXPECT_EQ(IntToStr(0), "0");
   EXPECT_EQ(IntToStr(-42), "-42");
   EXPECT_EQ(IntToStr(INT64_MIN), "-9223372036854775808");
-  EXPECT_EQ(IntToHex(0xFF, 6), "0000FF");  // red as a colour entry shows it
+  EXPECT_EQ(IntToHex(0xFF, 6), "0000FF");                                // red as a colour entry shows it
   EXPECT_EQ(IntToHex(static_cast<int32_t>(0x8000000F), 6), "8000000F");  // a system colour, 8 digits
   EXPECT_EQ(IntToHex(0x1FFFFFFF, 6), "1FFFFFFF");
   EXPECT_EQ(IntToHex(int64_t(-1), 4), "FFFFFFFFFFFFFFFF");

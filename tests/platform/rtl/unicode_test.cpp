@@ -52,7 +52,8 @@ TEST(Utf8, SteppingByCodePoints) {
     EXPECT_EQ(Index, Boundaries[I]);
   }
   EXPECT_EQ(Utf8Next(Text, Text.size()), Text.size());
-  for (size_t I = std::size(Boundaries) - 1; I > 0; --I) EXPECT_EQ(Utf8Prior(Text, Boundaries[I]), Boundaries[I - 1]);
+  for (size_t I = std::size(Boundaries) - 1; I > 0; --I)
+    EXPECT_EQ(Utf8Prior(Text, Boundaries[I]), Boundaries[I - 1]);
   EXPECT_EQ(Utf8Prior(Text, 0), 0u);
   EXPECT_EQ(Utf8OffsetOf(Text, 3), 6u);
   EXPECT_EQ(Utf8OffsetOf(Text, 100), Text.size());
