@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
 #include "platform/capture/avifile.h"
@@ -15,16 +14,16 @@
 #include "platform/capture/aviscan.h"
 #include "platform/capture/moviefile.h"
 #include "platform/capture/videoformat.h"
+#include "platform/rtl/assertion.h"
 
 namespace {
 
 void CheckFrame(const void* Frame, LONG Width, LONG Height) {
   if (!Frame) return;
   const auto* Header = static_cast<const BITMAPINFOHEADER*>(Frame);
-  if (Header->biSize != 40 || Header->biBitCount != 24 || Header->biCompression != BI_RGB ||
-      Header->biWidth != Width || Header->biHeight != Height ||
-      Header->biSizeImage != VideoRowStride(Width, 24) * DWORD(Height))
-    std::abort();
+  KORCAM_ASSERT(Header->biSize == 40 && Header->biBitCount == 24 && Header->biCompression == BI_RGB &&
+                Header->biWidth == Width && Header->biHeight == Height &&
+                Header->biSizeImage == VideoRowStride(Width, 24) * DWORD(Height));
   // The whole image must be there to read.
   const auto* Bytes = static_cast<const uint8_t*>(Frame);
   volatile uint8_t Last = Bytes[40 + Header->biSizeImage - 1];
@@ -58,7 +57,8 @@ void Repair(const uint8_t* Data, size_t Size) {
       const TAviReadAt Read = [&File](int64_t Offset, void* Bytes, size_t Count) {
         return File.Read(Offset, Bytes, Count);
       };
-      if (Frames < 0 || !ScanAviFile(Read, File.Size(), 0, false, Layout) || !Layout.Indexed) std::abort();
+      const bool Scanned = ScanAviFile(Read, File.Size(), 0, false, Layout);
+      KORCAM_ASSERT(Frames >= 0 && Scanned && Layout.Indexed);
     }
   }
   close(Descriptor);
@@ -72,7 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   if (Descriptor < 0) return 0;
   const std::string Path = "/proc/self/fd/" + std::to_string(Descriptor);
   PAVISTREAM Stream = nullptr;
-  if (AVIStreamOpenFromFileA(&Stream, Path.c_str(), streamtypeVIDEO, 0, OF_SHARE_DENY_WRITE, nullptr) == AVIERR_OK) {
+  if (AVIStreamOpenFromFileA(&Stream, Path.c_str(), streamtypeVIDEO, 0, OF_SHARE_DENY_WRITE, nullptr) ==
+      AVIERR_OK) {
     const LONG Length = AVIStreamLength(Stream);
     if (PGETFRAME Reader = AVIStreamGetFrameOpen(Stream, nullptr)) {
       // The first frame twice (the second from the reader's cache), the last, the middle, one

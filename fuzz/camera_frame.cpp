@@ -6,13 +6,13 @@
 // JPEG frame is shorter than its buffer, the rest zeros). A frame decompresses or is refused,
 // and the output is written within its own buffer only.
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "platform/capture/fourcc.h"
 #include "platform/capture/vcm.h"
 #include "platform/capture/videoformat.h"
+#include "platform/rtl/assertion.h"
 
 namespace {
 
@@ -33,7 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   HIC Decompressor = ICLocate(ICTYPE_VIDEO, 0, &Input, nullptr, ICMODE_DECOMPRESS);
   if (!Decompressor) return 0;  // a size this code does not take
   BITMAPINFOHEADER Proposed{};
-  if (ICDecompressGetFormat(Decompressor, &Input, &Proposed) != ICERR_OK) std::abort();
+  const auto Proposal = ICDecompressGetFormat(Decompressor, &Input, &Proposed);
+  KORCAM_ASSERT(Proposal == ICERR_OK);
   BITMAPINFOHEADER Output = MakeVideoFormat(BI_RGB, Width, Height, ThirtyTwo ? 32 : 24);
   if (TopDown) Output.biHeight = -Height;
   std::vector<uint8_t> Frame(Input.biSizeImage, 0);

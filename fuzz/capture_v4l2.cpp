@@ -11,7 +11,6 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -20,12 +19,9 @@
 
 #include "platform/capture/v4l2camera.h"
 #include "platform/capture/videoformat.h"
+#include "platform/rtl/assertion.h"
 
 namespace {
-
-void Check(bool Condition) {
-  if (!Condition) std::abort();
-}
 
 class TAnswers {
  public:
@@ -44,8 +40,8 @@ class TAnswers {
     return Pick < 200 ? Usual[Pick % std::size(Usual)] : Word();
   }
   uint32_t PixelFormat() {
-    static const uint32_t Usual[] = {V4L2_PIX_FMT_YUYV, V4L2_PIX_FMT_MJPEG, V4L2_PIX_FMT_JPEG, V4L2_PIX_FMT_RGB24,
-                                     V4L2_PIX_FMT_NV12};
+    static const uint32_t Usual[] = {V4L2_PIX_FMT_YUYV, V4L2_PIX_FMT_MJPEG, V4L2_PIX_FMT_JPEG,
+                                     V4L2_PIX_FMT_RGB24, V4L2_PIX_FMT_NV12};
     const uint8_t Pick = Byte();
     return Pick < 250 ? Usual[Pick % std::size(Usual)] : Word();
   }
@@ -72,7 +68,7 @@ constexpr size_t MaxMapping = size_t(1280) * 720 * 2;
 class TFuzzDevice : public TV4L2Device {
  public:
   explicit TFuzzDevice(TAnswers& Answers) : FAnswers(Answers) {}
-  ~TFuzzDevice() override { Check(FMappings.empty()); }
+  ~TFuzzDevice() override { KORCAM_ASSERT(FMappings.empty()); }
 
   int Ioctl(unsigned long Request, void* Argument) override {
     if (FAnswers.Empty()) return EINVAL;
@@ -87,8 +83,10 @@ class TFuzzDevice : public TV4L2Device {
         FAnswers.Fill(Capability->driver, sizeof Capability->driver);
         FAnswers.Fill(Capability->card, sizeof Capability->card);
         Capability->version = FAnswers.Word();
-        Capability->capabilities = FAnswers.Word() | ((Fate & 16) ? V4L2_CAP_VIDEO_CAPTURE | V4L2_CAP_STREAMING : 0);
-        Capability->device_caps = FAnswers.Word() | ((Fate & 32) ? V4L2_CAP_VIDEO_CAPTURE | V4L2_CAP_STREAMING : 0);
+        Capability->capabilities =
+            FAnswers.Word() | ((Fate & 16) ? V4L2_CAP_VIDEO_CAPTURE | V4L2_CAP_STREAMING : 0);
+        Capability->device_caps =
+            FAnswers.Word() | ((Fate & 32) ? V4L2_CAP_VIDEO_CAPTURE | V4L2_CAP_STREAMING : 0);
         return 0;
       }
       case VIDIOC_ENUM_FMT: {
@@ -132,7 +130,8 @@ class TFuzzDevice : public TV4L2Device {
       }
       case VIDIOC_QBUF:
       case VIDIOC_STREAMON:
-      case VIDIOC_STREAMOFF: return 0;
+      case VIDIOC_STREAMOFF:
+        return 0;
       case VIDIOC_QUERYCTRL: {
         auto* Query = static_cast<v4l2_queryctrl*>(Argument);
         // Mostly the next id up, sometimes one that goes back or stays.
@@ -152,7 +151,9 @@ class TFuzzDevice : public TV4L2Device {
         return 0;
       }
       case VIDIOC_G_CTRL:
-      case VIDIOC_S_CTRL: static_cast<v4l2_control*>(Argument)->value = int32_t(FAnswers.Word()); return 0;
+      case VIDIOC_S_CTRL:
+        static_cast<v4l2_control*>(Argument)->value = int32_t(FAnswers.Word());
+        return 0;
       case VIDIOC_ENUM_FRAMESIZES: {
         auto* Size = static_cast<v4l2_frmsizeenum*>(Argument);
         Size->type = (Fate & 16) ? FAnswers.Word() : 1 + FAnswers.Byte() % 3;
@@ -164,7 +165,8 @@ class TFuzzDevice : public TV4L2Device {
         }
         return 0;
       }
-      default: return EINVAL;
+      default:
+        return EINVAL;
     }
   }
 
@@ -179,7 +181,7 @@ class TFuzzDevice : public TV4L2Device {
 
   void Unmap(void* Address, size_t Length) override {
     const auto Found = FMappings.find(Address);
-    Check(Found != FMappings.end() && Found->second->size() == Length);
+    KORCAM_ASSERT(Found != FMappings.end() && Found->second->size() == Length);
     FMappings.erase(Found);
   }
 
@@ -222,29 +224,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   for (int Attempt = 0; Attempt < 4 && !Answers.Empty(); ++Attempt) {
     if (Attempt == 2) Camera->SetFormat(MakeVideoFormat(BI_RGB, 320, 240, 24));
     const BITMAPINFOHEADER& Format = Camera->Format();
-    Check(Format.biWidth > 0 && Format.biHeight > 0 && Format.biWidth <= MaxVideoDimension &&
-          Format.biHeight <= MaxVideoDimension && Format.biBitCount == 24);
+    KORCAM_ASSERT(Format.biWidth > 0 && Format.biHeight > 0 && Format.biWidth <= MaxVideoDimension &&
+                  Format.biHeight <= MaxVideoDimension && Format.biBitCount == 24);
     // Pictures beyond a 4 MB frame take the fuzzer's time and show nothing new.
     if (Format.biSizeImage > (4u << 20)) break;
     // Exactly the frame's size: a write past it is a sanitiser report.
     std::vector<uint8_t> Frame(Format.biSizeImage);
     const TCaptureResult Result = Camera->Capture(Frame.data(), Frame.size());
-    if (Result.Outcome == TCaptureOutcome::Frame) Check(Result.BytesUsed == Format.biSizeImage);
+    if (Result.Outcome == TCaptureOutcome::Frame) KORCAM_ASSERT(Result.BytesUsed == Format.biSizeImage);
     if (Result.Outcome == TCaptureOutcome::Gone) break;
   }
   // What the dialogs ask.
   const std::vector<TCaptureControl> Controls = Camera->Controls();
   for (const TCaptureControl& Control : Controls) {
-    Check(Control.Minimum <= Control.Maximum && Control.Step > 0 && !Control.Name.empty());
-    Check(Control.Entries.size() <= size_t(TV4L2Camera::MaxListed));
-    if (Control.Kind == TCaptureControlKind::Menu) Check(!Control.Entries.empty());
+    KORCAM_ASSERT(Control.Minimum <= Control.Maximum && Control.Step > 0 && !Control.Name.empty());
+    KORCAM_ASSERT(Control.Entries.size() <= size_t(TV4L2Camera::MaxListed));
+    if (Control.Kind == TCaptureControlKind::Menu) KORCAM_ASSERT(!Control.Entries.empty());
   }
   for (size_t Index = 0; Index < Controls.size() && Index < 4 && !Answers.Empty(); ++Index)
     (void)Camera->SetControl(Controls[Index].Id, Controls[Index].Maximum);
   for (const TCaptureFormatChoice& Choice : Camera->FormatChoices()) {
-    Check(Choice.Sizes.size() <= size_t(TV4L2Camera::MaxListed) + 16);
+    KORCAM_ASSERT(Choice.Sizes.size() <= size_t(TV4L2Camera::MaxListed) + 16);
     for (const auto& [Width, Height] : Choice.Sizes)
-      Check(Width > 0 && Height > 0 && Width <= MaxVideoDimension && Height <= MaxVideoDimension);
+      KORCAM_ASSERT(Width > 0 && Height > 0 && Width <= MaxVideoDimension && Height <= MaxVideoDimension);
     if (!Choice.Sizes.empty() && !Answers.Empty())
       (void)Camera->SetFormatChoice(Choice.Id, Choice.Sizes.front().first, Choice.Sizes.front().second);
   }

@@ -12,8 +12,8 @@
 namespace {
 
 std::vector<TEngineColumn> Columns() {
-  return {{"Name", ftString, 20},  {"Age", ftInteger},    {"Born", ftDate},     {"Salary", ftFloat},
-          {"Active", ftBoolean},   {"At", ftDateTime},    {"Small", ftSmallint}, {"Notes", ftMemo},
+  return {{"Name", ftString, 20},  {"Age", ftInteger}, {"Born", ftDate},      {"Salary", ftFloat},
+          {"Active", ftBoolean},   {"At", ftDateTime}, {"Small", ftSmallint}, {"Notes", ftMemo},
           {"Price", ftBCD, 2, 32}, {"Time", ftTime}};
 }
 

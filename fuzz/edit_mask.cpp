@@ -4,28 +4,24 @@
 // character per position with the literals in place, read back to a stable text, and the
 // completeness check must name an input position or none.
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
 #include "platform/forms/editmask.h"
+#include "platform/rtl/assertion.h"
 #include "platform/rtl/unicode.h"
 
 namespace {
 
-void Check(bool Condition) {
-  if (!Condition) std::abort();
-}
-
 void CheckShape(const TEditMask& Mask, const std::u32string& EditText) {
-  Check(EditText.size() == Mask.Length());
+  KORCAM_ASSERT(EditText.size() == Mask.Length());
   for (size_t Position = 0; Position < Mask.Length(); ++Position)
-    if (Mask.IsLiteral(Position)) Check(EditText[Position] == Mask.At(Position).Literal);
+    if (Mask.IsLiteral(Position)) KORCAM_ASSERT(EditText[Position] == Mask.At(Position).Literal);
   const size_t Bad = Mask.FirstInvalid(EditText);
-  Check(Bad == std::u32string::npos || (Bad < Mask.Length() && !Mask.IsLiteral(Bad)));
+  KORCAM_ASSERT(Bad == std::u32string::npos || (Bad < Mask.Length() && !Mask.IsLiteral(Bad)));
   // Reading the text back and laying it out again is stable.
   const std::u32string Text = Mask.TextOf(EditText);
-  Check(Mask.TextOf(Mask.FormatText(Text)) == Text);
-  Check(Utf8IsValid(Utf32ToUtf8(Text)));
+  KORCAM_ASSERT(Mask.TextOf(Mask.FormatText(Text)) == Text);
+  KORCAM_ASSERT(Utf8IsValid(Utf32ToUtf8(Text)));
 }
 
 }  // namespace
@@ -38,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
 
   const TEditMask Mask(MaskText);
   if (Mask.Empty()) {
-    Check(MaskedText(MaskText, Value) == Value);
+    KORCAM_ASSERT(MaskedText(MaskText, Value) == Value);
     return 0;
   }
   const std::u32string Chars = Utf8ToUtf32(Value);
@@ -50,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   size_t Position = Mask.NextInput(0);
   for (char32_t Char : Chars) {
     if (Position == std::u32string::npos) break;
-    Check(!Mask.IsLiteral(Position));
+    KORCAM_ASSERT(!Mask.IsLiteral(Position));
     char32_t Stored = Char;
     if (Mask.Accept(Position, Stored)) {
       Shown[Position] = Stored;
@@ -60,8 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   CheckShape(Mask, Shown);
   // Every position typed from the accepted characters is valid where it is.
   const size_t Bad = Mask.FirstInvalid(Shown);
-  if (Bad != std::u32string::npos) Check(Shown[Bad] == Mask.Blank() || Shown[Bad] == U' ');
+  if (Bad != std::u32string::npos) KORCAM_ASSERT(Shown[Bad] == Mask.Blank() || Shown[Bad] == U' ');
   const size_t Prior = Mask.PriorInput(Mask.Length());
-  Check(Prior == std::u32string::npos || !Mask.IsLiteral(Prior));
+  KORCAM_ASSERT(Prior == std::u32string::npos || !Mask.IsLiteral(Prior));
   return 0;
 }

@@ -6,7 +6,6 @@
 // the class library's exceptions; what is read writes itself back to data that reads again to
 // the same size.
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -16,6 +15,7 @@
 #include "platform/forms/imagelist.h"
 #include "platform/forms/jpegimage.h"
 #include "platform/forms/picture.h"
+#include "platform/rtl/assertion.h"
 
 namespace {
 
@@ -27,8 +27,8 @@ class TBinaryPropertyFiler : public TFiler {
       : TFiler(nullptr), FName(std::move(Name)), FInput(Input), FOutput(Output) {}
 
   void DefineProperty(const std::string&, const TReaderProc&, const TWriterProc&, bool) override {}
-  void DefineBinaryProperty(const std::string& Name, const TStreamProc& ReadData, const TStreamProc& WriteData,
-                            bool HasData) override {
+  void DefineBinaryProperty(const std::string& Name, const TStreamProc& ReadData,
+                            const TStreamProc& WriteData, bool HasData) override {
     if (Name != FName) return;
     if (FInput) ReadData(*FInput);
     if (FOutput && HasData) WriteData(*FOutput);
@@ -47,10 +47,14 @@ struct TOwner {
 
 TOwner MakeOwner(uint8_t Choice) {
   switch (Choice % 5) {
-    case 0: return {std::make_unique<TPicture>(), "Data"};
-    case 1: return {std::make_unique<TBitmap>(), "Data"};
-    case 2: return {std::make_unique<TJPEGImage>(), "Data"};
-    case 3: return {std::make_unique<TIcon>(), "Data"};
+    case 0:
+      return {std::make_unique<TPicture>(), "Data"};
+    case 1:
+      return {std::make_unique<TBitmap>(), "Data"};
+    case 2:
+      return {std::make_unique<TJPEGImage>(), "Data"};
+    case 3:
+      return {std::make_unique<TIcon>(), "Data"};
     default: {
       auto Images = std::make_unique<TImageList>(nullptr);
       Images->SetSize(1 + (Choice >> 3) % 32, 1 + (Choice >> 3) % 24);
@@ -94,6 +98,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   TOwner Again = MakeOwner(Data[0]);
   TBinaryPropertyFiler Reader(Owner.Property, &Written, nullptr);
   Again.Object->DefineProperties(&Reader);
-  if (Measure(*Again.Object) != Measure(*Owner.Object)) std::abort();
+  KORCAM_ASSERT(Measure(*Again.Object) == Measure(*Owner.Object));
   return 0;
 }

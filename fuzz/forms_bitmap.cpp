@@ -2,10 +2,10 @@
 // section holds as they are, the general reader for the rest): a picture or EInvalidGraphic,
 // never a crash or a leak. A picture it reads must be written and read back to the same file.
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 
 #include "platform/forms/bitmap.h"
+#include "platform/rtl/assertion.h"
 
 namespace {
 
@@ -35,8 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   TBitmap Again;
   Again.LoadFromStream(First);
   Reload(Again, Second);
-  if (First.Size() != Second.Size() ||
-      std::memcmp(First.Memory(), Second.Memory(), size_t(First.Size())) != 0)
-    std::abort();
+  KORCAM_ASSERT(First.Size() == Second.Size() &&
+                std::memcmp(First.Memory(), Second.Memory(), size_t(First.Size())) == 0);
   return 0;
 }

@@ -3,18 +3,10 @@
 // pattern is matched against the name; a pattern always matches itself when it holds no
 // wildcard, "*" matches anything, and no input crashes or takes long.
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
 #include "platform/forms/filefilter.h"
-
-namespace {
-
-void Check(bool Condition) {
-  if (!Condition) std::abort();
-}
-
-}  // namespace
+#include "platform/rtl/assertion.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   const std::string Input(reinterpret_cast<const char*>(Data), Size);
@@ -24,9 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   for (const TFileFilter& Entry : ParseFileFilter(Filter)) {
     MatchesAnyFilePattern(Name, Entry.Patterns);
     for (const std::string& Pattern : Entry.Patterns) {
-      Check(!Pattern.empty());
-      if (!HasFileWildcards(Pattern)) Check(MatchesFilePattern(Pattern, Pattern));
-      Check(MatchesFilePattern(Pattern, "*"));
+      KORCAM_ASSERT(!Pattern.empty());
+      if (!HasFileWildcards(Pattern)) KORCAM_ASSERT(MatchesFilePattern(Pattern, Pattern));
+      KORCAM_ASSERT(MatchesFilePattern(Pattern, "*"));
     }
   }
   MatchesFilePattern(Name, Filter);

@@ -2,9 +2,9 @@
 // crashes or leaks. A picture it returns must survive our writer and the reader again exactly,
 // alpha included (straight alpha in, straight alpha out).
 #include <cstdint>
-#include <cstdlib>
 
 #include "platform/gdi/imagefile/pngfile.h"
+#include "platform/rtl/assertion.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   const TImageLimits Limits{4096, 4096, int64_t(1) << 22};
@@ -15,7 +15,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     return 0;
   }
   const TBgraImage Again = DecodePng(EncodePng(Image.View()), Limits);
-  if (Again.Width != Image.Width || Again.Height != Image.Height || Again.Pixels != Image.Pixels)
-    std::abort();
+  KORCAM_ASSERT(Again.Width == Image.Width && Again.Height == Image.Height && Again.Pixels == Image.Pixels);
   return 0;
 }

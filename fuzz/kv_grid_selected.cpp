@@ -2,18 +2,14 @@
 // answer empty or a reason; a line that passes it must give a width that reads back; rewriting a
 // part must leave a line of four or five parts whose rewritten part reads back as written.
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
 #include "kvcontrols/grid/kvdbgridselected.h"
 #include "platform/db/memorydataset.h"
+#include "platform/rtl/assertion.h"
 #include "platform/rtl/stringlist.h"
 
 namespace {
-
-void Check(bool Condition) {
-  if (!Condition) std::abort();
-}
 
 TMemoryDataSet& Fields() {
   static TMemoryDataSet* Set = [] {
@@ -36,11 +32,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   const std::string Open = kvCheckSelectedList(Selected, &Fields());
   const std::string Closed = kvCheckSelectedList(Selected, nullptr);
   // Without fields to compare with, fewer lines can fail.
-  if (Closed.empty()) Check(Open.empty() || Open.find("names no field") != std::string::npos);
+  if (Closed.empty()) KORCAM_ASSERT(Open.empty() || Open.find("names no field") != std::string::npos);
   for (int Index = 0; Index < Selected.Count(); ++Index) {
     int Width = -1;
-    if (kvSelectedWidthOf(Selected[Index], Width)) Check(Width >= 0 && Width <= kvMaxSelectedWidth);
-    Check(kvSelectedLinePart(Selected[Index], kvSelectedReadOnly).size() <= Selected[Index].size() + 1);
+    if (kvSelectedWidthOf(Selected[Index], Width)) KORCAM_ASSERT(Width >= 0 && Width <= kvMaxSelectedWidth);
+    KORCAM_ASSERT(kvSelectedLinePart(Selected[Index], kvSelectedReadOnly).size() <=
+                  Selected[Index].size() + 1);
   }
   if (Selected.Count() == 0) return 0;
   const int Index = Data[0] % Selected.Count();
@@ -52,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   for (char C : Line) Tabs += C == '\t';
   // The name part holds no tab, so the rewritten line has four or five parts (a part written
   // with a tab in it is the caller's business: it is not done here).
-  Check(Tabs == 3 || Tabs == 4);
-  Check(kvSelectedLinePart(Line, Part) == Written);
+  KORCAM_ASSERT(Tabs == 3 || Tabs == 4);
+  KORCAM_ASSERT(kvSelectedLinePart(Line, Part) == Written);
   return 0;
 }

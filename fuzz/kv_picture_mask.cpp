@@ -3,19 +3,11 @@
 // text is empty). The check must end, report one of its five results, and leave a text that is
 // valid UTF-8 and never shorter than the one typed; the wrappers must agree with the check.
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
 #include "kvcontrols/editors/kvpicturevalidator.h"
+#include "platform/rtl/assertion.h"
 #include "platform/rtl/unicode.h"
-
-namespace {
-
-void Check(bool Condition) {
-  if (!Condition) std::abort();
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   if (Size == 0) return 0;
@@ -27,23 +19,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   const std::string Typed = Split == std::string::npos ? std::string() : Rest.substr(Split + 1);
 
   TkvPictureValidator Validator(Mask, MadeWithFill);
-  Check(Validator.Status() == 0 || Validator.Status() == 1);
+  KORCAM_ASSERT(Validator.Status() == 0 || Validator.Status() == 1);
 
   std::string Text = Typed;
   const TkvPictureResult R = Validator.CheckText(Text, CheckWithFill);
-  Check(R == pmrComplete || R == pmrIncomplete || R == pmrEmpty || R == pmrError || R == pmrSyntax);
-  if (Validator.Status() == 1) Check(R == pmrSyntax && Text == Typed);
-  if (Typed.empty() && Validator.Status() == 0) Check(R == pmrEmpty);
+  KORCAM_ASSERT(R == pmrComplete || R == pmrIncomplete || R == pmrEmpty || R == pmrError || R == pmrSyntax);
+  if (Validator.Status() == 1) KORCAM_ASSERT(R == pmrSyntax && Text == Typed);
+  if (Typed.empty() && Validator.Status() == 0) KORCAM_ASSERT(R == pmrEmpty);
   if (Text != Typed) {
-    Check(Utf8IsValid(Text));
-    Check(Utf8Length(Text) >= Utf8Length(Typed));
+    KORCAM_ASSERT(Utf8IsValid(Text));
+    KORCAM_ASSERT(Utf8Length(Text) >= Utf8Length(Typed));
   }
 
   std::string Accepted = Typed;
   const bool Accepts = Validator.AcceptsInput(Accepted, false);
   std::string Plain = Typed;
   const TkvPictureResult Unfilled = Validator.CheckText(Plain, false);
-  Check(Validator.IsValidText(Typed) == (Unfilled == pmrComplete || Unfilled == pmrEmpty));
-  if (!MadeWithFill) Check(Accepts == (Unfilled != pmrError));
+  KORCAM_ASSERT(Validator.IsValidText(Typed) == (Unfilled == pmrComplete || Unfilled == pmrEmpty));
+  if (!MadeWithFill) KORCAM_ASSERT(Accepts == (Unfilled != pmrError));
   return 0;
 }

@@ -12,14 +12,13 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
 #include <unordered_set>
 
+#include "platform/rtl/assertion.h"
 #include "platform/rtl/atomicfile.h"
 #include "platform/rtl/registry.h"
 #include "platform/rtl/stringlist.h"
@@ -42,13 +41,6 @@ const std::filesystem::path& ScratchFolder() {
   return Scratch.Folder;
 }
 
-void Check(bool Condition, const char* What) {
-  if (!Condition) {
-    std::fprintf(stderr, "registry_store: %s\n", What);
-    std::abort();
-  }
-}
-
 std::string ReadAll(const std::filesystem::path& Path) {
   std::string Content;
   ReadFileContent(Path.string(), Content);
@@ -65,9 +57,15 @@ void ReadKey(TRegistry& Registry, const std::string& Path, int Depth) {
     try {
       switch (Registry.GetDataType(Names[Index])) {
         case rdString:
-        case rdExpandString: (void)Registry.ReadString(Names[Index]); break;
-        case rdInteger: (void)Registry.ReadInteger(Names[Index]); break;
-        default: (void)Registry.ReadBinaryData(Names[Index], Buffer, sizeof Buffer); break;
+        case rdExpandString:
+          (void)Registry.ReadString(Names[Index]);
+          break;
+        case rdInteger:
+          (void)Registry.ReadInteger(Names[Index]);
+          break;
+        default:
+          (void)Registry.ReadBinaryData(Names[Index], Buffer, sizeof Buffer);
+          break;
       }
     } catch (const ERegistryException&) {
     }
@@ -111,8 +109,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   const bool Ours = First.Parse(Input);
   const std::string Text = First.Text();
   TRegistryStore Second;
-  Check(Second.Parse(Text), "written text not recognised");
-  Check(Second.Text() == Text, "written text reads back differently");
+  const bool Recognised = Second.Parse(Text);
+  KORCAM_ASSERT(Recognised && "written text not recognised");
+  KORCAM_ASSERT(Second.Text() == Text && "written text reads back differently");
 
   const std::filesystem::path& Folder = ScratchFolder();
   for (const auto& Entry : std::filesystem::directory_iterator(Folder)) std::filesystem::remove(Entry.path());
@@ -129,9 +128,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   }
 
   TRegistry Writer;
-  Check(Writer.OpenKey("\\Software\\Korvane\\History", true), "key not created");
+  const bool Created = Writer.OpenKey("\\Software\\Korvane\\History", true);
+  KORCAM_ASSERT(Created && "key not created");
   Writer.WriteString("Combo1", "front door\r\nporch");
-  Check(Writer.ReadString("Combo1") == "front door\r\nporch", "written value lost");
+  KORCAM_ASSERT(Writer.ReadString("Combo1") == "front door\r\nporch" && "written value lost");
   const std::string After = ReadAll(Store);
   if (Ours) {
     // Every line of the store as it was written stays in the file, but the value replaced.
@@ -146,11 +146,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
       const size_t Stop = Text.find('\n', At);
       const std::string_view Line = std::string_view(Text).substr(At, Stop - At + 1);
       if (!AnsiSameText(std::string(Line.substr(0, 9)), "\"Combo1\"="))
-        Check(Kept.count(Line) > 0, "a line of the store was lost");
+        KORCAM_ASSERT(Kept.count(Line) > 0 && "a line of the store was lost");
       At = Stop + 1;
     }
   } else {
-    Check(ReadAll(Folder / "registry.dat.bak") == Input, "a foreign file was not kept");
+    KORCAM_ASSERT(ReadAll(Folder / "registry.dat.bak") == Input && "a foreign file was not kept");
   }
   SetRegistryStorePath("");
   return 0;

@@ -3,37 +3,34 @@
 // or control character inside a paragraph); what the writer makes of it must read back as the
 // same document, and cutting and pasting a piece of it must give the text back unchanged.
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
 #include "platform/richedit/rtfreader.h"
 #include "platform/richedit/rtfwriter.h"
+#include "platform/rtl/assertion.h"
 
 namespace {
 
-void Check(bool Condition) {
-  if (!Condition) std::abort();
-}
-
 void CheckWellFormed(const TRichDocument& Document) {
-  Check(Document.ParagraphCount() >= 1);
+  KORCAM_ASSERT(Document.ParagraphCount() >= 1);
   int32_t Position = 0;
   for (int Index = 0; Index < Document.ParagraphCount(); ++Index) {
     const TRichParagraph& Paragraph = Document.Paragraph(Index);
-    Check(Document.ParagraphStart(Index) == Position);
-    Check(!Paragraph.Runs.empty());
+    KORCAM_ASSERT(Document.ParagraphStart(Index) == Position);
+    KORCAM_ASSERT(!Paragraph.Runs.empty());
     int32_t Covered = 0;
     for (size_t Run = 0; Run < Paragraph.Runs.size(); ++Run) {
-      Check(Paragraph.Runs[Run].Length > 0);
-      Check(Paragraph.Runs[Run].Format >= 0 && Paragraph.Runs[Run].Format < Document.FormatCount());
-      if (Run > 0) Check(Paragraph.Runs[Run].Format != Paragraph.Runs[Run - 1].Format);
+      KORCAM_ASSERT(Paragraph.Runs[Run].Length > 0);
+      KORCAM_ASSERT(Paragraph.Runs[Run].Format >= 0 && Paragraph.Runs[Run].Format < Document.FormatCount());
+      if (Run > 0) KORCAM_ASSERT(Paragraph.Runs[Run].Format != Paragraph.Runs[Run - 1].Format);
       Covered += Paragraph.Runs[Run].Length;
     }
-    Check(Covered == int32_t(Paragraph.Text.size()) + 1);
-    for (char32_t Code : Paragraph.Text) Check(Code >= 0x20 || Code == U'\t' || Code == RichLineBreak);
+    KORCAM_ASSERT(Covered == int32_t(Paragraph.Text.size()) + 1);
+    for (char32_t Code : Paragraph.Text)
+      KORCAM_ASSERT(Code >= 0x20 || Code == U'\t' || Code == RichLineBreak);
     Position += int32_t(Paragraph.Text.size()) + 1;
   }
-  Check(Document.TextLength() == Position - 1);
+  KORCAM_ASSERT(Document.TextLength() == Position - 1);
 }
 
 bool SameDocument(const TRichDocument& A, const TRichDocument& B) {
@@ -62,8 +59,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
 
   const std::string Written = WriteRtf(First);
   TRichDocument Second;
-  Check(ReadRtf(Written, Default, Second));
-  Check(SameDocument(First, Second));
+  const bool ReadBack = ReadRtf(Written, Default, Second);
+  KORCAM_ASSERT(ReadBack);
+  KORCAM_ASSERT(SameDocument(First, Second));
 
   // Cut the middle third out and put it back.
   const int32_t Length = First.TextLength();
@@ -75,6 +73,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   CheckWellFormed(First);
   First.ReplaceWithPiece(Start, Start, Piece);
   CheckWellFormed(First);
-  Check(First.Text() == Before);
+  KORCAM_ASSERT(First.Text() == Before);
   return 0;
 }

@@ -6,19 +6,15 @@
 // library's error; a text that reads as a time or date is a real moment of the calendar.
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "platform/rtl/assertion.h"
 #include "platform/rtl/clock.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
 
 namespace {
-
-void Check(bool Condition) {
-  if (!Condition) std::abort();
-}
 
 // The calendar's range: 0001-01-01 to 9999-12-31 as day numbers.
 constexpr double FirstDay = -693594.0;
@@ -35,15 +31,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   try {
     const std::string Formatted = FormatDateTime(Text, Moment);
     // No token spells more than the longest day or month name and its separators.
-    Check(Formatted.size() <= 64 * (Text.size() + 1));
+    KORCAM_ASSERT(Formatted.size() <= 64 * (Text.size() + 1));
   } catch (const Exception&) {
   }
   TDateTime Read = 0;
-  for (bool (*Reader)(const std::string&, TDateTime&) : {static_cast<bool (*)(const std::string&, TDateTime&)>(TryStrToTime),
-                                                         static_cast<bool (*)(const std::string&, TDateTime&)>(TryStrToDate),
-                                                         static_cast<bool (*)(const std::string&, TDateTime&)>(TryStrToDateTime)}) {
+  for (bool (*Reader)(const std::string&, TDateTime&) :
+       {static_cast<bool (*)(const std::string&, TDateTime&)>(TryStrToTime),
+        static_cast<bool (*)(const std::string&, TDateTime&)>(TryStrToDate),
+        static_cast<bool (*)(const std::string&, TDateTime&)>(TryStrToDateTime)}) {
     if (!Reader(Text, Read)) continue;
-    Check(std::isfinite(Read) && Read >= FirstDay && Read < LastDay);
+    KORCAM_ASSERT(std::isfinite(Read) && Read >= FirstDay && Read < LastDay);
     // What was read formats again.
     (void)FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", Read);
   }

@@ -4,17 +4,13 @@
 // byte before the first NUL (which ends a text) that is no line end, and a list written as comma
 // text reads back as the same list.
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
+#include "platform/rtl/assertion.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/stringlist.h"
 
 namespace {
-
-void Check(bool Condition) {
-  if (!Condition) std::abort();
-}
 
 size_t Payload(const std::string& Text) {
   size_t Count = 0;
@@ -44,13 +40,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   // A byte-order mark at the start is no content.
   std::string Text = Content.compare(0, 3, "\xEF\xBB\xBF") == 0 ? Content.substr(3) : Content;
   Text = Text.substr(0, Text.find('\0'));
-  Check(Held == Payload(Text));
+  KORCAM_ASSERT(Held == Payload(Text));
 
   // The lines as comma text and as delimited text come back as the same lines.
   TStringList Copy;
   Copy.SetCommaText(Loaded.CommaText());
-  Check(Copy.Count() == Loaded.Count());
-  for (int Index = 0; Index < Loaded.Count(); ++Index) Check(Copy[Index] == Loaded[Index]);
+  KORCAM_ASSERT(Copy.Count() == Loaded.Count());
+  for (int Index = 0; Index < Loaded.Count(); ++Index) KORCAM_ASSERT(Copy[Index] == Loaded[Index]);
 
   // The content read as a delimited list, with the first byte's settings: it reads the same
   // way after a round trip through its own text.

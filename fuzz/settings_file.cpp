@@ -5,14 +5,13 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "platform/rtl/assertion.h"
 #include "platform/rtl/atomicfile.h"
 #include "platform/rtl/profile.h"
 #include "platform/rtl/profiledocument.h"
@@ -39,13 +38,6 @@ const std::string& SettingsPath() {
   return Scratch.File;
 }
 
-void Check(bool Condition, const char* What) {
-  if (!Condition) {
-    std::fprintf(stderr, "settings_file: %s\n", What);
-    std::abort();
-  }
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
@@ -62,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   for (DWORD BufferSize : {DWORD(1), DWORD(2), DWORD(sizeof Small)})
     GetPrivateProfileStringA(nullptr, nullptr, nullptr, Small, BufferSize, Path.c_str());
   DWORD Length = GetPrivateProfileStringA(nullptr, nullptr, nullptr, Large, sizeof Large, Path.c_str());
-  Check(Length < sizeof Large, "section list overran");
+  KORCAM_ASSERT(Length < sizeof Large && "section list overran");
 
   std::vector<std::string> Sections = GetProfileSectionNames(Path);
   std::vector<std::vector<std::string>> KeysBefore;
@@ -75,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     for (size_t Index = 0; Index < Keys; ++Index) {
       const std::string& Key = KeysBefore.back()[Index];
       Length = GetPrivateProfileStringA(Section.c_str(), Key.c_str(), "", Small, sizeof Small, Path.c_str());
-      Check(Length < sizeof Small && Small[Length] == '\0', "value overran");
+      KORCAM_ASSERT(Length < sizeof Small && Small[Length] == '\0' && "value overran");
       (void)GetPrivateProfileStringA(Section, Key, "", Path);
     }
   }
@@ -85,20 +77,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   // A write reads back, creates at most its own section and leaves the others' keys alone.
   const char* Value = "/home/user/Фото/My Pictures";
   if (WritePrivateProfileStringA("Options", "Picture Target Folder", Value, Path.c_str())) {
-    Check(GetPrivateProfileStringA("options", "PICTURE TARGET FOLDER", "", Path) == Value,
-          "written value lost");
+    KORCAM_ASSERT(GetPrivateProfileStringA("options", "PICTURE TARGET FOLDER", "", Path) == Value &&
+                  "written value lost");
     std::vector<std::string> After = GetProfileSectionNames(Path);
-    Check(After.size() == Sections.size() || After.size() == Sections.size() + 1, "sections changed");
+    KORCAM_ASSERT((After.size() == Sections.size() || After.size() == Sections.size() + 1) &&
+                  "sections changed");
     for (size_t Index = 0; Index < Sections.size(); ++Index) {
-      Check(After[Index] == Sections[Index], "section order changed");
+      KORCAM_ASSERT(After[Index] == Sections[Index] && "section order changed");
       std::vector<std::string> Keys = GetProfileKeyNames(Sections[Index], Path);
       if (!TProfileDocument::SameName(Sections[Index], "Options") && Keys != KeysBefore[Index])
-        Check(false, "other section's keys changed");
+        KORCAM_ASSERT(!"other section's keys changed");
     }
     WritePrivateProfileStringA("Options", "Picture Target Folder", nullptr, Path.c_str());
-    Check(!ProfileKeyExists("Options", "Picture Target Folder", Path), "deleted key still there");
+    KORCAM_ASSERT(!ProfileKeyExists("Options", "Picture Target Folder", Path) && "deleted key still there");
     WritePrivateProfileStringA("Image", nullptr, nullptr, Path.c_str());
-    Check(GetProfileKeyNames("IMAGE", Path).empty(), "deleted section still there");
+    KORCAM_ASSERT(GetProfileKeyNames("IMAGE", Path).empty() && "deleted section still there");
   }
   return 0;
 }

@@ -6,11 +6,11 @@
 #include <unistd.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "platform/media/soundfile.h"
+#include "platform/rtl/assertion.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   const int Descriptor = memfd_create("sound_file", MFD_CLOEXEC);
@@ -25,14 +25,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   }
   TSoundFile Sound;
   if (Sound.Open("/proc/self/fd/" + std::to_string(Descriptor)) == TSoundLoad::Loaded) {
-    if (Sound.LengthMilliseconds() > uint32_t(MaxSoundSeconds) * 1000) std::abort();
+    KORCAM_ASSERT(Sound.LengthMilliseconds() <= uint32_t(MaxSoundSeconds) * 1000);
     std::vector<int16_t> Piece(4096 * SoundChannels + 1);
     const size_t Asked = Piece.size() - 1;
     size_t Total = 0;
     while (Total < size_t(10 * SoundRate * SoundChannels)) {
       Piece.back() = 0x5A5A;
       const size_t Got = Sound.Read(Piece.data(), Asked);
-      if (Got > Asked - Asked % SoundChannels || Got % SoundChannels != 0 || Piece.back() != 0x5A5A) std::abort();
+      KORCAM_ASSERT(Got <= Asked - Asked % SoundChannels && Got % SoundChannels == 0 &&
+                    Piece.back() == 0x5A5A);
       if (Got == 0) break;
       Total += Got;
     }

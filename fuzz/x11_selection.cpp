@@ -7,19 +7,15 @@
 #include <X11/Xatom.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "platform/backends/x11/x11transfer.h"
+#include "platform/rtl/assertion.h"
 
 using namespace X11Impl;
 
 namespace {
-
-void Check(bool Condition) {
-  if (!Condition) std::abort();
-}
 
 // Stand-ins for the atoms the server would have made.
 constexpr Atom Incr = 300;
@@ -62,18 +58,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     const unsigned char* Items =
         Format == 32 ? reinterpret_cast<const unsigned char*>(Longs.data()) : Bytes.data();
     Step = Transfer.Take(Type == 0 ? 0 : Type, Format, Count ? Items : nullptr, Count, After);
-    Check(Transfer.Held() <= Limit);
-    Check((Step == TIncomingTransfer::TStep::Refused) == Transfer.TooLarge);
+    KORCAM_ASSERT(Transfer.Held() <= Limit);
+    KORCAM_ASSERT((Step == TIncomingTransfer::TStep::Refused) == Transfer.TooLarge);
   }
   if (Step == TIncomingTransfer::TStep::Done) {
-    Check(Transfer.Type != 0 && Transfer.Type != Incr);
+    KORCAM_ASSERT(Transfer.Type != 0 && Transfer.Type != Incr);
     const std::string Text = SelectionText(Transfer.Type, Transfer.Bytes);
     // The text goes out again as Latin-1 and comes back in as the same characters where
     // Latin-1 has them.
     const std::string Latin = Utf8ToLatin1(Text);
     const std::string Back = Latin1ToUtf8(std::vector<unsigned char>(Latin.begin(), Latin.end()));
-    Check(Utf8ToLatin1(Back) == Latin);
-    if (Transfer.Type == XA_STRING) Check(Latin1ToUtf8(Transfer.Bytes) == Text);
+    KORCAM_ASSERT(Utf8ToLatin1(Back) == Latin);
+    if (Transfer.Type == XA_STRING) KORCAM_ASSERT(Latin1ToUtf8(Transfer.Bytes) == Text);
   }
   return 0;
 }
