@@ -72,7 +72,9 @@ std::string TEngineConfig::Text() const {
   TProfileDocument Document;
   for (const TEngineAlias& Alias : FAliases) {
     if (!TProfileDocument::CanStoreSection(Alias.Name)) continue;
-    Document.WriteValue(Alias.Name, "TYPE", Alias.Type);
+    // The type goes through the same quoting as the parameters: a type read from a pair of
+    // quotes inside quotes would otherwise lose a pair at every save.
+    Document.WriteValue(Alias.Name, "TYPE", StoredValue(Alias.Type));
     for (const auto& [Name, Value] : Alias.Params)
       if (TProfileDocument::CanStoreKey(Name) && TProfileDocument::CanStoreValue(Value))
         Document.WriteValue(Alias.Name, Name, StoredValue(Value));

@@ -337,6 +337,16 @@ TEST(TEngineConfigTest, AliasesAndTheConfigurationList) {
   Again.Parse(Config.Text());
   ASSERT_EQ(Again.Aliases().size(), 3u);
   EXPECT_EQ(Again.Find("Sales")->Param("CONNECTION"), "host=/tmp dbname=sales");
+
+  // A type that keeps quotes after the reader took its pair off is written back quoted, so saving
+  // twice does not strip a pair each time.
+  TEngineConfig Quotes;
+  Quotes.Parse("[Q]\nTYPE=\"\"\"\"\n");
+  ASSERT_EQ(Quotes.Find("Q")->Type, "\"\"");
+  TEngineConfig Saved;
+  Saved.Parse(Quotes.Text());
+  EXPECT_EQ(Saved.Find("Q")->Type, "\"\"");
+  EXPECT_EQ(Saved.Text(), Quotes.Text());
 }
 
 TEST(TSessionTest, AliasesNameFoldersAndTemporaryDatabases) {
