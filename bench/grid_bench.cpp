@@ -148,16 +148,50 @@ void PaintFullGrid(benchmark::State& State) {
   for (auto _ : State) Bench.Repaint();
 }
 
+// Page Down as the user presses it: the current record sits on the last row, so every step
+// brings a whole new page of records. Near the table's end the grid goes back to the middle,
+// outside the timing.
 void ScrollOnePage(benchmark::State& State) {
-  TGridForm Bench(int(State.range(0)));
-  Bench.Set->MoveBy(int(State.range(0)) / 2);
-  Application->ProcessMessages();
+  const int Rows = int(State.range(0));
+  TGridForm Bench(Rows);
   const int Page = Bench.Grid->VisibleRowCount();
-  int Direction = 1;
+  auto ToMiddle = [&] {
+    Bench.Set->SetRecNo(Rows / 2);
+    Bench.Set->MoveBy(Page);
+    Bench.Repaint();
+  };
+  ToMiddle();
   for (auto _ : State) {
-    Bench.Set->MoveBy(Direction * Page);
+    if (Bench.Set->RecNo() + Page > Rows) {
+      State.PauseTiming();
+      ToMiddle();
+      State.ResumeTiming();
+    }
+    Bench.Set->MoveBy(Page);
     Bench.Grid->Update();
-    Direction = -Direction;
+  }
+  State.counters["page"] = Page;
+}
+
+// One turn of the wheel at the last row: one record scrolls in and the rest move up.
+void ScrollOneRow(benchmark::State& State) {
+  const int Rows = int(State.range(0));
+  TGridForm Bench(Rows);
+  const int Page = Bench.Grid->VisibleRowCount();
+  auto ToMiddle = [&] {
+    Bench.Set->SetRecNo(Rows / 2);
+    Bench.Set->MoveBy(Page);
+    Bench.Repaint();
+  };
+  ToMiddle();
+  for (auto _ : State) {
+    if (Bench.Set->Eof()) {
+      State.PauseTiming();
+      ToMiddle();
+      State.ResumeTiming();
+    }
+    Bench.Set->Next();
+    Bench.Grid->Update();
   }
 }
 
@@ -167,6 +201,11 @@ BENCHMARK(PaintFullGrid)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportA
 BENCHMARK(ScrollOnePage)
     ->Arg(10000)
     ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(ScrollOneRow)
     ->Arg(1000000)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)

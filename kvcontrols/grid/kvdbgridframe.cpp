@@ -20,6 +20,7 @@
 #include "platform/forms/form.h"
 #include "platform/forms/screen.h"
 #include "platform/gdi/gdi.h"
+#include "platform/gdi/region.h"
 #include "platform/gdi/text.h"
 #include "platform/user/user.h"
 
@@ -146,6 +147,22 @@ void TkvCustomDBGrid::WMPaint(TMessage& Message) {
     }
     HDC Memory = CreateCompatibleDC(nullptr);
     HGDIOBJ Old = SelectObject(Memory, FPaintBuffer);
+    // Only the update region is painted: after a scroll by a few records the region is the rows
+    // that came in and the two current rows, far apart, and their bounding box would be the whole
+    // grid. The region reaches one pixel higher where row lines are drawn, so that the cell whose
+    // bottom line borders it is painted too.
+    HRGN Region = CreateRectRgn(0, 0, 0, 0);
+    if (GetUpdateRgn(Handle(), Region, FALSE) > NULLREGION) {
+      if (FOptions.Contains(dgRowLines) || !FOptions.Contains(dgRowLinesDisableFixed)) {
+        HRGN Above = CreateRectRgn(0, 0, 0, 0);
+        CombineRgn(Above, Region, nullptr, RGN_COPY);
+        OffsetRgn(Above, 0, -1);
+        CombineRgn(Region, Region, Above, RGN_OR);
+        DeleteObject(Above);
+      }
+      SelectClipRgn(Memory, Region);
+    }
+    DeleteObject(Region);
     PAINTSTRUCT Paint{};
     HDC PaintDC = BeginPaint(Handle(), &Paint);
     struct TRelease {

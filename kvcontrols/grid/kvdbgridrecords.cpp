@@ -267,7 +267,10 @@ void TkvCustomDBGrid::UpdateScrollBar() {
     New.nPage = 1000;
   }
   if (New.nMin == Old.nMin && New.nMax == Old.nMax && New.nPage == Old.nPage && New.nPos == Old.nPos) return;
-  SetScrollInfo(Handle(), SB_VERT, &New, TRUE);
+  // Only the bar is drawn again: a window asked to redraw its bar invalidates its client area as
+  // well, and every scroll by one record would then paint every row again.
+  SetScrollInfo(Handle(), SB_VERT, &New, FALSE);
+  if (IsWindowVisible(Handle())) SendMessage(Handle(), WM_NCPAINT, 1, 0);
 }
 
 void TkvCustomDBGrid::ScrollToFivePosition(int Position) {
