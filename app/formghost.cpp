@@ -520,7 +520,7 @@ void TFormGhost::RealClose() {
   // tray cannot take the focus; asking it to would raise and lose the settings below.
   TWinControl* Focus = DataModule1->ActionGamers->Checked() ? static_cast<TWinControl*>(ActionToolBar2)
                                                             : static_cast<TWinControl*>(vcPanelTitle);
-  if (Focus->CanFocus()) Focus->SetFocus();
+  if (Visible() && Focus->CanFocus()) Focus->SetFocus();
   SaveSettings(SettingsFileName);
   for (TMediaPlayer* Player : {MediaPlayerAlbum, MediaPlayerImage})
     if (Player->DeviceID() != 0) Player->Close();

@@ -640,6 +640,7 @@ class TFormGhost : public TForm, public TMainWindow {
   // The window is hidden in the tray, or minimised where there is none; Alt+M and the exit
   // button ask for this, where a close box without a tray closes for real.
   void MinimizeToTray();
+  void FocusWhereShown(TWinControl* Control);
   void StoreLayoutInOptions();
   void StopEveryActivity();
   void SwitchNetworkOff();

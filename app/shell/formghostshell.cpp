@@ -116,21 +116,26 @@ void TFormGhost::vcImageBtnImageHideClick(TObject*) {
 
 // ---- expanding the option tables ---------------------------------------------------------------
 
+// A window in the tray (or hidden while gamer view switches) takes no focus.
+void TFormGhost::FocusWhereShown(TWinControl* Control) {
+  if (Visible() && Control->CanFocus()) Control->SetFocus();
+}
+
 void TFormGhost::vcImageBtnExpandClick(TObject*) {
   // In gamer view the options are out of sight.
   if (!vcPanelTitle->Visible()) return;
   // The focus leaves an open editor (which commits it) for the table, where the table shows.
   if (FCreated && vcOutlookBar1vcShapeBtnWebcam->Down()) {
-    if (vcPanelTitle->CanFocus()) vcPanelTitle->SetFocus();
-    if (InspectorOptions->CanFocus()) InspectorOptions->SetFocus();
+    FocusWhereShown(vcPanelTitle);
+    FocusWhereShown(InspectorOptions);
   }
   FOptionsView->ToggleExpanded();
 }
 
 void TFormGhost::vcImageBtnImageExpandClick(TObject*) {
   if (FCreated && Splitter3->Visible() && vcShapeBtnImageEffects->Down()) {
-    if (vcPanelTitle->CanFocus()) vcPanelTitle->SetFocus();
-    if (InspectorImageEffects->CanFocus()) InspectorImageEffects->SetFocus();
+    FocusWhereShown(vcPanelTitle);
+    FocusWhereShown(InspectorImageEffects);
   }
   FImageOptionsView->ToggleExpanded();
 }

@@ -1,0 +1,220 @@
+// The main window's keys, seen before the focused control: each row of the table on its page,
+// with its condition, and whether the key goes on to the control.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "platform/shell/desktopopener.h"
+#include "platform/user/winuser.h"
+#include "tests/app/apptest.h"
+
+namespace {
+
+enum class TPage { WebCam, Album, Image };
+
+class HotKeys : public TAppTest {
+ protected:
+  void SetUp() override {
+    TAppTest::SetUp();
+    SyntheticCameraSettings().Present = false;
+    // The Image page's file; a case takes it away to see the keys that need it do nothing.
+    WriteText("shot.jpg", "");
+    // A help file with its start page, for F1.
+    WriteText("korcam.chm", "");
+    WriteText("korcam.htm", "<html></html>");
+    WriteText("korcam.ini", "[Options]\nSelectedPathName=" + Path("shot.jpg") + "\n");
+    Start();
+    // The actions whose own handlers belong to other pages or end the program only count here.
+    TDataModule1* Module = DataModule1;
+    for (TAction* Action :
+         {Module->ActionExit, Module->ActionCaptureImage, Module->ActionBack, Module->ActionHome,
+          Module->ActionRefresh, Module->ActionSlideImage, Module->ActionCopyImage, Module->ActionSaveImage,
+          Module->ActionFirstImage, Module->ActionNextImage, Module->ActionPrevImage, Module->ActionLastImage,
+          Module->ActionDeleteImage, Module->ActionIncImage, Module->ActionDecImage, Module->ActionRealImage,
+          Module->ActionImageEffects})
+      Action->OnExecute = TNotifyEvent([this, Action](TObject*) { ++Ran[Action]; });
+    SetDesktopOpener([this](const std::string& Target) { return Opened.push_back(Target), true; });
+  }
+  void TearDown() override {
+    SetDesktopOpener(nullptr);
+    TAppTest::TearDown();
+  }
+
+  void ShowPage(TPage Page) {
+    switch (Page) {
+      case TPage::WebCam:
+        FormGhost->vcButtonGroupTitlevcShapeBtnWebCam->SetDown(true);
+        FormGhost->vcButtonGroupTitlevcShapeBtnWebCamClick(nullptr);
+        break;
+      case TPage::Album:
+        FormGhost->vcButtonGroupTitlevcShapeBtnAlbum->SetDown(true);
+        FormGhost->vcButtonGroupTitlevcShapeBtnAlbumClick(nullptr);
+        break;
+      case TPage::Image:
+        FormGhost->vcButtonGroupTitlevcShapeBtnImage->SetDown(true);
+        FormGhost->vcButtonGroupTitlevcShapeBtnImageClick(nullptr);
+        break;
+    }
+    Pump();
+  }
+  // The key as the window's preview sees it; answers whether it goes on to the control.
+  bool Press(WORD Key, TShiftState Shift) {
+    FormGhost->FormKeyDown(FormGhost, Key, Shift);
+    Pump();
+    return Key != 0;
+  }
+
+
+ public:
+  // What the hooked actions ran, and what the desktop was asked to open.
+  std::map<TAction*, int> Ran;
+  std::vector<std::string> Opened;
+};
+
+const TShiftState None{};
+const TShiftState Alt{ssAlt};
+const TShiftState Ctrl{ssCtrl};
+const TShiftState CtrlAlt{ssCtrl, ssAlt};
+
+// One key on one page: what it did (checked after it), and whether the control still gets it.
+struct TCase {
+  const char* Name;
+  TPage Page;
+  WORD Key;
+  TShiftState Shift;
+  std::function<bool(HotKeys&)> Done;
+  bool PassesOn;
+};
+
+TEST_F(HotKeys, EveryRowOnItsPage) {
+  TDataModule1* Module = DataModule1;
+  const auto RanOnce = [](TAction* Action) {
+    return [Action](HotKeys& Test) { return Test.Ran[Action] == 1; };
+  };
+  const auto OnPage = [](TTabSheet* Page) {
+    return [Page](HotKeys&) { return FormGhost->PageControl1->ActivePage() == Page; };
+  };
+  const auto Nothing = [](HotKeys& Test) { return Test.Ran.empty() && Test.Opened.empty(); };
+  const bool WatermarkBefore = Option("Enable picture stamp")->IsChecked();
+  const bool EffectsBefore = Option("Enable Image Effects")->IsChecked();
+  const bool ExpandedBefore = FormGhost->OptionsView().Expanded();
+  const bool ImageExpandedBefore = FormGhost->ImageOptionsView().Expanded();
+  const TCase Cases[] = {
+      {"F1: the help, and the control gets the key too", TPage::WebCam, VK_F1, None,
+       [](HotKeys& Test) { return Test.Opened.size() == 1; }, true},
+      {"Alt+X: the exit action, the key goes on", TPage::Album, 'X', Alt, RanOnce(Module->ActionExit), true},
+      {"Alt+A: the Album page", TPage::WebCam, 'A', Alt, OnPage(FormGhost->TabSheetAlbum), false},
+      {"Alt+W on the Album page: the WebCam page", TPage::Album, 'W', Alt, OnPage(FormGhost->TabSheetWebCam),
+       false},
+      {"Ctrl+Alt+I: the Image page (the Alt row comes first)", TPage::Album, 'I', CtrlAlt,
+       OnPage(FormGhost->TabSheetImage), false},
+      {"Ctrl+W on the Album page: nothing", TPage::Album, 'W', Ctrl,
+       [WatermarkBefore](HotKeys&) { return Option("Enable picture stamp")->IsChecked() == WatermarkBefore; },
+       true},
+      {"Ctrl+W on the WebCam page: the watermark", TPage::WebCam, 'W', Ctrl,
+       [WatermarkBefore](HotKeys&) {
+         return Option("Enable picture stamp")->IsChecked() != WatermarkBefore &&
+                DataModule1->ActionMark->Checked() != WatermarkBefore;
+       },
+       false},
+      {"Ctrl+E: the effects", TPage::WebCam, 'E', Ctrl,
+       [EffectsBefore](HotKeys&) { return Option("Enable Image Effects")->IsChecked() != EffectsBefore; }, false},
+      {"Ctrl+P: the picture button", TPage::WebCam, 'P', Ctrl,
+       [](HotKeys&) {
+         return FormGhost->vcShapeBtnLocally->Down() && Option("Enable Picture")->IsChecked();
+       },
+       false},
+      {"Ctrl+I: a picture now", TPage::WebCam, 'I', Ctrl, RanOnce(Module->ActionCaptureImage), false},
+      {"Ctrl+S: the next video size", TPage::WebCam, 'S', Ctrl,
+       [](HotKeys&) { return Option("Video Window Size")->EditText() == "352 x 288"; }, false},
+      {"F9: every row expands or collapses", TPage::WebCam, VK_F9, None,
+       [ExpandedBefore](HotKeys&) { return FormGhost->OptionsView().Expanded() != ExpandedBefore; }, false},
+      {"F8: the options panel hides", TPage::WebCam, VK_F8, None,
+       [](HotKeys&) { return FormGhost->vcPanelInspector->Width() == 1; }, false},
+      // Without a camera these rows' actions and buttons are disabled: the keys go on.
+      {"Ctrl+D without a camera", TPage::WebCam, 'D', Ctrl, Nothing, true},
+      {"Ctrl+M without a camera", TPage::WebCam, 'M', Ctrl, Nothing, true},
+      {"Ctrl+L before a picture was saved", TPage::WebCam, 'L', Ctrl, Nothing, true},
+      {"Ctrl+T without a camera", TPage::WebCam, 'T', Ctrl, Nothing, true},
+      {"Ctrl+C: the picture server is never on", TPage::WebCam, 'C', Ctrl, Nothing, true},
+      {"Ctrl+Alt+B on the Album page", TPage::Album, 'B', CtrlAlt, RanOnce(Module->ActionBack), false},
+      {"Ctrl+Alt+H on the Album page", TPage::Album, 'H', CtrlAlt, RanOnce(Module->ActionHome), false},
+      {"Ctrl+Alt+R on the Album page", TPage::Album, 'R', CtrlAlt, RanOnce(Module->ActionRefresh), false},
+      {"Ctrl+Alt+C: icons", TPage::Album, 'C', CtrlAlt,
+       [](HotKeys&) { return FormGhost->ShellListView1->ViewStyle() == vsIcon; }, false},
+      {"Ctrl+Alt+S: small icons", TPage::Album, 'S', CtrlAlt,
+       [](HotKeys&) { return FormGhost->ShellListView1->ViewStyle() == vsSmallIcon; }, false},
+      {"Ctrl+Alt+L: list", TPage::Album, 'L', CtrlAlt,
+       [](HotKeys&) { return FormGhost->ShellListView1->ViewStyle() == vsList; }, false},
+      {"Ctrl+Alt+P: report", TPage::Album, 'P', CtrlAlt,
+       [](HotKeys&) { return FormGhost->ShellListView1->ViewStyle() == vsReport; }, false},
+      {"Ctrl+Alt+H on the WebCam page: nothing", TPage::WebCam, 'H', CtrlAlt, Nothing, true},
+      {"F9 on the Image page", TPage::Image, VK_F9, None,
+       [ImageExpandedBefore](HotKeys&) {
+         return FormGhost->ImageOptionsView().Expanded() != ImageExpandedBefore;
+       },
+       false},
+      {"F8 on the Image page", TPage::Image, VK_F8, None,
+       [](HotKeys&) { return FormGhost->vcPanelImage->Width() == 1; }, false},
+      {"Alt+L: slide show", TPage::Image, 'L', Alt, RanOnce(Module->ActionSlideImage), false},
+      {"Alt+C: copy", TPage::Image, 'C', Alt, RanOnce(Module->ActionCopyImage), false},
+      {"Alt+S: save as", TPage::Image, 'S', Alt, RanOnce(Module->ActionSaveImage), false},
+      {"Alt+E: the Image page's effects", TPage::Image, 'E', Alt, RanOnce(Module->ActionImageEffects), false},
+      {"Home", TPage::Image, VK_HOME, None, RanOnce(Module->ActionFirstImage), false},
+      {"Right", TPage::Image, VK_RIGHT, None, RanOnce(Module->ActionNextImage), false},
+      {"Left", TPage::Image, VK_LEFT, None, RanOnce(Module->ActionPrevImage), false},
+      {"End", TPage::Image, VK_END, None, RanOnce(Module->ActionLastImage), false},
+      {"Delete", TPage::Image, VK_DELETE, None, RanOnce(Module->ActionDeleteImage), false},
+      {"numeric-pad +", TPage::Image, VK_ADD, None, RanOnce(Module->ActionIncImage), false},
+      {"numeric-pad -", TPage::Image, VK_SUBTRACT, None, RanOnce(Module->ActionDecImage), false},
+      {"numeric-pad /", TPage::Image, VK_DIVIDE, None, RanOnce(Module->ActionRealImage), false},
+      {"Home on the WebCam page: the control's", TPage::WebCam, VK_HOME, None, Nothing, true},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    ShowPage(Case.Page);
+    Ran.clear();
+    Opened.clear();
+    EXPECT_EQ(Press(Case.Key, Case.Shift), Case.PassesOn);
+    EXPECT_TRUE(Case.Done(*this));
+  }
+
+  // Without the Image page's file its keys do nothing and reach the control.
+  std::filesystem::remove(Path("shot.jpg"));
+  ShowPage(TPage::Image);
+  for (const WORD Key : {WORD(VK_HOME), WORD(VK_RIGHT), WORD(VK_DELETE), WORD(VK_ADD), WORD(VK_F9)}) {
+    SCOPED_TRACE(Key);
+    Ran.clear();
+    EXPECT_TRUE(Press(Key, None));
+    EXPECT_TRUE(Ran.empty());
+  }
+  EXPECT_TRUE(Press('L', Alt));
+}
+
+// Alt+M asks to minimise; Ctrl+G switches gamer view on and off.
+TEST_F(HotKeys, MinimiseAndGamerView) {
+  EXPECT_FALSE(Press('M', Alt));
+  EXPECT_TRUE(IsIconic(FormGhost->Handle()));
+  EXPECT_FALSE(Application->Terminated());
+  ShowWindow(FormGhost->Handle(), SW_RESTORE);
+  Pump();
+
+  EXPECT_FALSE(Press('G', Ctrl));
+  EXPECT_TRUE(Option("Gamer View Enable")->IsChecked());
+  EXPECT_TRUE(DataModule1->ActionGamers->Checked());
+  EXPECT_FALSE(FormGhost->vcPanelTitle->Visible());
+  // F9 does nothing while the options are out of sight.
+  const bool Expanded = FormGhost->OptionsView().Expanded();
+  Press(VK_F9, None);
+  EXPECT_EQ(FormGhost->OptionsView().Expanded(), Expanded);
+  EXPECT_FALSE(Press('G', Ctrl));
+  EXPECT_FALSE(Option("Gamer View Enable")->IsChecked());
+  EXPECT_TRUE(FormGhost->vcPanelTitle->Visible());
+  EXPECT_EQ(FormGhost->ImageMain->Hint(), "Double-click to Album page");
+}
+
+}  // namespace

@@ -1,0 +1,130 @@
+// The option tables as the window shows them: every row the user can see has its hint, the hint
+// follows the mouse from row to row ("Show Hints" switches it off), and the lines painted over
+// the cells (group separators, the selected value's shadow, the bar between caption and value).
+
+#include <gtest/gtest.h>
+
+#include "app/shell/optionhints.h"
+#include "platform/backends/headless/headless.h"
+#include "platform/user/input.h"
+#include "tests/app/apptest.h"
+
+namespace {
+
+class OptionRows : public TAppTest {
+ protected:
+  void SetUp() override {
+    TAppTest::SetUp();
+    SyntheticCameraSettings().Present = false;
+  }
+  // The mouse over the middle of a row's caption (the table scrolls it into sight first).
+  void Hover(TkvInspectorItem* Item, int Dx = 0) {
+    TkvDataInspector* Table = Item->GetInspector();
+    const RECT Cell = Table->CellRect(0, Table->RowOfItem(Item));
+    ASSERT_LT(Cell.top, Cell.bottom) << Item->TagString() << " is not in sight";
+    const POINT At = Table->ClientToScreen(POINT{(Cell.left + Cell.right) / 2 + Dx, (Cell.top + Cell.bottom) / 2});
+    InjectMouseMove(At.x, At.y);
+    Pump();
+  }
+  // Expands every row and brings Item into sight.
+  TkvInspectorItem* Show(TkvInspectorItem* Item) {
+    TkvDataInspector* Table = Item->GetInspector();
+    for (TkvInspectorItem* Row = Table->FirstItem(true); Row; Row = Row->NextItem(true, false)) Row->SetExpanded(true);
+    Table->SetActiveItem(Item);
+    Pump();
+    return Item;
+  }
+};
+
+// A key spelled otherwise than in the table (two blanks, a misspelling, another case) would leave
+// its row without a hint.
+TEST_F(OptionRows, EveryRowInSightHasAHintAndHiddenRowsNone) {
+  Start();
+  for (TkvDataInspector* Table : {FormGhost->InspectorOptions, FormGhost->InspectorImageEffects}) {
+    SCOPED_TRACE(Table->Name());
+    for (TkvInspectorItem* Item = Table->FirstItem(true); Item; Item = Item->NextItem(true, false))
+      EXPECT_FALSE(GetOptionHint(Item->TagString()).empty()) << Item->TagString();
+  }
+  for (const char* Key : {"One message during N minutes", "Misc", "PanelWidth", "FTP Upload", "show hints",
+                          "Picture Save Last"})
+    EXPECT_EQ(GetOptionHint(Key), "") << Key;
+  EXPECT_EQ(GetOptionHint("Translucent Gamer"), "Program translucency enabled.");
+  EXPECT_EQ(GetOptionHint("Picture  Save Last").substr(0, 16), "Number of files ");
+}
+
+TEST_F(OptionRows, TheHintFollowsTheMouseFromRowToRow) {
+  Start();
+  TkvDataInspector* Table = FormGhost->InspectorOptions;
+  Hover(Show(Option("Text horisontal placement")));
+  EXPECT_EQ(Table->Hint(), "Horizontal coordinate for text caption.");
+  // A new row's hint comes at once.
+  EXPECT_EQ(Application->HintPause(), 1);
+  // Within the row it stays.
+  Hover(Option("Text horisontal placement"), 5);
+  EXPECT_EQ(Table->Hint(), "Horizontal coordinate for text caption.");
+  // (Scrolled into sight, the row lies where the last one did: the mouse must move for it.)
+  Hover(Show(Option("Translucent Gamer")), 3);
+  EXPECT_EQ(Table->Hint(), "Program translucency enabled.");
+
+  // A row without a hint (the layout rows, shown here) takes it away and the pause returns.
+  Option("Misc")->SetVisible(true);
+  Hover(Show(Option("PanelWidth")));
+  EXPECT_EQ(Table->Hint(), "");
+  EXPECT_EQ(Application->HintPause(), 500);
+
+  // The Image page's table shares the sentences.
+  FormGhost->vcButtonGroupTitlevcShapeBtnImage->Click();
+  Pump();
+  Hover(Show(ImageOption("Rotation Angle")));
+  EXPECT_EQ(FormGhost->InspectorImageEffects->Hint(), GetOptionHint("Rotation Angle"));
+
+  // "Show Hints" off: the hints go at once and stay away.
+  FormGhost->vcButtonGroupTitlevcShapeBtnWebCam->Click();
+  Pump();
+  Hover(Show(Option("Text horisontal placement")));
+  ASSERT_NE(Table->Hint(), "");
+  Option("Show Hints")->SetChecked(false);
+  FormGhost->InspectorOptionsItems1Items11ItemChanged(nullptr, nullptr, "0");
+  EXPECT_EQ(Table->Hint(), "");
+  EXPECT_EQ(FormGhost->InspectorImageEffects->Hint(), "");
+  Hover(Show(Option("Time horisontal placement")));
+  EXPECT_EQ(Table->Hint(), "");
+}
+
+// The lines over the cells, read from the screen: a black line above a group's row (caption and
+// value), the status bar's blue between caption and value on every row, and a shadow under the
+// selected value.
+TEST_F(OptionRows, LinesOverTheCells) {
+  THeadlessBackend Backend{1024, 768};
+  Start();
+  TkvDataInspector* Table = FormGhost->InspectorOptions;
+  TkvInspectorItem* Group = Option("Preferences");
+  TkvInspectorItem* Row = Option("Video Window Size");
+  Table->SetActiveItem(Row);
+  Table->Repaint();
+  Pump();
+  const TScreenImage Window = Backend.CaptureWindow(FormGhost->Handle());
+  RECT Outer{};
+  GetWindowRect(FormGhost->Handle(), &Outer);
+  const auto Pixel = [&](int X, int Y) {
+    const POINT At = Table->ClientToScreen(POINT{X, Y});
+    return Window.At(At.x - Outer.left, At.y - Outer.top);
+  };
+  const RECT Caption = Table->CellRect(0, Table->RowOfItem(Group));
+  const RECT Value = Table->CellRect(1, Table->RowOfItem(Group));
+  ASSERT_LT(Value.top, Value.bottom);
+  // The table's dotted row lines come over the cells afterwards: every other pixel stays black.
+  const auto BlackAlong = [&](const RECT& Cell) {
+    int Black = 0;
+    for (int X = Cell.left + 2; X < Cell.right - 4; ++X) Black += Pixel(X, Cell.top - 1) == 0x000000u;
+    return Black * 2 >= Cell.right - Cell.left - 8;
+  };
+  EXPECT_TRUE(BlackAlong(Caption)) << "group line, caption";
+  EXPECT_TRUE(BlackAlong(Value)) << "group line, value";
+  EXPECT_EQ(Pixel(Caption.right - 2, (Caption.top + Caption.bottom) / 2), 0xB5DDFBu) << "the bar";
+  const RECT Selected = Table->CellRect(1, Table->RowOfItem(Row));
+  const uint32_t Shadow = 0x808080;  // the button shadow colour of the desktop's scheme
+  EXPECT_EQ(Pixel((Selected.left + Selected.right) / 2, Selected.bottom - 1), Shadow) << "the selected value's shadow";
+}
+
+}  // namespace
