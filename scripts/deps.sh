@@ -30,6 +30,9 @@ packages=(
   shared-mime-info adwaita-icon-theme
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev xvfb ffmpeg
+  # a real tray panel and window manager for the tests under Xvfb (the tray icon docked in a
+  # panel, the main window as a desktop shows it)
+  trayer openbox
   # fuzzing
   clang libclang-rt-14-dev
 )

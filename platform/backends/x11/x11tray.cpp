@@ -145,6 +145,14 @@ void TX11Tray::Dock(TEntry& Entry) {
                              Depth, InputOutput, Chosen, CWBackPixel | CWBorderPixel | CWColormap | CWEventMask,
                              &Attributes);
     Entry.Context = XCreateGC(Server, Entry.Id, 0, nullptr);
+    // Trays size the socket they embed an icon in by the icon's size hints; without them some
+    // give it a single pixel.
+    XSizeHints* Hints = XAllocSizeHints();
+    Hints->flags = PSize | PMinSize | PBaseSize;
+    Hints->width = Hints->min_width = Hints->base_width = DefaultIconSize;
+    Hints->height = Hints->min_height = Hints->base_height = DefaultIconSize;
+    XSetWMNormalHints(Server, Entry.Id, Hints);
+    XFree(Hints);
     long Info[2] = {0, XembedMapped};
     XChangeProperty(Server, Entry.Id, Atoms.XembedInfo, Atoms.XembedInfo, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(Info), 2);
@@ -159,6 +167,12 @@ void TX11Tray::Dock(TEntry& Entry) {
   for (Atom Property : {Atoms.NetWmName, Atom(XA_WM_NAME)})
     XChangeProperty(Server, Entry.Id, Property, Atoms.Utf8String, 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(Tip.data()), int(Tip.size()));
+  // Asked once per tray: adding the icon again (the program refreshes it) keeps it where it is.
+  if (Entry.DockedWith == Tray) {
+    XFlush(Server);
+    return;
+  }
+  Entry.DockedWith = Tray;
   XEvent Request{};
   Request.xclient.type = ClientMessage;
   Request.xclient.window = Tray;
@@ -292,7 +306,10 @@ bool TX11Tray::HandleEvent(XEvent& Event) {
       Event.xclient.message_type == Atoms.Manager && Atom(Event.xclient.data.l[1]) == Atoms.TraySelection) {
     // A tray manager started: what was docked before docks again, and the program hears of it.
     FManager = 0;
-    for (auto& Entry : FIcons) Dock(*Entry);
+    for (auto& Entry : FIcons) {
+      Entry->DockedWith = 0;
+      Dock(*Entry);
+    }
     UINT Created = RegisterWindowMessageA("TaskbarCreated");
     std::vector<HWND> Windows;
     EnumThreadWindows(FOwnerThread, CollectWindow, reinterpret_cast<LPARAM>(&Windows));
@@ -301,6 +318,7 @@ bool TX11Tray::HandleEvent(XEvent& Event) {
   }
   if (Event.type == DestroyNotify && FManager && Event.xdestroywindow.window == FManager) {
     FManager = 0;
+    for (auto& Entry : FIcons) Entry->DockedWith = 0;
     return true;
   }
   TEntry* Entry = FindById(Event.xany.window);
@@ -321,6 +339,7 @@ bool TX11Tray::HandleEvent(XEvent& Event) {
       if (Entry->Context) XFreeGC(FConnection.Get(), Entry->Context);
       Entry->Context = nullptr;
       Entry->Id = 0;
+      Entry->DockedWith = 0;
       break;
     case ButtonPress:
     case ButtonRelease: OnButton(*Entry, Event.xbutton); break;

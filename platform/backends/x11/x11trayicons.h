@@ -39,6 +39,9 @@ class TX11Tray {
   struct TEntry {
     TX11TrayIcon Icon;
     ::Window Id = 0;
+    // The manager the window was handed to (0: none yet). A second dock request for a window a
+    // tray holds already makes some trays drop it.
+    ::Window DockedWith = 0;
     GC Context = nullptr;
     bool Argb = false;
     int Width = 0;

@@ -109,6 +109,18 @@ class TFakeTray {
   ::Window FDocked = 0;
 };
 
+// A program of the desktop (a tray panel, a window manager) run on an X server for a test, ended
+// (SIGTERM, then waited for) when it goes. Null when the program is not installed.
+class TDesktopProgram {
+ public:
+  static std::unique_ptr<TDesktopProgram> Start(const std::string& DisplayName, const std::string& Program,
+                                                const std::vector<std::string>& Arguments);
+  ~TDesktopProgram();
+
+ private:
+  int FPid = -1;
+};
+
 // Starts the back end on the shared server for every test, and stops it (destroying what the
 // test left) afterwards. Skips with a message when Xvfb is missing.
 class TX11BackendTest : public ::testing::Test {

@@ -39,6 +39,49 @@ std::string FindXvfb() {
 
 bool XvfbInstalled() { return !FindXvfb().empty(); }
 
+std::unique_ptr<TDesktopProgram> TDesktopProgram::Start(const std::string& DisplayName, const std::string& Program,
+                                                        const std::vector<std::string>& Arguments) {
+  std::string Found;
+  const std::string Folders = getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin";
+  for (size_t Start = 0; Start <= Folders.size() && Found.empty();) {
+    size_t End = Folders.find(':', Start);
+    if (End == std::string::npos) End = Folders.size();
+    const std::string Candidate = Folders.substr(Start, End - Start) + "/" + Program;
+    if (access(Candidate.c_str(), X_OK) == 0) Found = Candidate;
+    Start = End + 1;
+  }
+  if (Found.empty()) return nullptr;
+  std::vector<std::string> Strings{Found};
+  Strings.insert(Strings.end(), Arguments.begin(), Arguments.end());
+  std::vector<char*> Pointers;
+  for (std::string& Argument : Strings) Pointers.push_back(Argument.data());
+  Pointers.push_back(nullptr);
+  std::vector<std::string> Environment{"DISPLAY=" + DisplayName};
+  for (char** Variable = environ; *Variable; ++Variable)
+    if (std::string(*Variable).rfind("DISPLAY=", 0) != 0) Environment.push_back(*Variable);
+  std::vector<char*> EnvironmentPointers;
+  for (std::string& Variable : Environment) EnvironmentPointers.push_back(Variable.data());
+  EnvironmentPointers.push_back(nullptr);
+  posix_spawn_file_actions_t Actions;
+  posix_spawn_file_actions_init(&Actions);
+  posix_spawn_file_actions_addopen(&Actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&Actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t Pid = -1;
+  const int Error = posix_spawn(&Pid, Found.c_str(), &Actions, nullptr, Pointers.data(), EnvironmentPointers.data());
+  posix_spawn_file_actions_destroy(&Actions);
+  if (Error != 0) return nullptr;
+  std::unique_ptr<TDesktopProgram> Started(new TDesktopProgram());
+  Started->FPid = Pid;
+  return Started;
+}
+
+TDesktopProgram::~TDesktopProgram() {
+  if (FPid <= 0) return;
+  kill(FPid, SIGTERM);
+  int ExitStatus = 0;
+  waitpid(FPid, &ExitStatus, 0);
+}
+
 std::unique_ptr<TXvfb> TXvfb::Start(int Depth) {
   std::string Program = FindXvfb();
   if (Program.empty()) return nullptr;

@@ -1,5 +1,6 @@
 // Tray icons: no tray, a small fake tray manager, and a tray that starts later.
 
+#include <functional>
 #include <string>
 
 #include "platform/backends/x11/x11tray.h"
@@ -168,6 +169,53 @@ TEST_F(X11Tray, ATrayThatStartsLaterGetsTheIconsAndIsAnnounced) {
   EXPECT_TRUE(PumpUntil([&] { return Second.Docked() != 0; }));
   EXPECT_TRUE(PumpUntil([&] { return Logged(Created, Window); }));
   EXPECT_TRUE(X11TrayExists());
+}
+
+// A tray panel of the desktop (trayer) embeds the icon at the size its hints ask for, and keeps it
+// when the program adds the icon again, as it does when it refreshes the icon.
+TEST_F(X11Tray, ARealTrayHoldsTheIconAtItsSize) {
+  std::unique_ptr<TDesktopProgram> Panel = TDesktopProgram::Start(
+      Server->Name(), "trayer", {"--edge", "bottom", "--align", "right", "--widthtype", "pixel", "--width", "120",
+                                 "--height", "32", "--SetDockType", "false"});
+  if (!Panel) GTEST_SKIP() << "trayer is not installed";
+  ASSERT_TRUE(PumpUntil([] { return X11TrayExists(); }, 15000)) << "the panel took the tray";
+  HWND Window = CreateTestWindow(0, WS_POPUP, 0, 0, 10, 10);
+  ASSERT_TRUE(X11TrayAddIcon(RedIcon(Window, "Korvane Webcam")));
+  ASSERT_TRUE(X11TrayAddIcon(RedIcon(Window, "Korvane Webcam")));
+
+  // The icon's window, found by its name; its parent, once the panel embedded it.
+  Display* Display = Other->Get();
+  const std::function<::Window(::Window)> Find = [&](::Window Under) -> ::Window {
+    ::Window Root = 0, Parent = 0, *Children = nullptr;
+    unsigned Count = 0;
+    if (!XQueryTree(Display, Under, &Root, &Parent, &Children, &Count)) return 0;
+    ::Window Found = 0;
+    for (unsigned Index = 0; Index < Count && !Found; ++Index) {
+      if (Other->StringProperty(Children[Index], "_NET_WM_NAME") == "Korvane Webcam")
+        Found = Children[Index];
+      else
+        Found = Find(Children[Index]);
+    }
+    if (Children) XFree(Children);
+    return Found;
+  };
+  const auto Embedded = [&]() -> bool {
+    const ::Window Icon = Find(Other->Root());
+    if (!Icon) return false;
+    ::Window Root = 0, Parent = 0, *Children = nullptr;
+    unsigned Count = 0;
+    XQueryTree(Display, Icon, &Root, &Parent, &Children, &Count);
+    if (Children) XFree(Children);
+    XWindowAttributes Attributes{};
+    XGetWindowAttributes(Display, Icon, &Attributes);
+    return Parent != Root && Attributes.width >= 16 && Attributes.height >= 16 &&
+           Attributes.map_state == IsViewable;
+  };
+  EXPECT_TRUE(PumpUntil(Embedded, 10000)) << "docked in the panel, at least 16 pixels each way";
+  // Still there a while later: the second request did not make the panel let it go.
+  PumpFor(1500);
+  EXPECT_TRUE(Embedded());
+  EXPECT_TRUE(X11TrayRemoveIcon(Window, 7));
 }
 
 }  // namespace
