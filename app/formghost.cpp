@@ -471,7 +471,10 @@ void TFormGhost::ApplyOptionsThatActAtOnce() {
   InspectorOptionsItems1Items11ItemChanged(nullptr, nullptr, "0");
   InspectorOptionsItems1Items12Items2Items2ItemChanged(nullptr, nullptr, "0");
   LoadWatermark();
-  vcOutlookBar1->Refresh();
+  // The outlook bar paints again with the window, not ahead of it: the window, which does not
+  // clip its children, paints over what its children painted before its own first paint, and
+  // the bar's frame and page buttons would be gone.
+  vcOutlookBar1->Invalidate();
   InspectorOptionsItems10Items16ItemChanged(nullptr, nullptr, "0");
   if (FOptions->Checked(TOptionKey::GamerViewEnable))
     InspectorOptionsItems12Items0ItemChanged(nullptr, nullptr, "0");

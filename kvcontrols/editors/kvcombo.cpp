@@ -41,6 +41,16 @@ kvdotdot::TBtnWinControl::TBtnWinControl(TComponent* AOwner) : TWinControl(AOwne
   FControlStyle.Include(csReplicatable);
 }
 
+void kvdotdot::TBtnWinControl::Dispatch(TMessage& Message) {
+  // In the image a grid paints of the combo the button draws nothing, and neither does its
+  // host: the cell shows through instead of an empty box.
+  if (Message.Msg == WM_ERASEBKGND && FCombo && kvIsPaintCopyInGrid(FCombo) && !kvIsDesigning(FCombo)) {
+    Message.Result = 1;
+    return;
+  }
+  TWinControl::Dispatch(Message);
+}
+
 TkvComboDlgButton::TkvComboDlgButton(TComponent* AOwner) : TSpeedButton(AOwner) {
   FControlStyle.Include(csReplicatable);
 }

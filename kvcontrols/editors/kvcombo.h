@@ -53,6 +53,7 @@ class TBtnWinControl : public TWinControl {
   explicit TBtnWinControl(TComponent* AOwner);
   TkvDBCustomCombo* Combo() const { return FCombo; }
   void SetCombo(TkvDBCustomCombo* Value) { FCombo = Value; }
+  void Dispatch(TMessage& Message) override;
 
  private:
   TkvDBCustomCombo* FCombo = nullptr;

@@ -461,6 +461,10 @@ void TkvDataInspector::UnlockRedraw(bool Repaint) {
   // visible again, and showing the control later switches it on by itself.
   if (Showing()) {
     SendMessage(Handle(), WM_SETREDRAW, 1, 0);
+    // The scroll bar lies in the frame, which nothing drew while redrawing was off: rows shown,
+    // hidden or scrolled meanwhile changed it (or brought it), and the table's own paint leaves
+    // the frame alone.
+    SendMessage(Handle(), WM_NCPAINT, 1, 0);
     if (FRedrawPending) Invalidate();
   }
   FRedrawPending = false;

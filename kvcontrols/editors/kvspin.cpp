@@ -169,5 +169,14 @@ void TkvSpinButton::Dispatch(TMessage& Message) {
     Message.Result = DLGC_WANTARROWS;
     return;
   }
+  // In the image a grid paints of the edit the buttons draw nothing, and neither does their
+  // holder: the cell shows through instead of an empty box.
+  if (Message.Msg == WM_ERASEBKGND) {
+    auto* Edit = dynamic_cast<TkvDBSpinEdit*>(Parent());
+    if (Edit && kvIsPaintCopyInGrid(Edit) && !kvIsDesigning(Edit)) {
+      Message.Result = 1;
+      return;
+    }
+  }
   TWinControl::Dispatch(Message);
 }

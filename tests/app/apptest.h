@@ -7,7 +7,9 @@
 // manual clock on by themselves. The tests reach the window's controls and its features, so the
 // fixture brings their declarations along.
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "app/datamodule1.h"
 #include "app/effects/imageeffects.h"
@@ -50,6 +52,8 @@
 #include "vcontrols/statusbar/vcstatusbar.h"
 #include "vcontrols/text/vclabel.h"
 
+class THeadlessBackend;
+
 // Answers every file and folder dialog while it lives, as a user would: the name in Answer is typed
 // and confirmed, and an empty Answer cancels. Seen is what the last dialog was set up with.
 class TFileDialogAnswers {
@@ -69,6 +73,12 @@ class TAppTest : public FormsTest::TFormsTest {
   // finds it; raises for a key the table does not hold, so that the test fails at once.
   static TkvInspectorItem* Option(const std::string& Key);
   static TkvInspectorItem* ImageOption(const std::string& Key);
+
+  // The pixels the headless screen shows over the control's bounds, its children included; and
+  // the same after the control, its frame and its children have painted again in full. Where the
+  // two differ, a partial paint left something behind (a trail, a stale button, a lost line).
+  static std::vector<uint32_t> Shown(const THeadlessBackend& Backend, TWinControl* Control);
+  static std::vector<uint32_t> Repainted(const THeadlessBackend& Backend, TWinControl* Control);
 
  protected:
   void SetUp() override;

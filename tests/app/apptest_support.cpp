@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "kvcontrols/editors/kvinspector.h"
+#include "platform/backends/headless/headless.h"
 #include "tests/app/apptest.h"
 
 namespace {
@@ -18,6 +19,25 @@ TkvInspectorItem* Row(TkvDataInspector* Table, const std::string& Key) {
 }
 
 }  // namespace
+
+std::vector<uint32_t> TAppTest::Shown(const THeadlessBackend& Backend, TWinControl* Control) {
+  const HWND Top = GetAncestor(Control->Handle(), GA_ROOT);
+  const TScreenImage Window = Backend.CaptureWindow(Top);
+  RECT Outer{}, Part{};
+  GetWindowRect(Top, &Outer);
+  GetWindowRect(Control->Handle(), &Part);
+  std::vector<uint32_t> Pixels;
+  for (int Y = Part.top; Y < Part.bottom; ++Y)
+    for (int X = Part.left; X < Part.right; ++X) Pixels.push_back(Window.At(X - Outer.left, Y - Outer.top));
+  return Pixels;
+}
+
+std::vector<uint32_t> TAppTest::Repainted(const THeadlessBackend& Backend, TWinControl* Control) {
+  RedrawWindow(Control->Handle(), nullptr, nullptr,
+               RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  Application->ProcessMessages();
+  return Shown(Backend, Control);
+}
 
 TFileDialogAnswers::TFileDialogAnswers() {
   SetFileDialogScript([this](TFileDialogSession& Session) {

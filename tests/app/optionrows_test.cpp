@@ -127,4 +127,42 @@ TEST_F(OptionRows, LinesOverTheCells) {
   EXPECT_EQ(Pixel((Selected.left + Selected.right) / 2, Selected.bottom - 1), Shadow) << "the selected value's shadow";
 }
 
+// What scrolling leaves on the screen is what a full repaint shows: the scroll bar that the
+// expanded rows brought, no old editor buttons where it lies, and no empty boxes where the
+// editors of rows without the focus have their buttons.
+TEST_F(OptionRows, ScrollingLeavesWhatAFullRepaintShows) {
+  THeadlessBackend Backend{1024, 768};
+  Start();
+  TkvDataInspector* Table = FormGhost->InspectorOptions;
+  Keys({VK_F9});
+  ASSERT_TRUE(GetWindowLongA(Table->Handle(), GWL_STYLE) & WS_VSCROLL)
+      << "every row open needs the scroll bar";
+  std::vector<uint32_t> Before = Shown(Backend, Table);
+  EXPECT_TRUE(Before == Repainted(Backend, Table)) << "after the rows opened";
+  const POINT At = Table->ClientToScreen(POINT{100, 100});
+  for (int Turn = 0; Turn < 6; ++Turn) {
+    InjectMouseWheel(-WHEEL_DELTA, At.x, At.y);
+    Pump();
+  }
+  ASSERT_GT(Table->TopRow(), 0);
+  Before = Shown(Backend, Table);
+  EXPECT_TRUE(Before == Repainted(Backend, Table)) << "after the wheel";
+
+  // The character set's combo, in a row without the focus: no empty white box at its right.
+  TkvInspectorItem* Charset = Option("Charset");
+  ASSERT_NE(Table->GetActiveItem(), Charset);
+  const RECT Value = Table->CellRect(1, Table->RowOfItem(Charset));
+  ASSERT_LT(Value.top, Value.bottom);
+  const TScreenImage Window = Backend.CaptureWindow(FormGhost->Handle());
+  RECT Outer{};
+  GetWindowRect(FormGhost->Handle(), &Outer);
+  int White = 0;
+  for (int Y = Value.top + 3; Y < Value.bottom - 3; ++Y)
+    for (int X = Value.right - 14; X < Value.right - 3; ++X) {
+      const POINT P = Table->ClientToScreen(POINT{X, Y});
+      White += Window.At(P.x - Outer.left, P.y - Outer.top) == 0xFFFFFFu;
+    }
+  EXPECT_EQ(White, 0);
+}
+
 }  // namespace

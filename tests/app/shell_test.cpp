@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/shell/optionhints.h"
+#include "platform/backends/headless/headless.h"
 #include "platform/forms/actiontoolbar.h"
 #include "platform/forms/timer.h"
 #include "platform/shell/desktopopener.h"
@@ -371,9 +372,9 @@ TEST_F(Shell, TheToolBarTogglesActAndOpenTheirGroups) {
   EXPECT_TRUE(Module->ActionMark->Visible());
   EXPECT_TRUE(Module->ActionHelp->Visible());
   EXPECT_FALSE(Module->ActionHTTPServer->Visible());
-  EXPECT_EQ(FormGhost->Width(), FormGhost->VideoWidth() + FormGhost->Splitter1->Width() + 2);
-  EXPECT_EQ(FormGhost->Height(), FormGhost->VideoHeight() + FormGhost->ActionToolBar2->Height() +
-                                     FormGhost->PageControl1->TabHeight());
+  EXPECT_EQ(FormGhost->ClientWidth(), FormGhost->VideoWidth() + FormGhost->Splitter1->Width() + 2);
+  EXPECT_EQ(FormGhost->ClientHeight(), FormGhost->VideoHeight() + FormGhost->ActionToolBar2->Height() +
+                                           FormGhost->PageControl1->TabHeight());
   // The small window's tool bar cuts the last tools off now: Ctrl+G leaves gamer view.
   Chord({VK_CONTROL}, 'G');
   EXPECT_FALSE(Option("Gamer View Enable")->IsChecked());
@@ -384,6 +385,24 @@ TEST_F(Shell, TheToolBarTogglesActAndOpenTheirGroups) {
 }
 
 // ---- the About page ----------------------------------------------------------------------------
+
+// The options panel on the screen is what a full repaint shows: at start (the page buttons
+// painted) and after each slide between the pages (no copies of a page button left behind).
+TEST_F(Shell, TheOutlookPagesSlideWithoutTrails) {
+  THeadlessBackend Backend{1024, 768};
+  Start();
+  TvcPanel* Panel = FormGhost->vcPanelInspector;
+  std::vector<uint32_t> Before = Shown(Backend, Panel);
+  EXPECT_TRUE(Before == Repainted(Backend, Panel)) << "at start";
+  for (TvcShapeBtn* Page :
+       {FormGhost->vcOutlookBar1vcShapeBtnAbout, FormGhost->vcOutlookBar1vcShapeBtnWebcam}) {
+    SCOPED_TRACE(Page->Caption());
+    Click(Page);
+    Advance(1000, 20);
+    Before = Shown(Backend, Panel);
+    EXPECT_TRUE(Before == Repainted(Backend, Panel));
+  }
+}
 
 TEST_F(Shell, TheAboutLinksOpenThroughTheDesktop) {
   Start();
