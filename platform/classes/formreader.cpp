@@ -459,6 +459,8 @@ void TWriter::WriteProperties(TObject* Instance, const std::string& Prefix, std:
       case TTypeKind::StringList: {
         TStrings* List = std::get<TStrings*>(Current);
         if (!List || List->Count() == 0) continue;
+        // A list whose row says it is not stored (a rich edit's lines travel as its own data).
+        if (Info->Stored && !Info->Stored(*Instance)) continue;
         Property.Name += ".Strings";
         Value.Kind = TFormValue::TKind::List;
         for (int Index = 0; Index < List->Count(); ++Index) {

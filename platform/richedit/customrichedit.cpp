@@ -141,7 +141,17 @@ void TCustomRichEdit::DestroyWnd() {
   TCustomEdit::DestroyWnd();
 }
 
+bool TCustomRichEdit::Modified() const {
+  HWND Window = HandleIfAllocated();
+  return Window && SendMessageA(Window, EM_GETMODIFY, 0, 0) != 0;
+}
+
 void TCustomRichEdit::SelectionChange() { OnSelectionChange(this); }
+
+void TCustomRichEdit::KeyPress(char32_t& Key) {
+  TCustomEdit::KeyPress(Key);
+  if (Key == U'\r' && !FWantReturns) Key = 0;
+}
 
 bool TCustomRichEdit::ProtectChange(int StartPos, int EndPos) {
   bool Allow = false;

@@ -64,10 +64,12 @@ class TCustomRichEdit : public TCustomEdit {
   // The converter Lines streams with (the default passes bytes through).
   TConversion* Converter() const { return FConverter.get(); }
 
-  // The window's selection tells Delphi-style callers what it holds.
+  // The selected text, read from and written to the window.
   std::string SelText() const;
   void SetSelText(const std::string& Value);
   bool CanUndo() const;
+  // The window keeps the modified flag (typing sets it, a program's text clears it).
+  bool Modified() const;
   // The HideSelection of the edit, told to the window at once.
   void SetHideSelection(bool Value);
 
@@ -87,6 +89,8 @@ class TCustomRichEdit : public TCustomEdit {
   void DestroyWnd() override;
   // EN_SELCHANGE: fires OnSelectionChange.
   virtual void SelectionChange();
+  // Without WantReturns Enter belongs to the form (its default button): the window gets no line.
+  void KeyPress(char32_t& Key) override;
   // EN_PROTECTED: whether protected text from StartPos to EndPos may change.
   virtual bool ProtectChange(int StartPos, int EndPos);
   // EN_REQUESTRESIZE: fires OnResizeRequest.

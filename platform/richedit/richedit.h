@@ -61,6 +61,7 @@ constexpr UINT EM_SETTEXTMODE = WM_USER + 89;
 constexpr UINT EM_GETTEXTMODE = WM_USER + 90;
 constexpr UINT EM_AUTOURLDETECT = WM_USER + 91;
 constexpr UINT EM_GETAUTOURLDETECT = WM_USER + 92;
+constexpr UINT EM_GETTEXTLENGTHEX = WM_USER + 95;
 constexpr UINT EM_SETTYPOGRAPHYOPTIONS = WM_USER + 202;
 constexpr UINT EM_GETTYPOGRAPHYOPTIONS = WM_USER + 203;
 constexpr UINT EM_GETSCROLLPOS = WM_USER + 221;
@@ -292,6 +293,20 @@ struct FINDTEXTEXA {
   CHARRANGE chrgText;
 };
 using FINDTEXTEX = FINDTEXTEXA;
+
+// EM_GETTEXTLENGTHEX: characters (paragraph ends as one, or two with GTL_USECRLF), or the UTF-8
+// bytes of the window text (GTL_NUMBYTES).
+constexpr DWORD GTL_DEFAULT = 0;
+constexpr DWORD GTL_USECRLF = 1;
+constexpr DWORD GTL_PRECISE = 2;
+constexpr DWORD GTL_CLOSE = 4;
+constexpr DWORD GTL_NUMCHARS = 8;
+constexpr DWORD GTL_NUMBYTES = 16;
+
+struct GETTEXTLENGTHEX {
+  DWORD flags;
+  UINT codepage;
+};
 
 // ---- streams -----------------------------------------------------------------------------------
 

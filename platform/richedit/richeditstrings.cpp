@@ -90,21 +90,17 @@ void TRichEditStrings::Insert(int Index, const std::string& S) {
   if (Index < 0) return;
   LRESULT Start = Send(FRichEdit, EM_LINEINDEX, WPARAM(Index));
   std::string Text;
-  if (Start >= 0 && Index < GetCount()) {
+  if (Start >= 0) {
     Text = S + "\r\n";
   } else {
-    if (Index == 0) {
-      Start = 0;
-      Text = S;
-    } else {
-      // After the last line, when it holds something; an empty last line is no line.
-      const LRESULT Previous = Send(FRichEdit, EM_LINEINDEX, WPARAM(Index - 1));
-      if (Previous < 0) return;
-      const LRESULT Length = Send(FRichEdit, EM_LINELENGTH, WPARAM(Previous));
-      if (Length == 0) return;
-      Start = Previous + Length;
-      Text = "\r\n" + S;
-    }
+    // After the line before, when it holds something; an empty last line takes nothing.
+    if (Index == 0) return;
+    const LRESULT Previous = Send(FRichEdit, EM_LINEINDEX, WPARAM(Index - 1));
+    if (Previous < 0) return;
+    const LRESULT Length = Send(FRichEdit, EM_LINELENGTH, WPARAM(Previous));
+    if (Length == 0) return;
+    Start = Previous + Length;
+    Text = "\r\n" + S;
   }
   CHARRANGE Range{LONG(Start), LONG(Start)};
   Send(FRichEdit, EM_EXSETSEL, 0, LPARAM(&Range));

@@ -284,6 +284,12 @@ LRESULT TRichWindow::Handle(UINT Message, WPARAM WParam, LPARAM LParam) {
       return GetText(WParam, reinterpret_cast<char*>(LParam));
     case WM_GETTEXTLENGTH:
       return TextLengthInBytes();
+    case EM_GETTEXTLENGTHEX: {
+      const auto* Ask = reinterpret_cast<const GETTEXTLENGTHEX*>(WParam);
+      const DWORD Flags = Ask ? Ask->flags : GTL_DEFAULT;
+      if (Flags & GTL_NUMBYTES) return TextLengthInBytes();
+      return Length + ((Flags & GTL_USECRLF) ? Editor.Document().ParagraphCount() - 1 : 0);
+    }
     case WM_COPY:
       Copy();
       return 0;

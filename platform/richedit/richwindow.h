@@ -96,6 +96,10 @@ class TRichWindow final : public TRichEditorEvents {
   // Plain text with paragraph ends as CR LF.
   std::string PlainOf(int32_t Start, int32_t End);
   bool LoadFromBytes(const std::string& Bytes, bool Rtf, bool Selection);
+  // What rich text put into the selection starts from: the format at the caret, without its
+  // highlight (rich text that names no highlight has none, so a highlight taken out of a
+  // selection's rich text stays out).
+  TRichCharFormat PieceBase();
   bool ReplaceSelectionFromUtf8(const char* Text, bool CanUndo);
   void SetFont(HFONT Font, bool Redraw);
 

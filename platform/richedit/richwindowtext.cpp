@@ -93,7 +93,7 @@ bool TRichWindow::Paste() {
   if (!FEditor.PlainText) {
     if (std::optional<std::string> Rtf = Board->AsFormat(RichTextFormat())) {
       TRichDocument Piece(FEditor.DefaultFormat());
-      if (ReadRtf(*Rtf, FEditor.Document().Format(FEditor.TypingFormat()), Piece))
+      if (ReadRtf(*Rtf, PieceBase(), Piece))
         return FEditor.ReplaceSelectionWithPiece(Piece);
     }
   }
@@ -103,10 +103,17 @@ bool TRichWindow::Paste() {
 
 // ---- streams -------------------------------------------------------------------------------------
 
+TRichCharFormat TRichWindow::PieceBase() {
+  TRichCharFormat Format = FEditor.Document().Format(FEditor.TypingFormat());
+  Format.Effects |= CFE_AUTOBACKCOLOR;
+  Format.BackColor = 0;
+  return Format;
+}
+
 bool TRichWindow::LoadFromBytes(const std::string& Bytes, bool Rtf, bool Selection) {
   TRichDocument Piece(FEditor.DefaultFormat());
   if (Rtf) {
-    if (!ReadRtf(Bytes, Selection ? FEditor.Document().Format(FEditor.TypingFormat()) : FEditor.DefaultFormat(), Piece))
+    if (!ReadRtf(Bytes, Selection ? PieceBase() : FEditor.DefaultFormat(), Piece))
       return false;
   } else {
     Piece.Replace(0, 0, RichTextFromPlain(DecodeLenient(Bytes)),
@@ -226,7 +233,7 @@ bool TRichWindow::ReplaceSelectionFromUtf8(const char* Text, bool CanUndo) {
   const std::string Bytes = Text ? Text : "";
   if (!FEditor.PlainText && LooksLikeRtf(Bytes)) {
     TRichDocument Piece(FEditor.DefaultFormat());
-    if (ReadRtf(Bytes, FEditor.Document().Format(FEditor.TypingFormat()), Piece)) return FEditor.ReplaceSelectionWithPiece(Piece, CanUndo);
+    if (ReadRtf(Bytes, PieceBase(), Piece)) return FEditor.ReplaceSelectionWithPiece(Piece, CanUndo);
   }
   return FEditor.ReplaceSelection(RichTextFromPlain(DecodeLenient(Bytes)), CanUndo);
 }
