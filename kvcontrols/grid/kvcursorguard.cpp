@@ -1,0 +1,11 @@
+#include "kvcontrols/grid/kvcursorguard.h"
+
+#include "platform/forms/screen.h"
+
+TkvCursorGuard::TkvCursorGuard(TCursor Cursor) : FSaved(Screen ? Screen->Cursor() : crDefault) {
+  if (Screen) Screen->SetCursor(Cursor);
+}
+
+TkvCursorGuard::~TkvCursorGuard() {
+  if (Screen) Screen->SetCursor(FSaved);
+}

@@ -1,0 +1,234 @@
+// The commands of the library's rich edit: find and replace through the dialogs (answered by a
+// script), replace-all over occurrences next to each other, around the end and at the caret,
+// the round's end message, formats of the selection, the font dialog, and the default popup
+// menu for the options and the read-only state.
+#include <gtest/gtest.h>
+
+#include "kvcontrols/editors/kvintl.h"
+#include "kvcontrols/editors/kvintlcaptions.h"
+#include "kvcontrols/grid/kvrichedit.h"
+#include "platform/forms/clipboard.h"
+#include "tests/kvcontrols/richedit/kvrichtest.h"
+
+namespace KvRichTest {
+namespace {
+
+class KvRichEditCommands : public TKvRichTest {
+ protected:
+  void TearDown() override {
+    SetFindDialogScript(nullptr);
+    SetFontDialogScript(nullptr);
+    TKvRichTest::TearDown();
+  }
+  // Runs the replace dialog with a script that presses Replace All once.
+  void ReplaceAll(const std::string& Find, const std::string& With, TFindOptions Switches = {}) {
+    SetFindDialogScript([&](TFindDialogSession& Session) {
+      Session.SetFindText(Find);
+      Session.SetReplaceText(With);
+      Session.SetMatchCase(Switches.Contains(frMatchCase));
+      Session.SetWholeWord(Switches.Contains(frWholeWord));
+      Session.ReplaceAll();
+    });
+    Edit->ShowReplaceDialog();
+  }
+  int NoMoreMatches() {
+    int Count = 0;
+    for (const auto& Box : Boxes)
+      if (Box.Text == kvGlobalIntl->UserMessages()->LocateNoMoreMatches()) ++Count;
+    return Count;
+  }
+};
+
+TEST_F(KvRichEditCommands, ReplaceAllReplacesEveryOccurrenceOnce) {
+  struct TCase {
+    const char* Name;
+    const char* Text;
+    int Caret;
+    const char* Find;
+    const char* With;
+    TFindOptions Switches;
+    const char* Expected;
+  };
+  const TCase Cases[] = {
+      {"occurrences right after one another", "aXaa", 0, "a", "b", {}, "bXbb"},
+      {"around the end from the middle", "xaax", 2, "a", "b", {}, "xbbx"},
+      {"one at the caret", "aaa", 1, "a", "b", {}, "bbb"},
+      {"the replacement holds what is searched", "a a", 0, "a", "aa", {}, "aa aa"},
+      {"a replacement that grows before the start", "cat dog cat", 5, "cat", "lion", {}, "lion dog lion"},
+      {"whole words only", "cat catalog cat", 0, "cat", "dog", {frWholeWord}, "dog catalog dog"},
+      {"matching case", "Cat cat", 0, "cat", "dog", {frMatchCase}, "Cat dog"},
+      {"nothing there", "abc", 0, "z", "y", {}, "abc"},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Edit->SetText(Case.Text);
+    Select(Case.Caret, 0);
+    Boxes.clear();
+    ReplaceAll(Case.Find, Case.With, Case.Switches);
+    EXPECT_EQ(Edit->Text(), Case.Expected);
+    EXPECT_EQ(NoMoreMatches(), 1) << "the round ends with the message";
+  }
+}
+
+TEST_F(KvRichEditCommands, FindNextWrapsOnceAndEndsTheRound) {
+  Edit->SetText("one two one two one");
+  Select(5, 0);  // inside the first "two"
+  std::vector<int> Found;
+  SetFindDialogScript([&](TFindDialogSession& Session) {
+    Session.SetFindText("one");
+    for (int Press = 0; Press < 4; ++Press) {
+      Session.FindNext();
+      Found.push_back(Edit->SelLength() ? Edit->SelStart() : -1);
+    }
+  });
+  Boxes.clear();
+  Edit->ShowFindDialog();
+  // From the caret: 8, 16, then around to 0, then the round is over.
+  EXPECT_EQ(Found, (std::vector<int>{8, 16, 0, 0}));
+  EXPECT_EQ(NoMoreMatches(), 1);
+  EXPECT_EQ(Edit->LastSearchText, "one");
+  EXPECT_TRUE(Edit->HideSelection()) << "the selection hides again once the dialog closed";
+
+  // A selection holding a line end is no search text: the last one is offered.
+  Edit->SetText("a\r\nb");
+  Edit->SelectAll();
+  std::string Offered;
+  SetFindDialogScript([&](TFindDialogSession& Session) { Offered = Session.FindText(); });
+  Edit->ShowFindDialog();
+  EXPECT_EQ(Offered, "one");
+  // The replace dialog's Find Next finds with its own switches.
+  Edit->SetText("Aa aA");
+  Select(0, 0);
+  SetFindDialogScript([&](TFindDialogSession& Session) {
+    Session.SetFindText("aA");
+    Session.SetMatchCase(true);
+    Session.FindNext();
+  });
+  Edit->ShowReplaceDialog();
+  EXPECT_EQ(Edit->SelStart(), 3);
+}
+
+TEST_F(KvRichEditCommands, FormatsOfTheSelection) {
+  Edit->SetText("some text here");
+  Select(0, 4);
+  Edit->SetSelectionFont("DejaVu Serif", 14, clRed, 1 | 4);
+  EXPECT_EQ(Edit->SelAttributes()->Name(), "DejaVu Serif");
+  EXPECT_EQ(Edit->SelAttributes()->Size(), 14);
+  EXPECT_EQ(Edit->SelAttributes()->Color(), clRed);
+  EXPECT_EQ(Edit->SelAttributes()->Style(), (TFontStyles{fsBold, fsUnderline}));
+  // The no-colour sentinel keeps the colours.
+  Select(2, 6);
+  Edit->SetSelectionFont("DejaVu Sans", 10, kvRichNoColor, 0);
+  Select(2, 2);
+  EXPECT_EQ(Edit->SelAttributes()->Color(), clRed);
+  // Effects on the whole selection whatever its first character has.
+  Select(0, 9);
+  Edit->SetSelectionEffect(2, true);
+  EXPECT_TRUE(Edit->SelAttributes()->Style().Contains(fsUnderline));
+  Edit->SetSelectionEffect(2, false);
+  EXPECT_FALSE(Edit->SelAttributes()->ConsistentAttributes().Contains(caUnderline) &&
+               Edit->SelAttributes()->Style().Contains(fsUnderline));
+  Select(5, 4);
+  Edit->SetSelectionBackColor(clYellow);
+  EXPECT_EQ(Edit->SelLength(), 0);
+  Select(5, 4);
+  EXPECT_EQ(Edit->GetSelectionBackColor(), clYellow);
+  // Bullets and paragraph formats.
+  Edit->SetBullet(true);
+  PARAFORMAT2 Paragraph{};
+  ASSERT_TRUE(Edit->GetParagraphFormat(Paragraph));
+  EXPECT_EQ(Paragraph.wNumbering, PFN_BULLET);
+  EXPECT_EQ(Paragraph.dxOffset, 720);
+  const int32_t Tabs[] = {720, 1440};
+  Edit->SetParagraphFormat(1 | 32 | 256, kvGlobalIntl->RichEdit()->ParagraphDialog()->AlignRight(), 2, 0, 0, 0, Tabs, 2,
+                           0, 0, 0, false);
+  Edit->GetParagraphFormat(Paragraph);
+  EXPECT_EQ(Paragraph.wAlignment, PFA_RIGHT);
+  EXPECT_EQ(Paragraph.cTabCount, 2);
+  EXPECT_EQ(Paragraph.bLineSpacingRule, 5);
+  EXPECT_EQ(Paragraph.dyLineSpacing, 40);
+}
+
+TEST_F(KvRichEditCommands, TheFontDialogChangesTheSelection) {
+  Edit->SetText("abcdef");
+  Select(0, 3);
+  Edit->SetSelectionFont("DejaVu Sans", 10, clBlue, 0);
+  Select(0, 6);
+  SetFontDialogScript([](TFontDialogSession& Session) {
+    Session.SetName("Liberation Mono");
+    Session.SetSizeText("16");
+    Session.SetStyle(1);
+    Session.Accept();
+  });
+  Edit->ShowFontDialog();
+  Select(0, 3);
+  EXPECT_EQ(Edit->SelAttributes()->Name(), "Liberation Mono");
+  EXPECT_EQ(Edit->SelAttributes()->Size(), 16);
+  EXPECT_TRUE(Edit->SelAttributes()->Style().Contains(fsItalic));
+  EXPECT_EQ(Edit->SelAttributes()->Color(), clBlue) << "an unchanged colour keeps every colour";
+}
+
+TEST_F(KvRichEditCommands, ThePopupMenuFollowsTheOptions) {
+  TPopupMenu* Menu = Edit->GetPopupMenu();
+  ASSERT_EQ(Menu, Edit->DefaultPopupMenu());
+  TMenuItem* Items = Menu->Items();
+  auto Shown = [&] {
+    std::vector<std::string> Result;
+    for (int Index = 0; Index < Items->Count(); ++Index)
+      if (Items->Items(Index)->Visible())
+        Result.push_back(Items->Items(Index)->Caption() + (Items->Items(Index)->Enabled() ? "" : "(off)"));
+    return Result;
+  };
+  Edit->SetText("text");
+  Select(0, 2);
+  Clipboard()->SetAsText("x");
+  Edit->PreparePopup(Menu);
+  EXPECT_EQ(Shown(), (std::vector<std::string>{"&Edit", "-", "Cu&t", "&Copy", "&Paste", "-", "&Font", "&Bullet Style",
+                                               "P&aragraph", "&Tabs", "-", "Fin&d", "&Replace", "-",
+                                               "Insert &Object..."}));
+  // Read-only: the view caption, no formats, cut and paste off.
+  Edit->SetReadOnly(true);
+  Edit->PreparePopup(Menu);
+  EXPECT_EQ(Shown(),
+            (std::vector<std::string>{"&View", "-", "Cu&t(off)", "&Copy", "&Paste(off)", "-", "Fin&d"}));
+  Edit->SetReadOnly(false);
+  // Without objects neither the insert item nor its separator shows.
+  Edit->SetOleOptions({reoDisableOLE});
+  Edit->SetPopupOptions({rpoPopupCopy, rpoPopupBold, rpoPopupInsertObject});
+  Select(0, 2);  // the window made again starts without a selection
+  Edit->PreparePopup(Menu);
+  EXPECT_EQ(Shown(), (std::vector<std::string>{"&Copy", "-", "B&old"}));
+  // The bold item sets bold on the whole selection when unchecked, clears it when checked.
+  Edit->SetText("mixed");
+  Select(0, 1);
+  Edit->SetSelectionEffect(0, true);
+  Select(0, 5);
+  Edit->PreparePopup(Menu);
+  TMenuItem* Bold = nullptr;
+  for (int Index = 0; Index < Items->Count(); ++Index)
+    if (Items->Items(Index)->Caption() == "B&old") Bold = Items->Items(Index);
+  ASSERT_NE(Bold, nullptr);
+  EXPECT_TRUE(Bold->Checked()) << "from the selection's first character";
+  Bold->SetChecked(false);
+  Bold->Click();
+  EXPECT_TRUE(Edit->SelAttributes()->ConsistentAttributes().Contains(caBold));
+  EXPECT_TRUE(Edit->SelAttributes()->Style().Contains(fsBold));
+}
+
+TEST_F(KvRichEditCommands, PasteChecksLookAtTheClipboard) {
+  Clipboard()->SetAsText("some");
+  EXPECT_TRUE(Edit->CanPaste());
+  Edit->SetReadOnly(true);
+  EXPECT_TRUE(Edit->CanPaste()) << "asked with read-only lifted";
+  Edit->SetReadOnly(false);
+  Clipboard()->Clear();
+  EXPECT_FALSE(Edit->CanPaste());
+  Edit->SetText("x");
+  EXPECT_FALSE(Edit->CanRedo());
+  Edit->SelectAll();
+  Edit->SetSelText("y");
+  EXPECT_TRUE(Edit->CanUndo());
+}
+
+}  // namespace
+}  // namespace KvRichTest

@@ -1,0 +1,158 @@
+// The data-aware rich edit over the in-memory data set: a text field shown as its edit or
+// display text, a blob field of rich text loaded on demand and posted back as rich text, the
+// edit state started without reloading what was typed, Escape and Enter, a failed post that
+// keeps the focus, the partial preview of a long stored document, and an image painted into
+// another device context.
+#include <gtest/gtest.h>
+
+#include "kvcontrols/grid/kvricheditdb.h"
+#include "platform/db/blobfields.h"
+#include "platform/db/datasource.h"
+#include "platform/db/memorydataset.h"
+#include "platform/forms/bitmap.h"
+#include "platform/richedit/rtfreader.h"
+#include "platform/user/user.h"
+#include "tests/kvcontrols/richedit/kvrichtest.h"
+
+namespace KvRichTest {
+namespace {
+
+class KvDBRichEdit : public TKvRichTest {
+ protected:
+  void SetUp() override {
+    TKvRichTest::SetUp();
+    Data = new TMemoryDataSet(Form);
+    Data->FieldDefs()->Add("Name", ftString, 20);
+    Data->FieldDefs()->Add("Notes", ftBlob);
+    Data->Open();
+    Data->AppendRecord({"first", std::string(R"({\rtf1 stored {\b bold} text})")});
+    Data->AppendRecord({"second", std::string("")});
+    Data->First();
+    Data->FieldByName("Notes")->SetDisplayLabel("Notes");
+    Source = new TDataSource(Form);
+    Source->SetDataSet(Data);
+    Other = new TkvDBRichEdit(Form);
+    Other->SetParent(Form);
+    Other->SetBounds(10, 220, 100, 40);
+  }
+  TMemoryDataSet* Data = nullptr;
+  TDataSource* Source = nullptr;
+  TkvDBRichEdit* Other = nullptr;
+};
+
+TEST_F(KvDBRichEdit, ATextFieldShowsItsEditTextWhileFocused) {
+  Edit->SetDataSource(Source);
+  Edit->SetDataField("Name");
+  EXPECT_EQ(Edit->Text(), "first");
+  EXPECT_TRUE(Edit->MemoLoaded());
+  Edit->SetFocus();
+  Pump();
+  Edit->SelectAll();
+  InjectText(U"renamed");
+  Pump();
+  EXPECT_EQ(Data->State(), dsEdit);
+  EXPECT_EQ(Edit->Text(), "renamed");
+  EXPECT_TRUE(Edit->Modified());
+  Other->SetFocus();
+  Pump();
+  EXPECT_EQ(Data->FieldByName("Name")->AsString(), "renamed");
+}
+
+TEST_F(KvDBRichEdit, ABlobLoadsOnDemandAndPostsRichText) {
+  Edit->SetAutoDisplay(false);
+  Edit->SetDataSource(Source);
+  Edit->SetDataField("Notes");
+  EXPECT_EQ(Edit->Text(), "(Notes)") << "not loaded without AutoDisplay";
+  EXPECT_FALSE(Edit->MemoLoaded());
+  Edit->SetFocus();
+  Pump();
+  Keys({VK_RETURN});
+  EXPECT_TRUE(Edit->MemoLoaded()) << "Enter loads it";
+  EXPECT_EQ(Edit->Text(), "stored bold text");
+  EXPECT_EQ(Data->State(), dsBrowse);
+  // Typing starts the edit without reloading what was typed.
+  Edit->SetSelStart(0);
+  InjectText(U"new ");
+  Pump();
+  EXPECT_EQ(Data->State(), dsEdit);
+  EXPECT_EQ(Edit->Text(), "new stored bold text");
+  // Leaving posts the content as rich text into the record.
+  Other->SetFocus();
+  Pump();
+  Data->Post();
+  TRichDocument Stored;
+  ASSERT_TRUE(ReadRtf(Data->FieldByName("Notes")->AsString(), TRichCharFormat(), Stored));
+  EXPECT_EQ(Stored.Text(), U"new stored bold text");
+  EXPECT_TRUE(Stored.Format(Stored.Paragraph(0).Runs[1].Format).Effects & CFE_BOLD);
+  // Another record replaces the content; with AutoDisplay it loads at once.
+  Edit->SetAutoDisplay(true);
+  Data->Next();
+  EXPECT_EQ(Edit->Text(), "");
+  Data->First();
+  EXPECT_EQ(Edit->Text(), "new stored bold text");
+}
+
+TEST_F(KvDBRichEdit, EscapeAndEnterWithoutReturns) {
+  Edit->SetDataSource(Source);
+  Edit->SetDataField("Notes");
+  Edit->SetWantReturns(false);
+  Edit->SetFocus();
+  Pump();
+  Edit->SetSelStart(7);
+  Keys({VK_RETURN});
+  EXPECT_EQ(Edit->SelStart(), 0) << "Enter goes to the start and inserts nothing";
+  EXPECT_EQ(Edit->Text(), "stored bold text");
+  EXPECT_EQ(Data->State(), dsBrowse);
+  InjectText(U"x");
+  Pump();
+  EXPECT_EQ(Edit->Text(), "xstored bold text");
+  Keys({VK_ESCAPE});
+  EXPECT_EQ(Edit->Text(), "stored bold text") << "Escape gives the field's value back";
+}
+
+TEST_F(KvDBRichEdit, AReadOnlyFieldRefusesTyping) {
+  Data->FieldByName("Notes")->SetReadOnly(true);
+  Edit->SetDataSource(Source);
+  Edit->SetDataField("Notes");
+  EXPECT_TRUE(Edit->ReadOnly());
+  Edit->SetFocus();
+  Pump();
+  Beeps = 0;
+  InjectText(U"x");
+  Pump();
+  EXPECT_EQ(Edit->Text(), "stored bold text");
+  EXPECT_EQ(Data->State(), dsBrowse);
+}
+
+TEST_F(KvDBRichEdit, PreviewReadsOnlyTheFirstPart) {
+  std::string Long = R"({\rtf1\ansi{\fonttbl{\f0 Arial;}}\pard\f0 beginning of a long story)";
+  for (int Index = 0; Index < 3000; ++Index) Long += R"(\par more text {\i here})";
+  Long += "}";
+  Data->Edit();
+  Data->FieldByName("Notes")->SetAsString(Long);
+  Data->Post();
+  Other->LoadFieldPreview(Data->FieldByName("Notes"), 2);
+  EXPECT_FALSE(Other->MemoLoaded());
+  const std::string Shown = Other->Text();
+  EXPECT_EQ(Shown.rfind("beginning of a long story", 0), 0u) << Shown.substr(0, 80);
+  EXPECT_LT(Shown.size(), Long.size() / 4) << "a part, not the whole";
+}
+
+TEST_F(KvDBRichEdit, PaintsAnImageOfTheFieldIntoAnotherDeviceContext) {
+  Edit->SetDataSource(Source);
+  Edit->SetDataField("Notes");
+  TBitmap Picture;
+  Picture.SetSize(Edit->Width(), Edit->Height());
+  Picture.Canvas()->Brush()->SetColor(clWhite);
+  Picture.Canvas()->FillRect(RECT{0, 0, Edit->Width(), Edit->Height()});
+  Edit->PaintTo(Picture.Canvas()->Handle(), 0, 0);
+  int Ink = 0;
+  for (int X = 0; X < 120; ++X)
+    for (int Y = 0; Y < 24; ++Y)
+      if ((ColorToRGB(Picture.Canvas()->Pixels(X, Y)) & 0xFF) < 100) ++Ink;
+  EXPECT_GT(Ink, 20);
+  EXPECT_NE(Edit->PaintControl(), nullptr) << "a hidden copy loads the field for the image";
+}
+
+}  // namespace
+}  // namespace KvRichTest
