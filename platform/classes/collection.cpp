@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/rtl/scopeexit.h"
+
 KORCAM_REGISTER_CLASS(TCollectionItem)
 KORCAM_REGISTER_CLASS(TCollection)
 KORCAM_REGISTER_CLASS(TOwnedCollection)
@@ -73,14 +75,11 @@ TCollectionItem* TCollection::Add() {
 TCollectionItem* TCollection::Insert(int Index) {
   BeginUpdate();
   TCollectionItem* Item = nullptr;
-  try {
+  {
+    const TScopeExit AtExit([&] { EndUpdate(); });
     Item = Add();
     Item->SetIndex(Index);
-  } catch (...) {
-    EndUpdate();
-    throw;
   }
-  EndUpdate();
   return Item;
 }
 
@@ -122,14 +121,9 @@ void TCollection::Assign(TPersistent* Source) {
   }
   if (Other == this) return;
   BeginUpdate();
-  try {
-    Clear();
-    for (TCollectionItem* Item : Other->FItems) Add()->Assign(Item);
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  const TScopeExit AtExit([&] { EndUpdate(); });
+  Clear();
+  for (TCollectionItem* Item : Other->FItems) Add()->Assign(Item);
 }
 
 std::string TCollection::GetNamePath() const {

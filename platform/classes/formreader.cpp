@@ -4,6 +4,7 @@
 
 #include "platform/classes/collection.h"
 #include "platform/classes/resources.h"
+#include "platform/rtl/scopeexit.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/rtl/unicode.h"
@@ -94,7 +95,12 @@ void TReader::ReadRootComponent(const TFormObject& Tree) {
          Root->ClassName());
   FLoaded.clear();
   FFixups.clear();
-  try {
+  {
+    // Half-read components stay owned by the root (freed with it) but are not loading any more.
+    TScopeExit Rollback([&] {
+      for (TComponent* Component : FLoaded)
+        Component->SetComponentState(Component->ComponentState() - csLoading - csReading);
+    });
     Root->SetComponentState(Root->ComponentState() + csLoading + csReading);
     FLoaded.push_back(Root);
     if (!Tree.Name.empty()) Root->SetName(Tree.Name);
@@ -102,11 +108,7 @@ void TReader::ReadRootComponent(const TFormObject& Tree) {
     for (const TFormObject& Child : Tree.Children) ReadChild(Root, Child);
     ResolveFixups();
     BindFields();
-  } catch (...) {
-    // Half-read components stay owned by the root (freed with it) but are not loading any more.
-    for (TComponent* Component : FLoaded)
-      Component->SetComponentState(Component->ComponentState() - csLoading - csReading);
-    throw;
+    Rollback.Dismiss();
   }
   for (TComponent* Component : FLoaded) Component->SetComponentState(Component->ComponentState() - csReading);
   for (TComponent* Component : FLoaded) Component->Loaded();
@@ -305,14 +307,9 @@ void TReader::ReadCollection(TObject* Object, const TFormValue& Value) {
   auto* Collection = dynamic_cast<TCollection*>(Object);
   if (!Collection) Fail("Property holds no collection");
   Collection->BeginUpdate();
-  try {
-    Collection->Clear();
-    for (const TFormItem& Item : Value.Items) ReadProperties(Collection->Add(), Item.Properties);
-  } catch (...) {
-    Collection->EndUpdate();
-    throw;
-  }
-  Collection->EndUpdate();
+  const TScopeExit AtExit([&] { Collection->EndUpdate(); });
+  Collection->Clear();
+  for (const TFormItem& Item : Value.Items) ReadProperties(Collection->Add(), Item.Properties);
 }
 
 TComponent* TReader::FindReference(const std::string& Reference) const {
@@ -599,12 +596,11 @@ TComponent* CreateComponentFromText(std::string_view Text, TComponent* Owner) {
     throw EReadError("Line " + std::to_string(Tree.Line) + ": Class " + Tree.ClassName +
                      " is not a component that forms can create");
   TComponent* Root = Class->CreateComponent(Owner);
-  try {
+  {
+    TScopeExit Rollback([&] { Root->Free(); });
     TReader Reader(Root);
     Reader.ReadRootComponent(Tree);
-  } catch (...) {
-    Root->Free();
-    throw;
+    Rollback.Dismiss();
   }
   return Root;
 }

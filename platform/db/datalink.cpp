@@ -6,6 +6,7 @@
 #include "platform/db/datasource.h"
 #include "platform/db/dbconsts.h"
 #include "platform/db/field.h"
+#include "platform/rtl/scopeexit.h"
 
 KORCAM_REGISTER_CLASS(TDataLink)
 KORCAM_REGISTER_CLASS(TFieldDataLink)
@@ -98,13 +99,8 @@ bool TDataLink::Edit() {
 
 void TDataLink::UpdateRecord() {
   FUpdating = true;
-  try {
-    UpdateData();
-  } catch (...) {
-    FUpdating = false;
-    throw;
-  }
-  FUpdating = false;
+  const TScopeExit AtExit([&] { FUpdating = false; });
+  UpdateData();
 }
 
 int TDataLink::MoveBy(int Distance) {

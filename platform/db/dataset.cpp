@@ -8,6 +8,7 @@
 #include "platform/db/dbconsts.h"
 #include "platform/db/field.h"
 #include "platform/db/fieldclasses.h"
+#include "platform/rtl/scopeexit.h"
 #include "platform/rtl/sysutils.h"
 
 KORCAM_REGISTER_CLASS(TDataSet)
@@ -140,26 +141,23 @@ void TDataSet::OpenCursor(bool InfoQuery) {
     return;
   }
   FDefaultFields = FieldCount() == 0;
-  try {
-    InternalOpen();
-    if (FDefaultFields) CreateFields();
-    BindFields(true);
-    CursorOpened();
-    FBuffers.clear();
-    FBufferCount = 0;
-    int Wanted = 1;
-    ForEachLink([&](TDataLink* Link) { Wanted = std::max(Wanted, Link->FBufferCount); });
-    for (int Index = 0; Index <= Wanted; ++Index) FBuffers.push_back(AllocRecordBuffer());
-    FBufferCount = Wanted;
-    ClearBuffers();
-    InternalFirst();
-    GetNextRecord();
-    GetNextRecords();
-    FBOF = true;
-  } catch (...) {
-    CloseCursor();
-    throw;
-  }
+  TScopeExit Rollback([&] { CloseCursor(); });
+  InternalOpen();
+  if (FDefaultFields) CreateFields();
+  BindFields(true);
+  CursorOpened();
+  FBuffers.clear();
+  FBufferCount = 0;
+  int Wanted = 1;
+  ForEachLink([&](TDataLink* Link) { Wanted = std::max(Wanted, Link->FBufferCount); });
+  for (int Index = 0; Index <= Wanted; ++Index) FBuffers.push_back(AllocRecordBuffer());
+  FBufferCount = Wanted;
+  ClearBuffers();
+  InternalFirst();
+  GetNextRecord();
+  GetNextRecords();
+  FBOF = true;
+  Rollback.Dismiss();
 }
 
 void TDataSet::CloseCursor() {
@@ -429,13 +427,14 @@ void TDataSet::Append() {
 
 void TDataSet::EndInsertAppend() {
   SetState(dsInsert);
-  try {
+  {
+    TScopeExit Rollback([&] {
+      UpdateCursorPos();
+      SetState(dsBrowse);
+      Resync({});
+    });
     DoOnNewRecord();
-  } catch (...) {
-    UpdateCursorPos();
-    SetState(dsBrowse);
-    Resync({});
-    throw;
+    Rollback.Dismiss();
   }
   FModified = false;
   DataEvent(deDataSetChange, 0);
@@ -653,33 +652,28 @@ void TDataSet::CalculateFields(TRecordBuffer* Buffer) {
   TRecordBuffer* SavedBuffer = FCalcBuffer;
   FCalcBuffer = Buffer;
   TTempState Temp(FState, FDisableCount, dsCalcFields);
-  try {
-    Buffer->Values.resize(static_cast<size_t>(FRecordSlotCount));
-    for (TField* Field : *FFields) {
-      if (Field->FieldKind() == fkData || Field->FFieldSlot < 0) continue;
-      Buffer->Values[static_cast<size_t>(Field->FFieldSlot)] = TFieldValue();
-    }
-    for (TField* Field : *FFields) {
-      if (Field->FieldKind() != fkLookup) continue;
-      TDataSet* Other = Field->LookupDataSet();
-      if (!Other || !Other->Active()) continue;
-      std::vector<TField*> Keys;
-      GetFieldList(Keys, Field->KeyFields());
-      std::vector<TFieldValue> KeyValues;
-      bool AnyNull = false;
-      for (TField* Key : Keys) {
-        KeyValues.push_back(Key->Value());
-        AnyNull = AnyNull || KeyValues.back().IsNull();
-      }
-      if (AnyNull) continue;
-      Field->SetValue(Other->Lookup(Field->LookupKeyFields(), KeyValues, Field->LookupResultField()));
-    }
-    DoOnCalcFields();
-  } catch (...) {
-    FCalcBuffer = SavedBuffer;
-    throw;
+  const TScopeExit AtExit([&] { FCalcBuffer = SavedBuffer; });
+  Buffer->Values.resize(static_cast<size_t>(FRecordSlotCount));
+  for (TField* Field : *FFields) {
+    if (Field->FieldKind() == fkData || Field->FFieldSlot < 0) continue;
+    Buffer->Values[static_cast<size_t>(Field->FFieldSlot)] = TFieldValue();
   }
-  FCalcBuffer = SavedBuffer;
+  for (TField* Field : *FFields) {
+    if (Field->FieldKind() != fkLookup) continue;
+    TDataSet* Other = Field->LookupDataSet();
+    if (!Other || !Other->Active()) continue;
+    std::vector<TField*> Keys;
+    GetFieldList(Keys, Field->KeyFields());
+    std::vector<TFieldValue> KeyValues;
+    bool AnyNull = false;
+    for (TField* Key : Keys) {
+      KeyValues.push_back(Key->Value());
+      AnyNull = AnyNull || KeyValues.back().IsNull();
+    }
+    if (AnyNull) continue;
+    Field->SetValue(Other->Lookup(Field->LookupKeyFields(), KeyValues, Field->LookupResultField()));
+  }
+  DoOnCalcFields();
 }
 
 bool TDataSet::RecordAccepted(TRecordBuffer* Buffer) {
@@ -693,13 +687,8 @@ void TDataSet::ReadFilterBuffer(TRecordBuffer* Buffer, const std::function<void(
   TRecordBuffer* SavedBuffer = FFilterBuffer;
   FFilterBuffer = Buffer;
   TTempState Temp(FState, FDisableCount, dsFilter);
-  try {
-    Reader();
-  } catch (...) {
-    FFilterBuffer = SavedBuffer;
-    throw;
-  }
-  FFilterBuffer = SavedBuffer;
+  const TScopeExit AtExit([&] { FFilterBuffer = SavedBuffer; });
+  Reader();
 }
 
 std::unique_ptr<TStream> TDataSet::CreateBlobStream(TField* Field, TBlobStreamMode Mode) {

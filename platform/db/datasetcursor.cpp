@@ -19,6 +19,7 @@
 #include "platform/db/datasource.h"
 #include "platform/db/dbconsts.h"
 #include "platform/db/field.h"
+#include "platform/rtl/scopeexit.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/rtl/unicode.h"
 
@@ -178,17 +179,15 @@ void TDataSet::First() {
   CheckBrowseMode();
   DoBeforeScroll();
   ClearBuffers();
-  try {
+  {
+    const TScopeExit AtExit([&] {
+      FBOF = true;
+      DataEvent(deDataSetChange, 0);
+    });
     InternalFirst();
     GetNextRecord();
     GetNextRecords();
-  } catch (...) {
-    FBOF = true;
-    DataEvent(deDataSetChange, 0);
-    throw;
   }
-  FBOF = true;
-  DataEvent(deDataSetChange, 0);
   DoAfterScroll();
 }
 
@@ -196,17 +195,15 @@ void TDataSet::Last() {
   CheckBrowseMode();
   DoBeforeScroll();
   ClearBuffers();
-  try {
+  {
+    const TScopeExit AtExit([&] {
+      FEOF = true;
+      DataEvent(deDataSetChange, 0);
+    });
     InternalLast();
     GetPriorRecord();
     GetPriorRecords();
-  } catch (...) {
-    FEOF = true;
-    DataEvent(deDataSetChange, 0);
-    throw;
   }
-  FEOF = true;
-  DataEvent(deDataSetChange, 0);
   DoAfterScroll();
 }
 
@@ -218,7 +215,8 @@ int TDataSet::MoveBy(int Distance) {
   FBOF = false;
   FEOF = false;
   int Shift = 0;
-  try {
+  {
+    const TScopeExit AtExit([&] { DataEvent(deDataSetScroll, Shift); });
     while (Distance > 0) {
       if (FActiveRecord < FRecordCount - 1) {
         ++FActiveRecord;
@@ -248,11 +246,7 @@ int TDataSet::MoveBy(int Distance) {
       ++Distance;
       --Result;
     }
-  } catch (...) {
-    DataEvent(deDataSetScroll, Shift);
-    throw;
   }
-  DataEvent(deDataSetScroll, Shift);
   DoAfterScroll();
   return Result;
 }
@@ -272,15 +266,10 @@ void TDataSet::Resync(TResyncMode Mode) {
   int Above = Mode.Contains(rmCenter) ? (FBufferCount - 1) / 2 : FActiveRecord;
   MoveBuffer(FRecordCount, 0);
   ActivateBuffers();
-  try {
-    while (Above > 0 && GetPriorRecord()) --Above;
-    GetNextRecords();
-    GetPriorRecords();
-  } catch (...) {
-    DataEvent(deDataSetChange, 0);
-    throw;
-  }
-  DataEvent(deDataSetChange, 0);
+  const TScopeExit AtExit([&] { DataEvent(deDataSetChange, 0); });
+  while (Above > 0 && GetPriorRecord()) --Above;
+  GetNextRecords();
+  GetPriorRecords();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -352,7 +341,12 @@ bool TDataSet::ScanForRecord(const std::vector<TField*>& Fields, const std::vect
   const TDataSetState Saved = SetTempState(dsFilter);
   FFilterBuffer = Scan;
   bool Matched = false;
-  try {
+  {
+    const TScopeExit AtExit([&] {
+      FFilterBuffer = SavedFilterBuffer;
+      RestoreState(Saved);
+      CursorPosChanged();
+    });
     CursorPosChanged();
     InternalFirst();
     while (FetchRecord(Scan, gmNext, true) == grOK) {
@@ -362,15 +356,7 @@ bool TDataSet::ScanForRecord(const std::vector<TField*>& Fields, const std::vect
       if (ResultField) *Result = ResultField->Value();
       break;
     }
-  } catch (...) {
-    FFilterBuffer = SavedFilterBuffer;
-    RestoreState(Saved);
-    CursorPosChanged();
-    throw;
   }
-  FFilterBuffer = SavedFilterBuffer;
-  RestoreState(Saved);
-  CursorPosChanged();
   return Matched;
 }
 

@@ -75,13 +75,12 @@ void TDBDataSet::DestroyHandle() {
 }
 
 void TDBDataSet::OpenCursor(bool InfoQuery) {
-  try {
+  {
+    TScopeExit Rollback([&] { DestroyHandle(); });
     OpenDatabase();
     FHandle = CreateHandle();
     if (!FHandle) DatabaseError("Error creating cursor handle", this);
-  } catch (...) {
-    DestroyHandle();
-    throw;
+    Rollback.Dismiss();
   }
   TDataSet::OpenCursor(InfoQuery);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/db/dbconsts.h"
+#include "platform/rtl/scopeexit.h"
 #include "platform/rtl/sysutils.h"
 
 KORCAM_REGISTER_CLASS(TField)
@@ -182,13 +183,8 @@ void TField::SetData(const TFieldValue& Value) {
 void TField::Validate(const TFieldValue& Value) {
   if (!OnValidate) return;
   FValidating = &Value;
-  try {
-    OnValidate(this);
-  } catch (...) {
-    FValidating = nullptr;
-    throw;
-  }
-  FValidating = nullptr;
+  const TScopeExit AtExit([&] { FValidating = nullptr; });
+  OnValidate(this);
 }
 
 void TField::Change() {

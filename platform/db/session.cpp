@@ -2,13 +2,14 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <memory>
+#include <sstream>
 
 #include "platform/db/database.h"
 #include "platform/db/dbconsts.h"
 #include "platform/rtl/atomicfile.h"
 #include "platform/rtl/fileutils.h"
+#include "platform/rtl/scopeexit.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/rtl/sysutils.h"
 
@@ -177,13 +178,8 @@ void TSession::CloseDatabase(TDatabase* Database) {
 void TSession::GetTableNames(const std::string& DatabaseName, TStrings& List) {
   List.Clear();
   TDatabase* Database = OpenDatabase(DatabaseName);
-  try {
-    for (const std::string& Name : Database->Connection()->TableNames()) List.Add(Name);
-  } catch (...) {
-    CloseDatabase(Database);
-    throw;
-  }
-  CloseDatabase(Database);
+  const TScopeExit AtExit([&] { CloseDatabase(Database); });
+  for (const std::string& Name : Database->Connection()->TableNames()) List.Add(Name);
 }
 
 TSession* Session() {

@@ -77,14 +77,13 @@ void TTable::ChangeIndex(const std::string& Name, const std::string& FieldNames)
   FIndexName = Name;
   FIndexFieldNames = FieldNames;
   if (!Active()) return;
-  try {
-    SwitchToIndex();
-  } catch (...) {
-    // An index that does not exist leaves the table as it was.
+  // An index that does not exist leaves the table as it was.
+  TScopeExit Rollback([&] {
     FIndexName = SavedName;
     FIndexFieldNames = SavedFields;
-    throw;
-  }
+  });
+  SwitchToIndex();
+  Rollback.Dismiss();
 }
 
 void TTable::SetMasterSource(TDataSource* Value) {

@@ -9,6 +9,7 @@
 #include "platform/forms/screen.h"
 #include "platform/forms/timer.h"
 #include "platform/gdi/gdi.h"
+#include "platform/rtl/scopeexit.h"
 #include "platform/rtl/unicode.h"
 #include "platform/user/user.h"
 
@@ -52,27 +53,22 @@ void TApplication::Notification(TComponent* AComponent, TOperation Operation) {
 
 void TApplication::Run() {
   FRunning = true;
-  try {
-    if (FMainForm) {
-      if (FShowMainForm) {
-        if (FMainForm->WindowState() == wsMinimized)
-          Minimize();
-        else
-          FMainForm->SetVisible(true);
-      }
-      do {
-        try {
-          HandleMessage();
-        } catch (...) {
-          HandleException(this);
-        }
-      } while (!FTerminate);
+  const TScopeExit AtExit([&] { FRunning = false; });
+  if (FMainForm) {
+    if (FShowMainForm) {
+      if (FMainForm->WindowState() == wsMinimized)
+        Minimize();
+      else
+        FMainForm->SetVisible(true);
     }
-  } catch (...) {
-    FRunning = false;
-    throw;
+    do {
+      try {
+        HandleMessage();
+      } catch (...) {
+        HandleException(this);
+      }
+    } while (!FTerminate);
   }
-  FRunning = false;
 }
 
 void TApplication::Terminate() {

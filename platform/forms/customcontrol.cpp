@@ -1,5 +1,7 @@
 #include "platform/forms/customcontrol.h"
 
+#include "platform/rtl/scopeexit.h"
+
 KORCAM_REGISTER_CLASS(TCustomControl)
 
 TCustomControl::TCustomControl(TComponent* AOwner) : TWinControl(AOwner) {
@@ -13,13 +15,10 @@ void TCustomControl::Dispatch(TMessage& Message) {
   if (Message.Msg == WM_PAINT) {
     // The window paints through Paint even when it has no windowless children.
     FControlState.Include(csCustomPaint);
-    try {
+    {
+      const TScopeExit AtExit([&] { FControlState.Exclude(csCustomPaint); });
       TWinControl::Dispatch(Message);
-    } catch (...) {
-      FControlState.Exclude(csCustomPaint);
-      throw;
     }
-    FControlState.Exclude(csCustomPaint);
     return;
   }
   TWinControl::Dispatch(Message);
@@ -27,15 +26,11 @@ void TCustomControl::Dispatch(TMessage& Message) {
 
 void TCustomControl::PaintWindow(HDC DC) {
   FCanvas->Lock();
-  try {
-    FCanvas->SetHandle(DC);
-    FCanvas->UpdateTextFlags();
-    Paint();
-  } catch (...) {
+  const TScopeExit AtExit([&] {
     FCanvas->SetHandle(nullptr);
     FCanvas->Unlock();
-    throw;
-  }
-  FCanvas->SetHandle(nullptr);
-  FCanvas->Unlock();
+  });
+  FCanvas->SetHandle(DC);
+  FCanvas->UpdateTextFlags();
+  Paint();
 }

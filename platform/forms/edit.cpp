@@ -7,6 +7,7 @@
 #include "platform/gdi/font.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/text.h"
+#include "platform/rtl/scopeexit.h"
 #include "platform/rtl/unicode.h"
 #include "platform/user/user.h"
 
@@ -685,49 +686,42 @@ void TCustomEdit::WMPaint(TMessage& Message) {
   HDC DC = Message.DC();
   if (!DC) DC = BeginPaint(FHandle, &Paint);
   if (!DC) return;
-  try {
-    RECT Client = ClientRect();
-    PaintEdit(DC, Message.DC() ? Client : Paint.rcPaint);
-  } catch (...) {
+  const TScopeExit AtExit([&] {
     if (!Message.DC()) EndPaint(FHandle, &Paint);
-    throw;
-  }
-  if (!Message.DC()) EndPaint(FHandle, &Paint);
+  });
+  RECT Client = ClientRect();
+  PaintEdit(DC, Message.DC() ? Client : Paint.rcPaint);
 }
 
 void TCustomEdit::PaintEdit(HDC DC, const RECT&) {
   FCanvas->Lock();
-  try {
-    FCanvas->SetHandle(DC);
-    TCanvas* C = FCanvas.get();
-    C->SetFont(Font());
-    const RECT Client = ClientRect();
-    C->Brush()->SetStyle(bsSolid);
-    C->Brush()->SetColor(FColor);
-    C->FillRect(Client);
-    const RECT R = EditRect();
-    const std::u32string Shown = ShownChars();
-    const std::vector<int> X = Offsets();
-    const int Left = R.left - FScrollX;
-    IntersectClipRect(DC, R.left, R.top, R.right, R.bottom);
-    C->Brush()->SetStyle(bsClear);
-    C->Font()->SetColor(FEnabled ? Font()->Color() : clGrayText);
-    const std::string All = Utf32ToUtf8(Shown);
-    C->TextOut(Left, R.top, All);
-    const bool ShowSelection = FBuffer.SelLength() > 0 && (Focused() || !FHideSelection);
-    if (ShowSelection) {
-      const size_t Start = FBuffer.SelStart(), End = FBuffer.SelEnd();
-      const RECT Band{Left + X[Start], R.top, Left + X[End], R.top + TextHeight()};
-      C->Brush()->SetStyle(bsSolid);
-      C->Brush()->SetColor(clHighlight);
-      C->Font()->SetColor(clHighlightText);
-      C->TextRect(Band, Left + X[Start], R.top, Utf32ToUtf8(Shown.substr(Start, End - Start)));
-    }
-  } catch (...) {
+  const TScopeExit AtExit([&] {
     FCanvas->SetHandle(nullptr);
     FCanvas->Unlock();
-    throw;
+  });
+  FCanvas->SetHandle(DC);
+  TCanvas* C = FCanvas.get();
+  C->SetFont(Font());
+  const RECT Client = ClientRect();
+  C->Brush()->SetStyle(bsSolid);
+  C->Brush()->SetColor(FColor);
+  C->FillRect(Client);
+  const RECT R = EditRect();
+  const std::u32string Shown = ShownChars();
+  const std::vector<int> X = Offsets();
+  const int Left = R.left - FScrollX;
+  IntersectClipRect(DC, R.left, R.top, R.right, R.bottom);
+  C->Brush()->SetStyle(bsClear);
+  C->Font()->SetColor(FEnabled ? Font()->Color() : clGrayText);
+  const std::string All = Utf32ToUtf8(Shown);
+  C->TextOut(Left, R.top, All);
+  const bool ShowSelection = FBuffer.SelLength() > 0 && (Focused() || !FHideSelection);
+  if (ShowSelection) {
+    const size_t Start = FBuffer.SelStart(), End = FBuffer.SelEnd();
+    const RECT Band{Left + X[Start], R.top, Left + X[End], R.top + TextHeight()};
+    C->Brush()->SetStyle(bsSolid);
+    C->Brush()->SetColor(clHighlight);
+    C->Font()->SetColor(clHighlightText);
+    C->TextRect(Band, Left + X[Start], R.top, Utf32ToUtf8(Shown.substr(Start, End - Start)));
   }
-  FCanvas->SetHandle(nullptr);
-  FCanvas->Unlock();
 }

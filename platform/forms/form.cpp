@@ -9,6 +9,7 @@
 #include "platform/forms/application.h"
 #include "platform/forms/screen.h"
 #include "platform/gdi/gdi.h"
+#include "platform/rtl/scopeexit.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/user/user.h"
 
@@ -79,13 +80,10 @@ bool TCustomForm::InitInheritedComponent() {
   const std::string Resource = FindFormResource(ClassType());
   if (Resource.empty()) return false;
   FFormState.Include(fsCreating);
-  try {
+  {
+    const TScopeExit AtExit([&] { FFormState.Exclude(fsCreating); });
     ReadComponentResource(this, Resource);
-  } catch (...) {
-    FFormState.Exclude(fsCreating);
-    throw;
   }
-  FFormState.Exclude(fsCreating);
   return true;
 }
 
@@ -445,39 +443,33 @@ TModalResult TCustomForm::ShowModal() {
         Disabled.push_back(Other->FHandle);
       }
     }
-  auto Restore = [&] {
+  // The other forms come back however the modal loop ends.
+  const TScopeExit Restore([&] {
     for (HWND Window : Disabled)
       if (IsWindow(Window)) EnableWindow(Window, TRUE);
     if (PreviousActive && IsWindow(PreviousActive)) SetActiveWindow(PreviousActive);
     FFormState.Exclude(fsModal);
-  };
-  TModalResult Result = mrNone;
-  try {
-    Show();
-    Perform(CM_ACTIVATE, 0, 0);
-    FModalResult = mrNone;
-    do {
-      if (Application) Application->HandleMessage();
-      if (Application && Application->Terminated()) {
-        FModalResult = mrCancel;
-      } else if (FModalResult != mrNone) {
-        TCloseAction Action = caNone;
-        if (CloseQuery()) {
-          Action = caHide;
-          DoClose(Action);
-        }
-        if (Action == caNone) FModalResult = mrNone;
-        if (Action == caFree) Release();
+  });
+  Show();
+  Perform(CM_ACTIVATE, 0, 0);
+  FModalResult = mrNone;
+  do {
+    if (Application) Application->HandleMessage();
+    if (Application && Application->Terminated()) {
+      FModalResult = mrCancel;
+    } else if (FModalResult != mrNone) {
+      TCloseAction Action = caNone;
+      if (CloseQuery()) {
+        Action = caHide;
+        DoClose(Action);
       }
-    } while (FModalResult == mrNone);
-    Result = FModalResult;
-    Perform(CM_DEACTIVATE, 0, 0);
-    Hide();
-  } catch (...) {
-    Restore();
-    throw;
-  }
-  Restore();
+      if (Action == caNone) FModalResult = mrNone;
+      if (Action == caFree) Release();
+    }
+  } while (FModalResult == mrNone);
+  const TModalResult Result = FModalResult;
+  Perform(CM_DEACTIVATE, 0, 0);
+  Hide();
   return Result;
 }
 
@@ -655,16 +647,12 @@ void TCustomForm::Paint() {
 
 void TCustomForm::PaintWindow(HDC DC) {
   FCanvas->Lock();
-  try {
-    FCanvas->SetHandle(DC);
-    Paint();
-  } catch (...) {
+  const TScopeExit AtExit([&] {
     FCanvas->SetHandle(nullptr);
     FCanvas->Unlock();
-    throw;
-  }
-  FCanvas->SetHandle(nullptr);
-  FCanvas->Unlock();
+  });
+  FCanvas->SetHandle(DC);
+  Paint();
 }
 
 void TCustomForm::WMPaint(TMessage& Message) {
@@ -673,13 +661,8 @@ void TCustomForm::WMPaint(TMessage& Message) {
     return;
   }
   FControlState.Include(csCustomPaint);
-  try {
-    TWinControl::Dispatch(Message);
-  } catch (...) {
-    FControlState.Exclude(csCustomPaint);
-    throw;
-  }
-  FControlState.Exclude(csCustomPaint);
+  const TScopeExit AtExit([&] { FControlState.Exclude(csCustomPaint); });
+  TWinControl::Dispatch(Message);
 }
 
 void TCustomForm::UpdateActions() {

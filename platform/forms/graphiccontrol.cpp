@@ -1,5 +1,7 @@
 #include "platform/forms/graphiccontrol.h"
 
+#include "platform/rtl/scopeexit.h"
+
 KORCAM_REGISTER_CLASS(TGraphicControl)
 
 TGraphicControl::TGraphicControl(TComponent* AOwner) : TControl(AOwner) {
@@ -21,15 +23,11 @@ void TGraphicControl::WMPaint(TMessage& Message) {
   // Only the parent's painting sends this, with its DC set up for this control.
   if (!Message.DC()) return;
   FCanvas->Lock();
-  try {
-    FCanvas->SetHandle(Message.DC());
-    FCanvas->UpdateTextFlags();
-    Paint();
-  } catch (...) {
+  const TScopeExit AtExit([&] {
     FCanvas->SetHandle(nullptr);
     FCanvas->Unlock();
-    throw;
-  }
-  FCanvas->SetHandle(nullptr);
-  FCanvas->Unlock();
+  });
+  FCanvas->SetHandle(Message.DC());
+  FCanvas->UpdateTextFlags();
+  Paint();
 }

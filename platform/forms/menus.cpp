@@ -8,6 +8,7 @@
 #include "platform/gdi/drawedge.h"
 #include "platform/gdi/rect.h"
 #include "platform/gdi/text.h"
+#include "platform/rtl/scopeexit.h"
 #include "platform/rtl/unicode.h"
 #include "platform/user/user.h"
 
@@ -519,7 +520,8 @@ void TPopupMenu::Popup(int X, int Y) {
   if (HWND Capture = GetCapture(); Capture && Capture != Handle) SendMessageA(Capture, WM_CANCELMODE, 0, 0);
   SetCapture(Handle);
 
-  try {
+  {
+    const TScopeExit AtExit([&] { FWindow = nullptr; });
     while (!Window->Done()) {
       if (GetCapture() != Handle && IsWindow(Handle)) SetCapture(Handle);
       MSG Message{};
@@ -563,11 +565,7 @@ void TPopupMenu::Popup(int X, int Y) {
       if (!Application) break;
       Application->HandleMessage();
     }
-  } catch (...) {
-    FWindow = nullptr;
-    throw;
   }
-  FWindow = nullptr;
   if (GetCapture() == Handle) ReleaseCapture();
   if (Application) Application->SetHint("");
   TMenuItem* Picked = Window->Picked();

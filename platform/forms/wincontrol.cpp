@@ -12,6 +12,7 @@
 #include "platform/forms/form.h"
 #include "platform/forms/screen.h"
 #include "platform/gdi/gdi.h"
+#include "platform/rtl/scopeexit.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/user/user.h"
 
@@ -172,13 +173,10 @@ void TWinControl::CreateWnd() {
     if (!RegisterClassA(&Class)) throw EOutOfResources("Error creating window class " + Params.WinClassName);
   }
   CreationControl = this;
-  try {
+  {
+    const TScopeExit Created([] { CreationControl = nullptr; });
     CreateWindowHandle(Params);
-  } catch (...) {
-    CreationControl = nullptr;
-    throw;
   }
-  CreationControl = nullptr;
   if (!FHandle) throw EOutOfResources("Error creating window");
   UpdateBounds();
 }
@@ -196,13 +194,10 @@ void TWinControl::CreateWindowHandle(const TCreateParams& Params) {
 void TWinControl::CreateHandle() {
   if (FHandle) return;
   FControlState.Include(csCreating);
-  try {
+  {
+    const TScopeExit Created([this] { FControlState.Exclude(csCreating); });
     CreateWnd();
-  } catch (...) {
-    FControlState.Exclude(csCreating);
-    throw;
   }
-  FControlState.Exclude(csCreating);
   if (FParent) SetZOrderPosition(false);
   for (TControl* Child : FControls) Child->UpdateAnchorRules();
   for (TWinControl* Child : FWinControls) Child->UpdateAnchorRules();
@@ -243,18 +238,15 @@ void TWinControl::CMRecreateWnd(TMessage&) {
     FocusedControl = FindControl(Focus);
   TCustomForm* Form = FocusedControl ? GetParentForm(this) : nullptr;
   if (Form) ++Form->FFocusSuspend;
-  try {
-    DestroyHandle();
-    UpdateControlState();
-    if (FocusedControl && FocusedControl->CanFocus()) {
-      FocusedControl->HandleNeeded();
-      if (FocusedControl->FHandle) ::SetFocus(FocusedControl->FHandle);
-    }
-  } catch (...) {
+  const TScopeExit Resume([Form] {
     if (Form) --Form->FFocusSuspend;
-    throw;
+  });
+  DestroyHandle();
+  UpdateControlState();
+  if (FocusedControl && FocusedControl->CanFocus()) {
+    FocusedControl->HandleNeeded();
+    if (FocusedControl->FHandle) ::SetFocus(FocusedControl->FHandle);
   }
-  if (Form) --Form->FFocusSuspend;
 }
 
 void TWinControl::SetParentWindow(HWND Value) {
@@ -301,12 +293,10 @@ void TWinControl::UpdateShowing() {
   }
   if (FHandle && FShowing != ShowControl) {
     FShowing = ShowControl;
-    try {
-      Perform(CM_SHOWINGCHANGED, 0, 0);
-    } catch (...) {
-      FShowing = !ShowControl;
-      throw;
-    }
+    // A change that raised leaves the control as it was shown before.
+    TScopeExit Rollback([this, ShowControl] { FShowing = !ShowControl; });
+    Perform(CM_SHOWINGCHANGED, 0, 0);
+    Rollback.Dismiss();
   }
 }
 

@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "platform/forms/wincontrol.h"
+#include "platform/rtl/scopeexit.h"
 
 namespace {
 
@@ -70,14 +71,14 @@ void TWinControl::AlignControl(TControl* AControl) {
     return;
   }
   DisableAlign();
-  try {
-    RECT Rect = ClientRect();
-    AlignControls(AControl, Rect);
-  } catch (...) {
+  // A layout that raised drops the level without the realignment EnableAlign would start.
+  TScopeExit Rollback([this] {
     FControlState.Exclude(csAlignmentNeeded);
     --FAlignLevel;
-    throw;
-  }
+  });
+  RECT Rect = ClientRect();
+  AlignControls(AControl, Rect);
+  Rollback.Dismiss();
   FControlState.Exclude(csAlignmentNeeded);
   EnableAlign();
 }
@@ -120,13 +121,8 @@ void TWinControl::AlignControls(TControl* AControl, RECT& Rect) {
           NewTop = Rules.y * ParentSize.y / Original.y - NewHeight / 2;
         }
         Control->FAnchorMove = true;
-        try {
-          Control->SetBounds(NewLeft, NewTop, NewWidth, NewHeight);
-        } catch (...) {
-          Control->FAnchorMove = false;
-          throw;
-        }
-        Control->FAnchorMove = false;
+        const TScopeExit Moved([Control] { Control->FAnchorMove = false; });
+        Control->SetBounds(NewLeft, NewTop, NewWidth, NewHeight);
       }
       if (Align == alNone) return;
     }
@@ -159,13 +155,10 @@ void TWinControl::AlignControls(TControl* AControl, RECT& Rect) {
         break;
     }
     Control->FAnchorMove = true;
-    try {
+    {
+      const TScopeExit Moved([Control] { Control->FAnchorMove = false; });
       Control->SetBounds(NewLeft, NewTop, NewWidth, NewHeight);
-    } catch (...) {
-      Control->FAnchorMove = false;
-      throw;
     }
-    Control->FAnchorMove = false;
     // A control that did not take the size it was given (constraints) gives the rest back.
     if (Control->Width() != NewWidth || Control->Height() != NewHeight) {
       switch (Align) {

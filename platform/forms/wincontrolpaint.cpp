@@ -7,6 +7,7 @@
 #include "platform/forms/canvas.h"
 #include "platform/forms/wincontrol.h"
 #include "platform/gdi/gdi.h"
+#include "platform/rtl/scopeexit.h"
 #include "platform/user/user.h"
 
 namespace {
@@ -78,27 +79,20 @@ void TWinControl::WMPaint(TMessage& Message) {
   HGDIOBJ Old = SelectObject(Memory, Buffer);
   PAINTSTRUCT Paint{};
   HDC DC = BeginPaint(FHandle, &Paint);
-  // The buffer starts as what is on the screen, so a control that paints only part of itself
-  // (or nothing where it is transparent) keeps the rest.
-  BitBlt(Memory, 0, 0, Client.right, Client.bottom, DC, 0, 0, SRCCOPY);
-  Perform(WM_ERASEBKGND, WPARAM(Memory), LPARAM(Memory));
-  Message.WParam = WPARAM(Memory);
-  try {
-    WMPaint(Message);
-  } catch (...) {
+  const TScopeExit Release([&] {
     Message.WParam = 0;
     EndPaint(FHandle, &Paint);
     SelectObject(Memory, Old);
     DeleteDC(Memory);
     DeleteObject(Buffer);
-    throw;
-  }
-  Message.WParam = 0;
+  });
+  // The buffer starts as what is on the screen, so a control that paints only part of itself
+  // (or nothing where it is transparent) keeps the rest.
+  BitBlt(Memory, 0, 0, Client.right, Client.bottom, DC, 0, 0, SRCCOPY);
+  Perform(WM_ERASEBKGND, WPARAM(Memory), LPARAM(Memory));
+  Message.WParam = WPARAM(Memory);
+  WMPaint(Message);
   BitBlt(DC, 0, 0, Client.right, Client.bottom, Memory, 0, 0, SRCCOPY);
-  EndPaint(FHandle, &Paint);
-  SelectObject(Memory, Old);
-  DeleteDC(Memory);
-  DeleteObject(Buffer);
 }
 
 void TWinControl::PaintHandler(TMessage& Message) {
@@ -106,23 +100,20 @@ void TWinControl::PaintHandler(TMessage& Message) {
   PAINTSTRUCT Paint{};
   if (!DC) DC = BeginPaint(FHandle, &Paint);
   if (!DC) return;
-  try {
-    int Saved = SaveDC(DC);
-    int Clip = SIMPLEREGION;
-    for (TControl* Child : FControls)
-      if (Child->Visible() && Child->ControlStyle().Contains(csOpaque)) {
-        Clip = ExcludeClipRect(DC, Child->Left(), Child->Top(), Child->Left() + Child->Width(),
-                               Child->Top() + Child->Height());
-        if (Clip == NULLREGION) break;
-      }
-    if (Clip != NULLREGION) PaintWindow(DC);
-    RestoreDC(DC, Saved);
-    PaintControls(DC, nullptr);
-  } catch (...) {
+  const TScopeExit AtExit([&] {
     if (!Message.DC()) EndPaint(FHandle, &Paint);
-    throw;
-  }
-  if (!Message.DC()) EndPaint(FHandle, &Paint);
+  });
+  int Saved = SaveDC(DC);
+  int Clip = SIMPLEREGION;
+  for (TControl* Child : FControls)
+    if (Child->Visible() && Child->ControlStyle().Contains(csOpaque)) {
+      Clip = ExcludeClipRect(DC, Child->Left(), Child->Top(), Child->Left() + Child->Width(),
+                             Child->Top() + Child->Height());
+      if (Clip == NULLREGION) break;
+    }
+  if (Clip != NULLREGION) PaintWindow(DC);
+  RestoreDC(DC, Saved);
+  PaintControls(DC, nullptr);
 }
 
 void TWinControl::PaintWindow(HDC DC) {}
@@ -142,15 +133,11 @@ void TWinControl::PaintControls(HDC DC, TControl* First) {
     int Saved = SaveDC(DC);
     MoveWindowOrg(DC, Child->Left(), Child->Top());
     IntersectClipRect(DC, 0, 0, Child->Width(), Child->Height());
-    try {
-      Child->Perform(WM_PAINT, WPARAM(DC), 0);
-    } catch (...) {
+    const TScopeExit AtExit([&] {
       RestoreDC(DC, Saved);
       Child->FControlState.Exclude(csPaintCopy);
-      throw;
-    }
-    RestoreDC(DC, Saved);
-    Child->FControlState.Exclude(csPaintCopy);
+    });
+    Child->Perform(WM_PAINT, WPARAM(DC), 0);
   }
 }
 
@@ -183,28 +170,19 @@ void TWinControl::PaintTo(HDC DC, int X, int Y) {
       IntersectClipRect(DC, 0, 0, R.right - R.left, R.bottom - R.top);
     }
   }
-  try {
-    Perform(WM_ERASEBKGND, WPARAM(DC), 0);
-    Perform(WM_PAINT, WPARAM(DC), 0);
-    std::vector<TWinControl*> Children = FWinControls;
-    for (TWinControl* Child : Children)
-      if (Child->Visible()) Child->PaintTo(DC, Child->Left(), Child->Top());
-  } catch (...) {
+  const TScopeExit AtExit([&] {
     RestoreDC(DC, Saved);
     FControlState.Exclude(csPaintCopy);
-    throw;
-  }
-  RestoreDC(DC, Saved);
-  FControlState.Exclude(csPaintCopy);
+  });
+  Perform(WM_ERASEBKGND, WPARAM(DC), 0);
+  Perform(WM_PAINT, WPARAM(DC), 0);
+  std::vector<TWinControl*> Children = FWinControls;
+  for (TWinControl* Child : Children)
+    if (Child->Visible()) Child->PaintTo(DC, Child->Left(), Child->Top());
 }
 
 void TWinControl::PaintTo(TCanvas* Canvas, int X, int Y) {
   Canvas->Lock();
-  try {
-    PaintTo(Canvas->Handle(), X, Y);
-  } catch (...) {
-    Canvas->Unlock();
-    throw;
-  }
-  Canvas->Unlock();
+  const TScopeExit AtExit([&] { Canvas->Unlock(); });
+  PaintTo(Canvas->Handle(), X, Y);
 }

@@ -59,17 +59,16 @@ TvcButtonGroupItem::TvcButtonGroupItem(TCollection* Collection) : TvcCollectionI
     if (Made) Made->Free();
     throw EInvalidCast("Invalid class typecast");
   }
-  try {
-    FButton->SetTop(Group->Height());
-    FButton->SetParent(Group);
-    FButton->SetShowDownAsUp(Group->ShowDownAsUp());
-    SetGroupIndex(1);
-  } catch (...) {
+  TScopeExit Rollback([&] {
     TvcCustomBitBtn* Button = FButton;
     FButton = nullptr;
     Button->Free();
-    throw;
-  }
+  });
+  FButton->SetTop(Group->Height());
+  FButton->SetParent(Group);
+  FButton->SetShowDownAsUp(Group->ShowDownAsUp());
+  SetGroupIndex(1);
+  Rollback.Dismiss();
 }
 
 TvcButtonGroupItem::~TvcButtonGroupItem() { FreeButton(); }

@@ -14,6 +14,7 @@
 #include "platform/forms/screen.h"
 #include "platform/gdi/rect.h"
 #include "platform/gdi/sysmetrics.h"
+#include "platform/rtl/scopeexit.h"
 #include "platform/user/input.h"
 #include "platform/user/user.h"
 #include "vcontrols/common/vchosts.h"
@@ -437,7 +438,13 @@ void TvcCustomCombo::MouseDown(TMouseButton Button, TShiftState Shift, int X, in
 }
 
 void TvcCustomCombo::CMExit(TMessage& Message) {
-  try {
+  {
+    // A record that cannot be written keeps the focus here, with the text selected; the error
+    // goes on to be shown, and the exit event does not run.
+    TScopeExit Rollback([&] {
+      SelectAll();
+      if (CanFocus()) SetFocus();
+    });
     FDataLink->UpdateRecord();
     FHasFocus = false;
     if (FButtonEffects->Flat()) FButton->Invalidate();
@@ -448,12 +455,7 @@ void TvcCustomCombo::CMExit(TMessage& Message) {
       FFrame->RefreshTransparentBackground(true);
     }
     if (FFrame->Enabled()) Invalidate();
-  } catch (...) {
-    // A record that cannot be written keeps the focus here, with the text selected; the error
-    // goes on to be shown, and the exit event does not run.
-    SelectAll();
-    if (CanFocus()) SetFocus();
-    throw;
+    Rollback.Dismiss();
   }
   TCustomEdit::Dispatch(Message);
 }

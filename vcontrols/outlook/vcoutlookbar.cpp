@@ -43,10 +43,7 @@ TvcOutlookPage::TvcOutlookPage(TCollection* Collection) : TvcButtonGroupItem(Col
   const bool WasArranging = Pages->Arranging();
   Pages->SetArranging(true);
   TScopeExit Restore([Pages, WasArranging] { Pages->SetArranging(WasArranging); });
-  try {
-    CreatePanel();
-    if (Bar->Options().Contains(cboAutoCreateOutlookList)) CreateOutlookList();
-  } catch (...) {
+  TScopeExit Rollback([&] {
     if (FOutlookList) FOutlookList->Free();
     FOutlookList = nullptr;
     if (FPanel) FPanel->Free();
@@ -56,8 +53,10 @@ TvcOutlookPage::TvcOutlookPage(TCollection* Collection) : TvcButtonGroupItem(Col
       FButton = nullptr;
       Button->Free();
     }
-    throw;
-  }
+  });
+  CreatePanel();
+  if (Bar->Options().Contains(cboAutoCreateOutlookList)) CreateOutlookList();
+  Rollback.Dismiss();
 }
 
 void TvcOutlookPage::CreatePanel() {
@@ -68,7 +67,8 @@ void TvcOutlookPage::CreatePanel() {
   Pages->SetArranging(true);
   TScopeExit Restore([Pages, WasArranging] { Pages->SetArranging(WasArranging); });
   auto* Made = new TvcOutlookPanel(Bar);
-  try {
+  {
+    TScopeExit Rollback([&] { Made->Free(); });
     int Number = 1;
     while (Bar->FindComponent("OutlookPanel" + std::to_string(Number))) ++Number;
     Made->SetName("OutlookPanel" + std::to_string(Number));
@@ -77,9 +77,7 @@ void TvcOutlookPage::CreatePanel() {
     Made->SendToBack();
     Made->SetTop(-Made->Height() - 10);
     Made->SetPage(this);
-  } catch (...) {
-    Made->Free();
-    throw;
+    Rollback.Dismiss();
   }
   FPanel = Made;
 }
@@ -129,15 +127,14 @@ void TvcOutlookPage::CreateOutlookList() {
   // Without a form or frame above it the bar has nothing to own the list: the page has none.
   if (!ListOwner) return;
   auto* List = new TvcOutlookList(ListOwner);
-  try {
+  {
+    TScopeExit Rollback([&] { List->Free(); });
     List->SetName(UniqueComponentName(ListOwner, Bar->Name() + "OutlookList"));
     List->SetParent(FPanel);
     List->SetAlign(alClient);
     List->SetBorderStyle(bsNone);
     List->SetPage(this);
-  } catch (...) {
-    List->Free();
-    throw;
+    Rollback.Dismiss();
   }
   FOutlookList = List;
   List->FreeNotification(Bar);

@@ -645,16 +645,17 @@ void TvcTreeNodes::Repaint(TvcTreeNode* Node) {
 TvcTreeNode* TvcTreeNodes::AddItem(TvcTreeNode* ParentNode, HTREEITEM After, const std::string& S, int32_t Data) {
   ClearCache();
   TvcTreeNode* Node = FOwner->CreateNode();
-  try {
+  {
+    TScopeExit Rollback([&] {
+      Node->FOwner = nullptr;  // nothing of the view to tidy
+      Node->Free();
+    });
     // Before the item exists: nothing sorts yet.
     Node->SetData(Data);
     Node->SetText(S);
     FOwner->StopChangeTimer();
     Node->FItemId = InsertItem(ParentNode ? ParentNode->ItemId() : TVI_ROOT, After, Node);
-  } catch (...) {
-    Node->FOwner = nullptr;  // nothing of the view to tidy
-    Node->Free();
-    throw;
+    Rollback.Dismiss();
   }
   Node->FInTree = true;
   if (ParentNode) {

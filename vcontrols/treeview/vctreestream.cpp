@@ -130,13 +130,10 @@ void TvcTreeNode::ReadData(TStream& Stream, TvcNodeRecord& Record) {
       // A child needs at least its record length.
       if (Remaining(Stream) < 4) throw EReadError("Stream read error");
       TvcTreeNode* Child = FOwner->AddChild(this, std::string());
-      try {
-        Child->ReadData(Stream, Record);
-      } catch (...) {
-        // A node not read to its end does not stay.
-        Child->Delete();
-        throw;
-      }
+      // A node not read to its end does not stay.
+      TScopeExit Rollback([&] { Child->Delete(); });
+      Child->ReadData(Stream, Record);
+      Rollback.Dismiss();
     }
   }
   TvcCustomTreeView* View = TreeView();
@@ -186,12 +183,9 @@ void TvcTreeNodes::ReadData(TStream& Stream) {
   for (int32_t Index = 0; Index < Roots; ++Index) {
     if (Remaining(Stream) < 4) throw EReadError("Stream read error");
     TvcTreeNode* Node = AddChild(nullptr, std::string());
-    try {
-      Node->ReadData(Stream, Record);
-    } catch (...) {
-      Node->Delete();
-      throw;
-    }
+    TScopeExit Rollback([&] { Node->Delete(); });
+    Node->ReadData(Stream, Record);
+    Rollback.Dismiss();
   }
   FOwner->SetStreamVersion(1);
 }

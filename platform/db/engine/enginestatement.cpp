@@ -6,6 +6,7 @@
 #include "platform/db/engine/sqliteconnection.h"
 #include "platform/db/engine/sqlparams.h"
 #include "platform/rtl/fileutils.h"
+#include "platform/rtl/scopeexit.h"
 
 TEngineStatement::TEngineStatement(TEngineConnection& Connection, TEngineQueryLanguage Language)
     : FConnection(Connection), FLanguage(Language) {}
@@ -99,7 +100,10 @@ int EngineBatchMove(TEngineCursor& Source, TEngineConnection& Target, const std:
     }
     const bool Own = !Target.InTransaction();
     if (Own) Target.StartTransaction();
-    try {
+    {
+      TScopeExit Rollback([&] {
+        if (Own) Target.Rollback();
+      });
       Target.CreateTable(Info);
       const TEngineTableInfo Created = Target.DescribeTable(TableName);
       Source.SetToBegin();
@@ -108,9 +112,7 @@ int EngineBatchMove(TEngineCursor& Source, TEngineConnection& Target, const std:
         Target.InsertRow(Created, Row);
       }
       if (Own) Target.Commit();
-    } catch (...) {
-      if (Own) Target.Rollback();
-      throw;
+      Rollback.Dismiss();
     }
     return engOK;
   } catch (const EDBEngineError& Error) {

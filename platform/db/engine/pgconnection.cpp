@@ -9,6 +9,7 @@
 #include "platform/db/engine/engineerror.h"
 #include "platform/db/engine/sqlparams.h"
 #include "platform/db/fielddefs.h"
+#include "platform/rtl/scopeexit.h"
 #include "platform/rtl/sysutils.h"
 
 namespace {
@@ -419,15 +420,14 @@ void TPgConnection::CreateTable(const TEngineTableInfo& Info) {
   Sql += ")";
   const bool Own = !InTransaction();
   if (Own) Run("BEGIN");
-  try {
-    Run(Sql);
-    for (const TEngineIndex& Index : Info.Indexes)
-      if (!Index.Primary) AddIndex(Info.Name, Index);
-    if (Own) Run("COMMIT");
-  } catch (...) {
+  TScopeExit Rollback([&] {
     if (Own) PQclear(PQexec(FConnection, "ROLLBACK"));
-    throw;
-  }
+  });
+  Run(Sql);
+  for (const TEngineIndex& Index : Info.Indexes)
+    if (!Index.Primary) AddIndex(Info.Name, Index);
+  if (Own) Run("COMMIT");
+  Rollback.Dismiss();
 }
 
 void TPgConnection::DropTable(const std::string& Table) {

@@ -11,6 +11,7 @@
 // clang-format on
 
 #include "platform/gdi/imagefile/jpegcodec.h"
+#include "platform/rtl/scopeexit.h"
 
 void RaiseJpegError(int Code) {
   throw EJPEG("JPEG error #" + std::to_string(Code));
@@ -80,12 +81,11 @@ void TJpegDecoder::Abort() {
 void TJpegDecoder::Decode(std::span<const uint8_t> Bytes, TBgraImage& Out, const TImageLimits& Limits,
                           TJpegDamage Damage) {
   const TJpegHeader Header = ReadHeader(Bytes, Damage);
-  try {
+  {
+    TScopeExit Rollback([&] { Abort(); });
     CheckImageSize(Header.Width, Header.Height, Limits, "JPEG");
     Out.Resize(Header.Width, Header.Height);
-  } catch (...) {
-    Abort();
-    throw;
+    Rollback.Dismiss();
   }
   Out.HasAlpha = false;
   DecodeInto(Out.Pixels.data(), ptrdiff_t(Header.Width) * 4, TPixelLayout::Bgra32);
