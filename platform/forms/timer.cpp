@@ -28,11 +28,14 @@ void TimerTick(UINT_PTR Id) {
   if (Where == Table.end()) return;
   TTimer* Timer = Where->second;
   TObjectProtector Guard(Timer);
+  ++Timer->FDispatching;
   try {
     Timer->Timer();
   } catch (...) {
     if (Application) Application->HandleException(Timer);
   }
+  // The protector keeps a timer freed by its handler until here.
+  if (--Timer->FDispatching == 0) Timer->FResumeDue = 0;
 }
 
 TTimer::TTimer(TComponent* AOwner) : TComponent(AOwner) {
@@ -61,10 +64,15 @@ void TTimer::UpdateTimer() {
   FTimerId = SetTimer(nullptr, 0, FInterval, TimerProcedure);
   if (!FTimerId) throw EOutOfResources("Not enough timers available");
   TimerTable()[FTimerId] = this;
+  // Resumed by the handler that paused it: the period goes on where it was. A tick that came due
+  // meanwhile fires at once, and the one after it falls on the period again.
+  if (FResumeDue != 0) SetTimerDue(nullptr, FTimerId, FResumeDue);
+  FResumeDue = 0;
 }
 
 void TTimer::SetEnabled(bool Value) {
   if (FEnabled == Value) return;
+  if (!Value && FDispatching > 0 && FTimerId) FResumeDue = GetTimerDue(nullptr, FTimerId);
   FEnabled = Value;
   UpdateTimer();
 }
@@ -72,11 +80,13 @@ void TTimer::SetEnabled(bool Value) {
 void TTimer::SetInterval(uint32_t Value) {
   if (FInterval == Value) return;
   FInterval = Value;
+  FResumeDue = 0;
   UpdateTimer();
 }
 
 void TTimer::SetOnTimer(const TNotifyEvent& Value) {
   OnTimer = Value;
+  FResumeDue = 0;
   UpdateTimer();
 }
 

@@ -3,6 +3,10 @@
 //
 // The semantics code relies on:
 // - setting Enabled to true on a running timer changes nothing (the countdown goes on);
+// - ticks keep the period: a slow handler does not stretch it, and a handler that disables its
+//   own timer while it works and enables it again before it returns does not either (the next
+//   tick comes when it would have come, at once when the work took longer); disabled and enabled
+//   from anywhere else, the timer starts a new countdown;
 // - setting a different Interval restarts the countdown; the same Interval changes nothing;
 // - Interval 0 never fires;
 // - ticks are low-priority messages and never pile up: at most one is pending at a time, so a
@@ -10,6 +14,8 @@
 // - a handler that processes messages (Application->ProcessMessages) can be entered again by
 //   the next tick unless it guards itself.
 // Time comes from the clock service, so a test's manual clock drives timers.
+
+#include <cstdint>
 
 #include "platform/classes/component.h"
 #include "platform/classes/events.h"
@@ -44,4 +50,8 @@ class TTimer : public TComponent {
   void UpdateTimer();
   void KillSystemTimer();
   UINT_PTR FTimerId = 0;
+  // Handlers of this timer running now (they may nest), and the tick the timer was due at next
+  // when its handler disabled it.
+  int FDispatching = 0;
+  uint64_t FResumeDue = 0;
 };

@@ -240,6 +240,8 @@ std::vector<DWORD>& PendingSendBlocksLocked();
 TMessageQueue* QueueOfThreadLocked(DWORD ThreadId);
 // Marks the queue as having work and wakes its thread if it waits.
 void WakeQueueLocked(TMessageQueue& Queue);
+// The deadline of a timer's next tick, retrieved at Now for a tick due at Due (timer.cpp).
+uint64_t NextTimerDue(uint64_t Due, uint64_t Interval, uint64_t Now);
 // Drops the window's pending messages, timers and sends (the window is being destroyed).
 void ForgetWindowLocked(TWindow* Window);
 

@@ -13,6 +13,7 @@
 // GetMessage blocks on the clock service until one of these exists, so a manual clock drives
 // timers in tests.
 
+#include <cstdint>
 #include <string>
 
 #include "platform/user/winuser.h"
@@ -124,8 +125,16 @@ inline UINT RegisterWindowMessage(LPCSTR Name) { return RegisterWindowMessageA(N
 // it with the new interval. Without a window the id is chosen here (Id is used only to restart
 // an existing thread timer) and the WM_TIMER messages have a null window. Intervals below
 // USER_TIMER_MINIMUM are raised to it. Returns the id, 0 on failure.
+// A timer keeps its period: each tick is due one interval after the one before, whenever the
+// message was retrieved. A tick retrieved late is one message however late it is (the ticks it
+// passed are not made up), and the next one is due at the first point of the period after it.
 UINT_PTR SetTimer(HWND Window, UINT_PTR Id, UINT Elapse, TIMERPROC Proc);
 BOOL KillTimer(HWND Window, UINT_PTR Id);
+// Our own, for a timer made again in place of another (the class library's timer paused and
+// resumed by its own handler): the tick at which a timer of the calling thread comes due next
+// (0 when there is none), and moving that tick; the interval stays. FALSE for no such timer.
+uint64_t GetTimerDue(HWND Window, UINT_PTR Id);
+BOOL SetTimerDue(HWND Window, UINT_PTR Id, uint64_t Due);
 
 // ---- hooks -----------------------------------------------------------------------------------
 

@@ -1,7 +1,9 @@
 // Timers. A timer is a deadline in its thread's queue; the queue makes WM_TIMER from it when
 // nothing more urgent is waiting and the clock has passed the deadline. The next deadline is set
-// when the message is retrieved, one interval after that moment, so at most one WM_TIMER per
-// timer is ever pending and a slow handler is not flooded with ticks it could not take.
+// when the message is retrieved (NextTimerDue): one period after the last one, so the rate does
+// not drift by how late each message was handled, and never at or before the retrieval, so at
+// most one WM_TIMER per timer is ever pending and a slow handler is not flooded with ticks it
+// could not take.
 
 #include <algorithm>
 
@@ -60,5 +62,40 @@ BOOL KillTimer(HWND Window, UINT_PTR Id) {
   Queue.Timers.erase(Found);
   // A WM_TIMER of it already posted (by PeekMessage without removal) is gone with it as well:
   // timer messages are made at retrieval and never sit in the posted list.
+  return TRUE;
+}
+
+uint64_t UserImpl::NextTimerDue(uint64_t Due, uint64_t Interval, uint64_t Now) {
+  if (Interval == 0) return Now + 1;
+  Due += Interval;
+  // Late by one period or more: the ticks in between are not made up.
+  if (Due <= Now) Due += ((Now - Due) / Interval + 1) * Interval;
+  return Due;
+}
+
+namespace {
+
+TTimer* FindTimerLocked(TMessageQueue& Queue, HWND Window, UINT_PTR Id) {
+  auto Found = std::find_if(Queue.Timers.begin(), Queue.Timers.end(),
+                            [&](const TTimer& T) { return T.Window == Window && T.Id == Id; });
+  return Found == Queue.Timers.end() ? nullptr : &*Found;
+}
+
+}  // namespace
+
+uint64_t GetTimerDue(HWND Window, UINT_PTR Id) {
+  TMessageQueue& Queue = CurrentQueue();
+  TGuard Lock(Mutex());
+  const TTimer* Timer = FindTimerLocked(Queue, Window, Id);
+  return Timer ? Timer->Due : 0;
+}
+
+BOOL SetTimerDue(HWND Window, UINT_PTR Id, uint64_t Due) {
+  TMessageQueue& Queue = CurrentQueue();
+  TGuard Lock(Mutex());
+  TTimer* Timer = FindTimerLocked(Queue, Window, Id);
+  if (!Timer) return FALSE;
+  Timer->Due = Due;
+  WakeQueueLocked(Queue);
   return TRUE;
 }

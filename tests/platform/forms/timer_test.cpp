@@ -135,6 +135,47 @@ TEST_F(TimerTest, ProcessMessagesInsideTheHandlerReentersIt) {
   EXPECT_EQ(Skipped, 1);
 }
 
+// The preview's handler stops its own timer while it grabs and composes a frame and starts it
+// again before it returns: the rate asked for must hold however long that work takes, up to the
+// interval, and a handler slower than that gets the next tick at once, never a backlog.
+TEST_F(TimerTest, AHandlerThatPausesItsOwnTimerKeepsThePeriod) {
+  struct TCase {
+    const char* Name;
+    uint64_t Work;  // milliseconds the handler takes with its timer disabled
+    bool Resume;    // the handler enables the timer again before it returns
+    std::vector<uint64_t> Ticks;
+  };
+  const TCase Cases[] = {
+      {"quick work", 30, true, {100, 200, 300, 400}},
+      {"work of a whole interval", 100, true, {100, 200, 300, 400}},
+      {"work longer than the interval", 150, true, {100, 250, 400}},
+      // Not resumed by the handler, enabled later from outside: a new countdown from then.
+      {"left disabled", 30, false, {100, 250}},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    const uint64_t Start = GetTickCount64();
+    TTimer Timer(nullptr);
+    Timer.SetInterval(100);
+    std::vector<uint64_t> Ticks;
+    Timer.OnTimer = TNotifyEvent([&](TObject*) {
+      Timer.SetEnabled(false);
+      // A handler that always ends on its next due tick would keep one pump busy for ever.
+      if (GetTickCount64() - Start >= 450) return;
+      Ticks.push_back(GetTickCount64() - Start);
+      FClock->Advance(Case.Work);
+      Application->ProcessMessages();
+      if (Case.Resume) Timer.SetEnabled(true);
+    });
+    while (GetTickCount64() - Start < 450) {
+      if (!Case.Resume && GetTickCount64() - Start == 150) Timer.SetEnabled(true);
+      FClock->Advance(10);
+      Pump();
+    }
+    EXPECT_EQ(Ticks, Case.Ticks);
+  }
+}
+
 TEST_F(TimerTest, FreeingTheTimerInItsHandlerIsSafe) {
   auto* Timer = new TTimer(nullptr);
   Timer->SetInterval(50);
