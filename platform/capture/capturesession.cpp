@@ -168,6 +168,7 @@ bool TCaptureSession::GrabFrame() {
   FHeader.dwBytesUsed = DWORD(Result.BytesUsed);
   FHeader.dwTimeCaptured = DWORD(Clock().TickCount() - FConnectTick);
   FHeader.dwFlags = VHDR_DONE | VHDR_KEYFRAME;
+  KORCAM_CAPTURE_TRACE(Frames, "grab " + std::to_string(Clock().TickCount()));
   CallVideo(FFrameCallback.load(), FHeader);
   return true;
 }
@@ -289,6 +290,7 @@ void TCaptureSession::RunStream(std::unique_ptr<TAviWriter> Writer, CAPTUREPARMS
       Header.dwBytesUsed = DWORD(Result.BytesUsed);
       Header.dwTimeCaptured = DWORD(SlotTime / 1000);
       Header.dwFlags = VHDR_DONE | VHDR_KEYFRAME;
+      KORCAM_CAPTURE_TRACE(Frames, "stream " + std::to_string(Slot) + " " + std::to_string(Clock().TickCount()));
       CallVideo(FVideoStreamCallback.load(), Header);
       // A frame whose hand-off was cut short by a stop was not composed: it stays out.
       if (FCancel) break;
@@ -305,6 +307,7 @@ void TCaptureSession::RunStream(std::unique_ptr<TAviWriter> Writer, CAPTUREPARMS
     const uint64_t Now = Clock().TickCount();
     const uint64_t Current = Now > Start ? (Now - Start) * 1000 / Period : 0;
     if (Current > Slot) {
+      KORCAM_CAPTURE_TRACE(Frames, "dropped " + std::to_string(Current - Slot) + " from " + std::to_string(Slot));
       FFramesDropped += DWORD(Current - Slot);
       Slot = Current;
     }

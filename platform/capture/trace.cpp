@@ -15,16 +15,18 @@ const char* ChannelName(TCaptureTraceChannel Channel) {
     case TCaptureTraceChannel::Capture: return "capture";
     case TCaptureTraceChannel::V4L2: return "v4l2";
     case TCaptureTraceChannel::Avi: return "avi";
+    case TCaptureTraceChannel::Frames: return "frames";
   }
   return "?";
 }
 
 struct TTraceSettings {
-  bool Enabled[3] = {false, false, false};
+  static constexpr int Channels = 4;
+  bool Enabled[Channels] = {};
   TTraceSettings() {
     const char* Value = std::getenv("KORCAM_TRACE");
     const bool All = Value && (std::strstr(Value, "all") != nullptr);
-    for (int Index = 0; Index < 3; ++Index)
+    for (int Index = 0; Index < Channels; ++Index)
       Enabled[Index] =
           All || (Value && std::strstr(Value, ChannelName(TCaptureTraceChannel(Index))) != nullptr);
     // FFmpeg talks about every odd frame it meets on standard error; only a traced run wants it.

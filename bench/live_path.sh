@@ -1,0 +1,223 @@
+#!/usr/bin/env bash
+# The live path of the whole program at 1280x720, beside the ffmpeg tool doing the same work.
+#
+# The program runs headless with the synthetic camera and a prepared settings file: a preview
+# rate of 30 frames a second, the text and the time stamp, and two image effects (horizontal
+# flip and contrast). Its "frames" trace gives a line per delivered frame with its tick. Each
+# figure is the median of the runs, every process pinned to the same cores.
+#
+# Preview, per camera (24-bit rows, YUY2, MJPEG): the frames per second delivered against the 30
+# asked for, and the processor time of the whole process per frame (every thread: the camera,
+# its conversion, the composition, the effects, the window).
+#
+# Movie, per camera (24-bit rows, MJPEG): a movie of 60 s at 30 frames a second started by a
+# moment of motion: the frames the file holds, the frames dropped (the trace, and the lines the
+# error log got), and the processor time per recorded frame (the preview is off meanwhile).
+#
+# ffmpeg: its test source at 30 frames a second with two text stamps, a horizontal flip and a
+# contrast change, on YUV pixels (its own format) and on 24-bit pixels, and the same with MJPEG
+# encoding into an AVI file (the movie's work); processor time per frame, and the rate it holds
+# when paced to real time.
+#
+#   bench/live_path.sh [--runs N] [--seconds S] [--movie-runs N] [--cores LIST] [--program PATH]
+#                      [--only preview|movie|ffmpeg]
+set -euo pipefail
+
+runs=5
+seconds=20
+movie_runs=3
+movie_seconds=60
+cores=4-7
+warmup=4
+only=""
+root=$(cd "$(dirname "$0")/.." && pwd)
+program=$root/build/release/app/korcam
+while [ $# -gt 0 ]; do
+  case $1 in
+    --runs) runs=$2; shift 2 ;;
+    --seconds) seconds=$2; shift 2 ;;
+    --movie-runs) movie_runs=$2; shift 2 ;;
+    --movie-seconds) movie_seconds=$2; shift 2 ;;
+    --cores) cores=$2; shift 2 ;;
+    --program) program=$2; shift 2 ;;
+    --only) only=$2; shift 2 ;;
+    *) echo "unknown argument $1" >&2; exit 2 ;;
+  esac
+done
+[ -x "$program" ] || { echo "no program at $program (make build)" >&2; exit 1; }
+command -v ffmpeg >/dev/null || { echo "ffmpeg not found" >&2; exit 1; }
+font=$(fc-match -f '%{file}' 'DejaVu Sans' 2>/dev/null || true)
+[ -f "$font" ] || font=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
+
+size=1280x720
+rate=30
+ticks_per_second=$(getconf CLK_TCK)
+work=$(mktemp -d /tmp/korcam-livepath-XXXXXX)
+trap 'rm -rf "$work"' EXIT
+pin=(taskset -c "$cores")
+
+median() { sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) print "-"; else if (NR % 2) print v[(NR + 1) / 2]; else printf "%.3f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat" 2>/dev/null || echo 0; }
+count_lines() { grep -c "$2" "$1" 2>/dev/null || true; }
+
+settings() {  # folder, extra lines
+  cat >"$1/korcam.ini" <<EOF
+[Options]
+Select driver=Synthetic Camera 1.0
+Error history=True
+Preview Rate=$rate
+Video Window Size=${size/x/ x }
+Enable text/text stamp=True
+Enable time/time stamp=True
+Enable Image Effects=True
+Image Effects Horizontally Flipped=True
+Image Effects Contrast=True
+$2
+EOF
+}
+
+start_program() {  # folder, camera code, extra environment...
+  local folder=$1 code=$2
+  shift 2
+  env KORCAM_BACKEND=headless KORCAM_HOME="$folder/" KORCAM_SYNTHETIC_SIZE=$size KORCAM_SYNTHETIC_FORMAT="$code" \
+    KORCAM_TRACE=frames SDL_AUDIODRIVER=dummy "$@" "${pin[@]}" "$program" >/dev/null 2>"$folder/trace.txt" &
+  echo $!
+}
+
+stop_program() {
+  kill -TERM "$1" 2>/dev/null || true
+  wait "$1" 2>/dev/null || true
+}
+
+# One preview run: "frames/s ms-per-frame".
+preview_run() {  # camera code
+  local folder=$work/preview-$1-$RANDOM
+  mkdir -p "$folder"
+  settings "$folder" ""
+  local pid
+  pid=$(start_program "$folder" "$1")
+  sleep "$warmup"
+  local cpu0 lines0 cpu1 lines1
+  cpu0=$(cpu_ticks "$pid")
+  lines0=$(count_lines "$folder/trace.txt" '^\[frames\] grab')
+  sleep "$seconds"
+  cpu1=$(cpu_ticks "$pid")
+  lines1=$(count_lines "$folder/trace.txt" '^\[frames\] grab')
+  stop_program "$pid"
+  # The rate from the ticks of the frames inside the measured window.
+  local fps
+  fps=$(grep '^\[frames\] grab' "$folder/trace.txt" | awk -v a="$lines0" -v b="$lines1" \
+    'NR > a && NR <= b { if (!first) first = $3; last = $3; n++ } END { if (n > 1) printf "%.2f", (n - 1) * 1000 / (last - first); else print 0 }')
+  local frames=$((lines1 - lines0))
+  local ms
+  ms=$(awk -v c=$((cpu1 - cpu0)) -v t="$ticks_per_second" -v n="$frames" 'BEGIN { if (n > 0) printf "%.2f", 1000 * c / t / n; else print 0 }')
+  echo "$fps $ms"
+}
+
+# One movie run: "frames-in-file dropped-in-trace dropped-in-log ms-per-frame".
+movie_run() {  # camera code
+  local folder=$work/movie-$1-$RANDOM
+  mkdir -p "$folder/movies"
+  settings "$folder" "Enable motion detection=True
+Motion detection Capture video=True
+Motion detection Capture video (sec)=$movie_seconds
+Motion detection Target folder=$folder/movies
+Frame Rate=$rate
+Starting Delay=0"
+  local pid
+  pid=$(start_program "$folder" "$1" KORCAM_SYNTHETIC_MOTION=$((warmup * rate)),6)
+  local movie=$folder/movies/video01.avi
+  local waited=0
+  until grep -q '^\[frames\] stream' "$folder/trace.txt" 2>/dev/null; do
+    sleep 0.1
+    waited=$((waited + 1))
+    [ $waited -lt 600 ] || { stop_program "$pid"; echo "- - - -"; return; }
+  done
+  local cpu0 cpu1
+  cpu0=$(cpu_ticks "$pid")
+  waited=0
+  until [ -f "$movie" ]; do
+    sleep 0.1
+    waited=$((waited + 1))
+    [ $waited -lt $(((movie_seconds + 30) * 10)) ] || break
+  done
+  cpu1=$(cpu_ticks "$pid")
+  stop_program "$pid"
+  local frames=0
+  [ -f "$movie" ] && frames=$(ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames \
+    -of default=noprint_wrappers=1:nokey=1 "$movie" 2>/dev/null || echo 0)
+  local streamed dropped logged
+  streamed=$(count_lines "$folder/trace.txt" '^\[frames\] stream')
+  dropped=$(grep '^\[frames\] dropped' "$folder/trace.txt" | awk '{ n += $3 } END { print n + 0 }')
+  logged=$(count_lines "$folder/korcam.log" 'dropped')
+  local ms
+  ms=$(awk -v c=$((cpu1 - cpu0)) -v t="$ticks_per_second" -v n="$streamed" 'BEGIN { if (n > 0) printf "%.2f", 1000 * c / t / n; else print 0 }')
+  echo "$frames $dropped $logged $ms"
+}
+
+# ffmpeg's processor time per frame for a chain over N frames, unpaced.
+ffmpeg_cpu() {  # pixel format, output arguments...
+  local format=$1
+  shift
+  local frames=$((seconds * rate))
+  local chain="format=$format,drawtext=fontfile=$font:text='Korvane Software':x=30:y=5:fontsize=11:fontcolor=aqua"
+  chain+=",drawtext=fontfile=$font:text='%{localtime\\:%m/%d %H\\\\\\:%M\\\\\\:%S}':x=190:y=5:fontsize=11:fontcolor=aqua"
+  chain+=",hflip,eq=contrast=1.3"
+  local times
+  times=$( { /usr/bin/time -f '%U %S' "${pin[@]}" ffmpeg -hide_banner -nostdin -loglevel error \
+    -f lavfi -i "testsrc2=s=$size:r=$rate" -frames:v "$frames" -vf "$chain" "$@" 2>&1 >/dev/null; } | tail -1)
+  awk -v t="$times" -v n="$frames" 'BEGIN { split(t, p, " "); printf "%.2f", 1000 * (p[1] + p[2]) / n }'
+}
+
+# The rate ffmpeg holds for the YUV chain paced to real time.
+ffmpeg_rate() {
+  local chain="drawtext=fontfile=$font:text='Korvane Software':x=30:y=5:fontsize=11:fontcolor=aqua,hflip,eq=contrast=1.3"
+  local start end frames
+  start=$(date +%s.%N)
+  frames=$("${pin[@]}" ffmpeg -hide_banner -nostdin -loglevel error -re -f lavfi -i "testsrc2=s=$size:r=$rate" \
+    -t "$seconds" -vf "$chain" -f null - -progress pipe:1 2>/dev/null | sed -n 's/^frame=//p' | tail -1)
+  end=$(date +%s.%N)
+  awk -v n="$frames" -v a="$start" -v b="$end" 'BEGIN { printf "%.2f", n / (b - a) }'
+}
+
+printf 'Live path at %s, %d frames a second asked; cores %s; %s\n' "$size" "$rate" "$cores" "$(uptime | sed 's/.*load/load/')"
+printf 'medians of %d runs of %d s (preview, ffmpeg) and %d runs of %d s movies\n\n' "$runs" "$seconds" "$movie_runs" "$movie_seconds"
+
+if [ -z "$only" ] || [ "$only" = preview ]; then
+  printf '%-40s %10s %10s %14s\n' "preview" "frames/s" "of asked" "ms CPU/frame"
+  for camera in RGB24 YUY2 MJPG; do
+    results=()
+    for ((run = 0; run < runs; run++)); do results+=("$(preview_run "$camera")"); done
+    fps=$(printf '%s\n' "${results[@]}" | awk '{ print $1 }' | median)
+    ms=$(printf '%s\n' "${results[@]}" | awk '{ print $2 }' | median)
+    printf '%-40s %10s %9s%% %14s\n' "program, $camera camera" "$fps" "$(awk -v f="$fps" -v r=$rate 'BEGIN { printf "%.1f", 100 * f / r }')" "$ms"
+  done
+fi
+
+if [ -z "$only" ] || [ "$only" = ffmpeg ]; then
+  yuv=() rgb=() mjpeg=() paced=()
+  for ((run = 0; run < runs; run++)); do
+    yuv+=("$(ffmpeg_cpu yuv420p -f null -)")
+    rgb+=("$(ffmpeg_cpu bgr24 -f null -)")
+    mjpeg+=("$(ffmpeg_cpu yuv420p -c:v mjpeg -q:v 3 -f avi -y "$work/ffmpeg.avi")")
+  done
+  paced+=("$(ffmpeg_rate)")
+  printf '%-40s %10s %10s %14s\n' "ffmpeg, chain on YUV" "$(printf '%s\n' "${paced[@]}" | median)" "" "$(printf '%s\n' "${yuv[@]}" | median)"
+  printf '%-40s %10s %10s %14s\n' "ffmpeg, chain on 24-bit" "" "" "$(printf '%s\n' "${rgb[@]}" | median)"
+  printf '%-40s %10s %10s %14s\n' "ffmpeg, chain on YUV and MJPEG into AVI" "" "" "$(printf '%s\n' "${mjpeg[@]}" | median)"
+fi
+
+if [ -z "$only" ] || [ "$only" = movie ]; then
+  printf '\n%-40s %10s %10s %10s %14s\n' "movie of ${movie_seconds} s" "in file" "dropped" "logged" "ms CPU/frame"
+  for camera in RGB24 MJPG; do
+    results=()
+    for ((run = 0; run < movie_runs; run++)); do results+=("$(movie_run "$camera")"); done
+    line=""
+    for field in 1 2 3 4; do line+=" $(printf '%s\n' "${results[@]}" | awk -v f=$field '{ print $f }' | median)"; done
+    read -r frames dropped logged ms <<<"$line"
+    printf '%-40s %10s %10s %10s %14s\n' "program, $camera camera (of $((movie_seconds * rate)))" "$frames" "$dropped" "$logged" "$ms"
+    printf '    every run (in file, dropped, logged, ms):'
+    printf ' [%s]' "${results[@]}"
+    printf '\n'
+  done
+fi
