@@ -150,7 +150,8 @@ void TkvCustomDBGrid::WMPaint(TMessage& Message) {
     // Only the update region is painted: after a scroll by a few records the region is the rows
     // that came in and the two current rows, far apart, and their bounding box would be the whole
     // grid. The region reaches one pixel higher where row lines are drawn, so that the cell whose
-    // bottom line borders it is painted too.
+    // bottom line borders it is painted too; that pixel row joins the window's update region, or
+    // the copy to the screen would leave it out.
     HRGN Region = CreateRectRgn(0, 0, 0, 0);
     if (GetUpdateRgn(Handle(), Region, FALSE) > NULLREGION) {
       if (FOptions.Contains(dgRowLines) || !FOptions.Contains(dgRowLinesDisableFixed)) {
@@ -159,6 +160,7 @@ void TkvCustomDBGrid::WMPaint(TMessage& Message) {
         OffsetRgn(Above, 0, -1);
         CombineRgn(Region, Region, Above, RGN_OR);
         DeleteObject(Above);
+        InvalidateRgn(Handle(), Region, FALSE);
       }
       SelectClipRgn(Memory, Region);
     }
@@ -297,8 +299,11 @@ void TkvCustomDBGrid::PaintRegion(const TGridDrawInfo& DrawInfo, int FirstCol, i
       if (ColWidth < 0) continue;
       RECT Where{X, Y, X + ColWidth, Y + RowHeight};
       X += ColWidth + DrawInfo.Horz.EffectiveLineWidth;
-      if (ColWidth == 0 || !RectVisible(DC, &Where)) continue;
-      if (!Buffered && !Intersects(Where, Clip)) continue;
+      // A cell draws its own row line below it: it is painted also when only that line is due.
+      const RECT WithLines{Where.left, Where.top, Where.right + DrawInfo.Horz.EffectiveLineWidth,
+                           Where.bottom + DrawInfo.Vert.EffectiveLineWidth};
+      if (ColWidth == 0 || !RectVisible(DC, &WithLines)) continue;
+      if (!Buffered && !Intersects(WithLines, Clip)) continue;
       TGridDrawState State = IncludeState;
       if (!State.Contains(gdFixed)) {
         if (Focused && ACol == Col() && ARow == Row()) State.Include(gdFocused);

@@ -186,8 +186,14 @@ void TkvCustomDBGrid::ScrollData(int Distance) {
   UpdateScrollBar();
   SyncCurrentRow();
   const RECT NewRow = BoxRect(0, Row(), ColCount() - 1, Row());
+  // The old current row is marked before the rows move, so that the mark moves with its record;
+  // the new one is marked where it is after the move.
   ::InvalidateRect(Handle(), &OldRow, FALSE);
-  ::InvalidateRect(Handle(), &NewRow, FALSE);
+  struct TMarkNewRow {
+    HWND Window;
+    const RECT& Row;
+    ~TMarkNewRow() { ::InvalidateRect(Window, &Row, FALSE); }
+  } MarkNewRow{Handle(), NewRow};
   if (!FOptions.Contains(dgAlwaysShowEditor)) HideEditor();
   if (Distance != 0) {
     // The editor of an always-shown editor grid comes back on every way out, also when painting
@@ -212,7 +218,12 @@ void TkvCustomDBGrid::ScrollData(int Distance) {
           TGridDrawInfo DrawInfo;
           CalcDrawInfo(DrawInfo);
           const RECT Client = ClientRect();
-          const RECT Rows{0, DrawInfo.Vert.FixedBoundary, Client.right, Client.bottom};
+          // Only the rows move: the line under the last one and the padding below it stay where
+          // they are, and the rows that come in are exactly the strip the move leaves behind.
+          const TGridAxisDrawInfo& Vert = DrawInfo.Vert;
+          const int Bottom = Vert.GridBoundary < Vert.GridExtent ? Vert.GridBoundary - Vert.EffectiveLineWidth
+                                                                 : Vert.GridBoundary;
+          const RECT Rows{0, Vert.FixedBoundary, Client.right, Bottom};
           const int Step = TCustomGrid::DefaultRowHeight() + LineAllowance();
           ScrollWindowEx(Handle(), 0, -Distance * Step, &Rows, &Rows, nullptr, nullptr, SW_INVALIDATE);
           InvalidateIndicatorRow();

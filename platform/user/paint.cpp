@@ -614,24 +614,42 @@ int ScrollWindowEx(HWND Handle, int DX, int DY, const RECT* Scroll, const RECT* 
         RECT Box = Moved.Bounds();
         RECT SourceBox = Offset(Box, -DX, -DY);
         int Width = Box.right - Box.left, Height = Box.bottom - Box.top;
-        std::vector<uint32_t> Copy(size_t(Width) * size_t(Height));
-        for (int Y = 0; Y < Height; ++Y) {
-          int SY = SourceBox.top + Y + OffsetY;
-          for (int X = 0; X < Width; ++X) {
-            int SX = SourceBox.left + X + OffsetX;
-            bool Inside = SX >= 0 && SY >= 0 && SX < Store->Width && SY < Store->Height;
-            Copy[size_t(Y) * size_t(Width) + size_t(X)] = Inside ? Store->Pixels[size_t(SY) * size_t(Store->Width) + size_t(SX)] : 0;
+        const int SourceLeft = SourceBox.left + OffsetX, SourceTop = SourceBox.top + OffsetY;
+        const std::vector<RECT> Parts = Moved.Rects();
+        const bool SourceInside = SourceLeft >= 0 && SourceTop >= 0 && SourceLeft + Width <= Store->Width &&
+                                  SourceTop + Height <= Store->Height;
+        if (Parts.size() == 1 && SourceInside && Box.left + OffsetX >= 0 && Box.top + OffsetY >= 0 &&
+            Box.right + OffsetX <= Store->Width && Box.bottom + OffsetY <= Store->Height) {
+          // One rectangle, wholly in the store (a list or grid scrolled by rows): the rows move in
+          // place, taken in the order that reads every source row before it is overwritten.
+          const size_t Stride = size_t(Store->Width);
+          uint32_t* Pixels = Store->Pixels.data();
+          for (int Step = 0; Step < Height; ++Step) {
+            const int Y = DY > 0 ? Height - 1 - Step : Step;
+            std::memmove(Pixels + size_t(Box.top + OffsetY + Y) * Stride + size_t(Box.left + OffsetX),
+                         Pixels + size_t(SourceTop + Y) * Stride + size_t(SourceLeft), size_t(Width) * 4);
           }
-        }
-        for (const RECT& R : Moved.Rects()) {
-          for (int Y = R.top; Y < R.bottom; ++Y) {
-            int TY = Y + OffsetY;
-            if (TY < 0 || TY >= Store->Height) continue;
-            for (int X = R.left; X < R.right; ++X) {
-              int TX = X + OffsetX;
-              if (TX < 0 || TX >= Store->Width) continue;
-              Store->Pixels[size_t(TY) * size_t(Store->Width) + size_t(TX)] =
-                  Copy[size_t(Y - Box.top) * size_t(Width) + size_t(X - Box.left)];
+        } else {
+          // Through a copy of the source box, so that no pixel is read after it was overwritten;
+          // what lies outside the store reads as black.
+          std::vector<uint32_t> Copy(size_t(Width) * size_t(Height));
+          const int FirstX = std::max(0, -SourceLeft), LastX = std::min(Width, Store->Width - SourceLeft);
+          for (int Y = 0; Y < Height && FirstX < LastX; ++Y) {
+            const int SY = SourceTop + Y;
+            if (SY < 0 || SY >= Store->Height) continue;
+            std::memcpy(&Copy[size_t(Y) * size_t(Width) + size_t(FirstX)],
+                        &Store->Pixels[size_t(SY) * size_t(Store->Width) + size_t(SourceLeft + FirstX)],
+                        size_t(LastX - FirstX) * 4);
+          }
+          for (const RECT& R : Parts) {
+            const int Left = std::max<int>(R.left, -OffsetX), Right = std::min<int>(R.right, Store->Width - OffsetX);
+            if (Left >= Right) continue;
+            for (int Y = R.top; Y < R.bottom; ++Y) {
+              const int TY = Y + OffsetY;
+              if (TY < 0 || TY >= Store->Height) continue;
+              std::memcpy(&Store->Pixels[size_t(TY) * size_t(Store->Width) + size_t(Left + OffsetX)],
+                          &Copy[size_t(Y - Box.top) * size_t(Width) + size_t(Left - Box.left)],
+                          size_t(Right - Left) * 4);
             }
           }
         }

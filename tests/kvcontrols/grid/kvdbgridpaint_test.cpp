@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <vector>
 
 #include "kvcontrols/editors/kvintl.h"
@@ -284,6 +285,77 @@ TEST_F(GridPaintTest, RightToLeftGridMirrorsItsCells) {
   }
   EXPECT_GT(Silver, 100);
   EXPECT_GE(Same, Silver - 4) << "the mirrored row line";
+}
+
+}  // namespace
+}  // namespace FormsTest
+
+namespace FormsTest {
+namespace {
+
+// Records the rows whose cells the grid paints.
+class TRowLogGrid : public TkvDBGrid {
+  KORCAM_CLASS(TRowLogGrid, TkvDBGrid)
+
+ public:
+  explicit TRowLogGrid(TComponent* AOwner) : TkvDBGrid(AOwner) {}
+  std::set<int> Rows;
+  void DrawCell(int32_t ACol, int32_t ARow, const RECT& ARect, TGridDrawState AState) override {
+    Rows.insert(ARow);
+    TkvDBGrid::DrawCell(ACol, ARow, ARect, AState);
+  }
+};
+
+KORCAM_REGISTER_CLASS(TRowLogGrid)
+
+// A scroll by a few records paints only the rows that came in and the rows whose current mark
+// changed, and what it leaves on the screen is the picture a full paint gives.
+TEST_F(GridPaintTest, ScrollByFewRecordsRepaintsOnlyTheRowsThatChanged) {
+  FillSales(200);
+  auto* Grid = MakeGrid<TRowLogGrid>(300, 200);
+  Grid->SetFocus();
+  const int Visible = Grid->VisibleRowCount();
+  ASSERT_GT(Visible, 5);
+  struct TCase {
+    const char* Name;
+    int Start;     // records moved from the first before the scroll
+    bool AtTop;    // then the current mark goes up to the first row
+    int Distance;  // the scroll
+    size_t MostRows;
+  };
+  const TCase Cases[] = {
+      // The rows that came in, the row that lost the current mark, and the row above them whose
+      // line borders them.
+      {"one record in at the bottom", Visible - 1, false, 1, 3},
+      {"three records in at the bottom", Visible - 1, false, 3, 5},
+      {"one record in at the top", 2 * Visible, true, -1, 3},
+  };
+  auto Picture = [&] {
+    std::vector<TColor> Pixels;
+    for (int Y = 0; Y < Grid->ClientHeight(); ++Y)
+      for (int X = 0; X < Grid->ClientWidth(); ++X) Pixels.push_back(At(Grid, X, Y));
+    return Pixels;
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Set->First();
+    Set->MoveBy(Case.Start);
+    if (Case.AtTop) Set->MoveBy(1 - Grid->Row());
+    Grid->Invalidate();
+    Paint();
+    Grid->Rows.clear();
+    Set->MoveBy(Case.Distance);
+    Paint();
+    EXPECT_LE(Grid->Rows.size(), Case.MostRows);
+    const std::vector<TColor> Scrolled = Picture();
+    Grid->Invalidate();
+    Paint();
+    EXPECT_EQ(Grid->Rows.size(), size_t(Visible + 1)) << "a full paint: the titles and every record";
+    const std::vector<TColor> Full = Picture();
+    size_t Differences = 0;
+    for (size_t Index = 0; Index < Full.size(); ++Index) Differences += Scrolled[Index] != Full[Index];
+    EXPECT_EQ(Differences, 0u);
+  }
 }
 
 }  // namespace

@@ -291,6 +291,33 @@ TEST_F(PaintTest, ScrollingMovesPixelsAndInvalidatesTheRest) {
   EXPECT_EQ(At(Form, 15, 35), Blue);
 }
 
+// A child clipped out of the parent leaves a moved area of several rectangles: the pixels around
+// the child move, the child's own stay.
+TEST_F(PaintTest, ScrollingAroundAClippedChildLeavesTheChildAlone) {
+  HWND Form = Make(WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 100, 100, nullptr, Grey);
+  Make(WS_CHILD | WS_VISIBLE, 60, 0, 20, 20, Form, Blue);
+  Drain();
+  HDC DC = GetDC(Form);
+  RECT Band{0, 40, 100, 50};
+  HBRUSH RedBrush = CreateSolidBrush(Red);
+  FillRect(DC, &Band, RedBrush);
+  DeleteObject(RedBrush);
+  ReleaseDC(Form, DC);
+  ScrollWindowEx(Form, -5, -30, nullptr, nullptr, nullptr, nullptr, 0);
+  struct TCase {
+    int X, Y;
+    COLORREF Expected;
+  };
+  const TCase Cases[] = {
+      {5, 15, Red},     // the band, moved up and left
+      {90, 15, Red},    // right of the child
+      {65, 15, Blue},   // the child's pixels stay
+      {5, 45, Grey},    // what lay below the band moved up into its place
+      {97, 15, Grey},   // the column the move to the left leaves behind keeps its old pixels
+  };
+  for (const auto& Case : Cases) EXPECT_EQ(At(Form, Case.X, Case.Y), Case.Expected) << Case.X << "," << Case.Y;
+}
+
 TEST_F(PaintTest, MovingAChildRepaintsWhatItUncovered) {
   HWND Form = Make(WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 100, 100, nullptr, Grey);
   HWND Child = Make(WS_CHILD | WS_VISIBLE, 0, 0, 20, 20, Form, Red);
