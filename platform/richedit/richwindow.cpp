@@ -123,20 +123,22 @@ void TRichWindow::ContentChanged(const TRichDirty& Dirty) {
   // Pages laid out for another device are out of date.
   FFormatRange.reset();
   if (FRedraw) {
-    // Only the paragraphs the edit touched are drawn again, unless the ones below moved.
+    // Only the paragraphs the edit touched are drawn again, unless the ones below moved. The
+    // touched paragraphs are laid out only down to the window's bottom: what lies below is
+    // drawn by nobody, so a whole document loaded lays out its first page alone.
     TRichLayout& Layout = FEditor.Layout();
-    int32_t NewHeight = 0;
-    for (int Index = Dirty.First; Index <= Dirty.Last && Index < FEditor.Document().ParagraphCount(); ++Index)
-      NewHeight += Layout.Paragraph(Index).Height;
     const RECT Client = FormatRect();
-    RECT Band{0, ToClient(POINT{0, Layout.ParagraphTop(Dirty.First)}).y, 32767, 0};
-    if (Dirty.Shifted || NewHeight != Dirty.OldHeight) {
-      RECT Whole{};
-      GetClientRect(FWindow, &Whole);
-      Band.bottom = std::max(Whole.bottom, Client.bottom);
-    } else {
-      Band.bottom = Band.top + NewHeight;
+    RECT Whole{};
+    GetClientRect(FWindow, &Whole);
+    const LONG Bottom = std::max(Whole.bottom, Client.bottom);
+    RECT Band{0, ToClient(POINT{0, Layout.ParagraphTop(Dirty.First)}).y, 32767, Bottom};
+    bool ToBottom = Dirty.Shifted;
+    int32_t NewHeight = 0;
+    for (int Index = Dirty.First; !ToBottom && Index <= Dirty.Last && Index < FEditor.Document().ParagraphCount(); ++Index) {
+      NewHeight += Layout.Paragraph(Index).Height;
+      if (Band.top + NewHeight >= Bottom) ToBottom = true;
     }
+    if (!ToBottom && NewHeight == Dirty.OldHeight) Band.bottom = Band.top + NewHeight;
     InvalidateRect(FWindow, &Band, FALSE);
     UpdateScrollBars();
   }
