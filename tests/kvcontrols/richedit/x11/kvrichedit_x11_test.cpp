@@ -1,0 +1,164 @@
+// The library's rich edit on a real X server, driven as a user drives it: clicks and keys sent as
+// X events from another connection put the caret, type Latin, Cyrillic and Arabic letters (the
+// last two from a keyboard layout put on four keys for the test, as a user's layout switch does),
+// select a word with a click and a Shift+click and make it bold with Ctrl+B. The server then
+// shows what the control painted; the picture is kept to be looked at.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "kvcontrols/grid/kvricheditdb.h"
+#include "platform/backends/headless/headless.h"
+#include "platform/forms/application.h"
+#include "platform/forms/form.h"
+#include "platform/richedit/richedit.h"
+#include "platform/user/user.h"
+#include "tests/platform/backends/x11/demorender.h"
+
+// Xlib last: its macros (Below, GrayScale...) would meet the library's names.
+#include <X11/keysym.h>
+
+#include "tests/platform/backends/x11/x11fixture.h"
+
+using namespace X11Test;
+
+namespace {
+
+class X11RichEdit : public TX11BackendTest {
+ protected:
+  void TearDown() override {
+    if (Form) Form->Free();
+    TX11BackendTest::TearDown();
+  }
+  // Where a character's caret place lies in the form's client area (the X window of the form).
+  POINT FormPoint(int32_t Position) {
+    POINT At{};
+    SendMessageA(Edit->Handle(), EM_POSFROMCHAR, WPARAM(&At), LPARAM(Position));
+    POINT Point{At.x + 1, At.y + 4};
+    MapWindowPoints(Edit->Handle(), Form->Handle(), &Point, 1);
+    return Point;
+  }
+  void Click(int32_t Position, bool Shift = false) {
+    const POINT At = FormPoint(Position);
+    if (Shift) Other->SendKey(Id, XK_Shift_L, true);
+    const unsigned State = Shift ? ShiftMask : 0;
+    Other->SendButton(Id, Button1, true, At.x, At.y, State);
+    Other->SendButton(Id, Button1, false, At.x, At.y, State | Button1Mask);
+    if (Shift) Other->SendKey(Id, XK_Shift_L, false, ShiftMask);
+    PumpFor(100);
+  }
+  void Key(KeySym Symbol, unsigned State = 0) {
+    Other->SendKey(Id, Symbol, true, State);
+    Other->SendKey(Id, Symbol, false, State);
+  }
+  void Keycode(unsigned Code) {
+    Other->SendKeycode(Id, Code, true);
+    Other->SendKeycode(Id, Code, false);
+  }
+  std::string Line(int Index) { return Edit->Lines()->Strings(Index); }
+  bool LineIs(int Index, const std::string& Text) {
+    return PumpUntil([&] { return Line(Index) == Text; }, 3000);
+  }
+  // Puts Symbols on the four keys from Q on, types them in order and puts the keys back.
+  void TypeWithLayout(const std::vector<KeySym>& Symbols) {
+    Display* Server = Other->Get();
+    const unsigned First = XKeysymToKeycode(Server, XK_q);
+    const int Count = int(Symbols.size());
+    int PerCode = 0;
+    KeySym* Saved = XGetKeyboardMapping(Server, KeyCode(First), Count, &PerCode);
+    const std::vector<KeySym> Original(Saved, Saved + size_t(PerCode) * size_t(Count));
+    XFree(Saved);
+    XChangeKeyboardMapping(Server, int(First), 1, const_cast<KeySym*>(Symbols.data()), Count);
+    XSync(Server, False);
+    PumpFor(100);
+    for (int Index = 0; Index < Count; ++Index) Keycode(First + unsigned(Index));
+    PumpFor(150);
+    XChangeKeyboardMapping(Server, int(First), PerCode, const_cast<KeySym*>(Original.data()), Count);
+    XSync(Server, False);
+    PumpFor(100);
+  }
+
+  TForm* Form = nullptr;
+  TkvDBRichEdit* Edit = nullptr;
+  ::Window Id = 0;
+};
+
+TEST_F(X11RichEdit, TypingSelectingAndBoldThroughTheServer) {
+  Form = new TForm(nullptr, 0);
+  Form->SetCaption("Rich edit");
+  Form->SetBounds(40, 40, 560, 230);
+  Edit = new TkvDBRichEdit(Form);
+  Edit->SetParent(Form);
+  Edit->SetBounds(8, 8, 536, 180);
+  Edit->Font()->SetSize(14);
+  Edit->SetText("Latin: the quick brown fox\r\n"
+                "\xD0\x9A\xD0\xB8\xD1\x80\xD0\xB8\xD0\xBB\xD0\xBB\xD0\xB8\xD1\x86\xD0\xB0: "
+                "\xD1\x81\xD1\x8A\xD0\xB5\xD1\x88\xD1\x8C\r\n"  // Кириллица: съешь
+                "\xD8\xA7\xD9\x84\xD8\xB9\xD8\xB1\xD8\xA8\xD9\x8A\xD8\xA9: "
+                "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7");  // العربية: مرحبا
+  Form->Show();
+  Id = WaitForXWindow(Form->Handle());
+  ASSERT_NE(Id, 0u);
+  XSetInputFocus(Other->Get(), Id, RevertToParent, CurrentTime);
+  XSync(Other->Get(), False);
+  ASSERT_TRUE(PumpUntil([&] { return GetActiveWindow() == Form->Handle(); }));
+
+  // A click at the end of the first line, then Latin keys.
+  const int32_t FirstEnd = int32_t(Line(0).size());
+  Click(FirstEnd);
+  ASSERT_TRUE(Edit->Focused());
+  EXPECT_EQ(Edit->SelStart(), FirstEnd);
+  for (KeySym Symbol : {XK_space, XK_j, XK_u, XK_m, XK_p, XK_s}) Key(Symbol);
+  EXPECT_TRUE(LineIs(0, "Latin: the quick brown fox jumps")) << Line(0);
+
+  // Cyrillic on the second line: Down and End put the caret at its end.
+  Key(XK_Down);
+  Key(XK_End);
+  Key(XK_space);
+  TypeWithLayout({XK_Cyrillic_de, XK_Cyrillic_o, XK_Cyrillic_em, XK_Cyrillic_a});
+  EXPECT_TRUE(LineIs(1, "\xD0\x9A\xD0\xB8\xD1\x80\xD0\xB8\xD0\xBB\xD0\xBB\xD0\xB8\xD1\x86\xD0\xB0: "
+                        "\xD1\x81\xD1\x8A\xD0\xB5\xD1\x88\xD1\x8C \xD0\xB4\xD0\xBE\xD0\xBC\xD0\xB0"))
+      << Line(1);
+
+  // Arabic at the end of the document (Ctrl+End), typed right to left.
+  Other->SendKey(Id, XK_Control_L, true);
+  Key(XK_End, ControlMask);
+  Other->SendKey(Id, XK_Control_L, false, ControlMask);
+  Key(XK_space);
+  TypeWithLayout({XK_Arabic_seen, XK_Arabic_lam, XK_Arabic_alef, XK_Arabic_meem});
+  EXPECT_TRUE(LineIs(2, "\xD8\xA7\xD9\x84\xD8\xB9\xD8\xB1\xD8\xA8\xD9\x8A\xD8\xA9: "
+                        "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7 \xD8\xB3\xD9\x84\xD8\xA7\xD9\x85"))
+      << Line(2);
+
+  // A click before "quick" and a Shift+click after it select the word; Ctrl+B makes it bold.
+  Click(11);
+  Click(16, true);
+  EXPECT_EQ(Edit->SelText(), "quick");
+  Other->SendKey(Id, XK_Control_L, true);
+  Key(XK_b, ControlMask);
+  Other->SendKey(Id, XK_Control_L, false, ControlMask);
+  ASSERT_TRUE(PumpUntil([&] { return Edit->SelAttributes()->Style().Contains(fsBold); }));
+  Edit->SetSelStart(12);
+  Edit->SetSelLength(0);
+  EXPECT_TRUE(Edit->SelAttributes()->Style().Contains(fsBold));
+  Edit->SetSelStart(18);
+  EXPECT_FALSE(Edit->SelAttributes()->Style().Contains(fsBold)) << "brown stays as it was";
+
+  // What the server shows is what the control painted.
+  int Width = 0, Height = 0;
+  std::vector<uint32_t> Expected;
+  std::vector<uint32_t> Shown;
+  const auto Start = std::chrono::steady_clock::now();
+  do {
+    PumpFor(50);
+    Expected = ExpectedPixels(Form->Handle(), Width, Height);
+    Shown = Other->Pixels(Id, Width, Height);
+  } while (Shown != Expected && std::chrono::steady_clock::now() - Start < std::chrono::seconds(5));
+  SaveScreenImagePng(TScreenImage{Width, Height, Shown}, PictureFolder() + "/kvrichedit-x11.png");
+  EXPECT_EQ(Shown, Expected) << "see " << PictureFolder();
+}
+
+}  // namespace
