@@ -158,6 +158,7 @@ void TRichWindow::ContentChanged(const TRichDirty& Dirty) {
 
 void TRichWindow::SelectionChanged() {
   UpdateCaret();
+  InvalidateSelectionChange();
   if (FEventMask & ENM_SELCHANGE) {
     SELCHANGE Change{};
     Change.chrg = CHARRANGE{FEditor.SelStart(), FEditor.SelEnd()};

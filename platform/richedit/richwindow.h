@@ -58,6 +58,8 @@ class TRichWindow final : public TRichEditorEvents {
   void UpdateScrollBars();
   void Scroll(int Bar, WORD Code, int Position);
   void InvalidateRange(int32_t From, int32_t To);
+  // Repaints what moved into or out of the selection since it was last drawn.
+  void InvalidateSelectionChange();
   void InvalidateAll();
   void UpdateCaret();
   void Paint(HDC DC, const RECT& Update);
@@ -136,4 +138,7 @@ class TRichWindow final : public TRichEditorEvents {
   std::unique_ptr<TRichFormatRangeCache> FFormatRange;
   RECT FCaretRect{};
   bool FCaretShown = false;
+  // The selection as last drawn: a new one repaints the characters that changed sides.
+  int32_t FDrawnSelStart = 0;
+  int32_t FDrawnSelEnd = 0;
 };

@@ -58,6 +58,25 @@ void TRichWindow::InvalidateRange(int32_t From, int32_t To) {
   InvalidateRect(FWindow, &Band, FALSE);
 }
 
+void TRichWindow::InvalidateSelectionChange() {
+  const int32_t Length = FEditor.TextLength();
+  const int32_t OldStart = std::min(FDrawnSelStart, Length), OldEnd = std::min(FDrawnSelEnd, Length);
+  const int32_t NewStart = FEditor.SelStart(), NewEnd = FEditor.SelEnd();
+  FDrawnSelStart = NewStart;
+  FDrawnSelEnd = NewEnd;
+  if (OldStart == OldEnd && NewStart == NewEnd) return;
+  if (OldStart == OldEnd) {
+    InvalidateRange(NewStart, NewEnd);
+  } else if (NewStart == NewEnd) {
+    InvalidateRange(OldStart, OldEnd);
+  } else {
+    // Between the two starts and between the two ends lies every character that changed sides,
+    // whether the selections overlap or not (a drag repaints only the lines it crosses).
+    if (OldStart != NewStart) InvalidateRange(std::min(OldStart, NewStart), std::max(OldStart, NewStart));
+    if (OldEnd != NewEnd) InvalidateRange(std::min(OldEnd, NewEnd), std::max(OldEnd, NewEnd));
+  }
+}
+
 void TRichWindow::UpdateCaret() {
   if (FDestroyed) return;
   // The caret is drawn with the text; moving it repaints where it was and where it goes.

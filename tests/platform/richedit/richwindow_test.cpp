@@ -413,6 +413,28 @@ TEST_F(RichWindow, DrawsTextSelectionAndFormatRanges) {
     for (int Y = Far.y; Y < Far.y + 12; ++Y)
       if ((GetPixel(DC, X, Y) & 0xFF) < 128) ++Dark;
   EXPECT_GT(Dark, 10);
+  // A selection moved while focused (by a message, by keys, by a drag) is drawn at once where it
+  // came and is gone where it was; the other cases of moving ends share the same band rules.
+  struct TMove {
+    const char* Name;
+    LONG Min, Max;
+  };
+  for (const TMove& Move : {TMove{"apart", 10, 12}, TMove{"end grown", 10, 14}, TMove{"start moved", 5, 14},
+                            TMove{"emptied", 2, 2}, TMove{"from nothing", 0, 3}}) {
+    SCOPED_TRACE(Move.Name);
+    const CHARRANGE Before = Selection();
+    Select(Move.Min, Move.Max);
+    UpdateWindow(Rich);
+    for (LONG Position = 0; Position < 14; ++Position) {
+      const POINT At = PointOf(Position);
+      const bool Selected = Position >= Move.Min && Position < Move.Max;
+      const bool Was = Position >= Before.cpMin && Position < Before.cpMax;
+      if (Selected)
+        EXPECT_EQ(GetPixel(DC, At.x + 1, At.y + 1), GetSysColor(COLOR_HIGHLIGHT)) << Position;
+      else if (Was)
+        EXPECT_NE(GetPixel(DC, At.x + 1, At.y + 1), GetSysColor(COLOR_HIGHLIGHT)) << Position;
+    }
+  }
   ReleaseDC(Rich, DC);
 
   // Into another device context: measuring and drawing agree on what fits.
