@@ -119,7 +119,11 @@ void TkvCustomRichEdit::PreparePopup(TObject*) {
   }
   const TkvRichEditPopupMenuLabels* Labels = kvGlobalIntl->RichEdit()->PopupMenuLabels();
   FPopupItems[piEdit]->SetCaption(ReadOnlyNow ? Labels->ViewCaption() : Labels->EditCaption());
-  const bool NoObjects = FOleOptions.Contains(reoDisableOLE);
+  // An object needs a site in the window to live in. A window that offers none (ours never does)
+  // takes no object, so its insert item would do nothing: it stays hidden as without objects.
+  void* Site = nullptr;
+  const bool NoObjects = FOleOptions.Contains(reoDisableOLE) || !FRichEditOle ||
+                         FRichEditOle->GetClientSite(&Site) != S_OK || !Site;
   auto Has = [&](TkvRichEditPopupOption Option) { return Options.Contains(Option); };
   const std::pair<int, bool> Shown[] = {{piEdit, Has(rpoPopupEdit)},
                                         {piCut, Has(rpoPopupCut)},

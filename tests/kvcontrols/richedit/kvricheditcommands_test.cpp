@@ -183,9 +183,9 @@ TEST_F(KvRichEditCommands, ThePopupMenuFollowsTheOptions) {
   Select(0, 2);
   Clipboard()->SetAsText("x");
   Edit->PreparePopup(Menu);
+  // The window takes no embedded object, so the insert item and its separator stay hidden.
   EXPECT_EQ(Shown(), (std::vector<std::string>{"&Edit", "-", "Cu&t", "&Copy", "&Paste", "-", "&Font", "&Bullet Style",
-                                               "P&aragraph", "&Tabs", "-", "Fin&d", "&Replace", "-",
-                                               "Insert &Object..."}));
+                                               "P&aragraph", "&Tabs", "-", "Fin&d", "&Replace"}));
   // Read-only: the view caption, no formats, cut and paste off.
   Edit->SetReadOnly(true);
   Edit->PreparePopup(Menu);
