@@ -2,7 +2,9 @@
 // X events from another connection put the caret, type Latin, Cyrillic and Arabic letters (the
 // last two from a keyboard layout put on four keys for the test, as a user's layout switch does),
 // select a word with a click and a Shift+click and make it bold with Ctrl+B. The server then
-// shows what the control painted; the picture is kept to be looked at.
+// shows what the control painted. A right click opens the default menu on the server, and a click
+// on its Find item opens the find dialog with the selected word. The pictures are kept to be
+// looked at.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +13,8 @@
 #include <vector>
 
 #include "kvcontrols/grid/kvricheditdb.h"
+#include "platform/forms/finddialogsession.h"
+#include "platform/forms/menus.h"
 #include "platform/backends/headless/headless.h"
 #include "platform/forms/application.h"
 #include "platform/forms/form.h"
@@ -30,6 +34,8 @@ namespace {
 class X11RichEdit : public TX11BackendTest {
  protected:
   void TearDown() override {
+    if (Application) Application->OnIdle = nullptr;
+    SetFindDialogScript(nullptr);
     if (Form) Form->Free();
     TX11BackendTest::TearDown();
   }
@@ -159,6 +165,46 @@ TEST_F(X11RichEdit, TypingSelectingAndBoldThroughTheServer) {
   } while (Shown != Expected && std::chrono::steady_clock::now() - Start < std::chrono::seconds(5));
   SaveScreenImagePng(TScreenImage{Width, Height, Shown}, PictureFolder() + "/kvrichedit-x11.png");
   EXPECT_EQ(Shown, Expected) << "see " << PictureFolder();
+
+  // A right click on "brown" keeps the selection and opens the default menu; the menu runs its
+  // own loop, so what happens while it shows is done from the idle handler: once the server
+  // shows the menu as painted, the screen is kept and its Find item clicked.
+  Edit->SetSelStart(11);
+  Edit->SetSelLength(5);
+  std::string Searched;
+  SetFindDialogScript([&](TFindDialogSession& Session) { Searched = Session.FindText(); });
+  TPopupMenu* Menu = Edit->GetPopupMenu();
+  ASSERT_NE(Menu, nullptr);
+  bool Clicked = false;
+  int Waits = 0;
+  Application->OnIdle = TIdleEvent([&](TObject*, bool& Done) {
+    TPopupMenuWindow* Shows = Menu->Window();
+    if (!Shows || Clicked) return;
+    Done = false;
+    const ::Window MenuId = X11WindowOf(Shows->Handle());
+    if (!MenuId || !Other->Viewable(MenuId)) return;
+    int MenuWidth = 0, MenuHeight = 0;
+    const std::vector<uint32_t> Painted = ExpectedPixels(Shows->Handle(), MenuWidth, MenuHeight);
+    if (Other->Pixels(MenuId, MenuWidth, MenuHeight) != Painted && ++Waits < 20000) return;
+    SaveScreenImagePng(TScreenImage{1024, 768, Other->Pixels(Other->Root(), 1024, 768)},
+                       PictureFolder() + "/kvrichedit-x11-menu.png");
+    for (int Index = 0; Index < Shows->EntryCount(); ++Index) {
+      if (Shows->Entry(Index)->Caption() != "Fin&d") continue;
+      const RECT Entry = Shows->EntryRect(Index);
+      const int X = (Entry.left + Entry.right) / 2, Y = (Entry.top + Entry.bottom) / 2;
+      Other->SendButton(MenuId, Button1, true, X, Y);
+      Other->SendButton(MenuId, Button1, false, X, Y, Button1Mask);
+      Clicked = true;
+    }
+  });
+  const POINT Brown = FormPoint(18);
+  Other->SendButton(Id, Button3, true, Brown.x, Brown.y);
+  Other->SendButton(Id, Button3, false, Brown.x, Brown.y, Button3Mask);
+  EXPECT_TRUE(PumpUntil([&] { return !Searched.empty(); }));
+  Application->OnIdle = nullptr;
+  EXPECT_TRUE(Clicked) << "the menu showed its Find item";
+  EXPECT_EQ(Searched, "quick") << "the find dialog starts from the selection";
+  EXPECT_EQ(Edit->SelText(), "quick");
 }
 
 }  // namespace
