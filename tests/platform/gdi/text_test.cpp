@@ -2,6 +2,8 @@
 // opaque background cell, whose edges are exact), clipping, rotation, decorations, surfaces of
 // every depth and determinism.
 
+#include "platform/gdi/text.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,7 +12,6 @@
 
 #include "platform/gdi/dc.h"
 #include "platform/gdi/font.h"
-#include "platform/gdi/text.h"
 #include "tests/platform/gdi/text_support.h"
 
 namespace {
@@ -266,8 +267,7 @@ TEST(TextOut, QualityAndSurfaceDepth) {
   }
   {
     TTextCanvas Canvas(60, 30);
-    Canvas.UseFont(
-        MakeTestFont("Arial", -16, FW_NORMAL, 0, false, false, false, NONANTIALIASED_QUALITY));
+    Canvas.UseFont(MakeTestFont("Arial", -16, FW_NORMAL, 0, false, false, false, NONANTIALIASED_QUALITY));
     TextOutA(Canvas.DC(), 2, 2, "Smooth", 6);
     EXPECT_EQ(Greys(Canvas), 0);
     EXPECT_GT(Canvas.CountColor(Black), 20);
@@ -307,9 +307,15 @@ TEST(TextOut, RotatedTextRunsAlongTheEscapement) {
     // The reference point is the cell's top-left corner in text space.
     RECT Expected{};
     switch ((Case.Escapement + 3600) % 3600) {
-      case 900: Expected = {100, 100 - Length, 100 + Cell, 100}; break;
-      case 1800: Expected = {100 - Length, 100 - Cell, 100, 100}; break;
-      case 2700: Expected = {100 - Cell, 100, 100, 100 + Length}; break;
+      case 900:
+        Expected = {100, 100 - Length, 100 + Cell, 100};
+        break;
+      case 1800:
+        Expected = {100 - Length, 100 - Cell, 100, 100};
+        break;
+      case 2700:
+        Expected = {100 - Cell, 100, 100, 100 + Length};
+        break;
     }
     EXPECT_EQ(RectText(Canvas.ColorBounds(Red)), RectText(Expected));
     RECT Ink = Canvas.InkBounds();
@@ -344,8 +350,7 @@ TEST(DrawText, PlacesAndMeasures) {
   int Height = DrawTextA(DC, "Caption", -1, &Rect, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
   const int Left = (10 + 110 - Size.cx) / 2;
   const int Top = 10 + 40 / 2 - Size.cy / 2;
-  EXPECT_EQ(RectText(Canvas.ColorBounds(Red)),
-            RectText(RECT{Left, Top, Left + Size.cx, Top + Size.cy}));
+  EXPECT_EQ(RectText(Canvas.ColorBounds(Red)), RectText(RECT{Left, Top, Left + Size.cx, Top + Size.cy}));
   EXPECT_EQ(Height, Top + Size.cy - 10);
 
   RECT Measure{10, 10, 10, 10};
@@ -420,28 +425,70 @@ TEST(DrawText, RotatedLinesStartAtTheTopLeft) {
   // A second line goes to the right of the first (down the rotated page).
   Canvas.Clear();
   DrawTextA(DC, "Up\r\nUp", -1, &Rect, DT_NOCLIP);
-  EXPECT_EQ(RectText(Canvas.ColorBounds(Red)),
-            RectText(RECT{50, 150 - Length, 50 + 2 * Cell, 150}));
+  EXPECT_EQ(RectText(Canvas.ColorBounds(Red)), RectText(RECT{50, 150 - Length, 50 + 2 * Cell, 150}));
 }
 
+// Coordinates near the ends of the integer range must not wrap around onto the surface: text,
+// its opaque cell and its underline placed far outside draw nothing on it, and a huge advance
+// after the first letter leaves that letter where an ordinary call puts it.
 TEST(Text, ExtremeCoordinatesAreHarmless) {
   TTextCanvas Canvas(40, 20);
   Canvas.UseFont(MakeTestFont("Arial", -16, FW_NORMAL, 0, false, true));
   HDC DC = Canvas.DC();
   SetBkMode(DC, OPAQUE);
-  EXPECT_TRUE(TextOutA(DC, INT32_MAX - 5, INT32_MIN + 5, "far", 3));
+  SetBkColor(DC, Red);
+  const uint64_t Blank = Canvas.Hash();
+  const RECT Huge{INT32_MIN / 2, INT32_MIN / 2, INT32_MAX, INT32_MAX};
+  const RECT Corner{INT32_MIN, INT32_MAX - 3, INT32_MIN + 1, INT32_MAX};
+  struct TFarCase {
+    const char* Name;
+    void (*Draw)(HDC DC, RECT Huge, RECT Corner);
+  };
+  const TFarCase Cases[] = {
+      {"TextOut far right and above",
+       [](HDC DC, RECT, RECT) { EXPECT_TRUE(TextOutA(DC, INT32_MAX - 5, INT32_MIN + 5, "far", 3)); }},
+      {"centred in a rectangle as big as the range",
+       [](HDC DC, RECT Huge, RECT) {
+         DrawTextA(DC, "centre", -1, &Huge, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+       }},
+      {"word-wrapped with an ellipsis in it",
+       [](HDC DC, RECT Huge, RECT) { DrawTextA(DC, "a b c", -1, &Huge, DT_WORDBREAK | DT_END_ELLIPSIS); }},
+      {"right and bottom aligned in a far corner",
+       [](HDC DC, RECT, RECT Corner) {
+         DrawTextA(DC, "right", -1, &Corner, DT_RIGHT | DT_BOTTOM | DT_SINGLELINE);
+       }},
+      {"three lines down from the far corner",
+       [](HDC DC, RECT, RECT Corner) { DrawTextA(DC, "a\nb\nc", -1, &Corner, DT_NOCLIP); }},
+      {"measured with margins as big as the range",
+       [](HDC DC, RECT, RECT Corner) {
+         DRAWTEXTPARAMS Params{sizeof(DRAWTEXTPARAMS), 0, INT32_MAX, INT32_MAX, 0};
+         RECT Measured = Corner;
+         DrawTextExA(DC, "margins", -1, &Measured, DT_CALCRECT | DT_CENTER, &Params);
+         EXPECT_LE(Measured.left, Measured.right);
+         EXPECT_LE(Measured.top, Measured.bottom);
+       }},
+  };
+  for (const TFarCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Case.Draw(DC, Huge, Corner);
+    EXPECT_EQ(Canvas.Hash(), Blank) << "something reached the surface";
+    Canvas.Clear();
+  }
+
+  // The advances run past the end of the range after the first letter.
   INT Dx[3] = {INT32_MAX, INT32_MAX, INT32_MIN};
   EXPECT_TRUE(ExtTextOutA(DC, 0, 0, 0, nullptr, "abc", 3, Dx));
-  RECT Huge{INT32_MIN / 2, INT32_MIN / 2, INT32_MAX, INT32_MAX};
-  DrawTextA(DC, "centre", -1, &Huge, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-  DrawTextA(DC, "a b c", -1, &Huge, DT_WORDBREAK | DT_END_ELLIPSIS);
-  RECT Corner{INT32_MIN, INT32_MAX - 3, INT32_MIN + 1, INT32_MAX};
-  DrawTextA(DC, "right", -1, &Corner, DT_RIGHT | DT_BOTTOM | DT_SINGLELINE);
-  DrawTextA(DC, "a\nb\nc", -1, &Corner, DT_NOCLIP);
-  DRAWTEXTPARAMS Params{sizeof(DRAWTEXTPARAMS), 0, INT32_MAX, INT32_MAX, 0};
-  RECT Measured = Corner;
-  DrawTextExA(DC, "margins", -1, &Measured, DT_CALCRECT | DT_CENTER, &Params);
-  SUCCEED();
+  TTextCanvas Plain(40, 20);
+  Plain.UseFont(MakeTestFont("Arial", -16, FW_NORMAL, 0, false, true));
+  SetBkMode(Plain.DC(), OPAQUE);
+  SetBkColor(Plain.DC(), Red);
+  EXPECT_TRUE(ExtTextOutA(Plain.DC(), 0, 0, 0, nullptr, "a", 1, nullptr));
+  const int Advance = Extent(DC, "a").cx;
+  ASSERT_GT(Advance, 0);
+  ASSERT_LT(Advance, 40);
+  for (int Y = 0; Y < 20; ++Y)
+    for (int X = 0; X < Advance; ++X) ASSERT_EQ(Canvas.Pixel(X, Y), Plain.Pixel(X, Y)) << X << "," << Y;
+  EXPECT_GT(Plain.CountColor(Red), 0);
 }
 
 TEST(Text, RenderingIsDeterministic) {
@@ -481,8 +528,9 @@ TEST(Text, SampleSheet) {
       {"Arial", -13, FW_BOLD, false, false, "Arial bold: The quick brown fox jumps"},
       {"Times New Roman", -16, FW_NORMAL, true, false, "Times italic: Wafer-thin mint"},
       {"Courier New", -13, FW_NORMAL, false, true, "Courier New underlined {x = 42;}"},
-      {"Verdana", -20, FW_NORMAL, false, false, "Verdana 15: \xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2"
-                                                "\xD0\xB5\xD1\x82 \xE2\x98\x83"},
+      {"Verdana", -20, FW_NORMAL, false, false,
+       "Verdana 15: \xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2"
+       "\xD0\xB5\xD1\x82 \xE2\x98\x83"},
   };
   for (const TLine& Line : Lines) {
     Canvas.UseFont(MakeTestFont(Line.Face, Line.Height, Line.Weight, 0, Line.Italic, Line.Underline));
@@ -491,8 +539,8 @@ TEST(Text, SampleSheet) {
   }
   Canvas.UseFont(MakeTestFont("Arial", -13));
   RECT Box{6, Y + 4, 200, Y + 60};
-  DrawTextA(DC, "A &wrapped paragraph with an end ellipsis that does not fit in its box at all",
-            -1, &Box, DT_WORDBREAK | DT_END_ELLIPSIS);
+  DrawTextA(DC, "A &wrapped paragraph with an end ellipsis that does not fit in its box at all", -1, &Box,
+            DT_WORDBREAK | DT_END_ELLIPSIS);
   for (int Angle : {0, 450, 900, 1350, 1800}) {
     Canvas.UseFont(MakeTestFont("Arial", -14, FW_NORMAL, Angle));
     SetTextColor(DC, RGB(0, 0, 128));
