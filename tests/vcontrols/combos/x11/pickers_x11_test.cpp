@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-
 #include "platform/forms/application.h"
 #include "platform/user/user.h"
 #include "tests/platform/backends/x11/demorender.h"
@@ -16,7 +14,7 @@
 // Xlib last: its macros (Below, GrayScale...) would meet the library's names.
 #include <X11/keysym.h>
 
-#include "tests/platform/backends/x11/x11fixture.h"
+#include "tests/platform/backends/x11/x11formtest.h"
 
 using namespace X11Test;
 
@@ -35,54 +33,14 @@ KeySym SymbolOf(int VirtualKey) {
   }
 }
 
-class X11Pickers : public TX11BackendTest {
- protected:
-  ::Window ShowOnServer(TForm* Form) {
-    Form->Show();
-    ::Window Id = WaitForXWindow(Form->Handle());
-    if (!Id) return 0;
-    XSetInputFocus(Other->Get(), Id, RevertToParent, CurrentTime);
-    XSync(Other->Get(), False);
-    PumpUntil([&] { return GetActiveWindow() == Form->Handle(); });
-    return Id;
-  }
-  // Waits until the X server shows Expected in the window; keeps both pictures (and their
-  // difference) under Name.
-  bool ShowsExactly(::Window Id, const TScreenImage& Expected, const std::string& Name) {
-    TScreenImage Shown{Expected.Width, Expected.Height, {}};
-    bool Same = false;
-    const auto Start = std::chrono::steady_clock::now();
-    while (!Same && std::chrono::steady_clock::now() - Start < std::chrono::seconds(5)) {
-      PumpFor(50);
-      Shown.Pixels = Other->Pixels(Id, Shown.Width, Shown.Height);
-      Same = Shown.Pixels == Expected.Pixels;
-    }
-    const std::string Folder = PictureFolder();
-    SaveScreenImagePng(Shown, Folder + "/" + Name + "-x11.png");
-    SaveScreenImagePng(Expected, Folder + "/" + Name + "-headless.png");
-    if (!Same && Shown.Pixels.size() == Expected.Pixels.size()) {
-      TScreenImage Difference = Shown;
-      int Count = 0;
-      for (size_t Index = 0; Index < Shown.Pixels.size(); ++Index) {
-        const bool Differs = Shown.Pixels[Index] != Expected.Pixels[Index];
-        Count += Differs;
-        Difference.Pixels[Index] = Differs ? 0xFF0000 : 0x404040;
-      }
-      SaveScreenImagePng(Difference, Folder + "/" + Name + "-difference.png");
-      ADD_FAILURE() << Count << " pixels differ; see " << Folder;
-    }
-    return Same;
-  }
-};
+using X11Pickers = TX11FormTest;
 
 TEST_F(X11Pickers, TheServerShowsTheFormAndTheDropDownsAnswerClicksAndKeys) {
   // The headless run goes first, with the X11 back end stopped, so that it is all its own.
   StopX11Backend();
   const TPickerRun Headless = RunPickersHeadless();
   ASSERT_EQ(Headless.Colours, std::vector<TColor>(std::begin(PickerColours), std::end(PickerColours)));
-  TX11StartOptions Options;
-  Options.DisplayName = Server->Name().c_str();
-  ASSERT_TRUE(StartX11Backend(Options));
+  ASSERT_TRUE(RestartOnServer());
 
   TVcPickersHolder Form = MakePickersForm();
   const ::Window Id = ShowOnServer(Form.get());
@@ -109,8 +67,7 @@ TEST_F(X11Pickers, TheServerShowsTheFormAndTheDropDownsAnswerClicksAndKeys) {
       EXPECT_NE(WaitForXWindow(Combo->ColorList()->Handle()), 0u);
       if (Index == 0) {
         PumpFor(200);
-        TScreenImage Screen{1024, 768, Other->Pixels(Other->Root(), 1024, 768)};
-        SaveScreenImagePng(Screen, PictureFolder() + "/pickers-open-screen.png");
+        SaveScreen("pickers-open-screen");
       }
     } else {
       PumpFor(150);
