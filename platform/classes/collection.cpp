@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/rtl/format.h"
+#include "platform/rtl/rtlconsts.h"
 #include "platform/rtl/scopeexit.h"
 
 KORCAM_REGISTER_CLASS(TCollectionItem)
@@ -97,8 +99,7 @@ void TCollection::Clear() {
 }
 
 TCollectionItem* TCollection::Items(int Index) const {
-  if (Index < 0 || Index >= Count())
-    throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
+  if (Index < 0 || Index >= Count()) throw EListError(Format(SListIndexError, Index));
   return FItems[static_cast<size_t>(Index)];
 }
 

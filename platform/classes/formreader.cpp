@@ -4,6 +4,7 @@
 
 #include "platform/classes/collection.h"
 #include "platform/classes/resources.h"
+#include "platform/rtl/rtlconsts.h"
 #include "platform/rtl/scopeexit.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/rtl/sysutils.h"
@@ -46,8 +47,8 @@ const char* KindName(TFormValue::TKind Kind) {
 }
 
 [[noreturn]] void WrongKind(const TPropertyInfo& Info, const TFormValue& Value) {
-  Fail(std::string("Invalid property value: ") + KindName(Value.Kind) + " cannot be assigned to " + Info.Name +
-       " (" + Info.TypeName + ")");
+  Fail(std::string(SInvalidPropertyValue) + ": " + KindName(Value.Kind) + " cannot be assigned to " +
+       Info.Name + " (" + Info.TypeName + ")");
 }
 
 std::vector<uint8_t> BinaryOf(const TFormValue& Value) {
@@ -224,7 +225,9 @@ void TReader::AssignValue(TObject* Instance, const TPropertyInfo& Info, const TF
     case TTypeKind::Enumeration: {
       if (Value.Kind != K::Ident || !Info.Enum) WrongKind(Info, Value);
       const int Ordinal = Info.Enum->Ordinal(Value.Text);
-      if (Ordinal < 0) Fail("Invalid property value " + Value.Text + " for " + Info.Name + " (" + Info.TypeName + ")");
+      if (Ordinal < 0)
+        Fail(std::string(SInvalidPropertyValue) + " " + Value.Text + " for " + Info.Name + " (" +
+             Info.TypeName + ")");
       Info.Set(*Instance, TValue(static_cast<int64_t>(Ordinal)));
       return;
     }
@@ -265,7 +268,7 @@ void TReader::AssignValue(TObject* Instance, const TPropertyInfo& Info, const TF
       for (const TFormValue& Element : Value.List) {
         if (Element.Kind != K::String) {
           List->EndUpdate();
-          Fail("Invalid property value: a list of strings expected for " + Info.Name);
+          Fail(std::string(SInvalidPropertyValue) + ": a list of strings expected for " + Info.Name);
         }
         List->Add(Element.Text);
       }

@@ -3,6 +3,7 @@
 #include <map>
 #include <mutex>
 
+#include "platform/rtl/rtlconsts.h"
 #include "platform/rtl/sysutils.h"
 
 namespace {
@@ -188,7 +189,7 @@ bool TObjectProtector::Alive() const { return FObject && !FObject->FFreePending;
 namespace korcam_detail {
 
 void InvalidPropertyValue(const std::string& Name) {
-  throw EPropertyError("Invalid property value for " + Name);
+  throw EPropertyError(std::string(SInvalidPropertyValue) + " for " + Name);
 }
 
 }  // namespace korcam_detail

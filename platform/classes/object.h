@@ -33,6 +33,7 @@
 
 #include "platform/classes/typinfo.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/rtlconsts.h"
 
 class TObject;
 class TComponent;
@@ -188,7 +189,7 @@ template <class T>
 T* As(TObject* Object) {
   if (!Object) return nullptr;
   T* Result = dynamic_cast<T*>(Object);
-  if (!Result) throw EInvalidCast("Invalid class typecast");
+  if (!Result) throw EInvalidCast(SInvalidCast);
   return Result;
 }
 

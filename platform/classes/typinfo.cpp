@@ -2,6 +2,7 @@
 
 #include "platform/classes/object.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/rtlconsts.h"
 #include "platform/rtl/sysutils.h"
 
 namespace {
@@ -47,7 +48,7 @@ std::string SetToString(const TEnumInfo& Info, uint64_t Bits, bool Brackets) {
 uint64_t StringToSet(const TEnumInfo& Info, std::string_view Text) {
   Text = TrimView(Text);
   if (!Text.empty() && Text.front() == '[') {
-    if (Text.back() != ']') throw EPropertyError("Invalid property value");
+    if (Text.back() != ']') throw EPropertyError(SInvalidPropertyValue);
     Text = Text.substr(1, Text.size() - 2);
   }
   uint64_t Bits = 0;
@@ -55,7 +56,7 @@ uint64_t StringToSet(const TEnumInfo& Info, std::string_view Text) {
     const size_t Comma = Text.find(',');
     const std::string_view Item = TrimView(Text.substr(0, Comma));
     const int Ordinal = Info.Ordinal(Item);
-    if (Ordinal < 0 || Ordinal >= 64) throw EPropertyError("Invalid property value");
+    if (Ordinal < 0 || Ordinal >= 64) throw EPropertyError(SInvalidPropertyValue);
     Bits |= uint64_t{1} << Ordinal;
     if (Comma == std::string_view::npos) break;
     Text.remove_prefix(Comma + 1);

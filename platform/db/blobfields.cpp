@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/db/dbconsts.h"
+#include "platform/rtl/rtlconsts.h"
 #include "platform/rtl/stringlist.h"
 
 KORCAM_REGISTER_CLASS(TBlobField)
@@ -85,14 +86,14 @@ TBlobStream::TBlobStream(TField* Field, TBlobStreamMode Mode) : FField(Field), F
 }
 
 int32_t TBlobStream::Write(const void* Buffer, int32_t Count) {
-  if (FMode == bmRead) throw EWriteError("Stream write error");
+  if (FMode == bmRead) throw EWriteError(SWriteError);
   const int32_t Written = TMemoryStream::Write(Buffer, Count);
   Store();
   return Written;
 }
 
 void TBlobStream::SetSize(int64_t NewSize) {
-  if (FMode == bmRead) throw EWriteError("Stream write error");
+  if (FMode == bmRead) throw EWriteError(SWriteError);
   TMemoryStream::SetSize(NewSize);
   Store();
 }

@@ -12,6 +12,7 @@
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/blt.h"
 #include "platform/gdi/dib.h"
+#include "platform/gdi/gdiconsts.h"
 #include "platform/gdi/palette.h"
 #include "platform/gdi/shapes.h"
 #include "platform/gdi/surface.h"
@@ -277,7 +278,7 @@ void TBitmap::NewImage(int32_t AWidth, int32_t AHeight, const TLayout& Layout) {
     }
     New = CreateSection(AWidth, AHeight, Layout.Format, Table);
   }
-  if (!New) throw EOutOfResources("Out of system resources");
+  if (!New) throw EOutOfResources(SOutOfResources);
   TBitmapObject* NewObject = GdiGetBitmap(New);
 
   {
@@ -492,7 +493,7 @@ void TBitmap::Mask(TColor TransparentColor) {
   FreeMask();
   if (!FHandle) return;
   HBITMAP Result = CreateBitmap(FWidth, FHeight, 1, 1, nullptr);
-  if (!Result) throw EOutOfResources("Out of system resources");
+  if (!Result) throw EOutOfResources(SOutOfResources);
   const COLORREF Key = Rgb(TransparentColor);
   TBitmapObject* Object = GdiGetBitmap(FHandle);
   if (Is565(Object)) {
@@ -651,7 +652,7 @@ void TBitmap::Assign(TPersistent* Source) {
           Copy = CreateDIBSection(nullptr, reinterpret_cast<const BITMAPINFO*>(&Info), DIB_RGB_COLORS, &Bits,
                                   nullptr, 0);
         }
-        if (!Copy) throw EOutOfResources("Out of system resources");
+        if (!Copy) throw EOutOfResources(SOutOfResources);
         TBitmapObject* Mine = GdiGetBitmap(Copy);
         if (Mine->ImageSize() == Theirs->ImageSize() &&
             Mine->Surface().BitCount == Theirs->Surface().BitCount &&
@@ -728,7 +729,7 @@ void TBitmap::LoadBitmapFile(const uint8_t* Data, size_t Size) {
     if (!(FHandle && FWidth == Image.Width && FHeight == Image.Height && PixelFormat() == Format)) {
       FreeHandle();
       FHandle = CreateSection(Image.Width, Image.Height, Format, {});
-      if (!FHandle) throw EOutOfResources("Out of system resources");
+      if (!FHandle) throw EOutOfResources(SOutOfResources);
       FWidth = Image.Width;
       FHeight = Image.Height;
     }
@@ -774,7 +775,7 @@ void TBitmap::LoadBitmapFile(const uint8_t* Data, size_t Size) {
         GdiGetBitmap(FHandle)->IsBottomUp())) {
     FreeHandle();
     FHandle = CreateSection(Info.Width, Info.Height, Format, Info.Colors);
-    if (!FHandle) throw EOutOfResources("Out of system resources");
+    if (!FHandle) throw EOutOfResources(SOutOfResources);
     FWidth = Info.Width;
     FHeight = Info.Height;
   }
@@ -802,7 +803,7 @@ void TBitmap::LoadBitmapFile(const uint8_t* Data, size_t Size) {
 void TBitmap::LoadFromStream(TStream& Stream) {
   const int64_t Position = Stream.Position();
   const int64_t Remaining = Stream.Size() - Position;
-  if (Remaining < 14) throw EInvalidGraphic("Bitmap image is not valid");
+  if (Remaining < 14) throw EInvalidGraphic(SInvalidBitmap);
   uint8_t Head[14];
   Stream.ReadBuffer(Head, 14);
   const uint32_t FileSize =
@@ -874,7 +875,7 @@ void TBitmap::ReadData(TStream& Stream) {
     Assign(nullptr);
     return;
   }
-  if (Length > Stream.Size() - Stream.Position()) throw EInvalidGraphic("Bitmap image is not valid");
+  if (Length > Stream.Size() - Stream.Position()) throw EInvalidGraphic(SInvalidBitmap);
   TMemoryStream Image;
   Image.CopyFrom(Stream, Length);
   Image.SetPosition(0);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/gdi/gdiconsts.h"
 #include "platform/rtl/exceptions.h"
 
 namespace {
@@ -13,7 +14,7 @@ constexpr uint32_t BiBitFields = 3;
 constexpr uint32_t BiAlphaBitFields = 6;
 
 [[noreturn]] void Invalid() {
-  throw EInvalidGraphic("Bitmap image is not valid");
+  throw EInvalidGraphic(SInvalidBitmap);
 }
 
 uint32_t Get32(const uint8_t* P) {

@@ -6,6 +6,7 @@
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/blt.h"
 #include "platform/gdi/dc.h"
+#include "platform/gdi/gdiconsts.h"
 #include "platform/gdi/gdiobj.h"
 #include "platform/gdi/shapes.h"
 #include "platform/gdi/text.h"
@@ -64,7 +65,7 @@ void TCanvas::RequiredState(TCanvasState Required) {
   if (Needed.Empty()) return;
   if (Needed.Contains(csHandleValid)) {
     CreateHandle();
-    if (!FHandle) throw EInvalidOperation("Canvas does not allow drawing");
+    if (!FHandle) throw EInvalidOperation(SNoCanvasHandle);
   }
   if (Needed.Contains(csFontValid)) SelectFont();
   if (Needed.Contains(csPenValid)) SelectPen();

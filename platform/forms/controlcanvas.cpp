@@ -5,6 +5,7 @@
 
 #include "platform/forms/wincontrol.h"
 #include "platform/gdi/gdi.h"
+#include "platform/gdi/gdiconsts.h"
 #include "platform/gdi/text.h"
 #include "platform/user/user.h"
 
@@ -49,7 +50,7 @@ void TControlCanvas::CreateHandle() {
       SetViewportOrgEx(FDeviceContext, FControl->Left(), FControl->Top(), nullptr);
       IntersectClipRect(FDeviceContext, 0, 0, FControl->Width(), FControl->Height());
     }
-    if (!FDeviceContext) throw EOutOfResources("Out of system resources");
+    if (!FDeviceContext) throw EOutOfResources(SOutOfResources);
     CanvasList().push_back(this);
   }
   SetHandle(FDeviceContext);

@@ -12,6 +12,8 @@
 #include "platform/forms/form.h"
 #include "platform/forms/screen.h"
 #include "platform/gdi/gdi.h"
+#include "platform/rtl/format.h"
+#include "platform/rtl/rtlconsts.h"
 #include "platform/rtl/scopeexit.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/user/user.h"
@@ -330,7 +332,7 @@ void TWinControl::CMEnabledChanged(TMessage&) {
 TControl* TWinControl::Controls(int Index) const {
   const size_t Count = FControls.size();
   if (Index < 0 || size_t(Index) >= Count + FWinControls.size())
-    throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
+    throw EListError(Format(SListIndexError, Index));
   if (size_t(Index) < Count) return FControls[size_t(Index)];
   return FWinControls[size_t(Index) - Count];
 }

@@ -18,6 +18,7 @@ inline constexpr const char* SDuplicateString = "String list does not allow dupl
 
 // Objects.
 inline constexpr const char* SInvalidCast = "Invalid class typecast";
+inline constexpr const char* SInvalidPropertyValue = "Invalid property value";
 
 // Conversions.
 inline constexpr const char* SInvalidInteger = "'%s' is not a valid integer value";

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/forms/messagebox.h"
+#include "platform/rtl/rtlconsts.h"
 #include "platform/rtl/scopeexit.h"
 #include "platform/user/user.h"
 #include "vcontrols/buttons/vcshapebtn.h"
@@ -57,7 +58,7 @@ TvcButtonGroupItem::TvcButtonGroupItem(TCollection* Collection) : TvcCollectionI
   FButton = dynamic_cast<TvcCustomBitBtn*>(Made);
   if (!FButton) {
     if (Made) Made->Free();
-    throw EInvalidCast("Invalid class typecast");
+    throw EInvalidCast(SInvalidCast);
   }
   TScopeExit Rollback([&] {
     TvcCustomBitBtn* Button = FButton;
@@ -424,7 +425,7 @@ void TvcCustomButtonGroup::SetButtonClassName(const std::string& Value) {
   if (!Class) throw EClassNotFound("Class " + Value + " not found");
   // A class that is no owner-drawn button could never make the items' buttons.
   if (!Class->InheritsFrom(TvcCustomBitBtn::StaticClass()) || !Class->CreateComponent)
-    throw EInvalidCast("Invalid class typecast");
+    throw EInvalidCast(SInvalidCast);
   SetButtonClass(*Class);
 }
 

@@ -8,7 +8,7 @@
 #include "platform/db/field.h"
 #include "platform/forms/imagelist.h"
 #include "platform/gdi/rect.h"
-#include "vcontrols/treeview/vccanvas.h"
+#include "platform/rtl/rtlconsts.h"
 #include "platform/rtl/scopeexit.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/sysutils.h"
@@ -16,6 +16,7 @@
 #include "platform/user/user.h"
 #include "vcontrols/common/vccommon.h"
 #include "vcontrols/common/vchosts.h"
+#include "vcontrols/treeview/vccanvas.h"
 
 using namespace vccombo;
 
@@ -87,14 +88,14 @@ void TvcTreeComboTreeNode::WriteExtension(TStream& Stream) {
 }
 
 int64_t TvcTreeComboTreeNode::ReadExtension(TStream& Stream, int64_t Available) {
-  if (Available < 4 || Remaining(Stream) < 4) throw EReadError("Stream read error");
+  if (Available < 4 || Remaining(Stream) < 4) throw EReadError(SReadError);
   uint8_t Size[4];
   Stream.ReadBuffer(Size, 4);
   const int32_t Count =
       int32_t(uint32_t(Size[0]) | uint32_t(Size[1]) << 8 | uint32_t(Size[2]) << 16 | uint32_t(Size[3]) << 24);
   // Never more than the block holds: a count from elsewhere cannot run off into the next node.
   const int64_t Bytes = std::min<int64_t>(std::max(0, Count), Available - 4);
-  if (Bytes > Remaining(Stream)) throw EReadError("Stream read error");
+  if (Bytes > Remaining(Stream)) throw EReadError(SReadError);
   TStringList Names;
   ListBooleanProps(this, Names);
   for (int64_t Index = 0; Index < Bytes; ++Index) {

@@ -4,6 +4,7 @@
 
 #include "platform/gdi/region.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/rtlconsts.h"
 
 HRGN RegionFromRaster(const TvcRaster& Image, TColor Color) {
   if (Image.Empty()) return nullptr;
@@ -58,7 +59,7 @@ std::vector<uint8_t> ReadRegionBytes(TStream& Stream) {
   if (count == 0) return {};
   // Check the count against what is there before making room for it: the bytes come from a
   // form file.
-  if (count < 0 || count > Stream.Size() - Stream.Position()) throw EReadError("Stream read error");
+  if (count < 0 || count > Stream.Size() - Stream.Position()) throw EReadError(SReadError);
   std::vector<uint8_t> bytes(static_cast<size_t>(count));
   Stream.ReadBuffer(bytes.data(), count);
   return bytes;

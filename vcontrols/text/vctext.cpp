@@ -8,9 +8,10 @@
 
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/text.h"
+#include "platform/rtl/rtlconsts.h"
+#include "platform/rtl/scopeexit.h"
 #include "platform/rtl/unicode.h"
 #include "vcontrols/common/vccommon.h"
-#include "platform/rtl/scopeexit.h"
 
 KORCAM_REGISTER_CLASS(TvcShadowEffects)
 KORCAM_REGISTER_CLASS(TvcExtrudeEffects)
@@ -285,7 +286,7 @@ long double TvcText::RotationRadians() const {
 
 void TvcText::AssignTo(TPersistent* Dest) {
   auto* Target = dynamic_cast<TvcText*>(Dest);
-  if (!Target) throw EInvalidCast("Invalid class typecast");
+  if (!Target) throw EInvalidCast(SInvalidCast);
   Target->ExtrudeEffects()->Assign(FExtrudeEffects.get());
   Target->SetHighlightColor(FHighlightColor);
   Target->SetLineSpacing(FLineSpacing);

@@ -8,6 +8,7 @@
 #include "platform/forms/imagelist.h"
 #include "platform/gdi/gdi.h"
 #include "platform/rtl/format.h"
+#include "platform/rtl/rtlconsts.h"
 #include "platform/rtl/scopeexit.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/user/user.h"
@@ -334,7 +335,7 @@ int32_t TvcTreeNode::Count() const {
 TvcTreeNode* TvcTreeNode::Item(int32_t Index) const {
   TvcTreeNode* Result = Index >= 0 ? GetFirstChild() : nullptr;
   for (int32_t Step = 0; Result && Step < Index; ++Step) Result = Result->GetNextSibling();
-  if (!Result) throw ETreeViewError(Format("List index out of bounds (%d)", Index));
+  if (!Result) throw ETreeViewError(Format(SListIndexError, Index));
   return Result;
 }
 

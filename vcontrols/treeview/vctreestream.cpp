@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "platform/classes/formreader.h"
+#include "platform/rtl/rtlconsts.h"
 #include "platform/rtl/scopeexit.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/unicode.h"
@@ -38,13 +39,13 @@ void WriteInt(TStream& Stream, int32_t Value) {
 
 void Skip(TStream& Stream, int64_t Count) {
   if (Count <= 0) return;
-  if (Count > Remaining(Stream)) throw EReadError("Stream read error");
+  if (Count > Remaining(Stream)) throw EReadError(SReadError);
   Stream.Seek(Count, soCurrent);
 }
 
 std::string ReadBytes(TStream& Stream, int32_t Length) {
   if (Length <= 0) return std::string();
-  if (Length > Remaining(Stream)) throw EReadError("Stream read error");
+  if (Length > Remaining(Stream)) throw EReadError(SReadError);
   std::string Result(size_t(Length), '\0');
   Stream.ReadBuffer(Result.data(), Length);
   return Result;
@@ -93,7 +94,7 @@ void TvcTreeNode::ReadData(TStream& Stream, TvcNodeRecord& Record) {
   FStoredRecordSize = Size;
   if (Size > 0) {
     const int32_t Kept = std::min(Size, vcNodeRecordSize);
-    if (Kept > Remaining(Stream)) throw EReadError("Stream read error");
+    if (Kept > Remaining(Stream)) throw EReadError(SReadError);
     Stream.ReadBuffer(Record.Bytes, Kept);
     Skip(Stream, int64_t(Size) - Kept);
   }
@@ -128,7 +129,7 @@ void TvcTreeNode::ReadData(TStream& Stream, TvcNodeRecord& Record) {
     });
     for (int32_t Index = 0; Index < Children; ++Index) {
       // A child needs at least its record length.
-      if (Remaining(Stream) < 4) throw EReadError("Stream read error");
+      if (Remaining(Stream) < 4) throw EReadError(SReadError);
       TvcTreeNode* Child = FOwner->AddChild(this, std::string());
       // A node not read to its end does not stay.
       TScopeExit Rollback([&] { Child->Delete(); });
@@ -181,7 +182,7 @@ void TvcTreeNodes::ReadData(TStream& Stream) {
   TvcNodeRecord Record;
   const int32_t Roots = ReadInt(Stream);
   for (int32_t Index = 0; Index < Roots; ++Index) {
-    if (Remaining(Stream) < 4) throw EReadError("Stream read error");
+    if (Remaining(Stream) < 4) throw EReadError(SReadError);
     TvcTreeNode* Node = AddChild(nullptr, std::string());
     TScopeExit Rollback([&] { Node->Delete(); });
     Node->ReadData(Stream, Record);

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 
+#include "platform/gdi/gdiconsts.h"
 #include "platform/gdi/imagefile/byteorder.h"
 
 namespace {
@@ -13,7 +14,7 @@ constexpr size_t InfoHeaderSize = 40;
 constexpr size_t CoreHeaderSize = 12;
 
 [[noreturn]] void RaiseInvalidBitmap() {
-  throw EInvalidGraphic("Bitmap image is not valid");
+  throw EInvalidGraphic(SInvalidBitmap);
 }
 
 // One channel of a bit-field pixel: mask, shift and the largest value, scaled to 0..255.
@@ -310,8 +311,8 @@ size_t BmpFileSize(int32_t Width, int32_t Height, uint16_t BitCount) {
 }
 
 void EncodeBmp(const TPixelView& Source, std::vector<uint8_t>& Out, uint16_t BitCount) {
-  if (BitCount != 24 && BitCount != 32) throw EInvalidGraphic("Bitmap image is not valid");
-  if (Source.Width < 0 || Source.Height < 0) throw EInvalidGraphic("Bitmap image is not valid");
+  if (BitCount != 24 && BitCount != 32) throw EInvalidGraphic(SInvalidBitmap);
+  if (Source.Width < 0 || Source.Height < 0) throw EInvalidGraphic(SInvalidBitmap);
   const uint32_t Stride = BmpRowStride(Source.Width, BitCount);
   const uint32_t ImageSize = Stride * uint32_t(Source.Height);
   Out.resize(BmpFileSize(Source.Width, Source.Height, BitCount));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/gdi/gdiconsts.h"
 #include "platform/gdi/imagefile/bmpfile.h"
 #include "platform/gdi/imagefile/byteorder.h"
 #include "platform/gdi/imagefile/pngfile.h"
@@ -105,7 +106,7 @@ TBgraImage DecodeIco(std::span<const uint8_t> Bytes, int32_t Index, const TImage
     return DecodeIconBitmap(Data, Limits);
   } catch (const EInvalidGraphic& Error) {
     // The bitmap reader words its faults for bitmap files; here the file is an icon.
-    if (Error.Message() == "Bitmap image is not valid") RaiseInvalidIcon();
+    if (Error.Message() == SInvalidBitmap) RaiseInvalidIcon();
     throw;
   }
 }
