@@ -178,6 +178,7 @@ constexpr int CAPERR_NO_DEVICE = 1;        // the device went away ("No such dev
 constexpr int CAPERR_FRAME_FAILED = 2;     // the driver delivered no frame in time
 constexpr int CAPERR_FILE_FAILED = 3;      // the capture file cannot be written
 constexpr int CAPERR_NO_CAPTURE_FILE = 4;  // WM_CAP_SEQUENCE without a capture file name
+constexpr int CAPERR_FRAME_DROPPED = 5;    // a stream dropped frames (which, when, and why)
 
 // ---- functions --------------------------------------------------------------------------------
 

@@ -7,6 +7,7 @@
 
 #include "platform/capture/aviwriter.h"
 #include "platform/capture/capturedialog.h"
+#include "platform/capture/streamwriter.h"
 #include "platform/capture/trace.h"
 #include "platform/rtl/clock.h"
 #include "platform/rtl/fileutils.h"
@@ -260,13 +261,29 @@ bool TCaptureSession::StartSequence(bool ToFile) {
   return true;
 }
 
+void TCaptureSession::ReportDropped(uint64_t Slot, uint64_t Count, uint64_t Period, const char* Why) {
+  // The time into the stream tells where in the movie the gap is.
+  const uint64_t Milliseconds = Slot * Period / 1000;
+  char Time[32];
+  std::snprintf(Time, sizeof Time, "%llu.%03llu s", static_cast<unsigned long long>(Milliseconds / 1000),
+                static_cast<unsigned long long>(Milliseconds % 1000));
+  const std::string Frames = Count == 1 ? "Frame " + std::to_string(Slot)
+                                        : "Frames " + std::to_string(Slot) + " to " + std::to_string(Slot + Count - 1);
+  KORCAM_CAPTURE_TRACE(Frames, "dropped " + std::to_string(Count) + " from " + std::to_string(Slot));
+  ReportError(CAPERR_FRAME_DROPPED, Frames + " dropped (" + Time + " into the stream): " + Why);
+}
+
 void TCaptureSession::RunStream(std::unique_ptr<TAviWriter> Writer, CAPTUREPARMS Parameters) {
   ReportStatus(IDS_CAP_BEGIN, "Capture Start");
   const uint64_t Start = FStreamStart;
   const uint64_t Period = Parameters.dwRequestMicroSecPerFrame;  // microseconds, never 0
   const bool Limited = Parameters.fLimitEnabled != FALSE;
   const uint64_t Limit = uint64_t(Parameters.wTimeLimit) * 1000000;
-  bool FileFailed = false;
+  // The movie is encoded and written on a thread of its own: a slow disk or encoder costs frames
+  // of the movie (each reported), never the pace of the camera or of the window.
+  std::unique_ptr<TStreamWriter> Movie;
+  if (Writer) Movie = std::make_unique<TStreamWriter>(std::move(Writer), TStreamWriter::CapacityFor(FBuffer.size()));
+  const bool Compressed = FFormat.biCompression != BI_RGB;
   VIDEOHDR Header{};
   for (uint64_t Slot = 0; !FCancel;) {
     // Slot k is due k frame periods after the start. The limit holds the nearest whole number
@@ -274,6 +291,8 @@ void TCaptureSession::RunStream(std::unique_ptr<TAviWriter> Writer, CAPTUREPARMS
     // of 0 ends before the first frame.
     const uint64_t SlotTime = Slot * Period;
     if (Limited && SlotTime + Period / 2 >= Limit) break;
+    // A movie that can no longer be written on ends the stream.
+    if (Movie && Movie->Failed()) break;
     if (!Clock().WaitUntilTick(Start + SlotTime / 1000, FCancel)) break;
     const TCaptureResult Result = FDriver->Capture(FBuffer.data(), FBuffer.size());
     if (FCancel) break;
@@ -294,12 +313,21 @@ void TCaptureSession::RunStream(std::unique_ptr<TAviWriter> Writer, CAPTUREPARMS
       CallVideo(FVideoStreamCallback.load(), Header);
       // A frame whose hand-off was cut short by a stop was not composed: it stays out.
       if (FCancel) break;
-      if (Writer && !Writer->Write(FBuffer.data(), FBuffer.size(), int64_t(Slot))) {
-        ReportError(CAPERR_FILE_FAILED, Writer->Error());
-        FileFailed = true;
-        break;
+      bool Kept = true;
+      if (Movie) {
+        // A compressed frame is as long as the camera made it; a picture fills the buffer (the
+        // callback may have written the composed picture back over it).
+        const size_t Bytes =
+            Compressed && Result.BytesUsed > 0 && Result.BytesUsed < FBuffer.size() ? Result.BytesUsed : FBuffer.size();
+        const TStreamWriter::TAdded Added = Movie->Add(FBuffer.data(), Bytes, int64_t(Slot));
+        if (Added == TStreamWriter::TAdded::Failed) break;
+        if (Added == TStreamWriter::TAdded::Full) {
+          Kept = false;
+          ++FFramesDropped;
+          ReportDropped(Slot, 1, Period, "the movie is written more slowly than it is captured");
+        }
       }
-      ++FFramesCaptured;
+      if (Kept) ++FFramesCaptured;
     }
     // Slots whose time has passed while this one was handled are dropped, so the movie keeps
     // real time when the program is slower than the frame rate.
@@ -307,14 +335,18 @@ void TCaptureSession::RunStream(std::unique_ptr<TAviWriter> Writer, CAPTUREPARMS
     const uint64_t Now = Clock().TickCount();
     const uint64_t Current = Now > Start ? (Now - Start) * 1000 / Period : 0;
     if (Current > Slot) {
-      KORCAM_CAPTURE_TRACE(Frames, "dropped " + std::to_string(Current - Slot) + " from " + std::to_string(Slot));
       FFramesDropped += DWORD(Current - Slot);
+      ReportDropped(Slot, Current - Slot, Period, "the program was still busy with the frame before");
       Slot = Current;
     }
   }
   FElapsed = DWORD(Clock().TickCount() - Start);
-  if (Writer && !FileFailed && !Writer->Finish()) ReportError(CAPERR_FILE_FAILED, Writer->Error());
-  Writer.reset();
+  if (Movie && !Movie->Finish()) {
+    // The movie keeps the frames written before the failure, and the status counts those.
+    FFramesCaptured = DWORD(Movie->FramesWritten());
+    ReportError(CAPERR_FILE_FAILED, Movie->Error());
+  }
+  Movie.reset();
   ReportStatus(IDS_CAP_END, "Capture End");
   FCapturing = false;
 }

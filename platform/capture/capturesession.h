@@ -109,6 +109,9 @@ class TCaptureSession {
   void RunStream(std::unique_ptr<TAviWriter> Writer, CAPTUREPARMS Parameters);
   void ReportError(int Id, const std::string& Text);
   void ReportStatus(int Id, const char* Text);
+  // Count frames from Slot on were dropped, for the reason Why: the error callback hears which
+  // and when (CAPERR_FRAME_DROPPED).
+  void ReportDropped(uint64_t Slot, uint64_t Count, uint64_t Period, const char* Why);
   void CallVideo(CAPVIDEOCALLBACK Callback, VIDEOHDR& Header);
 
   HWND FWindow;

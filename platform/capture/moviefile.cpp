@@ -7,13 +7,16 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <mutex>
 
 namespace {
 
 struct TDiskSpace {
   std::mutex Mutex;
+  std::condition_variable Resumed;
   int64_t Bytes = -1;
+  bool Stalled = false;
 };
 
 TDiskSpace& DiskSpace() {
@@ -24,7 +27,8 @@ TDiskSpace& DiskSpace() {
 // How many of Wanted bytes may be written at Offset of a file of Size bytes; takes the growth.
 size_t Reserve(int64_t Offset, size_t Wanted, int64_t Size) {
   TDiskSpace& Space = DiskSpace();
-  std::lock_guard Lock(Space.Mutex);
+  std::unique_lock Lock(Space.Mutex);
+  Space.Resumed.wait(Lock, [&] { return !Space.Stalled; });
   if (Space.Bytes < 0) return Wanted;
   const int64_t Limit = Size + Space.Bytes;  // the file may grow up to here
   const size_t Allowed = Offset >= Limit ? 0 : size_t(std::min<int64_t>(int64_t(Wanted), Limit - Offset));
@@ -44,6 +48,15 @@ void SetMovieDiskSpace(int64_t Bytes) {
   TDiskSpace& Space = DiskSpace();
   std::lock_guard Lock(Space.Mutex);
   Space.Bytes = Bytes < 0 ? -1 : Bytes;
+}
+
+void SetMovieDiskStalled(bool Stalled) {
+  TDiskSpace& Space = DiskSpace();
+  {
+    std::lock_guard Lock(Space.Mutex);
+    Space.Stalled = Stalled;
+  }
+  Space.Resumed.notify_all();
 }
 
 TMovieFile::~TMovieFile() { Close(); }

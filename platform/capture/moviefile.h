@@ -45,3 +45,6 @@ class TMovieFile {
 // (-1, the default: as much as the file system has). Writes that would grow movie files past it
 // write what fits and fail with ENOSPC; truncating a movie file gives its bytes back.
 void SetMovieDiskSpace(int64_t Bytes);
+// For tests: while stalled, writes to movie files wait until it ends, as on a disk that stops
+// answering for a moment.
+void SetMovieDiskStalled(bool Stalled);

@@ -333,6 +333,7 @@ TEST_F(CaptureSession, TheTimeLimitHoldsTheNearestWholeNumberOfFrames) {
 
 TEST_F(CaptureSession, AStreamKeepsRealTimeWhenItFallsBehind) {
   Session.SetVideoStreamCallback(RecordFrame);
+  Session.SetErrorCallback(RecordError);
   ASSERT_TRUE(Session.Connect(0));
   SetUpStream(10, 1, "");
   ASSERT_TRUE(Session.StartSequence(false));
@@ -342,6 +343,43 @@ TEST_F(CaptureSession, AStreamKeepsRealTimeWhenItFallsBehind) {
   ASSERT_TRUE(Drive(100));
   EXPECT_EQ(FRecorder.Times, (std::vector<DWORD>{0, 100, 300, 400, 500, 600, 700, 800, 900}));
   EXPECT_EQ(Status().dwCurrentVideoFramesDropped, 1u);
+  // The log hears which frame was lost and where in the movie the gap is.
+  EXPECT_EQ(FRecorder.Errors,
+            (std::vector<std::pair<int, std::string>>{
+                {CAPERR_FRAME_DROPPED, "Frame 2 dropped (0.200 s into the stream): the program was still busy with the frame before"}}));
+}
+
+// A disk that stops answering while a movie is recorded (a spinning-up drive, a busy network
+// share) must not hold up the camera or the window: frames go on arriving at the rate and wait
+// for the disk, and once it answers again the movie has every one of them.
+TEST_F(CaptureSession, AStalledDiskDoesNotHoldUpTheCapture) {
+  Session.SetVideoStreamCallback(RecordFrame);
+  Session.SetErrorCallback(RecordError);
+  ASSERT_TRUE(Session.Connect(0));
+  const std::string File = Folder.File("video01.avi");
+  SetUpStream(10, 2, File);
+  ASSERT_TRUE(Session.StartSequence(true));
+  struct TStall {
+    TStall() { SetMovieDiskStalled(true); }
+    ~TStall() { SetMovieDiskStalled(false); }
+  };
+  {
+    TStall Stall;
+    for (int Frame = 1; Frame < 20; ++Frame) {
+      ASSERT_TRUE(WaitUntil([&] { return Clock->WaiterCount() > 0; })) << "frame " << Frame;
+      Clock->Advance(100);
+      ASSERT_TRUE(WaitUntil([&] { return FRecorder.FrameCount() == Frame + 1; })) << "frame " << Frame;
+    }
+    EXPECT_TRUE(Session.Capturing()) << "the movie still waits for the disk";
+  }
+  ASSERT_TRUE(WaitUntil([&] { return !Session.Capturing(); }));
+  EXPECT_EQ(Status().dwCurrentVideoFramesDropped, 0u);
+  EXPECT_EQ(Status().dwCurrentVideoFrame, 20u);
+  EXPECT_TRUE(FRecorder.Errors.empty());
+  PAVISTREAM Stream = nullptr;
+  ASSERT_EQ(AVIStreamOpenFromFileA(&Stream, File.c_str(), streamtypeVIDEO, 0, 0, nullptr), AVIERR_OK);
+  EXPECT_EQ(AVIStreamLength(Stream), 20);
+  AVIStreamRelease(Stream);
 }
 
 TEST_F(CaptureSession, ATimeLimitOfZeroEndsAtOnceWithAnEmptyMovie) {

@@ -1,0 +1,72 @@
+#pragma once
+// The movie of a stream, written on a thread of its own. The capture thread hands each frame
+// over by copying it into a queue and goes on with the next one at once: encoding a frame and
+// writing it to disk take as long as they take without delaying the camera or the window. The
+// queue is bounded; a frame that finds it full is not written (the caller reports it), so a
+// writer that cannot keep up costs frames, never memory without end or the capture's pace.
+//
+// Frames are written in the order they were added. Buffers that have been written are kept for
+// the next frames, so a stream that the writer keeps up with allocates nothing once it runs.
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+class TAviWriter;
+
+class TStreamWriter {
+ public:
+  // Takes an open movie; at most Capacity frames wait for it at a time (at least one).
+  TStreamWriter(std::unique_ptr<TAviWriter> Writer, size_t Capacity);
+  // A movie that was not finished is discarded.
+  ~TStreamWriter();
+  TStreamWriter(const TStreamWriter&) = delete;
+  TStreamWriter& operator=(const TStreamWriter&) = delete;
+
+  // How many frames of FrameBytes each may wait: about 64 MB of them, never fewer than 2.
+  static size_t CapacityFor(size_t FrameBytes);
+
+  enum class TAdded { Queued, Full, Failed };
+  // Copies the frame (Size bytes) in as frame number Index (growing). Full: the queue holds
+  // Capacity frames and this one is not kept. Failed: the movie could not be written on and
+  // takes no more frames (Finish tells why).
+  TAdded Add(const uint8_t* Data, size_t Size, int64_t Index);
+  // The movie could not be written on; the stream should end.
+  bool Failed() const { return FFailed.load(); }
+
+  // Writes what waits, then completes the movie under its name. False when the movie could not
+  // be written or completed: Error says why, FramesWritten how many frames it kept.
+  bool Finish();
+  const std::string& Error() const { return FError; }
+  int64_t FramesWritten() const;
+
+ private:
+  struct TFrame {
+    std::vector<uint8_t> Bytes;
+    size_t Size = 0;
+    int64_t Index = 0;
+  };
+  void Run();
+  // Ends the writing thread once it has written (or, when Write is false, dropped) what waits.
+  void Close(bool Write);
+
+  std::unique_ptr<TAviWriter> FWriter;
+  const size_t FCapacity;
+  std::mutex FLock;
+  std::condition_variable FWake;
+  std::deque<TFrame> FQueue;            // frames waiting, oldest first
+  std::vector<std::vector<uint8_t>> FSpare;  // buffers already written, for the next frames
+  size_t FWriting = 0;                  // frames taken by the writing thread and not yet back
+  bool FClosing = false;
+  bool FDropRest = false;
+  std::atomic<bool> FFailed{false};
+  std::string FError;
+  std::thread FThread;
+};
