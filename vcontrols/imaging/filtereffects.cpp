@@ -14,16 +14,15 @@
 // fall into Distance chains (rows y = c + 1, c + 1 + d, c + 1 + 2d, ...) that read only rows of
 // their own chain, so at long distances runs of chains are the bands. Short distances, distance
 // 1 among them, have too few chains: there groups of consecutive rows run on the threads side
-// by side, each group some columns behind the group above (see TFollowing), since a row reads
+// by side, each group some columns behind the group above (see TvcFollowingRows), since a row reads
 // the rows Distance away only up to Distance columns right of the column it makes. The emboss's
 // rows are cut into bands with each band's first row saved beforehand, since the band above
 // reads it as it was.
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
-#include <thread>
 
+#include "vcontrols/imaging/followingrows.h"
 #include "vcontrols/imaging/pixeleffects.h"
 #include "vcontrols/imaging/vectorpath.h"
 
@@ -68,113 +67,20 @@ void ClampedColumns(int32_t Width, int32_t Distance, int32_t* Left, int32_t* Rig
 // --- rows that follow each other --------------------------------------------------------------
 
 // The blur and the sharpen at short distances have too few independent chains of rows for the
-// threads, but a row reads the row Distance above it only up to Distance columns right of the
-// column it makes. So rows can run side by side, each some columns behind the rows it reads:
-// the rows between the first and the last are cut into groups of consecutive rows, the threads
-// take the groups in order from a counter, and each group publishes how many columns of all its
-// rows it has finished. A group waits only on the group before it, which a thread took earlier
-// and is running (or has finished): whatever the number of threads, every wait ends. The same
-// published count also tells a group that the group above has read the originals of the rows it
-// is about to replace, since a row reads the row Distance below exactly as far as it reads the
-// row Distance above.
-class TFollowing {
- public:
-  // Words: (Groups + 1) x WordStride words of scratch, the claim counter and then one progress
-  // word per group, each in a cache line of its own.
-  static constexpr int32_t WordStride = 16;
-  TFollowing(int32_t* Words, int32_t Groups, int32_t Width) : FWords(Words), FGroups(Groups), FWidth(Width) {
-    for (int32_t i = 0; i <= Groups; ++i)
-      std::atomic_ref<int32_t>(Word(i)).store(0, std::memory_order_relaxed);
-  }
-  int32_t Groups() const { return FGroups; }
+// threads; there the rows between the first and the last run side by side (see
+// TvcFollowingRows), each one column behind the row above it in its group, since a row reads the
+// row Distance above it only up to Distance columns right of the column it makes.
 
-  // The next group to make, or Groups() when none is left.
-  int32_t Claim() const {
-    return std::min(std::atomic_ref<int32_t>(Word(0)).fetch_add(1, std::memory_order_relaxed), FGroups);
-  }
-  // Every row of Group is finished in columns 0 ... Columns - 1 (Width: the whole group).
-  void Publish(int32_t Group, int32_t Columns) const {
-    const std::atomic_ref<int32_t> word(Word(Group + 1));
-    word.store(Columns, std::memory_order_release);
-    // Wakes a group that went to sleep on the word (without one, this costs a load).
-    word.notify_all();
-  }
-  // Waits until the group above Group has published at least Columns (at most Width) and returns
-  // what it published; the first group has nothing above it to wait for. Known is what the group
-  // saw last (0 at its start): the shared word is read only when that is not enough, since each
-  // read of a word that the other thread has just written moves its cache line across.
-  int32_t Await(int32_t Group, int32_t Columns, int32_t& Known) const {
-    if (Known >= Columns) return Known;
-    if (Group == 0) return Known = FWidth;
-    const std::atomic_ref<int32_t> word(Word(Group));
-    int32_t done = word.load(std::memory_order_acquire);
-    for (int32_t round = 0; done < Columns; ++round) {
-      // A short wait is the rule (the group above is a few columns ahead). A longer one means
-      // its thread was slow to get a processor or lost it: the group keeps spinning for some hundreds
-      // of microseconds, yielding now and then so that a thread waiting for this processor gets it,
-      // since a sleep and a wake-up through the kernel cost tens of microseconds on a virtual
-      // machine, and a pass has hundreds of such waits (with them, eight threads were slower
-      // than one). Longer still means the processors are busy with other programs: a group
-      // that kept spinning would keep the thread it waits for from a processor, so it sleeps
-      // until the word changes.
-      if (round >= SpinRounds)
-        word.wait(done, std::memory_order_acquire);
-      else if (round % YieldRounds == YieldRounds - 1)
-        std::this_thread::yield();
-      else
-        Pause();
-      done = word.load(std::memory_order_acquire);
-    }
-    return Known = done;
-  }
-
- private:
-  static constexpr int32_t SpinRounds = 1 << 12, YieldRounds = 64;
-  static void Pause() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#else
-    std::this_thread::yield();
-#endif
-  }
-  int32_t& Word(int32_t Index) const {
-    return FWords[size_t(Index) * WordStride];
-  }
-
-  int32_t* FWords;
-  int32_t FGroups, FWidth;
-};
-
-// How far a group moves per step: far enough that its waits and stores are few, near enough that
-// the group below can start soon; a step is cut short to what the group above allows, but not
-// below MinimumStep columns, so that the groups do not crawl one column at a time.
-constexpr int32_t MaximumStep = 128;
-constexpr int32_t MinimumStep = 16;
 // Rows per group of the blur and the sharpen at distances other than the wavefront's.
 constexpr int32_t FollowRows = 32;
+constexpr int32_t MinimumStep = TvcFollowingRows::MinimumStep;
 
-// Makes the groups that Following hands out, groups of GroupRows rows from row 1 on, in steps:
-// Step(First, Rows, Front, Next) makes columns Front - r ... Next - r - 1 of each row First + r
-// (within the row). So each row runs one column behind the row above it: a row that reads the
-// row Distance above within its group finds it Distance columns ahead, and the group's first
-// rows wait for the group above to be Distance columns ahead of the group's front.
+// Makes the groups that Following hands out, groups of GroupRows rows from row 1 to the row
+// before the last.
 template <class TStep>
-void MakeFollowingRows(const TFollowing& Following, int32_t Height, int32_t Width, int32_t Distance,
-                       int32_t GroupRows, const TStep& Step) {
-  for (int32_t group = Following.Claim(); group < Following.Groups(); group = Following.Claim()) {
-    const int32_t first = 1 + group * GroupRows, rows = std::min(GroupRows, Height - 1 - first);
-    const int32_t end = Width + rows - 1;  // the front at which the last row is done
-    int32_t known = 0;
-    for (int32_t front = 0; front < end;) {
-      const int32_t target = std::min(front + MaximumStep, end);
-      const int32_t wanted = std::min(target, front + MinimumStep);
-      const int32_t above = Following.Await(group, std::min(wanted + Distance, Width), known);
-      const int32_t next = above >= Width ? target : std::min(target, above - Distance);
-      Step(first, rows, front, next);
-      front = next;
-      Following.Publish(group, std::clamp(front - (rows - 1), 0, Width));
-    }
-  }
+void MakeFollowingRows(const TvcFollowingRows& Following, int32_t Height, int32_t Distance, int32_t GroupRows,
+                       const TStep& Step) {
+  Following.Run(1, Height - 1, GroupRows, Distance, 1, Step);
 }
 
 // Asks for the cache lines of bytes From ... To - 1 of two rows (a row being made and the row
@@ -559,7 +465,7 @@ VC_KERNEL void FoldRowAbove(int16_t* __restrict Partial, const uint8_t* __restri
 VC_WIDE_WRITE_TARGET __attribute__((noinline)) void SharpenWaveWide(uint8_t* const* Rows,
                                                                     int16_t* const* Partial,
                                                                     const uint8_t* Above, int32_t Width,
-                                                                    const TFollowing* Following,
+                                                                    const TvcFollowingRows* Following,
                                                                     int32_t Group) {
   constexpr int32_t firstStep = 2 * WaveRows - 1;
   constexpr int32_t registers = WaveRows / 2;
@@ -739,7 +645,7 @@ int32_t ChainBands(TvcBandPool& Bands, const TvcRaster& Image, int32_t Chains) {
                               Chains / chainsPerBand));
 }
 
-// Threads for Groups groups of GroupRows rows that follow each other (see TFollowing), each
+// Threads for Groups groups of GroupRows rows that follow each other (see TvcFollowingRows), each
 // about Lag columns behind the one above: when the setting is automatic, one when the picture
 // is too small for threads or too narrow for the groups to run side by side.
 int32_t FollowingThreads(TvcBandPool& Bands, const TvcRaster& Image, int32_t GroupRows, int32_t Lag,
@@ -752,7 +658,7 @@ int32_t FollowingThreads(TvcBandPool& Bands, const TvcRaster& Image, int32_t Gro
 
 // The claim counter and progress words of the following groups (scratch table 2).
 int32_t* FollowingWords(TvcEffectScratch& Scratch, int32_t Groups) {
-  return Scratch.Table(2, size_t(Groups + 1) * TFollowing::WordStride);
+  return Scratch.Table(2, TvcFollowingRows::Words(Groups));
 }
 
 }  // namespace
@@ -773,10 +679,10 @@ void ApplyBlurPass(const TvcRaster& Image, int32_t Distance, TvcEffectScratch& S
   const int32_t groups = std::max(0, (h - 2 + FollowRows - 1) / FollowRows);
   const int32_t threads = FollowingThreads(bands, Image, FollowRows, MinimumStep + FollowRows + d, groups);
   if (threads > count) {
-    const TFollowing following(FollowingWords(Scratch, groups), groups, w);
+    const TvcFollowingRows following(FollowingWords(Scratch, groups), groups, w);
     const bool wide = vcUseWidePath();
     bands.Run(threads, [&](int32_t) {
-      MakeFollowingRows(following, h, w, d, FollowRows,
+      MakeFollowingRows(following, h, d, FollowRows,
                         [&](int32_t First, int32_t Rows, int32_t Front, int32_t Next) {
                           wide ? BlurStepWide(Image, d, First, Rows, Front, Next, left, right)
                                : BlurStepPlain(Image, d, First, Rows, Front, Next, left, right);
@@ -809,7 +715,7 @@ void ApplySharpen(const TvcRaster& Image, int32_t Distance, TvcEffectScratch& Sc
   SharpenRowInPlace(Image.Row(0), Image.Row(0), Image.Row(ClampInt(d, 0, h - 1)), w, left, right);
 #if VC_HAS_WIDE_PATH
   // Distance 1 on the wide path: groups of rows as a wavefront, the groups on the threads one
-  // after the other (see TFollowing), then the rows left one by one.
+  // after the other (see TvcFollowingRows), then the rows left one by one.
   if (d == 1 && wide && w >= 2 * WaveRows + 1 && h - 2 >= WaveRows) {
     const size_t rowValues = size_t(w) * 3;
     const int32_t groups = (h - 2) / WaveRows;
@@ -820,7 +726,7 @@ void ApplySharpen(const TvcRaster& Image, int32_t Distance, TvcEffectScratch& Sc
     int16_t* const buffers = Scratch.Sums(stride * size_t(threads));
     uint8_t* const noRow = Scratch.Row(rowValues);
     std::memset(noRow, 0, rowValues);
-    const TFollowing following(FollowingWords(Scratch, groups), groups, w);
+    const TvcFollowingRows following(FollowingWords(Scratch, groups), groups, w);
     Scratch.Bands().Run(threads, [&](int32_t Band) {
       int16_t* const buffer = buffers + stride * size_t(Band);
       int16_t* const vertical = buffer + rowValues * WaveRows;
@@ -864,12 +770,12 @@ void ApplySharpen(const TvcRaster& Image, int32_t Distance, TvcEffectScratch& Sc
   if (threads > count) {
     // Short distances: rows that follow each other, in steps of columns, as the blur's.
     int16_t* sums = Scratch.Sums(stride * size_t(threads));
-    const TFollowing following(FollowingWords(Scratch, groups), groups, w);
+    const TvcFollowingRows following(FollowingWords(Scratch, groups), groups, w);
     bands.Run(threads, [&](int32_t Band) {
       int16_t* rowSums = sums + stride * size_t(Band);
       int16_t* vertical = rowSums + size_t(w) * 3;
       MakeFollowingRows(
-          following, h, w, d, FollowRows, [&](int32_t First, int32_t Rows, int32_t Front, int32_t Next) {
+          following, h, d, FollowRows, [&](int32_t First, int32_t Rows, int32_t Front, int32_t Next) {
             for (int32_t r = 0; r < Rows; ++r) {
               const int32_t x0 = std::max(0, Front - r), x1 = std::min(w, Next - r);
               if (x0 >= x1) continue;

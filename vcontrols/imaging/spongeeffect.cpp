@@ -1,11 +1,22 @@
 // The sponge: every pixel, in raster order, takes the value of a pixel displaced at random. It
 // draws three words a pixel from the generator (one when the first draw is 0) and moves one
-// pixel; a pixel may read one that was just replaced. The words depend only on the generator's
-// state and their position, so they are computed ahead in blocks (eight at a time), together with
-// a record of what a pixel whose draws start at each word would do. Alone, the moves read one
-// record a pixel, in order. On several threads, the moves are cut into bands of words (see below);
-// either way the picture is that of the moves in order and the generator ends up past exactly the
-// words drawn.
+// pixel; a pixel may read one that was just replaced.
+//
+// The words depend only on the generator's state and their position, so they are made ahead, a
+// chunk at a time, with the vector units. Which words start a pixel follows from one bit a word
+// (whether a first draw there would be 0: the pixel then takes one word, else three), through a
+// small automaton that reads eight such bits at a time. The starts pick the pixels' words out of
+// the chunk, and the displacements of many pixels are worked out side by side. A draw that
+// rejects its word (the bounded draw's rare retry) is found there and that pixel is drawn by the
+// rule, word by word; the walk goes on after its words. Then the pixels are moved, in raster
+// order.
+//
+// On several threads the word stream is cut into bands. A first pass makes each band's bits and
+// follows its chain of starts from each of the three words a band can be entered at; the bands'
+// entries and first pixels then follow from one band to the next, and a second pass works out
+// every band's displacements into one list. The moves stay in raster order within a row, and
+// rows run side by side in groups, each row far enough behind the row above that it reads only
+// pixels already moved above it and not yet moved below it (see TvcFollowingRows).
 
 #include <algorithm>
 #include <array>
@@ -14,8 +25,8 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
-#include <thread>
 
+#include "vcontrols/imaging/followingrows.h"
 #include "vcontrols/imaging/pixeleffects.h"
 #include "vcontrols/imaging/vectorpath.h"
 
@@ -26,6 +37,8 @@
 namespace vcfx {
 
 namespace {
+
+// --- the generator's words --------------------------------------------------------------------
 
 // Words First ... First + Count - 1 from State.
 void FillWordsPlain(uint64_t State, uint64_t First, uint32_t* Words, int32_t Count) {
@@ -70,112 +83,207 @@ VC_WIDE_TARGET __attribute__((noinline)) int32_t FillWordsWide(uint64_t State, u
   }
   return i;
 }
-#endif
 
-void FillWords(uint64_t State, uint64_t First, uint32_t* Words, int32_t Count, bool Wide) {
-  int32_t done = 0;
-#if VC_HAS_WIDE_PATH
-  if (Wide) done = FillWordsWide(State, First, Words, Count);
-#endif
-  FillWordsPlain(State, First + uint64_t(done), Words + done, Count - done);
+// The mixer in eight lanes with the 64-byte units' own 64-bit multiply (the 32-byte units need
+// three 32-bit products for one).
+VC_WIDEST_TARGET inline __m512i MixLanesWidest(__m512i Value) {
+  const __m512i first = _mm512_set1_epi64(int64_t(0xBF58476D1CE4E5B9ull)),
+                second = _mm512_set1_epi64(int64_t(0x94D049BB133111EBull));
+  Value = _mm512_mullo_epi64(_mm512_xor_si512(Value, _mm512_srli_epi64(Value, 30)), first);
+  Value = _mm512_mullo_epi64(_mm512_xor_si512(Value, _mm512_srli_epi64(Value, 27)), second);
+  return _mm512_xor_si512(Value, _mm512_srli_epi64(Value, 31));
 }
 
-// What a pixel whose draws start at a word does, one record per word: the displacement, dx and
-// dy in the two 16-bit halves, or one of two marks in place of dx (no displacement is -32768):
-// no displacement (the first draw is 0: one word, the pixel keeps its value), or a draw that
-// rejects a word (the pixel goes through the generator's rule). Records are made for amounts
-// whose displacements fit 16 bits; above that every pixel goes through the rule.
-constexpr uint32_t RecordMark = 0x8000;
-constexpr uint32_t StillRecord = RecordMark;
-constexpr uint32_t ByRuleRecord = RecordMark | 1u << 16;
-constexpr int32_t RecordedAmounts = 32767;
-
-uint32_t MakeRecord(uint32_t First, uint32_t Across, uint32_t Down, uint32_t Amount) {
-  const uint64_t first = uint64_t(First) * Amount;
-  if (uint32_t(first) < Amount) return ByRuleRecord;
-  const uint32_t r = uint32_t(first >> 32);
-  if (r == 0) return StillRecord;
-  const uint32_t range = 2 * r;
-  const uint64_t across = uint64_t(Across) * range, down = uint64_t(Down) * range;
-  if (uint32_t(across) < range || uint32_t(down) < range) return ByRuleRecord;
-  const uint32_t dx = r - uint32_t(across >> 32), dy = r - uint32_t(down >> 32);
-  return (dx & 0xFFFF) | dy << 16;
-}
-
-// Records 0 ... Count - 1 from Words (indexed alike, with two more words after Count - 1).
-void MakeRecordsPlain(const uint32_t* Words, uint32_t* Records, int32_t From, int32_t Count,
-                      uint32_t Amount) {
-  for (int32_t i = From; i < Count; ++i)
-    Records[i] = MakeRecord(Words[i], Words[i + 1], Words[i + 2], Amount);
-}
-
-#if VC_HAS_WIDE_PATH
-// The full 64-bit products of eight 32-bit lanes, as their high and low halves.
-VC_WIDE_TARGET inline void MultiplyLanes(__m256i A, __m256i B, __m256i& High, __m256i& Low) {
-  const __m256i even = _mm256_mul_epu32(A, B);
-  const __m256i odd = _mm256_mul_epu32(_mm256_srli_epi64(A, 32), _mm256_srli_epi64(B, 32));
-  High = _mm256_blend_epi32(_mm256_srli_epi64(even, 32), odd, 0xAA);
-  Low = _mm256_blend_epi32(even, _mm256_slli_epi64(odd, 32), 0xAA);
-}
-
-// A < B for unsigned lanes.
-VC_WIDE_TARGET inline __m256i Below(__m256i A, __m256i B) {
-  const __m256i bias = _mm256_set1_epi32(int32_t(0x80000000));
-  return _mm256_cmpgt_epi32(_mm256_xor_si256(B, bias), _mm256_xor_si256(A, bias));
-}
-
-// Eight records at a time, each lane the same as MakeRecord. Returns the records done.
-VC_WIDE_TARGET __attribute__((noinline)) int32_t MakeRecordsWide(const uint32_t* Words, uint32_t* Records,
-                                                                 int32_t Count, uint32_t Amount) {
-  const __m256i amount = _mm256_set1_epi32(int32_t(Amount)), zero = _mm256_setzero_si256();
-  const __m256i low16 = _mm256_set1_epi32(0xFFFF);
-  const __m256i still = _mm256_set1_epi32(int32_t(StillRecord)),
-                byRule = _mm256_set1_epi32(int32_t(ByRuleRecord));
+// Sixteen words at a time, even and odd positions as in the 32-byte form.
+VC_WIDEST_TARGET __attribute__((noinline)) int32_t FillWordsWidest(uint64_t State, uint64_t First,
+                                                                   uint32_t* Words, int32_t Count) {
+  constexpr uint64_t step = TvcRandom::Increment;
+  const uint64_t base = State + (First + 1) * step;
+  __m512i even = _mm512_add_epi64(_mm512_set1_epi64(int64_t(base)),
+                                  _mm512_setr_epi64(0, int64_t(2 * step), int64_t(4 * step), int64_t(6 * step),
+                                                    int64_t(8 * step), int64_t(10 * step), int64_t(12 * step),
+                                                    int64_t(14 * step)));
+  __m512i odd = _mm512_add_epi64(even, _mm512_set1_epi64(int64_t(step)));
+  const __m512i advance = _mm512_set1_epi64(int64_t(16 * step));
   int32_t i = 0;
-  for (; i + 8 <= Count; i += 8) {
-    const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Words + i));
-    const __m256i acrossWord = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Words + i + 1));
-    const __m256i downWord = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Words + i + 2));
-    __m256i r, firstLow, across, acrossLow, down, downLow;
-    MultiplyLanes(first, amount, r, firstLow);
-    const __m256i range = _mm256_add_epi32(r, r);
-    MultiplyLanes(acrossWord, range, across, acrossLow);
-    MultiplyLanes(downWord, range, down, downLow);
-    const __m256i rejectedFirst = Below(firstLow, amount);
-    const __m256i isStill = _mm256_cmpeq_epi32(r, zero);
-    const __m256i rejectedLater = _mm256_or_si256(Below(acrossLow, range), Below(downLow, range));
-    const __m256i record = _mm256_or_si256(_mm256_and_si256(_mm256_sub_epi32(r, across), low16),
-                                           _mm256_slli_epi32(_mm256_sub_epi32(r, down), 16));
-    const __m256i byRuleLanes = _mm256_or_si256(rejectedFirst, _mm256_andnot_si256(isStill, rejectedLater));
-    const __m256i stillLanes = _mm256_andnot_si256(rejectedFirst, isStill);
-    _mm256_storeu_si256(
-        reinterpret_cast<__m256i*>(Records + i),
-        _mm256_blendv_epi8(_mm256_blendv_epi8(record, still, stillLanes), byRule, byRuleLanes));
+  for (; i + 16 <= Count; i += 16) {
+    const __m512i words =
+        _mm512_mask_blend_epi32(0xAAAA, _mm512_srli_epi64(MixLanesWidest(even), 32), MixLanesWidest(odd));
+    _mm512_storeu_si512(Words + i, words);
+    even = _mm512_add_epi64(even, advance);
+    odd = _mm512_add_epi64(odd, advance);
   }
   return i;
 }
 #endif
 
-// Records First ... End - 1 of a block that starts at word Base. The words are made a chunk at a
-// time in a small buffer that stays in the first-level cache; only the records are stored.
-void FillBlock(uint64_t State, uint64_t Base, uint32_t* Records, int32_t First, int32_t End, int32_t Amount,
-               bool Wide) {
-  if (Amount > RecordedAmounts) {
-    std::fill(Records + First, Records + End, ByRuleRecord);
-    return;
-  }
-  constexpr int32_t chunk = 1024;
-  uint32_t words[chunk + 8];
-  for (int32_t from = First; from < End; from += chunk) {
-    const int32_t count = std::min(chunk, End - from);
-    // Two more words than records: the last records' other draws.
-    FillWords(State, Base + uint64_t(from), words, count + 2, Wide);
-    int32_t done = 0;
+void FillWords(uint64_t State, uint64_t First, uint32_t* Words, int32_t Count, TvcVectorPath Path) {
+  int32_t done = 0;
 #if VC_HAS_WIDE_PATH
-    if (Wide) done = MakeRecordsWide(words, Records + from, count, uint32_t(Amount));
+  if (Path == TvcVectorPath::Widest)
+    done = FillWordsWidest(State, First, Words, Count);
+  else if (Path == TvcVectorPath::Wide)
+    done = FillWordsWide(State, First, Words, Count);
 #endif
-    MakeRecordsPlain(words, Records + from, done, count, uint32_t(Amount));
+  FillWordsPlain(State, First + uint64_t(done), Words + done, Count - done);
+}
+
+// --- which words start a pixel ----------------------------------------------------------------
+
+// The words of a chunk: a multiple of 64, small enough that a chunk's words, bits and lanes stay
+// in the first-level cache.
+constexpr int32_t ChunkWords = 2048;
+constexpr int32_t ChunkBytes = ChunkWords / 8;
+// Words made past a chunk: a pixel that starts at its last word draws two more, and the vector
+// loops read a little past what they use.
+constexpr int32_t WordsAfter = 32;
+
+// A first draw of Word is 0 (before any rejection) exactly when Word x Amount < 2^32.
+constexpr uint32_t StillLimit(uint32_t Amount) {
+  return 0xFFFFFFFFu / Amount;
+}
+
+// Bit i of Bits (Count / 8 bytes) is set where a pixel that starts at word i stands still.
+void StillBitsPlain(const uint32_t* Words, int32_t From, int32_t Count, uint32_t Limit, uint8_t* Bits) {
+  for (int32_t i = From; i < Count; i += 8) {
+    uint32_t byte = 0;
+    for (int32_t k = 0; k < 8; ++k) byte |= uint32_t(Words[i + k] <= Limit) << k;
+    Bits[i / 8] = uint8_t(byte);
   }
+}
+
+#if VC_HAS_WIDE_PATH
+VC_WIDE_TARGET __attribute__((noinline)) void StillBitsWide(const uint32_t* Words, int32_t Count, uint32_t Limit,
+                                                            uint8_t* Bits) {
+  const __m256i limit = _mm256_set1_epi32(int32_t(Limit));
+  for (int32_t i = 0; i < Count; i += 8) {
+    const __m256i words = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Words + i));
+    const __m256i still = _mm256_cmpeq_epi32(_mm256_min_epu32(words, limit), words);
+    Bits[i / 8] = uint8_t(_mm256_movemask_ps(_mm256_castsi256_ps(still)));
+  }
+}
+
+VC_WIDEST_TARGET __attribute__((noinline)) void StillBitsWidest(const uint32_t* Words, int32_t Count,
+                                                                uint32_t Limit, uint8_t* Bits) {
+  const __m512i limit = _mm512_set1_epi32(int32_t(Limit));
+  for (int32_t i = 0; i < Count; i += 16) {
+    const uint16_t still = _mm512_cmple_epu32_mask(_mm512_loadu_si512(Words + i), limit);
+    std::memcpy(Bits + i / 8, &still, 2);
+  }
+}
+#endif
+
+void StillBits(const uint32_t* Words, int32_t Count, uint32_t Limit, uint8_t* Bits, TvcVectorPath Path) {
+#if VC_HAS_WIDE_PATH
+  if (Path == TvcVectorPath::Widest) return StillBitsWidest(Words, Count, Limit, Bits);
+  if (Path == TvcVectorPath::Wide) return StillBitsWide(Words, Count, Limit, Bits);
+#endif
+  StillBitsPlain(Words, 0, Count, Limit, Bits);
+}
+
+// How many bits a byte has set (a table: without a processor option the compiler makes a library
+// call of every bit count, and the walks count bits for every eight words).
+constexpr std::array<uint8_t, 256> MakeBitCounts() {
+  std::array<uint8_t, 256> counts{};
+  for (uint32_t i = 1; i < 256; ++i) counts[i] = uint8_t(counts[i / 2] + (i & 1));
+  return counts;
+}
+constexpr std::array<uint8_t, 256> BitCounts = MakeBitCounts();
+
+// The chain of starts over eight words. Entering with the first start Entry words in (0, 1 or
+// 2), a byte of still bits gives a byte of start bits and the entry of the next eight words. The
+// table holds, for each still byte, the three results side by side (16 bits each: the start bits
+// in the high byte; in the low byte the entry of the next byte times 16 and the number of
+// starts), so that a step is a shift by 16 x entry and a mask, with no lookup on the chain from
+// one byte to the next.
+constexpr std::array<uint64_t, 256> MakeStartTable() {
+  std::array<uint64_t, 256> table{};
+  for (uint32_t still = 0; still < 256; ++still)
+    for (uint32_t entry = 0; entry < 3; ++entry) {
+      uint32_t skip = entry, starts = 0;
+      for (uint32_t bit = 0; bit < 8; ++bit) {
+        if (skip > 0) {
+          --skip;
+          continue;
+        }
+        starts |= 1u << bit;
+        skip = (still >> bit & 1) ? 0 : 2;
+      }
+      table[still] |= uint64_t(starts << 8 | skip * 16 | BitCounts[starts]) << (16 * entry);
+    }
+  return table;
+}
+constexpr std::array<uint64_t, 256> StartTable = MakeStartTable();
+
+// The start bits of Bytes bytes of still bits, entered at Entry, and how many there are; returns
+// the entry after them.
+uint32_t ChainStarts(const uint8_t* Still, int32_t Bytes, uint32_t Entry, uint8_t* Starts, int32_t& Count) {
+  uint64_t shift = 16 * Entry;
+  int32_t count = 0;
+  for (int32_t i = 0; i < Bytes; ++i) {
+    const uint64_t step = StartTable[Still[i]] >> shift;
+    Starts[i] = uint8_t(step >> 8);
+    count += int32_t(step & 0xF);
+    shift = step & 0x30;
+  }
+  Count = count;
+  return uint32_t(shift / 16);
+}
+
+// The same without the start bits: how many pixels start there.
+uint32_t ChainCount(const uint8_t* Still, int32_t Bytes, uint32_t Entry, int64_t& Pixels) {
+  uint64_t shift = 16 * Entry;
+  int64_t count = 0;
+  for (int32_t i = 0; i < Bytes; ++i) {
+    const uint64_t step = StartTable[Still[i]] >> shift;
+    count += int64_t(step & 0xF);
+    shift = step & 0x30;
+  }
+  Pixels = count;
+  return uint32_t(shift / 16);
+}
+
+// The word of the Nth start (counted from 0) in the start bits.
+int32_t NthStart(const uint8_t* Starts, int32_t Nth) {
+  for (int32_t byte = 0;; ++byte) {
+    const int32_t count = BitCounts[Starts[byte]];
+    if (Nth < count) {
+      uint32_t bits = Starts[byte];
+      for (int32_t k = 0; k < Nth; ++k) bits &= bits - 1;
+      return 8 * byte + std::countr_zero(bits);
+    }
+    Nth -= count;
+  }
+}
+
+// --- displacements ------------------------------------------------------------------------------
+
+// A displacement as the moves read it: dx and dy in the two 16-bit halves (the amounts with
+// codes stay below 2^15).
+constexpr uint32_t Displacement(int32_t Dx, int32_t Dy) {
+  return (uint32_t(Dx) & 0xFFFF) | uint32_t(Dy) << 16;
+}
+constexpr int32_t CodedAmounts = 32767;
+
+// Whether a draw of Range on a word whose product with it has this low half rejects the word.
+inline bool Rejects(uint32_t Low, uint32_t Range) {
+  return Low < Range && Low < (0u - Range) % Range;
+}
+
+// The code of a pixel from its three words; false when one of its draws rejects its word.
+inline bool PixelCode(uint32_t First, uint32_t Across, uint32_t Down, uint32_t Amount, uint32_t& Code) {
+  const uint64_t first = uint64_t(First) * Amount;
+  if (Rejects(uint32_t(first), Amount)) return false;
+  const uint32_t r = uint32_t(first >> 32);
+  if (r == 0) {
+    Code = 0;
+    return true;
+  }
+  const uint32_t range = 2 * r;
+  const uint64_t across = uint64_t(Across) * range, down = uint64_t(Down) * range;
+  if (Rejects(uint32_t(across), range) || Rejects(uint32_t(down), range)) return false;
+  Code = Displacement(int32_t(r - uint32_t(across >> 32)), int32_t(r - uint32_t(down >> 32)));
+  return true;
 }
 
 // The generator's words from a fixed state, drawn one after the other from Index on.
@@ -184,142 +292,6 @@ struct TWordSource {
   uint64_t Index = 0;  // the next word to draw
   uint32_t operator()() { return TvcRandom::Word(State, Index++); }
 };
-
-// A block of records: the records of words Base ... End - 1.
-struct TRecordBlock {
-  const uint32_t* Records = nullptr;
-  uint64_t Base = 0, End = 0;
-};
-
-// Where the sponge stands: the next pixel in raster order.
-struct TSpongePosition {
-  int32_t X = 0, Y = 0;
-};
-
-inline void MovePixel(uint8_t* Target, const uint8_t* Source) {
-  uint16_t blueGreen;
-  std::memcpy(&blueGreen, Source, 2);
-  const uint8_t red = Source[2];
-  std::memcpy(Target, &blueGreen, 2);
-  Target[2] = red;
-}
-
-// A pixel whose draws meet a rejection (a low word the bounded draw must replace): the
-// generator's own rule, word by word from Index. Returns the next word's index.
-__attribute__((noinline)) uint64_t SpongePixelByRule(const TvcRaster& Image, int32_t Amount, uint64_t State,
-                                                     uint64_t Index, int32_t X, int32_t Y) {
-  TWordSource words{State, Index};
-  const int32_t r = TvcRandom::BelowFrom(Amount, words);
-  const int32_t xs = ClampInt(r - TvcRandom::BelowFrom(2 * r, words) + X, 0, Image.Width - 1);
-  const int32_t ys = ClampInt(r - TvcRandom::BelowFrom(2 * r, words) + Y, 0, Image.Height - 1);
-  MovePixel(Image.At(X, Y), Image.At(xs, ys));
-  return words.Index;
-}
-
-// Moves the pixels of one run of a row, From ... To - 1, starting at word Index, as long as the
-// records last: a pixel reads the record at its first word and starts the next pixel one or three
-// words later, so Limit pixels (at most a third of the records left) need no check. Inner runs lie
-// at least Amount - 1 from every edge and need no clamp. Returns the first pixel not moved; a pixel
-// drawn by the rule ends the run early (its words are not known ahead).
-template <bool Inner>
-int32_t SpongeRun(const TvcRaster& Image, int32_t Amount, uint64_t State, const uint32_t* Records,
-                  uint64_t Base, uint64_t& Index, int32_t From, int32_t To, int32_t Y) {
-  uint8_t* const pixels = Image.Pixels;
-  const ptrdiff_t rowSize = Image.RowSize;
-  const int32_t w = Image.Width, h = Image.Height;
-  uint8_t* const row = pixels + Y * rowSize;
-  const uint32_t* next = Records + (Index - Base);
-  for (int32_t x = From; x < To; ++x) {
-    const uint32_t record = *next;
-    if ((record & 0xFFFF) == RecordMark) {
-      if (record != StillRecord) {
-        Index = SpongePixelByRule(Image, Amount, State, Base + uint64_t(next - Records), x, Y);
-        return x + 1;
-      }
-      // No displacement: the pixel keeps its value.
-      ++next;
-      continue;
-    }
-    next += 3;
-    const int32_t dx = int16_t(record), dy = int32_t(record) >> 16;
-    if (Inner) {
-      uint8_t* target = row + 3 * x;
-      MovePixel(target, target + (dy * rowSize + 3 * dx));
-    } else {
-      MovePixel(row + 3 * x, pixels + ClampInt(Y + dy, 0, h - 1) * rowSize + 3 * ClampInt(x + dx, 0, w - 1));
-    }
-  }
-  Index = Base + uint64_t(next - Records);
-  return To;
-}
-
-// Moves pixels from Position on while the next pixel's record lies in the block (or until the
-// picture is done); Index is the next word.
-void SpongePixels(const TvcRaster& Image, int32_t Amount, uint64_t State, const TRecordBlock& Block,
-                  uint64_t& Index, TSpongePosition& Position) {
-  const int32_t w = Image.Width, h = Image.Height;
-  // Columns innerLeft ... innerRight - 1 of rows innerTop ... innerBottom - 1 need no clamp.
-  const int32_t reach = Amount - 1;
-  const int32_t innerLeft = std::min(reach, w), innerRight = std::max(innerLeft, w - reach);
-  const int32_t innerTop = reach, innerBottom = h - reach;
-  int32_t x = Position.X, y = Position.Y;
-  for (; y < h; ++y, x = 0) {
-    const bool innerRow = y >= innerTop && y < innerBottom;
-    while (x < w) {
-      // Records left: the pixel at a record three from the end still finds its words in the
-      // record, so every record may start a pixel.
-      if (Index < Block.Base || Index >= Block.End) goto done;
-      const int64_t left = int64_t(Block.End - Index);
-      const bool inner = innerRow && x >= innerLeft && x < innerRight;
-      const int32_t runEnd = inner ? innerRight : innerRow && x < innerLeft ? innerLeft : w;
-      const int32_t end = int32_t(std::min<int64_t>(runEnd, x + std::max<int64_t>(1, (left + 2) / 3)));
-      x = inner ? SpongeRun<true>(Image, Amount, State, Block.Records, Block.Base, Index, x, end, y)
-                : SpongeRun<false>(Image, Amount, State, Block.Records, Block.Base, Index, x, end, y);
-    }
-  }
-done:
-  Position = TSpongePosition{x, y};
-}
-
-// --- on several threads ---------------------------------------------------------------------------
-//
-// The moves themselves stay in raster order on the calling thread; what the other threads take
-// off it is everything else: making the words and records, and finding which word each pixel's
-// draws start at. That depends on every pixel before it, so the stream of words is cut into bands
-// and each band is surveyed by itself:
-// - A band makes the records of its words and walks the chain of pixel starts that enters at its
-//   first word, keeping each pixel's displacement. A pixel's next start is one or three words on
-//   (more after a rejection, which is rare), so the chains that enter at the next two words soon
-//   land on a start of that chain and share the rest of it: two chains meet as soon as one of them
-//   draws a single word where it lines them up. For those, the band keeps how far they run before
-//   they join.
-// - The calling thread takes the bands in order: each is entered where the one before ends
-//   (nearly always one of its first three words, whose chains are known), and its pixels are moved
-//   from the displacements kept (the few before its chain is joined walked again), with no word
-//   drawn and nothing but a clamp and a copy a pixel.
-// The other threads survey the bands ahead meanwhile.
-
-// Bands of a run, at most, and the words a band is cut to (a band's records and starts stay in
-// the second-level cache).
-constexpr int32_t MaxBands = 128;
-constexpr int64_t BandWordsTarget = 65536;
-constexpr int64_t MinBandWords = 1024;
-// With one other thread the moves already lose the words and records.
-constexpr int32_t MinBandThreads = 2;
-// A band keeps the word of every so many of its chain's starts, to find where the last pixel
-// of the picture ends.
-constexpr int64_t CheckpointEvery = 64;
-
-// Waiting for another thread: a pause at first, then the processor for others.
-inline void Pause(int32_t& Rounds) {
-  if (++Rounds < 1024) {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
-  } else {
-    std::this_thread::yield();
-  }
-}
 
 // The draws of a pixel whose draws start at word Index, by the generator's own rule: the
 // displacement and the word after its draws.
@@ -331,8 +303,354 @@ uint64_t DrawByRule(int32_t Amount, uint64_t State, uint64_t Index, int32_t& Dx,
   return words.Index;
 }
 
-// Pixels per word: one word where the first draw is 0 (one pixel in Amount), three otherwise;
-// rejections are rare at the amounts that have records.
+// The codes of the pixels that start at the set bits of Starts (Count words; Words holds them
+// and WordsAfter more), in order, at most Limit of them. Returns how many were made: all of
+// them, or those before the first pixel one of whose draws rejects its word.
+int32_t CodesPlain(const uint32_t* Words, const uint8_t* Starts, int32_t Count, uint32_t Amount, int32_t Limit,
+                   uint32_t* Codes) {
+  int32_t made = 0;
+  for (int32_t byte = 0; byte < Count / 8 && made < Limit; ++byte)
+    for (uint32_t bits = Starts[byte]; bits != 0 && made < Limit; bits &= bits - 1) {
+      const int32_t i = 8 * byte + std::countr_zero(bits);
+      if (!PixelCode(Words[i], Words[i + 1], Words[i + 2], Amount, Codes[made])) return made;
+      ++made;
+    }
+  return made;
+}
+
+#if VC_HAS_WIDE_PATH
+// The first of the lanes in Candidates (lanes whose low halves came below their range) whose draw
+// really rejects its word, checked by the scalar rule in lane order; Lanes when none does.
+inline int32_t FirstRejected(uint32_t Candidates, const uint32_t* First, const uint32_t* Across,
+                             const uint32_t* Down, uint32_t Amount, int32_t Lanes) {
+  for (; Candidates != 0; Candidates &= Candidates - 1) {
+    const int32_t lane = std::countr_zero(Candidates);
+    uint32_t code;
+    if (!PixelCode(First[lane], Across[lane], Down[lane], Amount, code)) return lane;
+  }
+  return Lanes;
+}
+
+// The 32-byte form: the draws of eight words side by side, as if a pixel started at each, then
+// the codes of the words where a pixel does start packed together by a permutation from a table
+// (one per byte of start bits). Working out the words where no pixel starts costs less than
+// packing each pixel's three words first (three stores where one does).
+constexpr std::array<uint64_t, 256> MakeGatherTable() {
+  std::array<uint64_t, 256> table{};
+  for (uint32_t bits = 0; bits < 256; ++bits) {
+    uint32_t lane = 0;
+    for (uint32_t bit = 0; bit < 8; ++bit)
+      if (bits >> bit & 1) table[bits] |= uint64_t(bit) << (8 * lane++);
+  }
+  return table;
+}
+constexpr std::array<uint64_t, 256> GatherTable = MakeGatherTable();
+
+// High and low halves of the unsigned products of eight 32-bit lanes.
+VC_WIDE_TARGET inline void MultiplyLanes(__m256i A, __m256i B, __m256i& High, __m256i& Low) {
+  const __m256i even = _mm256_mul_epu32(A, B);
+  const __m256i odd = _mm256_mul_epu32(_mm256_srli_epi64(A, 32), _mm256_srli_epi64(B, 32));
+  High = _mm256_blend_epi32(_mm256_srli_epi64(even, 32), odd, 0xAA);
+  Low = _mm256_blend_epi32(even, _mm256_slli_epi64(odd, 32), 0xAA);
+}
+
+// A < B for unsigned lanes, as a bit per lane.
+VC_WIDE_TARGET inline uint32_t BelowBits(__m256i A, __m256i B) {
+  const __m256i bias = _mm256_set1_epi32(int32_t(0x80000000));
+  return uint32_t(_mm256_movemask_ps(
+      _mm256_castsi256_ps(_mm256_cmpgt_epi32(_mm256_xor_si256(B, bias), _mm256_xor_si256(A, bias)))));
+}
+
+VC_WIDE_TARGET __attribute__((noinline)) int32_t CodesWide(const uint32_t* Words, const uint8_t* Starts,
+                                                           int32_t Count, uint32_t Amount, int32_t Limit,
+                                                           uint32_t* Codes) {
+  const __m256i amount = _mm256_set1_epi32(int32_t(Amount)), low16 = _mm256_set1_epi32(0xFFFF);
+  int32_t pixels = 0;
+  for (int32_t i = 0; i < Count && pixels < Limit; i += 8) {
+    const uint32_t bits = Starts[i / 8];
+    const __m256i w0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Words + i));
+    const __m256i w1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Words + i + 1));
+    const __m256i w2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Words + i + 2));
+    __m256i r, low0, h1, low1, h2, low2;
+    MultiplyLanes(w0, amount, r, low0);
+    const __m256i range = _mm256_add_epi32(r, r);
+    MultiplyLanes(w1, range, h1, low1);
+    MultiplyLanes(w2, range, h2, low2);
+    const __m256i code = _mm256_or_si256(_mm256_and_si256(_mm256_sub_epi32(r, h1), low16),
+                                         _mm256_slli_epi32(_mm256_sub_epi32(r, h2), 16));
+    const __m256i order = _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(int64_t(GatherTable[bits])));
+    const __m256i packed = _mm256_permutevar8x32_epi32(code, order);
+    const int32_t count = BitCounts[bits], room = Limit - pixels;
+    // No store past the last pixel: the codes of the next band may follow.
+    if (room >= 8)
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(Codes + pixels), packed);
+    else
+      _mm256_maskstore_epi32(
+          reinterpret_cast<int*>(Codes + pixels),
+          _mm256_cmpgt_epi32(_mm256_set1_epi32(std::min(count, room)), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)),
+          packed);
+    const uint32_t candidates = (BelowBits(low0, amount) | BelowBits(low1, range) | BelowBits(low2, range)) & bits;
+    if (candidates != 0) {
+      const int32_t lane = FirstRejected(candidates, Words + i, Words + i + 1, Words + i + 2, Amount, 8);
+      if (lane < 8) {
+        const int32_t pixel = pixels + BitCounts[bits & ((1u << lane) - 1)];
+        if (pixel < Limit) return pixel;
+      }
+    }
+    pixels += count;
+  }
+  return std::min(pixels, Limit);
+}
+
+// The 64-byte form: the draws of sixteen words side by side, as if a pixel started at each,
+// then the codes of the words where a pixel does start packed together by the units' own
+// compress. Working out the words where no pixel starts costs less than packing each pixel's
+// three words first: a store of a whole register per word kind was the slow part.
+
+// The high halves of the unsigned products of sixteen 32-bit lanes.
+VC_WIDEST_TARGET inline __m512i HighProducts(__m512i A, __m512i B) {
+  const __m512i even = _mm512_mul_epu32(A, B);
+  const __m512i odd = _mm512_mul_epu32(_mm512_srli_epi64(A, 32), _mm512_srli_epi64(B, 32));
+  return _mm512_mask_blend_epi32(0xAAAA, _mm512_srli_epi64(even, 32), odd);
+}
+
+VC_WIDEST_TARGET __attribute__((noinline)) int32_t CodesWidest(const uint32_t* Words, const uint8_t* Starts,
+                                                               int32_t Count, uint32_t Amount, int32_t Limit,
+                                                               uint32_t* Codes) {
+  const __m512i amount = _mm512_set1_epi32(int32_t(Amount)), low16 = _mm512_set1_epi32(0xFFFF);
+  int32_t pixels = 0;
+  for (int32_t i = 0; i < Count && pixels < Limit; i += 16) {
+    uint16_t bits;
+    std::memcpy(&bits, Starts + i / 8, 2);
+    const __m512i w0 = _mm512_loadu_si512(Words + i);
+    const __m512i w1 = _mm512_loadu_si512(Words + i + 1);
+    const __m512i w2 = _mm512_loadu_si512(Words + i + 2);
+    const __m512i r = HighProducts(w0, amount);
+    const __m512i range = _mm512_add_epi32(r, r);
+    const __m512i code = _mm512_or_si512(
+        _mm512_and_si512(_mm512_sub_epi32(r, HighProducts(w1, range)), low16),
+        _mm512_slli_epi32(_mm512_sub_epi32(r, HighProducts(w2, range)), 16));
+    const int32_t count = BitCounts[bits & 0xFF] + BitCounts[bits >> 8];
+    const int32_t room = Limit - pixels;
+    const __m512i packed = _mm512_maskz_compress_epi32(bits, code);
+    // No store past the last pixel: the codes of the next band may follow.
+    if (room >= 16)
+      _mm512_storeu_si512(Codes + pixels, packed);
+    else
+      _mm512_mask_storeu_epi32(Codes + pixels, __mmask16((1u << std::min(count, room)) - 1), packed);
+    // A draw rejects its word only where the low half of its product lies below its range.
+    const uint32_t candidates =
+        uint32_t(_mm512_cmplt_epu32_mask(_mm512_mullo_epi32(w0, amount), amount) |
+                 _mm512_cmplt_epu32_mask(_mm512_mullo_epi32(w1, range), range) |
+                 _mm512_cmplt_epu32_mask(_mm512_mullo_epi32(w2, range), range)) &
+        bits;
+    if (candidates != 0) {
+      const int32_t lane = FirstRejected(candidates, Words + i, Words + i + 1, Words + i + 2, Amount, 16);
+      if (lane < 16) {
+        const uint32_t before = bits & ((1u << lane) - 1);
+        const int32_t pixel = pixels + BitCounts[before & 0xFF] + BitCounts[before >> 8];
+        if (pixel < Limit) return pixel;
+      }
+    }
+    pixels += count;
+  }
+  return std::min(pixels, Limit);
+}
+#endif
+
+// The memory one walk of the word stream uses (one per thread), in 32-bit words.
+constexpr size_t WalkMemoryWords = (ChunkWords + WordsAfter) + 2 * (ChunkBytes / 4 + 4);
+
+// A walk along the word stream, a chunk at a time: where it stands is the word of the next
+// pixel's first draw, as a chunk's first word (Base) and how far into it (Entry).
+class TSpongeWalk {
+ public:
+  TSpongeWalk(uint64_t State, int32_t Amount, TvcVectorPath Path, uint32_t* Memory)
+      : FState(State), FAmount(uint32_t(Amount)), FLimit(StillLimit(uint32_t(Amount))), FPath(Path),
+        FWords(Memory), FStill(reinterpret_cast<uint8_t*>(Memory + ChunkWords + WordsAfter)),
+        FStarts(FStill + ChunkBytes + 16) {}
+
+  uint64_t Base = 0;
+  uint32_t Entry = 0;
+
+  // The codes of the next pixels into Codes (at most Limit, and at most a chunk's worth), and
+  // the walk moved past their draws. Still, when given, holds the chunk's still bits already.
+  int32_t Next(int32_t Limit, uint32_t* Codes, const uint8_t* Still = nullptr) {
+    FillWords(FState, Base, FWords, ChunkWords + WordsAfter, FPath);
+    if (!Still) {
+      StillBits(FWords, ChunkWords, FLimit, FStill, FPath);
+      Still = FStill;
+    }
+    int32_t starts;
+    const uint32_t exit = ChainStarts(Still, ChunkBytes, Entry, FStarts, starts);
+    int32_t made;
+#if VC_HAS_WIDE_PATH
+    if (FPath == TvcVectorPath::Widest)
+      made = CodesWidest(FWords, FStarts, ChunkWords, FAmount, Limit, Codes);
+    else if (FPath == TvcVectorPath::Wide)
+      made = CodesWide(FWords, FStarts, ChunkWords, FAmount, Limit, Codes);
+    else
+#endif
+      made = CodesPlain(FWords, FStarts, ChunkWords, FAmount, Limit, Codes);
+    if (made == Limit) {
+      if (made == 0) return 0;
+      // Cut short: the walk goes on after the last pixel's draws (one word if it stood still).
+      const int32_t last = NthStart(FStarts, made - 1);
+      Restart(Base + uint64_t(last) + (FWords[last] <= FLimit ? 1 : 3));
+      return made;
+    }
+    // Did the chunk end, or a pixel's draws reject a word? Every pixel that starts in the chunk
+    // makes a code unless a draw rejects.
+    if (made == starts) {
+      Base += ChunkWords;
+      Entry = exit;
+      return made;
+    }
+    // That pixel by the rule, and the walk from the word after its draws.
+    int32_t dx, dy;
+    const uint64_t start = Base + uint64_t(NthStart(FStarts, made));
+    Restart(DrawByRule(int32_t(FAmount), FState, start, dx, dy));
+    Codes[made] = Displacement(dx, dy);
+    FRejected = true;
+    return made + 1;
+  }
+
+  // Whether a pixel drawn by the rule ended the last chunk early.
+  bool Rejected() const { return FRejected; }
+  void ClearRejected() { FRejected = false; }
+
+  // The still bits of the chunk at Base (for a survey, which keeps them).
+  void Still(uint8_t* Bits) {
+    FillWords(FState, Base, FWords, ChunkWords + WordsAfter, FPath);
+    StillBits(FWords, ChunkWords, FLimit, Bits, FPath);
+  }
+
+ private:
+  void Restart(uint64_t Word) {
+    Base = Word;
+    Entry = 0;
+  }
+
+  uint64_t FState;
+  uint32_t FAmount, FLimit;
+  TvcVectorPath FPath;
+  uint32_t* FWords;
+  uint8_t* FStill;
+  uint8_t* FStarts;
+  bool FRejected = false;
+};
+
+// --- the moves ------------------------------------------------------------------------------------
+
+inline void MovePixel(uint8_t* Target, const uint8_t* Source) {
+  uint16_t blueGreen;
+  std::memcpy(&blueGreen, Source, 2);
+  const uint8_t red = Source[2];
+  std::memcpy(Target, &blueGreen, 2);
+  Target[2] = red;
+}
+
+// Moves pixels X0 ... X1 - 1 of row Y; Codes holds their codes from X0 on. Pixels at least Reach
+// from every edge need no clamp; far displacements fetch their sources ahead (they lie rows
+// away, out of the nearer caches).
+void MoveRow(const TvcRaster& Image, int32_t Reach, const uint32_t* Codes, int32_t X0, int32_t X1, int32_t Y) {
+  const int32_t w = Image.Width, h = Image.Height;
+  const ptrdiff_t rowSize = Image.RowSize;
+  uint8_t* const row = Image.Row(Y);
+  const uint32_t* const codes = Codes - X0;  // indexed by column below, read from X0 on
+  const bool innerRow = Y >= Reach && Y < h - Reach;
+  const int32_t innerLeft = innerRow ? std::min(Reach, w) : w;
+  const int32_t innerRight = innerRow ? std::max(innerLeft, w - Reach) : w;
+  const auto clamped = [&](int32_t From, int32_t To) {
+    for (int32_t x = From; x < To; ++x) {
+      const uint32_t code = codes[x];
+      const int32_t xs = ClampInt(x + int16_t(code), 0, w - 1), ys = ClampInt(Y + (int32_t(code) >> 16), 0, h - 1);
+      MovePixel(row + 3 * x, Image.At(xs, ys));
+    }
+  };
+  const auto inner = [&](int32_t From, int32_t To) {
+    for (int32_t x = From; x < To; ++x) {
+      const uint32_t code = codes[x];
+      uint8_t* target = row + 3 * x;
+      MovePixel(target, target + (int32_t(code) >> 16) * rowSize + 3 * int16_t(code));
+    }
+  };
+  clamped(X0, std::min(X1, innerLeft));
+  const int32_t from = std::max(X0, innerLeft), to = std::min(X1, innerRight);
+  constexpr int32_t ahead = 24;
+  if (Reach > 16 && to - from > ahead) {
+    for (int32_t x = from; x < to - ahead; ++x) {
+      const uint32_t later = codes[x + ahead];
+      __builtin_prefetch(row + 3 * (x + ahead) + (int32_t(later) >> 16) * rowSize + 3 * int16_t(later));
+      inner(x, x + 1);
+    }
+    inner(to - ahead, to);
+  } else {
+    inner(from, to);
+  }
+  clamped(std::max(X0, innerRight), X1);
+}
+
+// Moves Count pixels in raster order from pixel First on, whose codes are Codes[0 ...].
+void MoveCodes(const TvcRaster& Image, int32_t Reach, const uint32_t* Codes, int64_t First, int64_t Count) {
+  const int32_t w = Image.Width;
+  int64_t done = 0;
+  while (done < Count) {
+    const int64_t pixel = First + done;
+    const int32_t y = int32_t(pixel / w), x = int32_t(pixel % w);
+    const int32_t run = int32_t(std::min<int64_t>(Count - done, w - x));
+    MoveRow(Image, Reach, Codes + done, x, x + run, y);
+    done += run;
+  }
+}
+
+// --- one thread -----------------------------------------------------------------------------------
+
+// The chunks one after the other, each chunk's pixels moved as soon as its codes are made.
+// Returns the word after the last pixel's draws.
+uint64_t SpongeAlone(const TvcRaster& Image, int32_t Amount, uint64_t State, TvcVectorPath Path,
+                     TvcEffectScratch& Scratch) {
+  uint32_t* const memory = Scratch.Records(WalkMemoryWords + ChunkWords + 16);
+  uint32_t* const codes = memory + WalkMemoryWords;
+  TSpongeWalk walk(State, Amount, Path, memory);
+  const int64_t pixels = int64_t(Image.Width) * Image.Height;
+  for (int64_t pixel = 0; pixel < pixels;) {
+    const int32_t made = walk.Next(int32_t(std::min<int64_t>(pixels - pixel, ChunkWords)), codes);
+    MoveCodes(Image, Amount - 1, codes, pixel, made);
+    pixel += made;
+  }
+  return walk.Base + walk.Entry;
+}
+
+// --- several threads --------------------------------------------------------------------------------
+
+// A band of words: its still bits (from the survey) and, per entry, where its chain leaves it
+// and how many pixels start on it; then, once the bands before it are placed, its entry and
+// first pixel.
+struct TWordBand {
+  uint64_t Base = 0;
+  uint8_t* Still = nullptr;
+  uint32_t Exit[3] = {};
+  int64_t Pixels[3] = {};
+  uint32_t Entry = 0;
+  int64_t FirstPixel = 0;
+  int64_t Count = 0;  // pixels placed in the band (the picture may end in it)
+  // Set by the second pass: a pixel's draws rejected a word, and the band's codes end with it
+  // (Made codes), the walk going on at Resume.
+  bool Rejected = false;
+  int64_t Made = 0;
+  uint64_t Resume = 0;
+};
+
+// Words a band is cut to (a multiple of the chunk), and bands at most, per run.
+constexpr int32_t BandChunks = 16;
+constexpr int64_t BandWords = int64_t(BandChunks) * ChunkWords;
+constexpr int32_t MaxBands = 1024;
+// Amounts up to this go on threads: a rejection (about 3 x Amount in 2^32 a pixel) ends a run of
+// bands early, and the bands after it are surveyed again.
+constexpr int32_t ThreadedAmounts = 1024;
+
+// Pixels per word: one word where the first draw is 0 (one pixel in Amount), three otherwise.
 double PixelsPerWord(int32_t Amount) {
   return 1.0 / (3.0 - 2.0 / Amount);
 }
@@ -344,377 +662,111 @@ int64_t ExpectedWords(int64_t Pixels, int32_t Amount) {
   return int64_t(double(Pixels) / PixelsPerWord(Amount) + 16.0 * std::sqrt(double(Pixels) * still) + 64);
 }
 
-// A displacement as a record holds it.
-constexpr uint32_t Displacement(int32_t Dx, int32_t Dy) {
-  return (uint32_t(Dx) & 0xFFFF) | uint32_t(Dy) << 16;
-}
-
-// How a chain that enters a band at one of its first words runs: Prefix pixels before it lands on
-// a start of the chain from the band's first word, at word JoinWord, that chain's start number
-// Joined (the chain's end when it does not); Count pixels in all, and Exit, the word after the
-// last one's draws.
-struct TJoin {
-  int64_t Prefix = 0;
-  int64_t Joined = 0;
-  uint64_t JoinWord = 0;
-  int64_t Count = 0;
-  uint64_t Exit = 0;
-};
-
-// One band of words, Base ... End - 1.
-struct TWordBand {
-  uint64_t Base = 0, End = 0;
-  // Surveyed: the chain from Base (Joins[0]), with its pixels' displacements in Codes and the
-  // word of every CheckpointEvery-th start in Checkpoints, unless there were more pixels than the
-  // room (Overflow: the band is walked in full); the chains from Base + 1 and Base + 2.
-  uint32_t* Codes = nullptr;
-  uint32_t* Checkpoints = nullptr;
-  bool Overflow = false;
-  TJoin Joins[3];
-  // Entered: the word, which of the chains that is (3: another one, walked in full), and the
-  // band's pixels.
-  uint64_t Entry = 0;
-  int32_t Way = 0;
-  int32_t FirstPixel = 0;
-  int32_t Pixels = 0;
-  bool Last = false;
-};
-
-// What the bands of one run share.
-struct TSpongeRun {
-  TvcRaster Image;
-  int32_t Amount = 0;
-  bool Wide = false;
-  uint64_t State = 0;
-  // A slot of words per thread: a band's records, then its starts or displacements.
-  uint32_t* SlotMemory = nullptr;
-  int64_t SlotWords = 0;
-  int32_t Slots = 0;
-  std::atomic<uint64_t> TakenSlots{0};
-  TWordBand* Bands = nullptr;
-  int64_t BandWords = 0;
-  int64_t CodeRoom = 0;
-  // The word after the last pixel's draws.
-  uint64_t EndWord = 0;
-  // Which bands are surveyed, and the next band to survey.
-  std::array<std::atomic<uint8_t>, MaxBands> Surveyed;
-  std::atomic<int32_t> NextSurvey{0};
-
-  uint64_t NextStart(uint32_t Record, uint64_t Word) const {
-    if ((Record & 0xFFFF) != RecordMark) return Word + 3;
-    if (Record == StillRecord) return Word + 1;
-    int32_t dx, dy;
-    return DrawByRule(Amount, State, Word, dx, dy);
-  }
-
-  // A slot for the calling band: there are as many as threads that run bands, so one is free.
-  uint32_t* ClaimSlot(int32_t& Slot) {
-    for (;;) {
-      uint64_t taken = TakenSlots.load(std::memory_order_relaxed);
-      const uint64_t free = ~taken & (Slots >= 64 ? ~uint64_t(0) : (uint64_t(1) << Slots) - 1);
-      if (free == 0) {
-        std::this_thread::yield();
-        continue;
-      }
-      Slot = std::countr_zero(free);
-      if (TakenSlots.compare_exchange_weak(taken, taken | uint64_t(1) << Slot, std::memory_order_acquire,
-                                           std::memory_order_relaxed))
-        return SlotMemory + Slot * SlotWords;
-    }
-  }
-  void ReleaseSlot(int32_t Slot) { TakenSlots.fetch_and(~(uint64_t(1) << Slot), std::memory_order_release); }
-
-  // Records of band words From ... To - 1 into Records (indexed from the band's base).
-  void MakeRecords(const TWordBand& Band, uint32_t* Records, uint64_t From, uint64_t To) const {
-    FillBlock(State, Band.Base, Records, int32_t(From - Band.Base), int32_t(To - Band.Base), Amount, Wide);
-  }
-
-  // Walks Count pixels from word Entry, whose records are made, writing their displacements to
-  // Codes. Returns the word after the last one's draws.
-  uint64_t WalkCodes(const TWordBand& Band, const uint32_t* Records, uint64_t Entry, int64_t Count,
-                     uint32_t* Codes) const {
-    uint64_t word = Entry;
-    for (int64_t i = 0; i < Count; ++i) {
-      const uint32_t record = Records[word - Band.Base];
-      if ((record & 0xFFFF) != RecordMark) {
-        Codes[i] = record;
-        word += 3;
-      } else if (record == StillRecord) {
-        Codes[i] = 0;
-        ++word;
-      } else {
-        int32_t dx, dy;
-        word = DrawByRule(Amount, State, word, dx, dy);
-        Codes[i] = Displacement(dx, dy);
-      }
-    }
-    return word;
-  }
-
-  void Survey(int32_t Index);
-  void Move(const TWordBand& Band);
-};
-
-// Surveys one band.
-void TSpongeRun::Survey(int32_t Index) {
-  TWordBand& band = Bands[Index];
-  int32_t slot;
-  uint32_t* const records = ClaimSlot(slot);
-  uint32_t* const starts = records + BandWords + 8;
-  // The records a chunk at a time, each walked while it is in the first-level cache.
-  constexpr int64_t chunk = 2048;
-  uint64_t word = band.Base;
-  int64_t count = 0;
-  for (uint64_t from = band.Base; from < band.End; from += chunk) {
-    const uint64_t to = std::min(band.End, from + chunk);
-    MakeRecords(band, records, from, to);
-    while (word < to) {
-      const uint32_t offset = uint32_t(word - band.Base), record = records[offset];
-      starts[count] = offset;
-      uint32_t code = record;
-      if ((record & 0xFFFF) != RecordMark) {
-        word += 3;
-      } else if (record == StillRecord) {
-        code = 0;
-        ++word;
-      } else {
-        int32_t dx, dy;
-        word = DrawByRule(Amount, State, word, dx, dy);
-        code = Displacement(dx, dy);
-      }
-      if (count < CodeRoom) {
-        band.Codes[count] = code;
-        if (count % CheckpointEvery == 0) band.Checkpoints[count / CheckpointEvery] = offset;
-      }
-      ++count;
-    }
-  }
-  band.Overflow = count > CodeRoom;
-  band.Joins[0] = TJoin{0, 0, band.Base, count, word};
-  // The chains from the next two words, until they land on a start of this one.
-  for (int32_t way = 1; way < 3; ++way) {
-    TJoin& join = band.Joins[way];
-    word = band.Base + uint64_t(way);
-    int64_t next = 0;
-    join.Prefix = 0;
-    for (;;) {
-      if (word >= band.End) {
-        join = TJoin{join.Prefix, count, word, join.Prefix, word};
-        break;
-      }
-      while (next < count && band.Base + starts[next] < word) ++next;
-      if (next < count && band.Base + starts[next] == word) {
-        join.Joined = next;
-        join.JoinWord = word;
-        join.Count = join.Prefix + count - next;
-        join.Exit = band.Joins[0].Exit;
-        break;
-      }
-      ++join.Prefix;
-      word = NextStart(records[word - band.Base], word);
-    }
-  }
-  ReleaseSlot(slot);
-}
-
-// Where a band's moves stand: the next pixel and its place in the picture.
-struct TMoveCursor {
-  int32_t Pixel, X, Y;
-  ptrdiff_t Place;
-};
-
-// Moves Count pixels in place from Cursor on, whose displacements are Codes. Runs of pixels at
-// least Reach from every edge need no clamp.
-TMoveCursor MoveCodes(const TvcRaster& Image, int32_t Reach, const uint32_t* Codes, int64_t Count,
-                      TMoveCursor Cursor) {
-  const int32_t w = Image.Width, h = Image.Height, rowSize = Image.RowSize;
-  uint8_t* const pixels = Image.Pixels;
-  int32_t x = Cursor.X, y = Cursor.Y;
-  ptrdiff_t place = Cursor.Place;
-  const int32_t innerLeft = std::min(Reach, w), innerRight = std::max(innerLeft, w - Reach);
-  for (int64_t i = 0; i < Count;) {
-    const bool innerRow = y >= Reach && y < h - Reach;
-    const bool inner = innerRow && x >= innerLeft && x < innerRight;
-    const int32_t runEnd = inner ? innerRight : innerRow && x < innerLeft ? innerLeft : w;
-    const int32_t run = int32_t(std::min<int64_t>(Count - i, runEnd - x));
-    const uint32_t* const codes = Codes + i;
-    if (inner) {
-      for (int32_t k = 0; k < run; ++k, place += 3) {
-        const uint32_t code = codes[k];
-        MovePixel(pixels + place,
-                  pixels + place + ptrdiff_t(int32_t(code) >> 16) * rowSize + 3 * int16_t(code));
-      }
-    } else {
-      for (int32_t k = 0; k < run; ++k, place += 3) {
-        const uint32_t code = codes[k];
-        const int32_t xs = ClampInt(x + k + int16_t(code), 0, w - 1),
-                      ys = ClampInt(y + (int32_t(code) >> 16), 0, h - 1);
-        MovePixel(pixels + place, pixels + ptrdiff_t(ys) * rowSize + 3 * xs);
-      }
-    }
-    i += run;
-    x += run;
-    if (x == w) {
-      x = 0;
-      ++y;
-      place = ptrdiff_t(y) * rowSize;
-    }
-  }
-  return {Cursor.Pixel + int32_t(Count), x, y, place};
-}
-
-// Moves a band's pixels in place, on the calling thread, after the bands before it.
-void TSpongeRun::Move(const TWordBand& Band) {
-  const int32_t w = Image.Width, rowSize = Image.RowSize;
-  int32_t slot;
-  uint32_t* const records = ClaimSlot(slot);
-  uint32_t* const codes = records + BandWords + 8;
-  const int32_t first = Band.FirstPixel;
-  TMoveCursor cursor{first, first % w, first / w, ptrdiff_t(first / w) * rowSize + 3 * (first % w)};
-  const auto move = [&](const uint32_t* Codes, int64_t Count) {
-    cursor = MoveCodes(Image, Amount - 1, Codes, Count, cursor);
-  };
-  // The pixels before the band's chain is joined (or all of them), walked again.
-  const int64_t walked =
-      Band.Way == 3 ? Band.Pixels : std::min<int64_t>(Band.Joins[Band.Way].Prefix, Band.Pixels);
-  if (walked > 0) {
-    const uint64_t recordsEnd = Band.Way == 3 ? Band.End : std::min(Band.End, Band.Joins[Band.Way].JoinWord);
-    MakeRecords(Band, records, Band.Entry, recordsEnd);
-    const uint64_t after = WalkCodes(Band, records, Band.Entry, walked, codes);
-    move(codes, walked);
-    if (Band.Last && walked == Band.Pixels) EndWord = after;
-  }
-  // The rest from the chain's displacements.
-  if (walked < Band.Pixels) {
-    const TJoin& join = Band.Joins[Band.Way];
-    const int64_t start = join.Joined, count = Band.Pixels - walked;
-    move(Band.Codes + start, count);
-    if (Band.Last) {
-      // The word after the last pixel is the start of the chain's next one: from the checkpoint
-      // before it, by the rule.
-      const int64_t next = start + count;
-      if (next == join.Count - join.Prefix + join.Joined) {
-        EndWord = join.Exit;
-      } else {
-        uint64_t word = Band.Base + Band.Checkpoints[next / CheckpointEvery];
-        for (int64_t i = next / CheckpointEvery * CheckpointEvery; i < next; ++i) {
-          int32_t dx, dy;
-          word = DrawByRule(Amount, State, word, dx, dy);
-        }
-        EndWord = word;
-      }
-    }
-  }
-  ReleaseSlot(slot);
-}
-
-// The sponge with the bands surveyed on Threads threads. Returns false (and changes nothing)
-// where the picture is too small for more than one band.
-bool SpongeOnThreads(const TvcRaster& Image, int32_t Amount, uint64_t State, int32_t Threads, bool Wide,
-                     TvcEffectScratch& Scratch, uint64_t& EndWord) {
-  // Pixel numbers are 32-bit.
-  if (int64_t(Image.Width) * Image.Height >= INT32_MAX) return false;
-  const int32_t pixels = Image.Width * Image.Height;
-  const int64_t words = ExpectedWords(pixels, Amount);
-  const int64_t wanted = std::min<int64_t>(MaxBands, std::max<int64_t>(4 * Threads, words / BandWordsTarget));
-  const int64_t bandWords = std::max(MinBandWords, (words + wanted - 1) / wanted);
-  if (words <= bandWords) return false;
-  TvcBandPool& pool = Scratch.Bands();
-  // As many slots as threads can run at once.
-  const int32_t slots = std::min(64, pool.ThreadCount(MaxBands, INT32_MAX));
-  const double perBand = double(bandWords) * PixelsPerWord(Amount);
-  const int64_t codeRoom = int64_t(perBand + 16.0 * std::sqrt(perBand) + 64);
-  const int64_t bandRoom = codeRoom + codeRoom / CheckpointEvery + 2;
-  const int64_t slotWords = 2 * bandWords + 16;
-  uint32_t* const memory =
-      Scratch.Records(size_t(slots) * size_t(slotWords) + size_t(wanted) * size_t(bandRoom));
-  std::array<TWordBand, MaxBands> bands;
-  TSpongeRun run;
-  run.Image = Image;
-  run.Amount = Amount;
-  run.Wide = Wide;
-  run.State = State;
-  run.SlotMemory = memory;
-  run.SlotWords = slotWords;
-  run.Slots = slots;
-  run.Bands = bands.data();
-  run.BandWords = bandWords;
-  run.CodeRoom = codeRoom;
-  uint32_t* const bandMemory = memory + slots * slotWords;
-  for (int32_t i = 0; i < wanted; ++i) {
-    bands[size_t(i)].Codes = bandMemory + i * bandRoom;
-    bands[size_t(i)].Checkpoints = bands[size_t(i)].Codes + codeRoom;
-  }
-
-  // Runs of bands from word Word and pixel Pixel on, until every pixel is moved (the first run's
-  // bands hold all the words but for a rare shortfall).
+// The codes of every pixel of the picture into Codes, the bands on Threads threads. Returns the
+// word after the last pixel's draws.
+uint64_t CodesOnThreads(int64_t Pixels, int32_t Amount, uint64_t State, TvcVectorPath Path, int32_t Threads,
+                        TvcBandPool& Pool, uint32_t* Codes, uint32_t* WalkMemory, uint8_t* StillMemory,
+                        TWordBand* Bands) {
   uint64_t word = 0;
+  uint32_t entry = 0;
   int64_t pixel = 0;
-  while (pixel < pixels) {
-    const int32_t count = int32_t(
-        std::min<int64_t>(wanted, (ExpectedWords(pixels - pixel, Amount) + bandWords - 1) / bandWords));
+  while (pixel < Pixels) {
+    const int32_t count = int32_t(std::min<int64_t>(
+        MaxBands, (ExpectedWords(Pixels - pixel, Amount) + BandWords - 1) / BandWords));
     for (int32_t i = 0; i < count; ++i) {
-      bands[size_t(i)].Base = word + uint64_t(i) * uint64_t(bandWords);
-      bands[size_t(i)].End = bands[size_t(i)].Base + uint64_t(bandWords);
-      run.Surveyed[size_t(i)].store(0, std::memory_order_relaxed);
+      Bands[i] = TWordBand{};
+      Bands[i].Base = word + uint64_t(i) * BandWords;
+      Bands[i].Still = StillMemory + size_t(i) * (BandWords / 8);
     }
-    run.NextSurvey.store(0, std::memory_order_relaxed);
-    // Where a band is entered: one of its first three words, nearly always, whose chain is known;
-    // another after a pixel that drew more words, walked here.
-    const auto enter = [&](TWordBand& Band) {
-      Band.Entry = word;
-      Band.FirstPixel = int32_t(std::min<int64_t>(pixel, pixels));
-      Band.Pixels = 0;
-      Band.Last = false;
-      if (pixel >= pixels) return;
-      TJoin join;
-      if (word - Band.Base < 3) {
-        Band.Way = int32_t(word - Band.Base);
-        join = Band.Joins[Band.Way];
-        if (Band.Overflow && join.Count > join.Prefix) Band.Way = 3;
-      } else {
-        Band.Way = 3;
-        int32_t slot;
-        uint32_t* const records = run.ClaimSlot(slot);
-        run.MakeRecords(Band, records, std::min(word, Band.End), Band.End);
-        join.Count = 0;
-        uint64_t at = word;
-        for (; at < Band.End; ++join.Count) at = run.NextStart(records[at - Band.Base], at);
-        join.Exit = at;
-        run.ReleaseSlot(slot);
-      }
-      Band.Pixels = int32_t(std::min<int64_t>(join.Count, pixels - pixel));
-      Band.Last = pixel + join.Count >= pixels;
-      pixel += join.Count;
-      word = join.Exit;
-    };
-    // The calling thread enters and moves the bands in order while the others survey the bands
-    // ahead, taking the next band to survey from a counter. A band that is not surveyed yet when
-    // its turn comes is being surveyed by a running thread, or the calling thread surveys the next
-    // one itself; so it never waits on a band that no running thread holds.
-    const auto surveyNext = [&] {
-      const int32_t next = run.NextSurvey.fetch_add(1, std::memory_order_relaxed);
-      if (next >= count) return false;
-      run.Survey(next);
-      run.Surveyed[size_t(next)].store(1, std::memory_order_release);
-      return true;
-    };
-    pool.RunWithCallerFirst(Threads, [&](int32_t Task) {
-      if (Task > 0) {
-        while (surveyNext()) {
+    // Survey: each band's still bits, and its chain from each entry.
+    std::atomic<int32_t> next{0};
+    Pool.Run(Threads, [&](int32_t Task) {
+      TSpongeWalk walk(State, Amount, Path, WalkMemory + size_t(Task) * WalkMemoryWords);
+      for (int32_t b = next.fetch_add(1, std::memory_order_relaxed); b < count;
+           b = next.fetch_add(1, std::memory_order_relaxed)) {
+        TWordBand& band = Bands[b];
+        for (int32_t chunk = 0; chunk < BandChunks; ++chunk) {
+          walk.Base = band.Base + uint64_t(chunk) * ChunkWords;
+          walk.Still(band.Still + chunk * ChunkBytes);
         }
-        return;
-      }
-      for (int32_t i = 0; i < count; ++i) {
-        for (int32_t rounds = 0; !run.Surveyed[size_t(i)].load(std::memory_order_acquire);)
-          if (!surveyNext()) Pause(rounds);
-        enter(bands[size_t(i)]);
-        if (bands[size_t(i)].Pixels > 0) run.Move(bands[size_t(i)]);
+        for (uint32_t e = 0; e < 3; ++e)
+          band.Exit[e] = ChainCount(band.Still, int32_t(BandWords / 8), e, band.Pixels[e]);
       }
     });
+    // Place the bands one after the other.
+    int32_t used = 0;
+    int64_t placed = pixel;
+    uint32_t at = entry;
+    for (; used < count && placed < Pixels; ++used) {
+      TWordBand& band = Bands[used];
+      band.Entry = at;
+      band.FirstPixel = placed;
+      band.Count = std::min(band.Pixels[at], Pixels - placed);
+      placed += band.Pixels[at];
+      at = band.Exit[at];
+    }
+    // Codes: each band walks its chunks from its entry.
+    next.store(0, std::memory_order_relaxed);
+    Pool.Run(Threads, [&](int32_t Task) {
+      TSpongeWalk walk(State, Amount, Path, WalkMemory + size_t(Task) * WalkMemoryWords);
+      for (int32_t b = next.fetch_add(1, std::memory_order_relaxed); b < used;
+           b = next.fetch_add(1, std::memory_order_relaxed)) {
+        TWordBand& band = Bands[b];
+        walk.Base = band.Base;
+        walk.Entry = band.Entry;
+        walk.ClearRejected();
+        int64_t made = 0;
+        for (int32_t chunk = 0; chunk < BandChunks && made < band.Count; ++chunk) {
+          made += walk.Next(int32_t(std::min<int64_t>(band.Count - made, ChunkWords)),
+                            Codes + band.FirstPixel + made, band.Still + chunk * ChunkBytes);
+          if (walk.Rejected()) break;
+        }
+        band.Made = made;
+        band.Rejected = walk.Rejected();
+        band.Resume = walk.Base + walk.Entry;
+      }
+    });
+    // The codes hold up to the first band that ended early (a rejection), or the picture's end.
+    for (int32_t b = 0; b < used; ++b) {
+      const TWordBand& band = Bands[b];
+      if (band.Rejected || b == used - 1) {
+        pixel = band.FirstPixel + band.Made;
+        word = band.Resume;
+        entry = 0;
+        break;
+      }
+    }
+    if (used > 0 && !Bands[used - 1].Rejected && placed < Pixels) {
+      // The run's bands fell short of the picture (or none was needed): go on after them.
+      const bool rejectedBefore = std::any_of(Bands, Bands + used, [](const TWordBand& B) { return B.Rejected; });
+      if (!rejectedBefore) {
+        pixel = placed;
+        word = Bands[used - 1].Base + BandWords;
+        entry = at;
+      }
+    }
   }
-  EndWord = run.EndWord;
-  return true;
+  return word + entry;
+}
+
+// Row groups for the moves on threads, and the columns each row runs behind the row above.
+constexpr int32_t MoveGroupRows = 16;
+
+void MoveOnThreads(const TvcRaster& Image, int32_t Amount, const uint32_t* Codes, int32_t Threads,
+                   TvcEffectScratch& Scratch) {
+  const int32_t w = Image.Width, h = Image.Height;
+  const int32_t groups = (h + MoveGroupRows - 1) / MoveGroupRows;
+  const TvcFollowingRows following(Scratch.Table(2, TvcFollowingRows::Words(groups)), groups, w);
+  Scratch.Bands().Run(Threads, [&](int32_t) {
+    following.Run(0, h, MoveGroupRows, Amount, Amount, [&](int32_t First, int32_t Rows, int32_t Front, int32_t Next) {
+      for (int32_t r = 0; r < Rows; ++r) {
+        const int32_t x0 = std::max(0, Front - r * Amount), x1 = std::min(w, Next - r * Amount);
+        if (x0 >= x1) continue;
+        const int32_t y = First + r;
+        MoveRow(Image, Amount - 1, Codes + int64_t(y) * w + x0, x0, x1, y);
+      }
+    });
+  });
 }
 
 }  // namespace
@@ -723,28 +775,51 @@ void ApplySponge(const TvcRaster& Image, int32_t Amount, TvcRandom& Random, TvcE
   // An amount of 0 or less draws nothing, 1 draws one word a pixel and moves nothing.
   if (Image.Empty() || Amount <= 0) return;
   if (Amount == 1) return Random.Skip(uint64_t(Image.Width) * uint64_t(Image.Height));
-  // Twice the largest draw must stay an int32; amounts that large displace as far as any other.
-  if (Amount > (1 << 30)) Amount = 1 << 30;
-  const bool wide = vcUseWidePath();
-  const uint64_t state = Random.State();
-  // The bands cut the word stream, not rows: a picture of a few long rows is cut as well.
-  const int32_t threads = Scratch.Bands().ThreadCount(int64_t(Image.Width) * Image.Height / 256 + 1, 256 * 3);
-  uint64_t index = 0;
-  // Bands need the records (above those amounts every pixel goes through the rule, whose words
-  // are not known ahead).
-  if (threads >= MinBandThreads && Amount <= RecordedAmounts &&
-      SpongeOnThreads(Image, Amount, state, threads, wide, Scratch, index))
-    return Random.Skip(index);
-  // Alone: small blocks that stay in the cache, made and drawn from in turn.
-  constexpr int32_t blockRecords = 4096;
-  uint32_t* const records = Scratch.Records(blockRecords);
-  TSpongePosition position;
-  while (position.Y < Image.Height) {
-    FillBlock(state, index, records, 0, blockRecords, Amount, wide);
-    SpongePixels(Image, Amount, state, TRecordBlock{records, index, index + uint64_t(blockRecords)}, index,
-                 position);
+  if (Amount > CodedAmounts) {
+    // Displacements beyond 16 bits: the rule itself, pixel by pixel (as far as any other).
+    for (int32_t y = 0; y < Image.Height; ++y)
+      for (int32_t x = 0; x < Image.Width; ++x) {
+        const int32_t r = Random.Below(Amount);
+        const int32_t xs = ClampInt(r - Random.Below(2 * r) + x, 0, Image.Width - 1);
+        const int32_t ys = ClampInt(r - Random.Below(2 * r) + y, 0, Image.Height - 1);
+        MovePixel(Image.At(x, y), Image.At(xs, ys));
+      }
+    return;
   }
-  Random.Skip(index);
+  const TvcVectorPath path = vcVectorPath();
+  const uint64_t state = Random.State();
+  const int64_t pixels = int64_t(Image.Width) * Image.Height;
+  TvcBandPool& pool = Scratch.Bands();
+  // The bands cut the word stream, not rows: a picture of a few long rows is cut as well.
+  const int32_t threads = Amount <= ThreadedAmounts && pixels < INT32_MAX
+                              ? pool.ThreadCount(ExpectedWords(pixels, Amount) / BandWords, BandWords * 4)
+                              : 1;
+  if (threads <= 1) return Random.Skip(SpongeAlone(Image, Amount, state, path, Scratch));
+  const int64_t words = ExpectedWords(pixels, Amount);
+  const int32_t bands = int32_t(std::min<int64_t>(MaxBands, (words + BandWords - 1) / BandWords));
+  // Codes for every pixel (and slack for the vector stores past the last), the walks' memory, the
+  // bands' still bits and the bands.
+  const size_t codeWords = size_t(pixels) + ChunkWords + 16;
+  const size_t walkWords = size_t(threads) * WalkMemoryWords;
+  const size_t stillWords = size_t(bands) * (BandWords / 32);
+  const size_t bandWords = (size_t(bands) * sizeof(TWordBand) + 3) / 4;
+  uint32_t* const memory = Scratch.Records(codeWords + walkWords + stillWords + bandWords + 16);
+  uint32_t* const codes = memory;
+  uint32_t* const walks = codes + codeWords;
+  uint8_t* const still = reinterpret_cast<uint8_t*>(walks + walkWords);
+  void* bandMemory = walks + walkWords + stillWords;
+  size_t space = (bandWords + 16) * 4;
+  TWordBand* const bandList =
+      static_cast<TWordBand*>(std::align(alignof(TWordBand), sizeof(TWordBand) * size_t(bands), bandMemory, space));
+  const uint64_t end = CodesOnThreads(pixels, Amount, state, path, threads, pool, codes, walks, still, bandList);
+  // The moves: rows side by side where the displacements are short against the rows, else in
+  // raster order on this thread.
+  const int32_t lag = Amount;
+  if (Image.Width >= 4 * lag * MoveGroupRows && Image.Height > MoveGroupRows)
+    MoveOnThreads(Image, Amount, codes, threads, Scratch);
+  else
+    MoveCodes(Image, Amount - 1, codes, 0, pixels);
+  Random.Skip(end);
 }
 
 }  // namespace vcfx

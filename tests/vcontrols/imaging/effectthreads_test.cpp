@@ -40,7 +40,8 @@ class TThreadSetting {
 constexpr int32_t ThreadCounts[] = {1, 2, 3, 8};
 
 std::string Setting(int32_t Threads, TvcVectorPath Path) {
-  return Format("%d threads, %s path", Threads, Path == TvcVectorPath::Wide ? "wide" : "plain");
+  const char* const names[] = {"plain", "wide", "widest"};
+  return Format("%d threads, %s path", Threads, names[int(Path)]);
 }
 
 // --- the pool -----------------------------------------------------------------------------------
@@ -127,7 +128,7 @@ TEST(EffectThreadsTest, SmallPicturesStartNoThreads) {
 TEST(EffectThreadsTest, SpongeDrawsTheSameWordsWhateverTheBlocks) {
   const TTestImage original = TTestImage::Random(211, 157, 41);
   for (int32_t threads : ThreadCounts)
-    for (TvcVectorPath path : {TvcVectorPath::Plain, TvcVectorPath::Wide})
+    for (TvcVectorPath path : {TvcVectorPath::Plain, TvcVectorPath::Wide, TvcVectorPath::Widest})
       for (int32_t amount : {2, 10, 500, 805306368}) {
         SCOPED_TRACE(Setting(threads, path) + Format(", amount %d", amount));
         TThreadSetting setting(threads, path);
@@ -351,13 +352,15 @@ TEST(EffectThreadsTest, FollowingRowsGiveTheReferenceWhateverTheTiming) {
 
 // --- the sponge in bands of words ----------------------------------------------------------------
 
-// With threads, the sponge's word stream is cut into bands that are surveyed on their own: each
-// walks its chain of pixel starts and keeps the displacements, and the calling thread enters each
-// band where the one before ends and moves its pixels. Against the moves in order: one column and
+// With threads, the sponge's word stream is cut into bands: each band's chain of pixel starts is
+// followed from each word it can be entered at, the bands are placed one after the other, and
+// each works out its pixels' displacements by itself; the moves then run in groups of rows side
+// by side where the rows are wide against the amount. Against the moves in order: one column and
 // one row (a band spans many rows, or a row spans many bands), a few columns, widths off the
-// vector width, amounts of 2 (a third of the pixels draw one word) up to the largest with records
-// (rejected words now and then) and beyond the picture's size. One scratch serves every case, so
-// each frame starts from what the one before left in the buffers.
+// vector widths, rows wide enough for the moves on threads at small and middle amounts, amounts
+// of 2 (a third of the pixels draw one word) up to the largest with displacement codes (rejected
+// words now and then) and beyond the picture's size, on every vector path. One scratch serves
+// every case, so each frame starts from what the one before left in the buffers.
 TEST(EffectThreadsTest, SpongeInBandsIsTheSameAsTheMovesInOrder) {
   const std::pair<int32_t, int32_t> sizes[] = {
       {1, 4000},    // one column: every band is part of it
@@ -366,13 +369,15 @@ TEST(EffectThreadsTest, SpongeInBandsIsTheSameAsTheMovesInOrder) {
       {1500, 3},    // rows longer than a band
       {61, 47},     // a small picture, a few bands
       {211, 157},   // rows not a multiple of the vector width
-      {333, 250}};  // many bands
+      {333, 250},   // many bands
+      {700, 61},    // moves on threads up to amount 10, the last group of rows short
+      {2600, 40}};  // moves on threads up to amount 40
   for (int32_t threads : {2, 3, 8})
-    for (TvcVectorPath path : {TvcVectorPath::Plain, TvcVectorPath::Wide}) {
+    for (TvcVectorPath path : {TvcVectorPath::Plain, TvcVectorPath::Wide, TvcVectorPath::Widest}) {
       TThreadSetting setting(threads, path);
       TvcEffectScratch scratch;
       for (auto [w, h] : sizes)
-        for (int32_t amount : {2, 3, 10, 500, 5000, 32767}) {
+        for (int32_t amount : {2, 3, 10, 40, 500, 5000, 32767}) {
           SCOPED_TRACE(Setting(threads, path) + Format(", %dx%d, amount %d", w, h, amount));
           const TTestImage original = TTestImage::Random(w, h, uint64_t(w * 31 + h));
           TTestImage fast = original, reference = original;
@@ -384,6 +389,56 @@ TEST(EffectThreadsTest, SpongeInBandsIsTheSameAsTheMovesInOrder) {
           EXPECT_TRUE(fast.PadsIntact());
           EXPECT_EQ(fastRandom.State(), referenceRandom.State());
         }
+    }
+}
+
+// A draw that rejects its word (the bounded draw's retry, a few in ten million draws at the
+// largest amount that goes on threads) ends a band's displacements early; the run goes on from
+// that pixel with the bands after it surveyed again. Too rare to meet by chance in a small
+// picture, so the test looks for seeds whose draws reject a word somewhere in the picture, by
+// drawing them one after the other and counting the words.
+TEST(EffectThreadsTest, SpongeOnThreadsGoesOnAfterARejectedWord) {
+  constexpr int32_t w = 600, h = 400, amount = 1024;
+  struct TCountingWords {
+    TvcRandom Random;
+    int64_t Drawn = 0;
+    uint32_t operator()() {
+      ++Drawn;
+      return Random.Next();
+    }
+  };
+  // Seeds whose draws reject a word, and at which pixel.
+  std::vector<std::pair<uint64_t, int64_t>> seeds;
+  for (uint64_t seed = 1; seeds.size() < 3 && seed < 400; ++seed) {
+    TCountingWords words{TvcRandom(seed)};
+    for (int64_t pixel = 0; pixel < int64_t(w) * h; ++pixel) {
+      const int64_t before = words.Drawn;
+      const int32_t r = TvcRandom::BelowFrom(amount, words);
+      if (r > 0) {
+        TvcRandom::BelowFrom(2 * r, words);
+        TvcRandom::BelowFrom(2 * r, words);
+      }
+      if (words.Drawn - before != (r > 0 ? 3 : 1)) {
+        seeds.emplace_back(seed, pixel);
+        break;
+      }
+    }
+  }
+  ASSERT_EQ(seeds.size(), 3u);
+  const TTestImage original = TTestImage::Random(w, h, 5);
+  for (int32_t threads : {2, 3, 8})
+    for (TvcVectorPath path : {TvcVectorPath::Plain, TvcVectorPath::Wide, TvcVectorPath::Widest}) {
+      TThreadSetting setting(threads, path);
+      TvcEffectScratch scratch;
+      for (auto [seed, pixel] : seeds) {
+        SCOPED_TRACE(Setting(threads, path) + Format(", seed %d, rejected at pixel %d", int(seed), int(pixel)));
+        TTestImage fast = original, reference = original;
+        TvcRandom fastRandom(seed), referenceRandom(seed);
+        vcfx::ApplySponge(fast.Raster(), amount, fastRandom, scratch);
+        vcreference::ApplySponge(reference.Raster(), amount, referenceRandom);
+        EXPECT_SAME_IMAGE(fast, reference);
+        EXPECT_EQ(fastRandom.State(), referenceRandom.State());
+      }
     }
 }
 

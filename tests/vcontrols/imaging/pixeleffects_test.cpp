@@ -648,12 +648,16 @@ TEST_P(PixelEffectsOracleTest, FastMatchesReferenceByteForByte) {
   }
 }
 
+const char* PathName(TvcVectorPath Path) {
+  return Path == TvcVectorPath::Plain ? "Plain" : Path == TvcVectorPath::Wide ? "Wide" : "Widest";
+}
+
 INSTANTIATE_TEST_SUITE_P(Paths, PixelEffectsOracleTest,
-                         testing::Combine(testing::Values(TvcVectorPath::Plain, TvcVectorPath::Wide),
+                         testing::Combine(testing::Values(TvcVectorPath::Plain, TvcVectorPath::Wide,
+                                                          TvcVectorPath::Widest),
                                           testing::Values(1, 2, 3, 8)),
                          [](const auto& Info) {
-                           return std::string(std::get<0>(Info.param) == TvcVectorPath::Plain ? "Plain"
-                                                                                              : "Wide") +
+                           return std::string(PathName(std::get<0>(Info.param))) +
                                   std::to_string(std::get<1>(Info.param)) + "Threads";
                          });
 
