@@ -124,7 +124,7 @@ struct TStepTimedTarget {
 
 // What a row is judged by, on the medians: the one-thread time against the frame copy, the
 // speed-up over the reference on one thread or on all, or the gain of all threads over one.
-enum TTargetKind { tkNone, tkCopyRatio, tkOverReference, tkOverReferenceAllThreads, tkThreadGain };
+enum TTargetKind { tkNone, tkCopyRatio, tkOverReference, tkThreadGain };
 struct TTarget {
   TTargetKind Kind = tkNone;
   double Limit = 0;
@@ -207,7 +207,7 @@ std::vector<TEffectCase> EffectCases(const TFrame& SameSizeBlend, const TFrame& 
       });
   for (int32_t n : {10, 500})
     add(
-        "sponge", std::to_string(n), TTarget{tkOverReferenceAllThreads, 3},
+        "sponge", std::to_string(n), TTarget{tkOverReference, 3},
         [n](auto& I, W& Workspace, R& Random) { vcfx::ApplySponge(I, n, Random, Workspace.Scratch); },
         [n](auto& I, R& Random) { vcreference::ApplySponge(I, n, Random); });
   for (int32_t n : {2, 10})
@@ -349,8 +349,9 @@ void RegisterBoth(const std::string& Name, std::function<void()> Body, std::func
   if (Reference) add(Name + "/reference", UseOneThread, Reference);
 }
 
+// "met" or "MISSED", with the ratio judged and its limit.
 std::string Verdict(const TTarget& Target, int32_t Width, double CopyRatio, double OverReference,
-                    double OverReferenceAll, double ThreadGain) {
+                    double ThreadGain) {
   if (Target.Kind == tkNone || Width < Target.FromWidth) return "";
   double value = 0;
   bool met = false;
@@ -362,16 +363,13 @@ std::string Verdict(const TTarget& Target, int32_t Width, double CopyRatio, doub
     case tkOverReference:
       value = OverReference, met = value >= Target.Limit, what = "x ref, 1 thread >=";
       break;
-    case tkOverReferenceAllThreads:
-      value = OverReferenceAll, met = value >= Target.Limit, what = "x ref, all >=";
-      break;
     case tkThreadGain:
       value = ThreadGain, met = value >= Target.Limit, what = "x 1 thread >=";
       break;
     case tkNone:
       break;
   }
-  return Format("%s (%s %g)", met ? "met" : "MISSED", what, Target.Limit);
+  return Format("%s (%.1f%s %g)", met ? "met" : "MISSED", value, what, Target.Limit);
 }
 
 }  // namespace
@@ -589,7 +587,7 @@ int main(int argc, char** argv) {
       "processors.\nTargets: the table effects within 5x of the copy and the default pipeline within 2x "
       "(one thread);\nblur, sharpen, emboss, wave and rotation at least 4x faster than the reference "
       "(one thread);\nthe horizontal flip within 2x and the bilinear stretch within 30x of the copy "
-      "(one thread);\nthe sponge at least 3x faster than the reference (all threads); every item on from "
+      "(one thread);\nthe sponge at least 3x faster than the reference (one thread); every item on from "
       "1280x720:\nall threads at least 4x faster than one.\n",
       Repetitions, ProcessorCount());
   for (const auto& [size, rows] : summary) {
@@ -611,7 +609,7 @@ int main(int argc, char** argv) {
       std::printf(
           "%-44s %9.3f %7.1f %9.3f %5.1fx %7s %7s  %s\n", row.Label.c_str(), one * 1000, one / copy,
           all * 1000, one / all, referenceText.c_str(), referenceAllText.c_str(),
-          Verdict(row.Target, size.Width, one / copy, overReference, overReferenceAll, one / all).c_str());
+          Verdict(row.Target, size.Width, one / copy, overReference, one / all).c_str());
     }
   }
   for (const auto& [size, rows] : summary) {

@@ -34,6 +34,14 @@
 #include <immintrin.h>
 #endif
 
+#if defined(__GNUC__) && !defined(__clang__)
+// The compiler's 512-bit shifts and products fill the unused operand of their masked forms with a
+// value left undefined on purpose, which its own checks of uninitialised values then report once
+// the forms are inlined here.
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 namespace vcfx {
 
 namespace {
