@@ -179,8 +179,10 @@ void TkvCustomRadioButton::PaintControl() {
   RECT Mark{};
   GetButtonRect(Mark);
   if (UseRightToLeftAlignment()) {
+    // Mirrored with its own width: a mark from an image list need not be the system's 13 pixels.
+    const LONG MarkWidth = Mark.right - Mark.left;
     Mark.right = ClientWidth() - Mark.left;
-    Mark.left = Mark.right - MarkSize;
+    Mark.left = Mark.right - MarkWidth;
   }
   UINT State = DFCS_BUTTONRADIO;
   const bool CheckedNow = IsCheckedForPaint();

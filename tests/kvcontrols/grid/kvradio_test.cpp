@@ -90,6 +90,33 @@ TEST_F(RadioTest, ASingleImageReplacesOnlyTheUncheckedMark) {
   EXPECT_EQ(Button->Images(), nullptr);
 }
 
+// Right to left, a mark of images wider than the system's mark is mirrored whole: its left
+// edge moves by its own width, not by the system mark's 13 pixels.
+TEST_F(RadioTest, RightToLeftMirrorsAnImageMarkWithItsOwnWidth) {
+  auto* Images = new TImageList(Form);
+  Images->SetSize(19, 19);
+  TBitmap Blue;
+  Blue.SetSize(19, 19);
+  Blue.Canvas()->Brush()->SetColor(clBlue);
+  Blue.Canvas()->FillRect(RECT{0, 0, 19, 19});
+  Images->Add(&Blue, nullptr);
+  auto* Button = new TkvRadioButton(Form);
+  Button->SetParent(Form);
+  Button->SetBounds(10, 10, 100, 20);
+  Button->SetAlignment(taRightJustify);
+  Button->SetImages(Images);
+  Button->SetBiDiMode(bdRightToLeft);
+  Pump();
+  Form->Update();
+  RECT Mark{};
+  Button->GetButtonRect(Mark);
+  const LONG Width = Mark.right - Mark.left;
+  ASSERT_GT(Width, 13);
+  const LONG Right = Button->ClientWidth() - Mark.left;
+  EXPECT_EQ(PixelAt(Button, Right - Width + 1, 10), TColor(0xFF0000)) << "the image's left edge";
+  EXPECT_EQ(PixelAt(Button, Right - 2, 10), TColor(0xFF0000)) << "its right edge";
+}
+
 TEST_F(RadioTest, ButtonsFillColumnsTopToBottom) {
   auto* Group = MakeGroup(Form, {"a", "b", "c", "d", "e"});
   Group->SetColumns(2);
