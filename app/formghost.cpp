@@ -10,12 +10,14 @@
 
 #include <algorithm>
 
+#include "app/album/albumpage.h"
 #include "app/datamodule1.h"
 #include "app/driverdialogs/driverdialogs.h"
 #include "app/driverdialogs/videowindowsize.h"
 #include "app/effects/imageeffects.h"
 #include "app/gamerview/gamerview.h"
 #include "app/gamerview/translucency.h"
+#include "app/imagepage/imagepage.h"
 #include "app/preferences/networkhooks.h"
 #include "app/preferences/preferences.h"
 #include "app/settings/errorlog.h"
@@ -178,6 +180,8 @@ void TFormGhost::CreateFeatures() {
   FVideoSize = std::make_unique<TVideoWindowSize>(*this);
   FGamerView = std::make_unique<TGamerView>(*this, *FTranslucency, *FVideoSize);
   FDriverDialogs = std::make_unique<TDriverDialogs>(*this);
+  FAlbum = std::make_unique<TAlbumPage>(*this);
+  FImagePage = std::make_unique<TImagePage>(*this);
   CreateShell();
   Module->SetMainWindow(this);
 }

@@ -22,6 +22,10 @@
 #include "platform/forms/mediaplayer.h"
 
 class TActionToolBar;
+class TAlbumPage;
+class TAlbumMovies;
+class TImagePage;
+class TShellFolder;
 class TDriverDialogs;
 class TErrorLog;
 class TGamerView;
@@ -390,6 +394,9 @@ class TFormGhost : public TForm, public TMainWindow {
   PUBLISHED_METHOD(ImageMainDblClick, TObject* Sender)
   PUBLISHED_METHOD(vcImagerImageStopDblClick, TObject* Sender)
   PUBLISHED_METHOD(vcPanelAlbumImageDblClick, TObject* Sender)
+  PUBLISHED_METHOD(vcImagerAlbumImageDblClick, TObject* Sender)
+  PUBLISHED_METHOD(vcImagerAlbumStopDblClick, TObject* Sender)
+  PUBLISHED_METHOD(vcImagerAlbumPreviewDblClick, TObject* Sender)
   PUBLISHED_METHOD(vcLabelWebSiteClick, TObject* Sender)
   PUBLISHED_METHOD(vcLabelSupportClick, TObject* Sender)
   PUBLISHED_METHOD(vcLabelSalesClick, TObject* Sender)
@@ -400,6 +407,7 @@ class TFormGhost : public TForm, public TMainWindow {
   PUBLISHED_METHOD(ShellTreeView1Click, TObject* Sender)
   PUBLISHED_METHOD(ShellTreeView1DblClick, TObject* Sender)
   PUBLISHED_METHOD(ShellListView1Click, TObject* Sender)
+  PUBLISHED_METHOD(ShellListView1AddFolder, TObject* Sender, TShellFolder* AFolder, bool& CanAdd)
   PUBLISHED_METHOD(ShellListView1DblClick, TObject* Sender)
   PUBLISHED_METHOD(ShellListView1KeyDown, TObject* Sender, WORD& Key, TShiftState Shift)
   PUBLISHED_METHOD(ShellListView1KeyPress, TObject* Sender, char32_t& Key)
@@ -507,6 +515,12 @@ class TFormGhost : public TForm, public TMainWindow {
   TSoundPlayer& Sound() override {
     return *FSound;
   }
+  TAlbumPage& Album() override {
+    return *FAlbum;
+  }
+  TImagePage& ImagePage() override {
+    return *FImagePage;
+  }
   TImageEffects& LiveEffects() {
     return *FLiveEffects;
   }
@@ -575,6 +589,8 @@ class TFormGhost : public TForm, public TMainWindow {
   void CaptureImageNow();
   // Lays out the video block and the album and image previews.
   void ArrangePanels();
+  // The frame at the movie's position into the still picture of the page shown.
+  void ShowVideoFrame();
   // Closes every other option group and opens Group near the top of the options table.
   void OpenOptionGroup(TOptionKey Group);
   // The same on the Image page's table, with the group at the very top.
@@ -617,6 +633,11 @@ class TFormGhost : public TForm, public TMainWindow {
   void WMEndSession(TMessage& Message);
 
  private:
+  // The album's pages work on the window's controls and its album state.
+  friend class TAlbumPage;
+  friend class TAlbumMovies;
+  friend class TImagePage;
+
   // The steps of start-up and of the real close, in their order (formghost.cpp).
   void CreateFeatures();
   void SetTitles();
@@ -669,6 +690,8 @@ class TFormGhost : public TForm, public TMainWindow {
   std::unique_ptr<TVideoWindowSize> FVideoSize;
   std::unique_ptr<TGamerView> FGamerView;
   std::unique_ptr<TDriverDialogs> FDriverDialogs;
+  std::unique_ptr<TAlbumPage> FAlbum;
+  std::unique_ptr<TImagePage> FImagePage;
 
   // The video size.
   int32_t FVideoWidth = 0;

@@ -10,8 +10,10 @@
 #include "platform/rtl/wintypes.h"
 
 enum class TCaptureDialog;
+class TAlbumPage;
 class TCaptureDevice;
 class TComposer;
+class TImagePage;
 class TMotionDetector;
 class TMotionResponse;
 class TOptionTable;
@@ -32,6 +34,9 @@ class TMainWindow {
   virtual TMotionResponse& MotionResponse() = 0;
   virtual TPictureSaver& Pictures() = 0;
   virtual TSoundPlayer& Sound() = 0;
+  // The Album page with its movies, and the Image page.
+  virtual TAlbumPage& Album() = 0;
+  virtual TImagePage& ImagePage() = 0;
 
   // ---- routines that cross features ------------------------------------------------------------
   // Appends one line to the error-history log.

@@ -1,15 +1,28 @@
-// The Image page: one album file at a time with its own effects.
+// The Image page's handlers: the title button, leaving the page, and the double-clicks that go
+// back to the Album page.
 
 #include "app/formghost.h"
-#include "platform/forms/pagecontrol.h"
+#include "app/imagepage/imagepage.h"
+#include "vcontrols/buttons/vcshapebtn.h"
 
 // The title button opens the page.
 void TFormGhost::vcButtonGroupTitlevcShapeBtnImageClick(TObject*) {
-  // FIXME: waits for the image page (the file it shows).
-  PageControl1->SetActivePage(TabSheetImage);
+  if (FImagePage) FImagePage->Open();
 }
 
-// FIXME: waits for the image page.
-void TFormGhost::TabSheetImageExit(TObject*) {}
-void TFormGhost::vcImagerImageStopDblClick(TObject*) {}
-void TFormGhost::vcPanelAlbumImageDblClick(TObject*) {}
+void TFormGhost::TabSheetImageExit(TObject*) {
+  if (FImagePage) FImagePage->Leave();
+}
+
+void TFormGhost::vcImagerAlbumImageDblClick(TObject*) {
+  vcButtonGroupTitlevcShapeBtnAlbum->SetDown(true);
+  vcButtonGroupTitlevcShapeBtnAlbumClick(nullptr);
+}
+
+void TFormGhost::vcImagerImageStopDblClick(TObject* Sender) {
+  vcImagerAlbumImageDblClick(Sender);
+}
+
+void TFormGhost::vcPanelAlbumImageDblClick(TObject* Sender) {
+  vcImagerAlbumImageDblClick(Sender);
+}

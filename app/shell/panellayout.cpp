@@ -19,10 +19,7 @@ int32_t Half(int32_t Value) {
 
 // The top of the area a player shows its movie in; 0 while it holds no movie.
 int32_t DisplayTop(TMediaPlayer* Player) {
-  // FIXME: waits for the album movie playback (a player that opens a movie tells where it shows
-  // it; until then none is ever open).
-  (void)Player;
-  return 0;
+  return Player->DeviceID() != 0 ? Player->DisplayRect().top : 0;
 }
 
 // A player whose width went below zero gets its natural width back before it is placed.

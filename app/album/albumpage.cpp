@@ -1,0 +1,501 @@
+#include "app/album/albumpage.h"
+
+#include "app/album/albumlabels.h"
+#include "app/album/albummovies.h"
+#include "app/datamodule1.h"
+#include "app/formghost.h"
+#include "app/imagepage/imagepage.h"
+#include "app/settings/optiontable.h"
+#include "platform/forms/application.h"
+#include "platform/forms/jpegimage.h"
+#include "platform/forms/messagebox.h"
+#include "platform/forms/pagecontrol.h"
+#include "platform/forms/picture.h"
+#include "platform/forms/splitter.h"
+#include "platform/forms/trackbar.h"
+#include "platform/rtl/fileutils.h"
+#include "platform/rtl/sysutils.h"
+#include "platform/shell/shellctrls.h"
+#include "platform/user/winuser.h"
+#include "vcontrols/buttons/vcimgbtn.h"
+#include "vcontrols/buttons/vcshapebtn.h"
+#include "vcontrols/imaging/vcbitmapoptions.h"
+#include "vcontrols/imaging/vcimager.h"
+#include "vcontrols/panels/vcpanel.h"
+#include "vcontrols/text/vclabel.h"
+
+namespace {
+
+// The width the Image page's options panel keeps while it is collapsed, so that its splitter
+// stays aligned beside it.
+constexpr int32_t CollapsedWidth = 1;
+// Its width when the settings file holds no whole number for it.
+constexpr int32_t DefaultPanelImageWidth = 230;
+
+std::string AlbumHomeFolder() {
+  return ProgramFolder() + "My Pictures";
+}
+
+}  // namespace
+
+TAlbumPage::TAlbumPage(TFormGhost& Window) : FWindow(Window), FMovies(std::make_unique<TAlbumMovies>(Window)) {}
+
+TAlbumPage::~TAlbumPage() = default;
+
+bool TAlbumPage::ConfirmDelete() {
+  return Application->MessageBox("This action will delete the current file. Are you sure?", "Korvane WebCam",
+                                 MB_OKCANCEL) != IDCANCEL;
+}
+
+// ---- opening the page --------------------------------------------------------------------------
+
+void TAlbumPage::PlaceFolderOnce() {
+  TFormGhost& W = FWindow;
+  if (W.FAlbumOpened) return;
+  std::string Folder = W.FOptions->Text(TOptionKey::AlbumPathName);
+  if (Folder.empty()) {
+    Folder = AlbumHomeFolder();
+    if (!DirectoryExists(Folder)) CreateDir(Folder);
+  }
+  if (DirectoryExists(Folder)) {
+    W.ShellComboBox1->SetPath(Folder);
+    W.ShellTreeView1->SetPath(Folder);
+    // The list follows the tree; it is told as well, for a tree that is not linked to it.
+    W.ShellListView1->SetPath(Folder);
+  }
+  W.FAlbumOpened = true;
+}
+
+bool TAlbumPage::SelectPath(const std::string& Path) {
+  TShellListView* List = FWindow.ShellListView1;
+  const int Count = List->Items()->Count();
+  for (int Index = 0; Index < Count; ++Index) {
+    if (TShellFolder* Entry = List->Folders(Index); Entry && Entry->PathName() == Path) {
+      List->SetItemIndex(Index);
+      return true;
+    }
+  }
+  return false;
+}
+
+void TAlbumPage::Open() {
+  TFormGhost& W = FWindow;
+  TShellListView* List = W.ShellListView1;
+  List->Items()->BeginUpdate();
+  PlaceFolderOnce();
+  const auto Reselect = [&] {
+    List->Refresh();
+    if (!W.FSelectedPathName.empty()) SelectPath(W.FSelectedPathName);
+  };
+  Reselect();
+  W.PageControl1->SetActivePage(W.TabSheetAlbum);
+  if (W.FCreated && List->CanFocus()) List->SetFocus();
+  Reselect();
+  List->Items()->EndUpdate();
+  ShowSelection();
+}
+
+// ---- the selection routine ---------------------------------------------------------------------
+
+void TAlbumPage::CollapseImageOptions() {
+  TFormGhost& W = FWindow;
+  if (!W.Splitter3->Visible()) return;
+  W.FOptions->SetText(TOptionKey::PanelImageWidth, IntToStr(W.vcPanelImage->Width()));
+  W.vcPanelImage->SetWidth(CollapsedWidth);
+  W.Splitter3->SetVisible(false);
+  W.vcImageBtnImageHide->SetVisible(false);
+  W.Splitter3->SetCursor(crDefault);
+  W.Splitter3Moved(nullptr);
+}
+
+void TAlbumPage::RestoreImageOptions() {
+  TFormGhost& W = FWindow;
+  if (W.Splitter3->Visible()) return;
+  // The settings file may hold anything here: a text that is no width gives the usual one.
+  int32_t Width = StrToIntDef(Trim(W.FOptions->Text(TOptionKey::PanelImageWidth)), DefaultPanelImageWidth);
+  if (Width < CollapsedWidth) Width = DefaultPanelImageWidth;
+  W.vcPanelImage->SetWidth(Width);
+  W.Splitter3->SetVisible(true);
+  W.vcImageBtnImageHide->SetVisible(true);
+  W.Splitter3->SetCursor(crHSplit);
+  W.Splitter3Moved(nullptr);
+}
+
+void TAlbumPage::HideAlbumPreviews() {
+  TFormGhost& W = FWindow;
+  CollapseImageOptions();
+  for (TControl* Control : std::initializer_list<TControl*>{
+           W.vcImagerAlbumPreview, W.vcPanelAVIPreview, W.TrackBarAlbum, W.MediaPlayerAlbum, W.vcImagerAlbumImage,
+           W.vcPanelAVIImage, W.TrackBarImage, W.MediaPlayerImage, W.vcPanelStatisticsAVI, W.vcPanelStatisticsImage,
+           W.vcPanelStatisticsAVIImage, W.vcPanelStatisticsImageImage})
+    Control->SetVisible(false);
+}
+
+void TAlbumPage::ResetPlayers() {
+  for (TMediaPlayer* Player : {FWindow.MediaPlayerImage, FWindow.MediaPlayerAlbum}) {
+    Player->SetWait(true);
+    if (Player->DeviceID() != 0) Player->Close();
+    Player->SetFileName("");
+    Player->SetDisplay(nullptr);
+    Player->SetNotify(false);
+    Player->SetWait(false);
+  }
+}
+
+void TAlbumPage::SetNames(const std::string& Name) {
+  TFormGhost& W = FWindow;
+  for (TvcLabel* Label : {W.vcLabelAVIName, W.vcLabelName, W.vcLabelAVIImageName, W.vcLabelImageName})
+    Label->SetCaption(Name);
+}
+
+void TAlbumPage::ShowSelection() {
+  TFormGhost& W = FWindow;
+  TShellListView* List = W.ShellListView1;
+  if (!W.FShowSelectedPath && List->ItemIndex() < 0) {
+    CollapseImageOptions();
+    return;
+  }
+  DataModule1->TimerAlbum->SetEnabled(false);
+  W.TabSheetAlbumExit(nullptr);
+  W.FImagePage->ResetZoom();
+  if (W.FShowSelectedPath && !W.FSelectedPathName.empty()) SelectPath(W.FSelectedPathName);
+  TShellFolder* Selected = List->SelectedFolder();
+  std::string Path;
+  if (W.FShowSelectedPath) Path = W.FSelectedPathName;
+  else if (Selected) Path = Trim(Selected->PathName());
+  const std::string Extension = UpperExtension(Path);
+  ResetPlayers();
+
+  const bool IsFolder = !W.FShowSelectedPath && Selected && Selected->IsFolder();
+  const bool Exists = !Path.empty() && FileExists(Path) && !DirectoryExists(Path);
+  if (Exists && IsPictureExtension(Extension)) {
+    if (!ShowPicture(Path)) return;
+  }
+  if (!IsFolder && IsMovieExtension(Extension)) {
+    if (!ShowMovie(Path)) return;
+  }
+
+  if (!IsFolder && !Path.empty()) {
+    SetNames(ExtractFileName(Path));
+    DataModule1->ActionDelete->SetEnabled(true);
+    // A picture that is no longer there (another program removed it, or it was deleted here)
+    // leaves nothing to show: the viewers do not keep the picture shown before.
+    if (!Exists && !IsMovieExtension(Extension)) HideAlbumPreviews();
+  } else {
+    // A folder, or nothing at all (the album's last entry deleted).
+    SetNames("");
+    DataModule1->ActionDelete->SetEnabled(false);
+    DataModule1->ActionImageEffects->SetEnabled(false);
+    HideAlbumPreviews();
+  }
+  if (!W.FShowSelectedPath && Selected) W.FSelectedPathName = Selected->PathName();
+  W.ArrangePanels();
+}
+
+bool TAlbumPage::ShowPicture(const std::string& Path) {
+  TFormGhost& W = FWindow;
+  TShellListView* List = W.ShellListView1;
+  DataModule1->ActionImageEffects->SetEnabled(true);
+  W.vcImagerAlbumImage->SetVisible(false);
+  W.vcImagerAlbumImage->BitmapOptions()->AlphaBlend()->SetBitmap(nullptr);
+  TPicture Picture;
+  try {
+    if (IsPictureExtension(UpperExtension(Path)) && UpperExtension(Path) == ".JPG") {
+      TJPEGImage Jpeg;
+      Jpeg.LoadFromFile(Path);
+      Picture.Bitmap()->Assign(&Jpeg);
+    } else {
+      Picture.Bitmap()->LoadFromFile(Path);
+    }
+    if (Picture.Width() <= 0 || Picture.Height() <= 0) throw EInvalidGraphic("The picture is empty.");
+    W.vcImagerAlbumPreview->SetPicture(&Picture);
+  } catch (const Exception&) {
+    W.WriteLog("Load album image file failed");
+    W.vcImagerAlbumImage->SetVisible(true);
+    W.vcPanelStatisticsAVIImage->SetVisible(false);
+    W.vcPanelStatisticsImageImage->SetVisible(true);
+    return false;
+  }
+  W.vcImagerAlbumImage->SetWidth(Picture.Width());
+  W.vcImagerAlbumImage->SetHeight(Picture.Height());
+  W.vcImagerAlbumImage->SetPicture(&Picture);
+  const std::string Size = SizeLabel(W.vcImagerAlbumImage->Width(), W.vcImagerAlbumImage->Height());
+  W.vcLabelSize->SetCaption(Size);
+  W.vcLabelImageSize->SetCaption(Size);
+  W.InspectorImageEffectsItems0Items4ItemChanged(nullptr, nullptr, "");
+  const std::string Kilobytes = FileSizeLabel(Path);
+  W.vcLabelImageKB->SetCaption(Kilobytes);
+  W.vcLabelKB->SetCaption(Kilobytes);
+  W.vcLabelImageCount->SetCaption(PositionLabel(List->ItemIndex(), List->Items()->Count()));
+  W.vcImagerAlbumPreview->SetVisible(true);
+  W.vcImagerAlbumImage->SetVisible(true);
+  for (TControl* Control : std::initializer_list<TControl*>{W.vcPanelAVIPreview, W.TrackBarAlbum, W.MediaPlayerAlbum,
+                                                            W.vcPanelAVIImage, W.TrackBarImage, W.MediaPlayerImage,
+                                                            W.vcPanelStatisticsAVI, W.vcPanelStatisticsAVIImage})
+    Control->SetVisible(false);
+  W.vcPanelStatisticsImage->SetVisible(true);
+  W.vcPanelStatisticsImageImage->SetVisible(true);
+  RestoreImageOptions();
+  return true;
+}
+
+bool TAlbumPage::ShowMovie(const std::string& Path) {
+  TFormGhost& W = FWindow;
+  TShellListView* List = W.ShellListView1;
+  DataModule1->ActionImageEffects->SetEnabled(false);
+  const std::string Kilobytes = FileSizeLabel(Path);
+  const bool OnAlbum = W.vcButtonGroupTitlevcShapeBtnAlbum->Down();
+  const TAlbumMovies::TPage Page = OnAlbum ? FMovies->AlbumPage() : FMovies->ImagePage();
+  TMediaPlayer* Player = Page.Player;
+
+  Page.Still->Picture()->SetGraphic(nullptr);
+  Player->SetFileName(Path);
+  Player->SetWait(true);
+  try {
+    Player->Open();
+  } catch (const Exception&) {
+    W.WriteLog("Open album avi file failed");
+    Player->SetWait(false);
+    HideAlbumPreviews();
+    return false;
+  }
+  Player->SetWait(false);
+  const RECT Movie = Player->DisplayRect();
+  const std::string Size = SizeLabel(Movie.right, Movie.bottom);
+  (OnAlbum ? W.vcLabelAVISize : W.vcLabelAVIImageSize)->SetCaption(Size);
+  (OnAlbum ? W.vcLabelAVIKB : W.vcLabelAVIImageKB)->SetCaption(Kilobytes);
+  if (!OnAlbum) W.vcLabelAVIImageCount->SetCaption(PositionLabel(List->ItemIndex(), List->Items()->Count()));
+
+  Player->SetFrames(Page.Position->PageSize());
+  const int32_t Length = int32_t(Player->Length());
+  Page.Position->SetMax(Length);
+  Page.Position->SetFrequency(Length / 10);
+  DataModule1->TimerAlbum->SetEnabled(true);
+  // The movie opened here is the one Play goes on with: a Play after a Pause resumes it where it
+  // stands instead of opening it again from its start.
+  W.FMediaItemIndex = List->ItemIndex();
+
+  if (OnAlbum) {
+    if (Player->Capabilities().Contains(mpUsesWindow)) Player->SetDisplay(Page.Panel);
+    Player->SetNotify(true);
+    Player->SetTimeFormat(tfFrames);
+    TAlbumMovies::FitToPanel(Page);
+  } else {
+    Page.Panel->SetWidth(Movie.right);
+    Page.Panel->SetHeight(Movie.bottom);
+    Page.Position->SetWidth(Movie.right + 10);
+    if (Player->Capabilities().Contains(mpUsesWindow)) Player->SetDisplay(Page.Panel);
+    Player->SetNotify(true);
+    Player->SetTimeFormat(tfFrames);
+  }
+  Player->Play();
+  TButtonSet Buttons = Player->EnabledButtons();
+  Buttons.Exclude(btPlay).Include(btStop).Include(btBack).Include(btStep).Include(btPause);
+  Player->SetEnabledButtons(Buttons);
+
+  if (OnAlbum) {
+    W.vcImagerAlbumPreview->SetVisible(false);
+    W.vcPanelAVIPreview->SetVisible(true);
+    W.TrackBarAlbum->SetVisible(true);
+    W.MediaPlayerAlbum->SetVisible(true);
+    W.vcPanelStatisticsAVI->SetVisible(true);
+    W.vcPanelStatisticsImage->SetVisible(false);
+  } else {
+    CollapseImageOptions();
+    W.vcImagerAlbumImage->SetVisible(false);
+    W.vcPanelAVIImage->SetVisible(true);
+    W.TrackBarImage->SetVisible(true);
+    W.MediaPlayerImage->SetVisible(true);
+    W.vcPanelStatisticsAVIImage->SetVisible(true);
+    W.vcPanelStatisticsImageImage->SetVisible(false);
+  }
+  return true;
+}
+
+// ---- the list's entries, clicks and keys -------------------------------------------------------
+
+bool TAlbumPage::ShownInList(const TShellFolder& Entry, bool AlbumPageShown) {
+  if (Entry.IsFolder()) return AlbumPageShown;
+  const std::string Extension = UpperExtension(Entry.PathName());
+  return IsPictureExtension(Extension) || IsMovieExtension(Extension);
+}
+
+void TAlbumPage::ListDoubleClicked() {
+  TFormGhost& W = FWindow;
+  TShellListView* List = W.ShellListView1;
+  TShellFolder* Selected = List->SelectedFolder();
+  if (!Selected) {
+    // A double-clicked folder is opened by the list before this handler runs, which then finds
+    // no selection; the folder's path that its first click remembered must not stay the
+    // album's selection (the new folder does not hold it).
+    if (!W.FSelectedPathName.empty() && W.FSelectedPathName == List->Path()) W.FSelectedPathName.clear();
+    return;
+  }
+  if (Selected->IsFolder()) {
+    W.FSelectedPathName.clear();
+    return;
+  }
+  W.vcButtonGroupTitlevcShapeBtnImage->SetDown(true);
+  W.FSelectedPathName = Selected->PathName();
+  W.vcButtonGroupTitlevcShapeBtnImageClick(nullptr);
+}
+
+void TAlbumPage::ListKeyDown(WORD& Key, TShiftState) {
+  TFormGhost& W = FWindow;
+  TShellListView* List = W.ShellListView1;
+  TShellFolder* Selected = List->SelectedFolder();
+  if (Key == VK_RETURN && Selected) {
+    if (Selected->IsFolder()) {
+      W.FSelectedPathName.clear();
+      return;
+    }
+    W.vcButtonGroupTitlevcShapeBtnImage->SetDown(true);
+    W.FSelectedPathName = Selected->PathName();
+    W.vcButtonGroupTitlevcShapeBtnImageClick(nullptr);
+    Key = 0;
+    return;
+  }
+  if (Key == VK_DELETE && Selected && !Selected->IsFolder()) {
+    const std::string Path = Trim(Selected->PathName());
+    if (!ConfirmDelete()) return;
+    TMediaPlayer* Player = W.MediaPlayerAlbum;
+    Player->SetWait(true);
+    if (Player->DeviceID() != 0) Player->Close();
+    Player->SetWait(false);
+    if (FileExists(Path)) DeleteFile(Path);
+    List->Refresh();
+    Key = 0;
+    // The viewers show what is selected now, not the file that is gone.
+    if (List->ItemIndex() >= 0) ShowSelection();
+    else {
+      SetNames("");
+      HideAlbumPreviews();
+    }
+  }
+}
+
+void TAlbumPage::ListKeyUp(WORD Key) {
+  switch (Key) {
+    case VK_DOWN:
+    case VK_PRIOR:
+    case VK_NEXT:
+    case VK_UP:
+    case VK_HOME:
+    case VK_END: ShowSelection(); break;
+    default: break;
+  }
+}
+
+void TAlbumPage::ListKeyPress(char32_t& Key) {
+  TShellListView* List = FWindow.ShellListView1;
+  const int Count = List->Items()->Count();
+  if (Count > 0 && List->ItemIndex() == Count - 1) Key = 0;
+}
+
+void TAlbumPage::ListExited() {
+  DataModule1->ActionDelete->SetEnabled(false);
+}
+
+void TAlbumPage::UpdateImageActions() {
+  TDataModule1* M = DataModule1;
+  TShellListView* List = FWindow.ShellListView1;
+  const int Count = List->Items()->Count();
+  if (Count == 0) {
+    for (TAction* Action : {M->ActionFirstImage, M->ActionPrevImage, M->ActionNextImage, M->ActionLastImage,
+                            M->ActionSlideImage, M->ActionIncImage, M->ActionDecImage, M->ActionRealImage,
+                            M->ActionImageEffects, M->ActionSaveImage, M->ActionCopyImage, M->ActionDeleteImage})
+      Action->SetEnabled(false);
+    return;
+  }
+  const bool NotLast = List->ItemIndex() != Count - 1;
+  const bool NotFirst = List->ItemIndex() != 0;
+  M->ActionNextImage->SetEnabled(NotLast);
+  M->ActionLastImage->SetEnabled(NotLast);
+  M->ActionPrevImage->SetEnabled(NotFirst);
+  M->ActionFirstImage->SetEnabled(NotFirst);
+  for (TAction* Action : {M->ActionSlideImage, M->ActionIncImage, M->ActionDecImage, M->ActionRealImage,
+                          M->ActionCopyImage, M->ActionSaveImage, M->ActionDeleteImage, M->ActionImageEffects})
+    Action->SetEnabled(true);
+}
+
+void TAlbumPage::SplitterMoved() {
+  TFormGhost& W = FWindow;
+  W.ArrangePanels();
+  W.TrackBarAlbumChange(nullptr);
+  W.FSplitterAlbum = W.Splitter2->Left();
+  W.ShellListView1->Refresh();
+  if (!W.FSelectedPathName.empty()) SelectPath(W.FSelectedPathName);
+}
+
+// ---- the album's actions -----------------------------------------------------------------------
+
+void TAlbumPage::GoHome() {
+  const std::string Folder = AlbumHomeFolder();
+  if (!DirectoryExists(Folder)) CreateDir(Folder);
+  if (DirectoryExists(Folder)) {
+    FWindow.ShellComboBox1->SetPath(Folder);
+    FWindow.ShellTreeView1->SetPath(Folder);
+    FWindow.ShellListView1->SetPath(Folder);
+  }
+  UpdateImageActions();
+}
+
+void TAlbumPage::GoBack() {
+  FWindow.ShellListView1->Back();
+  UpdateImageActions();
+}
+
+void TAlbumPage::UpdateBack() {
+  TShellFolder* Folder = FWindow.ShellTreeView1->SelectedFolder();
+  DataModule1->ActionBack->SetEnabled(Folder && Folder->Level() != 0);
+}
+
+void TAlbumPage::RefreshList() {
+  FWindow.ShellListView1->Refresh();
+  UpdateImageActions();
+}
+
+void TAlbumPage::DeleteSelected() {
+  TFormGhost& W = FWindow;
+  TShellListView* List = W.ShellListView1;
+  if (!List->Focused() || W.FSelectedPathName.empty()) return;
+  if (!ConfirmDelete()) return;
+  TMediaPlayer* Player = W.MediaPlayerAlbum;
+  Player->SetWait(true);
+  if (Player->DeviceID() != 0) Player->Close();
+  Player->SetWait(false);
+  if (!FileExists(W.FSelectedPathName)) return;
+  DeleteFile(W.FSelectedPathName);
+  // The entry after the deleted one is shown next, or the one before it at the end of the list;
+  // when it was the only entry nothing is left to show.
+  const int Index = List->ItemIndex();
+  const int Count = List->Items()->Count();
+  TShellFolder* Next = nullptr;
+  if (Index >= 0 && Index < Count - 1) Next = List->Folders(Index + 1);
+  else if (Index > 0) Next = List->Folders(Index - 1);
+  W.FSelectedPathName = Next ? Next->PathName() : std::string();
+  List->Refresh();
+  W.FShowSelectedPath = true;
+  ShowSelection();
+  W.FShowSelectedPath = false;
+}
+
+void TAlbumPage::SetViewStyle(int Tag) {
+  if (Tag < vsIcon || Tag > vsReport) return;
+  FWindow.ShellListView1->SetViewStyle(TViewStyle(Tag));
+}
+
+void TAlbumPage::UpdateViewStyle() {
+  TDataModule1* M = DataModule1;
+  TAction* Styles[] = {M->ActionIcon, M->ActionSmallIcon, M->ActionList, M->ActionReport};
+  const int Style = int(FWindow.ShellListView1->ViewStyle());
+  if (Style >= 0 && Style < 4) Styles[Style]->SetChecked(true);
+}
+
+void TAlbumPage::SortedChanged() {
+  FWindow.ShellListView1->SetSorted(DataModule1->ActionSorted->Checked());
+}
+
+void TAlbumPage::UpdateSorted() {
+  DataModule1->ActionSorted->SetChecked(FWindow.ShellListView1->Sorted());
+}

@@ -1,0 +1,88 @@
+#pragma once
+// The Album page: the folders where the program keeps its pictures and movies, browsed with the
+// folder box, the folder tree and the file list, and a preview of the selected file.
+//
+// The file list and its selection are shared with the Image page: one selection routine fills
+// the viewers of both pages (the picture with its size, file size and place in the list, or the
+// movie in the player of the page shown), and the Image page's actions move the list's
+// selection and run the routine again. The routine works from the list's selection, or, while
+// ShowSelectedPath is set (start-up, the deletion, the Image page's save and real size), from
+// the path remembered last, which it selects again in the list.
+//
+// The list shows sub-folders (on the Album page only) and the ".JPG", ".BMP" and ".AVI" files of
+// its folder. The first opening of either page in a run moves the folder controls to the album
+// folder ("AlbumPathName", else "My Pictures" in the program folder).
+
+#include <memory>
+#include <string>
+
+#include "platform/forms/controls.h"
+
+class TAlbumMovies;
+class TFormGhost;
+class TObject;
+class TShellFolder;
+
+class TAlbumPage {
+ public:
+  explicit TAlbumPage(TFormGhost& Window);
+  ~TAlbumPage();
+
+  TAlbumMovies& Movies() { return *FMovies; }
+
+  // The "Album" title button: the page, its folder on the first opening, the remembered entry
+  // selected again and shown.
+  void Open();
+  // The first opening's folder (either page's).
+  void PlaceFolderOnce();
+  // Selects the first list entry whose path is Path (exact text); false when none is.
+  bool SelectPath(const std::string& Path);
+
+  // The selection routine.
+  void ShowSelection();
+  // The list's entry filter: pictures and movies, and folders while the Album page is shown.
+  static bool ShownInList(const TShellFolder& Entry, bool AlbumPageShown);
+  // The list's own events.
+  void ListDoubleClicked();
+  void ListKeyDown(WORD& Key, TShiftState Shift);
+  void ListKeyUp(WORD Key);
+  void ListKeyPress(char32_t& Key);
+  void ListExited();
+  // Enables the Image page's actions from the list's state.
+  void UpdateImageActions();
+  void SplitterMoved();
+
+  // The album's actions.
+  void GoHome();
+  void GoBack();
+  void UpdateBack();
+  void RefreshList();
+  void DeleteSelected();
+  // The list's view style from the view action's tag (0 icon, 1 small icon, 2 list, 3 report).
+  void SetViewStyle(int Tag);
+  void UpdateViewStyle();
+  void SortedChanged();
+  void UpdateSorted();
+
+  // Hides every viewer and statistics panel of both pages and collapses the Image page's
+  // options panel.
+  void HideAlbumPreviews();
+  // The Image page's options panel shrunk to a line while a movie or nothing is shown, and
+  // given its width back for a picture.
+  void CollapseImageOptions();
+  void RestoreImageOptions();
+  // Asks whether the file shown may be deleted (the same question everywhere).
+  static bool ConfirmDelete();
+
+ private:
+  // The viewers for a picture (false when it cannot be read) or a movie (false when it cannot be
+  // opened; the viewers are hidden then).
+  bool ShowPicture(const std::string& Path);
+  bool ShowMovie(const std::string& Path);
+  // Both players without a movie.
+  void ResetPlayers();
+  void SetNames(const std::string& Name);
+
+  TFormGhost& FWindow;
+  std::unique_ptr<TAlbumMovies> FMovies;
+};

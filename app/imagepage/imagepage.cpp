@@ -1,0 +1,418 @@
+#include "app/imagepage/imagepage.h"
+
+#include <cmath>
+#include <memory>
+
+#include "app/album/albumlabels.h"
+#include "app/album/albummovies.h"
+#include "app/album/albumpage.h"
+#include "app/datamodule1.h"
+#include "app/formghost.h"
+#include "app/settings/optiontable.h"
+#include "kvcontrols/editors/kvinspector.h"
+#include "kvcontrols/editors/kvspinedit.h"
+#include "platform/forms/application.h"
+#include "platform/forms/bitmap.h"
+#include "platform/forms/bitmapfile.h"
+#include "platform/forms/canvas.h"
+#include "platform/forms/clipboard.h"
+#include "platform/forms/jpegimage.h"
+#include "platform/forms/messagebox.h"
+#include "platform/forms/pagecontrol.h"
+#include "platform/forms/picture.h"
+#include "platform/forms/trackbar.h"
+#include "platform/rtl/atomicfile.h"
+#include "platform/rtl/fileutils.h"
+#include "platform/rtl/streams.h"
+#include "platform/shell/shellctrls.h"
+#include "vcontrols/buttons/vcshapebtn.h"
+#include "vcontrols/imaging/vcbitmap.h"
+#include "vcontrols/imaging/vcimager.h"
+#include "vcontrols/panels/vcpanel.h"
+#include "vcontrols/text/vclabel.h"
+
+TImagePage::TImagePage(TFormGhost& Window) : FWindow(Window) {}
+
+// ---- opening and leaving -----------------------------------------------------------------------
+
+void TImagePage::Open() {
+  TFormGhost& W = FWindow;
+  TShellListView* List = W.ShellListView1;
+  TAlbumPage& Album = *W.FAlbum;
+  List->Items()->BeginUpdate();
+  Album.PlaceFolderOnce();
+  W.PageControl1->SetActivePage(W.TabSheetImage);
+  // The "Image" button is down: the list now leaves the folders out.
+  List->Refresh();
+  if (!W.FSelectedPathName.empty()) Album.SelectPath(W.FSelectedPathName);
+  List->Items()->EndUpdate();
+  Album.UpdateImageActions();
+  Album.ShowSelection();
+}
+
+void TImagePage::Leave() {
+  FWindow.FAlbum->Movies().LeavePage(FWindow.FAlbum->Movies().ImagePage());
+}
+
+// ---- navigation --------------------------------------------------------------------------------
+
+void TImagePage::Select(int Index) {
+  FWindow.ShellListView1->SetItemIndex(Index);
+}
+
+int TImagePage::NearestFile(int Index, int Step) const {
+  TShellListView* List = FWindow.ShellListView1;
+  const int Count = List->Items()->Count();
+  for (int At = Index; At >= 0 && At < Count; At += Step)
+    if (TShellFolder* Entry = List->Folders(At); Entry && !Entry->IsFolder()) return At;
+  return Index;
+}
+
+void TImagePage::First() {
+  TDataModule1* M = DataModule1;
+  Select(0);
+  Select(NearestFile(0, +1));
+  FWindow.FAlbum->ShowSelection();
+  M->ActionFirstImage->SetEnabled(false);
+  M->ActionPrevImage->SetEnabled(false);
+  M->ActionLastImage->SetEnabled(true);
+  M->ActionNextImage->SetEnabled(true);
+}
+
+void TImagePage::Last() {
+  TDataModule1* M = DataModule1;
+  const int LastIndex = FWindow.ShellListView1->Items()->Count() - 1;
+  Select(LastIndex);
+  Select(NearestFile(LastIndex, -1));
+  FWindow.FAlbum->ShowSelection();
+  M->ActionLastImage->SetEnabled(false);
+  M->ActionNextImage->SetEnabled(false);
+  M->ActionFirstImage->SetEnabled(true);
+  M->ActionPrevImage->SetEnabled(true);
+}
+
+void TImagePage::Next() {
+  TDataModule1* M = DataModule1;
+  TShellListView* List = FWindow.ShellListView1;
+  const int Count = List->Items()->Count();
+  if (Count == 0) return;
+  if (List->ItemIndex() < 0) Select(0);
+  const int From = NearestFile(List->ItemIndex(), +1);
+  if (From == Count - 1) {
+    M->ActionNextImage->SetEnabled(false);
+    M->ActionLastImage->SetEnabled(false);
+    Select(From);
+  } else {
+    Select(From + 1);
+  }
+  FWindow.FAlbum->ShowSelection();
+  M->ActionFirstImage->SetEnabled(true);
+  M->ActionPrevImage->SetEnabled(true);
+}
+
+void TImagePage::Prev() {
+  TDataModule1* M = DataModule1;
+  TShellListView* List = FWindow.ShellListView1;
+  const int Count = List->Items()->Count();
+  if (Count == 0) return;
+  if (List->ItemIndex() < 0) Select(0);
+  const int From = NearestFile(List->ItemIndex(), -1);
+  if (From != 0) {
+    Select(From - 1);
+  } else {
+    M->ActionPrevImage->SetEnabled(false);
+    M->ActionFirstImage->SetEnabled(false);
+    Select(0);
+  }
+  FWindow.FAlbum->ShowSelection();
+  M->ActionNextImage->SetEnabled(true);
+  M->ActionLastImage->SetEnabled(true);
+}
+
+// ---- the slide show ----------------------------------------------------------------------------
+
+void TImagePage::ToggleSlideShow() {
+  TDataModule1* M = DataModule1;
+  M->ActionSlideImage->SetChecked(!M->ActionSlideImage->Checked());
+  M->TimerImageSlide->SetEnabled(false);
+  if (M->ActionSlideImage->Checked()) M->TimerImageSlide->SetEnabled(true);
+}
+
+void TImagePage::SlideTick() {
+  TDataModule1* M = DataModule1;
+  TShellListView* List = FWindow.ShellListView1;
+  if (M->ActionSlideImage->Checked() && FWindow.vcButtonGroupTitlevcShapeBtnImage->Down()) {
+    if (List->ItemIndex() != List->Items()->Count() - 1) {
+      Next();
+    } else {
+      Select(0);
+      FWindow.FAlbum->ShowSelection();
+    }
+    return;
+  }
+  M->TimerImageSlide->SetEnabled(false);
+  M->ActionSlideImage->SetChecked(false);
+}
+
+// ---- zoom --------------------------------------------------------------------------------------
+
+int32_t TImagePage::Zoomed(int32_t Base, int32_t Zoom) {
+  // Extended precision on purpose: see the header.
+  const long double Factor = 0.01L;
+  const long double Size = (long double)Base * Factor * (long double)Zoom + (long double)Base;
+  if (!(Size > -2147483648.0L && Size < 2147483648.0L)) return Size < 0 ? INT32_MIN : INT32_MAX;
+  return int32_t(std::trunc(Size));
+}
+
+bool TImagePage::SizeAllowed(int32_t Width, int32_t Height) {
+  return Width > 0 && Height > 0 && Width <= MaxPictureSide && Height <= MaxPictureSide &&
+         int64_t(Width) * Height <= MaxPicturePixels;
+}
+
+void TImagePage::ResetZoom() {
+  FPictureZoom = 0;
+  FMovieZoom = 0;
+}
+
+bool TImagePage::ShowsMovie() const {
+  return IsMovieExtension(UpperExtension(FWindow.FSelectedPathName));
+}
+
+void TImagePage::BaseSize(int32_t& Width, int32_t& Height) const {
+  const TFormGhost& W = FWindow;
+  TvcImager* Viewer = ShowsMovie() ? W.vcImagerImageStop : W.vcImagerAlbumImage;
+  Width = Viewer->Picture()->Width();
+  Height = Viewer->Picture()->Height();
+  if (Width == 0 || Height == 0) {
+    Width = Viewer->Width();
+    Height = Viewer->Height();
+  }
+}
+
+void TImagePage::ApplySize(int32_t Width, int32_t Height) {
+  TFormGhost& W = FWindow;
+  if (ShowsMovie()) {
+    TMediaPlayer* Player = W.MediaPlayerImage;
+    if (Player->DeviceID() != 0) {
+      Player->SetWait(true);
+      Player->SetDisplayRect(RECT{0, 0, Width, Height});
+      Player->SetWait(false);
+    }
+    W.vcPanelAVIImage->SetWidth(Width);
+    W.vcPanelAVIImage->SetHeight(Height);
+    W.vcLabelAVIImageKB->SetCaption("");
+    W.vcLabelAVIImageSize->SetCaption(SizeLabel(Width, Height));
+    W.TrackBarImage->SetWidth(Width + 10);
+  } else {
+    W.vcImagerAlbumImage->SetWidth(Width);
+    W.vcImagerAlbumImage->SetHeight(Height);
+    W.vcLabelImageKB->SetCaption("");
+    W.vcLabelImageSize->SetCaption(SizeLabel(Width, Height));
+  }
+}
+
+void TImagePage::ZoomIn() {
+  TDataModule1* M = DataModule1;
+  if (!M->ActionDecImage->Enabled()) M->ActionDecImage->SetEnabled(true);
+  int32_t& Zoom = ShowsMovie() ? FMovieZoom : FPictureZoom;
+  const int32_t Step = ShowsMovie() ? FMovieZoomStep : FPictureZoomStep;
+  int32_t BaseWidth = 0, BaseHeight = 0;
+  BaseSize(BaseWidth, BaseHeight);
+  const int32_t Width = Zoomed(BaseWidth, Zoom + Step);
+  const int32_t Height = Zoomed(BaseHeight, Zoom + Step);
+  // A picture larger than the graphics layer makes (and the clipboard takes) is never made:
+  // the zoom stops at the last size that fits.
+  if (!SizeAllowed(Width, Height)) {
+    M->ActionIncImage->SetEnabled(false);
+    return;
+  }
+  Zoom += Step;
+  ApplySize(Width, Height);
+  FWindow.Splitter3Moved(nullptr);
+}
+
+void TImagePage::ZoomOut() {
+  TDataModule1* M = DataModule1;
+  int32_t& Zoom = ShowsMovie() ? FMovieZoom : FPictureZoom;
+  const int32_t Step = ShowsMovie() ? FMovieZoomStep : FPictureZoomStep;
+  Zoom -= Step;
+  // A decrease never lands on the natural size; Real does.
+  if (Zoom == 0) Zoom = -Step;
+  int32_t BaseWidth = 0, BaseHeight = 0;
+  BaseSize(BaseWidth, BaseHeight);
+  const int32_t Width = Zoomed(BaseWidth, Zoom);
+  const int32_t Height = Zoomed(BaseHeight, Zoom);
+  if (Width > 0 && Height > 0) {
+    ApplySize(Width, Height);
+    if (!M->ActionIncImage->Enabled()) M->ActionIncImage->SetEnabled(true);
+    FWindow.Splitter3Moved(nullptr);
+  } else {
+    M->ActionDecImage->SetEnabled(false);
+    Zoom += Step;
+  }
+}
+
+void TImagePage::RealSize() {
+  TFormGhost& W = FWindow;
+  TDataModule1* M = DataModule1;
+  ResetZoom();
+  M->ActionIncImage->SetEnabled(true);
+  M->ActionDecImage->SetEnabled(true);
+  W.FShowSelectedPath = true;
+  if (ShowsMovie()) {
+    TMPBtnType Button = btPause;
+    const TMPModes Mode = W.MediaPlayerImage->Mode();
+    if (Mode == mpPlaying) Button = btPlay;
+    else if (Mode == mpStopped) Button = btStop;
+    W.FAlbum->ShowSelection();
+    bool DoDefault = true;
+    W.MediaPlayerAlbumClick(W.MediaPlayerImage, Button, DoDefault);
+  } else {
+    W.FAlbum->ShowSelection();
+  }
+  W.FShowSelectedPath = false;
+}
+
+// ---- copy, save, delete ------------------------------------------------------------------------
+
+namespace {
+
+// What the page shows, as a bitmap: the movie's still frame stretched over the viewer, or the
+// picture with the page's effects applied. Empty when there is nothing to take.
+std::unique_ptr<TBitmap> ShownBitmap(TFormGhost& W, bool Movie) {
+  auto Bitmap = std::make_unique<TBitmap>();
+  if (Movie) {
+    TvcImager* Still = W.vcImagerImageStop;
+    if (Still->Width() <= 0 || Still->Height() <= 0) return Bitmap;
+    Bitmap->SetSize(Still->Width(), Still->Height());
+    if (TGraphic* Frame = Still->Picture()->Graphic())
+      Bitmap->Canvas()->StretchDraw(RECT{0, 0, Still->Width(), Still->Height()}, Frame);
+  } else {
+    Bitmap->Assign(W.vcImagerAlbumImage->WorkBitmap());
+  }
+  return Bitmap;
+}
+
+}  // namespace
+
+void TImagePage::CopyToClipboard() {
+  TFormGhost& W = FWindow;
+  const bool Movie = ShowsMovie();
+  TMediaPlayer* Player = W.MediaPlayerImage;
+  bool Playing = false;
+  if (Movie) {
+    Playing = Player->Mode() == mpPlaying;
+    if (Playing) Player->Stop();
+    DataModule1->TimerAlbum->SetEnabled(false);
+    W.FAlbum->Movies().ShowVideoFrame();
+  }
+  std::unique_ptr<TBitmap> Bitmap = ShownBitmap(W, Movie);
+  if (Bitmap->Width() > 0 && Bitmap->Height() > 0) Clipboard()->Assign(Bitmap.get());
+  if (Movie && Playing) {
+    DataModule1->TimerAlbum->SetEnabled(true);
+    Player->Play();
+  }
+}
+
+namespace {
+
+// Writes Graphic to Path through a temporary file beside it, so that a write that fails (a full
+// disk) leaves the file that was there, which may be the very picture the page shows.
+void WriteGraphic(TGraphic& Graphic, const std::string& Path) {
+  TMemoryStream Stream;
+  Graphic.SaveToStream(Stream);
+  std::string Error;
+  if (!WriteFileAtomically(Path, std::string_view(static_cast<const char*>(Stream.Memory()), size_t(Stream.Size())),
+                           &Error))
+    throw EFCreateError("Cannot create file \"" + Path + "\". " + Error);
+}
+
+}  // namespace
+
+void TImagePage::SaveAs() {
+  TFormGhost& W = FWindow;
+  TDataModule1* M = DataModule1;
+  const std::string CurrentDir = GetCurrentDir();
+  const std::string Shown = W.FSelectedPathName;
+  const std::string Name = ExtractFileName(Shown);
+  const bool Movie = ShowsMovie();
+  TMediaPlayer* Player = W.MediaPlayerImage;
+  if (Movie) {
+    if (Player->Mode() == mpPlaying) Player->Stop();
+    M->TimerAlbum->SetEnabled(false);
+    Player->SetNotify(false);
+    TAlbumMovies::EnablePlayState(Player);
+    W.FAlbum->Movies().ShowVideoFrame();
+  }
+  std::unique_ptr<TBitmap> Bitmap = ShownBitmap(W, Movie);
+
+  // The page's state comes back however the save ends, a file that cannot be written included.
+  struct TRestore {
+    TImagePage& Page;
+    std::string Directory;
+    ~TRestore() {
+      TFormGhost& W = Page.FWindow;
+      W.FShowSelectedPath = true;
+      try {
+        W.FAlbum->ShowSelection();
+      } catch (const Exception&) {
+      }
+      W.FShowSelectedPath = false;
+      if (!W.FImageOptions->Checked(TOptionKey::EnableImageEffects))
+        W.InspectorImageEffectsItems0Items16ItemChanged(nullptr, nullptr, "");
+      W.InspectorImageEffects->Repaint();
+      SetCurrentDir(Directory);
+    }
+  };
+
+  TSavePictureDialog* Dialog = M->SavePictureDialogImage;
+  const size_t Dot = Name.find('.');
+  Dialog->SetInitialDir(ExtractFilePath(Shown));
+  Dialog->SetFileName(Dot == std::string::npos ? Name : Name.substr(0, Dot));
+  if (!Dialog->Execute()) {
+    TRestore Restore{*this, CurrentDir};
+    return;
+  }
+  TRestore Restore{*this, CurrentDir};
+  const bool Jpeg = Dialog->FilterIndex() != 2;
+  if (Dialog->FileName().find('.') == std::string::npos) Dialog->SetFileName(Dialog->FileName() + (Jpeg ? ".jpg" : ".bmp"));
+  const std::string Target = Dialog->FileName();
+  // The file written becomes the file shown: the one just written, wherever the dialog put it.
+  W.FSelectedPathName = Target;
+  if (Bitmap->Width() <= 0 || Bitmap->Height() <= 0) return;
+  if (FileExists(Target) && Application->MessageBox("Are you sure you wish to overwrite this file?",
+                                                    "Korvane WebCam", MB_OKCANCEL) == IDCANCEL)
+    return;
+  // A movie being overwritten is let go first.
+  if (Target == Player->FileName() && Player->DeviceID() != 0) Player->Close();
+  if (Jpeg) {
+    TJPEGImage Image;
+    Image.Assign(Bitmap.get());
+    Image.SetCompressionQuality(TJPEGQualityRange(std::trunc(W.kvDBSpinEditJPEGQuality->Value())));
+    WriteGraphic(Image, Target);
+  } else {
+    WriteGraphic(*Bitmap, Target);
+  }
+  W.FImageOptions->SetChecked(TOptionKey::EnableImageEffects, false);
+}
+
+void TImagePage::DeleteShown() {
+  TFormGhost& W = FWindow;
+  if (W.FSelectedPathName.empty()) return;
+  if (!TAlbumPage::ConfirmDelete()) return;
+  TMediaPlayer* Player = W.MediaPlayerImage;
+  Player->SetWait(true);
+  if (Player->DeviceID() != 0) Player->Close();
+  Player->SetWait(false);
+  if (FileExists(W.FSelectedPathName)) DeleteFile(W.FSelectedPathName);
+  // The list lets the deleted entry go, and the page shows the file now at its place.
+  TShellListView* List = W.ShellListView1;
+  List->Refresh();
+  if (List->Items()->Count() == 0 || List->ItemIndex() < 0) {
+    W.FSelectedPathName.clear();
+    W.FShowSelectedPath = true;
+  }
+  W.FAlbum->ShowSelection();
+  W.FShowSelectedPath = false;
+  W.FAlbum->UpdateImageActions();
+}
