@@ -599,6 +599,10 @@ class TFormGhost : public TForm, public TMainWindow {
   int HangUp();
   void SwitchDialUp() override;
 
+  // The album entry shown last (a file or a folder), kept across runs.
+  const std::string& SelectedPathName() const {
+    return FSelectedPathName;
+  }
   // The size of the video the window shows (the capture size, or the chosen size without a
   // device).
   int32_t VideoWidth() const {

@@ -10,7 +10,8 @@
 
 #include "platform/shell/desktopopener.h"
 #include "platform/user/winuser.h"
-#include "tests/app/apptest.h"
+#include "platform/rtl/fileutils.h"
+#include "tests/app/picturetest.h"
 
 namespace {
 
@@ -21,12 +22,15 @@ class HotKeys : public TAppTest {
   void SetUp() override {
     TAppTest::SetUp();
     SyntheticCameraSettings().Present = false;
-    // The Image page's file; a case takes it away to see the keys that need it do nothing.
-    WriteText("shot.jpg", "");
+    // The Image page's file, between two others so that every move is open to it; a case takes
+    // it away to see the keys that need it do nothing.
+    ForceDirectories(Path("My Pictures"));
+    for (const char* Name : {"My Pictures/a.jpg", "My Pictures/shot.jpg", "My Pictures/z.jpg"})
+      WriteJpegFile(Path(Name), 8, 6, [](int, int) { return 0x808080u; });
     // A help file with its start page, for F1.
     WriteText("korcam.chm", "");
     WriteText("korcam.htm", "<html></html>");
-    WriteText("korcam.ini", "[Options]\nSelectedPathName=" + Path("shot.jpg") + "\n");
+    WriteText("korcam.ini", "[Options]\nSelectedPathName=" + Path("My Pictures/shot.jpg") + "\n");
     Start();
     // The actions whose own handlers belong to other pages or end the program only count here.
     TDataModule1* Module = DataModule1;
@@ -184,7 +188,8 @@ TEST_F(HotKeys, EveryRowOnItsPage) {
   }
 
   // Without the Image page's file its keys do nothing and reach the control.
-  std::filesystem::remove(Path("shot.jpg"));
+  for (const char* Name : {"My Pictures/a.jpg", "My Pictures/shot.jpg", "My Pictures/z.jpg"})
+    std::filesystem::remove(Path(Name));
   ShowPage(TPage::Image);
   for (const WORD Key : {WORD(VK_HOME), WORD(VK_RIGHT), WORD(VK_DELETE), WORD(VK_ADD), WORD(VK_F9)}) {
     SCOPED_TRACE(Key);

@@ -7,7 +7,8 @@
 #include "app/shell/optionhints.h"
 #include "platform/backends/headless/headless.h"
 #include "platform/user/input.h"
-#include "tests/app/apptest.h"
+#include "platform/rtl/fileutils.h"
+#include "tests/app/picturetest.h"
 
 namespace {
 
@@ -53,6 +54,10 @@ TEST_F(OptionRows, EveryRowInSightHasAHintAndHiddenRowsNone) {
 }
 
 TEST_F(OptionRows, TheHintFollowsTheMouseFromRowToRow) {
+  // The Image page shows its table beside a picture of the album.
+  ForceDirectories(Path("My Pictures"));
+  WriteJpegFile(Path("My Pictures/p.jpg"), 8, 6, [](int, int) { return 0x808080u; });
+  WriteText("korcam.ini", "[Options]\nSelectedPathName=" + Path("My Pictures/p.jpg") + "\n");
   Start();
   TkvDataInspector* Table = FormGhost->InspectorOptions;
   Hover(Show(Option("Text horisontal placement")));

@@ -1,0 +1,362 @@
+// The Image page over the album's list: navigation with its enabled actions, the slide show on
+// the manual clock, zoom in 5 % steps with its extended arithmetic, its floor and its ceiling,
+// real size, copy to the clipboard, save as JPEG or BMP, and delete.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "app/album/albumlabels.h"
+#include "app/imagepage/imagepage.h"
+#include "platform/forms/clipboard.h"
+#include "platform/forms/filedialogsession.h"
+#include "platform/forms/jpegimage.h"
+#include "platform/forms/timer.h"
+#include "platform/rtl/atomicfile.h"
+#include "platform/rtl/fileutils.h"
+#include "tests/app/albumtest.h"
+
+namespace {
+
+using AlbumTest::Flat;
+using AlbumTest::TAlbumTest;
+
+class ImagePage : public TAlbumTest {
+ protected:
+  void TearDown() override {
+    SetFileDialogScript(nullptr);
+    TAlbumTest::TearDown();
+  }
+  // Files a.jpg to d.jpg (width 10 + 10 x their place), the Image page open on the one named.
+  void FourPictures(const char* Shown) {
+    int Width = 10;
+    for (const char* Name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg"}) {
+      WriteJpegFile(AlbumPath(Name), Width += 10, 10, Flat(0x808080));
+    }
+    OpenAlbum();
+    Select(Shown);
+    OpenImagePage();
+  }
+  std::string Shown() const { return FormGhost->vcLabelImageName->Caption(); }
+  bool On(TAction* Action) const { return Action->Enabled(); }
+  TvcImager* Picture() const { return FormGhost->vcImagerAlbumImage; }
+  std::string SizeShown() const {
+    return std::to_string(Picture()->Width()) + "x" + std::to_string(Picture()->Height());
+  }
+  // Answers the save dialog with Name in the filter (1 JPEG, 2 BMP); an empty name cancels.
+  void AnswerSave(const std::string& Name, int Filter) {
+    SetFileDialogScript([Name, Filter](TFileDialogSession& Session) {
+      if (Name.empty()) return;
+      Session.SetFilterIndex(Filter);
+      Session.SetFileName(Name);
+      Session.Accept();
+    });
+  }
+};
+
+TEST_F(ImagePage, OpensOnTheRememberedFileWithoutFolders) {
+  ForceDirectories(AlbumPath("sub"));
+  FourPictures("c.jpg");
+  EXPECT_EQ(FormGhost->PageControl1->ActivePage(), FormGhost->TabSheetImage);
+  EXPECT_EQ(Shown(), "c.jpg");
+  EXPECT_EQ(FormGhost->vcLabelImageCount->Caption(), "3 from 4");
+  EXPECT_EQ(IndexOf("sub"), -1);
+  EXPECT_TRUE(FormGhost->Splitter3->Visible()) << "the effects panel is shown for a picture";
+}
+
+TEST_F(ImagePage, NavigationMovesTheSelectionAndItsActions) {
+  FourPictures("b.jpg");
+  TDataModule1* M = DataModule1;
+  struct TStep {
+    const char* Name;
+    TAction* Action;
+    const char* Shown;
+    bool First, Prev, Next, Last;  // enabled afterwards
+  };
+  const TStep Steps[] = {
+      {"Next from b", M->ActionNextImage, "c.jpg", true, true, true, true},
+      {"Next reaches the last and stays enabled", M->ActionNextImage, "d.jpg", true, true, true, true},
+      {"Next on the last keeps it and turns off", M->ActionNextImage, "d.jpg", true, true, false, false},
+      {"First", M->ActionFirstImage, "a.jpg", false, false, true, true},
+      {"Next from the first", M->ActionNextImage, "b.jpg", true, true, true, true},
+      {"Prev reaches the first and stays enabled", M->ActionPrevImage, "a.jpg", true, true, true, true},
+      {"Prev on the first keeps it and turns off", M->ActionPrevImage, "a.jpg", false, false, true, true},
+      {"Last", M->ActionLastImage, "d.jpg", true, true, false, false},
+  };
+  for (const TStep& Step : Steps) {
+    SCOPED_TRACE(Step.Name);
+    Step.Action->SetEnabled(true);
+    Step.Action->Execute();
+    EXPECT_EQ(Shown(), Step.Shown);
+    EXPECT_EQ(On(M->ActionFirstImage), Step.First);
+    EXPECT_EQ(On(M->ActionPrevImage), Step.Prev);
+    EXPECT_EQ(On(M->ActionNextImage), Step.Next);
+    EXPECT_EQ(On(M->ActionLastImage), Step.Last);
+  }
+}
+
+TEST_F(ImagePage, SlideShowStepsEveryOneAndAHalfSecondsAndStartsOver) {
+  FourPictures("c.jpg");
+  DataModule1->ActionSlideImage->Execute();
+  EXPECT_TRUE(DataModule1->ActionSlideImage->Checked());
+  Advance(1500);
+  EXPECT_EQ(Shown(), "d.jpg");
+  Advance(1500);
+  EXPECT_EQ(Shown(), "a.jpg") << "from the last file the show starts over";
+  Advance(1500);
+  EXPECT_EQ(Shown(), "b.jpg");
+  // Another page shown: the next tick ends the show.
+  FormGhost->vcButtonGroupTitlevcShapeBtnWebCam->SetDown(true);
+  Advance(1500);
+  EXPECT_FALSE(DataModule1->ActionSlideImage->Checked());
+  EXPECT_FALSE(DataModule1->TimerImageSlide->Enabled());
+  EXPECT_EQ(Shown(), "b.jpg");
+}
+
+TEST_F(ImagePage, ZoomStepsAndRealSize) {
+  WriteJpegFile(AlbumPath("p.jpg"), 400, 300, Flat(0x808080));
+  WriteJpegFile(AlbumPath("q.jpg"), 10, 10, Flat(0x808080));
+  OpenAlbum();
+  Select("p.jpg");
+  OpenImagePage();
+  TDataModule1* M = DataModule1;
+  struct TStep {
+    const char* Name;
+    TAction* Action;
+    const char* Size;
+  };
+  const TStep Steps[] = {
+      {"+5", M->ActionIncImage, "420x315"},
+      {"+10", M->ActionIncImage, "440x330"},
+      {"+15", M->ActionIncImage, "460x345"},
+      {"+10", M->ActionDecImage, "440x330"},
+      {"+5", M->ActionDecImage, "420x315"},
+      {"never the natural size: -5", M->ActionDecImage, "380x285"},
+      {"real size", M->ActionRealImage, "400x300"},
+  };
+  for (const TStep& Step : Steps) {
+    SCOPED_TRACE(Step.Name);
+    Step.Action->Execute();
+    EXPECT_EQ(SizeShown(), Step.Size);
+    EXPECT_EQ(FormGhost->vcLabelImageSize->Caption(), Step.Size);
+  }
+  EXPECT_EQ(FormGhost->vcLabelImageKB->Caption(), FileSizeLabel(AlbumPath("p.jpg"))) << "real size shows it again";
+
+  // A 10 x 10 picture goes down to 1 x 1; the next step would be 0 x 0: Decrease turns off.
+  Select("q.jpg");
+  for (int Step = 0; Step < 18; ++Step) M->ActionDecImage->Execute();
+  EXPECT_EQ(SizeShown(), "1x1");
+  EXPECT_EQ(FormGhost->ImagePage().PictureZoom(), -90);
+  M->ActionDecImage->Execute();
+  EXPECT_EQ(SizeShown(), "1x1");
+  EXPECT_EQ(FormGhost->ImagePage().PictureZoom(), -90);
+  EXPECT_FALSE(M->ActionDecImage->Enabled());
+  M->ActionIncImage->Execute();
+  EXPECT_TRUE(M->ActionDecImage->Enabled());
+}
+
+TEST_F(ImagePage, ZoomArithmeticIsExtendedPrecision) {
+  struct TCase {
+    int32_t Base, Zoom, Expected;
+  };
+  const TCase Cases[] = {{5, 180, 13}, {400, 15, 460}, {300, 15, 345}, {400, -5, 380}, {10, -90, 1}, {10, -95, 0},
+                         {7, 0, 7}};
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(std::to_string(Case.Base) + " at " + std::to_string(Case.Zoom));
+    EXPECT_EQ(TImagePage::Zoomed(Case.Base, Case.Zoom), Case.Expected);
+  }
+}
+
+// However often Increase is pressed, no picture beyond what the graphics layer makes is asked
+// for: the zoom stops at the last size that fits and Increase turns off.
+TEST_F(ImagePage, ZoomStopsAtTheLargestPicture) {
+  WriteBmpFile(AlbumPath("wide.bmp"), 32000, 1, Flat(0x808080));
+  OpenAlbum();
+  Select("wide.bmp");
+  OpenImagePage();
+  DataModule1->ActionIncImage->Execute();
+  EXPECT_EQ(SizeShown(), "32000x1");
+  EXPECT_FALSE(DataModule1->ActionIncImage->Enabled());
+  EXPECT_EQ(FormGhost->ImagePage().PictureZoom(), 0);
+}
+
+TEST_F(ImagePage, CopyPutsThePictureAsShownOnTheClipboard) {
+  WriteJpegFile(AlbumPath("p.jpg"), 40, 30, Flat(0x0000FF));
+  OpenAlbum();
+  Select("p.jpg");
+  OpenImagePage();
+  ImageOption("Enable Image Effects")->SetChecked(true);
+  ImageOption("Image Effects Inverted")->SetChecked(true);
+  FormGhost->InspectorImageEffectsItems0Items9ItemChanged(nullptr, nullptr, "");
+  FormGhost->InspectorImageEffectsItems0Items16ItemChanged(nullptr, nullptr, "");
+  DataModule1->ActionCopyImage->Execute();
+  TBitmap* Copied = Clipboard()->Bitmap();
+  ASSERT_NE(Copied, nullptr);
+  EXPECT_EQ(Copied->Width(), 40);
+  EXPECT_EQ(Copied->Height(), 30);
+  EXPECT_NEAR_COLOUR(AlbumTest::PixelOf(*Copied, 20, 15), 0xFFFF00) << "with the page's effect applied";
+}
+
+TEST_F(ImagePage, CopyWhileAMoviePlaysTakesItsFrameAndPlaysOn) {
+  ASSERT_TRUE(MovieTest::WriteMovie(AlbumPath("m.avi"), AlbumTest::Frames100()));
+  OpenAlbum();
+  Select("m.avi");
+  OpenImagePage();
+  ASSERT_EQ(FormGhost->MediaPlayerImage->Mode(), mpPlaying);
+  Movie()->SetPositionForTest(25);
+  DataModule1->ActionCopyImage->Execute();
+  TBitmap* Copied = Clipboard()->Bitmap();
+  ASSERT_NE(Copied, nullptr);
+  EXPECT_EQ(Copied->Width(), FormGhost->vcImagerImageStop->Width());
+  EXPECT_NEAR_COLOUR(AlbumTest::PixelOf(*Copied, Copied->Width() / 2, Copied->Height() / 2), MovieTest::ColourOf(25));
+  EXPECT_EQ(FormGhost->MediaPlayerImage->Mode(), mpPlaying);
+  EXPECT_TRUE(DataModule1->TimerAlbum->Enabled());
+}
+
+TEST_F(ImagePage, SaveAsWritesWhatIsShownAndShowsItWithoutTheEffectsAgain) {
+  WriteJpegFile(AlbumPath("p.jpg"), 40, 30, Flat(0x0000FF));
+  OpenAlbum();
+  Select("p.jpg");
+  OpenImagePage();
+  ImageOption("Enable Image Effects")->SetChecked(true);
+  ImageOption("Image Effects Inverted")->SetChecked(true);
+  FormGhost->InspectorImageEffectsItems0Items9ItemChanged(nullptr, nullptr, "");
+  FormGhost->InspectorImageEffectsItems0Items16ItemChanged(nullptr, nullptr, "");
+  const std::string Before = GetCurrentDir();
+  struct TCase {
+    const char* Name;
+    std::string Answer;
+    int Filter;
+    std::string Written;
+  };
+  ForceDirectories(Path("pictures.new"));
+  const TCase Cases[] = {
+      {"JPEG gets .jpg", AlbumPath("copy"), 1, AlbumPath("copy.jpg")},
+      {"BMP gets .bmp", AlbumPath("copy2"), 2, AlbumPath("copy2.bmp")},
+      {"a name with a dot keeps it", AlbumPath("copy3.jpeg.jpg"), 1, AlbumPath("copy3.jpeg.jpg")},
+      {"another folder", Path("pictures.new/x.jpg"), 1, Path("pictures.new/x.jpg")},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    // The blue original again, inverted to yellow.
+    Select("p.jpg");
+    ImageOption("Enable Image Effects")->SetChecked(true);
+    FormGhost->InspectorImageEffectsItems0Items16ItemChanged(nullptr, nullptr, "");
+    AnswerSave(Case.Answer, Case.Filter);
+    DataModule1->ActionSaveImage->Execute();
+    ASSERT_TRUE(FileExists(Case.Written));
+    TPicture Saved;
+    if (Case.Filter == 1) {
+      TJPEGImage Jpeg;
+      Jpeg.LoadFromFile(Case.Written);
+      Saved.Bitmap()->Assign(&Jpeg);
+    } else {
+      Saved.Bitmap()->LoadFromFile(Case.Written);
+    }
+    EXPECT_NEAR_COLOUR(AlbumTest::PixelOf(*Saved.Bitmap(), 20, 15), 0xFFFF00) << "written with the effect";
+    EXPECT_FALSE(ImageOption("Enable Image Effects")->IsChecked());
+    EXPECT_FALSE(DataModule1->ActionImageEffects->Checked());
+    EXPECT_EQ(FormGhost->SelectedPathName(), Case.Written);
+    EXPECT_EQ(Shown(), ExtractFileName(Case.Written));
+    EXPECT_EQ(GetCurrentDir(), Before);
+  }
+  // The dialog opens in the folder of the file shown before.
+  EXPECT_EQ(DataModule1->SavePictureDialogImage->InitialDir(), AlbumPath("") + "/");
+}
+
+TEST_F(ImagePage, SaveOverAnExistingFileAsksFirst) {
+  WriteJpegFile(AlbumPath("p.jpg"), 40, 30, Flat(0x0000FF));
+  WriteBmpFile(AlbumPath("q.bmp"), 4, 4, Flat(0x00FF00));
+  OpenAlbum();
+  Select("p.jpg");
+  OpenImagePage();
+  const auto Old = std::filesystem::file_size(AlbumPath("q.bmp"));
+  AnswerSave(AlbumPath("q.bmp"), 2);
+  Answers = {IDCANCEL};
+  DataModule1->ActionSaveImage->Execute();
+  ASSERT_EQ(Boxes.size(), 1u);
+  EXPECT_EQ(Boxes[0].Text, "Are you sure you wish to overwrite this file?");
+  EXPECT_EQ(std::filesystem::file_size(AlbumPath("q.bmp")), Old) << "Cancel writes nothing";
+  EXPECT_EQ(Shown(), "q.bmp") << "the chosen file is shown all the same";
+  // Saved over the very picture shown: written whole, and shown.
+  Select("p.jpg");
+  AnswerSave(AlbumPath("p.jpg"), 1);
+  Answers = {IDOK};
+  DataModule1->ActionSaveImage->Execute();
+  EXPECT_EQ(Shown(), "p.jpg");
+  EXPECT_EQ(Picture()->Picture()->Width(), 40);
+}
+
+// A save whose file cannot be written leaves the file that was there, and the page as it was.
+TEST_F(ImagePage, FailedSaveKeepsThePictureShown) {
+  WriteJpegFile(AlbumPath("p.jpg"), 40, 30, Flat(0x0000FF));
+  OpenAlbum();
+  Select("p.jpg");
+  OpenImagePage();
+  const std::string Before = ReadText("My Pictures/p.jpg");
+  const std::string CurrentDir = GetCurrentDir();
+  AnswerSave(AlbumPath("p.jpg"), 2);
+  Answers = {IDOK};
+  SetAtomicWriteFault(TAtomicWriteFault::Write);
+  EXPECT_THROW(DataModule1->ActionSaveImage->Execute(), EFCreateError);
+  SetAtomicWriteFault(TAtomicWriteFault::None);
+  EXPECT_EQ(ReadText("My Pictures/p.jpg"), Before);
+  EXPECT_EQ(Shown(), "p.jpg");
+  EXPECT_EQ(GetCurrentDir(), CurrentDir);
+  EXPECT_TRUE(Picture()->Visible());
+}
+
+TEST_F(ImagePage, DeleteAsksThenShowsTheNextFile) {
+  FourPictures("b.jpg");
+  Answers = {IDCANCEL};
+  DataModule1->ActionDeleteImage->Execute();
+  EXPECT_TRUE(FileExists(AlbumPath("b.jpg")));
+  Answers = {IDOK};
+  DataModule1->ActionDeleteImage->Execute();
+  EXPECT_FALSE(FileExists(AlbumPath("b.jpg")));
+  EXPECT_EQ(IndexOf("b.jpg"), -1);
+  EXPECT_EQ(Shown(), "c.jpg");
+  EXPECT_TRUE(Picture()->Visible());
+}
+
+TEST_F(ImagePage, DeletingTheShownMovieClosesItFirst) {
+  ASSERT_TRUE(MovieTest::WriteMovie(AlbumPath("m.avi"), {0, 1, 2}));
+  OpenAlbum();
+  Select("m.avi");
+  OpenImagePage();
+  ASSERT_NE(FormGhost->MediaPlayerImage->DeviceID(), 0u);
+  Answers = {IDOK};
+  DataModule1->ActionDeleteImage->Execute();
+  EXPECT_FALSE(FileExists(AlbumPath("m.avi")));
+  EXPECT_EQ(FormGhost->MediaPlayerImage->DeviceID(), 0u);
+  EXPECT_FALSE(FormGhost->vcPanelAVIImage->Visible());
+  EXPECT_TRUE(FormGhost->SelectedPathName().empty());
+  EXPECT_FALSE(DataModule1->ActionDeleteImage->Enabled()) << "nothing is left to act on";
+}
+
+TEST_F(ImagePage, MovieTakesItsOwnSizeAndCollapsesTheEffectsPanel) {
+  ASSERT_TRUE(MovieTest::WriteMovie(AlbumPath("m.avi"), {0, 1, 2}));
+  NextMovieWidth = 320;
+  NextMovieHeight = 240;
+  OpenAlbum();
+  Select("m.avi");
+  OpenImagePage();
+  EXPECT_EQ(FormGhost->vcPanelAVIImage->Width(), 320);
+  EXPECT_EQ(FormGhost->vcPanelAVIImage->Height(), 240);
+  EXPECT_EQ(FormGhost->TrackBarImage->Width(), 330);
+  EXPECT_EQ(FormGhost->vcLabelAVIImageSize->Caption(), "320x240");
+  EXPECT_EQ(FormGhost->vcLabelAVIImageCount->Caption(), "1 from 1");
+  EXPECT_FALSE(FormGhost->Splitter3->Visible());
+  EXPECT_EQ(FormGhost->vcPanelImage->Width(), 1);
+  // The zoom of a movie: its still picture is empty until it is paused, so the still frame's
+  // control (inside the panel's border) is the base.
+  TvcImager* Still = FormGhost->vcImagerImageStop;
+  const std::string Expected = SizeLabel(TImagePage::Zoomed(Still->Width(), 5), TImagePage::Zoomed(Still->Height(), 5));
+  DataModule1->ActionIncImage->Execute();
+  EXPECT_EQ(FormGhost->vcLabelAVIImageSize->Caption(), Expected);
+  EXPECT_EQ(FormGhost->ImagePage().MovieZoom(), 5);
+  EXPECT_EQ(FormGhost->ImagePage().PictureZoom(), 0);
+}
+
+}  // namespace
