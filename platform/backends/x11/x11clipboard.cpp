@@ -142,7 +142,21 @@ std::vector<Atom> TX11Selections::OfferedTargets(const TContent& Content) const 
     Targets.insert(Targets.end(), {Atoms.Utf8String, Atoms.TextPlainUtf8, Atoms.Text, Atom(XA_STRING), Atoms.TextPlain});
   }
   if (Content.HasImage) Targets.push_back(Atoms.ImagePng);
+  for (const auto& [Target, Bytes] : Content.Data) Targets.push_back(Target);
   return Targets;
+}
+
+bool TX11Selections::AddData(Atom Selection, const std::vector<Atom>& Targets, const std::string& Bytes) {
+  TContent* Slot = ContentOf(Selection);
+  if (!Slot || !Slot->Owned) return false;
+  for (Atom Target : Targets) {
+    auto Found = std::find_if(Slot->Data.begin(), Slot->Data.end(), [Target](const auto& Entry) { return Entry.first == Target; });
+    if (Found != Slot->Data.end())
+      Found->second = Bytes;
+    else
+      Slot->Data.emplace_back(Target, Bytes);
+  }
+  return true;
 }
 
 bool TX11Selections::HandleEvent(XEvent& Event) {
@@ -235,6 +249,10 @@ void TX11Selections::Answer(const XSelectionRequestEvent& Request) {
     } else if (Content->HasText && (Target == XA_STRING || Target == Atoms.TextPlain)) {
       std::string Latin = Utf8ToLatin1(Content->Text);
       Put(Target, Latin.data(), Latin.size());
+    } else if (auto Extra = std::find_if(Content->Data.begin(), Content->Data.end(),
+                                         [Target](const auto& Entry) { return Entry.first == Target; });
+               Extra != Content->Data.end()) {
+      Put(Target, Extra->second.data(), Extra->second.size());
     } else if (Content->HasImage && Target == Atoms.ImagePng) {
       if (Content->Png.empty()) {
         try {
@@ -455,6 +473,28 @@ std::optional<std::string> TX11Selections::GetText(Atom Selection) {
   return std::nullopt;
 }
 
+std::optional<std::string> TX11Selections::GetData(Atom Selection, const std::vector<Atom>& Targets) {
+  TContent* Ours = ContentOf(Selection);
+  if (Ours && Ours->Owned) {
+    for (Atom Target : Targets)
+      for (const auto& [Have, Bytes] : Ours->Data)
+        if (Have == Target) return Bytes;
+    return std::nullopt;
+  }
+  TPasteScope Paste(*this);
+  if (!Paste.Allowed()) return std::nullopt;
+  const std::vector<Atom> Offered = this->Targets(Selection);
+  for (Atom Target : Targets) {
+    if (std::find(Offered.begin(), Offered.end(), Target) == Offered.end()) continue;
+    TIncomingTransfer Received(IncomingLimit(), FConnection.Atoms().Incr);
+    const bool Converted = Convert(Selection, Target, Received);
+    if (Received.TooLarge) throw EInvalidOperation("The text on the clipboard is too large to paste");
+    if (!Converted || Received.Format != 8) continue;
+    return std::string(Received.Bytes.begin(), Received.Bytes.end());
+  }
+  return std::nullopt;
+}
+
 std::optional<TBgraImage> TX11Selections::GetImage(Atom Selection) {
   TContent* Ours = ContentOf(Selection);
   if (Ours && Ours->Owned) {
@@ -523,6 +563,27 @@ std::optional<TBgraImage> X11GetSelectionImage(TX11Selection Selection) {
   const TX11Parts* Parts = RunningParts();
   if (!Parts) return std::nullopt;
   return Parts->Selections->GetImage(SelectionAtom(*Parts, Selection));
+}
+
+namespace {
+
+std::vector<Atom> TargetAtoms(const TX11Parts& Parts, const std::vector<std::string>& Names) {
+  std::vector<Atom> Atoms;
+  for (const std::string& Name : Names) Atoms.push_back(XInternAtom(Parts.Connection->Get(), Name.c_str(), False));
+  return Atoms;
+}
+
+}  // namespace
+
+bool X11SetSelectionData(TX11Selection Selection, const std::vector<std::string>& Targets, const std::string& Bytes) {
+  const TX11Parts* Parts = RunningParts();
+  return Parts && Parts->Selections->AddData(SelectionAtom(*Parts, Selection), TargetAtoms(*Parts, Targets), Bytes);
+}
+
+std::optional<std::string> X11GetSelectionData(TX11Selection Selection, const std::vector<std::string>& Targets) {
+  const TX11Parts* Parts = RunningParts();
+  if (!Parts) return std::nullopt;
+  return Parts->Selections->GetData(SelectionAtom(*Parts, Selection), TargetAtoms(*Parts, Targets));
 }
 
 std::vector<std::string> X11SelectionFormats(TX11Selection Selection) {

@@ -6,7 +6,8 @@
 //
 // Setting a selection makes the back end its owner: other programs ask for the content in the
 // format they want -- text as UTF8_STRING (also STRING, TEXT, text/plain), a picture as
-// image/png -- and the back end answers from its copy until another program takes the selection
+// image/png, further formats set beside the text (rich text: text/rtf) as their bytes -- and the
+// back end answers from its copy until another program takes the selection
 // over; content bigger than the server's largest request goes out in pieces (INCR). Getting asks
 // the owner and waits (at most two seconds) for the answer; content that comes in pieces (INCR)
 // is collected whole. When the back end owns the selection itself, its own copy
@@ -31,6 +32,13 @@ enum class TX11Selection { Clipboard, Primary };
 
 bool X11SetSelectionText(TX11Selection Selection, const std::string& Text);
 bool X11SetSelectionImage(TX11Selection Selection, const TBgraImage& Image);
+// Offers Bytes under the X targets Targets beside the text of a selection we own (rich text as
+// "text/rtf" and "application/rtf"), until the selection is set again or taken over; false when
+// we own none.
+bool X11SetSelectionData(TX11Selection Selection, const std::vector<std::string>& Targets, const std::string& Bytes);
+// The bytes of the first of Targets the selection's owner offers; nothing when it offers none.
+// Too much content raises as text does.
+std::optional<std::string> X11GetSelectionData(TX11Selection Selection, const std::vector<std::string>& Targets);
 // Gives the selection up (as emptying the clipboard does) when we own it.
 void X11ClearSelection(TX11Selection Selection);
 

@@ -47,6 +47,19 @@ class TX11ClipboardStore : public TClipboardStore {
   bool HasPicture() override { return X11SelectionHasImage(TX11Selection::Clipboard); }
   std::optional<std::string> Text() override { return X11GetSelectionText(TX11Selection::Clipboard); }
 
+  // Rich text goes to other programs under the names they ask for; any other format under its
+  // own name.
+  static std::vector<std::string> TargetsOf(const std::string& Name) {
+    if (Name == "Rich Text Format") return {"text/rtf", "application/rtf"};
+    return {Name};
+  }
+  void SetData(const std::string& Name, const std::string& Bytes) override {
+    X11SetSelectionData(TX11Selection::Clipboard, TargetsOf(Name), Bytes);
+  }
+  std::optional<std::string> Data(const std::string& Name) override {
+    return X11GetSelectionData(TX11Selection::Clipboard, TargetsOf(Name));
+  }
+
   // The clipboard's bitmaps have no alpha: a picture's colours are taken as they are.
   bool Picture(int& Width, int& Height, std::vector<uint32_t>& Pixels) override {
     std::optional<TBgraImage> Image = X11GetSelectionImage(TX11Selection::Clipboard);

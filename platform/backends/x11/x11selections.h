@@ -2,7 +2,8 @@
 // Internal to the X11 back end: owning and reading the X selections (see x11clipboard.h for what
 // the program sees). Text travels as UTF-8 (UTF8_STRING, text/plain;charset=utf-8), or Latin-1
 // for the old STRING target; pictures as PNG files (image/png), read back from PNG, BMP, JPEG,
-// GIF or TIFF, whichever the owner offers first.
+// GIF or TIFF, whichever the owner offers first. Further formats (rich text) go beside the text
+// under their own targets, as the bytes they are.
 //
 // Content bigger than the server's largest request cannot be written into a requestor's property
 // at once; it goes out in pieces (INCR): the reply names the size, and each time the requestor
@@ -21,6 +22,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/gdi/imagefile/bgraimage.h"
@@ -43,6 +45,10 @@ class TX11Selections {
   std::optional<std::string> GetText(Atom Selection);
   std::optional<TBgraImage> GetImage(Atom Selection);
   std::vector<Atom> Targets(Atom Selection);
+  // Offers Bytes under Targets beside the text of a selection we own (false when we own none).
+  bool AddData(Atom Selection, const std::vector<Atom>& Targets, const std::string& Bytes);
+  // The bytes of the first of Targets the owner offers; nothing when it offers none.
+  std::optional<std::string> GetData(Atom Selection, const std::vector<Atom>& Targets);
 
   // Requests for our content, the loss of a selection and the progress of transfers in pieces;
   // false for other events.
@@ -70,6 +76,7 @@ class TX11Selections {
     bool HasImage = false;
     TBgraImage Image;
     std::vector<uint8_t> Png;  // encoded on the first request
+    std::vector<std::pair<Atom, std::string>> Data;  // further formats, by target
   };
 
   // A transfer in pieces to one requestor's property.

@@ -12,6 +12,7 @@
 
 #include "platform/backends/x11/x11clipboard.h"
 #include "platform/gdi/imagefile/pngfile.h"
+#include "platform/user/desktopservices.h"
 #include "tests/platform/backends/x11/x11fixture.h"
 #include "tests/sourcepath.h"
 #include "tests/platform/backends/x11/x11selectionpeers.h"
@@ -177,6 +178,46 @@ TEST_F(X11Clipboard, TextOfAnotherProgramIsPasted) {
   std::optional<std::string> FromElsewhere = std::string("unchanged");
   std::thread([&] { FromElsewhere = X11GetSelectionText(TX11Selection::Clipboard); }).join();
   EXPECT_EQ(FromElsewhere, std::nullopt);
+}
+
+TEST_F(X11Clipboard, RichTextTravelsBesideTheText) {
+  // Ours: the text and the rich text that go with it, each under its own targets, through the
+  // store the class library's clipboard uses.
+  TClipboardStore* Store = GetClipboardStore();
+  ASSERT_NE(Store, nullptr);
+  const std::string Rtf = R"({\rtf1 {\b bold} text})";
+  Store->SetText("bold text");
+  Store->SetData("Rich Text Format", Rtf);
+  const std::optional<std::string> Offered = OtherReads("CLIPBOARD", "TARGETS");
+  ASSERT_TRUE(Offered);
+  EXPECT_NE(Offered->find("text/rtf"), std::string::npos) << *Offered;
+  EXPECT_NE(Offered->find("UTF8_STRING"), std::string::npos) << *Offered;
+  EXPECT_EQ(OtherReads("CLIPBOARD", "text/rtf"), Rtf);
+  EXPECT_EQ(OtherReads("CLIPBOARD", "application/rtf"), Rtf);
+  EXPECT_EQ(OtherReads("CLIPBOARD", "UTF8_STRING"), "bold text");
+  EXPECT_EQ(Store->Data("Rich Text Format"), Rtf) << "ours, without asking the server";
+  // A new text alone takes the rich text away.
+  Store->SetText("plain");
+  EXPECT_EQ(OtherReads("CLIPBOARD", "text/rtf"), std::nullopt);
+  EXPECT_EQ(Store->Data("Rich Text Format"), std::nullopt);
+
+  // Another program's rich text, under either name; none when it offers text alone.
+  struct TCase {
+    const char* Name;
+    std::map<std::string, std::string> Offered;
+    std::optional<std::string> Expected;
+  };
+  const TCase Cases[] = {
+      {"text/rtf", {{"UTF8_STRING", "theirs"}, {"text/rtf", R"({\rtf1 theirs})"}}, R"({\rtf1 theirs})"},
+      {"application/rtf only", {{"application/rtf", R"({\rtf1 app})"}}, R"({\rtf1 app})"},
+      {"text alone", {{"UTF8_STRING", "just text"}}, std::nullopt},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TOtherOwner Owner(Server->Name(), "CLIPBOARD", Case.Offered);
+    PumpFor(20);
+    EXPECT_EQ(Store->Data("Rich Text Format"), Case.Expected);
+  }
 }
 
 X11Impl::TX11Selections& Selections() { return *X11Impl::RunningParts()->Selections; }
