@@ -313,6 +313,13 @@ void TkvDBRichEdit::KeyDown(WORD& Key, TShiftState Shift) {
       }
     }
   }
+  if (PasteKey && Key != 0) {
+    // Asking the clipboard may wait for another program while the program's messages go on, the
+    // release of Ctrl or Shift among them; the window would then read the keys as released and
+    // take the V or Insert for a plain key. The paste is made here, where they were held.
+    PasteFromClipboard();
+    Key = 0;
+  }
 }
 
 void TkvDBRichEdit::KeyPress(char32_t& Key) {

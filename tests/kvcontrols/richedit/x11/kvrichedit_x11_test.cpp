@@ -3,8 +3,9 @@
 // last two from a keyboard layout put on four keys for the test, as a user's layout switch does),
 // select a word with a click and a Shift+click and make it bold with Ctrl+B. The server then
 // shows what the control painted. A right click opens the default menu on the server, and a click
-// on its Find item opens the find dialog with the selected word. The pictures are kept to be
-// looked at.
+// on its Find item opens the find dialog with the selected word. Rich text travels with other
+// programs through the clipboard: theirs is pasted with its formats, ours is offered as RTF. The
+// pictures are kept to be looked at.
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,7 @@
 #include <X11/keysym.h>
 
 #include "tests/platform/backends/x11/x11fixture.h"
+#include "tests/platform/backends/x11/x11selectionpeers.h"
 
 using namespace X11Test;
 
@@ -65,6 +67,28 @@ class X11RichEdit : public TX11BackendTest {
     Other->SendKeycode(Id, Code, false);
   }
   std::string Line(int Index) { return Edit->Lines()->Strings(Index); }
+  // The form with the edit on the server, focused, holding Text.
+  void ShowForm(const std::string& Text) {
+    Form = new TForm(nullptr, 0);
+    Form->SetCaption("Rich edit");
+    Form->SetBounds(40, 40, 560, 230);
+    Edit = new TkvDBRichEdit(Form);
+    Edit->SetParent(Form);
+    Edit->SetBounds(8, 8, 536, 180);
+    Edit->Font()->SetSize(14);
+    Edit->SetText(Text);
+    Form->Show();
+    Id = WaitForXWindow(Form->Handle());
+    ASSERT_NE(Id, 0u);
+    XSetInputFocus(Other->Get(), Id, RevertToParent, CurrentTime);
+    XSync(Other->Get(), False);
+    ASSERT_TRUE(PumpUntil([&] { return GetActiveWindow() == Form->Handle(); }));
+  }
+  void CtrlKey(KeySym Symbol) {
+    Other->SendKey(Id, XK_Control_L, true);
+    Key(Symbol, ControlMask);
+    Other->SendKey(Id, XK_Control_L, false, ControlMask);
+  }
   bool LineIs(int Index, const std::string& Text) {
     return PumpUntil([&] { return Line(Index) == Text; }, 3000);
   }
@@ -93,24 +117,12 @@ class X11RichEdit : public TX11BackendTest {
 };
 
 TEST_F(X11RichEdit, TypingSelectingAndBoldThroughTheServer) {
-  Form = new TForm(nullptr, 0);
-  Form->SetCaption("Rich edit");
-  Form->SetBounds(40, 40, 560, 230);
-  Edit = new TkvDBRichEdit(Form);
-  Edit->SetParent(Form);
-  Edit->SetBounds(8, 8, 536, 180);
-  Edit->Font()->SetSize(14);
-  Edit->SetText("Latin: the quick brown fox\r\n"
+  ShowForm("Latin: the quick brown fox\r\n"
                 "\xD0\x9A\xD0\xB8\xD1\x80\xD0\xB8\xD0\xBB\xD0\xBB\xD0\xB8\xD1\x86\xD0\xB0: "
                 "\xD1\x81\xD1\x8A\xD0\xB5\xD1\x88\xD1\x8C\r\n"  // Кириллица: съешь
                 "\xD8\xA7\xD9\x84\xD8\xB9\xD8\xB1\xD8\xA8\xD9\x8A\xD8\xA9: "
                 "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7");  // العربية: مرحبا
-  Form->Show();
-  Id = WaitForXWindow(Form->Handle());
-  ASSERT_NE(Id, 0u);
-  XSetInputFocus(Other->Get(), Id, RevertToParent, CurrentTime);
-  XSync(Other->Get(), False);
-  ASSERT_TRUE(PumpUntil([&] { return GetActiveWindow() == Form->Handle(); }));
+  if (HasFatalFailure()) return;
 
   // A click at the end of the first line, then Latin keys.
   const int32_t FirstEnd = int32_t(Line(0).size());
@@ -205,6 +217,49 @@ TEST_F(X11RichEdit, TypingSelectingAndBoldThroughTheServer) {
   EXPECT_TRUE(Clicked) << "the menu showed its Find item";
   EXPECT_EQ(Searched, "quick") << "the find dialog starts from the selection";
   EXPECT_EQ(Edit->SelText(), "quick");
+}
+
+TEST_F(X11RichEdit, RichTextOfOtherProgramsIsPastedAndOursIsOffered) {
+  ShowForm("before after");
+  if (HasFatalFailure()) return;
+  // Another program's copy offers rich text beside its text: Ctrl+V pastes it with its bold
+  // (the keys' releases arrive while the paste waits for that program).
+  {
+    TOtherOwner Owner(Server->Name(), "CLIPBOARD",
+                      {{"UTF8_STRING", "Pasted"}, {"text/rtf", R"({\rtf1\ansi {\b Pasted} })"}});
+    PumpFor(20);
+    Click(7);
+    CtrlKey(XK_v);
+    ASSERT_TRUE(PumpUntil([&] { return Edit->Text() == "before Pasted after"; })) << Edit->Text();
+  }
+  Edit->SetSelStart(8);
+  Edit->SetSelLength(0);
+  EXPECT_TRUE(Edit->SelAttributes()->Style().Contains(fsBold)) << "the format came with it";
+
+  // Ctrl+C offers the selection as rich text too; the other program reads it back.
+  Click(0);
+  Click(6, true);
+  CtrlKey(XK_c);
+  PumpFor(50);
+  Display* Peer = Other->Get();
+  ::Window Requestor = XCreateSimpleWindow(Peer, Other->Root(), 0, 0, 1, 1, 0, 0, 0);
+  const Atom Property = Other->Intern("TEST_TRANSFER");
+  XConvertSelection(Peer, Other->Intern("CLIPBOARD"), Other->Intern("text/rtf"), Property, Requestor, CurrentTime);
+  XFlush(Peer);
+  XEvent Event{};
+  ASSERT_TRUE(PumpUntil([&] { return XCheckTypedWindowEvent(Peer, Requestor, SelectionNotify, &Event); }));
+  ASSERT_NE(Event.xselection.property, 0u) << "text/rtf is offered";
+  Atom Type = 0;
+  int Format = 0;
+  unsigned long Count = 0, After = 0;
+  unsigned char* Data = nullptr;
+  XGetWindowProperty(Peer, Requestor, Property, 0, 1 << 20, True, AnyPropertyType, &Type, &Format, &Count, &After, &Data);
+  ASSERT_NE(Data, nullptr);
+  const std::string Rtf(reinterpret_cast<char*>(Data), Count);
+  XFree(Data);
+  XDestroyWindow(Peer, Requestor);
+  EXPECT_EQ(Rtf.rfind("{\\rtf1", 0), 0u) << Rtf;
+  EXPECT_NE(Rtf.find("before"), std::string::npos) << Rtf;
 }
 
 }  // namespace
