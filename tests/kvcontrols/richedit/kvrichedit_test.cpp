@@ -1,13 +1,16 @@
 // The library's rich edit control: its window class and the fall-back, its Lines (whole long
 // lines), streaming in with the plain-text retry and the failure, the streamed form properties,
 // the content kept when the window is made again, the length limit on reload, highlight
-// removal, links that open, and embedded objects that cannot exist here.
+// removal, links that open, the keys that leave a grid cell, and embedded objects that cannot
+// exist here.
 #include "kvcontrols/grid/kvrichedit.h"
 
 #include <gtest/gtest.h>
 
 #include "kvcontrols/grid/kvricheditole.h"
 #include "platform/classes/formreader.h"
+#include "platform/forms/grids.h"
+#include "platform/user/input.h"
 #include "platform/richedit/rtfreader.h"
 #include "platform/shell/launcher.h"
 #include "platform/shell/modules.h"
@@ -241,6 +244,63 @@ TEST_F(KvRichEdit, LinksOpenWhenClicked) {
   Click(POINT{Off.x + 1, Off.y + 4});
   EXPECT_TRUE(Asked.empty());
   SetProgramLauncher(Before);
+}
+
+TEST_F(KvRichEdit, InsideAGridTheKeysThatLeaveTheCellGoToTheGrid) {
+  auto* Grid = new TDrawGrid(Form);
+  Grid->SetParent(Form);
+  Grid->SetBounds(10, 10, 380, 250);
+  std::vector<WORD> GridKeys;
+  Grid->OnKeyDown = TKeyEvent([&](TObject*, WORD& Key, TShiftState) { GridKeys.push_back(Key); });
+  Edit->SetParent(Grid);
+  Edit->SetBounds(20, 20, 200, 40);
+  Edit->SetWantReturns(false);
+  Edit->SetText("in a cell");
+  struct TCase {
+    const char* Name;
+    std::initializer_list<int> Keys;  // the last is the one that counts; those before are held
+    bool TabsOption;
+    bool Leaves;             // the grid takes the focus and the key
+    bool Navigates = false;  // the form moves the focus on in its tab order
+  };
+  const TCase Cases[] = {
+      {"Up", {VK_UP}, false, true},
+      {"Page Down", {VK_NEXT}, false, true},
+      {"Escape, nothing changed", {VK_ESCAPE}, false, true},
+      {"Enter without WantReturns", {VK_RETURN}, false, true},
+      {"Tab with the grid's goTabs", {VK_TAB}, true, true},
+      {"Tab without it", {VK_TAB}, false, false, true},
+      {"Ctrl+End", {VK_CONTROL, VK_END}, false, true},
+      {"End alone stays", {VK_END}, false, false},
+      {"Left stays", {VK_LEFT}, false, false},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TGridOptions Options = Grid->Options();
+    if (Case.TabsOption)
+      Options.Include(goTabs);
+    else
+      Options.Exclude(goTabs);
+    Grid->SetOptions(Options);
+    Edit->SetFocus();
+    Pump();
+    ASSERT_TRUE(Edit->Focused());
+    GridKeys.clear();
+    const int Last = *(Case.Keys.end() - 1);
+    for (int Held : Case.Keys)
+      if (Held != Last) InjectKey(Held, true);
+    InjectKeyStroke(Last);
+    for (int Held : Case.Keys)
+      if (Held != Last) InjectKey(Held, false);
+    Pump();
+    if (Case.Navigates)
+      EXPECT_FALSE(Edit->Focused());
+    else
+      EXPECT_EQ(Grid->Focused(), Case.Leaves);
+    EXPECT_EQ(std::count(GridKeys.begin(), GridKeys.end(), WORD(Last)) > 0, Case.Leaves) << "the grid handles the key";
+    EXPECT_EQ(Edit->Text(), "in a cell") << "no tab or line went into the text";
+  }
+  Edit->SetParent(Form);
 }
 
 TEST_F(KvRichEdit, ObjectsAndTheWordProcessorAreNotFound) {

@@ -1,18 +1,21 @@
 // The data-aware rich edit over the in-memory data set: a text field shown as its edit or
 // display text, a blob field of rich text loaded on demand and posted back as rich text, the
 // edit state started without reloading what was typed, Escape and Enter, a failed post that
-// keeps the focus, the partial preview of a long stored document, and an image painted into
-// another device context.
+// keeps the focus, the partial preview of a long stored document, an image painted into another
+// device context, and rich text posted into an SQLite table and read back.
 #include <gtest/gtest.h>
 
 #include "kvcontrols/grid/kvricheditdb.h"
 #include "platform/db/blobfields.h"
+#include "platform/db/database.h"
+#include "platform/db/table.h"
 #include "platform/db/datasource.h"
 #include "platform/db/memorydataset.h"
 #include "platform/forms/bitmap.h"
 #include "platform/richedit/rtfreader.h"
 #include "platform/user/user.h"
 #include "tests/kvcontrols/richedit/kvrichtest.h"
+#include "tests/platform/rtl/temp_folder.h"
 
 namespace KvRichTest {
 namespace {
@@ -66,6 +69,9 @@ TEST_F(KvDBRichEdit, ABlobLoadsOnDemandAndPostsRichText) {
   EXPECT_FALSE(Edit->MemoLoaded());
   Edit->SetFocus();
   Pump();
+  Edit->Repaint();
+  EXPECT_FALSE(Edit->MemoLoaded()) << "painting does not load it without AutoDisplay";
+  EXPECT_EQ(Edit->Text(), "(Notes)");
   Keys({VK_RETURN});
   EXPECT_TRUE(Edit->MemoLoaded()) << "Enter loads it";
   EXPECT_EQ(Edit->Text(), "stored bold text");
@@ -108,6 +114,52 @@ TEST_F(KvDBRichEdit, EscapeAndEnterWithoutReturns) {
   EXPECT_EQ(Edit->Text(), "xstored bold text");
   Keys({VK_ESCAPE});
   EXPECT_EQ(Edit->Text(), "stored bold text") << "Escape gives the field's value back";
+}
+
+TEST_F(KvDBRichEdit, RichTextRoundTripsThroughSQLite) {
+  TTempFolder Folder;
+  auto* Database = new TDatabase(Form);
+  Database->SetDatabaseName("kvrich");
+  Database->Params()->Add("PATH=" + Folder.Path().string());
+  Database->SetDriverName("STANDARD");
+  Database->Open();
+  auto* Table = new TTable(Form);
+  Table->SetDatabaseName("kvrich");
+  Table->SetTableName("Notes");
+  Table->FieldDefs()->Add("ID", ftAutoInc, 0, false);
+  Table->FieldDefs()->Add("Body", ftBlob, 0, false);
+  Table->IndexDefs()->Add("PrimaryKey", "ID", TIndexOptions{ixPrimary, ixUnique});
+  Table->CreateTable();
+  Table->Open();
+  Table->Append();
+  Table->FieldByName("Body")->SetAsString(R"({\rtf1 stored {\b bold} text})");
+  Table->Post();
+  auto* TableSource = new TDataSource(Form);
+  TableSource->SetDataSet(Table);
+  Edit->SetDataSource(TableSource);
+  Edit->SetDataField("Body");
+  EXPECT_EQ(Edit->Text(), "stored bold text");
+  // Typed at the start (a letter outside ASCII too), posted on leaving, read back from the file.
+  Edit->SetFocus();
+  Pump();
+  Edit->SetSelStart(0);
+  InjectText(U"\u0416 ");
+  Pump();
+  Other->SetFocus();
+  Pump();
+  Table->Post();
+  Table->Close();
+  Table->Open();
+  TRichDocument Stored;
+  ASSERT_TRUE(ReadRtf(Table->FieldByName("Body")->AsString(), TRichCharFormat(), Stored));
+  EXPECT_EQ(Stored.Text(), U"\u0416 stored bold text");
+  const TRichParagraph& First = Stored.Paragraph(0);
+  ASSERT_GE(First.Runs.size(), 2u);
+  EXPECT_TRUE(Stored.Format(First.Runs[1].Format).Effects & CFE_BOLD);
+  EXPECT_EQ(Edit->Text(), "\xD0\x96 stored bold text");
+  Edit->SetDataSource(nullptr);
+  Table->Close();
+  Database->Close();
 }
 
 TEST_F(KvDBRichEdit, AReadOnlyFieldRefusesTyping) {
