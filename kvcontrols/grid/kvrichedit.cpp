@@ -9,6 +9,7 @@
 #include "kvcontrols/editors/kvhelpers.h"
 #include "kvcontrols/grid/kvcursorguard.h"
 #include "kvcontrols/grid/kvricheditole.h"
+#include "kvcontrols/grid/kvricheditstream.h"
 #include "platform/classes/formreader.h"
 #include "platform/forms/application.h"
 #include "platform/forms/messagebox.h"

@@ -21,7 +21,7 @@
 #include "kvcontrols/editors/kvframe.h"
 #include "kvcontrols/editors/kvprobes.h"
 #include "kvcontrols/grid/kvricheditoptions.h"
-#include "kvcontrols/grid/kvricheditstream.h"
+#include "kvcontrols/grid/kvrichmemorystream.h"
 #include "kvcontrols/grid/kvricheditstrings.h"
 #include "platform/forms/buttons.h"
 #include "platform/forms/finddialog.h"

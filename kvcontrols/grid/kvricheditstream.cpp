@@ -4,17 +4,6 @@
 #include <cstring>
 #include <vector>
 
-void* TkvRichMemoryStream::Realloc(int64_t& NewCapacity) {
-  if (NewCapacity > 0) NewCapacity = (NewCapacity + Step - 1) / Step * Step;
-  if (NewCapacity == 0) {
-    std::free(OwnedMemory());
-    return nullptr;
-  }
-  void* Memory = OwnedMemory() ? std::realloc(OwnedMemory(), size_t(NewCapacity)) : std::malloc(size_t(NewCapacity));
-  if (!Memory) throw EStreamError("Out of memory while expanding memory stream");
-  return Memory;
-}
-
 int32_t TkvRichStreamReader::Read(char* Buffer, int32_t Count) {
   if (FEnded || Count <= 0) return 0;
   if (FLimit > 0 && FCounter >= FLimit) return 0;

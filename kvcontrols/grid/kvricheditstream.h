@@ -1,12 +1,9 @@
 #pragma once
-// The streams rich text moves through in the library's rich edit:
-// - TkvRichMemoryStream, a memory stream whose capacity grows in steps of 128 KiB, so a large
-//   document does not move its memory at every chunk;
-// - TkvRichStreamReader, what the rich edit's stream-in hands the window chunk by chunk: half of
-//   each request read through the converter, plain text's line ends (LF, CR, CR LF) written as
-//   CR LF, and a count of chunks against a limit for partial loads: once the count reaches the
-//   limit the chunk ends at the first "{" after the first "\pard" (which becomes "}"), and the
-//   next request gets nothing.
+// What the library's rich edit's stream-in hands the window chunk by chunk: half of
+// each request read through the converter, plain text's line ends (LF, CR, CR LF) written as
+// CR LF, and a count of chunks against a limit for partial loads: once the count reaches the
+// limit the chunk ends at the first "{" after the first "\pard" (which becomes "}"), and the next
+// request gets nothing.
 //
 // A CR at the end of one chunk may be the first half of a CR LF split over two: it is held back
 // and written with the next chunk, so no line end is lost or doubled. Rich text passes unchanged:
@@ -17,14 +14,6 @@
 
 #include "platform/richedit/conversion.h"
 #include "platform/rtl/streams.h"
-
-class TkvRichMemoryStream : public TMemoryStream {
- public:
-  static constexpr int64_t Step = 0x20000;
-
- protected:
-  void* Realloc(int64_t& NewCapacity) override;
-};
 
 class TkvRichStreamReader {
  public:

@@ -2,6 +2,7 @@
 // contract -- half of each request, plain text's line ends as CR LF (also across chunks), rich
 // text passed unchanged (binary data too), and the chunk limit of partial loads.
 #include "kvcontrols/grid/kvricheditstream.h"
+#include "kvcontrols/grid/kvrichmemorystream.h"
 
 #include <gtest/gtest.h>
 
