@@ -31,11 +31,12 @@ test: deps
 	@cd $(BUILD_TEST) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS)
 
-# The cross-thread tests under ThreadSanitizer.
+# The cross-thread tests under ThreadSanitizer: only their programs are built, with the
+# sanitised tree's flags (reports still name every function, file and line).
 tsan: deps
 	@cmake -S . -B $(BUILD_TSAN) $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Debug \
-	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DKORCAM_TSAN=ON >/dev/null
-	@cmake --build $(BUILD_TSAN) -j $(JOBS)
+	  -DCMAKE_CXX_FLAGS_DEBUG="$(SANITISED_FLAGS)" -DCMAKE_C_FLAGS_DEBUG="$(SANITISED_FLAGS)" -DKORCAM_TSAN=ON >/dev/null
+	@cmake --build $(BUILD_TSAN) --target threads_tests -j $(JOBS)
 	@cd $(BUILD_TSAN) && ctest --output-on-failure -j $(JOBS) -L threads
 
 # The real fuzzers (clang, libFuzzer), each for FUZZ_SECONDS, one after the other; a finding in
