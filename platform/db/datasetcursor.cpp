@@ -19,6 +19,7 @@
 #include "platform/db/datasource.h"
 #include "platform/db/dbconsts.h"
 #include "platform/db/field.h"
+#include "platform/rtl/assertion.h"
 #include "platform/rtl/scopeexit.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/rtl/unicode.h"
@@ -247,11 +248,15 @@ int TDataSet::MoveBy(int Distance) {
       --Result;
     }
   }
+  // The active record is always one of the records held in the window of buffers.
+  KORCAM_ASSERT(FRecordCount == 0 || (FActiveRecord >= 0 && FActiveRecord < FRecordCount));
   DoAfterScroll();
   return Result;
 }
 
 void TDataSet::Resync(TResyncMode Mode) {
+  // The buffer after the last record held is the spare one a fetch fills.
+  KORCAM_ASSERT(FRecordCount >= 0 && size_t(FRecordCount) < FBuffers.size());
   TRecordBuffer* Spare = FBuffers[static_cast<size_t>(FRecordCount)].get();
   if (Mode.Contains(rmExact)) {
     CursorPosChanged();

@@ -10,6 +10,7 @@
 #include "platform/gdi/gdiobj.h"
 #include "platform/gdi/shapes.h"
 #include "platform/gdi/text.h"
+#include "platform/rtl/assertion.h"
 
 KORCAM_REGISTER_CLASS(TCanvas)
 
@@ -298,6 +299,8 @@ bool TCanvas::TryLock() {
 }
 
 void TCanvas::Unlock() {
+  // Unlocking a mutex this thread does not hold is undefined: every Unlock pairs with a Lock.
+  KORCAM_ASSERT(FLockCount > 0);
   --FLockCount;
   FLock.unlock();
 }
