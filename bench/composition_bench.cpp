@@ -30,7 +30,6 @@
 #include "app/webcam/composer.h"
 #include "app/webcam/motiondetector.h"
 #include "kvcontrols/editors/kvinspector.h"
-#include "vcontrols/panels/vcpanel.h"
 #include "platform/backends/headless/headless.h"
 #include "platform/capture/syntheticcamera.h"
 #include "platform/forms/application.h"
@@ -38,6 +37,7 @@
 #include "platform/forms/picture.h"
 #include "platform/rtl/streams.h"
 #include "platform/user/user.h"
+#include "vcontrols/panels/vcpanel.h"
 
 namespace {
 

@@ -85,9 +85,10 @@ struct TReferenceTarget {
 // The steps of the chain, in its order, for the breakdown of the pipeline on all threads: what
 // each step costs inside the chain (cold workers, a picture another step just wrote) rather than
 // on its own.
-const char* const ChainSteps[] = {"frame copied in", "grey scale", "lightness", "alpha blend", "colour", "tint",
-                                  "sponge", "saturation", "gaussian blur", "emboss", "invert", "contrast",
-                                  "sharpen", "flip, horizontal", "flip, vertical", "wave", "rotation"};
+const char* const ChainSteps[] = {
+    "frame copied in", "grey scale",       "lightness",      "alpha blend", "colour",  "tint",
+    "sponge",          "saturation",       "gaussian blur",  "emboss",      "invert",  "contrast",
+    "sharpen",         "flip, horizontal", "flip, vertical", "wave",        "rotation"};
 constexpr int ChainStepCount = int(sizeof(ChainSteps) / sizeof(ChainSteps[0]));
 
 // Runs each operation of the inner target and adds its time to its step's total.
@@ -101,25 +102,51 @@ struct TStepTimedTarget {
     Run();
     Seconds[Step] += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
-  void ApplyGrayScale() { Time(1, [&] { Inner.ApplyGrayScale(); }); }
-  void ApplyLightness(int32_t A) { Time(2, [&] { Inner.ApplyLightness(A); }); }
+  void ApplyGrayScale() {
+    Time(1, [&] { Inner.ApplyGrayScale(); });
+  }
+  void ApplyLightness(int32_t A) {
+    Time(2, [&] { Inner.ApplyLightness(A); });
+  }
   void ApplyAlphaBlend(const TvcBlendSource* B, int32_t A, bool S) {
     Time(3, [&] { Inner.ApplyAlphaBlend(B, A, S); });
   }
-  void ApplyColor(int32_t R, int32_t G, int32_t B) { Time(4, [&] { Inner.ApplyColor(R, G, B); }); }
-  void ApplyTint(int32_t R, int32_t G, int32_t B) { Time(5, [&] { Inner.ApplyTint(R, G, B); }); }
-  void ApplySponge(int32_t A) { Time(6, [&] { Inner.ApplySponge(A); }); }
-  void ApplySaturation(int32_t A) { Time(7, [&] { Inner.ApplySaturation(A); }); }
-  void ApplyGaussianBlur(int32_t A) { Time(8, [&] { Inner.ApplyGaussianBlur(A); }); }
-  void ApplyEmboss() { Time(9, [&] { Inner.ApplyEmboss(); }); }
-  void ApplyInvert() { Time(10, [&] { Inner.ApplyInvert(); }); }
-  void ApplyContrast(int32_t A) { Time(11, [&] { Inner.ApplyContrast(A); }); }
-  void ApplySharpen(int32_t D) { Time(12, [&] { Inner.ApplySharpen(D); }); }
-  void ApplyFlip(bool H) { Time(H ? 13 : 14, [&] { Inner.ApplyFlip(H); }); }
+  void ApplyColor(int32_t R, int32_t G, int32_t B) {
+    Time(4, [&] { Inner.ApplyColor(R, G, B); });
+  }
+  void ApplyTint(int32_t R, int32_t G, int32_t B) {
+    Time(5, [&] { Inner.ApplyTint(R, G, B); });
+  }
+  void ApplySponge(int32_t A) {
+    Time(6, [&] { Inner.ApplySponge(A); });
+  }
+  void ApplySaturation(int32_t A) {
+    Time(7, [&] { Inner.ApplySaturation(A); });
+  }
+  void ApplyGaussianBlur(int32_t A) {
+    Time(8, [&] { Inner.ApplyGaussianBlur(A); });
+  }
+  void ApplyEmboss() {
+    Time(9, [&] { Inner.ApplyEmboss(); });
+  }
+  void ApplyInvert() {
+    Time(10, [&] { Inner.ApplyInvert(); });
+  }
+  void ApplyContrast(int32_t A) {
+    Time(11, [&] { Inner.ApplyContrast(A); });
+  }
+  void ApplySharpen(int32_t D) {
+    Time(12, [&] { Inner.ApplySharpen(D); });
+  }
+  void ApplyFlip(bool H) {
+    Time(H ? 13 : 14, [&] { Inner.ApplyFlip(H); });
+  }
   void ApplyWave(bool W, long double X, long double Y, long double R) {
     Time(15, [&] { Inner.ApplyWave(W, X, Y, R); });
   }
-  void ApplyRotation(POINT C, long double A) { Time(16, [&] { Inner.ApplyRotation(C, A); }); }
+  void ApplyRotation(POINT C, long double A) {
+    Time(16, [&] { Inner.ApplyRotation(C, A); });
+  }
 };
 
 // What a row is judged by, on the medians: the one-thread time against the frame copy, the
@@ -278,7 +305,8 @@ class TCollectingReporter : public benchmark::ConsoleReporter {
     for (const Run& run : Runs)
       if (!run.error_occurred && run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
         Seconds[run.run_name.function_name] = run.real_accumulated_time / double(run.iterations);
-        for (const auto& [name, counter] : run.counters) Counters[run.run_name.function_name][name] = counter.value;
+        for (const auto& [name, counter] : run.counters)
+          Counters[run.run_name.function_name][name] = counter.value;
       }
     ConsoleReporter::ReportRuns(Runs);
   }
@@ -614,7 +642,8 @@ int main(int argc, char** argv) {
   }
   for (const auto& [size, rows] : summary) {
     const std::string name = size.Name() + "/" + StepsName;
-    const auto one = reporter.Counters.find(name + "/1 thread"), all = reporter.Counters.find(name + "/all threads");
+    const auto one = reporter.Counters.find(name + "/1 thread"),
+               all = reporter.Counters.find(name + "/all threads");
     if (one == reporter.Counters.end() || all == reporter.Counters.end()) continue;
     std::printf("\n%-44s %9s %9s %6s\n", (size.Name() + ", " + StepsName).c_str(), "1 thread", "all thr.",
                 "x gain");
@@ -623,7 +652,8 @@ int main(int argc, char** argv) {
       const double oneStep = one->second[step], allStep = all->second[step];
       oneTotal += oneStep;
       allTotal += allStep;
-      std::printf("  %-42s %9.3f %9.3f %5.1fx\n", step, oneStep, allStep, allStep > 0 ? oneStep / allStep : 0);
+      std::printf("  %-42s %9.3f %9.3f %5.1fx\n", step, oneStep, allStep,
+                  allStep > 0 ? oneStep / allStep : 0);
     }
     std::printf("  %-42s %9.3f %9.3f %5.1fx\n", "sum of the steps", oneTotal, allTotal,
                 allTotal > 0 ? oneTotal / allTotal : 0);

@@ -28,11 +28,11 @@
 #include "app/webcam/motion.h"
 #include "app/webcam/motiondetector.h"
 #include "kvcontrols/editors/kvinspector.h"
-#include "vcontrols/panels/vcpanel.h"
 #include "platform/backends/headless/headless.h"
 #include "platform/capture/syntheticcamera.h"
 #include "platform/forms/application.h"
 #include "platform/forms/bitmap.h"
+#include "vcontrols/panels/vcpanel.h"
 
 namespace {
 

@@ -76,15 +76,18 @@ void Play(benchmark::State& State) {
       Application->ProcessMessages();
       Busy += std::chrono::steady_clock::now() - Handling;
     }
-    const double Total = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - Start).count();
+    const double Total =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - Start).count();
     const TMovieDevice::TStats Stats = Device->Stats();
     State.SetIterationTime(Total / 1000.0);
     const double Frames = double(std::max<int64_t>(1, Stats.Shown));
     Results["latest frame, ms after its time"].push_back(double(Stats.MostLate));
     Results["frames left out"].push_back(double(Stats.Skipped));
     Results["frames drawn"].push_back(double(Stats.Shown));
-    Results["drawing a frame, ms of the UI thread"].push_back(double(Stats.DrawMicroseconds) / 1000.0 / Frames);
-    Results["all UI work per frame, ms"].push_back(std::chrono::duration<double, std::milli>(Busy).count() / Frames);
+    Results["drawing a frame, ms of the UI thread"].push_back(double(Stats.DrawMicroseconds) / 1000.0 /
+                                                              Frames);
+    Results["all UI work per frame, ms"].push_back(std::chrono::duration<double, std::milli>(Busy).count() /
+                                                   Frames);
     Results["play time, ms"].push_back(Total);
   }
 }
@@ -112,11 +115,14 @@ int main(int argc, char** argv) {
   Form->Show();
   Application->ProcessMessages();
 
-  benchmark::RegisterBenchmark("1280x720 MJPEG at 30 frames a second/play", Play)->UseManualTime()->Iterations(3);
+  benchmark::RegisterBenchmark("1280x720 MJPEG at 30 frames a second/play", Play)
+      ->UseManualTime()
+      ->Iterations(3);
   benchmark::RunSpecifiedBenchmarks();
 
-  std::printf("\nMovie of %d x %d MJPEG, %d frames a second (a frame every %.1f ms), %d s (medians of the plays):\n",
-              Width, Height, Rate, 1000.0 / Rate, Seconds);
+  std::printf(
+      "\nMovie of %d x %d MJPEG, %d frames a second (a frame every %.1f ms), %d s (medians of the plays):\n",
+      Width, Height, Rate, 1000.0 / Rate, Seconds);
   for (const auto& [Name, Values] : Results) std::printf("  %-40s %8.2f\n", Name.c_str(), Median(Values));
   benchmark::Shutdown();
   std::error_code Ignored;

@@ -17,12 +17,12 @@
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/backends/headless/headless.h"
@@ -154,7 +154,9 @@ int main(int argc, char** argv) {
   Form->Show();
   Application->ProcessMessages();
 
-  benchmark::RegisterBenchmark("5000 pictures/open and first paint", OpenAndPaint)->UseManualTime()->Iterations(15);
+  benchmark::RegisterBenchmark("5000 pictures/open and first paint", OpenAndPaint)
+      ->UseManualTime()
+      ->Iterations(15);
   benchmark::RegisterBenchmark("5000 pictures/thumbnails of the rows in sight", ThumbnailsInSight)
       ->UseManualTime()
       ->Iterations(5);
@@ -162,8 +164,9 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
 
   const int PerPage = int(SendMessageA(List->Handle(), LVM_GETCOUNTPERPAGE, 0, 0));
-  std::printf("\nFolder list, report view, %d pictures of 640 x 480, %d rows in sight, %u processors (medians):\n",
-              Pictures, PerPage, std::max(1u, std::thread::hardware_concurrency()));
+  std::printf(
+      "\nFolder list, report view, %d pictures of 640 x 480, %d rows in sight, %u processors (medians):\n",
+      Pictures, PerPage, std::max(1u, std::thread::hardware_concurrency()));
   for (const auto& [Name, Values] : Medians) std::printf("  %-34s %8.1f ms\n", Name.c_str(), Median(Values));
   benchmark::Shutdown();
   // The list's thumbnail threads go with it, before their folder does.

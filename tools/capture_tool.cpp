@@ -64,9 +64,10 @@ int Record(const TRecordOptions& Options) {
   Class.lpfnWndProc = DefWindowProcA;
   Class.lpszClassName = "CaptureToolWindow";
   RegisterClassA(&Class);
-  const HWND Main = CreateWindowExA(0, "CaptureToolWindow", "capture_tool", WS_OVERLAPPED, 0, 0, Options.Width,
-                                    Options.Height, nullptr, nullptr, nullptr, nullptr);
-  const HWND Capture = capCreateCaptureWindowA("capture_tool", WS_CHILD, 0, 0, Options.Width, Options.Height, Main, 0);
+  const HWND Main = CreateWindowExA(0, "CaptureToolWindow", "capture_tool", WS_OVERLAPPED, 0, 0,
+                                    Options.Width, Options.Height, nullptr, nullptr, nullptr, nullptr);
+  const HWND Capture =
+      capCreateCaptureWindowA("capture_tool", WS_CHILD, 0, 0, Options.Width, Options.Height, Main, 0);
   if (!Main || !Capture) {
     std::fprintf(stderr, "capture_tool: cannot create the capture window\n");
     return 1;
@@ -102,7 +103,8 @@ int Record(const TRecordOptions& Options) {
         while (PeekMessageA(&Message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&Message);
         Sleep(20);
       }
-      std::printf("%u frames recorded, %u dropped\n", Status.dwCurrentVideoFrame, Status.dwCurrentVideoFramesDropped);
+      std::printf("%u frames recorded, %u dropped\n", Status.dwCurrentVideoFrame,
+                  Status.dwCurrentVideoFramesDropped);
       Result = Status.fCapFileExists ? 0 : 1;
       if (Result != 0) std::fprintf(stderr, "capture_tool: no movie was written\n");
     }

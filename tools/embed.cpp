@@ -37,8 +37,8 @@ int main(int Argc, char** Argv) {
       Out += std::to_string(Bytes[At]) + ",";
     }
     Out += "0};\n";
-    Registrations += "const TResourceRegistration Register" + Symbol + "{\"" + Name + "\", " + Symbol +
-                     ", " + std::to_string(Bytes.size()) + "};\n";
+    Registrations += "const TResourceRegistration Register" + Symbol + "{\"" + Name + "\", " + Symbol + ", " +
+                     std::to_string(Bytes.size()) + "};\n";
   }
   Out += "\n" + Registrations + "\n}  // namespace\n";
   std::ofstream Output(Argv[1], std::ios::binary | std::ios::trunc);

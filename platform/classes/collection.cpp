@@ -10,7 +10,9 @@ KORCAM_REGISTER_CLASS(TCollectionItem)
 KORCAM_REGISTER_CLASS(TCollection)
 KORCAM_REGISTER_CLASS(TOwnedCollection)
 
-TCollectionItem::TCollectionItem(TCollection* Collection) { SetCollection(Collection); }
+TCollectionItem::TCollectionItem(TCollection* Collection) {
+  SetCollection(Collection);
+}
 
 TCollectionItem::~TCollectionItem() {
   if (FCollection) FCollection->RemoveItem(this);
@@ -40,14 +42,18 @@ void TCollectionItem::SetIndex(int Value) {
   Changed(true);
 }
 
-std::string TCollectionItem::DisplayName() const { return ClassName(); }
+std::string TCollectionItem::DisplayName() const {
+  return ClassName();
+}
 
 std::string TCollectionItem::GetNamePath() const {
   if (!FCollection) return ClassName();
   return FCollection->GetNamePath() + "[" + std::to_string(Index()) + "]";
 }
 
-TPersistent* TCollectionItem::GetOwner() const { return FCollection; }
+TPersistent* TCollectionItem::GetOwner() const {
+  return FCollection;
+}
 
 void TCollectionItem::Changed(bool AllItems) {
   if (FCollection && FCollection->FUpdateCount == 0) FCollection->Update(AllItems ? nullptr : this);
@@ -69,8 +75,7 @@ TCollectionItem* TCollection::Created(TCollectionItem* Item) {
 }
 
 TCollectionItem* TCollection::Add() {
-  if (!FItemClass->CreateItem)
-    throw EInvalidOperation("Cannot create an item of class " + FItemClass->Name);
+  if (!FItemClass->CreateItem) throw EInvalidOperation("Cannot create an item of class " + FItemClass->Name);
   return Created(FItemClass->CreateItem(this));
 }
 

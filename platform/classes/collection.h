@@ -95,7 +95,8 @@ class TOwnedCollection : public TCollection {
   KORCAM_CLASS(TOwnedCollection, TCollection)
 
  public:
-  TOwnedCollection(TPersistent* AOwner, const TClassInfo& ItemClass) : TCollection(ItemClass), FOwner(AOwner) {}
+  TOwnedCollection(TPersistent* AOwner, const TClassInfo& ItemClass)
+      : TCollection(ItemClass), FOwner(AOwner) {}
   TPersistent* GetOwner() const override { return FOwner; }
 
  private:

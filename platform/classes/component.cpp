@@ -20,7 +20,8 @@ bool IsValidIdent(const std::string& Ident) {
   if (Ident.empty()) return false;
   auto IsAlpha = [](char C) { return (C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z') || C == '_'; };
   if (!IsAlpha(Ident[0])) return false;
-  return std::all_of(Ident.begin(), Ident.end(), [&](char C) { return IsAlpha(C) || (C >= '0' && C <= '9'); });
+  return std::all_of(Ident.begin(), Ident.end(),
+                     [&](char C) { return IsAlpha(C) || (C >= '0' && C <= '9'); });
 }
 
 TComponent::TComponent(TComponent* AOwner) {
@@ -57,7 +58,8 @@ void TComponent::SetName(const std::string& Value) {
   FName = Value;
 }
 
-void TComponent::ValidateRename(TComponent* AComponent, const std::string& CurName, const std::string& NewName) {
+void TComponent::ValidateRename(TComponent* AComponent, const std::string& CurName,
+                                const std::string& NewName) {
   if (!AComponent || NewName.empty() || SameText(CurName, NewName)) return;
   TComponent* Existing = FindComponent(NewName);
   if (Existing && Existing != AComponent)
@@ -162,7 +164,9 @@ void TComponent::Notification(TComponent* AComponent, TOperation Operation) {
   }
 }
 
-void TComponent::Loaded() { FComponentState.Exclude(csLoading); }
+void TComponent::Loaded() {
+  FComponentState.Exclude(csLoading);
+}
 
 bool TComponent::ExecuteAction(TBasicAction* Action) {
   if (!Action || !Action->HandlesTarget(this)) return false;

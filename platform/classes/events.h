@@ -30,7 +30,8 @@ class TEvent {
   TEvent(std::nullptr_t) {}
   template <class C>
   TEvent(C* Target, void (C::*Method)(Args...)) {
-    Bind(Target, [Target, Method](Args... Arguments) { (Target->*Method)(std::forward<Args>(Arguments)...); });
+    Bind(Target,
+         [Target, Method](Args... Arguments) { (Target->*Method)(std::forward<Args>(Arguments)...); });
   }
   // A callback with no target object (tests, glue code).
   TEvent(TCall Call) : FCall(std::move(Call)) {}
@@ -107,7 +108,9 @@ TPropertyInfo MakeEventProperty(const char* Name, const char* TypeName, TEvent<A
   Info.Name = Name;
   Info.TypeName = TypeName;
   Info.Kind = TTypeKind::Method;
-  Info.Get = [Field](const TObject& Object) -> TValue { return (static_cast<const C&>(Object).*Field).Method(); };
+  Info.Get = [Field](const TObject& Object) -> TValue {
+    return (static_cast<const C&>(Object).*Field).Method();
+  };
   const std::string PropertyName = Name;
   Info.Set = [Field, PropertyName](TObject& Object, const TValue& Value) {
     auto& Event = static_cast<C&>(Object).*Field;
@@ -137,7 +140,9 @@ TPropertyInfo MakeEventAccessorProperty(const char* Name, const char* TypeName,
   Info.Name = Name;
   Info.TypeName = TypeName;
   Info.Kind = TTypeKind::Method;
-  Info.Get = [Getter](const TObject& Object) -> TValue { return (static_cast<const C&>(Object).*Getter)().Method(); };
+  Info.Get = [Getter](const TObject& Object) -> TValue {
+    return (static_cast<const C&>(Object).*Getter)().Method();
+  };
   const std::string PropertyName = Name;
   Info.Set = [Setter, PropertyName](TObject& Object, const TValue& Value) {
     const TMethod* Method = std::get_if<TMethod>(&Value);
@@ -159,27 +164,29 @@ TPropertyInfo MakeEventAccessorProperty(const char* Name, const char* TypeName,
 
 // A published event whose assignment does something (installs a filter, ...): the field F<Name>,
 // the getter Name() and the setter Set<Name>, which the class writes.
-#define WRITTEN_EVENT(Type, Name)                                                                 \
- protected:                                                                                       \
-  Type F##Name;                                                                                   \
-                                                                                                  \
- public:                                                                                          \
-  const Type& Name() const { return F##Name; }                                                    \
-  void Set##Name(const Type& Value);                                                              \
-  KORCAM_PROPERTY_ROW(Name, korcam_detail::MakeEventAccessorProperty(#Name, #Type, &ThisClass::Name, \
-                                                                     &ThisClass::Set##Name))      \
+#define WRITTEN_EVENT(Type, Name)                                                                            \
+ protected:                                                                                                  \
+  Type F##Name;                                                                                              \
+                                                                                                             \
+ public:                                                                                                     \
+  const Type& Name() const {                                                                                 \
+    return F##Name;                                                                                          \
+  }                                                                                                          \
+  void Set##Name(const Type& Value);                                                                         \
+  KORCAM_PROPERTY_ROW(                                                                                       \
+      Name, korcam_detail::MakeEventAccessorProperty(#Name, #Type, &ThisClass::Name, &ThisClass::Set##Name)) \
  public:
 
 // A published event: a public field of an event type, with its row in the property table.
-#define EVENT(Type, Name)                                                                    \
- public:                                                                                     \
-  Type Name;                                                                                 \
+#define EVENT(Type, Name)                                                                     \
+ public:                                                                                      \
+  Type Name;                                                                                  \
   KORCAM_PROPERTY_ROW(Name, korcam_detail::MakeEventProperty(#Name, #Type, &ThisClass::Name)) \
  public:
 
 // A published method that forms bind to events by name. The class defines the method.
-#define PUBLISHED_METHOD(Name, ...)                                                      \
- public:                                                                                 \
-  void Name(__VA_ARGS__);                                                                \
-  KORCAM_CLASS_ROW(Info.AddMethod(korcam_detail::MakeMethod(#Name, &ThisClass::Name)))    \
+#define PUBLISHED_METHOD(Name, ...)                                                    \
+ public:                                                                               \
+  void Name(__VA_ARGS__);                                                              \
+  KORCAM_CLASS_ROW(Info.AddMethod(korcam_detail::MakeMethod(#Name, &ThisClass::Name))) \
  public:

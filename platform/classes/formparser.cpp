@@ -57,8 +57,8 @@ class TParser {
   int FLine = 1;
   TToken FToken = TToken::End;
   int FTokenLine = 1;
-  std::string FValue;            // Ident, String
-  std::vector<uint8_t> FBytes;   // Binary
+  std::string FValue;           // Ident, String
+  std::vector<uint8_t> FBytes;  // Binary
   int64_t FInteger = 0;
   long double FFloat = 0;
   char FSymbol = 0;
@@ -98,13 +98,16 @@ void TParser::Next() {
     return;
   }
   const char C = FText[FPos];
-  auto IsIdentStart = [](char Ch) { return (Ch >= 'a' && Ch <= 'z') || (Ch >= 'A' && Ch <= 'Z') || Ch == '_'; };
+  auto IsIdentStart = [](char Ch) {
+    return (Ch >= 'a' && Ch <= 'z') || (Ch >= 'A' && Ch <= 'Z') || Ch == '_';
+  };
   auto IsIdentChar = [&](char Ch) { return IsIdentStart(Ch) || (Ch >= '0' && Ch <= '9'); };
   if (IsIdentStart(C)) {
     const size_t Start = FPos;
     // Qualified names ("Font.Name", "DataModule1.ImageList1") are one token.
-    while (FPos < FText.size() && (IsIdentChar(FText[FPos]) ||
-                                   (FText[FPos] == '.' && FPos + 1 < FText.size() && IsIdentStart(FText[FPos + 1]))))
+    while (FPos < FText.size() &&
+           (IsIdentChar(FText[FPos]) ||
+            (FText[FPos] == '.' && FPos + 1 < FText.size() && IsIdentStart(FText[FPos + 1]))))
       ++FPos;
     FValue.assign(FText.substr(Start, FPos - Start));
     FToken = TToken::Ident;
@@ -112,7 +115,8 @@ void TParser::Next() {
     ReadString();
   } else if ((C >= '0' && C <= '9') || C == '$' || C == '-' || C == '+') {
     if ((C == '-' || C == '+') &&
-        (FPos + 1 >= FText.size() || !((FText[FPos + 1] >= '0' && FText[FPos + 1] <= '9') || FText[FPos + 1] == '$'))) {
+        (FPos + 1 >= FText.size() ||
+         !((FText[FPos + 1] >= '0' && FText[FPos + 1] <= '9') || FText[FPos + 1] == '$'))) {
       FSymbol = C;
       FToken = TToken::Symbol;
       ++FPos;
@@ -158,9 +162,12 @@ void TParser::ReadString() {
       while (FPos < FText.size() && FPos - DigitsStart < 8) {
         const char D = FText[FPos];
         int Digit = -1;
-        if (D >= '0' && D <= '9') Digit = D - '0';
-        else if (Hex && D >= 'a' && D <= 'f') Digit = D - 'a' + 10;
-        else if (Hex && D >= 'A' && D <= 'F') Digit = D - 'A' + 10;
+        if (D >= '0' && D <= '9')
+          Digit = D - '0';
+        else if (Hex && D >= 'a' && D <= 'f')
+          Digit = D - 'a' + 10;
+        else if (Hex && D >= 'A' && D <= 'F')
+          Digit = D - 'A' + 10;
         if (Digit < 0) break;
         Code = Code * (Hex ? 16 : 10) + static_cast<uint32_t>(Digit);
         ++FPos;
@@ -201,7 +208,8 @@ void TParser::ReadNumber() {
     const char D = FText[FPos];
     if (D >= '0' && D <= '9') {
       ++FPos;
-    } else if (D == '.' && !IsFloat && FPos + 1 < FText.size() && FText[FPos + 1] >= '0' && FText[FPos + 1] <= '9') {
+    } else if (D == '.' && !IsFloat && FPos + 1 < FText.size() && FText[FPos + 1] >= '0' &&
+               FText[FPos + 1] <= '9') {
       IsFloat = true;
       ++FPos;
     } else if ((D == 'e' || D == 'E') && FPos > Start) {
@@ -216,7 +224,8 @@ void TParser::ReadNumber() {
   if (IsFloat) {
     char* EndPointer = nullptr;
     FFloat = std::strtold(Number.c_str(), &EndPointer);
-    if (EndPointer != Number.c_str() + Number.size() || !std::isfinite(FFloat)) Error("invalid number " + Number);
+    if (EndPointer != Number.c_str() + Number.size() || !std::isfinite(FFloat))
+      Error("invalid number " + Number);
     FToken = TToken::Float;
     return;
   }
@@ -240,9 +249,12 @@ void TParser::ReadBinary() {
     }
     if (D == ' ' || D == '\t' || D == '\r') continue;
     int Digit = -1;
-    if (D >= '0' && D <= '9') Digit = D - '0';
-    else if (D >= 'a' && D <= 'f') Digit = D - 'a' + 10;
-    else if (D >= 'A' && D <= 'F') Digit = D - 'A' + 10;
+    if (D >= '0' && D <= '9')
+      Digit = D - '0';
+    else if (D >= 'a' && D <= 'f')
+      Digit = D - 'a' + 10;
+    else if (D >= 'A' && D <= 'F')
+      Digit = D - 'A' + 10;
     if (Digit < 0) Error("invalid binary data");
     if (High < 0) {
       High = Digit;
@@ -484,7 +496,8 @@ std::string FormatFormValue(const TFormValue& Value, int Indent) {
     }
     case TFormValue::TKind::List: {
       std::string Result = "(";
-      for (const TFormValue& Element : Value.List) Result += "\n" + Pad + FormatFormValue(Element, Indent + 1);
+      for (const TFormValue& Element : Value.List)
+        Result += "\n" + Pad + FormatFormValue(Element, Indent + 1);
       return Result + ")";
     }
     case TFormValue::TKind::Binary: {

@@ -35,11 +35,11 @@ struct TFormValue {
   int Line = 0;
   int64_t Integer = 0;
   long double Float = 0;
-  std::string Text;                 // String, Ident, ResourceRef (the path)
-  std::vector<std::string> Names;   // Set
-  std::vector<TFormValue> List;     // List
-  std::vector<uint8_t> Binary;      // Binary
-  std::vector<TFormItem> Items;     // Collection
+  std::string Text;                // String, Ident, ResourceRef (the path)
+  std::vector<std::string> Names;  // Set
+  std::vector<TFormValue> List;    // List
+  std::vector<uint8_t> Binary;     // Binary
+  std::vector<TFormItem> Items;    // Collection
 };
 
 struct TFormProperty {

@@ -29,19 +29,30 @@ std::vector<std::string> SplitPath(const std::string& Path) {
   return Parts;
 }
 
-[[noreturn]] void Fail(const std::string& What) { throw EReadError(What); }
+[[noreturn]] void Fail(const std::string& What) {
+  throw EReadError(What);
+}
 
 const char* KindName(TFormValue::TKind Kind) {
   switch (Kind) {
-    case TFormValue::TKind::Integer: return "an integer";
-    case TFormValue::TKind::Float: return "a number";
-    case TFormValue::TKind::String: return "a string";
-    case TFormValue::TKind::Ident: return "an identifier";
-    case TFormValue::TKind::Set: return "a set";
-    case TFormValue::TKind::List: return "a list";
-    case TFormValue::TKind::Binary: return "binary data";
-    case TFormValue::TKind::Collection: return "a collection";
-    case TFormValue::TKind::ResourceRef: return "a resource file";
+    case TFormValue::TKind::Integer:
+      return "an integer";
+    case TFormValue::TKind::Float:
+      return "a number";
+    case TFormValue::TKind::String:
+      return "a string";
+    case TFormValue::TKind::Ident:
+      return "an identifier";
+    case TFormValue::TKind::Set:
+      return "a set";
+    case TFormValue::TKind::List:
+      return "a list";
+    case TFormValue::TKind::Binary:
+      return "binary data";
+    case TFormValue::TKind::Collection:
+      return "a collection";
+    case TFormValue::TKind::ResourceRef:
+      return "a resource file";
   }
   return "a value";
 }
@@ -126,7 +137,8 @@ TComponent* TReader::ReadChild(TComponent* Parent, const TFormObject& Node) {
   } else {
     const TClassInfo* Class = FindClass(Node.ClassName);
     if (!Class) throw EClassNotFound(Where + "Class " + Node.ClassName + " not found");
-    if (!Class->CreateComponent) Fail(Where + "Class " + Node.ClassName + " is not a component that forms can create");
+    if (!Class->CreateComponent)
+      Fail(Where + "Class " + Node.ClassName + " is not a component that forms can create");
     Component = Class->CreateComponent(Root());
     try {
       Component->SetComponentState(Component->ComponentState() + csLoading + csReading);
@@ -169,7 +181,8 @@ void TReader::ReadProperty(TObject* Instance, const TFormProperty& Property) {
   for (size_t Index = 0; Index + 1 < Path.size(); ++Index) {
     const TPropertyInfo* Info = Object->ClassType().FindProperty(Path[Index]);
     if (!Info) Fail("Property " + Path[Index] + " does not exist");
-    if (Info->Kind == TTypeKind::StringList && Index + 2 == Path.size() && SameText(Path[Index + 1], "Strings")) {
+    if (Info->Kind == TTypeKind::StringList && Index + 2 == Path.size() &&
+        SameText(Path[Index + 1], "Strings")) {
       AssignValue(Object, *Info, Property.Value, Property.Line);
       return;
     }
@@ -203,9 +216,11 @@ void TReader::AssignValue(TObject* Instance, const TPropertyInfo& Info, const TF
   switch (Info.Kind) {
     case TTypeKind::Integer: {
       int64_t Number = 0;
-      if (Value.Kind == K::Integer) Number = Value.Integer;
+      if (Value.Kind == K::Integer)
+        Number = Value.Integer;
       else if (Value.Kind == K::Ident && FindIntegerConst(Info.TypeName, Value.Text, Number)) {
-      } else WrongKind(Info, Value);
+      } else
+        WrongKind(Info, Value);
       Info.Set(*Instance, TValue(Number));
       return;
     }
@@ -232,9 +247,12 @@ void TReader::AssignValue(TObject* Instance, const TPropertyInfo& Info, const TF
       return;
     }
     case TTypeKind::Boolean: {
-      if (Value.Kind == K::Ident && SameText(Value.Text, "True")) Info.Set(*Instance, TValue(true));
-      else if (Value.Kind == K::Ident && SameText(Value.Text, "False")) Info.Set(*Instance, TValue(false));
-      else WrongKind(Info, Value);
+      if (Value.Kind == K::Ident && SameText(Value.Text, "True"))
+        Info.Set(*Instance, TValue(true));
+      else if (Value.Kind == K::Ident && SameText(Value.Text, "False"))
+        Info.Set(*Instance, TValue(false));
+      else
+        WrongKind(Info, Value);
       return;
     }
     case TTypeKind::Set: {
@@ -249,9 +267,12 @@ void TReader::AssignValue(TObject* Instance, const TPropertyInfo& Info, const TF
       return;
     }
     case TTypeKind::Float: {
-      if (Value.Kind == K::Float) Info.Set(*Instance, TValue(Value.Float));
-      else if (Value.Kind == K::Integer) Info.Set(*Instance, TValue(static_cast<long double>(Value.Integer)));
-      else WrongKind(Info, Value);
+      if (Value.Kind == K::Float)
+        Info.Set(*Instance, TValue(Value.Float));
+      else if (Value.Kind == K::Integer)
+        Info.Set(*Instance, TValue(static_cast<long double>(Value.Integer)));
+      else
+        WrongKind(Info, Value);
       return;
     }
     case TTypeKind::String: {
@@ -361,7 +382,8 @@ void TReader::DefineProperty(const std::string& Name, const TReaderProc& ReadDat
   ReadData(*this);
 }
 
-void TReader::DefineBinaryProperty(const std::string& Name, const TStreamProc& ReadData, const TStreamProc&, bool) {
+void TReader::DefineBinaryProperty(const std::string& Name, const TStreamProc& ReadData, const TStreamProc&,
+                                   bool) {
   if (!FPendingName || FPendingHandled || !SameText(Name, *FPendingName) || !ReadData) return;
   FPendingHandled = true;
   const std::vector<uint8_t> Bytes = BinaryOf(*FValue);
@@ -403,7 +425,9 @@ std::string TReader::ReadIdent() const {
 // ---------------------------------------------------------------------------------------------
 // Writing
 
-TFormObject TWriter::WriteRootComponent() { return WriteComponent(Root()); }
+TFormObject TWriter::WriteRootComponent() {
+  return WriteComponent(Root());
+}
 
 TFormObject TWriter::WriteComponent(TComponent* Component) {
   TFormObject Node;
@@ -564,7 +588,9 @@ void TWriter::WriteString(const std::string& Value) {
   FPendingValue.Text = Value;
 }
 
-void TWriter::WriteBoolean(bool Value) { WriteIdent(Value ? "True" : "False"); }
+void TWriter::WriteBoolean(bool Value) {
+  WriteIdent(Value ? "True" : "False");
+}
 
 void TWriter::WriteFloat(long double Value) {
   FPendingValue.Kind = TFormValue::TKind::Float;
@@ -594,7 +620,8 @@ bool ReadComponentResource(TComponent* Root, std::string_view ResourceName) {
 TComponent* CreateComponentFromText(std::string_view Text, TComponent* Owner) {
   const TFormObject Tree = ParseFormText(Text);
   const TClassInfo* Class = FindClass(Tree.ClassName);
-  if (!Class) throw EClassNotFound("Line " + std::to_string(Tree.Line) + ": Class " + Tree.ClassName + " not found");
+  if (!Class)
+    throw EClassNotFound("Line " + std::to_string(Tree.Line) + ": Class " + Tree.ClassName + " not found");
   if (!Class->CreateComponent)
     throw EReadError("Line " + std::to_string(Tree.Line) + ": Class " + Tree.ClassName +
                      " is not a component that forms can create");

@@ -34,8 +34,8 @@ class TFiler {
   virtual ~TFiler() = default;
   TComponent* Root() const { return FRoot; }
 
-  virtual void DefineProperty(const std::string& Name, const TReaderProc& ReadData, const TWriterProc& WriteData,
-                              bool HasData) = 0;
+  virtual void DefineProperty(const std::string& Name, const TReaderProc& ReadData,
+                              const TWriterProc& WriteData, bool HasData) = 0;
   virtual void DefineBinaryProperty(const std::string& Name, const TStreamProc& ReadData,
                                     const TStreamProc& WriteData, bool HasData) = 0;
 
@@ -61,8 +61,8 @@ class TReader : public TFiler {
 
   void DefineProperty(const std::string& Name, const TReaderProc& ReadData, const TWriterProc& WriteData,
                       bool HasData) override;
-  void DefineBinaryProperty(const std::string& Name, const TStreamProc& ReadData, const TStreamProc& WriteData,
-                            bool HasData) override;
+  void DefineBinaryProperty(const std::string& Name, const TStreamProc& ReadData,
+                            const TStreamProc& WriteData, bool HasData) override;
 
  private:
   struct TFixup {
@@ -107,8 +107,8 @@ class TWriter : public TFiler {
 
   void DefineProperty(const std::string& Name, const TReaderProc& ReadData, const TWriterProc& WriteData,
                       bool HasData) override;
-  void DefineBinaryProperty(const std::string& Name, const TStreamProc& ReadData, const TStreamProc& WriteData,
-                            bool HasData) override;
+  void DefineBinaryProperty(const std::string& Name, const TStreamProc& ReadData,
+                            const TStreamProc& WriteData, bool HasData) override;
 
  private:
   TFormObject WriteComponent(TComponent* Component);

@@ -8,7 +8,9 @@
 
 namespace {
 
-std::string RegistryKey(std::string_view Name) { return UpperCase(std::string(Name)); }
+std::string RegistryKey(std::string_view Name) {
+  return UpperCase(std::string(Name));
+}
 
 struct TClassRegistry {
   std::mutex Lock;
@@ -135,7 +137,9 @@ const TClassInfo* FindClass(std::string_view Name) {
   return Where == Classes.ByName.end() ? nullptr : Where->second;
 }
 
-const TClassInfo* GetClass(std::string_view Name) { return FindClass(Name); }
+const TClassInfo* GetClass(std::string_view Name) {
+  return FindClass(Name);
+}
 
 std::vector<const TClassInfo*> RegisteredClasses() {
   auto& Classes = Registry();
@@ -182,7 +186,9 @@ TObjectProtector::~TObjectProtector() {
   }
 }
 
-bool TObjectProtector::Alive() const { return FObject && !FObject->FFreePending; }
+bool TObjectProtector::Alive() const {
+  return FObject && !FObject->FFreePending;
+}
 
 // ---------------------------------------------------------------------------------------------
 

@@ -214,14 +214,22 @@ constexpr bool IsStringsPointer() {
 
 template <class T>
 constexpr TTypeKind KindOf() {
-  if constexpr (std::is_same_v<T, bool>) return TTypeKind::Boolean;
-  else if constexpr (std::is_same_v<T, char32_t> || std::is_same_v<T, char16_t>) return TTypeKind::Char;
-  else if constexpr (std::is_enum_v<T>) return TTypeKind::Enumeration;
-  else if constexpr (TIsSet<T>::value) return TTypeKind::Set;
-  else if constexpr (std::is_integral_v<T>) return TTypeKind::Integer;
-  else if constexpr (std::is_floating_point_v<T>) return TTypeKind::Float;
-  else if constexpr (std::is_same_v<T, std::string>) return TTypeKind::String;
-  else if constexpr (IsStringsPointer<T>()) return TTypeKind::StringList;
+  if constexpr (std::is_same_v<T, bool>)
+    return TTypeKind::Boolean;
+  else if constexpr (std::is_same_v<T, char32_t> || std::is_same_v<T, char16_t>)
+    return TTypeKind::Char;
+  else if constexpr (std::is_enum_v<T>)
+    return TTypeKind::Enumeration;
+  else if constexpr (TIsSet<T>::value)
+    return TTypeKind::Set;
+  else if constexpr (std::is_integral_v<T>)
+    return TTypeKind::Integer;
+  else if constexpr (std::is_floating_point_v<T>)
+    return TTypeKind::Float;
+  else if constexpr (std::is_same_v<T, std::string>)
+    return TTypeKind::String;
+  else if constexpr (IsStringsPointer<T>())
+    return TTypeKind::StringList;
   else if constexpr (std::is_pointer_v<T>) {
     static_assert(std::is_base_of_v<TObject, std::remove_cv_t<std::remove_pointer_t<T>>>,
                   "an object property must point to a TObject descendant");
@@ -236,15 +244,24 @@ constexpr TTypeKind KindOf() {
 template <class T>
 TValue ToValue(const T& Value) {
   constexpr TTypeKind Kind = KindOf<T>();
-  if constexpr (Kind == TTypeKind::Boolean) return TValue(Value);
-  else if constexpr (Kind == TTypeKind::Char) return TValue(static_cast<int64_t>(Value));
-  else if constexpr (Kind == TTypeKind::Enumeration) return TValue(static_cast<int64_t>(Value));
-  else if constexpr (Kind == TTypeKind::Set) return TValue(static_cast<int64_t>(Value.Bits()));
-  else if constexpr (Kind == TTypeKind::Integer) return TValue(static_cast<int64_t>(Value));
-  else if constexpr (Kind == TTypeKind::Float) return TValue(static_cast<long double>(Value));
-  else if constexpr (Kind == TTypeKind::String) return TValue(Value);
-  else if constexpr (Kind == TTypeKind::StringList) return TValue(static_cast<TStrings*>(Value));
-  else return TValue(static_cast<TObject*>(const_cast<std::remove_cv_t<std::remove_pointer_t<T>>*>(Value)));
+  if constexpr (Kind == TTypeKind::Boolean)
+    return TValue(Value);
+  else if constexpr (Kind == TTypeKind::Char)
+    return TValue(static_cast<int64_t>(Value));
+  else if constexpr (Kind == TTypeKind::Enumeration)
+    return TValue(static_cast<int64_t>(Value));
+  else if constexpr (Kind == TTypeKind::Set)
+    return TValue(static_cast<int64_t>(Value.Bits()));
+  else if constexpr (Kind == TTypeKind::Integer)
+    return TValue(static_cast<int64_t>(Value));
+  else if constexpr (Kind == TTypeKind::Float)
+    return TValue(static_cast<long double>(Value));
+  else if constexpr (Kind == TTypeKind::String)
+    return TValue(Value);
+  else if constexpr (Kind == TTypeKind::StringList)
+    return TValue(static_cast<TStrings*>(Value));
+  else
+    return TValue(static_cast<TObject*>(const_cast<std::remove_cv_t<std::remove_pointer_t<T>>*>(Value)));
 }
 
 template <class T>
@@ -330,8 +347,10 @@ TPropertyInfo MakeProperty(const char* Name, const char* TypeName, G (C::*Getter
 // `akLeft, akTop` (a set's members) or nothing.
 template <class T, class... A>
 T Init(A&&... Arguments) {
-  if constexpr (sizeof...(A) == 0) return T();
-  else if constexpr (TIsSet<T>::value) return T{static_cast<typename T::Element>(Arguments)...};
+  if constexpr (sizeof...(A) == 0)
+    return T();
+  else if constexpr (TIsSet<T>::value)
+    return T{static_cast<typename T::Element>(Arguments)...};
   else {
     static_assert(sizeof...(A) == 1, "a property has one initial value");
     return (static_cast<T>(Arguments), ...);
@@ -408,7 +427,9 @@ inline constexpr int RowGapProbe = 8;
 
 template <class C, int Number>
 constexpr bool HasRow() {
-  return requires(TClassInfo& Info) { C::KorcamRow(TRowSlot<C, Number>{}, Info); };
+  return requires(TClassInfo & Info) {
+    C::KorcamRow(TRowSlot<C, Number>{}, Info);
+  };
 }
 
 template <class C, int Missing, int... Offsets>
@@ -437,126 +458,137 @@ TClassInfo& MakeClassInfo(const char* Name) {
 }  // namespace korcam_detail
 
 // Declares a class's identity. Put it first in the class body; the class's .cpp registers it.
-#define KORCAM_CLASS(Class, ParentClass)                        \
- public:                                                        \
-  using inherited = ParentClass;                                \
-  static TClassInfo& StaticClass();                             \
-  const TClassInfo& ClassType() const override;                 \
-                                                                \
- private:                                                       \
-  using ThisClass = Class;                                      \
-  static constexpr int KorcamRowBase = __COUNTER__;             \
-                                                                \
+#define KORCAM_CLASS(Class, ParentClass)            \
+ public:                                            \
+  using inherited = ParentClass;                    \
+  static TClassInfo& StaticClass();                 \
+  const TClassInfo& ClassType() const override;     \
+                                                    \
+ private:                                           \
+  using ThisClass = Class;                          \
+  static constexpr int KorcamRowBase = __COUNTER__; \
+                                                    \
  public:
 
 // Emits a class's identity and rows. Write it once, in the .cpp that defines the class, at
 // namespace scope in the class's own namespace.
-#define KORCAM_REGISTER_CLASS(Class)                                                       \
-  TClassInfo& Class::StaticClass() {                                                       \
-    static TClassInfo& Info = korcam_detail::MakeClassInfo<Class>(#Class);                 \
-    return Info;                                                                           \
-  }                                                                                        \
-  const TClassInfo& Class::ClassType() const { return StaticClass(); }                     \
-  static const TClassRegistrar KorcamRegistrar##Class{Class::StaticClass(),                \
-                                                      &korcam_detail::AddRows<Class>};
+#define KORCAM_REGISTER_CLASS(Class)                                       \
+  TClassInfo& Class::StaticClass() {                                       \
+    static TClassInfo& Info = korcam_detail::MakeClassInfo<Class>(#Class); \
+    return Info;                                                           \
+  }                                                                        \
+  const TClassInfo& Class::ClassType() const {                             \
+    return StaticClass();                                                  \
+  }                                                                        \
+  static const TClassRegistrar KorcamRegistrar##Class{Class::StaticClass(), &korcam_detail::AddRows<Class>};
 
 // One row of the class's run-time table: the statement adds to `Info`, the class's TClassInfo.
 // The template parameter is never used: it only keeps the body from being compiled anywhere but
 // in the registration.
-#define KORCAM_CLASS_ROW(...)                                                                     \
- public:                                                                                          \
-  template <class KorcamSelf = ThisClass>                                                         \
-  static void KorcamRow(korcam_detail::TRowSlot<ThisClass, __COUNTER__ - KorcamRowBase>,          \
-                        TClassInfo& Info) {                                                       \
-    __VA_ARGS__;                                                                                  \
+#define KORCAM_CLASS_ROW(...)                                                                                \
+ public:                                                                                                     \
+  template <class KorcamSelf = ThisClass>                                                                    \
+  static void KorcamRow(korcam_detail::TRowSlot<ThisClass, __COUNTER__ - KorcamRowBase>, TClassInfo& Info) { \
+    __VA_ARGS__;                                                                                             \
   }
 
 // The row of one property: the expression builds its TPropertyInfo.
 #define KORCAM_PROPERTY_ROW(Name, ...) KORCAM_CLASS_ROW(Info.AddProperty(__VA_ARGS__))
 
-#define KORCAM_DEFAULTED(Type, Name, Setter, ...)                                             \
-  [] {                                                                                         \
-    auto Info = korcam_detail::MakeProperty(#Name, #Type, &ThisClass::Name, Setter);          \
-    korcam_detail::SetDefault<Type>(Info, korcam_detail::Init<Type>(__VA_ARGS__));                                        \
-    return Info;                                                                               \
+#define KORCAM_DEFAULTED(Type, Name, Setter, ...)                                    \
+  [] {                                                                               \
+    auto Info = korcam_detail::MakeProperty(#Name, #Type, &ThisClass::Name, Setter); \
+    korcam_detail::SetDefault<Type>(Info, korcam_detail::Init<Type>(__VA_ARGS__));   \
+    return Info;                                                                     \
   }()
 
 // A published property with a field F<Name> and a getter; the class writes Set<Name>.
-#define PROPERTY(Type, Name, ...)                                                  \
- protected:                                                                         \
-  Type F##Name = korcam_detail::Init<Type>(__VA_ARGS__);                                                       \
-                                                                                    \
- public:                                                                            \
-  korcam_detail::TGetterType<Type> Name() const { return F##Name; }                 \
-  void Set##Name(korcam_detail::TSetterType<Type> Value);                           \
+#define PROPERTY(Type, Name, ...)                                                             \
+ protected:                                                                                   \
+  Type F##Name = korcam_detail::Init<Type>(__VA_ARGS__);                                      \
+                                                                                              \
+ public:                                                                                      \
+  korcam_detail::TGetterType<Type> Name() const {                                             \
+    return F##Name;                                                                           \
+  }                                                                                           \
+  void Set##Name(korcam_detail::TSetterType<Type> Value);                                     \
   KORCAM_PROPERTY_ROW(Name, KORCAM_DEFAULTED(Type, Name, &ThisClass::Set##Name, __VA_ARGS__)) \
  public:
 
 // A published property whose setter only stores the value.
-#define PLAIN_PROPERTY(Type, Name, ...)                                            \
- protected:                                                                         \
-  Type F##Name = korcam_detail::Init<Type>(__VA_ARGS__);                                                       \
-                                                                                    \
- public:                                                                            \
-  korcam_detail::TGetterType<Type> Name() const { return F##Name; }                 \
-  void Set##Name(korcam_detail::TSetterType<Type> Value) { F##Name = Value; }       \
+#define PLAIN_PROPERTY(Type, Name, ...)                                                       \
+ protected:                                                                                   \
+  Type F##Name = korcam_detail::Init<Type>(__VA_ARGS__);                                      \
+                                                                                              \
+ public:                                                                                      \
+  korcam_detail::TGetterType<Type> Name() const {                                             \
+    return F##Name;                                                                           \
+  }                                                                                           \
+  void Set##Name(korcam_detail::TSetterType<Type> Value) {                                    \
+    F##Name = Value;                                                                          \
+  }                                                                                           \
   KORCAM_PROPERTY_ROW(Name, KORCAM_DEFAULTED(Type, Name, &ThisClass::Set##Name, __VA_ARGS__)) \
  public:
 
 // A published property without a field: the class writes both Name() and Set<Name>().
-#define ACCESSOR_PROPERTY(Type, Name, ...)                                         \
- public:                                                                            \
-  korcam_detail::TGetterType<Type> Name() const;                                    \
-  void Set##Name(korcam_detail::TSetterType<Type> Value);                           \
+#define ACCESSOR_PROPERTY(Type, Name, ...)                                                    \
+ public:                                                                                      \
+  korcam_detail::TGetterType<Type> Name() const;                                              \
+  void Set##Name(korcam_detail::TSetterType<Type> Value);                                     \
   KORCAM_PROPERTY_ROW(Name, KORCAM_DEFAULTED(Type, Name, &ThisClass::Set##Name, __VA_ARGS__)) \
  public:
 
 // A published property that is always written (it has no default); the class writes Set<Name>.
-#define NODEFAULT_PROPERTY(Type, Name, ...)                                        \
- protected:                                                                         \
-  Type F##Name = korcam_detail::Init<Type>(__VA_ARGS__);                                                       \
-                                                                                    \
- public:                                                                            \
-  korcam_detail::TGetterType<Type> Name() const { return F##Name; }                 \
-  void Set##Name(korcam_detail::TSetterType<Type> Value);                           \
-  KORCAM_PROPERTY_ROW(Name, korcam_detail::MakeProperty(#Name, #Type, &ThisClass::Name, &ThisClass::Set##Name)) \
+#define NODEFAULT_PROPERTY(Type, Name, ...)                                                               \
+ protected:                                                                                               \
+  Type F##Name = korcam_detail::Init<Type>(__VA_ARGS__);                                                  \
+                                                                                                          \
+ public:                                                                                                  \
+  korcam_detail::TGetterType<Type> Name() const {                                                         \
+    return F##Name;                                                                                       \
+  }                                                                                                       \
+  void Set##Name(korcam_detail::TSetterType<Type> Value);                                                 \
+  KORCAM_PROPERTY_ROW(Name,                                                                               \
+                      korcam_detail::MakeProperty(#Name, #Type, &ThisClass::Name, &ThisClass::Set##Name)) \
  public:
 
 // A read-only published property: the class writes Name(); never stored.
-#define READONLY_PROPERTY(Type, Name)                                              \
- public:                                                                            \
-  korcam_detail::TGetterType<Type> Name() const;                                    \
-  KORCAM_PROPERTY_ROW(Name, [] {                                                    \
-    auto Info = korcam_detail::MakeProperty(#Name, #Type, &ThisClass::Name,         \
-                                           static_cast<void (ThisClass::*)(Type)>(nullptr)); \
-    Info.Stored = [](const TObject&) { return false; };                             \
-    return Info;                                                                    \
-  }())                                                                              \
+#define READONLY_PROPERTY(Type, Name)                                                         \
+ public:                                                                                      \
+  korcam_detail::TGetterType<Type> Name() const;                                              \
+  KORCAM_PROPERTY_ROW(Name, [] {                                                              \
+    auto Info = korcam_detail::MakeProperty(#Name, #Type, &ThisClass::Name,                   \
+                                            static_cast<void (ThisClass::*)(Type)>(nullptr)); \
+    Info.Stored = [](const TObject&) { return false; };                                       \
+    return Info;                                                                              \
+  }())                                                                                        \
  public:
 
 // An owned sub-object (Font, BitmapOptions, Items): created by the owner's constructor into
 // F<Name>, published as the object itself; the class writes Set<Name>, which copies (Assign).
-#define OWNED_PROPERTY(Class, Name)                                                \
- protected:                                                                         \
-  std::unique_ptr<Class> F##Name;                                                   \
-                                                                                    \
- public:                                                                            \
-  Class* Name() const { return F##Name.get(); }                                     \
-  void Set##Name(Class* Value);                                                     \
-  KORCAM_PROPERTY_ROW(Name, [] {                                                    \
+#define OWNED_PROPERTY(Class, Name)                                                                      \
+ protected:                                                                                              \
+  std::unique_ptr<Class> F##Name;                                                                        \
+                                                                                                         \
+ public:                                                                                                 \
+  Class* Name() const {                                                                                  \
+    return F##Name.get();                                                                                \
+  }                                                                                                      \
+  void Set##Name(Class* Value);                                                                          \
+  KORCAM_PROPERTY_ROW(Name, [] {                                                                         \
     auto Info = korcam_detail::MakeProperty(#Name, #Class "*", &ThisClass::Name, &ThisClass::Set##Name); \
-    Info.Owned = true;                                                              \
-    return Info;                                                                    \
-  }())                                                                              \
+    Info.Owned = true;                                                                                   \
+    return Info;                                                                                         \
+  }())                                                                                                   \
  public:
 
 // A published component field of a form or data module (`TTimer* Timer1`): reading the form's
 // resource binds it to the component of that name, before OnCreate runs; a resource without such
 // a component fails to load. The field is cleared when its component leaves the form.
-#define PUBLISHED_FIELD(Class, Name)                                                          \
- public:                                                                                     \
-  Class* Name = nullptr;                                                                     \
-  KORCAM_CLASS_ROW(Info.AddField(korcam_detail::MakeField(#Name, &ThisClass::Name)))          \
+#define PUBLISHED_FIELD(Class, Name)                                                 \
+ public:                                                                             \
+  Class* Name = nullptr;                                                             \
+  KORCAM_CLASS_ROW(Info.AddField(korcam_detail::MakeField(#Name, &ThisClass::Name))) \
  public:
 
 // Registers a member that is not published but that other code reads or writes by name.

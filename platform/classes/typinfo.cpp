@@ -87,7 +87,8 @@ std::string ValueToText(const TPropertyInfo& Info, const TValue& Value) {
     std::string operator()(int64_t Number) const {
       if (Info.Kind == TTypeKind::Enumeration && Info.Enum && Number >= 0 && Number < Info.Enum->Count())
         return Info.Enum->Name(static_cast<int>(Number));
-      if (Info.Kind == TTypeKind::Set && Info.Enum) return SetToString(*Info.Enum, static_cast<uint64_t>(Number));
+      if (Info.Kind == TTypeKind::Set && Info.Enum)
+        return SetToString(*Info.Enum, static_cast<uint64_t>(Number));
       return std::to_string(Number);
     }
     std::string operator()(long double Number) const { return std::to_string(static_cast<double>(Number)); }

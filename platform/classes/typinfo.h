@@ -38,11 +38,11 @@ class TEnumInfo {
 
 // Declares an enumeration whose names are known at run time. The enumerators are plain
 // (unscoped) constants, as the class library's code uses them: `Align = alClient`.
-#define KORCAM_ENUM(Name, ...)                                                  \
-  enum Name : int { __VA_ARGS__ };                                             \
-  inline const TEnumInfo& GetEnumInfo(Name*) {                                 \
-    static const TEnumInfo Info(#Name, #__VA_ARGS__);                          \
-    return Info;                                                               \
+#define KORCAM_ENUM(Name, ...)                        \
+  enum Name : int { __VA_ARGS__ };                    \
+  inline const TEnumInfo& GetEnumInfo(Name*) {        \
+    static const TEnumInfo Info(#Name, #__VA_ARGS__); \
+    return Info;                                      \
   }
 
 template <class E>
@@ -117,15 +117,16 @@ struct TMethod {
 
 // Any property value. Integers, characters, enumerations (ordinal) and sets (bit mask) travel as
 // int64_t; floats as long double.
-using TValue = std::variant<std::monostate, int64_t, long double, bool, std::string, TObject*, TStrings*, TMethod>;
+using TValue =
+    std::variant<std::monostate, int64_t, long double, bool, std::string, TObject*, TStrings*, TMethod>;
 
 struct TPropertyInfo {
   std::string Name;
   TTypeKind Kind = TTypeKind::Integer;
-  std::string TypeName;                  // as declared: "TColor", "int32_t", "TAlign"
-  const TEnumInfo* Enum = nullptr;       // enumerations and sets
+  std::string TypeName;                     // as declared: "TColor", "int32_t", "TAlign"
+  const TEnumInfo* Enum = nullptr;          // enumerations and sets
   const TClassInfo* ObjectClass = nullptr;  // Class kind: the declared class (may be null if unknown)
-  int64_t MinValue = 0;                  // Integer kind: the range of the C++ type
+  int64_t MinValue = 0;                     // Integer kind: the range of the C++ type
   int64_t MaxValue = 0;
   bool HasDefault = false;
   TValue Default;
@@ -134,7 +135,7 @@ struct TPropertyInfo {
   bool Owned = false;
   std::function<TValue(const TObject&)> Get;
   std::function<void(TObject&, const TValue&)> Set;  // empty for read-only properties
-  std::function<bool(const TObject&)> Stored;         // empty: stored when it differs from the default
+  std::function<bool(const TObject&)> Stored;        // empty: stored when it differs from the default
 
   // Defined once, in typinfo.cpp: every registration copies and moves rows, and the implicit
   // members (three std::function and a variant) would otherwise be compiled wherever that happens.

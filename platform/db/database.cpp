@@ -39,7 +39,8 @@ std::unique_ptr<TEngineConnection> OpenEngineConnection(const std::string& Type,
     TSQLiteOptions Options;
     Options.ReadOnly = IsTrue(EngineParam(Params, "READ ONLY"));
     int32_t Timeout = 0;
-    if (TryStrToInt(EngineParam(Params, "BUSY TIMEOUT"), Timeout)) Options.BusyTimeoutMs = std::max(0, Timeout);
+    if (TryStrToInt(EngineParam(Params, "BUSY TIMEOUT"), Timeout))
+      Options.BusyTimeoutMs = std::max(0, Timeout);
     return std::make_unique<TSQLiteConnection>(File, Options);
   }
   return OpenServerConnection(Type, Params);
@@ -133,7 +134,8 @@ void TDatabase::Connect() {
   for (int Index = 0; Index < FParams->Count(); ++Index) {
     const std::string Entry = FParams->Strings(Index);
     const size_t Equals = Entry.find('=');
-    if (Equals != std::string::npos) SetEngineParam(Params, Trim(Entry.substr(0, Equals)), Entry.substr(Equals + 1));
+    if (Equals != std::string::npos)
+      SetEngineParam(Params, Trim(Entry.substr(0, Equals)), Entry.substr(Equals + 1));
   }
   if (FReadOnly) SetEngineParam(Params, "READ ONLY", "TRUE");
   // A server that wants a password tries the database's own, then the session's, then asks.

@@ -247,6 +247,7 @@ bool TDBDataSet::BookmarkValid(const TBookmark& Bookmark) {
 }
 
 int TDBDataSet::CompareBookmarks(const TBookmark& Bookmark1, const TBookmark& Bookmark2) {
-  if (Bookmark1.empty() || Bookmark2.empty() || !FHandle) return TDataSet::CompareBookmarks(Bookmark1, Bookmark2);
+  if (Bookmark1.empty() || Bookmark2.empty() || !FHandle)
+    return TDataSet::CompareBookmarks(Bookmark1, Bookmark2);
   return FHandle->CompareIds(BookmarkId(Bookmark1), BookmarkId(Bookmark2));
 }

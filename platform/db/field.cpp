@@ -139,7 +139,9 @@ void TField::Notification(TComponent* AComponent, TOperation Operation) {
   if (Operation == opRemove && AComponent && AComponent == FLookupDataSet) FLookupDataSet = nullptr;
 }
 
-TComponent* TField::GetParentComponent() const { return FDataSet; }
+TComponent* TField::GetParentComponent() const {
+  return FDataSet;
+}
 
 void TField::SetParentComponent(TComponent* Value) {
   if (auto* Set = dynamic_cast<TDataSet*>(Value)) SetDataSet(Set);

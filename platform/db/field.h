@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/classes/alignment.h"
 #include "platform/classes/component.h"
 #include "platform/classes/events.h"
-#include "platform/classes/alignment.h"
 #include "platform/db/dataset.h"
 #include "platform/db/dbtypes.h"
 #include "platform/db/fieldvalue.h"

@@ -59,12 +59,14 @@ TIndexDef* TIndexDefs::GetIndexForFields(const std::string& Fields, bool CaseIns
   if (Wanted.empty()) return nullptr;
   for (int Index = 0; Index < Count(); ++Index) {
     TIndexDef* Def = Items(Index);
-    if (Def->Options().Contains(ixExpression) || Def->Options().Contains(ixCaseInsensitive) != CaseInsensitive)
+    if (Def->Options().Contains(ixExpression) ||
+        Def->Options().Contains(ixCaseInsensitive) != CaseInsensitive)
       continue;
     const std::vector<std::string> Have = SplitFieldNames(Def->Fields());
     if (Have.size() < Wanted.size()) continue;
     bool Match = true;
-    for (size_t Field = 0; Field < Wanted.size() && Match; ++Field) Match = SameText(Have[Field], Wanted[Field]);
+    for (size_t Field = 0; Field < Wanted.size() && Match; ++Field)
+      Match = SameText(Have[Field], Wanted[Field]);
     if (Match) return Def;
   }
   return nullptr;

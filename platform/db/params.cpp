@@ -15,10 +15,14 @@ void TParam::SetValue(const TFieldValue& Value) {
   FValue = Value;
   FBound = true;
   if (FDataType != ftUnknown || Value.IsNull()) return;
-  if (Value.IsInteger()) FDataType = ftInteger;
-  else if (Value.IsFloat()) FDataType = ftFloat;
-  else if (Value.IsBoolean()) FDataType = ftBoolean;
-  else FDataType = ftString;
+  if (Value.IsInteger())
+    FDataType = ftInteger;
+  else if (Value.IsFloat())
+    FDataType = ftFloat;
+  else if (Value.IsBoolean())
+    FDataType = ftBoolean;
+  else
+    FDataType = ftString;
 }
 
 void TParam::Clear() {
@@ -86,11 +90,15 @@ void TParam::Assign(TPersistent* Source) {
 TFieldValue TParam::EngineValue() const {
   if (FValue.IsNull()) return FValue;
   switch (FDataType) {
-    case ftDate: return TFieldValue(EngineDateText(EngineValueForType(FValue, ftDate).Float()));
-    case ftTime: return TFieldValue(EngineTimeText(EngineValueForType(FValue, ftTime).Float()));
+    case ftDate:
+      return TFieldValue(EngineDateText(EngineValueForType(FValue, ftDate).Float()));
+    case ftTime:
+      return TFieldValue(EngineTimeText(EngineValueForType(FValue, ftTime).Float()));
     case ftDateTime:
-    case ftTimeStamp: return TFieldValue(EngineDateTimeText(EngineValueForType(FValue, ftDateTime).Float()));
-    case ftUnknown: return FValue;
+    case ftTimeStamp:
+      return TFieldValue(EngineDateTimeText(EngineValueForType(FValue, ftDateTime).Float()));
+    case ftUnknown:
+      return FValue;
     default: {
       const TFieldValue Typed = EngineValueForType(FValue, FDataType);
       return Typed.IsNull() ? FValue : Typed;

@@ -32,7 +32,9 @@ class TQuery::TParamLink : public TDataLink {
 };
 
 TQuery::TQuery(TComponent* AOwner)
-    : TDBDataSet(AOwner), FSQL(std::make_unique<TStringList>()), FParams(std::make_unique<TParams>(this)),
+    : TDBDataSet(AOwner),
+      FSQL(std::make_unique<TStringList>()),
+      FParams(std::make_unique<TParams>(this)),
       FParamLink(std::make_unique<TParamLink>(*this)) {
   FSQL->OnChange = [this](TStringList&) { SQLChanged(); };
 }
@@ -83,9 +85,12 @@ void TQuery::Notification(TComponent* AComponent, TOperation Operation) {
 
 std::string TQuery::Text() const {
   TEngineConnection* Connection = DBHandle();
-  return ParseSqlParams(FSQL->Text(), [Connection](int Index) {
-           return Connection ? Connection->Placeholder(Index) : "?" + std::to_string(Index + 1);
-         }).Sql;
+  return ParseSqlParams(FSQL->Text(),
+                        [Connection](int Index) {
+                          return Connection ? Connection->Placeholder(Index)
+                                            : "?" + std::to_string(Index + 1);
+                        })
+      .Sql;
 }
 
 void TQuery::FillParamsFromMaster() {
@@ -113,8 +118,10 @@ std::unique_ptr<TEngineCursor> TQuery::CreateHandle() {
   if (Trim(Source).empty()) DatabaseError("No SQL statement available", this);
   TEngineConnection* Connection = DBHandle();
   FillParamsFromMaster();
-  const TSqlParamText Parsed = ParseSqlParams(Source, [Connection](int Index) { return Connection->Placeholder(Index); });
-  std::unique_ptr<TEngineRowSource> Rows = Connection->Execute(Parsed.Sql, FParams->ValuesFor(Parsed.Names), FRequestLive, FRowsAffected);
+  const TSqlParamText Parsed =
+      ParseSqlParams(Source, [Connection](int Index) { return Connection->Placeholder(Index); });
+  std::unique_ptr<TEngineRowSource> Rows =
+      Connection->Execute(Parsed.Sql, FParams->ValuesFor(Parsed.Names), FRequestLive, FRowsAffected);
   if (!Rows) return nullptr;
   auto Cursor = std::make_unique<TEngineResultCursor>(*Connection, *Rows);
   if (Cursor->Live() && SqlHasWord(Source, "WHERE")) Cursor->SetFilterRefusal(engFilterRefused);
@@ -134,7 +141,9 @@ bool TQuery::CanModify() const {
 void TQuery::Prepare() {
   const bool HadDatabase = DBHandle() != nullptr;
   OpenDatabase();
-  TScopeExit Close([this, HadDatabase] { if (!HadDatabase) CloseDatabase(); });
+  TScopeExit Close([this, HadDatabase] {
+    if (!HadDatabase) CloseDatabase();
+  });
   DBHandle()->PrepareCheck(Text());
   FPrepared = true;
 }
@@ -150,7 +159,8 @@ void TQuery::ExecSQL() {
   TScopeExit Close([this] { CloseDatabase(); });
   TEngineConnection* Connection = DBHandle();
   FillParamsFromMaster();
-  const TSqlParamText Parsed = ParseSqlParams(FSQL->Text(), [Connection](int Index) { return Connection->Placeholder(Index); });
+  const TSqlParamText Parsed =
+      ParseSqlParams(FSQL->Text(), [Connection](int Index) { return Connection->Placeholder(Index); });
   // A statement that happens to return rows runs all the same; its rows are not kept.
   Connection->Execute(Parsed.Sql, FParams->ValuesFor(Parsed.Names), false, FRowsAffected);
 }

@@ -57,7 +57,8 @@ void TSession::SaveConfigFile() {
   const std::string Name = ConfigFileName();
   const std::string Folder = ExtractFileDir(Name);
   if (!Folder.empty()) ForceDirectories(Folder);
-  if (!WriteFileAtomically(Name, Config().Text())) DatabaseError("Cannot write the configuration file " + Name, this);
+  if (!WriteFileAtomically(Name, Config().Text()))
+    DatabaseError("Cannot write the configuration file " + Name, this);
 }
 
 void TSession::AddAlias(const std::string& Name, const std::string& Driver, const TStrings* List) {
@@ -75,7 +76,8 @@ void TSession::AddAlias(const std::string& Name, const std::string& Driver, cons
   Config().Add(std::move(Alias));
 }
 
-void TSession::AddStandardAlias(const std::string& Name, const std::string& Path, const std::string& DefaultDriver) {
+void TSession::AddStandardAlias(const std::string& Name, const std::string& Path,
+                                const std::string& DefaultDriver) {
   TStringList List;
   List.Add("PATH=" + Path);
   if (!DefaultDriver.empty()) List.Add("DEFAULT DRIVER=" + DefaultDriver);
@@ -158,9 +160,8 @@ TDatabase* TSession::OpenDatabase(const std::string& DatabaseName) {
   TDatabase* Database = FindDatabase(DatabaseName);
   if (!Database) {
     if (DatabaseName.empty()) DatabaseError("Database name missing", this);
-    auto Made = std::unique_ptr<TDatabase, void (*)(TDatabase*)>(new TDatabase(this), [](TDatabase* Object) {
-      Object->Free();
-    });
+    auto Made = std::unique_ptr<TDatabase, void (*)(TDatabase*)>(new TDatabase(this),
+                                                                 [](TDatabase* Object) { Object->Free(); });
     Made->SetDatabaseName(DatabaseName);
     Made->FTemporary = true;
     Made->Open();

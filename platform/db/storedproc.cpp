@@ -24,21 +24,25 @@ void TStoredProc::Prepare() {
   // Prepare runs on its own or while the data set opens; only its own database use ends here.
   const bool HadDatabase = DBHandle() != nullptr;
   OpenDatabase();
-  TScopeExit Close([this, HadDatabase] { if (!HadDatabase) CloseDatabase(); });
+  TScopeExit Close([this, HadDatabase] {
+    if (!HadDatabase) CloseDatabase();
+  });
   FParams->SetNames(DBHandle()->ProcedureParams(FStoredProcName));
   FPrepared = true;
 }
 
 std::vector<TFieldValue> TStoredProc::Values() const {
   std::vector<TFieldValue> Result;
-  for (int Index = 0; Index < FParams->Count(); ++Index) Result.push_back(FParams->Items(Index)->EngineValue());
+  for (int Index = 0; Index < FParams->Count(); ++Index)
+    Result.push_back(FParams->Items(Index)->EngineValue());
   return Result;
 }
 
 std::unique_ptr<TEngineCursor> TStoredProc::CreateHandle() {
   if (!FPrepared) Prepare();
   TEngineConnection* Connection = DBHandle();
-  std::unique_ptr<TEngineRowSource> Rows = Connection->ExecuteProcedure(FStoredProcName, Values(), FRowsAffected);
+  std::unique_ptr<TEngineRowSource> Rows =
+      Connection->ExecuteProcedure(FStoredProcName, Values(), FRowsAffected);
   if (!Rows) return nullptr;
   return std::make_unique<TEngineResultCursor>(*Connection, *Rows);
 }

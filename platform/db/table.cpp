@@ -32,7 +32,8 @@ class TTable::TMasterLink : public TDataLink {
 };
 
 TTable::TTable(TComponent* AOwner)
-    : TDBDataSet(AOwner), FIndexDefs(std::make_unique<TIndexDefs>(this)),
+    : TDBDataSet(AOwner),
+      FIndexDefs(std::make_unique<TIndexDefs>(this)),
       FMasterLink(std::make_unique<TMasterLink>(*this)) {}
 
 TTable::~TTable() {
@@ -132,7 +133,8 @@ TEngineOrder TTable::OrderFor(const TEngineTableInfo& Info) const {
     for (const TEngineIndex& Index : Info.Indexes) {
       if (Index.Fields.size() < Names.size()) continue;
       bool Match = true;
-      for (size_t Field = 0; Field < Names.size() && Match; ++Field) Match = SameText(Index.Fields[Field], Names[Field]);
+      for (size_t Field = 0; Field < Names.size() && Match; ++Field)
+        Match = SameText(Index.Fields[Field], Names[Field]);
       if (!Match) continue;
       Order.CaseInsensitive = Index.CaseInsensitive;
       Order.Descending = Index.Descending;
@@ -214,7 +216,9 @@ void TTable::UpdateIndexDefs() {
     return;
   }
   OpenDatabase();
-  TScopeExit Close([this] { if (!FHandle) CloseDatabase(); });
+  TScopeExit Close([this] {
+    if (!FHandle) CloseDatabase();
+  });
   FillIndexDefs(*FIndexDefs, DBHandle()->DescribeTable(FTableName));
 }
 
@@ -249,7 +253,8 @@ int TTable::IndexFieldCount() const {
 TField* TTable::IndexFields(int Index) const {
   const TEngineTableCursor* Cursor = TableCursor();
   if (!Cursor || Index < 0 || Index >= IndexFieldCount()) DatabaseError(SFieldIndexError, this);
-  const std::string& Name = Cursor->Info().Columns[static_cast<size_t>(Cursor->Order().Columns[static_cast<size_t>(Index)])].Name;
+  const std::string& Name =
+      Cursor->Info().Columns[static_cast<size_t>(Cursor->Order().Columns[static_cast<size_t>(Index)])].Name;
   return FindField(Name);
 }
 
@@ -350,7 +355,9 @@ void TTable::AddIndex(const std::string& Name, const std::string& Fields, TIndex
   Index.CaseInsensitive = Options.Contains(ixCaseInsensitive);
   const bool WasOpen = Active();
   if (!WasOpen) OpenDatabase();
-  TScopeExit Close([this, WasOpen] { if (!WasOpen) CloseDatabase(); });
+  TScopeExit Close([this, WasOpen] {
+    if (!WasOpen) CloseDatabase();
+  });
   DBHandle()->AddIndex(FTableName, Index);
   FIndexDefs->SetUpdated(false);
 }
@@ -358,7 +365,9 @@ void TTable::AddIndex(const std::string& Name, const std::string& Fields, TIndex
 void TTable::DeleteIndex(const std::string& Name) {
   const bool WasOpen = Active();
   if (!WasOpen) OpenDatabase();
-  TScopeExit Close([this, WasOpen] { if (!WasOpen) CloseDatabase(); });
+  TScopeExit Close([this, WasOpen] {
+    if (!WasOpen) CloseDatabase();
+  });
   DBHandle()->DropIndex(FTableName, Name);
   FIndexDefs->SetUpdated(false);
 }
@@ -445,8 +454,9 @@ std::vector<TFieldValue> TTable::KeyValues(TKeyIndex Index) const {
   const TEngineTableCursor* Cursor = TableCursor();
   const std::vector<int>& Columns = Cursor->Order().Columns;
   for (int Column : Columns)
-    Values.push_back(static_cast<size_t>(Column) < Key.Buffer->Values.size() ? Key.Buffer->Values[static_cast<size_t>(Column)]
-                                                                              : TFieldValue());
+    Values.push_back(static_cast<size_t>(Column) < Key.Buffer->Values.size()
+                         ? Key.Buffer->Values[static_cast<size_t>(Column)]
+                         : TFieldValue());
   size_t Count = Values.size();
   if (Key.FieldCount > 0) {
     Count = std::min(Count, static_cast<size_t>(Key.FieldCount));
@@ -461,7 +471,8 @@ std::vector<TFieldValue> TTable::KeyValues(TKeyIndex Index) const {
 void TTable::SetKeyFields(TKeyIndex Index, const std::vector<TFieldValue>& Values) {
   if (static_cast<int>(Values.size()) > IndexFieldCount())
     DatabaseError("Too many key values for index fields", this);
-  for (size_t Field = 0; Field < Values.size(); ++Field) IndexFields(static_cast<int>(Field))->SetValue(Values[Field]);
+  for (size_t Field = 0; Field < Values.size(); ++Field)
+    IndexFields(static_cast<int>(Field))->SetValue(Values[Field]);
   FKeys[Index].FieldCount = static_cast<int>(Values.size());
 }
 
@@ -470,7 +481,8 @@ bool TTable::SearchKey(TEngineKeySearch Search) {
   CheckIndexed();
   TEngineTableCursor* Cursor = TableCursor();
   const std::vector<TFieldValue> Values = KeyValues(kiLookup);
-  if (Search == TEngineKeySearch::Nearest && FKeys[kiLookup].Exclusive) Search = TEngineKeySearch::NearestAfter;
+  if (Search == TEngineKeySearch::Nearest && FKeys[kiLookup].Exclusive)
+    Search = TEngineKeySearch::NearestAfter;
   DoBeforeScroll();
   CursorPosChanged();
   const bool Found = Cursor->FindKey(Values, Search);
@@ -483,8 +495,10 @@ bool TTable::SearchKey(TEngineKeySearch Search) {
     // A filter may hide the first rows of the key: the row reached must still carry it.
     const std::vector<int>& Columns = Cursor->Order().Columns;
     std::vector<TFieldValue> Key;
-    for (size_t Index = 0; Index < Values.size(); ++Index) Key.push_back(Record->Value(static_cast<size_t>(Columns[Index])));
-    if (EngineCompareKeys(Key.data(), Values.data(), Values.size(), Cursor->Order().CaseInsensitive, false) != 0)
+    for (size_t Index = 0; Index < Values.size(); ++Index)
+      Key.push_back(Record->Value(static_cast<size_t>(Columns[Index])));
+    if (EngineCompareKeys(Key.data(), Values.data(), Values.size(), Cursor->Order().CaseInsensitive, false) !=
+        0)
       Record = nullptr;
   }
   if (!Record) {
@@ -578,7 +592,8 @@ void TTable::CancelRange() {
   Resync({});
 }
 
-void TTable::SetRange(const std::vector<TFieldValue>& StartValues, const std::vector<TFieldValue>& EndValues) {
+void TTable::SetRange(const std::vector<TFieldValue>& StartValues,
+                      const std::vector<TFieldValue>& EndValues) {
   CheckBrowseMode();
   SetRangeStart();
   SetKeyFields(kiRangeStart, StartValues);
@@ -611,7 +626,8 @@ bool TTable::LocateRecord(const std::vector<TField*>& Fields, const std::vector<
   }
   if (Partial && !EngineIsTextType(Fields.back()->DataType())) return Base();
   const TEngineOrder& Order = Cursor->Order();
-  bool Leads = Fields.size() <= Order.Columns.size() && (!AnyText || Order.CaseInsensitive == CaseInsensitive);
+  bool Leads =
+      Fields.size() <= Order.Columns.size() && (!AnyText || Order.CaseInsensitive == CaseInsensitive);
   for (size_t Index = 0; Index < Fields.size() && Leads; ++Index)
     Leads = Fields[Index]->FieldNo() - 1 == Order.Columns[Index];
   CursorPosChanged();
@@ -625,7 +641,8 @@ bool TTable::LocateRecord(const std::vector<TField*>& Fields, const std::vector<
       const TEngineRecord* Record = Cursor->Current();
       if (!Record) return false;
       for (size_t Index = 0; Index + 1 < Keys.size(); ++Index)
-        if (EngineCompareValues(Record->Value(static_cast<size_t>(Order.Columns[Index])), Keys[Index], CaseInsensitive) != 0)
+        if (EngineCompareValues(Record->Value(static_cast<size_t>(Order.Columns[Index])), Keys[Index],
+                                CaseInsensitive) != 0)
           return false;
       const TFieldValue& Last = Record->Value(static_cast<size_t>(Order.Columns[Keys.size() - 1]));
       if (!Last.IsString() || Keys.back().IsNull() ||
@@ -641,7 +658,8 @@ bool TTable::LocateRecord(const std::vector<TField*>& Fields, const std::vector<
   const int Column = Fields.size() == 1 && !Partial ? Fields[0]->FieldNo() - 1 : -1;
   bool Indexed = false;
   for (const TEngineIndex& Index : Info.Indexes)
-    Indexed = Indexed || (Column >= 0 && !Index.Fields.empty() && SameText(Index.Fields[0], Info.Columns[static_cast<size_t>(Column)].Name));
+    Indexed = Indexed || (Column >= 0 && !Index.Fields.empty() &&
+                          SameText(Index.Fields[0], Info.Columns[static_cast<size_t>(Column)].Name));
   constexpr size_t Limit = 64;
   std::vector<int64_t> Ids;
   if (!Indexed || !DBHandle()->FindRows(Info, Column, Keys[0], CaseInsensitive && AnyText, Limit, Ids) ||
@@ -703,8 +721,10 @@ void TTable::DoOnNewRecord() {
   if (FMasterApplied && Master && Master->Active() && !Master->IsEmpty()) {
     std::vector<TField*> MasterFieldList;
     Master->GetFieldList(MasterFieldList, FMasterFields);
-    for (size_t Index = 0; Index < MasterFieldList.size() && static_cast<int>(Index) < IndexFieldCount(); ++Index)
-      if (TField* Field = IndexFields(static_cast<int>(Index))) Field->SetValue(MasterFieldList[Index]->Value());
+    for (size_t Index = 0; Index < MasterFieldList.size() && static_cast<int>(Index) < IndexFieldCount();
+         ++Index)
+      if (TField* Field = IndexFields(static_cast<int>(Index)))
+        Field->SetValue(MasterFieldList[Index]->Value());
   }
   TDBDataSet::DoOnNewRecord();
 }

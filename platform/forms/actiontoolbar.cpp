@@ -61,7 +61,8 @@ class TToolButtonActionLink : public TControlActionLink {
 
 // ---- TActionClients --------------------------------------------------------------------------
 
-TActionClients::TActionClients(TPersistent* AOwner) : TOwnedCollection(AOwner, TActionClientItem::StaticClass()) {
+TActionClients::TActionClients(TPersistent* AOwner)
+    : TOwnedCollection(AOwner, TActionClientItem::StaticClass()) {
   SetPropName("Items");
 }
 
@@ -324,7 +325,8 @@ void TActionToolBar::LayoutButtons() {
     ~TReset() { Flag = false; }
   } Reset{FLayingOut};
   const int Height = ButtonHeight();
-  if (FAutoSize && this->Height() != Height + 2 * FVertMargin) SetBounds(Left(), Top(), Width(), Height + 2 * FVertMargin);
+  if (FAutoSize && this->Height() != Height + 2 * FVertMargin)
+    SetBounds(Left(), Top(), Width(), Height + 2 * FVertMargin);
   int X = FHorzMargin;
   for (const auto& Button : FButtons) {
     if (!Button->Visible()) continue;
@@ -664,7 +666,8 @@ void TActionToolButton::Paint() {
   const std::string Text = Caption();
   const bool WithText = ShowsCaption() && !Text.empty();
   if (List) {
-    const int GlyphX = WithText ? Content.left + (GlyphFrame + 1) / 2 : (Content.left + Content.right - List->Width()) / 2;
+    const int GlyphX =
+        WithText ? Content.left + (GlyphFrame + 1) / 2 : (Content.left + Content.right - List->Width()) / 2;
     const int GlyphY = (R.top + R.bottom - List->Height()) / 2;
     List->Draw(C, GlyphX + Offset.x, GlyphY + Offset.y, FImageIndex, Active);
     X = GlyphX + List->Width() + GlyphGap;
@@ -696,7 +699,8 @@ void TActionToolButton::Paint() {
     C->Pen()->SetColor(Active ? clBtnText : clBtnShadow);
     C->Brush()->SetStyle(bsSolid);
     C->Brush()->SetColor(Active ? clBtnText : clBtnShadow);
-    C->Polygon({POINT{CenterX - 3, CenterY - 1}, POINT{CenterX + 3, CenterY - 1}, POINT{CenterX, CenterY + 2}});
+    C->Polygon(
+        {POINT{CenterX - 3, CenterY - 1}, POINT{CenterX + 3, CenterY - 1}, POINT{CenterX, CenterY + 2}});
   }
   if (KeyboardHot) {
     RECT Focus = R;

@@ -75,7 +75,8 @@ void TButtonControl::DrawItem(const DRAWITEMSTRUCT& Item) {
   FillRect(DC, &Client, Back);
   DeleteObject(Back);
 
-  const bool MarkLeft = UseRightToLeftAlignment() ? FAlignment == taLeftJustify : FAlignment == taRightJustify;
+  const bool MarkLeft =
+      UseRightToLeftAlignment() ? FAlignment == taLeftJustify : FAlignment == taRightJustify;
   const int Top = (Client.top + Client.bottom - MarkSize) / 2;
   RECT Mark = MarkLeft ? RECT{Client.left, Top, Client.left + MarkSize, Top + MarkSize}
                        : RECT{Client.right - MarkSize, Top, Client.right, Top + MarkSize};

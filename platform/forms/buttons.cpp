@@ -76,17 +76,20 @@ void LayOut(const RECT& Client, SIZE GlyphSize, SIZE TextSize, TButtonLayout Lay
 }
 
 // Paints the opaque pixels of image Index in Color, at X, Y (a disabled glyph's emboss).
-void DrawGlyphShape(HDC DC, TBitmap* Glyph, int Index, int Width, int X, int Y, COLORREF Transparent, COLORREF Color) {
+void DrawGlyphShape(HDC DC, TBitmap* Glyph, int Index, int Width, int X, int Y, COLORREF Transparent,
+                    COLORREF Color) {
   HDC Source = Glyph->Canvas()->Handle();
   for (int Row = 0; Row < Glyph->Height(); ++Row)
     for (int Column = 0; Column < Width; ++Column)
-      if (GetPixel(Source, Index * Width + Column, Row) != Transparent) SetPixel(DC, X + Column, Y + Row, Color);
+      if (GetPixel(Source, Index * Width + Column, Row) != Transparent)
+        SetPixel(DC, X + Column, Y + Row, Color);
 }
 
 }  // namespace
 
-void DrawButtonContent(HDC DC, const RECT& Client, TBitmap* Glyph, TNumGlyphs NumGlyphs, const std::string& Caption,
-                       TButtonLayout Layout, int Margin, int Spacing, TButtonState State, POINT Offset) {
+void DrawButtonContent(HDC DC, const RECT& Client, TBitmap* Glyph, TNumGlyphs NumGlyphs,
+                       const std::string& Caption, TButtonLayout Layout, int Margin, int Spacing,
+                       TButtonState State, POINT Offset) {
   const bool HasGlyph = Glyph && !Glyph->Empty();
   const int Count = std::clamp(NumGlyphs, 1, 4);
   const SIZE GlyphSize = HasGlyph ? SIZE{Glyph->Width() / Count, Glyph->Height()} : SIZE{0, 0};
@@ -153,7 +156,8 @@ void TButton::SetDefault(bool Value) {
 
 void TButton::Click() {
   // The form closes with the button's answer; OnClick still runs first-hand after it is set.
-  if (TCustomForm* Form = GetParentForm(this); Form && FModalResult != mrNone) Form->SetModalResult(FModalResult);
+  if (TCustomForm* Form = GetParentForm(this); Form && FModalResult != mrNone)
+    Form->SetModalResult(FModalResult);
   TCustomControl::Click();
 }
 
@@ -248,7 +252,8 @@ void TButton::Dispatch(TMessage& Message) {
 }
 
 void TButton::CMDialogKey(TMessage& Message) {
-  const bool NoModifiers = GetKeyState(VK_SHIFT) >= 0 && GetKeyState(VK_CONTROL) >= 0 && GetKeyState(VK_MENU) >= 0;
+  const bool NoModifiers =
+      GetKeyState(VK_SHIFT) >= 0 && GetKeyState(VK_CONTROL) >= 0 && GetKeyState(VK_MENU) >= 0;
   if (NoModifiers && CanFocus() &&
       ((Message.WParam == VK_RETURN && Active()) || (Message.WParam == VK_ESCAPE && FCancel))) {
     Click();
@@ -316,34 +321,54 @@ void TButton::PaintContent(HDC DC, const RECT& Client, TButtonState State, POINT
 
 std::string BitBtnCaption(TBitBtnKind Kind) {
   switch (Kind) {
-    case bkOK: return "OK";
-    case bkCancel: return "Cancel";
-    case bkHelp: return "&Help";
-    case bkYes: return "&Yes";
-    case bkNo: return "&No";
-    case bkClose: return "&Close";
-    case bkAbort: return "Abort";
-    case bkRetry: return "&Retry";
-    case bkIgnore: return "&Ignore";
-    case bkAll: return "&All";
-    case bkCustom: break;
+    case bkOK:
+      return "OK";
+    case bkCancel:
+      return "Cancel";
+    case bkHelp:
+      return "&Help";
+    case bkYes:
+      return "&Yes";
+    case bkNo:
+      return "&No";
+    case bkClose:
+      return "&Close";
+    case bkAbort:
+      return "Abort";
+    case bkRetry:
+      return "&Retry";
+    case bkIgnore:
+      return "&Ignore";
+    case bkAll:
+      return "&All";
+    case bkCustom:
+      break;
   }
   return std::string();
 }
 
 TModalResult BitBtnModalResult(TBitBtnKind Kind) {
   switch (Kind) {
-    case bkOK: return mrOk;
-    case bkCancel: return mrCancel;
-    case bkYes: return mrYes;
-    case bkNo: return mrNo;
-    case bkAbort: return mrAbort;
-    case bkRetry: return mrRetry;
-    case bkIgnore: return mrIgnore;
-    case bkAll: return mrAll;
+    case bkOK:
+      return mrOk;
+    case bkCancel:
+      return mrCancel;
+    case bkYes:
+      return mrYes;
+    case bkNo:
+      return mrNo;
+    case bkAbort:
+      return mrAbort;
+    case bkRetry:
+      return mrRetry;
+    case bkIgnore:
+      return mrIgnore;
+    case bkAll:
+      return mrAll;
     case bkHelp:
     case bkClose:
-    case bkCustom: break;
+    case bkCustom:
+      break;
   }
   return mrNone;
 }
@@ -551,12 +576,14 @@ void TBitBtn::PaintContent(HDC DC, const RECT& Client, TButtonState State, POINT
     bool Value;
     ~TRestore() { Flag = Value; }
   } Restore{FSettingKind, Saved};
-  DrawButtonContent(DC, Client, FGlyph.get(), FNumGlyphs, Caption(), FLayout, FMargin, FSpacing, State, Offset);
+  DrawButtonContent(DC, Client, FGlyph.get(), FNumGlyphs, Caption(), FLayout, FMargin, FSpacing, State,
+                    Offset);
 }
 
 // ---- TSpeedButton ----------------------------------------------------------------------------
 
-TSpeedButton::TSpeedButton(TComponent* AOwner) : TGraphicControl(AOwner), FGlyph(std::make_unique<TBitmap>()) {
+TSpeedButton::TSpeedButton(TComponent* AOwner)
+    : TGraphicControl(AOwner), FGlyph(std::make_unique<TBitmap>()) {
   // The button clicks itself on release; the generic click of controls would come too early.
   FControlStyle = TControlStyle{csCaptureMouse, csDoubleClicks};
   FGlyph->OnChange = TNotifyEvent([this](TObject* Sender) { GlyphChanged(Sender); });

@@ -30,8 +30,9 @@ KORCAM_ENUM(TButtonStyle, bsAutoDetect, bsWin31, bsNew)
 // above. Offset moves both (a pressed button's content moves down and right by one pixel). A
 // disabled state draws the disabled image and an embossed caption. The caption's '&' marks the
 // accelerator letter, which is underlined.
-void DrawButtonContent(HDC DC, const RECT& Client, TBitmap* Glyph, TNumGlyphs NumGlyphs, const std::string& Caption,
-                       TButtonLayout Layout, int Margin, int Spacing, TButtonState State, POINT Offset);
+void DrawButtonContent(HDC DC, const RECT& Client, TBitmap* Glyph, TNumGlyphs NumGlyphs,
+                       const std::string& Caption, TButtonLayout Layout, int Margin, int Spacing,
+                       TButtonState State, POINT Offset);
 
 class TButton : public TCustomControl {
   KORCAM_CLASS(TButton, TCustomControl)

@@ -178,7 +178,8 @@ void TClipboard::SetAsText(const std::string& Value) {
 void TClipboard::SetAsFormat(UINT Format, const std::string& Bytes) {
   if (Format < 0xC000) return;
   BeginChange();
-  auto Found = std::find_if(FData.begin(), FData.end(), [Format](const auto& Entry) { return Entry.first == Format; });
+  auto Found =
+      std::find_if(FData.begin(), FData.end(), [Format](const auto& Entry) { return Entry.first == Format; });
   if (Found != FData.end())
     Found->second = Bytes;
   else

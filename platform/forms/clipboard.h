@@ -81,7 +81,9 @@ class TClipboard : public TPersistent {
 // A clipboard format of its own for a name: from 0xC000 up, the same number for the same name
 // (ASCII case ignored); 0 for an empty name.
 UINT RegisterClipboardFormatA(LPCSTR Name);
-inline UINT RegisterClipboardFormat(LPCSTR Name) { return RegisterClipboardFormatA(Name); }
+inline UINT RegisterClipboardFormat(LPCSTR Name) {
+  return RegisterClipboardFormatA(Name);
+}
 
 // The program's clipboard, made on first use.
 TClipboard* Clipboard();

@@ -118,11 +118,20 @@ class TColorSwatchGrid : public TCustomControl {
     const int Current = std::max(Selected, 0);
     int Next = -1;
     switch (Key) {
-      case VK_LEFT: Next = Current % Columns > 0 ? Current - 1 : Current; break;
-      case VK_RIGHT: Next = Current % Columns < Columns - 1 ? Current + 1 : Current; break;
-      case VK_UP: Next = Current >= Columns ? Current - Columns : Current; break;
-      case VK_DOWN: Next = Current + Columns < Columns * Rows ? Current + Columns : Current; break;
-      default: break;
+      case VK_LEFT:
+        Next = Current % Columns > 0 ? Current - 1 : Current;
+        break;
+      case VK_RIGHT:
+        Next = Current % Columns < Columns - 1 ? Current + 1 : Current;
+        break;
+      case VK_UP:
+        Next = Current >= Columns ? Current - Columns : Current;
+        break;
+      case VK_DOWN:
+        Next = Current + Columns < Columns * Rows ? Current + Columns : Current;
+        break;
+      default:
+        break;
     }
     if (Next >= 0) {
       Key = 0;
@@ -223,7 +232,8 @@ TColorDialogForm::TColorDialogForm(TColorDialogSession& Session, HWND OwnerWindo
   FCustom->SetBounds(M, CustomTop + ScreenPixels(18), ScreenPixels(LeftWidth - 16), ScreenPixels(2 * 22));
   const int Row = ScreenPixels(23);
   FDefineButton = AddButton("DefineButton", "&Define Custom Colors >>");
-  FDefineButton->SetBounds(M, FCustom->Top() + FCustom->Height() + ScreenPixels(8), ScreenPixels(LeftWidth - 16), Row);
+  FDefineButton->SetBounds(M, FCustom->Top() + FCustom->Height() + ScreenPixels(8),
+                           ScreenPixels(LeftWidth - 16), Row);
   FDefineButton->OnClick = TNotifyEvent(this, &TColorDialogForm::DefineClick);
   FDefineButton->SetEnabled(!Session.Options().Contains(cdPreventFullOpen));
   const int ButtonTop = FDefineButton->Top() + Row + ScreenPixels(10);
@@ -244,10 +254,11 @@ TColorDialogForm::TColorDialogForm(TColorDialogSession& Session, HWND OwnerWindo
   FPreview = new TColorPreview(this);
   FPreview->SetName("Preview");
   FPreview->SetParent(this);
-  FPreview->SetBounds(RightLeft, M + 3 * (Row + ScreenPixels(6)), ScreenPixels(RightWidth - 8), ScreenPixels(64));
+  FPreview->SetBounds(RightLeft, M + 3 * (Row + ScreenPixels(6)), ScreenPixels(RightWidth - 8),
+                      ScreenPixels(64));
   FAddButton = AddButton("AddButton", "&Add to Custom Colors");
-  FAddButton->SetBounds(RightLeft, FPreview->Top() + FPreview->Height() + ScreenPixels(8), ScreenPixels(RightWidth - 8),
-                        Row);
+  FAddButton->SetBounds(RightLeft, FPreview->Top() + FPreview->Height() + ScreenPixels(8),
+                        ScreenPixels(RightWidth - 8), Row);
   FAddButton->OnClick = TNotifyEvent(this, &TColorDialogForm::AddClick);
 
   SetClientHeight(ButtonTop + Row + M);
@@ -257,7 +268,9 @@ TColorDialogForm::TColorDialogForm(TColorDialogSession& Session, HWND OwnerWindo
   SetActiveControl(FBasic);
 }
 
-TColorDialogForm::~TColorDialogForm() { FSession.OnChange = nullptr; }
+TColorDialogForm::~TColorDialogForm() {
+  FSession.OnChange = nullptr;
+}
 
 void TColorDialogForm::CreateParams(TCreateParams& Params) {
   TForm::CreateParams(Params);
@@ -314,7 +327,8 @@ void TColorDialogForm::Sync() {
   for (int Channel = 0; Channel < 3; ++Channel) {
     // A field being typed in keeps its text while it means the colour's value.
     const std::optional<uint8_t> Typed = ParseColorChannel(FChannels[Channel]->Text());
-    if (!Typed || *Typed != FSession.Channel(Channel)) FChannels[Channel]->SetText(std::to_string(FSession.Channel(Channel)));
+    if (!Typed || *Typed != FSession.Channel(Channel))
+      FChannels[Channel]->SetText(std::to_string(FSession.Channel(Channel)));
   }
   FPreview->Shown = FSession.Color();
   FPreview->Invalidate();
@@ -332,7 +346,8 @@ void TColorDialogForm::OkClick(TObject*) {
   if (FSession.FullOpen()) {
     for (TEdit* Field : FChannels) {
       if (ParseColorChannel(Field->Text())) continue;
-      MessageBoxA(Handle(), "Enter a whole number from 0 to 255.", FSession.Title().c_str(), MB_OK | MB_ICONWARNING);
+      MessageBoxA(Handle(), "Enter a whole number from 0 to 255.", FSession.Title().c_str(),
+                  MB_OK | MB_ICONWARNING);
       if (Field->CanFocus()) {
         Field->SetFocus();
         Field->SelectAll();
@@ -349,7 +364,9 @@ void TColorDialogForm::DefineClick(TObject*) {
   if (FChannels[0]->CanFocus()) FChannels[0]->SetFocus();
 }
 
-void TColorDialogForm::AddClick(TObject*) { FSession.AddToCustomColors(); }
+void TColorDialogForm::AddClick(TObject*) {
+  FSession.AddToCustomColors();
+}
 
 KORCAM_REGISTER_CLASS(TColorDialogForm)
 
@@ -368,7 +385,8 @@ void ShowColorDialogWindow(TColorDialogSession& Session) {
   RECT Around = Work;
   if (Owner && IsWindowVisible(Owner) && !IsIconic(Owner)) GetWindowRect(Owner, &Around);
   // Room for the full dialog, so that opening it does not push it off the screen.
-  const int Width = Form->Width() + (Session.FullOpen() ? 0 : ScreenPixels(RightWidth)), Height = Form->Height();
+  const int Width = Form->Width() + (Session.FullOpen() ? 0 : ScreenPixels(RightWidth)),
+            Height = Form->Height();
   int Left = (Around.left + Around.right - Width) / 2, Top = (Around.top + Around.bottom - Height) / 2;
   Left = std::max<int>(Work.left, std::min<int>(Left, Work.right - Width));
   Top = std::max<int>(Work.top, std::min<int>(Top, Work.bottom - Height));

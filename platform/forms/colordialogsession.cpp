@@ -19,12 +19,18 @@ constexpr TColor FromHsv(int Hue, int Saturation, int Value) {
   const int Sector = Hue / 60, Within = Hue % 60;
   const int Rising = Min + (Max - Min) * Within / 60, Falling = Max - (Max - Min) * Within / 60;
   switch (Sector) {
-    case 0: return Rgb(Max, Rising, Min);
-    case 1: return Rgb(Falling, Max, Min);
-    case 2: return Rgb(Min, Max, Rising);
-    case 3: return Rgb(Min, Falling, Max);
-    case 4: return Rgb(Rising, Min, Max);
-    default: return Rgb(Max, Min, Falling);
+    case 0:
+      return Rgb(Max, Rising, Min);
+    case 1:
+      return Rgb(Falling, Max, Min);
+    case 2:
+      return Rgb(Min, Max, Rising);
+    case 3:
+      return Rgb(Min, Falling, Max);
+    case 4:
+      return Rgb(Rising, Min, Max);
+    default:
+      return Rgb(Max, Min, Falling);
   }
 }
 

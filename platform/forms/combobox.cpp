@@ -40,7 +40,8 @@ class TComboListBox : public TCustomListBox {
       case WM_MOUSEMOVE:
         if (Inside(Message.LParam)) {
           // The entry under the pointer is marked as the one a release would choose.
-          const int Index = ItemAtPos(POINT{GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)}, true);
+          const int Index =
+              ItemAtPos(POINT{GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)}, true);
           if (Index >= 0 && Index != TCustomListBox::ItemIndex()) TCustomListBox::SetItemIndex(Index);
         }
         return;
@@ -69,8 +70,10 @@ class TComboListBox : public TCustomListBox {
 
  protected:
   void DrawItem(int Index, RECT Rect, TOwnerDrawState State) override {
-    if (FCombo) FCombo->DrawItem(Canvas(), Index, Rect, State);
-    else TCustomListBox::DrawItem(Index, Rect, State);
+    if (FCombo)
+      FCombo->DrawItem(Canvas(), Index, Rect, State);
+    else
+      TCustomListBox::DrawItem(Index, Rect, State);
   }
   void MeasureItem(int Index, int32_t& Height) override {
     if (FCombo) FCombo->MeasureItem(Index, Height);
@@ -92,7 +95,8 @@ class TComboEdit : public TEdit {
   KORCAM_CLASS(TComboEdit, TEdit)
 
  public:
-  explicit TComboEdit(TComponent* AOwner = nullptr, TCustomComboBox* ACombo = nullptr) : TEdit(AOwner), FCombo(ACombo) {}
+  explicit TComboEdit(TComponent* AOwner = nullptr, TCustomComboBox* ACombo = nullptr)
+      : TEdit(AOwner), FCombo(ACombo) {}
   void Dispatch(TMessage& Message) override {
     if (Message.Msg == WM_GETDLGCODE && FCombo && FCombo->DroppedDown()) {
       Message.Result = DLGC_WANTALLKEYS | DLGC_WANTARROWS | DLGC_WANTCHARS;
@@ -134,7 +138,9 @@ KORCAM_REGISTER_CLASS(TComboBox)
 
 namespace {
 
-int ButtonWidth() { return std::max(15, GetSystemMetrics(SM_CXVSCROLL)); }
+int ButtonWidth() {
+  return std::max(15, GetSystemMetrics(SM_CXVSCROLL));
+}
 
 }  // namespace
 
@@ -153,7 +159,9 @@ TCustomComboBox::TCustomComboBox(TComponent* AOwner) : TCustomControl(AOwner) {
   SetBounds(0, 0, 145, 21);
 }
 
-TCustomComboBox::~TCustomComboBox() { FItems.OnChange = nullptr; }
+TCustomComboBox::~TCustomComboBox() {
+  FItems.OnChange = nullptr;
+}
 
 void TCustomComboBox::BeforeDestruction() {
   if (FList) {
@@ -170,13 +178,17 @@ void TCustomComboBox::BeforeDestruction() {
 
 // ---- properties ------------------------------------------------------------------------------
 
-TStrings* TCustomComboBox::Items() const { return const_cast<TStringList*>(&FItems); }
+TStrings* TCustomComboBox::Items() const {
+  return const_cast<TStringList*>(&FItems);
+}
 
 void TCustomComboBox::SetItems(TStrings* Value) {
   if (Value && Value != &FItems) FItems.Assign(*Value);
 }
 
-int32_t TCustomComboBox::ItemIndex() const { return FItemIndex; }
+int32_t TCustomComboBox::ItemIndex() const {
+  return FItemIndex;
+}
 
 void TCustomComboBox::SetItemIndex(int32_t Value) {
   if (Value < -1 || Value >= FItems.GetCount()) Value = -1;
@@ -236,7 +248,8 @@ void TCustomComboBox::ItemsChanged() {
 RECT TCustomComboBox::ButtonRect() const {
   const RECT Client = ClientRect();
   if (!HasList()) return RECT{Client.right, Client.top, Client.right, Client.bottom};
-  return RECT{std::max<LONG>(Client.left, Client.right - ButtonWidth()), Client.top, Client.right, Client.bottom};
+  return RECT{std::max<LONG>(Client.left, Client.right - ButtonWidth()), Client.top, Client.right,
+              Client.bottom};
 }
 
 RECT TCustomComboBox::TextRect() const {
@@ -276,8 +289,9 @@ void TCustomComboBox::Paint() {
     RECT Button = ButtonRect();
     InflateRect(&Button, 0, -2);
     Button.right -= 2;
-    DrawFrameControl(C->Handle(), &Button, DFC_SCROLL,
-                     DFCS_SCROLLCOMBOBOX | (DroppedDown() ? DFCS_PUSHED : 0) | (Enabled() ? 0 : DFCS_INACTIVE));
+    DrawFrameControl(
+        C->Handle(), &Button, DFC_SCROLL,
+        DFCS_SCROLLCOMBOBOX | (DroppedDown() ? DFCS_PUSHED : 0) | (Enabled() ? 0 : DFCS_INACTIVE));
   }
   if (HasEdit()) return;
   RECT Text = TextRect();
@@ -307,8 +321,8 @@ void TCustomComboBox::DrawItem(TCanvas* Canvas, int Index, RECT Rect, TOwnerDraw
   } else {
     Canvas->FillRect(Rect);
     if (Index >= 0 && Index < FItems.GetCount())
-      Canvas->TextRect(Rect, Rect.left + 2, Rect.top + (Rect.bottom - Rect.top - Canvas->TextHeight("Wg")) / 2,
-                       FItems.Get(Index));
+      Canvas->TextRect(Rect, Rect.left + 2,
+                       Rect.top + (Rect.bottom - Rect.top - Canvas->TextHeight("Wg")) / 2, FItems.Get(Index));
   }
   if (State.Contains(odFocused)) DrawFocusRect(Canvas->Handle(), &Rect);
 }
@@ -323,15 +337,20 @@ TCustomListBox* TCustomComboBox::ListControl() {
   if (!FList) {
     FList = new TComboListBox(nullptr, this);
     FList->SetItemHeight(FItemHeight);
-    if (FStyle == csOwnerDrawFixed) FList->SetStyle(lbOwnerDrawFixed);
-    else if (FStyle == csOwnerDrawVariable) FList->SetStyle(lbOwnerDrawVariable);
-    else FList->SetStyle(lbOwnerDrawFixed);  // drawn by DrawItem, so descendants draw both
+    if (FStyle == csOwnerDrawFixed)
+      FList->SetStyle(lbOwnerDrawFixed);
+    else if (FStyle == csOwnerDrawVariable)
+      FList->SetStyle(lbOwnerDrawVariable);
+    else
+      FList->SetStyle(lbOwnerDrawFixed);  // drawn by DrawItem, so descendants draw both
     FList->Items()->Assign(FItems);
   }
   return FList;
 }
 
-bool TCustomComboBox::DroppedDown() const { return FList && FList->PopupVisible(); }
+bool TCustomComboBox::DroppedDown() const {
+  return FList && FList->PopupVisible();
+}
 
 void TCustomComboBox::SetDroppedDown(bool Value) {
   if (Value == DroppedDown()) return;
@@ -371,8 +390,10 @@ void TCustomComboBox::CloseList(bool Accept) {
   FClosing = false;
   Invalidate();
   CloseUp();
-  if (Accept && Marked >= 0 && Marked != FIndexBeforeDrop) UserChoose(Marked);
-  else if (Accept && Marked >= 0 && HasEdit() && Text() != FItems.Get(Marked)) UserChoose(Marked);
+  if (Accept && Marked >= 0 && Marked != FIndexBeforeDrop)
+    UserChoose(Marked);
+  else if (Accept && Marked >= 0 && HasEdit() && Text() != FItems.Get(Marked))
+    UserChoose(Marked);
 }
 
 void TCustomComboBox::DropDown() {
@@ -386,14 +407,17 @@ void TCustomComboBox::CloseUp() {
 void TCustomComboBox::UserChoose(int Index) {
   if (Index < 0 || Index >= FItems.GetCount()) return;
   SetItemIndex(Index);
-  if (FEdit && HasEdit() && FEdit->HandleAllocated() && GetFocus() == FEdit->HandleIfAllocated()) FEdit->SelectAll();
+  if (FEdit && HasEdit() && FEdit->HandleAllocated() && GetFocus() == FEdit->HandleIfAllocated())
+    FEdit->SelectAll();
   Click();
   Select();
 }
 
 void TCustomComboBox::Select() {
-  if (OnSelect) OnSelect(this);
-  else Change();
+  if (OnSelect)
+    OnSelect(this);
+  else
+    Change();
 }
 
 void TCustomComboBox::Change() {
@@ -417,7 +441,8 @@ void TCustomComboBox::EditChanged(TObject*) {
 bool TCustomComboBox::HandleKey(WORD Key, TShiftState Shift) {
   const bool Dropped = DroppedDown();
   const int Count = FItems.GetCount();
-  if ((Key == VK_F4 && !Shift.Contains(ssAlt)) || ((Key == VK_DOWN || Key == VK_UP) && Shift.Contains(ssAlt))) {
+  if ((Key == VK_F4 && !Shift.Contains(ssAlt)) ||
+      ((Key == VK_DOWN || Key == VK_UP) && Shift.Contains(ssAlt))) {
     SetDroppedDown(!Dropped);
     return true;
   }
@@ -450,13 +475,26 @@ bool TCustomComboBox::HandleKey(WORD Key, TShiftState Shift) {
   // they do not move a caret).
   int Target = -1;
   switch (Key) {
-    case VK_UP: Target = std::max(0, FItemIndex - 1); break;
-    case VK_DOWN: Target = std::min(Count - 1, FItemIndex + 1); break;
-    case VK_PRIOR: Target = std::max(0, FItemIndex - std::max(1, FDropDownCount - 1)); break;
-    case VK_NEXT: Target = std::min(Count - 1, FItemIndex + std::max(1, FDropDownCount - 1)); break;
-    case VK_HOME: Target = HasEdit() ? -1 : 0; break;
-    case VK_END: Target = HasEdit() ? -1 : Count - 1; break;
-    default: return false;
+    case VK_UP:
+      Target = std::max(0, FItemIndex - 1);
+      break;
+    case VK_DOWN:
+      Target = std::min(Count - 1, FItemIndex + 1);
+      break;
+    case VK_PRIOR:
+      Target = std::max(0, FItemIndex - std::max(1, FDropDownCount - 1));
+      break;
+    case VK_NEXT:
+      Target = std::min(Count - 1, FItemIndex + std::max(1, FDropDownCount - 1));
+      break;
+    case VK_HOME:
+      Target = HasEdit() ? -1 : 0;
+      break;
+    case VK_END:
+      Target = HasEdit() ? -1 : Count - 1;
+      break;
+    default:
+      return false;
   }
   if (Target < 0) return false;
   if (Target != FItemIndex) UserChoose(Target);
@@ -477,8 +515,10 @@ void TCustomComboBox::KeyPress(char32_t& Key) {
   for (int Step = 1; Step <= Count; ++Step) {
     const int Index = (std::max(FItemIndex, -1) + Step + Count) % Count;
     if (AnsiUpperCase(FItems.Get(Index)).compare(0, Typed.size(), Typed) == 0) {
-      if (DroppedDown()) FList->SetItemIndex(Index);
-      else if (Index != FItemIndex) UserChoose(Index);
+      if (DroppedDown())
+        FList->SetItemIndex(Index);
+      else if (Index != FItemIndex)
+        UserChoose(Index);
       break;
     }
   }
@@ -565,7 +605,8 @@ void TCustomComboBox::Dispatch(TMessage& Message) {
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
       TCustomControl::Dispatch(Message);
-      if (Message.Msg == WM_KILLFOCUS && !(FList && reinterpret_cast<HWND>(Message.WParam) == FList->HandleIfAllocated()))
+      if (Message.Msg == WM_KILLFOCUS &&
+          !(FList && reinterpret_cast<HWND>(Message.WParam) == FList->HandleIfAllocated()))
         CloseList(false);
       Invalidate();
       return;

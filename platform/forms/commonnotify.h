@@ -20,8 +20,12 @@ constexpr int I_IMAGECALLBACK = -1;
 constexpr int I_IMAGENONE = -2;
 
 // An item's state image index lives in bits 12..15 of its state.
-constexpr UINT INDEXTOSTATEIMAGEMASK(UINT Index) { return Index << 12; }
-constexpr UINT STATEIMAGEMASKTOINDEX(UINT State) { return (State & 0xF000) >> 12; }
+constexpr UINT INDEXTOSTATEIMAGEMASK(UINT Index) {
+  return Index << 12;
+}
+constexpr UINT STATEIMAGEMASKTOINDEX(UINT State) {
+  return (State & 0xF000) >> 12;
+}
 
 // The header every WM_NOTIFY carries.
 struct NMHDR {

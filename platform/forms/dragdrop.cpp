@@ -45,7 +45,8 @@ bool DropRequested = false;
 TControl* ClientAt(POINT Screen, POINT& Local) {
   HWND Window = WindowFromPoint(Screen);
   TWinControl* Windowed = nullptr;
-  for (HWND Walk = Window; Walk && !Windowed; Walk = GetParent(Walk)) Windowed = TWinControl::FindControl(Walk);
+  for (HWND Walk = Window; Walk && !Windowed; Walk = GetParent(Walk))
+    Windowed = TWinControl::FindControl(Walk);
   if (!Windowed) return nullptr;
   TControl* Control = Windowed;
   POINT Point = Windowed->ScreenToClient(Screen);
@@ -64,7 +65,9 @@ TControl* ClientAt(POINT Screen, POINT& Local) {
 
 }  // namespace
 
-bool IsDragging(const TControl* Control) { return Current && Current->Source == Control; }
+bool IsDragging(const TControl* Control) {
+  return Current && Current->Source == Control;
+}
 
 void EndDrag(bool Drop) {
   if (!Current) return;
@@ -80,8 +83,10 @@ void BeginDrag(TControl* Source, bool Immediate, int Threshold, const POINT* Fro
   HWND Window = Windowed->Handle();
   if (Threshold < 0) Threshold = GetSystemMetrics(SM_CXDRAG);
   POINT Start{};
-  if (From) Start = *From;
-  else GetCursorPos(&Start);
+  if (From)
+    Start = *From;
+  else
+    GetCursorPos(&Start);
   SetCapture(Window);
   const TScopeExit Release([Window] {
     if (GetCapture() == Window) ReleaseCapture();
@@ -118,8 +123,9 @@ void BeginDrag(TControl* Source, bool Immediate, int Threshold, const POINT* Fro
   auto Move = [&](POINT Screen) {
     Drag.Position = Screen;
     // The image sits under the pointer: it steps aside while the control there is found.
-    if (Image) SetWindowPos(Image->Handle(), nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE |
-                                                                      SWP_NOZORDER | SWP_NOACTIVATE);
+    if (Image)
+      SetWindowPos(Image->Handle(), nullptr, 0, 0, 0, 0,
+                   SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     POINT Local{};
     TControl* Target = ClientAt(Screen, Local);
     if (Image)
@@ -134,7 +140,9 @@ void BeginDrag(TControl* Source, bool Immediate, int Threshold, const POINT* Fro
       }
       Drag.Target = Target;
       Drag.Accepted = false;
-      if (Target) dynamic_cast<TDragClient*>(Target)->DragOverTarget(Drag, Local.x, Local.y, dsDragEnter, Drag.Accepted);
+      if (Target)
+        dynamic_cast<TDragClient*>(Target)->DragOverTarget(Drag, Local.x, Local.y, dsDragEnter,
+                                                           Drag.Accepted);
     } else if (Target) {
       Drag.Accepted = false;
       dynamic_cast<TDragClient*>(Target)->DragOverTarget(Drag, Local.x, Local.y, dsDragMove, Drag.Accepted);

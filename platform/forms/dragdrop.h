@@ -31,7 +31,7 @@ using TEndDragEvent = TEvent<TObject*, TObject*, int32_t, int32_t>;
 // The drag in progress.
 struct TDragObject {
   TControl* Source = nullptr;
-  POINT Position{};       // the pointer, screen coordinates
+  POINT Position{};            // the pointer, screen coordinates
   TControl* Target = nullptr;  // the control under the pointer that takes part, if any
   bool Accepted = false;       // whether Target would take the drop there
 };

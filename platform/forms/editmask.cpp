@@ -195,8 +195,8 @@ std::u32string TEditMask::TextOf(const std::u32string& EditText) const {
   for (size_t Position = 0; Position < FPositions.size(); ++Position) {
     const bool Literal = FPositions[Position].Kind == TMaskCharKind::Literal;
     if (Literal && !FSaveLiterals) continue;
-    const char32_t Char = Position < EditText.size() ? EditText[Position]
-                                                     : (Literal ? FPositions[Position].Literal : FBlank);
+    const char32_t Char =
+        Position < EditText.size() ? EditText[Position] : (Literal ? FPositions[Position].Literal : FBlank);
     Result += (!Literal && Char == FBlank) ? U' ' : Char;
   }
   if (!FSaveLiterals) {

@@ -39,7 +39,8 @@ void DrawEntryGlyph(HDC DC, int Left, int Top, int Size, bool Folder) {
   SelectObject(DC, Fill);
   SelectObject(DC, Edge);
   if (Folder) {
-    const POINT Shape[] = {{X(1), Y(3)}, {X(6), Y(3)}, {X(7), Y(5)}, {X(15), Y(5)}, {X(15), Y(14)}, {X(1), Y(14)}};
+    const POINT Shape[] = {{X(1), Y(3)},  {X(6), Y(3)},   {X(7), Y(5)},
+                           {X(15), Y(5)}, {X(15), Y(14)}, {X(1), Y(14)}};
     Polygon(DC, Shape, 6);
   } else {
     const POINT Page[] = {{X(3), Y(1)}, {X(10), Y(1)}, {X(13), Y(4)}, {X(13), Y(15)}, {X(3), Y(15)}};
@@ -75,7 +76,8 @@ class TFileList : public TCustomListBox {
     C->FillRect(Rect);
     const int Glyph = ScreenPixels(16);
     const bool Folder = Index >= 0 && size_t(Index) < Folders.size() && Folders[size_t(Index)];
-    DrawEntryGlyph(C->Handle(), Rect.left + ScreenPixels(2), Rect.top + (Rect.bottom - Rect.top - Glyph) / 2, Glyph, Folder);
+    DrawEntryGlyph(C->Handle(), Rect.left + ScreenPixels(2), Rect.top + (Rect.bottom - Rect.top - Glyph) / 2,
+                   Glyph, Folder);
     const std::string Text = Items()->Strings(Index);
     RECT TextRect{Rect.left + Glyph + ScreenPixels(6), Rect.top, Rect.right, Rect.bottom};
     C->Brush()->SetStyle(bsClear);
@@ -102,18 +104,21 @@ class TFilterBox : public TCustomControl {
  public:
   explicit TFilterBox(TComponent* AOwner) : TCustomControl(AOwner) { SetTabStop(true); }
   std::vector<std::string> Descriptions;
-  int Index = 0;  // 0-based
+  int Index = 0;                    // 0-based
   std::function<void(int)> OnPick;  // 0-based
 
   void Dispatch(TMessage& Message) override {
     switch (Message.Msg) {
-      case WM_GETDLGCODE: Message.Result = DLGC_WANTARROWS; return;
+      case WM_GETDLGCODE:
+        Message.Result = DLGC_WANTARROWS;
+        return;
       case WM_SETFOCUS:
       case WM_KILLFOCUS:
         TCustomControl::Dispatch(Message);
         Invalidate();
         return;
-      default: TCustomControl::Dispatch(Message);
+      default:
+        TCustomControl::Dispatch(Message);
     }
   }
 
@@ -139,7 +144,8 @@ class TFilterBox : public TCustomControl {
     C->SetFont(Font());
     C->Font()->SetColor(Focus ? clHighlightText : Font()->Color());
     C->Brush()->SetStyle(bsClear);
-    const std::string Caption = Index >= 0 && size_t(Index) < Descriptions.size() ? Descriptions[size_t(Index)] : "";
+    const std::string Caption =
+        Index >= 0 && size_t(Index) < Descriptions.size() ? Descriptions[size_t(Index)] : "";
     RECT TextBox{Text.left + ScreenPixels(2), Text.top, Text.right, Text.bottom};
     // The canvas selects its new font when its handle is asked for again.
     DrawTextA(C->Handle(), Caption.c_str(), int(Caption.size()), &TextBox,
@@ -242,7 +248,8 @@ class TPicturePreview : public TCustomControl {
     if (FPicture) {
       const int W = FPicture->Width(), H = FPicture->Height();
       Caption = std::to_string(W) + " x " + std::to_string(H);
-      const int Room = std::max(1, int(Edge.right - Edge.left) - 4), RoomH = std::max(1, int(Edge.bottom - Edge.top) - 4);
+      const int Room = std::max(1, int(Edge.right - Edge.left) - 4),
+                RoomH = std::max(1, int(Edge.bottom - Edge.top) - 4);
       // Fitted, never enlarged, centred.
       int Fit = W, FitH = H;
       if (W > Room || H > RoomH) {
@@ -375,7 +382,9 @@ TFileDialogForm::TFileDialogForm(TFileDialogSession& Session, HWND OwnerWindow)
   SetActiveControl(FNameEdit);
 }
 
-TFileDialogForm::~TFileDialogForm() { FSession.OnChange = nullptr; }
+TFileDialogForm::~TFileDialogForm() {
+  FSession.OnChange = nullptr;
+}
 
 void TFileDialogForm::CreateParams(TCreateParams& Params) {
   TForm::CreateParams(Params);
@@ -406,7 +415,8 @@ TButton* TFileDialogForm::AddButton(const char* Name, const std::string& Caption
 void TFileDialogForm::Layout() {
   if (!FList) return;
   const int W = ClientWidth(), H = ClientHeight();
-  const int Margin = ScreenPixels(8), Gap = ScreenPixels(6), Row = ScreenPixels(23), LabelWidth = ScreenPixels(86);
+  const int Margin = ScreenPixels(8), Gap = ScreenPixels(6), Row = ScreenPixels(23),
+            LabelWidth = ScreenPixels(86);
   const int ButtonWidth = ScreenPixels(80);
   // Top row: the folder field with its two buttons.
   const int NewWidth = ScreenPixels(90), UpWidth = ScreenPixels(50);
@@ -418,7 +428,8 @@ void TFileDialogForm::Layout() {
   // The two bottom rows: name and OK, type and Cancel.
   const int Bottom = H - Margin;
   const int FilterTop = Bottom - Row, NameTop = FilterTop - Gap - Row;
-  const int FieldLeft = Margin + LabelWidth, FieldWidth = std::max(10, W - Margin - ButtonWidth - Gap - FieldLeft);
+  const int FieldLeft = Margin + LabelWidth,
+            FieldWidth = std::max(10, W - Margin - ButtonWidth - Gap - FieldLeft);
   FNameLabel->SetBounds(Margin, NameTop, LabelWidth, Row);
   FNameEdit->SetBounds(FieldLeft, NameTop, FieldWidth, Row);
   FOkButton->SetBounds(W - Margin - ButtonWidth, NameTop, ButtonWidth, Row);
@@ -440,10 +451,10 @@ void TFileDialogForm::Sync() {
   FSyncing = true;
   if (FFolderEdit->Text() != FSession.Folder()) FFolderEdit->SetText(FSession.Folder());
   const std::vector<TFileDialogEntry>& Entries = FSession.Entries();
-  const bool Same = FListedFolder == FSession.Folder() && FListed.size() == Entries.size() &&
-                    std::equal(Entries.begin(), Entries.end(), FListed.begin(), [](const auto& A, const auto& B) {
-                      return A.Name == B.Name && A.Folder == B.Folder;
-                    });
+  const bool Same =
+      FListedFolder == FSession.Folder() && FListed.size() == Entries.size() &&
+      std::equal(Entries.begin(), Entries.end(), FListed.begin(),
+                 [](const auto& A, const auto& B) { return A.Name == B.Name && A.Folder == B.Folder; });
   if (!Same) {
     FListedFolder = FSession.Folder();
     FListed = Entries;
@@ -491,7 +502,9 @@ void TFileDialogForm::OkClick(TObject*) {
   }
 }
 
-void TFileDialogForm::UpClick(TObject*) { FSession.Up(); }
+void TFileDialogForm::UpClick(TObject*) {
+  FSession.Up();
+}
 
 void TFileDialogForm::NewFolderClick(TObject*) {
   std::string Name = "New Folder";

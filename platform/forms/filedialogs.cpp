@@ -42,7 +42,9 @@ bool RunFileDialog(TFileDialogSession& Session) {
 TCommonDialog::TCommonDialog(TComponent* AOwner) : TComponent(AOwner) {}
 TCommonDialog::~TCommonDialog() = default;
 
-bool TCommonDialog::Execute() { return false; }
+bool TCommonDialog::Execute() {
+  return false;
+}
 
 KORCAM_REGISTER_CLASS(TCommonDialog)
 
@@ -51,8 +53,12 @@ KORCAM_REGISTER_CLASS(TCommonDialog)
 TOpenDialog::TOpenDialog(TComponent* AOwner) : TCommonDialog(AOwner) {}
 TOpenDialog::~TOpenDialog() = default;
 
-TFileDialogKind TOpenDialog::DialogKind() const { return TFileDialogKind::Open; }
-bool TOpenDialog::ShowsPreview() const { return false; }
+TFileDialogKind TOpenDialog::DialogKind() const {
+  return TFileDialogKind::Open;
+}
+bool TOpenDialog::ShowsPreview() const {
+  return false;
+}
 
 bool TOpenDialog::Execute() {
   TFileDialogSetup Setup;
@@ -74,7 +80,9 @@ bool TOpenDialog::Execute() {
 KORCAM_REGISTER_CLASS(TOpenDialog)
 
 TSaveDialog::TSaveDialog(TComponent* AOwner) : TOpenDialog(AOwner) {}
-TFileDialogKind TSaveDialog::DialogKind() const { return TFileDialogKind::Save; }
+TFileDialogKind TSaveDialog::DialogKind() const {
+  return TFileDialogKind::Save;
+}
 
 KORCAM_REGISTER_CLASS(TSaveDialog)
 
@@ -83,12 +91,16 @@ KORCAM_REGISTER_CLASS(TSaveDialog)
 TOpenPictureDialog::TOpenPictureDialog(TComponent* AOwner) : TOpenDialog(AOwner) {
   FFilter = GraphicFilter(&TGraphic::StaticClass());
 }
-bool TOpenPictureDialog::ShowsPreview() const { return true; }
+bool TOpenPictureDialog::ShowsPreview() const {
+  return true;
+}
 
 KORCAM_REGISTER_CLASS(TOpenPictureDialog)
 
 TSavePictureDialog::TSavePictureDialog(TComponent* AOwner) : TOpenPictureDialog(AOwner) {}
-TFileDialogKind TSavePictureDialog::DialogKind() const { return TFileDialogKind::Save; }
+TFileDialogKind TSavePictureDialog::DialogKind() const {
+  return TFileDialogKind::Save;
+}
 
 KORCAM_REGISTER_CLASS(TSavePictureDialog)
 

@@ -46,7 +46,8 @@ bool Before(const TFileDialogEntry& A, const TFileDialogEntry& B) {
   if (A.Folder != B.Folder) return A.Folder;
   const size_t Size = std::min(A.Name.size(), B.Name.size());
   for (size_t Index = 0; Index < Size; ++Index) {
-    unsigned char X = static_cast<unsigned char>(A.Name[Index]), Y = static_cast<unsigned char>(B.Name[Index]);
+    unsigned char X = static_cast<unsigned char>(A.Name[Index]),
+                  Y = static_cast<unsigned char>(B.Name[Index]);
     if (X >= 'A' && X <= 'Z') X = X - 'A' + 'a';
     if (Y >= 'A' && Y <= 'Z') Y = Y - 'A' + 'a';
     if (X != Y) return X < Y;
@@ -133,10 +134,9 @@ bool TFileDialogSession::List(const std::string& Folder, std::vector<TFileDialog
     return false;
   }
   const bool FoldersOnly = FSetup.Kind == TFileDialogKind::Folder;
-  const std::vector<std::string> Patterns =
-      !FTypedPattern.empty() ? SplitPatterns(FTypedPattern)
-      : FFilterIndex > 0     ? FFilters[size_t(FFilterIndex - 1)].Patterns
-                             : std::vector<std::string>{};
+  const std::vector<std::string> Patterns = !FTypedPattern.empty() ? SplitPatterns(FTypedPattern)
+                                            : FFilterIndex > 0 ? FFilters[size_t(FFilterIndex - 1)].Patterns
+                                                               : std::vector<std::string>{};
   for (; It != fs::directory_iterator(); It.increment(Code)) {
     if (Code) break;
     std::string Name = It->path().filename().string();
@@ -192,7 +192,8 @@ bool TFileDialogSession::Up() {
 }
 
 void TFileDialogSession::Refresh() {
-  const std::string Kept = FSelected >= 0 && FSelected < int(FEntries.size()) ? FEntries[size_t(FSelected)].Name : "";
+  const std::string Kept =
+      FSelected >= 0 && FSelected < int(FEntries.size()) ? FEntries[size_t(FSelected)].Name : "";
   std::string Error;
   List(FFolder, FEntries, Error);
   FSelected = -1;
@@ -204,8 +205,9 @@ void TFileDialogSession::Refresh() {
 bool TFileDialogSession::NewFolder(const std::string& Name) {
   if (Name.empty() || Name == "." || Name == ".." || Name.find('/') != std::string::npos ||
       Name.find('\0') != std::string::npos) {
-    Tell("\"" + Name + "\" cannot be a folder name: a name must not be empty, \".\" or \"..\", and must not hold "
-         "\"/\".",
+    Tell("\"" + Name +
+             "\" cannot be a folder name: a name must not be empty, \".\" or \"..\", and must not hold "
+             "\"/\".",
          MB_OK | MB_ICONWARNING);
     return false;
   }
@@ -286,7 +288,8 @@ bool TFileDialogSession::AcceptFile() {
   const std::string Last = Slash == std::string::npos ? Text : Text.substr(Slash + 1);
   if (HasFileWildcards(Last)) {
     // A pattern typed as the name: it filters the list, in the folder typed before it.
-    if (Slash != std::string::npos && !ChangeFolder(Slash == 0 ? std::string("/") : Text.substr(0, Slash))) return false;
+    if (Slash != std::string::npos && !ChangeFolder(Slash == 0 ? std::string("/") : Text.substr(0, Slash)))
+      return false;
     FTypedPattern = Last;
     FFileName = Last;
     Refresh();
@@ -302,7 +305,8 @@ bool TFileDialogSession::AcceptFile() {
   }
   const std::string Parent = ParentOf(Path);
   if (!IsFolder(Parent)) {
-    Tell("The folder \"" + Parent + "\" does not exist.\nCheck the path and try again.", MB_OK | MB_ICONWARNING);
+    Tell("The folder \"" + Parent + "\" does not exist.\nCheck the path and try again.",
+         MB_OK | MB_ICONWARNING);
     return false;
   }
   const bool Present = Exists(Path);
@@ -333,8 +337,8 @@ bool TFileDialogSession::AcceptFolder() {
       return false;
     }
     if (FSetup.FolderOptions.Contains(sdPrompt) &&
-        MessageDlg("The folder \"" + Path + "\" does not exist. Create it?", mtConfirmation, {mbYes, mbNo}, 0) !=
-            mrYes)
+        MessageDlg("The folder \"" + Path + "\" does not exist. Create it?", mtConfirmation, {mbYes, mbNo},
+                   0) != mrYes)
       return false;
     if (FSetup.FolderOptions.Contains(sdPerformCreate) && !ForceDirectories(Path)) {
       Tell("The folder \"" + Path + "\" cannot be made.", MB_OK | MB_ICONERROR);

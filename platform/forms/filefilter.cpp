@@ -24,7 +24,9 @@ std::vector<std::string_view> Split(std::string_view Text, char Separator) {
   }
 }
 
-char32_t Folded(char32_t Code) { return Code >= 'A' && Code <= 'Z' ? Code - 'A' + 'a' : Code; }
+char32_t Folded(char32_t Code) {
+  return Code >= 'A' && Code <= 'Z' ? Code - 'A' + 'a' : Code;
+}
 
 }  // namespace
 
@@ -76,4 +78,6 @@ bool MatchesAnyFilePattern(std::string_view Name, const std::vector<std::string>
   return false;
 }
 
-bool HasFileWildcards(std::string_view Text) { return Text.find_first_of("*?") != std::string_view::npos; }
+bool HasFileWildcards(std::string_view Text) {
+  return Text.find_first_of("*?") != std::string_view::npos;
+}

@@ -705,7 +705,8 @@ void TCustomForm::CMAction(TMessage& Message) {
   Message.Result = 0;
   if (!Action) return;
   TObjectProtector Protector(this);
-  if (OfferAction(FActiveControl, Action, Execute) || (Protector.Alive() && OfferAction(this, Action, Execute)) ||
+  if (OfferAction(FActiveControl, Action, Execute) ||
+      (Protector.Alive() && OfferAction(this, Action, Execute)) ||
       (Protector.Alive() && OfferActionToClients(this, Action, Execute)))
     Message.Result = 1;
 }

@@ -59,8 +59,8 @@ bool AxisSizingState(const TGridAxisDrawInfo& Axis, int Position, TGridState New
     Line += Axis.EffectiveLineWidth;
   }
   // Cells that end exactly at the client edge: that edge sizes the cell cut by it.
-  if (Axis.GridBoundary == Axis.GridExtent && Position >= Axis.GridExtent - Back && Position <= Axis.GridExtent &&
-      Axis.LastFullVisibleCell + 1 < Axis.GridCellCount) {
+  if (Axis.GridBoundary == Axis.GridExtent && Position >= Axis.GridExtent - Back &&
+      Position <= Axis.GridExtent && Axis.LastFullVisibleCell + 1 < Axis.GridCellCount) {
     State = NewState;
     SizingPos = Axis.GridExtent;
     SizingOfs = Axis.GridExtent - Position;

@@ -17,7 +17,8 @@ bool Intersects(const RECT& A, const RECT& B) {
 }
 
 bool InSelection(const TGridRect& Selection, int32_t ACol, int32_t ARow) {
-  return ACol >= Selection.Left && ACol <= Selection.Right && ARow >= Selection.Top && ARow <= Selection.Bottom;
+  return ACol >= Selection.Left && ACol <= Selection.Right && ARow >= Selection.Top &&
+         ARow <= Selection.Bottom;
 }
 
 }  // namespace
@@ -139,10 +140,10 @@ void TCustomGrid::Paint() {
   const TGridAxisDrawInfo& Vert = DrawInfo.Vert;
   const TGridDrawState Fixed{gdFixed};
   DrawCells(DrawInfo, 0, 0, 0, 0, Horz.FixedBoundary, Vert.FixedBoundary, FFixedColor, Fixed, Clip);
-  DrawCells(DrawInfo, FTopLeft.X, 0, Horz.FixedBoundary, 0, Horz.GridBoundary, Vert.FixedBoundary, FFixedColor,
-            Fixed, Clip);
-  DrawCells(DrawInfo, 0, FTopLeft.Y, 0, Vert.FixedBoundary, Horz.FixedBoundary, Vert.GridBoundary, FFixedColor,
-            Fixed, Clip);
+  DrawCells(DrawInfo, FTopLeft.X, 0, Horz.FixedBoundary, 0, Horz.GridBoundary, Vert.FixedBoundary,
+            FFixedColor, Fixed, Clip);
+  DrawCells(DrawInfo, 0, FTopLeft.Y, 0, Vert.FixedBoundary, Horz.FixedBoundary, Vert.GridBoundary,
+            FFixedColor, Fixed, Clip);
   DrawCells(DrawInfo, FTopLeft.X, FTopLeft.Y, Horz.FixedBoundary, Vert.FixedBoundary, Horz.GridBoundary,
             Vert.GridBoundary, FColor, TGridDrawState{}, Clip);
   DrawLines(DrawInfo, Clip);

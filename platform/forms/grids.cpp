@@ -605,7 +605,8 @@ void TCustomGrid::UpdateScrollPos() {
 void TCustomGrid::ModifyScrollBar(int Bar, UINT ScrollCode, int32_t Pos) {
   const bool Vertical = Bar == SB_VERT;
   // Using a scroll bar takes the focus, as clicking into the grid would.
-  if (Visible() && TabStop() && CanFocus() && !ComponentState().Contains(csDesigning) && !Focused()) SetFocus();
+  if (Visible() && TabStop() && CanFocus() && !ComponentState().Contains(csDesigning) && !Focused())
+    SetFocus();
   TGridDrawInfo DrawInfo;
   CalcDrawInfo(DrawInfo);
   const TGridAxisDrawInfo& Axis = Vertical ? DrawInfo.Vert : DrawInfo.Horz;

@@ -80,15 +80,15 @@ struct TGridRect {
 
 // The geometry of one axis as the grid shows it now. Boundaries are client pixels along the axis.
 struct TGridAxisDrawInfo {
-  int32_t EffectiveLineWidth = 0;  // the line after every cell (0 without lines)
-  int32_t FixedBoundary = 0;       // where the fixed cells end (their last line included)
-  int32_t GridBoundary = 0;        // where the shown cells end, at most the client extent
-  int32_t GridExtent = 0;          // the client extent (width or height)
+  int32_t EffectiveLineWidth = 0;   // the line after every cell (0 without lines)
+  int32_t FixedBoundary = 0;        // where the fixed cells end (their last line included)
+  int32_t GridBoundary = 0;         // where the shown cells end, at most the client extent
+  int32_t GridExtent = 0;           // the client extent (width or height)
   int32_t LastFullVisibleCell = 0;  // the last scrolling cell shown whole (FirstGridCell - 1: none)
-  int32_t FullVisBoundary = 0;     // where that cell (with its line) ends
-  int32_t FixedCellCount = 0;      // FixedCols or FixedRows
-  int32_t FirstGridCell = 0;       // LeftCol or TopRow
-  int32_t GridCellCount = 0;       // ColCount or RowCount
+  int32_t FullVisBoundary = 0;      // where that cell (with its line) ends
+  int32_t FixedCellCount = 0;       // FixedCols or FixedRows
+  int32_t FirstGridCell = 0;        // LeftCol or TopRow
+  int32_t GridCellCount = 0;        // ColCount or RowCount
   // The extent of cell Index (-1 for a hidden cell).
   std::function<int32_t(int32_t Index)> GetExtent;
 };
@@ -334,8 +334,8 @@ class TCustomGrid : public TCustomControl {
   void MoveAnchorTo(const TGridCoord& NewAnchor);
   void SetAxisExtent(std::vector<int32_t>& Extents, int32_t Count, int32_t Default);
   void DrawLines(const TGridDrawInfo& DrawInfo, const RECT& Clip);
-  void DrawCells(const TGridDrawInfo& DrawInfo, int32_t ACol, int32_t ARow, int StartX, int StartY,
-                 int StopX, int StopY, TColor Color, TGridDrawState IncludeDrawState, const RECT& Clip);
+  void DrawCells(const TGridDrawInfo& DrawInfo, int32_t ACol, int32_t ARow, int StartX, int StartY, int StopX,
+                 int StopY, TColor Color, TGridDrawState IncludeDrawState, const RECT& Clip);
   int32_t ScrollBarPosition(bool Vertical);
   void SetScrollInfoFor(int Bar, int32_t Min, int32_t Max, int32_t Page, int32_t Pos);
   void SelectionMoved(const TGridRect& OldSel);

@@ -143,7 +143,8 @@ int TCustomListBox::VisibleCount() const {
     if (Used > Room) break;
     ++Count;
   }
-  if (FStyle != lbOwnerDrawVariable && FTopIndex + Count >= this->Count()) Count = std::max(Count, Room / FItemHeight);
+  if (FStyle != lbOwnerDrawVariable && FTopIndex + Count >= this->Count())
+    Count = std::max(Count, Room / FItemHeight);
   return std::max(Count, 1);
 }
 
@@ -342,8 +343,8 @@ void TCustomListBox::DrawItem(int Index, RECT Rect, TOwnerDrawState State) {
 void TCustomListBox::NotifySelChange() {
   if (!HandleAllocated()) return;
   const WPARAM Param = MAKEWPARAM(WORD(GetWindowLongPtrA(HandleIfAllocated(), GWLP_ID)), LBN_SELCHANGE);
-  HWND ParentWindow = (GetWindowLongA(HandleIfAllocated(), GWL_STYLE) & WS_CHILD) ? GetParent(HandleIfAllocated())
-                                                                                   : nullptr;
+  HWND ParentWindow =
+      (GetWindowLongA(HandleIfAllocated(), GWL_STYLE) & WS_CHILD) ? GetParent(HandleIfAllocated()) : nullptr;
   if (ParentWindow)
     SendMessageA(ParentWindow, WM_COMMAND, Param, LPARAM(HandleIfAllocated()));
   else
@@ -490,8 +491,10 @@ void TCustomListBox::ListMessage(TMessage& Message) {
         Message.Result = LB_ERR;
         return;
       }
-      if (FItemIndex == Index) FItemIndex = -1;
-      else if (FItemIndex > Index) --FItemIndex;
+      if (FItemIndex == Index)
+        FItemIndex = -1;
+      else if (FItemIndex > Index)
+        --FItemIndex;
       FItems.Delete(Index);
       Message.Result = Count();
       return;
@@ -520,7 +523,8 @@ void TCustomListBox::ListMessage(TMessage& Message) {
       }
       const std::string Entry = FItems.Get(Index);
       // The buffer must hold LB_GETTEXTLEN bytes and the terminator.
-      if (char* Buffer = reinterpret_cast<char*>(Message.LParam)) std::memcpy(Buffer, Entry.c_str(), Entry.size() + 1);
+      if (char* Buffer = reinterpret_cast<char*>(Message.LParam))
+        std::memcpy(Buffer, Entry.c_str(), Entry.size() + 1);
       Message.Result = LRESULT(Entry.size());
       return;
     }

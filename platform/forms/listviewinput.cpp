@@ -18,9 +18,13 @@ namespace listview {
 
 namespace {
 
-bool MultiSelect(const TListViewState& State) { return !(StyleOf(State) & LVS_SINGLESEL); }
+bool MultiSelect(const TListViewState& State) {
+  return !(StyleOf(State) & LVS_SINGLESEL);
+}
 
-bool Down(int Key) { return GetKeyState(Key) < 0; }
+bool Down(int Key) {
+  return GetKeyState(Key) < 0;
+}
 
 void ToggleCheck(TListViewState& State, int Index) {
   const UINT Check = STATEIMAGEMASKTOINDEX(State.Items[size_t(Index)].State);
@@ -46,9 +50,12 @@ void SelectRange(TListViewState& State, int Index) {
 void UserSelect(TListViewState& State, int Index, bool Control, bool Shift) {
   HWND Window = State.Window;
   if (!ValidIndex(State, Index)) return;
-  if (Shift && MultiSelect(State)) SelectRange(State, Index);
-  else if (Control && MultiSelect(State)) ChangeState(State, Index, LVIS_FOCUSED, LVIS_FOCUSED);
-  else SelectOnly(State, Index);
+  if (Shift && MultiSelect(State))
+    SelectRange(State, Index);
+  else if (Control && MultiSelect(State))
+    ChangeState(State, Index, LVIS_FOCUSED, LVIS_FOCUSED);
+  else
+    SelectOnly(State, Index);
   if (Alive(Window, &State) && ValidIndex(State, Index)) EnsureVisible(State, Index, false);
 }
 
@@ -137,7 +144,8 @@ void MouseDown(TListViewState& State, UINT Message, WPARAM Keys, POINT Point) {
   const UINT Hit = HitTest(State, Point, Index);
   if (Message == WM_LBUTTONDBLCLK) {
     NotifyItemActivate(State, NM_DBLCLK, Index, Point);
-    if (Alive(Window, &State) && ValidIndex(State, Index)) NotifyItemActivate(State, LVN_ITEMACTIVATE, Index, Point);
+    if (Alive(Window, &State) && ValidIndex(State, Index))
+      NotifyItemActivate(State, LVN_ITEMACTIVATE, Index, Point);
     return;
   }
   const bool Control = (Keys & MK_CONTROL) != 0, Shift = (Keys & MK_SHIFT) != 0;
@@ -153,8 +161,11 @@ void MouseDown(TListViewState& State, UINT Message, WPARAM Keys, POINT Point) {
     return;
   }
   const LPARAM Param = State.Items[size_t(Index)].Param;
-  auto Same = [&] { return Alive(Window, &State) && ValidIndex(State, Index) && State.Items[size_t(Index)].Param == Param; };
-  const bool WasOnlySelection = (State.Items[size_t(Index)].State & LVIS_SELECTED) && SelectedCount(State) == 1;
+  auto Same = [&] {
+    return Alive(Window, &State) && ValidIndex(State, Index) && State.Items[size_t(Index)].Param == Param;
+  };
+  const bool WasOnlySelection =
+      (State.Items[size_t(Index)].State & LVIS_SELECTED) && SelectedCount(State) == 1;
   if (Control && MultiSelect(State)) {
     const bool Selected = (State.Items[size_t(Index)].State & LVIS_SELECTED) != 0;
     ChangeState(State, Index, (Selected ? 0 : LVIS_SELECTED) | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
@@ -183,7 +194,8 @@ void MouseDown(TListViewState& State, UINT Message, WPARAM Keys, POINT Point) {
   }
   NotifyItemActivate(State, NM_CLICK, Index, Point);
   if (!Same()) return;
-  if (WasOnlySelection && (StyleOf(State) & LVS_EDITLABELS) && (Hit & LVHT_ONITEMLABEL) && !Control && !Shift) {
+  if (WasOnlySelection && (StyleOf(State) & LVS_EDITLABELS) && (Hit & LVHT_ONITEMLABEL) && !Control &&
+      !Shift) {
     State.PendingEdit = Index;
     SetTimer(Window, EditTimerId, GetDoubleClickTime(), nullptr);
   }
@@ -223,7 +235,8 @@ void RightMouseDown(TListViewState& State, POINT Point) {
 void MouseMove(TListViewState& State, WPARAM Keys, POINT Point) {
   if (State.SizingColumn >= 0) {
     if (State.SizingColumn < int(State.Columns.size())) {
-      State.Columns[size_t(State.SizingColumn)].Width = std::max(0, State.SizingWidth + Point.x - State.SizingStart);
+      State.Columns[size_t(State.SizingColumn)].Width =
+          std::max(0, State.SizingWidth + Point.x - State.SizingStart);
       UpdateScrollBars(State);
       InvalidateAll(State);
     }
@@ -280,8 +293,9 @@ void KeyDown(TListViewState& State, WPARAM Key) {
         return;
       }
       // In a list without a focused item, a key other than Home or End goes to the first item.
-      const int Target =
-          ValidIndex(State, Current) || Key == VK_HOME || Key == VK_END ? NeighbourFor(State, Current, Key) : 0;
+      const int Target = ValidIndex(State, Current) || Key == VK_HOME || Key == VK_END
+                             ? NeighbourFor(State, Current, Key)
+                             : 0;
       UserSelect(State, Target, Control, Shift);
       return;
     }
@@ -327,7 +341,8 @@ void Char(TListViewState& State, WPARAM Code) {
   if (Count == 0) return;
   // A first character looks from the item after the focused one on; more characters refine the
   // search from the focused item itself.
-  const int From = ValidIndex(State, State.Focused) ? State.Focused + (Utf8Length(State.Search) == 1 ? 1 : 0) : 0;
+  const int From =
+      ValidIndex(State, State.Focused) ? State.Focused + (Utf8Length(State.Search) == 1 ? 1 : 0) : 0;
   const std::string Wanted = AnsiUpperCase(State.Search);
   HWND Window = State.Window;
   for (int Step = 0; Step < Count; ++Step) {
@@ -359,8 +374,10 @@ HWND EditLabel(TListViewState& State, int Index) {
   const std::string Text = TextOf(State, Index);
   if (!Alive(Window, &State) || !ValidIndex(State, Index)) return nullptr;
   RECT Label = ItemRect(State, Index, LVIR_LABEL);
-  if (ViewOf(State) == LVS_ICON) Label.bottom = Label.top + TextHeight(State) + 6;
-  else Label.right = std::max<LONG>(Label.right, Label.left + LabelWidth(State, Index) + 16);
+  if (ViewOf(State) == LVS_ICON)
+    Label.bottom = Label.top + TextHeight(State) + 6;
+  else
+    Label.right = std::max<LONG>(Label.right, Label.left + LabelWidth(State, Index) + 16);
   Label.right = std::min<LONG>(std::max<LONG>(Label.right, Label.left + 32), ClientRectOf(State).right);
   // The edit exists (hidden) while the parent is asked, so that it can look at it.
   auto* Edit = new TListLabelEdit(Window);

@@ -36,14 +36,19 @@ int TotalColumnWidth(const TListViewState& State) {
   return Total;
 }
 
-int CeilDivide(int Value, int By) { return By <= 0 ? 0 : (Value + By - 1) / By; }
+int CeilDivide(int Value, int By) {
+  return By <= 0 ? 0 : (Value + By - 1) / By;
+}
 
 // The item's position in content space (its cell or row's top-left corner).
 POINT ContentPosition(TListViewState& State, const TListViewLayout& Grid, int Index) {
   switch (ViewOf(State)) {
-    case LVS_REPORT: return POINT{0, Index * Grid.RowHeight};
-    case LVS_LIST: return POINT{(Index / Grid.PerLine) * Grid.CellWidth, (Index % Grid.PerLine) * Grid.RowHeight};
-    default: return POINT{(Index % Grid.PerLine) * Grid.CellWidth, (Index / Grid.PerLine) * Grid.CellHeight};
+    case LVS_REPORT:
+      return POINT{0, Index * Grid.RowHeight};
+    case LVS_LIST:
+      return POINT{(Index / Grid.PerLine) * Grid.CellWidth, (Index % Grid.PerLine) * Grid.RowHeight};
+    default:
+      return POINT{(Index % Grid.PerLine) * Grid.CellWidth, (Index / Grid.PerLine) * Grid.CellHeight};
   }
 }
 
@@ -61,7 +66,8 @@ RECT IconLabelRect(TListViewState& State, const TListViewLayout& Grid, int Index
   const std::string Text = TextOf(State, Index);
   RECT Measure{0, 0, MaxWidth, 0};
   const UINT Wrap = (StyleOf(State) & LVS_NOLABELWRAP) ? DT_SINGLELINE : DT_WORDBREAK;
-  DrawTextA(MeasureDC(State), Text.c_str(), int(Text.size()), &Measure, DT_CALCRECT | DT_CENTER | DT_NOPREFIX | Wrap);
+  DrawTextA(MeasureDC(State), Text.c_str(), int(Text.size()), &Measure,
+            DT_CALCRECT | DT_CENTER | DT_NOPREFIX | Wrap);
   const int Width = std::min<int>(MaxWidth, Measure.right - Measure.left) + 4;
   int Height = std::max<int>(TextHeight(State), Measure.bottom - Measure.top);
   const bool Whole = State.Focus && Index == State.Focused;
@@ -91,7 +97,8 @@ void ClampScroll(TListViewState& State) {
       const int Columns = CeilDivide(Count, Grid.PerLine);
       const int Full = std::max(1, Width / std::max(1, Grid.CellWidth));
       MaxX = std::max(0, Columns - Full) * Grid.CellWidth;
-      State.ScrollX = Grid.CellWidth > 0 ? std::clamp(State.ScrollX, 0, MaxX) / Grid.CellWidth * Grid.CellWidth : 0;
+      State.ScrollX =
+          Grid.CellWidth > 0 ? std::clamp(State.ScrollX, 0, MaxX) / Grid.CellWidth * Grid.CellWidth : 0;
       State.ScrollY = 0;
       return;
     }
@@ -131,10 +138,13 @@ int TextHeight(TListViewState& State) {
 }
 
 int RowHeight(TListViewState& State) {
-  return std::max({TextHeight(State) + 3, int(ListSize(State.Small).cy) + 2, int(ListSize(State.StateList).cy) + 2});
+  return std::max(
+      {TextHeight(State) + 3, int(ListSize(State.Small).cy) + 2, int(ListSize(State.StateList).cy) + 2});
 }
 
-int SmallImageWidth(TListViewState& State) { return int(ListSize(State.Small).cx); }
+int SmallImageWidth(TListViewState& State) {
+  return int(ListSize(State.Small).cx);
+}
 
 int StateImageWidth(TListViewState& State, int Index) {
   if (!State.StateList || !ValidIndex(State, Index)) return 0;
@@ -166,11 +176,14 @@ int WidestItem(TListViewState& State) {
 SIZE IconSpacing(TListViewState& State) {
   const SIZE Normal = ListSize(State.Normal);
   const int X = State.IconSpacingX > 0 ? State.IconSpacingX : std::max<int>(Normal.cx, 32) + 43;
-  const int Y = State.IconSpacingY > 0 ? State.IconSpacingY : std::max<int>(Normal.cy, 32) + 2 * TextHeight(State) + 10;
+  const int Y =
+      State.IconSpacingY > 0 ? State.IconSpacingY : std::max<int>(Normal.cy, 32) + 2 * TextHeight(State) + 10;
   return SIZE{X, Y};
 }
 
-int SmallCellWidth(TListViewState& State) { return std::max(16, WidestItem(State) + 8); }
+int SmallCellWidth(TListViewState& State) {
+  return std::max(16, WidestItem(State) + 8);
+}
 
 TListViewLayout Layout(TListViewState& State) {
   TListViewLayout Grid;
@@ -183,7 +196,8 @@ TListViewLayout Layout(TListViewState& State) {
       Grid.CellHeight = Grid.RowHeight;
       break;
     case LVS_LIST:
-      Grid.CellWidth = State.ListColumnWidth > 0 ? State.ListColumnWidth : std::max(16, WidestItem(State) + 4);
+      Grid.CellWidth =
+          State.ListColumnWidth > 0 ? State.ListColumnWidth : std::max(16, WidestItem(State) + 4);
       Grid.CellHeight = Grid.RowHeight;
       Grid.PerLine = std::max(1, int(Client.bottom) / Grid.RowHeight);
       break;
@@ -237,10 +251,14 @@ RECT ItemRect(TListViewState& State, int Index, int Part) {
     RECT Union{};
     UnionRect(&Union, &Icon, &Label);
     switch (Part) {
-      case LVIR_ICON: return RECT{IconLeft, Icon.top, Icon.right, Icon.bottom};
-      case LVIR_LABEL: return Label;
-      case LVIR_SELECTBOUNDS: return Union;
-      default: return RECT{At.x, At.y, At.x + Grid.CellWidth, std::max<LONG>(At.y + Grid.CellHeight, Label.bottom)};
+      case LVIR_ICON:
+        return RECT{IconLeft, Icon.top, Icon.right, Icon.bottom};
+      case LVIR_LABEL:
+        return Label;
+      case LVIR_SELECTBOUNDS:
+        return Union;
+      default:
+        return RECT{At.x, At.y, At.x + Grid.CellWidth, std::max<LONG>(At.y + Grid.CellHeight, Label.bottom)};
     }
   }
   const int Indent = View == LVS_REPORT ? State.Items[size_t(Index)].Indent * SmallImageWidth(State) : 0;
@@ -257,10 +275,13 @@ RECT ItemRect(TListViewState& State, int Index, int Part) {
   }
   const int Bottom = At.y + Grid.RowHeight;
   switch (Part) {
-    case LVIR_ICON: return RECT{IconLeft, At.y, IconLeft + SmallImageWidth(State), Bottom};
-    case LVIR_LABEL: return RECT{LabelLeft, At.y, std::max(LabelLeft, LabelRight), Bottom};
+    case LVIR_ICON:
+      return RECT{IconLeft, At.y, IconLeft + SmallImageWidth(State), Bottom};
+    case LVIR_LABEL:
+      return RECT{LabelLeft, At.y, std::max(LabelLeft, LabelRight), Bottom};
     case LVIR_SELECTBOUNDS:
-      if (View == LVS_REPORT && (State.ExtendedStyle & LVS_EX_FULLROWSELECT)) return RECT{At.x, At.y, Right, Bottom};
+      if (View == LVS_REPORT && (State.ExtendedStyle & LVS_EX_FULLROWSELECT))
+        return RECT{At.x, At.y, Right, Bottom};
       return RECT{IconLeft, At.y, std::max(LabelLeft, LabelRight), Bottom};
     default:
       if (View == LVS_REPORT) return RECT{At.x, At.y, Right, Bottom};
@@ -273,7 +294,8 @@ RECT StateRect(TListViewState& State, int Index) {
   if (Width == 0) return RECT{};
   const RECT Icon = ItemRect(State, Index, LVIR_ICON);
   const SIZE StateSize = ListSize(State.StateList);
-  if (ViewOf(State) == LVS_ICON) return RECT{Icon.left - Width, Icon.bottom - StateSize.cy, Icon.left, Icon.bottom};
+  if (ViewOf(State) == LVS_ICON)
+    return RECT{Icon.left - Width, Icon.bottom - StateSize.cy, Icon.left, Icon.bottom};
   return RECT{Icon.left - Width, Icon.top, Icon.left, Icon.bottom};
 }
 
@@ -290,10 +312,14 @@ UINT HitTest(TListViewState& State, POINT Point, int& Index, int* SubItem) {
   SyncScrollBars(State);
   const RECT Client = ClientRectOf(State);
   UINT Outside = 0;
-  if (Point.y < 0) Outside |= LVHT_ABOVE;
-  else if (Point.y >= Client.bottom) Outside |= LVHT_BELOW;
-  if (Point.x < 0) Outside |= LVHT_TOLEFT;
-  else if (Point.x >= Client.right) Outside |= LVHT_TORIGHT;
+  if (Point.y < 0)
+    Outside |= LVHT_ABOVE;
+  else if (Point.y >= Client.bottom)
+    Outside |= LVHT_BELOW;
+  if (Point.x < 0)
+    Outside |= LVHT_TOLEFT;
+  else if (Point.x >= Client.right)
+    Outside |= LVHT_TORIGHT;
   if (Outside) return Outside;
   const RECT Area = ItemArea(State);
   if (Point.y < Area.top) return LVHT_NOWHERE;
@@ -305,10 +331,12 @@ UINT HitTest(TListViewState& State, POINT Point, int& Index, int* SubItem) {
       Candidate = Y / Grid.RowHeight;
       break;
     case LVS_LIST:
-      if (Grid.CellWidth > 0 && Y / Grid.RowHeight < Grid.PerLine) Candidate = X / Grid.CellWidth * Grid.PerLine + Y / Grid.RowHeight;
+      if (Grid.CellWidth > 0 && Y / Grid.RowHeight < Grid.PerLine)
+        Candidate = X / Grid.CellWidth * Grid.PerLine + Y / Grid.RowHeight;
       break;
     default:
-      if (X / Grid.CellWidth < Grid.PerLine) Candidate = Y / Grid.CellHeight * Grid.PerLine + X / Grid.CellWidth;
+      if (X / Grid.CellWidth < Grid.PerLine)
+        Candidate = Y / Grid.CellHeight * Grid.PerLine + X / Grid.CellWidth;
       break;
   }
   // A focused icon's whole label reaches into the cells below it.
@@ -327,13 +355,18 @@ UINT HitTest(TListViewState& State, POINT Point, int& Index, int* SubItem) {
   RECT Label = ItemRect(State, Candidate, LVIR_LABEL);
   if (ViewOf(State) == LVS_REPORT) {
     // The label counts as far as its text goes (the whole row with full-row selection).
-    if (State.ExtendedStyle & LVS_EX_FULLROWSELECT) Label.right = ItemRect(State, Candidate, LVIR_BOUNDS).right;
-    else Label.right = std::min<LONG>(Label.right, Label.left + LabelWidth(State, Candidate));
+    if (State.ExtendedStyle & LVS_EX_FULLROWSELECT)
+      Label.right = ItemRect(State, Candidate, LVIR_BOUNDS).right;
+    else
+      Label.right = std::min<LONG>(Label.right, Label.left + LabelWidth(State, Candidate));
   }
   UINT Result = 0;
-  if (PtInRect(&StateBox, Point)) Result = LVHT_ONITEMSTATEICON;
-  else if (PtInRect(&Icon, Point)) Result = LVHT_ONITEMICON;
-  else if (PtInRect(&Label, Point)) Result = LVHT_ONITEMLABEL;
+  if (PtInRect(&StateBox, Point))
+    Result = LVHT_ONITEMSTATEICON;
+  else if (PtInRect(&Icon, Point))
+    Result = LVHT_ONITEMICON;
+  else if (PtInRect(&Label, Point))
+    Result = LVHT_ONITEMLABEL;
   else if (ViewOf(State) == LVS_REPORT && (State.ExtendedStyle & LVS_EX_FULLROWSELECT)) {
     const RECT Row = ItemRect(State, Candidate, LVIR_BOUNDS);
     if (PtInRect(&Row, Point)) Result = LVHT_ONITEMLABEL;
@@ -399,9 +432,12 @@ int CountPerPage(TListViewState& State) {
   const RECT Area = ItemArea(State);
   const int Width = Area.right - Area.left, Height = std::max<int>(0, Area.bottom - Area.top);
   switch (ViewOf(State)) {
-    case LVS_REPORT: return Height / Grid.RowHeight;
-    case LVS_LIST: return std::max(1, Width / std::max(1, Grid.CellWidth)) * Grid.PerLine;
-    default: return int(State.Items.size());
+    case LVS_REPORT:
+      return Height / Grid.RowHeight;
+    case LVS_LIST:
+      return std::max(1, Width / std::max(1, Grid.CellWidth)) * Grid.PerLine;
+    default:
+      return int(State.Items.size());
   }
 }
 
@@ -410,9 +446,13 @@ int TopIndex(TListViewState& State) {
   const TListViewLayout Grid = Layout(State);
   if (State.Items.empty()) return 0;
   switch (ViewOf(State)) {
-    case LVS_REPORT: return std::min(int(State.Items.size()) - 1, State.ScrollY / Grid.RowHeight);
-    case LVS_LIST: return std::min(int(State.Items.size()) - 1, State.ScrollX / std::max(1, Grid.CellWidth) * Grid.PerLine);
-    default: return 0;
+    case LVS_REPORT:
+      return std::min(int(State.Items.size()) - 1, State.ScrollY / Grid.RowHeight);
+    case LVS_LIST:
+      return std::min(int(State.Items.size()) - 1,
+                      State.ScrollX / std::max(1, Grid.CellWidth) * Grid.PerLine);
+    default:
+      return 0;
   }
 }
 
@@ -425,8 +465,10 @@ void EnsureVisible(TListViewState& State, int Index, bool PartialOk) {
   auto Fit = [&](int& Offset, int Low, int High, int AreaLow, int AreaHigh) {
     const bool Partly = High > AreaLow && Low < AreaHigh;
     if (PartialOk && Partly) return;
-    if (Low < AreaLow) Offset -= AreaLow - Low;
-    else if (High > AreaHigh) Offset += std::min(High - AreaHigh, Low - AreaLow);
+    if (Low < AreaLow)
+      Offset -= AreaLow - Low;
+    else if (High > AreaHigh)
+      Offset += std::min(High - AreaHigh, Low - AreaLow);
   };
   Fit(Y, Bounds.top, Bounds.bottom, Area.top, Area.bottom);
   if (ViewOf(State) != LVS_REPORT) Fit(X, Bounds.left, Bounds.right, Area.left, Area.right);
@@ -453,14 +495,19 @@ void ScrollTo(TListViewState& State, int X, int Y) {
   InvalidateAll(State);
 }
 
-void ScrollBy(TListViewState& State, int DX, int DY) { ScrollTo(State, State.ScrollX + DX, State.ScrollY + DY); }
+void ScrollBy(TListViewState& State, int DX, int DY) {
+  ScrollTo(State, State.ScrollX + DX, State.ScrollY + DY);
+}
 
 SIZE ContentSize(TListViewState& State) {
   const TListViewLayout Grid = Layout(State);
   const int Count = int(State.Items.size());
   switch (ViewOf(State)) {
-    case LVS_REPORT: return SIZE{Grid.CellWidth, Count * Grid.RowHeight};
-    case LVS_LIST: return SIZE{CeilDivide(Count, Grid.PerLine) * Grid.CellWidth, std::min(Count, Grid.PerLine) * Grid.RowHeight};
+    case LVS_REPORT:
+      return SIZE{Grid.CellWidth, Count * Grid.RowHeight};
+    case LVS_LIST:
+      return SIZE{CeilDivide(Count, Grid.PerLine) * Grid.CellWidth,
+                  std::min(Count, Grid.PerLine) * Grid.RowHeight};
     default: {
       const int Rows = CeilDivide(Count, Grid.PerLine);
       return SIZE{std::min(Count, Grid.PerLine) * Grid.CellWidth, Rows * Grid.CellHeight};
@@ -468,7 +515,9 @@ SIZE ContentSize(TListViewState& State) {
   }
 }
 
-void UpdateScrollBars(TListViewState& State) { State.ScrollBarsDirty = true; }
+void UpdateScrollBars(TListViewState& State) {
+  State.ScrollBarsDirty = true;
+}
 
 void SyncScrollBars(TListViewState& State) {
   if (!State.ScrollBarsDirty || State.UpdatingScrollBars) return;
@@ -525,23 +574,43 @@ void Scroll(TListViewState& State, int Bar, WORD Code, int Track) {
   if (Vertical && View == LVS_REPORT) Unit = Grid.RowHeight;
   if (!Vertical && View == LVS_LIST) Unit = std::max(1, Grid.CellWidth);
   const int Extent = Vertical ? Area.bottom - Area.top : Area.right - Area.left;
-  const int Line = Unit > 1 ? Unit : Vertical ? (View == LVS_ICON ? std::max(1, Grid.CellHeight / 3) : Grid.RowHeight) : 8;
-  const int Page = std::max(Unit, Unit > 1 ? (std::max(1, Extent / Unit) - (Vertical ? 1 : 0)) * Unit : Extent);
+  const int Line = Unit > 1   ? Unit
+                   : Vertical ? (View == LVS_ICON ? std::max(1, Grid.CellHeight / 3) : Grid.RowHeight)
+                              : 8;
+  const int Page =
+      std::max(Unit, Unit > 1 ? (std::max(1, Extent / Unit) - (Vertical ? 1 : 0)) * Unit : Extent);
   const int Current = Vertical ? State.ScrollY : State.ScrollX;
   int Target = Current;
   switch (Code) {
-    case SB_LINEUP: Target = Current - Line; break;
-    case SB_LINEDOWN: Target = Current + Line; break;
-    case SB_PAGEUP: Target = Current - Page; break;
-    case SB_PAGEDOWN: Target = Current + Page; break;
+    case SB_LINEUP:
+      Target = Current - Line;
+      break;
+    case SB_LINEDOWN:
+      Target = Current + Line;
+      break;
+    case SB_PAGEUP:
+      Target = Current - Page;
+      break;
+    case SB_PAGEDOWN:
+      Target = Current + Page;
+      break;
     case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: Target = Track * Unit; break;
-    case SB_TOP: Target = 0; break;
-    case SB_BOTTOM: Target = 1 << 29; break;
-    default: return;
+    case SB_THUMBPOSITION:
+      Target = Track * Unit;
+      break;
+    case SB_TOP:
+      Target = 0;
+      break;
+    case SB_BOTTOM:
+      Target = 1 << 29;
+      break;
+    default:
+      return;
   }
-  if (Vertical) ScrollTo(State, State.ScrollX, Target);
-  else ScrollTo(State, Target, State.ScrollY);
+  if (Vertical)
+    ScrollTo(State, State.ScrollX, Target);
+  else
+    ScrollTo(State, Target, State.ScrollY);
 }
 
 void InvalidateItem(TListViewState& State, int Index) {
@@ -579,31 +648,48 @@ int NeighbourFor(TListViewState& State, int Index, WPARAM Key) {
   switch (ViewOf(State)) {
     case LVS_REPORT:
       switch (Key) {
-        case VK_UP: return std::max(0, Index - 1);
-        case VK_DOWN: return std::min(Count - 1, Index + 1);
-        case VK_PRIOR: return std::max(0, Index - std::max(1, PerPage - 1));
-        case VK_NEXT: return std::min(Count - 1, Index + std::max(1, PerPage - 1));
-        default: return Index;
+        case VK_UP:
+          return std::max(0, Index - 1);
+        case VK_DOWN:
+          return std::min(Count - 1, Index + 1);
+        case VK_PRIOR:
+          return std::max(0, Index - std::max(1, PerPage - 1));
+        case VK_NEXT:
+          return std::min(Count - 1, Index + std::max(1, PerPage - 1));
+        default:
+          return Index;
       }
     case LVS_LIST:
       switch (Key) {
-        case VK_UP: return std::max(0, Index - 1);
-        case VK_DOWN: return std::min(Count - 1, Index + 1);
-        case VK_LEFT: return Within(Index - Grid.PerLine);
-        case VK_RIGHT: return Index + Grid.PerLine < Count ? Index + Grid.PerLine : Count - 1;
-        case VK_PRIOR: return std::max(0, Index - std::max(Grid.PerLine, PerPage - Grid.PerLine));
-        case VK_NEXT: return std::min(Count - 1, Index + std::max(Grid.PerLine, PerPage - Grid.PerLine));
-        default: return Index;
+        case VK_UP:
+          return std::max(0, Index - 1);
+        case VK_DOWN:
+          return std::min(Count - 1, Index + 1);
+        case VK_LEFT:
+          return Within(Index - Grid.PerLine);
+        case VK_RIGHT:
+          return Index + Grid.PerLine < Count ? Index + Grid.PerLine : Count - 1;
+        case VK_PRIOR:
+          return std::max(0, Index - std::max(Grid.PerLine, PerPage - Grid.PerLine));
+        case VK_NEXT:
+          return std::min(Count - 1, Index + std::max(Grid.PerLine, PerPage - Grid.PerLine));
+        default:
+          return Index;
       }
     default: {
       const RECT Area = ItemArea(State);
       const int RowsPerPage = std::max(1, int(Area.bottom - Area.top) / std::max(1, Grid.CellHeight));
       switch (Key) {
-        case VK_LEFT: return std::max(0, Index - 1);
-        case VK_RIGHT: return std::min(Count - 1, Index + 1);
-        case VK_UP: return Within(Index - Grid.PerLine);
-        case VK_DOWN: return Within(Index + Grid.PerLine);
-        case VK_PRIOR: return std::max(Index % Grid.PerLine, Index - RowsPerPage * Grid.PerLine);
+        case VK_LEFT:
+          return std::max(0, Index - 1);
+        case VK_RIGHT:
+          return std::min(Count - 1, Index + 1);
+        case VK_UP:
+          return Within(Index - Grid.PerLine);
+        case VK_DOWN:
+          return Within(Index + Grid.PerLine);
+        case VK_PRIOR:
+          return std::max(Index % Grid.PerLine, Index - RowsPerPage * Grid.PerLine);
         case VK_NEXT: {
           const int Target = Index + RowsPerPage * Grid.PerLine;
           if (Target < Count) return Target;
@@ -611,7 +697,8 @@ int NeighbourFor(TListViewState& State, int Index, WPARAM Key) {
           const int LastRowStart = (Count - 1) / Grid.PerLine * Grid.PerLine;
           return std::min(Count - 1, LastRowStart + Index % Grid.PerLine);
         }
-        default: return Index;
+        default:
+          return Index;
       }
     }
   }

@@ -21,8 +21,9 @@ namespace listview {
 namespace {
 
 COLORREF Resolve(COLORREF Color, int SystemColor) {
-  return Color == TListViewState::CLR_NONE_VALUE || Color == TListViewState::CLR_DEFAULT_VALUE ? GetSysColor(SystemColor)
-                                                                                                : Color;
+  return Color == TListViewState::CLR_NONE_VALUE || Color == TListViewState::CLR_DEFAULT_VALUE
+             ? GetSysColor(SystemColor)
+             : Color;
 }
 
 void FillSolid(HDC DC, const RECT& Rect, COLORREF Color) {
@@ -63,8 +64,10 @@ void DrawImages(TListViewState& State, HDC DC, int Index, const TItemColours& Co
   const UINT Blend = (Colours.ItemState & CDIS_SELECTED) && State.Focus ? ILD_SELECTED : ILD_NORMAL;
   const int Image = ImageOf(State, Index);
   if (!Alive(State.Window, &State) || !ValidIndex(State, Index)) return;
-  if (ViewOf(State) == LVS_ICON) DrawListImage(List, Image, DC, Icon.left, Icon.top, Overlay | Blend);
-  else DrawImageIn(List, Image, DC, Icon, Overlay | Blend);
+  if (ViewOf(State) == LVS_ICON)
+    DrawListImage(List, Image, DC, Icon.left, Icon.top, Overlay | Blend);
+  else
+    DrawImageIn(List, Image, DC, Icon, Overlay | Blend);
 }
 
 void DrawLabel(TListViewState& State, HDC DC, int Index, const TItemColours& Colours, RECT Label) {
@@ -78,8 +81,11 @@ void DrawLabel(TListViewState& State, HDC DC, int Index, const TItemColours& Col
   Area.left += 2;
   Area.right -= 2;
   UINT Format = DT_NOPREFIX;
-  if (Icon) Format |= DT_CENTER | ((StyleOf(State) & LVS_NOLABELWRAP) ? DT_SINGLELINE | DT_END_ELLIPSIS : DT_WORDBREAK);
-  else Format |= DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS;
+  if (Icon)
+    Format |=
+        DT_CENTER | ((StyleOf(State) & LVS_NOLABELWRAP) ? DT_SINGLELINE | DT_END_ELLIPSIS : DT_WORDBREAK);
+  else
+    Format |= DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS;
   if (Icon) Area.top += 1;
   // The label never draws outside its rectangle (two lines of a long icon label).
   const int Saved = SaveDC(DC);
@@ -91,15 +97,18 @@ void DrawLabel(TListViewState& State, HDC DC, int Index, const TItemColours& Col
 void DrawSubItem(TListViewState& State, HDC DC, int Index, int Column, COLORREF Text) {
   const TListViewColumn& Info = State.Columns[size_t(Column)];
   const std::string Value = TextOf(State, Index, Info.SubItem);
-  if (!Alive(State.Window, &State) || !ValidIndex(State, Index) || Column >= int(State.Columns.size())) return;
+  if (!Alive(State.Window, &State) || !ValidIndex(State, Index) || Column >= int(State.Columns.size()))
+    return;
   RECT Cell = SubItemRect(State, Index, Column);
   Cell.left += 6;
   Cell.right -= 6;
   if (Cell.right <= Cell.left) return;
   UINT Format = DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX;
   const int Justify = State.Columns[size_t(Column)].Format & LVCFMT_JUSTIFYMASK;
-  if (Justify == LVCFMT_RIGHT) Format |= DT_RIGHT;
-  else if (Justify == LVCFMT_CENTER) Format |= DT_CENTER;
+  if (Justify == LVCFMT_RIGHT)
+    Format |= DT_RIGHT;
+  else if (Justify == LVCFMT_CENTER)
+    Format |= DT_CENTER;
   SetTextColor(DC, Text);
   SetBkMode(DC, TRANSPARENT);
   DrawTextA(DC, Value.c_str(), int(Value.size()), &Cell, Format);
@@ -112,7 +121,8 @@ void DrawItem(TListViewState& State, HDC DC, int Index, const TItemColours& Colo
   RECT Label = ItemRect(State, Index, LVIR_LABEL);
   if (Report && (State.ExtendedStyle & LVS_EX_FULLROWSELECT)) {
     // The whole row takes the selection colour; the label then needs no fill of its own.
-    if (Colours.TextBk != Colours.Background) FillSolid(DC, ItemRect(State, Index, LVIR_SELECTBOUNDS), Colours.TextBk);
+    if (Colours.TextBk != Colours.Background)
+      FillSolid(DC, ItemRect(State, Index, LVIR_SELECTBOUNDS), Colours.TextBk);
   } else if (Report || ViewOf(State) == LVS_LIST || ViewOf(State) == LVS_SMALLICON) {
     // The selection covers the text, not the rest of the column.
     Label.right = std::min<LONG>(Label.right, Label.left + LabelWidth(State, Index));
@@ -135,7 +145,8 @@ LRESULT Notify(TListViewState& State, NMLVCUSTOMDRAW& Draw) {
 TItemColours ColoursOf(TListViewState& State, int Index, COLORREF Foreground, COLORREF Background) {
   const TListViewItem& Item = State.Items[size_t(Index)];
   TItemColours Colours{Foreground, Resolve(State.TextBkColor, COLOR_WINDOW), Background, 0, false};
-  if (State.TextBkColor == TListViewState::CLR_DEFAULT_VALUE || State.TextBkColor == TListViewState::CLR_NONE_VALUE)
+  if (State.TextBkColor == TListViewState::CLR_DEFAULT_VALUE ||
+      State.TextBkColor == TListViewState::CLR_NONE_VALUE)
     Colours.TextBk = Background;
   const bool Selected = (Item.State & LVIS_SELECTED) != 0;
   if (Selected) Colours.ItemState |= CDIS_SELECTED;
@@ -174,8 +185,10 @@ void PaintHeader(TListViewState& State, HDC DC) {
     DrawEdge(DC, &Edge, BDR_RAISEDINNER, BF_RECT | BF_SOFT);
     RECT Text{Title.left + 6, Title.top, Title.right - 6, Title.bottom};
     UINT Format = DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX;
-    if ((Info.Format & LVCFMT_JUSTIFYMASK) == LVCFMT_RIGHT) Format |= DT_RIGHT;
-    else if ((Info.Format & LVCFMT_JUSTIFYMASK) == LVCFMT_CENTER) Format |= DT_CENTER;
+    if ((Info.Format & LVCFMT_JUSTIFYMASK) == LVCFMT_RIGHT)
+      Format |= DT_RIGHT;
+    else if ((Info.Format & LVCFMT_JUSTIFYMASK) == LVCFMT_CENTER)
+      Format |= DT_CENTER;
     if (Text.right > Text.left) DrawTextA(DC, Info.Text.c_str(), int(Info.Text.size()), &Text, Format);
   }
   // The rest of the strip right of the last title is an empty title.
@@ -267,7 +280,8 @@ void Paint(TListViewState& State, HDC DC, const RECT& Update) {
       if (!Alive(Window, &State)) return;
       if (!ValidIndex(State, Index)) break;
       for (int Column = 1; Report && Column < int(State.Columns.size()); ++Column) {
-        COLORREF SubText = Colours.Hilite && (State.ExtendedStyle & LVS_EX_FULLROWSELECT) ? Colours.Text : Foreground;
+        COLORREF SubText =
+            Colours.Hilite && (State.ExtendedStyle & LVS_EX_FULLROWSELECT) ? Colours.Text : Foreground;
         if (ItemAnswer & CDRF_NOTIFYSUBITEMDRAW) {
           Draw.nmcd.dwDrawStage = CDDS_SUBITEM | CDDS_ITEMPREPAINT;
           Draw.nmcd.rc = SubItemRect(State, Index, Column);

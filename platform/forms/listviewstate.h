@@ -41,7 +41,7 @@ struct TListViewLayout {
   int HeaderHeight = 0;  // report
   int CellWidth = 0;     // list (column width), small icon, icon
   int CellHeight = 0;
-  int PerLine = 1;       // items per row (icon views) or per column (list)
+  int PerLine = 1;  // items per row (icon views) or per column (list)
 };
 
 struct TListViewState {

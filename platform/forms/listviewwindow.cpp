@@ -38,8 +38,10 @@ constexpr int CallbackTextSize = 4096;
 
 TListViewText MakeText(LPCSTR Text) {
   TListViewText Result;
-  if (Text == LPSTR_TEXTCALLBACKA) Result.Callback = true;
-  else if (Text) Result.Text = Text;
+  if (Text == LPSTR_TEXTCALLBACKA)
+    Result.Callback = true;
+  else if (Text)
+    Result.Text = Text;
   return Result;
 }
 
@@ -55,9 +57,12 @@ int CopyOut(const std::string& Text, LPSTR Buffer, int Size) {
 // Indexes held by the window move with an insertion (Delta 1 at Index) or a deletion (-1).
 void ShiftIndex(int& Held, int Index, int Delta) {
   if (Held < 0) return;
-  if (Delta > 0 && Held >= Index) Held += Delta;
-  else if (Delta < 0 && Held > Index) Held += Delta;
-  else if (Delta < 0 && Held == Index) Held = -1;
+  if (Delta > 0 && Held >= Index)
+    Held += Delta;
+  else if (Delta < 0 && Held > Index)
+    Held += Delta;
+  else if (Delta < 0 && Held == Index)
+    Held = -1;
 }
 
 void ShiftIndexes(TListViewState& State, int Index, int Delta) {
@@ -81,7 +86,8 @@ int InsertItem(TListViewState& State, const LVITEMA* Source) {
   if (Source->mask & LVIF_PARAM) Item.Param = Source->lParam;
   if (Source->mask & LVIF_INDENT) Item.Indent = std::max(0, Source->iIndent);
   UINT Wanted = (Source->mask & LVIF_STATE) ? (Source->state & Source->stateMask) : 0;
-  if ((State.ExtendedStyle & LVS_EX_CHECKBOXES) && !((Source->mask & LVIF_STATE) && (Source->stateMask & LVIS_STATEIMAGEMASK)))
+  if ((State.ExtendedStyle & LVS_EX_CHECKBOXES) &&
+      !((Source->mask & LVIF_STATE) && (Source->stateMask & LVIS_STATEIMAGEMASK)))
     Wanted = (Wanted & ~LVIS_STATEIMAGEMASK) | INDEXTOSTATEIMAGEMASK(1);
   Item.State = Wanted & ~UINT(LVIS_FOCUSED);
   if (StyleOf(State) & LVS_SINGLESEL && (Item.State & LVIS_SELECTED) && SelectedCount(State) > 0)
@@ -179,11 +185,16 @@ BOOL GetItem(TListViewState& State, LVITEMA* Out) {
   if (Out->mask & LVIF_TEXT) {
     const TListViewText* Text = nullptr;
     static const TListViewText Empty;
-    if (Out->iSubItem == 0) Text = &Item.Label;
-    else if (size_t(Out->iSubItem) <= Item.SubItems.size()) Text = &Item.SubItems[size_t(Out->iSubItem - 1)];
-    else Text = &Empty;
-    if (Text->Callback) Out->pszText = LPSTR_TEXTCALLBACKA;
-    else CopyOut(Text->Text, Out->pszText, Out->cchTextMax);
+    if (Out->iSubItem == 0)
+      Text = &Item.Label;
+    else if (size_t(Out->iSubItem) <= Item.SubItems.size())
+      Text = &Item.SubItems[size_t(Out->iSubItem - 1)];
+    else
+      Text = &Empty;
+    if (Text->Callback)
+      Out->pszText = LPSTR_TEXTCALLBACKA;
+    else
+      CopyOut(Text->Text, Out->pszText, Out->cchTextMax);
   }
   if (Out->iSubItem != 0) return TRUE;
   if (Out->mask & LVIF_IMAGE) Out->iImage = Item.Image;
@@ -243,7 +254,8 @@ bool ChangeOne(TListViewState& State, int Index, UINT NewState, UINT Mask) {
   Note.uNewState = Wanted;
   const LPARAM Param = Note.lParam;
   if (SendNotify(State, Note.hdr, LVN_ITEMCHANGING)) return false;
-  if (!Alive(Window, &State) || !ValidIndex(State, Index) || State.Items[size_t(Index)].Param != Param) return false;
+  if (!Alive(Window, &State) || !ValidIndex(State, Index) || State.Items[size_t(Index)].Param != Param)
+    return false;
   TListViewItem& Item = State.Items[size_t(Index)];
   const UINT Before = Item.State;
   Item.State = (Item.State & ~Mask) | (NewState & Mask);
@@ -275,8 +287,9 @@ int FindItem(TListViewState& State, int Start, const LVFINDINFOA* Find) {
     if (!(Find->flags & (LVFI_STRING | LVFI_PARTIAL))) continue;
     const std::string Text = TextOf(State, Index);
     if (!Alive(State.Window, &State)) return -1;
-    if ((Find->flags & LVFI_PARTIAL) ? Text.size() >= Wanted.size() && SameText(Text.substr(0, Wanted.size()), Wanted)
-                                     : SameText(Text, Wanted))
+    if ((Find->flags & LVFI_PARTIAL)
+            ? Text.size() >= Wanted.size() && SameText(Text.substr(0, Wanted.size()), Wanted)
+            : SameText(Text, Wanted))
       return Index;
   }
   return -1;
@@ -305,7 +318,8 @@ BOOL SortItems(TListViewState& State, PFNLVCOMPARE Compare, LPARAM Data, bool By
   if (!Compare) return FALSE;
   // The values are taken before the sort: the callback sees each item as it was.
   std::vector<LPARAM> Keys(State.Items.size());
-  for (size_t Index = 0; Index < Keys.size(); ++Index) Keys[Index] = ByIndex ? LPARAM(Index) : State.Items[Index].Param;
+  for (size_t Index = 0; Index < Keys.size(); ++Index)
+    Keys[Index] = ByIndex ? LPARAM(Index) : State.Items[Index].Param;
   Reorder(State, [&](int A, int B) { return Compare(Keys[size_t(A)], Keys[size_t(B)], Data) < 0; });
   return TRUE;
 }
@@ -313,7 +327,8 @@ BOOL SortItems(TListViewState& State, PFNLVCOMPARE Compare, LPARAM Data, bool By
 int InsertColumn(TListViewState& State, int Index, const LVCOLUMNA* Source) {
   if (!Source) return -1;
   TListViewColumn Column;
-  if (Source->mask & LVCF_TEXT) Column.Text = Source->pszText && Source->pszText != LPSTR_TEXTCALLBACKA ? Source->pszText : "";
+  if (Source->mask & LVCF_TEXT)
+    Column.Text = Source->pszText && Source->pszText != LPSTR_TEXTCALLBACKA ? Source->pszText : "";
   if (Source->mask & LVCF_FMT) Column.Format = Source->fmt & LVCFMT_JUSTIFYMASK;
   if (Source->mask & LVCF_WIDTH) Column.Width = std::max(0, Source->cx);
   Index = std::clamp(Index, 0, int(State.Columns.size()));
@@ -337,7 +352,8 @@ BOOL GetColumn(TListViewState& State, int Index, LVCOLUMNA* Out) {
 BOOL SetColumn(TListViewState& State, int Index, const LVCOLUMNA* In) {
   if (!In || Index < 0 || Index >= int(State.Columns.size())) return FALSE;
   TListViewColumn& Column = State.Columns[size_t(Index)];
-  if (In->mask & LVCF_TEXT) Column.Text = In->pszText && In->pszText != LPSTR_TEXTCALLBACKA ? In->pszText : "";
+  if (In->mask & LVCF_TEXT)
+    Column.Text = In->pszText && In->pszText != LPSTR_TEXTCALLBACKA ? In->pszText : "";
   if (In->mask & LVCF_FMT) Column.Format = In->fmt & LVCFMT_JUSTIFYMASK;
   if (In->mask & LVCF_WIDTH) Column.Width = std::max(0, In->cx);
   if (In->mask & LVCF_SUBITEM) Column.SubItem = std::max(0, In->iSubItem);
@@ -353,8 +369,9 @@ int WidestInColumn(TListViewState& State, int Column) {
   const int SubItem = State.Columns[size_t(Column)].SubItem;
   for (int Index = 0; Index < int(State.Items.size()); ++Index) {
     if (Column == 0) {
-      Widest = std::max(Widest, State.Items[size_t(Index)].Indent * SmallImageWidth(State) + StateImageWidth(State, Index) +
-                                    SmallImageWidth(State) + LabelWidth(State, Index) + 4);
+      Widest = std::max(Widest, State.Items[size_t(Index)].Indent * SmallImageWidth(State) +
+                                    StateImageWidth(State, Index) + SmallImageWidth(State) +
+                                    LabelWidth(State, Index) + 4);
       continue;
     }
     const std::string Text = TextOf(State, Index, SubItem);
@@ -394,8 +411,10 @@ BOOL SetColumnWidth(TListViewState& State, int Index, int Width) {
 }
 
 HIMAGELIST SetImageList(TListViewState& State, WPARAM Which, HIMAGELIST List) {
-  HIMAGELIST* Slot = Which == LVSIL_NORMAL ? &State.Normal : Which == LVSIL_SMALL ? &State.Small
-                     : Which == LVSIL_STATE ? &State.StateList : nullptr;
+  HIMAGELIST* Slot = Which == LVSIL_NORMAL  ? &State.Normal
+                     : Which == LVSIL_SMALL ? &State.Small
+                     : Which == LVSIL_STATE ? &State.StateList
+                                            : nullptr;
   if (!Slot) return nullptr;
   HIMAGELIST Previous = *Slot;
   *Slot = List;
@@ -405,37 +424,50 @@ HIMAGELIST SetImageList(TListViewState& State, WPARAM Which, HIMAGELIST List) {
 
 LRESULT ListMessage(TListViewState& State, UINT Message, WPARAM WParam, LPARAM LParam) {
   switch (Message) {
-    case LVM_GETBKCOLOR: return LRESULT(int32_t(State.BkColor));
+    case LVM_GETBKCOLOR:
+      return LRESULT(int32_t(State.BkColor));
     case LVM_SETBKCOLOR:
       State.BkColor = COLORREF(LParam);
       InvalidateAll(State);
       return TRUE;
-    case LVM_GETTEXTCOLOR: return LRESULT(int32_t(State.TextColor));
+    case LVM_GETTEXTCOLOR:
+      return LRESULT(int32_t(State.TextColor));
     case LVM_SETTEXTCOLOR:
       State.TextColor = COLORREF(LParam);
       InvalidateAll(State);
       return TRUE;
-    case LVM_GETTEXTBKCOLOR: return LRESULT(int32_t(State.TextBkColor));
+    case LVM_GETTEXTBKCOLOR:
+      return LRESULT(int32_t(State.TextBkColor));
     case LVM_SETTEXTBKCOLOR:
       State.TextBkColor = COLORREF(LParam);
       InvalidateAll(State);
       return TRUE;
     case LVM_GETIMAGELIST:
-      return reinterpret_cast<LRESULT>(WParam == LVSIL_NORMAL ? State.Normal : WParam == LVSIL_SMALL ? State.Small
-                                       : WParam == LVSIL_STATE ? State.StateList : nullptr);
+      return reinterpret_cast<LRESULT>(WParam == LVSIL_NORMAL  ? State.Normal
+                                       : WParam == LVSIL_SMALL ? State.Small
+                                       : WParam == LVSIL_STATE ? State.StateList
+                                                               : nullptr);
     case LVM_SETIMAGELIST:
       return reinterpret_cast<LRESULT>(SetImageList(State, WParam, reinterpret_cast<HIMAGELIST>(LParam)));
-    case LVM_GETITEMCOUNT: return LRESULT(State.Items.size());
+    case LVM_GETITEMCOUNT:
+      return LRESULT(State.Items.size());
     case LVM_SETITEMCOUNT:
       State.Items.reserve(std::min<size_t>(size_t(WParam), 1u << 20));
       return TRUE;
-    case LVM_GETITEMA: return GetItem(State, reinterpret_cast<LVITEMA*>(LParam));
-    case LVM_SETITEMA: return SetItem(State, reinterpret_cast<const LVITEMA*>(LParam));
-    case LVM_INSERTITEMA: return InsertItem(State, reinterpret_cast<const LVITEMA*>(LParam));
-    case LVM_DELETEITEM: return DeleteItem(State, int(WParam));
-    case LVM_DELETEALLITEMS: return DeleteAllItems(State);
-    case LVM_GETNEXTITEM: return NextItem(State, int(WParam), UINT(LOWORD(LParam)));
-    case LVM_FINDITEMA: return FindItem(State, int(WParam), reinterpret_cast<const LVFINDINFOA*>(LParam));
+    case LVM_GETITEMA:
+      return GetItem(State, reinterpret_cast<LVITEMA*>(LParam));
+    case LVM_SETITEMA:
+      return SetItem(State, reinterpret_cast<const LVITEMA*>(LParam));
+    case LVM_INSERTITEMA:
+      return InsertItem(State, reinterpret_cast<const LVITEMA*>(LParam));
+    case LVM_DELETEITEM:
+      return DeleteItem(State, int(WParam));
+    case LVM_DELETEALLITEMS:
+      return DeleteAllItems(State);
+    case LVM_GETNEXTITEM:
+      return NextItem(State, int(WParam), UINT(LOWORD(LParam)));
+    case LVM_FINDITEMA:
+      return FindItem(State, int(WParam), reinterpret_cast<const LVFINDINFOA*>(LParam));
     case LVM_GETITEMRECT: {
       auto* Rect = reinterpret_cast<RECT*>(LParam);
       if (!Rect || !ValidIndex(State, int(WParam))) return FALSE;
@@ -501,9 +533,12 @@ LRESULT ListMessage(TListViewState& State, UINT Message, WPARAM WParam, LPARAM L
       return 0;
     case LVM_GETEDITCONTROL:
       return reinterpret_cast<LRESULT>(State.Edit ? State.Edit->HandleIfAllocated() : nullptr);
-    case LVM_GETCOLUMNA: return GetColumn(State, int(WParam), reinterpret_cast<LVCOLUMNA*>(LParam));
-    case LVM_SETCOLUMNA: return SetColumn(State, int(WParam), reinterpret_cast<const LVCOLUMNA*>(LParam));
-    case LVM_INSERTCOLUMNA: return InsertColumn(State, int(WParam), reinterpret_cast<const LVCOLUMNA*>(LParam));
+    case LVM_GETCOLUMNA:
+      return GetColumn(State, int(WParam), reinterpret_cast<LVCOLUMNA*>(LParam));
+    case LVM_SETCOLUMNA:
+      return SetColumn(State, int(WParam), reinterpret_cast<const LVCOLUMNA*>(LParam));
+    case LVM_INSERTCOLUMNA:
+      return InsertColumn(State, int(WParam), reinterpret_cast<const LVCOLUMNA*>(LParam));
     case LVM_DELETECOLUMN:
       if (int(WParam) < 0 || int(WParam) >= int(State.Columns.size())) return FALSE;
       State.Columns.erase(State.Columns.begin() + int(WParam));
@@ -514,7 +549,8 @@ LRESULT ListMessage(TListViewState& State, UINT Message, WPARAM WParam, LPARAM L
       if (ViewOf(State) == LVS_LIST) return Layout(State).CellWidth;
       if (int(WParam) < 0 || int(WParam) >= int(State.Columns.size())) return 0;
       return State.Columns[size_t(WParam)].Width;
-    case LVM_SETCOLUMNWIDTH: return SetColumnWidth(State, int(WParam), int(short(LOWORD(LParam))));
+    case LVM_SETCOLUMNWIDTH:
+      return SetColumnWidth(State, int(WParam), int(short(LOWORD(LParam))));
     case LVM_CREATEDRAGIMAGE: {
       if (!ValidIndex(State, int(WParam))) return 0;
       if (auto* Corner = reinterpret_cast<POINT*>(LParam)) {
@@ -528,12 +564,14 @@ LRESULT ListMessage(TListViewState& State, UINT Message, WPARAM WParam, LPARAM L
       if (!Rect) return FALSE;
       const SIZE Content = ContentSize(State);
       const RECT Area = ItemArea(State);
-      *Rect = RECT{Area.left - State.ScrollX, Area.top - State.ScrollY, Area.left - State.ScrollX + Content.cx,
-                   Area.top - State.ScrollY + Content.cy};
+      *Rect = RECT{Area.left - State.ScrollX, Area.top - State.ScrollY,
+                   Area.left - State.ScrollX + Content.cx, Area.top - State.ScrollY + Content.cy};
       return TRUE;
     }
-    case LVM_GETTOPINDEX: return TopIndex(State);
-    case LVM_GETCOUNTPERPAGE: return CountPerPage(State);
+    case LVM_GETTOPINDEX:
+      return TopIndex(State);
+    case LVM_GETCOUNTPERPAGE:
+      return CountPerPage(State);
     case LVM_GETORIGIN: {
       auto* Origin = reinterpret_cast<POINT*>(LParam);
       const DWORD View = ViewOf(State);
@@ -562,7 +600,8 @@ LRESULT ListMessage(TListViewState& State, UINT Message, WPARAM WParam, LPARAM L
       return SortItems(State, reinterpret_cast<PFNLVCOMPARE>(LParam), LPARAM(WParam), false);
     case LVM_SORTITEMSEX:
       return SortItems(State, reinterpret_cast<PFNLVCOMPARE>(LParam), LPARAM(WParam), true);
-    case LVM_GETSELECTEDCOUNT: return SelectedCount(State);
+    case LVM_GETSELECTEDCOUNT:
+      return SelectedCount(State);
     case LVM_GETITEMSPACING: {
       if (WParam) return MAKELONG(WORD(SmallCellWidth(State)), WORD(RowHeight(State)));
       const SIZE Spacing = IconSpacing(State);
@@ -590,7 +629,8 @@ LRESULT ListMessage(TListViewState& State, UINT Message, WPARAM WParam, LPARAM L
       WidthsChanged(State);
       return Previous;
     }
-    case LVM_GETEXTENDEDLISTVIEWSTYLE: return LRESULT(State.ExtendedStyle);
+    case LVM_GETEXTENDEDLISTVIEWSTYLE:
+      return LRESULT(State.ExtendedStyle);
     case LVM_SETHOTITEM: {
       const int Previous = State.Hot;
       if (ValidIndex(State, Previous)) InvalidateItem(State, Previous);
@@ -598,8 +638,10 @@ LRESULT ListMessage(TListViewState& State, UINT Message, WPARAM WParam, LPARAM L
       if (State.Hot >= 0) InvalidateItem(State, State.Hot);
       return Previous;
     }
-    case LVM_GETHOTITEM: return State.Hot;
-    case LVM_GETSELECTIONMARK: return State.SelectionMark;
+    case LVM_GETHOTITEM:
+      return State.Hot;
+    case LVM_GETSELECTIONMARK:
+      return State.SelectionMark;
     case LVM_SETSELECTIONMARK: {
       const int Previous = State.SelectionMark;
       State.SelectionMark = ValidIndex(State, int(LParam)) ? int(LParam) : -1;
@@ -643,13 +685,21 @@ void DropState(HWND Window) {
   if (State->MeasureDC) DeleteDC(State->MeasureDC);
 }
 
-bool Alive(HWND Window, const TListViewState* State) { return StateOf(Window) == State; }
+bool Alive(HWND Window, const TListViewState* State) {
+  return StateOf(Window) == State;
+}
 
-bool ValidIndex(const TListViewState& State, int Index) { return Index >= 0 && size_t(Index) < State.Items.size(); }
+bool ValidIndex(const TListViewState& State, int Index) {
+  return Index >= 0 && size_t(Index) < State.Items.size();
+}
 
-DWORD StyleOf(const TListViewState& State) { return DWORD(GetWindowLongA(State.Window, GWL_STYLE)); }
+DWORD StyleOf(const TListViewState& State) {
+  return DWORD(GetWindowLongA(State.Window, GWL_STYLE));
+}
 
-DWORD ViewOf(const TListViewState& State) { return StyleOf(State) & LVS_TYPEMASK; }
+DWORD ViewOf(const TListViewState& State) {
+  return StyleOf(State) & LVS_TYPEMASK;
+}
 
 LRESULT SendNotify(TListViewState& State, NMHDR& Header, UINT Code) {
   HWND Parent = GetParent(State.Window);
@@ -664,8 +714,10 @@ std::string TextOf(TListViewState& State, int Index, int SubItem) {
   if (!ValidIndex(State, Index) || SubItem < 0) return std::string();
   const TListViewItem& Item = State.Items[size_t(Index)];
   const TListViewText* Text = nullptr;
-  if (SubItem == 0) Text = &Item.Label;
-  else if (size_t(SubItem) <= Item.SubItems.size()) Text = &Item.SubItems[size_t(SubItem - 1)];
+  if (SubItem == 0)
+    Text = &Item.Label;
+  else if (size_t(SubItem) <= Item.SubItems.size())
+    Text = &Item.SubItems[size_t(SubItem - 1)];
   if (!Text) return std::string();
   if (!Text->Callback) return Text->Text;
   std::vector<char> Buffer(CallbackTextSize, 0);
@@ -754,8 +806,10 @@ int NextItem(TListViewState& State, int Start, UINT Flags) {
   };
   if (Directions) {
     if (!ValidIndex(State, Start)) return -1;
-    const WPARAM Key = (Directions & LVNI_ABOVE) ? VK_UP : (Directions & LVNI_BELOW) ? VK_DOWN
-                       : (Directions & LVNI_TOLEFT) ? VK_LEFT : VK_RIGHT;
+    const WPARAM Key = (Directions & LVNI_ABOVE)    ? VK_UP
+                       : (Directions & LVNI_BELOW)  ? VK_DOWN
+                       : (Directions & LVNI_TOLEFT) ? VK_LEFT
+                                                    : VK_RIGHT;
     for (int Index = Start;;) {
       const int Next = NeighbourFor(State, Index, Key);
       if (Next == Index || !ValidIndex(State, Next)) return -1;
@@ -796,7 +850,8 @@ LRESULT ListViewWindowProc(HWND Window, UINT Message, WPARAM WParam, LPARAM LPar
     if (Message == WM_NCDESTROY) return DefWindowProcA(Window, Message, WParam, LParam);
     State = &CreateState(Window);
   }
-  if (Message >= LVM_FIRST && Message <= LVM_CANCELEDITLABEL) return ListMessage(*State, Message, WParam, LParam);
+  if (Message >= LVM_FIRST && Message <= LVM_CANCELEDITLABEL)
+    return ListMessage(*State, Message, WParam, LParam);
   switch (Message) {
     case WM_DESTROY:
       ListMessage(*State, LVM_DELETEALLITEMS, 0, 0);
@@ -826,7 +881,8 @@ LRESULT ListViewWindowProc(HWND Window, UINT Message, WPARAM WParam, LPARAM LPar
       if (WParam) {
         RECT Update = ClientRectOf(*State);
         RECT Clip{};
-        if (GetClipBox(reinterpret_cast<HDC>(WParam), &Clip) != NULLREGION) IntersectRect(&Update, &Update, &Clip);
+        if (GetClipBox(reinterpret_cast<HDC>(WParam), &Clip) != NULLREGION)
+          IntersectRect(&Update, &Update, &Clip);
         Paint(*State, reinterpret_cast<HDC>(WParam), Update);
         return 0;
       }
@@ -920,8 +976,12 @@ LRESULT ListViewWindowProc(HWND Window, UINT Message, WPARAM WParam, LPARAM LPar
     case WM_MOUSEWHEEL: {
       const int Notches = -GET_WHEEL_DELTA_WPARAM(WParam) / WHEEL_DELTA;
       const TListViewLayout Grid = Layout(*State);
-      if (ViewOf(*State) == LVS_LIST) ScrollBy(*State, Notches * Grid.CellWidth, 0);
-      else ScrollBy(*State, 0, Notches * 3 * std::max(1, ViewOf(*State) == LVS_ICON ? Grid.CellHeight / 3 : Grid.RowHeight));
+      if (ViewOf(*State) == LVS_LIST)
+        ScrollBy(*State, Notches * Grid.CellWidth, 0);
+      else
+        ScrollBy(
+            *State, 0,
+            Notches * 3 * std::max(1, ViewOf(*State) == LVS_ICON ? Grid.CellHeight / 3 : Grid.RowHeight));
       return 0;
     }
     case WM_SYSCOLORCHANGE:
@@ -949,9 +1009,13 @@ int ListView_InsertItem(HWND Window, const LVITEMA* Item) {
   return int(SendMessageA(Window, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(Item)));
 }
 
-BOOL ListView_DeleteItem(HWND Window, int Index) { return BOOL(SendMessageA(Window, LVM_DELETEITEM, WPARAM(Index), 0)); }
+BOOL ListView_DeleteItem(HWND Window, int Index) {
+  return BOOL(SendMessageA(Window, LVM_DELETEITEM, WPARAM(Index), 0));
+}
 
-BOOL ListView_DeleteAllItems(HWND Window) { return BOOL(SendMessageA(Window, LVM_DELETEALLITEMS, 0, 0)); }
+BOOL ListView_DeleteAllItems(HWND Window) {
+  return BOOL(SendMessageA(Window, LVM_DELETEALLITEMS, 0, 0));
+}
 
 BOOL ListView_GetItem(HWND Window, LVITEMA* Item) {
   return BOOL(SendMessageA(Window, LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(Item)));
@@ -961,7 +1025,9 @@ BOOL ListView_SetItem(HWND Window, const LVITEMA* Item) {
   return BOOL(SendMessageA(Window, LVM_SETITEMA, 0, reinterpret_cast<LPARAM>(Item)));
 }
 
-int ListView_GetItemCount(HWND Window) { return int(SendMessageA(Window, LVM_GETITEMCOUNT, 0, 0)); }
+int ListView_GetItemCount(HWND Window) {
+  return int(SendMessageA(Window, LVM_GETITEMCOUNT, 0, 0));
+}
 
 int ListView_GetNextItem(HWND Window, int Start, UINT Flags) {
   return int(SendMessageA(Window, LVM_GETNEXTITEM, WPARAM(Start), MAKELPARAM(WORD(Flags), 0)));
@@ -1011,10 +1077,13 @@ BOOL ListView_EnsureVisible(HWND Window, int Index, BOOL PartialOk) {
   return BOOL(SendMessageA(Window, LVM_ENSUREVISIBLE, WPARAM(Index), LPARAM(PartialOk)));
 }
 
-int ListView_GetTopIndex(HWND Window) { return int(SendMessageA(Window, LVM_GETTOPINDEX, 0, 0)); }
+int ListView_GetTopIndex(HWND Window) {
+  return int(SendMessageA(Window, LVM_GETTOPINDEX, 0, 0));
+}
 
 HIMAGELIST ListView_SetImageList(HWND Window, HIMAGELIST List, WPARAM Which) {
-  return reinterpret_cast<HIMAGELIST>(SendMessageA(Window, LVM_SETIMAGELIST, Which, reinterpret_cast<LPARAM>(List)));
+  return reinterpret_cast<HIMAGELIST>(
+      SendMessageA(Window, LVM_SETIMAGELIST, Which, reinterpret_cast<LPARAM>(List)));
 }
 
 DWORD ListView_SetExtendedListViewStyle(HWND Window, DWORD Style) {

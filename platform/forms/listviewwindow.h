@@ -277,16 +277,16 @@ struct LVCOLUMNA {
 using LVCOLUMN = LVCOLUMNA;
 
 struct LVHITTESTINFO {
-  POINT pt;    // in: client coordinates
-  UINT flags;  // out: LVHT_ flags
-  int iItem;   // out: -1 for none
+  POINT pt;      // in: client coordinates
+  UINT flags;    // out: LVHT_ flags
+  int iItem;     // out: -1 for none
   int iSubItem;  // out (LVM_SUBITEMHITTEST): the column under the point, report view
 };
 using LPLVHITTESTINFO = LVHITTESTINFO*;
 
 struct LVFINDINFOA {
-  UINT flags;   // LVFI_
-  LPCSTR psz;   // LVFI_STRING: the text (ASCII case-insensitive; with LVFI_PARTIAL a prefix)
+  UINT flags;     // LVFI_
+  LPCSTR psz;     // LVFI_STRING: the text (ASCII case-insensitive; with LVFI_PARTIAL a prefix)
   LPARAM lParam;  // LVFI_PARAM
   POINT pt;
   UINT vkDirection;

@@ -55,7 +55,8 @@ class TMediaDevice {
 };
 
 // Opens a media file; nullptr with Error set (a sentence for the user) when it cannot be played.
-using TMediaDeviceOpener = std::function<std::unique_ptr<TMediaDevice>(const std::string& FileName, std::string& Error)>;
+using TMediaDeviceOpener =
+    std::function<std::unique_ptr<TMediaDevice>(const std::string& FileName, std::string& Error)>;
 void SetMediaDeviceOpener(TMediaDeviceOpener Opener);
 TMediaDeviceOpener MediaDeviceOpener();
 std::unique_ptr<TMediaDevice> OpenMediaDevice(const std::string& FileName, std::string& Error);

@@ -52,19 +52,27 @@ constexpr WPARAM NotifyFailure = 0x0008;
 
 WPARAM NotifyCode(TMPNotifyValues Value) {
   switch (Value) {
-    case nvSuccessful: return NotifySuccessful;
-    case nvSuperseded: return NotifySuperseded;
-    case nvAborted: return NotifyAborted;
-    default: return NotifyFailure;
+    case nvSuccessful:
+      return NotifySuccessful;
+    case nvSuperseded:
+      return NotifySuperseded;
+    case nvAborted:
+      return NotifyAborted;
+    default:
+      return NotifyFailure;
   }
 }
 
 TMPNotifyValues NotifyValueOf(WPARAM Code) {
   switch (Code) {
-    case NotifySuccessful: return nvSuccessful;
-    case NotifySuperseded: return nvSuperseded;
-    case NotifyAborted: return nvAborted;
-    default: return nvFailure;
+    case NotifySuccessful:
+      return nvSuccessful;
+    case NotifySuperseded:
+      return nvSuperseded;
+    case NotifyAborted:
+      return nvAborted;
+    default:
+      return nvFailure;
   }
 }
 
@@ -77,7 +85,8 @@ uint32_t PackSmpte(int64_t Frames, int Rate) {
 }
 
 int64_t UnpackSmpte(uint32_t Value, int Rate) {
-  const int64_t Hours = Value & 255, Minutes = (Value >> 8) & 255, Seconds = (Value >> 16) & 255, Frames = Value >> 24;
+  const int64_t Hours = Value & 255, Minutes = (Value >> 8) & 255, Seconds = (Value >> 16) & 255,
+                Frames = Value >> 24;
   return ((Hours * 60 + Minutes) * 60 + Seconds) * Rate + Frames;
 }
 
@@ -162,7 +171,9 @@ void TMediaPlayer::SetNotify(bool Value) {
   FNotifyGiven = true;
 }
 
-void TMediaPlayer::SetWait(bool Value) { FWait = Value; }
+void TMediaPlayer::SetWait(bool Value) {
+  FWait = Value;
+}
 
 void TMediaPlayer::BeginCommand(bool IsPlay, bool& Notifies, bool& Waits) {
   Notifies = FNotifyGiven ? FNotify : IsPlay;
@@ -197,7 +208,9 @@ void TMediaPlayer::EndPendingPlay(TMPNotifyValues Value) {
   PostNotify(Value);
 }
 
-void TMediaPlayer::Refused(int Code) { FError = Code; }
+void TMediaPlayer::Refused(int Code) {
+  FError = Code;
+}
 
 void TMediaPlayer::RequireDevice(const char* What) {
   if (FDevice) return;
@@ -207,12 +220,18 @@ void TMediaPlayer::RequireDevice(const char* What) {
 
 std::string TMediaPlayer::ErrorMessage() const {
   switch (FError) {
-    case 0: return "The specified command was carried out.";
-    case MCIERR_PLAYER_NOT_OPEN: return "The media player has no device open.";
-    case MCIERR_PLAYER_OUTOFRANGE: return "The specified parameter is out of range for the specified command.";
-    case MCIERR_PLAYER_BAD_TIME_FORMAT: return "The specified time format is invalid for this device.";
-    case MCIERR_PLAYER_CANNOT_OPEN: return FOpenError;
-    default: return "The device does not support this command.";
+    case 0:
+      return "The specified command was carried out.";
+    case MCIERR_PLAYER_NOT_OPEN:
+      return "The media player has no device open.";
+    case MCIERR_PLAYER_OUTOFRANGE:
+      return "The specified parameter is out of range for the specified command.";
+    case MCIERR_PLAYER_BAD_TIME_FORMAT:
+      return "The specified time format is invalid for this device.";
+    case MCIERR_PLAYER_CANNOT_OPEN:
+      return FOpenError;
+    default:
+      return "The device does not support this command.";
   }
 }
 
@@ -275,8 +294,10 @@ void TMediaPlayer::Play() {
   // A new play replaces the one whose end was awaited.
   EndPendingPlay(nvSuperseded);
   const int64_t Length = FDevice->Info().Frames;
-  if (FStartPos >= 0) FDevice->Seek(std::min(FStartPos, Length));
-  else if (FAutoRewind && FDevice->Position() >= Length) FDevice->Seek(0);
+  if (FStartPos >= 0)
+    FDevice->Seek(std::min(FStartPos, Length));
+  else if (FAutoRewind && FDevice->Position() >= Length)
+    FDevice->Seek(0);
   const int64_t To = FEndPos >= 0 ? std::min(FEndPos, Length) : Length;
   FStartPos = FEndPos = -1;
   FPaused = false;
@@ -314,8 +335,10 @@ void TMediaPlayer::Pause() {
 }
 
 void TMediaPlayer::PauseOnly() {
-  if (FDevice && FPaused) Resume();
-  else Pause();
+  if (FDevice && FPaused)
+    Resume();
+  else
+    Pause();
 }
 
 void TMediaPlayer::Resume() {
@@ -360,7 +383,9 @@ void TMediaPlayer::Previous() {
   EndCommand(Notifies);
 }
 
-void TMediaPlayer::Rewind() { Previous(); }
+void TMediaPlayer::Rewind() {
+  Previous();
+}
 
 void TMediaPlayer::Step() {
   bool Notifies = false, Waits = false;
@@ -465,17 +490,25 @@ uint32_t TMediaPlayer::ToTimeFormat(int64_t Frame) const {
   const int64_t Seconds = Milliseconds / 1000;
   const int64_t CdFrames = Milliseconds % 1000 * 75 / 1000;
   switch (FTimeFormat) {
-    case tfFrames: return uint32_t(Frame);
-    case tfMilliseconds: return uint32_t(Milliseconds);
+    case tfFrames:
+      return uint32_t(Frame);
+    case tfMilliseconds:
+      return uint32_t(Milliseconds);
     case tfHMS:
-      return uint32_t(std::min<int64_t>(Seconds / 3600, 255)) | uint32_t(Seconds / 60 % 60) << 8 | uint32_t(Seconds % 60) << 16;
+      return uint32_t(std::min<int64_t>(Seconds / 3600, 255)) | uint32_t(Seconds / 60 % 60) << 8 |
+             uint32_t(Seconds % 60) << 16;
     case tfMSF:
-      return uint32_t(std::min<int64_t>(Seconds / 60, 255)) | uint32_t(Seconds % 60) << 8 | uint32_t(CdFrames) << 16;
+      return uint32_t(std::min<int64_t>(Seconds / 60, 255)) | uint32_t(Seconds % 60) << 8 |
+             uint32_t(CdFrames) << 16;
     case tfTMSF:
-      return 1u | uint32_t(std::min<int64_t>(Seconds / 60, 255)) << 8 | uint32_t(Seconds % 60) << 16 | uint32_t(CdFrames) << 24;
-    case tfSMPTE24: return PackSmpte(Milliseconds * 24 / 1000, 24);
-    case tfSMPTE25: return PackSmpte(Milliseconds * 25 / 1000, 25);
-    case tfSMPTE30: return PackSmpte(Milliseconds * 30 / 1000, 30);
+      return 1u | uint32_t(std::min<int64_t>(Seconds / 60, 255)) << 8 | uint32_t(Seconds % 60) << 16 |
+             uint32_t(CdFrames) << 24;
+    case tfSMPTE24:
+      return PackSmpte(Milliseconds * 24 / 1000, 24);
+    case tfSMPTE25:
+      return PackSmpte(Milliseconds * 25 / 1000, 25);
+    case tfSMPTE30:
+      return PackSmpte(Milliseconds * 30 / 1000, 30);
     case tfSMPTE30Drop: {
       // The frame counted at 29.97 a second, numbered as drop-frame time code numbers it.
       int64_t Count = Milliseconds * 30000 / 1001000;
@@ -483,7 +516,8 @@ uint32_t TMediaPlayer::ToTimeFormat(int64_t Frame) const {
       Count += 18 * Tens + (Rest > 1 ? 2 * ((Rest - 2) / 1798) : 0);
       return PackSmpte(Count, 30);
     }
-    case tfSamples: return uint32_t(Milliseconds * Info.SoundRate / 1000);
+    case tfSamples:
+      return uint32_t(Milliseconds * Info.SoundRate / 1000);
     case tfBytes:
       return uint32_t(Milliseconds * Info.SoundRate / 1000 * Info.SoundChannels * Info.SoundBytesPerSample);
   }
@@ -495,18 +529,31 @@ int64_t TMediaPlayer::FromTimeFormat(uint32_t Value) const {
   const TMediaInfo& Info = FDevice->Info();
   int64_t Milliseconds = 0;
   switch (FTimeFormat) {
-    case tfFrames: return int64_t(Value);
-    case tfMilliseconds: Milliseconds = Value; break;
-    case tfHMS: Milliseconds = (int64_t(Value & 255) * 3600 + ((Value >> 8) & 255) * 60 + ((Value >> 16) & 255)) * 1000; break;
+    case tfFrames:
+      return int64_t(Value);
+    case tfMilliseconds:
+      Milliseconds = Value;
+      break;
+    case tfHMS:
+      Milliseconds = (int64_t(Value & 255) * 3600 + ((Value >> 8) & 255) * 60 + ((Value >> 16) & 255)) * 1000;
+      break;
     case tfMSF:
-      Milliseconds = (int64_t(Value & 255) * 60 + ((Value >> 8) & 255)) * 1000 + ((Value >> 16) & 255) * 1000 / 75;
+      Milliseconds =
+          (int64_t(Value & 255) * 60 + ((Value >> 8) & 255)) * 1000 + ((Value >> 16) & 255) * 1000 / 75;
       break;
     case tfTMSF:
-      Milliseconds = (int64_t((Value >> 8) & 255) * 60 + ((Value >> 16) & 255)) * 1000 + (Value >> 24) * 1000 / 75;
+      Milliseconds =
+          (int64_t((Value >> 8) & 255) * 60 + ((Value >> 16) & 255)) * 1000 + (Value >> 24) * 1000 / 75;
       break;
-    case tfSMPTE24: Milliseconds = UnpackSmpte(Value, 24) * 1000 / 24; break;
-    case tfSMPTE25: Milliseconds = UnpackSmpte(Value, 25) * 1000 / 25; break;
-    case tfSMPTE30: Milliseconds = UnpackSmpte(Value, 30) * 1000 / 30; break;
+    case tfSMPTE24:
+      Milliseconds = UnpackSmpte(Value, 24) * 1000 / 24;
+      break;
+    case tfSMPTE25:
+      Milliseconds = UnpackSmpte(Value, 25) * 1000 / 25;
+      break;
+    case tfSMPTE30:
+      Milliseconds = UnpackSmpte(Value, 30) * 1000 / 30;
+      break;
     case tfSMPTE30Drop: {
       const int64_t Nominal = UnpackSmpte(Value, 30);
       const int64_t Minutes = Nominal / 1800;
@@ -514,7 +561,9 @@ int64_t TMediaPlayer::FromTimeFormat(uint32_t Value) const {
       Milliseconds = Count * 1001000 / 30000;
       break;
     }
-    case tfSamples: Milliseconds = Info.SoundRate > 0 ? int64_t(Value) * 1000 / Info.SoundRate : 0; break;
+    case tfSamples:
+      Milliseconds = Info.SoundRate > 0 ? int64_t(Value) * 1000 / Info.SoundRate : 0;
+      break;
     case tfBytes: {
       const int64_t BytesPerSecond = int64_t(Info.SoundRate) * Info.SoundChannels * Info.SoundBytesPerSample;
       Milliseconds = BytesPerSecond > 0 ? int64_t(Value) * 1000 / BytesPerSecond : 0;
@@ -525,9 +574,9 @@ int64_t TMediaPlayer::FromTimeFormat(uint32_t Value) const {
   // their own steps (a 75th of a second, an SMPTE frame), so they give the nearest frame.
   if (FTimeFormat == tfMilliseconds || FTimeFormat == tfSamples || FTimeFormat == tfBytes)
     return Info.MillisecondsToFrame(Milliseconds);
-  return Info.FrameNumerator > 0
-             ? (Milliseconds * Info.FrameDenominator * 2 + 1000 * Info.FrameNumerator) / (2000 * Info.FrameNumerator)
-             : 0;
+  return Info.FrameNumerator > 0 ? (Milliseconds * Info.FrameDenominator * 2 + 1000 * Info.FrameNumerator) /
+                                       (2000 * Info.FrameNumerator)
+                                 : 0;
 }
 
 RECT TMediaPlayer::DisplayRect() const {
@@ -547,7 +596,8 @@ void TMediaPlayer::SetDisplayRect(const RECT& Value) {
 
 int TMediaPlayer::VisibleCount() const {
   int Count = 0;
-  for (int Button = btPlay; Button <= btEject; ++Button) Count += FVisibleButtons.Contains(TMPBtnType(Button)) ? 1 : 0;
+  for (int Button = btPlay; Button <= btEject; ++Button)
+    Count += FVisibleButtons.Contains(TMPBtnType(Button)) ? 1 : 0;
   return Count;
 }
 
@@ -555,7 +605,8 @@ RECT TMediaPlayer::ButtonRect(TMPBtnType Button) const {
   const int Count = VisibleCount();
   if (Count == 0 || !FVisibleButtons.Contains(Button)) return RECT{};
   int Slot = 0;
-  for (int Other = btPlay; Other < Button; ++Other) Slot += FVisibleButtons.Contains(TMPBtnType(Other)) ? 1 : 0;
+  for (int Other = btPlay; Other < Button; ++Other)
+    Slot += FVisibleButtons.Contains(TMPBtnType(Other)) ? 1 : 0;
   const RECT Client = ClientRect();
   const int Width = Client.right / Count;
   return RECT{Slot * Width, 0, Slot == Count - 1 ? Client.right : (Slot + 1) * Width, Client.bottom};
@@ -578,15 +629,33 @@ void TMediaPlayer::ButtonClick(TMPBtnType Button) {
   if (!DoDefault) return;
   try {
     switch (Button) {
-      case btPlay: Play(); break;
-      case btPause: PauseOnly(); break;
-      case btStop: Stop(); break;
-      case btNext: Next(); break;
-      case btPrev: Previous(); break;
-      case btStep: Step(); break;
-      case btBack: Back(); break;
-      case btRecord: StartRecording(); break;
-      case btEject: Eject(); break;
+      case btPlay:
+        Play();
+        break;
+      case btPause:
+        PauseOnly();
+        break;
+      case btStop:
+        Stop();
+        break;
+      case btNext:
+        Next();
+        break;
+      case btPrev:
+        Previous();
+        break;
+      case btStep:
+        Step();
+        break;
+      case btBack:
+        Back();
+        break;
+      case btRecord:
+        StartRecording();
+        break;
+      case btEject:
+        Eject();
+        break;
     }
   } catch (const EMCIDeviceError&) {
     // A button of a player without a device does nothing; Error says why.
@@ -622,7 +691,8 @@ void TMediaPlayer::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
   // A click counts only when released over the button it began on.
   TMPBtnType Released;
   const RECT Client = ClientRect();
-  if (Y >= Client.top && Y < Client.bottom && ButtonAt(X, Released) && Released == FPressed) ButtonClick(Released);
+  if (Y >= Client.top && Y < Client.bottom && ButtonAt(X, Released) && Released == FPressed)
+    ButtonClick(Released);
 }
 
 namespace {
@@ -643,14 +713,35 @@ void DrawGlyph(HDC DC, TMPBtnType Button, const RECT& Rect, COLORREF Colour, boo
     FillRect(DC, &Box, Brush);
   };
   switch (Button) {
-    case btPlay: Triangle(CX - S / 2, CX + S); break;
-    case btPause: Bar(CX - S + 1, S * 2 / 3); Bar(CX + 1, S * 2 / 3); break;
-    case btStop: Bar(CX - S, 2 * S + 1); break;
-    case btNext: Triangle(CX - S, CX + S / 2); Bar(CX + S / 2 + 1, 2); break;
-    case btPrev: Bar(CX - S / 2 - 3, 2); Triangle(CX + S, CX - S / 2); break;
-    case btStep: Bar(CX - S, 2); Triangle(CX - S + 3, CX + S); break;
-    case btBack: Triangle(CX + S - 3, CX - S); Bar(CX + S - 1, 2); break;
-    case btRecord: Ellipse(DC, CX - S, CY - S, CX + S + 1, CY + S + 1); break;
+    case btPlay:
+      Triangle(CX - S / 2, CX + S);
+      break;
+    case btPause:
+      Bar(CX - S + 1, S * 2 / 3);
+      Bar(CX + 1, S * 2 / 3);
+      break;
+    case btStop:
+      Bar(CX - S, 2 * S + 1);
+      break;
+    case btNext:
+      Triangle(CX - S, CX + S / 2);
+      Bar(CX + S / 2 + 1, 2);
+      break;
+    case btPrev:
+      Bar(CX - S / 2 - 3, 2);
+      Triangle(CX + S, CX - S / 2);
+      break;
+    case btStep:
+      Bar(CX - S, 2);
+      Triangle(CX - S + 3, CX + S);
+      break;
+    case btBack:
+      Triangle(CX + S - 3, CX - S);
+      Bar(CX + S - 1, 2);
+      break;
+    case btRecord:
+      Ellipse(DC, CX - S, CY - S, CX + S + 1, CY + S + 1);
+      break;
     case btEject: {
       const POINT Points[3] = {{CX - S, CY}, {CX, CY - S}, {CX + S, CY}};
       Polygon(DC, Points, 3);

@@ -39,10 +39,10 @@ KORCAM_ENUM(TMPDevCaps, mpCanEject, mpCanPlay, mpCanRecord, mpCanStep, mpUsesWin
 using TMPDevCapsSet = TSet<TMPDevCaps>;
 KORCAM_ENUM(TMPModes, mpNotReady, mpStopped, mpPlaying, mpRecording, mpSeeking, mpPaused, mpOpen)
 KORCAM_ENUM(TMPNotifyValues, nvSuccessful, nvSuperseded, nvAborted, nvFailure)
-KORCAM_ENUM(TMPTimeFormats, tfMilliseconds, tfHMS, tfMSF, tfFrames, tfSMPTE24, tfSMPTE25, tfSMPTE30, tfSMPTE30Drop,
-            tfBytes, tfSamples, tfTMSF)
-KORCAM_ENUM(TMPDeviceTypes, dtAutoSelect, dtAVIVideo, dtCDAudio, dtDAT, dtDigitalVideo, dtMMMovie, dtOther, dtOverlay,
-            dtScanner, dtSequencer, dtVCR, dtVideodisc, dtWaveAudio)
+KORCAM_ENUM(TMPTimeFormats, tfMilliseconds, tfHMS, tfMSF, tfFrames, tfSMPTE24, tfSMPTE25, tfSMPTE30,
+            tfSMPTE30Drop, tfBytes, tfSamples, tfTMSF)
+KORCAM_ENUM(TMPDeviceTypes, dtAutoSelect, dtAVIVideo, dtCDAudio, dtDAT, dtDigitalVideo, dtMMMovie, dtOther,
+            dtOverlay, dtScanner, dtSequencer, dtVCR, dtVideodisc, dtWaveAudio)
 
 using TMPBtnClickEvent = TEvent<TObject*, TMPBtnType, bool&>;
 
@@ -65,10 +65,12 @@ class TMediaPlayer : public TCustomControl {
   PLAIN_PROPERTY(bool, AutoRewind, true)
   PLAIN_PROPERTY(TMPDeviceTypes, DeviceType, dtAutoSelect)
   PROPERTY(TWinControl*, Display, nullptr)
-  PROPERTY(TButtonSet, EnabledButtons, btPlay, btPause, btStop, btNext, btPrev, btStep, btBack, btRecord, btEject)
+  PROPERTY(TButtonSet, EnabledButtons, btPlay, btPause, btStop, btNext, btPrev, btStep, btBack, btRecord,
+           btEject)
   PLAIN_PROPERTY(std::string, FileName, "")
   PLAIN_PROPERTY(bool, Shareable, false)
-  PROPERTY(TButtonSet, VisibleButtons, btPlay, btPause, btStop, btNext, btPrev, btStep, btBack, btRecord, btEject)
+  PROPERTY(TButtonSet, VisibleButtons, btPlay, btPause, btStop, btNext, btPrev, btStep, btBack, btRecord,
+           btEject)
   EVENT(TMPBtnClickEvent, OnClick)
   EVENT(TNotifyEvent, OnNotify)
 

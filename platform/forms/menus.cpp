@@ -265,9 +265,11 @@ SIZE TPopupMenuWindow::Measure() {
     }
     const int Height = Item->IsLine() ? LineHeight : ItemHeight;
     const int Column = int(Columns.size()) - 1;
-    FEntries.push_back(TEntry{Item, RECT{0, Columns.back().Height, 0, Columns.back().Height + Height}, Column});
+    FEntries.push_back(
+        TEntry{Item, RECT{0, Columns.back().Height, 0, Columns.back().Height + Height}, Column});
     Columns.back().Height += Height;
-    Columns.back().Width = std::max<int>(Columns.back().Width, CheckWidth + (Size.right - Size.left) + TextRight);
+    Columns.back().Width =
+        std::max<int>(Columns.back().Width, CheckWidth + (Size.right - Size.left) + TextRight);
   }
   // Second pass: x positions.
   std::vector<int> Left(Columns.size(), 0);
@@ -472,7 +474,8 @@ void TPopupMenuWindow::Paint() {
 
 // ---- TPopupMenu ------------------------------------------------------------------------------
 
-TPopupMenu::TPopupMenu(TComponent* AOwner) : TComponent(AOwner), FItems(std::make_unique<TMenuItem>(nullptr)) {
+TPopupMenu::TPopupMenu(TComponent* AOwner)
+    : TComponent(AOwner), FItems(std::make_unique<TMenuItem>(nullptr)) {
   FItems->FMenu = this;
 }
 
@@ -527,8 +530,8 @@ void TPopupMenu::Popup(int X, int Y) {
       MSG Message{};
       if (PeekMessageA(&Message, nullptr, 0, 0, PM_NOREMOVE)) {
         const UINT Kind = Message.message;
-        const bool IsKey = Kind == WM_KEYDOWN || Kind == WM_KEYUP || Kind == WM_CHAR || Kind == WM_SYSKEYDOWN ||
-                           Kind == WM_SYSKEYUP || Kind == WM_SYSCHAR;
+        const bool IsKey = Kind == WM_KEYDOWN || Kind == WM_KEYUP || Kind == WM_CHAR ||
+                           Kind == WM_SYSKEYDOWN || Kind == WM_SYSKEYUP || Kind == WM_SYSCHAR;
         const bool IsPress = Kind == WM_LBUTTONDOWN || Kind == WM_RBUTTONDOWN || Kind == WM_MBUTTONDOWN ||
                              Kind == WM_NCLBUTTONDOWN || Kind == WM_NCRBUTTONDOWN || Kind == WM_LBUTTONDBLCLK;
         if (IsKey) {
@@ -555,7 +558,8 @@ void TPopupMenu::Popup(int X, int Y) {
             ReleaseCapture();
             if (HWND Target = WindowFromPoint(At); Target && Target != Handle) {
               ScreenToClient(Target, &At);
-              PostMessageA(Target, Kind, Message.wParam, MAKELPARAM(WORD(int16_t(At.x)), WORD(int16_t(At.y))));
+              PostMessageA(Target, Kind, Message.wParam,
+                           MAKELPARAM(WORD(int16_t(At.x)), WORD(int16_t(At.y))));
             }
             break;
           }

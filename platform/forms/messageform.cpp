@@ -84,19 +84,29 @@ int ScreenPixels(int Value) {
 TMessageIconKind IconOf(const TMessageBoxRequest& Request) {
   if (Request.IsDialog) {
     switch (Request.DlgType) {
-      case mtWarning: return TMessageIconKind::Warning;
-      case mtError: return TMessageIconKind::Error;
-      case mtInformation: return TMessageIconKind::Information;
-      case mtConfirmation: return TMessageIconKind::Question;
-      default: return TMessageIconKind::None;
+      case mtWarning:
+        return TMessageIconKind::Warning;
+      case mtError:
+        return TMessageIconKind::Error;
+      case mtInformation:
+        return TMessageIconKind::Information;
+      case mtConfirmation:
+        return TMessageIconKind::Question;
+      default:
+        return TMessageIconKind::None;
     }
   }
   switch (Request.Type & MB_ICONMASK) {
-    case MB_ICONHAND: return TMessageIconKind::Error;
-    case MB_ICONQUESTION: return TMessageIconKind::Question;
-    case MB_ICONEXCLAMATION: return TMessageIconKind::Warning;
-    case MB_ICONASTERISK: return TMessageIconKind::Information;
-    default: return TMessageIconKind::None;
+    case MB_ICONHAND:
+      return TMessageIconKind::Error;
+    case MB_ICONQUESTION:
+      return TMessageIconKind::Question;
+    case MB_ICONEXCLAMATION:
+      return TMessageIconKind::Warning;
+    case MB_ICONASTERISK:
+      return TMessageIconKind::Information;
+    default:
+      return TMessageIconKind::None;
   }
 }
 
@@ -108,27 +118,45 @@ std::vector<TButtonSpec> ButtonsOf(const TMessageBoxRequest& Request, int& Defau
       TMsgDlgBtn Button;
       const char* Caption;
       int Result;
-    } Table[] = {{mbYes, "&Yes", mrYes},       {mbNo, "&No", mrNo},          {mbOK, "OK", mrOk},
-                 {mbCancel, "Cancel", mrCancel}, {mbAbort, "&Abort", mrAbort}, {mbRetry, "&Retry", mrRetry},
-                 {mbIgnore, "&Ignore", mrIgnore}, {mbAll, "&All", mrAll},     {mbNoToAll, "N&o to All", mrNoToAll},
+    } Table[] = {{mbYes, "&Yes", mrYes},
+                 {mbNo, "&No", mrNo},
+                 {mbOK, "OK", mrOk},
+                 {mbCancel, "Cancel", mrCancel},
+                 {mbAbort, "&Abort", mrAbort},
+                 {mbRetry, "&Retry", mrRetry},
+                 {mbIgnore, "&Ignore", mrIgnore},
+                 {mbAll, "&All", mrAll},
+                 {mbNoToAll, "N&o to All", mrNoToAll},
                  {mbYesToAll, "Yes to &All", mrYesToAll}};
     // mbHelp has no help system behind it here, so it shows no button.
     for (const auto& Row : Table)
       if (Request.Buttons.Contains(Row.Button)) Buttons.push_back({Row.Caption, Row.Result});
     if (Buttons.empty()) Buttons.push_back({"OK", mrOk});
     Default = Request.DefaultAnswer;
-    Escape = Request.Buttons.Contains(mbCancel) ? mrCancel
-             : Request.Buttons.Contains(mbNo)   ? mrNo
+    Escape = Request.Buttons.Contains(mbCancel)                                 ? mrCancel
+             : Request.Buttons.Contains(mbNo)                                   ? mrNo
              : Request.Buttons.Contains(mbOK) || Buttons.front().Answer == mrOk ? mrOk
                                                                                 : mrNone;
   } else {
     switch (Request.Type & MB_TYPEMASK) {
-      case MB_OKCANCEL: Buttons = {{"OK", IDOK}, {"Cancel", IDCANCEL}}; break;
-      case MB_ABORTRETRYIGNORE: Buttons = {{"&Abort", IDABORT}, {"&Retry", IDRETRY}, {"&Ignore", IDIGNORE}}; break;
-      case MB_YESNOCANCEL: Buttons = {{"&Yes", IDYES}, {"&No", IDNO}, {"Cancel", IDCANCEL}}; break;
-      case MB_YESNO: Buttons = {{"&Yes", IDYES}, {"&No", IDNO}}; break;
-      case MB_RETRYCANCEL: Buttons = {{"&Retry", IDRETRY}, {"Cancel", IDCANCEL}}; break;
-      default: Buttons = {{"OK", IDOK}}; break;
+      case MB_OKCANCEL:
+        Buttons = {{"OK", IDOK}, {"Cancel", IDCANCEL}};
+        break;
+      case MB_ABORTRETRYIGNORE:
+        Buttons = {{"&Abort", IDABORT}, {"&Retry", IDRETRY}, {"&Ignore", IDIGNORE}};
+        break;
+      case MB_YESNOCANCEL:
+        Buttons = {{"&Yes", IDYES}, {"&No", IDNO}, {"Cancel", IDCANCEL}};
+        break;
+      case MB_YESNO:
+        Buttons = {{"&Yes", IDYES}, {"&No", IDNO}};
+        break;
+      case MB_RETRYCANCEL:
+        Buttons = {{"&Retry", IDRETRY}, {"Cancel", IDCANCEL}};
+        break;
+      default:
+        Buttons = {{"OK", IDOK}};
+        break;
     }
     Default = Request.DefaultAnswer;
     Escape = mrNone;
@@ -193,12 +221,16 @@ void DrawMessageIcon(HDC DC, TMessageIconKind Kind, int Left, int Top, int Size)
     DeleteObject(Cross);
   } else {
     // The mark is a letter of a bold face, centred in the shape.
-    const char* Letter = Kind == TMessageIconKind::Warning ? "!" : Kind == TMessageIconKind::Question ? "?" : "i";
-    HFONT Font = CreateFontA(-(Size * 11) / 16, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "DejaVu Sans");
+    const char* Letter = Kind == TMessageIconKind::Warning    ? "!"
+                         : Kind == TMessageIconKind::Question ? "?"
+                                                              : "i";
+    HFONT Font =
+        CreateFontA(-(Size * 11) / 16, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "DejaVu Sans");
     SelectObject(DC, Font);
     SetBkMode(DC, TRANSPARENT);
     SetTextColor(DC, Mark);
-    RECT Box{X(1), Y(Kind == TMessageIconKind::Warning ? 7 : 1), X(31), Y(Kind == TMessageIconKind::Warning ? 30 : 31)};
+    RECT Box{X(1), Y(Kind == TMessageIconKind::Warning ? 7 : 1), X(31),
+             Y(Kind == TMessageIconKind::Warning ? 30 : 31)};
     DrawTextA(DC, Letter, 1, &Box, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     RestoreDC(DC, SavedState);
     DeleteObject(Font);

@@ -66,7 +66,7 @@ struct TMonthCalState {
   bool TodaySet = false;
   TDateTime Today = 0;
   int MaxSelCount = 7;
-  int MonthDelta = 0;  // 0: the number of months shown
+  int MonthDelta = 0;              // 0: the number of months shown
   MONTHDAYSTATE DayState[3] = {};  // the month before, the shown month, the month after
   bool DayStateAsked = false;
   HFONT Font = nullptr;
@@ -83,14 +83,18 @@ TMonthCalState* StateOf(HWND Window) {
   return Found == States().end() ? nullptr : Found->second.get();
 }
 
-DWORD StyleOf(const TMonthCalState& State) { return DWORD(GetWindowLongA(State.Window, GWL_STYLE)); }
+DWORD StyleOf(const TMonthCalState& State) {
+  return DWORD(GetWindowLongA(State.Window, GWL_STYLE));
+}
 
 TDateTime DayOf(const SYSTEMTIME& Time) {
   TDateTime Result = 0;
   return TryEncodeDate(Time.wYear, Time.wMonth, Time.wDay, Result) ? Result : 0;
 }
 
-SYSTEMTIME DaySystemTime(TDateTime Day) { return DateTimeToSystemTime(std::floor(Day)); }
+SYSTEMTIME DaySystemTime(TDateTime Day) {
+  return DateTimeToSystemTime(std::floor(Day));
+}
 
 int YearOf(TDateTime Day) {
   uint16_t Y, M, D;
@@ -104,13 +108,17 @@ int MonthOf(TDateTime Day) {
 }
 
 // Monday 0 ... Sunday 6.
-int MondayIndex(TDateTime Day) { return (DayOfWeek(Day) + 5) % 7; }
+int MondayIndex(TDateTime Day) {
+  return (DayOfWeek(Day) + 5) % 7;
+}
 
 int EffectiveFirstDay(const TMonthCalState& State) {
   return State.FirstDaySet ? State.FirstDay : int(FormatSettings().FirstDayOfWeek) % 7;
 }
 
-TDateTime TodayOf(const TMonthCalState& State) { return State.TodaySet ? State.Today : std::floor(Now()); }
+TDateTime TodayOf(const TMonthCalState& State) {
+  return State.TodaySet ? State.Today : std::floor(Now());
+}
 
 // The first day of the grid: the first day of the week before the first of the month, a whole
 // week earlier when the month starts on that day, so that the grid always shows trailing days on
@@ -148,8 +156,8 @@ struct TLayout {
   int GridLeft = 0, GridTop = 0;
   RECT Cell(int Index) const {
     const int Row = Index / 7, Column = Index % 7;
-    return RECT{GridLeft + Column * CellWidth, GridTop + Row * CellHeight, GridLeft + (Column + 1) * CellWidth,
-                GridTop + (Row + 1) * CellHeight};
+    return RECT{GridLeft + Column * CellWidth, GridTop + Row * CellHeight,
+                GridLeft + (Column + 1) * CellWidth, GridTop + (Row + 1) * CellHeight};
   }
 };
 
@@ -169,7 +177,9 @@ std::string HeaderName(int MondayBased) {
   return Name.substr(0, std::min<size_t>(2, Name.size()));
 }
 
-std::string MonthName(int Month) { return FormatSettings().LongMonthNames[Month - 1]; }
+std::string MonthName(int Month) {
+  return FormatSettings().LongMonthNames[Month - 1];
+}
 
 // DC must have the calendar's font selected.
 TLayout MeasureOn(const TMonthCalState& State, HDC DC) {
@@ -200,7 +210,8 @@ TLayout MeasureOn(const TMonthCalState& State, HDC DC) {
   if (State.ShownMonth >= 1 && State.ShownMonth <= 12) {
     const std::string Month = MonthName(State.ShownMonth);
     const std::string Year = std::to_string(State.ShownYear);
-    const int MonthWidth = TextWidthOn(DC, Month), Gap = TextWidthOn(DC, " "), YearWidth = TextWidthOn(DC, Year);
+    const int MonthWidth = TextWidthOn(DC, Month), Gap = TextWidthOn(DC, " "),
+              YearWidth = TextWidthOn(DC, Year);
     const int TextLeft = Left + (L.MinWidth - MonthWidth - Gap - YearWidth) / 2;
     const int TextTop = Top + (L.TitleHeight - TextHeight) / 2;
     L.MonthText = RECT{TextLeft, TextTop, TextLeft + MonthWidth, TextTop + TextHeight};
@@ -227,10 +238,16 @@ TLayout Measure(const TMonthCalState& State) {
   return L;
 }
 
-bool IsDateHit(UINT Hit) { return (Hit & ~(MCHT_NEXT | MCHT_PREV)) == MCHT_CALENDARDATE; }
-bool IsTitleHit(UINT Hit) { return (Hit & 0xFFFF0000u & ~(MCHT_NEXT | MCHT_PREV)) == MCHT_TITLE; }
+bool IsDateHit(UINT Hit) {
+  return (Hit & ~(MCHT_NEXT | MCHT_PREV)) == MCHT_CALENDARDATE;
+}
+bool IsTitleHit(UINT Hit) {
+  return (Hit & 0xFFFF0000u & ~(MCHT_NEXT | MCHT_PREV)) == MCHT_TITLE;
+}
 
-bool Inside(const RECT& R, POINT P) { return P.x >= R.left && P.x < R.right && P.y >= R.top && P.y < R.bottom; }
+bool Inside(const RECT& R, POINT P) {
+  return P.x >= R.left && P.x < R.right && P.y >= R.top && P.y < R.bottom;
+}
 
 UINT HitTest(const TMonthCalState& State, const TLayout& L, POINT P, TDateTime& Day) {
   Day = 0;
@@ -243,14 +260,16 @@ UINT HitTest(const TMonthCalState& State, const TLayout& L, POINT P, TDateTime& 
   }
   if (Inside(L.Header, P)) return MCHT_CALENDARDAY;
   const RECT Grid{L.GridLeft, L.GridTop, L.GridLeft + 7 * L.CellWidth, L.GridTop + Weeks * L.CellHeight};
-  if (L.WeekWidth && P.x >= L.GridLeft - L.WeekWidth && P.x < L.GridLeft && P.y >= Grid.top && P.y < Grid.bottom)
+  if (L.WeekWidth && P.x >= L.GridLeft - L.WeekWidth && P.x < L.GridLeft && P.y >= Grid.top &&
+      P.y < Grid.bottom)
     return MCHT_CALENDARWEEKNUM;
   if (Inside(Grid, P)) {
     const int Index = (P.y - L.GridTop) / L.CellHeight * 7 + (P.x - L.GridLeft) / L.CellWidth;
     Day = GridStart(State) + Index;
     const int Month = MonthOf(Day);
     if (Month == State.ShownMonth) return MCHT_CALENDARDATE;
-    return Day < EncodeDate(State.ShownYear, State.ShownMonth, 1) ? MCHT_CALENDARDATEPREV : MCHT_CALENDARDATENEXT;
+    return Day < EncodeDate(State.ShownYear, State.ShownMonth, 1) ? MCHT_CALENDARDATEPREV
+                                                                  : MCHT_CALENDARDATENEXT;
   }
   if (L.TodayHeight && Inside(L.Today, P)) return MCHT_TODAYLINK;
   if (Inside(L.Block, P)) return MCHT_CALENDARBK;
@@ -443,7 +462,8 @@ void Paint(TMonthCalState& State, HDC DC) {
   // Day names, underlined.
   const int FirstDay = EffectiveFirstDay(State);
   for (int Column = 0; Column < 7; ++Column) {
-    RECT R{L.GridLeft + Column * L.CellWidth, L.Header.top, L.GridLeft + (Column + 1) * L.CellWidth, L.Header.bottom};
+    RECT R{L.GridLeft + Column * L.CellWidth, L.Header.top, L.GridLeft + (Column + 1) * L.CellWidth,
+           L.Header.bottom};
     CenteredText(DC, HeaderName((FirstDay + Column) % 7), R, C[MCSC_TITLEBK]);
   }
   Line(DC, L.GridLeft, L.Header.bottom, L.GridLeft + 7 * L.CellWidth, L.Header.bottom, C[MCSC_TEXT]);
@@ -673,7 +693,9 @@ LRESULT CalendarMessage(TMonthCalState& State, UINT Message, WPARAM WParam, LPAR
   }
 }
 
-POINT PointOf(LPARAM LParam) { return POINT{short(LOWORD(LParam)), short(HIWORD(LParam))}; }
+POINT PointOf(LPARAM LParam) {
+  return POINT{short(LOWORD(LParam)), short(HIWORD(LParam))};
+}
 
 void MouseDown(HWND Window, LPARAM LParam) {
   TMonthCalState* State = StateOf(Window);
@@ -705,15 +727,32 @@ void KeyDown(HWND Window, WPARAM Key) {
   DecodeDate(Current, Y, M, D);
   TDateTime Target = Current;
   switch (Key) {
-    case VK_LEFT: Target = Current - 1; break;
-    case VK_RIGHT: Target = Current + 1; break;
-    case VK_UP: Target = Current - 7; break;
-    case VK_DOWN: Target = Current + 7; break;
-    case VK_PRIOR: Target = IncMonth(Current, -1); break;
-    case VK_NEXT: Target = IncMonth(Current, 1); break;
-    case VK_HOME: Target = EncodeDate(Y, M, 1); break;
-    case VK_END: Target = EncodeDate(Y, M, DaysInAMonth(Y, M)); break;
-    default: return;
+    case VK_LEFT:
+      Target = Current - 1;
+      break;
+    case VK_RIGHT:
+      Target = Current + 1;
+      break;
+    case VK_UP:
+      Target = Current - 7;
+      break;
+    case VK_DOWN:
+      Target = Current + 7;
+      break;
+    case VK_PRIOR:
+      Target = IncMonth(Current, -1);
+      break;
+    case VK_NEXT:
+      Target = IncMonth(Current, 1);
+      break;
+    case VK_HOME:
+      Target = EncodeDate(Y, M, 1);
+      break;
+    case VK_END:
+      Target = EncodeDate(Y, M, DaysInAMonth(Y, M));
+      break;
+    default:
+      return;
   }
   if (YearOf(Target) < 1601 || YearOf(Target) > 9999) return;
   UserSelect(Window, Target, false);
@@ -732,7 +771,8 @@ LRESULT MonthCalWindowProc(HWND Window, UINT Message, WPARAM WParam, LPARAM LPar
     }
     State = &CreateState(Window, Parent);
   }
-  if (Message >= MCM_FIRST && Message <= MCM_SETMONTHDELTA) return CalendarMessage(*State, Message, WParam, LParam);
+  if (Message >= MCM_FIRST && Message <= MCM_SETMONTHDELTA)
+    return CalendarMessage(*State, Message, WParam, LParam);
   switch (Message) {
     case WM_NCDESTROY:
       if (GetCapture() == Window) ReleaseCapture();
@@ -817,10 +857,18 @@ bool MonthCalGetPartRect(HWND Window, UINT Hit, const SYSTEMTIME* Day, RECT& Rec
   if (!State) return false;
   const TLayout L = Measure(*State);
   switch (Hit) {
-    case MCHT_TITLEMONTH: Rect = L.MonthText; return true;
-    case MCHT_TITLEYEAR: Rect = L.YearText; return true;
-    case MCHT_TITLEBTNPREV: Rect = L.Prev; return true;
-    case MCHT_TITLEBTNNEXT: Rect = L.Next; return true;
+    case MCHT_TITLEMONTH:
+      Rect = L.MonthText;
+      return true;
+    case MCHT_TITLEYEAR:
+      Rect = L.YearText;
+      return true;
+    case MCHT_TITLEBTNPREV:
+      Rect = L.Prev;
+      return true;
+    case MCHT_TITLEBTNNEXT:
+      Rect = L.Next;
+      return true;
     case MCHT_TODAYLINK:
       Rect = L.Today;
       return L.TodayHeight != 0;

@@ -124,8 +124,8 @@ struct NMSELCHANGE {
 
 struct NMDAYSTATE {
   NMHDR nmhdr;
-  SYSTEMTIME stStart;  // the first month asked for (day 1)
-  int cDayState;       // how many months
+  SYSTEMTIME stStart;          // the first month asked for (day 1)
+  int cDayState;               // how many months
   MONTHDAYSTATE* prgDayState;  // the parent's answer: one mask per month
 };
 

@@ -14,7 +14,7 @@ namespace {
 
 constexpr int TabPadding = 12;  // across a tab, beyond its caption
 constexpr int FirstTabLeft = 2;
-constexpr int ActiveLift = 2;   // the active tab stands this much above the others and wider
+constexpr int ActiveLift = 2;  // the active tab stands this much above the others and wider
 
 SIZE MeasureText(TFont* Font, const std::string& Text) {
   HDC DC = CreateCompatibleDC(nullptr);
@@ -32,7 +32,8 @@ SIZE MeasureText(TFont* Font, const std::string& Text) {
 // ---- TTabSheet -------------------------------------------------------------------------------
 
 TTabSheet::TTabSheet(TComponent* AOwner) : TWinControl(AOwner) {
-  FControlStyle = TControlStyle{csAcceptsControls, csCaptureMouse, csClickEvents, csDoubleClicks, csSetCaption};
+  FControlStyle =
+      TControlStyle{csAcceptsControls, csCaptureMouse, csClickEvents, csDoubleClicks, csSetCaption};
   // A sheet shows only while it is its control's active page.
   FVisible = false;
 }
@@ -247,7 +248,8 @@ void TPageControl::TabsChanged() {
 }
 
 int TPageControl::TabRowHeight() {
-  const bool AnyTab = std::any_of(FPages.begin(), FPages.end(), [](TTabSheet* Page) { return Page->TabVisible(); });
+  const bool AnyTab =
+      std::any_of(FPages.begin(), FPages.end(), [](TTabSheet* Page) { return Page->TabVisible(); });
   if (!AnyTab) return 0;
   return FTabHeight > 0 ? FTabHeight : MeasureText(Font(), "").cy + 7;
 }
@@ -264,7 +266,8 @@ int TPageControl::TabExtent(TTabSheet* Page) {
 }
 
 RECT TPageControl::TabRect(int PageIndex) {
-  if (PageIndex < 0 || PageIndex >= PageCount() || !FPages[size_t(PageIndex)]->TabVisible()) return RECT{0, 0, 0, 0};
+  if (PageIndex < 0 || PageIndex >= PageCount() || !FPages[size_t(PageIndex)]->TabVisible())
+    return RECT{0, 0, 0, 0};
   const int Row = TabRowHeight();
   int X = FirstTabLeft;
   for (int Index = 0; Index < PageIndex; ++Index)

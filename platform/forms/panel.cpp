@@ -176,8 +176,8 @@ UINT DrawTextBiDiModeFlags(const TControl* Control, UINT Flags) {
 // ---- the group box ---------------------------------------------------------------------------
 
 TCustomGroupBox::TCustomGroupBox(TComponent* AOwner) : TCustomControl(AOwner) {
-  FControlStyle = TControlStyle{csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks,
-                                csReplicatable};
+  FControlStyle = TControlStyle{csAcceptsControls, csCaptureMouse, csClickEvents,
+                                csSetCaption,      csDoubleClicks, csReplicatable};
   SetBounds(0, 0, 185, 105);
 }
 

@@ -62,11 +62,20 @@ TControl* TSplitter::ResizeControl() {
   // The point just outside the splitter on the side of the control it resizes.
   POINT Probe{Left(), Top()};
   switch (FAlign) {
-    case alLeft: Probe.x = Left() - 1; break;
-    case alRight: Probe.x = Left() + Width(); break;
-    case alTop: Probe.y = Top() - 1; break;
-    case alBottom: Probe.y = Top() + Height(); break;
-    default: return nullptr;
+    case alLeft:
+      Probe.x = Left() - 1;
+      break;
+    case alRight:
+      Probe.x = Left() + Width();
+      break;
+    case alTop:
+      Probe.y = Top() - 1;
+      break;
+    case alBottom:
+      Probe.y = Top() + Height();
+      break;
+    default:
+      return nullptr;
   }
   for (int Index = 0; Index < Parent->ControlCount(); ++Index) {
     TControl* Control = Parent->Controls(Index);
@@ -138,7 +147,8 @@ void TSplitter::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) 
   if (FResizeStyle == rsLine || FResizeStyle == rsPattern) {
     if (Parent->HandleAllocated()) {
       // Over the children too: the line crosses the panels beside the splitter.
-      FLineDC = GetDCEx(Parent->HandleIfAllocated(), nullptr, DCX_CACHE | DCX_CLIPSIBLINGS | DCX_LOCKWINDOWUPDATE);
+      FLineDC =
+          GetDCEx(Parent->HandleIfAllocated(), nullptr, DCX_CACHE | DCX_CLIPSIBLINGS | DCX_LOCKWINDOWUPDATE);
       FLineBrush = FResizeStyle == rsPattern ? MakeHatchBrush() : CreateSolidBrush(RGB(255, 255, 255));
       ToggleLine();
     }

@@ -87,7 +87,8 @@ void DrawPartText(HWND Window, HDC DC, const TStatusState& State, const TPart& P
   size_t Start = 0;
   for (int Segment = 0; Segment < 3 && Start <= Part.Text.size(); ++Segment) {
     const size_t Tab = Segment < 2 ? Part.Text.find('\t', Start) : std::string::npos;
-    const std::string Piece = Part.Text.substr(Start, Tab == std::string::npos ? std::string::npos : Tab - Start);
+    const std::string Piece =
+        Part.Text.substr(Start, Tab == std::string::npos ? std::string::npos : Tab - Start);
     RECT Box = Inner;
     if (!Piece.empty())
       DrawTextA(DC, Piece.c_str(), int(Piece.size()), &Box,
@@ -238,7 +239,8 @@ LRESULT StatusBarWindowProc(HWND Window, UINT Message, WPARAM WParam, LPARAM LPa
     return DefWindowProcA(Window, Message, WParam, LParam);
   }
   TStatusState& State = StateOf(Window);
-  if (Message >= SB_SETTEXTA && Message <= SB_ISSIMPLE) return StatusMessage(Window, State, Message, WParam, LParam);
+  if (Message >= SB_SETTEXTA && Message <= SB_ISSIMPLE)
+    return StatusMessage(Window, State, Message, WParam, LParam);
   switch (Message) {
     case WM_SETFONT:
       State.Font = reinterpret_cast<HFONT>(WParam);

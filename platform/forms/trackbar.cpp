@@ -10,15 +10,15 @@ KORCAM_REGISTER_CLASS(TTrackBar)
 
 namespace {
 
-constexpr int ChannelMargin = 8;     // from each end of the bar to the channel's ends
+constexpr int ChannelMargin = 8;  // from each end of the bar to the channel's ends
 constexpr int ChannelThickness = 4;
-constexpr int TopMargin = 4;         // above the thumb
-constexpr int TickGap = 2;           // between the thumb and its ticks
+constexpr int TopMargin = 4;  // above the thumb
+constexpr int TickGap = 2;    // between the thumb and its ticks
 constexpr int TickLength = 3;
-constexpr int EndTickLength = 4;     // the ticks at both ends stand out
+constexpr int EndTickLength = 4;  // the ticks at both ends stand out
 constexpr UINT_PTR RepeatTimerId = 1;
-constexpr UINT FirstRepeat = 400;    // ms before a held press on the channel repeats
-constexpr UINT NextRepeat = 100;     // ms between repeats
+constexpr UINT FirstRepeat = 400;  // ms before a held press on the channel repeats
+constexpr UINT NextRepeat = 100;   // ms between repeats
 
 }  // namespace
 
@@ -151,7 +151,8 @@ std::vector<int32_t> TTrackBar::Ticks() const {
   if (FTickStyle == tsNone) return Result;
   Result.push_back(FMin);
   if (FTickStyle == tsAuto && FFrequency > 0)
-    for (int64_t Value = int64_t(FMin) + FFrequency; Value < FMax; Value += FFrequency) Result.push_back(int32_t(Value));
+    for (int64_t Value = int64_t(FMin) + FFrequency; Value < FMax; Value += FFrequency)
+      Result.push_back(int32_t(Value));
   if (FMax != FMin) Result.push_back(FMax);
   return Result;
 }
@@ -193,10 +194,16 @@ void TTrackBar::Paint() {
     const int Middle = (T.left + T.right - 1) / 2;
     std::vector<POINT> Shape;
     if (FTickMarks == tmBottomRight)
-      Shape = {{T.left, T.top}, {T.right - 1, T.top}, {T.right - 1, T.bottom - 1 - Point}, {Middle, T.bottom - 1},
+      Shape = {{T.left, T.top},
+               {T.right - 1, T.top},
+               {T.right - 1, T.bottom - 1 - Point},
+               {Middle, T.bottom - 1},
                {T.left, T.bottom - 1 - Point}};
     else if (FTickMarks == tmTopLeft)
-      Shape = {{Middle, T.top}, {T.right - 1, T.top + Point}, {T.right - 1, T.bottom - 1}, {T.left, T.bottom - 1},
+      Shape = {{Middle, T.top},
+               {T.right - 1, T.top + Point},
+               {T.right - 1, T.bottom - 1},
+               {T.left, T.bottom - 1},
                {T.left, T.top + Point}};
     else
       Shape = {{T.left, T.top}, {T.right - 1, T.top}, {T.right - 1, T.bottom - 1}, {T.left, T.bottom - 1}};
@@ -222,14 +229,27 @@ void TTrackBar::KeyDown(WORD& Key, TShiftState Shift) {
   int64_t Target = FPosition;
   switch (Key) {
     case VK_LEFT:
-    case VK_UP: Target -= FLineSize; break;
+    case VK_UP:
+      Target -= FLineSize;
+      break;
     case VK_RIGHT:
-    case VK_DOWN: Target += FLineSize; break;
-    case VK_PRIOR: Target -= FPageSize; break;
-    case VK_NEXT: Target += FPageSize; break;
-    case VK_HOME: Target = FMin; break;
-    case VK_END: Target = FMax; break;
-    default: return;
+    case VK_DOWN:
+      Target += FLineSize;
+      break;
+    case VK_PRIOR:
+      Target -= FPageSize;
+      break;
+    case VK_NEXT:
+      Target += FPageSize;
+      break;
+    case VK_HOME:
+      Target = FMin;
+      break;
+    case VK_END:
+      Target = FMax;
+      break;
+    default:
+      return;
   }
   Key = 0;
   SetPosition(int32_t(std::clamp<int64_t>(Target, FMin, FMax)));

@@ -67,8 +67,8 @@ TTrayIcon::TTrayIcon(TComponent* AOwner) : TComponent(AOwner), FIcon(std::make_u
     RegisterClassA(&Class);
   }
   // A hidden top-level window: the tray's mouse messages and "TaskbarCreated" come to it.
-  FWindow = CreateWindowExA(WS_EX_TOOLWINDOW, WindowClassName, "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr,
-                            nullptr);
+  FWindow = CreateWindowExA(WS_EX_TOOLWINDOW, WindowClassName, "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                            nullptr, nullptr);
   if (FWindow) SetWindowLongPtrA(FWindow, GWLP_USERDATA, LONG_PTR(this));
   FApplication = Application;
   if (FApplication) FApplication->AddMinimizeWatcher(this);

@@ -22,7 +22,9 @@ namespace treeview {
 
 namespace {
 
-bool Alive(HWND Window, const TTreeViewState* State) { return StateOf(Window) == State; }
+bool Alive(HWND Window, const TTreeViewState* State) {
+  return StateOf(Window) == State;
+}
 
 bool ItemAlive(HWND Window, const TTreeViewState* State, TTreeViewItem* Item) {
   return Alive(Window, State) && State->Items.count(Item) != 0;
@@ -249,21 +251,37 @@ void KeyDown(TTreeViewState& State, WPARAM Key) {
   auto RowItem = [&](int Index) { return State.Rows[size_t(std::clamp(Index, 0, Count - 1))]; };
   TTreeViewItem* Target = nullptr;
   switch (Key) {
-    case VK_UP: Target = Row < 0 ? RowItem(0) : RowItem(Row - 1); break;
-    case VK_DOWN: Target = Row < 0 ? RowItem(0) : RowItem(Row + 1); break;
-    case VK_HOME: Target = RowItem(0); break;
-    case VK_END: Target = RowItem(Count - 1); break;
-    case VK_PRIOR: Target = RowItem(Row - Page); break;
-    case VK_NEXT: Target = RowItem(Row < 0 ? Page : Row + Page); break;
+    case VK_UP:
+      Target = Row < 0 ? RowItem(0) : RowItem(Row - 1);
+      break;
+    case VK_DOWN:
+      Target = Row < 0 ? RowItem(0) : RowItem(Row + 1);
+      break;
+    case VK_HOME:
+      Target = RowItem(0);
+      break;
+    case VK_END:
+      Target = RowItem(Count - 1);
+      break;
+    case VK_PRIOR:
+      Target = RowItem(Row - Page);
+      break;
+    case VK_NEXT:
+      Target = RowItem(Row < 0 ? Page : Row + Page);
+      break;
     case VK_LEFT:
       if (!Current) break;
-      if (IsExpanded(Current) && HasChildren(State, Current)) Expand(State, Current, TVE_COLLAPSE, TVC_BYKEYBOARD);
-      else if (Current->Parent != &State.Root) Target = Current->Parent;
+      if (IsExpanded(Current) && HasChildren(State, Current))
+        Expand(State, Current, TVE_COLLAPSE, TVC_BYKEYBOARD);
+      else if (Current->Parent != &State.Root)
+        Target = Current->Parent;
       break;
     case VK_RIGHT:
       if (!Current || !HasChildren(State, Current)) break;
-      if (!IsExpanded(Current)) Expand(State, Current, TVE_EXPAND, TVC_BYKEYBOARD);
-      else Target = Current->FirstChild;
+      if (!IsExpanded(Current))
+        Expand(State, Current, TVE_EXPAND, TVC_BYKEYBOARD);
+      else
+        Target = Current->FirstChild;
       break;
     case VK_ADD:
       State.SkipChar = true;
@@ -372,7 +390,8 @@ HWND EditLabel(TTreeViewState& State, TTreeViewItem* Item) {
   Note.item.lParam = Item->Param;
   Note.item.pszText = Buffer.data();
   Note.item.cchTextMax = int(Buffer.size());
-  if (SendNotify(State, Note.hdr, TVN_BEGINLABELEDITA) || !ItemAlive(Window, &State, Item) || State.Edit != Edit) {
+  if (SendNotify(State, Note.hdr, TVN_BEGINLABELEDITA) || !ItemAlive(Window, &State, Item) ||
+      State.Edit != Edit) {
     Drop();
     return nullptr;
   }

@@ -42,8 +42,8 @@ void ClampScroll(TTreeViewState& State) {
 int MeasureContent(TTreeViewState& State) {
   int Widest = 0;
   for (TTreeViewItem* Item : State.Rows) {
-    const int Right = ItemStart(State, Item) + State.ScrollX + StateImageWidth(State, Item) + ImageWidth(State) +
-                      TextWidth(State, Item);
+    const int Right = ItemStart(State, Item) + State.ScrollX + StateImageWidth(State, Item) +
+                      ImageWidth(State) + TextWidth(State, Item);
     Widest = std::max(Widest, Right);
   }
   return Widest;
@@ -123,7 +123,9 @@ int StateImageWidth(TTreeViewState& State, const TTreeViewItem* Item) {
   return State.StateList && STATEIMAGEMASKTOINDEX(Item->State) > 0 ? ListWidth(State.StateList) : 0;
 }
 
-int ImageWidth(TTreeViewState& State) { return State.Normal ? ListWidth(State.Normal) + 1 : 0; }
+int ImageWidth(TTreeViewState& State) {
+  return State.Normal ? ListWidth(State.Normal) + 1 : 0;
+}
 
 int TextWidth(TTreeViewState& State, TTreeViewItem* Item) {
   if (Item->TextWidth < 0) {
@@ -165,10 +167,14 @@ UINT HitTest(TTreeViewState& State, POINT Point, TTreeViewItem*& Item) {
   BuildRows(State);
   const RECT Client = ClientRectOf(State);
   UINT Outside = 0;
-  if (Point.y < 0) Outside |= TVHT_ABOVE;
-  else if (Point.y >= Client.bottom) Outside |= TVHT_BELOW;
-  if (Point.x < 0) Outside |= TVHT_TOLEFT;
-  else if (Point.x >= Client.right) Outside |= TVHT_TORIGHT;
+  if (Point.y < 0)
+    Outside |= TVHT_ABOVE;
+  else if (Point.y >= Client.bottom)
+    Outside |= TVHT_BELOW;
+  if (Point.x < 0)
+    Outside |= TVHT_TOLEFT;
+  else if (Point.x >= Client.right)
+    Outside |= TVHT_TORIGHT;
   if (Outside) return Outside;
   const int Row = State.TopRow + Point.y / ItemHeight(State);
   if (Row >= int(State.Rows.size())) return TVHT_NOWHERE;
@@ -199,9 +205,12 @@ void EnsureVisible(TTreeViewState& State, TTreeViewItem* Item, bool Top) {
   BuildRows(State);
   if (Item->Row < 0) return;
   const int Full = std::max(1, VisibleRowCount(State, false));
-  if (Top) SetTopRow(State, Item->Row);
-  else if (Item->Row < State.TopRow) SetTopRow(State, Item->Row);
-  else if (Item->Row >= State.TopRow + Full) SetTopRow(State, Item->Row - Full + 1);
+  if (Top)
+    SetTopRow(State, Item->Row);
+  else if (Item->Row < State.TopRow)
+    SetTopRow(State, Item->Row);
+  else if (Item->Row >= State.TopRow + Full)
+    SetTopRow(State, Item->Row - Full + 1);
 }
 
 void SetTopRow(TTreeViewState& State, int Row) {
@@ -225,7 +234,9 @@ void SetScrollX(TTreeViewState& State, int X) {
   InvalidateAll(State);
 }
 
-void UpdateScrollBars(TTreeViewState& State) { State.ScrollBarsDirty = true; }
+void UpdateScrollBars(TTreeViewState& State) {
+  State.ScrollBarsDirty = true;
+}
 
 void SyncScrollBars(TTreeViewState& State) {
   if (!State.ScrollBarsDirty || State.UpdatingScrollBars) return;
@@ -272,23 +283,41 @@ void InvalidateAll(TTreeViewState& State) {
 void Scroll(TTreeViewState& State, int Bar, WORD Code, int Track) {
   SyncScrollBars(State);
   const bool Vertical = Bar == SB_VERT;
-  const int Page = Vertical ? std::max(1, VisibleRowCount(State, false) - 1) : std::max<int>(8, ClientRectOf(State).right);
+  const int Page =
+      Vertical ? std::max(1, VisibleRowCount(State, false) - 1) : std::max<int>(8, ClientRectOf(State).right);
   const int Line = Vertical ? 1 : 8;
   const int Current = Vertical ? State.TopRow : State.ScrollX;
   int Target = Current;
   switch (Code) {
-    case SB_LINEUP: Target = Current - Line; break;
-    case SB_LINEDOWN: Target = Current + Line; break;
-    case SB_PAGEUP: Target = Current - Page; break;
-    case SB_PAGEDOWN: Target = Current + Page; break;
+    case SB_LINEUP:
+      Target = Current - Line;
+      break;
+    case SB_LINEDOWN:
+      Target = Current + Line;
+      break;
+    case SB_PAGEUP:
+      Target = Current - Page;
+      break;
+    case SB_PAGEDOWN:
+      Target = Current + Page;
+      break;
     case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: Target = Track; break;
-    case SB_TOP: Target = 0; break;
-    case SB_BOTTOM: Target = 1 << 30; break;
-    default: return;
+    case SB_THUMBPOSITION:
+      Target = Track;
+      break;
+    case SB_TOP:
+      Target = 0;
+      break;
+    case SB_BOTTOM:
+      Target = 1 << 30;
+      break;
+    default:
+      return;
   }
-  if (Vertical) SetTopRow(State, Target);
-  else SetScrollX(State, Target);
+  if (Vertical)
+    SetTopRow(State, Target);
+  else
+    SetScrollX(State, Target);
 }
 
 }  // namespace treeview

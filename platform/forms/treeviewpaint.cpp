@@ -20,8 +20,9 @@ namespace treeview {
 namespace {
 
 COLORREF Resolve(COLORREF Color, int SystemColor) {
-  return Color == TTreeViewState::CLR_NONE_VALUE || Color == TTreeViewState::CLR_DEFAULT_VALUE ? GetSysColor(SystemColor)
-                                                                                                : Color;
+  return Color == TTreeViewState::CLR_NONE_VALUE || Color == TTreeViewState::CLR_DEFAULT_VALUE
+             ? GetSysColor(SystemColor)
+             : Color;
 }
 
 void FillSolid(HDC DC, const RECT& Rect, COLORREF Color) {
@@ -54,7 +55,8 @@ void DrawLines(TTreeViewState& State, HDC DC, TTreeViewItem* Item, const RECT& R
     DottedHorizontal(DC, X, ItemStart(State, Item), Middle, Color);
   }
   // The lines of the ancestors that go on below this row.
-  for (TTreeViewItem* Ancestor = Item->Parent; Ancestor && Ancestor != &State.Root; Ancestor = Ancestor->Parent) {
+  for (TTreeViewItem* Ancestor = Item->Parent; Ancestor && Ancestor != &State.Root;
+       Ancestor = Ancestor->Parent) {
     if (!Ancestor->Next || (Ancestor->Level == 0 && !AtRoot)) continue;
     const int X = ItemStart(State, Ancestor) - State.Indent / 2 - 1;
     DottedVertical(DC, X, Row.top, Row.bottom, Color);
@@ -79,13 +81,13 @@ void DrawListImage(HIMAGELIST List, int Index, HDC DC, int X, const RECT& Row, U
   int Width = 0, Height = 0;
   if (!List || Index < 0 || Index >= ImageList_GetImageCount(List)) return;
   ImageList_GetIconSize(List, &Width, &Height);
-  ImageList_DrawEx(List, Index, DC, X, Row.top + (Row.bottom - Row.top - Height) / 2, 0, 0, CLR_NONE, CLR_DEFAULT,
-                   Style | ILD_TRANSPARENT);
+  ImageList_DrawEx(List, Index, DC, X, Row.top + (Row.bottom - Row.top - Height) / 2, 0, 0, CLR_NONE,
+                   CLR_DEFAULT, Style | ILD_TRANSPARENT);
 }
 
 // The window's own drawing of one item.
-void DrawItem(TTreeViewState& State, HDC DC, TTreeViewItem* Item, const RECT& Row, COLORREF Text, COLORREF TextBk,
-              UINT ItemState, COLORREF Background) {
+void DrawItem(TTreeViewState& State, HDC DC, TTreeViewItem* Item, const RECT& Row, COLORREF Text,
+              COLORREF TextBk, UINT ItemState, COLORREF Background) {
   const DWORD Style = StyleOf(State);
   if (Style & TVS_HASLINES) DrawLines(State, DC, Item, Row, Resolve(State.LineColor, COLOR_BTNSHADOW));
   if (ButtonShown(State, Item)) DrawButton(State, DC, Item, Row);
@@ -97,9 +99,11 @@ void DrawItem(TTreeViewState& State, HDC DC, TTreeViewItem* Item, const RECT& Ro
   if (State.Normal) {
     const bool Selected = (Item->State & TVIS_SELECTED) != 0;
     int Image = ImageOf(State, Item, Selected);
-    if (Selected && (Image < 0 || Image >= ImageList_GetImageCount(State.Normal))) Image = ImageOf(State, Item, false);
+    if (Selected && (Image < 0 || Image >= ImageList_GetImageCount(State.Normal)))
+      Image = ImageOf(State, Item, false);
     const UINT Overlay = (Item->State & TVIS_OVERLAYMASK);
-    DrawListImage(State.Normal, Image, DC, X, Row, Overlay | ((ItemState & CDIS_SELECTED) && State.Focused ? ILD_SELECTED : ILD_NORMAL));
+    DrawListImage(State.Normal, Image, DC, X, Row,
+                  Overlay | ((ItemState & CDIS_SELECTED) && State.Focused ? ILD_SELECTED : ILD_NORMAL));
     X += ImageWidth(State);
   }
   RECT Label{X, Row.top, X + TextWidth(State, Item), Row.bottom};
@@ -114,7 +118,9 @@ void DrawItem(TTreeViewState& State, HDC DC, TTreeViewItem* Item, const RECT& Ro
   if (ItemState & CDIS_FOCUS) DrawFocusRect(DC, &Label);
 }
 
-bool Alive(HWND Window, const TTreeViewState* State) { return StateOf(Window) == State; }
+bool Alive(HWND Window, const TTreeViewState* State) {
+  return StateOf(Window) == State;
+}
 
 LRESULT Notify(TTreeViewState& State, NMTVCUSTOMDRAW& Draw) {
   // The parent draws on our DC; whatever it selects is undone afterwards.
@@ -151,8 +157,9 @@ void Paint(TTreeViewState& State, HDC DC, const RECT& Update) {
   const bool Enabled = IsWindowEnabled(Window);
   const DWORD Style = StyleOf(State);
   // Items are drawn from a copy of the rows: a custom-draw handler may change the tree.
-  const std::vector<TTreeViewItem*> Rows(State.Rows.begin() + std::min<size_t>(State.Rows.size(), size_t(First)),
-                                         State.Rows.begin() + std::min<size_t>(State.Rows.size(), size_t(Last + 1)));
+  const std::vector<TTreeViewItem*> Rows(
+      State.Rows.begin() + std::min<size_t>(State.Rows.size(), size_t(First)),
+      State.Rows.begin() + std::min<size_t>(State.Rows.size(), size_t(Last + 1)));
   for (TTreeViewItem* Item : Rows) {
     if (!State.Items.count(Item)) continue;
     RECT Row{};

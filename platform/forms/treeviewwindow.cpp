@@ -28,7 +28,9 @@ std::unordered_map<HWND, std::unique_ptr<TTreeViewState>>& States() {
   return Table;
 }
 
-bool Alive(HWND Window, const TTreeViewState* State) { return StateOf(Window) == State; }
+bool Alive(HWND Window, const TTreeViewState* State) {
+  return StateOf(Window) == State;
+}
 
 // The buffer a callback text is asked into: longer than any label a user reads in one row.
 constexpr int CallbackTextSize = 4096;
@@ -36,10 +38,14 @@ constexpr int CallbackTextSize = 4096;
 void Unlink(TTreeViewItem* Item) {
   TTreeViewItem* Parent = Item->Parent;
   if (!Parent) return;
-  if (Item->Prev) Item->Prev->Next = Item->Next;
-  else Parent->FirstChild = Item->Next;
-  if (Item->Next) Item->Next->Prev = Item->Prev;
-  else Parent->LastChild = Item->Prev;
+  if (Item->Prev)
+    Item->Prev->Next = Item->Next;
+  else
+    Parent->FirstChild = Item->Next;
+  if (Item->Next)
+    Item->Next->Prev = Item->Prev;
+  else
+    Parent->LastChild = Item->Prev;
   Item->Next = Item->Prev = nullptr;
   Item->Parent = nullptr;
   --Parent->ChildCount;
@@ -50,10 +56,14 @@ void LinkAfter(TTreeViewItem* Parent, TTreeViewItem* After, TTreeViewItem* Item)
   Item->Parent = Parent;
   Item->Prev = After;
   Item->Next = After ? After->Next : Parent->FirstChild;
-  if (Item->Next) Item->Next->Prev = Item;
-  else Parent->LastChild = Item;
-  if (After) After->Next = Item;
-  else Parent->FirstChild = Item;
+  if (Item->Next)
+    Item->Next->Prev = Item;
+  else
+    Parent->LastChild = Item;
+  if (After)
+    After->Next = Item;
+  else
+    Parent->FirstChild = Item;
   ++Parent->ChildCount;
 }
 
@@ -92,7 +102,8 @@ BOOL DeleteSubtree(TTreeViewState& State, TTreeViewItem* Top) {
   }
   std::vector<TTreeViewItem*> Order;
   if (All) {
-    for (TTreeViewItem* Child = State.Root.FirstChild; Child; Child = Child->Next) CollectPostOrder(Child, Order);
+    for (TTreeViewItem* Child = State.Root.FirstChild; Child; Child = Child->Next)
+      CollectPostOrder(Child, Order);
   } else {
     CollectPostOrder(Top, Order);
   }
@@ -128,21 +139,25 @@ BOOL DeleteSubtree(TTreeViewState& State, TTreeViewItem* Top) {
   MarkRowsDirty(State);
   UpdateScrollBars(State);
   InvalidateAll(State);
-  if (Successor && State.Items.count(Successor) && !Successor->Deleting) SelectCaret(State, Successor, TVC_UNKNOWN);
+  if (Successor && State.Items.count(Successor) && !Successor->Deleting)
+    SelectCaret(State, Successor, TVC_UNKNOWN);
   return TRUE;
 }
 
 HTREEITEM InsertItem(TTreeViewState& State, const TVINSERTSTRUCTA* Insert) {
   if (!Insert) return nullptr;
-  TTreeViewItem* Parent = (!Insert->hParent || Insert->hParent == TVI_ROOT) ? &State.Root : ItemOf(State, Insert->hParent);
+  TTreeViewItem* Parent =
+      (!Insert->hParent || Insert->hParent == TVI_ROOT) ? &State.Root : ItemOf(State, Insert->hParent);
   if (!Parent || Parent->Deleting) return nullptr;
 
   auto Made = std::make_unique<TTreeViewItem>();
   TTreeViewItem* Item = Made.get();
   const TVITEMA& Source = Insert->item;
   if (Source.mask & TVIF_TEXT) {
-    if (Source.pszText == LPSTR_TEXTCALLBACKA) Item->TextCallback = true;
-    else if (Source.pszText) Item->Text = Source.pszText;
+    if (Source.pszText == LPSTR_TEXTCALLBACKA)
+      Item->TextCallback = true;
+    else if (Source.pszText)
+      Item->Text = Source.pszText;
   }
   if (Source.mask & TVIF_IMAGE) Item->Image = Source.iImage;
   if (Source.mask & TVIF_SELECTEDIMAGE) Item->SelectedImage = Source.iSelectedImage;
@@ -151,7 +166,8 @@ HTREEITEM InsertItem(TTreeViewState& State, const TVINSERTSTRUCTA* Insert) {
   // The window keeps the selection, the drop highlight and the focus itself.
   constexpr UINT Kept = TVIS_SELECTED | TVIS_DROPHILITED | TVIS_FOCUSED;
   if (Source.mask & TVIF_STATE) Item->State = Source.state & Source.stateMask & ~Kept;
-  if ((StyleOf(State) & TVS_CHECKBOXES) && !((Source.mask & TVIF_STATE) && (Source.stateMask & TVIS_STATEIMAGEMASK)))
+  if ((StyleOf(State) & TVS_CHECKBOXES) &&
+      !((Source.mask & TVIF_STATE) && (Source.stateMask & TVIS_STATEIMAGEMASK)))
     Item->State = (Item->State & ~TVIS_STATEIMAGEMASK) | INDEXTOSTATEIMAGEMASK(1);
 
   TTreeViewItem* After = nullptr;
@@ -176,8 +192,10 @@ HTREEITEM InsertItem(TTreeViewState& State, const TVINSERTSTRUCTA* Insert) {
   State.Items.emplace(Item, std::move(Made));
   MarkRowsDirty(State);
   UpdateScrollBars(State);
-  if (Parent == &State.Root || IsExpanded(Parent)) InvalidateAll(State);
-  else InvalidateItem(State, Parent);
+  if (Parent == &State.Root || IsExpanded(Parent))
+    InvalidateAll(State);
+  else
+    InvalidateItem(State, Parent);
   return Item;
 }
 
@@ -268,10 +286,14 @@ HTREEITEM GetNextItem(TTreeViewState& State, HTREEITEM Handle, UINT Code) {
   TTreeViewItem* Item = ItemOf(State, Handle);
   if (!Item) return nullptr;
   switch (Code) {
-    case TVGN_NEXT: return Item->Next;
-    case TVGN_PREVIOUS: return Item->Prev;
-    case TVGN_PARENT: return Item->Parent == &State.Root ? nullptr : Item->Parent;
-    case TVGN_CHILD: return Item->FirstChild;
+    case TVGN_NEXT:
+      return Item->Next;
+    case TVGN_PREVIOUS:
+      return Item->Prev;
+    case TVGN_PARENT:
+      return Item->Parent == &State.Root ? nullptr : Item->Parent;
+    case TVGN_CHILD:
+      return Item->FirstChild;
     case TVGN_NEXTVISIBLE:
     case TVGN_PREVIOUSVISIBLE: {
       BuildRows(State);
@@ -294,8 +316,10 @@ void SortChildren(TTreeViewState& State, TTreeViewItem* Parent, bool Recurse,
   for (TTreeViewItem* Child : Children) {
     Child->Prev = Previous;
     Child->Next = nullptr;
-    if (Previous) Previous->Next = Child;
-    else Parent->FirstChild = Child;
+    if (Previous)
+      Previous->Next = Child;
+    else
+      Parent->FirstChild = Child;
     Previous = Child;
   }
   Parent->LastChild = Previous;
@@ -324,7 +348,8 @@ BOOL SortByText(TTreeViewState& State, HTREEITEM Handle, bool Recurse) {
 
 BOOL SortByCallback(TTreeViewState& State, const TVSORTCB* Sort, bool Recurse) {
   if (!Sort || !Sort->lpfnCompare) return FALSE;
-  TTreeViewItem* Parent = (!Sort->hParent || Sort->hParent == TVI_ROOT) ? &State.Root : ItemOf(State, Sort->hParent);
+  TTreeViewItem* Parent =
+      (!Sort->hParent || Sort->hParent == TVI_ROOT) ? &State.Root : ItemOf(State, Sort->hParent);
   if (!Parent) return FALSE;
   const PFNTVCOMPARE Compare = Sort->lpfnCompare;
   const LPARAM Data = Sort->lParam;
@@ -531,7 +556,9 @@ TTreeViewItem* ItemOf(TTreeViewState& State, HTREEITEM Handle) {
   return Found == State.Items.end() ? nullptr : Found->second.get();
 }
 
-DWORD StyleOf(const TTreeViewState& State) { return DWORD(GetWindowLongA(State.Window, GWL_STYLE)); }
+DWORD StyleOf(const TTreeViewState& State) {
+  return DWORD(GetWindowLongA(State.Window, GWL_STYLE));
+}
 
 LRESULT SendNotify(TTreeViewState& State, NMHDR& Header, UINT Code) {
   HWND Parent = GetParent(State.Window);
@@ -575,7 +602,9 @@ bool HasChildren(TTreeViewState& State, TTreeViewItem* Item) {
   return Note.item.cChildren > 0;
 }
 
-bool IsExpanded(const TTreeViewItem* Item) { return (Item->State & TVIS_EXPANDED) != 0; }
+bool IsExpanded(const TTreeViewItem* Item) {
+  return (Item->State & TVIS_EXPANDED) != 0;
+}
 
 TTreeViewItem* NextInTree(TTreeViewItem* Item, const TTreeViewItem* Root) {
   if (Item->FirstChild) return Item->FirstChild;
@@ -599,8 +628,10 @@ BOOL Expand(TTreeViewState& State, TTreeViewItem* Item, UINT Code, UINT Action) 
     FillItem(Item, Note.itemNew, TVIF_HANDLE | TVIF_STATE | TVIF_PARAM);
     if (SendNotify(State, Note.hdr, TVN_ITEMEXPANDINGA)) return FALSE;
     if (!Alive(Window, &State) || !State.Items.count(Item)) return FALSE;
-    if (Expanding) Item->State |= TVIS_EXPANDED | TVIS_EXPANDEDONCE;
-    else Item->State &= ~TVIS_EXPANDED;
+    if (Expanding)
+      Item->State |= TVIS_EXPANDED | TVIS_EXPANDEDONCE;
+    else
+      Item->State &= ~TVIS_EXPANDED;
     // A collapse that hides the selection moves it to the collapsed item.
     if (!Expanding && State.Selected && State.Selected != Item && IsInSubtree(State.Selected, Item)) {
       SelectCaret(State, Item, Action);
@@ -710,7 +741,8 @@ LRESULT TreeViewWindowProc(HWND Window, UINT Message, WPARAM WParam, LPARAM LPar
       if (WParam) {
         RECT Update = ClientRectOf(*State);
         RECT Clip{};
-        if (GetClipBox(reinterpret_cast<HDC>(WParam), &Clip) != NULLREGION) IntersectRect(&Update, &Update, &Clip);
+        if (GetClipBox(reinterpret_cast<HDC>(WParam), &Clip) != NULLREGION)
+          IntersectRect(&Update, &Update, &Clip);
         Paint(*State, reinterpret_cast<HDC>(WParam), Update);
         return 0;
       }
@@ -729,8 +761,8 @@ LRESULT TreeViewWindowProc(HWND Window, UINT Message, WPARAM WParam, LPARAM LPar
     case WM_STYLECHANGED:
       if (WParam == WPARAM(GWL_STYLE)) {
         const auto* Change = reinterpret_cast<const STYLESTRUCT*>(LParam);
-        if (Change && ((Change->styleNew ^ Change->styleOld) & TVS_CHECKBOXES) && (Change->styleNew & TVS_CHECKBOXES) &&
-            !State->CheckList) {
+        if (Change && ((Change->styleNew ^ Change->styleOld) & TVS_CHECKBOXES) &&
+            (Change->styleNew & TVS_CHECKBOXES) && !State->CheckList) {
           State->CheckList = CreateCheckBoxList();
           if (!State->StateList) State->StateList = State->CheckList;
         }
@@ -810,7 +842,8 @@ void InitTreeViewClass() {
 }
 
 HTREEITEM TreeView_InsertItem(HWND Window, const TVINSERTSTRUCTA* Insert) {
-  return reinterpret_cast<HTREEITEM>(SendMessageA(Window, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(Insert)));
+  return reinterpret_cast<HTREEITEM>(
+      SendMessageA(Window, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(Insert)));
 }
 
 BOOL TreeView_DeleteItem(HWND Window, HTREEITEM Item) {
@@ -822,7 +855,8 @@ BOOL TreeView_Expand(HWND Window, HTREEITEM Item, UINT Code) {
 }
 
 HTREEITEM TreeView_GetNextItem(HWND Window, HTREEITEM Item, UINT Code) {
-  return reinterpret_cast<HTREEITEM>(SendMessageA(Window, TVM_GETNEXTITEM, Code, reinterpret_cast<LPARAM>(Item)));
+  return reinterpret_cast<HTREEITEM>(
+      SendMessageA(Window, TVM_GETNEXTITEM, Code, reinterpret_cast<LPARAM>(Item)));
 }
 
 BOOL TreeView_SelectItem(HWND Window, HTREEITEM Item) {
@@ -851,4 +885,6 @@ UINT TreeView_GetItemState(HWND Window, HTREEITEM Item, UINT Mask) {
   return UINT(SendMessageA(Window, TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(Item), LPARAM(Mask)));
 }
 
-UINT TreeView_GetCount(HWND Window) { return UINT(SendMessageA(Window, TVM_GETCOUNT, 0, 0)); }
+UINT TreeView_GetCount(HWND Window) {
+  return UINT(SendMessageA(Window, TVM_GETCOUNT, 0, 0));
+}

@@ -264,8 +264,8 @@ struct TVINSERTSTRUCTA {
 using TVINSERTSTRUCT = TVINSERTSTRUCTA;
 
 struct TVHITTESTINFO {
-  POINT pt;  // in: client coordinates
-  UINT flags;  // out: TVHT_ flags
+  POINT pt;         // in: client coordinates
+  UINT flags;       // out: TVHT_ flags
   HTREEITEM hItem;  // out
 };
 using LPTVHITTESTINFO = TVHITTESTINFO*;

@@ -42,17 +42,13 @@ const bool StockFontsRegistered = [] {
   };
   const TStock Stock[] = {
       {SYSTEM_FONT, MakeLogFont(16, FW_BOLD, ANSI_CHARSET, VARIABLE_PITCH | FF_SWISS, "System")},
-      {DEVICE_DEFAULT_FONT,
-       MakeLogFont(16, FW_BOLD, ANSI_CHARSET, VARIABLE_PITCH | FF_SWISS, "System")},
+      {DEVICE_DEFAULT_FONT, MakeLogFont(16, FW_BOLD, ANSI_CHARSET, VARIABLE_PITCH | FF_SWISS, "System")},
       {DEFAULT_GUI_FONT,
        MakeLogFont(-11, FW_NORMAL, DEFAULT_CHARSET, VARIABLE_PITCH | FF_SWISS, "MS Shell Dlg")},
-      {ANSI_VAR_FONT,
-       MakeLogFont(13, FW_NORMAL, ANSI_CHARSET, VARIABLE_PITCH | FF_SWISS, "MS Sans Serif")},
-      {ANSI_FIXED_FONT,
-       MakeLogFont(13, FW_NORMAL, ANSI_CHARSET, FIXED_PITCH | FF_MODERN, "Courier")},
+      {ANSI_VAR_FONT, MakeLogFont(13, FW_NORMAL, ANSI_CHARSET, VARIABLE_PITCH | FF_SWISS, "MS Sans Serif")},
+      {ANSI_FIXED_FONT, MakeLogFont(13, FW_NORMAL, ANSI_CHARSET, FIXED_PITCH | FF_MODERN, "Courier")},
       {OEM_FIXED_FONT, MakeLogFont(12, FW_NORMAL, OEM_CHARSET, FIXED_PITCH | FF_MODERN, "Terminal")},
-      {SYSTEM_FIXED_FONT,
-       MakeLogFont(15, FW_NORMAL, ANSI_CHARSET, FIXED_PITCH | FF_MODERN, "Fixedsys")},
+      {SYSTEM_FIXED_FONT, MakeLogFont(15, FW_NORMAL, ANSI_CHARSET, FIXED_PITCH | FF_MODERN, "Fixedsys")},
   };
   for (const TStock& Entry : Stock) {
     LOGFONTA Font = Entry.Font;
@@ -61,7 +57,9 @@ const bool StockFontsRegistered = [] {
   return true;
 }();
 
-BYTE ReportedCharSet(BYTE CharSet) { return CharSet == DEFAULT_CHARSET ? ANSI_CHARSET : CharSet; }
+BYTE ReportedCharSet(BYTE CharSet) {
+  return CharSet == DEFAULT_CHARSET ? ANSI_CHARSET : CharSet;
+}
 
 BYTE PitchAndFamilyBits(const TFontMetrics& Metrics) {
   BYTE Bits = Metrics.FamilyBits;
@@ -162,8 +160,12 @@ int Enumerate(const std::string& FamilyName, BYTE CharSet, FONTENUMPROCA Proc, L
 
 }  // namespace
 
-void GdiSetFontSmoothing(bool Enabled) { FontSmoothing = Enabled; }
-bool GdiFontSmoothing() { return FontSmoothing; }
+void GdiSetFontSmoothing(bool Enabled) {
+  FontSmoothing = Enabled;
+}
+bool GdiFontSmoothing() {
+  return FontSmoothing;
+}
 
 TGdiFont::TGdiFont(const LOGFONTA& LogFont) : TGdiObject(OBJ_FONT), FLogFont(LogFont) {
   FLogFont.lfFaceName[LF_FACESIZE - 1] = 0;
@@ -197,8 +199,7 @@ int TGdiFont::Angle() const {
 
 bool TGdiFont::Smooth() const {
   if (FLogFont.lfQuality == NONANTIALIASED_QUALITY) return false;
-  if (FLogFont.lfQuality == ANTIALIASED_QUALITY || FLogFont.lfQuality == CLEARTYPE_QUALITY)
-    return true;
+  if (FLogFont.lfQuality == ANTIALIASED_QUALITY || FLogFont.lfQuality == CLEARTYPE_QUALITY) return true;
   return GdiFontSmoothing();
 }
 
@@ -210,7 +211,9 @@ int TGdiFont::GetObjectInfo(int Size, void* Buffer) const {
   return int(Count);
 }
 
-TGdiFont* GdiGetFont(HFONT Font) { return GdiGetObjectAs<TGdiFont>(Font, OBJ_FONT); }
+TGdiFont* GdiGetFont(HFONT Font) {
+  return GdiGetObjectAs<TGdiFont>(Font, OBJ_FONT);
+}
 
 TGdiFont* GdiSelectedFont(HDC DC) {
   TDC* Context = GdiGetDC(DC);
@@ -231,10 +234,9 @@ HFONT CreateFontIndirectA(const LOGFONTA* LogFont) {
   return static_cast<HFONT>(GdiAddObject(std::make_unique<TGdiFont>(*LogFont)));
 }
 
-HFONT CreateFontA(int Height, int Width, int Escapement, int Orientation, int Weight,
-                  DWORD Italic, DWORD Underline, DWORD StrikeOut, DWORD CharSet,
-                  DWORD OutPrecision, DWORD ClipPrecision, DWORD Quality, DWORD PitchAndFamily,
-                  LPCSTR FaceName) {
+HFONT CreateFontA(int Height, int Width, int Escapement, int Orientation, int Weight, DWORD Italic,
+                  DWORD Underline, DWORD StrikeOut, DWORD CharSet, DWORD OutPrecision, DWORD ClipPrecision,
+                  DWORD Quality, DWORD PitchAndFamily, LPCSTR FaceName) {
   LOGFONTA Font{};
   Font.lfHeight = Height;
   Font.lfWidth = Width;
@@ -295,8 +297,7 @@ int EnumFontFamiliesA(HDC DC, LPCSTR Family, FONTENUMPROCA Proc, LPARAM Data) {
   return Enumerate(Family ? std::string(Family) : std::string(), ANSI_CHARSET, Proc, Data);
 }
 
-int EnumFontFamiliesExA(HDC DC, const LOGFONTA* LogFont, FONTENUMPROCA Proc, LPARAM Data,
-                        DWORD Flags) {
+int EnumFontFamiliesExA(HDC DC, const LOGFONTA* LogFont, FONTENUMPROCA Proc, LPARAM Data, DWORD Flags) {
   if (LogFont == nullptr) return 0;
   std::string Family(LogFont->lfFaceName, strnlen(LogFont->lfFaceName, LF_FACESIZE));
   BYTE CharSet = LogFont->lfCharSet == DEFAULT_CHARSET ? ANSI_CHARSET : LogFont->lfCharSet;

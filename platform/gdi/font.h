@@ -183,22 +183,24 @@ using FONTENUMPROCA = int (*)(const LOGFONTA* LogFont, const TEXTMETRICA* Metric
 using FONTENUMPROC = FONTENUMPROCA;
 
 HFONT CreateFontIndirectA(const LOGFONTA* LogFont);
-inline HFONT CreateFontIndirect(const LOGFONTA* LogFont) { return CreateFontIndirectA(LogFont); }
-HFONT CreateFontA(int Height, int Width, int Escapement, int Orientation, int Weight,
-                  DWORD Italic, DWORD Underline, DWORD StrikeOut, DWORD CharSet,
-                  DWORD OutPrecision, DWORD ClipPrecision, DWORD Quality, DWORD PitchAndFamily,
-                  LPCSTR FaceName);
-inline HFONT CreateFont(int Height, int Width, int Escapement, int Orientation, int Weight,
-                        DWORD Italic, DWORD Underline, DWORD StrikeOut, DWORD CharSet,
-                        DWORD OutPrecision, DWORD ClipPrecision, DWORD Quality,
-                        DWORD PitchAndFamily, LPCSTR FaceName) {
-  return CreateFontA(Height, Width, Escapement, Orientation, Weight, Italic, Underline, StrikeOut,
-                     CharSet, OutPrecision, ClipPrecision, Quality, PitchAndFamily, FaceName);
+inline HFONT CreateFontIndirect(const LOGFONTA* LogFont) {
+  return CreateFontIndirectA(LogFont);
+}
+HFONT CreateFontA(int Height, int Width, int Escapement, int Orientation, int Weight, DWORD Italic,
+                  DWORD Underline, DWORD StrikeOut, DWORD CharSet, DWORD OutPrecision, DWORD ClipPrecision,
+                  DWORD Quality, DWORD PitchAndFamily, LPCSTR FaceName);
+inline HFONT CreateFont(int Height, int Width, int Escapement, int Orientation, int Weight, DWORD Italic,
+                        DWORD Underline, DWORD StrikeOut, DWORD CharSet, DWORD OutPrecision,
+                        DWORD ClipPrecision, DWORD Quality, DWORD PitchAndFamily, LPCSTR FaceName) {
+  return CreateFontA(Height, Width, Escapement, Orientation, Weight, Italic, Underline, StrikeOut, CharSet,
+                     OutPrecision, ClipPrecision, Quality, PitchAndFamily, FaceName);
 }
 
 // The metrics of the font selected into DC.
 BOOL GetTextMetricsA(HDC DC, LPTEXTMETRICA Metric);
-inline BOOL GetTextMetrics(HDC DC, LPTEXTMETRICA Metric) { return GetTextMetricsA(DC, Metric); }
+inline BOOL GetTextMetrics(HDC DC, LPTEXTMETRICA Metric) {
+  return GetTextMetricsA(DC, Metric);
+}
 // Copies the family name of the face actually used (NUL-terminated, at most Count bytes) and
 // answers the bytes copied without the NUL; with a null buffer, the size needed with the NUL.
 int GetTextFaceA(HDC DC, int Count, LPSTR FaceName);
@@ -220,10 +222,8 @@ inline int EnumFontFamilies(HDC DC, LPCSTR Family, FONTENUMPROCA Proc, LPARAM Da
   return EnumFontFamiliesA(DC, Family, Proc, Data);
 }
 // The LOGFONT's face name selects the family (empty: all families); its charset is reported back.
-int EnumFontFamiliesExA(HDC DC, const LOGFONTA* LogFont, FONTENUMPROCA Proc, LPARAM Data,
-                        DWORD Flags);
-inline int EnumFontFamiliesEx(HDC DC, const LOGFONTA* LogFont, FONTENUMPROCA Proc, LPARAM Data,
-                              DWORD Flags) {
+int EnumFontFamiliesExA(HDC DC, const LOGFONTA* LogFont, FONTENUMPROCA Proc, LPARAM Data, DWORD Flags);
+inline int EnumFontFamiliesEx(HDC DC, const LOGFONTA* LogFont, FONTENUMPROCA Proc, LPARAM Data, DWORD Flags) {
   return EnumFontFamiliesExA(DC, LogFont, Proc, Data, Flags);
 }
 

@@ -30,8 +30,8 @@ long RoundDiv(long A, long B) {
 // which the common desktop faces report and which tab stops and dialog units are built on.
 // 0 when the face lacks one of the letters.
 long WeightedAverageWidth(FT_Face Face) {
-  static constexpr int Weights[26] = {64, 14, 27, 35, 100, 20, 14, 42, 63, 3,  6,  35, 20,
-                                      56, 56, 17, 4,  49, 56,  71, 31, 10, 18, 3, 18, 2};
+  static constexpr int Weights[26] = {64, 14, 27, 35, 100, 20, 14, 42, 63, 3,  6, 35, 20,
+                                      56, 56, 17, 4,  49,  56, 71, 31, 10, 18, 3, 18, 2};
   constexpr int BlankWeight = 166;
   long Total = 0;
   for (int Letter = 0; Letter <= 26; ++Letter) {
@@ -129,8 +129,8 @@ std::shared_ptr<TFontInstance> TFontInstance::Get(const TFontInstanceKey& Key) {
   return Instance;
 }
 
-std::shared_ptr<TFontInstance> TFontInstance::ForMatch(const TFontMatch& Match, int Height,
-                                                       int Width, int Weight) {
+std::shared_ptr<TFontInstance> TFontInstance::ForMatch(const TFontMatch& Match, int Height, int Width,
+                                                       int Weight) {
   TFontInstanceKey Key;
   Key.Path = Match.File.Path;
   Key.Index = Match.File.Index;
@@ -241,8 +241,7 @@ void TFontInstance::ComputeMetrics() {
 
   long NaturalAverage = WeightedAverageWidth(Face);
   if (NaturalAverage <= 0)
-    NaturalAverage = Os2 && Os2->version != 0xFFFF && Os2->xAvgCharWidth > 0 ? Os2->xAvgCharWidth
-                                                                              : Units / 2;
+    NaturalAverage = Os2 && Os2->version != 0xFFFF && Os2->xAvgCharWidth > 0 ? Os2->xAvgCharWidth : Units / 2;
   long EmX = Em;
   if (FKey.Width != 0) {
     long Want = std::min(std::abs(FKey.Width), MaxPixelHeight);
@@ -269,8 +268,7 @@ void TFontInstance::ComputeMetrics() {
   }
 
   long UnderlinePosition = Post ? -long(Post->underlinePosition) : Units / 10;
-  long UnderlineThickness = Post && Post->underlineThickness > 0 ? Post->underlineThickness
-                                                                 : Units / 20;
+  long UnderlineThickness = Post && Post->underlineThickness > 0 ? Post->underlineThickness : Units / 20;
   M.UnderlinePosition = std::max(1, int(RoundDiv(UnderlinePosition * Em, Units)));
   M.UnderlineThickness = std::max(1, int(RoundDiv(UnderlineThickness * Em, Units)));
   long StrikeoutPosition = Units * 3 / 10;
@@ -312,8 +310,8 @@ bool TFontInstance::LoadGlyph(uint32_t GlyphIndex) {
 TFontInstance* TFontInstance::FallbackInstance() {
   if (!FFallbackTried) {
     FFallbackTried = true;
-    TFontMatch Match = FindInstalledFont(FallbackFamily, FKey.SynthesizeBold ? 700 : FMetrics.Weight,
-                                         FKey.SynthesizeItalic);
+    TFontMatch Match =
+        FindInstalledFont(FallbackFamily, FKey.SynthesizeBold ? 700 : FMetrics.Weight, FKey.SynthesizeItalic);
     if (Match.Found && !(Match.File.Path == FKey.Path && Match.File.Index == FKey.Index) &&
         FMetrics.Outline) {
       FFallback = ForMatch(Match, -FMetrics.EmHeight, 0, FMetrics.Weight);

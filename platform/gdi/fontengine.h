@@ -46,8 +46,8 @@ struct TFontMetrics {
   int StrikeoutThickness = 1;
   bool FixedPitch = false;
   bool Outline = true;
-  bool TrueType = true;      // an SFNT outline face
-  uint8_t FamilyBits = 0;    // FF_SWISS, FF_ROMAN, FF_MODERN... (0x10 steps)
+  bool TrueType = true;    // an SFNT outline face
+  uint8_t FamilyBits = 0;  // FF_SWISS, FF_ROMAN, FF_MODERN... (0x10 steps)
   // Design values for enumeration: units per em, cell height and average width in font units.
   int DesignEm = 0;
   int DesignCellHeight = 0;
@@ -84,8 +84,7 @@ class TFontInstance {
   // yields an instance without glyphs whose metrics follow the requested height.
   static std::shared_ptr<TFontInstance> Get(const TFontInstanceKey& Key);
   // The instance for a match (file and synthesised styles) at a logical height and width.
-  static std::shared_ptr<TFontInstance> ForMatch(const TFontMatch& Match, int Height, int Width,
-                                                 int Weight);
+  static std::shared_ptr<TFontInstance> ForMatch(const TFontMatch& Match, int Height, int Width, int Weight);
   ~TFontInstance();
 
   const TFontInstanceKey& Key() const { return FKey; }
@@ -141,7 +140,9 @@ class TFontInstance {
 };
 
 // Control characters take no room and draw nothing.
-inline bool IsControlCode(char32_t Code) { return Code < 0x20 || (Code >= 0x7F && Code < 0xA0); }
+inline bool IsControlCode(char32_t Code) {
+  return Code < 0x20 || (Code >= 0x7F && Code < 0xA0);
+}
 
 // Rasterises a polygon (device coordinates, y downward; any winding) into a coverage mask with
 // anti-aliased edges, placed at (Left, Top) in the same coordinates. Rotated underlines and

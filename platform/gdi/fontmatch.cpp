@@ -69,8 +69,7 @@ FcConfig* Config() {
   static FcConfig* const Instance = [] {
     FcConfig* Created = FcConfigCreate();
     if (Created == nullptr) return Created;
-    if (!FcConfigParseAndLoadFromMemory(Created, reinterpret_cast<const FcChar8*>(ConfigXml),
-                                        FcFalse) ||
+    if (!FcConfigParseAndLoadFromMemory(Created, reinterpret_cast<const FcChar8*>(ConfigXml), FcFalse) ||
         !FcConfigBuildFonts(Created)) {
       FcConfigDestroy(Created);
       return static_cast<FcConfig*>(nullptr);
@@ -80,7 +79,9 @@ FcConfig* Config() {
   return Instance;
 }
 
-bool EnsureFontconfig() { return Config() != nullptr; }
+bool EnsureFontconfig() {
+  return Config() != nullptr;
+}
 
 int PatternWeight(FcPattern* Pattern) {
   int FcWeight = 0;
@@ -94,8 +95,7 @@ int PatternWeight(FcPattern* Pattern) {
 
 std::string PatternString(FcPattern* Pattern, const char* Object, int Index = 0) {
   FcChar8* Value = nullptr;
-  if (FcPatternGetString(Pattern, Object, Index, &Value) != FcResultMatch || Value == nullptr)
-    return {};
+  if (FcPatternGetString(Pattern, Object, Index, &Value) != FcResultMatch || Value == nullptr) return {};
   return reinterpret_cast<const char*>(Value);
 }
 
@@ -110,8 +110,7 @@ TFontFileInfo InfoFromPattern(FcPattern* Pattern) {
   FcPatternGetInteger(Pattern, FC_SLANT, 0, &Slant);
   Info.Italic = Slant != FC_SLANT_ROMAN;
   FcBool Outline = FcTrue;
-  if (FcPatternGetBool(Pattern, FC_OUTLINE, 0, &Outline) == FcResultMatch)
-    Info.Outline = Outline == FcTrue;
+  if (FcPatternGetBool(Pattern, FC_OUTLINE, 0, &Outline) == FcResultMatch) Info.Outline = Outline == FcTrue;
   int Spacing = FC_PROPORTIONAL;
   FcPatternGetInteger(Pattern, FC_SPACING, 0, &Spacing);
   Info.FixedPitch = Spacing == FC_MONO || Spacing == FC_CHARCELL;
@@ -128,8 +127,8 @@ bool PatternHasFamily(FcPattern* Pattern, std::string_view Family) {
 
 // The best file of Family for the weight and slant, or nothing when fontconfig's best match is of
 // another family (fontconfig always answers something; we want to know whether Family exists).
-std::optional<TFontFileInfo> MatchFamily(std::string_view Family, int Weight, bool Italic,
-                                         bool OutlineOnly, bool AnyFamily = false) {
+std::optional<TFontFileInfo> MatchFamily(std::string_view Family, int Weight, bool Italic, bool OutlineOnly,
+                                         bool AnyFamily = false) {
   FcPattern* Pattern = FcPatternCreate();
   if (Pattern == nullptr) return std::nullopt;
   std::string FamilyText(Family);
@@ -216,8 +215,8 @@ std::string_view SubstituteFaceName(std::string_view FaceName) {
 TFontMatch MatchFont(const TFontRequest& Request) {
   std::lock_guard Lock(MatchMutex());
   static std::unordered_map<std::string, TFontMatch> Cache;
-  std::string Key = LowerCase(Request.FaceName) + '\x1F' + std::to_string(Request.Weight) +
-                    '\x1F' + char('0' + Request.Italic) + char('0' + Request.OutlineOnly) + '\x1F' +
+  std::string Key = LowerCase(Request.FaceName) + '\x1F' + std::to_string(Request.Weight) + '\x1F' +
+                    char('0' + Request.Italic) + char('0' + Request.OutlineOnly) + '\x1F' +
                     std::to_string(Request.PitchAndFamily);
   auto Found = Cache.find(Key);
   if (Found != Cache.end()) return Found->second;
@@ -240,8 +239,8 @@ std::vector<TFontFamilyInfo> ListFontFamilies() {
   std::vector<TFontFamilyInfo> Families;
   if (!EnsureFontconfig()) return Families;
   FcPattern* Pattern = FcPatternCreate();
-  FcObjectSet* Objects = FcObjectSetBuild(FC_FAMILY, FC_STYLE, FC_FILE, FC_INDEX, FC_WEIGHT,
-                                          FC_SLANT, FC_OUTLINE, FC_SPACING, nullptr);
+  FcObjectSet* Objects = FcObjectSetBuild(FC_FAMILY, FC_STYLE, FC_FILE, FC_INDEX, FC_WEIGHT, FC_SLANT,
+                                          FC_OUTLINE, FC_SPACING, nullptr);
   FcFontSet* Set = (Pattern && Objects) ? FcFontList(Config(), Pattern, Objects) : nullptr;
   // Grouped by the ASCII-folded name so two spellings of one family make one entry.
   std::map<std::string, TFontFamilyInfo> ByName;
@@ -265,8 +264,7 @@ std::vector<TFontFamilyInfo> ListFontFamilies() {
     auto Same = [](const TFontFileInfo& A, const TFontFileInfo& B) {
       return A.Path == B.Path && A.Index == B.Index;
     };
-    Family.Styles.erase(std::unique(Family.Styles.begin(), Family.Styles.end(), Same),
-                        Family.Styles.end());
+    Family.Styles.erase(std::unique(Family.Styles.begin(), Family.Styles.end(), Same), Family.Styles.end());
   }
   for (const TSubstitute& Entry : Substitutes) {
     if (!Entry.Listed || ByName.count(LowerCase(Entry.Name))) continue;

@@ -18,18 +18,18 @@
 // One installed font file (one face of a collection) and what fontconfig says about it.
 struct TFontFileInfo {
   std::string Path;
-  int Index = 0;          // face index inside a collection file
-  std::string Family;     // the family name the file reports first
-  std::string Style;      // "Regular", "Bold Italic", ...
-  int Weight = 400;       // on the 100..900 scale
-  bool Italic = false;    // italic or oblique
-  bool Outline = true;    // scalable outlines (false: a bitmap-only face)
+  int Index = 0;        // face index inside a collection file
+  std::string Family;   // the family name the file reports first
+  std::string Style;    // "Regular", "Bold Italic", ...
+  int Weight = 400;     // on the 100..900 scale
+  bool Italic = false;  // italic or oblique
+  bool Outline = true;  // scalable outlines (false: a bitmap-only face)
   bool FixedPitch = false;
 };
 
 struct TFontRequest {
-  std::string FaceName;     // as the caller wrote it; case does not matter
-  int Weight = 400;         // 0 means "don't care" (regular)
+  std::string FaceName;  // as the caller wrote it; case does not matter
+  int Weight = 400;      // 0 means "don't care" (regular)
   bool Italic = false;
   uint8_t PitchAndFamily = 0;  // the low two bits are the pitch, the next nibble the family
   bool OutlineOnly = false;    // a rotated font needs outlines

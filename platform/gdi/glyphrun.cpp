@@ -59,7 +59,8 @@ void DrawPlacedGlyphs(HDC DC, TFontInstance& Face, const TPlacedGlyph* Glyphs, s
     const int X0 = std::max(Item.X, Left), X1 = std::min(Item.X + Image.Width, Right);
     const int Y0 = std::max(Item.Y, Top), Y1 = std::min(Item.Y + Image.Height, Bottom);
     for (int Y = Y0; Y < Y1; ++Y) {
-      const uint8_t* Source = Image.Coverage.data() + size_t(Y - Item.Y) * size_t(Image.Width) + size_t(X0 - Item.X);
+      const uint8_t* Source =
+          Image.Coverage.data() + size_t(Y - Item.Y) * size_t(Image.Width) + size_t(X0 - Item.X);
       uint8_t* Row = Mask.data() + size_t(Y - Top) * size_t(Width) + size_t(X0 - Left);
       for (int X = 0; X < X1 - X0; ++X) Row[X] = std::max(Row[X], Source[X]);
     }

@@ -22,8 +22,8 @@ std::u32string Decode(LPCSTR Text, size_t Count) {
 
 // The advances of a string as the DC draws it: the font's advances plus the character extra,
 // plus the justification extra on blanks when Justify is set, or the caller's own advances.
-void ComputeAdvances(const TDCState& State, TFontInstance& Instance, std::u32string_view Text,
-                     const INT* Dx, bool Justify, std::vector<int>& Advances) {
+void ComputeAdvances(const TDCState& State, TFontInstance& Instance, std::u32string_view Text, const INT* Dx,
+                     bool Justify, std::vector<int>& Advances) {
   Advances.resize(Text.size());
   if (Dx) {
     for (size_t Index = 0; Index < Text.size(); ++Index) Advances[Index] = Dx[Index];
@@ -150,8 +150,7 @@ BOOL TextOutA(HDC DC, int X, int Y, LPCSTR Text, int Count) {
   return ExtTextOutA(DC, X, Y, 0, nullptr, Text, UINT(Count), nullptr);
 }
 
-int DrawTextExA(HDC DC, LPCSTR Text, int Count, LPRECT Rect, UINT Format,
-                LPDRAWTEXTPARAMS Params) {
+int DrawTextExA(HDC DC, LPCSTR Text, int Count, LPRECT Rect, UINT Format, LPDRAWTEXTPARAMS Params) {
   if (Rect == nullptr) return 0;
   TDC* Context = GdiGetDC(DC);
   TGdiFont* Font = GdiSelectedFont(DC);
@@ -198,8 +197,8 @@ int DrawTextExA(HDC DC, LPCSTR Text, int Count, LPRECT Rect, UINT Format,
   std::vector<int> Advances;
   for (const TTextLine& Line : Layout.Lines) {
     for (const TTextSegment& Segment : Line.Segments) {
-      TTextFrame Frame = Corner.Moved(double(Segment.X) - Rect->left,
-                                      double(Line.Y) - Rect->top + Metrics.Ascent);
+      TTextFrame Frame =
+          Corner.Moved(double(Segment.X) - Rect->left, double(Line.Y) - Rect->top + Metrics.Ascent);
       Advances.resize(Segment.Text.size());
       for (size_t Index = 0; Index < Segment.Text.size(); ++Index)
         Advances[Index] = Measure.CharWidth(Segment.Text[Index]);
@@ -210,8 +209,8 @@ int DrawTextExA(HDC DC, LPCSTR Text, int Count, LPRECT Rect, UINT Format,
                     Layout.DrawGlyphs ? FontLines : TRunDecoration(), TextColor, Clip);
     }
     if (Layout.DrawUnderlines && Line.UnderlineWidth > 0) {
-      TTextFrame Frame = Corner.Moved(double(Line.X) - Rect->left,
-                                      double(Line.Y) - Rect->top + Metrics.Ascent);
+      TTextFrame Frame =
+          Corner.Moved(double(Line.X) - Rect->left, double(Line.Y) - Rect->top + Metrics.Ascent);
       TRunDecoration Prefix;
       Prefix.PrefixU = int(int64_t(Line.UnderlineX) - Line.X);
       Prefix.PrefixWidth = Line.UnderlineWidth;
@@ -233,8 +232,7 @@ BOOL GetTextExtentPointA(HDC DC, LPCSTR Text, int Count, LPSIZE Size) {
   return TextExtent(DC, Text, Count, 0, nullptr, nullptr, Size);
 }
 
-BOOL GetTextExtentExPointA(HDC DC, LPCSTR Text, int Count, int MaxExtent, LPINT Fit, LPINT Dx,
-                           LPSIZE Size) {
+BOOL GetTextExtentExPointA(HDC DC, LPCSTR Text, int Count, int MaxExtent, LPINT Fit, LPINT Dx, LPSIZE Size) {
   return TextExtent(DC, Text, Count, MaxExtent, Fit, Dx, Size);
 }
 

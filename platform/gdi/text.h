@@ -37,8 +37,8 @@ inline BOOL TextOut(HDC DC, int X, int Y, LPCSTR Text, int Count) {
 // clips the text to it. Dx, when given, holds the advance of every character (code point).
 BOOL ExtTextOutA(HDC DC, int X, int Y, UINT Options, const RECT* Rect, LPCSTR Text, UINT Count,
                  const INT* Dx);
-inline BOOL ExtTextOut(HDC DC, int X, int Y, UINT Options, const RECT* Rect, LPCSTR Text,
-                       UINT Count, const INT* Dx) {
+inline BOOL ExtTextOut(HDC DC, int X, int Y, UINT Options, const RECT* Rect, LPCSTR Text, UINT Count,
+                       const INT* Dx) {
   return ExtTextOutA(DC, X, Y, Options, Rect, Text, Count, Dx);
 }
 
@@ -51,10 +51,8 @@ int DrawTextA(HDC DC, LPCSTR Text, int Count, LPRECT Rect, UINT Format);
 inline int DrawText(HDC DC, LPCSTR Text, int Count, LPRECT Rect, UINT Format) {
   return DrawTextA(DC, Text, Count, Rect, Format);
 }
-int DrawTextExA(HDC DC, LPCSTR Text, int Count, LPRECT Rect, UINT Format,
-                LPDRAWTEXTPARAMS Params);
-inline int DrawTextEx(HDC DC, LPCSTR Text, int Count, LPRECT Rect, UINT Format,
-                      LPDRAWTEXTPARAMS Params) {
+int DrawTextExA(HDC DC, LPCSTR Text, int Count, LPRECT Rect, UINT Format, LPDRAWTEXTPARAMS Params);
+inline int DrawTextEx(HDC DC, LPCSTR Text, int Count, LPRECT Rect, UINT Format, LPDRAWTEXTPARAMS Params) {
   return DrawTextExA(DC, Text, Count, Rect, Format, Params);
 }
 
@@ -69,10 +67,9 @@ inline BOOL GetTextExtentPoint(HDC DC, LPCSTR Text, int Count, LPSIZE Size) {
 }
 // Also how many characters fit in MaxExtent (into Fit, when given) and the running width after
 // each character (into Dx, one entry per code point, when given).
-BOOL GetTextExtentExPointA(HDC DC, LPCSTR Text, int Count, int MaxExtent, LPINT Fit, LPINT Dx,
-                           LPSIZE Size);
-inline BOOL GetTextExtentExPoint(HDC DC, LPCSTR Text, int Count, int MaxExtent, LPINT Fit,
-                                 LPINT Dx, LPSIZE Size) {
+BOOL GetTextExtentExPointA(HDC DC, LPCSTR Text, int Count, int MaxExtent, LPINT Fit, LPINT Dx, LPSIZE Size);
+inline BOOL GetTextExtentExPoint(HDC DC, LPCSTR Text, int Count, int MaxExtent, LPINT Fit, LPINT Dx,
+                                 LPSIZE Size) {
   return GetTextExtentExPointA(DC, Text, Count, MaxExtent, Fit, Dx, Size);
 }
 

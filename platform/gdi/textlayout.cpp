@@ -10,7 +10,9 @@ constexpr char32_t Blank = U' ';
 constexpr char32_t Tab = U'\t';
 constexpr std::u32string_view Ellipsis = U"...";
 
-int ClampToInt(int64_t Value) { return int(std::clamp<int64_t>(Value, INT32_MIN, INT32_MAX)); }
+int ClampToInt(int64_t Value) {
+  return int(std::clamp<int64_t>(Value, INT32_MIN, INT32_MAX));
+}
 
 // One paragraph after prefix removal, with the source index of every character kept so the
 // number of characters laid out can be reported.
@@ -23,8 +25,7 @@ struct TParagraph {
 
 class TLayouter {
  public:
-  TLayouter(const RECT& Rect, UINT Format, const TTextMeasure& Measure,
-            const TTextLayoutParams& Params)
+  TLayouter(const RECT& Rect, UINT Format, const TTextMeasure& Measure, const TTextLayoutParams& Params)
       : FRect(Rect), FFormat(Format), FMeasure(Measure), FParams(Params) {
     // With DT_TABSTOP the high byte of the low word is the tab size, not flags.
     if (FFormat & DT_TABSTOP) FFormat &= ~UINT(0xFF00);
@@ -43,9 +44,7 @@ class TLayouter {
 
  private:
   bool Has(UINT Flag) const { return (FFormat & Flag) != 0; }
-  int Available() const {
-    return ClampToInt(int64_t(FRight) - FLeft);
-  }
+  int Available() const { return ClampToInt(int64_t(FRight) - FLeft); }
   int CharWidth(char32_t Code) const;
   // Width of Text[Begin, End) drawn from the start of a line (tabs expand from there).
   int Width(const std::u32string& Text, size_t Begin, size_t End) const;
@@ -99,8 +98,8 @@ std::vector<TParagraph> TLayouter::SplitParagraphs(std::u32string_view Text) con
           continue;
         }
         ++Index;
-        bool BreakFollows = Index < Text.size() && !Has(DT_SINGLELINE) &&
-                            (Text[Index] == U'\r' || Text[Index] == U'\n');
+        bool BreakFollows =
+            Index < Text.size() && !Has(DT_SINGLELINE) && (Text[Index] == U'\r' || Text[Index] == U'\n');
         if (Index < Text.size() && !BreakFollows) Paragraph.PrefixIndex = int(Paragraph.Text.size());
         continue;
       }
@@ -120,8 +119,7 @@ std::vector<TParagraph> TLayouter::SplitParagraphs(std::u32string_view Text) con
   return Paragraphs;
 }
 
-void TLayouter::NextBreak(const std::u32string& Text, size_t Begin, size_t& End,
-                          size_t& Next) const {
+void TLayouter::NextBreak(const std::u32string& Text, size_t Begin, size_t& End, size_t& Next) const {
   const size_t Size = Text.size();
   if (!Has(DT_WORDBREAK) || Has(DT_SINGLELINE)) {
     End = Next = Size;
@@ -241,9 +239,8 @@ TTextLayout TLayouter::Run(std::u32string_view Text) {
       do {
         // When drawing with clipping, the line that reaches the bottom edge is the last one (an
         // edit-control layout shows whole lines only, so its last line is the last whole one).
-        bool LastShown =
-            !Has(DT_NOCLIP) && !Measuring && !Has(DT_SINGLELINE) &&
-            Y + (Has(DT_EDITCONTROL) ? 2 * FLineHeight - 1 : FLineHeight) > FRect.bottom;
+        bool LastShown = !Has(DT_NOCLIP) && !Measuring && !Has(DT_SINGLELINE) &&
+                         Y + (Has(DT_EDITCONTROL) ? 2 * FLineHeight - 1 : FLineHeight) > FRect.bottom;
         size_t End = 0;
         size_t Next = 0;
         NextBreak(Paragraph.Text, Begin, End, Next);
@@ -256,8 +253,7 @@ TTextLayout TLayouter::Run(std::u32string_view Text) {
         MaxWidth = std::max(MaxWidth, Line.Width);
         Layout.Lines.push_back(std::move(Line));
         Y += FLineHeight;
-        Layout.LengthDrawn =
-            Next < Paragraph.Text.size() ? Paragraph.Source[Next] : Paragraph.SourceEnd;
+        Layout.LengthDrawn = Next < Paragraph.Text.size() ? Paragraph.Source[Next] : Paragraph.SourceEnd;
         Begin = Next;
         if (LastShown && MoreFollows) {
           Stopped = true;
@@ -300,7 +296,7 @@ std::u32string StripPrefixes(std::u32string_view Text, int* PrefixIndex) {
   return Result;
 }
 
-TTextLayout LayoutText(std::u32string_view Text, const RECT& Rect, UINT Format,
-                       const TTextMeasure& Measure, const TTextLayoutParams& Params) {
+TTextLayout LayoutText(std::u32string_view Text, const RECT& Rect, UINT Format, const TTextMeasure& Measure,
+                       const TTextLayoutParams& Params) {
   return TLayouter(Rect, Format, Measure, Params).Run(Text);
 }

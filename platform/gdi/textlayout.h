@@ -85,16 +85,16 @@ struct TTextLine {
 
 struct TTextLayout {
   std::vector<TTextLine> Lines;
-  RECT Bounds{};    // the DT_CALCRECT result
-  int Height = 0;   // DrawText's answer
-  int LengthDrawn = 0;  // code points of the text laid out
+  RECT Bounds{};               // the DT_CALCRECT result
+  int Height = 0;              // DrawText's answer
+  int LengthDrawn = 0;         // code points of the text laid out
   bool DrawGlyphs = true;      // false with DT_PREFIXONLY
   bool DrawUnderlines = true;  // false with DT_HIDEPREFIX or DT_NOPREFIX
 };
 
 // Lays Text out in Rect. Format is DrawText's format word.
-TTextLayout LayoutText(std::u32string_view Text, const RECT& Rect, UINT Format,
-                       const TTextMeasure& Measure, const TTextLayoutParams& Params = {});
+TTextLayout LayoutText(std::u32string_view Text, const RECT& Rect, UINT Format, const TTextMeasure& Measure,
+                       const TTextLayoutParams& Params = {});
 
 // Removes prefix marks from one paragraph: "&&" becomes "&", "&x" becomes "x" (the last such x
 // is the underlined one, its index in the result goes to PrefixIndex, -1 when none), a trailing

@@ -88,10 +88,22 @@ TTextFrame TTextFrame::ForAngle(int Angle, double OriginX, double OriginY) {
   Frame.OriginY = OriginY;
   // Exact values at the right angles, so those texts land on whole pixels.
   switch (Angle) {
-    case 0: Frame.Cos = 1; Frame.Sin = 0; break;
-    case 900: Frame.Cos = 0; Frame.Sin = 1; break;
-    case 1800: Frame.Cos = -1; Frame.Sin = 0; break;
-    case 2700: Frame.Cos = 0; Frame.Sin = -1; break;
+    case 0:
+      Frame.Cos = 1;
+      Frame.Sin = 0;
+      break;
+    case 900:
+      Frame.Cos = 0;
+      Frame.Sin = 1;
+      break;
+    case 1800:
+      Frame.Cos = -1;
+      Frame.Sin = 0;
+      break;
+    case 2700:
+      Frame.Cos = 0;
+      Frame.Sin = -1;
+      break;
     default: {
       double Radians = Angle * M_PI / 1800.0;
       Frame.Cos = std::cos(Radians);
@@ -109,8 +121,8 @@ TTextFrame TTextFrame::Moved(double U, double V) const {
 }
 
 void RenderTextRun(TDC& DC, TGdiFont& Font, const TTextFrame& Frame, std::u32string_view Text,
-                   const int* Advances, bool DrawGlyphs, const TRunDecoration& Decoration,
-                   COLORREF Color, const RECT* Clip) {
+                   const int* Advances, bool DrawGlyphs, const TRunDecoration& Decoration, COLORREF Color,
+                   const RECT* Clip) {
   if (!DC.Surface().IsValid() || OutOfReach(Frame)) return;
   TFontInstance& Instance = Font.Instance();
   const TFontMetrics& Metrics = Instance.Metrics();
@@ -153,13 +165,11 @@ void RenderTextRun(TDC& DC, TGdiFont& Font, const TTextFrame& Frame, std::u32str
       Lines.push_back(std::move(Image));
     }
   };
-  if (Decoration.Underline)
-    AddLine(0, Width, Metrics.UnderlinePosition, Metrics.UnderlineThickness);
-  if (Decoration.StrikeOut)
-    AddLine(0, Width, -Metrics.StrikeoutPosition, Metrics.StrikeoutThickness);
+  if (Decoration.Underline) AddLine(0, Width, Metrics.UnderlinePosition, Metrics.UnderlineThickness);
+  if (Decoration.StrikeOut) AddLine(0, Width, -Metrics.StrikeoutPosition, Metrics.StrikeoutThickness);
   if (Decoration.PrefixWidth > 0)
-    AddLine(Decoration.PrefixU, Decoration.PrefixU + Decoration.PrefixWidth,
-            Metrics.UnderlinePosition, Metrics.UnderlineThickness);
+    AddLine(Decoration.PrefixU, Decoration.PrefixU + Decoration.PrefixWidth, Metrics.UnderlinePosition,
+            Metrics.UnderlineThickness);
   for (const TGlyphImage& Image : Lines) Placed.push_back({&Image, Image.Left, Image.Top});
 
   TBox Visible = VisibleBox(DC, Clip);
@@ -216,6 +226,6 @@ void FillTextCell(TDC& DC, TGdiFont& Font, const TTextFrame& Frame, int Width, C
   if (Image.Width <= 0 || Image.Height <= 0) return;
   TBox Visible = VisibleBox(DC, Clip);
   if (Visible.Empty()) return;
-  DC.BlendMask(Image.Left, Image.Top, Image.Coverage.data(), Image.Width, Image.Width,
-               Image.Height, Color, Clip);
+  DC.BlendMask(Image.Left, Image.Top, Image.Coverage.data(), Image.Width, Image.Width, Image.Height, Color,
+               Clip);
 }

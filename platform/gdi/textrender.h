@@ -43,8 +43,8 @@ struct TRunDecoration {
 // DrawGlyphs is false (the decorations are still drawn). Clip, when given, is a device rectangle
 // the run must stay inside. The engine lock must be held.
 void RenderTextRun(TDC& DC, TGdiFont& Font, const TTextFrame& Frame, std::u32string_view Text,
-                   const int* Advances, bool DrawGlyphs, const TRunDecoration& Decoration,
-                   COLORREF Color, const RECT* Clip);
+                   const int* Advances, bool DrawGlyphs, const TRunDecoration& Decoration, COLORREF Color,
+                   const RECT* Clip);
 
 // Fills the run's cell (U from 0 to Width, V from -ascent to +descent) with Color.
 void FillTextCell(TDC& DC, TGdiFont& Font, const TTextFrame& Frame, int Width, COLORREF Color,

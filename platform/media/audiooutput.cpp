@@ -46,11 +46,17 @@ TAudioSystem& AudioSystem() {
 
 }  // namespace
 
-void KeepAudioSystemAlive() { AudioSystem(); }
+void KeepAudioSystemAlive() {
+  AudioSystem();
+}
 
-bool TAudioOutput::Available() { return AudioSystem().Initialise(); }
+bool TAudioOutput::Available() {
+  return AudioSystem().Initialise();
+}
 
-void TAudioOutput::LeaveThread() { SDL_TLSCleanup(); }
+void TAudioOutput::LeaveThread() {
+  SDL_TLSCleanup();
+}
 
 namespace {
 
@@ -68,7 +74,8 @@ void TAudioOutput::Fill(void* User, uint8_t* Stream, int Length) noexcept {
   const size_t Wanted = size_t(Length) / sizeof(int16_t);
   const size_t Given = Output->FStopped ? 0 : std::min(Wanted, Output->FCount);
   const size_t Capacity = Output->FQueue.size();
-  for (size_t Index = 0; Index < Given; ++Index) Target[Index] = Output->FQueue[(Output->FHead + Index) % Capacity];
+  for (size_t Index = 0; Index < Given; ++Index)
+    Target[Index] = Output->FQueue[(Output->FHead + Index) % Capacity];
   std::memset(Stream + Given * sizeof(int16_t), 0, size_t(Length) - Given * sizeof(int16_t));
   Output->FHead = (Output->FHead + Given) % Capacity;
   Output->FCount -= Given;
@@ -108,7 +115,8 @@ bool TAudioOutput::Write(const int16_t* Samples, size_t Count) {
     FChanged.wait(Lock, [this, Capacity] { return FStopped || FCount < Capacity; });
     if (FStopped) return false;
     const size_t Room = std::min(Count, Capacity - FCount);
-    for (size_t Index = 0; Index < Room; ++Index) FQueue[(FHead + FCount + Index) % Capacity] = Samples[Index];
+    for (size_t Index = 0; Index < Room; ++Index)
+      FQueue[(FHead + FCount + Index) % Capacity] = Samples[Index];
     FCount += Room;
     Samples += Room;
     Count -= Room;

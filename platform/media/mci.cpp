@@ -18,9 +18,12 @@ void Notify(DWORD_PTR Window, WPARAM Result, MCIDEVICEID Device) {
 
 WPARAM NotifyResult(TSoundPlayEnd End) {
   switch (End) {
-    case TSoundPlayEnd::Played: return MCI_NOTIFY_SUCCESSFUL;
-    case TSoundPlayEnd::Stopped: return MCI_NOTIFY_ABORTED;
-    case TSoundPlayEnd::Failed: break;
+    case TSoundPlayEnd::Played:
+      return MCI_NOTIFY_SUCCESSFUL;
+    case TSoundPlayEnd::Stopped:
+      return MCI_NOTIFY_ABORTED;
+    case TSoundPlayEnd::Failed:
+      break;
   }
   return MCI_NOTIFY_FAILURE;
 }
@@ -29,7 +32,8 @@ WPARAM NotifyResult(TSoundPlayEnd End) {
 // only while it plays, on the play's own thread (see TSoundPlay).
 class TMciSound {
  public:
-  TMciSound(MCIDEVICEID Id, std::string Path, uint32_t Length) : FId(Id), FPath(std::move(Path)), FLength(Length) {}
+  TMciSound(MCIDEVICEID Id, std::string Path, uint32_t Length)
+      : FId(Id), FPath(std::move(Path)), FLength(Length) {}
   ~TMciSound() { Stop(); }
 
   MCIERROR Play(DWORD Flags, const MCI_PLAY_PARMS* Parameters) {
@@ -40,8 +44,9 @@ class TMciSound {
     // A new play ends the one running; its notification, if any, reports it aborted.
     Stop();
     const DWORD_PTR Window = (Flags & MCI_NOTIFY) && Parameters ? Parameters->dwCallback : 0;
-    FPlay = std::make_unique<TSoundPlay>(FPath, From, To, To == FLength,
-                                         [Window, Id = FId](TSoundPlayEnd End) { Notify(Window, NotifyResult(End), Id); });
+    FPlay = std::make_unique<TSoundPlay>(
+        FPath, From, To, To == FLength,
+        [Window, Id = FId](TSoundPlayEnd End) { Notify(Window, NotifyResult(End), Id); });
     if (Flags & MCI_WAIT) FPlay->WaitForEnd();
     return 0;
   }
@@ -76,9 +81,12 @@ MCIERROR OpenSound(DWORD Flags, MCI_OPEN_PARMSA* Parameters) {
   // be; the sound itself is decoded only while it plays.
   TSoundFile Sound;
   switch (Sound.Open(Parameters->lpstrElementName)) {
-    case TSoundLoad::Missing: return MCIERR_FILE_NOT_FOUND;
-    case TSoundLoad::Unreadable: return MCIERR_INVALID_FILE;
-    case TSoundLoad::Loaded: break;
+    case TSoundLoad::Missing:
+      return MCIERR_FILE_NOT_FOUND;
+    case TSoundLoad::Unreadable:
+      return MCIERR_INVALID_FILE;
+    case TSoundLoad::Loaded:
+      break;
   }
   TDevices& Table = Devices();
   std::lock_guard Lock(Table.Mutex);
@@ -110,7 +118,8 @@ MCIERROR CloseSound(MCIDEVICEID Device) {
 
 MCIERROR mciSendCommandA(MCIDEVICEID Device, UINT Message, DWORD_PTR Flags, DWORD_PTR Parameters) {
   const DWORD Options = DWORD(Flags);
-  const DWORD_PTR Callback = Parameters ? reinterpret_cast<const MCI_GENERIC_PARMS*>(Parameters)->dwCallback : 0;
+  const DWORD_PTR Callback =
+      Parameters ? reinterpret_cast<const MCI_GENERIC_PARMS*>(Parameters)->dwCallback : 0;
   MCIERROR Result = 0;
   switch (Message) {
     case MCI_OPEN: {
@@ -133,11 +142,13 @@ MCIERROR mciSendCommandA(MCIDEVICEID Device, UINT Message, DWORD_PTR Flags, DWOR
         Sound = Found->second.get();
       }
       // A device is driven from one thread (the program's); only close removes it.
-      if (Message == MCI_PLAY) return Sound->Play(Options, reinterpret_cast<const MCI_PLAY_PARMS*>(Parameters));
+      if (Message == MCI_PLAY)
+        return Sound->Play(Options, reinterpret_cast<const MCI_PLAY_PARMS*>(Parameters));
       Sound->Stop();
       break;
     }
-    default: return MCIERR_UNRECOGNIZED_COMMAND;
+    default:
+      return MCIERR_UNRECOGNIZED_COMMAND;
   }
   if (Result == 0 && (Options & MCI_NOTIFY)) Notify(Callback, MCI_NOTIFY_SUCCESSFUL, Device);
   return Result;

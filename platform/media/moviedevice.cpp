@@ -37,7 +37,9 @@ void RegisterStageClass() {
   (void)Registered;
 }
 
-std::string FileNameOf(const std::string& Path) { return Path.substr(Path.find_last_of('/') + 1); }
+std::string FileNameOf(const std::string& Path) {
+  return Path.substr(Path.find_last_of('/') + 1);
+}
 
 // Why a file that the frame reader refused cannot be played, in words for the user.
 std::string Diagnose(const std::string& Path) {
@@ -54,11 +56,12 @@ std::string Diagnose(const std::string& Path) {
       Reason = "The movie \"" + FileNameOf(Path) + "\" holds no pictures.";
     } else if (!avcodec_find_decoder(Video->codecpar->codec_id)) {
       const char* Name = avcodec_get_name(Video->codecpar->codec_id);
-      Reason = "The pictures of the movie \"" + FileNameOf(Path) + "\" are in a format (" + (Name ? Name : "unknown") +
-               ") this program cannot decode.";
+      Reason = "The pictures of the movie \"" + FileNameOf(Path) + "\" are in a format (" +
+               (Name ? Name : "unknown") + ") this program cannot decode.";
     } else if (Video->codecpar->width > MaxVideoDimension || Video->codecpar->height > MaxVideoDimension ||
                Video->codecpar->width <= 0 || Video->codecpar->height <= 0) {
-      Reason = "The pictures of the movie \"" + FileNameOf(Path) + "\" have a size this program does not show.";
+      Reason =
+          "The pictures of the movie \"" + FileNameOf(Path) + "\" have a size this program does not show.";
     }
   }
   avformat_close_input(&Input);
@@ -92,7 +95,9 @@ std::map<HWND, TMovieDevice*>& Devices() {
   return Table;
 }
 
-DWORD StrideOf(int Width) { return VideoRowStride(Width, 24); }
+DWORD StrideOf(int Width) {
+  return VideoRowStride(Width, 24);
+}
 
 }  // namespace
 
@@ -150,9 +155,13 @@ int64_t TMovieDevice::FrameAt(uint64_t Tick) const {
   return std::min(FPlayTo, std::max(FPlayFrom, FInfo.MillisecondsToFrame(Elapsed)));
 }
 
-int64_t TMovieDevice::Position() { return FPlaying ? FrameAt(Clock().TickCount()) : FPosition; }
+int64_t TMovieDevice::Position() {
+  return FPlaying ? FrameAt(Clock().TickCount()) : FPosition;
+}
 
-bool TMovieDevice::Playing() { return FPlaying; }
+bool TMovieDevice::Playing() {
+  return FPlaying;
+}
 
 void TMovieDevice::Play(int64_t To) {
   StopPlay();
@@ -236,8 +245,8 @@ bool TMovieDevice::Decode(int64_t Frame, int Width, int Height, TPicture& Into) 
   }
   // Both pictures are bottom-up rows of the same layout: the scaler reads and writes them as they
   // lie, so the order of the rows is kept.
-  SwsContext* Scaler = sws_getContext(SourceWidth, SourceHeight, AV_PIX_FMT_BGR24, Width, Height, AV_PIX_FMT_BGR24,
-                                      SWS_BILINEAR, nullptr, nullptr, nullptr);
+  SwsContext* Scaler = sws_getContext(SourceWidth, SourceHeight, AV_PIX_FMT_BGR24, Width, Height,
+                                      AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr);
   if (!Scaler) return false;
   const uint8_t* SourcePlanes[4] = {Source, nullptr, nullptr, nullptr};
   const int SourceStrides[4] = {int(StrideOf(SourceWidth)), 0, 0, 0};
@@ -277,7 +286,8 @@ void TMovieDevice::Run() {
       if (Made) Publish(Picture);
       continue;
     }
-    for (int64_t Frame = Request.From; Frame < Request.To && !FStopping && Request.Generation == FRequest.Generation;) {
+    for (int64_t Frame = Request.From;
+         Frame < Request.To && !FStopping && Request.Generation == FRequest.Generation;) {
       const int Width = FRequest.Width, Height = FRequest.Height;
       const uint64_t Now = Clock().TickCount();
       // A frame whose time has gone by is left out: the movie keeps its time.
@@ -290,7 +300,8 @@ void TMovieDevice::Run() {
       }
       Lock.unlock();
       const bool Made = Decode(Frame, Width, Height, Picture);
-      Picture.Due = Request.StartTick + uint64_t(FInfo.FrameToMilliseconds(Frame) - FInfo.FrameToMilliseconds(Request.From));
+      Picture.Due = Request.StartTick +
+                    uint64_t(FInfo.FrameToMilliseconds(Frame) - FInfo.FrameToMilliseconds(Request.From));
       const bool Reached = Clock().WaitUntilTick(Picture.Due, FCancel);
       Lock.lock();
       if (!Reached || Request.Generation != FRequest.Generation) break;
@@ -331,15 +342,17 @@ void TMovieDevice::EnsureStage() {
     FOwnWindow = false;
     const RECT Place = FPlacementSet ? FPlacement : RECT{0, 0, FInfo.Width, FInfo.Height};
     Stage = CreateWindowExA(0, StageClass, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, Place.left, Place.top,
-                            Place.right - Place.left, Place.bottom - Place.top, FDisplay, nullptr, nullptr, nullptr);
+                            Place.right - Place.left, Place.bottom - Place.top, FDisplay, nullptr, nullptr,
+                            nullptr);
     if (Stage) SetWindowPos(Stage, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   } else {
     FOwnWindow = true;
     RECT Frame{0, 0, FInfo.Width, FInfo.Height};
     const DWORD Style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_VISIBLE;
     AdjustWindowRect(&Frame, Style, FALSE);
-    Stage = CreateWindowExA(0, StageClass, FileNameOf(FPath).c_str(), Style, 100, 100, Frame.right - Frame.left,
-                            Frame.bottom - Frame.top, nullptr, nullptr, nullptr, nullptr);
+    Stage =
+        CreateWindowExA(0, StageClass, FileNameOf(FPath).c_str(), Style, 100, 100, Frame.right - Frame.left,
+                        Frame.bottom - Frame.top, nullptr, nullptr, nullptr, nullptr);
   }
   if (!Stage) return;
   Devices()[Stage] = this;
@@ -389,7 +402,8 @@ void TMovieDevice::TakePicture() {
   }
   std::lock_guard Lock(FMutex);
   ++FStats.Shown;
-  if (FShown.Due != 0 && Now > FShown.Due) FStats.MostLate = std::max<int64_t>(FStats.MostLate, int64_t(Now - FShown.Due));
+  if (FShown.Due != 0 && Now > FShown.Due)
+    FStats.MostLate = std::max<int64_t>(FStats.MostLate, int64_t(Now - FShown.Due));
   FStats.DrawMicroseconds +=
       std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - Start).count();
 }
@@ -403,8 +417,8 @@ void TMovieDevice::DrawPicture(HDC DC) {
   }
   BITMAPINFO Info{};
   Info.bmiHeader = MakeVideoFormat(BI_RGB, FShown.Width, FShown.Height, 24);
-  StretchDIBits(DC, 0, 0, Client.right, Client.bottom, 0, 0, FShown.Width, FShown.Height, FShown.Bits.data(), &Info,
-                DIB_RGB_COLORS, SRCCOPY);
+  StretchDIBits(DC, 0, 0, Client.right, Client.bottom, 0, 0, FShown.Width, FShown.Height, FShown.Bits.data(),
+                &Info, DIB_RGB_COLORS, SRCCOPY);
 }
 
 TMovieDevice::TStats TMovieDevice::Stats() {

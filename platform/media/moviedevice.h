@@ -49,9 +49,9 @@ class TMovieDevice : public TMediaDevice {
 
   // What the window shows and how the pictures kept their time (tests and benchmarks).
   struct TStats {
-    int64_t Shown = 0;      // frames drawn
-    int64_t Skipped = 0;    // frames left out to keep the time
-    int64_t MostLate = 0;   // milliseconds a drawn frame came after its time, at most
+    int64_t Shown = 0;             // frames drawn
+    int64_t Skipped = 0;           // frames left out to keep the time
+    int64_t MostLate = 0;          // milliseconds a drawn frame came after its time, at most
     int64_t DrawMicroseconds = 0;  // time the user-interface thread spent drawing frames
   };
   TStats Stats();

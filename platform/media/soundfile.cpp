@@ -10,7 +10,6 @@
 #include <cstring>
 #include <filesystem>
 #include <string_view>
-
 #include <vector>
 
 extern "C" {
@@ -39,7 +38,8 @@ constexpr uint64_t MaxSoundFrames = uint64_t(MaxSoundSeconds) * SoundRate;
 constexpr int MaxRiffChunks = 1024;
 
 bool PlausibleFormat(int Rate, int Channels) {
-  return Rate >= MinSoundFileRate && Rate <= MaxSoundFileRate && Channels >= 1 && Channels <= MaxSoundFileChannels;
+  return Rate >= MinSoundFileRate && Rate <= MaxSoundFileRate && Channels >= 1 &&
+         Channels <= MaxSoundFileChannels;
 }
 
 class TReadOnlyFile {
@@ -88,7 +88,8 @@ bool RiffChunksFit(const std::string& Path) {
   uint8_t Header[12];
   if (Size < sizeof Header || !File.ReadAt(0, Header, sizeof Header)) return true;
   const std::string_view Kind(reinterpret_cast<const char*>(Header), 4);
-  if ((Kind != "RIFF" && Kind != "RF64" && Kind != "BW64") || std::memcmp(Header + 8, "WAVE", 4) != 0) return true;
+  if ((Kind != "RIFF" && Kind != "RF64" && Kind != "BW64") || std::memcmp(Header + 8, "WAVE", 4) != 0)
+    return true;
   uint64_t Offset = sizeof Header;
   for (int Chunk = 0; Offset + 8 <= Size; ++Chunk) {
     if (Chunk == MaxRiffChunks) return false;
@@ -116,14 +117,20 @@ float SampleAt(const AVFrame& Frame, int Channel, int Index) {
   const uint8_t* Plane = Frame.extended_data[Planar ? Channel : 0];
   const int Position = Planar ? Index : Index * Channels + Channel;
   switch (av_get_packed_sample_fmt(Format)) {
-    case AV_SAMPLE_FMT_U8: return (float(Plane[Position]) - 128.0f) / 128.0f;
-    case AV_SAMPLE_FMT_S16: return float(reinterpret_cast<const int16_t*>(Plane)[Position]) / 32768.0f;
-    case AV_SAMPLE_FMT_S32: return float(double(reinterpret_cast<const int32_t*>(Plane)[Position]) / 2147483648.0);
+    case AV_SAMPLE_FMT_U8:
+      return (float(Plane[Position]) - 128.0f) / 128.0f;
+    case AV_SAMPLE_FMT_S16:
+      return float(reinterpret_cast<const int16_t*>(Plane)[Position]) / 32768.0f;
+    case AV_SAMPLE_FMT_S32:
+      return float(double(reinterpret_cast<const int32_t*>(Plane)[Position]) / 2147483648.0);
     case AV_SAMPLE_FMT_S64:
       return float(double(reinterpret_cast<const int64_t*>(Plane)[Position]) / 9223372036854775808.0);
-    case AV_SAMPLE_FMT_FLT: return reinterpret_cast<const float*>(Plane)[Position];
-    case AV_SAMPLE_FMT_DBL: return float(reinterpret_cast<const double*>(Plane)[Position]);
-    default: return 0.0f;
+    case AV_SAMPLE_FMT_FLT:
+      return reinterpret_cast<const float*>(Plane)[Position];
+    case AV_SAMPLE_FMT_DBL:
+      return float(reinterpret_cast<const double*>(Plane)[Position]);
+    default:
+      return 0.0f;
   }
 }
 
@@ -205,8 +212,10 @@ struct TSoundFile::TDecoding {
       Interleaved.resize(size_t(Count) * size_t(Channels));
       for (int Index = 0; Index < Count; ++Index)
         for (int Channel = 0; Channel < Channels; ++Channel)
-          Interleaved[size_t(Index) * size_t(Channels) + size_t(Channel)] = SampleAt(Decoded, Channel, First + Index);
-      if (SDL_AudioStreamPut(Converter, Interleaved.data(), int(Interleaved.size() * sizeof(float))) != 0) return false;
+          Interleaved[size_t(Index) * size_t(Channels) + size_t(Channel)] =
+              SampleAt(Decoded, Channel, First + Index);
+      if (SDL_AudioStreamPut(Converter, Interleaved.data(), int(Interleaved.size() * sizeof(float))) != 0)
+        return false;
       InputFrames += uint64_t(Count);
       Collect();
     }
@@ -309,7 +318,9 @@ TSoundLoad TSoundFile::Open(const std::string& Path, const std::atomic<bool>* Ca
   return TSoundLoad::Loaded;
 }
 
-uint32_t TSoundFile::LengthMilliseconds() const { return FDecoding ? FDecoding->LengthMilliseconds : 0; }
+uint32_t TSoundFile::LengthMilliseconds() const {
+  return FDecoding ? FDecoding->LengthMilliseconds : 0;
+}
 
 size_t TSoundFile::Read(int16_t* Samples, size_t Count) {
   if (!FDecoding) return 0;

@@ -11,7 +11,9 @@ namespace {
 // Samples decoded in one go: a twentieth of a second.
 constexpr size_t PieceSamples = size_t(SoundRate / 20) * SoundChannels;
 
-uint64_t FrameAt(uint32_t Milliseconds) { return uint64_t(Milliseconds) * SoundRate / 1000; }
+uint64_t FrameAt(uint32_t Milliseconds) {
+  return uint64_t(Milliseconds) * SoundRate / 1000;
+}
 
 }  // namespace
 
@@ -23,7 +25,9 @@ TSoundPlay::TSoundPlay(std::string Path, uint32_t From, uint32_t To, bool ToEnd,
   });
 }
 
-TSoundPlay::~TSoundPlay() { Stop(); }
+TSoundPlay::~TSoundPlay() {
+  Stop();
+}
 
 void TSoundPlay::Stop() {
   FCancel = true;
@@ -58,7 +62,8 @@ void TSoundPlay::Run(std::string Path, uint64_t FirstFrame, uint64_t EndFrame) {
       const uint64_t Begin = std::max(Frame, FirstFrame);
       const uint64_t Stop = std::min(Frame + GotFrames, EndFrame);
       if (Begin < Stop)
-        Writing = FOutput.Write(Piece.data() + (Begin - Frame) * SoundChannels, (Stop - Begin) * SoundChannels);
+        Writing =
+            FOutput.Write(Piece.data() + (Begin - Frame) * SoundChannels, (Stop - Begin) * SoundChannels);
       Frame += GotFrames;
       if (FCancel) Writing = false;
     }

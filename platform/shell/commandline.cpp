@@ -2,7 +2,9 @@
 
 namespace {
 
-bool IsBlank(char C) { return C == ' ' || C == '\t'; }
+bool IsBlank(char C) {
+  return C == ' ' || C == '\t';
+}
 
 }  // namespace
 
@@ -70,12 +72,14 @@ std::vector<std::string> SplitCommandLine(std::string_view Text) {
     Index = End;
   }
   std::vector<std::string> Arguments{std::move(Program)};
-  for (std::string& Argument : SplitCommandArguments(Text.substr(Index))) Arguments.push_back(std::move(Argument));
+  for (std::string& Argument : SplitCommandArguments(Text.substr(Index)))
+    Arguments.push_back(std::move(Argument));
   return Arguments;
 }
 
 std::string QuoteCommandArgument(const std::string& Argument, bool Force) {
-  if (!Force && !Argument.empty() && Argument.find_first_of(" \t\n\v\"") == std::string::npos) return Argument;
+  if (!Force && !Argument.empty() && Argument.find_first_of(" \t\n\v\"") == std::string::npos)
+    return Argument;
   std::string Result = "\"";
   size_t Backslashes = 0;
   for (char C : Argument) {

@@ -84,7 +84,8 @@ std::optional<std::vector<std::string>> CommandOf(const std::string& DesktopId, 
     if (!Entry) continue;
     // The first file found for an id is the application, whatever it says.
     auto Get = [&](const char* Key) { return Entry->Value("Desktop Entry", Key).value_or(std::string()); };
-    if (Get("Type") != "Application" || Get("Hidden") == "true" || Get("Terminal") == "true") return std::nullopt;
+    if (Get("Type") != "Application" || Get("Hidden") == "true" || Get("Terminal") == "true")
+      return std::nullopt;
     const std::string TryExec = Get("TryExec");
     if (!TryExec.empty() && !ExecutableFound(TryExec)) return std::nullopt;
     std::optional<std::vector<std::string>> Arguments = SplitExecArguments(Get("Exec"));
@@ -99,20 +100,29 @@ std::optional<std::vector<std::string>> CommandOf(const std::string& DesktopId, 
 
 }  // namespace
 
-std::string ConfigHomeFolder() { return HomeBased("XDG_CONFIG_HOME", "/.config"); }
+std::string ConfigHomeFolder() {
+  return HomeBased("XDG_CONFIG_HOME", "/.config");
+}
 
-std::string DataHomeFolder() { return HomeBased("XDG_DATA_HOME", "/.local/share"); }
+std::string DataHomeFolder() {
+  return HomeBased("XDG_DATA_HOME", "/.local/share");
+}
 
-std::vector<std::string> ConfigFolders() { return FolderList("XDG_CONFIG_DIRS", "/etc/xdg"); }
+std::vector<std::string> ConfigFolders() {
+  return FolderList("XDG_CONFIG_DIRS", "/etc/xdg");
+}
 
-std::vector<std::string> DataFolders() { return FolderList("XDG_DATA_DIRS", "/usr/local/share:/usr/share"); }
+std::vector<std::string> DataFolders() {
+  return FolderList("XDG_DATA_DIRS", "/usr/local/share:/usr/share");
+}
 
 std::optional<std::vector<std::string>> DefaultApplicationCommand(const std::string& MimeType,
                                                                   const std::string& File) {
   // The association lists, most personal first: the desktop's own list before the general one in
   // every folder.
   std::vector<std::string> Desktops;
-  for (const std::string& Name : SplitList(StringReplace(Environment("XDG_CURRENT_DESKTOP"), ":", ";", rfReplaceAll)))
+  for (const std::string& Name :
+       SplitList(StringReplace(Environment("XDG_CURRENT_DESKTOP"), ":", ";", rfReplaceAll)))
     Desktops.push_back(LowerCase(Name));
   std::vector<std::string> Lists;
   auto AddFolder = [&](const std::string& Folder) {

@@ -4,7 +4,8 @@ namespace {
 
 std::string_view TrimBlanks(std::string_view Text) {
   while (!Text.empty() && (Text.front() == ' ' || Text.front() == '\t')) Text.remove_prefix(1);
-  while (!Text.empty() && (Text.back() == ' ' || Text.back() == '\t' || Text.back() == '\r')) Text.remove_suffix(1);
+  while (!Text.empty() && (Text.back() == ' ' || Text.back() == '\t' || Text.back() == '\r'))
+    Text.remove_suffix(1);
   return Text;
 }
 
@@ -57,7 +58,8 @@ TDesktopFile ParseDesktopFile(std::string_view Text) {
     if (!Current || Equals == std::string_view::npos) continue;
     std::string_view Key = TrimBlanks(Line.substr(0, Equals));
     if (Key.empty()) continue;
-    Current->Entries.emplace_back(std::string(Key), UnescapeDesktopValue(TrimBlanks(Line.substr(Equals + 1))));
+    Current->Entries.emplace_back(std::string(Key),
+                                  UnescapeDesktopValue(TrimBlanks(Line.substr(Equals + 1))));
   }
   return File;
 }
@@ -67,13 +69,25 @@ std::string EscapeDesktopValue(std::string_view Text) {
   for (size_t Index = 0; Index < Text.size(); ++Index) {
     char C = Text[Index];
     switch (C) {
-      case '\\': Result += "\\\\"; break;
-      case '\n': Result += "\\n"; break;
-      case '\t': Result += "\\t"; break;
-      case '\r': Result += "\\r"; break;
+      case '\\':
+        Result += "\\\\";
+        break;
+      case '\n':
+        Result += "\\n";
+        break;
+      case '\t':
+        Result += "\\t";
+        break;
+      case '\r':
+        Result += "\\r";
+        break;
       // A leading blank would be trimmed away when the line is read.
-      case ' ': Result += Index == 0 ? "\\s" : " "; break;
-      default: Result += C; break;
+      case ' ':
+        Result += Index == 0 ? "\\s" : " ";
+        break;
+      default:
+        Result += C;
+        break;
     }
   }
   return Result;
@@ -89,11 +103,21 @@ std::string UnescapeDesktopValue(std::string_view Text) {
     }
     char Next = Text[++Index];
     switch (Next) {
-      case 's': Result += ' '; break;
-      case 'n': Result += '\n'; break;
-      case 't': Result += '\t'; break;
-      case 'r': Result += '\r'; break;
-      case '\\': Result += '\\'; break;
+      case 's':
+        Result += ' ';
+        break;
+      case 'n':
+        Result += '\n';
+        break;
+      case 't':
+        Result += '\t';
+        break;
+      case 'r':
+        Result += '\r';
+        break;
+      case '\\':
+        Result += '\\';
+        break;
       default:
         // Not an escape of this format (Exec quoting uses its own): left as it stands.
         Result += '\\';
@@ -164,7 +188,8 @@ std::optional<std::vector<std::string>> SplitExecArguments(std::string_view Exec
   return Arguments;
 }
 
-std::vector<std::string> ExpandExecFieldCodes(const std::vector<std::string>& Arguments, const TExecFields& Fields) {
+std::vector<std::string> ExpandExecFieldCodes(const std::vector<std::string>& Arguments,
+                                              const TExecFields& Fields) {
   std::vector<std::string> Result;
   bool FileNamed = false;
   for (const std::string& Argument : Arguments) {
@@ -188,15 +213,22 @@ std::vector<std::string> ExpandExecFieldCodes(const std::vector<std::string>& Ar
       }
       char Code = Argument[++Index];
       switch (Code) {
-        case '%': Expanded += '%'; break;
+        case '%':
+          Expanded += '%';
+          break;
         case 'f':
         case 'u':
           FileNamed = true;
           Expanded += Fields.File;
           break;
-        case 'c': Expanded += Fields.Name; break;
-        case 'k': Expanded += Fields.Location; break;
-        default: break;  // %d %D %n %N %v %m and unknown codes: nothing
+        case 'c':
+          Expanded += Fields.Name;
+          break;
+        case 'k':
+          Expanded += Fields.Location;
+          break;
+        default:
+          break;  // %d %D %n %N %v %m and unknown codes: nothing
       }
     }
     // An argument that was only a code for something absent goes away.

@@ -51,4 +51,5 @@ struct TExecFields {
 };
 // Fills in the field codes; "%%" becomes "%" and codes no longer in use vanish. When no argument
 // names the file at all, the file is appended, as desktops do.
-std::vector<std::string> ExpandExecFieldCodes(const std::vector<std::string>& Arguments, const TExecFields& Fields);
+std::vector<std::string> ExpandExecFieldCodes(const std::vector<std::string>& Arguments,
+                                              const TExecFields& Fields);

@@ -1,9 +1,9 @@
 #include "platform/shell/desktopopener.h"
 
-#include <cerrno>
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cerrno>
 #include <mutex>
 #include <thread>
 

@@ -12,8 +12,8 @@
 
 namespace {
 
-constexpr uint32_t WatchedEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_CLOSE_WRITE | IN_ATTRIB |
-                                   IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+constexpr uint32_t WatchedEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_CLOSE_WRITE |
+                                   IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 
 }  // namespace
 
@@ -99,7 +99,8 @@ void TFolderWatcher::Run() {
           for (const auto& Watched : FWatchOfTag) FChanged.insert(Watched.first);
           continue;
         }
-        if (auto Found = FTagOfWatch.find(Event->wd); Found != FTagOfWatch.end()) FChanged.insert(Found->second);
+        if (auto Found = FTagOfWatch.find(Event->wd); Found != FTagOfWatch.end())
+          FChanged.insert(Found->second);
       }
       const bool Post = WasQuiet && !FChanged.empty();
       if (Post && FWindow) PostMessageA(FWindow, FMessage, 0, 0);

@@ -73,8 +73,9 @@ std::string HelpTopicTarget(const std::string& Topic) {
   for (const std::filesystem::path& Base :
        {std::filesystem::current_path(Error), std::filesystem::path(ProgramFolder())}) {
     if (Base.empty()) continue;
-    const std::filesystem::path HelpFile =
-        std::filesystem::path(File).is_absolute() ? std::filesystem::path(File) : (Base / File).lexically_normal();
+    const std::filesystem::path HelpFile = std::filesystem::path(File).is_absolute()
+                                               ? std::filesystem::path(File)
+                                               : (Base / File).lexically_normal();
     if (!Page.empty()) {
       const std::filesystem::path PageFile = HelpFile.parent_path() / Page;
       if (IsFile(PageFile)) return PageFile.lexically_normal().string();

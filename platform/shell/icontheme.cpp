@@ -34,7 +34,8 @@ std::optional<int> Number(const std::optional<std::string>& Text) {
   const std::string Value = Trim(*Text);
   int Result = 0;
   const auto [End, Error] = std::from_chars(Value.data(), Value.data() + Value.size(), Result);
-  if (Error != std::errc() || End != Value.data() + Value.size() || Result < 0 || Result > 100000) return std::nullopt;
+  if (Error != std::errc() || End != Value.data() + Value.size() || Result < 0 || Result > 100000)
+    return std::nullopt;
   return Result;
 }
 
@@ -46,7 +47,8 @@ std::vector<std::string> CommaList(const std::string& Text, size_t Limit) {
     if (End == std::string::npos) End = Text.size();
     std::string Item = Trim(Text.substr(Start, End - Start));
     // A folder or theme name never climbs out of its base folder.
-    if (!Item.empty() && Item.find("..") == std::string::npos && Item.front() != '/') Items.push_back(std::move(Item));
+    if (!Item.empty() && Item.find("..") == std::string::npos && Item.front() != '/')
+      Items.push_back(std::move(Item));
     Start = End + 1;
   }
   return Items;
@@ -54,15 +56,19 @@ std::vector<std::string> CommaList(const std::string& Text, size_t Limit) {
 
 bool MatchesSize(const TIconThemeFolder& Folder, int Size) {
   switch (Folder.Kind) {
-    case TIconThemeFolder::TKind::Fixed: return Folder.Size == Size;
-    case TIconThemeFolder::TKind::Scalable: return Folder.MinSize <= Size && Size <= Folder.MaxSize;
-    default: return Folder.Size - Folder.Threshold <= Size && Size <= Folder.Size + Folder.Threshold;
+    case TIconThemeFolder::TKind::Fixed:
+      return Folder.Size == Size;
+    case TIconThemeFolder::TKind::Scalable:
+      return Folder.MinSize <= Size && Size <= Folder.MaxSize;
+    default:
+      return Folder.Size - Folder.Threshold <= Size && Size <= Folder.Size + Folder.Threshold;
   }
 }
 
 int SizeDistance(const TIconThemeFolder& Folder, int Size) {
   switch (Folder.Kind) {
-    case TIconThemeFolder::TKind::Fixed: return std::abs(Folder.Size - Size);
+    case TIconThemeFolder::TKind::Fixed:
+      return std::abs(Folder.Size - Size);
     case TIconThemeFolder::TKind::Scalable:
       if (Size < Folder.MinSize) return Folder.MinSize - Size;
       if (Size > Folder.MaxSize) return Size - Folder.MaxSize;
@@ -77,10 +83,12 @@ int SizeDistance(const TIconThemeFolder& Folder, int Size) {
 std::string DesktopThemeName(const std::vector<std::string>& Bases) {
   for (const char* Settings : {"/gtk-3.0/settings.ini", "/gtk-4.0/settings.ini"}) {
     std::string Text;
-    if (ReadFileContent(ConfigHomeFolder() + Settings, Text, MaxIndexBytes) != TFileReadResult::Read) continue;
+    if (ReadFileContent(ConfigHomeFolder() + Settings, Text, MaxIndexBytes) != TFileReadResult::Read)
+      continue;
     if (auto Name = ParseDesktopFile(Text).Value("Settings", "gtk-icon-theme-name")) {
       const std::string Theme = Trim(*Name);
-      if (!Theme.empty() && Theme.find('/') == std::string::npos && Theme.find("..") == std::string::npos) return Theme;
+      if (!Theme.empty() && Theme.find('/') == std::string::npos && Theme.find("..") == std::string::npos)
+        return Theme;
     }
   }
   for (const std::string& Base : Bases)
@@ -90,7 +98,8 @@ std::string DesktopThemeName(const std::vector<std::string>& Bases) {
 
 std::vector<std::string> DesktopBases() {
   std::vector<std::string> Bases;
-  if (const char* Home = std::getenv("HOME"); Home && *Home == '/') Bases.push_back(std::string(Home) + "/.icons");
+  if (const char* Home = std::getenv("HOME"); Home && *Home == '/')
+    Bases.push_back(std::string(Home) + "/.icons");
   if (const std::string Data = DataHomeFolder(); !Data.empty()) Bases.push_back(Data + "/icons");
   for (const std::string& Folder : DataFolders()) Bases.push_back(Folder + "/icons");
   return Bases;
@@ -104,7 +113,8 @@ TIconThemeIndex ParseIconThemeIndex(std::string_view Text) {
   const TDesktopGroup* Main = File.Group("Icon Theme");
   if (!Main) return Index;
   if (const std::string* Name = Main->Find("Name")) Index.Name = *Name;
-  if (const std::string* Inherits = Main->Find("Inherits")) Index.Inherits = CommaList(*Inherits, MaxInherits);
+  if (const std::string* Inherits = Main->Find("Inherits"))
+    Index.Inherits = CommaList(*Inherits, MaxInherits);
   std::vector<std::string> Names;
   if (const std::string* Folders = Main->Find("Directories")) Names = CommaList(*Folders, MaxFolders);
   if (const std::string* Scaled = Main->Find("ScaledDirectories"))
@@ -122,7 +132,7 @@ TIconThemeIndex ParseIconThemeIndex(std::string_view Text) {
     Folder.MinSize = Number(File.Value(Name, "MinSize")).value_or(Folder.Size);
     Folder.MaxSize = Number(File.Value(Name, "MaxSize")).value_or(Folder.Size);
     const std::string Kind = File.Value(Name, "Type").value_or("Threshold");
-    Folder.Kind = Kind == "Fixed" ? TIconThemeFolder::TKind::Fixed
+    Folder.Kind = Kind == "Fixed"      ? TIconThemeFolder::TKind::Fixed
                   : Kind == "Scalable" ? TIconThemeFolder::TKind::Scalable
                                        : TIconThemeFolder::TKind::Threshold;
     Index.Folders.push_back(std::move(Folder));
@@ -215,7 +225,8 @@ std::string TIconTheme::Find(const std::vector<std::string>& Names, int Size) {
     Chain.push_back(Theme);
     if (Depth >= MaxChainDepth) continue;
     if (const TIconThemeIndex* Found = Index(Theme))
-      for (auto It = Found->Inherits.rbegin(); It != Found->Inherits.rend(); ++It) Pending.emplace_back(*It, Depth + 1);
+      for (auto It = Found->Inherits.rbegin(); It != Found->Inherits.rend(); ++It)
+        Pending.emplace_back(*It, Depth + 1);
   }
   Chain.push_back("hicolor");
   for (const std::string& Theme : Chain)

@@ -23,10 +23,11 @@ struct TBuiltIn {
 };
 // The types of the program's own files and of what sits beside them, known without a database.
 constexpr TBuiltIn BuiltInTypes[] = {
-    {"jpg", "image/jpeg"}, {"jpeg", "image/jpeg"}, {"jpe", "image/jpeg"}, {"bmp", "image/bmp"},
-    {"png", "image/png"}, {"gif", "image/gif"}, {"tif", "image/tiff"}, {"tiff", "image/tiff"},
-    {"ico", "image/vnd.microsoft.icon"}, {"avi", "video/x-msvideo"}, {"wav", "audio/x-wav"},
-    {"mp3", "audio/mpeg"}, {"txt", "text/plain"}, {"log", "text/x-log"}, {"ini", "text/plain"},
+    {"jpg", "image/jpeg"},      {"jpeg", "image/jpeg"}, {"jpe", "image/jpeg"},
+    {"bmp", "image/bmp"},       {"png", "image/png"},   {"gif", "image/gif"},
+    {"tif", "image/tiff"},      {"tiff", "image/tiff"}, {"ico", "image/vnd.microsoft.icon"},
+    {"avi", "video/x-msvideo"}, {"wav", "audio/x-wav"}, {"mp3", "audio/mpeg"},
+    {"txt", "text/plain"},      {"log", "text/x-log"},  {"ini", "text/plain"},
 };
 
 std::string AsciiLower(std::string_view Text) {
@@ -36,7 +37,9 @@ std::string AsciiLower(std::string_view Text) {
   return Result;
 }
 
-bool HasWildcard(std::string_view Text) { return Text.find_first_of("*?[") != std::string_view::npos; }
+bool HasWildcard(std::string_view Text) {
+  return Text.find_first_of("*?[") != std::string_view::npos;
+}
 
 struct TMatch {
   int Weight = -1;
@@ -59,7 +62,8 @@ class TMimeDatabase {
     const std::string Lower = AsciiLower(Name);
     TMatch Best;
     // Whole names ("Makefile"), then every suffix after a dot ("tar.gz", then "gz").
-    if (auto Found = FLiteral.find(Lower); Found != FLiteral.end()) Best.Offer(Found->second.first, Name.size(), Found->second.second);
+    if (auto Found = FLiteral.find(Lower); Found != FLiteral.end())
+      Best.Offer(Found->second.first, Name.size(), Found->second.second);
     for (size_t Dot = Lower.find('.'); Dot != std::string::npos; Dot = Lower.find('.', Dot + 1)) {
       const std::string Suffix = Lower.substr(Dot + 1);
       if (auto Found = FExtensions.find(Suffix); Found != FExtensions.end())
@@ -68,7 +72,8 @@ class TMimeDatabase {
     for (const TMimeGlob& Glob : FOthers) {
       if (Glob.Weight < Best.Weight) continue;
       const int Flags = Glob.CaseSensitive ? 0 : FNM_CASEFOLD;
-      if (fnmatch(Glob.Pattern.c_str(), Name.c_str(), Flags) == 0) Best.Offer(Glob.Weight, Glob.Pattern.size(), Glob.Type);
+      if (fnmatch(Glob.Pattern.c_str(), Name.c_str(), Flags) == 0)
+        Best.Offer(Glob.Weight, Glob.Pattern.size(), Glob.Type);
     }
     if (!Best.Type.empty()) return Best.Type;
     const size_t Dot = Lower.rfind('.');
@@ -114,7 +119,8 @@ class TMimeDatabase {
 
   void Add(TMimeGlob Glob) {
     const std::string_view Pattern = Glob.Pattern;
-    if (!Glob.CaseSensitive && Pattern.size() > 2 && Pattern.substr(0, 2) == "*." && !HasWildcard(Pattern.substr(2))) {
+    if (!Glob.CaseSensitive && Pattern.size() > 2 && Pattern.substr(0, 2) == "*." &&
+        !HasWildcard(Pattern.substr(2))) {
       auto& Slot = FExtensions[AsciiLower(Pattern.substr(2))];
       if (Slot.second.empty() || Glob.Weight > Slot.first) Slot = {Glob.Weight, Glob.Type};
     } else if (!Glob.CaseSensitive && !HasWildcard(Pattern)) {
@@ -141,7 +147,8 @@ TMimeDatabase& Database() {
 // A type is "major/minor" of printable characters without blanks.
 bool PlausibleType(std::string_view Type) {
   const size_t Slash = Type.find('/');
-  if (Slash == 0 || Slash == std::string_view::npos || Slash + 1 >= Type.size() || Type.size() > 255) return false;
+  if (Slash == 0 || Slash == std::string_view::npos || Slash + 1 >= Type.size() || Type.size() > 255)
+    return false;
   return std::all_of(Type.begin(), Type.end(), [](char C) { return C > ' ' && C < 0x7F; });
 }
 
@@ -197,13 +204,16 @@ std::vector<std::pair<std::string, std::string>> ParseGenericIcons(std::string_v
     const size_t Colon = Line.find(':');
     if (Colon == std::string_view::npos) continue;
     const std::string_view Type = Line.substr(0, Colon), Icon = Line.substr(Colon + 1);
-    if (!PlausibleType(Type) || Icon.empty() || Icon.size() > 255 || Icon.find('/') != std::string_view::npos) continue;
+    if (!PlausibleType(Type) || Icon.empty() || Icon.size() > 255 || Icon.find('/') != std::string_view::npos)
+      continue;
     Icons.emplace_back(std::string(Type), std::string(Icon));
   }
   return Icons;
 }
 
-std::string MimeTypeOfName(const std::string& Name) { return Database().TypeOf(Name); }
+std::string MimeTypeOfName(const std::string& Name) {
+  return Database().TypeOf(Name);
+}
 
 std::vector<std::string> IconNamesForMimeType(const std::string& MimeType) {
   if (MimeType == FolderMimeType) return {"folder"};
@@ -213,7 +223,8 @@ std::vector<std::string> IconNamesForMimeType(const std::string& MimeType) {
   Names.push_back(Own);
   if (std::string Generic = Database().GenericIcon(MimeType); !Generic.empty()) Names.push_back(Generic);
   const std::string Major = MimeType.substr(0, MimeType.find('/'));
-  if (Major == "image" || Major == "video" || Major == "audio" || Major == "text" || Major == "font" || Major == "package")
+  if (Major == "image" || Major == "video" || Major == "audio" || Major == "text" || Major == "font" ||
+      Major == "package")
     Names.push_back(Major + "-x-generic");
   Names.push_back("application-x-generic");
   Names.push_back("text-x-generic");
@@ -230,9 +241,14 @@ std::string MimeTypeDescription(const std::string& MimeType) {
   std::string Minor = Slash == std::string::npos ? MimeType : MimeType.substr(Slash + 1);
   if (Minor.compare(0, 2, "x-") == 0) Minor.erase(0, 2);
   if (Minor.compare(0, 4, "vnd.") == 0) Minor.erase(0, 4);
-  const char* Kind = Major == "image" ? "picture" : Major == "video" ? "video" : Major == "audio" ? "sound"
-                     : Major == "text" ? "text" : "file";
+  const char* Kind = Major == "image"   ? "picture"
+                     : Major == "video" ? "video"
+                     : Major == "audio" ? "sound"
+                     : Major == "text"  ? "text"
+                                        : "file";
   return UpperCase(Minor) + " " + Kind;
 }
 
-void ForgetMimeDatabase() { Database().Forget(); }
+void ForgetMimeDatabase() {
+  Database().Forget();
+}

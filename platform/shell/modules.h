@@ -13,7 +13,9 @@
 #include "platform/rtl/wintypes.h"
 
 HMODULE LoadLibraryA(LPCSTR FileName);
-inline HMODULE LoadLibrary(LPCSTR FileName) { return LoadLibraryA(FileName); }
+inline HMODULE LoadLibrary(LPCSTR FileName) {
+  return LoadLibraryA(FileName);
+}
 // FALSE for a handle that is not loaded.
 BOOL FreeLibrary(HMODULE Module);
 

@@ -49,14 +49,18 @@ bool ReadPngTexts(std::span<const uint8_t> Png, TPngTexts& Texts) {
         if (International) {
           // Compression flag and method, then a language tag and a translated key, each ended
           // by a zero byte; only uncompressed text is taken.
-          if (End - Rest < 2 || Rest[0] != 0) Rest = nullptr;
-          else Rest += 2;
+          if (End - Rest < 2 || Rest[0] != 0)
+            Rest = nullptr;
+          else
+            Rest += 2;
           for (int Field = 0; Rest && Field < 2; ++Field) {
             const uint8_t* FieldEnd = static_cast<const uint8_t*>(std::memchr(Rest, 0, size_t(End - Rest)));
             Rest = FieldEnd ? FieldEnd + 1 : nullptr;
           }
         }
-        if (Rest) Texts.emplace_back(std::move(Key), std::string(reinterpret_cast<const char*>(Rest), size_t(End - Rest)));
+        if (Rest)
+          Texts.emplace_back(std::move(Key),
+                             std::string(reinterpret_cast<const char*>(Rest), size_t(End - Rest)));
       }
     }
     Offset += 12 + size_t(Length);

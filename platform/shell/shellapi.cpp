@@ -23,21 +23,31 @@ namespace {
 constexpr int Handed = 42;
 const char* const Opener = "xdg-open";
 
-HINSTANCE Answer(int Code) { return reinterpret_cast<HINSTANCE>(static_cast<intptr_t>(Code)); }
+HINSTANCE Answer(int Code) {
+  return reinterpret_cast<HINSTANCE>(static_cast<intptr_t>(Code));
+}
 
 int FromErrno(int Error, bool OpenerRun) {
   switch (Error) {
-    case 0: return Handed;
-    case ENOENT: return OpenerRun ? SE_ERR_NOASSOC : SE_ERR_FNF;
+    case 0:
+      return Handed;
+    case ENOENT:
+      return OpenerRun ? SE_ERR_NOASSOC : SE_ERR_FNF;
     case EACCES:
-    case EPERM: return SE_ERR_ACCESSDENIED;
-    case ENOEXEC: return SE_ERR_BADFORMAT;
-    case ENOMEM: return SE_ERR_OOM;
-    default: return SE_ERR_NOASSOC;
+    case EPERM:
+      return SE_ERR_ACCESSDENIED;
+    case ENOEXEC:
+      return SE_ERR_BADFORMAT;
+    case ENOMEM:
+      return SE_ERR_OOM;
+    default:
+      return SE_ERR_NOASSOC;
   }
 }
 
-int Open(const std::string& Target) { return FromErrno(LaunchProgram({Opener, {Target}, {}}), true); }
+int Open(const std::string& Target) {
+  return FromErrno(LaunchProgram({Opener, {Target}, {}}), true);
+}
 
 // "scheme:" of two or more characters (a single letter before a colon is a drive in the other
 // system's paths), or the bare "www." that users type for a web site.
@@ -100,7 +110,8 @@ int OpenInTextEditor(const std::string& Parameters, const std::string& Folder) {
   if (!Name.empty() && Name.front() != '/')
     Name = IncludeTrailingPathDelimiter(Folder.empty() ? GetCurrentDir() : Folder) + Name;
   if (std::optional<std::vector<std::string>> Command = DefaultApplicationCommand("text/plain", Name)) {
-    TLaunchRequest Request{Command->front(), std::vector<std::string>(Command->begin() + 1, Command->end()), {}};
+    TLaunchRequest Request{
+        Command->front(), std::vector<std::string>(Command->begin() + 1, Command->end()), {}};
     return FromErrno(LaunchProgram(Request), false);
   }
   if (Name.empty()) return SE_ERR_NOASSOC;
@@ -122,7 +133,8 @@ HINSTANCE ShellExecuteA(HWND, LPCSTR Operation, LPCSTR File, LPCSTR Parameters, 
   struct stat Info {};
   const bool Present = stat(Path.c_str(), &Info) == 0;
   // A file of that name wins: ":" is an ordinary character of names here.
-  if (!Present && IsAddress(Target)) return Answer(Open(StartsText("www.", Target) ? "http://" + Target : Target));
+  if (!Present && IsAddress(Target))
+    return Answer(Open(StartsText("www.", Target) ? "http://" + Target : Target));
   if (IsTextEditor(Target)) return Answer(OpenInTextEditor(Tail, Folder));
   if (!Present) {
     // A bare name that is no file here may be a program on the search path.

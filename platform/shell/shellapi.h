@@ -13,11 +13,11 @@
 #include "platform/rtl/wintypes.h"
 
 constexpr int SE_ERR_OOM = 8;
-constexpr int SE_ERR_FNF = 2;             // no such file
-constexpr int SE_ERR_PNF = 3;             // no such folder
+constexpr int SE_ERR_FNF = 2;  // no such file
+constexpr int SE_ERR_PNF = 3;  // no such folder
 constexpr int SE_ERR_ACCESSDENIED = 5;
-constexpr int SE_ERR_BADFORMAT = 11;      // a file marked runnable that is no program
-constexpr int SE_ERR_NOASSOC = 31;        // no way to open it (an unknown verb, no opener)
+constexpr int SE_ERR_BADFORMAT = 11;  // a file marked runnable that is no program
+constexpr int SE_ERR_NOASSOC = 31;    // no way to open it (an unknown verb, no opener)
 
 // Operation: nullptr, "", "open" or "explore"; File: an address, a path (relative to the current
 // folder), or a bare program name looked up in PATH; Parameters: the program's command tail;

@@ -25,7 +25,8 @@ bool IsDirectory(const std::string& Path) {
 
 bool IsWithin(const std::string& Path, const std::string& Folder) {
   if (Folder == "/") return true;
-  return Path == Folder || (Path.size() > Folder.size() && Path.compare(0, Folder.size(), Folder) == 0 && Path[Folder.size()] == '/');
+  return Path == Folder || (Path.size() > Folder.size() && Path.compare(0, Folder.size(), Folder) == 0 &&
+                            Path[Folder.size()] == '/');
 }
 
 }  // namespace
@@ -119,7 +120,8 @@ void TShellComboBox::BuildEntries() {
     while (Walk != FPath) {
       const size_t Start = Walk == "/" ? 1 : Walk.size() + 1;
       Walk = FPath.substr(0, FPath.find('/', Start));
-      FEntries.push_back(TEntry{Walk, DisplayNameOf(Walk), Walk == FPath ? "folder-open" : "folder", Indent++});
+      FEntries.push_back(
+          TEntry{Walk, DisplayNameOf(Walk), Walk == FPath ? "folder-open" : "folder", Indent++});
     }
     if (Current < 0) Current = int(FEntries.size()) - 1;
   }
@@ -145,11 +147,12 @@ void TShellComboBox::DrawItem(TCanvas* Canvas, int Index, RECT Rect, TOwnerDrawS
   const int Indent = State.Contains(odComboBoxEdit) ? 0 : Entry.Indent * IndentStep;
   const int Image = FImages->IconIndex({Entry.IconName, "folder"}, true);
   ImageList_DrawEx(FImages->Handle(), Image, Canvas->Handle(), Rect.left + 2 + Indent,
-                   Rect.top + (Rect.bottom - Rect.top - IconSize) / 2, 0, 0, CLR_NONE, CLR_DEFAULT, ILD_TRANSPARENT);
+                   Rect.top + (Rect.bottom - Rect.top - IconSize) / 2, 0, 0, CLR_NONE, CLR_DEFAULT,
+                   ILD_TRANSPARENT);
   Canvas->Font()->SetColor(Selected ? clHighlightText : (Enabled() ? Font()->Color() : clGrayText));
   Canvas->Brush()->SetStyle(bsClear);
-  Canvas->TextOut(Rect.left + 6 + IconSize + Indent, Rect.top + (Rect.bottom - Rect.top - Canvas->TextHeight("Wg")) / 2,
-                  Entry.Caption);
+  Canvas->TextOut(Rect.left + 6 + IconSize + Indent,
+                  Rect.top + (Rect.bottom - Rect.top - Canvas->TextHeight("Wg")) / 2, Entry.Caption);
   if (State.Contains(odFocused)) DrawFocusRect(Canvas->Handle(), &Rect);
 }
 

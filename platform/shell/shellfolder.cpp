@@ -17,7 +17,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool IsHiddenName(const std::string& Name) { return !Name.empty() && Name[0] == '.'; }
+bool IsHiddenName(const std::string& Name) {
+  return !Name.empty() && Name[0] == '.';
+}
 
 std::string LastPart(const std::string& Path) {
   if (Path == "/") return Path;
@@ -85,7 +87,8 @@ bool TShellFolder::Refresh() {
 }
 
 const std::string& TShellFolder::MimeType() const {
-  if (FMimeType.empty()) FMimeType = FIsFolder ? std::string(FolderMimeType) : MimeTypeOfName(LastPart(FPathName));
+  if (FMimeType.empty())
+    FMimeType = FIsFolder ? std::string(FolderMimeType) : MimeTypeOfName(LastPart(FPathName));
   return FMimeType;
 }
 
@@ -112,7 +115,8 @@ bool ReadFolder(const std::string& Folder, TFolderContent Content, std::vector<T
     TShellFolder Entry(Prefix + Name);
     struct stat Info {};
     if (::lstat(Entry.PathName().c_str(), &Info) != 0) continue;  // gone meanwhile
-    if (Entry.IsFolder() ? !Includes(Content, TFolderContent::Folders) : !Includes(Content, TFolderContent::NonFolders))
+    if (Entry.IsFolder() ? !Includes(Content, TFolderContent::Folders)
+                         : !Includes(Content, TFolderContent::NonFolders))
       continue;
     Entries.push_back(std::move(Entry));
   }

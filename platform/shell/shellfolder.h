@@ -19,7 +19,9 @@ enum class TFolderContent : uint8_t { Folders = 1, NonFolders = 2, Hidden = 4 };
 constexpr TFolderContent operator|(TFolderContent A, TFolderContent B) {
   return TFolderContent(uint8_t(A) | uint8_t(B));
 }
-constexpr bool Includes(TFolderContent Set, TFolderContent Part) { return (uint8_t(Set) & uint8_t(Part)) != 0; }
+constexpr bool Includes(TFolderContent Set, TFolderContent Part) {
+  return (uint8_t(Set) & uint8_t(Part)) != 0;
+}
 
 class TShellFolder {
  public:

@@ -78,7 +78,8 @@ int TShellImageList::AddPicture(const TBgraImage& Picture) {
   const int MaskStride = ((FSize + 15) / 16) * 2;
   std::vector<uint8_t> Colour(size_t(ColourStride) * FSize);
   std::vector<uint8_t> Mask(size_t(MaskStride) * FSize, 0xFF);
-  const int BackBlue = int((FBackground >> 16) & 255), BackGreen = int((FBackground >> 8) & 255), BackRed = int(FBackground & 255);
+  const int BackBlue = int((FBackground >> 16) & 255), BackGreen = int((FBackground >> 8) & 255),
+            BackRed = int(FBackground & 255);
   for (int Y = 0; Y < FSize; ++Y) {
     uint8_t* Out = Colour.data() + size_t(FSize - 1 - Y) * ColourStride;
     for (int X = 0; X < FSize; ++X, Out += 3) {

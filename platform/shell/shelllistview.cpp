@@ -64,7 +64,9 @@ std::string ShellTimeText(int64_t Seconds) {
 
 // ---- the entries, counted -----------------------------------------------------------------------
 
-int TShellListItems::Count() const { return FView->FolderCount(); }
+int TShellListItems::Count() const {
+  return FView->FolderCount();
+}
 
 void TShellListItems::BeginUpdate() {
   if (FView->FUpdateCount++ == 0 && FView->HandleAllocated())
@@ -125,8 +127,10 @@ void TShellListView::SetAutoRefresh(bool Value) {
   if (Value == FAutoRefresh) return;
   FAutoRefresh = Value;
   if (!FWatcher) return;
-  if (Value && !FPath.empty()) FWatcher->Watch(1, FPath);
-  else FWatcher->UnwatchAll();
+  if (Value && !FPath.empty())
+    FWatcher->Watch(1, FPath);
+  else
+    FWatcher->UnwatchAll();
 }
 
 void TShellListView::SetBorderStyle(TBorderStyle Value) {
@@ -233,7 +237,9 @@ bool TShellListView::Navigate(const std::string& Folder, bool Tell) {
   return true;
 }
 
-void TShellListView::Back() { Navigate(ParentFolderOf(Path()), true); }
+void TShellListView::Back() {
+  Navigate(ParentFolderOf(Path()), true);
+}
 
 void TShellListView::Refresh() {
   EnsureFolder();
@@ -269,15 +275,20 @@ void TShellListView::SortEntries() {
   std::stable_sort(FEntries.begin(), FEntries.end(), [Column](const TShellFolder& A, const TShellFolder& B) {
     if (A.IsFolder() != B.IsFolder()) return A.IsFolder();
     switch (Column) {
-      case 1: return A.Size() < B.Size();
-      case 2: return A.MimeType() < B.MimeType();
-      case 3: return A.ModifiedSeconds() < B.ModifiedSeconds();
-      default: return false;
+      case 1:
+        return A.Size() < B.Size();
+      case 2:
+        return A.MimeType() < B.MimeType();
+      case 3:
+        return A.ModifiedSeconds() < B.ModifiedSeconds();
+      default:
+        return false;
     }
   });
   if (FSortDescending) {
     // Folders stay first; each group turns round.
-    const auto FirstFile = std::find_if(FEntries.begin(), FEntries.end(), [](const TShellFolder& E) { return !E.IsFolder(); });
+    const auto FirstFile =
+        std::find_if(FEntries.begin(), FEntries.end(), [](const TShellFolder& E) { return !E.IsFolder(); });
     std::reverse(FEntries.begin(), FirstFile);
     std::reverse(FirstFile, FEntries.end());
   }
@@ -305,7 +316,8 @@ void TShellListView::Reload(const std::string& SelectPath, int SelectIndex) {
   if (!SelectPath.empty())
     for (size_t Index = 0; Index < FEntries.size(); ++Index)
       if (FEntries[Index].PathName() == SelectPath) FItemIndex = int(Index);
-  if (FItemIndex < 0 && SelectIndex >= 0 && !FEntries.empty()) FItemIndex = std::min(SelectIndex, int(FEntries.size()) - 1);
+  if (FItemIndex < 0 && SelectIndex >= 0 && !FEntries.empty())
+    FItemIndex = std::min(SelectIndex, int(FEntries.size()) - 1);
   FillWindow();
 }
 
@@ -324,7 +336,8 @@ void TShellListView::FillWindow() {
     Item.iItem = int(Index);
     Item.lParam = LPARAM(Index);
     ListView_InsertItem(Window, &Item);
-    for (int Column = 1; Column <= 3; ++Column) ListView_SetItemText(Window, int(Index), Column, LPSTR_TEXTCALLBACKA);
+    for (int Column = 1; Column <= 3; ++Column)
+      ListView_SetItemText(Window, int(Index), Column, LPSTR_TEXTCALLBACKA);
   }
   if (FItemIndex >= 0) {
     ListView_SetItemState(Window, FItemIndex, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
@@ -369,7 +382,9 @@ void TShellListView::SetItemIndex(int Value) {
   FFilling = false;
 }
 
-TShellFolder* TShellListView::SelectedFolder() { return Folders(ItemIndex()); }
+TShellFolder* TShellListView::SelectedFolder() {
+  return Folders(ItemIndex());
+}
 
 // ---- the window ---------------------------------------------------------------------------------
 
@@ -382,8 +397,10 @@ void TShellListView::CreateParams(TCreateParams& Params) {
   if (!FHideSelection) Params.Style |= LVS_SHOWSELALWAYS;
   if (!FColumnClick) Params.Style |= LVS_NOSORTHEADER;
   if (FBorderStyle == bsSingle) {
-    if (FCtl3D) Params.ExStyle |= WS_EX_CLIENTEDGE;
-    else Params.Style |= WS_BORDER;
+    if (FCtl3D)
+      Params.ExStyle |= WS_EX_CLIENTEDGE;
+    else
+      Params.Style |= WS_BORDER;
   }
   Params.WindowClass.style &= ~(CS_HREDRAW | CS_VREDRAW);
 }
@@ -407,8 +424,10 @@ void TShellListView::CreateWnd() {
     int Width;
     int Format;
   };
-  static constexpr TColumn Columns[] = {
-      {"Name", 200, LVCFMT_LEFT}, {"Size", 80, LVCFMT_RIGHT}, {"Type", 110, LVCFMT_LEFT}, {"Modified", 130, LVCFMT_LEFT}};
+  static constexpr TColumn Columns[] = {{"Name", 200, LVCFMT_LEFT},
+                                        {"Size", 80, LVCFMT_RIGHT},
+                                        {"Type", 110, LVCFMT_LEFT},
+                                        {"Modified", 130, LVCFMT_LEFT}};
   for (int Index = 0; Index < 4; ++Index) {
     LVCOLUMNA Column{};
     Column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT | LVCF_SUBITEM;
@@ -442,8 +461,10 @@ void TShellListView::KeyDown(WORD& Key, TShiftState Shift) {
   switch (Key) {
     case VK_RETURN:
       if (!Selected) return;
-      if (Shift.Contains(ssAlt)) ShowProperties(*Selected);
-      else Opened(*Selected);
+      if (Shift.Contains(ssAlt))
+        ShowProperties(*Selected);
+      else
+        Opened(*Selected);
       Key = 0;
       return;
     case VK_BACK:
@@ -461,7 +482,8 @@ void TShellListView::KeyDown(WORD& Key, TShiftState Shift) {
 
 void TShellListView::DblClick() {
   if (FAutoNavigate)
-    if (TShellFolder* Selected = SelectedFolder(); Selected && Selected->IsFolder()) Navigate(Selected->PathName(), true);
+    if (TShellFolder* Selected = SelectedFolder(); Selected && Selected->IsFolder())
+      Navigate(Selected->PathName(), true);
   TWinControl::DblClick();
 }
 
@@ -475,7 +497,10 @@ void TShellListView::Opened(const TShellFolder& Entry) {
 
 void TShellListView::ShowProperties(const TShellFolder& Entry) {
   std::string Text = "Name: " + Entry.DisplayName() + "\nType: " + MimeTypeDescription(Entry.MimeType());
-  if (!Entry.IsFolder()) Text += "\nSize: " + ShellSizeText(Entry.Size()) + " (" + std::to_string(Entry.Size()) + " bytes)";
-  Text += "\nModified: " + ShellTimeText(Entry.ModifiedSeconds()) + "\nLocation: " + ParentFolderOf(Entry.PathName());
-  MessageBoxA(HandleAllocated() ? HandleIfAllocated() : nullptr, Text.c_str(), "Properties", MB_OK | MB_ICONINFORMATION);
+  if (!Entry.IsFolder())
+    Text += "\nSize: " + ShellSizeText(Entry.Size()) + " (" + std::to_string(Entry.Size()) + " bytes)";
+  Text += "\nModified: " + ShellTimeText(Entry.ModifiedSeconds()) +
+          "\nLocation: " + ParentFolderOf(Entry.PathName());
+  MessageBoxA(HandleAllocated() ? HandleIfAllocated() : nullptr, Text.c_str(), "Properties",
+              MB_OK | MB_ICONINFORMATION);
 }

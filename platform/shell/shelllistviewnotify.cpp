@@ -11,8 +11,8 @@
 #include "platform/gdi/textlayout.h"
 #include "platform/shell/folderwatcher.h"
 #include "platform/shell/mimetypes.h"
-#include "platform/shell/shelllistview.h"
 #include "platform/shell/shellimages.h"
+#include "platform/shell/shelllistview.h"
 #include "platform/shell/shellmessages.h"
 #include "platform/shell/thumbnailer.h"
 #include "platform/user/user.h"
@@ -73,7 +73,8 @@ void TShellListView::Dispatch(TMessage& Message) {
       return;
     case CM_FONTCHANGED:
       TWinControl::Dispatch(Message);
-      if (HandleAllocated()) SendMessageA(HandleIfAllocated(), WM_SETFONT, reinterpret_cast<WPARAM>(Font()->Handle()), TRUE);
+      if (HandleAllocated())
+        SendMessageA(HandleIfAllocated(), WM_SETFONT, reinterpret_cast<WPARAM>(Font()->Handle()), TRUE);
       return;
     default:
       break;
@@ -90,10 +91,13 @@ void TShellListView::CNNotify(TMessage& Message) {
       return;
     case LVN_ITEMCHANGED: {
       const auto* Change = reinterpret_cast<const NMLISTVIEW*>(Header);
-      if (FFilling || !(Change->uChanged & LVIF_STATE) || !((Change->uOldState ^ Change->uNewState) & LVIS_SELECTED))
+      if (FFilling || !(Change->uChanged & LVIF_STATE) ||
+          !((Change->uOldState ^ Change->uNewState) & LVIS_SELECTED))
         return;
-      if (Change->uNewState & LVIS_SELECTED) FItemIndex = Change->iItem;
-      else if (FItemIndex == Change->iItem) FItemIndex = -1;
+      if (Change->uNewState & LVIS_SELECTED)
+        FItemIndex = Change->iItem;
+      else if (FItemIndex == Change->iItem)
+        FItemIndex = -1;
       return;
     }
     case NM_CLICK:
@@ -133,11 +137,20 @@ void TShellListView::GetDisplayInfo(void* Note) {
   if ((Info->item.mask & LVIF_TEXT) && Info->item.pszText && Info->item.cchTextMax > 0) {
     std::string Text;
     switch (Info->item.iSubItem) {
-      case 0: Text = Entry.DisplayName(); break;
-      case 1: Text = Entry.IsFolder() ? std::string() : ShellSizeText(Entry.Size()); break;
-      case 2: Text = MimeTypeDescription(Entry.MimeType()); break;
-      case 3: Text = ShellTimeText(Entry.ModifiedSeconds()); break;
-      default: break;
+      case 0:
+        Text = Entry.DisplayName();
+        break;
+      case 1:
+        Text = Entry.IsFolder() ? std::string() : ShellSizeText(Entry.Size());
+        break;
+      case 2:
+        Text = MimeTypeDescription(Entry.MimeType());
+        break;
+      case 3:
+        Text = ShellTimeText(Entry.ModifiedSeconds());
+        break;
+      default:
+        break;
     }
     std::snprintf(Info->item.pszText, size_t(Info->item.cchTextMax), "%s", Text.c_str());
   }
@@ -157,7 +170,8 @@ int TShellListView::ImageFor(int Index) {
     // Asked for only when painted: the rows in sight, never the whole folder.
     if (!Asked && FThumbnailer) {
       Asked = true;
-      FThumbnailer->Request(ThumbnailTag(FGeneration, Large, size_t(Index)), Entry.PathName(), Entry.ModifiedSeconds());
+      FThumbnailer->Request(ThumbnailTag(FGeneration, Large, size_t(Index)), Entry.PathName(),
+                            Entry.ModifiedSeconds());
     }
   }
   return List->IconIndex(IconNamesForMimeType(Entry.MimeType()), Entry.IsFolder());

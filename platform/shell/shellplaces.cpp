@@ -25,7 +25,8 @@ bool IsFolder(const std::string& Path) {
 std::map<std::string, std::string> UserDirs() {
   std::string Text;
   const std::string Config = ConfigHomeFolder();
-  if (Config.empty() || ReadFileContent(Config + "/user-dirs.dirs", Text, MaxUserDirsBytes) != TFileReadResult::Read)
+  if (Config.empty() ||
+      ReadFileContent(Config + "/user-dirs.dirs", Text, MaxUserDirsBytes) != TFileReadResult::Read)
     return {};
   return ParseUserDirs(Text, Home());
 }
@@ -49,9 +50,12 @@ std::map<std::string, std::string> ParseUserDirs(std::string_view Text, const st
     if (Value.size() < 2 || Value.front() != '"' || Value.back() != '"') continue;
     Value = Value.substr(1, Value.size() - 2);
     std::string Path;
-    if (Value.substr(0, 5) == "$HOME") Path = HomeFolder + std::string(Value.substr(5));
-    else if (!Value.empty() && Value.front() == '/') Path = std::string(Value);
-    else continue;
+    if (Value.substr(0, 5) == "$HOME")
+      Path = HomeFolder + std::string(Value.substr(5));
+    else if (!Value.empty() && Value.front() == '/')
+      Path = std::string(Value);
+    else
+      continue;
     if (Name.empty() || Path.find('\0') != std::string::npos) continue;
     Folders[Name] = NormalFolderPath(Path);
   }

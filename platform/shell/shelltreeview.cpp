@@ -34,7 +34,8 @@ bool IsDirectory(const std::string& Path) {
 // Whether Path is Folder or lies below it.
 bool IsWithin(const std::string& Path, const std::string& Folder) {
   if (Folder == "/") return true;
-  return Path == Folder || (Path.size() > Folder.size() && Path.compare(0, Folder.size(), Folder) == 0 && Path[Folder.size()] == '/');
+  return Path == Folder || (Path.size() > Folder.size() && Path.compare(0, Folder.size(), Folder) == 0 &&
+                            Path[Folder.size()] == '/');
 }
 
 int CompareNodes(LPARAM A, LPARAM B, LPARAM) {
@@ -160,8 +161,9 @@ void TShellTreeView::Fill(TNode* Node) {
   // Folders gone leave with their subtrees (the selection inside moves up to this node).
   std::vector<std::unique_ptr<TNode>> Kept;
   for (auto& Child : Node->Children) {
-    const bool Stays = std::any_of(Folders.begin(), Folders.end(),
-                                   [&](const TShellFolder& Folder) { return Folder.PathName() == Child->Folder.PathName(); });
+    const bool Stays = std::any_of(Folders.begin(), Folders.end(), [&](const TShellFolder& Folder) {
+      return Folder.PathName() == Child->Folder.PathName();
+    });
     if (Stays) {
       Kept.push_back(std::move(Child));
       continue;
@@ -181,8 +183,9 @@ void TShellTreeView::Fill(TNode* Node) {
   }
   Node->Children = std::move(Kept);
   for (TShellFolder& Folder : Folders) {
-    const bool Known = std::any_of(Node->Children.begin(), Node->Children.end(),
-                                   [&](const auto& Child) { return Child->Folder.PathName() == Folder.PathName(); });
+    const bool Known = std::any_of(Node->Children.begin(), Node->Children.end(), [&](const auto& Child) {
+      return Child->Folder.PathName() == Folder.PathName();
+    });
     if (Known) continue;
     bool CanAdd = true;
     if (OnAddFolder) OnAddFolder(this, &Folder, CanAdd);
@@ -194,8 +197,9 @@ void TShellTreeView::Fill(TNode* Node) {
     Child->IconName = "folder";
     Node->Children.push_back(std::move(Child));
   }
-  std::sort(Node->Children.begin(), Node->Children.end(),
-            [](const auto& A, const auto& B) { return CompareNodes(LPARAM(&A->Folder), LPARAM(&B->Folder), 0) < 0; });
+  std::sort(Node->Children.begin(), Node->Children.end(), [](const auto& A, const auto& B) {
+    return CompareNodes(LPARAM(&A->Folder), LPARAM(&B->Folder), 0) < 0;
+  });
   Node->Filled = true;
   Node->HasChildren = Node->Children.empty() ? 0 : 1;
   if (Node->Item && HandleAllocated()) {
@@ -227,9 +231,13 @@ TShellTreeView::TNode* TShellTreeView::FindNode(const std::string& Path) const {
   return nullptr;
 }
 
-const std::string& TShellTreeView::Path() const { return FSelected ? FSelected->Folder.PathName() : FNoPath; }
+const std::string& TShellTreeView::Path() const {
+  return FSelected ? FSelected->Folder.PathName() : FNoPath;
+}
 
-TShellFolder* TShellTreeView::SelectedFolder() const { return FSelected ? &FSelected->Folder : nullptr; }
+TShellFolder* TShellTreeView::SelectedFolder() const {
+  return FSelected ? &FSelected->Folder : nullptr;
+}
 
 void TShellTreeView::SetPath(const std::string& Folder) {
   if (Folder.empty()) return;
@@ -327,7 +335,8 @@ std::string TShellTreeView::Outline() const {
     auto [Node, Depth] = Pending.back();
     Pending.pop_back();
     Text += std::string(size_t(Depth) * 2, ' ') + Node->Folder.DisplayName() + "\n";
-    for (auto It = Node->Children.rbegin(); It != Node->Children.rend(); ++It) Pending.emplace_back(It->get(), Depth + 1);
+    for (auto It = Node->Children.rbegin(); It != Node->Children.rend(); ++It)
+      Pending.emplace_back(It->get(), Depth + 1);
   }
   return Text;
 }
@@ -341,8 +350,10 @@ void TShellTreeView::CreateParams(TCreateParams& Params) {
   Params.Style |= TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_DISABLEDRAGDROP | WS_TABSTOP;
   if (!FHideSelection) Params.Style |= TVS_SHOWSELALWAYS;
   if (FBorderStyle == bsSingle) {
-    if (FCtl3D) Params.ExStyle |= WS_EX_CLIENTEDGE;
-    else Params.Style |= WS_BORDER;
+    if (FCtl3D)
+      Params.ExStyle |= WS_EX_CLIENTEDGE;
+    else
+      Params.Style |= WS_BORDER;
   }
   Params.WindowClass.style &= ~(CS_HREDRAW | CS_VREDRAW);
 }
@@ -449,7 +460,8 @@ void TShellTreeView::Dispatch(TMessage& Message) {
       return;
     case CM_FONTCHANGED:
       TWinControl::Dispatch(Message);
-      if (HandleAllocated()) SendMessageA(HandleIfAllocated(), WM_SETFONT, reinterpret_cast<WPARAM>(Font()->Handle()), TRUE);
+      if (HandleAllocated())
+        SendMessageA(HandleIfAllocated(), WM_SETFONT, reinterpret_cast<WPARAM>(Font()->Handle()), TRUE);
       return;
     default:
       break;
@@ -477,8 +489,10 @@ void TShellTreeView::CNNotify(TMessage& Message) {
       auto* Change = reinterpret_cast<NMTREEVIEWA*>(Header);
       auto* Node = reinterpret_cast<TNode*>(Change->itemNew.lParam);
       if (!Node) return;
-      if (Change->action == TVE_EXPAND) ExpandNode(Node);
-      else Node->Expanded = false;
+      if (Change->action == TVE_EXPAND)
+        ExpandNode(Node);
+      else
+        Node->Expanded = false;
       return;
     }
     case TVN_SELCHANGEDA: {

@@ -88,9 +88,11 @@ bool Fresh(const TPngTexts& Texts, const std::string& Uri, int64_t MTime) {
   return ForUri && ForTime && *ForUri == Uri && *ForTime == std::to_string(MTime);
 }
 
-std::optional<TBgraImage> ReadMarked(const std::string& File, const std::string& Uri, int64_t MTime, bool Decode) {
+std::optional<TBgraImage> ReadMarked(const std::string& File, const std::string& Uri, int64_t MTime,
+                                     bool Decode) {
   std::string Content;
-  if (File.empty() || ReadFileContent(File, Content, MaxThumbnailBytes) != TFileReadResult::Read) return std::nullopt;
+  if (File.empty() || ReadFileContent(File, Content, MaxThumbnailBytes) != TFileReadResult::Read)
+    return std::nullopt;
   const std::span<const uint8_t> Bytes(reinterpret_cast<const uint8_t*>(Content.data()), Content.size());
   TPngTexts Texts;
   ReadPngTexts(Bytes, Texts);
@@ -152,8 +154,10 @@ std::string FileUri(const std::string& Path) {
 }
 
 std::string ThumbnailFolder() {
-  if (const char* Cache = std::getenv("XDG_CACHE_HOME"); Cache && *Cache == '/') return std::string(Cache) + "/thumbnails";
-  if (const char* Home = std::getenv("HOME"); Home && *Home == '/') return std::string(Home) + "/.cache/thumbnails";
+  if (const char* Cache = std::getenv("XDG_CACHE_HOME"); Cache && *Cache == '/')
+    return std::string(Cache) + "/thumbnails";
+  if (const char* Home = std::getenv("HOME"); Home && *Home == '/')
+    return std::string(Home) + "/.cache/thumbnails";
   return std::string();
 }
 
@@ -197,7 +201,8 @@ TThumbnail GetThumbnail(const std::string& Path, int64_t MTime, TThumbnailSize S
     const TBgraImage Source = LoadThumbnailSource(Path);
     int Width = 0, Height = 0;
     FitInto(Source.Width, Source.Height, int(Size), Width, Height);
-    Result.Picture = Width == Source.Width && Height == Source.Height ? Source : ScaleImage(Source, Width, Height);
+    Result.Picture =
+        Width == Source.Width && Height == Source.Height ? Source : ScaleImage(Source, Width, Height);
     Result.State = TThumbnailState::Made;
     const std::vector<uint8_t> Png = AddPngTexts(EncodePng(Result.Picture.View()), Marks(Path, Uri, MTime));
     if (const std::string Target = ThumbnailPath(Uri, Size); !Target.empty()) WritePrivateFile(Target, Png);

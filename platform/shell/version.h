@@ -20,4 +20,6 @@ using LPOSVERSIONINFOA = OSVERSIONINFOA*;
 
 // FALSE (and nothing filled in) unless dwOSVersionInfoSize holds sizeof(OSVERSIONINFOA).
 BOOL GetVersionExA(LPOSVERSIONINFOA Info);
-inline BOOL GetVersionEx(LPOSVERSIONINFOA Info) { return GetVersionExA(Info); }
+inline BOOL GetVersionEx(LPOSVERSIONINFOA Info) {
+  return GetVersionExA(Info);
+}

@@ -9,9 +9,9 @@
 #include "platform/classes/formreader.h"
 #include "platform/forms/actionlist.h"
 #include "platform/forms/actions.h"
-#include "platform/forms/imagelist.h"
 #include "platform/forms/application.h"
 #include "platform/forms/form.h"
+#include "platform/forms/imagelist.h"
 #include "platform/gdi/gdi.h"
 #include "platform/user/user.h"
 #include "vcontrols/common/regions.h"
@@ -32,9 +32,10 @@ struct TKindValues {
 
 const TKindValues& KindValues(TBitBtnKind Kind) {
   static const TKindValues Table[] = {
-      {"", false, false},         {"KVOK", true, false},     {"KVCANCEL", false, true}, {"KVHELP", false, false},
-      {"KVYES", true, false},     {"KVNO", false, true},     {"KVCLOSE", false, false}, {"KVABORT", false, false},
-      {"KVRETRY", false, false},  {"KVIGNORE", false, false}, {"KVALL", false, false},
+      {"", false, false},         {"KVOK", true, false},     {"KVCANCEL", false, true},
+      {"KVHELP", false, false},   {"KVYES", true, false},    {"KVNO", false, true},
+      {"KVCLOSE", false, false},  {"KVABORT", false, false}, {"KVRETRY", false, false},
+      {"KVIGNORE", false, false}, {"KVALL", false, false},
   };
   return Table[size_t(Kind)];
 }
@@ -113,7 +114,8 @@ TvcCustomBitBtn::TvcCustomBitBtn(TComponent* AOwner)
       FOwnLink(std::make_unique<TvcChangeLink>()) {
   FGlyph->OnChange = TNotifyEvent([this](TObject* Sender) { GlyphChanged(Sender); });
   FTextOptions = std::make_unique<TvcCaptionText>(
-      MakeTextOwnerHooks([this] { Invalidate(); }, [this] { TextSizeChanged(); }, [this] { return IsTextEnabled(); }),
+      MakeTextOwnerHooks([this] { Invalidate(); }, [this] { TextSizeChanged(); },
+                         [this] { return IsTextEnabled(); }),
       Font(), FCanvas.get());
   FTextOptions->SetAlignment(taCenter);
   FTextOptions->SetVAlignment(vaVCenter);
@@ -422,7 +424,8 @@ void TvcCustomBitBtn::ApplyRegion() {
     TCustomForm* Form = GetParentForm(this);
     for (TControl* Walk = this; Walk && Walk != Form && Walk->Parent(); Walk = Walk->Parent()) {
       OffsetRgn(FPreviousRegion, Walk->Left(), Walk->Top());
-      if (Walk->Parent()->HandleAllocated()) InvalidateRgn(Walk->Parent()->HandleIfAllocated(), FPreviousRegion, TRUE);
+      if (Walk->Parent()->HandleAllocated())
+        InvalidateRgn(Walk->Parent()->HandleIfAllocated(), FPreviousRegion, TRUE);
     }
   }
   if (Shaped) {

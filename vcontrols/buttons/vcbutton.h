@@ -168,8 +168,8 @@ class TvcCustomBitBtn : public TWinControl {
   // A new region for the state, or none; UseImage lets a subclass build it from its face.
   virtual HRGN CreateRegion(bool UseImage, bool IsDown);
   // Places glyph and caption (of size TextSize) in R; Area is R less the margin.
-  virtual void CalcLayout(TCanvas* ACanvas, const RECT& R, RECT& OutTextRect, RECT& OutGlyphRect, SIZE TextSize,
-                          RECT& Area);
+  virtual void CalcLayout(TCanvas* ACanvas, const RECT& R, RECT& OutTextRect, RECT& OutGlyphRect,
+                          SIZE TextSize, RECT& Area);
   // The width of one cell of the glyph strip.
   virtual int32_t GlyphWidth() const;
   virtual bool IsGlyphStored() const;

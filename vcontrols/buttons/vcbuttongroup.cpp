@@ -72,7 +72,9 @@ TvcButtonGroupItem::TvcButtonGroupItem(TCollection* Collection) : TvcCollectionI
   Rollback.Dismiss();
 }
 
-TvcButtonGroupItem::~TvcButtonGroupItem() { FreeButton(); }
+TvcButtonGroupItem::~TvcButtonGroupItem() {
+  FreeButton();
+}
 
 void TvcButtonGroupItem::FreeButton() {
   auto* Items = dynamic_cast<TvcButtonGroupItems*>(Collection());
@@ -101,16 +103,22 @@ void TvcButtonGroupItem::SetIndex(int Value) {
   TvcCollectionItem::SetIndex(Value);
 }
 
-TObject* TvcButtonGroupItem::ItemControl() { return FButton; }
+TObject* TvcButtonGroupItem::ItemControl() {
+  return FButton;
+}
 
 TvcCustomButtonGroup* TvcButtonGroupItem::ButtonGroup() const {
   auto* Items = dynamic_cast<TvcButtonGroupItems*>(Collection());
   return Items ? Items->ButtonGroup() : nullptr;
 }
 
-int32_t TvcButtonGroupItem::GroupIndex() const { return FButton ? FButton->GroupIndex() : 0; }
+int32_t TvcButtonGroupItem::GroupIndex() const {
+  return FButton ? FButton->GroupIndex() : 0;
+}
 
-bool TvcButtonGroupItem::Selected() const { return FButton && FButton->SelectedState(); }
+bool TvcButtonGroupItem::Selected() const {
+  return FButton && FButton->SelectedState();
+}
 
 void TvcButtonGroupItem::SetGroupIndex(int32_t Value) {
   if (FButton) FButton->SetGroupIndex(Value);
@@ -147,7 +155,8 @@ TvcCollectionItem* TvcButtonGroupItems::Add() {
       switch (FGroup->ClickStyle()) {
         case bcsCheckList: {
           int32_t Largest = 0;
-          for (int Index = 0; Index < Count(); ++Index) Largest = std::max(Largest, Items(Index)->GroupIndex());
+          for (int Index = 0; Index < Count(); ++Index)
+            Largest = std::max(Largest, Items(Index)->GroupIndex());
           Button->SetGroupIndex(Largest + 1);
           Button->SetAllowAllUp(true);
           break;
@@ -328,7 +337,9 @@ TvcCustomButtonGroup::TvcCustomButtonGroup(TComponent* AOwner, TItemsMaker MakeI
   FWidth = 75;
 }
 
-TvcCustomButtonGroup::~TvcCustomButtonGroup() { FreeItems(); }
+TvcCustomButtonGroup::~TvcCustomButtonGroup() {
+  FreeItems();
+}
 
 void TvcCustomButtonGroup::BeforeDestruction() {
   Destroying();
@@ -348,7 +359,9 @@ bool TvcCustomButtonGroup::ExchangeTransparentField(bool Value) {
   return Old;
 }
 
-bool TvcCustomButtonGroup::IsTransparent() const { return FTransparent && !Designing(); }
+bool TvcCustomButtonGroup::IsTransparent() const {
+  return FTransparent && !Designing();
+}
 
 // --- settings ---
 
@@ -412,9 +425,13 @@ void TvcCustomButtonGroup::SetShowDownAsUp(bool Value) {
     if (TvcCustomBitBtn* Button = FButtonItems->Items(Index)->Button()) Button->SetShowDownAsUp(Value);
 }
 
-void TvcCustomButtonGroup::SetButtonItems(TvcButtonGroupItems* Value) { FButtonItems->Assign(Value); }
+void TvcCustomButtonGroup::SetButtonItems(TvcButtonGroupItems* Value) {
+  FButtonItems->Assign(Value);
+}
 
-std::string TvcCustomButtonGroup::ButtonClassName() const { return FButtonClass->Name; }
+std::string TvcCustomButtonGroup::ButtonClassName() const {
+  return FButtonClass->Name;
+}
 
 void TvcCustomButtonGroup::SetButtonClassName(const std::string& Value) {
   if (!Reading() && Designing() && FButtonItems->Count() > 0 &&
@@ -449,7 +466,9 @@ void TvcCustomButtonGroup::SetName(const std::string& Value) {
   TvcCustomTransparentPanel::SetName(Value);
 }
 
-const TClassInfo& TvcCustomButtonGroup::GetCollectionClass() const { return TvcButtonGroupItems::StaticClass(); }
+const TClassInfo& TvcCustomButtonGroup::GetCollectionClass() const {
+  return TvcButtonGroupItems::StaticClass();
+}
 
 // --- selection ---
 
@@ -555,13 +574,22 @@ TvcButtonGroupItem* TvcCustomButtonGroup::NavigationTarget(WORD Key) const {
   TvcButtonGroupItem* Current = Selected();
   int Target;
   switch (Key) {
-    case VK_END: Target = Count - 1; break;
-    case VK_HOME: Target = 0; break;
+    case VK_END:
+      Target = Count - 1;
+      break;
+    case VK_HOME:
+      Target = 0;
+      break;
     case VK_LEFT:
-    case VK_UP: Target = Current ? Current->Index() - 1 : 0; break;
+    case VK_UP:
+      Target = Current ? Current->Index() - 1 : 0;
+      break;
     case VK_RIGHT:
-    case VK_DOWN: Target = Current ? Current->Index() + 1 : 0; break;
-    default: return nullptr;
+    case VK_DOWN:
+      Target = Current ? Current->Index() + 1 : 0;
+      break;
+    default:
+      return nullptr;
   }
   if (!Current) Target = 0;
   if (Target < 0) Target = Count - 1;
@@ -623,7 +651,8 @@ void TvcCustomButtonGroup::CMControlListChange(TMessage& Message) {
   if (!Inserting && !FItemFreeing)
     if (TvcButtonGroupItem* Item = FButtonItems->FindButton(Control)) {
       Item->FButton = nullptr;
-      TFlagHold Deleting(&TvcButtonGroupItems::Deleting, &TvcButtonGroupItems::SetDeleting, FButtonItems.get());
+      TFlagHold Deleting(&TvcButtonGroupItems::Deleting, &TvcButtonGroupItems::SetDeleting,
+                         FButtonItems.get());
       delete Item;
       Invalidate();
     }
@@ -633,7 +662,8 @@ void TvcCustomButtonGroup::CMControlListChange(TMessage& Message) {
 void TvcCustomButtonGroup::CMControlChange(TMessage& Message) {
   TvcCustomTransparentPanel::Dispatch(Message);
   auto* Button = dynamic_cast<TvcCustomBitBtn*>(reinterpret_cast<TControl*>(Message.WParam));
-  if (!Reading() || Message.LParam == 0 || !Button || FButtonItems->Adding() || FButtonItems->FindButton(Button))
+  if (!Reading() || Message.LParam == 0 || !Button || FButtonItems->Adding() ||
+      FButtonItems->FindButton(Button))
     return;
   // Every streamed button gets an item, in the order the buttons are read; items the form listed
   // themselves are used first.

@@ -89,7 +89,9 @@ class TvcButtonGroupItems : public TvcCollection {
  public:
   TvcButtonGroupItems(TvcCustomButtonGroup* Group, const TClassInfo& ItemClass);
 
-  TvcButtonGroupItem* Items(int Index) const { return static_cast<TvcButtonGroupItem*>(TCollection::Items(Index)); }
+  TvcButtonGroupItem* Items(int Index) const {
+    return static_cast<TvcButtonGroupItem*>(TCollection::Items(Index));
+  }
   // The new item (with its button): named at design time, a copy of the first item's button when
   // there is one, a group of its own in a check list; then the buttons are arranged.
   TvcCollectionItem* Add() override;
@@ -246,8 +248,9 @@ class TvcButtonGroup : public TvcCustomButtonGroup {
   PUBLISH_PROPERTY(TCustomPanel, TBorderStyle, BorderStyle, bsNone)
   PUBLISH_PROPERTY(TCustomPanel, TBorderWidth, BorderWidth, 0)
   KORCAM_PROPERTY_ROW(ButtonClassName, [] {
-    auto Info = korcam_detail::MakeProperty("ButtonClassName", "std::string", &TvcCustomButtonGroup::ButtonClassName,
-                                            &TvcCustomButtonGroup::SetButtonClassName);
+    auto Info =
+        korcam_detail::MakeProperty("ButtonClassName", "std::string", &TvcCustomButtonGroup::ButtonClassName,
+                                    &TvcCustomButtonGroup::SetButtonClassName);
     korcam_detail::SetDefault<std::string>(Info, "TvcShapeBtn");
     return Info;
   }())
@@ -255,8 +258,9 @@ class TvcButtonGroup : public TvcCustomButtonGroup {
   PUBLISH_PROPERTY(TvcCustomButtonGroup, int32_t, ControlSpacing, 1)
   PUBLISH_PROPERTY(TvcCustomButtonGroup, int32_t, Columns, 1)
   KORCAM_PROPERTY_ROW(ButtonItems, [] {
-    auto Info = korcam_detail::MakeProperty("ButtonItems", "TvcButtonGroupItems*",
-                                            &TvcCustomButtonGroup::ButtonItems, &TvcCustomButtonGroup::SetButtonItems);
+    auto Info =
+        korcam_detail::MakeProperty("ButtonItems", "TvcButtonGroupItems*", &TvcCustomButtonGroup::ButtonItems,
+                                    &TvcCustomButtonGroup::SetButtonItems);
     Info.Owned = true;
     // The buttons are the group's children in the form; every one brings its item back.
     Info.Stored = [](const TObject&) { return false; };

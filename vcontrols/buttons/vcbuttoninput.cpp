@@ -11,11 +11,11 @@
 #include "platform/forms/application.h"
 #include "platform/forms/form.h"
 #include "platform/gdi/gdi.h"
+#include "platform/rtl/scopeexit.h"
 #include "platform/user/user.h"
 #include "vcontrols/buttons/vcbutton.h"
 #include "vcontrols/common/vchosts.h"
 #include "vcontrols/common/vcwindows.h"
-#include "platform/rtl/scopeexit.h"
 
 // --- the down state -------------------------------------------------------------------------------
 
@@ -106,7 +106,8 @@ bool TvcCustomBitBtn::IsMouseInControl(int X, int Y, bool RequirePressed) {
     if (Other) DeleteObject(Other);
     return Inside;
   }
-  return ChildWindowFromPointEx(Reference->HandleIfAllocated(), Point, CWP_SKIPINVISIBLE) == HandleIfAllocated();
+  return ChildWindowFromPointEx(Reference->HandleIfAllocated(), Point, CWP_SKIPINVISIBLE) ==
+         HandleIfAllocated();
 }
 
 // --- press and release ----------------------------------------------------------------------------
@@ -157,7 +158,8 @@ void TvcCustomBitBtn::MouseMove(TShiftState Shift, int X, int Y) {
 
 void TvcCustomBitBtn::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
   TWinControl::MouseUp(Button, Shift, X, Y);
-  const bool InBar = !FShowDownAsUp && Parent() && IsClassNamed(&Parent()->ClassType(), "TvcCustomOutlookBar");
+  const bool InBar =
+      !FShowDownAsUp && Parent() && IsClassNamed(&Parent()->ClassType(), "TvcCustomOutlookBar");
   const bool Inside = InBar || IsMouseInControl(X, Y, true);
   Release(Inside);
   SetMouseCapture(false);
@@ -211,7 +213,8 @@ void TvcCustomBitBtn::KeyDown(WORD& Key, TShiftState Shift) {
 // --- messages -------------------------------------------------------------------------------------
 
 bool TvcCustomBitBtn::ClickForDialogKey(WPARAM Key) {
-  const bool NoModifiers = GetKeyState(VK_SHIFT) >= 0 && GetKeyState(VK_CONTROL) >= 0 && GetKeyState(VK_MENU) >= 0;
+  const bool NoModifiers =
+      GetKeyState(VK_SHIFT) >= 0 && GetKeyState(VK_CONTROL) >= 0 && GetKeyState(VK_MENU) >= 0;
   if (!NoModifiers || !CanFocus()) return false;
   if ((Key == VK_RETURN && FActiveDefault) || (Key == VK_ESCAPE && FCancel)) {
     Click();

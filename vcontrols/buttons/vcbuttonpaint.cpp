@@ -8,12 +8,12 @@
 // caption alone is placed, with a spacing of -3, which is what centres it on the button face.
 
 #include "platform/gdi/gdi.h"
+#include "platform/rtl/scopeexit.h"
 #include "platform/user/user.h"
 #include "vcontrols/buttons/vcbutton.h"
 #include "vcontrols/common/vccommon.h"
 #include "vcontrols/common/vcpaint.h"
 #include "vcontrols/imaging/vcbitmap.h"
-#include "platform/rtl/scopeexit.h"
 
 void TvcCustomBitBtn::DrawItem(const DRAWITEMSTRUCT& Item) {
   if (Destroying() || Width() <= 0 || Height() <= 0) return;
@@ -81,8 +81,8 @@ void TvcCustomBitBtn::PaintContent(TCanvas* ACanvas, RECT& R) {
   }
 }
 
-void TvcCustomBitBtn::CalcLayout(TCanvas*, const RECT& R, RECT& OutTextRect, RECT& OutGlyphRect, SIZE TextSize,
-                                 RECT& Area) {
+void TvcCustomBitBtn::CalcLayout(TCanvas*, const RECT& R, RECT& OutTextRect, RECT& OutGlyphRect,
+                                 SIZE TextSize, RECT& Area) {
   Area = R;
   InflateRect(&Area, -FMargin, -FMargin);
   const int32_t Margin = FMargin == -1 ? 4 : FMargin;
@@ -107,8 +107,12 @@ void TvcCustomBitBtn::CalcLayout(TCanvas*, const RECT& R, RECT& OutTextRect, REC
   auto ExtentY = [&](TCounts Counts) {
     return (Counts != TextOnly ? GH + 1 : 0) + (Counts != GlyphOnly ? TH : 0) + (Counts == Both ? S : 0);
   };
-  auto X = [&](TCounts Counts, bool After, int32_t Other) { return P.x - ExtentX(Counts) / 2 + (After ? S + Other : 0); };
-  auto Y = [&](TCounts Counts, bool After, int32_t Other) { return P.y - ExtentY(Counts) / 2 + (After ? S + Other : 0); };
+  auto X = [&](TCounts Counts, bool After, int32_t Other) {
+    return P.x - ExtentX(Counts) / 2 + (After ? S + Other : 0);
+  };
+  auto Y = [&](TCounts Counts, bool After, int32_t Other) {
+    return P.y - ExtentY(Counts) / 2 + (After ? S + Other : 0);
+  };
 
   POINT Text{}, Glyph{};
   switch (FLayout) {

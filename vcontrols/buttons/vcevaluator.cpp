@@ -44,7 +44,8 @@ std::string JoinWithBlanks(const std::vector<std::string>& Tokens) {
 
 void TvcEvaluator::CheckCharacters(const std::string& Text) {
   for (char Character : Text)
-    if (!(Character == ' ' || (Character >= '0' && Character <= '9') || Character == ',' || IsOperator(Character)))
+    if (!(Character == ' ' || (Character >= '0' && Character <= '9') || Character == ',' ||
+          IsOperator(Character)))
       throw EInvalidOperation(vcCharacterError);
 }
 

@@ -3,13 +3,13 @@
 #include <algorithm>
 
 #include "platform/gdi/gdi.h"
+#include "platform/rtl/scopeexit.h"
 #include "platform/user/user.h"
 #include "vcontrols/common/vccommon.h"
 #include "vcontrols/common/vcdraw.h"
 #include "vcontrols/common/vchosts.h"
 #include "vcontrols/common/vcwindows.h"
 #include "vcontrols/imaging/vcimagerbase.h"
-#include "platform/rtl/scopeexit.h"
 
 KORCAM_REGISTER_CLASS(TvcImgDownOffsets)
 KORCAM_REGISTER_CLASS(TvcCustomImageBtn)
@@ -167,7 +167,8 @@ TvcBitmap* TvcCustomImageBtn::GetImage(bool IsDown) const {
       Picture = Control.WorkBitmap();
     });
     if (Imager) return Picture;
-    if (auto* Button = dynamic_cast<TvcCustomImageBtn*>(Source)) return IsDown ? Button->ImageDown() : Button->Image();
+    if (auto* Button = dynamic_cast<TvcCustomImageBtn*>(Source))
+      return IsDown ? Button->ImageDown() : Button->Image();
   }
   return IsDown ? FImageDown.get() : FImage.get();
 }
@@ -175,7 +176,8 @@ TvcBitmap* TvcCustomImageBtn::GetImage(bool IsDown) const {
 void TvcCustomImageBtn::DetachSource(TComponent* Source) {
   if (!Source) return;
   if (WithImager(Source, [this](auto& Control) { Control.UnregisterLink(FSourceLink.get()); })) return;
-  if (auto* Button = dynamic_cast<TvcCustomImageBtn*>(Source)) Button->Image()->UnregisterLink(FSourceLink.get());
+  if (auto* Button = dynamic_cast<TvcCustomImageBtn*>(Source))
+    Button->Image()->UnregisterLink(FSourceLink.get());
 }
 
 void TvcCustomImageBtn::AttachSource(TComponent* NewSource, TComponent*& Field) {
@@ -187,7 +189,8 @@ void TvcCustomImageBtn::AttachSource(TComponent* NewSource, TComponent*& Field) 
   Field = NewSource;
   if (NewSource) {
     if (!WithImager(NewSource, [this](auto& Control) { Control.RegisterLink(FSourceLink.get()); }))
-      if (auto* Button = dynamic_cast<TvcCustomImageBtn*>(NewSource)) Button->Image()->RegisterLink(FSourceLink.get());
+      if (auto* Button = dynamic_cast<TvcCustomImageBtn*>(NewSource))
+        Button->Image()->RegisterLink(FSourceLink.get());
     NewSource->FreeNotification(this);
   }
   RecreateWnd();
@@ -400,8 +403,9 @@ void TvcCustomImageBtn::RenderFace(TvcBitmap* Face, bool, TvcShadeStyle AStyle, 
   Canvas->FillRect(All);
   if (FTransparentColor != vcNoTransparentColor && !Picture.Empty()) {
     if (IsDown && FDitherStyle == dsBlendDither) {
-      DrawTransparentVcBitmap(Canvas, RECT{Origin.x, Origin.y, Origin.x + Picture.Width(), Origin.y + Picture.Height()},
-                              &Picture, Key);
+      DrawTransparentVcBitmap(
+          Canvas, RECT{Origin.x, Origin.y, Origin.x + Picture.Width(), Origin.y + Picture.Height()}, &Picture,
+          Key);
       return;
     }
     // The picture's transparent pixels take the shadow colour (the region hides them anyway).

@@ -75,7 +75,8 @@ class TvcCustomImageBtn : public TvcCustomBitBtn {
   virtual TvcBitmap* GetImage(bool IsDown) const;
   // Picture stretched onto Target (the button's size; 2 less for fbsRaised), tinted and dithered
   // unless ForRegion.
-  virtual void DrawImage(TvcBitmap* Picture, TvcBitmap* Target, TvcShadeStyle AStyle, bool ForRegion, bool IsDown);
+  virtual void DrawImage(TvcBitmap* Picture, TvcBitmap* Target, TvcShadeStyle AStyle, bool ForRegion,
+                         bool IsDown);
   virtual void ImageChanged(TObject* Sender);
   // The colour at that point of the face rendered for the current state.
   virtual TColor ColorAtPoint(POINT Point);
@@ -118,82 +119,84 @@ class TvcCustomImageBtn : public TvcCustomBitBtn {
 // The published rows of the image button and of the shaped button that derives from it: Base
 // is the class that declares the image button's accessors. (Rows only: nothing here is compiled
 // outside the registering file.)
-#define KORCAM_PUBLISH_IMAGE_BUTTON(Base)                                                                       \
-  PUBLISH_PROPERTY(TvcCustomBitBtn, bool, AllowAllUp, false)                                                \
-  PUBLISH_PROPERTY(TvcCustomBitBtn, bool, Cancel, false)                                                    \
-  KORCAM_PROPERTY_ROW(Caption, [] {                                                                         \
-    auto Info = korcam_detail::MakeProperty("Caption", "std::string", &TControl::Caption, &TControl::SetCaption); \
-    Info.Stored = [](const TObject& Object) {                                                               \
-      return static_cast<const TvcCustomBitBtn&>(Object).IsCaptionStored();                               \
-    };                                                                                                      \
-    return Info;                                                                                            \
-  }())                                                                                                      \
-  PUBLISH_PROPERTY(TvcCustomBitBtn, bool, Default, false)                                                   \
-  PUBLISH_PROPERTY(TvcCustomBitBtn, bool, Down, false)                                                      \
-  KORCAM_PROPERTY_ROW(Glyph, [] {                                                                           \
-    auto Info = korcam_detail::MakeProperty("Glyph", "TBitmap*", &TvcCustomBitBtn::Glyph,                   \
-                                            &TvcCustomBitBtn::SetGlyph);                                    \
-    Info.Owned = true;                                                                                      \
-    Info.Stored = [](const TObject& Object) {                                                               \
-      return static_cast<const TvcCustomBitBtn&>(Object).IsGlyphStored() &&                                \
-             !static_cast<const TvcCustomBitBtn&>(Object).Glyph()->Empty();                                 \
-    };                                                                                                      \
-    return Info;                                                                                            \
-  }())                                                                                                      \
-  PUBLISH_PROPERTY(TvcCustomBitBtn, int32_t, GroupIndex, 0)                                                 \
-  KORCAM_PROPERTY_ROW(Kind, [] {                                                                            \
-    auto Info = korcam_detail::MakeProperty("Kind", "TBitBtnKind", &TvcCustomBitBtn::Kind,                  \
-                                            &TvcCustomBitBtn::SetKind);                                     \
-    korcam_detail::SetDefault<TBitBtnKind>(Info, bkCustom);                                                 \
-    return Info;                                                                                            \
-  }())                                                                                                      \
-  PUBLISH_PROPERTY(TvcCustomBitBtn, TButtonLayout, Layout, blGlyphLeft)                                     \
-  PUBLISH_PROPERTY(TvcCustomBitBtn, int32_t, Margin, -1)                                                    \
-  PUBLISH_PROPERTY(TvcCustomBitBtn, TModalResult, ModalResult, mrNone)                                      \
-  PUBLISH_PROPERTY(TvcCustomBitBtn, TNumGlyphs, NumGlyphs, 0)                                               \
-  PUBLISH_PROPERTY(TvcCustomBitBtn, TvcButtonOptions, Options)                                              \
-  KORCAM_PROPERTY_ROW(ShadeColors, [] {                                                                     \
+#define KORCAM_PUBLISH_IMAGE_BUTTON(Base)                                                                    \
+  PUBLISH_PROPERTY(TvcCustomBitBtn, bool, AllowAllUp, false)                                                 \
+  PUBLISH_PROPERTY(TvcCustomBitBtn, bool, Cancel, false)                                                     \
+  KORCAM_PROPERTY_ROW(Caption, [] {                                                                          \
+    auto Info =                                                                                              \
+        korcam_detail::MakeProperty("Caption", "std::string", &TControl::Caption, &TControl::SetCaption);    \
+    Info.Stored = [](const TObject& Object) {                                                                \
+      return static_cast<const TvcCustomBitBtn&>(Object).IsCaptionStored();                                  \
+    };                                                                                                       \
+    return Info;                                                                                             \
+  }())                                                                                                       \
+  PUBLISH_PROPERTY(TvcCustomBitBtn, bool, Default, false)                                                    \
+  PUBLISH_PROPERTY(TvcCustomBitBtn, bool, Down, false)                                                       \
+  KORCAM_PROPERTY_ROW(Glyph, [] {                                                                            \
+    auto Info = korcam_detail::MakeProperty("Glyph", "TBitmap*", &TvcCustomBitBtn::Glyph,                    \
+                                            &TvcCustomBitBtn::SetGlyph);                                     \
+    Info.Owned = true;                                                                                       \
+    Info.Stored = [](const TObject& Object) {                                                                \
+      return static_cast<const TvcCustomBitBtn&>(Object).IsGlyphStored() &&                                  \
+             !static_cast<const TvcCustomBitBtn&>(Object).Glyph()->Empty();                                  \
+    };                                                                                                       \
+    return Info;                                                                                             \
+  }())                                                                                                       \
+  PUBLISH_PROPERTY(TvcCustomBitBtn, int32_t, GroupIndex, 0)                                                  \
+  KORCAM_PROPERTY_ROW(Kind, [] {                                                                             \
+    auto Info = korcam_detail::MakeProperty("Kind", "TBitBtnKind", &TvcCustomBitBtn::Kind,                   \
+                                            &TvcCustomBitBtn::SetKind);                                      \
+    korcam_detail::SetDefault<TBitBtnKind>(Info, bkCustom);                                                  \
+    return Info;                                                                                             \
+  }())                                                                                                       \
+  PUBLISH_PROPERTY(TvcCustomBitBtn, TButtonLayout, Layout, blGlyphLeft)                                      \
+  PUBLISH_PROPERTY(TvcCustomBitBtn, int32_t, Margin, -1)                                                     \
+  PUBLISH_PROPERTY(TvcCustomBitBtn, TModalResult, ModalResult, mrNone)                                       \
+  PUBLISH_PROPERTY(TvcCustomBitBtn, TNumGlyphs, NumGlyphs, 0)                                                \
+  PUBLISH_PROPERTY(TvcCustomBitBtn, TvcButtonOptions, Options)                                               \
+  KORCAM_PROPERTY_ROW(ShadeColors, [] {                                                                      \
     auto Info = korcam_detail::MakeProperty("ShadeColors", "TvcShadeColors*", &TvcCustomBitBtn::ShadeColors, \
-                                            &TvcCustomBitBtn::SetShadeColors);                              \
-    Info.Owned = true;                                                                                      \
-    return Info;                                                                                            \
-  }())                                                                                                      \
-  PUBLISH_PROPERTY(TvcCustomBitBtn, bool, SmoothFont, false)                                                \
-  PUBLISH_PROPERTY(TvcCustomBitBtn, int32_t, Spacing, 4)                                                    \
-  PUBLISH_PROPERTY(TvcCustomBitBtn, TButtonStyle, Style, bsAutoDetect)                                      \
-  KORCAM_PROPERTY_ROW(TextOptions, [] {                                                                     \
+                                            &TvcCustomBitBtn::SetShadeColors);                               \
+    Info.Owned = true;                                                                                       \
+    return Info;                                                                                             \
+  }())                                                                                                       \
+  PUBLISH_PROPERTY(TvcCustomBitBtn, bool, SmoothFont, false)                                                 \
+  PUBLISH_PROPERTY(TvcCustomBitBtn, int32_t, Spacing, 4)                                                     \
+  PUBLISH_PROPERTY(TvcCustomBitBtn, TButtonStyle, Style, bsAutoDetect)                                       \
+  KORCAM_PROPERTY_ROW(TextOptions, [] {                                                                      \
     auto Info = korcam_detail::MakeProperty("TextOptions", "TvcCaptionText*", &TvcCustomBitBtn::TextOptions, \
-                                            &TvcCustomBitBtn::SetTextOptions);                              \
-    Info.Owned = true;                                                                                      \
-    return Info;                                                                                            \
-  }())                                                                                                      \
-  PUBLISH_PROPERTY(Base, TColor, DitherColor, clWhite)                                                      \
-  PUBLISH_PROPERTY(Base, TvcDitherStyle, DitherStyle, dsDither)                                             \
-  KORCAM_PROPERTY_ROW(Image, [] {                                                                           \
-    auto Info = korcam_detail::MakeProperty("Image", "TvcBitmap*", &Base::Image, &Base::SetImage);          \
-    Info.Owned = true;                                                                                      \
-    return Info;                                                                                            \
-  }())                                                                                                      \
-  KORCAM_PROPERTY_ROW(ImageDown, [] {                                                                       \
-    auto Info = korcam_detail::MakeProperty("ImageDown", "TvcBitmap*", &Base::ImageDown, &Base::SetImageDown); \
-    Info.Owned = true;                                                                                      \
-    return Info;                                                                                            \
-  }())                                                                                                      \
-  PUBLISH_PROPERTY(Base, TComponent*, ExtImage, nullptr)                                                    \
-  PUBLISH_PROPERTY(Base, TComponent*, ExtImageDown, nullptr)                                                \
-  KORCAM_PROPERTY_ROW(Offsets, [] {                                                                         \
-    auto Info = korcam_detail::MakeProperty("Offsets", "TvcImgDownOffsets*", &Base::ImageOffsets,           \
-                                            &Base::SetImageOffsets);                                        \
-    Info.Owned = true;                                                                                      \
-    return Info;                                                                                            \
-  }())                                                                                                      \
-  KORCAM_PROPERTY_ROW(ParentClipping, [] {                                                                  \
-    auto Info = korcam_detail::MakeProperty("ParentClipping", "bool", &Base::ParentClipping,               \
-                                            &Base::SetParentClipping);                                      \
-    Info.Stored = [](const TObject&) { return false; };                                                     \
-    return Info;                                                                                            \
-  }())                                                                                                      \
-  PUBLISH_PROPERTY(Base, bool, RespectPalette, false)                                                       \
+                                            &TvcCustomBitBtn::SetTextOptions);                               \
+    Info.Owned = true;                                                                                       \
+    return Info;                                                                                             \
+  }())                                                                                                       \
+  PUBLISH_PROPERTY(Base, TColor, DitherColor, clWhite)                                                       \
+  PUBLISH_PROPERTY(Base, TvcDitherStyle, DitherStyle, dsDither)                                              \
+  KORCAM_PROPERTY_ROW(Image, [] {                                                                            \
+    auto Info = korcam_detail::MakeProperty("Image", "TvcBitmap*", &Base::Image, &Base::SetImage);           \
+    Info.Owned = true;                                                                                       \
+    return Info;                                                                                             \
+  }())                                                                                                       \
+  KORCAM_PROPERTY_ROW(ImageDown, [] {                                                                        \
+    auto Info =                                                                                              \
+        korcam_detail::MakeProperty("ImageDown", "TvcBitmap*", &Base::ImageDown, &Base::SetImageDown);       \
+    Info.Owned = true;                                                                                       \
+    return Info;                                                                                             \
+  }())                                                                                                       \
+  PUBLISH_PROPERTY(Base, TComponent*, ExtImage, nullptr)                                                     \
+  PUBLISH_PROPERTY(Base, TComponent*, ExtImageDown, nullptr)                                                 \
+  KORCAM_PROPERTY_ROW(Offsets, [] {                                                                          \
+    auto Info = korcam_detail::MakeProperty("Offsets", "TvcImgDownOffsets*", &Base::ImageOffsets,            \
+                                            &Base::SetImageOffsets);                                         \
+    Info.Owned = true;                                                                                       \
+    return Info;                                                                                             \
+  }())                                                                                                       \
+  KORCAM_PROPERTY_ROW(ParentClipping, [] {                                                                   \
+    auto Info = korcam_detail::MakeProperty("ParentClipping", "bool", &Base::ParentClipping,                 \
+                                            &Base::SetParentClipping);                                       \
+    Info.Stored = [](const TObject&) { return false; };                                                      \
+    return Info;                                                                                             \
+  }())                                                                                                       \
+  PUBLISH_PROPERTY(Base, bool, RespectPalette, false)                                                        \
   PUBLISH_PROPERTY(Base, TColor, TransparentColor, clNone)
 
 class TvcImageBtn : public TvcCustomImageBtn {

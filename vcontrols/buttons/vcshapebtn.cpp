@@ -6,13 +6,13 @@
 
 #include "platform/forms/bitmap.h"
 #include "platform/gdi/gdi.h"
+#include "platform/rtl/scopeexit.h"
 #include "platform/user/user.h"
 #include "vcontrols/common/regions.h"
 #include "vcontrols/common/vccommon.h"
 #include "vcontrols/common/vcdraw.h"
 #include "vcontrols/common/vchosts.h"
 #include "vcontrols/common/vcwindows.h"
-#include "platform/rtl/scopeexit.h"
 
 KORCAM_REGISTER_CLASS(TvcCustomShapeBtn)
 KORCAM_REGISTER_CLASS(TvcShapeBtn)
@@ -33,7 +33,8 @@ int32_t Trunc(long double Value) {
 // a * b div c in 64 bits, kept inside the 32-bit range.
 int32_t ScaleDiv(int64_t A, int64_t B, int64_t C) {
   const int64_t Result = A * B / C;
-  return int32_t(std::clamp<int64_t>(Result, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+  return int32_t(
+      std::clamp<int64_t>(Result, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 // Whether a one-pixel bitmap of (192, 192, 192) reads back below 200 in every channel after a
@@ -89,8 +90,8 @@ std::vector<POINT> vcShapePoints(TvcButtonShape Shape, int32_t W, int32_t H) {
       Points = {{W / 2, 0}, {W, H}, {0, H}};
       break;
     case bsArrow:
-      Points = {{0, H / 3},          {W / 2, 0}, {W, H / 3},        {W - W / 4, H / 3},
-                {W - W / 4, H},      {W / 4, H}, {W / 4, H / 3}};
+      Points = {{0, H / 3},     {W / 2, 0}, {W, H / 3},    {W - W / 4, H / 3},
+                {W - W / 4, H}, {W / 4, H}, {W / 4, H / 3}};
       break;
     case bsDiamond:
       Points = {{W / 2, 0}, {W, H / 2}, {W / 2, H}, {0, H / 2}};
@@ -164,7 +165,8 @@ void TvcCustomShapeBtn::SetShape(TvcButtonShape Value) {
   FShape = Value;
   ShapeChanged();
   // A group paints the space between its buttons: the shape's outline changed there.
-  if (Parent() && IsClassNamed(&Parent()->ClassType(), "TvcCustomButtonGroup")) InvalidateInParent(Parent(), true);
+  if (Parent() && IsClassNamed(&Parent()->ClassType(), "TvcCustomButtonGroup"))
+    InvalidateInParent(Parent(), true);
 }
 
 void TvcCustomShapeBtn::SetOrientation(TvcShapeOrientation Value) {
@@ -271,7 +273,8 @@ std::vector<POINT> TvcCustomShapeBtn::GetShapePoints() {
 // --- face and region ------------------------------------------------------------------------------
 
 void TvcCustomShapeBtn::RenderFace(TvcBitmap* Face, bool ForRegion, TvcShadeStyle AStyle, bool IsDown) {
-  const bool Edges = AStyle != fbsFlat || IsDesigning(this) || (Enabled() && IsMouseInControl(-1, -1, false)) || IsDown;
+  const bool Edges =
+      AStyle != fbsFlat || IsDesigning(this) || (Enabled() && IsMouseInControl(-1, -1, false)) || IsDown;
   Face->EnsureSize(Width(), Height());
   if (Face->Empty()) return;
   const int32_t W = Width() - 1, H = Height() - 1;
@@ -360,11 +363,13 @@ void TvcCustomShapeBtn::DrawShapeEdges(TvcBitmap* Face, const std::vector<POINT>
   Canvas->Pen()->SetStyle(psSolid);
   auto Line = [Canvas](POINT From, POINT To) { Canvas->Polyline({From, To}); };
   for (size_t Index = 0; Index < Segments; ++Index) {
-    Canvas->Pen()->SetColor(ColorToRGB(Upper[Index] != Down ? FShadeColors->Btn3DLight() : FShadeColors->BtnShadow()));
+    Canvas->Pen()->SetColor(
+        ColorToRGB(Upper[Index] != Down ? FShadeColors->Btn3DLight() : FShadeColors->BtnShadow()));
     Line(Plus(Points[Index], Inward[Index], F + 1), Plus(Points[Index + 1], Inward[Index], F + 1));
   }
   for (size_t Index = 0; Index < Segments; ++Index) {
-    Canvas->Pen()->SetColor(ColorToRGB(Upper[Index] != Down ? FShadeColors->BtnHighlight() : FShadeColors->BtnBlack()));
+    Canvas->Pen()->SetColor(
+        ColorToRGB(Upper[Index] != Down ? FShadeColors->BtnHighlight() : FShadeColors->BtnBlack()));
     Line(Plus(Points[Index], Inward[Index], F), Plus(Points[Index + 1], Inward[Index], F));
   }
   if (F == 1) {

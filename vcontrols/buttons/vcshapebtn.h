@@ -21,8 +21,8 @@
 #include "vcontrols/buttons/vcevaluator.h"
 #include "vcontrols/buttons/vcimgbtn.h"
 
-KORCAM_ENUM(TvcButtonShape, bsRoundRect, bsEllipse, bsTriangle, bsArrow, bsDiamond, bsRect, bsStar, bsTrapezoid,
-            bsCustom)
+KORCAM_ENUM(TvcButtonShape, bsRoundRect, bsEllipse, bsTriangle, bsArrow, bsDiamond, bsRect, bsStar,
+            bsTrapezoid, bsCustom)
 KORCAM_ENUM(TvcShapeOrientation, soLeft, soRight, soUp, soDown)
 
 // The points of a shape pointing up in the box (0, 0)-(W, H), closed (the first point again at

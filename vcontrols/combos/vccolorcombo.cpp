@@ -248,7 +248,8 @@ void TvcCustomColorCombo::DoAddNewColor(TObject* Sender, TColor Color, std::stri
   if (OnAddNewColor) OnAddNewColor(Sender, Color, Name, Accept);
 }
 
-void TvcCustomColorCombo::DoFilterColor(TObject* Sender, TColor Color, const std::string& Name, bool& Accept) {
+void TvcCustomColorCombo::DoFilterColor(TObject* Sender, TColor Color, const std::string& Name,
+                                        bool& Accept) {
   if (OnFilterColor) OnFilterColor(Sender, Color, Name, Accept);
 }
 
@@ -336,8 +337,9 @@ void TvcCustomColorCombo::DropDown() {
   FColorList->SetOptions(Options->Options());
   FColorList->SetSortBy(Options->SortBy());
   FColorList->SetColorAlignment(FColorAlignment);
-  FColorList->SetColorWidth(Options->ColorWidth() != 0 ? Options->ColorWidth()
-                                                       : FColorList->ItemHeight() - 2 * FColorList->ColorMargin());
+  FColorList->SetColorWidth(Options->ColorWidth() != 0
+                                ? Options->ColorWidth()
+                                : FColorList->ItemHeight() - 2 * FColorList->ColorMargin());
   FColorList->FillItems();
   FItemIndex = ShownIndexOfName(Text());
   FColorList->SelectIndex(FItemIndex);

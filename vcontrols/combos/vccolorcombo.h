@@ -232,7 +232,8 @@ class TvcCustomColorCombo : public TvcCustomCombo {
   bool GetDroppedDown() override;
   void DropDown() override;
   void CloseUp(bool Accept) override;
-  void PaintText(TCanvas* ACanvas, RECT Rect, bool Highlight, bool GridCell, const std::string& Text) override;
+  void PaintText(TCanvas* ACanvas, RECT Rect, bool Highlight, bool GridCell,
+                 const std::string& Text) override;
   void AfterPaint() override;
   void PaintFieldText(TCanvas* ACanvas, RECT Rect, bool Highlight) override;
   void DataChange(TObject* Sender) override;

@@ -33,7 +33,8 @@ bool IsAutoDropKey(WORD Key) {
 
 bool TvcCustomColorCombo::HandleListKeys(TMessage& Message) {
   WORD Key = WORD(Message.WParam);
-  if (!(Message.Msg != WM_KEYDOWN && Key == VK_F4)) HandleDropDownKeys(Key, KeyDataToShiftState(Message.LParam));
+  if (!(Message.Msg != WM_KEYDOWN && Key == VK_F4))
+    HandleDropDownKeys(Key, KeyDataToShiftState(Message.LParam));
   Message.WParam = Key;
   const bool Dropped = GetDroppedDown();
   const bool InGrid = ParentIsGrid(this);
@@ -49,8 +50,8 @@ bool TvcCustomColorCombo::HandleListKeys(TMessage& Message) {
   if (InGrid && (Key == VK_LEFT || Key == VK_RIGHT)) return false;
   if (!IsNavigationCode(Key)) return false;
   if (!(InGrid && !Dropped)) {
-    const bool Forward = !FShowMatchText || Key == VK_PRIOR || Key == VK_NEXT || Key == VK_UP || Key == VK_DOWN ||
-                         ((Key == VK_END || Key == VK_HOME) && Dropped);
+    const bool Forward = !FShowMatchText || Key == VK_PRIOR || Key == VK_NEXT || Key == VK_UP ||
+                         Key == VK_DOWN || ((Key == VK_END || Key == VK_HOME) && Dropped);
     if (Forward) {
       const int Before = FColorList->GetCurrentIndex();
       SendMessageA(FColorList->Handle(), Message.Msg, Message.WParam, Message.LParam);
@@ -90,8 +91,8 @@ void TvcCustomColorCombo::Dispatch(TMessage& Message) {
 
 void TvcCustomColorCombo::KeyDown(WORD& Key, TShiftState Shift) {
   const bool Alt = Shift.Contains(ssAlt) || GetKeyState(VK_MENU) < 0;
-  if (FAutoDropDown && !GetDroppedDown() && FButtonStyle != cbsEllipsis && IsAutoDropKey(Key) && Key != VK_BACK &&
-      Key != VK_DELETE && !Alt) {
+  if (FAutoDropDown && !GetDroppedDown() && FButtonStyle != cbsEllipsis && IsAutoDropKey(Key) &&
+      Key != VK_BACK && Key != VK_DELETE && !Alt) {
     FAutoDropping = true;
     struct TClear {
       bool& Flag;
@@ -118,8 +119,8 @@ void TvcCustomColorCombo::KeyDown(WORD& Key, TShiftState Shift) {
       Key = 0;
     }
   }
-  if (IsNavigationCode(Key) && !Shift.Contains(ssShift) && FColorList && FColorList->MasterList().Count() > 0 &&
-      (GetDroppedDown() || (Key != VK_END && Key != VK_HOME))) {
+  if (IsNavigationCode(Key) && !Shift.Contains(ssShift) && FColorList &&
+      FColorList->MasterList().Count() > 0 && (GetDroppedDown() || (Key != VK_END && Key != VK_HOME))) {
     SelectAll();
     DisableTyping();
     Key = 0;

@@ -33,7 +33,8 @@ SIZE TvcCustomColorCombo::GetSwatchSize(const RECT& Rect) {
   const int ItemHeight = FColorListOptions->ItemHeight();
   const int M = ListMargin(FColorList);
   const int SwatchHeight = ItemHeight < Height ? ItemHeight - 2 * M : Height - 2 * M;
-  const int SwatchWidth = FColorListOptions->ColorWidth() != 0 ? FColorListOptions->ColorWidth() : SwatchHeight;
+  const int SwatchWidth =
+      FColorListOptions->ColorWidth() != 0 ? FColorListOptions->ColorWidth() : SwatchHeight;
   return SIZE{SwatchWidth, SwatchHeight};
 }
 
@@ -106,7 +107,8 @@ void TvcCustomColorCombo::DrawSwatch(TCanvas* ACanvas, RECT Rect, bool Highlight
   if (!Names) {
     S.right = std::min<LONG>(S.left + Size.cx + M, Rect.right - M);
   } else if (SwatchRight) {
-    S.left = std::max<LONG>(Rect.right - M - Size.cx, GetTextLeftOffset(Rect) + ACanvas->TextWidth(Text()) + 2 * M);
+    S.left = std::max<LONG>(Rect.right - M - Size.cx,
+                            GetTextLeftOffset(Rect) + ACanvas->TextWidth(Text()) + 2 * M);
     S.right = std::min<LONG>(S.left + Size.cx + M, Rect.right - M);
   }
   if (SwatchRight) OffsetRect(&S, -1, 0);
@@ -137,7 +139,8 @@ void TvcCustomColorCombo::DrawSwatch(TCanvas* ACanvas, RECT Rect, bool Highlight
 
 // ---- the face ----------------------------------------------------------------------------------
 
-void TvcCustomColorCombo::PaintText(TCanvas* ACanvas, RECT R, bool Highlight, bool GridCell, const std::string& Text) {
+void TvcCustomColorCombo::PaintText(TCanvas* ACanvas, RECT R, bool Highlight, bool GridCell,
+                                    const std::string& Text) {
   const TColor SavedBrush = ACanvas->Brush()->Color();
   const TBrushStyle SavedStyle = ACanvas->Brush()->Style();
   ACanvas->SetFont(Font());
@@ -188,7 +191,8 @@ void TvcCustomColorCombo::PaintText(TCanvas* ACanvas, RECT R, bool Highlight, bo
     // The edit shows the text itself; only the swatch is drawn here.
     if (!InGrid) R.right += M;
   } else {
-    const TColor Back = FFrame->Enabled() && FFrame->NonFocusColor() != clNone ? FFrame->NonFocusColor() : Color();
+    const TColor Back =
+        FFrame->Enabled() && FFrame->NonFocusColor() != clNone ? FFrame->NonFocusColor() : Color();
     ACanvas->Brush()->SetStyle(bsSolid);
     ACanvas->Brush()->SetColor(Back);
     if (!Transparent) ACanvas->FillRect(R);

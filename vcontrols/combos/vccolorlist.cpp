@@ -49,7 +49,8 @@ TvcCustomColorList::TvcCustomColorList(TComponent* AOwner) : TCustomListBox(AOwn
   FControlStyle.Exclude(csFixedHeight);
   FControlStyle.Include(csReplicatable);
   SetStyle(lbOwnerDrawFixed);
-  FColorWidth = std::min(FontHeightOf(HFONT(GetStockObject(SYSTEM_FONT))), FontHeightOf(Font()->Handle())) - 1;
+  FColorWidth =
+      std::min(FontHeightOf(HFONT(GetStockObject(SYSTEM_FONT))), FontHeightOf(Font()->Handle())) - 1;
   FCustomColorList.OnChange = [this](TStringList&) { CustomColorsChanged(); };
 }
 
@@ -195,7 +196,8 @@ void TvcCustomColorList::BuildColorList() {
   TStringList Library;
   FillColorNames(FOptions, FNoneString, Library);
   FMasterList.Clear();
-  for (int Index = 0; Index < Library.Count(); ++Index) AddColor(GetNameAt(Library, Index), GetValueAt(Library, Index));
+  for (int Index = 0; Index < Library.Count(); ++Index)
+    AddColor(GetNameAt(Library, Index), GetValueAt(Library, Index));
   if (FOptions.Contains(ccoShowCustomColors)) {
     for (int Index = 0; Index < FCustomColorList.Count(); ++Index) {
       // A value that is not hexadecimal names no colour: it is left out, as a duplicate is,
@@ -209,12 +211,14 @@ void TvcCustomColorList::BuildColorList() {
   Added.Assign(FAddedColors);
   for (int Index = 0; Index < Added.Count(); ++Index) {
     const std::string Name = GetNameAt(Added, Index), Value = GetValueAt(Added, Index);
-    if (IndexOfValue(Value, FMasterList) < 0 && IndexOfName(Name, FMasterList) < 0) FMasterList.Add(Name + "=" + Value);
+    if (IndexOfValue(Value, FMasterList) < 0 && IndexOfName(Name, FMasterList) < 0)
+      FMasterList.Add(Name + "=" + Value);
   }
   if (FOptions.Contains(ccoShowGreyScale)) {
     int Number = 1;
     for (int Shade = 0; Shade < 256; Shade += FGreyScaleIncrement)
-      if (AddColor("Grey" + std::to_string(Number), ColorBytesToHex(uint8_t(Shade), uint8_t(Shade), uint8_t(Shade))))
+      if (AddColor("Grey" + std::to_string(Number),
+                   ColorBytesToHex(uint8_t(Shade), uint8_t(Shade), uint8_t(Shade))))
         ++Number;
   }
   SortAndShow();
@@ -235,8 +239,9 @@ void TvcCustomColorList::SortAndShow() {
       }
       case csoByName:
         if (Group)
-          FMasterList.CustomSort(
-              [](TStringList& List, int A, int B) { return CompareColorNamesGrouped(List.Get(A), List.Get(B)); });
+          FMasterList.CustomSort([](TStringList& List, int A, int B) {
+            return CompareColorNamesGrouped(List.Get(A), List.Get(B));
+          });
         break;
       case csoNone:
         break;
@@ -262,7 +267,8 @@ void TvcCustomColorList::FillItems() {
   for (int Index = 0; Index < FMasterList.Count(); ++Index) {
     if (OnFilterColor) {
       bool Accept = true;
-      OnFilterColor(this, ColorOfValueText(GetValueAt(FMasterList, Index)), GetNameAt(FMasterList, Index), Accept);
+      OnFilterColor(this, ColorOfValueText(GetValueAt(FMasterList, Index)), GetNameAt(FMasterList, Index),
+                    Accept);
       if (!Accept) continue;
     }
     // A list that sorts its items puts each where it belongs; the map follows it there.
@@ -372,7 +378,8 @@ void TvcCustomColorList::DrawColorItem(TCanvas* ACanvas, int Index, TColor ItemC
   const int M = FColorMargin;
 
   // Where the swatch and the name go.
-  const int NameWidth = Names ? ACanvas->TextWidth(None ? (FNoneString.empty() ? "None" : FNoneString) : Name) : 0;
+  const int NameWidth =
+      Names ? ACanvas->TextWidth(None ? (FNoneString.empty() ? "None" : FNoneString) : Name) : 0;
   const int Gap = (R.bottom - R.top - SwatchHeight) / 2;
   RECT S{}, T{};
   if (!Names) {
@@ -392,7 +399,8 @@ void TvcCustomColorList::DrawColorItem(TCanvas* ACanvas, int Index, TColor ItemC
     if (FAlignment != taRightJustify)
       T = RECT{R.left + M, R.top, SwatchLeft, R.bottom};
     else
-      T = RECT{R.left + M, R.top, std::max<int>(R.right - 2 * M - SwatchWidth, R.left + NameWidth + M), R.bottom};
+      T = RECT{R.left + M, R.top, std::max<int>(R.right - 2 * M - SwatchWidth, R.left + NameWidth + M),
+               R.bottom};
   }
 
   ACanvas->Brush()->SetStyle(bsSolid);
@@ -426,7 +434,8 @@ void TvcCustomColorList::DrawColorItem(TCanvas* ACanvas, int Index, TColor ItemC
     if (!Names) {
       ACanvas->Font()->SetColor(SavedFont);
       RECT Box = S;
-      DrawTextA(ACanvas->Handle(), FNoneString.c_str(), -1, &Box, DT_SINGLELINE | DT_VCENTER | DT_CENTER | DT_NOPREFIX);
+      DrawTextA(ACanvas->Handle(), FNoneString.c_str(), -1, &Box,
+                DT_SINGLELINE | DT_VCENTER | DT_CENTER | DT_NOPREFIX);
     } else {
       ACanvas->Pen()->SetColor(CrossColor);
       ACanvas->MoveTo(S.left, S.top);

@@ -19,8 +19,8 @@
 
 class TStrings;
 
-KORCAM_ENUM(TvcColorListBoxOption, ccoShowSystemColors, ccoShowColorNone, ccoShowCustomColors, ccoShowStandardColors,
-            ccoShowColorNames, ccoShowGreyScale, ccoGroupSystemColors)
+KORCAM_ENUM(TvcColorListBoxOption, ccoShowSystemColors, ccoShowColorNone, ccoShowCustomColors,
+            ccoShowStandardColors, ccoShowColorNames, ccoShowGreyScale, ccoGroupSystemColors)
 using TvcColorListBoxOptions = TSet<TvcColorListBoxOption>;
 KORCAM_ENUM(TvcSortByOption, csoNone, csoByRGB, csoByIntensity, csoByName)
 

@@ -222,7 +222,8 @@ bool TvcCustomCombo::IsDataBound() const {
 
 void TvcCustomCombo::Notification(TComponent* AComponent, TOperation Operation) {
   TCustomEdit::Notification(AComponent, Operation);
-  if (Operation == opRemove && FDataLink && AComponent == FDataLink->DataSource()) FDataLink->SetDataSource(nullptr);
+  if (Operation == opRemove && FDataLink && AComponent == FDataLink->DataSource())
+    FDataLink->SetDataSource(nullptr);
 }
 
 void TvcCustomCombo::Loaded() {
@@ -251,7 +252,8 @@ int TvcCustomCombo::GetTopMargin() {
     if (ParentIsGrid(this)) {
       // A data grid drawn without row lines and tabs leaves one pixel less above the text.
       const uint16_t Options = DataGridOptions(this);
-      Margin = IsClassNamed(&Parent()->ClassType(), "TkvDBGrid") && !(Options & 0x40) && !(Options & 0x80) ? 1 : 2;
+      Margin =
+          IsClassNamed(&Parent()->ClassType(), "TkvDBGrid") && !(Options & 0x40) && !(Options & 0x80) ? 1 : 2;
     } else {
       Margin = 1;
     }
@@ -328,7 +330,8 @@ void TvcCustomCombo::CreateWnd() {
   SetEditRect();
   if (IsTransparentEffective() && Parent() && Parent()->HandleAllocated()) {
     HWND ParentWindow = Parent()->HandleIfAllocated();
-    SetWindowLongA(ParentWindow, GWL_STYLE, LONG(DWORD(GetWindowLongA(ParentWindow, GWL_STYLE)) & ~WS_CLIPCHILDREN));
+    SetWindowLongA(ParentWindow, GWL_STYLE,
+                   LONG(DWORD(GetWindowLongA(ParentWindow, GWL_STYLE)) & ~WS_CLIPCHILDREN));
   }
 }
 
@@ -466,7 +469,8 @@ void TvcCustomCombo::Dispatch(TMessage& Message) {
     return;
   }
   const bool InGrid = ParentIsGrid(this);
-  if (InGrid && ((Message.Msg >= WM_KEYDOWN && Message.Msg <= 264) || Message.Msg == WM_CUT || Message.Msg == WM_PASTE))
+  if (InGrid &&
+      ((Message.Msg >= WM_KEYDOWN && Message.Msg <= 264) || Message.Msg == WM_CUT || Message.Msg == WM_PASTE))
     Changed();
   switch (Message.Msg) {
     case WM_NCLBUTTONDOWN:
@@ -511,7 +515,8 @@ void TvcCustomCombo::Dispatch(TMessage& Message) {
       }
       return;
     case WM_KILLFOCUS:
-      if (!GetDroppedDown() || HWND(Message.WParam) != GetDropDownContainer()->HandleIfAllocated()) CloseUp(true);
+      if (!GetDroppedDown() || HWND(Message.WParam) != GetDropDownContainer()->HandleIfAllocated())
+        CloseUp(true);
       TCustomEdit::Dispatch(Message);
       if (FStyle == csDropDownList) Invalidate();
       return;

@@ -112,7 +112,8 @@ class TvcCustomCombo : public TCustomEdit {
 
   int32_t DropDownCount() const { return FDropDownCount; }
   virtual void SetDropDownCount(int32_t Value) { FDropDownCount = Value; }
-  KORCAM_PROPERTY_ROW(DropDownCount, KORCAM_DEFAULTED(int32_t, DropDownCount, &ThisClass::SetDropDownCount, 8))
+  KORCAM_PROPERTY_ROW(DropDownCount,
+                      KORCAM_DEFAULTED(int32_t, DropDownCount, &ThisClass::SetDropDownCount, 8))
   // The combo's own read-only flag; the edit's follows it.
   bool ReadOnly() const { return FComboReadOnly; }
   void SetReadOnly(bool Value);
@@ -124,14 +125,18 @@ class TvcCustomCombo : public TCustomEdit {
   TBitmap* ButtonGlyph() const;
   void SetButtonGlyph(TBitmap* Value);
   KORCAM_PROPERTY_ROW(ButtonGlyph, [] {
-    auto Info = korcam_detail::MakeProperty("ButtonGlyph", "TBitmap*", &ThisClass::ButtonGlyph, &ThisClass::SetButtonGlyph);
+    auto Info = korcam_detail::MakeProperty("ButtonGlyph", "TBitmap*", &ThisClass::ButtonGlyph,
+                                            &ThisClass::SetButtonGlyph);
     Info.Owned = true;
-    Info.Stored = [](const TObject& Object) { return static_cast<const ThisClass&>(Object).IsButtonGlyphStored(); };
+    Info.Stored = [](const TObject& Object) {
+      return static_cast<const ThisClass&>(Object).IsButtonGlyphStored();
+    };
     return Info;
   }())
   TDataSource* DataSource() const;
   void SetDataSource(TDataSource* Value);
-  KORCAM_PROPERTY_ROW(DataSource, KORCAM_DEFAULTED(TDataSource*, DataSource, &ThisClass::SetDataSource, nullptr))
+  KORCAM_PROPERTY_ROW(DataSource,
+                      KORCAM_DEFAULTED(TDataSource*, DataSource, &ThisClass::SetDataSource, nullptr))
   const std::string& DataField() const;
   void SetDataField(const std::string& Value);
   KORCAM_PROPERTY_ROW(DataField, KORCAM_DEFAULTED(std::string, DataField, &ThisClass::SetDataField, ""))
@@ -147,7 +152,8 @@ class TvcCustomCombo : public TCustomEdit {
   virtual void GetDropDownItemSize(int& Width, int& ItemHeight) = 0;
   // Draws the text on Canvas in Rect: the combo's own painting passes Highlight true and
   // GridCell false; a grid cell painted from a bound field passes GridCell true.
-  virtual void PaintText(TCanvas* ACanvas, RECT Rect, bool Highlight, bool GridCell, const std::string& Text) = 0;
+  virtual void PaintText(TCanvas* ACanvas, RECT Rect, bool Highlight, bool GridCell,
+                         const std::string& Text) = 0;
 
   // ---- operations the descendants override -----------------------------------------------------
   virtual int GetLeftIndent() { return 0; }

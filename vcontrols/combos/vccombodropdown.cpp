@@ -57,7 +57,8 @@ LRESULT ComboMouseHook(int Code, WPARAM WParam, LPARAM LParam) {
   const LRESULT Result = CallNextHookEx(SharedHook, Code, WParam, LParam);
   if (Code < 0 || !LParam) return Result;
   const UINT Message = UINT(WParam);
-  if (Message != WM_NCLBUTTONDOWN && Message != WM_MOUSEMOVE && Message != WM_LBUTTONDOWN && Message != WM_LBUTTONUP)
+  if (Message != WM_NCLBUTTONDOWN && Message != WM_MOUSEMOVE && Message != WM_LBUTTONDOWN &&
+      Message != WM_LBUTTONUP)
     return Result;
   auto* Combo = Screen ? dynamic_cast<TvcCustomCombo*>(Screen->ActiveControl()) : nullptr;
   if (!Combo || !Combo->GetDroppedDown()) return Result;
@@ -116,7 +117,8 @@ void TvcCustomCombo::DropDown() {
   // Right edges line up when the screen has no room at the right; it opens above the combo when
   // there is none below.
   if (GetSystemMetrics(SM_CXSCREEN) - DropWidth < Place.x) Place.x = Place.x + Width() - DropWidth;
-  if (GetSystemMetrics(SM_CYSCREEN) < Place.y + Height() + DropHeight) Place.y = Place.y - Height() - DropHeight;
+  if (GetSystemMetrics(SM_CYSCREEN) < Place.y + Height() + DropHeight)
+    Place.y = Place.y - Height() - DropHeight;
   Container->SetColor(Control->Color());
   TCustomForm* Form = GetParentForm(this);
   const HWND After = Form && Form->FormStyle() == fsStayOnTop ? HWND_TOPMOST : HWND_TOP;
@@ -143,8 +145,10 @@ void TvcCustomCombo::CloseUp(bool) {
     TWinControl* Container = GetDropDownContainer();
     TWinControl* Control = GetDropDownControl();
     // A drop-down that holds the mouse lets it go, or it would keep every click after it closed.
-    if (Control && Control->HandleAllocated() && GetCapture() == Control->HandleIfAllocated()) ReleaseCapture();
-    const bool ControlHadFocus = Control && Control->HandleAllocated() && GetFocus() == Control->HandleIfAllocated();
+    if (Control && Control->HandleAllocated() && GetCapture() == Control->HandleIfAllocated())
+      ReleaseCapture();
+    const bool ControlHadFocus =
+        Control && Control->HandleAllocated() && GetFocus() == Control->HandleIfAllocated();
     SetWindowPos(Container->Handle(), nullptr, 0, 0, 0, 0,
                  SWP_HIDEWINDOW | SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE);
     Container->SetVisible(false);
@@ -173,7 +177,8 @@ void TvcCustomCombo::ButtonMouseDown(TObject*, TMouseButton Button, TShiftState,
     return;
   }
   TCustomForm* Form = GetParentForm(this);
-  if (Form && Form->FormStyle() == fsMDIChild && Screen && Screen->ActiveForm() != Form && Form->HandleAllocated())
+  if (Form && Form->FormStyle() == fsMDIChild && Screen && Screen->ActiveForm() != Form &&
+      Form->HandleAllocated())
     SendMessageA(Form->HandleIfAllocated(), WM_ACTIVATE, WA_INACTIVE, 0);
   if (CanFocus()) {
     SetFocus();

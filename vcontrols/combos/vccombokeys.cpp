@@ -153,7 +153,8 @@ void TvcCustomCombo::CNKeyDown(TMessage& Message) {
     }
   }
   if (auto* Grid = dynamic_cast<TCustomGrid*>(Parent());
-      Grid && ParentIsGrid(this) && (Key == VK_RETURN || (Key == VK_TAB && Grid->Options().Contains(goTabs)))) {
+      Grid && ParentIsGrid(this) &&
+      (Key == VK_RETURN || (Key == VK_TAB && Grid->Options().Contains(goTabs)))) {
     if (Grid->CanFocus()) Grid->SetFocus();
     if (Grid->Focused()) Grid->Perform(WM_KEYDOWN, Message.WParam, Message.LParam);
     Message.Result = 1;

@@ -37,7 +37,8 @@ void TvcCustomCombo::DrawFrame(TCanvas* ACanvas) {
 }
 
 void TvcCustomCombo::WMPaint(TMessage& Message) {
-  const bool Own = ((FFrame->Enabled() || PaintsUnfocusedText()) && !FHasFocus) || FControlState.Contains(csPaintCopy);
+  const bool Own =
+      ((FFrame->Enabled() || PaintsUnfocusedText()) && !FHasFocus) || FControlState.Contains(csPaintCopy);
   if (!Own) {
     TCustomEdit::Dispatch(Message);
   } else {
@@ -66,7 +67,8 @@ void TvcCustomCombo::WMPaint(TMessage& Message) {
     }
   }
   // The button paints again over whatever the text left.
-  if (FButtonHost && FButtonHost->HandleAllocated()) InvalidateRect(FButtonHost->HandleIfAllocated(), nullptr, FALSE);
+  if (FButtonHost && FButtonHost->HandleAllocated())
+    InvalidateRect(FButtonHost->HandleIfAllocated(), nullptr, FALSE);
 }
 
 void TvcCustomCombo::PaintEdit(HDC DC, const RECT& Update) {

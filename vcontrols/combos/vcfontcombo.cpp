@@ -30,7 +30,9 @@ namespace {
 TFontImageList* SharedList = nullptr;
 int FontCombos = 0;
 
-TvcTreeNode* MakeFontNode(TvcTreeNodes* Owner) { return new TvcFontPopupNode(Owner); }
+TvcTreeNode* MakeFontNode(TvcTreeNodes* Owner) {
+  return new TvcFontPopupNode(Owner);
+}
 
 bool IsRecent(TvcTreeNode* Node) {
   auto* Font = dynamic_cast<TvcFontPopupNode*>(Node);
@@ -40,8 +42,8 @@ bool IsRecent(TvcTreeNode* Node) {
 int EnumerateFont(const LOGFONTA* LogFont, const TEXTMETRICA* Metric, DWORD FontType, LPARAM Data) {
   auto* Combo = reinterpret_cast<TvcCustomFontCombo*>(Data);
   // The enumeration hands the start of the larger records.
-  Combo->AddFont(*reinterpret_cast<const ENUMLOGFONTA*>(LogFont), *reinterpret_cast<const NEWTEXTMETRICA*>(Metric),
-                 FontType);
+  Combo->AddFont(*reinterpret_cast<const ENUMLOGFONTA*>(LogFont),
+                 *reinterpret_cast<const NEWTEXTMETRICA*>(Metric), FontType);
   return 1;  // always on to the next family
 }
 
@@ -76,7 +78,8 @@ TvcFontPopupTreeView::TvcFontPopupTreeView(TComponent* AOwner) : TvcPopupTreeVie
 
 void TvcFontPopupTreeView::CreateWnd() {
   TvcPopupTreeView::CreateWnd();
-  if (auto* Combo = dynamic_cast<TvcCustomFontCombo*>(FCombo); Combo && Combo->PreLoad()) Combo->LoadOnDemand();
+  if (auto* Combo = dynamic_cast<TvcCustomFontCombo*>(FCombo); Combo && Combo->PreLoad())
+    Combo->LoadOnDemand();
 }
 
 void TvcFontPopupTreeView::PaintItem(TvcTreeNode* Node, RECT Rect, TvcItemStates State) {
@@ -87,8 +90,10 @@ void TvcFontPopupTreeView::PaintItem(TvcTreeNode* Node, RECT Rect, TvcItemStates
   int Y = -1;
   TvcTreeNode* Next = Node->GetNextSibling();
   TvcTreeNode* Previous = Node->GetPrevSibling();
-  if (IsRecent(Node) && Next && !IsRecent(Next)) Y = Row.bottom - 2;
-  else if (!IsRecent(Node) && Previous && IsRecent(Previous)) Y = Row.top;
+  if (IsRecent(Node) && Next && !IsRecent(Next))
+    Y = Row.bottom - 2;
+  else if (!IsRecent(Node) && Previous && IsRecent(Previous))
+    Y = Row.top;
   if (Y < 0) return;
   Canvas()->Pen()->SetColor(clBtnShadow);
   Canvas()->MoveTo(0, Y);
@@ -129,8 +134,10 @@ void TvcCustomFontCombo::BeforeDestruction() {
 }
 
 void TvcCustomFontCombo::SetRecentFonts(TStringList* Value) {
-  if (Value) FRecentFonts->Assign(*static_cast<TStrings*>(Value));
-  else FRecentFonts->Clear();
+  if (Value)
+    FRecentFonts->Assign(*static_cast<TStrings*>(Value));
+  else
+    FRecentFonts->Clear();
 }
 
 void TvcCustomFontCombo::SetMaxMRU(int32_t Value) {
@@ -152,9 +159,8 @@ TvcPopupTreeView* TvcCustomFontCombo::CreateTreeView() {
   Tree->SetParent(FPopupPanel);
   Tree->SetVisible(true);
   Tree->SetAlign(alClient);
-  Tree->NodeChangeHook = [this](TvcCustomTreeView* View, TvcTreeNode* Node, const TValue& Value, int32_t Kind) {
-    TextImageHook(View, Node, Value, Kind);
-  };
+  Tree->NodeChangeHook = [this](TvcCustomTreeView* View, TvcTreeNode* Node, const TValue& Value,
+                                int32_t Kind) { TextImageHook(View, Node, Value, Kind); };
   return Tree;
 }
 
@@ -169,7 +175,8 @@ void TvcCustomFontCombo::CreateWnd() {
   if (FPreLoad) LoadOnDemand();
 }
 
-// ---- the list of fonts -------------------------------------------------------------------------------------
+// ---- the list of fonts
+// -------------------------------------------------------------------------------------
 
 void TvcCustomFontCombo::LoadOnDemand() {
   if (FLoading) return;
@@ -207,9 +214,12 @@ void TvcCustomFontCombo::AddFont(const ENUMLOGFONTA& LogFont, const NEWTEXTMETRI
   if (FFontSelections == vcPrinterFonts && (FontType & RASTER_FONTTYPE)) return;
   const std::string Name(LogFont.elfLogFont.lfFaceName, strnlen(LogFont.elfLogFont.lfFaceName, LF_FACESIZE));
   TvcComboFontType Kind = vcftVector;
-  if (FontType == DEVICE_FONTTYPE) Kind = vcftPrinter;
-  else if (FontType & TRUETYPE_FONTTYPE) Kind = vcftTrueType;
-  else if (FontType & RASTER_FONTTYPE) Kind = vcftRaster;
+  if (FontType == DEVICE_FONTTYPE)
+    Kind = vcftPrinter;
+  else if (FontType & TRUETYPE_FONTTYPE)
+    Kind = vcftTrueType;
+  else if (FontType & RASTER_FONTTYPE)
+    Kind = vcftRaster;
   if (!DoAddFont(Name, Kind, LogFont, Metric) || Name.empty()) return;
   TvcTreeNode* Node = FTreeView->Items()->AddChild(nullptr, Name);
   // Image 2 does not exist: a raster font shows no glyph.
@@ -217,8 +227,8 @@ void TvcCustomFontCombo::AddFont(const ENUMLOGFONTA& LogFont, const NEWTEXTMETRI
   Node->SetImageIndex(Images[Kind]);
 }
 
-bool TvcCustomFontCombo::DoAddFont(const std::string& Name, TvcComboFontType Kind, const ENUMLOGFONTA& LogFont,
-                                   const NEWTEXTMETRICA& Metric) {
+bool TvcCustomFontCombo::DoAddFont(const std::string& Name, TvcComboFontType Kind,
+                                   const ENUMLOGFONTA& LogFont, const NEWTEXTMETRICA& Metric) {
   bool Accept = true;
   OnAddFont(this, Name, Kind, LogFont, Metric, Accept);
   return Accept;
@@ -230,7 +240,8 @@ TvcTreeNode* TvcCustomFontCombo::GetSearchStartNode() {
   return FTreeView->Items()->Item(Recent);
 }
 
-// ---- recent fonts ------------------------------------------------------------------------------------------
+// ---- recent fonts
+// ------------------------------------------------------------------------------------------
 
 void TvcCustomFontCombo::RemoveRecentNodes() {
   if (!FTreeView->HandleAllocated()) return;
@@ -279,7 +290,8 @@ void TvcCustomFontCombo::AddRecentFont(const std::string& Name) {
   TrimRecentFonts();
 }
 
-// ---- opening and closing -----------------------------------------------------------------------------------
+// ---- opening and closing
+// -----------------------------------------------------------------------------------
 
 void TvcCustomFontCombo::DropDown() {
   LoadOnDemand();
@@ -318,7 +330,8 @@ void TvcCustomFontCombo::KeyPress(char32_t& Key) {
   TvcCustomTreeCombo::KeyPress(Key);
 }
 
-// ---- the font hint -----------------------------------------------------------------------------------------
+// ---- the font hint
+// -----------------------------------------------------------------------------------------
 
 void TvcCustomFontCombo::SetHintWindowClass(const TClassInfo* Class) {
   if (!Class) return;
@@ -335,7 +348,8 @@ void TvcCustomFontCombo::SetHintWindowClass(const TClassInfo* Class) {
   HintWindowClass = Class;
 }
 
-void TvcCustomFontCombo::FontTreeMouseMove(TvcCustomTreeView* Tree, TvcTreeNode*, TShiftState, int32_t X, int32_t Y) {
+void TvcCustomFontCombo::FontTreeMouseMove(TvcCustomTreeView* Tree, TvcTreeNode*, TShiftState, int32_t X,
+                                           int32_t Y) {
   if (!FShowFontHint || !FSavedHintClass) return;
   const RECT Bounds{0, 0, Tree->Width(), Tree->Height()};
   SetHintWindowClass(PtInRect(&Bounds, POINT{X, Y}) ? &TvcToolTip::StaticClass() : FSavedHintClass);

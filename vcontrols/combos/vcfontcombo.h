@@ -97,7 +97,8 @@ class TvcCustomFontCombo : public TvcCustomTreeCombo {
   virtual void AddRecentFont(const std::string& Name);
   virtual void RemoveRecentNodes();
   virtual void InsertRecentNodes();
-  virtual void FontTreeMouseMove(TvcCustomTreeView* Tree, TvcTreeNode* Node, TShiftState Shift, int32_t X, int32_t Y);
+  virtual void FontTreeMouseMove(TvcCustomTreeView* Tree, TvcTreeNode* Node, TShiftState Shift, int32_t X,
+                                 int32_t Y);
   virtual void FontTreeChange(TvcCustomTreeView* Tree, TvcTreeNode* Node);
   virtual bool DoAddFont(const std::string& Name, TvcComboFontType Kind, const ENUMLOGFONTA& LogFont,
                          const NEWTEXTMETRICA& Metric);
@@ -138,8 +139,9 @@ class TvcFontCombo : public TvcCustomFontCombo {
   PUBLISH_PROPERTY(TvcCustomTreeCombo, bool, ShowMatchText, true)
   PUBLISH_PROPERTY(TvcCustomTreeCombo, int32_t, DropDownWidth, 0)
   PUBLISH_PROPERTY(TvcCustomTreeCombo, bool, Sorted, true)
-  PUBLISH_PROPERTY(TvcCustomTreeCombo, TvcTreeViewOptions, TreeOptions, tvoHideSelection, tvoShowButtons, tvoShowLines,
-                   tvoShowRoot, tvoToolTips)
-  KORCAM_PROPERTY_ROW(OnSelectionChange, korcam_detail::MakeEventProperty("OnSelectionChange", "TNotifyEvent",
-                                                                          &TvcCustomTreeCombo::OnSelectionChange))
+  PUBLISH_PROPERTY(TvcCustomTreeCombo, TvcTreeViewOptions, TreeOptions, tvoHideSelection, tvoShowButtons,
+                   tvoShowLines, tvoShowRoot, tvoToolTips)
+  KORCAM_PROPERTY_ROW(OnSelectionChange,
+                      korcam_detail::MakeEventProperty("OnSelectionChange", "TNotifyEvent",
+                                                       &TvcCustomTreeCombo::OnSelectionChange))
 };

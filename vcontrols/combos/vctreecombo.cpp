@@ -29,9 +29,13 @@ namespace {
 
 constexpr UINT_PTR ScrollTimerId = 1000;
 
-TvcTreeNode* MakeComboNode(TvcTreeNodes* Owner) { return new TvcTreeComboTreeNode(Owner); }
+TvcTreeNode* MakeComboNode(TvcTreeNodes* Owner) {
+  return new TvcTreeComboTreeNode(Owner);
+}
 
-int64_t Remaining(TStream& Stream) { return Stream.Size() - Stream.Position(); }
+int64_t Remaining(TStream& Stream) {
+  return Stream.Size() - Stream.Position();
+}
 
 }  // namespace
 
@@ -67,7 +71,9 @@ void TvcPopupPanel::Dispatch(TMessage& Message) {
 
 // ---- TvcTreeComboTreeNode --------------------------------------------------------------------------------
 
-TvcTreeComboTreeNode::TvcTreeComboTreeNode(TvcTreeNodes* AOwner) : TvcTreeNode(AOwner) { FSelectedIndex = -1; }
+TvcTreeComboTreeNode::TvcTreeComboTreeNode(TvcTreeNodes* AOwner) : TvcTreeNode(AOwner) {
+  FSelectedIndex = -1;
+}
 
 int32_t TvcTreeComboTreeNode::RecordSize() const {
   TStringList Names;
@@ -130,7 +136,8 @@ void TvcTreeComboTreeNode::ReadData(TStream& Stream, TvcNodeRecord& Record) {
   Stream.Seek(Passed - Read, soCurrent);
 }
 
-// ---- TvcPopupTreeView --------------------------------------------------------------------------------------
+// ---- TvcPopupTreeView
+// --------------------------------------------------------------------------------------
 
 TvcPopupTreeView::TvcPopupTreeView(TComponent* AOwner) : TvcTreeView(AOwner) {
   FControlStyle.Include(csReplicatable);
@@ -154,8 +161,10 @@ void TvcPopupTreeView::ScrollStep() {
   POINT Cursor{};
   GetCursorPos(&Cursor);
   const POINT Point = ScreenToClient(Cursor);
-  if (Point.y < 0) FCombo->MoveSelection(VK_UP);
-  else if (Point.y >= ClientHeight()) FCombo->MoveSelection(VK_DOWN);
+  if (Point.y < 0)
+    FCombo->MoveSelection(VK_UP);
+  else if (Point.y >= ClientHeight())
+    FCombo->MoveSelection(VK_DOWN);
 }
 
 void TvcPopupTreeView::Dispatch(TMessage& Message) {
@@ -209,11 +218,15 @@ void TvcPopupTreeView::PopupMouseDown(TMessage& Message) {
   if (!Node) return;
   if (Hits.Contains(vchtOnButton)) {
     FReleaseAccepts = false;
-    if (Node->Expanded()) Node->Collapse(false);
-    else Node->Expand(false);
+    if (Node->Expanded())
+      Node->Collapse(false);
+    else
+      Node->Expand(false);
   } else if (Hits.Contains(vchtOnStateIcon)) {
-    if (Node->IsRadioGroup()) Node->SetChecked(true);
-    else if (Node->CheckboxType() == vccbCheckbox) Node->SetChecked(!Node->Checked());
+    if (Node->IsRadioGroup())
+      Node->SetChecked(true);
+    else if (Node->CheckboxType() == vccbCheckbox)
+      Node->SetChecked(!Node->Checked());
   }
 }
 
@@ -255,8 +268,8 @@ void TvcPopupTreeView::PopupMouseUp(TMessage& Message) {
     const bool Inside = PtInRect(&Client, Point) != FALSE;
     const TvcHitTests Hits = GetHitTestInfoAt(Point.x, Point.y);
     TvcTreeNode* Node = GetNodeAt(Point.x, Point.y);
-    if ((FPressedInside || Inside) && !Hits.Contains(vchtOnButton) && !Hits.Contains(vchtOnStateIcon) && Node &&
-        FCombo->IsNodeSelectable(Node)) {
+    if ((FPressedInside || Inside) && !Hits.Contains(vchtOnButton) && !Hits.Contains(vchtOnStateIcon) &&
+        Node && FCombo->IsNodeSelectable(Node)) {
       if (!Node->Selected()) Node->SetSelected(true);
       FCombo->SetSelectedNode(Selected());
       FCombo->CloseUp(Inside);
@@ -289,7 +302,8 @@ void TvcPopupTreeView::CalcNodeAttributes(TvcTreeNode* Node, TvcItemStates State
   TvcTreeView::CalcNodeAttributes(Node, State);
 }
 
-// ---- TvcCustomTreeCombo ------------------------------------------------------------------------------------
+// ---- TvcCustomTreeCombo
+// ------------------------------------------------------------------------------------
 
 TvcCustomTreeCombo::TvcCustomTreeCombo(TComponent* AOwner) : TvcCustomCombo(AOwner) {
   FTextImages = std::make_unique<TStringList>();
@@ -313,9 +327,8 @@ TvcPopupTreeView* TvcCustomTreeCombo::CreateTreeView() {
   Tree->SetParent(FPopupPanel);
   Tree->SetVisible(true);
   Tree->SetAlign(alClient);
-  Tree->NodeChangeHook = [this](TvcCustomTreeView* View, TvcTreeNode* Node, const TValue& Value, int32_t Kind) {
-    TextImageHook(View, Node, Value, Kind);
-  };
+  Tree->NodeChangeHook = [this](TvcCustomTreeView* View, TvcTreeNode* Node, const TValue& Value,
+                                int32_t Kind) { TextImageHook(View, Node, Value, Kind); };
   return Tree;
 }
 
@@ -343,19 +356,31 @@ void TvcCustomTreeCombo::SetShowMatchText(bool Value) {
   if (Value == FShowMatchText) return;
   FShowMatchText = Value;
   if (FStyle == csDropDownList && HandleAllocated()) {
-    if (Value) EnableTyping();
-    else DisableTyping();
+    if (Value)
+      EnableTyping();
+    else
+      DisableTyping();
   }
 }
 
-TvcTreeViewOptions TvcCustomTreeCombo::TreeOptions() const { return FTreeView->Options(); }
-void TvcCustomTreeCombo::SetTreeOptions(const TvcTreeViewOptions& Value) { FTreeView->SetOptions(Value); }
-bool TvcCustomTreeCombo::Sorted() const { return FTreeView->SortType() == vcstText; }
-void TvcCustomTreeCombo::SetSorted(bool Value) { FTreeView->SetSortType(Value ? vcstText : vcstNone); }
+TvcTreeViewOptions TvcCustomTreeCombo::TreeOptions() const {
+  return FTreeView->Options();
+}
+void TvcCustomTreeCombo::SetTreeOptions(const TvcTreeViewOptions& Value) {
+  FTreeView->SetOptions(Value);
+}
+bool TvcCustomTreeCombo::Sorted() const {
+  return FTreeView->SortType() == vcstText;
+}
+void TvcCustomTreeCombo::SetSorted(bool Value) {
+  FTreeView->SetSortType(Value ? vcstText : vcstNone);
+}
 
-// ---- the text-to-image list ---------------------------------------------------------------------------------
+// ---- the text-to-image list
+// ---------------------------------------------------------------------------------
 
-void TvcCustomTreeCombo::TextImageHook(TvcCustomTreeView*, TvcTreeNode* Node, const TValue& Value, int32_t Kind) {
+void TvcCustomTreeCombo::TextImageHook(TvcCustomTreeView*, TvcTreeNode* Node, const TValue& Value,
+                                       int32_t Kind) {
   if (ComponentState().Contains(csDestroying) || !Node) return;
   if (Kind == 1) {
     // Nothing of the combo may point at a node that goes.
@@ -400,7 +425,8 @@ void TvcCustomTreeCombo::TextImageHook(TvcCustomTreeView*, TvcTreeNode* Node, co
 
 int32_t TvcCustomTreeCombo::ImageIndexOfText(const std::string& Text) {
   TvcTreeNode* Selected = FTreeView->HandleAllocated() ? FTreeView->Selected() : nullptr;
-  if (Selected && Selected->Text() == Text && !FControlState.Contains(csPaintCopy)) return Selected->ImageIndex();
+  if (Selected && Selected->Text() == Text && !FControlState.Contains(csPaintCopy))
+    return Selected->ImageIndex();
   const int32_t Line = IndexOfName(Text, *FTextImages);
   if (Line < 0) return -1;
   return StrToIntDef(GetValueAt(*FTextImages, Line), -1);
@@ -411,8 +437,10 @@ int32_t TvcCustomTreeCombo::ImageIndexOfText(const std::string& Text) {
 void TvcCustomTreeCombo::SelectByText(const std::string& S) {
   TvcTreeNode* Selected = FTreeView->Selected();
   if (Selected && Selected->Text() == S) return;
-  if (IndexOfName(Text(), *FTextImages) < 0) FTreeView->SetSelected(nullptr);
-  else FTreeView->SetSelected(FTreeView->Items()->FindNode(S, false));
+  if (IndexOfName(Text(), *FTextImages) < 0)
+    FTreeView->SetSelected(nullptr);
+  else
+    FTreeView->SetSelected(FTreeView->Items()->FindNode(S, false));
   Invalidate();
 }
 
@@ -428,11 +456,14 @@ void TvcCustomTreeCombo::SelectionChange() {
 
 bool TvcCustomTreeCombo::IsNodeSelectable(TvcTreeNode* Node) {
   if (!Node) return false;
-  if (auto* ComboNode = dynamic_cast<TvcTreeComboTreeNode*>(Node); ComboNode && !ComboNode->Selectable()) return false;
+  if (auto* ComboNode = dynamic_cast<TvcTreeComboTreeNode*>(Node); ComboNode && !ComboNode->Selectable())
+    return false;
   return !FComboOptions.Contains(tcoLeafSelectOnly) || !Node->HasChildren();
 }
 
-TvcTreeNode* TvcCustomTreeCombo::GetSearchStartNode() { return FTreeView->Items()->GetFirstNode(); }
+TvcTreeNode* TvcCustomTreeCombo::GetSearchStartNode() {
+  return FTreeView->Items()->GetFirstNode();
+}
 
 void TvcCustomTreeCombo::SetTextFromNode(const std::string& Value) {
   FSettingText = true;
@@ -504,10 +535,15 @@ bool TvcCustomTreeCombo::MoveSelection(WORD Key) {
   return false;
 }
 
-// ---- opening and closing ------------------------------------------------------------------------------------
+// ---- opening and closing
+// ------------------------------------------------------------------------------------
 
-TWinControl* TvcCustomTreeCombo::GetDropDownControl() { return FTreeView; }
-TWinControl* TvcCustomTreeCombo::GetDropDownContainer() { return FPopupPanel; }
+TWinControl* TvcCustomTreeCombo::GetDropDownControl() {
+  return FTreeView;
+}
+TWinControl* TvcCustomTreeCombo::GetDropDownContainer() {
+  return FPopupPanel;
+}
 
 int TvcCustomTreeCombo::GetDropDownItemCount() {
   FTreeView->HandleNeeded();
@@ -536,7 +572,9 @@ void TvcCustomTreeCombo::GetDropDownItemSize(int& Width, int& ItemHeight) {
   }
 }
 
-bool TvcCustomTreeCombo::GetDroppedDown() { return FPopupPanel && FPopupPanel->Visible(); }
+bool TvcCustomTreeCombo::GetDroppedDown() {
+  return FPopupPanel && FPopupPanel->Visible();
+}
 
 void TvcCustomTreeCombo::DropDown() {
   if (!IsDataBound() && (DataSource() || !DataField().empty())) return;
@@ -588,7 +626,8 @@ void TvcCustomTreeCombo::CloseUp(bool Accept) {
   if (IsTextEditable()) SelectAll();
 }
 
-// ---- keys and typing ----------------------------------------------------------------------------------------
+// ---- keys and typing
+// ----------------------------------------------------------------------------------------
 
 void TvcCustomTreeCombo::KeyDown(WORD& Key, TShiftState Shift) {
   TvcCustomCombo::KeyDown(Key, Shift);
@@ -714,7 +753,8 @@ void TvcCustomTreeCombo::Change() {
   }
 }
 
-// ---- binding ------------------------------------------------------------------------------------------------
+// ---- binding
+// ------------------------------------------------------------------------------------------------
 
 TvcTreeNode* TvcCustomTreeCombo::NodeOfStoredValue(const std::string& Value) {
   if (FStoreKind == tcsText) return nullptr;
@@ -743,7 +783,9 @@ void TvcCustomTreeCombo::UpdateData(TObject*) {
   TField* F = Field();
   if (!F) return;
   std::string Value;
-  if (FStoreKind == tcsText) Value = Text();
-  else if (FSelectedNode) Value = FStoreKind == tcsDataText ? FSelectedNode->DataText() : FSelectedNode->DataText2();
+  if (FStoreKind == tcsText)
+    Value = Text();
+  else if (FSelectedNode)
+    Value = FStoreKind == tcsDataText ? FSelectedNode->DataText() : FSelectedNode->DataText2();
   if (Value != F->EditText()) F->SetEditText(Value);
 }

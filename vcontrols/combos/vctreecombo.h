@@ -153,7 +153,8 @@ class TvcCustomTreeCombo : public TvcCustomCombo {
   TWinControl* GetDropDownContainer() override;
   int GetDropDownItemCount() override;
   void GetDropDownItemSize(int& Width, int& ItemHeight) override;
-  void PaintText(TCanvas* ACanvas, RECT Rect, bool Highlight, bool GridCell, const std::string& Text) override;
+  void PaintText(TCanvas* ACanvas, RECT Rect, bool Highlight, bool GridCell,
+                 const std::string& Text) override;
   int GetLeftIndent() override;
   void DisableTyping() override;
   void AfterPaint() override;

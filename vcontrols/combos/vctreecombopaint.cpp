@@ -37,7 +37,8 @@ void TvcCustomTreeCombo::DisableTyping() {
   if (!FShowMatchText) TvcCustomCombo::DisableTyping();
 }
 
-void TvcCustomTreeCombo::PaintText(TCanvas* ACanvas, RECT R, bool Highlight, bool GridCell, const std::string& Text) {
+void TvcCustomTreeCombo::PaintText(TCanvas* ACanvas, RECT R, bool Highlight, bool GridCell,
+                                   const std::string& Text) {
   const TColor SavedBrush = ACanvas->Brush()->Color();
   const TBrushStyle SavedStyle = ACanvas->Brush()->Style();
   ACanvas->SetFont(Font());

@@ -131,7 +131,8 @@ void TvcEditFrame::Assign(TPersistent* Source) {
   else if (auto Value = Read("EraseOnRefresh"))
     FEraseOnRefresh = *Value != 0;
   if (auto Value = Read("AutoSizeHeightAdjust")) FAutoSizeHeightAdjust = int32_t(*Value);
-  if (auto Value = Read("FocusBorders")) SetFocusBorders(TvcEditFrameEnabledSet::FromBits(uint64_t(*Value) & 0xF));
+  if (auto Value = Read("FocusBorders"))
+    SetFocusBorders(TvcEditFrameEnabledSet::FromBits(uint64_t(*Value) & 0xF));
   if (auto Value = Read("NonFocusBorders"))
     SetNonFocusBorders(TvcEditFrameEnabledSet::FromBits(uint64_t(*Value) & 0xF));
   if (auto Value = Read("NonFocusStyle")) SetNonFocusStyle(TvcEditFocusStyle(*Value));
@@ -276,11 +277,20 @@ void DrawEditFrame(TControl* Control, TvcEditFrame* Frame, TCanvas* Canvas, bool
   const UINT SideFlags = UINT(Sides.Bits() & BF_RECT);
   UINT Edge = EDGE_SUNKEN, Flags = SideFlags;
   switch (Style) {
-    case efsFrameBox: Flags |= BF_MONO; break;
-    case efsFrameSunken: break;
-    case efsFrameRaised: Edge = EDGE_RAISED; break;
-    case efsFrameEtched: Edge = EDGE_ETCHED; break;
-    case efsFrameBump: Edge = EDGE_BUMP; break;
+    case efsFrameBox:
+      Flags |= BF_MONO;
+      break;
+    case efsFrameSunken:
+      break;
+    case efsFrameRaised:
+      Edge = EDGE_RAISED;
+      break;
+    case efsFrameEtched:
+      Edge = EDGE_ETCHED;
+      break;
+    case efsFrameBump:
+      Edge = EDGE_BUMP;
+      break;
     case efsFrameSingle:
       Edge = BDR_SUNKENOUTER;
       Flags |= BF_MONO;
@@ -294,7 +304,8 @@ bool IsParentTransparent(const TControl* Control) {
   const TWinControl* Parent = Control->Parent();
   if (IsClassNamed(&Parent->ClassType(), "TvcPanel") || IsClassNamed(&Parent->ClassType(), "TvcGroupBox"))
     if (GetTransparentProperty(Parent)) return true;
-  return Parent->HandleAllocated() && (GetWindowLongA(Parent->HandleIfAllocated(), GWL_EXSTYLE) & WS_EX_TRANSPARENT);
+  return Parent->HandleAllocated() &&
+         (GetWindowLongA(Parent->HandleIfAllocated(), GWL_EXSTYLE) & WS_EX_TRANSPARENT);
 }
 
 void InvalidateTransparentArea(TControl* Control, bool Erase) {

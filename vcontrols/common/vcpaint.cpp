@@ -40,7 +40,8 @@ void DrawListImage(TCustomImageList* ImageList, int32_t Index, TCanvas* Canvas, 
   if (!ImageList || !Canvas || !ImageList->HandleAllocated()) return;
   HIMAGELIST list = ImageList->Handle();
   if (Enabled) {
-    ImageList_DrawEx(list, Index, Canvas->Handle(), EnabledX, Y, 0, 0, ColorToImageListColor(ImageList->BkColor()),
+    ImageList_DrawEx(list, Index, Canvas->Handle(), EnabledX, Y, 0, 0,
+                     ColorToImageListColor(ImageList->BkColor()),
                      ColorToImageListColor(ImageList->BlendColor()), Style);
     return;
   }
@@ -89,7 +90,8 @@ void MakeDisabledBitmap(TBitmap* Source, TBitmap* Target) {
   TCanvas* canvas = Target->Canvas();
   canvas->Brush()->SetColor(clBtnFace);
   canvas->FillRect(RECT{0, 0, width, height});
-  if (width > 0 && height > 0) Emboss(canvas, 0, 0, width, height, shape.Canvas()->Handle(), 0x000000, 0xFFFFFF);
+  if (width > 0 && height > 0)
+    Emboss(canvas, 0, 0, width, height, shape.Canvas()->Handle(), 0x000000, 0xFFFFFF);
 }
 
 void DrawEllipsisGlyph(TCanvas* Canvas, const RECT& Rect, TButtonState State, bool Flat, bool Transparent,

@@ -57,7 +57,8 @@ struct TOverlapSearch {
 BOOL InvalidateIfOverlapping(HWND Child, LPARAM Param) {
   const auto* search = reinterpret_cast<const TOverlapSearch*>(Param);
   RECT bounds, overlap;
-  if (GetWindowRect(Child, &bounds) && IntersectRect(&overlap, &bounds, &search->Area)) InvalidateWindowTree(Child);
+  if (GetWindowRect(Child, &bounds) && IntersectRect(&overlap, &bounds, &search->Area))
+    InvalidateWindowTree(Child);
   return TRUE;
 }
 

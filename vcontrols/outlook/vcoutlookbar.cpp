@@ -100,7 +100,9 @@ TvcOutlookPage::~TvcOutlookPage() {
   FreeButton();
 }
 
-TvcCustomOutlookBar* TvcOutlookPage::OutlookBar() const { return dynamic_cast<TvcCustomOutlookBar*>(ButtonGroup()); }
+TvcCustomOutlookBar* TvcOutlookPage::OutlookBar() const {
+  return dynamic_cast<TvcCustomOutlookBar*>(ButtonGroup());
+}
 
 void TvcOutlookPage::AttachButton() {
   TvcCustomOutlookBar* Bar = OutlookBar();
@@ -147,9 +149,12 @@ void TvcOutlookPage::Activate() {
 
 // --- TvcOutlookPages ------------------------------------------------------------------------------
 
-TvcOutlookPages::TvcOutlookPages(TvcCustomButtonGroup* Bar) : TvcButtonGroupItems(Bar, TvcOutlookPage::StaticClass()) {}
+TvcOutlookPages::TvcOutlookPages(TvcCustomButtonGroup* Bar)
+    : TvcButtonGroupItems(Bar, TvcOutlookPage::StaticClass()) {}
 
-TvcCustomOutlookBar* TvcOutlookPages::OutlookBar() const { return dynamic_cast<TvcCustomOutlookBar*>(FGroup); }
+TvcCustomOutlookBar* TvcOutlookPages::OutlookBar() const {
+  return dynamic_cast<TvcCustomOutlookBar*>(FGroup);
+}
 
 TvcCollectionItem* TvcOutlookPages::Add() {
   TvcCollectionItem* Item = TvcButtonGroupItems::Add();
@@ -248,7 +253,8 @@ void TvcOutlookPages::ArrangeButtons() {
         RECT From{}, To{};
         switch (Bar->PanelAlignment()) {
           case paDynamic:
-            From = Vertical ? RECT{Now.left, Now.bottom, Now.right, Now.bottom} : RECT{Now.right, Now.top, Now.right, Now.bottom};
+            From = Vertical ? RECT{Now.left, Now.bottom, Now.right, Now.bottom}
+                            : RECT{Now.right, Now.top, Now.right, Now.bottom};
             To = Vertical ? RECT{Target.left, Target.bottom, Target.right, Target.bottom + P}
                           : RECT{Target.right, Target.top, Target.right + P, Target.bottom};
             Pos += P;
@@ -258,8 +264,10 @@ void TvcOutlookPages::ArrangeButtons() {
             To = Vertical ? RECT{Target.left, 0, Target.right, P} : RECT{0, Target.top, P, Target.bottom};
             break;
           case paBottom:
-            From = Vertical ? RECT{Now.left, CH - P, Now.right, CH - P} : RECT{CW - P, Now.top, CW - P, Now.bottom};
-            To = Vertical ? RECT{Target.left, CH - P, Target.right, CH} : RECT{CW - P, Target.top, CW, Target.bottom};
+            From = Vertical ? RECT{Now.left, CH - P, Now.right, CH - P}
+                            : RECT{CW - P, Now.top, CW - P, Now.bottom};
+            To = Vertical ? RECT{Target.left, CH - P, Target.right, CH}
+                          : RECT{CW - P, Target.top, CW, Target.bottom};
             break;
         }
         PlaceControl(Panel, From);
@@ -286,7 +294,8 @@ void TvcOutlookPages::ArrangeButtons() {
       for (int Index = 0; Index < Count(); ++Index)
         if (TvcCustomBitBtn* Button = Items(Index)->Button()) Button->SetClicksSuppressed(false);
     });
-    AnimateControls(Entries, Interval, Steps, [this](TControl* Control, const RECT& Rect) { PlaceControl(Control, Rect); });
+    AnimateControls(Entries, Interval, Steps,
+                    [this](TControl* Control, const RECT& Rect) { PlaceControl(Control, Rect); });
   }
   if (Open && Open != SelectedPanel) {
     Open->SetVisible(false);
@@ -326,9 +335,13 @@ TvcCustomOutlookBar::~TvcCustomOutlookBar() {
   if (FImager) FImager->UnregisterLink(FImagerLink.get());
 }
 
-const TClassInfo& TvcCustomOutlookBar::GetCollectionClass() const { return TvcOutlookPages::StaticClass(); }
+const TClassInfo& TvcCustomOutlookBar::GetCollectionClass() const {
+  return TvcOutlookPages::StaticClass();
+}
 
-void TvcCustomOutlookBar::CalcGroupSize(TControl*, bool, SIZE& Size) { Size = SIZE{Width(), Height()}; }
+void TvcCustomOutlookBar::CalcGroupSize(TControl*, bool, SIZE& Size) {
+  Size = SIZE{Width(), Height()};
+}
 
 TvcCustomBitBtn* TvcCustomOutlookBar::ActivePage() const {
   TvcButtonGroupItem* Page = Selected();
@@ -351,7 +364,9 @@ void TvcCustomOutlookBar::SetPanelAlignment(TvcPanelAlignment Value) {
   if (!Reading()) FButtonItems->ArrangeButtons();
 }
 
-void TvcCustomOutlookBar::SetOptions(TvcCustomOutlookBarOptions Value) { FOptions = Value; }
+void TvcCustomOutlookBar::SetOptions(TvcCustomOutlookBarOptions Value) {
+  FOptions = Value;
+}
 
 void TvcCustomOutlookBar::SetShowButtons(bool Value) {
   if (FShowButtons == Value) return;
@@ -388,11 +403,14 @@ void TvcCustomOutlookBar::SetImager(TvcCustomImager* Value) {
 
 bool TvcCustomOutlookBar::IsShapedPageButton(TvcCustomBitBtn* Button) const {
   if (auto* Shape = dynamic_cast<TvcCustomShapeBtn*>(Button)) return Shape->Shape() != bsRect;
-  if (auto* Image = dynamic_cast<TvcCustomImageBtn*>(Button)) return Image->TransparentColor() != vcNoTransparentColor;
+  if (auto* Image = dynamic_cast<TvcCustomImageBtn*>(Button))
+    return Image->TransparentColor() != vcNoTransparentColor;
   return false;
 }
 
-bool TvcCustomOutlookBar::IsHandlingPress() const { return FPressDepth > 0; }
+bool TvcCustomOutlookBar::IsHandlingPress() const {
+  return FPressDepth > 0;
+}
 
 void TvcCustomOutlookBar::ButtonChanging(TObject* Sender) {
   // Putting the page of a running slide back down is no change anyone asked for.
@@ -409,7 +427,8 @@ void TvcCustomOutlookBar::ButtonPressed(TObject* Sender) {
     // buttons released on the way, and the revert itself, change nothing further.
     auto* Button = dynamic_cast<TvcCustomBitBtn*>(Sender);
     TvcButtonGroupItem* Target = FPreviousSelection;
-    if (FReverting || !Button || !Button->SelectedState() || !Target || !Target->Button() || Target->Button() == Button)
+    if (FReverting || !Button || !Button->SelectedState() || !Target || !Target->Button() ||
+        Target->Button() == Button)
       return;
     FReverting = true;
     TScopeExit Reverted([this, Target] {

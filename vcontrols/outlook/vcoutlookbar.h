@@ -169,8 +169,9 @@ class TvcOutlookBar : public TvcCustomOutlookBar {
   explicit TvcOutlookBar(TComponent* AOwner) : TvcCustomOutlookBar(AOwner) {}
 
   KORCAM_PROPERTY_ROW(ActivePage, [] {
-    auto Info = korcam_detail::MakeProperty("ActivePage", "TvcCustomBitBtn*", &TvcCustomOutlookBar::ActivePage,
-                                            &TvcCustomOutlookBar::SetActivePage);
+    auto Info =
+        korcam_detail::MakeProperty("ActivePage", "TvcCustomBitBtn*", &TvcCustomOutlookBar::ActivePage,
+                                    &TvcCustomOutlookBar::SetActivePage);
     // The selected page comes from the buttons' own Down.
     Info.Stored = [](const TObject&) { return false; };
     return Info;
@@ -187,15 +188,17 @@ class TvcOutlookBar : public TvcCustomOutlookBar {
   PUBLISH_PROPERTY(TCustomPanel, TBorderStyle, BorderStyle, bsSingle)
   PUBLISH_PROPERTY(TvcCustomOutlookBar, int32_t, ButtonSize, 20)
   KORCAM_PROPERTY_ROW(ButtonClassName, [] {
-    auto Info = korcam_detail::MakeProperty("ButtonClassName", "std::string", &TvcCustomButtonGroup::ButtonClassName,
-                                            &TvcCustomButtonGroup::SetButtonClassName);
+    auto Info =
+        korcam_detail::MakeProperty("ButtonClassName", "std::string", &TvcCustomButtonGroup::ButtonClassName,
+                                    &TvcCustomButtonGroup::SetButtonClassName);
     korcam_detail::SetDefault<std::string>(Info, "TvcShapeBtn");
     return Info;
   }())
   PUBLISH_PROPERTY(TvcCustomOutlookBar, TvcCustomImager*, Imager, nullptr)
   KORCAM_PROPERTY_ROW(OutlookItems, [] {
-    auto Info = korcam_detail::MakeProperty("OutlookItems", "TvcOutlookPages*", &TvcCustomOutlookBar::OutlookItems,
-                                            &TvcCustomOutlookBar::SetOutlookItems);
+    auto Info =
+        korcam_detail::MakeProperty("OutlookItems", "TvcOutlookPages*", &TvcCustomOutlookBar::OutlookItems,
+                                    &TvcCustomOutlookBar::SetOutlookItems);
     Info.Owned = true;
     // The page buttons are the bar's children in the form; every one brings its page back.
     Info.Stored = [](const TObject&) { return false; };

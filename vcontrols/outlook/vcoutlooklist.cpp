@@ -57,7 +57,9 @@ void TvcOutlookPanel::SetTransparent(bool Value) {
   if (Parent()) Parent()->Invalidate();
 }
 
-TvcCustomOutlookBar* TvcOutlookPanel::OutlookBar() const { return dynamic_cast<TvcCustomOutlookBar*>(Parent()); }
+TvcCustomOutlookBar* TvcOutlookPanel::OutlookBar() const {
+  return dynamic_cast<TvcCustomOutlookBar*>(Parent());
+}
 
 void TvcOutlookPanel::AlignControls(TControl* AControl, RECT& Rect) {
   TCustomControl::AlignControls(AControl, Rect);
@@ -178,7 +180,9 @@ void TvcOutlookListItem::Assign(TPersistent* Source) {
   InvalidateItem(true);
 }
 
-TBasicAction* TvcOutlookListItem::Action() const { return FActionLink ? FActionLink->Action() : nullptr; }
+TBasicAction* TvcOutlookListItem::Action() const {
+  return FActionLink ? FActionLink->Action() : nullptr;
+}
 
 void TvcOutlookListItem::SetAction(TBasicAction* Value) {
   if (!Value) {
@@ -192,7 +196,9 @@ void TvcOutlookListItem::SetAction(TBasicAction* Value) {
   if (TvcCustomOutlookList* List = OutlookList()) Value->FreeNotification(List);
 }
 
-void TvcOutlookListItem::ActionFreed() { FActionLink.reset(); }
+void TvcOutlookListItem::ActionFreed() {
+  FActionLink.reset();
+}
 
 void TvcOutlookListItem::ActionChange(TObject* Sender, bool CheckDefaults) {
   auto* Action = dynamic_cast<TCustomAction*>(Sender);
@@ -269,7 +275,9 @@ void TvcOutlookListItem::SetHot(bool Value) {
   if (Value && List->HandleAllocated()) SetCapture(List->HandleIfAllocated());
 }
 
-bool TvcOutlookListItem::IsDown() const { return (FHot && FPressed) || Selected(); }
+bool TvcOutlookListItem::IsDown() const {
+  return (FHot && FPressed) || Selected();
+}
 
 bool TvcOutlookListItem::IsVisible(bool Fully) const {
   TvcCustomOutlookList* List = OutlookList();
@@ -359,7 +367,9 @@ void TvcOutlookListItem::Paint() {
   }
   if (!WholeItem && !Vertical) UnionRect(&FHitRect, &HitGlyph, &Caption);
   UINT Format = DT_WORDBREAK | DT_END_ELLIPSIS;
-  Format |= FTextAlignment == taLeftJustify ? DT_LEFT : FTextAlignment == taRightJustify ? DT_RIGHT : DT_CENTER;
+  Format |= FTextAlignment == taLeftJustify    ? DT_LEFT
+            : FTextAlignment == taRightJustify ? DT_RIGHT
+                                               : DT_CENTER;
   C->Font()->Assign(List->Font());
   C->Font()->SetColor(TextColor);
   C->Brush()->SetStyle(bsClear);
@@ -413,9 +423,13 @@ void TvcOutlookListItem::PaintGlyph(const RECT& Rect) {
 TvcOutlookListItems::TvcOutlookListItems(TvcCustomOutlookList* List)
     : TvcCollection(TvcOutlookListItem::StaticClass()), FList(List) {}
 
-TvcOutlookListItem* TvcOutlookListItems::Add() { return static_cast<TvcOutlookListItem*>(TvcCollection::Add()); }
+TvcOutlookListItem* TvcOutlookListItems::Add() {
+  return static_cast<TvcOutlookListItem*>(TvcCollection::Add());
+}
 
-TPersistent* TvcOutlookListItems::GetOwner() const { return FList; }
+TPersistent* TvcOutlookListItems::GetOwner() const {
+  return FList;
+}
 
 void TvcOutlookListItems::Update(TCollectionItem* Item) {
   TvcCollection::Update(Item);
@@ -562,7 +576,9 @@ SIZE TvcCustomOutlookList::ImageSize() const {
   return FImages ? SIZE{FImages->Width(), FImages->Height()} : SIZE{0, 0};
 }
 
-bool TvcCustomOutlookList::IconHitMode() const { return FHotTrackStyle == hsIconHilite && FImages; }
+bool TvcCustomOutlookList::IconHitMode() const {
+  return FHotTrackStyle == hsIconHilite && FImages;
+}
 
 SIZE TvcCustomOutlookList::ItemSize(const TvcOutlookListItem* Item) const {
   TCanvas* C = DrawCanvas();
@@ -596,14 +612,17 @@ bool TvcCustomOutlookList::ItemRects(const TvcOutlookListItem* Item, RECT& ItemR
                                    : RECT{Offset, 0, Offset + Size.cx, Client.bottom};
   const SIZE Image = ImageSize();
   RECT Measure = ItemRect;
-  if (FItemLayout == blGlyphLeft && FImages) Measure.left += Image.cx + Item->GlyphOffset() + Item->Separation() + 4;
+  if (FItemLayout == blGlyphLeft && FImages)
+    Measure.left += Image.cx + Item->GlyphOffset() + Item->Separation() + 4;
   TCanvas* C = DrawCanvas();
   C->Font()->Assign(Font());
   const std::string& Text = Item->Text();
-  DrawTextA(C->Handle(), Text.c_str(), int(Text.size()), &Measure, DT_CALCRECT | DT_WORDBREAK | DT_CENTER | DT_END_ELLIPSIS);
+  DrawTextA(C->Handle(), Text.c_str(), int(Text.size()), &Measure,
+            DT_CALCRECT | DT_WORDBREAK | DT_CENTER | DT_END_ELLIPSIS);
   const SIZE CaptionSize{Measure.right - Measure.left, Measure.bottom - Measure.top};
   const POINT Center{(ItemRect.left + ItemRect.right) / 2, (ItemRect.top + ItemRect.bottom) / 2};
-  CalcGlyphTextLayout(Center, &CaptionRect, &GlyphRect, CaptionSize, Image, int32_t(FItemLayout), Item->Separation());
+  CalcGlyphTextLayout(Center, &CaptionRect, &GlyphRect, CaptionSize, Image, int32_t(FItemLayout),
+                      Item->Separation());
   return true;
 }
 
@@ -675,11 +694,14 @@ TvcOutlookListItem* TvcCustomOutlookList::ItemAtPoint(int X, int Y) const {
 
 // --- events ---
 
-void TvcCustomOutlookList::DoDrawItem(TvcOutlookListItem* Item, POINT& GlyphPos, POINT& TextPos, bool& DefaultDrawing) {
+void TvcCustomOutlookList::DoDrawItem(TvcOutlookListItem* Item, POINT& GlyphPos, POINT& TextPos,
+                                      bool& DefaultDrawing) {
   if (OnDrawItem) OnDrawItem(this, Item, GlyphPos, TextPos, DefaultDrawing);
 }
 
-void TvcCustomOutlookList::ImagesChanged(TObject*) { Invalidate(); }
+void TvcCustomOutlookList::ImagesChanged(TObject*) {
+  Invalidate();
+}
 
 void TvcCustomOutlookList::InvalidateScrollButton(TvcScrollButton Button) {
   if (!HandleAllocated() || Button == sbNone) return;
@@ -866,7 +888,8 @@ void TvcCustomOutlookList::Notification(TComponent* AComponent, TOperation Opera
   }
   if (FItems)
     for (int Index = 0; Index < FItems->Count(); ++Index)
-      if (TvcOutlookListItem* Item = FItems->Items(Index); Item->Action() == AComponent) Item->SetAction(nullptr);
+      if (TvcOutlookListItem* Item = FItems->Items(Index); Item->Action() == AComponent)
+        Item->SetAction(nullptr);
 }
 
 void TvcCustomOutlookList::CMControlListChange(TMessage& Message) {

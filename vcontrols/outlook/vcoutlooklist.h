@@ -156,7 +156,9 @@ class TvcOutlookListItems : public TvcCollection {
  public:
   explicit TvcOutlookListItems(TvcCustomOutlookList* List = nullptr);
   TvcOutlookListItem* Add() override;
-  TvcOutlookListItem* Items(int Index) const { return static_cast<TvcOutlookListItem*>(TCollection::Items(Index)); }
+  TvcOutlookListItem* Items(int Index) const {
+    return static_cast<TvcOutlookListItem*>(TCollection::Items(Index));
+  }
   TvcCustomOutlookList* OutlookList() const { return FList; }
   TPersistent* GetOwner() const override;
 

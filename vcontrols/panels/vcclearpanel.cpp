@@ -18,7 +18,9 @@ void TvcCustomTransparentPanel::SetTransparent(bool Value) {
   if (!ComponentState().Contains(csLoading) && HandleAllocated()) Invalidate();
 }
 
-bool TvcCustomTransparentPanel::IsTransparent() const { return FTransparent; }
+bool TvcCustomTransparentPanel::IsTransparent() const {
+  return FTransparent;
+}
 
 void TvcCustomTransparentPanel::Invalidate() {
   TWinControl* Host = Parent();

@@ -153,7 +153,9 @@ void TvcCustomPanel::Paint() {
   const int TextHeight = C->TextHeight("W");
   R.top = (R.top + R.bottom - TextHeight) / 2;
   R.bottom = R.top + TextHeight;
-  const UINT Align = FAlignment == taLeftJustify ? DT_LEFT : FAlignment == taRightJustify ? DT_RIGHT : DT_CENTER;
+  const UINT Align = FAlignment == taLeftJustify    ? DT_LEFT
+                     : FAlignment == taRightJustify ? DT_RIGHT
+                                                    : DT_CENTER;
   const UINT Flags = DrawTextBiDiModeFlags(this, DT_EXPANDTABS | DT_VCENTER | Align);
   if (Framed && FFrame->NonFocusFontColor() != clNone && !FHasFocus)
     C->Font()->SetColor(FFrame->NonFocusFontColor());
@@ -183,7 +185,8 @@ void TvcCustomPanel::Dispatch(TMessage& Message) {
       // A frame whose focused look differs repaints over the whole client area.
       const bool LookDiffers = (FFrame->FocusBorders().Bits() & ~FFrame->NonFocusBorders().Bits()) != 0 ||
                                FFrame->FocusStyle() != FFrame->NonFocusStyle();
-      if (FFrame->Enabled() && LookDiffers && HandleAllocated()) InvalidateRect(HandleIfAllocated(), nullptr, FALSE);
+      if (FFrame->Enabled() && LookDiffers && HandleAllocated())
+        InvalidateRect(HandleIfAllocated(), nullptr, FALSE);
       break;
     }
     default:
@@ -277,12 +280,15 @@ void TvcCustomGroupBox::Paint() {
   const int T = F.top;
   const int H = H0 + (FBorderAroundLabel ? 2 : 0);
   const bool RightToLeft = UseRightToLeftAlignment();
-  auto CaptionLeft = [&](int FrameRight) { return RightToLeft ? FrameRight - TextWidth - FCaptionIndent : FCaptionIndent; };
+  auto CaptionLeft = [&](int FrameRight) {
+    return RightToLeft ? FrameRight - TextWidth - FCaptionIndent : FCaptionIndent;
+  };
   const int L = CaptionLeft(F.right);
   const int R = L + TextWidth;
 
   const bool Framed = FFrame->IsFrameEffective();
-  const TColor Back = Framed && FFrame->NonFocusColor() != clNone && !FHasFocus ? FFrame->NonFocusColor() : FColor;
+  const TColor Back =
+      Framed && FFrame->NonFocusColor() != clNone && !FHasFocus ? FFrame->NonFocusColor() : FColor;
   C->Brush()->SetStyle(bsSolid);
   C->Brush()->SetColor(Back);
   if (!FTransparent) {
@@ -315,23 +321,24 @@ void TvcCustomGroupBox::Paint() {
     ++F.top;
     Top = F.top;
     Ink(clBtnHighlight);
-    C->Polyline({POINT{L - 3, Top}, POINT{F.left, Top}, POINT{F.left, F.bottom - 1}, POINT{F.right - 1, F.bottom - 1},
-                 POINT{F.right - 1, Top}, POINT{GapEnd, Top}});
+    C->Polyline({POINT{L - 3, Top}, POINT{F.left, Top}, POINT{F.left, F.bottom - 1},
+                 POINT{F.right - 1, F.bottom - 1}, POINT{F.right - 1, Top}, POINT{GapEnd, Top}});
     OffsetRect(&F, -1, -1);
     Ink(clBtnShadow);
   } else {
     Ink(clWindowFrame);
   }
   Top = F.top;
-  C->Polyline({POINT{L - 3, Top}, POINT{F.left, Top}, POINT{F.left, F.bottom - 1}, POINT{F.right - 1, F.bottom - 1},
-               POINT{F.right - 1, Top}, POINT{R + 1, Top}});
+  C->Polyline({POINT{L - 3, Top}, POINT{F.left, Top}, POINT{F.left, F.bottom - 1},
+               POINT{F.right - 1, F.bottom - 1}, POINT{F.right - 1, Top}, POINT{R + 1, Top}});
 
   // The caption once more with the label height, right to left against the frame as it is now.
   RECT Label{CaptionLeft(F.right), 0, 0, H};
   Label.right = Label.left + TextWidth;
   if (FBorderAroundLabel) ++Label.top;
-  const TColor FontColor =
-      Framed && FFrame->NonFocusFontColor() != clNone && !FHasFocus ? FFrame->NonFocusFontColor() : Font()->Color();
+  const TColor FontColor = Framed && FFrame->NonFocusFontColor() != clNone && !FHasFocus
+                               ? FFrame->NonFocusFontColor()
+                               : Font()->Color();
   C->Font()->SetColor(FontColor);
   C->Brush()->SetStyle(bsClear);
   const UINT Flags = DrawTextBiDiModeFlags(this, DT_SINGLELINE);

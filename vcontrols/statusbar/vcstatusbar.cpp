@@ -46,7 +46,9 @@ UINT_PTR TimerOfStyle(TvcStatusPanelStyle Style) {
   }
 }
 
-UINT IntervalOfTimer(UINT_PTR Timer) { return Timer == DateTimeTimer ? 1000 : 100; }
+UINT IntervalOfTimer(UINT_PTR Timer) {
+  return Timer == DateTimeTimer ? 1000 : 100;
+}
 
 // Every living status bar of the user-interface thread, and the keyboard hook that repaints their
 // key-state panels. The hook is installed with the first bar and removed with the last.
@@ -72,11 +74,20 @@ LRESULT StatusBarKeyboardHook(int Code, WPARAM WParam, LPARAM LParam) {
   if (Code < 0) return Result;
   TvcStatusPanelStyle Style;
   switch (WParam) {
-    case VK_CAPITAL: Style = psCapsLock; break;
-    case VK_INSERT: Style = psOverWrite; break;
-    case VK_NUMLOCK: Style = psNumLock; break;
-    case VK_SCROLL: Style = psScrollLock; break;
-    default: return Result;
+    case VK_CAPITAL:
+      Style = psCapsLock;
+      break;
+    case VK_INSERT:
+      Style = psOverWrite;
+      break;
+    case VK_NUMLOCK:
+      Style = psNumLock;
+      break;
+    case VK_SCROLL:
+      Style = psScrollLock;
+      break;
+    default:
+      return Result;
   }
   // A repaint may run handlers that free a bar: each is looked up again before it repaints.
   const std::vector<TvcCustomStatusBar*> Bars = StatusBars().Bars;
@@ -88,7 +99,8 @@ LRESULT StatusBarKeyboardHook(int Code, WPARAM WParam, LPARAM LParam) {
 void JoinBars(TvcCustomStatusBar* Bar) {
   TStatusBars& List = StatusBars();
   List.Bars.push_back(Bar);
-  if (!List.Hook) List.Hook = SetWindowsHookExA(WH_KEYBOARD, StatusBarKeyboardHook, nullptr, GetCurrentThreadId());
+  if (!List.Hook)
+    List.Hook = SetWindowsHookExA(WH_KEYBOARD, StatusBarKeyboardHook, nullptr, GetCurrentThreadId());
 }
 
 void LeaveBars(TvcCustomStatusBar* Bar) {
@@ -100,7 +112,9 @@ void LeaveBars(TvcCustomStatusBar* Bar) {
   }
 }
 
-int ClampToInt(int64_t Value) { return int(std::clamp<int64_t>(Value, INT_MIN, INT_MAX)); }
+int ClampToInt(int64_t Value) {
+  return int(std::clamp<int64_t>(Value, INT_MIN, INT_MAX));
+}
 
 }  // namespace
 
@@ -151,7 +165,9 @@ void TvcStatusBarText::SetScrollLock(const std::string& Value) {
 TvcStatusPanels::TvcStatusPanels(TvcCustomStatusBar* Bar, const TClassInfo& ItemClass)
     : TvcCollection(ItemClass), FBar(Bar) {}
 
-TPersistent* TvcStatusPanels::GetOwner() const { return FBar; }
+TPersistent* TvcStatusPanels::GetOwner() const {
+  return FBar;
+}
 
 TvcStatusPanel* TvcStatusPanels::PanelByName(const std::string& Name) const {
   TvcStatusPanel* Found = nullptr;
@@ -196,7 +212,9 @@ TvcCustomStatusBar::~TvcCustomStatusBar() {
   FStatusBarText.reset();
 }
 
-const TClassInfo& TvcCustomStatusBar::GetPanelsClass() const { return TvcStatusPanels::StaticClass(); }
+const TClassInfo& TvcCustomStatusBar::GetPanelsClass() const {
+  return TvcStatusPanels::StaticClass();
+}
 
 TPropertyInfo TvcStatusBar::MakePanelsProperty() {
   auto Info = korcam_detail::MakeProperty("Panels", "TvcStatusPanels*", &TvcCustomStatusBar::Panels,
@@ -214,8 +232,9 @@ TPropertyInfo TvcStatusBar::MakeSizeGripProperty() {
 }
 
 TPropertyInfo TvcStatusBar::MakeStatusBarTextProperty() {
-  auto Info = korcam_detail::MakeProperty("StatusBarText", "TvcStatusBarText*", &TvcCustomStatusBar::StatusBarText,
-                                          &TvcCustomStatusBar::SetStatusBarText);
+  auto Info =
+      korcam_detail::MakeProperty("StatusBarText", "TvcStatusBarText*", &TvcCustomStatusBar::StatusBarText,
+                                  &TvcCustomStatusBar::SetStatusBarText);
   Info.Owned = true;
   return Info;
 }
@@ -238,7 +257,8 @@ void TvcCustomStatusBar::SetSimplePanel(bool Value) {
 void TvcCustomStatusBar::SetSimpleText(const std::string& Value) {
   if (FSimpleText == Value) return;
   FSimpleText = Value;
-  if (HandleAllocated()) SendMessageA(HandleIfAllocated(), SB_SETTEXT, SB_SIMPLEID, LPARAM(FSimpleText.c_str()));
+  if (HandleAllocated())
+    SendMessageA(HandleIfAllocated(), SB_SETTEXT, SB_SIMPLEID, LPARAM(FSimpleText.c_str()));
 }
 
 bool TvcCustomStatusBar::SizeGrip() const {
@@ -283,7 +303,8 @@ void TvcCustomStatusBar::CreateParams(TCreateParams& Params) {
 void TvcCustomStatusBar::CreateWnd() {
   TWinControl::CreateWnd();
   UpdateParts();
-  if (!FSimpleText.empty()) SendMessageA(HandleIfAllocated(), SB_SETTEXT, SB_SIMPLEID, LPARAM(FSimpleText.c_str()));
+  if (!FSimpleText.empty())
+    SendMessageA(HandleIfAllocated(), SB_SETTEXT, SB_SIMPLEID, LPARAM(FSimpleText.c_str()));
   if (FSimplePanel) SendMessageA(HandleIfAllocated(), SB_SIMPLE, 1, 0);
   if (!ComponentState().Contains(csDesigning)) StartTimers();
 }
@@ -371,7 +392,8 @@ void TvcCustomStatusBar::Loaded() {
 void TvcCustomStatusBar::Notification(TComponent* AComponent, TOperation Operation) {
   TWinControl::Notification(AComponent, Operation);
   if (AComponent != this && FPanels)
-    for (int Index = 0; Index < FPanels->Count(); ++Index) FPanels->Items(Index)->Notification(AComponent, Operation);
+    for (int Index = 0; Index < FPanels->Count(); ++Index)
+      FPanels->Items(Index)->Notification(AComponent, Operation);
   if (Operation == opRemove && AComponent == FImages) {
     FImages = nullptr;
     Invalidate();
@@ -383,7 +405,8 @@ void TvcCustomStatusBar::Notification(TComponent* AComponent, TOperation Operati
 void TvcCustomStatusBar::Resize() {
   TWinControl::Resize();
   const int BarWidth = Width();
-  if (ComponentState().Contains(csReading) || ComponentState().Contains(csLoading) || BarWidth == 0 || !FPanels)
+  if (ComponentState().Contains(csReading) || ComponentState().Contains(csLoading) || BarWidth == 0 ||
+      !FPanels)
     return;
   // Fixed panels first, each at most what is left; the percentage panels then share what the
   // fixed ones left, each its share of that same remainder.
@@ -466,7 +489,8 @@ void TvcCustomStatusBar::WMSize(TMessage& Message) {
   TScopeExit Done([this] { FResizing = false; });
   TWinControl::Dispatch(Message);
   const TComponentState State = ComponentState();
-  if (!Parent() || State.Contains(csReading) || State.Contains(csLoading) || State.Contains(csDestroying)) return;
+  if (!Parent() || State.Contains(csReading) || State.Contains(csLoading) || State.Contains(csDestroying))
+    return;
   for (int Index = 0; Index < FPanels->Count(); ++Index) {
     TvcStatusPanel* Panel = FPanels->Items(Index);
     if (!Panel->ComponentControl() || IsRichEdit(Panel->Component())) Panel->Redraw();

@@ -35,8 +35,9 @@ class TvcCustomStatusBar;
 class TvcStatusPanel;
 class TvcStatusPanels;
 
-KORCAM_ENUM(TvcStatusPanelStyle, psTextOnly, psControl, psOverWrite, psCapsLock, psNumLock, psDateTime, psDate, psTime,
-            psGlyph, psRichEditStatus, psHint, psUserName, psComputerName, psScrollLock, psHintContainerOnly)
+KORCAM_ENUM(TvcStatusPanelStyle, psTextOnly, psControl, psOverWrite, psCapsLock, psNumLock, psDateTime,
+            psDate, psTime, psGlyph, psRichEditStatus, psHint, psUserName, psComputerName, psScrollLock,
+            psHintContainerOnly)
 KORCAM_ENUM(TvcStatusPanelBevel, pbNone, pbLowered, pbRaised)
 
 // (Sender, Text): the text a panel shows changed.

@@ -27,7 +27,9 @@ namespace {
 // Room for the longest login name and host name a Linux system allows, and the zero.
 constexpr DWORD NameBufferSize = 257;
 
-bool IsDateTimeStyle(TvcStatusPanelStyle Style) { return Style == psDateTime || Style == psDate || Style == psTime; }
+bool IsDateTimeStyle(TvcStatusPanelStyle Style) {
+  return Style == psDateTime || Style == psDate || Style == psTime;
+}
 
 }  // namespace
 
@@ -51,7 +53,8 @@ TvcStatusPanel::TvcStatusPanel(TCollection* Collection) : TvcCollectionItem(Coll
   if (TvcCustomStatusBar* Bar = StatusBar()) FFont->Assign(Bar->Font());
   FFont->OnChange = TNotifyEvent([this](TObject* Sender) { FontChanged(Sender); });
   FTextOptions = std::make_unique<TvcCaptionText>(
-      MakeTextOwnerHooks([this] { Redraw(); }, [] {}, [this] { return IsTextEnabled(); }), FFont.get(), nullptr);
+      MakeTextOwnerHooks([this] { Redraw(); }, [] {}, [this] { return IsTextEnabled(); }), FFont.get(),
+      nullptr);
   FTextOptions->SetVAlignment(vaVCenter);
   FIndent = 0;
   OnItemNotify = TNotifyEvent([this](TObject* Sender) { ItemNameChanged(Sender); });
@@ -63,7 +66,8 @@ TvcStatusPanel::~TvcStatusPanel() {
 }
 
 TPropertyInfo TvcStatusPanel::MakeWidthProperty() {
-  auto Info = korcam_detail::MakeProperty("Width", "std::string", &TvcStatusPanel::Width, &TvcStatusPanel::SetWidth);
+  auto Info =
+      korcam_detail::MakeProperty("Width", "std::string", &TvcStatusPanel::Width, &TvcStatusPanel::SetWidth);
   Info.Stored = [](const TObject& Self) { return static_cast<const TvcStatusPanel&>(Self).IsWidthStored(); };
   return Info;
 }
@@ -73,7 +77,9 @@ TvcCustomStatusBar* TvcStatusPanel::StatusBar() const {
   return Panels ? Panels->StatusBar() : nullptr;
 }
 
-std::string TvcStatusPanel::DisplayName() const { return FName.empty() ? TvcCollectionItem::DisplayName() : FName; }
+std::string TvcStatusPanel::DisplayName() const {
+  return FName.empty() ? TvcCollectionItem::DisplayName() : FName;
+}
 
 std::string TvcStatusPanel::MakeUniqueName() const {
   auto* Panels = dynamic_cast<TvcStatusPanels*>(Collection());
@@ -83,15 +89,22 @@ std::string TvcStatusPanel::MakeUniqueName() const {
   }
 }
 
-TControl* TvcStatusPanel::ComponentControl() const { return dynamic_cast<TControl*>(FComponent); }
+TControl* TvcStatusPanel::ComponentControl() const {
+  return dynamic_cast<TControl*>(FComponent);
+}
 
 int TvcStatusPanel::KeyOfStyle(TvcStatusPanelStyle Style) {
   switch (Style) {
-    case psOverWrite: return VK_INSERT;
-    case psCapsLock: return VK_CAPITAL;
-    case psNumLock: return VK_NUMLOCK;
-    case psScrollLock: return VK_SCROLL;
-    default: return 0;
+    case psOverWrite:
+      return VK_INSERT;
+    case psCapsLock:
+      return VK_CAPITAL;
+    case psNumLock:
+      return VK_NUMLOCK;
+    case psScrollLock:
+      return VK_SCROLL;
+    default:
+      return 0;
   }
 }
 
@@ -121,9 +134,11 @@ void TvcStatusPanel::SetWidth(const std::string& Value) {
   // so the text "-1" itself is refused, as any text without a number before the sign (an empty
   // text among them).
   const bool Number = StrToIntDef(Value, -1) != -1;
-  const bool Percent = !Value.empty() && Value.back() == '%' && StrToIntDef(Value.substr(0, Value.size() - 1), -1) != -1;
+  const bool Percent =
+      !Value.empty() && Value.back() == '%' && StrToIntDef(Value.substr(0, Value.size() - 1), -1) != -1;
   if (!Number && !Percent)
-    throw EInvalidOperation("Width must be a valid, positive integer, or must be an integer followed by a \"%\" sign.");
+    throw EInvalidOperation(
+        "Width must be a valid, positive integer, or must be an integer followed by a \"%\" sign.");
   FWidth = Value;
   FPixelWidth = StrToIntDef(Value, 0);
   if (TvcCustomStatusBar* Bar = StatusBar()) Bar->Resize();
@@ -146,7 +161,8 @@ void TvcStatusPanel::SetComponent(TComponent* Value) {
   TvcCustomStatusBar* Bar = StatusBar();
   if (Value && Value == Bar) throw EInvalidOperation("Control cannot equal parent StatusBar");
   // The control goes back onto the form it came from (a rich edit never left its place).
-  if (TControl* Old = ComponentControl(); Old && Old != Value && !Old->ComponentState().Contains(csDestroying) &&
+  if (TControl* Old = ComponentControl(); Old && Old != Value &&
+                                          !Old->ComponentState().Contains(csDestroying) &&
                                           FStyle != psRichEditStatus && Bar)
     if (TCustomForm* Form = GetParentForm(Bar)) Old->SetParent(Form);
   FComponent = Value;
@@ -216,9 +232,13 @@ void TvcStatusPanel::SetPopupMenu(TPopupMenu* Value) {
     if (TvcCustomStatusBar* Bar = StatusBar()) Value->FreeNotification(Bar);
 }
 
-void TvcStatusPanel::SetTextOptions(TvcCaptionText* Value) { FTextOptions->Assign(Value); }
+void TvcStatusPanel::SetTextOptions(TvcCaptionText* Value) {
+  FTextOptions->Assign(Value);
+}
 
-void TvcStatusPanel::FontChanged(TObject*) { MarkChanged(); }
+void TvcStatusPanel::FontChanged(TObject*) {
+  MarkChanged();
+}
 
 void TvcStatusPanel::Notification(TComponent* AComponent, TOperation Operation) {
   if (Operation != opRemove) return;
@@ -427,7 +447,8 @@ void TvcStatusPanel::DrawPanelText(const std::string& AText, const RECT& Rect, b
 void TvcStatusPanel::PaintControl() {
   TControl* Control = ComponentControl();
   TvcCustomStatusBar* Bar = StatusBar();
-  if (!Control || !Bar || Bar->ComponentState().Contains(csReading) || Bar->ComponentState().Contains(csLoading))
+  if (!Control || !Bar || Bar->ComponentState().Contains(csReading) ||
+      Bar->ComponentState().Contains(csLoading))
     return;
   if (Control->Parent() != Bar) Control->SetParent(Bar);
   DrawText(FText, FEnabled);
@@ -442,7 +463,8 @@ void TvcStatusPanel::PaintControl() {
   if (auto* Windowed = dynamic_cast<TWinControl*>(Control); Windowed && Windowed->HandleAllocated()) {
     Windowed->Invalidate();
     for (int Index = 0; Index < Windowed->ControlCount(); ++Index)
-      if (auto* Inner = dynamic_cast<TWinControl*>(Windowed->Controls(Index)); Inner && Inner->HandleAllocated())
+      if (auto* Inner = dynamic_cast<TWinControl*>(Windowed->Controls(Index));
+          Inner && Inner->HandleAllocated())
         InvalidateRect(Inner->HandleIfAllocated(), nullptr, TRUE);
   }
 }
@@ -453,11 +475,20 @@ void TvcStatusPanel::PaintKeyState() {
   TvcStatusBarText* Texts = Bar->StatusBarText();
   std::string Text;
   switch (FStyle) {
-    case psOverWrite: Text = Texts->Overwrite(); break;
-    case psCapsLock: Text = Texts->CapsLock(); break;
-    case psNumLock: Text = Texts->NumLock(); break;
-    case psScrollLock: Text = Texts->ScrollLock(); break;
-    default: return;
+    case psOverWrite:
+      Text = Texts->Overwrite();
+      break;
+    case psCapsLock:
+      Text = Texts->CapsLock();
+      break;
+    case psNumLock:
+      Text = Texts->NumLock();
+      break;
+    case psScrollLock:
+      Text = Texts->ScrollLock();
+      break;
+    default:
+      return;
   }
   const bool KeyIsOn = (GetKeyState(KeyOfStyle(FStyle)) & 1) != 0;
   RECT Rect = FPanelRect;
@@ -472,7 +503,8 @@ void TvcStatusPanel::PaintGlyph() {
   RECT TextRect = FPanelRect;
   if (Images && FImageIndex >= 0 && FImageIndex < Images->Count()) {
     const int Top = FPanelRect.top + (FPanelRect.bottom - FPanelRect.top - Images->Height()) / 2;
-    DrawImageListImage(Images, FImageIndex, FDrawCanvas, FPanelRect.left + FMargin, Top, ILD_NORMAL, FEnabled);
+    DrawImageListImage(Images, FImageIndex, FDrawCanvas, FPanelRect.left + FMargin, Top, ILD_NORMAL,
+                       FEnabled);
     TextRect.left = FPanelRect.left + Images->Width() + 5;
   }
   DrawPanelText(FText, TextRect, FEnabled);

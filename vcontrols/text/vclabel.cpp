@@ -6,9 +6,9 @@
 #include "platform/db/field.h"
 #include "platform/forms/controlcanvas.h"
 #include "platform/gdi/gdi.h"
+#include "platform/rtl/scopeexit.h"
 #include "platform/user/user.h"
 #include "vcontrols/common/vccommon.h"
-#include "platform/rtl/scopeexit.h"
 
 KORCAM_REGISTER_CLASS(TvcCustomLabel)
 KORCAM_REGISTER_CLASS(TvcDBCustomLabel)
@@ -18,7 +18,8 @@ KORCAM_REGISTER_CLASS(TvcLabel)
 
 TvcCustomLabel::TvcCustomLabel(TComponent* AOwner) : TGraphicControl(AOwner) {
   FTextOptions = std::make_unique<TvcCaptionText>(
-      MakeTextOwnerHooks([this] { Invalidate(); }, [this] { AdjustBounds(); }, [this] { return IsTextEnabled(); }),
+      MakeTextOwnerHooks([this] { Invalidate(); }, [this] { AdjustBounds(); },
+                         [this] { return IsTextEnabled(); }),
       Font(), Canvas());
   FControlStyle.Include(csOpaque);
   FControlStyle.Include(csReplicatable);
@@ -218,7 +219,8 @@ void TvcDBCustomLabel::Loaded() {
 
 void TvcDBCustomLabel::Notification(TComponent* AComponent, TOperation Operation) {
   TvcCustomLabel::Notification(AComponent, Operation);
-  if (Operation == opRemove && FDataLink && AComponent == FDataLink->DataSource()) FDataLink->SetDataSource(nullptr);
+  if (Operation == opRemove && FDataLink && AComponent == FDataLink->DataSource())
+    FDataLink->SetDataSource(nullptr);
 }
 
 bool TvcDBCustomLabel::ExecuteAction(TBasicAction* Action) {

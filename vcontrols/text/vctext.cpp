@@ -77,14 +77,14 @@ void TvcShadowEffects::SetColor(TColor Value) {
 }
 
 // The shadow's offsets are part of the caption's measured size: the owner re-measures.
-#define KORCAM_SHADOW_SIZE_SETTER(Type, Name)      \
-  void TvcShadowEffects::Set##Name(Type Value) {   \
-    if (F##Name == Value) return;                  \
-    F##Name = Value;                               \
-    if (FOwner) {                                  \
-      FOwner->Hooks().OnAdjustBounds();            \
-      FOwner->Changed();                           \
-    }                                              \
+#define KORCAM_SHADOW_SIZE_SETTER(Type, Name)    \
+  void TvcShadowEffects::Set##Name(Type Value) { \
+    if (F##Name == Value) return;                \
+    F##Name = Value;                             \
+    if (FOwner) {                                \
+      FOwner->Hooks().OnAdjustBounds();          \
+      FOwner->Changed();                         \
+    }                                            \
   }
 KORCAM_SHADOW_SIZE_SETTER(bool, Enabled)
 KORCAM_SHADOW_SIZE_SETTER(int32_t, XOffset)
@@ -116,25 +116,25 @@ void TvcShadowEffects::AssignTo(TPersistent* Dest) {
 
 // --- TvcExtrudeEffects ------------------------------------------------------------------------
 
-#define KORCAM_EXTRUDE_SIZE_SETTER(Type, Name)     \
-  void TvcExtrudeEffects::Set##Name(Type Value) {  \
-    if (F##Name == Value) return;                  \
-    F##Name = Value;                               \
-    if (FOwner) {                                  \
-      FOwner->Hooks().OnAdjustBounds();            \
-      FOwner->Changed();                           \
-    }                                              \
+#define KORCAM_EXTRUDE_SIZE_SETTER(Type, Name)    \
+  void TvcExtrudeEffects::Set##Name(Type Value) { \
+    if (F##Name == Value) return;                 \
+    F##Name = Value;                              \
+    if (FOwner) {                                 \
+      FOwner->Hooks().OnAdjustBounds();           \
+      FOwner->Changed();                          \
+    }                                             \
   }
 KORCAM_EXTRUDE_SIZE_SETTER(int32_t, Depth)
 KORCAM_EXTRUDE_SIZE_SETTER(bool, Enabled)
 KORCAM_EXTRUDE_SIZE_SETTER(TvcOrientation, Orientation)
 #undef KORCAM_EXTRUDE_SIZE_SETTER
 
-#define KORCAM_EXTRUDE_LOOK_SETTER(Type, Name)     \
-  void TvcExtrudeEffects::Set##Name(Type Value) {  \
-    if (F##Name == Value) return;                  \
-    F##Name = Value;                               \
-    if (FOwner) FOwner->Changed();                 \
+#define KORCAM_EXTRUDE_LOOK_SETTER(Type, Name)    \
+  void TvcExtrudeEffects::Set##Name(Type Value) { \
+    if (F##Name == Value) return;                 \
+    F##Name = Value;                              \
+    if (FOwner) FOwner->Changed();                \
   }
 KORCAM_EXTRUDE_LOOK_SETTER(TColor, FarColor)
 KORCAM_EXTRUDE_LOOK_SETTER(TColor, NearColor)

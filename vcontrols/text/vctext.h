@@ -34,7 +34,8 @@
 
 KORCAM_ENUM(TvcTextStyle, vclsDefault, vclsLowered, vclsRaised, vclsOutline)
 // The side on which the extruded body lies.
-KORCAM_ENUM(TvcOrientation, vcTopLeft, vcTopRight, vcBottomLeft, vcBottomRight, vcTop, vcRight, vcLeft, vcBottom)
+KORCAM_ENUM(TvcOrientation, vcTopLeft, vcTopRight, vcBottomLeft, vcBottomRight, vcTop, vcRight, vcLeft,
+            vcBottom)
 KORCAM_ENUM(TvcTextOption, toShowAccel, toShowEllipsis, toFullJustify)
 using TvcTextOptions = TSet<TvcTextOption>;
 KORCAM_ENUM(TvcVAlignment, vaTop, vaVCenter, vaBottom)
@@ -276,7 +277,8 @@ class TvcCaptionText : public TvcText {
   KORCAM_CLASS(TvcCaptionText, TvcText)
 
  public:
-  TvcCaptionText(const TvcTextOwnerHooks& Hooks, TFont* AFont, TCanvas* ACanvas) : TvcText(Hooks, AFont, ACanvas) {}
+  TvcCaptionText(const TvcTextOwnerHooks& Hooks, TFont* AFont, TCanvas* ACanvas)
+      : TvcText(Hooks, AFont, ACanvas) {}
   TvcCaptionText() = default;
 
   PUBLISH_PROPERTY(TvcText, TAlignment, Alignment, taLeftJustify)
@@ -299,7 +301,8 @@ class TvcCaptionText : public TvcText {
   PUBLISH_PROPERTY(TvcText, int32_t, Rotation, 0)
   PUBLISH_PROPERTY(TvcText, TColor, ShadeColor, clBtnShadow)
   KORCAM_PROPERTY_ROW(Shadow, [] {
-    auto Info = korcam_detail::MakeProperty("Shadow", "TvcShadowEffects*", &TvcText::Shadow, &TvcText::SetShadow);
+    auto Info =
+        korcam_detail::MakeProperty("Shadow", "TvcShadowEffects*", &TvcText::Shadow, &TvcText::SetShadow);
     Info.Owned = true;
     return Info;
   }())

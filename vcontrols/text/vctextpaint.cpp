@@ -12,8 +12,8 @@
 
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/text.h"
-#include "vcontrols/common/vccommon.h"
 #include "platform/rtl/scopeexit.h"
+#include "vcontrols/common/vccommon.h"
 #include "vcontrols/text/vctext.h"
 
 namespace {

@@ -11,7 +11,9 @@
 
 KORCAM_REGISTER_CLASS(TvcCanvas)
 
-void TvcCanvas::SelectTools() { RequiredState(TCanvasState{csHandleValid, csFontValid, csPenValid, csBrushValid}); }
+void TvcCanvas::SelectTools() {
+  RequiredState(TCanvasState{csHandleValid, csFontValid, csPenValid, csBrushValid});
+}
 
 void TvcCanvas::DottedLine(POINT P1, POINT P2) {
   SelectTools();

@@ -7,9 +7,13 @@
 #include "platform/user/user.h"
 #include "vcontrols/treeview/vctreeview.h"
 
-void TvcCustomTreeView::BeginDrag(bool Immediate, int32_t Threshold) { ::BeginDrag(this, Immediate, Threshold); }
+void TvcCustomTreeView::BeginDrag(bool Immediate, int32_t Threshold) {
+  ::BeginDrag(this, Immediate, Threshold);
+}
 
-bool TvcCustomTreeView::Dragging() const { return IsDragging(this); }
+bool TvcCustomTreeView::Dragging() const {
+  return IsDragging(this);
+}
 
 void TvcCustomTreeView::DragStarting(TDragObject& Drag) {
   if (!FDragNode) {
@@ -22,8 +26,8 @@ void TvcCustomTreeView::DragStarting(TDragObject& Drag) {
   if (FDragImage) ImageList_Destroy(FDragImage);
   FDragImage = nullptr;
   if (FDragNode && HandleAllocated())
-    FDragImage = HIMAGELIST(
-        SendMessageA(HandleIfAllocated(), TVM_CREATEDRAGIMAGE, 0, reinterpret_cast<LPARAM>(FDragNode->ItemId())));
+    FDragImage = HIMAGELIST(SendMessageA(HandleIfAllocated(), TVM_CREATEDRAGIMAGE, 0,
+                                         reinterpret_cast<LPARAM>(FDragNode->ItemId())));
   OnStartDrag(this, &Drag);
 }
 

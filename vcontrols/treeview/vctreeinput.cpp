@@ -15,7 +15,8 @@
 #include "vcontrols/treeview/vccanvas.h"
 #include "vcontrols/treeview/vctreeview.h"
 
-// ---- presses -----------------------------------------------------------------------------------------------
+// ---- presses
+// -----------------------------------------------------------------------------------------------
 
 void TvcCustomTreeView::WMLButtonDown(TMessage& Message) {
   const POINT Point = Message.Pos();
@@ -72,7 +73,8 @@ void TvcCustomTreeView::MouseDown(TMouseButton Button, TShiftState Shift, int X,
   if (Shift.Contains(ssDouble) && Guard.Alive()) OnDblClick(this, Node, Button, Shift, X, Y);
   if (!Guard.Alive() || !HandleAllocated()) return;
   Node = GetNodeAt(X, Y);
-  if (!Node || (Button == mbLeft && Shift.Contains(ssDouble)) || (Button == mbRight && !FRightClickSelects)) return;
+  if (!Node || (Button == mbLeft && Shift.Contains(ssDouble)) || (Button == mbRight && !FRightClickSelects))
+    return;
   const TvcHitTests Hits = GetHitTestInfoAt(X, Y);
   // A second click on the selected node's label edits it.
   if (Node == FSelectedAtMouseDown && Hits.Contains(vchtOnLabel) && FOptions.Contains(tvoEditText)) {
@@ -230,14 +232,16 @@ void TvcCustomTreeView::MouseMove(TShiftState Shift, int X, int Y) {
   if (FOptions.Contains(tvoToolTips)) UpdateNodeHint(OnItem ? Node : nullptr);
 }
 
-// ---- keys --------------------------------------------------------------------------------------------------
+// ---- keys
+// --------------------------------------------------------------------------------------------------
 
 void TvcCustomTreeView::KeyDown(WORD& Key, TShiftState Shift) {
   TWinControl::KeyDown(Key, Shift);
   if (Key != VK_SPACE || IsEditing()) return;
   TvcTreeNode* Node = Selected();
   if (!Node) return;
-  if (FMultiSelectAttributes->Enabled() && !IsMultiSelectCheckbox(Node) && IsMultiSelectLevel(Node->Level())) {
+  if (FMultiSelectAttributes->Enabled() && !IsMultiSelectCheckbox(Node) &&
+      IsMultiSelectLevel(Node->Level())) {
     if (Shift.Contains(ssCtrl)) Node->SetMultiSelected(!Node->MultiSelected());
     return;
   }
@@ -254,7 +258,8 @@ void TvcCustomTreeView::KeyDown(WORD& Key, TShiftState Shift) {
   Key = 0;
 }
 
-// ---- the node hint -----------------------------------------------------------------------------------------
+// ---- the node hint
+// -----------------------------------------------------------------------------------------
 
 TvcTreeHintWindow* TvcCustomTreeView::CreateHintWindow(TvcTreeNode* Node) {
   auto* Hint = new TvcTreeHintWindow(nullptr);
@@ -290,8 +295,8 @@ void TvcCustomTreeView::UpdateNodeHint(TvcTreeNode* Node) {
   // Only a text that does not fit shows its hint.
   if (ClientWidth() - 4 >= Text.left + Extent.cx) return;
   const POINT Origin = ClientOrigin();
-  const RECT Where{Text.left + Origin.x - 1, Text.top + Origin.y - 2, Text.left + Origin.x - 1 + Extent.cx + 6,
-                   Text.top + Origin.y - 2 + Extent.cy + 2};
+  const RECT Where{Text.left + Origin.x - 1, Text.top + Origin.y - 2,
+                   Text.left + Origin.x - 1 + Extent.cx + 6, Text.top + Origin.y - 2 + Extent.cy + 2};
   FHintTimer = new TTimer(nullptr);
   FHintTimer->SetInterval(250);
   FHintTimer->SetOnTimer(TNotifyEvent(this, &TvcCustomTreeView::HintTimerTick));

@@ -35,12 +35,13 @@ int CompareThroughContext(LPARAM Param1, LPARAM Param2, LPARAM Context) {
   return Sort->View->CompareNodes(Node1, Node2, Sort->Data);
 }
 
-bool SortChildren(TvcCustomTreeView* View, HTREEITEM Parent, TvcTVCompare Compare, int32_t Data, bool Recurse) {
+bool SortChildren(TvcCustomTreeView* View, HTREEITEM Parent, TvcTVCompare Compare, int32_t Data,
+                  bool Recurse) {
   if (!View || !View->HandleAllocated()) return false;
   TSortContext Context{View, Compare, Data};
   TVSORTCB Sort{Parent, CompareThroughContext, reinterpret_cast<LPARAM>(&Context)};
-  const bool Done =
-      SendMessageA(View->HandleIfAllocated(), TVM_SORTCHILDRENCB, Recurse, reinterpret_cast<LPARAM>(&Sort)) != 0;
+  const bool Done = SendMessageA(View->HandleIfAllocated(), TVM_SORTCHILDRENCB, Recurse,
+                                 reinterpret_cast<LPARAM>(&Sort)) != 0;
   View->Items()->ClearCache();
   return Done;
 }
@@ -96,7 +97,9 @@ void TvcTreeNode::Teardown() {
   FData = 0;
 }
 
-TvcCustomTreeView* TvcTreeNode::TreeView() const { return FOwner ? FOwner->Owner() : nullptr; }
+TvcCustomTreeView* TvcTreeNode::TreeView() const {
+  return FOwner ? FOwner->Owner() : nullptr;
+}
 
 HWND TvcTreeNode::Handle() const {
   TvcCustomTreeView* View = TreeView();
@@ -144,8 +147,8 @@ void TvcTreeNode::SetText(const std::string& Value) {
 void TvcTreeNode::SetData(int32_t Value) {
   FData = Value;
   TvcCustomTreeView* View = TreeView();
-  if (View && (View->SortType() == vcstData || View->SortType() == vcstBoth) && View->OnCompare && !FDeleting &&
-      FInTree)
+  if (View && (View->SortType() == vcstData || View->SortType() == vcstBoth) && View->OnCompare &&
+      !FDeleting && FInTree)
     SortSiblings();
 }
 
@@ -250,34 +253,53 @@ void TvcTreeNode::SetMultiSelected(bool Value) {
 
 // ---- the window item's states ------------------------------------------------------------------------
 
-bool TvcTreeNode::Expanded() const { return ItemState(TVIS_EXPANDED) != 0; }
+bool TvcTreeNode::Expanded() const {
+  return ItemState(TVIS_EXPANDED) != 0;
+}
 void TvcTreeNode::SetExpanded(bool Value) {
-  if (Value) Expand(false);
-  else Collapse(false);
+  if (Value)
+    Expand(false);
+  else
+    Collapse(false);
 }
 
-bool TvcTreeNode::Selected() const { return ItemState(TVIS_SELECTED) != 0; }
+bool TvcTreeNode::Selected() const {
+  return ItemState(TVIS_SELECTED) != 0;
+}
 void TvcTreeNode::SetSelected(bool Value) {
   HWND Window = Handle();
   if (!Window || !FItemId) return;
-  if (Value) TreeView_SelectItem(Window, FItemId);
-  else if (TreeView_GetNextItem(Window, nullptr, TVGN_CARET) == FItemId) TreeView_SelectItem(Window, nullptr);
+  if (Value)
+    TreeView_SelectItem(Window, FItemId);
+  else if (TreeView_GetNextItem(Window, nullptr, TVGN_CARET) == FItemId)
+    TreeView_SelectItem(Window, nullptr);
 }
 
-bool TvcTreeNode::Focused() const { return ItemState(TVIS_FOCUSED) != 0; }
-void TvcTreeNode::SetFocused(bool Value) { SetItemState(TVIS_FOCUSED, Value); }
+bool TvcTreeNode::Focused() const {
+  return ItemState(TVIS_FOCUSED) != 0;
+}
+void TvcTreeNode::SetFocused(bool Value) {
+  SetItemState(TVIS_FOCUSED, Value);
+}
 
-bool TvcTreeNode::DropTarget() const { return ItemState(TVIS_DROPHILITED) != 0; }
+bool TvcTreeNode::DropTarget() const {
+  return ItemState(TVIS_DROPHILITED) != 0;
+}
 void TvcTreeNode::SetDropTarget(bool Value) {
   HWND Window = Handle();
   if (!Window || !FItemId) return;
-  if (Value) SendMessageA(Window, TVM_SELECTITEM, TVGN_DROPHILITE, reinterpret_cast<LPARAM>(FItemId));
+  if (Value)
+    SendMessageA(Window, TVM_SELECTITEM, TVGN_DROPHILITE, reinterpret_cast<LPARAM>(FItemId));
   else if (TreeView_GetNextItem(Window, nullptr, TVGN_DROPHILITE) == FItemId)
     SendMessageA(Window, TVM_SELECTITEM, TVGN_DROPHILITE, 0);
 }
 
-bool TvcTreeNode::Cut() const { return ItemState(TVIS_CUT) != 0; }
-void TvcTreeNode::SetCut(bool Value) { SetItemState(TVIS_CUT, Value); }
+bool TvcTreeNode::Cut() const {
+  return ItemState(TVIS_CUT) != 0;
+}
+void TvcTreeNode::SetCut(bool Value) {
+  SetItemState(TVIS_CUT, Value);
+}
 
 bool TvcTreeNode::HasChildren() const {
   HWND Window = Handle();
@@ -371,7 +393,9 @@ TvcTreeNode* TvcTreeNode::GetPrevSibling() const {
   return FOwner->GetNode(TreeView_GetNextItem(Window, FItemId, TVGN_PREVIOUS));
 }
 
-TvcTreeNode* TvcTreeNode::GetNextChild(TvcTreeNode* Value) const { return Value ? Value->GetNextSibling() : nullptr; }
+TvcTreeNode* TvcTreeNode::GetNextChild(TvcTreeNode* Value) const {
+  return Value ? Value->GetNextSibling() : nullptr;
+}
 
 TvcTreeNode* TvcTreeNode::GetNext() const {
   if (TvcTreeNode* Child = GetFirstChild()) return Child;
@@ -466,15 +490,19 @@ RECT TvcTreeNode::DisplayRect(bool TextOnly) const {
   return Result;
 }
 
-bool TvcTreeNode::AlphaSort() { return CustomSort(nullptr, 0); }
+bool TvcTreeNode::AlphaSort() {
+  return CustomSort(nullptr, 0);
+}
 
 bool TvcTreeNode::CustomSort(TvcTVCompare Compare, int32_t Data) {
   return FItemId && SortChildren(TreeView(), FItemId, Compare, Data, false);
 }
 
 void TvcTreeNode::SortSiblings() {
-  if (TvcTreeNode* ParentNode = Parent()) ParentNode->AlphaSort();
-  else if (TvcCustomTreeView* View = TreeView()) View->AlphaSort();
+  if (TvcTreeNode* ParentNode = Parent())
+    ParentNode->AlphaSort();
+  else if (TvcCustomTreeView* View = TreeView())
+    View->AlphaSort();
 }
 
 void TvcTreeNode::Delete() {
@@ -488,7 +516,9 @@ void TvcTreeNode::Invalidate() {
   if (TreeView_GetItemRect(Window, FItemId, &Rect, FALSE)) InvalidateRect(Window, &Rect, FALSE);
 }
 
-int32_t TvcTreeNode::RecordSize() const { return vcNodeRecordSize; }
+int32_t TvcTreeNode::RecordSize() const {
+  return vcNodeRecordSize;
+}
 
 std::string TvcTreeNode::GetViewText() const {
   TvcCustomTreeView* View = TreeView();
@@ -502,9 +532,11 @@ void TvcTreeNode::Assign(TPersistent* Source) {
     return;
   }
   // Read everything first: a node may be assigned to itself (MoveTo re-applies its fields).
-  const std::string SourceText = Node->Text(), SourceDataText = Node->DataText(), SourceDataText2 = Node->DataText2();
-  const int32_t SourceData = Node->Data(), SourceImage = Node->ImageIndex(), SourceSelected = Node->SelectedIndex(),
-                SourceState = Node->StateIndex(), SourceOverlay = Node->OverlayIndex();
+  const std::string SourceText = Node->Text(), SourceDataText = Node->DataText(),
+                    SourceDataText2 = Node->DataText2();
+  const int32_t SourceData = Node->Data(), SourceImage = Node->ImageIndex(),
+                SourceSelected = Node->SelectedIndex(), SourceState = Node->StateIndex(),
+                SourceOverlay = Node->OverlayIndex();
   const TvcCheckboxType SourceKind = Node->CheckboxType();
   const bool SourceFocused = Node->Focused(), SourceDrop = Node->DropTarget(), SourceCut = Node->Cut(),
              SourceChildren = Node->HasChildren(), SourceChecked = Node->Checked();
@@ -611,7 +643,9 @@ void TvcTreeNode::MoveTo(TvcTreeNode* Destination, TvcNodeAttachMode Mode) {
 
 TvcTreeNodes::TvcTreeNodes(TvcCustomTreeView* AOwner) : FOwner(AOwner) {}
 
-TvcTreeNodes::~TvcTreeNodes() { FDestroying = true; }
+TvcTreeNodes::~TvcTreeNodes() {
+  FDestroying = true;
+}
 
 int32_t TvcTreeNodes::Count() const {
   if (!FOwner || !FOwner->HandleAllocated()) return 0;
@@ -643,7 +677,8 @@ void TvcTreeNodes::Repaint(TvcTreeNode* Node) {
     InvalidateRect(FOwner->HandleIfAllocated(), &Rect, TRUE);
 }
 
-TvcTreeNode* TvcTreeNodes::AddItem(TvcTreeNode* ParentNode, HTREEITEM After, const std::string& S, int32_t Data) {
+TvcTreeNode* TvcTreeNodes::AddItem(TvcTreeNode* ParentNode, HTREEITEM After, const std::string& S,
+                                   int32_t Data) {
   ClearCache();
   TvcTreeNode* Node = FOwner->CreateNode();
   {
@@ -667,7 +702,9 @@ TvcTreeNode* TvcTreeNodes::AddItem(TvcTreeNode* ParentNode, HTREEITEM After, con
   return Node;
 }
 
-TvcTreeNode* TvcTreeNodes::AddChild(TvcTreeNode* Parent, const std::string& S) { return AddChildObject(Parent, S, 0); }
+TvcTreeNode* TvcTreeNodes::AddChild(TvcTreeNode* Parent, const std::string& S) {
+  return AddChildObject(Parent, S, 0);
+}
 TvcTreeNode* TvcTreeNodes::AddChildObject(TvcTreeNode* Parent, const std::string& S, int32_t Data) {
   return AddItem(Parent, TVI_LAST, S, Data);
 }
@@ -677,7 +714,9 @@ TvcTreeNode* TvcTreeNodes::AddChildFirst(TvcTreeNode* Parent, const std::string&
 TvcTreeNode* TvcTreeNodes::AddChildObjectFirst(TvcTreeNode* Parent, const std::string& S, int32_t Data) {
   return AddItem(Parent, TVI_FIRST, S, Data);
 }
-TvcTreeNode* TvcTreeNodes::Add(TvcTreeNode* Sibling, const std::string& S) { return AddObject(Sibling, S, 0); }
+TvcTreeNode* TvcTreeNodes::Add(TvcTreeNode* Sibling, const std::string& S) {
+  return AddObject(Sibling, S, 0);
+}
 TvcTreeNode* TvcTreeNodes::AddObject(TvcTreeNode* Sibling, const std::string& S, int32_t Data) {
   return AddItem(Sibling ? Sibling->Parent() : nullptr, TVI_LAST, S, Data);
 }
@@ -687,7 +726,9 @@ TvcTreeNode* TvcTreeNodes::AddFirst(TvcTreeNode* Sibling, const std::string& S) 
 TvcTreeNode* TvcTreeNodes::AddObjectFirst(TvcTreeNode* Sibling, const std::string& S, int32_t Data) {
   return AddItem(Sibling ? Sibling->Parent() : nullptr, TVI_FIRST, S, Data);
 }
-TvcTreeNode* TvcTreeNodes::Insert(TvcTreeNode* Sibling, const std::string& S) { return InsertObject(Sibling, S, 0); }
+TvcTreeNode* TvcTreeNodes::Insert(TvcTreeNode* Sibling, const std::string& S) {
+  return InsertObject(Sibling, S, 0);
+}
 TvcTreeNode* TvcTreeNodes::InsertObject(TvcTreeNode* Sibling, const std::string& S, int32_t Data) {
   if (!Sibling) return AddItem(nullptr, TVI_LAST, S, Data);
   TvcTreeNode* Previous = Sibling->GetPrevSibling();
@@ -763,8 +804,10 @@ TvcTreeNode* TvcTreeNodes::Item(int32_t Index) {
   TvcTreeNode* Node = nullptr;
   if (FCacheNode && FCacheIndex >= 0 && Index >= FCacheIndex - 1 && Index <= FCacheIndex + 1) {
     Node = FCacheNode;
-    if (Index < FCacheIndex) Node = Node->GetPrev();
-    else if (Index > FCacheIndex) Node = Node->GetNext();
+    if (Index < FCacheIndex)
+      Node = Node->GetPrev();
+    else if (Index > FCacheIndex)
+      Node = Node->GetNext();
   } else {
     Node = GetFirstNode();
     for (int32_t Step = 0; Node && Step < Index; ++Step) Node = Node->GetNext();
@@ -790,7 +833,8 @@ void TvcTreeNodes::WindowNeeded() const {
 TvcTreeNode* TvcTreeNodes::FindNodeByString(const std::string& S, bool VisibleOnly, int32_t Kind) const {
   WindowNeeded();
   const std::string Wanted = AnsiUpperCase(S);
-  for (TvcTreeNode* Node = GetFirstNode(); Node; Node = VisibleOnly ? Node->GetNextVisible() : Node->GetNext()) {
+  for (TvcTreeNode* Node = GetFirstNode(); Node;
+       Node = VisibleOnly ? Node->GetNextVisible() : Node->GetNext()) {
     const std::string& Value = Kind == 1 ? Node->DataText() : Kind == 2 ? Node->DataText2() : Node->Text();
     if (AnsiUpperCase(Value) == Wanted) return Node;
   }

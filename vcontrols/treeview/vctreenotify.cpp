@@ -16,13 +16,16 @@ namespace {
 
 constexpr const char* EditViewProperty = "KorcamTreeViewOfEdit";
 
-bool IsCode(UINT Code, UINT Ansi, UINT Wide) { return Code == Ansi || Code == Wide; }
+bool IsCode(UINT Code, UINT Ansi, UINT Wide) {
+  return Code == Ansi || Code == Wide;
+}
 
 }  // namespace
 
 LRESULT TreeEditSubclass(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam) {
   auto* View = static_cast<TvcCustomTreeView*>(GetPropA(Window, EditViewProperty));
-  if (!View || View->FEditWindow != Window || !View->FEditDefProc) return DefWindowProcA(Window, Message, WParam, LParam);
+  if (!View || View->FEditWindow != Window || !View->FEditDefProc)
+    return DefWindowProcA(Window, Message, WParam, LParam);
   const WNDPROC Original = View->FEditDefProc;
   try {
     switch (Message) {
@@ -65,8 +68,10 @@ LRESULT TreeEditSubclass(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam
           ValidateRect(View->HandleIfAllocated(), nullptr);
         } else if (Message == WM_SIZE) {
           // The tree is not repainted while the editor grows.
-          if (View->FEditStarted) View->FEditStarted = false;
-          else ValidateRect(View->HandleIfAllocated(), nullptr);
+          if (View->FEditStarted)
+            View->FEditStarted = false;
+          else
+            ValidateRect(View->HandleIfAllocated(), nullptr);
         }
         break;
       }
@@ -184,8 +189,10 @@ void TvcCustomTreeView::CNNotify(TMessage& Message) {
     if (FManualNotify) return;
     TvcTreeNode* Node = NodeOfItem(Tree->itemNew.hItem);
     if (!Node) return;
-    if (Tree->action == TVE_EXPAND) Expand(Node);
-    else if (Tree->action == TVE_COLLAPSE) Collapse(Node);
+    if (Tree->action == TVE_EXPAND)
+      Expand(Node);
+    else if (Tree->action == TVE_COLLAPSE)
+      Collapse(Node);
   } else if (Code == TVN_GETDISPINFOA) {
     auto* Node = reinterpret_cast<TvcTreeNode*>(Info->item.lParam);
     if (!Node) return;
@@ -212,8 +219,10 @@ void TvcCustomTreeView::CNNotify(TMessage& Message) {
     Point = ScreenToClient(Point);
     FRightClickedNode = GetNodeAt(Point.x, Point.y);
     if (FRightClickedNode) {
-      if (FRightClickSelects) FRightClickedNode->SetSelected(true);
-      else FRightClickedNode->Invalidate();
+      if (FRightClickSelects)
+        FRightClickedNode->SetSelected(true);
+      else
+        FRightClickedNode->Invalidate();
     }
     Invalidate();
     Perform(WM_RBUTTONUP, 0, PointToLParam(Point));

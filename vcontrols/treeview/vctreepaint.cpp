@@ -28,11 +28,16 @@
 #include "vcontrols/treeview/vccanvas.h"
 #include "vcontrols/treeview/vctreeview.h"
 
-// ---- geometry ------------------------------------------------------------------------------------------------
+// ---- geometry
+// ------------------------------------------------------------------------------------------------
 
-bool TvcCustomTreeView::ShowsImage(TvcTreeNode* Node) const { return FImages && Node->ImageIndex() != -2; }
+bool TvcCustomTreeView::ShowsImage(TvcTreeNode* Node) const {
+  return FImages && Node->ImageIndex() != -2;
+}
 
-int32_t TvcCustomTreeView::StateImageWidth() const { return FStateImages ? FStateImages->Width() : 16; }
+int32_t TvcCustomTreeView::StateImageWidth() const {
+  return FStateImages ? FStateImages->Width() : 16;
+}
 
 bool TvcCustomTreeView::ShowsStateImage(TvcTreeNode* Node) const {
   if (IsMultiSelectCheckbox(Node)) return true;
@@ -65,7 +70,8 @@ int32_t TvcCustomTreeView::GetButtonX(TvcTreeNode* Node) const {
   return Button.left + 1 + std::min(Height / 2 / 2 + 2, 6);
 }
 
-// ---- WM_PAINT and custom draw ------------------------------------------------------------------------------
+// ---- WM_PAINT and custom draw
+// ------------------------------------------------------------------------------
 
 void TvcCustomTreeView::WMEraseBkgnd(TMessage& Message) {
   if (FNoErase) {
@@ -93,7 +99,8 @@ void TvcCustomTreeView::WMPaint(TMessage& Message) {
     return;
   }
   HDC Screen = GetDC(Window);
-  HBITMAP Buffer = CreateCompatibleBitmap(Screen, std::max<LONG>(1, Client.right), std::max<LONG>(1, Client.bottom));
+  HBITMAP Buffer =
+      CreateCompatibleBitmap(Screen, std::max<LONG>(1, Client.right), std::max<LONG>(1, Client.bottom));
   ReleaseDC(Window, Screen);
   HDC Memory = CreateCompatibleDC(nullptr);
   HGDIOBJ Old = SelectObject(Memory, Buffer);
@@ -109,8 +116,8 @@ void TvcCustomTreeView::WMPaint(TMessage& Message) {
   TMessage Draw{WM_PAINT, reinterpret_cast<WPARAM>(Memory), 0, 0};
   DefaultHandler(Draw);
   if (DC && HandleAllocated())
-    BitBlt(DC, Update.left, Update.top, Update.right - Update.left, Update.bottom - Update.top, Memory, Update.left,
-           Update.top, SRCCOPY);
+    BitBlt(DC, Update.left, Update.top, Update.right - Update.left, Update.bottom - Update.top, Memory,
+           Update.left, Update.top, SRCCOPY);
 }
 
 void TvcCustomTreeView::CustomDraw(TMessage& Message) {
@@ -161,7 +168,8 @@ void TvcCustomTreeView::BeginPainting() {
   }
 }
 
-// ---- one item ----------------------------------------------------------------------------------------------
+// ---- one item
+// ----------------------------------------------------------------------------------------------
 
 void TvcCustomTreeView::SetItemColors(TvcTreeNode* Node, TvcItemStates State) {
   FCanvas->Font()->Assign(Font());
@@ -199,8 +207,8 @@ void TvcCustomTreeView::DrawExpandButton(TvcTreeNode* Node, POINT Center, int32_
     DrawFrameControl(DC, &Frame, DFC_BUTTON, DFCS_BUTTONPUSH | (Pushed ? DFCS_PUSHED : 0));
     if (ColorToRGB(Color()) == ColorToRGB(clWhite)) {
       FCanvas->Pen()->SetColor(clBtnFace);
-      FCanvas->Polyline(
-          {POINT{Box.left - 1, Box.bottom}, POINT{Box.left - 1, Box.top - 1}, POINT{Box.right + 1, Box.top - 1}});
+      FCanvas->Polyline({POINT{Box.left - 1, Box.bottom}, POINT{Box.left - 1, Box.top - 1},
+                         POINT{Box.right + 1, Box.top - 1}});
     }
     if (Pushed) {
       OffsetRect(&Box, 1, 1);
@@ -216,7 +224,8 @@ void TvcCustomTreeView::DrawExpandButton(TvcTreeNode* Node, POINT Center, int32_
   const int32_t Quarter = Half / 2;
   FCanvas->Pen()->SetColor(clBlack);
   FCanvas->Polyline({POINT{Box.left + Quarter, Center.y}, POINT{Box.right - Quarter, Center.y}});
-  if (!Node->Expanded()) FCanvas->Polyline({POINT{Center.x, Box.top + Quarter}, POINT{Center.x, Box.bottom - Quarter}});
+  if (!Node->Expanded())
+    FCanvas->Polyline({POINT{Center.x, Box.top + Quarter}, POINT{Center.x, Box.bottom - Quarter}});
   FCanvas->Brush()->SetColor(SavedBrush);
 }
 
@@ -295,7 +304,8 @@ void TvcCustomTreeView::PaintImages(TvcTreeNode* Node, TvcItemStates State) {
 void TvcCustomTreeView::PaintItem(TvcTreeNode* Node, RECT Rect, TvcItemStates State) {
   // The window's state image follows StateIndex (the window steps check boxes of its own).
   const UINT Wanted = UINT(Node->StateIndex() < 0 ? 0 : Node->StateIndex()) & 0x0F;
-  if (STATEIMAGEMASKTOINDEX(Node->ItemState(TVIS_STATEIMAGEMASK)) != Wanted) Node->SetStateIndex(Node->StateIndex());
+  if (STATEIMAGEMASKTOINDEX(Node->ItemState(TVIS_STATEIMAGEMASK)) != Wanted)
+    Node->SetStateIndex(Node->StateIndex());
   DrawLines(Node);
   if (IsMultiSelectCheckbox(Node) && Node->StateIndex() != 1) Node->SetStateIndex(1);
   SetItemColors(Node, State);
@@ -310,8 +320,8 @@ void TvcCustomTreeView::PaintItem(TvcTreeNode* Node, RECT Rect, TvcItemStates St
   if (Styles.Contains(fsBold) || Styles.Contains(fsItalic)) {
     // The window measured the text in the plain font.
     RECT Measure = Rect;
-    DrawTextExA(FCanvas->Handle(), Text.c_str(), int(Text.size()), &Measure, DT_CALCRECT | DT_NOPREFIX | DT_SINGLELINE,
-                nullptr);
+    DrawTextExA(FCanvas->Handle(), Text.c_str(), int(Text.size()), &Measure,
+                DT_CALCRECT | DT_NOPREFIX | DT_SINGLELINE, nullptr);
     Rect.right = Rect.left + (Measure.right - Measure.left) + 4;
   }
   FCanvas->Pen()->SetColor(Color());

@@ -23,12 +23,15 @@ namespace {
 
 constexpr int32_t MaxNesting = 256;
 
-int64_t Remaining(TStream& Stream) { return Stream.Size() - Stream.Position(); }
+int64_t Remaining(TStream& Stream) {
+  return Stream.Size() - Stream.Position();
+}
 
 int32_t ReadInt(TStream& Stream) {
   uint8_t Bytes[4];
   Stream.ReadBuffer(Bytes, 4);
-  return int32_t(uint32_t(Bytes[0]) | uint32_t(Bytes[1]) << 8 | uint32_t(Bytes[2]) << 16 | uint32_t(Bytes[3]) << 24);
+  return int32_t(uint32_t(Bytes[0]) | uint32_t(Bytes[1]) << 8 | uint32_t(Bytes[2]) << 16 |
+                 uint32_t(Bytes[3]) << 24);
 }
 
 void WriteInt(TStream& Stream, int32_t Value) {
@@ -86,7 +89,8 @@ void TvcTreeNode::WriteData(TStream& Stream, TvcNodeRecord& Record) {
   }
   WriteBytes(Stream, FDataText);
   WriteBytes(Stream, FDataText2);
-  for (TvcTreeNode* Child = GetFirstChild(); Child; Child = Child->GetNextSibling()) Child->WriteData(Stream, Record);
+  for (TvcTreeNode* Child = GetFirstChild(); Child; Child = Child->GetNextSibling())
+    Child->WriteData(Stream, Record);
 }
 
 void TvcTreeNode::ReadData(TStream& Stream, TvcNodeRecord& Record) {
@@ -106,8 +110,8 @@ void TvcTreeNode::ReadData(TStream& Stream, TvcNodeRecord& Record) {
   const int32_t Children = Record.Int(34);
   const uint8_t Kind = Record.Bytes[16];
   const uint8_t Flags = Record.Bytes[17];
-  const int32_t Image = Record.Int(0), Selected = Record.Int(4), State = Record.Int(8), Overlay = Record.Int(12),
-                Data = Record.Int(22);
+  const int32_t Image = Record.Int(0), Selected = Record.Int(4), State = Record.Int(8),
+                Overlay = Record.Int(12), Data = Record.Int(22);
   SetText(std::string(reinterpret_cast<const char*>(Record.Bytes + vcNodeRecordFixed), size_t(Length)));
   SetDataText(DataText);
   SetDataText2(DataText2);
@@ -139,7 +143,8 @@ void TvcTreeNode::ReadData(TStream& Stream, TvcNodeRecord& Record) {
   }
   TvcCustomTreeView* View = TreeView();
   if (View && View->StreamExpandedNode() && WasExpanded) SetExpanded(true);
-  if (StreamVersion() >= 1 && Size > vcNodeRecordFixed + Length) Skip(Stream, int64_t(Size) - (vcNodeRecordFixed + Length));
+  if (StreamVersion() >= 1 && Size > vcNodeRecordFixed + Length)
+    Skip(Stream, int64_t(Size) - (vcNodeRecordFixed + Length));
 }
 
 void TvcTreeNodes::WriteData(TStream& Stream) {
@@ -153,7 +158,8 @@ void TvcTreeNodes::WriteData(TStream& Stream) {
   for (TvcTreeNode* Node = GetFirstNode(); Node; Node = Node->GetNextSibling()) ++Roots;
   WriteInt(Stream, Roots);
   TvcNodeRecord Record;
-  for (TvcTreeNode* Node = GetFirstNode(); Node; Node = Node->GetNextSibling()) Node->WriteData(Stream, Record);
+  for (TvcTreeNode* Node = GetFirstNode(); Node; Node = Node->GetNextSibling())
+    Node->WriteData(Stream, Record);
   if (FOwner) FOwner->SetStreamVersion(1);
 }
 
@@ -204,7 +210,8 @@ void TvcTreeNodes::DefineProperties(TFiler* Filer) {
       },
       true);
   Filer->DefineBinaryProperty(
-      "Data", [this](TStream& Stream) { ReadData(Stream); }, [this](TStream& Stream) { WriteData(Stream); }, true);
+      "Data", [this](TStream& Stream) { ReadData(Stream); }, [this](TStream& Stream) { WriteData(Stream); },
+      true);
 }
 
 void TvcTreeNodes::Assign(TPersistent* Source) {

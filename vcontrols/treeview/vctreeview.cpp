@@ -39,11 +39,15 @@ void ReleaseBlankList() {
   }
 }
 
-TvcTreeNode* MakePlainNode(TvcTreeNodes* Owner) { return new TvcTreeNode(Owner); }
+TvcTreeNode* MakePlainNode(TvcTreeNodes* Owner) {
+  return new TvcTreeNode(Owner);
+}
 
 }  // namespace
 
-HIMAGELIST TvcCustomTreeView::SharedBlankList() { return BlankList; }
+HIMAGELIST TvcCustomTreeView::SharedBlankList() {
+  return BlankList;
+}
 
 // ---- TvcTVMultiSelectAttributes ------------------------------------------------------------------------
 
@@ -54,7 +58,8 @@ void TvcTVMultiSelectAttributes::SetEnabled(bool Value) {
   if (!Value) {
     // The multi-select check boxes go; the multi-selected nodes stay listed.
     for (TvcTreeNode* Node = FView->Items()->GetFirstNode(); Node; Node = Node->GetNext())
-      if (FView->IsMultiSelectLevel(Node->Level()) && Node->StateIndex() == 1 && Node->CheckboxType() == vccbNone)
+      if (FView->IsMultiSelectLevel(Node->Level()) && Node->StateIndex() == 1 &&
+          Node->CheckboxType() == vccbNone)
         Node->SetStateIndex(-1);
   }
   FView->Invalidate();
@@ -92,7 +97,9 @@ void TvcTVMultiSelectAttributes::Assign(TPersistent* Source) {
 
 KORCAM_REGISTER_CLASS(TvcTreeHintWindow)
 
-TvcTreeHintWindow::TvcTreeHintWindow(TComponent* AOwner) : THintWindow(AOwner) { SetColor(clInfoBk); }
+TvcTreeHintWindow::TvcTreeHintWindow(TComponent* AOwner) : THintWindow(AOwner) {
+  SetColor(clInfoBk);
+}
 
 void TvcTreeHintWindow::CreateParams(TCreateParams& Params) {
   THintWindow::CreateParams(Params);
@@ -139,7 +146,9 @@ TvcCustomTreeView::TvcCustomTreeView(TComponent* AOwner) : TWinControl(AOwner), 
   AcquireBlankList();
 }
 
-TvcCustomTreeView::~TvcCustomTreeView() { ReleaseBlankList(); }
+TvcCustomTreeView::~TvcCustomTreeView() {
+  ReleaseBlankList();
+}
 
 void TvcCustomTreeView::BeforeDestruction() {
   HideNodeHint();
@@ -171,8 +180,10 @@ void TvcCustomTreeView::CreateParams(TCreateParams& Params) {
   if (UseRightToLeftReading()) Style |= TVS_RTLREADING;
   Params.Style |= Style;
   if (FBorderStyle == bsSingle) {
-    if (FCtl3D) Params.ExStyle |= WS_EX_CLIENTEDGE;
-    else Params.Style |= WS_BORDER;
+    if (FCtl3D)
+      Params.ExStyle |= WS_EX_CLIENTEDGE;
+    else
+      Params.Style |= WS_BORDER;
   }
   Params.WindowClass.style &= ~(CS_HREDRAW | CS_VREDRAW);
 }
@@ -206,8 +217,8 @@ void TvcCustomTreeView::SaveNodes() {
   FSavedNodes.clear();
   FSavedMultiSelect.clear();
   for (TvcTreeNode* Node = FItems->GetFirstNode(); Node; Node = Node->GetNext())
-    FSavedNodes.push_back(
-        TSavedNode{Node->Text(), Node->Expanded(), Node->MultiSelected(), Node->Cut(), Node->DropTarget(), Node->Focused()});
+    FSavedNodes.push_back(TSavedNode{Node->Text(), Node->Expanded(), Node->MultiSelected(), Node->Cut(),
+                                     Node->DropTarget(), Node->Focused()});
   for (TvcTreeNode* Node : FMultiSelectList) FSavedMultiSelect.push_back(Node->AbsoluteIndex());
   FSavedRangeAnchor = FRangeAnchor ? FRangeAnchor->AbsoluteIndex() : -1;
   FSavedTopIndex = TopItem() ? TopItem()->AbsoluteIndex() : -1;
@@ -354,7 +365,8 @@ void TvcCustomTreeView::SetStateImages(TCustomImageList* Value) {
 
 void TvcCustomTreeView::ImageListChange(TObject* Sender) {
   if (!HandleAllocated()) return;
-  if (Sender == FImages) SetImageList(FImages->HandleAllocated() ? FImages->Handle() : nullptr, TVSIL_NORMAL);
+  if (Sender == FImages)
+    SetImageList(FImages->HandleAllocated() ? FImages->Handle() : nullptr, TVSIL_NORMAL);
   else if (Sender == FStateImages)
     SetImageList(FStateImages->HandleAllocated() ? FStateImages->Handle() : nullptr, TVSIL_STATE);
 }
@@ -363,7 +375,8 @@ void TvcCustomTreeView::SyncStateImages() {
   if (!HandleAllocated()) return;
   for (TvcTreeNode* Node = FItems->GetFirstNode(); Node; Node = Node->GetNext()) {
     const UINT Wanted = UINT(Node->StateIndex() < 0 ? 0 : Node->StateIndex()) & 0x0F;
-    if (STATEIMAGEMASKTOINDEX(Node->ItemState(TVIS_STATEIMAGEMASK)) != Wanted) Node->SetStateIndex(Node->StateIndex());
+    if (STATEIMAGEMASKTOINDEX(Node->ItemState(TVIS_STATEIMAGEMASK)) != Wanted)
+      Node->SetStateIndex(Node->StateIndex());
   }
 }
 
@@ -409,7 +422,9 @@ void TvcCustomTreeView::SetOptions(const TvcTreeViewOptions& Value) {
   Invalidate();
 }
 
-void TvcCustomTreeView::SetItems(TvcTreeNodes* Value) { FItems->Assign(Value); }
+void TvcCustomTreeView::SetItems(TvcTreeNodes* Value) {
+  FItems->Assign(Value);
+}
 
 void TvcCustomTreeView::SetReadOnly(bool Value) {
   if (Value == FReadOnly) return;
@@ -420,12 +435,16 @@ void TvcCustomTreeView::SetReadOnly(bool Value) {
 void TvcCustomTreeView::SetSortType(TvcSortType Value) {
   if (Value == FSortType) return;
   FSortType = Value;
-  if (((Value == vcstData || Value == vcstBoth) && OnCompare) || Value == vcstText || Value == vcstBoth) AlphaSort();
+  if (((Value == vcstData || Value == vcstBoth) && OnCompare) || Value == vcstText || Value == vcstBoth)
+    AlphaSort();
 }
 
-// ---- operations --------------------------------------------------------------------------------------------
+// ---- operations
+// --------------------------------------------------------------------------------------------
 
-TvcTreeNode* TvcCustomTreeView::NodeOfItem(HTREEITEM Item) const { return FItems->GetNode(Item); }
+TvcTreeNode* TvcCustomTreeView::NodeOfItem(HTREEITEM Item) const {
+  return FItems->GetNode(Item);
+}
 
 TvcTreeNode* TvcCustomTreeView::Selected() const {
   if (!HandleAllocated()) return nullptr;
@@ -433,8 +452,10 @@ TvcTreeNode* TvcCustomTreeView::Selected() const {
 }
 
 void TvcCustomTreeView::SetSelected(TvcTreeNode* Value) {
-  if (Value) Value->SetSelected(true);
-  else if (HandleAllocated()) TreeView_SelectItem(HandleIfAllocated(), nullptr);
+  if (Value)
+    Value->SetSelected(true);
+  else if (HandleAllocated())
+    TreeView_SelectItem(HandleIfAllocated(), nullptr);
 }
 
 TvcTreeNode* TvcCustomTreeView::TopItem() const {
@@ -444,18 +465,22 @@ TvcTreeNode* TvcCustomTreeView::TopItem() const {
 
 void TvcCustomTreeView::SetTopItem(TvcTreeNode* Value) {
   if (Value && HandleAllocated())
-    SendMessageA(HandleIfAllocated(), TVM_SELECTITEM, TVGN_FIRSTVISIBLE, reinterpret_cast<LPARAM>(Value->ItemId()));
+    SendMessageA(HandleIfAllocated(), TVM_SELECTITEM, TVGN_FIRSTVISIBLE,
+                 reinterpret_cast<LPARAM>(Value->ItemId()));
 }
 
 TvcTreeNode* TvcCustomTreeView::DropTarget() const {
-  TvcTreeNode* Result =
-      HandleAllocated() ? NodeOfItem(TreeView_GetNextItem(HandleIfAllocated(), nullptr, TVGN_DROPHILITE)) : nullptr;
+  TvcTreeNode* Result = HandleAllocated()
+                            ? NodeOfItem(TreeView_GetNextItem(HandleIfAllocated(), nullptr, TVGN_DROPHILITE))
+                            : nullptr;
   return Result ? Result : FLastDropTarget;
 }
 
 void TvcCustomTreeView::SetDropTarget(TvcTreeNode* Value) {
-  if (Value) Value->SetDropTarget(true);
-  else if (HandleAllocated()) SendMessageA(HandleIfAllocated(), TVM_SELECTITEM, TVGN_DROPHILITE, 0);
+  if (Value)
+    Value->SetDropTarget(true);
+  else if (HandleAllocated())
+    SendMessageA(HandleIfAllocated(), TVM_SELECTITEM, TVGN_DROPHILITE, 0);
 }
 
 TvcTreeNode* TvcCustomTreeView::GetNodeAt(int32_t X, int32_t Y) const {
@@ -472,10 +497,17 @@ TvcHitTests TvcCustomTreeView::GetHitTestInfoAt(int32_t X, int32_t Y) const {
   const struct {
     UINT Flag;
     TvcHitTest Test;
-  } Map[] = {{TVHT_ABOVE, vchtAbove},           {TVHT_BELOW, vchtBelow},         {TVHT_NOWHERE, vchtNowhere},
-             {TVHT_ONITEMBUTTON, vchtOnButton}, {TVHT_ONITEMICON, vchtOnIcon},   {TVHT_ONITEMINDENT, vchtOnIndent},
-             {TVHT_ONITEMLABEL, vchtOnLabel},   {TVHT_ONITEMRIGHT, vchtOnRight}, {TVHT_ONITEMSTATEICON, vchtOnStateIcon},
-             {TVHT_TOLEFT, vchtToLeft},         {TVHT_TORIGHT, vchtToRight}};
+  } Map[] = {{TVHT_ABOVE, vchtAbove},
+             {TVHT_BELOW, vchtBelow},
+             {TVHT_NOWHERE, vchtNowhere},
+             {TVHT_ONITEMBUTTON, vchtOnButton},
+             {TVHT_ONITEMICON, vchtOnIcon},
+             {TVHT_ONITEMINDENT, vchtOnIndent},
+             {TVHT_ONITEMLABEL, vchtOnLabel},
+             {TVHT_ONITEMRIGHT, vchtOnRight},
+             {TVHT_ONITEMSTATEICON, vchtOnStateIcon},
+             {TVHT_TOLEFT, vchtToLeft},
+             {TVHT_TORIGHT, vchtToRight}};
   for (const auto& Entry : Map)
     if ((Info.flags & Entry.Flag) == Entry.Flag) Result.Include(Entry.Test);
   if (Info.flags & TVHT_ONITEM) Result.Include(vchtOnItem);
@@ -506,7 +538,9 @@ void TvcCustomTreeView::FullCollapse() {
   for (TvcTreeNode* Node = FItems->GetFirstNode(); Node; Node = Node->GetNextSibling()) Node->Collapse(true);
 }
 
-bool TvcCustomTreeView::AlphaSort() { return CustomSort(nullptr, 0); }
+bool TvcCustomTreeView::AlphaSort() {
+  return CustomSort(nullptr, 0);
+}
 
 namespace {
 struct TViewSort {
@@ -519,7 +553,8 @@ int ViewCompare(LPARAM Param1, LPARAM Param2, LPARAM Context) {
   auto* Node1 = reinterpret_cast<TvcTreeNode*>(Param1);
   auto* Node2 = reinterpret_cast<TvcTreeNode*>(Param2);
   if (!Node1 || !Node2) return 0;
-  return Sort->Compare ? Sort->Compare(Node1, Node2, Sort->Data) : Sort->View->CompareNodes(Node1, Node2, Sort->Data);
+  return Sort->Compare ? Sort->Compare(Node1, Node2, Sort->Data)
+                       : Sort->View->CompareNodes(Node1, Node2, Sort->Data);
 }
 }  // namespace
 
@@ -527,7 +562,8 @@ bool TvcCustomTreeView::CustomSort(TvcTVCompare Compare, int32_t Data) {
   if (!HandleAllocated()) return false;
   TViewSort Context{this, Compare, Data};
   TVSORTCB Sort{TVI_ROOT, ViewCompare, reinterpret_cast<LPARAM>(&Context)};
-  const bool Done = SendMessageA(HandleIfAllocated(), TVM_SORTCHILDRENCB, TRUE, reinterpret_cast<LPARAM>(&Sort)) != 0;
+  const bool Done =
+      SendMessageA(HandleIfAllocated(), TVM_SORTCHILDRENCB, TRUE, reinterpret_cast<LPARAM>(&Sort)) != 0;
   FItems->ClearCache();
   return Done;
 }
@@ -542,7 +578,9 @@ void TvcCustomTreeView::InvalidateNode(TvcTreeNode* Node) {
   if (Row.right > Row.left && Row.bottom > Row.top) InvalidateRect(HandleIfAllocated(), &Row, FALSE);
 }
 
-void TvcCustomTreeView::InvalidateAll() { Invalidate(); }
+void TvcCustomTreeView::InvalidateAll() {
+  Invalidate();
+}
 
 bool TvcCustomTreeView::IsMultiSelectLevel(int32_t Level) const {
   const int32_t Wanted = FMultiSelectAttributes->MultiSelectLevel();
@@ -562,8 +600,11 @@ void TvcCustomTreeView::MultiSelectNode(TvcTreeNode* Node, bool Select, bool Red
   if (!Node || !IsMultiSelectLevel(Node->Level())) return;
   if (FMultiSelectAttributes->MultiSelectCheckbox()) Node->SetChecked(Select);
   if (Node->FMultiSelected == Select) return;
-  if (Select) FMultiSelectList.push_back(Node);
-  else FMultiSelectList.erase(std::remove(FMultiSelectList.begin(), FMultiSelectList.end(), Node), FMultiSelectList.end());
+  if (Select)
+    FMultiSelectList.push_back(Node);
+  else
+    FMultiSelectList.erase(std::remove(FMultiSelectList.begin(), FMultiSelectList.end(), Node),
+                           FMultiSelectList.end());
   Node->FMultiSelected = Select;
   if (Redraw && IsRowVisible(Node, true)) InvalidateNode(Node);
 }
@@ -592,7 +633,8 @@ bool TvcCustomTreeView::IsRowVisible(TvcTreeNode* Node, bool UseTop) const {
 
 void TvcCustomTreeView::NodeGone(TvcTreeNode* Node) {
   if (Node->FMultiSelected)
-    FMultiSelectList.erase(std::remove(FMultiSelectList.begin(), FMultiSelectList.end(), Node), FMultiSelectList.end());
+    FMultiSelectList.erase(std::remove(FMultiSelectList.begin(), FMultiSelectList.end(), Node),
+                           FMultiSelectList.end());
   if (FRangeAnchor == Node) FRangeAnchor = nullptr;
   if (FLastDropTarget == Node) FLastDropTarget = nullptr;
   if (FChangeNode == Node) StopChangeTimer();
@@ -605,7 +647,8 @@ void TvcCustomTreeView::NodeGone(TvcTreeNode* Node) {
   if (FPressedButtonNode == Node) FPressedButtonNode = nullptr;
 }
 
-// ---- extension points and dispatchers ------------------------------------------------------------------------
+// ---- extension points and dispatchers
+// ------------------------------------------------------------------------
 
 TvcTreeNode* TvcCustomTreeView::CreateNode() {
   TvcTreeNode* Node = FNodeFactory(FItems.get());
@@ -613,8 +656,12 @@ TvcTreeNode* TvcCustomTreeView::CreateNode() {
   return Node;
 }
 
-void TvcCustomTreeView::GetImageIndex(TvcTreeNode* Node) { OnGetImageIndex(this, Node); }
-void TvcCustomTreeView::GetSelectedIndex(TvcTreeNode* Node) { OnGetSelectedIndex(this, Node); }
+void TvcCustomTreeView::GetImageIndex(TvcTreeNode* Node) {
+  OnGetImageIndex(this, Node);
+}
+void TvcCustomTreeView::GetSelectedIndex(TvcTreeNode* Node) {
+  OnGetSelectedIndex(this, Node);
+}
 
 void TvcCustomTreeView::DoDrawText(TvcTreeNode* Node, RECT Rect, TvcItemStates State, bool& DefaultDrawing) {
   OnDrawText(this, Node, Rect, State, DefaultDrawing);
@@ -633,11 +680,17 @@ void TvcCustomTreeView::CalcNodeAttributes(TvcTreeNode* Node, TvcItemStates Stat
   OnCalcNodeAttributes(this, Node, State);
 }
 
-std::string TvcCustomTreeView::GetDisplayText(TvcTreeNode* Node) { return Node->Text(); }
+std::string TvcCustomTreeView::GetDisplayText(TvcTreeNode* Node) {
+  return Node->Text();
+}
 
-bool TvcCustomTreeView::IsRowSelect() const { return FOptions.Contains(tvoRowSelect); }
+bool TvcCustomTreeView::IsRowSelect() const {
+  return FOptions.Contains(tvoRowSelect);
+}
 
-void TvcCustomTreeView::ToggleCheckbox(TvcTreeNode* Node) { OnToggleCheckbox(this, Node); }
+void TvcCustomTreeView::ToggleCheckbox(TvcTreeNode* Node) {
+  OnToggleCheckbox(this, Node);
+}
 
 bool TvcCustomTreeView::CanEdit(TvcTreeNode* Node) {
   bool Allow = true;
@@ -677,9 +730,15 @@ bool TvcCustomTreeView::CanExpand(TvcTreeNode* Node) {
   return Allow;
 }
 
-void TvcCustomTreeView::Change(TvcTreeNode* Node) { OnChange(this, Node); }
-void TvcCustomTreeView::Collapse(TvcTreeNode* Node) { OnCollapsed(this, Node); }
-void TvcCustomTreeView::Expand(TvcTreeNode* Node) { OnExpanded(this, Node); }
+void TvcCustomTreeView::Change(TvcTreeNode* Node) {
+  OnChange(this, Node);
+}
+void TvcCustomTreeView::Collapse(TvcTreeNode* Node) {
+  OnCollapsed(this, Node);
+}
+void TvcCustomTreeView::Expand(TvcTreeNode* Node) {
+  OnExpanded(this, Node);
+}
 
 void TvcCustomTreeView::Delete(TvcTreeNode* Node) {
   OnDeletion(this, Node);
@@ -698,7 +757,8 @@ void TvcCustomTreeView::Notification(TComponent* AComponent, TOperation Operatio
   if (AComponent == FStateImages) SetStateImages(nullptr);
 }
 
-// ---- messages ------------------------------------------------------------------------------------------------
+// ---- messages
+// ------------------------------------------------------------------------------------------------
 
 void TvcCustomTreeView::WndProc(TMessage& Message) {
   // An automatic drag starts from the node, not from the class library's generic detection:
@@ -714,19 +774,44 @@ void TvcCustomTreeView::WndProc(TMessage& Message) {
 
 void TvcCustomTreeView::Dispatch(TMessage& Message) {
   switch (Message.Msg) {
-    case CN_NOTIFY: CNNotify(Message); return;
-    case WM_PAINT: WMPaint(Message); return;
-    case WM_ERASEBKGND: WMEraseBkgnd(Message); return;
-    case WM_LBUTTONDOWN: WMLButtonDown(Message); return;
-    case WM_LBUTTONDBLCLK: WMLButtonDblClk(Message); return;
-    case WM_RBUTTONDOWN: WMRButtonDown(Message); return;
-    case WM_DESTROY: WMDestroy(Message); return;
-    case CM_COLORCHANGED: CMColorChanged(Message); return;
-    case CM_CTL3DCHANGED: CMCtl3DChanged(Message); return;
-    case CM_FONTCHANGED: CMFontChanged(Message); return;
-    case CM_SYSCOLORCHANGE: CMSysColorChange(Message); return;
-    case CM_EXIT: CMExit(Message); return;
-    default: break;
+    case CN_NOTIFY:
+      CNNotify(Message);
+      return;
+    case WM_PAINT:
+      WMPaint(Message);
+      return;
+    case WM_ERASEBKGND:
+      WMEraseBkgnd(Message);
+      return;
+    case WM_LBUTTONDOWN:
+      WMLButtonDown(Message);
+      return;
+    case WM_LBUTTONDBLCLK:
+      WMLButtonDblClk(Message);
+      return;
+    case WM_RBUTTONDOWN:
+      WMRButtonDown(Message);
+      return;
+    case WM_DESTROY:
+      WMDestroy(Message);
+      return;
+    case CM_COLORCHANGED:
+      CMColorChanged(Message);
+      return;
+    case CM_CTL3DCHANGED:
+      CMCtl3DChanged(Message);
+      return;
+    case CM_FONTCHANGED:
+      CMFontChanged(Message);
+      return;
+    case CM_SYSCOLORCHANGE:
+      CMSysColorChange(Message);
+      return;
+    case CM_EXIT:
+      CMExit(Message);
+      return;
+    default:
+      break;
   }
   TWinControl::Dispatch(Message);
 }

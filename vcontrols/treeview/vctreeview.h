@@ -33,17 +33,17 @@ class TTimer;
 class TvcCanvas;
 class TvcTreeHintWindow;
 
-KORCAM_ENUM(TvcTreeViewOption, tvoExpandOnDblClk, tvoExpandButtons3D, tvoFlatCheckBoxes, tvoHideSelection, tvoRowSelect,
-            tvoShowButtons, tvoShowLines, tvoShowRoot, tvoHotTrack, tvoAutoURL, tvoToolTips, tvoEditText,
-            tvo3StateCheckbox)
+KORCAM_ENUM(TvcTreeViewOption, tvoExpandOnDblClk, tvoExpandButtons3D, tvoFlatCheckBoxes, tvoHideSelection,
+            tvoRowSelect, tvoShowButtons, tvoShowLines, tvoShowRoot, tvoHotTrack, tvoAutoURL, tvoToolTips,
+            tvoEditText, tvo3StateCheckbox)
 using TvcTreeViewOptions = TSet<TvcTreeViewOption>;
 KORCAM_ENUM(TvcSortType, vcstNone, vcstData, vcstText, vcstBoth)
 KORCAM_ENUM(TvcHitTest, vchtAbove, vchtBelow, vchtNowhere, vchtOnItem, vchtOnButton, vchtOnIcon, vchtOnIndent,
             vchtOnLabel, vchtOnRight, vchtOnStateIcon, vchtToLeft, vchtToRight)
 using TvcHitTests = TSet<TvcHitTest>;
 // The custom-draw item states, bit for bit (CDIS_SELECTED is bit 0 ... CDIS_INDETERMINATE bit 8).
-KORCAM_ENUM(TvcItemState, vcisSelected, vcisGrayed, vcisDisabled, vcisChecked, vcisFocused, vcisDefault, vcisHot,
-            vcisMarked, vcisIndeterminate)
+KORCAM_ENUM(TvcItemState, vcisSelected, vcisGrayed, vcisDisabled, vcisChecked, vcisFocused, vcisDefault,
+            vcisHot, vcisMarked, vcisIndeterminate)
 using TvcItemStates = TSet<TvcItemState>;
 
 using TvcTVChangedEvent = TEvent<TvcCustomTreeView*, TvcTreeNode*>;
@@ -54,7 +54,8 @@ using TvcTVExpandedEvent = TEvent<TvcCustomTreeView*, TvcTreeNode*>;
 using TvcTVCompareEvent = TEvent<TvcCustomTreeView*, TvcTreeNode*, TvcTreeNode*, int32_t, int32_t&>;
 using TvcTVEditingEvent = TEvent<TvcCustomTreeView*, TvcTreeNode*, bool&>;
 using TvcTVEditedEvent = TEvent<TvcCustomTreeView*, TvcTreeNode*, std::string&>;
-using TvcTreeMouseEvent = TEvent<TvcCustomTreeView*, TvcTreeNode*, TMouseButton, TShiftState, int32_t, int32_t>;
+using TvcTreeMouseEvent =
+    TEvent<TvcCustomTreeView*, TvcTreeNode*, TMouseButton, TShiftState, int32_t, int32_t>;
 using TvcTreeMouseMoveEvent = TEvent<TvcCustomTreeView*, TvcTreeNode*, TShiftState, int32_t, int32_t>;
 using TvcToggleCheckboxEvent = TEvent<TvcCustomTreeView*, TvcTreeNode*>;
 using TvcCalcNodeAttributesEvent = TEvent<TvcCustomTreeView*, TvcTreeNode*, TvcItemStates>;
@@ -64,8 +65,8 @@ using TvcTVDrawTextEvent = TEvent<TvcCustomTreeView*, TvcTreeNode*, RECT, TvcIte
 // with it): kind 0 right after a node was made (value empty), 1 when one is deleted, after
 // OnDeletion (empty), 2 before a node's Text changes (the new text), 3 before its ImageIndex
 // changes (the new index).
-using TvcNodeChangeHook = std::function<void(TvcCustomTreeView* View, TvcTreeNode* Node, const TValue& Value,
-                                             int32_t Kind)>;
+using TvcNodeChangeHook =
+    std::function<void(TvcCustomTreeView* View, TvcTreeNode* Node, const TValue& Value, int32_t Kind)>;
 // Makes a node of the view's node class.
 using TvcTreeNodeFactory = TvcTreeNode* (*)(TvcTreeNodes* Owner);
 
@@ -104,8 +105,8 @@ class TvcCustomTreeView : public TWinControl, public TDragClient {
   PROPERTY(TCustomImageList*, Images, nullptr)
   PROPERTY(TCustomImageList*, StateImages, nullptr)
   OWNED_PROPERTY(TvcTVMultiSelectAttributes, MultiSelectAttributes)
-  PROPERTY(TvcTreeViewOptions, Options, tvoExpandOnDblClk, tvoHideSelection, tvoShowButtons, tvoShowLines, tvoShowRoot,
-           tvoToolTips)
+  PROPERTY(TvcTreeViewOptions, Options, tvoExpandOnDblClk, tvoHideSelection, tvoShowButtons, tvoShowLines,
+           tvoShowRoot, tvoToolTips)
   OWNED_PROPERTY(TvcTreeNodes, Items)
   PROPERTY(bool, ReadOnly, false)
   PLAIN_PROPERTY(bool, RightClickSelects, false)

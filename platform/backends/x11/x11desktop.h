@@ -1,8 +1,9 @@
 #pragma once
 // Internal to the X11 back end: the desktop services it offers the class library while it runs
 // (see desktopservices.h) -- the clipboard store over the CLIPBOARD selection, the tray over
-// the system-tray protocol, and whether a compositing manager shows translucent windows. Made when the back end starts, which installs them; destroying it
-// removes them again (only where they are still the installed ones).
+// the system-tray protocol, and whether a compositing manager shows translucent windows. Made when the back
+// end starts, which installs them; destroying it removes them again (only where they are still the installed
+// ones).
 
 #include <memory>
 

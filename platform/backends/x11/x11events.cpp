@@ -2,9 +2,8 @@
 // Inject* entry points, a manager's moves, iconifies, closes and focus changes as what the
 // user's action would do in the model.
 
-#include "platform/user/user.h"
-
 #include "platform/backends/x11/x11windows.h"
+#include "platform/user/user.h"
 
 namespace X11Impl {
 
@@ -33,20 +32,37 @@ bool TX11WindowDriver::HandleEvent(XEvent& Event) {
     case ButtonRelease:
     case MotionNotify:
     case EnterNotify:
-    case LeaveNotify: OnPointer(*Window, Event); break;
+    case LeaveNotify:
+      OnPointer(*Window, Event);
+      break;
     case Expose:
       Window->Exposed.Union(RECT{Event.xexpose.x, Event.xexpose.y, Event.xexpose.x + Event.xexpose.width,
                                  Event.xexpose.y + Event.xexpose.height});
       break;
-    case ConfigureNotify: OnConfigure(*Window, Event.xconfigure); break;
-    case MapNotify: OnMap(*Window); break;
-    case UnmapNotify: OnUnmap(*Window); break;
-    case ReparentNotify: Window->Reparented = Event.xreparent.parent != FConnection.Root(); break;
+    case ConfigureNotify:
+      OnConfigure(*Window, Event.xconfigure);
+      break;
+    case MapNotify:
+      OnMap(*Window);
+      break;
+    case UnmapNotify:
+      OnUnmap(*Window);
+      break;
+    case ReparentNotify:
+      Window->Reparented = Event.xreparent.parent != FConnection.Root();
+      break;
     case FocusIn:
-    case FocusOut: OnFocus(*Window, Event.xfocus); break;
-    case ClientMessage: OnClientMessage(*Window, Event.xclient); break;
-    case PropertyNotify: FConnection.NoteTime(Event.xproperty.time); break;
-    default: break;
+    case FocusOut:
+      OnFocus(*Window, Event.xfocus);
+      break;
+    case ClientMessage:
+      OnClientMessage(*Window, Event.xclient);
+      break;
+    case PropertyNotify:
+      FConnection.NoteTime(Event.xproperty.time);
+      break;
+    default:
+      break;
   }
   return true;
 }
@@ -74,9 +90,15 @@ void TX11WindowDriver::OnPointer(TX11Window& Window, XEvent& Event) {
       POINT Point = ScreenPoint(Window, Button.x, Button.y);
       bool Down = Event.type == ButtonPress;
       switch (Button.button) {
-        case Button1: InjectMouseButton(VK_LBUTTON, Down, Point.x, Point.y); break;
-        case Button2: InjectMouseButton(VK_MBUTTON, Down, Point.x, Point.y); break;
-        case Button3: InjectMouseButton(VK_RBUTTON, Down, Point.x, Point.y); break;
+        case Button1:
+          InjectMouseButton(VK_LBUTTON, Down, Point.x, Point.y);
+          break;
+        case Button2:
+          InjectMouseButton(VK_MBUTTON, Down, Point.x, Point.y);
+          break;
+        case Button3:
+          InjectMouseButton(VK_RBUTTON, Down, Point.x, Point.y);
+          break;
         // The wheel: each notch is a press (and release) of button 4 (away) or 5 (toward).
         case Button4:
           if (Down) InjectMouseWheel(WHEEL_DELTA, Point.x, Point.y);
@@ -84,7 +106,8 @@ void TX11WindowDriver::OnPointer(TX11Window& Window, XEvent& Event) {
         case Button5:
           if (Down) InjectMouseWheel(-WHEEL_DELTA, Point.x, Point.y);
           break;
-        default: break;
+        default:
+          break;
       }
       break;
     }
@@ -103,7 +126,8 @@ void TX11WindowDriver::OnPointer(TX11Window& Window, XEvent& Event) {
       InjectMouseMove(Elsewhere.x, Elsewhere.y);
       break;
     }
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -141,13 +165,14 @@ void TX11WindowDriver::OnConfigure(TX11Window& Window, const XConfigureEvent& Ev
   if ((Flags & SWP_NOMOVE) && (Flags & SWP_NOSIZE)) return;
   // As if the user moved or sized the window: the model's handlers see it and may refuse, in
   // which case WindowChanged puts the X window back.
-  SetWindowPos(Handle, nullptr, Target.left, Target.top, Target.right - Target.left, Target.bottom - Target.top,
-               Flags);
+  SetWindowPos(Handle, nullptr, Target.left, Target.top, Target.right - Target.left,
+               Target.bottom - Target.top, Flags);
 }
 
 bool TX11WindowDriver::WmSaysIconic(TX11Window& Window) {
   const TAtoms& Atoms = FConnection.Atoms();
-  std::vector<unsigned long> State = ReadLongProperty(FConnection.Get(), Window.Id, Atoms.WmState, Atoms.WmState);
+  std::vector<unsigned long> State =
+      ReadLongProperty(FConnection.Get(), Window.Id, Atoms.WmState, Atoms.WmState);
   return !State.empty() && State[0] == IconicState;
 }
 

@@ -135,7 +135,8 @@ TEngineTimeStamp MSecsToTimeStamp(double MSecs) {
 
 int EngineFloatToBcd(double Value, int Precision, int Places, TEngineBcd& Bcd) {
   Bcd = TEngineBcd();
-  if (Precision < 1 || Precision > 64 || Places < 0 || Places > Precision || Places > 63 || !std::isfinite(Value))
+  if (Precision < 1 || Precision > 64 || Places < 0 || Places > Precision || Places > 63 ||
+      !std::isfinite(Value))
     return engInvalidParameter;
   // The digits come from the shortest text that rounds to Places decimals: no binary noise.
   char Text[512];
@@ -234,8 +235,10 @@ TFieldValue EngineValueForType(const TFieldValue& Value, TFieldType DataType) {
       if (Value.IsInteger()) return Value;
       if (Value.IsBoolean()) return TFieldValue(static_cast<int64_t>(Value.Boolean() ? 1 : 0));
       double Number = 0;
-      if (Value.IsFloat()) Number = Value.Float();
-      else if (!TextToNumber(Value.String(), Number)) return TFieldValue();
+      if (Value.IsFloat())
+        Number = Value.Float();
+      else if (!TextToNumber(Value.String(), Number))
+        return TFieldValue();
       if (!std::isfinite(Number) || std::fabs(Number) > 9.2e18) return TFieldValue();
       return TFieldValue(static_cast<int64_t>(std::llround(Number)));
     }
@@ -263,8 +266,10 @@ TFieldValue EngineValueForType(const TFieldValue& Value, TFieldType DataType) {
     case ftDateTime:
     case ftTimeStamp: {
       TDateTime Result = 0;
-      if (Value.IsNumber()) Result = Value.Float();
-      else if (!Value.IsString() || !EngineScanDateTime(Value.String(), Result)) return TFieldValue();
+      if (Value.IsNumber())
+        Result = Value.Float();
+      else if (!Value.IsString() || !EngineScanDateTime(Value.String(), Result))
+        return TFieldValue();
       if (DataType == ftDate) Result = std::trunc(Result);
       if (DataType == ftTime) Result = std::fabs(Result - std::trunc(Result));
       return TFieldValue(Result);

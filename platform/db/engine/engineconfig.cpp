@@ -51,7 +51,8 @@ void TEngineConfig::Parse(std::string_view Text, std::vector<std::string>* Probl
       else
         Alias.SetParam(Trim(Key), Value);
     }
-    if (!KnownType(Alias.Type) && Problems) Problems->push_back("alias " + Name + ": unknown type " + Alias.Type);
+    if (!KnownType(Alias.Type) && Problems)
+      Problems->push_back("alias " + Name + ": unknown type " + Alias.Type);
     Add(std::move(Alias));
   }
 }
@@ -62,7 +63,8 @@ namespace {
 // written inside quotes, which the reader takes off again.
 std::string StoredValue(const std::string& Value) {
   const bool Blanks = TProfileDocument::TrimBlanks(Value) != Value;
-  const bool Quoted = Value.size() >= 2 && Value.front() == Value.back() && (Value[0] == '"' || Value[0] == '\'');
+  const bool Quoted =
+      Value.size() >= 2 && Value.front() == Value.back() && (Value[0] == '"' || Value[0] == '\'');
   return Blanks || Quoted ? "\"" + Value + "\"" : Value;
 }
 

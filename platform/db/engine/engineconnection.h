@@ -78,21 +78,23 @@ class TEngineConnection {
   // The identities of at most Limit rows whose Column equals Value (texts compared as the
   // engine's collation does, with or without case), found through the database's own indexes.
   // False when the provider cannot answer exactly (the caller then reads the rows itself).
-  virtual bool FindRows(const TEngineTableInfo& Info, int Column, const TFieldValue& Value, bool CaseInsensitive,
-                        size_t Limit, std::vector<int64_t>& Ids) {
+  virtual bool FindRows(const TEngineTableInfo& Info, int Column, const TFieldValue& Value,
+                        bool CaseInsensitive, size_t Limit, std::vector<int64_t>& Ids) {
     return false;
   }
 
   // The identities of the rows of the table that pass Test, in no particular order, the provider
   // reading only the columns Test names. False when the provider cannot run a test of ours in
   // place (the caller then reads the rows itself).
-  virtual bool SelectRows(const TEngineTableInfo& Info, const TEngineRowTest& Test, std::vector<int64_t>& Ids) {
+  virtual bool SelectRows(const TEngineTableInfo& Info, const TEngineRowTest& Test,
+                          std::vector<int64_t>& Ids) {
     return false;
   }
   // ReadKeyset of only the rows that pass Test; false (and nothing read) when the provider
   // cannot run the test in place.
-  virtual bool ReadKeysetWhere(const TEngineTableInfo& Info, const TEngineOrder& Order, const TEngineRowTest& Test,
-                               std::vector<int64_t>& Ids, std::vector<TFieldValue>& Keys) {
+  virtual bool ReadKeysetWhere(const TEngineTableInfo& Info, const TEngineOrder& Order,
+                               const TEngineRowTest& Test, std::vector<int64_t>& Ids,
+                               std::vector<TFieldValue>& Keys) {
     return false;
   }
 
@@ -103,8 +105,9 @@ class TEngineConnection {
   // single-table SELECT is run so that its rows carry their identities (a statement that cannot
   // be read that way gives a result that is not live). Returns the result rows, or nullptr for a
   // statement without a result set, with RowsAffected set.
-  virtual std::unique_ptr<TEngineRowSource> Execute(const std::string& Sql, const std::vector<TFieldValue>& Params,
-                                                    bool Live, int64_t& RowsAffected) = 0;
+  virtual std::unique_ptr<TEngineRowSource> Execute(const std::string& Sql,
+                                                    const std::vector<TFieldValue>& Params, bool Live,
+                                                    int64_t& RowsAffected) = 0;
   virtual std::string Placeholder(int Index) const = 0;
   virtual std::string QuoteName(const std::string& Name) const;
   // Runs a stored procedure with its parameters in order: its result rows, or nullptr.

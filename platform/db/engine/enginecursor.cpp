@@ -125,7 +125,8 @@ bool TEngineCursor::ExpressionTest(TEngineRowTest& Test) const {
   for (const auto& Filter : FFilters)
     if (Filter->Active && Filter->Expression) {
       Expressions.push_back(Filter->Expression.get());
-      Test.Columns.insert(Test.Columns.end(), Filter->Expression->Columns().begin(), Filter->Expression->Columns().end());
+      Test.Columns.insert(Test.Columns.end(), Filter->Expression->Columns().begin(),
+                          Filter->Expression->Columns().end());
     }
   if (Expressions.empty()) return false;
   std::sort(Test.Columns.begin(), Test.Columns.end());
@@ -201,8 +202,8 @@ void TEngineCursor::Refresh() {}
 
 // ---------------------------------------------------------------------------------------------
 
-int TEngineCursor::AddFilter(void* ClientData, int Priority, bool CanAbort, const uint8_t* Block, size_t BlockSize,
-                             TEngineFilterCallback Callback, TEngineFilterHandle& Handle) {
+int TEngineCursor::AddFilter(void* ClientData, int Priority, bool CanAbort, const uint8_t* Block,
+                             size_t BlockSize, TEngineFilterCallback Callback, TEngineFilterHandle& Handle) {
   Handle = 0;
   if (FFilterRefusal != engOK) return FFilterRefusal;
   auto Filter = std::make_unique<TFilter>();
@@ -220,8 +221,9 @@ int TEngineCursor::AddFilter(void* ClientData, int Priority, bool CanAbort, cons
   Filter->CanAbort = CanAbort;
   Handle = Filter->Handle;
   // Stable, so filters of one priority run in the order they were added.
-  auto Where = std::upper_bound(FFilters.begin(), FFilters.end(), Priority,
-                                [](int Value, const std::unique_ptr<TFilter>& Other) { return Value < Other->Priority; });
+  auto Where = std::upper_bound(
+      FFilters.begin(), FFilters.end(), Priority,
+      [](int Value, const std::unique_ptr<TFilter>& Other) { return Value < Other->Priority; });
   FFilters.insert(Where, std::move(Filter));
   return engOK;
 }

@@ -59,7 +59,8 @@ enum TEngineResult : int {
 // after a line end where it has one).
 class EDBEngineError : public EDatabaseError {
  public:
-  EDBEngineError(int ErrorCode, const std::string& Message) : EDatabaseError(Message), FErrorCode(ErrorCode) {}
+  EDBEngineError(int ErrorCode, const std::string& Message)
+      : EDatabaseError(Message), FErrorCode(ErrorCode) {}
   const char* ClassName() const override { return "EDBEngineError"; }
   int ErrorCode() const { return FErrorCode; }
 

@@ -120,8 +120,8 @@ int EngineBatchMove(TEngineCursor& Source, TEngineConnection& Target, const std:
   }
 }
 
-int EngineSaveCursorAsTable(TEngineConnection& Connection, TEngineCursor& Cursor, const std::string& TableName,
-                            std::string* ErrorText) {
+int EngineSaveCursorAsTable(TEngineConnection& Connection, TEngineCursor& Cursor,
+                            const std::string& TableName, std::string* ErrorText) {
   try {
     std::unique_ptr<TEngineConnection> Other;
     TEngineConnection* Target = &Connection;

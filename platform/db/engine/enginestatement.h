@@ -61,5 +61,5 @@ int EngineBatchMove(TEngineCursor& Source, TEngineConnection& Target, const std:
 // Keeps a cursor's rows as a table, replacing one of that name. A name with a folder part
 // ("/data/work/answer.db") goes to the database of that folder; a bare name to Connection's.
 // The engine's code; ErrorText (when given) receives the text of a failure.
-int EngineSaveCursorAsTable(TEngineConnection& Connection, TEngineCursor& Cursor, const std::string& TableName,
-                            std::string* ErrorText = nullptr);
+int EngineSaveCursorAsTable(TEngineConnection& Connection, TEngineCursor& Cursor,
+                            const std::string& TableName, std::string* ErrorText = nullptr);

@@ -89,7 +89,8 @@ class TDecoder {
     const uint16_t NodeStart = Read<uint16_t>(FBlock + 6);
     const uint16_t LiteralStart = Read<uint16_t>(FBlock + 8);
     if (Version != 1 || FCount == 0 || NodeStart != HeaderSize ||
-        LiteralStart != HeaderSize + NodeSize * static_cast<size_t>(FCount) || Total < LiteralStart || Total > FSize)
+        LiteralStart != HeaderSize + NodeSize * static_cast<size_t>(FCount) || Total < LiteralStart ||
+        Total > FSize)
       return engInvalidFilter;
     FNodeArea = FBlock + NodeStart;
     FPool = FBlock + LiteralStart;
@@ -121,8 +122,17 @@ class TDecoder {
       Made->Kind = TNodeKind::Operator;
       Made->Code = Code;
       switch (Code) {
-        case fopEqual: case fopNotEqual: case fopGreater: case fopLess: case fopGreaterOrEqual:
-        case fopLessOrEqual: case fopAnd: case fopOr: case fopAdd: case fopSubtract: case fopMultiply:
+        case fopEqual:
+        case fopNotEqual:
+        case fopGreater:
+        case fopLess:
+        case fopGreaterOrEqual:
+        case fopLessOrEqual:
+        case fopAnd:
+        case fopOr:
+        case fopAdd:
+        case fopSubtract:
+        case fopMultiply:
         case fopDivide:
           break;
         default:
@@ -159,7 +169,8 @@ class TDecoder {
     const size_t End = std::min(FPoolSize, Offset + Limit);
     const void* Zero = std::memchr(FPool + Offset, 0, End - Offset);
     if (!Zero) return engInvalidFilter;
-    Text.assign(reinterpret_cast<const char*>(FPool + Offset), static_cast<const uint8_t*>(Zero) - (FPool + Offset));
+    Text.assign(reinterpret_cast<const char*>(FPool + Offset),
+                static_cast<const uint8_t*>(Zero) - (FPool + Offset));
     return engOK;
   }
 
@@ -357,7 +368,8 @@ int TFilterExpression::Decode(const uint8_t* Block, size_t Size, const std::vect
   for (const auto& Node : Result->FNodes)
     if (Node->Kind == TNodeKind::Field) Result->FColumns.push_back(Node->Column);
   std::sort(Result->FColumns.begin(), Result->FColumns.end());
-  Result->FColumns.erase(std::unique(Result->FColumns.begin(), Result->FColumns.end()), Result->FColumns.end());
+  Result->FColumns.erase(std::unique(Result->FColumns.begin(), Result->FColumns.end()),
+                         Result->FColumns.end());
   Expression = std::move(Result);
   return engOK;
 }

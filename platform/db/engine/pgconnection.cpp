@@ -16,9 +16,22 @@ namespace {
 
 // Type oids of the built-in types.
 enum : Oid {
-  BoolOid = 16, ByteaOid = 17, NameOid = 19, Int8Oid = 20, Int2Oid = 21, Int4Oid = 23, TextOid = 25,
-  Float4Oid = 700, Float8Oid = 701, BpcharOid = 1042, VarcharOid = 1043, DateOid = 1082, TimeOid = 1083,
-  TimestampOid = 1114, TimestampTzOid = 1184, NumericOid = 1700,
+  BoolOid = 16,
+  ByteaOid = 17,
+  NameOid = 19,
+  Int8Oid = 20,
+  Int2Oid = 21,
+  Int4Oid = 23,
+  TextOid = 25,
+  Float4Oid = 700,
+  Float8Oid = 701,
+  BpcharOid = 1042,
+  VarcharOid = 1043,
+  DateOid = 1082,
+  TimeOid = 1083,
+  TimestampOid = 1114,
+  TimestampTzOid = 1184,
+  NumericOid = 1700,
 };
 
 int64_t CtidToId(const std::string& Text) {
@@ -50,7 +63,8 @@ int EngineCodeForState(const std::string& State, const std::string& Message) {
 }
 
 bool IsTextType(TFieldType Type) {
-  return Type == ftString || Type == ftFixedChar || Type == ftWideString || Type == ftMemo || Type == ftFmtMemo;
+  return Type == ftString || Type == ftFixedChar || Type == ftWideString || Type == ftMemo ||
+         Type == ftFmtMemo;
 }
 
 void SplitType(const std::string& Declared, std::string& Name, int& First, int& Second) {
@@ -59,7 +73,8 @@ void SplitType(const std::string& Declared, std::string& Name, int& First, int& 
   First = Second = -1;
   if (Open == std::string::npos) return;
   const size_t Close = Declared.find(')', Open);
-  const std::string Inside = Declared.substr(Open + 1, Close == std::string::npos ? std::string::npos : Close - Open - 1);
+  const std::string Inside =
+      Declared.substr(Open + 1, Close == std::string::npos ? std::string::npos : Close - Open - 1);
   const size_t Comma = Inside.find(',');
   int32_t Value = 0;
   if (TryStrToInt(Trim(Inside.substr(0, Comma)), Value)) First = Value;
@@ -136,7 +151,8 @@ bool PgColumnType(const std::string& Declared, TEngineColumn& Column) {
     Column.DataType = ftDate;
   } else if (Name == "time without time zone" || Name == "time") {
     Column.DataType = ftTime;
-  } else if (Name == "timestamp without time zone" || Name == "timestamp with time zone" || Name == "timestamp") {
+  } else if (Name == "timestamp without time zone" || Name == "timestamp with time zone" ||
+             Name == "timestamp") {
     Column.DataType = ftDateTime;
   } else if (Name == "text") {
     Column.DataType = ftMemo;
@@ -153,23 +169,43 @@ TEngineColumn PgResultColumn(const PGresult* Result, int Index) {
   Column.Name = PQfname(Result, Index);
   const int Modifier = PQfmod(Result, Index);
   switch (PQftype(Result, Index)) {
-    case BoolOid: Column.DataType = ftBoolean; break;
-    case ByteaOid: Column.DataType = ftBlob; break;
-    case Int8Oid: Column.DataType = ftLargeint; break;
-    case Int2Oid: Column.DataType = ftSmallint; break;
-    case Int4Oid: Column.DataType = ftInteger; break;
-    case TextOid: Column.DataType = ftMemo; break;
+    case BoolOid:
+      Column.DataType = ftBoolean;
+      break;
+    case ByteaOid:
+      Column.DataType = ftBlob;
+      break;
+    case Int8Oid:
+      Column.DataType = ftLargeint;
+      break;
+    case Int2Oid:
+      Column.DataType = ftSmallint;
+      break;
+    case Int4Oid:
+      Column.DataType = ftInteger;
+      break;
+    case TextOid:
+      Column.DataType = ftMemo;
+      break;
     case Float4Oid:
-    case Float8Oid: Column.DataType = ftFloat; break;
+    case Float8Oid:
+      Column.DataType = ftFloat;
+      break;
     case NumericOid:
       Column.DataType = ftBCD;
       Column.Precision = Modifier >= 4 ? ((Modifier - 4) >> 16) & 0xFFFF : 32;
       Column.Size = Modifier >= 4 ? (Modifier - 4) & 0xFFFF : 0;
       break;
-    case DateOid: Column.DataType = ftDate; break;
-    case TimeOid: Column.DataType = ftTime; break;
+    case DateOid:
+      Column.DataType = ftDate;
+      break;
+    case TimeOid:
+      Column.DataType = ftTime;
+      break;
     case TimestampOid:
-    case TimestampTzOid: Column.DataType = ftDateTime; break;
+    case TimestampTzOid:
+      Column.DataType = ftDateTime;
+      break;
     case BpcharOid:
       Column.DataType = ftFixedChar;
       Column.Size = Modifier > 4 ? Modifier - 4 : 1;
@@ -206,10 +242,13 @@ std::string PgText(const TFieldValue& Value, TFieldType DataType) {
   if (Typed.IsInteger()) return std::to_string(Typed.Integer());
   if (Typed.IsFloat()) {
     switch (DataType) {
-      case ftDate: return EngineDateText(Typed.Float());
-      case ftTime: return EngineTimeText(Typed.Float());
+      case ftDate:
+        return EngineDateText(Typed.Float());
+      case ftTime:
+        return EngineTimeText(Typed.Float());
       case ftDateTime:
-      case ftTimeStamp: return EngineDateTimeText(Typed.Float());
+      case ftTimeStamp:
+        return EngineDateTimeText(Typed.Float());
       default: {
         char Buffer[40];
         std::snprintf(Buffer, sizeof Buffer, "%.17g", Typed.Float());
@@ -237,7 +276,8 @@ std::string Quoted(const std::string& Value) {
 
 }  // namespace
 
-TPgConnection::TPgConnection(const std::string& Connection, const std::string& User, const std::string& Password) {
+TPgConnection::TPgConnection(const std::string& Connection, const std::string& User,
+                             const std::string& Password) {
   std::string Info = Connection;
   if (!User.empty()) Info += " user=" + Quoted(User);
   if (!Password.empty()) Info += " password=" + Quoted(Password);
@@ -249,7 +289,8 @@ TPgConnection::TPgConnection(const std::string& Connection, const std::string& U
     const bool Refused = Message.find("password authentication failed") != std::string::npos;
     PQfinish(FConnection);
     FConnection = nullptr;
-    EngineError(Missing ? engPasswordRequired : (Refused ? engPasswordInvalid : engCannotConnect), Trim(Message));
+    EngineError(Missing ? engPasswordRequired : (Refused ? engPasswordInvalid : engCannotConnect),
+                Trim(Message));
   }
   Run("SET DateStyle = 'ISO, YMD'; SET IntervalStyle = 'iso_8601'; SET extra_float_digits = 3; "
       "SET client_min_messages = warning");
@@ -286,9 +327,10 @@ std::string TPgConnection::RelationOid(const std::string& Table) {
 }
 
 std::vector<std::string> TPgConnection::TableNames() {
-  TPgResult Result = Run(
-      "SELECT c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
-      "WHERE c.relkind IN ('r', 'p') AND n.nspname = current_schema() AND c.relname NOT LIKE 'kv$%' ORDER BY 1");
+  TPgResult Result =
+      Run("SELECT c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+          "WHERE c.relkind IN ('r', 'p') AND n.nspname = current_schema() AND c.relname NOT LIKE 'kv$%' "
+          "ORDER BY 1");
   std::vector<std::string> Names;
   for (int Row = 0; Row < Result.Rows(); ++Row) Names.push_back(Result.Text(Row, 0));
   return Names;
@@ -304,22 +346,23 @@ TEngineTableInfo TPgConnection::DescribeTable(const std::string& Table) {
   const std::string TableOid = RelationOid(Table);
   TEngineTableInfo Info;
   Info.Name = Table;
-  TPgResult Columns = Run(
-      "SELECT a.attname, format_type(a.atttypid, a.atttypmod), a.attnotnull, a.attidentity <> '' OR "
-      "COALESCE(pg_get_expr(d.adbin, d.adrelid) LIKE 'nextval(%', false), a.attnum "
-      "FROM pg_attribute a LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
-      "WHERE a.attrelid = $1 AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum",
-      {TableOid.c_str()});
+  TPgResult Columns =
+      Run("SELECT a.attname, format_type(a.atttypid, a.atttypmod), a.attnotnull, a.attidentity <> '' OR "
+          "COALESCE(pg_get_expr(d.adbin, d.adrelid) LIKE 'nextval(%', false), a.attnum "
+          "FROM pg_attribute a LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
+          "WHERE a.attrelid = $1 AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum",
+          {TableOid.c_str()});
   std::map<int, std::string> Numbers;
   for (int Row = 0; Row < Columns.Rows(); ++Row) {
     TEngineColumn Column;
     Column.Name = Columns.Text(Row, 0);
     const std::string Declared = Columns.Text(Row, 1);
     if (!PgColumnType(Declared, Column))
-      EngineError(engUnknownFieldType, "Table " + Table + ", field " + Column.Name + ": type '" + Declared + "'");
+      EngineError(engUnknownFieldType,
+                  "Table " + Table + ", field " + Column.Name + ": type '" + Declared + "'");
     Column.Required = Columns.Text(Row, 2) == "t";
-    if (Columns.Text(Row, 3) == "t" && (Column.DataType == ftInteger || Column.DataType == ftLargeint ||
-                                        Column.DataType == ftSmallint)) {
+    if (Columns.Text(Row, 3) == "t" &&
+        (Column.DataType == ftInteger || Column.DataType == ftLargeint || Column.DataType == ftSmallint)) {
       Column.AutoIncrement = true;
       // The server gives the value when the record leaves it empty.
       Column.Required = false;
@@ -370,34 +413,48 @@ std::string TPgConnection::TypeName(const TEngineColumn& Column) const {
   switch (Column.DataType) {
     case ftString:
     case ftWideString:
-    case ftGuid: return "varchar(" + std::to_string(Column.Size > 0 ? Column.Size : 255) + ")";
-    case ftFixedChar: return "char(" + std::to_string(Column.Size > 0 ? Column.Size : 1) + ")";
-    case ftSmallint: return "smallint";
+    case ftGuid:
+      return "varchar(" + std::to_string(Column.Size > 0 ? Column.Size : 255) + ")";
+    case ftFixedChar:
+      return "char(" + std::to_string(Column.Size > 0 ? Column.Size : 1) + ")";
+    case ftSmallint:
+      return "smallint";
     case ftWord:
-    case ftInteger: return "integer";
-    case ftLargeint: return "bigint";
-    case ftAutoInc: return "integer GENERATED BY DEFAULT AS IDENTITY";
-    case ftBoolean: return "boolean";
+    case ftInteger:
+      return "integer";
+    case ftLargeint:
+      return "bigint";
+    case ftAutoInc:
+      return "integer GENERATED BY DEFAULT AS IDENTITY";
+    case ftBoolean:
+      return "boolean";
     case ftFloat:
-    case ftCurrency: return "double precision";
+    case ftCurrency:
+      return "double precision";
     case ftBCD:
     case ftFMTBcd:
       return "numeric(" + std::to_string(Column.Precision > 0 ? Column.Precision : 32) + "," +
              std::to_string(Column.Size) + ")";
-    case ftDate: return "date";
-    case ftTime: return "time(3)";
+    case ftDate:
+      return "date";
+    case ftTime:
+      return "time(3)";
     case ftDateTime:
-    case ftTimeStamp: return "timestamp(3)";
+    case ftTimeStamp:
+      return "timestamp(3)";
     case ftMemo:
     case ftFmtMemo:
-    case ftOraClob: return "text";
+    case ftOraClob:
+      return "text";
     case ftBlob:
     case ftGraphic:
     case ftOraBlob:
     case ftTypedBinary:
     case ftBytes:
-    case ftVarBytes: return "bytea";
-    default: EngineError(engUnknownFieldType, FieldTypeName(Column.DataType) + " (" + Column.Name + ")");
+    case ftVarBytes:
+      return "bytea";
+    default:
+      EngineError(engUnknownFieldType, FieldTypeName(Column.DataType) + " (" + Column.Name + ")");
   }
 }
 
@@ -492,15 +549,15 @@ void ReadRow(const TPgResult& Result, int Row, int First, const std::vector<TEng
     const int Index = First + static_cast<int>(Column);
     Values[Column] = Result.IsNull(Row, Index)
                          ? TFieldValue()
-                         : PgValue(PQgetvalue(Result.Get(), Row, Index), PQgetlength(Result.Get(), Row, Index),
-                                   Columns[Column].DataType);
+                         : PgValue(PQgetvalue(Result.Get(), Row, Index),
+                                   PQgetlength(Result.Get(), Row, Index), Columns[Column].DataType);
   }
 }
 
 }  // namespace
 
-void TPgConnection::ReadKeyset(const TEngineTableInfo& Info, const TEngineOrder& Order, std::vector<int64_t>& Ids,
-                               std::vector<TFieldValue>& Keys) {
+void TPgConnection::ReadKeyset(const TEngineTableInfo& Info, const TEngineOrder& Order,
+                               std::vector<int64_t>& Ids, std::vector<TFieldValue>& Keys) {
   std::string Sql = "SELECT ctid";
   std::string OrderBy;
   std::vector<TEngineColumn> KeyColumns;
@@ -578,10 +635,10 @@ int64_t TPgConnection::InsertRow(const TEngineTableInfo& Info, TEngineRow& Row) 
   std::vector<const char*> Params;
   for (size_t Index = 0; Index < Written.size(); ++Index)
     Params.push_back(Row[static_cast<size_t>(Written[Index])].IsNull() ? nullptr : Texts[Index].c_str());
-  const std::string Sql = Written.empty()
-                              ? "INSERT INTO " + QuoteName(Info.Name) + " DEFAULT VALUES RETURNING " + Returning
-                              : "INSERT INTO " + QuoteName(Info.Name) + " (" + Names + ") VALUES (" + Values +
-                                    ") RETURNING " + Returning;
+  const std::string Sql =
+      Written.empty() ? "INSERT INTO " + QuoteName(Info.Name) + " DEFAULT VALUES RETURNING " + Returning
+                      : "INSERT INTO " + QuoteName(Info.Name) + " (" + Names + ") VALUES (" + Values +
+                            ") RETURNING " + Returning;
   TPgResult Result = Run(Sql, Params);
   for (size_t Index = 0; Index < Generated.size(); ++Index) {
     const TEngineColumn& Column = Info.Columns[static_cast<size_t>(Generated[Index])];
@@ -622,7 +679,8 @@ bool TPgConnection::FindRows(const TEngineTableInfo& Info, int Column, const TFi
                              bool CaseInsensitive, size_t Limit, std::vector<int64_t>& Ids) {
   const TEngineColumn& Searched = Info.Columns[static_cast<size_t>(Column)];
   // The server's own case folding is not the engine's: only exact searches go to the server.
-  if (EngineIsBlobType(Searched.DataType) || (CaseInsensitive && EngineIsTextType(Searched.DataType))) return false;
+  if (EngineIsBlobType(Searched.DataType) || (CaseInsensitive && EngineIsTextType(Searched.DataType)))
+    return false;
   const std::string Name = QuoteName(Searched.Name);
   const std::string Count = std::to_string(Limit);
   TPgResult Result(nullptr);
@@ -630,7 +688,8 @@ bool TPgConnection::FindRows(const TEngineTableInfo& Info, int Column, const TFi
     Result = Run("SELECT ctid FROM " + QuoteName(Info.Name) + " WHERE " + Name + " IS NULL LIMIT " + Count);
   } else {
     const std::string Text = PgText(Value, Searched.DataType);
-    Result = Run("SELECT ctid FROM " + QuoteName(Info.Name) + " WHERE " + Name + " = $1 LIMIT " + Count, {Text.c_str()});
+    Result = Run("SELECT ctid FROM " + QuoteName(Info.Name) + " WHERE " + Name + " = $1 LIMIT " + Count,
+                 {Text.c_str()});
   }
   for (int Row = 0; Row < Result.Rows(); ++Row) Ids.push_back(CtidToId(Result.Text(Row, 0)));
   return true;
@@ -643,7 +702,10 @@ namespace {
 class TPgRowSource : public TEngineRowSource {
  public:
   TPgRowSource(TPgResult Result, bool Live, std::string BaseTable, std::vector<std::string> BaseColumns)
-      : FResult(std::move(Result)), FLive(Live), FBaseTable(std::move(BaseTable)), FBaseColumns(std::move(BaseColumns)) {
+      : FResult(std::move(Result)),
+        FLive(Live),
+        FBaseTable(std::move(BaseTable)),
+        FBaseColumns(std::move(BaseColumns)) {
     const int First = FLive ? 1 : 0;
     for (int Index = First; Index < PQnfields(FResult.Get()); ++Index)
       FColumns.push_back(PgResultColumn(FResult.Get(), Index));
@@ -679,13 +741,16 @@ void TPgConnection::PrepareCheck(const std::string& Sql) {
   PQclear(Result);
 }
 
-std::unique_ptr<TEngineRowSource> TPgConnection::Execute(const std::string& Sql, const std::vector<TFieldValue>& Params,
-                                                        bool Live, int64_t& RowsAffected) {
+std::unique_ptr<TEngineRowSource> TPgConnection::Execute(const std::string& Sql,
+                                                         const std::vector<TFieldValue>& Params, bool Live,
+                                                         int64_t& RowsAffected) {
   RowsAffected = 0;
   std::vector<std::string> Texts;
-  for (const TFieldValue& Value : Params) Texts.push_back(Value.IsNull() ? std::string() : PgText(Value, ftUnknown));
+  for (const TFieldValue& Value : Params)
+    Texts.push_back(Value.IsNull() ? std::string() : PgText(Value, ftUnknown));
   std::vector<const char*> Values;
-  for (size_t Index = 0; Index < Params.size(); ++Index) Values.push_back(Params[Index].IsNull() ? nullptr : Texts[Index].c_str());
+  for (size_t Index = 0; Index < Params.size(); ++Index)
+    Values.push_back(Params[Index].IsNull() ? nullptr : Texts[Index].c_str());
   auto Exec = [&](const std::string& Text) {
     return Values.empty() ? PQexec(FConnection, Text.c_str())
                           : PQexecParams(FConnection, Text.c_str(), static_cast<int>(Values.size()), nullptr,
@@ -739,9 +804,9 @@ std::unique_ptr<TEngineRowSource> TPgConnection::Execute(const std::string& Sql,
 }
 
 std::vector<std::string> TPgConnection::ProcedureNames() {
-  TPgResult Result = Run(
-      "SELECT p.proname FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
-      "WHERE n.nspname = current_schema() ORDER BY 1");
+  TPgResult Result =
+      Run("SELECT p.proname FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
+          "WHERE n.nspname = current_schema() ORDER BY 1");
   std::vector<std::string> Names;
   for (int Row = 0; Row < Result.Rows(); ++Row) Names.push_back(Result.Text(Row, 0));
   return Names;
@@ -749,7 +814,8 @@ std::vector<std::string> TPgConnection::ProcedureNames() {
 
 std::vector<std::string> TPgConnection::ProcedureParams(const std::string& Name) {
   TPgResult Result = Run(
-      "SELECT COALESCE(array_to_string(ARRAY(SELECT a.name FROM unnest(p.proargnames, COALESCE(p.proargmodes, "
+      "SELECT COALESCE(array_to_string(ARRAY(SELECT a.name FROM unnest(p.proargnames, "
+      "COALESCE(p.proargmodes, "
       "array_fill('i'::\"char\", ARRAY[array_length(p.proargnames, 1)]))) AS a(name, mode) WHERE a.mode IN "
       "('i', 'b')), ';'), '') FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
       "WHERE n.nspname = current_schema() AND p.proname = $1 LIMIT 1",
@@ -764,7 +830,8 @@ std::unique_ptr<TEngineRowSource> TPgConnection::ExecuteProcedure(const std::str
                                                                   const std::vector<TFieldValue>& Params,
                                                                   int64_t& RowsAffected) {
   std::string Arguments;
-  for (size_t Index = 0; Index < Params.size(); ++Index) Arguments += (Index ? ", " : "") + Placeholder(static_cast<int>(Index));
+  for (size_t Index = 0; Index < Params.size(); ++Index)
+    Arguments += (Index ? ", " : "") + Placeholder(static_cast<int>(Index));
   return Execute("SELECT * FROM " + QuoteName(Name) + "(" + Arguments + ")", Params, false, RowsAffected);
 }
 
@@ -789,9 +856,11 @@ bool TPgConnection::InTransaction() const {
 std::vector<std::pair<int, std::string>> TPgConnection::ValidityChecks(const std::string& Table) {
   std::vector<std::pair<int, std::string>> Result;
   if (!TableExists("kv$valchecks")) return Result;
-  TPgResult Rows = Run("SELECT fieldno, picture FROM \"kv$valchecks\" WHERE lower(tablename) = lower($1) ORDER BY fieldno",
-                       {Table.c_str()});
-  for (int Row = 0; Row < Rows.Rows(); ++Row) Result.emplace_back(std::stoi(Rows.Text(Row, 0)), Rows.Text(Row, 1));
+  TPgResult Rows =
+      Run("SELECT fieldno, picture FROM \"kv$valchecks\" WHERE lower(tablename) = lower($1) ORDER BY fieldno",
+          {Table.c_str()});
+  for (int Row = 0; Row < Rows.Rows(); ++Row)
+    Result.emplace_back(std::stoi(Rows.Text(Row, 0)), Rows.Text(Row, 1));
   return Result;
 }
 
@@ -799,7 +868,8 @@ void TPgConnection::SetValidityCheck(const std::string& Table, int FieldNo, cons
   Run("CREATE TABLE IF NOT EXISTS \"kv$valchecks\" (tablename text NOT NULL, fieldno integer NOT NULL, "
       "picture text NOT NULL, PRIMARY KEY (tablename, fieldno))");
   const std::string Number = std::to_string(FieldNo);
-  Run("INSERT INTO \"kv$valchecks\" VALUES ($1, $2, $3) ON CONFLICT (tablename, fieldno) DO UPDATE SET picture = "
+  Run("INSERT INTO \"kv$valchecks\" VALUES ($1, $2, $3) ON CONFLICT (tablename, fieldno) DO UPDATE SET "
+      "picture = "
       "EXCLUDED.picture",
       {Table.c_str(), Number.c_str(), Picture.c_str()});
 }

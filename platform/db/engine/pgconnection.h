@@ -45,19 +45,20 @@ class TPgConnection : public TEngineConnection {
 
   void ReadKeyset(const TEngineTableInfo& Info, const TEngineOrder& Order, std::vector<int64_t>& Ids,
                   std::vector<TFieldValue>& Keys) override;
-  void FetchRows(const TEngineTableInfo& Info, const int64_t* Ids, size_t Count, std::vector<TEngineRow>& Rows,
-                 std::vector<bool>& Found) override;
+  void FetchRows(const TEngineTableInfo& Info, const int64_t* Ids, size_t Count,
+                 std::vector<TEngineRow>& Rows, std::vector<bool>& Found) override;
   int64_t InsertRow(const TEngineTableInfo& Info, TEngineRow& Row) override;
   int64_t UpdateRow(const TEngineTableInfo& Info, int64_t Id, const TEngineRow& Row) override;
   void DeleteRow(const TEngineTableInfo& Info, int64_t Id) override;
-  bool FindRows(const TEngineTableInfo& Info, int Column, const TFieldValue& Value, bool CaseInsensitive, size_t Limit,
-                std::vector<int64_t>& Ids) override;
+  bool FindRows(const TEngineTableInfo& Info, int Column, const TFieldValue& Value, bool CaseInsensitive,
+                size_t Limit, std::vector<int64_t>& Ids) override;
 
   void PrepareCheck(const std::string& Sql) override;
   std::unique_ptr<TEngineRowSource> Execute(const std::string& Sql, const std::vector<TFieldValue>& Params,
                                             bool Live, int64_t& RowsAffected) override;
   std::string Placeholder(int Index) const override { return "$" + std::to_string(Index + 1); }
-  std::unique_ptr<TEngineRowSource> ExecuteProcedure(const std::string& Name, const std::vector<TFieldValue>& Params,
+  std::unique_ptr<TEngineRowSource> ExecuteProcedure(const std::string& Name,
+                                                     const std::vector<TFieldValue>& Params,
                                                      int64_t& RowsAffected) override;
   std::vector<std::string> ProcedureParams(const std::string& Name) override;
   std::vector<std::string> ProcedureNames() override;

@@ -3,9 +3,10 @@
 #include "platform/db/engine/pgconnection.h"
 #include "platform/rtl/sysutils.h"
 
-std::unique_ptr<TEngineConnection> OpenServerConnection(const std::string& Type, const TEngineParams& Params) {
+std::unique_ptr<TEngineConnection> OpenServerConnection(const std::string& Type,
+                                                        const TEngineParams& Params) {
   if (SameText(Type, "POSTGRESQL"))
-    return std::make_unique<TPgConnection>(EngineParam(Params, "CONNECTION"), EngineParam(Params, "USER NAME"),
-                                           EngineParam(Params, "PASSWORD"));
+    return std::make_unique<TPgConnection>(EngineParam(Params, "CONNECTION"),
+                                           EngineParam(Params, "USER NAME"), EngineParam(Params, "PASSWORD"));
   EngineError(engNotSupported, "Driver " + Type);
 }

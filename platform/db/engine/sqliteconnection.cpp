@@ -1,9 +1,10 @@
 #include "platform/db/engine/sqliteconnection.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstring>
 #include <unordered_map>
-#include <sys/stat.h>
 
 #include "platform/db/engine/collation.h"
 #include "platform/db/engine/encodings.h"
@@ -33,7 +34,7 @@ int EngineCodeFor(int Code) {
       return engIOError;
     case SQLITE_CONSTRAINT:
       return Code == SQLITE_CONSTRAINT_UNIQUE || Code == SQLITE_CONSTRAINT_PRIMARYKEY ? engKeyViolation
-                                                                                       : engConstraintFailed;
+                                                                                      : engConstraintFailed;
     default:
       return engExecuteFailed;
   }
@@ -62,7 +63,8 @@ void SplitType(const std::string& Declared, std::string& Name, int& First, int& 
   First = Second = -1;
   if (Open == std::string::npos) return;
   const size_t Close = Upper.find(')', Open);
-  const std::string Inside = Upper.substr(Open + 1, Close == std::string::npos ? std::string::npos : Close - Open - 1);
+  const std::string Inside =
+      Upper.substr(Open + 1, Close == std::string::npos ? std::string::npos : Close - Open - 1);
   const size_t Comma = Inside.find(',');
   int32_t Value = 0;
   if (TryStrToInt(Trim(Inside.substr(0, Comma)), Value)) First = Value;
@@ -80,21 +82,51 @@ bool SQLiteColumnType(const std::string& Declared, TEngineColumn& Column) {
     TFieldType Type;
   };
   static constexpr TTypeName Names[] = {
-      {"VARCHAR", ftString},      {"CHAR", ftFixedChar},        {"CHARACTER", ftFixedChar},
-      {"NVARCHAR", ftString},     {"NCHAR", ftFixedChar},       {"STRING", ftString},
-      {"ALPHA", ftString},        {"CHARACTER VARYING", ftString}, {"SMALLINT", ftSmallint},
-      {"SHORT", ftSmallint},      {"WORD", ftWord},             {"INTEGER", ftInteger},
-      {"INT", ftInteger},         {"LONG", ftInteger},          {"BIGINT", ftLargeint},
-      {"LARGEINT", ftLargeint},   {"AUTOINC", ftAutoInc},       {"BOOLEAN", ftBoolean},
-      {"BOOL", ftBoolean},        {"LOGICAL", ftBoolean},       {"FLOAT", ftFloat},
-      {"DOUBLE", ftFloat},        {"DOUBLE PRECISION", ftFloat}, {"REAL", ftFloat},
-      {"NUMBER", ftFloat},        {"CURRENCY", ftCurrency},     {"MONEY", ftCurrency},
-      {"BCD", ftBCD},             {"DECIMAL", ftBCD},           {"NUMERIC", ftBCD},
-      {"FMTBCD", ftFMTBcd},       {"DATE", ftDate},             {"TIME", ftTime},
-      {"DATETIME", ftDateTime},   {"TIMESTAMP", ftDateTime},    {"MEMO", ftMemo},
-      {"TEXT", ftMemo},           {"CLOB", ftMemo},             {"FMTMEMO", ftFmtMemo},
-      {"BLOB", ftBlob},           {"BINARY", ftBlob},           {"BYTES", ftBlob},
-      {"GRAPHIC", ftGraphic},     {"ORABLOB", ftOraBlob},       {"ORACLOB", ftOraClob},
+      {"VARCHAR", ftString},
+      {"CHAR", ftFixedChar},
+      {"CHARACTER", ftFixedChar},
+      {"NVARCHAR", ftString},
+      {"NCHAR", ftFixedChar},
+      {"STRING", ftString},
+      {"ALPHA", ftString},
+      {"CHARACTER VARYING", ftString},
+      {"SMALLINT", ftSmallint},
+      {"SHORT", ftSmallint},
+      {"WORD", ftWord},
+      {"INTEGER", ftInteger},
+      {"INT", ftInteger},
+      {"LONG", ftInteger},
+      {"BIGINT", ftLargeint},
+      {"LARGEINT", ftLargeint},
+      {"AUTOINC", ftAutoInc},
+      {"BOOLEAN", ftBoolean},
+      {"BOOL", ftBoolean},
+      {"LOGICAL", ftBoolean},
+      {"FLOAT", ftFloat},
+      {"DOUBLE", ftFloat},
+      {"DOUBLE PRECISION", ftFloat},
+      {"REAL", ftFloat},
+      {"NUMBER", ftFloat},
+      {"CURRENCY", ftCurrency},
+      {"MONEY", ftCurrency},
+      {"BCD", ftBCD},
+      {"DECIMAL", ftBCD},
+      {"NUMERIC", ftBCD},
+      {"FMTBCD", ftFMTBcd},
+      {"DATE", ftDate},
+      {"TIME", ftTime},
+      {"DATETIME", ftDateTime},
+      {"TIMESTAMP", ftDateTime},
+      {"MEMO", ftMemo},
+      {"TEXT", ftMemo},
+      {"CLOB", ftMemo},
+      {"FMTMEMO", ftFmtMemo},
+      {"BLOB", ftBlob},
+      {"BINARY", ftBlob},
+      {"BYTES", ftBlob},
+      {"GRAPHIC", ftGraphic},
+      {"ORABLOB", ftOraBlob},
+      {"ORACLOB", ftOraClob},
   };
   for (const TTypeName& Candidate : Names) {
     if (Name != Candidate.Name) continue;
@@ -189,7 +221,8 @@ TFieldValue ReadSQLiteValue(const TSource& Source, TFieldType DataType) {
     case SQLITE_FLOAT:
       return EngineValueForType(TFieldValue(Source.Double()), DataType);
     default: {
-      const void* Bytes = EngineIsBlobType(DataType) ? Source.Blob() : static_cast<const void*>(Source.Text());
+      const void* Bytes =
+          EngineIsBlobType(DataType) ? Source.Blob() : static_cast<const void*>(Source.Text());
       const int Length = Source.Bytes();
       std::string Text(static_cast<const char*>(Bytes ? Bytes : ""), static_cast<size_t>(Length));
       if (EngineIsTextType(DataType)) return TFieldValue(std::move(Text));
@@ -234,7 +267,9 @@ TFieldValue SQLiteValue(sqlite3_value* Value, TFieldType DataType) {
 
 class TSQLiteConnection::TChange {
  public:
-  explicit TChange(TSQLiteConnection& Connection) : FConnection(Connection) { Connection.Exec("SAVEPOINT kvchange"); }
+  explicit TChange(TSQLiteConnection& Connection) : FConnection(Connection) {
+    Connection.Exec("SAVEPOINT kvchange");
+  }
   ~TChange() {
     if (FDone) return;
     sqlite3_exec(FConnection.FDatabase, "ROLLBACK TO kvchange", nullptr, nullptr, nullptr);
@@ -314,7 +349,8 @@ sqlite3_stmt* TSQLiteConnection::Cached(const std::string& Sql) {
     return Where->second;
   }
   sqlite3_stmt* Statement = nullptr;
-  const int Code = sqlite3_prepare_v2(FDatabase, Sql.c_str(), static_cast<int>(Sql.size()), &Statement, nullptr);
+  const int Code =
+      sqlite3_prepare_v2(FDatabase, Sql.c_str(), static_cast<int>(Sql.size()), &Statement, nullptr);
   if (Code != SQLITE_OK) {
     sqlite3_finalize(Statement);
     EngineError(Code == SQLITE_ERROR ? engPrepareFailed : EngineCodeFor(Code), sqlite3_errmsg(FDatabase));
@@ -325,7 +361,8 @@ sqlite3_stmt* TSQLiteConnection::Cached(const std::string& Sql) {
   return Statement;
 }
 
-void TSQLiteConnection::BindValue(sqlite3_stmt* Statement, int Index, const TFieldValue& Value, TFieldType DataType) {
+void TSQLiteConnection::BindValue(sqlite3_stmt* Statement, int Index, const TFieldValue& Value,
+                                  TFieldType DataType) {
   const TFieldValue Stored = DataType == ftUnknown ? Value : EngineValueForType(Value, DataType);
   if (Stored.IsNull()) {
     sqlite3_bind_null(Statement, Index);
@@ -349,7 +386,8 @@ void TSQLiteConnection::BindValue(sqlite3_stmt* Statement, int Index, const TFie
         sqlite3_bind_double(Statement, Index, Stored.Float());
         break;
     }
-  } else if (EngineIsBlobType(DataType) && DataType != ftMemo && DataType != ftFmtMemo && DataType != ftOraClob) {
+  } else if (EngineIsBlobType(DataType) && DataType != ftMemo && DataType != ftFmtMemo &&
+             DataType != ftOraClob) {
     sqlite3_bind_blob64(Statement, Index, Stored.String().data(), Stored.String().size(), SQLITE_TRANSIENT);
   } else {
     sqlite3_bind_text64(Statement, Index, Stored.String().data(), Stored.String().size(), SQLITE_TRANSIENT,
@@ -373,7 +411,8 @@ std::vector<std::string> TSQLiteConnection::TableNames() {
 }
 
 bool TSQLiteConnection::TableExists(const std::string& Table) {
-  sqlite3_stmt* Statement = Cached("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE");
+  sqlite3_stmt* Statement =
+      Cached("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE");
   sqlite3_bind_text(Statement, 1, Table.c_str(), -1, SQLITE_TRANSIENT);
   const int Code = sqlite3_step(Statement);
   if (Code != SQLITE_ROW && Code != SQLITE_DONE) Fail(Code, "table list");
@@ -556,8 +595,8 @@ void TSQLiteConnection::DropTable(const std::string& Table) {
   TChange Change(*this);
   Exec("DROP TABLE " + QuoteName(Table));
   sqlite3_stmt* Statement = nullptr;
-  if (sqlite3_prepare_v2(FDatabase, "DELETE FROM \"kv$valchecks\" WHERE tablename = ?1", -1, &Statement, nullptr) ==
-      SQLITE_OK) {
+  if (sqlite3_prepare_v2(FDatabase, "DELETE FROM \"kv$valchecks\" WHERE tablename = ?1", -1, &Statement,
+                         nullptr) == SQLITE_OK) {
     sqlite3_bind_text(Statement, 1, Table.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_step(Statement);
   }
@@ -586,7 +625,8 @@ void TSQLiteConnection::DropIndex(const std::string& Table, const std::string& I
   if (!Index || Index->Primary) EngineError(engIndexNotFound, IndexName);
   for (auto& Entry : FStatements) sqlite3_finalize(Entry.second);
   FStatements.clear();
-  sqlite3_stmt* Statement = Cached("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = ?1 COLLATE NOCASE");
+  sqlite3_stmt* Statement =
+      Cached("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = ?1 COLLATE NOCASE");
   sqlite3_bind_text(Statement, 1, Info.Name.c_str(), -1, SQLITE_TRANSIENT);
   std::string Stored;
   while (sqlite3_step(Statement) == SQLITE_ROW) {
@@ -666,14 +706,16 @@ void TSQLiteConnection::FetchRows(const TEngineTableInfo& Info, const int64_t* I
       TEngineRow& Row = Rows[Index];
       Row.resize(Info.Columns.size());
       for (size_t Column = 0; Column < Info.Columns.size(); ++Column)
-        Row[Column] = SQLiteColumnValue(Statement, static_cast<int>(Column) + 1, Info.Columns[Column].DataType);
+        Row[Column] =
+            SQLiteColumnValue(Statement, static_cast<int>(Column) + 1, Info.Columns[Column].DataType);
       Found[Index] = true;
     }
     if (Range) sqlite3_reset(Statement);
     if (Code != SQLITE_DONE) Fail(Code, Info.Name);
     return;
   }
-  sqlite3_stmt* Statement = Cached("SELECT " + SelectList(Info) + " FROM " + QuoteName(Info.Name) + " WHERE rowid = ?1");
+  sqlite3_stmt* Statement =
+      Cached("SELECT " + SelectList(Info) + " FROM " + QuoteName(Info.Name) + " WHERE rowid = ?1");
   for (size_t Index = 0; Index < Count; ++Index) {
     sqlite3_reset(Statement);
     sqlite3_bind_int64(Statement, 1, Ids[Index]);
@@ -702,8 +744,8 @@ int64_t TSQLiteConnection::InsertRow(const TEngineTableInfo& Info, TEngineRow& R
     if (Column.AutoIncrement && Row[Index].IsNull()) {
       if (Column.DataType == ftAutoInc) {
         // The engine's own counter: one more than the highest value, inside the change.
-        sqlite3_stmt* Statement =
-            Cached("SELECT COALESCE(MAX(" + QuoteName(Column.Name) + "), 0) + 1 FROM " + QuoteName(Info.Name));
+        sqlite3_stmt* Statement = Cached("SELECT COALESCE(MAX(" + QuoteName(Column.Name) + "), 0) + 1 FROM " +
+                                         QuoteName(Info.Name));
         const int Code = sqlite3_step(Statement);
         if (Code != SQLITE_ROW) Fail(Code, Info.Name);
         Row[Index] = TFieldValue(static_cast<int64_t>(sqlite3_column_int64(Statement, 0)));
@@ -721,12 +763,13 @@ int64_t TSQLiteConnection::InsertRow(const TEngineTableInfo& Info, TEngineRow& R
     Values += "?" + std::to_string(Written.size() + 1);
     Written.push_back(Index);
   }
-  const std::string Sql = Written.empty() ? "INSERT INTO " + QuoteName(Info.Name) + " DEFAULT VALUES"
-                                          : "INSERT INTO " + QuoteName(Info.Name) + " (" + Names + ") VALUES (" +
-                                                Values + ")";
+  const std::string Sql =
+      Written.empty() ? "INSERT INTO " + QuoteName(Info.Name) + " DEFAULT VALUES"
+                      : "INSERT INTO " + QuoteName(Info.Name) + " (" + Names + ") VALUES (" + Values + ")";
   sqlite3_stmt* Statement = Cached(Sql);
   for (size_t Index = 0; Index < Written.size(); ++Index)
-    BindValue(Statement, static_cast<int>(Index) + 1, Row[Written[Index]], Info.Columns[Written[Index]].DataType);
+    BindValue(Statement, static_cast<int>(Index) + 1, Row[Written[Index]],
+              Info.Columns[Written[Index]].DataType);
   const int Code = sqlite3_step(Statement);
   sqlite3_reset(Statement);
   if (Code != SQLITE_DONE) Fail(Code, Info.Name);
@@ -756,7 +799,8 @@ int64_t TSQLiteConnection::UpdateRow(const TEngineTableInfo& Info, int64_t Id, c
   // A changed INTEGER PRIMARY KEY moves the row to that rowid.
   int64_t NewId = Id;
   for (size_t Index = 0; Index < Info.Columns.size(); ++Index)
-    if (Info.Columns[Index].AutoIncrement && Info.Columns[Index].DataType != ftAutoInc && Row[Index].IsInteger())
+    if (Info.Columns[Index].AutoIncrement && Info.Columns[Index].DataType != ftAutoInc &&
+        Row[Index].IsInteger())
       NewId = Row[Index].Integer();
   Change.Done();
   return NewId;
@@ -776,10 +820,13 @@ bool TSQLiteConnection::FindRows(const TEngineTableInfo& Info, int Column, const
   const TEngineColumn& Searched = Info.Columns[static_cast<size_t>(Column)];
   if (EngineIsBlobType(Searched.DataType)) return false;
   const bool Text = EngineIsTextType(Searched.DataType);
-  const std::string Where = Value.IsNull() ? QuoteName(Searched.Name) + " IS NULL"
-                                           : QuoteName(Searched.Name) + " = ?1" +
-                                                 (Text ? std::string(" COLLATE ") + (CaseInsensitive ? EngineNoCaseCollation : "BINARY") : "");
-  sqlite3_stmt* Statement = Cached("SELECT rowid FROM " + QuoteName(Info.Name) + " WHERE " + Where + " LIMIT ?2");
+  const std::string Where =
+      Value.IsNull()
+          ? QuoteName(Searched.Name) + " IS NULL"
+          : QuoteName(Searched.Name) + " = ?1" +
+                (Text ? std::string(" COLLATE ") + (CaseInsensitive ? EngineNoCaseCollation : "BINARY") : "");
+  sqlite3_stmt* Statement =
+      Cached("SELECT rowid FROM " + QuoteName(Info.Name) + " WHERE " + Where + " LIMIT ?2");
   if (!Value.IsNull()) BindValue(Statement, 1, Value, Searched.DataType);
   sqlite3_bind_int64(Statement, 2, static_cast<sqlite3_int64>(Limit));
   int Code;
@@ -883,15 +930,16 @@ bool OnlyBlanksAfter(const char* Tail) {
 void TSQLiteConnection::PrepareCheck(const std::string& Sql) {
   TStatement Statement;
   const char* Tail = nullptr;
-  const int Code = sqlite3_prepare_v2(FDatabase, Sql.c_str(), static_cast<int>(Sql.size()), &Statement.Handle, &Tail);
+  const int Code =
+      sqlite3_prepare_v2(FDatabase, Sql.c_str(), static_cast<int>(Sql.size()), &Statement.Handle, &Tail);
   if (Code != SQLITE_OK) EngineError(engPrepareFailed, sqlite3_errmsg(FDatabase));
   if (!Statement.Handle) EngineError(engPrepareFailed, "empty statement");
   if (!OnlyBlanksAfter(Tail)) EngineError(engPrepareFailed, "more than one statement");
 }
 
 std::unique_ptr<TEngineRowSource> TSQLiteConnection::Execute(const std::string& Sql,
-                                                             const std::vector<TFieldValue>& Params, bool Live,
-                                                             int64_t& RowsAffected) {
+                                                             const std::vector<TFieldValue>& Params,
+                                                             bool Live, int64_t& RowsAffected) {
   RowsAffected = 0;
   sqlite3_stmt* Statement = nullptr;
   std::string BaseTable;
@@ -920,7 +968,8 @@ std::unique_ptr<TEngineRowSource> TSQLiteConnection::Execute(const std::string& 
   }
   if (!Statement) {
     const char* Tail = nullptr;
-    const int Code = sqlite3_prepare_v2(FDatabase, Sql.c_str(), static_cast<int>(Sql.size()), &Statement, &Tail);
+    const int Code =
+        sqlite3_prepare_v2(FDatabase, Sql.c_str(), static_cast<int>(Sql.size()), &Statement, &Tail);
     if (Code != SQLITE_OK) {
       sqlite3_finalize(Statement);
       EngineError(Code == SQLITE_ERROR ? engPrepareFailed : EngineCodeFor(Code), sqlite3_errmsg(FDatabase));
@@ -933,8 +982,8 @@ std::unique_ptr<TEngineRowSource> TSQLiteConnection::Execute(const std::string& 
   }
   if (sqlite3_bind_parameter_count(Statement) > static_cast<int>(Params.size())) {
     sqlite3_finalize(Statement);
-    EngineError(engInvalidParameter, "statement needs " + std::to_string(sqlite3_bind_parameter_count(Statement)) +
-                                         " parameters");
+    EngineError(engInvalidParameter,
+                "statement needs " + std::to_string(sqlite3_bind_parameter_count(Statement)) + " parameters");
   }
   for (int Index = 1; Index <= sqlite3_bind_parameter_count(Statement); ++Index)
     BindValue(Statement, Index, Params[static_cast<size_t>(Index - 1)], ftUnknown);
@@ -1002,7 +1051,8 @@ std::unique_ptr<TEngineRowSource> TSQLiteConnection::ExecuteProcedure(const std:
                                                                       const std::vector<TFieldValue>& Params,
                                                                       int64_t& RowsAffected) {
   std::string Body;
-  if (!ReadProcedure(*this, Name, Body)) EngineError(engRecordNotFound, "Stored procedure " + Name + " not found");
+  if (!ReadProcedure(*this, Name, Body))
+    EngineError(engRecordNotFound, "Stored procedure " + Name + " not found");
   const std::vector<std::string> Names = ProcedureParams(Name);
   const TSqlParamText Text = ParseSqlParams(Body, [this](int Index) { return Placeholder(Index); });
   std::vector<TFieldValue> Values;
@@ -1036,20 +1086,22 @@ bool TSQLiteConnection::InTransaction() const {
 std::vector<std::pair<int, std::string>> TSQLiteConnection::ValidityChecks(const std::string& Table) {
   std::vector<std::pair<int, std::string>> Result;
   if (!TableExists("kv$valchecks")) return Result;
-  sqlite3_stmt* Statement =
-      Cached("SELECT fieldno, picture FROM \"kv$valchecks\" WHERE tablename = ?1 COLLATE NOCASE ORDER BY fieldno");
+  sqlite3_stmt* Statement = Cached(
+      "SELECT fieldno, picture FROM \"kv$valchecks\" WHERE tablename = ?1 COLLATE NOCASE ORDER BY fieldno");
   sqlite3_bind_text(Statement, 1, Table.c_str(), -1, SQLITE_TRANSIENT);
   while (sqlite3_step(Statement) == SQLITE_ROW) {
     const unsigned char* Picture = sqlite3_column_text(Statement, 1);
-    Result.emplace_back(sqlite3_column_int(Statement, 0), Picture ? reinterpret_cast<const char*>(Picture) : "");
+    Result.emplace_back(sqlite3_column_int(Statement, 0),
+                        Picture ? reinterpret_cast<const char*>(Picture) : "");
   }
   sqlite3_reset(Statement);
   return Result;
 }
 
 void TSQLiteConnection::SetValidityCheck(const std::string& Table, int FieldNo, const std::string& Picture) {
-  EnsureMetaTable("kv$valchecks", "tablename TEXT NOT NULL, fieldno INTEGER NOT NULL, picture TEXT NOT NULL, "
-                                  "PRIMARY KEY (tablename, fieldno)");
+  EnsureMetaTable("kv$valchecks",
+                  "tablename TEXT NOT NULL, fieldno INTEGER NOT NULL, picture TEXT NOT NULL, "
+                  "PRIMARY KEY (tablename, fieldno)");
   sqlite3_stmt* Statement =
       Cached("INSERT OR REPLACE INTO \"kv$valchecks\" (tablename, fieldno, picture) VALUES (?1, ?2, ?3)");
   sqlite3_bind_text(Statement, 1, Table.c_str(), -1, SQLITE_TRANSIENT);

@@ -24,7 +24,8 @@ struct TRowTestRun {
 };
 
 void RowTest(sqlite3_context* Context, int Count, sqlite3_value** Values) {
-  auto* Run = static_cast<TRowTestRun*>(Count > 0 ? sqlite3_value_pointer(Values[0], RowTestPointer) : nullptr);
+  auto* Run =
+      static_cast<TRowTestRun*>(Count > 0 ? sqlite3_value_pointer(Values[0], RowTestPointer) : nullptr);
   if (!Run || static_cast<size_t>(Count) != Run->Test.Columns.size() + 1) {
     sqlite3_result_error(Context, "kv_row_test called without its test", -1);
     return;
@@ -49,16 +50,16 @@ struct TStatementHandle {
 }  // namespace
 
 void TSQLiteConnection::RegisterRowTest() {
-  sqlite3_create_function_v2(FDatabase, RowTestFunction, -1, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr, RowTest,
-                             nullptr, nullptr, nullptr);
+  sqlite3_create_function_v2(FDatabase, RowTestFunction, -1, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr,
+                             RowTest, nullptr, nullptr, nullptr);
 }
 
 namespace {
 
 // Prepares Sql, binds the run (when given) as ?1, and hands each row to OnRow.
 template <class TOnRow>
-void StepRows(TSQLiteConnection& Connection, const std::string& Sql, TRowTestRun* Run, const std::string& What,
-              TOnRow OnRow) {
+void StepRows(TSQLiteConnection& Connection, const std::string& Sql, TRowTestRun* Run,
+              const std::string& What, TOnRow OnRow) {
   TStatementHandle Statement;
   int Code = sqlite3_prepare_v2(Connection.Handle(), Sql.c_str(), -1, &Statement.Handle, nullptr);
   if (Code != SQLITE_OK) Connection.Fail(Code, What);
@@ -68,16 +69,19 @@ void StepRows(TSQLiteConnection& Connection, const std::string& Sql, TRowTestRun
   if (Code != SQLITE_DONE) Connection.Fail(Code, What);
 }
 
-std::string TestCall(const TEngineConnection& Connection, const TEngineTableInfo& Info, const TEngineRowTest& Test) {
+std::string TestCall(const TEngineConnection& Connection, const TEngineTableInfo& Info,
+                     const TEngineRowTest& Test) {
   std::string Call = std::string(RowTestFunction) + "(?1";
-  for (int Column : Test.Columns) Call += ", " + Connection.QuoteName(Info.Columns.at(static_cast<size_t>(Column)).Name);
+  for (int Column : Test.Columns)
+    Call += ", " + Connection.QuoteName(Info.Columns.at(static_cast<size_t>(Column)).Name);
   return Call + ")";
 }
 
 }  // namespace
 
-void TSQLiteConnection::RunKeyset(const TEngineTableInfo& Info, const TEngineOrder& Order, const TEngineRowTest* Test,
-                                  std::vector<int64_t>& Ids, std::vector<TFieldValue>& Keys) {
+void TSQLiteConnection::RunKeyset(const TEngineTableInfo& Info, const TEngineOrder& Order,
+                                  const TEngineRowTest* Test, std::vector<int64_t>& Ids,
+                                  std::vector<TFieldValue>& Keys) {
   std::string Sql = "SELECT rowid";
   std::string OrderBy;
   std::vector<TFieldType> Types;
@@ -113,9 +117,10 @@ bool TSQLiteConnection::ReadKeysetWhere(const TEngineTableInfo& Info, const TEng
   return true;
 }
 
-bool TSQLiteConnection::SelectRows(const TEngineTableInfo& Info, const TEngineRowTest& Test, std::vector<int64_t>& Ids) {
+bool TSQLiteConnection::SelectRows(const TEngineTableInfo& Info, const TEngineRowTest& Test,
+                                   std::vector<int64_t>& Ids) {
   TRowTestRun Run{Info, Test, TEngineRow(Info.Columns.size()), nullptr};
-  StepRows(*this, "SELECT rowid FROM " + QuoteName(Info.Name) + " WHERE " + TestCall(*this, Info, Test), &Run, Info.Name,
-           [&](sqlite3_stmt* Statement) { Ids.push_back(sqlite3_column_int64(Statement, 0)); });
+  StepRows(*this, "SELECT rowid FROM " + QuoteName(Info.Name) + " WHERE " + TestCall(*this, Info, Test), &Run,
+           Info.Name, [&](sqlite3_stmt* Statement) { Ids.push_back(sqlite3_column_int64(Statement, 0)); });
   return true;
 }

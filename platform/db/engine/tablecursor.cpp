@@ -18,9 +18,12 @@ constexpr size_t CacheLimit = 4096;
 
 }  // namespace
 
-TEngineTableCursor::TEngineTableCursor(TEngineConnection& Connection, TEngineTableInfo Info, TEngineOrder Order,
-                                       bool ReadOnly)
-    : TEngineCursor(Info.Columns), FConnection(Connection), FInfo(std::move(Info)), FOrder(std::move(Order)),
+TEngineTableCursor::TEngineTableCursor(TEngineConnection& Connection, TEngineTableInfo Info,
+                                       TEngineOrder Order, bool ReadOnly)
+    : TEngineCursor(Info.Columns),
+      FConnection(Connection),
+      FInfo(std::move(Info)),
+      FOrder(std::move(Order)),
       FReadOnly(ReadOnly) {
   for (int Column : FOrder.Columns)
     if (Column < 0 || Column >= static_cast<int>(FInfo.Columns.size())) EngineError(engFieldNotFound);
@@ -68,19 +71,22 @@ void TEngineTableCursor::SortKeyset() {
   std::vector<TFieldValue> Keys(FKeys.size());
   for (size_t Index = 0; Index < Count; ++Index) {
     Ids[Index] = FIds[Order[Index]];
-    for (size_t Key = 0; Key < FKeyCount; ++Key) Keys[Index * FKeyCount + Key] = std::move(FKeys[Order[Index] * FKeyCount + Key]);
+    for (size_t Key = 0; Key < FKeyCount; ++Key)
+      Keys[Index * FKeyCount + Key] = std::move(FKeys[Order[Index] * FKeyCount + Key]);
   }
   FIds = std::move(Ids);
   FKeys = std::move(Keys);
 }
 
-int TEngineTableCursor::CompareKeyAt(size_t Position, const std::vector<TFieldValue>& Values, size_t Count) const {
-  return EngineCompareKeys(&FKeys[Position * FKeyCount], Values.data(), std::min({Count, FKeyCount, Values.size()}),
-                           FOrder.CaseInsensitive, FOrder.Descending);
+int TEngineTableCursor::CompareKeyAt(size_t Position, const std::vector<TFieldValue>& Values,
+                                     size_t Count) const {
+  return EngineCompareKeys(&FKeys[Position * FKeyCount], Values.data(),
+                           std::min({Count, FKeyCount, Values.size()}), FOrder.CaseInsensitive,
+                           FOrder.Descending);
 }
 
-size_t TEngineTableCursor::LowerBound(size_t Lo, size_t Hi, const std::vector<TFieldValue>& Values, size_t Count,
-                                      bool Upper) const {
+size_t TEngineTableCursor::LowerBound(size_t Lo, size_t Hi, const std::vector<TFieldValue>& Values,
+                                      size_t Count, bool Upper) const {
   // First position whose key is >= Values (> Values when Upper) on Count leading columns.
   while (Lo < Hi) {
     const size_t Middle = Lo + (Hi - Lo) / 2;
@@ -179,7 +185,8 @@ void TEngineTableCursor::ReloadKeepingPlace() {
     Place = static_cast<size_t>(std::lower_bound(FIds.begin(), FIds.end(), Id) - FIds.begin());
   } else if (FKeyCount > 0) {
     Place = LowerBound(0, FIds.size(), Key, FKeyCount, false);
-    for (size_t Position = Place; Position < FIds.size() && CompareKeyAt(Position, Key, FKeyCount) == 0; ++Position)
+    for (size_t Position = Place; Position < FIds.size() && CompareKeyAt(Position, Key, FKeyCount) == 0;
+         ++Position)
       if (FIds[Position] == Id) Place = Position;
   } else {
     const size_t Found = MappedPositionOf(Id);
@@ -206,7 +213,8 @@ const TEngineRecord* TEngineTableCursor::NextWhere(const TEngineRowTest& RowTest
     for (int64_t Id : Candidates) {
       const auto Where = std::lower_bound(FIds.begin(), FIds.end(), Id);
       const auto Position = static_cast<size_t>(Where - FIds.begin());
-      if (Where != FIds.end() && *Where == Id && Position >= From && Position < FHi) Positions.push_back(Position);
+      if (Where != FIds.end() && *Where == Id && Position >= From && Position < FHi)
+        Positions.push_back(Position);
     }
     std::sort(Positions.begin(), Positions.end());
   } else if (!Candidates.empty()) {
@@ -244,7 +252,8 @@ const TEngineRow* TEngineTableCursor::FetchRow(size_t Position, int Direction) {
       Hi = std::min(FHi, Position + ScanBatch);
     else
       Lo = Position + 1 > FLo + ScanBatch ? Position + 1 - ScanBatch : FLo;
-    FScanIds.assign(FIds.begin() + static_cast<std::ptrdiff_t>(Lo), FIds.begin() + static_cast<std::ptrdiff_t>(Hi));
+    FScanIds.assign(FIds.begin() + static_cast<std::ptrdiff_t>(Lo),
+                    FIds.begin() + static_cast<std::ptrdiff_t>(Hi));
     FScanLo = Lo;
     FConnection.FetchRows(FInfo, FScanIds.data(), FScanIds.size(), FScanRows, FScanFound);
     FBatchEnd = Direction > 0 ? Hi : Lo - 1;
@@ -306,7 +315,8 @@ size_t TEngineTableCursor::PositionOfId(int64_t Id) {
 }
 
 size_t TEngineTableCursor::InsertionPoint(const std::vector<TFieldValue>& Key, int64_t Id) const {
-  if (FOrder.Natural()) return static_cast<size_t>(std::lower_bound(FIds.begin(), FIds.end(), Id) - FIds.begin());
+  if (FOrder.Natural())
+    return static_cast<size_t>(std::lower_bound(FIds.begin(), FIds.end(), Id) - FIds.begin());
   if (FKeyCount == 0) return FIds.size();
   return LowerBound(0, FIds.size(), Key, FKeyCount, true);
 }
@@ -390,5 +400,6 @@ void TEngineTableCursor::Refresh() {
   const int64_t Sequence = FPos - static_cast<int64_t>(FLo);
   Load();
   if (WasOnRow && SetToId(Current)) return;
-  FPos = std::clamp<int64_t>(static_cast<int64_t>(FLo) + Sequence, static_cast<int64_t>(FLo) - 1, static_cast<int64_t>(FHi));
+  FPos = std::clamp<int64_t>(static_cast<int64_t>(FLo) + Sequence, static_cast<int64_t>(FLo) - 1,
+                             static_cast<int64_t>(FHi));
 }

@@ -19,8 +19,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/db/engine/enginecursor.h"
 #include "platform/db/engine/engineconnection.h"
+#include "platform/db/engine/enginecursor.h"
 
 struct TEngineRange {
   bool HasStart = false;
@@ -79,7 +79,8 @@ class TEngineTableCursor : public TEngineCursor {
   void SortKeyset();
   void UpdateSpan();
   int CompareKeyAt(size_t Position, const std::vector<TFieldValue>& Values, size_t Count) const;
-  size_t LowerBound(size_t Lo, size_t Hi, const std::vector<TFieldValue>& Values, size_t Count, bool Upper) const;
+  size_t LowerBound(size_t Lo, size_t Hi, const std::vector<TFieldValue>& Values, size_t Count,
+                    bool Upper) const;
   std::vector<TFieldValue> KeyOf(const TEngineRow& Row) const;
   size_t InsertionPoint(const std::vector<TFieldValue>& Key, int64_t Id) const;
   void InsertAt(size_t Position, int64_t Id, const std::vector<TFieldValue>& Key);

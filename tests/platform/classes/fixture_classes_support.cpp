@@ -1,7 +1,6 @@
-#include "fixture_classes.h"
-
 #include <algorithm>
 
+#include "fixture_classes.h"
 #include "platform/classes/formreader.h"
 
 KORCAM_REGISTER_CLASS(TFixtureFont)
@@ -41,10 +40,18 @@ TFixturePanel::~TFixturePanel() {
   for (TFixturePanel* Child : Children) Child->ParentPanel = nullptr;
 }
 
-void TFixturePanel::SetCaption(const std::string& Value) { FCaption = Value; }
-void TFixturePanel::SetFont(TFixtureFont* Value) { FFont->Assign(Value); }
-void TFixturePanel::SetItems(TFixtureItems* Value) { FItems->Assign(Value); }
-void TFixturePanel::SetLines(TStringList* Value) { FLines->Assign(*Value); }
+void TFixturePanel::SetCaption(const std::string& Value) {
+  FCaption = Value;
+}
+void TFixturePanel::SetFont(TFixtureFont* Value) {
+  FFont->Assign(Value);
+}
+void TFixturePanel::SetItems(TFixtureItems* Value) {
+  FItems->Assign(Value);
+}
+void TFixturePanel::SetLines(TStringList* Value) {
+  FLines->Assign(*Value);
+}
 
 void TFixturePanel::SetBuddy(TFixturePanel* Value) {
   if (FBuddy == Value) return;

@@ -1,7 +1,8 @@
+#include "platform/classes/formreader.h"
+
 #include <gtest/gtest.h>
 
 #include "fixture_classes.h"
-#include "platform/classes/formreader.h"
 #include "platform/classes/resources.h"
 
 namespace {
@@ -59,10 +60,10 @@ TEST(FormReader, ReadsATreeIntoLiveObjects) {
   auto* Panel2 = dynamic_cast<TFixturePanel*>(Form.FindComponent("Panel2"));
   auto* Button1 = dynamic_cast<TFixturePanel*>(Form.FindComponent("Button1"));
   ASSERT_TRUE(Panel1 && Panel2 && Button1);
-  EXPECT_EQ(Button1->Owner(), &Form);          // the root owns every component
-  EXPECT_EQ(Button1->ParentPanel, Panel1);     // nesting gives the parent
+  EXPECT_EQ(Button1->Owner(), &Form);       // the root owns every component
+  EXPECT_EQ(Button1->ParentPanel, Panel1);  // nesting gives the parent
   EXPECT_EQ(Panel1->Align(), faTop);
-  EXPECT_EQ(Panel1->Buddy(), Panel2);          // resolved after Panel2 was created
+  EXPECT_EQ(Panel1->Buddy(), Panel2);  // resolved after Panel2 was created
   ASSERT_EQ(Panel1->Lines()->Count(), 2);
   EXPECT_EQ(Panel1->Lines()->Strings(1), "it's two\r\nthree");
   EXPECT_EQ(Button1->Left(), -3);
@@ -98,7 +99,8 @@ TEST(FormReader, WritesOnlyWhatDiffersAndReadsItBack) {
   auto* Button1 = dynamic_cast<TFixturePanel*>(Copy.FindComponent("Button1"));
   ASSERT_NE(Button1, nullptr);
   EXPECT_EQ(Button1->Region, (std::vector<uint8_t>{0x01, 0x02, 0xFF}));
-  EXPECT_EQ(dynamic_cast<TFixturePanel*>(Copy.FindComponent("Panel1"))->Buddy(), Copy.FindComponent("Panel2"));
+  EXPECT_EQ(dynamic_cast<TFixturePanel*>(Copy.FindComponent("Panel1"))->Buddy(),
+            Copy.FindComponent("Panel2"));
 }
 
 TEST(FormReader, BadTextNamesTheLineAndNeverCrashes) {
@@ -108,16 +110,23 @@ TEST(FormReader, BadTextNamesTheLineAndNeverCrashes) {
     const char* Expected;  // part of the message
   };
   const TCase Cases[] = {
-      {"unknown class", "object F: TFixtureForm\n  object X: TNoSuchThing\n  end\nend", "Line 2: Class TNoSuchThing not found"},
-      {"unknown property", "object F: TFixtureForm\n  Colour = 1\nend", "Line 2: Error reading F.Colour: Property Colour does not exist"},
+      {"unknown class", "object F: TFixtureForm\n  object X: TNoSuchThing\n  end\nend",
+       "Line 2: Class TNoSuchThing not found"},
+      {"unknown property", "object F: TFixtureForm\n  Colour = 1\nend",
+       "Line 2: Error reading F.Colour: Property Colour does not exist"},
       {"unknown enumeration name", "object F: TFixtureForm\n\n  Align = faMiddle\nend", "Line 3:"},
       {"string into an integer", "object F: TFixtureForm\n  Left = '12'\nend", "Line 2:"},
       {"integer out of range", "object F: TFixtureForm\n  Left = 99999999999\nend", "Line 2:"},
       {"unknown set element", "object F: TFixtureForm\n  Font.Style = [fsBold, fsWide]\nend", "Line 2:"},
-      {"unknown method", "object F: TFixtureForm\n  OnClick = NoSuchHandler\nend", "Method NoSuchHandler not found"},
-      {"method of another shape", "object F: TFixtureForm\n  OnClick = Unrelated\nend", "does not fit event OnClick"},
-      {"missing reference", "object F: TFixtureForm\n  Buddy = Ghost\nend", "Line 2: Error reading F.Buddy: component Ghost not found"},
-      {"duplicate name", "object F: TFixtureForm\n  object A: TFixturePanel\n  end\n  object a: TFixturePanel\n  end\nend", "Line 4:"},
+      {"unknown method", "object F: TFixtureForm\n  OnClick = NoSuchHandler\nend",
+       "Method NoSuchHandler not found"},
+      {"method of another shape", "object F: TFixtureForm\n  OnClick = Unrelated\nend",
+       "does not fit event OnClick"},
+      {"missing reference", "object F: TFixtureForm\n  Buddy = Ghost\nend",
+       "Line 2: Error reading F.Buddy: component Ghost not found"},
+      {"duplicate name",
+       "object F: TFixtureForm\n  object A: TFixturePanel\n  end\n  object a: TFixturePanel\n  end\nend",
+       "Line 4:"},
       {"wrong root class", "object F: TFixtureFont\nend", "Line 1:"},
       {"missing end", "object F: TFixtureForm\n  Left = 1\n", "\"end\" expected"},
       {"unterminated string", "object F: TFixtureForm\n  Caption = 'abc\nend", "Line 2: unterminated string"},

@@ -10,9 +10,9 @@ TEST(ClassIdentity, NamesAndAncestryByName) {
     bool Expected;
   };
   const TCase Cases[] = {
-      {"TFixtureForm", true}, {"tfixtureform", true},  // ASCII case-insensitive
-      {"TFixturePanel", true}, {"TComponent", true},  {"TPersistent", true},
-      {"TObject", true},       {"TFixtureFont", false}, {"TkvDBGrid", false}, {"", false},
+      {"TFixtureForm", true},  {"tfixtureform", true},  // ASCII case-insensitive
+      {"TFixturePanel", true}, {"TComponent", true},   {"TPersistent", true}, {"TObject", true},
+      {"TFixtureFont", false}, {"TkvDBGrid", false},   {"", false},
   };
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Name);
@@ -45,8 +45,9 @@ TEST(Properties, RowsKeepDeclarationOrderAndStayWithTheirClass) {
     for (const TMethodInfo& Info : Class.Methods) Result.push_back(Info.Name + "()");
     return Result;
   };
-  const std::vector<std::string> PanelRows = {"Caption", "Left",  "Visible", "Ratio", "Align", "PasswordChar",
-                                              "Font",    "Items", "Lines",   "Buddy", "OnClick"};
+  const std::vector<std::string> PanelRows = {"Caption", "Left",         "Visible", "Ratio",
+                                              "Align",   "PasswordChar", "Font",    "Items",
+                                              "Lines",   "Buddy",        "OnClick"};
   EXPECT_EQ(Names(TFixturePanel::StaticClass()), PanelRows);
   EXPECT_EQ(Names(TFixtureForm::StaticClass()), (std::vector<std::string>{"ButtonClick()", "Unrelated()"}));
   EXPECT_EQ(TFixtureForm::StaticClass().PropertyList(), TFixturePanel::StaticClass().PropertyList());
@@ -60,7 +61,8 @@ TEST(Properties, ReadAndWriteByName) {
   SetEnumProp(&Panel, "Align", "faClient");
   SetEnumProp(&Panel, "Visible", "False");
   SetPropValue(&Panel, "Ratio", TValue(static_cast<long double>(0.25)));
-  SetPropValue(Panel.Font(), "Style", TValue(static_cast<int64_t>(TFixtureStyles{fsBold, fsUnderline}.Bits())));
+  SetPropValue(Panel.Font(), "Style",
+               TValue(static_cast<int64_t>(TFixtureStyles{fsBold, fsUnderline}.Bits())));
 
   EXPECT_EQ(Panel.Left(), 42);
   EXPECT_EQ(GetOrdProp(&Panel, "LEFT"), 42);
@@ -131,7 +133,7 @@ TEST(Events, BindByNameChecksTheParameterList) {
   TNotifyEvent Event;
   EXPECT_TRUE(Event.BindByName(&Form, "buttonclick"));
   EXPECT_EQ(Event.MethodName(), "ButtonClick");
-  EXPECT_FALSE(Event.BindByName(&Form, "Unrelated"));    // takes an int
+  EXPECT_FALSE(Event.BindByName(&Form, "Unrelated"));  // takes an int
   EXPECT_FALSE(Event.BindByName(&Form, "NoSuchMethod"));
 }
 

@@ -151,8 +151,9 @@ TEST_F(TBadInputTest, PostsThatFailWriteNothing) {
       MakeTable(*Setup);
     }
     const bool ReadOnly = !Case.Break;
-    TOwned<TDatabase> Database = OpenFolder(Folder.Path().string(), ReadOnly ? std::vector<std::string>{"READ ONLY=TRUE"}
-                                                                               : std::vector<std::string>{});
+    TOwned<TDatabase> Database =
+        OpenFolder(Folder.Path().string(),
+                   ReadOnly ? std::vector<std::string>{"READ ONLY=TRUE"} : std::vector<std::string>{});
     Database->Open();
     sqlite3* Other = nullptr;
     TOwned<TTable> T = Table("T");

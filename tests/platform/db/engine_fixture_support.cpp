@@ -1,5 +1,3 @@
-#include "engine_fixture.h"
-
 #include <fcntl.h>
 #include <libpq-fe.h>
 #include <pwd.h>
@@ -13,12 +11,14 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine_fixture.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/stringlist.h"
 
 const std::vector<TPerson> People = {
-    {1, "smith", "Oslo", 40}, {2, "Adams", "Bergen", 25}, {3, "Brown", "Oslo", 31},  {4, "Smith", "Bergen", 52},
-    {5, "baker", "Oslo", 25}, {6, "Émile", "Paris", 33},  {7, "Zed", "Bergen", 19},
+    {1, "smith", "Oslo", 40},   {2, "Adams", "Bergen", 25}, {3, "Brown", "Oslo", 31},
+    {4, "Smith", "Bergen", 52}, {5, "baker", "Oslo", 25},   {6, "Émile", "Paris", 33},
+    {7, "Zed", "Bergen", 19},
 };
 
 std::string BackendName(const ::testing::TestParamInfo<TBackend>& Info) {
@@ -203,8 +203,9 @@ struct TClusterOwner {
   void Start() {
     Bin = FindServerPrograms();
     if (Bin.empty()) {
-      Cluster.SkipReason = "PostgreSQL server programs (initdb, pg_ctl, postgres) not found: install the "
-                           "postgresql package (scripts/deps.sh) to run the PostgreSQL cases";
+      Cluster.SkipReason =
+          "PostgreSQL server programs (initdb, pg_ctl, postgres) not found: install the "
+          "postgresql package (scripts/deps.sh) to run the PostgreSQL cases";
       return;
     }
     if (geteuid() == 0) {
@@ -231,8 +232,8 @@ struct TClusterOwner {
       chown(Sockets.c_str(), static_cast<uid_t>(UserId), static_cast<gid_t>(GroupId));
     }
     const std::string Log = Cluster.DataFolder + "/ctl.log";
-    if (RunProgram({Bin + "/initdb", "-D", Cluster.DataFolder + "/data", "-U", "kvtest", "-A", "trust", "-E", "UTF8",
-                    "--locale=C", "--no-sync"},
+    if (RunProgram({Bin + "/initdb", "-D", Cluster.DataFolder + "/data", "-U", "kvtest", "-A", "trust", "-E",
+                    "UTF8", "--locale=C", "--no-sync"},
                    UserId, GroupId, Log) != 0) {
       Cluster.SkipReason = "initdb failed (see " + Log + ")";
       return;
@@ -241,9 +242,11 @@ struct TClusterOwner {
     const std::string Hba = Cluster.DataFolder + "/data/pg_hba.conf";
     std::ofstream(Hba, std::ios::trunc) << "local all kvtest trust\nlocal all all scram-sha-256\n";
     if (UserId >= 0) chown(Hba.c_str(), static_cast<uid_t>(UserId), static_cast<gid_t>(GroupId));
-    if (RunProgram({Bin + "/pg_ctl", "-D", Cluster.DataFolder + "/data", "-l", Cluster.DataFolder + "/server.log", "-o",
-                    "-k " + Sockets + " -c listen_addresses= -c fsync=off -c full_page_writes=off -p 5432", "-w", "start"},
-                   UserId, GroupId, Log) != 0) {
+    if (RunProgram(
+            {Bin + "/pg_ctl", "-D", Cluster.DataFolder + "/data", "-l", Cluster.DataFolder + "/server.log",
+             "-o", "-k " + Sockets + " -c listen_addresses= -c fsync=off -c full_page_writes=off -p 5432",
+             "-w", "start"},
+            UserId, GroupId, Log) != 0) {
       Cluster.SkipReason = "the test server did not start (see " + Cluster.DataFolder + "/server.log)";
       return;
     }

@@ -57,7 +57,8 @@ class TRowTestTest : public TEngineTest {
     Table->CreateTable();
     Table->Open();
     Database->StartTransaction();
-    for (int Id = 1; Id <= RowCount; ++Id) Table->AppendRecord({Id, std::to_string((Id * 7919) % 1000), Id % 50});
+    for (int Id = 1; Id <= RowCount; ++Id)
+      Table->AppendRecord({Id, std::to_string((Id * 7919) % 1000), Id % 50});
     Database->Commit();
   }
 
@@ -111,7 +112,8 @@ TEST_P(TRowTestTest, NextWhereFindsWhatReadingEveryRowFinds) {
         if (Rare.Test(Record->Values())) Expected.push_back(Record->Value(0).Integer());
       ASSERT_TRUE(Cursor.SetToId(From));
       std::vector<int64_t> Found;
-      while (const TEngineRecord* Record = Cursor.NextWhere(Rare)) Found.push_back(Record->Value(0).Integer());
+      while (const TEngineRecord* Record = Cursor.NextWhere(Rare))
+        Found.push_back(Record->Value(0).Integer());
       EXPECT_EQ(Found, Expected);
       if (Filtered) Cursor.DropFilter(Handle);
     }

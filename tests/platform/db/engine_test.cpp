@@ -51,7 +51,9 @@ class TBlockWriter {
     auto Put32 = [&](size_t At, uint32_t Value) {
       for (int Byte = 0; Byte < 4; ++Byte) Result[At + Byte] = static_cast<uint8_t>(Value >> (8 * Byte));
     };
-    auto OffsetOf = [&](int Node) { return static_cast<uint32_t>((Count - 1 - static_cast<size_t>(Node)) * 14); };
+    auto OffsetOf = [&](int Node) {
+      return static_cast<uint32_t>((Count - 1 - static_cast<size_t>(Node)) * 14);
+    };
     for (size_t Index = 0; Index < Count; ++Index) {
       const TNode& Node = FNodes[Index];
       const size_t At = 10 + OffsetOf(static_cast<int>(Index));
@@ -103,8 +105,10 @@ TEST_P(TFilterTest, ExpressionBlocksFilterTheCursor) {
   CreatePeople();
   const TFilterCase Cases[] = {
       {"text equal, with case",
-       [](TBlockWriter& W) { W.Operator(fopEqual, W.Field("City"), W.Text("Oslo")); }, {1, 3, 5}},
-      {"text compares bytes", [](TBlockWriter& W) { W.Operator(fopGreater, W.Field("Name"), W.Text("Z")); },
+       [](TBlockWriter& W) { W.Operator(fopEqual, W.Field("City"), W.Text("Oslo")); },
+       {1, 3, 5}},
+      {"text compares bytes",
+       [](TBlockWriter& W) { W.Operator(fopGreater, W.Field("Name"), W.Text("Z")); },
        {1, 5, 6, 7}},
       {"integer and AND",
        [](TBlockWriter& W) {
@@ -113,24 +117,30 @@ TEST_P(TFilterTest, ExpressionBlocksFilterTheCursor) {
          W.Operator(fopAnd, Age, City);
        },
        {1, 3}},
-      {"OR", [](TBlockWriter& W) {
+      {"OR",
+       [](TBlockWriter& W) {
          const int Young = W.Operator(fopLess, W.Field("Age"), W.Constant<int16_t>(fltSmallint, 20));
          const int Old = W.Operator(fopGreaterOrEqual, W.Field("Age"), W.Constant<double>(fltFloat, 52));
          W.Operator(fopOr, Young, Old);
        },
        {4, 7}},
-      {"arithmetic", [](TBlockWriter& W) {
+      {"arithmetic",
+       [](TBlockWriter& W) {
          const int Twice = W.Operator(fopMultiply, W.Field("Age"), W.Constant<int32_t>(fltInteger, 2));
          W.Operator(fopLessOrEqual, Twice, W.Constant<int32_t>(fltInteger, 50));
        },
        {2, 5, 7}},
-      {"date as day number", [](TBlockWriter& W) {
-         W.Operator(fopEqual, W.Field("Born"), W.Constant<int32_t>(fltDate, DateTimeToTimeStamp(EncodeDate(1984, 1, 2)).Date));
+      {"date as day number",
+       [](TBlockWriter& W) {
+         W.Operator(fopEqual, W.Field("Born"),
+                    W.Constant<int32_t>(fltDate, DateTimeToTimeStamp(EncodeDate(1984, 1, 2)).Date));
        },
        {1}},
-      {"Boolean", [](TBlockWriter& W) { W.Operator(fopEqual, W.Field("Active"), W.Constant<int16_t>(fltBoolean, -1)); },
+      {"Boolean",
+       [](TBlockWriter& W) { W.Operator(fopEqual, W.Field("Active"), W.Constant<int16_t>(fltBoolean, -1)); },
        {1, 3, 5, 7}},
-      {"BCD", [](TBlockWriter& W) {
+      {"BCD",
+       [](TBlockWriter& W) {
          TEngineBcd Bcd;
          EngineFloatToBcd(31.0, 32, 2, Bcd);
          W.Constant(fltBCD, Bcd);
@@ -146,7 +156,8 @@ TEST_P(TFilterTest, ExpressionBlocksFilterTheCursor) {
     TOwned<TTable> Table = MakeTable("People");
     Table->Open();
     TEngineFilterHandle Handle = 0;
-    ASSERT_EQ(Table->Handle()->AddFilter(nullptr, 1, false, Block.data(), Block.size(), nullptr, Handle), engOK);
+    ASSERT_EQ(Table->Handle()->AddFilter(nullptr, 1, false, Block.data(), Block.size(), nullptr, Handle),
+              engOK);
     ASSERT_EQ(Table->Handle()->ActivateFilter(Handle), engOK);
     Table->Refresh();
     EXPECT_EQ(Ids(*Table), Case.Ids);
@@ -167,15 +178,16 @@ TEST_P(TFilterTest, CallbacksSeeRawRecordsAndBadBlocksAreRefused) {
   Table->Open();
   int Calls = 0;
   TEngineFilterHandle Handle = 0;
-  ASSERT_EQ(Table->Handle()->AddFilter(&Calls, 1, false, nullptr, 0,
-                                       [](void* Client, const TEngineRecord& Record) {
-                                         ++*static_cast<int*>(Client);
-                                         // Age is field 3: an int32 slot.
-                                         int32_t Age = 0;
-                                         std::memcpy(&Age, Record.FieldBuffer(3), sizeof Age);
-                                         return Age > 30 ? 1 : 0;
-                                       },
-                                       Handle),
+  ASSERT_EQ(Table->Handle()->AddFilter(
+                &Calls, 1, false, nullptr, 0,
+                [](void* Client, const TEngineRecord& Record) {
+                  ++*static_cast<int*>(Client);
+                  // Age is field 3: an int32 slot.
+                  int32_t Age = 0;
+                  std::memcpy(&Age, Record.FieldBuffer(3), sizeof Age);
+                  return Age > 30 ? 1 : 0;
+                },
+                Handle),
             engOK);
   Table->Handle()->ActivateFilter(Handle);
   Table->Refresh();
@@ -187,7 +199,8 @@ TEST_P(TFilterTest, CallbacksSeeRawRecordsAndBadBlocksAreRefused) {
   EXPECT_EQ(Table->FieldByName("ID")->AsInteger(), 1);
 
   const uint8_t Short[] = {1, 0, 9, 0};
-  EXPECT_EQ(Table->Handle()->AddFilter(nullptr, 1, false, Short, sizeof Short, nullptr, Handle), engInvalidFilter);
+  EXPECT_EQ(Table->Handle()->AddFilter(nullptr, 1, false, Short, sizeof Short, nullptr, Handle),
+            engInvalidFilter);
   TBlockWriter Writer;
   Writer.Operator(fopEqual, Writer.Field("Nope"), Writer.Text("x"));
   const std::vector<uint8_t> Unknown = Writer.Block();
@@ -226,7 +239,8 @@ TEST(TCollationTest, SQLiteIndexOrderAgreesWithTheEngine) {
   Info.Columns.push_back({"Word", ftString, 40});
   Info.Indexes.push_back({"ByWord", {"Word"}, "", false, false, false, true});
   Connection.CreateTable(Info);
-  const std::vector<std::string> Pieces = {"a", "B", "z", "Z", "_", "é", "É", "ß", "ø", "Ø", "1", " ", "~", "ab", "Ab"};
+  const std::vector<std::string> Pieces = {"a", "B", "z", "Z", "_", "é",  "É", "ß",
+                                           "ø", "Ø", "1", " ", "~", "ab", "Ab"};
   std::mt19937 Random(7);
   Connection.StartTransaction();
   for (int Row = 0; Row < 400; ++Row) {
@@ -257,8 +271,8 @@ TEST(TCollationTest, ComparesAsDocumented) {
     int Order;
   };
   const TCase Cases[] = {
-      {"abc", "ABC", true, 0}, {"abc", "ABC", false, 1}, {"é", "É", true, 0}, {"Z", "é", true, -1},
-      {"_", "a", true, 1},     // "_" sorts after "A", the upper case of "a"
+      {"abc", "ABC", true, 0}, {"abc", "ABC", false, 1}, {"é", "É", true, 0},
+      {"Z", "é", true, -1},    {"_", "a", true, 1},  // "_" sorts after "A", the upper case of "a"
       {"ab", "a", true, 1},    {"", "a", false, -1},
   };
   for (const TCase& Case : Cases) {
@@ -278,8 +292,11 @@ TEST(TEncodingTest, BcdTimeStampsAndCodePage) {
     double Back;
   };
   const TBcdCase Cases[] = {
-      {12.345, 32, 2, engOK, 12.35}, {-0.5, 32, 1, engOK, -0.5}, {0.0, 32, 4, engOK, 0.0},
-      {123456.0, 5, 0, engInvalidParameter, 0}, {1e300, 32, 2, engInvalidParameter, 0},
+      {12.345, 32, 2, engOK, 12.35},
+      {-0.5, 32, 1, engOK, -0.5},
+      {0.0, 32, 4, engOK, 0.0},
+      {123456.0, 5, 0, engInvalidParameter, 0},
+      {1e300, 32, 2, engInvalidParameter, 0},
   };
   for (const TBcdCase& Case : Cases) {
     SCOPED_TRACE(Case.Value);
@@ -321,9 +338,10 @@ TEST(TEncodingTest, BcdTimeStampsAndCodePage) {
 TEST(TEngineConfigTest, AliasesAndTheConfigurationList) {
   TEngineConfig Config;
   std::vector<std::string> Problems;
-  Config.Parse("[Work]\nTYPE=standard\nPATH=/data/work\n\n[]\nx=1\n[Odd]\nTYPE=PARADOXX\n[Sales]\nTYPE=POSTGRESQL\n"
-               "CONNECTION=host=/tmp dbname=sales\n",
-               &Problems);
+  Config.Parse(
+      "[Work]\nTYPE=standard\nPATH=/data/work\n\n[]\nx=1\n[Odd]\nTYPE=PARADOXX\n[Sales]\nTYPE=POSTGRESQL\n"
+      "CONNECTION=host=/tmp dbname=sales\n",
+      &Problems);
   EXPECT_EQ(Config.Aliases().size(), 3u);
   EXPECT_EQ(Problems.size(), 2u);
   TEngineParams Entries;

@@ -22,8 +22,9 @@ TOwned<TQuery> MakeQuery(const std::string& Sql) {
 
 TEST_P(TQueryTest, SelectsWithParameters) {
   CreatePeople();
-  TOwned<TQuery> Query =
-      MakeQuery("SELECT \"ID\", \"Name\", \"Born\" FROM \"People\" WHERE \"City\" = :City AND \"Age\" > :Age ORDER BY \"ID\"");
+  TOwned<TQuery> Query = MakeQuery(
+      "SELECT \"ID\", \"Name\", \"Born\" FROM \"People\" WHERE \"City\" = :City AND \"Age\" > :Age ORDER BY "
+      "\"ID\"");
   ASSERT_EQ(Query->ParamCount(), 2);
   Query->ParamByName("City")->SetAsString("Oslo");
   Query->ParamByName("Age")->SetAsInteger(30);
@@ -33,7 +34,8 @@ TEST_P(TQueryTest, SelectsWithParameters) {
   EXPECT_FALSE(Query->CanModify());
   EXPECT_THROW(Query->Edit(), EDatabaseError);
   // New text keeps the values of parameters that stay.
-  Query->SQL()->SetText("SELECT \"ID\" FROM \"People\" WHERE \"Born\" < :Born AND \"City\" = :City ORDER BY 1");
+  Query->SQL()->SetText(
+      "SELECT \"ID\" FROM \"People\" WHERE \"Born\" < :Born AND \"City\" = :City ORDER BY 1");
   EXPECT_FALSE(Query->Active());
   EXPECT_EQ(Query->ParamByName("City")->AsString(), "Oslo");
   Query->ParamByName("Born")->SetAsDate(EncodeDate(1995, 1, 1));
@@ -44,7 +46,8 @@ TEST_P(TQueryTest, SelectsWithParameters) {
 
 TEST_P(TQueryTest, LiveResultsWriteBackToTheirTable) {
   CreatePeople();
-  TOwned<TQuery> Query = MakeQuery("SELECT \"ID\", \"Name\" FROM \"People\" WHERE \"Age\" < 30 ORDER BY \"ID\"");
+  TOwned<TQuery> Query =
+      MakeQuery("SELECT \"ID\", \"Name\" FROM \"People\" WHERE \"Age\" < 30 ORDER BY \"ID\"");
   Query->SetRequestLive(true);
   Query->Open();
   ASSERT_TRUE(Query->CanModify());
@@ -60,8 +63,8 @@ TEST_P(TQueryTest, LiveResultsWriteBackToTheirTable) {
   Query->Delete();
   // The live result with a WHERE clause takes no extra filter.
   TEngineFilterHandle Handle = 0;
-  EXPECT_EQ(Query->Handle()->AddFilter(nullptr, 1, false, nullptr, 0, [](void*, const TEngineRecord&) { return 1; },
-                                       Handle),
+  EXPECT_EQ(Query->Handle()->AddFilter(
+                nullptr, 1, false, nullptr, 0, [](void*, const TEngineRecord&) { return 1; }, Handle),
             engFilterRefused);
   TOwned<TTable> Table = MakeTable("People");
   Table->Open();
@@ -69,7 +72,8 @@ TEST_P(TQueryTest, LiveResultsWriteBackToTheirTable) {
   EXPECT_TRUE(Table->Locate("ID", 5, {}));
   EXPECT_EQ(Table->FieldByName("Name")->AsString(), "Baker");
   // A join cannot be live: the result is read-only.
-  TOwned<TQuery> Join = MakeQuery("SELECT a.\"ID\", b.\"Name\" FROM \"People\" a JOIN \"People\" b ON a.\"ID\" = b.\"ID\"");
+  TOwned<TQuery> Join =
+      MakeQuery("SELECT a.\"ID\", b.\"Name\" FROM \"People\" a JOIN \"People\" b ON a.\"ID\" = b.\"ID\"");
   Join->SetRequestLive(true);
   Join->Open();
   EXPECT_FALSE(Join->CanModify());
@@ -162,7 +166,8 @@ TEST_P(TQueryTest, EngineStatementsAndAnswerTables) {
   EXPECT_EQ(Action.RowsAffected(), 1);
 
   TEngineStatement Select(Connection, TEngineQueryLanguage::SQL);
-  ASSERT_EQ(Select.Prepare("SELECT \"ID\", \"Name\" FROM \"People\" WHERE \"City\" = 'Oslo' ORDER BY \"ID\""), engOK);
+  ASSERT_EQ(Select.Prepare("SELECT \"ID\", \"Name\" FROM \"People\" WHERE \"City\" = 'Oslo' ORDER BY \"ID\""),
+            engOK);
   ASSERT_EQ(Select.Execute(Cursor), engOK);
   ASSERT_TRUE(Cursor);
   // Kept as a table, twice: the second replaces the first.
@@ -219,7 +224,8 @@ class TServerTest : public TEngineTest {};
 
 TEST_P(TServerTest, ConnectionDroppedMidFetch) {
   CreatePeople();
-  for (int Row = 0; Row < 200; ++Row) Database->Execute("INSERT INTO \"People\" (\"Name\") VALUES ('filler')");
+  for (int Row = 0; Row < 200; ++Row)
+    Database->Execute("INSERT INTO \"People\" (\"Name\") VALUES ('filler')");
   TOwned<TTable> Table = MakeTable("People");
   Table->Open();
   // The server ends the session: the next rows cannot come.

@@ -47,11 +47,12 @@ TEST_P(TTableTest, DescribesFieldsAndIndexes) {
   TOwned<TTable> Table = MakeTable("People");
   Table->Open();
   const std::vector<std::pair<std::string, TFieldType>> Expected = {
-      {"ID", ftAutoInc}, {"Name", ftString}, {"City", ftString}, {"Age", ftInteger},
+      {"ID", ftAutoInc}, {"Name", ftString},  {"City", ftString},   {"Age", ftInteger},
       {"Born", ftDate},  {"Salary", ftFloat}, {"Active", ftBoolean}};
   ASSERT_EQ(Table->FieldDefs()->Count(), 7);
   for (int Index = 0; Index < 7; ++Index) {
-    EXPECT_TRUE(SameText(Table->FieldDefs()->Items(Index)->Name(), Expected[static_cast<size_t>(Index)].first));
+    EXPECT_TRUE(
+        SameText(Table->FieldDefs()->Items(Index)->Name(), Expected[static_cast<size_t>(Index)].first));
     EXPECT_EQ(Table->FieldDefs()->Items(Index)->DataType(), Expected[static_cast<size_t>(Index)].second);
   }
   EXPECT_EQ(Table->FieldByName("Name")->Size(), 20);
@@ -185,10 +186,12 @@ TEST_P(TTableTest, RangesShowTheKeysBetweenTheirEnds) {
     TOwned<TTable> Table = MakeTable("People", "ByCityName");
     Table->Open();
     Table->SetRangeStart();
-    for (size_t Index = 0; Index < Case.Start.size(); ++Index) Table->IndexFields(static_cast<int>(Index))->SetValue(Case.Start[Index]);
+    for (size_t Index = 0; Index < Case.Start.size(); ++Index)
+      Table->IndexFields(static_cast<int>(Index))->SetValue(Case.Start[Index]);
     Table->SetKeyExclusive(Case.StartExclusive);
     Table->SetRangeEnd();
-    for (size_t Index = 0; Index < Case.End.size(); ++Index) Table->IndexFields(static_cast<int>(Index))->SetValue(Case.End[Index]);
+    for (size_t Index = 0; Index < Case.End.size(); ++Index)
+      Table->IndexFields(static_cast<int>(Index))->SetValue(Case.End[Index]);
     Table->SetKeyExclusive(Case.EndExclusive);
     Table->ApplyRange();
     EXPECT_EQ(Ids(*Table), Case.Ids);
@@ -364,9 +367,8 @@ TEST_P(TTableTest, SequenceNumbers) {
   EXPECT_TRUE(Table->Eof());
   EXPECT_EQ(Table->RecNo(), 7);
   Table->SetFiltered(true);
-  Table->OnFilterRecord = TFilterRecordEvent([](TDataSet* DataSet, bool& Accept) {
-    Accept = DataSet->FieldByName("City")->AsString() == "Oslo";
-  });
+  Table->OnFilterRecord = TFilterRecordEvent(
+      [](TDataSet* DataSet, bool& Accept) { Accept = DataSet->FieldByName("City")->AsString() == "Oslo"; });
   Table->Refresh();
   EXPECT_FALSE(Table->IsSequenced());
   EXPECT_EQ(Ids(*Table), (std::vector<int>{1, 3, 5}));

@@ -359,7 +359,8 @@ TEST_F(ControlTest, ARightClickAsksForAContextMenuUpTheParents) {
   // Each control records where it was asked and, when named in Handling, handles it.
   std::set<std::string> Handling;
   for (TControl* Control : std::initializer_list<TControl*>{Form, Panel, Box, Shape})
-    Control->OnContextPopup = TContextPopupEvent([&, Control](TObject* Sender, POINT MousePos, bool& Handled) {
+    Control->OnContextPopup = TContextPopupEvent([&, Control](TObject* Sender, POINT MousePos,
+                                                              bool& Handled) {
       EXPECT_EQ(Sender, Control);
       EXPECT_FALSE(Handled);
       Asked.push_back(Control->Name() + " " + std::to_string(MousePos.x) + "," + std::to_string(MousePos.y));

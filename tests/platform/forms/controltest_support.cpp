@@ -34,39 +34,35 @@ const char* ControlMessageName(UINT Message) {
   case M:       \
     return #M;
     NAME(WM_CREATE)
-    NAME(WM_DESTROY) NAME(WM_MOVE) NAME(WM_SIZE) NAME(WM_ACTIVATE) NAME(WM_SETFOCUS) NAME(WM_KILLFOCUS) NAME(
-        WM_ENABLE) NAME(WM_SETTEXT) NAME(WM_PAINT) NAME(WM_CLOSE) NAME(WM_ERASEBKGND) NAME(WM_SHOWWINDOW)
-        NAME(WM_CANCELMODE) NAME(WM_SETCURSOR) NAME(WM_MOUSEACTIVATE) NAME(WM_WINDOWPOSCHANGING) NAME(
-            WM_WINDOWPOSCHANGED) NAME(WM_NCCREATE) NAME(WM_NCDESTROY) NAME(WM_NCCALCSIZE) NAME(WM_NCHITTEST)
-            NAME(WM_NCPAINT) NAME(WM_NCACTIVATE) NAME(WM_GETDLGCODE) NAME(WM_KEYDOWN) NAME(WM_KEYUP)
-                NAME(WM_CHAR) NAME(WM_SYSKEYDOWN) NAME(WM_TIMER) NAME(WM_MOUSEMOVE) NAME(WM_LBUTTONDOWN) NAME(
-                    WM_LBUTTONUP) NAME(WM_LBUTTONDBLCLK) NAME(WM_RBUTTONDOWN) NAME(WM_RBUTTONUP)
-                    NAME(WM_MOUSEWHEEL) NAME(WM_CAPTURECHANGED) NAME(WM_GETTEXT) NAME(WM_GETTEXTLENGTH) NAME(
-                        WM_GETMINMAXINFO) NAME(WM_STYLECHANGING) NAME(WM_STYLECHANGED) NAME(WM_PARENTNOTIFY)
-                        NAME(WM_APP + 0x3FE) NAME(WM_CUT) NAME(WM_COPY) NAME(WM_PASTE) NAME(WM_CLEAR)
-                            NAME(WM_UNDO) NAME(WM_ACTIVATEAPP) NAME(CM_ACTIVATE) NAME(CM_DEACTIVATE) NAME(
-                                CM_CANCELMODE) NAME(CM_DIALOGKEY) NAME(CM_DIALOGCHAR) NAME(CM_FOCUSCHANGED)
-                                NAME(CM_PARENTFONTCHANGED) NAME(CM_PARENTCOLORCHANGED) NAME(CM_HITTEST) NAME(
-                                    CM_VISIBLECHANGED) NAME(CM_ENABLEDCHANGED) NAME(CM_COLORCHANGED)
-                                    NAME(CM_FONTCHANGED) NAME(CM_CURSORCHANGED) NAME(CM_CTL3DCHANGED)
-                                        NAME(CM_PARENTCTL3DCHANGED) NAME(CM_TEXTCHANGED) NAME(CM_MOUSEENTER)
-                                            NAME(CM_MOUSELEAVE) NAME(CM_SHOWINGCHANGED) NAME(CM_ENTER)
-                                                NAME(CM_EXIT) NAME(CM_WANTSPECIALKEY) NAME(CM_RELEASE)
-                                                    NAME(CM_SHOWHINTCHANGED) NAME(CM_PARENTSHOWHINTCHANGED)
-                                                        NAME(CM_SYSCOLORCHANGE) NAME(CM_TABSTOPCHANGED)
-                                                            NAME(CM_CONTROLLISTCHANGE) NAME(CM_CHILDKEY)
-                                                                NAME(CM_HINTSHOW) NAME(CM_RECREATEWND)
-                                                                    NAME(CM_INVALIDATE) NAME(CM_CONTROLCHANGE)
-                                                                        NAME(CM_CHANGED)
-                                                                            NAME(CM_BIDIMODECHANGED)
-                                                                                NAME(CM_PARENTBIDIMODECHANGED)
-                                                                                    NAME(CM_MOUSEWHEEL)
-                                                                                        NAME(CN_KEYDOWN)
-                                                                                            NAME(CN_KEYUP)
-                                                                                                NAME(CN_CHAR)
+    NAME(WM_DESTROY)
+    NAME(WM_MOVE) NAME(WM_SIZE) NAME(WM_ACTIVATE) NAME(WM_SETFOCUS) NAME(WM_KILLFOCUS) NAME(WM_ENABLE) NAME(
+        WM_SETTEXT) NAME(WM_PAINT) NAME(WM_CLOSE) NAME(WM_ERASEBKGND) NAME(WM_SHOWWINDOW) NAME(WM_CANCELMODE)
+        NAME(WM_SETCURSOR) NAME(WM_MOUSEACTIVATE) NAME(WM_WINDOWPOSCHANGING) NAME(WM_WINDOWPOSCHANGED) NAME(
+            WM_NCCREATE) NAME(WM_NCDESTROY) NAME(WM_NCCALCSIZE) NAME(WM_NCHITTEST) NAME(WM_NCPAINT)
+            NAME(WM_NCACTIVATE) NAME(WM_GETDLGCODE) NAME(WM_KEYDOWN) NAME(WM_KEYUP) NAME(WM_CHAR) NAME(
+                WM_SYSKEYDOWN) NAME(WM_TIMER) NAME(WM_MOUSEMOVE) NAME(WM_LBUTTONDOWN) NAME(WM_LBUTTONUP)
+                NAME(WM_LBUTTONDBLCLK) NAME(WM_RBUTTONDOWN) NAME(WM_RBUTTONUP) NAME(WM_MOUSEWHEEL) NAME(
+                    WM_CAPTURECHANGED) NAME(WM_GETTEXT) NAME(WM_GETTEXTLENGTH) NAME(WM_GETMINMAXINFO)
+                    NAME(WM_STYLECHANGING) NAME(WM_STYLECHANGED) NAME(WM_PARENTNOTIFY) NAME(
+                        WM_APP + 0x3FE) NAME(WM_CUT) NAME(WM_COPY) NAME(WM_PASTE) NAME(WM_CLEAR) NAME(WM_UNDO)
+                        NAME(WM_ACTIVATEAPP) NAME(CM_ACTIVATE) NAME(CM_DEACTIVATE) NAME(CM_CANCELMODE) NAME(
+                            CM_DIALOGKEY) NAME(CM_DIALOGCHAR) NAME(CM_FOCUSCHANGED) NAME(CM_PARENTFONTCHANGED)
+                            NAME(CM_PARENTCOLORCHANGED) NAME(CM_HITTEST) NAME(CM_VISIBLECHANGED)
+                                NAME(CM_ENABLEDCHANGED) NAME(CM_COLORCHANGED) NAME(CM_FONTCHANGED)
+                                    NAME(CM_CURSORCHANGED) NAME(CM_CTL3DCHANGED) NAME(CM_PARENTCTL3DCHANGED)
+                                        NAME(CM_TEXTCHANGED) NAME(CM_MOUSEENTER) NAME(CM_MOUSELEAVE)
+                                            NAME(CM_SHOWINGCHANGED) NAME(CM_ENTER) NAME(CM_EXIT) NAME(
+                                                CM_WANTSPECIALKEY) NAME(CM_RELEASE) NAME(CM_SHOWHINTCHANGED)
+                                                NAME(CM_PARENTSHOWHINTCHANGED) NAME(CM_SYSCOLORCHANGE)
+                                                    NAME(CM_TABSTOPCHANGED) NAME(CM_CONTROLLISTCHANGE) NAME(
+                                                        CM_CHILDKEY) NAME(CM_HINTSHOW) NAME(CM_RECREATEWND)
+                                                        NAME(CM_INVALIDATE) NAME(CM_CONTROLCHANGE)
+                                                            NAME(CM_CHANGED) NAME(CM_BIDIMODECHANGED)
+                                                                NAME(CM_PARENTBIDIMODECHANGED)
+                                                                    NAME(CM_MOUSEWHEEL) NAME(CN_KEYDOWN)
+                                                                        NAME(CN_KEYUP) NAME(CN_CHAR)
 #undef NAME
-                                                                                                    default
-        : return "(other)";
+                                                                            default : return "(other)";
   }
 }
 

@@ -101,10 +101,10 @@ TEST_F(FocusTest, MovingTheFocusExitsAndEntersAlongTheParents) {
   Log.Clear();
   // BoxB1.SetFocus from BoxA1: out of BoxA1 and PanelA, into PanelB and BoxB1.
   static const TExpectedControlMessage AcrossPanels[] = {
-      {"BoxA1", CM_EXIT},          {"PanelA", CM_EXIT},         {"PanelB", CM_ENTER},
-      {"BoxB1", CM_ENTER},         {"Form", CM_FOCUSCHANGED},   {"PanelA", CM_FOCUSCHANGED},
-      {"BoxA1", CM_FOCUSCHANGED},  {"BoxA2", CM_FOCUSCHANGED},  {"PanelB", CM_FOCUSCHANGED},
-      {"BoxB1", CM_FOCUSCHANGED},  {"Box3", CM_FOCUSCHANGED},
+      {"BoxA1", CM_EXIT},         {"PanelA", CM_EXIT},        {"PanelB", CM_ENTER},
+      {"BoxB1", CM_ENTER},        {"Form", CM_FOCUSCHANGED},  {"PanelA", CM_FOCUSCHANGED},
+      {"BoxA1", CM_FOCUSCHANGED}, {"BoxA2", CM_FOCUSCHANGED}, {"PanelB", CM_FOCUSCHANGED},
+      {"BoxB1", CM_FOCUSCHANGED}, {"Box3", CM_FOCUSCHANGED},
   };
   BoxB1->SetFocus();
   ExpectControlMessages(Log, AcrossPanels, "BoxB1.SetFocus from BoxA1");
@@ -115,7 +115,7 @@ TEST_F(FocusTest, MovingTheFocusExitsAndEntersAlongTheParents) {
   BoxA1->SetFocus();
   Log.Clear();
   static const TExpectedControlMessage WithinPanel[] = {
-      {"BoxA1", CM_EXIT},         {"BoxA2", CM_ENTER},         {"Form", CM_FOCUSCHANGED},
+      {"BoxA1", CM_EXIT},          {"BoxA2", CM_ENTER},        {"Form", CM_FOCUSCHANGED},
       {"PanelA", CM_FOCUSCHANGED}, {"BoxA1", CM_FOCUSCHANGED}, {"BoxA2", CM_FOCUSCHANGED},
       {"PanelB", CM_FOCUSCHANGED}, {"BoxB1", CM_FOCUSCHANGED}, {"Box3", CM_FOCUSCHANGED}};
   BoxA2->SetFocus();

@@ -1,6 +1,8 @@
 // Fonts: matching by name, metrics against the pinned Liberation and DejaVu files, the LOGFONT
 // round trip, stock fonts and enumeration.
 
+#include "platform/gdi/font.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,7 +11,6 @@
 #include <vector>
 
 #include "platform/gdi/dc.h"
-#include "platform/gdi/font.h"
 #include "platform/gdi/fontengine.h"
 #include "platform/gdi/fontmatch.h"
 #include "platform/rtl/sysutils.h"
@@ -20,7 +21,9 @@ namespace {
 const std::string Liberation = "/usr/share/fonts/truetype/liberation2/";
 const std::string DejaVu = "/usr/share/fonts/truetype/dejavu/";
 
-std::string BaseName(const std::string& Path) { return Path.substr(Path.find_last_of('/') + 1); }
+std::string BaseName(const std::string& Path) {
+  return Path.substr(Path.find_last_of('/') + 1);
+}
 
 TEST(FontMatch, FaceNamesMapToInstalledFiles) {
   struct TCase {
@@ -39,13 +42,11 @@ TEST(FontMatch, FaceNamesMapToInstalledFiles) {
       {"Verdana is a sans face", "Verdana", 400, false, 0, "DejaVuSans.ttf"},
       {"dialog face", "MS Sans Serif", 400, false, 0, "LiberationSans-Regular.ttf"},
       {"Tahoma", "Tahoma", 400, false, 0, "LiberationSans-Regular.ttf"},
-      {"installed face by its own name", "Liberation Serif", 400, false, 0,
-       "LiberationSerif-Regular.ttf"},
+      {"installed face by its own name", "Liberation Serif", 400, false, 0, "LiberationSerif-Regular.ttf"},
       {"DejaVu bold", "DejaVu Sans", 700, false, 0, "DejaVuSans-Bold.ttf"},
       {"unknown roman face", "No Such Face", 400, false, FF_ROMAN, "LiberationSerif-Regular.ttf"},
       {"unknown fixed face", "No Such Face", 400, false, FIXED_PITCH, "LiberationMono-Regular.ttf"},
-      {"unknown modern face", "No Such Face", 400, false, FF_MODERN,
-       "LiberationMono-Regular.ttf"},
+      {"unknown modern face", "No Such Face", 400, false, FF_MODERN, "LiberationMono-Regular.ttf"},
       {"unknown face", "No Such Face", 400, false, FF_SWISS, "LiberationSans-Regular.ttf"},
       {"no face name", "", 400, false, 0, "LiberationSans-Regular.ttf"},
       {"weight 0 means regular", "Arial", 0, false, 0, "LiberationSans-Regular.ttf"},
@@ -82,12 +83,9 @@ TEST(FontMetrics, CellFromHeight) {
     LONG tmHeight, tmAscent, tmDescent, tmInternalLeading, tmExternalLeading, tmAveCharWidth;
   };
   const TCase Cases[] = {
-      {"8 pt (-11)", -11, 12, 10, 2, 1, 0, 5},
-      {"10 pt (-13)", -13, 15, 12, 3, 2, 0, 6},
-      {"12 pt (-16)", -16, 17, 14, 3, 1, 1, 7},
-      {"cell of 16", 16, 16, 13, 3, 2, 0, 6},
-      {"0 is a cell of 16", 0, 16, 13, 3, 2, 0, 6},
-      {"cell of 33", 33, 33, 27, 6, 3, 1, 13},
+      {"8 pt (-11)", -11, 12, 10, 2, 1, 0, 5},      {"10 pt (-13)", -13, 15, 12, 3, 2, 0, 6},
+      {"12 pt (-16)", -16, 17, 14, 3, 1, 1, 7},     {"cell of 16", 16, 16, 13, 3, 2, 0, 6},
+      {"0 is a cell of 16", 0, 16, 13, 3, 2, 0, 6}, {"cell of 33", 33, 33, 27, 6, 3, 1, 13},
       {"em of 100", -100, 112, 91, 21, 12, 3, 44},
   };
   for (const TCase& Case : Cases) {
@@ -122,8 +120,7 @@ TEST(FontMetrics, StyleAndFamilyFields) {
       // A variable-pitch TrueType sans face: FF_SWISS | TMPF_FIXED_PITCH | VECTOR | TRUETYPE.
       {"regular sans", "Arial", 400, false, DEFAULT_CHARSET, 400, 0, 0x27, ANSI_CHARSET},
       {"bold", "Arial", 700, false, ANSI_CHARSET, 700, 0, 0x27, ANSI_CHARSET},
-      {"italic serif", "Times New Roman", 400, true, RUSSIAN_CHARSET, 400, 255, 0x17,
-       RUSSIAN_CHARSET},
+      {"italic serif", "Times New Roman", 400, true, RUSSIAN_CHARSET, 400, 255, 0x17, RUSSIAN_CHARSET},
       // Fixed pitch: FF_MODERN without TMPF_FIXED_PITCH.
       {"fixed", "Courier New", 400, false, 238, 400, 0, 0x36, 238},
   };
@@ -172,8 +169,8 @@ TEST(FontEngine, AdvancesAreHintedWholePixels) {
     char32_t Code;
     int Advance;
   };
-  const TCase Cases[] = {{U'W', 10}, {U'a', 6}, {U'0', 6}, {U' ', 3}, {U'i', 2}, {U'\t', 0},
-                         {U'\r', 0}, {0x7F, 0}};
+  const TCase Cases[] = {{U'W', 10}, {U'a', 6},  {U'0', 6},  {U' ', 3},
+                         {U'i', 2},  {U'\t', 0}, {U'\r', 0}, {0x7F, 0}};
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(int(Case.Code));
     EXPECT_EQ(Instance->Advance(Case.Code), Case.Advance);
@@ -277,8 +274,7 @@ TEST(Font, GetObjectReturnsTheLogFontUnchanged) {
 TEST(Font, CreateFontFillsTheLogFont) {
   HFONT Handle = CreateFontA(-12, 0, 900, 900, FW_SEMIBOLD, TRUE, FALSE, TRUE, SYMBOL_CHARSET,
                              OUT_TT_ONLY_PRECIS, CLIP_DEFAULT_PRECIS, NONANTIALIASED_QUALITY,
-                             FIXED_PITCH | FF_MODERN,
-                             "A face name that is far longer than thirty-one bytes");
+                             FIXED_PITCH | FF_MODERN, "A face name that is far longer than thirty-one bytes");
   LOGFONTA Font{};
   GetObject(Handle, sizeof(Font), &Font);
   EXPECT_EQ(Font.lfHeight, -12);
@@ -352,8 +348,8 @@ int CollectFont(const LOGFONTA* LogFont, const TEXTMETRICA* Metric, DWORD FontTy
   const auto* Extended = reinterpret_cast<const ENUMLOGFONTA*>(LogFont);
   const auto* NewMetric = reinterpret_cast<const NEWTEXTMETRICA*>(Metric);
   Records->push_back({LogFont->lfFaceName, reinterpret_cast<const char*>(Extended->elfFullName),
-                      reinterpret_cast<const char*>(Extended->elfStyle), FontType,
-                      NewMetric->ntmFlags, Metric->tmHeight});
+                      reinterpret_cast<const char*>(Extended->elfStyle), FontType, NewMetric->ntmFlags,
+                      Metric->tmHeight});
   return 1;
 }
 
@@ -373,9 +369,8 @@ TEST(FontEnumeration, OneCallPerFamily) {
   }
   // The pinned faces and the names that stand for them, all outline faces at a 16-pixel cell
   // (other installed fonts, bitmap ones included, may be listed too).
-  for (const char* Expected : {"Liberation Sans", "Liberation Serif", "Liberation Mono",
-                               "DejaVu Sans", "Arial", "Verdana", "Times New Roman",
-                               "Courier New", "Tahoma"}) {
+  for (const char* Expected : {"Liberation Sans", "Liberation Serif", "Liberation Mono", "DejaVu Sans",
+                               "Arial", "Verdana", "Times New Roman", "Courier New", "Tahoma"}) {
     SCOPED_TRACE(Expected);
     auto Found = std::find_if(Records.begin(), Records.end(),
                               [&](const TEnumRecord& Record) { return Record.Face == Expected; });

@@ -24,8 +24,7 @@ TTextCanvas::TTextCanvas(int Width, int Height, int BitCount, COLORREF Fill)
   Info.Colors[1] = RGBQUAD{255, 255, 255, 0};
   FDC = CreateCompatibleDC(nullptr);
   void* Bits = nullptr;
-  FBitmap = CreateDIBSection(FDC, reinterpret_cast<BITMAPINFO*>(&Info), DIB_RGB_COLORS, &Bits,
-                             nullptr, 0);
+  FBitmap = CreateDIBSection(FDC, reinterpret_cast<BITMAPINFO*>(&Info), DIB_RGB_COLORS, &Bits, nullptr, 0);
   FBits = static_cast<uint8_t*>(Bits);
   FOldBitmap = SelectObject(FDC, FBitmap);
   Clear(Fill);
@@ -132,8 +131,8 @@ void TTextCanvas::SaveForViewing(const std::string& Name) const {
   SavePngFile(std::string(Folder) + "/" + Name + ".png", View);
 }
 
-HFONT MakeTestFont(const char* Face, int Height, int Weight, int Escapement, bool Italic,
-                   bool Underline, bool StrikeOut, BYTE Quality) {
+HFONT MakeTestFont(const char* Face, int Height, int Weight, int Escapement, bool Italic, bool Underline,
+                   bool StrikeOut, BYTE Quality) {
   LOGFONTA Font{};
   Font.lfHeight = Height;
   Font.lfEscapement = Escapement;

@@ -50,5 +50,7 @@ HFONT MakeTestFont(const char* Face, int Height, int Weight = FW_NORMAL, int Esc
                    bool Italic = false, bool Underline = false, bool StrikeOut = false,
                    BYTE Quality = DEFAULT_QUALITY);
 
-inline bool operator!=(const RECT& A, const RECT& B) { return !(A == B); }
+inline bool operator!=(const RECT& A, const RECT& B) {
+  return !(A == B);
+}
 std::string RectText(const RECT& Rect);

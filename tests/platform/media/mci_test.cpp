@@ -1,6 +1,8 @@
 // Sounds through the multimedia command interface: open by file name, play with a notification
 // to a window, stop and close, and the answers for what cannot be played. Runs on SDL's dummy
 // audio driver, which consumes samples at the real rate.
+#include "platform/media/mci.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,7 +13,6 @@
 #include <thread>
 #include <vector>
 
-#include "platform/media/mci.h"
 #include "platform/media/soundfile.h"
 #include "platform/user/user.h"
 #include "tests/platform/media/soundfiles_support.h"
@@ -56,7 +57,8 @@ class Mci : public ::testing::Test {
     Class.lpfnWndProc = DefWindowProcA;
     Class.lpszClassName = "MciTestWindow";
     RegisterClassA(&Class);
-    Window = CreateWindowExA(0, "MciTestWindow", "", WS_OVERLAPPED, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+    Window = CreateWindowExA(0, "MciTestWindow", "", WS_OVERLAPPED, 0, 0, 100, 100, nullptr, nullptr, nullptr,
+                             nullptr);
     WriteTone(Folder.File("dog.wav"), 22050, 1, 150);
   }
   ~Mci() override {
@@ -98,15 +100,18 @@ TEST_F(Mci, ASoundPlaysToItsEndAndNotifiesTheWindow) {
   EXPECT_GE(Device, 1u);
   const auto Start = std::chrono::steady_clock::now();
   EXPECT_EQ(Play(Device), 0u);
-  EXPECT_EQ(Notifications(1), (std::vector<std::pair<WPARAM, LPARAM>>{{MCI_NOTIFY_SUCCESSFUL, LPARAM(Device)}}));
-  EXPECT_GE(std::chrono::steady_clock::now() - Start, std::chrono::milliseconds(100)) << "the sound took its time";
+  EXPECT_EQ(Notifications(1),
+            (std::vector<std::pair<WPARAM, LPARAM>>{{MCI_NOTIFY_SUCCESSFUL, LPARAM(Device)}}));
+  EXPECT_GE(std::chrono::steady_clock::now() - Start, std::chrono::milliseconds(100))
+      << "the sound took its time";
 
   // Played again from a position, waiting for the end this time.
   MCI_PLAY_PARMS Range{};
   Range.dwCallback = DWORD_PTR(Window);
   Range.dwFrom = 100;
   EXPECT_EQ(mciSendCommandA(Device, MCI_PLAY, MCI_FROM | MCI_WAIT | MCI_NOTIFY, DWORD_PTR(&Range)), 0u);
-  EXPECT_EQ(Notifications(1), (std::vector<std::pair<WPARAM, LPARAM>>{{MCI_NOTIFY_SUCCESSFUL, LPARAM(Device)}}));
+  EXPECT_EQ(Notifications(1),
+            (std::vector<std::pair<WPARAM, LPARAM>>{{MCI_NOTIFY_SUCCESSFUL, LPARAM(Device)}}));
   Range.dwFrom = 151;
   EXPECT_EQ(mciSendCommandA(Device, MCI_PLAY, MCI_FROM, DWORD_PTR(&Range)), MCIERR_OUTOFRANGE);
 
@@ -124,7 +129,8 @@ TEST_F(Mci, ClosingAPlayingSoundStopsItAndReportsItAborted) {
   // device slowly cannot make a non-blocking play look blocking.
   const auto PlayStart = std::chrono::steady_clock::now();
   EXPECT_EQ(Play(Device), 0u);
-  EXPECT_LT(std::chrono::steady_clock::now() - PlayStart, std::chrono::milliseconds(2500)) << "play returns at once";
+  EXPECT_LT(std::chrono::steady_clock::now() - PlayStart, std::chrono::milliseconds(2500))
+      << "play returns at once";
   const auto Start = std::chrono::steady_clock::now();
   EXPECT_EQ(mciSendCommandA(Device, MCI_CLOSE, MCI_WAIT, 0), 0u);
   EXPECT_LT(std::chrono::steady_clock::now() - Start, std::chrono::seconds(1)) << "no waiting for the end";
@@ -183,7 +189,7 @@ TEST_F(Mci, ALongSoundNeverHoldsUpTheCaller) {
   EXPECT_EQ(mciSendCommandA(Device, MCI_CLOSE, MCI_WAIT, 0), 0u);
   EXPECT_LT(std::chrono::steady_clock::now() - Start, std::chrono::seconds(1));
   EXPECT_EQ(Notifications(2), (std::vector<std::pair<WPARAM, LPARAM>>{{MCI_NOTIFY_ABORTED, LPARAM(Device)},
-                                                                       {MCI_NOTIFY_ABORTED, LPARAM(Device)}}));
+                                                                      {MCI_NOTIFY_ABORTED, LPARAM(Device)}}));
 }
 
 TEST(SoundFile, DecodesToStereoAtTheOutputRate) {

@@ -24,7 +24,9 @@
 namespace FormsTest {
 namespace {
 
-bool HaveFfmpeg() { return std::system("ffmpeg -version >/dev/null 2>&1") == 0; }
+bool HaveFfmpeg() {
+  return std::system("ffmpeg -version >/dev/null 2>&1") == 0;
+}
 
 bool Ffmpeg(const std::string& Arguments) {
   return std::system(("ffmpeg -loglevel error -y " + Arguments + " >/dev/null 2>&1").c_str()) == 0;
@@ -72,7 +74,8 @@ class MovieDeviceTest : public TFormsTest {
   // Waits until the decoding thread sleeps on the clock, then moves the clock on.
   void Move(uint64_t Milliseconds) {
     const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (FClock->WaiterCount() == 0 && std::chrono::steady_clock::now() < Deadline) std::this_thread::yield();
+    while (FClock->WaiterCount() == 0 && std::chrono::steady_clock::now() < Deadline)
+      std::this_thread::yield();
     Advance(Milliseconds, Milliseconds);
   }
   // The colour in the middle of the device's window.
@@ -87,7 +90,8 @@ class MovieDeviceTest : public TFormsTest {
   }
   void ExpectColour(uint32_t Got, int Index) {
     const uint32_t Expected = MovieTest::ColourOf(Index);
-    for (int Shift : {0, 8, 16}) EXPECT_NEAR(int((Got >> Shift) & 255), int((Expected >> Shift) & 255), 8) << "frame " << Index;
+    for (int Shift : {0, 8, 16})
+      EXPECT_NEAR(int((Got >> Shift) & 255), int((Expected >> Shift) & 255), 8) << "frame " << Index;
   }
 
   TTempFolder Folder;
@@ -105,13 +109,15 @@ TEST_F(MovieDeviceTest, FilesThatCannotBePlayedSayWhy) {
   EXPECT_FALSE(TMovieDevice::Open(Folder.File("text.avi"), Error));
   EXPECT_EQ(Error, "The file \"text.avi\" is not a movie this program can play.");
   if (HaveFfmpeg()) {
-    ASSERT_TRUE(Ffmpeg("-f lavfi -i sine=f=440:sample_rate=8000 -t 0.5 -c:a pcm_s16le " + Folder.File("sound-only.avi")));
+    ASSERT_TRUE(Ffmpeg("-f lavfi -i sine=f=440:sample_rate=8000 -t 0.5 -c:a pcm_s16le " +
+                       Folder.File("sound-only.avi")));
     EXPECT_FALSE(TMovieDevice::Open(Folder.File("sound-only.avi"), Error));
     EXPECT_EQ(Error, "The movie \"sound-only.avi\" holds no pictures.");
     // A picture format no decoder here knows.
     ASSERT_TRUE(Ffmpeg("-f lavfi -i color=c=red:s=32x24:r=10 -t 0.5 -c:v mjpeg " + Folder.File("odd.avi")));
     std::string Bytes = ReadAll(Folder.File("odd.avi"));
-    for (size_t At = Bytes.find("MJPG"); At != std::string::npos; At = Bytes.find("MJPG", At)) Bytes.replace(At, 4, "QQZ9");
+    for (size_t At = Bytes.find("MJPG"); At != std::string::npos; At = Bytes.find("MJPG", At))
+      Bytes.replace(At, 4, "QQZ9");
     WriteAll(Folder.File("odd.avi"), Bytes);
     EXPECT_FALSE(TMovieDevice::Open(Folder.File("odd.avi"), Error));
     EXPECT_NE(Error.find("cannot decode"), std::string::npos) << Error;
@@ -204,7 +210,8 @@ TEST_F(MovieDeviceTest, ThePlayerPlaysItAndTellsTheEnd) {
   EXPECT_EQ(Player->Mode(), mpPlaying);
   for (int Step = 0; Step < 10; ++Step) {
     const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (FClock->WaiterCount() == 0 && std::chrono::steady_clock::now() < Deadline) std::this_thread::yield();
+    while (FClock->WaiterCount() == 0 && std::chrono::steady_clock::now() < Deadline)
+      std::this_thread::yield();
     Advance(100, 100);
   }
   Pump();
@@ -220,8 +227,10 @@ TEST_F(MovieDeviceTest, ThePlayerPlaysItAndTellsTheEnd) {
 TEST_F(MovieDeviceTest, AMovieWithSoundPlaysIt) {
   if (!HaveFfmpeg()) GTEST_SKIP() << "the ffmpeg tool makes the movie";
   const std::string Sound = Folder.File("sound.avi");
-  ASSERT_TRUE(Ffmpeg("-f lavfi -i color=c=blue:s=32x24:r=10 -f lavfi -i sine=f=440:sample_rate=22050 -t 0.5 -c:v mjpeg "
-                     "-c:a pcm_s16le " + Sound));
+  ASSERT_TRUE(Ffmpeg(
+      "-f lavfi -i color=c=blue:s=32x24:r=10 -f lavfi -i sine=f=440:sample_rate=22050 -t 0.5 -c:v mjpeg "
+      "-c:a pcm_s16le " +
+      Sound));
   std::string Error;
   Device = TMovieDevice::Open(Sound, Error);
   ASSERT_TRUE(Device) << Error;

@@ -69,7 +69,8 @@ std::string Wave(uint32_t Rate, uint32_t Channels, uint32_t ListBytes, uint32_t 
 std::vector<int16_t> ReadAll(TSoundFile& Sound) {
   std::vector<int16_t> Samples;
   std::vector<int16_t> Piece(48000);
-  while (const size_t Got = Sound.Read(Piece.data(), Piece.size())) Samples.insert(Samples.end(), Piece.begin(), Piece.begin() + Got);
+  while (const size_t Got = Sound.Read(Piece.data(), Piece.size()))
+    Samples.insert(Samples.end(), Piece.begin(), Piece.begin() + Got);
   return Samples;
 }
 

@@ -57,13 +57,14 @@ std::string FlacSilence(uint32_t Rate, int Channels, uint64_t Frames) {
   PutBigEndian(Bytes, BlockFrames, 2);
   PutBigEndian(Bytes, 0, 3);
   PutBigEndian(Bytes, 0, 3);
-  PutBigEndian(Bytes, uint64_t(Rate) << 44 | uint64_t(Channels - 1) << 41 | uint64_t(8 - 1) << 36 | Blocks * BlockFrames,
-               8);
+  PutBigEndian(
+      Bytes,
+      uint64_t(Rate) << 44 | uint64_t(Channels - 1) << 41 | uint64_t(8 - 1) << 36 | Blocks * BlockFrames, 8);
   Bytes.append(16, '\0');
   for (uint64_t Block = 0; Block < Blocks; ++Block) {
     const size_t Start = Bytes.size();
-    Bytes += "\xFF\xF8";                                // sync, fixed block size
-    Bytes.push_back(char(0xF0 | 0x0E));                 // 32768 frames; rate in tens of Hz below
+    Bytes += "\xFF\xF8";                                  // sync, fixed block size
+    Bytes.push_back(char(0xF0 | 0x0E));                   // 32768 frames; rate in tens of Hz below
     Bytes.push_back(char((Channels - 1) << 4 | 1 << 1));  // independent channels, 8-bit samples
     PutFrameNumber(Bytes, uint32_t(Block));
     PutBigEndian(Bytes, Rate / 10, 2);

@@ -38,7 +38,8 @@ TEST(CommandLine, SplitsAsTheOtherSystemReadsArguments) {
 }
 
 TEST(CommandLine, TheProgramNameTakesNoEscapes) {
-  EXPECT_EQ(Joined(SplitCommandLine("\"/opt/Korvane WebCam/korcam\" -min")), "/opt/Korvane WebCam/korcam|-min");
+  EXPECT_EQ(Joined(SplitCommandLine("\"/opt/Korvane WebCam/korcam\" -min")),
+            "/opt/Korvane WebCam/korcam|-min");
   EXPECT_EQ(Joined(SplitCommandLine("\"C:\\dir\\\" x")), "C:\\dir\\|x");
   EXPECT_EQ(Joined(SplitCommandLine("/usr/bin/korcam")), "/usr/bin/korcam");
   EXPECT_EQ(Joined(SplitCommandLine("   ")), "");

@@ -64,7 +64,8 @@ TEST(DesktopEntry, ExecArgumentsAreQuotedAndSplitBack) {
     SCOPED_TRACE(Case.Name);
     const std::string Exec = QuoteExecArguments(Case.Arguments);
     EXPECT_EQ(Exec, Case.Exec);
-    std::optional<std::vector<std::string>> Split = SplitExecArguments(UnescapeDesktopValue(EscapeDesktopValue(Exec)));
+    std::optional<std::vector<std::string>> Split =
+        SplitExecArguments(UnescapeDesktopValue(EscapeDesktopValue(Exec)));
     ASSERT_TRUE(Split);
     // The doubled percent is a field-code escape, undone when the codes are filled in.
     EXPECT_EQ(ExpandExecFieldCodes(*Split, TExecFields{}), Case.Arguments);
@@ -73,7 +74,8 @@ TEST(DesktopEntry, ExecArgumentsAreQuotedAndSplitBack) {
 }
 
 TEST(DesktopEntry, FieldCodesAreFilledForAFile) {
-  const TExecFields Fields{"/home/u/Мой лог.log", "Editor", "accessories-text-editor", "/usr/share/applications/e.desktop"};
+  const TExecFields Fields{"/home/u/Мой лог.log", "Editor", "accessories-text-editor",
+                           "/usr/share/applications/e.desktop"};
   struct TCase {
     const char* Exec;
     const char* Command;
@@ -83,8 +85,9 @@ TEST(DesktopEntry, FieldCodesAreFilledForAFile) {
       {"kate -b %u", "kate|-b|/home/u/Мой лог.log"},
       {"edit --file=%f", "edit|--file=/home/u/Мой лог.log"},
       {"mousepad", "mousepad|/home/u/Мой лог.log"},  // no code: the file goes last
-      {"e %i --title %c %k %d %F", "e|--icon|accessories-text-editor|--title|Editor|"
-                                   "/usr/share/applications/e.desktop|/home/u/Мой лог.log"},
+      {"e %i --title %c %k %d %F",
+       "e|--icon|accessories-text-editor|--title|Editor|"
+       "/usr/share/applications/e.desktop|/home/u/Мой лог.log"},
   };
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Exec);

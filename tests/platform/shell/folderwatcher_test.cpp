@@ -35,8 +35,10 @@ class FolderWatcherTest : public ::testing::Test {
     const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     MSG Message{};
     while (Posts == 0 && std::chrono::steady_clock::now() < Deadline) {
-      if (PeekMessageA(&Message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&Message);
-      else std::this_thread::yield();
+      if (PeekMessageA(&Message, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageA(&Message);
+      else
+        std::this_thread::yield();
     }
     return Posts > 0;
   }

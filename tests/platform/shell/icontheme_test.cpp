@@ -31,13 +31,16 @@ TBgraImage Square(int Size, uint32_t Colour, uint8_t Alpha = 255) {
 class IconThemeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Theme("Ours",
-          "[Icon Theme]\nName=Ours\nInherits=Parent\nDirectories=16x16/places,48x48/places,scalable/mimetypes,"
-          "../escape\n\n[16x16/places]\nSize=16\nType=Fixed\n\n[48x48/places]\nSize=48\nType=Fixed\n\n"
-          "[scalable/mimetypes]\nSize=64\nType=Scalable\nMinSize=8\nMaxSize=512\n");
-    Theme("Parent", "[Icon Theme]\nName=Parent\nInherits=Ours\nDirectories=32x32/mimetypes\n\n"
-                    "[32x32/mimetypes]\nSize=32\nThreshold=4\n");
-    Theme("hicolor", "[Icon Theme]\nName=Hicolor\nDirectories=22x22/apps\n\n[22x22/apps]\nSize=22\nType=Threshold\n");
+    Theme(
+        "Ours",
+        "[Icon Theme]\nName=Ours\nInherits=Parent\nDirectories=16x16/places,48x48/places,scalable/mimetypes,"
+        "../escape\n\n[16x16/places]\nSize=16\nType=Fixed\n\n[48x48/places]\nSize=48\nType=Fixed\n\n"
+        "[scalable/mimetypes]\nSize=64\nType=Scalable\nMinSize=8\nMaxSize=512\n");
+    Theme("Parent",
+          "[Icon Theme]\nName=Parent\nInherits=Ours\nDirectories=32x32/mimetypes\n\n"
+          "[32x32/mimetypes]\nSize=32\nThreshold=4\n");
+    Theme("hicolor",
+          "[Icon Theme]\nName=Hicolor\nDirectories=22x22/apps\n\n[22x22/apps]\nSize=22\nType=Threshold\n");
     Icon("Ours/16x16/places/folder.png", 16, 0xFF0000);
     Icon("Ours/48x48/places/folder.png", 48, 0x00FF00);
     Icon("Ours/scalable/mimetypes/image-jpeg.png", 64, 0x0000FF);
@@ -72,9 +75,15 @@ TEST_F(IconThemeTest, SizesInheritanceAndFallBacks) {
       {"a fixed folder of exactly the size", {"folder"}, 16, "Ours/16x16/places/folder.png"},
       {"the nearest size otherwise", {"folder"}, 40, "Ours/48x48/places/folder.png"},
       {"a scalable folder covers its range", {"image-jpeg"}, 100, "Ours/scalable/mimetypes/image-jpeg.png"},
-      {"an inherited theme (the cycle back is ignored)", {"video-x-generic"}, 32, "Parent/32x32/mimetypes/video-x-generic.png"},
+      {"an inherited theme (the cycle back is ignored)",
+       {"video-x-generic"},
+       32,
+       "Parent/32x32/mimetypes/video-x-generic.png"},
       {"hicolor last", {"korcam"}, 22, "hicolor/22x22/apps/korcam.png"},
-      {"the first name that exists", {"video-x-msvideo", "video-x-generic"}, 32, "Parent/32x32/mimetypes/video-x-generic.png"},
+      {"the first name that exists",
+       {"video-x-msvideo", "video-x-generic"},
+       32,
+       "Parent/32x32/mimetypes/video-x-generic.png"},
       {"nothing", {"no-such-icon"}, 16, ""},
       {"names that climb out are not looked up", {"../Ours/16x16/places/folder"}, 16, ""},
   };

@@ -17,10 +17,10 @@ TEST(MimeTypesTest, GlobLinesAreReadOrSkipped) {
       "# comment\n"
       "50:image/jpeg:*.jpg\n"
       "60:text/x-makefile:Makefile:cs\r\n"
-      "x:bad/weight:*.x\n"        // not a weight
-      "50:notatype:*.y\n"         // no "/"
-      "50:image/png\n"            // no pattern
-      "1000:too/heavy:*.z\n"      // a weight of four digits
+      "x:bad/weight:*.x\n"    // not a weight
+      "50:notatype:*.y\n"     // no "/"
+      "50:image/png\n"        // no pattern
+      "1000:too/heavy:*.z\n"  // a weight of four digits
       "40:image/x-foo:*.[Ff][Oo]:cs,\n");
   ASSERT_EQ(Globs.size(), 3u);
   EXPECT_EQ(Globs[0].Type, "image/jpeg");
@@ -51,12 +51,12 @@ TEST(MimeTypesTest, NamesByTheDatabaseAndWithoutOne) {
       const char* Type;
     };
     const TCase Cases[] = {
-        {"picture.OURS", "image/x-ours"},                       // case folded
-        {"backup.tar.gz", "application/x-compressed-tar"},      // the longer pattern of more weight
+        {"picture.OURS", "image/x-ours"},                   // case folded
+        {"backup.tar.gz", "application/x-compressed-tar"},  // the longer pattern of more weight
         {"data.gz", "application/gzip"},
-        {"README.txt", "text/x-readme"},                        // a pattern with a wildcard
+        {"README.txt", "text/x-readme"},  // a pattern with a wildcard
         {"kv0001.JPG", "image/jpeg"},
-        {"video01.avi", "video/x-msvideo"},                     // known without the database
+        {"video01.avi", "video/x-msvideo"},  // known without the database
         {"no-extension", "application/octet-stream"},
     };
     for (const TCase& Case : Cases) {
@@ -64,7 +64,8 @@ TEST(MimeTypesTest, NamesByTheDatabaseAndWithoutOne) {
       EXPECT_EQ(MimeTypeOfName(Case.Name), Case.Type);
     }
     EXPECT_EQ(IconNamesForMimeType("image/x-ours"),
-              (std::vector<std::string>{"image-x-ours", "image-x-generic", "application-x-generic", "text-x-generic"}));
+              (std::vector<std::string>{"image-x-ours", "image-x-generic", "application-x-generic",
+                                        "text-x-generic"}));
   }
   ForgetMimeDatabase();
   EXPECT_EQ(IconNamesForMimeType("inode/directory"), std::vector<std::string>{"folder"});

@@ -4,8 +4,6 @@
 // start; one test starts a real program to show that nothing on the way reads the text as a
 // shell would.
 
-#include "platform/shell/shellapi.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,6 +15,7 @@
 
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/sysutils.h"
+#include "platform/shell/shellapi.h"
 #include "platform/user/winuser.h"
 #include "tests/platform/rtl/temp_folder.h"
 #include "tests/platform/shell/shelltest.h"
@@ -25,7 +24,9 @@ using namespace ShellTest;
 
 namespace {
 
-int Code(HINSTANCE Result) { return int(reinterpret_cast<intptr_t>(Result)); }
+int Code(HINSTANCE Result) {
+  return int(reinterpret_cast<intptr_t>(Result));
+}
 
 class ShellExecute : public ::testing::Test {
  protected:
@@ -34,7 +35,8 @@ class ShellExecute : public ::testing::Test {
     Folder.Write("mailto:me", "a file after all");
     std::filesystem::create_directory(Folder.Path() / "Снимки");
     Program = Folder.File("run me.sh");
-    Folder.Write("run me.sh", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$PWD/args.txt\"\n");
+    Folder.Write("run me.sh",
+                 "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$PWD/args.txt\"\n");
     chmod(Program.c_str(), 0755);
   }
   TTempFolder Folder;
@@ -73,8 +75,9 @@ TEST_F(ShellExecute, HandsEachKindOfTargetToItsStarter) {
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Name);
     TRecordingLauncher Launcher;
-    HINSTANCE Result = ShellExecuteA(nullptr, "open", Case.File.c_str(), Case.Parameters.c_str(),
-                                     Case.Directory.empty() ? nullptr : Case.Directory.c_str(), SW_SHOWNORMAL);
+    HINSTANCE Result =
+        ShellExecuteA(nullptr, "open", Case.File.c_str(), Case.Parameters.c_str(),
+                      Case.Directory.empty() ? nullptr : Case.Directory.c_str(), SW_SHOWNORMAL);
     EXPECT_GT(Code(Result), 32);
     ASSERT_EQ(Launcher.Requests.size(), 1u);
     EXPECT_EQ(Launcher.Last(), Case.Started);
@@ -110,8 +113,9 @@ TEST_F(ShellExecute, FailuresAnswerWithTheOtherSystemsNumbers) {
     SCOPED_TRACE(Case.Name);
     TRecordingLauncher Launcher;
     Launcher.Result = Case.LaunchError;
-    HINSTANCE Result = ShellExecuteA(nullptr, Case.Operation, Case.File.c_str(), nullptr,
-                                     Case.Directory.empty() ? nullptr : Case.Directory.c_str(), SW_SHOWNORMAL);
+    HINSTANCE Result =
+        ShellExecuteA(nullptr, Case.Operation, Case.File.c_str(), nullptr,
+                      Case.Directory.empty() ? nullptr : Case.Directory.c_str(), SW_SHOWNORMAL);
     EXPECT_EQ(Code(Result), Case.Expected);
   }
 }
@@ -132,9 +136,11 @@ TEST_F(ShellExecute, NotepadOpensTheDesktopsTextEditor) {
                "[Desktop Entry]\nType=Application\nName=vi\nExec=" + Program + " %F\nTerminal=true\n");
   Folder.Write("data/applications/editor.desktop",
                "[Desktop Entry]\nType=Application\nName=Editor\nExec=\"" + Program + "\" --new-window %U\n");
-  Folder.Write("config/test-mimeapps.list", "[Default Applications]\ntext/plain=gone.desktop;vi.desktop;editor.desktop;\n");
+  Folder.Write("config/test-mimeapps.list",
+               "[Default Applications]\ntext/plain=gone.desktop;vi.desktop;editor.desktop;\n");
   TRecordingLauncher Launcher;
-  EXPECT_GT(Code(ShellExecuteA(nullptr, "open", "NOTEPAD.EXE", ("\"" + Log + "\"").c_str(), nullptr, SW_SHOWNORMAL)),
+  EXPECT_GT(Code(ShellExecuteA(nullptr, "open", "NOTEPAD.EXE", ("\"" + Log + "\"").c_str(), nullptr,
+                               SW_SHOWNORMAL)),
             32);
   EXPECT_EQ(Launcher.Last(), Program + "|--new-window|" + Log);
   // A bare name resolves against the working folder given.
@@ -144,8 +150,8 @@ TEST_F(ShellExecute, NotepadOpensTheDesktopsTextEditor) {
 
 TEST_F(ShellExecute, AStartedProgramGetsItsArgumentsVerbatim) {
   const std::string Base = Folder.Path().string();
-  HINSTANCE Result = ShellExecuteA(nullptr, "open", Program.c_str(), "-a \"two words\" \"x; touch pwned\" $(id)",
-                                   Base.c_str(), SW_SHOWNORMAL);
+  HINSTANCE Result = ShellExecuteA(nullptr, "open", Program.c_str(),
+                                   "-a \"two words\" \"x; touch pwned\" $(id)", Base.c_str(), SW_SHOWNORMAL);
   ASSERT_GT(Code(Result), 32);
   const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   std::string Written;

@@ -18,7 +18,8 @@ namespace {
 
 std::string Names(const std::vector<TShellFolder>& Entries) {
   std::string Result;
-  for (const TShellFolder& Entry : Entries) Result += (Result.empty() ? "" : ",") + Entry.DisplayName() + (Entry.IsFolder() ? "/" : "");
+  for (const TShellFolder& Entry : Entries)
+    Result += (Result.empty() ? "" : ",") + Entry.DisplayName() + (Entry.IsFolder() ? "/" : "");
   return Result;
 }
 
@@ -48,7 +49,8 @@ TEST_F(ShellFolderTest, ContentKindsNamesAndLinks) {
   // Folders first, then names in a reader's order; a link to a folder is a folder, a loop and a
   // dangling link are files; the bad bytes show as U+FFFD.
   EXPECT_EQ(Names(Entries),
-            "alpha/,link-to-alpha/,Zeta/,a.jpg,b.JPG,bad\xEF\xBF\xBD\xEF\xBF\xBDname.jpg,c.jpeg,d.avi,dangling,loop");
+            "alpha/,link-to-alpha/,Zeta/"
+            ",a.jpg,b.JPG,bad\xEF\xBF\xBD\xEF\xBF\xBDname.jpg,c.jpeg,d.avi,dangling,loop");
   // The path keeps the real bytes, so the file can be found again.
   bool FoundBadName = false;
   for (const TShellFolder& Entry : Entries)

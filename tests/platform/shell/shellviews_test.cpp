@@ -60,7 +60,8 @@ class ShellViewsTest : public TFormsTest {
   void SetUp() override {
     TFormsTest::SetUp();
     std::filesystem::create_directories(Home.File("My Pictures/sub"));
-    for (const char* Name : {"a.jpg", "b.JPG", "c.jpeg", "d.avi", "notes.txt"}) Home.Write("My Pictures/" + std::string(Name), "x");
+    for (const char* Name : {"a.jpg", "b.JPG", "c.jpeg", "d.avi", "notes.txt"})
+      Home.Write("My Pictures/" + std::string(Name), "x");
     Album = Home.File("My Pictures");
     Form = NewForm<TForm>(nullptr);
     Form->SetBounds(50, 50, 640, 420);
@@ -179,7 +180,7 @@ TEST_F(ShellViewsTest, KeysAndDoubleClickOpenGoBackAndRefresh) {
   List->SetItemIndex(0);
   Keys({VK_RETURN});
   EXPECT_EQ(List->Path(), Album + "/sub");
-  EXPECT_EQ(Tree->Path(), Album + "/sub");  // the linked tree followed
+  EXPECT_EQ(Tree->Path(), Album + "/sub");        // the linked tree followed
   EXPECT_EQ(Tree->SelectedFolder()->Level(), 2);  // Home, My Pictures, sub
   // Backspace goes up again.
   Keys({VK_BACK});
@@ -289,7 +290,9 @@ TEST_F(ShellViewsTest, ALongFolderAsksThumbnailsOnlyForTheRowsInSight) {
   EXPECT_LT(int(GetGValue(Middle)), 80);
   // Only the rows in sight were made: the cache holds about a page of them.
   int Made = 0;
-  for (const auto& Entry : std::filesystem::recursive_directory_iterator(Home.File("cache/thumbnails/normal"))) Made += Entry.is_regular_file();
+  for (const auto& Entry :
+       std::filesystem::recursive_directory_iterator(Home.File("cache/thumbnails/normal")))
+    Made += Entry.is_regular_file();
   EXPECT_GE(Made, 10);
   EXPECT_LE(Made, PerPage + 2);
   SaveWindowPng(List, "shell-list-thumbnails");
@@ -332,8 +335,10 @@ TEST_F(ShellViewsTest, TheTreeTheListAndTheBoxMoveTogether) {
   EXPECT_EQ(List->Path(), Album + "/sub");
   // A click in the tree moves the list.
   Tree->SetPath(Album);
-  TTreeViewItem* Selected = reinterpret_cast<TTreeViewItem*>(SendMessageA(Tree->Handle(), TVM_GETNEXTITEM, TVGN_CARET, 0));
-  TTreeViewItem* Parent = reinterpret_cast<TTreeViewItem*>(SendMessageA(Tree->Handle(), TVM_GETNEXTITEM, TVGN_PARENT, reinterpret_cast<LPARAM>(Selected)));
+  TTreeViewItem* Selected =
+      reinterpret_cast<TTreeViewItem*>(SendMessageA(Tree->Handle(), TVM_GETNEXTITEM, TVGN_CARET, 0));
+  TTreeViewItem* Parent = reinterpret_cast<TTreeViewItem*>(
+      SendMessageA(Tree->Handle(), TVM_GETNEXTITEM, TVGN_PARENT, reinterpret_cast<LPARAM>(Selected)));
   RECT Text{};
   std::memcpy(&Text, &Parent, sizeof Parent);
   ASSERT_TRUE(SendMessageA(Tree->Handle(), TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&Text)));

@@ -3,13 +3,12 @@
 // libraries bound on first use, and the per-thread use of the component object model.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <thread>
-
-#include <unistd.h>
 
 #include "platform/shell/com.h"
 #include "platform/shell/desktopopener.h"
@@ -60,7 +59,9 @@ TEST_F(HelpTest, ATopicOpensThePageThatExistsOrNothing) {
   const TCase Cases[] = {
       {"no help at all", {}, ""},
       {"the page beside the program", {"program/korcam.htm"}, "program/korcam.htm"},
-      {"the page in the current folder comes first", {"work/korcam.htm", "program/korcam.htm"}, "work/korcam.htm"},
+      {"the page in the current folder comes first",
+       {"work/korcam.htm", "program/korcam.htm"},
+       "work/korcam.htm"},
       {"only the help file: it opens itself", {"program/korcam.chm"}, "program/korcam.chm"},
       {"the page beats its help file", {"program/korcam.chm", "program/korcam.htm"}, "program/korcam.htm"},
   };
@@ -93,10 +94,14 @@ TEST_F(HelpTest, AContextOpensTheStartPageOfItsHelpFile) {
     const char* Opened;           // relative to Root, "" for nothing
   };
   const TCase Cases[] = {
-      {"the page named like the help file", ".\\korcam.chm", {"program/korcam.htm", "program/korcam.chm"},
+      {"the page named like the help file",
+       ".\\korcam.chm",
+       {"program/korcam.htm", "program/korcam.chm"},
        "program/korcam.htm"},
       {"only the help file", "korcam.chm", {"work/korcam.chm"}, "work/korcam.chm"},
-      {"a help file that names its page", "korcam.chm::/intro.htm", {"work/intro.htm", "work/korcam.htm"},
+      {"a help file that names its page",
+       "korcam.chm::/intro.htm",
+       {"work/intro.htm", "work/korcam.htm"},
        "work/intro.htm"},
       {"another help file's page is not taken", "other.chm", {"work/korcam.htm"}, ""},
       {"no help file at all", "korcam.chm", {}, ""},

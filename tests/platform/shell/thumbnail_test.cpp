@@ -2,8 +2,6 @@
 // thumbnail made, found fresh, made again when its file changes, a damaged picture marked as
 // failed, a movie's first frame, and the private modes of what is written.
 
-#include "platform/shell/thumbnailcache.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <utime.h>
@@ -13,6 +11,7 @@
 #include "platform/gdi/imagefile/jpegfile.h"
 #include "platform/gdi/imagefile/pngfile.h"
 #include "platform/shell/pngtext.h"
+#include "platform/shell/thumbnailcache.h"
 #include "platform/shell/thumbnailer.h"
 #include "tests/platform/capture/movie_support.h"
 #include "tests/platform/rtl/temp_folder.h"
@@ -68,8 +67,10 @@ TEST(ThumbnailNamesTest, UrisAndCacheNames) {
 
 TEST(PngTextTest, KeysAreWrittenAndReadBackAndDamageIsBounded) {
   const std::vector<uint8_t> Plain = EncodePng(Flat(3, 2, 0x102030).View());
-  const std::vector<uint8_t> Marked = AddPngTexts(Plain, {{"Thumb::URI", "file:///a.jpg"}, {"Thumb::MTime", "42"},
-                                                          {"", "no key"}, {std::string(80, 'k'), "too long"}});
+  const std::vector<uint8_t> Marked = AddPngTexts(Plain, {{"Thumb::URI", "file:///a.jpg"},
+                                                          {"Thumb::MTime", "42"},
+                                                          {"", "no key"},
+                                                          {std::string(80, 'k'), "too long"}});
   TPngTexts Texts;
   ASSERT_TRUE(ReadPngTexts(Marked, Texts));
   ASSERT_EQ(Texts.size(), 2u);
@@ -107,7 +108,8 @@ TEST_F(ThumbnailCacheTest, MadeFoundFreshAndMadeAgainWhenTheFileChanges) {
   EXPECT_EQ(Info.st_mode & 0777, 0700u);
   // The keys the desktop reads.
   TPngTexts Texts;
-  const std::string Bytes = Cache.Read("thumbnails/normal/" + std::filesystem::path(Stored).filename().string());
+  const std::string Bytes =
+      Cache.Read("thumbnails/normal/" + std::filesystem::path(Stored).filename().string());
   ASSERT_TRUE(ReadPngTexts(std::span(reinterpret_cast<const uint8_t*>(Bytes.data()), Bytes.size()), Texts));
   EXPECT_EQ(*FindPngText(Texts, "Thumb::URI"), "file://" + Folder.Path().string() + "/kv%200001.jpg");
   EXPECT_EQ(*FindPngText(Texts, "Thumb::MTime"), std::to_string(MTime));
@@ -148,7 +150,8 @@ TEST_F(ThumbnailCacheTest, DamagedPicturesAreMarkedAndMoviesGiveTheirFirstFrame)
   // A movie cut to nothing fails, as a missing file does.
   Folder.Write("empty.avi", "RIFF");
   EXPECT_EQ(GetThumbnail(Folder.File("empty.avi"), 1, TThumbnailSize::Normal).State, TThumbnailState::Failed);
-  EXPECT_EQ(GetThumbnail(Folder.File("missing.jpg"), 1, TThumbnailSize::Normal).State, TThumbnailState::Failed);
+  EXPECT_EQ(GetThumbnail(Folder.File("missing.jpg"), 1, TThumbnailSize::Normal).State,
+            TThumbnailState::Failed);
 }
 
 TEST_F(ThumbnailCacheTest, TheThumbnailerServesRequestsOnItsThreads) {
@@ -158,7 +161,8 @@ TEST_F(ThumbnailCacheTest, TheThumbnailerServesRequestsOnItsThreads) {
   }
   Folder.Write("not-a-picture.jpg", "text");
   TThumbnailer Maker(nullptr, 0, TThumbnailSize::Normal, 3);
-  for (int Index = 0; Index < 6; ++Index) Maker.Request(uint64_t(Index), Folder.File("p" + std::to_string(Index) + ".jpg"), 1);
+  for (int Index = 0; Index < 6; ++Index)
+    Maker.Request(uint64_t(Index), Folder.File("p" + std::to_string(Index) + ".jpg"), 1);
   Maker.Request(99, Folder.File("not-a-picture.jpg"), 1);
   Maker.WaitIdle();
   const std::vector<TThumbnailer::TResult> Results = Maker.TakeResults();

@@ -1,6 +1,5 @@
-#include "tests/vcontrols/buttons/buttontest.h"
-
 #include "platform/user/user.h"
+#include "tests/vcontrols/buttons/buttontest.h"
 
 namespace VcTest {
 

@@ -1,5 +1,3 @@
-#include "tests/vcontrols/buttons/showcase.h"
-
 #include <fstream>
 #include <sstream>
 
@@ -10,6 +8,7 @@
 #include "platform/rtl/clock.h"
 #include "platform/user/user.h"
 #include "tests/sourcepath.h"
+#include "tests/vcontrols/buttons/showcase.h"
 
 KORCAM_REGISTER_CLASS(TVcShowcaseForm)
 
@@ -108,7 +107,7 @@ TVcShowcaseHolder MakeShapeGrid() {
   TVcShowcaseHolder Form(new TVcShowcaseForm(nullptr, 0));
   Form->SetBorderStyle(bsNone);
   Form->SetColor(clWhite);
-  const TvcButtonShape Shapes[] = {bsRoundRect, bsEllipse, bsTriangle, bsArrow, bsDiamond,
+  const TvcButtonShape Shapes[] = {bsRoundRect, bsEllipse, bsTriangle,  bsArrow, bsDiamond,
                                    bsRect,      bsStar,    bsTrapezoid, bsCustom};
   const TvcShapeOrientation Turns[] = {soUp, soRight, soDown, soLeft};
   const int Width = 56, Height = 40, Step = 64;
@@ -146,13 +145,14 @@ const TShowcaseStep ShowcaseSteps[] = {
     {"click the strip", "ImageStrip", {-1, -1}, 0, false},
 };
 const size_t ShowcaseStepCount = std::size(ShowcaseSteps);
-const std::vector<std::string> ShowcaseClicks = {"ButtonOK", "PageTwo", "ShapeStar", "ButtonCancel",
+const std::vector<std::string> ShowcaseClicks = {"ButtonOK", "PageTwo",   "ShapeStar", "ButtonCancel",
                                                  "ButtonOK", "ButtonYes", "ImageStrip"};
 
 POINT ShowcaseClickPoint(TVcShowcaseForm* Form, const TShowcaseStep& Step) {
   auto* Control = Form->Find<TControl>(Step.Control);
   if (!Control) return POINT{-1, -1};
-  if (Step.At.x == -1) return POINT{Control->Left() + Control->Width() / 2, Control->Top() + Control->Height() / 2};
+  if (Step.At.x == -1)
+    return POINT{Control->Left() + Control->Width() / 2, Control->Top() + Control->Height() / 2};
   return POINT{Control->Left() + Step.At.x, Control->Top() + Step.At.y};
 }
 

@@ -1,13 +1,14 @@
 // The buttons' test form, headless: it renders (the PNGs are kept to be looked at) and answers
 // clicks and keys as a user gives them; and every shape in every orientation, rendered.
 
+#include "tests/vcontrols/buttons/showcase.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/backends/headless/headless.h"
 #include "platform/forms/application.h"
 #include "platform/rtl/clock.h"
 #include "platform/user/user.h"
-#include "tests/vcontrols/buttons/showcase.h"
 #include "tests/vcontrols/text/vctexttest.h"
 
 using namespace VcTest;
@@ -34,7 +35,8 @@ TEST(Showcase, RendersAndAnswersClicksAndKeys) {
   EXPECT_EQ(Run.Clicks, ShowcaseClicks);
   EXPECT_EQ(Run.FocusedName, "ButtonYes");
   // The pages act as one group: the second went down, the others heard of it.
-  EXPECT_EQ(Run.SelectionChanges, (std::vector<std::string>{"PageOne", "PageThree", "PageTwo", "ImageStrip"}));
+  EXPECT_EQ(Run.SelectionChanges,
+            (std::vector<std::string>{"PageOne", "PageThree", "PageTwo", "ImageStrip"}));
   // Structure of the picture: the star's key colour never shows (the region cuts it away), the
   // shapes' faces show their colours, and the strip changed its picture.
   const uint32_t Face = 0xD4D0C8;  // the form's colour (clBtnFace)

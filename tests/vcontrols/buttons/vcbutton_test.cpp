@@ -8,8 +8,8 @@
 #include "platform/forms/actionlist.h"
 #include "platform/forms/actions.h"
 #include "platform/forms/application.h"
-#include "platform/forms/imagelist.h"
 #include "platform/forms/edit.h"
+#include "platform/forms/imagelist.h"
 #include "platform/rtl/streams.h"
 #include "platform/user/user.h"
 #include "tests/vcontrols/buttons/buttontest.h"
@@ -24,7 +24,8 @@ class ButtonTest : public TButtonTest {
   std::vector<std::string> Events;
   void Watch(TvcCustomBitBtn* Button) {
     Button->OnClick = TNotifyEvent([this, Button](TObject*) { Events.push_back(Button->Name() + " click"); });
-    Button->OnSelChange = TNotifyEvent([this, Button](TObject*) { Events.push_back(Button->Name() + " sel"); });
+    Button->OnSelChange =
+        TNotifyEvent([this, Button](TObject*) { Events.push_back(Button->Name() + " sel"); });
   }
 };
 
@@ -49,7 +50,13 @@ TEST_F(ButtonTest, LaysGlyphAndCaptionOut) {
       {"glyph right", true, blGlyphRight, taCenter, -1, {12, 6, 42, 19}, {46, 4, 62, 20}},
       {"glyph above", true, blGlyphTop, taCenter, -1, {22, 15, 52, 28}, {29, -5, 45, 11}},
       {"glyph below", true, blGlyphBottom, taCenter, -1, {22, -5, 52, 8}, {29, 12, 45, 28}},
-      {"left aligned, automatic margin", true, blGlyphLeft, taLeftJustify, -1, {24, 6, 54, 19}, {4, 4, 20, 20}},
+      {"left aligned, automatic margin",
+       true,
+       blGlyphLeft,
+       taLeftJustify,
+       -1,
+       {24, 6, 54, 19},
+       {4, 4, 20, 20}},
       {"left aligned, no margin", true, blGlyphLeft, taLeftJustify, 0, {20, 6, 50, 19}, {0, 4, 16, 20}},
       {"right aligned", true, blGlyphLeft, taRightJustify, -1, {41, 6, 71, 19}, {21, 4, 37, 20}},
   };
@@ -63,7 +70,9 @@ TEST_F(ButtonTest, LaysGlyphAndCaptionOut) {
     RECT Text{}, GlyphRect{}, Area{};
     Button->CalcLayout(nullptr, RECT{2, 2, 73, 23}, Text, GlyphRect, SIZE{30, 13}, Area);
     EXPECT_EQ(Text, Case.Text);
-    if (Case.Glyph) { EXPECT_EQ(GlyphRect, Case.GlyphRect); }
+    if (Case.Glyph) {
+      EXPECT_EQ(GlyphRect, Case.GlyphRect);
+    }
   }
   // Without a glyph the spacing is -3: an even caption starts at 3, an odd one at 2.
   Button->SetGlyph(nullptr);
@@ -103,11 +112,16 @@ TEST_F(ButtonTest, KindsSetCaptionRolesResultAndTheSharedGlyph) {
     TModalResult Result;
     int GlyphHeight;
   } Cases[] = {
-      {bkOK, "OK", true, false, mrOk, 18},        {bkCancel, "Cancel", false, true, mrCancel, 18},
-      {bkHelp, "&Help", false, false, mrNone, 18}, {bkYes, "&Yes", true, false, mrYes, 18},
-      {bkNo, "&No", false, true, mrNo, 18},       {bkClose, "&Close", false, false, mrNone, 18},
-      {bkAbort, "Abort", false, false, mrAbort, 18}, {bkRetry, "&Retry", false, false, mrRetry, 18},
-      {bkIgnore, "&Ignore", false, false, mrIgnore, 18}, {bkAll, "&All", false, false, mrAll, 19},
+      {bkOK, "OK", true, false, mrOk, 18},
+      {bkCancel, "Cancel", false, true, mrCancel, 18},
+      {bkHelp, "&Help", false, false, mrNone, 18},
+      {bkYes, "&Yes", true, false, mrYes, 18},
+      {bkNo, "&No", false, true, mrNo, 18},
+      {bkClose, "&Close", false, false, mrNone, 18},
+      {bkAbort, "Abort", false, false, mrAbort, 18},
+      {bkRetry, "&Retry", false, false, mrRetry, 18},
+      {bkIgnore, "&Ignore", false, false, mrIgnore, 18},
+      {bkAll, "&All", false, false, mrAll, 19},
   };
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Caption);
@@ -463,7 +477,8 @@ TEST_F(ButtonTest, TheGlyphCellFollowsTheState) {
   // Four cells of solid colours, each with an olive key in the bottom-left pixel.
   const uint32_t Cells[] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00};
   TvcBitmap Strip;
-  PaintPicture(Strip, 64, 16, [&](int X, int Y) { return Y == 15 && X % 16 == 0 ? 0x808000u : Cells[X / 16]; });
+  PaintPicture(Strip, 64, 16,
+               [&](int X, int Y) { return Y == 15 && X % 16 == 0 ? 0x808000u : Cells[X / 16]; });
   TBitmap Glyph;
   Glyph.Assign(&Strip);
   TvcShapeBtn* Button = AddButton("Button", RECT{10, 10, 70, 40});

@@ -14,8 +14,8 @@ using namespace VcTest;
 
 namespace {
 
-constexpr uint32_t Key = 0xFFFFFF;    // white: the pictures' transparent colour
-constexpr uint32_t Ink = 0x2060C0;    // the pictures' opaque colour
+constexpr uint32_t Key = 0xFFFFFF;  // white: the pictures' transparent colour
+constexpr uint32_t Ink = 0x2060C0;  // the pictures' opaque colour
 
 // A 6 x 4 picture: white with an ink block at columns 1..3 of rows 1..2 (the top-left is white).
 void BlockPicture(TvcBitmap& Picture) {
@@ -45,8 +45,10 @@ TEST_F(ImageButtonTest, TheTransparentColourAndWhetherTheButtonIsShaped) {
     TColor Up, DownColor;
     bool Shaped;
   } Cases[] = {
-      {"top-left pixel of the up picture", clNone, false, fbsNormal, TColor(0xFFFFFF), TColor(0xFFFFFF), false},
-      {"the down picture's own while down", clNone, true, fbsNormal, TColor(0xFFFFFF), TColor(0x00FF00), true},
+      {"top-left pixel of the up picture", clNone, false, fbsNormal, TColor(0xFFFFFF), TColor(0xFFFFFF),
+       false},
+      {"the down picture's own while down", clNone, true, fbsNormal, TColor(0xFFFFFF), TColor(0x00FF00),
+       true},
       {"a real colour as it is", clRed, true, fbsNormal, clRed, clRed, true},
       {"raised: shaped with one picture", clNone, false, fbsRaised, TColor(0xFFFFFF), TColor(0xFFFFFF), true},
       {"no region at all", vcNoTransparentColor, true, fbsRaised, vcNoTransparentColor, vcNoTransparentColor,
@@ -75,7 +77,9 @@ TEST_F(ImageButtonTest, TheWindowRegionIsThePicturesOutlineAndTheFormKeepsItsByt
   // rectangle, as region data are laid out.
   const std::vector<uint8_t>& Bytes = Button->RegionBytes();
   ASSERT_EQ(Bytes.size(), 48u);
-  auto Dword = [&](size_t At) { return uint32_t(Bytes[At] | Bytes[At + 1] << 8 | Bytes[At + 2] << 16 | Bytes[At + 3] << 24); };
+  auto Dword = [&](size_t At) {
+    return uint32_t(Bytes[At] | Bytes[At + 1] << 8 | Bytes[At + 2] << 16 | Bytes[At + 3] << 24);
+  };
   EXPECT_EQ(Dword(0), 32u);
   EXPECT_EQ(Dword(4), 1u);
   EXPECT_EQ(Dword(8), 1u);

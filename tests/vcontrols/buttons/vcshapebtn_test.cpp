@@ -23,21 +23,29 @@ TEST(Evaluator, WorksOutExpressionsAndRefusesTheRest) {
     const char* Text;
     int32_t Value;
   } Values[] = {
-      {"37 - 5", 32},     {"10 - 4 - 3", 3},   {"7 / 2 * 2", 6},      {"2 + 3 * 4", 14},
-      {"10 - 20 - 5", -15}, {"100/7", 14},      {"  42", 42},          {"0", 0},
-      {"2*3+4*5", 26},    {"8 / 3 / 2", 1},    {"2147483647", 2147483647},
+      {"37 - 5", 32},
+      {"10 - 4 - 3", 3},
+      {"7 / 2 * 2", 6},
+      {"2 + 3 * 4", 14},
+      {"10 - 20 - 5", -15},
+      {"100/7", 14},
+      {"  42", 42},
+      {"0", 0},
+      {"2*3+4*5", 26},
+      {"8 / 3 / 2", 1},
+      {"2147483647", 2147483647},
   };
   for (const auto& Case : Values) EXPECT_EQ(TvcEvaluator::Evaluate(Case.Text), Case.Value) << Case.Text;
   const struct {
     const char* Text;
     const char* Message;  // nullptr: a conversion error
   } Errors[] = {
-      {"-5", nullptr},           // no left operand: a leading minus fails
-      {"", nullptr},             // nothing to convert
-      {"5 ", nullptr},           // a blank after the number
-      {"5 +", nullptr},          // a missing operand
-      {"1,2", nullptr},          // a comma inside an operand
-      {"7 / -2", nullptr},       // a signed operand
+      {"-5", nullptr},              // no left operand: a leading minus fails
+      {"", nullptr},                // nothing to convert
+      {"5 ", nullptr},              // a blank after the number
+      {"5 +", nullptr},             // a missing operand
+      {"1,2", nullptr},             // a comma inside an operand
+      {"7 / -2", nullptr},          // a signed operand
       {"2147483647 + 1", nullptr},  // beyond 32 bits
       {"99999999999", nullptr},
       {"5 / 0", "Divide By Zero Error"},
@@ -66,9 +74,8 @@ std::vector<POINT> Parse(std::initializer_list<const char*> Lines, int W = 37, i
 }
 
 bool SamePoints(const std::vector<POINT>& A, const std::vector<POINT>& B) {
-  return A.size() == B.size() && std::equal(A.begin(), A.end(), B.begin(), [](POINT P, POINT Q) {
-           return P.x == Q.x && P.y == Q.y;
-         });
+  return A.size() == B.size() &&
+         std::equal(A.begin(), A.end(), B.begin(), [](POINT P, POINT Q) { return P.x == Q.x && P.y == Q.y; });
 }
 
 TEST(PointList, ReadsPointsOfExpressions) {
@@ -102,15 +109,15 @@ TEST(ShapePoints, PointsAndTurns) {
   EXPECT_TRUE(SamePoints(vcShapePoints(bsTrapezoid, 79, 45),
                          (std::vector<POINT>{{19, 0}, {60, 0}, {79, 45}, {0, 45}, {19, 0}})));
   EXPECT_TRUE(SamePoints(vcStarPoints(99, 99), (std::vector<POINT>{{49, 0},
-                                                                    {62, 37},
-                                                                    {99, 37},
-                                                                    {70, 61},
-                                                                    {81, 99},
-                                                                    {49, 77},
-                                                                    {17, 99},
-                                                                    {29, 61},
-                                                                    {0, 37},
-                                                                    {37, 37}})));
+                                                                   {62, 37},
+                                                                   {99, 37},
+                                                                   {70, 61},
+                                                                   {81, 99},
+                                                                   {49, 77},
+                                                                   {17, 99},
+                                                                   {29, 61},
+                                                                   {0, 37},
+                                                                   {37, 37}})));
   EXPECT_EQ(vcShapePoints(bsTriangle, 54, 40).size(), 4u) << "closed";
   EXPECT_TRUE(vcShapePoints(bsEllipse, 54, 40).empty());
   // Turned twice, the exit button's triangle points down.
@@ -149,10 +156,14 @@ TEST_F(ShapeButtonTest, EveryShapeStaysInItsBoxKeepsItsSymmetryAndItsCorners) {
     bool Symmetric;
     bool TopCorners, BottomCorners;
   } Cases[] = {
-      {bsRoundRect, "round rectangle", true, false, false}, {bsEllipse, "ellipse", true, false, false},
-      {bsTriangle, "triangle", true, false, true},          {bsArrow, "arrow", true, false, false},
-      {bsDiamond, "diamond", true, false, false},           {bsRect, "rectangle", true, true, true},
-      {bsStar, "star", true, false, false},                 {bsTrapezoid, "trapezoid", true, false, true},
+      {bsRoundRect, "round rectangle", true, false, false},
+      {bsEllipse, "ellipse", true, false, false},
+      {bsTriangle, "triangle", true, false, true},
+      {bsArrow, "arrow", true, false, false},
+      {bsDiamond, "diamond", true, false, false},
+      {bsRect, "rectangle", true, true, true},
+      {bsStar, "star", true, false, false},
+      {bsTrapezoid, "trapezoid", true, false, true},
   };
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Name);
@@ -194,7 +205,10 @@ TEST_F(ShapeButtonTest, TurnedShapesPointWhereTheirOrientationSays) {
     TvcShapeOrientation Turn;
     POINT Tip, NotTip;
   } Cases[] = {
-      {soUp, {30, 1}, {1, 1}}, {soRight, {58, 20}, {58, 2}}, {soDown, {30, 38}, {1, 38}}, {soLeft, {1, 20}, {1, 2}},
+      {soUp, {30, 1}, {1, 1}},
+      {soRight, {58, 20}, {58, 2}},
+      {soDown, {30, 38}, {1, 38}},
+      {soLeft, {1, 20}, {1, 2}},
   };
   for (const auto& Case : Cases) {
     SCOPED_TRACE(int(Case.Turn));
@@ -241,7 +255,8 @@ TEST_F(ShapeButtonTest, TheFaceIsFilledOnAKeyThatIsNeverItsOwnColour) {
   Button->SetGroupIndex(1);
   Button->SetDitherColor(clWhite);
   Button->RenderFace(&Face, true, fbsHighlight, true);
-  const uint32_t A = PictureColor(Face, 20, 15), B = PictureColor(Face, 21, 15), C = PictureColor(Face, 21, 16);
+  const uint32_t A = PictureColor(Face, 20, 15), B = PictureColor(Face, 21, 15),
+                 C = PictureColor(Face, 21, 16);
   EXPECT_NE(A, B);
   EXPECT_EQ(A, C);
   EXPECT_TRUE((A == 0x0000FF && B == 0xFFFFFF) || (A == 0xFFFFFF && B == 0x0000FF));

@@ -19,8 +19,9 @@ namespace {
 
 // Fonts every machine that builds the program has (fonts-dejavu-core, fonts-liberation2, and
 // the well-known names that stand for them).
-const std::set<std::string> KnownFonts = {"Arial",       "DejaVu Sans",     "DejaVu Sans Mono", "DejaVu Serif",
-                                          "Liberation Mono", "Liberation Sans", "Liberation Serif", "Verdana"};
+const std::set<std::string> KnownFonts = {
+    "Arial",           "DejaVu Sans",     "DejaVu Sans Mono", "DejaVu Serif",
+    "Liberation Mono", "Liberation Sans", "Liberation Serif", "Verdana"};
 const char* const Sorted[] = {"Arial",           "DejaVu Sans",     "DejaVu Sans Mono", "DejaVu Serif",
                               "Liberation Mono", "Liberation Sans", "Liberation Serif", "Verdana"};
 
@@ -56,7 +57,8 @@ class TFontComboTest : public TComboTest {
   }
   std::vector<std::string> Recent() {
     std::vector<std::string> Result;
-    for (int Index = 0; Index < Fonts->RecentFonts()->Count(); ++Index) Result.push_back((*Fonts->RecentFonts())[Index]);
+    for (int Index = 0; Index < Fonts->RecentFonts()->Count(); ++Index)
+      Result.push_back((*Fonts->RecentFonts())[Index]);
     return Result;
   }
   // Opens the drop-down, types the name, and takes it with Enter.
@@ -137,16 +139,26 @@ TEST_F(TFontComboTest, EachKindHasItsGlyph) {
 }
 
 TEST_F(TFontComboTest, RecentFontsKeepTheNewestOnTop) {
-  const char* Chosen[] = {"Arial", "Verdana", "DejaVu Serif", "Liberation Mono", "DejaVu Sans Mono", "Liberation Sans",
+  const char* Chosen[] = {"Arial",           "Verdana",          "DejaVu Serif",
+                          "Liberation Mono", "DejaVu Sans Mono", "Liberation Sans",
                           "Liberation Serif"};
   for (const char* Name : Chosen) Choose(Name);
   EXPECT_EQ(Recent(), (std::vector<std::string>{"Liberation Serif", "Liberation Sans", "DejaVu Sans Mono",
                                                 "Liberation Mono", "DejaVu Serif", "Verdana"}));
-  const std::vector<std::string> Expected{"*Liberation Serif", "*Liberation Sans", "*DejaVu Sans Mono",
-                                          "*Liberation Mono",  "*DejaVu Serif",    "*Verdana",
-                                          "Arial",             "DejaVu Sans",      "DejaVu Sans Mono",
-                                          "DejaVu Serif",      "Liberation Mono",  "Liberation Sans",
-                                          "Liberation Serif",  "Verdana"};
+  const std::vector<std::string> Expected{"*Liberation Serif",
+                                          "*Liberation Sans",
+                                          "*DejaVu Sans Mono",
+                                          "*Liberation Mono",
+                                          "*DejaVu Serif",
+                                          "*Verdana",
+                                          "Arial",
+                                          "DejaVu Sans",
+                                          "DejaVu Sans Mono",
+                                          "DejaVu Serif",
+                                          "Liberation Mono",
+                                          "Liberation Sans",
+                                          "Liberation Serif",
+                                          "Verdana"};
   EXPECT_EQ(Listed(), Expected);
   // The chosen one is selected in the recent block.
   EXPECT_EQ(Fonts->TreeView()->Selected(), Fonts->TreeView()->Items()->GetFirstNode());
@@ -175,8 +187,8 @@ TEST_F(TFontComboTest, RecentFontsKeepTheNewestOnTop) {
   // -1: the list stays as it was given, untrimmed and unchanged by choices.
   Fonts->SetMaxMRU(-1);
   TStringList Given;
-  for (const char* Name : {"Verdana", "Arial", "DejaVu Sans", "DejaVu Serif", "Liberation Mono", "Liberation Sans",
-                           "Liberation Serif", "DejaVu Sans Mono"})
+  for (const char* Name : {"Verdana", "Arial", "DejaVu Sans", "DejaVu Serif", "Liberation Mono",
+                           "Liberation Sans", "Liberation Serif", "DejaVu Sans Mono"})
     Given.Add(Name);
   Fonts->SetRecentFonts(&Given);
   Choose("DejaVu Serif");
@@ -205,8 +217,8 @@ TEST_F(TFontComboTest, TheHintShowsTheFontInItsOwnFace) {
   Fonts->SetImmediateHints(true);
   Application->SetHintPause(500);
   std::string Generated;
-  Fonts->OnGenerateFontHint =
-      TvcFontHintEvent([&](TObject*, const std::string& Name, std::string& Hint, TFont*) { Generated = Name; });
+  Fonts->OnGenerateFontHint = TvcFontHintEvent(
+      [&](TObject*, const std::string& Name, std::string& Hint, TFont*) { Generated = Name; });
   Fonts->SetFocus();
   Pump();
   Fonts->DropDown();

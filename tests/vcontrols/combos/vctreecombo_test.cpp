@@ -43,7 +43,8 @@ class TTreeComboTest : public TComboTest {
     for (const std::string& Line : Lines) {
       const size_t Level = Line.find_first_not_of(' ');
       Parents.resize(Level);
-      TvcTreeNode* Node = Tree->TreeView()->Items()->AddChild(Level ? Parents[Level - 1] : nullptr, Line.substr(Level));
+      TvcTreeNode* Node =
+          Tree->TreeView()->Items()->AddChild(Level ? Parents[Level - 1] : nullptr, Line.substr(Level));
       Parents.push_back(Node);
       Result.push_back(Node);
     }
@@ -114,13 +115,10 @@ TEST_F(TTreeComboTest, KeysMoveTheSelectionClosedAndPassOverWhatCannotBeChosen) 
     const char* Selected;
   };
   const TStep Steps[] = {
-      {VK_DOWN, "Apple"},  // nothing selected: the first node that can be chosen
-      {VK_DOWN, "Pear"},
-      {VK_DOWN, "Leek"},   // a parent is passed over
-      {VK_DOWN, "Nuts"},   // and a node that is not selectable
-      {VK_UP, "Leek"},
-      {VK_HOME, "Apple"},
-      {VK_END, "Nuts"},
+      {VK_DOWN, "Apple"},                     // nothing selected: the first node that can be chosen
+      {VK_DOWN, "Pear"},  {VK_DOWN, "Leek"},  // a parent is passed over
+      {VK_DOWN, "Nuts"},                      // and a node that is not selectable
+      {VK_UP, "Leek"},    {VK_HOME, "Apple"}, {VK_END, "Nuts"},
   };
   for (const TStep& Step : Steps) {
     SCOPED_TRACE(Step.Selected);

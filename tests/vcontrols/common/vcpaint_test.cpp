@@ -56,14 +56,39 @@ TEST(VcPaintTest, EllipsisGlyphSquaresAndFace) {
       {"flat: the squares alone", {2, 1, 18, 11}, bsUp, true, false, 0, NoEdge, 2, 9, 5},
       {"raised face with its middle", {2, 1, 18, 11}, bsUp, false, false, 0, BF_RECT | BF_MIDDLE, 2, 9, 5},
       {"transparent face keeps the middle", {2, 1, 18, 11}, bsUp, false, true, 0, BF_RECT, 2, 9, 5},
-      {"down: flat face, squares down and right", {2, 1, 18, 11}, bsDown, false, false, 0,
-       BF_RECT | BF_MIDDLE | BF_FLAT, 2, 10, 6},
-      {"down without the pressed look still moves the squares", {2, 1, 18, 11}, bsDown, false, false,
-       gfNoPressedLook, BF_RECT | BF_MIDDLE, 2, 10, 6},
+      {"down: flat face, squares down and right",
+       {2, 1, 18, 11},
+       bsDown,
+       false,
+       false,
+       0,
+       BF_RECT | BF_MIDDLE | BF_FLAT,
+       2,
+       10,
+       6},
+      {"down without the pressed look still moves the squares",
+       {2, 1, 18, 11},
+       bsDown,
+       false,
+       false,
+       gfNoPressedLook,
+       BF_RECT | BF_MIDDLE,
+       2,
+       10,
+       6},
       {"flat and down: no face at all", {2, 1, 18, 11}, bsDown, true, false, 0, NoEdge, 2, 10, 6},
       // width 5: (5 + 1) shr 3 = 0, so 1; the left square starts at -1 and is cut
       {"narrow: side at least 1", {0, 0, 5, 5}, bsUp, true, false, 0, NoEdge, 1, 1, 2},
-      {"state other than down is up", {2, 1, 18, 11}, bsExclusive, false, false, 0, BF_RECT | BF_MIDDLE, 2, 9, 5},
+      {"state other than down is up",
+       {2, 1, 18, 11},
+       bsExclusive,
+       false,
+       false,
+       0,
+       BF_RECT | BF_MIDDLE,
+       2,
+       9,
+       5},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -117,7 +142,9 @@ TEST(VcPaintTest, DisabledBitmapEmbossesTheBlackPixels) {
   // Colour source: black at (1,1), (2,2) and the last pixel (5,4); red at (4,1) is not part of
   // the shape. The shadow pass comes second, so (2,2) is shadow over the highlight of (1,1).
   auto colour = MakePatternBitmap(6, 5, [](int X, int Y) {
-    return (X == Y && X < 3 && X > 0) || (X == 5 && Y == 4) ? 0x000000u : X == 4 && Y == 1 ? 0xFF0000u : White;
+    return (X == Y && X < 3 && X > 0) || (X == 5 && Y == 4) ? 0x000000u
+           : X == 4 && Y == 1                               ? 0xFF0000u
+                                                            : White;
   });
   // Monochrome source: its black (0) pixels are the shape too.
   auto mono = std::make_unique<TBitmap>();
@@ -134,8 +161,16 @@ TEST(VcPaintTest, DisabledBitmapEmbossesTheBlackPixels) {
   } cases[] = {
       {"colour source",
        colour.get(),
-       {{0, 0, face}, {1, 1, shadow}, {2, 2, shadow}, {3, 3, light}, {4, 1, face}, {5, 4, shadow}, {5, 0, face}}},
-      {"monochrome source", mono.get(), {{0, 0, face}, {1, 1, shadow}, {2, 2, light}, {3, 2, face}, {1, 2, face}}},
+       {{0, 0, face},
+        {1, 1, shadow},
+        {2, 2, shadow},
+        {3, 3, light},
+        {4, 1, face},
+        {5, 4, shadow},
+        {5, 0, face}}},
+      {"monochrome source",
+       mono.get(),
+       {{0, 0, face}, {1, 1, shadow}, {2, 2, light}, {3, 2, face}, {1, 2, face}}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -173,16 +208,32 @@ TEST(VcPaintTest, ImageListImagesEnabledEvenAndEmbossed) {
     std::vector<std::pair<int, uint32_t>> Row2;  // (x, colour) along row 2
     std::vector<std::pair<int, uint32_t>> Row6;  // (x, colour) along row 6
   } cases[] = {
-      {"enabled at an odd x", DrawImageListImage, 3, true,
-       {{3, Backdrop}, {4, blue}, {6, blue}, {7, Backdrop}}, {{5, Backdrop}}},
-      {"even: one pixel further left", DrawImageListImageEven, 3, true,
-       {{2, Backdrop}, {3, blue}, {5, blue}, {6, Backdrop}}, {{5, Backdrop}}},
+      {"enabled at an odd x",
+       DrawImageListImage,
+       3,
+       true,
+       {{3, Backdrop}, {4, blue}, {6, blue}, {7, Backdrop}},
+       {{5, Backdrop}}},
+      {"even: one pixel further left",
+       DrawImageListImageEven,
+       3,
+       true,
+       {{2, Backdrop}, {3, blue}, {5, blue}, {6, Backdrop}},
+       {{5, Backdrop}}},
       {"even at an even x stays", DrawImageListImageEven, 4, true, {{4, Backdrop}, {5, blue}, {7, blue}}, {}},
       // The shape (columns 1 to 3) in shadow, its highlight one pixel down and right.
-      {"disabled", DrawImageListImage, 3, false,
-       {{3, Backdrop}, {4, shadow}, {6, shadow}, {7, Backdrop}}, {{4, Backdrop}, {5, light}, {7, light}, {8, Backdrop}}},
-      {"even and disabled: not moved", DrawImageListImageEven, 3, false,
-       {{3, Backdrop}, {4, shadow}, {6, shadow}, {7, Backdrop}}, {{5, light}, {7, light}}},
+      {"disabled",
+       DrawImageListImage,
+       3,
+       false,
+       {{3, Backdrop}, {4, shadow}, {6, shadow}, {7, Backdrop}},
+       {{4, Backdrop}, {5, light}, {7, light}, {8, Backdrop}}},
+      {"even and disabled: not moved",
+       DrawImageListImageEven,
+       3,
+       false,
+       {{3, Backdrop}, {4, shadow}, {6, shadow}, {7, Backdrop}},
+       {{5, light}, {7, light}}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -219,7 +270,10 @@ TEST(VcPaintTest, TextMeasurements) {
   } cases[] = {
       {"empty", "", 4, 0, {0, 0}},
       {"one line: no spacing", "abc", 4, 0, {canvas->TextWidth("abc"), line}},
-      {"widest line and spacing between", "ab\r\nlonger line\r\nc", 4, 0,
+      {"widest line and spacing between",
+       "ab\r\nlonger line\r\nc",
+       4,
+       0,
        {canvas->TextWidth("longer line"), 3 * line + 2 * 4}},
       {"an empty line counts", "ab\r\n\r\nc", 0, 0, {canvas->TextWidth("ab"), 3 * line}},
       {"a lone LF does not cut", "ab\ncd", 0, 0, canvas->TextExtent("ab\ncd")},

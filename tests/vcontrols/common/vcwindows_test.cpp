@@ -127,8 +127,8 @@ TEST_F(VcWindowsTest, CombineChildRegionsTakesOpaqueChildrenOnly) {
   Add<TSeeThroughShape>(panel, RECT{0, 0, 20, 20})->SetTransparent(true);
   Add<TSeeThroughShape>(panel, RECT{30, 0, 50, 20});
   Add<TSeeThroughShape>(panel, RECT{90, 70, 130, 100});  // sticks out: cut at 100 x 80
-  Add<TCustomControl>(panel, RECT{0, 40, 10, 50});        // windowed: its window rectangle
-  Add<TGraphicControl>(panel, RECT{60, 40, 70, 50});      // no "Transparent" at all: opaque
+  Add<TCustomControl>(panel, RECT{0, 40, 10, 50});       // windowed: its window rectangle
+  Add<TGraphicControl>(panel, RECT{60, 40, 70, 50});     // no "Transparent" at all: opaque
   ShowPainted();
 
   HRGN region = CreateRectRgn(0, 0, 0, 0);

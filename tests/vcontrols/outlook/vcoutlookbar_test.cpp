@@ -31,9 +31,10 @@ class OutlookBarTest : public TButtonTest {
     Bar->SetBorderStyle(bsNone);
     Bar->SetParent(Form);
     Bar->SetBounds(0, 0, 223, 304);
-    Bar->OnChange = TvcButtonGroupChangeEvent([this](TvcCustomButtonGroup*, TvcButtonGroupItem* Old, TvcButtonGroupItem* New) {
-      Changes.push_back((Old ? std::to_string(Old->Index()) : "-") + ">" + std::to_string(New->Index()));
-    });
+    Bar->OnChange = TvcButtonGroupChangeEvent(
+        [this](TvcCustomButtonGroup*, TvcButtonGroupItem* Old, TvcButtonGroupItem* New) {
+          Changes.push_back((Old ? std::to_string(Old->Index()) : "-") + ">" + std::to_string(New->Index()));
+        });
   }
   TvcOutlookPage* Add(int Count = 1) {
     TvcOutlookPage* Last = nullptr;
@@ -64,16 +65,36 @@ TEST_F(OutlookBarTest, PlacesTheButtonsAndTheOpenPanel) {
   };
   // 223 x 304, three pages of 20: the open panel is 304 - 60 = 244 high (223 - 60 = 163 wide).
   const TCase Cases[] = {
-      {"dynamic, first page: below its button", loVertical, paDynamic, 0,
-       {RECT{0, 0, 223, 20}, RECT{0, 264, 223, 284}, RECT{0, 284, 223, 304}}, RECT{0, 20, 223, 264}},
-      {"dynamic, last page: below all buttons", loVertical, paDynamic, 2,
-       {RECT{0, 0, 223, 20}, RECT{0, 20, 223, 40}, RECT{0, 40, 223, 60}}, RECT{0, 60, 223, 304}},
-      {"top: the panel above the buttons", loVertical, paTop, 1,
-       {RECT{0, 244, 223, 264}, RECT{0, 264, 223, 284}, RECT{0, 284, 223, 304}}, RECT{0, 0, 223, 244}},
-      {"bottom: the buttons above the panel", loVertical, paBottom, 0,
-       {RECT{0, 0, 223, 20}, RECT{0, 20, 223, 40}, RECT{0, 40, 223, 60}}, RECT{0, 60, 223, 304}},
-      {"horizontal, dynamic: right of its button", loHorizontal, paDynamic, 1,
-       {RECT{0, 0, 20, 304}, RECT{20, 0, 40, 304}, RECT{203, 0, 223, 304}}, RECT{40, 0, 203, 304}},
+      {"dynamic, first page: below its button",
+       loVertical,
+       paDynamic,
+       0,
+       {RECT{0, 0, 223, 20}, RECT{0, 264, 223, 284}, RECT{0, 284, 223, 304}},
+       RECT{0, 20, 223, 264}},
+      {"dynamic, last page: below all buttons",
+       loVertical,
+       paDynamic,
+       2,
+       {RECT{0, 0, 223, 20}, RECT{0, 20, 223, 40}, RECT{0, 40, 223, 60}},
+       RECT{0, 60, 223, 304}},
+      {"top: the panel above the buttons",
+       loVertical,
+       paTop,
+       1,
+       {RECT{0, 244, 223, 264}, RECT{0, 264, 223, 284}, RECT{0, 284, 223, 304}},
+       RECT{0, 0, 223, 244}},
+      {"bottom: the buttons above the panel",
+       loVertical,
+       paBottom,
+       0,
+       {RECT{0, 0, 223, 20}, RECT{0, 20, 223, 40}, RECT{0, 40, 223, 60}},
+       RECT{0, 60, 223, 304}},
+      {"horizontal, dynamic: right of its button",
+       loHorizontal,
+       paDynamic,
+       1,
+       {RECT{0, 0, 20, 304}, RECT{20, 0, 40, 304}, RECT{203, 0, 223, 304}},
+       RECT{40, 0, 203, 304}},
   };
   Add(3);
   for (const TCase& Case : Cases) {
@@ -85,7 +106,9 @@ TEST_F(OutlookBarTest, PlacesTheButtonsAndTheOpenPanel) {
       SCOPED_TRACE(Index);
       EXPECT_EQ(ButtonAt(Index), Case.Buttons[size_t(Index)]);
       EXPECT_EQ(Page(Index)->Panel()->Visible(), Index == Case.Active);
-      if (Index != Case.Active) { EXPECT_LE(PanelAt(Index).bottom, 0) << "hidden above the bar"; }
+      if (Index != Case.Active) {
+        EXPECT_LE(PanelAt(Index).bottom, 0) << "hidden above the bar";
+      }
     }
     EXPECT_EQ(PanelAt(Case.Active), Case.Panel);
   }
@@ -161,8 +184,8 @@ TEST_F(OutlookBarTest, ASwitchJumpsWhenItMustNotSlide) {
     const char* Name;
     bool Enabled;
     int Steps;
-    bool AlignedControl;  // a panel without a list holds a control aligned to its client area
-    bool InCode;          // Selected set in code (it slides like a click)
+    bool AlignedControl;       // a panel without a list holds a control aligned to its client area
+    bool InCode;               // Selected set in code (it slides like a click)
     std::vector<int> Heights;  // the sizes the opening panel takes, from its jump to nothing
   };
   const TCase Cases[] = {
@@ -177,7 +200,8 @@ TEST_F(OutlookBarTest, ASwitchJumpsWhenItMustNotSlide) {
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
     Bar->OutlookItems()->ClearItems();
-    Bar->SetOptions(Case.AlignedControl ? TvcCustomOutlookBarOptions{} : TvcCustomOutlookBarOptions{cboAutoCreateOutlookList});
+    Bar->SetOptions(Case.AlignedControl ? TvcCustomOutlookBarOptions{}
+                                        : TvcCustomOutlookBarOptions{cboAutoCreateOutlookList});
     Add(2);
     if (Case.AlignedControl) {
       auto* Memo = new TTestPanel(Form);
@@ -321,7 +345,8 @@ end)");
     ASSERT_NE(Pages->Items(Index)->Panel(), nullptr);
     EXPECT_EQ(Pages->Items(Index)->OutlookList(), nullptr) << "the page's content is the form's";
   }
-  EXPECT_EQ(Pages->Items(1)->Button()->BoundsRect(), (RECT{0, 180, 200, 200})) << "the open page keeps its room";
+  EXPECT_EQ(Pages->Items(1)->Button()->BoundsRect(), (RECT{0, 180, 200, 200}))
+      << "the open page keeps its room";
   EXPECT_EQ(Pages->Items(0)->Panel()->BoundsRect(), (RECT{0, 20, 200, 180}));
 }
 

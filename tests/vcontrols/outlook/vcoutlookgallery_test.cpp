@@ -73,7 +73,8 @@ TEST_F(OutlookGalleryTest, TwoPagesWithListsAndAButtonGroup) {
   Group->SetMaxControlSize(70);
   const char* Titles[] = {"WebCam", "Album", "Image"};
   for (int Index = 0; Index < 3; ++Index) Group->ButtonItems()->Add();
-  for (int Index = 0; Index < 3; ++Index) Group->ButtonItems()->Items(Index)->Button()->SetCaption(Titles[Index]);
+  for (int Index = 0; Index < 3; ++Index)
+    Group->ButtonItems()->Items(Index)->Button()->SetCaption(Titles[Index]);
   Group->SetSelected(Group->ButtonItems()->Items(0));
 
   Form->Show();

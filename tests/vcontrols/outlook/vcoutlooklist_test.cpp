@@ -30,12 +30,14 @@ class OutlookListTest : public TButtonTest {
     List->SetBorderStyle(bsNone);
     List->SetParent(Form);
     List->SetBounds(10, 10, 120, 200);
-    List->OnItemClick = TvcCustomOutlookListItemEvent([this](TvcCustomOutlookList*, TvcOutlookListItem* Item) {
-      Events.push_back("click " + Item->Text());
-    });
-    List->OnItemChange = TvcCustomOutlookListItemEvent([this](TvcCustomOutlookList*, TvcOutlookListItem* Item) {
-      Events.push_back("change " + Item->Text());
-    });
+    List->OnItemClick =
+        TvcCustomOutlookListItemEvent([this](TvcCustomOutlookList*, TvcOutlookListItem* Item) {
+          Events.push_back("click " + Item->Text());
+        });
+    List->OnItemChange =
+        TvcCustomOutlookListItemEvent([this](TvcCustomOutlookList*, TvcOutlookListItem* Item) {
+          Events.push_back("change " + Item->Text());
+        });
   }
   TvcOutlookListItem* Add(const std::string& Text) {
     TvcOutlookListItem* Item = List->Items()->Add();
@@ -204,9 +206,8 @@ TEST_F(OutlookListTest, ClicksSelectAndReportInOrder) {
     ExecutedBy = Sender;
   });
   Item(1)->SetAction(&Open);
-  Item(1)->OnClick = TvcCustomOutlookListItemEvent([this](TvcCustomOutlookList*, TvcOutlookListItem*) {
-    Events.push_back("item");
-  });
+  Item(1)->OnClick = TvcCustomOutlookListItemEvent(
+      [this](TvcCustomOutlookList*, TvcOutlookListItem*) { Events.push_back("item"); });
 
   // csClick: nothing stays selected.
   POINT At = MiddleOf(Item(0));
@@ -239,8 +240,9 @@ TEST_F(OutlookListTest, ClicksSelectAndReportInOrder) {
 TEST_F(OutlookListTest, OnDrawItemCanTakeOverTheDrawing) {
   List->SetColor(TColor(0x204060));
   Add("Hidden");
-  List->OnDrawItem = TvcOutlookListDrawItemEvent(
-      [](TvcCustomOutlookList*, TvcOutlookListItem*, POINT&, POINT&, bool& DefaultDrawing) { DefaultDrawing = false; });
+  List->OnDrawItem =
+      TvcOutlookListDrawItemEvent([](TvcCustomOutlookList*, TvcOutlookListItem*, POINT&, POINT&,
+                                     bool& DefaultDrawing) { DefaultDrawing = false; });
   Show();
   const RECT Whole = Item(0)->ItemRect();
   int Others = 0;
@@ -300,9 +302,10 @@ TEST_F(OutlookListTest, RefusesChildControls) {
     Child->SetParent(List);
     FAIL() << "a child was accepted";
   } catch (const EInvalidOperation& Error) {
-    EXPECT_EQ(std::string(Error.what()),
-              "TvcCustomOutlookList does not accept child controls.  Delete TvcCustomOutlookList and/or set the "
-              "options property of the TvcControlBar, \"cboAutoCreateOutlookList\", to False");
+    EXPECT_EQ(
+        std::string(Error.what()),
+        "TvcCustomOutlookList does not accept child controls.  Delete TvcCustomOutlookList and/or set the "
+        "options property of the TvcControlBar, \"cboAutoCreateOutlookList\", to False");
   }
   EXPECT_EQ(List->ControlCount(), 0);
 

@@ -22,7 +22,8 @@ class TVcBarsForm : public TForm {
   explicit TVcBarsForm(TComponent* AOwner) : TForm(AOwner) {}
 
   PUBLISHED_METHOD(TitleChange, TvcCustomButtonGroup* Group, TvcButtonGroupItem* Old, TvcButtonGroupItem* New)
-  PUBLISHED_METHOD(OptionsChange, TvcCustomButtonGroup* Group, TvcButtonGroupItem* Old, TvcButtonGroupItem* New)
+  PUBLISHED_METHOD(OptionsChange, TvcCustomButtonGroup* Group, TvcButtonGroupItem* Old,
+                   TvcButtonGroupItem* New)
   PUBLISHED_METHOD(ItemClick, TvcCustomOutlookList* List, TvcOutlookListItem* Item)
   PUBLISHED_METHOD(PanelClick, TObject* Sender)
 

@@ -1,5 +1,3 @@
-#include "tests/vcontrols/statusbar/bars.h"
-
 #include <fstream>
 #include <sstream>
 
@@ -8,12 +6,15 @@
 #include "platform/rtl/clock.h"
 #include "platform/user/user.h"
 #include "tests/sourcepath.h"
+#include "tests/vcontrols/statusbar/bars.h"
 
 KORCAM_REGISTER_CLASS(TVcBarsForm)
 
 namespace {
 
-std::string Index(TvcButtonGroupItem* Item) { return Item ? std::to_string(Item->Index()) : "-"; }
+std::string Index(TvcButtonGroupItem* Item) {
+  return Item ? std::to_string(Item->Index()) : "-";
+}
 
 void RegisterBarsResource() {
   static std::string Text;
@@ -35,7 +36,8 @@ TScreenImage ClientImage(THeadlessBackend& Backend, TForm* Form) {
   Part.Pixels.resize(size_t(Part.Width) * size_t(Part.Height));
   for (int Y = 0; Y < Part.Height; ++Y)
     for (int X = 0; X < Part.Width; ++X)
-      Part.Pixels[size_t(Y) * size_t(Part.Width) + size_t(X)] = Window.At(X + Origin.x - Outer.left, Y + Origin.y - Outer.top);
+      Part.Pixels[size_t(Y) * size_t(Part.Width) + size_t(X)] =
+          Window.At(X + Origin.x - Outer.left, Y + Origin.y - Outer.top);
   return Part;
 }
 
@@ -49,7 +51,9 @@ void TVcBarsForm::OptionsChange(TvcCustomButtonGroup*, TvcButtonGroupItem* Old, 
   Events.push_back("page " + Index(Old) + ">" + Index(New));
 }
 
-void TVcBarsForm::ItemClick(TvcCustomOutlookList*, TvcOutlookListItem* Item) { Events.push_back("item " + Item->Text()); }
+void TVcBarsForm::ItemClick(TvcCustomOutlookList*, TvcOutlookListItem* Item) {
+  Events.push_back("item " + Item->Text());
+}
 
 void TVcBarsForm::PanelClick(TObject* Sender) {
   if (auto* Panel = dynamic_cast<TvcStatusPanel*>(Sender)) Events.push_back("panel " + Panel->Name());
@@ -79,7 +83,8 @@ POINT BarsClickPoint(TVcBarsForm* Form, const TBarsStep& Step) {
     Area = List->Items()->Items(Step.Part)->HitRect();
   if (auto* Bar = dynamic_cast<TvcCustomStatusBar*>(Control); Bar && Step.Part >= 0)
     Area = Bar->Panels()->Items(Step.Part)->GetRect();
-  const POINT Screen = Control->ClientToScreen(POINT{(Area.left + Area.right) / 2, (Area.top + Area.bottom) / 2});
+  const POINT Screen =
+      Control->ClientToScreen(POINT{(Area.left + Area.right) / 2, (Area.top + Area.bottom) / 2});
   const POINT Origin = Form->ClientOrigin();
   return POINT{Screen.x - Origin.x, Screen.y - Origin.y};
 }

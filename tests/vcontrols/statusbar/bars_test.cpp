@@ -1,11 +1,11 @@
 // The bars' test form, headless: it renders (the PNGs are kept to be looked at) and answers the
 // clicks and the key a user gives it.
 
+#include "tests/vcontrols/statusbar/bars.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-
-#include "tests/vcontrols/statusbar/bars.h"
 
 namespace {
 

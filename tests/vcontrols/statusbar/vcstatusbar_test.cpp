@@ -94,7 +94,8 @@ class StatusBarTest : public TVcFormTest {
   // The parts' right edges as the window holds them.
   std::vector<int> PartEdges() {
     std::vector<int> Edges(256);
-    const int Count = int(SendMessageA(Bar->Handle(), SB_GETPARTS, WPARAM(Edges.size()), LPARAM(Edges.data())));
+    const int Count =
+        int(SendMessageA(Bar->Handle(), SB_GETPARTS, WPARAM(Edges.size()), LPARAM(Edges.data())));
     Edges.resize(size_t(Count));
     return Edges;
   }
@@ -130,7 +131,9 @@ TEST_F(StatusBarTest, WidthsInPixelsAndPercent) {
     ASSERT_EQ(Bar->Width(), Case.BarWidth);
     for (size_t Index = 0; Index < Case.Pixels.size(); ++Index)
       EXPECT_EQ(Bar->Panels()->Items(int(Index))->PixelWidth(), Case.Pixels[Index]) << Index;
-    if (!Case.Edges.empty()) { EXPECT_EQ(PartEdges(), Case.Edges); }
+    if (!Case.Edges.empty()) {
+      EXPECT_EQ(PartEdges(), Case.Edges);
+    }
   }
 
   // A resize shares the new width out again.
@@ -162,8 +165,8 @@ TEST_F(StatusBarTest, WidthTextsThatAreRefused) {
     bool Accepted;
   };
   const TCase Cases[] = {
-      {"25%", true}, {"120", true}, {"-5", true}, {"0", true},
-      {"25x", false}, {"%", false}, {"-1", false}, {"", false}, {"x%", false}, {"99999999999", false},
+      {"25%", true}, {"120", true}, {"-5", true}, {"0", true},   {"25x", false},
+      {"%", false},  {"-1", false}, {"", false},  {"x%", false}, {"99999999999", false},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Text);
@@ -235,8 +238,9 @@ TEST_F(StatusBarTest, KeyStatePanelsFollowTheKeys) {
 
   // The texts are the bar's; a handler may change what is drawn.
   Bar->StatusBarText()->SetOverwrite("INS");
-  Bar->OnDrawKeyboardState = TDrawKeyboardStateEvent(
-      [](TvcCustomStatusBar*, TvcStatusPanel*, bool KeyIsOn, RECT&, std::string& Text) { Text += KeyIsOn ? "+" : "-"; });
+  Bar->OnDrawKeyboardState =
+      TDrawKeyboardStateEvent([](TvcCustomStatusBar*, TvcStatusPanel*, bool KeyIsOn, RECT&,
+                                 std::string& Text) { Text += KeyIsOn ? "+" : "-"; });
   Pump();
   EXPECT_EQ(InsertDrawn.Texts.back(), "INS-");
 }
@@ -251,7 +255,8 @@ TEST_F(StatusBarTest, DateAndTimePanelsOnTheClock) {
   TvcStatusPanel* Date = Add("90", psDate);
   TvcStatusPanel* Both = Add("130", psDateTime);
   std::vector<std::string> Changes;
-  Time->OnTextChanged = TvcPanelTextChangedEvent([&](TObject*, const std::string& Text) { Changes.push_back(Text); });
+  Time->OnTextChanged =
+      TvcPanelTextChangedEvent([&](TObject*, const std::string& Text) { Changes.push_back(Text); });
   TDrawn DateDrawn;
   Record(Date, DateDrawn);
   Show();
@@ -401,7 +406,9 @@ TEST_F(StatusBarTest, BevelsAndTheSizeGrip) {
     Pump();
     const RECT Part = Panel->GetRect();
     EXPECT_EQ(ScreenColor(Bar, Part.left, Part.top), Case.TopLeft);
-    if (Case.Bevel == pbRaised) { EXPECT_EQ(ScreenColor(Bar, Part.right - 1, Part.bottom - 1), Rgb(cl3DDkShadow)); }
+    if (Case.Bevel == pbRaised) {
+      EXPECT_EQ(ScreenColor(Bar, Part.right - 1, Part.bottom - 1), Rgb(cl3DDkShadow));
+    }
     EXPECT_EQ(ScreenColor(Bar, Part.left + 10, Part.top + 5), 0x3060C0u) << "the panel's colour inside";
   }
   // The grip is offered only on a sizeable form.

@@ -51,13 +51,22 @@ TEST_F(StatusBarGalleryTest, EveryPanelStyle) {
     const char* Text;
   };
   const TStyleRow Top[] = {
-      {psTextOnly, "120", "  Picture saved"}, {psControl, "110", "Edit"}, {psCapsLock, "50", ""},
-      {psNumLock, "50", ""},                  {psScrollLock, "55", ""},  {psOverWrite, "75", ""},
-      {psGlyph, "100", "Motion"},             {psHint, "100%", ""},
+      {psTextOnly, "120", "  Picture saved"},
+      {psControl, "110", "Edit"},
+      {psCapsLock, "50", ""},
+      {psNumLock, "50", ""},
+      {psScrollLock, "55", ""},
+      {psOverWrite, "75", ""},
+      {psGlyph, "100", "Motion"},
+      {psHint, "100%", ""},
   };
   const TStyleRow Bottom[] = {
-      {psDateTime, "130", ""},     {psDate, "90", ""},          {psTime, "60", ""},
-      {psRichEditStatus, "110", ""}, {psHintContainerOnly, "140", ""}, {psUserName, "110", ""},
+      {psDateTime, "130", ""},
+      {psDate, "90", ""},
+      {psTime, "60", ""},
+      {psRichEditStatus, "110", ""},
+      {psHintContainerOnly, "140", ""},
+      {psUserName, "110", ""},
       {psComputerName, "100%", ""},
   };
   std::map<std::string, std::string> Drawn;

@@ -2,6 +2,8 @@
 // disabled look, hands the focus on at its accelerator, reports the pointer once, and shows a
 // field's text when bound; the tool tip measures in the shared font.
 
+#include "vcontrols/text/vclabel.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/classes/formreader.h"
@@ -9,7 +11,6 @@
 #include "platform/forms/edit.h"
 #include "tests/platform/forms/actions/nextrecordaction.h"
 #include "tests/vcontrols/text/vctexttest.h"
-#include "vcontrols/text/vclabel.h"
 #include "vcontrols/text/vctooltip.h"
 
 using namespace VcTest;
@@ -127,7 +128,8 @@ TEST_F(LabelTest, PaintsItsBackgroundUnlessTransparentAndShowsTheDisabledLook) {
   EXPECT_GT(Count(Clear, 0x000000), 0);
   // The disabled look: the body in the shadow colour, a highlight copy down and right, no black.
   const TColor Shade = ColorToRGB(clBtnShadow);
-  const uint32_t ShadeRgb = uint32_t(Shade & 0xFF) << 16 | uint32_t(Shade & 0xFF00) | uint32_t(Shade >> 16 & 0xFF);
+  const uint32_t ShadeRgb =
+      uint32_t(Shade & 0xFF) << 16 | uint32_t(Shade & 0xFF00) | uint32_t(Shade >> 16 & 0xFF);
   EXPECT_GT(Count(Disabled, ShadeRgb), 0);
   EXPECT_EQ(Count(Disabled, 0x000000), 0);
 }

@@ -2,6 +2,8 @@
 // the copies each style draws (recorded through the text-block step), full justification and
 // the text-block guard, on a bitmap's canvas with a real font.
 
+#include "vcontrols/text/vctext.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,7 +12,6 @@
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/text.h"
 #include "tests/vcontrols/text/vctexttest.h"
-#include "vcontrols/text/vctext.h"
 
 using namespace VcTest;
 
@@ -75,9 +76,9 @@ TEST(TextRules, RndRoundsDownExceptJustBelowTheNextInteger) {
 TEST(TextRules, AcceleratorIsTheLetterAfterTheFirstSingleAmpersand) {
   EXPECT_TRUE(IsAccel(U'l', "&Lowered"));
   EXPECT_TRUE(IsAccel(U'L', "&lowered"));
-  EXPECT_FALSE(IsAccel(U'a', "R&&D"));        // a doubled ampersand is text
-  EXPECT_TRUE(IsAccel(U'x', "A&&B &x &y"));   // the first real one counts
-  EXPECT_TRUE(IsAccel(U'ж', "&Жук"));          // letters beyond ASCII, without regard to case
+  EXPECT_FALSE(IsAccel(U'a', "R&&D"));       // a doubled ampersand is text
+  EXPECT_TRUE(IsAccel(U'x', "A&&B &x &y"));  // the first real one counts
+  EXPECT_TRUE(IsAccel(U'ж', "&Жук"));        // letters beyond ASCII, without regard to case
   EXPECT_FALSE(IsAccel(U'a', "Plain"));
   EXPECT_FALSE(IsAccel(U'a', "trailing&"));
 }
@@ -88,8 +89,11 @@ TEST_F(TextTest, RotationIsKeptInAFullTurnAndBecomesTheFontsEscapement) {
     LONG Escapement;
     BYTE Precision;
   } Cases[] = {
-      {-90, 270, 2700, OUT_TT_ONLY_PRECIS}, {720, 0, 0, OUT_TT_PRECIS},       {450, 90, 900, OUT_TT_ONLY_PRECIS},
-      {360, 0, 0, OUT_TT_PRECIS},           {-450, 270, 2700, OUT_TT_ONLY_PRECIS},
+      {-90, 270, 2700, OUT_TT_ONLY_PRECIS},
+      {720, 0, 0, OUT_TT_PRECIS},
+      {450, 90, 900, OUT_TT_ONLY_PRECIS},
+      {360, 0, 0, OUT_TT_PRECIS},
+      {-450, 270, 2700, OUT_TT_ONLY_PRECIS},
       // A negative full turn stays 360: it aligns like 0 but gives the font 3600.
       {-360, 360, 3600, OUT_TT_ONLY_PRECIS},
   };
@@ -267,8 +271,10 @@ TEST_F(TextTest, RotatedSizeIsTheTurnedBoxWithEffectsAndOutline) {
       {"quarter turn swaps the sides", 90, [] {}, SIZE{Flat.cy, Flat.cx}},
       {"half turn", 180, [] {}, Flat},
       {"outline adds two each way", 0, [&] { Text->SetStyle(vclsOutline); }, SIZE{Flat.cx + 2, Flat.cy + 2}},
-      {"shadow adds its offset", 0, [&] { Text->Shadow()->SetEnabled(true); }, SIZE{Flat.cx + 10, Flat.cy + 10}},
-      {"extrude adds its depth", 0, [&] { Text->ExtrudeEffects()->SetEnabled(true); }, SIZE{Flat.cx + 10, Flat.cy + 10}},
+      {"shadow adds its offset", 0, [&] { Text->Shadow()->SetEnabled(true); },
+       SIZE{Flat.cx + 10, Flat.cy + 10}},
+      {"extrude adds its depth", 0, [&] { Text->ExtrudeEffects()->SetEnabled(true); },
+       SIZE{Flat.cx + 10, Flat.cy + 10}},
   };
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Name);
@@ -314,7 +320,11 @@ TEST_F(TextTest, DrawNarrowsTheAreaToTheCaptionForEachAlignment) {
       {"right, bottom", taRightJustify, vaBottom, 0, {210 - Size.cx, 100 - Size.cy, 210, 100}, DT_RIGHT},
       {"centre, middle: unchanged", taCenter, vaVCenter, 0, Area, DT_CENTER},
       {"turned: always centred, unchanged", taRightJustify, vaBottom, 90, Area, 0},
-      {"a negative full turn aligns like none", taRightJustify, vaTop, -360, {210 - Size.cx, 20, 210, 20 + Size.cy},
+      {"a negative full turn aligns like none",
+       taRightJustify,
+       vaTop,
+       -360,
+       {210 - Size.cx, 20, 210, 20 + Size.cy},
        DT_RIGHT},
   };
   Text->Record = true;
@@ -372,11 +382,18 @@ TEST_F(TextTest, EachStyleDrawsItsCopies) {
     std::vector<TCopy> Expected;
   } Cases[] = {
       {"plain", vclsDefault, true, {{0, 0, clNavy}}},
-      {"raised: light up-left, shade down-right", vclsRaised, true,
+      {"raised: light up-left, shade down-right",
+       vclsRaised,
+       true,
        {{-1, -1, Light}, {1, 1, Shade}, {0, 0, clNavy}}},
       {"lowered: the other way", vclsLowered, true, {{-1, -1, Shade}, {1, 1, Light}, {0, 0, clNavy}}},
-      {"disabled: highlight down-right, body in the shade", vclsDefault, false, {{1, 1, Light}, {0, 0, Shade}}},
-      {"outline: eight copies round the caption", vclsOutline, true,
+      {"disabled: highlight down-right, body in the shade",
+       vclsDefault,
+       false,
+       {{1, 1, Light}, {0, 0, Shade}}},
+      {"outline: eight copies round the caption",
+       vclsOutline,
+       true,
        {{1, 1, clBlack},
         {-1, 1, clBlack},
         {1, -1, clBlack},
@@ -386,9 +403,18 @@ TEST_F(TextTest, EachStyleDrawsItsCopies) {
         {1, 0, clBlack},
         {0, -1, clBlack},
         {0, 0, clNavy}}},
-      {"disabled outline", vclsOutline, false,
-       {{1, 1, Shade}, {-1, 1, Shade}, {1, -1, Shade}, {-1, -1, Shade}, {0, 1, Shade}, {-1, 0, Shade}, {1, 0, Shade},
-        {0, -1, Shade}, {0, 0, Light}}},
+      {"disabled outline",
+       vclsOutline,
+       false,
+       {{1, 1, Shade},
+        {-1, 1, Shade},
+        {1, -1, Shade},
+        {-1, -1, Shade},
+        {0, 1, Shade},
+        {-1, 0, Shade},
+        {1, 0, Shade},
+        {0, -1, Shade},
+        {0, 0, Light}}},
   };
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Name);

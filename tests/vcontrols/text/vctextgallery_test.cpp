@@ -69,7 +69,8 @@ TEST_F(TextGalleryTest, EveryStyle) {
     ASSERT_NE(Label, nullptr);
     SCOPED_TRACE(Label->Caption());
     const uint32_t Background = Label->Color() == clSilver ? 0xC0C0C0u : 0xFFFFFFu;
-    EXPECT_GT(CountFormPixels(Form, Label->BoundsRect(), [&](uint32_t C) { return C != Background; }).Count, 20);
+    EXPECT_GT(CountFormPixels(Form, Label->BoundsRect(), [&](uint32_t C) { return C != Background; }).Count,
+              20);
   }
 }
 

@@ -34,7 +34,8 @@ struct TPixelCount {
   RECT Bounds{0, 0, 0, 0};
 };
 TPixelCount CountPixels(TBitmap& Bitmap, const std::function<bool(uint32_t)>& Test);
-TPixelCount CountFormPixels(TWinControl* Control, const RECT& Area, const std::function<bool(uint32_t)>& Test);
+TPixelCount CountFormPixels(TWinControl* Control, const RECT& Area,
+                            const std::function<bool(uint32_t)>& Test);
 // PNG dumps, each pixel Scale x Scale; they answer the path.
 std::string SaveBitmapPng(TBitmap& Bitmap, const std::string& Name, int Scale = 1);
 std::string SaveFormPng(TForm* Form, const std::string& Name, int Scale = 1);

@@ -1,5 +1,3 @@
-#include "tests/vcontrols/text/vctexttest.h"
-
 #include <cstdlib>
 #include <filesystem>
 #include <vector>
@@ -7,6 +5,7 @@
 #include "platform/forms/canvas.h"
 #include "platform/forms/imagecodec.h"
 #include "platform/user/user.h"
+#include "tests/vcontrols/text/vctexttest.h"
 
 namespace VcTest {
 
@@ -32,7 +31,8 @@ uint32_t ScreenColor(TWinControl* Control, int X, int Y) {
   GetWindowRect(Top, &Window);
   const TPixelSurface Surface = GetWindowSurface(Top);
   const int SX = Point.x - Window.left, SY = Point.y - Window.top;
-  if (!Surface.IsValid() || SX < 0 || SY < 0 || SX >= Surface.Width || SY >= Surface.Height) return 0xFFFFFFFF;
+  if (!Surface.IsValid() || SX < 0 || SY < 0 || SX >= Surface.Width || SY >= Surface.Height)
+    return 0xFFFFFFFF;
   const uint8_t* Pixel = Surface.Row(SY) + SX * 4;
   return uint32_t(Pixel[2]) << 16 | uint32_t(Pixel[1]) << 8 | Pixel[0];
 }
@@ -97,7 +97,8 @@ TPixelCount CountPixels(TBitmap& Bitmap, const std::function<bool(uint32_t)>& Te
   return Result;
 }
 
-TPixelCount CountFormPixels(TWinControl* Control, const RECT& Area, const std::function<bool(uint32_t)>& Test) {
+TPixelCount CountFormPixels(TWinControl* Control, const RECT& Area,
+                            const std::function<bool(uint32_t)>& Test) {
   TPixelCount Result;
   for (int Y = Area.top; Y < Area.bottom; ++Y)
     for (int X = Area.left; X < Area.right; ++X)

@@ -56,10 +56,10 @@ POINT TreeClickPoint(TVcTreesForm* Form, const TTreeStep& Step);
 struct TTreeRun {
   TScreenImage Before;
   TScreenImage After;
-  std::string Selected;       // the tree's selected node
+  std::string Selected;  // the tree's selected node
   bool ShowButtonsChecked = false;
-  std::string Place;          // the tree combo's text
-  std::string Font;           // the font combo's selected font
+  std::string Place;  // the tree combo's text
+  std::string Font;   // the font combo's selected font
   std::vector<std::string> Changes;
 };
 TTreeRun RunTreesHeadless();

@@ -21,7 +21,8 @@ void TVcTreesForm::ComboChange(TObject* Sender) {
 
 void TVcTreesForm::FontAdd(TObject*, const std::string& Name, TvcComboFontType, const ENUMLOGFONTA&,
                            const NEWTEXTMETRICA&, bool& Accept) {
-  static const std::set<std::string> Known = {"Arial", "DejaVu Sans", "DejaVu Serif", "Liberation Mono", "Verdana"};
+  static const std::set<std::string> Known = {"Arial", "DejaVu Sans", "DejaVu Serif", "Liberation Mono",
+                                              "Verdana"};
   Accept = Known.count(Name) != 0;
 }
 

@@ -48,8 +48,8 @@ TEST_F(TTreesFormTest, ClicksAndKeysChooseANodeAPlaceAndAFont) {
   EXPECT_EQ(Run.Font, "DejaVu Sans");
   // A combo's text follows each node browsed with the keys, so each of the two steps down is a
   // change; taking the node the text already shows changes nothing more.
-  EXPECT_EQ(Run.Changes, (std::vector<std::string>{"Tree Large", "Tree Medium", "Places", "Places", "Fonts",
-                                                   "Fonts"}));
+  EXPECT_EQ(Run.Changes,
+            (std::vector<std::string>{"Tree Large", "Tree Medium", "Places", "Places", "Fonts", "Fonts"}));
   EXPECT_NE(Run.Before.Pixels, Run.After.Pixels);
 }
 

@@ -1,9 +1,8 @@
-#include "tests/vcontrols/treeview/treetest.h"
-
 #include <gtest/gtest.h>
 
 #include "platform/user/input.h"
 #include "tests/platform/forms/widgets/widgettest.h"
+#include "tests/vcontrols/treeview/treetest.h"
 
 namespace TreeTest {
 
@@ -51,9 +50,12 @@ POINT TTreeViewTest::PointOf(TvcTreeNode* Node, TPart Part) const {
   const RECT Text = Node->DisplayRect(true);
   const int Y = (Text.top + Text.bottom) / 2;
   switch (Part) {
-    case TPart::Label: return POINT{Text.left + 3, Y};
-    case TPart::Right: return POINT{Text.right + 5, Y};
-    case TPart::Button: return POINT{View->GetButtonX(Node), Y};
+    case TPart::Label:
+      return POINT{Text.left + 3, Y};
+    case TPart::Right:
+      return POINT{Text.right + 5, Y};
+    case TPart::Button:
+      return POINT{View->GetButtonX(Node), Y};
     case TPart::StateIcon: {
       const RECT Button = View->GetButtonRect(Node);
       return POINT{Button.right + 6, Y};
@@ -86,24 +88,19 @@ void TTreeViewTest::DoubleClickNode(TvcTreeNode* Node) {
 
 void TTreeViewTest::RecordEvents() {
   auto Name = [](TvcTreeNode* Node) { return Node ? Node->Text() : std::string("nil"); };
-  View->OnChange = TvcTVChangedEvent([this, Name](TvcCustomTreeView*, TvcTreeNode* Node) {
-    Events.push_back("Change " + Name(Node));
-  });
+  View->OnChange = TvcTVChangedEvent(
+      [this, Name](TvcCustomTreeView*, TvcTreeNode* Node) { Events.push_back("Change " + Name(Node)); });
   View->OnChanging = TvcTVChangingEvent([this, Name](TvcCustomTreeView*, TvcTreeNode* Node, bool&) {
     Events.push_back("Changing " + Name(Node));
   });
-  View->OnToggleCheckbox = TvcToggleCheckboxEvent([this, Name](TvcCustomTreeView*, TvcTreeNode* Node) {
-    Events.push_back("Toggle " + Name(Node));
-  });
-  View->OnDeletion = TvcTVExpandedEvent([this, Name](TvcCustomTreeView*, TvcTreeNode* Node) {
-    Events.push_back("Deletion " + Name(Node));
-  });
-  View->OnExpanded = TvcTVExpandedEvent([this, Name](TvcCustomTreeView*, TvcTreeNode* Node) {
-    Events.push_back("Expanded " + Name(Node));
-  });
-  View->OnCollapsed = TvcTVExpandedEvent([this, Name](TvcCustomTreeView*, TvcTreeNode* Node) {
-    Events.push_back("Collapsed " + Name(Node));
-  });
+  View->OnToggleCheckbox = TvcToggleCheckboxEvent(
+      [this, Name](TvcCustomTreeView*, TvcTreeNode* Node) { Events.push_back("Toggle " + Name(Node)); });
+  View->OnDeletion = TvcTVExpandedEvent(
+      [this, Name](TvcCustomTreeView*, TvcTreeNode* Node) { Events.push_back("Deletion " + Name(Node)); });
+  View->OnExpanded = TvcTVExpandedEvent(
+      [this, Name](TvcCustomTreeView*, TvcTreeNode* Node) { Events.push_back("Expanded " + Name(Node)); });
+  View->OnCollapsed = TvcTVExpandedEvent(
+      [this, Name](TvcCustomTreeView*, TvcTreeNode* Node) { Events.push_back("Collapsed " + Name(Node)); });
 }
 
 std::string Texts(const std::vector<TvcTreeNode*>& Nodes) {

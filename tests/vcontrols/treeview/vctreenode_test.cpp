@@ -74,7 +74,9 @@ class TFlagNode : public TvcTreeNode {
 };
 KORCAM_REGISTER_CLASS(TFlagNode)
 
-TvcTreeNode* MakeFlagNode(TvcTreeNodes* Owner) { return new TFlagNode(Owner); }
+TvcTreeNode* MakeFlagNode(TvcTreeNodes* Owner) {
+  return new TFlagNode(Owner);
+}
 
 using TreeNodeTest = TTreeViewTest;
 
@@ -92,10 +94,12 @@ TEST_F(TreeNodeTest, AddInsertAndTheirPlaces) {
       {"AddFirst", [&] { return Items->AddFirst(A1, "a0"); }, "a| a0| a1| a2| a3|b"},
       {"AddChild of a leaf", [&] { return Items->AddChild(B, "b1"); }, "a| a0| a1| a2| a3|b| b1"},
       {"AddChildFirst", [&] { return Items->AddChildFirst(B, "b0"); }, "a| a0| a1| a2| a3|b| b0| b1"},
-      {"Insert before a sibling", [&] { return Items->Insert(A2, "a15"); }, "a| a0| a1| a15| a2| a3|b| b0| b1"},
+      {"Insert before a sibling", [&] { return Items->Insert(A2, "a15"); },
+       "a| a0| a1| a15| a2| a3|b| b0| b1"},
       {"Insert before a first child", [&] { return Items->Insert(Items->Item(1), "a00"); },
        "a| a00| a0| a1| a15| a2| a3|b| b0| b1"},
-      {"Add with no sibling: a root", [&] { return Items->Add(nullptr, "c"); }, "a| a00| a0| a1| a15| a2| a3|b| b0| b1|c"},
+      {"Add with no sibling: a root", [&] { return Items->Add(nullptr, "c"); },
+       "a| a00| a0| a1| a15| a2| a3|b| b0| b1|c"},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
@@ -205,8 +209,8 @@ TEST_F(TreeNodeTest, SortingByTextDataOrACallback) {
   EXPECT_EQ(Shape(), "Aardvark| Abacus| Apple|apple|Banana");
   // Data order through OnCompare, with vcstData: a Data change re-sorts.
   View->SetSortType(vcstNone);
-  View->OnCompare = TvcTVCompareEvent(
-      [](TvcCustomTreeView*, TvcTreeNode* A, TvcTreeNode* B, int32_t, int32_t& Compare) { Compare = A->Data() - B->Data(); });
+  View->OnCompare = TvcTVCompareEvent([](TvcCustomTreeView*, TvcTreeNode* A, TvcTreeNode* B, int32_t,
+                                         int32_t& Compare) { Compare = A->Data() - B->Data(); });
   Nodes[3]->SetData(1);
   Nodes[4]->SetData(2);
   Nodes[0]->SetData(3);
@@ -215,8 +219,8 @@ TEST_F(TreeNodeTest, SortingByTextDataOrACallback) {
   Nodes[3]->SetData(9);
   EXPECT_EQ(Shape(), "Banana|Aardvark| Abacus| Apple|apple");
   // A node's own CustomSort with a comparison of its own sorts only its children.
-  Nodes[0]->CustomSort([](TvcTreeNode* A, TvcTreeNode* B, int32_t Sign) { return Sign * A->Text().compare(B->Text()); },
-                       -1);
+  Nodes[0]->CustomSort(
+      [](TvcTreeNode* A, TvcTreeNode* B, int32_t Sign) { return Sign * A->Text().compare(B->Text()); }, -1);
   EXPECT_EQ(Shape(), "Banana|Aardvark| Apple| Abacus|apple");
 }
 
@@ -336,22 +340,22 @@ TEST_F(TreeNodeTest, RecordBytes) {
   Root->Expand(false);
   const std::vector<uint8_t> Data = Streamed(View->Items());
   ASSERT_GE(Data.size(), 4u + 4 + 43);
-  EXPECT_EQ(IntAt(Data, 0), 1);                              // one root
-  EXPECT_EQ(IntAt(Data, 4), 39 + 4);                         // N
+  EXPECT_EQ(IntAt(Data, 0), 1);       // one root
+  EXPECT_EQ(IntAt(Data, 4), 39 + 4);  // N
   const size_t Record = 8;
-  EXPECT_EQ(IntAt(Data, Record + 0), 3);                     // ImageIndex
-  EXPECT_EQ(IntAt(Data, Record + 4), 4);                     // SelectedIndex
-  EXPECT_EQ(IntAt(Data, Record + 8), 1);                     // StateIndex (a check box)
-  EXPECT_EQ(IntAt(Data, Record + 12), 2);                    // OverlayIndex
-  EXPECT_EQ(Data[Record + 16], 1);                           // CheckboxType
-  EXPECT_EQ(Data[Record + 17], 3);                           // checked and grayed
-  EXPECT_EQ(Data[Record + 18], 1);                           // expanded
+  EXPECT_EQ(IntAt(Data, Record + 0), 3);   // ImageIndex
+  EXPECT_EQ(IntAt(Data, Record + 4), 4);   // SelectedIndex
+  EXPECT_EQ(IntAt(Data, Record + 8), 1);   // StateIndex (a check box)
+  EXPECT_EQ(IntAt(Data, Record + 12), 2);  // OverlayIndex
+  EXPECT_EQ(Data[Record + 16], 1);         // CheckboxType
+  EXPECT_EQ(Data[Record + 17], 3);         // checked and grayed
+  EXPECT_EQ(Data[Record + 18], 1);         // expanded
   EXPECT_EQ(Data[Record + 19] | Data[Record + 20] | Data[Record + 21], 0);
   EXPECT_EQ((std::vector<uint8_t>(Data.begin() + Record + 22, Data.begin() + Record + 26)),
             (std::vector<uint8_t>{0x02, 0x01, 0x00, 0x00}));  // Data = 258
-  EXPECT_EQ(IntAt(Data, Record + 26), 2);                    // DataText's length
+  EXPECT_EQ(IntAt(Data, Record + 26), 2);                     // DataText's length
   EXPECT_EQ(IntAt(Data, Record + 30), 0);
-  EXPECT_EQ(IntAt(Data, Record + 34), 1);                    // one child
+  EXPECT_EQ(IntAt(Data, Record + 34), 1);  // one child
   EXPECT_EQ(Data[Record + 38], 4);
   EXPECT_EQ(std::string(Data.begin() + Record + 39, Data.begin() + Record + 43), "root");
   EXPECT_EQ(std::string(Data.begin() + Record + 43, Data.begin() + Record + 45), "dt");

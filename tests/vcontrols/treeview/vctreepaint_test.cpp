@@ -3,8 +3,6 @@
 // hidden selection, the inactive colour, multi-selection, links), OnDrawText and a bold font
 // from OnCalcNodeAttributes; and the whole view rendered for looking at.
 
-#include "vcontrols/treeview/vccanvas.h"
-
 #include <gtest/gtest.h>
 
 #include <map>
@@ -18,6 +16,7 @@
 #include "platform/user/user.h"
 #include "tests/platform/forms/widgets/widgettest.h"
 #include "tests/vcontrols/treeview/treetest.h"
+#include "vcontrols/treeview/vccanvas.h"
 #include "vcontrols/treeview/vctreeview.h"
 
 namespace TreeTest {
@@ -25,8 +24,12 @@ namespace {
 
 using TreePaintTest = TTreeViewTest;
 
-uint32_t Rgb(TColor Color) { return uint32_t(ColorToRGB(Color)); }
-uint32_t At(TvcTreeView* View, int X, int Y) { return Rgb(FormsTest::PixelAt(View, X, Y)); }
+uint32_t Rgb(TColor Color) {
+  return uint32_t(ColorToRGB(Color));
+}
+uint32_t At(TvcTreeView* View, int X, int Y) {
+  return Rgb(FormsTest::PixelAt(View, X, Y));
+}
 
 TEST(TreeGeometry, RectCenterTakesTheOddHalfRule) {
   struct TCase {
@@ -34,9 +37,9 @@ TEST(TreeGeometry, RectCenterTakesTheOddHalfRule) {
     POINT Center;
   };
   const TCase Cases[] = {
-      {{0, 0, 16, 16}, {8, 8}},    // half 8: even
-      {{0, 0, 10, 18}, {5, 10}},   // half 9: odd, (18 + 2) / 2
-      {{4, 2, 9, 17}, {6, 10}},    // height 15, half 7: odd, 2 + 17 / 2
+      {{0, 0, 16, 16}, {8, 8}},   // half 8: even
+      {{0, 0, 10, 18}, {5, 10}},  // half 9: odd, (18 + 2) / 2
+      {{4, 2, 9, 17}, {6, 10}},   // height 15, half 7: odd, 2 + 17 / 2
       {{0, 0, 0, 0}, {0, 0}},
   };
   for (const TCase& Case : Cases) {
@@ -115,9 +118,9 @@ TEST_F(TreePaintTest, ExpandBoxAndCheckBoxSizes) {
   const int CY = TvcCustomTreeView::GetRectCenter(Button).y;
   const int Left = Button.right + 1, Top = CY - 6;
   EXPECT_EQ(At(View, Left + 6, Top + 6), Rgb(clWindow));  // inside
-  EXPECT_NE(At(View, Left, Top + 6), Rgb(clWindow));       // its left and top edges
+  EXPECT_NE(At(View, Left, Top + 6), Rgb(clWindow));      // its left and top edges
   EXPECT_NE(At(View, Left + 6, Top), Rgb(clWindow));
-  EXPECT_EQ(At(View, Left + 6, Top - 1), Rgb(clWindow));   // above and left of it
+  EXPECT_EQ(At(View, Left + 6, Top - 1), Rgb(clWindow));  // above and left of it
   EXPECT_EQ(At(View, Left - 1, Top + 6), Rgb(clWindow));
 }
 
@@ -132,11 +135,12 @@ TEST_F(TreePaintTest, ColoursPerItemState) {
   const auto Nodes = Build({"selected", "plain", "link"});
   Nodes[2]->SetDataText("https://example.org");
   std::map<std::string, TColours> Seen;
-  View->OnCalcNodeAttributes = TvcCalcNodeAttributesEvent([&](TvcCustomTreeView* Tree, TvcTreeNode* Node, TvcItemStates) {
-    TCanvas* Canvas = static_cast<TCanvas*>(Tree->Canvas());
-    Seen[Node->Text()] = TColours{Canvas->Brush()->Color(), Canvas->Font()->Color(),
-                                  Canvas->Font()->Style().Contains(fsUnderline)};
-  });
+  View->OnCalcNodeAttributes =
+      TvcCalcNodeAttributesEvent([&](TvcCustomTreeView* Tree, TvcTreeNode* Node, TvcItemStates) {
+        TCanvas* Canvas = static_cast<TCanvas*>(Tree->Canvas());
+        Seen[Node->Text()] = TColours{Canvas->Brush()->Color(), Canvas->Font()->Color(),
+                                      Canvas->Font()->Style().Contains(fsUnderline)};
+      });
   struct TCase {
     const char* Name;
     std::function<void()> Setup;
@@ -145,10 +149,10 @@ TEST_F(TreePaintTest, ColoursPerItemState) {
   };
   const TCase Cases[] = {
       {"selected in the focused view", [&] { View->SetFocus(); }, "selected", clHighlight, clHighlightText},
-      {"selected, view without focus", [&] { ::SetFocus(Form->Handle()); }, "selected",
-       clBtnFace, clWindowText},
-      {"inactive colour equal to Color: grey",
-       [&] { View->SetInactiveFocusColor(clWindow); }, "selected", clGray, clWindowText},
+      {"selected, view without focus", [&] { ::SetFocus(Form->Handle()); }, "selected", clBtnFace,
+       clWindowText},
+      {"inactive colour equal to Color: grey", [&] { View->SetInactiveFocusColor(clWindow); }, "selected",
+       clGray, clWindowText},
       {"hidden selection", [&] { View->SetOptions(View->Options() + TvcTreeViewOptions{tvoHideSelection}); },
        "selected", clWindow, clWindowText},
       {"an item not selected", [] {}, "plain", clWindow, clWindowText},
@@ -191,14 +195,16 @@ TEST_F(TreePaintTest, OnDrawTextAndABoldFont) {
   Nodes[1]->SetSelected(true);
   bool Default = true;
   std::set<std::string> Drawn;
-  View->OnDrawText = TvcTVDrawTextEvent([&](TvcCustomTreeView*, TvcTreeNode* Node, RECT, TvcItemStates,
-                                            bool& DefaultDrawing) {
-    Drawn.insert(Node->Text());
-    DefaultDrawing = Default;
-  });
-  View->OnCalcNodeAttributes = TvcCalcNodeAttributesEvent([](TvcCustomTreeView* Tree, TvcTreeNode* Node, TvcItemStates) {
-    if (Node->Text() == "bold") static_cast<TCanvas*>(Tree->Canvas())->Font()->SetStyle(TFontStyles{fsBold});
-  });
+  View->OnDrawText = TvcTVDrawTextEvent(
+      [&](TvcCustomTreeView*, TvcTreeNode* Node, RECT, TvcItemStates, bool& DefaultDrawing) {
+        Drawn.insert(Node->Text());
+        DefaultDrawing = Default;
+      });
+  View->OnCalcNodeAttributes =
+      TvcCalcNodeAttributesEvent([](TvcCustomTreeView* Tree, TvcTreeNode* Node, TvcItemStates) {
+        if (Node->Text() == "bold")
+          static_cast<TCanvas*>(Tree->Canvas())->Font()->SetStyle(TFontStyles{fsBold});
+      });
   Pump();
   View->Repaint();
   EXPECT_EQ(Drawn, (std::set<std::string>{"bold", "drawn"}));
@@ -217,8 +223,9 @@ TEST_F(TreePaintTest, OnDrawTextAndABoldFont) {
 TEST_F(TreePaintTest, RenderedForLooking) {
   View->SetBounds(8, 8, 270, 230);
   View->SetOptions(View->Options() + TvcTreeViewOptions{tvo3StateCheckbox, tvoAutoURL});
-  const auto Nodes = Build({"Options", " Show lines", " Show buttons", " Three states", " Sizes", "  Small", "  Medium",
-                            "  Large", "Links", " korvane.example", "A node whose text is far too long to fit into the width of this tree view"});
+  const auto Nodes = Build({"Options", " Show lines", " Show buttons", " Three states", " Sizes", "  Small",
+                            "  Medium", "  Large", "Links", " korvane.example",
+                            "A node whose text is far too long to fit into the width of this tree view"});
   for (int Index = 1; Index <= 3; ++Index) Nodes[size_t(Index)]->SetCheckboxType(vccbCheckbox);
   Nodes[1]->SetChecked(true);
   Nodes[3]->SetChecked(true);

@@ -66,7 +66,8 @@ TEST_F(TreeViewTest, ThreeStateCycleByClicksAndTheSpaceBar) {
   Keys({VK_SPACE});
   EXPECT_FALSE(Box->Checked());
   // Taken: the window did not step its own state image either.
-  EXPECT_EQ(STATEIMAGEMASKTOINDEX(TreeView_GetItemState(View->Handle(), Box->ItemId(), TVIS_STATEIMAGEMASK)), 1u);
+  EXPECT_EQ(STATEIMAGEMASKTOINDEX(TreeView_GetItemState(View->Handle(), Box->ItemId(), TVIS_STATEIMAGEMASK)),
+            1u);
 }
 
 TEST_F(TreeViewTest, RadioButtonsByClicks) {
@@ -196,7 +197,8 @@ TEST_F(TreeViewTest, LabelEditingByClickAndOnEdited) {
   View->SetOptions(View->Options() + TvcTreeViewOptions{tvoEditText});
   View->OnEdited = TvcTVEditedEvent([](TvcCustomTreeView*, TvcTreeNode*, std::string& Text) { Text += "!"; });
   bool Allow = true;
-  View->OnEditing = TvcTVEditingEvent([&](TvcCustomTreeView*, TvcTreeNode*, bool& AllowEdit) { AllowEdit = Allow; });
+  View->OnEditing =
+      TvcTVEditingEvent([&](TvcCustomTreeView*, TvcTreeNode*, bool& AllowEdit) { AllowEdit = Allow; });
   ClickNode(Nodes[1]);
   EXPECT_FALSE(View->IsEditing());
   // A second click on the selected node's label edits it (after the double-click time).
@@ -223,13 +225,13 @@ TEST_F(TreeViewTest, LabelEditingByClickAndOnEdited) {
 TEST_F(TreeViewTest, RightClickSelectsWhenAsked) {
   const auto Nodes = Build({"a", "b"});
   int Ups = 0;
-  View->OnMouseUp = TvcTreeMouseEvent([&](TvcCustomTreeView*, TvcTreeNode* Node, TMouseButton Button, TShiftState,
-                                          int32_t, int32_t) {
-    if (Button == mbRight) {
-      EXPECT_EQ(Node, Nodes[1]);
-      ++Ups;
-    }
-  });
+  View->OnMouseUp = TvcTreeMouseEvent(
+      [&](TvcCustomTreeView*, TvcTreeNode* Node, TMouseButton Button, TShiftState, int32_t, int32_t) {
+        if (Button == mbRight) {
+          EXPECT_EQ(Node, Nodes[1]);
+          ++Ups;
+        }
+      });
   const POINT P = PointOf(Nodes[1], TPart::Label);
   const POINT S = View->ClientToScreen(P);
   InjectMouseMove(S.x, S.y);
@@ -344,8 +346,8 @@ TEST_F(TreeViewTest, OptionsAreWindowStyles) {
     bool StyleWhenOn;
   };
   const TCase Cases[] = {
-      {tvoShowLines, TVS_HASLINES, true},     {tvoShowRoot, TVS_LINESATROOT, true},
-      {tvoShowButtons, TVS_HASBUTTONS, true}, {tvoHideSelection, TVS_SHOWSELALWAYS, false},
+      {tvoShowLines, TVS_HASLINES, true},      {tvoShowRoot, TVS_LINESATROOT, true},
+      {tvoShowButtons, TVS_HASBUTTONS, true},  {tvoHideSelection, TVS_SHOWSELALWAYS, false},
       {tvoRowSelect, TVS_FULLROWSELECT, true}, {tvoHotTrack, TVS_TRACKSELECT, true},
       {tvoEditText, TVS_EDITLABELS, true},
   };
@@ -369,9 +371,10 @@ TEST_F(TreeViewTest, DraggingANodeOntoAnother) {
   View->SetDragMode(dmAutomatic);
   std::vector<std::string> Log;
   View->OnStartDrag = TStartDragEvent([&](TObject*, TDragObject*) { Log.push_back("start"); });
-  View->OnDragOver = TDragOverEvent([&](TObject*, TObject* Source, int32_t X, int32_t Y, TDragState, bool& Accept) {
-    Accept = Source == View && View->GetNodeAt(X, Y) != Nodes[0];
-  });
+  View->OnDragOver =
+      TDragOverEvent([&](TObject*, TObject* Source, int32_t X, int32_t Y, TDragState, bool& Accept) {
+        Accept = Source == View && View->GetNodeAt(X, Y) != Nodes[0];
+      });
   View->OnDragDrop = TDragDropEvent([&](TObject*, TObject*, int32_t, int32_t) {
     Log.push_back("drop on " + View->DropTarget()->Text());
     Nodes[0]->MoveTo(View->DropTarget(), vcnaAddChild);

@@ -1,5 +1,3 @@
-#include "tests/platform/backends/x11/demorender.h"
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +7,7 @@
 #include "platform/forms/application.h"
 #include "platform/rtl/clock.h"
 #include "platform/user/user.h"
+#include "tests/platform/backends/x11/demorender.h"
 #include "tests/sourcepath.h"
 
 namespace X11Test {
@@ -41,7 +40,9 @@ TDemoFormHolder MakeDemoForm() {
   return TDemoFormHolder(NewForm<TDemoForm>(nullptr));
 }
 
-TEdit* DemoEdit(TForm* Form) { return dynamic_cast<TEdit*>(Form->FindComponent("Edit1")); }
+TEdit* DemoEdit(TForm* Form) {
+  return dynamic_cast<TEdit*>(Form->FindComponent("Edit1"));
+}
 
 TDemoRender RenderDemoHeadless() {
   TScopedManualClock Clock;
@@ -64,8 +65,9 @@ TDemoRender RenderDemoHeadless() {
   Application->ProcessMessages();
   RECT Outer{};
   GetWindowRect(Form->Handle(), &Outer);
-  Result.Client = ClientPart(Backend.CaptureWindow(Form->Handle()), POINT{Origin.x - Outer.left, Origin.y - Outer.top},
-                             Form->ClientWidth(), Form->ClientHeight());
+  Result.Client =
+      ClientPart(Backend.CaptureWindow(Form->Handle()), POINT{Origin.x - Outer.left, Origin.y - Outer.top},
+                 Form->ClientWidth(), Form->ClientHeight());
   Result.Text = DemoEdit(Form.get())->Text();
   Form.reset();
   Application->ProcessMessages();

@@ -105,7 +105,9 @@ TEST_F(ActionsTest, EveryClientFollowsTheAction) {
       {"image", [](TAction* A) { A->SetImageIndex(3); },
        [](TButton*, TMenuItem*, TActionToolButton* T) { EXPECT_EQ(T->ImageIndex(), 3); }},
       {"shortcut", [](TAction* A) { A->SetShortCut(ShortCut('I', {ssCtrl})); },
-       [](TButton*, TMenuItem* M, TActionToolButton*) { EXPECT_EQ(ShortCutToText(M->ShortCut()), "Ctrl+I"); }},
+       [](TButton*, TMenuItem* M, TActionToolButton*) {
+         EXPECT_EQ(ShortCutToText(M->ShortCut()), "Ctrl+I");
+       }},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);

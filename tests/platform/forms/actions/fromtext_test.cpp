@@ -33,10 +33,18 @@ class TCommandsForm : public TForm {
 
 KORCAM_REGISTER_CLASS(TCommandsForm)
 
-void TCommandsForm::OpenExecute(TObject*) { Log += "OpenExecute;"; }
-void TCommandsForm::ExitExecute(TObject*) { Log += "ExitExecute;"; }
-void TCommandsForm::Open1Click(TObject*) { Log += "Open1Click;"; }
-void TCommandsForm::PopupMenuTrayPopup(TObject*) { Log += "Popup;"; }
+void TCommandsForm::OpenExecute(TObject*) {
+  Log += "OpenExecute;";
+}
+void TCommandsForm::ExitExecute(TObject*) {
+  Log += "ExitExecute;";
+}
+void TCommandsForm::Open1Click(TObject*) {
+  Log += "Open1Click;";
+}
+void TCommandsForm::PopupMenuTrayPopup(TObject*) {
+  Log += "Popup;";
+}
 
 namespace {
 

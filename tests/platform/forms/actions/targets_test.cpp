@@ -110,7 +110,8 @@ TEST_F(ActionTargetsTest, ExecuteFindsTheFirstTargetInOrder) {
     const bool Ran = Action->Execute();
     EXPECT_EQ(Ran, *Case.Expected != 0);
     if (*Case.Expected)
-      EXPECT_EQ(Action->Calls, (std::vector<std::string>{"update " + std::string(Case.Expected + 8), Case.Expected}));
+      EXPECT_EQ(Action->Calls,
+                (std::vector<std::string>{"update " + std::string(Case.Expected + 8), Case.Expected}));
     else
       EXPECT_TRUE(Action->Calls.empty());
   }

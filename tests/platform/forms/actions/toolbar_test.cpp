@@ -2,11 +2,10 @@
 // window layout reads), buttons that follow their actions' visibility and images, the drop-down
 // menu of an entry with items, the keyboard while the bar has the focus, and a picture of it.
 
-#include "platform/forms/actiontoolbar.h"
-
 #include <gtest/gtest.h>
 
 #include "platform/forms/actionmanager.h"
+#include "platform/forms/actiontoolbar.h"
 #include "platform/forms/bitmap.h"
 #include "platform/forms/canvas.h"
 #include "platform/forms/imagelist.h"
@@ -191,22 +190,21 @@ TEST_F(ToolBarTest, TheViewEntryDropsItsMenuDown) {
   std::vector<std::string> Entries;
   std::vector<bool> Checks;
   RECT MenuFrame{};
-  TIdleScript Script(FClock.Get(),
-                     {[&] {
-                        TPopupMenu* Menu = Bar->DroppedMenu();
-                        ASSERT_NE(Menu, nullptr);
-                        for (int Index = 0; Index < Menu->Items()->Count(); ++Index) {
-                          Entries.push_back(Menu->Items()->Items(Index)->Caption());
-                          Checks.push_back(Menu->Items()->Items(Index)->Checked());
-                        }
-                        GetWindowRect(Menu->Window()->Handle(), &MenuFrame);
-                        EXPECT_TRUE(ViewButton->Pressed());
-                        SaveWindowPng(Menu->Window(), "action_toolbar_dropdown", 2);
-                        // Down to "List" and pick it.
-                        InjectKeyStroke(VK_DOWN);
-                        InjectKeyStroke(VK_DOWN);
-                        InjectKeyStroke(VK_RETURN);
-                      }},
+  TIdleScript Script(FClock.Get(), {[&] {
+                       TPopupMenu* Menu = Bar->DroppedMenu();
+                       ASSERT_NE(Menu, nullptr);
+                       for (int Index = 0; Index < Menu->Items()->Count(); ++Index) {
+                         Entries.push_back(Menu->Items()->Items(Index)->Caption());
+                         Checks.push_back(Menu->Items()->Items(Index)->Checked());
+                       }
+                       GetWindowRect(Menu->Window()->Handle(), &MenuFrame);
+                       EXPECT_TRUE(ViewButton->Pressed());
+                       SaveWindowPng(Menu->Window(), "action_toolbar_dropdown", 2);
+                       // Down to "List" and pick it.
+                       InjectKeyStroke(VK_DOWN);
+                       InjectKeyStroke(VK_DOWN);
+                       InjectKeyStroke(VK_RETURN);
+                     }},
                      [&] { Bar->DroppedMenu()->CloseMenu(); });
   ClickAt(ViewButton, 5, 5);
   Pump();

@@ -1,9 +1,8 @@
-#include "tests/platform/forms/dialogs/dialogtest.h"
-
 #include <cstdlib>
 #include <filesystem>
 
 #include "platform/forms/screen.h"
+#include "tests/platform/forms/dialogs/dialogtest.h"
 
 namespace FormsTest {
 
@@ -18,7 +17,9 @@ void TDialogTest::TearDown() {
   Backend.reset();
 }
 
-TCustomForm* TDialogTest::ActiveForm() const { return Screen ? Screen->ActiveForm() : nullptr; }
+TCustomForm* TDialogTest::ActiveForm() const {
+  return Screen ? Screen->ActiveForm() : nullptr;
+}
 
 std::string TDialogTest::SaveScreenshot(HWND Window, const std::string& Name) {
   const char* Folder = std::getenv("KORCAM_TEST_IMAGES");

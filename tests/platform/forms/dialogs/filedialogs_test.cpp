@@ -24,7 +24,8 @@ const char* const SoundFilter =
 
 std::string Names(const TFileDialogSession& Session) {
   std::string Text;
-  for (const TFileDialogEntry& Entry : Session.Entries()) Text += (Text.empty() ? "" : " ") + Entry.Name + (Entry.Folder ? "/" : "");
+  for (const TFileDialogEntry& Entry : Session.Entries())
+    Text += (Text.empty() ? "" : " ") + Entry.Name + (Entry.Folder ? "/" : "");
   return Text;
 }
 
@@ -35,8 +36,9 @@ class FileDialogs : public TFormsTest {
     SavedFolder = GetCurrentDir();
     for (const char* Folder : {"Снимки", "sounds", ".hidden", "sounds/old"})
       std::filesystem::create_directories(Tree.Path() / Folder);
-    for (const char* File : {"Снимки/кот.JPG", "Снимки/dog.bmp", "sounds/dog.wav", "sounds/save.wav",
-                             "sounds/tune.mid", "sounds/notes.txt", "a.jpg", "b.PNG", "readme.txt", ".profile"})
+    for (const char* File :
+         {"Снимки/кот.JPG", "Снимки/dog.bmp", "sounds/dog.wav", "sounds/save.wav", "sounds/tune.mid",
+          "sounds/notes.txt", "a.jpg", "b.PNG", "readme.txt", ".profile"})
       Tree.Write(File, "x");
     Root = Tree.Path().string();
   }
@@ -117,7 +119,8 @@ TEST_F(FileDialogs, TheDialogStartsWhereTheProgramAsks) {
   const TCase Cases[] = {
       {"the initial folder, with a bare name", Root + "/sounds", "dog.wav", Root + "/sounds", "dog.wav"},
       {"a full name's folder comes first", Root, Root + "/sounds/save.wav", Root + "/sounds", "save.wav"},
-      {"a name in a missing folder keeps the initial one", Root, Root + "/gone/x.wav", Root, Root + "/gone/x.wav"},
+      {"a name in a missing folder keeps the initial one", Root, Root + "/gone/x.wav", Root,
+       Root + "/gone/x.wav"},
       {"a missing initial folder: the current one", Root + "/gone", "", Root + "/Снимки", ""},
       {"a relative initial folder", "../sounds/old", "", Root + "/sounds/old", ""},
   };
@@ -229,8 +232,8 @@ TEST_F(FileDialogs, ANewFolderIsMadeAndEntered) {
   TSaveDialog Dialog(nullptr);
   Dialog.SetInitialDir(Root);
   Answer([](TFileDialogSession& Session) {
-    EXPECT_FALSE(Session.NewFolder("sounds"));     // taken
-    EXPECT_FALSE(Session.NewFolder("a/b"));        // not a name
+    EXPECT_FALSE(Session.NewFolder("sounds"));  // taken
+    EXPECT_FALSE(Session.NewFolder("a/b"));     // not a name
     EXPECT_FALSE(Session.NewFolder(".."));
     ASSERT_TRUE(Session.NewFolder("Новая папка"));
     const int Made = Session.Selected();

@@ -3,14 +3,13 @@
 // folder named in its own small dialog, the overwrite question, Escape, and a larger window
 // whose parts follow. Pictures of the dialog are written for looking at.
 
-#include "platform/forms/filedialogs.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "platform/forms/buttons.h"
 #include "platform/forms/edit.h"
+#include "platform/forms/filedialogs.h"
 #include "platform/forms/listbox.h"
 #include "platform/forms/picture.h"
 #include "platform/rtl/fileutils.h"
@@ -71,26 +70,28 @@ std::function<void()> Key(int VirtualKey) {
 
 TEST_F(FileDialogWindow, APictureIsChosenFromTheListWithItsPreview) {
   TOpenPictureDialog Dialog(nullptr);
-  Dialog.SetFilter("All supported files|*.bmp;*.jpg;*.ico;|Bitmaps (*.bmp)|*.bmp|Jpeg(*.jpg)|*.jpg|Icon(*.ico)|*.ico");
+  Dialog.SetFilter(
+      "All supported files|*.bmp;*.jpg;*.ico;|Bitmaps (*.bmp)|*.bmp|Jpeg(*.jpg)|*.jpg|Icon(*.ico)|*.ico");
   Dialog.SetTitle("Select picture");
   Dialog.SetInitialDir(Root);
   Dialog.SetOptions({ofHideReadOnly, ofNoChangeDir, ofEnableSizing});
   std::string Listed, Caption, NameAfterClick, Picture;
   TColor PreviewMiddle = clNone;
-  const bool Chosen = Run(
-      Dialog, {[&] {
-                 Caption = ActiveForm()->Caption();
-                 TStrings* Items = Named<TCustomListBox>("FileList")->Items();
-                 for (int Index = 0; Index < Items->Count(); ++Index) Listed += Items->Strings(Index) + ";";
-               },
-               [&] { ClickEntry(2); },
-               [&] {
-                 NameAfterClick = Named<TEdit>("FileNameEdit")->Text();
-                 auto* Preview = Named<TWinControl>("Preview");
-                 PreviewMiddle = PixelAt(Preview, Preview->Width() / 2, (Preview->Height() - 18) / 2);
-                 Picture = SaveScreenshot(ActiveForm()->Handle(), "open-picture-dialog");
-               },
-               Key(VK_RETURN)});
+  const bool Chosen = Run(Dialog, {[&] {
+                                     Caption = ActiveForm()->Caption();
+                                     TStrings* Items = Named<TCustomListBox>("FileList")->Items();
+                                     for (int Index = 0; Index < Items->Count(); ++Index)
+                                       Listed += Items->Strings(Index) + ";";
+                                   },
+                                   [&] { ClickEntry(2); },
+                                   [&] {
+                                     NameAfterClick = Named<TEdit>("FileNameEdit")->Text();
+                                     auto* Preview = Named<TWinControl>("Preview");
+                                     PreviewMiddle =
+                                         PixelAt(Preview, Preview->Width() / 2, (Preview->Height() - 18) / 2);
+                                     Picture = SaveScreenshot(ActiveForm()->Handle(), "open-picture-dialog");
+                                   },
+                                   Key(VK_RETURN)});
   SCOPED_TRACE(Picture);
   EXPECT_EQ(Caption, "Select picture");
   EXPECT_EQ(Listed, "sounds;Снимки;ramp.bmp;");
@@ -113,7 +114,8 @@ TEST_F(FileDialogWindow, TypingAPathBackspaceAndTheTypeBox) {
                    [&] { Named<TWinControl>("FilterBox")->SetFocus(); }, Key(VK_DOWN),  // Jpeg files
                    [&] {
                      TStrings* Items = Named<TCustomListBox>("FileList")->Items();
-                     for (int Index = 0; Index < Items->Count(); ++Index) ListedJpeg += Items->Strings(Index) + ";";
+                     for (int Index = 0; Index < Items->Count(); ++Index)
+                       ListedJpeg += Items->Strings(Index) + ";";
                    },
                    [&] { Named<TWinControl>("FileNameEdit")->SetFocus(); },
                    [] { InjectText(U"Снимки/кот.jpg"); }, Key(VK_RETURN)});
@@ -170,9 +172,9 @@ TEST_F(FileDialogWindow, TheOverwriteQuestionAndEscape) {
   Dialog.SetOptions({ofOverwritePrompt, ofNoChangeDir});
   std::string Question;
   // Enter on the question answers its default, No; the dialog stays; Escape then cancels it.
-  const bool Chosen = Run(Dialog, {[] { InjectText(U"notes.txt"); }, Key(VK_RETURN),
-                                   [&] { Question = ActiveForm()->Caption(); }, Key(VK_RETURN),
-                                   [&] { EXPECT_EQ(ActiveForm()->Caption(), "Save As"); }, Key(VK_ESCAPE)});
+  const bool Chosen = Run(
+      Dialog, {[] { InjectText(U"notes.txt"); }, Key(VK_RETURN), [&] { Question = ActiveForm()->Caption(); },
+               Key(VK_RETURN), [&] { EXPECT_EQ(ActiveForm()->Caption(), "Save As"); }, Key(VK_ESCAPE)});
   EXPECT_EQ(Question, "Save As");
   EXPECT_FALSE(Chosen);
   EXPECT_EQ(ActiveForm(), nullptr);
@@ -206,24 +208,24 @@ TEST_F(FileDialogWindow, AFolderIsChosenAndAMissingOneMadeAfterAsking) {
   std::filesystem::create_directories(Tree.Path() / "Снимки/2025 лето");
   std::string Directory = Root + "/Снимки";
   std::string Listed, FieldAtStart, FieldAfterBack, Question, Picture;
-  TIdleScript Script(
-      FClock.Get(),
-      {[&] {
-         TStrings* Items = Named<TCustomListBox>("FileList")->Items();
-         for (int Index = 0; Index < Items->Count(); ++Index) Listed += Items->Strings(Index) + ";";
-         FieldAtStart = Named<TEdit>("FileNameEdit")->Text();
-         Picture = SaveScreenshot(ActiveForm()->Handle(), "select-directory");
-       },
-       [&] { Named<TWinControl>("FileList")->SetFocus(); }, Key(VK_BACK),
-       [&] {
-         FieldAfterBack = Named<TEdit>("FileNameEdit")->Text();
-         Named<TWinControl>("FileNameEdit")->SetFocus();
-       },
-       Key(VK_END), [] { InjectText(U"/2026"); }, Key(VK_RETURN),
-       [&] { Question = ActiveForm()->Caption(); }, Key(VK_RETURN)},
-      [this] {
-        while (TCustomForm* Form = ActiveForm()) Form->SetModalResult(mrCancel);
-      });
+  TIdleScript Script(FClock.Get(),
+                     {[&] {
+                        TStrings* Items = Named<TCustomListBox>("FileList")->Items();
+                        for (int Index = 0; Index < Items->Count(); ++Index)
+                          Listed += Items->Strings(Index) + ";";
+                        FieldAtStart = Named<TEdit>("FileNameEdit")->Text();
+                        Picture = SaveScreenshot(ActiveForm()->Handle(), "select-directory");
+                      },
+                      [&] { Named<TWinControl>("FileList")->SetFocus(); }, Key(VK_BACK),
+                      [&] {
+                        FieldAfterBack = Named<TEdit>("FileNameEdit")->Text();
+                        Named<TWinControl>("FileNameEdit")->SetFocus();
+                      },
+                      Key(VK_END), [] { InjectText(U"/2026"); }, Key(VK_RETURN),
+                      [&] { Question = ActiveForm()->Caption(); }, Key(VK_RETURN)},
+                     [this] {
+                       while (TCustomForm* Form = ActiveForm()) Form->SetModalResult(mrCancel);
+                     });
   const bool Chosen = SelectDirectory(Directory, {sdAllowCreate, sdPerformCreate, sdPrompt}, 0);
   SCOPED_TRACE(Picture);
   EXPECT_EQ(Listed, "2025 лето;");  // folders only

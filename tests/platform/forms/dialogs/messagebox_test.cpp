@@ -50,18 +50,22 @@ TEST_F(MessageBoxWindow, EachKindOfBoxAnswersItsKeys) {
       {"OK/Cancel: Escape cancels", MB_OKCANCEL, {Key(VK_ESCAPE)}, IDCANCEL},
       {"OK/Cancel: the close box cancels", MB_OKCANCEL, {Close}, IDCANCEL},
       {"Yes/No, second default: Enter", MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION, {Key(VK_RETURN)}, IDNO},
-      {"Yes/No: Escape and the close box do nothing, Y answers", MB_YESNO, {Key(VK_ESCAPE), Close, Type(U"y")},
+      {"Yes/No: Escape and the close box do nothing, Y answers",
+       MB_YESNO,
+       {Key(VK_ESCAPE), Close, Type(U"y")},
        IDYES},
       {"Yes/No/Cancel: Tab moves to No", MB_YESNOCANCEL, {Key(VK_TAB), Key(VK_RETURN)}, IDNO},
-      {"Abort/Retry/Ignore: Tab twice and Space", MB_ABORTRETRYIGNORE | MB_ICONERROR,
-       {Key(VK_TAB), Key(VK_TAB), Key(VK_SPACE)}, IDIGNORE},
+      {"Abort/Retry/Ignore: Tab twice and Space",
+       MB_ABORTRETRYIGNORE | MB_ICONERROR,
+       {Key(VK_TAB), Key(VK_TAB), Key(VK_SPACE)},
+       IDIGNORE},
       {"Retry/Cancel: R", MB_RETRYCANCEL | MB_ICONWARNING, {Type(U"r")}, IDRETRY},
       {"a default past the last button is the first", MB_OKCANCEL | MB_DEFBUTTON3, {Key(VK_RETURN)}, IDOK},
   };
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Name);
-    const int Result =
-        Answer([&] { return MessageBoxA(nullptr, "Are you sure?", "Korvane WebCam", Case.Type); }, Case.Steps);
+    const int Result = Answer(
+        [&] { return MessageBoxA(nullptr, "Are you sure?", "Korvane WebCam", Case.Type); }, Case.Steps);
     EXPECT_EQ(Result, Case.Expected);
     EXPECT_EQ(ActiveForm(), nullptr);  // the box is gone
   }
@@ -77,7 +81,12 @@ TEST_F(MessageBoxWindow, MessageDlgOffersTheClassLibrarysButtons) {
     const char* Caption;
   };
   const TCase Cases[] = {
-      {"Yes/No/Cancel: Escape is Cancel", mtConfirmation, mbYesNoCancel, {Key(VK_ESCAPE)}, mrCancel, "Confirm"},
+      {"Yes/No/Cancel: Escape is Cancel",
+       mtConfirmation,
+       mbYesNoCancel,
+       {Key(VK_ESCAPE)},
+       mrCancel,
+       "Confirm"},
       {"Yes/No: Escape is No", mtWarning, {mbYes, mbNo}, {Key(VK_ESCAPE)}, mrNo, "Warning"},
       {"Yes is the default", mtConfirmation, {mbYes, mbNo}, {Key(VK_RETURN)}, mrYes, "Confirm"},
       {"All by its letter", mtInformation, {mbYes, mbNo, mbAll}, {Type(U"a")}, mrAll, "Information"},
@@ -140,28 +149,32 @@ TEST_F(MessageBoxWindow, TheBoxSitsOverItsOwnerAndIsOwnedByIt) {
 
 TEST_F(MessageBoxWindow, ALongTextWrapsBesideItsIcon) {
   const std::string Text =
-      "The picture folder \"/home/user/Снимки/webcam/2026\" cannot be written. Pictures taken by the timer are "
-      "kept until the folder can be written again; check that the disk is not full and that the folder may be "
-      "written by you. /home/user/a/very/long/path/without/any/blanks/that/must/break/between/its/characters.jpg";
+      "The picture folder \"/home/user/Снимки/webcam/2026\" cannot be written. Pictures taken by the timer "
+      "are "
+      "kept until the folder can be written again; check that the disk is not full and that the folder may "
+      "be "
+      "written by you. "
+      "/home/user/a/very/long/path/without/any/blanks/that/must/break/between/its/characters.jpg";
   std::string Picture;
   RECT Frame{}, TextBounds{};
   TColor IconCentre = clNone;
   bool DefaultFocused = false;
-  Answer([&] { return MessageBoxA(nullptr, Text.c_str(), "Korvane WebCam", MB_YESNOCANCEL | MB_ICONWARNING); },
-         {[&] {
-            TCustomForm* Box = ActiveForm();
-            Picture = SaveScreenshot(Box->Handle(), "messagebox-warning");
-            GetWindowRect(Box->Handle(), &Frame);
-            TControl* Label = FindControl(Box, "TDialogText", Text);
-            ASSERT_NE(Label, nullptr);
-            TextBounds = Label->BoundsRect();
-            TControl* Icon = FindControl(Box, "TMessageIcon", "");
-            ASSERT_NE(Icon, nullptr);
-            IconCentre = PixelAt(Box, Icon->Left() + 16, Icon->Top() + 26);
-            auto* Yes = dynamic_cast<TButton*>(FindControl(Box, "TButton", "&Yes"));
-            DefaultFocused = Yes && Yes->Focused();
-          },
-          Key(VK_ESCAPE)});
+  Answer(
+      [&] { return MessageBoxA(nullptr, Text.c_str(), "Korvane WebCam", MB_YESNOCANCEL | MB_ICONWARNING); },
+      {[&] {
+         TCustomForm* Box = ActiveForm();
+         Picture = SaveScreenshot(Box->Handle(), "messagebox-warning");
+         GetWindowRect(Box->Handle(), &Frame);
+         TControl* Label = FindControl(Box, "TDialogText", Text);
+         ASSERT_NE(Label, nullptr);
+         TextBounds = Label->BoundsRect();
+         TControl* Icon = FindControl(Box, "TMessageIcon", "");
+         ASSERT_NE(Icon, nullptr);
+         IconCentre = PixelAt(Box, Icon->Left() + 16, Icon->Top() + 26);
+         auto* Yes = dynamic_cast<TButton*>(FindControl(Box, "TButton", "&Yes"));
+         DefaultFocused = Yes && Yes->Focused();
+       },
+       Key(VK_ESCAPE)});
   SCOPED_TRACE(Picture);
   // No wider than five eighths of the 800-pixel screen, several lines high, and on the screen.
   EXPECT_LE(Frame.right - Frame.left, 500 + 40);
@@ -181,7 +194,8 @@ TEST_F(MessageBoxWindow, EachKindHasItsIcon) {
   const TMessageIconKind Kinds[] = {TMessageIconKind::Error, TMessageIconKind::Warning,
                                     TMessageIconKind::Information, TMessageIconKind::Question,
                                     TMessageIconKind::None};
-  for (int Index = 0; Index < 5; ++Index) DrawMessageIcon(Strip.Canvas()->Handle(), Kinds[Index], Index * 40 + 4, 4, 32);
+  for (int Index = 0; Index < 5; ++Index)
+    DrawMessageIcon(Strip.Canvas()->Handle(), Kinds[Index], Index * 40 + 4, 4, 32);
   SavePng(Strip, "messagebox-icons", 4);
   // The body of each shape, away from its mark; nothing at all for None.
   EXPECT_EQ(Strip.Canvas()->Pixels(4 + 5, 4 + 16), TColor(RGB(212, 44, 44)));

@@ -125,12 +125,9 @@ struct TPointCase {
 };
 
 const TPointCase PointCases[] = {
-    {"inside the fixed corner", 10, 10, {0, 0}},
-    {"a line belongs to the cell before it", 64, 24, {0, 0}},
-    {"first pixel after a line", 65, 25, {1, 1}},
-    {"last client pixel, in a cut cell", 199, 89, {3, 3}},
-    {"left of the client", -1, 10, {-1, -1}},
-    {"below the client", 10, 90, {-1, -1}},
+    {"inside the fixed corner", 10, 10, {0, 0}},  {"a line belongs to the cell before it", 64, 24, {0, 0}},
+    {"first pixel after a line", 65, 25, {1, 1}}, {"last client pixel, in a cut cell", 199, 89, {3, 3}},
+    {"left of the client", -1, 10, {-1, -1}},     {"below the client", 10, 90, {-1, -1}},
 };
 
 TEST_F(TGridTest, MouseCoordOfPoints) {

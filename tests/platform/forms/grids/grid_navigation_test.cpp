@@ -109,7 +109,9 @@ TEST_F(TGridTest, KeysMoveTheCurrentCell) {
     Pump();
     EXPECT_EQ(Grid->Col(), Case.Expected.X);
     EXPECT_EQ(Grid->Row(), Case.Expected.Y);
-    if (Case.ExpectedTop >= 0) { EXPECT_EQ(Grid->TopRow(), Case.ExpectedTop); }
+    if (Case.ExpectedTop >= 0) {
+      EXPECT_EQ(Grid->TopRow(), Case.ExpectedTop);
+    }
     // The current cell is always fully visible after a key.
     TGridDrawInfo Info;
     Grid->CalcDrawInfo(Info);
@@ -153,9 +155,7 @@ class TGridScrollBarTest : public TGridTest {
     GetScrollInfo(Grid->Handle(), SB_VERT, &Info);
     return Info;
   }
-  void Scroll(WORD Code, WORD Position = 0) {
-    Grid->Perform(WM_VSCROLL, MAKEWPARAM(Code, Position), 0);
-  }
+  void Scroll(WORD Code, WORD Position = 0) { Grid->Perform(WM_VSCROLL, MAKEWPARAM(Code, Position), 0); }
 };
 
 TEST_F(TGridScrollBarTest, RangeAndPositionFollowTheGrid) {
@@ -202,7 +202,8 @@ const TScrollCase ScrollCases[] = {
 TEST_F(TGridScrollBarTest, ScrollCodes) {
   for (const TScrollCase& Case : ScrollCases) {
     SCOPED_TRACE(Case.Name);
-    Grid->SetOptions(Case.ThumbTracking ? Grid->Options() + goThumbTracking : Grid->Options() - goThumbTracking);
+    Grid->SetOptions(Case.ThumbTracking ? Grid->Options() + goThumbTracking
+                                        : Grid->Options() - goThumbTracking);
     Grid->SetTopRow(Case.StartTop);
     Grid->TopLeftChanges = 0;
     Scroll(Case.Code, Case.Position);

@@ -29,8 +29,9 @@ TEST_F(TGridTest, DrawCellPerShownCellWithItsState) {
   // Columns 0 to 3 and rows 0 to 3 are (at least partly) shown: 16 cells, each once.
   EXPECT_EQ(Grid->Drawn.size(), 16u);
   auto StateOf = [&](int32_t Col, int32_t Row) {
-    auto It = std::find_if(Grid->Drawn.begin(), Grid->Drawn.end(),
-                           [&](const auto& Entry) { return Entry.first == TGridCoord{Col, Row}; });
+    auto It = std::find_if(Grid->Drawn.begin(), Grid->Drawn.end(), [&](const auto& Entry) {
+      return Entry.first == TGridCoord{Col, Row};
+    });
     return It == Grid->Drawn.end() ? TGridDrawState{} : It->second;
   };
   EXPECT_EQ(StateOf(0, 2), TGridDrawState{gdFixed});
@@ -56,15 +57,15 @@ TEST_F(TGridTest, RenderedGrid) {
   SCOPED_TRACE(Path);
   // The grid is 40 + 3 x 64 + 4 lines = 236 wide: the last column is cut at 230. Rows end at
   // 25, 50, 81, 106: the client below 106 is the grid's colour.
-  EXPECT_EQ(PixelOf(*Picture, 20, 12), ColorToRGB(clBtnFace));      // fixed corner
-  EXPECT_EQ(PixelOf(*Picture, 40, 12), clBlack);                    // fixed vertical line
-  EXPECT_EQ(PixelOf(*Picture, 80, 24), clBlack);                    // fixed horizontal line
-  EXPECT_EQ(PixelOf(*Picture, 80, 40), ColorToRGB(clWindow));       // a plain cell
-  EXPECT_EQ(PixelOf(*Picture, 105, 40), clSilver);                  // scrolling vertical line
-  EXPECT_EQ(PixelOf(*Picture, 80, 60), ColorToRGB(clHighlight));    // selected
-  EXPECT_EQ(PixelOf(*Picture, 150, 95), ColorToRGB(clHighlight));   // selected, current
-  EXPECT_EQ(PixelOf(*Picture, 80, 108), ColorToRGB(clWindow));      // past the last row
-  EXPECT_EQ(PixelOf(*Picture, 229, 40), ColorToRGB(clWindow));      // the cut column
+  EXPECT_EQ(PixelOf(*Picture, 20, 12), ColorToRGB(clBtnFace));     // fixed corner
+  EXPECT_EQ(PixelOf(*Picture, 40, 12), clBlack);                   // fixed vertical line
+  EXPECT_EQ(PixelOf(*Picture, 80, 24), clBlack);                   // fixed horizontal line
+  EXPECT_EQ(PixelOf(*Picture, 80, 40), ColorToRGB(clWindow));      // a plain cell
+  EXPECT_EQ(PixelOf(*Picture, 105, 40), clSilver);                 // scrolling vertical line
+  EXPECT_EQ(PixelOf(*Picture, 80, 60), ColorToRGB(clHighlight));   // selected
+  EXPECT_EQ(PixelOf(*Picture, 150, 95), ColorToRGB(clHighlight));  // selected, current
+  EXPECT_EQ(PixelOf(*Picture, 80, 108), ColorToRGB(clWindow));     // past the last row
+  EXPECT_EQ(PixelOf(*Picture, 229, 40), ColorToRGB(clWindow));     // the cut column
 }
 
 // The published grid: its hooks are events, its shape is in the property table.

@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/forms/edit.h"
-#include "platform/user/input.h"
 #include "platform/gdi/colors.h"
+#include "platform/user/input.h"
 #include "tests/platform/forms/controltest.h"
 #include "tests/platform/forms/forms_fixture.h"
 #include "tests/platform/forms/widgets/widgettest.h"
@@ -54,8 +54,10 @@ class ButtonsTest : public TFormsTest {
     Button->SetBounds(Left, Top, 23, 22);
     Button->SetGroupIndex(GroupIndex);
     Button->SetParent(Form);
-    Button->OnMouseDown = TMouseEvent([this](TObject*, TMouseButton, TShiftState, int, int) { Events += "down "; });
-    Button->OnMouseUp = TMouseEvent([this](TObject*, TMouseButton, TShiftState, int, int) { Events += "up "; });
+    Button->OnMouseDown =
+        TMouseEvent([this](TObject*, TMouseButton, TShiftState, int, int) { Events += "down "; });
+    Button->OnMouseUp =
+        TMouseEvent([this](TObject*, TMouseButton, TShiftState, int, int) { Events += "up "; });
     Button->OnClick = TNotifyEvent([this](TObject*) { Events += "click "; });
     return Button;
   }
@@ -228,9 +230,10 @@ TEST_F(ButtonsTest, PushButtonsAnswerTheModalForm) {
   }
   // Released off the button: no answer.
   {
-    TIdleScript Script(FClock.Get(),
-                       {[&] { PressAt(Ok, 10, 10); }, [&] { ReleaseAt(Ok, 200, 10); }, [&] { ClickAt(Cancel, 5, 5); }},
-                       [&] { Dialog->SetModalResult(mrAbort); });
+    TIdleScript Script(
+        FClock.Get(),
+        {[&] { PressAt(Ok, 10, 10); }, [&] { ReleaseAt(Ok, 200, 10); }, [&] { ClickAt(Cancel, 5, 5); }},
+        [&] { Dialog->SetModalResult(mrAbort); });
     EXPECT_EQ(Dialog->ShowModal(), mrCancel);
   }
   Dialog->Free();
@@ -244,11 +247,16 @@ TEST_F(ButtonsTest, BitBtnKindsGiveCaptionAnswerAndRole) {
     bool Default, Cancel;
   };
   const TCase Cases[] = {
-      {bkOK, "OK", mrOk, true, false},          {bkCancel, "Cancel", mrCancel, false, true},
-      {bkHelp, "&Help", mrNone, false, false},  {bkYes, "&Yes", mrYes, true, false},
-      {bkNo, "&No", mrNo, false, true},         {bkClose, "&Close", mrNone, false, false},
-      {bkAbort, "Abort", mrAbort, false, false}, {bkRetry, "&Retry", mrRetry, false, false},
-      {bkIgnore, "&Ignore", mrIgnore, false, false}, {bkAll, "&All", mrAll, false, false},
+      {bkOK, "OK", mrOk, true, false},
+      {bkCancel, "Cancel", mrCancel, false, true},
+      {bkHelp, "&Help", mrNone, false, false},
+      {bkYes, "&Yes", mrYes, true, false},
+      {bkNo, "&No", mrNo, false, true},
+      {bkClose, "&Close", mrNone, false, false},
+      {bkAbort, "Abort", mrAbort, false, false},
+      {bkRetry, "&Retry", mrRetry, false, false},
+      {bkIgnore, "&Ignore", mrIgnore, false, false},
+      {bkAll, "&All", mrAll, false, false},
   };
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Caption);
@@ -317,17 +325,15 @@ TEST_F(ButtonsTest, GlyphLayoutPlacesTheGlyph) {
     POINT TopLeft;  // of the glyph in a 20 x 12 area, no caption
   };
   const TCase Cases[] = {
-      {"left, margin 2", blGlyphLeft, 2, {2, 4}},
-      {"right, margin 2", blGlyphRight, 2, {14, 4}},
-      {"top, margin 3", blGlyphTop, 3, {8, 3}},
-      {"bottom, margin 1", blGlyphBottom, 1, {8, 7}},
+      {"left, margin 2", blGlyphLeft, 2, {2, 4}}, {"right, margin 2", blGlyphRight, 2, {14, 4}},
+      {"top, margin 3", blGlyphTop, 3, {8, 3}},   {"bottom, margin 1", blGlyphBottom, 1, {8, 7}},
       {"centred", blGlyphLeft, -1, {8, 4}},
   };
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Name);
     auto Target = MakeBitmap(20, 12, pf24bit, clWhite);
-    DrawButtonContent(Target->Canvas()->Handle(), RECT{0, 0, 20, 12}, Glyph.get(), 1, "", Case.Layout, Case.Margin, 4,
-                      bsUp, POINT{0, 0});
+    DrawButtonContent(Target->Canvas()->Handle(), RECT{0, 0, 20, 12}, Glyph.get(), 1, "", Case.Layout,
+                      Case.Margin, 4, bsUp, POINT{0, 0});
     const int X = Case.TopLeft.x, Y = Case.TopLeft.y;
     EXPECT_EQ(PixelOf(*Target, X + 1, Y), clRed);      // top row
     EXPECT_EQ(PixelOf(*Target, X + 3, Y + 3), clRed);  // bottom-right corner
@@ -337,8 +343,8 @@ TEST_F(ButtonsTest, GlyphLayoutPlacesTheGlyph) {
   }
   // Pressed content moves by the offset; the disabled state of a one-image glyph is embossed grey.
   auto Target = MakeBitmap(20, 12, pf24bit, clWhite);
-  DrawButtonContent(Target->Canvas()->Handle(), RECT{0, 0, 20, 12}, Glyph.get(), 1, "", blGlyphLeft, 2, 4, bsDisabled,
-                    POINT{1, 1});
+  DrawButtonContent(Target->Canvas()->Handle(), RECT{0, 0, 20, 12}, Glyph.get(), 1, "", blGlyphLeft, 2, 4,
+                    bsDisabled, POINT{1, 1});
   EXPECT_EQ(PixelOf(*Target, 4, 5), TColor(ColorToRGB(clBtnShadow)));
 }
 
@@ -367,7 +373,8 @@ TEST_F(ButtonsTest, PaintingAGlyphLeavesNothingToRepaint) {
 TEST_F(ButtonsTest, PictureOfTheButtons) {
   Form->SetColor(clBtnFace);
   int Left = 8;
-  const TBitBtnKind Kinds[] = {bkOK, bkCancel, bkHelp, bkYes, bkNo, bkClose, bkAbort, bkRetry, bkIgnore, bkAll};
+  const TBitBtnKind Kinds[] = {bkOK,    bkCancel, bkHelp,  bkYes,    bkNo,
+                               bkClose, bkAbort,  bkRetry, bkIgnore, bkAll};
   for (size_t Index = 0; Index < std::size(Kinds); ++Index) {
     auto* Button = new TBitBtn(Form);
     Button->SetKind(Kinds[Index]);

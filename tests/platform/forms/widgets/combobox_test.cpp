@@ -26,7 +26,8 @@ class ComboBoxTest : public TFormsTest {
     Combo = new TComboBox(Form);
     Combo->SetParent(Form);
     Combo->SetBounds(10, 10, 150, 22);
-    for (const char* Fruit : {"Apple", "Banana", "Cherry", "Date", "Elder", "Fig"}) Combo->Items()->Add(Fruit);
+    for (const char* Fruit : {"Apple", "Banana", "Cherry", "Date", "Elder", "Fig"})
+      Combo->Items()->Add(Fruit);
     Combo->OnChange = TNotifyEvent([this](TObject*) { Events.push_back("change:" + Combo->Text()); });
     Combo->OnClick = TNotifyEvent([this](TObject*) { Events.push_back("click"); });
     Combo->OnDropDown = TNotifyEvent([this](TObject*) { Events.push_back("dropdown"); });

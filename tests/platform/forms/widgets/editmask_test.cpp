@@ -76,12 +76,11 @@ TEST(EditMaskTest, PositionsAcceptTheirClassInTheirCase) {
     const char* Expected;  // one character per position
   };
   const TProbe Probes[] = {
-      {U'a', "Aaaaaa...x"},  // letters: upper/lower rule, then none
-      {U'Q', "QqQQQQ...x"},
-      {U'7', "..7777777x"},  // digits fit every class but the letters
-      {U'+', "....++..+x"},  // a sign: any character and '#'
-      {U' ', "....  ...x"},  // a space is a character for 'C' and 'c' only
-      {U'_', ".........x"},  // the blank character is never a character
+      {U'a', "Aaaaaa...x"},                        // letters: upper/lower rule, then none
+      {U'Q', "QqQQQQ...x"}, {U'7', "..7777777x"},  // digits fit every class but the letters
+      {U'+', "....++..+x"},                        // a sign: any character and '#'
+      {U' ', "....  ...x"},                        // a space is a character for 'C' and 'c' only
+      {U'_', ".........x"},                        // the blank character is never a character
       {U'ж', "Жжжжжж...x"},
   };
   for (const auto& Probe : Probes) {

@@ -23,20 +23,26 @@ TEST_F(InputBoxTest, AnsweredWithKeys) {
   };
   const TCase Cases[] = {
       {"Enter keeps the start value", [] { InjectKeyStroke(VK_RETURN); }, true, "1999"},
-      {"typing replaces it", [] {
+      {"typing replaces it",
+       [] {
          InjectText(U"2024");
          InjectKeyStroke(VK_RETURN);
-       }, true, "2024"},
-      {"Escape cancels", [] {
+       },
+       true, "2024"},
+      {"Escape cancels",
+       [] {
          InjectText(U"2024");
          InjectKeyStroke(VK_ESCAPE);
-       }, false, "1999"},
-      {"Tab to OK and Space", [] {
+       },
+       false, "1999"},
+      {"Tab to OK and Space",
+       [] {
          InjectKeyStroke(VK_END);
          InjectText(U"5");
          InjectKeyStroke(VK_TAB);
          InjectKeyStroke(VK_SPACE);
-       }, true, "19995"},
+       },
+       true, "19995"},
   };
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Name);

@@ -121,11 +121,13 @@ TEST_F(ListBoxTest, UserSelectionIsReported) {
       {"Home", [&] { InjectKeyStroke(VK_HOME); }, 0, 1},
       {"a letter jumps to the next entry with it", [&] { InjectText(U"b"); }, 2, 1},
       {"the same letter again goes on", [&] { InjectText(U"B"); }, 3, 1},
-      {"drag down past the bottom scrolls", [&] {
+      {"drag down past the bottom scrolls",
+       [&] {
          PressAt(List, 20, 4);
          MoveTo(List, 20, 200);
          ReleaseAt(List, 20, 200);
-       }, 5, 2},
+       },
+       5, 2},
   };
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Name);
@@ -156,14 +158,16 @@ TEST_F(ListBoxTest, IntegralHeightKeepsWholeEntries) {
 
 TEST_F(ListBoxTest, OwnerDrawGetsStatesAndVariableHeights) {
   // Entries are measured when the style takes effect (and when they are added).
-  List->OnMeasureItem = TMeasureItemEvent([](TWinControl*, int32_t Index, int32_t& Height) { Height = 10 + Index; });
+  List->OnMeasureItem =
+      TMeasureItemEvent([](TWinControl*, int32_t Index, int32_t& Height) { Height = 10 + Index; });
   List->SetStyle(lbOwnerDrawVariable);
   std::vector<std::pair<int, TOwnerDrawState>> Drawn;
-  List->OnDrawItem = TDrawItemEvent([&](TWinControl* Control, int32_t Index, RECT Rect, TOwnerDrawState State) {
-    Drawn.emplace_back(Index, State);
-    auto* Box = static_cast<TListBox*>(Control);
-    Box->Canvas()->FillRect(Rect);
-  });
+  List->OnDrawItem =
+      TDrawItemEvent([&](TWinControl* Control, int32_t Index, RECT Rect, TOwnerDrawState State) {
+        Drawn.emplace_back(Index, State);
+        auto* Box = static_cast<TListBox*>(Control);
+        Box->Canvas()->FillRect(Rect);
+      });
   List->SetItemIndex(2);
   List->SetFocus();
   Pump();

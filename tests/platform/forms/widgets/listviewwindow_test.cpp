@@ -34,23 +34,40 @@ struct TListNote {
 
 const char* ListCodeName(UINT Code) {
   switch (Code) {
-    case LVN_ITEMCHANGING: return "CHANGING";
-    case LVN_ITEMCHANGED: return "CHANGED";
-    case LVN_INSERTITEM: return "INSERT";
-    case LVN_DELETEITEM: return "DELETE";
-    case LVN_DELETEALLITEMS: return "DELETEALL";
-    case LVN_COLUMNCLICK: return "COLUMNCLICK";
-    case LVN_BEGINDRAG: return "BEGINDRAG";
-    case LVN_BEGINRDRAG: return "BEGINRDRAG";
-    case LVN_ITEMACTIVATE: return "ACTIVATE";
-    case LVN_BEGINLABELEDITA: return "BEGINEDIT";
-    case LVN_ENDLABELEDITA: return "ENDEDIT";
-    case LVN_SETDISPINFOA: return "SETDISPINFO";
-    case NM_CLICK: return "CLICK";
-    case NM_DBLCLK: return "DBLCLK";
-    case NM_RCLICK: return "RCLICK";
-    case NM_RETURN: return "RETURN";
-    default: return nullptr;
+    case LVN_ITEMCHANGING:
+      return "CHANGING";
+    case LVN_ITEMCHANGED:
+      return "CHANGED";
+    case LVN_INSERTITEM:
+      return "INSERT";
+    case LVN_DELETEITEM:
+      return "DELETE";
+    case LVN_DELETEALLITEMS:
+      return "DELETEALL";
+    case LVN_COLUMNCLICK:
+      return "COLUMNCLICK";
+    case LVN_BEGINDRAG:
+      return "BEGINDRAG";
+    case LVN_BEGINRDRAG:
+      return "BEGINRDRAG";
+    case LVN_ITEMACTIVATE:
+      return "ACTIVATE";
+    case LVN_BEGINLABELEDITA:
+      return "BEGINEDIT";
+    case LVN_ENDLABELEDITA:
+      return "ENDEDIT";
+    case LVN_SETDISPINFOA:
+      return "SETDISPINFO";
+    case NM_CLICK:
+      return "CLICK";
+    case NM_DBLCLK:
+      return "DBLCLK";
+    case NM_RCLICK:
+      return "RCLICK";
+    case NM_RETURN:
+      return "RETURN";
+    default:
+      return nullptr;
   }
 }
 
@@ -204,7 +221,8 @@ class ListViewWindowTest : public TFormsTest {
   }
   std::string All() {
     std::string Result;
-    for (int Index = 0; Index < ListView_GetItemCount(List); ++Index) Result += (Index ? "," : "") + Text(Index);
+    for (int Index = 0; Index < ListView_GetItemCount(List); ++Index)
+      Result += (Index ? "," : "") + Text(Index);
     return Result;
   }
   std::string Selected() {
@@ -283,7 +301,8 @@ TEST_F(ListViewWindowTest, InsertPositionsSubItemsFindingAndSorting) {
   for (const TFind& Case : Finds) {
     SCOPED_TRACE(Case.Name);
     LVFINDINFOA Find{Case.Flags, Case.Text, 0, {}, 0};
-    EXPECT_EQ(SendMessageA(List, LVM_FINDITEMA, WPARAM(Case.Start), reinterpret_cast<LPARAM>(&Find)), Case.Expected);
+    EXPECT_EQ(SendMessageA(List, LVM_FINDITEMA, WPARAM(Case.Start), reinterpret_cast<LPARAM>(&Find)),
+              Case.Expected);
   }
   // Sorting by a comparison of the application values keeps the focus and selection on their
   // items; by index (before the sort) reverses.
@@ -295,7 +314,8 @@ TEST_F(ListViewWindowTest, InsertPositionsSubItemsFindingAndSorting) {
     ListView_SetItem(List, &Set);
   }
   ListView_SetItemState(List, 0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-  ASSERT_TRUE(ListView_SortItems(List, [](LPARAM A, LPARAM B, LPARAM) { return int(A - B); }, 0));
+  ASSERT_TRUE(ListView_SortItems(
+      List, [](LPARAM A, LPARAM B, LPARAM) { return int(A - B); }, 0));
   EXPECT_EQ(All(), "a,b,c,d,e");
   EXPECT_EQ(Selected(), "e");
   EXPECT_EQ(Focused(), 4);

@@ -96,7 +96,15 @@ struct TMaskKeysCase {
 
 const TMaskKeysCase MaskKeysCases[] = {
     // CC: typing fills the input positions and skips the literals, from a literal start
-    {"phone typed", "(999) 000-0000;1;_", "", 0, {Typed(U"5551234567")}, "(555) 123-4567", "(555) 123-4567", 14, 0},
+    {"phone typed",
+     "(999) 000-0000;1;_",
+     "",
+     0,
+     {Typed(U"5551234567")},
+     "(555) 123-4567",
+     "(555) 123-4567",
+     14,
+     0},
     // CC: a refused character beeps and changes nothing
     {"letter in a digit position", "000;1;_", "", 0, {Typed(U"1x2")}, "12_", "12 ", 2, 1},
     // CC: typing past the last position beeps
@@ -114,16 +122,40 @@ const TMaskKeysCase MaskKeysCases[] = {
     // CC: Delete blanks the position at the caret; the caret stays
     {"delete", "000-000;0;_", "123456", 0, {Press(VK_DELETE)}, "_23-456", " 23456", 0, 0},
     // CC: a selection is blanked as a whole; literals stay
-    {"delete selection", "000-000;0;_", "123456", 0, {Press(VK_END, true), Press(VK_DELETE)}, "___-___", "", 0, 0},
+    {"delete selection",
+     "000-000;0;_",
+     "123456",
+     0,
+     {Press(VK_END, true), Press(VK_DELETE)},
+     "___-___",
+     "",
+     0,
+     0},
     // CC: typing over a selection blanks it first
-    {"type over selection", "000-000;1;_", "123456", 0, {Press(VK_END, true), Typed(U"9")}, "9__-___", "9  -   ", 1, 0},
+    {"type over selection",
+     "000-000;1;_",
+     "123456",
+     0,
+     {Press(VK_END, true), Typed(U"9")},
+     "9__-___",
+     "9  -   ",
+     1,
+     0},
     // CC: paste types the clipboard's characters from the caret
     {"paste", "00-00;1;_", "", 0, {Press('V', false, true)}, "12-34", "12-34", 5, 0, "12-34"},
     // CC: paste of a text that does not fit beeps
     {"paste refused", "00;1;_", "", 0, {Press('V', false, true)}, "__", "  ", 0, 1, "ab"},
     // CC: cut copies the selection and blanks it
-    {"cut", "00-00;1;_", "12-34", 0, {Press(VK_RIGHT, true), Press(VK_RIGHT, true), Press('X', false, true)},
-     "__-34", "  -34", 0, 0, "12"},
+    {"cut",
+     "00-00;1;_",
+     "12-34",
+     0,
+     {Press(VK_RIGHT, true), Press(VK_RIGHT, true), Press('X', false, true)},
+     "__-34",
+     "  -34",
+     0,
+     0,
+     "12"},
     // CC: Escape gives back the text the control was entered with
     {"escape resets", "000;1;_", "123", 0, {Typed(U"98"), Press(VK_ESCAPE)}, "123", "123", 0, 0},
     // CC: the reverse directive: program text fills the last positions
@@ -152,8 +184,8 @@ TEST_F(MaskEditTest, KeySequencesTable) {
     EXPECT_EQ(Edit->Text(), Case.Text);
     EXPECT_EQ(Edit->SelStart(), Case.SelStart);
     EXPECT_EQ(Beeps, Case.Beeps);
-    const bool Changed = MaskedText(Case.Mask, Case.Start) != Case.Text ||
-                         std::string(Case.Name) == "escape resets";
+    const bool Changed =
+        MaskedText(Case.Mask, Case.Start) != Case.Text || std::string(Case.Name) == "escape resets";
     EXPECT_EQ(Changes > 0, Changed);
     // Escape leaves an unmodified edit.
     EXPECT_EQ(Edit->Modified(), Changed && std::string(Case.Name) != "escape resets");

@@ -78,17 +78,35 @@ TEST_F(MenusTest, PicksAndCloses) {
     int FormPresses = 0;
   };
   const TCase Cases[] = {
-      {"Down, Down, Enter", {[&] { Keys({VK_DOWN, VK_DOWN, VK_RETURN}); }}, "Two"},
-      {"Down skips the line and the disabled item", {[&] { Keys({VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN}); }},
+      {"Down, Down, Enter",
+       {[&] {
+         Keys({VK_DOWN, VK_DOWN, VK_RETURN});
+       }},
+       "Two"},
+      {"Down skips the line and the disabled item",
+       {[&] {
+         Keys({VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN});
+       }},
        "Four"},
-      {"Up wraps to the last", {[&] { Keys({VK_UP, VK_RETURN}); }}, "&Five"},
-      {"Right goes to the next column", {[&] { Keys({VK_DOWN, VK_RIGHT, VK_RETURN}); }}, "Four"},
+      {"Up wraps to the last",
+       {[&] {
+         Keys({VK_UP, VK_RETURN});
+       }},
+       "&Five"},
+      {"Right goes to the next column",
+       {[&] {
+         Keys({VK_DOWN, VK_RIGHT, VK_RETURN});
+       }},
+       "Four"},
       {"Escape", {[&] { Keys({VK_ESCAPE}); }}, ""},
       {"an accelerator picks at once", {[&] { InjectText(U"f"); }}, "&Five"},
-      {"a disabled item's accelerator does nothing", {[&] { InjectText(U"r"); }, [&] { Keys({VK_ESCAPE}); }}, ""},
+      {"a disabled item's accelerator does nothing",
+       {[&] { InjectText(U"r"); }, [&] { Keys({VK_ESCAPE}); }},
+       ""},
       {"a click on an item", {[&] { ClickEntry(Item(0)); }}, "&One"},
       {"a click on the line keeps it open", {[&] { ClickEntry(Item(2)); }, [&] { Keys({VK_ESCAPE}); }}, ""},
-      {"a click on a disabled item keeps it open", {[&] { ClickEntry(Item(3)); }, [&] { Keys({VK_ESCAPE}); }},
+      {"a click on a disabled item keeps it open",
+       {[&] { ClickEntry(Item(3)); }, [&] { Keys({VK_ESCAPE}); }},
        ""},
       {"a press outside closes and reaches the form", {[&] { ClickAt(Form, 250, 150); }}, "", 1},
   };
@@ -144,11 +162,10 @@ TEST_F(MenusTest, ColumnsAndPlacement) {
 
 TEST_F(MenusTest, StaysOnTheScreen) {
   RECT Frame{};
-  TIdleScript Script(FClock.Get(),
-                     {[&] {
-                        GetWindowRect(Menu->Window()->Handle(), &Frame);
-                        Keys({VK_ESCAPE});
-                      }},
+  TIdleScript Script(FClock.Get(), {[&] {
+                       GetWindowRect(Menu->Window()->Handle(), &Frame);
+                       Keys({VK_ESCAPE});
+                     }},
                      [&] { Menu->CloseMenu(); });
   Menu->Popup(790, 590);
   EXPECT_LE(Frame.right, 800);

@@ -50,8 +50,8 @@ class TCalendarHost : public TWinControl {
         Notes.push_back({Header->code, SystemTimeToDateTime(Request->stStart), 0});
       } else {
         auto* Change = reinterpret_cast<NMSELCHANGE*>(Message.LParam);
-        Notes.push_back({Header->code, SystemTimeToDateTime(Change->stSelStart),
-                         SystemTimeToDateTime(Change->stSelEnd)});
+        Notes.push_back(
+            {Header->code, SystemTimeToDateTime(Change->stSelStart), SystemTimeToDateTime(Change->stSelEnd)});
       }
       return;
     }
@@ -60,7 +60,9 @@ class TCalendarHost : public TWinControl {
 };
 KORCAM_REGISTER_CLASS(TCalendarHost)
 
-SYSTEMTIME St(int Year, int Month, int Day) { return DateTimeToSystemTime(EncodeDate(Year, Month, Day)); }
+SYSTEMTIME St(int Year, int Month, int Day) {
+  return DateTimeToSystemTime(EncodeDate(Year, Month, Day));
+}
 
 class MonthCalendarTest : public TFormsTest {
  protected:
@@ -111,8 +113,9 @@ class MonthCalendarTest : public TFormsTest {
   std::vector<std::string> NoteNames() const {
     std::vector<std::string> Names;
     for (const auto& Note : Calendar->Notes)
-      Names.push_back(std::string(Note.Code == MCN_SELCHANGE ? "SELCHANGE " : Note.Code == MCN_SELECT ? "SELECT "
-                                                                                                       : "DAYSTATE ") +
+      Names.push_back(std::string(Note.Code == MCN_SELCHANGE ? "SELCHANGE "
+                                  : Note.Code == MCN_SELECT  ? "SELECT "
+                                                             : "DAYSTATE ") +
                       FormatDateTime("yyyy-mm-dd", Note.Start));
     return Names;
   }
@@ -239,8 +242,10 @@ TEST_F(MonthCalendarTest, HitTestParts) {
       {"month name", MCHT_TITLEMONTH, {}, MCHT_TITLEMONTH, EncodeDate(2003, 1, 1)},
       {"year", MCHT_TITLEYEAR, {}, MCHT_TITLEYEAR, EncodeDate(2003, 1, 1)},
       {"a day of the month", MCHT_CALENDARDATE, St(2003, 1, 15), MCHT_CALENDARDATE, EncodeDate(2003, 1, 15)},
-      {"a trailing day before", MCHT_CALENDARDATE, St(2002, 12, 31), MCHT_CALENDARDATEPREV, EncodeDate(2002, 12, 31)},
-      {"a trailing day after", MCHT_CALENDARDATE, St(2003, 2, 1), MCHT_CALENDARDATENEXT, EncodeDate(2003, 2, 1)},
+      {"a trailing day before", MCHT_CALENDARDATE, St(2002, 12, 31), MCHT_CALENDARDATEPREV,
+       EncodeDate(2002, 12, 31)},
+      {"a trailing day after", MCHT_CALENDARDATE, St(2003, 2, 1), MCHT_CALENDARDATENEXT,
+       EncodeDate(2003, 2, 1)},
       {"the today line", MCHT_TODAYLINK, {}, MCHT_TODAYLINK, 0},
   };
   for (const auto& Case : Cases) {
@@ -289,13 +294,41 @@ TEST_F(MonthCalendarTest, MouseAndKeysNotifyInOrder) {
        [&] { ClickPart(MCHT_TITLEBTNPREV); },
        {"SELCHANGE 2003-01-01"},
        EncodeDate(2003, 1, 1)},
-      {"Right arrow", [&] { InjectKeyStroke(VK_RIGHT); Pump(); }, {"SELCHANGE 2003-01-02"}, EncodeDate(2003, 1, 2)},
-      {"Down arrow", [&] { InjectKeyStroke(VK_DOWN); Pump(); }, {"SELCHANGE 2003-01-09"}, EncodeDate(2003, 1, 9)},
-      {"End: last day of the month", [&] { InjectKeyStroke(VK_END); Pump(); }, {"SELCHANGE 2003-01-31"},
+      {"Right arrow",
+       [&] {
+         InjectKeyStroke(VK_RIGHT);
+         Pump();
+       },
+       {"SELCHANGE 2003-01-02"},
+       EncodeDate(2003, 1, 2)},
+      {"Down arrow",
+       [&] {
+         InjectKeyStroke(VK_DOWN);
+         Pump();
+       },
+       {"SELCHANGE 2003-01-09"},
+       EncodeDate(2003, 1, 9)},
+      {"End: last day of the month",
+       [&] {
+         InjectKeyStroke(VK_END);
+         Pump();
+       },
+       {"SELCHANGE 2003-01-31"},
        EncodeDate(2003, 1, 31)},
-      {"PgDn: cut to February", [&] { InjectKeyStroke(VK_NEXT); Pump(); },
-       {"SELCHANGE 2003-02-28"}, EncodeDate(2003, 2, 28)},
-      {"Home", [&] { InjectKeyStroke(VK_HOME); Pump(); }, {"SELCHANGE 2003-02-01"}, EncodeDate(2003, 2, 1)},
+      {"PgDn: cut to February",
+       [&] {
+         InjectKeyStroke(VK_NEXT);
+         Pump();
+       },
+       {"SELCHANGE 2003-02-28"},
+       EncodeDate(2003, 2, 28)},
+      {"Home",
+       [&] {
+         InjectKeyStroke(VK_HOME);
+         Pump();
+       },
+       {"SELCHANGE 2003-02-01"},
+       EncodeDate(2003, 2, 1)},
       {"the today line selects today",
        [&] { ClickPart(MCHT_TODAYLINK); },
        {"SELCHANGE 2003-01-20", "SELECT 2003-01-20"},
@@ -347,7 +380,8 @@ TEST_F(MonthCalendarTest, RendersMonthWithSelectionTodayAndBoldDays) {
   Send(MCM_SETCURSEL, 0, &Selected);
   Calendar->Repaint();
   MonthCalGetPartRect(Calendar->Handle(), MCHT_CALENDARDATE, &Today, TodayCell);
-  EXPECT_EQ(PixelAt(Calendar, (TodayCell.left + TodayCell.right) / 2, TodayCell.top), TColor(ColorToRGB(clWindow)))
+  EXPECT_EQ(PixelAt(Calendar, (TodayCell.left + TodayCell.right) / 2, TodayCell.top),
+            TColor(ColorToRGB(clWindow)))
       << Png;
 }
 

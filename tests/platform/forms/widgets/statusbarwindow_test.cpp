@@ -69,8 +69,12 @@ class StatusBarWindowTest : public TFormsTest {
     Form->Free();
     TFormsTest::TearDown();
   }
-  LRESULT Send(UINT Message, WPARAM W = 0, LPARAM L = 0) { return SendMessageA(Bar->Handle(), Message, W, L); }
-  BOOL SetParts(std::vector<int> Edges) { return BOOL(Send(SB_SETPARTS, Edges.size(), LPARAM(Edges.data()))); }
+  LRESULT Send(UINT Message, WPARAM W = 0, LPARAM L = 0) {
+    return SendMessageA(Bar->Handle(), Message, W, L);
+  }
+  BOOL SetParts(std::vector<int> Edges) {
+    return BOOL(Send(SB_SETPARTS, Edges.size(), LPARAM(Edges.data())));
+  }
   RECT PartRect(int Index) {
     RECT Rect{-1, -1, -1, -1};
     Send(SB_GETRECT, WPARAM(Index), LPARAM(&Rect));
@@ -90,7 +94,8 @@ TEST_F(StatusBarWindowTest, PartsLieBetweenTheirEdges) {
       {"a new bar has one part", {}, {RECT{0, 2, 300, 20}}},
       {"two parts, the last to the end", {120, -1}, {RECT{0, 2, 120, 20}, RECT{122, 2, 300, 20}}},
       {"an edge past the window is kept", {120, 400}, {RECT{0, 2, 120, 20}, RECT{122, 2, 400, 20}}},
-      {"an edge going backwards gives an empty part", {120, 50, -1},
+      {"an edge going backwards gives an empty part",
+       {120, 50, -1},
        {RECT{0, 2, 120, 20}, RECT{122, 2, 122, 20}, RECT{124, 2, 300, 20}}},
   };
   for (const TCase& Case : Cases) {
@@ -99,7 +104,8 @@ TEST_F(StatusBarWindowTest, PartsLieBetweenTheirEdges) {
       ASSERT_TRUE(SetParts(Case.Edges));
     }
     ASSERT_EQ(Send(SB_GETPARTS), LRESULT(Case.Rects.size()));
-    for (size_t Index = 0; Index < Case.Rects.size(); ++Index) EXPECT_EQ(PartRect(int(Index)), Case.Rects[Index]);
+    for (size_t Index = 0; Index < Case.Rects.size(); ++Index)
+      EXPECT_EQ(PartRect(int(Index)), Case.Rects[Index]);
   }
   std::vector<int> Edges(3, 0);
   EXPECT_EQ(Send(SB_GETPARTS, 2, LPARAM(Edges.data())), 3) << "the count, whatever room the caller gives";

@@ -34,20 +34,34 @@ struct TNote {
 
 const char* CodeName(UINT Code) {
   switch (Code) {
-    case TVN_SELCHANGINGA: return "SELCHANGING";
-    case TVN_SELCHANGEDA: return "SELCHANGED";
-    case TVN_ITEMEXPANDINGA: return "EXPANDING";
-    case TVN_ITEMEXPANDEDA: return "EXPANDED";
-    case TVN_DELETEITEMA: return "DELETE";
-    case TVN_BEGINDRAGA: return "BEGINDRAG";
-    case TVN_BEGINLABELEDITA: return "BEGINEDIT";
-    case TVN_ENDLABELEDITA: return "ENDEDIT";
-    case TVN_GETDISPINFOA: return "GETDISPINFO";
-    case TVN_SETDISPINFOA: return "SETDISPINFO";
-    case NM_CLICK: return "CLICK";
-    case NM_DBLCLK: return "DBLCLK";
-    case NM_RCLICK: return "RCLICK";
-    default: return nullptr;
+    case TVN_SELCHANGINGA:
+      return "SELCHANGING";
+    case TVN_SELCHANGEDA:
+      return "SELCHANGED";
+    case TVN_ITEMEXPANDINGA:
+      return "EXPANDING";
+    case TVN_ITEMEXPANDEDA:
+      return "EXPANDED";
+    case TVN_DELETEITEMA:
+      return "DELETE";
+    case TVN_BEGINDRAGA:
+      return "BEGINDRAG";
+    case TVN_BEGINLABELEDITA:
+      return "BEGINEDIT";
+    case TVN_ENDLABELEDITA:
+      return "ENDEDIT";
+    case TVN_GETDISPINFOA:
+      return "GETDISPINFO";
+    case TVN_SETDISPINFOA:
+      return "SETDISPINFO";
+    case NM_CLICK:
+      return "CLICK";
+    case NM_DBLCLK:
+      return "DBLCLK";
+    case NM_RCLICK:
+      return "RCLICK";
+    default:
+      return nullptr;
   }
 }
 
@@ -125,9 +139,9 @@ class TTreeHost : public TWinControl {
       case NM_CUSTOMDRAW: {
         auto* Draw = reinterpret_cast<NMTVCUSTOMDRAW*>(Header);
         DrawStages.emplace_back(Draw->nmcd.dwDrawStage, Draw->nmcd.uItemState);
-        Message.Result = Draw->nmcd.dwDrawStage == CDDS_PREPAINT ? PrePaintAnswer
+        Message.Result = Draw->nmcd.dwDrawStage == CDDS_PREPAINT       ? PrePaintAnswer
                          : Draw->nmcd.dwDrawStage == CDDS_ITEMPREPAINT ? ItemAnswer
-                                                                        : CDRF_DODEFAULT;
+                                                                       : CDRF_DODEFAULT;
         return;
       }
       default:
@@ -158,8 +172,8 @@ class TreeViewWindowTest : public TFormsTest {
   }
   void Make(DWORD Style) {
     if (Tree && IsWindow(Tree)) DestroyWindow(Tree);
-    Tree = CreateWindowExA(0, WC_TREEVIEWA, "", WS_CHILD | WS_VISIBLE | Style, 10, 10, 200, 160, Host->Handle(),
-                           nullptr, nullptr, nullptr);
+    Tree = CreateWindowExA(0, WC_TREEVIEWA, "", WS_CHILD | WS_VISIBLE | Style, 10, 10, 200, 160,
+                           Host->Handle(), nullptr, nullptr, nullptr);
     ASSERT_NE(Tree, nullptr);
     Host->Notes.clear();
   }
@@ -258,7 +272,8 @@ TEST_F(TreeViewWindowTest, InsertPositionsRelationsAndSorting) {
   TVITEMA Set{};
   Set.mask = TVIF_PARAM;
   int Value = 0;
-  for (HTREEITEM Item = TreeView_GetNextItem(Tree, D, TVGN_CHILD); Item; Item = TreeView_GetNextItem(Tree, Item, TVGN_NEXT)) {
+  for (HTREEITEM Item = TreeView_GetNextItem(Tree, D, TVGN_CHILD); Item;
+       Item = TreeView_GetNextItem(Tree, Item, TVGN_NEXT)) {
     Set.hItem = Item;
     Set.lParam = ++Value;
     TreeView_SetItem(Tree, &Set);
@@ -292,7 +307,8 @@ TEST_F(TreeViewWindowTest, DeletionOrderAndTheSelectionThatFollows) {
   EXPECT_EQ(Host->Notes[0].Old, B11);
   EXPECT_EQ(Host->Notes[1].Old, B1);
   EXPECT_EQ(Host->Notes[2].Old, B);
-  EXPECT_EQ(Host->Names(), (std::vector<std::string>{"DELETE", "DELETE", "DELETE", "SELCHANGING", "SELCHANGED"}));
+  EXPECT_EQ(Host->Names(),
+            (std::vector<std::string>{"DELETE", "DELETE", "DELETE", "SELCHANGING", "SELCHANGED"}));
   EXPECT_EQ(Host->Notes[4].New, C);
   EXPECT_EQ(Host->Notes[4].Old, nullptr);
   // No next sibling: the previous one.
@@ -362,7 +378,8 @@ TEST_F(TreeViewWindowTest, GeometryOfRowsItemsAndHitZones) {
       {"right of the label", int(ChildText.right), Height + Mid, TVHT_ONITEMRIGHT, Child},
       {"below the last item", 30, 3 * Height + 1, TVHT_NOWHERE, nullptr},
       {"above the window", 30, -1, TVHT_ABOVE, nullptr},
-      {"below and right of the window", int(Client.right), int(Client.bottom), TVHT_BELOW | TVHT_TORIGHT, nullptr},
+      {"below and right of the window", int(Client.right), int(Client.bottom), TVHT_BELOW | TVHT_TORIGHT,
+       nullptr},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
@@ -533,9 +550,13 @@ TEST_F(TreeViewWindowTest, CustomDrawStagesAndItemStates) {
   };
   const TCase Cases[] = {
       {"no item notifications", CDRF_DODEFAULT, CDRF_DODEFAULT, {CDDS_PREPAINT}},
-      {"items and post-paint", CDRF_NOTIFYITEMDRAW | CDRF_NOTIFYPOSTPAINT, CDRF_SKIPDEFAULT,
+      {"items and post-paint",
+       CDRF_NOTIFYITEMDRAW | CDRF_NOTIFYPOSTPAINT,
+       CDRF_SKIPDEFAULT,
        {CDDS_PREPAINT, CDDS_ITEMPREPAINT, CDDS_ITEMPREPAINT, CDDS_POSTPAINT}},
-      {"item post-paint", CDRF_NOTIFYITEMDRAW, CDRF_NOTIFYPOSTPAINT,
+      {"item post-paint",
+       CDRF_NOTIFYITEMDRAW,
+       CDRF_NOTIFYPOSTPAINT,
        {CDDS_PREPAINT, CDDS_ITEMPREPAINT, CDDS_ITEMPOSTPAINT, CDDS_ITEMPREPAINT, CDDS_ITEMPOSTPAINT}},
   };
   for (const TCase& Case : Cases) {
@@ -676,7 +697,8 @@ TEST_F(TreeViewWindowTest, CheckBoxesStepBetweenTwoStateImages) {
 
 TEST_F(TreeViewWindowTest, ScrollsToTheSelection) {
   std::vector<HTREEITEM> Items;
-  for (int Index = 0; Index < 40; ++Index) Items.push_back(Add(TVI_ROOT, ("item " + std::to_string(Index)).c_str()));
+  for (int Index = 0; Index < 40; ++Index)
+    Items.push_back(Add(TVI_ROOT, ("item " + std::to_string(Index)).c_str()));
   ASSERT_TRUE(TreeView_SelectItem(Tree, Items[30]));
   const RECT Row = ItemRect(Items[30], false);
   RECT Client{};

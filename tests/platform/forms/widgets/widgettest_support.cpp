@@ -1,5 +1,3 @@
-#include "tests/platform/forms/widgets/widgettest.h"
-
 #include <gtest/gtest.h>
 
 #include "platform/forms/application.h"
@@ -10,6 +8,7 @@
 #include "platform/user/paint.h"
 #include "platform/user/window.h"
 #include "tests/platform/forms/forms_fixture.h"
+#include "tests/platform/forms/widgets/widgettest.h"
 
 namespace FormsTest {
 
@@ -39,8 +38,8 @@ void MoveTo(TControl* Control, int X, int Y) {
   InjectMouseMove(P.x, P.y);
 }
 
-TIdleScript::TIdleScript(TManualClock& Clock, std::vector<std::function<void()>> Steps, std::function<void()> Escape,
-                         int Patience)
+TIdleScript::TIdleScript(TManualClock& Clock, std::vector<std::function<void()>> Steps,
+                         std::function<void()> Escape, int Patience)
     : FClock(Clock), FSteps(std::move(Steps)), FEscape(std::move(Escape)), FPatience(Patience) {
   Application->OnIdle = TIdleEvent([this](TObject*, bool& Done) {
     Done = false;

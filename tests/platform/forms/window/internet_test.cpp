@@ -1,9 +1,8 @@
 // The network components of the data module read from its form text with their settings and
 // handlers, switched on and off by the program, and never opening a socket.
 
-#include <gtest/gtest.h>
-
 #include <dirent.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include "platform/classes/formreader.h"
@@ -40,8 +39,12 @@ KORCAM_REGISTER_CLASS(TNetModule)
 void TNetModule::HTTPServerCommandGet(TPeerThread*, THTTPRequestInfo*, THTTPResponseInfo*) {}
 void TNetModule::HTTPServerConnect(TPeerThread*) {}
 void TNetModule::HTTPServerDisconnect(TPeerThread*) {}
-void TNetModule::IdFTP1WorkBegin(TObject*, TWorkMode, int64_t) { Transferring = true; }
-void TNetModule::IdFTP1WorkEnd(TObject*, TWorkMode) { Transferring = false; }
+void TNetModule::IdFTP1WorkBegin(TObject*, TWorkMode, int64_t) {
+  Transferring = true;
+}
+void TNetModule::IdFTP1WorkEnd(TObject*, TWorkMode) {
+  Transferring = false;
+}
 
 const char* const ModuleText = R"(object DataModule1: TNetModule
   object HTTPServer: THTTPServer

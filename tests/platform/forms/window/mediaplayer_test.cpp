@@ -68,16 +68,17 @@ class MediaPlayerTest : public TFormsTest {
   void SetUp() override {
     TFormsTest::SetUp();
     Saved = MediaDeviceOpener();
-    SetMediaDeviceOpener([this](const std::string& FileName, std::string& Error) -> std::unique_ptr<TMediaDevice> {
-      if (FileName == "broken.avi") {
-        Error = "The movie cannot be read.";
-        return nullptr;
-      }
-      auto Made = std::make_unique<TFakeMovie>(FileName.find("sound") != std::string::npos,
-                                               FileName.find("long") != std::string::npos ? 1000 : 100);
-      Movie = Made.get();
-      return Made;
-    });
+    SetMediaDeviceOpener(
+        [this](const std::string& FileName, std::string& Error) -> std::unique_ptr<TMediaDevice> {
+          if (FileName == "broken.avi") {
+            Error = "The movie cannot be read.";
+            return nullptr;
+          }
+          auto Made = std::make_unique<TFakeMovie>(FileName.find("sound") != std::string::npos,
+                                                   FileName.find("long") != std::string::npos ? 1000 : 100);
+          Movie = Made.get();
+          return Made;
+        });
     Form = NewForm<TForm>(nullptr);
     Form->SetBounds(100, 100, 300, 200);
     Panel = new TTestPanel(Form);
@@ -201,15 +202,56 @@ TEST_F(MediaPlayerTest, NotifyIsOneShotAndPlaysReportHowTheyEnded) {
   };
   const TCase Cases[] = {
       {"a play notifies unless told otherwise, at its end",
-       [](TMediaPlayer* P, TFakeMovie* M) { P->Previous(); P->Play(); M->Finish(); }, {nvSuccessful}},
-      {"a play told not to notify", [](TMediaPlayer* P, TFakeMovie* M) { P->Previous(); P->SetNotify(false); P->Play(); M->Finish(); }, {}},
-      {"a stopped play is aborted", [](TMediaPlayer* P, TFakeMovie*) { P->Previous(); P->Play(); P->Stop(); }, {nvAborted}},
-      {"a paused play is aborted", [](TMediaPlayer* P, TFakeMovie*) { P->Previous(); P->Play(); P->Pause(); }, {nvAborted}},
+       [](TMediaPlayer* P, TFakeMovie* M) {
+         P->Previous();
+         P->Play();
+         M->Finish();
+       },
+       {nvSuccessful}},
+      {"a play told not to notify",
+       [](TMediaPlayer* P, TFakeMovie* M) {
+         P->Previous();
+         P->SetNotify(false);
+         P->Play();
+         M->Finish();
+       },
+       {}},
+      {"a stopped play is aborted",
+       [](TMediaPlayer* P, TFakeMovie*) {
+         P->Previous();
+         P->Play();
+         P->Stop();
+       },
+       {nvAborted}},
+      {"a paused play is aborted",
+       [](TMediaPlayer* P, TFakeMovie*) {
+         P->Previous();
+         P->Play();
+         P->Pause();
+       },
+       {nvAborted}},
       {"a new play supersedes the old",
-       [](TMediaPlayer* P, TFakeMovie* M) { P->Previous(); P->Play(); P->Play(); M->Finish(); }, {nvSuperseded, nvSuccessful}},
+       [](TMediaPlayer* P, TFakeMovie* M) {
+         P->Previous();
+         P->Play();
+         P->Play();
+         M->Finish();
+       },
+       {nvSuperseded, nvSuccessful}},
       {"a seek asked to notify, then one not asked",
-       [](TMediaPlayer* P, TFakeMovie*) { P->SetNotify(true); P->SetPosition(5); P->SetPosition(6); }, {nvSuccessful}},
-      {"closing a play", [](TMediaPlayer* P, TFakeMovie*) { P->Previous(); P->Play(); P->Close(); }, {nvAborted}},
+       [](TMediaPlayer* P, TFakeMovie*) {
+         P->SetNotify(true);
+         P->SetPosition(5);
+         P->SetPosition(6);
+       },
+       {nvSuccessful}},
+      {"closing a play",
+       [](TMediaPlayer* P, TFakeMovie*) {
+         P->Previous();
+         P->Play();
+         P->Close();
+       },
+       {nvAborted}},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
@@ -243,7 +285,7 @@ TEST_F(MediaPlayerTest, EveryTimeFormatEachWay) {
   const TCase Cases[] = {
       {tfFrames, 835, 835},
       {tfMilliseconds, 835, 83500},
-      {tfHMS, 830, 0u | 1u << 8 | 23u << 16},  // whole seconds only
+      {tfHMS, 830, 0u | 1u << 8 | 23u << 16},               // whole seconds only
       {tfMSF, 835, 1u | 23u << 8 | 37u << 16},              // 37 of 75 a second
       {tfTMSF, 835, 1u | 1u << 8 | 23u << 16 | 37u << 24},  // track 1
       {tfSMPTE24, 835, 0u | 1u << 8 | 23u << 16 | 12u << 24},
@@ -268,7 +310,8 @@ TEST_F(MediaPlayerTest, EveryTimeFormatEachWay) {
   for (const TCase& Case : Cases) {
     if (Case.Format == tfHMS) continue;
     Player->SetTimeFormat(Case.Format);
-    for (int64_t Frame = 0; Frame <= 100; ++Frame) EXPECT_EQ(Player->FromTimeFormat(Player->ToTimeFormat(Frame)), Frame);
+    for (int64_t Frame = 0; Frame <= 100; ++Frame)
+      EXPECT_EQ(Player->FromTimeFormat(Player->ToTimeFormat(Frame)), Frame);
   }
   // A movie without a sound track has no bytes or samples to count.
   OpenMovie("silent.avi");

@@ -37,7 +37,8 @@ class PageControlTest : public TFormsTest {
       Log += "changing;";
       Allow = AllowChange;
     });
-    Pages->OnChange = TNotifyEvent([this](TObject*) { Log += "change " + Pages->ActivePage()->Caption() + ";"; });
+    Pages->OnChange =
+        TNotifyEvent([this](TObject*) { Log += "change " + Pages->ActivePage()->Caption() + ";"; });
     Form->Show();
     Pump();
   }
@@ -74,7 +75,11 @@ TEST_F(PageControlTest, TheUserSwitchesPagesTheProgramToo) {
       {"a click on a tab", [&] { ClickTab(2); }, 2, "changing;change Image;"},
       {"a click on the active tab", [&] { ClickTab(2); }, 2, ""},
       {"Left with the focus on the control", [&] { Keys({VK_LEFT}); }, 1, "changing;change Album;"},
-      {"Right wraps round", [&] { Keys({VK_RIGHT, VK_RIGHT}); }, 0, "changing;change Image;changing;change Video;"},
+      {"Right wraps round",
+       [&] {
+         Keys({VK_RIGHT, VK_RIGHT});
+       },
+       0, "changing;change Image;changing;change Video;"},
       {"refused by OnChanging",
        [&] {
          AllowChange = false;

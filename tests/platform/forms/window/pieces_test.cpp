@@ -104,12 +104,11 @@ TEST_F(PiecesTest, TheAlbumPage) {
   // The view menu: List.
   Form->Log.clear();
   TActionToolButton* View = Form->ActionToolBar3->FindButton(Form->ActionViewAlbum);
-  TIdleScript Script(FClock.Get(),
-                     {[&] {
-                        InjectKeyStroke(VK_DOWN);
-                        InjectKeyStroke(VK_DOWN);
-                        InjectKeyStroke(VK_RETURN);
-                      }},
+  TIdleScript Script(FClock.Get(), {[&] {
+                       InjectKeyStroke(VK_DOWN);
+                       InjectKeyStroke(VK_DOWN);
+                       InjectKeyStroke(VK_RETURN);
+                     }},
                      [&] { Form->ActionToolBar3->DroppedMenu()->CloseMenu(); });
   ClickAt(View, 5, 5);
   Pump();

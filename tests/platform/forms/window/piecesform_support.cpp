@@ -1,5 +1,3 @@
-#include "tests/platform/forms/window/piecesform.h"
-
 #include <fstream>
 #include <sstream>
 
@@ -8,14 +6,15 @@
 #include "platform/forms/canvas.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/text.h"
+#include "tests/platform/forms/window/piecesform.h"
 #include "tests/sourcepath.h"
 
 KORCAM_REGISTER_CLASS(TPiecesPanel)
 KORCAM_REGISTER_CLASS(TPiecesForm)
 
 TPiecesPanel::TPiecesPanel(TComponent* AOwner) : TCustomControl(AOwner) {
-  FControlStyle = TControlStyle{csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption, csOpaque,
-                                csDoubleClicks};
+  FControlStyle =
+      TControlStyle{csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption, csOpaque, csDoubleClicks};
 }
 
 void TPiecesPanel::Paint() {
@@ -39,11 +38,11 @@ void TPiecesPanel::Dispatch(TMessage& Message) {
 }
 
 void TPiecesForm::FormCreate(TObject*) {
-  FieldsBoundAtCreate = ImageList1 && ActionManager1 && ActionCapture && ActionMovie && ActionSeparatorToHide &&
-                        ActionButtons && ActionViewAlbum && ActionList && ActionReport && ActionExit &&
-                        PopupMenuTray && TrayIcon && PageControl1 && TabSheetWebCam && TabSheetAlbum &&
-                        TabSheetImage && PanelOptions && Splitter1 && Splitter2 && ActionToolBar2 &&
-                        ActionToolBar3 && TrackBarAlbum;
+  FieldsBoundAtCreate = ImageList1 && ActionManager1 && ActionCapture && ActionMovie &&
+                        ActionSeparatorToHide && ActionButtons && ActionViewAlbum && ActionList &&
+                        ActionReport && ActionExit && PopupMenuTray && TrayIcon && PageControl1 &&
+                        TabSheetWebCam && TabSheetAlbum && TabSheetImage && PanelOptions && Splitter1 &&
+                        Splitter2 && ActionToolBar2 && ActionToolBar3 && TrackBarAlbum;
   if (!ImageList1) return;
   // The tool bars' glyphs: a red dot (capture), a film strip (movie), a star (effects), a house
   // (home) and four small squares (view).
@@ -91,13 +90,27 @@ void TPiecesForm::ActionExecute(TObject* Sender) {
   Log += "ActionExecute " + (Action ? Action->Caption() : std::string("?")) + ";";
 }
 
-void TPiecesForm::Open1Click(TObject*) { Log += "Open1Click;"; }
-void TPiecesForm::Close1Click(TObject*) { Log += "Close1Click;"; }
-void TPiecesForm::PopupMenuTrayPopup(TObject*) { Log += "PopupMenuTrayPopup;"; }
-void TPiecesForm::TrayIconMinimize(TObject*) { Log += "TrayIconMinimize;"; }
-void TPiecesForm::TrayIconRestore(TObject*) { Log += "TrayIconRestore;"; }
-void TPiecesForm::Splitter1Moved(TObject*) { Log += "Splitter1Moved;"; }
-void TPiecesForm::TrackBarAlbumChange(TObject*) { Log += "TrackBarAlbumChange " + std::to_string(TrackBarAlbum->Position()) + ";"; }
+void TPiecesForm::Open1Click(TObject*) {
+  Log += "Open1Click;";
+}
+void TPiecesForm::Close1Click(TObject*) {
+  Log += "Close1Click;";
+}
+void TPiecesForm::PopupMenuTrayPopup(TObject*) {
+  Log += "PopupMenuTrayPopup;";
+}
+void TPiecesForm::TrayIconMinimize(TObject*) {
+  Log += "TrayIconMinimize;";
+}
+void TPiecesForm::TrayIconRestore(TObject*) {
+  Log += "TrayIconRestore;";
+}
+void TPiecesForm::Splitter1Moved(TObject*) {
+  Log += "Splitter1Moved;";
+}
+void TPiecesForm::TrackBarAlbumChange(TObject*) {
+  Log += "TrackBarAlbumChange " + std::to_string(TrackBarAlbum->Position()) + ";";
+}
 
 void TFreePiecesForm::operator()(TPiecesForm* Form) const {
   Form->Free();
@@ -110,8 +123,9 @@ void RegisterPiecesForm() {
     std::stringstream Buffer;
     Buffer << In.rdbuf();
     Text = Buffer.str();
-    RegisterResourceData("forms/piecesform.form",
-                         std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(Text.data()), Text.size()));
+    RegisterResourceData(
+        "forms/piecesform.form",
+        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(Text.data()), Text.size()));
   }
 }
 

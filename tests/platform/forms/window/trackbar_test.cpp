@@ -50,9 +50,11 @@ TEST_F(TrackBarTest, KeysMoveByLinesPagesAndToTheEnds) {
     int Position;
   };
   const TCase Cases[] = {
-      {"Right", VK_RIGHT, 51}, {"Down", VK_DOWN, 52},   {"Left", VK_LEFT, 51},   {"Up", VK_UP, 50},
-      {"Page Down", VK_NEXT, 60}, {"Page Up", VK_PRIOR, 50}, {"End", VK_END, 100}, {"Right at the end", VK_RIGHT, 100},
-      {"Home", VK_HOME, 0},   {"Page Up at the start", VK_PRIOR, 0},
+      {"Right", VK_RIGHT, 51},    {"Down", VK_DOWN, 52},
+      {"Left", VK_LEFT, 51},      {"Up", VK_UP, 50},
+      {"Page Down", VK_NEXT, 60}, {"Page Up", VK_PRIOR, 50},
+      {"End", VK_END, 100},       {"Right at the end", VK_RIGHT, 100},
+      {"Home", VK_HOME, 0},       {"Page Up at the start", VK_PRIOR, 0},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
@@ -62,7 +64,9 @@ TEST_F(TrackBarTest, KeysMoveByLinesPagesAndToTheEnds) {
     // OnChange exactly when the position moved.
     const bool Moved = !Changes.empty();
     EXPECT_EQ(Changes.size(), Moved ? 1u : 0u);
-    if (Moved) { EXPECT_EQ(Changes[0], Case.Position); }
+    if (Moved) {
+      EXPECT_EQ(Changes[0], Case.Position);
+    }
   }
 }
 

@@ -69,7 +69,7 @@ TEST_F(TrayIconTest, ShownChangedAndTakenAwayAsThePropertiesSay) {
   Icon->SetVisible(false);
   EXPECT_FALSE(Icon->IconShown());
   EXPECT_EQ(Tray.Log, (std::vector<std::string>{"add Korvane Webcam Lite", "modify Korvane Webcam",
-                                                 "add Korvane Webcam", "delete"}));
+                                                "add Korvane Webcam", "delete"}));
   // What the tray got: the icon's window and message, and a picture (the built-in one).
   Icon->SetVisible(true);
   ASSERT_EQ(Tray.Icons.size(), 1u);
@@ -109,14 +109,13 @@ TEST_F(TrayIconTest, DoubleClickAndTheMenu) {
   RECT MenuFrame{};
   int Popups = 0;
   Menu->OnPopup = TNotifyEvent([&](TObject*) { ++Popups; });
-  TIdleScript Script(FClock.Get(),
-                     {[&] {
-                        GetWindowRect(Menu->Window()->Handle(), &MenuFrame);
-                        SaveWindowPng(Menu->Window(), "tray_menu", 2);
-                        // Up from nothing wraps to the last item.
-                        InjectKeyStroke(VK_UP);
-                        InjectKeyStroke(VK_RETURN);
-                      }},
+  TIdleScript Script(FClock.Get(), {[&] {
+                       GetWindowRect(Menu->Window()->Handle(), &MenuFrame);
+                       SaveWindowPng(Menu->Window(), "tray_menu", 2);
+                       // Up from nothing wraps to the last item.
+                       InjectKeyStroke(VK_UP);
+                       InjectKeyStroke(VK_RETURN);
+                     }},
                      [&] { Menu->CloseMenu(); });
   TrayMouse(WM_RBUTTONUP);
   EXPECT_EQ(Popups, 1);
@@ -126,12 +125,11 @@ TEST_F(TrayIconTest, DoubleClickAndTheMenu) {
   EXPECT_LE(MenuFrame.bottom, 600);
   // A press on the desktop, where no window of the program is, closes the menu without a pick.
   Log.clear();
-  TIdleScript Away(FClock.Get(),
-                   {[&] {
-                      InjectMouseMove(10, 590);
-                      InjectMouseButton(VK_LBUTTON, true, 10, 590);
-                      InjectMouseButton(VK_LBUTTON, false, 10, 590);
-                    }},
+  TIdleScript Away(FClock.Get(), {[&] {
+                     InjectMouseMove(10, 590);
+                     InjectMouseButton(VK_LBUTTON, true, 10, 590);
+                     InjectMouseButton(VK_LBUTTON, false, 10, 590);
+                   }},
                    [&] { Menu->CloseMenu(); });
   TrayMouse(WM_RBUTTONUP);
   EXPECT_EQ(Log, "");
