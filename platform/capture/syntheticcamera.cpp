@@ -214,6 +214,12 @@ void PackSyntheticFrame(const uint8_t* Bgr, const BITMAPINFOHEADER& Format, uint
         const uint8_t* Source = Bgr + SourceStride * Y;
         const int TargetRow = Format.biHeight > 0 ? Height - 1 - Y : Y;
         uint8_t* Target = Frame + size_t(Stride) * TargetRow;
+        if (Bytes == 3) {
+          // The scene's rows are already 24-bit rows: one copy, and the padding cleared.
+          std::memcpy(Target, Source, SourceStride);
+          std::memset(Target + SourceStride, 0, Stride - SourceStride);
+          continue;
+        }
         std::memset(Target, 0, Stride);
         for (int X = 0; X < Width; ++X) std::memcpy(Target + X * Bytes, Source + X * 3, 3);
       }
@@ -313,6 +319,7 @@ bool TSyntheticCamera::Adopt(DWORD Compression, LONG Width, LONG Height, int Bit
   if (Format.biSizeImage == 0) return false;
   FFormat = Format;
   FStill.clear();
+  FStillFrame.clear();
   FEncoder.reset();
   return true;
 }
@@ -367,6 +374,14 @@ TCaptureResult TSyntheticCamera::Capture(uint8_t* Buffer, size_t Size) {
     Render(0, false, Values, FStill);
     FStillGeneration = Generation;
   }
+  if (!IsMoving && !FStillFrame.empty() && FStillFrameGeneration == Generation && FStillFrame.size() <= Size) {
+    // A camera hands over its frame in one copy, whatever made it; packing or encoding the same
+    // still picture again for every frame would count work against the program that a real
+    // camera does not ask of it.
+    std::memcpy(Buffer, FStillFrame.data(), FStillFrame.size());
+    ++FFrameNumber;
+    return {TCaptureOutcome::Frame, FStillFrame.size()};
+  }
   if (IsMoving) Render(Number, true, Values, FScene);
   const uint8_t* Scene = IsMoving ? FScene.data() : FStill.data();
 
@@ -396,6 +411,10 @@ TCaptureResult TSyntheticCamera::Capture(uint8_t* Buffer, size_t Size) {
     Used = size_t(Packet->size);
   } else {
     PackSyntheticFrame(Scene, FFormat, Buffer);
+  }
+  if (!IsMoving) {
+    FStillFrame.assign(Buffer, Buffer + Used);
+    FStillFrameGeneration = Generation;
   }
   ++FFrameNumber;
   return {TCaptureOutcome::Frame, Used};

@@ -122,6 +122,10 @@ class TSyntheticCamera : public TCaptureDriver {
   int64_t FFrameNumber = 0;
   std::vector<uint8_t> FStill;   // the still scene at the current size, rendered once
   std::vector<uint8_t> FScene;   // a moving frame
+  // The still scene as the format delivers it (packed or encoded), for the settings of
+  // FStillFrameGeneration; empty until made.
+  std::vector<uint8_t> FStillFrame;
+  uint64_t FStillFrameGeneration = 0;
   std::unique_ptr<TMjpegEncoder> FEncoder;
   AVFrame* FView = nullptr;  // the scene as the encoder's input, kept between frames
   std::string FLastError;
