@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "platform/db/dataset.h"
 #include "platform/db/field.h"
@@ -137,14 +138,17 @@ size_t kvBitmapBlobStart(const uint8_t* Data, size_t Size) {
 }
 
 void kvSplitURLText(const std::string& Text, std::string& Display, std::string& Address) {
+  // Both parts are taken before either is written: the cell painter splits a text into itself.
   const size_t First = Text.find('#');
-  Display = Text.substr(0, First);
-  Address.clear();
+  std::string Shown = Text.substr(0, First);
+  std::string Target;
   if (First != std::string::npos) {
     const size_t Second = Text.find('#', First + 1);
-    Address = Text.substr(First + 1, Second == std::string::npos ? std::string::npos : Second - First - 1);
+    Target = Text.substr(First + 1, Second == std::string::npos ? std::string::npos : Second - First - 1);
   }
-  if (Address.empty()) Address = Display;
+  if (Target.empty()) Target = Shown;
+  Display = std::move(Shown);
+  Address = std::move(Target);
 }
 
 std::string kvCheckControlTypeList(const TStrings& ControlType, TDataSet* DataSet) {

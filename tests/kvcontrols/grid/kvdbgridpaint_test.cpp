@@ -11,6 +11,7 @@
 #include "kvcontrols/editors/kvintl.h"
 #include "kvcontrols/grid/kvdbgridimages.h"
 #include "platform/forms/bitmap.h"
+#include "platform/forms/imagelist.h"
 #include "platform/rtl/streams.h"
 #include "tests/kvcontrols/grid/gridtest.h"
 #include "tests/platform/forms/widgets/widgettest.h"
@@ -356,6 +357,69 @@ TEST_F(GridPaintTest, ScrollByFewRecordsRepaintsOnlyTheRowsThatChanged) {
     for (size_t Index = 0; Index < Full.size(); ++Index) Differences += Scrolled[Index] != Full[Index];
     EXPECT_EQ(Differences, 0u);
   }
+}
+
+}  // namespace
+}  // namespace FormsTest
+
+namespace FormsTest {
+namespace {
+
+// An image-index cell shows the image its number names and nothing for a number past the list; a
+// link cell shows the text before its "#" in the link colour, the address after it hidden.
+TEST_F(GridPaintTest, ImageIndexAndLinkCellsPaintTheirValues) {
+  FillSales(5);
+  Set->FieldByName("Born")->SetVisible(false);
+  Set->FieldByName("Amount")->SetVisible(false);
+  Set->First();
+  Set->Edit();
+  Set->FieldByName("Name")->SetAsString("Home#http://example.org/a/long/path");
+  Set->Post();
+  Set->Next();
+  Set->Edit();
+  Set->FieldByName("Name")->SetAsString("Home");
+  Set->Post();
+  Set->Last();
+  auto* Images = new TImageList(Form);
+  Images->SetSize(8, 8);
+  for (TColor Colour : {clRed, clLime}) {
+    TBitmap Square;
+    Square.SetSize(8, 8);
+    Square.Canvas()->Brush()->SetColor(Colour);
+    Square.Canvas()->FillRect(RECT{0, 0, 8, 8});
+    Images->Add(&Square, nullptr);
+  }
+  auto* Grid = MakeGrid(300, 150);
+  Grid->SetImageList(Images);
+  Grid->ControlType()->Add("Count;ImageIndex");
+  Grid->ControlType()->Add("Name;URL-Link");
+  Grid->SizeColumns();
+  Grid->Invalidate();
+  Paint();
+  SaveWindowPng(Form, "kvdbgrid_cellkinds");
+  ASSERT_EQ(Grid->ControlTypeProblem(), "");
+  struct TCase {
+    int Row;  // Count is Row - 1
+    TColor Centre;
+  };
+  constexpr TCase Cases[] = {{1, TColor(0x0000FF)}, {2, TColor(0x00FF00)}, {3, TColor(0xFFFFFF)}};
+  const int CountCol = 2;
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Row);
+    const RECT Cell = Grid->CellRect(CountCol, Case.Row);
+    EXPECT_EQ(At(Grid, (Cell.left + Cell.right) / 2, (Cell.top + Cell.bottom) / 2), Case.Centre);
+  }
+  // The two link cells read "Home" alike, in blue.
+  const RECT First = Grid->CellRect(1, 1), Second = Grid->CellRect(1, 2);
+  int Blue = 0, Differences = 0;
+  for (int Y = 0; Y < First.bottom - First.top; ++Y)
+    for (int X = 0; X < First.right - First.left; ++X) {
+      const TColor Pixel = At(Grid, First.left + X, First.top + Y);
+      Blue += Pixel == TColor(0xFF0000);
+      Differences += Pixel != At(Grid, Second.left + X, Second.top + Y);
+    }
+  EXPECT_GT(Blue, 10);
+  EXPECT_EQ(Differences, 0) << "the address is not shown";
 }
 
 }  // namespace
