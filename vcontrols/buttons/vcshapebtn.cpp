@@ -249,13 +249,12 @@ void TvcCustomShapeBtn::OrientPoints(std::vector<POINT>& Points) const {
 }
 
 std::vector<POINT> TvcCustomShapeBtn::ParsePointList() {
-  try {
-    return ParsePointListLines(*FPointList, Width() - 1, Height() - 1);
-  } catch (...) {
-    // The button is a rectangle from now on; the error is reported once, by the caller.
-    FShape = bsRect;
-    throw;
-  }
+  // A list that cannot be read makes the button a rectangle from now on; the error is reported
+  // once, by the caller.
+  TScopeExit Rollback([this] { FShape = bsRect; });
+  std::vector<POINT> Points = ParsePointListLines(*FPointList, Width() - 1, Height() - 1);
+  Rollback.Dismiss();
+  return Points;
 }
 
 std::vector<POINT> TvcCustomShapeBtn::GetShapePoints() {
