@@ -352,6 +352,8 @@ void TImagePage::SaveAs() {
     std::string Directory;
     ~TRestore() {
       TFormGhost& W = Page.FWindow;
+      // A file just written joins the list, so that the page tells its place among the others.
+      W.ShellListView1->Refresh();
       W.FShowSelectedPath = true;
       try {
         W.FAlbum->ShowSelection();

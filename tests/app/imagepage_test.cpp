@@ -44,6 +44,17 @@ class ImagePage : public TAlbumTest {
   std::string SizeShown() const {
     return std::to_string(Picture()->Width()) + "x" + std::to_string(Picture()->Height());
   }
+  // A blue 40 x 30 picture p.jpg on the Image page, shown inverted (yellow) by the page's effects.
+  void ShowInvertedBluePicture() {
+    WriteJpegFile(AlbumPath("p.jpg"), 40, 30, Flat(0x0000FF));
+    OpenAlbum();
+    Select("p.jpg");
+    OpenImagePage();
+    ImageOption("Enable Image Effects")->SetChecked(true);
+    ImageOption("Image Effects Inverted")->SetChecked(true);
+    FormGhost->InspectorImageEffectsItems0Items9ItemChanged(nullptr, nullptr, "");
+    FormGhost->InspectorImageEffectsItems0Items16ItemChanged(nullptr, nullptr, "");
+  }
   // Answers the save dialog with Name in the filter (1 JPEG, 2 BMP); an empty name cancels.
   void AnswerSave(const std::string& Name, int Filter) {
     SetFileDialogScript([Name, Filter](TFileDialogSession& Session) {
@@ -182,14 +193,7 @@ TEST_F(ImagePage, ZoomStopsAtTheLargestPicture) {
 }
 
 TEST_F(ImagePage, CopyPutsThePictureAsShownOnTheClipboard) {
-  WriteJpegFile(AlbumPath("p.jpg"), 40, 30, Flat(0x0000FF));
-  OpenAlbum();
-  Select("p.jpg");
-  OpenImagePage();
-  ImageOption("Enable Image Effects")->SetChecked(true);
-  ImageOption("Image Effects Inverted")->SetChecked(true);
-  FormGhost->InspectorImageEffectsItems0Items9ItemChanged(nullptr, nullptr, "");
-  FormGhost->InspectorImageEffectsItems0Items16ItemChanged(nullptr, nullptr, "");
+  ShowInvertedBluePicture();
   DataModule1->ActionCopyImage->Execute();
   TBitmap* Copied = Clipboard()->Bitmap();
   ASSERT_NE(Copied, nullptr);
@@ -215,14 +219,7 @@ TEST_F(ImagePage, CopyWhileAMoviePlaysTakesItsFrameAndPlaysOn) {
 }
 
 TEST_F(ImagePage, SaveAsWritesWhatIsShownAndShowsItWithoutTheEffectsAgain) {
-  WriteJpegFile(AlbumPath("p.jpg"), 40, 30, Flat(0x0000FF));
-  OpenAlbum();
-  Select("p.jpg");
-  OpenImagePage();
-  ImageOption("Enable Image Effects")->SetChecked(true);
-  ImageOption("Image Effects Inverted")->SetChecked(true);
-  FormGhost->InspectorImageEffectsItems0Items9ItemChanged(nullptr, nullptr, "");
-  FormGhost->InspectorImageEffectsItems0Items16ItemChanged(nullptr, nullptr, "");
+  ShowInvertedBluePicture();
   const std::string Before = GetCurrentDir();
   struct TCase {
     const char* Name;
@@ -259,6 +256,9 @@ TEST_F(ImagePage, SaveAsWritesWhatIsShownAndShowsItWithoutTheEffectsAgain) {
     EXPECT_FALSE(DataModule1->ActionImageEffects->Checked());
     EXPECT_EQ(FormGhost->SelectedPathName(), Case.Written);
     EXPECT_EQ(Shown(), ExtractFileName(Case.Written));
+    // Written into the album, it takes its place in the list.
+    if (ExtractFileDir(Case.Written) == AlbumPath(""))
+      EXPECT_EQ(FormGhost->ShellListView1->ItemIndex(), IndexOf(ExtractFileName(Case.Written)));
     EXPECT_EQ(GetCurrentDir(), Before);
   }
   // The dialog opens in the folder of the file shown before.
