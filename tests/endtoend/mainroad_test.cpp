@@ -3,7 +3,9 @@
 // with a prepared korcam.ini in a program folder of its own and the synthetic camera scripted to
 // show a moment of motion. The test watches the folder as the program works: timed pictures
 // appear, the motion response saves a picture and records a movie, which the ffmpeg tool opens
-// at the expected length; then a SIGTERM ends the session, which is a real close: korcam.ini holds
+// at the expected length; on the display the user then goes through the album with the keyboard
+// (a picture opened on the Image page, zoomed, copied and saved as a new file, the movie played);
+// then a SIGTERM ends the session, which is a real close: korcam.ini holds
 // the layout (moved and resized from outside on the display), and korcam.log ends with the
 // close's entry.
 //
@@ -309,8 +311,10 @@ class MainRoad : public ::testing::Test {
     return -1;
   }
 
-  // The road itself; OnDisplay moves and sizes the window from outside and answers where it put it.
-  void Run(const std::function<std::optional<TRect>()>& OnDisplay = {}) {
+  // The road itself; OnDisplay moves and sizes the window from outside and answers where it put it;
+  // InTheAlbum goes through the album once the pictures and the movie are made.
+  void Run(const std::function<std::optional<TRect>()>& OnDisplay = {},
+           const std::function<void()>& InTheAlbum = {}) {
     // Timed pictures, within their window.
     ASSERT_TRUE(WaitFor([&] { return Files(".jpg").size() >= 2; }, 180)) << "timed pictures appear";
 
@@ -361,6 +365,11 @@ class MainRoad : public ::testing::Test {
       std::map<std::string, std::string> Facts = Probe(Picture.Path);
       EXPECT_EQ(Facts["codec_name"], "mjpeg");
       EXPECT_EQ(Facts["width"], "320");
+    }
+
+    if (InTheAlbum) {
+      InTheAlbum();
+      if (HasFatalFailure()) return;
     }
 
     // The end of the session is a real close.
@@ -414,6 +423,48 @@ Window FindProgramWindow(Display* Connection) {
   return Found;
 }
 
+// The top-level window of that title, or 0.
+Window FindWindowNamed(Display* Connection, const std::string& Title) {
+  Window Root = DefaultRootWindow(Connection), Parent = 0, *Children = nullptr;
+  unsigned Count = 0;
+  Window Found = 0;
+  if (!XQueryTree(Connection, Root, &Root, &Parent, &Children, &Count)) return 0;
+  for (unsigned Index = 0; Index < Count && !Found; ++Index) {
+    XTextProperty Name{};
+    if (XGetWMName(Connection, Children[Index], &Name) && Name.value) {
+      if (std::string(reinterpret_cast<const char*>(Name.value), Name.nitems) == Title) Found = Children[Index];
+      XFree(Name.value);
+    }
+  }
+  if (Children) XFree(Children);
+  return Found;
+}
+
+// A key pressed and released on a window, with Alt held around it when asked, as the keyboard
+// sends it.
+void PressKey(Display* Connection, Window Target, KeySym Symbol, bool Alt = false) {
+  const auto Send = [&](KeySym Key, int Type, unsigned State) {
+    XKeyEvent Event{};
+    Event.type = Type;
+    Event.display = Connection;
+    Event.window = Target;
+    Event.root = DefaultRootWindow(Connection);
+    Event.time = CurrentTime;
+    Event.same_screen = True;
+    Event.state = State;
+    Event.keycode = XKeysymToKeycode(Connection, Key);
+    XSendEvent(Connection, Target, True, Type == KeyPress ? KeyPressMask : KeyReleaseMask,
+               reinterpret_cast<XEvent*>(&Event));
+  };
+  if (Alt) Send(XK_Alt_L, KeyPress, 0);
+  Send(Symbol, KeyPress, Alt ? Mod1Mask : 0);
+  Send(Symbol, KeyRelease, Alt ? Mod1Mask : 0);
+  if (Alt) Send(XK_Alt_L, KeyRelease, Mod1Mask);
+  XSync(Connection, False);
+  // The program takes its time under the sanitisers; keys sent too fast would pile up.
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+}
+
 TEST_F(MainRoad, OnTheDisplay) {
   if (!ProgramOnPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (scripts/deps.sh installs the xvfb package)";
   TXvfb Server;
@@ -436,6 +487,33 @@ TEST_F(MainRoad, OnTheDisplay) {
     XMoveResizeWindow(Connection, Program, 40, 30, 700, 500);
     XSync(Connection, False);
     return TRect{40 - FrameLeft, 30 - FrameTop, 700 + FrameWidth, 500 + FrameHeight};
+  }, [&] {
+    const Window Program = FindProgramWindow(Connection);
+    ASSERT_NE(Program, 0u);
+    // The Album page (its list takes the keyboard), the first picture, opened on the Image page
+    // and zoomed three steps: 320 x 240 becomes 368 x 276.
+    PressKey(Connection, Program, XK_a, true);
+    PressKey(Connection, Program, XK_Home);
+    PressKey(Connection, Program, XK_Return);
+    for (int Step = 0; Step < 3; ++Step) PressKey(Connection, Program, XK_KP_Add);
+    PressKey(Connection, Program, XK_c, true);
+    // Saved as a new file through the save dialog, which offers the picture's own name.
+    PressKey(Connection, Program, XK_s, true);
+    Window Dialog = 0;
+    ASSERT_TRUE(WaitFor([&] { return (Dialog = FindWindowNamed(Connection, "Save As")) != 0; }, 60))
+        << "the save dialog opens";
+    for (KeySym Letter : {XK_a, XK_l, XK_b, XK_u, XK_m}) PressKey(Connection, Dialog, Letter);
+    PressKey(Connection, Dialog, XK_Return);
+    ASSERT_TRUE(WaitFor([&] { return Probe(Pictures / "album.jpg")["width"] == "368"; }, 60))
+        << "the zoomed picture is saved as album.jpg";
+    EXPECT_EQ(Probe(Pictures / "album.jpg")["height"], "276");
+    // Back on the Album page, the last entry is a movie (the pictures' names come first): it
+    // opens and plays there.
+    PressKey(Connection, Program, XK_a, true);
+    PressKey(Connection, Program, XK_End);
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const std::string Log = ReadFile(Folder / "korcam.log");
+    EXPECT_EQ(Log.find("album"), std::string::npos) << "nothing of the album failed: " << Log;
   });
   XCloseDisplay(Connection);
 }
