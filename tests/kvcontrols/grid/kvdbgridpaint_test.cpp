@@ -424,3 +424,55 @@ TEST_F(GridPaintTest, ImageIndexAndLinkCellsPaintTheirValues) {
 
 }  // namespace
 }  // namespace FormsTest
+
+namespace FormsTest {
+namespace {
+
+// A title image sits at the side its attributes name, its margin from the edge; a centred image
+// takes the whole title (no text).
+TEST_F(GridPaintTest, TitleImagesSitWhereTheirAttributesSay) {
+  FillSales(2);
+  auto* Images = new TImageList(Form);
+  Images->SetSize(6, 6);
+  TBitmap Square;
+  Square.SetSize(6, 6);
+  Square.Canvas()->Brush()->SetColor(clRed);
+  Square.Canvas()->FillRect(RECT{0, 0, 6, 6});
+  Images->Add(&Square, nullptr);
+  auto* Grid = MakeGrid(400, 120);
+  Grid->SetTitleImageList(Images);
+  const int AmountCol = 2;
+  const RECT Title = Grid->CellRect(AmountCol, 0);
+  const LONG Width = Grid->ColWidths(AmountCol);
+  const LONG Middle = (Title.top + Title.bottom) / 2;
+  struct TCase {
+    const char* Name;
+    int Alignment;
+    LONG RedFrom;  // the image's first column
+  };
+  const TCase Cases[] = {
+      {"left", 0, Title.left + 3},
+      {"right", 1, Title.left + Width - 6 - 3},
+      {"centred", 2, Title.left + (Width - 6) / 2},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Grid->OnCalcTitleImage = TkvCalcTitleImageEvent([&](TObject*, TField* Field, TkvTitleImageAttributes& Attributes) {
+      if (Field->FieldName() != "Amount") return;
+      Attributes.ImageIndex = 0;
+      Attributes.Alignment = Case.Alignment;
+    });
+    Grid->Invalidate();
+    Paint();
+    EXPECT_NE(At(Grid, Case.RedFrom - 1, Middle), TColor(0x0000FF));
+    EXPECT_EQ(At(Grid, Case.RedFrom, Middle), TColor(0x0000FF));
+    EXPECT_EQ(At(Grid, Case.RedFrom + 5, Middle), TColor(0x0000FF));
+    EXPECT_NE(At(Grid, Case.RedFrom + 6, Middle), TColor(0x0000FF));
+  }
+  // Another field's title has none.
+  const RECT Name = Grid->CellRect(1, 0);
+  for (LONG X = Name.left; X < Name.right; ++X) ASSERT_NE(At(Grid, X, Middle), TColor(0x0000FF)) << X;
+}
+
+}  // namespace
+}  // namespace FormsTest
