@@ -284,6 +284,9 @@ void TCaptureSession::RunStream(std::unique_ptr<TAviWriter> Writer, CAPTUREPARMS
   std::unique_ptr<TStreamWriter> Movie;
   if (Writer) Movie = std::make_unique<TStreamWriter>(std::move(Writer), TStreamWriter::CapacityFor(FBuffer.size()));
   const bool Compressed = FFormat.biCompression != BI_RGB;
+  // The frames the camera keeps for a stream that falls behind, as a driver's queue of buffers
+  // does: a moment of slowness (the window busy with a frame, a movie starting) costs no frame.
+  const uint64_t Buffers = std::clamp<uint64_t>(Parameters.wNumVideoRequested, 1, 64);
   VIDEOHDR Header{};
   for (uint64_t Slot = 0; !FCancel;) {
     // Slot k is due k frame periods after the start. The limit holds the nearest whole number
@@ -329,15 +332,17 @@ void TCaptureSession::RunStream(std::unique_ptr<TAviWriter> Writer, CAPTUREPARMS
       }
       if (Kept) ++FFramesCaptured;
     }
-    // Slots whose time has passed while this one was handled are dropped, so the movie keeps
-    // real time when the program is slower than the frame rate.
+    // Slots Slot to Current are due now. Up to Buffers of them wait and are taken one after the
+    // other without pacing, so the stream catches up; older ones are dropped, so the movie keeps
+    // real time when the program stays slower than the frame rate.
     ++Slot;
     const uint64_t Now = Clock().TickCount();
     const uint64_t Current = Now > Start ? (Now - Start) * 1000 / Period : 0;
-    if (Current > Slot) {
-      FFramesDropped += DWORD(Current - Slot);
-      ReportDropped(Slot, Current - Slot, Period, "the program was still busy with the frame before");
-      Slot = Current;
+    if (Current >= Slot + Buffers) {
+      const uint64_t Oldest = Current + 1 - Buffers;
+      FFramesDropped += DWORD(Oldest - Slot);
+      ReportDropped(Slot, Oldest - Slot, Period, "the program was still busy with the frames before");
+      Slot = Oldest;
     }
   }
   FElapsed = DWORD(Clock().TickCount() - Start);

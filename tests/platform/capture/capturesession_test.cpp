@@ -3,6 +3,7 @@
 // the file they write), stopped at any point, also while the capture thread waits in a callback.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -331,22 +332,67 @@ TEST_F(CaptureSession, TheTimeLimitHoldsTheNearestWholeNumberOfFrames) {
   }
 }
 
-TEST_F(CaptureSession, AStreamKeepsRealTimeWhenItFallsBehind) {
+// A stream that falls behind takes the frames its buffers kept, one after the other, and drops
+// the older ones: the movie keeps real time, and the log hears which frames were lost and when.
+TEST_F(CaptureSession, AStreamThatFallsBehindUsesItsBuffersThenKeepsRealTime) {
+  struct TCase {
+    const char* Name;
+    UINT Buffers;
+    uint64_t Stall;  // the clock jumps this far while frame 1 waits
+    std::vector<DWORD> Times;
+    DWORD Dropped;
+    std::vector<std::pair<int, std::string>> Errors;
+  };
+  const std::string Busy = "the program was still busy with the frames before";
+  const TCase Cases[] = {
+      {"one buffer: 1 is taken late, 2 is dropped, 3 is taken",
+       1,
+       350,
+       {0, 100, 300, 400, 500, 600, 700, 800, 900},
+       1,
+       {{CAPERR_FRAME_DROPPED, "Frame 2 dropped (0.200 s into the stream): " + Busy}}},
+      {"three buffers hold 1 to 3", 3, 350, {0, 100, 200, 300, 400, 500, 600, 700, 800, 900}, 0, {}},
+      {"four frames due for three buffers: the oldest waiting one goes",
+       3,
+       550,
+       {0, 100, 300, 400, 500, 600, 700, 800, 900},
+       1,
+       {{CAPERR_FRAME_DROPPED, "Frame 2 dropped (0.200 s into the stream): " + Busy}}},
+      {"a long stall drops several",
+       2,
+       750,
+       {0, 100, 600, 700, 800, 900},
+       4,
+       {{CAPERR_FRAME_DROPPED, "Frames 2 to 5 dropped (0.200 s into the stream): " + Busy}}},
+  };
   Session.SetVideoStreamCallback(RecordFrame);
   Session.SetErrorCallback(RecordError);
   ASSERT_TRUE(Session.Connect(0));
-  SetUpStream(10, 1, "");
-  ASSERT_TRUE(Session.StartSequence(false));
-  ASSERT_TRUE(WaitUntil([&] { return Clock->WaiterCount() > 0; }));  // frame 0 is done
-  Clock->Advance(350);  // frames 1 to 3 are due at once: 1 is taken late, 2 is dropped, 3 taken
-  ASSERT_TRUE(WaitUntil([&] { return FRecorder.FrameCount() == 3 && Clock->WaiterCount() > 0; }));
-  ASSERT_TRUE(Drive(100));
-  EXPECT_EQ(FRecorder.Times, (std::vector<DWORD>{0, 100, 300, 400, 500, 600, 700, 800, 900}));
-  EXPECT_EQ(Status().dwCurrentVideoFramesDropped, 1u);
-  // The log hears which frame was lost and where in the movie the gap is.
-  EXPECT_EQ(FRecorder.Errors,
-            (std::vector<std::pair<int, std::string>>{
-                {CAPERR_FRAME_DROPPED, "Frame 2 dropped (0.200 s into the stream): the program was still busy with the frame before"}}));
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    {
+      std::lock_guard Lock(FRecorder.Mutex);
+      FRecorder.Frames = 0;
+      FRecorder.Times.clear();
+      FRecorder.Errors.clear();
+    }
+    SetUpStream(10, 1, "");
+    CAPTUREPARMS Parameters;
+    ASSERT_TRUE(Session.GetSequenceSetup(&Parameters, sizeof Parameters));
+    Parameters.wNumVideoRequested = Case.Buffers;
+    ASSERT_TRUE(Session.SetSequenceSetup(&Parameters, sizeof Parameters));
+    ASSERT_TRUE(Session.StartSequence(false));
+    ASSERT_TRUE(WaitUntil([&] { return Clock->WaiterCount() > 0; }));  // frame 0 is done
+    Clock->Advance(Case.Stall);
+    // Every frame due by now is taken before the stream waits again.
+    const auto Due =
+        std::count_if(Case.Times.begin(), Case.Times.end(), [&](DWORD Time) { return Time <= Case.Stall; });
+    ASSERT_TRUE(WaitUntil([&] { return FRecorder.FrameCount() == int(Due) && Clock->WaiterCount() > 0; }));
+    ASSERT_TRUE(Drive(100));
+    EXPECT_EQ(FRecorder.Times, Case.Times);
+    EXPECT_EQ(Status().dwCurrentVideoFramesDropped, Case.Dropped);
+    EXPECT_EQ(FRecorder.Errors, Case.Errors);
+  }
 }
 
 // A disk that stops answering while a movie is recorded (a spinning-up drive, a busy network
