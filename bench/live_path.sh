@@ -142,13 +142,18 @@ Starting Delay=0"
     [ $waited -lt $(((movie_seconds + 30) * 10)) ] || break
   done
   cpu1=$(cpu_ticks "$pid")
+  # What the trace says up to here is this movie's; the closing program may start another.
+  cp "$folder/trace.txt" "$folder/measured-trace.txt"
+  # A link keeps this movie: the next one, which the closing program completes, takes its name.
+  local kept=$folder/measured.avi
+  ln "$movie" "$kept" 2>/dev/null || true
   stop_program "$pid"
   local frames=0
-  [ -f "$movie" ] && frames=$(ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames \
-    -of default=noprint_wrappers=1:nokey=1 "$movie" 2>/dev/null || echo 0)
+  [ -f "$kept" ] && frames=$(ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames \
+    -of default=noprint_wrappers=1:nokey=1 "$kept" 2>/dev/null || echo 0)
   local streamed dropped logged
-  streamed=$(count_lines "$folder/trace.txt" '^\[frames\] stream')
-  dropped=$(grep '^\[frames\] dropped' "$folder/trace.txt" | awk '{ n += $3 } END { print n + 0 }')
+  streamed=$(count_lines "$folder/measured-trace.txt" '^\[frames\] stream')
+  dropped=$(grep '^\[frames\] dropped' "$folder/measured-trace.txt" | awk '{ n += $3 } END { print n + 0 }')
   logged=$(count_lines "$folder/korcam.log" 'dropped')
   local ms
   ms=$(awk -v c=$((cpu1 - cpu0)) -v t="$ticks_per_second" -v n="$streamed" 'BEGIN { if (n > 0) printf "%.2f", 1000 * c / t / n; else print 0 }')
