@@ -251,13 +251,32 @@ int32_t TvcBandPool::BandCount(int64_t Units, int64_t UnitBytes) const {
   return int32_t(std::min(Units, perThread * threads));
 }
 
-void TvcBandPool::Hold() {
+TvcBandPool& vcEffectBandPool() {
+  // Never destroyed: a bitmap held until the end of the program may run its effects after the
+  // objects of the program start going; the workers end with the process.
+  static TvcBandPool* const pool = new TvcBandPool;
+  return *pool;
+}
+
+bool TvcBandPool::TakeWorkers() {
+  bool taken = false;
+  return FTaken.compare_exchange_strong(taken, true, std::memory_order_acquire, std::memory_order_relaxed);
+}
+
+void TvcBandPool::ReturnWorkers() {
+  FTaken.store(false, std::memory_order_release);
+}
+
+bool TvcBandPool::Hold() {
+  if (!TakeWorkers()) return false;
   if (!FWorkers) FWorkers = std::make_unique<TWorkers>();
   TWorkers& workers = *FWorkers;
-  if (workers.Holds.fetch_add(1, std::memory_order_relaxed) > 0) return;
   // A number no band claims: a worker that sees it claims nothing, wakes its part of the tree
   // and waits, spinning, for the next job.
-  workers.Post(++workers.JobNumber, int32_t(workers.Threads.size()));
+  if (workers.Holds.fetch_add(1, std::memory_order_relaxed) == 0)
+    workers.Post(++workers.JobNumber, int32_t(workers.Threads.size()));
+  ReturnWorkers();
+  return true;
 }
 
 void TvcBandPool::Release() {
@@ -279,10 +298,17 @@ void TvcBandPool::Dispatch(int32_t Count, TBandFunction Function, const void* Co
     for (int32_t band = 0; band < Count; ++band) RunBand(Function, Context, band);
     return;
   }
+  // Another thread's job has the workers (or this thread's own, should a band ask for a job):
+  // this one runs on its caller.
+  if (!TakeWorkers()) {
+    for (int32_t band = 0; band < Count; ++band) RunBand(Function, Context, band);
+    return;
+  }
   if (!FWorkers) FWorkers = std::make_unique<TWorkers>();
   TWorkers& workers = *FWorkers;
   const int32_t helpers = workers.Ensure(std::min(Count, threads) - 1);
   if (helpers == 0) {
+    ReturnWorkers();
     for (int32_t band = 0; band < Count; ++band) RunBand(Function, Context, band);
     return;
   }
@@ -295,4 +321,5 @@ void TvcBandPool::Dispatch(int32_t Count, TBandFunction Function, const void* Co
   if (CallerFirst) RunBand(Function, Context, 0);
   workers.RunBands(job);
   workers.Finish();
+  ReturnWorkers();
 }

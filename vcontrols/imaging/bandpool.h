@@ -4,12 +4,16 @@
 // chains of a blur pass) hands the bands to its pool: the calling thread runs bands itself, the
 // workers run the rest, and Run returns when every band is done.
 //
-// Contract: a pool belongs to one effect workspace and is used by one thread at a time (the
-// thread that runs that bitmap's effects). Its threads start on the first job that wants them and
-// stay until the pool is destroyed; a job allocates nothing. A band touches pixel rows and
-// scratch memory only, never a control or a window, must not throw, and must give the same bytes
-// whichever thread runs it: the picture is the same for any number of threads.
+// Contract: the program's bitmaps share one pool (vcEffectBandPool), so the program has one set
+// of workers however many pictures it keeps. Jobs may come from several threads (the live
+// picture is processed from the capture's streaming callback as well as from the user-interface
+// thread): the workers take one job at a time, and a job asked for while another thread's job
+// has them runs on its caller's thread alone. Its threads start on the first job that wants them and stay until the
+// pool is destroyed; a job allocates nothing. A band touches pixel rows and scratch memory only,
+// never a control or a window, must not throw, and must give the same bytes whichever thread
+// runs it: the picture is the same for any number of threads.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -64,8 +68,8 @@ class TvcBandPool {
   // for the next one spinning (about a millisecond at most, yielding now and then) rather than
   // asleep, so a job that follows closely pays no wake-up through the kernel. Holds nest; only
   // workers that earlier jobs started are woken (Hold starts none). Called by the thread that
-  // runs the jobs.
-  void Hold();
+  // runs the jobs; false (and nothing to release) while another thread's job has the workers.
+  bool Hold();
   void Release();
 
   // Threads started so far (for tests).
@@ -85,16 +89,22 @@ class TvcBandPool {
     void operator()(int32_t Band) const;
   };
   void Dispatch(int32_t Count, TBandFunction Function, const void* Context, bool CallerFirst);
+  // Takes the workers for one thread's job or hold; false when another thread has them.
+  bool TakeWorkers();
+  void ReturnWorkers();
 
   std::unique_ptr<TWorkers> FWorkers;
+  std::atomic<bool> FTaken{false};
 };
+
+// The pool every bitmap's effects run on. It lives as long as the program: a picture's effects
+// may still run while the program ends.
+TvcBandPool& vcEffectBandPool();
 
 // Holds a pool's workers ready for the life of the object (no pool: nothing).
 class TvcBandHold {
  public:
-  explicit TvcBandHold(TvcBandPool* Pool) : FPool(Pool) {
-    if (FPool) FPool->Hold();
-  }
+  explicit TvcBandHold(TvcBandPool* Pool) : FPool(Pool && Pool->Hold() ? Pool : nullptr) {}
   ~TvcBandHold() {
     if (FPool) FPool->Release();
   }

@@ -1,9 +1,10 @@
 #pragma once
-// Working memory of the pixel effects, kept from one call to the next, and the worker threads
-// that share an effect's rows. The live picture runs the same effects on frames of the same size
-// many times a second; keeping the buffers (and the threads) means that after the first frame no
-// effect allocates anything. A buffer only grows. Buffers that the bands of an effect use each
-// for themselves are slices of one buffer, one slice per band.
+// Working memory of the pixel effects, kept from one call to the next, and the pool of worker
+// threads that share an effect's rows (the program's one pool, unless a test gives its own). The
+// live picture runs the same effects on frames of the same size many times a second; keeping
+// the buffers (and the threads) means that after the first frame no effect allocates anything. A
+// buffer only grows. Buffers that the bands of an effect use each for themselves are slices of
+// one buffer, one slice per band.
 
 #include <array>
 #include <cstddef>
@@ -15,6 +16,10 @@
 class TvcEffectScratch {
  public:
   static constexpr int TableSlots = 6;
+
+  explicit TvcEffectScratch(TvcBandPool* Pool = nullptr) : FBands(Pool ? Pool : &vcEffectBandPool()) {}
+  TvcEffectScratch(const TvcEffectScratch&) = delete;
+  TvcEffectScratch& operator=(const TvcEffectScratch&) = delete;
 
   // A temporary image of the given byte count (wave, rotation).
   uint8_t* Image(size_t Bytes) { return Grow(FImage, Bytes); }
@@ -30,7 +35,7 @@ class TvcEffectScratch {
   double* Products(int Slot, size_t Count) { return Grow(FProducts.at(size_t(Slot)), Count); }
 
   // The threads that run an effect's bands.
-  TvcBandPool& Bands() { return FBands; }
+  TvcBandPool& Bands() { return *FBands; }
 
   // Bytes held, for tests that check the buffers stop growing.
   size_t Capacity() const {
@@ -54,5 +59,5 @@ class TvcEffectScratch {
   std::vector<uint32_t> FRecords;
   std::array<std::vector<int32_t>, TableSlots> FTables;
   std::array<std::vector<double>, 2> FProducts;
-  TvcBandPool FBands;
+  TvcBandPool* FBands;
 };

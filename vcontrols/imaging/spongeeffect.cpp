@@ -559,8 +559,11 @@ inline void MovePixel(uint8_t* Target, const uint8_t* Source) {
 }
 
 // Moves pixels X0 ... X1 - 1 of row Y; Codes holds their codes from X0 on. Pixels at least Reach
-// from every edge need no clamp; far displacements fetch their sources ahead (they lie rows
-// away, out of the nearer caches).
+// from every edge (one more from the right edge) need no clamp, and their sources are never the
+// last pixel of a row: a source is read as four bytes, one load where three bytes take two. The
+// fourth byte, unused, is the next pixel's first, inside the picture and as far from the pixels
+// other threads are moving as the source itself. Far displacements fetch their sources ahead
+// (they lie rows away, out of the nearer caches).
 void MoveRow(const TvcRaster& Image, int32_t Reach, const uint32_t* Codes, int32_t X0, int32_t X1, int32_t Y) {
   const int32_t w = Image.Width, h = Image.Height;
   const ptrdiff_t rowSize = Image.RowSize;
@@ -568,7 +571,7 @@ void MoveRow(const TvcRaster& Image, int32_t Reach, const uint32_t* Codes, int32
   const uint32_t* const codes = Codes - X0;  // indexed by column below, read from X0 on
   const bool innerRow = Y >= Reach && Y < h - Reach;
   const int32_t innerLeft = innerRow ? std::min(Reach, w) : w;
-  const int32_t innerRight = innerRow ? std::max(innerLeft, w - Reach) : w;
+  const int32_t innerRight = innerRow ? std::max(innerLeft, w - Reach - 1) : w;
   const auto clamped = [&](int32_t From, int32_t To) {
     for (int32_t x = From; x < To; ++x) {
       const uint32_t code = codes[x];
@@ -580,7 +583,11 @@ void MoveRow(const TvcRaster& Image, int32_t Reach, const uint32_t* Codes, int32
     for (int32_t x = From; x < To; ++x) {
       const uint32_t code = codes[x];
       uint8_t* target = row + 3 * x;
-      MovePixel(target, target + (int32_t(code) >> 16) * rowSize + 3 * int16_t(code));
+      uint32_t source;
+      std::memcpy(&source, target + (int32_t(code) >> 16) * rowSize + 3 * int16_t(code), 4);
+      const uint16_t blueGreen = uint16_t(source);
+      std::memcpy(target, &blueGreen, 2);
+      target[2] = uint8_t(source >> 16);
     }
   };
   clamped(X0, std::min(X1, innerLeft));

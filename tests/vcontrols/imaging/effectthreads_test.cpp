@@ -8,6 +8,7 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -109,15 +110,50 @@ TEST(EffectThreadsTest, ThreadAndBandCountsFollowTheSetting) {
   EXPECT_LE(vcEffectThreads(), 64);
 }
 
-// Small pictures with the automatic setting start no thread at all.
+// Small pictures with the automatic setting start no thread at all (on a pool of the test's own:
+// the program's pool has the threads of the tests before).
 TEST(EffectThreadsTest, SmallPicturesStartNoThreads) {
   TThreadSetting setting(0);
-  TvcEffectScratch scratch;
+  TvcBandPool pool;
+  TvcEffectScratch scratch(&pool);
   TTestImage image = TTestImage::Random(32, 32, 3);
   vcfx::ApplyGrayScale(image.Raster(), scratch);
   vcfx::ApplyGaussianBlur(image.Raster(), 4, scratch);
   vcfx::ApplyRotation(image.Raster(), -1, -1, 10, scratch);
   EXPECT_EQ(scratch.Bands().WorkerCount(), 0);
+}
+
+// The program's bitmaps share one pool, and the live picture's effects run on two threads (the
+// capture thread and the user-interface thread): two threads that run effects through the one
+// pool at the same time each get the reference's bytes, whichever of them has the workers, and
+// the pool serves the next frame as before.
+TEST(EffectThreadsTest, TwoThreadsShareTheProgramsPool) {
+  TThreadSetting setting(4);
+  const TTestImage original = TTestImage::Random(160, 120, 17);
+  TTestImage reference = original;
+  TvcRandom referenceRandom(3);
+  for (int frame = 0; frame < 6; ++frame) {
+    vcreference::ApplyGaussianBlur(reference.Raster(), 2);
+    vcreference::ApplySponge(reference.Raster(), 3, referenceRandom);
+    vcreference::ApplySaturation(reference.Raster(), 300);
+  }
+  std::vector<TTestImage> results(2, original);
+  const auto run = [&](TTestImage& Image) {
+    TvcEffectScratch scratch;
+    TvcRandom random(3);
+    for (int frame = 0; frame < 6; ++frame) {
+      const TvcBandHold hold(&scratch.Bands());
+      vcfx::ApplyGaussianBlur(Image.Raster(), 2, scratch);
+      vcfx::ApplySponge(Image.Raster(), 3, random, scratch);
+      vcfx::ApplySaturation(Image.Raster(), 300, scratch);
+    }
+  };
+  std::thread other([&] { run(results[1]); });
+  run(results[0]);
+  other.join();
+  EXPECT_SAME_IMAGE(results[0], reference);
+  EXPECT_SAME_IMAGE(results[1], reference);
+  EXPECT_EQ(&TvcEffectScratch().Bands(), &vcEffectBandPool());
 }
 
 // --- the sponge ---------------------------------------------------------------------------------
