@@ -1,12 +1,13 @@
 // The library's rich edit control: its window class and the fall-back, its Lines (whole long
 // lines), streaming in with the plain-text retry and the failure, the streamed form properties,
 // the content kept when the window is made again, the length limit on reload, highlight
-// removal, links that open, the keys that leave a grid cell, and embedded objects that cannot
-// exist here.
+// removal, links that open, the keys that leave a grid cell, the formatting rectangle on a form,
+// in a grid cell and in an inspector row, and embedded objects that cannot exist here.
 #include "kvcontrols/grid/kvrichedit.h"
 
 #include <gtest/gtest.h>
 
+#include "kvcontrols/editors/kvinspector.h"
 #include "kvcontrols/grid/kvricheditole.h"
 #include "platform/classes/formreader.h"
 #include "platform/forms/grids.h"
@@ -299,6 +300,42 @@ TEST_F(KvRichEdit, InsideAGridTheKeysThatLeaveTheCellGoToTheGrid) {
       EXPECT_EQ(Grid->Focused(), Case.Leaves);
     EXPECT_EQ(std::count(GridKeys.begin(), GridKeys.end(), WORD(Last)) > 0, Case.Leaves) << "the grid handles the key";
     EXPECT_EQ(Edit->Text(), "in a cell") << "no tab or line went into the text";
+  }
+  Edit->SetParent(Form);
+}
+
+TEST_F(KvRichEdit, TheFormattingRectangleFollowsTheHost) {
+  auto* Grid = new TDrawGrid(Form);
+  Grid->SetParent(Form);
+  Grid->SetBounds(0, 0, 300, 200);
+  auto* Inspector = new TkvDataInspector(Form);
+  Inspector->SetParent(Form);
+  Inspector->SetBounds(0, 0, 300, 200);
+  Edit->SetGutterWidth(6);
+  struct TCase {
+    const char* Name;
+    TWinControl* Host;
+    TBorderStyle Border;
+    LONG Left, Top, BottomLess;  // BottomLess: how far the bottom lies above the control's height
+  };
+  const TCase Cases[] = {
+      {"on a form", Form, bsSingle, 4, 2, 2},
+      {"borderless on a form", Form, bsNone, 4, 2, 2},
+      {"borderless in a grid cell", Grid, bsNone, 5, 1, 0},
+      {"borderless in an inspector row", Inspector, bsNone, 4, 0, 0},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Edit->SetParent(Case.Host);
+    Edit->SetBorderStyle(Case.Border);
+    Edit->SetBounds(10, 10, 200, 60);
+    Pump();
+    RECT Rect{};
+    SendMessageA(Edit->Handle(), EM_GETRECT, 0, LPARAM(&Rect));
+    EXPECT_EQ(Rect.left, Case.Left);
+    EXPECT_EQ(Rect.top, Case.Top);
+    EXPECT_EQ(Rect.right, Edit->ClientWidth() - 2);
+    EXPECT_EQ(Rect.bottom, Edit->Height() - Case.BottomLess);
   }
   Edit->SetParent(Form);
 }
