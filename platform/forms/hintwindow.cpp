@@ -38,8 +38,11 @@ void THintWindow::Paint() {
 RECT THintWindow::CalcHintRect(int MaxWidth, const std::string& AHint, void*) {
   RECT R{0, 0, MaxWidth, 0};
   DrawTextA(Canvas()->Handle(), AHint.c_str(), -1, &R, DT_CALCRECT | DT_LEFT | DT_WORDBREAK | DT_NOPREFIX);
+  // The text sits 2 pixels in from the client's top left corner (see Paint), with as much room
+  // at the right and below it, and the window's border takes a pixel on each side: the bottom
+  // line of the border stays clear of the descenders.
   R.right += 6;
-  R.bottom += 2;
+  R.bottom += 6;
   return R;
 }
 

@@ -255,7 +255,12 @@ void TWinControl::SetParentWindow(HWND Value) {
   if (FParent || FParentWindow == Value) return;
   if (FHandle && FParentWindow && Value) {
     FParentWindow = Value;
-    ::SetParent(FHandle, Value);
+    // A pop-up window (a drop-down list) has an owner, not a parent: made the child of its new
+    // window it would be clipped to that window and never show beyond it.
+    if (GetWindowLongA(FHandle, GWL_STYLE) & WS_CHILD)
+      ::SetParent(FHandle, Value);
+    else
+      SetWindowLongPtrA(FHandle, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(Value));
   } else {
     DestroyHandle();
     FParentWindow = Value;

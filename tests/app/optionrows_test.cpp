@@ -170,4 +170,42 @@ TEST_F(OptionRows, ScrollingLeavesWhatAFullRepaintShows) {
   EXPECT_EQ(White, 0);
 }
 
+// The font list drops down over the window from F4 and Alt+Down, as a window of its own: one made
+// the child of the table's editor would be cut off at the row.
+TEST_F(OptionRows, TheFontListDropsDownOverTheWindow) {
+  THeadlessBackend Backend{1024, 768};
+  Start();
+  TvcFontCombo* Combo = FormGhost->vcFontComboText;
+  // A click on the row's caption gives the list the focus.
+  Hover(Show(Option("Font Text Stamp")));
+  POINT At{};
+  GetCursorPos(&At);
+  InjectMouseClick(VK_LBUTTON, At.x, At.y);
+  Pump();
+  ASSERT_TRUE(Combo->Focused());
+  ASSERT_FALSE(Combo->GetDroppedDown());
+  const TScreenImage Closed = Backend.CaptureScreen();
+  Keys({VK_F4});
+  ASSERT_TRUE(Combo->GetDroppedDown()) << "F4";
+  const HWND List = Combo->PopupPanel()->Handle();
+  EXPECT_EQ(GetAncestor(List, GA_ROOT), List);
+  RECT Area{};
+  GetWindowRect(List, &Area);
+  const TScreenImage Open = Backend.CaptureScreen();
+  int Changed = 0;
+  for (int Y = Area.top; Y < Area.bottom; ++Y)
+    for (int X = Area.left; X < Area.right; ++X) Changed += Open.At(X, Y) != Closed.At(X, Y);
+  EXPECT_GT(Changed, (Area.right - Area.left) * (Area.bottom - Area.top) / 2)
+      << "the list shows on the screen";
+  Keys({VK_ESCAPE});
+  EXPECT_FALSE(Combo->GetDroppedDown());
+  InjectKey(VK_MENU, true);
+  InjectKeyStroke(VK_DOWN);
+  InjectKey(VK_MENU, false);
+  Pump();
+  EXPECT_TRUE(Combo->GetDroppedDown()) << "Alt+Down";
+  Keys({VK_ESCAPE});
+  EXPECT_FALSE(Combo->GetDroppedDown());
+}
+
 }  // namespace

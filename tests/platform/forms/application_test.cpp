@@ -124,6 +124,12 @@ TEST_F(ApplicationTest, HintShowsAfterThePauseAndHidesAgain) {
   EXPECT_EQ(R.left, P.x);
   EXPECT_GT(R.top, P.y);
   EXPECT_TRUE(GetWindowLongA(Hint->Handle(), GWL_EXSTYLE) & WS_EX_TOPMOST);
+  // The text, drawn 2 pixels in, has as much room below it: the border line under it stays
+  // clear of the descenders.
+  RECT Client{};
+  GetClientRect(Hint->Handle(), &Client);
+  EXPECT_GE(Client.bottom, 2 + Hint->Canvas()->TextHeight("Capture") + 2);
+  EXPECT_GE(Client.right, 2 + Hint->Canvas()->TextWidth("Capture") + 2);
   // The hint never takes the focus from the form.
   EXPECT_EQ(GetActiveWindow(), Form->Handle());
   // The long part is the application's hint.
