@@ -518,8 +518,12 @@ void TkvDataInspector::MoveToCell(int32_t ACol, int32_t ARow) {
 
   ActivateItemEditor();
   if (FActiveEditor) {
+    // The rows paint first, and then the editor whole, its own windows (a combo's or a spin
+    // edit's buttons) included: the table does not clip its children, so rows painted later, or
+    // earlier at the editor's place, would cover them.
+    Update();
     FActiveEditor->Show();
-    FActiveEditor->Update();
+    RedrawWindow(FActiveEditor->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     if (FEntered && FActiveEditor->CanFocus()) FActiveEditor->SetFocus();
   }
 }

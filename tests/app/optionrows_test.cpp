@@ -208,4 +208,24 @@ TEST_F(OptionRows, TheFontListDropsDownOverTheWindow) {
   EXPECT_FALSE(Combo->GetDroppedDown());
 }
 
+// Enter in a text row moves on to the next row, whose list shows the row's value at once.
+TEST_F(OptionRows, EnterMovesOnToTheNextRowWithItsValueShown) {
+  THeadlessBackend Backend{1024, 768};
+  Start();
+  TkvDataInspector* Table = FormGhost->InspectorOptions;
+  TkvInspectorItem* Text = Show(Option("Text/Text"));
+  const RECT Cell = Table->CellRect(1, Table->RowOfItem(Text));
+  const POINT At = Table->ClientToScreen(POINT{(Cell.left + Cell.right) / 2, (Cell.top + Cell.bottom) / 2});
+  InjectMouseClick(VK_LBUTTON, At.x, At.y);
+  Pump();
+  Keys({VK_RETURN});
+  TkvInspectorItem* Format = Option("Text Format");
+  EXPECT_EQ(Table->GetActiveItem(), Format);
+  EXPECT_EQ(FormGhost->kvDBComboBoxTextFormat->Text(), Format->EditText());
+  EXPECT_EQ(Format->EditText(), "MM/dd HH:mm:ss am/pm");
+  // The list with its button painted, as a full repaint shows it.
+  const std::vector<uint32_t> Before = Shown(Backend, Table);
+  EXPECT_TRUE(Before == Repainted(Backend, Table));
+}
+
 }  // namespace
