@@ -445,6 +445,14 @@ void TkvDataInspector::RowHeightsChanged() {
 
 // ---- redraw lock -------------------------------------------------------------------------------
 
+void TkvDataInspector::CreateParams(TCreateParams& Params) {
+  TCustomGrid::CreateParams(Params);
+  // The rows' editors lie on the table as windows of their own: rows painted over them, when a
+  // row is clicked or the table scrolls, would leave an editor without its buttons until it
+  // painted again.
+  Params.Style |= WS_CLIPCHILDREN;
+}
+
 void TkvDataInspector::LockRedraw() {
   if (!Showing()) return;
   if (FRedrawLockCount == 0) SendMessage(Handle(), WM_SETREDRAW, 0, 0);

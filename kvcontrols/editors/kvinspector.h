@@ -292,6 +292,7 @@ class TkvDataInspector : public TCustomGrid {
   bool UpdateAction(TBasicAction* Action) override;
 
  protected:
+  void CreateParams(TCreateParams& Params) override;
   // Painting (kvinspectorpaint.cpp).
   void Paint() override;
   void DrawCell(int32_t ACol, int32_t ARow, const RECT& ARect, TGridDrawState AState) override;

@@ -228,4 +228,24 @@ TEST_F(OptionRows, EnterMovesOnToTheNextRowWithItsValueShown) {
   EXPECT_TRUE(Before == Repainted(Backend, Table));
 }
 
+// A click on a row's caption shows the row's editor whole, its button included, as a full
+// repaint shows it: the rows must not paint over the editors lying on them.
+TEST_F(OptionRows, AClickedRowShowsItsEditorWhole) {
+  THeadlessBackend Backend{1024, 768};
+  Start();
+  TkvDataInspector* Table = FormGhost->InspectorOptions;
+  Show(Option("Text/Text"));
+  for (const char* Key : {"Text Format", "Text/Text", "GMTText"}) {
+    SCOPED_TRACE(Key);
+    Hover(Option(Key));
+    POINT At{};
+    GetCursorPos(&At);
+    InjectMouseClick(VK_LBUTTON, At.x, At.y);
+    Pump();
+    EXPECT_EQ(Table->GetActiveItem(), Option(Key));
+    const std::vector<uint32_t> Before = Shown(Backend, Table);
+    EXPECT_TRUE(Before == Repainted(Backend, Table));
+  }
+}
+
 }  // namespace

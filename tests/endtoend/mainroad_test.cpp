@@ -41,9 +41,11 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
+#include "tests/endtoend/endtoend_support.h"
 
 namespace {
+
+using namespace EndToEnd;
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -57,43 +59,6 @@ constexpr int ScheduleSeconds = 15;
 // ...and the camera moves at this frame: at 15 frames a second at most, 24 seconds after the
 // connect at the earliest.
 constexpr int MotionFrame = 360;
-
-std::string ReadFile(const fs::path& Path) {
-  std::ifstream File(Path, std::ios::binary);
-  std::stringstream Text;
-  Text << File.rdbuf();
-  return Text.str();
-}
-
-// Runs a program with the given arguments (no shell) and answers its standard output; nullopt
-// when it cannot be started or does not end well.
-std::optional<std::string> Capture(const std::vector<std::string>& Arguments) {
-  int Pipe[2];
-  if (pipe2(Pipe, O_CLOEXEC) != 0) return std::nullopt;
-  posix_spawn_file_actions_t Actions;
-  posix_spawn_file_actions_init(&Actions);
-  posix_spawn_file_actions_adddup2(&Actions, Pipe[1], 1);
-  posix_spawn_file_actions_addopen(&Actions, 2, "/dev/null", O_WRONLY, 0);
-  std::vector<char*> Pointers;
-  for (const std::string& Argument : Arguments) Pointers.push_back(const_cast<char*>(Argument.c_str()));
-  Pointers.push_back(nullptr);
-  pid_t Pid = -1;
-  const int Error = posix_spawnp(&Pid, Arguments[0].c_str(), &Actions, nullptr, Pointers.data(), environ);
-  posix_spawn_file_actions_destroy(&Actions);
-  close(Pipe[1]);
-  std::string Output;
-  if (Error == 0) {
-    char Buffer[4096];
-    ssize_t Count;
-    while ((Count = read(Pipe[0], Buffer, sizeof Buffer)) > 0) Output.append(Buffer, size_t(Count));
-  }
-  close(Pipe[0]);
-  if (Error != 0) return std::nullopt;
-  int ExitStatus = 0;
-  waitpid(Pid, &ExitStatus, 0);
-  if (!WIFEXITED(ExitStatus) || WEXITSTATUS(ExitStatus) != 0) return std::nullopt;
-  return Output;
-}
 
 // What ffprobe says of the first video stream of a file and of its container, as key=value lines.
 std::map<std::string, std::string> Probe(const fs::path& File) {
@@ -118,58 +83,6 @@ std::string TimeOfDay(std::time_t When) {
   char Text[16];
   std::snprintf(Text, sizeof Text, "%d:%02d:%02d", Local.tm_hour, Local.tm_min, Local.tm_sec);
   return Text;
-}
-
-// An Xvfb of the test's own, on the display number it picks itself.
-class TXvfb {
- public:
-  bool Start() {
-    int Pipe[2];
-    if (pipe2(Pipe, O_CLOEXEC) != 0) return false;
-    posix_spawn_file_actions_t Actions;
-    posix_spawn_file_actions_init(&Actions);
-    posix_spawn_file_actions_adddup2(&Actions, Pipe[1], 3);
-    posix_spawn_file_actions_addopen(&Actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&Actions, 2, "/dev/null", O_WRONLY, 0);
-    const char* Arguments[] = {"Xvfb",     "-displayfd", "3",   "-screen", "0", "1024x768x24",
-                               "-nolisten", "tcp",        "-noreset", nullptr};
-    const int Error = posix_spawnp(&FPid, "Xvfb", &Actions, nullptr, const_cast<char**>(Arguments), environ);
-    posix_spawn_file_actions_destroy(&Actions);
-    close(Pipe[1]);
-    if (Error != 0) {
-      close(Pipe[0]);
-      FPid = -1;
-      return false;
-    }
-    // The server writes its display number once it takes connections.
-    std::string Number;
-    char Character;
-    while (read(Pipe[0], &Character, 1) == 1 && Character != '\n') Number += Character;
-    close(Pipe[0]);
-    if (Number.empty()) return false;
-    FName = ":" + Number;
-    return true;
-  }
-  ~TXvfb() {
-    if (FPid > 0) {
-      kill(FPid, SIGTERM);
-      waitpid(FPid, nullptr, 0);
-    }
-  }
-  const std::string& Name() const { return FName; }
-
- private:
-  pid_t FPid = -1;
-  std::string FName;
-};
-
-bool ProgramOnPath(const char* Name) {
-  const char* Path = std::getenv("PATH");
-  std::istringstream Folders(Path ? Path : "/usr/bin:/bin");
-  std::string Folder;
-  while (std::getline(Folders, Folder, ':'))
-    if (!Folder.empty() && access((Folder + "/" + Name).c_str(), X_OK) == 0) return true;
-  return false;
 }
 
 struct TRect {
@@ -230,33 +143,9 @@ class MainRoad : public ::testing::Test {
 
   // Starts the program with the given back end (and display).
   void Launch(const std::string& Backend, const std::string& Display) {
-    std::vector<std::string> Environment;
-    for (char** Entry = environ; *Entry; ++Entry) {
-      const std::string Text = *Entry;
-      const std::string Name = Text.substr(0, Text.find('='));
-      if (Name == "DISPLAY" || Name == "KORCAM_HOME" || Name == "KORCAM_BACKEND" || Name == "SDL_AUDIODRIVER" ||
-          Name.rfind("KORCAM_SYNTHETIC_", 0) == 0)
-        continue;
-      Environment.push_back(Text);
-    }
-    Environment.push_back("KORCAM_HOME=" + Folder.string() + "/");
-    Environment.push_back("KORCAM_BACKEND=" + Backend);
-    if (!Display.empty()) Environment.push_back("DISPLAY=" + Display);
-    Environment.push_back("SDL_AUDIODRIVER=dummy");
     // A moment of motion: three moving frames among still ones.
-    Environment.push_back("KORCAM_SYNTHETIC_MOTION=" + std::to_string(MotionFrame) + ",3");
-    std::vector<char*> EnvironmentPointers;
-    for (std::string& Entry : Environment) EnvironmentPointers.push_back(Entry.data());
-    EnvironmentPointers.push_back(nullptr);
-
-    posix_spawn_file_actions_t Actions;
-    posix_spawn_file_actions_init(&Actions);
-    posix_spawn_file_actions_addopen(&Actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&Actions, 1, (Folder / "stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&Actions, 2, (Folder / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    char* Arguments[] = {const_cast<char*>(KORCAM_PROGRAM), nullptr};
-    ASSERT_EQ(posix_spawn(&Pid, KORCAM_PROGRAM, &Actions, nullptr, Arguments, EnvironmentPointers.data()), 0);
-    posix_spawn_file_actions_destroy(&Actions);
+    Pid = LaunchProgram(Folder, Backend, Display, {"KORCAM_SYNTHETIC_MOTION=" + std::to_string(MotionFrame) + ",3"});
+    ASSERT_GT(Pid, 0);
   }
 
   // Polls Done until it holds; false after Seconds, or as soon as the program has ended.
@@ -403,25 +292,6 @@ class MainRoad : public ::testing::Test {
   pid_t Pid = -1;
   std::time_t ScheduleEnd = 0;
 };
-
-// The program's top-level window on the display (its title names the program).
-Window FindProgramWindow(Display* Connection) {
-  Window Root = DefaultRootWindow(Connection), Parent = 0, *Children = nullptr;
-  unsigned Count = 0;
-  Window Found = 0;
-  if (!XQueryTree(Connection, Root, &Root, &Parent, &Children, &Count)) return 0;
-  for (unsigned Index = 0; Index < Count && !Found; ++Index) {
-    // The name is UTF-8 text, which XFetchName does not hand out.
-    XTextProperty Name{};
-    if (XGetWMName(Connection, Children[Index], &Name) && Name.value) {
-      const std::string Text(reinterpret_cast<const char*>(Name.value), Name.nitems);
-      if (Text.find("Korvane Webcam") != std::string::npos) Found = Children[Index];
-      XFree(Name.value);
-    }
-  }
-  if (Children) XFree(Children);
-  return Found;
-}
 
 // The top-level window of that title, or 0.
 Window FindWindowNamed(Display* Connection, const std::string& Title) {

@@ -306,8 +306,11 @@ bool TX11Tray::HandleEvent(XEvent& Event) {
       Event.xclient.message_type == Atoms.Manager && Atom(Event.xclient.data.l[1]) == Atoms.TraySelection) {
     // A tray manager started: what was docked before docks again, and the program hears of it.
     FManager = 0;
+    const ::Window Announced = ::Window(Event.xclient.data.l[2]);
     for (auto& Entry : FIcons) {
-      Entry->DockedWith = 0;
+      // An icon that already asked this very tray (added while the tray was announcing itself)
+      // is not asked again: a second request made a common panel drop it.
+      if (Entry->DockedWith != Announced) Entry->DockedWith = 0;
       Dock(*Entry);
     }
     UINT Created = RegisterWindowMessageA("TaskbarCreated");

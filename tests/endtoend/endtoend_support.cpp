@@ -1,0 +1,191 @@
+#include "tests/endtoend/endtoend_support.h"
+
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+extern char** environ;
+
+namespace EndToEnd {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& Path) {
+  std::ifstream File(Path, std::ios::binary);
+  std::stringstream Text;
+  Text << File.rdbuf();
+  return Text.str();
+}
+
+// Runs a program with the given arguments (no shell) and answers its standard output; nullopt
+// when it cannot be started or does not end well.
+std::optional<std::string> Capture(const std::vector<std::string>& Arguments) {
+  int Pipe[2];
+  if (pipe2(Pipe, O_CLOEXEC) != 0) return std::nullopt;
+  posix_spawn_file_actions_t Actions;
+  posix_spawn_file_actions_init(&Actions);
+  posix_spawn_file_actions_adddup2(&Actions, Pipe[1], 1);
+  posix_spawn_file_actions_addopen(&Actions, 2, "/dev/null", O_WRONLY, 0);
+  std::vector<char*> Pointers;
+  for (const std::string& Argument : Arguments) Pointers.push_back(const_cast<char*>(Argument.c_str()));
+  Pointers.push_back(nullptr);
+  pid_t Pid = -1;
+  const int Error = posix_spawnp(&Pid, Arguments[0].c_str(), &Actions, nullptr, Pointers.data(), environ);
+  posix_spawn_file_actions_destroy(&Actions);
+  close(Pipe[1]);
+  std::string Output;
+  if (Error == 0) {
+    char Buffer[4096];
+    ssize_t Count;
+    while ((Count = read(Pipe[0], Buffer, sizeof Buffer)) > 0) Output.append(Buffer, size_t(Count));
+  }
+  close(Pipe[0]);
+  if (Error != 0) return std::nullopt;
+  int ExitStatus = 0;
+  waitpid(Pid, &ExitStatus, 0);
+  if (!WIFEXITED(ExitStatus) || WEXITSTATUS(ExitStatus) != 0) return std::nullopt;
+  return Output;
+}
+
+bool TXvfb::Start() {
+  int Pipe[2];
+  if (pipe2(Pipe, O_CLOEXEC) != 0) return false;
+  posix_spawn_file_actions_t Actions;
+  posix_spawn_file_actions_init(&Actions);
+  posix_spawn_file_actions_adddup2(&Actions, Pipe[1], 3);
+  posix_spawn_file_actions_addopen(&Actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&Actions, 2, "/dev/null", O_WRONLY, 0);
+  const char* Arguments[] = {"Xvfb",        "-displayfd", "3",   "-screen",  "0",
+                             "1024x768x24", "-nolisten",  "tcp", "-noreset", nullptr};
+  const int Error = posix_spawnp(&FPid, "Xvfb", &Actions, nullptr, const_cast<char**>(Arguments), environ);
+  posix_spawn_file_actions_destroy(&Actions);
+  close(Pipe[1]);
+  if (Error != 0) {
+    close(Pipe[0]);
+    FPid = -1;
+    return false;
+  }
+  // The server writes its display number once it takes connections.
+  std::string Number;
+  char Character;
+  while (read(Pipe[0], &Character, 1) == 1 && Character != '\n') Number += Character;
+  close(Pipe[0]);
+  if (Number.empty()) return false;
+  FName = ":" + Number;
+  return true;
+}
+
+TXvfb::~TXvfb() {
+  if (FPid > 0) {
+    kill(FPid, SIGTERM);
+    waitpid(FPid, nullptr, 0);
+  }
+}
+
+bool ProgramOnPath(const char* Name) {
+  const char* Path = std::getenv("PATH");
+  std::istringstream Folders(Path ? Path : "/usr/bin:/bin");
+  std::string Folder;
+  while (std::getline(Folders, Folder, ':'))
+    if (!Folder.empty() && access((Folder + "/" + Name).c_str(), X_OK) == 0) return true;
+  return false;
+}
+
+TDisplayClient::TDisplayClient(const std::string& Display, const std::vector<std::string>& Arguments) {
+  std::vector<std::string> Environment;
+  for (char** Entry = environ; *Entry; ++Entry)
+    if (std::string(*Entry).rfind("DISPLAY=", 0) != 0) Environment.push_back(*Entry);
+  Environment.push_back("DISPLAY=" + Display);
+  std::vector<char*> EnvironmentPointers;
+  for (std::string& Entry : Environment) EnvironmentPointers.push_back(Entry.data());
+  EnvironmentPointers.push_back(nullptr);
+  std::vector<char*> Pointers;
+  for (const std::string& Argument : Arguments) Pointers.push_back(const_cast<char*>(Argument.c_str()));
+  Pointers.push_back(nullptr);
+  posix_spawn_file_actions_t Actions;
+  posix_spawn_file_actions_init(&Actions);
+  posix_spawn_file_actions_addopen(&Actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&Actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&Actions, 2, "/dev/null", O_WRONLY, 0);
+  if (posix_spawnp(&FPid, Arguments[0].c_str(), &Actions, nullptr, Pointers.data(),
+                   EnvironmentPointers.data()) != 0)
+    FPid = -1;
+  posix_spawn_file_actions_destroy(&Actions);
+}
+
+TDisplayClient::~TDisplayClient() {
+  if (FPid > 0) {
+    kill(FPid, SIGTERM);
+    waitpid(FPid, nullptr, 0);
+  }
+}
+
+pid_t LaunchProgram(const fs::path& Folder, const std::string& Backend, const std::string& Display,
+                    const std::vector<std::string>& Extra) {
+  std::vector<std::string> Environment;
+  for (char** Entry = environ; *Entry; ++Entry) {
+    const std::string Text = *Entry;
+    const std::string Name = Text.substr(0, Text.find('='));
+    if (Name == "DISPLAY" || Name == "KORCAM_HOME" || Name == "KORCAM_BACKEND" || Name == "SDL_AUDIODRIVER" ||
+        Name.rfind("KORCAM_SYNTHETIC_", 0) == 0)
+      continue;
+    Environment.push_back(Text);
+  }
+  Environment.push_back("KORCAM_HOME=" + Folder.string() + "/");
+  Environment.push_back("KORCAM_BACKEND=" + Backend);
+  if (!Display.empty()) Environment.push_back("DISPLAY=" + Display);
+  Environment.push_back("SDL_AUDIODRIVER=dummy");
+  Environment.insert(Environment.end(), Extra.begin(), Extra.end());
+  std::vector<char*> EnvironmentPointers;
+  for (std::string& Entry : Environment) EnvironmentPointers.push_back(Entry.data());
+  EnvironmentPointers.push_back(nullptr);
+
+  posix_spawn_file_actions_t Actions;
+  posix_spawn_file_actions_init(&Actions);
+  posix_spawn_file_actions_addopen(&Actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&Actions, 1, (Folder / "stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&Actions, 2, (Folder / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  char* Arguments[] = {const_cast<char*>(KORCAM_PROGRAM), nullptr};
+  pid_t Pid = -1;
+  if (posix_spawn(&Pid, KORCAM_PROGRAM, &Actions, nullptr, Arguments, EnvironmentPointers.data()) != 0) Pid = -1;
+  posix_spawn_file_actions_destroy(&Actions);
+  return Pid;
+}
+
+namespace {
+
+// The first window at or under Parent whose name names the program.
+Window FindNamed(Display* Connection, Window Parent, int Depth) {
+  XTextProperty Name{};
+  Window Found = 0;
+  // The name is UTF-8 text, which XFetchName does not hand out.
+  if (XGetWMName(Connection, Parent, &Name) && Name.value) {
+    const std::string Text(reinterpret_cast<const char*>(Name.value), Name.nitems);
+    if (Text.find("Korvane Webcam") != std::string::npos) Found = Parent;
+    XFree(Name.value);
+  }
+  if (Found || Depth == 0) return Found;
+  Window Root = 0, ParentOfIt = 0, *Children = nullptr;
+  unsigned Count = 0;
+  if (!XQueryTree(Connection, Parent, &Root, &ParentOfIt, &Children, &Count)) return 0;
+  for (unsigned Index = 0; Index < Count && !Found; ++Index)
+    Found = FindNamed(Connection, Children[Index], Depth - 1);
+  if (Children) XFree(Children);
+  return Found;
+}
+
+}  // namespace
+
+Window FindProgramWindow(Display* Connection) {
+  // A window manager's frame holds the program's window a level or two down.
+  return FindNamed(Connection, DefaultRootWindow(Connection), 3);
+}
+
+}  // namespace EndToEnd
