@@ -1,13 +1,17 @@
 #include "app/shell/optiontableview.h"
 
+#include <algorithm>
+
 #include "app/settings/optiontable.h"
 #include "app/shell/optionhints.h"
 #include "app/shell/shellcolors.h"
+#include "kvcontrols/editors/kvcombobox.h"
 #include "kvcontrols/editors/kvinspector.h"
 #include "platform/forms/application.h"
 #include "platform/forms/bitmap.h"
 #include "platform/forms/canvas.h"
 #include "platform/forms/imagelist.h"
+#include "platform/user/user.h"
 #include "vcontrols/buttons/vcimgbtn.h"
 
 namespace {
@@ -101,4 +105,17 @@ void TOptionTableView::MouseMoved(int X, int Y) {
     Table->SetHint(Hint);
   }
   FHintPosition = POINT{X, Y};
+}
+
+void TOptionTableView::FitListToEntries(TkvDBCustomComboBox* Combo) {
+  TBitmap Measure;
+  Measure.Canvas()->Font()->Assign(Combo->Font());
+  int Widest = 0;
+  for (int Index = 0; Index < Combo->Items()->Count(); ++Index)
+    Widest = std::max(Widest, Measure.Canvas()->TextWidth(Combo->Items()->Strings(Index)));
+  // The entries' margins and the list's frame, and its scroll bar when it has more entries than
+  // it shows.
+  int Needed = Widest + 8;
+  if (Combo->Items()->Count() > Combo->DropDownCount()) Needed += GetSystemMetrics(SM_CXVSCROLL);
+  Combo->SetDropDownWidth(std::max<int>(Needed, Combo->Width()));
 }

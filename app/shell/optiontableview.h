@@ -10,6 +10,7 @@
 
 class TImageList;
 class TOptionTable;
+class TkvDBCustomComboBox;
 class TkvDataInspector;
 class TkvInspectorItem;
 class TvcImageBtn;
@@ -45,6 +46,10 @@ class TOptionTableView {
   void DrawCaptionCell(TkvInspectorItem* Item, const RECT& Rect);
   // The mouse moved over the table: the hint of the row under it.
   void MouseMoved(int X, int Y);
+
+  // A row's list drops down at least as wide as its widest entry: the value column is narrower
+  // than the entries of the time formats and of the drivers.
+  static void FitListToEntries(TkvDBCustomComboBox* Combo);
 
  private:
   TOptionTable& FOptions;

@@ -6,8 +6,10 @@
 
 #include "app/shell/optionhints.h"
 #include "platform/backends/headless/headless.h"
-#include "platform/user/input.h"
+#include "platform/forms/bitmap.h"
+#include "platform/forms/canvas.h"
 #include "platform/rtl/fileutils.h"
+#include "platform/user/input.h"
 #include "tests/app/picturetest.h"
 
 namespace {
@@ -246,6 +248,48 @@ TEST_F(OptionRows, AClickedRowShowsItsEditorWhole) {
     const std::vector<uint32_t> Before = Shown(Backend, Table);
     EXPECT_TRUE(Before == Repainted(Backend, Table));
   }
+}
+
+// The lists of the value column drop down as wide as their widest entry, though the column is
+// narrower.
+TEST_F(OptionRows, RowListsAreAsWideAsTheirEntries) {
+  Start();
+  for (TkvDBComboBox* List : {FormGhost->kvDBComboBoxTimeFormat, FormGhost->kvDBComboBoxTextFormat,
+                              FormGhost->kvDBComboBoxSelectDriver}) {
+    SCOPED_TRACE(List->Name());
+    TBitmap Measure;
+    Measure.Canvas()->Font()->Assign(List->Font());
+    ASSERT_GT(List->Items()->Count(), 0);
+    for (int Index = 0; Index < List->Items()->Count(); ++Index)
+      EXPECT_GT(List->DropDownWidth(), Measure.Canvas()->TextWidth(List->Items()->Strings(Index)) + 4)
+          << List->Items()->Strings(Index);
+  }
+}
+
+// The font row without the focus shows its font as any value is shown, not highlighted as the
+// choice of a focused list.
+TEST_F(OptionRows, AFontRowWithoutTheFocusIsNotHighlighted) {
+  THeadlessBackend Backend{1024, 768};
+  Start();
+  TkvDataInspector* Table = FormGhost->InspectorOptions;
+  TkvInspectorItem* Font = Show(Option("Font Text Stamp"));
+  Table->SetActiveItem(Option("Text/Text"));
+  Pump();
+  ASSERT_NE(Table->GetActiveItem(), Font);
+  const RECT Cell = Table->CellRect(1, Table->RowOfItem(Font));
+  ASSERT_LT(Cell.top, Cell.bottom);
+  const TScreenImage Window = Backend.CaptureWindow(FormGhost->Handle());
+  RECT Outer{};
+  GetWindowRect(FormGhost->Handle(), &Outer);
+  const uint32_t Highlight = uint32_t(ColorToRGB(clHighlight));
+  const uint32_t Wanted = ((Highlight & 0xFF) << 16) | (Highlight & 0xFF00) | ((Highlight >> 16) & 0xFF);
+  int Highlighted = 0;
+  for (int Y = Cell.top; Y < Cell.bottom; ++Y)
+    for (int X = Cell.left; X < Cell.right; ++X) {
+      const POINT P = Table->ClientToScreen(POINT{X, Y});
+      Highlighted += Window.At(P.x - Outer.left, P.y - Outer.top) == Wanted;
+    }
+  EXPECT_EQ(Highlighted, 0);
 }
 
 }  // namespace

@@ -181,7 +181,9 @@ class MainWindow : public ::testing::Test {
           if (FirstRow < 0) FirstRow = Y;
         }
     }
-    EXPECT_EQ(Differing, 0) << Name << ": pixels differ from row " << FirstRow << " on; see " << Folder;
+    EXPECT_EQ(Differing, 0) << Name << ": pixels differ from row " << FirstRow << " on; see " << Folder
+                            << " (a change meant to alter the window: KORCAM_UPDATE_REFERENCE=1 writes the "
+                               "reference anew)";
   }
 
   fs::path Folder;

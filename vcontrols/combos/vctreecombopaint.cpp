@@ -58,6 +58,9 @@ void TvcCustomTreeCombo::PaintText(TCanvas* ACanvas, RECT R, bool Highlight, boo
   const bool Copy = FControlState.Contains(csPaintCopy);
   const bool InGrid = ParentIsGrid(this);
   const bool Focused = HasFocus();
+  // The image a table paints of the combo in a row without the focus shows the choice as any
+  // value is shown there, not as the selection of a focused list.
+  if (Copy && !GridCell && !Focused) Highlight = false;
   const bool FrameOn = FFrame->IsFrameEffective();
   std::string Shown = Text;
   // A bound combo shows the field's text (the node's for a stored DataText).
