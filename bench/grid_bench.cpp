@@ -86,11 +86,15 @@ class TGeneratedDataSet : public TDataSet {
         if (FCursor < 0 || FCursor >= Count) return grError;
         break;
     }
+    // Texts and numbers of one width on every table size, so that the sizes compare the cost
+    // of finding and painting records rather than the count of glyphs.
     Buffer->Values.resize(12);
+    char Number[16];
+    std::snprintf(Number, sizeof(Number), "%07d", FCursor);
     for (int Group = 0; Group < 4; ++Group) {
-      Buffer->Values[size_t(Group * 3)] = "Record " + std::to_string(FCursor) + char('a' + Group);
+      Buffer->Values[size_t(Group * 3)] = "Record " + std::string(Number) + char('a' + Group);
       Buffer->Values[size_t(Group * 3 + 1)] = 37000.0 + FCursor % 5000 + Group;
-      Buffer->Values[size_t(Group * 3 + 2)] = FCursor * 1.25 + Group;
+      Buffer->Values[size_t(Group * 3 + 2)] = 100000.0 + FCursor % 100000 * 1.25 + Group;
     }
     Buffer->Bookmark = std::string(reinterpret_cast<const char*>(&FCursor), sizeof(FCursor));
     Buffer->BookmarkFlag = bfCurrent;
