@@ -628,14 +628,10 @@ void TkvCustomDBGrid::Dispatch(TMessage& Message) {
       WMVScroll(Message);
       return;
     case CM_ENTER:
-      FEntered = true;
-      TCustomGrid::Dispatch(Message);
-      Invalidate();
+      EnterGrid(Message);
       return;
     case CM_EXIT:
-      FEntered = false;
-      TCustomGrid::Dispatch(Message);
-      Invalidate();
+      ExitGrid(Message);
       return;
     case CM_FONTCHANGED:
       TCustomGrid::Dispatch(Message);

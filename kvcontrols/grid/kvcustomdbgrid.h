@@ -216,6 +216,31 @@ class TkvCustomDBGrid : public TCustomGrid {
   // The five-position bar's meaning of a dropped thumb: 0 first, 1 page up, 3 page down, 4 last.
   void ScrollToFivePosition(int Position);
 
+  // ---- editing and the keyboard (kvdbgridkeys.cpp) --------------------------------------------
+  // The class library's editing hooks: the in-place editor edits the current field's text; the
+  // grid keeps a copy of it, and the data link writes it into the field when the cell is left.
+  bool CanEditAcceptKey(char32_t Key) override;
+  bool CanEditModify() override;
+  bool CanEditShow() override;
+  std::string GetEditText(int32_t ACol, int32_t ARow) override;
+  void SetEditText(int32_t ACol, int32_t ARow, const std::string& Value) override;
+  std::string GetEditMask(int32_t ACol, int32_t ARow) override;
+  int32_t GetEditLimit() override;
+  // The grid's own navigation: records move through the data set, columns through MoveToColumn.
+  void KeyDown(WORD& Key, TShiftState Shift) override;
+  void KeyPress(char32_t& Key) override;
+  // Posts the pending text, then moves to a data column with the column-exit and column-enter
+  // notices (clamped to the mapped columns).
+  void MoveToColumn(int DataCol);
+  // Scrolls horizontally until the grid column is fully visible.
+  void MakeColumnVisible(int ACol);
+  // The data set moves to the next (prior) record as Down (Up) moves it: an untouched new record
+  // is dropped again, and Down past the last record appends one when the grid may insert.
+  void NextRecord(bool MayAppend = true);
+  void PriorRecord();
+  // While set, moving between cells does not show the editor (a Tab or click moves records).
+  bool SuppressEditor() const { return FSuppressEditor; }
+
   // ---- the overridable operations, in slot order ------------------------------------------------
   virtual bool PaintsDirectly();
   virtual int RowBottom(const TGridDrawInfo& DrawInfo);
@@ -297,6 +322,7 @@ class TkvCustomDBGrid : public TCustomGrid {
  protected:
   void CreateWnd() override;
   void Paint() override;
+  TInplaceEdit* CreateEditor() override;
   void DrawCell(int32_t ACol, int32_t ARow, const RECT& ARect, TGridDrawState AState) override;
   void TopLeftChanged() override;
   bool DoMouseWheelDown(TShiftState Shift, POINT MousePos) override;
@@ -339,6 +365,14 @@ class TkvCustomDBGrid : public TCustomGrid {
   void SelectedChanged(TStringList& Sender);
   void ReportListProblem(const std::string& ListName, const std::string& Problem, std::string& Reported);
   void WMVScroll(TMessage& Message);
+  // kvdbgridkeys.cpp
+  void TabMove(bool Backward);
+  void DeleteFromKey();
+  void EnterGrid(TMessage& Message);
+  void ExitGrid(TMessage& Message);
+  bool InsertingUntouched() const;
+  bool FSuppressEditor = false;
+  bool FInColExit = false;
   // kvdbgridlayout.cpp
   bool CheckSelectedList();
   void CheckControlTypeList();

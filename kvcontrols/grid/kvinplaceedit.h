@@ -1,0 +1,62 @@
+#pragma once
+// TkvInplaceEdit: the text editor a data grid lays over its current cell. Beyond the class
+// library's editor it checks what is typed against the column's picture mask (from the grid's
+// or the data set's PictureMasks list), passes Enter on as Tab when the grid asks for it, and
+// tells the grid when a paste changes the text.
+//
+// The grid owns the editor (its editor factory makes exactly this class). The picture settings
+// are read each time the editor gets the focus, so a mask changed while the grid shows is used
+// from the next cell entered.
+
+#include <memory>
+#include <string>
+
+#include "kvcontrols/editors/kvpicturevalidator.h"
+#include "platform/forms/grids.h"
+
+class TkvCustomDBGrid;
+class TkvDBPicture;
+
+class TkvInplaceEdit : public TInplaceEdit {
+  KORCAM_CLASS(TkvInplaceEdit, TInplaceEdit)
+
+ public:
+  explicit TkvInplaceEdit(TkvCustomDBGrid* AGrid);
+  ~TkvInplaceEdit() override;
+
+  TkvCustomDBGrid* DBGrid() const { return FDBGrid; }
+  TkvDBPicture* Picture() const { return FPicture.get(); }
+  // Whether typing is checked against the mask (the fourth part of the column's entry).
+  bool CheckWhileTyping() const { return FCheckWhileTyping; }
+  // Cells wrap their text: a multi-line editor. The window keeps one line for now.
+  // FIXME: waits for a multi-line edit window; the flag is kept and followed already.
+  bool WordWrap() const { return FWordWrap; }
+  void SetWordWrap(bool Value);
+
+  // The mask test: True for an empty text, without check-while-typing or without a mask;
+  // otherwise only a text that completely matches the mask. The grid's OnCheckValue hears the
+  // answer.
+  bool IsTextValid(const std::string& Text);
+  // Reads the picture settings of the grid's current column.
+  void ReadPictureSettings();
+
+  void UpdateContents() override;
+  void Dispatch(TMessage& Message) override;
+
+ protected:
+  void KeyDown(WORD& Key, TShiftState Shift) override;
+  void KeyUp(WORD& Key, TShiftState Shift) override;
+  void KeyPress(char32_t& Key) override;
+  void DoEnter() override;
+  void BoundsChanged() override;
+
+ private:
+  // Types Key through the mask; True when the key was dealt with here (Key is then 0).
+  bool MaskKeyPress(char32_t& Key);
+  void ReportCheck(bool Passed);
+
+  TkvCustomDBGrid* FDBGrid;
+  std::unique_ptr<TkvDBPicture> FPicture;
+  bool FWordWrap = false;
+  bool FCheckWhileTyping = false;
+};

@@ -1,0 +1,358 @@
+// The grid's keyboard over a data set in memory: the key table, Tab across columns and records,
+// appending and deleting from keys, typing into a cell and posting it, Escape, picture masks
+// checked while typing, and keys that reach a grid whose data set is closed.
+
+#include <gtest/gtest.h>
+
+#include "kvcontrols/grid/kvinplaceedit.h"
+#include "platform/user/input.h"
+#include "tests/kvcontrols/grid/gridtest.h"
+#include "tests/platform/forms/widgets/widgettest.h"
+
+namespace FormsTest {
+namespace {
+
+class GridKeysTest : public TGridTest {
+ protected:
+  // A grid with the focus over Count sales records, on the first record and column.
+  TkvDBGrid* FocusedGrid(int Count) {
+    FillSales(Count);
+    Grid = MakeGrid(400, 200);
+    Grid->SetFocus();
+    Pump();
+    return Grid;
+  }
+  // One key with modifiers held, messages handled afterwards.
+  void Press(int Key, bool Ctrl = false, bool Shift = false) {
+    if (Ctrl) InjectKey(VK_CONTROL, true);
+    if (Shift) InjectKey(VK_SHIFT, true);
+    InjectKeyStroke(Key);
+    if (Shift) InjectKey(VK_SHIFT, false);
+    if (Ctrl) InjectKey(VK_CONTROL, false);
+    Pump();
+  }
+  void Type(const std::u32string& Text) {
+    InjectText(Text);
+    Pump();
+  }
+  int Record() const { return Set->RecNo(); }
+  std::string Name() const { return Set->FieldByName("Name")->AsString(); }
+
+  TkvDBGrid* Grid = nullptr;
+};
+
+TEST_F(GridKeysTest, KeyTableMovesRecordsAndColumns) {
+  struct TCase {
+    const char* Name;
+    int StartRecord;  // 1-based
+    int StartColumn;  // data column
+    int Key;
+    bool Ctrl;
+    int Record;
+    int Column;
+  };
+  const TCase Cases[] = {
+      {"Down: next record", 3, 1, VK_DOWN, false, 4, 1},
+      {"Up: prior record", 3, 1, VK_UP, false, 2, 1},
+      {"Up on the first record stays", 1, 1, VK_UP, false, 1, 1},
+      {"Right: next column", 3, 1, VK_RIGHT, false, 3, 2},
+      {"Right on the last column stays", 3, 4, VK_RIGHT, false, 3, 4},
+      {"Left: previous column", 3, 1, VK_LEFT, false, 3, 0},
+      {"Home: first column", 3, 3, VK_HOME, false, 3, 0},
+      {"End: last column", 3, 1, VK_END, false, 3, 4},
+      {"Ctrl+Home: first record", 5, 2, VK_HOME, true, 1, 2},
+      {"Ctrl+End: last record", 2, 2, VK_END, true, 20, 2},
+      {"Ctrl+Left: first column", 3, 3, VK_LEFT, true, 3, 0},
+      {"Ctrl+Right: last column", 3, 1, VK_RIGHT, true, 3, 4},
+      {"PgDn: a page of records", 1, 0, VK_NEXT, false, 1 + 0, 0},  // filled in below
+  };
+  FocusedGrid(20);
+  const int Page = Grid->VisibleRowCount();
+  for (TCase Case : Cases) {
+    if (Case.Key == VK_NEXT) Case.Record = 1 + Page;
+    SCOPED_TRACE(Case.Name);
+    Set->SetRecNo(Case.StartRecord);
+    Grid->MoveToColumn(Case.StartColumn);
+    ASSERT_EQ(Grid->SelectedIndex(), Case.StartColumn);
+    Press(Case.Key, Case.Ctrl);
+    EXPECT_EQ(Record(), Case.Record);
+    EXPECT_EQ(Grid->SelectedIndex(), Case.Column);
+    EXPECT_EQ(Grid->Row(), Grid->DataLink()->ActiveRecord() + 1) << "the row follows the record";
+    EXPECT_EQ(Set->State(), dsBrowse);
+  }
+}
+
+TEST_F(GridKeysTest, ColumnMovesFireExitThenEnter) {
+  FocusedGrid(3);
+  std::vector<std::string> Notices;
+  Grid->OnColExit = TNotifyEvent([&](TObject*) { Notices.push_back("exit " + std::to_string(Grid->SelectedIndex())); });
+  Grid->OnColEnter = TNotifyEvent([&](TObject*) { Notices.push_back("enter " + std::to_string(Grid->SelectedIndex())); });
+  Press(VK_RIGHT);
+  Press(VK_RIGHT);
+  Press(VK_LEFT, true);
+  EXPECT_EQ(Notices, (std::vector<std::string>{"exit 0", "enter 1", "exit 1", "enter 2", "exit 2", "enter 0"}));
+  // A column-exit handler that moves the column itself wins.
+  Notices.clear();
+  Grid->OnColExit = TNotifyEvent([&](TObject*) {
+    Grid->OnColExit = TNotifyEvent();
+    Grid->MoveToColumn(3);
+  });
+  Press(VK_RIGHT);
+  EXPECT_EQ(Grid->SelectedIndex(), 3);
+}
+
+TEST_F(GridKeysTest, TabWalksColumnsAndWrapsIntoRecords) {
+  struct TCase {
+    const char* Name;
+    int StartRecord;
+    int StartColumn;
+    bool Backward;
+    bool ExitsOnLastColumn;
+    int Record;
+    int Column;
+    bool GridKeepsFocus;
+  };
+  const TCase Cases[] = {
+      {"Tab: next column", 2, 1, false, false, 2, 2, true},
+      {"Tab on the last column: first column of the next record", 2, 4, false, false, 3, 0, true},
+      {"Shift+Tab on the first column: last column of the previous record", 2, 0, true, false, 1, 4, true},
+      {"Shift+Tab on the first record's first column: its last column", 1, 0, true, false, 1, 4, true},
+      {"Tab on the last column leaves the grid when asked", 2, 4, false, true, 2, 4, false},
+      {"Shift+Tab on the first column leaves the grid when asked", 2, 0, true, true, 2, 0, false},
+  };
+  FocusedGrid(5);
+  auto* Other = new TTestBox(Form);
+  Other->SetParent(Form);
+  Other->SetBounds(10, 300, 100, 20);
+  Pump();
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TkvDBGridOptions Options = Grid->Options();
+    if (Case.ExitsOnLastColumn)
+      Options.Include(dgTabExitsOnLastCol);
+    else
+      Options.Exclude(dgTabExitsOnLastCol);
+    Grid->SetOptions(Options);
+    Grid->SetFocus();
+    Pump();
+    Set->SetRecNo(Case.StartRecord);
+    Grid->MoveToColumn(Case.StartColumn);
+    Press(VK_TAB, false, Case.Backward);
+    EXPECT_EQ(Record(), Case.Record);
+    EXPECT_EQ(Grid->SelectedIndex(), Case.Column);
+    EXPECT_EQ(Grid->Focused(), Case.GridKeepsFocus);
+    EXPECT_EQ(Set->State(), dsBrowse) << "Tab past the last record's end appends only past the last record";
+  }
+  // A column that is no tab stop is stepped over.
+  Grid->SetFocus();
+  Pump();
+  Grid->MoveToColumn(0);
+  Grid->SetTabStops(2 + Grid->IndicatorOffset(), false);
+  Press(VK_TAB);
+  Press(VK_TAB);
+  EXPECT_EQ(Grid->SelectedIndex(), 3);
+}
+
+TEST_F(GridKeysTest, DownPastTheEndAppendsAndUntouchedRecordsGoAgain) {
+  FocusedGrid(3);
+  Set->Last();
+  Press(VK_DOWN);
+  EXPECT_EQ(Set->State(), dsInsert) << "Down on the last record appends";
+  Press(VK_DOWN);
+  EXPECT_EQ(Set->State(), dsInsert) << "Down on the untouched new record does nothing";
+  EXPECT_EQ(Set->RecordCount(), 3);
+  Press(VK_UP);
+  EXPECT_EQ(Set->State(), dsBrowse) << "Up drops the untouched new record";
+  EXPECT_EQ(Set->RecordCount(), 3);
+  EXPECT_EQ(Record(), 3);
+
+  // Insert adds a record at the current one; Tab past its last column keeps it while it is
+  // untouched, as Down does.
+  Set->First();
+  Press(VK_INSERT);
+  EXPECT_EQ(Set->State(), dsInsert);
+  Press(VK_DOWN);
+  EXPECT_EQ(Set->State(), dsBrowse) << "Down away from an untouched inserted record drops it";
+  EXPECT_EQ(Set->RecordCount(), 3);
+
+  struct TCase {
+    const char* Name;
+    bool ReadOnly;
+    TkvDBGridKeyOptions KeyOptions;
+  };
+  const TCase Refused[] = {
+      {"a read-only grid appends nothing", true, {dgAllowInsert, dgAllowDelete}},
+      {"without dgAllowInsert nothing is appended", false, {dgAllowDelete}},
+  };
+  for (const auto& Case : Refused) {
+    SCOPED_TRACE(Case.Name);
+    Grid->SetReadOnly(Case.ReadOnly);
+    Grid->SetKeyOptions(Case.KeyOptions);
+    Set->Last();
+    Press(VK_DOWN);
+    Press(VK_INSERT);
+    EXPECT_EQ(Set->State(), dsBrowse);
+    EXPECT_EQ(Set->RecordCount(), 3);
+  }
+}
+
+TEST_F(GridKeysTest, CtrlDeleteDeletesAfterConfirmation) {
+  struct TCase {
+    const char* Name;
+    bool Confirm;
+    int Answer;
+    bool Ctrl;
+    int Boxes;
+    int Records;
+  };
+  const TCase Cases[] = {
+      {"confirmed with OK", true, mrOk, true, 1, 4},
+      {"refused with Cancel", true, mrCancel, true, 1, 5},
+      {"without confirmation at once", false, mrOk, true, 0, 4},
+      {"Delete without Ctrl deletes nothing", false, mrOk, false, 0, 5},
+  };
+  FocusedGrid(5);
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    FillSales(5);
+    Set->SetRecNo(2);
+    TkvDBGridOptions Options = Grid->Options();
+    if (Case.Confirm)
+      Options.Include(dgConfirmDelete);
+    else
+      Options.Exclude(dgConfirmDelete);
+    Grid->SetOptions(Options);
+    Boxes.clear();
+    Answers = {Case.Answer};
+    Press(VK_DELETE, Case.Ctrl);
+    EXPECT_EQ(int(Boxes.size()), Case.Boxes);
+    if (!Boxes.empty()) {
+      EXPECT_EQ(Boxes[0].Text, "Delete record?");
+    }
+    EXPECT_EQ(Set->RecordCount(), Case.Records);
+    if (Case.Records == 4) {
+      EXPECT_EQ(Name(), "Name2") << "the record after the deleted one is current";
+    }
+    Answers.clear();
+  }
+}
+
+TEST_F(GridKeysTest, TypedTextIsPostedWhenTheRecordIsLeftAndEscapeDropsIt) {
+  FocusedGrid(3);
+  Type(U"Zed");
+  Paint();
+  SaveWindowPng(Form, "kvdbgrid_editing");
+  ASSERT_NE(Grid->InplaceEditor(), nullptr);
+  EXPECT_TRUE(Grid->InplaceEditor()->Visible());
+  EXPECT_EQ(Set->State(), dsEdit) << "typing puts the record in edit mode";
+  Press(VK_DOWN);
+  EXPECT_EQ(Set->State(), dsBrowse);
+  Set->First();
+  EXPECT_EQ(Name(), "Zed") << "typing on a cell replaces its text";
+
+  // Escape drops the text not yet written into the field.
+  Set->SetRecNo(2);
+  Type(U"Q");
+  Press(VK_ESCAPE);
+  Press(VK_DOWN);
+  Set->SetRecNo(2);
+  EXPECT_EQ(Name(), "Name1");
+
+  // Enter writes the text into the field and ends editing; the record stays in edit mode until
+  // it is left.
+  Type(U"W");
+  Press(VK_RETURN);
+  EXPECT_EQ(Name(), "W");
+  EXPECT_FALSE(Grid->EditorMode());
+  EXPECT_EQ(Set->State(), dsEdit);
+  Press(VK_ESCAPE);
+  EXPECT_EQ(Set->State(), dsBrowse) << "Escape then cancels the record";
+  EXPECT_EQ(Name(), "Name1");
+}
+
+TEST_F(GridKeysTest, EnterToTabMovesLikeTab) {
+  FocusedGrid(3);
+  Grid->SetKeyOptions(Grid->KeyOptions() + dgEnterToTab);
+  Press(VK_RETURN);
+  EXPECT_EQ(Grid->SelectedIndex(), 1);
+  // Also from inside the editor.
+  Press(VK_F2);
+  ASSERT_TRUE(Grid->InplaceEditor() && Grid->InplaceEditor()->Visible());
+  Press(VK_RETURN);
+  EXPECT_EQ(Grid->SelectedIndex(), 2);
+}
+
+TEST_F(GridKeysTest, LeavingTheGridWritesTheTextOrDropsAnUntouchedNewRecord) {
+  FocusedGrid(3);
+  auto* Other = new TTestBox(Form);
+  Other->SetParent(Form);
+  Other->SetBounds(10, 300, 100, 20);
+  Pump();
+  Type(U"X");
+  Other->SetFocus();
+  Pump();
+  EXPECT_EQ(Name(), "X") << "the field has the text once the grid is left";
+
+  Set->Cancel();
+  Grid->SetFocus();
+  Pump();
+  Set->Last();
+  Press(VK_DOWN);
+  ASSERT_EQ(Set->State(), dsInsert);
+  Other->SetFocus();
+  Pump();
+  EXPECT_EQ(Set->State(), dsBrowse) << "dgCancelOnExit drops the untouched new record";
+  EXPECT_EQ(Set->RecordCount(), 3);
+}
+
+TEST_F(GridKeysTest, KeysOnAClosedDataSetChangeNothing) {
+  FocusedGrid(3);
+  Type(U"Y");
+  Set->Cancel();
+  Set->Close();
+  Pump();
+  for (int Key : {VK_DOWN, VK_UP, VK_TAB, VK_INSERT, VK_RETURN, VK_ESCAPE, VK_F2, VK_END}) Press(Key);
+  Press(VK_DELETE, true);
+  Type(U"abc");
+  EXPECT_FALSE(Set->Active());
+  Set->Open();
+  EXPECT_EQ(Set->RecordCount(), 3);
+  EXPECT_EQ(Name(), "Name0");
+}
+
+TEST_F(GridKeysTest, PictureMaskIsCheckedWhileTyping) {
+  FillSales(3);
+  Grid = MakeGrid(400, 200);
+  Grid->PictureMasks()->Add("Name\t##-##\tT\tT");
+  Grid->SetFocus();
+  Pump();
+  std::vector<bool> Checks;
+  Grid->OnCheckValue = TkvValidateEvent([&](TObject*, bool Passed) { Checks.push_back(Passed); });
+  Set->Edit();
+  Set->FieldByName("Name")->SetAsString("");
+  Press(VK_F2);
+  auto* Editor = dynamic_cast<TkvInplaceEdit*>(Grid->InplaceEditor());
+  ASSERT_NE(Editor, nullptr);
+  Editor->SelectAll();
+  Checks.clear();
+  Type(U"12");
+  EXPECT_EQ(Editor->Text(), "12-") << "auto-fill adds the literal";
+  Type(U"3");
+  Type(U"4");
+  EXPECT_EQ(Editor->Text(), "12-34");
+  EXPECT_EQ(Checks.back(), true) << "a complete text passes";
+  Beeps = 0;
+  Type(U"5");
+  EXPECT_EQ(Editor->Text(), "12-34") << "a character past the mask's end is dropped";
+  EXPECT_EQ(Beeps, 1);
+  // In the middle of the text a breaking character is left to the edit, and reported.
+  Editor->SetSelStart(1);
+  Editor->SetSelLength(0);
+  Checks.clear();
+  Type(U"x");
+  ASSERT_FALSE(Checks.empty());
+  EXPECT_FALSE(Checks.back());
+}
+
+}  // namespace
+}  // namespace FormsTest
