@@ -112,6 +112,10 @@ class TkvCustomDBGrid : public TCustomGrid {
   EVENT(TkvDrawFooterCellEvent, OnDrawFooterCell)
   EVENT(TkvFieldChangedEvent, OnFieldChanged)
   EVENT(TNotifyEvent, OnUpdateFooter)
+  EVENT(TkvTitleButtonClickEvent, OnTitleButtonClick)
+  EVENT(TkvURLOpenEvent, OnURLOpen)
+  EVENT(TkvColWidthChangedEvent, OnColWidthChanged)
+  EVENT(TkvColumnMovedEvent, OnColumnMoved)
 
  public:
   // ---- fields and columns (all tolerate an inactive link) --------------------------------------
@@ -241,6 +245,16 @@ class TkvCustomDBGrid : public TCustomGrid {
   // While set, moving between cells does not show the editor (a Tab or click moves records).
   bool SuppressEditor() const { return FSuppressEditor; }
 
+  // ---- the mouse (kvdbgridmouse.cpp) -----------------------------------------------------------
+  // The field name of a grid column: the field's while the link is active, else the Selected
+  // entry's first part.
+  std::string FieldNameOfColumn(int ACol);
+  // The column shows a check box on a field named "selected" (any case): the multi-select marker.
+  bool IsSelectedCheckBoxColumn(int ACol);
+  // The checked and unchecked values of a check-box data cell; False for any other cell.
+  bool GetCellControlInfo(int ACol, int ARow, std::string& Checked, std::string& Unchecked);
+  void ClearTitleClick();
+
   // ---- the overridable operations, in slot order ------------------------------------------------
   virtual bool PaintsDirectly();
   virtual int RowBottom(const TGridDrawInfo& DrawInfo);
@@ -327,6 +341,14 @@ class TkvCustomDBGrid : public TCustomGrid {
   void TopLeftChanged() override;
   bool DoMouseWheelDown(TShiftState Shift, POINT MousePos) override;
   bool DoMouseWheelUp(TShiftState Shift, POINT MousePos) override;
+  void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  void MouseMove(TShiftState Shift, int X, int Y) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  void ColumnMoved(int32_t FromIndex, int32_t ToIndex) override;
+  void ColWidthsChanged() override;
+  // Shift+click with a multi-selection: the records from Anchor to Current join it (the
+  // published grid keeps the selection; the engine has none).
+  virtual void SelectRange(const TBookmark&, const TBookmark&) {}
 
   // The cell being painted or calculated, in data coordinates (read by the colour events).
   int FCalcCol = -1;
@@ -343,7 +365,16 @@ class TkvCustomDBGrid : public TCustomGrid {
   int FURLHoverRow = -1;
   // The held title (the mouse handling sets it) and whether it is a group title.
   int FPressedTitleCol = -1;
+  int FPressedTitleRow = -1;
   bool FPressedGroupTitle = false;
+  // Where the title was pressed, and whether a drag since then keeps it from being clicked.
+  POINT FTitlePressPoint{-1, -1};
+  bool FTitleClickSuppressed = false;
+  // The hand cursor shows over a link cell; the cursor it replaced.
+  bool FOverLink = false;
+  TCursor FSavedCursor = crDefault;
+  // The record Shift+click selects from (the last record clicked in a multi-select grid).
+  TBookmark FShiftAnchor;
   // While set, painting goes to the drag bitmap (a title being dragged).
   bool FPaintingDragImage = false;
   std::unique_ptr<TBitmap> FDragBitmap;
@@ -365,6 +396,11 @@ class TkvCustomDBGrid : public TCustomGrid {
   void SelectedChanged(TStringList& Sender);
   void ReportListProblem(const std::string& ListName, const std::string& Problem, std::string& Reported);
   void WMVScroll(TMessage& Message);
+  // kvdbgridmouse.cpp
+  void PressTitle(int ACol, int ARow);
+  void OpenLinkOfCell(int ACol);
+  void MultiSelectClick(int ACol, TMouseButton Button, TShiftState Shift);
+  void ClearLinkHover();
   // kvdbgridkeys.cpp
   void TabMove(bool Backward);
   void DeleteFromKey();
@@ -478,6 +514,11 @@ class TkvCustomDBGrid : public TCustomGrid {
   bool FPaintInfoValid = false;
   TGridDrawInfo FPaintInfo;
 };
+
+// The address a link cell's address opens: "MailTo:" before a mail address; only web, file
+// transfer and mail addresses (a "www." one as a web address), else empty: the text comes from
+// data and must not start a program or open a file.
+std::string kvGridLinkAddress(const std::string& Address);
 
 // 1 when the grid shows the indicator column, else 0: the column offset of the first data column.
 int HasIndicatorColumn(const TkvCustomDBGrid* Grid);

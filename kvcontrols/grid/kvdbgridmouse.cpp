@@ -1,0 +1,323 @@
+// TkvCustomDBGrid: the mouse. A click on a data cell moves the data set to the clicked record
+// (by the number of rows between it and the current one) and the current column to the clicked
+// column, with the column notices; a click on the current cell starts editing. A click on a link
+// cell opens its address with the desktop's opener. Title cells work as buttons when
+// TitleButtons is set; dragging a title moves its column (the class library grid tracks the drag
+// and the grid then moves the field or the Selected entry), and dragging a title's right border
+// sizes the column, which the grid keeps as the field's display width or the entry's width.
+// With dgMultiSelect, Ctrl+click adds or removes a record, Shift+click selects the records
+// from the last clicked one, and with msoAutoUnselect a plain click selects only its record.
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "kvcontrols/editors/kvhelpers.h"
+#include "kvcontrols/editors/kvtextutils.h"
+#include "kvcontrols/grid/kvcustomdbgrid.h"
+#include "kvcontrols/grid/kvdbgridselected.h"
+#include "platform/db/dataset.h"
+#include "platform/db/datasource.h"
+#include "platform/db/field.h"
+#include "platform/forms/screen.h"
+#include "platform/shell/shellapi.h"
+#include "platform/user/user.h"
+
+namespace {
+
+std::string UpperAscii(std::string Text) {
+  for (char& Ch : Text)
+    if (Ch >= 'a' && Ch <= 'z') Ch = char(Ch - 'a' + 'A');
+  return Text;
+}
+
+}  // namespace
+
+std::string kvGridLinkAddress(const std::string& Address) {
+  std::string Result = Address;
+  const std::string Upper = UpperAscii(Address);
+  // A mail address: an at sign after the first character and before the first dot (or in one
+  // without any dot after it) goes to the mail program.
+  const size_t At = Address.find('@');
+  if (Upper.find("MAILTO:") == std::string::npos && At != std::string::npos && At > 0) {
+    const size_t Dot = Address.find('.');
+    if (Dot == std::string::npos || At < Dot) Result = "MailTo:" + Address;
+  }
+  // The text comes from the data: only web, file-transfer and mail addresses are handed to the
+  // desktop's opener, never a path or a program.
+  const std::string Check = UpperAscii(Result);
+  for (const char* Scheme : {"HTTP://", "HTTPS://", "FTP://", "MAILTO:"})
+    if (Check.rfind(Scheme, 0) == 0) return Result;
+  if (Check.rfind("WWW.", 0) == 0) return "http://" + Result;
+  return std::string();
+}
+
+// ---- cells and titles under the mouse --------------------------------------------------------------
+
+std::string TkvCustomDBGrid::FieldNameOfColumn(int ACol) {
+  const int DataCol = DataColumnOf(ACol);
+  if (FDataLink->Active()) {
+    TField* Field = FieldOfDataColumn(DataCol);
+    return Field ? Field->FieldName() : std::string();
+  }
+  if (DataCol < 0 || DataCol >= FSelected->Count()) return std::string();
+  return kvSelectedLinePart((*FSelected)[DataCol], kvSelectedName);
+}
+
+bool TkvCustomDBGrid::GetCellControlInfo(int ACol, int ARow, std::string& Checked, std::string& Unchecked) {
+  if (!IsDataCell(ACol, ARow)) return false;
+  // The entry the cell is painted with decides, so a box toggles between the values it shows.
+  TkvCacheColInfoItem* Cache = ColumnCache(ACol);
+  if (!Cache || Cache->CellKind != TkvCellKind::CheckBox) return false;
+  Checked = kvControlTypeParameter(Cache->Parameters, 0);
+  Unchecked = kvControlTypeParameter(Cache->Parameters, 1);
+  return true;
+}
+
+bool TkvCustomDBGrid::IsSelectedCheckBoxColumn(int ACol) {
+  TkvCacheColInfoItem* Cache = ColumnCache(ACol);
+  return Cache && Cache->CellKind == TkvCellKind::CheckBox && kvEqualsIgnoreCase(FieldNameOfColumn(ACol), "selected");
+}
+
+void TkvCustomDBGrid::ClearTitleClick() {
+  FPressedTitleCol = -1;
+  FPressedTitleRow = -1;
+  FPressedGroupTitle = false;
+}
+
+void TkvCustomDBGrid::PressTitle(int ACol, int ARow) {
+  if (!FTitleButtons || ComponentState().Contains(csDesigning)) return;
+  FPressedTitleCol = ACol;
+  FPressedTitleRow = ARow;
+  FPressedGroupTitle = false;
+  FTitlePressPoint = POINT{-1, -1};
+  InvalidateCell(ACol, ARow);
+}
+
+// ---- the mouse ------------------------------------------------------------------------------------
+
+void TkvCustomDBGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  SetSizingColumn(-1, 0);
+  HideCellHint();
+  const int OldRow = Row();
+  if (Button == mbLeft && Shift.Contains(ssDouble)) {
+    if (AcquireFocusForField()) DblClick();
+    return;
+  }
+  if (Sizing(X, Y)) {
+    TGridDrawInfo DrawInfo;
+    CalcDrawInfo(DrawInfo);
+    const TGridCoord Left = MouseCoord(X - 8, Y);
+    if (Left.X >= 0) SetSizingColumn(Left.X, ColWidths(Left.X));
+    if (FDataLink->Active()) FDataLink->UpdateRecord();
+    TCustomGrid::MouseDown(Button, Shift, X, Y);
+    return;
+  }
+  const TGridCoord Cell = MouseCoord(X, Y);
+  if (Cell.X < 0 || Cell.Y < 0) {
+    if (AcquireFocusForField()) TCustomControl::MouseDown(Button, Shift, X, Y);
+    return;
+  }
+  const bool NewCell = !(Cell == FCurrent) && !(FOptions.Contains(dgIndicator) && Cell.X == 0);
+
+  if (Cell.Y < FTitleOffset) {
+    if (!AcquireFocusForField()) return;
+    if (Button == mbLeft) {
+      PressTitle(Cell.X, Cell.Y);
+      FTitleClickSuppressed = false;
+      FTitlePressPoint = POINT{X, Y};
+    }
+    if (TCustomGrid::Options().Contains(goColMoving) && Cell.X >= FixedCols() && Button == mbLeft) {
+      // The class library grid tracks the drag; a drop on another column ends in ColumnMoved.
+      TCustomGrid::MouseDown(Button, Shift, X, Y);
+      return;
+    }
+    TCustomControl::MouseDown(Button, Shift, X, Y);
+    return;
+  }
+
+  if (FDataLink->Active()) {
+    if (Cell == FCurrent && !HasCellControl(Cell.X, Cell.Y) && !IsMemoCell(Cell.X, Cell.Y) && Button != mbRight &&
+        CanEditGrid())
+      ShowCellEditor();
+    const bool SavedSuppressCellChanged = FSuppressCellChanged;
+    if (Cell.Y != OldRow) FSuppressEditor = true;
+    FSuppressCellChanged = true;
+    struct TLift {
+      TkvCustomDBGrid* Grid;
+      bool Saved;
+      ~TLift() {
+        Grid->FSuppressEditor = false;
+        Grid->FSuppressCellChanged = Saved;
+      }
+    } Lift{this, SavedSuppressCellChanged};
+    if (NewCell && FCellControl) FCellControl->SetLeft(ClientWidth() + 10);
+    if (!AcquireFocusForField()) return;
+    if (!FOptions.Contains(dgRowSelect) &&
+        (Cell.X >= FixedCols() || (FOptions.Contains(dgFixedEditable) && Cell.X >= FIndicatorOffset)))
+      MoveToColumn(DataColumnOf(Cell.X));
+    FSuppressEditor = false;
+    // The clicked row is counted from the current one: the data set moves by the difference.
+    if (Cell.Y != OldRow && FDataLink->Active()) FDataLink->MoveBy(Cell.Y - OldRow);
+    FSuppressCellChanged = SavedSuppressCellChanged;
+    if (NewCell) DoCellChanged();
+
+    TkvCacheColInfoItem* Cache = ColumnCache(Cell.X);
+    if (Button == mbLeft && Cache && Cache->CellKind == TkvCellKind::URLLink && FDataLink->Active())
+      OpenLinkOfCell(Cell.X);
+    if (FOptions.Contains(dgMultiSelect) && FDataLink->Active()) MultiSelectClick(Cell.X, Button, Shift);
+    InvalidateCell(Col(), Row());
+  }
+  Update();
+  TCustomControl::MouseDown(Button, Shift, X, Y);
+}
+
+void TkvCustomDBGrid::OpenLinkOfCell(int ACol) {
+  TField* Field = FieldOfDataColumn(DataColumnOf(ACol));
+  if (!Field) return;
+  std::string Display, Address;
+  SplitURLText(Field->DisplayText(), Display, Address);
+  bool UseDefault = true;
+  OnURLOpen(this, Address, Field, UseDefault);
+  DoURLOpen(Address);
+  if (!UseDefault) return;
+  const std::string Target = kvGridLinkAddress(Address);
+  if (Target.empty()) return;
+  const TCursor Saved = Screen->Cursor();
+  Screen->SetCursor(crHourGlass);
+  struct TRestore {
+    TCursor Saved;
+    ~TRestore() { Screen->SetCursor(Saved); }
+  } Restore{Saved};
+  ShellExecute(Handle(), "OPEN", Target.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+void TkvCustomDBGrid::MultiSelectClick(int ACol, TMouseButton Button, TShiftState Shift) {
+  if (IsSelectedCheckBoxColumn(ACol)) return;
+  TDataSet* DataSet = FDataLink->DataSet();
+  if (!DataSet) return;
+  DataSet->CheckBrowseMode();
+  const TBookmark Current = DataSet->GetBookmark();
+  if (Shift.Contains(ssShift) && !FShiftAnchor.empty() && DataSet->BookmarkValid(FShiftAnchor)) {
+    // Shift extends the selection from the last clicked record; the anchor stays.
+    SelectRange(Current, FShiftAnchor);
+    return;
+  }
+  if (Shift.Contains(ssCtrl) || Shift.Contains(ssShift)) {
+    if (IsCurrentRecordSelected())
+      UnselectRecord();
+    else
+      SelectRecord();
+  } else if (FMultiSelectOptions.Contains(msoAutoUnselect) && Button == mbLeft) {
+    UnselectAll();
+    SelectRecord();
+  }
+  FShiftAnchor = Current;
+}
+
+void TkvCustomDBGrid::MouseMove(TShiftState Shift, int X, int Y) {
+  TCustomGrid::MouseMove(Shift, X, Y);
+  // A title pressed and then dragged is no click any more.
+  if (FPressedTitleCol >= 0 && FTitlePressPoint.x >= 0 &&
+      (std::abs(X - FTitlePressPoint.x) > 2 || std::abs(Y - FTitlePressPoint.y) >= 3)) {
+    const int PressedCol = FPressedTitleCol, PressedRow = FPressedTitleRow;
+    ClearTitleClick();
+    FTitleClickSuppressed = true;
+    InvalidateCell(PressedCol, PressedRow);
+  }
+  const TGridCoord Cell = MouseCoord(X, Y);
+  TkvCacheColInfoItem* Cache = Cell.X >= 0 ? ColumnCache(Cell.X) : nullptr;
+  const bool OverLink = Cell.Y >= FTitleOffset && IsDataCell(Cell.X, Cell.Y) && Cache &&
+                        Cache->CellKind == TkvCellKind::URLLink;
+  if (OverLink) {
+    if (Cell.X != FURLHoverCol || Cell.Y != FURLHoverRow) {
+      if (Cursor() != crHandPoint) FSavedCursor = Cursor();
+      SetCursor(crHandPoint);
+      FOverLink = true;
+      if (FURLHoverCol >= 0) InvalidateCell(FURLHoverCol, FURLHoverRow);
+      FURLHoverCol = Cell.X;
+      FURLHoverRow = Cell.Y;
+      InvalidateCell(Cell.X, Cell.Y);
+    }
+  } else {
+    ClearLinkHover();
+  }
+}
+
+void TkvCustomDBGrid::ClearLinkHover() {
+  if (!FOverLink) return;
+  if (Cursor() == crHandPoint) SetCursor(FSavedCursor);
+  FOverLink = false;
+  if (FURLHoverCol >= 0) InvalidateCell(FURLHoverCol, FURLHoverRow);
+  FURLHoverCol = -1;
+  FURLHoverRow = -1;
+}
+
+void TkvCustomDBGrid::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  const TGridState State = FGridState;
+  const int SizedColumn = FSizingColumn;
+  TCustomGrid::MouseUp(Button, Shift, X, Y);
+  if (State == gsColSizing && SizedColumn >= 0) OnColWidthChanged(this, SizedColumn);
+  if (FPressedTitleCol >= 0) {
+    const int PressedCol = FPressedTitleCol, PressedRow = FPressedTitleRow;
+    ClearTitleClick();
+    InvalidateRow(PressedRow);
+    const TGridCoord Cell = MouseCoord(X, Y);
+    if (!FTitleClickSuppressed && Cell.X == PressedCol && Cell.Y == PressedRow && Y >= 0) {
+      const std::string Name = FieldNameOfColumn(PressedCol);
+      if (!Name.empty()) {
+        OnTitleButtonClick(this, Name);
+        DoTitleButtonClick(PressedCol);
+      }
+    }
+  }
+  ClearTitleClick();
+  FTitleClickSuppressed = false;
+  FTitlePressPoint = POINT{-1, -1};
+  SetSizingColumn(-1, 0);
+}
+
+// ---- columns moved and sized by the user ---------------------------------------------------------
+
+void TkvCustomDBGrid::ColumnMoved(int32_t FromIndex, int32_t ToIndex) {
+  TCustomGrid::ColumnMoved(FromIndex, ToIndex);
+  const int From = FromIndex - FIndicatorOffset, To = ToIndex - FIndicatorOffset;
+  if (!ColumnsFromFields()) {
+    if (From >= 0 && To >= 0 && From < FSelected->Count() && To < FSelected->Count()) FSelected->Move(From, To);
+    SizeColumns();
+  } else if (FDataLink->Active() && FDataLink->DataSet()) {
+    TField* Moved = Fields(From);
+    TField* Target = Fields(To);
+    if (Moved && Target) Moved->SetIndex(Target->Index());
+  }
+  InvalidateFooter();
+  OnColumnMoved(this, From, To);
+}
+
+void TkvCustomDBGrid::ColWidthsChanged() {
+  TCustomGrid::ColWidthsChanged();
+  // Only a width the user dragged is kept; the grid's own layout writes widths as well.
+  if (FColWidthUpdateCount > 0 || FLayoutCount > 0 || !FDataLink->Active() || !HandleAllocated()) return;
+  if (FGridState != gsNormal && FGridState != gsColSizing) return;
+  const int ZeroWidth = std::max(1, TextWidthOf(Font(), "0"));
+  {
+    ++FColWidthUpdateCount;
+    struct TDone {
+      int& Count;
+      ~TDone() { --Count; }
+    } Done{FColWidthUpdateCount};
+    for (int DataCol = 0; DataCol < FDataLink->FieldCount(); ++DataCol) {
+      const int ACol = DataCol + FIndicatorOffset;
+      if (ACol >= ColCount()) break;
+      const int Characters = std::max(0, (ColWidths(ACol) + std::max(0, ZeroWidth / 2 - 3) - 4) / ZeroWidth);
+      if (ColumnsFromFields()) {
+        if (TField* Field = Fields(DataCol); Field && Field->DisplayWidth() != Characters)
+          Field->SetDisplayWidth(Characters);
+      } else if (DataCol < FSelected->Count()) {
+        const std::string Line = (*FSelected)[DataCol];
+        SetSelectedEntryPart(FSelected.get(), kvSelectedLinePart(Line, kvSelectedName), std::to_string(Characters),
+                             DataCol, kvSelectedWidth);
+      }
+    }
+  }
+  SizeColumns();
+}

@@ -1,0 +1,263 @@
+// TkvDBGrid: the records the user selected (by bookmarks), the check-box cells and the keys and
+// clicks of the published grid on top of the engine's. A selected record stays selected while
+// the data set scrolls; painting asks each shown row through a cache built at the start of every
+// paint. A check-box cell flips its field between the two values of its ControlType entry; the
+// "selected" marker column flips the record's selection instead.
+
+#include <algorithm>
+
+#include "kvcontrols/editors/kvhelpers.h"
+#include "kvcontrols/editors/kvtextutils.h"
+#include "kvcontrols/grid/kvdbgrid.h"
+#include "platform/db/dataset.h"
+#include "platform/db/datasource.h"
+#include "platform/db/field.h"
+#include "platform/user/user.h"
+
+namespace {
+
+// A bookmark compare answers 0 (same) or 2 (the data set cannot tell) for the same record.
+bool SameRecord(int Compared) {
+  return Compared == 0 || Compared == 2;
+}
+
+}  // namespace
+
+// ---- the selection -----------------------------------------------------------------------------
+
+int TkvDBGrid::CurrentDataRow() const {
+  return Options().Contains(dgTitles) ? Row() - 1 : Row();
+}
+
+bool TkvDBGrid::IsBookmarkSelected(const TBookmark& Bookmark) const {
+  TDataSet* DataSet = DataLink()->DataSet();
+  if (!DataSet || Bookmark.empty()) return false;
+  for (const TBookmark& Selected : FSelectedBookmarks)
+    if (SameRecord(DataSet->CompareBookmarks(Bookmark, Selected))) return true;
+  return false;
+}
+
+bool TkvDBGrid::IsCurrentRecordSelected() {
+  TDataSet* DataSet = DataLink()->DataSet();
+  if (!DataLink()->Active() || !DataSet || DataSet->State() == dsEdit || DataSet->State() == dsInsert) return false;
+  return IsBookmarkSelected(DataSet->GetBookmark());
+}
+
+bool TkvDBGrid::IsRowSelected(int DataRow) {
+  const int Index = DataRow + RowOffset();
+  return DataRow >= 0 && Index >= 0 && Index < int(FSelectionCache.size()) && FSelectionCache[size_t(Index)];
+}
+
+void TkvDBGrid::UpdateSelectionCache() {
+  TkvGridDataLink* Link = DataLink();
+  const int Rows = Link->Active() ? Link->RecordCount() : 0;
+  FSelectionCache.assign(size_t(std::max(Rows, 0)), false);
+  TDataSet* DataSet = Link->DataSet();
+  if (FSelectedBookmarks.empty() || Rows == 0 || !DataSet || DataSet->State() == dsEdit ||
+      DataSet->State() == dsInsert)
+    return;
+  const int Saved = Link->ActiveRecord();
+  struct TRestore {
+    TkvGridDataLink* Link;
+    int Saved;
+    ~TRestore() { Link->SetActiveRecord(Saved); }
+  } Restore{Link, Saved};
+  for (int Index = 0; Index < Rows; ++Index) {
+    Link->SetActiveRecord(Index);
+    FSelectionCache[size_t(Index)] = IsBookmarkSelected(DataSet->GetBookmark());
+  }
+}
+
+bool TkvDBGrid::AcceptSelection(bool Selecting) {
+  bool Accept = true;
+  OnMultiSelectRecord(this, Selecting, Accept);
+  return Accept;
+}
+
+void TkvDBGrid::SelectRecord() {
+  TDataSet* DataSet = DataLink()->DataSet();
+  if (!DataLink()->Active() || !DataSet) return;
+  DataSet->CheckBrowseMode();
+  const TBookmark Current = DataSet->GetBookmark();
+  if (Current.empty() || IsBookmarkSelected(Current) || !AcceptSelection(true)) return;
+  FSelectedBookmarks.push_back(Current);
+  InvalidateRow(Row());
+}
+
+void TkvDBGrid::UnselectRecord() {
+  TDataSet* DataSet = DataLink()->DataSet();
+  if (!DataLink()->Active() || !DataSet || !IsCurrentRecordSelected() || !AcceptSelection(false)) return;
+  const TBookmark Current = DataSet->GetBookmark();
+  std::erase_if(FSelectedBookmarks,
+                [&](const TBookmark& Selected) { return SameRecord(DataSet->CompareBookmarks(Current, Selected)); });
+  InvalidateRow(Row());
+}
+
+void TkvDBGrid::UnselectAll() {
+  bool Accept = true;
+  OnMultiSelectAllRecords(this, false, Accept);
+  if (!Accept) return;
+  FSelectedBookmarks.clear();
+  std::fill(FSelectionCache.begin(), FSelectionCache.end(), false);
+  Invalidate();
+}
+
+void TkvDBGrid::UnselectRecords(const TBookmark& From, const TBookmark& To) {
+  TDataSet* DataSet = DataLink()->DataSet();
+  if (!DataSet) return;
+  // On or after From and on or before To; a refused record stays and the walk goes on.
+  for (size_t Index = 0; Index < FSelectedBookmarks.size();) {
+    const TBookmark& Selected = FSelectedBookmarks[Index];
+    const int AfterFrom = DataSet->CompareBookmarks(Selected, From);
+    const int BeforeTo = DataSet->CompareBookmarks(To, Selected);
+    if (AfterFrom != -1 && BeforeTo != -1 && AcceptSelection(false))
+      FSelectedBookmarks.erase(FSelectedBookmarks.begin() + ptrdiff_t(Index));
+    else
+      ++Index;
+  }
+  Invalidate();
+}
+
+void TkvDBGrid::SelectRecordRange(const TBookmark& Current, const TBookmark& Anchor) {
+  TDataSet* DataSet = DataLink()->DataSet();
+  if (!DataSet || Current.empty() || Anchor.empty()) return;
+  const bool CurrentFirst = DataSet->CompareBookmarks(Current, Anchor) == -1;
+  const TBookmark Start = CurrentFirst ? Current : Anchor;
+  const TBookmark Stop = CurrentFirst ? Anchor : Current;
+  const int RowBefore = CurrentDataRow();
+  {
+    DataSet->DisableControls();
+    struct TEnable {
+      TDataSet* DataSet;
+      const TBookmark& Current;
+      ~TEnable() {
+        if (DataSet->BookmarkValid(Current)) DataSet->GotoBookmark(Current);
+        DataSet->EnableControls();
+      }
+    } Enable{DataSet, Current};
+    // Records already selected inside the range are taken once: they leave and join again.
+    UnselectRecords(Start, Stop);
+    DataSet->GotoBookmark(Start);
+    while (!DataSet->Eof()) {
+      const TBookmark Here = DataSet->GetBookmark();
+      if (!IsBookmarkSelected(Here) && AcceptSelection(true)) FSelectedBookmarks.push_back(Here);
+      if (SameRecord(DataSet->CompareBookmarks(Here, Stop)) || DataSet->CompareBookmarks(Here, Stop) == 1) break;
+      DataSet->Next();
+    }
+  }
+  // The current record goes back to the row it was shown on, when the records allow it.
+  const int Shown = CurrentDataRow();
+  if (RowBefore >= 0 && Shown != RowBefore) {
+    TkvGridDataLink* Link = DataLink();
+    const int Wanted = std::min(RowBefore, std::max(0, Link->RecordCount() - 1));
+    if (Wanted != Link->ActiveRecord() && Wanted < Link->BufferCount()) {
+      const int Distance = Link->ActiveRecord() - Wanted;
+      DataSet->DisableControls();
+      DataSet->MoveBy(-Distance);
+      DataSet->MoveBy(Distance);
+      DataSet->EnableControls();
+    }
+  }
+  Invalidate();
+}
+
+void TkvDBGrid::SelectRange(const TBookmark& Current, const TBookmark& Anchor) {
+  SelectRecordRange(Current, Anchor);
+}
+
+void TkvDBGrid::SortSelectedBookmarks() {
+  TDataSet* DataSet = DataLink()->DataSet();
+  if (!DataSet) return;
+  std::stable_sort(FSelectedBookmarks.begin(), FSelectedBookmarks.end(),
+                   [&](const TBookmark& A, const TBookmark& B) { return DataSet->CompareBookmarks(A, B) == -1; });
+}
+
+// ---- check-box cells -------------------------------------------------------------------------------
+
+void TkvDBGrid::ToggleCheckBox(int ACol, int ARow) {
+  std::string Checked, Unchecked;
+  if (!GetCellControlInfo(ACol, ARow, Checked, Unchecked)) return;
+  const int DataCol = DataColumnOf(ACol);
+  TField* Field = FieldOfDataColumn(DataCol);
+  if (!Field || Field->ReadOnly() || ColumnOfDataCol(DataCol)->ReadOnly()) return;
+  if (IsSelectedCheckBoxColumn(ACol)) {
+    if (IsCurrentRecordSelected())
+      UnselectRecord();
+    else
+      SelectRecord();
+    InvalidateCell(ACol, ARow);
+    return;
+  }
+  TDataSource* Source = DataSource();
+  TDataSet* DataSet = DataLink()->DataSet();
+  if (!Source || !DataSet) return;
+  const TDataSetState State = DataSet->State();
+  if (!(Source->AutoEdit() || State == dsEdit || State == dsInsert) || !DataSet->CanModify()) return;
+  if (DataSet->Bof() && DataSet->Eof() && State == dsBrowse && !KeyOptions().Contains(dgAllowInsert)) return;
+  DataLink()->Edit();
+  if (!DataLink()->Editing()) return;
+  Field->SetText(kvEqualsIgnoreCase(Field->DisplayText(), Checked) ? Unchecked : Checked);
+  InvalidateCell(ACol, ARow);
+}
+
+// ---- cells with a control of their own ---------------------------------------------------------------
+
+bool TkvDBGrid::HasCellControl(int ACol, int ARow) {
+  if (!IsDataCell(ACol, ARow)) return false;
+  const TkvCacheColInfoItem* Cache = ColumnCache(ACol);
+  if (!Cache) return false;
+  switch (Cache->CellKind) {
+    case TkvCellKind::CheckBox:
+    case TkvCellKind::Bitmap:
+    case TkvCellKind::ImageIndex:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool TkvDBGrid::CanEditShow() {
+  if (!TkvCustomDBGrid::CanEditShow()) return false;
+  if (Options().Contains(dgAlwaysShowEditor) && !Focused() && InplaceEditor() && !InplaceEditor()->Visible())
+    return false;
+  return !HasCellControl(Col(), Row()) && !IsMemoCell(Col(), Row());
+}
+
+// ---- keys and clicks ------------------------------------------------------------------------------------
+
+void TkvDBGrid::KeyDown(WORD& Key, TShiftState Shift) {
+  TkvCustomDBGrid::KeyDown(Key, Shift);
+  if (Key != VK_SPACE || !DataLink()->Active() || !CanGridAcceptKey(Key, Shift)) return;
+  if (Options().Contains(dgRowSelect) && Options().Contains(dgMultiSelect)) {
+    if (IsCurrentRecordSelected())
+      UnselectRecord();
+    else
+      SelectRecord();
+    return;
+  }
+  if (CanEditGrid() || IsSelectedCheckBoxColumn(Col())) ToggleCheckBox(Col(), Row());
+}
+
+void TkvDBGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  TkvCustomDBGrid::MouseDown(Button, Shift, X, Y);
+  if (Button != mbLeft || !DataLink()->Active()) return;
+  const TGridCoord Cell = MouseCoord(X, Y);
+  if (!IsDataCell(Cell.X, Cell.Y) || Cell.X != Col() || Cell.Y != Row()) return;
+  if (!CanEditGrid() && !IsSelectedCheckBoxColumn(Cell.X)) return;
+  const bool Double = Shift.Contains(ssDouble);
+  if (Double != EditControlOptions().Contains(ecoCheckboxSingleClick)) ToggleCheckBox(Cell.X, Cell.Y);
+}
+
+void TkvDBGrid::Paint() {
+  UpdateSelectionCache();
+  TkvCustomDBGrid::Paint();
+}
+
+void TkvDBGrid::Dispatch(TMessage& Message) {
+  if (Message.Msg == WM_CHAR) {
+    // A cell that shows a control of its own (a check box, a picture, a memo) takes no typing.
+    const char32_t Key = char32_t(Message.WParam);
+    if ((Key == 8 || Key >= 32) && (HasCellControl(Col(), Row()) || IsMemoCell(Col(), Row()))) return;
+  }
+  TkvCustomDBGrid::Dispatch(Message);
+}

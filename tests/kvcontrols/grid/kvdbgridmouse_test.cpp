@@ -1,0 +1,286 @@
+// The grid's mouse over a data set in memory: clicks that move to a cell, title buttons, moving
+// and sizing columns, link cells, selecting several records, check-box cells, and clicks on a
+// grid whose data set is closed.
+
+#include <gtest/gtest.h>
+
+#include "platform/shell/launcher.h"
+#include "platform/user/input.h"
+#include "tests/kvcontrols/grid/gridtest.h"
+#include "tests/platform/forms/widgets/widgettest.h"
+
+namespace FormsTest {
+namespace {
+
+class GridMouseTest : public TGridTest {
+ protected:
+  TkvDBGrid* FocusedGrid(int Count) {
+    FillSales(Count);
+    Grid = MakeGrid(500, 200);
+    Grid->SetFocus();
+    Pump();
+    return Grid;
+  }
+  // The centre of a grid cell (data column, data row).
+  POINT CellCentre(int DataCol, int DataRow) {
+    const RECT R = Grid->CellRect(DataCol + Grid->IndicatorOffset(), DataRow + 1);
+    return POINT{(R.left + R.right) / 2, (R.top + R.bottom) / 2};
+  }
+  POINT TitleCentre(int DataCol) {
+    const RECT R = Grid->CellRect(DataCol + Grid->IndicatorOffset(), 0);
+    return POINT{(R.left + R.right) / 2, (R.top + R.bottom) / 2};
+  }
+  void Click(POINT P, int Modifier = 0) {
+    if (Modifier) InjectKey(Modifier, true);
+    ClickAt(Grid, P.x, P.y);
+    if (Modifier) InjectKey(Modifier, false);
+    Pump();
+    // Far enough apart that no two clicks make a double click.
+    Advance(1000, 500);
+  }
+  void DoubleClick(POINT P) {
+    ClickAt(Grid, P.x, P.y);
+    ClickAt(Grid, P.x, P.y);
+    Pump();
+    Advance(1000, 500);
+  }
+  std::string Field(const char* Name) const { return Set->FieldByName(Name)->AsString(); }
+
+  TkvDBGrid* Grid = nullptr;
+};
+
+TEST_F(GridMouseTest, ClickMovesToTheClickedRecordAndColumn) {
+  FocusedGrid(10);
+  int CellChanges = 0;
+  Grid->OnCellChanged = TNotifyEvent([&](TObject*) { ++CellChanges; });
+  struct TCase {
+    const char* Name;
+    int DataCol, DataRow;
+    int Record, Column;
+  };
+  const TCase Cases[] = {
+      {"another row, same column", 0, 3, 4, 0},
+      {"same row, another column", 2, 3, 4, 2},
+      {"another row and column", 1, 0, 1, 1},
+      {"the last shown row", 4, 5, 6, 4},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    CellChanges = 0;
+    Click(CellCentre(Case.DataCol, Case.DataRow));
+    EXPECT_EQ(Set->RecNo(), Case.Record);
+    EXPECT_EQ(Grid->SelectedIndex(), Case.Column);
+    EXPECT_EQ(Grid->Row(), Case.DataRow + 1);
+    EXPECT_GE(CellChanges, 1);
+    EXPECT_FALSE(Grid->EditorMode()) << "a click on another cell does not start editing";
+  }
+  // A second click on the current cell edits it.
+  Click(CellCentre(4, 5));
+  ASSERT_NE(Grid->InplaceEditor(), nullptr);
+  EXPECT_TRUE(Grid->InplaceEditor()->Visible());
+  // Typed text then goes to the clicked record, and a click elsewhere keeps it there.
+  Grid->MoveToColumn(0);
+  Click(CellCentre(0, 5));
+  InjectText(U"Clicked");
+  Pump();
+  Click(CellCentre(0, 1));
+  EXPECT_EQ(Set->RecNo(), 2);
+  Set->SetRecNo(6);
+  EXPECT_EQ(Field("Name"), "Clicked");
+  Set->SetRecNo(2);
+  EXPECT_EQ(Field("Name"), "Name1");
+}
+
+TEST_F(GridMouseTest, TitleButtonsClickOnlyWhenPressedAndReleasedOnTheSameTitle) {
+  FocusedGrid(3);
+  Grid->SetTitleButtons(true);
+  Grid->SetOptions(Grid->Options() - dgColumnResize);
+  std::vector<std::string> Clicked;
+  Grid->OnTitleButtonClick = TkvTitleButtonClickEvent([&](TObject*, const std::string& Name) { Clicked.push_back(Name); });
+  Click(TitleCentre(1));
+  EXPECT_EQ(Clicked, std::vector<std::string>{"Amount"});
+  Clicked.clear();
+  // Pressed on one title, released on another.
+  POINT A = TitleCentre(0), B = TitleCentre(2);
+  PressAt(Grid, A.x, A.y);
+  ReleaseAt(Grid, B.x, B.y);
+  Pump();
+  EXPECT_TRUE(Clicked.empty());
+  // Dragged away and back.
+  PressAt(Grid, A.x, A.y);
+  MoveTo(Grid, A.x + 10, A.y);
+  ReleaseAt(Grid, A.x, A.y);
+  Pump();
+  EXPECT_TRUE(Clicked.empty());
+}
+
+TEST_F(GridMouseTest, DraggingATitleMovesItsColumn) {
+  FocusedGrid(3);
+  std::vector<std::pair<int, int>> Moves;
+  Grid->OnColumnMoved = TkvColumnMovedEvent([&](TObject*, int From, int To) { Moves.push_back({From, To}); });
+  POINT From = TitleCentre(0), To = TitleCentre(2);
+  PressAt(Grid, From.x, From.y);
+  MoveTo(Grid, (From.x + To.x) / 2, To.y);
+  MoveTo(Grid, To.x, To.y);
+  ReleaseAt(Grid, To.x, To.y);
+  Pump();
+  ASSERT_EQ(Moves.size(), 1u);
+  EXPECT_EQ(Moves[0], std::make_pair(0, 2));
+  EXPECT_EQ(Set->FieldByName("Name")->Index(), 2) << "the field moves with its column";
+  EXPECT_EQ(Grid->Fields(2)->FieldName(), "Name");
+}
+
+TEST_F(GridMouseTest, SizingATitleBorderKeepsTheWidth) {
+  FocusedGrid(3);
+  const int Col = 1 + Grid->IndicatorOffset();
+  const RECT Title = Grid->CellRect(Col, 0);
+  const int Before = Grid->ColWidths(Col);
+  int Reported = -1;
+  Grid->OnColWidthChanged = TkvColWidthChangedEvent([&](TObject*, int Column) { Reported = Column; });
+  PressAt(Grid, Title.right, (Title.top + Title.bottom) / 2);
+  MoveTo(Grid, Title.right + 40, (Title.top + Title.bottom) / 2);
+  ReleaseAt(Grid, Title.right + 40, (Title.top + Title.bottom) / 2);
+  Pump();
+  EXPECT_GT(Grid->ColWidths(Col), Before + 20);
+  EXPECT_EQ(Reported, Col);
+  const int Widened = Grid->ColWidths(Col);
+  // Another layout keeps it: the width became the field's display width.
+  Grid->SetBounds(10, 10, 520, 210);
+  Pump();
+  EXPECT_NEAR(Grid->ColWidths(Col), Widened, 8);
+}
+
+TEST_F(GridMouseTest, LinkCellsOpenOnlyAddresses) {
+  FocusedGrid(4);
+  Grid->ControlType()->Add("Name;URL-Link");
+  Grid->SizeColumns();
+  // What the desktop's opener would have been asked to open.
+  struct TRecorder : TProgramLauncher {
+    std::vector<std::string> Opened;
+    TProgramLauncher* Previous = SetProgramLauncher(this);
+    ~TRecorder() override { SetProgramLauncher(Previous); }
+    int Launch(const TLaunchRequest& Request) override {
+      Opened.push_back(Request.Arguments.empty() ? Request.Program : Request.Arguments.back());
+      return 0;
+    }
+  } Recorder;
+  std::vector<std::string>& Opened = Recorder.Opened;
+  struct TCase {
+    const char* Name;
+    const char* Text;
+    const char* Opened;  // nullptr: nothing
+  };
+  const TCase Cases[] = {
+      {"display part and address", "H#http://a.b", "http://a.b"},
+      {"a text without # opens itself", "https://a.bc", "https://a.bc"},
+      {"a mail address gets MailTo:", "bob@example", "MailTo:bob@example"},
+      {"a www address is a web address", "www.a.org", "http://www.a.org"},
+      {"a path is never opened", "/etc/passwd", nullptr},
+      {"a program is never started", "xterm", nullptr},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Set->SetRecNo(2);
+    Set->Edit();
+    Set->FieldByName("Name")->SetAsString(Case.Text);
+    Set->Post();
+    // Clicked from another record: a click on the cell being edited stays in its editor.
+    Set->First();
+    Opened.clear();
+    Click(CellCentre(0, 1));
+    if (Case.Opened) {
+      ASSERT_EQ(Opened.size(), 1u);
+      EXPECT_EQ(Opened[0], Case.Opened);
+    } else {
+      EXPECT_TRUE(Opened.empty());
+    }
+  }
+  EXPECT_EQ(kvGridLinkAddress("john.doe@example.com"), "") << "a dot before the at sign is no mail address";
+}
+
+TEST_F(GridMouseTest, ClicksSelectSeveralRecords) {
+  FocusedGrid(8);
+  Grid->SetOptions(Grid->Options() + dgMultiSelect);
+  auto Selected = [&] {
+    Grid->SortSelectedBookmarks();
+    std::vector<int> Records;
+    const TBookmark Current = Set->GetBookmark();
+    for (const TBookmark& Bookmark : Grid->SelectedBookmarks()) {
+      Set->GotoBookmark(Bookmark);
+      Records.push_back(Set->RecNo());
+    }
+    Set->GotoBookmark(Current);
+    return Records;
+  };
+  // Without options a plain click selects nothing; Ctrl adds and removes one record.
+  Click(CellCentre(0, 1));
+  EXPECT_TRUE(Selected().empty());
+  Click(CellCentre(0, 1), VK_CONTROL);
+  Click(CellCentre(0, 3), VK_CONTROL);
+  EXPECT_EQ(Selected(), (std::vector<int>{2, 4}));
+  Click(CellCentre(0, 1), VK_CONTROL);
+  EXPECT_EQ(Selected(), (std::vector<int>{4}));
+  // Shift selects from the last clicked record, each record once.
+  Click(CellCentre(0, 6), VK_SHIFT);
+  EXPECT_EQ(Selected(), (std::vector<int>{2, 3, 4, 5, 6, 7}));
+  EXPECT_EQ(Set->RecNo(), 7) << "the clicked record stays current";
+  Paint();
+  SaveWindowPng(Form, "kvdbgrid_multiselect");
+  // With msoAutoUnselect a plain click selects only its record.
+  Grid->SetMultiSelectOptions(TkvMultiSelectOptions{msoAutoUnselect});
+  Click(CellCentre(0, 2));
+  EXPECT_EQ(Selected(), (std::vector<int>{3}));
+  // A handler that refuses every unselection keeps the selection.
+  Grid->OnMultiSelectRecord = TkvSelectRecordEvent([](TObject*, bool Selecting, bool& Accept) { Accept = Selecting; });
+  Click(CellCentre(0, 2), VK_CONTROL);
+  EXPECT_EQ(Selected(), (std::vector<int>{3}));
+}
+
+TEST_F(GridMouseTest, CheckBoxCellsToggleByClickAndSpace) {
+  FocusedGrid(4);
+  Grid->ControlType()->Add("Name;CheckBox;Yes;No");
+  Grid->SizeColumns();
+  Set->Edit();
+  Set->FieldByName("Name")->SetAsString("Yes");
+  Set->Post();
+  // Without ecoCheckboxSingleClick a double click toggles, a single click does not.
+  Click(CellCentre(0, 0));
+  EXPECT_EQ(Field("Name"), "Yes");
+  DoubleClick(CellCentre(0, 0));
+  EXPECT_EQ(Field("Name"), "No");
+  // A value in neither list becomes checked.
+  Set->Post();
+  Set->Next();
+  DoubleClick(CellCentre(0, 1));
+  EXPECT_EQ(Field("Name"), "Yes");
+  // With it one click toggles; Space too; typing does not start the editor on the cell.
+  Grid->SetEditControlOptions(Grid->EditControlOptions() + ecoCheckboxSingleClick);
+  Click(CellCentre(0, 1));
+  EXPECT_EQ(Field("Name"), "No");
+  InjectKeyStroke(VK_SPACE);
+  Pump();
+  EXPECT_EQ(Field("Name"), "Yes");
+  EXPECT_FALSE(Grid->InplaceEditor() && Grid->InplaceEditor()->Visible());
+  // A read-only column never toggles.
+  Set->Post();
+  Set->FieldByName("Name")->SetReadOnly(true);
+  Click(CellCentre(0, 1));
+  EXPECT_EQ(Field("Name"), "Yes");
+}
+
+TEST_F(GridMouseTest, ClicksOnAClosedDataSetChangeNothing) {
+  FocusedGrid(4);
+  const POINT Cell = CellCentre(1, 2);
+  Set->Close();
+  Pump();
+  Click(Cell);
+  DoubleClick(Cell);
+  Click(TitleCentre(1));
+  EXPECT_FALSE(Set->Active());
+  Set->Open();
+  EXPECT_EQ(Set->RecNo(), 1);
+  EXPECT_EQ(Set->State(), dsBrowse);
+}
+
+}  // namespace
+}  // namespace FormsTest
