@@ -74,6 +74,7 @@ TkvCustomDBGrid::TkvCustomDBGrid(TComponent* AOwner) : TCustomGrid(AOwner) {
 }
 
 TkvCustomDBGrid::~TkvCustomDBGrid() {
+  if (FEntered) RemoveKeyboardHook();
   FreeLineBrushes();
   FreePaintBuffer();
   kvFreeGridImageLists();

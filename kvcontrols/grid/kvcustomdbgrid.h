@@ -244,6 +244,12 @@ class TkvCustomDBGrid : public TCustomGrid {
   void PriorRecord();
   // While set, moving between cells does not show the editor (a Tab or click moves records).
   bool SuppressEditor() const { return FSuppressEditor; }
+  // The thread keyboard hook that brings Tab, Enter and the arrows from a control laid over a
+  // cell back to its grid (kvdbgridhook.cpp): in place from the first entry into a grid until a
+  // grid that is not inside another grid is left.
+  void InstallKeyboardHook();
+  void RemoveKeyboardHook();
+  static bool KeyboardHookInstalled();
 
   // ---- the mouse (kvdbgridmouse.cpp) -----------------------------------------------------------
   // The field name of a grid column: the field's while the link is active, else the Selected

@@ -4,15 +4,21 @@
 // grid of this class by its name and read the low byte of its Options (editing, always show
 // editor, titles, indicator, column resize, column lines, row lines, tabs) by name.
 //
-// Besides the engine it keeps the records the user selected (by bookmarks) and flips check-box
-// cells by click or Space.
+// Besides the engine it keeps the records the user selected (by bookmarks), flips check-box
+// cells by click or Space, and lays the controls its ControlType entries name (and a date/time
+// picker of its own for date-time fields) over the current cell.
 //
-// FIXME: waits for the published grid's fixed-column count, embedded cell controls and date/time
-// picker, memo dialog, column layout store and export.
+// FIXME: waits for the published grid's fixed-column count, memo dialog, column layout store and
+// export.
 
 #include <vector>
 
 #include "kvcontrols/grid/kvcustomdbgrid.h"
+
+class TkvDBCustomDateTimePicker;
+
+// (Sender, ADateTimePicker): once, after the grid made its date/time picker.
+using TkvCreateDTPEvent = TEvent<TObject*, TkvDBCustomDateTimePicker*>;
 
 class TkvDBGrid : public TkvCustomDBGrid {
   KORCAM_CLASS(TkvDBGrid, TkvCustomDBGrid)
@@ -26,6 +32,8 @@ class TkvDBGrid : public TkvCustomDBGrid {
 
   EVENT(TkvSelectRecordEvent, OnMultiSelectRecord)
   EVENT(TkvSelectRecordEvent, OnMultiSelectAllRecords)
+  EVENT(TkvCreateDTPEvent, OnCreateDateTimePicker)
+  PROPERTY(TkvMemoAttributes, MemoAttributes, mSizeable, mWordWrap)
 
  public:
   // The selected records, in the order they joined (SortSelectedBookmarks: the data set's order).
@@ -41,6 +49,28 @@ class TkvDBGrid : public TkvCustomDBGrid {
   // Every selected record from From to To leaves the selection unless OnMultiSelectRecord refuses.
   virtual void UnselectRecords(const TBookmark& From, const TBookmark& To);
 
+  // ---- controls laid over the current cell (kvdbgridcontrols.cpp) ---------------------------
+  // After every paint: shows the control placed over the current cell while the grid is entered.
+  virtual void ShowCellControl();
+  // The grid's own date/time picker, made on first use.
+  virtual TkvDBCustomDateTimePicker* CreateDateTimePicker();
+  virtual void DoCreateDateTimePicker();
+  // Places the current cell's control, when it has one that may show.
+  virtual void PrepareCellControl();
+  TkvDBCustomDateTimePicker* DateTimePicker() const { return FDateTimePicker; }
+  // Controls may be shown: custom controls allowed, editing allowed, not designing, no row select.
+  bool IsCellControlShown() const;
+  // The control that edits a data cell: the one its column's editor entry names, or the picker
+  // for a date-time field; nil for any other cell.
+  TWinControl* FindControlForCell(int ACol, int ARow);
+  void PlaceCellControl(TWinControl* Control);
+  void PositionCellControl();
+  void HideCellControl() override;
+  void UpdateData() override;
+  void ColExit() override;
+  void ColEnter() override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
   void SelectRecord() override;
   void UnselectRecord() override;
   void UnselectAll() override;
@@ -48,6 +78,8 @@ class TkvDBGrid : public TkvCustomDBGrid {
   bool IsCurrentRecordSelected() override;
   void UpdateSelectionCache() override;
   bool HasCellControl(int ACol, int ARow) override;
+  // A memo cell shows "(Memo)", or its text with mGridShow; other cells as the engine shows them.
+  std::string GetFieldText(int DataCol) override;
   bool CanEditShow() override;
   void KeyDown(WORD& Key, TShiftState Shift) override;
   void Dispatch(TMessage& Message) override;
@@ -57,8 +89,20 @@ class TkvDBGrid : public TkvCustomDBGrid {
   void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
   void Paint() override;
   void SelectRange(const TBookmark& Current, const TBookmark& Anchor) override;
+  void DrawCell(int32_t ACol, int32_t ARow, const RECT& ARect, TGridDrawState AState) override;
+  void DoExit() override;
 
  private:
+  bool ShowsControlsNow() const;
+  // A date-time field's cell, edited with the grid's picker unless the options say otherwise.
+  bool IsDateTimeCell(int ACol, int ARow);
+  // The current cell's control, the picker made when the cell needs it.
+  TWinControl* ControlForCurrentCell();
+  // Focuses the shown control and posts it Key (none for 0); False when no control shows.
+  bool SendKeyToCellControl(WORD Key);
+  TkvDBCustomDateTimePicker* FDateTimePicker = nullptr;
+  // The current cell's control was placed during the paint under way.
+  bool FPlacedThisPaint = false;
   bool IsBookmarkSelected(const TBookmark& Bookmark) const;
   bool AcceptSelection(bool Selecting);
 

@@ -19,6 +19,7 @@
 #include "platform/db/textfields.h"
 #include "platform/forms/form.h"
 #include "platform/forms/messagebox.h"
+#include "platform/forms/screen.h"
 #include "platform/user/user.h"
 
 namespace {
@@ -332,6 +333,15 @@ void TkvCustomDBGrid::KeyDown(WORD& Key, TShiftState Shift) {
     }
     return;
   }
+  // A key that comes from a control inside the cell's control (a radio group's button) first
+  // brings the focus back to the grid.
+  const bool MovingKey = Key == VK_TAB || Key == VK_RETURN || (Key >= VK_PRIOR && Key <= VK_DOWN) ||
+                         Key == VK_INSERT || Key == VK_DELETE;
+  if (MovingKey && FCellControl && Screen && Screen->ActiveControl() &&
+      Screen->ActiveControl()->Parent() == FCellControl) {
+    if (CanFocus()) SetFocus();
+    if (!AcquireFocusForField()) return;
+  }
   switch (Key) {
     case VK_TAB:
       if (!Shift.Contains(ssAlt)) TabMove(Shift.Contains(ssShift));
@@ -416,10 +426,12 @@ void TkvCustomDBGrid::KeyPress(char32_t& Key) {
 void TkvCustomDBGrid::EnterGrid(TMessage& Message) {
   TCustomGrid::Dispatch(Message);
   FEntered = true;
+  InstallKeyboardHook();
   Invalidate();
 }
 
 void TkvCustomDBGrid::ExitGrid(TMessage& Message) {
+  RemoveKeyboardHook();
   if (FDataLink->Active()) {
     try {
       TDataSet* DataSet = FDataLink->DataSet();

@@ -200,6 +200,28 @@ void TkvDBGrid::ToggleCheckBox(int ACol, int ARow) {
   InvalidateCell(ACol, ARow);
 }
 
+// ---- cell texts --------------------------------------------------------------------------------------
+
+void TkvDBGrid::SetMemoAttributes(const TkvMemoAttributes& Value) {
+  if (FMemoAttributes == Value) return;
+  FMemoAttributes = Value;
+  Invalidate();
+}
+
+std::string TkvDBGrid::GetFieldText(int DataCol) {
+  TField* Field = FieldOfDataColumn(DataCol);
+  if (!Field) return std::string();
+  if (Field->DataType() != ftMemo && Field->DataType() != ftOraClob) return TkvCustomDBGrid::GetFieldText(DataCol);
+  TDataSet* DataSet = DataLink()->DataSet();
+  if (DataSet && DataSet->IsEmpty() && DataSet->State() != dsInsert) return std::string();
+  if (!FMemoAttributes.Contains(mGridShow)) return "(Memo)";
+  try {
+    return Field->AsString();
+  } catch (const std::exception&) {
+    return "(Memo)";
+  }
+}
+
 // ---- cells with a control of their own ---------------------------------------------------------------
 
 bool TkvDBGrid::HasCellControl(int ACol, int ARow) {
@@ -212,7 +234,7 @@ bool TkvDBGrid::HasCellControl(int ACol, int ARow) {
     case TkvCellKind::ImageIndex:
       return true;
     default:
-      return false;
+      return FindControlForCell(ACol, ARow) != nullptr || IsDateTimeCell(ACol, ARow);
   }
 }
 
@@ -226,8 +248,22 @@ bool TkvDBGrid::CanEditShow() {
 // ---- keys and clicks ------------------------------------------------------------------------------------
 
 void TkvDBGrid::KeyDown(WORD& Key, TShiftState Shift) {
+  // Alt+Down opens the list of the control shown over the cell.
+  if (Key == VK_DOWN && Shift.Contains(ssAlt) && SendKeyToCellControl(VK_DOWN)) {
+    Key = 0;
+    return;
+  }
   TkvCustomDBGrid::KeyDown(Key, Shift);
-  if (Key != VK_SPACE || !DataLink()->Active() || !CanGridAcceptKey(Key, Shift)) return;
+  if (Key == 0 || !DataLink()->Active() || !CanGridAcceptKey(Key, Shift)) return;
+  if (Key != VK_SPACE && HasCellControl(Col(), Row()) && CanEditGrid()) {
+    // F2 and the keys that change text hand the cell to its control.
+    if (Key == VK_F2)
+      SendKeyToCellControl(0);
+    else if (kvIsEditingKey(Key) && !Shift.Contains(ssCtrl) && !Shift.Contains(ssAlt))
+      SendKeyToCellControl(Key);
+    return;
+  }
+  if (Key != VK_SPACE) return;
   if (Options().Contains(dgRowSelect) && Options().Contains(dgMultiSelect)) {
     if (IsCurrentRecordSelected())
       UnselectRecord();
@@ -255,9 +291,14 @@ void TkvDBGrid::Paint() {
 
 void TkvDBGrid::Dispatch(TMessage& Message) {
   if (Message.Msg == WM_CHAR) {
-    // A cell that shows a control of its own (a check box, a picture, a memo) takes no typing.
+    // A character typed on a cell with a control of its own goes to that control when it shows;
+    // a check box, a picture or a memo takes no typing.
     const char32_t Key = char32_t(Message.WParam);
-    if ((Key == 8 || Key >= 32) && (HasCellControl(Col(), Row()) || IsMemoCell(Col(), Row()))) return;
+    if ((Key == 8 || Key >= 32) && (HasCellControl(Col(), Row()) || IsMemoCell(Col(), Row()))) {
+      if (CanEditGrid() && SendKeyToCellControl(0)) PostMessage(FCellControl->Handle(), WM_CHAR, Message.WParam, 0);
+      return;
+    }
   }
   TkvCustomDBGrid::Dispatch(Message);
+  if (Message.Msg == WM_PAINT) ShowCellControl();
 }

@@ -35,6 +35,11 @@ using TkvEditControlOptions = TSet<TkvEditControlOption>;
 KORCAM_ENUM(TkvMultiSelectOption, msoAutoUnselect, msoShiftSelect)
 using TkvMultiSelectOptions = TSet<TkvMultiSelectOption>;
 
+// How memo cells show and open: mGridShow shows the text in the cell (else "(Memo)"); the others
+// act in the memo dialog.
+KORCAM_ENUM(TkvMemoAttribute, mSizeable, mWordWrap, mGridShow, mViewOnly, mDisableDialog)
+using TkvMemoAttributes = TSet<TkvMemoAttribute>;
+
 // glsDynamic: single lines on a white data area, 3-D lines on any other colour.
 KORCAM_ENUM(TkvGridLineStyle, glsSingle, gls3D, glsDynamic)
 // How the area right of the last column is painted.

@@ -1,0 +1,196 @@
+// TkvDBGrid: controls of the form that edit a grid cell. A ControlType entry of an editor kind
+// ("Price;CustomEdit;PriceEdit") names a control; the grid makes it its child, binds it to its
+// own data source and the cell's field, and lays it over the current cell whenever that cell is
+// in such a column, so the user edits the cell with the control (a spin edit, a combo, a lookup
+// combo). A date-time field gets a date/time picker the grid makes itself. The other rows show a
+// painted image of the control.
+//
+// The control is placed while the current cell paints and shown after the paint; it is hidden
+// again when the cell is left. Keys typed on the grid go to the shown control, and navigation
+// keys pressed inside it come back to the grid through the grid's keyboard hook.
+
+#include "kvcontrols/editors/kvdatetimepicker.h"
+#include "kvcontrols/editors/kvhelpers.h"
+#include "kvcontrols/editors/kvtextutils.h"
+#include "kvcontrols/grid/kvdbgrid.h"
+#include "platform/db/datasource.h"
+#include "platform/db/field.h"
+#include "platform/db/textfields.h"
+#include "platform/forms/edit.h"
+#include "platform/forms/form.h"
+#include "platform/forms/screen.h"
+#include "platform/user/user.h"
+
+namespace {
+
+bool IsInspector(TWinControl* Control) {
+  return kvInheritsFromClassName(&Control->ClassType(), "TkvDataInspector");
+}
+
+// Focus is in Control or in a window inside it.
+bool HoldsFocus(TWinControl* Control) {
+  if (!Control || !Control->HandleAllocated()) return false;
+  for (HWND Focus = GetFocus(); Focus; Focus = GetParent(Focus))
+    if (Focus == Control->Handle()) return true;
+  return false;
+}
+
+}  // namespace
+
+bool TkvDBGrid::IsCellControlShown() const {
+  return !EditControlOptions().Contains(ecoDisableCustomControls) && CanEditGrid() &&
+         !ComponentState().Contains(csDesigning) && !Options().Contains(dgRowSelect);
+}
+
+TWinControl* TkvDBGrid::FindControlForCell(int ACol, int ARow) {
+  if (EditControlOptions().Contains(ecoDisableCustomControls) || !IsDataCell(ACol, ARow)) return nullptr;
+  const TkvCacheColInfoItem* Cache = ColumnCache(ACol);
+  if (Cache && kvIsEditorCellKind(Cache->CellKind) && Cache->Control) return Cache->Control;
+  if (FDateTimePicker && IsDateTimeCell(ACol, ARow)) return FDateTimePicker;
+  return nullptr;
+}
+
+bool TkvDBGrid::IsDateTimeCell(int ACol, int ARow) {
+  return !EditControlOptions().Contains(ecoDisableDateTimePicker) &&
+         !EditControlOptions().Contains(ecoDisableCustomControls) && IsDataCell(ACol, ARow) &&
+         dynamic_cast<TDateTimeField*>(FieldOfDataColumn(DataColumnOf(ACol)));
+}
+
+TWinControl* TkvDBGrid::ControlForCurrentCell() {
+  TWinControl* Control = FindControlForCell(Col(), Row());
+  if (!Control && IsDateTimeCell(Col(), Row())) Control = CreateDateTimePicker();
+  return Control;
+}
+
+TkvDBCustomDateTimePicker* TkvDBGrid::CreateDateTimePicker() {
+  if (!FDateTimePicker) {
+    FDateTimePicker = new TkvDBDateTimePicker(this);
+    FDateTimePicker->SetVisible(false);
+    FDateTimePicker->FreeNotification(this);
+    DoCreateDateTimePicker();
+  }
+  return FDateTimePicker;
+}
+
+void TkvDBGrid::DoCreateDateTimePicker() {
+  OnCreateDateTimePicker(this, FDateTimePicker);
+}
+
+void TkvDBGrid::Notification(TComponent* AComponent, TOperation Operation) {
+  TkvCustomDBGrid::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == FDateTimePicker) FDateTimePicker = nullptr;
+}
+
+void TkvDBGrid::PrepareCellControl() {
+  if (ComponentState().Contains(csDesigning) || Options().Contains(dgRowSelect) || !IsCellControlShown()) return;
+  TWinControl* Control = ControlForCurrentCell();
+  if (!Control) return;
+  if (Control == FDateTimePicker) {
+    TField* Field = SelectedField();
+    FDateTimePicker->SetReadOnly(Field && (Field->ReadOnly() || ColumnOfDataCol(SelectedIndex())->ReadOnly()));
+    if (!HoldsFocus(FDateTimePicker)) FDateTimePicker->SetVisible(false);
+  }
+  PlaceCellControl(Control);
+}
+
+void TkvDBGrid::PlaceCellControl(TWinControl* Control) {
+  if (Control->Parent() != this) Control->SetParent(this);
+  if (kvGetDataSourceProp(Control) != DataSource()) kvSetDataSourceProp(Control, DataSource());
+  if (TField* Field = SelectedField()) {
+    std::string Bound;
+    kvGetDataFieldProp(Control, Bound);
+    if (!kvEqualsIgnoreCase(Bound, Field->FieldName())) kvSetDataFieldProp(Control, Field->FieldName());
+  }
+  Control->SetCtl3D(false);
+  if (!IsInspector(Control)) kvSetBorderStyleProp(Control, false);
+  PositionCellControl();
+}
+
+void TkvDBGrid::PositionCellControl() {
+  TWinControl* Control = FindControlForCell(Col(), Row());
+  if (!Control || !IsCellControlShown()) return;
+  FCellControl = Control;
+  if (ComponentState().Contains(csDesigning) || Control->Parent() != this) return;
+  const RECT Cell = CellRect(Col(), Row());
+  const RECT Bounds = Control->BoundsRect();
+  if (Bounds.top != Cell.top || Bounds.left != Cell.left || Bounds.right != Cell.right ||
+      Bounds.bottom != Cell.bottom)
+    Control->SetBoundsRect(Cell);
+}
+
+void TkvDBGrid::DrawCell(int32_t ACol, int32_t ARow, const RECT& ARect, TGridDrawState AState) {
+  if (ACol == Col() && ARow == Row() && ShowsControlsNow()) {
+    if (TWinControl* Control = ControlForCurrentCell(); Control && IsCellControlShown()) {
+      FCellControl = Control;
+      FPlacedThisPaint = true;
+      if (Control->Parent() != this) PlaceCellControl(Control);
+      const RECT Bounds = Control->BoundsRect();
+      if (Bounds.left != ARect.left || Bounds.right != ARect.right || Bounds.top != ARect.top)
+        Control->SetBoundsRect(ARect);
+    }
+  }
+  TkvCustomDBGrid::DrawCell(ACol, ARow, ARect, AState);
+}
+
+bool TkvDBGrid::ShowsControlsNow() const {
+  return DataLink()->Active() && FEntered;
+}
+
+void TkvDBGrid::ShowCellControl() {
+  if (!FCellControl || !FEntered) return;
+  TWinControl* Control = FCellControl;
+  if (!Control->Visible()) {
+    if (!FPlacedThisPaint) Control->SetLeft(Width() + 10);
+    Control->SetVisible(true);
+  }
+  if (FPlacedThisPaint && Options().Contains(dgAlwaysShowEditor) && Control->CanFocus() && !HoldsFocus(Control)) {
+    TCustomForm* Form = GetParentForm(this);
+    if (Form && Form->ActiveControl() == this) Control->SetFocus();
+  }
+  FPlacedThisPaint = false;
+  if (InplaceEditor() && InplaceEditor()->Visible()) HideEditor();
+}
+
+void TkvDBGrid::HideCellControl() {
+  TWinControl* Control = FCellControl;
+  if (!Control || !Control->Visible() || Control->Parent() != this) return;
+  if (HoldsFocus(Control)) {
+    // The grid takes the focus back before the control goes; the control's exit posts its value.
+    Control->SetLeft(ClientWidth() + 10);
+    if (CanFocus()) SetFocus();
+    if (HoldsFocus(Control)) return;
+  }
+  Control->SetVisible(false);
+}
+
+void TkvDBGrid::UpdateData() {
+  TkvCustomDBGrid::UpdateData();
+  if (FCellControl && FCellControl->Visible()) FCellControl->Perform(CM_EXIT, 0, 0);
+}
+
+void TkvDBGrid::ColExit() {
+  if (FCellControl && !ComponentState().Contains(csDesigning)) {
+    HideCellControl();
+    FCellControl = nullptr;
+  }
+  TkvCustomDBGrid::ColExit();
+}
+
+void TkvDBGrid::ColEnter() {
+  PrepareCellControl();
+  TkvCustomDBGrid::ColEnter();
+}
+
+void TkvDBGrid::DoExit() {
+  HideCellControl();
+  HideEditor();
+  TkvCustomDBGrid::DoExit();
+}
+
+bool TkvDBGrid::SendKeyToCellControl(WORD Key) {
+  TWinControl* Control = FCellControl;
+  if (!Control || !Control->Visible() || !IsCellControlShown() || !Control->CanFocus()) return false;
+  Control->SetFocus();
+  if (Key) PostMessage(Control->Handle(), WM_KEYDOWN, Key, 0);
+  return true;
+}
