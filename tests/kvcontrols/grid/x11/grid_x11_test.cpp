@@ -1,7 +1,7 @@
 // A data grid form on a real X server: the server shows exactly what the headless back end
 // rendered, and the same wheel turns over the grid, sent as X events from another connection,
-// move the data set to the same record and leave the same picture. The pictures are kept to be
-// looked at.
+// move the data set to the same record and leave the same picture; a click and typed keys from
+// the other connection edit a record. The pictures are kept to be looked at.
 
 #include <gtest/gtest.h>
 
@@ -70,6 +70,39 @@ TEST_F(X11Grid, TheServerShowsTheGridAndTheWheelScrollsItsRecords) {
   }
   EXPECT_EQ(CurrentName(Set), Headless.Current);
   EXPECT_TRUE(ShowsExactly(Id, Headless.After, "kvdbgrid-scrolled"));
+}
+
+TEST_F(X11Grid, ARealClickAndTypedKeysEditARecord) {
+  TkvDBGrid* Grid = nullptr;
+  TMemoryDataSet* Set = nullptr;
+  TGridFormHolder Form = MakeGridForm(Grid, Set);
+  Form->Show();
+  const ::Window Id = WaitForXWindow(Form->Handle());
+  ASSERT_NE(Id, 0u);
+  PumpFor(100);
+  // A click on the name of the fourth record makes it current.
+  const POINT Cell = Form->ScreenToClient(GridCellPoint(Grid, 0, 3));
+  Other->SendButton(Id, Button1, true, Cell.x, Cell.y);
+  Other->SendButton(Id, Button1, false, Cell.x, Cell.y, Button1Mask);
+  ASSERT_TRUE(PumpUntil([&] { return CurrentName(Set) == "Name3"; }, 2000));
+  // Typing replaces the cell's text in the in-place editor.
+  Other->SendKey(Id, XK_Shift_L, true);
+  Other->SendKey(Id, XK_x, true, ShiftMask);
+  Other->SendKey(Id, XK_x, false, ShiftMask);
+  Other->SendKey(Id, XK_Shift_L, false, ShiftMask);
+  Other->SendKey(Id, XK_y, true);
+  Other->SendKey(Id, XK_y, false);
+  std::string Text;
+  ASSERT_TRUE(PumpUntil([&] { return GridEditing(Grid, Text) && Text == "Xy"; }, 2000)) << Text;
+  PumpFor(100);
+  TScreenImage Shown{Form->ClientWidth(), Form->ClientHeight(), {}};
+  Shown.Pixels = Other->Pixels(Id, Shown.Width, Shown.Height);
+  SaveScreenImagePng(Shown, PictureFolder() + "/kvdbgrid-editing-x11.png");
+  // Down posts the record and moves to the next one.
+  Other->SendKey(Id, XK_Down, true);
+  Other->SendKey(Id, XK_Down, false);
+  ASSERT_TRUE(PumpUntil([&] { return CurrentName(Set) == "Name4"; }, 2000));
+  EXPECT_EQ(NameAt(Set, 4), "Xy");
 }
 
 }  // namespace

@@ -28,6 +28,12 @@ std::string CurrentName(TMemoryDataSet* Set);
 
 // Where the wheel turns over the grid, in screen coordinates.
 POINT GridWheelPoint(TkvDBGrid* Grid);
+// The centre of a data cell (data column, data row), in screen coordinates.
+POINT GridCellPoint(TkvDBGrid* Grid, int DataCol, int DataRow);
+// The name field of record RecNo (1-based); the data set moves there.
+std::string NameAt(TMemoryDataSet* Set, int RecNo);
+// The grid's in-place editor shows, and its text.
+bool GridEditing(TkvDBGrid* Grid, std::string& Text);
 
 struct TGridRun {
   TScreenImage Before;

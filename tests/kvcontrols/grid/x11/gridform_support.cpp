@@ -5,6 +5,7 @@
 #include "platform/db/field.h"
 #include "platform/db/memorydataset.h"
 #include "platform/forms/application.h"
+#include "platform/forms/grids.h"
 #include "platform/rtl/clock.h"
 #include "platform/rtl/datetime.h"
 
@@ -34,6 +35,23 @@ TGridFormHolder MakeGridForm(TkvDBGrid*& Grid, TMemoryDataSet*& Set) {
 std::string CurrentName(TMemoryDataSet* Set) { return Set->FieldByName("Name")->AsString(); }
 
 POINT GridWheelPoint(TkvDBGrid* Grid) { return Grid->ClientToScreen(POINT{100, 80}); }
+
+POINT GridCellPoint(TkvDBGrid* Grid, int DataCol, int DataRow) {
+  const RECT Cell = Grid->CellRect(DataCol + Grid->IndicatorOffset(), DataRow + 1);
+  return Grid->ClientToScreen(POINT{(Cell.left + Cell.right) / 2, (Cell.top + Cell.bottom) / 2});
+}
+
+std::string NameAt(TMemoryDataSet* Set, int RecNo) {
+  Set->SetRecNo(RecNo);
+  return CurrentName(Set);
+}
+
+bool GridEditing(TkvDBGrid* Grid, std::string& Text) {
+  TInplaceEdit* Editor = Grid->InplaceEditor();
+  if (!Editor || !Editor->Visible()) return false;
+  Text = Editor->Text();
+  return true;
+}
 
 namespace {
 

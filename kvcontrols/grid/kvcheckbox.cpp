@@ -1,0 +1,528 @@
+// TkvCustomCheckBox, TkvDBCustomCheckBox and TkvCheckBox (see kvcheckbox.h).
+
+#include "kvcontrols/grid/kvcheckbox.h"
+
+#include <algorithm>
+
+#include "kvcontrols/editors/kvhelpers.h"
+#include "platform/db/datasource.h"
+#include "platform/db/field.h"
+#include "platform/gdi/gdi.h"
+#include "platform/gdi/text.h"
+#include "platform/rtl/stringlist.h"
+#include "platform/rtl/sysutils.h"
+#include "platform/user/user.h"
+
+KORCAM_REGISTER_CLASS(TkvCustomCheckBox)
+KORCAM_REGISTER_CLASS(TkvDBCustomCheckBox)
+KORCAM_REGISTER_CLASS(TkvCheckBox)
+
+namespace {
+
+// The system-drawn box is 13 pixels square.
+constexpr int BoxSize = 13;
+
+// The alternatives of a value list ("Yes;Y;1").
+std::vector<std::string> Alternatives(const std::string& List) {
+  std::vector<std::string> Result;
+  size_t Start = 0;
+  while (true) {
+    const size_t Semicolon = List.find(';', Start);
+    Result.push_back(List.substr(Start, Semicolon == std::string::npos ? std::string::npos : Semicolon - Start));
+    if (Semicolon == std::string::npos) break;
+    Start = Semicolon + 1;
+  }
+  return Result;
+}
+
+bool InList(const std::string& Text, const std::string& List) {
+  for (const std::string& Value : Alternatives(List))
+    if (AnsiCompareText(Text, Value) == 0) return true;
+  return false;
+}
+
+SIZE MeasureCaption(TFont* Font, const std::string& Text, UINT Format) {
+  HDC DC = GetDC(nullptr);
+  HGDIOBJ Old = SelectObject(DC, Font->Handle());
+  RECT Rect{0, 0, 0, 0};
+  DrawTextExA(DC, Text.c_str(), int(Text.size()), &Rect, Format | DT_CALCRECT, nullptr);
+  SelectObject(DC, Old);
+  ReleaseDC(nullptr, DC);
+  return SIZE{Rect.right - Rect.left, Rect.bottom - Rect.top};
+}
+
+}  // namespace
+
+// ---- TkvCustomCheckBox ---------------------------------------------------------------------------
+
+TkvCustomCheckBox::TkvCustomCheckBox(TComponent* AOwner) : TCustomCheckBox(AOwner) {
+  FFrame = std::make_unique<TkvEditFrame>(this);
+  FIndents = std::make_unique<TkvWinButtonIndents>(this);
+  FAlignment = taRightJustify;
+}
+
+TkvCustomCheckBox::~TkvCustomCheckBox() = default;
+
+void TkvCustomCheckBox::SetFrame(TkvEditFrame* Value) {
+  if (Value && Value != FFrame.get()) FFrame->Assign(Value);
+}
+
+void TkvCustomCheckBox::SetIndents(TkvWinButtonIndents* Value) {
+  if (Value && Value != FIndents.get()) FIndents->Assign(Value);
+}
+
+const std::string& TkvCustomCheckBox::ValueChecked() const { return FValueChecked; }
+void TkvCustomCheckBox::SetValueChecked(const std::string& Value) {
+  FValueChecked = Value;
+  DataChange();
+}
+
+const std::string& TkvCustomCheckBox::ValueUnchecked() const { return FValueUnchecked; }
+void TkvCustomCheckBox::SetValueUnchecked(const std::string& Value) {
+  FValueUnchecked = Value;
+  DataChange();
+}
+
+const std::string& TkvCustomCheckBox::DisplayValueChecked() const {
+  return FDisplayValueChecked.empty() ? FValueChecked : FDisplayValueChecked;
+}
+void TkvCustomCheckBox::SetDisplayValueChecked(const std::string& Value) {
+  FDisplayValueChecked = Value;
+  Invalidate();
+}
+
+const std::string& TkvCustomCheckBox::DisplayValueUnchecked() const {
+  return FDisplayValueUnchecked.empty() ? FValueUnchecked : FDisplayValueUnchecked;
+}
+void TkvCustomCheckBox::SetDisplayValueUnchecked(const std::string& Value) {
+  FDisplayValueUnchecked = Value;
+  Invalidate();
+}
+
+void TkvCustomCheckBox::SetDynamicCaption(bool Value) {
+  FDynamicCaption = Value;
+  Invalidate();
+}
+
+void TkvCustomCheckBox::SetNullAndBlankState(TCheckBoxState Value) {
+  FNullAndBlankState = Value;
+  DataChange();
+}
+
+void TkvCustomCheckBox::SetShowText(bool Value) {
+  FShowText = Value;
+  Invalidate();
+}
+
+void TkvCustomCheckBox::SetShowFocusRect(bool Value) {
+  FShowFocusRect = Value;
+  Invalidate();
+}
+
+void TkvCustomCheckBox::SetCenterTextVertically(bool Value) {
+  FCenterTextVertically = Value;
+  Invalidate();
+}
+
+TCustomImageList* TkvCustomCheckBox::Images() const { return FImages; }
+void TkvCustomCheckBox::SetImages(TCustomImageList* Value) {
+  if (FImages == Value) return;
+  FImages = Value;
+  if (Value) Value->FreeNotification(this);
+  Invalidate();
+}
+
+void TkvCustomCheckBox::Notification(TComponent* AComponent, TOperation Operation) {
+  TCustomCheckBox::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == FImages) FImages = nullptr;
+}
+
+std::string TkvCustomCheckBox::DisplayValueOf(TCheckBoxState Value) const {
+  if (Value == cbChecked) return DisplayValueChecked();
+  if (Value == cbUnchecked) return DisplayValueUnchecked();
+  return std::string();
+}
+
+std::string TkvCustomCheckBox::GetCaptionText() {
+  if (FDynamicCaption) return DisplayValueOf(PaintingCopy() ? GetDisplayState() : State());
+  return Caption();
+}
+
+TAlignment TkvCustomCheckBox::GetBoxAlignment() {
+  return TAlignment(FAlignment);
+}
+
+bool TkvCustomCheckBox::InGrid() const {
+  return Parent() && Parent()->InheritsFrom("TCustomGrid");
+}
+
+TCanvas* TkvCustomCheckBox::GetPaintCanvas() {
+  if (!FCanvas) {
+    FCanvas = std::make_unique<TControlCanvas>();
+    FCanvas->SetControl(this);
+  }
+  return FCanvas.get();
+}
+
+// ---- the window ------------------------------------------------------------------------------------
+
+void TkvCustomCheckBox::CreateParams(TCreateParams& Params) {
+  TCustomCheckBox::CreateParams(Params);
+  // Owner-drawn: the whole face comes from Paint.
+  Params.Style = (Params.Style & ~DWORD(0xF)) | BS_OWNERDRAW;
+  Params.WindowClass.style &= ~(CS_HREDRAW | CS_VREDRAW);
+}
+
+void TkvCustomCheckBox::DrawItem(const DRAWITEMSTRUCT& Item) {
+  TCanvas* Target = GetPaintCanvas();
+  Target->SetHandle(Item.hDC);
+  struct TRelease {
+    TCanvas* Target;
+    ~TRelease() { Target->SetHandle(nullptr); }
+  } Release{Target};
+  Paint();
+  if (HandleAllocated() && FFrame->Enabled()) FFrame->PaintWindowFrame(Focused(), FAlwaysTransparent, nullptr);
+}
+
+void TkvCustomCheckBox::Dispatch(TMessage& Message) {
+  switch (Message.Msg) {
+    case WM_PAINT:
+      if (PaintingCopy() && Message.WParam != 0) {
+        // A picture of the box for a host's cell, drawn straight onto the host's device context.
+        TCanvas* Target = GetPaintCanvas();
+        Target->SetHandle(reinterpret_cast<HDC>(Message.WParam));
+        struct TRelease {
+          TCanvas* Target;
+          ~TRelease() { Target->SetHandle(nullptr); }
+        } Release{Target};
+        Paint();
+        Message.Result = 0;
+        return;
+      }
+      break;
+    case WM_SETFOCUS:
+      FSpaceDown = false;
+      TCustomCheckBox::Dispatch(Message);
+      Invalidate();
+      return;
+    case WM_KILLFOCUS:
+      TCustomCheckBox::Dispatch(Message);
+      Invalidate();
+      return;
+    case BM_SETCHECK:
+      TCustomCheckBox::Dispatch(Message);
+      Invalidate();
+      return;
+    case CM_MOUSEENTER:
+      TCustomCheckBox::Dispatch(Message);
+      OnMouseEnter(this);
+      return;
+    case CM_MOUSELEAVE:
+      TCustomCheckBox::Dispatch(Message);
+      OnMouseLeave(this);
+      return;
+    default:
+      break;
+  }
+  TCustomCheckBox::Dispatch(Message);
+}
+
+// ---- keys and the mouse -------------------------------------------------------------------------------
+
+void TkvCustomCheckBox::KeyDown(WORD& Key, TShiftState Shift) {
+  if (Key == VK_SPACE) {
+    FSpaceDown = true;
+    Invalidate();
+  }
+  if (Key == VK_ESCAPE && InGrid() && !FUserChanged) {
+    // Escape in a grid's cell belongs to the grid (it discards the record's edit).
+    auto* Grid = static_cast<TWinControl*>(Parent());
+    if (Grid->CanFocus()) {
+      Grid->SetFocus();
+      if (Grid->Focused()) Grid->Perform(WM_KEYDOWN, VK_ESCAPE, 0);
+    }
+    Key = 0;
+    return;
+  }
+  TCustomCheckBox::KeyDown(Key, Shift);
+}
+
+void TkvCustomCheckBox::KeyUp(WORD& Key, TShiftState Shift) {
+  if (Key == VK_SPACE && FSpaceDown) {
+    FSpaceDown = false;
+    Toggle();
+    Invalidate();
+  }
+  TCustomCheckBox::KeyUp(Key, Shift);
+}
+
+void TkvCustomCheckBox::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  TCustomCheckBox::MouseUp(Button, Shift, X, Y);
+  if (Button != mbLeft) return;
+  const POINT Point{X, Y};
+  if (InGrid()) {
+    RECT Box{};
+    GetButtonRect(Box);
+    InflateRect(&Box, 3, 3);
+    if (PtInRect(&Box, Point)) Toggle();
+  } else {
+    const RECT Client{0, 0, Width(), Height()};
+    if (PtInRect(&Client, Point)) Toggle();
+  }
+}
+
+// ---- painting ------------------------------------------------------------------------------------------
+
+void TkvCustomCheckBox::GetButtonRect(RECT& Rect) {
+  int W = BoxSize, H = BoxSize;
+  if (TCustomImageList* List = GetImages(); List && List->Count() > 0) {
+    W = List->Width();
+    H = List->Height();
+  }
+  int X = (InGrid() ? 1 : 0) + GetExtraIndent() + FIndents->ButtonX() + 1;
+  if (FFrame->Enabled() && FFrame->FocusBorders().Contains(efLeftBorder)) X = std::max(X, 3);
+  const int W2 = W / 2;
+  int Centre;
+  switch (GetBoxAlignment()) {
+    case taRightJustify:
+      Centre = X + W2;
+      break;
+    case taCenter:
+      Centre = (ClientWidth() - W2) / 2;
+      break;
+    default:
+      Centre = ClientWidth() - X - W2 - 2;
+      break;
+  }
+  const int Middle = Height() / 2 + FIndents->ButtonY();
+  Rect = RECT{Centre - W2, Middle - H / 2, Centre + W2 + 1, Middle + H / 2 + 1};
+}
+
+void TkvCustomCheckBox::CalcTextRect(RECT& Rect) {
+  RECT Box{};
+  GetButtonRect(Box);
+  int TextX = FIndents->TextX();
+  if (FFrame->Enabled() && FFrame->FocusBorders().Contains(efLeftBorder)) TextX = std::max(TextX, 3);
+  if (GetBoxAlignment() == taRightJustify)
+    Rect = RECT{Box.right + TextX + 4, 0, Width(), Height()};
+  else
+    Rect = RECT{TextX + 2, 0, Box.left, Height()};
+  std::string Measured = GetCaptionText();
+  if (FDynamicCaption) {
+    const std::string A = DisplayValueChecked(), B = DisplayValueUnchecked();
+    Measured = A.size() >= B.size() ? A : B;
+  }
+  const SIZE Size = MeasureCaption(Font(), Measured.empty() ? std::string("W") : Measured, GetTextFormat());
+  Rect.top = FCenterTextVertically ? (ClientHeight() - Size.cy) / 2 + FIndents->TextY() : FIndents->TextY() + 1;
+  if (Parent() && Parent()->InheritsFrom("TkvDBGrid")) ++Rect.top;
+  Rect.bottom = Rect.top + Size.cy;
+}
+
+void TkvCustomCheckBox::Paint() {
+  TCanvas* Target = GetPaintCanvas();
+  const RECT Client{0, 0, Width(), Height()};
+  const bool Copy = PaintingCopy();
+  const bool Focus = Focused();
+  const bool Transparent = FFrame->Transparent() && FFrame->IsFrameEffective();
+  // 1. The background.
+  if (!Copy && (!Transparent || (Focus && !FAlwaysTransparent)) && FillsBackground()) {
+    TColor Back = Color();
+    if (FFrame->Enabled() && !Transparent && !Focus && FFrame->NonFocusColor() != clNone)
+      Back = FFrame->NonFocusColor();
+    Target->Brush()->SetStyle(bsSolid);
+    Target->Brush()->SetColor(Back);
+    Target->FillRect(Client);
+  }
+  // 2. The box.
+  const TCheckBoxState Shown = Copy ? GetDisplayState() : State();
+  if (!HideGlyph()) {
+    RECT Box{};
+    GetButtonRect(Box);
+    if (UseRightToLeftAlignment()) {
+      // Mirrored with the box's own width (an image list's glyph need not be 13 pixels wide).
+      const LONG BoxWidth = Box.right - Box.left;
+      Box.left = ClientWidth() - Box.right;
+      Box.right = Box.left + BoxWidth;
+    }
+    UINT Flags = Shown == cbChecked ? DFCS_BUTTONCHECK : DFCS_BUTTON3STATE;
+    if (Shown != cbUnchecked) Flags |= DFCS_CHECKED;
+    if (!Copy && Focus && ((ControlState().Contains(csLButtonDown)) || (FSpaceDown && GetKeyState(VK_SPACE) < 0)))
+      Flags |= DFCS_PUSHED;
+    TCustomImageList* List = GetImages();
+    const int Index = Shown == cbChecked ? 1 : Shown == cbGrayed ? 2 : 0;
+    if (List && List->Count() > 0) {
+      if (Index < List->Count()) {
+        List->Draw(Target, Box.left, Box.top, Index, true);
+      } else {
+        Target->Brush()->SetStyle(bsSolid);
+        Target->Brush()->SetColor(clBtnFace);
+        Target->FillRect(Box);
+      }
+    } else {
+      if (!Enabled()) Flags |= DFCS_INACTIVE;
+      DrawFrameControl(Target->Handle(), &Box, DFC_BUTTON, Flags);
+    }
+  }
+  // 3. The caption.
+  if (!FShowText) return;
+  const std::string Text = GetCaptionText();
+  Target->SetFont(Font());
+  RECT TextRect{};
+  CalcTextRect(TextRect);
+  if (UseRightToLeftAlignment()) {
+    const LONG TextWidth = TextRect.right - TextRect.left;
+    TextRect.left = ClientWidth() - TextRect.right;
+    TextRect.right = TextRect.left + TextWidth;
+  }
+  if (Focus && FShowFocusRect && (!Text.empty() || FDynamicCaption) && !Copy) {
+    const SIZE Size = MeasureCaption(Font(), Text.empty() ? std::string(" ") : Text, GetTextFormat());
+    const bool Grid = InGrid();
+    RECT FocusRect{TextRect.left - 2, Grid ? TextRect.top - 1 : std::max<LONG>(TextRect.top - 2, 0),
+                   std::min<LONG>(TextRect.right + 2, TextRect.left + Size.cx + 2),
+                   TextRect.bottom + (Grid ? 1 : 2)};
+    Target->Brush()->SetStyle(bsSolid);
+    Target->Brush()->SetColor(Color());
+    Target->FillRect(FocusRect);
+    Target->Brush()->SetColor(clWhite);
+    Target->Font()->SetColor(clBlack);
+    Target->DrawFocusRect(FocusRect);
+  }
+  if (Text.empty()) return;
+  HDC DC = Target->Handle();
+  SetBkMode(DC, TRANSPARENT);
+  TextRect.bottom += 2;
+  TColor TextColor = Font()->Color();
+  if (!Focus && Transparent && FFrame->NonFocusTransparentFontColor() != clNone)
+    TextColor = FFrame->NonFocusTransparentFontColor();
+  else if (!Focus && FFrame->Enabled() && FFrame->NonFocusFontColor() != clNone)
+    TextColor = FFrame->NonFocusFontColor();
+  const UINT Format = GetTextFormat();
+  if (!Enabled()) {
+    RECT Embossed = TextRect;
+    OffsetRect(&Embossed, 1, 1);
+    SetTextColor(DC, COLORREF(ColorToRGB(clBtnHighlight)));
+    DrawTextExA(DC, Text.c_str(), int(Text.size()), &Embossed, Format, nullptr);
+    TextColor = clGrayText;
+  }
+  SetTextColor(DC, COLORREF(ColorToRGB(TextColor)));
+  DrawTextExA(DC, Text.c_str(), int(Text.size()), &TextRect, Format, nullptr);
+}
+
+// ---- TkvDBCustomCheckBox ----------------------------------------------------------------------------
+
+TkvDBCustomCheckBox::TkvDBCustomCheckBox(TComponent* AOwner) : TkvCustomCheckBox(AOwner) {
+  FControlStyle.Include(csReplicatable);
+  FState = cbUnchecked;
+  FDataLink = std::make_unique<TFieldDataLink>();
+  FDataLink->SetControl(this);
+  FDataLink->OnDataChange = TNotifyEvent(this, &TkvDBCustomCheckBox::LinkDataChange);
+  FDataLink->OnUpdateData = TNotifyEvent(this, &TkvDBCustomCheckBox::LinkUpdateData);
+}
+
+TkvDBCustomCheckBox::~TkvDBCustomCheckBox() {
+  FDataLink->OnDataChange = TNotifyEvent();
+  FDataLink->OnUpdateData = TNotifyEvent();
+}
+
+TDataSource* TkvDBCustomCheckBox::DataSource() const { return FDataLink->DataSource(); }
+void TkvDBCustomCheckBox::SetDataSource(TDataSource* Value) {
+  FDataLink->SetDataSource(Value);
+  if (Value) Value->FreeNotification(this);
+}
+
+const std::string& TkvDBCustomCheckBox::DataField() const { return FDataLink->FieldName(); }
+void TkvDBCustomCheckBox::SetDataField(const std::string& Value) { FDataLink->SetFieldName(Value); }
+
+bool TkvDBCustomCheckBox::ReadOnly() const { return FDataLink->ReadOnly(); }
+void TkvDBCustomCheckBox::SetReadOnly(bool Value) { FDataLink->SetReadOnly(Value); }
+
+void TkvDBCustomCheckBox::Notification(TComponent* AComponent, TOperation Operation) {
+  TkvCustomCheckBox::Notification(AComponent, Operation);
+  if (Operation == opRemove && FDataLink && AComponent == DataSource()) SetDataSource(nullptr);
+}
+
+TField* TkvDBCustomCheckBox::GetField() {
+  return FDataLink->Field();
+}
+
+bool TkvDBCustomCheckBox::IsBound() const {
+  return FDataLink->DataSource() && !FDataLink->FieldName().empty();
+}
+
+TCheckBoxState TkvDBCustomCheckBox::GetDisplayState() {
+  TField* Field = GetField();
+  if (!Field) return IsBound() ? FNullAndBlankState : State();
+  if (Field->IsNull()) return FNullAndBlankState;
+  if (Field->DataType() == ftBoolean) return Field->AsBoolean() ? cbChecked : cbUnchecked;
+  const std::string Text = Field->Text();
+  if (InList(Text, FValueChecked)) return cbChecked;
+  if (InList(Text, FValueUnchecked)) return cbUnchecked;
+  return FNullAndBlankState;
+}
+
+void TkvDBCustomCheckBox::DataChange() {
+  if (!FDataLink) return;
+  const bool Saved = ClicksDisabled();
+  SetClicksDisabled(true);
+  struct TRestore {
+    TkvDBCustomCheckBox* Box;
+    bool Saved;
+    ~TRestore() { Box->SetClicksDisabled(Saved); }
+  } Restore{this, Saved};
+  SetState(GetDisplayState());
+  if (FDataLink->DataSource() && FDataLink->DataSource()->State() == dsBrowse) FUserChanged = false;
+}
+
+void TkvDBCustomCheckBox::LinkDataChange(TObject*) {
+  DataChange();
+}
+
+void TkvDBCustomCheckBox::LinkUpdateData(TObject*) {
+  TField* Field = GetField();
+  if (!Field) return;
+  if (State() == cbGrayed)
+    Field->Clear();
+  else if (Field->DataType() == ftBoolean)
+    Field->SetAsBoolean(Checked());
+  else
+    Field->SetText(Alternatives(Checked() ? FValueChecked : FValueUnchecked).front());
+}
+
+void TkvDBCustomCheckBox::Toggle() {
+  if (IsBound()) {
+    if (!FDataLink->Edit()) return;
+    TkvCustomCheckBox::Toggle();
+    FDataLink->Modified();
+    FUserChanged = true;
+    return;
+  }
+  if (!ReadOnly()) TkvCustomCheckBox::Toggle();
+}
+
+void TkvDBCustomCheckBox::KeyPress(char32_t& Key) {
+  TkvCustomCheckBox::KeyPress(Key);
+  if (Key == 8 || Key == U' ') {
+    FDataLink->Edit();
+  } else if (Key == 27) {
+    FDataLink->Reset();
+    FUserChanged = false;
+  }
+}
+
+void TkvDBCustomCheckBox::Dispatch(TMessage& Message) {
+  if (Message.Msg == WM_SETFOCUS && IsBound()) FUserChanged = false;
+  if (Message.Msg == CM_EXIT) {
+    try {
+      FDataLink->UpdateRecord();
+    } catch (...) {
+      // The value the field refuses keeps the user in the box to mend it.
+      SetFocus();
+      throw;
+    }
+  }
+  if (Message.Msg == CM_GETDATALINK) {
+    Message.Result = LRESULT(FDataLink.get());
+    return;
+  }
+  TkvCustomCheckBox::Dispatch(Message);
+}
