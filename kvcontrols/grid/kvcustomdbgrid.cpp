@@ -13,6 +13,7 @@
 #include "kvcontrols/editors/kvtextutils.h"
 #include "kvcontrols/grid/kvdbgridimages.h"
 #include "kvcontrols/grid/kvdbgridselected.h"
+#include "kvcontrols/grid/kvgridhintwindow.h"
 #include "kvcontrols/grid/kvibutton.h"
 #include "platform/db/dataset.h"
 #include "platform/db/datasource.h"
@@ -108,6 +109,7 @@ void TkvCustomDBGrid::Notification(TComponent* AComponent, TOperation Operation)
   if (AComponent == FImageList) FImageList = nullptr;
   if (AComponent == FTitleImageList) FTitleImageList = nullptr;
   if (AComponent == FCellControl) FCellControl = nullptr;
+  if (AComponent == FHintWindow) FHintWindow = nullptr;
   for (auto& Item : FColumnCache)
     if (Item->Control == AComponent) Item->Control = nullptr;
 }
@@ -625,6 +627,12 @@ void TkvCustomDBGrid::Dispatch(TMessage& Message) {
     case WM_ERASEBKGND:
       Message.Result = 1;
       return;
+    case WM_TIMER:
+      if (HintTimerTick(Message.WParam)) return;
+      break;
+    case CM_MOUSELEAVE:
+      ClearLinkHover();
+      break;
     case WM_VSCROLL:
       WMVScroll(Message);
       return;

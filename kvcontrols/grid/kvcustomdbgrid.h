@@ -116,6 +116,7 @@ class TkvCustomDBGrid : public TCustomGrid {
   EVENT(TkvURLOpenEvent, OnURLOpen)
   EVENT(TkvColWidthChangedEvent, OnColWidthChanged)
   EVENT(TkvColumnMovedEvent, OnColumnMoved)
+  EVENT(TkvCreateHintWindowEvent, OnCreateHintWindow)
 
  public:
   // ---- fields and columns (all tolerate an inactive link) --------------------------------------
@@ -260,6 +261,8 @@ class TkvCustomDBGrid : public TCustomGrid {
   // The checked and unchecked values of a check-box data cell; False for any other cell.
   bool GetCellControlInfo(int ACol, int ARow, std::string& Checked, std::string& Unchecked);
   void ClearTitleClick();
+  // The hint showing a cell's whole text (kvdbgridhints.cpp); nil while none shows.
+  TkvGridHintWindow* CellHintWindow() const { return FHintWindow; }
 
   // ---- the overridable operations, in slot order ------------------------------------------------
   virtual bool PaintsDirectly();
@@ -297,8 +300,8 @@ class TkvCustomDBGrid : public TCustomGrid {
   virtual void DoUpdateFooter();
   virtual RECT GetFooterRect() const;
   virtual void UpdateFooter();
-  virtual void HideCellHint() {}
-  virtual void CreateCellHintWindow() {}
+  virtual void HideCellHint();
+  virtual void CreateCellHintWindow();
   virtual void DoInvalidValue(TField* Field);
   virtual void DrawGridLines(const TGridDrawInfo& DrawInfo);
   virtual void DrawPressedTitle();
@@ -407,6 +410,13 @@ class TkvCustomDBGrid : public TCustomGrid {
   void OpenLinkOfCell(int ACol);
   void MultiSelectClick(int ACol, TMouseButton Button, TShiftState Shift);
   void ClearLinkHover();
+  // kvdbgridhints.cpp
+  void UpdateCellHint(int X, int Y);
+  // The grid's hint timer ticked (False: another timer).
+  bool HintTimerTick(WPARAM TimerId);
+  TkvGridHintWindow* FHintWindow = nullptr;
+  TGridCoord FLastHintCell{-1, -1};
+  int FHintTicks = 0;
   // kvdbgridkeys.cpp
   void TabMove(bool Backward);
   void DeleteFromKey();

@@ -34,6 +34,8 @@ class TkvDBGrid : public TkvCustomDBGrid {
   EVENT(TkvSelectRecordEvent, OnMultiSelectAllRecords)
   EVENT(TkvCreateDTPEvent, OnCreateDateTimePicker)
   PROPERTY(TkvMemoAttributes, MemoAttributes, mSizeable, mWordWrap)
+  // Data columns that stay in place while the others scroll (the indicator column comes on top).
+  ACCESSOR_PROPERTY(int32_t, FixedCols, 0)
 
  public:
   // The selected records, in the order they joined (SortSelectedBookmarks: the data set's order).
@@ -71,6 +73,10 @@ class TkvDBGrid : public TkvCustomDBGrid {
   void ColEnter() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
 
+  // Makes FixedCols data columns fixed when the data set is open and they leave a column to scroll.
+  virtual void ApplyFixedCols();
+  void ApplySelected() override;
+
   void SelectRecord() override;
   void UnselectRecord() override;
   void UnselectAll() override;
@@ -91,6 +97,8 @@ class TkvDBGrid : public TkvCustomDBGrid {
   void SelectRange(const TBookmark& Current, const TBookmark& Anchor) override;
   void DrawCell(int32_t ACol, int32_t ARow, const RECT& ARect, TGridDrawState AState) override;
   void DoExit() override;
+  // A scroll that moves the current cell takes its control away until the cell paints again.
+  void TopLeftChanged() override;
 
  private:
   bool ShowsControlsNow() const;
@@ -101,6 +109,7 @@ class TkvDBGrid : public TkvCustomDBGrid {
   // Focuses the shown control and posts it Key (none for 0); False when no control shows.
   bool SendKeyToCellControl(WORD Key);
   TkvDBCustomDateTimePicker* FDateTimePicker = nullptr;
+  int32_t FDataFixedCols = 0;
   // The current cell's control was placed during the paint under way.
   bool FPlacedThisPaint = false;
   bool IsBookmarkSelected(const TBookmark& Bookmark) const;

@@ -19,6 +19,7 @@
 #include "platform/forms/edit.h"
 #include "platform/forms/form.h"
 #include "platform/forms/screen.h"
+#include "platform/gdi/rect.h"
 #include "platform/user/user.h"
 
 namespace {
@@ -179,6 +180,23 @@ void TkvDBGrid::ColExit() {
 void TkvDBGrid::ColEnter() {
   PrepareCellControl();
   TkvCustomDBGrid::ColEnter();
+}
+
+void TkvDBGrid::TopLeftChanged() {
+  TkvCustomDBGrid::TopLeftChanged();
+  TWinControl* Control = FCellControl;
+  if (!Control || !Control->Visible()) return;
+  const RECT Cell = CellRect(Col(), Row());
+  if (IsRectEmpty(&Cell)) {
+    HideCellControl();
+  } else {
+    const RECT Bounds = Control->BoundsRect();
+    if (Bounds.left != Cell.left || Bounds.top != Cell.top || Bounds.right != Cell.right ||
+        Bounds.bottom != Cell.bottom) {
+      HideCellControl();
+      Invalidate();
+    }
+  }
 }
 
 void TkvDBGrid::DoExit() {

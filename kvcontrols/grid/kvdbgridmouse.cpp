@@ -241,6 +241,7 @@ void TkvCustomDBGrid::MouseMove(TShiftState Shift, int X, int Y) {
   } else {
     ClearLinkHover();
   }
+  UpdateCellHint(X, Y);
 }
 
 void TkvCustomDBGrid::ClearLinkHover() {

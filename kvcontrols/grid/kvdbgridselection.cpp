@@ -200,6 +200,30 @@ void TkvDBGrid::ToggleCheckBox(int ACol, int ARow) {
   InvalidateCell(ACol, ARow);
 }
 
+// ---- fixed data columns ------------------------------------------------------------------------------
+
+int32_t TkvDBGrid::FixedCols() const {
+  return FDataFixedCols;
+}
+
+void TkvDBGrid::SetFixedCols(int32_t Value) {
+  // Any count is kept; one that leaves no column to scroll is simply not applied.
+  FDataFixedCols = Value;
+  SizeColumns();
+}
+
+void TkvDBGrid::ApplyFixedCols() {
+  const int Wanted = FDataFixedCols + IndicatorOffset();
+  if (TCustomGrid::FixedCols() == Wanted || !IsDataSetOpen() || Wanted >= ColCount() || FDataFixedCols < 0) return;
+  TCustomGrid::SetFixedCols(Wanted);
+  if (IndicatorOffset() > 0) SetTabStops(0, false);
+}
+
+void TkvDBGrid::ApplySelected() {
+  ApplyFixedCols();
+  TkvCustomDBGrid::ApplySelected();
+}
+
 // ---- cell texts --------------------------------------------------------------------------------------
 
 void TkvDBGrid::SetMemoAttributes(const TkvMemoAttributes& Value) {

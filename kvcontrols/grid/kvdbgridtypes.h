@@ -13,6 +13,7 @@
 #include "platform/rtl/wintypes.h"
 
 class TBrush;
+class TkvGridHintWindow;
 class TCanvas;
 class TField;
 class TFont;
@@ -83,5 +84,9 @@ using TkvURLOpenEvent = TEvent<TObject*, std::string&, TField*, bool&>;
 using TkvColWidthChangedEvent = TEvent<TObject*, int32_t>;
 // (Sender, FromIndex, ToIndex) in data columns: after the user moved a column.
 using TkvColumnMovedEvent = TEvent<TObject*, int32_t, int32_t>;
+// (Sender, HintWindow, AField, R, var WordWrap, var MaxWidth, var MaxHeight, var DoDefault): a cell
+// hint is about to show; clearing DoDefault shows none.
+using TkvCreateHintWindowEvent =
+    TEvent<TObject*, TkvGridHintWindow*, TField*, RECT, bool&, int32_t&, int32_t&, bool&>;
 // (Grid, Selecting, var Accept): before a record joins (leaves) the selection.
 using TkvSelectRecordEvent = TEvent<TObject*, bool, bool&>;

@@ -356,3 +356,30 @@ TEST_F(GridKeysTest, PictureMaskIsCheckedWhileTyping) {
 
 }  // namespace
 }  // namespace FormsTest
+
+namespace FormsTest {
+namespace {
+
+TEST_F(GridKeysTest, FixedDataColumnsStayWhileTheOthersScroll) {
+  FillSales(3);
+  Grid = MakeGrid(220, 150);
+  Grid->SetFixedCols(1);
+  Pump();
+  EXPECT_EQ(Grid->TCustomGrid::FixedCols(), 2) << "the indicator and the first data column";
+  Grid->SetFocus();
+  Pump();
+  EXPECT_EQ(Grid->SelectedIndex(), 1) << "the current cell is the first scrolling column";
+  Press(VK_END);
+  EXPECT_EQ(Grid->SelectedIndex(), 4);
+  EXPECT_GT(Grid->LeftCol(), 2) << "the others scrolled";
+  Press(VK_HOME);
+  EXPECT_EQ(Grid->SelectedIndex(), 1) << "Home goes to the first column that can be entered";
+  // A count that leaves nothing to scroll is kept but not applied.
+  Grid->SetFixedCols(5);
+  Pump();
+  EXPECT_EQ(Grid->FixedCols(), 5);
+  EXPECT_EQ(Grid->TCustomGrid::FixedCols(), 1);
+}
+
+}  // namespace
+}  // namespace FormsTest

@@ -37,7 +37,7 @@ TEST_F(GridLayoutTest, ColumnsAreTheVisibleFieldsInFieldOrder) {
   auto* Grid = MakeGrid();
   EXPECT_EQ(ColumnFields(Grid), (std::vector<std::string>{"Name", "Amount", "Count", "Active"}));
   EXPECT_EQ(Grid->ColCount(), 5) << "four data columns and the indicator";
-  EXPECT_EQ(Grid->FixedCols(), 1);
+  EXPECT_EQ(Grid->TCustomGrid::FixedCols(), 1);
   const int Zero = TextWidth(Grid->Font(), "0");
   EXPECT_EQ(Grid->ColWidths(1), std::max(Set->FieldByName("Name")->DisplayWidth() * Zero + 4,
                                          TextWidth(Grid->TitleFont(), "Name") + 4));

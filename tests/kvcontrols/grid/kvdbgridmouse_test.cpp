@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "kvcontrols/grid/kvgridhintwindow.h"
 #include "platform/shell/launcher.h"
 #include "platform/user/input.h"
 #include "tests/kvcontrols/grid/gridtest.h"
@@ -280,6 +281,52 @@ TEST_F(GridMouseTest, ClicksOnAClosedDataSetChangeNothing) {
   Set->Open();
   EXPECT_EQ(Set->RecNo(), 1);
   EXPECT_EQ(Set->State(), dsBrowse);
+}
+
+}  // namespace
+}  // namespace FormsTest
+
+namespace FormsTest {
+namespace {
+
+TEST_F(GridMouseTest, CellsWhoseTextDoesNotFitShowAHint) {
+  FillSales(3);
+  Set->FieldByName("Name")->SetDisplayWidth(3);
+  Set->Edit();
+  Set->FieldByName("Name")->SetAsString("ab");
+  Set->Post();
+  Grid = MakeGrid(500, 200);
+  Grid->SetOptions(Grid->Options() + dgShowCellHint);
+  Pump();
+  const POINT Long = CellCentre(0, 1), Short = CellCentre(0, 0);
+  MoveTo(Grid, Long.x, Long.y);
+  Pump();
+  ASSERT_NE(Grid->CellHintWindow(), nullptr) << "Name1 does not fit three characters";
+  EXPECT_EQ(Grid->CellHintWindow()->Caption(), "Name1");
+  Paint();
+  SaveWindowPng(Form, "kvdbgrid_hint");
+  MoveTo(Grid, Short.x, Short.y);
+  Pump();
+  EXPECT_EQ(Grid->CellHintWindow(), nullptr) << "a text that fits shows none";
+  // The hint stays while the mouse rests on the cell, and goes by itself after a while (more
+  // than 16 ticks of the hint timer).
+  MoveTo(Grid, Long.x, Long.y);
+  Pump();
+  ASSERT_NE(Grid->CellHintWindow(), nullptr);
+  Advance(1500, 250);
+  EXPECT_NE(Grid->CellHintWindow(), nullptr);
+  Advance(5000, 250);
+  EXPECT_EQ(Grid->CellHintWindow(), nullptr);
+  // Leaving the grid takes it away at once.
+  MoveTo(Grid, Short.x, Short.y);
+  Pump();
+  MoveTo(Grid, Long.x, Long.y);
+  Pump();
+  ASSERT_NE(Grid->CellHintWindow(), nullptr);
+  MoveTo(Form, 600, 400);
+  Pump();
+  Advance(250, 250);
+  EXPECT_EQ(Grid->CellHintWindow(), nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,150 @@
+// TkvCustomDBGrid: cell hints. With dgShowCellHint, a cell whose text does not fit shows its
+// whole text in a hint window laid over the cell as soon as the mouse enters it. The hint goes
+// when the mouse leaves the cell or the grid, when the mouse is pressed, and after a while
+// (HintHidePause, but at least 16 ticks of the grid's 250 ms hint timer).
+
+#include <algorithm>
+
+#include "kvcontrols/grid/kvcustomdbgrid.h"
+#include "kvcontrols/grid/kvgridhintwindow.h"
+#include "platform/db/field.h"
+#include "platform/forms/application.h"
+#include "platform/gdi/gdi.h"
+#include "platform/gdi/text.h"
+#include "platform/user/user.h"
+
+namespace {
+
+constexpr UINT_PTR HintTimerId = 0x4B48;
+constexpr int HintInterval = 250;
+
+// The size Text needs in Font, at most Width wide.
+SIZE MeasureText(TFont* Font, const std::string& Text, int Width, UINT Flags) {
+  HDC DC = GetDC(nullptr);
+  HGDIOBJ Old = SelectObject(DC, Font->Handle());
+  RECT Rect{0, 0, std::max(Width, 1), 0};
+  DrawTextExA(DC, Text.c_str(), int(Text.size()), &Rect, Flags | DT_CALCRECT, nullptr);
+  SelectObject(DC, Old);
+  ReleaseDC(nullptr, DC);
+  return SIZE{Rect.right - Rect.left, Rect.bottom - Rect.top};
+}
+
+bool GivesHintText(TField* Field) {
+  switch (Field->DataType()) {
+    case ftBlob:
+    case ftGraphic:
+    case ftFmtMemo:
+    case ftParadoxOle:
+    case ftDBaseOle:
+    case ftTypedBinary:
+      return false;
+    default:
+      return true;
+  }
+}
+
+}  // namespace
+
+void TkvCustomDBGrid::CreateCellHintWindow() {
+  FHintWindow = new TkvGridHintWindow(this);
+  FHintWindow->SetColor(clInfoBk);
+  FHintWindow->Font()->Assign(Font());
+  FHintWindow->Font()->SetColor(clInfoText);
+}
+
+void TkvCustomDBGrid::HideCellHint() {
+  FHintTicks = 0;
+  if (HandleAllocated()) KillTimer(Handle(), HintTimerId);
+  if (!FHintWindow) return;
+  TkvGridHintWindow* Window = FHintWindow;
+  FHintWindow = nullptr;
+  Window->Free();
+}
+
+void TkvCustomDBGrid::UpdateCellHint(int X, int Y) {
+  if (!FOptions.Contains(dgShowCellHint) || !FDataLink->Active()) return;
+  const TGridCoord Cell = MouseCoord(X, Y);
+  if (Cell == FLastHintCell) return;
+  HideCellHint();
+  FLastHintCell = Cell;
+  if (Cell.X < FIndicatorOffset || Cell.Y < FTitleOffset || !IsDataCell(Cell.X, Cell.Y)) return;
+  // The current cell being edited shows its whole text already.
+  if (Cell == FCurrent && ((InplaceEditor() && InplaceEditor()->Visible()) || (FCellControl && FCellControl->Visible())))
+    return;
+  const int DataCol = DataColumnOf(Cell.X);
+  TField* Field = FieldOfDataColumn(DataCol);
+  const int Record = DataRowOf(Cell.Y) + FRowOffset;
+  if (!Field || !GivesHintText(Field) || Record < 0 || Record >= FDataLink->RecordCount()) return;
+  std::string Text;
+  {
+    const int Saved = FDataLink->ActiveRecord();
+    FDataLink->SetActiveRecord(Record);
+    struct TRestore {
+      TDataLink* Link;
+      int Saved;
+      ~TRestore() { Link->SetActiveRecord(Saved); }
+    } Restore{FDataLink.get(), Saved};
+    Text = GetFieldText(DataCol);
+  }
+  if (Text.empty()) return;
+  const RECT CellArea = CellRect(Cell.X, Cell.Y);
+  const int CellWidth = CellArea.right - CellArea.left, CellHeight = CellArea.bottom - CellArea.top;
+  UINT Flags = DT_NOPREFIX;
+  if (FOptions.Contains(dgWordWrap)) Flags |= DT_WORDBREAK | DT_EDITCONTROL;
+  if (Text.find('\t') != std::string::npos) Flags |= DT_EXPANDTABS;
+  const SIZE Needed = MeasureText(Font(), Text, CellWidth - 4, Flags);
+  if (Needed.cy <= CellHeight && Needed.cx < CellWidth - 1) return;
+
+  CreateCellHintWindow();
+  FHintWindow->Alignment = FMappedText ? taLeftJustify : Field->Alignment();
+  bool WordWrap = true, DoDefault = true;
+  const int InitialMaxHeight = CellHeight - 2;
+  int32_t MaxHeight = InitialMaxHeight;
+  int32_t MaxWidth = GetSystemMetrics(SM_CXSCREEN);
+  FHintWindow->SetCaption(Text);
+  OnCreateHintWindow(this, FHintWindow, Field, CellArea, WordWrap, MaxWidth, MaxHeight, DoDefault);
+  DoCreateHintWindow();
+  MaxWidth = std::max<int32_t>(MaxWidth, CellWidth - 4);
+  if (!DoDefault || !FHintWindow) return;
+  FHintWindow->WordWrap = WordWrap;
+  SIZE Size = MeasureText(FHintWindow->Font(), Text, MaxWidth, DT_NOPREFIX | (WordWrap ? DT_WORDBREAK : 0));
+  Size.cx = std::min<LONG>(Size.cx, MaxWidth);
+  Size.cy = std::min<LONG>(Size.cy, MaxHeight);
+  RECT Place = CellArea;
+  Place.bottom -= 2;
+  if (MaxHeight != InitialMaxHeight) Place.bottom = std::max<LONG>(Place.bottom, Place.top + Size.cy);
+  const int ScreenWidth = GetSystemMetrics(SM_CXSCREEN);
+  const bool RightSide = FHintWindow->Alignment != taLeftJustify ||
+                         (CellArea.left + Size.cx + 8 > MaxWidth && CellArea.left + Size.cx + 8 > ScreenWidth);
+  if (RightSide)
+    Place.left = Place.right - Size.cx - 8;
+  else
+    Place.right = Place.left + Size.cx + 8;
+  const POINT TopLeft = ClientToScreen(POINT{Place.left, Place.top - 1});
+  const RECT OnScreen{TopLeft.x, TopLeft.y, TopLeft.x + (Place.right - Place.left), TopLeft.y + (Place.bottom - Place.top)};
+  FHintWindow->ActivateHint(OnScreen, Text);
+  FHintTicks = 0;
+  if (HandleAllocated()) SetTimer(Handle(), HintTimerId, HintInterval, nullptr);
+}
+
+bool TkvCustomDBGrid::HintTimerTick(WPARAM TimerId) {
+  if (TimerId != HintTimerId) return false;
+  if (!FHintWindow) {
+    HideCellHint();
+    return true;
+  }
+  POINT Cursor{};
+  GetCursorPos(&Cursor);
+  const POINT Local = ScreenToClient(Cursor);
+  RECT Cell = CellRect(FLastHintCell.X, FLastHintCell.Y);
+  InflateRect(&Cell, 1, 1);
+  const RECT Client = ClientRect();
+  if (PtInRect(&Cell, Local) && PtInRect(&Client, Local)) {
+    const int Limit = std::max(Application ? Application->HintHidePause() / HintInterval : 0, 16);
+    if (++FHintTicks > Limit) HideCellHint();
+  } else {
+    HideCellHint();
+    FLastHintCell = TGridCoord{0, 0};
+  }
+  return true;
+}

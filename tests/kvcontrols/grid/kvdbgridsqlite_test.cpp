@@ -1,0 +1,135 @@
+// The grid's keys and clicks over a table of the database engine (SQLite): what is typed is
+// posted into the table's file, records are appended and deleted from keys, and records are
+// selected by the engine's bookmarks.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+
+#include "kvcontrols/grid/kvdbgrid.h"
+#include "platform/db/database.h"
+#include "platform/db/datasource.h"
+#include "platform/db/field.h"
+#include "platform/db/table.h"
+#include "platform/forms/form.h"
+#include "platform/user/input.h"
+#include "tests/platform/forms/controltest.h"
+#include "tests/platform/forms/widgets/widgettest.h"
+
+namespace FormsTest {
+namespace {
+
+class GridSqliteTest : public TFormsTest {
+ protected:
+  void SetUp() override {
+    TFormsTest::SetUp();
+    std::random_device Random;
+    Folder = std::filesystem::temp_directory_path() / ("kvgrid-sqlite-" + std::to_string(Random()));
+    std::filesystem::create_directories(Folder);
+    Form = new TForm(nullptr, 0);
+    Form->SetBorderStyle(bsNone);
+    Form->SetBounds(0, 0, 640, 480);
+    Database = new TDatabase(Form);
+    Database->SetDatabaseName("kvgridtest");
+    Database->Params()->Add("PATH=" + Folder.string());
+    Database->SetDriverName("STANDARD");
+    Database->Open();
+    Table = new TTable(Form);
+    Table->SetDatabaseName("kvgridtest");
+    Table->SetTableName("Items");
+    Table->FieldDefs()->Add("Name", ftString, 20, false);
+    Table->FieldDefs()->Add("Qty", ftInteger, 0, false);
+    Table->CreateTable();
+    Table->Open();
+    for (int Index = 0; Index < 5; ++Index) {
+      Table->Append();
+      Table->FieldByName("Name")->SetAsString("Item" + std::to_string(Index));
+      Table->FieldByName("Qty")->SetAsInteger(Index * 10);
+      Table->Post();
+    }
+    Table->First();
+    Source = new TDataSource(Form);
+    Source->SetDataSet(Table);
+    Form->Show();
+    Grid = new TkvDBGrid(Form);
+    Grid->SetParent(Form);
+    Grid->SetBounds(10, 10, 400, 200);
+    Grid->SetDataSource(Source);
+    Pump();
+    Grid->SetFocus();
+    Pump();
+  }
+  void TearDown() override {
+    Form->Free();
+    std::error_code Ignored;
+    std::filesystem::remove_all(Folder, Ignored);
+    TFormsTest::TearDown();
+  }
+  void Press(int Key, int Modifier = 0) {
+    if (Modifier) InjectKey(Modifier, true);
+    InjectKeyStroke(Key);
+    if (Modifier) InjectKey(Modifier, false);
+    Pump();
+  }
+  // The names as the table's file holds them, read again from the start.
+  std::vector<std::string> StoredNames() {
+    Table->Close();
+    Table->Open();
+    std::vector<std::string> Names;
+    for (Table->First(); !Table->Eof(); Table->Next()) Names.push_back(Table->FieldByName("Name")->AsString());
+    return Names;
+  }
+
+  std::filesystem::path Folder;
+  TForm* Form = nullptr;
+  TDatabase* Database = nullptr;
+  TTable* Table = nullptr;
+  TDataSource* Source = nullptr;
+  TkvDBGrid* Grid = nullptr;
+};
+
+TEST_F(GridSqliteTest, TypedAppendedAndDeletedRecordsReachTheTable) {
+  Press(VK_DOWN);
+  InjectText(U"Renamed");
+  Pump();
+  Press(VK_DOWN);
+  // Down past the last record appends one; what is typed into it is posted when it is left.
+  Table->Last();
+  Press(VK_DOWN);
+  ASSERT_EQ(Table->State(), dsInsert);
+  InjectText(U"Added");
+  Pump();
+  Press(VK_UP);
+  EXPECT_EQ(Table->State(), dsBrowse);
+  // Ctrl+Delete removes the first record (confirmed with the default button).
+  Table->First();
+  Press(VK_DELETE, VK_CONTROL);
+  EXPECT_EQ(StoredNames(), (std::vector<std::string>{"Renamed", "Item2", "Item3", "Item4", "Added"}));
+}
+
+TEST_F(GridSqliteTest, ClicksSelectRecordsByTheEnginesBookmarks) {
+  Grid->SetOptions(Grid->Options() + dgMultiSelect);
+  auto CellCentre = [&](int DataRow) {
+    const RECT R = Grid->CellRect(1, DataRow + 1);
+    return POINT{(R.left + R.right) / 2, (R.top + R.bottom) / 2};
+  };
+  for (int Row : {3, 1}) {
+    const POINT P = CellCentre(Row);
+    InjectKey(VK_CONTROL, true);
+    ClickAt(Grid, P.x, P.y);
+    InjectKey(VK_CONTROL, false);
+    Pump();
+    Advance(1000, 500);
+  }
+  Grid->SortSelectedBookmarks();
+  std::vector<std::string> Names;
+  for (const TBookmark& Bookmark : Grid->SelectedBookmarks()) {
+    Table->GotoBookmark(Bookmark);
+    Names.push_back(Table->FieldByName("Name")->AsString());
+  }
+  EXPECT_EQ(Names, (std::vector<std::string>{"Item1", "Item3"}));
+}
+
+}  // namespace
+}  // namespace FormsTest
