@@ -8,8 +8,9 @@
 // cells by click or Space, and lays the controls its ControlType entries name (and a date/time
 // picker of its own for date-time fields) over the current cell.
 //
-// FIXME: waits for the published grid's fixed-column count, memo dialog, column layout store and
-// export.
+// FIXME: waits for sizing and editing the fixed data columns (dgFixedResizable, dgFixedEditable:
+// the class library grid keeps its current cell out of the fixed columns), the memo dialog, the
+// column layout store and the export.
 
 #include <vector>
 
