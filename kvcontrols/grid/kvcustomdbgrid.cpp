@@ -14,6 +14,7 @@
 #include "kvcontrols/grid/kvdbgridimages.h"
 #include "kvcontrols/grid/kvdbgridselected.h"
 #include "kvcontrols/grid/kvgridhintwindow.h"
+#include "kvcontrols/grid/kvinplaceedit.h"
 #include "kvcontrols/grid/kvibutton.h"
 #include "platform/db/dataset.h"
 #include "platform/db/datasource.h"
@@ -179,7 +180,10 @@ void TkvCustomDBGrid::SetOptions(const TkvDBGridOptions& Value) {
   TCustomGrid::SetOptions(Grid);
   const TkvDBGridOptions Old = FOptions;
   auto Changed = [&](TkvDBGridOption Option) { return Old.Contains(Option) != Value.Contains(Option); };
-  if (Changed(dgWordWrap)) Invalidate();
+  if (Changed(dgWordWrap)) {
+    if (auto* Editor = dynamic_cast<TkvInplaceEdit*>(InplaceEditor())) Editor->SetWordWrap(Value.Contains(dgWordWrap));
+    Invalidate();
+  }
   FOptions = Value;
   if (Changed(dgIndicator)) FOrigColWidths.clear();
   constexpr TkvDBGridOption Relayout[] = {dgEditing,    dgAlwaysShowEditor,    dgTitles,         dgIndicator,

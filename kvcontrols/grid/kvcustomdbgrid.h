@@ -410,6 +410,7 @@ class TkvCustomDBGrid : public TCustomGrid {
   void OpenLinkOfCell(int ACol);
   void MultiSelectClick(int ACol, TMouseButton Button, TShiftState Shift);
   void ClearLinkHover();
+  void RowSized(int ARow);
   // kvdbgridhints.cpp
   void UpdateCellHint(int X, int Y);
   // The grid's hint timer ticked (False: another timer).

@@ -256,8 +256,10 @@ void TkvCustomDBGrid::ClearLinkHover() {
 void TkvCustomDBGrid::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
   const TGridState State = FGridState;
   const int SizedColumn = FSizingColumn;
+  const int SizedRow = State == gsRowSizing ? FSizingIndex : -1;
   TCustomGrid::MouseUp(Button, Shift, X, Y);
   if (State == gsColSizing && SizedColumn >= 0) OnColWidthChanged(this, SizedColumn);
+  if (SizedRow >= 0 && SizedRow < RowCount() && FOptions.Contains(dgRowResize)) RowSized(SizedRow);
   if (FPressedTitleCol >= 0) {
     const int PressedCol = FPressedTitleCol, PressedRow = FPressedTitleRow;
     ClearTitleClick();
@@ -275,6 +277,19 @@ void TkvCustomDBGrid::MouseUp(TMouseButton Button, TShiftState Shift, int X, int
   FTitleClickSuppressed = false;
   FTitlePressPoint = POINT{-1, -1};
   SetSizingColumn(-1, 0);
+}
+
+void TkvCustomDBGrid::RowSized(int ARow) {
+  // A row dragged taller or shorter sets the height of every row, as a percentage of the text
+  // height; never below the percentage the program set.
+  const int TextHeight = std::max(1, TextHeightOf(Font(), "W") + 2 + (FOptions.Contains(dgRowLines) ? 1 : 0));
+  int Limit = ClientRect().bottom - 1;
+  if (FOptions.Contains(dgTitles)) Limit -= RowHeights(0);
+  const int NewHeight = std::min(RowHeights(ARow), Limit);
+  const int Percent = std::max(NewHeight * 100 / TextHeight, FBaseRowHeightPercent);
+  if (Percent == FRowHeightPercent) SetRowHeights(ARow, TextHeight * FBaseRowHeightPercent / 100);
+  FRowHeightPercent = Percent;
+  SizeColumns();
 }
 
 // ---- columns moved and sized by the user ---------------------------------------------------------

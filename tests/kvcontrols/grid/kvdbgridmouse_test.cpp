@@ -331,3 +331,31 @@ TEST_F(GridMouseTest, CellsWhoseTextDoesNotFitShowAHint) {
 
 }  // namespace
 }  // namespace FormsTest
+
+namespace FormsTest {
+namespace {
+
+TEST_F(GridMouseTest, DraggingARowEdgeSetsEveryRowsHeight) {
+  FocusedGrid(5);
+  Grid->SetOptions(Grid->Options() + dgRowResize);
+  Pump();
+  const int Before = Grid->RowHeights(2);
+  const RECT Indicator = Grid->CellRect(0, 1);
+  PressAt(Grid, 5, Indicator.bottom);
+  MoveTo(Grid, 5, Indicator.bottom + 20);
+  ReleaseAt(Grid, 5, Indicator.bottom + 20);
+  Pump();
+  EXPECT_GT(Grid->RowHeightPercent(), 100);
+  EXPECT_GT(Grid->RowHeights(2), Before + 10) << "the other rows follow the dragged one";
+  // Dragged back below the program's percentage: the program's percentage holds.
+  const RECT Taller = Grid->CellRect(0, 1);
+  PressAt(Grid, 5, Taller.bottom);
+  MoveTo(Grid, 5, Taller.top + 4);
+  ReleaseAt(Grid, 5, Taller.top + 4);
+  Pump();
+  EXPECT_EQ(Grid->RowHeightPercent(), 100);
+  EXPECT_EQ(Grid->RowHeights(2), Before);
+}
+
+}  // namespace
+}  // namespace FormsTest
