@@ -634,10 +634,9 @@ int main(int argc, char** argv) {
       const std::string referenceText = reference > 0 ? Format("%.1fx", overReference) : std::string("-");
       const std::string referenceAllText =
           reference > 0 ? Format("%.1fx", overReferenceAll) : std::string("-");
-      std::printf(
-          "%-44s %9.3f %7.1f %9.3f %5.1fx %7s %7s  %s\n", row.Label.c_str(), one * 1000, one / copy,
-          all * 1000, one / all, referenceText.c_str(), referenceAllText.c_str(),
-          Verdict(row.Target, size.Width, one / copy, overReference, one / all).c_str());
+      std::printf("%-44s %9.3f %7.1f %9.3f %5.1fx %7s %7s  %s\n", row.Label.c_str(), one * 1000, one / copy,
+                  all * 1000, one / all, referenceText.c_str(), referenceAllText.c_str(),
+                  Verdict(row.Target, size.Width, one / copy, overReference, one / all).c_str());
     }
   }
   for (const auto& [size, rows] : summary) {

@@ -8,8 +8,8 @@
 // of workers however many pictures it keeps. Jobs may come from several threads (the live
 // picture is processed from the capture's streaming callback as well as from the user-interface
 // thread): the workers take one job at a time, and a job asked for while another thread's job
-// has them runs on its caller's thread alone. Its threads start on the first job that wants them and stay until the
-// pool is destroyed; a job allocates nothing. A band touches pixel rows and scratch memory only,
+// has them runs on its caller's thread alone. Its threads start on the first job that wants them and stay
+// until the pool is destroyed; a job allocates nothing. A band touches pixel rows and scratch memory only,
 // never a control or a window, must not throw, and must give the same bytes whichever thread
 // runs it: the picture is the same for any number of threads.
 

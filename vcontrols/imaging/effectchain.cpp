@@ -22,7 +22,8 @@ bool vcAnyEffect(const TvcEffectSettings& Settings) {
          Settings.Color != clNone || Settings.TintColor != clNone || Settings.Sponge != 0 ||
          Settings.Saturation != -1 || Settings.GaussianBlur != 0 || Settings.Embossed || Settings.Inverted ||
          Settings.Contrast != 0 || Settings.Sharpen != 0 || Settings.HorizontallyFlipped ||
-         Settings.VerticallyFlipped || (Settings.WaveRatio != 0 && Settings.WaveXDiv != 0 && Settings.WaveYDiv != 0) ||
+         Settings.VerticallyFlipped ||
+         (Settings.WaveRatio != 0 && Settings.WaveXDiv != 0 && Settings.WaveYDiv != 0) ||
          Settings.RotationAngle != 0;
 }
 

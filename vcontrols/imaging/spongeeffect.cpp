@@ -107,10 +107,10 @@ VC_WIDEST_TARGET __attribute__((noinline)) int32_t FillWordsWidest(uint64_t Stat
                                                                    uint32_t* Words, int32_t Count) {
   constexpr uint64_t step = TvcRandom::Increment;
   const uint64_t base = State + (First + 1) * step;
-  __m512i even = _mm512_add_epi64(_mm512_set1_epi64(int64_t(base)),
-                                  _mm512_setr_epi64(0, int64_t(2 * step), int64_t(4 * step), int64_t(6 * step),
-                                                    int64_t(8 * step), int64_t(10 * step), int64_t(12 * step),
-                                                    int64_t(14 * step)));
+  __m512i even = _mm512_add_epi64(
+      _mm512_set1_epi64(int64_t(base)),
+      _mm512_setr_epi64(0, int64_t(2 * step), int64_t(4 * step), int64_t(6 * step), int64_t(8 * step),
+                        int64_t(10 * step), int64_t(12 * step), int64_t(14 * step)));
   __m512i odd = _mm512_add_epi64(even, _mm512_set1_epi64(int64_t(step)));
   const __m512i advance = _mm512_set1_epi64(int64_t(16 * step));
   int32_t i = 0;
@@ -161,8 +161,8 @@ void StillBitsPlain(const uint32_t* Words, int32_t From, int32_t Count, uint32_t
 }
 
 #if VC_HAS_WIDE_PATH
-VC_WIDE_TARGET __attribute__((noinline)) void StillBitsWide(const uint32_t* Words, int32_t Count, uint32_t Limit,
-                                                            uint8_t* Bits) {
+VC_WIDE_TARGET __attribute__((noinline)) void StillBitsWide(const uint32_t* Words, int32_t Count,
+                                                            uint32_t Limit, uint8_t* Bits) {
   const __m256i limit = _mm256_set1_epi32(int32_t(Limit));
   for (int32_t i = 0; i < Count; i += 8) {
     const __m256i words = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Words + i));
@@ -314,8 +314,8 @@ uint64_t DrawByRule(int32_t Amount, uint64_t State, uint64_t Index, int32_t& Dx,
 // The codes of the pixels that start at the set bits of Starts (Count words; Words holds them
 // and WordsAfter more), in order, at most Limit of them. Returns how many were made: all of
 // them, or those before the first pixel one of whose draws rejects its word.
-int32_t CodesPlain(const uint32_t* Words, const uint8_t* Starts, int32_t Count, uint32_t Amount, int32_t Limit,
-                   uint32_t* Codes) {
+int32_t CodesPlain(const uint32_t* Words, const uint8_t* Starts, int32_t Count, uint32_t Amount,
+                   int32_t Limit, uint32_t* Codes) {
   int32_t made = 0;
   for (int32_t byte = 0; byte < Count / 8 && made < Limit; ++byte)
     for (uint32_t bits = Starts[byte]; bits != 0 && made < Limit; bits &= bits - 1) {
@@ -393,11 +393,12 @@ VC_WIDE_TARGET __attribute__((noinline)) int32_t CodesWide(const uint32_t* Words
     if (room >= 8)
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(Codes + pixels), packed);
     else
-      _mm256_maskstore_epi32(
-          reinterpret_cast<int*>(Codes + pixels),
-          _mm256_cmpgt_epi32(_mm256_set1_epi32(std::min(count, room)), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)),
-          packed);
-    const uint32_t candidates = (BelowBits(low0, amount) | BelowBits(low1, range) | BelowBits(low2, range)) & bits;
+      _mm256_maskstore_epi32(reinterpret_cast<int*>(Codes + pixels),
+                             _mm256_cmpgt_epi32(_mm256_set1_epi32(std::min(count, room)),
+                                                _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)),
+                             packed);
+    const uint32_t candidates =
+        (BelowBits(low0, amount) | BelowBits(low1, range) | BelowBits(low2, range)) & bits;
     if (candidates != 0) {
       const int32_t lane = FirstRejected(candidates, Words + i, Words + i + 1, Words + i + 2, Amount, 8);
       if (lane < 8) {
@@ -435,9 +436,9 @@ VC_WIDEST_TARGET __attribute__((noinline)) int32_t CodesWidest(const uint32_t* W
     const __m512i w2 = _mm512_loadu_si512(Words + i + 2);
     const __m512i r = HighProducts(w0, amount);
     const __m512i range = _mm512_add_epi32(r, r);
-    const __m512i code = _mm512_or_si512(
-        _mm512_and_si512(_mm512_sub_epi32(r, HighProducts(w1, range)), low16),
-        _mm512_slli_epi32(_mm512_sub_epi32(r, HighProducts(w2, range)), 16));
+    const __m512i code =
+        _mm512_or_si512(_mm512_and_si512(_mm512_sub_epi32(r, HighProducts(w1, range)), low16),
+                        _mm512_slli_epi32(_mm512_sub_epi32(r, HighProducts(w2, range)), 16));
     const int32_t count = BitCounts[bits & 0xFF] + BitCounts[bits >> 8];
     const int32_t room = Limit - pixels;
     const __m512i packed = _mm512_maskz_compress_epi32(bits, code);
@@ -447,11 +448,10 @@ VC_WIDEST_TARGET __attribute__((noinline)) int32_t CodesWidest(const uint32_t* W
     else
       _mm512_mask_storeu_epi32(Codes + pixels, __mmask16((1u << std::min(count, room)) - 1), packed);
     // A draw rejects its word only where the low half of its product lies below its range.
-    const uint32_t candidates =
-        uint32_t(_mm512_cmplt_epu32_mask(_mm512_mullo_epi32(w0, amount), amount) |
-                 _mm512_cmplt_epu32_mask(_mm512_mullo_epi32(w1, range), range) |
-                 _mm512_cmplt_epu32_mask(_mm512_mullo_epi32(w2, range), range)) &
-        bits;
+    const uint32_t candidates = uint32_t(_mm512_cmplt_epu32_mask(_mm512_mullo_epi32(w0, amount), amount) |
+                                         _mm512_cmplt_epu32_mask(_mm512_mullo_epi32(w1, range), range) |
+                                         _mm512_cmplt_epu32_mask(_mm512_mullo_epi32(w2, range), range)) &
+                                bits;
     if (candidates != 0) {
       const int32_t lane = FirstRejected(candidates, Words + i, Words + i + 1, Words + i + 2, Amount, 16);
       if (lane < 16) {
@@ -474,8 +474,12 @@ constexpr size_t WalkMemoryWords = (ChunkWords + WordsAfter) + 2 * (ChunkBytes /
 class TSpongeWalk {
  public:
   TSpongeWalk(uint64_t State, int32_t Amount, TvcVectorPath Path, uint32_t* Memory)
-      : FState(State), FAmount(uint32_t(Amount)), FLimit(StillLimit(uint32_t(Amount))), FPath(Path),
-        FWords(Memory), FStill(reinterpret_cast<uint8_t*>(Memory + ChunkWords + WordsAfter)),
+      : FState(State),
+        FAmount(uint32_t(Amount)),
+        FLimit(StillLimit(uint32_t(Amount))),
+        FPath(Path),
+        FWords(Memory),
+        FStill(reinterpret_cast<uint8_t*>(Memory + ChunkWords + WordsAfter)),
         FStarts(FStill + ChunkBytes + 16) {}
 
   uint64_t Base = 0;
@@ -524,8 +528,12 @@ class TSpongeWalk {
   }
 
   // Whether a pixel drawn by the rule ended the last chunk early.
-  bool Rejected() const { return FRejected; }
-  void ClearRejected() { FRejected = false; }
+  bool Rejected() const {
+    return FRejected;
+  }
+  void ClearRejected() {
+    FRejected = false;
+  }
 
   // The still bits of the chunk at Base (for a survey, which keeps them).
   void Still(uint8_t* Bits) {
@@ -564,7 +572,8 @@ inline void MovePixel(uint8_t* Target, const uint8_t* Source) {
 // fourth byte, unused, is the next pixel's first, inside the picture and as far from the pixels
 // other threads are moving as the source itself. Far displacements fetch their sources ahead
 // (they lie rows away, out of the nearer caches).
-void MoveRow(const TvcRaster& Image, int32_t Reach, const uint32_t* Codes, int32_t X0, int32_t X1, int32_t Y) {
+void MoveRow(const TvcRaster& Image, int32_t Reach, const uint32_t* Codes, int32_t X0, int32_t X1,
+             int32_t Y) {
   const int32_t w = Image.Width, h = Image.Height;
   const ptrdiff_t rowSize = Image.RowSize;
   uint8_t* const row = Image.Row(Y);
@@ -575,7 +584,8 @@ void MoveRow(const TvcRaster& Image, int32_t Reach, const uint32_t* Codes, int32
   const auto clamped = [&](int32_t From, int32_t To) {
     for (int32_t x = From; x < To; ++x) {
       const uint32_t code = codes[x];
-      const int32_t xs = ClampInt(x + int16_t(code), 0, w - 1), ys = ClampInt(Y + (int32_t(code) >> 16), 0, h - 1);
+      const int32_t xs = ClampInt(x + int16_t(code), 0, w - 1),
+                    ys = ClampInt(Y + (int32_t(code) >> 16), 0, h - 1);
       MovePixel(row + 3 * x, Image.At(xs, ys));
     }
   };
@@ -686,8 +696,8 @@ uint64_t CodesOnThreads(int64_t Pixels, int32_t Amount, uint64_t State, TvcVecto
   uint32_t entry = 0;
   int64_t pixel = 0;
   while (pixel < Pixels) {
-    const int32_t count = int32_t(std::min<int64_t>(
-        MaxBands, (ExpectedWords(Pixels - pixel, Amount) + BandWords - 1) / BandWords));
+    const int32_t count = int32_t(
+        std::min<int64_t>(MaxBands, (ExpectedWords(Pixels - pixel, Amount) + BandWords - 1) / BandWords));
     for (int32_t i = 0; i < count; ++i) {
       Bands[i] = TWordBand{};
       Bands[i].Base = word + uint64_t(i) * BandWords;
@@ -753,7 +763,8 @@ uint64_t CodesOnThreads(int64_t Pixels, int32_t Amount, uint64_t State, TvcVecto
     }
     if (used > 0 && !Bands[used - 1].Rejected && placed < Pixels) {
       // The run's bands fell short of the picture (or none was needed): go on after them.
-      const bool rejectedBefore = std::any_of(Bands, Bands + used, [](const TWordBand& B) { return B.Rejected; });
+      const bool rejectedBefore =
+          std::any_of(Bands, Bands + used, [](const TWordBand& B) { return B.Rejected; });
       if (!rejectedBefore) {
         pixel = placed;
         word = Bands[used - 1].Base + BandWords;
@@ -773,14 +784,15 @@ void MoveOnThreads(const TvcRaster& Image, int32_t Amount, const uint32_t* Codes
   const int32_t groups = (h + MoveGroupRows - 1) / MoveGroupRows;
   const TvcFollowingRows following(Scratch.Table(2, TvcFollowingRows::Words(groups)), groups, w);
   Scratch.Bands().Run(Threads, [&](int32_t) {
-    following.Run(0, h, MoveGroupRows, Amount, Amount, [&](int32_t First, int32_t Rows, int32_t Front, int32_t Next) {
-      for (int32_t r = 0; r < Rows; ++r) {
-        const int32_t x0 = std::max(0, Front - r * Amount), x1 = std::min(w, Next - r * Amount);
-        if (x0 >= x1) continue;
-        const int32_t y = First + r;
-        MoveRow(Image, Amount - 1, Codes + int64_t(y) * w + x0, x0, x1, y);
-      }
-    });
+    following.Run(0, h, MoveGroupRows, Amount, Amount,
+                  [&](int32_t First, int32_t Rows, int32_t Front, int32_t Next) {
+                    for (int32_t r = 0; r < Rows; ++r) {
+                      const int32_t x0 = std::max(0, Front - r * Amount), x1 = std::min(w, Next - r * Amount);
+                      if (x0 >= x1) continue;
+                      const int32_t y = First + r;
+                      MoveRow(Image, Amount - 1, Codes + int64_t(y) * w + x0, x0, x1, y);
+                    }
+                  });
   });
 }
 
@@ -824,9 +836,10 @@ void ApplySponge(const TvcRaster& Image, int32_t Amount, TvcRandom& Random, TvcE
   uint8_t* const still = reinterpret_cast<uint8_t*>(walks + walkWords);
   void* bandMemory = walks + walkWords + stillWords;
   size_t space = (bandWords + 16) * 4;
-  TWordBand* const bandList =
-      static_cast<TWordBand*>(std::align(alignof(TWordBand), sizeof(TWordBand) * size_t(bands), bandMemory, space));
-  const uint64_t end = CodesOnThreads(pixels, Amount, state, path, threads, pool, codes, walks, still, bandList);
+  TWordBand* const bandList = static_cast<TWordBand*>(
+      std::align(alignof(TWordBand), sizeof(TWordBand) * size_t(bands), bandMemory, space));
+  const uint64_t end =
+      CodesOnThreads(pixels, Amount, state, path, threads, pool, codes, walks, still, bandList);
   // The moves: rows side by side where the displacements are short against the rows, else in
   // raster order on this thread.
   const int32_t lag = Amount;

@@ -9,7 +9,8 @@ TvcVectorPath ProcessorPath() {
   __builtin_cpu_init();
   if (!__builtin_cpu_supports("avx2")) return TvcVectorPath::Plain;
   if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
-      __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("bmi2"))
+      __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512bw") &&
+      __builtin_cpu_supports("bmi2"))
     return TvcVectorPath::Widest;
   return TvcVectorPath::Wide;
 #else

@@ -117,9 +117,9 @@ VC_WIDE_TARGET inline __m256i SaturatedGroup(__m256i Value, __m256i First, __m25
       _mm256_shuffle_epi8(thirds, Third));
   // The signed-to-unsigned pack clamps to 0 ... 255.
   const __m256i grayLow = _mm256_unpacklo_epi8(gray, zero), grayHigh = _mm256_unpackhi_epi8(gray, zero);
-  const __m256i resultLow = _mm256_add_epi16(
-      grayLow, _mm256_sub_epi16(_mm256_mulhi_epu16(low, Amount),
-                                _mm256_mulhi_epu16(_mm256_slli_epi16(grayLow, 8), Amount)));
+  const __m256i resultLow =
+      _mm256_add_epi16(grayLow, _mm256_sub_epi16(_mm256_mulhi_epu16(low, Amount),
+                                                 _mm256_mulhi_epu16(_mm256_slli_epi16(grayLow, 8), Amount)));
   const __m256i resultHigh = _mm256_add_epi16(
       grayHigh, _mm256_sub_epi16(_mm256_mulhi_epu16(high, Amount),
                                  _mm256_mulhi_epu16(_mm256_slli_epi16(grayHigh, 8), Amount)));
@@ -143,7 +143,8 @@ VC_WIDE_TARGET int32_t SaturationPixels(uint8_t* Row, int32_t Count, uint16_t Am
       next = LoadPixels(p + 24);
       StorePixels(p, SaturatedGroup(value, first, second, third, amount));
     }
-    StorePixels(Row + 24 * k, _mm256_blendv_epi8(SaturatedGroup(next, first, second, third, amount), next, pass));
+    StorePixels(Row + 24 * k,
+                _mm256_blendv_epi8(SaturatedGroup(next, first, second, third, amount), next, pass));
     ++k;
   }
   // The last few pixels (fewer than ten) through a copy, at most eight at a time: one group costs

@@ -290,7 +290,6 @@ TEST(EffectThreadsTest, ChainIsTheReferenceChainOnAnyNumberOfThreads) {
   }
 }
 
-
 // --- holding the workers between jobs -------------------------------------------------------
 
 // A held pool keeps its workers spinning between jobs; whatever the holds and the thread count
@@ -467,7 +466,8 @@ TEST(EffectThreadsTest, SpongeOnThreadsGoesOnAfterARejectedWord) {
       TThreadSetting setting(threads, path);
       TvcEffectScratch scratch;
       for (auto [seed, pixel] : seeds) {
-        SCOPED_TRACE(Setting(threads, path) + Format(", seed %d, rejected at pixel %d", int(seed), int(pixel)));
+        SCOPED_TRACE(Setting(threads, path) +
+                     Format(", seed %d, rejected at pixel %d", int(seed), int(pixel)));
         TTestImage fast = original, reference = original;
         TvcRandom fastRandom(seed), referenceRandom(seed);
         vcfx::ApplySponge(fast.Raster(), amount, fastRandom, scratch);
