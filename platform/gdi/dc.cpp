@@ -196,17 +196,15 @@ void TDC::BlendMask(int X, int Y, const uint8_t* Mask, ptrdiff_t MaskStride, int
         continue;
       }
       ReadRow(FSurface, r.left, y, count, values);
+      // One branch-free formula for every coverage (0 keeps the pixel, 255 gives the colour),
+      // so that the compiler runs the row in vector lanes: text is most of a grid's paint.
+      // (n + 1 + (n >> 8)) >> 8 is n / 255 exactly below 65535, and n stays below 65153.
+      const auto Div255 = [](uint32_t n) { return (n + 1 + (n >> 8)) >> 8; };
       for (int i = 0; i < count; ++i) {
-        uint32_t a = coverage[i];
-        if (a == 0) continue;
-        if (a == 255) {
-          values[i] = (values[i] & 0xFF000000) | rgb;
-          continue;
-        }
-        uint32_t v = values[i], ia = 255 - a;
-        uint32_t r8 = (((v >> 16) & 0xFF) * ia + cr * a + 127) / 255;
-        uint32_t g8 = (((v >> 8) & 0xFF) * ia + cg * a + 127) / 255;
-        uint32_t b8 = ((v & 0xFF) * ia + cb * a + 127) / 255;
+        const uint32_t a = coverage[i], ia = 255 - a, v = values[i];
+        const uint32_t r8 = Div255(((v >> 16) & 0xFF) * ia + cr * a + 127);
+        const uint32_t g8 = Div255(((v >> 8) & 0xFF) * ia + cg * a + 127);
+        const uint32_t b8 = Div255((v & 0xFF) * ia + cb * a + 127);
         values[i] = (v & 0xFF000000) | (r8 << 16) | (g8 << 8) | b8;
       }
       WriteRow(FSurface, r.left, y, count, values);

@@ -267,6 +267,23 @@ TEST(RectTest, CoverageMasksBlendThroughTheClip) {
   EXPECT_EQ(mono.Art(RGB(255, 255, 255)), "##.#");
 }
 
+// Every coverage level mixes the text colour into each channel of the background, rounded to
+// the nearest value: no level is off by one and the two ends keep or replace the pixel.
+TEST(RectTest, CoverageMasksBlendEveryLevelRounded) {
+  TTestBitmap canvas(256, 1, 32);
+  const int Back[3] = {10, 200, 255}, Text[3] = {250, 3, 0};
+  canvas.Fill(RGB(Back[0], Back[1], Back[2]));
+  uint8_t mask[256];
+  for (int level = 0; level < 256; ++level) mask[level] = uint8_t(level);
+  GdiGetDC(canvas.DC())->BlendMask(0, 0, mask, 256, 256, 1, RGB(Text[0], Text[1], Text[2]));
+  for (int level = 0; level < 256; ++level) {
+    int expected[3];
+    for (int channel = 0; channel < 3; ++channel)
+      expected[channel] = (Back[channel] * (255 - level) + Text[channel] * level + 127) / 255;
+    ASSERT_EQ(canvas.Pixel(level, 0), RGB(expected[0], expected[1], expected[2])) << "coverage " << level;
+  }
+}
+
 TEST(RectTest, AlphaBlendConstantAndPerPixel) {
   TTestBitmap source(2, 1, 32), dest(2, 1, 32);
   source.SetValue(0, 0, 0x80800000);  // premultiplied red 0x80 at alpha 0x80
