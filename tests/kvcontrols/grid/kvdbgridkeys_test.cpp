@@ -383,3 +383,26 @@ TEST_F(GridKeysTest, FixedDataColumnsStayWhileTheOthersScroll) {
 
 }  // namespace
 }  // namespace FormsTest
+
+namespace FormsTest {
+namespace {
+
+TEST_F(GridKeysTest, KeysAfterTheDataSetIsFreedChangeNothing) {
+  FocusedGrid(3);
+  Type(U"Y");
+  ASSERT_EQ(Set->State(), dsEdit);
+  Set->Free();
+  Set = nullptr;
+  Pump();
+  EXPECT_FALSE(Grid->DataLink()->Active());
+  for (int Key : {VK_DOWN, VK_UP, VK_TAB, VK_INSERT, VK_RETURN, VK_ESCAPE, VK_F2}) Press(Key);
+  Press(VK_DELETE, true);
+  Type(U"abc");
+  const RECT Cell = Grid->CellRect(1, 1);
+  ClickAt(Grid, (Cell.left + Cell.right) / 2, (Cell.top + Cell.bottom) / 2);
+  Pump();
+  EXPECT_FALSE(Grid->InplaceEditor() && Grid->InplaceEditor()->Visible());
+}
+
+}  // namespace
+}  // namespace FormsTest
