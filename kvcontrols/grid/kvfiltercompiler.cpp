@@ -1,7 +1,9 @@
 #include "kvcontrols/grid/kvfiltercompiler.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "kvcontrols/editors/kvtextutils.h"
 #include "kvcontrols/grid/kvfilterstacks.h"
@@ -544,17 +546,23 @@ class TEmitter {
   std::vector<uint8_t> FPool;
 };
 
-size_t CountNodes(const TNode& Root) {
-  size_t Count = 0;
-  std::vector<const TNode*> Pending{&Root};
+struct TTreeSize {
+  size_t Nodes = 0;
+  int Depth = 0;  // of the deepest node, the root at 0
+};
+
+TTreeSize MeasureTree(const TNode& Root) {
+  TTreeSize Size;
+  std::vector<std::pair<const TNode*, int>> Pending{{&Root, 0}};
   while (!Pending.empty()) {
-    const TNode* Node = Pending.back();
+    const auto [Node, Depth] = Pending.back();
     Pending.pop_back();
-    ++Count;
-    if (Node->Left) Pending.push_back(Node->Left.get());
-    if (Node->Right) Pending.push_back(Node->Right.get());
+    ++Size.Nodes;
+    Size.Depth = std::max(Size.Depth, Depth);
+    if (Node->Left) Pending.emplace_back(Node->Left.get(), Depth + 1);
+    if (Node->Right) Pending.emplace_back(Node->Right.get(), Depth + 1);
   }
-  return Count;
+  return Size;
 }
 
 }  // namespace
@@ -566,9 +574,17 @@ TkvFilterResult kvCompileFilter(const std::string& Text, const std::vector<TkvFi
     Result.Error = TkvFilterError::Syntax;
     return Result;
   }
+  // Parentheses are bounded while parsing, but a long chain of operators ("a - b - c - ...")
+  // nests as deep as it is long; the engine would refuse such a block, so the text is refused
+  // here, as nesting beyond what a block holds.
+  const TTreeSize Size = MeasureTree(*Root);
+  if (Size.Depth > FilterBlockMaxDepth) {
+    Result.Error = TkvFilterError::Syntax;
+    return Result;
+  }
   try {
     TTyper(Fields).Run(*Root);
-    Result.Block = TEmitter(CountNodes(*Root)).Run(*Root);
+    Result.Block = TEmitter(Size.Nodes).Run(*Root);
   } catch (const TCompileError& Error) {
     Result.Error = Error.Error;
     Result.FieldName = Error.FieldName;

@@ -14,7 +14,6 @@ namespace {
 
 constexpr size_t HeaderSize = 10;
 constexpr size_t NodeSize = 14;
-constexpr int MaxDepth = 256;
 
 enum class TNodeKind { Operator, Field, Constant };
 
@@ -102,8 +101,7 @@ class TDecoder {
 
  private:
   int Node(size_t Offset, const TFilterExpression::TNode*& Result, int Depth) {
-    // Deeper trees than any filter text gives are refused before they can exhaust the stack.
-    if (Depth > MaxDepth) return engInvalidFilter;
+    if (Depth > FilterBlockMaxDepth) return engInvalidFilter;
     if (Offset % NodeSize != 0 || Offset / NodeSize >= FCount) return engInvalidFilter;
     const size_t Index = Offset / NodeSize;
     if (FMade[Index]) {

@@ -33,6 +33,10 @@
 
 #include "platform/db/engine/enginetypes.h"
 
+// The deepest node a block may hold (the root is at depth 0): deeper trees are refused before
+// their reading can exhaust the stack, so whatever writes blocks keeps its trees within it.
+constexpr int FilterBlockMaxDepth = 256;
+
 class TFilterExpression {
  public:
   ~TFilterExpression();

@@ -2,6 +2,7 @@
 // point, and back to the records the engine keeps on a prepared table.
 
 #include <cstring>
+#include <memory>
 
 #include "datasets_fixture.h"
 #include "kvcontrols/grid/kvfiltercompiler.h"
@@ -53,6 +54,14 @@ std::vector<uint8_t> BytesOf(T Value) {
   std::vector<uint8_t> Bytes(sizeof Value);
   std::memcpy(Bytes.data(), &Value, sizeof Value);
   return Bytes;
+}
+
+// "A + A + ... + A > 0" with Terms fields, TAB-separated (a blank would join them into one
+// name): its deepest field lies Terms - 1 levels below the root.
+std::string ChainOf(int Terms) {
+  std::string Text = "A";
+  for (int Index = 1; Index < Terms; ++Index) Text += "\t+\tA";
+  return Text + "\t>\t0";
 }
 
 TkvFilterBlock Compile(const std::string& Text) {
@@ -172,6 +181,9 @@ TEST(KvFilterCompiler, GivesNoFilterRatherThanAWrongOne) {
       {"nesting beyond what is read", std::string(5000, '(') + "A = 1" + std::string(5000, ')'),
        TkvFilterError::Syntax, ""},
       {"operands of AND are conditions", "(A = 1) AND (Junk)", TkvFilterError::FieldNotFound, "Junk"},
+      // Without parentheses a chain of operators nests as deep as it is long; the engine reads no
+      // block deeper than its limit, so such a text must not compile into one.
+      {"a chain deeper than a block holds", ChainOf(FilterBlockMaxDepth + 40), TkvFilterError::Syntax, ""},
   };
   for (const TFailureCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
@@ -180,6 +192,15 @@ TEST(KvFilterCompiler, GivesNoFilterRatherThanAWrongOne) {
     EXPECT_EQ(Result.FieldName, Case.FieldName);
     EXPECT_TRUE(Result.Block.empty());
   }
+}
+
+TEST(KvFilterCompiler, AChainAsDeepAsTheEngineReadsCompilesAndIsRead) {
+  const TkvFilterBlock Block = Compile(ChainOf(FilterBlockMaxDepth));
+  ASSERT_FALSE(Block.empty());
+  std::vector<TEngineColumn> Columns;
+  for (const TkvFilterField& Field : Fields) Columns.push_back({Field.Name, Field.DataType, Field.Size});
+  std::unique_ptr<TFilterExpression> Expression;
+  EXPECT_EQ(TFilterExpression::Decode(Block.data(), Block.size(), Columns, Expression), engOK);
 }
 
 TEST(KvFilterCompiler, OperatorsBindAsReadersExpect) {
