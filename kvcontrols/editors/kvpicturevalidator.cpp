@@ -193,11 +193,7 @@ class TMatcher {
   char32_t T(int Position) const { return FText[static_cast<size_t>(Position - 1)]; }
 
   void TakeChar(char32_t Ch) {
-    char32_t& Slot = FText[static_cast<size_t>(J - 1)];
-    if (Slot != Ch) {
-      Slot = Ch;
-      ++FChanges;
-    }
+    FText[static_cast<size_t>(J - 1)] = Ch;
     ++J;
     ++I;
   }
@@ -323,14 +319,17 @@ class TMatcher {
       for (unsigned Round = 0; Round < Count; ++Round) {
         I = Element;
         const int OldJ = J;
-        const uint64_t OldChanges = FChanges;
         R = MatchSequence(End);
         if (!IsComplete(R)) {
           // A repeated optional group may be absent once the text has run out.
           if (R == pmrEmpty) return M(I) == '[' ? pmrComplete : pmrIncomplete;
           return R;
         }
-        if (J == OldJ && FChanges == OldChanges) break;
+        // A round that took no text ends the repetition: the next would match the same way.
+        // (Case changes left behind by alternatives that failed are no progress: letters match
+        // whatever their case, and counting them kept nested repetitions turning for their full
+        // counts.)
+        if (J == OldJ) break;
       }
     } else {
       int OldJ;
@@ -401,7 +400,6 @@ class TMatcher {
   const TMask& FMask;
   std::u32string& FText;
   int FFrames = 0;
-  uint64_t FChanges = 0;
 };
 
 }  // namespace

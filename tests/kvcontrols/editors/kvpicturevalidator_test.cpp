@@ -202,6 +202,13 @@ TEST(PictureValidator, HostileMasksEndQuickly) {
     std::string Text = "1";
     EXPECT_EQ(Validator.CheckText(Text, true), pmrError);
   }
+  // Alternatives that fail after changing a letter's case (~ then !) left the text changed though
+  // the round took none of it; counted as progress, the nested repetitions ran their full counts.
+  {
+    TkvPictureValidator Validator("*666666*12*{**6~!L**\x02}", false);
+    std::string Text = "L**";
+    EXPECT_STREQ(ResultName(Validator.CheckText(Text, true)), "pmrError");
+  }
   // Nesting beyond what the matcher descends into is a syntax error, not a stack overflow.
   const std::string Deep = std::string(200, '[') + "#" + std::string(200, ']');
   TkvPictureValidator DeepGroups(Deep, false);
