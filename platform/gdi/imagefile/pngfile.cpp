@@ -20,12 +20,28 @@ struct TPngImageGuard {
   ~TPngImageGuard() { png_image_free(&Image); }
 };
 
+// libpng allocates a chunk's length before it reads the chunk, so a header claiming 1.5 GB in a
+// file of 90 bytes costs 1.5 GB. The whole file is at hand: every chunk up to the end must fit in
+// it. Anything after the image's end chunk is left to libpng, which ignores it.
+void CheckChunkLengths(std::span<const uint8_t> Bytes) {
+  constexpr size_t SignatureSize = 8, HeaderSize = 8, CrcSize = 4;
+  size_t At = SignatureSize;
+  while (At + HeaderSize <= Bytes.size()) {
+    const uint8_t* Header = Bytes.data() + At;
+    const size_t Length = size_t(Header[0]) << 24 | size_t(Header[1]) << 16 | size_t(Header[2]) << 8 | Header[3];
+    if (Length > Bytes.size() - At - HeaderSize) throw EInvalidGraphic("PNG image is not valid: a chunk runs past the end");
+    if (std::memcmp(Header + 4, "IEND", 4) == 0) return;
+    At += HeaderSize + Length + CrcSize;
+  }
+}
+
 }  // namespace
 
 TBgraImage DecodePng(std::span<const uint8_t> Bytes, const TImageLimits& Limits) {
   png_image Image;
   std::memset(&Image, 0, sizeof(Image));
   Image.version = PNG_IMAGE_VERSION;
+  CheckChunkLengths(Bytes);
   if (!png_image_begin_read_from_memory(&Image, Bytes.data(), Bytes.size())) RaisePngError(Image);
   TBgraImage Result;
   {

@@ -117,6 +117,18 @@ TEST(PngCodec, DamageRaisesInvalidGraphic) {
     }
   }
   EXPECT_THROW(DecodePng(Fixture("image_png", "rgba_5x3.png"), TImageLimits{4, 4, 16}), EInvalidGraphic);
+
+  // A chunk after the header that claims 1.5 GB in a 90-byte file is refused before libpng sees
+  // it: libpng reserved the claimed size before it found the file too short.
+  std::vector<uint8_t> Huge = Fixture("image_png", "rgba_5x3.png");
+  const uint8_t Chunk[] = {0x5B, 0x00, 0x00, 0x00, 's', 'P', 'L', 'T', 'p', 0, 8, 0, 0};
+  Huge.insert(Huge.begin() + 33, std::begin(Chunk), std::end(Chunk));
+  try {
+    DecodePng(Huge);
+    ADD_FAILURE() << "decoded";
+  } catch (const EInvalidGraphic& Error) {
+    EXPECT_NE(Error.Message().find("a chunk runs past the end"), std::string::npos) << Error.Message();
+  }
 }
 
 TEST(PngCodec, SavesAFile) {
