@@ -67,6 +67,12 @@ class TRtfReader {
   void TextByte(unsigned char Byte);
   void TextChar(char32_t Code);
   void FlushBytes();
+  // A font name's letters: ASCII as itself, other bytes in runs through the entry's code page
+  // (a double-byte name decodes only whole).
+  void FontNameByte(unsigned char Byte);
+  void FontNameChar(char32_t Code);
+  void FlushFontNameBytes();
+  void EndFontEntry();
   void EndParagraph();
   void Finish();
   int CodePage();
@@ -89,6 +95,7 @@ class TRtfReader {
   int FFontNumber = -1;
   TFontEntry FFontPending;
   std::string FFontName;
+  std::string FFontNameBytes;
   std::vector<COLORREF> FColors;
   std::vector<bool> FColorAuto;
   int FRed = 0, FGreen = 0, FBlue = 0;
@@ -187,10 +194,7 @@ void TRtfReader::CloseGroup() {
   const TRichCharFormat Before = State().Char;
   FStack.pop_back();
   if (Closed == TDestination::FontTable && State().Destination != TDestination::FontTable) {
-    if (FFontNumber >= 0 && !FFontName.empty()) {
-      FFontPending.Face = FFontName;
-      FFonts[FFontNumber] = FFontPending;
-    }
+    EndFontEntry();
     // Text that names no font is in the default one.
     for (TGroupState& Level : FStack)
       if (Level.Font < 0 && FFonts.count(FDefaultFont)) {
@@ -240,6 +244,7 @@ void TRtfReader::TextByte(unsigned char Byte) {
   }
   if (Destination == TDestination::FontTable) {
     if (Byte == ';') {
+      FlushFontNameBytes();
       if (FFontNumber >= 0) {
         FFontPending.Face = FFontName;
         FFonts[FFontNumber] = FFontPending;
@@ -247,15 +252,8 @@ void TRtfReader::TextByte(unsigned char Byte) {
       FFontName.clear();
       FFontPending = TFontEntry{};
       FFontNumber = -1;
-    } else if (FFontName.size() < 64) {
-      std::u32string Decoded;
-      // A symbol font's name is still written in the document's code page.
-      const int Named = FFontPending.Charset >= 0 ? CodePageOfCharset(FFontPending.Charset) : 0;
-      const int CodePage = Named != 0 && Named != 42 ? Named : FAnsiCodePage;
-      DecodeCodePage(CodePage, std::string_view(reinterpret_cast<const char*>(&Byte), 1), Decoded);
-      for (char32_t Code : Decoded)
-        if (Code >= 0x20) Utf8Append(FFontName, Code);
-      FFontName = std::string(Utf8TruncateBytes(FFontName, LF_RICHFACESIZE - 1));
+    } else {
+      FontNameByte(Byte);
     }
     return;
   }
@@ -268,6 +266,43 @@ void TRtfReader::TextByte(unsigned char Byte) {
   if (!FBytes.empty() && FBytesCodePage != Page) FlushBytes();
   FBytesCodePage = Page;
   FBytes.push_back(char(Byte));
+}
+
+void TRtfReader::FontNameByte(unsigned char Byte) {
+  // An ASCII byte after other bytes may be the second half of a double-byte letter, so it joins
+  // their run; the code pages keep ASCII as itself elsewhere.
+  if (Byte < 0x80 && FFontNameBytes.empty()) {
+    FontNameChar(Byte);
+    return;
+  }
+  if (FFontNameBytes.size() < 4 * LF_RICHFACESIZE) FFontNameBytes.push_back(char(Byte));
+}
+
+void TRtfReader::FontNameChar(char32_t Code) {
+  FlushFontNameBytes();
+  if (Code < 0x20 || FFontName.size() >= 64) return;
+  Utf8Append(FFontName, Code);
+  FFontName = std::string(Utf8TruncateBytes(FFontName, LF_RICHFACESIZE - 1));
+}
+
+void TRtfReader::FlushFontNameBytes() {
+  if (FFontNameBytes.empty()) return;
+  std::u32string Decoded;
+  // A symbol font's name is still written in the document's code page.
+  const int Named = FFontPending.Charset >= 0 ? CodePageOfCharset(FFontPending.Charset) : 0;
+  const int CodePage = Named != 0 && Named != 42 ? Named : FAnsiCodePage;
+  DecodeCodePage(CodePage, FFontNameBytes, Decoded);
+  FFontNameBytes.clear();
+  for (char32_t Code : Decoded) FontNameChar(Code);
+}
+
+// An entry ended by the next "\f" or by the table's end instead of its ";".
+void TRtfReader::EndFontEntry() {
+  FlushFontNameBytes();
+  if (FFontNumber >= 0 && !FFontName.empty()) {
+    FFontPending.Face = FFontName;
+    FFonts[FFontNumber] = FFontPending;
+  }
 }
 
 void TRtfReader::FlushBytes() {
@@ -383,8 +418,7 @@ void TRtfReader::ControlWord(std::string_view Word, bool HasParameter, int Param
         FHighSurrogate = 0;
       }
       if (Code != 0 && Current.Destination == TDestination::FontTable) {
-        if (Code >= 0x20 && Code != U';' && FFontName.size() < 64) Utf8Append(FFontName, Code);
-        FFontName = std::string(Utf8TruncateBytes(FFontName, LF_RICHFACESIZE - 1));
+        if (Code != U';') FontNameChar(Code);
       } else if (Code != 0) {
         TextChar(Code);
       }
@@ -418,10 +452,7 @@ void TRtfReader::ControlWord(std::string_view Word, bool HasParameter, int Param
 
   if (Current.Destination == TDestination::FontTable) {
     if (Word == "f") {
-      if (FFontNumber >= 0 && !FFontName.empty()) {
-        FFontPending.Face = FFontName;
-        FFonts[FFontNumber] = FFontPending;
-      }
+      EndFontEntry();
       FFontNumber = Parameter;
       FFontPending = TFontEntry{};
       FFontName.clear();

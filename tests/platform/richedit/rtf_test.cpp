@@ -32,6 +32,12 @@ TEST(RtfReader, ReadsTextAndFormats) {
       {"bytes in the document's code page", R"({\rtf1\ansi caf\'e9 \'80})", "[a1]<Arial 200>café €\n"},
       {"bytes in the font's character set",
        R"({\rtf1{\fonttbl{\f0\fcharset204 Arial;}}\f0\'cf\'f0\'e8})", "[a1]<Arial 200 cs204>При\n"},
+      // A font name's ASCII letters are themselves whatever its character set (a backslash read
+      // as the won sign once the name was written with \fcharset130 before it), and its other
+      // bytes decode as a run, so a double-byte name comes out whole.
+      {"font names: ASCII as itself, bytes as runs in the font's character set",
+       R"({\rtf1{\fonttbl{\f0\fcharset130 A\\B;}{\f1\fcharset128 \'82\'6c\'82\'72 X;}}\f0 a\f1 b})",
+       "[a1]<A\\B 200 cs130>a<ＭＳ X 200 cs128>b\n"},
       {"a unicode word with its stand-ins skipped, and their count changed",
        R"({\rtf1 a\u1605?b\uc2\u1575 xyc\uc0\u-3913 d})", "[a1]<Arial 200>aمbاc\xEF\x82\xB7" "d\n"},
       {"a surrogate pair", R"({\rtf1 \u-10179?\u-8704?})", "[a1]<Arial 200>\xF0\x9F\x98\x80\n"},
