@@ -20,7 +20,10 @@ void Pause() {
 
 TvcFollowingRows::TvcFollowingRows(int32_t* Words, int32_t Groups, int32_t Width)
     : FWords(Words), FGroups(Groups), FWidth(Width) {
-  for (int32_t i = 0; i <= Groups; ++i) std::atomic_ref<int32_t>(Word(i)).store(0, std::memory_order_relaxed);
+  for (int32_t i = 0; i <= Groups; ++i) {
+    std::atomic_ref<int32_t>(Word(i)).store(0, std::memory_order_relaxed);
+    std::atomic_ref<int32_t>(Sleeping(i)).store(0, std::memory_order_relaxed);
+  }
 }
 
 int32_t TvcFollowingRows::Claim() const {
@@ -29,9 +32,12 @@ int32_t TvcFollowingRows::Claim() const {
 
 void TvcFollowingRows::Publish(int32_t Group, int32_t Columns) const {
   const std::atomic_ref<int32_t> word(Word(Group + 1));
-  word.store(Columns, std::memory_order_release);
-  // Wakes a group that went to sleep on the word (without one, this costs a load).
-  word.notify_all();
+  word.store(Columns, std::memory_order_seq_cst);
+  // Wakes the group below if it went to sleep on the word. Only then: the run-time library's
+  // wake-up looks at a table of sleepers shared by all addresses, and a thread asleep on another
+  // word that falls into the same entry (a worker of the pool between jobs) would make every
+  // step of every group a system call.
+  if (std::atomic_ref<int32_t>(Sleeping(Group + 1)).load(std::memory_order_seq_cst) != 0) word.notify_all();
 }
 
 int32_t TvcFollowingRows::AwaitAbove(int32_t Group, int32_t Columns, int32_t& Known) const {
@@ -47,9 +53,14 @@ int32_t TvcFollowingRows::AwaitAbove(int32_t Group, int32_t Columns, int32_t& Kn
     // one). Longer still means the processors are busy with other programs: a group that kept
     // spinning would keep the thread it waits for from a processor, so it sleeps until the word
     // changes.
-    if (round >= SpinRounds)
-      word.wait(done, std::memory_order_acquire);
-    else if (round % YieldRounds == YieldRounds - 1)
+    if (round >= SpinRounds) {
+      // Said before the last look at the word: either that look sees what the group above
+      // published, or the group above sees this and wakes the group.
+      const std::atomic_ref<int32_t> sleeping(Sleeping(Group));
+      sleeping.store(1, std::memory_order_seq_cst);
+      if (word.load(std::memory_order_seq_cst) == done) word.wait(done, std::memory_order_acquire);
+      sleeping.store(0, std::memory_order_relaxed);
+    } else if (round % YieldRounds == YieldRounds - 1)
       std::this_thread::yield();
     else
       Pause();
