@@ -6,7 +6,8 @@
 // streamed form properties "RichEditVersion" and "Data", the content kept when the window is
 // made again, links that open when clicked, an edit frame and transparency, behaviour inside
 // grid cells and inspector rows, and the commands (kvricheditcommands.cpp: find and replace,
-// formats, the font dialog, the popup menu, the clipboard).
+// formats, the font, paragraph and tab dialogs, the popup menu, the clipboard), with the
+// measurements those dialogs show (kvricheditmeasure.cpp).
 //
 // Embedded objects cannot exist on this platform: the window's object interface holds none, so
 // the object items and verbs never appear, InsertObjectDialog and ObjectPropertiesDialog answer
@@ -211,6 +212,24 @@ class TkvCustomRichEdit : public TCustomRichEdit {
                           int RightIndent, int Offset, bool Bullet);
   bool GetParagraphFormat(PARAFORMAT2& Format);
   void GetParagraphIndents(int& Offset, int& RightIndent, int& StartIndent);
+
+  // ---- measurements -------------------------------------------------------------------------
+  // Lengths are typed and shown in MeasurementUnits and exchanged in twips (1/1440 inch); a
+  // centimetre counts 1440 / 2.537 twips. A measurement text may end in blanks, apostrophes (the
+  // inch marks) and the letters of "cm", which are cut off before the number is read.
+  static std::string CutMeasure(const std::string& Text);
+  // The value as float text followed by " cm" or two apostrophes.
+  std::string FormatMeasure(double Value) const;
+  // The value snapped to a step (Divisions 0: eighths of an inch or twentieths of a centimetre;
+  // otherwise 1 / Divisions), rounding away from zero from a third of a step on.
+  std::string FormatMeasureRounded(int Divisions, double Value) const;
+  // Raises the class library's conversion error when the cut text is no number.
+  int32_t MeasureToTwips(const std::string& Text) const;
+  // In units, rounded to hundredths.
+  double TwipsToMeasure(int32_t Twips) const;
+  // Whether Text (cut) is a number whose twips lie in [MinTwips, MaxTwips]; an empty text is no
+  // measurement.
+  bool IsMeasure(const std::string& Text, int32_t MinTwips, int32_t MaxTwips) const;
 
   // ---- the dialogs and the popup menu the control owns (run time only) --------------------
   TFindDialog* FindDialog1() const { return FFindDialog.get(); }

@@ -16,6 +16,8 @@
 #include "kvcontrols/editors/kvintl.h"
 #include "kvcontrols/editors/kvintlcaptions.h"
 #include "kvcontrols/grid/kvrichedit.h"
+#include "kvcontrols/grid/kvrichparagraphdialog.h"
+#include "kvcontrols/grid/kvrichtabdialog.h"
 #include "platform/forms/clipboard.h"
 #include "platform/forms/messagebox.h"
 #include "platform/gdi/dc.h"
@@ -328,13 +330,9 @@ void TkvCustomRichEdit::ShowFontDialog() {
   SetSelectionFont(Font->Name(), Font->Size(), Color, Bits);
 }
 
-void TkvCustomRichEdit::ShowParagraphDialog() {
-  // FIXME: waits for the paragraph dialog.
-}
+void TkvCustomRichEdit::ShowParagraphDialog() { RunParagraphDialog(this); }
 
-void TkvCustomRichEdit::ShowTabDialog() {
-  // FIXME: waits for the tab dialog.
-}
+void TkvCustomRichEdit::ShowTabDialog() { RunTabDialog(this); }
 
 void TkvCustomRichEdit::ExecuteEditor() {
   // FIXME: waits for the rich-text editor window.

@@ -45,6 +45,39 @@ void TCustomListBox::Clear() {
   FItems.Clear();
 }
 
+void TCustomListBox::SetMultiSelect(bool Value) {
+  if (Value == FMultiSelect) return;
+  FMultiSelect = Value;
+  FSelected.clear();
+  FAnchor = -1;
+  Invalidate();
+}
+
+bool TCustomListBox::Selected(int Index) const {
+  if (!FMultiSelect) return Index >= 0 && Index == FItemIndex;
+  return Index >= 0 && Index < int(FSelected.size()) && FSelected[Index];
+}
+
+void TCustomListBox::SetSelected(int Index, bool Value) {
+  if (Index < 0 || Index >= Count()) return;
+  if (!FMultiSelect) {
+    if (Value)
+      SetItemIndex(Index);
+    else if (Index == FItemIndex)
+      SetItemIndex(-1);
+    return;
+  }
+  if (int(FSelected.size()) < Count()) FSelected.resize(Count(), false);
+  if (FSelected[Index] == Value) return;
+  FSelected[Index] = Value;
+  Invalidate();
+}
+
+int TCustomListBox::SelCount() const {
+  if (!FMultiSelect) return FItemIndex >= 0 ? 1 : 0;
+  return int(std::count(FSelected.begin(), FSelected.end(), true));
+}
+
 int32_t TCustomListBox::ItemIndex() const {
   return FItemIndex;
 }
@@ -234,6 +267,8 @@ void TCustomListBox::UpdateScrollBar() {
 void TCustomListBox::ItemsChanged() {
   FHeights.clear();
   if (FItemIndex >= Count()) FItemIndex = -1;
+  FSelected.clear();
+  FAnchor = -1;
   const int Last = std::max(0, Count() - VisibleCount());
   if (FTopIndex > Last) FTopIndex = Last;
   UpdateScrollBar();
@@ -305,10 +340,8 @@ void TCustomListBox::Paint() {
   for (int Index = FTopIndex; Index < Count() && Top < Client.bottom; ++Index) {
     const RECT R{Client.left, Top, Client.right, Top + HeightOf(Index)};
     TOwnerDrawState State;
-    if (Index == FItemIndex) {
-      State.Include(odSelected);
-      if (Focused) State.Include(odFocused);
-    }
+    if (Selected(Index)) State.Include(odSelected);
+    if (Index == FItemIndex && Focused) State.Include(odFocused);
     if (!Enabled()) State.Include(odDisabled);
     DrawItem(Index, R, State);
     Top = R.bottom;
@@ -355,8 +388,34 @@ void TCustomListBox::UserSelect(int Index) {
   if (Count() == 0) return;
   Index = std::clamp(Index, 0, Count() - 1);
   ScrollIntoView(Index);
-  if (Index == FItemIndex) return;
+  if (FMultiSelect) {
+    // Moving selects just the entry reached.
+    if (Index == FItemIndex && SelCount() == 1 && Selected(Index)) return;
+    FSelected.assign(Count(), false);
+    FSelected[Index] = true;
+    FAnchor = Index;
+  } else if (Index == FItemIndex) {
+    return;
+  }
   FItemIndex = Index;
+  Invalidate();
+  NotifySelChange();
+}
+
+void TCustomListBox::MultiClick(int Index, TShiftState Shift) {
+  if (Shift.Contains(ssCtrl)) {
+    SetSelected(Index, !Selected(Index));
+    FAnchor = Index;
+  } else if (Shift.Contains(ssShift) && FAnchor >= 0 && FAnchor < Count()) {
+    FSelected.assign(Count(), false);
+    for (int Walk = std::min(FAnchor, Index); Walk <= std::max(FAnchor, Index); ++Walk) FSelected[Walk] = true;
+  } else {
+    FSelected.assign(Count(), false);
+    FSelected[Index] = true;
+    FAnchor = Index;
+  }
+  FItemIndex = Index;
+  ScrollIntoView(Index);
   Invalidate();
   NotifySelChange();
 }
@@ -403,9 +462,13 @@ void TCustomListBox::KeyPress(char32_t& Key) {
 void TCustomListBox::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
   if (Button == mbLeft) {
     if (!FPopup && CanFocus() && GetFocus() != HandleIfAllocated()) SetFocus();
-    FTracking = true;
     const int Index = ItemAtPos(POINT{X, Y}, true);
-    if (Index >= 0) UserSelect(Index);
+    if (FMultiSelect) {
+      if (Index >= 0) MultiClick(Index, Shift);
+    } else {
+      FTracking = true;
+      if (Index >= 0) UserSelect(Index);
+    }
   }
   TCustomControl::MouseDown(Button, Shift, X, Y);
 }

@@ -7,6 +7,11 @@
 // the parent window (which hands it back as CN_COMMAND), or straight to the control when it has
 // no parent window; the control then fires OnClick.
 //
+// With MultiSelect several entries may be selected: a click (or a key that moves) selects just
+// the entry it reaches, a click with Ctrl adds or removes one entry, with Shift the entries from
+// the last clicked one; ItemIndex is then the entry with the focus. A change of the entries
+// clears such a selection.
+//
 // Pop-up use: with Popup set the list is a top-level tool window: bordered, topmost, never
 // activated, saving what it covers; ShowPopup places and shows it without taking the focus from
 // the control that opened it, which goes on receiving the keys and forwards those the list
@@ -89,6 +94,13 @@ class TCustomListBox : public TCustomControl {
   int ItemAtPos(POINT Pos, bool Existing) const;
   RECT ItemRect(int Index) const;
   void Clear();
+  // Several entries selected at once (see above).
+  bool MultiSelect() const { return FMultiSelect; }
+  void SetMultiSelect(bool Value);
+  // Whether entry Index is selected (without MultiSelect: whether it is ItemIndex).
+  bool Selected(int Index) const;
+  void SetSelected(int Index, bool Value);
+  int SelCount() const;
 
   // Pop-up use, see above. Popup takes effect when the window is (re)made.
   bool Popup() const { return FPopup; }
@@ -119,6 +131,8 @@ class TCustomListBox : public TCustomControl {
   void ItemsChanged();
   // Moves the selection as the user does: scrolls it into view and reports the change.
   void UserSelect(int Index);
+  // A click on an entry of a multiple selection, with the keys held.
+  void MultiClick(int Index, TShiftState Shift);
   void NotifySelChange();
   void ScrollIntoView(int Index);
   void UpdateScrollBar();
@@ -137,6 +151,9 @@ class TCustomListBox : public TCustomControl {
   bool FPopup = false;
   bool FTracking = false;
   mutable std::vector<int> FHeights;  // measured heights (variable owner draw), -1 unknown
+  bool FMultiSelect = false;
+  std::vector<bool> FSelected;  // with MultiSelect; shorter than the entries: the rest unselected
+  int FAnchor = -1;             // where a Shift click's range starts
 };
 
 class TListBox : public TCustomListBox {

@@ -10,6 +10,7 @@
 KORCAM_REGISTER_CLASS(TCustomPanel)
 KORCAM_REGISTER_CLASS(TCustomGroupBox)
 KORCAM_REGISTER_CLASS(TGroupBox)
+KORCAM_REGISTER_CLASS(TPanel)
 
 void Frame3D(TCanvas* Canvas, RECT& Rect, TColor TopColor, TColor BottomColor, int Width) {
   TBrush* Brush = Canvas->Brush();

@@ -73,6 +73,14 @@ class TCustomPanel : public TCustomControl {
   void BevelsChanged();
 };
 
+// The plain panel that dialogs place their controls on.
+class TPanel : public TCustomPanel {
+  KORCAM_CLASS(TPanel, TCustomPanel)
+
+ public:
+  explicit TPanel(TComponent* AOwner) : TCustomPanel(AOwner) {}
+};
+
 // A bevel of Width one-pixel rings along the inside of Rect: the top and left edges of each ring
 // in TopColor, the bottom and right ones in BottomColor (which also takes the top-right and
 // bottom-left corners). Rect comes back shrunk by Width on every side.

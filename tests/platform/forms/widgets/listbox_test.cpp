@@ -1,6 +1,6 @@
 // The list box: the LB_ messages (selection, search, scrolling, heights), selection by mouse and
-// keys with its change report, integral height, owner drawing, and the pop-up that leaves the
-// focus where it was.
+// keys with its change report, multiple selection, integral height, owner drawing, and the pop-up
+// that leaves the focus where it was.
 
 #include "platform/forms/listbox.h"
 
@@ -140,6 +140,49 @@ TEST_F(ListBoxTest, UserSelectionIsReported) {
     EXPECT_LT(List->ItemIndex(), List->TopIndex() + 5);
   }
   EXPECT_EQ(GetFocus(), List->Handle());
+}
+
+TEST_F(ListBoxTest, MultipleSelectionByClicksAndKeys) {
+  List->SetMultiSelect(true);
+  auto Chosen = [&] {
+    std::string Marks;
+    for (int Index = 0; Index < List->Count(); ++Index) Marks += List->Selected(Index) ? 'x' : '.';
+    return Marks;
+  };
+  auto Click = [&](int Entry, int Key) {
+    // Apart in time, so no two clicks make a double click.
+    FClock->Advance(1000);
+    if (Key) InjectKey(Key, true);
+    ClickAt(List, 20, (Entry - List->TopIndex()) * 16 + 8);
+    if (Key) InjectKey(Key, false);
+  };
+  struct TCase {
+    const char* Name;
+    std::function<void()> Act;
+    const char* Marks;
+    int ItemIndex;
+  };
+  const TCase Cases[] = {
+      {"a click selects one entry", [&] { Click(1, 0); }, ".x......", 1},
+      {"Ctrl adds one", [&] { Click(3, VK_CONTROL); }, ".x.x....", 3},
+      {"Ctrl on a selected one takes it away", [&] { Click(1, VK_CONTROL); }, "...x....", 1},
+      {"Shift selects from the last clicked", [&] { Click(4, VK_SHIFT); }, ".xxxx...", 4},
+      {"a key selects just the entry reached", [&] { InjectKeyStroke(VK_DOWN); }, ".....x..", 5},
+      {"a plain click starts again", [&] { Click(2, 0); }, "..x.....", 2},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Case.Act();
+    Pump();
+    EXPECT_EQ(Chosen(), Case.Marks);
+    EXPECT_EQ(List->ItemIndex(), Case.ItemIndex);
+  }
+  EXPECT_EQ(List->SelCount(), 1);
+  List->SetSelected(6, true);
+  EXPECT_EQ(Chosen(), "..x...x.");
+  // Entries that change clear the selection: which entry a mark belonged to is not known.
+  List->Items()->Delete(2);
+  EXPECT_EQ(List->SelCount(), 0);
 }
 
 TEST_F(ListBoxTest, IntegralHeightKeepsWholeEntries) {
