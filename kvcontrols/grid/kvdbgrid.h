@@ -6,15 +6,17 @@
 //
 // Besides the engine it keeps the records the user selected (by bookmarks), flips check-box
 // cells by click or Space, and lays the controls its ControlType entries name (and a date/time
-// picker of its own for date-time fields) over the current cell.
+// picker of its own for date-time fields) over the current cell. It keeps the user's column
+// layout between runs through IniAttributes (kvdbgridlayoutstore.cpp).
 //
 // FIXME: waits for sizing and editing the fixed data columns (dgFixedResizable, dgFixedEditable:
-// the class library grid keeps its current cell out of the fixed columns), the memo dialog, the
-// column layout store and the export.
+// the class library grid keeps its current cell out of the fixed columns), the memo dialog and
+// the export.
 
 #include <vector>
 
 #include "kvcontrols/grid/kvcustomdbgrid.h"
+#include "kvcontrols/grid/kviniattributes.h"
 
 class TkvDBCustomDateTimePicker;
 
@@ -37,6 +39,7 @@ class TkvDBGrid : public TkvCustomDBGrid {
   PROPERTY(TkvMemoAttributes, MemoAttributes, mSizeable, mWordWrap)
   // Data columns that stay in place while the others scroll (the indicator column comes on top).
   ACCESSOR_PROPERTY(int32_t, FixedCols, 0)
+  OWNED_PROPERTY(TkvIniAttributes, IniAttributes)
 
  public:
   // The selected records, in the order they joined (SortSelectedBookmarks: the data set's order).
@@ -78,6 +81,19 @@ class TkvDBGrid : public TkvCustomDBGrid {
   virtual void ApplyFixedCols();
   void ApplySelected() override;
 
+  // ---- the stored column layout (kvdbgridlayoutstore.cpp) -----------------------------------
+  // Writes the columns into IniAttributes' section (or registry key), replacing what it held.
+  // Warns (not while the grid is being destroyed, except for a missing delimiter) and writes
+  // nothing when the store is not usable. Failures of the file or registry propagate.
+  virtual void SaveColumnLayout();
+  // Reads the stored layout into Selected and applies it. A layout that does not validate is
+  // refused with a warning that says why, and the columns stay as they were.
+  virtual void LoadColumnLayout();
+  // Puts Selected into effect: onto the fields with UseTFields, else into the columns.
+  void ApplySelectedToFields() override;
+  void Loaded() override;
+  void BeforeDestruction() override;
+
   void SelectRecord() override;
   void UnselectRecord() override;
   void UnselectAll() override;
@@ -100,8 +116,18 @@ class TkvDBGrid : public TkvCustomDBGrid {
   void DoExit() override;
   // A scroll that moves the current cell takes its control away until the cell paints again.
   void TopLeftChanged() override;
+  void CreateWnd() override;
 
  private:
+  // Why the layout store cannot be used now (empty when it can); see SaveColumnLayout.
+  std::string LayoutStoreProblem() const;
+  // IniAttributes learns the name of the form that holds the grid, when it does not know it yet.
+  void RememberFormName();
+  // Saves the layout once, when the grid is freed (or deleted).
+  void SaveLayoutOnDestruction();
+  bool FLayoutSaved = false;
+  // The layout is read when the first window is made.
+  bool FLayoutLoadPending = true;
   bool ShowsControlsNow() const;
   // A date-time field's cell, edited with the grid's picker unless the options say otherwise.
   bool IsDateTimeCell(int ACol, int ARow);

@@ -1,0 +1,178 @@
+// TkvDBGrid: the column layout kept between runs in an INI section or a registry key (see
+// kviniattributes.h for the stored form).
+
+#include <memory>
+
+#include "kvcontrols/editors/kvhelpers.h"
+#include "kvcontrols/grid/kvdbgrid.h"
+#include "kvcontrols/grid/kvdbgridselected.h"
+#include "platform/db/dataset.h"
+#include "platform/db/field.h"
+#include "platform/forms/control.h"
+#include "platform/forms/form.h"
+#include "platform/forms/messagebox.h"
+#include "platform/rtl/fileutils.h"
+#include "platform/rtl/inifiles.h"
+#include "platform/rtl/profile.h"
+#include "platform/rtl/registryinifile.h"
+#include "platform/rtl/stringlist.h"
+
+namespace {
+
+const char* const DelimiterRequired = "Key delimiter required";
+
+void Warn(const std::string& Text) {
+  MessageDlg(Text, mtWarning, TMsgDlgButtons{mbOK}, 0);
+}
+
+}  // namespace
+
+void TkvDBGrid::Loaded() {
+  FIniAttributes->SetFormName(std::string());
+  RememberFormName();
+  TkvCustomDBGrid::Loaded();
+}
+
+void TkvDBGrid::RememberFormName() {
+  if (!FIniAttributes->FormName().empty()) return;
+  // A grid made by code was never loaded; its owning form names the section all the same.
+  TComponent* Form = GetParentForm(this);
+  if (!Form) Form = kvGetOwnerFormOrFrame(Owner());
+  if (Form) FIniAttributes->SetFormName(Form->Name());
+}
+
+void TkvDBGrid::CreateWnd() {
+  TkvCustomDBGrid::CreateWnd();
+  if (!FLayoutLoadPending) return;
+  FLayoutLoadPending = false;
+  if (FIniAttributes->Enabled()) LoadColumnLayout();
+}
+
+std::string TkvDBGrid::LayoutStoreProblem() const {
+  const std::string FileName = FIniAttributes->ResolvedFileName();
+  if (FIniAttributes->SaveToRegistry() && FileName.empty()) return "FileName required when saving to registry";
+  if (!FIniAttributes->SaveToRegistry() && !FileName.empty()) {
+    const std::string Folder = ExtractFileDir(FileName);
+    if (!Folder.empty() && !DirectoryExists(Folder)) return "Directory does not exist";
+  }
+  if (FIniAttributes->Delimiter().empty()) return DelimiterRequired;
+  return std::string();
+}
+
+void TkvDBGrid::SaveColumnLayout() {
+  if (ComponentState().Contains(csDesigning)) return;
+  const bool Destroying = ComponentState().Contains(csDestroying);
+  const std::string Problem = LayoutStoreProblem();
+  if (!Problem.empty()) {
+    // While the grid is destroyed only a missing delimiter is worth a box: the other two are
+    // choices of the program, not of this run.
+    if (!Destroying || Problem == DelimiterRequired) Warn(Problem);
+    return;
+  }
+  RememberFormName();
+
+  const std::string FileName = FIniAttributes->ResolvedFileName();
+  const std::string Section = FIniAttributes->ResolvedSectionName();
+  const std::string& Delimiter = FIniAttributes->Delimiter();
+  // The column list is written as it stands: entries for fields the data set lacks this run are
+  // kept (the grid never prunes them), so one run against a narrower table loses no layout.
+  const int Count = UseTFields() ? FieldCount() : Selected()->Count();
+
+  std::unique_ptr<TCustomIniFile> Store;
+  if (FIniAttributes->SaveToRegistry())
+    Store = std::make_unique<TRegistryIniFile>(FileName);
+  else
+    Store = std::make_unique<TIniFile>(FileName);
+  // One file replacement for the whole layout instead of one per column.
+  std::unique_ptr<TProfileBatch> Batch;
+  if (!FIniAttributes->SaveToRegistry()) Batch = std::make_unique<TProfileBatch>(FileName);
+
+  if (Count > 0) {
+    if (FIniAttributes->SaveToRegistry()) {
+      Store->EraseSection(Section);
+    } else if (!WritePrivateProfileStringA(Section.c_str(), nullptr, nullptr, FileName.c_str())) {
+      // A section that cannot be cleared would mix old and new columns.
+      return;
+    }
+  }
+  for (int Index = 0; Index < Count; ++Index) {
+    std::string Name, Value;
+    if (UseTFields()) {
+      TField* Field = Fields(Index);
+      if (!Field) continue;
+      Name = Field->FieldName();
+      std::string Flag = "F";
+      GetSelectedEntryPart(Selected(), Name, kvSelectedReadOnly, Flag);
+      const bool ReadOnly = Field->ReadOnly() || Flag == "T";
+      Value = std::to_string(Field->DisplayWidth()) + Delimiter + Field->DisplayLabel() + Delimiter +
+              (ReadOnly ? "T" : "F");
+    } else {
+      const std::string Line = (*Selected())[Index];
+      Name = kvSelectedLinePart(Line, kvSelectedName);
+      Value = kvColumnLayoutValue(Line, Delimiter);
+    }
+    Store->WriteString(Section, Name, Value);
+  }
+  if (Batch && !Batch->Commit()) throw EIniFileException("Unable to write to " + FileName);
+}
+
+void TkvDBGrid::LoadColumnLayout() {
+  if (ComponentState().Contains(csDesigning)) return;
+  const std::string Problem = LayoutStoreProblem();
+  if (!Problem.empty()) {
+    Warn(Problem);
+    return;
+  }
+  RememberFormName();
+
+  const std::string FileName = FIniAttributes->ResolvedFileName();
+  const std::string Section = FIniAttributes->ResolvedSectionName();
+
+  std::unique_ptr<TCustomIniFile> Store;
+  if (FIniAttributes->SaveToRegistry())
+    Store = std::make_unique<TRegistryIniFile>(FileName, KEY_READ);
+  else
+    Store = std::make_unique<TIniFile>(FileName);
+  TStringList Entries;
+  Store->ReadSectionValues(Section, Entries);
+  if (Entries.Count() == 0) return;
+
+  TStringList Lines;
+  const std::string Refusal = kvColumnLayoutLines(Entries, FIniAttributes->Delimiter(), Lines);
+  if (!Refusal.empty()) {
+    Warn(Refusal == "Key Delimiter Not Found"
+             ? Refusal
+             : "The column layout stored in " + Section + " is not used: " + Refusal);
+    // Refused as a whole: the columns stay as they were.
+    return;
+  }
+  if (FIniAttributes->CheckNewFields()) kvAppendNewColumns(*Selected(), Lines);
+  Selected()->Assign(Lines);
+  ApplySelectedToFields();
+}
+
+void TkvDBGrid::ApplySelectedToFields() {
+  FreeOrigColWidths();
+  TDataSet* DataSet = DataLink()->DataSet();
+  if (UseTFields()) {
+    if (!DataSet || Selected()->Count() == 0) return;
+    DataSet->DisableControls();
+    for (int Index = 0; Index < DataSet->FieldCount(); ++Index) DataSet->Fields()->Fields(Index)->SetVisible(false);
+    int Position = 0;
+    for (int Index = 0; Index < Selected()->Count(); ++Index) {
+      const std::string Line = (*Selected())[Index];
+      TField* Field = DataSet->FindField(kvSelectedLinePart(Line, kvSelectedName));
+      if (!Field) continue;
+      int Width = 0;
+      if (kvSelectedWidthOf(Line, Width)) Field->SetDisplayWidth(Width);
+      Field->SetDisplayLabel(kvSelectedLinePart(Line, kvSelectedTitle));
+      Field->SetIndex(Position++);
+      Field->SetVisible(true);
+    }
+    DataSet->EnableControls();
+    SizeColumns();
+  } else {
+    SizeColumns();
+  }
+  PrepareCellControl();
+}

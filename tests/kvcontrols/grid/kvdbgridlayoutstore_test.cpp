@@ -1,0 +1,292 @@
+// The grid's column layout kept between runs: the bytes written into an INI section, what a stored
+// layout reads back as, the warnings of an unusable store, and layouts that are refused.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "kvcontrols/editors/kvintl.h"
+#include "kvcontrols/grid/kviniattributes.h"
+#include "platform/rtl/fileutils.h"
+#include "platform/rtl/registry.h"
+#include "tests/kvcontrols/grid/gridtest.h"
+#include "tests/platform/forms/forms_fixture.h"
+
+namespace FormsTest {
+namespace {
+
+std::string ReadBytes(const std::string& Name) {
+  std::ifstream File(Name, std::ios::binary);
+  std::ostringstream Text;
+  Text << File.rdbuf();
+  return Text.str();
+}
+
+void WriteBytes(const std::string& Name, const std::string& Bytes) {
+  std::ofstream File(Name, std::ios::binary | std::ios::trunc);
+  File << Bytes;
+}
+
+std::vector<std::string> LinesOf(const TStrings& List) {
+  std::vector<std::string> Result;
+  for (int Index = 0; Index < List.Count(); ++Index) Result.push_back(List[Index]);
+  return Result;
+}
+
+void SetLines(TStrings& List, const std::vector<std::string>& Values) {
+  List.Clear();
+  for (const auto& Value : Values) List.Add(Value);
+}
+
+class GridLayoutStoreTest : public TGridTest {
+ protected:
+  void SetUp() override {
+    TGridTest::SetUp();
+    const std::string Test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    SetRegistryStorePath(ScratchPath(Test + ".reg"));
+    IniName = ScratchPath(Test + ".ini");
+    DeleteFile(IniName);
+    Form->SetName("Form1");
+  }
+  void TearDown() override {
+    SetRegistryStorePath("");
+    TGridTest::TearDown();
+  }
+  // A grid named DBGrid1 that stores its layout into IniName (section Form1DBGrid1 by default).
+  TkvDBGrid* LayoutGrid(bool UseTFields) {
+    auto* Grid = new TkvDBGrid(Form);
+    Grid->SetName("DBGrid1");
+    Grid->SetUseTFields(UseTFields);
+    Grid->IniAttributes()->SetFileName(IniName);
+    return Grid;
+  }
+
+  std::string IniName;
+};
+
+TEST_F(GridLayoutStoreTest, SavingWritesEachSelectedLineAsOneEntryOfTheSection) {
+  struct TCase {
+    const char* Name;
+    std::vector<std::string> Selected;
+    const char* Delimiter;
+    const char* Before;
+    const char* After;
+  };
+  const TCase Cases[] = {
+      {"a line without flag gets F; a group only when it is set",
+       {"Name\t12\tCustomer", "Amount\t10\tSum\tT\t", "Born\t8\tBorn\tF\tDates"},
+       ";;",
+       "",
+       "[Form1DBGrid1]\r\nName=12;;Customer;;F\r\nAmount=10;;Sum;;T\r\nBorn=8;;Born;;F;;Dates\r\n"},
+      {"the chosen delimiter", {"Name\t12\tCustomer\tT"}, "|", "", "[Form1DBGrid1]\r\nName=12|Customer|T\r\n"},
+      {"the section is replaced, other sections stay",
+       {"Count\t4\tN"},
+       ";;",
+       "[Other]\r\nk=v\r\n[Form1DBGrid1]\r\nOld=1;;x;;F\r\n",
+       "[Other]\r\nk=v\r\n\r\n[Form1DBGrid1]\r\nCount=4;;N;;F\r\n"},
+      // The data set lacks the field this run; the entry must survive for the next run.
+      {"an entry for a missing field is kept",
+       {"Gone\t5\tOld column", "Name\t12\tCustomer"},
+       ";;",
+       "",
+       "[Form1DBGrid1]\r\nGone=5;;Old column;;F\r\nName=12;;Customer;;F\r\n"},
+  };
+  FillSales(3);
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    if (*Case.Before)
+      WriteBytes(IniName, Case.Before);
+    else
+      DeleteFile(IniName);
+    auto* Grid = LayoutGrid(false);
+    PlaceGrid(Grid, 400, 200);
+    SetLines(*Grid->Selected(), Case.Selected);
+    Grid->IniAttributes()->SetDelimiter(Case.Delimiter);
+    Grid->IniAttributes()->SetEnabled(true);
+    Grid->Free();
+    EXPECT_EQ(ReadBytes(IniName), Case.After);
+  }
+  EXPECT_TRUE(Boxes.empty());
+}
+
+TEST_F(GridLayoutStoreTest, SavingFieldColumnsWritesTheFieldsWidthsLabelsAndReadOnlyFlags) {
+  FillSales(3);
+  auto* Grid = LayoutGrid(true);
+  PlaceGrid(Grid, 400, 200);
+  Set->FieldByName("Name")->SetDisplayLabel("Customer");
+  Set->FieldByName("Name")->SetDisplayWidth(14);
+  Set->FieldByName("Amount")->SetReadOnly(true);
+  // A column made read-only in the grid counts as well.
+  SetLines(*Grid->Selected(), {"Count\t4\tCount\tT"});
+  Grid->SaveColumnLayout();
+  EXPECT_EQ(ReadBytes(IniName),
+            "[Form1DBGrid1]\r\nName=14;;Customer;;F\r\nAmount=10;;Amount;;T\r\nBorn=10;;Born;;F\r\n"
+            "Count=11;;Count;;T\r\nActive=5;;Active;;F\r\n");
+  Grid->Free();
+}
+
+TEST_F(GridLayoutStoreTest, LoadingTakesAValidLayoutAndRefusesOneThatDoesNotValidate) {
+  struct TCase {
+    const char* Name;
+    const char* Stored;
+    bool CheckNewFields;
+    std::vector<std::string> Selected;
+    const char* Warning;
+  };
+  const std::vector<std::string> Before = {"Count\t4\tN", "Name\t12\tCustomer"};
+  const TCase Cases[] = {
+      {"every part read back", "[Form1DBGrid1]\nName=12;;Customer;;F\nAmount=10;;Sum;;T;;Figures\n", false,
+       {"Name\t12\tCustomer\tF", "Amount\t10\tSum\tT\tFigures"}, ""},
+      {"a title holding the delimiter comes back cut", "[Form1DBGrid1]\nName=12;;Cust;;omer;;F\n", false,
+       {"Name\t12\tCust\tomer\tF"}, ""},
+      {"columns the layout lacks follow it", "[Form1DBGrid1]\nname=9;;Who;;F\n", true,
+       {"name\t9\tWho\tF", "Count\t4\tN"}, ""},
+      {"an empty section changes nothing", "[Other]\nk=v\n", false, Before, ""},
+      {"a value without the delimiter", "[Form1DBGrid1]\nName=12;;Customer;;F\nAmount=10\n", false, Before,
+       "Key Delimiter Not Found"},
+      {"a width that is not a number", "[Form1DBGrid1]\nName=wide;;Customer;;F\n", false, Before,
+       "The column layout stored in Form1DBGrid1 is not used: line 1 \"Name wide Customer F\" has no width from 0 "
+       "to 4096 characters"},
+      {"an empty width", "[Form1DBGrid1]\nName=;;Customer;;F\n", false, Before,
+       "The column layout stored in Form1DBGrid1 is not used: line 1 \"Name  Customer F\" has no width from 0 "
+       "to 4096 characters"},
+      {"an entry without a name", "[Form1DBGrid1]\n=4;;x\n", false, Before,
+       "The column layout stored in Form1DBGrid1 is not used: line 1 \" 4 x\" is not name, width and title "
+       "separated by tabs"},
+  };
+  FillSales(3);
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    WriteBytes(IniName, Case.Stored);
+    auto* Grid = LayoutGrid(false);
+    PlaceGrid(Grid, 400, 200);
+    SetLines(*Grid->Selected(), Before);
+    Grid->IniAttributes()->SetCheckNewFields(Case.CheckNewFields);
+    Boxes.clear();
+    Grid->LoadColumnLayout();
+    EXPECT_EQ(LinesOf(*Grid->Selected()), Case.Selected);
+    if (*Case.Warning) {
+      ASSERT_EQ(Boxes.size(), 1u);
+      EXPECT_EQ(Boxes[0].Text, Case.Warning);
+      EXPECT_EQ(Boxes[0].DlgType, mtWarning);
+    } else {
+      EXPECT_TRUE(Boxes.empty());
+    }
+    Grid->Free();
+  }
+}
+
+TEST_F(GridLayoutStoreTest, AnUnusableStoreWarnsAndOnlyTheDelimiterWarningShowsWhileDestroying) {
+  struct TCase {
+    const char* Name;
+    bool Registry;
+    std::string FileName;
+    const char* Delimiter;
+    const char* Warning;
+    bool WarnsWhileDestroying;
+  };
+  const TCase Cases[] = {
+      {"registry without a key", true, "", ";;", "FileName required when saving to registry", false},
+      {"a folder that does not exist", false, ScratchPath("no-such-folder") + "/grid.ini", ";;",
+       "Directory does not exist", false},
+      {"no delimiter", false, IniName, "", "Key delimiter required", true},
+  };
+  const std::string SavedIni = kvGlobalIntl->IniFileName();
+  kvGlobalIntl->SetIniFileName("");
+  FillSales(3);
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    auto* Grid = LayoutGrid(false);
+    PlaceGrid(Grid, 400, 200);
+    SetLines(*Grid->Selected(), {"Name\t12\tCustomer"});
+    Grid->IniAttributes()->SetSaveToRegistry(Case.Registry);
+    Grid->IniAttributes()->SetFileName(Case.FileName);
+    Grid->IniAttributes()->SetDelimiter(Case.Delimiter);
+    for (bool Loading : {false, true}) {
+      Boxes.clear();
+      if (Loading)
+        Grid->LoadColumnLayout();
+      else
+        Grid->SaveColumnLayout();
+      ASSERT_EQ(Boxes.size(), 1u);
+      EXPECT_EQ(Boxes[0].Text, Case.Warning);
+    }
+    EXPECT_EQ(LinesOf(*Grid->Selected()), std::vector<std::string>{"Name\t12\tCustomer"});
+    Boxes.clear();
+    Grid->IniAttributes()->SetEnabled(true);
+    Grid->Free();
+    EXPECT_EQ(Boxes.size(), Case.WarnsWhileDestroying ? 1u : 0u);
+    EXPECT_FALSE(FileExists(IniName));
+  }
+  kvGlobalIntl->SetIniFileName(SavedIni);
+}
+
+TEST_F(GridLayoutStoreTest, ARegistryLayoutIsReadBackWhenTheNextGridMakesItsWindow) {
+  FillSales(3);
+  auto* Saved = LayoutGrid(false);
+  Saved->IniAttributes()->SetSaveToRegistry(true);
+  Saved->IniAttributes()->SetFileName("Software\\Sales");
+  Saved->IniAttributes()->SetSectionName("Columns");
+  Saved->IniAttributes()->SetDelimiter("|");
+  Saved->IniAttributes()->SetEnabled(true);
+  PlaceGrid(Saved, 400, 200);
+  SetLines(*Saved->Selected(), {"Name\t12\tCustomer\tT\tWho", "Amount\t10\tSum"});
+  Saved->Free();
+
+  TRegistry Registry;
+  ASSERT_TRUE(Registry.OpenKeyReadOnly("\\Software\\Sales\\Columns"));
+  EXPECT_EQ(Registry.ReadString("Name"), "12|Customer|T|Who");
+  EXPECT_EQ(Registry.ReadString("Amount"), "10|Sum|F");
+
+  auto* Loaded = new TkvDBGrid(Form);
+  Loaded->SetUseTFields(false);
+  Loaded->IniAttributes()->SetSaveToRegistry(true);
+  Loaded->IniAttributes()->SetFileName("Software\\Sales");
+  Loaded->IniAttributes()->SetSectionName("Columns");
+  Loaded->IniAttributes()->SetDelimiter("|");
+  Loaded->IniAttributes()->SetEnabled(true);
+  PlaceGrid(Loaded, 400, 200);
+  Loaded->HandleNeeded();
+  EXPECT_EQ(LinesOf(*Loaded->Selected()),
+            (std::vector<std::string>{"Name\t12\tCustomer\tT\tWho", "Amount\t10\tSum\tF"}));
+  EXPECT_EQ(Loaded->ColCount(), 3);  // indicator and the two stored columns
+  Loaded->IniAttributes()->SetEnabled(false);
+  Loaded->Free();
+}
+
+TEST_F(GridLayoutStoreTest, LoadedFieldLayoutOrdersRelabelsAndHidesTheFields) {
+  FillSales(3);
+  WriteBytes(IniName, "[Form1DBGrid1]\nCount=6;;Pieces;;F\nName=14;;Customer;;F\n");
+  auto* Grid = LayoutGrid(true);
+  PlaceGrid(Grid, 400, 200);
+  Grid->LoadColumnLayout();
+  EXPECT_EQ(Set->Fields()->Fields(0)->FieldName(), "Count");
+  EXPECT_EQ(Set->Fields()->Fields(1)->FieldName(), "Name");
+  EXPECT_EQ(Set->FieldByName("Count")->DisplayLabel(), "Pieces");
+  EXPECT_EQ(Set->FieldByName("Name")->DisplayWidth(), 14);
+  EXPECT_FALSE(Set->FieldByName("Amount")->Visible());
+  EXPECT_EQ(Grid->FieldCount(), 2);
+  Grid->Free();
+}
+
+TEST(IniAttributesTest, ReplaceAllTextScansLeftToRightWithoutOverlap) {
+  struct TCase {
+    const char* Text;
+    const char* Find;
+    const char* Expected;
+  };
+  const TCase Cases[] = {
+      {"a;;b;;c", ";;", "a\tb\tc"},
+      {";;;", ";;", "\t;"},
+      {"a;;;;b", ";;", "a\t\tb"},
+      {"abc", "", "abc"},
+      {"", ";;", ""},
+  };
+  for (const auto& Case : Cases) EXPECT_EQ(kvReplaceAllText(Case.Text, Case.Find, "\t"), Case.Expected) << Case.Text;
+}
+
+}  // namespace
+}  // namespace FormsTest
