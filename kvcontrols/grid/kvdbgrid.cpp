@@ -4,6 +4,7 @@ KORCAM_REGISTER_CLASS(TkvDBGrid)
 
 TkvDBGrid::TkvDBGrid(TComponent* AOwner) : TkvCustomDBGrid(AOwner) {
   FIniAttributes = std::make_unique<TkvIniAttributes>(this);
+  FExportOptions = std::make_unique<TkvExportOptions>(this);
 }
 
 TkvDBGrid::~TkvDBGrid() {
@@ -30,4 +31,8 @@ void TkvDBGrid::SaveLayoutOnDestruction() {
 
 void TkvDBGrid::SetIniAttributes(TkvIniAttributes* Value) {
   if (Value) FIniAttributes->Assign(Value);
+}
+
+void TkvDBGrid::SetExportOptions(TkvExportOptions* Value) {
+  if (Value) FExportOptions->Assign(Value);
 }

@@ -7,21 +7,24 @@
 // Besides the engine it keeps the records the user selected (by bookmarks), flips check-box
 // cells by click or Space, and lays the controls its ControlType entries name (and a date/time
 // picker of its own for date-time fields) over the current cell. It keeps the user's column
-// layout between runs through IniAttributes (kvdbgridlayoutstore.cpp).
+// layout between runs through IniAttributes (kvdbgridlayoutstore.cpp) and writes its records out
+// through ExportOptions (kvexport.h).
 //
 // FIXME: waits for sizing and editing the fixed data columns (dgFixedResizable, dgFixedEditable:
-// the class library grid keeps its current cell out of the fixed columns), the memo dialog and
-// the export.
+// the class library grid keeps its current cell out of the fixed columns) and the memo dialog.
 
 #include <vector>
 
 #include "kvcontrols/grid/kvcustomdbgrid.h"
+#include "kvcontrols/grid/kvexport.h"
 #include "kvcontrols/grid/kviniattributes.h"
 
 class TkvDBCustomDateTimePicker;
 
 // (Sender, ADateTimePicker): once, after the grid made its date/time picker.
 using TkvCreateDTPEvent = TEvent<TObject*, TkvDBCustomDateTimePicker*>;
+// (Grid, Field, var Accept): asked once per column before an export; a refused column is left out.
+using TkvExportFieldEvent = TEvent<TObject*, TField*, bool&>;
 
 class TkvDBGrid : public TkvCustomDBGrid {
   KORCAM_CLASS(TkvDBGrid, TkvCustomDBGrid)
@@ -36,10 +39,12 @@ class TkvDBGrid : public TkvCustomDBGrid {
   EVENT(TkvSelectRecordEvent, OnMultiSelectRecord)
   EVENT(TkvSelectRecordEvent, OnMultiSelectAllRecords)
   EVENT(TkvCreateDTPEvent, OnCreateDateTimePicker)
+  EVENT(TkvExportFieldEvent, OnExportField)
   PROPERTY(TkvMemoAttributes, MemoAttributes, mSizeable, mWordWrap)
   // Data columns that stay in place while the others scroll (the indicator column comes on top).
   ACCESSOR_PROPERTY(int32_t, FixedCols, 0)
   OWNED_PROPERTY(TkvIniAttributes, IniAttributes)
+  OWNED_PROPERTY(TkvExportOptions, ExportOptions)
 
  public:
   // The selected records, in the order they joined (SortSelectedBookmarks: the data set's order).
@@ -47,6 +52,9 @@ class TkvDBGrid : public TkvCustomDBGrid {
   void SortSelectedBookmarks();
   // The current grid row as a data row.
   int CurrentDataRow() const;
+  // After a walk through the records: the current record shows again on data row RowBefore, when
+  // the records allow it.
+  void RestoreShownRow(int RowBefore);
   // Flips a check-box cell of the current record (or, in the marker column, its selection).
   void ToggleCheckBox(int ACol, int ARow);
   // The records from Anchor to Current (both included) join the selection, each once; the

@@ -145,24 +145,25 @@ void TkvDBGrid::SelectRecordRange(const TBookmark& Current, const TBookmark& Anc
       DataSet->Next();
     }
   }
-  // The current record goes back to the row it was shown on, when the records allow it.
-  const int Shown = CurrentDataRow();
-  if (RowBefore >= 0 && Shown != RowBefore) {
-    TkvGridDataLink* Link = DataLink();
-    const int Wanted = std::min(RowBefore, std::max(0, Link->RecordCount() - 1));
-    if (Wanted != Link->ActiveRecord() && Wanted < Link->BufferCount()) {
-      const int Distance = Link->ActiveRecord() - Wanted;
-      DataSet->DisableControls();
-      DataSet->MoveBy(-Distance);
-      DataSet->MoveBy(Distance);
-      DataSet->EnableControls();
-    }
-  }
+  RestoreShownRow(RowBefore);
   Invalidate();
 }
 
 void TkvDBGrid::SelectRange(const TBookmark& Current, const TBookmark& Anchor) {
   SelectRecordRange(Current, Anchor);
+}
+
+void TkvDBGrid::RestoreShownRow(int RowBefore) {
+  TDataSet* DataSet = DataLink()->DataSet();
+  if (!DataSet || RowBefore < 0 || CurrentDataRow() == RowBefore) return;
+  TkvGridDataLink* Link = DataLink();
+  const int Wanted = std::min(RowBefore, std::max(0, Link->RecordCount() - 1));
+  if (Wanted == Link->ActiveRecord() || Wanted >= Link->BufferCount()) return;
+  const int Distance = Link->ActiveRecord() - Wanted;
+  DataSet->DisableControls();
+  DataSet->MoveBy(-Distance);
+  DataSet->MoveBy(Distance);
+  DataSet->EnableControls();
 }
 
 void TkvDBGrid::SortSelectedBookmarks() {

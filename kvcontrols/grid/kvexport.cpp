@@ -1,0 +1,163 @@
+#include "kvcontrols/grid/kvexport.h"
+
+#include <vector>
+
+#include "kvcontrols/editors/kvintl.h"
+#include "kvcontrols/editors/kvtextutils.h"
+#include "kvcontrols/grid/kvdbgrid.h"
+#include "platform/db/dataset.h"
+#include "platform/db/field.h"
+#include "platform/forms/application.h"
+#include "platform/rtl/streams.h"
+#include "platform/rtl/sysutils.h"
+#include "platform/rtl/unicode.h"
+
+KORCAM_REGISTER_CLASS(TkvExportOptions)
+
+namespace {
+
+// Value padded with blanks to Width characters (code points), on the left when Right.
+std::string Padded(const std::string& Value, int Width, bool Right) {
+  const int Length = int(Utf8Length(Value));
+  if (Length >= Width) return Value;
+  const std::string Blanks(size_t(Width - Length), ' ');
+  return Right ? Blanks + Value : Value + Blanks;
+}
+
+// A line end inside a fixed-width value would start a new line in the middle of a record.
+std::string OnOneLine(std::string Value) {
+  for (char& C : Value)
+    if (C == '\r' || C == '\n') C = ' ';
+  return Value;
+}
+
+std::string TitleText(const std::string& Title) {
+  std::string Text = Title;
+  for (char& C : Text)
+    if (C == '~') C = ' ';
+  return Text;
+}
+
+}  // namespace
+
+TkvExportOptions::TkvExportOptions(TkvDBGrid* AGrid) : FGrid(AGrid) {}
+
+void TkvExportOptions::Assign(TPersistent* Source) {
+  auto* Other = dynamic_cast<TkvExportOptions*>(Source);
+  if (!Other) return TPersistent::Assign(Source);
+  FExportType = Other->FExportType;
+  FOptions = Other->FOptions;
+  FDelimiter = Other->FDelimiter;
+  FFileName = Other->FFileName;
+  FTitleName = Other->FTitleName;
+  FHTMLBorderWidth = Other->FHTMLBorderWidth;
+  FOutputWidthinTwips = Other->FOutputWidthinTwips;
+}
+
+TPersistent* TkvExportOptions::GetOwner() const {
+  return FGrid;
+}
+
+std::string TkvExportOptions::ResolvedFileName() const {
+  if (!FFileName.empty()) return FFileName;
+  if (FGrid && FGrid->ComponentState().Contains(csDesigning)) return std::string();
+  const std::string BaseName = kvProgramBaseName(ProgramPath());
+  return BaseName.empty() ? std::string() : BaseName + ".txt";
+}
+
+std::string TkvExportOptions::QuoteField(const std::string& Value) const {
+  const bool Fixed = FExportType == kvgetTxt && FDelimiter.empty();
+  bool Quote = FOptions.Contains(esoDblQuoteFields) && (!Value.empty() || Fixed);
+  // Unquoted, such a value would split its column or its record for every reader.
+  if (!Quote && !Fixed && FExportType == kvgetTxt)
+    Quote = Value.find(FDelimiter) != std::string::npos || Value.find_first_of("\"\r\n") != std::string::npos;
+  if (!Quote) return Value;
+  std::string Quoted = "\"";
+  for (char C : Value) {
+    if (C == '"') Quoted += '"';
+    Quoted += C;
+  }
+  return Quoted + '"';
+}
+
+void TkvExportOptions::ExportToFile() {
+  TFileStream Stream(ResolvedFileName(), fmCreate);
+  WriteExport(Stream);
+}
+
+void TkvExportOptions::WriteExport(TStream& Stream) {
+  if (!FGrid || !FGrid->DataLink()->Active()) return;
+  TDataSet* DataSet = FGrid->DataLink()->DataSet();
+  // FIXME: waits for the HTML table and SYLK writers (XML writes nothing).
+  if (FExportType != kvgetTxt) return;
+
+  const int Mapped = FGrid->FieldCount();
+  std::vector<int> Columns;
+  for (int Index = 0; Index < Mapped; ++Index) {
+    bool Accept = true;
+    FGrid->OnExportField(FGrid, FGrid->Fields(Index), Accept);
+    if (Accept) Columns.push_back(Index);
+  }
+  const bool Fixed = FDelimiter.empty();
+  const bool RecordNo = FOptions.Contains(esoShowRecordNo);
+  const int Extra = FOptions.Contains(esoDblQuoteFields) ? 2 : 0;
+  auto Write = [&Stream](const std::string& Text) { Stream.WriteBuffer(Text.data(), int32_t(Text.size())); };
+
+  // One line: the record-number cell, then every exported column.
+  auto Line = [&](const std::string& Number, bool Header) {
+    std::string Text;
+    if (RecordNo) Text += Fixed ? Padded(Header ? Number : QuoteField(Number), 8, true) + ' ' : QuoteField(Number) + FDelimiter;
+    for (int Index : Columns) {
+      TkvColumn* Column = FGrid->ColumnOfDataCol(Index);
+      const std::string Title = TitleText(Column->DisplayLabel());
+      const std::string Value = Header ? Title : FGrid->GetFieldText(Index);
+      const bool Last = Index == Mapped - 1;
+      if (Fixed) {
+        int Width = Column->DisplayWidth() + Extra;
+        if (!Header) Width = std::max(Width, int(Utf8Length(Title)) + Extra);
+        TField* Field = FGrid->Fields(Index);
+        Text += Padded(QuoteField(OnOneLine(Value)), Width, Field && Field->Alignment() != taLeftJustify);
+        if (!Last) Text += ' ';
+      } else {
+        Text += QuoteField(Value);
+        if (!Last) Text += FDelimiter;
+      }
+    }
+    Write(Text + "\r\n");
+  };
+
+  const TBookmark Saved = DataSet->GetBookmark();
+  const int RowBefore = FGrid->CurrentDataRow();
+  DataSet->DisableControls();
+  struct TRestore {
+    TkvDBGrid* Grid;
+    TDataSet* DataSet;
+    const TBookmark& Saved;
+    int RowBefore;
+    ~TRestore() {
+      if (!Saved.empty() && DataSet->BookmarkValid(Saved)) DataSet->GotoBookmark(Saved);
+      DataSet->EnableControls();
+      Grid->RestoreShownRow(RowBefore);
+    }
+  } Restore{FGrid, DataSet, Saved, RowBefore};
+
+  if (FOptions.Contains(esoShowHeader)) Line("#", true);
+  int Counter = 0;
+  if (FOptions.Contains(esoSaveSelectedOnly)) {
+    FGrid->SortSelectedBookmarks();
+    const std::vector<TBookmark> Selected = FGrid->SelectedBookmarks();
+    for (const TBookmark& Bookmark : Selected) {
+      if (!DataSet->BookmarkValid(Bookmark)) continue;
+      DataSet->GotoBookmark(Bookmark);
+      Line(std::to_string(++Counter), false);
+      Application->ProcessMessages();
+    }
+  } else {
+    DataSet->First();
+    while (!DataSet->Eof()) {
+      Line(std::to_string(++Counter), false);
+      Application->ProcessMessages();
+      DataSet->Next();
+    }
+  }
+}
