@@ -13,6 +13,10 @@
 
 namespace FormsTest {
 
+// The bytes of a file (empty when it cannot be read); a file made of Bytes.
+std::string ReadFileBytes(const std::string& Name);
+void WriteFileBytes(const std::string& Name, const std::string& Bytes);
+
 class TGridTest : public TFormsTest {
  protected:
   void SetUp() override;

@@ -1,8 +1,23 @@
 #include "tests/kvcontrols/grid/gridtest.h"
 
+#include <fstream>
+#include <sstream>
+
 #include "platform/rtl/datetime.h"
 
 namespace FormsTest {
+
+std::string ReadFileBytes(const std::string& Name) {
+  std::ifstream File(Name, std::ios::binary);
+  std::ostringstream Text;
+  Text << File.rdbuf();
+  return Text.str();
+}
+
+void WriteFileBytes(const std::string& Name, const std::string& Bytes) {
+  std::ofstream File(Name, std::ios::binary | std::ios::trunc);
+  File << Bytes;
+}
 
 void TGridTest::SetUp() {
   TFormsTest::SetUp();

@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,18 +15,6 @@
 
 namespace FormsTest {
 namespace {
-
-std::string ReadBytes(const std::string& Name) {
-  std::ifstream File(Name, std::ios::binary);
-  std::ostringstream Text;
-  Text << File.rdbuf();
-  return Text.str();
-}
-
-void WriteBytes(const std::string& Name, const std::string& Bytes) {
-  std::ofstream File(Name, std::ios::binary | std::ios::trunc);
-  File << Bytes;
-}
 
 std::vector<std::string> LinesOf(const TStrings& List) {
   std::vector<std::string> Result;
@@ -98,7 +84,7 @@ TEST_F(GridLayoutStoreTest, SavingWritesEachSelectedLineAsOneEntryOfTheSection) 
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Name);
     if (*Case.Before)
-      WriteBytes(IniName, Case.Before);
+      WriteFileBytes(IniName, Case.Before);
     else
       DeleteFile(IniName);
     auto* Grid = LayoutGrid(false);
@@ -107,7 +93,7 @@ TEST_F(GridLayoutStoreTest, SavingWritesEachSelectedLineAsOneEntryOfTheSection) 
     Grid->IniAttributes()->SetDelimiter(Case.Delimiter);
     Grid->IniAttributes()->SetEnabled(true);
     Grid->Free();
-    EXPECT_EQ(ReadBytes(IniName), Case.After);
+    EXPECT_EQ(ReadFileBytes(IniName), Case.After);
   }
   EXPECT_TRUE(Boxes.empty());
 }
@@ -122,7 +108,7 @@ TEST_F(GridLayoutStoreTest, SavingFieldColumnsWritesTheFieldsWidthsLabelsAndRead
   // A column made read-only in the grid counts as well.
   SetLines(*Grid->Selected(), {"Count\t4\tCount\tT"});
   Grid->SaveColumnLayout();
-  EXPECT_EQ(ReadBytes(IniName),
+  EXPECT_EQ(ReadFileBytes(IniName),
             "[Form1DBGrid1]\r\nName=14;;Customer;;F\r\nAmount=10;;Amount;;T\r\nBorn=10;;Born;;F\r\n"
             "Count=11;;Count;;T\r\nActive=5;;Active;;F\r\n");
   Grid->Free();
@@ -160,7 +146,7 @@ TEST_F(GridLayoutStoreTest, LoadingTakesAValidLayoutAndRefusesOneThatDoesNotVali
   FillSales(3);
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Name);
-    WriteBytes(IniName, Case.Stored);
+    WriteFileBytes(IniName, Case.Stored);
     auto* Grid = LayoutGrid(false);
     PlaceGrid(Grid, 400, 200);
     SetLines(*Grid->Selected(), Before);
@@ -259,7 +245,7 @@ TEST_F(GridLayoutStoreTest, ARegistryLayoutIsReadBackWhenTheNextGridMakesItsWind
 
 TEST_F(GridLayoutStoreTest, LoadedFieldLayoutOrdersRelabelsAndHidesTheFields) {
   FillSales(3);
-  WriteBytes(IniName, "[Form1DBGrid1]\nCount=6;;Pieces;;F\nName=14;;Customer;;F\n");
+  WriteFileBytes(IniName, "[Form1DBGrid1]\nCount=6;;Pieces;;F\nName=14;;Customer;;F\n");
   auto* Grid = LayoutGrid(true);
   PlaceGrid(Grid, 400, 200);
   Grid->LoadColumnLayout();

@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "kvcontrols/grid/kvexport.h"
@@ -14,13 +12,6 @@
 
 namespace FormsTest {
 namespace {
-
-std::string ReadBytes(const std::string& Name) {
-  std::ifstream File(Name, std::ios::binary);
-  std::ostringstream Text;
-  Text << File.rdbuf();
-  return Text.str();
-}
 
 class GridExportTest : public TGridTest {
  protected:
@@ -81,7 +72,7 @@ TEST_F(GridExportTest, TextFilesHoldTheExportedColumnsOfEveryRecord) {
     Grid->ExportOptions()->SetOptions(Case.Options);
     Grid->ExportOptions()->SetDelimiter(Case.Delimiter);
     Grid->ExportOptions()->ExportToFile();
-    EXPECT_EQ(ReadBytes(FileName), Case.Bytes);
+    EXPECT_EQ(ReadFileBytes(FileName), Case.Bytes);
   }
 }
 
@@ -92,10 +83,10 @@ TEST_F(GridExportTest, ALineEndInAValueStaysInsideItsRecord) {
   Set->Post();
   Grid->ExportOptions()->SetOptions(TkvExportSaveOptions{});
   Grid->ExportOptions()->ExportToFile();
-  EXPECT_EQ(ReadBytes(FileName), "\"one\r\ntwo\",0,\r\n\"A \"\"b\"\",c;d\",1,\r\n");
+  EXPECT_EQ(ReadFileBytes(FileName), "\"one\r\ntwo\",0,\r\n\"A \"\"b\"\",c;d\",1,\r\n");
   Grid->ExportOptions()->SetDelimiter("");
   Grid->ExportOptions()->ExportToFile();
-  EXPECT_EQ(ReadBytes(FileName), "one  two       0 \r\nA \"b\",c;d      1 \r\n");
+  EXPECT_EQ(ReadFileBytes(FileName), "one  two       0 \r\nA \"b\",c;d      1 \r\n");
 }
 
 TEST_F(GridExportTest, TheSelectedRecordsAreWrittenInRecordOrderAndTheCurrentRecordStays) {
@@ -108,7 +99,7 @@ TEST_F(GridExportTest, TheSelectedRecordsAreWrittenInRecordOrderAndTheCurrentRec
   Set->Last();
   Grid->ExportOptions()->SetOptions(TkvExportSaveOptions{esoSaveSelectedOnly, esoShowRecordNo});
   Grid->ExportOptions()->ExportToFile();
-  EXPECT_EQ(ReadBytes(FileName), "1,Name0,0,\r\n2,\"A \"\"b\"\",c;d\",1,\r\n");
+  EXPECT_EQ(ReadFileBytes(FileName), "1,Name0,0,\r\n2,\"A \"\"b\"\",c;d\",1,\r\n");
   EXPECT_EQ(Set->RecNo(), 2);
 }
 
