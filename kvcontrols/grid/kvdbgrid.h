@@ -25,6 +25,8 @@ class TkvDBCustomDateTimePicker;
 using TkvCreateDTPEvent = TEvent<TObject*, TkvDBCustomDateTimePicker*>;
 // (Grid, Field, var Accept): asked once per column before an export; a refused column is left out.
 using TkvExportFieldEvent = TEvent<TObject*, TField*, bool&>;
+// (Grid, Field, var SYLKFormat): the spreadsheet number format of a column's cells.
+using TkvExportSYLKFormatEvent = TEvent<TObject*, TField*, std::string&>;
 
 class TkvDBGrid : public TkvCustomDBGrid {
   KORCAM_CLASS(TkvDBGrid, TkvCustomDBGrid)
@@ -40,6 +42,7 @@ class TkvDBGrid : public TkvCustomDBGrid {
   EVENT(TkvSelectRecordEvent, OnMultiSelectAllRecords)
   EVENT(TkvCreateDTPEvent, OnCreateDateTimePicker)
   EVENT(TkvExportFieldEvent, OnExportField)
+  EVENT(TkvExportSYLKFormatEvent, OnExportSYLKFormat)
   PROPERTY(TkvMemoAttributes, MemoAttributes, mSizeable, mWordWrap)
   // Data columns that stay in place while the others scroll (the indicator column comes on top).
   ACCESSOR_PROPERTY(int32_t, FixedCols, 0)

@@ -1,5 +1,6 @@
 #include "kvcontrols/grid/kvexport.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "kvcontrols/editors/kvintl.h"
@@ -85,45 +86,74 @@ void TkvExportOptions::ExportToFile() {
   WriteExport(Stream);
 }
 
-void TkvExportOptions::WriteExport(TStream& Stream) {
-  if (!FGrid || !FGrid->DataLink()->Active()) return;
-  TDataSet* DataSet = FGrid->DataLink()->DataSet();
-  // FIXME: waits for the HTML table and SYLK writers (XML writes nothing).
-  if (FExportType != kvgetTxt) return;
+void TkvExportOptions::WriteText(TStream& Stream, const std::string& Text) {
+  Stream.WriteBuffer(Text.data(), int32_t(Text.size()));
+}
 
+bool TkvExportOptions::IsExported(int Index) const {
+  return std::find(FColumns.begin(), FColumns.end(), Index) != FColumns.end();
+}
+
+int TkvExportOptions::GroupRun(int Index, int& Span) const {
+  const std::string Group = FGrid->ColumnOfDataCol(Index)->GroupName();
   const int Mapped = FGrid->FieldCount();
-  std::vector<int> Columns;
-  for (int Index = 0; Index < Mapped; ++Index) {
+  int Exported = 0;
+  Span = 0;
+  for (int Column = Index; Column < Mapped && FGrid->ColumnOfDataCol(Column)->GroupName() == Group; ++Column) {
+    ++Span;
+    if (IsExported(Column)) ++Exported;
+  }
+  return Exported;
+}
+
+std::string TkvExportOptions::TextLine(const std::string& Number, bool Header) {
+  const bool Fixed = FDelimiter.empty();
+  const int Mapped = FGrid->FieldCount();
+  const int Extra = FOptions.Contains(esoDblQuoteFields) ? 2 : 0;
+  std::string Text;
+  if (FOptions.Contains(esoShowRecordNo))
+    Text += Fixed ? Padded(Header ? Number : QuoteField(Number), 8, true) + ' ' : QuoteField(Number) + FDelimiter;
+  for (int Index : FColumns) {
+    TkvColumn* Column = FGrid->ColumnOfDataCol(Index);
+    const std::string Title = TitleText(Column->DisplayLabel());
+    const std::string Value = Header ? Title : FGrid->GetFieldText(Index);
+    const bool Last = Index == Mapped - 1;
+    if (Fixed) {
+      int Width = Column->DisplayWidth() + Extra;
+      if (!Header) Width = std::max(Width, int(Utf8Length(Title)) + Extra);
+      TField* Field = FGrid->Fields(Index);
+      Text += Padded(QuoteField(OnOneLine(Value)), Width, Field && Field->Alignment() != taLeftJustify);
+      if (!Last) Text += ' ';
+    } else {
+      Text += QuoteField(Value);
+      if (!Last) Text += FDelimiter;
+    }
+  }
+  return Text + "\r\n";
+}
+
+void TkvExportOptions::WriteExport(TStream& Stream) {
+  if (!FGrid || !FGrid->DataLink()->Active() || FExportType == kvgetXML) return;
+  TDataSet* DataSet = FGrid->DataLink()->DataSet();
+
+  FColumns.clear();
+  FCounter = 0;
+  FWidthSum = 0;
+  for (int Index = 0; Index < FGrid->FieldCount(); ++Index) {
     bool Accept = true;
     FGrid->OnExportField(FGrid, FGrid->Fields(Index), Accept);
-    if (Accept) Columns.push_back(Index);
+    if (!Accept) continue;
+    FColumns.push_back(Index);
+    FWidthSum += FGrid->ColWidths(Index + FGrid->IndicatorOffset()) + 5;
   }
-  const bool Fixed = FDelimiter.empty();
-  const bool RecordNo = FOptions.Contains(esoShowRecordNo);
-  const int Extra = FOptions.Contains(esoDblQuoteFields) ? 2 : 0;
-  auto Write = [&Stream](const std::string& Text) { Stream.WriteBuffer(Text.data(), int32_t(Text.size())); };
 
-  // One line: the record-number cell, then every exported column.
-  auto Line = [&](const std::string& Number, bool Header) {
-    std::string Text;
-    if (RecordNo) Text += Fixed ? Padded(Header ? Number : QuoteField(Number), 8, true) + ' ' : QuoteField(Number) + FDelimiter;
-    for (int Index : Columns) {
-      TkvColumn* Column = FGrid->ColumnOfDataCol(Index);
-      const std::string Title = TitleText(Column->DisplayLabel());
-      const std::string Value = Header ? Title : FGrid->GetFieldText(Index);
-      const bool Last = Index == Mapped - 1;
-      if (Fixed) {
-        int Width = Column->DisplayWidth() + Extra;
-        if (!Header) Width = std::max(Width, int(Utf8Length(Title)) + Extra);
-        TField* Field = FGrid->Fields(Index);
-        Text += Padded(QuoteField(OnOneLine(Value)), Width, Field && Field->Alignment() != taLeftJustify);
-        if (!Last) Text += ' ';
-      } else {
-        Text += QuoteField(Value);
-        if (!Last) Text += FDelimiter;
-      }
-    }
-    Write(Text + "\r\n");
+  // SYLK ends with its row count, so its text is collected and written at the end.
+  std::string Collected;
+  auto Out = [&](const std::string& Text) {
+    if (FExportType == kvgetSYLK)
+      Collected += Text;
+    else
+      WriteText(Stream, Text);
   };
 
   const TBookmark Saved = DataSet->GetBookmark();
@@ -141,23 +171,40 @@ void TkvExportOptions::WriteExport(TStream& Stream) {
     }
   } Restore{FGrid, DataSet, Saved, RowBefore};
 
-  if (FOptions.Contains(esoShowHeader)) Line("#", true);
-  int Counter = 0;
+  if (FExportType == kvgetHTML)
+    Out(HTMLHeader());
+  else if (FExportType == kvgetSYLK)
+    Out(SYLKHeader());
+  else if (FOptions.Contains(esoShowHeader))
+    Out(TextLine("#", true));
+
+  auto Row = [&] {
+    ++FCounter;
+    if (FExportType == kvgetHTML)
+      Out(HTMLRow());
+    else if (FExportType == kvgetSYLK)
+      Out(SYLKRow());
+    else
+      Out(TextLine(std::to_string(FCounter), false));
+    Application->ProcessMessages();
+  };
   if (FOptions.Contains(esoSaveSelectedOnly)) {
     FGrid->SortSelectedBookmarks();
     const std::vector<TBookmark> Selected = FGrid->SelectedBookmarks();
     for (const TBookmark& Bookmark : Selected) {
       if (!DataSet->BookmarkValid(Bookmark)) continue;
       DataSet->GotoBookmark(Bookmark);
-      Line(std::to_string(++Counter), false);
-      Application->ProcessMessages();
+      Row();
     }
+    if (FCounter == 0 && FExportType == kvgetHTML) Out(HTMLNoRecordsRow());
   } else {
     DataSet->First();
     while (!DataSet->Eof()) {
-      Line(std::to_string(++Counter), false);
-      Application->ProcessMessages();
+      Row();
       DataSet->Next();
     }
   }
+
+  if (FExportType == kvgetHTML) Out(HTMLTrailer());
+  if (FExportType == kvgetSYLK) WriteText(Stream, SYLKFinish(Collected, FCounter));
 }

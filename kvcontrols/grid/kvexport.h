@@ -10,14 +10,27 @@
 // end is quoted even without esoDblQuoteFields, so a reader always finds the columns and lines
 // that were written; fixed-width values show line ends as blanks.
 //
-// FIXME: waits for the HTML table and SYLK writers, and the clipboard.
+// HTML is one table (kvexporthtml.cpp): a caption row, title rows with group headers over their
+// columns, a footer row and a row per record, in the grid's fonts and colours. Every text from the
+// data or the grid is written with &, <, > and " as entities, so no value can break the markup or
+// add to it; only web, file-transfer and mail addresses become links.
+//
+// SYLK (kvexportsylk.cpp) is a spreadsheet of the grid's title lines and records with the grid's
+// fonts, number formats and column widths: numbers, dates and times as numbers, other values as
+// quoted texts.
+//
+// FIXME: waits for the clipboard forms and, with esoAddControls, the form controls of CheckBox and
+// CustomEdit columns (HTML) and mapped values (SYLK).
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/classes/persistent.h"
 #include "platform/classes/typinfo.h"
 
+class TField;
+class TFont;
 class TkvDBGrid;
 class TStream;
 
@@ -61,5 +74,36 @@ class TkvExportOptions : public TPersistent {
   void WriteExport(TStream& Stream);
 
  private:
+  void WriteText(TStream& Stream, const std::string& Text);
+  // Text export: the title line (Header) or the record Number's line.
+  std::string TextLine(const std::string& Number, bool Header);
+  // HTML (kvexporthtml.cpp).
+  std::string HTMLHeader();
+  std::string HTMLRow();
+  std::string HTMLNoRecordsRow();
+  static std::string HTMLTrailer();
+  // SYLK (kvexportsylk.cpp).
+  int RegisterSYLKFont(TFont* Font);
+  std::string SYLKHeader();
+  std::string SYLKRow();
+  std::string SYLKFinish(std::string Text, int Records);
+  // Data columns of the exported fields that share Index's group, from Index on; Span: all the
+  // group's columns, exported or not.
+  int GroupRun(int Index, int& Span) const;
+  bool IsExported(int Index) const;
+
   TkvDBGrid* FGrid;
+  // One export run: the exported data columns, the record counter, the summed pixel width of the
+  // exported columns, and the SYLK fonts and number formats (a record's text is its index).
+  std::vector<int> FColumns;
+  int FCounter = 0;
+  int FWidthSum = 0;
+  std::vector<std::string> FSYLKFonts;
+  std::vector<std::string> FSYLKFormats;
+  std::vector<int> FSYLKFormatOf;
 };
+
+// Text with &, <, > and " written as HTML entities.
+std::string kvHTMLEscape(const std::string& Text);
+// The SYLK record of a font: "P;F" name ";M" size x 20, then the style letters.
+std::string kvSYLKFontRecord(TFont* Font);

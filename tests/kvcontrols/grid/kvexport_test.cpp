@@ -4,14 +4,23 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "kvcontrols/grid/kvexport.h"
+#include "platform/forms/font.h"
+#include "platform/rtl/datetime.h"
+#include "platform/rtl/formatsettings.h"
 #include "platform/rtl/fileutils.h"
 #include "tests/kvcontrols/grid/gridtest.h"
 #include "tests/platform/forms/forms_fixture.h"
 
 namespace FormsTest {
 namespace {
+
+void SetLinesOf(TStrings& List, const std::vector<std::string>& Values) {
+  List.Clear();
+  for (const auto& Value : Values) List.Add(Value);
+}
 
 class GridExportTest : public TGridTest {
  protected:
@@ -112,6 +121,141 @@ TEST_F(GridExportTest, AFileThatCannotBeMadeRaisesBeforeAnyRecordIsVisited) {
   EXPECT_THROW(Grid->ExportOptions()->ExportToFile(), EFCreateError);
   EXPECT_EQ(Asked, 0);
   EXPECT_EQ(Set->RecNo(), 2);
+}
+
+// The HTML of the two records, with a caption and record numbers; every text from the data or
+// the options comes out as entities, so a reader finds the cells as they were.
+TEST_F(GridExportTest, AnHTMLTableEscapesEveryTextAndClosesInOrder) {
+  auto* Grid = ExportGrid();
+  Set->Edit();
+  Set->FieldByName("Name")->SetAsString("<b>&\"x\"</b>");
+  Set->Post();
+  Grid->ExportOptions()->SetExportType(kvgetHTML);
+  Grid->ExportOptions()->SetOptions(TkvExportSaveOptions{esoShowHeader, esoShowTitle, esoShowRecordNo});
+  Grid->ExportOptions()->SetTitleName("Sales & more");
+  Grid->ExportOptions()->ExportToFile();
+  const std::string Style = "STYLE=\"font-family: MS Sans Serif;font-size: 8pt;color:#000000;\"";
+  const std::string Row = "<TR VALIGN=\"TOP\" " + Style + ">\r\n<TD WIDTH=\"0*\" NOWRAP ALIGN=\"right\" scope=\"row\" " +
+                          Style + " BGCOLOR=#d4d0c8>";
+  EXPECT_EQ(ReadFileBytes(FileName),
+            "<HTML>\r\n<HEAD>\r\n<TITLE>" + FileName + "</TITLE>\r\n</HEAD>\r\n<BODY>\r\n"
+            "<TABLE ALIGN=Center BORDER=\"1\" CELLPADDING=\"1\" CELLSPACING=\"0\" dir=\"LTR\" BGCOLOR=#ffffff>\r\n"
+            "<THEAD>\r\n<TR " + Style + " BGCOLOR=#d4d0c8>\r\n"
+            "<TH colspan=\"6\" scope=\"colgroup\">Sales &amp; more</TH>\r\n</TR>\r\n"
+            "<TR " + Style + " ALIGN=left>\r\n"
+            "<TD ALIGN=\"CENTER\" " + Style + " SCOPE=\"col\" bgcolor=#d4d0c8 RowSpan=\"2\">#</TD>\r\n"
+            "<TD ALIGN=\"left\" SCOPE=\"col\" bgcolor=#d4d0c8 RowSpan=\"2\">Name</TD>\r\n"
+            "<TD ALIGN=\"left\" SCOPE=\"col\" bgcolor=#d4d0c8 RowSpan=\"2\">Count</TD>\r\n"
+            "</TR>\r\n<TR></TR>\r\n</THEAD>\r\n<TBODY>\r\n" +
+            Row + "1</TD>\r\n"
+            "<TD NOWRAP ALIGN=\"left\" WIDTH=\"64\" SCOPE=\"row\">&lt;b&gt;&amp;&quot;x&quot;&lt;/b&gt;</TD>\r\n"
+            "<TD NOWRAP ALIGN=\"right\" WIDTH=\"33\" SCOPE=\"row\">0</TD>\r\n</TR>\r\n" +
+            Row + "2</TD>\r\n"
+            "<TD NOWRAP ALIGN=\"left\" WIDTH=\"64\" SCOPE=\"row\">A &quot;b&quot;,c;d</TD>\r\n"
+            "<TD NOWRAP ALIGN=\"right\" WIDTH=\"33\" SCOPE=\"row\">1</TD>\r\n</TR>\r\n"
+            "</TBODY>\r\n</TABLE>\r\n</BODY>\r\n</HTML>\r\n");
+}
+
+TEST_F(GridExportTest, HTMLTitleRowsPutAGroupOverItsColumnsAndLinksOnlyWebAndMailAddresses) {
+  FillSales(1);
+  Set->Edit();
+  Set->FieldByName("Name")->SetAsString("javascript:alert(1)");
+  Set->Post();
+  auto* Grid = MakeGrid();
+  Grid->ControlType()->Add("Name;URL-Link");
+  Grid->SetUseTFields(false);
+  SetLinesOf(*Grid->Selected(), {"Name\t10\tName\tF\tWho", "Count\t4\tCount\tF\tWho", "Amount\t8\tSum~Total"});
+  Grid->ExportOptions()->SetExportType(kvgetHTML);
+  Grid->ExportOptions()->SetOptions(TkvExportSaveOptions{esoShowHeader, esoEmbedURL});
+  const std::string File = ScratchPath("groups.html");
+  Grid->ExportOptions()->SetFileName(File);
+  Grid->ExportOptions()->ExportToFile();
+  const std::string Text = ReadFileBytes(File);
+  const std::string Style = "STYLE=\"font-family: MS Sans Serif;font-size: 8pt;color:#000000;\"";
+  EXPECT_NE(Text.find("<TR " + Style + " ALIGN=left>\r\n"
+                      "<TD SCOPE=\"col\" bgcolor=#d4d0c8 ALIGN=CENTER ColSpan=\"2\">Who</TD>\r\n"
+                      "<TD ALIGN=\"left\" SCOPE=\"col\" bgcolor=#d4d0c8 RowSpan=\"2\">Sum<BR>Total</TD>\r\n</TR>\r\n"
+                      "<TR " + Style + " ALIGN=left>\r\n"
+                      "<TD ALIGN=\"left\" SCOPE=\"col\" bgcolor=#d4d0c8 >Name</TD>\r\n"
+                      "<TD ALIGN=\"left\" SCOPE=\"col\" bgcolor=#d4d0c8 >Count</TD>\r\n</TR>\r\n</THEAD>"),
+            std::string::npos)
+      << Text;
+  EXPECT_EQ(Text.find("<TR></TR>"), std::string::npos);
+  EXPECT_EQ(Text.find("<A href"), std::string::npos) << "a script address is no link";
+
+  Set->Edit();
+  Set->FieldByName("Name")->SetAsString("Go#jo@ex");
+  Set->Post();
+  Grid->ExportOptions()->ExportToFile();
+  EXPECT_NE(ReadFileBytes(File).find("<A href=\"MailTo:jo@ex\">Go</A>"), std::string::npos) << ReadFileBytes(File);
+}
+
+TEST_F(GridExportTest, WithNothingSelectedHTMLSaysSoAndSYLKAndTextWriteNoRows) {
+  auto* Grid = ExportGrid();
+  Grid->ExportOptions()->SetExportType(kvgetHTML);
+  Grid->ExportOptions()->SetOptions(TkvExportSaveOptions{esoSaveSelectedOnly});
+  Grid->ExportOptions()->ExportToFile();
+  EXPECT_NE(ReadFileBytes(FileName).find("</THEAD>\r\n<TBODY>\r\n<TR BGCOLOR=#d4d0c8><TH colspan=5 scope=colgroup>"
+                                         "No Records Selected</TH></TR>\r\n</TBODY>\r\n"),
+            std::string::npos);
+  Grid->ExportOptions()->SetExportType(kvgetSYLK);
+  Grid->ExportOptions()->ExportToFile();
+  const std::string SYLK = ReadFileBytes(FileName);
+  EXPECT_NE(SYLK.find("B;Y0;X2\r\n"), std::string::npos) << SYLK;
+  EXPECT_EQ(SYLK.find("C;K"), std::string::npos) << SYLK;
+  Grid->ExportOptions()->SetExportType(kvgetXML);
+  Grid->ExportOptions()->ExportToFile();
+  EXPECT_EQ(ReadFileBytes(FileName), "");
+}
+
+// Every field type of the sales records: numbers, dates and booleans as values, texts in quotes
+// with their semicolons doubled; the bounds count the title line and the fonts come before them.
+TEST_F(GridExportTest, ASYLKSheetHoldsTitlesValuesFormatsAndFonts) {
+  auto* Grid = ExportGrid();
+  Grid->OnExportField = TkvExportFieldEvent();
+  Grid->ExportOptions()->SetExportType(kvgetSYLK);
+  Grid->ExportOptions()->SetOptions(TkvExportSaveOptions{esoShowHeader, esoShowRecordNo});
+  // A comma as the decimal separator must not reach the sheet.
+  TFormatSettings Comma = FormatSettings();
+  Comma.DecimalSeparator = ',';
+  TScopedFormatSettings Scoped(Comma);
+  Set->Edit();
+  Set->FieldByName("Born")->SetAsDateTime(EncodeDate(2003, 9, 25));
+  Set->Post();
+  Grid->ExportOptions()->ExportToFile();
+  EXPECT_EQ(ReadFileBytes(FileName),
+            "ID;PQRK 3000;N;E\r\nP;PGeneral\r\nP;Pm/d/yyyy\r\nP;FMS Sans Serif;M160\r\nB;Y3;X6\r\nF;G;M255\r\n"
+            "F;W1 1 10\r\nF;W2 2 10\r\nF;W3 3 10\r\nF;W4 4 10\r\nF;W5 5 4\r\nF;W6 6 5\r\n"
+            "F;SLRTM0;FG0C;Y1;X1\r\nC;K\"#\"\r\n"
+            "F;SLRTBM0;FG0L;Y1;X2\r\nC;K\"Name\"\r\nF;SLRTBM0;FG0L;Y1;X3\r\nC;K\"Amount\"\r\n"
+            "F;SLRTBM0;FG0L;Y1;X4\r\nC;K\"Born\"\r\nF;SLRTBM0;FG0L;Y1;X5\r\nC;K\"Count\"\r\n"
+            "F;SLRTBM0;FG0L;Y1;X6\r\nC;K\"Active\"\r\n\r\n"
+            "F;SLRTBM0;FG0L;Y2;X1\r\nC;K1\r\nF;SLTRBM0;FG0L;Y2;X2\r\nC;K\"Name0\"\r\n"
+            "F;P0;SLTRBM0;FG0R;Y2;X3\r\nC;K0\r\nF;P1;SLTRBM0;FG0L;Y2;X4\r\nC;K37889\r\n"
+            "F;SLTRBM0;FG0R;Y2;X5\r\nC;K0\r\nF;SLTRBM0;FG0L;Y2;X6\r\nC;KTRUE\r\n"
+            "F;SLRTBM0;FG0L;Y3;X1\r\nC;K2\r\nF;SLTRBM0;FG0L;Y3;X2\r\nC;K\"A \"b\",c;;d\"\r\n"
+            "F;P0;SLTRBM0;FG0R;Y3;X3\r\nC;K1.5\r\nF;P1;SLTRBM0;FG0L;Y3;X4\r\nC;K37623\r\n"
+            "F;SLTRBM0;FG0R;Y3;X5\r\nC;K1\r\nF;SLTRBM0;FG0L;Y3;X6\r\nC;KFALSE\r\nE");
+}
+
+TEST(SYLKFontTest, StyleLettersFollowOneS) {
+  struct TCase {
+    TFontStyles Styles;
+    const char* Record;
+  };
+  const TCase Cases[] = {
+      {TFontStyles{}, "P;FArial;M200"},
+      {TFontStyles{fsBold, fsItalic}, "P;FArial;M200;SBI"},
+      {TFontStyles{fsUnderline}, "P;FArial;M200;SU"},
+      {TFontStyles{fsBold, fsUnderline, fsStrikeOut}, "P;FArial;M200;SBUS"},
+  };
+  for (const auto& Case : Cases) {
+    TFont Font;
+    Font.SetName("Arial");
+    Font.SetSize(10);
+    Font.SetStyle(Case.Styles);
+    EXPECT_EQ(kvSYLKFontRecord(&Font), Case.Record);
+  }
 }
 
 }  // namespace
