@@ -149,7 +149,11 @@ void TComposer::Compose(bool Force) {
     // its work bitmap, at the image's size, is then the composed picture. A save copying the
     // composed picture meanwhile keeps it as it is.
     if (!FLastShotCopying) {
-      FControls.LiveImage->Picture()->Bitmap()->Assign(Working);
+      TBitmap* Shown = FControls.LiveImage->Picture()->Bitmap();
+      if (Connected)
+        HandOver(*Working, *Shown);
+      else
+        Shown->Assign(Working);
       if (!FJpegCopying) FComposedPicture->Bitmap()->Assign(FControls.LiveImage->WorkBitmap());
     }
     if (Connected) Application->ProcessMessages();
@@ -162,6 +166,15 @@ void TComposer::Compose(bool Force) {
     FWindow.WriteLog("Refreshing main image failed");
   }
   Application->ProcessMessages();
+}
+
+void TComposer::HandOver(TBitmap& Working, TBitmap& Shown) {
+  // The working bitmap's image moves to the live image instead of being copied there. The
+  // working bitmap takes the image the live image showed before: the next frame is copied over
+  // it, so nothing reads what it holds, and the two images take turns without new memory.
+  HBITMAP Previous = Shown.HandleAllocated() ? Shown.ReleaseHandle() : nullptr;
+  Shown.SetHandle(Working.ReleaseHandle());
+  if (Previous) Working.SetHandle(Previous);
 }
 
 void TComposer::CopyComposedPicture(TBitmap& Into) {

@@ -108,6 +108,10 @@ class TComposer {
   std::unique_ptr<TPicture> FStillPicture;
   std::unique_ptr<TPicture> FComposedPicture;
   std::unique_ptr<TBitmap> FWorkingBitmap;
+  // Gives Shown the image of Working, which then holds Shown's former image (a connected
+  // composition, whose next frame overwrites the working bitmap anyway).
+  static void HandOver(TBitmap& Working, TBitmap& Shown);
+
   bool FRendering = false;
   bool FJpegCopying = false;
   bool FLastShotCopying = false;

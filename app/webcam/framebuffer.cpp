@@ -88,15 +88,37 @@ void TFrameBuffer::Prepare(std::vector<uint8_t> CaptureFormat) {
   FBits = Image + BitmapFileHeaderSize + InfoHeaderSize;
 }
 
+uint8_t* TFrameBuffer::BitmapRows() const {
+  // Only rows the bitmap would load verbatim: bottom-up, without a colour table, at the
+  // header's size and depth, padded as the file pads them.
+  const int32_t Bits = FHeader.biBitCount;
+  if (FHeader.biCompression != BI_RGB || FHeader.biHeight <= 0 || (Bits != 16 && Bits != 24 && Bits != 32))
+    return nullptr;
+  TBitmap& Bitmap = *FBitmap;
+  if (Bitmap.Empty() || Bitmap.HandleType() != bmDIB || Bitmap.Width() != FHeader.biWidth ||
+      Bitmap.Height() != FHeader.biHeight)
+    return nullptr;
+  const TPixelFormat Wanted = Bits == 16 ? pf15bit : Bits == 24 ? pf24bit : pf32bit;
+  if (Bitmap.PixelFormat() != Wanted || Bitmap.RowBytes() != DibRowStride(Bits * FHeader.biWidth))
+    return nullptr;
+  // The bottom row starts the section's memory.
+  return static_cast<uint8_t*>(Bitmap.ScanLine(Bitmap.Height() - 1));
+}
+
 bool TFrameBuffer::Take(const VIDEOHDR& Frame) {
-  if (FBits) {
+  // Once the bitmap has been loaded in the buffer's layout, frames go straight into its rows:
+  // loading it again from the buffer would copy every frame a second time.
+  uint8_t* Direct = FBits ? BitmapRows() : nullptr;
+  uint8_t* Target = Direct ? Direct : FBits;
+  const size_t Area = Direct ? size_t(FBitmap->RowBytes()) * size_t(FBitmap->Height()) : PixelArea(*FImage);
+  if (Target) {
     int32_t Kind = FKind;
     if (Kind == FrameKindDecompress) {
       if (!FDecompressing) return false;
       auto* Input = reinterpret_cast<LPBITMAPINFOHEADER>(FCaptureFormat.data());
       if (ICDecompressBegin(FDecompressor.Get(), Input, &FDecompressFormat) == ICERR_OK) {
         const DWORD Result =
-            ICDecompress(FDecompressor.Get(), 0, Input, Frame.lpData, &FDecompressFormat, FBits);
+            ICDecompress(FDecompressor.Get(), 0, Input, Frame.lpData, &FDecompressFormat, Target);
         ICDecompressEnd(FDecompressor.Get());
         if (Result != DWORD(ICERR_OK)) return false;
       } else {
@@ -104,13 +126,13 @@ bool TFrameBuffer::Take(const VIDEOHDR& Frame) {
       }
     }
     if (Kind == FrameKindCopy) {
-      const size_t Bytes =
-          std::min({CaptureImageSize(FCaptureFormat), PixelArea(*FImage), size_t(Frame.dwBufferLength)});
-      if (Frame.lpData) std::memcpy(FBits, Frame.lpData, Bytes);
+      const size_t Bytes = std::min({CaptureImageSize(FCaptureFormat), Area, size_t(Frame.dwBufferLength)});
+      if (Frame.lpData) std::memcpy(Target, Frame.lpData, Bytes);
     } else if (Kind != FrameKindDecompress) {
       return false;
     }
   }
+  if (Direct) return true;
   // Before the first buffer was built there is no frame to show.
   if (FImage->Size() == 0) return false;
   FImage->SetPosition(0);

@@ -29,8 +29,10 @@ class TFrameBuffer {
   // decompressor leaves the buffer as it was.
   void Prepare(std::vector<uint8_t> CaptureFormat);
 
-  // Puts one frame into the buffer and loads the bitmap from it. False when the frame was dropped
-  // (no buffer yet, a decompressor that failed, a kind that cannot be taken).
+  // Puts one frame into the buffer and loads the bitmap from it; once the bitmap holds the
+  // buffer's layout, the frame goes straight into the bitmap's rows instead (the buffer's own
+  // pixel area then keeps the frame that set the layout). False when the frame was dropped (no
+  // buffer yet, a decompressor that failed, a kind that cannot be taken).
   bool Take(const VIDEOHDR& Frame);
   // Whether Composed has exactly the rows of a frame of the capture format, so that writing it
   // back gives the driver a frame of its own layout. A compressed or top-down format, or a
@@ -50,11 +52,15 @@ class TFrameBuffer {
   const std::vector<uint8_t>& CaptureFormat() const { return FCaptureFormat; }
   int32_t Kind() const { return FKind; }
   bool Decompressing() const { return FDecompressing; }
-  // The BMP file image, and where its rows start in it (nullptr before the first Prepare).
+  // The BMP file image, and where its rows start in it (nullptr before the first Prepare). The
+  // bitmap is loaded from it while its layout is not yet the buffer's.
   TMemoryStream& Image() const { return *FImage; }
   uint8_t* Bits() const { return FBits; }
 
  private:
+  // The bitmap's rows when the bitmap has exactly the layout of the buffer's rows, else nullptr.
+  uint8_t* BitmapRows() const;
+
   std::vector<uint8_t> FCaptureFormat;
   BITMAPINFOHEADER FDecompressFormat{};
   TDecompressorHandle FDecompressor;

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "app/settings/optiontext.h"
 #include "app/webcam/capturetypes.h"
+#include "app/webcam/framebuffer.h"
 #include "platform/capture/syntheticcamera.h"
 #include "platform/forms/picture.h"
 #include "platform/rtl/streams.h"
@@ -272,6 +274,55 @@ TEST_F(CaptureLayer, CompressedCamerasAreDecompressedIntoTheFrameBuffer) {
     CaptureTest::ExpectDibNear(FormGhost->Capture().Frames().Bits(), 320, 240, Case.Bits, true,
                                CaptureTest::StillScene(320, 240), Case.Tolerance);
     EXPECT_EQ(Compositions, 1);
+    Stop();
+    ResetSyntheticCameraSettings();
+  }
+}
+
+// Once the bitmap holds the buffer's layout, frames are written straight into its rows: every
+// frame shows, in the same memory, and the buffer's own rows keep the frame that set the layout.
+TEST_F(CaptureLayer, LaterFramesGoStraightIntoTheFrameBitmap) {
+  struct TCase {
+    const char* Code;
+    DWORD Compression;
+    int Bits;
+  } Cases[] = {
+      {"24-bit rows", BI_RGB, 24},
+      {"YUY2", mmioFOURCC('Y', 'U', 'Y', '2'), 32},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Code);
+    SyntheticCameraSettings().Compression = Case.Compression;
+    if (Case.Compression != BI_RGB) SyntheticCameraSettings().RefusedCodes = {BI_RGB};
+    SyntheticCameraSettings().MotionFirst = 3;
+    SyntheticCameraSettings().MotionCount = 1;
+    StartWith();
+    ASSERT_TRUE(FormGhost->Capture().Connected());
+    TFrameBuffer& Frames = FormGhost->Capture().Frames();
+    const size_t Size = size_t(320) * 240 * size_t(Case.Bits / 8);
+    auto Pixels = [&] {
+      const auto* Rows = static_cast<const uint8_t*>(Frames.Bitmap().ScanLine(239));
+      return std::vector<uint8_t>(Rows, Rows + Size);
+    };
+    Tick();
+    const std::vector<uint8_t> Still = Pixels();
+    const void* Rows = Frames.Bitmap().ScanLine(239);
+    ASSERT_EQ(std::memcmp(Frames.Bits(), Still.data(), Size), 0);
+
+    // One moving frame, then the card again.
+    bool Moved = false;
+    for (int Frame = 1; Frame < 8; ++Frame) {
+      Tick();
+      EXPECT_EQ(Frames.Bitmap().ScanLine(239), Rows) << "no new image per frame";
+      if (Pixels() != Still) {
+        Moved = true;
+        Tick();
+        EXPECT_TRUE(Pixels() == Still) << "the frame after the moving one";
+        break;
+      }
+    }
+    EXPECT_TRUE(Moved);
+    EXPECT_EQ(std::memcmp(Frames.Bits(), Still.data(), Size), 0);
     Stop();
     ResetSyntheticCameraSettings();
   }

@@ -242,7 +242,8 @@ TEST_F(Composition, BothStampFormatsAreRestoredAtStartUp) {
 }
 
 // Once the first frame has built every buffer, the preview allocates no frame storage: the
-// bitmaps keep their pixel memory and nothing frame-sized comes from the heap.
+// bitmaps keep their pixel memory (the working and the live image's swap theirs) and nothing
+// frame-sized comes from the heap.
 TEST_F(Composition, TheLivePreviewAllocatesNothingFrameAfterFrame) {
   StartWith();
   for (int Warm = 0; Warm < 3; ++Warm) Tick();
@@ -253,14 +254,19 @@ TEST_F(Composition, TheLivePreviewAllocatesNothingFrameAfterFrame) {
   const void* ComposedRows = Composed()->ScanLine(0);
   GLargeAllocations = 0;
   GLargeAllocation = 320 * 240;
-  for (int Frame = 0; Frame < 30; ++Frame) Tick();
+  for (int Frame = 0; Frame < 31; ++Frame) Tick();
   GLargeAllocation = SIZE_MAX;
   EXPECT_EQ(GLargeAllocations, 0);
-  EXPECT_EQ(Compositions, 33);
+  EXPECT_EQ(Compositions, 34);
   EXPECT_EQ(FormGhost->Capture().Frames().Image().Memory(), FrameBuffer);
   EXPECT_EQ(FormGhost->Capture().Frames().Bitmap().ScanLine(0), FrameRows);
-  EXPECT_EQ(FormGhost->Composer().WorkingBitmap()->ScanLine(0), WorkingRows);
-  EXPECT_EQ(FormGhost->ImageMain->Picture()->Bitmap()->ScanLine(0), ImageRows);
+  // The working bitmap hands its image to the live image and takes the former one back: the
+  // two images take turns.
+  const void* WorkingNow = FormGhost->Composer().WorkingBitmap()->ScanLine(0);
+  const void* ImageNow = FormGhost->ImageMain->Picture()->Bitmap()->ScanLine(0);
+  EXPECT_TRUE((WorkingNow == WorkingRows && ImageNow == ImageRows) ||
+              (WorkingNow == ImageRows && ImageNow == WorkingRows));
+  EXPECT_NE(WorkingNow, ImageNow);
   EXPECT_EQ(Composed()->ScanLine(0), ComposedRows);
 }
 
