@@ -2,6 +2,8 @@
 // kviniattributes.h for the stored form).
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "kvcontrols/editors/kvhelpers.h"
 #include "kvcontrols/grid/kvdbgrid.h"
@@ -14,6 +16,7 @@
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/inifiles.h"
 #include "platform/rtl/profile.h"
+#include "platform/rtl/profiledocument.h"
 #include "platform/rtl/registryinifile.h"
 #include "platform/rtl/stringlist.h"
 
@@ -78,6 +81,32 @@ void TkvDBGrid::SaveColumnLayout() {
   // kept (the grid never prunes them), so one run against a narrower table loses no layout.
   const int Count = UseTFields() ? FieldCount() : Selected()->Count();
 
+  std::vector<std::pair<std::string, std::string>> Entries;
+  for (int Index = 0; Index < Count; ++Index) {
+    std::string Name, Value;
+    if (UseTFields()) {
+      TField* Field = Fields(Index);
+      if (!Field) continue;
+      Name = Field->FieldName();
+      std::string Flag = "F";
+      GetSelectedEntryPart(Selected(), Name, kvSelectedReadOnly, Flag);
+      const bool ReadOnly = Field->ReadOnly() || Flag == "T";
+      Value = std::to_string(Field->DisplayWidth()) + Delimiter + Field->DisplayLabel() + Delimiter +
+              (ReadOnly ? "T" : "F");
+    } else {
+      const std::string Line = (*Selected())[Index];
+      Name = kvSelectedLinePart(Line, kvSelectedName);
+      Value = kvColumnLayoutValue(Line, Delimiter);
+    }
+    // An entry the file cannot hold (a line end in a title, "=" in a name) fails the save before
+    // the old layout is erased, rather than leaving half a layout behind.
+    if (!FIniAttributes->SaveToRegistry() &&
+        (!TProfileDocument::CanStoreSection(Section) || !TProfileDocument::CanStoreKey(Name) ||
+         !TProfileDocument::CanStoreValue(Value)))
+      throw EIniFileException("Unable to write to " + FileName);
+    Entries.emplace_back(std::move(Name), std::move(Value));
+  }
+
   std::unique_ptr<TCustomIniFile> Store;
   if (FIniAttributes->SaveToRegistry())
     Store = std::make_unique<TRegistryIniFile>(FileName);
@@ -95,24 +124,7 @@ void TkvDBGrid::SaveColumnLayout() {
       return;
     }
   }
-  for (int Index = 0; Index < Count; ++Index) {
-    std::string Name, Value;
-    if (UseTFields()) {
-      TField* Field = Fields(Index);
-      if (!Field) continue;
-      Name = Field->FieldName();
-      std::string Flag = "F";
-      GetSelectedEntryPart(Selected(), Name, kvSelectedReadOnly, Flag);
-      const bool ReadOnly = Field->ReadOnly() || Flag == "T";
-      Value = std::to_string(Field->DisplayWidth()) + Delimiter + Field->DisplayLabel() + Delimiter +
-              (ReadOnly ? "T" : "F");
-    } else {
-      const std::string Line = (*Selected())[Index];
-      Name = kvSelectedLinePart(Line, kvSelectedName);
-      Value = kvColumnLayoutValue(Line, Delimiter);
-    }
-    Store->WriteString(Section, Name, Value);
-  }
+  for (const auto& [Name, Value] : Entries) Store->WriteString(Section, Name, Value);
   if (Batch && !Batch->Commit()) throw EIniFileException("Unable to write to " + FileName);
 }
 

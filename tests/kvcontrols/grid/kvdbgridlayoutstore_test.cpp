@@ -114,6 +114,18 @@ TEST_F(GridLayoutStoreTest, SavingFieldColumnsWritesTheFieldsWidthsLabelsAndRead
   Grid->Free();
 }
 
+TEST_F(GridLayoutStoreTest, AnEntryTheFileCannotHoldFailsTheSaveAndKeepsTheStoredLayout) {
+  FillSales(3);
+  const std::string Stored = "[Form1DBGrid1]\r\nName=14;;Customer;;F\r\n";
+  WriteFileBytes(IniName, Stored);
+  auto* Grid = LayoutGrid(true);
+  PlaceGrid(Grid, 400, 200);
+  Set->FieldByName("Count")->SetDisplayLabel("Two\r\nlines");
+  EXPECT_THROW(Grid->SaveColumnLayout(), EIniFileException);
+  EXPECT_EQ(ReadFileBytes(IniName), Stored);
+  Grid->Free();
+}
+
 TEST_F(GridLayoutStoreTest, LoadingTakesAValidLayoutAndRefusesOneThatDoesNotValidate) {
   struct TCase {
     const char* Name;
