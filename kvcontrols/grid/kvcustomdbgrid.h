@@ -261,6 +261,9 @@ class TkvCustomDBGrid : public TCustomGrid {
   // The checked and unchecked values of a check-box data cell; False for any other cell.
   bool GetCellControlInfo(int ACol, int ARow, std::string& Checked, std::string& Unchecked);
   void ClearTitleClick();
+  // The modal loop of a title held with the left button: a drag moves the column (or a group
+  // header's columns) to where it is dropped, scrolling while the cursor stays at an edge.
+  void TrackTitleDrag(int X, int Y);
   // The hint showing a cell's whole text (kvdbgridhints.cpp); nil while none shows.
   TkvGridHintWindow* CellHintWindow() const { return FHintWindow; }
 
@@ -387,6 +390,20 @@ class TkvCustomDBGrid : public TCustomGrid {
   // While set, painting goes to the drag bitmap (a title being dragged).
   bool FPaintingDragImage = false;
   std::unique_ptr<TBitmap> FDragBitmap;
+  // The title being dragged: its column, whether it is a group header (the group's columns move
+  // together) or a column title inside a group (it moves only within the group), the pressed
+  // part of the title, where the image lies now, the cursor's offset into the image, the way the
+  // cursor last went (-1 left, 1 right, 0 not yet), the right edge that scrolls, and the drop
+  // markers shown (left at -1 when none).
+  int FDragCol = -1;
+  bool FDragGroupHeader = false;
+  bool FDragInGroup = false;
+  RECT FDragPart{};
+  RECT FDragImageRect{};
+  int FDragOffsetX = 0;
+  int FDragDirection = 0;
+  int FDragRightLimit = 0;
+  RECT FDropMarkers{-1, 0, -1, 0};
   // The grid has been entered (focus inside it).
   bool FEntered = false;
   // The current embedded control of the current cell (shown over it), when any.
@@ -406,7 +423,19 @@ class TkvCustomDBGrid : public TCustomGrid {
   void ReportListProblem(const std::string& ListName, const std::string& Problem, std::string& Reported);
   void WMVScroll(TMessage& Message);
   // kvdbgridmouse.cpp
-  void PressTitle(int ACol, int ARow);
+  void PressTitle(int ACol, int ARow, int Y);
+  // The title drag's steps (TrackTitleDrag).
+  void StartTitleDrag(int X, int Y);
+  void PaintDragImage(int Width);
+  void PlaceDragImage(int X);
+  void RemoveDragImage();
+  bool ScrollTitleDrag(POINT Cursor);
+  int TitleDropTarget(int X);
+  void DrawDropMarkers(int X);
+  void EraseDropMarkers();
+  void DropTitle(int Target);
+  // The first and last grid columns of ACol's group (ACol itself when it has none).
+  void GroupColumns(int ACol, int& First, int& Last);
   void OpenLinkOfCell(int ACol);
   void MultiSelectClick(int ACol, TMouseButton Button, TShiftState Shift);
   void ClearLinkHover();

@@ -2,9 +2,9 @@
 // (by the number of rows between it and the current one) and the current column to the clicked
 // column, with the column notices; a click on the current cell starts editing. A click on a link
 // cell opens its address with the desktop's opener. Title cells work as buttons when
-// TitleButtons is set; dragging a title moves its column (the class library grid tracks the drag
-// and the grid then moves the field or the Selected entry), and dragging a title's right border
-// sizes the column, which the grid keeps as the field's display width or the entry's width.
+// TitleButtons is set; dragging a title moves its column (kvdbgridtitledrag.cpp), and dragging a
+// title's right border sizes the column, which the grid keeps as the field's display width or the
+// entry's width.
 // With dgMultiSelect, Ctrl+click adds or removes a record, Shift+click selects the records
 // from the last clicked one, and with msoAutoUnselect a plain click selects only its record.
 
@@ -84,13 +84,27 @@ void TkvCustomDBGrid::ClearTitleClick() {
   FPressedGroupTitle = false;
 }
 
-void TkvCustomDBGrid::PressTitle(int ACol, int ARow) {
+void TkvCustomDBGrid::PressTitle(int ACol, int ARow, int Y) {
   if (!FTitleButtons || ComponentState().Contains(csDesigning)) return;
   FPressedTitleCol = ACol;
   FPressedTitleRow = ARow;
   FPressedGroupTitle = false;
   FTitlePressPoint = POINT{-1, -1};
-  InvalidateCell(ACol, ARow);
+  RECT Pressed = CellRect(ACol, ARow);
+  if (ACol >= FIndicatorOffset && !ColumnOfDataCol(DataColumnOf(ACol))->GroupName().empty()) {
+    // The upper half of a grouped column's title is its group's header.
+    int First = ACol, Last = ACol;
+    RECT Header{};
+    GetGroupHeaderRect(ACol, ARow, First, Last, true, Header);
+    if (Y < Header.bottom) {
+      FPressedGroupTitle = true;
+      Pressed = Header;
+    } else {
+      GetTitleRect(ACol, ARow, Pressed);
+    }
+  }
+  const RECT Grown{Pressed.left, Pressed.top, Pressed.right + 1, Pressed.bottom + 1};
+  ::InvalidateRect(Handle(), &Grown, FALSE);
 }
 
 // ---- the mouse ------------------------------------------------------------------------------------
@@ -122,13 +136,17 @@ void TkvCustomDBGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
   if (Cell.Y < FTitleOffset) {
     if (!AcquireFocusForField()) return;
     if (Button == mbLeft) {
-      PressTitle(Cell.X, Cell.Y);
+      PressTitle(Cell.X, Cell.Y, Y);
       FTitleClickSuppressed = false;
       FTitlePressPoint = POINT{X, Y};
     }
-    if (TCustomGrid::Options().Contains(goColMoving) && Cell.X >= FixedCols() && Button == mbLeft) {
-      // The class library grid tracks the drag; a drop on another column ends in ColumnMoved.
-      TCustomGrid::MouseDown(Button, Shift, X, Y);
+    if (TCustomGrid::Options().Contains(goColMoving) && Button == mbLeft) {
+      if (Cell.X >= FixedCols()) {
+        TrackTitleDrag(X, Y);
+        TCustomControl::MouseDown(Button, Shift, X, Y);
+      } else {
+        TCustomGrid::MouseDown(Button, Shift, X, Y);
+      }
       return;
     }
     TCustomControl::MouseDown(Button, Shift, X, Y);

@@ -107,9 +107,19 @@ TEST_F(GridMouseTest, TitleButtonsClickOnlyWhenPressedAndReleasedOnTheSameTitle)
   ReleaseAt(Grid, B.x, B.y);
   Pump();
   EXPECT_TRUE(Clicked.empty());
+  Advance(1000, 500);
+  // A hand that shakes by two pixels still clicks.
+  PressAt(Grid, A.x, A.y);
+  MoveTo(Grid, A.x + 2, A.y + 2);
+  ReleaseAt(Grid, A.x + 2, A.y + 2);
+  Pump();
+  EXPECT_EQ(Clicked, std::vector<std::string>{"Name"});
+  Clicked.clear();
+  Advance(1000, 500);
   // Dragged away and back.
   PressAt(Grid, A.x, A.y);
   MoveTo(Grid, A.x + 10, A.y);
+  Pump();  // moves in a row come as one
   ReleaseAt(Grid, A.x, A.y);
   Pump();
   EXPECT_TRUE(Clicked.empty());
@@ -129,6 +139,111 @@ TEST_F(GridMouseTest, DraggingATitleMovesItsColumn) {
   EXPECT_EQ(Moves[0], std::make_pair(0, 2));
   EXPECT_EQ(Set->FieldByName("Name")->Index(), 2) << "the field moves with its column";
   EXPECT_EQ(Grid->Fields(2)->FieldName(), "Name");
+}
+
+TEST_F(GridMouseTest, ATitleHeldAtAnEdgeScrollsAColumnEvery100Milliseconds) {
+  FillSales(3);
+  Grid = MakeGrid(150, 150);
+  Grid->SetFocus();
+  Pump();
+  const int L0 = Grid->LeftCol();
+  std::vector<std::pair<int, int>> Moves;
+  Grid->OnColumnMoved = TkvColumnMovedEvent([&](TObject*, int From, int To) { Moves.push_back({From, To}); });
+  const POINT Press = TitleCentre(0);
+  const int RightEdge = Grid->ClientWidth() - 3;
+  POINT LeftZone{};
+  int Expected = -1;
+  std::vector<int> LeftCols;
+  auto Record = [&] { LeftCols.push_back(Grid->LeftCol()); };
+  auto Tick = [&] {
+    Record();
+    FClock.Get().Advance(100);
+  };
+  TIdleScript Script(FClock.Get(),
+                     {// Held in the middle: nothing scrolls.
+                      Tick,
+                      [&] {
+                        Record();
+                        MoveTo(Grid, RightEdge, Press.y);
+                      },
+                      // At the right edge: one column each 100 ms.
+                      Tick, Tick,
+                      [&] {
+                        Record();
+                        SaveWindowPng(Form, "kvdbgrid_title_drag");
+                        LeftZone = POINT{Grid->CellRect(Grid->LeftCol(), 0).left + 3, Press.y};
+                        MoveTo(Grid, LeftZone.x, LeftZone.y);
+                      },
+                      // Back at the left edge: one column back.
+                      Tick,
+                      [&] {
+                        Record();
+                        Expected = Grid->MouseCoord(LeftZone.x, 5).X - Grid->IndicatorOffset();
+                        ReleaseAt(Grid, LeftZone.x, LeftZone.y);
+                      }},
+                     [&] { ReleaseCapture(); });
+  PressAt(Grid, Press.x, Press.y);
+  MoveTo(Grid, Press.x + 20, Press.y);
+  Pump();
+  EXPECT_TRUE(Script.Finished());
+  EXPECT_EQ(LeftCols, (std::vector<int>{L0, L0, L0, L0 + 1, L0 + 2, L0 + 2, L0 + 1}));
+  EXPECT_EQ(GetCapture(), nullptr) << "the drag gives the mouse back";
+  ASSERT_EQ(Moves.size(), 1u);
+  EXPECT_EQ(Moves[0], std::make_pair(0, Expected));
+  EXPECT_EQ(Grid->Fields(Expected)->FieldName(), "Name");
+}
+
+TEST_F(GridMouseTest, DraggingGroupHeadersAndGroupedTitles) {
+  FillSales(3);
+  Grid = MakeGrid(500, 150);
+  Grid->SetTitleButtons(true);
+  Grid->SetFocus();
+  Pump();
+  struct TCase {
+    const char* Name;
+    int DataCol;
+    bool Header;  // pressed on the group header (upper half) rather than the title below it
+    int TargetDataCol;
+    const char* Order;
+  };
+  // Amount and Count form the group "Money".
+  const TCase Cases[] = {
+      {"a header moves its columns together", 1, true, 3, "Name Born Amount Count"},
+      {"a header dropped on its own group stays", 1, true, 2, "Name Amount Count Born"},
+      {"a grouped title moves within its group", 2, false, 1, "Name Count Amount Born"},
+      {"a grouped title leaves no group", 2, false, 0, "Name Amount Count Born"},
+      {"a plain title dropped in a group lands past it", 0, false, 1, "Amount Count Name Born"},
+      {"leftwards it lands before the group", 3, false, 2, "Name Born Amount Count"},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TStringList Selected;
+    Selected.Add("Name\t8\tWho");
+    Selected.Add("Amount\t6\tSum\tF\tMoney");
+    Selected.Add("Count\t4\tHow many\tF\tMoney");
+    Selected.Add("Born\t10\tWhen");
+    Grid->SetSelected(&Selected);
+    Grid->SetUseTFields(false);
+    Grid->SetTitleLines(2);
+    Pump();
+    std::vector<std::string> Clicked;
+    Grid->OnTitleButtonClick = TkvTitleButtonClickEvent([&](TObject*, const std::string& N) { Clicked.push_back(N); });
+    const RECT From = Grid->CellRect(Case.DataCol + Grid->IndicatorOffset(), 0);
+    const RECT To = Grid->CellRect(Case.TargetDataCol + Grid->IndicatorOffset(), 0);
+    const int Y = Case.Header ? From.top + 3 : From.bottom - 3;
+    const int X = (From.left + From.right) / 2, ToX = (To.left + To.right) / 2;
+    PressAt(Grid, X, Y);
+    MoveTo(Grid, X + (ToX > X ? 10 : -10), Y);
+    MoveTo(Grid, ToX, Y);
+    ReleaseAt(Grid, ToX, Y);
+    Pump();
+    std::string Order;
+    for (int DataCol = 0; DataCol < 4; ++DataCol)
+      Order += (DataCol ? " " : "") + Grid->FieldNameOfColumn(DataCol + Grid->IndicatorOffset());
+    EXPECT_EQ(Order, Case.Order);
+    EXPECT_TRUE(Clicked.empty()) << "a dragged title is no click";
+    Advance(1000, 500);
+  }
 }
 
 TEST_F(GridMouseTest, SizingATitleBorderKeepsTheWidth) {
