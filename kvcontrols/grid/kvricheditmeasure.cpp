@@ -8,14 +8,6 @@
 #include "kvcontrols/grid/kvrichedit.h"
 #include "platform/rtl/numberformat.h"
 
-namespace {
-
-// Centimetres per inch as the library has always counted them (not 2.54): stored documents and
-// the texts users know depend on it.
-constexpr double CentimetresPerInch = 2.537;
-
-}  // namespace
-
 std::string TkvCustomRichEdit::CutMeasure(const std::string& Text) {
   size_t End = Text.size();
   while (End > 0) {
@@ -42,14 +34,14 @@ std::string TkvCustomRichEdit::FormatMeasureRounded(int Divisions, double Value)
 
 int32_t TkvCustomRichEdit::MeasureToTwips(const std::string& Text) const {
   double Value = double(StrToFloat(CutMeasure(Text))) * 1440;
-  if (MeasurementUnits() == muCentimeters) Value /= CentimetresPerInch;
+  if (MeasurementUnits() == muCentimeters) Value /= kvCentimetresPerInch;
   // Far outside any page; kept inside the integer so that a huge typed number cannot overflow.
   return int32_t(std::trunc(std::clamp(Value, -2e9, 2e9)));
 }
 
 double TkvCustomRichEdit::TwipsToMeasure(int32_t Twips) const {
   double Value = double(Twips) / 1440;
-  if (MeasurementUnits() == muCentimeters) Value *= CentimetresPerInch;
+  if (MeasurementUnits() == muCentimeters) Value *= kvCentimetresPerInch;
   // Hundredths, halves to even (the processor's rounding).
   return std::nearbyint(Value * 100) / 100;
 }

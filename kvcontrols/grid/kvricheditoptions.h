@@ -21,6 +21,9 @@ KORCAM_ENUM(TkvRichEditOption, reoShowLoad, reoShowSaveAs, reoShowSaveExit, reoS
 using TkvRichEditOptions = TSet<TkvRichEditOption>;
 
 KORCAM_ENUM(TkvMeasurementUnits, muInches, muCentimeters)
+// Centimetres per inch as the library has always counted them (not 2.54): stored documents and
+// the texts users know depend on it.
+constexpr double kvCentimetresPerInch = 2.537;
 KORCAM_ENUM(TkvRichEditWidth, rewWindowSize, rewPrinterSize)
 
 // What the selection holds (bit i for the i-th of text, object, several characters, several
