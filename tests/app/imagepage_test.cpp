@@ -257,8 +257,9 @@ TEST_F(ImagePage, SaveAsWritesWhatIsShownAndShowsItWithoutTheEffectsAgain) {
     EXPECT_EQ(FormGhost->SelectedPathName(), Case.Written);
     EXPECT_EQ(Shown(), ExtractFileName(Case.Written));
     // Written into the album, it takes its place in the list.
-    if (ExtractFileDir(Case.Written) == AlbumPath(""))
+    if (ExtractFileDir(Case.Written) == AlbumPath("")) {
       EXPECT_EQ(FormGhost->ShellListView1->ItemIndex(), IndexOf(ExtractFileName(Case.Written)));
+    }
     EXPECT_EQ(GetCurrentDir(), Before);
   }
   // The dialog opens in the folder of the file shown before.
