@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "kvcontrols/grid/kvrichedit.h"
+#include "platform/richedit/richeditstrings.h"
 #include "platform/user/user.h"
 
 namespace {
@@ -50,35 +51,9 @@ std::string TkvRichEditStrings::Get(int Index) const {
   return Text;
 }
 
-void TkvRichEditStrings::Put(int Index, const std::string& S) {
-  if (Index < 0) return;
-  const LRESULT Start = Send(FRichEdit, EM_LINEINDEX, WPARAM(Index));
-  if (Start < 0) return;
-  CHARRANGE Range{LONG(Start), LONG(Start + Send(FRichEdit, EM_LINELENGTH, WPARAM(Start)))};
-  Send(FRichEdit, EM_EXSETSEL, 0, LPARAM(&Range));
-  Send(FRichEdit, EM_REPLACESEL, 0, LPARAM(S.c_str()));
-}
+void TkvRichEditStrings::Put(int Index, const std::string& S) { RichEditPutLine(FRichEdit, Index, S); }
 
-void TkvRichEditStrings::Insert(int Index, const std::string& S) {
-  if (Index < 0) return;
-  LRESULT Start = Send(FRichEdit, EM_LINEINDEX, WPARAM(Index));
-  std::string Text;
-  if (Start >= 0) {
-    Text = S + "\r\n";
-  } else {
-    if (Index == 0) return;
-    // After the line before, when it holds something; an empty last line takes nothing.
-    const LRESULT Previous = Send(FRichEdit, EM_LINEINDEX, WPARAM(Index - 1));
-    if (Previous < 0) return;
-    const LRESULT Length = Send(FRichEdit, EM_LINELENGTH, WPARAM(Previous));
-    if (Length == 0) return;
-    Start = Previous + Length;
-    Text = "\r\n" + S;
-  }
-  CHARRANGE Range{LONG(Start), LONG(Start)};
-  Send(FRichEdit, EM_EXSETSEL, 0, LPARAM(&Range));
-  Send(FRichEdit, EM_REPLACESEL, 0, LPARAM(Text.c_str()));
-}
+void TkvRichEditStrings::Insert(int Index, const std::string& S) { RichEditInsertLine(FRichEdit, Index, S); }
 
 void TkvRichEditStrings::Delete(int Index) { FRichEdit->BaseLines()->Delete(Index); }
 void TkvRichEditStrings::Clear() { FRichEdit->Clear(); }

@@ -77,35 +77,39 @@ std::string TRichEditStrings::Get(int Index) const {
   return Text;
 }
 
-void TRichEditStrings::Put(int Index, const std::string& S) {
+void RichEditPutLine(TCustomRichEdit* RichEdit, int Index, const std::string& S) {
   if (Index < 0) return;
-  const LRESULT Start = Send(FRichEdit, EM_LINEINDEX, WPARAM(Index));
+  const LRESULT Start = Send(RichEdit, EM_LINEINDEX, WPARAM(Index));
   if (Start < 0) return;
-  CHARRANGE Range{LONG(Start), LONG(Start + Send(FRichEdit, EM_LINELENGTH, WPARAM(Start)))};
-  Send(FRichEdit, EM_EXSETSEL, 0, LPARAM(&Range));
-  Send(FRichEdit, EM_REPLACESEL, 0, LPARAM(S.c_str()));
+  CHARRANGE Range{LONG(Start), LONG(Start + Send(RichEdit, EM_LINELENGTH, WPARAM(Start)))};
+  Send(RichEdit, EM_EXSETSEL, 0, LPARAM(&Range));
+  Send(RichEdit, EM_REPLACESEL, 0, LPARAM(S.c_str()));
 }
 
-void TRichEditStrings::Insert(int Index, const std::string& S) {
+void RichEditInsertLine(TCustomRichEdit* RichEdit, int Index, const std::string& S) {
   if (Index < 0) return;
-  LRESULT Start = Send(FRichEdit, EM_LINEINDEX, WPARAM(Index));
+  LRESULT Start = Send(RichEdit, EM_LINEINDEX, WPARAM(Index));
   std::string Text;
   if (Start >= 0) {
     Text = S + "\r\n";
   } else {
     // After the line before, when it holds something; an empty last line takes nothing.
     if (Index == 0) return;
-    const LRESULT Previous = Send(FRichEdit, EM_LINEINDEX, WPARAM(Index - 1));
+    const LRESULT Previous = Send(RichEdit, EM_LINEINDEX, WPARAM(Index - 1));
     if (Previous < 0) return;
-    const LRESULT Length = Send(FRichEdit, EM_LINELENGTH, WPARAM(Previous));
+    const LRESULT Length = Send(RichEdit, EM_LINELENGTH, WPARAM(Previous));
     if (Length == 0) return;
     Start = Previous + Length;
     Text = "\r\n" + S;
   }
   CHARRANGE Range{LONG(Start), LONG(Start)};
-  Send(FRichEdit, EM_EXSETSEL, 0, LPARAM(&Range));
-  Send(FRichEdit, EM_REPLACESEL, 0, LPARAM(Text.c_str()));
+  Send(RichEdit, EM_EXSETSEL, 0, LPARAM(&Range));
+  Send(RichEdit, EM_REPLACESEL, 0, LPARAM(Text.c_str()));
 }
+
+void TRichEditStrings::Put(int Index, const std::string& S) { RichEditPutLine(FRichEdit, Index, S); }
+
+void TRichEditStrings::Insert(int Index, const std::string& S) { RichEditInsertLine(FRichEdit, Index, S); }
 
 void TRichEditStrings::Delete(int Index) {
   if (Index < 0 || Index >= GetCount()) return;

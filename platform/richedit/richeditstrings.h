@@ -38,6 +38,12 @@ class TRichEditStrings : public TStrings {
   TCustomRichEdit* FRichEdit;
 };
 
+// Line edits through a rich edit's window, for every Lines object of a rich edit: Put replaces
+// display line Index; Insert puts a new paragraph before it, or after the last line when Index is
+// the count (nothing after an empty last line). An Index past those changes nothing.
+void RichEditPutLine(TCustomRichEdit* RichEdit, int Index, const std::string& S);
+void RichEditInsertLine(TCustomRichEdit* RichEdit, int Index, const std::string& S);
+
 // Streams into and out of a rich edit's window through its converter: the format is SF_RTF or
 // SF_TEXT (with SFF_SELECTION for the selection only). Loading answers the window's error (0
 // when it loaded); saving raises nothing and writes what the window gave.
