@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/forms/dialogplacement.h"
 #include "platform/forms/buttons.h"
 #include "platform/forms/edit.h"
 #include "platform/forms/form.h"
@@ -379,17 +380,7 @@ void ShowColorDialogWindow(TColorDialogSession& Session) {
     TForm* Form;
     ~TFree() { Form->Free(); }
   } Guard{Form};
-  // Over the window it was opened from, inside the work area.
-  RECT Work{0, 0, 800, 600};
-  if (Screen) Work = Screen->WorkAreaRect();
-  RECT Around = Work;
-  if (Owner && IsWindowVisible(Owner) && !IsIconic(Owner)) GetWindowRect(Owner, &Around);
   // Room for the full dialog, so that opening it does not push it off the screen.
-  const int Width = Form->Width() + (Session.FullOpen() ? 0 : ScreenPixels(RightWidth)),
-            Height = Form->Height();
-  int Left = (Around.left + Around.right - Width) / 2, Top = (Around.top + Around.bottom - Height) / 2;
-  Left = std::max<int>(Work.left, std::min<int>(Left, Work.right - Width));
-  Top = std::max<int>(Work.top, std::min<int>(Top, Work.bottom - Height));
-  Form->SetBounds(Left, Top, Form->Width(), Height);
+  PlaceDialogOverOwner(Form, Owner, Form->Width() + (Session.FullOpen() ? 0 : ScreenPixels(RightWidth)));
   if (Form->ShowModal() != mrOk || !Session.Accepted()) Session.Cancel();
 }

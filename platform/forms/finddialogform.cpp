@@ -4,6 +4,7 @@
 
 #include "platform/forms/buttons.h"
 #include "platform/forms/checkbox.h"
+#include "platform/forms/dialogplacement.h"
 #include "platform/forms/dialogtext.h"
 #include "platform/forms/edit.h"
 #include "platform/forms/form.h"
@@ -176,13 +177,6 @@ void ShowFindDialogWindow(TFindDialogSession& Session) {
     ~TFree() { Form->Free(); }
   } Guard{Form};
   // Near the top of the window it was opened from, so the text found below stays in sight.
-  RECT Work{0, 0, 800, 600};
-  if (Screen) Work = Screen->WorkAreaRect();
-  RECT Around = Work;
-  if (Owner && IsWindowVisible(Owner) && !IsIconic(Owner)) GetWindowRect(Owner, &Around);
-  int Left = (Around.left + Around.right - Form->Width()) / 2, Top = Around.top + DialogPixels(40);
-  Left = std::max<int>(Work.left, std::min<int>(Left, Work.right - Form->Width()));
-  Top = std::max<int>(Work.top, std::min<int>(Top, Work.bottom - Form->Height()));
-  Form->SetBounds(Left, Top, Form->Width(), Form->Height());
+  PlaceDialogOverOwner(Form, Owner, Form->Width(), DialogPixels(40));
   if (!Session.Closed()) Form->ShowModal();
 }

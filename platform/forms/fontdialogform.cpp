@@ -5,6 +5,7 @@
 #include "platform/forms/buttons.h"
 #include "platform/forms/checkbox.h"
 #include "platform/forms/combobox.h"
+#include "platform/forms/dialogplacement.h"
 #include "platform/forms/dialogtext.h"
 #include "platform/forms/edit.h"
 #include "platform/forms/form.h"
@@ -264,13 +265,6 @@ void ShowFontDialogWindow(TFontDialogSession& Session) {
     TForm* Form;
     ~TFree() { Form->Free(); }
   } Guard{Form};
-  RECT Work{0, 0, 800, 600};
-  if (Screen) Work = Screen->WorkAreaRect();
-  RECT Around = Work;
-  if (Owner && IsWindowVisible(Owner) && !IsIconic(Owner)) GetWindowRect(Owner, &Around);
-  int Left = (Around.left + Around.right - Form->Width()) / 2, Top = (Around.top + Around.bottom - Form->Height()) / 2;
-  Left = std::max<int>(Work.left, std::min<int>(Left, Work.right - Form->Width()));
-  Top = std::max<int>(Work.top, std::min<int>(Top, Work.bottom - Form->Height()));
-  Form->SetBounds(Left, Top, Form->Width(), Form->Height());
+  PlaceDialogOverOwner(Form, Owner, Form->Width());
   if (Form->ShowModal() != mrOk || !Session.Accepted()) Session.Cancel();
 }
