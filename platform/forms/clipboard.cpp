@@ -16,10 +16,17 @@ std::vector<std::string>& FormatNames() {
   return Names;
 }
 
-// The name of a registered format, empty for the standard ones.
+// The name a format travels under to the desktop's store: a registered format's own name, or
+// the name a standard one is known by; empty for text and pictures, which the store takes apart.
 std::string FormatName(UINT Format) {
+  if (Format == CF_SYLK) return "SYLK";
   const std::vector<std::string>& Names = FormatNames();
   return Format >= 0xC000 && Format - 0xC000 < Names.size() ? Names[Format - 0xC000] : std::string();
+}
+
+// Formats held as the bytes they are (everything but text and pictures).
+bool IsDataFormat(UINT Format) {
+  return Format == CF_SYLK || Format >= 0xC000;
 }
 
 TClipboard*& CurrentClipboard() {
@@ -78,23 +85,24 @@ void TClipboard::PushToStore() {
     Store->Clear();
     return;
   }
-  if (std::find(FFormats.begin(), FFormats.end(), CF_TEXT) != FFormats.end() && !FBitmap) {
-    Store->SetText(FText);
-    for (const auto& [Format, Bytes] : FData) Store->SetData(FormatName(Format), Bytes);
-  }
-  if (FBitmap) {
+  TClipboardContent Content;
+  if (std::find(FFormats.begin(), FFormats.end(), CF_TEXT) != FFormats.end()) Content.Text = FText;
+  for (const auto& [Format, Bytes] : FData) Content.Data.emplace_back(FormatName(Format), Bytes);
+  if (FBitmap && FBitmap->Width() > 0 && FBitmap->Height() > 0) {
     // The store takes 32-bit rows, top first.
     TBitmap Rows;
     Rows.Assign(FBitmap.get());
     Rows.SetPixelFormat(pf32bit);
-    std::vector<uint32_t> Pixels(size_t(Rows.Width()) * size_t(Rows.Height()));
+    Content.Width = Rows.Width();
+    Content.Height = Rows.Height();
+    Content.Pixels.resize(size_t(Rows.Width()) * size_t(Rows.Height()));
     for (int Y = 0; Y < Rows.Height(); ++Y) {
       const auto* Row = static_cast<const uint32_t*>(Rows.ScanLine(Y));
       for (int X = 0; X < Rows.Width(); ++X)
-        Pixels[size_t(Y) * size_t(Rows.Width()) + size_t(X)] = Row[X] & 0xFFFFFF;
+        Content.Pixels[size_t(Y) * size_t(Rows.Width()) + size_t(X)] = Row[X] & 0xFFFFFF;
     }
-    Store->SetPicture(Rows.Width(), Rows.Height(), Pixels);
   }
+  Store->SetContent(Content);
 }
 
 std::string TClipboard::AsText() const {
@@ -154,7 +162,7 @@ void TClipboard::AddFormat(UINT Format) {
 }
 
 bool TClipboard::HasFormat(UINT Format) const {
-  if (Format >= 0xC000) return AsFormat(Format).has_value();
+  if (IsDataFormat(Format)) return AsFormat(Format).has_value();
   if (TClipboardStore* Store = GetClipboardStore()) {
     if (Format == CF_TEXT || Format == CF_UNICODETEXT) return Store->HasText();
     if (Format == CF_BITMAP || Format == CF_DIB) return Store->HasPicture();
@@ -176,7 +184,7 @@ void TClipboard::SetAsText(const std::string& Value) {
 }
 
 void TClipboard::SetAsFormat(UINT Format, const std::string& Bytes) {
-  if (Format < 0xC000) return;
+  if (!IsDataFormat(Format)) return;
   BeginChange();
   auto Found =
       std::find_if(FData.begin(), FData.end(), [Format](const auto& Entry) { return Entry.first == Format; });

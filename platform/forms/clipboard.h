@@ -2,7 +2,8 @@
 // TClipboard: text and pictures passed between controls (and, with a display, other programs).
 // Headless the clipboard is a store inside the process; the display back end hands the same
 // content to the desktop's clipboard. Setting one format replaces what was there, unless the
-// setting happens between Open and Close, which groups several formats into one content.
+// setting happens between Open and Close, which groups several formats into one content: text,
+// a picture and further formats are then offered together.
 
 #include <cstdint>
 #include <memory>
@@ -19,6 +20,8 @@ class TBitmap;
 // Clipboard formats.
 constexpr UINT CF_TEXT = 1;
 constexpr UINT CF_BITMAP = 2;
+// A spreadsheet in the symbolic link format: text records, the bytes as they are.
+constexpr UINT CF_SYLK = 4;
 constexpr UINT CF_DIB = 8;
 constexpr UINT CF_UNICODETEXT = 13;
 
@@ -47,8 +50,9 @@ class TClipboard : public TPersistent {
   // UTF-8 text; empty when there is no text.
   std::string AsText() const;
   void SetAsText(const std::string& Value);
-  // Bytes under a registered format (RegisterClipboardFormatA), usually beside a text set in the
-  // same Open .. Close; nothing when the clipboard holds none (or another program's content).
+  // Bytes under a registered format (RegisterClipboardFormatA) or CF_SYLK, usually beside a
+  // text set in the same Open .. Close; nothing when the clipboard holds none (or another
+  // program's content). Text and picture formats are not set this way.
   void SetAsFormat(UINT Format, const std::string& Bytes);
   std::optional<std::string> AsFormat(UINT Format) const;
 

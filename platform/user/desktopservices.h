@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/rtl/wintypes.h"
@@ -24,9 +25,23 @@
 // something there). Pictures travel as top-down rows of 0x00RRGGBB pixels.
 // Reading content another program put there raises when the store refuses it for its size
 // (an Exception whose message says so); content that cannot be read is simply not there.
+// One content of the clipboard: any of text, a picture and further formats by name, offered
+// together until the next content replaces them all.
+struct TClipboardContent {
+  std::optional<std::string> Text;
+  int Width = 0;  // a picture when Width and Height are above 0
+  int Height = 0;
+  std::vector<uint32_t> Pixels;
+  std::vector<std::pair<std::string, std::string>> Data;  // (format name, bytes)
+  bool HasPicture() const { return Width > 0 && Height > 0; }
+};
+
 class TClipboardStore {
  public:
   virtual ~TClipboardStore() = default;
+  // The whole content at once. A store that holds one thing at a time keeps the picture when
+  // there is one, else the text with the further formats beside it.
+  virtual void SetContent(const TClipboardContent& Content);
   virtual void SetText(const std::string& Text) = 0;
   virtual void SetPicture(int Width, int Height, const std::vector<uint32_t>& Pixels) = 0;
   virtual void Clear() = 0;
@@ -40,6 +55,11 @@ class TClipboardStore {
   virtual void SetData(const std::string& Name, const std::string& Bytes) {}
   virtual std::optional<std::string> Data(const std::string& Name) { return std::nullopt; }
 };
+
+// The HTML document inside a text of the "HTML Format" clipboard format: the bytes from
+// StartHTML to EndHTML named in its header. A header that is missing or names no sound range
+// gives the text from its first "<" on (empty when there is none).
+std::string HTMLFormatDocument(const std::string& Text);
 
 namespace DesktopServices {
 inline TClipboardStore*& ClipboardSlot() {

@@ -114,17 +114,25 @@ bool TX11Selections::Own(Atom Selection, TContent Content) {
 }
 
 bool TX11Selections::SetText(Atom Selection, const std::string& Text) {
-  TContent Content;
-  Content.HasText = true;
-  Content.Text = Text;
-  return Own(Selection, std::move(Content));
+  return SetContent(Selection, &Text, nullptr);
 }
 
 bool TX11Selections::SetImage(Atom Selection, const TBgraImage& Image) {
-  if (Image.Empty()) return false;
+  return SetContent(Selection, nullptr, &Image);
+}
+
+bool TX11Selections::SetContent(Atom Selection, const std::string* Text, const TBgraImage* Image) {
+  if (Image && Image->Empty()) Image = nullptr;
+  if (!Text && !Image) return false;
   TContent Content;
-  Content.HasImage = true;
-  Content.Image = Image;
+  if (Text) {
+    Content.HasText = true;
+    Content.Text = *Text;
+  }
+  if (Image) {
+    Content.HasImage = true;
+    Content.Image = *Image;
+  }
   return Own(Selection, std::move(Content));
 }
 
@@ -547,6 +555,11 @@ bool X11SetSelectionText(TX11Selection Selection, const std::string& Text) {
 bool X11SetSelectionImage(TX11Selection Selection, const TBgraImage& Image) {
   const TX11Parts* Parts = RunningParts();
   return Parts && Parts->Selections->SetImage(SelectionAtom(*Parts, Selection), Image);
+}
+
+bool X11SetSelectionContent(TX11Selection Selection, const std::string* Text, const TBgraImage* Image) {
+  const TX11Parts* Parts = RunningParts();
+  return Parts && Parts->Selections->SetContent(SelectionAtom(*Parts, Selection), Text, Image);
 }
 
 void X11ClearSelection(TX11Selection Selection) {

@@ -6,9 +6,9 @@
 //
 // Setting a selection makes the back end its owner: other programs ask for the content in the
 // format they want -- text as UTF8_STRING (also STRING, TEXT, text/plain), a picture as
-// image/png, further formats set beside the text (rich text: text/rtf) as their bytes -- and the
-// back end answers from its copy until another program takes the selection
-// over; content bigger than the server's largest request goes out in pieces (INCR). Getting asks
+// image/png, further formats set beside them (rich text: text/rtf; HTML: text/html; a SYLK
+// spreadsheet: application/x-sylk) as their bytes; text and a picture may be offered together --
+// and the back end answers from its copy until another program takes the selection over; content bigger than the server's largest request goes out in pieces (INCR). Getting asks
 // the owner and waits (at most two seconds) for the answer; content that comes in pieces (INCR)
 // is collected whole. When the back end owns the selection itself, its own copy
 // is returned without asking the server.
@@ -32,6 +32,8 @@ enum class TX11Selection { Clipboard, Primary };
 
 bool X11SetSelectionText(TX11Selection Selection, const std::string& Text);
 bool X11SetSelectionImage(TX11Selection Selection, const TBgraImage& Image);
+// Text and a picture at once, each under its targets (either may be nullptr).
+bool X11SetSelectionContent(TX11Selection Selection, const std::string* Text, const TBgraImage* Image);
 // Offers Bytes under the X targets Targets beside the text of a selection we own (rich text as
 // "text/rtf" and "application/rtf"), until the selection is set again or taken over; false when
 // we own none.

@@ -21,25 +21,48 @@ namespace X11Impl {
 
 namespace {
 
+// The pixels of the clipboard store as an opaque picture.
+TBgraImage ImageOf(int Width, int Height, const std::vector<uint32_t>& Pixels) {
+  TBgraImage Image;
+  Image.Resize(Width, Height);
+  for (int Y = 0; Y < Height; ++Y) {
+    uint8_t* Row = Image.Row(Y);
+    for (int X = 0; X < Width; ++X) {
+      uint32_t Pixel = Pixels[size_t(Y) * size_t(Width) + size_t(X)];
+      Row[X * 4 + 0] = uint8_t(Pixel);
+      Row[X * 4 + 1] = uint8_t(Pixel >> 8);
+      Row[X * 4 + 2] = uint8_t(Pixel >> 16);
+      Row[X * 4 + 3] = 255;
+    }
+  }
+  return Image;
+}
+
 class TX11ClipboardStore : public TClipboardStore {
  public:
   void SetText(const std::string& Text) override { X11SetSelectionText(TX11Selection::Clipboard, Text); }
 
   void SetPicture(int Width, int Height, const std::vector<uint32_t>& Pixels) override {
     if (Width <= 0 || Height <= 0 || Pixels.size() < size_t(Width) * size_t(Height)) return;
-    TBgraImage Image;
-    Image.Resize(Width, Height);
-    for (int Y = 0; Y < Height; ++Y) {
-      uint8_t* Row = Image.Row(Y);
-      for (int X = 0; X < Width; ++X) {
-        uint32_t Pixel = Pixels[size_t(Y) * size_t(Width) + size_t(X)];
-        Row[X * 4 + 0] = uint8_t(Pixel);
-        Row[X * 4 + 1] = uint8_t(Pixel >> 8);
-        Row[X * 4 + 2] = uint8_t(Pixel >> 16);
-        Row[X * 4 + 3] = 255;
-      }
+    X11SetSelectionImage(TX11Selection::Clipboard, ImageOf(Width, Height, Pixels));
+  }
+
+  // Everything in one ownership of the selection, so a program asking for the text after the
+  // picture (or the HTML after the text) finds the same copy.
+  void SetContent(const TClipboardContent& Content) override {
+    const bool Picture =
+        Content.HasPicture() && Content.Pixels.size() >= size_t(Content.Width) * size_t(Content.Height);
+    if (!Content.Text && !Picture) {
+      Clear();
+      return;
     }
-    X11SetSelectionImage(TX11Selection::Clipboard, Image);
+    TBgraImage Image;
+    if (Picture) Image = ImageOf(Content.Width, Content.Height, Content.Pixels);
+    if (!X11SetSelectionContent(TX11Selection::Clipboard, Content.Text ? &*Content.Text : nullptr,
+                                Picture ? &Image : nullptr))
+      return;
+    for (const auto& [Name, Bytes] : Content.Data)
+      if (!Name.empty()) SetData(Name, Bytes);
   }
 
   void Clear() override { X11ClearSelection(TX11Selection::Clipboard); }
@@ -47,14 +70,22 @@ class TX11ClipboardStore : public TClipboardStore {
   bool HasPicture() override { return X11SelectionHasImage(TX11Selection::Clipboard); }
   std::optional<std::string> Text() override { return X11GetSelectionText(TX11Selection::Clipboard); }
 
-  // Rich text goes to other programs under the names they ask for; any other format under its
-  // own name.
+  // Rich text and spreadsheets go to other programs under the names they ask for; any other
+  // format under its own name. The HTML format travels as it is between our own programs, and
+  // as the bare document under text/html for everybody else.
   static std::vector<std::string> TargetsOf(const std::string& Name) {
     if (Name == "Rich Text Format") return {"text/rtf", "application/rtf"};
+    if (Name == "SYLK")
+      return {"application/x-sylk", "text/x-sylk", "application/x-openoffice-sylk;windows_formatname=\"Sylk\""};
     return {Name};
   }
   void SetData(const std::string& Name, const std::string& Bytes) override {
     X11SetSelectionData(TX11Selection::Clipboard, TargetsOf(Name), Bytes);
+    if (Name == "HTML Format")
+      // The document carries no charset of its own; readers of text/html otherwise guess one.
+      X11SetSelectionData(TX11Selection::Clipboard, {"text/html"},
+                          "<meta http-equiv=\"content-type\" content=\"text/html; charset=utf-8\">" +
+                              HTMLFormatDocument(Bytes));
   }
   std::optional<std::string> Data(const std::string& Name) override {
     return X11GetSelectionData(TX11Selection::Clipboard, TargetsOf(Name));

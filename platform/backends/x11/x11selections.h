@@ -41,6 +41,8 @@ class TX11Selections {
 
   bool SetText(Atom Selection, const std::string& Text);
   bool SetImage(Atom Selection, const TBgraImage& Image);
+  // Text and a picture offered together (either may be missing; with neither, nothing is owned).
+  bool SetContent(Atom Selection, const std::string* Text, const TBgraImage* Image);
   void Clear(Atom Selection);
   std::optional<std::string> GetText(Atom Selection);
   std::optional<TBgraImage> GetImage(Atom Selection);

@@ -161,4 +161,95 @@ TEST(ClipboardTest, RegisteredFormatsTravelBesideTheText) {
   SetClipboardStore(nullptr);
 }
 
+// A store that takes a whole content at once, as the display's selections do.
+class TContentStore : public TFakeStore {
+ public:
+  void SetContent(const TClipboardContent& Content) override {
+    ++Contents;
+    Last = Content;
+  }
+  int Contents = 0;
+  TClipboardContent Last;
+};
+
+TEST(ClipboardTest, TextAPictureAndFurtherFormatsAreOneContent) {
+  const UINT Html = RegisterClipboardFormatA("HTML Format");
+  TContentStore Store;
+  SetClipboardStore(&Store);
+  TClipboard Clip;
+  TBitmap Picture;
+  Picture.SetSize(2, 1);
+  Picture.Canvas()->SetPixels(0, 0, clRed);
+  Picture.Canvas()->SetPixels(1, 0, clBlue);
+  Clip.Open();
+  Clip.SetAsText("a\tb");
+  Clip.SetAsFormat(CF_SYLK, "ID;P\r\nE");
+  Clip.SetAsFormat(Html, "Version:0.9\r\n<p>");
+  Clip.Assign(&Picture);
+  Clip.SetAsFormat(CF_TEXT, "not bytes");  // text is set as text, never as bytes
+  EXPECT_EQ(Store.Contents, 0) << "nothing leaves before Close";
+  Clip.Close();
+
+  ASSERT_EQ(Store.Contents, 1);
+  EXPECT_EQ(Store.Last.Text, "a\tb");
+  ASSERT_TRUE(Store.Last.HasPicture());
+  EXPECT_EQ(Store.Last.Pixels, (std::vector<uint32_t>{0xFF0000u, 0x0000FFu}));
+  using TData = std::vector<std::pair<std::string, std::string>>;
+  EXPECT_EQ(Store.Last.Data, (TData{{"SYLK", "ID;P\r\nE"}, {"HTML Format", "Version:0.9\r\n<p>"}}));
+
+  // In the process every format stays readable beside the others.
+  SetClipboardStore(nullptr);
+  for (UINT Format : {CF_TEXT, CF_UNICODETEXT, CF_BITMAP, CF_DIB, CF_SYLK, Html}) EXPECT_TRUE(Clip.HasFormat(Format));
+  EXPECT_EQ(Clip.FormatCount(), 4);
+  EXPECT_EQ(Clip.AsFormat(CF_SYLK), "ID;P\r\nE");
+  EXPECT_EQ(Clip.AsText(), "a\tb");
+  ASSERT_NE(Clip.Bitmap(), nullptr);
+  EXPECT_EQ(Clip.Bitmap()->Width(), 2);
+
+  // Emptied: the store is told to let go.
+  SetClipboardStore(&Store);
+  Store.Text_ = "left";
+  Clip.Clear();
+  EXPECT_FALSE(Store.Text_.has_value());
+  EXPECT_EQ(Store.Contents, 1);
+  SetClipboardStore(nullptr);
+}
+
+TEST(ClipboardTest, AStoreOfOneThingKeepsThePictureOrTheTextWithItsFormats) {
+  TFakeStore Store;
+  TClipboardContent Content;
+  Content.Text = "caption";
+  Content.Data = {{"SYLK", "E"}};
+  Store.SetContent(Content);
+  EXPECT_EQ(Store.Text_, "caption");
+  Content.Width = Content.Height = 1;
+  Content.Pixels = {0x123456};
+  Store.SetContent(Content);
+  EXPECT_TRUE(Store.HasPicture_);
+  EXPECT_FALSE(Store.Text_.has_value());
+}
+
+TEST(ClipboardTest, TheDocumentOfAnHTMLFormatText) {
+  const std::string Header =
+      "Version:0.9\r\nStartHTML:0000000105\r\nEndHTML:0000000120\r\nStartFragment:0000000101\r\n"
+      "EndFragment:0000000108\r\n";
+  ASSERT_EQ(Header.size(), 105u);
+  struct TCase {
+    const char* Name;
+    std::string Text;
+    std::string Expected;
+  };
+  const TCase Cases[] = {
+      {"the range the header names", Header + "<a><b>x</b></a>tail", "<a><b>x</b></a>"},
+      {"no header", "<HTML></HTML>", "<HTML></HTML>"},
+      {"a range past the end", "StartHTML:0000000030\r\nEndHTML:0000099999\r\n<p>x</p>", "<p>x</p>"},
+      {"a range inside the header", "StartHTML:0000000002\r\nEndHTML:0000000010\r\n<p>", "<p>"},
+      {"an end before the start", "StartHTML:0000000040\r\nEndHTML:0000000039\r\n<p>x</p>", "<p>x</p>"},
+      {"a key without digits", "StartHTML:\r\nEndHTML:9\r\n<i>", "<i>"},
+      {"a huge number", "StartHTML:99999999999999999999999\r\nEndHTML:1\r\n<i>", "<i>"},
+      {"no markup at all", "Version:0.9\r\n", ""},
+  };
+  for (const TCase& Case : Cases) EXPECT_EQ(HTMLFormatDocument(Case.Text), Case.Expected) << Case.Name;
+}
+
 }  // namespace

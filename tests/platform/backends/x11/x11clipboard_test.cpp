@@ -1,6 +1,7 @@
 // Copy and paste with other programs through the X selections.
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -11,6 +12,10 @@
 #include "platform/rtl/unicode.h"
 
 #include "platform/backends/x11/x11clipboard.h"
+#include "platform/forms/bitmap.h"
+#include "platform/forms/canvas.h"
+#include "platform/forms/clipboard.h"
+#include "platform/gdi/imagefile/imagefile.h"
 #include "platform/gdi/imagefile/pngfile.h"
 #include "platform/user/desktopservices.h"
 #include "tests/platform/backends/x11/x11fixture.h"
@@ -218,6 +223,63 @@ TEST_F(X11Clipboard, RichTextTravelsBesideTheText) {
     PumpFor(20);
     EXPECT_EQ(Store->Data("Rich Text Format"), Case.Expected);
   }
+}
+
+TEST_F(X11Clipboard, AContentOfSeveralFormatsIsOfferedWhole) {
+  // A grid copied as HTML with a picture beside it: one content, every part under the targets
+  // desktop programs ask for, read back by another program.
+  const UINT Html = RegisterClipboardFormatA("HTML Format");
+  const UINT Tabbed = RegisterClipboardFormatA("text/tab-separated-values");
+  const std::string Document = "<TABLE><TR><TD>Кадр</TD></TR></TABLE>";
+  char Header[64];
+  std::snprintf(Header, sizeof Header, "Version:0.9\r\nStartHTML:%010d\r\nEndHTML:%010d\r\n", 55,
+                int(55 + Document.size()));
+  const std::string HtmlFormat = Header + Document;
+  ASSERT_EQ(HtmlFormat.find('<'), 55u);
+  TBitmap Picture;
+  Picture.SetSize(3, 2);
+  Picture.Canvas()->Brush()->SetColor(clLime);
+  Picture.Canvas()->FillRect(RECT{0, 0, 3, 2});
+  TClipboard Clip;
+  Clip.Open();
+  Clip.SetAsText(HtmlFormat);
+  Clip.SetAsFormat(Html, HtmlFormat);
+  Clip.SetAsFormat(CF_SYLK, "ID;PQRK 3000;N;E\r\nE");
+  Clip.SetAsFormat(Tabbed, "Кадр\t1\n");
+  Clip.Assign(&Picture);
+  Clip.Close();
+
+  const std::optional<std::string> Offered = OtherReads("CLIPBOARD", "TARGETS");
+  ASSERT_TRUE(Offered);
+  for (const char* Target : {"UTF8_STRING", "text/plain;charset=utf-8", "text/html", "HTML Format", "image/png",
+                             "application/x-sylk", "text/tab-separated-values"})
+    EXPECT_NE(Offered->find(std::string(Target) + " "), std::string::npos) << Target << " in " << *Offered;
+  std::string Type;
+  const std::optional<std::string> Page = OtherReads("CLIPBOARD", "text/html", &Type);
+  ASSERT_TRUE(Page);
+  EXPECT_EQ(Type, "text/html");
+  EXPECT_TRUE(Page->ends_with(Document)) << *Page;
+  EXPECT_NE(Page->find("charset=utf-8"), std::string::npos);
+  EXPECT_EQ(Page->find("Version:"), std::string::npos);
+  EXPECT_EQ(OtherReads("CLIPBOARD", "HTML Format"), HtmlFormat);
+  EXPECT_EQ(OtherReads("CLIPBOARD", "UTF8_STRING"), HtmlFormat);
+  EXPECT_EQ(OtherReads("CLIPBOARD", "application/x-sylk"), "ID;PQRK 3000;N;E\r\nE");
+  EXPECT_EQ(OtherReads("CLIPBOARD", "text/tab-separated-values"), "Кадр\t1\n");
+  const std::optional<std::string> Png = OtherReads("CLIPBOARD", "image/png");
+  ASSERT_TRUE(Png);
+  const TBgraImage Decoded = DecodeImage(std::vector<uint8_t>(Png->begin(), Png->end()), TImageFileFormat::Unknown);
+  EXPECT_EQ(Decoded.Width, 3);
+  EXPECT_EQ(Decoded.Height, 2);
+
+  // Our own program reads every part back from its copy.
+  EXPECT_EQ(Clip.AsFormat(CF_SYLK), "ID;PQRK 3000;N;E\r\nE");
+  EXPECT_EQ(Clip.AsFormat(Html), HtmlFormat);
+  EXPECT_TRUE(Clip.HasFormat(CF_BITMAP));
+  // The next content replaces them all.
+  Clip.SetAsText("plain");
+  EXPECT_EQ(OtherReads("CLIPBOARD", "text/html"), std::nullopt);
+  EXPECT_EQ(OtherReads("CLIPBOARD", "image/png"), std::nullopt);
+  EXPECT_EQ(OtherReads("CLIPBOARD", "UTF8_STRING"), "plain");
 }
 
 X11Impl::TX11Selections& Selections() { return *X11Impl::RunningParts()->Selections; }
