@@ -5,6 +5,8 @@
 #include <algorithm>
 
 #include "kvcontrols/editors/kvhelpers.h"
+#include "kvcontrols/grid/kvcustomdbgrid.h"
+#include "platform/forms/edit.h"
 #include "platform/db/datasource.h"
 #include "platform/db/field.h"
 #include "platform/gdi/gdi.h"
@@ -209,6 +211,9 @@ void TkvCustomCheckBox::Dispatch(TMessage& Message) {
       TCustomCheckBox::Dispatch(Message);
       Invalidate();
       return;
+    case EM_GETMODIFY:
+      Message.Result = FUserChanged ? 1 : 0;
+      return;
     case BM_SETCHECK:
       TCustomCheckBox::Dispatch(Message);
       Invalidate();
@@ -264,7 +269,7 @@ void TkvCustomCheckBox::MouseUp(TMouseButton Button, TShiftState Shift, int X, i
     RECT Box{};
     GetButtonRect(Box);
     InflateRect(&Box, 3, 3);
-    if (PtInRect(&Box, Point)) Toggle();
+    if (PtInRect(&Box, Point) && ReleaseToggles()) Toggle();
   } else {
     const RECT Client{0, 0, Width(), Height()};
     if (PtInRect(&Client, Point)) Toggle();
@@ -318,20 +323,63 @@ void TkvCustomCheckBox::CalcTextRect(RECT& Rect) {
   Rect.bottom = Rect.top + Size.cy;
 }
 
+bool TkvCustomCheckBox::InGridHighlight() {
+  TWinControl* Host = Parent();
+  if (!Host) return false;
+  if (Host->InheritsFrom("TkvDBGrid") && Host->Focused()) return true;
+  auto* Grid = dynamic_cast<TkvCustomDBGrid*>(Host);
+  if (!Grid || !InheritsFrom("TkvExpandButton")) return false;
+  if (!Grid->Options().Contains(dgRowSelect) && Grid->PaintOptions()->ActiveRecordColor() == clNone) return false;
+  return Grid->Options().Contains(dgAlwaysShowSelection) || Focused();
+}
+
+bool TkvCustomCheckBox::IsMouseInside(bool InGlyph) {
+  if (!Parent() || !Parent()->HandleAllocated() || !HandleAllocated()) return false;
+  POINT Cursor{};
+  GetCursorPos(&Cursor);
+  POINT InParent = Cursor;
+  ::ScreenToClient(Parent()->Handle(), &InParent);
+  if (ChildWindowFromPointEx(Parent()->Handle(), InParent, CWP_SKIPINVISIBLE) != Handle()) return false;
+  if (!InGlyph) return true;
+  RECT Box{};
+  GetButtonRect(Box);
+  InflateRect(&Box, 3, 3);
+  POINT Inside = Cursor;
+  ::ScreenToClient(Handle(), &Inside);
+  return PtInRect(&Box, Inside);
+}
+
 void TkvCustomCheckBox::Paint() {
   TCanvas* Target = GetPaintCanvas();
   const RECT Client{0, 0, Width(), Height()};
   const bool Copy = PaintingCopy();
   const bool Focus = Focused();
   const bool Transparent = FFrame->Transparent() && FFrame->IsFrameEffective();
-  // 1. The background.
-  if (!Copy && (!Transparent || (Focus && !FAlwaysTransparent)) && FillsBackground()) {
-    TColor Back = Color();
-    if (FFrame->Enabled() && !Transparent && !Focus && FFrame->NonFocusColor() != clNone)
-      Back = FFrame->NonFocusColor();
+  const bool Grid = InGrid();
+  const bool Highlight = Grid && InGridHighlight();
+  auto* DBGrid = dynamic_cast<TkvCustomDBGrid*>(Parent());
+  Target->SetFont(Font());
+  // 1. The background: the grid's highlight while the grid shows this row selected, else the
+  // box's own colour (a copy lies on the cell the grid painted already).
+  if (!Copy && (!Transparent || (Focus && !FAlwaysTransparent))) {
     Target->Brush()->SetStyle(bsSolid);
-    Target->Brush()->SetColor(Back);
-    Target->FillRect(Client);
+    if (Highlight) {
+      Target->Brush()->SetColor(clHighlight);
+      Target->Font()->SetColor(clHighlightText);
+      if (DBGrid) {
+        if (DBGrid->PaintOptions()->ActiveRecordColor() != clNone)
+          Target->Brush()->SetColor(DBGrid->PaintOptions()->ActiveRecordColor());
+        DBGrid->DoCalcCellColors(GetField(), TGridDrawState{gdSelected, gdFocused}, true, Target->Font(),
+                                 Target->Brush());
+      }
+      Target->FillRect(Client);
+    } else if (FillsBackground()) {
+      TColor Back = Color();
+      if (FFrame->Enabled() && !Transparent && !Focus && FFrame->NonFocusColor() != clNone)
+        Back = FFrame->NonFocusColor();
+      Target->Brush()->SetColor(Back);
+      Target->FillRect(Client);
+    }
   }
   // 2. The box.
   const TCheckBoxState Shown = Copy ? GetDisplayState() : State();
@@ -346,11 +394,29 @@ void TkvCustomCheckBox::Paint() {
     }
     UINT Flags = Shown == cbChecked ? DFCS_BUTTONCHECK : DFCS_BUTTON3STATE;
     if (Shown != cbUnchecked) Flags |= DFCS_CHECKED;
-    if (!Copy && Focus && ((ControlState().Contains(csLButtonDown)) || (FSpaceDown && GetKeyState(VK_SPACE) < 0)))
-      Flags |= DFCS_PUSHED;
+    // Pushed while the button is held over the box (inside a grid: over the glyph itself) or
+    // while Space is held.
+    const bool ButtonHeld = ControlState().Contains(csLButtonDown) && IsMouseInside(Grid);
+    const bool Pushed = !Copy && Focus && (ButtonHeld || (FSpaceDown && GetKeyState(VK_SPACE) < 0));
+    if (Pushed) Flags |= DFCS_PUSHED;
     TCustomImageList* List = GetImages();
     const int Index = Shown == cbChecked ? 1 : Shown == cbGrayed ? 2 : 0;
     if (List && List->Count() > 0) {
+      if (FBoxAroundImage) {
+        RECT Around = Box;
+        InflateRect(&Around, 1, 1);
+        Target->Brush()->SetStyle(bsSolid);
+        Target->Brush()->SetColor(clWhite);
+        Target->FillRect(Around);
+        Target->Brush()->SetColor(clBlack);
+        Target->FrameRect(Around);
+      }
+      if (ShowsAsButton()) {
+        RECT Frame = Box;
+        InflateRect(&Frame, 2, 2);
+        UINT Push = DFCS_BUTTONPUSH | (Pushed ? DFCS_PUSHED : 0) | (Enabled() ? 0 : DFCS_INACTIVE);
+        DrawFrameControl(Target->Handle(), &Frame, DFC_BUTTON, Push);
+      }
       if (Index < List->Count()) {
         List->Draw(Target, Box.left, Box.top, Index, true);
       } else {
@@ -364,9 +430,27 @@ void TkvCustomCheckBox::Paint() {
     }
   }
   // 3. The caption.
-  if (!FShowText) return;
+  if (FShowText) PaintCaption(Highlight);
+  // 4. The grid's focus mark on the highlighted cell, unless the whole row of a row-select grid
+  // carries the highlight.
+  const bool RowSelectButton = DBGrid && InheritsFrom("TkvExpandButton") &&
+                               DBGrid->Options().Contains(dgRowSelect) &&
+                               (DBGrid->Options().Contains(dgAlwaysShowSelection) || Focus);
+  if (Highlight && Parent()->Focused() && !Copy && !RowSelectButton) {
+    Target->Brush()->SetStyle(bsSolid);
+    Target->Brush()->SetColor(clHighlight);
+    Target->FrameRect(Client);
+    Target->Font()->SetColor(clHighlightText);
+    Target->DrawFocusRect(Client);
+  }
+}
+
+void TkvCustomCheckBox::PaintCaption(bool Highlight) {
+  TCanvas* Target = GetPaintCanvas();
+  const bool Copy = PaintingCopy();
+  const bool Focus = Focused();
+  const bool Transparent = FFrame->Transparent() && FFrame->IsFrameEffective();
   const std::string Text = GetCaptionText();
-  Target->SetFont(Font());
   RECT TextRect{};
   CalcTextRect(TextRect);
   if (UseRightToLeftAlignment()) {
@@ -374,6 +458,11 @@ void TkvCustomCheckBox::Paint() {
     TextRect.left = ClientWidth() - TextRect.right;
     TextRect.right = TextRect.left + TextWidth;
   }
+  // The colour the text takes: the box's font, the highlight's, or (in a copy) what the grid set.
+  HDC DC = Target->Handle();
+  TColor TextColor = Font()->Color();
+  if (Highlight) TextColor = Target->Font()->Color();
+  if (Copy) TextColor = TColor(GetTextColor(DC));
   if (Focus && FShowFocusRect && (!Text.empty() || FDynamicCaption) && !Copy) {
     const SIZE Size = MeasureCaption(Font(), Text.empty() ? std::string(" ") : Text, GetTextFormat());
     const bool Grid = InGrid();
@@ -381,17 +470,15 @@ void TkvCustomCheckBox::Paint() {
                    std::min<LONG>(TextRect.right + 2, TextRect.left + Size.cx + 2),
                    TextRect.bottom + (Grid ? 1 : 2)};
     Target->Brush()->SetStyle(bsSolid);
-    Target->Brush()->SetColor(Color());
+    Target->Brush()->SetColor(Highlight ? clBlack : Color());
     Target->FillRect(FocusRect);
-    Target->Brush()->SetColor(clWhite);
-    Target->Font()->SetColor(clBlack);
+    Target->Brush()->SetColor(Highlight ? clBlack : clWhite);
+    Target->Font()->SetColor(Highlight ? clWhite : clBlack);
     Target->DrawFocusRect(FocusRect);
   }
   if (Text.empty()) return;
-  HDC DC = Target->Handle();
   SetBkMode(DC, TRANSPARENT);
   TextRect.bottom += 2;
-  TColor TextColor = Font()->Color();
   if (!Focus && Transparent && FFrame->NonFocusTransparentFontColor() != clNone)
     TextColor = FFrame->NonFocusTransparentFontColor();
   else if (!Focus && FFrame->Enabled() && FFrame->NonFocusFontColor() != clNone)

@@ -5,9 +5,9 @@
 // a value in neither list or a null field shows NullAndBlankState, and with DynamicCaption the
 // caption follows the state. A click releases inside the box (inside a grid: on the box), or
 // Space comes up, to toggle; the button's own click notice never toggles, so a box that is only
-// being painted cannot change.
-//
-// FIXME: waits for the expand button (the check box that opens a child grid inside a grid row).
+// being painted cannot change. Inside a data grid the box takes the grid's highlight colours while
+// the grid (or, for an expand button of a row-select grid, the button) has the focus. The expand
+// button (kvexpandbutton.h) derives from the data-aware box.
 
 #include <memory>
 #include <string>
@@ -68,8 +68,18 @@ class TkvCustomCheckBox : public TCustomCheckBox {
   virtual TAlignment GetBoxAlignment();
   virtual UINT GetTextFormat() { return 0; }
   virtual void GetButtonRect(RECT& Rect);
+  // The control under the cursor is this box (and, with InGlyph, the cursor is on the box or
+  // within 3 pixels of it).
+  virtual bool IsMouseInside(bool InGlyph);
 
  protected:
+  // A push-button frame around an image glyph (the expand button's ShowAsButton).
+  virtual bool ShowsAsButton() const { return false; }
+  // Whether a left-button release over the box toggles it (an expanded button in a grid that is
+  // not focused stays open).
+  virtual bool ReleaseToggles() { return true; }
+  // The grid the box sits in paints it in its highlight colours now.
+  bool InGridHighlight();
   void CreateParams(TCreateParams& Params) override;
   void DrawItem(const DRAWITEMSTRUCT& Item) override;
   // The button's own click notice does not toggle.
@@ -83,6 +93,8 @@ class TkvCustomCheckBox : public TCustomCheckBox {
   // The display text of a state: the display value, else the Value text.
   std::string DisplayValueOf(TCheckBoxState Value) const;
   bool FUserChanged = false;
+  // A white box with a black frame behind an image glyph.
+  bool FBoxAroundImage = false;
   std::string FValueChecked = "True";
   std::string FValueUnchecked = "False";
   std::string FDisplayValueChecked;
@@ -90,6 +102,7 @@ class TkvCustomCheckBox : public TCustomCheckBox {
 
  private:
   void CalcTextRect(RECT& Rect);
+  void PaintCaption(bool Highlight);
   std::unique_ptr<TControlCanvas> FCanvas;
   TCustomImageList* FImages = nullptr;
   bool FSpaceDown = false;

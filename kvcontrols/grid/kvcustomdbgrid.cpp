@@ -481,7 +481,9 @@ void TkvCustomDBGrid::DoRowChanged() {
 }
 
 void TkvCustomDBGrid::DoCellChanged() {
-  if (!FSuppressCellChanged) OnCellChanged(this);
+  if (FSuppressCellChanged) return;
+  CloseChildGrid();
+  OnCellChanged(this);
 }
 
 void TkvCustomDBGrid::ColEnter() {
@@ -536,6 +538,9 @@ void TkvCustomDBGrid::DoDrawDataCell(const RECT& Rect, TField* Field, TGridDrawS
 
 void TkvCustomDBGrid::TopLeftChanged() {
   HideCellHint();
+  // A child grid belongs to its cell: a horizontal scroll closes it.
+  if (FLastLeftCol >= 0 && LeftCol() != FLastLeftCol) CloseChildGrid();
+  FLastLeftCol = LeftCol();
   TCustomGrid::TopLeftChanged();
   OnLeftColChanged(this, LeftCol());
   if (!HandleAllocated()) return;
@@ -651,6 +656,7 @@ void TkvCustomDBGrid::Dispatch(TMessage& Message) {
       SizeColumns();
       return;
     case WM_SIZE:
+      CloseChildGrid();
       TCustomGrid::Dispatch(Message);
       FPaintOptions->BackgroundStale = true;
       if (FColWidthUpdateCount == 0) SizeColumns();

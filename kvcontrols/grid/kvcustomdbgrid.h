@@ -41,6 +41,7 @@
 class TDataSet;
 class TDataSource;
 class TField;
+class TkvExpandButton;
 class TkvIButton;
 class TkvGridHintWindow;
 
@@ -142,6 +143,8 @@ class TkvCustomDBGrid : public TCustomGrid {
   TkvColumn* PlaceholderColumn() const { return FPlaceholderColumn.get(); }
   bool IsDataSetOpen() const;
   void RestoreRowHeightPercent();
+  // The last positive RowHeightPercent written (RestoreRowHeightPercent goes back to it).
+  int BaseRowHeightPercent() const { return FBaseRowHeightPercent; }
   int TitleOffset() const { return FTitleOffset; }
   int IndicatorOffset() const { return FIndicatorOffset; }
   int IndicatorWidth() const { return FIndicatorWidth; }
@@ -177,6 +180,25 @@ class TkvCustomDBGrid : public TCustomGrid {
     FSizingColumn = ACol;
     FSizingWidthBefore = WidthBefore;
   }
+
+  // ---- the redraw lock and child grids (kvdbgridchild.cpp) --------------------------------------
+  // Batches of changes repaint once: the first level turns the window's redrawing off, the last
+  // turns it on again and repaints when asked. Both do nothing unless the window shows.
+  void BeginRedrawLock();
+  void EndRedrawLock(bool Repaint);
+  int RedrawLockCount() const { return FRedrawLockCount; }
+  // The control laid over the current cell (nil when none).
+  TWinControl* CellControl() const { return FCellControl; }
+  // The current cell's control when it is an expand button.
+  TkvExpandButton* CurrentExpandButton() const;
+  // The current cell's expand button shows its child grid.
+  bool IsChildGridShown() const;
+  // ... and that child grid (or a window inside it) has the focus.
+  bool ChildGridHasFocus() const;
+  // Closes the child grid of the current cell's expand button, when it is open and not opening.
+  void CloseChildGrid();
+  // A child grid shrinks to its rows (never grows).
+  void FitHeightToRows();
 
   // ---- footer geometry ------------------------------------------------------------------------
   // The client rectangle less the footer band.
@@ -292,6 +314,8 @@ class TkvCustomDBGrid : public TCustomGrid {
   virtual void DrawCheckBox(const RECT& Rect, int DataCol, bool Checked, int Row);
   virtual void UpdateSelectionCache() {}
   virtual void HideCellControl() {}
+  // Lays the current cell's control over the cell (the published grid has controls).
+  virtual void PositionCellControl() {}
   virtual void UnselectAll() {}
   virtual void DataChanged();
   virtual void DoTopRowChanged();
@@ -440,6 +464,8 @@ class TkvCustomDBGrid : public TCustomGrid {
   void MultiSelectClick(int ACol, TMouseButton Button, TShiftState Shift);
   void ClearLinkHover();
   void RowSized(int ARow);
+  // A click that moved to a new cell reaches the control laid over it (see MouseDown).
+  void ClickThrough(const TGridCoord& Cell, int X, int Y, int OldRow, int OldOffset);
   // kvdbgridhints.cpp
   void UpdateCellHint(int X, int Y);
   // The grid's hint timer ticked (False: another timer).
@@ -533,6 +559,9 @@ class TkvCustomDBGrid : public TCustomGrid {
   int FSizingWidthBefore = 0;
   int FLayoutClientWidth = 0;
   bool FChangingTitleFont = false;
+  int FRedrawLockCount = 0;
+  // The left column at the last top-left change (a horizontal scroll closes an open child grid).
+  int FLastLeftCol = -1;
   RECT FUpdateRect{0, 0, 0, 0};
   // The row that showed the active record at the last paint (-1: none).
   int FIndicatorRow = -1;

@@ -81,7 +81,7 @@ class TkvDBGrid : public TkvCustomDBGrid {
   // for a date-time field; nil for any other cell.
   TWinControl* FindControlForCell(int ACol, int ARow);
   void PlaceCellControl(TWinControl* Control);
-  void PositionCellControl();
+  void PositionCellControl() override;
   void HideCellControl() override;
   void UpdateData() override;
   void ColExit() override;
@@ -140,6 +140,10 @@ class TkvDBGrid : public TkvCustomDBGrid {
   // The layout is read when the first window is made.
   bool FLayoutLoadPending = true;
   bool ShowsControlsNow() const;
+  // Control may be laid over the current cell now.
+  bool MayShowControl(TWinControl* Control) const;
+  // Where Control lies over a cell of rectangle Cell.
+  RECT ControlRect(TWinControl* Control, RECT Cell) const;
   // A date-time field's cell, edited with the grid's picker unless the options say otherwise.
   bool IsDateTimeCell(int ACol, int ARow);
   // The current cell's control, the picker made when the cell needs it.

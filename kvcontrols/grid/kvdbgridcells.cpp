@@ -19,6 +19,7 @@
 #include "kvcontrols/grid/kvcustomdbgrid.h"
 #include "kvcontrols/grid/kvdbgridimages.h"
 #include "kvcontrols/grid/kvdbgridselected.h"
+#include "kvcontrols/grid/kvexpandbutton.h"
 #include "kvcontrols/grid/kvibutton.h"
 #include "platform/db/dataset.h"
 #include "platform/db/datasource.h"
@@ -141,7 +142,7 @@ void TkvCustomDBGrid::kvDrawGridTextKnown(TCanvas* Canvas, const RECT& Rect, int
 bool TkvCustomDBGrid::IsRowHighlighted(int, int DataRow, TGridDrawState State, const std::string&) {
   bool Highlight = State.Contains(gdSelected) ||
                    (DataRow == DataRowOf(Row()) && FPaintOptions->ActiveRecordColor() != clNone);
-  if (!FOptions.Contains(dgAlwaysShowSelection)) Highlight = Highlight && FEntered;
+  if (!FOptions.Contains(dgAlwaysShowSelection)) Highlight = Highlight && FEntered && !ChildGridHasFocus();
   if (FOptions.Contains(dgMultiSelect) && !State.Contains(gdFixed)) Highlight = IsRowSelected(DataRow);
   return Highlight;
 }
@@ -451,7 +452,7 @@ void TkvCustomDBGrid::DrawIndicatorCell(int DataRow, const RECT& Rect) {
   PaintFixedBackground(Back, DataRow, FTitleColor);
   if (!FDataLink->Active() || DataRow < 0) return;
   TDataSet* DataSet = FDataLink->DataSet();
-  const bool ActiveRow = DataRow - FRowOffset == FDataLink->ActiveRecord();
+  const bool ActiveRow = DataRow + FRowOffset == FDataLink->ActiveRecord();
   int Image = -1;
   if (!DataSet) {
     Image = kvIndicatorArrow;
@@ -481,7 +482,7 @@ void TkvCustomDBGrid::DrawDataCell(int ACol, int ARow, RECT Rect, TGridDrawState
   const int DataRow = DataRowOf(ARow);
   TField* Field = Fields(DataCol);
   {
-    TActiveRecordSwitch Switch(FDataLink.get(), DataRow - FRowOffset);
+    TActiveRecordSwitch Switch(FDataLink.get(), DataRow + FRowOffset);
     FCalcCol = DataCol;
     FCalcRow = DataRow;
     FMappedText = false;
@@ -565,6 +566,10 @@ void TkvCustomDBGrid::DrawControlTypeCell(int ACol, int ARow, RECT Rect, TGridDr
   // A painted control shows itself in the current cell while it is visible there.
   const bool Painted = IsPaintedControlColumn(Cache);
   if (Painted && ACol == Col() && ARow == Row() && Cache->Control->Visible() && Cache->Control->Parent() == this) {
+    // The row of an open child grid is taller than the button: the rest of the cell is background.
+    const int Below = Cache->Control->Top() + Cache->Control->Height();
+    if (Below < Rect.bottom) PaintDataBackground(RECT{Rect.left, std::max<LONG>(Below, Rect.top), Rect.right, Rect.bottom},
+                                                 DataRow, Color());
     DrawCellRowLine(Rect, ACol, State, ARow);
     return;
   }
@@ -572,7 +577,7 @@ void TkvCustomDBGrid::DrawControlTypeCell(int ACol, int ARow, RECT Rect, TGridDr
   FCalcCol = DataCol;
   FCalcRow = DataRow;
   {
-    TActiveRecordSwitch Switch(FDataLink.get(), DataRow - FRowOffset);
+    TActiveRecordSwitch Switch(FDataLink.get(), DataRow + FRowOffset);
     const bool Highlight = IsRowHighlighted(ACol, DataRow, State, std::string());
     if (Highlight) {
       const TColor Active = FPaintOptions->ActiveRecordColor();
@@ -586,8 +591,19 @@ void TkvCustomDBGrid::DrawControlTypeCell(int ACol, int ARow, RECT Rect, TGridDr
       TCustomForm* Form = GetParentForm(this);
       if (Focused() && Form && Form->Active() && !FOptions.Contains(dgRowSelect)) FDrawFocusFrame = true;
     }
-    if (Painted)
+    if (Painted) {
+      // An open child grid's button shows its collapse sign in its own cell.
+      auto* Expand = dynamic_cast<TkvExpandButton*>(Cache->Control);
+      const bool OwnCell = Expand && ACol == Col() && ARow == Row();
+      if (OwnCell) Expand->SetPaintingCurrentCell(true);
+      struct TClear {
+        TkvExpandButton* Button;
+        ~TClear() {
+          if (Button) Button->SetPaintingCurrentCell(false);
+        }
+      } Clear{OwnCell ? Expand : nullptr};
       DrawControlCopy(Cache->Control, Rect, Field, State);
+    }
     else if (Cache->CellKind == TkvCellKind::Bitmap)
       DrawBitmapCell(Field, Rect, Cache, Highlight);
     else if (Cache->CellKind == TkvCellKind::ImageIndex)

@@ -13,6 +13,7 @@
 #include "kvcontrols/editors/kvhelpers.h"
 #include "kvcontrols/editors/kvtextutils.h"
 #include "kvcontrols/grid/kvdbgrid.h"
+#include "kvcontrols/grid/kvexpandbutton.h"
 #include "platform/db/datasource.h"
 #include "platform/db/field.h"
 #include "platform/db/textfields.h"
@@ -83,9 +84,9 @@ void TkvDBGrid::Notification(TComponent* AComponent, TOperation Operation) {
 }
 
 void TkvDBGrid::PrepareCellControl() {
-  if (ComponentState().Contains(csDesigning) || Options().Contains(dgRowSelect) || !IsCellControlShown()) return;
+  if (ComponentState().Contains(csDesigning) || Options().Contains(dgRowSelect)) return;
   TWinControl* Control = ControlForCurrentCell();
-  if (!Control) return;
+  if (!Control || !MayShowControl(Control)) return;
   if (Control == FDateTimePicker) {
     TField* Field = SelectedField();
     FDateTimePicker->SetReadOnly(Field && (Field->ReadOnly() || ColumnOfDataCol(SelectedIndex())->ReadOnly()));
@@ -109,25 +110,37 @@ void TkvDBGrid::PlaceCellControl(TWinControl* Control) {
 
 void TkvDBGrid::PositionCellControl() {
   TWinControl* Control = FindControlForCell(Col(), Row());
-  if (!Control || !IsCellControlShown()) return;
+  if (!Control || !MayShowControl(Control)) return;
   FCellControl = Control;
   if (ComponentState().Contains(csDesigning) || Control->Parent() != this) return;
-  const RECT Cell = CellRect(Col(), Row());
+  const RECT Cell = ControlRect(Control, CellRect(Col(), Row()));
   const RECT Bounds = Control->BoundsRect();
   if (Bounds.top != Cell.top || Bounds.left != Cell.left || Bounds.right != Cell.right ||
       Bounds.bottom != Cell.bottom)
     Control->SetBoundsRect(Cell);
 }
 
+bool TkvDBGrid::MayShowControl(TWinControl* Control) const {
+  // An expand button shows in a read-only or non-editing grid too: it edits nothing.
+  return IsCellControlShown() || dynamic_cast<TkvExpandButton*>(Control);
+}
+
+RECT TkvDBGrid::ControlRect(TWinControl* Control, RECT Cell) const {
+  // The row of an open child grid is as tall as the child; its button keeps the height of a row.
+  if (auto* Button = dynamic_cast<TkvExpandButton*>(Control); Button && Button->Grid() && Button->Grid()->Visible())
+    Cell.bottom = Cell.top + Button->Height();
+  return Cell;
+}
+
 void TkvDBGrid::DrawCell(int32_t ACol, int32_t ARow, const RECT& ARect, TGridDrawState AState) {
   if (ACol == Col() && ARow == Row() && ShowsControlsNow()) {
-    if (TWinControl* Control = ControlForCurrentCell(); Control && IsCellControlShown()) {
+    if (TWinControl* Control = ControlForCurrentCell(); Control && MayShowControl(Control)) {
       FCellControl = Control;
       FPlacedThisPaint = true;
       if (Control->Parent() != this) PlaceCellControl(Control);
       const RECT Bounds = Control->BoundsRect();
       if (Bounds.left != ARect.left || Bounds.right != ARect.right || Bounds.top != ARect.top)
-        Control->SetBoundsRect(ARect);
+        Control->SetBoundsRect(ControlRect(Control, ARect));
     }
   }
   TkvCustomDBGrid::DrawCell(ACol, ARow, ARect, AState);
@@ -144,7 +157,8 @@ void TkvDBGrid::ShowCellControl() {
     if (!FPlacedThisPaint) Control->SetLeft(Width() + 10);
     Control->SetVisible(true);
   }
-  if (FPlacedThisPaint && Options().Contains(dgAlwaysShowEditor) && Control->CanFocus() && !HoldsFocus(Control)) {
+  if (FPlacedThisPaint && Options().Contains(dgAlwaysShowEditor) && Control->CanFocus() && !HoldsFocus(Control) &&
+      !ChildGridHasFocus()) {
     TCustomForm* Form = GetParentForm(this);
     if (Form && Form->ActiveControl() == this) Control->SetFocus();
   }

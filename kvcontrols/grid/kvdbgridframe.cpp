@@ -113,6 +113,8 @@ void TkvCustomDBGrid::CopyShownControlsFrom(HDC Source, HDC Target) {
   if (!ShowsCellControlOverCell()) return;
   RECT Cell = CellRect(Col(), Row());
   ++Cell.left;
+  // Only where the control lies: an open child grid's row is taller than its button.
+  Cell.bottom = std::min<LONG>(Cell.bottom, FCellControl->Top() + FCellControl->Height());
   if (!IsEmptyRect(Cell))
     BitBlt(Target, Cell.left, Cell.top, Cell.right - Cell.left, Cell.bottom - Cell.top, Source, Cell.left, Cell.top,
            SRCCOPY);

@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "kvcontrols/grid/kvcustomdbgrid.h"
+#include "kvcontrols/grid/kvexpandbutton.h"
 #include "kvcontrols/grid/kvinplaceedit.h"
 #include "platform/db/dataset.h"
 #include "platform/db/datasource.h"
@@ -284,6 +285,8 @@ void TkvCustomDBGrid::TabMove(bool Backward) {
 // ---- the keys ---------------------------------------------------------------------------------------
 
 void TkvCustomDBGrid::KeyDown(WORD& Key, TShiftState Shift) {
+  // The open child grid of the current row takes the keys while it has the focus.
+  if (ChildGridHasFocus()) return;
   TCustomControl::KeyDown(Key, Shift);
   if (Key == 0 || !FDataLink->Active() || !FDataLink->DataSet() || !CanGridAcceptKey(Key, Shift)) return;
   TDataSet* DataSet = FDataLink->DataSet();
@@ -319,10 +322,20 @@ void TkvCustomDBGrid::KeyDown(WORD& Key, TShiftState Shift) {
         DataSet->First();
         break;
       case VK_LEFT:
-        MoveToColumn(0);
+        // Ctrl+Left closes a child grid: this one (from inside it) or the one the row shows.
+        if (auto* Outer = dynamic_cast<TkvCustomDBGrid*>(Parent()); Outer && Outer->InheritsFrom("TkvDBGrid"))
+          Outer->CloseChildGrid();
+        else if (CurrentExpandButton())
+          CloseChildGrid();
+        else
+          MoveToColumn(0);
         break;
       case VK_RIGHT:
-        MoveToColumn(FDataLink->FieldCount() - 1);
+        if (TkvExpandButton* Button = CurrentExpandButton()) {
+          if (!IsChildGridShown()) SetExpandState(Button, true);
+        } else {
+          MoveToColumn(FDataLink->FieldCount() - 1);
+        }
         break;
       case VK_DELETE:
         DeleteFromKey();

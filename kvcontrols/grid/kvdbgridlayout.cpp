@@ -165,6 +165,7 @@ void TkvCustomDBGrid::BuildColumns() {
 }
 
 void TkvCustomDBGrid::UpdateRowHeights() {
+  CloseChildGrid();
   const int Allowance = LineAllowance();
   const int TextHeight = TextHeightOf(Font(), "W");
   const int DataHeight = (TextHeight + 2 + Allowance) * FRowHeightPercent / 100;

@@ -14,11 +14,13 @@
 #include "kvcontrols/editors/kvhelpers.h"
 #include "kvcontrols/editors/kvtextutils.h"
 #include "kvcontrols/grid/kvcustomdbgrid.h"
+#include "kvcontrols/grid/kvexpandbutton.h"
 #include "kvcontrols/grid/kvdbgridselected.h"
 #include "platform/db/dataset.h"
 #include "platform/db/datasource.h"
 #include "platform/db/field.h"
 #include "platform/forms/screen.h"
+#include "platform/gdi/rect.h"
 #include "platform/shell/shellapi.h"
 #include "platform/user/user.h"
 
@@ -113,6 +115,7 @@ void TkvCustomDBGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
   SetSizingColumn(-1, 0);
   HideCellHint();
   const int OldRow = Row();
+  const int OldOffset = CurrentExpandButton() ? FRowOffset : 0;
   if (Button == mbLeft && Shift.Contains(ssDouble)) {
     if (AcquireFocusForField()) DblClick();
     return;
@@ -132,6 +135,7 @@ void TkvCustomDBGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
     return;
   }
   const bool NewCell = !(Cell == FCurrent) && !(FOptions.Contains(dgIndicator) && Cell.X == 0);
+  const int OldLeft = LeftCol();
 
   if (Cell.Y < FTitleOffset) {
     if (!AcquireFocusForField()) return;
@@ -185,8 +189,56 @@ void TkvCustomDBGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
     if (FOptions.Contains(dgMultiSelect) && FDataLink->Active()) MultiSelectClick(Cell.X, Button, Shift);
     InvalidateCell(Col(), Row());
   }
+  if (CurrentExpandButton() && !FEditControlOptions.Contains(ecoDisableCustomControls)) {
+    PositionCellControl();
+  } else if (HandleAllocated()) {
+    // Only the current cell now: its control is laid over it while it paints.
+    const RECT Current = CellRect(Col(), Row());
+    ::InvalidateRect(Handle(), &Current, FALSE);
+  }
   Update();
+  if (NewCell && FCellControl && Button == mbLeft && LeftCol() == OldLeft && !Shift.Contains(ssCtrl) &&
+      !FCellControl->InheritsFrom("TCustomEdit"))
+    ClickThrough(Cell, X, Y, OldRow, OldOffset);
   TCustomControl::MouseDown(Button, Shift, X, Y);
+}
+
+void TkvCustomDBGrid::ClickThrough(const TGridCoord& Cell, int X, int Y, int OldRow, int OldOffset) {
+  TWinControl* Control = FCellControl;
+  if (!Control->HandleAllocated() || !Control->Visible()) return;
+  const POINT InControl{X - Control->Left(), Y - Control->Top()};
+  // A window inside the control (a radio group's button) gets the whole click.
+  for (int Index = 0; Index < Control->ControlCount(); ++Index) {
+    auto* Child = dynamic_cast<TWinControl*>(Control->Controls(Index));
+    if (!Child || !Child->Visible() || !Child->HandleAllocated()) continue;
+    const RECT Bounds = Child->BoundsRect();
+    if (!PtInRect(&Bounds, InControl)) continue;
+    const LPARAM At = MAKELPARAM(InControl.x - Bounds.left, InControl.y - Bounds.top);
+    SendMessage(Child->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, At);
+    SendMessage(Child->Handle(), WM_LBUTTONUP, 0, At);
+    return;
+  }
+  TkvExpandButton* Expand = CurrentExpandButton();
+  TkvCacheColInfoItem* Cache = ColumnCache(Cell.X);
+  if (Expand && Cache && Cache->Control == Expand && Cell.Y != OldRow) {
+    // A click on the sign of another row's button opens that row's child grid at once. Only the
+    // horizontal place counts: the sign stands at the top of a tall row.
+    RECT Sign{};
+    Expand->GetButtonRect(Sign);
+    if (InControl.x >= Sign.left - 4 && InControl.x < Sign.right + 4) {
+      SetRowOffset(OldOffset);
+      const bool Above = Row() < OldRow + OldOffset && OldOffset >= 1;
+      Expand->SetTargetRow(Above ? Cell.Y : -1);
+      struct TReset {
+        TkvExpandButton* Button;
+        ~TReset() { Button->SetTargetRow(-1); }
+      } Reset{Expand};
+      SetExpandState(Expand, true);
+      return;
+    }
+  }
+  // Anything else is pressed where the click was; its release follows from the mouse.
+  SendMessage(Control->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(InControl.x, InControl.y));
 }
 
 void TkvCustomDBGrid::OpenLinkOfCell(int ACol) {

@@ -160,7 +160,7 @@ void TkvCustomDBGrid::UpdateRowCount() {
 
 void TkvCustomDBGrid::SyncCurrentRow() {
   if (!FDataLink->Active()) return;
-  int Target = FDataLink->ActiveRecord() + FTitleOffset + FRowOffset;
+  int Target = FDataLink->ActiveRecord() + FTitleOffset - FRowOffset;
   if (Target != Row()) {
     if (!FOptions.Contains(dgAlwaysShowEditor)) HideEditor();
     if (Target > VisibleRowCount() + FTitleOffset - 1 || Target >= RowCount()) {
