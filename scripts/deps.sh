@@ -15,6 +15,9 @@ packages=(
   libharfbuzz-dev
   # region algebra
   libpixman-1-dev
+  # printing: pages drawn as PDF files (cairo), the system's print queues and jobs (CUPS), and the
+  # poppler tools the tests read the printed pages back with
+  libcairo2-dev libcups2-dev poppler-utils
   # on-screen windows
   libx11-dev libxext-dev
   # sound output

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cmath>
 
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/palette.h"
 #include "platform/gdi/surface.h"
+#include "platform/gdi/vectordevice.h"
 
 using namespace gdi;
 
@@ -212,7 +214,24 @@ void TDC::BlendMask(int X, int Y, const uint8_t* Mask, ptrdiff_t MaskStride, int
   });
 }
 
+bool TDC::VectorClip(const RECT* ExtraClip, RECT& Result) const {
+  Result = RECT{INT32_MIN / 2, INT32_MIN / 2, INT32_MAX / 2, INT32_MAX / 2};
+  if (FState.ClipRegion) Result = FState.ClipRegion->Bounds();
+  if (ExtraClip) {
+    Result.left = std::max<LONG>(Result.left, ExtraClip->left);
+    Result.top = std::max<LONG>(Result.top, ExtraClip->top);
+    Result.right = std::min<LONG>(Result.right, ExtraClip->right);
+    Result.bottom = std::min<LONG>(Result.bottom, ExtraClip->bottom);
+  }
+  return Result.left < Result.right && Result.top < Result.bottom;
+}
+
 void TDC::FillSolidRect(const RECT& DeviceRect, COLORREF Color, const RECT* ExtraClip) {
+  if (FVectorDevice) {
+    RECT Limit{};
+    if (VectorClip(ExtraClip, Limit)) FVectorDevice->FillRect(DeviceRect, ResolveColor(Color), &Limit);
+    return;
+  }
   if (!FSurface.IsValid()) return;
   RECT bounds{DeviceRect.left + FOrigin.x, DeviceRect.top + FOrigin.y, DeviceRect.right + FOrigin.x,
               DeviceRect.bottom + FOrigin.y};

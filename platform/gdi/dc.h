@@ -116,6 +116,8 @@ struct TDCState {
   std::optional<TRegion> ClipRegion;
 };
 
+class TVectorDevice;
+
 class TDC : public TGdiObject {
  public:
   // Kind is OBJ_MEMDC for memory DCs, OBJ_DC for window and screen DCs.
@@ -167,6 +169,13 @@ class TDC : public TGdiObject {
   // Fills a device rectangle with a solid colour through the clip (and ExtraClip when given).
   void FillSolidRect(const RECT& DeviceRect, COLORREF Color, const RECT* ExtraClip = nullptr);
 
+  // The page device of a printer DC (see vectordevice.h); null for pixel DCs.
+  TVectorDevice* VectorDevice() const { return FVectorDevice; }
+  void SetVectorDevice(TVectorDevice* Device) { FVectorDevice = Device; }
+  // For a vector DC: the device rectangle drawing is limited to (the selected clip region's
+  // bounds, cut by ExtraClip when given); false when nothing is left.
+  bool VectorClip(const RECT* ExtraClip, RECT& Result) const;
+
   // SaveDC / RestoreDC stack.
   int Save();
   bool Restore(int Level);
@@ -185,6 +194,7 @@ class TDC : public TGdiObject {
   std::optional<TRegion> FVisible;
   TRegion FClip;
   bool FClipValid = false;
+  TVectorDevice* FVectorDevice = nullptr;
 };
 
 // The DC behind a handle, or null.

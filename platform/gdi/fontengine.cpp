@@ -378,6 +378,12 @@ TFontInstance* TFontInstance::FaceFor(char32_t Code) {
   return Info.GlyphIndex != 0 ? this : nullptr;
 }
 
+uint32_t TFontInstance::GlyphIndexOf(char32_t Code) {
+  std::lock_guard Lock(EngineLock());
+  const TCodeInfo& Info = Lookup(Code);
+  return Info.Fallback ? 0 : Info.GlyphIndex;
+}
+
 const TGlyphImage& TFontInstance::GlyphByIndex(uint32_t GlyphIndex) {
   std::lock_guard Lock(EngineLock());
   // Kept beside the code point images under keys no angle uses.

@@ -93,6 +93,10 @@ class TFontInstance {
 
   // The advance in whole pixels; 0 for control characters (below U+0020 and U+007F..U+009F).
   int Advance(char32_t Code);
+  // The em size in pixels across and down, as the face is scaled for this instance (a page
+  // description draws the same outlines at this size).
+  int EmPixelsX() const { return FPixelsX; }
+  int EmPixelsY() const { return FPixelsY; }
   // The glyph for Code drawn at Angle (tenths of a degree, counter-clockwise). The reference
   // stays valid until the next TrimGlyphCache call.
   const TGlyphImage& Glyph(char32_t Code, int Angle);
@@ -106,6 +110,8 @@ class TFontInstance {
   // draws Code -- this one, its fallback, or null when neither has it; and the image of a glyph
   // by its index in the face, unrotated (valid as Glyph's).
   TFontInstance* FaceFor(char32_t Code);
+  // The index of Code's glyph in this instance's own face (0: it has none).
+  uint32_t GlyphIndexOf(char32_t Code);
   const TGlyphImage& GlyphByIndex(uint32_t GlyphIndex);
 
   // The lock every text call holds while it uses instances.

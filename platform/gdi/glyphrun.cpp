@@ -8,11 +8,27 @@
 #include "platform/gdi/dc.h"
 #include "platform/gdi/font.h"
 #include "platform/gdi/fontengine.h"
+#include "platform/gdi/vectordevice.h"
 
 void DrawPlacedGlyphs(HDC DC, TFontInstance& Face, const TPlacedGlyph* Glyphs, size_t Count, COLORREF Color,
                       const RECT* Clip) {
   TDC* Target = GdiGetDC(DC);
-  if (!Target || !Target->Surface().IsValid() || Count == 0) return;
+  if (!Target || Count == 0) return;
+  if (TVectorDevice* Device = Target->VectorDevice()) {
+    RECT DeviceClip{}, Limit{};
+    if (Clip) DeviceClip = Target->LogicalToDevice(*Clip);
+    if (!Target->VectorClip(Clip ? &DeviceClip : nullptr, Limit)) return;
+    thread_local std::vector<TPlacedGlyph> Placed;
+    Placed.assign(Glyphs, Glyphs + Count);
+    for (TPlacedGlyph& Glyph : Placed) {
+      const POINT Pen = Target->LogicalToDevice(POINT{Glyph.X, Glyph.Y});
+      Glyph.X = Pen.x;
+      Glyph.Y = Pen.y;
+    }
+    Device->DrawGlyphs(Face, Placed.data(), Placed.size(), Target->ResolveColor(Color), &Limit);
+    return;
+  }
+  if (!Target->Surface().IsValid()) return;
   std::lock_guard Lock(TFontInstance::EngineLock());
   Face.TrimGlyphCache();
 

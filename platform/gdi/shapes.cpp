@@ -10,6 +10,7 @@
 #include "platform/gdi/rop.h"
 #include "platform/gdi/surface.h"
 #include "platform/gdi/sysmetrics.h"
+#include "platform/gdi/vectordevice.h"
 
 using namespace gdi;
 
@@ -338,6 +339,11 @@ int FillRect(HDC DC, const RECT* Rect, HBRUSH Brush) {
   TDC* dc = GdiGetDC(DC);
   const TBrushObject* brush = ResolveBrush(Brush);
   if (!dc || !Rect || !brush) return 0;
+  if (dc->VectorDevice()) {
+    // A page takes solid colours; patterns and hatches do not print.
+    if (brush->IsSolid()) dc->FillSolidRect(dc->LogicalToDevice(*Rect), brush->FollowsDCColor ? dc->State().DCBrushColor : brush->Color);
+    return 1;
+  }
   RECT r = dc->LogicalToSurface(*Rect);
   if (r.right <= r.left || r.bottom <= r.top) return 1;
   FillSurfaceRect(*dc, r, brush, RopIndex(PATCOPY));

@@ -6,6 +6,7 @@
 
 #include "platform/gdi/brush.h"
 #include "platform/gdi/dc.h"
+#include "platform/gdi/vectordevice.h"
 
 namespace {
 
@@ -224,7 +225,9 @@ int GetSystemMetrics(int Index) {
 }
 
 int GetDeviceCaps(HDC DC, int Index) {
-  if (!GdiGetDC(DC)) return 0;
+  TDC* Context = GdiGetDC(DC);
+  if (!Context) return 0;
+  if (Context->VectorDevice()) return Context->VectorDevice()->DeviceCaps(Index);
   int depth = GdiScreenBitsPerPixel();
   bool palette = depth <= 8;
   int width = ScreenWidth, height = ScreenHeight;

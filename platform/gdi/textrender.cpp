@@ -8,6 +8,7 @@
 #include "platform/gdi/dc.h"
 #include "platform/gdi/font.h"
 #include "platform/gdi/fontengine.h"
+#include "platform/gdi/vectordevice.h"
 
 namespace {
 
@@ -77,6 +78,48 @@ TGlyphImage RotatedRect(const TTextFrame& Frame, double U0, double U1, double V0
   return RasterizePolygon(X, Y, 4);
 }
 
+// A run on a page device: its glyphs by index, face by face (a code point the font lacks comes
+// from the fallback face, as on the screen), and its lines as fills. Turned text is not printed.
+void RenderPageRun(TDC& DC, TFontInstance& Instance, const TTextFrame& Frame, std::u32string_view Text,
+                   const int* Advances, bool DrawGlyphs, const TRunDecoration& Decoration, COLORREF Color,
+                   const RECT* Clip) {
+  RECT Limit{};
+  if (Frame.Angle != 0 || !DC.VectorClip(Clip, Limit)) return;
+  TVectorDevice& Device = *DC.VectorDevice();
+  const int X = int(std::lround(Frame.OriginX)), Y = int(std::lround(Frame.OriginY));
+  thread_local std::vector<TPlacedGlyph> Run;
+  Run.clear();
+  TFontInstance* RunFace = nullptr;
+  auto Flush = [&] {
+    if (RunFace && !Run.empty()) Device.DrawGlyphs(*RunFace, Run.data(), Run.size(), Color, &Limit);
+    Run.clear();
+  };
+  int Width = 0;
+  for (size_t Index = 0; Index < Text.size() && std::abs(Width) < int(FarAway); ++Index) {
+    const char32_t Code = Text[Index];
+    if (DrawGlyphs && !IsControlCode(Code)) {
+      if (TFontInstance* Face = Instance.FaceFor(Code)) {
+        if (Face != RunFace) {
+          Flush();
+          RunFace = Face;
+        }
+        Run.push_back(TPlacedGlyph{Face->GlyphIndexOf(Code), X + Width, Y});
+      }
+    }
+    Width += std::clamp(Advances[Index], -int(FarAway), int(FarAway));
+  }
+  Flush();
+  const TFontMetrics& Metrics = Instance.Metrics();
+  auto Line = [&](int U0, int U1, int V0, int Thickness) {
+    if (U0 < U1 && Thickness > 0) Device.FillRect(RECT{X + U0, Y + V0, X + U1, Y + V0 + Thickness}, Color, &Limit);
+  };
+  if (Decoration.Underline) Line(0, Width, Metrics.UnderlinePosition, Metrics.UnderlineThickness);
+  if (Decoration.StrikeOut) Line(0, Width, -Metrics.StrikeoutPosition, Metrics.StrikeoutThickness);
+  if (Decoration.PrefixWidth > 0)
+    Line(Decoration.PrefixU, Decoration.PrefixU + Decoration.PrefixWidth, Metrics.UnderlinePosition,
+         Metrics.UnderlineThickness);
+}
+
 }  // namespace
 
 TTextFrame TTextFrame::ForAngle(int Angle, double OriginX, double OriginY) {
@@ -123,6 +166,10 @@ TTextFrame TTextFrame::Moved(double U, double V) const {
 void RenderTextRun(TDC& DC, TGdiFont& Font, const TTextFrame& Frame, std::u32string_view Text,
                    const int* Advances, bool DrawGlyphs, const TRunDecoration& Decoration, COLORREF Color,
                    const RECT* Clip) {
+  if (DC.VectorDevice() && !OutOfReach(Frame)) {
+    RenderPageRun(DC, Font.Instance(), Frame, Text, Advances, DrawGlyphs, Decoration, DC.ResolveColor(Color), Clip);
+    return;
+  }
   if (!DC.Surface().IsValid() || OutOfReach(Frame)) return;
   TFontInstance& Instance = Font.Instance();
   const TFontMetrics& Metrics = Instance.Metrics();
@@ -212,7 +259,7 @@ void RenderTextRun(TDC& DC, TGdiFont& Font, const TTextFrame& Frame, std::u32str
 
 void FillTextCell(TDC& DC, TGdiFont& Font, const TTextFrame& Frame, int Width, COLORREF Color,
                   const RECT* Clip) {
-  if (Width <= 0 || !DC.Surface().IsValid() || OutOfReach(Frame)) return;
+  if (Width <= 0 || (!DC.Surface().IsValid() && !DC.VectorDevice()) || OutOfReach(Frame)) return;
   Width = std::min(Width, int(FarAway));
   const TFontMetrics& Metrics = Font.Instance().Metrics();
   if (Frame.Angle == 0) {

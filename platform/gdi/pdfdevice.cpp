@@ -1,0 +1,206 @@
+#include "platform/gdi/pdfdevice.h"
+
+#include <cairo-ft.h>
+#include <cairo-pdf.h>
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/gdi/dc.h"
+#include "platform/gdi/fontengine.h"
+#include "platform/gdi/sysmetrics.h"
+
+namespace {
+
+constexpr int DT_RASPRINTER = 2;
+
+using TFaceKey = std::tuple<std::string, int, bool, bool>;
+
+}  // namespace
+
+struct TPdfDevice::TCairo {
+  cairo_surface_t* Surface = nullptr;
+  cairo_t* Context = nullptr;
+  cairo_font_options_t* Options = nullptr;
+  std::map<TFaceKey, cairo_font_face_t*> Faces;
+  std::vector<cairo_glyph_t> Glyphs;
+
+  ~TCairo() {
+    for (auto& [Key, Face] : Faces) cairo_font_face_destroy(Face);
+    if (Options) cairo_font_options_destroy(Options);
+    if (Context) cairo_destroy(Context);
+    if (Surface) cairo_surface_destroy(Surface);
+  }
+};
+
+TPdfDevice::TPdfDevice(const std::string& FileName, const std::string& Title, const TPageGeometry& Page)
+    : FCairo(std::make_unique<TCairo>()), FPage(Page) {
+  FPage.PixelsPerInch = std::max(FPage.PixelsPerInch, 1);
+  const double Points = 72.0 / FPage.PixelsPerInch;
+  FCairo->Surface = cairo_pdf_surface_create(FileName.c_str(), FPage.Width * Points, FPage.Height * Points);
+  if (!Title.empty()) cairo_pdf_surface_set_metadata(FCairo->Surface, CAIRO_PDF_METADATA_TITLE, Title.c_str());
+  FCairo->Context = cairo_create(FCairo->Surface);
+  // The layout placed every glyph itself: the outlines are drawn where they were measured,
+  // neither hinted nor moved to whole points.
+  FCairo->Options = cairo_font_options_create();
+  cairo_font_options_set_hint_style(FCairo->Options, CAIRO_HINT_STYLE_NONE);
+  cairo_font_options_set_hint_metrics(FCairo->Options, CAIRO_HINT_METRICS_OFF);
+  cairo_set_font_options(FCairo->Context, FCairo->Options);
+  ApplyPageSize();
+  FDC = GdiCreateVectorDC(this);
+}
+
+TPdfDevice::~TPdfDevice() {
+  if (!FFinished) Finish();
+  DeleteDC(FDC);
+}
+
+bool TPdfDevice::Failed() const {
+  return cairo_surface_status(FCairo->Surface) != CAIRO_STATUS_SUCCESS ||
+         cairo_status(FCairo->Context) != CAIRO_STATUS_SUCCESS;
+}
+
+std::string TPdfDevice::ErrorText() const {
+  cairo_status_t Status = cairo_surface_status(FCairo->Surface);
+  if (Status == CAIRO_STATUS_SUCCESS) Status = cairo_status(FCairo->Context);
+  return cairo_status_to_string(Status);
+}
+
+void TPdfDevice::ApplyPageSize() {
+  const double Points = 72.0 / FPage.PixelsPerInch;
+  cairo_pdf_surface_set_size(FCairo->Surface, FPage.Width * Points, FPage.Height * Points);
+  cairo_identity_matrix(FCairo->Context);
+  cairo_scale(FCairo->Context, Points, Points);
+  cairo_translate(FCairo->Context, FPage.OffsetX, FPage.OffsetY);
+}
+
+void TPdfDevice::SetPage(const TPageGeometry& Page) {
+  const int PixelsPerInch = FPage.PixelsPerInch;
+  FPage = Page;
+  // The DC's resolution stays what the document was laid out for.
+  FPage.PixelsPerInch = PixelsPerInch;
+}
+
+void TPdfDevice::NewPage() {
+  cairo_show_page(FCairo->Context);
+  ApplyPageSize();
+}
+
+bool TPdfDevice::Finish() {
+  if (FFinished) return !Failed();
+  FFinished = true;
+  cairo_surface_finish(FCairo->Surface);
+  return !Failed();
+}
+
+int PageDeviceCaps(const TPageGeometry& Page, int Index) {
+  const int Dpi = std::max(Page.PixelsPerInch, 1);
+  const int Wide = std::max(0, Page.Width - 2 * Page.OffsetX);
+  const int High = std::max(0, Page.Height - 2 * Page.OffsetY);
+  switch (Index) {
+    case TECHNOLOGY:
+      return DT_RASPRINTER;
+    case HORZSIZE:
+      return int(int64_t(Wide) * 254 / (10 * Dpi));
+    case VERTSIZE:
+      return int(int64_t(High) * 254 / (10 * Dpi));
+    case HORZRES:
+      return Wide;
+    case VERTRES:
+      return High;
+    case LOGPIXELSX:
+    case LOGPIXELSY:
+      return Dpi;
+    case PHYSICALWIDTH:
+      return Page.Width;
+    case PHYSICALHEIGHT:
+      return Page.Height;
+    case PHYSICALOFFSETX:
+      return Page.OffsetX;
+    case PHYSICALOFFSETY:
+      return Page.OffsetY;
+    case BITSPIXEL:
+      return 24;
+    case PLANES:
+      return 1;
+    case NUMCOLORS:
+      return -1;
+    case ASPECTX:
+    case ASPECTY:
+      return Dpi;
+    case ASPECTXY:
+      return int(Dpi * 1.41421356);
+    case RASTERCAPS:
+      return RC_BITBLT | RC_BANDING | RC_SCALING | RC_BITMAP64 | RC_DI_BITMAP | RC_BIGFONT | RC_STRETCHBLT |
+             RC_STRETCHDIB;
+    case CLIPCAPS:
+      return 1;
+    case COLORRES:
+      return 24;
+    default:
+      return 0;
+  }
+}
+
+int TPdfDevice::DeviceCaps(int Index) const { return PageDeviceCaps(FPage, Index); }
+
+void TPdfDevice::BeginClip(const RECT* Clip) {
+  cairo_save(FCairo->Context);
+  if (Clip) {
+    cairo_rectangle(FCairo->Context, Clip->left, Clip->top, double(Clip->right) - Clip->left,
+                    double(Clip->bottom) - Clip->top);
+    cairo_clip(FCairo->Context);
+  }
+}
+
+void TPdfDevice::SetColor(COLORREF Color) {
+  cairo_set_source_rgb(FCairo->Context, (Color & 0xFF) / 255.0, ((Color >> 8) & 0xFF) / 255.0,
+                       ((Color >> 16) & 0xFF) / 255.0);
+}
+
+void TPdfDevice::FillRect(const RECT& Rect, COLORREF Color, const RECT* Clip) {
+  if (Rect.right <= Rect.left || Rect.bottom <= Rect.top) return;
+  BeginClip(Clip);
+  SetColor(Color);
+  cairo_rectangle(FCairo->Context, Rect.left, Rect.top, double(Rect.right) - Rect.left, double(Rect.bottom) - Rect.top);
+  cairo_fill(FCairo->Context);
+  cairo_restore(FCairo->Context);
+}
+
+void* TPdfDevice::FaceFor(TFontInstance& Face) {
+  const TFontInstanceKey& Key = Face.Key();
+  const TFaceKey Wanted{Key.Path, Key.Index, Key.SynthesizeBold, Key.SynthesizeItalic};
+  auto Found = FCairo->Faces.find(Wanted);
+  if (Found != FCairo->Faces.end()) return Found->second;
+  // The same file and face index as the screen's glyphs, opened by the PDF side itself.
+  FcPattern* Pattern = FcPatternCreate();
+  FcPatternAddString(Pattern, FC_FILE, reinterpret_cast<const FcChar8*>(Key.Path.c_str()));
+  FcPatternAddInteger(Pattern, FC_INDEX, Key.Index);
+  cairo_font_face_t* Created = cairo_ft_font_face_create_for_pattern(Pattern);
+  FcPatternDestroy(Pattern);
+  unsigned int Synthesize = 0;
+  if (Key.SynthesizeBold) Synthesize |= CAIRO_FT_SYNTHESIZE_BOLD;
+  if (Key.SynthesizeItalic) Synthesize |= CAIRO_FT_SYNTHESIZE_OBLIQUE;
+  if (Synthesize) cairo_ft_font_face_set_synthesize(Created, Synthesize);
+  FCairo->Faces.emplace(Wanted, Created);
+  return Created;
+}
+
+void TPdfDevice::DrawGlyphs(TFontInstance& Face, const TPlacedGlyph* Glyphs, size_t Count, COLORREF Color,
+                            const RECT* Clip) {
+  if (Count == 0 || Face.Key().Path.empty() || Face.EmPixelsY() <= 0) return;
+  std::vector<cairo_glyph_t>& Placed = FCairo->Glyphs;
+  Placed.resize(Count);
+  for (size_t Index = 0; Index < Count; ++Index)
+    Placed[Index] = cairo_glyph_t{Glyphs[Index].Index, double(Glyphs[Index].X), double(Glyphs[Index].Y)};
+  BeginClip(Clip);
+  SetColor(Color);
+  cairo_set_font_face(FCairo->Context, static_cast<cairo_font_face_t*>(FaceFor(Face)));
+  cairo_matrix_t Size;
+  cairo_matrix_init_scale(&Size, std::max(Face.EmPixelsX(), 1), Face.EmPixelsY());
+  cairo_set_font_matrix(FCairo->Context, &Size);
+  cairo_show_glyphs(FCairo->Context, Placed.data(), int(Count));
+  cairo_restore(FCairo->Context);
+}

@@ -1,0 +1,102 @@
+#include "tests/platform/forms/pdftest.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <regex>
+
+#include "platform/forms/printers.h"
+#include "platform/gdi/devmode.h"
+
+namespace FormsTest {
+
+namespace {
+
+std::string Run(const std::string& Command) {
+  std::string Output;
+  FILE* Pipe = popen(Command.c_str(), "r");
+  if (!Pipe) return Output;
+  std::array<char, 4096> Buffer{};
+  size_t Read = 0;
+  while ((Read = fread(Buffer.data(), 1, Buffer.size(), Pipe)) > 0) Output.append(Buffer.data(), Read);
+  pclose(Pipe);
+  return Output;
+}
+
+std::string Quoted(const std::string& Text) { return "'" + Text + "'"; }
+
+}  // namespace
+
+void UseNoPrintScheduler() { setenv("CUPS_SERVER", "/nonexistent/korcam-tests/cups.sock", 1); }
+
+TPdfFolder::TPdfFolder() {
+  std::string Pattern = (std::filesystem::temp_directory_path() / "korcam-pdf-XXXXXX").string();
+  FPath = mkdtemp(Pattern.data()) ? Pattern : std::string();
+}
+
+TPdfFolder::~TPdfFolder() {
+  std::error_code Ignored;
+  if (!FPath.empty()) std::filesystem::remove_all(FPath, Ignored);
+}
+
+TPdfPrinterScope::TPdfPrinterScope(const std::string& FileName) {
+  UseNoPrintScheduler();
+  FPrinter = new TPrinter();
+  FPrinter->SetPrinterIndex(FPrinter->Printers()->IndexOf(PdfPrinterName));
+  FPrinter->FileName = FileName;
+  FPrevious = SetPrinter(FPrinter);
+}
+
+TPdfPrinterScope::~TPdfPrinterScope() {
+  SetPrinter(FPrevious);
+  delete FPrinter;
+}
+
+void TPdfPrinterScope::SetPaper(int Code, bool Landscape) {
+  std::string Device, Driver, Port;
+  HGLOBAL Mode = nullptr;
+  FPrinter->GetPrinter(Device, Driver, Port, Mode);
+  auto* Data = static_cast<DEVMODEA*>(GlobalLock(Mode));
+  Data->dmPaperSize = SHORT(Code);
+  Data->dmOrientation = Landscape ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
+  GlobalUnlock(Mode);
+}
+
+TPdfInfo ReadPdfInfo(const std::string& File) {
+  TPdfInfo Info;
+  const std::string Text = Run("pdfinfo " + Quoted(File) + " 2>/dev/null");
+  std::smatch Match;
+  if (std::regex_search(Text, Match, std::regex("Pages:\\s+(\\d+)"))) Info.Pages = std::stoi(Match[1]);
+  if (std::regex_search(Text, Match, std::regex("Page size:\\s+([0-9.]+) x ([0-9.]+) pts"))) {
+    Info.Width = std::stod(Match[1]);
+    Info.Height = std::stod(Match[2]);
+  }
+  if (std::regex_search(Text, Match, std::regex("Title:\\s+([^\\n]*)"))) Info.Title = Match[1];
+  return Info;
+}
+
+std::string PdfText(const std::string& File) { return Run("pdftotext -layout " + Quoted(File) + " - 2>/dev/null"); }
+
+std::vector<TPdfWord> PdfWords(const std::string& File) {
+  std::vector<TPdfWord> Words;
+  const std::string Html = Run("pdftotext -bbox " + Quoted(File) + " - 2>/dev/null");
+  const std::regex Page("<page "), Word("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>");
+  int PageNumber = 0;
+  size_t Line = 0;
+  while (Line < Html.size()) {
+    size_t End = Html.find('\n', Line);
+    if (End == std::string::npos) End = Html.size();
+    const std::string Text = Html.substr(Line, End - Line);
+    std::smatch Match;
+    if (std::regex_search(Text, Page)) ++PageNumber;
+    if (std::regex_search(Text, Match, Word))
+      Words.push_back(TPdfWord{PageNumber, std::stod(Match[1]), std::stod(Match[2]), std::stod(Match[3]), std::stod(Match[4]), Match[5]});
+    Line = End + 1;
+  }
+  return Words;
+}
+
+}  // namespace FormsTest
