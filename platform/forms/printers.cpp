@@ -248,6 +248,13 @@ void TPrinter::SetCollate(bool Value) {
 
 std::vector<SHORT> TPrinter::PaperSizes() { return Current().Papers; }
 
+std::vector<SHORT> TPrinter::PaperSizesOf(const std::string& Device) {
+  EnsureList();
+  for (const auto& Entry : FEntries)
+    if (Entry->Device == Device) return Entry->Papers;
+  return FEntries.back()->Papers;
+}
+
 POINT TPrinter::PrintingOffset() { return Current().Offset; }
 
 void TPrinter::SetPrintingOffset(POINT Dots) {
@@ -294,11 +301,13 @@ HDC TPrinter::Handle() { return Printing() ? FDevice->DC() : FInfoDC; }
 int TPrinter::PageWidth() { return GetDeviceCaps(Handle(), HORZRES); }
 int TPrinter::PageHeight() { return GetDeviceCaps(Handle(), VERTRES); }
 
+std::string TPrinter::PdfFileName() const { return FileName.empty() ? DefaultFileName(Title) : FileName; }
+
 void TPrinter::BeginDoc() {
   if (Printing()) throw EPrinter("Printing in progress");
   TEntry& Entry = Current();
   FTemporary = !Entry.IsPdf;
-  FOutput = Entry.IsPdf ? (FileName.empty() ? DefaultFileName(Title) : FileName) : TemporaryPdf();
+  FOutput = Entry.IsPdf ? PdfFileName() : TemporaryPdf();
   if (FOutput.empty()) throw EPrinter("Cannot make a file for the printed pages");
   const TPageGeometry Page = ReadMode(Entry.DeviceMode, [&](const DEVMODEA& Mode) { return GeometryOf(Mode, Entry.Offset); });
   auto Device = std::make_unique<TPdfDevice>(FOutput, Title, Page);

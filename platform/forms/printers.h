@@ -60,8 +60,10 @@ class TPrinter : public TObject {
   void SetCollate(bool Value);
   // The job's name, as the queue and the PDF file's title show it.
   std::string Title;
-  // Where the PDF printer writes.
+  // Where the PDF printer writes; PdfFileName is that name or, without one, the title's name in
+  // the user's home folder.
   std::string FileName;
+  std::string PdfFileName() const;
 
   bool Printing() const { return FDevice != nullptr; }
   bool Aborted() const { return FAborted; }
@@ -89,6 +91,8 @@ class TPrinter : public TObject {
 
   // The paper sizes (numbers) the current printer offers.
   std::vector<SHORT> PaperSizes();
+  // Those of the printer named Device (the PDF printer's, which takes all, for an unknown name).
+  std::vector<SHORT> PaperSizesOf(const std::string& Device);
   // The unprintable margin of the current printer in dots (tests set one on the PDF printer).
   POINT PrintingOffset();
   void SetPrintingOffset(POINT Dots);

@@ -1,0 +1,178 @@
+#include "platform/forms/pagesetupdialogform.h"
+
+#include "platform/forms/buttons.h"
+#include "platform/forms/combobox.h"
+#include "platform/forms/dialogplacement.h"
+#include "platform/forms/dialogtext.h"
+#include "platform/forms/edit.h"
+#include "platform/forms/form.h"
+#include "platform/forms/messagebox.h"
+#include "platform/forms/panel.h"
+#include "platform/forms/radiobutton.h"
+#include "platform/forms/screen.h"
+#include "platform/gdi/text.h"
+#include "platform/user/user.h"
+
+namespace {
+
+int DialogPixels(int Value) { return (Value * (Screen ? Screen->PixelsPerInch() : 96) + 48) / 96; }
+
+class TPageSetupForm : public TForm {
+  KORCAM_CLASS(TPageSetupForm, TForm)
+
+ public:
+  TPageSetupForm(TPageSetupSession& Session, HWND OwnerWindow);
+  ~TPageSetupForm() override;
+
+ protected:
+  void CreateParams(TCreateParams& Params) override;
+
+ private:
+  template <class T>
+  T* Add(const char* Name, TWinControl* Parent, int Left, int Top, int Width, int Height) {
+    auto* Control = new T(this);
+    Control->SetName(Name);
+    Control->SetParent(Parent);
+    Control->SetBounds(Left, Top, Width, Height);
+    return Control;
+  }
+  void Caption(TWinControl* Parent, const std::string& Text, int Left, int Top, int Width);
+  void Sync();
+  void OkClick(TObject* Sender);
+
+  TPageSetupSession& FSession;
+  HWND FOwnerWindow;
+  bool FSyncing = false;
+  TComboBox* FPaper = nullptr;
+  TRadioButton* FPortrait = nullptr;
+  TRadioButton* FLandscape = nullptr;
+  TEdit* FMargins[4] = {};
+};
+
+TPageSetupForm::TPageSetupForm(TPageSetupSession& Session, HWND OwnerWindow)
+    : TForm(nullptr, 0), FSession(Session), FOwnerWindow(OwnerWindow) {
+  SetBorderStyle(bsDialog);
+  SetBorderIcons({biSystemMenu});
+  SetCaption(Session.Title());
+  const DWORD Flags = Session.Flags();
+  const int M = DialogPixels(8), Row = DialogPixels(23), Inside = DialogPixels(20);
+  const int Wide = DialogPixels(400), Label = DialogPixels(44);
+
+  auto* PaperBox = Add<TGroupBox>("PaperBox", this, M, M, Wide, Inside + Row + M);
+  PaperBox->SetCaption("Paper");
+  Caption(PaperBox, "Si&ze:", M, Inside + DialogPixels(3), Label);
+  FPaper = Add<TComboBox>("PaperCombo", PaperBox, M + Label, Inside, Wide - 2 * M - Label, Row);
+  FPaper->SetStyle(csDropDownList);
+  for (const TPaperSize& Paper : Session.Papers()) FPaper->Items()->Add(Paper.Name);
+  FPaper->SetEnabled(!(Flags & PSD_DISABLEPAPER));
+  FPaper->OnChange = TNotifyEvent([this](TObject*) {
+    const int Index = FPaper->ItemIndex();
+    if (!FSyncing && Index >= 0) FSession.SetPaper(FSession.Papers()[size_t(Index)].Code);
+  });
+
+  const int GroupTop = PaperBox->Top() + PaperBox->Height() + M, GroupHeight = Inside + 2 * Row + M;
+  const int OrientationWidth = DialogPixels(120);
+  auto* OrientationBox = Add<TGroupBox>("OrientationBox", this, M, GroupTop, OrientationWidth, GroupHeight);
+  OrientationBox->SetCaption("Orientation");
+  FPortrait = Add<TRadioButton>("PortraitRadio", OrientationBox, M, Inside, OrientationWidth - 2 * M, Row);
+  FPortrait->SetCaption("P&ortrait");
+  FLandscape = Add<TRadioButton>("LandscapeRadio", OrientationBox, M, Inside + Row, OrientationWidth - 2 * M, Row);
+  FLandscape->SetCaption("L&andscape");
+  const bool Turnable = !(Flags & PSD_DISABLEORIENTATION);
+  FPortrait->SetEnabled(Turnable);
+  FLandscape->SetEnabled(Turnable);
+  FPortrait->OnClick = TNotifyEvent([this](TObject*) {
+    if (!FSyncing && FPortrait->Checked()) FSession.SetLandscape(false);
+  });
+  FLandscape->OnClick = TNotifyEvent([this](TObject*) {
+    if (!FSyncing && FLandscape->Checked()) FSession.SetLandscape(true);
+  });
+
+  const int MarginLeft = M + OrientationWidth + M, MarginWidth = Wide - OrientationWidth - M;
+  auto* MarginBox = Add<TGroupBox>("MarginBox", this, MarginLeft, GroupTop, MarginWidth, GroupHeight);
+  MarginBox->SetCaption(Session.Inches() ? "Margins (inches)" : "Margins (millimeters)");
+  static const char* const Names[4] = {"LeftEdit", "TopEdit", "RightEdit", "BottomEdit"};
+  static const char* const Captions[4] = {"&Left:", "&Top:", "&Right:", "&Bottom:"};
+  const int Half = (MarginWidth - M) / 2, Field = Half - Label - M;
+  for (int Side = 0; Side < 4; ++Side) {
+    const int Left = M + (Side >= 2 ? Half : 0), Top = Inside + (Side % 2) * Row;
+    Caption(MarginBox, Captions[Side], Left, Top + DialogPixels(3), Label);
+    FMargins[Side] = Add<TEdit>(Names[Side], MarginBox, Left + Label, Top, Field, Row - DialogPixels(2));
+    FMargins[Side]->SetEnabled(!(Flags & PSD_DISABLEMARGINS));
+    FMargins[Side]->OnChange = TNotifyEvent([this, Side](TObject*) {
+      if (!FSyncing) FSession.SetMarginText(Side, FMargins[Side]->Text());
+    });
+  }
+
+  const int ButtonTop = GroupTop + GroupHeight + M, ButtonWidth = DialogPixels(80);
+  auto* Ok = Add<TButton>("OkButton", this, M + Wide - 2 * ButtonWidth - M, ButtonTop, ButtonWidth, Row);
+  Ok->SetCaption("OK");
+  Ok->SetDefault(true);
+  Ok->OnClick = TNotifyEvent(this, &TPageSetupForm::OkClick);
+  auto* Cancel = Add<TButton>("CancelButton", this, M + Wide - ButtonWidth, ButtonTop, ButtonWidth, Row);
+  Cancel->SetCaption("Cancel");
+  Cancel->SetCancel(true);
+  Cancel->SetModalResult(mrCancel);
+  SetClientWidth(Wide + 2 * M);
+  SetClientHeight(ButtonTop + Row + M);
+  Session.OnChange = [this] { Sync(); };
+  Sync();
+  SetActiveControl(FPaper->Enabled() ? static_cast<TWinControl*>(FPaper) : FMargins[0]);
+}
+
+TPageSetupForm::~TPageSetupForm() { FSession.OnChange = nullptr; }
+
+void TPageSetupForm::CreateParams(TCreateParams& Params) {
+  TForm::CreateParams(Params);
+  if (FOwnerWindow && IsWindow(FOwnerWindow)) Params.WndParent = FOwnerWindow;
+}
+
+void TPageSetupForm::Caption(TWinControl* Parent, const std::string& Text, int Left, int Top, int Width) {
+  auto* Label = new TDialogText(this, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+  Label->SetParent(Parent);
+  Label->SetCaption(Text);
+  Label->SetBounds(Left, Top, Width, DialogPixels(18));
+}
+
+void TPageSetupForm::Sync() {
+  FSyncing = true;
+  const auto& Papers = FSession.Papers();
+  for (size_t Index = 0; Index < Papers.size(); ++Index)
+    if (Papers[Index].Code == FSession.Paper()) FPaper->SetItemIndex(int(Index));
+  FPortrait->SetChecked(!FSession.Landscape());
+  FLandscape->SetChecked(FSession.Landscape());
+  // A field being typed in keeps its text.
+  for (int Side = 0; Side < 4; ++Side)
+    if (FMargins[Side]->Text() != FSession.MarginText(Side)) FMargins[Side]->SetText(FSession.MarginText(Side));
+  FSyncing = false;
+}
+
+void TPageSetupForm::OkClick(TObject*) {
+  const std::string Problem = FSession.Problem();
+  if (!Problem.empty()) {
+    MessageBoxA(Handle(), Problem.c_str(), FSession.Title().c_str(), MB_OK | MB_ICONWARNING);
+    if (FMargins[0]->CanFocus()) {
+      FMargins[0]->SetFocus();
+      FMargins[0]->SelectAll();
+    }
+    return;
+  }
+  FSession.Accept();
+  SetModalResult(mrOk);
+}
+
+KORCAM_REGISTER_CLASS(TPageSetupForm)
+
+}  // namespace
+
+void ShowPageSetupDialogWindow(TPageSetupSession& Session) {
+  HWND Owner = GetActiveWindow();
+  auto* Form = new TPageSetupForm(Session, Owner);
+  struct TFree {
+    TForm* Form;
+    ~TFree() { Form->Free(); }
+  } Guard{Form};
+  PlaceDialogOverOwner(Form, Owner, Form->Width());
+  if (Session.OnInitDialog) Session.OnInitDialog(Form->Handle());
+  if (Form->ShowModal() != mrOk || !Session.Accepted()) Session.Cancel();
+}
