@@ -150,6 +150,8 @@ class TkvDataInspector : public TCustomGrid {
   virtual void FieldChanged(TField* Field);
   bool IsAutoDateTimeItem(const TkvInspectorItem* Item) const;
   bool IsAutoLookupItem(const TkvInspectorItem* Item) const;
+  // A lookup combo for a bound lookup row, made the row's control.
+  TWinControl* CreateLookupCombo(TkvInspectorItem* Item);
 
   // ---- layout ------------------------------------------------------------------------------
   // Recomputes rows and columns from the item tree (nothing while loading).

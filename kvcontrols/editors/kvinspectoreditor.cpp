@@ -12,6 +12,7 @@
 #include "kvcontrols/editors/kvinspectoredit.h"
 #include "kvcontrols/editors/kvinspectorcombo.h"
 #include "kvcontrols/editors/kvpicturevalidator.h"
+#include "kvcontrols/grid/kvdblookupcombo.h"
 #include "platform/user/message.h"
 #include "platform/db/dataset.h"
 #include "platform/db/datasource.h"
@@ -320,11 +321,12 @@ void TkvDataInspector::ActivateItemEditor() {
   const bool ChildActive = ScreenActive && ScreenActive->Parent() == this;
   if (!(FEntered && !ControlState().Contains(csPaintCopy)) && !ChildActive) return;
 
-  // The row's own control, when it has one; else the shared combo for a pick-list row, or the
-  // shared picker for a bound date or time row (a time has no calendar to drop down). Bound
-  // lookup rows keep the in-place editor.
+  // The row's own control, when it has one; else the shared combo for a pick-list row, a lookup
+  // combo of its own for a bound lookup row (it stays the row's control), or the shared picker
+  // for a bound date or time row (a time has no calendar to drop down).
   TWinControl* Control = Item->CustomControl();
   if (!Control && Item->UsesPickListCombo()) Control = PreparedComboBox(Item);
+  if (!Control && IsAutoLookupItem(Item)) Control = CreateLookupCombo(Item);
   if (!Control && IsAutoDateTimeItem(Item)) {
     TkvDBDateTimePicker* Picker = GetDateTimePicker();
     Picker->SetShowButton(Item->GetField()->DataType() != ftTime);
@@ -353,6 +355,22 @@ void TkvDataInspector::ActivateItemEditor() {
     FEditorRow = Row();
   }
   FActiveEditor = Control;
+}
+
+TWinControl* TkvDataInspector::CreateLookupCombo(TkvInspectorItem* Item) {
+  TField* Field = Item->GetField();
+  auto* Combo = new TkvDBLookupCombo(this);
+  Item->SetCustomControl(Combo);
+  Combo->Font()->Assign(Font());
+  Combo->SetVisible(false);
+  Combo->SetParent(this);
+  Combo->SetLookupTable(Field->LookupDataSet());
+  Combo->Selected()->Add(Field->LookupResultField() + "\t" + std::to_string(Field->DisplayWidth()) + "\t" +
+                         Field->DisplayLabel());
+  Combo->SetShowMatchText(true);
+  Combo->SetLookupField(Field->LookupKeyFields());
+  Combo->SetTabStop(false);
+  return Combo;
 }
 
 TkvInspectorComboBox* TkvDataInspector::CreateComboBox() {

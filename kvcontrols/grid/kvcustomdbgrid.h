@@ -152,6 +152,8 @@ class TkvCustomDBGrid : public TCustomGrid {
   // The grid's copy of the text being edited.
   const std::string& EditText() const { return FEditText; }
   void SetEditText(const std::string& Value) { FEditText = Value; }
+  // Whether the grid takes the focus when a field asks for its control (a drop-down never does).
+  void SetAcquireFocus(bool Value) { FAcquireFocus = Value; }
   // While set (by an embedded control at work), a data-set change keeps the cell controls shown.
   bool KeepCellControls() const { return FKeepCellControls; }
   void SetKeepCellControls(bool Value) { FKeepCellControls = Value; }

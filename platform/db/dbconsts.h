@@ -27,6 +27,7 @@ inline constexpr const char* SInvalidBoolValue = "'%s' is not a valid boolean va
 inline constexpr const char* SRecordNotFound = "Record not found";
 inline constexpr const char* SDuplicateFieldName = "Duplicate field name '%s'";
 inline constexpr const char* SFieldTypeMismatch = "Type mismatch for field '%s', expecting: %s actual: %s";
+inline constexpr const char* SLookupSourceError = "Unable to use duplicate DataSource and LookupSource";
 inline constexpr const char* SLookupInfoError = "Lookup information for field '%s' is incomplete";
 inline constexpr const char* SFieldNameMissing = "Field name missing";
 inline constexpr const char* SDataSetMissing = "Field '%s' has no dataset";

@@ -1,0 +1,567 @@
+// The lookup combo and the lookup list over tables of the database engine (SQLite): the search of
+// typed text by index, by a record search and by the application's event; picking by keys and
+// clicks; Escape, close-up and not-in-list; the placing of the drop-down; lookup fields; a list
+// of its own; the inspector's lookup rows.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "kvcontrols/editors/kvinspector.h"
+#include "kvcontrols/grid/kvdblookupcombo.h"
+#include "kvcontrols/grid/kvtable.h"
+#include "platform/db/database.h"
+#include "platform/db/datasource.h"
+#include "platform/db/field.h"
+#include "platform/db/numericfields.h"
+#include "platform/db/textfields.h"
+#include "platform/db/memorydataset.h"
+#include "platform/db/table.h"
+#include "platform/forms/form.h"
+#include "platform/gdi/sysmetrics.h"
+#include "platform/user/input.h"
+#include "platform/user/user.h"
+#include "tests/platform/forms/controltest.h"
+
+namespace FormsTest {
+namespace {
+
+// Colors as the database holds them (ID, Name); the name order differs from the ID order.
+const std::vector<std::pair<int, std::string>> ColorRows{{1, "Red"}, {2, "Green"}, {3, "Blue"}, {4, "Grey"},
+                                                          {5, "Black"}};
+
+enum class TLookupKind { IndexedTable, PlainTable, MemoryDataSet };
+
+class LookupTest : public TFormsTest {
+ protected:
+  void SetUp() override {
+    TFormsTest::SetUp();
+    std::random_device Random;
+    Folder = std::filesystem::temp_directory_path() / ("kvlookup-" + std::to_string(Random()));
+    std::filesystem::create_directories(Folder);
+    Form = new TForm(nullptr, 0);
+    Form->SetBorderStyle(bsNone);
+    Form->SetBounds(0, 0, 640, 400);
+    Database = new TDatabase(Form);
+    Database->SetDatabaseName("kvlookuptest");
+    Database->Params()->Add("PATH=" + Folder.string());
+    Database->SetDriverName("STANDARD");
+    Database->Open();
+
+    Colors = new TkvTable(Form);
+    DefineColors(Colors, "Colors");
+    Orders = new TTable(Form);
+    Orders->SetDatabaseName("kvlookuptest");
+    Orders->SetTableName("Orders");
+    Orders->FieldDefs()->Add("ID", ftInteger, 0, false);
+    Orders->FieldDefs()->Add("ColorID", ftInteger, 0, false);
+    Orders->CreateTable();
+    Orders->Open();
+    for (const auto& [Id, Color] : std::vector<std::pair<int, int>>{{1, 3}, {2, 1}}) {
+      Orders->Append();
+      Orders->FieldByName("ID")->SetAsInteger(Id);
+      Orders->FieldByName("ColorID")->SetAsInteger(Color);
+      Orders->Post();
+    }
+    Orders->First();
+    OrdersSource = new TDataSource(Form);
+    OrdersSource->SetDataSet(Orders);
+    Other = new TkvDBLookupCombo(Form);  // a focus target far from the combo
+    Other->SetParent(Form);
+    Other->SetBounds(400, 300, 100, 22);
+    Form->Show();
+    Pump();
+  }
+  void TearDown() override {
+    Form->Free();
+    std::error_code Ignored;
+    std::filesystem::remove_all(Folder, Ignored);
+    TFormsTest::TearDown();
+  }
+
+  // A table of the five colours with a primary key on ID and a case-insensitive index on Name.
+  void DefineColors(TTable* Table, const std::string& Name) {
+    Table->SetDatabaseName("kvlookuptest");
+    Table->SetTableName(Name);
+    Table->FieldDefs()->Add("ID", ftInteger, 0, false);
+    Table->FieldDefs()->Add("Name", ftString, 20, false);
+    Table->IndexDefs()->Add("PrimaryKey", "ID", TIndexOptions{ixPrimary, ixUnique});
+    Table->IndexDefs()->Add("ByName", "Name", TIndexOptions{ixCaseInsensitive});
+    Table->CreateTable();
+    Table->Open();
+    for (const auto& [Id, Color] : ColorRows) {
+      Table->Append();
+      Table->FieldByName("ID")->SetAsInteger(Id);
+      Table->FieldByName("Name")->SetAsString(Color);
+      Table->Post();
+    }
+    Table->First();
+  }
+
+  TDataSet* LookupOf(TLookupKind Kind) {
+    switch (Kind) {
+      case TLookupKind::IndexedTable:
+        return Colors;
+      case TLookupKind::PlainTable: {
+        auto* Plain = new TTable(Form);
+        DefineColors(Plain, "PlainColors");
+        return Plain;
+      }
+      case TLookupKind::MemoryDataSet: {
+        auto* Memory = new TMemoryDataSet(Form);
+        Memory->FieldDefs()->Add("ID", ftInteger);
+        Memory->FieldDefs()->Add("Name", ftString, 20);
+        Memory->Open();
+        for (const auto& [Id, Color] : ColorRows) Memory->AppendRecord({Id, Color});
+        Memory->First();
+        return Memory;
+      }
+    }
+    return nullptr;
+  }
+
+  // A combo over Lookup showing Name and storing ID; bound to Orders.ColorID unless Bound is off.
+  TkvDBLookupCombo* MakeCombo(TDataSet* Lookup, bool Bound = true, int Left = 20, int Top = 20) {
+    auto* Made = new TkvDBLookupCombo(Form);
+    Made->SetParent(Form);
+    Made->SetBounds(Left, Top, 160, 22);
+    Made->SetLookupTable(Lookup);
+    Made->Selected()->Add("Name\t20\tName");
+    Made->SetLookupField("ID");
+    if (Bound) {
+      Made->SetDataSource(OrdersSource);
+      Made->SetDataField("ColorID");
+    }
+    Pump();
+    return Made;
+  }
+  void Focus(TWinControl* Control) {
+    Control->SetFocus();
+    Pump();
+  }
+  void Type(const std::u32string& Text) {
+    InjectText(Text);
+    Pump();
+  }
+  int StoredColor() { return Orders->FieldByName("ColorID")->AsInteger(); }
+  // The screen point in the middle of the drop-down's data row that shows Name.
+  POINT RowOf(TkvDBLookupCombo* Combo, const std::string& Name) {
+    TkvPopupGrid* Grid = Combo->Grid();
+    TkvGridDataLink* Link = Grid->DataLink();
+    const int Saved = Link->ActiveRecord();
+    int Found = -1;
+    for (int Row = 0; Row < Link->RecordCount() && Found < 0; ++Row) {
+      Link->SetActiveRecord(Row);
+      if (Grid->DisplayField->Text() == Name) Found = Row;
+    }
+    Link->SetActiveRecord(Saved);
+    EXPECT_GE(Found, 0) << Name << " is not among the drop-down's rows";
+    const RECT Cell = Grid->CellRect(0, Found + Grid->TitleOffset());
+    return Grid->ClientToScreen(POINT{(Cell.left + Cell.right) / 2, (Cell.top + Cell.bottom) / 2});
+  }
+  POINT ButtonPoint(TkvDBLookupCombo* Combo) {
+    TControl* Button = Combo->Button();
+    return Button->ClientToScreen(POINT{Button->Width() / 2, Button->Height() / 2});
+  }
+
+  std::filesystem::path Folder;
+  TForm* Form = nullptr;
+  TDatabase* Database = nullptr;
+  TkvTable* Colors = nullptr;
+  TTable* Orders = nullptr;
+  TDataSource* OrdersSource = nullptr;
+  TkvDBLookupCombo* Other = nullptr;
+};
+
+TEST_F(LookupTest, BoundComboShowsTheDisplayTextOfTheStoredKey) {
+  TkvDBLookupCombo* Combo = MakeCombo(Colors);
+  EXPECT_EQ(Combo->Text(), "Blue");
+  EXPECT_EQ(Combo->Grid()->KeyValue, "3");
+  Orders->Next();
+  Pump();
+  EXPECT_EQ(Combo->Text(), "Red");
+  // A key the lookup table lacks shows nothing.
+  Orders->Edit();
+  Orders->FieldByName("ColorID")->SetAsInteger(99);
+  Pump();
+  EXPECT_EQ(Combo->Text(), "");
+  Orders->Cancel();
+}
+
+// Typing into the open drop-down searches the lookup table by each of its means; the result is
+// the same whether the table is searched through its index, by Locate or by the locate engine.
+TEST_F(LookupTest, TypedTextIsSearchedInEveryKindOfLookupTable) {
+  struct TCase {
+    const char* Name;
+    std::u32string Typed;
+    const char* Key;  // the key of the record reached; nullptr when none matches
+  };
+  const TCase Cases[] = {
+      {"prefix, other case", U"gr", "2"},
+      {"whole name", U"grey", "4"},
+      {"longer than any name", U"greyish", nullptr},
+      {"no name begins so", U"zz", nullptr},
+  };
+  for (TLookupKind Kind : {TLookupKind::IndexedTable, TLookupKind::PlainTable, TLookupKind::MemoryDataSet}) {
+    SCOPED_TRACE("lookup kind " + std::to_string(int(Kind)));
+    TkvDBLookupCombo* Combo = MakeCombo(LookupOf(Kind));
+    EXPECT_EQ(Combo->UsesRecordSearch(), Kind != TLookupKind::IndexedTable);
+    for (const auto& Case : Cases) {
+      SCOPED_TRACE(Case.Name);
+      Focus(Combo);
+      Keys({VK_F4});
+      ASSERT_TRUE(Combo->IsDroppedDown());
+      Type(Case.Typed);
+      Advance(250);
+      EXPECT_EQ(Combo->ValueInList, Case.Key != nullptr);
+      if (Case.Key) EXPECT_EQ(Combo->Grid()->KeyValue, Case.Key);
+      Keys({VK_ESCAPE});
+      EXPECT_FALSE(Combo->IsDroppedDown());
+      EXPECT_EQ(StoredColor(), 3);
+    }
+    Combo->Free();
+    Pump();
+  }
+}
+
+TEST_F(LookupTest, EnterStoresTheKeyOfTheTypedRecordAndShowsItsName) {
+  TkvDBLookupCombo* Combo = MakeCombo(Colors);
+  Focus(Combo);
+  Keys({VK_F4});
+  Type(U"gre");
+  Advance(250);
+  Keys({VK_RETURN});
+  EXPECT_FALSE(Combo->IsDroppedDown());
+  EXPECT_EQ(Combo->Text(), "Green");
+  EXPECT_EQ(Orders->State(), dsEdit);
+  EXPECT_EQ(StoredColor(), 2);
+  Orders->Post();
+  EXPECT_EQ(StoredColor(), 2);
+}
+
+// Escape in the open drop-down goes back to what the combo showed when it took the focus, even
+// after several rows were picked with the keys; a close-up without acceptance never writes the
+// field. An accepted choice becomes what Escape returns to.
+TEST_F(LookupTest, EscapeAndRefusedCloseUpLeaveTheFieldAlone) {
+  TkvDBLookupCombo* Combo = MakeCombo(Colors);
+  Focus(Combo);
+  Keys({VK_F4, VK_DOWN, VK_DOWN});
+  EXPECT_NE(Combo->Text(), "Blue");
+  Keys({VK_ESCAPE});
+  EXPECT_FALSE(Combo->IsDroppedDown());
+  EXPECT_EQ(Combo->Text(), "Blue");
+  EXPECT_EQ(StoredColor(), 3);
+
+  Keys({VK_F4});
+  Type(U"red");
+  Advance(250);
+  bool Reported = true;
+  Combo->OnCloseUp = TNotifyCloseUpEvent([&](TObject*, TDataSet*, TDataSet*, bool Modified) { Reported = Modified; });
+  Combo->CloseUp(false);
+  EXPECT_FALSE(Reported);
+  EXPECT_FALSE(Combo->Modified());
+  EXPECT_EQ(StoredColor(), 3);
+
+  Keys({VK_F4});
+  Type(U"gre");
+  Advance(250);
+  Keys({VK_RETURN});
+  EXPECT_TRUE(Reported);
+  EXPECT_EQ(StoredColor(), 2);
+  EXPECT_EQ(Combo->SavedDisplayText, "Green");
+}
+
+TEST_F(LookupTest, ButtonOpensAndAClickOnARowPicksIt) {
+  TkvDBLookupCombo* Combo = MakeCombo(Colors);
+  InjectMouseClick(1, ButtonPoint(Combo).x, ButtonPoint(Combo).y);
+  Pump();
+  ASSERT_TRUE(Combo->IsDroppedDown());
+  EXPECT_TRUE(Combo->Focused());
+  // The drop-down is ordered by the shown name.
+  const POINT Green = RowOf(Combo, "Green");
+  InjectMouseClick(1, Green.x, Green.y);
+  Pump();
+  EXPECT_FALSE(Combo->IsDroppedDown());
+  EXPECT_EQ(Combo->Text(), "Green");
+  EXPECT_EQ(StoredColor(), 2);
+  // A second press on the button of an open drop-down closes it.
+  InjectMouseClick(1, ButtonPoint(Combo).x, ButtonPoint(Combo).y);
+  Pump();
+  ASSERT_TRUE(Combo->IsDroppedDown());
+  InjectMouseClick(1, ButtonPoint(Combo).x, ButtonPoint(Combo).y);
+  Pump();
+  EXPECT_FALSE(Combo->IsDroppedDown());
+}
+
+// A click anywhere else closes the open drop-down, also after another lookup combo was freed
+// (the shared mouse hook stays with the combo that is open).
+TEST_F(LookupTest, AClickElsewhereClosesTheDropDown) {
+  TkvDBLookupCombo* Combo = MakeCombo(Colors);
+  TkvDBLookupCombo* Second = MakeCombo(Colors, false, 20, 100);
+  Focus(Combo);
+  Keys({VK_F4});
+  ASSERT_TRUE(Combo->IsDroppedDown());
+  Second->Free();
+  Pump();
+  const POINT Elsewhere = Form->ClientToScreen(POINT{600, 380});
+  InjectMouseClick(1, Elsewhere.x, Elsewhere.y);
+  Pump();
+  EXPECT_FALSE(Combo->IsDroppedDown());
+}
+
+// Where the drop-down goes and how big it is.
+TEST_F(LookupTest, DropDownPlacement) {
+  const int ScreenHeight = GetSystemMetrics(SM_CYSCREEN);
+  struct TCase {
+    const char* Name;
+    int Top;          // the combo's top on the form (the form sits at the screen's top)
+    int Width;        // the combo's width
+    int Count;        // DropDownCount
+    bool Opens;
+    int Rows;         // DropDownRows when open
+    bool Above;       // the drop-down lies above the combo
+  };
+  const TCase Cases[] = {
+      {"eight rows asked, five records: the list shrinks to them", 20, 160, 8, true, 5, false},
+      {"three rows", 20, 160, 3, true, 3, false},
+      {"no rows asked: one", 20, 160, 0, true, 1, false},
+      {"no room below: above", ScreenHeight - 60, 160, 3, true, 3, true},
+      {"20 pixels wide: never opens", 20, 20, 3, false, 0, false},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Form->SetBounds(0, 0, 640, ScreenHeight);
+    auto* Combo = MakeCombo(Colors, false, 20, Case.Top);
+    Combo->SetWidth(Case.Width);
+    Combo->SetDropDownCount(Case.Count);
+    Focus(Combo);
+    Combo->DropDown();
+    Pump();
+    ASSERT_EQ(Combo->IsDroppedDown(), Case.Opens);
+    if (Case.Opens) {
+      TkvPopupGrid* Grid = Combo->Grid();
+      EXPECT_EQ(Combo->DropDownRows, Case.Rows);
+      RECT GridRect{}, ComboRect{};
+      GetWindowRect(Grid->Handle(), &GridRect);
+      GetWindowRect(Combo->Handle(), &ComboRect);
+      EXPECT_GE(GridRect.right - GridRect.left, Case.Width - 4);
+      EXPECT_EQ(GridRect.left, Combo->ClientToScreen(POINT{0, 0}).x);
+      // Below, the drop-down overlaps the combo's last pixel row (its border); above, it ends one
+      // pixel into the client area.
+      const POINT Origin = Combo->ClientToScreen(POINT{0, 0});
+      if (Case.Above)
+        EXPECT_EQ(GridRect.bottom, Origin.y + 1);
+      else
+        EXPECT_EQ(GridRect.top, Origin.y + Combo->Height() - 1);
+      // Every row the count asks for fits.
+      EXPECT_GE(Grid->ClientHeight(), Case.Rows * Grid->DefaultRowHeight());
+      Combo->CloseUp(false);
+    }
+    Combo->Free();
+    Pump();
+  }
+}
+
+// Typing with ShowMatchText completes the text with the first matching name and selects what
+// was added; Backspace then removes the completion without bringing it back.
+TEST_F(LookupTest, ShowMatchTextCompletesTypedText) {
+  TkvDBLookupCombo* Combo = MakeCombo(Colors, false);
+  Combo->SetShowMatchText(true);
+  Focus(Combo);
+  Type(U"gr");
+  EXPECT_EQ(Combo->Text(), "Green");
+  EXPECT_EQ(Combo->SelStart(), 2);
+  EXPECT_EQ(Combo->SelLength(), 3);
+  Type(U"ey");
+  EXPECT_EQ(Combo->Text(), "Grey");
+  EXPECT_EQ(Combo->Grid()->KeyValue, "4");
+  Keys({VK_BACK});
+  EXPECT_EQ(Combo->Text(), "Gre");
+}
+
+TEST_F(LookupTest, CustomSearchEventReplacesTheLibrarysSearch) {
+  TkvDBLookupCombo* Combo = MakeCombo(LookupOf(TLookupKind::PlainTable));
+  std::vector<std::string> Asked;
+  Combo->OnPerformCustomSearch =
+      TkvPerformSearchEvent([&](TObject*, TDataSet* Table, const std::string& Field, const std::string& Value, bool,
+                                bool& Found) {
+        Asked.push_back(Field + "=" + Value);
+        // The application's own rule: a name's last letter finds it.
+        for (Table->First(); !Table->Eof(); Table->Next())
+          if (Table->FieldByName("Name")->AsString().back() == Value.back()) {
+            Found = true;
+            return;
+          }
+      });
+  EXPECT_TRUE(Combo->UsesRecordSearch());
+  Focus(Combo);
+  Keys({VK_F4});
+  Type(U"k");
+  Advance(250);
+  ASSERT_FALSE(Asked.empty());
+  EXPECT_EQ(Asked.back(), "Name=k");
+  // The record found must still contain the typed text.
+  EXPECT_TRUE(Combo->ValueInList);
+  EXPECT_EQ(Combo->Grid()->KeyValue, "5");
+}
+
+// A text that matches no record is offered to OnNotInList: refused, the combo goes back to its
+// value; accepted, the text stays.
+TEST_F(LookupTest, NotInListIsOfferedAndARefusalRestores) {
+  TkvDBLookupCombo* Combo = MakeCombo(Colors, false);
+  Combo->SetLookupValue("3");
+  EXPECT_EQ(Combo->Text(), "Blue");
+  for (const bool Accept : {false, true}) {
+    SCOPED_TRACE(Accept ? "accepted" : "refused");
+    std::vector<std::string> Offered;
+    Combo->OnNotInList = TNotInListEvent([&](TObject*, TDataSet*, const std::string& Text, bool& Keep) {
+      Offered.push_back(Text);
+      Keep = Accept;
+    });
+    Focus(Combo);
+    Keys({VK_F4});
+    Type(U"Purple");
+    Advance(250);
+    EXPECT_FALSE(Combo->ValueInList);
+    Keys({VK_RETURN});
+    EXPECT_FALSE(Combo->IsDroppedDown());
+    ASSERT_EQ(Offered.size(), 1u);
+    EXPECT_EQ(Offered[0], "Purple");
+    EXPECT_EQ(Combo->Text(), Accept ? "Purple" : "Blue");
+  }
+}
+
+// A combo on a lookup field writes the key into the field's key field.
+TEST_F(LookupTest, LookupFieldIsWrittenThroughItsKeyField) {
+  auto* Sales = new TMemoryDataSet(Form);
+  for (const char* Name : {"ID", "ColorID"}) {
+    auto* Field = new TIntegerField(Form);
+    Field->SetFieldName(Name);
+    Field->SetDataSet(Sales);
+  }
+  auto* ColorName = new TStringField(Form);
+  ColorName->SetFieldName("ColorName");
+  ColorName->SetFieldKind(fkLookup);
+  ColorName->SetKeyFields("ColorID");
+  ColorName->SetLookupDataSet(Colors);
+  ColorName->SetLookupKeyFields("ID");
+  ColorName->SetLookupResultField("Name");
+  ColorName->SetDataSet(Sales);
+  Sales->Open();
+  Sales->AppendRecord({1, 1});
+  auto* SalesSource = new TDataSource(Form);
+  SalesSource->SetDataSet(Sales);
+
+  auto* Combo = new TkvDBLookupCombo(Form);
+  Combo->SetParent(Form);
+  Combo->SetBounds(20, 60, 160, 22);
+  Combo->SetLookupTable(Colors);
+  Combo->Selected()->Add("Name\t20\tName");
+  Combo->SetDataSource(SalesSource);
+  Combo->SetDataField("ColorName");
+  Pump();
+  EXPECT_TRUE(Combo->IsLinkBound());
+  EXPECT_EQ(Combo->LookupField(), "ID");
+  EXPECT_EQ(Combo->Text(), "Red");
+  Focus(Combo);
+  Keys({VK_F4});
+  const POINT Grey = RowOf(Combo, "Grey");
+  InjectMouseClick(1, Grey.x, Grey.y);
+  Pump();
+  EXPECT_EQ(Sales->FieldByName("ColorID")->AsInteger(), 4);
+  EXPECT_EQ(Combo->Text(), "Grey");
+}
+
+TEST_F(LookupTest, ADataSourceOverTheLookupTableIsRefused) {
+  TkvDBLookupCombo* Combo = MakeCombo(Colors, false);
+  auto* ColorsSource = new TDataSource(Form);
+  ColorsSource->SetDataSet(Colors);
+  EXPECT_THROW(Combo->SetDataSource(ColorsSource), EInvalidOperation);
+  TkvDBLookupCombo* Bound = MakeCombo(Colors);
+  EXPECT_THROW(Bound->SetLookupTable(Orders), EInvalidOperation);
+  // Without a lookup table the drop-down says so and stays closed.
+  auto* Empty = new TkvDBLookupCombo(Form);
+  Empty->SetParent(Form);
+  Empty->SetBounds(20, 200, 160, 22);
+  Focus(Empty);
+  Empty->DropDown();
+  EXPECT_FALSE(Empty->IsDroppedDown());
+  ASSERT_FALSE(Boxes.empty());
+  EXPECT_EQ(Boxes.back().Text, "No lookup table specified!");
+}
+
+// A lookup list used on its own (no combo) keeps to its own field: a click on a row stores that
+// record's key, arrow keys move the choice, nothing reaches for a combo.
+TEST_F(LookupTest, LookupListOfItsOwnPicksIntoItsField) {
+  auto* List = new TkvDBLookupList(Form);
+  List->SetParent(Form);
+  List->SetBounds(220, 20, 200, 150);
+  List->SetLookupTable(Colors);
+  List->Selected()->Add("Name\t20\tName");
+  List->SetLookupField("ID");
+  List->SetDataSource(OrdersSource);
+  List->SetDataField("ColorID");
+  List->SetTabStop(true);
+  Pump();
+  EXPECT_EQ(List->KeyValue, "3");
+  EXPECT_EQ(List->DisplayText, "Blue");
+  Focus(List);
+  // The table's order: the third row is Blue, the fourth Grey.
+  const RECT Cell = List->CellRect(0, 3);
+  const POINT Point = List->ClientToScreen(POINT{(Cell.left + Cell.right) / 2, (Cell.top + Cell.bottom) / 2});
+  InjectMouseClick(1, Point.x, Point.y);
+  Pump();
+  EXPECT_EQ(List->KeyValue, "4");
+  Keys({VK_DOWN});
+  EXPECT_EQ(List->KeyValue, "5");
+  Orders->Post();
+  EXPECT_EQ(StoredColor(), 5);
+}
+
+TEST_F(LookupTest, InspectorMakesALookupComboForALookupRow) {
+  auto* Sales = new TMemoryDataSet(Form);
+  for (const char* Name : {"ID", "ColorID"}) {
+    auto* Field = new TIntegerField(Form);
+    Field->SetFieldName(Name);
+    Field->SetDataSet(Sales);
+  }
+  auto* ColorName = new TStringField(Form);
+  ColorName->SetFieldName("ColorName");
+  ColorName->SetFieldKind(fkLookup);
+  ColorName->SetKeyFields("ColorID");
+  ColorName->SetLookupDataSet(Colors);
+  ColorName->SetLookupKeyFields("ID");
+  ColorName->SetLookupResultField("Name");
+  ColorName->SetDataSet(Sales);
+  Sales->Open();
+  Sales->AppendRecord({1, 2});
+  auto* SalesSource = new TDataSource(Form);
+  SalesSource->SetDataSet(Sales);
+
+  auto* Inspector = new TkvDataInspector(Form);
+  Inspector->SetParent(Form);
+  Inspector->SetBounds(220, 200, 300, 120);
+  Inspector->SetDataSource(SalesSource);
+  TkvInspectorItem* Item = Inspector->Items()->Add();
+  Item->SetCaption("Colour");
+  Item->SetDataField("ColorName");
+  Item->SetOptions(TkvInspectorItemOptions{iioAutoLookupCombo});
+  Pump();
+  Focus(Inspector);
+  Inspector->SetActiveItem(Item);
+  Pump();
+  auto* Combo = dynamic_cast<TkvDBLookupCombo*>(Item->CustomControl());
+  ASSERT_NE(Combo, nullptr);
+  EXPECT_EQ(Combo->LookupTable(), Colors);
+  EXPECT_EQ(Combo->LookupField(), "ID");
+  EXPECT_TRUE(Combo->ShowMatchText());
+  EXPECT_FALSE(Combo->TabStop());
+  EXPECT_EQ((*Combo->Selected())[0].substr(0, 5), "Name\t");
+  EXPECT_EQ(Combo->Text(), "Green");
+}
+
+}  // namespace
+}  // namespace FormsTest
