@@ -1,6 +1,8 @@
 #include "kvcontrols/grid/kvexport.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <new>
 #include <vector>
 
 #include "kvcontrols/editors/kvintl.h"
@@ -9,6 +11,8 @@
 #include "platform/db/dataset.h"
 #include "platform/db/field.h"
 #include "platform/forms/application.h"
+#include "platform/forms/clipboard.h"
+#include "platform/forms/messagebox.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/rtl/unicode.h"
@@ -30,6 +34,19 @@ std::string OnOneLine(std::string Value) {
   for (char& C : Value)
     if (C == '\r' || C == '\n') C = ' ';
   return Value;
+}
+
+// A value as one tab-separated cell: a tab or line end inside it would start another cell or row.
+std::string TabbedCell(std::string Value) {
+  for (char& C : Value)
+    if (C == '\t' || C == '\r' || C == '\n') C = ' ';
+  return Value;
+}
+
+std::string TenDigits(size_t Value) {
+  char Text[24];
+  std::snprintf(Text, sizeof Text, "%010zu", Value);
+  return Text;
 }
 
 std::string TitleText(const std::string& Title) {
@@ -82,8 +99,51 @@ std::string TkvExportOptions::QuoteField(const std::string& Value) const {
 }
 
 void TkvExportOptions::ExportToFile() {
+  if (FOptions.Contains(esoClipboard)) {
+    TMemoryStream Unused;
+    WriteExport(Unused);
+    return;
+  }
   TFileStream Stream(ResolvedFileName(), fmCreate);
   WriteExport(Stream);
+}
+
+std::string kvHTMLClipboardText(const std::string& HTML) {
+  static const std::string StartMarker = "<!--StartFragment-->";
+  static const std::string EndMarker = "<!--EndFragment-->";
+  const std::string Body = StartMarker + "\r\n" + HTML + EndMarker;
+  auto Header = [](size_t StartHTML, size_t EndHTML, size_t Start, size_t End) {
+    return "Version:0.9\r\nStartHTML:" + TenDigits(StartHTML) + "\r\nEndHTML:" + TenDigits(EndHTML) +
+           "\r\nStartFragment:" + TenDigits(Start) + "\r\nEndFragment:" + TenDigits(End) +
+           "\r\nStartSelection:" + TenDigits(Start) + "\r\nEndSelection:" + TenDigits(End) + "\r\n";
+  };
+  // Every number has ten digits, so the header's length does not depend on them.
+  const size_t HeaderLength = Header(0, 0, 0, 0).size();
+  // The fragment is what lies between the markers: from just after the start marker to the first
+  // byte of the end marker. Readers cut at these byte offsets, so pointing at the markers
+  // themselves would paste their text.
+  const size_t Start = HeaderLength + StartMarker.size();
+  const size_t End = HeaderLength + Body.size() - EndMarker.size();
+  return Header(HeaderLength, HeaderLength + Body.size(), Start, End) + Body;
+}
+
+void TkvExportOptions::CopyToClipboard(const std::string& Text, const std::string& Tabbed) {
+  TClipboard* Clip = Clipboard();
+  Clip->Clear();
+  try {
+    const std::string Content = FExportType == kvgetHTML ? kvHTMLClipboardText(Text) : Text;
+    Clip->Open();
+    struct TClose {
+      TClipboard* Clip;
+      ~TClose() { Clip->Close(); }
+    } Close{Clip};
+    Clip->SetAsText(Content);
+    if (FExportType == kvgetSYLK) Clip->SetAsFormat(CF_SYLK, Content);
+    if (FExportType == kvgetHTML) Clip->SetAsFormat(RegisterClipboardFormat("HTML Format"), Content);
+    Clip->SetAsFormat(RegisterClipboardFormat("text/tab-separated-values"), Tabbed);
+  } catch (const std::bad_alloc&) {
+    MessageDlg("Global Alloc failed!", mtError, TMsgDlgButtons{mbOK}, 0);
+  }
 }
 
 void TkvExportOptions::WriteText(TStream& Stream, const std::string& Text) {
@@ -132,8 +192,25 @@ std::string TkvExportOptions::TextLine(const std::string& Number, bool Header) {
   return Text + "\r\n";
 }
 
+std::string TkvExportOptions::TabbedLine(const std::string& Number, bool Header) {
+  std::string Text;
+  if (FOptions.Contains(esoShowRecordNo)) Text += Number;
+  bool First = !FOptions.Contains(esoShowRecordNo);
+  for (int Index : FColumns) {
+    if (!First) Text += '\t';
+    First = false;
+    Text += TabbedCell(Header ? TitleText(FGrid->ColumnOfDataCol(Index)->DisplayLabel()) : FGrid->GetFieldText(Index));
+  }
+  return Text + "\n";
+}
+
 void TkvExportOptions::WriteExport(TStream& Stream) {
-  if (!FGrid || !FGrid->DataLink()->Active() || FExportType == kvgetXML) return;
+  if (!FGrid || !FGrid->DataLink()->Active()) return;
+  if (FExportType == kvgetXML) {
+    // Nothing is written; the clipboard is emptied all the same.
+    if (FOptions.Contains(esoClipboard)) Clipboard()->Clear();
+    return;
+  }
   TDataSet* DataSet = FGrid->DataLink()->DataSet();
 
   FColumns.clear();
@@ -147,10 +224,13 @@ void TkvExportOptions::WriteExport(TStream& Stream) {
     FWidthSum += FGrid->ColWidths(Index + FGrid->IndicatorOffset()) + 5;
   }
 
-  // SYLK ends with its row count, so its text is collected and written at the end.
+  // SYLK ends with its row count, so its text is collected and written at the end; the
+  // clipboard takes the whole text at once.
+  const bool ToClipboard = FOptions.Contains(esoClipboard);
   std::string Collected;
+  std::string Tabbed;
   auto Out = [&](const std::string& Text) {
-    if (FExportType == kvgetSYLK)
+    if (FExportType == kvgetSYLK || ToClipboard)
       Collected += Text;
     else
       WriteText(Stream, Text);
@@ -177,6 +257,7 @@ void TkvExportOptions::WriteExport(TStream& Stream) {
     Out(SYLKHeader());
   else if (FOptions.Contains(esoShowHeader))
     Out(TextLine("#", true));
+  if (ToClipboard && FOptions.Contains(esoShowHeader)) Tabbed += TabbedLine("#", true);
 
   auto Row = [&] {
     ++FCounter;
@@ -186,6 +267,7 @@ void TkvExportOptions::WriteExport(TStream& Stream) {
       Out(SYLKRow());
     else
       Out(TextLine(std::to_string(FCounter), false));
+    if (ToClipboard) Tabbed += TabbedLine(std::to_string(FCounter), false);
     Application->ProcessMessages();
   };
   if (FOptions.Contains(esoSaveSelectedOnly)) {
@@ -206,5 +288,9 @@ void TkvExportOptions::WriteExport(TStream& Stream) {
   }
 
   if (FExportType == kvgetHTML) Out(HTMLTrailer());
-  if (FExportType == kvgetSYLK) WriteText(Stream, SYLKFinish(Collected, FCounter));
+  if (FExportType == kvgetSYLK) Collected = SYLKFinish(std::move(Collected), FCounter);
+  if (ToClipboard)
+    CopyToClipboard(Collected, Tabbed);
+  else if (FExportType == kvgetSYLK)
+    WriteText(Stream, Collected);
 }

@@ -19,8 +19,13 @@
 // fonts, number formats and column widths: numbers, dates and times as numbers, other values as
 // quoted texts.
 //
-// FIXME: waits for the clipboard forms and, with esoAddControls, the form controls of CheckBox and
-// CustomEdit columns (HTML) and mapped values (SYLK).
+// With esoClipboard nothing goes to a file: the export becomes the clipboard's content. Text goes
+// as text; SYLK as text and as CF_SYLK; HTML as text and under the registered "HTML Format" (the
+// document behind a header of byte offsets). Beside each goes the same records as tab-separated
+// text ("text/tab-separated-values"), which spreadsheets paste into cells whatever was exported.
+//
+// FIXME: waits for, with esoAddControls, the form controls of CheckBox and CustomEdit columns
+// (HTML) and mapped values (SYLK).
 
 #include <cstdint>
 #include <string>
@@ -70,13 +75,16 @@ class TkvExportOptions : public TPersistent {
   // made raises before any record is visited; the data set is back on its record also when
   // writing fails.
   virtual void ExportToFile();
-  // Writes the export into Stream.
+  // Writes the export into Stream; with esoClipboard onto the clipboard instead.
   void WriteExport(TStream& Stream);
 
  private:
   void WriteText(TStream& Stream, const std::string& Text);
   // Text export: the title line (Header) or the record Number's line.
   std::string TextLine(const std::string& Number, bool Header);
+  // The same line as tab-separated text for the clipboard.
+  std::string TabbedLine(const std::string& Number, bool Header);
+  void CopyToClipboard(const std::string& Text, const std::string& Tabbed);
   // HTML (kvexporthtml.cpp).
   std::string HTMLHeader();
   std::string HTMLRow();
@@ -102,6 +110,11 @@ class TkvExportOptions : public TPersistent {
   std::vector<std::string> FSYLKFormats;
   std::vector<int> FSYLKFormatOf;
 };
+
+// The "HTML Format" clipboard text of an HTML document: a header of ten-digit byte offsets of
+// the document, of the fragment (what lies between the fragment's start and end markers) and of
+// the selection (the same as the fragment), then the document.
+std::string kvHTMLClipboardText(const std::string& HTML);
 
 // Text with &, <, > and " written as HTML entities.
 std::string kvHTMLEscape(const std::string& Text);

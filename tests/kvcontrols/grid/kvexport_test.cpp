@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kvcontrols/grid/kvexport.h"
+#include "platform/forms/clipboard.h"
 #include "platform/forms/font.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/formatsettings.h"
@@ -236,6 +237,76 @@ TEST_F(GridExportTest, ASYLKSheetHoldsTitlesValuesFormatsAndFonts) {
             "F;SLRTBM0;FG0L;Y3;X1\r\nC;K2\r\nF;SLTRBM0;FG0L;Y3;X2\r\nC;K\"A \"b\",c;;d\"\r\n"
             "F;P0;SLTRBM0;FG0R;Y3;X3\r\nC;K1.5\r\nF;P1;SLTRBM0;FG0L;Y3;X4\r\nC;K37623\r\n"
             "F;SLTRBM0;FG0R;Y3;X5\r\nC;K1\r\nF;SLTRBM0;FG0L;Y3;X6\r\nC;KFALSE\r\nE");
+}
+
+// The clipboard holds what the file would: text as text, SYLK also as CF_SYLK, HTML under
+// "HTML Format" behind its header of offsets; beside each the records as tab-separated text.
+TEST_F(GridExportTest, TheClipboardHoldsTheExportBesideTabSeparatedText) {
+  auto* Grid = ExportGrid();
+  TkvExportOptions* Options = Grid->ExportOptions();
+  const UINT Html = RegisterClipboardFormat("HTML Format");
+  const UINT Tabbed = RegisterClipboardFormat("text/tab-separated-values");
+  struct TCase {
+    const char* Name;
+    TkvGridExportType Type;
+    UINT Own;  // the type's own format beside the text, 0 for none
+  };
+  const TCase Cases[] = {{"text", kvgetTxt, 0}, {"SYLK", kvgetSYLK, CF_SYLK}, {"HTML", kvgetHTML, Html}};
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Options->SetExportType(Case.Type);
+    Options->SetOptions(TkvExportSaveOptions{esoShowHeader, esoShowRecordNo});
+    Options->ExportToFile();
+    const std::string File = ReadFileBytes(FileName);
+    ASSERT_TRUE(DeleteFile(FileName));
+    Clipboard()->SetAsText("before");
+    Options->SetOptions(TkvExportSaveOptions{esoShowHeader, esoShowRecordNo, esoClipboard});
+    Options->ExportToFile();
+    EXPECT_FALSE(FileExists(FileName)) << "the clipboard takes the place of the file";
+    const std::string Text = Clipboard()->AsText();
+    if (Case.Type == kvgetHTML) {
+      EXPECT_EQ(HTMLFormatDocument(Text), "<!--StartFragment-->\r\n" + File + "<!--EndFragment-->");
+      EXPECT_EQ(Text, kvHTMLClipboardText(File));
+    } else {
+      EXPECT_EQ(Text, File);
+    }
+    if (Case.Own) EXPECT_EQ(Clipboard()->AsFormat(Case.Own), Text);
+    EXPECT_EQ(Clipboard()->HasFormat(CF_SYLK), Case.Type == kvgetSYLK);
+    EXPECT_EQ(Clipboard()->HasFormat(Html), Case.Type == kvgetHTML);
+    EXPECT_EQ(Clipboard()->AsFormat(Tabbed), "#\tName\tCount\n1\tName0\t0\n2\tA \"b\",c;d\t1\n");
+  }
+  // A tab inside a value stays inside its cell.
+  Set->First();
+  Set->Edit();
+  Set->FieldByName("Name")->SetAsString("a\tb\r\nc");
+  Set->Post();
+  Options->SetOptions(TkvExportSaveOptions{esoClipboard});
+  Options->ExportToFile();
+  EXPECT_EQ(Clipboard()->AsFormat(Tabbed), "a b  c\t0\nA \"b\",c;d\t1\n");
+  // XML writes nothing and leaves the clipboard empty.
+  Options->SetExportType(kvgetXML);
+  Options->ExportToFile();
+  EXPECT_EQ(Clipboard()->FormatCount(), 0);
+  EXPECT_FALSE(FileExists(FileName));
+}
+
+// The header's offsets are bytes of the whole text: the document from StartHTML to EndHTML, and
+// the fragment exactly between its two markers, for readers that cut there.
+TEST(HTMLClipboardTextTest, OffsetsPointBetweenTheMarkers) {
+  const std::string Table = "<TABLE></TABLE>";
+  const std::string Text = kvHTMLClipboardText(Table);
+  EXPECT_EQ(Text.substr(0, 157),
+            "Version:0.9\r\nStartHTML:0000000157\r\nEndHTML:0000000212\r\nStartFragment:0000000177\r\n"
+            "EndFragment:0000000194\r\nStartSelection:0000000177\r\nEndSelection:0000000194\r\n");
+  EXPECT_EQ(Text.size(), 212u);
+  EXPECT_EQ(Text.substr(177, 194 - 177), "\r\n" + Table);
+  // Several-byte characters count as their bytes.
+  const std::string Wide = kvHTMLClipboardText("<P>Камера</P>");
+  const size_t End = Wide.find("<!--EndFragment-->");
+  EXPECT_NE(Wide.find("EndFragment:" + std::string(10 - std::to_string(End).size(), '0') + std::to_string(End)),
+            std::string::npos)
+      << Wide;
+  EXPECT_EQ(HTMLFormatDocument(Wide), Wide.substr(157));
 }
 
 TEST(SYLKFontTest, StyleLettersFollowOneS) {
