@@ -32,6 +32,8 @@ class TOpenDialog : public TCommonDialog {
   explicit TOpenDialog(TComponent* AOwner);
   ~TOpenDialog() override;
 
+  // Added (after a dot) to a chosen name that has no extension of its own.
+  PLAIN_PROPERTY(std::string, DefaultExt, "")
   PLAIN_PROPERTY(std::string, FileName, "")
   PLAIN_PROPERTY(std::string, Filter, "")
   PLAIN_PROPERTY(int32_t, FilterIndex, 1)

@@ -161,6 +161,60 @@ void TCustomForm::Notification(TComponent* AComponent, TOperation Operation) {
   if (Operation == opRemove) {
     if (AComponent == FActiveControl) FActiveControl = nullptr;
     if (AComponent == FFocusedControl) FFocusedControl = nullptr;
+    if (AComponent == FMenu) {
+      FMenu = nullptr;
+      if (FHandle && !ComponentState().Contains(csDestroying))
+        SetWindowPos(FHandle, nullptr, 0, 0, 0, 0,
+                     SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+  }
+}
+
+void TCustomForm::SetMenu(TMainMenu* Value) {
+  if (Value == FMenu) return;
+  if (FMenu) {
+    FMenu->SetWindowHandle(nullptr);
+    FMenu->RemoveFreeNotification(this);
+  }
+  FMenu = Value;
+  if (FMenu) {
+    FMenu->FreeNotification(this);
+    FMenu->SetWindowHandle(FHandle);
+  }
+  // The client area gives the bar its room, or takes it back; the window keeps its size.
+  if (FHandle)
+    SetWindowPos(FHandle, nullptr, 0, 0, 0, 0,
+                 SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TCustomForm::MenuBarMessage(TMessage& Message) {
+  TWinControl::Dispatch(Message);
+  const bool HasBar = FMenu && !FParent && !FParentWindow;
+  if (!HasBar) return;
+  switch (Message.Msg) {
+    case WM_NCCALCSIZE: {
+      RECT* Client = reinterpret_cast<RECT*>(Message.LParam);
+      if (Client) Client->top = std::min<LONG>(Client->top + TMainMenu::BarHeight(), Client->bottom);
+      break;
+    }
+    case WM_NCPAINT:
+      FMenu->PaintBar();
+      break;
+    case WM_NCHITTEST: {
+      const POINT Screen{GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)};
+      RECT Window{};
+      GetWindowRect(FHandle, &Window);
+      const RECT Bar = FMenu->BarRect();
+      const POINT At{Screen.x - Window.left, Screen.y - Window.top};
+      if (PtInRect(&Bar, At)) Message.Result = HTMENU;
+      break;
+    }
+    case WM_NCLBUTTONDOWN:
+      if (Message.WParam == WPARAM(HTMENU))
+        FMenu->DropDown(FMenu->TitleAt(POINT{GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)}));
+      break;
+    default:
+      break;
   }
 }
 
@@ -213,6 +267,7 @@ void TCustomForm::CreateParams(TCreateParams& Params) {
 
 void TCustomForm::CreateWnd() {
   TWinControl::CreateWnd();
+  if (FMenu) FMenu->SetWindowHandle(FHandle);
   UpdateLayeredAttributes();
   if (FFormStyle == fsStayOnTop)
     SetWindowPos(FHandle, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -223,7 +278,7 @@ RECT TCustomForm::ClientRectWithoutHandle() const {
   TCreateParams Params;
   const_cast<TCustomForm*>(this)->CreateParams(Params);
   RECT Frame{0, 0, 0, 0};
-  AdjustWindowRectEx(&Frame, Params.Style, FALSE, Params.ExStyle);
+  AdjustWindowRectEx(&Frame, Params.Style, FMenu != nullptr, Params.ExStyle);
   return RECT{0, 0, std::max<LONG>(0, FWidth - (Frame.right - Frame.left)),
               std::max<LONG>(0, FHeight - (Frame.bottom - Frame.top))};
 }
@@ -677,7 +732,7 @@ bool TCustomForm::IsShortCut(TMessage& Message) {
   for (int Index = 0; Index < ComponentCount() && Protector.Alive(); ++Index)
     if (auto* List = dynamic_cast<TCustomActionList*>(Components(Index)))
       if (List->IsShortCut(Key)) return true;
-  return false;
+  return Protector.Alive() && FMenu && !FParent && FMenu->IsShortCut(Key);
 }
 
 namespace {
@@ -767,6 +822,12 @@ void TCustomForm::Dispatch(TMessage& Message) {
       return;
     case CM_RELEASE:
       CMRelease(Message);
+      return;
+    case WM_NCCALCSIZE:
+    case WM_NCPAINT:
+    case WM_NCHITTEST:
+    case WM_NCLBUTTONDOWN:
+      MenuBarMessage(Message);
       return;
     default:
       TWinControl::Dispatch(Message);

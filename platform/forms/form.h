@@ -19,6 +19,7 @@
 #include <string>
 
 #include "platform/forms/controlcanvas.h"
+#include "platform/forms/mainmenu.h"
 #include "platform/forms/wincontrol.h"
 
 KORCAM_ENUM(TFormStyle, fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop)
@@ -71,6 +72,8 @@ class TCustomForm : public TWinControl {
   PLAIN_PROPERTY(int32_t, TextHeight, 13)
   PLAIN_PROPERTY(bool, Scaled, true)
   ACCESSOR_PROPERTY(TWinControl*, ActiveControl, nullptr)
+  // The menu bar, shown in the frame of a top-level form above its client area.
+  PROPERTY(TMainMenu*, Menu, nullptr)
   // The client size a form resource gives (written instead of Width and Height).
   // While the form is read they wait for the border style, which may come later in the text.
   int32_t ClientWidth() const { return TControl::ClientWidth(); }
@@ -120,8 +123,9 @@ class TCustomForm : public TWinControl {
 
   // Runs the idle-time updates of the form's components (action lists).
   virtual void UpdateActions();
-  // Runs the action whose shortcut the key message is, from the action lists the form owns;
-  // true when one ran, which uses the key up. Keys ask here before the focused control sees them.
+  // Runs the action whose shortcut the key message is, from the action lists the form owns, or
+  // else the menu bar's item with that shortcut; true when one ran, which uses the key up. Keys
+  // ask here before the focused control sees them.
   virtual bool IsShortCut(TMessage& Message);
 
   void Dispatch(TMessage& Message) override;
@@ -156,6 +160,8 @@ class TCustomForm : public TWinControl {
   // CM_ACTIONEXECUTE / CM_ACTIONUPDATE (LParam: the action): the active control, the form, then
   // each visible control (depth first) is offered the action; Result 1 when one took it.
   void CMAction(TMessage& Message);
+  // The menu bar's row in the frame: its room, its painting and its clicks.
+  void MenuBarMessage(TMessage& Message);
 
   void SetActive(bool Value);
   void SetWindowFocus();

@@ -1,8 +1,12 @@
 #include "platform/forms/menus.h"
 
+#include "platform/forms/mainmenu.h"
+
 #include <algorithm>
 
 #include "platform/forms/application.h"
+#include "platform/forms/imagelist.h"
+#include "platform/user/button.h"
 #include "platform/gdi/colors.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/drawedge.h"
@@ -38,7 +42,8 @@ struct TTextDC {
   HGDIOBJ Old;
 };
 
-// The letter after a single '&' of a caption, lower-cased (0: none).
+}  // namespace
+
 char32_t AcceleratorOf(const std::string& Caption) {
   const std::u32string Chars = Utf8ToUtf32(Caption);
   for (size_t Index = 0; Index + 1 < Chars.size(); ++Index) {
@@ -50,6 +55,15 @@ char32_t AcceleratorOf(const std::string& Caption) {
     return UnicodeToLower(Chars[Index + 1]);
   }
   return 0;
+}
+
+namespace {
+
+// Menu commands are words in WM_COMMAND; 0 is none.
+UINT NextCommand() {
+  static UINT Last = 0;
+  Last = Last >= 0xFFFF ? 1 : Last + 1;
+  return Last;
 }
 
 }  // namespace
@@ -94,7 +108,21 @@ void TMenuActionLink::ActionFreed() {
 
 // ---- TMenuItem -------------------------------------------------------------------------------
 
-TMenuItem::TMenuItem(TComponent* AOwner) : TComponent(AOwner) {}
+TMenuItem::TMenuItem(TComponent* AOwner) : TComponent(AOwner), FCommand(NextCommand()) {}
+
+TMenuItem* TMenuItem::FindByCommand(UINT Value) {
+  for (TMenuItem* Item : FItems) {
+    if (Item->FCommand == Value) return Item;
+    if (TMenuItem* Found = Item->FindByCommand(Value)) return Found;
+  }
+  return nullptr;
+}
+
+TComponent* TMenuItem::Menu() const {
+  const TMenuItem* Root = this;
+  while (Root->FParent) Root = Root->FParent;
+  return Root->FMenu;
+}
 
 TMenuItem::~TMenuItem() {
   Clear();
@@ -151,6 +179,8 @@ void TMenuItem::SetParentComponent(TComponent* Value) {
     Item->Add(this);
   } else if (auto* Menu = dynamic_cast<TPopupMenu*>(Value)) {
     Menu->Items()->Add(this);
+  } else if (auto* Bar = dynamic_cast<TMainMenu*>(Value)) {
+    Bar->Items()->Add(this);
   } else if (Value) {
     throw EComponentError("A menu item can only be placed in a menu or in another menu item");
   }
@@ -250,7 +280,13 @@ SIZE TPopupMenuWindow::Measure() {
     }
     RECT Size{0, 0, 0, 0};
     const std::string Caption = Item->Caption();
-    if (!Item->IsLine()) {
+    int OwnerHeight = 0;
+    if (Item->OwnerDrawn() && FOwner) {
+      MEASUREITEMSTRUCT Ask{ODT_MENU, 0, Item->Command(), 0, 0, Item->OwnerDrawData()};
+      SendMessageA(FOwner, WM_MEASUREITEM, 0, LPARAM(&Ask));
+      Size.right = LONG(Ask.itemWidth);
+      OwnerHeight = int(Ask.itemHeight);
+    } else if (!Item->IsLine()) {
       // The default item is drawn bold, so it is measured bold.
       HGDIOBJ Normal = nullptr;
       if (Item->Default()) Normal = SelectObject(Text.DC, BoldFont());
@@ -263,13 +299,15 @@ SIZE TPopupMenuWindow::Measure() {
       }
       if (Normal) SelectObject(Text.DC, Normal);
     }
-    const int Height = Item->IsLine() ? LineHeight : ItemHeight;
+    const int Height = OwnerHeight > 0 ? OwnerHeight : Item->IsLine() && !Item->OwnerDrawn() ? LineHeight : ItemHeight;
     const int Column = int(Columns.size()) - 1;
     FEntries.push_back(
         TEntry{Item, RECT{0, Columns.back().Height, 0, Columns.back().Height + Height}, Column});
     Columns.back().Height += Height;
-    Columns.back().Width =
-        std::max<int>(Columns.back().Width, CheckWidth + (Size.right - Size.left) + TextRight);
+    // An owner-drawn item has the check column before what it asked for, as any item has.
+    const int Wanted = Item->OwnerDrawn() && FOwner ? CheckColumn() + (Size.right - Size.left)
+                                                     : CheckColumn() + (Size.right - Size.left) + TextRight;
+    Columns.back().Width = std::max<int>(Columns.back().Width, Wanted);
   }
   // Second pass: x positions.
   std::vector<int> Left(Columns.size(), 0);
@@ -291,10 +329,14 @@ SIZE TPopupMenuWindow::Measure() {
   return SIZE{std::max(X, 40) + 2, std::max(Height, ItemHeight) + 2};
 }
 
+int TPopupMenuWindow::CheckColumn() const {
+  return FImages ? std::max(CheckWidth, FImages->Width() + 6) : CheckWidth;
+}
+
 bool TPopupMenuWindow::Selectable(int Index) const {
   if (Index < 0 || Index >= EntryCount()) return false;
   const TMenuItem* Item = FEntries[size_t(Index)].Item;
-  return !Item->IsLine() && Item->Enabled();
+  return (!Item->IsLine() || (Item->OwnerDrawn() && FOwner)) && Item->Enabled();
 }
 
 int TPopupMenuWindow::NextSelectable(int Index, int Step) const {
@@ -356,11 +398,10 @@ bool TPopupMenuWindow::HandleKey(const MSG& Message) {
         case VK_LEFT:
         case VK_RIGHT: {
           // To the nearest selectable entry of the next column, at about the same height.
-          if (FHighlighted < 0) break;
-          const TEntry& Current = FEntries[size_t(FHighlighted)];
+          const TEntry& Current = FEntries[size_t(std::max(FHighlighted, 0))];
           const int Wanted = Current.Column + (Message.wParam == VK_RIGHT ? 1 : -1);
           int Best = -1, BestDistance = 0;
-          for (int Index = 0; Index < EntryCount(); ++Index) {
+          for (int Index = 0; FHighlighted >= 0 && Index < EntryCount(); ++Index) {
             if (FEntries[size_t(Index)].Column != Wanted || !Selectable(Index)) continue;
             const int Distance = std::abs(int(FEntries[size_t(Index)].Rect.top - Current.Rect.top));
             if (Best < 0 || Distance < BestDistance) {
@@ -368,7 +409,13 @@ bool TPopupMenuWindow::HandleKey(const MSG& Message) {
               BestDistance = Distance;
             }
           }
-          if (Best >= 0) Highlight(Best);
+          if (Best >= 0) {
+            Highlight(Best);
+          } else {
+            // Nothing that way: a menu bar moves on to its neighbouring menu.
+            FStep = Message.wParam == VK_RIGHT ? 1 : -1;
+            Finish(nullptr);
+          }
           break;
         }
         case VK_RETURN:
@@ -437,6 +484,10 @@ void TPopupMenuWindow::Paint() {
     const TEntry& Entry = FEntries[size_t(Index)];
     TMenuItem* Item = Entry.Item;
     RECT R = Entry.Rect;
+    if (Item->OwnerDrawn() && FOwner) {
+      PaintOwnerDrawn(Index, DC);
+      continue;
+    }
     if (Item->IsLine()) {
       RECT Line{R.left + 2, R.top + LineHeight / 2 - 1, R.right - 2, R.top + LineHeight / 2 + 1};
       DrawEdge(DC, &Line, EDGE_ETCHED, BF_TOP);
@@ -456,8 +507,11 @@ void TPopupMenuWindow::Paint() {
       const int Y = (R.top + R.bottom) / 2;
       C->Polyline({POINT{R.left + 5, Y}, POINT{R.left + 8, Y + 3}, POINT{R.left + 13, Y - 3}});
       C->Pen()->SetWidth(1);
+    } else if (FImages && Item->ImageIndex() >= 0 && Item->ImageIndex() < FImages->Count()) {
+      FImages->Draw(C, R.left + 3, (R.top + R.bottom - FImages->Height()) / 2, Item->ImageIndex(),
+                    Item->Enabled());
     }
-    RECT TextRect{R.left + CheckWidth, R.top, R.right - 4, R.bottom};
+    RECT TextRect{R.left + CheckColumn(), R.top, R.right - 4, R.bottom};
     const std::string Caption = Item->Caption();
     // The canvas may have selected its brush again; the caption never paints a background.
     SetBkMode(DC, TRANSPARENT);
@@ -470,6 +524,21 @@ void TPopupMenuWindow::Paint() {
     }
     if (Normal) SelectObject(DC, Normal);
   }
+}
+
+void TPopupMenuWindow::PaintOwnerDrawn(int Index, HDC DC) {
+  const TEntry& Entry = FEntries[size_t(Index)];
+  TMenuItem* Item = Entry.Item;
+  UINT State = 0;
+  if (Index == FHighlighted) State |= ODS_SELECTED;
+  if (!Item->Enabled()) State |= ODS_GRAYED | ODS_DISABLED;
+  if (Item->Checked()) State |= ODS_CHECKED;
+  const int SavedState = SaveDC(DC);
+  // The whole entry is the window's to draw; it was given a check column more than it asked for.
+  DRAWITEMSTRUCT Draw{ODT_MENU, 0, Item->Command(), ODA_DRAWENTIRE, State, Handle(), DC, Entry.Rect,
+                      Item->OwnerDrawData()};
+  SendMessageA(FOwner, WM_DRAWITEM, 0, LPARAM(&Draw));
+  RestoreDC(DC, SavedState);
 }
 
 // ---- TPopupMenu ------------------------------------------------------------------------------
@@ -492,20 +561,17 @@ void TPopupMenu::CloseMenu() {
   if (FWindow) FWindow->Finish(nullptr);
 }
 
-void TPopupMenu::Popup(int X, int Y) {
-  if (FWindow) return;  // already showing
-  FPicked = nullptr;
-  if (OnPopup) OnPopup(this);
-  std::unique_ptr<TPopupMenuWindow> Window = std::make_unique<TPopupMenuWindow>(FItems.get());
+TMenuTrackResult TrackMenuItems(TMenuItem* Root, int X, int Y, const TMenuTrack& Options,
+                                TPopupMenuWindow** Showing) {
+  std::unique_ptr<TPopupMenuWindow> Window = std::make_unique<TPopupMenuWindow>(Root);
+  Window->SetOwner(Options.Owner);
+  Window->SetImages(Options.Images);
   const SIZE Size = Window->Measure();
-  if (Window->EntryCount() == 0) {
-    if (OnClose) OnClose(this);
-    return;
-  }
+  if (Window->EntryCount() == 0) return {};
   // Where the alignment puts it, then kept on the work area.
   int Left = X;
-  if (FAlignment == paRight) Left = X - Size.cx;
-  if (FAlignment == paCenter) Left = X - Size.cx / 2;
+  if (Options.Alignment == paRight) Left = X - Size.cx;
+  if (Options.Alignment == paCenter) Left = X - Size.cx / 2;
   int Top = Y;
   RECT Work{};
   SystemParametersInfoA(SPI_GETWORKAREA, 0, &Work, 0);
@@ -516,7 +582,7 @@ void TPopupMenu::Popup(int X, int Y) {
   Window->SetBounds(Left, Top, Size.cx, Size.cy);
   HWND Handle = Window->Handle();
   SetWindowPos(Handle, HWND_TOPMOST, Left, Top, Size.cx, Size.cy, SWP_NOACTIVATE | SWP_SHOWWINDOW);
-  FWindow = Window.get();
+  if (Showing) *Showing = Window.get();
   // Whatever held the mouse lets it go: the menu tracks it now. It holds the mouse itself, so that
   // a press anywhere, also on another program's window or the desktop, reaches it and closes it
   // (a menu of the tray icon shows while none of the program's windows is under the mouse).
@@ -524,7 +590,9 @@ void TPopupMenu::Popup(int X, int Y) {
   SetCapture(Handle);
 
   {
-    const TScopeExit AtExit([&] { FWindow = nullptr; });
+    const TScopeExit AtExit([&] {
+      if (Showing) *Showing = nullptr;
+    });
     while (!Window->Done()) {
       if (GetCapture() != Handle && IsWindow(Handle)) SetCapture(Handle);
       MSG Message{};
@@ -546,11 +614,21 @@ void TPopupMenu::Popup(int X, int Y) {
           Window->Finish(nullptr);
           break;
         }
-        if (IsPress && Message.hwnd == Handle && Kind != WM_NCLBUTTONDOWN && Kind != WM_NCRBUTTONDOWN) {
+        if ((IsPress || Kind == WM_MOUSEMOVE) && Message.hwnd == Handle && Kind != WM_NCLBUTTONDOWN &&
+            Kind != WM_NCRBUTTONDOWN) {
           POINT At{GET_X_LPARAM(Message.lParam), GET_Y_LPARAM(Message.lParam)};
           RECT Client{};
           GetClientRect(Handle, &Client);
           if (!PtInRect(&Client, At)) {
+            POINT Screen = At;
+            ClientToScreen(Handle, &Screen);
+            if (Options.Outside && Options.Outside(Screen, IsPress)) {
+              PeekMessageA(&Message, Handle, Kind, Kind, PM_REMOVE);
+              Window->Finish(nullptr);
+              break;
+            }
+          }
+          if (IsPress && !PtInRect(&Client, At)) {
             // Outside the menu: it closes, and the press goes on to the window it was made over.
             PeekMessageA(&Message, Handle, Kind, Kind, PM_REMOVE);
             Window->Finish(nullptr);
@@ -572,10 +650,47 @@ void TPopupMenu::Popup(int X, int Y) {
   }
   if (GetCapture() == Handle) ReleaseCapture();
   if (Application) Application->SetHint("");
-  TMenuItem* Picked = Window->Picked();
+  const TMenuTrackResult Result{Window->Picked(), Window->Step()};
   if (Handle && IsWindow(Handle)) ShowWindow(Handle, SW_HIDE);
-  Window.reset();
+  return Result;
+}
+
+void TPopupMenu::SetImages(TCustomImageList* Value) {
+  if (FImages == Value) return;
+  if (FImages) FImages->RemoveFreeNotification(this);
+  FImages = Value;
+  if (FImages) FImages->FreeNotification(this);
+}
+
+void TPopupMenu::Notification(TComponent* AComponent, TOperation Operation) {
+  TComponent::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == FImages) FImages = nullptr;
+}
+
+void TPopupMenu::Popup(int X, int Y) {
+  if (FWindow) return;  // already showing
+  FPicked = nullptr;
+  if (OnPopup) OnPopup(this);
+  TMenuTrack Options;
+  Options.Alignment = FAlignment;
+  Options.Images = FImages;
+  TMenuItem* Picked = TrackMenuItems(FItems.get(), X, Y, Options, &FWindow).Picked;
   FPicked = Picked;
   if (OnClose) OnClose(this);
   if (Picked) Picked->Click();
+}
+
+bool TPopupMenu::TrackPopup(int X, int Y, HWND Owner) {
+  if (FWindow) return false;
+  FPicked = nullptr;
+  if (OnPopup) OnPopup(this);
+  TMenuTrack Options;
+  Options.Alignment = FAlignment;
+  Options.Images = FImages;
+  Options.Owner = Owner;
+  TMenuItem* Picked = TrackMenuItems(FItems.get(), X, Y, Options, &FWindow).Picked;
+  FPicked = Picked;
+  if (OnClose) OnClose(this);
+  if (Picked && IsWindow(Owner)) SendMessageA(Owner, WM_COMMAND, MAKEWPARAM(Picked->Command(), 0), 0);
+  return Picked != nullptr;
 }

@@ -14,7 +14,15 @@
 // shortcut, and a click runs the action.
 //
 // Form resources write a popup menu's items inside it, and an item's own items inside the item.
+//
+// An item may be drawn by a window of the program instead (SetOwnerDrawData): the menu asks that
+// window for the item's size with WM_MEASUREITEM and has it paint the item with WM_DRAWITEM (both
+// with ODT_MENU, the item's Command and the data given). TrackPopup shows a menu that way for a
+// window and reports the pick to it as WM_COMMAND with the item's Command; the window finds the
+// item again with FindItem. With Images set, an item's ImageIndex picture is drawn where a check
+// mark would go.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +32,7 @@
 #include "platform/forms/customcontrol.h"
 #include "platform/forms/shortcut.h"
 
+class TCustomImageList;
 class TMenuItem;
 
 // The link of a menu item to its action.
@@ -64,6 +73,7 @@ class TMenuItem : public TComponent {
   PROPERTY(bool, Default, false)
   PLAIN_PROPERTY(bool, Enabled, true)
   PLAIN_PROPERTY(std::string, Hint, "")
+  PLAIN_PROPERTY(int32_t, ImageIndex, -1)
   PLAIN_PROPERTY(TShortCut, ShortCut, scNone)
   PLAIN_PROPERTY(bool, Visible, true)
   EVENT(TNotifyEvent, OnClick)
@@ -87,6 +97,17 @@ class TMenuItem : public TComponent {
   // The visible, enabled default item among the children (nullptr: none).
   TMenuItem* DefaultItem() const;
   TMenuActionLink* ActionLink() const { return FActionLink.get(); }
+  // The item's identifier in WM_COMMAND, unique while the program runs.
+  UINT Command() const { return FCommand; }
+  // The child (at any depth) whose Command this is, or nullptr.
+  TMenuItem* FindByCommand(UINT Value);
+  // Makes the item drawn by the window a menu is shown for, which receives Data with the item's
+  // WM_MEASUREITEM and WM_DRAWITEM; 0 makes it an ordinary item again.
+  void SetOwnerDrawData(ULONG_PTR Data) { FOwnerDrawData = Data; }
+  ULONG_PTR OwnerDrawData() const { return FOwnerDrawData; }
+  bool OwnerDrawn() const { return FOwnerDrawData != 0; }
+  // The menu component the item belongs to (a popup or main menu), or nullptr.
+  TComponent* Menu() const;
 
   // Form streaming: an item's parent is its parent item, or the menu for a top-level item.
   bool HasParent() const override { return true; }
@@ -107,6 +128,31 @@ class TMenuItem : public TComponent {
   // Set on the root item of a menu: the menu it belongs to.
   TComponent* FMenu = nullptr;
   std::unique_ptr<TMenuActionLink> FActionLink;
+  UINT FCommand;
+  ULONG_PTR FOwnerDrawData = 0;
+  friend class TMainMenu;
+};
+
+// The letter after a single '&' of a caption, lower-cased (0: none).
+char32_t AcceleratorOf(const std::string& Caption);
+
+// How a menu's window is shown and tracked (TrackMenuItems).
+struct TMenuTrack {
+  TPopupAlignment Alignment = paLeft;
+  // Receives WM_MEASUREITEM and WM_DRAWITEM for owner-drawn items (nullptr: they draw as text).
+  HWND Owner = nullptr;
+  TCustomImageList* Images = nullptr;
+  // Asked when the mouse moves, or a button is pressed (Pressed), outside the menu, at a screen
+  // point: true closes the menu without a pick. A main menu uses it to move to another title.
+  std::function<bool(POINT, bool Pressed)> Outside;
+};
+
+// What a tracked menu ended with.
+struct TMenuTrackResult {
+  TMenuItem* Picked = nullptr;
+  // -1 or 1 when Left or Right was pressed with no column that way: the neighbouring menu of a
+  // menu bar is wanted.
+  int Step = 0;
 };
 
 // The window a showing menu draws its items in: a top-level tool window that never takes the
@@ -130,7 +176,11 @@ class TPopupMenuWindow : public TCustomControl {
   // Set when the menu is done: Picked is the item chosen (nullptr: closed without a pick).
   bool Done() const { return FDone; }
   TMenuItem* Picked() const { return FPicked; }
+  int Step() const { return FStep; }
   void Finish(TMenuItem* Item);
+  // The window an owner-drawn item is measured and drawn by, and the pictures of the items.
+  void SetOwner(HWND Value) { FOwner = Value; }
+  void SetImages(TCustomImageList* Value) { FImages = Value; }
   void Dispatch(TMessage& Message) override;
 
  protected:
@@ -150,6 +200,8 @@ class TPopupMenuWindow : public TCustomControl {
   int EntryAt(POINT Pos) const;
   // The window's font made bold, for the default item.
   HFONT BoldFont();
+  int CheckColumn() const;
+  void PaintOwnerDrawn(int Index, HDC DC);
 
   TMenuItem* FRoot;
   std::unique_ptr<TFont> FBoldFont;
@@ -158,7 +210,15 @@ class TPopupMenuWindow : public TCustomControl {
   int FHighlighted = -1;
   bool FDone = false;
   TMenuItem* FPicked = nullptr;
+  int FStep = 0;
+  HWND FOwner = nullptr;
+  TCustomImageList* FImages = nullptr;
 };
+
+// Shows Root's children at the screen point as a menu and returns when it has closed (see
+// TPopupMenu::Popup); the picked item is not clicked. *Showing holds the menu's window meanwhile.
+TMenuTrackResult TrackMenuItems(TMenuItem* Root, int X, int Y, const TMenuTrack& Options,
+                                TPopupMenuWindow** Showing);
 
 class TPopupMenu : public TComponent {
   KORCAM_CLASS(TPopupMenu, TComponent)
@@ -169,6 +229,7 @@ class TPopupMenu : public TComponent {
 
   PLAIN_PROPERTY(TPopupAlignment, Alignment, paLeft)
   PLAIN_PROPERTY(TMenuAutoFlag, AutoHotkeys, maAutomatic)
+  PROPERTY(TCustomImageList*, Images, nullptr)
   EVENT(TNotifyEvent, OnPopup)
   // The menu has closed, with or without a pick; runs before the picked item's OnClick.
   EVENT(TNotifyEvent, OnClose)
@@ -186,8 +247,15 @@ class TPopupMenu : public TComponent {
   TPopupMenuWindow* Window() const { return FWindow; }
   // Closes a showing menu without a pick.
   void CloseMenu();
+  // Shows the menu for the window Owner: its owner-drawn items are measured and drawn by Owner,
+  // and a pick is sent to it as WM_COMMAND (the item's Command, notification 0) instead of
+  // clicking the item. Returns when the menu has closed; True when an item was picked.
+  bool TrackPopup(int X, int Y, HWND Owner);
+  // The item (at any depth) whose Command is Value, or nullptr.
+  TMenuItem* FindItem(UINT Value) const { return FItems->FindByCommand(Value); }
 
   void GetChildren(const std::function<void(TComponent*)>& Proc, TComponent* Root) override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
 
  private:
   std::unique_ptr<TMenuItem> FItems;
