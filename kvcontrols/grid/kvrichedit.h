@@ -180,7 +180,10 @@ class TkvCustomRichEdit : public TCustomRichEdit {
   virtual int FindTextForward(const std::string& Text, int StartPos, int Length, TSearchTypes Options);
   virtual bool InsertObjectDialog();
   virtual bool ObjectPropertiesDialog();
-  virtual void ExecuteEditor();
+  // Opens the editor window on a copy of the content; True when it closed with OK.
+  virtual bool ExecuteEditor();
+  // The editor window while ExecuteEditor runs, else nullptr.
+  TForm* EditorForm() const { return FEditorForm; }
   virtual void ShowFindDialog();
   virtual void ShowReplaceDialog();
   virtual void ShowFontDialog();
@@ -283,6 +286,7 @@ class TkvCustomRichEdit : public TCustomRichEdit {
   bool FReadingForm = false;
   bool FFormPlainText = false;
   bool FDataArrived = false;
+  TForm* FEditorForm = nullptr;
 
  private:
   void HandleLink(const ENLINK& Link);

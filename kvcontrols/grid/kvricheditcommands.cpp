@@ -334,10 +334,6 @@ void TkvCustomRichEdit::ShowParagraphDialog() { RunParagraphDialog(this); }
 
 void TkvCustomRichEdit::ShowTabDialog() { RunTabDialog(this); }
 
-void TkvCustomRichEdit::ExecuteEditor() {
-  // FIXME: waits for the rich-text editor window.
-}
-
 int32_t TkvCustomRichEdit::CharLength() {
   GETTEXTLENGTHEX Ask{GTL_NUMCHARS, 0};
   return int32_t(SendMessageA(Handle(), EM_GETTEXTLENGTHEX, WPARAM(&Ask), 0));

@@ -1,0 +1,434 @@
+// The rich edit's editor window, run modally and driven by keys and clicks: the features its
+// options leave, the close question and what reaches the control, one undo per Ctrl+Z, the format
+// bar and its keys, the colour menu, the menu bar, saving as plain text, the user's buttons, a
+// ruler drag, and a picture of the window.
+#include "kvcontrols/grid/kvrichform.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "kvcontrols/editors/kvcombobox.h"
+#include "kvcontrols/grid/kvrichedit.h"
+#include "kvcontrols/grid/kvrichruler.h"
+#include "kvcontrols/grid/kvtrackicon.h"
+#include "platform/forms/filedialogs.h"
+#include "platform/gdi/shapes.h"
+#include "platform/user/input.h"
+#include "tests/kvcontrols/richedit/kvrichtest.h"
+#include "tests/platform/forms/widgets/widgettest.h"
+
+namespace KvRichTest {
+namespace {
+
+using FormsTest::ClickAt;
+using FormsTest::TIdleScript;
+
+using TStep = std::function<void(TkvRichEditForm&)>;
+
+class KvRichForm : public TKvRichTest {
+ protected:
+  void TearDown() override {
+    SetFileDialogScript(nullptr);
+    TKvRichTest::TearDown();
+  }
+  TkvRichEditForm* Editor() { return static_cast<TkvRichEditForm*>(Edit->EditorForm()); }
+  // Opens the editor on Edit; Steps act on it, one per idle moment, and the window must close.
+  bool Run(std::vector<TStep> Steps) {
+    std::vector<std::function<void()>> Script;
+    for (auto& Step : Steps)
+      Script.push_back([this, Step] {
+        TkvRichEditForm* Form = Editor();
+        ASSERT_NE(Form, nullptr);
+        FClock->Advance(1000);
+        Step(*Form);
+      });
+    TIdleScript Idle(FClock.Get(), std::move(Script), [this] {
+      if (TkvRichEditForm* Form = Editor()) Form->SetModalResult(mrAbort);
+    });
+    const bool Result = Edit->ExecuteEditor();
+    EXPECT_TRUE(Idle.Finished());
+    EXPECT_FALSE(Idle.Escaped()) << "the editor did not close";
+    EXPECT_EQ(Edit->EditorForm(), nullptr);
+    return Result;
+  }
+  static void Ctrl(int Key) {
+    InjectKey(VK_CONTROL, true);
+    InjectKeyStroke(Key);
+    InjectKey(VK_CONTROL, false);
+  }
+  // Clicks the entry of a showing pop-up menu window that holds Item.
+  static void ClickEntry(TPopupMenuWindow* Window, TMenuItem* Item) {
+    ASSERT_NE(Window, nullptr);
+    for (int Index = 0; Index < Window->EntryCount(); ++Index)
+      if (Window->Entry(Index) == Item) {
+        const RECT R = Window->EntryRect(Index);
+        InjectMouseMove(FormsTest::ScreenPointOf(Window, R.left + 5, (R.top + R.bottom) / 2).x,
+                        FormsTest::ScreenPointOf(Window, R.left + 5, (R.top + R.bottom) / 2).y);
+        ClickAt(Window, R.left + 5, (R.top + R.bottom) / 2);
+        return;
+      }
+    ADD_FAILURE() << "no entry " << Item->Caption();
+  }
+  // Clicks a title of the editor's menu bar.
+  static void ClickTitle(TkvRichEditForm& Form, TMenuItem* Title) {
+    RECT Window{};
+    GetWindowRect(Form.Handle(), &Window);
+    const RECT R = Form.MainMenu1->TitleRects()[size_t(Title->MenuIndex())];
+    const int X = Window.left + (R.left + R.right) / 2, Y = Window.top + (R.top + R.bottom) / 2;
+    InjectMouseMove(X, Y);
+    InjectMouseButton(VK_LBUTTON, true, X, Y);
+    InjectMouseButton(VK_LBUTTON, false, X, Y);
+  }
+  PARAFORMAT2 Format(TkvCustomRichEdit* Rich) {
+    PARAFORMAT2 Result{};
+    Rich->GetParagraphFormat(Result);
+    return Result;
+  }
+};
+
+TEST_F(KvRichForm, FeaturesFollowTheOptions) {
+  struct TCase {
+    const char* Name;
+    TkvRichEditOptions Options;
+    bool ReadOnly;
+    TkvRichEditOleOptions Ole;
+    // Load, SaveAs, SaveExit, FileSep1, Print, PageSetup, FileSep2, Justify, Insert, Format, View,
+    // New, Tools; then the tool bar, the format bar, the status bar, the ruler.
+    std::string Visible;
+  };
+  const TkvRichEditOptions Defaults = Edit->EditorOptions();
+  const TCase Cases[] = {
+      // Save and exit, print and page set-up, no load or save as, no justify, no spelling.
+      {"defaults", Defaults, false, {}, "0011111011110" "1111"},
+      {"read-only: a viewer", Defaults, true, {}, "0000111000000" "0000"},
+      {"load and justify only", TkvRichEditOptions{reoShowLoad, reoShowJustifyButton}, false, {},
+       "1001000101110" "0000"},
+      {"objects switched off", Defaults, false, TkvRichEditOleOptions{reoDisableOLE}, "0011111001110" "1111"},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Edit->SetEditorOptions(Case.Options);
+    Edit->SetReadOnly(Case.ReadOnly);
+    Edit->SetOleOptions(Case.Ole);
+    std::string Seen;
+    Run({[&](TkvRichEditForm& F) {
+      const TMenuItem* Items[] = {F.Load1, F.SaveAs1, F.SaveExit1, F.FileSep1, F.Print1, F.PageSetup1, F.FileSep2};
+      for (const TMenuItem* Item : Items) Seen += Item->Visible() ? '1' : '0';
+      Seen += F.JustifyButton->Visible() ? '1' : '0';
+      for (const TMenuItem* Item : {F.Insert1, F.Format1, F.View1}) Seen += Item->Visible() ? '1' : '0';
+      Seen += F.NewButton->Visible() ? '1' : '0';
+      Seen += F.Tools1->Visible() ? '1' : '0';
+      for (const TControl* Bar : std::initializer_list<const TControl*>{F.Toolbar, F.FormatBar, F.StatusBar, F.Ruler})
+        Seen += Bar->Visible() ? '1' : '0';
+      // The buttons follow their items, the view items their bars.
+      EXPECT_EQ(F.LoadButton1->Visible(), F.Load1->Visible());
+      EXPECT_EQ(F.PrintButton->Visible(), F.Print1->Visible());
+      EXPECT_EQ(F.Toolbar1->Checked(), F.Toolbar->Visible());
+      EXPECT_EQ(F.Ruler1->Checked(), F.Ruler->Visible());
+      F.Exit1->Click();
+    }});
+    EXPECT_EQ(Seen, Case.Visible);
+  }
+}
+
+TEST_F(KvRichForm, ClosingAsksWhatBecomesOfTheChanges) {
+  struct TCase {
+    const char* Name;
+    bool NoConfirmation;
+    std::vector<int> Answers;  // to the exit warning, in order
+    bool Result;
+    const char* Text;  // the control's text afterwards
+    size_t Boxes;
+  };
+  const TCase Cases[] = {
+      {"Yes keeps the changes", false, {mrYes}, true, "old new", 1},
+      {"No drops them", false, {mrNo}, false, "old", 1},
+      {"Cancel stays, then No", false, {mrCancel, mrNo}, false, "old", 2},
+      {"no confirmation keeps them without asking", true, {}, true, "old new", 0},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Edit->SetText("old");
+    Edit->SetModified(false);
+    TkvRichEditOptions Options = Edit->EditorOptions();
+    if (Case.NoConfirmation) Options.Include(reoNoConfirmation); else Options.Exclude(reoNoConfirmation);
+    Edit->SetEditorOptions(Options);
+    Boxes.clear();
+    Answers.assign(Case.Answers.begin(), Case.Answers.end());
+    std::vector<TStep> Steps{[&](TkvRichEditForm& F) {
+                               // The window holds a copy, unchanged so far.
+                               EXPECT_EQ(F.RichEdit1->Text(), "old");
+                               EXPECT_FALSE(F.RichEdit1->Modified());
+                               F.RichEdit1->SetSelStart(3);
+                               InjectText(U" new");
+                             },
+                             [&](TkvRichEditForm& F) {
+                               EXPECT_TRUE(F.RichEdit1->Modified());
+                               // The control still has its own text.
+                               EXPECT_EQ(Edit->Text(), "old");
+                               F.Close();
+                             }};
+    if (Case.Answers.size() > 1) Steps.push_back([](TkvRichEditForm& F) { F.Exit1->Click(); });
+    EXPECT_EQ(Run(Steps), Case.Result);
+    EXPECT_EQ(Edit->Text(), Case.Text);
+    EXPECT_EQ(Edit->Modified(), Case.Result);
+    EXPECT_EQ(Boxes.size(), Case.Boxes);
+  }
+}
+
+TEST_F(KvRichForm, EscapeClosesAViewerAndUndoesInAnEditor) {
+  struct TCase {
+    const char* Name;
+    bool ReadOnly;
+    bool CloseOnEscape;
+    bool Closes;
+  };
+  const TCase Cases[] = {{"viewer", true, false, true},
+                         {"editor closing on Escape", false, true, true},
+                         {"editor undoing on Escape", false, false, false}};
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Edit->SetText("abc");
+    Edit->SetReadOnly(Case.ReadOnly);
+    TkvRichEditOptions Options = Edit->EditorOptions();
+    if (Case.CloseOnEscape) Options.Include(reoCloseOnEscape); else Options.Exclude(reoCloseOnEscape);
+    Options.Include(reoNoConfirmation);
+    Edit->SetEditorOptions(Options);
+    std::vector<TStep> Steps{[](TkvRichEditForm& F) {
+                               if (!F.RichEdit1->ReadOnly()) {
+                                 F.RichEdit1->SetSelStart(3);
+                                 InjectText(U"d");
+                               }
+                             },
+                             [](TkvRichEditForm&) { InjectKeyStroke(VK_ESCAPE); }};
+    if (!Case.Closes)
+      Steps.push_back([&](TkvRichEditForm& F) {
+        // Escape took the typing back.
+        EXPECT_EQ(F.RichEdit1->Text(), "abc");
+        F.Exit1->Click();
+      });
+    Run(Steps);
+  }
+}
+
+TEST_F(KvRichForm, OneCtrlZUndoesOneStep) {
+  // Two steps: the text made bold, then a letter typed. Ctrl+Z is the Undo item's shortcut; its
+  // release must not undo once more.
+  Edit->SetText("abc");
+  Run({[](TkvRichEditForm& F) {
+         F.RichEdit1->SelectAll();
+         Ctrl('B');
+       },
+       [](TkvRichEditForm& F) {
+         EXPECT_TRUE(F.RichEdit1->SelAttributes()->Style().Contains(fsBold));
+         EXPECT_TRUE(F.BoldButton->Down());
+         F.RichEdit1->SetSelStart(3);
+         InjectText(U"x");
+       },
+       [](TkvRichEditForm& F) {
+         EXPECT_EQ(F.RichEdit1->Text(), "abcx");
+         EXPECT_TRUE(F.Undo1->Enabled());
+         Ctrl('Z');
+       },
+       [](TkvRichEditForm& F) {
+         EXPECT_EQ(F.RichEdit1->Text(), "abc");
+         F.RichEdit1->SetSelStart(1);
+         F.RichEdit1->SetSelLength(1);
+         EXPECT_TRUE(F.RichEdit1->SelAttributes()->Style().Contains(fsBold)) << "undid two steps";
+         // The second undo takes the bold back; redo puts it again.
+         F.UndoButton->Click();
+         F.RichEdit1->SetSelStart(1);
+         F.RichEdit1->SetSelLength(1);
+         EXPECT_FALSE(F.RichEdit1->SelAttributes()->Style().Contains(fsBold));
+         EXPECT_TRUE(F.Redo1->Enabled());
+         F.Exit1->Click();
+       }});
+}
+
+TEST_F(KvRichForm, FormatBarFollowsAndSetsTheSelection) {
+  Edit->SetText("one two");
+  Edit->SetEditorOptions(Edit->EditorOptions() + reoNoConfirmation);
+  const bool Result = Run({[](TkvRichEditForm& F) {
+                             F.RichEdit1->SetSelStart(0);
+                             F.RichEdit1->SetSelLength(3);
+                             // Clicks on the buttons, as a user makes them.
+                             ClickAt(F.ItalicButton, 5, 5);
+                             ClickAt(F.CenterButton, 5, 5);
+                           },
+                           [](TkvRichEditForm& F) {
+                             EXPECT_TRUE(F.RichEdit1->SelAttributes()->Style().Contains(fsItalic));
+                             EXPECT_TRUE(F.ItalicButton->Down());
+                             EXPECT_EQ(F.RichEdit1->Paragraph()->Alignment(), taCenter);
+                             EXPECT_TRUE(F.CenterButton->Down());
+                             // A second click takes the italic off again.
+                             ClickAt(F.ItalicButton, 5, 5);
+                           },
+                           [](TkvRichEditForm& F) {
+                             EXPECT_FALSE(F.RichEdit1->SelAttributes()->Style().Contains(fsItalic));
+                             // A size typed into the combo and confirmed.
+                             F.FontSizeCombo->SetText("20");
+                             F.FontSizeComboCloseUp(F.FontSizeCombo, true);
+                             EXPECT_EQ(F.RichEdit1->SelAttributes()->Size(), 20);
+                             EXPECT_EQ(F.FontSizeCombo->ItemIndex(), F.FontSizeCombo->Items()->IndexOf("20"));
+                             // A size that is no number fails as a conversion does.
+                             F.FontSizeCombo->SetText("big");
+                             EXPECT_THROW(F.FontSizeComboCloseUp(F.FontSizeCombo, true), EConvertError);
+                             // A font the list lacks shows its name in red.
+                             F.RichEdit1->SelAttributes()->SetName("No Such Font Anywhere");
+                             F.UpdateControls();
+                             EXPECT_EQ(F.FontNameCombo->Text(), "No Such Font Anywhere");
+                             EXPECT_EQ(F.FontNameCombo->Font()->Color(), clRed);
+                             F.FontNameComboDropDown(F.FontNameCombo);
+                             EXPECT_EQ(F.FontNameCombo->Font()->Color(), clBlack);
+                             // The status bar shows the hint of what the mouse is over.
+                             Application->SetHint("Bold | Makes it bold");
+                             EXPECT_EQ(F.StatusBar->Panels()->Items(0)->Text(), "Bold | Makes it bold");
+                             F.SaveExit1->Click();
+                           }});
+  EXPECT_TRUE(Result);
+  Select(0, 3);
+  EXPECT_EQ(Edit->Paragraph()->Alignment(), taCenter);
+  EXPECT_EQ(Edit->SelAttributes()->Size(), 20);
+}
+
+TEST_F(KvRichForm, ColourMenuDrawsSwatchesAndColoursTheSelection) {
+  Edit->SetText("colour");
+  Edit->SetEditorOptions(Edit->EditorOptions() + reoNoConfirmation);
+  Run({[](TkvRichEditForm& F) {
+         F.RichEdit1->SelectAll();
+         ClickAt(F.ColorButton, 5, 5);
+       },
+       [](TkvRichEditForm& F) {
+         TPopupMenuWindow* Window = F.PopupMenu1->Window();
+         ASSERT_NE(Window, nullptr);
+         EXPECT_EQ(Window->EntryCount(), 17);
+         Window->Repaint();
+         // The swatch of "Red" is filled with red.
+         TMenuItem* Red = F.PopupMenu1->Items()->Items(9);
+         EXPECT_EQ(Red->Caption(), "Red");
+         const RECT R = Window->EntryRect(9);
+         HDC DC = GetDC(Window->Handle());
+         EXPECT_EQ(GetPixel(DC, R.left + 20, (R.top + R.bottom) / 2), RGB(255, 0, 0));
+         ReleaseDC(Window->Handle(), DC);
+         FormsTest::SaveWindowPng(Window, "kvrichform_colours");
+         ClickEntry(Window, Red);
+       },
+       [](TkvRichEditForm& F) {
+         F.RichEdit1->SetSelStart(1);
+         EXPECT_EQ(ColorToRGB(F.RichEdit1->SelAttributes()->Color()), RGB(255, 0, 0));
+         F.Exit1->Click();
+       }});
+}
+
+TEST_F(KvRichForm, MenuBarCommandsAndViewToggles) {
+  Edit->SetText("first line\rsecond");
+  Run({[](TkvRichEditForm& F) { ClickTitle(F, F.Edit1); },
+       [](TkvRichEditForm& F) {
+         // The Edit menu is down, brought up to date: nothing selected, so no cut or copy.
+         ASSERT_NE(F.MainMenu1->Showing(), nullptr);
+         EXPECT_FALSE(F.Copy1->Enabled());
+         EXPECT_TRUE(F.SelectAll1->Enabled());
+         ClickEntry(F.MainMenu1->Showing(), F.SelectAll1);
+       },
+       [](TkvRichEditForm& F) {
+         EXPECT_EQ(F.RichEdit1->SelLength(), F.RichEdit1->CharLength());
+         EXPECT_TRUE(F.Copy1->Enabled());
+         ClickTitle(F, F.View1);
+       },
+       [](TkvRichEditForm& F) { ClickEntry(F.MainMenu1->Showing(), F.Toolbar1); },
+       [](TkvRichEditForm& F) {
+         // The tool bar is gone, its check mark too, and the text moved up into its room.
+         EXPECT_FALSE(F.Toolbar->Visible());
+         EXPECT_FALSE(F.Toolbar1->Checked());
+         EXPECT_EQ(F.RichEdit1->Top(), F.FormatBar->Height() + 2 + F.Ruler->Height() + 2);
+         EXPECT_EQ(F.RichEdit1->Top() + F.RichEdit1->Height(), F.StatusBar->Top());
+         F.Exit1->Click();
+       }});
+}
+
+TEST_F(KvRichForm, SavingWithTheTextFilterWritesPlainText) {
+  const std::filesystem::path Folder = std::filesystem::path(testing::TempDir()) / "kvrichform_save";
+  std::filesystem::create_directories(Folder);
+  const std::string FileName = (Folder / "note").string();
+  std::filesystem::remove(FileName + ".txt");
+  Edit->SetEditorOptions(Edit->EditorOptions() + reoShowSaveAs);
+  LoadRtf("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 plain \\b bold\\b0\\par}");
+  SetFileDialogScript([&](TFileDialogSession& Session) {
+    Session.SetFilterIndex(2);
+    Session.SetFileName(FileName + ".txt");
+    Session.Accept();
+  });
+  Run({[](TkvRichEditForm& F) {
+    EXPECT_TRUE(F.SaveAsButton->Visible());
+    ClickAt(F.SaveAsButton, 5, 5);
+  },
+       [](TkvRichEditForm& F) {
+         // The window still holds rich text.
+         EXPECT_FALSE(F.RichEdit1->PlainText());
+         F.Exit1->Click();
+       }});
+  std::ifstream In(FileName + ".txt");
+  std::stringstream Content;
+  Content << In.rdbuf();
+  EXPECT_EQ(Content.str().find("\\rtf"), std::string::npos);
+  EXPECT_NE(Content.str().find("plain bold"), std::string::npos);
+  EXPECT_NE(Rtf().find("\\b"), std::string::npos);
+  std::filesystem::remove_all(Folder);
+}
+
+TEST_F(KvRichForm, UserButtonsJoinTheToolBarAndGoBackHidden) {
+  auto* First = new TSpeedButton(Form);
+  First->SetParent(Form);
+  First->SetBounds(350, 10, 30, 20);
+  auto* Second = new TSpeedButton(Form);
+  Second->SetParent(Form);
+  Second->SetBounds(350, 40, 30, 20);
+  Edit->SetUserSpeedButton1(First);
+  Edit->SetUserSpeedButton2(Second);
+  Run({[&](TkvRichEditForm& F) {
+    EXPECT_EQ(First->Parent(), F.Toolbar);
+    EXPECT_TRUE(First->Visible());
+    EXPECT_EQ(First->Left(), F.UndoButton->Left() + 32);
+    EXPECT_EQ(First->Top(), F.UndoButton->Top());
+    EXPECT_EQ(Second->Left(), First->Left() + First->Width());
+    EXPECT_TRUE(F.UserButtonBevel->Visible());
+    F.Exit1->Click();
+  }});
+  EXPECT_EQ(First->Parent(), Form);
+  EXPECT_EQ(Second->Parent(), Form);
+  EXPECT_FALSE(First->Visible());
+  EXPECT_FALSE(Second->Visible());
+}
+
+TEST_F(KvRichForm, RulerDragSetsTheParagraphsIndent) {
+  Edit->SetText("one\rtwo");
+  Edit->SetEditorOptions(Edit->EditorOptions() + reoNoConfirmation);
+  const bool Result = Run({[](TkvRichEditForm& F) {
+                             F.RichEdit1->SetSelStart(0);
+                             TkvTrackIcon* Icon = F.Ruler->LeftIndentIcon;
+                             POINT At = F.Ruler->ClientToScreen(
+                                 POINT{Icon->Left() + Icon->Width() / 2, Icon->Top() + Icon->Height() / 2});
+                             InjectMouseMove(At.x, At.y);
+                             InjectMouseButton(VK_LBUTTON, true, At.x, At.y);
+                             InjectMouseMove(At.x + 24, At.y + 1);
+                             InjectMouseMove(At.x + 48, At.y + 1);
+                             InjectMouseButton(VK_LBUTTON, false, At.x + 48, At.y + 1);
+                           },
+                           [this](TkvRichEditForm& F) {
+                             // The other lines half an inch in (96 pixels an inch), the first one
+                             // where it was.
+                             EXPECT_EQ(Format(F.RichEdit1).dxStartIndent, 0);
+                             EXPECT_EQ(Format(F.RichEdit1).dxOffset, 720);
+                             FormsTest::SaveWindowPng(&F, "kvrichform_window");
+                             F.SaveExit1->Click();
+                           }});
+  EXPECT_TRUE(Result);
+  Select(0, 0);
+  EXPECT_EQ(Format(Edit).dxOffset, 720);
+}
+
+}  // namespace
+}  // namespace KvRichTest
