@@ -54,9 +54,54 @@ function(korcam_closure out)
   set(${out} ${result} PARENT_SCOPE)
 endfunction()
 
+# The sanitised and thread-sanitised trees hold some eighty test and replay programs. Linked from
+# the objects, each program carried its own copy of every layer it stands on, with that copy's
+# sanitizer data and relocations: 150 to 280 MB a program, 9 GB a tree. There each layer becomes
+# one shared library instead, built once and loaded by every program; the objects and their
+# instrumentation are the same, only where they are linked changes. The release and fuzzing
+# builds keep linking the objects into the program.
+if((KORCAM_SANITIZE OR KORCAM_TSAN) AND NOT KORCAM_FUZZ)
+  set(KORCAM_SHARED_LAYERS ON)
+else()
+  set(KORCAM_SHARED_LAYERS OFF)
+endif()
+
+# korcam_shared_layer(<library>): <library>_shared, the library's objects as a shared library
+# linked against the shared libraries of the layers below it; made on first use.
+function(korcam_shared_layer lib)
+  if(TARGET ${lib}_shared)
+    return()
+  endif()
+  get_property(deps TARGET ${lib} PROPERTY KORCAM_DEPS)
+  set(below "")
+  foreach(dep ${deps})
+    korcam_shared_layer(${dep})
+    list(APPEND below ${dep}_shared)
+  endforeach()
+  set_property(TARGET ${lib} PROPERTY POSITION_INDEPENDENT_CODE ON)
+  # Linking the object library directly brings its objects and its usage (include folders,
+  # outside libraries); a program linking <lib>_shared gets the usage, never the objects again.
+  add_library(${lib}_shared SHARED)
+  set_target_properties(${lib}_shared PROPERTIES OUTPUT_NAME korcam_${lib}
+                        LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
+  target_link_libraries(${lib}_shared PUBLIC ${lib} ${below})
+endfunction()
+
 function(korcam_link_program target)
   korcam_closure(libs ${ARGN})
-  target_link_libraries(${target} PRIVATE ${libs})
+  if(KORCAM_SHARED_LAYERS)
+    set(shared "")
+    foreach(lib ${libs})
+      korcam_shared_layer(${lib})
+      list(APPEND shared ${lib}_shared)
+    endforeach()
+    # Every layer is loaded even where the program names none of its symbols: its static
+    # initialisers register classes, resources and fuzz inputs.
+    target_link_options(${target} PRIVATE LINKER:--no-as-needed)
+    target_link_libraries(${target} PRIVATE ${shared})
+  else()
+    target_link_libraries(${target} PRIVATE ${libs})
+  endif()
 endfunction()
 
 # korcam_library(<name> [DIRS <dir>...] [DEPS <our libraries>...] [LIBS <other targets>...])
