@@ -13,10 +13,12 @@
 #include "platform/classes/formreader.h"
 #include "platform/forms/application.h"
 #include "platform/forms/messagebox.h"
+#include "platform/forms/printers.h"
 #include "platform/forms/screen.h"
 #include "platform/gdi/sysmetrics.h"
 #include "platform/shell/modules.h"
 #include "platform/shell/shellapi.h"
+#include "platform/user/scrollbar.h"
 #include "platform/user/user.h"
 
 KORCAM_REGISTER_CLASS(TkvCustomRichEdit)
@@ -186,11 +188,6 @@ void TkvCustomRichEdit::SetOleOptions(const TkvRichEditOleOptions& Value) {
   RecreateWnd();
 }
 
-void TkvCustomRichEdit::SetPrintPageSize(int32_t Value) {
-  // FIXME: waits for the page layout of printing (paper sizes of the printer).
-  FPrintPageSize = Value;
-}
-
 void TkvCustomRichEdit::SetTitle(const std::string& Value) {
   if (FTitle != Value) FTitle = Value;
 }
@@ -309,8 +306,23 @@ void TkvCustomRichEdit::DestroyWnd() {
 
 void TkvCustomRichEdit::LayoutEditRect() {
   if (!HandleAllocated()) return;
-  // FIXME: waits for the page layout of printing (the print layout's rectangle).
   RECT Rect{};
+  if (IsPrintLayout()) {
+    // The line is as long as the printed one, whatever the window's width.
+    HDC Page = Printer()->Handle();
+    Rect.left = FGutterWidth + 10;
+    Rect.top = 0;
+    Rect.right = PrintTextWidth() + FGutterWidth + 4;
+    if (ScrollBars() == ssVertical || ScrollBars() == ssBoth) {
+      int Min = 0, Max = 0;
+      GetScrollRange(HandleIfAllocated(), SB_VERT, &Min, &Max);
+      if (Max != 0) Rect.right -= GetSystemMetrics(SM_CXHTHUMB) + 5;
+    }
+    Rect.bottom = int(int64_t(Printer()->PageHeight()) * FScreenPixelsPerInch / std::max(GetDeviceCaps(Page, LOGPIXELSY), 1));
+    TFlagGuard Skip(SkipChange);
+    SendMessageA(HandleIfAllocated(), EM_SETRECT, 0, LPARAM(&Rect));
+    return;
+  }
   Rect.bottom = Height();
   Rect.right = ClientWidth() - 2;
   const bool Borderless = BorderStyle() == bsNone;
@@ -650,7 +662,8 @@ void TkvCustomRichEdit::Dispatch(TMessage& Message) {
       break;
     case WM_SIZE:
       TCustomRichEdit::Dispatch(Message);
-      LayoutEditRect();
+      // Under print layout the rectangle follows the page, not the window.
+      if (!IsPrintLayout()) LayoutEditRect();
       return;
     case WM_NCDESTROY:
       if (FRichEditOle) {

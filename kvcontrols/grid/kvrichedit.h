@@ -234,6 +234,26 @@ class TkvCustomRichEdit : public TCustomRichEdit {
   // measurement.
   bool IsMeasure(const std::string& Text, int32_t MinTwips, int32_t MaxTwips) const;
 
+  // ---- page layout and printing (kvricheditprint.cpp) -------------------------------------
+  // Whether the text is laid out at the printed width: EditWidth asks for it and there is a
+  // printer to ask for the page.
+  bool IsPrintLayout() const;
+  int TwipsToScreenPixels(int32_t Twips) const;
+  int32_t PrinterPixelsToTwipsX(int Pixels) const;
+  int32_t PrinterPixelsToTwipsY(int Pixels) const;
+  // The text's width in screen pixels under print layout: the printer's page less the side
+  // margins.
+  int PrintTextWidth() const;
+  // Puts PrintPageSize into the printer's device mode (nothing without one).
+  void ApplyPaperSize();
+  // The page's text area in twips from the printable area's corner: the margins less the
+  // printing offset, kept on the paper, right never left of left and bottom never above top.
+  RECT GetMarginRect() const;
+  // Prints the content as a document of that title, page after page inside the margins (or
+  // inside PageRect when the program set one); the printer's default document stays open only
+  // as long as the printing lasts.
+  void Print(const std::string& Caption) override;
+
   // ---- the dialogs and the popup menu the control owns (run time only) --------------------
   TFindDialog* FindDialog1() const { return FFindDialog.get(); }
   TReplaceDialog* ReplaceDialog1() const { return FReplaceDialog.get(); }
@@ -289,6 +309,8 @@ class TkvCustomRichEdit : public TCustomRichEdit {
   TForm* FEditorForm = nullptr;
 
  private:
+  // A margin in MeasurementUnits as twips, read as its text would be.
+  int32_t MarginToTwips(double Margin) const;
   void HandleLink(const ENLINK& Link);
   void CNKeyDown(TMessage& Message);
   void ApplyNonFocusColor();

@@ -317,8 +317,11 @@ void TkvCustomRichEdit::ShowFontDialog() {
   Font->SetSize(Selection->Size());
   Font->SetPitch(Selection->Pitch());
   TFontDialogOptions Options = FFontDialog->Options();
-  // FIXME: waits for the page layout of printing (true-to-print fonts while it is active).
-  Options.Exclude(fdWysiwyg);
+  // Fonts true to print while the text is laid out as printed.
+  if (IsPrintLayout())
+    Options.Include(fdWysiwyg);
+  else
+    Options.Exclude(fdWysiwyg);
   FFontDialog->SetOptions(Options);
   if (!FFontDialog->Execute()) return;
   BeginFieldEdit();

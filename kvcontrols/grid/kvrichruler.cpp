@@ -93,8 +93,8 @@ double TkvRulerPanel::Extent() const {
 }
 
 int TkvRulerPanel::RightEdge() const {
-  // FIXME: waits for the page layout of printing (with print layout the text is as wide as the
-  // printer's page less the side margins, and the ruler is sized to it).
+  // Under print layout the text is as wide as the printer's page less the side margins.
+  if (FRichEdit && FRichEdit->IsPrintLayout()) return RulerRect().left + FRichEdit->PrintTextWidth();
   const int TextWidth = (FRichEdit ? FRichEdit->Width() : Width()) - EditMargins;
   return RulerRect().left + TextWidth;
 }
@@ -106,6 +106,12 @@ int32_t TkvRulerPanel::ScreenPixelsToTwips(int Pixels) const {
 int TkvRulerPanel::TwipsToPixels(int32_t Twips) const {
   const int64_t Scaled = int64_t(Twips) * PixelsPerInch();
   return int((Scaled + (Scaled < 0 ? -720 : 720)) / 1440);
+}
+
+void TkvRulerPanel::SizeToPage(TkvCustomRichEdit* Edit) {
+  if (!Edit || !Edit->IsPrintLayout()) return;
+  SetWidth(Edit->PrintTextWidth() + EditMargins);
+  PlaceMarkers();
 }
 
 void TkvRulerPanel::Resize() {

@@ -8,7 +8,7 @@
 //
 // The scale starts at RulerRect's left edge, which stands for the left edge of the text; the
 // text's right edge lies as far from it as the edit is wide less 12 pixels (the edit's own
-// margins). A marker is centred on the position it stands for, and the markers keep 48 pixels
+// margins), or, while the edit lays its text out as printed, as the printed line is long. A marker is centred on the position it stands for, and the markers keep 48 pixels
 // between the right indent and the others, so no paragraph ends up narrower than that.
 //
 // The host sets RichEdit once the edit exists; the ruler then takes its height from the edit's
@@ -47,6 +47,9 @@ class TkvRulerPanel : public TPanel {
   int32_t ScreenPixelsToTwips(int Pixels) const;
   int TwipsToPixels(int32_t Twips) const;
 
+  // Under Edit's print layout: the ruler as wide as the printed text (plus the edit's margins),
+  // the markers bounded by it.
+  void SizeToPage(TkvCustomRichEdit* Edit);
   // Places the markers for the indents of the selection's paragraph.
   void UpdateMarkers();
   // The OnEndDrag handler of the three markers: snaps the dragged one and applies its indent.

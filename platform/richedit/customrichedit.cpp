@@ -1,8 +1,12 @@
 #include "platform/richedit/customrichedit.h"
 
+#include <algorithm>
 #include <vector>
 
+#include "platform/forms/printers.h"
 #include "platform/gdi/colors.h"
+#include "platform/gdi/rect.h"
+#include "platform/gdi/sysmetrics.h"
 #include "platform/user/user.h"
 
 KORCAM_REGISTER_CLASS(TCustomRichEdit)
@@ -89,7 +93,38 @@ int TCustomRichEdit::FindText(const std::string& SearchStr, int StartPos, int Le
 }
 
 void TCustomRichEdit::Print(const std::string& Caption) {
-  // FIXME: waits for the printer object and the page layout of printing.
+  TPrinter* Target = Printer();
+  Target->Title = Caption;
+  Target->BeginDoc();
+  HDC DC = Target->Handle();
+  const int PixelsX = std::max(GetDeviceCaps(DC, LOGPIXELSX), 1), PixelsY = std::max(GetDeviceCaps(DC, LOGPIXELSY), 1);
+  // PageRect is in the printer's dots; without one the whole printable area.
+  const RECT Dots = IsRectEmpty(&PageRect) ? RECT{0, 0, Target->PageWidth(), Target->PageHeight()} : PageRect;
+  FORMATRANGE Range{};
+  Range.hdc = DC;
+  Range.hdcTarget = DC;
+  Range.rc = RECT{LONG(int64_t(Dots.left) * 1440 / PixelsX), LONG(int64_t(Dots.top) * 1440 / PixelsY),
+                  LONG(int64_t(Dots.right) * 1440 / PixelsX), LONG(int64_t(Dots.bottom) * 1440 / PixelsY)};
+  Range.rcPage = Range.rc;
+  Range.chrg.cpMax = -1;
+  HWND Window = Handle();
+  GETTEXTLENGTHEX Ask{GTL_NUMCHARS, 0};
+  const LRESULT Length = SendMessageA(Window, EM_GETTEXTLENGTHEX, WPARAM(&Ask), 0);
+  try {
+    for (LRESULT From = 0;;) {
+      Range.chrg.cpMin = LONG(From);
+      const LRESULT Next = SendMessageA(Window, EM_FORMATRANGE, TRUE, LPARAM(&Range));
+      if (Next <= From || Next >= Length) break;
+      From = Next;
+      Target->NewPage();
+    }
+  } catch (...) {
+    SendMessageA(Window, EM_FORMATRANGE, 0, 0);
+    Target->Abort();
+    throw;
+  }
+  SendMessageA(Window, EM_FORMATRANGE, 0, 0);
+  Target->EndDoc();
 }
 
 // ---- the window ----------------------------------------------------------------------------------

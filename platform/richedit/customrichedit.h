@@ -76,7 +76,8 @@ class TCustomRichEdit : public TCustomEdit {
   // The first position of SearchStr in StartPos .. StartPos + Length (searched forward), -1 when
   // it is not there.
   int FindText(const std::string& SearchStr, int StartPos, int Length, TSearchTypes Options);
-  // Prints the content as a document of that title.
+  // Prints the content on the printer object's pages (inside PageRect when it is set) as a
+  // document of that title.
   virtual void Print(const std::string& Caption);
 
   void Dispatch(TMessage& Message) override;

@@ -35,6 +35,9 @@ LRESULT TRichWindow::FormatRange(bool Render, FORMATRANGE* Range) {
   TRichLayout& Layout = *FFormatRange->Layout;
   const int32_t Length = FEditor.TextLength();
   const int32_t First = std::clamp(Range->chrg.cpMin, 0, Length);
+  // Pages are asked for one after the other: what lies before this one is not drawn again, so a
+  // long document is printed without keeping every page's lines.
+  Layout.ForgetBefore(FEditor.Document().ParagraphAt(First));
   const int32_t Last = Range->chrg.cpMax < 0 ? Length : std::clamp(Range->chrg.cpMax, First, Length);
   const int32_t Top = Layout.PointFromChar(First).y;
   const RECT Page{TwipsToPixels(Range->rc.left, PixelsX), TwipsToPixels(Range->rc.top, PixelsY),

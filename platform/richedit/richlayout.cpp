@@ -370,10 +370,27 @@ int TRichLayout::ParagraphAtY(int32_t Y) {
 }
 
 void TRichLayout::EnsureLaidOut(int32_t Bottom) {
-  // Laying out changes the heights, so the paragraph at Bottom is looked for again each time.
+  // Laying out changes the heights, so the paragraph at Bottom is looked for again each time. A
+  // forgotten paragraph's height is exact already.
   for (int Index = 0; Index < int(FParagraphs.size()); ++Index) {
-    if (!FParagraphs[size_t(Index)].Valid) LayOut(Index);
+    const TRichParagraphLayout& Paragraph = FParagraphs[size_t(Index)];
+    if (!Paragraph.Valid && !Paragraph.Forgotten) LayOut(Index);
     if (ParagraphTop(Index + 1) >= Bottom) break;
+  }
+}
+
+void TRichLayout::ForgetBefore(int Index) {
+  Index = std::clamp(Index, 0, int(FParagraphs.size()));
+  for (int Each = 0; Each < Index; ++Each) {
+    TRichParagraphLayout& Paragraph = FParagraphs[size_t(Each)];
+    if (!Paragraph.Valid) continue;
+    TRichParagraphLayout Kept;
+    Kept.Forgotten = true;
+    Kept.Height = Paragraph.Height;
+    Kept.Level = Paragraph.Level;
+    Paragraph = std::move(Kept);
+    ++FUnlaid;
+    FLineStartsValid = std::min(FLineStartsValid, Each + 1);
   }
 }
 

@@ -58,7 +58,9 @@ struct TRichLine {
 
 struct TRichParagraphLayout {
   bool Valid = false;
-  int32_t Height = 0;  // pixels, spacing included (an estimate while not Valid)
+  // Laid out once and let go (Forget): Height is exact, the lines are made again when asked for.
+  bool Forgotten = false;
+  int32_t Height = 0;  // pixels, spacing included (an estimate while not Valid or Forgotten)
   uint8_t Level = 0;   // 1 for a right-to-left paragraph
   int32_t BulletX = -1;  // where the bullet is drawn (-1: none), and its baseline's line
   std::vector<TRichItem> Items;
@@ -98,6 +100,9 @@ class TRichLayout {
   int32_t Height();
   // Lays out every paragraph whose top lies above Bottom (so positions up to there are exact).
   void EnsureLaidOut(int32_t Bottom);
+  // Lets go of the lines of the paragraphs before Index, keeping their heights: a layout that is
+  // read from the top down (pages printed in order) keeps only what lies ahead.
+  void ForgetBefore(int Index);
   void EnsureAll();
   // Whether everything is laid out.
   bool Complete() const { return FUnlaid == 0; }

@@ -7,6 +7,8 @@
 #include "platform/rtl/stringlist.h"
 #include "platform/user/user.h"
 #include "tests/platform/forms/controltest.h"
+#include "tests/platform/forms/pdftest.h"
+#include "platform/forms/printers.h"
 
 namespace {
 
@@ -157,6 +159,37 @@ TEST_F(CustomRichEdit, FindsForwardAndFormats) {
   EXPECT_EQ(Edit->Paragraph()->Alignment(), taCenter);
   EXPECT_EQ(Edit->Paragraph()->Numbering(), nsBullet);
   EXPECT_EQ(Edit->Paragraph()->FirstIndent(), 36);
+}
+
+// The class library's own printing fills the printable area page after page, or the page
+// rectangle the program gives in the printer's dots.
+TEST_F(CustomRichEdit, PrintsPagesOnThePrintableArea) {
+  FormsTest::TPdfFolder Folder;
+  FormsTest::TPdfPrinterScope Printer(Folder.File("base.pdf"));
+  Printer->SetPrintingOffset(POINT{300, 300});
+  std::string Text;
+  for (int Index = 1; Index <= 80; ++Index) Text += "Row " + std::to_string(1000 + Index) + "\r";
+  Edit->SetText(Text);
+  Edit->SelectAll();
+  Edit->SelAttributes()->SetName("DejaVu Sans");
+  Edit->SelAttributes()->SetSize(14);
+  Edit->SetSelLength(0);
+  Edit->Print("Rows");
+  const auto Info = FormsTest::ReadPdfInfo(Folder.File("base.pdf"));
+  EXPECT_EQ(Info.Title, "Rows");
+  EXPECT_GE(Info.Pages, 2);
+  const auto Words = FormsTest::PdfWords(Folder.File("base.pdf"));
+  ASSERT_FALSE(Words.empty());
+  EXPECT_NEAR(Words.front().XMin, 36, 2) << "the printable area starts half an inch in";
+  int Rows = 0, Last = 0;
+  for (const auto& Word : Words)
+    if (Word.Text != "Row") {
+      EXPECT_GT(std::stoi(Word.Text), Last);
+      Last = std::stoi(Word.Text);
+      ++Rows;
+    }
+  EXPECT_EQ(Rows, 80);
+  EXPECT_FALSE(Printer->Printing());
 }
 
 }  // namespace

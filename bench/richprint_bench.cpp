@@ -1,0 +1,157 @@
+// Printing the library's rich edit to a PDF file: a document of 100 pages laid out for the
+// printer's page (the pages measured, nothing drawn), beside the same document printed (measured,
+// drawn and written). The ratio of the two medians is what the PDF path adds; the resident
+// memory after printing 25, 50 and 100 pages shows what a page costs to keep.
+
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "kvcontrols/grid/kvrichedit.h"
+#include "platform/backends/headless/headless.h"
+#include "platform/forms/application.h"
+#include "platform/forms/form.h"
+#include "platform/forms/printers.h"
+#include "platform/user/user.h"
+
+namespace {
+
+// The pages of the last measuring, for the counters.
+int MeasuredPages = 0;
+
+struct TPrintBench {
+  TForm* Form = nullptr;
+  TkvCustomRichEdit* Edit = nullptr;
+  std::string File;
+
+  explicit TPrintBench(int Pages) {
+    setenv("CUPS_SERVER", "/nonexistent/korcam-bench/cups.sock", 1);
+    File = (std::filesystem::temp_directory_path() / "korcam-richprint-bench.pdf").string();
+    Printer()->SetPrinterIndex(Printer()->Printers()->IndexOf(PdfPrinterName));
+    Printer()->FileName = File;
+    Form = new TForm(nullptr, 0);
+    Form->SetBounds(0, 0, 800, 600);
+    Edit = new TkvCustomRichEdit(Form);
+    Edit->SetParent(Form);
+    Edit->SetBounds(0, 0, 780, 560);
+    Form->Show();
+    Application->ProcessMessages();
+    // About 45 lines to a letter page with inch margins: lines of words that wrap once or twice.
+    std::string Text;
+    for (int Index = 0; Index < Pages * 15; ++Index)
+      Text += "Paragraph " + std::to_string(Index) +
+              " of the printed report holds ordinary words that wrap over the width of the page as a"
+              " letter would, with a few more words to make it about two lines long.\r";
+    Edit->SetText(Text);
+  }
+  ~TPrintBench() {
+    Form->Free();
+    std::filesystem::remove(File);
+  }
+
+  // What printing does before it draws: every page measured on the printer's page.
+  int Measure() {
+    HDC DC = Printer()->Handle();
+    FORMATRANGE Range{};
+    Range.hdc = DC;
+    Range.hdcTarget = DC;
+    Range.rc = Edit->GetMarginRect();
+    Range.rcPage = Range.rc;
+    Range.chrg.cpMax = -1;
+    const LRESULT Length = Edit->CharLength();
+    SendMessageA(Edit->Handle(), EM_FORMATRANGE, 0, 0);
+    int Pages = 0;
+    for (LRESULT From = 0;;) {
+      Range.chrg.cpMin = LONG(From);
+      const LRESULT Next = SendMessageA(Edit->Handle(), EM_FORMATRANGE, FALSE, LPARAM(&Range));
+      ++Pages;
+      if (Next <= From || Next >= Length) break;
+      From = Next;
+    }
+    SendMessageA(Edit->Handle(), EM_FORMATRANGE, 0, 0);
+    return Pages;
+  }
+};
+
+long ResidentKilobytes() {
+  std::ifstream Status("/proc/self/status");
+  std::string Line;
+  while (std::getline(Status, Line))
+    if (Line.rfind("VmRSS:", 0) == 0) return std::stol(Line.substr(6));
+  return 0;
+}
+
+void LayOut100Pages(benchmark::State& State) {
+  TPrintBench Bench(100);
+  for (auto _ : State) MeasuredPages = Bench.Measure();
+  State.counters["pages"] = MeasuredPages;
+}
+
+void Print100PagesToPdf(benchmark::State& State) {
+  TPrintBench Bench(100);
+  for (auto _ : State) Bench.Edit->Print("Report");
+  State.counters["pages"] = Bench.Measure();
+  State.counters["pdf_kB"] = double(std::filesystem::file_size(Bench.File)) / 1024;
+}
+
+// The resident memory grown while printing a document of Pages pages (the document and its
+// window are made first, so only what printing keeps counts).
+void PrintMemory(benchmark::State& State) {
+  const int Pages = int(State.range(0));
+  TPrintBench Bench(Pages);
+  Bench.Edit->Print("Warm-up");
+  long Grown = 0;
+  for (auto _ : State) {
+    const long Before = ResidentKilobytes();
+    Bench.Edit->Print("Report");
+    Grown = std::max(Grown, ResidentKilobytes() - Before);
+  }
+  State.counters["pages"] = Bench.Measure();
+  State.counters["rss_growth_kB"] = double(Grown);
+  rusage Usage{};
+  getrusage(RUSAGE_SELF, &Usage);
+  State.counters["peak_rss_MB"] = double(Usage.ru_maxrss) / 1024;
+}
+
+}  // namespace
+
+BENCHMARK(LayOut100Pages)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(Print100PagesToPdf)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(PrintMemory)->Arg(25)->Arg(50)->Arg(100)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+namespace {
+
+// The console's report, keeping the two medians for the ratio at the end.
+class TRatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& Runs) override {
+    ConsoleReporter::ReportRuns(Runs);
+    for (const Run& Each : Runs) {
+      if (Each.aggregate_name != "median") continue;
+      const std::string Name = Each.benchmark_name();
+      if (Name.rfind("LayOut100Pages", 0) == 0) Layout = Each.GetAdjustedRealTime();
+      if (Name.rfind("Print100PagesToPdf", 0) == 0) Print = Each.GetAdjustedRealTime();
+    }
+  }
+  double Layout = 0;
+  double Print = 0;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  THeadlessBackend Headless(1280, 1024);
+  Application->Initialize();
+  TRatioReporter Reporter;
+  benchmark::RunSpecifiedBenchmarks(&Reporter);
+  if (Reporter.Layout > 0 && Reporter.Print > 0)
+    std::printf("100 pages: laid out in %.1f ms, printed to PDF in %.1f ms: %.2f times the layout (goal: at most 2)\n",
+                Reporter.Layout, Reporter.Print, Reporter.Print / Reporter.Layout);
+  benchmark::Shutdown();
+  return 0;
+}
