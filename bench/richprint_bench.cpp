@@ -42,7 +42,7 @@ struct TPrintBench {
     Application->ProcessMessages();
     // About 45 lines to a letter page with inch margins: lines of words that wrap once or twice.
     std::string Text;
-    for (int Index = 0; Index < Pages * 15; ++Index)
+    for (int Index = 0; Index < Pages * 36; ++Index)
       Text += "Paragraph " + std::to_string(Index) +
               " of the printed report holds ordinary words that wrap over the width of the page as a"
               " letter would, with a few more words to make it about two lines long.\r";
@@ -50,7 +50,7 @@ struct TPrintBench {
   }
   ~TPrintBench() {
     Form->Free();
-    std::filesystem::remove(File);
+    if (!getenv("KORCAM_KEEP_PDF")) std::filesystem::remove(File);
   }
 
   // What printing does before it draws: every page measured on the printer's page.

@@ -10,6 +10,7 @@
 
 #include "platform/gdi/dc.h"
 #include "platform/gdi/fontengine.h"
+#include "platform/gdi/rect.h"
 #include "platform/gdi/sysmetrics.h"
 
 namespace {
@@ -25,7 +26,15 @@ struct TPdfDevice::TCairo {
   cairo_t* Context = nullptr;
   cairo_font_options_t* Options = nullptr;
   std::map<TFaceKey, cairo_font_face_t*> Faces;
-  std::vector<cairo_glyph_t> Glyphs;
+  // Glyphs of one face, size, colour and clip gathered from consecutive calls (the lines of a
+  // page), shown in one go: each showing costs far more than a glyph does.
+  std::vector<cairo_glyph_t> Run;
+  cairo_font_face_t* RunFace = nullptr;
+  int RunEmX = 0;
+  int RunEmY = 0;
+  COLORREF RunColor = 0;
+  RECT RunClip{};
+  bool RunClipped = false;
 
   ~TCairo() {
     for (auto& [Key, Face] : Faces) cairo_font_face_destroy(Face);
@@ -84,12 +93,14 @@ void TPdfDevice::SetPage(const TPageGeometry& Page) {
 }
 
 void TPdfDevice::NewPage() {
+  FlushGlyphs();
   cairo_show_page(FCairo->Context);
   ApplyPageSize();
 }
 
 bool TPdfDevice::Finish() {
   if (FFinished) return !Failed();
+  FlushGlyphs();
   FFinished = true;
   cairo_surface_finish(FCairo->Surface);
   return !Failed();
@@ -162,6 +173,8 @@ void TPdfDevice::SetColor(COLORREF Color) {
 
 void TPdfDevice::FillRect(const RECT& Rect, COLORREF Color, const RECT* Clip) {
   if (Rect.right <= Rect.left || Rect.bottom <= Rect.top) return;
+  // What was drawn before stays beneath.
+  FlushGlyphs();
   BeginClip(Clip);
   SetColor(Color);
   cairo_rectangle(FCairo->Context, Rect.left, Rect.top, double(Rect.right) - Rect.left, double(Rect.bottom) - Rect.top);
@@ -191,16 +204,47 @@ void* TPdfDevice::FaceFor(TFontInstance& Face) {
 void TPdfDevice::DrawGlyphs(TFontInstance& Face, const TPlacedGlyph* Glyphs, size_t Count, COLORREF Color,
                             const RECT* Clip) {
   if (Count == 0 || Face.Key().Path.empty() || Face.EmPixelsY() <= 0) return;
-  std::vector<cairo_glyph_t>& Placed = FCairo->Glyphs;
-  Placed.resize(Count);
+  TCairo& Cairo = *FCairo;
+  auto* Wanted = static_cast<cairo_font_face_t*>(FaceFor(Face));
+  const int EmX = std::max(Face.EmPixelsX(), 1), EmY = Face.EmPixelsY();
+  const bool SameClip = Clip ? Cairo.RunClipped && EqualRect(&Cairo.RunClip, Clip) : !Cairo.RunClipped;
+  if (!Cairo.Run.empty() && (Cairo.RunFace != Wanted || Cairo.RunEmX != EmX || Cairo.RunEmY != EmY ||
+                             Cairo.RunColor != Color || !SameClip))
+    FlushGlyphs();
+  if (Cairo.Run.empty()) {
+    Cairo.RunFace = Wanted;
+    Cairo.RunEmX = EmX;
+    Cairo.RunEmY = EmY;
+    Cairo.RunColor = Color;
+    Cairo.RunClipped = Clip != nullptr;
+    Cairo.RunClip = Clip ? *Clip : RECT{};
+  }
   for (size_t Index = 0; Index < Count; ++Index)
-    Placed[Index] = cairo_glyph_t{Glyphs[Index].Index, double(Glyphs[Index].X), double(Glyphs[Index].Y)};
-  BeginClip(Clip);
-  SetColor(Color);
-  cairo_set_font_face(FCairo->Context, static_cast<cairo_font_face_t*>(FaceFor(Face)));
+    Cairo.Run.push_back(cairo_glyph_t{Glyphs[Index].Index, double(Glyphs[Index].X), double(Glyphs[Index].Y)});
+}
+
+void TPdfDevice::FlushGlyphs() {
+  TCairo& Cairo = *FCairo;
+  if (Cairo.Run.empty()) return;
+  // A clip costs as much as the glyphs it holds: it is left out when every glyph's em box lies
+  // well inside it (a printed page's lines always do).
+  bool Inside = true;
+  if (Cairo.RunClipped) {
+    const RECT& Clip = Cairo.RunClip;
+    for (const cairo_glyph_t& Glyph : Cairo.Run)
+      if (Glyph.x < Clip.left || Glyph.x + Cairo.RunEmX > Clip.right + Cairo.RunEmX / 2 || Glyph.y - Cairo.RunEmY < Clip.top ||
+          Glyph.y + Cairo.RunEmY / 2 > Clip.bottom) {
+        Inside = false;
+        break;
+      }
+  }
+  BeginClip(Cairo.RunClipped && !Inside ? &Cairo.RunClip : nullptr);
+  SetColor(Cairo.RunColor);
+  cairo_set_font_face(Cairo.Context, Cairo.RunFace);
   cairo_matrix_t Size;
-  cairo_matrix_init_scale(&Size, std::max(Face.EmPixelsX(), 1), Face.EmPixelsY());
-  cairo_set_font_matrix(FCairo->Context, &Size);
-  cairo_show_glyphs(FCairo->Context, Placed.data(), int(Count));
-  cairo_restore(FCairo->Context);
+  cairo_matrix_init_scale(&Size, Cairo.RunEmX, Cairo.RunEmY);
+  cairo_set_font_matrix(Cairo.Context, &Size);
+  cairo_show_glyphs(Cairo.Context, Cairo.Run.data(), int(Cairo.Run.size()));
+  cairo_restore(Cairo.Context);
+  Cairo.Run.clear();
 }

@@ -55,6 +55,7 @@ class TPdfDevice : public TVectorDevice {
   void BeginClip(const RECT* Clip);
   void SetColor(COLORREF Color);
   void* FaceFor(TFontInstance& Face);
+  void FlushGlyphs();
 
   std::unique_ptr<TCairo> FCairo;
   TPageGeometry FPage;
