@@ -219,14 +219,10 @@ void TkvDBLookupList::BuildColumns() {
     TkvCustomDBGrid::BuildColumns();
     return;
   }
+  // The engine maps every visible field of the lookup table; a table without fields of its own
+  // still shows its key.
   TDataSet* Table = LookupTable();
-  bool Any = false;
-  for (TField* Field : *Table->Fields())
-    if (Field->Visible()) {
-      DataLink()->AddFieldToMap(Field->FieldName());
-      Any = true;
-    }
-  if (!Any && Table->Fields()->Count() == 0) DataLink()->AddFieldToMap(ValueField->FieldName());
+  if (Table->Fields()->Count() == 0) DataLink()->AddFieldToMap(ValueField->FieldName());
   TkvCustomDBGrid::BuildColumns();
 }
 

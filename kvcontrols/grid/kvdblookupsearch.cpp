@@ -545,7 +545,9 @@ void TkvDBCustomLookupCombo::DataChange(TObject*) {
   if (IgnoreDataChange || !FGrid) return;
   TField* F = Field();
   if (!F || ComponentState().Contains(csLoading)) {
-    if (!OnPerformCustomSearch) SetText("");
+    // A combo bound to a field it cannot reach shows nothing. An unbound combo keeps its text: it
+    // is its only value, and a new window (a changed frame, a new parent) must not lose it.
+    if (!OnPerformCustomSearch && DataSource()) SetText("");
     return;
   }
   const bool Detail = IsDetailLookupTable();

@@ -280,6 +280,8 @@ TEST_F(LookupTest, ButtonOpensAndAClickOnARowPicksIt) {
   Pump();
   ASSERT_TRUE(Combo->IsDroppedDown());
   EXPECT_TRUE(Combo->Focused());
+  // One column for the one Selected entry (the other fields of the table stay out of sight).
+  EXPECT_EQ(Combo->Grid()->ColCount(), 1);
   // The drop-down is ordered by the shown name.
   const POINT Green = RowOf(Combo, "Green");
   InjectMouseClick(1, Green.x, Green.y);
@@ -406,6 +408,18 @@ TEST_F(LookupTest, CustomSearchEventReplacesTheLibrarysSearch) {
   // The record found must still contain the typed text.
   EXPECT_TRUE(Combo->ValueInList);
   EXPECT_EQ(Combo->Grid()->KeyValue, "5");
+}
+
+// An unbound combo's value lives in its text: a new window keeps it.
+TEST_F(LookupTest, UnboundValueSurvivesANewWindow) {
+  TkvDBLookupCombo* Combo = MakeCombo(Colors, false);
+  Combo->SetLookupValue("4");
+  EXPECT_EQ(Combo->Text(), "Grey");
+  Combo->RecreateWnd();
+  Combo->HandleNeeded();
+  Pump();
+  EXPECT_EQ(Combo->Text(), "Grey");
+  EXPECT_EQ(Combo->Grid()->KeyValue, "4");
 }
 
 // A text that matches no record is offered to OnNotInList: refused, the combo goes back to its
@@ -561,6 +575,39 @@ TEST_F(LookupTest, InspectorMakesALookupComboForALookupRow) {
   EXPECT_FALSE(Combo->TabStop());
   EXPECT_EQ((*Combo->Selected())[0].substr(0, 5), "Name\t");
   EXPECT_EQ(Combo->Text(), "Green");
+}
+
+// A number or a date is found by its value: the record reached need not show the typed text
+// ("2.50" finds the price 2.5), while a text field's record must contain what was typed.
+TEST_F(LookupTest, RecordSearchChecksTextsOnlyForTextFields) {
+  auto* Prices = new TMemoryDataSet(Form);
+  Prices->FieldDefs()->Add("ID", ftInteger);
+  Prices->FieldDefs()->Add("Price", ftFloat);
+  Prices->FieldDefs()->Add("Label", ftString, 10);
+  Prices->Open();
+  Prices->AppendRecord({1, 1.25, "low"});
+  Prices->AppendRecord({2, 2.5, "mid"});
+  Prices->First();
+  TkvDBLookupCombo* Combo = MakeCombo(Prices, false);
+  struct TCase {
+    const char* Name;
+    const char* Field;
+    const char* Value;
+    bool Partial;
+    bool Found;
+  };
+  const TCase Cases[] = {
+      {"float by value", "Price", "2.50", false, true},
+      {"float missing", "Price", "3", false, false},
+      {"text prefix", "Label", "MI", true, true},
+      {"text missing", "Label", "hi", true, false},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Prices->First();
+    EXPECT_EQ(Combo->SearchLookupTable(Case.Value, Case.Field, Case.Partial, false, false), Case.Found);
+    if (Case.Found) EXPECT_EQ(Prices->FieldByName("ID")->AsInteger(), 2);
+  }
 }
 
 }  // namespace

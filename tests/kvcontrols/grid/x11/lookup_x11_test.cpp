@@ -1,0 +1,61 @@
+// A lookup combo on a real X server: a click on its button from another connection opens the
+// drop-down (a window of its own, below the combo), a click on a row picks that row and closes
+// it. The pictures of the open drop-down are kept to be looked at.
+
+#include <gtest/gtest.h>
+
+#include "platform/forms/application.h"
+#include "tests/kvcontrols/grid/x11/lookupform.h"
+#include "tests/platform/backends/x11/demorender.h"
+
+// Xlib last: its macros (Below, GrayScale...) would meet the library's names.
+#include "tests/platform/backends/x11/x11fixture.h"
+
+using namespace X11Test;
+
+namespace {
+
+class X11Lookup : public TX11BackendTest {};
+
+TEST_F(X11Lookup, ARealClickOpensTheDropDownAndAnotherPicksARow) {
+  TkvDBLookupCombo* Combo = nullptr;
+  TGridFormHolder Form = MakeLookupForm(Combo);
+  Form->Show();
+  const ::Window Id = WaitForXWindow(Form->Handle());
+  ASSERT_NE(Id, 0u);
+  PumpFor(100);
+  EXPECT_EQ(LookupText(Combo), "Blue");
+
+  const POINT Button = Form->ScreenToClient(LookupButtonPoint(Combo));
+  Other->SendButton(Id, Button1, true, Button.x, Button.y);
+  Other->SendButton(Id, Button1, false, Button.x, Button.y, Button1Mask);
+  ASSERT_TRUE(PumpUntil([&] { return LookupDroppedDown(Combo); }, 2000));
+  const ::Window List = WaitForXWindow(LookupDropDownWindow(Combo));
+  ASSERT_NE(List, 0u);
+  PumpFor(200);
+
+  // The form with the combo, and the drop-down's own window.
+  TScreenImage Shown{Form->ClientWidth(), Form->ClientHeight(), {}};
+  Shown.Pixels = Other->Pixels(Id, Shown.Width, Shown.Height);
+  SaveScreenImagePng(Shown, PictureFolder() + "/kvdblookupcombo-x11.png");
+  RECT ListRect{};
+  GetWindowRect(LookupDropDownWindow(Combo), &ListRect);
+  TScreenImage Dropped{int(ListRect.right - ListRect.left), int(ListRect.bottom - ListRect.top), {}};
+  Dropped.Pixels = Other->Pixels(List, Dropped.Width, Dropped.Height);
+  SaveScreenImagePng(Dropped, PictureFolder() + "/kvdblookupcombo-dropdown-x11.png");
+  // The list is not blank: the rows' texts and lines are drawn.
+  size_t Dark = 0;
+  for (uint32_t Pixel : Dropped.Pixels) Dark += (Pixel & 0xFF) < 0x80;
+  EXPECT_GT(Dark, 50u);
+
+  const POINT Row = LookupRowPoint(Combo, "Grey");
+  ASSERT_GE(Row.x, 0);
+  const POINT InList{Row.x - ListRect.left, Row.y - ListRect.top};
+  Other->SendButton(List, Button1, true, InList.x, InList.y);
+  Other->SendButton(List, Button1, false, InList.x, InList.y, Button1Mask);
+  ASSERT_TRUE(PumpUntil([&] { return !LookupDroppedDown(Combo); }, 2000));
+  EXPECT_EQ(LookupText(Combo), "Grey");
+  EXPECT_EQ(LookupKey(Combo), "4");
+}
+
+}  // namespace
