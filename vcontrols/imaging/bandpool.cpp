@@ -4,10 +4,9 @@
 // its job is over, finds another job's number there and claims nothing, so the caller waits only
 // for bands in progress, never for a worker that is still waking. A worker reads the job's
 // function only after it has claimed one of its bands, and the caller cannot finish the job
-// before that band is done. A worker that has just finished spins briefly before it sleeps (for
-// about a millisecond while the caller holds the pool): the effects of one frame follow each
-// other closely, and a spinning worker joins the next effect without a wake-up through the
-// kernel.
+// before that band is done. Workers and the caller wait as every effect thread waits (see
+// waitpolicy.h): a short spin, which catches the next step of a frame's effects, then a sleep,
+// so that between frames the workers take no processor time.
 //
 // Waking a sleeping thread is a system call of some microseconds (tens in a virtual machine), so
 // the caller does not wake every worker itself: it wakes the first, and each worker that takes a
@@ -25,6 +24,8 @@
 #include <thread>
 #include <vector>
 
+#include "vcontrols/imaging/waitpolicy.h"
+
 namespace {
 
 // Hard limits: no more threads than this, and with the automatic setting, no band of fewer
@@ -35,23 +36,6 @@ constexpr int64_t AutomaticBandBytes = 96 * 1024;
 // beyond one per thread.
 constexpr int32_t BandsPerThread = 2;
 constexpr int64_t MinimumBandBytes = 256 * 1024;
-// Pause instructions a worker spins through before it sleeps (some tens of microseconds), and
-// while the caller holds the pool (about a millisecond, yielding every YieldRounds: longer than
-// the caller's own work between two steps of a frame's chain, short enough that a long step
-// done on the caller alone keeps few processors busy waiting; the wake-up after it costs a few
-// per cent of such a step).
-constexpr int32_t SpinRounds = 1 << 12;
-constexpr int32_t HeldSpinRounds = 1 << 15;
-constexpr int32_t YieldRounds = 1 << 6;
-
-inline void Relax() {
-#if defined(__x86_64__) || defined(__i386__)
-  __builtin_ia32_pause();
-#else
-  std::this_thread::yield();
-#endif
-}
-
 int32_t SettingFromEnvironment() {
   const char* value = std::getenv("KORCAM_EFFECT_THREADS");
   if (!value || !*value) return 0;
@@ -104,19 +88,11 @@ constexpr uint64_t ClaimWord(uint32_t Job, int32_t Count, int32_t Next) {
 }  // namespace
 
 struct TvcBandPool::TWorkers {
-  // One cache line per slot: a posted worker and its neighbours do not share a line.
-  struct alignas(64) TSlot {
-    std::atomic<uint32_t> Job{0};
-  };
-
   TWorkers() : Slots(MaximumThreads) {}
 
   ~TWorkers() {
     Stopping.store(true, std::memory_order_relaxed);
-    for (size_t i = 0; i < Threads.size(); ++i) {
-      Slots[i].Job.fetch_add(1, std::memory_order_release);
-      Slots[i].Job.notify_one();
-    }
+    for (size_t i = 0; i < Threads.size(); ++i) Slots[i].Store(Slots[i].Load() + 1);
     for (std::thread& thread : Threads) thread.join();
   }
 
@@ -150,43 +126,21 @@ struct TvcBandPool::TWorkers {
       claim = Claim.load(std::memory_order_acquire);
     }
     // The last bands counted off tell the caller (which may be asleep in Finish).
-    if (done > 0 && Remaining.fetch_sub(done, std::memory_order_acq_rel) == done) Remaining.notify_one();
-  }
-
-  // Waits until the slot holds a number other than Seen: spinning first, then asleep.
-  uint32_t WaitForJob(TSlot& Slot, uint32_t Seen) {
-    uint32_t job = Slot.Job.load(std::memory_order_acquire);
-    for (int32_t round = 0; job == Seen; ++round) {
-      if (round >= SpinRounds) {
-        if (round >= HeldSpinRounds || Holds.load(std::memory_order_relaxed) == 0) break;
-        // Held: now and then let another thread have the processor. On an idle machine this
-        // returns at once; on a busy one the caller (whose work between jobs is what the worker
-        // waits for) and other programs are not kept from running by workers that only wait.
-        if (round % YieldRounds == 0) std::this_thread::yield();
-      }
-      Relax();
-      job = Slot.Job.load(std::memory_order_acquire);
-    }
-    while (job == Seen) {
-      Slot.Job.wait(Seen, std::memory_order_acquire);
-      job = Slot.Job.load(std::memory_order_acquire);
-    }
-    return job;
+    if (done > 0 && Remaining.Subtract(done) == done) Remaining.Changed();
   }
 
   // Wakes the workers of slots First and First + 1 when the last post reached them (a worker
   // that spins costs nothing here).
   void WakePair(int32_t First) {
     const int32_t posted = Posted.load(std::memory_order_relaxed);
-    for (int32_t index = First; index < First + 2 && index < posted; ++index)
-      Slots[size_t(index)].Job.notify_one();
+    for (int32_t index = First; index < First + 2 && index < posted; ++index) Slots[size_t(index)].Changed();
   }
 
   void Work(int32_t Index) {
-    TSlot& slot = Slots[size_t(Index)];
+    TvcWaitWord& slot = Slots[size_t(Index)];
     uint32_t seen = 0;
     for (;;) {
-      seen = WaitForJob(slot, seen);
+      seen = uint32_t(slot.AwaitChange(int32_t(seen)));
       if (Stopping.load(std::memory_order_relaxed)) return;
       WakePair(2 * Index + 1);
       RunBands(seen);
@@ -196,24 +150,16 @@ struct TvcBandPool::TWorkers {
   // Posts job Job to the first Count workers and wakes them (through the tree).
   void Post(uint32_t Job, int32_t Count) {
     Posted.store(Count, std::memory_order_relaxed);
-    for (int32_t i = 0; i < Count; ++i) Slots[size_t(i)].Job.store(Job, std::memory_order_release);
-    Slots[0].Job.notify_one();
+    for (int32_t i = 0; i < Count; ++i) Slots[size_t(i)].Set(int32_t(Job));
+    if (Count > 0) Slots[0].Changed();
   }
 
   // Waits until every band of the current job is done.
-  void Finish() {
-    int32_t remaining = Remaining.load(std::memory_order_acquire);
-    for (int32_t round = 0; remaining != 0 && round < SpinRounds; ++round) {
-      Relax();
-      remaining = Remaining.load(std::memory_order_acquire);
-    }
-    while (remaining != 0) {
-      Remaining.wait(remaining, std::memory_order_acquire);
-      remaining = Remaining.load(std::memory_order_acquire);
-    }
-  }
+  void Finish() { Remaining.AwaitAtMost(0); }
 
-  std::vector<TSlot> Slots;
+  // One word a worker waits on (the number of the last job posted to it), each in a cache line
+  // of its own: a posted worker and its neighbours do not share a line.
+  std::vector<TvcWaitWord> Slots;
   std::vector<std::thread> Threads;
   bool StartFailed = false;
   std::atomic<bool> Stopping{false};
@@ -224,7 +170,7 @@ struct TvcBandPool::TWorkers {
   const void* Context = nullptr;
   std::atomic<uint64_t> Claim{0};
   // Bands not yet done.
-  std::atomic<int32_t> Remaining{0};
+  TvcWaitWord Remaining;
   // Workers the last post reached (the wake-up tree stops there), and the caller's holds.
   std::atomic<int32_t> Posted{0};
   std::atomic<int32_t> Holds{0};
@@ -272,7 +218,7 @@ bool TvcBandPool::Hold() {
   if (!FWorkers) FWorkers = std::make_unique<TWorkers>();
   TWorkers& workers = *FWorkers;
   // A number no band claims: a worker that sees it claims nothing, wakes its part of the tree
-  // and waits, spinning, for the next job.
+  // and waits for the next job, spinning first.
   if (workers.Holds.fetch_add(1, std::memory_order_relaxed) == 0)
     workers.Post(++workers.JobNumber, int32_t(workers.Threads.size()));
   ReturnWorkers();
@@ -315,7 +261,7 @@ void TvcBandPool::Dispatch(int32_t Count, TBandFunction Function, const void* Co
   const uint32_t job = ++workers.JobNumber;
   workers.Function = Function;
   workers.Context = Context;
-  workers.Remaining.store(CallerFirst ? Count - 1 : Count, std::memory_order_relaxed);
+  workers.Remaining.Set(CallerFirst ? Count - 1 : Count);
   workers.Claim.store(ClaimWord(job, Count, CallerFirst ? 1 : 0), std::memory_order_release);
   workers.Post(job, helpers);
   if (CallerFirst) RunBand(Function, Context, 0);

@@ -62,13 +62,12 @@ class TvcBandPool {
     Run(count, TRanges<TRange>{Range, int32_t(Units), count});
   }
 
-  // Keeps the workers ready for a run of jobs that follow each other closely (the effects of one
-  // frame). Hold wakes the workers that sleep, so that their wake-up overlaps what the caller
-  // does before its next job; until the matching Release, a worker that has finished a job waits
-  // for the next one spinning (about a millisecond at most, yielding now and then) rather than
-  // asleep, so a job that follows closely pays no wake-up through the kernel. Holds nest; only
-  // workers that earlier jobs started are woken (Hold starts none). Called by the thread that
-  // runs the jobs; false (and nothing to release) while another thread's job has the workers.
+  // Readies the workers for a run of jobs that follow each other closely (the effects of one
+  // frame): Hold wakes the workers that sleep, so that their wake-up overlaps what the caller
+  // does before its first job. Between jobs they wait as always (a short spin, then asleep).
+  // Holds nest; only workers that earlier jobs started are woken (Hold starts none). Called by
+  // the thread that runs the jobs; false (and nothing to release) while another thread's job has
+  // the workers.
   bool Hold();
   void Release();
 

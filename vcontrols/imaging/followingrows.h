@@ -16,7 +16,7 @@
 class TvcFollowingRows {
  public:
   // Words: (Groups + 1) x WordStride words of scratch, the claim counter and then one progress
-  // word per group (with its sleeper's flag), each in a cache line of its own.
+  // word per group (with its count of sleepers), each in a cache line of its own.
   static constexpr int32_t WordStride = 16;
   static constexpr size_t Words(int32_t Groups) { return size_t(Groups + 1) * WordStride; }
 
@@ -53,7 +53,7 @@ class TvcFollowingRows {
  private:
   int32_t AwaitAbove(int32_t Group, int32_t Columns, int32_t& Known) const;
   int32_t& Word(int32_t Index) const { return FWords[size_t(Index) * WordStride]; }
-  // Beside each progress word: whether the group below is asleep on it.
+  // Beside each progress word: how many threads sleep on it.
   int32_t& Sleeping(int32_t Index) const { return FWords[size_t(Index) * WordStride + 1]; }
 
   int32_t* FWords;

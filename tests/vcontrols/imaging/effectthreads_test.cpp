@@ -20,6 +20,7 @@
 #include "vcontrols/imaging/pixeleffects.h"
 #include "vcontrols/imaging/stretch.h"
 #include "vcontrols/imaging/vectorpath.h"
+#include "vcontrols/imaging/waitpolicy.h"
 
 namespace {
 
@@ -290,9 +291,42 @@ TEST(EffectThreadsTest, ChainIsTheReferenceChainOnAnyNumberOfThreads) {
   }
 }
 
+// --- waiting ----------------------------------------------------------------------------------
+
+// Waiters that have spun out their time sleep in the kernel; a change that does not satisfy them
+// leaves them asleep, the one that does wakes every one of them with the value that did. The
+// changes wait until all waiters are counted as sleepers, so the sleeping path runs every time.
+TEST(EffectThreadsTest, WaitersAsleepOnAWordWakeForTheValueTheyWait) {
+  TvcWaitWord word;
+  constexpr int Waiters = 3;
+  std::atomic<int32_t> seen[Waiters] = {-1, -1, -1};
+  std::vector<std::thread> threads;
+  threads.emplace_back([&] { seen[0] = word.AwaitAtLeast(5); });
+  threads.emplace_back([&] { seen[1] = word.AwaitChange(0); });
+  threads.emplace_back([&] { seen[2] = word.AwaitAtMost(-1); });
+  const auto awaitSleepers = [&](int32_t Count) {
+    while (std::atomic_ref<int32_t>(word.Sleepers).load() < Count) std::this_thread::yield();
+  };
+  awaitSleepers(3);
+  word.Store(2);  // wakes them all; only the change waiter is satisfied
+  threads[1].join();
+  EXPECT_EQ(seen[1], 2);
+  awaitSleepers(2);
+  word.Store(7);
+  threads[0].join();
+  EXPECT_EQ(seen[0], 7);
+  EXPECT_EQ(seen[2], -1);
+  awaitSleepers(1);
+  word.Store(-3);
+  threads[2].join();
+  EXPECT_EQ(seen[2], -3);
+  // A waiter whose value is there already returns at once.
+  EXPECT_EQ(word.AwaitAtMost(0), -3);
+}
+
 // --- holding the workers between jobs -------------------------------------------------------
 
-// A held pool keeps its workers spinning between jobs; whatever the holds and the thread count
+// A held pool has its workers woken ahead of its jobs; whatever the holds and the thread count
 // do between jobs (a job for fewer workers leaves some with a number nobody woke them for), every
 // band of every job runs once and Run returns only when all have.
 TEST(EffectThreadsTest, HeldPoolRunsEveryJobWhateverTheThreadCountDoes) {

@@ -1,0 +1,70 @@
+#include "vcontrols/imaging/waitpolicy.h"
+
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <climits>
+#include <thread>
+
+namespace vcwait {
+
+namespace {
+
+// Rounds between two looks at the clock, and between two yields.
+constexpr int32_t ClockRounds = 16;
+constexpr int32_t YieldRounds = 64;
+
+void Pause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#else
+  std::this_thread::yield();
+#endif
+}
+
+// The kernel's wait on an address of this process only: returns when the word no longer holds
+// Expected (at once if it already does not), on a wake-up, or on a signal.
+void Sleep(int32_t& Word, int32_t Expected) {
+  syscall(SYS_futex, &Word, FUTEX_WAIT_PRIVATE, Expected, nullptr, nullptr, 0);
+}
+
+void WakeAll(int32_t& Word) {
+  syscall(SYS_futex, &Word, FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
+}
+
+}  // namespace
+
+int32_t Await(int32_t& Word, int32_t& Sleepers, TReady Ready, int32_t Argument) {
+  const std::atomic_ref<int32_t> word(Word);
+  int32_t value = word.load(std::memory_order_acquire);
+  if (Ready(value, Argument)) return value;
+  const auto end = std::chrono::steady_clock::now() + SpinTime;
+  for (int32_t round = 1;; ++round) {
+    Pause();
+    value = word.load(std::memory_order_acquire);
+    if (Ready(value, Argument)) return value;
+    if (round % YieldRounds == 0) std::this_thread::yield();
+    if (round % ClockRounds == 0 && std::chrono::steady_clock::now() >= end) break;
+  }
+  const std::atomic_ref<int32_t> sleepers(Sleepers);
+  for (;;) {
+    sleepers.fetch_add(1, std::memory_order_seq_cst);
+    value = word.load(std::memory_order_seq_cst);
+    if (!Ready(value, Argument)) Sleep(Word, value);
+    sleepers.fetch_sub(1, std::memory_order_relaxed);
+    value = word.load(std::memory_order_acquire);
+    if (Ready(value, Argument)) return value;
+  }
+}
+
+void Changed(int32_t& Word, int32_t& Sleepers) {
+  if (std::atomic_ref<int32_t>(Sleepers).load(std::memory_order_seq_cst) != 0) WakeAll(Word);
+}
+
+void Store(int32_t& Word, int32_t& Sleepers, int32_t Value) {
+  std::atomic_ref<int32_t>(Word).store(Value, std::memory_order_seq_cst);
+  Changed(Word, Sleepers);
+}
+
+}  // namespace vcwait
