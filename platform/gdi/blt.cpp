@@ -288,12 +288,7 @@ bool FastSourceRow(uint8_t Index, const TPixelSurface& Dest, int X, int Y, int C
   }
   if (Index != 0xCC) return false;
   if (Dest.BitCount == 32) {
-    for (int i = 0; i < Count; ++i, d += 4, s += 3) {
-      d[0] = s[0];
-      d[1] = s[1];
-      d[2] = s[2];
-      d[3] = 0;
-    }
+    ExpandPixels24To32(s, d, Count);
   } else {
     for (int i = 0; i < Count; ++i, d += 3, s += 4) {
       d[0] = s[0];

@@ -1,10 +1,69 @@
 #include "platform/gdi/surface.h"
 
+#include <bit>
 #include <cstring>
 
 #include "platform/gdi/bitmap.h"
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <tmmintrin.h>
+#endif
+
 namespace gdi {
+
+namespace {
+
+void ExpandPixelsByBytes(const uint8_t* Source, uint8_t* Dest, int Count) {
+  for (int i = 0; i < Count; ++i, Source += 3, Dest += 4) {
+    Dest[0] = Source[0];
+    Dest[1] = Source[1];
+    Dest[2] = Source[2];
+    Dest[3] = 0;
+  }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// Four pixels per byte shuffle. Each step loads 16 bytes and uses 12, so it stops while the
+// last load would still end inside the row; the bytes finish the rest.
+__attribute__((target("ssse3"))) void ExpandPixelsByShuffle(const uint8_t* Source, uint8_t* Dest, int Count) {
+  const __m128i order = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+  int i = 0;
+  for (; i + 6 <= Count; i += 4, Source += 12, Dest += 16)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Dest),
+                     _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Source)), order));
+  ExpandPixelsByBytes(Source, Dest, Count - i);
+}
+
+bool HasShuffle() {
+  static const bool has = __builtin_cpu_supports("ssse3");
+  return has;
+}
+#endif
+
+// Four pixels from three words (a little-endian processor without the shuffle).
+void ExpandPixelsByWords(const uint8_t* Source, uint8_t* Dest, int Count) {
+  int i = 0;
+  for (; i + 4 <= Count; i += 4, Source += 12, Dest += 16) {
+    uint32_t w[3];
+    std::memcpy(w, Source, 12);
+    const uint32_t pixels[4] = {w[0] & 0xFFFFFF, (w[0] >> 24) | ((w[1] & 0xFFFF) << 8),
+                                (w[1] >> 16) | ((w[2] & 0xFF) << 16), w[2] >> 8};
+    std::memcpy(Dest, pixels, 16);
+  }
+  ExpandPixelsByBytes(Source, Dest, Count - i);
+}
+
+}  // namespace
+
+void ExpandPixels24To32(const uint8_t* Source, uint8_t* Dest, int Count) {
+#if defined(__x86_64__) || defined(__i386__)
+  if (HasShuffle()) return ExpandPixelsByShuffle(Source, Dest, Count);
+#endif
+  if constexpr (std::endian::native == std::endian::little)
+    ExpandPixelsByWords(Source, Dest, Count);
+  else
+    ExpandPixelsByBytes(Source, Dest, Count);
+}
 
 void ReadRow(const TPixelSurface& Surface, int X, int Y, int Count, uint32_t* Values) {
   const uint8_t* row = Surface.Row(Y);
@@ -14,6 +73,10 @@ void ReadRow(const TPixelSurface& Surface, int X, int Y, int Count, uint32_t* Va
       break;
     case 24: {
       const uint8_t* p = row + size_t(X) * 3;
+      if constexpr (std::endian::native == std::endian::little) {
+        ExpandPixels24To32(p, reinterpret_cast<uint8_t*>(Values), Count);
+        break;
+      }
       for (int i = 0; i < Count; ++i, p += 3)
         Values[i] = uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16);
       break;

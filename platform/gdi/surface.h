@@ -23,6 +23,10 @@ constexpr COLORREF RgbToColorRef(uint32_t Rgb) {
   return ((Rgb & 0xFF) << 16) | (Rgb & 0xFF00) | ((Rgb >> 16) & 0xFF);
 }
 
+// Count 24-bit pixels (blue, green, red) as 32-bit ones with a fourth byte of 0, which are also
+// their pixel values. Painting a 24-bit picture on a 32-bit window does this for every pixel.
+void ExpandPixels24To32(const uint8_t* Source, uint8_t* Dest, int Count);
+
 // Reads Count pixel values of row Y from column X (all inside the surface).
 void ReadRow(const TPixelSurface& Surface, int X, int Y, int Count, uint32_t* Values);
 // Writes Count pixel values to row Y from column X.
