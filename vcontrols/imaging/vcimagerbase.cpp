@@ -177,8 +177,22 @@ void TvcImagerBase<TBase>::PictureChanged(TObject*) {
   // Reading the picture during a run can report it changed; that is no new picture.
   if (FBitmapOptions->Running()) return;
   ResizeWorkBitmap();
-  InvalidateOnParent(true);
+  // A picture that leaves part of the control bare needs the parent's background there; one
+  // that covers it all would only have the background painted and painted over (every frame,
+  // for the live picture).
+  InvalidateOnParent(!PaintCoversControl());
   NotifyLinks();
+}
+
+template <class TBase>
+bool TvcImagerBase<TBase>::PaintCoversControl() const {
+  if (FTransparent || FWorkBitmap->Empty() || FWorkBitmap->Transparent()) return false;
+  const RECT rect = GetDrawRect();
+  // A plain draw puts the work bitmap at its own size; the other styles fill the rectangle.
+  const bool plain = !FPreProcess || FDrawStyle == dsNormal || FDrawStyle == dsCenter;
+  const LONG right = plain ? rect.left + FWorkBitmap->Width() : rect.right;
+  const LONG bottom = plain ? rect.top + FWorkBitmap->Height() : rect.bottom;
+  return rect.left <= 0 && rect.top <= 0 && right >= this->Width() && bottom >= this->Height();
 }
 
 // --- geometry and painting ----------------------------------------------------------------------

@@ -94,6 +94,9 @@ class TvcImagerBase : public TBase {
   bool Loading() const { return this->ComponentState().Contains(csLoading); }
   // Invalidates the control's rectangle in its parent's window.
   void InvalidateOnParent(bool Erase);
+  // Whether Paint puts an opaque picture over every pixel of the control, so that nothing
+  // under it needs erasing first.
+  bool PaintCoversControl() const;
 
   std::unique_ptr<TvcBitmapOptions> FBitmapOptions;
   TvcImagerDrawStyle FDrawStyle = dsNormal;

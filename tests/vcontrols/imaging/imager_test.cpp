@@ -130,6 +130,35 @@ TEST_F(ImagerTest, DrawStylesPaintTheWorkBitmapIntoTheirRectangle) {
   }
 }
 
+// A new picture that covers the whole control is painted over what was there, without the
+// parent erasing the control's area first (the live picture changes every frame); one that leaves
+// part of the control bare still has that part erased, so the earlier picture does not show there.
+TEST_F(ImagerTest, ANewPictureErasesTheParentOnlyWhereItLeavesTheControlBare) {
+  TvcImager* imager = AddImager(RECT{10, 10, 70, 50});
+  Form->Show();
+  auto large = MakePatternBitmap(60, 40, [](int, int) { return 0x00FF00u; });
+  auto other = MakePatternBitmap(60, 40, [](int, int) { return 0xFF0000u; });
+  auto small = MakePatternBitmap(20, 10, [](int, int) { return 0x0000FFu; });
+  imager->Picture()->Assign(large.get());
+  Pump();
+  int erases = 0;
+  const TWndMethod previous = Form->WindowProc;
+  Form->WindowProc = [&](TMessage& Message) {
+    if (Message.Msg == WM_ERASEBKGND) ++erases;
+    previous(Message);
+  };
+  imager->Picture()->Assign(other.get());
+  Pump();
+  EXPECT_EQ(erases, 0);
+  EXPECT_EQ(ScreenColor(Form, 40, 30), 0xFF0000u);
+  imager->Picture()->Assign(small.get());
+  Pump();
+  EXPECT_GT(erases, 0);
+  EXPECT_EQ(ScreenColor(Form, 15, 15), 0x0000FFu);
+  EXPECT_EQ(ScreenColor(Form, 40, 30), 0xFFFFFFu);
+  Form->WindowProc = previous;
+}
+
 TEST_F(ImagerTest, SmoothStretchingBlendsAcrossTheQuadrantEdge) {
   TvcImager* imager = AddImager(RECT{0, 0, 80, 40});
   imager->SetDrawStyle(dsStretch);
