@@ -69,6 +69,36 @@ int CodePageOfCharset(int Charset) {
   }
 }
 
+namespace {
+
+// The first bytes of the double-byte letters of the East Asian code pages.
+bool IsLeadByte(int CodePage, unsigned char Byte) {
+  switch (CodePage) {
+    case 932:
+      return (Byte >= 0x81 && Byte <= 0x9F) || (Byte >= 0xE0 && Byte <= 0xFC);
+    case 936:
+    case 949:
+    case 950:
+      return Byte >= 0x81 && Byte <= 0xFE;
+    case 1361:
+      return (Byte >= 0x84 && Byte <= 0xD3) || (Byte >= 0xD8 && Byte <= 0xDE) || (Byte >= 0xE0 && Byte <= 0xF9);
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+bool EndsInLeadByte(int CodePage, std::string_view Bytes) {
+  // A second byte may itself look like a first one, so the letters are counted from the start.
+  for (size_t Index = 0; Index < Bytes.size(); ++Index) {
+    if (!IsLeadByte(CodePage, static_cast<unsigned char>(Bytes[Index]))) continue;
+    if (Index + 1 == Bytes.size()) return true;
+    ++Index;
+  }
+  return false;
+}
+
 void DecodeCodePage(int CodePage, std::string_view Bytes, std::u32string& Text) {
   if (Bytes.empty()) return;
   if (CodePage == 42) {

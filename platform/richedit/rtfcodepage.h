@@ -10,5 +10,8 @@
 // The code page of a font character set (ANSI_CHARSET 0 and DEFAULT_CHARSET 1: 0, meaning "the
 // document's"); 42 for the symbol character set, whose bytes map to U+F000 + byte.
 int CodePageOfCharset(int Charset);
+// Whether Bytes, read from its start in CodePage, ends with the first byte of a double-byte
+// letter whose second byte has not come yet (never in a single-byte code page).
+bool EndsInLeadByte(int CodePage, std::string_view Bytes);
 // Appends the characters of Bytes in CodePage to Text.
 void DecodeCodePage(int CodePage, std::string_view Bytes, std::u32string& Text);

@@ -258,6 +258,13 @@ void TRtfReader::TextByte(unsigned char Byte) {
     return;
   }
   if (Byte < 0x80) {
+    // The second byte of a double-byte letter may lie in the ASCII range (in Japanese text a
+    // backslash or a capital letter often does): it completes the run's letter instead of
+    // ending the run.
+    if (!FBytes.empty() && CodePage() == FBytesCodePage && EndsInLeadByte(FBytesCodePage, FBytes)) {
+      FBytes.push_back(char(Byte));
+      return;
+    }
     FlushBytes();
     TextChar(Byte);
     return;

@@ -38,6 +38,11 @@ TEST(RtfReader, ReadsTextAndFormats) {
       {"font names: ASCII as itself, bytes as runs in the font's character set",
        R"({\rtf1{\fonttbl{\f0\fcharset130 A\\B;}{\f1\fcharset128 \'82\'6c\'82\'72 X;}}\f0 a\f1 b})",
        "[a1]<A\\B 200 cs130>a<ＭＳ X 200 cs128>b\n"},
+      // A double-byte letter's second byte in the ASCII range (a backslash, a letter) belongs to
+      // it, in the text as in font names; after a whole letter an ASCII byte is itself again.
+      {"double-byte letters whose second byte is ASCII stay whole",
+       R"({\rtf1\ansi\ansicpg932{\fonttbl{\f0\fcharset128 Gothic;}}\f0 \'83\'5c\'83A\'83\'8b x\'83\'5c\\})",
+       "[a1]<Gothic 200 cs128>\xE3\x82\xBD\xE3\x82\xA2\xE3\x83\xAB x\xE3\x82\xBD\\\n"},
       {"a unicode word with its stand-ins skipped, and their count changed",
        R"({\rtf1 a\u1605?b\uc2\u1575 xyc\uc0\u-3913 d})", "[a1]<Arial 200>aمbاc\xEF\x82\xB7" "d\n"},
       {"a surrogate pair", R"({\rtf1 \u-10179?\u-8704?})", "[a1]<Arial 200>\xF0\x9F\x98\x80\n"},
