@@ -159,6 +159,8 @@ class TkvCustomRichEdit : public TCustomRichEdit {
   // The text's length in characters (a paragraph end counts one).
   int32_t CharLength();
   bool CanPaste();
+  // Whether an object can be embedded: allowed by OleOptions and given a site by the window.
+  bool CanInsertObjects();
   bool CanUndo();
   bool CanRedo();
   // Sets the formatting rectangle for the frame, the grid, the inspector or print layout.

@@ -104,6 +104,13 @@ void TkvCustomRichEdit::SetPopupCaptions() {
   for (const auto& [Index, Caption] : Captions) FPopupItems[size_t(Index)]->SetCaption(Caption);
 }
 
+bool TkvCustomRichEdit::CanInsertObjects() {
+  // An object needs a site in the window to live in. A window that offers none (ours never does)
+  // takes no object, so an insert item would do nothing: it stays hidden as without objects.
+  void* Site = nullptr;
+  return !FOleOptions.Contains(reoDisableOLE) && FRichEditOle && FRichEditOle->GetClientSite(&Site) == S_OK && Site;
+}
+
 void TkvCustomRichEdit::PreparePopup(TObject*) {
   if (!FDefaultPopupMenu) return;
   BeforePopup = false;
@@ -119,11 +126,7 @@ void TkvCustomRichEdit::PreparePopup(TObject*) {
   }
   const TkvRichEditPopupMenuLabels* Labels = kvGlobalIntl->RichEdit()->PopupMenuLabels();
   FPopupItems[piEdit]->SetCaption(ReadOnlyNow ? Labels->ViewCaption() : Labels->EditCaption());
-  // An object needs a site in the window to live in. A window that offers none (ours never does)
-  // takes no object, so its insert item would do nothing: it stays hidden as without objects.
-  void* Site = nullptr;
-  const bool NoObjects = FOleOptions.Contains(reoDisableOLE) || !FRichEditOle ||
-                         FRichEditOle->GetClientSite(&Site) != S_OK || !Site;
+  const bool NoObjects = !CanInsertObjects();
   auto Has = [&](TkvRichEditPopupOption Option) { return Options.Contains(Option); };
   const std::pair<int, bool> Shown[] = {{piEdit, Has(rpoPopupEdit)},
                                         {piCut, Has(rpoPopupCut)},

@@ -113,7 +113,8 @@ void TkvRichEditForm::ApplyOptions() {
   Spelling1->SetVisible(Spelling);
   SpellButton->SetVisible(Spelling);
   JustifyButton->SetVisible(Has(reoShowJustifyButton) && !ReadOnly);
-  const bool Objects = Has(reoShowInsertObject) && !RichEdit1->OleOptions().Contains(reoDisableOLE) && !ReadOnly;
+  // A window that cannot take objects (reoDisableOLE, or no site for them) offers no Insert menu.
+  const bool Objects = Has(reoShowInsertObject) && RichEdit1->CanInsertObjects() && !ReadOnly;
   InsertObject1->SetVisible(Objects);
   Insert1->SetVisible(Objects);
   FileSep2->SetVisible(Has(reoShowPrint) || Has(reoShowPageSetup));

@@ -94,25 +94,23 @@ TEST_F(KvRichForm, FeaturesFollowTheOptions) {
     const char* Name;
     TkvRichEditOptions Options;
     bool ReadOnly;
-    TkvRichEditOleOptions Ole;
     // Load, SaveAs, SaveExit, FileSep1, Print, PageSetup, FileSep2, Justify, Insert, Format, View,
     // New, Tools; then the tool bar, the format bar, the status bar, the ruler.
     std::string Visible;
   };
   const TkvRichEditOptions Defaults = Edit->EditorOptions();
   const TCase Cases[] = {
-      // Save and exit, print and page set-up, no load or save as, no justify, no spelling.
-      {"defaults", Defaults, false, {}, "0011111011110" "1111"},
-      {"read-only: a viewer", Defaults, true, {}, "0000111000000" "0000"},
-      {"load and justify only", TkvRichEditOptions{reoShowLoad, reoShowJustifyButton}, false, {},
+      // Save and exit, print and page set-up, no load or save as, no justify, no spelling, and no
+      // Insert menu: the window has no site for objects.
+      {"defaults", Defaults, false, "0011111001110" "1111"},
+      {"read-only: a viewer", Defaults, true, "0000111000000" "0000"},
+      {"load and justify only", TkvRichEditOptions{reoShowLoad, reoShowJustifyButton}, false,
        "1001000101110" "0000"},
-      {"objects switched off", Defaults, false, TkvRichEditOleOptions{reoDisableOLE}, "0011111001110" "1111"},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
     Edit->SetEditorOptions(Case.Options);
     Edit->SetReadOnly(Case.ReadOnly);
-    Edit->SetOleOptions(Case.Ole);
     std::string Seen;
     Run({[&](TkvRichEditForm& F) {
       const TMenuItem* Items[] = {F.Load1, F.SaveAs1, F.SaveExit1, F.FileSep1, F.Print1, F.PageSetup1, F.FileSep2};
