@@ -163,9 +163,8 @@ void TCustomForm::Notification(TComponent* AComponent, TOperation Operation) {
     if (AComponent == FFocusedControl) FFocusedControl = nullptr;
     if (AComponent == FMenu) {
       FMenu = nullptr;
-      if (FHandle && !ComponentState().Contains(csDestroying))
-        SetWindowPos(FHandle, nullptr, 0, 0, 0, 0,
-                     SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      if (FHandle && !FParent && !FParentWindow && !ComponentState().Contains(csDestroying))
+        ::SetMenu(FHandle, nullptr);
     }
   }
 }
@@ -182,9 +181,7 @@ void TCustomForm::SetMenu(TMainMenu* Value) {
     FMenu->SetWindowHandle(FHandle);
   }
   // The client area gives the bar its room, or takes it back; the window keeps its size.
-  if (FHandle)
-    SetWindowPos(FHandle, nullptr, 0, 0, 0, 0,
-                 SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  if (FHandle && !FParent && !FParentWindow) ::SetMenu(FHandle, FMenu ? reinterpret_cast<HMENU>(FMenu) : nullptr);
 }
 
 void TCustomForm::MenuBarMessage(TMessage& Message) {
@@ -192,11 +189,6 @@ void TCustomForm::MenuBarMessage(TMessage& Message) {
   const bool HasBar = FMenu && !FParent && !FParentWindow;
   if (!HasBar) return;
   switch (Message.Msg) {
-    case WM_NCCALCSIZE: {
-      RECT* Client = reinterpret_cast<RECT*>(Message.LParam);
-      if (Client) Client->top = std::min<LONG>(Client->top + TMainMenu::BarHeight(), Client->bottom);
-      break;
-    }
     case WM_NCPAINT:
       FMenu->PaintBar();
       break;
@@ -267,7 +259,10 @@ void TCustomForm::CreateParams(TCreateParams& Params) {
 
 void TCustomForm::CreateWnd() {
   TWinControl::CreateWnd();
-  if (FMenu) FMenu->SetWindowHandle(FHandle);
+  if (FMenu) {
+    FMenu->SetWindowHandle(FHandle);
+    if (!FParent && !FParentWindow) ::SetMenu(FHandle, reinterpret_cast<HMENU>(FMenu));
+  }
   UpdateLayeredAttributes();
   if (FFormStyle == fsStayOnTop)
     SetWindowPos(FHandle, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -823,7 +818,6 @@ void TCustomForm::Dispatch(TMessage& Message) {
     case CM_RELEASE:
       CMRelease(Message);
       return;
-    case WM_NCCALCSIZE:
     case WM_NCPAINT:
     case WM_NCHITTEST:
     case WM_NCLBUTTONDOWN:

@@ -160,7 +160,7 @@ class TCustomForm : public TWinControl {
   // CM_ACTIONEXECUTE / CM_ACTIONUPDATE (LParam: the action): the active control, the form, then
   // each visible control (depth first) is offered the action; Result 1 when one took it.
   void CMAction(TMessage& Message);
-  // The menu bar's row in the frame: its room, its painting and its clicks.
+  // The menu bar's row in the frame (the window's menu, see SetMenu): its painting and clicks.
   void MenuBarMessage(TMessage& Message);
 
   void SetActive(bool Value);

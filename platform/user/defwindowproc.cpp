@@ -94,14 +94,18 @@ LRESULT DefWindowProcA(HWND Handle, UINT Message, WPARAM WParam, LPARAM LParam) 
       RECT* Rect = reinterpret_cast<RECT*>(LParam);
       if (!Rect) return 0;
       DWORD Style, ExStyle;
+      bool MenuBar;
       {
         TGuard Lock(Mutex());
         TWindow* Window = FindLocked(Handle);
         if (!Window) return 0;
         Style = Window->Style;
         ExStyle = Window->ExStyle;
+        MenuBar = !(Style & WS_CHILD) && Window->Id != 0;
       }
       *Rect = DefaultClientRect(*Rect, Style, ExStyle);
+      // The menu bar's row lies below the caption.
+      if (MenuBar && !(Style & WS_MINIMIZE)) Rect->top = std::min<LONG>(Rect->top + GetSystemMetrics(SM_CYMENU), Rect->bottom);
       return 0;
     }
     case WM_NCHITTEST:

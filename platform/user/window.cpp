@@ -286,7 +286,8 @@ HWND CreateWindowExA(DWORD ExStyle, LPCSTR ClassName, LPCSTR WindowName, DWORD S
     Window->Proc = Class->Proc;
     Window->Style = Style & ~WS_VISIBLE;
     Window->ExStyle = ExStyle;
-    Window->Id = (Style & WS_CHILD) ? LONG_PTR(reinterpret_cast<uintptr_t>(Menu)) : 0;
+    // A child's handle argument is its identifier, a top-level window's its menu bar.
+    Window->Id = LONG_PTR(reinterpret_cast<uintptr_t>(Menu));
     Window->Instance = Instance;
     Window->Parent = Parent;
     Window->Owner = Owner;
@@ -425,6 +426,24 @@ BOOL DestroyWindow(HWND Handle) {
 BOOL IsWindow(HWND Handle) {
   TGuard Lock(Mutex());
   return FindLocked(Handle) != nullptr;
+}
+
+HMENU GetMenu(HWND Handle) {
+  TGuard Lock(Mutex());
+  TWindow* Window = FindLocked(Handle);
+  if (!Window || (Window->Style & WS_CHILD)) return nullptr;
+  return reinterpret_cast<HMENU>(uintptr_t(Window->Id));
+}
+
+BOOL SetMenu(HWND Handle, HMENU Menu) {
+  {
+    TGuard Lock(Mutex());
+    TWindow* Window = FindLocked(Handle);
+    if (!Window || (Window->Style & WS_CHILD)) return FALSE;
+    Window->Id = LONG_PTR(reinterpret_cast<uintptr_t>(Menu));
+  }
+  SetWindowPos(Handle, nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  return TRUE;
 }
 
 DWORD GetWindowThreadProcessId(HWND Handle, LPDWORD ProcessId) {

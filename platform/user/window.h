@@ -171,6 +171,13 @@ BOOL ScreenToClient(HWND Window, LPPOINT Point);
 // Client coordinates of From to those of To (null: the screen); returns the offset added, x in
 // the low word and y in the high word.
 int MapWindowPoints(HWND From, HWND To, LPPOINT Points, UINT Count);
+// The menu bar of a top-level window: the menu handle CreateWindowEx was given (or SetMenu set).
+// A window with one has a row of SM_CYMENU pixels in its frame below the caption, which the
+// default WM_NCCALCSIZE leaves out of the client area and which the program draws itself (in its
+// WM_NCPAINT). Child windows have none: their handle argument is their identifier.
+HMENU GetMenu(HWND Window);
+// FALSE for a child window; the frame is laid out again (the window keeps its size).
+BOOL SetMenu(HWND Window, HMENU Menu);
 // The adjustments CreateWindowEx applies for a wanted client rectangle.
 BOOL AdjustWindowRectEx(LPRECT Rect, DWORD Style, BOOL Menu, DWORD ExStyle);
 inline BOOL AdjustWindowRect(LPRECT Rect, DWORD Style, BOOL Menu) {

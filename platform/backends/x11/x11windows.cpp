@@ -131,6 +131,9 @@ TX11WindowDriver::TModel TX11WindowDriver::ReadModel(HWND TopLevel) {
   POINT Corner{0, 0};
   ClientToScreen(TopLevel, &Corner);
   Model.Client = RECT{Corner.x, Corner.y, Corner.x + Client.right, Corner.y + Client.bottom};
+  // A menu bar is drawn by the program, not by the window manager: it belongs to the X window.
+  if (GetMenu(TopLevel))
+    Model.Client.top = std::max<LONG>(Model.Window.top, Model.Client.top - GetSystemMetrics(SM_CYMENU));
   Model.Owner = GetWindow(TopLevel, GW_OWNER);
   Model.Title = GetWindowTextString(TopLevel);
   GetLayeredWindowAttributes(TopLevel, &Model.Key, &Model.Alpha, &Model.LayeredFlags);

@@ -3,7 +3,8 @@
 // last two from a keyboard layout put on four keys for the test, as a user's layout switch does),
 // select a word with a click and a Shift+click and make it bold with Ctrl+B. The server then
 // shows what the control painted. A right click opens the default menu on the server, and a click
-// on its Find item opens the find dialog with the selected word. Rich text travels with other
+// on its Find item opens the find dialog with the selected word. The editor window is driven the
+// same way: typing, shortcuts, a ruler drag and its menu bar. Rich text travels with other
 // programs through the clipboard: theirs is pasted with its formats, ours is offered as RTF. The
 // pictures are kept to be looked at.
 
@@ -14,6 +15,9 @@
 #include <vector>
 
 #include "kvcontrols/grid/kvricheditdb.h"
+#include "kvcontrols/grid/kvrichform.h"
+#include "kvcontrols/grid/kvrichruler.h"
+#include "kvcontrols/grid/kvtrackicon.h"
 #include "platform/forms/finddialogsession.h"
 #include "platform/forms/menus.h"
 #include "platform/backends/headless/headless.h"
@@ -260,6 +264,154 @@ TEST_F(X11RichEdit, RichTextOfOtherProgramsIsPastedAndOursIsOffered) {
   XDestroyWindow(Peer, Requestor);
   EXPECT_EQ(Rtf.rfind("{\\rtf1", 0), 0u) << Rtf;
   EXPECT_NE(Rtf.find("before"), std::string::npos) << Rtf;
+}
+
+TEST_F(X11RichEdit, EditorWindowThroughTheServer) {
+  ShowForm("one two");
+  if (HasFatalFailure()) return;
+  Edit->SetEditorOptions(Edit->EditorOptions() + reoNoConfirmation);
+  // The editor runs its own modal loop: what happens meanwhile is done from the idle handler, one
+  // phase after the other, each once what the last one did has arrived.
+  int Phase = 0;
+  int Waits = 0;
+  ::Window EditorId = 0;
+  bool ShownAsPainted = false;
+  const auto Start = std::chrono::steady_clock::now();
+  // From the editor's window coordinates to its X window's (which starts at the menu bar).
+  const auto ToX = [](TkvRichEditForm* F, POINT Window) {
+    RECT Outer{};
+    GetWindowRect(F->Handle(), &Outer);
+    POINT Corner{0, 0};
+    ClientToScreen(F->Handle(), &Corner);
+    return POINT{Window.x - (Corner.x - Outer.left), Window.y - (Corner.y - Outer.top - GetSystemMetrics(SM_CYMENU))};
+  };
+  const auto ClientToX = [&](TkvRichEditForm* F, TControl* Control, POINT At) {
+    POINT Screen = Control->ClientToScreen(At);
+    RECT Outer{};
+    GetWindowRect(F->Handle(), &Outer);
+    return ToX(F, POINT{Screen.x - Outer.left, Screen.y - Outer.top});
+  };
+  const auto Ctrl = [&](KeySym Symbol) {
+    Other->SendKey(EditorId, XK_Control_L, true);
+    Other->SendKey(EditorId, Symbol, true, ControlMask);
+    Other->SendKey(EditorId, Symbol, false, ControlMask);
+    Other->SendKey(EditorId, XK_Control_L, false, ControlMask);
+  };
+  Application->OnIdle = TIdleEvent([&](TObject*, bool& Done) {
+    auto* F = static_cast<TkvRichEditForm*>(Edit->EditorForm());
+    if (!F) return;
+    Done = false;
+    if (std::chrono::steady_clock::now() - Start > std::chrono::seconds(30)) {
+      ADD_FAILURE() << "stuck in phase " << Phase;
+      F->SetModalResult(mrAbort);
+      return;
+    }
+    PARAFORMAT2 Format{};
+    switch (Phase) {
+      case 0: {
+        EditorId = X11WindowOf(F->Handle());
+        if (!EditorId || !Other->Viewable(EditorId)) return;
+        // A click after the text puts the caret there.
+        POINT At{};
+        SendMessageA(F->RichEdit1->Handle(), EM_POSFROMCHAR, WPARAM(&At), 7);
+        const POINT X = ClientToX(F, F->RichEdit1, POINT{At.x + 2, At.y + 4});
+        Other->SendButton(EditorId, Button1, true, X.x, X.y);
+        Other->SendButton(EditorId, Button1, false, X.x, X.y, Button1Mask);
+        ++Phase;
+        return;
+      }
+      case 1:
+        if (!F->RichEdit1->Focused() || F->RichEdit1->SelStart() != 7) return;
+        for (KeySym Symbol : {XK_space, XK_s, XK_i, XK_x}) {
+          Other->SendKey(EditorId, Symbol, true);
+          Other->SendKey(EditorId, Symbol, false);
+        }
+        ++Phase;
+        return;
+      case 2:
+        if (F->RichEdit1->Text() != "one two six") return;
+        // The Select All item's shortcut, then the form's Ctrl+B.
+        Ctrl(XK_a);
+        Ctrl(XK_b);
+        ++Phase;
+        return;
+      case 3: {
+        if (!F->RichEdit1->SelAttributes()->Style().Contains(fsBold) || !F->BoldButton->Down()) return;
+        // The first-line marker dragged two ticks (24 pixels) in.
+        TkvTrackIcon* Icon = F->Ruler->FirstLineIcon;
+        const POINT X = ClientToX(F, Icon, POINT{Icon->Width() / 2, Icon->Height() / 2});
+        Other->SendMotion(EditorId, X.x, X.y);
+        Other->SendButton(EditorId, Button1, true, X.x, X.y);
+        Other->SendMotion(EditorId, X.x + 12, X.y, Button1Mask);
+        Other->SendMotion(EditorId, X.x + 24, X.y, Button1Mask);
+        Other->SendButton(EditorId, Button1, false, X.x + 24, X.y, Button1Mask);
+        ++Phase;
+        return;
+      }
+      case 4: {
+        F->RichEdit1->GetParagraphFormat(Format);
+        if (Format.dxStartIndent != 360) return;
+        // The View menu from the bar.
+        const RECT Title = F->MainMenu1->TitleRects()[size_t(F->View1->MenuIndex())];
+        const POINT X = ToX(F, POINT{(Title.left + Title.right) / 2, (Title.top + Title.bottom) / 2});
+        Other->SendMotion(EditorId, X.x, X.y);
+        Other->SendButton(EditorId, Button1, true, X.x, X.y);
+        Other->SendButton(EditorId, Button1, false, X.x, X.y, Button1Mask);
+        ++Phase;
+        return;
+      }
+      case 5: {
+        TPopupMenuWindow* Menu = F->MainMenu1->Showing();
+        if (!Menu) return;
+        const ::Window MenuId = X11WindowOf(Menu->Handle());
+        if (!MenuId || !Other->Viewable(MenuId)) return;
+        int Width = 0, Height = 0;
+        const std::vector<uint32_t> Painted = ExpectedPixels(Menu->Handle(), Width, Height);
+        if (Other->Pixels(MenuId, Width, Height) != Painted && ++Waits < 20000) return;
+        SaveScreenImagePng(TScreenImage{1024, 768, Other->Pixels(Other->Root(), 1024, 768)},
+                           PictureFolder() + "/kvrichform-x11-menu.png");
+        for (int Index = 0; Index < Menu->EntryCount(); ++Index) {
+          if (Menu->Entry(Index) != F->Ruler1) continue;
+          const RECT Entry = Menu->EntryRect(Index);
+          const int X = (Entry.left + Entry.right) / 2, Y = (Entry.top + Entry.bottom) / 2;
+          Other->SendMotion(MenuId, X, Y);
+          Other->SendButton(MenuId, Button1, true, X, Y);
+          Other->SendButton(MenuId, Button1, false, X, Y, Button1Mask);
+        }
+        Waits = 0;
+        ++Phase;
+        return;
+      }
+      case 6: {
+        if (F->Ruler->Visible() || F->MainMenu1->Showing()) return;
+        // The server shows the window, menu bar and all, as it was painted.
+        int Width = 0, Height = 0;
+        const std::vector<uint32_t> Painted = ExpectedPixels(F->Handle(), Width, Height);
+        const std::vector<uint32_t> Shown = Other->Pixels(EditorId, Width, Height);
+        if (Shown != Painted && ++Waits < 20000) return;
+        ShownAsPainted = Shown == Painted;
+        SaveScreenImagePng(TScreenImage{Width, Height, Shown}, PictureFolder() + "/kvrichform-x11.png");
+        // Save and exit.
+        Ctrl(XK_s);
+        ++Phase;
+        return;
+      }
+      default:
+        return;
+    }
+  });
+  const bool Result = Edit->ExecuteEditor();
+  Application->OnIdle = nullptr;
+  EXPECT_EQ(Phase, 7);
+  EXPECT_TRUE(ShownAsPainted) << "see " << PictureFolder();
+  EXPECT_TRUE(Result);
+  EXPECT_EQ(Edit->Text(), "one two six");
+  Edit->SetSelStart(1);
+  Edit->SetSelLength(0);
+  EXPECT_TRUE(Edit->SelAttributes()->Style().Contains(fsBold));
+  PARAFORMAT2 Format{};
+  Edit->GetParagraphFormat(Format);
+  EXPECT_EQ(Format.dxStartIndent, 360);
 }
 
 }  // namespace

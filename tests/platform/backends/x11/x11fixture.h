@@ -84,6 +84,7 @@ class TOtherClient {
   void SendKey(::Window Target, KeySym Symbol, bool Press, unsigned State = 0);
   void SendKeycode(::Window Target, unsigned Keycode, bool Press, unsigned State = 0);
   void SendButton(::Window Target, unsigned Button, bool Press, int X, int Y, unsigned State = 0);
+  void SendMotion(::Window Target, int X, int Y, unsigned State = 0);
   void SendCrossing(::Window Target, bool Enter, int X, int Y);
   void SendClientMessage(::Window Target, Atom Type, long Data0, long Data1 = 0, long Data2 = 0);
 
@@ -129,7 +130,8 @@ class TX11BackendTest : public ::testing::Test {
   void TearDown() override;
   // Waits until the test window has an X window that is mapped (or unmapped).
   ::Window WaitForXWindow(HWND Window, bool Mapped = true);
-  // The model's store of the X window's part: the client area for captioned windows.
+  // The model's store of the X window's part: the client area (and a menu bar above it) for
+  // captioned windows.
   std::vector<uint32_t> ExpectedPixels(HWND Window, int& Width, int& Height);
 
   TXvfb* Server = nullptr;

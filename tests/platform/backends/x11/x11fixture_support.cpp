@@ -409,6 +409,21 @@ void TOtherClient::SendButton(::Window Target, unsigned Button, bool Press, int 
   XFlush(FDisplay);
 }
 
+void TOtherClient::SendMotion(::Window Target, int X, int Y, unsigned State) {
+  XEvent Event{};
+  Event.xmotion.type = MotionNotify;
+  Event.xmotion.display = FDisplay;
+  Event.xmotion.window = Target;
+  Event.xmotion.root = Root();
+  Event.xmotion.time = CurrentTime;
+  Event.xmotion.x = X;
+  Event.xmotion.y = Y;
+  Event.xmotion.state = State;
+  Event.xmotion.same_screen = True;
+  XSendEvent(FDisplay, Target, True, PointerMotionMask | ButtonMotionMask, &Event);
+  XFlush(FDisplay);
+}
+
 void TOtherClient::SendCrossing(::Window Target, bool Enter, int X, int Y) {
   XEvent Event{};
   Event.xcrossing.type = Enter ? EnterNotify : LeaveNotify;
@@ -494,6 +509,12 @@ std::vector<uint32_t> TX11BackendTest::ExpectedPixels(HWND Window, int& Width, i
   int Left = Framed ? Corner.x - Outer.left : 0, Top = Framed ? Corner.y - Outer.top : 0;
   Width = Framed ? Client.right : StoreWidth;
   Height = Framed ? Client.bottom : StoreHeight;
+  // A menu bar is the program's to draw: it is part of the X window.
+  if (Framed && GetMenu(Window)) {
+    const int Bar = std::min<int>(GetSystemMetrics(SM_CYMENU), Top);
+    Top -= Bar;
+    Height += Bar;
+  }
   for (int Y = 0; Y < Height; ++Y)
     for (int X = 0; X < Width; ++X)
       Result.push_back(Store[size_t(Y + Top) * size_t(StoreWidth) + size_t(X + Left)] & 0xFFFFFF);
