@@ -59,6 +59,7 @@ TkvDBCustomLookupCombo::TkvDBCustomLookupCombo(TComponent* AOwner) : TkvDBCustom
   FDataLink->OnActiveChange = TNotifyEvent(this, &TkvDBCustomLookupCombo::ActiveChange);
   Button()->OnClick = TNotifyEvent();
   Button()->OnMouseDown = TMouseEvent(this, &TkvDBCustomLookupCombo::ButtonPress);
+  Button()->OnMouseMove = TMouseMoveEvent(this, &TkvDBCustomLookupCombo::ButtonDrag);
 
   FGrid = new TkvPopupGrid(this);
   FGrid->SetBounds(0, 0, FGrid->Width(), 0);
@@ -463,6 +464,22 @@ void TkvDBCustomLookupCombo::ButtonPress(TObject*, TMouseButton Button, TShiftSt
   }
 }
 
+void TkvDBCustomLookupCombo::ButtonDrag(TObject*, TShiftState Shift, int X, int Y) {
+  if (Shift.Contains(ssLeft) && Button()->MouseCapture()) ForwardDragToDropDown(Button(), X, Y);
+}
+
+void TkvDBCustomLookupCombo::ForwardDragToDropDown(TControl* Control, int X, int Y) {
+  if (!IsDroppedDown() || !FGrid->HandleAllocated()) return;
+  const POINT Screen = Control->ClientToScreen(POINT{X, Y});
+  const POINT InGrid = FGrid->ScreenToClient(Screen);
+  const RECT Client = FGrid->ClientRect();
+  if (!PtInRect(&Client, InGrid)) return;
+  // The control's press ends where it is, and the list takes over the held button.
+  Control->Perform(WM_LBUTTONUP, 0, MAKELPARAM(WORD(X), WORD(Y)));
+  if (Control->MouseCapture()) Control->SetMouseCapture(false);
+  SendMessage(FGrid->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(WORD(InGrid.x), WORD(InGrid.y)));
+}
+
 void TkvDBCustomLookupCombo::DrawButtonGlyph(TCanvas* Canvas, const RECT& Rect, bool& UseDefault, bool Pressed,
                                              bool Enabled) {
   TkvDBCustomCombo::DrawButton(Canvas, Rect, UseDefault, Pressed, Enabled);
@@ -781,6 +798,15 @@ void TkvDBCustomLookupCombo::Dispatch(TMessage& Message) {
       if (CanType()) BeginEdit();
       if (CanEdit()) TkvDBCustomCombo::Dispatch(Message);
       return;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+      // A list-style combo has no text to place a caret in: a click on it closes its open list
+      // as it opened it.
+      if (FStyle == kvdotdot::csDropDownList && IsDroppedDown()) {
+        CloseUp(true);
+        return;
+      }
+      break;
     case WM_MOUSEWHEEL:
       if (IsDroppedDown()) {
         if (FGrid->DataLink()->Active()) {

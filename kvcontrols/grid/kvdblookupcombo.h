@@ -195,6 +195,10 @@ class TkvDBCustomLookupCombo : public TkvDBCustomCombo {
 
  private:
   void ButtonPress(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+  void ButtonDrag(TObject* Sender, TShiftState Shift, int X, int Y);
+  // A press that began on Control (the button) and is dragged over the open drop-down becomes a
+  // press in the list, so that the release picks the row under it.
+  void ForwardDragToDropDown(TControl* Control, int X, int Y);
   void SearchTimerTick(TObject* Sender);
   // Tab, Enter and Escape as the window's own key message sees them; true when handled.
   bool HandleKeyMessage(WORD Key);

@@ -298,6 +298,51 @@ TEST_F(LookupTest, ButtonOpensAndAClickOnARowPicksIt) {
   EXPECT_FALSE(Combo->IsDroppedDown());
 }
 
+// A press on the button opens the drop-down; dragged into it, the release picks the row under it.
+TEST_F(LookupTest, APressDraggedFromTheButtonIntoTheListPicksARow) {
+  TkvDBLookupCombo* Combo = MakeCombo(Colors);
+  const POINT Button = ButtonPoint(Combo);
+  InjectMouseButton(1, true, Button.x, Button.y);
+  Pump();
+  ASSERT_TRUE(Combo->IsDroppedDown());
+  const POINT Black = RowOf(Combo, "Black");
+  InjectMouseMove(Black.x, Black.y - 1);
+  Pump();
+  InjectMouseMove(Black.x, Black.y);
+  Pump();
+  InjectMouseButton(1, false, Black.x, Black.y);
+  Pump();
+  EXPECT_FALSE(Combo->IsDroppedDown());
+  EXPECT_EQ(Combo->Text(), "Black");
+  EXPECT_EQ(StoredColor(), 5);
+}
+
+// A list-style combo: a click on its text opens and closes the list; typing into the closed
+// combo changes nothing unless it drops down by itself.
+TEST_F(LookupTest, ListStyleOpensOnAClickAndIgnoresTyping) {
+  TkvDBLookupCombo* Combo = MakeCombo(Colors);
+  Combo->SetStyle(kvdotdot::csDropDownList);
+  const POINT Text = Combo->ClientToScreen(POINT{20, Combo->ClientHeight() / 2});
+  InjectMouseClick(1, Text.x, Text.y);
+  Pump();
+  EXPECT_TRUE(Combo->IsDroppedDown());
+  InjectMouseClick(1, Text.x, Text.y);
+  Pump();
+  EXPECT_FALSE(Combo->IsDroppedDown());
+  Type(U"g");
+  Keys({VK_BACK});
+  EXPECT_EQ(Combo->Text(), "Blue");
+  EXPECT_EQ(StoredColor(), 3);
+  // With AutoDropDown a typed key opens the list on the first match.
+  Combo->SetAutoDropDown(true);
+  Type(U"g");
+  EXPECT_TRUE(Combo->IsDroppedDown());
+  EXPECT_EQ(Combo->Grid()->KeyValue, "2");
+  Keys({VK_RETURN});
+  EXPECT_EQ(Combo->Text(), "Green");
+  EXPECT_EQ(StoredColor(), 2);
+}
+
 // A click anywhere else closes the open drop-down, also after another lookup combo was freed
 // (the shared mouse hook stays with the combo that is open).
 TEST_F(LookupTest, AClickElsewhereClosesTheDropDown) {
