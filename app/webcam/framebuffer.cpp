@@ -150,12 +150,21 @@ bool TFrameBuffer::Matches(TBitmap* Composed) const {
 }
 
 void TFrameBuffer::WriteBack(TBitmap& Composed, const VIDEOHDR& Frame) {
-  FImage->SetPosition(0);
-  Composed.SaveToStream(*FImage);
-  FBits = static_cast<uint8_t*>(FImage->Memory()) + BitmapFileHeaderSize + InfoHeaderSize;
-  const size_t Bytes =
-      std::min({CaptureImageSize(FCaptureFormat), PixelArea(*FImage), size_t(Frame.dwBufferLength)});
-  std::memcpy(Frame.lpData, FBits, Bytes);
+  // The picture's rows go straight into the frame, bottom row first as the capture format has
+  // them: a file image of the picture in between would copy every recorded frame twice.
+  const BITMAPINFOHEADER Format = CaptureHeader(FCaptureFormat);
+  const size_t Stride = size_t(DibRowStride(Format.biBitCount * Format.biWidth));
+  const size_t Bytes = std::min(CaptureImageSize(FCaptureFormat), size_t(Frame.dwBufferLength));
+  if (Stride == 0 || !Frame.lpData) return;
+  const size_t Used = std::min(Stride, size_t(Composed.RowBytes()));
+  auto* Into = static_cast<uint8_t*>(Frame.lpData);
+  for (int32_t Y = Composed.Height() - 1, Row = 0; Y >= 0; --Y, ++Row) {
+    const size_t Offset = size_t(Row) * Stride;
+    if (Offset >= Bytes) break;
+    const size_t Room = std::min(Stride, Bytes - Offset);
+    std::memcpy(Into + Offset, Composed.ScanLine(Y), std::min(Used, Room));
+    if (Room > Used) std::memset(Into + Offset + Used, 0, Room - Used);
+  }
 }
 
 void TFrameBuffer::CloseDecompressor() {

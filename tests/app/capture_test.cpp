@@ -279,6 +279,45 @@ TEST_F(CaptureLayer, CompressedCamerasAreDecompressedIntoTheFrameBuffer) {
   }
 }
 
+// A composed frame goes back into the frame's own bytes as the capture format lays them out
+// (bottom row first, rows padded to four bytes), the same bytes as the picture's file image past
+// its headers; a frame buffer shorter than a frame takes what fits and nothing more.
+TEST(FrameBufferTest, WriteBackGivesTheFrameThePicturesRows) {
+  for (int Bits : {24, 32})
+    for (int Width : {5, 8}) {
+      SCOPED_TRACE(testing::Message() << Bits << " bits, width " << Width);
+      constexpr int Height = 3;
+      BITMAPINFOHEADER Header;
+      FillBitmapInfoHeader(Header, Width, Height, Bits);
+      std::vector<uint8_t> Format(sizeof Header);
+      std::memcpy(Format.data(), &Header, sizeof Header);
+      TFrameBuffer Frames;
+      Frames.Prepare(Format);
+      TBitmap Composed;
+      Composed.SetPixelFormat(Bits == 24 ? pf24bit : pf32bit);
+      Composed.SetSize(Width, Height);
+      for (int Y = 0; Y < Height; ++Y) {
+        auto* Row = static_cast<uint8_t*>(Composed.ScanLine(Y));
+        for (int X = 0; X < Width * Bits / 8; ++X) Row[X] = uint8_t(17 * Y + 3 * X + 1);
+      }
+      ASSERT_TRUE(Frames.Matches(&Composed));
+      TMemoryStream File;
+      Composed.SaveToStream(File);
+      const auto* Expected = static_cast<const uint8_t*>(File.Memory()) + 54;
+      const size_t Size = size_t(File.Size()) - 54;
+      ASSERT_EQ(Size, size_t(DibRowStride(Bits * Width)) * Height);
+      for (size_t Length : {Size, Size - 5}) {
+        std::vector<uint8_t> Data(Size + 8, 0xEE);
+        VIDEOHDR Frame{};
+        Frame.lpData = Data.data();
+        Frame.dwBufferLength = DWORD(Length);
+        Frames.WriteBack(Composed, Frame);
+        EXPECT_EQ(std::memcmp(Data.data(), Expected, Length), 0);
+        for (size_t I = Length; I < Data.size(); ++I) ASSERT_EQ(Data[I], 0xEE) << I;
+      }
+    }
+}
+
 // Once the bitmap holds the buffer's layout, frames are written straight into its rows: every
 // frame shows, in the same memory, and the buffer's own rows keep the frame that set the layout.
 TEST_F(CaptureLayer, LaterFramesGoStraightIntoTheFrameBitmap) {
