@@ -1,5 +1,6 @@
 #include "vcontrols/imaging/effectchain.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/rtl/exceptions.h"
@@ -92,6 +93,19 @@ void TvcRasterTarget::ApplyColor(int32_t Red, int32_t Green, int32_t Blue) {
   if (FTransparentColor != clNone) ColorToBGR(FTransparentColor, key);
   vcfx::ApplyColor(FImage, Red, Green, Blue, FTransparentColor != clNone ? &key : nullptr,
                    FWorkspace.Scratch);
+}
+
+void TvcRasterTarget::ApplyPixelSteps(const vcfx::TvcPixelStep* Steps, int32_t Count) {
+  vcfx::TvcPixelStep steps[vcfx::MaximumPixelSteps];
+  Count = std::min(Count, vcfx::MaximumPixelSteps);
+  for (int32_t i = 0; i < Count; ++i) {
+    steps[i] = Steps[i];
+    if (steps[i].Kind == vcfx::TvcPixelStep::Color && FTransparentColor != clNone) {
+      steps[i].Keyed = true;
+      ColorToBGR(FTransparentColor, steps[i].Key);
+    }
+  }
+  vcfx::ApplyPixelSteps(FImage, steps, Count, FWorkspace.Scratch);
 }
 
 void TvcRasterTarget::ApplyTint(int32_t Red, int32_t Green, int32_t Blue) {

@@ -11,6 +11,7 @@
 #include "platform/gdi/colors.h"
 #include "platform/rtl/wintypes.h"
 #include "vcontrols/imaging/effectscratch.h"
+#include "vcontrols/imaging/pixeleffects.h"
 #include "vcontrols/imaging/random.h"
 #include "vcontrols/imaging/raster.h"
 
@@ -43,35 +44,82 @@ struct TvcEffectSettings {
 // Whether any step of the chain is on.
 bool vcAnyEffect(const TvcEffectSettings& Settings);
 
+// The per-pixel steps of a run of the chain that wait to be applied together (see TvcPixelStep).
+// A target fuses them only when it says so: the bitmap graphic's operations are virtual, and a
+// fused pass would go past an override, so a class derived from it gets every step as its own
+// call.
+template <class TTarget>
+class TvcPendingPixelSteps {
+ public:
+  explicit TvcPendingPixelSteps(TTarget& Target) : FTarget(Target) {
+    if constexpr (requires { Target.FusesPixelSteps(); }) FFuse = Target.FusesPixelSteps();
+  }
+  // Adds Step, or when the target does not fuse, runs Alone (the target's own operation).
+  template <class TAlone>
+  void Add(const vcfx::TvcPixelStep& Step, const TAlone& Alone) {
+    if (!FFuse) return Alone();
+    FSteps[FCount++] = Step;
+  }
+  // Applies what waits (before any other kind of step, so that the order stays the chain's).
+  void Apply() {
+    if constexpr (requires { FTarget.ApplyPixelSteps(FSteps, FCount); })
+      if (FCount > 0) FTarget.ApplyPixelSteps(FSteps, FCount);
+    FCount = 0;
+  }
+
+ private:
+  TTarget& FTarget;
+  bool FFuse = false;
+  vcfx::TvcPixelStep FSteps[vcfx::MaximumPixelSteps];
+  int32_t FCount = 0;
+};
+
 // Runs the chain. TTarget has the bitmap graphic's effect operations; its alpha blend takes a
 // TBlend pointer (TBlend has Empty()). A null or empty blend skips the blend step. A target with
-// an effect workspace keeps its worker threads ready from one step to the next.
+// an effect workspace keeps its worker threads ready from one step to the next. Per-pixel steps
+// that follow each other run in one pass where the target fuses them.
 template <class TTarget, class TBlend>
 void RunEffectChain(TTarget& Target, const TvcEffectSettings& Settings, const TBlend* Blend) {
   TvcBandPool* bands = nullptr;
   if constexpr (requires { Target.Workspace().Scratch.Bands(); }) bands = &Target.Workspace().Scratch.Bands();
   const TvcBandHold hold(vcAnyEffect(Settings) ? bands : nullptr);
-  if (Settings.GrayScale) Target.ApplyGrayScale();
-  if (Settings.Lightness != 0) Target.ApplyLightness(Settings.Lightness);
+  TvcPendingPixelSteps<TTarget> pixels(Target);
+  if (Settings.GrayScale) pixels.Add(vcfx::GrayScaleStep(), [&] { Target.ApplyGrayScale(); });
+  if (Settings.Lightness != 0)
+    pixels.Add(vcfx::LightnessStep(Settings.Lightness), [&] { Target.ApplyLightness(Settings.Lightness); });
   // The blend bitmap rarely has the picture's size: stretching is always allowed here.
-  if (Settings.AlphaBlendAmount != 0 && Blend && !Blend->Empty())
+  if (Settings.AlphaBlendAmount != 0 && Blend && !Blend->Empty()) {
+    pixels.Apply();
     Target.ApplyAlphaBlend(Blend, Settings.AlphaBlendAmount, true);
+  }
   if (Settings.Color != clNone) {
     const uint32_t rgb = uint32_t(ColorToRGB(Settings.Color));
-    Target.ApplyColor(int32_t(rgb & 0xFF), int32_t((rgb >> 8) & 0xFF), int32_t((rgb >> 16) & 0xFF));
+    const int32_t red = int32_t(rgb & 0xFF), green = int32_t((rgb >> 8) & 0xFF),
+                  blue = int32_t((rgb >> 16) & 0xFF);
+    // The target's key colour is filled in when it applies the step.
+    pixels.Add(vcfx::ColorStep(red, green, blue, nullptr), [&] { Target.ApplyColor(red, green, blue); });
   }
   // Half of each channel: a tint only brightens, by at most 127.
   if (Settings.TintColor != clNone) {
     const uint32_t rgb = uint32_t(ColorToRGB(Settings.TintColor));
-    Target.ApplyTint(int32_t((rgb & 0xFF) >> 1), int32_t(((rgb >> 8) & 0xFF) >> 1),
-                     int32_t(((rgb >> 16) & 0xFF) >> 1));
+    const int32_t red = int32_t((rgb & 0xFF) >> 1), green = int32_t(((rgb >> 8) & 0xFF) >> 1),
+                  blue = int32_t(((rgb >> 16) & 0xFF) >> 1);
+    pixels.Add(vcfx::TintStep(red, green, blue), [&] { Target.ApplyTint(red, green, blue); });
   }
-  if (Settings.Sponge != 0) Target.ApplySponge(Settings.Sponge);
-  if (Settings.Saturation != -1) Target.ApplySaturation(Settings.Saturation);
+  if (Settings.Sponge != 0) {
+    pixels.Apply();
+    Target.ApplySponge(Settings.Sponge);
+  }
+  if (Settings.Saturation != -1)
+    pixels.Add(vcfx::SaturationStep(Settings.Saturation),
+               [&] { Target.ApplySaturation(Settings.Saturation); });
+  pixels.Apply();
   if (Settings.GaussianBlur != 0) Target.ApplyGaussianBlur(Settings.GaussianBlur);
   if (Settings.Embossed) Target.ApplyEmboss();
-  if (Settings.Inverted) Target.ApplyInvert();
-  if (Settings.Contrast != 0) Target.ApplyContrast(Settings.Contrast);
+  if (Settings.Inverted) pixels.Add(vcfx::InvertStep(), [&] { Target.ApplyInvert(); });
+  if (Settings.Contrast != 0)
+    pixels.Add(vcfx::ContrastStep(Settings.Contrast), [&] { Target.ApplyContrast(Settings.Contrast); });
+  pixels.Apply();
   if (Settings.Sharpen != 0) Target.ApplySharpen(Settings.Sharpen);
   if (Settings.HorizontallyFlipped) Target.ApplyFlip(true);
   if (Settings.VerticallyFlipped) Target.ApplyFlip(false);
@@ -141,6 +189,9 @@ class TvcRasterTarget {
   void ApplyFlip(bool Horizontal);
   void ApplyWave(bool Wrap, long double XDiv, long double YDiv, long double Ratio);
   void ApplyRotation(POINT Center, long double Angle);
+  // Runs per-pixel steps in one pass (a colour step takes the target's key colour).
+  bool FusesPixelSteps() const { return true; }
+  void ApplyPixelSteps(const vcfx::TvcPixelStep* Steps, int32_t Count);
 
   TvcEffectWorkspace& Workspace() { return FWorkspace; }
 

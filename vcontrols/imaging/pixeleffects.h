@@ -24,6 +24,35 @@
 
 namespace vcfx {
 
+// The per-pixel effects as values, so that several that follow each other in the chain can run
+// in one pass: each row goes through every step in turn while it is in the cache, and one job's
+// bands stay on their threads from the first step to the last. Every row is the same function of
+// itself whichever way the steps run, so the bytes are those of the steps one after another.
+struct TvcPixelStep {
+  enum TKind : uint8_t { GrayScale, Lightness, Color, Tint, Saturation, Invert, Contrast };
+  TKind Kind = GrayScale;
+  // Lightness, saturation and contrast.
+  int32_t Amount = 0;
+  // Colour and tint: the offsets added to each channel, already limited to -255 ... 255.
+  int16_t Blue = 0, Green = 0, Red = 0;
+  // Colour: pixels of the key colour are left alone.
+  bool Keyed = false;
+  TvcPixel Key{};
+};
+// The chain has seven per-pixel steps.
+inline constexpr int32_t MaximumPixelSteps = 8;
+
+TvcPixelStep GrayScaleStep();
+TvcPixelStep LightnessStep(int32_t Amount);
+TvcPixelStep ColorStep(int32_t Red, int32_t Green, int32_t Blue, const TvcPixel* Key);
+TvcPixelStep TintStep(int32_t Red, int32_t Green, int32_t Blue);
+TvcPixelStep SaturationStep(int32_t Amount);
+TvcPixelStep InvertStep();
+TvcPixelStep ContrastStep(int32_t Amount);
+// Runs Count (at most MaximumPixelSteps) steps in one pass over the picture, in their order.
+void ApplyPixelSteps(const TvcRaster& Image, const TvcPixelStep* Steps, int32_t Count,
+                     TvcEffectScratch& Scratch);
+
 // gray = blue div 3 + green div 3 + red div 3 into all three channels.
 void ApplyGrayScale(const TvcRaster& Image, TvcEffectScratch& Scratch);
 // Toward white (Amount > 0) or black (Amount < 0) by Amount / 256 of the distance.

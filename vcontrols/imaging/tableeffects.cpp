@@ -1,8 +1,10 @@
 // The per-channel effects: grey scale, lightness, contrast, invert, tint, colour, saturation and
 // the alpha blend. Each is a fixed function of a pixel (and of the blend pixel), so rows are
 // independent: each row is one loop the compiler vectorises, and the rows are cut into bands
-// for the worker threads. Where a rule is given as a table of 256 entries, the loop computes the same entry
-// arithmetically in 16-bit lanes for the amounts where that is exact, and falls back to the table elsewhere.
+// for the worker threads. Steps that follow each other in the chain can run in one pass, each
+// row through every step in turn (ApplyPixelSteps). Where a rule is given as a table of 256
+// entries, the loop computes the same entry arithmetically in 16-bit lanes for the amounts where
+// that is exact, and falls back to the table elsewhere.
 
 #include <cstring>
 
@@ -149,129 +151,208 @@ int64_t RowBytes(const TvcRaster& Image) {
   return int64_t(Image.Width) * 3;
 }
 
-// Runs Row(row pointer) for every row, the rows cut into bands.
-template <class TRow>
-void ForEachRow(const TvcRaster& Image, TvcEffectScratch& Scratch, const TRow& Row) {
-  Scratch.Bands().RunRanges(Image.Height, RowBytes(Image), [&](int32_t First, int32_t End) {
-    for (int32_t y = First; y < End; ++y) Row(Image.Row(y));
+int16_t OffsetLimit(int32_t Offset) {
+  return int16_t(ClampInt(Offset, -255, 255));
+}
+
+// A step made ready for a pass: the tables of the amounts the 16-bit arithmetic does not cover.
+struct TReadyStep {
+  TvcPixelStep Step;
+  bool Table = false;
+  uint8_t Bytes[256];  // contrast
+  int16_t Scale[256];  // saturation
+};
+
+// False for a step that changes nothing.
+bool Ready(const TvcPixelStep& Step, TReadyStep& Into) {
+  Into.Step = Step;
+  Into.Table = false;
+  const int32_t amount = Step.Amount;
+  switch (Step.Kind) {
+    case TvcPixelStep::Lightness:
+      return amount != 0;
+    case TvcPixelStep::Contrast:
+      if (amount == 0) return false;
+      if (amount > -512 && amount < 512) return true;
+      Into.Table = true;
+      for (int64_t i = 0; i < 256; ++i) {
+        const int64_t spread = ((i < 128 ? 128 - i : i - 128) * amount) / 256;
+        Into.Bytes[i] = ClampByte(int32_t(i <= 126 ? i - spread : i + spread));
+      }
+      return true;
+    case TvcPixelStep::Saturation:
+      if (amount >= 0 && amount < 32640) return true;
+      // Negative amounts and amounts far past the offered range: the 16-bit scale table as the
+      // rule states it.
+      Into.Table = true;
+      for (int32_t i = 0; i < 256; ++i) Into.Scale[i] = int16_t((int64_t(i) * amount) >> 8);
+      return true;
+    default:
+      return true;
+  }
+}
+
+void RunStep(const TReadyStep& Ready, uint8_t* Row, int32_t Width, bool Wide) {
+  const TvcPixelStep& step = Ready.Step;
+  const int32_t count = Width * 3;
+  switch (step.Kind) {
+    case TvcPixelStep::GrayScale: {
+      const int32_t done = Wide ? vcwide::GrayPixels(Row, Width) : 0;
+      GrayPixels(Row + 3 * done, Width - done);
+      break;
+    }
+    case TvcPixelStep::Lightness: {
+      if (step.Amount >= 256 || step.Amount <= -256) {
+        std::memset(Row, step.Amount > 0 ? 255 : 0, size_t(count));
+        break;
+      }
+      const uint16_t magnitude = uint16_t(step.Amount > 0 ? step.Amount : -step.Amount);
+      if (step.Amount > 0)
+        Wide ? LightenBytesWide(Row, count, magnitude) : LightenBytes(Row, count, magnitude);
+      else
+        Wide ? DarkenBytesWide(Row, count, magnitude) : DarkenBytes(Row, count, magnitude);
+      break;
+    }
+    case TvcPixelStep::Color:
+    case TvcPixelStep::Tint:
+      if (step.Keyed) {
+        const int32_t done =
+            Wide ? vcwide::OffsetPixelsKeyed(Row, Width, step.Blue, step.Green, step.Red, step.Key) : 0;
+        OffsetPixelsKeyed(Row + 3 * done, Width - done, step.Blue, step.Green, step.Red, step.Key);
+      } else {
+        Wide ? OffsetPixelsWide(Row, Width, step.Blue, step.Green, step.Red)
+             : OffsetPixels(Row, Width, step.Blue, step.Green, step.Red);
+      }
+      break;
+    case TvcPixelStep::Saturation: {
+      if (!Ready.Table) {
+        const int32_t done = Wide ? vcwide::SaturationPixels(Row, Width, uint16_t(step.Amount)) : 0;
+        SaturationPixels(Row + 3 * done, Width - done, uint16_t(step.Amount));
+        break;
+      }
+      uint8_t* p = Row;
+      for (int32_t x = 0; x < Width; ++x, p += 3) {
+        const int32_t gray = p[0] / 3 + p[1] / 3 + p[2] / 3;
+        for (int c = 0; c < 3; ++c) p[c] = ClampByte(gray + Ready.Scale[p[c]] - Ready.Scale[gray]);
+      }
+      break;
+    }
+    case TvcPixelStep::Invert:
+      Wide ? InvertBytesWide(Row, count) : InvertBytes(Row, count);
+      break;
+    case TvcPixelStep::Contrast: {
+      if (Ready.Table) {
+        TableBytes(Row, count, Ready.Bytes);
+        break;
+      }
+      const uint16_t magnitude = uint16_t(step.Amount < 0 ? -step.Amount : step.Amount);
+      const int32_t done = Wide ? vcwide::ContrastBytes(Row, count, magnitude, step.Amount < 0) : 0;
+      ContrastBytes(Row + done, count - done, magnitude, step.Amount < 0);
+      break;
+    }
+  }
+}
+
+}  // namespace
+
+TvcPixelStep GrayScaleStep() {
+  return TvcPixelStep{TvcPixelStep::GrayScale};
+}
+
+TvcPixelStep LightnessStep(int32_t Amount) {
+  TvcPixelStep step{TvcPixelStep::Lightness};
+  step.Amount = Amount;
+  return step;
+}
+
+TvcPixelStep ColorStep(int32_t Red, int32_t Green, int32_t Blue, const TvcPixel* Key) {
+  TvcPixelStep step{TvcPixelStep::Color};
+  // Limit each offset before taking 192 off, so that no sum can leave 32 bits.
+  step.Blue = OffsetLimit(ClampInt(Blue, -1024, 1024) - 192);
+  step.Green = OffsetLimit(ClampInt(Green, -1024, 1024) - 192);
+  step.Red = OffsetLimit(ClampInt(Red, -1024, 1024) - 192);
+  if (Key) {
+    step.Keyed = true;
+    step.Key = *Key;
+  }
+  return step;
+}
+
+TvcPixelStep TintStep(int32_t Red, int32_t Green, int32_t Blue) {
+  TvcPixelStep step{TvcPixelStep::Tint};
+  step.Blue = OffsetLimit(Blue);
+  step.Green = OffsetLimit(Green);
+  step.Red = OffsetLimit(Red);
+  return step;
+}
+
+TvcPixelStep SaturationStep(int32_t Amount) {
+  TvcPixelStep step{TvcPixelStep::Saturation};
+  step.Amount = Amount;
+  return step;
+}
+
+TvcPixelStep InvertStep() {
+  return TvcPixelStep{TvcPixelStep::Invert};
+}
+
+TvcPixelStep ContrastStep(int32_t Amount) {
+  TvcPixelStep step{TvcPixelStep::Contrast};
+  step.Amount = Amount;
+  return step;
+}
+
+void ApplyPixelSteps(const TvcRaster& Image, const TvcPixelStep* Steps, int32_t Count,
+                     TvcEffectScratch& Scratch) {
+  if (Image.Empty()) return;
+  TReadyStep ready[MaximumPixelSteps];
+  int32_t steps = 0;
+  for (int32_t i = 0; i < Count && steps < MaximumPixelSteps; ++i)
+    if (Ready(Steps[i], ready[steps])) ++steps;
+  if (steps == 0) return;
+  const bool wide = vcUseWidePath();
+  // A row costs about one step's bytes per step: the threads are chosen by that.
+  Scratch.Bands().RunRanges(Image.Height, RowBytes(Image) * steps, [&](int32_t First, int32_t End) {
+    for (int32_t y = First; y < End; ++y)
+      for (int32_t k = 0; k < steps; ++k) RunStep(ready[k], Image.Row(y), Image.Width, wide);
   });
 }
 
-void FillRows(const TvcRaster& Image, uint8_t Value, TvcEffectScratch& Scratch) {
-  ForEachRow(Image, Scratch, [&](uint8_t* Row) { std::memset(Row, Value, size_t(Image.Width) * 3); });
-}
+namespace {
 
-int16_t OffsetLimit(int32_t Offset) {
-  return int16_t(ClampInt(Offset, -255, 255));
+void ApplyOne(const TvcRaster& Image, const TvcPixelStep& Step, TvcEffectScratch& Scratch) {
+  ApplyPixelSteps(Image, &Step, 1, Scratch);
 }
 
 }  // namespace
 
 void ApplyGrayScale(const TvcRaster& Image, TvcEffectScratch& Scratch) {
-  if (Image.Empty()) return;
-  const bool wide = vcUseWidePath();
-  ForEachRow(Image, Scratch, [&](uint8_t* Row) {
-    const int32_t done = wide ? vcwide::GrayPixels(Row, Image.Width) : 0;
-    GrayPixels(Row + 3 * done, Image.Width - done);
-  });
+  ApplyOne(Image, GrayScaleStep(), Scratch);
 }
 
 void ApplyLightness(const TvcRaster& Image, int32_t Amount, TvcEffectScratch& Scratch) {
-  if (Image.Empty() || Amount == 0) return;
-  if (Amount >= 256) return FillRows(Image, 255, Scratch);
-  if (Amount <= -256) return FillRows(Image, 0, Scratch);
-  const bool wide = vcUseWidePath();
-  const uint16_t magnitude = uint16_t(Amount > 0 ? Amount : -Amount);
-  const int32_t count = Image.Width * 3;
-  ForEachRow(Image, Scratch, [&](uint8_t* Row) {
-    if (Amount > 0)
-      wide ? LightenBytesWide(Row, count, magnitude) : LightenBytes(Row, count, magnitude);
-    else
-      wide ? DarkenBytesWide(Row, count, magnitude) : DarkenBytes(Row, count, magnitude);
-  });
+  ApplyOne(Image, LightnessStep(Amount), Scratch);
 }
 
 void ApplyContrast(const TvcRaster& Image, int32_t Amount, TvcEffectScratch& Scratch) {
-  if (Image.Empty() || Amount == 0) return;
-  const int32_t count = Image.Width * 3;
-  if (Amount > -512 && Amount < 512) {
-    const bool wide = vcUseWidePath();
-    const uint16_t magnitude = uint16_t(Amount < 0 ? -Amount : Amount);
-    ForEachRow(Image, Scratch, [&](uint8_t* Row) {
-      const int32_t done = wide ? vcwide::ContrastBytes(Row, count, magnitude, Amount < 0) : 0;
-      ContrastBytes(Row + done, count - done, magnitude, Amount < 0);
-    });
-    return;
-  }
-  uint8_t table[256];
-  for (int64_t i = 0; i < 256; ++i) {
-    const int64_t spread = ((i < 128 ? 128 - i : i - 128) * Amount) / 256;
-    table[i] = ClampByte(int32_t(i <= 126 ? i - spread : i + spread));
-  }
-  ForEachRow(Image, Scratch, [&](uint8_t* Row) { TableBytes(Row, count, table); });
+  ApplyOne(Image, ContrastStep(Amount), Scratch);
 }
 
 void ApplyInvert(const TvcRaster& Image, TvcEffectScratch& Scratch) {
-  if (Image.Empty()) return;
-  const bool wide = vcUseWidePath();
-  const int32_t count = Image.Width * 3;
-  ForEachRow(Image, Scratch,
-             [&](uint8_t* Row) { wide ? InvertBytesWide(Row, count) : InvertBytes(Row, count); });
+  ApplyOne(Image, InvertStep(), Scratch);
 }
-
-namespace {
-
-void ApplyOffsets(const TvcRaster& Image, int16_t Blue, int16_t Green, int16_t Red, const TvcPixel* Key,
-                  TvcEffectScratch& Scratch) {
-  const bool wide = vcUseWidePath();
-  ForEachRow(Image, Scratch, [&](uint8_t* Row) {
-    if (Key) {
-      const int32_t done = wide ? vcwide::OffsetPixelsKeyed(Row, Image.Width, Blue, Green, Red, *Key) : 0;
-      OffsetPixelsKeyed(Row + 3 * done, Image.Width - done, Blue, Green, Red, *Key);
-    } else {
-      wide ? OffsetPixelsWide(Row, Image.Width, Blue, Green, Red)
-           : OffsetPixels(Row, Image.Width, Blue, Green, Red);
-    }
-  });
-}
-
-}  // namespace
 
 void ApplyTint(const TvcRaster& Image, int32_t Red, int32_t Green, int32_t Blue, TvcEffectScratch& Scratch) {
-  if (Image.Empty()) return;
-  ApplyOffsets(Image, OffsetLimit(Blue), OffsetLimit(Green), OffsetLimit(Red), nullptr, Scratch);
+  ApplyOne(Image, TintStep(Red, Green, Blue), Scratch);
 }
 
 void ApplyColor(const TvcRaster& Image, int32_t Red, int32_t Green, int32_t Blue, const TvcPixel* Key,
                 TvcEffectScratch& Scratch) {
-  if (Image.Empty()) return;
-  // Limit each offset before taking 192 off, so that no sum can leave 32 bits.
-  ApplyOffsets(Image, OffsetLimit(ClampInt(Blue, -1024, 1024) - 192),
-               OffsetLimit(ClampInt(Green, -1024, 1024) - 192), OffsetLimit(ClampInt(Red, -1024, 1024) - 192),
-               Key, Scratch);
+  ApplyOne(Image, ColorStep(Red, Green, Blue, Key), Scratch);
 }
 
 void ApplySaturation(const TvcRaster& Image, int32_t Amount, TvcEffectScratch& Scratch) {
-  if (Image.Empty()) return;
-  if (Amount >= 0 && Amount < 32640) {
-    const bool wide = vcUseWidePath();
-    ForEachRow(Image, Scratch, [&](uint8_t* Row) {
-      const int32_t done = wide ? vcwide::SaturationPixels(Row, Image.Width, uint16_t(Amount)) : 0;
-      SaturationPixels(Row + 3 * done, Image.Width - done, uint16_t(Amount));
-    });
-    return;
-  }
-  // Negative amounts and amounts far past the offered range: the 16-bit scale table as the rule
-  // states it.
-  int16_t scale[256];
-  for (int32_t i = 0; i < 256; ++i) scale[i] = int16_t((int64_t(i) * Amount) >> 8);
-  ForEachRow(Image, Scratch, [&](uint8_t* Row) {
-    uint8_t* p = Row;
-    for (int32_t x = 0; x < Image.Width; ++x, p += 3) {
-      const int32_t gray = p[0] / 3 + p[1] / 3 + p[2] / 3;
-      for (int c = 0; c < 3; ++c) p[c] = ClampByte(gray + scale[p[c]] - scale[gray]);
-    }
-  });
+  ApplyOne(Image, SaturationStep(Amount), Scratch);
 }
 
 void ApplyAlphaBlend(const TvcRaster& Image, const TvcRaster& Blend, int32_t Amount, const TvcPixel* Key,

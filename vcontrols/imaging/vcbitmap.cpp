@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <typeinfo>
 
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/palette.h"
@@ -529,6 +530,15 @@ void TvcBitmap::ApplySponge(int32_t Amount) {
 
 void TvcBitmap::ApplyWave(bool Wrap, long double XDiv, long double YDiv, long double Ratio) {
   vcfx::ApplyWave(Raster(), Wrap, XDiv, YDiv, Ratio, FWorkspace.Scratch);
+  PixelsChanged();
+}
+
+bool TvcBitmap::FusesPixelSteps() const {
+  return typeid(*this) == typeid(TvcBitmap);
+}
+
+void TvcBitmap::ApplyPixelSteps(const vcfx::TvcPixelStep* Steps, int32_t Count) {
+  Target().ApplyPixelSteps(Steps, Count);
   PixelsChanged();
 }
 

@@ -101,6 +101,11 @@ class TvcBitmap : public TGraphic {
   // it raises EInvalidOperation and changes nothing. A transparent blend bitmap leaves the image
   // alone where it has its top-left colour.
   void ApplyAlphaBlend(const TvcBitmap* Blend, int32_t Amount, bool StretchAllowed);
+  // Several per-pixel steps in one pass. The effect chain fuses steps only on a bitmap of exactly
+  // this class: a derived class may override the single operations, and each of its steps then
+  // goes through its own operation.
+  bool FusesPixelSteps() const;
+  void ApplyPixelSteps(const vcfx::TvcPixelStep* Steps, int32_t Count);
 
   // The whole of Source stretched over the image (bilinear with Smooth, else the plain stretch:
   // the same pixels as drawing a bitmap of Source's pixels stretched, without the temporary

@@ -17,6 +17,7 @@
 #include "vcontrols/imaging/imagerlayout.h"
 #include "vcontrols/imaging/pixeleffects.h"
 #include "vcontrols/imaging/stretch.h"
+#include "vcontrols/imaging/vcbitmap.h"
 
 namespace {
 
@@ -178,6 +179,39 @@ TEST(EffectChainTest, OrderShowsInThePixels) {
     EXPECT_SAME_IMAGE(chained, byHand);
     EXPECT_NE(DescribeDifference(chained, otherOrder), "");
   }
+}
+
+// The bitmap graphic's operations are virtual. The chain runs per-pixel steps together only on a
+// bitmap of exactly that class; on a derived one every step goes through its own operation, so
+// an override always runs, and the pixels come out the same either way.
+TEST(EffectChainTest, PerPixelStepsGoThroughADerivedBitmapsOverrides) {
+  struct TCountingBitmap : TvcBitmap {
+    int Inverts = 0, Contrasts = 0;
+    void ApplyInvert() override {
+      ++Inverts;
+      TvcBitmap::ApplyInvert();
+    }
+    void ApplyContrast(int32_t Amount) override {
+      ++Contrasts;
+      TvcBitmap::ApplyContrast(Amount);
+    }
+  };
+  TvcEffectSettings settings;
+  settings.GrayScale = settings.Inverted = true;
+  settings.Contrast = 80;
+  TTestImage original = TTestImage::Random(13, 5, 3);
+  TCountingBitmap derived;
+  TvcBitmap plain;
+  for (TvcBitmap* bitmap : {static_cast<TvcBitmap*>(&derived), &plain}) {
+    bitmap->CreateDib(13, 5);
+    for (int32_t y = 0; y < 5; ++y) std::memcpy(bitmap->RowStart(y), original.Raster().Row(y), 13 * 3);
+    RunEffectChain(*bitmap, settings, static_cast<const TvcBitmap*>(nullptr));
+  }
+  EXPECT_TRUE(plain.FusesPixelSteps());
+  EXPECT_FALSE(derived.FusesPixelSteps());
+  EXPECT_EQ(derived.Inverts, 1);
+  EXPECT_EQ(derived.Contrasts, 1);
+  for (int32_t y = 0; y < 5; ++y) EXPECT_EQ(std::memcmp(derived.RowStart(y), plain.RowStart(y), 13 * 3), 0) << y;
 }
 
 TEST(EffectChainTest, ColourSparesTheTargetsKeyColour) {

@@ -291,6 +291,72 @@ TEST(EffectThreadsTest, ChainIsTheReferenceChainOnAnyNumberOfThreads) {
   }
 }
 
+// --- per-pixel steps in one pass -------------------------------------------------------------------
+
+// Runs of per-pixel steps go through each row together; whatever the amounts (the arithmetic
+// paths and the tables beyond them, a fill for lightness past 255, a keyed colour), the thread
+// count and the picture's width, the bytes are the reference's steps one after another.
+TEST(EffectThreadsTest, FusedPixelStepsAreTheStepsInTurn) {
+  const TvcPixel key{0x40, 0x80, 0xC0};
+  const uint32_t keyColor = 0xC08040;  // as 0xRRGGBB
+  struct TCase {
+    const char* Name;
+    TvcEffectSettings Settings;
+  } cases[] = {
+      {"every per-pixel step", [] {
+         TvcEffectSettings s;
+         s.GrayScale = s.Inverted = true;
+         s.Lightness = 60, s.Color = clTeal, s.TintColor = clSkyBlue, s.Saturation = 500, s.Contrast = 80;
+         return s;
+       }()},
+      {"tables and fills", [] {
+         TvcEffectSettings s;
+         s.Lightness = -300, s.Saturation = -100, s.Contrast = -600, s.Inverted = true;
+         return s;
+       }()},
+      {"saturation past the arithmetic, darker", [] {
+         TvcEffectSettings s;
+         s.Lightness = -70, s.Saturation = 40000, s.Contrast = 700;
+         return s;
+       }()},
+      {"keyed colour", [] {
+         TvcEffectSettings s;
+         s.Color = 0x204060, s.TintColor = clWhite, s.Inverted = true;
+         return s;
+       }()},
+  };
+  for (const TCase& c : cases)
+    for (int32_t width : {1, 37, 203})
+      for (int32_t threads : ThreadCounts) {
+        SCOPED_TRACE(Format("%s, width %d, %d threads", c.Name, width, threads));
+        TThreadSetting setting(threads);
+        TvcEffectWorkspace workspace;
+        TTestImage image = TTestImage::Random(width, 45, uint64_t(width));
+        for (int32_t y = 0; y < 45; y += 3) image.SetColor(width / 2, y, keyColor);
+        TTestImage reference = image;
+        TvcRasterTarget target(image.Raster(), workspace, TColor(0x4080C0));
+        RunEffectChain(target, c.Settings, static_cast<const TvcBlendSource*>(nullptr));
+        const TvcEffectSettings& s = c.Settings;
+        const TvcRaster r = reference.Raster();
+        if (s.GrayScale) vcreference::ApplyGrayScale(r);
+        if (s.Lightness != 0) vcreference::ApplyLightness(r, s.Lightness);
+        if (s.Color != clNone) {
+          const uint32_t rgb = uint32_t(ColorToRGB(s.Color));
+          vcreference::ApplyColor(r, int32_t(rgb & 0xFF), int32_t((rgb >> 8) & 0xFF), int32_t(rgb >> 16), &key);
+        }
+        if (s.TintColor != clNone) {
+          const uint32_t rgb = uint32_t(ColorToRGB(s.TintColor));
+          vcreference::ApplyTint(r, int32_t((rgb & 0xFF) >> 1), int32_t(((rgb >> 8) & 0xFF) >> 1),
+                                 int32_t(((rgb >> 16) & 0xFF) >> 1));
+        }
+        if (s.Saturation != -1) vcreference::ApplySaturation(r, s.Saturation);
+        if (s.Inverted) vcreference::ApplyInvert(r);
+        if (s.Contrast != 0) vcreference::ApplyContrast(r, s.Contrast);
+        EXPECT_SAME_IMAGE(image, reference);
+        EXPECT_TRUE(image.PadsIntact());
+      }
+}
+
 // --- waiting ----------------------------------------------------------------------------------
 
 // Waiters that have spun out their time sleep in the kernel; a change that does not satisfy them
