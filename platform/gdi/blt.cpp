@@ -290,11 +290,7 @@ bool FastSourceRow(uint8_t Index, const TPixelSurface& Dest, int X, int Y, int C
   if (Dest.BitCount == 32) {
     ExpandPixels24To32(s, d, Count);
   } else {
-    for (int i = 0; i < Count; ++i, d += 3, s += 4) {
-      d[0] = s[0];
-      d[1] = s[1];
-      d[2] = s[2];
-    }
+    PackPixels32To24(s, d, Count);
   }
   return true;
 }

@@ -34,6 +34,21 @@ __attribute__((target("ssse3"))) void ExpandPixelsByShuffle(const uint8_t* Sourc
   ExpandPixelsByBytes(Source, Dest, Count - i);
 }
 
+__attribute__((target("ssse3"))) void PackPixelsByShuffle(const uint8_t* Source, uint8_t* Dest, int Count) {
+  const __m128i order = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+  int i = 0;
+  // Each step stores 16 bytes and keeps 12 (the next step overwrites the rest), so it stops
+  // while the store still ends inside the row.
+  for (; i + 6 <= Count; i += 4, Source += 16, Dest += 12)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Dest),
+                     _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Source)), order));
+  for (; i < Count; ++i, Source += 4, Dest += 3) {
+    Dest[0] = Source[0];
+    Dest[1] = Source[1];
+    Dest[2] = Source[2];
+  }
+}
+
 bool HasShuffle() {
   static const bool has = __builtin_cpu_supports("ssse3");
   return has;
@@ -54,6 +69,17 @@ void ExpandPixelsByWords(const uint8_t* Source, uint8_t* Dest, int Count) {
 }
 
 }  // namespace
+
+void PackPixels32To24(const uint8_t* Source, uint8_t* Dest, int Count) {
+#if defined(__x86_64__) || defined(__i386__)
+  if (HasShuffle()) return PackPixelsByShuffle(Source, Dest, Count);
+#endif
+  for (int i = 0; i < Count; ++i, Source += 4, Dest += 3) {
+    Dest[0] = Source[0];
+    Dest[1] = Source[1];
+    Dest[2] = Source[2];
+  }
+}
 
 void ExpandPixels24To32(const uint8_t* Source, uint8_t* Dest, int Count) {
 #if defined(__x86_64__) || defined(__i386__)

@@ -26,6 +26,9 @@ constexpr COLORREF RgbToColorRef(uint32_t Rgb) {
 // Count 24-bit pixels (blue, green, red) as 32-bit ones with a fourth byte of 0, which are also
 // their pixel values. Painting a 24-bit picture on a 32-bit window does this for every pixel.
 void ExpandPixels24To32(const uint8_t* Source, uint8_t* Dest, int Count);
+// The other way: Count 32-bit pixels as 24-bit ones, the fourth byte dropped (a frame of a
+// camera that sends 32-bit rows becomes the 24-bit picture the effects work on).
+void PackPixels32To24(const uint8_t* Source, uint8_t* Dest, int Count);
 
 // Reads Count pixel values of row Y from column X (all inside the surface).
 void ReadRow(const TPixelSurface& Surface, int X, int Y, int Count, uint32_t* Values);

@@ -6,6 +6,7 @@
 
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/palette.h"
+#include "platform/gdi/surface.h"
 #include "platform/gdi/sysmetrics.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/user/paint.h"
@@ -174,11 +175,7 @@ bool CopyDirectColorRows(TBitmap* Source, uint8_t* Pixels, int32_t RowSize) {
     if (format == pf24bit) {
       std::memcpy(target, row, size_t(width) * 3);
     } else {
-      for (int32_t x = 0; x < width; ++x) {
-        target[3 * x] = row[4 * x];
-        target[3 * x + 1] = row[4 * x + 1];
-        target[3 * x + 2] = row[4 * x + 2];
-      }
+      gdi::PackPixels32To24(row, target, width);
     }
   }
   return true;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <utility>
 
 #include "platform/gdi/blt.h"
 #include "platform/gdi/brush.h"
@@ -189,33 +190,36 @@ TEST(RopTest, OverlappingCopyWithinOneBitmap) {
   }
 }
 
-// A 24-bit picture painted on a 32-bit surface (the live picture on the window) goes four pixels
-// at a time where the processor allows: every width up to a few steps, from every column within
-// a step, must give each pixel's colour with the fourth byte 0, and leave the pixels on either
-// side alone. The copy (its own fast path) and an operation that reads the rows as values
+// A 24-bit picture painted on a 32-bit surface (the live picture on the window), and a 32-bit one
+// on a 24-bit surface (a camera's 32-bit frame made the effects' picture), go four pixels at a
+// time where the processor allows: every width up to a few steps, from every column within a
+// step, must give each pixel's colour (on 32 bits with the fourth byte 0) and leave the pixels on
+// either side alone. The copy (its own fast path) and an operation that reads the rows as values
 // (SRCINVERT onto black) must agree.
-TEST(RopTest, TwentyFourBitRowsOnAThirtyTwoBitSurface) {
+TEST(RopTest, RowsBetweenTwentyFourAndThirtyTwoBits) {
   constexpr int Width = 29;
-  TTestBitmap source(Width, 2, 24);
-  for (int y = 0; y < 2; ++y)
-    for (int x = 0; x < Width; ++x) source.SetValue(x, y, uint32_t(0x10203 * (x + 1) + 0x3F0000 * y) & 0xFFFFFF);
-  for (DWORD rop : {DWORD(SRCCOPY), DWORD(SRCINVERT)})
-    for (int from = 0; from < 4; ++from)
-      for (int count = 1; from + count <= Width - 1; ++count) {
-        SCOPED_TRACE(testing::Message() << "rop " << std::hex << rop << std::dec << ", from " << from
-                                        << ", count " << count);
-        TTestBitmap dest(Width + 2, 2, 32);
-        for (int y = 0; y < 2; ++y)
-          for (int x = 0; x < Width + 2; ++x) dest.SetValue(x, y, rop == SRCCOPY ? 0xAB123456 : 0);
-        BitBlt(dest.DC(), 1, 0, count, 2, source.DC(), from, 0, rop);
-        for (int y = 0; y < 2; ++y)
-          for (int x = 0; x < Width + 2; ++x) {
-            const bool inside = x >= 1 && x <= count;
-            const uint32_t expected =
-                inside ? source.Value(from + x - 1, y) : rop == SRCCOPY ? 0xAB123456 : 0;
-            ASSERT_EQ(dest.Value(x, y), expected) << x << ", " << y;
-          }
-      }
+  for (const auto& [sourceBits, destBits] : {std::pair{24, 32}, std::pair{32, 24}}) {
+    TTestBitmap source(Width, 2, sourceBits);
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < Width; ++x) source.SetValue(x, y, uint32_t(0x10203 * (x + 1) + 0x3F0000 * y) & 0xFFFFFF);
+    const uint32_t around = destBits == 32 ? 0xAB123456 : 0x123456;
+    for (DWORD rop : {DWORD(SRCCOPY), DWORD(SRCINVERT)})
+      for (int from = 0; from < 4; ++from)
+        for (int count = 1; from + count <= Width - 1; ++count) {
+          SCOPED_TRACE(testing::Message() << sourceBits << " to " << destBits << " bits, rop " << std::hex << rop
+                                          << std::dec << ", from " << from << ", count " << count);
+          TTestBitmap dest(Width + 2, 2, destBits);
+          for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < Width + 2; ++x) dest.SetValue(x, y, rop == SRCCOPY ? around : 0);
+          BitBlt(dest.DC(), 1, 0, count, 2, source.DC(), from, 0, rop);
+          for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < Width + 2; ++x) {
+              const bool inside = x >= 1 && x <= count;
+              const uint32_t expected = inside ? source.Value(from + x - 1, y) : rop == SRCCOPY ? around : 0;
+              ASSERT_EQ(dest.Value(x, y), expected) << x << ", " << y;
+            }
+        }
+  }
 }
 
 TEST(RopTest, StretchSamplesPixelCentres) {
