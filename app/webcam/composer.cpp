@@ -64,6 +64,7 @@ TComposer::TComposer(TMainWindow& Window, const TControls& Controls, TPicture* S
 TComposer::~TComposer() = default;
 
 void TComposer::Release() {
+  FComposedPending = false;
   FStillPicture.reset();
   FComposedPicture.reset();
   FWorkingBitmap.reset();
@@ -154,7 +155,7 @@ void TComposer::Compose(bool Force) {
         HandOver(*Working, *Shown);
       else
         Shown->Assign(Working);
-      if (!FJpegCopying) FComposedPicture->Bitmap()->Assign(FControls.LiveImage->WorkBitmap());
+      if (!FJpegCopying) FComposedPending = true;
     }
     if (Connected) Application->ProcessMessages();
 
@@ -177,10 +178,19 @@ void TComposer::HandOver(TBitmap& Working, TBitmap& Shown) {
   if (Previous) Working.SetHandle(Previous);
 }
 
+TPicture* TComposer::ComposedPicture() const {
+  if (FComposedPending && FComposedPicture) {
+    FComposedPending = false;
+    FComposedPicture->Bitmap()->Assign(FControls.LiveImage->WorkBitmap());
+  }
+  return FComposedPicture.get();
+}
+
 void TComposer::CopyComposedPicture(TBitmap& Into) {
   FJpegCopying = true;
   TScopeExit Copied([this] { FJpegCopying = false; });
-  TGraphic* Graphic = FComposedPicture ? FComposedPicture->Graphic() : nullptr;
+  TPicture* Composed = ComposedPicture();
+  TGraphic* Graphic = Composed ? Composed->Graphic() : nullptr;
   if (!Graphic || Graphic->Empty()) {
     Into.Assign(nullptr);
     return;

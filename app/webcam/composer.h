@@ -70,8 +70,10 @@ class TComposer {
   void Release();
 
   // The picture the last composition left (effects included), and the one that stands for the
-  // camera while none is connected.
-  TPicture* ComposedPicture() const { return FComposedPicture.get(); }
+  // camera while none is connected. The composed picture is taken from the live image when it is
+  // first asked for after a composition (a save, a recorded frame): a preview alone never reads
+  // it, and copying every frame for nothing cost as much as a twentieth of the program's time.
+  TPicture* ComposedPicture() const;
   TPicture* StillPicture() const { return FStillPicture.get(); }
   // The bitmap a composition works on, kept from one to the next so that frames of one size
   // reuse its memory (nullptr before the first).
@@ -113,6 +115,8 @@ class TComposer {
   static void HandOver(TBitmap& Working, TBitmap& Shown);
 
   bool FRendering = false;
+  // The live image holds a composition that the composed picture has not taken yet.
+  mutable bool FComposedPending = false;
   bool FJpegCopying = false;
   bool FLastShotCopying = false;
   float FPlacements[6] = {};
