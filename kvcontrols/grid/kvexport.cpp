@@ -86,9 +86,15 @@ std::string TkvExportOptions::ResolvedFileName() const {
 std::string TkvExportOptions::QuoteField(const std::string& Value) const {
   const bool Fixed = FExportType == kvgetTxt && FDelimiter.empty();
   bool Quote = FOptions.Contains(esoDblQuoteFields) && (!Value.empty() || Fixed);
-  // Unquoted, such a value would split its column or its record for every reader.
-  if (!Quote && !Fixed && FExportType == kvgetTxt)
-    Quote = Value.find(FDelimiter) != std::string::npos || Value.find_first_of("\"\r\n") != std::string::npos;
+  // Unquoted, such a value would split its column or its record for every reader. One pass over
+  // the value: this runs for every cell of the export.
+  if (!Quote && !Fixed && FExportType == kvgetTxt) {
+    const char First = FDelimiter[0];
+    for (size_t At = 0; At < Value.size() && !Quote; ++At) {
+      const char C = Value[At];
+      Quote = C == '"' || C == '\r' || C == '\n' || (C == First && Value.compare(At, FDelimiter.size(), FDelimiter) == 0);
+    }
+  }
   if (!Quote) return Value;
   std::string Quoted = "\"";
   for (char C : Value) {
@@ -166,30 +172,33 @@ int TkvExportOptions::GroupRun(int Index, int& Span) const {
   return Exported;
 }
 
-std::string TkvExportOptions::TextLine(const std::string& Number, bool Header) {
+void TkvExportOptions::AppendTextLine(std::string& Text, bool Header) {
   const bool Fixed = FDelimiter.empty();
   const int Mapped = FGrid->FieldCount();
   const int Extra = FOptions.Contains(esoDblQuoteFields) ? 2 : 0;
-  std::string Text;
-  if (FOptions.Contains(esoShowRecordNo))
+  if (FOptions.Contains(esoShowRecordNo)) {
+    const std::string Number = Header ? std::string("#") : std::to_string(FCounter);
     Text += Fixed ? Padded(Header ? Number : QuoteField(Number), 8, true) + ' ' : QuoteField(Number) + FDelimiter;
+  }
   for (int Index : FColumns) {
+    const bool Last = Index == Mapped - 1;
+    if (!Fixed) {
+      // Only the header looks the title up: that searches the data set's fields by name, too
+      // much for every row.
+      Text += QuoteField(Header ? TitleText(FGrid->ColumnOfDataCol(Index)->DisplayLabel()) : FGrid->GetFieldText(Index));
+      if (!Last) Text += FDelimiter;
+      continue;
+    }
     TkvColumn* Column = FGrid->ColumnOfDataCol(Index);
     const std::string Title = TitleText(Column->DisplayLabel());
     const std::string Value = Header ? Title : FGrid->GetFieldText(Index);
-    const bool Last = Index == Mapped - 1;
-    if (Fixed) {
-      int Width = Column->DisplayWidth() + Extra;
-      if (!Header) Width = std::max(Width, int(Utf8Length(Title)) + Extra);
-      TField* Field = FGrid->Fields(Index);
-      Text += Padded(QuoteField(OnOneLine(Value)), Width, Field && Field->Alignment() != taLeftJustify);
-      if (!Last) Text += ' ';
-    } else {
-      Text += QuoteField(Value);
-      if (!Last) Text += FDelimiter;
-    }
+    int Width = Column->DisplayWidth() + Extra;
+    if (!Header) Width = std::max(Width, int(Utf8Length(Title)) + Extra);
+    TField* Field = FGrid->Fields(Index);
+    Text += Padded(QuoteField(OnOneLine(Value)), Width, Field && Field->Alignment() != taLeftJustify);
+    if (!Last) Text += ' ';
   }
-  return Text + "\r\n";
+  Text += "\r\n";
 }
 
 std::string TkvExportOptions::TabbedLine(const std::string& Number, bool Header) {
@@ -229,11 +238,19 @@ void TkvExportOptions::WriteExport(TStream& Stream) {
   const bool ToClipboard = FOptions.Contains(esoClipboard);
   std::string Collected;
   std::string Tabbed;
+  // A file takes the rows as they are made, a block at a time: a write per line would cost the
+  // system a call for every record.
+  const bool Streamed = FExportType != kvgetSYLK && !ToClipboard;
+  constexpr size_t BlockBytes = 64 * 1024;
+  auto Flush = [&] {
+    if (Streamed && Collected.size() >= BlockBytes) {
+      WriteText(Stream, Collected);
+      Collected.clear();
+    }
+  };
   auto Out = [&](const std::string& Text) {
-    if (FExportType == kvgetSYLK || ToClipboard)
-      Collected += Text;
-    else
-      WriteText(Stream, Text);
+    Collected += Text;
+    Flush();
   };
 
   const TBookmark Saved = DataSet->GetBookmark();
@@ -256,7 +273,7 @@ void TkvExportOptions::WriteExport(TStream& Stream) {
   else if (FExportType == kvgetSYLK)
     Out(SYLKHeader());
   else if (FOptions.Contains(esoShowHeader))
-    Out(TextLine("#", true));
+    AppendTextLine(Collected, true);
   if (ToClipboard && FOptions.Contains(esoShowHeader)) Tabbed += TabbedLine("#", true);
 
   auto Row = [&] {
@@ -266,7 +283,8 @@ void TkvExportOptions::WriteExport(TStream& Stream) {
     else if (FExportType == kvgetSYLK)
       Out(SYLKRow());
     else
-      Out(TextLine(std::to_string(FCounter), false));
+      AppendTextLine(Collected, false);
+    Flush();
     if (ToClipboard) Tabbed += TabbedLine(std::to_string(FCounter), false);
     Application->ProcessMessages();
   };
@@ -291,6 +309,6 @@ void TkvExportOptions::WriteExport(TStream& Stream) {
   if (FExportType == kvgetSYLK) Collected = SYLKFinish(std::move(Collected), FCounter);
   if (ToClipboard)
     CopyToClipboard(Collected, Tabbed);
-  else if (FExportType == kvgetSYLK)
+  else
     WriteText(Stream, Collected);
 }

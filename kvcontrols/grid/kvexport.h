@@ -24,8 +24,10 @@
 // document behind a header of byte offsets). Beside each goes the same records as tab-separated
 // text ("text/tab-separated-values"), which spreadsheets paste into cells whatever was exported.
 //
-// FIXME: waits for, with esoAddControls, the form controls of CheckBox and CustomEdit columns
-// (HTML) and mapped values (SYLK).
+// With esoAddControls a CheckBox column's cells become check boxes in HTML, and a column edited by
+// a radio group, a check box or a combo box (CustomEdit) becomes radio buttons, a check box or a
+// drop-down list showing the cell's value; in SYLK an integer column edited by such a control
+// gives the text the control shows for the value instead of the number.
 
 #include <cstdint>
 #include <string>
@@ -36,6 +38,7 @@
 
 class TField;
 class TFont;
+class TkvCacheColInfoItem;
 class TkvDBGrid;
 class TStream;
 
@@ -80,8 +83,8 @@ class TkvExportOptions : public TPersistent {
 
  private:
   void WriteText(TStream& Stream, const std::string& Text);
-  // Text export: the title line (Header) or the record Number's line.
-  std::string TextLine(const std::string& Number, bool Header);
+  // Text export: the title line (Header) or the current record's line, added to Text.
+  void AppendTextLine(std::string& Text, bool Header);
   // The same line as tab-separated text for the clipboard.
   std::string TabbedLine(const std::string& Number, bool Header);
   void CopyToClipboard(const std::string& Text, const std::string& Tabbed);
@@ -89,6 +92,8 @@ class TkvExportOptions : public TPersistent {
   std::string HTMLHeader();
   std::string HTMLRow();
   std::string HTMLNoRecordsRow();
+  // esoAddControls: the form control a cell becomes (empty when its column has none).
+  std::string HTMLControl(TkvCacheColInfoItem* Cache, const std::string& Value) const;
   static std::string HTMLTrailer();
   // SYLK (kvexportsylk.cpp).
   int RegisterSYLKFont(TFont* Font);

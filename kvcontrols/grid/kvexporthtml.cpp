@@ -3,13 +3,17 @@
 #include <cmath>
 #include <cstdio>
 
+#include "kvcontrols/editors/kvcombobox.h"
+#include "kvcontrols/grid/kvcheckbox.h"
 #include "kvcontrols/grid/kvdbgrid.h"
 #include "kvcontrols/grid/kvexport.h"
+#include "kvcontrols/grid/kvradiogroup.h"
 #include "platform/db/field.h"
 #include "platform/forms/brush.h"
 #include "platform/forms/font.h"
 #include "platform/forms/screen.h"
 #include "platform/gdi/colors.h"
+#include "platform/rtl/sysutils.h"
 
 namespace {
 
@@ -74,7 +78,28 @@ std::string TitleHTML(const std::string& Title) {
   return Result;
 }
 
-std::string TrimRight(std::string Text) {
+// Whether Value is one of the ";"-separated alternatives of a check box's value list.
+bool IsOneOf(const std::string& Value, const std::string& Alternatives) {
+  size_t Start = 0;
+  for (;;) {
+    const size_t End = Alternatives.find(';', Start);
+    if (SameText(Value, Alternatives.substr(Start, End == std::string::npos ? std::string::npos : End - Start)))
+      return true;
+    if (End == std::string::npos) return false;
+    Start = End + 1;
+  }
+}
+
+// Whether a cell's text stands for an entry of a control: the grid shows a field's own text,
+// which is the entry's stored value unless the field maps it to the caption.
+bool Shows(const std::string& Value, const std::string& Caption, const std::string& Stored) {
+  return SameText(Value, Caption) || SameText(Value, Stored);
+}
+
+const char* const CheckedInput = "<input align=\"middle\" type=\"checkbox\" checked >";
+const char* const UncheckedInput = "<INPUT ALIGN=\"middle\" TYPE=\"checkbox\" >";
+
+std::string WithoutTrailingBlanks(std::string Text) {
   while (!Text.empty() && Text.back() == ' ') Text.pop_back();
   return Text;
 }
@@ -197,8 +222,10 @@ std::string TkvExportOptions::HTMLRow() {
     TField* Field = Grid->Fields(Index);
     TkvCacheColInfoItem* Cache = Grid->ColumnCache(Index + Grid->IndicatorOffset());
     const TkvCellKind Kind = Cache ? Cache->CellKind : TkvCellKind::None;
-    std::string Value = TrimRight(Grid->GetFieldText(Index));
+    std::string Value = WithoutTrailingBlanks(Grid->GetFieldText(Index));
     std::string Cell = Value.empty() ? std::string("&nbsp;") : CellHTML(Value);
+    if (FOptions.Contains(esoAddControls) && Cache)
+      if (std::string Control = HTMLControl(Cache, Value); !Control.empty()) Cell = Control;
     if (Kind == TkvCellKind::URLLink && FOptions.Contains(esoEmbedURL) && Field) {
       std::string Display, Address;
       Grid->SplitURLText(Field->DisplayText(), Display, Address);
@@ -230,6 +257,43 @@ std::string TkvExportOptions::HTMLRow() {
     Text += Styled(Cell, &Font) + "</TD>\r\n";
   }
   return Text + "</TR>\r\n";
+}
+
+std::string TkvExportOptions::HTMLControl(TkvCacheColInfoItem* Cache, const std::string& Value) const {
+  if (Cache->CellKind == TkvCellKind::CheckBox)
+    return Value == kvControlTypeParameter(Cache->Parameters, 0) ? CheckedInput : UncheckedInput;
+  if (Cache->CellKind != TkvCellKind::CustomEdit || !Cache->Control) return std::string();
+  const std::string Counter = std::to_string(FCounter);
+  if (auto* Radio = dynamic_cast<TkvRadioGroup*>(Cache->Control)) {
+    // One group of buttons per record: the name keeps the records' choices apart.
+    std::string Text;
+    TStrings* Items = Radio->Items();
+    for (int Index = 0; Items && Index < Items->Count(); ++Index) {
+      const std::string ItemValue = Radio->GetItemValue(Index);
+      Text += "<input align=\"middle\" type=\"radio\" value=\"" + kvHTMLEscape(ItemValue) + "\" name=\"radio" +
+              Counter + "\"" + (Shows(Value, Radio->GetCaptionOfValue(ItemValue), ItemValue) ? " checked" : "") + ">" +
+              kvHTMLEscape(Items->Strings(Index)) + "<BR>\r\n";
+    }
+    return Text;
+  }
+  // A check box's value list may hold alternatives ("Yes;Y"): any of them is checked.
+  if (auto* Check = dynamic_cast<TkvCheckBox*>(Cache->Control))
+    return IsOneOf(Value, Check->ValueChecked()) ? CheckedInput : UncheckedInput;
+  if (auto* Combo = dynamic_cast<TkvDBComboBox*>(Cache->Control)) {
+    std::string Text = "<Select Name=\"kvCombo" + Counter + "\">\r\n";
+    TStrings* Items = Combo->Items();
+    for (int Index = 0; Items && Index < Items->Count(); ++Index) {
+      // A mapped entry is "display<TAB>value".
+      const std::string Item = Items->Strings(Index);
+      const size_t Tab = Combo->MapList() ? Item.find('\t') : std::string::npos;
+      const std::string Display = Item.substr(0, Tab);
+      const std::string Stored = Tab == std::string::npos ? Item : Item.substr(Tab + 1);
+      Text += "<Option Value=\"" + kvHTMLEscape(Stored) + "\"" + (Shows(Value, Display, Stored) ? " selected" : "") + ">" +
+              kvHTMLEscape(Display) + "\r\n";
+    }
+    return Text + "</Select>\r\n";
+  }
+  return std::string();
 }
 
 std::string TkvExportOptions::HTMLNoRecordsRow() {

@@ -3,13 +3,17 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kvcontrols/editors/kvcombobox.h"
+#include "kvcontrols/grid/kvcheckbox.h"
 #include "kvcontrols/grid/kvdbgrid.h"
 #include "kvcontrols/grid/kvexport.h"
+#include "kvcontrols/grid/kvradiogroup.h"
 #include "platform/db/field.h"
 #include "platform/forms/brush.h"
 #include "platform/forms/font.h"
 #include "platform/rtl/formatsettings.h"
 #include "platform/rtl/numberformat.h"
+#include "platform/rtl/sysutils.h"
 #include "platform/rtl/unicode.h"
 
 namespace {
@@ -19,6 +23,18 @@ const char* SYLKAlign(TAlignment Alignment) {
 }
 
 // A text inside a record: its semicolons doubled.
+// The display of a mapped combo box's entry ("display<TAB>value") whose value is Value; Value
+// itself when no entry has it.
+std::string MappedEntry(TkvDBComboBox* Combo, const std::string& Value) {
+  TStrings* Items = Combo->Items();
+  for (int Index = 0; Items && Index < Items->Count(); ++Index) {
+    const std::string Item = Items->Strings(Index);
+    const size_t Tab = Item.find('\t');
+    if (Tab != std::string::npos && SameText(Item.substr(Tab + 1), Value)) return Item.substr(0, Tab);
+  }
+  return Value;
+}
+
 std::string SYLKText(const std::string& Text) {
   std::string Result;
   for (char C : Text) {
@@ -201,10 +217,35 @@ std::string TkvExportOptions::SYLKRow() {
       case ftSmallint:
       case ftInteger:
       case ftWord:
-      case ftLargeint:
-        // The number itself: a display format with separators would make it text.
-        Text += "C;K" + std::to_string(Field->AsLargeInt()) + "\r\n";
+      case ftLargeint: {
+        // The number itself: a display format with separators would make it text. With
+        // esoAddControls a number a control shows as a text (a mapped combo box's entry, a check
+        // box's caption, a radio button's item) goes as that text.
+        std::string Shown;
+        bool AsText = false;
+        TkvCacheColInfoItem* Cache = Grid->ColumnCache(Index + Grid->IndicatorOffset());
+        TWinControl* Control =
+            Cache && Cache->CellKind == TkvCellKind::CustomEdit ? Cache->Control : nullptr;
+        if (FOptions.Contains(esoAddControls) && Control) {
+          if (auto* Combo = dynamic_cast<TkvDBComboBox*>(Control)) {
+            AsText = Combo->MapList();
+            Shown = MappedEntry(Combo, Grid->GetFieldText(Index));
+          } else if (auto* Check = dynamic_cast<TkvCheckBox*>(Control)) {
+            AsText = true;
+            Shown = Field->AsLargeInt() == 1 ? Check->DisplayValueChecked() : Check->DisplayValueUnchecked();
+          } else if (auto* Radio = dynamic_cast<TkvRadioGroup*>(Control)) {
+            AsText = true;
+            Shown = Grid->GetFieldText(Index);
+            if (std::string Caption = Radio->GetCaptionOfValue(Shown); !Caption.empty()) Shown = Caption;
+          }
+        }
+        // Texts are always quoted, as every other text of the sheet.
+        if (AsText)
+          Text += "C;K\"" + SYLKText(Shown) + "\"\r\n";
+        else
+          Text += "C;K" + std::to_string(Field->AsLargeInt()) + "\r\n";
         break;
+      }
       case ftBoolean:
         Text += "C;K" + QuoteField(Field->AsBoolean() ? "TRUE" : "FALSE") + "\r\n";
         break;

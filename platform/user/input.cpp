@@ -230,10 +230,18 @@ bool TakeMouse(TMessageQueue& Queue, const TInputEvent& Event, MSG& Message, boo
   LRESULT Hit = HTCLIENT;
   if (!Captured) {
     Hit = SendMessage(Target, WM_NCHITTEST, 0, MAKELPARAM(WORD(Screen.x), WORD(Screen.y)));
-    // A window that calls itself transparent passes the mouse to its parent.
+    // A window that calls itself transparent passes the mouse to its parent; a top-level one
+    // (a hint over a control) to the window of this thread beneath it, as if it were not there.
     while (Hit == HTTRANSPARENT) {
       HWND Parent = GetAncestor(Target, GA_PARENT);
-      if (!Parent || Parent == GetDesktopWindow()) return false;
+      if (!Parent) return false;
+      if (Parent == GetDesktopWindow()) {
+        TGuard Lock(Mutex());
+        TWindow* Window = FindLocked(Target);
+        TWindow* Below = Window ? WindowFromPointBelowLocked(Window, Screen) : nullptr;
+        if (!Below || Below->ThreadId != Queue.ThreadId) return false;
+        Parent = Below->Handle;
+      }
       Target = Parent;
       Hit = SendMessage(Target, WM_NCHITTEST, 0, MAKELPARAM(WORD(Screen.x), WORD(Screen.y)));
     }

@@ -262,6 +262,8 @@ void UnlinkWindowLocked(TWindow* Window);
 // The deepest visible window containing the screen point, searching under Scope (the desktop
 // when null); window regions count, windows both layered and transparent are passed through.
 TWindow* WindowFromPointLocked(TWindow* Scope, POINT Screen);
+// The window at a screen point among the top-level windows beneath TopLevel (nullptr when none).
+TWindow* WindowFromPointBelowLocked(TWindow* TopLevel, POINT Screen);
 
 // ---- input state ---------------------------------------------------------------------------
 

@@ -278,18 +278,23 @@ bool PointInWindowLocked(const TWindow* Window, POINT InParentClient) {
   return true;
 }
 
+TWindow* ChildFromPointLocked(TWindow* Parent, POINT InParentClient);
+
+// The window at a point of Child (which holds it): Child, or the deepest of its children there.
+TWindow* DeepestAtLocked(TWindow* Child, POINT InParentClient) {
+  if (Child->Style & (WS_MINIMIZE | WS_DISABLED)) return Child;
+  const RECT& C = Child->Client;
+  if (InParentClient.x < C.left || InParentClient.x >= C.right || InParentClient.y < C.top ||
+      InParentClient.y >= C.bottom)
+    return Child;
+  POINT Inner{InParentClient.x - C.left, InParentClient.y - C.top};
+  TWindow* Deeper = ChildFromPointLocked(Child, Inner);
+  return Deeper ? Deeper : Child;
+}
+
 TWindow* ChildFromPointLocked(TWindow* Parent, POINT InParentClient) {
-  for (TWindow* Child : Parent->Children) {
-    if (!PointInWindowLocked(Child, InParentClient)) continue;
-    if (Child->Style & (WS_MINIMIZE | WS_DISABLED)) return Child;
-    const RECT& C = Child->Client;
-    if (InParentClient.x < C.left || InParentClient.x >= C.right || InParentClient.y < C.top ||
-        InParentClient.y >= C.bottom)
-      return Child;
-    POINT Inner{InParentClient.x - C.left, InParentClient.y - C.top};
-    TWindow* Deeper = ChildFromPointLocked(Child, Inner);
-    return Deeper ? Deeper : Child;
-  }
+  for (TWindow* Child : Parent->Children)
+    if (PointInWindowLocked(Child, InParentClient)) return DeepestAtLocked(Child, InParentClient);
   return nullptr;
 }
 
@@ -299,6 +304,19 @@ TWindow* WindowFromPointLocked(TWindow* Scope, POINT Screen) {
   if (!Scope) Scope = DesktopLocked();
   POINT Origin = ClientOriginLocked(Scope);
   return ChildFromPointLocked(Scope, POINT{Screen.x - Origin.x, Screen.y - Origin.y});
+}
+
+TWindow* WindowFromPointBelowLocked(TWindow* TopLevel, POINT Screen) {
+  TWindow* Desktop = DesktopLocked();
+  std::vector<TWindow*>& Tops = Desktop->Children;
+  auto Found = std::find(Tops.begin(), Tops.end(), TopLevel);
+  if (Found == Tops.end()) return nullptr;
+  POINT Origin = ClientOriginLocked(Desktop);
+  const POINT At{Screen.x - Origin.x, Screen.y - Origin.y};
+  // The desktop's children are kept top first: those after TopLevel lie beneath it.
+  for (++Found; Found != Tops.end(); ++Found)
+    if (PointInWindowLocked(*Found, At)) return DeepestAtLocked(*Found, At);
+  return nullptr;
 }
 
 // ---- paint store bookkeeping ---------------------------------------------------------------

@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "kvcontrols/editors/kvcombobox.h"
+#include "kvcontrols/grid/kvcheckbox.h"
 #include "kvcontrols/grid/kvexport.h"
+#include "kvcontrols/grid/kvradiogroup.h"
 #include "platform/forms/clipboard.h"
 #include "platform/forms/font.h"
 #include "platform/rtl/datetime.h"
@@ -237,6 +240,90 @@ TEST_F(GridExportTest, ASYLKSheetHoldsTitlesValuesFormatsAndFonts) {
             "F;SLRTBM0;FG0L;Y3;X1\r\nC;K2\r\nF;SLTRBM0;FG0L;Y3;X2\r\nC;K\"A \"b\",c;;d\"\r\n"
             "F;P0;SLTRBM0;FG0R;Y3;X3\r\nC;K1.5\r\nF;P1;SLTRBM0;FG0L;Y3;X4\r\nC;K37623\r\n"
             "F;SLTRBM0;FG0R;Y3;X5\r\nC;K1\r\nF;SLTRBM0;FG0L;Y3;X6\r\nC;KFALSE\r\nE");
+}
+
+// esoAddControls: cells of check-box and control-edited columns become form controls in HTML,
+// and a number a control shows as a text goes into SYLK as that text.
+TEST_F(GridExportTest, FormControlsStandForTheCellsOfControlColumns) {
+  FillSales(2);
+  auto* Grid = MakeGrid();
+  auto* Pick = new TkvRadioGroup(Form);
+  Pick->SetName("Pick");
+  Pick->SetParent(Form);
+  Pick->SetVisible(false);
+  for (const char* Item : {"Zero", "One & more"}) Pick->Items()->Add(Item);
+  Pick->Values()->Add("0");
+  Pick->Values()->Add("1");
+  auto* Flag = new TkvCheckBox(Form);
+  Flag->SetName("Flag");
+  Flag->SetParent(Form);
+  Flag->SetVisible(false);
+  Flag->SetValueChecked("1;Y");
+  Flag->SetDisplayValueChecked("yes");
+  Flag->SetDisplayValueUnchecked("no");
+  auto* Choice = new TkvDBComboBox(Form);
+  Choice->SetName("Choice");
+  Choice->SetParent(Form);
+  Choice->SetVisible(false);
+  Choice->SetMapList(true);
+  Choice->Items()->Add("none\t0");
+  Choice->Items()->Add("one\t1");
+  Grid->OnExportField = TkvExportFieldEvent([](TObject*, TField* Field, bool& Accept) {
+    Accept = Field->FieldName() == "Count" || Field->FieldName() == "Active";
+  });
+  TkvExportOptions* Options = Grid->ExportOptions();
+  Options->SetFileName(ScratchPath("controls.txt"));
+  auto Export = [&](const char* CountEntry, TkvGridExportType Type, TkvExportSaveOptions With) {
+    SetLinesOf(*Grid->ControlType(), {"Active;CheckBox;True;False", CountEntry});
+    Grid->SizeColumns();
+    Options->SetExportType(Type);
+    Options->SetOptions(With);
+    Options->ExportToFile();
+    return ReadFileBytes(Options->FileName());
+  };
+  const std::string Checked = "<input align=\"middle\" type=\"checkbox\" checked >";
+  const std::string Unchecked = "<INPUT ALIGN=\"middle\" TYPE=\"checkbox\" >";
+
+  std::string Html = Export("Count;CustomEdit;Pick", kvgetHTML, TkvExportSaveOptions{esoAddControls});
+  // Record 1: Count 0, Active; record 2: Count 1, not active.
+  EXPECT_NE(Html.find("<input align=\"middle\" type=\"radio\" value=\"0\" name=\"radio1\" checked>Zero<BR>\r\n"
+                      "<input align=\"middle\" type=\"radio\" value=\"1\" name=\"radio1\">One &amp; more<BR>\r\n"),
+            std::string::npos)
+      << Html;
+  EXPECT_NE(Html.find("name=\"radio2\" checked>One &amp; more"), std::string::npos) << Html;
+  EXPECT_NE(Html.find("<TD NOWRAP WIDTH=\"34\" SCOPE=\"row\">" + Checked + "</TD>"), std::string::npos) << Html;
+  EXPECT_NE(Html.find("<TD NOWRAP WIDTH=\"34\" SCOPE=\"row\">" + Unchecked + "</TD>"), std::string::npos) << Html;
+  Html = Export("Count;CustomEdit;Flag", kvgetHTML, TkvExportSaveOptions{esoAddControls});
+  EXPECT_EQ(Html.find(">0</TD>"), std::string::npos) << "record 1's count is a check box";
+  EXPECT_NE(Html.find(Checked + "</TD>\r\n<TD NOWRAP WIDTH=\"34\" SCOPE=\"row\">" + Unchecked), std::string::npos)
+      << "record 2: count 1 is checked, not active";
+  Html = Export("Count;CustomEdit;Choice", kvgetHTML, TkvExportSaveOptions{esoAddControls});
+  EXPECT_NE(Html.find("<Select Name=\"kvCombo2\">\r\n<Option Value=\"0\">none\r\n<Option Value=\"1\" selected>one\r\n"
+                      "</Select>\r\n"),
+            std::string::npos)
+      << Html;
+  Html = Export("Count;CustomEdit;Choice", kvgetHTML, TkvExportSaveOptions{});
+  EXPECT_EQ(Html.find("<Select"), std::string::npos);
+  EXPECT_EQ(Html.find("checkbox"), std::string::npos);
+
+  struct TCase {
+    const char* Entry;
+    TkvExportSaveOptions With;
+    const char* Record1;
+    const char* Record2;
+  };
+  const TCase Cases[] = {
+      {"Count;CustomEdit;Flag", TkvExportSaveOptions{esoAddControls}, "C;K\"no\"", "C;K\"yes\""},
+      {"Count;CustomEdit;Pick", TkvExportSaveOptions{esoAddControls}, "C;K\"Zero\"", "C;K\"One & more\""},
+      {"Count;CustomEdit;Choice", TkvExportSaveOptions{esoAddControls}, "C;K\"none\"", "C;K\"one\""},
+      {"Count;CustomEdit;Flag", TkvExportSaveOptions{}, "C;K0", "C;K1"},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Entry);
+    const std::string Sheet = Export(Case.Entry, kvgetSYLK, Case.With);
+    EXPECT_NE(Sheet.find(std::string("Y1;X1\r\n") + Case.Record1 + "\r\n"), std::string::npos) << Sheet;
+    EXPECT_NE(Sheet.find(std::string("Y2;X1\r\n") + Case.Record2 + "\r\n"), std::string::npos) << Sheet;
+  }
 }
 
 // The clipboard holds what the file would: text as text, SYLK also as CF_SYLK, HTML under

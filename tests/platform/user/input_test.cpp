@@ -400,6 +400,47 @@ TEST_F(InputTest, ClickActivatesAndSetsTheCursor) {
   (void)Button;
 }
 
+// A top-level window that answers HTTRANSPARENT (a hint shown over a cell) hands the mouse to
+// the window beneath it, down to the deepest child there, with that window's own coordinates.
+TEST_F(InputTest, ATransparentTopLevelWindowPassesTheMouseToTheWindowBeneath) {
+  HWND Form = CreateTestWindow(0, WS_POPUP | WS_VISIBLE, 0, 0, 200, 100);
+  HWND Cell = CreateTestWindow(0, WS_CHILD | WS_VISIBLE, 20, 20, 100, 30, Form);
+  HWND Hint = CreateTestWindow(WS_EX_TOPMOST, WS_POPUP | WS_VISIBLE, 15, 15, 60, 20);
+  HWND Over = CreateTestWindow(WS_EX_TOPMOST, WS_POPUP | WS_VISIBLE, 150, 0, 300, 20);
+  HWND OverThat = CreateTestWindow(WS_EX_TOPMOST, WS_POPUP | WS_VISIBLE, 140, 5, 40, 10);
+  Drain();
+  Log.Responder = [&](HWND Window, UINT Message, WPARAM, LPARAM) -> std::optional<LRESULT> {
+    if (Message == WM_NCHITTEST && (Window == Hint || Window == Over || Window == OverThat)) return HTTRANSPARENT;
+    return std::nullopt;
+  };
+  struct TCase {
+    const char* Name;
+    POINT At;
+    HWND Receiver;  // nullptr: nobody
+    POINT Client;
+  };
+  const TCase Cases[] = {
+      {"through the hint onto the cell", {25, 26}, Cell, {5, 6}},
+      {"through the hint onto the form beside the cell", {16, 16}, Form, {16, 16}},
+      {"through two transparent windows", {160, 10}, Form, {160, 10}},
+      {"nothing beneath", {400, 10}, nullptr, {}},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Log.Clear();
+    InjectMouseClick(VK_LBUTTON, Case.At.x, Case.At.y);
+    Drain();
+    std::vector<HWND> Receivers;
+    for (const TLoggedMessage& Entry : Log.Entries()) {
+      if (Entry.Message != WM_LBUTTONDOWN) continue;
+      Receivers.push_back(Entry.Window);
+      EXPECT_EQ(Entry.LParamValue, MAKELPARAM(Case.Client.x, Case.Client.y));
+    }
+    EXPECT_EQ(Receivers, Case.Receiver ? std::vector<HWND>{Case.Receiver} : std::vector<HWND>{});
+  }
+  Log.Responder = nullptr;
+}
+
 TEST_F(InputTest, MouseActivateAnswersAndDisabledWindows) {
   HWND Form = CreateTestWindow(0, WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
   HWND Other = CreateTestWindow(0, WS_POPUP | WS_VISIBLE, 200, 0, 100, 100);
