@@ -442,6 +442,21 @@ TEST_F(GridMouseTest, CellsWhoseTextDoesNotFitShowAHint) {
   Pump();
   Advance(250, 250);
   EXPECT_EQ(Grid->CellHintWindow(), nullptr);
+
+  // The hint lies over the cell, and a click on it reaches the cell beneath.
+  MoveTo(Grid, Long.x, Long.y);
+  Pump();
+  ASSERT_NE(Grid->CellHintWindow(), nullptr);
+  RECT HintRect{};
+  GetWindowRect(Grid->CellHintWindow()->Handle(), &HintRect);
+  POINT OnScreen = Long;
+  ClientToScreen(Grid->Handle(), &OnScreen);
+  ASSERT_TRUE(OnScreen.x >= HintRect.left && OnScreen.x < HintRect.right && OnScreen.y >= HintRect.top &&
+              OnScreen.y < HintRect.bottom);
+  ASSERT_EQ(Set->RecNo(), 1);
+  ClickAt(Grid, Long.x, Long.y);
+  Pump();
+  EXPECT_EQ(Set->RecNo(), 2);
 }
 
 }  // namespace
