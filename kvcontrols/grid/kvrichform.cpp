@@ -90,6 +90,8 @@ TkvRichEditForm::TkvRichEditForm(TComponent* AOwner) : TForm(AOwner, 0) {
   for (TOpenDialog* Dialog : {OpenDialog1, static_cast<TOpenDialog*>(SaveDialog1)})
     Dialog->SetFilter("Rich Text Files (*.RTF)|*.RTF|Text Files (*.TXT)|*.TXT");
   SaveDialog1->SetDefaultExt("rtf");
+  PrintDialog1 = new TPrintDialog(this);
+  PrintDialog1->SetName("PrintDialog1");
   OnShow = TNotifyEvent(this, &TkvRichEditForm::FormShow);
   OnClose = TCloseEvent(this, &TkvRichEditForm::FormClose);
   OnCloseQuery = TCloseQueryEvent(this, &TkvRichEditForm::FormCloseQuery);
@@ -444,6 +446,8 @@ bool TkvCustomRichEdit::ExecuteEditor() {
   Edit->SetAutoURLDetect(AutoURLDetect());
   Edit->OnURLOpen = OnURLOpen;
   if (EditorOptions().Contains(reoUseBackColor)) Edit->SetColor(Color());
+  // With print layout the scale is as wide as the printed line; else the window's width.
+  if (Edit->IsPrintLayout()) Form->Ruler->SizeToPage(Edit);
   if (ComponentState().Contains(csDesigning)) {
     TkvRichEditOptions All;
     for (int Option = reoShowLoad; Option <= reoShowJustifyButton; ++Option) All.Include(TkvRichEditOption(Option));

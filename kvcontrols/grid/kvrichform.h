@@ -22,6 +22,7 @@
 #include "platform/forms/mainmenu.h"
 #include "platform/forms/menus.h"
 #include "platform/forms/panel.h"
+#include "platform/forms/printdialog.h"
 #include "platform/forms/statusbar.h"
 #include "platform/user/button.h"
 
@@ -90,6 +91,7 @@ class TkvRichEditForm : public TForm {
   // ---- dialogs, images and the colour menu -------------------------------------------------
   TOpenDialog* OpenDialog1 = nullptr;
   TSaveDialog* SaveDialog1 = nullptr;
+  TPrintDialog* PrintDialog1 = nullptr;
   TImageList* ImageList1 = nullptr;
   TPopupMenu* PopupMenu1 = nullptr;
   TMenuItem* Automatic1 = nullptr;

@@ -6,11 +6,15 @@
 #include "kvcontrols/editors/kvcombobox.h"
 #include "kvcontrols/editors/kvintl.h"
 #include "kvcontrols/editors/kvintlcaptions.h"
+#include "kvcontrols/grid/kvpagesetupdialog.h"
 #include "kvcontrols/grid/kvrichedit.h"
 #include "kvcontrols/grid/kvrichform.h"
 #include "kvcontrols/grid/kvrichruler.h"
+#include "kvcontrols/grid/kvtrackicon.h"
 #include "platform/forms/application.h"
 #include "platform/forms/messagebox.h"
+#include "platform/forms/printdialog.h"
+#include "platform/forms/printers.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/user/user.h"
@@ -18,18 +22,21 @@
 // ---- printing -----------------------------------------------------------------------------------
 
 bool TkvRichEditForm::CanPrint() {
-  // FIXME: waits for the printer object.
-  return false;
+  // The printer object always has its PDF printer; a system without it offers nothing to print on.
+  return Printer()->Printers()->Count() > 0;
 }
 
-bool TkvRichEditForm::PrintContent(const std::string&) {
-  // FIXME: waits for the printer object (the print dialog with collation, then printing).
-  return false;
+bool TkvRichEditForm::PrintContent(const std::string& Title) {
+  PrintDialog1->SetCollate(true);
+  if (!PrintDialog1->Execute()) return false;
+  RichEdit1->Print(Title);
+  return true;
 }
 
 bool TkvRichEditForm::RunPageSetup() {
-  // FIXME: waits for the printer object (the page set-up dialog).
-  return false;
+  TkvPageSetupDialog Dialog(this);
+  Dialog.RichEdit = RichEdit1;
+  return Dialog.Execute();
 }
 
 // ---- File ---------------------------------------------------------------------------------------
@@ -94,9 +101,15 @@ void TkvRichEditForm::PrintButtonClick(TObject* Sender) { Print1Click(Sender); }
 
 void TkvRichEditForm::PageSetup1Click(TObject*) {
   if (!RunPageSetup()) return;
-  // The text may now be laid out for another page.
-  RichEdit1->LayoutEditRect();
-  Ruler->UpdateMarkers();
+  if (RichEdit1->IsPrintLayout()) {
+    // The page's width is the text's now: the ruler follows, and the right indent is taken from
+    // where its marker stands on the new scale.
+    Ruler->SizeToPage(RichEdit1);
+    Ruler->UpdateMarkers();
+    Ruler->MarkerMoved(Ruler->RightIndentIcon);
+  } else {
+    RichEdit1->LayoutEditRect();
+  }
 }
 
 void TkvRichEditForm::Exit1Click(TObject*) { SetModalResult(mrCancel); }

@@ -24,11 +24,6 @@ int ForScreen(int Value) {
   return MulDiv(Value, Screen->PixelsPerInch(), 96);
 }
 
-// Whether the text is laid out at the printed page's width.
-bool PrintLayout(TkvCustomRichEdit* Edit) {
-  return Edit->EditWidth() == rewPrinterSize && TkvRichEditForm::CanPrint();
-}
-
 }  // namespace
 
 bool TkvRichEditForm::ReadOnlyEditor() {
@@ -85,8 +80,9 @@ void TkvRichEditForm::FillFontCombo() {
   TStrings* Names = FontNameCombo->Items();
   Names->BeginUpdate();
   Names->Clear();
+  // The printer draws with the screen's font files, so under print layout every screen font is
+  // also one the printer has.
   TStrings* Fonts = Screen->Fonts();
-  // FIXME: waits for the printer object (with print layout only the fonts the printer also has).
   for (int Index = 0; Index < Fonts->Count(); ++Index) Names->Add(Fonts->Strings(Index));
   Names->EndUpdate();
 }
@@ -133,7 +129,7 @@ void TkvRichEditForm::ApplyOptions() {
     View1->SetVisible(false);
     NewButton->SetVisible(false);
   }
-  // FIXME: waits for the printer object (until then there is nothing to print on).
+  // Without a printer there is nothing to print on.
   Print1->SetEnabled(CanPrint());
   PrintButton->SetEnabled(CanPrint());
   PageSetup1->SetEnabled(CanPrint());
@@ -288,9 +284,7 @@ void TkvRichEditForm::FormResize(TObject*) {
     RichEdit1->Invalidate();
   });
   try {
-    if (!PrintLayout(RichEdit1)) {
-      Ruler->SetWidth(Width() - 8);
-    }
+    if (!RichEdit1->IsPrintLayout()) Ruler->SetWidth(Width() - 8);
     StatusBar->Panels()->Items(0)->SetWidth(Width() - ForScreen(90));
     int Offset = 0;
     if (FormatBar->Visible()) Offset += FormatBar->Height() + 2;
@@ -307,6 +301,12 @@ void TkvRichEditForm::FormResize(TObject*) {
     Ruler->UpdateMarkers();
     if (StatusBar->Visible()) StatusBar->SetBounds(0, ClientHeight() - StatusBar->Height(), RichEdit1->Width(),
                                                    StatusBar->Height());
+    if (RichEdit1->IsPrintLayout()) {
+      // The same width again does not lay the text out anew: a pixel more and back does.
+      const int Width = RichEdit1->Width();
+      RichEdit1->SetWidth(Width + 1);
+      RichEdit1->SetWidth(Width);
+    }
     RichEdit1->LayoutEditRect();
   } catch (const Exception&) {
     RichEdit1->PaintSuppressed = false;

@@ -15,9 +15,12 @@
 #include "kvcontrols/grid/kvrichruler.h"
 #include "kvcontrols/grid/kvtrackicon.h"
 #include "platform/forms/filedialogs.h"
+#include "platform/forms/pagesetupdialog.h"
+#include "platform/forms/printdialog.h"
 #include "platform/gdi/shapes.h"
 #include "platform/user/input.h"
 #include "tests/kvcontrols/richedit/kvrichtest.h"
+#include "tests/platform/forms/pdftest.h"
 #include "tests/platform/forms/widgets/widgettest.h"
 
 namespace KvRichTest {
@@ -32,6 +35,8 @@ class KvRichForm : public TKvRichTest {
  protected:
   void TearDown() override {
     SetFileDialogScript(nullptr);
+    SetPrintDialogScript(nullptr);
+    SetPageSetupScript(nullptr);
     TKvRichTest::TearDown();
   }
   TkvRichEditForm* Editor() { return static_cast<TkvRichEditForm*>(Edit->EditorForm()); }
@@ -426,6 +431,51 @@ TEST_F(KvRichForm, RulerDragSetsTheParagraphsIndent) {
   EXPECT_TRUE(Result);
   Select(0, 0);
   EXPECT_EQ(Format(Edit).dxOffset, 720);
+}
+
+TEST_F(KvRichForm, PrintsThroughThePrintDialogAndSetsUpThePage) {
+  FormsTest::TPdfFolder Folder;
+  FormsTest::TPdfPrinterScope Pdf(Folder.File("editor.pdf"));
+  Edit->SetText("printed from the editor");
+  Edit->SetPrintJobName("Editor job");
+  Edit->SetEditWidth(rewPrinterSize);
+  Edit->SetEditorOptions(Edit->EditorOptions() + reoNoConfirmation);
+  bool Collate = false;
+  SetPrintDialogScript([&](TPrintDialogSession& Session) {
+    Collate = Session.Choice().Collate;
+    Session.Accept();
+  });
+  SetPageSetupScript([](TPageSetupSession& Session) {
+    Session.SetMarginText(0, "2");
+    Session.Accept();
+  });
+  int RulerBefore = 0;
+  const bool Result = Run({[](TkvRichEditForm& F) {
+                             EXPECT_TRUE(F.Print1->Enabled());
+                             EXPECT_TRUE(F.PageSetup1->Enabled());
+                             Ctrl('P');
+                           },
+                           [&](TkvRichEditForm& F) {
+                             // Under print layout the ruler is as wide as the printed line:
+                             // letter paper less the margins, and the edit's own 12 pixels.
+                             RulerBefore = F.Ruler->Width();
+                             EXPECT_EQ(RulerBefore, (85 - 20) * 96 / 10 + 12);
+                             F.PageSetup1->Click();
+                           },
+                           [&](TkvRichEditForm& F) {
+                             EXPECT_DOUBLE_EQ(F.RichEdit1->PrintMargins()->Left(), 2.0);
+                             // One inch more of margin, one inch less of line.
+                             EXPECT_EQ(F.Ruler->Width(), RulerBefore - 96);
+                             F.SaveExit1->Click();
+                           }});
+  EXPECT_TRUE(Result);
+  EXPECT_TRUE(Collate) << "the print dialog starts with collated copies";
+  const FormsTest::TPdfInfo Info = FormsTest::ReadPdfInfo(Folder.File("editor.pdf"));
+  EXPECT_EQ(Info.Pages, 1);
+  EXPECT_EQ(Info.Title, "Editor job");
+  EXPECT_NE(FormsTest::PdfText(Folder.File("editor.pdf")).find("printed from the editor"), std::string::npos);
+  // The page set-up made in the window stays with the control.
+  EXPECT_DOUBLE_EQ(Edit->PrintMargins()->Left(), 2.0);
 }
 
 }  // namespace
