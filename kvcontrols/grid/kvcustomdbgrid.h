@@ -375,6 +375,11 @@ class TkvCustomDBGrid : public TCustomGrid {
   void CreateWnd() override;
   void Paint() override;
   TInplaceEdit* CreateEditor() override;
+  // With dgFixedEditable the current cell may stand in a fixed data column.
+  int32_t FirstCurrentCol() const override;
+  // With dgFixedResizable the fixed data columns size from their title borders too.
+  void CalcSizingState(int X, int Y, TGridState& State, int32_t& Index, int32_t& SizingPos, int32_t& SizingOfs,
+                       TGridDrawInfo& FixedInfo) override;
   void DrawCell(int32_t ACol, int32_t ARow, const RECT& ARect, TGridDrawState AState) override;
   void TopLeftChanged() override;
   bool DoMouseWheelDown(TShiftState Shift, POINT MousePos) override;

@@ -10,8 +10,10 @@
 // layout between runs through IniAttributes (kvdbgridlayoutstore.cpp) and writes its records out
 // through ExportOptions (kvexport.h).
 //
-// FIXME: waits for sizing and editing the fixed data columns (dgFixedResizable, dgFixedEditable:
-// the class library grid keeps its current cell out of the fixed columns) and the memo dialog.
+// With dgFixedEditable its fixed data columns are edited like the others, and with
+// dgFixedResizable their title borders size them.
+//
+// FIXME: waits for the memo dialog.
 
 #include <vector>
 

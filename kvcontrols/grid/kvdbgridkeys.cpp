@@ -46,6 +46,10 @@ bool IsBlobField(TField* Field) {
 
 // ---- the editing hooks ----------------------------------------------------------------------------
 
+int32_t TkvCustomDBGrid::FirstCurrentCol() const {
+  return FOptions.Contains(dgFixedEditable) ? std::min(FIndicatorOffset, TCustomGrid::FixedCols()) : FixedCols();
+}
+
 TInplaceEdit* TkvCustomDBGrid::CreateEditor() {
   return new TkvInplaceEdit(this);
 }

@@ -111,6 +111,35 @@ void TkvCustomDBGrid::PressTitle(int ACol, int ARow, int Y) {
 
 // ---- the mouse ------------------------------------------------------------------------------------
 
+void TkvCustomDBGrid::CalcSizingState(int X, int Y, TGridState& State, int32_t& Index, int32_t& SizingPos,
+                                      int32_t& SizingOfs, TGridDrawInfo& FixedInfo) {
+  TCustomGrid::CalcSizingState(X, Y, State, Index, SizingPos, SizingOfs, FixedInfo);
+  if (State != gsNormal || !FOptions.Contains(dgFixedResizable) || !FOptions.Contains(dgColumnResize) ||
+      !TCustomGrid::Options().Contains(goColSizing) || Y >= FixedInfo.Vert.FixedBoundary)
+    return;
+  // The right border of each fixed data column catches the mouse as a scrolling column's does:
+  // 7 pixels (or the line's width when wider) around the line. The indicator column keeps its
+  // width.
+  const int LineWidth = FixedInfo.Horz.EffectiveLineWidth;
+  const int Range = std::max(LineWidth, 7);
+  const int Back = LineWidth < 7 ? (7 - LineWidth) / 2 : 0;
+  const int Position = X;
+  int Line = 0;
+  for (int ACol = 0; ACol < TCustomGrid::FixedCols(); ++ACol) {
+    const int Width = ColWidths(ACol);
+    if (Width < 0) continue;
+    Line += Width;
+    if (ACol >= FIndicatorOffset && Position >= Line - Back && Position <= Line - Back + Range) {
+      State = gsColSizing;
+      Index = ACol;
+      SizingPos = Line;
+      SizingOfs = Line - Position;
+      return;
+    }
+    Line += LineWidth;
+  }
+}
+
 void TkvCustomDBGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
   SetSizingColumn(-1, 0);
   HideCellHint();
@@ -336,8 +365,17 @@ void TkvCustomDBGrid::MouseUp(TMouseButton Button, TShiftState Shift, int X, int
     InvalidateRow(PressedRow);
     const TGridCoord Cell = MouseCoord(X, Y);
     if (!FTitleClickSuppressed && Cell.X == PressedCol && Cell.Y == PressedRow && Y >= 0) {
-      const std::string Name = FieldNameOfColumn(PressedCol);
+      std::string Name = FieldNameOfColumn(PressedCol);
       if (!Name.empty()) {
+        // A release on a group's header reports the group.
+        const std::string Group = ColumnOfDataCol(DataColumnOf(PressedCol))->GroupName();
+        if (!Group.empty() && PressedCol >= FIndicatorOffset) {
+          int First = PressedCol, Last = PressedCol;
+          RECT Header{};
+          GetGroupHeaderRect(PressedCol, 0, First, Last, true, Header);
+          const POINT Point{X, Y};
+          if (PtInRect(&Header, Point)) Name = Group;
+        }
         OnTitleButtonClick(this, Name);
         DoTitleButtonClick(PressedCol);
       }

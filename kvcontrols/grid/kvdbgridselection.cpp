@@ -217,6 +217,8 @@ void TkvDBGrid::ApplyFixedCols() {
   const int Wanted = FDataFixedCols + IndicatorOffset();
   if (TCustomGrid::FixedCols() == Wanted || !IsDataSetOpen() || Wanted >= ColCount() || FDataFixedCols < 0) return;
   TCustomGrid::SetFixedCols(Wanted);
+  if (Options().Contains(dgFixedEditable) && LeftCol() == Wanted && Row() < RowCount())
+    MoveColRow(IndicatorOffset(), Row(), true, false);
   if (IndicatorOffset() > 0) SetTabStops(0, false);
 }
 
@@ -303,6 +305,11 @@ void TkvDBGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) 
   TkvCustomDBGrid::MouseDown(Button, Shift, X, Y);
   if (Button != mbLeft || !DataLink()->Active()) return;
   const TGridCoord Cell = MouseCoord(X, Y);
+  // A click on an edited fixed cell opens its editor as on any other cell.
+  if (Options().Contains(dgFixedEditable) && Options().Contains(dgEditing) && FGridState == gsNormal &&
+      Options().Contains(dgAlwaysShowEditor) && IsDataCell(Cell.X, Cell.Y) && Cell.X == Col() && Cell.Y == Row() &&
+      !HasCellControl(Cell.X, Cell.Y) && !IsMemoCell(Cell.X, Cell.Y))
+    ShowCellEditor();
   if (!IsDataCell(Cell.X, Cell.Y) || Cell.X != Col() || Cell.Y != Row()) return;
   if (!CanEditGrid() && !IsSelectedCheckBoxColumn(Cell.X)) return;
   const bool Double = Shift.Contains(ssDouble);

@@ -150,8 +150,8 @@ void TCustomGrid::ChangeSize(int32_t NewColCount, int32_t NewRowCount) {
   if (!FTabStops.empty()) FTabStops.resize(size_t(FColCount), true);
   // Positions past the new end move to the last cell; the cell no longer exists, so there is
   // nothing for SelectCell to refuse.
-  Restrict(FCurrent, FFixedCols, FFixedRows, FColCount - 1, FRowCount - 1);
-  Restrict(FAnchor, FFixedCols, FFixedRows, FColCount - 1, FRowCount - 1);
+  Restrict(FCurrent, FirstCurrentCol(), FFixedRows, FColCount - 1, FRowCount - 1);
+  Restrict(FAnchor, FirstCurrentCol(), FFixedRows, FColCount - 1, FRowCount - 1);
   Restrict(FTopLeft, FFixedCols, FFixedRows, FColCount - 1, FRowCount - 1);
   if (FOptions.Contains(goRowSelect)) FAnchor.X = FColCount - 1;
   InvalidateGrid();
@@ -440,8 +440,8 @@ void TCustomGrid::SetSelection(const TGridRect& Value) {
   const TGridRect OldSelection = Selection();
   FAnchor = Value.TopLeft();
   FCurrent = Value.BottomRight();
-  Restrict(FAnchor, FFixedCols, FFixedRows, FColCount - 1, FRowCount - 1);
-  Restrict(FCurrent, FFixedCols, FFixedRows, FColCount - 1, FRowCount - 1);
+  Restrict(FAnchor, FirstCurrentCol(), FFixedRows, FColCount - 1, FRowCount - 1);
+  Restrict(FCurrent, FirstCurrentCol(), FFixedRows, FColCount - 1, FRowCount - 1);
   SelectionMoved(OldSelection);
 }
 

@@ -238,6 +238,10 @@ class TCustomGrid : public TCustomControl {
   virtual void CalcSizingState(int X, int Y, TGridState& State, int32_t& Index, int32_t& SizingPos,
                                int32_t& SizingOfs, TGridDrawInfo& FixedInfo);
   virtual TInplaceEdit* CreateEditor();
+  // The first column the current cell may stand in when the grid's shape changes: the first
+  // scrolling column. A descendant that edits its fixed columns answers lower, so that a new
+  // row or column count leaves the current cell where it is.
+  virtual int32_t FirstCurrentCol() const { return FFixedCols; }
   // Whether a key (arrows, Home, End, PageUp, PageDown, Tab...) may move the current cell.
   virtual bool CanGridAcceptKey(WORD Key, TShiftState Shift);
   // The vertical (and horizontal) scroll bar's range and position follow the grid.

@@ -193,6 +193,39 @@ TEST_F(GridMouseTest, ATitleHeldAtAnEdgeScrollsAColumnEvery100Milliseconds) {
   EXPECT_EQ(Grid->Fields(Expected)->FieldName(), "Name");
 }
 
+TEST_F(GridMouseTest, TitleButtonOfAGroupHeaderReportsTheGroup) {
+  FocusedGrid(3);
+  Grid->SetTitleButtons(true);
+  Grid->SetOptions(Grid->Options() - dgColumnResize);
+  TStringList Selected;
+  Selected.Add("Name\t8\tWho");
+  Selected.Add("Amount\t6\tSum\tF\tMoney");
+  Selected.Add("Count\t4\tHow many\tF\tMoney");
+  Grid->SetSelected(&Selected);
+  Grid->SetUseTFields(false);
+  Grid->SetTitleLines(2);
+  Pump();
+  struct TCase {
+    const char* Name;
+    int DataCol;
+    bool Header;  // released on the group header (upper half) rather than the title below it
+    const char* Reported;
+  };
+  const TCase Cases[] = {
+      {"the header of a group", 1, true, "Money"},
+      {"a title under the header", 2, false, "Count"},
+      {"a title without a group, upper half", 0, true, "Name"},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    std::vector<std::string> Clicked;
+    Grid->OnTitleButtonClick = TkvTitleButtonClickEvent([&](TObject*, const std::string& N) { Clicked.push_back(N); });
+    const RECT Title = Grid->CellRect(Case.DataCol + Grid->IndicatorOffset(), 0);
+    Click(POINT{(Title.left + Title.right) / 2, Case.Header ? Title.top + 3 : Title.bottom - 3});
+    EXPECT_EQ(Clicked, std::vector<std::string>{Case.Reported});
+  }
+}
+
 TEST_F(GridMouseTest, DraggingGroupHeadersAndGroupedTitles) {
   FillSales(3);
   Grid = MakeGrid(500, 150);
