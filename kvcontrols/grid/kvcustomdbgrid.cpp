@@ -558,6 +558,32 @@ void TkvCustomDBGrid::TopLeftChanged() {
   ::InvalidateRect(Handle(), &Strip, FALSE);
 }
 
+bool TkvCustomDBGrid::WMHScroll(TMessage& Message) {
+  // A background picture behind the data cells stays where it is: the grid repaints whole after
+  // the scroll, and the control over the current cell goes rather than slide over the picture.
+  const bool Thumb = LOWORD(Message.WParam) == SB_THUMBTRACK;
+  if (Thumb || (!FPaintOptions->IsFillDataCells() && !UseRightToLeftAlignment())) return false;
+  HideCellControl();
+  FCellControl = nullptr;
+  if (!AcquireFocusForField()) return true;
+  BeginRedrawLock();
+  {
+    struct TEnd {
+      TkvCustomDBGrid* Grid;
+      ~TEnd() { Grid->EndRedrawLock(false); }
+    } End{this};
+    TCustomGrid::Dispatch(Message);
+    // The editor of a column that scrolled out of sight waits beyond the right edge.
+    if (TInplaceEdit* Editor = InplaceEditor(); Editor && Editor->Visible() && Col() >= FixedCols()) {
+      const bool Before = Col() < LeftCol();
+      const bool Overlapped = Col() > FixedCols() && CellRect(Col(), Row()).left < CellRect(Col() - 1, Row()).left;
+      if (Before || Overlapped) Editor->SetLeft(Width() + 10);
+    }
+  }
+  Invalidate();
+  return true;
+}
+
 // ---- footer geometry ------------------------------------------------------------------------------
 
 int TkvCustomDBGrid::FooterReservedHeight() const {
@@ -645,6 +671,9 @@ void TkvCustomDBGrid::Dispatch(TMessage& Message) {
     case WM_VSCROLL:
       WMVScroll(Message);
       return;
+    case WM_HSCROLL:
+      if (WMHScroll(Message)) return;
+      break;
     case CM_ENTER:
       EnterGrid(Message);
       return;

@@ -453,6 +453,8 @@ class TkvCustomDBGrid : public TCustomGrid {
   void SelectedChanged(TStringList& Sender);
   void ReportListProblem(const std::string& ListName, const std::string& Problem, std::string& Reported);
   void WMVScroll(TMessage& Message);
+  // False: the class library scrolls as usual.
+  bool WMHScroll(TMessage& Message);
   // kvdbgridmouse.cpp
   void PressTitle(int ACol, int ARow, int Y);
   // The title drag's steps (TrackTitleDrag).

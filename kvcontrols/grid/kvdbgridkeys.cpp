@@ -227,7 +227,15 @@ void TkvCustomDBGrid::MakeColumnVisible(int ACol) {
     return;
   }
   if (NewLeft == LeftCol()) return;
-  SetLeftCol(NewLeft);
+  // One repaint for the scroll and whatever the top-left notice changes.
+  BeginRedrawLock();
+  {
+    struct TEnd {
+      TkvCustomDBGrid* Grid;
+      ~TEnd() { Grid->EndRedrawLock(false); }
+    } End{this};
+    SetLeftCol(NewLeft);
+  }
   Invalidate();
 }
 

@@ -134,6 +134,7 @@ void TkvCustomDBGrid::UpdateRowCount() {
   const bool KeepLeft = FOptions.Contains(dgRowSelect) ||
                         (FOptions.Contains(dgFixedEditable) && LeftCol() <= FixedCols());
   const int SavedLeft = LeftCol();
+  if (KeepLeft) BeginRedrawLock();
 
   if (FTitleOffset >= RowCount()) SetRowCount(FTitleOffset + 1);
   if (FixedRows() != FTitleOffset) SetFixedRows(FTitleOffset);
@@ -154,6 +155,7 @@ void TkvCustomDBGrid::UpdateRowCount() {
 
   if (KeepLeft) {
     if (SavedLeft < ColCount() && SavedLeft != LeftCol()) SetLeftCol(SavedLeft);
+    EndRedrawLock(false);
     Invalidate();
   }
 }

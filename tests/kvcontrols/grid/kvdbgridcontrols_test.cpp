@@ -7,6 +7,11 @@
 
 #include "kvcontrols/editors/kvdatetimepicker.h"
 #include "kvcontrols/editors/kvedit.h"
+#include "platform/user/user.h"
+#include "platform/forms/bitmap.h"
+#include "kvcontrols/grid/kvgroupbutton.h"
+#include "kvcontrols/grid/kvradiogroup.h"
+#include "kvcontrols/grid/kvcheckbox.h"
 #include "platform/user/input.h"
 #include "tests/kvcontrols/grid/gridtest.h"
 #include "tests/platform/forms/widgets/widgettest.h"
@@ -160,6 +165,124 @@ TEST_F(GridControlsTest, MemoCellsShowTheirTextOnlyWhenAsked) {
   Pump();
   EXPECT_FALSE(Grid->InplaceEditor() && Grid->InplaceEditor()->Visible());
   EXPECT_EQ(Notes->FieldByName("Body")->AsString(), "The memo's text");
+}
+
+TEST_F(GridControlsTest, AClickOnAnotherRowReachesTheControlLaidOverItsCell) {
+  FillSales(4);
+  Set->FieldByName("Born")->SetVisible(false);
+  Set->FieldByName("Amount")->SetVisible(false);
+  Grid = MakeGrid(400, 150);
+  auto* Group = new TkvRadioGroup(Form);
+  Group->SetName("Switch");
+  Group->SetParent(Form);
+  Group->SetBounds(10, 300, 100, 20);
+  Group->SetColumns(2);
+  Group->Items()->Add("On");
+  Group->Items()->Add("Off");
+  Group->Values()->Add("True");
+  Group->Values()->Add("False");
+  Grid->ControlType()->Add("Active;CustomEdit;Switch");
+  Grid->SizeColumns();
+  Grid->SetFocus();
+  Paint();
+  const int ActiveCol = 3;
+  struct TCase {
+    const char* Name;
+    int Row;     // grid row clicked
+    int Button;  // the radio button under the click
+    bool Ctrl;
+    const char* Value;  // the group's value afterwards
+  };
+  // Rows 1 to 4 show records 1 to 4; odd records (rows 1 and 3) are active.
+  const TCase Cases[] = {
+      {"Off in another row", 3, 1, false, "False"},
+      {"On in another row", 2, 0, false, "True"},
+      {"with Ctrl the click only moves", 4, 1, true, "False"},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    const RECT Cell = Grid->CellRect(ActiveCol, Case.Row);
+    RECT Mark{};
+    Group->Buttons(Case.Button)->GetButtonRect(Mark);
+    const int X = Cell.left + Group->Buttons(Case.Button)->Left() + (Mark.left + Mark.right) / 2;
+    const int Y = Cell.top + Group->Buttons(Case.Button)->Top() + (Mark.top + Mark.bottom) / 2;
+    if (Case.Ctrl) InjectKey(VK_CONTROL, true);
+    ClickAt(Grid, X, Y);
+    if (Case.Ctrl) InjectKey(VK_CONTROL, false);
+    Pump();
+    Paint();
+    Advance(1000, 500);
+    EXPECT_EQ(Grid->Row(), Case.Row);
+    EXPECT_EQ(Grid->Col(), ActiveCol);
+    EXPECT_EQ(Group->Value(), Case.Value);
+  }
+}
+
+TEST_F(GridControlsTest, ACheckBoxOverTheCurrentCellTakesTheGridsHighlight) {
+  FillSales(3);
+  auto* Box = new TkvCheckBox(Form);
+  Box->SetName("Flag");
+  Box->SetParent(Form);
+  Box->SetBounds(10, 300, 60, 18);
+  Grid = MakeGrid(500, 150);
+  Grid->ControlType()->Add("Active;CustomEdit;Flag");
+  Grid->SizeColumns();
+  Grid->SetFocus();
+  Grid->MoveToColumn(4);
+  Paint();
+  ASSERT_EQ(Grid->CellControl(), Box);
+  ASSERT_TRUE(Box->Visible());
+  struct TCase {
+    const char* Name;
+    bool BoxFocused;
+    TColor ActiveRecordColor;
+    TColor Expected;  // the box's background right of its mark
+  };
+  const TCase Cases[] = {
+      {"the focused grid's highlight", false, clNone, clHighlight},
+      {"the grid's active-record colour", false, TColor(0x00FFFF), TColor(0x00FFFF)},
+      {"the box's own colour while it has the focus", true, clNone, clWindow},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Grid->PaintOptions()->SetActiveRecordColor(Case.ActiveRecordColor);
+    if (Case.BoxFocused)
+      Box->SetFocus();
+    else
+      Grid->SetFocus();
+    Pump();
+    Box->Invalidate();
+    Paint();
+    const int X = Box->Left() + Box->Width() - 4, Y = Box->Top() + Box->Height() / 2;
+    EXPECT_EQ(ColorToRGB(PixelAt(Grid, X, Y)), ColorToRGB(Case.Expected));
+  }
+  SaveWindowPng(Grid, "kvdbgrid_checkboxhighlight");
+}
+
+TEST_F(GridControlsTest, AHorizontalScrollOverABackgroundPictureRepaintsWithoutTheControl) {
+  MakeGridWithEdit();
+  auto Picture = std::make_unique<TBitmap>();
+  Picture->SetSize(16, 16);
+  Picture->Canvas()->Brush()->SetColor(TColor(0x80C0FF));
+  Picture->Canvas()->FillRect(RECT{0, 0, 16, 16});
+  TPicture Holder;
+  Holder.SetGraphic(Picture.get());
+  Grid->PaintOptions()->SetBackgroundBitmap(&Holder);
+  Grid->PaintOptions()->SetBackgroundOptions({coFillDataCells});
+  Grid->SetBounds(10, 10, 220, 200);
+  Grid->Invalidate();
+  Paint();
+  ASSERT_TRUE(Grid->PaintOptions()->IsFillDataCells());
+  ASSERT_TRUE(Edit->Visible());
+  const int LeftBefore = Grid->LeftCol();
+  SendMessage(Grid->Handle(), WM_HSCROLL, SB_LINERIGHT, 0);
+  EXPECT_EQ(Grid->LeftCol(), LeftBefore + 1);
+  EXPECT_FALSE(Edit->Visible()) << "the control does not slide over the picture";
+  EXPECT_EQ(Grid->CellControl(), nullptr);
+  EXPECT_EQ(Grid->RedrawLockCount(), 0);
+  EXPECT_TRUE(GetUpdateRect(Grid->Handle(), nullptr, FALSE)) << "the whole grid repaints";
+  Paint();
+  SaveWindowPng(Grid, "kvdbgrid_hscrollbackground");
 }
 
 }  // namespace

@@ -149,6 +149,30 @@ TEST_F(ExpandButtonTest, TheButtonOpensAndClosesTheChildGridInsideTheRow) {
   }
 }
 
+TEST_F(ExpandButtonTest, AClickOnTheSignOfAnotherRowOpensThatRecordsChildGrid) {
+  MakeHost(5);
+  ASSERT_EQ(Grid->CellControl(), Button);
+  // The sign's place in row 3: the button's glyph moved to that row's cell.
+  RECT Sign{};
+  Button->GetButtonRect(Sign);
+  const RECT Cell = Grid->CellRect(Grid->Col(), 3);
+  const int X = Cell.left + (Sign.left + Sign.right) / 2, Y = (Cell.top + Cell.bottom) / 2;
+  ClickAt(Grid, X, Y);
+  Pump();
+  Paint();
+  Advance(1000, 500);
+  EXPECT_EQ(Set->RecNo(), 3);
+  ExpectOpenInRow();
+  // Elsewhere in another row's cell the click only moves there (and closes the open child).
+  const RECT Other = Grid->CellRect(Grid->Col(), Grid->Row() + 1);
+  ClickAt(Grid, Other.right - 3, Other.top + 3);
+  Pump();
+  Paint();
+  Advance(1000, 500);
+  EXPECT_EQ(Set->RecNo(), 4);
+  ExpectClosed();
+}
+
 TEST_F(ExpandButtonTest, AnotherRecordClosesTheChildGrid) {
   MakeHost(4);
   Press(VK_RIGHT, VK_CONTROL);
