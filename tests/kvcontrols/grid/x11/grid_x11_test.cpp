@@ -105,4 +105,31 @@ TEST_F(X11Grid, ARealClickAndTypedKeysEditARecord) {
   EXPECT_EQ(NameAt(Set, 4), "Xy");
 }
 
+TEST_F(X11Grid, ARealClickOnAnExpandSignOpensTheChildGridInTheRow) {
+  TkvDBGrid* Grid = nullptr;
+  TMemoryDataSet* Set = nullptr;
+  TGridFormHolder Form = MakeGridForm(Grid, Set);
+  TkvExpandButton* Button = AddExpandButton(Form.get(), Grid);
+  Form->Show();
+  const ::Window Id = WaitForXWindow(Form->Handle());
+  ASSERT_NE(Id, 0u);
+  PumpFor(100);
+  // The sign in the third record's row: that record becomes current and shows its lines.
+  const POINT Sign = Form->ScreenToClient(ExpandSignPoint(Grid, Button, 2));
+  Other->SendButton(Id, Button1, true, Sign.x, Sign.y);
+  Other->SendButton(Id, Button1, false, Sign.x, Sign.y, Button1Mask);
+  ASSERT_TRUE(PumpUntil([&] { return ChildGridShown(Button); }, 2000));
+  EXPECT_EQ(CurrentName(Set), "Name2");
+  PumpFor(100);
+  TScreenImage Shown{Form->ClientWidth(), Form->ClientHeight(), {}};
+  Shown.Pixels = Other->Pixels(Id, Shown.Width, Shown.Height);
+  SaveScreenImagePng(Shown, PictureFolder() + "/kvexpandbutton-x11.png");
+  // Ctrl+Left inside the child grid closes it again.
+  Other->SendKey(Id, XK_Control_L, true);
+  Other->SendKey(Id, XK_Left, true, ControlMask);
+  Other->SendKey(Id, XK_Left, false, ControlMask);
+  Other->SendKey(Id, XK_Control_L, false, ControlMask);
+  EXPECT_TRUE(PumpUntil([&] { return !ChildGridShown(Button); }, 2000));
+}
+
 }  // namespace

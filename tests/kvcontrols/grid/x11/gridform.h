@@ -10,6 +10,7 @@
 #include "platform/forms/form.h"
 
 class TkvDBGrid;
+class TkvExpandButton;
 class TMemoryDataSet;
 
 namespace X11Test {
@@ -34,6 +35,14 @@ POINT GridCellPoint(TkvDBGrid* Grid, int DataCol, int DataRow);
 std::string NameAt(TMemoryDataSet* Set, int RecNo);
 // The grid's in-place editor shows, and its text.
 bool GridEditing(TkvDBGrid* Grid, std::string& Text);
+
+// A child grid of order lines in the grid's Name cells, opened by an expand button; the grid
+// becomes the form's active control.
+TkvExpandButton* AddExpandButton(TForm* Form, TkvDBGrid* Grid);
+// The expand sign's place in a data row's Name cell, in screen coordinates.
+POINT ExpandSignPoint(TkvDBGrid* Grid, TkvExpandButton* Button, int DataRow);
+// The button shows its child grid.
+bool ChildGridShown(TkvExpandButton* Button);
 
 struct TGridRun {
   TScreenImage Before;

@@ -1,6 +1,7 @@
 #include "tests/kvcontrols/grid/x11/gridform.h"
 
 #include "kvcontrols/grid/kvdbgrid.h"
+#include "kvcontrols/grid/kvexpandbutton.h"
 #include "platform/db/datasource.h"
 #include "platform/db/field.h"
 #include "platform/db/memorydataset.h"
@@ -30,6 +31,42 @@ TGridFormHolder MakeGridForm(TkvDBGrid*& Grid, TMemoryDataSet*& Set) {
   Grid->SetBounds(10, 10, 400, 200);
   Grid->SetDataSource(Source);
   return Form;
+}
+
+TkvExpandButton* AddExpandButton(TForm* Form, TkvDBGrid* Grid) {
+  auto* Lines = new TMemoryDataSet(Form);
+  Lines->FieldDefs()->Add("Item", ftString, 10);
+  Lines->FieldDefs()->Add("Qty", ftInteger);
+  Lines->Open();
+  for (int Index = 0; Index < 3; ++Index) Lines->AppendRecord({"Item" + std::to_string(Index), Index + 1});
+  Lines->First();
+  auto* LineSource = new TDataSource(Form);
+  LineSource->SetDataSet(Lines);
+  auto* Child = new TkvDBGrid(Form);
+  Child->SetParent(Form);
+  Child->SetBounds(10, 10, 200, 90);
+  Child->SetDataSource(LineSource);
+  auto* Button = new TkvExpandButton(Form);
+  Button->SetName("Expander");
+  Button->SetParent(Form);
+  Button->SetBounds(10, 10, 60, 16);
+  Button->SetVisible(false);
+  Button->SetGrid(Child);
+  Grid->ControlType()->Add("Name;CustomEdit;Expander");
+  Grid->SizeColumns();
+  Form->SetActiveControl(Grid);
+  return Button;
+}
+
+POINT ExpandSignPoint(TkvDBGrid* Grid, TkvExpandButton* Button, int DataRow) {
+  RECT Sign{};
+  Button->GetButtonRect(Sign);
+  const RECT Cell = Grid->CellRect(Grid->IndicatorOffset(), DataRow + 1);
+  return Grid->ClientToScreen(POINT{Cell.left + (Sign.left + Sign.right) / 2, (Cell.top + Cell.bottom) / 2});
+}
+
+bool ChildGridShown(TkvExpandButton* Button) {
+  return Button->Checked() && Button->Grid() && Button->Grid()->Visible();
 }
 
 std::string CurrentName(TMemoryDataSet* Set) { return Set->FieldByName("Name")->AsString(); }
