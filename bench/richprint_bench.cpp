@@ -1,12 +1,15 @@
 // Printing the library's rich edit to a PDF file: a document of 100 pages laid out for the
-// printer's page (the pages measured, nothing drawn), beside the same document printed (measured,
-// drawn and written). The ratio of the two medians is what the PDF path adds; the resident
-// memory after printing 25, 50 and 100 pages shows what a page costs to keep.
+// printer's page (the pages measured, nothing drawn), the same measured and drawn on a DC that
+// keeps nothing (printing without its file), and printed to a PDF file. Printing measures every
+// page before it draws them, so it lays the document out twice; the ratio of the medians shows
+// what the whole printing and what its PDF file cost. The peak memory printing takes for 25, 50
+// and 100 pages shows whether a page costs memory to keep.
 
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
+#include <malloc.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -53,8 +56,9 @@ struct TPrintBench {
     if (!getenv("KORCAM_KEEP_PDF")) std::filesystem::remove(File);
   }
 
-  // What printing does before it draws: every page measured on the printer's page.
-  int Measure() {
+  // What printing does before it draws: every page measured on the printer's page. With Draw,
+  // the pages are drawn too, on the printer's DC between documents, which keeps nothing.
+  int Measure(bool Draw = false) {
     HDC DC = Printer()->Handle();
     FORMATRANGE Range{};
     Range.hdc = DC;
@@ -67,7 +71,7 @@ struct TPrintBench {
     int Pages = 0;
     for (LRESULT From = 0;;) {
       Range.chrg.cpMin = LONG(From);
-      const LRESULT Next = SendMessageA(Edit->Handle(), EM_FORMATRANGE, FALSE, LPARAM(&Range));
+      const LRESULT Next = SendMessageA(Edit->Handle(), EM_FORMATRANGE, Draw, LPARAM(&Range));
       ++Pages;
       if (Next <= From || Next >= Length) break;
       From = Next;
@@ -77,17 +81,31 @@ struct TPrintBench {
   }
 };
 
-long ResidentKilobytes() {
+long StatusKilobytes(const char* Field) {
   std::ifstream Status("/proc/self/status");
   std::string Line;
   while (std::getline(Status, Line))
-    if (Line.rfind("VmRSS:", 0) == 0) return std::stol(Line.substr(6));
+    if (Line.rfind(Field, 0) == 0) return std::stol(Line.substr(std::strlen(Field)));
   return 0;
 }
+
+// Starts the peak resident size over from the present size.
+void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 void LayOut100Pages(benchmark::State& State) {
   TPrintBench Bench(100);
   for (auto _ : State) MeasuredPages = Bench.Measure();
+  State.counters["pages"] = MeasuredPages;
+}
+
+// Measuring and drawing as printing does, on a DC that keeps nothing: the printing without its
+// PDF file.
+void Paginate100PagesNowhere(benchmark::State& State) {
+  TPrintBench Bench(100);
+  for (auto _ : State) {
+    MeasuredPages = Bench.Measure();
+    Bench.Measure(true);
+  }
   State.counters["pages"] = MeasuredPages;
 }
 
@@ -98,28 +116,33 @@ void Print100PagesToPdf(benchmark::State& State) {
   State.counters["pdf_kB"] = double(std::filesystem::file_size(Bench.File)) / 1024;
 }
 
-// The resident memory grown while printing a document of Pages pages (the document and its
-// window are made first, so only what printing keeps counts).
+// The resident memory printing needs above what the document and its window hold: the peak
+// while printing a document of Pages pages less the resident size before it. Freed memory is given
+// back to the system first, and the fonts and the PDF library are warmed up on a one-page
+// document, so the figure is what this document's pages take.
 void PrintMemory(benchmark::State& State) {
   const int Pages = int(State.range(0));
+  {
+    TPrintBench Warm(1);
+    Warm.Edit->Print("Warm-up");
+  }
   TPrintBench Bench(Pages);
-  Bench.Edit->Print("Warm-up");
   long Grown = 0;
   for (auto _ : State) {
-    const long Before = ResidentKilobytes();
+    malloc_trim(0);
+    ResetPeak();
+    const long Before = StatusKilobytes("VmRSS:");
     Bench.Edit->Print("Report");
-    Grown = std::max(Grown, ResidentKilobytes() - Before);
+    Grown = std::max(Grown, StatusKilobytes("VmHWM:") - Before);
   }
   State.counters["pages"] = Bench.Measure();
-  State.counters["rss_growth_kB"] = double(Grown);
-  rusage Usage{};
-  getrusage(RUSAGE_SELF, &Usage);
-  State.counters["peak_rss_MB"] = double(Usage.ru_maxrss) / 1024;
+  State.counters["printing_peak_kB"] = double(Grown);
 }
 
 }  // namespace
 
 BENCHMARK(LayOut100Pages)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(Paginate100PagesNowhere)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(Print100PagesToPdf)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(PrintMemory)->Arg(25)->Arg(50)->Arg(100)->Iterations(3)->Unit(benchmark::kMillisecond);
 
@@ -135,10 +158,12 @@ class TRatioReporter : public benchmark::ConsoleReporter {
       const std::string Name = Each.benchmark_name();
       if (Name.rfind("LayOut100Pages", 0) == 0) Layout = Each.GetAdjustedRealTime();
       if (Name.rfind("Print100PagesToPdf", 0) == 0) Print = Each.GetAdjustedRealTime();
+      if (Name.rfind("Paginate100PagesNowhere", 0) == 0) Nowhere = Each.GetAdjustedRealTime();
     }
   }
   double Layout = 0;
   double Print = 0;
+  double Nowhere = 0;
 };
 
 }  // namespace
@@ -149,9 +174,12 @@ int main(int argc, char** argv) {
   Application->Initialize();
   TRatioReporter Reporter;
   benchmark::RunSpecifiedBenchmarks(&Reporter);
-  if (Reporter.Layout > 0 && Reporter.Print > 0)
+  if (Reporter.Layout > 0 && Reporter.Print > 0 && Reporter.Nowhere > 0) {
     std::printf("100 pages: laid out in %.1f ms, printed to PDF in %.1f ms: %.2f times the layout (goal: at most 2)\n",
                 Reporter.Layout, Reporter.Print, Reporter.Print / Reporter.Layout);
+    std::printf("  measured and drawn without a file in %.1f ms (%.2f times the layout); the PDF file adds %.1f ms\n",
+                Reporter.Nowhere, Reporter.Nowhere / Reporter.Layout, Reporter.Print - Reporter.Nowhere);
+  }
   benchmark::Shutdown();
   return 0;
 }

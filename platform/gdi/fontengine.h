@@ -112,6 +112,9 @@ class TFontInstance {
   TFontInstance* FaceFor(char32_t Code);
   // The index of Code's glyph in this instance's own face (0: it has none).
   uint32_t GlyphIndexOf(char32_t Code);
+  // The glyph's advance as the outline is designed, unhinted, in pixels at this instance's em
+  // across (what an unhinted rendering of the same outline advances by).
+  double DesignAdvance(uint32_t GlyphIndex);
   const TGlyphImage& GlyphByIndex(uint32_t GlyphIndex);
 
   // The lock every text call holds while it uses instances.

@@ -6,6 +6,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "platform/gdi/dc.h"
@@ -35,6 +36,7 @@ struct TPdfDevice::TCairo {
   COLORREF RunColor = 0;
   RECT RunClip{};
   bool RunClipped = false;
+  double LastAdvance = 0;  // of the run's last glyph
 
   ~TCairo() {
     for (auto& [Key, Face] : Faces) cairo_font_face_destroy(Face);
@@ -219,8 +221,19 @@ void TPdfDevice::DrawGlyphs(TFontInstance& Face, const TPlacedGlyph* Glyphs, siz
     Cairo.RunClipped = Clip != nullptr;
     Cairo.RunClip = Clip ? *Clip : RECT{};
   }
-  for (size_t Index = 0; Index < Count; ++Index)
-    Cairo.Run.push_back(cairo_glyph_t{Glyphs[Index].Index, double(Glyphs[Index].X), double(Glyphs[Index].Y)});
+  // Where the layout put a glyph within a dot of where the outline's own advance puts it, it goes
+  // there: the file then needs no position of its own for that glyph (a dot at 600 per inch is
+  // far below what shows), which makes long documents much cheaper to write.
+  for (size_t Index = 0; Index < Count; ++Index) {
+    double X = Glyphs[Index].X;
+    const double Y = Glyphs[Index].Y;
+    if (!Cairo.Run.empty() && Cairo.Run.back().y == Y) {
+      const double Expected = Cairo.Run.back().x + Cairo.LastAdvance;
+      if (std::abs(X - Expected) < 1.0) X = Expected;
+    }
+    Cairo.Run.push_back(cairo_glyph_t{Glyphs[Index].Index, X, Y});
+    Cairo.LastAdvance = Face.DesignAdvance(Glyphs[Index].Index);
+  }
 }
 
 void TPdfDevice::FlushGlyphs() {
