@@ -11,6 +11,7 @@
 
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/surface.h"
+#include "platform/gdi/vectordevice.h"
 
 namespace gdi {
 
@@ -543,6 +544,15 @@ void FillSurfaceRect(TDC& Dest, const RECT& Area, const TBrushObject* Brush, uin
 }
 
 void FillSurfaceRegion(TDC& Dest, const TRegion& Area, const TBrushObject* Brush, uint8_t Index) {
+  if (TVectorDevice* device = Dest.VectorDevice()) {
+    // A page has no pixels to mix with: it takes a solid brush's colour (shapes, wide lines and
+    // frames all come here as regions); hatches and patterns do not print.
+    RECT limit{};
+    if (!Brush || !Brush->IsSolid() || Area.IsEmpty() || !Dest.VectorClip(nullptr, limit)) return;
+    const COLORREF color = Dest.ResolveColor(Brush->FollowsDCColor ? Dest.State().DCBrushColor : Brush->Color);
+    ForEachClipRect(Area, Area.Bounds(), [&](const RECT& r) { device->FillRect(r, color, &limit); });
+    return;
+  }
   const TPixelSurface& dest = Dest.Surface();
   if (!dest.IsValid() || Area.IsEmpty()) return;
   TPattern pattern;

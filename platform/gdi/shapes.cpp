@@ -177,7 +177,8 @@ void WideLine(TDC& DC, const TPenObject& Pen, const std::vector<POINT>& Points, 
 
 void StrokePoints(TDC& DC, const TPenObject& Pen, const std::vector<POINT>& Points, bool Closed) {
   if (Points.empty()) return;
-  if (PenWidth(&Pen) > 1) {
+  // A page draws every line as the wide ones are drawn: a region in the pen's colour.
+  if (PenWidth(&Pen) > 1 || DC.VectorDevice()) {
     WideLine(DC, Pen, Points, Closed);
     return;
   }

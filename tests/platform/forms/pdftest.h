@@ -2,6 +2,7 @@
 // Reading printed PDF files back with the poppler tools (pdfinfo, pdftotext), and a printer that
 // cannot reach a print scheduler, so that a test never sends a job to a real queue.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,16 @@ TPdfInfo ReadPdfInfo(const std::string& File);
 
 // The text, pages separated by form feeds, in reading order (pdftotext -layout).
 std::string PdfText(const std::string& File);
+
+// A page drawn at Dpi as RGB rows (pdftoppm); Width and Height 0 when it could not be drawn.
+struct TPdfPicture {
+  int Width = 0;
+  int Height = 0;
+  std::vector<uint8_t> Rgb;
+  // The pixel at (X, Y) as 0xRRGGBB.
+  uint32_t At(int X, int Y) const;
+};
+TPdfPicture RenderPdfPage(const std::string& File, int Page, int Dpi);
 
 struct TPdfWord {
   int Page = 0;  // from 1

@@ -78,6 +78,33 @@ TPdfInfo ReadPdfInfo(const std::string& File) {
   return Info;
 }
 
+uint32_t TPdfPicture::At(int X, int Y) const {
+  if (X < 0 || Y < 0 || X >= Width || Y >= Height) return 0xFFFFFFFF;
+  const size_t Offset = (size_t(Y) * size_t(Width) + size_t(X)) * 3;
+  return uint32_t(Rgb[Offset]) << 16 | uint32_t(Rgb[Offset + 1]) << 8 | Rgb[Offset + 2];
+}
+
+TPdfPicture RenderPdfPage(const std::string& File, int Page, int Dpi) {
+  TPdfPicture Picture;
+  const std::string Root = File + ".page";
+  const std::string Page_ = std::to_string(Page);
+  Run("pdftoppm -r " + std::to_string(Dpi) + " -f " + Page_ + " -l " + Page_ + " -singlefile " + Quoted(File) + " " +
+      Quoted(Root) + " 2>/dev/null");
+  FILE* Ppm = std::fopen((Root + ".ppm").c_str(), "rb");
+  if (!Ppm) return Picture;
+  int Max = 0;
+  if (std::fscanf(Ppm, "P6 %d %d %d", &Picture.Width, &Picture.Height, &Max) == 3 && Max == 255) {
+    std::fgetc(Ppm);
+    Picture.Rgb.resize(size_t(Picture.Width) * size_t(Picture.Height) * 3);
+    if (std::fread(Picture.Rgb.data(), 1, Picture.Rgb.size(), Ppm) != Picture.Rgb.size()) Picture = TPdfPicture{};
+  } else {
+    Picture = TPdfPicture{};
+  }
+  std::fclose(Ppm);
+  std::remove((Root + ".ppm").c_str());
+  return Picture;
+}
+
 std::string PdfText(const std::string& File) { return Run("pdftotext -layout " + Quoted(File) + " - 2>/dev/null"); }
 
 std::vector<TPdfWord> PdfWords(const std::string& File) {

@@ -156,5 +156,46 @@ TEST(Printer, RefusalsAndAbort) {
   EXPECT_EQ(ReadPdfInfo(Folder.File("empty.pdf")).Pages, 1);
 }
 
+TEST(Printer, ShapesAndLinesOnTheCanvasPrintInTheirColours) {
+  TPdfFolder Folder;
+  const std::string File = Folder.File("shapes.pdf");
+  TPdfPrinterScope Printer(File);
+  Printer.SetPaper(DMPAPER_LETTER);
+  Printer->SetPrintingOffset(POINT{0, 0});
+  Printer->BeginDoc();
+  TCanvas* Canvas = Printer->Canvas();
+  // At 600 dots an inch: a red square with a 60-dot black frame an inch in, a blue ellipse to
+  // its right, a green line of 24 dots below them.
+  Canvas->Brush()->SetColor(clRed);
+  Canvas->Pen()->SetColor(clBlack);
+  Canvas->Pen()->SetWidth(60);
+  Canvas->Rectangle(600, 600, 1200, 1200);
+  Canvas->Brush()->SetColor(clBlue);
+  Canvas->Pen()->SetStyle(psClear);
+  Canvas->Ellipse(1800, 600, 2400, 1200);
+  Canvas->Pen()->SetStyle(psSolid);
+  Canvas->Pen()->SetColor(clLime);
+  Canvas->Pen()->SetWidth(24);
+  Canvas->MoveTo(600, 1800);
+  Canvas->LineTo(2400, 1800);
+  Printer->EndDoc();
+  // At 60 per inch, a tenth of the dots.
+  const TPdfPicture Page = RenderPdfPage(File, 1, 60);
+  ASSERT_EQ(Page.Width, 510);
+  // Shapes come as rows of rectangles, whose shared edges a renderer may blend a little.
+  const auto Near = [&](int X, int Y, uint32_t Color) {
+    const uint32_t Seen = Page.At(X, Y);
+    for (int Shift : {0, 8, 16})
+      if (std::abs(int((Seen >> Shift) & 0xFF) - int((Color >> Shift) & 0xFF)) > 32) return false;
+    return true;
+  };
+  EXPECT_TRUE(Near(90, 90, 0xFF0000)) << "inside the square";
+  EXPECT_TRUE(Near(60, 90, 0x000000)) << "on the frame";
+  EXPECT_TRUE(Near(210, 90, 0x0000FF)) << "inside the ellipse";
+  EXPECT_TRUE(Near(182, 62, 0xFFFFFF)) << "outside the ellipse, inside its box";
+  EXPECT_TRUE(Near(150, 180, 0x00FF00)) << "on the line";
+  EXPECT_TRUE(Near(150, 190, 0xFFFFFF)) << "below it";
+}
+
 }  // namespace
 }  // namespace FormsTest
