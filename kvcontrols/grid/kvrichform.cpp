@@ -485,7 +485,11 @@ bool TkvCustomRichEdit::ExecuteEditor() {
         Edit->BaseLines()->SaveToStream(Stream);
         Stream.SetPosition(0);
         Blob->LoadFromStream(Stream);
-      } else if (!Field) {
+      } else if (Field) {
+        // A field that holds no rich text takes the plain text, so that the edits are not lost
+        // while the record counts as changed.
+        Field->SetAsString(Edit->Text());
+      } else {
         CopyRichText(Edit, this);
       }
       DoCloseDialog(Form);

@@ -14,6 +14,9 @@
 #include "kvcontrols/grid/kvrichedit.h"
 #include "kvcontrols/grid/kvrichruler.h"
 #include "kvcontrols/grid/kvtrackicon.h"
+#include "platform/db/blobfields.h"
+#include "platform/db/datasource.h"
+#include "platform/db/memorydataset.h"
 #include "platform/forms/filedialogs.h"
 #include "platform/forms/pagesetupdialog.h"
 #include "platform/forms/printdialog.h"
@@ -476,6 +479,71 @@ TEST_F(KvRichForm, PrintsThroughThePrintDialogAndSetsUpThePage) {
   EXPECT_NE(FormsTest::PdfText(Folder.File("editor.pdf")).find("printed from the editor"), std::string::npos);
   // The page set-up made in the window stays with the control.
   EXPECT_DOUBLE_EQ(Edit->PrintMargins()->Left(), 2.0);
+}
+
+TEST_F(KvRichForm, BoundFieldsTakeTheEditedContent) {
+  struct TCase {
+    const char* Field;
+    const char* Stored;  // what the field holds afterwards, in part
+  };
+  // A blob field takes rich text; a text field the plain text (it used to take nothing while its
+  // record was marked changed).
+  const TCase Cases[] = {{"Notes", "firs\\b0 t added"}, {"Name", "first added"}};
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Field);
+    auto* Data = new TMemoryDataSet(Form);
+    Data->FieldDefs()->Add("Name", ftString, 40);
+    Data->FieldDefs()->Add("Notes", ftBlob);
+    Data->Open();
+    Data->AppendRecord({"first", std::string(R"({\rtf1 first})")});
+    Data->First();
+    auto* Source = new TDataSource(Form);
+    Source->SetDataSet(Data);
+    Edit->SetDataSource(Source);
+    Edit->SetDataField(Case.Field);
+    Edit->SetEditorOptions(Edit->EditorOptions() + reoNoConfirmation);
+    EXPECT_EQ(Edit->Text(), "first");
+    EXPECT_TRUE(Run({[](TkvRichEditForm& F) {
+      EXPECT_EQ(F.RichEdit1->Text(), "first");
+      F.RichEdit1->SetSelStart(5);
+      InjectText(U" added");
+    },
+                     [](TkvRichEditForm& F) {
+                       F.RichEdit1->SetSelStart(0);
+                       F.RichEdit1->SetSelLength(4);
+                       Ctrl('B');
+                     },
+                     [](TkvRichEditForm& F) { F.SaveExit1->Click(); }}));
+    EXPECT_EQ(Data->State(), dsEdit);
+    Data->Post();
+    const std::string Stored = Data->FieldByName(Case.Field)->AsString();
+    EXPECT_NE(Stored.find(Case.Stored), std::string::npos) << Stored;
+    EXPECT_NE(Stored.find("added"), std::string::npos) << Stored;
+    Edit->SetDataSource(nullptr);
+    Source->Free();
+    Data->Free();
+  }
+}
+
+TEST_F(KvRichForm, ALoadedFileCountsAsAChange) {
+  const std::filesystem::path Folder = std::filesystem::path(testing::TempDir()) / "kvrichform_load";
+  std::filesystem::create_directories(Folder);
+  const std::string FileName = (Folder / "letter.rtf").string();
+  std::ofstream(FileName) << R"({\rtf1 from the {\b file}})";
+  Edit->SetText("before");
+  Edit->SetEditorOptions(Edit->EditorOptions() + reoShowLoad);
+  SetFileDialogScript([&](TFileDialogSession& Session) {
+    Session.SetFileName(FileName);
+    Session.Accept();
+  });
+  // Without a change of its own, Save and Exit still takes the loaded text back.
+  EXPECT_TRUE(Run({[](TkvRichEditForm& F) { F.Load1->Click(); },
+                   [](TkvRichEditForm& F) {
+                     EXPECT_EQ(F.RichEdit1->Text(), "from the file");
+                     F.SaveExit1->Click();
+                   }}));
+  EXPECT_EQ(Edit->Text(), "from the file");
+  std::filesystem::remove_all(Folder);
 }
 
 }  // namespace
