@@ -44,7 +44,10 @@ kvdotdot::TBtnWinControl::TBtnWinControl(TComponent* AOwner) : TWinControl(AOwne
 void kvdotdot::TBtnWinControl::Dispatch(TMessage& Message) {
   // In the image a grid paints of the combo the button draws nothing, and neither does its
   // host: the cell shows through instead of an empty box.
-  if (Message.Msg == WM_ERASEBKGND && FCombo && kvIsPaintCopyInGrid(FCombo) && !kvIsDesigning(FCombo)) {
+  // The grid paints the combo's copy first and then the host's, each with its own copy flag.
+  if (Message.Msg == WM_ERASEBKGND && FCombo &&
+      (kvIsPaintCopyInGrid(FCombo) || (FControlState.Contains(csPaintCopy) && kvParentIsGrid(FCombo))) &&
+      !kvIsDesigning(FCombo)) {
     Message.Result = 1;
     return;
   }
@@ -64,7 +67,8 @@ void TkvComboDlgButton::Paint() {
   TkvDBCustomCombo* Owner = Combo();
   if (!Owner) return TSpeedButton::Paint();
   if (Owner->EraseGuard()) return;
-  if (kvIsPaintCopyInGrid(Owner) && !kvIsDesigning(Owner)) return;
+  const bool HostCopy = Parent() && Parent()->ControlState().Contains(csPaintCopy) && kvParentIsGrid(Owner);
+  if ((kvIsPaintCopyInGrid(Owner) || HostCopy) && !kvIsDesigning(Owner)) return;
   Owner->FMouseInButton = MouseInControl();
   const bool InDBGrid = kvParentIsDBGrid(Owner);
   TkvComboButtonEffects* Effects = Owner->ButtonEffects();

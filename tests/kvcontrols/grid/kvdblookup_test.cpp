@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kvcontrols/editors/kvinspector.h"
+#include "kvcontrols/grid/kvdbgrid.h"
 #include "kvcontrols/grid/kvdblookupcombo.h"
 #include "kvcontrols/grid/kvtable.h"
 #include "platform/db/database.h"
@@ -23,8 +24,10 @@
 #include "platform/forms/form.h"
 #include "platform/gdi/sysmetrics.h"
 #include "platform/user/input.h"
+#include "platform/user/paint.h"
 #include "platform/user/user.h"
 #include "tests/platform/forms/controltest.h"
+#include "tests/platform/forms/widgets/widgettest.h"
 
 namespace FormsTest {
 namespace {
@@ -534,6 +537,62 @@ TEST_F(LookupTest, LookupFieldIsWrittenThroughItsKeyField) {
   EXPECT_EQ(Combo->Text(), "Grey");
 }
 
+// In a data grid the combo a ControlType entry names edits the key column's current cell; named
+// as a painted control, its pictures in the other rows show the names of their keys.
+TEST_F(LookupTest, InAGridCellTheComboEditsTheKeyAndShowsNames) {
+  auto* Combo = new TkvDBLookupCombo(Form);
+  Combo->SetName("ColorCombo");
+  Combo->SetParent(Form);
+  Combo->SetBounds(20, 300, 120, 22);
+  Combo->SetLookupTable(Colors);
+  Combo->Selected()->Add("Name\t20\tName");
+  Combo->SetLookupField("ID");
+  auto* Grid = new TkvDBGrid(Form);
+  Grid->SetParent(Form);
+  Grid->SetBounds(20, 20, 400, 150);
+  Grid->ControlType()->Add("ColorID;CustomEdit;ColorCombo;T");
+  Grid->SetDataSource(OrdersSource);
+  Pump();
+  Focus(Grid);
+  Grid->MoveToColumn(1);
+  Pump();
+  EXPECT_EQ(Combo->Parent(), Grid);
+  EXPECT_TRUE(Combo->Visible());
+  EXPECT_EQ(Combo->Text(), "Blue");
+  Grid->Invalidate();
+  Pump();
+  SaveWindowPng(Grid, "kvdblookupcombo_in_grid");
+  // The second row's picture has no button: its right end shows the cell's own white.
+  {
+    const RECT Cell = Grid->CellRect(2, 2);
+    const POINT Inside = Grid->ClientToScreen(POINT{Cell.right - 6, (Cell.top + Cell.bottom) / 2});
+    RECT Top{};
+    GetWindowRect(Form->Handle(), &Top);
+    const POINT OnForm = Form->ScreenToClient(Inside);
+    TPixelSurface Surface = GetWindowSurface(Form->Handle());
+    ASSERT_TRUE(Surface.IsValid());
+    const int X = OnForm.x + (Form->ClientToScreen(POINT{0, 0}).x - Top.left);
+    const int Y = OnForm.y + (Form->ClientToScreen(POINT{0, 0}).y - Top.top);
+    const uint8_t* Pixel = Surface.Row(Y) + X * 4;
+    EXPECT_EQ(RGB(Pixel[2], Pixel[1], Pixel[0]), RGB(255, 255, 255));
+  }
+
+  // A picture of the combo for another row shows that row's name.
+  Combo->SetControlState(Combo->ControlState() + csPaintCopy);
+  std::string Shown;
+  EXPECT_TRUE(Combo->GetDisplayText("1", Shown));
+  EXPECT_EQ(Shown, "Red");
+  Combo->SetControlState(Combo->ControlState() - csPaintCopy);
+
+  Focus(Combo);
+  Keys({VK_F4});
+  Type(U"grey");
+  Advance(250);
+  Keys({VK_RETURN});
+  EXPECT_EQ(StoredColor(), 4);
+  EXPECT_EQ(Combo->Text(), "Grey");
+}
+
 TEST_F(LookupTest, ADataSourceOverTheLookupTableIsRefused) {
   TkvDBLookupCombo* Combo = MakeCombo(Colors, false);
   auto* ColorsSource = new TDataSource(Form);
@@ -620,6 +679,17 @@ TEST_F(LookupTest, InspectorMakesALookupComboForALookupRow) {
   EXPECT_FALSE(Combo->TabStop());
   EXPECT_EQ((*Combo->Selected())[0].substr(0, 5), "Name\t");
   EXPECT_EQ(Combo->Text(), "Green");
+  // Picked in the row's combo, a colour reaches the record's key field.
+  ASSERT_TRUE(Combo->Visible());
+  Focus(Combo);
+  Keys({VK_F4});
+  ASSERT_TRUE(Combo->IsDroppedDown());
+  Type(U"grey");
+  Advance(250);
+  Keys({VK_RETURN});
+  EXPECT_FALSE(Combo->IsDroppedDown());
+  EXPECT_EQ(Sales->FieldByName("ColorID")->AsInteger(), 4);
+  EXPECT_EQ(Combo->Text(), "Grey");
 }
 
 // A number or a date is found by its value: the record reached need not show the typed text
