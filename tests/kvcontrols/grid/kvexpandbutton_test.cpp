@@ -208,6 +208,33 @@ TEST_F(ExpandButtonTest, ARowNearTheBottomShiftsTheRecordsUpForTheChild) {
   EXPECT_EQ(Grid->Row(), RowBefore);
 }
 
+TEST_F(ExpandButtonTest, AClickAboveAnOpenShiftedChildKeepsTheRowsWhereTheyAre) {
+  MakeHost(8, 200, 6, 110);
+  for (int Step = 0; Step < 6; ++Step) Press(VK_DOWN);
+  Press(VK_RIGHT, VK_CONTROL);
+  ASSERT_TRUE(Open());
+  const int Offset = Grid->RowOffset();
+  ASSERT_GT(Offset, 0);
+  // The sign two rows above the open one: that record opens on the row that was clicked, and the
+  // records keep their shift.
+  const int Clicked = Grid->Row() - 2;
+  const int Record = Set->RecNo() - 2;
+  Grid->SetFocus();
+  Pump();
+  RECT Sign{};
+  Button->GetButtonRect(Sign);
+  const RECT Cell = Grid->CellRect(Grid->Col(), Clicked);
+  ClickAt(Grid, Cell.left + (Sign.left + Sign.right) / 2, (Cell.top + Cell.bottom) / 2);
+  Pump();
+  Paint();
+  Advance(1000, 500);
+  EXPECT_EQ(Set->RecNo(), Record);
+  ExpectOpenInRow();
+  EXPECT_EQ(Grid->Row(), Clicked);
+  EXPECT_EQ(Grid->RowOffset(), Offset);
+  SaveWindowPng(Form, "kvexpandbutton_clickabove");
+}
+
 TEST_F(ExpandButtonTest, NestedChildGridsGrowTheirHostAndCloseFromOutside) {
   MakeHost(4, 300, 3, 120);
   TkvDBGrid* Grandchild = MakeChildGrid("Parts", 2, 60);
