@@ -172,11 +172,13 @@ void TFormGhost::CreateFeatures() {
   FHTTPConnections = std::make_unique<TStringList>();
   FPreferences = std::make_unique<TPreferences>(*this, *FOptions, Module->TrayIcon);
   FNetwork = std::make_unique<TNetworkHooks>(
-      *FOptions, TNetworkHooks::TControls{Module->TimerFTP, Module->TimerDelayPicture, vcShapeBtnFtp, vcShapeBtnHttp,
-                                          Module->ActionHTTPServer, Module->acActivate, Module->ActionHangUp,
-                                          ActionToolBar2, kvDBComboBoxIPAddresses, FHTTPConnections.get()});
+      *FOptions,
+      TNetworkHooks::TControls{Module->TimerFTP, Module->TimerDelayPicture, vcShapeBtnFtp, vcShapeBtnHttp,
+                               Module->ActionHTTPServer, Module->acActivate, Module->ActionHangUp,
+                               ActionToolBar2, kvDBComboBoxIPAddresses, FHTTPConnections.get()});
   FTranslucency = std::make_unique<TTranslucency>(
-      *this, *this, *FOptions, TTranslucency::TControls{kvDBSpinEditTranslucent, kvDBSpinEditTranslucentGamer});
+      *this, *this, *FOptions,
+      TTranslucency::TControls{kvDBSpinEditTranslucent, kvDBSpinEditTranslucentGamer});
   FVideoSize = std::make_unique<TVideoWindowSize>(*this);
   FGamerView = std::make_unique<TGamerView>(*this, *FTranslucency, *FVideoSize);
   FDriverDialogs = std::make_unique<TDriverDialogs>(*this);

@@ -42,8 +42,8 @@ std::string MovieTimeLabel(TMPTimeFormats Format, uint32_t Value) {
   char Text[64];
   switch (Format) {
     case tfMilliseconds:
-      std::snprintf(Text, sizeof Text, "%02u:%02u:%02u.%03u", Value / 3600000, Value / 60000 % 60, Value / 1000 % 60,
-                    Value % 1000);
+      std::snprintf(Text, sizeof Text, "%02u:%02u:%02u.%03u", Value / 3600000, Value / 60000 % 60,
+                    Value / 1000 % 60, Value % 1000);
       break;
     case tfHMS:
       std::snprintf(Text, sizeof Text, "%02u:%02u:%02u", ByteOf(Value, 0) % 60, ByteOf(Value, 1) % 60,
@@ -51,20 +51,27 @@ std::string MovieTimeLabel(TMPTimeFormats Format, uint32_t Value) {
       break;
     // Minutes, seconds and frames, as the other packed formats show their parts.
     case tfMSF:
-      std::snprintf(Text, sizeof Text, "%02u:%02u:%02u", ByteOf(Value, 0), ByteOf(Value, 1), ByteOf(Value, 2));
+      std::snprintf(Text, sizeof Text, "%02u:%02u:%02u", ByteOf(Value, 0), ByteOf(Value, 1),
+                    ByteOf(Value, 2));
       break;
-    case tfFrames: std::snprintf(Text, sizeof Text, "%u", Value); break;
+    case tfFrames:
+      std::snprintf(Text, sizeof Text, "%u", Value);
+      break;
     case tfSMPTE24:
     case tfSMPTE25:
     case tfSMPTE30:
-    case tfSMPTE30Drop: return "";
+    case tfSMPTE30Drop:
+      return "";
     case tfBytes:
-    case tfSamples: std::snprintf(Text, sizeof Text, "%08u", Value); break;
-    case tfTMSF:
-      std::snprintf(Text, sizeof Text, "%03u-%03u-%02u:%02u", ByteOf(Value, 0), ByteOf(Value, 3), ByteOf(Value, 1),
-                    ByteOf(Value, 2));
+    case tfSamples:
+      std::snprintf(Text, sizeof Text, "%08u", Value);
       break;
-    default: return "00:00:00.00";
+    case tfTMSF:
+      std::snprintf(Text, sizeof Text, "%03u-%03u-%02u:%02u", ByteOf(Value, 0), ByteOf(Value, 3),
+                    ByteOf(Value, 1), ByteOf(Value, 2));
+      break;
+    default:
+      return "00:00:00.00";
   }
   return Text;
 }

@@ -28,14 +28,14 @@ TAlbumMovies::TAlbumMovies(TFormGhost& Window) : FWindow(Window) {}
 
 TAlbumMovies::TPage TAlbumMovies::AlbumPage() const {
   TFormGhost& W = FWindow;
-  return {W.MediaPlayerAlbum, W.TrackBarAlbum, W.vcPanelAVIPreview, W.vcImagerAlbumStop, W.vcLabelAVILength,
-          W.vcLabelAVICurrent};
+  return {W.MediaPlayerAlbum,  W.TrackBarAlbum,    W.vcPanelAVIPreview,
+          W.vcImagerAlbumStop, W.vcLabelAVILength, W.vcLabelAVICurrent};
 }
 
 TAlbumMovies::TPage TAlbumMovies::ImagePage() const {
   TFormGhost& W = FWindow;
-  return {W.MediaPlayerImage, W.TrackBarImage, W.vcPanelAVIImage, W.vcImagerImageStop, W.vcLabelAVIImageLength,
-          W.vcLabelAVIImageCurrent};
+  return {W.MediaPlayerImage,  W.TrackBarImage,         W.vcPanelAVIImage,
+          W.vcImagerImageStop, W.vcLabelAVIImageLength, W.vcLabelAVIImageCurrent};
 }
 
 TAlbumMovies::TPage TAlbumMovies::Current() const {
@@ -123,7 +123,8 @@ void TAlbumMovies::ButtonClicked(TMPBtnType Button, bool& DoDefault) {
       DoDefault = false;
       Back(Page);
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -149,8 +150,10 @@ void TAlbumMovies::Step(const TPage& Page) {
   ShowVideoFrame(Page);
   TButtonSet Buttons = Player->EnabledButtons();
   Buttons.Exclude(btStop).Exclude(btPause).Include(btPlay);
-  if (int64_t(Player->Position()) == Length) Buttons.Exclude(btStep);
-  else Buttons.Include(btBack);
+  if (int64_t(Player->Position()) == Length)
+    Buttons.Exclude(btStep);
+  else
+    Buttons.Include(btBack);
   Player->SetEnabledButtons(Buttons);
 }
 
@@ -166,8 +169,10 @@ void TAlbumMovies::Back(const TPage& Page) {
   ShowVideoFrame(Page);
   TButtonSet Buttons = Player->EnabledButtons();
   Buttons.Exclude(btStop).Exclude(btPause).Include(btPlay);
-  if (Player->Position() != 0) Buttons.Include(btStep);
-  else Buttons.Exclude(btBack);
+  if (Player->Position() != 0)
+    Buttons.Include(btStep);
+  else
+    Buttons.Exclude(btBack);
   Player->SetEnabledButtons(Buttons);
 }
 
@@ -193,7 +198,8 @@ void TAlbumMovies::PositionChanged(TObject* Sender) {
   // parent's colour around the bar wipes it.
   if (TWinControl* Parent = Bar->Parent(); Parent && Parent->HandleAllocated()) {
     if (HDC DC = GetDC(Parent->Handle())) {
-      const RECT Bounds{Bar->Left() - 1, Bar->Top() - 1, Bar->Left() + Bar->Width() + 1, Bar->Top() + Bar->Height() + 1};
+      const RECT Bounds{Bar->Left() - 1, Bar->Top() - 1, Bar->Left() + Bar->Width() + 1,
+                        Bar->Top() + Bar->Height() + 1};
       HBRUSH Brush = CreateSolidBrush(COLORREF(ColorToRGB(Parent->Color())));
       FrameRect(DC, &Bounds, Brush);
       DeleteObject(Brush);
@@ -273,8 +279,10 @@ void TAlbumMovies::OpenForPlay(int Index) {
   if (Player->Capabilities().Contains(mpUsesWindow)) Player->SetDisplay(Page.Panel);
   FitToPanel(Page);
   TButtonSet Buttons = Player->EnabledButtons();
-  if (Index < List->Items()->Count() - 1) Buttons.Include(btNext);
-  else Buttons.Exclude(btNext);
+  if (Index < List->Items()->Count() - 1)
+    Buttons.Include(btNext);
+  else
+    Buttons.Exclude(btNext);
   if (Index == 0) Buttons.Exclude(btPrev);
   Player->SetEnabledButtons(Buttons);
   const std::string Name = ExtractFileName(Selected->PathName());
@@ -334,8 +342,8 @@ void TAlbumMovies::ShowVideoFrame(const TPage& Page) {
   TMediaPlayer* Player = Page.Player;
   const HRESULT Com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   PAVISTREAM Stream = nullptr;
-  if (AVIStreamOpenFromFileA(&Stream, Player->FileName().c_str(), streamtypeVIDEO, 0, OF_READ | OF_SHARE_DENY_WRITE,
-                             nullptr) == AVIERR_OK) {
+  if (AVIStreamOpenFromFileA(&Stream, Player->FileName().c_str(), streamtypeVIDEO, 0,
+                             OF_READ | OF_SHARE_DENY_WRITE, nullptr) == AVIERR_OK) {
     if (PGETFRAME Reader = AVIStreamGetFrameOpen(Stream, nullptr)) {
       const int64_t Frame = Player->FromTimeFormat(Player->Position());
       if (const void* Packed = AVIStreamGetFrame(Reader, LONG(Frame))) {

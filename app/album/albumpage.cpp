@@ -38,7 +38,8 @@ std::string AlbumHomeFolder() {
 
 }  // namespace
 
-TAlbumPage::TAlbumPage(TFormGhost& Window) : FWindow(Window), FMovies(std::make_unique<TAlbumMovies>(Window)) {}
+TAlbumPage::TAlbumPage(TFormGhost& Window)
+    : FWindow(Window), FMovies(std::make_unique<TAlbumMovies>(Window)) {}
 
 TAlbumPage::~TAlbumPage() = default;
 
@@ -125,9 +126,10 @@ void TAlbumPage::HideAlbumPreviews() {
   TFormGhost& W = FWindow;
   CollapseImageOptions();
   for (TControl* Control : std::initializer_list<TControl*>{
-           W.vcImagerAlbumPreview, W.vcPanelAVIPreview, W.TrackBarAlbum, W.MediaPlayerAlbum, W.vcImagerAlbumImage,
-           W.vcPanelAVIImage, W.TrackBarImage, W.MediaPlayerImage, W.vcPanelStatisticsAVI, W.vcPanelStatisticsImage,
-           W.vcPanelStatisticsAVIImage, W.vcPanelStatisticsImageImage})
+           W.vcImagerAlbumPreview, W.vcPanelAVIPreview, W.TrackBarAlbum, W.MediaPlayerAlbum,
+           W.vcImagerAlbumImage, W.vcPanelAVIImage, W.TrackBarImage, W.MediaPlayerImage,
+           W.vcPanelStatisticsAVI, W.vcPanelStatisticsImage, W.vcPanelStatisticsAVIImage,
+           W.vcPanelStatisticsImageImage})
     Control->SetVisible(false);
 }
 
@@ -161,8 +163,10 @@ void TAlbumPage::ShowSelection() {
   if (W.FShowSelectedPath && !W.FSelectedPathName.empty()) SelectPath(W.FSelectedPathName);
   TShellFolder* Selected = List->SelectedFolder();
   std::string Path;
-  if (W.FShowSelectedPath) Path = W.FSelectedPathName;
-  else if (Selected) Path = Trim(Selected->PathName());
+  if (W.FShowSelectedPath)
+    Path = W.FSelectedPathName;
+  else if (Selected)
+    Path = Trim(Selected->PathName());
   const std::string Extension = UpperExtension(Path);
   ResetPlayers();
 
@@ -229,9 +233,9 @@ bool TAlbumPage::ShowPicture(const std::string& Path) {
   W.vcLabelImageCount->SetCaption(PositionLabel(List->ItemIndex(), List->Items()->Count()));
   W.vcImagerAlbumPreview->SetVisible(true);
   W.vcImagerAlbumImage->SetVisible(true);
-  for (TControl* Control : std::initializer_list<TControl*>{W.vcPanelAVIPreview, W.TrackBarAlbum, W.MediaPlayerAlbum,
-                                                            W.vcPanelAVIImage, W.TrackBarImage, W.MediaPlayerImage,
-                                                            W.vcPanelStatisticsAVI, W.vcPanelStatisticsAVIImage})
+  for (TControl* Control : std::initializer_list<TControl*>{
+           W.vcPanelAVIPreview, W.TrackBarAlbum, W.MediaPlayerAlbum, W.vcPanelAVIImage, W.TrackBarImage,
+           W.MediaPlayerImage, W.vcPanelStatisticsAVI, W.vcPanelStatisticsAVIImage})
     Control->SetVisible(false);
   W.vcPanelStatisticsImage->SetVisible(true);
   W.vcPanelStatisticsImageImage->SetVisible(true);
@@ -366,7 +370,8 @@ void TAlbumPage::ListKeyDown(WORD& Key, TShiftState) {
     List->Refresh();
     Key = 0;
     // The viewers show what is selected now, not the file that is gone.
-    if (List->ItemIndex() >= 0) ShowSelection();
+    if (List->ItemIndex() >= 0)
+      ShowSelection();
     else {
       SetNames("");
       HideAlbumPreviews();
@@ -381,8 +386,11 @@ void TAlbumPage::ListKeyUp(WORD Key) {
     case VK_NEXT:
     case VK_UP:
     case VK_HOME:
-    case VK_END: ShowSelection(); break;
-    default: break;
+    case VK_END:
+      ShowSelection();
+      break;
+    default:
+      break;
   }
 }
 
@@ -401,9 +409,10 @@ void TAlbumPage::UpdateImageActions() {
   TShellListView* List = FWindow.ShellListView1;
   const int Count = List->Items()->Count();
   if (Count == 0) {
-    for (TAction* Action : {M->ActionFirstImage, M->ActionPrevImage, M->ActionNextImage, M->ActionLastImage,
-                            M->ActionSlideImage, M->ActionIncImage, M->ActionDecImage, M->ActionRealImage,
-                            M->ActionImageEffects, M->ActionSaveImage, M->ActionCopyImage, M->ActionDeleteImage})
+    for (TAction* Action :
+         {M->ActionFirstImage, M->ActionPrevImage, M->ActionNextImage, M->ActionLastImage,
+          M->ActionSlideImage, M->ActionIncImage, M->ActionDecImage, M->ActionRealImage,
+          M->ActionImageEffects, M->ActionSaveImage, M->ActionCopyImage, M->ActionDeleteImage})
       Action->SetEnabled(false);
     return;
   }
@@ -413,8 +422,9 @@ void TAlbumPage::UpdateImageActions() {
   M->ActionLastImage->SetEnabled(NotLast);
   M->ActionPrevImage->SetEnabled(NotFirst);
   M->ActionFirstImage->SetEnabled(NotFirst);
-  for (TAction* Action : {M->ActionSlideImage, M->ActionIncImage, M->ActionDecImage, M->ActionRealImage,
-                          M->ActionCopyImage, M->ActionSaveImage, M->ActionDeleteImage, M->ActionImageEffects})
+  for (TAction* Action :
+       {M->ActionSlideImage, M->ActionIncImage, M->ActionDecImage, M->ActionRealImage, M->ActionCopyImage,
+        M->ActionSaveImage, M->ActionDeleteImage, M->ActionImageEffects})
     Action->SetEnabled(true);
 }
 
@@ -471,8 +481,10 @@ void TAlbumPage::DeleteSelected() {
   const int Index = List->ItemIndex();
   const int Count = List->Items()->Count();
   TShellFolder* Next = nullptr;
-  if (Index >= 0 && Index < Count - 1) Next = List->Folders(Index + 1);
-  else if (Index > 0) Next = List->Folders(Index - 1);
+  if (Index >= 0 && Index < Count - 1)
+    Next = List->Folders(Index + 1);
+  else if (Index > 0)
+    Next = List->Folders(Index - 1);
   W.FSelectedPathName = Next ? Next->PathName() : std::string();
   List->Refresh();
   W.FShowSelectedPath = true;

@@ -29,11 +29,20 @@ void TDataModule1::TimerDelayPreviewTimer(TObject*) {
 // The dialog used last; its tag is the dialog's number.
 void TDataModule1::ActionVideoOptionsExecute(TObject*) {
   switch (ActionVideoOptions->Tag()) {
-    case 0: ActionFormatSetup->Execute(); break;
-    case 1: ActionSourceSetup->Execute(); break;
-    case 2: ActionVideoOutput->Execute(); break;
-    case 3: ActionVideoCompression->Execute(); break;
-    default: break;
+    case 0:
+      ActionFormatSetup->Execute();
+      break;
+    case 1:
+      ActionSourceSetup->Execute();
+      break;
+    case 2:
+      ActionVideoOutput->Execute();
+      break;
+    case 3:
+      ActionVideoCompression->Execute();
+      break;
+    default:
+      break;
   }
 }
 

@@ -97,8 +97,8 @@ TControl* TDriverDialogForm::Part(const std::string& Name) const {
   return dynamic_cast<TControl*>(FindComponent(Name));
 }
 
-TDialogText* TDriverDialogForm::AddText(const std::string& Name, const std::string& Caption, int Left, int Top,
-                                        int Width, unsigned Format) {
+TDialogText* TDriverDialogForm::AddText(const std::string& Name, const std::string& Caption, int Left,
+                                        int Top, int Width, unsigned Format) {
   auto* Text = new TDialogText(this, Format ? Format : DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
   if (!Name.empty()) Text->SetName(Name);
   Text->SetParent(this);

@@ -15,7 +15,8 @@
 #include "platform/forms/application.h"
 #include "platform/rtl/scopeexit.h"
 
-const char* const TDriverDialogs::DeviceGoneMessage = "The capture device went away while its dialog was open";
+const char* const TDriverDialogs::DeviceGoneMessage =
+    "The capture device went away while its dialog was open";
 
 TDriverDialogs::TDriverDialogs(TFormGhost& Window) : FWindow(Window) {
   SetCaptureDialogHandler([this](HWND, TCaptureDialog Dialog, TCaptureDialogTarget& Target) {
@@ -28,14 +29,19 @@ TDriverDialogs::~TDriverDialogs() {
 }
 
 bool TDriverDialogs::RunWindow(TCaptureDialog Dialog, TCaptureDialogTarget& Target) {
-  std::unique_ptr<TDriverDialogForm, void (*)(TDriverDialogForm*)> Form(nullptr, [](TDriverDialogForm* Made) {
-    Made->Free();
-  });
+  std::unique_ptr<TDriverDialogForm, void (*)(TDriverDialogForm*)> Form(
+      nullptr, [](TDriverDialogForm* Made) { Made->Free(); });
   const HWND Owner = FWindow.Handle();
   switch (Dialog) {
-    case TCaptureDialog::Format: Form.reset(new TVideoFormatDialog(Target.Driver, Owner)); break;
-    case TCaptureDialog::Source: Form.reset(new TVideoSourceDialog(Target.Driver, Owner)); break;
-    case TCaptureDialog::Display: Form.reset(new TVideoDisplayDialog(Target.Driver, Owner)); break;
+    case TCaptureDialog::Format:
+      Form.reset(new TVideoFormatDialog(Target.Driver, Owner));
+      break;
+    case TCaptureDialog::Source:
+      Form.reset(new TVideoSourceDialog(Target.Driver, Owner));
+      break;
+    case TCaptureDialog::Display:
+      Form.reset(new TVideoDisplayDialog(Target.Driver, Owner));
+      break;
     case TCaptureDialog::Compression:
       Form.reset(new TVideoCompressionDialog(Target.Compression, Owner));
       break;

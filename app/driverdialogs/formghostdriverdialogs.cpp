@@ -21,10 +21,18 @@ void TFormGhost::ShowVideoCompressionDialog() {
 
 void TFormGhost::ShowVideoDialog(TCaptureDialog Dialog) {
   switch (Dialog) {
-    case TCaptureDialog::Format: ShowVideoFormatDialog(); break;
-    case TCaptureDialog::Source: ShowVideoSourceDialog(); break;
-    case TCaptureDialog::Display: ShowVideoDisplayDialog(); break;
-    case TCaptureDialog::Compression: ShowVideoCompressionDialog(); break;
+    case TCaptureDialog::Format:
+      ShowVideoFormatDialog();
+      break;
+    case TCaptureDialog::Source:
+      ShowVideoSourceDialog();
+      break;
+    case TCaptureDialog::Display:
+      ShowVideoDisplayDialog();
+      break;
+    case TCaptureDialog::Compression:
+      ShowVideoCompressionDialog();
+      break;
   }
 }
 

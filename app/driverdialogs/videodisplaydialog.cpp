@@ -16,8 +16,9 @@ TVideoDisplayDialog::TVideoDisplayDialog(TCaptureDriver& Driver, HWND Owner)
   for (const TCaptureFormatChoice& Choice : Driver.FormatChoices())
     if (Choice.Id == Driver.CurrentFormatChoice()) Format = Choice.Name;
   const BITMAPINFOHEADER& Header = Driver.Format();
-  if (Format.empty()) Format = Header.biCompression == BI_RGB ? "RGB " + std::to_string(Header.biBitCount) + "-bit"
-                                                              : FourCCToString(Header.biCompression);
+  if (Format.empty())
+    Format = Header.biCompression == BI_RGB ? "RGB " + std::to_string(Header.biBitCount) + "-bit"
+                                            : FourCCToString(Header.biCompression);
   AddText("", "Format:", Margin, Margin, Pixels(85));
   AddText("FormatText", Format, Left, Margin, Width - Left - Margin);
   AddText("", "Size:", Margin, Margin + Row, Pixels(85));

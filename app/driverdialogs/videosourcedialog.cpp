@@ -38,7 +38,8 @@ TVideoSourceDialog::TVideoSourceDialog(TCaptureDriver& Driver, HWND Owner)
   }
   const int Width = int(Columns) * Pixels(ColumnWidth) + Margin;
   int Top = Margin + int(std::max<size_t>(PerColumn, 1)) * Pixels(RowHeight);
-  if (Controls.empty()) AddText("NoSettings", "The device has no settings to show.", Margin, Margin, Width - 2 * Margin);
+  if (Controls.empty())
+    AddText("NoSettings", "The device has no settings to show.", Margin, Margin, Width - 2 * Margin);
   FAnswer = AddText("AnswerText", "", Margin, Top, Width - 2 * Margin);
   Top += Pixels(26);
   TButton* Default = AddButton("DefaultButton", "Default", Margin, Top, Pixels(80));
@@ -67,8 +68,8 @@ void TVideoSourceDialog::AddRow(const TCaptureControl& Control, int Left, int To
       Slider->SetBounds(EditorLeft, Top, EditorWidth - Pixels(55), Pixels(26));
       Slider->OnChange = TNotifyEvent(this, &TVideoSourceDialog::EditorChange);
       Row.Editor = Slider;
-      Row.Value = AddText("Value" + Id, "", EditorLeft + EditorWidth - Pixels(50), Top + Pixels(3), Pixels(50),
-                          DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
+      Row.Value = AddText("Value" + Id, "", EditorLeft + EditorWidth - Pixels(50), Top + Pixels(3),
+                          Pixels(50), DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
       break;
     }
     case TCaptureControlKind::Boolean: {
@@ -115,7 +116,9 @@ void TVideoSourceDialog::Show(TRow& Row) {
       static_cast<TTrackBar*>(Row.Editor)->SetPosition(Control.Value);
       Row.Value->SetCaption(IntToStr(Control.Value));
       break;
-    case TCaptureControlKind::Boolean: static_cast<TCheckBox*>(Row.Editor)->SetChecked(Control.Value != 0); break;
+    case TCaptureControlKind::Boolean:
+      static_cast<TCheckBox*>(Row.Editor)->SetChecked(Control.Value != 0);
+      break;
     case TCaptureControlKind::Menu: {
       int Index = -1;
       for (size_t Entry = 0; Entry < Control.Entries.size(); ++Entry)
@@ -123,7 +126,8 @@ void TVideoSourceDialog::Show(TRow& Row) {
       static_cast<TComboBox*>(Row.Editor)->SetItemIndex(Index);
       break;
     }
-    case TCaptureControlKind::Button: break;
+    case TCaptureControlKind::Button:
+      break;
   }
   FSyncing = false;
   Row.Editor->SetEnabled(!Row.Vanished && !Control.ReadOnly && !Control.Inactive);
@@ -135,15 +139,21 @@ void TVideoSourceDialog::EditorChange(TObject* Sender) {
   if (!Row) return;
   int32_t Value = Row->Control.Value;
   switch (Row->Control.Kind) {
-    case TCaptureControlKind::Integer: Value = static_cast<TTrackBar*>(Sender)->Position(); break;
-    case TCaptureControlKind::Boolean: Value = static_cast<TCheckBox*>(Sender)->Checked() ? 1 : 0; break;
+    case TCaptureControlKind::Integer:
+      Value = static_cast<TTrackBar*>(Sender)->Position();
+      break;
+    case TCaptureControlKind::Boolean:
+      Value = static_cast<TCheckBox*>(Sender)->Checked() ? 1 : 0;
+      break;
     case TCaptureControlKind::Menu: {
       const int Index = static_cast<TComboBox*>(Sender)->ItemIndex();
       if (Index < 0 || size_t(Index) >= Row->Control.Entries.size()) return;
       Value = Row->Control.Entries[size_t(Index)].Value;
       break;
     }
-    case TCaptureControlKind::Button: Value = 1; break;
+    case TCaptureControlKind::Button:
+      Value = 1;
+      break;
   }
   Apply(*Row, Value);
 }
@@ -154,7 +164,8 @@ void TVideoSourceDialog::Apply(TRow& Row, int32_t Value) {
   switch (Result.Answer) {
     case TControlAnswer::Taken:
       if (Row.Control.Kind != TCaptureControlKind::Button &&
-          std::none_of(FOpened.begin(), FOpened.end(), [&Row](const auto& Opened) { return Opened.first == Row.Control.Id; }))
+          std::none_of(FOpened.begin(), FOpened.end(),
+                       [&Row](const auto& Opened) { return Opened.first == Row.Control.Id; }))
         FOpened.emplace_back(Row.Control.Id, Before);
       FAnswer->SetCaption("");
       // Another setting may follow this one (an automatic mode makes its manual value count).
@@ -170,15 +181,18 @@ void TVideoSourceDialog::Apply(TRow& Row, int32_t Value) {
       Row.Vanished = true;
       Show(Row);
       return;
-    case TControlAnswer::Gone: PresenceLost(); return;
+    case TControlAnswer::Gone:
+      PresenceLost();
+      return;
   }
 }
 
 void TVideoSourceDialog::Refresh() {
   const std::vector<TCaptureControl> Now = FDriver->Controls();
   for (TRow& Row : FRows) {
-    const auto Found = std::find_if(Now.begin(), Now.end(),
-                                    [&Row](const TCaptureControl& Control) { return Control.Id == Row.Control.Id; });
+    const auto Found = std::find_if(Now.begin(), Now.end(), [&Row](const TCaptureControl& Control) {
+      return Control.Id == Row.Control.Id;
+    });
     if (Found == Now.end()) {
       Row.Vanished = true;
     } else {
@@ -200,6 +214,7 @@ void TVideoSourceDialog::DefaultClick(TObject*) {
 void TVideoSourceDialog::Revert() {
   // Back to what the device held when the dialog opened, the latest change first: a value set
   // after its automatic mode was switched off goes back before the mode does.
-  for (auto Opened = FOpened.rbegin(); Opened != FOpened.rend(); ++Opened) FDriver->SetControl(Opened->first, Opened->second);
+  for (auto Opened = FOpened.rbegin(); Opened != FOpened.rend(); ++Opened)
+    FDriver->SetControl(Opened->first, Opened->second);
   FOpened.clear();
 }

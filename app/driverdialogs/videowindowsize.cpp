@@ -12,7 +12,7 @@
 #include "platform/rtl/scopeexit.h"
 
 const char* const TVideoWindowSize::Sizes[SizeCount] = {"160 x 120", "176 x 144", "320 x 240", "352 x 288",
-                                                         "640 x 480"};
+                                                        "640 x 480"};
 
 void TVideoWindowSize::ApplyRow(TOptionKey Row) {
   TFormGhost& Window = FWindow;

@@ -110,7 +110,8 @@ void TGamerView::Leave() {
 }
 
 void TGamerView::ApplyGamerSize() {
-  if (FWindow.Options().Checked(TOptionKey::GamerViewEnable)) FVideoSize.ApplyRow(TOptionKey::VideoWindowSizeGamer);
+  if (FWindow.Options().Checked(TOptionKey::GamerViewEnable))
+    FVideoSize.ApplyRow(TOptionKey::VideoWindowSizeGamer);
 }
 
 // The client area is fitted, so that the frame the desktop draws around the window takes nothing
@@ -118,7 +119,8 @@ void TGamerView::ApplyGamerSize() {
 void TGamerView::FitWindowToVideo() {
   TFormGhost& Window = FWindow;
   Window.SetClientWidth(Window.VideoWidth() + Window.Splitter1->Width() + 2);
-  Window.SetClientHeight(Window.VideoHeight() + Window.ActionToolBar2->Height() + Window.PageControl1->TabHeight());
+  Window.SetClientHeight(Window.VideoHeight() + Window.ActionToolBar2->Height() +
+                         Window.PageControl1->TabHeight());
   Window.PageControl1->SetLeft(-1);
   Window.PageControl1->SetWidth(Window.ClientWidth() + 2);
   Window.PageControl1->SetTop(0);

@@ -8,7 +8,8 @@
 
 const char* const TTranslucency::NotShownMessage = "Translucency needs a compositing window manager";
 
-TTranslucency::TTranslucency(TForm& Form, TMainWindow& Window, TOptionTable& Options, const TControls& Controls)
+TTranslucency::TTranslucency(TForm& Form, TMainWindow& Window, TOptionTable& Options,
+                             const TControls& Controls)
     : FForm(Form), FWindow(Window), FOptions(Options), FControls(Controls) {}
 
 uint8_t TTranslucency::AlphaOfPercent(int32_t Percent) {
@@ -45,5 +46,6 @@ void TTranslucency::ApplyGamer() {
 void TTranslucency::SetBlending(bool On) {
   const bool WasOn = FForm.AlphaBlend();
   FForm.SetAlphaBlend(On);
-  if (On && !WasOn && FWindow.Created() && !DesktopShowsTranslucency()) FWindow.ShowStatusMessage(NotShownMessage);
+  if (On && !WasOn && FWindow.Created() && !DesktopShowsTranslucency())
+    FWindow.ShowStatusMessage(NotShownMessage);
 }

@@ -262,8 +262,10 @@ void TImagePage::RealSize() {
   if (ShowsMovie()) {
     TMPBtnType Button = btPause;
     const TMPModes Mode = W.MediaPlayerImage->Mode();
-    if (Mode == mpPlaying) Button = btPlay;
-    else if (Mode == mpStopped) Button = btStop;
+    if (Mode == mpPlaying)
+      Button = btPlay;
+    else if (Mode == mpStopped)
+      Button = btStop;
     W.FAlbum->ShowSelection();
     bool DoDefault = true;
     W.MediaPlayerAlbumClick(W.MediaPlayerImage, Button, DoDefault);
@@ -322,8 +324,8 @@ void WriteGraphic(TGraphic& Graphic, const std::string& Path) {
   TMemoryStream Stream;
   Graphic.SaveToStream(Stream);
   std::string Error;
-  if (!WriteFileAtomically(Path, std::string_view(static_cast<const char*>(Stream.Memory()), size_t(Stream.Size())),
-                           &Error))
+  if (!WriteFileAtomically(
+          Path, std::string_view(static_cast<const char*>(Stream.Memory()), size_t(Stream.Size())), &Error))
     throw EFCreateError("Cannot create file \"" + Path + "\". " + Error);
 }
 
@@ -377,7 +379,8 @@ void TImagePage::SaveAs() {
   }
   TRestore Restore{*this, CurrentDir};
   const bool Jpeg = Dialog->FilterIndex() != 2;
-  if (Dialog->FileName().find('.') == std::string::npos) Dialog->SetFileName(Dialog->FileName() + (Jpeg ? ".jpg" : ".bmp"));
+  if (Dialog->FileName().find('.') == std::string::npos)
+    Dialog->SetFileName(Dialog->FileName() + (Jpeg ? ".jpg" : ".bmp"));
   const std::string Target = Dialog->FileName();
   // The file written becomes the file shown: the one just written, wherever the dialog put it.
   W.FSelectedPathName = Target;

@@ -2,8 +2,8 @@
 // The preference rows that act on the running program as soon as they change: the tray icon and
 // its hiding of the minimised window, the start with the desktop session, the window kept above
 // the others, the sounds a switched-off row stops, the log file's dialog, and the spin editors
-// that take no value below zero. Each act reads its value back from the options table, not from the text the table hands
-// the row's handler.
+// that take no value below zero. Each act reads its value back from the options table, not from the text the
+// table hands the row's handler.
 
 #include <string>
 

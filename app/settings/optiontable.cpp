@@ -97,6 +97,7 @@ void TOptionTable::ScrollGroupToTop(TOptionKey Group, int32_t LinesAbove) {
   Row->SetExpanded(true);
   // The table scrolls a line at a time, as its own scroll bar would; redrawn once at the end.
   FInspector->LockRedraw();
-  for (int32_t Line = 0; Line < Row->Index() - LinesAbove; ++Line) FInspector->Perform(WM_VSCROLL, SB_LINEDOWN, 0);
+  for (int32_t Line = 0; Line < Row->Index() - LinesAbove; ++Line)
+    FInspector->Perform(WM_VSCROLL, SB_LINEDOWN, 0);
   FInspector->UnlockRedraw(false);
 }

@@ -40,11 +40,12 @@ void TDataModule1::ActionGamersExecute(TObject*) {
 // unchecked, the others come back (the network actions stay hidden in this edition).
 void TDataModule1::ActionButtonsExecute(TObject*) {
   const bool Hide = ActionButtons->Checked();
-  for (TAction* Action : {ActionVideoOptions, ActionMark, ActionCaptureImage, ActionMovie, ActionLastSaved,
-                          ActionHelp})
+  for (TAction* Action :
+       {ActionVideoOptions, ActionMark, ActionCaptureImage, ActionMovie, ActionLastSaved, ActionHelp})
     Action->SetVisible(!Hide);
   if (Hide)
-    for (TAction* Action : {ActionSendEmailInstant, ActionHTTPServer, ActionHangUp}) Action->SetVisible(false);
+    for (TAction* Action : {ActionSendEmailInstant, ActionHTTPServer, ActionHangUp})
+      Action->SetVisible(false);
   if (FMainWindow) FMainWindow->ToolBarButtonsChanged();
 }
 

@@ -46,16 +46,24 @@ const char* const InfoAddress = "mailto:info@korvane.com";
 }  // namespace
 
 void TFormGhost::CreateShell() {
-  FLayout = std::make_unique<TPanelLayout>(TPanelLayout::TControls{
-      vcPanelVideo, ActionToolBar2, vcPanelContain, vcPanel1, vcGroupBoxButtons, vcPanelAlbumLeft, ShellTreeView1,
-      ShellComboBox1, vcImagerAlbumPreview, vcPanelStatisticsImage, vcPanelAVIPreview, vcImagerAlbumStop,
-      vcPanelStatisticsAVI, TrackBarAlbum, MediaPlayerAlbum, vcPanelAlbumImage, vcImagerAlbumImage,
-      vcPanelStatisticsImageImage, vcPanelAVIImage, vcPanelStatisticsAVIImage, TrackBarImage, MediaPlayerImage});
+  FLayout = std::make_unique<TPanelLayout>(
+      TPanelLayout::TControls{vcPanelVideo,         ActionToolBar2,
+                              vcPanelContain,       vcPanel1,
+                              vcGroupBoxButtons,    vcPanelAlbumLeft,
+                              ShellTreeView1,       ShellComboBox1,
+                              vcImagerAlbumPreview, vcPanelStatisticsImage,
+                              vcPanelAVIPreview,    vcImagerAlbumStop,
+                              vcPanelStatisticsAVI, TrackBarAlbum,
+                              MediaPlayerAlbum,     vcPanelAlbumImage,
+                              vcImagerAlbumImage,   vcPanelStatisticsImageImage,
+                              vcPanelAVIImage,      vcPanelStatisticsAVIImage,
+                              TrackBarImage,        MediaPlayerImage});
   FOptionsPanel = std::make_unique<TOptionsPanel>(
       TOptionsPanel::TControls{vcPanelInspector, Splitter1, vcImageBtnHide, vcOutlookBar1, nullptr},
       TOptionsPanel::THints{"Hide Options F8", "Restore Options F8"});
   FImageOptionsPanel = std::make_unique<TOptionsPanel>(
-      TOptionsPanel::TControls{vcPanelImage, Splitter3, vcImageBtnImageHide, vcOutlookBarImage, ActionToolBarImage},
+      TOptionsPanel::TControls{vcPanelImage, Splitter3, vcImageBtnImageHide, vcOutlookBarImage,
+                               ActionToolBarImage},
       TOptionsPanel::THints{"Hide Image Options F8", "Restore Image Options F8"});
   FOptionsView = std::make_unique<TOptionTableView>(
       *FOptions, TOptionTableView::TControls{InspectorOptions, vcImageBtnExpand, ImageListTriangle},
@@ -90,7 +98,8 @@ void TFormGhost::FormResize(TObject*) {
   Splitter1Moved(nullptr);
   Splitter3Moved(nullptr);
   // The exit button shows only where it does not cover the page buttons.
-  vcShapeBtnExit->SetVisible(vcButtonGroupTitle->Left() + vcButtonGroupTitle->Width() < vcShapeBtnExit->Left());
+  vcShapeBtnExit->SetVisible(vcButtonGroupTitle->Left() + vcButtonGroupTitle->Width() <
+                             vcShapeBtnExit->Left());
 }
 
 void TFormGhost::Splitter1Moved(TObject*) {
@@ -141,11 +150,13 @@ void TFormGhost::vcImageBtnImageExpandClick(TObject*) {
 }
 
 // The expand button belongs to the options page of its outlook bar.
-void TFormGhost::vcOutlookBar1Change(TvcCustomButtonGroup*, TvcButtonGroupItem*, TvcButtonGroupItem* Selected) {
+void TFormGhost::vcOutlookBar1Change(TvcCustomButtonGroup*, TvcButtonGroupItem*,
+                                     TvcButtonGroupItem* Selected) {
   vcImageBtnExpand->SetVisible(Selected && Selected->Button() == vcOutlookBar1vcShapeBtnWebcam);
 }
 
-void TFormGhost::vcOutlookBarImageChange(TvcCustomButtonGroup*, TvcButtonGroupItem*, TvcButtonGroupItem* Selected) {
+void TFormGhost::vcOutlookBarImageChange(TvcCustomButtonGroup*, TvcButtonGroupItem*,
+                                         TvcButtonGroupItem* Selected) {
   vcImageBtnImageExpand->SetVisible(Selected && Selected->Button() == vcShapeBtnImageEffects);
 }
 
@@ -278,25 +289,33 @@ void TFormGhost::FormKeyDown(TObject*, WORD& Key, TShiftState Shift) {
   THotKeyPage Page = THotKeyPage::WebCam;
   if (vcButtonGroupTitlevcShapeBtnAlbum->Down()) Page = THotKeyPage::Album;
   if (vcButtonGroupTitlevcShapeBtnImage->Down()) Page = THotKeyPage::Image;
-  const bool FileThere = Page == THotKeyPage::Image && !FSelectedPathName.empty() && FileExists(FSelectedPathName);
+  const bool FileThere =
+      Page == THotKeyPage::Image && !FSelectedPathName.empty() && FileExists(FSelectedPathName);
   FHotKeys->KeyDown(Key, Shift, Page, FileThere);
 }
 
 bool TFormGhost::CanRunHotKey(THotKeyCommand Command) {
   TDataModule1* Module = DataModule1;
   switch (Command) {
-    case THotKeyCommand::GamerView: return Module->ActionGamers->Enabled();
-    case THotKeyCommand::MotionButton: return vcShapeBtnMotion->Enabled();
-    case THotKeyCommand::Movie: return Module->ActionMovie->Enabled();
-    case THotKeyCommand::LastSaved: return Module->ActionLastSaved->Enabled();
+    case THotKeyCommand::GamerView:
+      return Module->ActionGamers->Enabled();
+    case THotKeyCommand::MotionButton:
+      return vcShapeBtnMotion->Enabled();
+    case THotKeyCommand::Movie:
+      return Module->ActionMovie->Enabled();
+    case THotKeyCommand::LastSaved:
+      return Module->ActionLastSaved->Enabled();
     case THotKeyCommand::VideoFormat:
     case THotKeyCommand::VideoSource:
     case THotKeyCommand::VideoCompression:
-    case THotKeyCommand::VideoOutput: return Module->ActionVideoOptions->Enabled();
+    case THotKeyCommand::VideoOutput:
+      return Module->ActionVideoOptions->Enabled();
     case THotKeyCommand::CopyAddress:
     case THotKeyCommand::RunBrowser:
-    case THotKeyCommand::HangUp: return Module->ActionHTTPServer->Enabled();
-    default: return true;
+    case THotKeyCommand::HangUp:
+      return Module->ActionHTTPServer->Enabled();
+    default:
+      return true;
   }
 }
 
@@ -304,8 +323,12 @@ void TFormGhost::RunHotKey(THotKeyCommand Command) {
   TDataModule1* Module = DataModule1;
   const auto Toggle = [](TvcShapeBtn* Button) { Button->SetDown(!Button->Down()); };
   switch (Command) {
-    case THotKeyCommand::Help: ShowHelpTopic(); break;
-    case THotKeyCommand::Exit: Module->ActionExit->Execute(); break;
+    case THotKeyCommand::Help:
+      ShowHelpTopic();
+      break;
+    case THotKeyCommand::Exit:
+      Module->ActionExit->Execute();
+      break;
     case THotKeyCommand::WebCamPage:
       vcButtonGroupTitlevcShapeBtnWebCam->SetDown(true);
       vcButtonGroupTitlevcShapeBtnWebCamClick(nullptr);
@@ -318,7 +341,9 @@ void TFormGhost::RunHotKey(THotKeyCommand Command) {
       vcButtonGroupTitlevcShapeBtnImage->SetDown(true);
       vcButtonGroupTitlevcShapeBtnImageClick(nullptr);
       break;
-    case THotKeyCommand::Minimize: MinimizeToTray(); break;
+    case THotKeyCommand::Minimize:
+      MinimizeToTray();
+      break;
     case THotKeyCommand::PictureButton:
       Toggle(vcShapeBtnLocally);
       vcShapeBtnLocallyClick(vcShapeBtnLocally);
@@ -327,56 +352,130 @@ void TFormGhost::RunHotKey(THotKeyCommand Command) {
       Toggle(vcShapeBtnMotion);
       vcShapeBtnMotionClick(vcShapeBtnMotion);
       break;
-    case THotKeyCommand::ExpandOptions: vcImageBtnExpandClick(nullptr); break;
-    case THotKeyCommand::HideOptions: vcImageBtnHideClick(nullptr); break;
-    case THotKeyCommand::ExpandImageOptions: vcImageBtnImageExpandClick(nullptr); break;
-    case THotKeyCommand::HideImageOptions: vcImageBtnImageHideClick(nullptr); break;
+    case THotKeyCommand::ExpandOptions:
+      vcImageBtnExpandClick(nullptr);
+      break;
+    case THotKeyCommand::HideOptions:
+      vcImageBtnHideClick(nullptr);
+      break;
+    case THotKeyCommand::ExpandImageOptions:
+      vcImageBtnImageExpandClick(nullptr);
+      break;
+    case THotKeyCommand::HideImageOptions:
+      vcImageBtnImageHideClick(nullptr);
+      break;
     // The toggles check themselves as they run, as from the tool bar.
-    case THotKeyCommand::GamerView: Module->ActionGamers->Execute(); break;
-    case THotKeyCommand::Effects: Module->ActionEffects->Execute(); break;
-    case THotKeyCommand::Watermark: Module->ActionMark->Execute(); break;
-    case THotKeyCommand::Movie: Module->ActionMovie->Execute(); break;
-    case THotKeyCommand::LastSaved: Module->ActionLastSaved->Execute(); break;
-    case THotKeyCommand::ImageEffects: Module->ActionImageEffects->Execute(); break;
-    case THotKeyCommand::VideoWindowSize: Module->ActionVideoWindowSize->Execute(); break;
-    case THotKeyCommand::CaptureImage: Module->ActionCaptureImage->Execute(); break;
-    case THotKeyCommand::VideoFormat: Module->ActionFormatSetup->Execute(); break;
-    case THotKeyCommand::VideoSource: Module->ActionSourceSetup->Execute(); break;
-    case THotKeyCommand::VideoCompression: Module->ActionVideoCompression->Execute(); break;
-    case THotKeyCommand::VideoOutput: Module->ActionVideoOutput->Execute(); break;
-    case THotKeyCommand::CopyAddress: Module->ActionHTTPCopyClipboard->Execute(); break;
-    case THotKeyCommand::RunBrowser: Module->ActionRunBrowser->Execute(); break;
-    case THotKeyCommand::HangUp: Module->ActionHangUp->Execute(); break;
-    case THotKeyCommand::AlbumBack: Module->ActionBack->Execute(); break;
-    case THotKeyCommand::AlbumHome: Module->ActionHome->Execute(); break;
-    case THotKeyCommand::AlbumRefresh: Module->ActionRefresh->Execute(); break;
-    case THotKeyCommand::AlbumIcons: ShellListView1->SetViewStyle(vsIcon); break;
-    case THotKeyCommand::AlbumSmallIcons: ShellListView1->SetViewStyle(vsSmallIcon); break;
-    case THotKeyCommand::AlbumList: ShellListView1->SetViewStyle(vsList); break;
-    case THotKeyCommand::AlbumReport: ShellListView1->SetViewStyle(vsReport); break;
-    case THotKeyCommand::SlideShow: Module->ActionSlideImage->Execute(); break;
-    case THotKeyCommand::CopyImage: Module->ActionCopyImage->Execute(); break;
-    case THotKeyCommand::SaveImage: Module->ActionSaveImage->Execute(); break;
-    case THotKeyCommand::FirstImage: Module->ActionFirstImage->Execute(); break;
-    case THotKeyCommand::NextImage: Module->ActionNextImage->Execute(); break;
-    case THotKeyCommand::PreviousImage: Module->ActionPrevImage->Execute(); break;
-    case THotKeyCommand::LastImage: Module->ActionLastImage->Execute(); break;
-    case THotKeyCommand::DeleteImage: Module->ActionDeleteImage->Execute(); break;
-    case THotKeyCommand::ZoomIn: Module->ActionIncImage->Execute(); break;
-    case THotKeyCommand::ZoomOut: Module->ActionDecImage->Execute(); break;
-    case THotKeyCommand::RealSize: Module->ActionRealImage->Execute(); break;
+    case THotKeyCommand::GamerView:
+      Module->ActionGamers->Execute();
+      break;
+    case THotKeyCommand::Effects:
+      Module->ActionEffects->Execute();
+      break;
+    case THotKeyCommand::Watermark:
+      Module->ActionMark->Execute();
+      break;
+    case THotKeyCommand::Movie:
+      Module->ActionMovie->Execute();
+      break;
+    case THotKeyCommand::LastSaved:
+      Module->ActionLastSaved->Execute();
+      break;
+    case THotKeyCommand::ImageEffects:
+      Module->ActionImageEffects->Execute();
+      break;
+    case THotKeyCommand::VideoWindowSize:
+      Module->ActionVideoWindowSize->Execute();
+      break;
+    case THotKeyCommand::CaptureImage:
+      Module->ActionCaptureImage->Execute();
+      break;
+    case THotKeyCommand::VideoFormat:
+      Module->ActionFormatSetup->Execute();
+      break;
+    case THotKeyCommand::VideoSource:
+      Module->ActionSourceSetup->Execute();
+      break;
+    case THotKeyCommand::VideoCompression:
+      Module->ActionVideoCompression->Execute();
+      break;
+    case THotKeyCommand::VideoOutput:
+      Module->ActionVideoOutput->Execute();
+      break;
+    case THotKeyCommand::CopyAddress:
+      Module->ActionHTTPCopyClipboard->Execute();
+      break;
+    case THotKeyCommand::RunBrowser:
+      Module->ActionRunBrowser->Execute();
+      break;
+    case THotKeyCommand::HangUp:
+      Module->ActionHangUp->Execute();
+      break;
+    case THotKeyCommand::AlbumBack:
+      Module->ActionBack->Execute();
+      break;
+    case THotKeyCommand::AlbumHome:
+      Module->ActionHome->Execute();
+      break;
+    case THotKeyCommand::AlbumRefresh:
+      Module->ActionRefresh->Execute();
+      break;
+    case THotKeyCommand::AlbumIcons:
+      ShellListView1->SetViewStyle(vsIcon);
+      break;
+    case THotKeyCommand::AlbumSmallIcons:
+      ShellListView1->SetViewStyle(vsSmallIcon);
+      break;
+    case THotKeyCommand::AlbumList:
+      ShellListView1->SetViewStyle(vsList);
+      break;
+    case THotKeyCommand::AlbumReport:
+      ShellListView1->SetViewStyle(vsReport);
+      break;
+    case THotKeyCommand::SlideShow:
+      Module->ActionSlideImage->Execute();
+      break;
+    case THotKeyCommand::CopyImage:
+      Module->ActionCopyImage->Execute();
+      break;
+    case THotKeyCommand::SaveImage:
+      Module->ActionSaveImage->Execute();
+      break;
+    case THotKeyCommand::FirstImage:
+      Module->ActionFirstImage->Execute();
+      break;
+    case THotKeyCommand::NextImage:
+      Module->ActionNextImage->Execute();
+      break;
+    case THotKeyCommand::PreviousImage:
+      Module->ActionPrevImage->Execute();
+      break;
+    case THotKeyCommand::LastImage:
+      Module->ActionLastImage->Execute();
+      break;
+    case THotKeyCommand::DeleteImage:
+      Module->ActionDeleteImage->Execute();
+      break;
+    case THotKeyCommand::ZoomIn:
+      Module->ActionIncImage->Execute();
+      break;
+    case THotKeyCommand::ZoomOut:
+      Module->ActionDecImage->Execute();
+      break;
+    case THotKeyCommand::RealSize:
+      Module->ActionRealImage->Execute();
+      break;
   }
 }
 
 // ---- the lines painted over the option tables and the row hints ----------------------------
 
-void TFormGhost::InspectorOptionsDrawDataCell(TkvDataInspector*, TkvInspectorItem* Item, bool Selected, RECT Rect,
-                                              bool&) {
+void TFormGhost::InspectorOptionsDrawDataCell(TkvDataInspector*, TkvInspectorItem* Item, bool Selected,
+                                              RECT Rect, bool&) {
   if (FOptionsView) FOptionsView->DrawDataCell(Item, Selected, Rect);
 }
 
-void TFormGhost::InspectorOptionsDrawCaptionCell(TkvDataInspector*, TkvInspectorItem* Item, bool, RECT Rect, RECT&,
-                                                 bool&) {
+void TFormGhost::InspectorOptionsDrawCaptionCell(TkvDataInspector*, TkvInspectorItem* Item, bool, RECT Rect,
+                                                 RECT&, bool&) {
   if (FOptionsView) FOptionsView->DrawCaptionCell(Item, Rect);
 }
 
@@ -389,8 +488,8 @@ void TFormGhost::InspectorImageEffectsDrawDataCell(TkvDataInspector*, TkvInspect
   if (FImageOptionsView) FImageOptionsView->DrawDataCell(Item, Selected, Rect);
 }
 
-void TFormGhost::InspectorImageEffectsDrawCaptionCell(TkvDataInspector*, TkvInspectorItem* Item, bool, RECT Rect,
-                                                      RECT&, bool&) {
+void TFormGhost::InspectorImageEffectsDrawCaptionCell(TkvDataInspector*, TkvInspectorItem* Item, bool,
+                                                      RECT Rect, RECT&, bool&) {
   if (FImageOptionsView) FImageOptionsView->DrawCaptionCell(Item, Rect);
 }
 

@@ -75,10 +75,14 @@ constexpr TRow Rows[] = {
 
 bool Holds(TWhere Where, THotKeyPage Page, bool FileExists) {
   switch (Where) {
-    case TWhere::Always: return true;
-    case TWhere::WebCam: return Page == THotKeyPage::WebCam;
-    case TWhere::Album: return Page == THotKeyPage::Album;
-    case TWhere::ImageFile: return Page == THotKeyPage::Image && FileExists;
+    case TWhere::Always:
+      return true;
+    case TWhere::WebCam:
+      return Page == THotKeyPage::WebCam;
+    case TWhere::Album:
+      return Page == THotKeyPage::Album;
+    case TWhere::ImageFile:
+      return Page == THotKeyPage::Image && FileExists;
   }
   return false;
 }

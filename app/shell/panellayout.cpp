@@ -92,7 +92,8 @@ void TPanelLayout::ArrangeAlbumPage() {
   C.AlbumMovieStill->SetLeft(0);
   C.AlbumMovieStill->SetTop(MovieTop);
   MovieStatistics->SetLeft(Middle - Half(MovieStatistics->Width()) - Half(Movie->Width()) - 10);
-  MovieStatistics->SetTop(Half(MovieTop) + Movie->Top() + Half(Movie->Height()) - Half(MovieStatistics->Height()));
+  MovieStatistics->SetTop(Half(MovieTop) + Movie->Top() + Half(Movie->Height()) -
+                          Half(MovieStatistics->Height()));
   Position->SetLeft(Movie->Left() - 5);
   Position->SetTop(Movie->Top() + Movie->Height());
   Player->SetLeft(Middle - Half(Player->Width()));

@@ -5,7 +5,8 @@
 #include "platform/forms/timer.h"
 #include "vcontrols/statusbar/vcstatusbar.h"
 
-TStatusMessage::TStatusMessage(TvcStatusBar* StatusBar, TTimer* Timer) : FStatusBar(StatusBar), FTimer(Timer) {}
+TStatusMessage::TStatusMessage(TvcStatusBar* StatusBar, TTimer* Timer)
+    : FStatusBar(StatusBar), FTimer(Timer) {}
 
 TvcStatusPanel* TStatusMessage::MessagePanel() const {
   return FStatusBar->Panels()->Items(0);

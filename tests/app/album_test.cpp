@@ -452,10 +452,10 @@ TEST(AlbumLabels, TimeFormats) {
       {tfMilliseconds, 83456, "00:01:23.456"},
       {tfMilliseconds, 3600000u * 26 + 1, "26:00:00.001"},
       {tfFrames, 250, "250"},
-      {tfHMS, 0x00173B01, "01:59:23"},         // hours 1, minutes 59, seconds 23 (0x17)
-      {tfHMS, 0x00FFFFFF, "15:15:15"},         // each byte mod 60
-      {tfMSF, 0x00050403, "03:04:05"},         // minutes, seconds, frames
-      {tfTMSF, 0x04030201, "001-004-02:03"},   // track, frames, minutes, seconds
+      {tfHMS, 0x00173B01, "01:59:23"},        // hours 1, minutes 59, seconds 23 (0x17)
+      {tfHMS, 0x00FFFFFF, "15:15:15"},        // each byte mod 60
+      {tfMSF, 0x00050403, "03:04:05"},        // minutes, seconds, frames
+      {tfTMSF, 0x04030201, "001-004-02:03"},  // track, frames, minutes, seconds
       {tfBytes, 1234, "00001234"},
       {tfSamples, 5, "00000005"},
       {tfSMPTE25, 1234, ""},

@@ -1,11 +1,10 @@
-#include "tests/app/albumtest.h"
-
 #include <cstdlib>
 
 #include "platform/forms/canvas.h"
 #include "platform/forms/picture.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/shell/shellctrls.h"
+#include "tests/app/albumtest.h"
 
 namespace AlbumTest {
 
@@ -61,7 +60,8 @@ uint32_t PixelOf(TBitmap& Bitmap, int X, int Y) {
     const int A = int((Actual >> (8 * Channel)) & 0xFF);
     const int E = int((Expected >> (8 * Channel)) & 0xFF);
     if (std::abs(A - E) > 6)
-      return ::testing::AssertionFailure() << std::hex << "colour 0x" << Actual << " is not near 0x" << Expected << std::dec;
+      return ::testing::AssertionFailure()
+             << std::hex << "colour 0x" << Actual << " is not near 0x" << Expected << std::dec;
   }
   return ::testing::AssertionSuccess();
 }
@@ -69,17 +69,18 @@ uint32_t PixelOf(TBitmap& Bitmap, int X, int Y) {
 void TAlbumTest::SetUp() {
   TPictureTest::SetUp();
   FSavedOpener = MediaDeviceOpener();
-  SetMediaDeviceOpener([this](const std::string& FileName, std::string& Error) -> std::unique_ptr<TMediaDevice> {
-    Opened.push_back(FileName);
-    if (!FileExists(FileName)) {
-      Error = "The movie cannot be found.";
-      return nullptr;
-    }
-    auto Made = std::make_unique<TFakeMovie>(NextMovieWidth ? NextMovieWidth : MovieTest::Width,
-                                             NextMovieHeight ? NextMovieHeight : MovieTest::Height, 100);
-    FMovie = Made.get();
-    return Made;
-  });
+  SetMediaDeviceOpener(
+      [this](const std::string& FileName, std::string& Error) -> std::unique_ptr<TMediaDevice> {
+        Opened.push_back(FileName);
+        if (!FileExists(FileName)) {
+          Error = "The movie cannot be found.";
+          return nullptr;
+        }
+        auto Made = std::make_unique<TFakeMovie>(NextMovieWidth ? NextMovieWidth : MovieTest::Width,
+                                                 NextMovieHeight ? NextMovieHeight : MovieTest::Height, 100);
+        FMovie = Made.get();
+        return Made;
+      });
   ForceDirectories(AlbumPath(""));
   Start();
 }

@@ -76,7 +76,8 @@ TEST_F(Closing, WithoutATrayTheCloseBoxClosesForRealAndMinimisingMinimises) {
     std::function<void()> Ask;
   } Cases[] = {
       {"exit button", [] { FormGhost->vcShapeBtnExit->Click(); }},
-      {"Alt+M", [] {
+      {"Alt+M",
+       [] {
          WORD Key = 'M';
          FormGhost->FormKeyDown(FormGhost, Key, TShiftState{ssAlt});
        }},

@@ -4,15 +4,16 @@
 // while its dialog is open, the movie quality, and the "Video Options" action repeating the last
 // dialog.
 
+#include "app/driverdialogs/driverdialogs.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstring>
 #include <functional>
-#include <thread>
 #include <numeric>
+#include <thread>
 
-#include "app/driverdialogs/driverdialogs.h"
 #include "app/driverdialogs/videosourcedialog.h"
 #include "platform/capture/capture.h"
 #include "platform/capture/syntheticcamera.h"

@@ -2,9 +2,10 @@
 // window system gets from each row, gamer view there and back with the normal window restored,
 // and gamer view at the next start.
 
+#include "app/gamerview/gamerview.h"
+
 #include <gtest/gtest.h>
 
-#include "app/gamerview/gamerview.h"
 #include "app/gamerview/translucency.h"
 #include "platform/user/desktopservices.h"
 #include "platform/user/window.h"
@@ -42,9 +43,15 @@ class GamerView : public TAppTest {
 };
 
 TEST(Translucency, AlphaOfAPercentage) {
-  const std::pair<int, int> Cases[] = {{20, 204}, {30, 178}, {95, 12}, {1, 252}, {0, 255}, {100, 0},
+  const std::pair<int, int> Cases[] = {{20, 204},
+                                       {30, 178},
+                                       {95, 12},
+                                       {1, 252},
+                                       {0, 255},
+                                       {100, 0},
                                        // hand-edited values out of the editors' range
-                                       {-5, 255}, {250, 0}};
+                                       {-5, 255},
+                                       {250, 0}};
   for (const auto& [Percent, Alpha] : Cases) {
     SCOPED_TRACE(Percent);
     EXPECT_EQ(TTranslucency::AlphaOfPercent(Percent), Alpha);

@@ -8,9 +8,9 @@
 #include <map>
 #include <string>
 
+#include "platform/rtl/fileutils.h"
 #include "platform/shell/desktopopener.h"
 #include "platform/user/winuser.h"
-#include "platform/rtl/fileutils.h"
 #include "tests/app/picturetest.h"
 
 namespace {
@@ -72,7 +72,6 @@ class HotKeys : public TAppTest {
     return Key != 0;
   }
 
-
  public:
   // What the hooked actions ran, and what the desktop was asked to open.
   std::map<TAction*, int> Ran;
@@ -126,11 +125,10 @@ TEST_F(HotKeys, EveryRowOnItsPage) {
        },
        false},
       {"Ctrl+E: the effects", TPage::WebCam, 'E', Ctrl,
-       [EffectsBefore](HotKeys&) { return Option("Enable Image Effects")->IsChecked() != EffectsBefore; }, false},
+       [EffectsBefore](HotKeys&) { return Option("Enable Image Effects")->IsChecked() != EffectsBefore; },
+       false},
       {"Ctrl+P: the picture button", TPage::WebCam, 'P', Ctrl,
-       [](HotKeys&) {
-         return FormGhost->vcShapeBtnLocally->Down() && Option("Enable Picture")->IsChecked();
-       },
+       [](HotKeys&) { return FormGhost->vcShapeBtnLocally->Down() && Option("Enable Picture")->IsChecked(); },
        false},
       {"Ctrl+I: a picture now", TPage::WebCam, 'I', Ctrl, RanOnce(Module->ActionCaptureImage), false},
       {"Ctrl+S: the next video size", TPage::WebCam, 'S', Ctrl,

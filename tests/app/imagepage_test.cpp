@@ -2,13 +2,14 @@
 // the manual clock, zoom in 5 % steps with its extended arithmetic, its floor and its ceiling,
 // real size, copy to the clipboard, save as JPEG or BMP, and delete.
 
+#include "app/imagepage/imagepage.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
 #include "app/album/albumlabels.h"
-#include "app/imagepage/imagepage.h"
 #include "platform/forms/clipboard.h"
 #include "platform/forms/filedialogsession.h"
 #include "platform/forms/jpegimage.h"
@@ -152,7 +153,8 @@ TEST_F(ImagePage, ZoomStepsAndRealSize) {
     EXPECT_EQ(SizeShown(), Step.Size);
     EXPECT_EQ(FormGhost->vcLabelImageSize->Caption(), Step.Size);
   }
-  EXPECT_EQ(FormGhost->vcLabelImageKB->Caption(), FileSizeLabel(AlbumPath("p.jpg"))) << "real size shows it again";
+  EXPECT_EQ(FormGhost->vcLabelImageKB->Caption(), FileSizeLabel(AlbumPath("p.jpg")))
+      << "real size shows it again";
 
   // A 10 x 10 picture goes down to 1 x 1; the next step would be 0 x 0: Decrease turns off.
   Select("q.jpg");
@@ -171,8 +173,8 @@ TEST_F(ImagePage, ZoomArithmeticIsExtendedPrecision) {
   struct TCase {
     int32_t Base, Zoom, Expected;
   };
-  const TCase Cases[] = {{5, 180, 13}, {400, 15, 460}, {300, 15, 345}, {400, -5, 380}, {10, -90, 1}, {10, -95, 0},
-                         {7, 0, 7}};
+  const TCase Cases[] = {{5, 180, 13}, {400, 15, 460}, {300, 15, 345}, {400, -5, 380},
+                         {10, -90, 1}, {10, -95, 0},   {7, 0, 7}};
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(std::to_string(Case.Base) + " at " + std::to_string(Case.Zoom));
     EXPECT_EQ(TImagePage::Zoomed(Case.Base, Case.Zoom), Case.Expected);
@@ -213,7 +215,8 @@ TEST_F(ImagePage, CopyWhileAMoviePlaysTakesItsFrameAndPlaysOn) {
   TBitmap* Copied = Clipboard()->Bitmap();
   ASSERT_NE(Copied, nullptr);
   EXPECT_EQ(Copied->Width(), FormGhost->vcImagerImageStop->Width());
-  EXPECT_NEAR_COLOUR(AlbumTest::PixelOf(*Copied, Copied->Width() / 2, Copied->Height() / 2), MovieTest::ColourOf(25));
+  EXPECT_NEAR_COLOUR(AlbumTest::PixelOf(*Copied, Copied->Width() / 2, Copied->Height() / 2),
+                     MovieTest::ColourOf(25));
   EXPECT_EQ(FormGhost->MediaPlayerImage->Mode(), mpPlaying);
   EXPECT_TRUE(DataModule1->TimerAlbum->Enabled());
 }
@@ -353,7 +356,8 @@ TEST_F(ImagePage, MovieTakesItsOwnSizeAndCollapsesTheEffectsPanel) {
   // The zoom of a movie: its still picture is empty until it is paused, so the still frame's
   // control (inside the panel's border) is the base.
   TvcImager* Still = FormGhost->vcImagerImageStop;
-  const std::string Expected = SizeLabel(TImagePage::Zoomed(Still->Width(), 5), TImagePage::Zoomed(Still->Height(), 5));
+  const std::string Expected =
+      SizeLabel(TImagePage::Zoomed(Still->Width(), 5), TImagePage::Zoomed(Still->Height(), 5));
   DataModule1->ActionIncImage->Execute();
   EXPECT_EQ(FormGhost->vcLabelAVIImageSize->Caption(), Expected);
   EXPECT_EQ(FormGhost->ImagePage().MovieZoom(), 5);

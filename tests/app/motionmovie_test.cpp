@@ -265,8 +265,9 @@ TEST_F(MotionMovie, AMovieCarriesTheStampsAtTheCameraSize) {
     {
       TClockDriver Driver(FClock.Get(), 5);
       DataModule1->ActionMovie->Execute();
-      ASSERT_TRUE(RunUntil(
-          [&] { return MovieFrames(MovieFileName(Movies(), 1)) > 0 && !FormGhost->MotionResponse().Busy(); }));
+      ASSERT_TRUE(RunUntil([&] {
+        return MovieFrames(MovieFileName(Movies(), 1)) > 0 && !FormGhost->MotionResponse().Busy();
+      }));
     }
     PAVISTREAM Stream = nullptr;
     ASSERT_EQ(AVIStreamOpenFromFileA(&Stream, MovieFileName(Movies(), 1).c_str(), streamtypeVIDEO, 0,

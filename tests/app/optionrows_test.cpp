@@ -25,14 +25,16 @@ class OptionRows : public TAppTest {
     TkvDataInspector* Table = Item->GetInspector();
     const RECT Cell = Table->CellRect(0, Table->RowOfItem(Item));
     ASSERT_LT(Cell.top, Cell.bottom) << Item->TagString() << " is not in sight";
-    const POINT At = Table->ClientToScreen(POINT{(Cell.left + Cell.right) / 2 + Dx, (Cell.top + Cell.bottom) / 2});
+    const POINT At =
+        Table->ClientToScreen(POINT{(Cell.left + Cell.right) / 2 + Dx, (Cell.top + Cell.bottom) / 2});
     InjectMouseMove(At.x, At.y);
     Pump();
   }
   // Expands every row and brings Item into sight.
   TkvInspectorItem* Show(TkvInspectorItem* Item) {
     TkvDataInspector* Table = Item->GetInspector();
-    for (TkvInspectorItem* Row = Table->FirstItem(true); Row; Row = Row->NextItem(true, false)) Row->SetExpanded(true);
+    for (TkvInspectorItem* Row = Table->FirstItem(true); Row; Row = Row->NextItem(true, false))
+      Row->SetExpanded(true);
     Table->SetActiveItem(Item);
     Pump();
     return Item;
@@ -131,7 +133,8 @@ TEST_F(OptionRows, LinesOverTheCells) {
   EXPECT_EQ(Pixel(Caption.right - 2, (Caption.top + Caption.bottom) / 2), 0xB5DDFBu) << "the bar";
   const RECT Selected = Table->CellRect(1, Table->RowOfItem(Row));
   const uint32_t Shadow = 0x808080;  // the button shadow colour of the desktop's scheme
-  EXPECT_EQ(Pixel((Selected.left + Selected.right) / 2, Selected.bottom - 1), Shadow) << "the selected value's shadow";
+  EXPECT_EQ(Pixel((Selected.left + Selected.right) / 2, Selected.bottom - 1), Shadow)
+      << "the selected value's shadow";
 }
 
 // What scrolling leaves on the screen is what a full repaint shows: the scroll bar that the

@@ -209,10 +209,11 @@ TEST_F(Preferences, TheMotionFolderAndProgramRowsChangeThroughTheirDialogs) {
     const char* Filter;
   };
   const TCase Cases[] = {
-      {"motion folder", "Motion detection Target folder", [] { FormGhost->kvDBComboDlgMotionCustomDlg(nullptr); },
-       Path("movies"), TFileDialogKind::Folder, ""},
-      {"launched program", "Launch Program File name", [] { FormGhost->kvDBComboDlgLaunchCustomDlg(nullptr); },
-       Path("alarm.sh"), TFileDialogKind::Open, "All Files(*.*)|*.*"},
+      {"motion folder", "Motion detection Target folder",
+       [] { FormGhost->kvDBComboDlgMotionCustomDlg(nullptr); }, Path("movies"), TFileDialogKind::Folder, ""},
+      {"launched program", "Launch Program File name",
+       [] { FormGhost->kvDBComboDlgLaunchCustomDlg(nullptr); }, Path("alarm.sh"), TFileDialogKind::Open,
+       "All Files(*.*)|*.*"},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);

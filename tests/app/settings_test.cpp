@@ -75,7 +75,8 @@ TEST_F(Settings, TheNextStartReadsItBackUnchanged) {
 TEST_F(Settings, OnlyExactlyTrueExpandsAndHiddenRowsStoreFalse) {
   // A driver was chosen before (the first start opens the options on the video device alone).
   WriteText("korcam.ini",
-            "[Options]\nSelect driver=no driver\nPicture -Expanded=true\nText Caption -Expanded=TRUE\nTime Caption -Expanded=True\n"
+            "[Options]\nSelect driver=no driver\nPicture -Expanded=true\nText Caption -Expanded=TRUE\nTime "
+            "Caption -Expanded=True\n"
             "FTP Upload -Expanded=true\n[Image]\nImage Effects Alpha Blend -Expanded=false\n");
   Start();
   struct TCase {

@@ -28,8 +28,8 @@ class VideoSize : public TLivePictureTest {
     TBitmap& Frame = FormGhost->Capture().Frames().Bitmap();
     ASSERT_EQ(Frame.Width(), Width);
     const int Top = 5 * Height / 240;
-    const auto Expected = WithStamps(
-        &Frame, {{30 * Width / 320, Top, "Korvane Software", clAqua}, {190 * Width / 320, Top, Morning, clAqua}});
+    const auto Expected = WithStamps(&Frame, {{30 * Width / 320, Top, "Korvane Software", clAqua},
+                                              {190 * Width / 320, Top, Morning, clAqua}});
     EXPECT_TRUE(SamePixels(Expected.get(), Composed()));
   }
 };
@@ -37,7 +37,7 @@ class VideoSize : public TLivePictureTest {
 TEST_F(VideoSize, TheLivePictureHasTheCameraSizeWithItsStamps) {
   struct TCase {
     const char* Name;
-    const char* Chosen;  // the "Video Window Size" row
+    const char* Chosen;             // the "Video Window Size" row
     int ForcedWidth, ForcedHeight;  // what the camera delivers whatever it is asked (0: as asked)
     int Width, Height;
   } Cases[] = {
@@ -88,9 +88,8 @@ TEST_F(VideoSize, ASavedPictureHasTheCameraSizeAndTheStamps) {
   Saved.LoadFromFile(Path("My Pictures/kv0001.bmp"));
   ASSERT_EQ(Saved.Width(), 640);
   ASSERT_EQ(Saved.Height(), 480);
-  const auto Expected =
-      WithStamps(&FormGhost->Capture().Frames().Bitmap(),
-                 {{60, 10, "Korvane Software", clAqua}, {380, 10, Morning, clAqua}});
+  const auto Expected = WithStamps(&FormGhost->Capture().Frames().Bitmap(),
+                                   {{60, 10, "Korvane Software", clAqua}, {380, 10, Morning, clAqua}});
   EXPECT_TRUE(SamePixels(Expected.get(), &Saved));
 }
 
