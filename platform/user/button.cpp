@@ -63,8 +63,7 @@ void PaintButton(HWND Window, HDC DC, UINT Action) {
     Item.hwndItem = Window;
     Item.hDC = DC;
     Item.rcItem = Client;
-    if (HWND Parent = GetParent(Window))
-      SendMessageA(Parent, WM_DRAWITEM, WPARAM(Item.CtlID), LPARAM(&Item));
+    if (HWND Parent = GetParent(Window)) SendMessageA(Parent, WM_DRAWITEM, WPARAM(Item.CtlID), LPARAM(&Item));
     return;
   }
   const int Saved = SaveDC(DC);
@@ -193,7 +192,8 @@ LRESULT ButtonWindowProc(HWND Window, UINT Msg, WPARAM WParam, LPARAM LParam) {
       SetPushed(Window, true);
       return 0;
     case WM_MOUSEMOVE:
-      if ((State(Window) & MouseTracking) && GetCapture() == Window) SetPushed(Window, Inside(Window, LParam));
+      if ((State(Window) & MouseTracking) && GetCapture() == Window)
+        SetPushed(Window, Inside(Window, LParam));
       return 0;
     case WM_LBUTTONUP:
       if (State(Window) & MouseTracking) {

@@ -56,8 +56,8 @@ BOOL EndDeferWindowPos(HDWP Batch) {
   Batches().erase(Found);
   BOOL Result = TRUE;
   for (const auto& Entry : Owned->Entries) {
-    if (!IsWindow(Entry.Window) ||
-        !SetWindowPos(Entry.Window, Entry.InsertAfter, Entry.X, Entry.Y, Entry.Width, Entry.Height, Entry.Flags))
+    if (!IsWindow(Entry.Window) || !SetWindowPos(Entry.Window, Entry.InsertAfter, Entry.X, Entry.Y,
+                                                 Entry.Width, Entry.Height, Entry.Flags))
       Result = FALSE;
   }
   return Result;

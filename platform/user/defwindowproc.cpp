@@ -17,9 +17,13 @@ using namespace UserImpl;
 
 namespace {
 
-DWORD StyleOf(HWND Handle) { return DWORD(GetWindowLongPtrA(Handle, GWL_STYLE)); }
+DWORD StyleOf(HWND Handle) {
+  return DWORD(GetWindowLongPtrA(Handle, GWL_STYLE));
+}
 
-bool IsChildStyle(HWND Handle) { return (StyleOf(Handle) & (WS_CHILD | WS_POPUP)) == WS_CHILD; }
+bool IsChildStyle(HWND Handle) {
+  return (StyleOf(Handle) & (WS_CHILD | WS_POPUP)) == WS_CHILD;
+}
 
 HWND RealParent(HWND Handle) {
   HWND Parent = GetAncestor(Handle, GA_PARENT);
@@ -43,14 +47,24 @@ LRESULT SetCursorDefault(HWND Handle, WPARAM WParam, LPARAM LParam) {
       return TRUE;
     }
     case HTLEFT:
-    case HTRIGHT: SetCursor(LoadCursorA(nullptr, IDC_SIZEWE)); return TRUE;
+    case HTRIGHT:
+      SetCursor(LoadCursorA(nullptr, IDC_SIZEWE));
+      return TRUE;
     case HTTOP:
-    case HTBOTTOM: SetCursor(LoadCursorA(nullptr, IDC_SIZENS)); return TRUE;
+    case HTBOTTOM:
+      SetCursor(LoadCursorA(nullptr, IDC_SIZENS));
+      return TRUE;
     case HTTOPLEFT:
-    case HTBOTTOMRIGHT: SetCursor(LoadCursorA(nullptr, IDC_SIZENWSE)); return TRUE;
+    case HTBOTTOMRIGHT:
+      SetCursor(LoadCursorA(nullptr, IDC_SIZENWSE));
+      return TRUE;
     case HTTOPRIGHT:
-    case HTBOTTOMLEFT: SetCursor(LoadCursorA(nullptr, IDC_SIZENESW)); return TRUE;
-    default: SetCursor(LoadCursorA(nullptr, IDC_ARROW)); return TRUE;
+    case HTBOTTOMLEFT:
+      SetCursor(LoadCursorA(nullptr, IDC_SIZENESW));
+      return TRUE;
+    default:
+      SetCursor(LoadCursorA(nullptr, IDC_ARROW));
+      return TRUE;
   }
 }
 
@@ -111,7 +125,8 @@ LRESULT DefWindowProcA(HWND Handle, UINT Message, WPARAM WParam, LPARAM LParam) 
     case WM_NCHITTEST:
       return DefaultHitTest(Handle, POINT{GET_X_LPARAM(LParam), GET_Y_LPARAM(LParam)});
     case WM_NCPAINT:
-      PaintNonClient(Handle, GetActiveWindow() == Handle || GetAncestor(GetActiveWindow(), GA_ROOT) == Handle);
+      PaintNonClient(Handle,
+                     GetActiveWindow() == Handle || GetAncestor(GetActiveWindow(), GA_ROOT) == Handle);
       return 0;
     case WM_NCACTIVATE:
       RedrawWindow(Handle, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_NOCHILDREN);
@@ -149,14 +164,25 @@ LRESULT DefWindowProcA(HWND Handle, UINT Message, WPARAM WParam, LPARAM LParam) 
       TWindow* Window = FindLocked(Handle);
       return Window ? LRESULT(Window->Text.size()) : 0;
     }
-    case WM_CLOSE: DestroyWindow(Handle); return 0;
+    case WM_CLOSE:
+      DestroyWindow(Handle);
+      return 0;
     case WM_SYSCOMMAND:
       switch (WParam & 0xFFF0) {
-        case SC_CLOSE: SendMessage(Handle, WM_CLOSE, 0, 0); break;
-        case SC_MINIMIZE: ShowWindow(Handle, SW_MINIMIZE); break;
-        case SC_MAXIMIZE: ShowWindow(Handle, SW_MAXIMIZE); break;
-        case SC_RESTORE: ShowWindow(Handle, SW_RESTORE); break;
-        default: break;
+        case SC_CLOSE:
+          SendMessage(Handle, WM_CLOSE, 0, 0);
+          break;
+        case SC_MINIMIZE:
+          ShowWindow(Handle, SW_MINIMIZE);
+          break;
+        case SC_MAXIMIZE:
+          ShowWindow(Handle, SW_MAXIMIZE);
+          break;
+        case SC_RESTORE:
+          ShowWindow(Handle, SW_RESTORE);
+          break;
+        default:
+          break;
       }
       return 0;
     case WM_SYSKEYDOWN:
@@ -200,7 +226,8 @@ LRESULT DefWindowProcA(HWND Handle, UINT Message, WPARAM WParam, LPARAM LParam) 
       return (HIWORD(DWORD_PTR(LParam)) == WM_LBUTTONDOWN && short(LOWORD(DWORD_PTR(LParam))) == HTCAPTION)
                  ? MA_NOACTIVATE
                  : MA_ACTIVATE;
-    case WM_SETCURSOR: return SetCursorDefault(Handle, WParam, LParam);
+    case WM_SETCURSOR:
+      return SetCursorDefault(Handle, WParam, LParam);
     case WM_MOUSEWHEEL:
     case WM_MOUSEHWHEEL:
       if (IsChildStyle(Handle))
@@ -267,10 +294,14 @@ LRESULT DefWindowProcA(HWND Handle, UINT Message, WPARAM WParam, LPARAM LParam) 
     case WM_CTLCOLORSTATIC:
       return ControlColor(Message, reinterpret_cast<HDC>(WParam));
     case WM_QUERYENDSESSION:
-    case WM_QUERYOPEN: return TRUE;
+    case WM_QUERYOPEN:
+      return TRUE;
     case WM_VKEYTOITEM:
-    case WM_CHARTOITEM: return -1;
-    case WM_GETMINMAXINFO: return 0;
-    default: return 0;
+    case WM_CHARTOITEM:
+      return -1;
+    case WM_GETMINMAXINFO:
+      return 0;
+    default:
+      return 0;
   }
 }

@@ -31,7 +31,8 @@ BOOL DragDetectButton(HWND Window, POINT Point, int Button) {
     if (Message.message == Up) return FALSE;
     if (Message.message == WM_MOUSEMOVE) {
       const POINT At{GET_X_LPARAM(Message.lParam), GET_Y_LPARAM(Message.lParam)};
-      if (Message.hwnd == Window && (std::abs(At.x - Point.x) >= DX || std::abs(At.y - Point.y) >= DY)) return TRUE;
+      if (Message.hwnd == Window && (std::abs(At.x - Point.x) >= DX || std::abs(At.y - Point.y) >= DY))
+        return TRUE;
       continue;
     }
     if (Message.message == WM_KEYDOWN && Message.wParam == VK_ESCAPE) return FALSE;

@@ -174,7 +174,9 @@ BOOL SetForegroundWindow(HWND Handle) {
   return GetActiveWindow() == Root ? TRUE : FALSE;
 }
 
-HWND GetForegroundWindow() { return GetActiveWindow(); }
+HWND GetForegroundWindow() {
+  return GetActiveWindow();
+}
 
 // ---- capture ---------------------------------------------------------------------------------
 

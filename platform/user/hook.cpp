@@ -31,8 +31,7 @@ void PurgeLocked() {
   THookTable& Table = Hooks();
   if (Table.CallDepth > 0) return;
   auto& List = Table.Hooks;
-  List.erase(std::remove_if(List.begin(), List.end(), [](auto& H) { return H->Removed; }),
-             List.end());
+  List.erase(std::remove_if(List.begin(), List.end(), [](auto& H) { return H->Removed; }), List.end());
 }
 
 // The hook calls in progress on this thread, innermost last: the position in the list and the

@@ -1,10 +1,11 @@
 // Mouse input, and how queued input becomes messages when a thread retrieves it.
 
+#include "platform/user/input.h"
+
 #include <cstdlib>
 
 #include "platform/gdi/sysmetrics.h"
 #include "platform/rtl/clock.h"
-#include "platform/user/input.h"
 #include "platform/user/internal.h"
 #include "platform/user/message.h"
 #include "platform/user/queueinput.h"
@@ -19,12 +20,16 @@ constexpr UINT NonClientOffset = WM_MOUSEMOVE - WM_NCMOUSEMOVE;
 int ButtonKey(UINT Message) {
   switch (Message) {
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONUP: return VK_LBUTTON;
+    case WM_LBUTTONUP:
+      return VK_LBUTTON;
     case WM_RBUTTONDOWN:
-    case WM_RBUTTONUP: return VK_RBUTTON;
+    case WM_RBUTTONUP:
+      return VK_RBUTTON;
     case WM_MBUTTONDOWN:
-    case WM_MBUTTONUP: return VK_MBUTTON;
-    default: return 0;
+    case WM_MBUTTONUP:
+      return VK_MBUTTON;
+    default:
+      return 0;
   }
 }
 
@@ -116,15 +121,24 @@ void SendParentNotifyClick(HWND Handle, UINT Message, POINT Screen) {
 
 }  // namespace
 
-void InjectMouseMove(int X, int Y) { QueueMouse(WM_MOUSEMOVE, X, Y, 0); }
+void InjectMouseMove(int X, int Y) {
+  QueueMouse(WM_MOUSEMOVE, X, Y, 0);
+}
 
 void InjectMouseButton(int Button, bool Down, int X, int Y) {
   UINT Message;
   switch (Button) {
-    case VK_LBUTTON: Message = Down ? WM_LBUTTONDOWN : WM_LBUTTONUP; break;
-    case VK_RBUTTON: Message = Down ? WM_RBUTTONDOWN : WM_RBUTTONUP; break;
-    case VK_MBUTTON: Message = Down ? WM_MBUTTONDOWN : WM_MBUTTONUP; break;
-    default: return;
+    case VK_LBUTTON:
+      Message = Down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
+      break;
+    case VK_RBUTTON:
+      Message = Down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
+      break;
+    case VK_MBUTTON:
+      Message = Down ? WM_MBUTTONDOWN : WM_MBUTTONUP;
+      break;
+    default:
+      return;
   }
   MoveIfElsewhere(X, Y);
   QueueMouse(Message, X, Y, 0);
@@ -154,8 +168,8 @@ BOOL SetCursorPos(int X, int Y) {
 
 namespace UserImpl {
 
-bool InputMatchesFilterLocked(TMessageQueue& Queue, const TInputEvent& Event, HWND Filter,
-                              UINT Min, UINT Max) {
+bool InputMatchesFilterLocked(TMessageQueue& Queue, const TInputEvent& Event, HWND Filter, UINT Min,
+                              UINT Max) {
   TWindow* Target = Event.Kind == TInputEvent::Key || Event.MouseMessage == WM_MOUSEWHEEL
                         ? KeyTargetLocked()
                         : MouseTargetLocked(Event.Point);
@@ -198,7 +212,7 @@ bool TakeKey(TMessageQueue& Queue, const TInputEvent& Event, MSG& Message, bool 
   ApplyKeyToState(Queue.KeyState, Event.VirtualKey, !Event.Up);
   if (Discard) return false;
   Queue.LastKey = TLastKey{Message.hwnd, Message.message, Message.wParam, Message.lParam,
-                           Message.time, Event.HasText, Event.Text, true};
+                           Message.time, Event.HasText,   Event.Text,     true};
   return true;
 }
 
@@ -219,8 +233,12 @@ bool TakeMouse(TMessageQueue& Queue, const TInputEvent& Event, MSG& Message, boo
   if (int Key = ButtonKey(Raw)) ApplyKeyToState(State, Key, IsButtonDown(Raw));
 
   if (Raw == WM_MOUSEWHEEL) {
-    Message = MSG{Target, WM_MOUSEWHEEL, MAKEWPARAM(WORD(MouseKeys(State)), WORD(short(Event.WheelDelta))),
-                  MAKELPARAM(WORD(Screen.x), WORD(Screen.y)), Event.Time, Screen};
+    Message = MSG{Target,
+                  WM_MOUSEWHEEL,
+                  MAKEWPARAM(WORD(MouseKeys(State)), WORD(short(Event.WheelDelta))),
+                  MAKELPARAM(WORD(Screen.x), WORD(Screen.y)),
+                  Event.Time,
+                  Screen};
     if (!Remove) return true;
     MOUSEHOOKSTRUCT Hook{Screen, Target, UINT(HTCLIENT), 0};
     if (CallHooks(WH_MOUSE, HC_ACTION, WM_MOUSEWHEEL, LPARAM(&Hook))) return false;
@@ -268,11 +286,11 @@ bool TakeMouse(TMessageQueue& Queue, const TInputEvent& Event, MSG& Message, boo
     }
   }
   if (Client) {
-    Message = MSG{Target, Kind, MouseKeys(State),
-                  MAKELPARAM(WORD(Screen.x - Origin.x), WORD(Screen.y - Origin.y)), Event.Time, Screen};
+    Message = MSG{Target,           Kind,
+                  MouseKeys(State), MAKELPARAM(WORD(Screen.x - Origin.x), WORD(Screen.y - Origin.y)),
+                  Event.Time,       Screen};
   } else {
-    Message = MSG{Target, Kind, WPARAM(Hit), MAKELPARAM(WORD(Screen.x), WORD(Screen.y)), Event.Time,
-                  Screen};
+    Message = MSG{Target, Kind, WPARAM(Hit), MAKELPARAM(WORD(Screen.x), WORD(Screen.y)), Event.Time, Screen};
   }
   if (!Remove) return true;
 
@@ -302,17 +320,21 @@ bool TakeMouse(TMessageQueue& Queue, const TInputEvent& Event, MSG& Message, boo
       LRESULT Answer = SendMessage(Target, WM_MOUSEACTIVATE, WPARAM(Top), MAKELPARAM(WORD(Hit), WORD(Raw)));
       bool Activate = false;
       switch (Answer) {
-        case MA_NOACTIVATEANDEAT: Eat = true; break;
-        case MA_NOACTIVATE: break;
+        case MA_NOACTIVATEANDEAT:
+          Eat = true;
+          break;
+        case MA_NOACTIVATE:
+          break;
         case MA_ACTIVATEANDEAT:
           Eat = true;
           Activate = true;
           break;
-        default: Activate = true; break;
+        default:
+          Activate = true;
+          break;
       }
       if (Activate && Top != GetActiveWindow()) {
-        if (IsWindowEnabled(Top) && IsWindowVisible(Top))
-          SetActiveWindowInternal(Top, true);
+        if (IsWindowEnabled(Top) && IsWindowVisible(Top)) SetActiveWindowInternal(Top, true);
         if (GetActiveWindow() != Top) Eat = true;
       }
     }

@@ -46,10 +46,14 @@ BOOL GetKeyboardState(BYTE* KeyState);
 BOOL SetKeyboardState(const BYTE* KeyState);
 // The US keyboard layout, which the headless back end types with.
 UINT MapVirtualKeyA(UINT Code, UINT MapType);
-inline UINT MapVirtualKey(UINT Code, UINT MapType) { return MapVirtualKeyA(Code, MapType); }
+inline UINT MapVirtualKey(UINT Code, UINT MapType) {
+  return MapVirtualKeyA(Code, MapType);
+}
 // Low byte: the virtual key; high byte: 1 Shift, 2 Ctrl, 4 Alt; -1 when no key types it.
 SHORT VkKeyScanA(char Character);
-inline SHORT VkKeyScan(char Character) { return VkKeyScanA(Character); }
+inline SHORT VkKeyScan(char Character) {
+  return VkKeyScanA(Character);
+}
 // Synthesised key input, as if typed.
 void keybd_event(BYTE VirtualKey, BYTE ScanCode, DWORD Flags, ULONG_PTR ExtraInfo);
 
@@ -77,13 +81,17 @@ void InjectMouseClick(int Button, int X, int Y);
 // FALSE when the button is released first (the release is swallowed), Escape is pressed or the
 // capture is taken away. Other messages are dispatched meanwhile; mouse messages are not.
 BOOL DragDetectButton(HWND Window, POINT Point, int Button);
-inline BOOL DragDetect(HWND Window, POINT Point) { return DragDetectButton(Window, Point, VK_LBUTTON); }
+inline BOOL DragDetect(HWND Window, POINT Point) {
+  return DragDetectButton(Window, Point, VK_LBUTTON);
+}
 
 // ---- cursors ---------------------------------------------------------------------------------
 
 // The stock cursors (IDC_*); custom cursors are not supported (null).
 HCURSOR LoadCursorA(HINSTANCE Instance, LPCSTR Name);
-inline HCURSOR LoadCursor(HINSTANCE Instance, LPCSTR Name) { return LoadCursorA(Instance, Name); }
+inline HCURSOR LoadCursor(HINSTANCE Instance, LPCSTR Name) {
+  return LoadCursorA(Instance, Name);
+}
 HCURSOR SetCursor(HCURSOR Cursor);
 HCURSOR GetCursor();
 // The IDC_ number of a stock cursor (0 for null), for back ends and tests.

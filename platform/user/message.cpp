@@ -37,7 +37,9 @@ void ReleaseLocked(const TSentPointer& Sent) {
   if (TMessageQueue* Sender = QueueOfThreadLocked(Sent->SenderThread)) WakeQueueLocked(*Sender);
 }
 
-POINT CursorLocked() { return InputLocked().CursorPos; }
+POINT CursorLocked() {
+  return InputLocked().CursorPos;
+}
 
 }  // namespace
 
@@ -113,8 +115,8 @@ LRESULT CallWindowProcA(WNDPROC Proc, HWND Window, UINT Message, WPARAM WParam, 
 
 namespace {
 
-bool SendCore(HWND Handle, UINT Message, WPARAM WParam, LPARAM LParam, bool HasTimeout,
-              UINT Timeout, LRESULT& Result) {
+bool SendCore(HWND Handle, UINT Message, WPARAM WParam, LPARAM LParam, bool HasTimeout, UINT Timeout,
+              LRESULT& Result) {
   Result = 0;
   TSentPointer Sent;
   TMessageQueue* Own;
@@ -200,8 +202,8 @@ LRESULT SendMessageA(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam) {
   return Result;
 }
 
-LRESULT SendMessageTimeoutA(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam, UINT Flags,
-                            UINT Timeout, DWORD_PTR* Result) {
+LRESULT SendMessageTimeoutA(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam, UINT Flags, UINT Timeout,
+                            DWORD_PTR* Result) {
   LRESULT Value;
   bool Done = SendCore(Window, Message, WParam, LParam, true, Timeout, Value);
   if (Result) *Result = DWORD_PTR(Value);
@@ -266,7 +268,9 @@ UINT ReleaseSentMessages(HWND Window, DWORD SenderThreadId) {
   return Count;
 }
 
-BOOL InSendMessage() { return CurrentCall == TCallKind::CrossThread ? TRUE : FALSE; }
+BOOL InSendMessage() {
+  return CurrentCall == TCallKind::CrossThread ? TRUE : FALSE;
+}
 
 DWORD InSendMessageEx(LPVOID) {
   if (CurrentCall != TCallKind::CrossThread) return ISMEX_NOSEND;
@@ -291,7 +295,9 @@ BOOL ReplyMessage(LRESULT Result) {
   return TRUE;
 }
 
-BOOL InDispatchedMessage() { return CurrentCall == TCallKind::Dispatched ? TRUE : FALSE; }
+BOOL InDispatchedMessage() {
+  return CurrentCall == TCallKind::Dispatched ? TRUE : FALSE;
+}
 
 // ---- posting ---------------------------------------------------------------------------------
 
@@ -394,8 +400,8 @@ bool PeekCore(TMessageQueue& Queue, MSG* Out, HWND Filter, UINT Min, UINT Max, U
       }
     }
     if (MatchesRange(WM_PAINT, Min, Max)) {
-      TWindow* Scope = Filter && Filter != reinterpret_cast<HWND>(intptr_t(-1)) ? FindLocked(Filter)
-                                                                               : DesktopLocked();
+      TWindow* Scope =
+          Filter && Filter != reinterpret_cast<HWND>(intptr_t(-1)) ? FindLocked(Filter) : DesktopLocked();
       TWindow* Paint = nullptr;
       if (Scope) {
         if (Scope->Parent && Scope->ThreadId == Queue.ThreadId && IsVisibleLocked(Scope) &&
@@ -416,12 +422,11 @@ bool PeekCore(TMessageQueue& Queue, MSG* Out, HWND Filter, UINT Min, UINT Max, U
       TTimer* Due = nullptr;
       for (TTimer& Timer : Queue.Timers) {
         if (Timer.Due > Now || !MatchesWindowLocked(Filter, Timer.Window)) continue;
-        if (!Due || Timer.Due < Due->Due || (Timer.Due == Due->Due && Timer.Order < Due->Order))
-          Due = &Timer;
+        if (!Due || Timer.Due < Due->Due || (Timer.Due == Due->Due && Timer.Order < Due->Order)) Due = &Timer;
       }
       if (Due) {
-        MSG Message{Due->Window, WM_TIMER, Due->Id, reinterpret_cast<LPARAM>(Due->Proc),
-                    DWORD(Now), CursorLocked()};
+        MSG Message{Due->Window, WM_TIMER,      Due->Id, reinterpret_cast<LPARAM>(Due->Proc),
+                    DWORD(Now),  CursorLocked()};
         if (Remove) Due->Due = NextTimerDue(Due->Due, Due->Interval, Now);
         // A timer is only handed out when nothing else waits (no post, no input, nothing to
         // paint), so what was painted is complete: show it now. A loop whose timers always come
@@ -506,7 +511,9 @@ DWORD GetQueueStatus(UINT Flags) {
   return MAKELONG(WORD(Bits), WORD(Bits));
 }
 
-BOOL GetInputState() { return (GetQueueStatus(QS_INPUT) & 0xFFFF) != 0; }
+BOOL GetInputState() {
+  return (GetQueueStatus(QS_INPUT) & 0xFFFF) != 0;
+}
 
 LRESULT DispatchMessageA(const MSG* Message) {
   if (!Message) return 0;

@@ -25,8 +25,7 @@ inline LRESULT DefWindowProc(HWND Window, UINT Message, WPARAM WParam, LPARAM LP
   return DefWindowProcA(Window, Message, WParam, LParam);
 }
 LRESULT CallWindowProcA(WNDPROC Proc, HWND Window, UINT Message, WPARAM WParam, LPARAM LParam);
-inline LRESULT CallWindowProc(WNDPROC Proc, HWND Window, UINT Message, WPARAM WParam,
-                              LPARAM LParam) {
+inline LRESULT CallWindowProc(WNDPROC Proc, HWND Window, UINT Message, WPARAM WParam, LPARAM LParam) {
   return CallWindowProcA(Proc, Window, Message, WParam, LParam);
 }
 
@@ -40,10 +39,10 @@ inline LRESULT SendMessage(HWND Window, UINT Message, WPARAM WParam, LPARAM LPar
 }
 // As SendMessage; FALSE when the window is invalid, the send was released or the timeout (clock
 // milliseconds, only for another thread's window) passed. Result gets the procedure's result.
-LRESULT SendMessageTimeoutA(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam, UINT Flags,
-                            UINT Timeout, DWORD_PTR* Result);
-inline LRESULT SendMessageTimeout(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam,
-                                  UINT Flags, UINT Timeout, DWORD_PTR* Result) {
+LRESULT SendMessageTimeoutA(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam, UINT Flags, UINT Timeout,
+                            DWORD_PTR* Result);
+inline LRESULT SendMessageTimeout(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam, UINT Flags,
+                                  UINT Timeout, DWORD_PTR* Result) {
   return SendMessageTimeoutA(Window, Message, WParam, LParam, Flags, Timeout, Result);
 }
 
@@ -94,8 +93,7 @@ inline BOOL GetMessage(LPMSG Message, HWND Window, UINT FilterMin, UINT FilterMa
   return GetMessageA(Message, Window, FilterMin, FilterMax);
 }
 BOOL PeekMessageA(LPMSG Message, HWND Window, UINT FilterMin, UINT FilterMax, UINT RemoveFlags);
-inline BOOL PeekMessage(LPMSG Message, HWND Window, UINT FilterMin, UINT FilterMax,
-                        UINT RemoveFlags) {
+inline BOOL PeekMessage(LPMSG Message, HWND Window, UINT FilterMin, UINT FilterMax, UINT RemoveFlags) {
   return PeekMessageA(Message, Window, FilterMin, FilterMax, RemoveFlags);
 }
 // Blocks until the queue has something to retrieve.
@@ -110,14 +108,18 @@ BOOL TranslateMessage(const MSG* Message);
 // holds one). A WM_PAINT handler that did not paint has its window validated afterwards, so a
 // careless handler cannot keep the queue busy forever.
 LRESULT DispatchMessageA(const MSG* Message);
-inline LRESULT DispatchMessage(const MSG* Message) { return DispatchMessageA(Message); }
+inline LRESULT DispatchMessage(const MSG* Message) {
+  return DispatchMessageA(Message);
+}
 // Time (clock ticks) and screen cursor position of the last message retrieved.
 LONG GetMessageTime();
 DWORD GetMessagePos();
 
 // Same name, same number: from 0xC000 up, names compared ignoring ASCII case.
 UINT RegisterWindowMessageA(LPCSTR Name);
-inline UINT RegisterWindowMessage(LPCSTR Name) { return RegisterWindowMessageA(Name); }
+inline UINT RegisterWindowMessage(LPCSTR Name) {
+  return RegisterWindowMessageA(Name);
+}
 
 // ---- timers ----------------------------------------------------------------------------------
 

@@ -44,8 +44,8 @@ void PaintNonClient(HWND Handle, bool Active) {
     if (!Record || !IsVisibleLocked(Record)) return;
     Style = Record->Style;
     ExStyle = Record->ExStyle;
-    Window = RECT{0, 0, Record->Window.right - Record->Window.left,
-                  Record->Window.bottom - Record->Window.top};
+    Window =
+        RECT{0, 0, Record->Window.right - Record->Window.left, Record->Window.bottom - Record->Window.top};
     Client = RECT{Record->Client.left - Record->Window.left, Record->Client.top - Record->Window.top,
                   Record->Client.right - Record->Window.left, Record->Client.bottom - Record->Window.top};
     Text = Record->Text;
@@ -81,7 +81,8 @@ void PaintNonClient(HWND Handle, bool Active) {
       SetTextColor(DC, GetSysColor(Active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
       RECT TextRect{Caption.left + 3, Caption.top, Caption.right - 3, Caption.bottom};
       if (!Text.empty())
-        DrawTextA(DC, Text.c_str(), int(Text.size()), &TextRect, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX | DT_END_ELLIPSIS);
+        DrawTextA(DC, Text.c_str(), int(Text.size()), &TextRect,
+                  DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX | DT_END_ELLIPSIS);
       Rect.top += Height;
     }
   }

@@ -169,8 +169,7 @@ bool HasFrame(const TWindow* Window) {
 // Area is in the window's client coordinates; Frame says whether it touches the frame.
 void RedrawLocked(TWindow* Window, const TRegion& Area, bool Frame, UINT Flags) {
   bool Visible = IsVisibleLocked(Window);
-  RECT Client{0, 0, Window->Client.right - Window->Client.left,
-              Window->Client.bottom - Window->Client.top};
+  RECT Client{0, 0, Window->Client.right - Window->Client.left, Window->Client.bottom - Window->Client.top};
   if ((Flags & RDW_INVALIDATE) && Visible) {
     TRegion Part = Area;
     Part.Intersect(Client);
@@ -189,8 +188,8 @@ void RedrawLocked(TWindow* Window, const TRegion& Area, bool Frame, UINT Flags) 
   }
   if (Flags & RDW_NOERASE) Window->EraseNeeded = false;
   if (Window->Update.IsEmpty()) Window->EraseNeeded = false;
-  bool Children = (Flags & RDW_ALLCHILDREN) ||
-                  (!(Flags & RDW_NOCHILDREN) && !(Window->Style & WS_CLIPCHILDREN));
+  bool Children =
+      (Flags & RDW_ALLCHILDREN) || (!(Flags & RDW_NOCHILDREN) && !(Window->Style & WS_CLIPCHILDREN));
   // A transparent child shows what its parent paints beneath it, so it paints again after it.
   bool TransparentOnly = !Children && (Flags & RDW_INVALIDATE) && !(Flags & RDW_NOCHILDREN);
   if (!Children && !TransparentOnly) return;
@@ -341,10 +340,10 @@ void InvalidateAfterMove(HWND Handle, const RECT& OldWindowScreen, bool WasVisib
   bool Moved = !(Flags & SWP_NOMOVE) && !TopLevel;
   bool Restacked = !(Flags & SWP_NOZORDER) && !TopLevel;
   if (NowVisible && (!WasVisible || SizeChanged || Moved || Restacked || (Flags & SWP_FRAMECHANGED))) {
-    RECT Client{0, 0, Window->Client.right - Window->Client.left,
-                Window->Client.bottom - Window->Client.top};
+    RECT Client{0, 0, Window->Client.right - Window->Client.left, Window->Client.bottom - Window->Client.top};
     RedrawLocked(Window, TRegion(Client), true, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
-    if (TopLevel && Window->Store) Window->Store->Dirty.Union(RECT{0, 0, Window->Store->Width, Window->Store->Height});
+    if (TopLevel && Window->Store)
+      Window->Store->Dirty.Union(RECT{0, 0, Window->Store->Width, Window->Store->Height});
   }
   if (!TopLevel && WasVisible && Window->Parent && IsVisibleLocked(Window->Parent)) {
     TRegion Exposed(OldWindowScreen);
@@ -460,8 +459,8 @@ HDC BeginPaint(HWND Handle, LPPAINTSTRUCT Paint) {
     Erase = Window->EraseNeeded;
     Window->EraseNeeded = false;
     Flags = StyleFlagsLocked(Window);
-    Client = RECT{0, 0, Window->Client.right - Window->Client.left,
-                  Window->Client.bottom - Window->Client.top};
+    Client =
+        RECT{0, 0, Window->Client.right - Window->Client.left, Window->Client.bottom - Window->Client.top};
   }
   Update.Intersect(Client);
   HDC DC = MakeDC(Handle, Flags, Update);
@@ -469,7 +468,8 @@ HDC BeginPaint(HWND Handle, LPPAINTSTRUCT Paint) {
   Paint->hdc = DC;
   Paint->rcPaint = Update.Bounds();
   Paint->fErase = FALSE;
-  if (DC && Erase && !Update.IsEmpty()) Paint->fErase = SendMessage(Handle, WM_ERASEBKGND, WPARAM(DC), 0) ? FALSE : TRUE;
+  if (DC && Erase && !Update.IsEmpty())
+    Paint->fErase = SendMessage(Handle, WM_ERASEBKGND, WPARAM(DC), 0) ? FALSE : TRUE;
   return DC;
 }
 
@@ -493,8 +493,7 @@ BOOL RedrawWindow(HWND Handle, const RECT* Rect, HRGN RegionHandle, UINT Flags) 
         RedrawLocked(Top, TRegion(All), true, Flags | RDW_ALLCHILDREN);
       }
     } else {
-      RECT All{0, 0, Window->Client.right - Window->Client.left,
-               Window->Client.bottom - Window->Client.top};
+      RECT All{0, 0, Window->Client.right - Window->Client.left, Window->Client.bottom - Window->Client.top};
       TRegion Area(All);
       bool Frame = true;
       if (RegionHandle) {
@@ -506,10 +505,9 @@ BOOL RedrawWindow(HWND Handle, const RECT* Rect, HRGN RegionHandle, UINT Flags) 
       }
       if (Frame) {
         // The whole window: children lying partly in the frame area are still covered.
-        TRegion Everything(-Window->Client.left + Window->Window.left,
-                           -Window->Client.top + Window->Window.top,
-                           Window->Window.right - Window->Client.left,
-                           Window->Window.bottom - Window->Client.top);
+        TRegion Everything(
+            -Window->Client.left + Window->Window.left, -Window->Client.top + Window->Window.top,
+            Window->Window.right - Window->Client.left, Window->Window.bottom - Window->Client.top);
         Area.Union(Everything);
       }
       RedrawLocked(Window, Area, Frame, Flags);
@@ -585,13 +583,14 @@ int ScrollWindowEx(HWND Handle, int DX, int DY, const RECT* Scroll, const RECT* 
     TGuard Lock(Mutex());
     TWindow* Window = FindLocked(Handle);
     if (!Window) return ERROR;
-    RECT Client{0, 0, Window->Client.right - Window->Client.left,
-                Window->Client.bottom - Window->Client.top};
+    RECT Client{0, 0, Window->Client.right - Window->Client.left, Window->Client.bottom - Window->Client.top};
     RECT Source = Client, Limit = Client;
-    if (Scroll) Source = RECT{std::max(Scroll->left, Client.left), std::max(Scroll->top, Client.top),
-                              std::min(Scroll->right, Client.right), std::min(Scroll->bottom, Client.bottom)};
-    if (Clip) Limit = RECT{std::max(Clip->left, Client.left), std::max(Clip->top, Client.top),
-                           std::min(Clip->right, Client.right), std::min(Clip->bottom, Client.bottom)};
+    if (Scroll)
+      Source = RECT{std::max(Scroll->left, Client.left), std::max(Scroll->top, Client.top),
+                    std::min(Scroll->right, Client.right), std::min(Scroll->bottom, Client.bottom)};
+    if (Clip)
+      Limit = RECT{std::max(Clip->left, Client.left), std::max(Clip->top, Client.top),
+                   std::min(Clip->right, Client.right), std::min(Clip->bottom, Client.bottom)};
     TRegion SourceArea(Source);
     SourceArea.Intersect(Limit);
     TRegion Moved;
@@ -642,7 +641,8 @@ int ScrollWindowEx(HWND Handle, int DX, int DY, const RECT* Scroll, const RECT* 
                         size_t(LastX - FirstX) * 4);
           }
           for (const RECT& R : Parts) {
-            const int Left = std::max<int>(R.left, -OffsetX), Right = std::min<int>(R.right, Store->Width - OffsetX);
+            const int Left = std::max<int>(R.left, -OffsetX),
+                      Right = std::min<int>(R.right, Store->Width - OffsetX);
             if (Left >= Right) continue;
             for (int Y = R.top; Y < R.bottom; ++Y) {
               const int TY = Y + OffsetY;
@@ -674,7 +674,8 @@ int ScrollWindowEx(HWND Handle, int DX, int DY, const RECT* Scroll, const RECT* 
       Window->Update.Union(Inside);
     }
     if (Flags & SW_INVALIDATE)
-      RedrawLocked(Window, Invalid, false, RDW_INVALIDATE | (Flags & SW_ERASE ? RDW_ERASE : 0) | RDW_ALLCHILDREN);
+      RedrawLocked(Window, Invalid, false,
+                   RDW_INVALIDATE | (Flags & SW_ERASE ? RDW_ERASE : 0) | RDW_ALLCHILDREN);
     if (Flags & SW_SCROLLCHILDREN)
       for (TWindow* Child : Window->Children)
         if (!Scroll || TRegion(*Scroll).Intersects(Child->Window)) MoveChildren.push_back(Child->Handle);
@@ -687,8 +688,7 @@ int ScrollWindowEx(HWND Handle, int DX, int DY, const RECT* Scroll, const RECT* 
       if (!Window) continue;
       R = Window->Window;
     }
-    SetWindowPos(Child, nullptr, R.left + DX, R.top + DY, 0, 0,
-                 SWP_NOZORDER | SWP_NOSIZE | SWP_NOACTIVATE);
+    SetWindowPos(Child, nullptr, R.left + DX, R.top + DY, 0, 0, SWP_NOZORDER | SWP_NOSIZE | SWP_NOACTIVATE);
   }
   if (UpdateHandle)
     if (TRegion* Region = GdiGetRegion(UpdateHandle)) *Region = Invalid;
@@ -778,7 +778,8 @@ bool CopyWindowPixels(HWND Handle, std::vector<uint32_t>& Pixels, int& Width, in
     for (int X = 0; X < Width; ++X) {
       int SX = R.left - TopScreen.left + X;
       if (SX < 0 || SX >= Store->Width) continue;
-      Pixels[size_t(Y) * size_t(Width) + size_t(X)] = Store->Pixels[size_t(SY) * size_t(Store->Width) + size_t(SX)];
+      Pixels[size_t(Y) * size_t(Width) + size_t(X)] =
+          Store->Pixels[size_t(SY) * size_t(Store->Width) + size_t(SX)];
     }
   }
   return true;

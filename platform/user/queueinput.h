@@ -15,8 +15,8 @@ bool ProcessIncomingSend(TMessageQueue& Queue);
 
 // Whether the input event at the front of the queue passes a retrieval filter (its window is
 // resolved the cheap way: focus, capture or the window under the point).
-bool InputMatchesFilterLocked(TMessageQueue& Queue, const TInputEvent& Event, HWND Filter,
-                              UINT Min, UINT Max);
+bool InputMatchesFilterLocked(TMessageQueue& Queue, const TInputEvent& Event, HWND Filter, UINT Min,
+                              UINT Max);
 // Turns an input event into its message: hit test, double clicks, hooks, WM_MOUSEACTIVATE and
 // WM_SETCURSOR, the keyboard state. False when the event was discarded (a hook, an "eat" answer,
 // a disabled window). Without Remove only the message is computed, with no side effects.

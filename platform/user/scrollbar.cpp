@@ -13,16 +13,16 @@
 
 #include <algorithm>
 
-#include "platform/gdi/sysmetrics.h"
-#include "platform/rtl/clock.h"
 #include "platform/gdi/drawedge.h"
 #include "platform/gdi/shapes.h"
+#include "platform/gdi/sysmetrics.h"
+#include "platform/rtl/clock.h"
+#include "platform/user/input.h"
 #include "platform/user/internal.h"
+#include "platform/user/message.h"
 #include "platform/user/ncpaint.h"
 #include "platform/user/paint.h"
-#include "platform/user/message.h"
 #include "platform/user/queueinput.h"
-#include "platform/user/input.h"
 #include "platform/user/window.h"
 
 using namespace UserImpl;
@@ -35,7 +35,9 @@ constexpr int MinimumThumb = 8;
 
 enum TPart { PartNone, PartLineUp, PartPageUp, PartThumb, PartPageDown, PartLineDown };
 
-int MaxPosition(const TScrollBar& Bar) { return Bar.Max - std::max(Bar.Page - 1, 0); }
+int MaxPosition(const TScrollBar& Bar) {
+  return Bar.Max - std::max(Bar.Page - 1, 0);
+}
 
 bool CanScroll(const TScrollBar& Bar) {
   return Bar.Min < MaxPosition(Bar) && (Bar.Disabled & ESB_DISABLE_BOTH) != ESB_DISABLE_BOTH;
@@ -44,8 +46,8 @@ bool CanScroll(const TScrollBar& Bar) {
 struct TBarLayout {
   bool Present = false;
   bool Vertical = true;
-  RECT Bar{};       // window coordinates
-  int Start = 0;    // along the bar's axis, window coordinates
+  RECT Bar{};     // window coordinates
+  int Start = 0;  // along the bar's axis, window coordinates
   int Arrow = 0;
   int Length = 0;
   bool HasThumb = false;
@@ -80,9 +82,8 @@ TBarLayout LayoutLocked(TWindow* Window, int BarKind) {
   if (Layout.Length < 2 * Layout.Arrow) Layout.Arrow = Layout.Length / 2;
   const TScrollBar& Bar = ScrollBarLocked(Window, BarKind);
   int Track = Layout.Length - 2 * Layout.Arrow;
-  int Thumb = Bar.Page > 0
-                  ? int(int64_t(Track) * Bar.Page / (int64_t(Bar.Max) - Bar.Min + 1))
-                  : GetSystemMetrics(Vertical ? SM_CYVTHUMB : SM_CXHTHUMB);
+  int Thumb = Bar.Page > 0 ? int(int64_t(Track) * Bar.Page / (int64_t(Bar.Max) - Bar.Min + 1))
+                           : GetSystemMetrics(Vertical ? SM_CYVTHUMB : SM_CXHTHUMB);
   Thumb = std::max(Thumb, MinimumThumb);
   if (Track - Thumb >= 0 && CanScroll(Bar)) {
     Layout.HasThumb = true;
@@ -108,11 +109,16 @@ TPart PartAt(const TBarLayout& Layout, POINT InWindow) {
 
 WORD CommandOf(TPart Part) {
   switch (Part) {
-    case PartLineUp: return SB_LINEUP;
-    case PartPageUp: return SB_PAGEUP;
-    case PartPageDown: return SB_PAGEDOWN;
-    case PartLineDown: return SB_LINEDOWN;
-    default: return SB_ENDSCROLL;
+    case PartLineUp:
+      return SB_LINEUP;
+    case PartPageUp:
+      return SB_PAGEUP;
+    case PartPageDown:
+      return SB_PAGEDOWN;
+    case PartLineDown:
+      return SB_LINEDOWN;
+    default:
+      return SB_ENDSCROLL;
   }
 }
 
@@ -122,8 +128,7 @@ POINT ToWindowLocked(TWindow* Window, POINT Screen) {
 }
 
 void SendScroll(HWND Window, int Bar, WORD Command, int Position) {
-  SendMessage(Window, Bar == SB_VERT ? WM_VSCROLL : WM_HSCROLL,
-              MAKEWPARAM(Command, WORD(Position)), 0);
+  SendMessage(Window, Bar == SB_VERT ? WM_VSCROLL : WM_HSCROLL, MAKEWPARAM(Command, WORD(Position)), 0);
 }
 
 // Whether the pressed part still wants repeating with the pointer where it is now.
@@ -307,10 +312,12 @@ void DrawWindowScrollBars(HWND Handle, HDC DC) {
       Track.left = First.right;
       Track.right = Second.left;
     }
-    DrawFrameControl(DC, &First, DFC_SCROLL,
-                     (Layout.Vertical ? DFCS_SCROLLUP : DFCS_SCROLLLEFT) | (Disabled[I][0] ? DFCS_INACTIVE : 0));
-    DrawFrameControl(DC, &Second, DFC_SCROLL,
-                     (Layout.Vertical ? DFCS_SCROLLDOWN : DFCS_SCROLLRIGHT) | (Disabled[I][1] ? DFCS_INACTIVE : 0));
+    DrawFrameControl(
+        DC, &First, DFC_SCROLL,
+        (Layout.Vertical ? DFCS_SCROLLUP : DFCS_SCROLLLEFT) | (Disabled[I][0] ? DFCS_INACTIVE : 0));
+    DrawFrameControl(
+        DC, &Second, DFC_SCROLL,
+        (Layout.Vertical ? DFCS_SCROLLDOWN : DFCS_SCROLLRIGHT) | (Disabled[I][1] ? DFCS_INACTIVE : 0));
     FillRect(DC, &Track, GetSysColorBrush(COLOR_SCROLLBAR));
     if (Layout.HasThumb) {
       RECT Thumb = Bar;
@@ -339,8 +346,7 @@ LRESULT DefaultHitTest(HWND Handle, POINT Screen) {
   POINT P{Screen.x - WindowRect.left, Screen.y - WindowRect.top};
   RECT Client{Window->Client.left - Window->Window.left, Window->Client.top - Window->Window.top,
               Window->Client.right - Window->Window.left, Window->Client.bottom - Window->Window.top};
-  if (P.x >= Client.left && P.x < Client.right && P.y >= Client.top && P.y < Client.bottom)
-    return HTCLIENT;
+  if (P.x >= Client.left && P.x < Client.right && P.y >= Client.top && P.y < Client.bottom) return HTCLIENT;
   for (int Bar : {SB_VERT, SB_HORZ}) {
     TBarLayout Layout = LayoutLocked(Window, Bar);
     if (!Layout.Present) continue;
@@ -372,7 +378,7 @@ LRESULT DefaultHitTest(HWND Handle, POINT Screen) {
     }
   }
   if ((Window->Style & WS_CAPTION) == WS_CAPTION) {
-    RECT Insets = NonClientInsets(Window->Style & ~(WS_VSCROLL | WS_HSCROLL | WS_CAPTION) ,
+    RECT Insets = NonClientInsets(Window->Style & ~(WS_VSCROLL | WS_HSCROLL | WS_CAPTION),
                                   Window->ExStyle & ~WS_EX_CLIENTEDGE, false);
     int Caption = GetSystemMetrics((Window->ExStyle & WS_EX_TOOLWINDOW) ? SM_CYSMCAPTION : SM_CYCAPTION);
     int Top = std::max<int>(Insets.top, (Window->Style & WS_THICKFRAME) ? GetSystemMetrics(SM_CYFRAME) : 3);
@@ -454,8 +460,8 @@ BOOL GetScrollInfo(HWND Handle, int BarKind, LPSCROLLINFO Info) {
   if (Info->fMask & SIF_POS) Info->nPos = Bar.Pos;
   if (Info->fMask & SIF_TRACKPOS) {
     TMessageQueue* Queue = QueueOfThreadLocked(Window->ThreadId);
-    bool Tracking = Queue && Queue->Track.Active && Queue->Track.Dragging &&
-                    Queue->Track.Window == Handle && Queue->Track.Bar == BarKind;
+    bool Tracking = Queue && Queue->Track.Active && Queue->Track.Dragging && Queue->Track.Window == Handle &&
+                    Queue->Track.Bar == BarKind;
     Info->nTrackPos = Tracking ? Queue->Track.TrackPos : Bar.Pos;
   }
   return TRUE;
@@ -489,7 +495,10 @@ BOOL GetScrollRange(HWND Window, int Bar, LPINT Min, LPINT Max) {
 }
 
 BOOL ShowScrollBar(HWND Handle, int Bar, BOOL Show) {
-  DWORD Bits = Bar == SB_VERT ? WS_VSCROLL : Bar == SB_HORZ ? WS_HSCROLL : Bar == SB_BOTH ? WS_VSCROLL | WS_HSCROLL : 0;
+  DWORD Bits = Bar == SB_VERT   ? WS_VSCROLL
+               : Bar == SB_HORZ ? WS_HSCROLL
+               : Bar == SB_BOTH ? WS_VSCROLL | WS_HSCROLL
+                                : 0;
   if (!Bits) return FALSE;
   bool Changed;
   {

@@ -134,7 +134,8 @@ BOOL SystemParametersInfoA(UINT Action, UINT UIParam, LPVOID Param, UINT WinIni)
       if (!Param) return FALSE;
       *static_cast<BOOL*>(Param) = TRUE;
       return TRUE;
-    default: return FALSE;
+    default:
+      return FALSE;
   }
 }
 

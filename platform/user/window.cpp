@@ -165,8 +165,7 @@ BOOL UnregisterClassA(LPCSTR ClassName, HINSTANCE Instance) {
   for (TWindow* Window : AllWindowsLocked())
     if (Window->Class == Class) return FALSE;
   auto& List = Classes().Classes;
-  List.erase(std::remove_if(List.begin(), List.end(), [&](auto& C) { return C.get() == Class; }),
-             List.end());
+  List.erase(std::remove_if(List.begin(), List.end(), [&](auto& C) { return C.get() == Class; }), List.end());
   return TRUE;
 }
 
@@ -204,19 +203,30 @@ ULONG_PTR GetClassLongPtrA(HWND Handle, int Index) {
   if (!Window || !Window->Class) return 0;
   TWindowClass* Class = Window->Class;
   switch (Index) {
-    case GCL_STYLE: return Class->Style;
-    case GCL_WNDPROC: return reinterpret_cast<ULONG_PTR>(Class->Proc);
-    case GCL_HCURSOR: return reinterpret_cast<ULONG_PTR>(Class->Cursor);
-    case GCL_HBRBACKGROUND: return reinterpret_cast<ULONG_PTR>(Class->Background);
-    case GCL_HICON: return reinterpret_cast<ULONG_PTR>(Class->Icon);
-    case GCL_CBWNDEXTRA: return ULONG_PTR(Class->WindowExtra);
-    case GCL_CBCLSEXTRA: return ULONG_PTR(Class->ClassExtra);
-    case GCW_ATOM: return Class->Atom;
-    default: return 0;
+    case GCL_STYLE:
+      return Class->Style;
+    case GCL_WNDPROC:
+      return reinterpret_cast<ULONG_PTR>(Class->Proc);
+    case GCL_HCURSOR:
+      return reinterpret_cast<ULONG_PTR>(Class->Cursor);
+    case GCL_HBRBACKGROUND:
+      return reinterpret_cast<ULONG_PTR>(Class->Background);
+    case GCL_HICON:
+      return reinterpret_cast<ULONG_PTR>(Class->Icon);
+    case GCL_CBWNDEXTRA:
+      return ULONG_PTR(Class->WindowExtra);
+    case GCL_CBCLSEXTRA:
+      return ULONG_PTR(Class->ClassExtra);
+    case GCW_ATOM:
+      return Class->Atom;
+    default:
+      return 0;
   }
 }
 
-DWORD GetClassLongA(HWND Handle, int Index) { return DWORD(GetClassLongPtrA(Handle, Index)); }
+DWORD GetClassLongA(HWND Handle, int Index) {
+  return DWORD(GetClassLongPtrA(Handle, Index));
+}
 
 ULONG_PTR SetClassLongPtrA(HWND Handle, int Index, LONG_PTR Value) {
   TGuard Lock(Mutex());
@@ -241,16 +251,16 @@ ULONG_PTR SetClassLongPtrA(HWND Handle, int Index, LONG_PTR Value) {
       Old = reinterpret_cast<ULONG_PTR>(Class->Background);
       Class->Background = reinterpret_cast<HBRUSH>(Value);
       break;
-    default: return 0;
+    default:
+      return 0;
   }
   return Old;
 }
 
 // ---- creation and destruction -----------------------------------------------------------------
 
-HWND CreateWindowExA(DWORD ExStyle, LPCSTR ClassName, LPCSTR WindowName, DWORD Style, int X, int Y,
-                     int Width, int Height, HWND ParentHandle, HMENU Menu, HINSTANCE Instance,
-                     LPVOID Param) {
+HWND CreateWindowExA(DWORD ExStyle, LPCSTR ClassName, LPCSTR WindowName, DWORD Style, int X, int Y, int Width,
+                     int Height, HWND ParentHandle, HMENU Menu, HINSTANCE Instance, LPVOID Param) {
   HWND Handle = nullptr;
   CREATESTRUCTA Create{};
   {
@@ -316,14 +326,16 @@ HWND CreateWindowExA(DWORD ExStyle, LPCSTR ClassName, LPCSTR WindowName, DWORD S
   if ((Style & WS_THICKFRAME) || !(Style & (WS_POPUP | WS_CHILD))) {
     MINMAXINFO Info{};
     int FrameX = GetSystemMetrics(SM_CXFRAME), FrameY = GetSystemMetrics(SM_CYFRAME);
-    Info.ptMaxSize = POINT{GetSystemMetrics(SM_CXSCREEN) + 2 * FrameX,
-                           GetSystemMetrics(SM_CYSCREEN) + 2 * FrameY};
+    Info.ptMaxSize =
+        POINT{GetSystemMetrics(SM_CXSCREEN) + 2 * FrameX, GetSystemMetrics(SM_CYSCREEN) + 2 * FrameY};
     Info.ptMaxPosition = POINT{-FrameX, -FrameY};
     Info.ptMinTrackSize = POINT{GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)};
     Info.ptMaxTrackSize = POINT{GetSystemMetrics(SM_CXMAXTRACK), GetSystemMetrics(SM_CYMAXTRACK)};
     SendMessage(Handle, WM_GETMINMAXINFO, 0, LPARAM(&Info));
-    int Width2 = std::clamp<int>(Create.cx, Info.ptMinTrackSize.x, std::max(Info.ptMinTrackSize.x, Info.ptMaxTrackSize.x));
-    int Height2 = std::clamp<int>(Create.cy, Info.ptMinTrackSize.y, std::max(Info.ptMinTrackSize.y, Info.ptMaxTrackSize.y));
+    int Width2 = std::clamp<int>(Create.cx, Info.ptMinTrackSize.x,
+                                 std::max(Info.ptMinTrackSize.x, Info.ptMaxTrackSize.x));
+    int Height2 = std::clamp<int>(Create.cy, Info.ptMinTrackSize.y,
+                                  std::max(Info.ptMinTrackSize.y, Info.ptMaxTrackSize.y));
     TGuard Lock(Mutex());
     if (TWindow* Window = FindLocked(Handle)) {
       Window->Window.right = Window->Window.left + Width2;
@@ -498,8 +510,7 @@ HWND SetParent(HWND Handle, HWND NewParentHandle) {
     if (!IsTopLevel(Window)) Window->Store.reset();
     Rect = Window->Window;
   }
-  SetWindowPos(Handle, HWND_TOP, Rect.left, Rect.top, 0, 0,
-               SWP_NOSIZE | (WasVisible ? SWP_SHOWWINDOW : 0));
+  SetWindowPos(Handle, HWND_TOP, Rect.left, Rect.top, 0, 0, SWP_NOSIZE | (WasVisible ? SWP_SHOWWINDOW : 0));
   return OldParent;
 }
 
@@ -508,14 +519,17 @@ HWND GetAncestor(HWND Handle, UINT Flags) {
   TWindow* Window = FindLocked(Handle);
   if (!Window || !Window->Parent) return nullptr;
   switch (Flags) {
-    case GA_PARENT: return Window->Parent->Handle;
-    case GA_ROOT: return RootLocked(Window)->Handle;
+    case GA_PARENT:
+      return Window->Parent->Handle;
+    case GA_ROOT:
+      return RootLocked(Window)->Handle;
     case GA_ROOTOWNER: {
       TWindow* Root = RootLocked(Window);
       while (Root->Owner) Root = Root->Owner;
       return Root->Handle;
     }
-    default: return nullptr;
+    default:
+      return nullptr;
   }
 }
 
@@ -534,11 +548,16 @@ HWND GetWindow(HWND Handle, UINT Command) {
   auto& Siblings = Window->Parent->Children;
   auto Position = std::find(Siblings.begin(), Siblings.end(), Window);
   switch (Command) {
-    case GW_HWNDFIRST: return Siblings.front()->Handle;
-    case GW_HWNDLAST: return Siblings.back()->Handle;
-    case GW_HWNDNEXT: return Position + 1 < Siblings.end() ? (*(Position + 1))->Handle : nullptr;
-    case GW_HWNDPREV: return Position > Siblings.begin() ? (*(Position - 1))->Handle : nullptr;
-    default: return nullptr;
+    case GW_HWNDFIRST:
+      return Siblings.front()->Handle;
+    case GW_HWNDLAST:
+      return Siblings.back()->Handle;
+    case GW_HWNDNEXT:
+      return Position + 1 < Siblings.end() ? (*(Position + 1))->Handle : nullptr;
+    case GW_HWNDPREV:
+      return Position > Siblings.begin() ? (*(Position - 1))->Handle : nullptr;
+    default:
+      return nullptr;
   }
 }
 
@@ -659,12 +678,18 @@ LONG_PTR GetWindowLongPtrA(HWND Handle, int Index) {
   TWindow* Window = FindLocked(Handle);
   if (!Window) return 0;
   switch (Index) {
-    case GWL_STYLE: return LONG_PTR(Window->Style);
-    case GWL_EXSTYLE: return LONG_PTR(Window->ExStyle);
-    case GWL_ID: return Window->Id;
-    case GWL_USERDATA: return Window->UserData;
-    case GWL_WNDPROC: return reinterpret_cast<LONG_PTR>(Window->Proc);
-    case GWL_HINSTANCE: return reinterpret_cast<LONG_PTR>(Window->Instance);
+    case GWL_STYLE:
+      return LONG_PTR(Window->Style);
+    case GWL_EXSTYLE:
+      return LONG_PTR(Window->ExStyle);
+    case GWL_ID:
+      return Window->Id;
+    case GWL_USERDATA:
+      return Window->UserData;
+    case GWL_WNDPROC:
+      return reinterpret_cast<LONG_PTR>(Window->Proc);
+    case GWL_HINSTANCE:
+      return reinterpret_cast<LONG_PTR>(Window->Instance);
     case GWL_HWNDPARENT:
       return reinterpret_cast<LONG_PTR>(Window->Owner ? Window->Owner->Handle : nullptr);
     default:

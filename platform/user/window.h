@@ -15,7 +15,9 @@
 
 // Registers a class; the atom, or 0 when a class of that name exists already for the instance.
 ATOM RegisterClassA(const WNDCLASSA* Class);
-inline ATOM RegisterClass(const WNDCLASSA* Class) { return RegisterClassA(Class); }
+inline ATOM RegisterClass(const WNDCLASSA* Class) {
+  return RegisterClassA(Class);
+}
 BOOL UnregisterClassA(LPCSTR ClassName, HINSTANCE Instance);
 inline BOOL UnregisterClass(LPCSTR ClassName, HINSTANCE Instance) {
   return UnregisterClassA(ClassName, Instance);
@@ -31,7 +33,9 @@ inline int GetClassName(HWND Window, LPSTR Buffer, int MaxCount) {
 DWORD GetClassLongA(HWND Window, int Index);
 ULONG_PTR GetClassLongPtrA(HWND Window, int Index);
 ULONG_PTR SetClassLongPtrA(HWND Window, int Index, LONG_PTR Value);
-inline ULONG_PTR GetClassLongPtr(HWND Window, int Index) { return GetClassLongPtrA(Window, Index); }
+inline ULONG_PTR GetClassLongPtr(HWND Window, int Index) {
+  return GetClassLongPtrA(Window, Index);
+}
 inline ULONG_PTR SetClassLongPtr(HWND Window, int Index, LONG_PTR Value) {
   return SetClassLongPtrA(Window, Index, Value);
 }
@@ -41,27 +45,22 @@ inline ULONG_PTR SetClassLongPtr(HWND Window, int Index, LONG_PTR Value) {
 // Sends, in order: WM_GETMINMAXINFO (sizable and overlapped windows), WM_NCCREATE (FALSE
 // fails the creation), WM_NCCALCSIZE, WM_CREATE (-1 fails it; either way only WM_NCDESTROY
 // follows), WM_SIZE, WM_MOVE, WM_PARENTNOTIFY to the parent of a child; then, with WS_VISIBLE,
-// shows the window as ShowWindow(SW_SHOW) does. A non-child window given a parent is owned by that parent's top-level
-// window and lives on the desktop.
-HWND CreateWindowExA(DWORD ExStyle, LPCSTR ClassName, LPCSTR WindowName, DWORD Style, int X, int Y,
-                     int Width, int Height, HWND Parent, HMENU Menu, HINSTANCE Instance,
-                     LPVOID Param);
-inline HWND CreateWindowEx(DWORD ExStyle, LPCSTR ClassName, LPCSTR WindowName, DWORD Style, int X,
-                           int Y, int Width, int Height, HWND Parent, HMENU Menu,
-                           HINSTANCE Instance, LPVOID Param) {
-  return CreateWindowExA(ExStyle, ClassName, WindowName, Style, X, Y, Width, Height, Parent, Menu,
-                         Instance, Param);
+// shows the window as ShowWindow(SW_SHOW) does. A non-child window given a parent is owned by that parent's
+// top-level window and lives on the desktop.
+HWND CreateWindowExA(DWORD ExStyle, LPCSTR ClassName, LPCSTR WindowName, DWORD Style, int X, int Y, int Width,
+                     int Height, HWND Parent, HMENU Menu, HINSTANCE Instance, LPVOID Param);
+inline HWND CreateWindowEx(DWORD ExStyle, LPCSTR ClassName, LPCSTR WindowName, DWORD Style, int X, int Y,
+                           int Width, int Height, HWND Parent, HMENU Menu, HINSTANCE Instance, LPVOID Param) {
+  return CreateWindowExA(ExStyle, ClassName, WindowName, Style, X, Y, Width, Height, Parent, Menu, Instance,
+                         Param);
 }
-inline HWND CreateWindowA(LPCSTR ClassName, LPCSTR WindowName, DWORD Style, int X, int Y,
-                          int Width, int Height, HWND Parent, HMENU Menu, HINSTANCE Instance,
-                          LPVOID Param) {
-  return CreateWindowExA(0, ClassName, WindowName, Style, X, Y, Width, Height, Parent, Menu,
-                         Instance, Param);
+inline HWND CreateWindowA(LPCSTR ClassName, LPCSTR WindowName, DWORD Style, int X, int Y, int Width,
+                          int Height, HWND Parent, HMENU Menu, HINSTANCE Instance, LPVOID Param) {
+  return CreateWindowExA(0, ClassName, WindowName, Style, X, Y, Width, Height, Parent, Menu, Instance, Param);
 }
 inline HWND CreateWindow(LPCSTR ClassName, LPCSTR WindowName, DWORD Style, int X, int Y, int Width,
                          int Height, HWND Parent, HMENU Menu, HINSTANCE Instance, LPVOID Param) {
-  return CreateWindowA(ClassName, WindowName, Style, X, Y, Width, Height, Parent, Menu, Instance,
-                       Param);
+  return CreateWindowA(ClassName, WindowName, Style, X, Y, Width, Height, Parent, Menu, Instance, Param);
 }
 
 // Hides the window (a child first tells its parent with WM_PARENTNOTIFY), destroys the windows it
@@ -84,7 +83,9 @@ HWND SetParent(HWND Window, HWND NewParent);
 HWND GetAncestor(HWND Window, UINT Flags);
 HWND GetWindow(HWND Window, UINT Command);
 HWND GetTopWindow(HWND Window);
-inline HWND GetNextWindow(HWND Window, UINT Command) { return GetWindow(Window, Command); }
+inline HWND GetNextWindow(HWND Window, UINT Command) {
+  return GetWindow(Window, Command);
+}
 BOOL IsChild(HWND Parent, HWND Window);
 // Descendants depth first in z-order, each followed by its own children; stops when Proc
 // returns FALSE.
@@ -105,26 +106,38 @@ LONG GetWindowLongA(HWND Window, int Index);
 LONG SetWindowLongA(HWND Window, int Index, LONG Value);
 LONG_PTR GetWindowLongPtrA(HWND Window, int Index);
 LONG_PTR SetWindowLongPtrA(HWND Window, int Index, LONG_PTR Value);
-inline LONG GetWindowLong(HWND Window, int Index) { return GetWindowLongA(Window, Index); }
+inline LONG GetWindowLong(HWND Window, int Index) {
+  return GetWindowLongA(Window, Index);
+}
 inline LONG SetWindowLong(HWND Window, int Index, LONG Value) {
   return SetWindowLongA(Window, Index, Value);
 }
-inline LONG_PTR GetWindowLongPtr(HWND Window, int Index) { return GetWindowLongPtrA(Window, Index); }
+inline LONG_PTR GetWindowLongPtr(HWND Window, int Index) {
+  return GetWindowLongPtrA(Window, Index);
+}
 inline LONG_PTR SetWindowLongPtr(HWND Window, int Index, LONG_PTR Value) {
   return SetWindowLongPtrA(Window, Index, Value);
 }
 BOOL SetPropA(HWND Window, LPCSTR Name, HANDLE Data);
 HANDLE GetPropA(HWND Window, LPCSTR Name);
 HANDLE RemovePropA(HWND Window, LPCSTR Name);
-inline BOOL SetProp(HWND Window, LPCSTR Name, HANDLE Data) { return SetPropA(Window, Name, Data); }
-inline HANDLE GetProp(HWND Window, LPCSTR Name) { return GetPropA(Window, Name); }
-inline HANDLE RemoveProp(HWND Window, LPCSTR Name) { return RemovePropA(Window, Name); }
+inline BOOL SetProp(HWND Window, LPCSTR Name, HANDLE Data) {
+  return SetPropA(Window, Name, Data);
+}
+inline HANDLE GetProp(HWND Window, LPCSTR Name) {
+  return GetPropA(Window, Name);
+}
+inline HANDLE RemoveProp(HWND Window, LPCSTR Name) {
+  return RemovePropA(Window, Name);
+}
 
 // ---- text (UTF-8) ----------------------------------------------------------------------------
 
 // WM_SETTEXT; the default procedure stores the text.
 BOOL SetWindowTextA(HWND Window, LPCSTR Text);
-inline BOOL SetWindowText(HWND Window, LPCSTR Text) { return SetWindowTextA(Window, Text); }
+inline BOOL SetWindowText(HWND Window, LPCSTR Text) {
+  return SetWindowTextA(Window, Text);
+}
 // WM_GETTEXT for a window of this thread, the stored text for another thread's: at most
 // MaxCount - 1 bytes, cut on a character boundary, zero-terminated; returns the bytes copied.
 int GetWindowTextA(HWND Window, LPSTR Buffer, int MaxCount);
@@ -132,7 +145,9 @@ inline int GetWindowText(HWND Window, LPSTR Buffer, int MaxCount) {
   return GetWindowTextA(Window, Buffer, MaxCount);
 }
 int GetWindowTextLengthA(HWND Window);
-inline int GetWindowTextLength(HWND Window) { return GetWindowTextLengthA(Window); }
+inline int GetWindowTextLength(HWND Window) {
+  return GetWindowTextLengthA(Window);
+}
 // The whole text, through WM_GETTEXTLENGTH and WM_GETTEXT.
 std::string GetWindowTextString(HWND Window);
 

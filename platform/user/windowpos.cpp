@@ -27,8 +27,7 @@ RECT NonClientInsets(DWORD Style, DWORD ExStyle, bool ScrollBars) {
       Adjust = 1;
     else if ((ExStyle & WS_EX_DLGMODALFRAME) || (Style & (WS_THICKFRAME | WS_DLGFRAME)))
       Adjust = 2;
-    if (Style & WS_THICKFRAME)
-      Adjust += GetSystemMetrics(SM_CXFRAME) - GetSystemMetrics(SM_CXDLGFRAME);
+    if (Style & WS_THICKFRAME) Adjust += GetSystemMetrics(SM_CXFRAME) - GetSystemMetrics(SM_CXDLGFRAME);
     if ((Style & (WS_BORDER | WS_DLGFRAME)) || (ExStyle & WS_EX_DLGMODALFRAME)) ++Adjust;
     Inflate(Adjust, Adjust);
     if ((Style & WS_CAPTION) == WS_CAPTION)
@@ -69,9 +68,8 @@ RECT CalcClientRect(HWND Handle, const RECT& WindowRect, bool SendMessages) {
 namespace {
 
 bool CanActivateLocked(const TWindow* Window, DWORD ThreadId) {
-  return Window && IsTopLevel(Window) && Window->ThreadId == ThreadId &&
-         (Window->Style & WS_VISIBLE) && !(Window->Style & WS_DISABLED) &&
-         !(Window->ExStyle & WS_EX_NOACTIVATE);
+  return Window && IsTopLevel(Window) && Window->ThreadId == ThreadId && (Window->Style & WS_VISIBLE) &&
+         !(Window->Style & WS_DISABLED) && !(Window->ExStyle & WS_EX_NOACTIVATE);
 }
 
 }  // namespace
@@ -129,8 +127,8 @@ BOOL SetWindowPos(HWND Handle, HWND InsertAfter, int X, int Y, int Width, int He
         Pos.flags |= SWP_NOZORDER;
       } else if (InsertAfter == HWND_TOP && Position == Siblings.begin()) {
         Pos.flags |= SWP_NOZORDER;
-      } else if (InsertAfter != HWND_TOP && InsertAfter != HWND_BOTTOM &&
-                 InsertAfter != HWND_TOPMOST && InsertAfter != HWND_NOTOPMOST) {
+      } else if (InsertAfter != HWND_TOP && InsertAfter != HWND_BOTTOM && InsertAfter != HWND_TOPMOST &&
+                 InsertAfter != HWND_NOTOPMOST) {
         if (!FindLocked(InsertAfter) || FindLocked(InsertAfter)->Parent != Window->Parent)
           Pos.flags |= SWP_NOZORDER;
         else if (Position != Siblings.begin() && (*(Position - 1))->Handle == InsertAfter)
@@ -163,10 +161,9 @@ BOOL SetWindowPos(HWND Handle, HWND InsertAfter, int X, int Y, int Width, int He
     Style = Window->Style;
     ExStyle = Window->ExStyle;
   }
-  RECT NewClient{OldClient.left + NewWindow.left - OldWindow.left,
-                 OldClient.top + NewWindow.top - OldWindow.top,
-                 OldClient.right + NewWindow.left - OldWindow.left,
-                 OldClient.bottom + NewWindow.top - OldWindow.top};
+  RECT NewClient{
+      OldClient.left + NewWindow.left - OldWindow.left, OldClient.top + NewWindow.top - OldWindow.top,
+      OldClient.right + NewWindow.left - OldWindow.left, OldClient.bottom + NewWindow.top - OldWindow.top};
   bool SizeChanged = NewWindow.right - NewWindow.left != OldWindow.right - OldWindow.left ||
                      NewWindow.bottom - NewWindow.top != OldWindow.bottom - OldWindow.top;
   if (SizeChanged || (Pos.flags & SWP_FRAMECHANGED)) {
@@ -201,8 +198,7 @@ BOOL SetWindowPos(HWND Handle, HWND InsertAfter, int X, int Y, int Width, int He
     if (NewClient.right - NewClient.left == OldClient.right - OldClient.left &&
         NewClient.bottom - NewClient.top == OldClient.bottom - OldClient.top)
       Pos.flags |= SWP_NOCLIENTSIZE;
-    if (NewClient.left == OldClient.left && NewClient.top == OldClient.top)
-      Pos.flags |= SWP_NOCLIENTMOVE;
+    if (NewClient.left == OldClient.left && NewClient.top == OldClient.top) Pos.flags |= SWP_NOCLIENTMOVE;
   }
   if (WasVisible || NowVisible)
     InvalidateAfterMove(Handle, OldScreen, WasVisible, Pos.flags,
@@ -242,8 +238,9 @@ namespace {
 RECT MinMaxRect(HWND Handle, int Command, const RECT& Normal, bool Child) {
   if (Command == SW_MINIMIZE || Command == SW_SHOWMINIMIZED || Command == SW_SHOWMINNOACTIVE ||
       Command == SW_FORCEMINIMIZE) {
-    if (Child) return RECT{Normal.left, Normal.top, Normal.left + GetSystemMetrics(SM_CXMINIMIZED),
-                           Normal.top + GetSystemMetrics(SM_CYMINIMIZED)};
+    if (Child)
+      return RECT{Normal.left, Normal.top, Normal.left + GetSystemMetrics(SM_CXMINIMIZED),
+                  Normal.top + GetSystemMetrics(SM_CYMINIMIZED)};
     // Minimised top-level windows leave the screen, as on the platform.
     return RECT{-32000, -32000, -32000 + GetSystemMetrics(SM_CXMINIMIZED),
                 -32000 + GetSystemMetrics(SM_CYMINIMIZED)};
@@ -457,8 +454,7 @@ BOOL GetClientRect(HWND Handle, LPRECT Rect) {
   TWindow* Window = FindLocked(Handle);
   if (!Window || !Rect) return FALSE;
   if (!Window->Parent) Window = DesktopLocked();
-  *Rect = RECT{0, 0, Window->Client.right - Window->Client.left,
-               Window->Client.bottom - Window->Client.top};
+  *Rect = RECT{0, 0, Window->Client.right - Window->Client.left, Window->Client.bottom - Window->Client.top};
   return TRUE;
 }
 
@@ -528,10 +524,8 @@ HWND ChildWindowFromPointEx(HWND ParentHandle, POINT Point, UINT Flags) {
   TGuard Lock(Mutex());
   TWindow* Parent = FindLocked(ParentHandle);
   if (!Parent) return nullptr;
-  RECT Client{0, 0, Parent->Client.right - Parent->Client.left,
-              Parent->Client.bottom - Parent->Client.top};
-  if (Point.x < Client.left || Point.x >= Client.right || Point.y < Client.top ||
-      Point.y >= Client.bottom)
+  RECT Client{0, 0, Parent->Client.right - Parent->Client.left, Parent->Client.bottom - Parent->Client.top};
+  if (Point.x < Client.left || Point.x >= Client.right || Point.y < Client.top || Point.y >= Client.bottom)
     return nullptr;
   for (TWindow* Child : Parent->Children) {
     const RECT& R = Child->Window;

@@ -114,7 +114,9 @@ void WakeQueueLocked(TMessageQueue& Queue) {
   Clock().WakeWaiters();
 }
 
-std::vector<DWORD>& PendingSendBlocksLocked() { return Table().PendingBlocks; }
+std::vector<DWORD>& PendingSendBlocksLocked() {
+  return Table().PendingBlocks;
+}
 
 std::vector<TMessageQueue*> AllQueuesLocked() {
   std::vector<TMessageQueue*> Result;
@@ -122,7 +124,9 @@ std::vector<TMessageQueue*> AllQueuesLocked() {
   return Result;
 }
 
-TInputState& InputLocked() { return Table().Input; }
+TInputState& InputLocked() {
+  return Table().Input;
+}
 
 // ---- the table -------------------------------------------------------------------------------
 
@@ -253,10 +257,9 @@ void LinkWindowLocked(TWindow* Window, HWND InsertAfter) {
   } else if (InsertAfter == HWND_BOTTOM) {
     Index = Topmost ? FirstNonTopmost : Siblings.size();
   } else {
-    auto Found = std::find_if(Siblings.begin(), Siblings.end(),
-                              [&](TWindow* W) { return W->Handle == InsertAfter; });
-    Index = Found == Siblings.end() ? (Topmost ? 0 : FirstNonTopmost)
-                                    : size_t(Found - Siblings.begin()) + 1;
+    auto Found =
+        std::find_if(Siblings.begin(), Siblings.end(), [&](TWindow* W) { return W->Handle == InsertAfter; });
+    Index = Found == Siblings.end() ? (Topmost ? 0 : FirstNonTopmost) : size_t(Found - Siblings.begin()) + 1;
     if (TopLevel) Index = Topmost ? std::min(Index, FirstNonTopmost) : std::max(Index, FirstNonTopmost);
   }
   Siblings.insert(Siblings.begin() + std::min(Index, Siblings.size()), Window);
@@ -272,8 +275,7 @@ bool PointInWindowLocked(const TWindow* Window, POINT InParentClient) {
   if (InParentClient.x < R.left || InParentClient.x >= R.right || InParentClient.y < R.top ||
       InParentClient.y >= R.bottom)
     return false;
-  if (Window->Region &&
-      !Window->Region->Contains(InParentClient.x - R.left, InParentClient.y - R.top))
+  if (Window->Region && !Window->Region->Contains(InParentClient.x - R.left, InParentClient.y - R.top))
     return false;
   return true;
 }
@@ -325,9 +327,9 @@ void ForgetWindowLocked(TWindow* Window) {
   TMessageQueue* Queue = QueueOfThreadLocked(Window->ThreadId);
   if (Queue) {
     auto& Posted = Queue->Posted;
-    Posted.erase(std::remove_if(Posted.begin(), Posted.end(),
-                                [&](const MSG& M) { return M.hwnd == Window->Handle; }),
-                 Posted.end());
+    Posted.erase(
+        std::remove_if(Posted.begin(), Posted.end(), [&](const MSG& M) { return M.hwnd == Window->Handle; }),
+        Posted.end());
     auto& Timers = Queue->Timers;
     Timers.erase(std::remove_if(Timers.begin(), Timers.end(),
                                 [&](const TTimer& T) { return T.Window == Window->Handle; }),
@@ -339,8 +341,7 @@ void ForgetWindowLocked(TWindow* Window) {
     for (auto It = Incoming.begin(); It != Incoming.end();) {
       if ((*It)->Window == Window->Handle) {
         (*It)->State = TSentMessage::Released;
-        if (TMessageQueue* Sender = QueueOfThreadLocked((*It)->SenderThread))
-          WakeQueueLocked(*Sender);
+        if (TMessageQueue* Sender = QueueOfThreadLocked((*It)->SenderThread)) WakeQueueLocked(*Sender);
         It = Incoming.erase(It);
       } else {
         ++It;

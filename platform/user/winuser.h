@@ -188,8 +188,12 @@ constexpr WPARAM MK_MBUTTON = 0x0010;
 constexpr WPARAM MK_XBUTTON1 = 0x0020;
 constexpr WPARAM MK_XBUTTON2 = 0x0040;
 constexpr int WHEEL_DELTA = 120;
-constexpr short GET_WHEEL_DELTA_WPARAM(WPARAM Value) { return short(HIWORD(Value)); }
-constexpr WORD GET_KEYSTATE_WPARAM(WPARAM Value) { return LOWORD(Value); }
+constexpr short GET_WHEEL_DELTA_WPARAM(WPARAM Value) {
+  return short(HIWORD(Value));
+}
+constexpr WORD GET_KEYSTATE_WPARAM(WPARAM Value) {
+  return LOWORD(Value);
+}
 
 // WM_SYSCOMMAND
 constexpr WPARAM SC_SIZE = 0xF000;
@@ -647,9 +651,13 @@ constexpr LPARAM KF_UP_BIT = LPARAM(1) << 31;
 // ---------------------------------------------------------------------------------------------
 // Cursors and resources
 
-inline LPCSTR MAKEINTRESOURCEA(WORD Id) { return reinterpret_cast<LPCSTR>(uintptr_t(Id)); }
+inline LPCSTR MAKEINTRESOURCEA(WORD Id) {
+  return reinterpret_cast<LPCSTR>(uintptr_t(Id));
+}
 #define MAKEINTRESOURCE(Id) MAKEINTRESOURCEA(WORD(Id))
-inline bool IS_INTRESOURCE(LPCSTR Name) { return (reinterpret_cast<uintptr_t>(Name) >> 16) == 0; }
+inline bool IS_INTRESOURCE(LPCSTR Name) {
+  return (reinterpret_cast<uintptr_t>(Name) >> 16) == 0;
+}
 
 #define IDC_ARROW MAKEINTRESOURCE(32512)
 #define IDC_IBEAM MAKEINTRESOURCE(32513)

@@ -18,7 +18,8 @@ class DeferWindowPosTest : public UserTest::TUserTest {
     Class.lpfnWndProc = DefWindowProcA;
     Class.lpszClassName = "DeferTest";
     RegisterClassA(&Class);
-    Parent = CreateWindowExA(0, "DeferTest", "", WS_POPUP, 0, 0, 200, 200, nullptr, nullptr, nullptr, nullptr);
+    Parent =
+        CreateWindowExA(0, "DeferTest", "", WS_POPUP, 0, 0, 200, 200, nullptr, nullptr, nullptr, nullptr);
     for (HWND& Child : Children)
       Child = CreateWindowExA(0, "DeferTest", "", WS_CHILD, 0, 0, 10, 10, Parent, nullptr, nullptr, nullptr);
   }

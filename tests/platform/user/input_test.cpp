@@ -213,11 +213,11 @@ TEST_F(InputTest, KeyMessageParametersAndKeyboardState) {
   ASSERT_EQ(Log.Entries().size(), 3u);
   LPARAM First = Log.Entries()[0].LParamValue, Repeat = Log.Entries()[1].LParamValue,
          Release = Log.Entries()[2].LParamValue;
-  EXPECT_EQ(First & 0xFFFF, 1);                      // repeat count
-  EXPECT_EQ((First >> 16) & 0xFF, 0x53);             // scan code
-  EXPECT_TRUE(First & KF_EXTENDED_BIT);               // an extended key
-  EXPECT_FALSE(First & KF_REPEAT_BIT);                // was up before
-  EXPECT_TRUE(Repeat & KF_REPEAT_BIT);                // was down before
+  EXPECT_EQ(First & 0xFFFF, 1);           // repeat count
+  EXPECT_EQ((First >> 16) & 0xFF, 0x53);  // scan code
+  EXPECT_TRUE(First & KF_EXTENDED_BIT);   // an extended key
+  EXPECT_FALSE(First & KF_REPEAT_BIT);    // was up before
+  EXPECT_TRUE(Repeat & KF_REPEAT_BIT);    // was down before
   EXPECT_TRUE(Release & KF_UP_BIT);
   EXPECT_EQ(Log.Entries()[2].Message, UINT(WM_KEYUP));
   EXPECT_GE(GetKeyState(VK_DELETE), 0);
@@ -249,19 +249,16 @@ TEST_F(InputTest, KeyMessageParametersAndKeyboardState) {
 
 LRESULT LoggingKeyboardHook(int Code, WPARAM WParam, LPARAM LParam) {
   if (Code == HC_ACTION && CurrentLog())
-    CurrentLog()->Add(TLoggedMessage{nullptr, UINT((LParam & KF_UP_BIT) ? WM_KEYUP : WM_KEYDOWN),
-                                     Hook, WParam, LParam});
+    CurrentLog()->Add(
+        TLoggedMessage{nullptr, UINT((LParam & KF_UP_BIT) ? WM_KEYUP : WM_KEYDOWN), Hook, WParam, LParam});
   return CallNextHookEx(nullptr, Code, WParam, LParam);
 }
 
 // A key typed into the focus window with a keyboard hook installed: the hook sees each key
 // before the window does.
 constexpr TExpectedMessage HookBeforeWindow[] = {
-    {WM_KEYDOWN, Hook | WParam, 'Q'},
-    {WM_KEYDOWN, Posted | WParam, 'Q'},
-    {WM_CHAR, Posted | WParam, 'q'},
-    {WM_KEYUP, Hook | WParam, 'Q'},
-    {WM_KEYUP, Posted | WParam, 'Q'},
+    {WM_KEYDOWN, Hook | WParam, 'Q'}, {WM_KEYDOWN, Posted | WParam, 'Q'}, {WM_CHAR, Posted | WParam, 'q'},
+    {WM_KEYUP, Hook | WParam, 'Q'},   {WM_KEYUP, Posted | WParam, 'Q'},
 };
 
 TEST_F(InputTest, KeyboardHookSeesKeysBeforeTheFocusWindow) {
@@ -380,7 +377,8 @@ TEST_F(InputTest, ClickActivatesAndSetsTheCursor) {
   HWND Button = CreateTestWindow(0, WS_CHILD | WS_VISIBLE, 20, 20, 30, 30, Form);
   SetActiveWindow(Other);
   Drain();
-  Log.Ignored = {WM_ACTIVATEAPP, WM_PAINT, WM_ERASEBKGND, WM_NCPAINT, WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED};
+  Log.Ignored = {WM_ACTIVATEAPP,       WM_PAINT,           WM_ERASEBKGND, WM_NCPAINT,
+                 WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED};
   Log.MarkParent(Form);
   Log.MarkParent(Other);
   Log.Clear();
@@ -471,7 +469,8 @@ TEST_F(InputTest, MouseActivateAnswersAndDisabledWindows) {
     Drain();
     Log.Responder = nullptr;
     bool Down = false;
-    for (const TLoggedMessage& Entry : Log.Entries()) Down |= Entry.Window == Form && Entry.Message == WM_LBUTTONDOWN;
+    for (const TLoggedMessage& Entry : Log.Entries())
+      Down |= Entry.Window == Form && Entry.Message == WM_LBUTTONDOWN;
     EXPECT_EQ(Down, Case.Delivered);
     EXPECT_EQ(GetActiveWindow() == Form, Case.Activated);
   }
@@ -513,7 +512,8 @@ TEST_F(InputTest, DoubleClicks) {
     Drain();
     std::vector<UINT> Buttons;
     for (const TLoggedMessage& Entry : Log.Entries())
-      if (Entry.Message >= WM_LBUTTONDOWN && Entry.Message <= WM_LBUTTONDBLCLK) Buttons.push_back(Entry.Message);
+      if (Entry.Message >= WM_LBUTTONDOWN && Entry.Message <= WM_LBUTTONDBLCLK)
+        Buttons.push_back(Entry.Message);
     EXPECT_EQ(Buttons, (std::vector<UINT>{Case.Second, WM_LBUTTONUP}));
   }
   // A third quick click starts over.
@@ -540,7 +540,8 @@ TEST_F(InputTest, WheelGoesToTheFocusAndClimbsToParents) {
   Drain();
   std::vector<std::pair<HWND, short>> Wheels;
   for (const TLoggedMessage& Entry : Log.Entries())
-    if (Entry.Message == WM_MOUSEWHEEL) Wheels.push_back({Entry.Window, GET_WHEEL_DELTA_WPARAM(Entry.WParamValue)});
+    if (Entry.Message == WM_MOUSEWHEEL)
+      Wheels.push_back({Entry.Window, GET_WHEEL_DELTA_WPARAM(Entry.WParamValue)});
   EXPECT_EQ(Wheels, (std::vector<std::pair<HWND, short>>{{Child, -120}, {Form, -120}}));
 }
 

@@ -69,8 +69,8 @@ TMessageLog*& CurrentLog();
 // "KorcamTestWindow": every message is logged, then answered by the responder or DefWindowProc.
 // Registered once.
 const char* TestClassName();
-HWND CreateTestWindow(DWORD ExStyle, DWORD Style, int X, int Y, int Width, int Height,
-                      HWND Parent = nullptr, UINT_PTR Id = 0, const char* Text = "");
+HWND CreateTestWindow(DWORD ExStyle, DWORD Style, int X, int Y, int Width, int Height, HWND Parent = nullptr,
+                      UINT_PTR Id = 0, const char* Text = "");
 LRESULT LoggingProc(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam);
 
 // A message no one else uses: sent after the action, its place shows what was synchronous.

@@ -1,7 +1,7 @@
-#include "tests/platform/user/messagelog.h"
-
 #include <cstdio>
 #include <sstream>
+
+#include "tests/platform/user/messagelog.h"
 
 namespace UserTest {
 
@@ -69,23 +69,28 @@ void SendSeparatorAndDrain(HWND Window) {
 const char* MessageName(UINT Message) {
   switch (Message) {
 #define NAME(M) \
-  case M: return #M;
-    NAME(WM_CREATE) NAME(WM_DESTROY) NAME(WM_MOVE) NAME(WM_SIZE) NAME(WM_ACTIVATE)
-    NAME(WM_SETFOCUS) NAME(WM_KILLFOCUS) NAME(WM_ENABLE) NAME(WM_SETREDRAW) NAME(WM_SETTEXT)
-    NAME(WM_PAINT) NAME(WM_CLOSE) NAME(WM_QUIT) NAME(WM_ERASEBKGND) NAME(WM_SHOWWINDOW)
-    NAME(WM_ACTIVATEAPP) NAME(WM_CANCELMODE) NAME(WM_SETCURSOR) NAME(WM_MOUSEACTIVATE)
-    NAME(WM_GETMINMAXINFO) NAME(WM_WINDOWPOSCHANGING) NAME(WM_WINDOWPOSCHANGED)
-    NAME(WM_CONTEXTMENU) NAME(WM_STYLECHANGING) NAME(WM_STYLECHANGED) NAME(WM_NCCREATE)
-    NAME(WM_NCDESTROY) NAME(WM_NCCALCSIZE) NAME(WM_NCHITTEST) NAME(WM_NCPAINT)
-    NAME(WM_NCACTIVATE) NAME(WM_NCMOUSEMOVE) NAME(WM_NCLBUTTONDOWN) NAME(WM_NCLBUTTONUP)
-    NAME(WM_NCLBUTTONDBLCLK) NAME(WM_KEYDOWN) NAME(WM_KEYUP) NAME(WM_CHAR) NAME(WM_SYSKEYDOWN)
-    NAME(WM_SYSKEYUP) NAME(WM_SYSCHAR) NAME(WM_SYSCOMMAND) NAME(WM_TIMER) NAME(WM_HSCROLL)
-    NAME(WM_VSCROLL) NAME(WM_MOUSEMOVE) NAME(WM_LBUTTONDOWN) NAME(WM_LBUTTONUP)
-    NAME(WM_LBUTTONDBLCLK) NAME(WM_RBUTTONDOWN) NAME(WM_RBUTTONUP) NAME(WM_MBUTTONDOWN)
-    NAME(WM_MBUTTONUP) NAME(WM_MOUSEWHEEL) NAME(WM_PARENTNOTIFY) NAME(WM_CAPTURECHANGED)
-    NAME(WM_USER) NAME(SeparatorMessage)
+  case M:       \
+    return #M;
+    NAME(WM_CREATE)
+    NAME(WM_DESTROY) NAME(WM_MOVE) NAME(WM_SIZE) NAME(WM_ACTIVATE) NAME(WM_SETFOCUS) NAME(WM_KILLFOCUS)
+        NAME(WM_ENABLE) NAME(WM_SETREDRAW) NAME(WM_SETTEXT) NAME(WM_PAINT) NAME(WM_CLOSE) NAME(WM_QUIT)
+            NAME(WM_ERASEBKGND) NAME(WM_SHOWWINDOW) NAME(WM_ACTIVATEAPP) NAME(WM_CANCELMODE)
+                NAME(WM_SETCURSOR) NAME(WM_MOUSEACTIVATE) NAME(WM_GETMINMAXINFO) NAME(WM_WINDOWPOSCHANGING)
+                    NAME(WM_WINDOWPOSCHANGED) NAME(WM_CONTEXTMENU) NAME(WM_STYLECHANGING)
+                        NAME(WM_STYLECHANGED) NAME(WM_NCCREATE) NAME(WM_NCDESTROY) NAME(WM_NCCALCSIZE)
+                            NAME(WM_NCHITTEST) NAME(WM_NCPAINT) NAME(WM_NCACTIVATE) NAME(WM_NCMOUSEMOVE)
+                                NAME(WM_NCLBUTTONDOWN) NAME(WM_NCLBUTTONUP) NAME(WM_NCLBUTTONDBLCLK)
+                                    NAME(WM_KEYDOWN) NAME(WM_KEYUP) NAME(WM_CHAR) NAME(WM_SYSKEYDOWN)
+                                        NAME(WM_SYSKEYUP) NAME(WM_SYSCHAR) NAME(WM_SYSCOMMAND) NAME(WM_TIMER)
+                                            NAME(WM_HSCROLL) NAME(WM_VSCROLL) NAME(WM_MOUSEMOVE)
+                                                NAME(WM_LBUTTONDOWN) NAME(WM_LBUTTONUP) NAME(WM_LBUTTONDBLCLK)
+                                                    NAME(WM_RBUTTONDOWN) NAME(WM_RBUTTONUP)
+                                                        NAME(WM_MBUTTONDOWN) NAME(WM_MBUTTONUP)
+                                                            NAME(WM_MOUSEWHEEL) NAME(WM_PARENTNOTIFY)
+                                                                NAME(WM_CAPTURECHANGED) NAME(WM_USER)
+                                                                    NAME(SeparatorMessage)
 #undef NAME
-    default: return nullptr;
+                                                                        default : return nullptr;
   }
 }
 
@@ -128,11 +133,9 @@ bool Matches(const TExpectedMessage& Expected, const TLoggedMessage& Actual) {
   if (Kind && Kind != (Actual.Flags & (Sent | Posted))) return false;
   constexpr unsigned Exact = Parent | DefProc | Hook;
   if ((Expected.Flags & Exact) != (Actual.Flags & Exact)) return false;
-  if ((Expected.Flags & WParam) &&
-      ((Expected.WParamValue ^ Actual.WParamValue) & Expected.WParamMask) != 0)
+  if ((Expected.Flags & WParam) && ((Expected.WParamValue ^ Actual.WParamValue) & Expected.WParamMask) != 0)
     return false;
-  if ((Expected.Flags & LParam) &&
-      ((Expected.LParamValue ^ Actual.LParamValue) & Expected.LParamMask) != 0)
+  if ((Expected.Flags & LParam) && ((Expected.LParamValue ^ Actual.LParamValue) & Expected.LParamMask) != 0)
     return false;
   return true;
 }
@@ -141,8 +144,8 @@ bool Matches(const TExpectedMessage& Expected, const TLoggedMessage& Actual) {
 
 std::string Describe(const TLoggedMessage& Entry) {
   std::ostringstream Out;
-  Out << NameOf(Entry.Message) << " [" << FlagText(Entry.Flags) << "] hwnd=" << Entry.Window
-      << " wParam=0x" << std::hex << Entry.WParamValue << " lParam=0x" << Entry.LParamValue;
+  Out << NameOf(Entry.Message) << " [" << FlagText(Entry.Flags) << "] hwnd=" << Entry.Window << " wParam=0x"
+      << std::hex << Entry.WParamValue << " lParam=0x" << Entry.LParamValue;
   return Out.str();
 }
 
@@ -163,8 +166,8 @@ void ExpectSequenceAt(const TMessageLog& Log, const TExpectedMessage* Expected, 
     }
     std::ostringstream Out;
     if (E < Count && A < Actual.size())
-      Out << "expected[" << E << "] " << DescribeExpected(Expected[E]) << " but got actual[" << A
-          << "] " << Describe(Actual[A]);
+      Out << "expected[" << E << "] " << DescribeExpected(Expected[E]) << " but got actual[" << A << "] "
+          << Describe(Actual[A]);
     else if (E < Count)
       Out << "expected[" << E << "] " << DescribeExpected(Expected[E]) << " is missing";
     else

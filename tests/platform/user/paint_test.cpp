@@ -36,7 +36,8 @@ class PaintTest : public TUserTest {
       return 0;
     };
   }
-  HWND Make(DWORD Style, int X, int Y, int Width, int Height, HWND Parent, COLORREF Color, DWORD ExStyle = 0) {
+  HWND Make(DWORD Style, int X, int Y, int Width, int Height, HWND Parent, COLORREF Color,
+            DWORD ExStyle = 0) {
     HWND Window = CreateTestWindow(ExStyle, Style, X, Y, Width, Height, Parent);
     Colors[Window] = Color;
     return Window;
@@ -151,10 +152,10 @@ TEST_F(PaintTest, ParentsPaintBeforeChildrenAndTransparentWindowsLast) {
 TEST_F(PaintTest, ChildrenAndSiblingsAreClippedAsTheirStylesSay) {
   struct TCase {
     const char* Name;
-    DWORD ParentClip;   // WS_CLIPCHILDREN or 0
-    DWORD SiblingClip;  // WS_CLIPSIBLINGS or 0, for the lower sibling
-    COLORREF InOverlap; // at a point both siblings cover (siblings paint top first)
-    COLORREF InLower;   // inside the lower sibling only, after the parent alone repaints
+    DWORD ParentClip;    // WS_CLIPCHILDREN or 0
+    DWORD SiblingClip;   // WS_CLIPSIBLINGS or 0, for the lower sibling
+    COLORREF InOverlap;  // at a point both siblings cover (siblings paint top first)
+    COLORREF InLower;    // inside the lower sibling only, after the parent alone repaints
   };
   const TCase Cases[] = {
       {"no clipping: the lower sibling and the parent paint over", 0, 0, Red, Grey},
@@ -232,7 +233,7 @@ TEST_F(PaintTest, FramesArePaintedByTheDefaultProcedure) {
   Drain();
   EXPECT_EQ(At(Bordered, 0, 0), GetSysColor(COLOR_WINDOWFRAME));
   EXPECT_EQ(At(Bordered, 1, 1), Red);
-  EXPECT_EQ(At(Edged, 0, 0), GetSysColor(COLOR_3DSHADOW));   // sunken: dark outer top-left
+  EXPECT_EQ(At(Edged, 0, 0), GetSysColor(COLOR_3DSHADOW));  // sunken: dark outer top-left
   EXPECT_EQ(At(Edged, 29, 29), GetSysColor(COLOR_3DHILIGHT));
   EXPECT_EQ(At(Edged, 2, 2), Green);
   // The parent does not clip its children: repainting it paints over their frames, and the
@@ -276,8 +277,8 @@ TEST_F(PaintTest, ScrollingMovesPixelsAndInvalidatesTheRest) {
   EXPECT_EQ(Pending, (RECT{0, 0, 100, 10}));
   Log.Clear();
   Drain();
-  EXPECT_EQ(At(Form, 5, 5), Grey);   // repainted strip
-  EXPECT_EQ(At(Form, 5, 15), Red);   // moved pixels stay
+  EXPECT_EQ(At(Form, 5, 5), Grey);  // repainted strip
+  EXPECT_EQ(At(Form, 5, 15), Red);  // moved pixels stay
   EXPECT_EQ(LastPaint[Form], (RECT{0, 0, 100, 10}));
 
   // ScrollWindow of the whole client area moves the children along.
@@ -309,13 +310,14 @@ TEST_F(PaintTest, ScrollingAroundAClippedChildLeavesTheChildAlone) {
     COLORREF Expected;
   };
   const TCase Cases[] = {
-      {5, 15, Red},     // the band, moved up and left
-      {90, 15, Red},    // right of the child
-      {65, 15, Blue},   // the child's pixels stay
-      {5, 45, Grey},    // what lay below the band moved up into its place
-      {97, 15, Grey},   // the column the move to the left leaves behind keeps its old pixels
+      {5, 15, Red},    // the band, moved up and left
+      {90, 15, Red},   // right of the child
+      {65, 15, Blue},  // the child's pixels stay
+      {5, 45, Grey},   // what lay below the band moved up into its place
+      {97, 15, Grey},  // the column the move to the left leaves behind keeps its old pixels
   };
-  for (const auto& Case : Cases) EXPECT_EQ(At(Form, Case.X, Case.Y), Case.Expected) << Case.X << "," << Case.Y;
+  for (const auto& Case : Cases)
+    EXPECT_EQ(At(Form, Case.X, Case.Y), Case.Expected) << Case.X << "," << Case.Y;
 }
 
 TEST_F(PaintTest, MovingAChildRepaintsWhatItUncovered) {

@@ -26,7 +26,8 @@ class ScrollBarTest : public TUserTest {
     for (const TLoggedMessage& Entry : Log.Entries()) {
       if (Entry.Message != WM_VSCROLL) continue;
       WORD Command = LOWORD(Entry.WParamValue);
-      int Position = (Command == SB_THUMBTRACK || Command == SB_THUMBPOSITION) ? short(HIWORD(Entry.WParamValue)) : 0;
+      int Position =
+          (Command == SB_THUMBTRACK || Command == SB_THUMBPOSITION) ? short(HIWORD(Entry.WParamValue)) : 0;
       Result.push_back({Command, Position});
     }
     return Result;
@@ -54,7 +55,8 @@ TEST_F(ScrollBarTest, ValuesAreClamped) {
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
-    SCROLLINFO Info{sizeof(SCROLLINFO), SIF_ALL | SIF_DISABLENOSCROLL, Case.Min, Case.Max, UINT(Case.Page), Case.Pos, 0};
+    SCROLLINFO Info{
+        sizeof(SCROLLINFO), SIF_ALL | SIF_DISABLENOSCROLL, Case.Min, Case.Max, UINT(Case.Page), Case.Pos, 0};
     EXPECT_EQ(SetScrollInfo(Window, SB_VERT, &Info, TRUE), Case.ExpectedPos);
     SCROLLINFO Read{sizeof(SCROLLINFO), SIF_ALL, 0, 0, 0, 0, 0};
     ASSERT_TRUE(GetScrollInfo(Window, SB_VERT, &Read));
@@ -113,7 +115,7 @@ TEST_F(ScrollBarTest, ClicksOnArrowsAndTrack) {
   int X = (R.left + R.right) / 2;
   struct TCase {
     const char* Name;
-    int Y;        // from the bar's top
+    int Y;  // from the bar's top
     WORD Command;
   };
   const TCase Cases[] = {
@@ -185,13 +187,14 @@ TEST_F(ScrollBarTest, DraggingTheThumb) {
   SCROLLINFO Info{sizeof(SCROLLINFO), SIF_TRACKPOS | SIF_POS, 0, 0, 0, 0, 0};
   GetScrollInfo(Window, SB_VERT, &Info);
   EXPECT_EQ(Info.nTrackPos, 30);
-  EXPECT_EQ(Info.nPos, 0);  // the program moves the bar itself
+  EXPECT_EQ(Info.nPos, 0);          // the program moves the bar itself
   InjectMouseMove(X, GrabY + 500);  // far past the end: the last position
   Drain();
   InjectMouseButton(VK_LBUTTON, false, X, GrabY + 500);
   Drain();
-  EXPECT_EQ(Scrolls(), (std::vector<std::pair<WORD, int>>{
-                           {SB_THUMBTRACK, 30}, {SB_THUMBTRACK, 75}, {SB_THUMBPOSITION, 75}, {SB_ENDSCROLL, 0}}));
+  EXPECT_EQ(Scrolls(),
+            (std::vector<std::pair<WORD, int>>{
+                {SB_THUMBTRACK, 30}, {SB_THUMBTRACK, 75}, {SB_THUMBPOSITION, 75}, {SB_ENDSCROLL, 0}}));
 }
 
 }  // namespace

@@ -267,7 +267,7 @@ TEST_F(WindowTest, CoordinatesAndHitTesting) {
   // A window region lets the points outside it through to the window below.
   HRGN Region = CreateEllipticRgn(0, 0, 20, 20);
   SetWindowRgn(Grandchild, Region, TRUE);
-  EXPECT_EQ(WindowFromPoint(POINT{118 + 1, 68 + 1}), Child);    // the region's corner
+  EXPECT_EQ(WindowFromPoint(POINT{118 + 1, 68 + 1}), Child);         // the region's corner
   EXPECT_EQ(WindowFromPoint(POINT{118 + 10, 68 + 10}), Grandchild);  // its middle
   HRGN Copy = CreateRectRgn(0, 0, 0, 0);
   EXPECT_NE(GetWindowRgn(Grandchild, Copy), ERROR);
@@ -476,7 +476,7 @@ TEST_F(WindowTest, EnablingAndDisabling) {
   ExpectSequence(Log, Disable, "EnableWindow(FALSE) on the focus window");
   EXPECT_EQ(GetFocus(), nullptr);
   EXPECT_FALSE(IsWindowEnabled(Edit));
-  EXPECT_EQ(SetFocus(Edit), nullptr);  // refused
+  EXPECT_EQ(SetFocus(Edit), nullptr);      // refused
   EXPECT_TRUE(EnableWindow(Edit, FALSE));  // was disabled; nothing sent
   Log.Clear();
   EXPECT_TRUE(EnableWindow(Edit, TRUE));
