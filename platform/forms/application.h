@@ -87,13 +87,13 @@ class TApplication : public TComponent {
   void CreateForm(T*& Reference) {
     T* Instance = new T(this);
     Reference = Instance;
-    try {
-      Instance->AfterConstruction();
-    } catch (...) {
+    // A form whose second step raised is freed, and the reference its OnCreate could read cleared.
+    TScopeExit FreeUnfinished([Instance, &Reference] {
       Reference = nullptr;
       Instance->Free();
-      throw;
-    }
+    });
+    Instance->AfterConstruction();
+    FreeUnfinished.Dismiss();
     FormCreated(Instance);
   }
   TCustomForm* MainForm() const { return FMainForm; }

@@ -21,6 +21,7 @@
 #include "platform/forms/controlcanvas.h"
 #include "platform/forms/mainmenu.h"
 #include "platform/forms/wincontrol.h"
+#include "platform/rtl/scopeexit.h"
 
 KORCAM_ENUM(TFormStyle, fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop)
 KORCAM_ENUM(TPosition, poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter,
@@ -206,11 +207,9 @@ std::string FindFormResource(const TClassInfo& Class);
 template <class T>
 T* NewForm(TComponent* AOwner) {
   T* Instance = new T(AOwner);
-  try {
-    Instance->AfterConstruction();
-  } catch (...) {
-    Instance->Free();
-    throw;
-  }
+  // A form whose second step raised (its resource, its OnCreate) is freed, never handed out.
+  TScopeExit FreeUnfinished([Instance] { Instance->Free(); });
+  Instance->AfterConstruction();
+  FreeUnfinished.Dismiss();
   return Instance;
 }

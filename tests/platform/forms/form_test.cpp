@@ -171,6 +171,10 @@ TEST_F(FormTest, ABadResourceFailsTheCreationWithoutLeaks) {
                        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(Bad), sizeof(Bad) - 1));
   RegisterFormResource("TResourceForm", "forms/badresource.form");
   EXPECT_THROW(NewForm<TResourceForm>(nullptr), EReadError);
+  // The application's creation also clears the reference it set for the form's OnCreate.
+  TResourceForm* Created = nullptr;
+  EXPECT_THROW(Application->CreateForm(Created), EReadError);
+  EXPECT_EQ(Created, nullptr);
   RegisterFormResource("TResourceForm", "forms/resourceform.form");
   EXPECT_EQ(Screen->FormCount(), 0);
 }
