@@ -11,6 +11,7 @@
 #include "app/settings/optiontable.h"
 #include "kvcontrols/editors/kvinspector.h"
 #include "platform/classes/formparser.h"
+#include "platform/classes/object.h"
 #include "platform/classes/resources.h"
 #include "platform/rtl/sysutils.h"
 #include "tests/app/apptest.h"
@@ -138,7 +139,7 @@ TEST(FormResources, ChangeHandlersAreNamedAfterTheirRowsPlace) {
   std::map<std::string, std::string> Renamed;
   for (const TKnownPlace& Known : OptionsRenamed) Renamed[Known.Key] = Known.NamedPlace;
   std::set<std::string> RenamedSeen;
-  size_t Checked = 0;
+  std::set<std::string> Bound;
   for (const TTable& Table : Tables) {
     SCOPED_TRACE(Table.Name);
     const TFormObject* Inspector = FindObject(Root, Table.Name);
@@ -155,11 +156,21 @@ TEST(FormResources, ChangeHandlersAreNamedAfterTheirRowsPlace) {
         RenamedSeen.insert(Row.first);
       }
       EXPECT_EQ(Row.second, NameOfPlace(Table.Name, Named));
-      ++Checked;
+      Bound.insert(Row.second);
     }
   }
   EXPECT_EQ(RenamedSeen.size(), std::size(OptionsRenamed)) << "a listed row lost its handler";
-  EXPECT_EQ(Checked, 57u + 30u) << "every bound handler of both tables";
+  // Every change handler the window publishes for its tables is bound by a row: a row the walk
+  // missed (or lost from the form text) leaves its handler over.
+  ASSERT_NE(FindClass(Root.ClassName), nullptr);
+  std::set<std::string> Published;
+  for (const TClassInfo* Class = FindClass(Root.ClassName); Class; Class = Class->Parent)
+    for (const TMethodInfo& Method : Class->Methods)
+      for (const TTable& Table : Tables)
+        if (Method.Name.starts_with(std::string(Table.Name) + "Items") &&
+            Method.Name.ends_with("ItemChanged"))
+          Published.insert(Method.Name);
+  EXPECT_EQ(Bound, Published);
 }
 
 }  // namespace
