@@ -36,10 +36,16 @@ class TX11FormTest : public TX11BackendTest {
   // pictures, and their difference when they differ, as <Name>-x11.png, <Name>-headless.png and
   // <Name>-difference.png under PictureFolder(), and reports a difference as a failure.
   bool ShowsExactly(::Window Id, const TScreenImage& Expected, const std::string& Name);
+  // The same against what the back end's store holds for Window, read again each round: for
+  // pictures that still settle (thumbnails, a movie's frame) while the server catches up.
+  bool ShowsItsStore(HWND Window, ::Window Id, const std::string& Name);
   // Saves the whole screen (1024x768) as Name.png under PictureFolder().
   void SaveScreen(const std::string& Name);
 
   TLoop Loop = TLoop::Pump;
+
+ private:
+  bool ShowsAsExpected(::Window Id, const std::function<TScreenImage()>& Expected, const std::string& Name);
 };
 
 }  // namespace X11Test

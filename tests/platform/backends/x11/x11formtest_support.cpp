@@ -42,14 +42,33 @@ bool TX11FormTest::WaitUntil(const std::function<bool()>& Done, unsigned Millise
 }
 
 bool TX11FormTest::ShowsExactly(::Window Id, const TScreenImage& Expected, const std::string& Name) {
+  return ShowsAsExpected(
+      Id, [&] { return Expected; }, Name);
+}
+
+bool TX11FormTest::ShowsItsStore(HWND Window, ::Window Id, const std::string& Name) {
+  return ShowsAsExpected(
+      Id,
+      [&] {
+        TScreenImage Stored;
+        Stored.Pixels = ExpectedPixels(Window, Stored.Width, Stored.Height);
+        return Stored;
+      },
+      Name);
+}
+
+bool TX11FormTest::ShowsAsExpected(::Window Id, const std::function<TScreenImage()>& ExpectedNow,
+                                   const std::string& Name) {
   // Reading the window back takes longer than a timer tick: the loop gets time of its own between
   // two readings, so the back end reads its events and presents meanwhile.
-  TScreenImage Shown{Expected.Width, Expected.Height, {}};
+  TScreenImage Expected;
+  TScreenImage Shown;
   bool Same = false;
   const auto Start = std::chrono::steady_clock::now();
   while (!Same && std::chrono::steady_clock::now() - Start < std::chrono::seconds(5)) {
     WaitUntil([] { return false; }, 50);
-    Shown.Pixels = Other->Pixels(Id, Shown.Width, Shown.Height);
+    Expected = ExpectedNow();
+    Shown = TScreenImage{Expected.Width, Expected.Height, Other->Pixels(Id, Expected.Width, Expected.Height)};
     Same = Shown.Pixels == Expected.Pixels;
   }
   const std::string Folder = PictureFolder();

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -25,7 +24,7 @@
 #include "tests/platform/shell/shelltest.h"
 
 // Xlib last: its macros would meet the library's names.
-#include "tests/platform/backends/x11/x11fixture.h"
+#include "tests/platform/backends/x11/x11formtest.h"
 
 using namespace X11Test;
 
@@ -46,35 +45,20 @@ std::string Jpeg(uint32_t Colour) {
   return std::string(Bytes.begin(), Bytes.end());
 }
 
-class X11Album : public TX11BackendTest {
+class X11Album : public TX11FormTest {
  protected:
   TTempFolder Home;
   ShellTest::TScopedEnvironment HomeVariable{"HOME", Home.Path().string()};
   ShellTest::TScopedEnvironment Config{"XDG_CONFIG_HOME", Home.File("config")};
   ShellTest::TScopedEnvironment Cache{"XDG_CACHE_HOME", Home.File("cache")};
-
-  // Waits until the X server shows the window's store exactly; keeps the picture as Name.
-  bool ShowsItsStore(HWND Window, ::Window Id, const std::string& Name) {
-    int Width = 0, Height = 0;
-    std::vector<uint32_t> Expected, Shown;
-    const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    bool Same = false;
-    while (!Same && std::chrono::steady_clock::now() < Deadline) {
-      PumpFor(50);
-      Expected = ExpectedPixels(Window, Width, Height);
-      Shown = Other->Pixels(Id, Width, Height);
-      Same = Shown == Expected;
-    }
-    SaveScreenImagePng(TScreenImage{Width, Height, Shown}, PictureFolder() + "/" + Name + "-x11.png");
-    return Same;
-  }
 };
 
 TEST_F(X11Album, TheServerShowsTheFolderViewsAndThePlayerAndTheyAnswerClicks) {
   const std::string Album = Home.File("My Pictures");
   std::filesystem::create_directories(Album + "/2024");
   const uint32_t Colours[] = {0xD03030, 0x30A030, 0x3050D0, 0xE0C020};
-  for (int Index = 0; Index < 4; ++Index) Home.Write("My Pictures/kv000" + std::to_string(Index) + ".jpg", Jpeg(Colours[Index]));
+  for (int Index = 0; Index < 4; ++Index)
+    Home.Write("My Pictures/kv000" + std::to_string(Index) + ".jpg", Jpeg(Colours[Index]));
   ASSERT_TRUE(MovieTest::WriteMovie(Album + "/video01.avi", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
 
   TForm* Form = NewForm<TForm>(nullptr);
@@ -107,8 +91,7 @@ TEST_F(X11Album, TheServerShowsTheFolderViewsAndThePlayerAndTheyAnswerClicks) {
   Player->SetFileName(Album + "/video01.avi");
   Player->Open();
   Player->SetDisplayRect(RECT{0, 0, 220, 140});
-  Form->Show();
-  const ::Window Id = WaitForXWindow(Form->Handle());
+  const ::Window Id = ShowOnServer(Form);
   ASSERT_NE(Id, 0u);
 
   // The thumbnails of the pictures and the movie's first frame come from other threads.
