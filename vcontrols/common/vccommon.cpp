@@ -11,11 +11,11 @@ const char* const vcVersion = "3000.04";
 // --- colour -----------------------------------------------------------------------------------
 
 void SplitColor(TColor Color, uint8_t& Top, uint8_t& Blue, uint8_t& Green, uint8_t& Red) {
-  const uint32_t rgb = uint32_t(ColorToRGB(Color));
-  Top = uint8_t(rgb >> 24);
-  Blue = uint8_t(rgb >> 16);
-  Green = uint8_t(rgb >> 8);
-  Red = uint8_t(rgb);
+  const uint32_t Rgb = uint32_t(ColorToRGB(Color));
+  Top = uint8_t(Rgb >> 24);
+  Blue = uint8_t(Rgb >> 16);
+  Green = uint8_t(Rgb >> 8);
+  Red = uint8_t(Rgb);
 }
 
 std::string ColorBytesToHex(uint8_t First, uint8_t Second, uint8_t Third) {
@@ -23,40 +23,40 @@ std::string ColorBytesToHex(uint8_t First, uint8_t Second, uint8_t Third) {
 }
 
 std::string ColorToRGBText(TColor Color) {
-  const uint32_t rgb = uint32_t(ColorToRGB(Color));
-  return "RGB: " + IntToStr(rgb & 0xFF) + ", " + IntToStr((rgb >> 8) & 0xFF) + ", " +
-         IntToStr((rgb >> 16) & 0xFF);
+  const uint32_t Rgb = uint32_t(ColorToRGB(Color));
+  return "RGB: " + IntToStr(Rgb & 0xFF) + ", " + IntToStr((Rgb >> 8) & 0xFF) + ", " +
+         IntToStr((Rgb >> 16) & 0xFF);
 }
 
 namespace {
 
 int32_t AdjustChannel(int32_t Value, int32_t Amount, bool AsPercent) {
-  int64_t result;
+  int64_t Result;
   if (!AsPercent)
-    result = int64_t(Value) + Amount;
+    Result = int64_t(Value) + Amount;
   else if (Amount > 0)
-    result = Value + ((255 - Value) * int64_t(Amount)) / 100;
+    Result = Value + ((255 - Value) * int64_t(Amount)) / 100;
   else
-    result = Value + (Value * int64_t(Amount)) / 100;
-  return result < 0 ? 0 : result > 255 ? 255 : int32_t(result);
+    Result = Value + (Value * int64_t(Amount)) / 100;
+  return Result < 0 ? 0 : Result > 255 ? 255 : int32_t(Result);
 }
 
 }  // namespace
 
 TColor AdjustColor(TColor Color, int32_t Amount, bool AsPercent) {
-  const uint32_t rgb = uint32_t(ColorToRGB(Color));
-  const int32_t red = AdjustChannel(rgb & 0xFF, Amount, AsPercent);
-  const int32_t blue = AdjustChannel((rgb >> 16) & 0xFF, Amount, AsPercent);
-  const int32_t green = AdjustChannel((rgb >> 8) & 0xFF, Amount, AsPercent);
-  return TColor(red | green << 8 | blue << 16);
+  const uint32_t Rgb = uint32_t(ColorToRGB(Color));
+  const int32_t Red = AdjustChannel(Rgb & 0xFF, Amount, AsPercent);
+  const int32_t Blue = AdjustChannel((Rgb >> 16) & 0xFF, Amount, AsPercent);
+  const int32_t Green = AdjustChannel((Rgb >> 8) & 0xFF, Amount, AsPercent);
+  return TColor(Red | Green << 8 | Blue << 16);
 }
 
 uint8_t MaxChannel(TColor Color) {
-  const uint32_t rgb = uint32_t(ColorToRGB(Color));
-  uint8_t result = uint8_t(rgb);
-  if (uint8_t(rgb >> 8) > result) result = uint8_t(rgb >> 8);
-  if (uint8_t(rgb >> 16) > result) result = uint8_t(rgb >> 16);
-  return result;
+  const uint32_t Rgb = uint32_t(ColorToRGB(Color));
+  uint8_t Result = uint8_t(Rgb);
+  if (uint8_t(Rgb >> 8) > Result) Result = uint8_t(Rgb >> 8);
+  if (uint8_t(Rgb >> 16) > Result) Result = uint8_t(Rgb >> 16);
+  return Result;
 }
 
 // --- texts and string lists -------------------------------------------------------------------
@@ -70,15 +70,15 @@ bool IsBlank(char C) {
 }  // namespace
 
 void TrimLeftBlanks(std::string& Text) {
-  size_t first = 0;
-  while (first < Text.size() && IsBlank(Text[first])) ++first;
-  Text.erase(0, first);
+  size_t First = 0;
+  while (First < Text.size() && IsBlank(Text[First])) ++First;
+  Text.erase(0, First);
 }
 
 void TrimRightBlanks(std::string& Text) {
-  size_t end = Text.size();
-  while (end > 0 && IsBlank(Text[end - 1])) --end;
-  Text.erase(end);
+  size_t End = Text.size();
+  while (End > 0 && IsBlank(Text[End - 1])) --End;
+  Text.erase(End);
 }
 
 void TrimBlanks(std::string& Text) {
@@ -95,99 +95,99 @@ std::string CopyRange(const std::string& Text, int32_t From, int32_t To) {
 
 int32_t PosFrom(const std::string& Sub, const std::string& Text, int32_t Start) {
   if (Sub.empty() || Start < 1 || Start > int32_t(Text.size())) return 0;
-  const size_t found = Text.find(Sub, size_t(Start - 1));
-  return found == std::string::npos ? 0 : int32_t(found) + 1;
+  const size_t Found = Text.find(Sub, size_t(Start - 1));
+  return Found == std::string::npos ? 0 : int32_t(Found) + 1;
 }
 
 int32_t NthPos(const std::string& Sub, const std::string& Text, int32_t N) {
-  int32_t position = 0;
-  for (int32_t i = 0; i <= N; ++i) {
-    position = PosFrom(Sub, Text, position + 1);
-    if (position == 0) break;
+  int32_t Position = 0;
+  for (int32_t I = 0; I <= N; ++I) {
+    Position = PosFrom(Sub, Text, Position + 1);
+    if (Position == 0) break;
   }
-  return position;
+  return Position;
 }
 
 int32_t CountTokens(const std::string& Text, const std::string& Separator) {
   if (Text.empty()) return 0;
-  int32_t count = 1;
-  for (int32_t position = PosFrom(Separator, Text, 1); position != 0;
-       position = PosFrom(Separator, Text, position + 1))
-    ++count;
-  return count;
+  int32_t Count = 1;
+  for (int32_t Position = PosFrom(Separator, Text, 1); Position != 0;
+       Position = PosFrom(Separator, Text, Position + 1))
+    ++Count;
+  return Count;
 }
 
 std::string GetToken(const std::string& Text, const std::string& Separator, int32_t Index) {
   if (Index < 0 || Index >= CountTokens(Text, Separator)) return {};
-  const int32_t start = Index == 0 ? 1 : NthPos(Separator, Text, Index - 1) + int32_t(Separator.size());
-  const int32_t end = NthPos(Separator, Text, Index);
-  return CopyRange(Text, start, end == 0 ? 0 : end);
+  const int32_t Start = Index == 0 ? 1 : NthPos(Separator, Text, Index - 1) + int32_t(Separator.size());
+  const int32_t End = NthPos(Separator, Text, Index);
+  return CopyRange(Text, Start, End == 0 ? 0 : End);
 }
 
 int32_t TokenIndex(const std::string& Text, const std::string& Separator, const std::string& Token) {
-  const int32_t count = CountTokens(Text, Separator);
-  for (int32_t i = 0; i < count; ++i)
-    if (GetToken(Text, Separator, i) == Token) return i;
+  const int32_t Count = CountTokens(Text, Separator);
+  for (int32_t I = 0; I < Count; ++I)
+    if (GetToken(Text, Separator, I) == Token) return I;
   return -1;
 }
 
 std::string ReplaceAll(const std::string& Text, const std::string& Find, const std::string& Replacement) {
   if (Find.empty()) return Text;
-  std::string result;
-  size_t from = 0;
-  for (size_t found = Text.find(Find); found != std::string::npos; found = Text.find(Find, from)) {
-    result.append(Text, from, found - from).append(Replacement);
-    from = found + Find.size();
+  std::string Result;
+  size_t From = 0;
+  for (size_t Found = Text.find(Find); Found != std::string::npos; Found = Text.find(Find, From)) {
+    Result.append(Text, From, Found - From).append(Replacement);
+    From = Found + Find.size();
   }
-  return result.append(Text, from);
+  return Result.append(Text, From);
 }
 
 std::string StripAccelerators(const std::string& Caption) {
-  std::string result;
-  for (size_t i = 0; i < Caption.size(); ++i) {
-    if (Caption[i] != '&') {
-      result += Caption[i];
-    } else if (i + 1 < Caption.size() && Caption[i + 1] == '&') {
-      result += '&';
-      ++i;
+  std::string Result;
+  for (size_t I = 0; I < Caption.size(); ++I) {
+    if (Caption[I] != '&') {
+      Result += Caption[I];
+    } else if (I + 1 < Caption.size() && Caption[I + 1] == '&') {
+      Result += '&';
+      ++I;
     }
   }
-  return result;
+  return Result;
 }
 
 std::string GetNextToken(const std::string& Text, int32_t& Position, int32_t Flags,
                          std::string_view Delimiters) {
-  const int32_t length = int32_t(Text.size());
-  if (Position <= 0 || Position > length) return {};
-  auto at = [&](int32_t P) { return Text[size_t(P - 1)]; };
+  const int32_t Length = int32_t(Text.size());
+  if (Position <= 0 || Position > Length) return {};
+  auto At = [&](int32_t P) { return Text[size_t(P - 1)]; };
   if (Flags & gtSkipBlanks) {
-    while (Position <= length && IsBlank(at(Position))) ++Position;
-    if (Position > length) return {};
+    while (Position <= Length && IsBlank(At(Position))) ++Position;
+    if (Position > Length) return {};
   }
-  if ((Flags & gtQuoted) && at(Position) == '"') {
-    const int32_t closing = PosFrom("\"", Text, Position + 1);
-    std::string token;
-    if (closing != 0) {
-      token = CopyRange(Text, Position, closing + 1);
-      Position = closing + 1;
+  if ((Flags & gtQuoted) && At(Position) == '"') {
+    const int32_t Closing = PosFrom("\"", Text, Position + 1);
+    std::string Token;
+    if (Closing != 0) {
+      Token = CopyRange(Text, Position, Closing + 1);
+      Position = Closing + 1;
     } else {
-      token = CopyRange(Text, Position, 0);
-      Position = length + 1;
+      Token = CopyRange(Text, Position, 0);
+      Position = Length + 1;
     }
-    if ((Flags & gtStripQuotes) && !token.empty() && (token.front() == '"' || token.front() == '\'')) {
-      token.erase(0, 1);
-      if (!token.empty() && (token.back() == '"' || token.back() == '\'')) token.pop_back();
+    if ((Flags & gtStripQuotes) && !Token.empty() && (Token.front() == '"' || Token.front() == '\'')) {
+      Token.erase(0, 1);
+      if (!Token.empty() && (Token.back() == '"' || Token.back() == '\'')) Token.pop_back();
     }
-    return token;
+    return Token;
   }
-  const int32_t lowest = (Flags & gtBlanksInToken) ? 32 : 33;
-  int32_t stop = Position;
-  while (stop <= length && Delimiters.find(at(stop)) == std::string_view::npos && uint8_t(at(stop)) >= lowest)
-    ++stop;
-  const int32_t end = stop > Position ? stop : Position + 1;  // at least one character
-  std::string token = CopyRange(Text, Position, end);
-  Position = token.size() >= 2 ? stop : stop + 1;
-  return token;
+  const int32_t Lowest = (Flags & gtBlanksInToken) ? 32 : 33;
+  int32_t Stop = Position;
+  while (Stop <= Length && Delimiters.find(At(Stop)) == std::string_view::npos && uint8_t(At(Stop)) >= Lowest)
+    ++Stop;
+  const int32_t End = Stop > Position ? Stop : Position + 1;  // at least one character
+  std::string Token = CopyRange(Text, Position, End);
+  Position = Token.size() >= 2 ? Stop : Stop + 1;
+  return Token;
 }
 
 std::string GetListString(const TStrings& List, int32_t Index) {
@@ -196,17 +196,17 @@ std::string GetListString(const TStrings& List, int32_t Index) {
 
 std::string GetNameAt(const TStrings& List, int32_t Index) {
   if (Index < 0) return {};
-  const std::string entry = List.Get(Index);
-  const size_t equals = entry.find('=');
-  return equals == std::string::npos ? entry : entry.substr(0, equals);
+  const std::string Entry = List.Get(Index);
+  const size_t Equals = Entry.find('=');
+  return Equals == std::string::npos ? Entry : Entry.substr(0, Equals);
 }
 
 std::string GetValueAt(const TStrings& List, int32_t Index) {
-  std::string entry = List.Get(Index);
-  const size_t equals = entry.find('=');
-  if (equals != std::string::npos) entry.erase(0, equals + 1);
-  TrimBlanks(entry);
-  return entry;
+  std::string Entry = List.Get(Index);
+  const size_t Equals = Entry.find('=');
+  if (Equals != std::string::npos) Entry.erase(0, Equals + 1);
+  TrimBlanks(Entry);
+  return Entry;
 }
 
 TColor GetColorValueAt(const TStrings& List, int32_t Index) {
@@ -214,49 +214,49 @@ TColor GetColorValueAt(const TStrings& List, int32_t Index) {
 }
 
 int32_t IndexOfValue(const std::string& Value, const TStrings& List) {
-  for (int32_t i = 0; i < List.Count(); ++i)
-    if (GetValueAt(List, i) == Value) return i;
+  for (int32_t I = 0; I < List.Count(); ++I)
+    if (GetValueAt(List, I) == Value) return I;
   return -1;
 }
 
 int32_t IndexOfName(const std::string& Name, const TStrings& List) {
-  const std::string wanted = AnsiUpperCase(Name);
-  for (int32_t i = 0; i < List.Count(); ++i)
-    if (AnsiUpperCase(GetNameAt(List, i)) == wanted) return i;
+  const std::string Wanted = AnsiUpperCase(Name);
+  for (int32_t I = 0; I < List.Count(); ++I)
+    if (AnsiUpperCase(GetNameAt(List, I)) == Wanted) return I;
   return -1;
 }
 
 void SortStrings(TStrings& List, int32_t Low, int32_t High, const TvcStringGetter& Getter,
                  const TvcStringCompare& Compare) {
-  int32_t i;
+  int32_t I;
   do {
-    i = Low;
-    int32_t j = High;
-    const std::string pivot = Getter(List, (Low + High) / 2);
+    I = Low;
+    int32_t J = High;
+    const std::string Pivot = Getter(List, (Low + High) / 2);
     do {
-      while (Compare(Getter(List, i), pivot) < 0) ++i;
-      while (Compare(Getter(List, j), pivot) > 0) --j;
-      if (i <= j) {
-        if (i != j) {
-          const std::string text = List.Get(i);
-          List.Put(i, List.Get(j));
-          List.Put(j, text);
+      while (Compare(Getter(List, I), Pivot) < 0) ++I;
+      while (Compare(Getter(List, J), Pivot) > 0) --J;
+      if (I <= J) {
+        if (I != J) {
+          const std::string Text = List.Get(I);
+          List.Put(I, List.Get(J));
+          List.Put(J, Text);
         }
-        ++i;
-        --j;
+        ++I;
+        --J;
       }
-    } while (i <= j);
-    if (Low < j) SortStrings(List, Low, j, Getter, Compare);
-    Low = i;
-  } while (i < High);
+    } while (I <= J);
+    if (Low < J) SortStrings(List, Low, J, Getter, Compare);
+    Low = I;
+  } while (I < High);
 }
 
 // --- geometry ---------------------------------------------------------------------------------
 
 RECT IntersectRects(const RECT& A, const RECT& B) {
-  RECT result{Max(A.left, B.left), Max(A.top, B.top), Min(A.right, B.right), Min(A.bottom, B.bottom)};
-  if (result.right <= result.left || result.bottom <= result.top) result = RECT{0, 0, 0, 0};
-  return result;
+  RECT Result{Max(A.left, B.left), Max(A.top, B.top), Min(A.right, B.right), Min(A.bottom, B.bottom)};
+  if (Result.right <= Result.left || Result.bottom <= Result.top) Result = RECT{0, 0, 0, 0};
+  return Result;
 }
 
 namespace {
@@ -274,48 +274,48 @@ bool Degenerate(const RECT& Rect, int32_t PictureWidth, int32_t PictureHeight) {
 
 RECT ProportionalRect(const RECT& Rect, int32_t PictureWidth, int32_t PictureHeight) {
   if (Degenerate(Rect, PictureWidth, PictureHeight)) return RECT{Rect.left, Rect.top, Rect.left, Rect.top};
-  const int32_t w = RectWidth(Rect), h = RectHeight(Rect);
-  if (HeightDecides(w, h, PictureWidth, PictureHeight))
-    return RECT{Rect.left, Rect.top, Rect.left + int32_t((int64_t(h) * PictureWidth) / PictureHeight),
-                Rect.top + h};
-  return RECT{Rect.left, Rect.top, Rect.left + w,
-              Rect.top + int32_t((int64_t(w) * PictureHeight) / PictureWidth)};
+  const int32_t W = RectWidth(Rect), H = RectHeight(Rect);
+  if (HeightDecides(W, H, PictureWidth, PictureHeight))
+    return RECT{Rect.left, Rect.top, Rect.left + int32_t((int64_t(H) * PictureWidth) / PictureHeight),
+                Rect.top + H};
+  return RECT{Rect.left, Rect.top, Rect.left + W,
+              Rect.top + int32_t((int64_t(W) * PictureHeight) / PictureWidth)};
 }
 
 RECT ProportionalCenterRect(const RECT& Rect, int32_t PictureWidth, int32_t PictureHeight) {
   if (Degenerate(Rect, PictureWidth, PictureHeight)) return RECT{Rect.left, Rect.top, Rect.left, Rect.top};
-  const int32_t w = RectWidth(Rect), h = RectHeight(Rect);
-  if (HeightDecides(w, h, PictureWidth, PictureHeight)) {
-    const int32_t fitted = int32_t((int64_t(h) * PictureWidth) / PictureHeight);
-    const int32_t offset = int32_t((w - (long double)h / PictureHeight * PictureWidth) / 2);
-    return RECT{Rect.left + offset, Rect.top, Rect.left + fitted + offset, Rect.top + h};
+  const int32_t W = RectWidth(Rect), H = RectHeight(Rect);
+  if (HeightDecides(W, H, PictureWidth, PictureHeight)) {
+    const int32_t Fitted = int32_t((int64_t(H) * PictureWidth) / PictureHeight);
+    const int32_t Offset = int32_t((W - (long double)H / PictureHeight * PictureWidth) / 2);
+    return RECT{Rect.left + Offset, Rect.top, Rect.left + Fitted + Offset, Rect.top + H};
   }
-  const int32_t fitted = int32_t((int64_t(w) * PictureHeight) / PictureWidth);
-  const int32_t offset = int32_t((h - (long double)w / PictureWidth * PictureHeight) / 2);
-  return RECT{Rect.left, Rect.top + offset, Rect.left + w, Rect.top + fitted + offset};
+  const int32_t Fitted = int32_t((int64_t(W) * PictureHeight) / PictureWidth);
+  const int32_t Offset = int32_t((H - (long double)W / PictureWidth * PictureHeight) / 2);
+  return RECT{Rect.left, Rect.top + Offset, Rect.left + W, Rect.top + Fitted + Offset};
 }
 
 void CalcGlyphTextLayout(const POINT& Center, RECT* CaptionRect, RECT* GlyphRect, const SIZE& CaptionSize,
                          const SIZE& GlyphSize, int32_t Layout, int32_t Spacing) {
   if (GlyphSize.cx == 0 || GlyphSize.cy == 0) Spacing = (Spacing - 6) / 2;
   // Flags per axis: 1 the glyph takes part, 2 the caption takes part, 4 this item comes second.
-  static const int32_t flags[4][4] = {{7, 2, 3, 1}, {3, 2, 7, 1}, {2, 7, 1, 3}, {2, 3, 1, 7}};
-  const int32_t* f = flags[Layout >= 0 && Layout < 4 ? Layout : 0];
-  auto place = [&](int32_t Flags, bool Vertical, int32_t OtherExtent) {
-    const int32_t glyph = Vertical ? GlyphSize.cy + 1 : GlyphSize.cx;
-    const int32_t caption = Vertical ? CaptionSize.cy : CaptionSize.cx;
-    const int32_t extent =
-        ((Flags & 3) == 3 ? Spacing : 0) + ((Flags & 1) ? glyph : 0) + ((Flags & 2) ? caption : 0);
-    int32_t position = (Vertical ? Center.y : Center.x) - extent / 2;
-    if (Flags & 4) position += Spacing + OtherExtent;
-    return position;
+  static const int32_t Flags[4][4] = {{7, 2, 3, 1}, {3, 2, 7, 1}, {2, 7, 1, 3}, {2, 3, 1, 7}};
+  const int32_t* F = Flags[Layout >= 0 && Layout < 4 ? Layout : 0];
+  auto Place = [&](int32_t AxisFlags, bool Vertical, int32_t OtherExtent) {
+    const int32_t Glyph = Vertical ? GlyphSize.cy + 1 : GlyphSize.cx;
+    const int32_t Caption = Vertical ? CaptionSize.cy : CaptionSize.cx;
+    const int32_t Extent = ((AxisFlags & 3) == 3 ? Spacing : 0) + ((AxisFlags & 1) ? Glyph : 0) +
+                           ((AxisFlags & 2) ? Caption : 0);
+    int32_t Position = (Vertical ? Center.y : Center.x) - Extent / 2;
+    if (AxisFlags & 4) Position += Spacing + OtherExtent;
+    return Position;
   };
   if (CaptionRect) {
-    const int32_t x = place(f[0], false, GlyphSize.cx), y = place(f[1], true, GlyphSize.cy);
-    *CaptionRect = RECT{x, y, x + CaptionSize.cx, y + CaptionSize.cy};
+    const int32_t X = Place(F[0], false, GlyphSize.cx), Y = Place(F[1], true, GlyphSize.cy);
+    *CaptionRect = RECT{X, Y, X + CaptionSize.cx, Y + CaptionSize.cy};
   }
   if (GlyphRect) {
-    const int32_t x = place(f[2], false, CaptionSize.cx), y = place(f[3], true, CaptionSize.cy);
-    *GlyphRect = RECT{x, y, x + GlyphSize.cx, y + GlyphSize.cy};
+    const int32_t X = Place(F[2], false, CaptionSize.cx), Y = Place(F[3], true, CaptionSize.cy);
+    *GlyphRect = RECT{X, Y, X + GlyphSize.cx, Y + GlyphSize.cy};
   }
 }

@@ -8,9 +8,9 @@
 #include "platform/rtl/sysutils.h"
 
 bool IsClassNamed(const TClassInfo* Class, std::string_view Name) {
-  const std::string wanted = UpperCase(std::string(Name));
+  const std::string Wanted = UpperCase(std::string(Name));
   for (; Class; Class = Class->Parent)
-    if (UpperCase(Class->Name) == wanted) return true;
+    if (UpperCase(Class->Name) == Wanted) return true;
   return false;
 }
 
@@ -53,8 +53,8 @@ uint16_t DataGridOptions(const TControl* Control) {
 
 bool IsDesigning(const TControl* Control) {
   if (!Control) return false;
-  const TComponent* form = GetParentForm(Control);
-  return (form ? form : Control)->ComponentState().Contains(csDesigning);
+  const TComponent* Form = GetParentForm(Control);
+  return (Form ? Form : Control)->ComponentState().Contains(csDesigning);
 }
 
 int64_t GetOrdPropByName(const TObject* Object, std::string_view PropertyName) {
@@ -67,16 +67,16 @@ void SetOrdPropByName(TObject* Object, std::string_view PropertyName, int64_t Va
 
 void ListBooleanProps(const TObject* Object, TStrings& List) {
   if (!Object) return;
-  for (const TPropertyInfo* property : Object->ClassType().PropertyList())
-    if (property->Kind == TTypeKind::Boolean) List.Add(property->Name);
+  for (const TPropertyInfo* Property : Object->ClassType().PropertyList())
+    if (Property->Kind == TTypeKind::Boolean) List.Add(Property->Name);
 }
 
 std::string UniqueComponentName(const TComponent* Owner, const std::string& BaseName) {
-  for (int64_t number = 1;; ++number) {
-    const std::string name = BaseName + IntToStr(number);
-    bool taken = false;
-    for (int i = 0; Owner && i < Owner->ComponentCount() && !taken; ++i)
-      taken = Owner->Components(i)->Name() == name;
-    if (!taken) return name;
+  for (int64_t Number = 1;; ++Number) {
+    const std::string Name = BaseName + IntToStr(Number);
+    bool Taken = false;
+    for (int I = 0; Owner && I < Owner->ComponentCount() && !Taken; ++I)
+      Taken = Owner->Components(I)->Name() == Name;
+    if (!Taken) return Name;
   }
 }

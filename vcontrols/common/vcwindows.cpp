@@ -19,27 +19,27 @@
 
 void CombineChildRegions(TWinControl* Control, HRGN Region, POINT Offset, int Mode) {
   if (!Control || !Region) return;
-  const POINT origin = Control->ClientOrigin();
-  for (int i = 0; i < Control->ControlCount(); ++i) {
-    TControl* child = Control->Controls(i);
-    if (GetOrdPropByName(child, "Transparent") != 0) continue;
-    RECT rect;
-    auto* windowed = dynamic_cast<TWinControl*>(child);
-    if (windowed && windowed->HandleAllocated()) {
+  const POINT Origin = Control->ClientOrigin();
+  for (int I = 0; I < Control->ControlCount(); ++I) {
+    TControl* Child = Control->Controls(I);
+    if (GetOrdPropByName(Child, "Transparent") != 0) continue;
+    RECT Rect;
+    auto* Windowed = dynamic_cast<TWinControl*>(Child);
+    if (Windowed && Windowed->HandleAllocated()) {
       // The window's own rectangle: a window region or a frame may make it differ from the
       // bounds the control keeps.
-      GetWindowRect(windowed->Handle(), &rect);
-      OffsetRect(&rect, -origin.x, -origin.y);
+      GetWindowRect(Windowed->Handle(), &Rect);
+      OffsetRect(&Rect, -Origin.x, -Origin.y);
     } else {
       // A child without a window is cut at the control's size (it paints nowhere beyond).
-      rect = child->BoundsRect();
-      rect.right = Min(rect.right, Control->Width());
-      rect.bottom = Min(rect.bottom, Control->Height());
+      Rect = Child->BoundsRect();
+      Rect.right = Min(Rect.right, Control->Width());
+      Rect.bottom = Min(Rect.bottom, Control->Height());
     }
-    OffsetRect(&rect, Offset.x, Offset.y);
-    HRGN part = CreateRectRgn(rect.left, rect.top, rect.right, rect.bottom);
-    CombineRgn(Region, Region, part, Mode);
-    DeleteObject(part);
+    OffsetRect(&Rect, Offset.x, Offset.y);
+    HRGN Part = CreateRectRgn(Rect.left, Rect.top, Rect.right, Rect.bottom);
+    CombineRgn(Region, Region, Part, Mode);
+    DeleteObject(Part);
   }
 }
 
@@ -55,9 +55,9 @@ struct TOverlapSearch {
 };
 
 BOOL InvalidateIfOverlapping(HWND Child, LPARAM Param) {
-  const auto* search = reinterpret_cast<const TOverlapSearch*>(Param);
-  RECT bounds, overlap;
-  if (GetWindowRect(Child, &bounds) && IntersectRect(&overlap, &bounds, &search->Area))
+  const auto* Search = reinterpret_cast<const TOverlapSearch*>(Param);
+  RECT Bounds, Overlap;
+  if (GetWindowRect(Child, &Bounds) && IntersectRect(&Overlap, &Bounds, &Search->Area))
     InvalidateWindowTree(Child);
   return TRUE;
 }
@@ -73,21 +73,21 @@ void InvalidateWindowTree(HWND Window) {
 }
 
 void InvalidateOverlappingChildren(HWND Parent, HWND Window) {
-  TOverlapSearch search{};
-  if (!IsWindow(Parent) || !GetWindowRect(Window, &search.Area)) return;
-  EnumChildWindows(Parent, InvalidateIfOverlapping, reinterpret_cast<LPARAM>(&search));
+  TOverlapSearch Search{};
+  if (!IsWindow(Parent) || !GetWindowRect(Window, &Search.Area)) return;
+  EnumChildWindows(Parent, InvalidateIfOverlapping, reinterpret_cast<LPARAM>(&Search));
 }
 
 void InvalidateInParent(TControl* Control, bool Erase) {
   if (!Control || !Control->Parent() || !Control->Parent()->HandleAllocated()) return;
-  const RECT bounds = Control->BoundsRect();
-  InvalidateRect(Control->Parent()->Handle(), &bounds, Erase ? TRUE : FALSE);
+  const RECT Bounds = Control->BoundsRect();
+  InvalidateRect(Control->Parent()->Handle(), &Bounds, Erase ? TRUE : FALSE);
 }
 
 void RemoveClipChildren(TWinControl* Control) {
   if (!Control) return;
-  HWND window = Control->Handle();
-  SetWindowLong(window, GWL_STYLE, LONG(DWORD(GetWindowLong(window, GWL_STYLE)) & ~WS_CLIPCHILDREN));
+  HWND Window = Control->Handle();
+  SetWindowLong(Window, GWL_STYLE, LONG(DWORD(GetWindowLong(Window, GWL_STYLE)) & ~WS_CLIPCHILDREN));
 }
 
 // --- slide animation --------------------------------------------------------------------------
@@ -99,15 +99,15 @@ int32_t StepEdge(int32_t Start, int32_t End, long double Fraction) {
 }
 
 void ValidateOnParent(TControl* Control, const RECT& Rect) {
-  TWinControl* parent = Control->Parent();
-  if (parent && parent->HandleAllocated()) ValidateRect(parent->Handle(), &Rect);
+  TWinControl* Parent = Control->Parent();
+  if (Parent && Parent->HandleAllocated()) ValidateRect(Parent->Handle(), &Rect);
 }
 
 // The panel that follows a button is erased as it moves: its old place shows the parent again.
 void InvalidateErasing(TControl* Control) {
-  auto* windowed = dynamic_cast<TWinControl*>(Control);
-  if (windowed && windowed->HandleAllocated())
-    InvalidateRect(windowed->Handle(), nullptr, TRUE);
+  auto* Windowed = dynamic_cast<TWinControl*>(Control);
+  if (Windowed && Windowed->HandleAllocated())
+    InvalidateRect(Windowed->Handle(), nullptr, TRUE);
   else
     InvalidateInParent(Control, true);
 }
@@ -118,42 +118,42 @@ void AnimateControls(std::vector<TvcAnimationEntry>& Entries, uint32_t Interval,
                      const TvcPlaceControlProc& PlaceControl) {
   if (Entries.empty() || Steps <= 0) return;
   // Where each control stood before the step: [entry][0 first, 1 second].
-  std::vector<std::array<RECT, 2>> before(Entries.size());
-  for (int32_t step = 1; step <= Steps; ++step) {
-    const long double fraction = (long double)step / Steps;
-    for (size_t i = 0; i < Entries.size(); ++i) {
-      TvcAnimationPlacement* placements[2] = {&Entries[i].First, &Entries[i].Second};
-      for (int p = 0; p < 2; ++p) {
-        TvcAnimationPlacement& placement = *placements[p];
-        if (!placement.Control) continue;
-        before[i][p] = placement.Control->BoundsRect();
-        placement.Current = RECT{StepEdge(placement.Start.left, placement.End.left, fraction),
-                                 StepEdge(placement.Start.top, placement.End.top, fraction),
-                                 StepEdge(placement.Start.right, placement.End.right, fraction),
-                                 StepEdge(placement.Start.bottom, placement.End.bottom, fraction)};
+  std::vector<std::array<RECT, 2>> Before(Entries.size());
+  for (int32_t Step = 1; Step <= Steps; ++Step) {
+    const long double Fraction = (long double)Step / Steps;
+    for (size_t I = 0; I < Entries.size(); ++I) {
+      TvcAnimationPlacement* Placements[2] = {&Entries[I].First, &Entries[I].Second};
+      for (int P = 0; P < 2; ++P) {
+        TvcAnimationPlacement& Placement = *Placements[P];
+        if (!Placement.Control) continue;
+        Before[I][P] = Placement.Control->BoundsRect();
+        Placement.Current = RECT{StepEdge(Placement.Start.left, Placement.End.left, Fraction),
+                                 StepEdge(Placement.Start.top, Placement.End.top, Fraction),
+                                 StepEdge(Placement.Start.right, Placement.End.right, Fraction),
+                                 StepEdge(Placement.Start.bottom, Placement.End.bottom, Fraction)};
         if (PlaceControl)
-          PlaceControl(placement.Control, placement.Current);
+          PlaceControl(Placement.Control, Placement.Current);
         else
-          placement.Control->SetBoundsRect(placement.Current);
+          Placement.Control->SetBoundsRect(Placement.Current);
       }
     }
     // The panels' new places are painted by the panels themselves: the parent need not paint
     // there first, which would flicker.
-    for (TvcAnimationEntry& entry : Entries)
-      if (entry.Second.Control) ValidateOnParent(entry.Second.Control, entry.Second.Control->BoundsRect());
-    for (size_t i = 0; i < Entries.size(); ++i) {
-      TvcAnimationEntry& entry = Entries[i];
-      if (entry.First.Control) {
-        entry.First.Control->Invalidate();
-        entry.First.Control->Update();
+    for (TvcAnimationEntry& Entry : Entries)
+      if (Entry.Second.Control) ValidateOnParent(Entry.Second.Control, Entry.Second.Control->BoundsRect());
+    for (size_t I = 0; I < Entries.size(); ++I) {
+      TvcAnimationEntry& Entry = Entries[I];
+      if (Entry.First.Control) {
+        Entry.First.Control->Invalidate();
+        Entry.First.Control->Update();
       }
-      if (TControl* second = entry.Second.Control) {
-        InvalidateErasing(second);
-        const RECT& old = before[i][1];
-        const RECT now = second->BoundsRect();
-        if (now.left == old.left && now.top == old.top) {
-          ValidateOnParent(second, old);
-          second->Update();
+      if (TControl* Second = Entry.Second.Control) {
+        InvalidateErasing(Second);
+        const RECT& Old = Before[I][1];
+        const RECT Now = Second->BoundsRect();
+        if (Now.left == Old.left && Now.top == Old.top) {
+          ValidateOnParent(Second, Old);
+          Second->Update();
         }
       }
     }
@@ -170,11 +170,11 @@ void GetCursorPosition(POINT& Point) {
 }
 
 TShiftState GetShiftStateNow() {
-  TShiftState result;
-  if (GetKeyState(VK_SHIFT) < 0) result.Include(ssShift);
-  if (GetKeyState(VK_MENU) < 0) result.Include(ssAlt);
-  if (GetKeyState(VK_CONTROL) < 0) result.Include(ssCtrl);
-  return result;
+  TShiftState Result;
+  if (GetKeyState(VK_SHIFT) < 0) Result.Include(ssShift);
+  if (GetKeyState(VK_MENU) < 0) Result.Include(ssAlt);
+  if (GetKeyState(VK_CONTROL) < 0) Result.Include(ssCtrl);
+  return Result;
 }
 
 namespace {
@@ -191,7 +191,7 @@ uint32_t ReadCommonControlsVersion() {
 
 uint32_t GetComCtlVersion() {
   // Kept once read; a failed reading (0) is tried again next time.
-  static uint32_t version = 0;
-  if (version == 0) version = ReadCommonControlsVersion();
-  return version;
+  static uint32_t Version = 0;
+  if (Version == 0) Version = ReadCommonControlsVersion();
+  return Version;
 }
