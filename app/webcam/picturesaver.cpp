@@ -106,8 +106,8 @@ void TPictureSaver::RequestNow() {
 void TPictureSaver::ApplyInterval() {
   TOptionTable& Options = FWindow.Options();
   uint32_t Interval = 0;
-  if (IntervalFromOptionText(Options.Integer(TOptionKey::PictureValue), Options.Text(TOptionKey::PicturePeriod),
-                             Interval))
+  if (IntervalFromOptionText(Options.Integer(TOptionKey::PictureValue),
+                             Options.Text(TOptionKey::PicturePeriod), Interval))
     FControls.Timer->SetInterval(Interval);
 }
 
