@@ -26,16 +26,16 @@ class TListener : public TObject {
 KORCAM_REGISTER_CLASS(TListener)
 
 TEST(ChangeLinkTest, OperationsFireTheirEventsWithTheSenderObject) {
-  TListener listener;
-  TvcChangeLink link;
-  link.OnChange = TNotifyEvent(&listener, &TListener::Changed);
-  link.OnButtonDown = TNotifyEvent(&listener, &TListener::Down);
-  TvcChangeLink sender;
-  link.SenderObject = &sender;
-  link.Change();
-  link.ButtonDown();
-  link.ComponentLoaded();  // no handler: nothing happens
-  EXPECT_EQ(listener.Log, (std::vector<std::string>{"change TvcChangeLink", "down"}));
+  TListener Listener;
+  TvcChangeLink Link;
+  Link.OnChange = TNotifyEvent(&Listener, &TListener::Changed);
+  Link.OnButtonDown = TNotifyEvent(&Listener, &TListener::Down);
+  TvcChangeLink Sender;
+  Link.SenderObject = &Sender;
+  Link.Change();
+  Link.ButtonDown();
+  Link.ComponentLoaded();  // no handler: nothing happens
+  EXPECT_EQ(Listener.Log, (std::vector<std::string>{"change TvcChangeLink", "down"}));
 }
 
 class TTestItem : public TvcCollectionItem {
@@ -47,16 +47,16 @@ class TTestItem : public TvcCollectionItem {
 KORCAM_REGISTER_CLASS(TTestItem)
 
 TEST(VcCollectionTest, AddsItemsOfItsClassAndNotifies) {
-  TvcCollection collection(TTestItem::StaticClass());
-  TvcCollectionItem* first = collection.Add();
-  TvcCollectionItem* second = collection.Add();
-  EXPECT_EQ(collection.GetItem(1), second);
-  EXPECT_EQ(first->ClassName(), "TTestItem");
-  EXPECT_EQ(first->ItemControl(), first);
-  TListener listener;
-  second->OnItemNotify = TNotifyEvent(&listener, &TListener::Changed);
-  second->DoItemNotify();
-  EXPECT_EQ(listener.Log, (std::vector<std::string>{"change TTestItem"}));
+  TvcCollection Collection(TTestItem::StaticClass());
+  TvcCollectionItem* First = Collection.Add();
+  TvcCollectionItem* Second = Collection.Add();
+  EXPECT_EQ(Collection.GetItem(1), Second);
+  EXPECT_EQ(First->ClassName(), "TTestItem");
+  EXPECT_EQ(First->ItemControl(), First);
+  TListener Listener;
+  Second->OnItemNotify = TNotifyEvent(&Listener, &TListener::Changed);
+  Second->DoItemNotify();
+  EXPECT_EQ(Listener.Log, (std::vector<std::string>{"change TTestItem"}));
 }
 
 // Counts the immediate repaints it is asked for.
@@ -68,37 +68,37 @@ class TRepaintCounter : public TControl {
 };
 
 TEST(VcCollectionTest, TheAttachedControlRepaintsOnARenameAndGoesWithTheCollection) {
-  auto collection = std::make_unique<TvcCollection>(TTestItem::StaticClass());
-  TvcCollectionItem* item = collection->Add();
-  item->ItemNameChanged(item);  // nothing attached: nothing to do
-  EXPECT_EQ(collection->AttachedControl(), nullptr);
+  auto Collection = std::make_unique<TvcCollection>(TTestItem::StaticClass());
+  TvcCollectionItem* Item = Collection->Add();
+  Item->ItemNameChanged(Item);  // nothing attached: nothing to do
+  EXPECT_EQ(Collection->AttachedControl(), nullptr);
 
-  auto* first = new TRepaintCounter;
-  const auto firstLife = first->LifeToken();
-  collection->SetAttachedControl(first);
-  item->ItemNameChanged(item);
-  EXPECT_EQ(first->Updates, 1);
+  auto* First = new TRepaintCounter;
+  const auto FirstLife = First->LifeToken();
+  Collection->SetAttachedControl(First);
+  Item->ItemNameChanged(Item);
+  EXPECT_EQ(First->Updates, 1);
 
   // Another control takes its place: the collection owned the first one, so it goes.
-  auto* second = new TRepaintCounter;
-  const auto secondLife = second->LifeToken();
-  collection->SetAttachedControl(second);
-  EXPECT_FALSE(firstLife->Alive.load());
-  item->ItemNameChanged(item);
-  EXPECT_EQ(second->Updates, 1);
+  auto* Second = new TRepaintCounter;
+  const auto SecondLife = Second->LifeToken();
+  Collection->SetAttachedControl(Second);
+  EXPECT_FALSE(FirstLife->Alive.load());
+  Item->ItemNameChanged(Item);
+  EXPECT_EQ(Second->Updates, 1);
 
   // Freed by someone else first, it is forgotten, not freed again.
-  second->Free();
-  EXPECT_EQ(collection->AttachedControl(), nullptr);
-  item->ItemNameChanged(item);
+  Second->Free();
+  EXPECT_EQ(Collection->AttachedControl(), nullptr);
+  Item->ItemNameChanged(Item);
 
   // The collection frees the one it holds when it goes.
-  auto* third = new TRepaintCounter;
-  const auto thirdLife = third->LifeToken();
-  collection->SetAttachedControl(third);
-  collection.reset();
-  EXPECT_FALSE(thirdLife->Alive.load());
-  EXPECT_FALSE(secondLife->Alive.load());
+  auto* Third = new TRepaintCounter;
+  const auto ThirdLife = Third->LifeToken();
+  Collection->SetAttachedControl(Third);
+  Collection.reset();
+  EXPECT_FALSE(ThirdLife->Alive.load());
+  EXPECT_FALSE(SecondLife->Alive.load());
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ TEST(VcCommonTest, ColourHelpers) {
     int32_t Amount;
     bool Percent;
     TColor Expected;
-  } cases[] = {
+  } Cases[] = {
       {"+50 percent of the way to white", 0x646464, 50, true, 0xB1B1B1},
       {"-50 percent toward black", 0x646464, -50, true, 0x323232},
       {"+200 absolute clamps", 0x646464, 200, false, 0xFFFFFF},
@@ -35,16 +35,16 @@ TEST(VcCommonTest, ColourHelpers) {
       {"channels move independently", 0x00FF80, 50, true, 0x7FFFBF},
       {"zero percent changes nothing", 0x123456, 0, true, 0x123456},
   };
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(c.Name);
-    EXPECT_EQ(AdjustColor(c.Color, c.Amount, c.Percent), c.Expected);
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    EXPECT_EQ(AdjustColor(C.Color, C.Amount, C.Percent), C.Expected);
   }
   // System colours are resolved first.
   EXPECT_EQ(AdjustColor(clBtnFace, 0, false), ColorToRGB(clBtnFace));
 
-  uint8_t top, blue, green, red;
-  SplitColor(0x01020304, top, blue, green, red);
-  EXPECT_EQ((std::vector<int>{top, blue, green, red}), (std::vector<int>{1, 2, 3, 4}));
+  uint8_t Top, Blue, Green, Red;
+  SplitColor(0x01020304, Top, Blue, Green, Red);
+  EXPECT_EQ((std::vector<int>{Top, Blue, Green, Red}), (std::vector<int>{1, 2, 3, 4}));
   EXPECT_EQ(MaxChannel(0x102030), 0x30);
   EXPECT_EQ(ColorToImageListColor(clNone), CLR_NONE);
   EXPECT_EQ(ColorToImageListColor(clDefault), CLR_DEFAULT);
@@ -56,10 +56,10 @@ TEST(VcCommonTest, TokensAndPositions) {
     const char* Text;
     const char* Separator;
     int32_t Expected;
-  } counts[] = {{"", ",", 0}, {"a", ",", 1}, {"one\r\ntwo", "\r\n", 2}, {"aaa", "aa", 3}, {"a,b,,c", ",", 4}};
-  for (const TCountCase& c : counts) {
-    SCOPED_TRACE(c.Text);
-    EXPECT_EQ(CountTokens(c.Text, c.Separator), c.Expected);
+  } Counts[] = {{"", ",", 0}, {"a", ",", 1}, {"one\r\ntwo", "\r\n", 2}, {"aaa", "aa", 3}, {"a,b,,c", ",", 4}};
+  for (const TCountCase& C : Counts) {
+    SCOPED_TRACE(C.Text);
+    EXPECT_EQ(CountTokens(C.Text, C.Separator), C.Expected);
   }
   EXPECT_EQ(GetToken("a,b,,c", ",", 2), "");
   EXPECT_EQ(GetToken("a,b,,c", ",", 3), "c");
@@ -76,9 +76,9 @@ TEST(VcCommonTest, TokensAndPositions) {
   EXPECT_EQ(ReplaceAll("aaaa", "aa", "b"), "bb");
   EXPECT_EQ(ReplaceAll("a-b-c", "-", ""), "abc");
   EXPECT_EQ(StripAccelerators("&File && Edit"), "File & Edit");
-  std::string blanks = " \t x y \t";
-  TrimBlanks(blanks);
-  EXPECT_EQ(blanks, "x y");
+  std::string Blanks = " \t x y \t";
+  TrimBlanks(Blanks);
+  EXPECT_EQ(Blanks, "x y");
 }
 
 TEST(VcCommonTest, NextToken) {
@@ -91,7 +91,7 @@ TEST(VcCommonTest, NextToken) {
     std::string Text;
     int32_t Flags;
     std::vector<TStep> Steps;
-  } cases[] = {
+  } Cases[] = {
       {"a two-character token stops at the delimiter", "ab+c", 0, {{"ab", 3}, {"+", 4}, {"c", 6}}},
       {"a one-character token passes the delimiter after it", "a+b", 0, {{"a", 3}, {"b", 5}}},
       {"blanks end a token and are skipped with flag 1", "ab  cd", gtSkipBlanks, {{"ab", 3}, {"cd", 7}}},
@@ -105,48 +105,48 @@ TEST(VcCommonTest, NextToken) {
        0,
        {{"ab", 3}, {"\x01", 4}}},
   };
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(c.Name);
-    int32_t position = 1;
-    for (const TStep& step : c.Steps) {
-      EXPECT_EQ(GetNextToken(c.Text, position, c.Flags, "+"), step.Token);
-      EXPECT_EQ(position, step.Position);
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    int32_t Position = 1;
+    for (const TStep& Step : C.Steps) {
+      EXPECT_EQ(GetNextToken(C.Text, Position, C.Flags, "+"), Step.Token);
+      EXPECT_EQ(Position, Step.Position);
     }
   }
-  int32_t past = 9;
-  EXPECT_EQ(GetNextToken("abc", past, 0, "+"), "");
-  EXPECT_EQ(past, 9);
+  int32_t Past = 9;
+  EXPECT_EQ(GetNextToken("abc", Past, 0, "+"), "");
+  EXPECT_EQ(Past, 9);
 }
 
 TEST(VcCommonTest, NameValueLists) {
-  TStringList list;
-  list.Add("Black=000000");
-  list.Add("Name = value ");
-  list.Add(" plain ");
-  list.Add("Grey=0A0A0A");
-  EXPECT_EQ(GetNameAt(list, 1), "Name ");
-  EXPECT_EQ(GetNameAt(list, -1), "");
-  EXPECT_EQ(GetValueAt(list, 1), "value");
-  EXPECT_EQ(GetValueAt(list, 2), "plain");
-  EXPECT_EQ(GetColorValueAt(list, 3), 0x0A0A0A);
-  EXPECT_EQ(IndexOfValue("0A0A0A", list), 3);
-  EXPECT_EQ(IndexOfValue("0a0a0a", list), -1);
-  EXPECT_EQ(IndexOfName("grey", list), 3);
-  EXPECT_EQ(IndexOfName("missing", list), -1);
-  EXPECT_EQ(GetListString(list, 0), "Black=000000");
+  TStringList List;
+  List.Add("Black=000000");
+  List.Add("Name = value ");
+  List.Add(" plain ");
+  List.Add("Grey=0A0A0A");
+  EXPECT_EQ(GetNameAt(List, 1), "Name ");
+  EXPECT_EQ(GetNameAt(List, -1), "");
+  EXPECT_EQ(GetValueAt(List, 1), "value");
+  EXPECT_EQ(GetValueAt(List, 2), "plain");
+  EXPECT_EQ(GetColorValueAt(List, 3), 0x0A0A0A);
+  EXPECT_EQ(IndexOfValue("0A0A0A", List), 3);
+  EXPECT_EQ(IndexOfValue("0a0a0a", List), -1);
+  EXPECT_EQ(IndexOfName("grey", List), 3);
+  EXPECT_EQ(IndexOfName("missing", List), -1);
+  EXPECT_EQ(GetListString(List, 0), "Black=000000");
 }
 
 TEST(VcCommonTest, SortStringsOrdersTextsAndLeavesObjects) {
-  TStringList list;
-  for (const char* text : {"pear", "apple", "fig", "kiwi", "apple", "date"}) list.Add(text);
-  TObject* marker = reinterpret_cast<TObject*>(uintptr_t(0x10));
-  list.SetObjects(0, marker);
-  SortStrings(list, 0, list.Count() - 1, GetListString,
+  TStringList List;
+  for (const char* Text : {"pear", "apple", "fig", "kiwi", "apple", "date"}) List.Add(Text);
+  TObject* Marker = reinterpret_cast<TObject*>(uintptr_t(0x10));
+  List.SetObjects(0, Marker);
+  SortStrings(List, 0, List.Count() - 1, GetListString,
               [](const std::string& A, const std::string& B) { return CompareStr(A, B); });
-  std::vector<std::string> sorted;
-  for (int i = 0; i < list.Count(); ++i) sorted.push_back(list[i]);
-  EXPECT_EQ(sorted, (std::vector<std::string>{"apple", "apple", "date", "fig", "kiwi", "pear"}));
-  EXPECT_EQ(list.Objects(0), marker);
+  std::vector<std::string> Sorted;
+  for (int I = 0; I < List.Count(); ++I) Sorted.push_back(List[I]);
+  EXPECT_EQ(Sorted, (std::vector<std::string>{"apple", "apple", "date", "fig", "kiwi", "pear"}));
+  EXPECT_EQ(List.Objects(0), Marker);
 }
 
 TEST(VcCommonTest, Geometry) {
@@ -159,26 +159,26 @@ TEST(VcCommonTest, Geometry) {
   EXPECT_EQ(ProportionalRect(RECT{5, 5, 5, 50}, 10, 10), (RECT{5, 5, 5, 5}));
   EXPECT_EQ(ProportionalCenterRect(RECT{0, 0, 100, 100}, 0, 10), (RECT{0, 0, 0, 0}));
 
-  RECT caption, glyph;
-  CalcGlyphTextLayout(POINT{50, 20}, &caption, &glyph, SIZE{30, 13}, SIZE{16, 16}, 0, 4);
-  EXPECT_EQ(glyph, (RECT{25, 12, 41, 28}));
-  EXPECT_EQ(caption, (RECT{45, 14, 75, 27}));
-  CalcGlyphTextLayout(POINT{50, 20}, &caption, &glyph, SIZE{30, 13}, SIZE{16, 16}, 1, 4);
-  EXPECT_EQ(caption, (RECT{25, 14, 55, 27}));
-  EXPECT_EQ(glyph, (RECT{59, 12, 75, 28}));
-  CalcGlyphTextLayout(POINT{50, 40}, &caption, &glyph, SIZE{30, 13}, SIZE{16, 16}, 2, 4);
-  EXPECT_EQ(glyph, (RECT{42, 23, 58, 39}));
-  EXPECT_EQ(caption, (RECT{35, 43, 65, 56}));
+  RECT Caption, Glyph;
+  CalcGlyphTextLayout(POINT{50, 20}, &Caption, &Glyph, SIZE{30, 13}, SIZE{16, 16}, 0, 4);
+  EXPECT_EQ(Glyph, (RECT{25, 12, 41, 28}));
+  EXPECT_EQ(Caption, (RECT{45, 14, 75, 27}));
+  CalcGlyphTextLayout(POINT{50, 20}, &Caption, &Glyph, SIZE{30, 13}, SIZE{16, 16}, 1, 4);
+  EXPECT_EQ(Caption, (RECT{25, 14, 55, 27}));
+  EXPECT_EQ(Glyph, (RECT{59, 12, 75, 28}));
+  CalcGlyphTextLayout(POINT{50, 40}, &Caption, &Glyph, SIZE{30, 13}, SIZE{16, 16}, 2, 4);
+  EXPECT_EQ(Glyph, (RECT{42, 23, 58, 39}));
+  EXPECT_EQ(Caption, (RECT{35, 43, 65, 56}));
   // No glyph: the spacing becomes (4 - 6) div 2 = -1.
-  CalcGlyphTextLayout(POINT{50, 20}, &caption, nullptr, SIZE{30, 13}, SIZE{0, 0}, 0, 4);
-  EXPECT_EQ(caption, (RECT{35, 14, 65, 27}));
+  CalcGlyphTextLayout(POINT{50, 20}, &Caption, nullptr, SIZE{30, 13}, SIZE{0, 0}, 0, 4);
+  EXPECT_EQ(Caption, (RECT{35, 14, 65, 27}));
 
   EXPECT_EQ(IntersectRects(RECT{0, 0, 10, 10}, RECT{5, 5, 20, 20}), (RECT{5, 5, 10, 10}));
   EXPECT_TRUE(IsZeroRect(IntersectRects(RECT{0, 0, 10, 10}, RECT{10, 0, 20, 10})));
-  uint32_t flags = 0x10;
-  SetFlag(true, flags, 0x03u);
-  SetFlag(false, flags, 0x10u);
-  EXPECT_EQ(flags, 0x03u);
+  uint32_t Flags = 0x10;
+  SetFlag(true, Flags, 0x03u);
+  SetFlag(false, Flags, 0x10u);
+  EXPECT_EQ(Flags, 0x03u);
 }
 
 }  // namespace

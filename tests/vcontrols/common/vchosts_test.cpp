@@ -48,45 +48,45 @@ TEST(VcHostsTest, ClassNamesAlongTheAncestry) {
 }
 
 TEST(VcHostsTest, HostsOfAControl) {
-  TComponent owner(nullptr);
-  auto* grid = new TkvDBGrid(&owner);
-  auto* inspector = new TkvDataInspector(&owner);
-  auto* editor = new TWinControl(&owner);
-  grid->SetOptions(0x1C2);  // bits above the eighth are not reported
-  EXPECT_FALSE(ParentIsGrid(editor));
-  EXPECT_EQ(DataGridOptions(editor), 0);
-  editor->SetParent(grid);
-  EXPECT_TRUE(ParentIsGrid(editor));
-  EXPECT_TRUE(ParentIsGridClass(editor));
-  EXPECT_FALSE(ParentIsInspector(editor));
-  EXPECT_EQ(DataGridOptions(editor), 0xC2);
-  EXPECT_FALSE(IsGridPaintCopy(editor));
-  editor->SetParent(inspector);
-  EXPECT_TRUE(ParentIsInspector(editor));
-  EXPECT_TRUE(ParentIsGrid(editor));  // the inspector is a grid too
-  EXPECT_EQ(DataGridOptions(editor), 0);
-  EXPECT_FALSE(IsDesigning(editor));
-  editor->SetParent(nullptr);
+  TComponent Owner(nullptr);
+  auto* Grid = new TkvDBGrid(&Owner);
+  auto* Inspector = new TkvDataInspector(&Owner);
+  auto* Editor = new TWinControl(&Owner);
+  Grid->SetOptions(0x1C2);  // bits above the eighth are not reported
+  EXPECT_FALSE(ParentIsGrid(Editor));
+  EXPECT_EQ(DataGridOptions(Editor), 0);
+  Editor->SetParent(Grid);
+  EXPECT_TRUE(ParentIsGrid(Editor));
+  EXPECT_TRUE(ParentIsGridClass(Editor));
+  EXPECT_FALSE(ParentIsInspector(Editor));
+  EXPECT_EQ(DataGridOptions(Editor), 0xC2);
+  EXPECT_FALSE(IsGridPaintCopy(Editor));
+  Editor->SetParent(Inspector);
+  EXPECT_TRUE(ParentIsInspector(Editor));
+  EXPECT_TRUE(ParentIsGrid(Editor));  // the inspector is a grid too
+  EXPECT_EQ(DataGridOptions(Editor), 0);
+  EXPECT_FALSE(IsDesigning(Editor));
+  Editor->SetParent(nullptr);
 }
 
 TEST(VcHostsTest, PropertiesByNameAndUniqueNames) {
-  TComponent owner(nullptr);
-  auto* settings = new THostTestSettings(&owner);
-  EXPECT_EQ(GetOrdPropByName(settings, "Count"), 7);
-  EXPECT_EQ(GetOrdPropByName(settings, "Transparent"), 1);
-  EXPECT_EQ(GetOrdPropByName(settings, "Missing"), 0);
-  SetOrdPropByName(settings, "Count", 9);
-  SetOrdPropByName(settings, "Missing", 9);
-  EXPECT_EQ(settings->Count(), 9);
-  TStringList names;
-  ListBooleanProps(settings, names);
-  EXPECT_GE(names.IndexOf("Flat"), 0);
-  EXPECT_GE(names.IndexOf("Transparent"), 0);
-  EXPECT_EQ(names.IndexOf("Count"), -1);
+  TComponent Owner(nullptr);
+  auto* Settings = new THostTestSettings(&Owner);
+  EXPECT_EQ(GetOrdPropByName(Settings, "Count"), 7);
+  EXPECT_EQ(GetOrdPropByName(Settings, "Transparent"), 1);
+  EXPECT_EQ(GetOrdPropByName(Settings, "Missing"), 0);
+  SetOrdPropByName(Settings, "Count", 9);
+  SetOrdPropByName(Settings, "Missing", 9);
+  EXPECT_EQ(Settings->Count(), 9);
+  TStringList Names;
+  ListBooleanProps(Settings, Names);
+  EXPECT_GE(Names.IndexOf("Flat"), 0);
+  EXPECT_GE(Names.IndexOf("Transparent"), 0);
+  EXPECT_EQ(Names.IndexOf("Count"), -1);
 
-  for (const char* name : {"Panel1", "Panel2", "Panel4"}) (new TComponent(&owner))->SetName(name);
-  EXPECT_EQ(UniqueComponentName(&owner, "Panel"), "Panel3");
-  EXPECT_EQ(UniqueComponentName(&owner, "Label"), "Label1");
+  for (const char* Name : {"Panel1", "Panel2", "Panel4"}) (new TComponent(&Owner))->SetName(Name);
+  EXPECT_EQ(UniqueComponentName(&Owner, "Panel"), "Panel3");
+  EXPECT_EQ(UniqueComponentName(&Owner, "Label"), "Label1");
 }
 
 }  // namespace

@@ -26,8 +26,8 @@ constexpr uint32_t White = 0xFFFFFF, Backdrop = 0x336699;
 
 // The colour as BitmapColor answers it (0xRRGGBB).
 uint32_t Rgb(TColor Color) {
-  const uint32_t rgb = uint32_t(ColorToRGB(Color));
-  return (rgb & 0xFF) << 16 | (rgb & 0xFF00) | (rgb >> 16 & 0xFF);
+  const uint32_t Rgb = uint32_t(ColorToRGB(Color));
+  return (Rgb & 0xFF) << 16 | (Rgb & 0xFF00) | (Rgb >> 16 & 0xFF);
 }
 
 std::unique_ptr<TBitmap> Plain(int Width, int Height, uint32_t Color) {
@@ -35,10 +35,10 @@ std::unique_ptr<TBitmap> Plain(int Width, int Height, uint32_t Color) {
 }
 
 std::vector<uint32_t> AllPixels(TBitmap& Bitmap) {
-  std::vector<uint32_t> result;
-  for (int y = 0; y < Bitmap.Height(); ++y)
-    for (int x = 0; x < Bitmap.Width(); ++x) result.push_back(BitmapColor(Bitmap, x, y));
-  return result;
+  std::vector<uint32_t> Result;
+  for (int Y = 0; Y < Bitmap.Height(); ++Y)
+    for (int X = 0; X < Bitmap.Width(); ++X) Result.push_back(BitmapColor(Bitmap, X, Y));
+  return Result;
 }
 
 TEST(VcPaintTest, EllipsisGlyphSquaresAndFace) {
@@ -51,7 +51,7 @@ TEST(VcPaintTest, EllipsisGlyphSquaresAndFace) {
     uint8_t Flags;
     UINT EdgeFlags;  // what the face is drawn with, NoEdge for none
     int Side, X, Y;  // the middle square
-  } cases[] = {
+  } Cases[] = {
       // width 16: side (16 + 1) shr 3 = 2; x = 2 + 8 - 1; y = 1 + 11 shr 1 - 1
       {"flat: the squares alone", {2, 1, 18, 11}, bsUp, true, false, 0, NoEdge, 2, 9, 5},
       {"raised face with its middle", {2, 1, 18, 11}, bsUp, false, false, 0, BF_RECT | BF_MIDDLE, 2, 9, 5},
@@ -90,19 +90,19 @@ TEST(VcPaintTest, EllipsisGlyphSquaresAndFace) {
        9,
        5},
   };
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(c.Name);
-    auto actual = Plain(22, 14, White), expected = Plain(22, 14, White);
-    DrawEllipsisGlyph(actual->Canvas(), c.Rect, c.State, c.Flat, c.Transparent, c.Flags);
-    HDC dc = expected->Canvas()->Handle();
-    RECT edge = c.Rect;
-    if (c.EdgeFlags != NoEdge) DrawEdge(dc, &edge, EDGE_RAISED, c.EdgeFlags);
-    for (int x : {c.X - 2 * c.Side, c.X, c.X + 2 * c.Side}) PatBlt(dc, x, c.Y, c.Side, c.Side, BLACKNESS);
-    EXPECT_EQ(AllPixels(*actual), AllPixels(*expected));
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    auto Actual = Plain(22, 14, White), Expected = Plain(22, 14, White);
+    DrawEllipsisGlyph(Actual->Canvas(), C.Rect, C.State, C.Flat, C.Transparent, C.Flags);
+    HDC Dc = Expected->Canvas()->Handle();
+    RECT Edge = C.Rect;
+    if (C.EdgeFlags != NoEdge) DrawEdge(Dc, &Edge, EDGE_RAISED, C.EdgeFlags);
+    for (int X : {C.X - 2 * C.Side, C.X, C.X + 2 * C.Side}) PatBlt(Dc, X, C.Y, C.Side, C.Side, BLACKNESS);
+    EXPECT_EQ(AllPixels(*Actual), AllPixels(*Expected));
     // The squares are there whatever the face: the middle one's corners are black.
-    EXPECT_EQ(BitmapColor(*actual, c.X, c.Y), 0u);
-    EXPECT_EQ(BitmapColor(*actual, c.X + c.Side - 1, c.Y + c.Side - 1), 0u);
-    EXPECT_NE(BitmapColor(*actual, c.X + c.Side, c.Y), 0u);
+    EXPECT_EQ(BitmapColor(*Actual, C.X, C.Y), 0u);
+    EXPECT_EQ(BitmapColor(*Actual, C.X + C.Side - 1, C.Y + C.Side - 1), 0u);
+    EXPECT_NE(BitmapColor(*Actual, C.X + C.Side, C.Y), 0u);
   }
 }
 
@@ -112,93 +112,93 @@ TEST(VcPaintTest, ComboArrowGlyphAsksForTheSystemFace) {
     bool Down, Enabled;
     uint8_t Flags;
     UINT State;
-  } cases[] = {
+  } Cases[] = {
       {"up", false, true, 0, DFCS_SCROLLCOMBOBOX},
       {"down: pushed and flat", true, true, 0, 0x4205},
       {"down without the pressed look", true, true, gfNoPressedLook, DFCS_SCROLLCOMBOBOX},
       {"disabled", false, false, 0, 261},
       {"disabled and down: inactive only", true, false, 0, 261},
   };
-  std::set<std::vector<uint32_t>> faces;
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(c.Name);
-    auto actual = Plain(17, 20, White), expected = Plain(17, 20, White);
-    DrawComboArrowGlyph(actual->Canvas(), RECT{0, 1, 17, 19}, c.Down, c.Enabled, c.Flags);
-    RECT face{0, 1, 17, 19};
-    DrawFrameControl(expected->Canvas()->Handle(), &face, DFC_SCROLL, c.State);
-    EXPECT_EQ(AllPixels(*actual), AllPixels(*expected));
-    faces.insert(AllPixels(*actual));
+  std::set<std::vector<uint32_t>> Faces;
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    auto Actual = Plain(17, 20, White), Expected = Plain(17, 20, White);
+    DrawComboArrowGlyph(Actual->Canvas(), RECT{0, 1, 17, 19}, C.Down, C.Enabled, C.Flags);
+    RECT Face{0, 1, 17, 19};
+    DrawFrameControl(Expected->Canvas()->Handle(), &Face, DFC_SCROLL, C.State);
+    EXPECT_EQ(AllPixels(*Actual), AllPixels(*Expected));
+    Faces.insert(AllPixels(*Actual));
   }
   // The three faces look different, so the comparison above tells them apart.
-  EXPECT_EQ(faces.size(), 3u);
+  EXPECT_EQ(Faces.size(), 3u);
 }
 
 TEST(VcPaintTest, DisabledBitmapEmbossesTheBlackPixels) {
-  const uint32_t face = Rgb(clBtnFace), shadow = Rgb(clBtnShadow), light = Rgb(clBtnHighlight);
+  const uint32_t Face = Rgb(clBtnFace), Shadow = Rgb(clBtnShadow), Light = Rgb(clBtnHighlight);
   struct TProbe {
     int X, Y;
     uint32_t Expected;
   };
   // Colour source: black at (1,1), (2,2) and the last pixel (5,4); red at (4,1) is not part of
   // the shape. The shadow pass comes second, so (2,2) is shadow over the highlight of (1,1).
-  auto colour = MakePatternBitmap(6, 5, [](int X, int Y) {
+  auto Colour = MakePatternBitmap(6, 5, [](int X, int Y) {
     return (X == Y && X < 3 && X > 0) || (X == 5 && Y == 4) ? 0x000000u
            : X == 4 && Y == 1                               ? 0xFF0000u
                                                             : White;
   });
   // Monochrome source: its black (0) pixels are the shape too.
-  auto mono = std::make_unique<TBitmap>();
-  mono->SetMonochrome(true);
-  mono->SetSize(4, 3);
-  mono->Canvas()->Brush()->SetColor(clWhite);
-  mono->Canvas()->FillRect(RECT{0, 0, 4, 3});
-  mono->Canvas()->SetPixels(1, 1, clBlack);
-  ASSERT_TRUE(mono->Monochrome());
+  auto Mono = std::make_unique<TBitmap>();
+  Mono->SetMonochrome(true);
+  Mono->SetSize(4, 3);
+  Mono->Canvas()->Brush()->SetColor(clWhite);
+  Mono->Canvas()->FillRect(RECT{0, 0, 4, 3});
+  Mono->Canvas()->SetPixels(1, 1, clBlack);
+  ASSERT_TRUE(Mono->Monochrome());
   struct TCase {
     const char* Name;
     TBitmap* Source;
     std::vector<TProbe> Probes;
-  } cases[] = {
+  } Cases[] = {
       {"colour source",
-       colour.get(),
-       {{0, 0, face},
-        {1, 1, shadow},
-        {2, 2, shadow},
-        {3, 3, light},
-        {4, 1, face},
-        {5, 4, shadow},
-        {5, 0, face}}},
+       Colour.get(),
+       {{0, 0, Face},
+        {1, 1, Shadow},
+        {2, 2, Shadow},
+        {3, 3, Light},
+        {4, 1, Face},
+        {5, 4, Shadow},
+        {5, 0, Face}}},
       {"monochrome source",
-       mono.get(),
-       {{0, 0, face}, {1, 1, shadow}, {2, 2, light}, {3, 2, face}, {1, 2, face}}},
+       Mono.get(),
+       {{0, 0, Face}, {1, 1, Shadow}, {2, 2, Light}, {3, 2, Face}, {1, 2, Face}}},
   };
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(c.Name);
-    TBitmap target;
-    target.SetSize(10, 10);  // takes the source's size
-    MakeDisabledBitmap(c.Source, &target);
-    ASSERT_EQ(target.Width(), c.Source->Width());
-    ASSERT_EQ(target.Height(), c.Source->Height());
-    for (const TProbe& probe : c.Probes)
-      EXPECT_EQ(BitmapColor(target, probe.X, probe.Y), probe.Expected) << probe.X << "," << probe.Y;
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TBitmap Target;
+    Target.SetSize(10, 10);  // takes the source's size
+    MakeDisabledBitmap(C.Source, &Target);
+    ASSERT_EQ(Target.Width(), C.Source->Width());
+    ASSERT_EQ(Target.Height(), C.Source->Height());
+    for (const TProbe& Probe : C.Probes)
+      EXPECT_EQ(BitmapColor(Target, Probe.X, Probe.Y), Probe.Expected) << Probe.X << "," << Probe.Y;
   }
 }
 
 TEST(VcPaintTest, ImageListImagesEnabledEvenAndEmbossed) {
-  TImageList list(nullptr);
-  list.SetSize(4, 4);
+  TImageList List(nullptr);
+  List.SetSize(4, 4);
   // A blue image whose left column is masked out.
-  auto image = Plain(4, 4, 0x0000FF);
-  TBitmap mask;
-  mask.SetMonochrome(true);
-  mask.SetSize(4, 4);
-  mask.Canvas()->Brush()->SetColor(clBlack);
-  mask.Canvas()->FillRect(RECT{0, 0, 4, 4});
-  mask.Canvas()->Brush()->SetColor(clWhite);
-  mask.Canvas()->FillRect(RECT{0, 0, 1, 4});
-  ASSERT_EQ(list.Add(image.get(), &mask), 0);
+  auto Image = Plain(4, 4, 0x0000FF);
+  TBitmap Mask;
+  Mask.SetMonochrome(true);
+  Mask.SetSize(4, 4);
+  Mask.Canvas()->Brush()->SetColor(clBlack);
+  Mask.Canvas()->FillRect(RECT{0, 0, 4, 4});
+  Mask.Canvas()->Brush()->SetColor(clWhite);
+  Mask.Canvas()->FillRect(RECT{0, 0, 1, 4});
+  ASSERT_EQ(List.Add(Image.get(), &Mask), 0);
 
-  const uint32_t blue = 0x0000FF, shadow = Rgb(clBtnShadow), light = Rgb(clBtnHighlight);
+  const uint32_t Blue = 0x0000FF, Shadow = Rgb(clBtnShadow), Light = Rgb(clBtnHighlight);
   using TDraw = void (*)(TCustomImageList*, int32_t, TCanvas*, int32_t, int32_t, UINT, bool);
   struct TCase {
     const char* Name;
@@ -207,84 +207,84 @@ TEST(VcPaintTest, ImageListImagesEnabledEvenAndEmbossed) {
     bool Enabled;
     std::vector<std::pair<int, uint32_t>> Row2;  // (x, colour) along row 2
     std::vector<std::pair<int, uint32_t>> Row6;  // (x, colour) along row 6
-  } cases[] = {
+  } Cases[] = {
       {"enabled at an odd x",
        DrawImageListImage,
        3,
        true,
-       {{3, Backdrop}, {4, blue}, {6, blue}, {7, Backdrop}},
+       {{3, Backdrop}, {4, Blue}, {6, Blue}, {7, Backdrop}},
        {{5, Backdrop}}},
       {"even: one pixel further left",
        DrawImageListImageEven,
        3,
        true,
-       {{2, Backdrop}, {3, blue}, {5, blue}, {6, Backdrop}},
+       {{2, Backdrop}, {3, Blue}, {5, Blue}, {6, Backdrop}},
        {{5, Backdrop}}},
-      {"even at an even x stays", DrawImageListImageEven, 4, true, {{4, Backdrop}, {5, blue}, {7, blue}}, {}},
+      {"even at an even x stays", DrawImageListImageEven, 4, true, {{4, Backdrop}, {5, Blue}, {7, Blue}}, {}},
       // The shape (columns 1 to 3) in shadow, its highlight one pixel down and right.
       {"disabled",
        DrawImageListImage,
        3,
        false,
-       {{3, Backdrop}, {4, shadow}, {6, shadow}, {7, Backdrop}},
-       {{4, Backdrop}, {5, light}, {7, light}, {8, Backdrop}}},
+       {{3, Backdrop}, {4, Shadow}, {6, Shadow}, {7, Backdrop}},
+       {{4, Backdrop}, {5, Light}, {7, Light}, {8, Backdrop}}},
       {"even and disabled: not moved",
        DrawImageListImageEven,
        3,
        false,
-       {{3, Backdrop}, {4, shadow}, {6, shadow}, {7, Backdrop}},
-       {{5, light}, {7, light}}},
+       {{3, Backdrop}, {4, Shadow}, {6, Shadow}, {7, Backdrop}},
+       {{5, Light}, {7, Light}}},
   };
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(c.Name);
-    auto canvas = Plain(12, 9, Backdrop);
-    c.Draw(&list, 0, canvas->Canvas(), c.X, 2, ILD_NORMAL, c.Enabled);
-    for (auto [x, colour] : c.Row2) EXPECT_EQ(BitmapColor(*canvas, x, 2), colour) << "x " << x;
-    for (auto [x, colour] : c.Row6) EXPECT_EQ(BitmapColor(*canvas, x, 6), colour) << "x " << x;
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    auto Canvas = Plain(12, 9, Backdrop);
+    C.Draw(&List, 0, Canvas->Canvas(), C.X, 2, ILD_NORMAL, C.Enabled);
+    for (auto [x, colour] : C.Row2) EXPECT_EQ(BitmapColor(*Canvas, x, 2), colour) << "x " << x;
+    for (auto [x, colour] : C.Row6) EXPECT_EQ(BitmapColor(*Canvas, x, 6), colour) << "x " << x;
   }
 
   // A list that never made its handle draws nothing.
-  TImageList empty(nullptr);
-  auto canvas = Plain(6, 6, Backdrop);
-  DrawImageListImage(&empty, 0, canvas->Canvas(), 0, 0, ILD_NORMAL, false);
-  EXPECT_FALSE(empty.HandleAllocated());
-  EXPECT_EQ(AllPixels(*canvas), std::vector<uint32_t>(36, Backdrop));
+  TImageList Empty(nullptr);
+  auto Canvas = Plain(6, 6, Backdrop);
+  DrawImageListImage(&Empty, 0, Canvas->Canvas(), 0, 0, ILD_NORMAL, false);
+  EXPECT_FALSE(Empty.HandleAllocated());
+  EXPECT_EQ(AllPixels(*Canvas), std::vector<uint32_t>(36, Backdrop));
 }
 
 TEST(VcPaintTest, TextMeasurements) {
-  auto bitmap = Plain(4, 4, White);
-  TCanvas* canvas = bitmap->Canvas();
-  const int line = canvas->TextHeight("Ag");
-  ASSERT_GT(line, 0);
+  auto Bitmap = Plain(4, 4, White);
+  TCanvas* Canvas = Bitmap->Canvas();
+  const int Line = Canvas->TextHeight("Ag");
+  ASSERT_GT(Line, 0);
 
   // Three words in a box that holds one: three lines.
-  const int narrow = canvas->TextWidth("www") + 1;
-  EXPECT_EQ(TextHeightWrapped(canvas, DT_WORDBREAK, narrow, "www www www"), 3 * line);
-  EXPECT_EQ(TextHeightWrapped(canvas, DT_WORDBREAK, 1000, "www www www"), line);
+  const int Narrow = Canvas->TextWidth("www") + 1;
+  EXPECT_EQ(TextHeightWrapped(Canvas, DT_WORDBREAK, Narrow, "www www www"), 3 * Line);
+  EXPECT_EQ(TextHeightWrapped(Canvas, DT_WORDBREAK, 1000, "www www www"), Line);
 
   struct TCase {
     const char* Name;
     std::string Text;
     int32_t Spacing, WrapWidth;
     SIZE Expected;
-  } cases[] = {
+  } Cases[] = {
       {"empty", "", 4, 0, {0, 0}},
-      {"one line: no spacing", "abc", 4, 0, {canvas->TextWidth("abc"), line}},
+      {"one line: no spacing", "abc", 4, 0, {Canvas->TextWidth("abc"), Line}},
       {"widest line and spacing between",
        "ab\r\nlonger line\r\nc",
        4,
        0,
-       {canvas->TextWidth("longer line"), 3 * line + 2 * 4}},
-      {"an empty line counts", "ab\r\n\r\nc", 0, 0, {canvas->TextWidth("ab"), 3 * line}},
-      {"a lone LF does not cut", "ab\ncd", 0, 0, canvas->TextExtent("ab\ncd")},
-      {"wrapped lines", "www www\r\nw", 2, narrow, {canvas->TextWidth("www"), 2 * line + line + 2}},
+       {Canvas->TextWidth("longer line"), 3 * Line + 2 * 4}},
+      {"an empty line counts", "ab\r\n\r\nc", 0, 0, {Canvas->TextWidth("ab"), 3 * Line}},
+      {"a lone LF does not cut", "ab\ncd", 0, 0, Canvas->TextExtent("ab\ncd")},
+      {"wrapped lines", "www www\r\nw", 2, Narrow, {Canvas->TextWidth("www"), 2 * Line + Line + 2}},
   };
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(c.Name);
-    SIZE size{-1, -1};
-    MultiLineTextExtent(canvas, c.Text, c.Spacing, c.WrapWidth, DT_WORDBREAK, size);
-    EXPECT_EQ(size.cx, c.Expected.cx);
-    EXPECT_EQ(size.cy, c.Expected.cy);
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    SIZE Size{-1, -1};
+    MultiLineTextExtent(Canvas, C.Text, C.Spacing, C.WrapWidth, DT_WORDBREAK, Size);
+    EXPECT_EQ(Size.cx, C.Expected.cx);
+    EXPECT_EQ(Size.cy, C.Expected.cy);
   }
 }
 
