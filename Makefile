@@ -8,7 +8,7 @@ JOBS          ?= $(shell nproc)
 FUZZ_SECONDS  ?= 60
 CMAKE_COMMON  := -G Ninja -Wno-dev
 
-.PHONY: deps build run test tsan fuzz bench clean
+.PHONY: deps build run test tsan style fuzz bench clean
 
 deps:
 	@bash scripts/deps.sh
@@ -38,6 +38,11 @@ tsan: deps
 	  -DCMAKE_CXX_FLAGS_DEBUG="$(SANITISED_FLAGS)" -DCMAKE_C_FLAGS_DEBUG="$(SANITISED_FLAGS)" -DKORCAM_TSAN=ON >/dev/null
 	@cmake --build $(BUILD_TSAN) --target threads_tests -j $(JOBS)
 	@cd $(BUILD_TSAN) && ctest --output-on-failure -j $(JOBS) -L threads
+
+# Formatting and names over the folders kept clean (listed in the script); the naming check reads
+# the compile commands of the sanitised tree, so `make test` comes first.
+style:
+	@JOBS=$(JOBS) bash scripts/check_style.sh $(BUILD_TEST)
 
 # The real fuzzers (clang, libFuzzer), each for FUZZ_SECONDS, one after the other; a finding in
 # one does not stop the others, and the summary names them. What reaches new code joins the saved
