@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "app/formghost.h"
 #include "app/settings/optiontable.h"
@@ -160,8 +163,9 @@ TEST(FormResources, ChangeHandlersAreNamedAfterTheirRowsPlace) {
     }
   }
   EXPECT_EQ(RenamedSeen.size(), std::size(OptionsRenamed)) << "a listed row lost its handler";
-  // Every change handler the window publishes for its tables is bound by a row: a row the walk
-  // missed (or lost from the form text) leaves its handler over.
+  // Every change handler the window publishes for its tables is bound by a row, but for those the
+  // code calls itself: a row the walk missed (or lost from the form text) leaves its handler over.
+  const std::vector<std::string> CalledByTheCode = {"InspectorOptionsItems4Items2ItemChanged"};
   ASSERT_NE(FindClass(Root.ClassName), nullptr);
   std::set<std::string> Published;
   for (const TClassInfo* Class = FindClass(Root.ClassName); Class; Class = Class->Parent)
@@ -170,7 +174,13 @@ TEST(FormResources, ChangeHandlersAreNamedAfterTheirRowsPlace) {
         if (Method.Name.starts_with(std::string(Table.Name) + "Items") &&
             Method.Name.ends_with("ItemChanged"))
           Published.insert(Method.Name);
-  EXPECT_EQ(Bound, Published);
+  std::vector<std::string> Unbound, Unpublished;
+  std::set_difference(Published.begin(), Published.end(), Bound.begin(), Bound.end(),
+                      std::back_inserter(Unbound));
+  std::set_difference(Bound.begin(), Bound.end(), Published.begin(), Published.end(),
+                      std::back_inserter(Unpublished));
+  EXPECT_EQ(Unbound, CalledByTheCode) << "published, but no row binds them";
+  EXPECT_EQ(Unpublished, std::vector<std::string>{}) << "bound by a row, but the window lacks them";
 }
 
 }  // namespace
