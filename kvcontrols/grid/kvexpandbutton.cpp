@@ -112,7 +112,16 @@ void TkvExpandButton::SetShowAsButton(bool Value) {
 
 void TkvExpandButton::Notification(TComponent* AComponent, TOperation Operation) {
   TkvDBCustomCheckBox::Notification(AComponent, Operation);
-  if (Operation == opRemove && AComponent == FGrid) FGrid = nullptr;
+  if (Operation != opRemove || AComponent != FGrid) return;
+  FGrid = nullptr;
+  if (!Checked() || FExpanding) return;
+  // A child grid freed while open leaves its row as a closed one would, and the button closed.
+  auto* Host = dynamic_cast<TCustomGrid*>(Parent());
+  if (Host && !Host->ComponentState().Contains(csDestroying)) RestoreHost(Host);
+  const bool Saved = ClicksDisabled();
+  SetClicksDisabled(true);
+  SetState(cbUnchecked);
+  SetClicksDisabled(Saved);
 }
 
 // ---- what the box shows --------------------------------------------------------------------------------
@@ -382,13 +391,17 @@ void TkvExpandButton::Expand(TkvCustomDBGrid* KvHost, TCustomGrid* Host) {
 
 void TkvExpandButton::Collapse(TCustomGrid* Host) {
   TCustomGrid* Child = FGrid;
-  auto* KvHost = dynamic_cast<TkvCustomDBGrid*>(Host);
   // Children of the child first, so that nothing stays open inside a hidden grid.
   for (int Index = 0; Index < Child->ControlCount(); ++Index)
     if (auto* Inner = dynamic_cast<TkvExpandButton*>(Child->Controls(Index)); Inner && Inner->Checked())
       SetExpandState(Inner, false);
   Child->SetVisible(false);
   if (Host->CanFocus() && !ComponentState().Contains(csDestroying)) Host->SetFocus();
+  RestoreHost(Host);
+}
+
+void TkvExpandButton::RestoreHost(TCustomGrid* Host) {
+  auto* KvHost = dynamic_cast<TkvCustomDBGrid*>(Host);
   const int R = Host->DefaultRowHeight();
   if (FExpandedRow < Host->RowCount()) Host->SetRowHeights(FExpandedRow, R);
   if (KvHost) {
@@ -410,7 +423,7 @@ void TkvExpandButton::Collapse(TCustomGrid* Host) {
 }
 
 void TkvExpandButton::ScrollToRow(TCustomGrid* Host, int Row) {
-  if (!IsPublishedGrid(FGrid) && FGrid->HandleAllocated()) FGrid->Repaint();
+  if (FGrid && !IsPublishedGrid(FGrid) && FGrid->HandleAllocated()) FGrid->Repaint();
   const int KeptLeft = Left();
   auto* KvHost = dynamic_cast<TkvCustomDBGrid*>(Host);
   if (KvHost) KvHost->BeginRedrawLock();

@@ -110,6 +110,8 @@ class TkvExpandButton : public TkvDBCustomCheckBox {
  private:
   void Expand(TkvCustomDBGrid* Host, TCustomGrid* Host0);
   void Collapse(TCustomGrid* Host);
+  // The host's rows, shift and size as they were before the child opened.
+  void RestoreHost(TCustomGrid* Host);
   // Makes Row the host's current row without a flicker; the button keeps its left edge.
   void ScrollToRow(TCustomGrid* Host, int Row);
   // The expand button of the grid this button's host is the child grid of (nil when none).

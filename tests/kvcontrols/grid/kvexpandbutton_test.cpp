@@ -71,6 +71,7 @@ class ExpandButtonTest : public TGridTest {
     Advance(1000, 500);
   }
   void Repaint() { Paint(); }
+  void CloseSales() { Set->Close(); }
   bool Open() const { return Button->Checked() && Child->Visible(); }
   void ExpectOpenInRow() {
     ASSERT_TRUE(Open());
@@ -189,6 +190,35 @@ TEST_F(ExpandButtonTest, AnotherRecordClosesTheChildGrid) {
   ASSERT_FALSE(Button->Focused());
   ClickSign();
   EXPECT_TRUE(Open());
+}
+
+TEST_F(ExpandButtonTest, ClosingTheDataSetOrFreeingTheChildLeavesNoOpenRow) {
+  struct TCase {
+    const char* Name;
+    std::function<void(ExpandButtonTest&)> Act;
+  };
+  const TCase Cases[] = {
+      {"the host's data set closes", [](ExpandButtonTest& T) { T.CloseSales(); }},
+      {"the child grid is freed", [](ExpandButtonTest& T) {
+         T.Child->Free();
+         T.Child = nullptr;
+       }},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    MakeHost(4);
+    Press(VK_RIGHT, VK_CONTROL);
+    ASSERT_TRUE(Open());
+    Case.Act(*this);
+    Repaint();
+    EXPECT_FALSE(Button->Checked());
+    EXPECT_EQ(Grid->RowOffset(), 0);
+    for (int Row = 1; Row < Grid->RowCount(); ++Row)
+      EXPECT_EQ(Grid->RowHeights(Row), Grid->DefaultRowHeight()) << "row " << Row;
+    Grid->Free();
+    Button->Free();
+    if (Child) Child->Free();
+  }
 }
 
 TEST_F(ExpandButtonTest, ARowNearTheBottomShiftsTheRecordsUpForTheChild) {
