@@ -469,6 +469,7 @@ TEST_F(KvRichForm, PrintsThroughThePrintDialogAndSetsUpThePage) {
                              EXPECT_DOUBLE_EQ(F.RichEdit1->PrintMargins()->Left(), 2.0);
                              // One inch more of margin, one inch less of line.
                              EXPECT_EQ(F.Ruler->Width(), RulerBefore - 96);
+                             FormsTest::SaveWindowPng(&F, "kvrichform_printlayout");
                              F.SaveExit1->Click();
                            }});
   EXPECT_TRUE(Result);
