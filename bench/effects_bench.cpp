@@ -295,6 +295,17 @@ TvcEffectSettings EveryItemDefault() {
   return s;
 }
 
+TvcEffectSettings EveryPixelItem() {
+  TvcEffectSettings s;
+  s.GrayScale = s.Inverted = true;
+  s.Lightness = 60;
+  s.Color = clTeal;
+  s.TintColor = clSkyBlue;
+  s.Saturation = 500;
+  s.Contrast = 80;
+  return s;
+}
+
 // The median seconds per iteration of every benchmark, by name.
 class TCollectingReporter : public benchmark::ConsoleReporter {
  public:
@@ -469,7 +480,9 @@ int main(int argc, char** argv) {
     };
     const TChainCase chains[] = {
         {"pipeline, default options", TvcEffectSettings{}, TTarget{tkCopyRatio, 2}},
-        {"pipeline, every item default", EveryItemDefault(), TTarget{tkThreadGain, 4, 1280}}};
+        {"pipeline, every item default", EveryItemDefault(), TTarget{tkThreadGain, 4, 1280}},
+        // The seven per-pixel items, which run as one pass over the frame.
+        {"pipeline, every per-pixel item", EveryPixelItem(), tgNone}};
     for (const TChainCase& chain : chains) {
       const TvcBlendSource blend{smallBlend.Raster, false, true};
       RegisterBoth(

@@ -201,13 +201,14 @@ TEST(RopTest, RowsBetweenTwentyFourAndThirtyTwoBits) {
   for (const auto& [sourceBits, destBits] : {std::pair{24, 32}, std::pair{32, 24}}) {
     TTestBitmap source(Width, 2, sourceBits);
     for (int y = 0; y < 2; ++y)
-      for (int x = 0; x < Width; ++x) source.SetValue(x, y, uint32_t(0x10203 * (x + 1) + 0x3F0000 * y) & 0xFFFFFF);
+      for (int x = 0; x < Width; ++x)
+        source.SetValue(x, y, uint32_t(0x10203 * (x + 1) + 0x3F0000 * y) & 0xFFFFFF);
     const uint32_t around = destBits == 32 ? 0xAB123456 : 0x123456;
     for (DWORD rop : {DWORD(SRCCOPY), DWORD(SRCINVERT)})
       for (int from = 0; from < 4; ++from)
         for (int count = 1; from + count <= Width - 1; ++count) {
-          SCOPED_TRACE(testing::Message() << sourceBits << " to " << destBits << " bits, rop " << std::hex << rop
-                                          << std::dec << ", from " << from << ", count " << count);
+          SCOPED_TRACE(testing::Message() << sourceBits << " to " << destBits << " bits, rop " << std::hex
+                                          << rop << std::dec << ", from " << from << ", count " << count);
           TTestBitmap dest(Width + 2, 2, destBits);
           for (int y = 0; y < 2; ++y)
             for (int x = 0; x < Width + 2; ++x) dest.SetValue(x, y, rop == SRCCOPY ? around : 0);

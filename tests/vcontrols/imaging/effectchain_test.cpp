@@ -211,7 +211,8 @@ TEST(EffectChainTest, PerPixelStepsGoThroughADerivedBitmapsOverrides) {
   EXPECT_FALSE(derived.FusesPixelSteps());
   EXPECT_EQ(derived.Inverts, 1);
   EXPECT_EQ(derived.Contrasts, 1);
-  for (int32_t y = 0; y < 5; ++y) EXPECT_EQ(std::memcmp(derived.RowStart(y), plain.RowStart(y), 13 * 3), 0) << y;
+  for (int32_t y = 0; y < 5; ++y)
+    EXPECT_EQ(std::memcmp(derived.RowStart(y), plain.RowStart(y), 13 * 3), 0) << y;
 }
 
 TEST(EffectChainTest, ColourSparesTheTargetsKeyColour) {

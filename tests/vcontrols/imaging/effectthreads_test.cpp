@@ -303,23 +303,27 @@ TEST(EffectThreadsTest, FusedPixelStepsAreTheStepsInTurn) {
     const char* Name;
     TvcEffectSettings Settings;
   } cases[] = {
-      {"every per-pixel step", [] {
+      {"every per-pixel step",
+       [] {
          TvcEffectSettings s;
          s.GrayScale = s.Inverted = true;
          s.Lightness = 60, s.Color = clTeal, s.TintColor = clSkyBlue, s.Saturation = 500, s.Contrast = 80;
          return s;
        }()},
-      {"tables and fills", [] {
+      {"tables and fills",
+       [] {
          TvcEffectSettings s;
          s.Lightness = -300, s.Saturation = -100, s.Contrast = -600, s.Inverted = true;
          return s;
        }()},
-      {"saturation past the arithmetic, darker", [] {
+      {"saturation past the arithmetic, darker",
+       [] {
          TvcEffectSettings s;
          s.Lightness = -70, s.Saturation = 40000, s.Contrast = 700;
          return s;
        }()},
-      {"keyed colour", [] {
+      {"keyed colour",
+       [] {
          TvcEffectSettings s;
          s.Color = 0x204060, s.TintColor = clWhite, s.Inverted = true;
          return s;
@@ -342,7 +346,8 @@ TEST(EffectThreadsTest, FusedPixelStepsAreTheStepsInTurn) {
         if (s.Lightness != 0) vcreference::ApplyLightness(r, s.Lightness);
         if (s.Color != clNone) {
           const uint32_t rgb = uint32_t(ColorToRGB(s.Color));
-          vcreference::ApplyColor(r, int32_t(rgb & 0xFF), int32_t((rgb >> 8) & 0xFF), int32_t(rgb >> 16), &key);
+          vcreference::ApplyColor(r, int32_t(rgb & 0xFF), int32_t((rgb >> 8) & 0xFF), int32_t(rgb >> 16),
+                                  &key);
         }
         if (s.TintColor != clNone) {
           const uint32_t rgb = uint32_t(ColorToRGB(s.TintColor));
