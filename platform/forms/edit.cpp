@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/forms/clipboard.h"
+#include "platform/forms/editmeasure.h"
 #include "platform/gdi/font.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/text.h"
@@ -27,18 +28,14 @@ TEditCase ToEditCase(TEditCharCase Value) {
   }
 }
 
-// A DC to measure text with when the control has none of its own.
-struct TMeasureDC {
-  explicit TMeasureDC(HFONT Font) : DC(CreateCompatibleDC(nullptr)) { Old = SelectObject(DC, Font); }
-  ~TMeasureDC() {
-    SelectObject(DC, Old);
-    DeleteDC(DC);
-  }
-  HDC DC;
-  HGDIOBJ Old;
-};
-
 }  // namespace
+
+TEditMeasureDC::TEditMeasureDC(HFONT Font) : DC(CreateCompatibleDC(nullptr)) { Old = SelectObject(DC, Font); }
+
+TEditMeasureDC::~TEditMeasureDC() {
+  SelectObject(DC, Old);
+  DeleteDC(DC);
+}
 
 TCustomEdit::TCustomEdit(TComponent* AOwner) : TWinControl(AOwner) {
   FControlStyle = {csClickEvents, csSetCaption, csDoubleClicks, csFixedHeight};
@@ -185,11 +182,13 @@ void TCustomEdit::CreateParams(TCreateParams& Params) {
 
 void TCustomEdit::CreateWnd() {
   TWinControl::CreateWnd();
+  ReadLineStyles();
   AdjustHeight();
+  UpdateScrollBars();
 }
 
 int TCustomEdit::TextHeight() {
-  TMeasureDC Measure(Font()->Handle());
+  TEditMeasureDC Measure(Font()->Handle());
   TEXTMETRICA Metrics{};
   GetTextMetricsA(Measure.DC, &Metrics);
   return Metrics.tmHeight;
@@ -217,7 +216,7 @@ std::u32string TCustomEdit::ShownChars() const {
 std::vector<int> TCustomEdit::Offsets() {
   const std::u32string Shown = ShownChars();
   std::vector<int> Result(Shown.size() + 1, 0);
-  TMeasureDC Measure(Font()->Handle());
+  TEditMeasureDC Measure(Font()->Handle());
   std::string Prefix;
   for (size_t Index = 0; Index < Shown.size(); ++Index) {
     Utf8Append(Prefix, Shown[Index]);
@@ -254,6 +253,15 @@ void TCustomEdit::ScrollCaretIntoView() {
 }
 
 void TCustomEdit::UpdateCaret() {
+  if (FMultiLine) {
+    ScrollLinesToCaret();
+    UpdateScrollBars();
+    if (FHasCaret && FHandle) {
+      const POINT At = PosFromChar(FBuffer.Caret());
+      SetCaretPos(At.x, At.y);
+    }
+    return;
+  }
   ScrollCaretIntoView();
   if (FHasCaret && FHandle) SetCaretPos(CaretX(), EditRect().top);
 }
@@ -271,6 +279,7 @@ void TCustomEdit::Change() {
 
 void TCustomEdit::Edited(const TEditBuffer::TResult& Result) {
   if (Result.Refused) MessageBeep(0);
+  FDesiredX = -1;
   if (Result.Changed) {
     SyncText();
     FModified = true;
@@ -347,6 +356,7 @@ void TCustomEdit::Dispatch(TMessage& Message) {
       return;
     case CM_FONTCHANGED:
       TWinControl::Dispatch(Message);
+      FLayoutValid = false;
       AdjustHeight();
       UpdateCaret();
       return;
@@ -354,6 +364,20 @@ void TCustomEdit::Dispatch(TMessage& Message) {
       TWinControl::Dispatch(Message);
       AdjustHeight();
       RecreateWnd();
+      return;
+    case WM_VSCROLL:
+    case WM_HSCROLL:
+      if (!FMultiLine) break;
+      LineScroll(Message.Msg == WM_VSCROLL ? SB_VERT : SB_HORZ, LOWORD(Message.WParam));
+      Message.Result = 0;
+      return;
+    case WM_MOUSEWHEEL:
+      if (!FMultiLine) break;
+      WMMouseWheelLines(Message);
+      return;
+    case WM_SIZE:
+      TWinControl::Dispatch(Message);
+      if (FMultiLine) UpdateCaret();
       return;
     default:
       if (Message.Msg >= EM_GETSEL && Message.Msg <= EM_CHARFROMPOS) {
@@ -363,6 +387,7 @@ void TCustomEdit::Dispatch(TMessage& Message) {
       TWinControl::Dispatch(Message);
       return;
   }
+  TWinControl::Dispatch(Message);
 }
 
 void TCustomEdit::WMSetText(TMessage& Message) {
@@ -372,6 +397,8 @@ void TCustomEdit::WMSetText(TMessage& Message) {
   // A text set by the program is not an edit by the user.
   FModified = false;
   FScrollX = 0;
+  FTopLine = 0;
+  FDesiredX = -1;
   // The window shows the text as the edit keeps it (case rule applied).
   if (FHandle) CallWindowProcA(FDefWndProc, FHandle, WM_SETTEXT, 0, LPARAM(FText.c_str()));
   Message.Result = TRUE;
@@ -386,6 +413,7 @@ void TCustomEdit::WMGetText(TMessage& Message) {
 }
 
 void TCustomEdit::EditMessage(TMessage& Message) {
+  if (FMultiLine && LineMessage(Message)) return;
   switch (Message.Msg) {
     case EM_GETSEL: {
       const DWORD Start = DWORD(FBuffer.SelStart()), End = DWORD(FBuffer.SelEnd());
@@ -568,6 +596,12 @@ void TCustomEdit::WMChar(TMessage& Message) {
     default:
       break;
   }
+  // Lines take line breaks (Enter and Ctrl+Enter) and tabs.
+  if (FMultiLine && (Key == 13 || Key == 10 || Key == 9)) {
+    if (RefuseIfReadOnly()) return;
+    Edited(FBuffer.Insert(Key == 9 ? std::u32string(U"\t") : std::u32string(U"\r\n")));
+    return;
+  }
   // Other control characters (Enter, Escape, Tab and the like) type nothing.
   if (Key < 32 || Key == 127) return;
   if (RefuseIfReadOnly()) return;
@@ -579,6 +613,12 @@ void TCustomEdit::WMKeyDown(TMessage& Message) {
   const bool Shift = GetKeyState(VK_SHIFT) < 0;
   const bool Control = GetKeyState(VK_CONTROL) < 0;
   const size_t Caret = FBuffer.Caret();
+  if (FMultiLine && LineKeyDown(Message.WParam, Shift, Control)) {
+    UpdateCaret();
+    Invalidate();
+    return;
+  }
+  FDesiredX = -1;
   switch (Message.WParam) {
     case VK_LEFT:
       if (Control)
@@ -586,7 +626,7 @@ void TCustomEdit::WMKeyDown(TMessage& Message) {
       else if (!Shift && FBuffer.SelLength() > 0)
         FBuffer.MoveCaret(FBuffer.SelStart(), false);
       else
-        FBuffer.MoveCaret(Caret > 0 ? Caret - 1 : 0, Shift);
+        FBuffer.MoveCaret(FBuffer.StepLeft(Caret), Shift);
       break;
     case VK_RIGHT:
       if (Control)
@@ -594,7 +634,7 @@ void TCustomEdit::WMKeyDown(TMessage& Message) {
       else if (!Shift && FBuffer.SelLength() > 0)
         FBuffer.MoveCaret(FBuffer.SelEnd(), false);
       else
-        FBuffer.MoveCaret(Caret + 1, Shift);
+        FBuffer.MoveCaret(FBuffer.StepRight(Caret), Shift);
       break;
     case VK_HOME:
       FBuffer.MoveCaret(0, Shift);
@@ -648,7 +688,8 @@ void TCustomEdit::WMLButtonDown(TMessage& Message) {
   if (!FHandle) return;
   if (GetFocus() != FHandle && CanFocus()) SetFocus();
   const bool Shift = GetKeyState(VK_SHIFT) < 0;
-  FBuffer.MoveCaret(CharFromX(Message.XPos()), Shift);
+  FBuffer.MoveCaret(HitChar(Message), Shift);
+  FDesiredX = -1;
   FSelecting = true;
   SetCapture(FHandle);
   UpdateCaret();
@@ -657,7 +698,7 @@ void TCustomEdit::WMLButtonDown(TMessage& Message) {
 
 void TCustomEdit::WMLButtonDblClk(TMessage& Message) {
   TWinControl::Dispatch(Message);
-  FBuffer.SelectWordAt(CharFromX(Message.XPos()));
+  FBuffer.SelectWordAt(HitChar(Message));
   FSelecting = false;
   UpdateCaret();
   Invalidate();
@@ -666,7 +707,7 @@ void TCustomEdit::WMLButtonDblClk(TMessage& Message) {
 void TCustomEdit::WMMouseMove(TMessage& Message) {
   TWinControl::Dispatch(Message);
   if (!FSelecting) return;
-  FBuffer.MoveCaret(CharFromX(Message.XPos()), true);
+  FBuffer.MoveCaret(HitChar(Message), true);
   UpdateCaret();
   Invalidate();
 }
@@ -707,10 +748,14 @@ void TCustomEdit::PaintEdit(HDC DC, const RECT&) {
   C->Brush()->SetColor(FColor);
   C->FillRect(Client);
   const RECT R = EditRect();
+  IntersectClipRect(DC, R.left, R.top, R.right, R.bottom);
+  if (FMultiLine) {
+    PaintLines(C, R);
+    return;
+  }
   const std::u32string Shown = ShownChars();
   const std::vector<int> X = Offsets();
   const int Left = R.left - FScrollX;
-  IntersectClipRect(DC, R.left, R.top, R.right, R.bottom);
   C->Brush()->SetStyle(bsClear);
   C->Font()->SetColor(FEnabled ? Font()->Color() : clGrayText);
   const std::string All = Utf32ToUtf8(Shown);

@@ -12,12 +12,20 @@
 // Keys: Left/Right (Ctrl: by words), Home/End, Shift with any of them extends the selection;
 // Backspace and Delete; Ctrl+C / Ctrl+Insert copy, Ctrl+X / Shift+Delete cut, Ctrl+V /
 // Shift+Insert paste, Ctrl+Z undoes. OnKeyDown and OnKeyPress come first and can consume a key.
+//
+// A window made with ES_MULTILINE holds lines (editlines.cpp): Enter and Ctrl+Enter type a line
+// break, Tab a tab; Up, Down, PageUp and PageDown move by lines keeping the caret's column,
+// Home and End go to the line's ends (with Ctrl to the text's), and the EM_ line messages answer
+// by display lines. Without ES_AUTOHSCROLL and WS_HSCROLL the lines wrap at the formatting
+// rectangle's width. WS_VSCROLL and WS_HSCROLL give scroll bars; the wheel scrolls three lines.
+// Which keys reach the window is left to the control (WM_GETDLGCODE stays that of the edit).
 
 #include <memory>
 #include <vector>
 
 #include "platform/forms/controlcanvas.h"
 #include "platform/forms/editbuffer.h"
+#include "platform/forms/editlayout.h"
 #include "platform/forms/wincontrol.h"
 
 // Edit control styles.
@@ -131,6 +139,16 @@ class TCustomEdit : public TWinControl {
   // The character nearest a client x.
   size_t CharFromX(int X);
   TCanvas* Canvas() const { return FCanvas.get(); }
+  // Whether the window holds lines (ES_MULTILINE), and whether they wrap.
+  bool MultiLineWindow() const { return FMultiLine; }
+  bool WrapsLines() const { return FWrapLines; }
+  // Multi-line: the display lines as laid out now, and where a character is drawn (client
+  // coordinates of its top left) and which character is nearest a client point.
+  const TEditLayout& Layout();
+  POINT PosFromChar(size_t Position);
+  size_t CharFromPoint(int X, int Y);
+  // The first display line shown.
+  int TopLine() const { return FTopLine; }
 
   void Dispatch(TMessage& Message) override;
 
@@ -156,6 +174,9 @@ class TCustomEdit : public TWinControl {
   void WMSetText(TMessage& Message);
   void WMGetText(TMessage& Message);
   void EditMessage(TMessage& Message);
+  void WMMouseWheelLines(TMessage& Message);
+  // The character under a mouse message's point.
+  size_t HitChar(const TMessage& Message);
 
   // After a change by the user: modified, notify, redraw. Refused: beep.
   void Edited(const TEditBuffer::TResult& Result);
@@ -170,6 +191,20 @@ class TCustomEdit : public TWinControl {
   void AdjustHeight();
   int TextHeight();
 
+  // ---- the multi-line side (editlines.cpp) ---------------------------------------------------
+  // Reads the line styles from the window.
+  void ReadLineStyles();
+  int VisibleLines();
+  void ScrollLinesToCaret();
+  void ScrollLinesTo(int TopLine, int ScrollX);
+  void UpdateScrollBars();
+  void LineScroll(int Bar, WORD Code);
+  // Up, Down, PageUp, PageDown, Home and End by lines; False for other keys.
+  bool LineKeyDown(WPARAM Key, bool Shift, bool Control);
+  // The EM_ messages that count lines; False for the others.
+  bool LineMessage(TMessage& Message);
+  void PaintLines(TCanvas* C, const RECT& R);
+
   TEditBuffer FBuffer;
   std::unique_ptr<TControlCanvas> FCanvas;
   bool FModified = false;
@@ -181,6 +216,17 @@ class TCustomEdit : public TWinControl {
   int FRightMargin = 1;
   bool FHasFormatRect = false;
   RECT FFormatRect{};
+  // Multi-line state: the layout and what it was made for, the first line shown, and the x that
+  // Up and Down keep (-1: take the caret's).
+  bool FMultiLine = false;
+  bool FWrapLines = false;
+  DWORD FBars = 0;
+  TEditLayout FLayout;
+  bool FLayoutValid = false;
+  std::u32string FLayoutText;
+  int FLayoutWidth = -1;
+  int FTopLine = 0;
+  int FDesiredX = -1;
 };
 
 class TEdit : public TCustomEdit {

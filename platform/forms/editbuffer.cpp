@@ -24,6 +24,19 @@ void TEditBuffer::SetText(const std::string& Value) {
   FHasUndo = false;
 }
 
+size_t TEditBuffer::StepLeft(size_t Position) const {
+  Position = std::min(Position, FChars.size());
+  if (Position == 0) return 0;
+  if (Position >= 2 && FChars[Position - 1] == U'\n' && FChars[Position - 2] == U'\r') return Position - 2;
+  return Position - 1;
+}
+
+size_t TEditBuffer::StepRight(size_t Position) const {
+  if (Position >= FChars.size()) return FChars.size();
+  if (FChars[Position] == U'\r' && Position + 1 < FChars.size() && FChars[Position + 1] == U'\n') return Position + 2;
+  return Position + 1;
+}
+
 std::string TEditBuffer::SelText() const {
   return Utf32ToUtf8(FChars.substr(SelStart(), SelLength()));
 }
@@ -78,14 +91,31 @@ void TEditBuffer::SaveUndo() {
 TEditBuffer::TResult TEditBuffer::Insert(const std::u32string& Text) {
   TResult Result;
   std::u32string Piece = Converted(Text);
-  // A single-line edit takes text up to the first line break.
-  size_t Break = Piece.find_first_of(U"\r\n");
-  if (Break != std::u32string::npos) Piece.resize(Break);
+  if (FMultiLine) {
+    // Every break written by the user is the window system's CR LF.
+    std::u32string Lines;
+    for (size_t Index = 0; Index < Piece.size(); ++Index) {
+      const char32_t C = Piece[Index];
+      if (C == U'\r' || C == U'\n') {
+        Lines += U"\r\n";
+        if (C == U'\r' && Index + 1 < Piece.size() && Piece[Index + 1] == U'\n') ++Index;
+      } else {
+        Lines += C;
+      }
+    }
+    Piece = std::move(Lines);
+  } else {
+    // A single-line edit takes text up to the first line break.
+    size_t Break = Piece.find_first_of(U"\r\n");
+    if (Break != std::u32string::npos) Piece.resize(Break);
+  }
   const size_t Kept = FChars.size() - SelLength();
   if (FMaxLength > 0) {
     const size_t Room = Kept >= FMaxLength ? 0 : FMaxLength - Kept;
     if (Piece.size() > Room) {
       Piece.resize(Room);
+      // Half a line break would leave a lone CR.
+      if (!Piece.empty() && Piece.back() == U'\r') Piece.pop_back();
       Result.Refused = true;
     }
   }
@@ -119,8 +149,9 @@ TEditBuffer::TResult TEditBuffer::DeleteBackward() {
   TResult Result;
   if (FCaret == 0) return Result;
   SaveUndo();
-  FChars.erase(FCaret - 1, 1);
-  FAnchor = --FCaret;
+  const size_t From = StepLeft(FCaret);
+  FChars.erase(From, FCaret - From);
+  FAnchor = FCaret = From;
   Result.Changed = true;
   return Result;
 }
@@ -130,7 +161,7 @@ TEditBuffer::TResult TEditBuffer::DeleteForward() {
   TResult Result;
   if (FCaret >= FChars.size()) return Result;
   SaveUndo();
-  FChars.erase(FCaret, 1);
+  FChars.erase(FCaret, StepRight(FCaret) - FCaret);
   FAnchor = FCaret;
   Result.Changed = true;
   return Result;

@@ -1,7 +1,11 @@
 #pragma once
-// The text of a single-line edit and what editing does to it, without any window: code points,
-// a selection given by an anchor and a caret, the length limit, the case rule, and one level of
-// undo (undoing twice gives the change back, as the edit control of the window system does).
+// The text of an edit and what editing does to it, without any window: code points, a selection
+// given by an anchor and a caret, the length limit, the case rule, and one level of undo (undoing
+// twice gives the change back, as the edit control of the window system does).
+//
+// A single-line buffer takes inserted text up to its first line break; a multi-line one keeps the
+// breaks, writing every typed or pasted one as CR LF. A text set whole is kept as it came (LF or
+// CR alone count as line breaks too), so a value read in and saved unchanged keeps its bytes.
 //
 // Positions count code points. Every change reports whether the text changed, so the control
 // can fire OnChange, and whether something was refused (the control beeps).
@@ -20,6 +24,14 @@ class TEditBuffer {
   // Replaces everything (a program setting Text): the selection goes to the start, the undo
   // step is forgotten. The limit does not cut a text set this way.
   void SetText(const std::string& Value);
+
+  bool MultiLine() const { return FMultiLine; }
+  void SetMultiLine(bool Value) { FMultiLine = Value; }
+
+  // One caret step left or right of Position: a CR LF pair is a single step, so the caret never
+  // stops between its two characters.
+  size_t StepLeft(size_t Position) const;
+  size_t StepRight(size_t Position) const;
 
   // ---- selection ---------------------------------------------------------------------------
   size_t Anchor() const { return FAnchor; }
@@ -44,13 +56,14 @@ class TEditBuffer {
     bool Changed = false;
     bool Refused = false;  // something could not be done (beep)
   };
-  // Replaces the selection by Text (converted to the case rule, cut at the first line break, and
-  // cut to what the limit leaves room for; cut text counts as refused). Typing is one character.
+  // Replaces the selection by Text (converted to the case rule, cut at the first line break in a
+  // single-line buffer, and cut to what the limit leaves room for; cut text counts as refused).
+  // Typing is one character.
   TResult Insert(const std::u32string& Text);
   TResult Insert(const std::string& Utf8Text);
-  // Backspace: the selection, or the character before the caret.
+  // Backspace: the selection, or the character (or line break) before the caret.
   TResult DeleteBackward();
-  // Delete: the selection, or the character after the caret.
+  // Delete: the selection, or the character (or line break) after the caret.
   TResult DeleteForward();
   TResult ClearSelection();
   // Swaps the text and selection with the state before the last change.
@@ -75,6 +88,7 @@ class TEditBuffer {
   size_t FCaret = 0;
   size_t FMaxLength = 0;
   TEditCase FCase = TEditCase::Normal;
+  bool FMultiLine = false;
   bool FHasUndo = false;
   std::u32string FUndoChars;
   size_t FUndoAnchor = 0;

@@ -1,0 +1,332 @@
+// The memo: lines typed and edited by keys, word wrap, Lines, scrolling by keys, bars and the
+// wheel, the mouse, which keys the form keeps, and a picture of it.
+
+#include "platform/forms/memo.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/forms/buttons.h"
+#include "platform/forms/clipboard.h"
+#include "platform/user/input.h"
+#include "platform/user/scrollbar.h"
+#include "tests/platform/forms/controltest.h"
+#include "tests/platform/forms/forms_fixture.h"
+#include "tests/platform/forms/widgets/widgettest.h"
+
+namespace FormsTest {
+namespace {
+
+class MemoTest : public TFormsTest {
+ protected:
+  void SetUp() override {
+    TFormsTest::SetUp();
+    Form = NewForm<TForm>(nullptr);
+    Form->SetBounds(100, 100, 320, 240);
+    Memo = new TMemo(Form);
+    Memo->SetBounds(10, 10, 200, 120);
+    Memo->SetWordWrap(false);
+    Memo->SetParent(Form);
+    Form->Show();
+    Pump();
+    Memo->SetFocus();
+    Pump();
+  }
+  void TearDown() override {
+    Form->Free();
+    TFormsTest::TearDown();
+  }
+  // A key with Ctrl and/or Shift held.
+  void Chord(int Key, bool Ctrl, bool Shift = false) {
+    if (Ctrl) InjectKey(VK_CONTROL, true);
+    if (Shift) InjectKey(VK_SHIFT, true);
+    InjectKeyStroke(Key);
+    if (Shift) InjectKey(VK_SHIFT, false);
+    if (Ctrl) InjectKey(VK_CONTROL, false);
+    Pump();
+  }
+  LRESULT Send(UINT Message, WPARAM W = 0, LPARAM L = 0) {
+    return SendMessageA(Memo->Handle(), Message, W, L);
+  }
+  TForm* Form;
+  TMemo* Memo;
+};
+
+// One step of a key script: text typed, or a key with modifiers.
+struct TStep {
+  std::u32string Text;
+  int Key = 0;
+  bool Ctrl = false;
+  bool Shift = false;
+};
+TStep T(std::u32string Text) {
+  return {std::move(Text)};
+}
+TStep K(int Key, bool Ctrl = false, bool Shift = false) {
+  return {U"", Key, Ctrl, Shift};
+}
+
+struct TMemoCase {
+  const char* Name;
+  std::string Start;
+  int Caret;  // SelStart before
+  std::vector<TStep> Steps;
+  std::string Expected;
+  int SelStart;
+  int SelLength = 0;
+  bool WantReturns = true;
+  bool WantTabs = false;
+};
+
+const TMemoCase MemoCases[] = {
+    {"Enter types CR LF", "", 0, {T(U"ab"), K(VK_RETURN), T(U"c")}, "ab\r\nc", 5},
+    {"Ctrl+Enter types a break without WantReturns",
+     "",
+     0,
+     {T(U"a"), K(VK_RETURN), K(VK_RETURN, true), T(U"b")},
+     "a\r\nb",
+     4,
+     0,
+     false},
+    {"Left and Right step over CR LF at once",
+     "ab\r\ncd",
+     2,
+     {K(VK_RIGHT), T(U"X"), K(VK_LEFT), K(VK_LEFT), T(U"Y")},
+     "abY\r\nXcd",
+     3},
+    {"Backspace after a break joins the lines", "ab\r\ncd", 4, {K(VK_BACK)}, "abcd", 2},
+    {"Delete before a break joins the lines", "ab\r\ncd", 2, {K(VK_DELETE)}, "abcd", 2},
+    {"Up and Down keep the column over a short line",
+     "abcdef\r\nx\r\nabcdef",
+     4,
+     {K(VK_DOWN), K(VK_DOWN), T(U"|")},
+     "abcdef\r\nx\r\nabcd|ef",
+     16},
+    {"Down on the last line stays on it", "ab\r\ncd", 5, {K(VK_DOWN), T(U"!")}, "ab\r\nc!d", 6},
+    {"Home and End of a line, Ctrl for the text",
+     "ab\r\ncd\r\nef",
+     5,
+     {K(VK_HOME), T(U"<"), K(VK_END), T(U">"), K(VK_HOME, true), T(U"["), K(VK_END, true), T(U"]")},
+     "[ab\r\n<cd>\r\nef]",
+     14},
+    {"Shift+Down selects to the same column below",
+     "abc\r\ndef",
+     1,
+     {K(VK_DOWN, false, true)},
+     "abc\r\ndef",
+     1,
+     5},
+    {"Tab types a tab with WantTabs", "", 0, {T(U"a"), K(VK_TAB), T(U"b")}, "a\tb", 3, 0, true, true},
+    {"Enter types nothing without WantReturns", "ab", 2, {K(VK_RETURN)}, "ab", 2, 0, false},
+};
+
+TEST_F(MemoTest, KeySequencesTable) {
+  for (const auto& Case : MemoCases) {
+    SCOPED_TRACE(Case.Name);
+    Memo->SetWantReturns(Case.WantReturns);
+    Memo->SetWantTabs(Case.WantTabs);
+    Memo->SetText(Case.Start);
+    Memo->SetFocus();
+    Pump();
+    Memo->SetSelStart(Case.Caret);
+    for (const TStep& Step : Case.Steps) {
+      if (!Step.Text.empty()) {
+        InjectText(Step.Text);
+        Pump();
+      } else {
+        Chord(Step.Key, Step.Ctrl, Step.Shift);
+      }
+    }
+    EXPECT_EQ(Memo->Text(), Case.Expected);
+    EXPECT_EQ(Memo->SelStart(), Case.SelStart);
+    EXPECT_EQ(Memo->SelLength(), Case.SelLength);
+  }
+}
+
+TEST_F(MemoTest, PastedBreaksBecomeCRLFAndTheLimitNeverSplitsOne) {
+  Clipboard()->SetAsText("one\ntwo\rthree");
+  Chord('V', true);
+  EXPECT_EQ(Memo->Text(), "one\r\ntwo\r\nthree");
+  // Room for "x" and the CR of a break: the break does not go in half.
+  Memo->SetText("");
+  Memo->SetMaxLength(2);
+  Clipboard()->SetAsText("x\r\ny");
+  Beeps = 0;
+  Chord('V', true);
+  EXPECT_EQ(Memo->Text(), "x");
+  EXPECT_EQ(Beeps, 1);
+}
+
+TEST_F(MemoTest, WordWrapBreaksAtBlanksAndLinesKeepTheTextsOwnLines) {
+  Memo->SetWordWrap(true);
+  Pump();
+  // Wider than the box: wraps after a blank; a word wider than a whole line breaks inside it.
+  const std::string Long = "alpha beta gamma delta epsilon zeta eta theta";
+  Memo->SetText(Long + "\r\n" + std::string(80, 'w'));
+  const LRESULT Count = Send(EM_GETLINECOUNT);
+  EXPECT_GT(Count, 3);
+  for (LRESULT Line = 1; Line < Count; ++Line) {
+    const LRESULT Start = Send(EM_LINEINDEX, WPARAM(Line));
+    const char Before = (Memo->Text())[size_t(Start - 1)];
+    // Every display line of the first paragraph starts after a blank; the w's after the break or
+    // inside the word.
+    if (Start <= LRESULT(Long.size())) {
+      EXPECT_EQ(Before, ' ') << "line " << Line;
+    }
+    RECT R{};
+    Send(EM_GETRECT, 0, LPARAM(&R));
+    const POINT End = Memo->PosFromChar(size_t(Start + Send(EM_LINELENGTH, WPARAM(Start))));
+    // A line's text ends inside the box (its blank may hang past).
+    EXPECT_LE(End.x, R.right + 8) << "line " << Line;
+  }
+  // Word wrap changes no text: Lines has the two lines the text has.
+  ASSERT_EQ(Memo->Lines()->Count(), 2);
+  EXPECT_EQ(Memo->Lines()->Strings(0), Long);
+  // Down moves by display lines.
+  Memo->SetSelStart(0);
+  Chord(VK_DOWN, false);
+  EXPECT_EQ(Send(EM_LINEFROMCHAR, WPARAM(-1)), 1);
+  EXPECT_EQ(Memo->CaretPos().y, 0);
+  // Without word wrap the same text is two lines.
+  Memo->SetWordWrap(false);
+  Pump();
+  EXPECT_EQ(Send(EM_GETLINECOUNT), 2);
+  EXPECT_EQ(Memo->Text(), Long + "\r\n" + std::string(80, 'w'));
+}
+
+TEST_F(MemoTest, LinesEditTheTextAndReadItsBytesBack) {
+  TStrings* Lines = Memo->Lines();
+  Lines->Add("one");
+  Lines->Add("two");
+  EXPECT_EQ(Memo->Text(), "one\r\ntwo\r\n");
+  Lines->Insert(1, "between");
+  Lines->SetStrings(0, "first");
+  Lines->Delete(2);
+  EXPECT_EQ(Memo->Text(), "first\r\nbetween\r\n");
+  ASSERT_EQ(Lines->Count(), 2);
+  EXPECT_EQ(Lines->Strings(1), "between");
+  // A text with LF alone (as files and fields on this system hold it) reads by lines and keeps
+  // its bytes: reading it in and out changes nothing.
+  const std::string Unix = "a\nb\n\nc";
+  Lines->SetText(Unix);
+  EXPECT_EQ(Lines->Count(), 4);
+  EXPECT_EQ(Lines->Strings(2), "");
+  EXPECT_EQ(Lines->Strings(3), "c");
+  EXPECT_EQ(Lines->Text(), Unix);
+  // Appending after a last line without its break starts a new line.
+  Lines->Add("d");
+  EXPECT_EQ(Memo->Text(), Unix + "\r\nd\r\n");
+  EXPECT_THROW(Lines->Strings(9), EStringListError);
+  EXPECT_THROW(Lines->Delete(-1), EStringListError);
+  Lines->Clear();
+  EXPECT_EQ(Lines->Count(), 0);
+  // Assigning to Lines copies, and the property reads by name (hosts ask "WantReturns").
+  TStringList Source;
+  Source.Add("x");
+  Memo->SetLines(&Source);
+  EXPECT_EQ(Lines->Strings(0), "x");
+  EXPECT_EQ(GetOrdProp(Memo, "WantReturns"), 1);
+}
+
+TEST_F(MemoTest, ScrollsToTheCaretByKeysBarsAndWheel) {
+  Memo->SetScrollBars(ssVertical);
+  Pump();
+  std::string Text;
+  for (int Line = 0; Line < 40; ++Line) Text += "line " + std::to_string(Line) + "\r\n";
+  Memo->SetText(Text);
+  Memo->SetFocus();
+  Chord(VK_END, true);
+  const LRESULT Top = Send(EM_GETFIRSTVISIBLELINE);
+  EXPECT_GT(Top, 30);
+  SCROLLINFO Info{};
+  Info.cbSize = sizeof(Info);
+  Info.fMask = SIF_ALL;
+  GetScrollInfo(Memo->Handle(), SB_VERT, &Info);
+  EXPECT_EQ(Info.nPos, Top);
+  EXPECT_EQ(Info.nMax, 40);  // 41 lines: the text ends with a break
+  // The caret's line is shown: its position lies inside the box.
+  const POINT Caret = Memo->PosFromChar(size_t(Memo->SelStart()));
+  EXPECT_GE(Caret.y, 0);
+  EXPECT_LT(Caret.y, Memo->ClientHeight());
+  // The bar scrolls a page up; the wheel three lines down.
+  Send(WM_VSCROLL, SB_PAGEUP, 0);
+  const LRESULT Paged = Send(EM_GETFIRSTVISIBLELINE);
+  EXPECT_LT(Paged, Top);
+  const POINT Middle = ScreenPointOf(Memo, 50, 50);
+  InjectMouseWheel(-WHEEL_DELTA, Middle.x, Middle.y);
+  Pump();
+  EXPECT_EQ(Send(EM_GETFIRSTVISIBLELINE), Paged + 3);
+  Send(WM_VSCROLL, SB_TOP, 0);
+  EXPECT_EQ(Send(EM_GETFIRSTVISIBLELINE), 0);
+  // PageDown moves the caret by a page of lines.
+  Chord(VK_HOME, true);
+  Chord(VK_NEXT, false);
+  EXPECT_GT(Send(EM_LINEFROMCHAR, WPARAM(-1)), 3);
+}
+
+TEST_F(MemoTest, AClickPlacesTheCaretOnTheLineUnderIt) {
+  Memo->SetText("first\r\nsecond\r\nthird");
+  const POINT At = Memo->PosFromChar(10);  // "sec|ond"
+  ClickAt(Memo, At.x + 1, At.y + 3);
+  Pump();
+  EXPECT_EQ(Memo->SelStart(), 10);
+  EXPECT_EQ(Memo->CaretPos().y, 1);
+  EXPECT_EQ(Memo->CaretPos().x, 3);
+  // A drag down to the third line selects across the break (later than a double click).
+  Advance(1000);
+  const POINT To = Memo->PosFromChar(17);
+  PressAt(Memo, At.x + 1, At.y + 3);
+  MoveTo(Memo, To.x, To.y + 3);
+  ReleaseAt(Memo, To.x, To.y + 3);
+  Pump();
+  EXPECT_EQ(Memo->SelText(), "ond\r\nth");
+}
+
+TEST_F(MemoTest, TheFormKeepsEnterAndTabOnlyWhenTheMemoDoesNotWantThem) {
+  auto* Ok = new TButton(Form);
+  Ok->SetBounds(10, 150, 75, 25);
+  Ok->SetDefault(true);
+  Ok->SetParent(Form);
+  auto* Other = new TButton(Form);
+  Other->SetBounds(100, 150, 75, 25);
+  Other->SetParent(Form);
+  int Clicks = 0;
+  Ok->OnClick = TNotifyEvent([&](TObject*) { ++Clicks; });
+  Memo->SetFocus();
+  Pump();
+  InjectKeyStroke(VK_RETURN);
+  Pump();
+  EXPECT_EQ(Clicks, 0);
+  EXPECT_EQ(Memo->Text(), "\r\n");
+  Memo->SetWantReturns(false);
+  InjectKeyStroke(VK_RETURN);
+  Pump();
+  EXPECT_EQ(Clicks, 1);
+  EXPECT_EQ(Memo->Text(), "\r\n");
+  // Tab moves on unless the memo wants it.
+  Memo->SetWantTabs(true);
+  InjectKeyStroke(VK_TAB);
+  Pump();
+  EXPECT_TRUE(Memo->Focused());
+  Memo->SetWantTabs(false);
+  InjectKeyStroke(VK_TAB);
+  Pump();
+  EXPECT_FALSE(Memo->Focused());
+}
+
+TEST_F(MemoTest, Picture) {
+  Memo->SetWordWrap(true);
+  Memo->SetScrollBars(ssVertical);
+  Pump();
+  Memo->SetText(
+      "A memo wraps its lines at the box's width.\r\n\tA tab, and a second line\r\n\r\n"
+      "Ж and ü count as one character each.\r\nmore\r\nmore\r\nmore\r\nmore\r\nlast");
+  Memo->SetFocus();
+  Memo->SetSelStart(2);
+  Memo->SetSelLength(20);
+  Pump();
+  const std::string Path = SaveWindowPng(Form, "memo");
+  EXPECT_FALSE(Path.empty());
+}
+
+}  // namespace
+}  // namespace FormsTest
