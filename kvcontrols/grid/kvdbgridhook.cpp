@@ -8,6 +8,7 @@
 #include "kvcontrols/editors/kvdatetimepicker.h"
 #include "kvcontrols/editors/kvdrawing.h"
 #include "kvcontrols/editors/kvedit.h"
+#include "kvcontrols/editors/kvhelpers.h"
 #include "kvcontrols/grid/kvcustomdbgrid.h"
 #include "platform/forms/edit.h"
 #include "platform/forms/screen.h"
@@ -84,6 +85,9 @@ LRESULT GridKeyboardHook(int Code, WPARAM Key, LPARAM Flags) {
     return LRESULT(1);
   };
   if ((Key == VK_TAB || Key == VK_RETURN) && !Ctrl && !Alt) {
+    // A control that takes line breaks (a memo with WantReturns) keeps its Enter, also when the
+    // grid turns Enter into Tab: otherwise it could never get a second line.
+    if (Key == VK_RETURN && kvGetWantReturnsProp(Control)) return Next;
     if (Released) return 0;
     if (Key == VK_TAB || Grid->KeyOptions().Contains(dgEnterToTab)) return Forward();
     return Next;

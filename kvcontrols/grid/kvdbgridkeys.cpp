@@ -11,6 +11,7 @@
 
 #include <algorithm>
 
+#include "kvcontrols/editors/kvhelpers.h"
 #include "kvcontrols/grid/kvcustomdbgrid.h"
 #include "kvcontrols/grid/kvexpandbutton.h"
 #include "kvcontrols/grid/kvinplaceedit.h"
@@ -443,7 +444,8 @@ void TkvCustomDBGrid::KeyPress(char32_t& Key) {
   if (!Enter || AlwaysEditor) return;
   const bool CanShow = CanEditShow();
   if (!CanShow && EditorMode()) HideEditor();
-  if (!CanShow) Key = 13;
+  // A control of the cell that takes line breaks (a memo) gets its Enter back.
+  if (!CanShow || (FCellControl && kvGetWantReturnsProp(FCellControl))) Key = 13;
 }
 
 // ---- entering and leaving the grid ---------------------------------------------------------------

@@ -38,6 +38,13 @@ void TkvInplaceEdit::SetWordWrap(bool Value) {
   if (HandleAllocated()) RecreateWnd();
 }
 
+void TkvInplaceEdit::CreateParams(TCreateParams& Params) {
+  TInplaceEdit::CreateParams(Params);
+  Params.Style &= ~DWORD(ES_WANTRETURN | ES_AUTOVSCROLL);
+  if (BorderStyle() == bsNone || FWordWrap) Params.Style |= ES_MULTILINE;
+  if (FWordWrap) Params.Style = (Params.Style & ~DWORD(ES_AUTOHSCROLL)) | ES_AUTOVSCROLL;
+}
+
 void TkvInplaceEdit::UpdateContents() {
   TInplaceEdit::UpdateContents();
   if (!FDBGrid) return;
@@ -94,6 +101,20 @@ void TkvInplaceEdit::Dispatch(TMessage& Message) {
 }
 
 void TkvInplaceEdit::KeyDown(WORD& Key, TShiftState Shift) {
+  // Right to left the arrows still leave the text for the grid at its ends (or with Ctrl).
+  if (FDBGrid && UseRightToLeftReading() && FDBGrid->Options().Contains(dgAlwaysShowEditor) &&
+      (Key == VK_LEFT || Key == VK_RIGHT)) {
+    const int32_t Start = SelStart(), Stop = Start + SelLength();
+    const int32_t Length = int32_t(Utf8Length(Text()));
+    const bool Ctrl = Shift.Contains(ssCtrl);
+    const bool AtLeft = Start == 0 && (Stop == 0 || Stop == Length);
+    const bool AtRight = (Start == 0 || Start == Stop) && Stop == Length;
+    if (Ctrl || (Key == VK_LEFT ? AtLeft : AtRight)) {
+      FDBGrid->KeyDown(Key, Shift);
+      Key = 0;
+      return;
+    }
+  }
   const bool EnterToTab = FDBGrid && FDBGrid->KeyOptions().Contains(dgEnterToTab);
   if ((Key == VK_RETURN && EnterToTab) || (Key == VK_DELETE && Shift.Contains(ssCtrl))) {
     if (FDBGrid) {

@@ -7,6 +7,11 @@
 // The grid owns the editor (its editor factory makes exactly this class). The picture settings
 // are read each time the editor gets the focus, so a mask changed while the grid shows is used
 // from the next cell entered.
+//
+// The editor's window holds lines: Ctrl+Enter types a line break (not in a float column), and
+// with the grid's word wrap the lines wrap at the cell's width like the cell's painted text.
+// Enter itself stays with the grid. In right-to-left reading the arrows leave the text for the
+// grid at its ends like in left-to-right reading.
 
 #include <memory>
 #include <string>
@@ -28,8 +33,7 @@ class TkvInplaceEdit : public TInplaceEdit {
   TkvDBPicture* Picture() const { return FPicture.get(); }
   // Whether typing is checked against the mask (the fourth part of the column's entry).
   bool CheckWhileTyping() const { return FCheckWhileTyping; }
-  // Cells wrap their text: a multi-line editor. The window keeps one line for now.
-  // FIXME: waits for a multi-line edit window; the flag is kept and followed already.
+  // Cells wrap their text: the editor's lines wrap too (a change makes the window again).
   bool WordWrap() const { return FWordWrap; }
   void SetWordWrap(bool Value);
 
@@ -44,6 +48,7 @@ class TkvInplaceEdit : public TInplaceEdit {
   void Dispatch(TMessage& Message) override;
 
  protected:
+  void CreateParams(TCreateParams& Params) override;
   void KeyDown(WORD& Key, TShiftState Shift) override;
   void KeyUp(WORD& Key, TShiftState Shift) override;
   void KeyPress(char32_t& Key) override;

@@ -12,6 +12,7 @@
 #include "kvcontrols/grid/kvgroupbutton.h"
 #include "kvcontrols/grid/kvradiogroup.h"
 #include "kvcontrols/grid/kvcheckbox.h"
+#include "platform/forms/memo.h"
 #include "platform/user/input.h"
 #include "tests/kvcontrols/grid/gridtest.h"
 #include "tests/platform/forms/widgets/widgettest.h"
@@ -139,11 +140,6 @@ TEST_F(GridControlsTest, DateTimeColumnsUseTheGridsPicker) {
   EXPECT_TRUE(Grid->InplaceEditor()->Visible());
 }
 
-}  // namespace
-}  // namespace FormsTest
-
-namespace FormsTest {
-namespace {
 
 TEST_F(GridControlsTest, MemoCellsShowTheirTextOnlyWhenAsked) {
   auto* Notes = new TMemoryDataSet(Form);
@@ -283,6 +279,31 @@ TEST_F(GridControlsTest, AHorizontalScrollOverABackgroundPictureRepaintsWithoutT
   EXPECT_TRUE(GetUpdateRect(Grid->Handle(), nullptr, FALSE)) << "the whole grid repaints";
   Paint();
   SaveWindowPng(Grid, "kvdbgrid_hscrollbackground");
+
+TEST_F(GridControlsTest, EnterStaysInAnEmbeddedMemoThatWantsReturns) {
+  FillSales(3);
+  auto* Memo = new TMemo(Form);
+  Memo->SetName("NameMemo");
+  Memo->SetParent(Form);
+  Memo->SetBounds(10, 400, 100, 60);
+  Grid = MakeGrid(500, 200);
+  Grid->ControlType()->Add("Name;CustomEdit;NameMemo");
+  Grid->SizeColumns();
+  Grid->SetKeyOptions(Grid->KeyOptions() + dgEnterToTab);
+  Grid->SetFocus();
+  Paint();
+  ASSERT_EQ(Memo->Parent(), Grid);
+  InjectText(U"a");
+  Pump();
+  ASSERT_TRUE(Memo->Focused());
+  Press(VK_RETURN);
+  EXPECT_TRUE(Memo->Focused()) << "Enter is the memo's line break, not a move";
+  EXPECT_EQ(Grid->SelectedIndex(), 0);
+  EXPECT_NE(Memo->Text().find("\r\n"), std::string::npos);
+  // Without WantReturns the grid turns Enter into Tab as for any control.
+  Memo->SetWantReturns(false);
+  Press(VK_RETURN);
+  EXPECT_EQ(Grid->SelectedIndex(), 1);
 }
 
 }  // namespace

@@ -354,11 +354,6 @@ TEST_F(GridKeysTest, PictureMaskIsCheckedWhileTyping) {
   EXPECT_FALSE(Checks.back());
 }
 
-}  // namespace
-}  // namespace FormsTest
-
-namespace FormsTest {
-namespace {
 
 TEST_F(GridKeysTest, FixedDataColumnsStayWhileTheOthersScroll) {
   FillSales(3);
@@ -381,11 +376,6 @@ TEST_F(GridKeysTest, FixedDataColumnsStayWhileTheOthersScroll) {
   EXPECT_EQ(Grid->TCustomGrid::FixedCols(), 1);
 }
 
-}  // namespace
-}  // namespace FormsTest
-
-namespace FormsTest {
-namespace {
 
 TEST_F(GridKeysTest, KeysAfterTheDataSetIsFreedChangeNothing) {
   FocusedGrid(3);
@@ -402,6 +392,69 @@ TEST_F(GridKeysTest, KeysAfterTheDataSetIsFreedChangeNothing) {
   ClickAt(Grid, (Cell.left + Cell.right) / 2, (Cell.top + Cell.bottom) / 2);
   Pump();
   EXPECT_FALSE(Grid->InplaceEditor() && Grid->InplaceEditor()->Visible());
+}
+
+
+TEST_F(GridKeysTest, TheEditorTakesLinesFromCtrlEnterAndWrapsThemWithTheGrid) {
+  FocusedGrid(3);
+  Type(U"ab");
+  Press(VK_RETURN, true);
+  Type(U"cd");
+  auto* Editor = dynamic_cast<TkvInplaceEdit*>(Grid->InplaceEditor());
+  ASSERT_NE(Editor, nullptr);
+  EXPECT_EQ(Editor->Text(), "ab\r\ncd");
+  EXPECT_EQ(SendMessageA(Editor->Handle(), EM_GETLINECOUNT, 0, 0), 2);
+  Press(VK_DOWN);
+  Set->First();
+  EXPECT_EQ(Name(), "ab\r\ncd") << "both lines reach the field";
+
+  // The grid's word wrap wraps the editor's lines at the cell's width; without it a long text
+  // stays one line that scrolls.
+  ASSERT_TRUE(Grid->Options().Contains(dgWordWrap));
+  Set->First();
+  Grid->SetColWidths(Grid->Col(), 40);
+  Paint();
+  const std::u32string Long = U"ab cd ef gh";
+  Type(Long);
+  EXPECT_TRUE(Editor->WrapsLines());
+  EXPECT_GT(SendMessageA(Editor->Handle(), EM_GETLINECOUNT, 0, 0), 1);
+  Press(VK_ESCAPE);
+  Press(VK_ESCAPE);
+  Grid->SetOptions(Grid->Options() - dgWordWrap);
+  Type(Long);
+  EXPECT_FALSE(Editor->WrapsLines());
+  EXPECT_EQ(SendMessageA(Editor->Handle(), EM_GETLINECOUNT, 0, 0), 1);
+  Press(VK_ESCAPE);
+  Press(VK_ESCAPE);
+
+  // A number takes no line break.
+  Grid->MoveToColumn(1);
+  Type(U"7");
+  Press(VK_RETURN, true);
+  EXPECT_EQ(Editor->Text(), "7");
+}
+
+TEST_F(GridKeysTest, RightToLeftArrowsLeaveTheEditorAtItsEnds) {
+  FocusedGrid(3);
+  Grid->SetOptions(Grid->Options() + dgAlwaysShowEditor);
+  Grid->MoveToColumn(1);
+  Pump();
+  Paint();
+  auto* Editor = dynamic_cast<TkvInplaceEdit*>(Grid->InplaceEditor());
+  ASSERT_TRUE(Editor && Editor->Visible());
+  Editor->SetBiDiMode(bdRightToLeft);
+  // Inside the text an arrow moves the caret; at the ends it goes to the grid.
+  Editor->SetSelStart(1);
+  Editor->SetSelLength(0);
+  Press(VK_LEFT);
+  EXPECT_EQ(Grid->SelectedIndex(), 1);
+  EXPECT_EQ(Editor->SelStart(), 0);
+  Press(VK_LEFT);
+  EXPECT_NE(Grid->SelectedIndex(), 1) << "Left at the start is the grid's";
+  const int After = Grid->SelectedIndex();
+  Editor->SetSelStart(1);
+  Press(VK_RIGHT, true);
+  EXPECT_NE(Grid->SelectedIndex(), After) << "Ctrl+Right is the grid's wherever the caret is";
 }
 
 }  // namespace
