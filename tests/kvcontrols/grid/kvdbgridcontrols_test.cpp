@@ -279,6 +279,7 @@ TEST_F(GridControlsTest, AHorizontalScrollOverABackgroundPictureRepaintsWithoutT
   EXPECT_TRUE(GetUpdateRect(Grid->Handle(), nullptr, FALSE)) << "the whole grid repaints";
   Paint();
   SaveWindowPng(Grid, "kvdbgrid_hscrollbackground");
+}
 
 TEST_F(GridControlsTest, EnterStaysInAnEmbeddedMemoThatWantsReturns) {
   FillSales(3);
