@@ -11,9 +11,8 @@
 // through ExportOptions (kvexport.h).
 //
 // With dgFixedEditable its fixed data columns are edited like the others, and with
-// dgFixedResizable their title borders size them.
-//
-// FIXME: waits for the memo dialog.
+// dgFixedResizable their title borders size them. A memo cell opens the memo dialog
+// (kvdbgridmemo.cpp) on F2 or a double click.
 
 #include <vector>
 
@@ -22,6 +21,7 @@
 #include "kvcontrols/grid/kviniattributes.h"
 
 class TkvDBCustomDateTimePicker;
+class TkvMemoDialog;
 
 // (Sender, ADateTimePicker): once, after the grid made its date/time picker.
 using TkvCreateDTPEvent = TEvent<TObject*, TkvDBCustomDateTimePicker*>;
@@ -29,6 +29,10 @@ using TkvCreateDTPEvent = TEvent<TObject*, TkvDBCustomDateTimePicker*>;
 using TkvExportFieldEvent = TEvent<TObject*, TField*, bool&>;
 // (Grid, Field, var SYLKFormat): the spreadsheet number format of a column's cells.
 using TkvExportSYLKFormatEvent = TEvent<TObject*, TField*, std::string&>;
+// (Grid, MemoDialog): the memo dialog of a memo cell is set up and about to run.
+using TkvMemoOpenEvent = TEvent<TObject*, TkvMemoDialog*>;
+// (Grid, Cancel): it ran; Cancel when it was not confirmed.
+using TkvMemoCloseEvent = TEvent<TObject*, bool>;
 
 class TkvDBGrid : public TkvCustomDBGrid {
   KORCAM_CLASS(TkvDBGrid, TkvCustomDBGrid)
@@ -45,6 +49,8 @@ class TkvDBGrid : public TkvCustomDBGrid {
   EVENT(TkvCreateDTPEvent, OnCreateDateTimePicker)
   EVENT(TkvExportFieldEvent, OnExportField)
   EVENT(TkvExportSYLKFormatEvent, OnExportSYLKFormat)
+  EVENT(TkvMemoOpenEvent, OnMemoOpen)
+  EVENT(TkvMemoCloseEvent, OnMemoClose)
   PROPERTY(TkvMemoAttributes, MemoAttributes, mSizeable, mWordWrap)
   // Data columns that stay in place while the others scroll (the indicator column comes on top).
   ACCESSOR_PROPERTY(int32_t, FixedCols, 0)
@@ -60,6 +66,10 @@ class TkvDBGrid : public TkvCustomDBGrid {
   // After a walk through the records: the current record shows again on data row RowBefore, when
   // the records allow it.
   void RestoreShownRow(int RowBefore);
+  // The memo dialog for the current cell's field (kvdbgridmemo.cpp): view-only when the grid or
+  // the field does not edit; nothing with mDisableDialog. The cell repaints and editor mode ends
+  // however it goes.
+  virtual void ExecuteCellMemo();
   // Flips a check-box cell of the current record (or, in the marker column, its selection).
   void ToggleCheckBox(int ACol, int ARow);
   // The records from Anchor to Current (both included) join the selection, each once; the
@@ -122,6 +132,7 @@ class TkvDBGrid : public TkvCustomDBGrid {
 
  protected:
   bool KeepsFieldUnchangedMark() const override { return true; }
+  // A double click on a memo cell opens its dialog.
   void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
   void Paint() override;
   void SelectRange(const TBookmark& Current, const TBookmark& Anchor) override;

@@ -282,6 +282,10 @@ void TkvDBGrid::KeyDown(WORD& Key, TShiftState Shift) {
   }
   TkvCustomDBGrid::KeyDown(Key, Shift);
   if (Key == 0 || !DataLink()->Active() || !CanGridAcceptKey(Key, Shift)) return;
+  if (Key == VK_F2 && IsMemoCell(Col(), Row())) {
+    ExecuteCellMemo();
+    return;
+  }
   if (Key != VK_SPACE && HasCellControl(Col(), Row()) && CanEditGrid()) {
     // F2 and the keys that change text hand the cell to its control.
     if (Key == VK_F2)
@@ -311,6 +315,12 @@ void TkvDBGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) 
       !HasCellControl(Cell.X, Cell.Y) && !IsMemoCell(Cell.X, Cell.Y))
     ShowCellEditor();
   if (!IsDataCell(Cell.X, Cell.Y) || Cell.X != Col() || Cell.Y != Row()) return;
+  // Here and not in DblClick, which a double click reaches twice (as a click event and as a
+  // press with ssDouble): the dialog opens once.
+  if (Shift.Contains(ssDouble) && IsMemoCell(Cell.X, Cell.Y)) {
+    ExecuteCellMemo();
+    return;
+  }
   if (!CanEditGrid() && !IsSelectedCheckBoxColumn(Cell.X)) return;
   const bool Double = Shift.Contains(ssDouble);
   if (Double != EditControlOptions().Contains(ecoCheckboxSingleClick)) ToggleCheckBox(Cell.X, Cell.Y);

@@ -299,7 +299,9 @@ bool TCustomEdit::RefuseIfReadOnly() {
 }
 
 void TCustomEdit::DoEnter() {
-  if (FAutoSelect && !FControlState.Contains(csLButtonDown)) SelectAll();
+  // A box of lines keeps its caret: selecting all of it on entry would let the next key replace
+  // the whole text.
+  if (FAutoSelect && !FMultiLine && !FControlState.Contains(csLButtonDown)) SelectAll();
   TWinControl::DoEnter();
 }
 
