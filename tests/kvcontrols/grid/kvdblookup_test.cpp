@@ -593,6 +593,78 @@ TEST_F(LookupTest, InAGridCellTheComboEditsTheKeyAndShowsNames) {
   EXPECT_EQ(Combo->Text(), "Grey");
 }
 
+// The drop-down's scroll bar: a line down goes to the record after the rows shown, a line up to
+// the one before them.
+TEST_F(LookupTest, ScrollBarLinesMovePastTheShownRows) {
+  TDataSet* Memory = LookupOf(TLookupKind::MemoryDataSet);
+  TkvDBLookupCombo* Combo = MakeCombo(Memory);
+  Combo->SetDropDownCount(2);
+  Focus(Combo);
+  Keys({VK_F4});
+  ASSERT_TRUE(Combo->IsDroppedDown());
+  TkvPopupGrid* Grid = Combo->Grid();
+  const auto Shown = [&] {
+    std::vector<std::string> Names;
+    TkvGridDataLink* Link = Grid->DataLink();
+    const int Saved = Link->ActiveRecord();
+    for (int Row = 0; Row < Link->RecordCount(); ++Row) {
+      Link->SetActiveRecord(Row);
+      Names.push_back(Memory->FieldByName("Name")->AsString());
+    }
+    Link->SetActiveRecord(Saved);
+    return Names;
+  };
+  const auto Position = [&](const std::string& Name) {
+    for (size_t Index = 0; Index < ColorRows.size(); ++Index)
+      if (ColorRows[Index].second == Name) return int(Index);
+    return -1;
+  };
+  std::vector<std::string> Before = Shown();
+  ASSERT_EQ(Before.size(), 2u);
+  Grid->Perform(WM_VSCROLL, SB_LINEDOWN, 0);
+  EXPECT_EQ(Position(Memory->FieldByName("Name")->AsString()), Position(Before.back()) + 1);
+  Before = Shown();
+  Grid->Perform(WM_VSCROLL, SB_LINEUP, 0);
+  EXPECT_EQ(Position(Memory->FieldByName("Name")->AsString()), Position(Before.front()) - 1);
+}
+
+// With two key fields a row is the current value only when both keys match.
+TEST_F(LookupTest, TwoKeyFieldsHighlightOnlyTheRowWithBoth) {
+  auto* Parts = new TMemoryDataSet(Form);
+  Parts->FieldDefs()->Add("Maker", ftInteger);
+  Parts->FieldDefs()->Add("Code", ftInteger);
+  Parts->FieldDefs()->Add("Name", ftString, 10);
+  Parts->Open();
+  Parts->AppendRecord({1, 1, "A1"});
+  Parts->AppendRecord({1, 2, "A2"});
+  Parts->AppendRecord({2, 1, "B1"});
+  Parts->First();
+  auto* Combo = new TkvDBLookupCombo(Form);
+  Combo->SetParent(Form);
+  Combo->SetBounds(20, 20, 160, 22);
+  Combo->SetLookupTable(Parts);
+  Combo->Selected()->Add("Name\t10\tName");
+  Combo->SetLookupField("Maker;Code");
+  Pump();
+  TkvPopupGrid* Grid = Combo->Grid();
+  ASSERT_NE(Grid->ValueField2, nullptr);
+  EXPECT_EQ(Grid->KeyFieldCount, 2);
+  Focus(Combo);
+  Keys({VK_F4});
+  ASSERT_TRUE(Combo->IsDroppedDown());
+  Grid->KeyValue = "1";
+  Grid->KeyValue2 = "2";
+  std::vector<std::string> Highlighted;
+  for (int Row = 0; Row < Grid->DataLink()->RecordCount(); ++Row)
+    if (Grid->IsRowHighlighted(0, Row, TGridDrawState{}, "")) {
+      const int Saved = Grid->DataLink()->ActiveRecord();
+      Grid->DataLink()->SetActiveRecord(Row);
+      Highlighted.push_back(Parts->FieldByName("Name")->AsString());
+      Grid->DataLink()->SetActiveRecord(Saved);
+    }
+  EXPECT_EQ(Highlighted, std::vector<std::string>{"A2"});
+}
+
 TEST_F(LookupTest, ADataSourceOverTheLookupTableIsRefused) {
   TkvDBLookupCombo* Combo = MakeCombo(Colors, false);
   auto* ColorsSource = new TDataSource(Form);
