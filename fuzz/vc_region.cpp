@@ -10,6 +10,7 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/streams.h"
 #include "vcontrols/common/regions.h"
+#include "vcontrols/imaging/keyeddraw.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "vcontrols/common/vcdraw.h"
 #include "vcontrols/common/vchosts.h"
 #include "vcontrols/common/vcwindows.h"
+#include "vcontrols/imaging/keyeddraw.h"
 #include "vcontrols/imaging/vcimagerbase.h"
 
 KORCAM_REGISTER_CLASS(TvcImgDownOffsets)

@@ -13,6 +13,7 @@
 #include "vcontrols/common/vcdraw.h"
 #include "vcontrols/common/vchosts.h"
 #include "vcontrols/common/vcwindows.h"
+#include "vcontrols/imaging/keyeddraw.h"
 
 KORCAM_REGISTER_CLASS(TvcCustomShapeBtn)
 KORCAM_REGISTER_CLASS(TvcShapeBtn)

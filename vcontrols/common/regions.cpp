@@ -6,25 +6,6 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/rtlconsts.h"
 
-HRGN RegionFromRaster(const TvcRaster& Image, TColor Color) {
-  if (Image.Empty()) return nullptr;
-  const TColor Key = Color == -1 ? PixelToColor(ReadPixel(Image.Pixels)) : Color;
-  std::vector<RECT> Runs;
-  for (int32_t Y = 0; Y < Image.Height; ++Y) {
-    const uint8_t* Row = Image.Row(Y);
-    int32_t X = 0;
-    while (X < Image.Width) {
-      while (X < Image.Width && PixelToColor(ReadPixel(Row + 3 * X)) == Key) ++X;
-      const int32_t First = X;
-      while (X < Image.Width && PixelToColor(ReadPixel(Row + 3 * X)) != Key) ++X;
-      if (X > First) Runs.push_back(RECT{First, Y, X, Y + 1});
-    }
-  }
-  if (Runs.empty()) return nullptr;
-  // Joining every run at once gives the same region as joining them one by one.
-  return GdiCreateRegion(TRegion::FromRects(Runs.data(), Runs.size()));
-}
-
 std::vector<uint8_t> CaptureRegionBytes(HRGN Region) {
   if (!Region) return {};
   const DWORD Size = GetRegionData(Region, 0, nullptr);

@@ -1,23 +1,15 @@
 #pragma once
-// Window regions made from pictures, and the bytes of a region as the image buttons stream it.
+// The bytes of a window region as the image buttons stream it (the regions made from pictures
+// lie with the bitmap: vcontrols/imaging/keyeddraw.h).
 //
-// A region from a picture covers every pixel whose colour differs from a key colour: each row's
-// maximal runs of such pixels become rectangles, joined into one region. The streamed form is a
-// byte count N (int32, little-endian) followed by N bytes of region data (a 32-byte header with
-// the rectangle count, then the rectangles); N = 0 means no region.
+// The streamed form is a byte count N (int32, little-endian) followed by N bytes of region data
+// (a 32-byte header with the rectangle count, then the rectangles); N = 0 means no region.
 
 #include <cstdint>
 #include <vector>
 
-#include "platform/gdi/colors.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/wintypes.h"
-#include "vcontrols/imaging/raster.h"
-
-// The region of the pixels whose colour (PixelToColor) differs from Color; Color -1 means the
-// colour of the top-left pixel. None (nullptr) for an empty raster or when every pixel has the
-// key colour.
-HRGN RegionFromRaster(const TvcRaster& Image, TColor Color);
 
 // The region data of a region (empty for none).
 std::vector<uint8_t> CaptureRegionBytes(HRGN Region);

@@ -13,6 +13,7 @@
 #include "platform/user/user.h"
 #include "vcontrols/common/vcdraw.h"
 #include "vcontrols/common/vcwindows.h"
+#include "vcontrols/imaging/keyeddraw.h"
 #include "vcontrols/imaging/vcimager.h"
 #include "vcontrols/outlook/vcoutlookbar.h"
 

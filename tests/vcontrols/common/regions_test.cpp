@@ -7,6 +7,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/rtl/exceptions.h"
 #include "tests/vcontrols/imaging/image_support.h"
+#include "vcontrols/imaging/keyeddraw.h"
 
 namespace {
 

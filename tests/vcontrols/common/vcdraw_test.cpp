@@ -6,6 +6,7 @@
 
 #include "platform/gdi/dc.h"
 #include "tests/vcontrols/imaging/imager_support.h"
+#include "vcontrols/imaging/keyeddraw.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "tests/vcontrols/imaging/image_support.h"
 #include "vcontrols/common/changelink.h"
 #include "vcontrols/common/vcdraw.h"
+#include "vcontrols/imaging/keyeddraw.h"
 
 namespace {
 
