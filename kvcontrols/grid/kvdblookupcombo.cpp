@@ -7,6 +7,7 @@
 #include "kvcontrols/editors/kvprobes.h"
 #include "kvcontrols/editors/kvtextutils.h"
 #include "kvcontrols/grid/kvdbgridselected.h"
+#include "kvcontrols/grid/kvquery.h"
 #include "kvcontrols/grid/kvtable.h"
 #include "platform/db/datalink.h"
 #include "platform/db/dataset.h"
@@ -304,7 +305,15 @@ void TkvDBCustomLookupCombo::DropDown() {
       Columns->Add(Display->FieldName() + "\t" + std::to_string(Display->DisplayWidth()) + "\t" +
                    Display->DisplayLabel());
   }
-  if (!AutoDropping) FGrid->FindCurrentValue(true);
+  if (!AutoDropping) {
+    // A detail query's rows belong to its master's current record. The combo's record goes into
+    // edit before the list looks for its current value, so that the list is filled for the
+    // record in the state the pick will write into.
+    auto* Query = dynamic_cast<TkvQuery*>(Table);
+    TDataSet* Own = DataSource() ? DataSource()->DataSet() : nullptr;
+    if (Query && Query->DataSource() && Own && Own->CanModify()) BeginEdit();
+    FGrid->FindCurrentValue(true);
+  }
   if (FUseTFields && Table->Active()) kvApplySelectedFields(Table, *Columns);
   FGrid->SizeColumns();
   if (OnDropDown) OnDropDown(this);

@@ -33,6 +33,7 @@
 
 class TDataSet;
 class TField;
+class TkvQuery;
 class TStrings;
 
 KORCAM_ENUM(TkvSeqSearchOption, ssoEnabled, ssoCaseSensitive)
@@ -207,6 +208,8 @@ class TkvDBCustomLookupCombo : public TkvDBCustomCombo {
   void InstallMouseHook();
   void RemoveMouseHook();
   static LRESULT LookupComboMouseHook(int Code, WPARAM WParam, LPARAM LParam);
+  // The search of a live query: its field's index, when it has one, decides the case.
+  bool SearchLiveQuery(TkvQuery* Query, TField* F, const std::string& Value, bool Partial, bool CaseSensitive);
   void CloseUpVisible(bool Accept);
   void CloseUpHidden();
   bool OfferNotInList(const std::string& Text);

@@ -16,13 +16,17 @@
 #include "kvcontrols/editors/kvprobes.h"
 #include "kvcontrols/editors/kvtextutils.h"
 #include "kvcontrols/grid/kvdblookupcombo.h"
+#include "kvcontrols/grid/kvcursorguard.h"
 #include "kvcontrols/grid/kvdbgridselected.h"
 #include "kvcontrols/grid/kvlocate.h"
+#include "kvcontrols/grid/kvquery.h"
 #include "kvcontrols/grid/kvtable.h"
 #include "kvcontrols/grid/kvtablesearch.h"
 #include "platform/db/datalink.h"
 #include "platform/db/dataset.h"
 #include "platform/db/datasource.h"
+#include "platform/db/engine/engineerror.h"
+#include "platform/db/engine/resultcursor.h"
 #include "platform/db/dbconsts.h"
 #include "platform/db/field.h"
 #include "platform/rtl/scopeexit.h"
@@ -62,9 +66,33 @@ bool ComparesAsText(const TField* Field) {
   }
 }
 
+enum class TIndexCase { None, Sensitive, Insensitive };
+
 std::string LeadingCodePoints(const std::string& Text, size_t Count) {
   const std::u32string Wide = Utf8ToUtf32(Text);
   return Utf32ToUtf8(Wide.substr(0, std::min(Count, Wide.size())));
+}
+
+// How the table a live query reads compares the texts of Field: through an index led by the
+// column of the same name, case-insensitive indexes first. A column the statement renamed is
+// taken by its new name.
+TIndexCase LiveQueryIndexCase(TkvQuery* Query, const TField* Field) {
+  auto* Cursor = dynamic_cast<TEngineResultCursor*>(Query->Handle());
+  TEngineConnection* Connection = Query->DBHandle();
+  if (!Cursor || !Cursor->Live() || !Connection) return TIndexCase::None;
+  TEngineTableInfo Info;
+  try {
+    Info = Connection->DescribeTable(Cursor->BaseTable());
+  } catch (const EDBEngineError&) {
+    return TIndexCase::None;
+  }
+  TIndexCase Result = TIndexCase::None;
+  for (const TEngineIndex& Index : Info.Indexes) {
+    if (Index.Fields.empty() || !kvEqualsIgnoreCase(Index.Fields[0], Field->FieldName())) continue;
+    if (Index.CaseInsensitive) return TIndexCase::Insensitive;
+    Result = TIndexCase::Sensitive;
+  }
+  return Result;
 }
 
 }  // namespace
@@ -123,7 +151,10 @@ bool TkvDBCustomLookupCombo::SearchLookupTable(const std::string& Value, const s
         Found = kvLocateFieldValue(Table, Searched, FieldName, Match, CaseSensitive);
       } else if (F->Calculated() || F->Lookup()) {
         Found = kvLocateFieldValue(Table, Searched, FieldName, Match, false);
+      } else if (auto* Query = dynamic_cast<TkvQuery*>(Table); Query && Query->RequestLive() && Query->CanModify()) {
+        Found = SearchLiveQuery(Query, F, Searched, Partial, CaseSensitive);
       } else {
+        TkvCursorGuard Wait(crHourGlass);
         TLocateOptions Options;
         if (Partial) Options.Include(loPartialKey);
         if (!CaseSensitive) Options.Include(loCaseInsensitive);
@@ -145,6 +176,26 @@ bool TkvDBCustomLookupCombo::SearchLookupTable(const std::string& Value, const s
   TField* F = Table->FindField(FieldName);
   if (F && ComparesAsText(F) && AnsiUpperCase(F->Text()).find(AnsiUpperCase(Value)) == std::string::npos) return false;
   return true;
+}
+
+bool TkvDBCustomLookupCombo::SearchLiveQuery(TkvQuery* Query, TField* F, const std::string& Value, bool Partial,
+                                             bool CaseSensitive) {
+  TkvCursorGuard Wait(crHourGlass);
+  const uint8_t Match = Partial ? kvMatchStart : kvMatchExact;
+  const std::string& FieldName = F->FieldName();
+  // A detail query, or a field no index orders: the library's own search, with the case asked.
+  const TIndexCase Case = Query->DataSource() ? TIndexCase::None : LiveQueryIndexCase(Query, F);
+  if (Case == TIndexCase::None) return kvLocateFieldValue(Query, Value, FieldName, Match, CaseSensitive);
+  // Otherwise the field's index decides how case is compared, so that the record reached is the
+  // one the index order puts first.
+  TLocateOptions Options;
+  if (Partial) Options.Include(loPartialKey);
+  if (Case == TIndexCase::Insensitive) Options.Include(loCaseInsensitive);
+  try {
+    return Query->Locate(FieldName, TFieldValue(Value), Options);
+  } catch (const Exception&) {
+    return kvLocateFieldValue(Query, Value, FieldName, Match, CaseSensitive);
+  }
 }
 
 bool TkvDBCustomLookupCombo::LocateLookupValue(const std::string& Value, const std::string& FieldName, bool Partial) {

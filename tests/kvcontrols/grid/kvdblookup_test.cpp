@@ -13,6 +13,7 @@
 #include "kvcontrols/editors/kvinspector.h"
 #include "kvcontrols/grid/kvdbgrid.h"
 #include "kvcontrols/grid/kvdblookupcombo.h"
+#include "kvcontrols/grid/kvquery.h"
 #include "kvcontrols/grid/kvtable.h"
 #include "platform/db/database.h"
 #include "platform/db/datasource.h"
@@ -85,14 +86,19 @@ class LookupTest : public TFormsTest {
     TFormsTest::TearDown();
   }
 
-  // A table of the five colours with a primary key on ID and a case-insensitive index on Name.
-  void DefineColors(TTable* Table, const std::string& Name) {
+  // A table of the five colours with a primary key on ID and an index on Name, case-insensitive
+  // unless asked otherwise.
+  enum class TNameIndex { CaseInsensitive, CaseSensitive, None };
+  void DefineColors(TTable* Table, const std::string& Name, TNameIndex NameIndex = TNameIndex::CaseInsensitive) {
     Table->SetDatabaseName("kvlookuptest");
     Table->SetTableName(Name);
     Table->FieldDefs()->Add("ID", ftInteger, 0, false);
     Table->FieldDefs()->Add("Name", ftString, 20, false);
     Table->IndexDefs()->Add("PrimaryKey", "ID", TIndexOptions{ixPrimary, ixUnique});
-    Table->IndexDefs()->Add("ByName", "Name", TIndexOptions{ixCaseInsensitive});
+    if (NameIndex != TNameIndex::None)
+      Table->IndexDefs()->Add("ByName", "Name",
+                              NameIndex == TNameIndex::CaseInsensitive ? TIndexOptions{ixCaseInsensitive}
+                                                                       : TIndexOptions{});
     Table->CreateTable();
     Table->Open();
     for (const auto& [Id, Color] : ColorRows) {
@@ -794,6 +800,95 @@ TEST_F(LookupTest, RecordSearchChecksTextsOnlyForTextFields) {
     Prices->First();
     EXPECT_EQ(Combo->SearchLookupTable(Case.Value, Case.Field, Case.Partial, false, false), Case.Found);
     if (Case.Found) EXPECT_EQ(Prices->FieldByName("ID")->AsInteger(), 2);
+  }
+}
+
+// Opening the list of a detail query (a query that reads its parameters from another data set)
+// puts the combo's record into edit, where the record can be edited; any other lookup table
+// leaves the record alone until a pick.
+TEST_F(LookupTest, ADetailQueryListPutsTheRecordIntoEditWhenItOpens) {
+  struct TCase {
+    const char* Name;
+    bool Query, Detail, ReadOnlyRecords;
+    TDataSetState State;
+  };
+  const TCase Cases[] = {
+      {"a table", false, false, false, dsBrowse},
+      {"a query of its own", true, false, false, dsBrowse},
+      {"a detail query", true, true, false, dsEdit},
+      {"a detail query over read-only records", true, true, true, dsBrowse},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Orders->Close();
+    Orders->SetReadOnly(Case.ReadOnlyRecords);
+    Orders->Open();
+    TDataSet* Lookup = Colors;
+    if (Case.Query) {
+      auto* Query = new TkvQuery(Form);
+      Query->SetDatabaseName("kvlookuptest");
+      // With the orders as its source the parameter takes the current order's ID.
+      Query->SQL()->Add(Case.Detail ? "SELECT ID, Name FROM Colors WHERE ID >= :ID" : "SELECT ID, Name FROM Colors");
+      if (Case.Detail) Query->SetDataSource(OrdersSource);
+      Query->Open();
+      Lookup = Query;
+    }
+    TkvDBLookupCombo* Combo = MakeCombo(Lookup);
+    Focus(Combo);
+    Keys({VK_F4});
+    ASSERT_TRUE(Combo->IsDroppedDown());
+    EXPECT_EQ(Orders->State(), Case.State);
+    EXPECT_EQ(Combo->Text(), "Blue");
+    Keys({VK_ESCAPE});
+    Orders->Cancel();
+    Combo->Free();
+    Pump();
+  }
+}
+
+// A live query is searched the way its table's index on the field compares texts: a
+// case-insensitive index finds other cases even when the combo asks for the case, a
+// case-sensitive one never does. Without such an index, and for a detail query or a query that
+// is not live, the combo's own case option decides.
+TEST_F(LookupTest, LiveQuerySearchFollowsTheCaseOfTheFieldsIndex) {
+  struct TCase {
+    const char* Name;
+    TNameIndex Index;
+    bool Live, Detail;
+    const char* Typed;
+    bool CaseSensitive, Found;
+  };
+  const TCase Cases[] = {
+      {"case-insensitive index, case asked", TNameIndex::CaseInsensitive, true, false, "gr", true, true},
+      {"case-sensitive index, case not asked", TNameIndex::CaseSensitive, true, false, "gr", false, false},
+      {"case-sensitive index, same case", TNameIndex::CaseSensitive, true, false, "Gr", false, true},
+      {"no index, case asked", TNameIndex::None, true, false, "gr", true, false},
+      {"no index, case not asked", TNameIndex::None, true, false, "gr", false, true},
+      {"not live, case asked", TNameIndex::CaseInsensitive, false, false, "gr", true, false},
+      {"detail query, case asked", TNameIndex::CaseInsensitive, true, true, "gr", true, false},
+      {"detail query, case not asked", TNameIndex::CaseInsensitive, true, true, "gr", false, true},
+  };
+  int Made = 0;
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    const std::string TableName = "Shades" + std::to_string(++Made);
+    auto* Table = new TTable(Form);
+    DefineColors(Table, TableName, Case.Index);
+    Table->Close();
+    auto* Query = new TkvQuery(Form);
+    Query->SetDatabaseName("kvlookuptest");
+    Query->SQL()->Add("SELECT ID, Name FROM " + TableName + (Case.Detail ? " WHERE ID >= :ID" : ""));
+    if (Case.Detail) Query->SetDataSource(OrdersSource);
+    Query->SetRequestLive(Case.Live);
+    Query->Open();
+    ASSERT_EQ(Query->CanModify(), Case.Live);
+    TkvDBLookupCombo* Combo = MakeCombo(Query, false);
+    Query->First();
+    EXPECT_EQ(Combo->SearchLookupTable(Case.Typed, "Name", true, Case.CaseSensitive, false), Case.Found);
+    if (Case.Found) {
+      EXPECT_EQ(Query->FieldByName("Name")->AsString(), "Green");
+    }
+    Combo->Free();
   }
 }
 
