@@ -808,12 +808,29 @@ void TkvDBCustomLookupCombo::Dispatch(TMessage& Message) {
       if (CanEdit()) TkvDBCustomCombo::Dispatch(Message);
       return;
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
+    case WM_LBUTTONDBLCLK: {
       // A list-style combo has no text to place a caret in: a click on it closes its open list
       // as it opened it.
       if (FStyle == kvdotdot::csDropDownList && IsDroppedDown()) {
         CloseUp(true);
         return;
+      }
+      const bool OpensList = !IsEditStyle();
+      TkvDBCustomCombo::Dispatch(Message);
+      // The press that opened the list stays with the combo, so that dragged into the list it
+      // becomes a press there and the release picks a row, as from the button.
+      FPressOpenedList = OpensList && IsDroppedDown();
+      if (FPressOpenedList) SetMouseCapture(true);
+      return;
+    }
+    case WM_MOUSEMOVE:
+      if (FPressOpenedList && (Message.WParam & MK_LBUTTON) && MouseCapture())
+        ForwardDragToDropDown(this, short(LOWORD(Message.LParam)), short(HIWORD(Message.LParam)));
+      break;
+    case WM_LBUTTONUP:
+      if (FPressOpenedList) {
+        FPressOpenedList = false;
+        if (MouseCapture()) SetMouseCapture(false);
       }
       break;
     case WM_MOUSEWHEEL:

@@ -217,6 +217,8 @@ class TkvDBCustomLookupCombo : public TkvDBCustomCombo {
 
   TkvPopupGrid* FGrid = nullptr;
   TTimer* FSearchTimer = nullptr;
+  // A left press on the text of a closed list-style combo opened the list and is still held.
+  bool FPressOpenedList = false;
   static HHOOK FMouseHook;
   // The combo whose drop-down installed the shared hook.
   static TkvDBCustomLookupCombo* FHookOwner;

@@ -326,6 +326,36 @@ TEST_F(LookupTest, APressDraggedFromTheButtonIntoTheListPicksARow) {
   EXPECT_EQ(StoredColor(), 5);
 }
 
+// A press on the text of a closed list-style combo opens the list; dragged into it, the release
+// picks the row under it. A press and release on the text alone leave the list open.
+TEST_F(LookupTest, APressDraggedFromAListStyleTextIntoTheListPicksARow) {
+  TkvDBLookupCombo* Combo = MakeCombo(Colors);
+  Combo->SetStyle(kvdotdot::csDropDownList);
+  const POINT Text = Combo->ClientToScreen(POINT{20, Combo->ClientHeight() / 2});
+  InjectMouseButton(1, true, Text.x, Text.y);
+  Pump();
+  ASSERT_TRUE(Combo->IsDroppedDown());
+  const POINT Black = RowOf(Combo, "Black");
+  InjectMouseMove(Black.x, Black.y - 1);
+  Pump();
+  InjectMouseMove(Black.x, Black.y);
+  Pump();
+  InjectMouseButton(1, false, Black.x, Black.y);
+  Pump();
+  EXPECT_FALSE(Combo->IsDroppedDown());
+  EXPECT_EQ(Combo->Text(), "Black");
+  EXPECT_EQ(StoredColor(), 5);
+
+  InjectMouseButton(1, true, Text.x, Text.y);
+  Pump();
+  InjectMouseMove(Text.x + 5, Text.y);
+  Pump();
+  InjectMouseButton(1, false, Text.x + 5, Text.y);
+  Pump();
+  EXPECT_TRUE(Combo->IsDroppedDown());
+  EXPECT_EQ(Combo->Text(), "Black");
+}
+
 // A list-style combo: a click on its text opens and closes the list; typing into the closed
 // combo changes nothing unless it drops down by itself.
 TEST_F(LookupTest, ListStyleOpensOnAClickAndIgnoresTyping) {

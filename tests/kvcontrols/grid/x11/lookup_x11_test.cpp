@@ -58,4 +58,33 @@ TEST_F(X11Lookup, ARealClickOpensTheDropDownAndAnotherPicksARow) {
   EXPECT_EQ(LookupKey(Combo), "4");
 }
 
+// A list-style combo under real events: the press on its text opens the list, the pointer moves
+// on with the button held (its events still go to the window the press began in) and the release
+// over a row picks that row.
+TEST_F(X11Lookup, APressOnAListStyleTextDraggedIntoTheListPicksARow) {
+  TkvDBLookupCombo* Combo = nullptr;
+  TGridFormHolder Form = MakeLookupForm(Combo);
+  LookupUseListStyle(Combo);
+  Form->Show();
+  const ::Window Id = WaitForXWindow(Form->Handle());
+  ASSERT_NE(Id, 0u);
+  PumpFor(100);
+
+  const POINT Text = Form->ScreenToClient(LookupTextPoint(Combo));
+  Other->SendButton(Id, Button1, true, Text.x, Text.y);
+  ASSERT_TRUE(PumpUntil([&] { return LookupDroppedDown(Combo); }, 2000));
+  ASSERT_NE(WaitForXWindow(LookupDropDownWindow(Combo)), 0u);
+  PumpFor(100);
+  const POINT Row = LookupRowPoint(Combo, "Grey");
+  ASSERT_GE(Row.x, 0);
+  const POINT OnForm = Form->ScreenToClient(Row);
+  Other->SendMotion(Id, OnForm.x, OnForm.y - 2, Button1Mask);
+  Other->SendMotion(Id, OnForm.x, OnForm.y, Button1Mask);
+  PumpFor(100);
+  Other->SendButton(Id, Button1, false, OnForm.x, OnForm.y, Button1Mask);
+  ASSERT_TRUE(PumpUntil([&] { return !LookupDroppedDown(Combo); }, 2000));
+  EXPECT_EQ(LookupText(Combo), "Grey");
+  EXPECT_EQ(LookupKey(Combo), "4");
+}
+
 }  // namespace

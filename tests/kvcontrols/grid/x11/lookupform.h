@@ -14,6 +14,10 @@ namespace X11Test {
 TGridFormHolder MakeLookupForm(TkvDBLookupCombo*& Combo);
 // The centre of the combo's button, in screen coordinates.
 POINT LookupButtonPoint(TkvDBLookupCombo* Combo);
+// A point on the combo's text, left of the button, in screen coordinates.
+POINT LookupTextPoint(TkvDBLookupCombo* Combo);
+// The combo only picks from its list (its text cannot be typed into).
+void LookupUseListStyle(TkvDBLookupCombo* Combo);
 // The drop-down is open, and its window.
 bool LookupDroppedDown(TkvDBLookupCombo* Combo);
 HWND LookupDropDownWindow(TkvDBLookupCombo* Combo);

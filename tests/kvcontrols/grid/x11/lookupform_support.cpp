@@ -39,6 +39,12 @@ POINT LookupButtonPoint(TkvDBLookupCombo* Combo) {
   return Button->ClientToScreen(POINT{Button->Width() / 2, Button->Height() / 2});
 }
 
+POINT LookupTextPoint(TkvDBLookupCombo* Combo) {
+  return Combo->ClientToScreen(POINT{20, Combo->ClientHeight() / 2});
+}
+
+void LookupUseListStyle(TkvDBLookupCombo* Combo) { Combo->SetStyle(kvdotdot::csDropDownList); }
+
 bool LookupDroppedDown(TkvDBLookupCombo* Combo) { return Combo->IsDroppedDown(); }
 
 HWND LookupDropDownWindow(TkvDBLookupCombo* Combo) { return Combo->Grid()->Handle(); }
