@@ -315,8 +315,8 @@ void TkvDBGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) 
       !HasCellControl(Cell.X, Cell.Y) && !IsMemoCell(Cell.X, Cell.Y))
     ShowCellEditor();
   if (!IsDataCell(Cell.X, Cell.Y) || Cell.X != Col() || Cell.Y != Row()) return;
-  // Here and not in DblClick, which a double click reaches twice (as a click event and as a
-  // press with ssDouble): the dialog opens once.
+  // The double click's press opens the dialog, after OnDblClick has run for it, and only on the
+  // current cell once the press has settled where it landed.
   if (Shift.Contains(ssDouble) && IsMemoCell(Cell.X, Cell.Y)) {
     ExecuteCellMemo();
     return;

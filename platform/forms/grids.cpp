@@ -113,7 +113,9 @@ void Restrict(TGridCoord& Coord, int32_t MinX, int32_t MinY, int32_t MaxX, int32
 // ---- construction ------------------------------------------------------------------------------
 
 TCustomGrid::TCustomGrid(TComponent* AOwner) : TCustomControl(AOwner) {
-  FControlStyle = TControlStyle{csCaptureMouse, csOpaque, csDoubleClicks, csClickEvents};
+  // No csClickEvents: the grid raises its click itself when a press or a selection moves the
+  // current cell, and its double click from the press; the generic ones would come on top.
+  FControlStyle = TControlStyle{csCaptureMouse, csOpaque, csDoubleClicks};
   SetBounds(0, 0, 320, 120);
   FTabStop = true;
   FParentColor = false;

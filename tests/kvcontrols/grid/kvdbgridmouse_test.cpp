@@ -92,6 +92,46 @@ TEST_F(GridMouseTest, ClickMovesToTheClickedRecordAndColumn) {
   EXPECT_EQ(Field("Name"), "Name1");
 }
 
+// The grid reports a click when it moves to another column, as any grid does when its current
+// column changes, and a double click from its press; a record move is no click. Each comes once.
+TEST_F(GridMouseTest, ClicksAndDoubleClicksAreReportedOnce) {
+  FocusedGrid(10);
+  int Clicks = 0, DoubleClicks = 0;
+  Grid->OnClick = TNotifyEvent([&](TObject*) { ++Clicks; });
+  Grid->OnDblClick = TNotifyEvent([&](TObject*) { ++DoubleClicks; });
+  const RECT Indicator = Grid->CellRect(0, 3);
+  const POINT OnIndicator{(Indicator.left + Indicator.right) / 2, (Indicator.top + Indicator.bottom) / 2};
+  struct TCase {
+    const char* Name;
+    POINT At;
+    bool Double;
+    int Clicks, DoubleClicks;
+  };
+  // Column 1 holds amounts: no control of its own takes the second press of a double click.
+  const TCase Cases[] = {
+      {"the current cell", CellCentre(0, 0), false, 0, 0},
+      {"another record", CellCentre(0, 3), false, 0, 0},
+      {"another column", CellCentre(1, 3), false, 1, 0},
+      {"the indicator", OnIndicator, false, 0, 0},
+      {"a title", TitleCentre(1), false, 0, 0},
+      {"a double click on another column", CellCentre(1, 3), true, 1, 1},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Grid->HideEditor();
+    Set->First();
+    Grid->MoveToColumn(0);
+    Pump();
+    Clicks = DoubleClicks = 0;
+    if (Case.Double)
+      DoubleClick(Case.At);
+    else
+      Click(Case.At);
+    EXPECT_EQ(Clicks, Case.Clicks);
+    EXPECT_EQ(DoubleClicks, Case.DoubleClicks);
+  }
+}
+
 TEST_F(GridMouseTest, TitleButtonsClickOnlyWhenPressedAndReleasedOnTheSameTitle) {
   FocusedGrid(3);
   Grid->SetTitleButtons(true);

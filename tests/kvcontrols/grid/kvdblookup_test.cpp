@@ -175,6 +175,20 @@ class LookupTest : public TFormsTest {
     TControl* Button = Combo->Button();
     return Button->ClientToScreen(POINT{Button->Width() / 2, Button->Height() / 2});
   }
+  // A list of its own on the form, showing the colour names and picking into the order's colour.
+  TkvDBLookupList* MakeList() {
+    auto* List = new TkvDBLookupList(Form);
+    List->SetParent(Form);
+    List->SetBounds(220, 20, 200, 150);
+    List->SetLookupTable(Colors);
+    List->Selected()->Add("Name\t20\tName");
+    List->SetLookupField("ID");
+    List->SetDataSource(OrdersSource);
+    List->SetDataField("ColorID");
+    List->SetTabStop(true);
+    Pump();
+    return List;
+  }
 
   std::filesystem::path Folder;
   TForm* Form = nullptr;
@@ -722,16 +736,7 @@ TEST_F(LookupTest, ADataSourceOverTheLookupTableIsRefused) {
 // A lookup list used on its own (no combo) keeps to its own field: a click on a row stores that
 // record's key, arrow keys move the choice, nothing reaches for a combo.
 TEST_F(LookupTest, LookupListOfItsOwnPicksIntoItsField) {
-  auto* List = new TkvDBLookupList(Form);
-  List->SetParent(Form);
-  List->SetBounds(220, 20, 200, 150);
-  List->SetLookupTable(Colors);
-  List->Selected()->Add("Name\t20\tName");
-  List->SetLookupField("ID");
-  List->SetDataSource(OrdersSource);
-  List->SetDataField("ColorID");
-  List->SetTabStop(true);
-  Pump();
+  TkvDBLookupList* List = MakeList();
   EXPECT_EQ(List->KeyValue, "3");
   EXPECT_EQ(List->DisplayText, "Blue");
   Focus(List);
@@ -745,6 +750,45 @@ TEST_F(LookupTest, LookupListOfItsOwnPicksIntoItsField) {
   EXPECT_EQ(List->KeyValue, "5");
   Orders->Post();
   EXPECT_EQ(StoredColor(), 5);
+}
+
+// A list takes a row once, on release, whether the press moved to it or not; a double click is
+// reported once.
+TEST_F(LookupTest, ListTakesARowOnceAndReportsADoubleClickOnce) {
+  TkvDBLookupList* List = MakeList();
+  Focus(List);
+  std::vector<std::string> Taken;
+  int DoubleClicks = 0;
+  List->OnClick = TNotifyEvent([&](TObject*) { Taken.push_back(List->DisplayText); });
+  List->OnDblClick = TNotifyEvent([&](TObject*) { ++DoubleClicks; });
+  const auto PointOfRow = [&](int Row) {
+    const RECT Cell = List->CellRect(0, Row);
+    return List->ClientToScreen(POINT{(Cell.left + Cell.right) / 2, (Cell.top + Cell.bottom) / 2});
+  };
+  // The table's order: the third row is Blue (the stored colour), the fourth Grey.
+  struct TCase {
+    const char* Name;
+    int Row;
+    const char* Text;
+  };
+  const TCase Cases[] = {{"the current row", 2, "Blue"}, {"another row", 3, "Grey"}};
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    const POINT At = PointOfRow(Case.Row);
+    InjectMouseButton(VK_LBUTTON, true, At.x, At.y);
+    Pump();
+    Taken.clear();
+    InjectMouseButton(VK_LBUTTON, false, At.x, At.y);
+    Pump();
+    EXPECT_EQ(Taken, std::vector<std::string>{Case.Text});
+    Advance(1000, 500);
+  }
+  const POINT At = PointOfRow(1);
+  InjectMouseClick(1, At.x, At.y);
+  InjectMouseClick(1, At.x, At.y);
+  Pump();
+  EXPECT_EQ(DoubleClicks, 1);
+  Orders->Cancel();
 }
 
 TEST_F(LookupTest, InspectorMakesALookupComboForALookupRow) {

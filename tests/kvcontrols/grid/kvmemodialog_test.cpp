@@ -246,9 +246,11 @@ TEST_F(MemoDialogTest, TheGridOpensItForAMemoCell) {
   EXPECT_FALSE(Grid->EditorMode());
   EXPECT_EQ(Grid->ComponentCount(), ComponentsBefore) << "the dialog component is freed";
 
-  // A grid that does not edit opens it view-only, by a double click too.
+  // A grid that does not edit opens it view-only, by a double click too, reported once.
   Notes->Post();
   Grid->SetOptions(Grid->Options() - dgEditing);
+  int DoubleClicks = 0;
+  Grid->OnDblClick = TNotifyEvent([&](TObject*) { ++DoubleClicks; });
   {
     TIdleScript Script(FClock.Get(), {[&] { InjectKeyStroke(VK_ESCAPE); }},
                        [&] { Window->SetModalResult(mrAbort); });
@@ -259,6 +261,7 @@ TEST_F(MemoDialogTest, TheGridOpensItForAMemoCell) {
     Pump();
   }
   EXPECT_EQ(Opens, 2);
+  EXPECT_EQ(DoubleClicks, 1);
   EXPECT_TRUE(Attributes.Contains(mViewOnly));
   ASSERT_EQ(Cancels.size(), 2u);
   EXPECT_TRUE(Cancels[1]);

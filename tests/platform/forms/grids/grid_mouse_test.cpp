@@ -1,6 +1,6 @@
 // The mouse on a grid, through injected input: clicks select cells, border drags in the fixed
-// cells size rows and columns (RowHeightsChanged / ColWidthsChanged once, on release), and the
-// cursor shows where a drag may start.
+// cells size rows and columns (RowHeightsChanged / ColWidthsChanged once, on release), the
+// cursor shows where a drag may start, and a click or a double click is reported once.
 
 #include <gtest/gtest.h>
 
@@ -148,6 +148,50 @@ TEST_F(TGridMouseTest, ClickOnTheCurrentCellOfAnEditableGridEdits) {
   EXPECT_TRUE(Grid->InplaceEditor()->Visible());
   EXPECT_EQ(Grid->InplaceEditor()->Text(), "cell");
   EXPECT_TRUE(Grid->InplaceEditor()->Focused());
+}
+
+// The grid reports a click from its own cell moves and a double click from the press; the
+// generic control's click on release would report both a second time.
+TEST_F(TGridMouseTest, EachClickAndDoubleClickIsReportedOnce) {
+  int Clicks = 0, DoubleClicks = 0;
+  Grid->OnClick = TNotifyEvent([&](TObject*) { ++Clicks; });
+  Grid->OnDblClick = TNotifyEvent([&](TObject*) { ++DoubleClicks; });
+  struct TCase {
+    const char* Name;
+    bool Editing;
+    int X, Y;
+    bool Double;
+    int Clicks, DoubleClicks;
+  };
+  const TCase Cases[] = {
+      {"the current cell", false, 70, 30, false, 1, 0},
+      {"another cell", false, 140, 60, false, 1, 0},
+      {"a fixed cell", false, 10, 60, false, 0, 0},
+      {"a double click", false, 140, 60, true, 1, 1},
+      {"the current cell, editing", true, 70, 30, false, 1, 0},
+      {"another cell, editing", true, 140, 60, false, 1, 0},
+      {"a fixed cell, editing", true, 10, 60, false, 0, 0},
+      {"a double click, editing", true, 140, 60, true, 1, 1},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Grid->HideEditor();
+    Grid->SetOptions(Case.Editing ? Grid->Options() + goEditing : Grid->Options() - goEditing);
+    Grid->FocusCell(1, 1, true);
+    Grid->SetFocus();
+    Pump();
+    Clicks = DoubleClicks = 0;
+    Press(Case.X, Case.Y);
+    Release(Case.X, Case.Y);
+    if (Case.Double) {
+      Press(Case.X, Case.Y);
+      Release(Case.X, Case.Y);
+    }
+    EXPECT_EQ(Clicks, Case.Clicks);
+    EXPECT_EQ(DoubleClicks, Case.DoubleClicks);
+    // Far enough apart that the next case's first click is no double click.
+    Advance(1000, 500);
+  }
 }
 
 }  // namespace
