@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "kvcontrols/editors/kvdrawing.h"
+#include "kvcontrols/editors/kvframe.h"
 #include "kvcontrols/editors/kvhelpers.h"
 #include "kvcontrols/editors/kvprobes.h"
 #include "kvcontrols/editors/kvtextutils.h"
@@ -62,6 +63,20 @@ TkvDBCustomLookupCombo::TkvDBCustomLookupCombo(TComponent* AOwner) : TkvDBCustom
   Button()->OnMouseDown = TMouseEvent(this, &TkvDBCustomLookupCombo::ButtonPress);
   Button()->OnMouseMove = TMouseMoveEvent(this, &TkvDBCustomLookupCombo::ButtonDrag);
 
+  // The host hears the mouse leave, also when it leaves the button inside it (the button passes
+  // it on to the host as a child's leave).
+  FHostWindowProc = ButtonHost()->WindowProc;
+  ButtonHost()->WindowProc = [this](TMessage& Message) {
+    FHostWindowProc(Message);
+    if (Message.Msg == CM_MOUSELEAVE) HostMouseLeft();
+  };
+  FButtonWindowProc = Button()->WindowProc;
+  Button()->WindowProc = [this](TMessage& Message) {
+    FButtonWindowProc(Message);
+    if (Message.Msg == CM_MOUSELEAVE && Message.LParam == 0)
+      ButtonHost()->Perform(CM_MOUSELEAVE, 0, LPARAM(Button()));
+  };
+
   FGrid = new TkvPopupGrid(this);
   FGrid->SetBounds(0, 0, FGrid->Width(), 0);
   FGrid->OnClick = TNotifyEvent(this, &TkvDBCustomLookupCombo::AcceptGridValue);
@@ -82,6 +97,8 @@ void TkvDBCustomLookupCombo::BeforeDestruction() {
   // The hook serves every lookup combo; only the combo whose drop-down installed it takes it
   // away, so freeing another combo leaves an open drop-down able to close on a click elsewhere.
   if (FHookOwner == this) RemoveMouseHook();
+  if (Button()) Button()->WindowProc = FButtonWindowProc;
+  if (ButtonHost()) ButtonHost()->WindowProc = FHostWindowProc;
   FDataLink->OnDataChange = TNotifyEvent();
   FDataLink->OnUpdateData = TNotifyEvent();
   FDataLink->OnActiveChange = TNotifyEvent();
@@ -487,6 +504,22 @@ void TkvDBCustomLookupCombo::ForwardDragToDropDown(TControl* Control, int X, int
   Control->Perform(WM_LBUTTONUP, 0, MAKELPARAM(WORD(X), WORD(Y)));
   if (Control->MouseCapture()) Control->SetMouseCapture(false);
   SendMessage(FGrid->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(WORD(InGrid.x), WORD(InGrid.y)));
+}
+
+void TkvDBCustomLookupCombo::HostMouseLeft() {
+  // Over a transparent frame a flat button's hot face is drawn on what lies behind the host; when
+  // the mouse leaves, that background is painted again so the hot face does not stay.
+  TWinControl* Host = ButtonHost();
+  if (!Host || !Host->HandleAllocated() || !ButtonEffects()->Flat() || Focused() || !Frame()->IsTransparentInEffect())
+    return;
+  if (kvIsParentTransparent(Host)) {
+    kvInvalidateTransparentParents(Host);
+  } else if (TWinControl* Behind = Parent(); Behind && Behind->HandleAllocated()) {
+    const POINT Origin = Behind->ScreenToClient(Host->ClientToScreen(POINT{0, 0}));
+    const RECT Area{Origin.x, Origin.y, Origin.x + Host->Width(), Origin.y + Host->Height()};
+    InvalidateRect(Behind->Handle(), &Area, FALSE);
+  }
+  Host->Repaint();
 }
 
 void TkvDBCustomLookupCombo::DrawButtonGlyph(TCanvas* Canvas, const RECT& Rect, bool& UseDefault, bool Pressed,

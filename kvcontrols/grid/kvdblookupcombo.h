@@ -210,6 +210,9 @@ class TkvDBCustomLookupCombo : public TkvDBCustomCombo {
   static LRESULT LookupComboMouseHook(int Code, WPARAM WParam, LPARAM LParam);
   // The search of a live query: its field's index, when it has one, decides the case.
   bool SearchLiveQuery(TkvQuery* Query, TField* F, const std::string& Value, bool Partial, bool CaseSensitive);
+  // The button host heard the mouse leave it (or its button): a flat button over a transparent
+  // frame has what lies behind the host painted again.
+  void HostMouseLeft();
   void CloseUpVisible(bool Accept);
   void CloseUpHidden();
   bool OfferNotInList(const std::string& Text);
@@ -219,6 +222,8 @@ class TkvDBCustomLookupCombo : public TkvDBCustomCombo {
   TTimer* FSearchTimer = nullptr;
   // A left press on the text of a closed list-style combo opened the list and is still held.
   bool FPressOpenedList = false;
+  // The message methods of the button host and the button before the combo hooked them.
+  TWndMethod FHostWindowProc, FButtonWindowProc;
   static HHOOK FMouseHook;
   // The combo whose drop-down installed the shared hook.
   static TkvDBCustomLookupCombo* FHookOwner;

@@ -23,6 +23,7 @@
 #include "platform/db/memorydataset.h"
 #include "platform/db/table.h"
 #include "platform/forms/form.h"
+#include "platform/gdi/rect.h"
 #include "platform/gdi/sysmetrics.h"
 #include "platform/user/input.h"
 #include "platform/user/paint.h"
@@ -963,6 +964,45 @@ TEST_F(LookupTest, LiveQuerySearchFollowsTheCaseOfTheFieldsIndex) {
       EXPECT_EQ(Query->FieldByName("Name")->AsString(), "Green");
     }
     Combo->Free();
+  }
+}
+
+// A flat button over a transparent frame has its hot face drawn on what lies behind the button
+// host: when the mouse leaves the button, the form behind the host is painted again. A raised
+// button, an opaque frame or a focused combo draw their own background and leave the form alone.
+TEST_F(LookupTest, LeavingAFlatButtonOverATransparentFrameRepaintsWhatLiesBehind) {
+  struct TCase {
+    const char* Name;
+    bool Flat, Transparent, Focused, Repainted;
+  };
+  const TCase Cases[] = {
+      {"flat button, transparent frame", true, true, false, true},
+      {"raised button", false, true, false, false},
+      {"opaque frame", true, false, false, false},
+      {"focused combo", true, true, true, false},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TkvDBLookupCombo* Combo = MakeCombo(Colors, false);
+    Combo->Frame()->SetEnabled(true);
+    Combo->Frame()->SetTransparent(Case.Transparent);
+    Combo->ButtonEffects()->SetFlat(Case.Flat);
+    Focus(Case.Focused ? static_cast<TWinControl*>(Combo) : Other);
+    Pump();
+    RECT Dirty{};
+    ASSERT_FALSE(GetUpdateRect(Form->Handle(), &Dirty, FALSE));
+    Combo->Button()->Perform(CM_MOUSELEAVE, 0, 0);
+    EXPECT_EQ(bool(GetUpdateRect(Form->Handle(), &Dirty, FALSE)), Case.Repainted);
+    if (Case.Repainted) {
+      TWinControl* Host = Combo->ButtonHost();
+      const POINT Origin = Form->ScreenToClient(Host->ClientToScreen(POINT{0, 0}));
+      RECT Behind{Origin.x, Origin.y, Origin.x + Host->Width(), Origin.y + Host->Height()};
+      RECT Covered{};
+      UnionRect(&Covered, &Dirty, &Behind);
+      EXPECT_TRUE(EqualRect(&Covered, &Dirty)) << "the area behind the host is not all repainted";
+    }
+    Combo->Free();
+    Pump();
   }
 }
 
