@@ -266,6 +266,34 @@ TEST_F(InspectorInputTest, ClicksReachTheEditorAndTheCheckBox) {
   EXPECT_EQ(Changes, (std::vector<std::string>{"Folder=/home/Пётр", "Sound=False"}));
 }
 
+// A double click on a caption is reported once, from its press; the table's own mouse moves are
+// no click of the grid's.
+TEST_F(InspectorInputTest, ADoubleClickOnACaptionIsReportedOnce) {
+  int Clicks = 0, DoubleClicks = 0;
+  Inspector->OnClick = TNotifyEvent([&](TObject*) { ++Clicks; });
+  Inspector->OnDblClick = TNotifyEvent([&](TObject*) { ++DoubleClicks; });
+  struct TCase {
+    const char* Name;
+    TkvInspectorItem* Row;
+    bool Double;
+    int DoubleClicks;
+  };
+  const TCase Cases[] = {{"a click", Size, false, 0}, {"a double click", Name, true, 1}};
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Enter(Rate);
+    Clicks = DoubleClicks = 0;
+    const POINT Caption{20, ValueCell(Case.Row).y};
+    Click(Caption.x, Caption.y);
+    if (Case.Double) Click(Caption.x, Caption.y);
+    EXPECT_EQ(Inspector->GetActiveItem(), Case.Row);
+    EXPECT_EQ(Clicks, 0);
+    EXPECT_EQ(DoubleClicks, Case.DoubleClicks);
+    // Far enough apart that the next case's first click is no double click.
+    Advance(1000, 500);
+  }
+}
+
 // The keys typed into a window that holds the keyboard focus over the table (a dialog that is
 // not one of the program's forms) stay in that window, releases included, although the screen's
 // active control is still the editor in the table.
