@@ -4,8 +4,11 @@
 // parts: the camera alone, the frame into the frame buffer and the frame bitmap, the composition
 // (working bitmap, stamps, hand-off to the live image, its effect pipeline, the composed
 // picture) with and without the stamps, the write-back of a streamed frame, and the synchronous
-// hand-off of a streamed frame from the capture thread. The program runs headless, as it does
-// without a display. After the benchmark table a summary gives milliseconds per frame.
+// hand-off of a streamed frame from the capture thread; and the YUY2 frame's conversion to 32-bit
+// rows by itself, whole on one thread and cut into slices on the slice workers. The program runs
+// headless, as it does without a display. After the benchmark table a summary gives
+// milliseconds per frame, the YUY2 tick's ratio to the 24-bit tick and whether it is within 2x
+// at 1280 x 720.
 //
 //   bench_composition [--benchmark_filter=...]
 
@@ -31,6 +34,8 @@
 #include "app/webcam/motiondetector.h"
 #include "kvcontrols/editors/kvinspector.h"
 #include "platform/backends/headless/headless.h"
+#include "platform/capture/ffmpeg.h"
+#include "platform/capture/frameconverter.h"
 #include "platform/capture/syntheticcamera.h"
 #include "platform/forms/application.h"
 #include "platform/forms/bitmap.h"
@@ -173,6 +178,26 @@ int main(int argc, char** argv) {
         FormGhost->Composer().EndInterruptedComposition();
       });
     }
+    for (const bool Sliced : {false, true})
+      Register(Prefix + (Sliced ? "YUY2 conversion, sliced" : "YUY2 conversion, whole"),
+               [Size, Sliced](benchmark::State& State) {
+                 AVFrame* Frame = av_frame_alloc();
+                 Frame->format = AV_PIX_FMT_YUYV422;
+                 Frame->width = Size.Width;
+                 Frame->height = Size.Height;
+                 av_frame_get_buffer(Frame, 0);
+                 for (int Row = 0; Row < Size.Height; ++Row)
+                   for (int Byte = 0; Byte < Frame->linesize[0]; ++Byte)
+                     Frame->data[0][ptrdiff_t(Row) * Frame->linesize[0] + Byte] = uint8_t(Row * 7 + Byte * 13);
+                 std::vector<uint8_t> Bits(size_t(Size.Width) * 4 * size_t(Size.Height));
+                 TFrameConverter Converter;
+                 Converter.SetSliceCount(Sliced ? 0 : 1);
+                 for (auto _ : State) {
+                   Converter.ConvertToDib(*Frame, Size.Width, Size.Height, 32, Bits.data());
+                   benchmark::DoNotOptimize(Bits.data());
+                 }
+                 av_frame_free(&Frame);
+               });
     Register(Prefix + "composition", [Size](benchmark::State& State) {
       UseCamera(BI_RGB, Size);
       for (auto _ : State) FormGhost->RefreshMainImage(false);
@@ -253,17 +278,24 @@ int main(int argc, char** argv) {
 
   std::printf(
       "\nThe live picture, ms per frame (medians; the synthetic camera's own work included where named)\n");
-  std::printf("%-11s %10s %10s %10s %10s %10s %10s %10s %10s\n", "size", "tick 24", "tick YUY2", "copy in",
-              "decomp in", "compose", "stamps", "writeback", "handoff");
+  std::printf("%-11s %10s %10s %8s %10s %10s %10s %10s %10s %10s %10s %10s  %s\n", "size", "tick 24",
+              "tick YUY2", "x 24", "copy in", "decomp in", "compose", "stamps", "writeback", "handoff",
+              "conv whole", "conv slices", "target");
   for (const TSize& Size : Sizes) {
     const std::string P = Size.Name() + "/";
     auto Ms = [&](const std::string& Name) { return Reporter.Milliseconds(P + Name); };
     const double CopyIn = Ms("camera and frame in, 24-bit") - Ms("camera alone, 24-bit");
     const double DecompressIn = Ms("camera and frame in, YUY2") - Ms("camera alone, YUY2");
     const double Stamps = Ms("composition") - Ms("composition without stamps");
-    std::printf("%-11s %10.3f %10.3f %10.3f %10.3f %10.3f %10.3f %10.3f %10.4f\n", Size.Name().c_str(),
-                Ms("tick, 24-bit camera"), Ms("tick, YUY2 camera"), CopyIn, DecompressIn, Ms("composition"),
-                Stamps, Ms("write-back of a streamed frame"), Reporter.Milliseconds("cross-thread hand-off"));
+    const double Tick24 = Ms("tick, 24-bit camera"), TickYuy2 = Ms("tick, YUY2 camera");
+    const double Ratio = Tick24 > 0 ? TickYuy2 / Tick24 : 0;
+    // The YUY2 camera's tick within twice the 24-bit camera's, judged at 1280 x 720.
+    const std::string Verdict =
+        Size.Width == 1280 && Tick24 > 0 ? (Ratio <= 2 ? "met" : "MISSED") + std::string(" (YUY2 <= 2x 24)") : "";
+    std::printf("%-11s %10.3f %10.3f %7.2fx %10.3f %10.3f %10.3f %10.3f %10.3f %10.4f %10.3f %10.3f  %s\n",
+                Size.Name().c_str(), Tick24, TickYuy2, Ratio, CopyIn, DecompressIn, Ms("composition"), Stamps,
+                Ms("write-back of a streamed frame"), Reporter.Milliseconds("cross-thread hand-off"),
+                Ms("YUY2 conversion, whole"), Ms("YUY2 conversion, sliced"), Verdict.c_str());
   }
   std::printf(
       "\nThe option reads of one composition, microseconds (medians): by key text %.3f, resolved %.3f\n",

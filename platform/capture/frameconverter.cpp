@@ -1,6 +1,10 @@
 #include "platform/capture/frameconverter.h"
 
+#include <algorithm>
+#include <atomic>
+
 #include "platform/capture/ffmpeg.h"
+#include "platform/capture/sliceworkers.h"
 #include "platform/capture/videoformat.h"
 
 namespace {
@@ -12,38 +16,123 @@ bool IsFullRange(const AVFrame& Picture) {
     case AV_PIX_FMT_YUVJ444P:
     case AV_PIX_FMT_YUVJ440P:
     case AV_PIX_FMT_YUVJ411P:
-    case AV_PIX_FMT_GRAY8: return true;
-    default: return Picture.color_range == AVCOL_RANGE_JPEG;
+    case AV_PIX_FMT_GRAY8:
+      return true;
+    default:
+      return Picture.color_range == AVCOL_RANGE_JPEG;
   }
 }
 
 bool IsFullRangeTarget(AVPixelFormat Format) {
   const AVPixFmtDescriptor* Descriptor = av_pix_fmt_desc_get(Format);
   if (Descriptor && (Descriptor->flags & AV_PIX_FMT_FLAG_RGB)) return true;
-  return Format == AV_PIX_FMT_YUVJ420P || Format == AV_PIX_FMT_YUVJ422P ||
-         Format == AV_PIX_FMT_YUVJ444P || Format == AV_PIX_FMT_GRAY8;
+  return Format == AV_PIX_FMT_YUVJ420P || Format == AV_PIX_FMT_YUVJ422P || Format == AV_PIX_FMT_YUVJ444P ||
+         Format == AV_PIX_FMT_GRAY8;
 }
+
+// A context converting Width x SourceHeight pixels of Source's format to Width x Height of
+// Target (Cached when it already does), with the colour ranges set; null when libswscale cannot.
+SwsContext* PrepareContext(SwsContext* Cached, const AVFrame& Source, int SourceRange, int SourceHeight,
+                           AVPixelFormat Target, int Width, int Height) {
+  SwsContext* Context =
+      sws_getCachedContext(Cached, Source.width, SourceHeight, AVPixelFormat(Source.format), Width, Height,
+                           Target, SWS_BILINEAR | SWS_ACCURATE_RND | SWS_BITEXACT, nullptr, nullptr, nullptr);
+  if (!Context) return nullptr;
+  const int* Coefficients = sws_getCoefficients(SWS_CS_ITU601);
+  sws_setColorspaceDetails(Context, Coefficients, SourceRange, Coefficients,
+                           IsFullRangeTarget(Target) ? 1 : 0, 0, 1 << 16, 1 << 16);
+  return Context;
+}
+
+// Sources whose rows convert on their own: each output row comes from its source row alone (no
+// chroma shared with the rows around it, eight bits a sample, so no dither that follows the
+// row's place in the picture). Packed 4:1:1 is left out: libswscale does not read it.
+bool RowsConvertAlone(int Format) {
+  switch (Format) {
+    case AV_PIX_FMT_YUYV422:
+    case AV_PIX_FMT_UYVY422:
+    case AV_PIX_FMT_YVYU422:
+    case AV_PIX_FMT_GRAY8:
+    case AV_PIX_FMT_YUV422P:
+    case AV_PIX_FMT_YUVJ422P:
+    case AV_PIX_FMT_YUV444P:
+    case AV_PIX_FMT_YUVJ444P:
+    case AV_PIX_FMT_BGR24:
+    case AV_PIX_FMT_RGB24:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Below this many pixels a frame converts whole: waking the workers would cost about as much as
+// they save.
+constexpr int SlicedPixels = 128 * 1024;
+// Rows a slice has at least when the count is chosen by the frame's size.
+constexpr int SliceRows = 32;
 
 }  // namespace
 
-TFrameConverter::~TFrameConverter() { sws_freeContext(FContext); }
+TFrameConverter::~TFrameConverter() {
+  sws_freeContext(FContext);
+  for (SwsContext* Context : FSliceContexts) sws_freeContext(Context);
+}
+
+int TFrameConverter::Slices(const AVFrame& Source, AVPixelFormat Target, int Width, int Height) const {
+  if (FSliceCount == 1 || Width != Source.width || Height != Source.height ||
+      !RowsConvertAlone(Source.format) || (Target != AV_PIX_FMT_BGR24 && Target != AV_PIX_FMT_BGRA))
+    return 1;
+  if (FSliceCount > 1) return std::min(FSliceCount, Height);
+  if (int64_t(Width) * Height < SlicedPixels) return 1;
+  return std::max(1, std::min(SharedSliceWorkers().Threads(), Height / SliceRows));
+}
+
+bool TFrameConverter::ConvertSliced(const AVFrame& Source, AVPixelFormat Target, int Count,
+                                    uint8_t* const Planes[4], const int Strides[4]) {
+  const int Width = Source.width, Height = Source.height;
+  const int SourceRange = IsFullRange(Source) ? 1 : 0;
+  const auto FirstRow = [&](int Slice) { return int(int64_t(Height) * Slice / Count); };
+  const std::array<int, 6> Key = {Width, Height, Source.format, SourceRange, int(Target), Count};
+  if (FSliceKey != Key) {
+    FSliceKey = {};
+    for (size_t Index = size_t(Count); Index < FSliceContexts.size(); ++Index)
+      sws_freeContext(FSliceContexts[Index]);
+    FSliceContexts.resize(size_t(Count), nullptr);
+    for (int Slice = 0; Slice < Count; ++Slice) {
+      const int Rows = FirstRow(Slice + 1) - FirstRow(Slice);
+      FSliceContexts[size_t(Slice)] =
+          PrepareContext(FSliceContexts[size_t(Slice)], Source, SourceRange, Rows, Target, Width, Rows);
+      if (!FSliceContexts[size_t(Slice)]) return false;
+    }
+    FSliceKey = Key;
+  }
+  std::atomic<bool> Failed{false};
+  SharedSliceWorkers().Run(Count, [&](int Slice) {
+    const int First = FirstRow(Slice), Rows = FirstRow(Slice + 1) - First;
+    const uint8_t* In[4] = {};
+    uint8_t* Out[4] = {};
+    for (int Plane = 0; Plane < 4; ++Plane) {
+      if (Source.data[Plane]) In[Plane] = Source.data[Plane] + ptrdiff_t(First) * Source.linesize[Plane];
+      if (Planes[Plane]) Out[Plane] = Planes[Plane] + ptrdiff_t(First) * Strides[Plane];
+    }
+    if (sws_scale(FSliceContexts[size_t(Slice)], In, Source.linesize, 0, Rows, Out, Strides) <= 0)
+      Failed.store(true);
+  });
+  return !Failed.load();
+}
 
 bool TFrameConverter::Convert(const AVFrame& Source, AVPixelFormat Target, int Width, int Height,
                               uint8_t* const Planes[4], const int Strides[4]) {
   if (Source.width <= 0 || Source.height <= 0 || Width <= 0 || Height <= 0) return false;
+  const int Count = Slices(Source, Target, Width, Height);
+  if (Count > 1) return ConvertSliced(Source, Target, Count, Planes, Strides);
   const int SourceRange = IsFullRange(Source) ? 1 : 0;
   if (!FContext || FSourceWidth != Source.width || FSourceHeight != Source.height ||
       FSourceFormat != Source.format || FSourceRange != SourceRange || FTargetWidth != Width ||
       FTargetHeight != Height || FTargetFormat != Target) {
-    FContext = sws_getCachedContext(FContext, Source.width, Source.height,
-                                    AVPixelFormat(Source.format), Width, Height, Target,
-                                    SWS_BILINEAR | SWS_ACCURATE_RND | SWS_BITEXACT, nullptr,
-                                    nullptr, nullptr);
+    FContext = PrepareContext(FContext, Source, SourceRange, Source.height, Target, Width, Height);
     FSourceFormat = -1;
     if (!FContext) return false;
-    const int* Coefficients = sws_getCoefficients(SWS_CS_ITU601);
-    sws_setColorspaceDetails(FContext, Coefficients, SourceRange, Coefficients,
-                             IsFullRangeTarget(Target) ? 1 : 0, 0, 1 << 16, 1 << 16);
     FSourceWidth = Source.width;
     FSourceHeight = Source.height;
     FSourceFormat = Source.format;
@@ -61,6 +150,5 @@ bool TFrameConverter::ConvertToDib(const AVFrame& Source, int Width, int Height,
   const int Stride = int(VideoRowStride(Width, BitCount));
   uint8_t* const Planes[4] = {Bits + size_t(Height - 1) * Stride, nullptr, nullptr, nullptr};
   const int Strides[4] = {-Stride, 0, 0, 0};
-  return Convert(Source, BitCount == 32 ? AV_PIX_FMT_BGRA : AV_PIX_FMT_BGR24, Width, Height,
-                 Planes, Strides);
+  return Convert(Source, BitCount == 32 ? AV_PIX_FMT_BGRA : AV_PIX_FMT_BGR24, Width, Height, Planes, Strides);
 }
