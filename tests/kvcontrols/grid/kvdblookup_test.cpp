@@ -241,7 +241,9 @@ TEST_F(LookupTest, TypedTextIsSearchedInEveryKindOfLookupTable) {
       Type(Case.Typed);
       Advance(250);
       EXPECT_EQ(Combo->ValueInList, Case.Key != nullptr);
-      if (Case.Key) EXPECT_EQ(Combo->Grid()->KeyValue, Case.Key);
+      if (Case.Key) {
+        EXPECT_EQ(Combo->Grid()->KeyValue, Case.Key);
+      }
       Keys({VK_ESCAPE});
       EXPECT_FALSE(Combo->IsDroppedDown());
       EXPECT_EQ(StoredColor(), 3);
@@ -874,7 +876,9 @@ TEST_F(LookupTest, RecordSearchChecksTextsOnlyForTextFields) {
     SCOPED_TRACE(Case.Name);
     Prices->First();
     EXPECT_EQ(Combo->SearchLookupTable(Case.Value, Case.Field, Case.Partial, false, false), Case.Found);
-    if (Case.Found) EXPECT_EQ(Prices->FieldByName("ID")->AsInteger(), 2);
+    if (Case.Found) {
+      EXPECT_EQ(Prices->FieldByName("ID")->AsInteger(), 2);
+    }
   }
 }
 
