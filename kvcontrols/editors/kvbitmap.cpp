@@ -11,6 +11,7 @@
 #include "platform/gdi/palette.h"
 #include "platform/gdi/rop.h"
 #include "platform/gdi/sysmetrics.h"
+#include "platform/rtl/scopeexit.h"
 #include "platform/user/paint.h"
 
 KORCAM_REGISTER_CLASS(TkvChangeLink)
@@ -277,13 +278,8 @@ void TkvBitmap::AssignToBitmap(TBitmap* Bitmap) {
     Bitmap->SetPalette(CreatePalette(Log));
   }
   FAssigning = true;
-  try {
-    Draw(Bitmap->Canvas(), RECT{0, 0, FWidth, FHeight});
-  } catch (...) {
-    FAssigning = false;
-    throw;
-  }
-  FAssigning = false;
+  const TScopeExit Restore([this] { FAssigning = false; });
+  Draw(Bitmap->Canvas(), RECT{0, 0, FWidth, FHeight});
 }
 
 void TkvBitmap::StoreBits() {
@@ -598,19 +594,15 @@ void TkvBitmap::TileDraw(TCanvas* ACanvas, const RECT& Rect) {
   HPALETTE OldPalette = nullptr;
   BeginPaletteDraw(ACanvas, OldPalette);
   FSkipPalette = true;
-  try {
-    for (int Y = 0; Y < Rect.bottom; Y += FHeight)
-      for (int X = 0; X < Rect.right; X += FWidth) {
-        const RECT Tile{X - Rect.left, Y - Rect.top, X - Rect.left + FWidth, Y - Rect.top + FHeight};
-        Draw(ACanvas, Tile);
-      }
-  } catch (...) {
+  const TScopeExit Restore([this, ACanvas, OldPalette] {
     FSkipPalette = false;
     EndPaletteDraw(ACanvas, OldPalette);
-    throw;
-  }
-  FSkipPalette = false;
-  EndPaletteDraw(ACanvas, OldPalette);
+  });
+  for (int Y = 0; Y < Rect.bottom; Y += FHeight)
+    for (int X = 0; X < Rect.right; X += FWidth) {
+      const RECT Tile{X - Rect.left, Y - Rect.top, X - Rect.left + FWidth, Y - Rect.top + FHeight};
+      Draw(ACanvas, Tile);
+    }
 }
 
 // --- pixel access ------------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include "platform/gdi/rect.h"
 #include "platform/gdi/sysmetrics.h"
 #include "platform/rtl/clock.h"
+#include "platform/rtl/scopeexit.h"
 #include "platform/user/input.h"
 #include "platform/user/message.h"
 #include "platform/user/user.h"
@@ -601,24 +602,19 @@ void TkvDBCustomComboBox::CloseUp(bool Accept) {
 
     if (Accept && (Field() || !ReadOnly())) {
       FClosing = true;
-      try {
-        if (Chosen != FPreDropDownText && EditCanModify()) {
-          if (!Chosen.empty())
-            SetText(Chosen);
-          else if (FStyle == csDropDownList || FMapList)
-            SetText("");
-          FStoredIndex = FListBox->ItemIndex();
-          SetModifiedFlag(true);
-          if (FHistoryList->Enabled() && Modified()) {
-            AddToHistory(Text(), true);
-            FHistoryList->Save();
-          }
+      const TScopeExit Restore([this] { FClosing = false; });
+      if (Chosen != FPreDropDownText && EditCanModify()) {
+        if (!Chosen.empty())
+          SetText(Chosen);
+        else if (FStyle == csDropDownList || FMapList)
+          SetText("");
+        FStoredIndex = FListBox->ItemIndex();
+        SetModifiedFlag(true);
+        if (FHistoryList->Enabled() && Modified()) {
+          AddToHistory(Text(), true);
+          FHistoryList->Save();
         }
-      } catch (...) {
-        FClosing = false;
-        throw;
       }
-      FClosing = false;
     }
     if (!HasEditableText() && HandleAllocated()) HideCaret(Handle());
     Invalidate();

@@ -15,6 +15,7 @@
 #include "platform/gdi/text.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/format.h"
+#include "platform/rtl/scopeexit.h"
 #include "platform/rtl/unicode.h"
 #include "platform/user/user.h"
 
@@ -412,25 +413,24 @@ void TkvDBCustomDateTimePicker::StoreValue(TDateTime X) {
       return;
     }
   }
-  try {
-    TField* Field = BoundField();
-    if (X != 0 && (WholeDays(X) != 0 || !IsTimeOnly()) && (!Field || !Field->IsNull())) {
-      if (FMaxDate != 0 && WholeDays(X) > FMaxDate) RaiseAboveMax(FMaxDate);
-      if (FMinDate != 0 && X < FMinDate) RaiseBelowMin(FMinDate);
-    }
-    FValue = X;
-    const std::string Shown = ValueToText(X);
-    if (Text() != Shown) SetText(Shown);
-    SelectCurrentField(X);
-    SetModified(WasModified);
-  } catch (...) {
-    // The new value is taken and shown all the same: a field value outside the range must still
-    // be seen as it is.
+  // On a failure the new value is taken and shown all the same: a field value outside the range
+  // must still be seen as it is.
+  TScopeExit ShowAnyway([this, X] {
     FValue = X;
     SetText(ValueToText(X));
     SelectCurrentField(X);
-    throw;
+  });
+  TField* Field = BoundField();
+  if (X != 0 && (WholeDays(X) != 0 || !IsTimeOnly()) && (!Field || !Field->IsNull())) {
+    if (FMaxDate != 0 && WholeDays(X) > FMaxDate) RaiseAboveMax(FMaxDate);
+    if (FMinDate != 0 && X < FMinDate) RaiseBelowMin(FMinDate);
   }
+  FValue = X;
+  const std::string Shown = ValueToText(X);
+  if (Text() != Shown) SetText(Shown);
+  SelectCurrentField(X);
+  SetModified(WasModified);
+  ShowAnyway.Dismiss();
 }
 
 TDateTime TkvDBCustomDateTimePicker::Date() const {
@@ -453,16 +453,14 @@ void TkvDBCustomDateTimePicker::SetDate(TDateTime Value) {
     Invalidate();
     return;
   }
-  try {
-    // Whole days against the maximum, as everywhere else: a value late on the last allowed day
-    // is allowed.
-    if (FMaxDate != 0 && WholeDays(Candidate) > FMaxDate) RaiseAboveMax(FMaxDate);
-    if (FMinDate != 0 && Candidate < FMinDate) RaiseBelowMin(FMinDate);
-    StoreValue(Candidate);
-  } catch (...) {
-    StoreValue(FValue);
-    throw;
-  }
+  // A refused or failed change shows the value kept again.
+  TScopeExit Rollback([this] { StoreValue(FValue); });
+  // Whole days against the maximum, as everywhere else: a value late on the last allowed day is
+  // allowed.
+  if (FMaxDate != 0 && WholeDays(Candidate) > FMaxDate) RaiseAboveMax(FMaxDate);
+  if (FMinDate != 0 && Candidate < FMinDate) RaiseBelowMin(FMinDate);
+  StoreValue(Candidate);
+  Rollback.Dismiss();
 }
 
 TDateTime TkvDBCustomDateTimePicker::Time() const {
@@ -587,14 +585,14 @@ void TkvDBCustomDateTimePicker::UpdateData(TObject*) {
 
 void TkvDBCustomDateTimePicker::CommitToField() {
   const bool WasModified = Modified();
-  try {
-    FDataLink->UpdateRecord();
-  } catch (...) {
+  // A refused value keeps the focus here, its field selected and the edit still pending.
+  TScopeExit KeepEditing([this, WasModified] {
     SelectCurrentField();
     if (CanFocus()) SetFocus();
     SetModified(WasModified);
-    throw;
-  }
+  });
+  FDataLink->UpdateRecord();
+  KeepEditing.Dismiss();
 }
 
 void TkvDBCustomDateTimePicker::ResetValue() {

@@ -14,6 +14,7 @@
 #include "platform/forms/screen.h"
 #include "platform/gdi/rect.h"
 #include "platform/rtl/datetime.h"
+#include "platform/rtl/scopeexit.h"
 #include "platform/gdi/sysmetrics.h"
 #include "platform/user/user.h"
 
@@ -97,13 +98,8 @@ void TkvPopupCalendar::Change() {
   FPicker->EditCanModify();
   FPicker->SetModifiedState(true);
   FPicker->FMarkModifiedOnChange = true;
-  try {
-    FPicker->SetDate(Date());
-  } catch (...) {
-    FPicker->FMarkModifiedOnChange = false;
-    throw;
-  }
-  FPicker->FMarkModifiedOnChange = false;
+  const TScopeExit Restore([Picker = FPicker] { Picker->FMarkModifiedOnChange = false; });
+  FPicker->SetDate(Date());
 }
 
 // ---- the picker's drop-down ------------------------------------------------------------------------
@@ -207,44 +203,40 @@ void TkvDBCustomDateTimePicker::PlaceCalendar() {
 void TkvDBCustomDateTimePicker::CloseUp(bool Accept) {
   if (FClosingUp) return;
   FClosingUp = true;
-  try {
-    if (GetDroppedDown()) {
-      if (HWND Capture = GetCapture()) SendMessageA(Capture, WM_CANCELMODE, 0, 0);
-      TDateTime Chosen = 0;
-      std::string ChosenText;
-      if (Accept) {
-        Chosen = FCalendar->Date();
-        ChosenText = GetDisplayText(FCalendar->Date());
-      }
-      SetWindowPos(FCalendar->Handle(), nullptr, 0, 0, 0, 0,
-                   SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-      FCalendar->SetVisible(false);
-      if (Accept && IsBound()) {
-        TField* Field = BoundField();
-        if (ChosenText != GetDisplayText(Field->AsDateTime()) && CanModifyField()) {
-          if (!ChosenText.empty())
-            SetDate(Chosen);
-          else
-            SetText("");
-          SetModifiedState(true);
-        }
-      }
-      if (!Accept) StoreValue(FDropDownStartValue);
-      if (OnCloseUp) OnCloseUp(this);
-      SetShowHint(FSavedShowHint);
-      ShowCaretNow();
-      HideCaretNow();
-      Invalidate();
-      SelectCurrentField();
-      SelectAll();
-    }
-  } catch (...) {
+  const TScopeExit Done([this] {
     FClosingUp = false;
     RemoveMouseHook();
-    throw;
+  });
+  if (GetDroppedDown()) {
+    if (HWND Capture = GetCapture()) SendMessageA(Capture, WM_CANCELMODE, 0, 0);
+    TDateTime Chosen = 0;
+    std::string ChosenText;
+    if (Accept) {
+      Chosen = FCalendar->Date();
+      ChosenText = GetDisplayText(FCalendar->Date());
+    }
+    SetWindowPos(FCalendar->Handle(), nullptr, 0, 0, 0, 0,
+                 SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    FCalendar->SetVisible(false);
+    if (Accept && IsBound()) {
+      TField* Field = BoundField();
+      if (ChosenText != GetDisplayText(Field->AsDateTime()) && CanModifyField()) {
+        if (!ChosenText.empty())
+          SetDate(Chosen);
+        else
+          SetText("");
+        SetModifiedState(true);
+      }
+    }
+    if (!Accept) StoreValue(FDropDownStartValue);
+    if (OnCloseUp) OnCloseUp(this);
+    SetShowHint(FSavedShowHint);
+    ShowCaretNow();
+    HideCaretNow();
+    Invalidate();
+    SelectCurrentField();
+    SelectAll();
   }
-  FClosingUp = false;
-  RemoveMouseHook();
 }
 
 void TkvDBCustomDateTimePicker::DestroyCalendar() {

@@ -12,6 +12,7 @@
 #include "platform/gdi/drawedge.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/text.h"
+#include "platform/rtl/scopeexit.h"
 #include "platform/user/user.h"
 
 using namespace kvdbdatetimepicker;
@@ -95,14 +96,9 @@ void TkvDBCustomDateTimePicker::ButtonClick(TObject*) {
     return;
   }
   FFocusFromButton = true;
-  try {
-    if (!Focused() && CanFocus()) SetFocus();
-    if (Focused()) DropDown();
-  } catch (...) {
-    FFocusFromButton = false;
-    throw;
-  }
-  FFocusFromButton = false;
+  const TScopeExit Restore([this] { FFocusFromButton = false; });
+  if (!Focused() && CanFocus()) SetFocus();
+  if (Focused()) DropDown();
 }
 
 void TkvDBCustomDateTimePicker::SetButtonWidth(int32_t Value) {
@@ -187,13 +183,10 @@ bool TkvDBCustomDateTimePicker::DispatchPaint(TMessage& Message) {
   HDC DC = Message.DC();
   if (!DC) DC = BeginPaint(HandleIfAllocated(), &Paint);
   if (!DC) return true;
-  try {
-    PaintPicker(DC);
-  } catch (...) {
+  const TScopeExit EndPaintOnce([this, &Message, &Paint] {
     if (!Message.DC()) EndPaint(HandleIfAllocated(), &Paint);
-    throw;
-  }
-  if (!Message.DC()) EndPaint(HandleIfAllocated(), &Paint);
+  });
+  PaintPicker(DC);
   return true;
 }
 
@@ -202,69 +195,65 @@ void TkvDBCustomDateTimePicker::PaintPicker(HDC DC) {
   auto* ControlCanvas = static_cast<TControlCanvas*>(C);
   ControlCanvas->Lock();
   ControlCanvas->SetHandle(DC);
-  try {
-    const bool PaintCopy = FControlState.Contains(csPaintCopy);
-    const bool CopyInGrid = PaintCopy && kvParentIsGrid(this);
-    C->SetFont(Font());
-    const RECT Client = ClientRect();
-    // Text colour: grey while disabled, the cell's colour when painted into a grid.
-    if (!FEnabled && FColor != clGrayText)
-      C->Font()->SetColor(clGrayText);
-    else if (CopyInGrid)
-      C->Font()->SetColor(TColor(GetTextColor(DC)));
-    else if (kvParentIsGrid(this))
-      C->Font()->SetColor(Parent()->Font()->Color());
-    C->Brush()->SetStyle(bsSolid);
-    C->Brush()->SetColor(FColor);
-    if (!CopyInGrid) C->FillRect(Client);
-
-    RECT TextRect = Client;
-    if (FShowButton && !CopyInGrid) GetTextRect(TextRect);
-    InflateRect(&TextRect, -1, -1);
-
-    std::string Shown;
-    TField* Field = BoundField();
-    if (PaintCopy && Field)
-      Shown = GetDisplayText(Field->AsDateTime());
-    else if (!Field || Modified())
-      Shown = GetDisplayText(FValue);
-    else
-      Shown = (Field->IsNull() || FValue != 0) ? GetDisplayText(Field->AsDateTime()) : ValueToText(0);
-
-    const bool Highlight = ((!UsesEditPaintWhenFocused() && Focused()) ||
-                            (IsBound() && kvParentIsDBGrid(this) && Parent()->Focused())) &&
-                           !PaintCopy;
-    if (Highlight) {
-      C->Brush()->SetColor(clHighlight);
-      C->Font()->SetColor(clHighlightText);
-    }
-    const int TopMargin = 1;
-    int LeftMargin = kvParentIsGrid(this) ? 2 : TopMargin;
-    const int Width = C->TextWidth(Shown);
-    if (FFieldAlignment == taRightJustify) {
-      const int Right = (FShowButton && FButtonHost && FButtonHost->Visible()) ? GetButtonAreaLeft() : Client.right;
-      LeftMargin = Right - Width - TopMargin - TextRect.left;
-    } else if (FFieldAlignment == taCenter) {
-      const int ButtonArea = (FShowButton && FButtonHost && FButtonHost->Visible()) ? GetButtonAreaWidth() : 0;
-      LeftMargin = (Client.left + Client.right - Width - ButtonArea) / 2 - TextRect.left;
-    } else if (PaintCopy && (kvParentIsInspector(this) || !kvParentIsGrid(this))) {
-      --LeftMargin;
-    }
-    const uint32_t Options = CopyInGrid ? kvdtNoFill : 0;
-    if (!CopyInGrid) C->Brush()->SetStyle(bsClear);
-    kvDrawAlignedText(C, TextRect, LeftMargin - 1, TopMargin - 1, Shown, taLeftJustify, Options);
-    if (Highlight) {
-      RECT Focus{};
-      GetTextRect(Focus);
-      C->DrawFocusRect(Focus);
-    }
-  } catch (...) {
+  const TScopeExit Release([ControlCanvas] {
     ControlCanvas->SetHandle(nullptr);
     ControlCanvas->Unlock();
-    throw;
+  });
+  const bool PaintCopy = FControlState.Contains(csPaintCopy);
+  const bool CopyInGrid = PaintCopy && kvParentIsGrid(this);
+  C->SetFont(Font());
+  const RECT Client = ClientRect();
+  // Text colour: grey while disabled, the cell's colour when painted into a grid.
+  if (!FEnabled && FColor != clGrayText)
+    C->Font()->SetColor(clGrayText);
+  else if (CopyInGrid)
+    C->Font()->SetColor(TColor(GetTextColor(DC)));
+  else if (kvParentIsGrid(this))
+    C->Font()->SetColor(Parent()->Font()->Color());
+  C->Brush()->SetStyle(bsSolid);
+  C->Brush()->SetColor(FColor);
+  if (!CopyInGrid) C->FillRect(Client);
+
+  RECT TextRect = Client;
+  if (FShowButton && !CopyInGrid) GetTextRect(TextRect);
+  InflateRect(&TextRect, -1, -1);
+
+  std::string Shown;
+  TField* Field = BoundField();
+  if (PaintCopy && Field)
+    Shown = GetDisplayText(Field->AsDateTime());
+  else if (!Field || Modified())
+    Shown = GetDisplayText(FValue);
+  else
+    Shown = (Field->IsNull() || FValue != 0) ? GetDisplayText(Field->AsDateTime()) : ValueToText(0);
+
+  const bool Highlight = ((!UsesEditPaintWhenFocused() && Focused()) ||
+                          (IsBound() && kvParentIsDBGrid(this) && Parent()->Focused())) &&
+                         !PaintCopy;
+  if (Highlight) {
+    C->Brush()->SetColor(clHighlight);
+    C->Font()->SetColor(clHighlightText);
   }
-  ControlCanvas->SetHandle(nullptr);
-  ControlCanvas->Unlock();
+  const int TopMargin = 1;
+  int LeftMargin = kvParentIsGrid(this) ? 2 : TopMargin;
+  const int Width = C->TextWidth(Shown);
+  if (FFieldAlignment == taRightJustify) {
+    const int Right = (FShowButton && FButtonHost && FButtonHost->Visible()) ? GetButtonAreaLeft() : Client.right;
+    LeftMargin = Right - Width - TopMargin - TextRect.left;
+  } else if (FFieldAlignment == taCenter) {
+    const int ButtonArea = (FShowButton && FButtonHost && FButtonHost->Visible()) ? GetButtonAreaWidth() : 0;
+    LeftMargin = (Client.left + Client.right - Width - ButtonArea) / 2 - TextRect.left;
+  } else if (PaintCopy && (kvParentIsInspector(this) || !kvParentIsGrid(this))) {
+    --LeftMargin;
+  }
+  const uint32_t Options = CopyInGrid ? kvdtNoFill : 0;
+  if (!CopyInGrid) C->Brush()->SetStyle(bsClear);
+  kvDrawAlignedText(C, TextRect, LeftMargin - 1, TopMargin - 1, Shown, taLeftJustify, Options);
+  if (Highlight) {
+    RECT Focus{};
+    GetTextRect(Focus);
+    C->DrawFocusRect(Focus);
+  }
 }
 
 // ---- the button --------------------------------------------------------------------------------

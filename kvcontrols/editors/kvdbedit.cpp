@@ -26,6 +26,7 @@
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/formatsettings.h"
 #include "platform/rtl/numberformat.h"
+#include "platform/rtl/scopeexit.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/rtl/unicode.h"
 #include "platform/user/user.h"
@@ -698,14 +699,14 @@ void TkvDBCustomEdit::DoEnter() {
 
 void TkvDBCustomEdit::CMExit(TMessage& Message) {
   const bool WasModified = Modified();
-  try {
-    FDataLink->UpdateRecord();
-  } catch (...) {
+  // A refused value keeps the focus here, selected and still pending.
+  TScopeExit KeepEditing([this, WasModified] {
     SelectAll();
     if (CanFocus()) SetFocus();
     SetModified(WasModified);
-    throw;
-  }
+  });
+  FDataLink->UpdateRecord();
+  KeepEditing.Dismiss();
   TkvCustomMaskEdit::CMExit(Message);
   if (!FDoExitPictureError) {
     FFocused = false;

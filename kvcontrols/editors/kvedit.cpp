@@ -10,6 +10,7 @@
 #include "platform/db/datasource.h"
 #include "platform/db/field.h"
 #include "platform/forms/messagebox.h"
+#include "platform/rtl/scopeexit.h"
 #include "platform/rtl/unicode.h"
 #include "platform/user/user.h"
 
@@ -200,13 +201,8 @@ void TkvCustomMaskEdit::RecheckForEvent() {
 
 void TkvCustomMaskEdit::SetTextAsEdit(const std::string& Value) {
   FSetModifiedInChangeEvent = true;
-  try {
-    SetText(Value);
-  } catch (...) {
-    FSetModifiedInChangeEvent = false;
-    throw;
-  }
-  FSetModifiedInChangeEvent = false;
+  const TScopeExit Restore([this] { FSetModifiedInChangeEvent = false; });
+  SetText(Value);
 }
 
 void TkvCustomMaskEdit::Change() {

@@ -16,6 +16,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/text.h"
 #include "platform/rtl/unicode.h"
+#include "platform/rtl/scopeexit.h"
 #include "platform/user/user.h"
 
 namespace {
@@ -142,133 +143,128 @@ void TkvDBCustomEdit::PaintSelf(TMessage& Message) {
   if (!DC) return;
   TControlCanvas* Canvas = PaintCanvas();
   Canvas->Lock();
-  try {
-    Canvas->SetHandle(DC);
-    Canvas->UpdateTextFlags();
-    Canvas->SetFont(Font());
-    const bool Copy = FControlState.Contains(csPaintCopy);
-    const bool InGrid = kvParentIsGrid(this);
-    const bool GridFocused = kvParentIsDBGrid(this) && Parent()->Focused();
-    const bool Effective = FFrame->IsFrameEffective();
-    const bool TransparentNow = FFrame->IsTransparentInEffect();
-    TField* F = Field();
-
-    if (!Enabled() && Font()->Color() != clGrayText)
-      Canvas->Font()->SetColor(clGrayText);
-    else if (Copy)
-      Canvas->Font()->SetColor(TColor(GetTextColor(DC)));
-    else if (InGrid)
-      Canvas->Font()->SetColor(Parent()->Font()->Color());
-
-    RECT Client = ClientRect();
-    RECT Inner = Client;
-    if (BorderStyle() != bsNone && (!Ctl3D() || (kvParentIsDBGrid(this) && !Copy))) {
-      Canvas->Brush()->SetColor(clWindowFrame);
-      Canvas->FrameRect(Client);
-      InflateRect(&Inner, -1, -1);
-    }
-    Canvas->Brush()->SetColor(Color());
-    Canvas->Brush()->SetStyle(bsSolid);
-    if (!TransparentNow && !Copy) Canvas->FillRect(Inner);
-    if (FFrame->Enabled() && FFrame->NonFocusColor() != clNone && !FFocused) {
-      Canvas->Brush()->SetColor(FFrame->NonFocusColor());
-      Canvas->FillRect(Client);
-    }
-
-    RECT TextRect = Client;
-    if (GetShowButton() && !Copy) GetTextRect(TextRect);
-    InflateRect(&TextRect, -1, -1);
-
-    std::string Shown;
-    if (Copy && F) {
-      std::string Display;
-      if (IsMemoField())
-        Shown = F->AsString();
-      else if (GetDisplayText(F->AsString(), Display))
-        Shown = Display;
-      else
-        Shown = F->DisplayText();
-    } else {
-      Shown = IsMemoField() && F ? F->AsString() : EditText();
-    }
-    if (PasswordChar()) {
-      std::string Hidden;
-      for (size_t Count = Utf8Length(Shown); Count > 0; --Count) Utf8Append(Hidden, PasswordChar());
-      Shown = Hidden;
-    }
-
-    const bool Highlight = !Copy && ((FFocused && !HasEditableText() && !IsDroppedDown()) || GridFocused);
-    if (Highlight) {
-      Canvas->Brush()->SetColor(clHighlight);
-      Canvas->Font()->SetColor(clHighlightText);
-    }
-    if (!FFocused) {
-      if (TransparentNow && FFrame->NonFocusTransparentFontColor() != clNone)
-        Canvas->Font()->SetColor(FFrame->NonFocusTransparentFontColor());
-      else if (FFrame->Enabled() && FFrame->NonFocusFontColor() != clNone)
-        Canvas->Font()->SetColor(FFrame->NonFocusFontColor());
-    }
-
-    int Left = 0, Top = 0;
-    TextMargins(Left, Top);
-    const TAlignment Alignment = GetEffectiveAlignment();
-    // Right-aligned text ends at the button (or the client's right edge), clear of the margin.
-    if (Alignment == taRightJustify) {
-      int Right = TextRect.right;
-      if (GetShowButton()) Right = GetTextRight() - (FFrame->Transparent() ? 1 : 0);
-      if (Copy && InGrid) Right = Client.right;
-      Right -= Top + 1;
-      if (Effective) Right -= FFrame->NonFocusTextOffsetX();
-      TextRect.right = std::min<LONG>(TextRect.right, Right + 2);
-    }
-    if (Copy && !InGrid) Left -= 1;
-    Left -= 1;
-    Top -= 1;
-    if (InGrid) TextRect.bottom = Client.bottom;
-    if (Effective && FFocused) {
-      const int Shrink = IsBoxOrSingle(FFrame->FocusStyle()) ? 1 : 2;
-      InflateRect(&TextRect, -Shrink, -Shrink);
-      Left = 1;
-      Top = 0;
-    }
-
-    if (IsOwnerDrawn()) {
-      PaintText(Canvas, TextRect, Shown, TextRect.left + Left, TextRect.top + Top);
-    } else {
-      uint32_t Options = 0;
-      if (FWordWrap) Options |= kvdtWordBreak;
-      if (Copy || (TransparentNow && !FFocused) ||
-          (!Highlight && FFrame->Enabled() && !FFocused && FFrame->NonFocusColor() != clNone))
-        Options |= kvdtNoFill;
-      kvDrawAlignedText(Canvas, TextRect, std::max(0, Left), std::max(0, Top), Shown, int(Alignment),
-                        Options);
-    }
-
-    if (Effective) PaintFrame(Canvas);
-    if (Highlight) {
-      RECT Focus;
-      GetTextRect(Focus);
-      if (BorderStyle() != bsNone) {
-        Focus.top += 1;
-        Focus.bottom -= 1;
-        Focus.left += 1;
-      }
-      if (!InGrid && !(Effective && FFocused)) Focus.right -= 1;
-      Canvas->Brush()->SetColor(clHighlight);
-      Canvas->FrameRect(Focus);
-      SetTextColor(DC, COLORREF(ColorToRGB(clHighlightText)));
-      SetBkColor(DC, COLORREF(ColorToRGB(clHighlight)));
-      Canvas->DrawFocusRect(Focus);
-    }
-    Canvas->SetHandle(nullptr);
-  } catch (...) {
+  const TScopeExit Release([Canvas, OwnPaint, this, &Paint] {
     Canvas->SetHandle(nullptr);
     Canvas->Unlock();
     if (OwnPaint) EndPaint(FHandle, &Paint);
-    throw;
+  });
+  Canvas->SetHandle(DC);
+  Canvas->UpdateTextFlags();
+  Canvas->SetFont(Font());
+  const bool Copy = FControlState.Contains(csPaintCopy);
+  const bool InGrid = kvParentIsGrid(this);
+  const bool GridFocused = kvParentIsDBGrid(this) && Parent()->Focused();
+  const bool Effective = FFrame->IsFrameEffective();
+  const bool TransparentNow = FFrame->IsTransparentInEffect();
+  TField* F = Field();
+
+  if (!Enabled() && Font()->Color() != clGrayText)
+    Canvas->Font()->SetColor(clGrayText);
+  else if (Copy)
+    Canvas->Font()->SetColor(TColor(GetTextColor(DC)));
+  else if (InGrid)
+    Canvas->Font()->SetColor(Parent()->Font()->Color());
+
+  RECT Client = ClientRect();
+  RECT Inner = Client;
+  if (BorderStyle() != bsNone && (!Ctl3D() || (kvParentIsDBGrid(this) && !Copy))) {
+    Canvas->Brush()->SetColor(clWindowFrame);
+    Canvas->FrameRect(Client);
+    InflateRect(&Inner, -1, -1);
   }
-  Canvas->Unlock();
-  if (OwnPaint) EndPaint(FHandle, &Paint);
+  Canvas->Brush()->SetColor(Color());
+  Canvas->Brush()->SetStyle(bsSolid);
+  if (!TransparentNow && !Copy) Canvas->FillRect(Inner);
+  if (FFrame->Enabled() && FFrame->NonFocusColor() != clNone && !FFocused) {
+    Canvas->Brush()->SetColor(FFrame->NonFocusColor());
+    Canvas->FillRect(Client);
+  }
+
+  RECT TextRect = Client;
+  if (GetShowButton() && !Copy) GetTextRect(TextRect);
+  InflateRect(&TextRect, -1, -1);
+
+  std::string Shown;
+  if (Copy && F) {
+    std::string Display;
+    if (IsMemoField())
+      Shown = F->AsString();
+    else if (GetDisplayText(F->AsString(), Display))
+      Shown = Display;
+    else
+      Shown = F->DisplayText();
+  } else {
+    Shown = IsMemoField() && F ? F->AsString() : EditText();
+  }
+  if (PasswordChar()) {
+    std::string Hidden;
+    for (size_t Count = Utf8Length(Shown); Count > 0; --Count) Utf8Append(Hidden, PasswordChar());
+    Shown = Hidden;
+  }
+
+  const bool Highlight = !Copy && ((FFocused && !HasEditableText() && !IsDroppedDown()) || GridFocused);
+  if (Highlight) {
+    Canvas->Brush()->SetColor(clHighlight);
+    Canvas->Font()->SetColor(clHighlightText);
+  }
+  if (!FFocused) {
+    if (TransparentNow && FFrame->NonFocusTransparentFontColor() != clNone)
+      Canvas->Font()->SetColor(FFrame->NonFocusTransparentFontColor());
+    else if (FFrame->Enabled() && FFrame->NonFocusFontColor() != clNone)
+      Canvas->Font()->SetColor(FFrame->NonFocusFontColor());
+  }
+
+  int Left = 0, Top = 0;
+  TextMargins(Left, Top);
+  const TAlignment Alignment = GetEffectiveAlignment();
+  // Right-aligned text ends at the button (or the client's right edge), clear of the margin.
+  if (Alignment == taRightJustify) {
+    int Right = TextRect.right;
+    if (GetShowButton()) Right = GetTextRight() - (FFrame->Transparent() ? 1 : 0);
+    if (Copy && InGrid) Right = Client.right;
+    Right -= Top + 1;
+    if (Effective) Right -= FFrame->NonFocusTextOffsetX();
+    TextRect.right = std::min<LONG>(TextRect.right, Right + 2);
+  }
+  if (Copy && !InGrid) Left -= 1;
+  Left -= 1;
+  Top -= 1;
+  if (InGrid) TextRect.bottom = Client.bottom;
+  if (Effective && FFocused) {
+    const int Shrink = IsBoxOrSingle(FFrame->FocusStyle()) ? 1 : 2;
+    InflateRect(&TextRect, -Shrink, -Shrink);
+    Left = 1;
+    Top = 0;
+  }
+
+  if (IsOwnerDrawn()) {
+    PaintText(Canvas, TextRect, Shown, TextRect.left + Left, TextRect.top + Top);
+  } else {
+    uint32_t Options = 0;
+    if (FWordWrap) Options |= kvdtWordBreak;
+    if (Copy || (TransparentNow && !FFocused) ||
+        (!Highlight && FFrame->Enabled() && !FFocused && FFrame->NonFocusColor() != clNone))
+      Options |= kvdtNoFill;
+    kvDrawAlignedText(Canvas, TextRect, std::max(0, Left), std::max(0, Top), Shown, int(Alignment),
+                      Options);
+  }
+
+  if (Effective) PaintFrame(Canvas);
+  if (Highlight) {
+    RECT Focus;
+    GetTextRect(Focus);
+    if (BorderStyle() != bsNone) {
+      Focus.top += 1;
+      Focus.bottom -= 1;
+      Focus.left += 1;
+    }
+    if (!InGrid && !(Effective && FFocused)) Focus.right -= 1;
+    Canvas->Brush()->SetColor(clHighlight);
+    Canvas->FrameRect(Focus);
+    SetTextColor(DC, COLORREF(ColorToRGB(clHighlightText)));
+    SetBkColor(DC, COLORREF(ColorToRGB(clHighlight)));
+    Canvas->DrawFocusRect(Focus);
+  }
 }
 
 // ---- the mouse-over frame ------------------------------------------------------------------

@@ -18,6 +18,7 @@
 #include "platform/db/numericfields.h"
 #include "platform/db/textfields.h"
 #include "platform/rtl/datetime.h"
+#include "platform/rtl/scopeexit.h"
 #include "platform/user/user.h"
 
 // ---- the links ---------------------------------------------------------------------------------
@@ -87,14 +88,9 @@ void TkvDataInspectorDataLink::RecordChanged(TField* Field) {
 void TkvDataInspectorDataLink::UpdateData() {
   const bool Saved = FInUpdate;
   FInUpdate = true;
-  try {
-    if (FModified && FInspector) FInspector->PostEditorToField();
-  } catch (...) {
-    FInUpdate = Saved;
-    throw;
-  }
+  const TScopeExit Restore([this, Saved] { FInUpdate = Saved; });
+  if (FModified && FInspector) FInspector->PostEditorToField();
   FModified = false;
-  FInUpdate = Saved;
 }
 
 void TkvDataInspectorDataLink::Reset() {

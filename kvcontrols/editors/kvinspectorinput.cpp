@@ -26,6 +26,7 @@
 #include "platform/forms/screen.h"
 #include "platform/gdi/rect.h"
 #include "platform/rtl/unicode.h"
+#include "platform/rtl/scopeexit.h"
 #include "platform/user/message.h"
 #include "platform/user/user.h"
 
@@ -340,13 +341,13 @@ void TkvDataInspector::CMEnter(TMessage& Message) {
 }
 
 void TkvDataInspector::CMExit(TMessage& Message) {
-  try {
-    CommitEditor();
-  } catch (...) {
-    // The value stays in its editor: the table keeps the focus (and its keys) for a correction.
+  // A refused value stays in its editor: the table keeps the focus (and its keys) for a
+  // correction.
+  TScopeExit KeepFocus([this] {
     if (CanFocus()) SetFocus();
-    throw;
-  }
+  });
+  CommitEditor();
+  KeepFocus.Dismiss();
   UnregisterEntered();
   TCustomGrid::Dispatch(Message);
   FEntered = false;

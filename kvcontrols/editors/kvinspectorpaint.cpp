@@ -20,6 +20,7 @@
 #include "platform/forms/screen.h"
 #include "platform/gdi/drawedge.h"
 #include "platform/gdi/text.h"
+#include "platform/rtl/scopeexit.h"
 #include "platform/user/user.h"
 
 namespace {
@@ -71,76 +72,72 @@ void TkvDataInspector::Paint() {
   FDesigning = ComponentState().Contains(csDesigning);
   FBitmapPainting = true;
   const bool Copy = ControlState().Contains(csPaintCopy);
-  try {
-    const int Width = ClientWidth(), Height = ClientHeight();
-    if (!Copy && (FPaintBitmap->Width() != Width || FPaintBitmap->Height() != Height))
-      FPaintBitmap->SetSize(std::max(1, Width), std::max(1, Height));
-    TCanvas* Target = GetPaintCanvas();
-    TGridDrawInfo Info;
-    CalcDrawInfo(Info);
-
-    const TColor Back = Color() == clNone ? clWindow : Color();
-    Target->Brush()->SetStyle(bsSolid);
-    Target->Brush()->SetColor(Back);
-    if (!Copy || FOptions.Contains(ovUseOwnBackgroundColors))
-      Target->FillRect(RECT{ColWidths(0), 0, Width, Height});
-
-    // The area below the last row.
-    int32_t LastBottom = Info.Vert.FixedBoundary;
-    for (int32_t ARow = TopRow(); ARow < RowCount(); ++ARow) LastBottom += RowHeights(ARow) + Info.Vert.EffectiveLineWidth;
-    const bool AllRowsShown = LastBottom <= Height;
-    if (!Copy && AllRowsShown && LastBottom < Height) {
-      if (FOptions.Contains(ovFillNonCellArea)) {
-        PaintCaptionBackground(RECT{0, LastBottom, Width, Height}, -1);
-      } else {
-        Target->Brush()->SetColor(Back);
-        Target->FillRect(RECT{ColWidths(0), LastBottom, Width, Height});
-      }
-    }
-
-    // The caption column.
-    if ((!Copy && !(Parent() && Parent()->InheritsFrom("TkvDBGrid"))) || FCaptionColor != clNone) {
-      Target->Brush()->SetColor(FCaptionColor == clNone ? clWindow : FCaptionColor);
-      Target->FillRect(RECT{0, 0, std::min<int32_t>(ColWidths(0), Width), Height});
-    }
-
-    if (OnBeforePaint) OnBeforePaint(this);
-    RecountRows();
-    CalcDrawInfo(Info);
-    DrawAllCells(Info);
-
-    // Row lines, from the top row down to the position just below the last row.
-    int32_t Y = Info.Vert.FixedBoundary;
-    const bool InGrid = Parent() && Parent()->InheritsFrom("TCustomGrid");
-    for (int32_t ARow = TopRow(); ARow <= RowCount(); ++ARow) {
-      if (ARow == RowCount() && InGrid) break;
-      PaintRowLines(ARow, Y);
-      if (ARow < RowCount()) Y += RowHeights(ARow) + Info.Vert.EffectiveLineWidth;
-      if (Y > Info.Vert.GridExtent) break;
-    }
-    PaintVerticalLines();
-    PaintFrames();
-    CopyToScreen();
-
-    if (UsesInplaceEdit() && InplaceEditor()) {
-      InplaceEditor()->Invalidate();
-      InplaceEditor()->Update();
-    } else if (FActiveEditor && FActiveEditor->Visible()) {
-      FActiveEditor->Update();
-    }
-    TkvInspectorItem* Now = GetActiveItem();
-    if (!FPaintedOnce || Now != FLastPaintedActive) {
-      FPaintedOnce = true;
-      FLastPaintedActive = Now;
-      if (OnAfterSelectCell) OnAfterSelectCell(this, Now);
-    }
-  } catch (...) {
+  const TScopeExit Done([this] {
     FBitmapPainting = false;
     if (HandleAllocated()) ValidateRect(Handle(), nullptr);
-    throw;
+  });
+  const int Width = ClientWidth(), Height = ClientHeight();
+  if (!Copy && (FPaintBitmap->Width() != Width || FPaintBitmap->Height() != Height))
+    FPaintBitmap->SetSize(std::max(1, Width), std::max(1, Height));
+  TCanvas* Target = GetPaintCanvas();
+  TGridDrawInfo Info;
+  CalcDrawInfo(Info);
+
+  const TColor Back = Color() == clNone ? clWindow : Color();
+  Target->Brush()->SetStyle(bsSolid);
+  Target->Brush()->SetColor(Back);
+  if (!Copy || FOptions.Contains(ovUseOwnBackgroundColors))
+    Target->FillRect(RECT{ColWidths(0), 0, Width, Height});
+
+  // The area below the last row.
+  int32_t LastBottom = Info.Vert.FixedBoundary;
+  for (int32_t ARow = TopRow(); ARow < RowCount(); ++ARow) LastBottom += RowHeights(ARow) + Info.Vert.EffectiveLineWidth;
+  const bool AllRowsShown = LastBottom <= Height;
+  if (!Copy && AllRowsShown && LastBottom < Height) {
+    if (FOptions.Contains(ovFillNonCellArea)) {
+      PaintCaptionBackground(RECT{0, LastBottom, Width, Height}, -1);
+    } else {
+      Target->Brush()->SetColor(Back);
+      Target->FillRect(RECT{ColWidths(0), LastBottom, Width, Height});
+    }
   }
-  FBitmapPainting = false;
-  if (HandleAllocated()) ValidateRect(Handle(), nullptr);
+
+  // The caption column.
+  if ((!Copy && !(Parent() && Parent()->InheritsFrom("TkvDBGrid"))) || FCaptionColor != clNone) {
+    Target->Brush()->SetColor(FCaptionColor == clNone ? clWindow : FCaptionColor);
+    Target->FillRect(RECT{0, 0, std::min<int32_t>(ColWidths(0), Width), Height});
+  }
+
+  if (OnBeforePaint) OnBeforePaint(this);
+  RecountRows();
+  CalcDrawInfo(Info);
+  DrawAllCells(Info);
+
+  // Row lines, from the top row down to the position just below the last row.
+  int32_t Y = Info.Vert.FixedBoundary;
+  const bool InGrid = Parent() && Parent()->InheritsFrom("TCustomGrid");
+  for (int32_t ARow = TopRow(); ARow <= RowCount(); ++ARow) {
+    if (ARow == RowCount() && InGrid) break;
+    PaintRowLines(ARow, Y);
+    if (ARow < RowCount()) Y += RowHeights(ARow) + Info.Vert.EffectiveLineWidth;
+    if (Y > Info.Vert.GridExtent) break;
+  }
+  PaintVerticalLines();
+  PaintFrames();
+  CopyToScreen();
+
+  if (UsesInplaceEdit() && InplaceEditor()) {
+    InplaceEditor()->Invalidate();
+    InplaceEditor()->Update();
+  } else if (FActiveEditor && FActiveEditor->Visible()) {
+    FActiveEditor->Update();
+  }
+  TkvInspectorItem* Now = GetActiveItem();
+  if (!FPaintedOnce || Now != FLastPaintedActive) {
+    FPaintedOnce = true;
+    FLastPaintedActive = Now;
+    if (OnAfterSelectCell) OnAfterSelectCell(this, Now);
+  }
 }
 
 void TkvDataInspector::DrawAllCells(const TGridDrawInfo& Info) {
@@ -513,16 +510,12 @@ void TkvDataInspector::PaintControlImage(TWinControl* Control, const RECT& Rect,
   const int Saved = SaveDC(DC);
   IntersectClipRect(DC, Rect.left + 1, Rect.top, Rect.right, Rect.bottom);
   SetBkMode(DC, TRANSPARENT);
-  try {
+  const TScopeExit Unlock([Target] { Target->Unlock(); });
+  {
+    const TScopeExit Restore([DC, Saved] { RestoreDC(DC, Saved); });
     Control->PaintTo(DC, Rect.left + 1, Rect.top);
-  } catch (...) {
-    RestoreDC(DC, Saved);
-    Target->Unlock();
-    throw;
   }
-  RestoreDC(DC, Saved);
   Target->Refresh();
-  Target->Unlock();
 }
 
 // ---- lines and frames --------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/formatsettings.h"
+#include "platform/rtl/scopeexit.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/user/user.h"
 
@@ -63,13 +64,8 @@ MONTHDAYSTATE DayStateAnswer[14];
 
 void TCalendarPopupMenu::Popup(int X, int Y) {
   FShowing = true;
-  try {
-    TPopupMenu::Popup(X, Y);
-  } catch (...) {
-    FShowing = false;
-    throw;
-  }
-  FShowing = false;
+  const TScopeExit Restore([this] { FShowing = false; });
+  TPopupMenu::Popup(X, Y);
 }
 
 // ---- construction --------------------------------------------------------------------------------
@@ -157,12 +153,10 @@ void TkvMonthCalendar::SetDate(TDateTime Value) {
   }
   if (FMaxDate != 0 && WholeDay(Candidate) > WholeDay(FMaxDate)) RaiseAboveMax(FMaxDate);
   if (FMinDate != 0 && WholeDay(Candidate) < WholeDay(FMinDate)) RaiseBelowMin(FMinDate);
-  try {
-    SetDateTime(Candidate);
-  } catch (...) {
-    SetDateTime(FDateTime);
-    throw;
-  }
+  // A refused or failed change shows the date kept again.
+  TScopeExit Rollback([this] { SetDateTime(FDateTime); });
+  SetDateTime(Candidate);
+  Rollback.Dismiss();
 }
 
 void TkvMonthCalendar::SetTime(TDateTime Value) {

@@ -8,6 +8,7 @@
 #include "platform/db/dataset.h"
 #include "platform/db/field.h"
 #include "platform/rtl/stringlist.h"
+#include "platform/rtl/scopeexit.h"
 #include "platform/rtl/sysutils.h"
 
 KORCAM_REGISTER_CLASS(TkvFormPosition)
@@ -311,13 +312,8 @@ void kvCalcLookupFields(TDataSet* DataSet, TStrings* LookupFields, TStrings* Loo
     }
     if (!Table->Searched) {
       Table->Busy = true;
-      try {
-        Table->Found = kvFindLookupByLinks(*Table, DataSet, Links);
-      } catch (...) {
-        Table->Busy = false;
-        throw;
-      }
-      Table->Busy = false;
+      const TScopeExit Restore([Table] { Table->Busy = false; });
+      Table->Found = kvFindLookupByLinks(*Table, DataSet, Links);
     }
     if (TField* Target = DataSet->FindField(Tokens[0])) {
       std::string Text;
