@@ -56,25 +56,38 @@ bool PixelIs(const uint8_t* Pixel, TRgb Color) {
 
 TPixelFormat FormatOfBitCount(int BitCount) {
   switch (BitCount) {
-    case 1: return pf1bit;
-    case 4: return pf4bit;
-    case 8: return pf8bit;
-    case 16: return pf16bit;
-    case 24: return pf24bit;
-    case 32: return pf32bit;
-    default: return pfCustom;
+    case 1:
+      return pf1bit;
+    case 4:
+      return pf4bit;
+    case 8:
+      return pf8bit;
+    case 16:
+      return pf16bit;
+    case 24:
+      return pf24bit;
+    case 32:
+      return pf32bit;
+    default:
+      return pfCustom;
   }
 }
 
 int BitCountOfFormat(TPixelFormat Format) {
   switch (Format) {
-    case pf1bit: return 1;
-    case pf4bit: return 4;
-    case pf8bit: return 8;
+    case pf1bit:
+      return 1;
+    case pf4bit:
+      return 4;
+    case pf8bit:
+      return 8;
     case pf15bit:
-    case pf16bit: return 16;
-    case pf32bit: return 32;
-    default: return 24;
+    case pf16bit:
+      return 16;
+    case pf32bit:
+      return 32;
+    default:
+      return 24;
   }
 }
 
@@ -584,7 +597,8 @@ void TkvBitmap::FastStretchDraw(TCanvas* ACanvas, const RECT& Rect) {
   } else {
     HDC Target = CanvasHandle(ACanvas);
     const int OldMode = SetStretchBltMode(Target, COLORONCOLOR);
-    StretchBlt(Target, Rect.left, Rect.top, TargetWidth, TargetHeight, FMemoryDC, 0, 0, FWidth, FHeight, SRCCOPY);
+    StretchBlt(Target, Rect.left, Rect.top, TargetWidth, TargetHeight, FMemoryDC, 0, 0, FWidth, FHeight,
+               SRCCOPY);
     SetStretchBltMode(Target, OldMode);
   }
 }
@@ -741,8 +755,8 @@ void TkvBitmap::ApplyLightness(int32_t Amount) {
   if (Empty()) return;
   std::array<uint8_t, 256> Table;
   for (int Value = 0; Value < 256; ++Value)
-    Table[size_t(Value)] = Clamp(Amount <= 0 ? Value - Value * std::abs(Amount) / 256
-                                             : Value + Amount * (255 - Value) / 256);
+    Table[size_t(Value)] =
+        Clamp(Amount <= 0 ? Value - Value * std::abs(Amount) / 256 : Value + Amount * (255 - Value) / 256);
   ApplyTable(Table);
   Changed(this);
 }
@@ -817,7 +831,8 @@ void TkvBitmap::ApplyRotation(POINT Center, double Angle) {
       const double U = 2.0 * (X - CX) + 1, V = 2.0 * (Y - CY) + 1;
       const int SX = CX + (int(std::nearbyint(U * Cos - V * Sin)) - 1) / 2;
       const int SY = CY + (int(std::nearbyint(U * Sin + V * Cos)) - 1) / 2;
-      const uint8_t* Source = SX >= 0 && SY >= 0 && SX < FWidth && SY < FHeight ? FRows[size_t(SY)] + SX * 3 : Fill;
+      const uint8_t* Source =
+          SX >= 0 && SY >= 0 && SX < FWidth && SY < FHeight ? FRows[size_t(SY)] + SX * 3 : Fill;
       std::memcpy(Out + X * 3, Source, 3);
     }
   }
@@ -880,10 +895,14 @@ void TkvBitmap::ApplyWave(bool Wrap, double Ratio, double YDiv, double XDiv) {
       int SX = X + RowShift[size_t(Y)];
       int SY = Y + ColumnShift[size_t(X)];
       if (Wrap) {
-        if (SX < 0) SX = WrapNegative(SX, FWidth);
-        else if (SX >= FWidth) SX %= FWidth;
-        if (SY < 0) SY = WrapNegative(SY, FHeight);
-        else if (SY >= FHeight) SY = FHeight > 1 ? SY % (FHeight - 1) : 0;
+        if (SX < 0)
+          SX = WrapNegative(SX, FWidth);
+        else if (SX >= FWidth)
+          SX %= FWidth;
+        if (SY < 0)
+          SY = WrapNegative(SY, FHeight);
+        else if (SY >= FHeight)
+          SY = FHeight > 1 ? SY % (FHeight - 1) : 0;
       } else if (SX < 0 || SY < 0 || SX >= FWidth || SY >= FHeight) {
         continue;  // stays white
       }

@@ -29,7 +29,8 @@ bool AltHeld(TShiftState Shift) {
 
 // ---- button effects, host and button ------------------------------------------------------------
 
-TkvComboButtonEffects::TkvComboButtonEffects(TkvDBCustomCombo* ACombo) : TkvButtonEffects(ACombo), FCombo(ACombo) {}
+TkvComboButtonEffects::TkvComboButtonEffects(TkvDBCustomCombo* ACombo)
+    : TkvButtonEffects(ACombo), FCombo(ACombo) {}
 
 void TkvComboButtonEffects::RefreshButton() {
   if (!FCombo) return;
@@ -331,7 +332,8 @@ void TkvDBCustomCombo::DoExit() {
   if (FButtonEffects->Flat() && FButton) FButton->Invalidate();
 }
 
-void TkvDBCustomCombo::DrawButton(TCanvas* Canvas, const RECT& Rect, bool& DefaultPaint, bool Pressed, bool Enabled) {
+void TkvDBCustomCombo::DrawButton(TCanvas* Canvas, const RECT& Rect, bool& DefaultPaint, bool Pressed,
+                                  bool Enabled) {
   if (FButtonStyle == cbsCustom) return;
   DefaultPaint = false;
   const TkvButtonFaceState State = !Enabled ? kvbsDisabled : Pressed ? kvbsDown : kvbsUp;
@@ -339,7 +341,8 @@ void TkvDBCustomCombo::DrawButton(TCanvas* Canvas, const RECT& Rect, bool& Defau
     kvDrawDropDownButton(Canvas, Rect, State, Enabled, ControlState());
   } else {
     const bool FlatNotHot = FButtonEffects->Flat() && !FMouseInButton && !Focused();
-    kvDrawEllipsisButton(Canvas, Rect, State, Enabled, FlatNotHot, FButtonEffects->Transparent(), ControlState());
+    kvDrawEllipsisButton(Canvas, Rect, State, Enabled, FlatNotHot, FButtonEffects->Transparent(),
+                         ControlState());
   }
 }
 

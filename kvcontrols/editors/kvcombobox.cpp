@@ -43,7 +43,8 @@ std::string SecondPiece(const std::string& Item) {
 }
 
 bool StartsWithIgnoreCase(const std::string& Text, const std::string& Prefix) {
-  return Text.size() >= Prefix.size() && kvEqualsIgnoreCase(std::string_view(Text).substr(0, Prefix.size()), Prefix);
+  return Text.size() >= Prefix.size() &&
+         kvEqualsIgnoreCase(std::string_view(Text).substr(0, Prefix.size()), Prefix);
 }
 
 // Code points of a UTF-8 text (positions of the edit are counted in them).
@@ -197,13 +198,26 @@ bool TkvPopupListbox::MoveByKey(WORD Key) {
   const int Page = std::max(1, ClientHeight() / std::max(1, FItemHeight));
   int Index = FItemIndex;
   switch (Key) {
-    case VK_DOWN: Index = Index < 0 ? 0 : std::min(Index + 1, Count - 1); break;
-    case VK_UP: Index = Index < 0 ? 0 : std::max(Index - 1, 0); break;
-    case VK_NEXT: Index = std::min(std::max(Index, 0) + Page - 1, Count - 1); break;
-    case VK_PRIOR: Index = std::max(std::max(Index, 0) - Page + 1, 0); break;
-    case VK_HOME: Index = 0; break;
-    case VK_END: Index = Count - 1; break;
-    default: return false;
+    case VK_DOWN:
+      Index = Index < 0 ? 0 : std::min(Index + 1, Count - 1);
+      break;
+    case VK_UP:
+      Index = Index < 0 ? 0 : std::max(Index - 1, 0);
+      break;
+    case VK_NEXT:
+      Index = std::min(std::max(Index, 0) + Page - 1, Count - 1);
+      break;
+    case VK_PRIOR:
+      Index = std::max(std::max(Index, 0) - Page + 1, 0);
+      break;
+    case VK_HOME:
+      Index = 0;
+      break;
+    case VK_END:
+      Index = Count - 1;
+      break;
+    default:
+      return false;
   }
   SetItemIndex(Index);
   return true;
@@ -234,7 +248,8 @@ void TkvPopupListbox::Paint() {
     if (FCombo && FCombo->TwoColumnDisplay()) {
       const int Column1 = FCombo->Column1Width() ? FCombo->Column1Width() : ClientWidth() / 2;
       const std::string& Item = FItems[Index];
-      const std::string Second = FCombo->MapList() ? FCombo->DisplayToValue(Item) : FCombo->ValueToDisplay(Item);
+      const std::string Second =
+          FCombo->MapList() ? FCombo->DisplayToValue(Item) : FCombo->ValueToDisplay(Item);
       C->TextRect(RECT{R.left, R.top, R.left + Column1, R.bottom}, R.left + 1, R.top + 1, Item);
       C->TextRect(RECT{R.left + Column1, R.top, R.right, R.bottom}, R.left + Column1 + 1, R.top + 1, Second);
     } else {
@@ -300,7 +315,10 @@ TStrings* TkvDBCustomComboBox::Items() const {
 }
 
 void TkvDBCustomComboBox::SetItems(TStrings* Value) {
-  if (Value) FItems->Assign(*Value); else FItems->Clear();
+  if (Value)
+    FItems->Assign(*Value);
+  else
+    FItems->Clear();
   FListStale = true;
   ComboDataChange(this);
 }
@@ -420,7 +438,8 @@ void TkvDBCustomComboBox::GetValueText(std::string& Text) const {
   Text = FStyle == csDropDown && Shown.empty() ? std::string() : DisplayToValue(Shown);
 }
 
-void TkvDBCustomComboBox::PaintText(TCanvas* Canvas, const RECT& Rect, const std::string& Text, int X, int Y) {
+void TkvDBCustomComboBox::PaintText(TCanvas* Canvas, const RECT& Rect, const std::string& Text, int X,
+                                    int Y) {
   if (!OnDrawItem || !IsOwnerDrawn()) return TkvDBCustomCombo::PaintText(Canvas, Rect, Text, X, Y);
   Canvas->Brush()->SetColor(Color());
   if (FListVisible) Canvas->Font()->SetColor(Font()->Color());
@@ -641,7 +660,8 @@ void TkvDBCustomComboBox::ListSelectionChanged() {
 // ---- mouse hook ------------------------------------------------------------------------------
 
 void TkvDBCustomComboBox::InstallMouseHook() {
-  if (!FMouseHook) FMouseHook = SetWindowsHookEx(WH_MOUSE, &TkvDBCustomComboBox::MouseHook, nullptr, GetCurrentThreadId());
+  if (!FMouseHook)
+    FMouseHook = SetWindowsHookEx(WH_MOUSE, &TkvDBCustomComboBox::MouseHook, nullptr, GetCurrentThreadId());
 }
 
 void TkvDBCustomComboBox::RemoveMouseHook() {

@@ -13,18 +13,26 @@ namespace {
 // The scanners work on code points; a text is decoded once per public call.
 using TChars = std::u32string;
 
-int LengthOf(const TChars& Text) { return static_cast<int>(Text.size()); }
+int LengthOf(const TChars& Text) {
+  return static_cast<int>(Text.size());
+}
 
 // The character at 1-based Position, or 0 outside the text.
 char32_t CharAt(const TChars& Text, int Position) {
   return Position >= 1 && Position <= LengthOf(Text) ? Text[static_cast<size_t>(Position - 1)] : 0;
 }
 
-char32_t AsciiUpper(char32_t Ch) { return Ch >= 'a' && Ch <= 'z' ? Ch - 'a' + 'A' : Ch; }
+char32_t AsciiUpper(char32_t Ch) {
+  return Ch >= 'a' && Ch <= 'z' ? Ch - 'a' + 'A' : Ch;
+}
 
-bool IsDigit(char32_t Ch) { return Ch >= '0' && Ch <= '9'; }
+bool IsDigit(char32_t Ch) {
+  return Ch >= '0' && Ch <= '9';
+}
 
-char32_t SeparatorOf(char Separator) { return static_cast<unsigned char>(Separator); }
+char32_t SeparatorOf(char Separator) {
+  return static_cast<unsigned char>(Separator);
+}
 
 void SkipBlanks(const TChars& Text, int& Position) {
   if (Position < 1) return;
@@ -102,9 +110,15 @@ bool ScanDateWindow(const TChars& Text, int& Position, TDateTime& Date, int Cent
   if (ScanChar(Text, At, Separator)) {
     if (!ScanNumber(Text, At, N3, Settings)) return false;
     switch (Order) {
-      case kvOrderDMY: Day = N1, Month = N2, Year = N3; break;
-      case kvOrderYMD: Year = N1, Month = N2, Day = N3; break;
-      default: Month = N1, Day = N2, Year = N3; break;
+      case kvOrderDMY:
+        Day = N1, Month = N2, Year = N3;
+        break;
+      case kvOrderYMD:
+        Year = N1, Month = N2, Day = N3;
+        break;
+      default:
+        Month = N1, Day = N2, Year = N3;
+        break;
     }
     if (Year < 100) {
       // Wide arithmetic: a picker's epoch is whatever its user typed.
@@ -172,8 +186,10 @@ TkvDateTimePart TimePartFrom(int Caret, const std::string& Text, int Position,
                              const TFormatSettings& Settings) {
   int SeparatorAt = 0;
   switch (PassedTokens(Caret, Text, Position, Settings.TimeSeparator, true, SeparatorAt)) {
-    case 0: return dtpHour;
-    case 1: return dtpMinute;
+    case 0:
+      return dtpHour;
+    case 1:
+      return dtpMinute;
     default:
       // After the second separator come two digits and a blank; a caret beyond those stands in
       // the AM/PM marker.
@@ -183,9 +199,13 @@ TkvDateTimePart TimePartFrom(int Caret, const std::string& Text, int Position,
 
 }  // namespace
 
-int kvCurrentYear() { return CurrentYear(); }
+int kvCurrentYear() {
+  return CurrentYear();
+}
 
-void kvSkipBlanks(const std::string& Text, int& Position) { SkipBlanks(Utf8ToUtf32(Text), Position); }
+void kvSkipBlanks(const std::string& Text, int& Position) {
+  SkipBlanks(Utf8ToUtf32(Text), Position);
+}
 
 bool kvScanNumber(const std::string& Text, int& Position, int& Value, const TFormatSettings& Settings) {
   return ScanNumber(Utf8ToUtf32(Text), Position, Value, Settings);
@@ -206,16 +226,25 @@ bool kvScanChar(const std::string& Text, int& Position, char32_t Ch) {
 int kvDateOrder(const std::string& Format) {
   for (const char Ch : Format) {
     switch (Ch) {
-      case 'D': case 'd': return kvOrderDMY;
-      case 'Y': case 'y': return kvOrderYMD;
-      case 'M': case 'm': return kvOrderMDY;
-      default: break;
+      case 'D':
+      case 'd':
+        return kvOrderDMY;
+      case 'Y':
+      case 'y':
+        return kvOrderYMD;
+      case 'M':
+      case 'm':
+        return kvOrderMDY;
+      default:
+        break;
     }
   }
   return kvOrderMDY;
 }
 
-bool kvIsLeapYear(int Year) { return Year % 4 == 0 && (Year % 100 != 0 || Year % 400 == 0); }
+bool kvIsLeapYear(int Year) {
+  return Year % 4 == 0 && (Year % 100 != 0 || Year % 400 == 0);
+}
 
 std::array<int, 12> kvMonthDays(int Year) {
   return {31, kvIsLeapYear(Year) ? 29 : 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -339,7 +368,8 @@ bool kvIsFloatText(const std::string& Text, const TFormatSettings& Settings) {
   return TryStrToFloat(Head, Value, Settings);
 }
 
-long double kvFloatTextToValue(const std::string& Text, long double Default, const TFormatSettings& Settings) {
+long double kvFloatTextToValue(const std::string& Text, long double Default,
+                               const TFormatSettings& Settings) {
   if (Text.empty() || !kvIsFloatText(Text, Settings)) return Default;
   long double Value;
   return TryStrToFloat(Text, Value, Settings) ? Value : Default;
@@ -392,10 +422,14 @@ TkvDateTimePart kvDateTimePartAt(int Caret, const std::string& Text, bool TimeOn
   const int Passed = PassedTokens(Caret, Text, 1, Settings.DateSeparator, false, SeparatorAt);
   const int Order = kvDateOrder(Settings.ShortDateFormat);
   switch (Passed) {
-    case 0: return Order == kvOrderMDY ? dtpMonth : Order == kvOrderDMY ? dtpDay : dtpYear;
-    case 1: return Order == kvOrderMDY ? dtpDay : dtpMonth;
-    case 2: return Order == kvOrderYMD ? dtpDay : dtpYear;
-    default: return dtpDay;
+    case 0:
+      return Order == kvOrderMDY ? dtpMonth : Order == kvOrderDMY ? dtpDay : dtpYear;
+    case 1:
+      return Order == kvOrderMDY ? dtpDay : dtpMonth;
+    case 2:
+      return Order == kvOrderYMD ? dtpDay : dtpYear;
+    default:
+      return dtpDay;
   }
 }
 

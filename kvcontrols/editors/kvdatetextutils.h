@@ -48,8 +48,7 @@ void kvSkipBlanks(const std::string& Text, int& Position);
 bool kvScanNumber(const std::string& Text, int& Position, int& Value,
                   const TFormatSettings& Settings = FormatSettings());
 // Month 1-12 when Text equals one of the locale's short month names (a-z folded).
-bool kvScanMonthName(const std::string& Text, int& Month,
-                     const TFormatSettings& Settings = FormatSettings());
+bool kvScanMonthName(const std::string& Text, int& Month, const TFormatSettings& Settings = FormatSettings());
 // After skipping blanks: True and Position past S when the next characters equal S, compared
 // without regard to case by the fixed Unicode case map. False for an empty S.
 bool kvScanString(const std::string& Text, int& Position, const std::string& S);

@@ -254,7 +254,8 @@ bool TkvDBCustomDateTimePicker::HasNoTimePart() const {
 std::string TkvDBCustomDateTimePicker::GetDisplayFormat(bool UseDefaults) const {
   if (!FDisplayFormat.empty()) return FDisplayFormat;
   TField* Field = BoundField();
-  if (auto* DateTimeField = dynamic_cast<TDateTimeField*>(Field); DateTimeField && !DateTimeField->DisplayFormat().empty())
+  if (auto* DateTimeField = dynamic_cast<TDateTimeField*>(Field);
+      DateTimeField && !DateTimeField->DisplayFormat().empty())
     return DateTimeField->DisplayFormat();
   if (!UseDefaults) return {};
   const TFormatSettings& Settings = FormatSettings();
@@ -372,7 +373,8 @@ bool TkvDBCustomDateTimePicker::CanModifyField() const {
   TDataSet* DataSet = Field->DataSet();
   if (!DataSet) return false;
   if (DataSet->State() == dsEdit || DataSet->State() == dsInsert) return true;
-  if ((Field->Calculated() || Field->Lookup()) && !ReadOnly() && !Field->ReadOnly()) return DataSet->CanModify();
+  if ((Field->Calculated() || Field->Lookup()) && !ReadOnly() && !Field->ReadOnly())
+    return DataSet->CanModify();
   return false;
 }
 
@@ -482,7 +484,8 @@ void TkvDBCustomDateTimePicker::SetTime(TDateTime Value) {
   if (Candidate == 0) Invalidate();
 }
 
-void TkvDBCustomDateTimePicker::SetDateTimeParts(int Year, int Month, int Day, int Hour, int Min, int Sec, int MSec) {
+void TkvDBCustomDateTimePicker::SetDateTimeParts(int Year, int Month, int Day, int Hour, int Min, int Sec,
+                                                 int MSec) {
   if (IsTimeOnly()) {
     TDateTime TimeOfDay = 0;
     if (TryEncodeTime(Hour, Min, Sec, MSec, TimeOfDay)) SetTime(TimeOfDay);

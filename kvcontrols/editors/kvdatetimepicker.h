@@ -42,7 +42,6 @@ KORCAM_ENUM(TkvComboButtonStyle, cbsEllipsis, cbsDownArrow, cbsCustom)
 }  // namespace kvdbdatetimepicker
 KORCAM_ENUM(TkvDTCalAlignment, kvdtaLeft, kvdtaRight, kvdtaCenter)
 
-
 // How the drop-down calendar looks.
 class TkvCalendarOptions : public TPersistent {
   KORCAM_CLASS(TkvCalendarOptions, TPersistent)
@@ -251,7 +250,8 @@ class TkvDBCustomDateTimePicker : public TCustomEdit {
   void HandleKeyMain(WORD& Key, TShiftState Shift, bool AltHeld);
   bool StartingValue(WORD Key, bool AltHeld);
   // The digit-entry step of a typed digit; false when the digit was refused.
-  bool EnterDigit(int Digit, TkvDateTimeParts& Parts, const TkvFieldInfo& Field, bool WasOpen, bool& Completed);
+  bool EnterDigit(int Digit, TkvDateTimeParts& Parts, const TkvFieldInfo& Field, bool WasOpen,
+                  bool& Completed);
   bool ValidateDigitValue(char Kind, const std::string& Token, int V, TkvDateTimeParts& Parts);
   void StepField(const std::string& Token, int Steps, bool Wrap, TkvDateTimeParts& Parts);
   void KeyEnd(const std::string& Token, TkvDateTimeParts& Parts);

@@ -13,9 +13,9 @@
 #include "platform/db/field.h"
 #include "platform/forms/screen.h"
 #include "platform/gdi/rect.h"
+#include "platform/gdi/sysmetrics.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/scopeexit.h"
-#include "platform/gdi/sysmetrics.h"
 #include "platform/user/user.h"
 
 namespace {
@@ -185,7 +185,8 @@ void TkvDBCustomDateTimePicker::PlaceCalendar() {
       if (P.x + CalendarWidth >= ScreenWidth) X = P.x + Width() - CalendarWidth - 1;
       break;
     case kvdtaRight:
-      X = P.x + CalendarWidth < ScreenWidth ? P.x + Width() - G - CalendarWidth - 1 : P.x + Width() - CalendarWidth - 1;
+      X = P.x + CalendarWidth < ScreenWidth ? P.x + Width() - G - CalendarWidth - 1
+                                            : P.x + Width() - CalendarWidth - 1;
       X = std::max(X, 0);
       break;
     case kvdtaCenter:

@@ -108,8 +108,7 @@ std::string TokenText(const std::string& Token, TDateTime Value, const TkvDateTi
     case 'S':
       return Length == 1 ? std::to_string(Parts.Sec) : TwoDigits(Parts.Sec);
     case 'A': {
-      if (UpperCaseAscii(Token) == "AMPM")
-        return Afternoon ? Settings.TimePMString : Settings.TimeAMString;
+      if (UpperCaseAscii(Token) == "AMPM") return Afternoon ? Settings.TimePMString : Settings.TimeAMString;
       const size_t Slash = Token.find('/');
       return Afternoon ? Token.substr(Slash + 1) : Token.substr(0, Slash);
     }
@@ -127,7 +126,8 @@ TkvDateTimeParts kvSplitDateTime(TDateTime Value) {
   return TkvDateTimeParts{Year, Month, Day, Hour, Min, Sec, MSec};
 }
 
-std::string kvReplaceText(const std::string& Source, const std::string& Find, const std::string& Replacement) {
+std::string kvReplaceText(const std::string& Source, const std::string& Find,
+                          const std::string& Replacement) {
   if (Find.empty()) return Source;
   std::string Result;
   size_t Position = 0;

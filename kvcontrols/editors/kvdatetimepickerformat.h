@@ -40,7 +40,8 @@ std::string kvReplaceText(const std::string& Source, const std::string& Find, co
 // The format with its shorthands replaced, in this order, each step seeing what the earlier ones
 // inserted: "c" by ShortDateFormat + " " + LongTimeFormat, "dddddd" by LongDateFormat, "ddddd" by
 // ShortDateFormat, "tt" by LongTimeFormat, "t" by ShortTimeFormat (case-sensitive).
-std::string kvExpandDateTimeFormat(const std::string& Format, const TFormatSettings& Settings = FormatSettings());
+std::string kvExpandDateTimeFormat(const std::string& Format,
+                                   const TFormatSettings& Settings = FormatSettings());
 
 // Reads the token that starts at the 1-based byte Position of Format and leaves Position on its
 // last character. "a/p", "am/pm" and "ampm" are tokens (either case, kept as written); any other

@@ -10,8 +10,8 @@
 
 #include <cmath>
 
-#include "kvcontrols/editors/kvdatetimepicker.h"
 #include "kvcontrols/editors/kvdatetextutils.h"
+#include "kvcontrols/editors/kvdatetimepicker.h"
 #include "kvcontrols/editors/kvhelpers.h"
 #include "platform/db/datasource.h"
 #include "platform/db/field.h"
@@ -114,7 +114,8 @@ void TkvDBCustomDateTimePicker::KeepPendingValue(const TkvDateTimeParts& Parts) 
 
 // ---- stepping ----------------------------------------------------------------------------------
 
-void TkvDBCustomDateTimePicker::StepField(const std::string& Token, int Steps, bool Wrap, TkvDateTimeParts& Parts) {
+void TkvDBCustomDateTimePicker::StepField(const std::string& Token, int Steps, bool Wrap,
+                                          TkvDateTimeParts& Parts) {
   const TDateTime Max = std::trunc(EffectiveMaxDate()), Min = std::trunc(EffectiveMinDate());
   const TDateTime Current = PartsDate(Parts);
   const char Kind = kvTokenKind(Token);
@@ -178,8 +179,9 @@ void TkvDBCustomDateTimePicker::KeyEnd(const std::string& Token, TkvDateTimePart
       return;
     case 'D':
       if (Token.size() <= 2) {
-        Parts.Day = (Parts.Year == Max.Year && Parts.Month == Max.Month) ? Max.Day
-                                                                          : kvDaysOfMonth(Parts.Year, Parts.Month);
+        Parts.Day = (Parts.Year == Max.Year && Parts.Month == Max.Month)
+                        ? Max.Day
+                        : kvDaysOfMonth(Parts.Year, Parts.Month);
       } else {
         int First = 1, Last = 7;
         GetWeekBounds(First, Last);
@@ -255,15 +257,16 @@ void TkvDBCustomDateTimePicker::KeyHome(const std::string& Token, TkvDateTimePar
   }
 }
 
-bool TkvDBCustomDateTimePicker::KeyLetter(char32_t Letter, const std::string& Token, TkvDateTimeParts& Parts) {
+bool TkvDBCustomDateTimePicker::KeyLetter(char32_t Letter, const std::string& Token,
+                                          TkvDateTimeParts& Parts) {
   const TFormatSettings& Settings = FormatSettings();
   const char Kind = kvTokenKind(Token);
   if (Kind == 'M' && Token.size() >= 3) {
     const bool Long = Token.size() >= 4;
     auto Search = [&](bool DayMustFit) {
       auto Matches = [&](int Month) {
-        const std::string& Name = Long ? Settings.LongMonthNames[size_t(Month - 1)]
-                                       : Settings.ShortMonthNames[size_t(Month - 1)];
+        const std::string& Name =
+            Long ? Settings.LongMonthNames[size_t(Month - 1)] : Settings.ShortMonthNames[size_t(Month - 1)];
         if (Name.empty() || char32_t(Name[0]) != Letter) return false;
         return !DayMustFit || kvDaysOfMonth(Parts.Year, Month) >= Parts.Day;
       };
@@ -287,7 +290,8 @@ bool TkvDBCustomDateTimePicker::KeyLetter(char32_t Letter, const std::string& To
   if (Kind == 'D' && Token.size() >= 3) {
     const bool Long = Token.size() >= 4;
     auto Matches = [&](int Day) {
-      const std::string& Name = Long ? Settings.LongDayNames[size_t(Day - 1)] : Settings.ShortDayNames[size_t(Day - 1)];
+      const std::string& Name =
+          Long ? Settings.LongDayNames[size_t(Day - 1)] : Settings.ShortDayNames[size_t(Day - 1)];
       return !Name.empty() && char32_t(Name[0]) == Letter;
     };
     int First = 1, Last = 7;
@@ -339,7 +343,8 @@ bool TkvDBCustomDateTimePicker::KeyLetter(char32_t Letter, const std::string& To
 
 // ---- digit entry -------------------------------------------------------------------------------
 
-bool TkvDBCustomDateTimePicker::ValidateDigitValue(char Kind, const std::string& Token, int V, TkvDateTimeParts& Parts) {
+bool TkvDBCustomDateTimePicker::ValidateDigitValue(char Kind, const std::string& Token, int V,
+                                                   TkvDateTimeParts& Parts) {
   const std::string Format = ExpandedFormat();
   TkvDateTimeParts Next = Parts;
   switch (Kind) {
@@ -392,18 +397,23 @@ bool TkvDBCustomDateTimePicker::ValidateDigitValue(char Kind, const std::string&
   return true;
 }
 
-bool TkvDBCustomDateTimePicker::EnterDigit(int Digit, TkvDateTimeParts& Parts, const TkvFieldInfo& Field, bool WasOpen,
-                                           bool& Completed) {
+bool TkvDBCustomDateTimePicker::EnterDigit(int Digit, TkvDateTimeParts& Parts, const TkvFieldInfo& Field,
+                                           bool WasOpen, bool& Completed) {
   const std::string& Token = Field.Token;
   const char Kind = kvTokenKind(Token);
   const std::u32string Chars = Utf8ToUtf32(Text());
   const int S = Field.Position;
   const int Caret = SelStart();
   Completed = false;
-  auto DigitAt = [&](int Index) { return (Index < int(Chars.size()) && Chars[size_t(Index)] >= U'0' && Chars[size_t(Index)] <= U'9') ? int(Chars[size_t(Index)] - U'0') : 0; };
+  auto DigitAt = [&](int Index) {
+    return (Index < int(Chars.size()) && Chars[size_t(Index)] >= U'0' && Chars[size_t(Index)] <= U'9')
+               ? int(Chars[size_t(Index)] - U'0')
+               : 0;
+  };
   // The typed part of the field (from S to the caret) becomes Typed; the caret goes after it.
   auto ShowTyped = [&](const std::u32string& Typed, int ReplaceLength) {
-    std::u32string NewText = Chars.substr(0, size_t(S)) + Typed + Chars.substr(std::min(Chars.size(), size_t(S + ReplaceLength)));
+    std::u32string NewText =
+        Chars.substr(0, size_t(S)) + Typed + Chars.substr(std::min(Chars.size(), size_t(S + ReplaceLength)));
     const bool WasModified = Modified();
     SetText(Utf32ToUtf8(NewText));
     SetModified(WasModified);
@@ -498,7 +508,8 @@ void TkvDBCustomDateTimePicker::FinishDigitEdit() {
     const int K = std::max(0, Caret - S);
     int Typed = 0;
     for (int Index = S; Index < Caret && Index < int(Chars.size()); ++Index)
-      if (Chars[size_t(Index)] >= U'0' && Chars[size_t(Index)] <= U'9') Typed = Typed * 10 + int(Chars[size_t(Index)] - U'0');
+      if (Chars[size_t(Index)] >= U'0' && Chars[size_t(Index)] <= U'9')
+        Typed = Typed * 10 + int(Chars[size_t(Index)] - U'0');
     const char Kind = kvTokenKind(Token);
     const bool TwelveHour = kvFormatHasAmPmToken(ExpandedFormat());
     if (!IsFourDigitYear(Token) && K == 1) {
@@ -690,8 +701,8 @@ void TkvDBCustomDateTimePicker::HandleKeyMain(WORD& Key, TShiftState Shift, bool
   }
   const bool Digit = IsDigitKey(Key);
   const bool Letter = !Digit && IsLetterKey(Key);
-  const bool Editing = Key == VK_DELETE || Key == VK_BACK || Key == VK_UP || Key == VK_DOWN || Key == VK_HOME ||
-                       Key == VK_END || Digit || Letter;
+  const bool Editing = Key == VK_DELETE || Key == VK_BACK || Key == VK_UP || Key == VK_DOWN ||
+                       Key == VK_HOME || Key == VK_END || Digit || Letter;
   bool RememberedOpen = FDigitEntryOpen;
   TkvDateTimeParts Parts;
   TkvFieldInfo Field;

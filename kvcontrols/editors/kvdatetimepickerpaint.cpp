@@ -25,7 +25,8 @@ class TBtnWinControl : public TWinControl {
 
  public:
   explicit TBtnWinControl(TComponent* AOwner) : TWinControl(AOwner) {
-    if (AOwner && !dynamic_cast<TkvDBCustomDateTimePicker*>(AOwner)) throw EInvalidCast("Invalid class typecast");
+    if (AOwner && !dynamic_cast<TkvDBCustomDateTimePicker*>(AOwner))
+      throw EInvalidCast("Invalid class typecast");
     FControlStyle.Include(csReplicatable);
   }
 };
@@ -157,7 +158,8 @@ void TkvDBCustomDateTimePicker::DrawButtonFace(TCanvas* Canvas, const RECT& Rect
   if (FButtonStyle == cbsDownArrow)
     kvDrawDropDownButton(Canvas, Rect, TkvButtonFaceState(int(ButtonState)), FEnabled, ControlState);
   else
-    kvDrawEllipsisButton(Canvas, Rect, TkvButtonFaceState(int(ButtonState)), FEnabled, false, false, ControlState);
+    kvDrawEllipsisButton(Canvas, Rect, TkvButtonFaceState(int(ButtonState)), FEnabled, false, false,
+                         ControlState);
 }
 
 // ---- painting ----------------------------------------------------------------------------------
@@ -238,7 +240,8 @@ void TkvDBCustomDateTimePicker::PaintPicker(HDC DC) {
   int LeftMargin = kvParentIsGrid(this) ? 2 : TopMargin;
   const int Width = C->TextWidth(Shown);
   if (FFieldAlignment == taRightJustify) {
-    const int Right = (FShowButton && FButtonHost && FButtonHost->Visible()) ? GetButtonAreaLeft() : Client.right;
+    const int Right =
+        (FShowButton && FButtonHost && FButtonHost->Visible()) ? GetButtonAreaLeft() : Client.right;
     LeftMargin = Right - Width - TopMargin - TextRect.left;
   } else if (FFieldAlignment == taCenter) {
     const int ButtonArea = (FShowButton && FButtonHost && FButtonHost->Visible()) ? GetButtonAreaWidth() : 0;
@@ -272,8 +275,10 @@ void TkvDateComboButton::Paint() {
   Owner->FButtonHot = MouseInControl();
   const bool Focused = Owner->Focused();
   const bool InDBGrid = kvParentIsDBGrid(Owner);
-  if (!FEnabled) FState = bsDisabled;
-  else if (FState == bsDisabled) FState = bsUp;
+  if (!FEnabled)
+    FState = bsDisabled;
+  else if (FState == bsDisabled)
+    FState = bsUp;
   RECT Client = ClientRect();
   bool DoDefault = true;
   if (Glyph()->Empty() || MouseInControl() || Focused || InDBGrid)

@@ -15,8 +15,8 @@
 #include "platform/forms/controlcanvas.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/text.h"
-#include "platform/rtl/unicode.h"
 #include "platform/rtl/scopeexit.h"
+#include "platform/rtl/unicode.h"
 #include "platform/user/user.h"
 
 namespace {
@@ -245,8 +245,7 @@ void TkvDBCustomEdit::PaintSelf(TMessage& Message) {
     if (Copy || (TransparentNow && !FFocused) ||
         (!Highlight && FFrame->Enabled() && !FFocused && FFrame->NonFocusColor() != clNone))
       Options |= kvdtNoFill;
-    kvDrawAlignedText(Canvas, TextRect, std::max(0, Left), std::max(0, Top), Shown, int(Alignment),
-                      Options);
+    kvDrawAlignedText(Canvas, TextRect, std::max(0, Left), std::max(0, Top), Shown, int(Alignment), Options);
   }
 
   if (Effective) PaintFrame(Canvas);

@@ -50,7 +50,9 @@ bool kvInheritsFromClassName(const TClassInfo* AClass, const std::string& Name) 
   return false;
 }
 
-bool kvIsPaintCopy(uint64_t ControlState) { return (ControlState & PaintCopyBit) != 0; }
+bool kvIsPaintCopy(uint64_t ControlState) {
+  return (ControlState & PaintCopyBit) != 0;
+}
 
 TComponent* kvGetOwnerFormOrFrame(TComponent* Component) {
   for (TComponent* Current = Component; Current; Current = Current->Owner()) {
@@ -92,7 +94,9 @@ TDataSource* kvGetMasterSourceProp(TDataSet* DataSet) {
   return DataSet ? dynamic_cast<TDataSource*>(GetObjectProp(DataSet, "MasterSource")) : nullptr;
 }
 
-bool kvSetReadOnlyProp(TComponent* Control, bool Value) { return SetOrdinal(Control, "ReadOnly", Value ? 1 : 0); }
+bool kvSetReadOnlyProp(TComponent* Control, bool Value) {
+  return SetOrdinal(Control, "ReadOnly", Value ? 1 : 0);
+}
 
 bool kvSetBorderStyleProp(TComponent* Control, bool HasBorder) {
   return SetOrdinal(Control, "BorderStyle", HasBorder ? 1 : 0);
@@ -102,7 +106,9 @@ bool kvHasBorder(TComponent* Control) {
   return PropertyOf(Control, "BorderStyle") && GetOrdProp(Control, "BorderStyle") != 0;
 }
 
-bool kvGetWantReturnsProp(TComponent* Control) { return Control && GetOrdProp(Control, "WantReturns") != 0; }
+bool kvGetWantReturnsProp(TComponent* Control) {
+  return Control && GetOrdProp(Control, "WantReturns") != 0;
+}
 
 bool kvGetEditCalculatedProp(TComponent* Control) {
   return Control && GetOrdProp(Control, "EditCalculated") != 0;
@@ -138,28 +144,43 @@ TStrings* kvGetPictureMasksProp(TComponent* Component) {
 
 // ---- arithmetic, rectangles, keys ----------------------------------------------------------
 
-int kvIntMax(int A, int B) { return A > B ? A : B; }
-int kvIntMin(int A, int B) { return A < B ? A : B; }
+int kvIntMax(int A, int B) {
+  return A > B ? A : B;
+}
+int kvIntMin(int A, int B) {
+  return A < B ? A : B;
+}
 
-int kvClampInt(int Value, int Low, int High) { return Value < Low ? Low : kvIntMin(Value, High); }
+int kvClampInt(int Value, int Low, int High) {
+  return Value < Low ? Low : kvIntMin(Value, High);
+}
 
 int kvScaleByPixelsPerInch(int Value, int PixelsPerInch) {
   return static_cast<int>(static_cast<int64_t>(Value) * PixelsPerInch / 96);
 }
 
-int kvRectWidth(const RECT& Rect) { return Rect.right - Rect.left; }
-int kvRectHeight(const RECT& Rect) { return Rect.bottom - Rect.top; }
+int kvRectWidth(const RECT& Rect) {
+  return Rect.right - Rect.left;
+}
+int kvRectHeight(const RECT& Rect) {
+  return Rect.bottom - Rect.top;
+}
 
 int kvCompareBookmarks(TDataSet* DataSet, const std::string& Bookmark1, const std::string& Bookmark2) {
   return DataSet->CompareBookmarks(Bookmark1, Bookmark2);
 }
 
-bool kvIsMemoryLow() { return false; }
+bool kvIsMemoryLow() {
+  return false;
+}
 
-void kvGetWorkArea(RECT& Rect) { Rect = GetWorkArea(); }
+void kvGetWorkArea(RECT& Rect) {
+  Rect = GetWorkArea();
+}
 
 bool kvIsEditingKey(uint16_t Key) {
-  return Key == VK_BACK || Key == VK_SPACE || Key == VK_DELETE || (Key >= 0x30 && Key <= 0x6F) || Key > VK_SCROLL;
+  return Key == VK_BACK || Key == VK_SPACE || Key == VK_DELETE || (Key >= 0x30 && Key <= 0x6F) ||
+         Key > VK_SCROLL;
 }
 
 uint32_t kvShiftStateToKeyFlags(uint32_t Shift) {
@@ -229,7 +250,9 @@ bool kvFindSelectedEntry(const TStrings* Lines, const std::string& FieldName, in
   return false;
 }
 
-void kvBoolToTF(bool Value, std::string& Text) { Text = Value ? "T" : "F"; }
+void kvBoolToTF(bool Value, std::string& Text) {
+  Text = Value ? "T" : "F";
+}
 
 bool kvIsRichTextField(TField* Field, bool ReadBlob) {
   if (!Field || !Field->IsBlob()) return false;

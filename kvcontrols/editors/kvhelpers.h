@@ -114,9 +114,8 @@ void kvGetFieldPictureMask(TComponent* Component, const std::string& FieldName, 
                            std::string& Mask, bool& AutoFill, bool& SecondFlag);
 // Rewrites (or with an empty mask deletes, or adds) the field's entry. Each UseX flag says that
 // the given value replaces the entry's; otherwise the entry keeps its own.
-void kvSetFieldPictureMask(TComponent* DataSet, const std::string& FieldName, std::string Mask,
-                           bool AutoFill, bool SecondFlag, bool UseMask, bool UseAutoFill,
-                           bool UseSecondFlag);
+void kvSetFieldPictureMask(TComponent* DataSet, const std::string& FieldName, std::string Mask, bool AutoFill,
+                           bool SecondFlag, bool UseMask, bool UseAutoFill, bool UseSecondFlag);
 // True for an empty text; otherwise whether Text completely matches Mask (no auto-fill).
 bool kvIsPictureTextValid(const std::string& Mask, const std::string& Text);
 

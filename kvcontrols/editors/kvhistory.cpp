@@ -122,5 +122,6 @@ void TkvHistoryList::WriteIniFile(const std::string& Name) {
   Ini.EraseSection(FSection);
   const int Count = FItems.Count();
   const int First = FMaxSize > 0 ? std::max(0, Count - FMaxSize) : 0;
-  for (int Index = First; Index < Count; ++Index) Ini.WriteString(FSection, std::to_string(Index), FItems[Index]);
+  for (int Index = First; Index < Count; ++Index)
+    Ini.WriteString(FSection, std::to_string(Index), FItems[Index]);
 }

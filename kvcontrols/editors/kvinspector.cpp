@@ -104,7 +104,9 @@ TkvDataInspector::~TkvDataInspector() {
   FIndicatorImages.reset();
 }
 
-void TkvDataInspector::CaptionFontChanged(TObject*) { Invalidate(); }
+void TkvDataInspector::CaptionFontChanged(TObject*) {
+  Invalidate();
+}
 
 // ---- published writers -------------------------------------------------------------------------
 
@@ -125,9 +127,13 @@ void TkvDataInspector::SetDataColumns(int32_t Value) {
   UpdateColumnWidths();
 }
 
-void TkvDataInspector::SetIndicatorRow(TkvInspectorIndicatorRow* Value) { FIndicatorRow->Assign(Value); }
+void TkvDataInspector::SetIndicatorRow(TkvInspectorIndicatorRow* Value) {
+  FIndicatorRow->Assign(Value);
+}
 
-TDataSource* TkvDataInspector::DataSource() const { return FDataLink ? FDataLink->DataSource() : nullptr; }
+TDataSource* TkvDataInspector::DataSource() const {
+  return FDataLink ? FDataLink->DataSource() : nullptr;
+}
 
 void TkvDataInspector::SetDataSource(TDataSource* Value) {
   if (Value == DataSource()) return;
@@ -143,8 +149,10 @@ void TkvDataInspector::SetDefaultRowHeight(int32_t Value) {
   FDefaultRowHeight = Value;
   // A fixed height reaches the rows through the grid's change notification; 0 returns to the
   // height that follows the font.
-  if (Value != 0) TCustomGrid::SetDefaultRowHeight(Value);
-  else RebuildRows();
+  if (Value != 0)
+    TCustomGrid::SetDefaultRowHeight(Value);
+  else
+    RebuildRows();
 }
 
 void TkvDataInspector::SetCaptionWidth(int32_t Value) {
@@ -183,7 +191,9 @@ void TkvDataInspector::SetOptions(const TkvDataInspectorOptions& Value) {
     Invalidate();
 }
 
-void TkvDataInspector::SetCaptionFont(TFont* Value) { FCaptionFont->Assign(Value); }
+void TkvDataInspector::SetCaptionFont(TFont* Value) {
+  FCaptionFont->Assign(Value);
+}
 
 void TkvDataInspector::SetLineStyleCaption(TkvDataInspectorLineStyle Value) {
   FLineStyleCaption = Value;
@@ -509,8 +519,10 @@ void TkvDataInspector::WMVScroll(TMessage& Message) {
   FTabStop = SavedTabStop;
   UnlockRedraw(false);
   if (TopRow() != OldTop) {
-    if (UsesInplaceEdit()) ShowEditor();
-    else HideEditor();
+    if (UsesInplaceEdit())
+      ShowEditor();
+    else
+      HideEditor();
     Invalidate();
     Update();
   }
@@ -561,11 +573,15 @@ void TkvDataInspector::WMSetCursor(TMessage& Message) {
   TCustomGrid::WMSetCursor(Message);
 }
 
-void TkvDataInspector::WMEraseBkgnd(TMessage& Message) { Message.Result = 1; }
+void TkvDataInspector::WMEraseBkgnd(TMessage& Message) {
+  Message.Result = 1;
+}
 
 void TkvDataInspector::WMPaint(TMessage& Message) {
-  if (HandleAllocated() && GetUpdateRect(Handle(), &FUpdateRect, FALSE)) FHasUpdateRect = true;
-  else FHasUpdateRect = false;
+  if (HandleAllocated() && GetUpdateRect(Handle(), &FUpdateRect, FALSE))
+    FHasUpdateRect = true;
+  else
+    FHasUpdateRect = false;
   FPaintCopyTextColor = clNone;
   if (ControlState().Contains(csPaintCopy) && Message.WParam && Parent() &&
       Parent()->InheritsFrom("TCustomGrid"))
@@ -587,17 +603,39 @@ void TkvDataInspector::CMGetDataLink(TMessage& Message) {
 
 void TkvDataInspector::Dispatch(TMessage& Message) {
   switch (Message.Msg) {
-    case WM_SIZE: WMSize(Message); return;
-    case WM_VSCROLL: WMVScroll(Message); return;
-    case WM_HSCROLL: WMHScroll(Message); return;
-    case WM_SETCURSOR: WMSetCursor(Message); return;
-    case WM_ERASEBKGND: WMEraseBkgnd(Message); return;
-    case WM_PAINT: WMPaint(Message); return;
-    case CM_GETDATALINK: CMGetDataLink(Message); return;
-    case WM_SETFOCUS: WMSetFocus(Message); return;
-    case CM_ENTER: CMEnter(Message); return;
-    case CM_EXIT: CMExit(Message); return;
-    case WM_CHAR: WMChar(Message); return;
+    case WM_SIZE:
+      WMSize(Message);
+      return;
+    case WM_VSCROLL:
+      WMVScroll(Message);
+      return;
+    case WM_HSCROLL:
+      WMHScroll(Message);
+      return;
+    case WM_SETCURSOR:
+      WMSetCursor(Message);
+      return;
+    case WM_ERASEBKGND:
+      WMEraseBkgnd(Message);
+      return;
+    case WM_PAINT:
+      WMPaint(Message);
+      return;
+    case CM_GETDATALINK:
+      CMGetDataLink(Message);
+      return;
+    case WM_SETFOCUS:
+      WMSetFocus(Message);
+      return;
+    case CM_ENTER:
+      CMEnter(Message);
+      return;
+    case CM_EXIT:
+      CMExit(Message);
+      return;
+    case WM_CHAR:
+      WMChar(Message);
+      return;
   }
   TCustomGrid::Dispatch(Message);
 }
@@ -629,9 +667,13 @@ void TkvDataInspector::HideActiveEditor() {
 
 // ---- the rest ----------------------------------------------------------------------------------
 
-void TkvDataInspector::SetAttachedWindow(TObject* Window) { FAttachedWindow.reset(Window); }
+void TkvDataInspector::SetAttachedWindow(TObject* Window) {
+  FAttachedWindow.reset(Window);
+}
 
-void TkvDataInspector::AttachedWindowChanged() { Invalidate(); }
+void TkvDataInspector::AttachedWindowChanged() {
+  Invalidate();
+}
 
 void TkvDataInspector::Loaded() {
   TCustomGrid::Loaded();

@@ -31,10 +31,10 @@ class TkvDBDateTimePicker;
 class TImageList;
 class TTimer;
 
-KORCAM_ENUM(TkvDataInspectorOption, ovColumnResize, ovRowResize, ovTabExits, ovEnterToTab, ovHighlightActiveRow,
-            ovHideVertDataLines, ovCenterCaptionVert, ovTabToVisibleOnly, ovShowTreeLines, ovShowCaptionHints,
-            ovShowCellHints, ovFillNonCellArea, ovActiveRecord3DLines, ovAllowInsert, ovHideCaptionColumn,
-            ovHideVertFixedLines, ovUseOwnBackgroundColors)
+KORCAM_ENUM(TkvDataInspectorOption, ovColumnResize, ovRowResize, ovTabExits, ovEnterToTab,
+            ovHighlightActiveRow, ovHideVertDataLines, ovCenterCaptionVert, ovTabToVisibleOnly,
+            ovShowTreeLines, ovShowCaptionHints, ovShowCellHints, ovFillNonCellArea, ovActiveRecord3DLines,
+            ovAllowInsert, ovHideCaptionColumn, ovHideVertFixedLines, ovUseOwnBackgroundColors)
 using TkvDataInspectorOptions = TSet<TkvDataInspectorOption>;
 
 KORCAM_ENUM(TkvDataInspectorLineStyle, ovNoLines, ovDottedLine, ovLight3DLine, ovDark3DLine, ovButtonLine)
@@ -131,7 +131,9 @@ class TkvDataInspector : public TCustomGrid {
   TkvInspectorItem* FirstItem(bool VisibleOnly) const { return FItems->FirstItem(VisibleOnly); }
   bool HasVisibleItems() const { return FItems->HasVisibleItems(); }
   void WalkItems(bool DisplayedOnly, void* Data, const TkvInspectorWalkProc& Callback);
-  TkvInspectorItem* FindItemByTagString(const std::string& Key) const { return FItems->FindItemByTagString(Key); }
+  TkvInspectorItem* FindItemByTagString(const std::string& Key) const {
+    return FItems->FindItemByTagString(Key);
+  }
   TkvInspectorItem* FindItemByDataField(const std::string& FieldName) const;
   // The item of a grid row (nullptr for the indicator row, outside the items, or while the grid
   // has no current row).
@@ -257,8 +259,8 @@ class TkvDataInspector : public TCustomGrid {
   // after its own work on every move; a move within the hinted cell changes nothing.
   virtual void ShowCellHint(TShiftState Shift, int X, int Y);
   virtual TkvInspectorHintWindow* CreateHintWindow();
-  virtual void DoCreateHintWindow(TkvInspectorHintWindow* HintWindow, TField* Field, const RECT& R, bool& WordWrap,
-                                  int32_t& MaxWidth, int32_t& MaxHeight, bool& DoDefault);
+  virtual void DoCreateHintWindow(TkvInspectorHintWindow* HintWindow, TField* Field, const RECT& R,
+                                  bool& WordWrap, int32_t& MaxWidth, int32_t& MaxHeight, bool& DoDefault);
   // Takes the hint away (scrolling, another cell, a click, the timer).
   virtual void CancelHint();
   void HintTimerTick(TObject* Sender);
@@ -303,9 +305,10 @@ class TkvDataInspector : public TCustomGrid {
   virtual void PaintCaptionBackground(const RECT& Rect, int32_t ARow);
   virtual void PaintAlternatingBackground(const RECT& Rect);
   virtual void DrawTreeLines(TkvInspectorItem* Item);
-  virtual void DoDrawDataCell(TkvInspectorItem* Item, bool ASelected, const RECT& ACellRect, bool& DefaultDrawing);
-  virtual void DoDrawCaptionCell(TkvInspectorItem* Item, bool ASelected, const RECT& ACellRect, RECT& ACaptionRect,
-                                 bool& DefaultTextDrawing);
+  virtual void DoDrawDataCell(TkvInspectorItem* Item, bool ASelected, const RECT& ACellRect,
+                              bool& DefaultDrawing);
+  virtual void DoDrawCaptionCell(TkvInspectorItem* Item, bool ASelected, const RECT& ACellRect,
+                                 RECT& ACaptionRect, bool& DefaultTextDrawing);
   virtual void DoCalcDataPaintText(TkvInspectorItem* Item, std::string& PaintText);
 
   // Grid hooks.
@@ -332,8 +335,8 @@ class TkvDataInspector : public TCustomGrid {
   void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
   void MouseMove(TShiftState Shift, int X, int Y) override;
   void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
-  void CalcSizingState(int X, int Y, TGridState& State, int32_t& Index, int32_t& SizingPos, int32_t& SizingOfs,
-                       TGridDrawInfo& FixedInfo) override;
+  void CalcSizingState(int X, int Y, TGridState& State, int32_t& Index, int32_t& SizingPos,
+                       int32_t& SizingOfs, TGridDrawInfo& FixedInfo) override;
   // The dotted XOR line of a border drag (drawing it again erases it).
   void DrawSizingLine();
   void DoExit() override;
@@ -401,7 +404,7 @@ class TkvDataInspector : public TCustomGrid {
   int32_t FEditorCol = -1;
   int32_t FEditorRow = -1;
   std::string FLastEditText;
-  TkvInspectorComboBox* FComboBox = nullptr;  // owned as a component
+  TkvInspectorComboBox* FComboBox = nullptr;       // owned as a component
   TkvDBDateTimePicker* FDateTimePicker = nullptr;  // owned as a component
   std::unique_ptr<TImageList> FIndicatorImages;
 

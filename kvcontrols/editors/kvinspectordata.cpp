@@ -7,9 +7,9 @@
 #include <cmath>
 
 #include "kvcontrols/editors/kvdatetextutils.h"
+#include "kvcontrols/editors/kvdatetimepicker.h"
 #include "kvcontrols/editors/kvhelpers.h"
 #include "kvcontrols/editors/kvinspector.h"
-#include "kvcontrols/editors/kvdatetimepicker.h"
 #include "kvcontrols/editors/kvinspectorcombo.h"
 #include "kvcontrols/editors/kvinspectoredit.h"
 #include "platform/db/dataset.h"
@@ -82,7 +82,8 @@ void TkvDataInspectorDataLink::RecordChanged(TField* Field) {
     FModified = false;
   }
   TDataSet* Set = DataSet();
-  if (Field && Set && (Set->State() == dsEdit || Set->State() == dsInsert)) FInspector->RefreshFieldRows(Field);
+  if (Field && Set && (Set->State() == dsEdit || Set->State() == dsInsert))
+    FInspector->RefreshFieldRows(Field);
 }
 
 void TkvDataInspectorDataLink::UpdateData() {
@@ -193,11 +194,13 @@ void TkvDataInspector::UpdateScrollBar() {
     Min = 1;
     Max = Set->RecordCount() + Page - 1;
     Position = Info.nPos;
-    if (Set->State() == dsInactive || Set->State() == dsBrowse || Set->State() == dsEdit) Position = Set->RecNo();
+    if (Set->State() == dsInactive || Set->State() == dsBrowse || Set->State() == dsEdit)
+      Position = Set->RecNo();
   } else {
     Position = Set->Bof() ? 0 : Set->Eof() ? 4 : 2;
   }
-  if (Info.nMin == Min && Info.nMax == Max && static_cast<int>(Info.nPage) == Page && Info.nPos == Position) return;
+  if (Info.nMin == Min && Info.nMax == Max && static_cast<int>(Info.nPage) == Page && Info.nPos == Position)
+    return;
   if (Max - Min <= 1) {
     Min = 1;
     Max = 1001;
@@ -221,8 +224,10 @@ void TkvDataInspector::WMHScroll(TMessage& Message) {
   const bool Unmodified = !Set->Modified() && !FDataLink->IsModified();
   switch (LOWORD(Message.WParam)) {
     case SB_LINELEFT:
-      if (Set->State() == dsInsert && Unmodified && Set->Eof()) Set->Cancel();
-      else Set->Prior();
+      if (Set->State() == dsInsert && Unmodified && Set->Eof())
+        Set->Cancel();
+      else
+        Set->Prior();
       break;
     case SB_LINERIGHT:
       if (Set->State() == dsInsert && Unmodified) {
@@ -231,19 +236,30 @@ void TkvDataInspector::WMHScroll(TMessage& Message) {
         Set->Next();
       }
       break;
-    case SB_PAGELEFT: Set->MoveBy(-(std::max(1, VisibleColCount()) - 1)); break;
-    case SB_PAGERIGHT: Set->MoveBy(std::max(1, VisibleColCount()) - 1); break;
+    case SB_PAGELEFT:
+      Set->MoveBy(-(std::max(1, VisibleColCount()) - 1));
+      break;
+    case SB_PAGERIGHT:
+      Set->MoveBy(std::max(1, VisibleColCount()) - 1);
+      break;
     case SB_THUMBPOSITION:
       if (Set->IsSequenced()) {
         Set->CheckBrowseMode();
         const int Position = HIWORD(Message.WParam);
-        if (Position <= 1) Set->First();
-        else if (Position >= Set->RecordCount()) Set->Last();
-        else Set->SetRecNo(Position);
+        if (Position <= 1)
+          Set->First();
+        else if (Position >= Set->RecordCount())
+          Set->Last();
+        else
+          Set->SetRecNo(Position);
       }
       break;
-    case SB_TOP: Set->First(); break;
-    case SB_BOTTOM: Set->Last(); break;
+    case SB_TOP:
+      Set->First();
+      break;
+    case SB_BOTTOM:
+      Set->Last();
+      break;
   }
 }
 
@@ -282,7 +298,8 @@ void TkvDataInspector::PostEditorToField() {
   const TFieldType Type = Field->DataType();
   const std::string& Text = FLastEditText;
   const auto* Numeric = dynamic_cast<const TNumericField*>(Field);
-  const bool IsInteger = dynamic_cast<const TIntegerField*>(Field) || dynamic_cast<const TLargeintField*>(Field);
+  const bool IsInteger =
+      dynamic_cast<const TIntegerField*>(Field) || dynamic_cast<const TLargeintField*>(Field);
   const bool IsFloat = dynamic_cast<const TFloatField*>(Field) != nullptr;
   TDateTime Date = 0;
   if (Type == ftMemo || Type == ftOraBlob || Type == ftOraClob) {

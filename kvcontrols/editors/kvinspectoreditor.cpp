@@ -9,11 +9,10 @@
 #include "kvcontrols/editors/kvdatetimepicker.h"
 #include "kvcontrols/editors/kvhelpers.h"
 #include "kvcontrols/editors/kvinspector.h"
-#include "kvcontrols/editors/kvinspectoredit.h"
 #include "kvcontrols/editors/kvinspectorcombo.h"
+#include "kvcontrols/editors/kvinspectoredit.h"
 #include "kvcontrols/editors/kvpicturevalidator.h"
 #include "kvcontrols/grid/kvdblookupcombo.h"
-#include "platform/user/message.h"
 #include "platform/db/dataset.h"
 #include "platform/db/datasource.h"
 #include "platform/db/field.h"
@@ -21,6 +20,7 @@
 #include "platform/forms/messagebox.h"
 #include "platform/forms/screen.h"
 #include "platform/rtl/unicode.h"
+#include "platform/user/message.h"
 #include "platform/user/user.h"
 
 KORCAM_REGISTER_CLASS(TkvDataInspectorEdit)
@@ -28,7 +28,8 @@ KORCAM_REGISTER_CLASS(TkvDataInspectorEdit)
 namespace {
 
 bool IsMemoLikeField(const TField* Field) {
-  return Field && (Field->DataType() == ftMemo || Field->DataType() == ftOraBlob || Field->DataType() == ftOraClob);
+  return Field &&
+         (Field->DataType() == ftMemo || Field->DataType() == ftOraBlob || Field->DataType() == ftOraClob);
 }
 
 // The value text of an editor control: what the row's EditText becomes when the row is left.
@@ -56,7 +57,9 @@ std::string Utf8Mid(const std::string& Text, size_t From, size_t Count = std::st
   return Text.substr(Start, Utf8OffsetOf(Text, From + Count) - Start);
 }
 
-int CodePoints(const std::string& Text) { return static_cast<int>(Utf8Length(Text)); }
+int CodePoints(const std::string& Text) {
+  return static_cast<int>(Utf8Length(Text));
+}
 
 }  // namespace
 
@@ -93,7 +96,8 @@ void TkvDataInspectorEdit::TakeRowPicture() {
 }
 
 void TkvDataInspectorEdit::TellCheckValue(bool PassesPictureTest) {
-  if (TkvDataInspector* Owner = Inspector(); Owner && Owner->OnCheckValue) Owner->OnCheckValue(this, PassesPictureTest);
+  if (TkvDataInspector* Owner = Inspector(); Owner && Owner->OnCheckValue)
+    Owner->OnCheckValue(this, PassesPictureTest);
 }
 
 bool TkvDataInspectorEdit::CheckPicture(const std::string& Text) {
@@ -107,7 +111,9 @@ bool TkvDataInspectorEdit::CheckPicture(const std::string& Text) {
   return Passes;
 }
 
-TkvDataInspector* TkvDataInspectorEdit::Inspector() const { return dynamic_cast<TkvDataInspector*>(FGrid); }
+TkvDataInspector* TkvDataInspectorEdit::Inspector() const {
+  return dynamic_cast<TkvDataInspector*>(FGrid);
+}
 
 void TkvDataInspectorEdit::CreateParams(TCreateParams& Params) {
   TInplaceEdit::CreateParams(Params);
@@ -188,8 +194,10 @@ void TkvDataInspectorEdit::KeyDown(WORD& Key, TShiftState Shift) {
   }
   // Ctrl+Left and Ctrl+Right collapse and expand the row; the caret moves as well.
   const bool InDBGrid = Owner->Parent() && Owner->Parent()->InheritsFrom("TkvDBGrid");
-  if ((Key == VK_LEFT || Key == VK_RIGHT) && (Ctrl || !InDBGrid) && Owner->ColCount() <= 2) Owner->KeyDown(Key, Shift);
-  if (((Key == VK_INSERT && Shift == TShiftState{ssShift}) || Key == VK_DELETE) && !Owner->CanEditModify()) Key = 0;
+  if ((Key == VK_LEFT || Key == VK_RIGHT) && (Ctrl || !InDBGrid) && Owner->ColCount() <= 2)
+    Owner->KeyDown(Key, Shift);
+  if (((Key == VK_INSERT && Shift == TShiftState{ssShift}) || Key == VK_DELETE) && !Owner->CanEditModify())
+    Key = 0;
   if (Key == VK_F2) {
     if (Owner->OnKeyDown) Owner->OnKeyDown(Owner, Key, Shift);
     if (Key == VK_F2) {
@@ -200,12 +208,15 @@ void TkvDataInspectorEdit::KeyDown(WORD& Key, TShiftState Shift) {
   if (Key == 0) return;
   if (Owner->OnKeyDown) Owner->OnKeyDown(Owner, Key, Shift);
   if (Key == 0) return;
-  if (IsMasked()) TInplaceEdit::KeyDown(Key, Shift);
-  else TWinControl::KeyDown(Key, Shift);
+  if (IsMasked())
+    TInplaceEdit::KeyDown(Key, Shift);
+  else
+    TWinControl::KeyDown(Key, Shift);
 }
 
 void TkvDataInspectorEdit::KeyPress(char32_t& Key) {
-  if (TkvDataInspector* Owner = Inspector(); Owner && Key == 13 && Owner->Options().Contains(ovEnterToTab)) Key = 9;
+  if (TkvDataInspector* Owner = Inspector(); Owner && Key == 13 && Owner->Options().Contains(ovEnterToTab))
+    Key = 9;
   TInplaceEdit::KeyPress(Key);
   if (Key != 0 && HasPictureMask()) PictureKeyPress(Key);
 }
@@ -282,7 +293,9 @@ void TkvDataInspectorEdit::KeyUp(WORD& Key, TShiftState Shift) {
   if (Key == VK_DELETE && HasPictureMask() && Owner && Owner->OnCheckValue) CheckPicture(Text());
 }
 
-TInplaceEdit* TkvDataInspector::CreateEditor() { return new TkvDataInspectorEdit(this); }
+TInplaceEdit* TkvDataInspector::CreateEditor() {
+  return new TkvDataInspectorEdit(this);
+}
 
 TkvDataInspectorEdit* TkvDataInspector::InspectorEdit() const {
   return dynamic_cast<TkvDataInspectorEdit*>(InplaceEditor());
@@ -299,8 +312,8 @@ bool TkvDataInspector::UsesInplaceEdit() {
 
 bool TkvDataInspector::IsCheckboxRow(int32_t ARow) {
   TkvInspectorItem* Item = ItemAtRow(ARow);
-  return Item && Item->PickList()->Count() > 0 && Item->PickList()->DisplayAsCheckbox() && !Item->CustomControl() &&
-         !IsAutoDateTimeItem(Item);
+  return Item && Item->PickList()->Count() > 0 && Item->PickList()->DisplayAsCheckbox() &&
+         !Item->CustomControl() && !IsAutoDateTimeItem(Item);
 }
 
 TWinControl* TkvDataInspector::GetActiveEditor() {
@@ -310,7 +323,8 @@ TWinControl* TkvDataInspector::GetActiveEditor() {
   return InplaceEditor();
 }
 
-void TkvDataInspector::DoCalcCustomEdit(TkvInspectorItem* Item, TWinControl* CustomEdit, bool& AllowCustomEdit) {
+void TkvDataInspector::DoCalcCustomEdit(TkvInspectorItem* Item, TWinControl* CustomEdit,
+                                        bool& AllowCustomEdit) {
   if (OnCalcCustomEdit) OnCalcCustomEdit(this, Item, CustomEdit, AllowCustomEdit);
 }
 
@@ -383,7 +397,9 @@ void TkvDataInspector::DoCreateDefaultCombo(TkvDBComboBox* Combo) {
   if (OnCreateDefaultCombo) OnCreateDefaultCombo(this, Combo);
 }
 
-TkvDBDateTimePicker* TkvDataInspector::CreateDateTimePicker() { return new TkvDBDateTimePicker(this); }
+TkvDBDateTimePicker* TkvDataInspector::CreateDateTimePicker() {
+  return new TkvDBDateTimePicker(this);
+}
 
 void TkvDataInspector::DoCreateDateTimePicker(TkvDBCustomDateTimePicker* Picker) {
   if (OnCreateDateTimePicker) OnCreateDateTimePicker(this, Picker);
@@ -522,8 +538,10 @@ void TkvDataInspector::MoveToCell(int32_t ACol, int32_t ARow) {
     FActiveEditor = nullptr;
     FEditorCol = FEditorRow = -1;
   }
-  if (UsesInplaceEdit()) ShowInplaceEditorReset();
-  else HideEditor();
+  if (UsesInplaceEdit())
+    ShowInplaceEditorReset();
+  else
+    HideEditor();
 
   if (TopRow() == OldTop) {
     InvalidateRow(OldRow);
@@ -593,9 +611,11 @@ void TkvDataInspector::WMSetFocus(TMessage& Message) {
 bool TkvDataInspector::CanEditModifyItem(TkvInspectorItem* Item) {
   if (!FDataLink->DataSet()) return !FReadOnly && Item && !Item->ReadOnly() && RowCount() > 0;
   TDataSet* DataSet = FDataLink->DataSet();
-  if (DataSet->Bof() && DataSet->Eof() && DataSource()->State() == dsBrowse && !FOptions.Contains(ovAllowInsert))
+  if (DataSet->Bof() && DataSet->Eof() && DataSource()->State() == dsBrowse &&
+      !FOptions.Contains(ovAllowInsert))
     return false;
-  if (FReadOnly || !FDataLink->Active() || FDataLink->ReadOnly() || RowCount() == 0 || !Item || Item->ReadOnly())
+  if (FReadOnly || !FDataLink->Active() || FDataLink->ReadOnly() || RowCount() == 0 || !Item ||
+      Item->ReadOnly())
     return false;
   TField* Field = Item->GetField();
   if (Field && !Field->CanModify()) return false;
@@ -613,9 +633,13 @@ bool TkvDataInspector::CanEditModifyItem(TkvInspectorItem* Item) {
   return Editing;
 }
 
-bool TkvDataInspector::CanEditModify() { return CanEditModifyItem(GetActiveItem()); }
+bool TkvDataInspector::CanEditModify() {
+  return CanEditModifyItem(GetActiveItem());
+}
 
-bool TkvDataInspector::CanEditShow() { return UsesInplaceEdit() && TCustomGrid::CanEditShow(); }
+bool TkvDataInspector::CanEditShow() {
+  return UsesInplaceEdit() && TCustomGrid::CanEditShow();
+}
 
 std::string TkvDataInspector::GetEditText(int32_t, int32_t ARow) {
   TkvInspectorItem* Item = ItemAtRow(ARow);
@@ -629,9 +653,12 @@ std::string TkvDataInspector::GetEditText(int32_t, int32_t ARow) {
     return Item->EditText();
   }
   std::string Result;
-  if (!Field->DataSet() || !Field->DataSet()->Active()) Result.clear();
-  else if (IsMemoLikeField(Field)) Result = Field->AsString();
-  else Result = Field->EditText();
+  if (!Field->DataSet() || !Field->DataSet()->Active())
+    Result.clear();
+  else if (IsMemoLikeField(Field))
+    Result = Field->AsString();
+  else
+    Result = Field->EditText();
   FLastEditText = Result;
   return Result;
 }

@@ -64,8 +64,10 @@ TkvInspectorHintWindow* TkvDataInspector::CreateHintWindow() {
 }
 
 void TkvDataInspector::DoCreateHintWindow(TkvInspectorHintWindow* HintWindow, TField* Field, const RECT& R,
-                                          bool& WordWrap, int32_t& MaxWidth, int32_t& MaxHeight, bool& DoDefault) {
-  if (OnCreateHintWindow) OnCreateHintWindow(this, HintWindow, Field, R, WordWrap, MaxWidth, MaxHeight, DoDefault);
+                                          bool& WordWrap, int32_t& MaxWidth, int32_t& MaxHeight,
+                                          bool& DoDefault) {
+  if (OnCreateHintWindow)
+    OnCreateHintWindow(this, HintWindow, Field, R, WordWrap, MaxWidth, MaxHeight, DoDefault);
 }
 
 void TkvDataInspector::CancelHint() {
@@ -138,8 +140,10 @@ void TkvDataInspector::ShowCellHint(TShiftState, int X, int Y) {
     const int SavedRecord = FDataLink->ActiveRecord();
     const bool OtherRecord = ACol - 1 < FDataLink->RecordCount();
     if (OtherRecord) FDataLink->SetActiveRecord(ACol - 1);
-    if (IsMemoLikeField(Field)) Text = Field->AsString();
-    else if (!Field->IsBlob()) Text = Field->DisplayText();
+    if (IsMemoLikeField(Field))
+      Text = Field->AsString();
+    else if (!Field->IsBlob())
+      Text = Field->DisplayText();
     if (OtherRecord) FDataLink->SetActiveRecord(SavedRecord);
   } else {
     Text = Item->EditText();
@@ -149,7 +153,8 @@ void TkvDataInspector::ShowCellHint(TShiftState, int X, int Y) {
   const RECT Cell = CellRect(ACol, ARow);
   const int CellHeight = Cell.bottom - Cell.top;
   const UINT Tabs = Text.find('\t') != std::string::npos ? DT_EXPANDTABS : 0;
-  const RECT CaptionText{Cell.left + (Item->Level() + 1) * FCaptionIndent, Cell.top + 1, Cell.right, Cell.bottom};
+  const RECT CaptionText{Cell.left + (Item->Level() + 1) * FCaptionIndent, Cell.top + 1, Cell.right,
+                         Cell.bottom};
 
   // Does the text fit? Measured as the cell paints it.
   TCanvas* Measure = FPaintBitmap->Canvas();
@@ -219,8 +224,10 @@ void TkvDataInspector::ShowCellHint(TShiftState, int X, int Y) {
   if (Hint.left + Width + 8 <= MaxWidth) {
     Hint.right = Hint.left + Width + 8;
   } else if (MaxWidth != 0) {
-    if (Hint.left + Width + 8 > ScreenWidth) Hint.left = Hint.right - Width - 8;
-    else Hint.right = Hint.left + FullWidth + 8;
+    if (Hint.left + Width + 8 > ScreenWidth)
+      Hint.left = Hint.right - Width - 8;
+    else
+      Hint.right = Hint.left + FullWidth + 8;
   }
 
   const POINT Origin = ClientOrigin();

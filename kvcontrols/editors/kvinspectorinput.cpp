@@ -25,8 +25,8 @@
 #include "platform/forms/form.h"
 #include "platform/forms/screen.h"
 #include "platform/gdi/rect.h"
-#include "platform/rtl/unicode.h"
 #include "platform/rtl/scopeexit.h"
+#include "platform/rtl/unicode.h"
 #include "platform/user/message.h"
 #include "platform/user/user.h"
 
@@ -39,10 +39,13 @@ std::vector<TkvDataInspector*>& EnteredInspectors() {
   return List;
 }
 
-bool IsKeyDown(int VirtualKey) { return GetKeyState(VirtualKey) < 0; }
+bool IsKeyDown(int VirtualKey) {
+  return GetKeyState(VirtualKey) < 0;
+}
 
 bool IsNavigationKey(WPARAM Key) {
-  return Key == VK_PRIOR || Key == VK_NEXT || Key == VK_LEFT || Key == VK_RIGHT || Key == VK_UP || Key == VK_DOWN;
+  return Key == VK_PRIOR || Key == VK_NEXT || Key == VK_LEFT || Key == VK_RIGHT || Key == VK_UP ||
+         Key == VK_DOWN;
 }
 
 bool OwnsWindowFocus(TWinControl* Control) {
@@ -78,12 +81,14 @@ bool CaretLetsKeyOut(TCustomEdit* Edit, WPARAM Key) {
   const int32_t Stop = Start + Edit->SelLength();
   const int32_t Length = int32_t(Utf8Length(Edit->Text()));
   if (Key == VK_LEFT)
-    return Start == 0 && (Stop == 0 || Stop == Length || (Stop == 1 && dynamic_cast<TkvCustomMaskEdit*>(Edit)));
+    return Start == 0 &&
+           (Stop == 0 || Stop == Length || (Stop == 1 && dynamic_cast<TkvCustomMaskEdit*>(Edit)));
   return (Start == 0 || Start == Stop) && Stop == Length;
 }
 
 LPARAM ShiftFlags(TShiftState Shift) {
-  return LPARAM(kvShiftStateToKeyFlags(uint32_t(Shift.Contains(ssShift)) | uint32_t(Shift.Contains(ssAlt)) << 1 |
+  return LPARAM(kvShiftStateToKeyFlags(uint32_t(Shift.Contains(ssShift)) |
+                                       uint32_t(Shift.Contains(ssAlt)) << 1 |
                                        uint32_t(Shift.Contains(ssCtrl)) << 2));
 }
 
@@ -91,7 +96,9 @@ LPARAM ShiftFlags(TShiftState Shift) {
 
 // ---- the keyboard hook -------------------------------------------------------------------------
 
-bool TkvDataInspector::KeyboardHookInstalled() { return InspectorHook != nullptr; }
+bool TkvDataInspector::KeyboardHookInstalled() {
+  return InspectorHook != nullptr;
+}
 
 void TkvDataInspector::RegisterEntered() {
   auto& List = EnteredInspectors();
@@ -112,7 +119,8 @@ void TkvDataInspector::UnregisterEntered() {
 }
 
 TkvDataInspector* TkvDataInspector::FindFocusedInspector() {
-  for (TWinControl* Control = Screen ? Screen->ActiveControl() : nullptr; Control; Control = Control->Parent())
+  for (TWinControl* Control = Screen ? Screen->ActiveControl() : nullptr; Control;
+       Control = Control->Parent())
     if (auto* Inspector = dynamic_cast<TkvDataInspector*>(Control)) return Inspector;
   return nullptr;
 }
@@ -191,21 +199,28 @@ void TkvDataInspector::KeyDown(WORD& Key, TShiftState Shift) {
 
   if (Ctrl || ColCount() <= 2) {
     switch (Key) {
-      case VK_END: MoveToCell(Col(), LastRow); break;
-      case VK_HOME: MoveToCell(Col(), FirstItemRow); break;
+      case VK_END:
+        MoveToCell(Col(), LastRow);
+        break;
+      case VK_HOME:
+        MoveToCell(Col(), FirstItemRow);
+        break;
       case VK_LEFT:
-        if (Active && Active->FirstChild(false, false) && Active->Expanded() && (Active->ReadOnly() || Ctrl)) {
+        if (Active && Active->FirstChild(false, false) && Active->Expanded() &&
+            (Active->ReadOnly() || Ctrl)) {
           CollapseItem(Active);
           Key = 0;
         }
         break;
       case VK_RIGHT:
-        if (Active && Active->FirstChild(false, false) && !Active->Expanded() && (Active->ReadOnly() || Ctrl)) {
+        if (Active && Active->FirstChild(false, false) && !Active->Expanded() &&
+            (Active->ReadOnly() || Ctrl)) {
           ExpandItem(Active);
           Key = 0;
         }
         break;
-      default: break;
+      default:
+        break;
     }
   }
 
@@ -215,7 +230,8 @@ void TkvDataInspector::KeyDown(WORD& Key, TShiftState Shift) {
       const bool ExpandedOnly = FOptions.Contains(ovTabToVisibleOnly);
       TkvInspectorItem* Item = Active;
       do {
-        Item = Item ? (Back ? Item->PreviousItem(true, ExpandedOnly) : Item->NextItem(true, ExpandedOnly)) : nullptr;
+        Item = Item ? (Back ? Item->PreviousItem(true, ExpandedOnly) : Item->NextItem(true, ExpandedOnly))
+                    : nullptr;
       } while (Item && !Item->TabStop());
       if (Item) {
         SetActiveItem(Item);
@@ -240,8 +256,10 @@ void TkvDataInspector::KeyDown(WORD& Key, TShiftState Shift) {
     case VK_PRIOR:
     case VK_NEXT: {
       const int32_t Page = std::max(1, VisibleRowCount());
-      if (Key == VK_PRIOR) MoveToCell(Col(), std::max(FirstItemRow, Row() - Page));
-      else MoveToCell(Col(), std::min(LastRow, Row() + Page));
+      if (Key == VK_PRIOR)
+        MoveToCell(Col(), std::max(FirstItemRow, Row() - Page));
+      else
+        MoveToCell(Col(), std::min(LastRow, Row() + Page));
       break;
     }
     case VK_UP:
@@ -274,7 +292,8 @@ void TkvDataInspector::KeyDown(WORD& Key, TShiftState Shift) {
       }
       break;
     }
-    default: break;
+    default:
+      break;
   }
   FocusEditorControl();
 }
@@ -396,10 +415,14 @@ void TkvDataInspector::MouseDown(TMouseButton Button, TShiftState Shift, int X, 
     const POINT Center = Item->ButtonPoint();
     if (std::abs(X - Center.x) <= 4 && std::abs(Y - Center.y) <= 4) {
       MoveToCell(Col(), ARow);
-      if (UsesInplaceEdit()) ShowEditor();
-      else HideEditor();
-      if (Item->Expanded()) CollapseItem(Item);
-      else ExpandItem(Item);
+      if (UsesInplaceEdit())
+        ShowEditor();
+      else
+        HideEditor();
+      if (Item->Expanded())
+        CollapseItem(Item);
+      else
+        ExpandItem(Item);
       if (OnMouseDown) OnMouseDown(this, Button, Shift, X, Y);
       return;
     }
@@ -439,17 +462,19 @@ void TkvDataInspector::MouseDown(TMouseButton Button, TShiftState Shift, int X, 
   // The click that placed an editor reaches it too: a click on a dialog combo's button opens
   // the dialog at once.
   TWinControl* Editor = GetActiveEditor();
-  if (ACol != 0 && (ACol != OldCol || ARow != OldRow) && TopRow() == OldTop && Editor && Editor->HandleAllocated() &&
-      IsWindowVisible(Editor->HandleIfAllocated())) {
+  if (ACol != 0 && (ACol != OldCol || ARow != OldRow) && TopRow() == OldTop && Editor &&
+      Editor->HandleAllocated() && IsWindowVisible(Editor->HandleIfAllocated())) {
     const POINT InEditor{X - Editor->Left(), Y - Editor->Top()};
     TWinControl* Child = nullptr;
-    if (TControl* Found = Editor->ControlAtPos(InEditor, false, true)) Child = dynamic_cast<TWinControl*>(Found);
+    if (TControl* Found = Editor->ControlAtPos(InEditor, false, true))
+      Child = dynamic_cast<TWinControl*>(Found);
     if (Child) {
       const LPARAM At = MAKELPARAM(WORD(InEditor.x - Child->Left()), WORD(InEditor.y - Child->Top()));
       SendMessage(Child->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, At);
       SendMessage(Child->Handle(), WM_LBUTTONUP, 0, At);
     } else {
-      SendMessage(Editor->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(WORD(InEditor.x), WORD(InEditor.y)));
+      SendMessage(Editor->Handle(), WM_LBUTTONDOWN, MK_LBUTTON,
+                  MAKELPARAM(WORD(InEditor.x), WORD(InEditor.y)));
     }
   }
 
@@ -509,7 +534,9 @@ void TkvDataInspector::MouseUp(TMouseButton Button, TShiftState Shift, int X, in
     }
     case gsSelecting:
     case gsRowMoving:
-    case gsColMoving: TCustomGrid::MouseUp(Button, Shift, X, Y); return;
+    case gsColMoving:
+      TCustomGrid::MouseUp(Button, Shift, X, Y);
+      return;
     default:
       if (OnMouseUp) OnMouseUp(this, Button, Shift, X, Y);
       return;
@@ -527,7 +554,8 @@ void TkvDataInspector::CalcSizingState(int X, int Y, TGridState& State, int32_t&
   if (!Allowed.Contains(goColSizing) && !Allowed.Contains(goRowSizing)) return;
   if (UseRightToLeftAlignment()) X = ClientWidth() - X;
 
-  auto HotBorder = [](const TGridAxisDrawInfo& Axis, int Position, int32_t Width, int32_t& Border, int32_t& Cell) {
+  auto HotBorder = [](const TGridAxisDrawInfo& Axis, int Position, int32_t Width, int32_t& Border,
+                      int32_t& Cell) {
     int32_t Range = std::max(Axis.EffectiveLineWidth, Width);
     const int32_t Back = (Range - Axis.EffectiveLineWidth) / 2;
     int32_t Line = Axis.FixedBoundary;
@@ -541,7 +569,8 @@ void TkvDataInspector::CalcSizingState(int X, int Y, TGridState& State, int32_t&
       }
       Line += Axis.EffectiveLineWidth;
     }
-    if (Axis.GridBoundary == Axis.GridExtent && Position >= Axis.GridExtent - Back && Position <= Axis.GridExtent) {
+    if (Axis.GridBoundary == Axis.GridExtent && Position >= Axis.GridExtent - Back &&
+        Position <= Axis.GridExtent) {
       Border = Axis.GridExtent;
       Cell = std::min(Axis.LastFullVisibleCell + 1, Axis.GridCellCount - 1);
       return true;
@@ -552,7 +581,8 @@ void TkvDataInspector::CalcSizingState(int X, int Y, TGridState& State, int32_t&
   int32_t Border = 0, Cell = -1;
   if (Allowed.Contains(goColSizing) && HotBorder(FixedInfo.Horz, X, 7, Border, Cell)) {
     State = gsColSizing;
-  } else if (Allowed.Contains(goRowSizing) && X <= ColWidths(0) && HotBorder(FixedInfo.Vert, Y, 5, Border, Cell)) {
+  } else if (Allowed.Contains(goRowSizing) && X <= ColWidths(0) &&
+             HotBorder(FixedInfo.Vert, Y, 5, Border, Cell)) {
     TkvInspectorItem* Item = ItemAtRow(Cell);
     if (!Item || !Item->Resizeable()) return;
     State = gsRowSizing;

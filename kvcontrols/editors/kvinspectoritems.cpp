@@ -24,13 +24,17 @@ TkvInspectorPickList::TkvInspectorPickList()
 
 TkvInspectorPickList::~TkvInspectorPickList() = default;
 
-TStrings* TkvInspectorPickList::Items() const { return FList.get(); }
+TStrings* TkvInspectorPickList::Items() const {
+  return FList.get();
+}
 
 void TkvInspectorPickList::SetItems(TStrings* Value) {
   if (Value && Value != FList.get()) FList->Assign(*Value);
 }
 
-void TkvInspectorPickList::SetButtonGlyph(TBitmap* Value) { FButtonGlyph->Assign(Value); }
+void TkvInspectorPickList::SetButtonGlyph(TBitmap* Value) {
+  FButtonGlyph->Assign(Value);
+}
 
 std::string TkvInspectorPickList::Entry(int Index) const {
   return Index >= 0 && Index < FList->Count() ? FList->Strings(Index) : std::string();
@@ -56,7 +60,9 @@ void TkvInspectorPickList::Assign(TPersistent* Source) {
 // ---- button options and indicator row ----------------------------------------------------------
 
 TkvInspectorButtonOptions::TkvInspectorButtonOptions(TkvDataInspector* Inspector)
-    : FExpandGlyph(std::make_unique<TBitmap>()), FCollapseGlyph(std::make_unique<TBitmap>()), FInspector(Inspector) {}
+    : FExpandGlyph(std::make_unique<TBitmap>()),
+      FCollapseGlyph(std::make_unique<TBitmap>()),
+      FInspector(Inspector) {}
 
 TkvInspectorButtonOptions::~TkvInspectorButtonOptions() = default;
 
@@ -135,7 +141,8 @@ TkvInspectorItem::TkvInspectorItem(TCollection* Collection) : TCollectionItem(Co
     // A bound item repaints the table when its field changes, and posts through the
     // inspector's link so that one UpdateData writes whatever is pending.
     FFieldLink->OnDataChange = TNotifyEvent(Inspector, [Inspector](TObject*) { Inspector->Invalidate(); });
-    FFieldLink->OnUpdateData = TNotifyEvent(Inspector, [Inspector](TObject*) { Inspector->DataLink()->UpdateData(); });
+    FFieldLink->OnUpdateData =
+        TNotifyEvent(Inspector, [Inspector](TObject*) { Inspector->DataLink()->UpdateData(); });
     Inspector->SetRowRecountNeeded();
   }
 }
@@ -163,7 +170,9 @@ TDataSource* TkvInspectorItem::DataSource() const {
   return Inspector ? Inspector->DataSource() : nullptr;
 }
 
-bool TkvInspectorItem::HasOwnDataSource() const { return FFieldLink->DataSource() != nullptr; }
+bool TkvInspectorItem::HasOwnDataSource() const {
+  return FFieldLink->DataSource() != nullptr;
+}
 
 void TkvInspectorItem::SetDataSource(TDataSource* Value) {
   // An item handed the inspector's own source takes it over rather than holding a copy, so it
@@ -211,9 +220,13 @@ void TkvInspectorItem::SetVisible(bool Value) {
   if (TkvDataInspector* Inspector = GetInspector()) Inspector->RebuildRows();
 }
 
-void TkvInspectorItem::SetWordWrap(bool Value) { FWordWrap = Value; }
+void TkvInspectorItem::SetWordWrap(bool Value) {
+  FWordWrap = Value;
+}
 
-void TkvInspectorItem::SetPickList(TkvInspectorPickList* Value) { FPickList->Assign(Value); }
+void TkvInspectorItem::SetPickList(TkvInspectorPickList* Value) {
+  FPickList->Assign(Value);
+}
 
 void TkvInspectorItem::SetPicture(TkvDBPicture* Value) {
   if (Value && Value != FPicture.get()) FPicture->Assign(Value);
@@ -319,9 +332,13 @@ TkvInspectorItem* TkvInspectorItem::PreviousItem(bool VisibleOnly, bool Expanded
   return Previous;
 }
 
-bool TkvInspectorItem::HasVisibleChildren() const { return FirstChild(true, false) != nullptr; }
+bool TkvInspectorItem::HasVisibleChildren() const {
+  return FirstChild(true, false) != nullptr;
+}
 
-bool TkvInspectorItem::IsItemsStored() const { return FItems->Count() > 0; }
+bool TkvInspectorItem::IsItemsStored() const {
+  return FItems->Count() > 0;
+}
 
 // ---- items: value ------------------------------------------------------------------------------
 
@@ -450,9 +467,13 @@ TkvInspectorItem* TkvInspectorCollection::Items(int Index) const {
   return static_cast<TkvInspectorItem*>(TCollection::Items(Index));
 }
 
-TPersistent* TkvInspectorCollection::GetOwner() const { return FControl; }
+TPersistent* TkvInspectorCollection::GetOwner() const {
+  return FControl;
+}
 
-TkvDataInspector* TkvInspectorCollection::Inspector() const { return dynamic_cast<TkvDataInspector*>(FControl); }
+TkvDataInspector* TkvInspectorCollection::Inspector() const {
+  return dynamic_cast<TkvDataInspector*>(FControl);
+}
 
 TkvInspectorItem* TkvInspectorCollection::FirstItem(bool VisibleOnly) const {
   for (int Index = 0; Index < Count(); ++Index)
@@ -460,7 +481,9 @@ TkvInspectorItem* TkvInspectorCollection::FirstItem(bool VisibleOnly) const {
   return nullptr;
 }
 
-bool TkvInspectorCollection::HasVisibleItems() const { return FirstItem(true) != nullptr; }
+bool TkvInspectorCollection::HasVisibleItems() const {
+  return FirstItem(true) != nullptr;
+}
 
 TkvInspectorItem* TkvInspectorCollection::FindItemByTagString(const std::string& Key) const {
   // Keys are compared through the one fixed case map, never the machine's locale, so a

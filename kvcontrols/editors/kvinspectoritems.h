@@ -19,8 +19,8 @@
 #include "platform/classes/collection.h"
 #include "platform/db/datalink.h"
 #include "platform/db/datasource.h"
-#include "platform/forms/wincontrol.h"
 #include "platform/forms/bitmap.h"
+#include "platform/forms/wincontrol.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/user/winuser.h"
 
@@ -34,7 +34,6 @@ class TkvInspectorCollection;
 
 KORCAM_ENUM(TkvInspectorItemOption, iioAutoDateTimePicker, iioAutoLookupCombo)
 using TkvInspectorItemOptions = TSet<TkvInspectorItemOption>;
-
 
 using TkvInspectorItemChanged = TEvent<TkvDataInspector*, TkvInspectorItem*, const std::string&>;
 using TkvInspectorItemNotifyEvent = TEvent<TkvDataInspector*, TkvInspectorItem*>;
@@ -173,12 +172,14 @@ class TkvInspectorItem : public TCollectionItem {
   KORCAM_PROPERTY_ROW(DataSource, [] {
     auto Info = korcam_detail::MakeProperty("DataSource", "TDataSource*", &ThisClass::DataSource,
                                             &ThisClass::SetDataSource);
-    Info.Stored = [](const TObject& Object) { return static_cast<const ThisClass&>(Object).HasOwnDataSource(); };
+    Info.Stored = [](const TObject& Object) {
+      return static_cast<const ThisClass&>(Object).HasOwnDataSource();
+    };
     return Info;
   }())
   KORCAM_PROPERTY_ROW(DataField, [] {
-    auto Info = korcam_detail::MakeProperty("DataField", "string", &ThisClass::DataField,
-                                            &ThisClass::SetDataField);
+    auto Info =
+        korcam_detail::MakeProperty("DataField", "string", &ThisClass::DataField, &ThisClass::SetDataField);
     korcam_detail::SetDefault<std::string>(Info, "");
     return Info;
   }())
@@ -302,7 +303,8 @@ class TkvInspectorCollection : public TCollection {
   TkvInspectorItem* DisplayedItem(int Position) const;
   // The 0-based display position of Item; -1 when it is not displayed here.
   int DisplayPosition(const TkvInspectorItem* Item) const;
-  void WalkItems(TkvDataInspector* Inspector, bool DisplayedOnly, void* Data, const TkvInspectorWalkProc& Callback) const;
+  void WalkItems(TkvDataInspector* Inspector, bool DisplayedOnly, void* Data,
+                 const TkvInspectorWalkProc& Callback) const;
 
  protected:
   // Changes of items do not reach the inspector through the collection.

@@ -52,7 +52,8 @@ void DottedHLine(TCanvas* Canvas, TColor Color, int X1, int X2, int Y) {
 }
 
 bool IsMemoLikeField(const TField* Field) {
-  return Field && (Field->DataType() == ftMemo || Field->DataType() == ftOraBlob || Field->DataType() == ftOraClob);
+  return Field &&
+         (Field->DataType() == ftMemo || Field->DataType() == ftOraBlob || Field->DataType() == ftOraClob);
 }
 
 }  // namespace
@@ -91,7 +92,8 @@ void TkvDataInspector::Paint() {
 
   // The area below the last row.
   int32_t LastBottom = Info.Vert.FixedBoundary;
-  for (int32_t ARow = TopRow(); ARow < RowCount(); ++ARow) LastBottom += RowHeights(ARow) + Info.Vert.EffectiveLineWidth;
+  for (int32_t ARow = TopRow(); ARow < RowCount(); ++ARow)
+    LastBottom += RowHeights(ARow) + Info.Vert.EffectiveLineWidth;
   const bool AllRowsShown = LastBottom <= Height;
   if (!Copy && AllRowsShown && LastBottom < Height) {
     if (FOptions.Contains(ovFillNonCellArea)) {
@@ -151,10 +153,12 @@ void TkvDataInspector::DrawAllCells(const TGridDrawInfo& Info) {
         TGridDrawState State;
         if (Fixed) State.Include(gdFixed);
         if (FEntered && !Copy && ARow == Row()) State.Include(gdFocused);
-        if (ACol >= Sel.Left && ACol <= Sel.Right && ARow >= Sel.Top && ARow <= Sel.Bottom) State.Include(gdSelected);
+        if (ACol >= Sel.Left && ACol <= Sel.Right && ARow >= Sel.Top && ARow <= Sel.Bottom)
+          State.Include(gdSelected);
         // The in-place editor covers the cell it edits.
-        const bool Editing = Focused() && ACol == Col() && ARow == Row() && TCustomGrid::Options().Contains(goEditing) &&
-                             EditorMode() && !FDesigning && !Copy;
+        const bool Editing = Focused() && ACol == Col() && ARow == Row() &&
+                             TCustomGrid::Options().Contains(goEditing) && EditorMode() && !FDesigning &&
+                             !Copy;
         if (!Editing) DrawCell(ACol, ARow, Rect, State);
       }
     }
@@ -221,7 +225,8 @@ void TkvDataInspector::DrawCell(int32_t ACol, int32_t ARow, const RECT& ARect, T
     if (!(Parent() && Parent()->InheritsFrom("TkvDBGrid"))) {
       const bool CurrentCol = ACol == Col();
       if ((ARow % 2) == 1 && FPaintColors.AlternatingRowColor != clNone &&
-          ((CurrentCol && FPaintColors.AlternateActiveDataColumn) || (!CurrentCol && FPaintColors.AlternateDataColumns))) {
+          ((CurrentCol && FPaintColors.AlternateActiveDataColumn) ||
+           (!CurrentCol && FPaintColors.AlternateDataColumns))) {
         RECT Back = Rect;
         if (FOptions.Contains(ovHideVertDataLines)) Back.left -= 1;
         PaintAlternatingBackground(Back);
@@ -232,7 +237,8 @@ void TkvDataInspector::DrawCell(int32_t ACol, int32_t ARow, const RECT& ARect, T
     }
 
     bool DefaultDrawing = true;
-    DoDrawDataCell(Item, ARow == Row(), RECT{Rect.left, Rect.top, Rect.right, Rect.bottom - 1}, DefaultDrawing);
+    DoDrawDataCell(Item, ARow == Row(), RECT{Rect.left, Rect.top, Rect.right, Rect.bottom - 1},
+                   DefaultDrawing);
     if (!DefaultDrawing) return;
     DoCalcDataPaintText(Item, Text);
 
@@ -288,8 +294,10 @@ void TkvDataInspector::DrawCell(int32_t ACol, int32_t ARow, const RECT& ARect, T
       if (Item->UsesPickListCombo()) {
         // A MapList pick list shows the display part of the stored value.
         std::string Value = Item->EditText();
-        if (Field) Value = FDataLink->Active() || Item->HasOwnDataSource() ? Field->AsString() : std::string();
-        else if (Item->GetDataSource() && !Item->DataField().empty()) Value.clear();
+        if (Field)
+          Value = FDataLink->Active() || Item->HasOwnDataSource() ? Field->AsString() : std::string();
+        else if (Item->GetDataSource() && !Item->DataField().empty())
+          Value.clear();
         Item->MapValueToDisplay(Value, Text);
       }
       DrawTextA(DC, Text.c_str(), int(Text.size()), &TextRect, Flags);
@@ -334,7 +342,8 @@ void TkvDataInspector::DrawCell(int32_t ACol, int32_t ARow, const RECT& ARect, T
 
 void TkvDataInspector::PaintCaptionBackground(const RECT& Rect, int32_t ARow) {
   TCanvas* Target = GetPaintCanvas();
-  if (ARow >= 0 && (ARow % 2) == 1 && FPaintColors.AlternatingRowColor != clNone && FPaintColors.AlternateFixedColumns) {
+  if (ARow >= 0 && (ARow % 2) == 1 && FPaintColors.AlternatingRowColor != clNone &&
+      FPaintColors.AlternateFixedColumns) {
     PaintAlternatingBackground(Rect);
     return;
   }
@@ -364,7 +373,9 @@ void TkvDataInspector::DrawIndicatorCell(int32_t ACol, const RECT& Rect) {
     RECT TextRect{Align == taLeftJustify ? Rect.left + FCaptionIndent : Rect.left, Rect.top + 1, Rect.right,
                   Rect.bottom};
     const UINT Flags = DT_EXPANDTABS | DT_NOPREFIX |
-                       (Align == taLeftJustify ? DT_LEFT : Align == taRightJustify ? DT_RIGHT : DT_CENTER);
+                       (Align == taLeftJustify    ? DT_LEFT
+                        : Align == taRightJustify ? DT_RIGHT
+                                                  : DT_CENTER);
     const std::string& Caption = FIndicatorRow->Caption();
     DrawTextA(DC, Caption.c_str(), int(Caption.size()), &TextRect, Flags);
     SetBkMode(DC, OPAQUE);
@@ -373,8 +384,10 @@ void TkvDataInspector::DrawIndicatorCell(int32_t ACol, const RECT& Rect) {
   if (!FDataLink->Active() || ACol != FDataLink->ActiveRecord() + 1 || !FIndicatorImages) return;
   int Glyph = 0;
   if (TDataSet* DataSet = DataSource() ? DataSource()->DataSet() : nullptr) {
-    if (DataSet->State() == dsEdit) Glyph = 1;
-    else if (DataSet->State() == dsInsert) Glyph = 2;
+    if (DataSet->State() == dsEdit)
+      Glyph = 1;
+    else if (DataSet->State() == dsInsert)
+      Glyph = 2;
   }
   const int X = std::max<int>(0, (Rect.left + Rect.right - FIndicatorImages->Width()) / 2);
   const int Y = (Rect.top + Rect.bottom - FIndicatorImages->Height()) / 2;
@@ -388,7 +401,8 @@ void TkvDataInspector::DoDrawDataCell(TkvInspectorItem* Item, bool ASelected, co
 
 void TkvDataInspector::DoDrawCaptionCell(TkvInspectorItem* Item, bool ASelected, const RECT& ACellRect,
                                          RECT& ACaptionRect, bool& DefaultTextDrawing) {
-  if (OnDrawCaptionCell) OnDrawCaptionCell(this, Item, ASelected, ACellRect, ACaptionRect, DefaultTextDrawing);
+  if (OnDrawCaptionCell)
+    OnDrawCaptionCell(this, Item, ASelected, ACellRect, ACaptionRect, DefaultTextDrawing);
 }
 
 void TkvDataInspector::DoCalcDataPaintText(TkvInspectorItem* Item, std::string& PaintText) {
@@ -407,7 +421,8 @@ void TkvDataInspector::GetTreeButtonCenter(const RECT& Rect, TkvInspectorItem* I
     Point.y = Rect.top + std::max(TextHeight / 2, (Rect.bottom - Rect.top - 2) / 2);
   } else {
     int Height = TextHeight;
-    TBitmap* Glyph = Item && Item->Expanded() ? FButtonOptions->CollapseGlyph() : FButtonOptions->ExpandGlyph();
+    TBitmap* Glyph =
+        Item && Item->Expanded() ? FButtonOptions->CollapseGlyph() : FButtonOptions->ExpandGlyph();
     if (Glyph && !Glyph->Empty()) Height = std::max(Height, Glyph->Height());
     Point.y = Rect.top + Height / 2;
   }
@@ -434,7 +449,8 @@ void TkvDataInspector::DrawTreeButton(TkvInspectorItem* Item, const RECT& Rect) 
       Glyph->SetTransparent(true);
       Target->Draw(Left, Top, Glyph);
     } else {
-      Target->CopyRect(RECT{Left, Top, Left + Width, Top + Height}, Glyph->Canvas(), RECT{0, 0, Width, Height});
+      Target->CopyRect(RECT{Left, Top, Left + Width, Top + Height}, Glyph->Canvas(),
+                       RECT{0, 0, Width, Height});
     }
     return;
   }
@@ -485,7 +501,8 @@ void TkvDataInspector::DrawTreeLines(TkvInspectorItem* Item) {
   }
   if (Item->Level() > 0) {
     const int Y = FOptions.Contains(ovCenterCaptionVert) ? CenterY : Button.y;
-    const int End = Item->HasVisibleChildren() ? Button.x - 7 : R.left + (Item->Level() + 1) * FCaptionIndent - 1;
+    const int End =
+        Item->HasVisibleChildren() ? Button.x - 7 : R.left + (Item->Level() + 1) * FCaptionIndent - 1;
     Horizontal(LevelX(Item), End, Y);
   }
 }
@@ -497,7 +514,8 @@ void TkvDataInspector::PaintControlImage(TWinControl* Control, const RECT& Rect,
   AttachCustomControl(Control, Item);
   if (Item->DataField().empty() || !Item->GetDataSource()) {
     Control->HandleNeeded();
-    if (Control->InheritsFrom("TCustomEdit") && Control->Text() != Item->EditText()) Control->SetText(Item->EditText());
+    if (Control->InheritsFrom("TCustomEdit") && Control->Text() != Item->EditText())
+      Control->SetText(Item->EditText());
   }
   const int32_t ARow = RowOfItem(Item);
   const RECT Place = GetEditorRect(Col(), ARow >= 0 ? ARow : Row());
@@ -532,7 +550,8 @@ void TkvDataInspector::PaintRowLines(int32_t ARow, int32_t Y) {
   TkvDataInspectorLineStyle Style = FLineStyleCaption;
   if (Style == ovNoLines && Below) Style = ovLight3DLine;
   switch (Style) {
-    case ovNoLines: break;
+    case ovNoLines:
+      break;
     case ovDottedLine:
       if (!(Highlight && ARow == Row() + 1)) DottedHLine(Target, FDottedLineColor, 0, CaptionRight, Y - 1);
       break;
@@ -559,7 +578,8 @@ void TkvDataInspector::PaintRowLines(int32_t ARow, int32_t Y) {
 
   // Data columns, each across its cell.
   int32_t LastCol = ColCount() - 1;
-  if (FDataLink->Active() && ColCount() > 2) LastCol = std::max(1, std::min(LastCol, FDataLink->RecordCount()));
+  if (FDataLink->Active() && ColCount() > 2)
+    LastCol = std::max(1, std::min(LastCol, FDataLink->RecordCount()));
   for (int32_t ACol = 1; ACol <= LastCol; ++ACol) {
     const RECT Box = BoxRect(ACol, 0, ACol, 0);
     const int X1 = Box.left, X2 = Box.right;
@@ -576,8 +596,9 @@ void TkvDataInspector::PaintRowLines(int32_t ARow, int32_t Y) {
         break;
       case ovDottedLine:
         if (UnderIndicator) {
-          HLine(Target, ACol == Col() && FOptions.Contains(ovActiveRecord3DLines) ? clBtnShadow : clBtnHighlight, X1, X2,
-                Y - 1);
+          HLine(Target,
+                ACol == Col() && FOptions.Contains(ovActiveRecord3DLines) ? clBtnShadow : clBtnHighlight, X1,
+                X2, Y - 1);
         } else if (!(FEntered && ARow == Row() + 1 && ACol == Col())) {
           DottedHLine(Target, FDottedLineColor, X1, X2, Y - 1);
         }

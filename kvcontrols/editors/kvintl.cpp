@@ -46,14 +46,30 @@ TkvIntl::~TkvIntl() {
   if (kvGlobalIntl == this) kvGlobalIntl = nullptr;
 }
 
-void TkvIntl::SetADO(TkvADOIntl* Value) { FADO->Assign(Value); }
-void TkvIntl::SetNavigator(TkvDBNavigatorIntl* Value) { FNavigator->Assign(Value); }
-void TkvIntl::SetSearchDialog(TkvSearchDialogIntl* Value) { FSearchDialog->Assign(Value); }
-void TkvIntl::SetLocateDialog(TkvLocateDialogIntl* Value) { FLocateDialog->Assign(Value); }
-void TkvIntl::SetMonthCalendar(TkvMonthCalendarIntl* Value) { FMonthCalendar->Assign(Value); }
-void TkvIntl::SetFilterDialog(TkvFilterDialogIntl* Value) { FFilterDialog->Assign(Value); }
-void TkvIntl::SetRichEdit(TkvDBRichEditIntl* Value) { FRichEdit->Assign(Value); }
-void TkvIntl::SetUserMessages(TkvUserMessagesIntl* Value) { FUserMessages->Assign(Value); }
+void TkvIntl::SetADO(TkvADOIntl* Value) {
+  FADO->Assign(Value);
+}
+void TkvIntl::SetNavigator(TkvDBNavigatorIntl* Value) {
+  FNavigator->Assign(Value);
+}
+void TkvIntl::SetSearchDialog(TkvSearchDialogIntl* Value) {
+  FSearchDialog->Assign(Value);
+}
+void TkvIntl::SetLocateDialog(TkvLocateDialogIntl* Value) {
+  FLocateDialog->Assign(Value);
+}
+void TkvIntl::SetMonthCalendar(TkvMonthCalendarIntl* Value) {
+  FMonthCalendar->Assign(Value);
+}
+void TkvIntl::SetFilterDialog(TkvFilterDialogIntl* Value) {
+  FFilterDialog->Assign(Value);
+}
+void TkvIntl::SetRichEdit(TkvDBRichEditIntl* Value) {
+  FRichEdit->Assign(Value);
+}
+void TkvIntl::SetUserMessages(TkvUserMessagesIntl* Value) {
+  FUserMessages->Assign(Value);
+}
 
 void TkvIntl::SetCheckBoxInGridStyle(TkvCheckBoxInGridStyle Value) {
   FCheckBoxInGridStyle = Value;
@@ -113,7 +129,9 @@ void TkvIntl::DoValidationErrorUsingMask(TObject* Sender, TField* Field) {
   throw EInvalidOperation(Message);
 }
 
-int32_t kvGetFilterMemoSize() { return kvGlobalIntl->FilterMemoSize(); }
+int32_t kvGetFilterMemoSize() {
+  return kvGlobalIntl->FilterMemoSize();
+}
 
 TButton* kvCreateDialogButton(TForm* Form, TBitBtnKind Kind) {
   const bool Glyphs = kvGlobalIntl->OKCancelBitmapped();

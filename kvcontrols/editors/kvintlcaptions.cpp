@@ -51,7 +51,9 @@ bool AssignSameGroup(TGroup& Dest, TPersistent* Source) {
 
 TkvDBNavigatorIntl::TkvDBNavigatorIntl() : FHints(std::make_unique<TkvDBNavigatorIntlHints>()) {}
 
-void TkvDBNavigatorIntl::SetHints(TkvDBNavigatorIntlHints* Value) { FHints->Assign(Value); }
+void TkvDBNavigatorIntl::SetHints(TkvDBNavigatorIntlHints* Value) {
+  FHints->Assign(Value);
+}
 
 TkvDBRichEditIntl::TkvDBRichEditIntl()
     : FMenuLabels(std::make_unique<TkvRichEditMenuLabels>()),
@@ -59,10 +61,18 @@ TkvDBRichEditIntl::TkvDBRichEditIntl()
       FParagraphDialog(std::make_unique<TkvRichEditParagraphDlg>()),
       FTabDialog(std::make_unique<TkvRichEditTabDlg>()) {}
 
-void TkvDBRichEditIntl::SetMenuLabels(TkvRichEditMenuLabels* Value) { FMenuLabels->Assign(Value); }
-void TkvDBRichEditIntl::SetPopupMenuLabels(TkvRichEditPopupMenuLabels* Value) { FPopupMenuLabels->Assign(Value); }
-void TkvDBRichEditIntl::SetParagraphDialog(TkvRichEditParagraphDlg* Value) { FParagraphDialog->Assign(Value); }
-void TkvDBRichEditIntl::SetTabDialog(TkvRichEditTabDlg* Value) { FTabDialog->Assign(Value); }
+void TkvDBRichEditIntl::SetMenuLabels(TkvRichEditMenuLabels* Value) {
+  FMenuLabels->Assign(Value);
+}
+void TkvDBRichEditIntl::SetPopupMenuLabels(TkvRichEditPopupMenuLabels* Value) {
+  FPopupMenuLabels->Assign(Value);
+}
+void TkvDBRichEditIntl::SetParagraphDialog(TkvRichEditParagraphDlg* Value) {
+  FParagraphDialog->Assign(Value);
+}
+void TkvDBRichEditIntl::SetTabDialog(TkvRichEditTabDlg* Value) {
+  FTabDialog->Assign(Value);
+}
 
 void TkvADOIntl::Assign(TPersistent* Source) {
   if (!AssignSameGroup(*this, Source)) inherited::Assign(Source);

@@ -128,7 +128,8 @@ class TkvFilterDialogIntl : public TPersistent {
   PLAIN_PROPERTY(std::string, BtnNewSearch, "&New Search")
   PLAIN_PROPERTY(std::string, BtnNewSearchHint, "Start a new search")
   PLAIN_PROPERTY(std::string, FieldOrderLabel, "Field Order")
-  PLAIN_PROPERTY(std::string, FieldOrderHint, "Sort field list alphabetically or in their natural logical order")
+  PLAIN_PROPERTY(std::string, FieldOrderHint,
+                 "Sort field list alphabetically or in their natural logical order")
   PLAIN_PROPERTY(std::string, AlphabeticLabel, "Alpha&betic")
   PLAIN_PROPERTY(std::string, LogicalLabel, "&Logical")
   PLAIN_PROPERTY(std::string, AllFieldsLabel, "&All")
@@ -357,10 +358,12 @@ class TkvUserMessagesIntl : public TPersistent {
   PLAIN_PROPERTY(std::string, LocateNoMatches, "No matches found")
   PLAIN_PROPERTY(std::string, LocateNoMoreMatches, "No more matches found")
   PLAIN_PROPERTY(std::string, MemoChangesWarning, "Changes have been made!  Are you sure you wish to cancel?")
-  PLAIN_PROPERTY(std::string, RichEditExitWarning, "Changes have been made!  Do you wish to save your changes?")
+  PLAIN_PROPERTY(std::string, RichEditExitWarning,
+                 "Changes have been made!  Do you wish to save your changes?")
   PLAIN_PROPERTY(std::string, RichEditClearWarning, "Clear entire text?")
   PLAIN_PROPERTY(std::string, RichEditSpellCheckComplete, "The spell check is complete.")
   PLAIN_PROPERTY(std::string, RichEditMSWordNotFound, "Unable to start Microsoft Word's Spell Checker.")
   PLAIN_PROPERTY(std::string, FilterDlgNoCriteria, "You have not selected any search criteria")
-  PLAIN_PROPERTY(std::string, RecordViewExitWarning, "Changes have been made!  Do you wish to save your changes?")
+  PLAIN_PROPERTY(std::string, RecordViewExitWarning,
+                 "Changes have been made!  Do you wish to save your changes?")
 };

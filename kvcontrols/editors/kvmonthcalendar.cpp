@@ -8,9 +8,9 @@
 #include "kvcontrols/editors/kvintl.h"
 #include "kvcontrols/editors/kvmonthcalendarlogic.h"
 #include "platform/forms/font.h"
-#include "platform/gdi/text.h"
 #include "platform/forms/inputbox.h"
 #include "platform/forms/screen.h"
+#include "platform/gdi/text.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/formatsettings.h"
@@ -23,7 +23,9 @@ KORCAM_REGISTER_CLASS(TkvMonthCalendar)
 
 namespace {
 
-TDateTime WholeDay(TDateTime Value) { return std::trunc(Value); }
+TDateTime WholeDay(TDateTime Value) {
+  return std::trunc(Value);
+}
 
 [[noreturn]] void RaiseAboveMax(TDateTime MaxDate) {
   throw EDateTimeError(Format("Date exceeds maximum of %s", DateToStr(MaxDate)));
@@ -52,7 +54,8 @@ void Parts(TDateTime Value, int& Year, int& Month, int& Day) {
 // the next click free to open it again.
 bool ClosedByPress() {
   MSG Pending{};
-  return GetKeyState(VK_LBUTTON) < 0 || PeekMessageA(&Pending, nullptr, WM_LBUTTONDOWN, WM_LBUTTONDOWN, PM_NOREMOVE);
+  return GetKeyState(VK_LBUTTON) < 0 ||
+         PeekMessageA(&Pending, nullptr, WM_LBUTTONDOWN, WM_LBUTTONDOWN, PM_NOREMOVE);
 }
 
 // The answer buffer of the day-state request: as many months as a calendar asks for at most.
@@ -263,8 +266,8 @@ void TkvMonthCalendar::SetFirstDayOfWeek(TkvCalDayOfWeek Value) {
 
 void TkvMonthCalendar::ApplyFirstDayOfWeek() {
   // The locale counts like the calendar window: Monday 0 ... Sunday 6.
-  const int Day = FFirstDayOfWeek == kvdowLocaleDefault ? int(FormatSettings().FirstDayOfWeek) % 7
-                                                         : int(FFirstDayOfWeek);
+  const int Day =
+      FFirstDayOfWeek == kvdowLocaleDefault ? int(FormatSettings().FirstDayOfWeek) % 7 : int(FFirstDayOfWeek);
   SendMessageA(Handle(), MCM_SETFIRSTDAYOFWEEK, 0, LPARAM(Day));
 }
 
@@ -346,7 +349,8 @@ void TkvMonthCalendar::WndProc(TMessage& Message) {
       case WM_LBUTTONUP: {
         // The window would track or select a day outside the range: it never sees the message.
         const UINT Hit = HitTest(X, Y, Day);
-        if ((Hit & ~(MCHT_NEXT | MCHT_PREV)) == MCHT_CALENDARDATE && OutsideRange(Day.wYear, Day.wMonth, Day.wDay)) {
+        if ((Hit & ~(MCHT_NEXT | MCHT_PREV)) == MCHT_CALENDARDATE &&
+            OutsideRange(Day.wYear, Day.wMonth, Day.wDay)) {
           if (Message.Msg == WM_LBUTTONUP) {
             if (GetCapture() == HandleIfAllocated()) ReleaseCapture();
             MouseUp(mbLeft, KeysToShiftState(WORD(Message.WParam)), X, Y);
@@ -476,7 +480,8 @@ void TkvMonthCalendar::MouseDown(TMouseButton Button, TShiftState Shift, int X, 
     TWinControl::MouseDown(Button, Shift, X, Y);
     return;
   }
-  if (!(Owner() && kvInheritsFromClassName(&Owner()->ClassType(), "TkvDBCustomDateTimePicker"))) FocusIfVisible();
+  if (!(Owner() && kvInheritsFromClassName(&Owner()->ClassType(), "TkvDBCustomDateTimePicker")))
+    FocusIfVisible();
   SYSTEMTIME Day{};
   const UINT Hit = HandleAllocated() ? HitTest(X, Y, Day) : MCHT_NOWHERE;
   const bool OnDay = (Hit & ~(MCHT_NEXT | MCHT_PREV)) == MCHT_CALENDARDATE;
@@ -560,7 +565,8 @@ void TkvMonthCalendar::ShowMonthMenu(int X, int Y) {
     TMenuItem* Item = FMonthMenu->Items()->Items(Month - 1);
     Item->SetChecked(Month == FTitleMonth);
     const TDateTime Date = CutDay(FTitleYear, Month, CurrentDay);
-    Item->SetEnabled(!((FMaxDate != 0 && Date > WholeDay(FMaxDate)) || (FMinDate != 0 && Date < WholeDay(FMinDate))));
+    Item->SetEnabled(
+        !((FMaxDate != 0 && Date > WholeDay(FMaxDate)) || (FMinDate != 0 && Date < WholeDay(FMinDate))));
   }
   // Below the month name, its right edge at the name's right end.
   SYSTEMTIME Day{};
@@ -581,8 +587,8 @@ void TkvMonthCalendar::ShowYearMenu(int X, int Y) {
   int CurrentYear = 0, CurrentMonth = 0, CurrentDay = 0;
   Parts(FDateTime, CurrentYear, CurrentMonth, CurrentDay);
   const std::string EditCaption = kvGlobalIntl->MonthCalendar()->PopupYearLabel();
-  const auto Entries =
-      kvBuildYearMenu(*FPopupYearOptions, EditCaption, FTitleYear, CurrentMonth, CurrentDay, FMinDate, FMaxDate);
+  const auto Entries = kvBuildYearMenu(*FPopupYearOptions, EditCaption, FTitleYear, CurrentMonth, CurrentDay,
+                                       FMinDate, FMaxDate);
   bool First = true;
   for (const auto& Entry : Entries) {
     auto* Item = new TMenuItem(FYearMenu);

@@ -28,9 +28,9 @@ void kvDayStateMonth(int FirstMonth, int FirstYear, int I, int& Month, int& Year
   Year = FirstYear + (FirstMonth + I - 1) / 12;
 }
 
-std::vector<TkvYearMenuItem> kvBuildYearMenu(const TkvPopupYearOptions& Options, const std::string& EditCaption,
-                                             int ShownYear, int Month, int Day, TDateTime MinDate,
-                                             TDateTime MaxDate) {
+std::vector<TkvYearMenuItem> kvBuildYearMenu(const TkvPopupYearOptions& Options,
+                                             const std::string& EditCaption, int ShownYear, int Month,
+                                             int Day, TDateTime MinDate, TDateTime MaxDate) {
   std::vector<TkvYearMenuItem> Items;
   const int PerColumn = std::max(1, Options.YearsPerColumn());
   if (Options.ShowEditYear()) {
@@ -46,13 +46,15 @@ std::vector<TkvYearMenuItem> kvBuildYearMenu(const TkvPopupYearOptions& Options,
     const TDateTime Date = CutDate(Item.Year, Month, Day);
     Item.Enabled = Date != 0 && WithinLimits(Date, MinDate, MaxDate);
     // The edit item stands in a column of its own.
-    Item.BarBreak = (Index > 0 && Index % PerColumn == 0) || (Index == 0 && Options.ShowEditYear() && PerColumn != 1);
+    Item.BarBreak =
+        (Index > 0 && Index % PerColumn == 0) || (Index == 0 && Options.ShowEditYear() && PerColumn != 1);
     Items.push_back(Item);
   }
   return Items;
 }
 
-TkvEditYearBounds kvEditYearBounds(int Month, int Day, TDateTime MinDate, TDateTime MaxDate, const std::string& Prompt) {
+TkvEditYearBounds kvEditYearBounds(int Month, int Day, TDateTime MinDate, TDateTime MaxDate,
+                                   const std::string& Prompt) {
   TkvEditYearBounds Bounds;
   if (MinDate != 0) {
     uint16_t Y = 0, M = 0, D = 0;

@@ -14,16 +14,16 @@ void kvDayStateMonth(int FirstMonth, int FirstYear, int I, int& Month, int& Year
 
 struct TkvYearMenuItem {
   std::string Caption;
-  int Year = 0;          // 0 for the edit item and the separator
-  bool Checked = false;  // the shown year
-  bool Enabled = true;   // its date (shown month and day) lies within the limits
-  bool BarBreak = false; // starts a new column
+  int Year = 0;           // 0 for the edit item and the separator
+  bool Checked = false;   // the shown year
+  bool Enabled = true;    // its date (shown month and day) lies within the limits
+  bool BarBreak = false;  // starts a new column
 };
 // The year menu: with ShowEditYear first the edit item (EditCaption) and a separator, then
 // YearsPerColumn x NumberColumns years from StartYear. Limits of 0 do not count.
-std::vector<TkvYearMenuItem> kvBuildYearMenu(const TkvPopupYearOptions& Options, const std::string& EditCaption,
-                                             int ShownYear, int Month, int Day, TDateTime MinDate,
-                                             TDateTime MaxDate);
+std::vector<TkvYearMenuItem> kvBuildYearMenu(const TkvPopupYearOptions& Options,
+                                             const std::string& EditCaption, int ShownYear, int Month,
+                                             int Day, TDateTime MinDate, TDateTime MaxDate);
 
 // The years the edit box allows for a shown date of Month / Day: from MinDate's year (the year
 // after when Month / Day come before MinDate's) to MaxDate's (the year before when they come
@@ -34,7 +34,8 @@ struct TkvEditYearBounds {
   int Low = 0, High = 0;
   std::string Caption;
 };
-TkvEditYearBounds kvEditYearBounds(int Month, int Day, TDateTime MinDate, TDateTime MaxDate, const std::string& Prompt);
+TkvEditYearBounds kvEditYearBounds(int Month, int Day, TDateTime MinDate, TDateTime MaxDate,
+                                   const std::string& Prompt);
 
 // Where PgUp, PgDn and the arrow keys (VK_ codes) move the selected date Current within the
 // limits (0: none); Current itself when the key does not move it.

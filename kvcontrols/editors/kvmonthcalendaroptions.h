@@ -13,8 +13,8 @@ class TControl;
 
 KORCAM_ENUM(TkvMonthOption, mdoDayState, mdoWeekNumbers, mdoNoToday, mdoNoTodayCircle, mdoMultiSelect)
 using TkvMonthOptions = TSet<TkvMonthOption>;
-KORCAM_ENUM(TkvCalDayOfWeek, kvdowMonday, kvdowTuesday, kvdowWednesday, kvdowThursday, kvdowFriday, kvdowSaturday,
-            kvdowSunday, kvdowLocaleDefault)
+KORCAM_ENUM(TkvCalDayOfWeek, kvdowMonday, kvdowTuesday, kvdowWednesday, kvdowThursday, kvdowFriday,
+            kvdowSaturday, kvdowSunday, kvdowLocaleDefault)
 
 class TkvDateTimeColors : public TPersistent {
   KORCAM_CLASS(TkvDateTimeColors, TPersistent)

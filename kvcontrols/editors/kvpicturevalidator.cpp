@@ -37,17 +37,38 @@ constexpr int MaxFrames = 8 * MaxNesting + 64;
 // mask as malformed. Never leaves this file.
 struct TTooDeep {};
 
-bool IsDigit(char32_t Ch) { return Ch >= '0' && Ch <= '9'; }
-bool IsLetter(char32_t Ch) { return (Ch >= 'A' && Ch <= 'Z') || (Ch >= 'a' && Ch <= 'z') || Ch > 127; }
-char32_t FoldAscii(char32_t Ch) { return Ch >= 'a' && Ch <= 'z' ? Ch - 'a' + 'A' : Ch; }
-bool IsComplete(TkvPictureResult R) { return R == pmrComplete || R == pmrAmbiguous; }
-bool IsIncomplete(TkvPictureResult R) { return R == pmrIncomplete || R == pmrIncompleteNoFill; }
+bool IsDigit(char32_t Ch) {
+  return Ch >= '0' && Ch <= '9';
+}
+bool IsLetter(char32_t Ch) {
+  return (Ch >= 'A' && Ch <= 'Z') || (Ch >= 'a' && Ch <= 'z') || Ch > 127;
+}
+char32_t FoldAscii(char32_t Ch) {
+  return Ch >= 'a' && Ch <= 'z' ? Ch - 'a' + 'A' : Ch;
+}
+bool IsComplete(TkvPictureResult R) {
+  return R == pmrComplete || R == pmrAmbiguous;
+}
+bool IsIncomplete(TkvPictureResult R) {
+  return R == pmrIncomplete || R == pmrIncompleteNoFill;
+}
 
 // Characters auto-fill stops at: everything that is not a plain literal.
 bool IsSpecial(char32_t Ch) {
   switch (Ch) {
-    case 0: case '!': case '#': case '&': case '*': case ',': case '?': case '@':
-    case '[': case ']': case '{': case '}': case '~':
+    case 0:
+    case '!':
+    case '#':
+    case '&':
+    case '*':
+    case ',':
+    case '?':
+    case '@':
+    case '[':
+    case ']':
+    case '{':
+    case '}':
+    case '~':
       return true;
     default:
       return false;
@@ -91,12 +112,23 @@ class TMask {
           continue;
         }
         switch (Ch) {
-          case '[': ++Levels.Square; break;
-          case ']': --Levels.Square; break;
-          case '{': ++Levels.Curly; break;
-          case '}': --Levels.Curly; break;
-          case ';': ++P; break;
-          default: break;
+          case '[':
+            ++Levels.Square;
+            break;
+          case ']':
+            --Levels.Square;
+            break;
+          case '{':
+            ++Levels.Curly;
+            break;
+          case '}':
+            --Levels.Curly;
+            break;
+          case ';':
+            ++P;
+            break;
+          default:
+            break;
         }
         ++P;
         Ended = !Continues(Levels);
@@ -128,11 +160,20 @@ class TMask {
           ++P;
           LastIsLiteral = true;
           break;
-        case '[': ++Square; break;
-        case ']': --Square; break;
-        case '{': ++Curly; break;
-        case '}': --Curly; break;
-        default: break;
+        case '[':
+          ++Square;
+          break;
+        case ']':
+          --Square;
+          break;
+        case '{':
+          ++Curly;
+          break;
+        case '}':
+          --Curly;
+          break;
+        default:
+          break;
       }
     }
     if (At(Count) == '*' && !LastIsLiteral) return false;
@@ -232,8 +273,12 @@ class TMatcher {
           if (!IsLetter(C)) return pmrError;
           TakeChar(UnicodeToLower(C));
           break;
-        case '!': TakeChar(UnicodeToUpper(C)); break;
-        case '@': TakeChar(C); break;
+        case '!':
+          TakeChar(UnicodeToUpper(C));
+          break;
+        case '@':
+          TakeChar(C);
+          break;
         case '*':
           R = MatchRepeat(Limit);
           if (!IsComplete(R)) return R;
@@ -283,8 +328,7 @@ class TMatcher {
         R = pmrIncomplete;
         J = RememberedJ;
       }
-      if (R != pmrError && R != pmrIncomplete)
-        return R == pmrComplete && Remembered ? pmrAmbiguous : R;
+      if (R != pmrError && R != pmrIncomplete) return R == pmrComplete && Remembered ? pmrAmbiguous : R;
       if (R == pmrIncomplete && !Remembered) {
         Remembered = true;
         RememberedI = I;

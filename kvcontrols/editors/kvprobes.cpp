@@ -4,11 +4,11 @@
 
 #include "kvcontrols/editors/kvtextutils.h"
 #include "platform/classes/component.h"
-#include "platform/db/datasource.h"
 #include "platform/db/dataset.h"
+#include "platform/db/datasource.h"
 #include "platform/db/field.h"
-#include "platform/rtl/stringlist.h"
 #include "platform/rtl/scopeexit.h"
+#include "platform/rtl/stringlist.h"
 #include "platform/rtl/sysutils.h"
 
 KORCAM_REGISTER_CLASS(TkvFormPosition)
@@ -132,7 +132,8 @@ std::string kvGetDatabaseNameProp(TDataSet* DataSet) {
 }
 
 bool kvGetTransparentProp(TComponent* Control) {
-  if (Control && IsPublishedProp(Control, "AlwaysTransparent")) return BoolProp(Control, "AlwaysTransparent", false);
+  if (Control && IsPublishedProp(Control, "AlwaysTransparent"))
+    return BoolProp(Control, "AlwaysTransparent", false);
   return BoolProp(Control, "Transparent", false);
 }
 
@@ -274,10 +275,12 @@ void kvCalcLookupFields(TDataSet* DataSet, TStrings* LookupFields, TStrings* Loo
     TStringList Tokens;
     kvSplitToList((*LookupFields)[Line], ";", Tokens);
     if (Tokens.Count() < 5) continue;
-    const std::string LinkText = LookupLinks && Line < LookupLinks->Count() ? (*LookupLinks)[Line] : std::string();
+    const std::string LinkText =
+        LookupLinks && Line < LookupLinks->Count() ? (*LookupLinks)[Line] : std::string();
     TkvLookupTable* Table = nullptr;
     for (TkvLookupTable* Cached : TableList)
-      if (kvLookupTableMatchesEntry(*Cached, Tokens) && AsciiLower(Cached->LinkText) == AsciiLower(LinkText)) {
+      if (kvLookupTableMatchesEntry(*Cached, Tokens) &&
+          AsciiLower(Cached->LinkText) == AsciiLower(LinkText)) {
         Table = Cached;
         break;
       }
@@ -288,7 +291,8 @@ void kvCalcLookupFields(TDataSet* DataSet, TStrings* LookupFields, TStrings* Loo
         const std::string TableName = kvEntryUsesBaseName(Tokens) ? kvTableBaseName(Tokens[2]) : Tokens[2];
         Created = Owner->CreateLookupTable(Tokens[1], TableName);
         if (!Created) continue;
-        Created->SetIndexName(Tokens.Count() < 6 ? Tokens[4] : Created->FindIndexForFields(EntryIndexFields(Tokens)));
+        Created->SetIndexName(Tokens.Count() < 6 ? Tokens[4]
+                                                 : Created->FindIndexForFields(EntryIndexFields(Tokens)));
         Created->Open();
         Created->LinkText = LinkText;
         Created->Searched = false;
@@ -390,7 +394,8 @@ void kvGetFieldControlType(TComponent* Component, const std::string& FieldName, 
   }
 }
 
-void kvPruneFieldEntries(TDataSet* DataSet, TStrings* LookupFields, TStrings* LookupLinks, TStrings* ControlType) {
+void kvPruneFieldEntries(TDataSet* DataSet, TStrings* LookupFields, TStrings* LookupLinks,
+                         TStrings* ControlType) {
   auto FirstToken = [](const std::string& Entry) { return Entry.substr(0, Entry.find(';')); };
   if (LookupFields) {
     for (int Line = LookupFields->Count() - 1; Line >= 0; --Line) {

@@ -129,7 +129,8 @@ class TkvLookupCacheOwner {
   virtual std::vector<TkvLookupTable*>& LookupTables() = 0;
   // A new read-only table of that database and name, owned by the data set and not yet in the
   // cache (the caller opens it and adds it).
-  virtual TkvLookupTable* CreateLookupTable(const std::string& DatabaseName, const std::string& TableName) = 0;
+  virtual TkvLookupTable* CreateLookupTable(const std::string& DatabaseName,
+                                            const std::string& TableName) = 0;
   // Frees a table made by CreateLookupTable that did not join the cache (it failed to open).
   virtual void DiscardLookupTable(TkvLookupTable* Table) = 0;
 };
@@ -157,7 +158,8 @@ void kvGetFieldControlType(TComponent* Component, const std::string& FieldName, 
                            std::string& Parameters);
 // Deletes LookupFields entries (with their LookupLinks lines) and ControlType entries whose field
 // the data set lacks. Nil lists are skipped.
-void kvPruneFieldEntries(TDataSet* DataSet, TStrings* LookupFields, TStrings* LookupLinks, TStrings* ControlType);
+void kvPruneFieldEntries(TDataSet* DataSet, TStrings* LookupFields, TStrings* LookupLinks,
+                         TStrings* ControlType);
 // Hides every field, then shows the fields of the Selected lines in line order with their width
 // and label. A width that is not a number raises EConvertError (earlier lines stay applied).
 void kvApplySelectedFields(TDataSet* DataSet, const TStrings& Selected);

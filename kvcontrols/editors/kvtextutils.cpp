@@ -6,14 +6,18 @@
 
 namespace {
 
-char AsciiUpper(char Ch) { return Ch >= 'a' && Ch <= 'z' ? static_cast<char>(Ch - 'a' + 'A') : Ch; }
+char AsciiUpper(char Ch) {
+  return Ch >= 'a' && Ch <= 'z' ? static_cast<char>(Ch - 'a' + 'A') : Ch;
+}
 
 // The byte offset of the 1-based character position Position (Text.size() past the end).
 size_t OffsetOfPosition(const std::string& Text, int Position) {
   return Utf8OffsetOf(Text, static_cast<size_t>(Position - 1));
 }
 
-int CharacterCount(std::string_view Text) { return static_cast<int>(Utf8Length(Text)); }
+int CharacterCount(std::string_view Text) {
+  return static_cast<int>(Utf8Length(Text));
+}
 
 // The byte offset of the first Ch in Text, or npos.
 size_t FindChar(const std::string& Text, char32_t Ch) {
@@ -26,8 +30,7 @@ size_t FindChar(const std::string& Text, char32_t Ch) {
 
 }  // namespace
 
-void kvNextToken(const std::string& Text, const std::string& Separator, int& Position,
-                 std::string& Token) {
+void kvNextToken(const std::string& Text, const std::string& Separator, int& Position, std::string& Token) {
   Token.clear();
   if (Position <= 0) return;
   if (Position > CharacterCount(Text)) {

@@ -22,8 +22,7 @@ class TStrings;
 //     Text and Position becomes -1.
 // A text ending in a separator yields, after its last token, one more call with an empty Token
 // and Position -1, which lets callers tell "a;" from "a".
-void kvNextToken(const std::string& Text, const std::string& Separator, int& Position,
-                 std::string& Token);
+void kvNextToken(const std::string& Text, const std::string& Separator, int& Position, std::string& Token);
 
 // Clears List and adds the pieces of Text between occurrences of Separator. After each occurrence
 // the scan resumes one character after the separator's first character, so the remaining

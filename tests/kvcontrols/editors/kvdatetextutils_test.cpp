@@ -28,9 +28,13 @@ TFormatSettings YearMonthDay() {
 }
 
 // The United States default: month-day-year with "/".
-TFormatSettings MonthDayYear() { return TFormatSettings(); }
+TFormatSettings MonthDayYear() {
+  return TFormatSettings();
+}
 
-int64_t Milliseconds(TDateTime Value) { return std::llround(Value * MSecsPerDay); }
+int64_t Milliseconds(TDateTime Value) {
+  return std::llround(Value * MSecsPerDay);
+}
 
 class DateText : public ::testing::Test {
  protected:
@@ -90,8 +94,7 @@ TEST_F(DateText, DatesScanInTheLocaleOrderWithTheCenturyWindow) {
       {"month-day-year", MonthDayYear(), "3/7/2024", 1950, true, 2024, 3, 7},
       {"month-day without a year", MonthDayYear(), "3/7", 1950, true, 2026, 3, 7},
       {"year-month-day", YearMonthDay(), "2024-03-07", 1950, true, 2024, 3, 7},
-      {"year-month-day with two numbers reads month and day", YearMonthDay(), "3-7", 1950, true, 2026, 3,
-       7},
+      {"year-month-day with two numbers reads month and day", YearMonthDay(), "3-7", 1950, true, 2026, 3, 7},
       {"window from 2000", MonthDayYear(), "1/2/99", 2000, true, 2099, 1, 2},
       {"window from 1930", MonthDayYear(), "1/2/29", 1930, true, 2029, 1, 2},
       {"an absurd window gives no date", MonthDayYear(), "1/2/29", 2147483600, false, 0, 0, 0},
@@ -375,22 +378,28 @@ TEST_F(DateText, CaretPartOfADateAndTimeText) {
   const TCase Cases[] = {
       // "3/7/2024 10:15": the date and its blank end at character 9; a caret after that blank
       // stands in the time.
-      {"month-day-year", MonthDayYear(), "3/7/2024 10:15",
+      {"month-day-year",
+       MonthDayYear(),
+       "3/7/2024 10:15",
        {dtpMonth, dtpMonth, dtpDay, dtpDay, dtpYear, dtpYear, dtpYear, dtpYear, dtpYear, dtpHour, dtpHour,
         dtpHour, dtpMinute, dtpMinute, dtpMinute}},
-      {"day-month-year", DayMonthYear(), "7.3.2024",
+      {"day-month-year",
+       DayMonthYear(),
+       "7.3.2024",
        {dtpDay, dtpDay, dtpMonth, dtpMonth, dtpYear, dtpYear, dtpYear, dtpYear, dtpYear}},
-      {"year-month-day", YearMonthDay(), "2024-3-7",
+      {"year-month-day",
+       YearMonthDay(),
+       "2024-3-7",
        {dtpYear, dtpYear, dtpYear, dtpYear, dtpYear, dtpMonth, dtpMonth, dtpDay, dtpDay}},
       // A text that is no date yet is walked as a date.
-      {"an unfinished date", DayMonthYear(), "7.",
-       {dtpDay, dtpDay, dtpMonth}},
+      {"an unfinished date", DayMonthYear(), "7.", {dtpDay, dtpDay, dtpMonth}},
   };
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Name);
     for (size_t Caret = 0; Caret < Case.Parts.size(); ++Caret) {
       SCOPED_TRACE(Caret);
-      EXPECT_EQ(kvDateTimePartAt(static_cast<int>(Caret), Case.Text, false, Case.Settings), Case.Parts[Caret]);
+      EXPECT_EQ(kvDateTimePartAt(static_cast<int>(Caret), Case.Text, false, Case.Settings),
+                Case.Parts[Caret]);
     }
   }
 }

@@ -71,8 +71,12 @@ class TProbeDataSet : public TMemoryDataSet {
 };
 KORCAM_REGISTER_CLASS(TProbeDataSet)
 
-TStrings* TProbeDataSet::PictureMasks() const { return const_cast<TStringList*>(&FMasks); }
-void TProbeDataSet::SetPictureMasks(TStrings* Value) { FMasks.Assign(*Value); }
+TStrings* TProbeDataSet::PictureMasks() const {
+  return const_cast<TStringList*>(&FMasks);
+}
+void TProbeDataSet::SetPictureMasks(TStrings* Value) {
+  FMasks.Assign(*Value);
+}
 
 template <class T>
 struct TFree {
@@ -374,9 +378,8 @@ TEST(PictureMasks, TextValidityAndTheDataSetCheck) {
   Accounts->PictureMasks()->Add("Amount\t###\tT\tT");
   Accounts->FieldByName("Amount")->SetDisplayLabel("Sum");
   std::vector<std::string> Told;
-  const TkvInvalidValueEvent OnInvalidValue([&Told](TObject*, TDataSet*, TField* Field) {
-    Told.push_back(Field->FieldName());
-  });
+  const TkvInvalidValueEvent OnInvalidValue(
+      [&Told](TObject*, TDataSet*, TField* Field) { Told.push_back(Field->FieldName()); });
   // "AB-1" fits; "12" is a digit short.
   try {
     kvValidatePictureMasks(Accounts.get(), OnInvalidValue);

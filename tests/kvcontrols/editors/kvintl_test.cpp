@@ -37,10 +37,12 @@ std::vector<const TPropertyInfo*> StringProperties(const TPersistent& Group) {
 // Every caption group of a settings object, nested ones included.
 std::vector<TPersistent*> Groups(TkvIntl& Intl) {
   TkvDBRichEditIntl* RichEdit = Intl.RichEdit();
-  return {Intl.FilterDialog(),       Intl.RichEdit(),           RichEdit->MenuLabels(),
-          RichEdit->PopupMenuLabels(), RichEdit->ParagraphDialog(), RichEdit->TabDialog(),
-          Intl.SearchDialog(),       Intl.MonthCalendar(),      Intl.LocateDialog(),
-          Intl.Navigator(),          Intl.Navigator()->Hints(), Intl.UserMessages()};
+  return {Intl.FilterDialog(),         Intl.RichEdit(),
+          RichEdit->MenuLabels(),      RichEdit->PopupMenuLabels(),
+          RichEdit->ParagraphDialog(), RichEdit->TabDialog(),
+          Intl.SearchDialog(),         Intl.MonthCalendar(),
+          Intl.LocateDialog(),         Intl.Navigator(),
+          Intl.Navigator()->Hints(),   Intl.UserMessages()};
 }
 
 TEST_F(Intl, TheGlobalObjectExistsFromTheStart) {
@@ -94,7 +96,8 @@ TEST_F(Intl, ConnectingCopiesEveryValueIntoTheGlobal) {
   TkvIntl Local(nullptr);
   // Mark every text of every group with its own name.
   for (TPersistent* Group : Groups(Local))
-    for (const TPropertyInfo* Info : StringProperties(*Group)) Info->Set(*Group, TValue("local " + Info->Name));
+    for (const TPropertyInfo* Info : StringProperties(*Group))
+      Info->Set(*Group, TValue("local " + Info->Name));
   Local.RichEdit()->ParagraphDialog()->SetHelpContext(11);
   Local.RichEdit()->TabDialog()->SetHelpContext(12);
   Local.ADO()->SetUseLocateWhenFindingValue(false);
@@ -108,8 +111,8 @@ TEST_F(Intl, ConnectingCopiesEveryValueIntoTheGlobal) {
   Local.SetDefaultEpochYear(1930);
   Local.SetFilterMemoSize(4096);
   int Calls = 0;
-  Local.OnValidationErrorUsingMask = TkvPictureValidationError(
-      [&Calls](TObject*, TField*, std::string&, bool& DoDefault) {
+  Local.OnValidationErrorUsingMask =
+      TkvPictureValidationError([&Calls](TObject*, TField*, std::string&, bool& DoDefault) {
         ++Calls;
         DoDefault = false;
       });
@@ -231,8 +234,8 @@ TEST_F(Intl, ThePictureMaskError) {
     TObject* SeenSender = nullptr;
     TObject Sender;
     if (Case.HasHandler) {
-      Global.OnValidationErrorUsingMask = TkvPictureValidationError(
-          [&](TObject* From, TField*, std::string& Message, bool& DoDefault) {
+      Global.OnValidationErrorUsingMask =
+          TkvPictureValidationError([&](TObject* From, TField*, std::string& Message, bool& DoDefault) {
             SeenSender = From;
             EXPECT_EQ(Message, "Invalid input value.  Use escape key to abandon changes");
             EXPECT_TRUE(DoDefault);

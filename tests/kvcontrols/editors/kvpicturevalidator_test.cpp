@@ -8,13 +8,20 @@ namespace {
 
 const char* ResultName(TkvPictureResult R) {
   switch (R) {
-    case pmrComplete: return "pmrComplete";
-    case pmrIncomplete: return "pmrIncomplete";
-    case pmrEmpty: return "pmrEmpty";
-    case pmrError: return "pmrError";
-    case pmrSyntax: return "pmrSyntax";
-    case pmrAmbiguous: return "pmrAmbiguous";
-    case pmrIncompleteNoFill: return "pmrIncompleteNoFill";
+    case pmrComplete:
+      return "pmrComplete";
+    case pmrIncomplete:
+      return "pmrIncomplete";
+    case pmrEmpty:
+      return "pmrEmpty";
+    case pmrError:
+      return "pmrError";
+    case pmrSyntax:
+      return "pmrSyntax";
+    case pmrAmbiguous:
+      return "pmrAmbiguous";
+    case pmrIncompleteNoFill:
+      return "pmrIncompleteNoFill";
   }
   return "?";
 }

@@ -29,15 +29,16 @@ TEST(NextToken, WalksASeparatedListCallByCall) {
       {"position past the end ends the walk", "ab", ";", 3, {{"", -1}}},
       {"start in the middle", "ab;cd", ";", 2, {{"b", 4}, {"cd", -1}}},
       {"no separator: the whole rest", "abc", ";", 1, {{"abc", -1}}},
-      {"word separator between blanks, any case", "x AND y and z", "and", 1,
+      {"word separator between blanks, any case",
+       "x AND y and z",
+       "and",
+       1,
        {{"x", 7}, {"y", 13}, {"z", -1}}},
-      {"word separator never matches inside a word", "sand and band", "and", 1,
-       {{"sand", 10}, {"band", -1}}},
+      {"word separator never matches inside a word", "sand and band", "and", 1, {{"sand", 10}, {"band", -1}}},
       {"word separator needs its blanks", "xandy", "and", 1, {{"xandy", -1}}},
       // Positions count characters, not bytes.
       {"Cyrillic tokens", "дом;кот", ";", 1, {{"дом", 5}, {"кот", -1}}},
-      {"a separator of two bytes is one character", "дом·кот·", "·", 1,
-       {{"дом", 5}, {"кот", 9}, {"", -1}}},
+      {"a separator of two bytes is one character", "дом·кот·", "·", 1, {{"дом", 5}, {"кот", 9}, {"", -1}}},
       {"Cyrillic text around a word separator", "дом or кот", "OR", 1, {{"дом", 8}, {"кот", -1}}},
   };
   for (const auto& Case : Cases) {
@@ -73,7 +74,8 @@ TEST(SplitToList, KeepsEmptyPiecesAndTheLastPiece) {
     List.Add("left over");
     kvSplitToList(Case.Text, Case.Separator, List);
     ASSERT_EQ(List.Count(), static_cast<int>(Case.Pieces.size()));
-    for (int Index = 0; Index < List.Count(); ++Index) EXPECT_EQ(List[Index], Case.Pieces[static_cast<size_t>(Index)]);
+    for (int Index = 0; Index < List.Count(); ++Index)
+      EXPECT_EQ(List[Index], Case.Pieces[static_cast<size_t>(Index)]);
   }
 }
 
