@@ -12,10 +12,12 @@ jobs=${JOBS:-$(nproc)}
 
 folders=(
   app tools
+  kvcontrols/editors
   platform/classes platform/db platform/media platform/shell
   vcontrols/buttons vcontrols/combos vcontrols/common vcontrols/outlook vcontrols/panels
   vcontrols/statusbar vcontrols/text vcontrols/treeview
   tests/app
+  tests/kvcontrols/editors
   tests/platform/classes tests/platform/db tests/platform/media tests/platform/shell
   tests/vcontrols/buttons tests/vcontrols/combos tests/vcontrols/common tests/vcontrols/outlook
   tests/vcontrols/panels tests/vcontrols/statusbar tests/vcontrols/text tests/vcontrols/treeview
