@@ -10,6 +10,7 @@
 #include "platform/forms/commonnotify.h"
 #include "platform/forms/controlcanvas.h"
 #include "platform/forms/form.h"
+#include "platform/forms/paintbuffer.h"
 #include "platform/forms/screen.h"
 #include "platform/gdi/gdi.h"
 #include "platform/rtl/format.h"
@@ -766,6 +767,8 @@ void TWinControl::DefaultHandler(TMessage& Message) {
 
 void TWinControl::WMNCDestroy(TMessage& Message) {
   DefaultHandler(Message);
+  // A window made again paints into a buffer of its own size.
+  if (FPaintBuffer) FPaintBuffer->Release();
   if (FHandle) ControlTable().erase(FHandle);
   FHandle = nullptr;
   FShowing = false;
@@ -839,6 +842,7 @@ void TWinControl::CMParentCtl3DChanged(TMessage& Message) {
 
 void TWinControl::SetDoubleBuffered(bool Value) {
   FDoubleBuffered = Value;
+  if (!Value && FPaintBuffer) FPaintBuffer->Release();
 }
 
 void TWinControl::Loaded() {

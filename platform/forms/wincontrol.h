@@ -25,6 +25,7 @@
 #include "platform/forms/control.h"
 
 class TCanvas;
+class TPaintBuffer;
 
 // The window procedure of every control window: finds the control and hands it the message,
 // catching exceptions into Application->HandleException.
@@ -156,6 +157,9 @@ class TWinControl : public TControl {
 
   virtual void PaintWindow(HDC DC);
   void PaintHandler(TMessage& Message);
+  // Cuts the visible opaque windowless children out of DC's clipping; the clipping's kind after
+  // (NULLREGION once nothing is left).
+  int ExcludeOpaqueChildren(HDC DC) const;
 
   virtual void KeyDown(WORD& Key, TShiftState Shift);
   virtual void KeyUp(WORD& Key, TShiftState Shift);
@@ -224,6 +228,8 @@ class TWinControl : public TControl {
   std::unique_ptr<TBrush> FBrush;
   bool FShowing = false;
   int FAlignLevel = 0;
+  // The double-buffered paint's bitmap, kept from paint to paint (made by the first such paint).
+  std::unique_ptr<TPaintBuffer> FPaintBuffer;
   // The tab order asked for while loading; applied once the parent has all its children.
   TTabOrder FPendingTabOrder = -1;
 

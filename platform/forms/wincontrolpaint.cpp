@@ -2,9 +2,11 @@
 // the same device context, bottom first; windowed children paint in their own WM_PAINT. Opaque
 // windowless children are cut out of the window's own painting, so it does not draw what they
 // cover. With DoubleBuffered, the background, the window and its windowless children are drawn
-// into a bitmap first and copied to the screen in one piece.
+// into a bitmap first (one per window, kept from paint to paint) and copied to the screen in one
+// piece.
 
 #include "platform/forms/canvas.h"
+#include "platform/forms/paintbuffer.h"
 #include "platform/forms/wincontrol.h"
 #include "platform/gdi/gdi.h"
 #include "platform/rtl/scopeexit.h"
@@ -63,36 +65,66 @@ void TWinControl::SendToBack() {
 }
 
 void TWinControl::WMPaint(TMessage& Message) {
-  if (!FDoubleBuffered || Message.WParam != 0) {
+  // A paint inside a buffered paint of the same window (an Update from a handler) paints
+  // straight on the screen: the buffer is taken.
+  if (!FDoubleBuffered || Message.WParam != 0 || (FPaintBuffer && FPaintBuffer->InUse())) {
     if (!FControlState.Contains(csCustomPaint) && FControls.empty())
       DefaultHandler(Message);
     else
       PaintHandler(Message);
     return;
   }
-  RECT Client = ClientRect();
-  HDC Screen = GetDC(nullptr);
-  HBITMAP Buffer =
-      CreateCompatibleBitmap(Screen, std::max<LONG>(1, Client.right), std::max<LONG>(1, Client.bottom));
-  ReleaseDC(nullptr, Screen);
-  HDC Memory = CreateCompatibleDC(nullptr);
-  HGDIOBJ Old = SelectObject(Memory, Buffer);
+  if (!FPaintBuffer) FPaintBuffer = std::make_unique<TPaintBuffer>();
+  TPaintBuffer& Buffer = *FPaintBuffer;
   PAINTSTRUCT Paint{};
+  Buffer.BeginScreenErase();
   HDC DC = BeginPaint(FHandle, &Paint);
+  const bool EraseAsked = Buffer.EndScreenErase();
   const TScopeExit Release([&] {
     Message.WParam = 0;
+    Buffer.End();
     EndPaint(FHandle, &Paint);
-    SelectObject(Memory, Old);
-    DeleteDC(Memory);
-    DeleteObject(Buffer);
   });
+  RECT Client = ClientRect();
+  RECT Area{};
+  if (!DC || !IntersectRect(&Area, &Paint.rcPaint, &Client)) return;
+  HDC Memory = Buffer.Begin(Client.right, Client.bottom);
+  if (!Memory) return;
+  const int Width = Area.right - Area.left, Height = Area.bottom - Area.top;
+  // What lies outside the update never reaches the screen, so nothing is painted there.
+  const int Saved = SaveDC(Memory);
+  IntersectClipRect(Memory, Area.left, Area.top, Area.right, Area.bottom);
+  auto FromScreen = [&] {
+    BitBlt(Memory, Area.left, Area.top, Width, Height, DC, Area.left, Area.top, SRCCOPY);
+  };
+  auto Erase = [&] {
+    Buffer.BeginErase();
+    Perform(WM_ERASEBKGND, WPARAM(Memory), LPARAM(Memory));
+    return Buffer.EndErase();
+  };
   // The buffer starts as what is on the screen, so a control that paints only part of itself
-  // (or nothing where it is transparent) keeps the rest.
-  BitBlt(Memory, 0, 0, Client.right, Client.bottom, DC, 0, 0, SRCCOPY);
-  Perform(WM_ERASEBKGND, WPARAM(Memory), LPARAM(Memory));
+  // (or nothing where it is transparent) keeps the rest. An erase that fills the area makes
+  // that copy useless; whether it will is known from the last paint and checked after.
+  if (!Buffer.EraseFills()) {
+    FromScreen();
+    Erase();
+  } else {
+    // No erase asked for: the opaque windowless children paint their own rectangles whole,
+    // over what the buffer holds there from the last paint (as a window without a buffer keeps
+    // the screen's pixels under them).
+    const int Kept = SaveDC(Memory);
+    if (!EraseAsked) ExcludeOpaqueChildren(Memory);
+    const bool Filled = Erase();
+    RestoreDC(Memory, Kept);
+    if (!Filled) {
+      FromScreen();
+      Erase();
+    }
+  }
   Message.WParam = WPARAM(Memory);
   WMPaint(Message);
-  BitBlt(DC, 0, 0, Client.right, Client.bottom, Memory, 0, 0, SRCCOPY);
+  RestoreDC(Memory, Saved);
+  BitBlt(DC, Area.left, Area.top, Width, Height, Memory, Area.left, Area.top, SRCCOPY);
 }
 
 void TWinControl::PaintHandler(TMessage& Message) {
@@ -104,6 +136,12 @@ void TWinControl::PaintHandler(TMessage& Message) {
     if (!Message.DC()) EndPaint(FHandle, &Paint);
   });
   int Saved = SaveDC(DC);
+  if (ExcludeOpaqueChildren(DC) != NULLREGION) PaintWindow(DC);
+  RestoreDC(DC, Saved);
+  PaintControls(DC, nullptr);
+}
+
+int TWinControl::ExcludeOpaqueChildren(HDC DC) const {
   int Clip = SIMPLEREGION;
   for (TControl* Child : FControls)
     if (Child->Visible() && Child->ControlStyle().Contains(csOpaque)) {
@@ -111,9 +149,7 @@ void TWinControl::PaintHandler(TMessage& Message) {
                              Child->Top() + Child->Height());
       if (Clip == NULLREGION) break;
     }
-  if (Clip != NULLREGION) PaintWindow(DC);
-  RestoreDC(DC, Saved);
-  PaintControls(DC, nullptr);
+  return Clip;
 }
 
 void TWinControl::PaintWindow(HDC DC) {}
@@ -142,9 +178,13 @@ void TWinControl::PaintControls(HDC DC, TControl* First) {
 }
 
 void TWinControl::WMEraseBkgnd(TMessage& Message) {
+  Message.Result = 1;
+  // Under a buffered paint the buffer is erased and copied over the screen, so the screen's own
+  // erase would only be painted over.
+  if (FPaintBuffer && FPaintBuffer->SkipsScreenErase()) return;
   RECT Client = ClientRect();
   FillRect(Message.DC(), &Client, FBrush->Handle());
-  Message.Result = 1;
+  if (FPaintBuffer && FBrush->Style() == bsSolid && !FBrush->Bitmap()) FPaintBuffer->NoteFilled(Message.DC());
 }
 
 void TWinControl::PaintTo(HDC DC, int X, int Y) {

@@ -203,5 +203,133 @@ TEST_F(PaintTest, DoubleBufferedPaintsTheSamePixels) {
     }
 }
 
+// The bitmap each paint of a shape went into.
+class TTargetShape : public TTestShape {
+ public:
+  using TTestShape::TTestShape;
+  HBITMAP Target = nullptr;
+
+ protected:
+  void Paint() override {
+    Target = static_cast<HBITMAP>(GetCurrentObject(Canvas()->Handle(), OBJ_BITMAP));
+    TTestShape::Paint();
+  }
+};
+
+TEST_F(PaintTest, DoubleBufferedWindowKeepsOneBufferWhileItsSizeHolds) {
+  TTestPanel* Plain = AddPanel(Form, Bounds(0, 0, 90, 60), clBlue);
+  TTestShape* Twin = AddShape(Plain, Bounds(10, 10, 20, 20), clRed);
+  TTestPanel* Buffered = AddPanel(Form, Bounds(130, 0, 90, 60), clBlue);
+  Buffered->SetDoubleBuffered(true);
+  Form->SetWidth(260);
+  auto* Shape = new TTargetShape(Form);
+  Shape->SetBoundsRect(Bounds(10, 10, 20, 20));
+  Shape->SetColor(clRed);
+  Shape->SetParent(Buffered);
+  Show();
+  auto Resize = [&](int Width, int Height) {
+    Plain->SetBounds(0, 0, Width, Height);
+    Buffered->SetBounds(130, 0, Width, Height);
+    Plain->Invalidate();
+    Buffered->Invalidate();
+    Pump();
+  };
+  auto ExpectSamePixels = [&](const char* When) {
+    SCOPED_TRACE(When);
+    for (int Y = 0; Y < Buffered->Height(); ++Y)
+      for (int X = 0; X < Buffered->Width(); ++X)
+        ASSERT_EQ(PixelAt(Plain, X, Y), PixelAt(Buffered, X, Y)) << X << "," << Y;
+  };
+  auto BufferWidth = [](HBITMAP Bitmap) {
+    BITMAP Info{};
+    return GetObject(Bitmap, sizeof Info, &Info) ? int(Info.bmWidth) : 0;
+  };
+  const HBITMAP First = Shape->Target;
+  ASSERT_NE(First, nullptr);
+  EXPECT_EQ(BufferWidth(First), 90);
+
+  // Painting again goes into the same bitmap.
+  Twin->SetColor(clYellow);
+  Shape->SetColor(clYellow);
+  Pump();
+  EXPECT_EQ(Shape->Target, First);
+  ExpectSamePixels("repainted");
+
+  // A bigger window gets a bigger bitmap, the old one freed, and its new area painted whole.
+  Twin->SetLeft(60);
+  Shape->SetLeft(60);
+  Resize(120, 90);
+  EXPECT_NE(Shape->Target, First);
+  EXPECT_EQ(GetObjectType(First), 0u);
+  EXPECT_EQ(BufferWidth(Shape->Target), 120);
+  ExpectSamePixels("grown");
+
+  // A little smaller, the bitmap stays; much smaller, the memory goes back.
+  const HBITMAP Grown = Shape->Target;
+  Resize(100, 80);
+  EXPECT_EQ(Shape->Target, Grown);
+  ExpectSamePixels("a little smaller");
+  Resize(80, 40);
+  EXPECT_NE(Shape->Target, Grown);
+  EXPECT_EQ(GetObjectType(Grown), 0u);
+  EXPECT_EQ(BufferWidth(Shape->Target), 80);
+  ExpectSamePixels("much smaller");
+
+  // The end of the window frees it.
+  const HBITMAP Last = Shape->Target;
+  Buffered->Free();
+  EXPECT_EQ(GetObjectType(Last), 0u);
+}
+
+// An opaque windowless child paints its rectangle itself, so the erase of a double-buffered
+// window leaves it out unless asked for: the window shows what it would show unbuffered, even
+// for a child that breaks that promise (it leaves its old picture; an erase asked for clears it).
+TEST_F(PaintTest, DoubleBufferedEraseLeavesOpaqueChildrenOutUnlessAskedFor) {
+  TTestPanel* Panels[2];
+  TTestShape* Opaque[2];
+  TTestShape* Clear[2];
+  for (int I = 0; I < 2; ++I) {
+    Panels[I] = AddPanel(Form, Bounds(I * 100, 0, 90, 60), clBlue);
+    Opaque[I] = AddShape(Panels[I], Bounds(10, 10, 30, 20), clRed);
+    Opaque[I]->SetControlStyle(Opaque[I]->ControlStyle() + TControlStyle{csOpaque});
+    Clear[I] = AddShape(Panels[I], Bounds(50, 10, 30, 20), clRed);
+  }
+  Panels[1]->SetDoubleBuffered(true);
+  Show();
+  for (int I = 0; I < 2; ++I) Opaque[I]->FillBackground = Clear[I]->FillBackground = false;
+  const struct {
+    BOOL Erase;
+    TColor UnderOpaque;
+  } Cases[] = {{FALSE, clRed}, {TRUE, clBlue}, {FALSE, clBlue}};
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Erase ? "erase asked" : "no erase");
+    for (TTestPanel* Panel : Panels) InvalidateRect(Panel->Handle(), nullptr, Case.Erase);
+    Pump();
+    for (TTestPanel* Panel : Panels) {
+      SCOPED_TRACE(Panel->DoubleBuffered() ? "buffered" : "plain");
+      EXPECT_EQ(PixelAt(Panel, 15, 15), Case.UnderOpaque);
+      EXPECT_EQ(PixelAt(Panel, 55, 15), clBlue);  // the see-through shape shows the panel
+      EXPECT_EQ(PixelAt(Panel, 5, 5), clBlue);
+    }
+  }
+}
+
+// The buffer skips the copy of the screen while the window's erase fills it; an erase that stops
+// filling (the window turned see-through) gets the screen's pixels beneath it again.
+TEST_F(PaintTest, DoubleBufferedWindowWhoseEraseStopsFillingShowsTheScreenBeneath) {
+  TTestPanel* Panel = AddPanel(Form, Bounds(10, 10, 100, 80), clBlue);
+  Panel->SetDoubleBuffered(true);
+  Show();
+  Panel->Repaint();
+  Panel->Transparent = true;  // no new window: its erase and its paint leave the pixels alone
+  Panel->Canvas()->Brush()->SetColor(clYellow);
+  Panel->Canvas()->FillRect(RECT{0, 0, 10, 10});
+  Application->Idle();
+  InvalidateRect(Panel->Handle(), nullptr, FALSE);
+  Pump();
+  EXPECT_EQ(PixelAt(Panel, 5, 5), clYellow);
+  EXPECT_EQ(PixelAt(Panel, 50, 50), clBlue);
+}
+
 }  // namespace
 }  // namespace FormsTest
