@@ -8,6 +8,7 @@
 
 #include "kvcontrols/editors/kvdrawing.h"
 #include "platform/db/datasource.h"
+#include "platform/db/dbconsts.h"
 #include "platform/db/memorydataset.h"
 #include "platform/db/numericfields.h"
 #include "platform/rtl/datetime.h"
@@ -241,6 +242,31 @@ TEST_F(KvBoundEditTest, TypingPostsIntoTheFieldWhenTheEditIsLeft) {
   Data->Post();
   EXPECT_EQ(Data->FieldByName("Name")->AsString(), "Coffee");
   EXPECT_EQ(Edit->Text(), "Coffee");
+}
+
+TEST_F(KvBoundEditTest, AValueTheFieldRefusesKeepsTheEditFocusedAndModified) {
+  Data->FieldByName("Name")->OnValidate = TFieldNotifyEvent([](TField* Field) {
+    if (Field->AsString() == "Bad") DatabaseError("Not a name");
+  });
+  Edit->SetFocus();
+  Pump();
+  Edit->SelectAll();
+  Type(U"Bad");
+  Other->SetFocus();
+  Pump();
+  // The refused text stays in the edit, selected, focused and still waiting to be written.
+  EXPECT_TRUE(Edit->Focused());
+  EXPECT_TRUE(Edit->Modified());
+  EXPECT_EQ(Edit->Text(), "Bad");
+  EXPECT_EQ(Edit->SelLength(), 3);
+  EXPECT_EQ(Data->FieldByName("Name")->AsString(), "Tea");
+  // Once mended, leaving writes it.
+  Edit->SelectAll();
+  Type(U"Good");
+  Other->SetFocus();
+  Pump();
+  EXPECT_TRUE(Other->Focused());
+  EXPECT_EQ(Data->FieldByName("Name")->AsString(), "Good");
 }
 
 TEST_F(KvBoundEditTest, ReadOnlyOnABoundEditLeavesTheWindowToTheLink) {
