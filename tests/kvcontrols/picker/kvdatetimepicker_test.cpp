@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/db/datasource.h"
+#include "platform/db/dbconsts.h"
 #include "platform/db/field.h"
 #include "platform/db/memorydataset.h"
 #include "platform/rtl/datetime.h"
@@ -466,6 +467,26 @@ TEST_F(PickerTest, BoundPickerPostsToTheField) {
   Data->FieldByName("Stamp")->SetAsDateTime(At(13, 5, 7));
   Data->Post();
   EXPECT_EQ(Picker->Text(), "13:05:07");
+
+  // A time the field refuses keeps the picker focused with the edit pending, and the field its
+  // value; once mended, leaving writes it.
+  Data->FieldByName("Stamp")->OnValidate = TFieldNotifyEvent([](TField* Field) {
+    if (Field->AsDateTime() > At(14, 0)) DatabaseError("Too late");
+  });
+  Focus();
+  Keys({VK_UP});
+  EXPECT_EQ(Picker->Text(), "14:05:07");
+  Other->SetFocus();
+  Pump();
+  EXPECT_TRUE(Picker->Focused());
+  EXPECT_TRUE(Picker->Modified());
+  EXPECT_EQ(Picker->Text(), "14:05:07");
+  EXPECT_NEAR(Data->FieldByName("Stamp")->AsDateTime(), At(13, 5, 7), 1e-9);
+  Keys({VK_DOWN});
+  Other->SetFocus();
+  Pump();
+  EXPECT_FALSE(Picker->Focused());
+  EXPECT_NEAR(Data->FieldByName("Stamp")->AsDateTime(), At(13, 5, 7), 1e-9);
   Picker->SetDataSource(nullptr);
 }
 
