@@ -8,6 +8,7 @@
 #include "platform/forms/dialogtext.h"
 #include "platform/forms/edit.h"
 #include "platform/forms/form.h"
+#include "platform/forms/owneddialogform.h"
 #include "platform/forms/panel.h"
 #include "platform/forms/radiobutton.h"
 #include "platform/forms/screen.h"
@@ -16,33 +17,19 @@
 
 namespace {
 
-int DialogPixels(int Value) { return (Value * (Screen ? Screen->PixelsPerInch() : 96) + 48) / 96; }
-
-class TFindDialogForm : public TForm {
-  KORCAM_CLASS(TFindDialogForm, TForm)
+class TFindDialogForm : public TOwnedDialogForm {
+  KORCAM_CLASS(TFindDialogForm, TOwnedDialogForm)
 
  public:
   TFindDialogForm(TFindDialogSession& Session, HWND OwnerWindow);
 
- protected:
-  void CreateParams(TCreateParams& Params) override;
-
  private:
-  template <class T>
-  T* Add(const char* Name, TWinControl* Parent, int Left, int Top, int Width, int Height) {
-    auto* Control = new T(this);
-    if (Name) Control->SetName(Name);
-    Control->SetParent(Parent);
-    Control->SetBounds(Left, Top, Width, Height);
-    return Control;
-  }
   void Caption(const std::string& Text, int Left, int Top, int Width);
   void Sync();
   // After a button: the handler may have closed the dialog.
   void Pressed();
 
   TFindDialogSession& FSession;
-  HWND FOwnerWindow;
   TEdit* FFindEdit = nullptr;
   TEdit* FReplaceEdit = nullptr;
   TCheckBox* FWholeWord = nullptr;
@@ -55,9 +42,7 @@ class TFindDialogForm : public TForm {
 };
 
 TFindDialogForm::TFindDialogForm(TFindDialogSession& Session, HWND OwnerWindow)
-    : TForm(nullptr, 0), FSession(Session), FOwnerWindow(OwnerWindow) {
-  SetBorderStyle(bsDialog);
-  SetBorderIcons({biSystemMenu});
+    : TOwnedDialogForm(OwnerWindow), FSession(Session) {
   SetCaption(Session.Title());
   const TFindOptions Options = Session.Options();
   const bool Replacing = Session.Replacing();
@@ -142,16 +127,8 @@ TFindDialogForm::TFindDialogForm(TFindDialogSession& Session, HWND OwnerWindow)
   SetActiveControl(FFindEdit);
 }
 
-void TFindDialogForm::CreateParams(TCreateParams& Params) {
-  TForm::CreateParams(Params);
-  if (FOwnerWindow && IsWindow(FOwnerWindow)) Params.WndParent = FOwnerWindow;
-}
-
 void TFindDialogForm::Caption(const std::string& Text, int Left, int Top, int Width) {
-  auto* Label = new TDialogText(this, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
-  Label->SetParent(this);
-  Label->SetCaption(Text);
-  Label->SetBounds(Left, Top, Width, DialogPixels(23));
+  TOwnedDialogForm::Caption(this, Text, Left, Top, Width, DialogPixels(23));
 }
 
 void TFindDialogForm::Sync() {

@@ -9,6 +9,7 @@
 #include "platform/forms/dialogtext.h"
 #include "platform/forms/edit.h"
 #include "platform/forms/form.h"
+#include "platform/forms/owneddialogform.h"
 #include "platform/forms/font.h"
 #include "platform/forms/graphiccontrol.h"
 #include "platform/forms/listbox.h"
@@ -21,8 +22,6 @@
 #include "platform/user/user.h"
 
 namespace {
-
-int DialogPixels(int Value) { return (Value * (Screen ? Screen->PixelsPerInch() : 96) + 48) / 96; }
 
 // The sample text in the font being chosen, centred.
 class TFontSample : public TGraphicControl {
@@ -46,31 +45,18 @@ class TFontSample : public TGraphicControl {
 };
 KORCAM_REGISTER_CLASS(TFontSample)
 
-class TFontDialogForm : public TForm {
-  KORCAM_CLASS(TFontDialogForm, TForm)
+class TFontDialogForm : public TOwnedDialogForm {
+  KORCAM_CLASS(TFontDialogForm, TOwnedDialogForm)
 
  public:
   TFontDialogForm(TFontDialogSession& Session, HWND OwnerWindow);
   ~TFontDialogForm() override;
 
- protected:
-  void CreateParams(TCreateParams& Params) override;
-
  private:
-  template <class T>
-  T* Add(const char* Name, TWinControl* Parent, int Left, int Top, int Width, int Height) {
-    auto* Control = new T(this);
-    Control->SetName(Name);
-    Control->SetParent(Parent);
-    Control->SetBounds(Left, Top, Width, Height);
-    return Control;
-  }
-  void Caption(TWinControl* Parent, const std::string& Text, int Left, int Top, int Width);
   void Sync();
   void OkClick(TObject* Sender);
 
   TFontDialogSession& FSession;
-  HWND FOwnerWindow;
   bool FSyncing = false;
   TEdit* FFontEdit = nullptr;
   TListBox* FFontList = nullptr;
@@ -84,9 +70,7 @@ class TFontDialogForm : public TForm {
 };
 
 TFontDialogForm::TFontDialogForm(TFontDialogSession& Session, HWND OwnerWindow)
-    : TForm(nullptr, 0), FSession(Session), FOwnerWindow(OwnerWindow) {
-  SetBorderStyle(bsDialog);
-  SetBorderIcons({biSystemMenu});
+    : TOwnedDialogForm(OwnerWindow), FSession(Session) {
   SetCaption(Session.Title());
   const TFontDialogOptions Options = Session.Options();
   const int M = DialogPixels(8), Row = DialogPixels(23), ListHeight = DialogPixels(120);
@@ -185,18 +169,6 @@ TFontDialogForm::TFontDialogForm(TFontDialogSession& Session, HWND OwnerWindow)
 }
 
 TFontDialogForm::~TFontDialogForm() { FSession.OnChange = nullptr; }
-
-void TFontDialogForm::CreateParams(TCreateParams& Params) {
-  TForm::CreateParams(Params);
-  if (FOwnerWindow && IsWindow(FOwnerWindow)) Params.WndParent = FOwnerWindow;
-}
-
-void TFontDialogForm::Caption(TWinControl* Parent, const std::string& Text, int Left, int Top, int Width) {
-  auto* Label = new TDialogText(this, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
-  Label->SetParent(Parent);
-  Label->SetCaption(Text);
-  Label->SetBounds(Left, Top, Width, DialogPixels(18));
-}
 
 void TFontDialogForm::Sync() {
   FSyncing = true;

@@ -6,6 +6,7 @@
 #include "platform/forms/dialogtext.h"
 #include "platform/forms/edit.h"
 #include "platform/forms/form.h"
+#include "platform/forms/owneddialogform.h"
 #include "platform/forms/messagebox.h"
 #include "platform/forms/panel.h"
 #include "platform/forms/radiobutton.h"
@@ -15,33 +16,18 @@
 
 namespace {
 
-int DialogPixels(int Value) { return (Value * (Screen ? Screen->PixelsPerInch() : 96) + 48) / 96; }
-
-class TPageSetupForm : public TForm {
-  KORCAM_CLASS(TPageSetupForm, TForm)
+class TPageSetupForm : public TOwnedDialogForm {
+  KORCAM_CLASS(TPageSetupForm, TOwnedDialogForm)
 
  public:
   TPageSetupForm(TPageSetupSession& Session, HWND OwnerWindow);
   ~TPageSetupForm() override;
 
- protected:
-  void CreateParams(TCreateParams& Params) override;
-
  private:
-  template <class T>
-  T* Add(const char* Name, TWinControl* Parent, int Left, int Top, int Width, int Height) {
-    auto* Control = new T(this);
-    Control->SetName(Name);
-    Control->SetParent(Parent);
-    Control->SetBounds(Left, Top, Width, Height);
-    return Control;
-  }
-  void Caption(TWinControl* Parent, const std::string& Text, int Left, int Top, int Width);
   void Sync();
   void OkClick(TObject* Sender);
 
   TPageSetupSession& FSession;
-  HWND FOwnerWindow;
   bool FSyncing = false;
   TComboBox* FPaper = nullptr;
   TRadioButton* FPortrait = nullptr;
@@ -50,9 +36,7 @@ class TPageSetupForm : public TForm {
 };
 
 TPageSetupForm::TPageSetupForm(TPageSetupSession& Session, HWND OwnerWindow)
-    : TForm(nullptr, 0), FSession(Session), FOwnerWindow(OwnerWindow) {
-  SetBorderStyle(bsDialog);
-  SetBorderIcons({biSystemMenu});
+    : TOwnedDialogForm(OwnerWindow), FSession(Session) {
   SetCaption(Session.Title());
   const DWORD Flags = Session.Flags();
   const int M = DialogPixels(8), Row = DialogPixels(23), Inside = DialogPixels(20);
@@ -121,18 +105,6 @@ TPageSetupForm::TPageSetupForm(TPageSetupSession& Session, HWND OwnerWindow)
 }
 
 TPageSetupForm::~TPageSetupForm() { FSession.OnChange = nullptr; }
-
-void TPageSetupForm::CreateParams(TCreateParams& Params) {
-  TForm::CreateParams(Params);
-  if (FOwnerWindow && IsWindow(FOwnerWindow)) Params.WndParent = FOwnerWindow;
-}
-
-void TPageSetupForm::Caption(TWinControl* Parent, const std::string& Text, int Left, int Top, int Width) {
-  auto* Label = new TDialogText(this, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
-  Label->SetParent(Parent);
-  Label->SetCaption(Text);
-  Label->SetBounds(Left, Top, Width, DialogPixels(18));
-}
 
 void TPageSetupForm::Sync() {
   FSyncing = true;

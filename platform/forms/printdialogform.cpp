@@ -7,6 +7,7 @@
 #include "platform/forms/dialogtext.h"
 #include "platform/forms/edit.h"
 #include "platform/forms/form.h"
+#include "platform/forms/owneddialogform.h"
 #include "platform/forms/messagebox.h"
 #include "platform/forms/panel.h"
 #include "platform/forms/radiobutton.h"
@@ -16,33 +17,18 @@
 
 namespace {
 
-int DialogPixels(int Value) { return (Value * (Screen ? Screen->PixelsPerInch() : 96) + 48) / 96; }
-
-class TPrintDialogForm : public TForm {
-  KORCAM_CLASS(TPrintDialogForm, TForm)
+class TPrintDialogForm : public TOwnedDialogForm {
+  KORCAM_CLASS(TPrintDialogForm, TOwnedDialogForm)
 
  public:
   TPrintDialogForm(TPrintDialogSession& Session, HWND OwnerWindow);
   ~TPrintDialogForm() override;
 
- protected:
-  void CreateParams(TCreateParams& Params) override;
-
  private:
-  template <class T>
-  T* Add(const char* Name, TWinControl* Parent, int Left, int Top, int Width, int Height) {
-    auto* Control = new T(this);
-    Control->SetName(Name);
-    Control->SetParent(Parent);
-    Control->SetBounds(Left, Top, Width, Height);
-    return Control;
-  }
-  void Caption(TWinControl* Parent, const std::string& Text, int Left, int Top, int Width);
   void Sync();
   void OkClick(TObject* Sender);
 
   TPrintDialogSession& FSession;
-  HWND FOwnerWindow;
   bool FSyncing = false;
   TComboBox* FPrinter = nullptr;
   TEdit* FFile = nullptr;
@@ -56,9 +42,7 @@ class TPrintDialogForm : public TForm {
 };
 
 TPrintDialogForm::TPrintDialogForm(TPrintDialogSession& Session, HWND OwnerWindow)
-    : TForm(nullptr, 0), FSession(Session), FOwnerWindow(OwnerWindow) {
-  SetBorderStyle(bsDialog);
-  SetBorderIcons({biSystemMenu});
+    : TOwnedDialogForm(OwnerWindow), FSession(Session) {
   SetCaption(Session.Title());
   const TPrintDialogOptions Options = Session.Options();
   const int M = DialogPixels(8), Row = DialogPixels(23), Inside = DialogPixels(20);
@@ -146,18 +130,6 @@ TPrintDialogForm::TPrintDialogForm(TPrintDialogSession& Session, HWND OwnerWindo
 }
 
 TPrintDialogForm::~TPrintDialogForm() { FSession.OnChange = nullptr; }
-
-void TPrintDialogForm::CreateParams(TCreateParams& Params) {
-  TForm::CreateParams(Params);
-  if (FOwnerWindow && IsWindow(FOwnerWindow)) Params.WndParent = FOwnerWindow;
-}
-
-void TPrintDialogForm::Caption(TWinControl* Parent, const std::string& Text, int Left, int Top, int Width) {
-  auto* Label = new TDialogText(this, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
-  Label->SetParent(Parent);
-  Label->SetCaption(Text);
-  Label->SetBounds(Left, Top, Width, DialogPixels(18));
-}
 
 void TPrintDialogForm::Sync() {
   FSyncing = true;
