@@ -1,9 +1,10 @@
 #include "kvcontrols/grid/kvrichdialogform.h"
 
-#include "platform/forms/screen.h"
+#include "platform/forms/owneddialogform.h"
+#include "platform/rtl/scopeexit.h"
 
 int kvDialogPixels(int Value) {
-  return (Value * (Screen ? Screen->PixelsPerInch() : 96) + 48) / 96;
+  return DialogPixels(Value);
 }
 
 void kvShowHints(std::initializer_list<std::pair<TControl*, std::string>> Hints) {
@@ -14,10 +15,7 @@ void kvShowHints(std::initializer_list<std::pair<TControl*, std::string>> Hints)
 }
 
 bool kvRunDialogForm(TForm* Form, const std::function<void()>& Read, const std::function<void()>& Apply) {
-  struct TFree {
-    TForm* Form;
-    ~TFree() { Form->Free(); }
-  } Guard{Form};
+  const TScopeExit FreeForm([Form] { Form->Free(); });
   Read();
   if (Form->ShowModal() != mrOk) return false;
   Apply();

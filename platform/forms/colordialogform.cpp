@@ -15,6 +15,7 @@
 #include "platform/gdi/rect.h"
 #include "platform/gdi/text.h"
 #include "platform/gdi/textlayout.h"
+#include "platform/rtl/scopeexit.h"
 #include "platform/user/user.h"
 
 namespace {
@@ -376,10 +377,7 @@ KORCAM_REGISTER_CLASS(TColorDialogForm)
 void ShowColorDialogWindow(TColorDialogSession& Session) {
   HWND Owner = GetActiveWindow();
   auto* Form = new TColorDialogForm(Session, Owner);
-  struct TFree {
-    TForm* Form;
-    ~TFree() { Form->Free(); }
-  } Guard{Form};
+  const TScopeExit FreeForm([Form] { Form->Free(); });
   // Room for the full dialog, so that opening it does not push it off the screen.
   PlaceDialogOverOwner(Form, Owner, Form->Width() + (Session.FullOpen() ? 0 : ScreenPixels(RightWidth)));
   if (Form->ShowModal() != mrOk || !Session.Accepted()) Session.Cancel();

@@ -13,6 +13,7 @@
 #include "platform/forms/radiobutton.h"
 #include "platform/forms/screen.h"
 #include "platform/gdi/textlayout.h"
+#include "platform/rtl/scopeexit.h"
 #include "platform/user/user.h"
 
 namespace {
@@ -149,10 +150,7 @@ KORCAM_REGISTER_CLASS(TFindDialogForm)
 void ShowFindDialogWindow(TFindDialogSession& Session) {
   HWND Owner = GetActiveWindow();
   auto* Form = new TFindDialogForm(Session, Owner);
-  struct TFree {
-    TForm* Form;
-    ~TFree() { Form->Free(); }
-  } Guard{Form};
+  const TScopeExit FreeForm([Form] { Form->Free(); });
   // Near the top of the window it was opened from, so the text found below stays in sight.
   PlaceDialogOverOwner(Form, Owner, Form->Width(), DialogPixels(40));
   if (!Session.Closed()) Form->ShowModal();

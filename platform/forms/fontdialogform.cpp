@@ -18,6 +18,7 @@
 #include "platform/forms/screen.h"
 #include "platform/gdi/text.h"
 #include "platform/gdi/textlayout.h"
+#include "platform/rtl/scopeexit.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/user/user.h"
 
@@ -233,10 +234,7 @@ KORCAM_REGISTER_CLASS(TFontDialogForm)
 void ShowFontDialogWindow(TFontDialogSession& Session) {
   HWND Owner = GetActiveWindow();
   auto* Form = new TFontDialogForm(Session, Owner);
-  struct TFree {
-    TForm* Form;
-    ~TFree() { Form->Free(); }
-  } Guard{Form};
+  const TScopeExit FreeForm([Form] { Form->Free(); });
   PlaceDialogOverOwner(Form, Owner, Form->Width());
   if (Form->ShowModal() != mrOk || !Session.Accepted()) Session.Cancel();
 }

@@ -12,6 +12,7 @@
 #include "platform/forms/radiobutton.h"
 #include "platform/forms/screen.h"
 #include "platform/gdi/text.h"
+#include "platform/rtl/scopeexit.h"
 #include "platform/user/user.h"
 
 namespace {
@@ -140,10 +141,7 @@ KORCAM_REGISTER_CLASS(TPageSetupForm)
 void ShowPageSetupDialogWindow(TPageSetupSession& Session) {
   HWND Owner = GetActiveWindow();
   auto* Form = new TPageSetupForm(Session, Owner);
-  struct TFree {
-    TForm* Form;
-    ~TFree() { Form->Free(); }
-  } Guard{Form};
+  const TScopeExit FreeForm([Form] { Form->Free(); });
   PlaceDialogOverOwner(Form, Owner, Form->Width());
   if (Session.OnInitDialog) Session.OnInitDialog(Form->Handle());
   if (Form->ShowModal() != mrOk || !Session.Accepted()) Session.Cancel();

@@ -13,6 +13,7 @@
 #include "platform/forms/radiobutton.h"
 #include "platform/forms/screen.h"
 #include "platform/gdi/text.h"
+#include "platform/rtl/scopeexit.h"
 #include "platform/user/user.h"
 
 namespace {
@@ -170,10 +171,7 @@ KORCAM_REGISTER_CLASS(TPrintDialogForm)
 void ShowPrintDialogWindow(TPrintDialogSession& Session) {
   HWND Owner = GetActiveWindow();
   auto* Form = new TPrintDialogForm(Session, Owner);
-  struct TFree {
-    TForm* Form;
-    ~TFree() { Form->Free(); }
-  } Guard{Form};
+  const TScopeExit FreeForm([Form] { Form->Free(); });
   PlaceDialogOverOwner(Form, Owner, Form->Width());
   if (Form->ShowModal() != mrOk || !Session.Accepted()) Session.Cancel();
 }
