@@ -7,6 +7,7 @@
 #include "platform/gdi/colors.h"
 #include "platform/gdi/rect.h"
 #include "platform/gdi/sysmetrics.h"
+#include "platform/rtl/scopeexit.h"
 #include "platform/user/user.h"
 
 KORCAM_REGISTER_CLASS(TCustomRichEdit)
@@ -96,6 +97,8 @@ void TCustomRichEdit::Print(const std::string& Caption) {
   TPrinter* Target = Printer();
   Target->Title = Caption;
   Target->BeginDoc();
+  // A document that fails midway is cancelled: no half-written file stays behind.
+  TScopeExit Cancel([Target] { Target->Abort(); });
   HDC DC = Target->Handle();
   const int PixelsX = std::max(GetDeviceCaps(DC, LOGPIXELSX), 1), PixelsY = std::max(GetDeviceCaps(DC, LOGPIXELSY), 1);
   // PageRect is in the printer's dots; without one the whole printable area.
@@ -110,7 +113,9 @@ void TCustomRichEdit::Print(const std::string& Caption) {
   HWND Window = Handle();
   GETTEXTLENGTHEX Ask{GTL_NUMCHARS, 0};
   const LRESULT Length = SendMessageA(Window, EM_GETTEXTLENGTHEX, WPARAM(&Ask), 0);
-  try {
+  {
+    // The window keeps what it measured for the printer until told to let it go, on every way out.
+    TScopeExit Release([Window] { SendMessageA(Window, EM_FORMATRANGE, 0, 0); });
     for (LRESULT From = 0;;) {
       Range.chrg.cpMin = LONG(From);
       const LRESULT Next = SendMessageA(Window, EM_FORMATRANGE, TRUE, LPARAM(&Range));
@@ -118,12 +123,8 @@ void TCustomRichEdit::Print(const std::string& Caption) {
       From = Next;
       Target->NewPage();
     }
-  } catch (...) {
-    SendMessageA(Window, EM_FORMATRANGE, 0, 0);
-    Target->Abort();
-    throw;
   }
-  SendMessageA(Window, EM_FORMATRANGE, 0, 0);
+  Cancel.Dismiss();
   Target->EndDoc();
 }
 

@@ -6,6 +6,7 @@
 #include "platform/richedit/customrichedit.h"
 #include "platform/user/user.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/scopeexit.h"
 
 namespace {
 
@@ -125,13 +126,9 @@ void TRichEditStrings::Clear() { FRichEdit->Clear(); }
 
 void TRichEditStrings::AddStrings(const TStrings& Strings) {
   BeginUpdate();
-  try {
-    TStrings::AddStrings(Strings);
-  } catch (...) {
-    EndUpdate();
-    throw;
-  }
-  EndUpdate();
+  // The window draws again however the adding ends (a source that raises midway included).
+  TScopeExit Update([this] { EndUpdate(); });
+  TStrings::AddStrings(Strings);
 }
 
 std::string TRichEditStrings::GetTextStr() const { return FRichEdit->Text(); }

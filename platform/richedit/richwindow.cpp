@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "platform/gdi/colors.h"
+#include "platform/rtl/scopeexit.h"
 #include "platform/rtl/unicode.h"
 #include "platform/user/user.h"
 
@@ -33,19 +34,14 @@ LRESULT RichEditWindowProc(HWND Window, UINT Message, WPARAM WParam, LPARAM LPar
   if (Found == Table.end() || !Found->second.State) return DefWindowProcA(Window, Message, WParam, LParam);
   TRichWindow* State = Found->second.State.get();
   ++Found->second.Depth;
-  LRESULT Result = 0;
-  try {
-    Result = State->Handle(Message, WParam, LParam);
-  } catch (...) {
-    // The state goes with the window even when a handler called from here raised.
+  // The state of a window destroyed meanwhile goes once nothing of it runs any more, also when a
+  // handler called from here raised. The entry is looked up again: handling may have added others.
+  TScopeExit Leave([&Table, Window] {
     auto Again = Table.find(Window);
     if (Again != Table.end() && --Again->second.Depth == 0 && Again->second.State->Destroyed()) Table.erase(Again);
-    throw;
-  }
+  });
+  const LRESULT Result = State->Handle(Message, WParam, LParam);
   if (Message == WM_NCDESTROY) State->MarkDestroyed();
-  // The state of a window destroyed meanwhile goes once nothing of it runs any more.
-  auto Again = Table.find(Window);
-  if (Again != Table.end() && --Again->second.Depth == 0 && Again->second.State->Destroyed()) Table.erase(Again);
   return Result;
 }
 

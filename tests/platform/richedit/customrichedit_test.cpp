@@ -2,8 +2,13 @@
 // is made again, its events, find, and the text and paragraph attributes.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <utility>
+#include <vector>
+
 #include "platform/forms/form.h"
 #include "platform/richedit/customrichedit.h"
+#include "platform/rtl/scopeexit.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/user/user.h"
 #include "tests/platform/forms/controltest.h"
@@ -11,6 +16,28 @@
 #include "platform/forms/printers.h"
 
 namespace {
+
+// A spy put in front of the rich edit's window: it notes the printer measuring (EM_FORMATRANGE)
+// and the redraw switch (WM_SETREDRAW) with their WParam, and can fail a page's measuring.
+WNDPROC SpiedProc = nullptr;
+std::vector<std::pair<UINT, WPARAM>> Spied;
+int PagesBeforeFailure = -1;  // pages measured before the next one raises; below 0 none raises
+
+LRESULT SpyProc(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam) {
+  if (Message == EM_FORMATRANGE || Message == WM_SETREDRAW) Spied.emplace_back(Message, WParam);
+  if (Message == EM_FORMATRANGE && WParam && PagesBeforeFailure >= 0 && PagesBeforeFailure-- == 0)
+    throw EPrinter("the page could not be measured");
+  return CallWindowProcA(SpiedProc, Window, Message, WParam, LParam);
+}
+
+// A source of lines that raises when its second line is read.
+class TFailingStrings : public TStringList {
+ public:
+  std::string Get(int Index) const override {
+    if (Index == 1) throw EStringListError("the second line cannot be read");
+    return TStringList::Get(Index);
+  }
+};
 
 class CustomRichEdit : public FormsTest::TFormsTest {
  protected:
@@ -38,6 +65,15 @@ class CustomRichEdit : public FormsTest::TFormsTest {
     Stream.Write(Bytes.data(), int32_t(Bytes.size()));
     Stream.SetPosition(0);
     Edit->Lines()->LoadFromStream(Stream);
+  }
+
+  // Puts the spy in front of the edit's window until the returned guard ends.
+  auto Spy(int FailAfterPages = -1) {
+    Spied.clear();
+    PagesBeforeFailure = FailAfterPages;
+    HWND Window = Edit->Handle();
+    SpiedProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(Window, GWLP_WNDPROC, LONG_PTR(&SpyProc)));
+    return TScopeExit([Window] { SetWindowLongPtrA(Window, GWLP_WNDPROC, LONG_PTR(SpiedProc)); });
   }
 
   TForm* Form = nullptr;
@@ -190,6 +226,41 @@ TEST_F(CustomRichEdit, PrintsPagesOnThePrintableArea) {
     }
   EXPECT_EQ(Rows, 80);
   EXPECT_FALSE(Printer->Printing());
+}
+
+// A page that fails midway cancels the document (no file stays behind, the printer is free for
+// the next one) and the window lets go of what it measured, as it does after a whole document.
+TEST_F(CustomRichEdit, APrintThatFailsMidwayIsCancelled) {
+  FormsTest::TPdfFolder Folder;
+  FormsTest::TPdfPrinterScope Printer(Folder.File("failed.pdf"));
+  std::string Text;
+  for (int Index = 1; Index <= 300; ++Index) Text += "Row " + std::to_string(Index) + "\r";
+  Edit->SetText(Text);
+  {
+    auto Spying = Spy(1);
+    EXPECT_THROW(Edit->Print("Rows"), EPrinter);
+  }
+  EXPECT_FALSE(Printer->Printing());
+  EXPECT_FALSE(std::filesystem::exists(Folder.File("failed.pdf")));
+  ASSERT_FALSE(Spied.empty());
+  EXPECT_EQ(Spied.back(), (std::pair<UINT, WPARAM>{EM_FORMATRANGE, 0}));
+  Edit->Print("Rows");
+  EXPECT_GE(FormsTest::ReadPdfInfo(Folder.File("failed.pdf")).Pages, 2);
+}
+
+// Adding lines turns the window's drawing off for the while; a source that raises midway leaves
+// it on again and the lines as they were.
+TEST_F(CustomRichEdit, AddingLinesFromASourceThatFailsDrawsAgain) {
+  Edit->SetText("kept");
+  TFailingStrings Source;
+  Source.Add("one");
+  Source.Add("two");
+  auto Spying = Spy();
+  EXPECT_THROW(Edit->Lines()->AddStrings(Source), EStringListError);
+  ASSERT_FALSE(Spied.empty());
+  EXPECT_EQ(Spied.front(), (std::pair<UINT, WPARAM>{WM_SETREDRAW, 0}));
+  EXPECT_EQ(Spied.back(), (std::pair<UINT, WPARAM>{WM_SETREDRAW, 1}));
+  EXPECT_EQ(Edit->Text(), "kept");
 }
 
 }  // namespace
