@@ -19,8 +19,17 @@
 # encoding into an AVI file (the movie's work); processor time per frame, and the rate it holds
 # when paced to real time.
 #
-#   bench/live_path.sh [--runs N] [--seconds S] [--movie-runs N] [--cores LIST] [--program PATH]
-#                      [--only preview|movie|ffmpeg]
+# Side by side (--side-by-side): every preview and movie run has ffmpeg doing the same work at the
+# same time, paced to real time at 30 frames a second, on cores of its own (--ffmpeg-cores). Both
+# are measured over the same window, so a change in the machine's load meets both alike; a line
+# gives the medians of the rounds and the ratio of the program's processor time to ffmpeg's with
+# its verdict (the preview at most 2x ffmpeg's chain on YUV, a movie at most half of ffmpeg's
+# chain with MJPEG into AVI). Runs taken one after the other drifted with the load by more than
+# the differences measured.
+#
+#   bench/live_path.sh [--runs N] [--seconds S] [--movie-runs N] [--movie-seconds S] [--cores LIST]
+#                      [--program PATH] [--only preview|movie|ffmpeg] [--side-by-side]
+#                      [--ffmpeg-cores LIST]
 set -euo pipefail
 
 runs=5
@@ -30,6 +39,8 @@ movie_seconds=60
 cores=4-7
 warmup=4
 only=""
+side=0
+ffmpeg_cores=0-3
 root=$(cd "$(dirname "$0")/.." && pwd)
 program=$root/build/release/app/korcam
 while [ $# -gt 0 ]; do
@@ -41,6 +52,8 @@ while [ $# -gt 0 ]; do
     --cores) cores=$2; shift 2 ;;
     --program) program=$2; shift 2 ;;
     --only) only=$2; shift 2 ;;
+    --side-by-side) side=1; shift ;;
+    --ffmpeg-cores) ffmpeg_cores=$2; shift 2 ;;
     *) echo "unknown argument $1" >&2; exit 2 ;;
   esac
 done
@@ -89,21 +102,52 @@ stop_program() {
   wait "$1" 2>/dev/null || true
 }
 
-# One preview run: "frames/s ms-per-frame".
+# The work ffmpeg is compared with: its test source, the two text stamps, the flip and the contrast.
+ffmpeg_chain() {  # pixel format
+  local chain="format=$1,drawtext=fontfile=$font:text='Korvane Software':x=30:y=5:fontsize=11:fontcolor=aqua"
+  chain+=",drawtext=fontfile=$font:text='%{localtime\\:%m/%d %H\\\\\\:%M\\\\\\:%S}':x=190:y=5:fontsize=11:fontcolor=aqua"
+  chain+=",hflip,eq=contrast=1.3"
+  printf '%s' "$chain"
+}
+
+# Side by side: ffmpeg's chain paced to real time on its own cores for S seconds, its progress
+# (the frames done) in FILE. Prints its process id.
+ffmpeg_beside() {  # seconds, progress file, output arguments...
+  local length=$1 progress=$2
+  shift 2
+  taskset -c "$ffmpeg_cores" ffmpeg -hide_banner -nostdin -loglevel error -re -f lavfi \
+    -i "testsrc2=s=$size:r=$rate" -t "$length" -vf "$(ffmpeg_chain yuv420p)" -stats_period 0.1 \
+    -progress "$progress" "$@" >/dev/null 2>&1 &
+  echo $!
+}
+ffmpeg_done() { sed -n 's/^frame=//p' "$1" 2>/dev/null | tail -1 | awk '{ print $1 + 0 }'; }
+# ffmpeg's "frames/s ms-per-frame" between two samples: "ticks frames seconds" each.
+ffmpeg_window() {  # first sample, second sample
+  awk -v a="$1" -v b="$2" -v t="$ticks_per_second" 'BEGIN {
+    split(a, p, " "); split(b, q, " "); n = q[2] - p[2]; s = q[3] - p[3]
+    if (n > 0 && s > 0) printf "%.2f %.2f", n / s, 1000 * (q[1] - p[1]) / t / n; else print "0 0" }'
+}
+ffmpeg_sample() { echo "$(cpu_ticks "$1") $(ffmpeg_done "$2") $(date +%s.%N)"; }
+
+# One preview run: "frames/s ms-per-frame", and side by side "ffmpeg-frames/s ffmpeg-ms-per-frame".
 preview_run() {  # camera code
   local folder=$work/preview-$1-$RANDOM
   mkdir -p "$folder"
   settings "$folder" ""
-  local pid
+  local pid beside=""
   pid=$(start_program "$folder" "$1")
+  [ $side = 0 ] || beside=$(ffmpeg_beside $((warmup + seconds + 5)) "$folder/ffmpeg.txt" -f null -)
   sleep "$warmup"
-  local cpu0 lines0 cpu1 lines1
+  local cpu0 lines0 cpu1 lines1 sample0="" sample1=""
   cpu0=$(cpu_ticks "$pid")
   lines0=$(count_lines "$folder/trace.txt" '^\[frames\] grab')
+  [ -z "$beside" ] || sample0=$(ffmpeg_sample "$beside" "$folder/ffmpeg.txt")
   sleep "$seconds"
   cpu1=$(cpu_ticks "$pid")
   lines1=$(count_lines "$folder/trace.txt" '^\[frames\] grab')
+  [ -z "$beside" ] || sample1=$(ffmpeg_sample "$beside" "$folder/ffmpeg.txt")
   stop_program "$pid"
+  [ -z "$beside" ] || stop_program "$beside"
   # The rate from the ticks of the frames inside the measured window.
   local fps
   fps=$(grep '^\[frames\] grab' "$folder/trace.txt" | awk -v a="$lines0" -v b="$lines1" \
@@ -111,7 +155,7 @@ preview_run() {  # camera code
   local frames=$((lines1 - lines0))
   local ms
   ms=$(awk -v c=$((cpu1 - cpu0)) -v t="$ticks_per_second" -v n="$frames" 'BEGIN { if (n > 0) printf "%.2f", 1000 * c / t / n; else print 0 }')
-  echo "$fps $ms"
+  if [ -n "$beside" ]; then echo "$fps $ms $(ffmpeg_window "$sample0" "$sample1")"; else echo "$fps $ms"; fi
 }
 
 # One movie run: "frames-in-file dropped-in-trace dropped-in-log ms-per-frame".
@@ -124,17 +168,20 @@ Motion detection Capture video (sec)=$movie_seconds
 Motion detection Target folder=$folder/movies
 Frame Rate=$rate
 Starting Delay=0"
-  local pid
+  local pid beside="" sample0="" sample1=""
   pid=$(start_program "$folder" "$1" KORCAM_SYNTHETIC_MOTION=$((warmup * rate)),6)
+  [ $side = 0 ] || beside=$(ffmpeg_beside $((warmup + movie_seconds + 40)) "$folder/ffmpeg.txt" \
+    -c:v mjpeg -q:v 3 -f avi -y "$folder/ffmpeg.avi")
   local movie=$folder/movies/video01.avi
   local waited=0
   until grep -q '^\[frames\] stream' "$folder/trace.txt" 2>/dev/null; do
     sleep 0.1
     waited=$((waited + 1))
-    [ $waited -lt 600 ] || { stop_program "$pid"; echo "- - - -"; return; }
+    [ $waited -lt 600 ] || { stop_program "$pid"; [ -z "$beside" ] || stop_program "$beside"; echo "- - - -"; return; }
   done
   local cpu0 cpu1
   cpu0=$(cpu_ticks "$pid")
+  [ -z "$beside" ] || sample0=$(ffmpeg_sample "$beside" "$folder/ffmpeg.txt")
   waited=0
   until [ -f "$movie" ]; do
     sleep 0.1
@@ -142,12 +189,14 @@ Starting Delay=0"
     [ $waited -lt $(((movie_seconds + 30) * 10)) ] || break
   done
   cpu1=$(cpu_ticks "$pid")
+  [ -z "$beside" ] || sample1=$(ffmpeg_sample "$beside" "$folder/ffmpeg.txt")
   # What the trace says up to here is this movie's; the closing program may start another.
   cp "$folder/trace.txt" "$folder/measured-trace.txt"
   # A link keeps this movie: the next one, which the closing program completes, takes its name.
   local kept=$folder/measured.avi
   ln "$movie" "$kept" 2>/dev/null || true
   stop_program "$pid"
+  [ -z "$beside" ] || stop_program "$beside"
   local frames=0
   [ -f "$kept" ] && frames=$(ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames \
     -of default=noprint_wrappers=1:nokey=1 "$kept" 2>/dev/null || echo 0)
@@ -157,7 +206,11 @@ Starting Delay=0"
   logged=$(count_lines "$folder/korcam.log" 'dropped')
   local ms
   ms=$(awk -v c=$((cpu1 - cpu0)) -v t="$ticks_per_second" -v n="$streamed" 'BEGIN { if (n > 0) printf "%.2f", 1000 * c / t / n; else print 0 }')
-  echo "$frames $dropped $logged $ms"
+  if [ -n "$beside" ]; then
+    echo "$frames $dropped $logged $ms $(ffmpeg_window "$sample0" "$sample1" | awk '{ print $2 }')"
+  else
+    echo "$frames $dropped $logged $ms"
+  fi
 }
 
 # ffmpeg's processor time per frame for a chain over N frames, unpaced.
@@ -165,9 +218,8 @@ ffmpeg_cpu() {  # pixel format, output arguments...
   local format=$1
   shift
   local frames=$((seconds * rate))
-  local chain="format=$format,drawtext=fontfile=$font:text='Korvane Software':x=30:y=5:fontsize=11:fontcolor=aqua"
-  chain+=",drawtext=fontfile=$font:text='%{localtime\\:%m/%d %H\\\\\\:%M\\\\\\:%S}':x=190:y=5:fontsize=11:fontcolor=aqua"
-  chain+=",hflip,eq=contrast=1.3"
+  local chain
+  chain=$(ffmpeg_chain "$format")
   local times
   times=$( { /usr/bin/time -f '%U %S' "${pin[@]}" ffmpeg -hide_banner -nostdin -loglevel error \
     -f lavfi -i "testsrc2=s=$size:r=$rate" -frames:v "$frames" -vf "$chain" "$@" 2>&1 >/dev/null; } | tail -1)
@@ -188,18 +240,44 @@ ffmpeg_rate() {
 printf 'Live path at %s, %d frames a second asked; cores %s; %s\n' "$size" "$rate" "$cores" "$(uptime | sed 's/.*load/load/')"
 printf 'medians of %d runs of %d s (preview, ffmpeg) and %d runs of %d s movies\n\n' "$runs" "$seconds" "$movie_runs" "$movie_seconds"
 
+# The median of one field of the results, and of the ratio of two fields (each run's own).
+field_median() { printf '%s\n' "${results[@]}" | awk -v f="$1" '{ print $f }' | median; }
+ratio_median() {
+  printf '%s\n' "${results[@]}" | awk -v a="$1" -v b="$2" '$b > 0 { printf "%.2f\n", $a / $b }' | median
+}
+verdict() {  # ratio, limit
+  awk -v r="$1" -v l="$2" 'BEGIN { if (r == "-") print "-"; else if (r <= l) print "met"; else print "not met" }'
+}
+
+if [ $side = 1 ]; then
+  printf 'side by side: the program on cores %s, ffmpeg paced to %d frames a second on cores %s\n\n' "$cores" "$rate" "$ffmpeg_cores"
+fi
+
 if [ -z "$only" ] || [ "$only" = preview ]; then
-  printf '%-40s %10s %10s %14s\n' "preview" "frames/s" "of asked" "ms CPU/frame"
+  if [ $side = 1 ]; then
+    printf '%-26s %9s %13s %9s %13s %8s  %s\n' "preview" "frames/s" "ms CPU/frame" "ffmpeg/s" "ffmpeg ms" "ratio" "(at most 2x)"
+  else
+    printf '%-40s %10s %10s %14s\n' "preview" "frames/s" "of asked" "ms CPU/frame"
+  fi
   for camera in RGB24 YUY2 MJPG; do
     results=()
     for ((run = 0; run < runs; run++)); do results+=("$(preview_run "$camera")"); done
-    fps=$(printf '%s\n' "${results[@]}" | awk '{ print $1 }' | median)
-    ms=$(printf '%s\n' "${results[@]}" | awk '{ print $2 }' | median)
-    printf '%-40s %10s %9s%% %14s\n' "program, $camera camera" "$fps" "$(awk -v f="$fps" -v r=$rate 'BEGIN { printf "%.1f", 100 * f / r }')" "$ms"
+    fps=$(field_median 1)
+    ms=$(field_median 2)
+    if [ $side = 1 ]; then
+      ratio=$(ratio_median 2 4)
+      printf '%-26s %9s %13s %9s %13s %7sx  %s\n' "program, $camera camera" "$fps" "$ms" "$(field_median 3)" \
+        "$(field_median 4)" "$ratio" "$(verdict "$ratio" 2)"
+      printf '    every run (frames/s, ms, ffmpeg frames/s, ffmpeg ms):'
+      printf ' [%s]' "${results[@]}"
+      printf '\n'
+    else
+      printf '%-40s %10s %9s%% %14s\n' "program, $camera camera" "$fps" "$(awk -v f="$fps" -v r=$rate 'BEGIN { printf "%.1f", 100 * f / r }')" "$ms"
+    fi
   done
 fi
 
-if [ -z "$only" ] || [ "$only" = ffmpeg ]; then
+if { [ -z "$only" ] && [ $side = 0 ]; } || [ "$only" = ffmpeg ]; then
   yuv=() rgb=() mjpeg=() paced=()
   for ((run = 0; run < runs; run++)); do
     yuv+=("$(ffmpeg_cpu yuv420p -f null -)")
@@ -213,15 +291,27 @@ if [ -z "$only" ] || [ "$only" = ffmpeg ]; then
 fi
 
 if [ -z "$only" ] || [ "$only" = movie ]; then
-  printf '\n%-40s %10s %10s %10s %14s\n' "movie of ${movie_seconds} s" "in file" "dropped" "logged" "ms CPU/frame"
+  if [ $side = 1 ]; then
+    printf '\n%-34s %8s %8s %7s %13s %10s %8s  %s\n' "movie of ${movie_seconds} s" "in file" "dropped" "logged" \
+      "ms CPU/frame" "ffmpeg ms" "ratio" "(at most 0.5x)"
+  else
+    printf '\n%-40s %10s %10s %10s %14s\n' "movie of ${movie_seconds} s" "in file" "dropped" "logged" "ms CPU/frame"
+  fi
   for camera in RGB24 MJPG; do
     results=()
     for ((run = 0; run < movie_runs; run++)); do results+=("$(movie_run "$camera")"); done
     line=""
-    for field in 1 2 3 4; do line+=" $(printf '%s\n' "${results[@]}" | awk -v f=$field '{ print $f }' | median)"; done
+    for field in 1 2 3 4; do line+=" $(field_median $field)"; done
     read -r frames dropped logged ms <<<"$line"
-    printf '%-40s %10s %10s %10s %14s\n' "program, $camera camera (of $((movie_seconds * rate)))" "$frames" "$dropped" "$logged" "$ms"
-    printf '    every run (in file, dropped, logged, ms):'
+    if [ $side = 1 ]; then
+      ratio=$(ratio_median 4 5)
+      printf '%-34s %8s %8s %7s %13s %10s %7sx  %s\n' "program, $camera camera (of $((movie_seconds * rate)))" \
+        "$frames" "$dropped" "$logged" "$ms" "$(field_median 5)" "$ratio" "$(verdict "$ratio" 0.5)"
+      printf '    every run (in file, dropped, logged, ms, ffmpeg ms):'
+    else
+      printf '%-40s %10s %10s %10s %14s\n' "program, $camera camera (of $((movie_seconds * rate)))" "$frames" "$dropped" "$logged" "$ms"
+      printf '    every run (in file, dropped, logged, ms):'
+    fi
     printf ' [%s]' "${results[@]}"
     printf '\n'
   done
