@@ -41,6 +41,9 @@ class TX11FormTest : public TX11BackendTest {
   bool ShowsItsStore(HWND Window, ::Window Id, const std::string& Name);
   // Saves the whole screen (1024x768) as Name.png under PictureFolder().
   void SaveScreen(const std::string& Name);
+  // Saves what the server shows of the window Id (Width x Height from its top left) as
+  // <Name>-x11.png under PictureFolder(), and answers that picture.
+  TScreenImage SaveShown(::Window Id, int Width, int Height, const std::string& Name);
 
   TLoop Loop = TLoop::Pump;
 

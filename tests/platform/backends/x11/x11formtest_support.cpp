@@ -96,4 +96,10 @@ void TX11FormTest::SaveScreen(const std::string& Name) {
   SaveScreenImagePng(Screen, PictureFolder() + "/" + Name + ".png");
 }
 
+TScreenImage TX11FormTest::SaveShown(::Window Id, int Width, int Height, const std::string& Name) {
+  TScreenImage Shown{Width, Height, Other->Pixels(Id, Width, Height)};
+  SaveScreenImagePng(Shown, PictureFolder() + "/" + Name + "-x11.png");
+  return Shown;
+}
+
 }  // namespace X11Test
