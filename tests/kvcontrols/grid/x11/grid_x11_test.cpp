@@ -5,57 +5,31 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 
 #include "platform/forms/application.h"
 #include "tests/kvcontrols/grid/x11/gridform.h"
-#include "tests/platform/backends/x11/demorender.h"
 
 // Xlib last: its macros (Below, GrayScale...) would meet the library's names.
-#include "tests/platform/backends/x11/x11fixture.h"
+#include "tests/platform/backends/x11/x11formtest.h"
 
 using namespace X11Test;
 
 namespace {
 
-class X11Grid : public TX11BackendTest {
- protected:
-  bool ShowsExactly(::Window Id, const TScreenImage& Expected, const std::string& Name) {
-    TScreenImage Shown{Expected.Width, Expected.Height, {}};
-    bool Same = false;
-    const auto Start = std::chrono::steady_clock::now();
-    while (!Same && std::chrono::steady_clock::now() - Start < std::chrono::seconds(5)) {
-      PumpFor(50);
-      Shown.Pixels = Other->Pixels(Id, Shown.Width, Shown.Height);
-      Same = Shown.Pixels == Expected.Pixels;
-    }
-    SaveScreenImagePng(Shown, PictureFolder() + "/" + Name + "-x11.png");
-    SaveScreenImagePng(Expected, PictureFolder() + "/" + Name + "-headless.png");
-    if (!Same) {
-      int Count = 0;
-      for (size_t Index = 0; Index < Shown.Pixels.size() && Index < Expected.Pixels.size(); ++Index)
-        Count += Shown.Pixels[Index] != Expected.Pixels[Index];
-      ADD_FAILURE() << Count << " pixels differ; see " << PictureFolder();
-    }
-    return Same;
-  }
-};
+using X11Grid = TX11FormTest;
 
 TEST_F(X11Grid, TheServerShowsTheGridAndTheWheelScrollsItsRecords) {
   // The headless run goes first, with the X11 back end stopped, so that it is all its own.
   StopX11Backend();
   const TGridRun Headless = RunGridHeadless();
   ASSERT_EQ(Headless.Current, "Name" + std::to_string(GridWheelTurns));
-  TX11StartOptions Options;
-  Options.DisplayName = Server->Name().c_str();
-  ASSERT_TRUE(StartX11Backend(Options));
+  ASSERT_TRUE(RestartOnServer());
 
   TkvDBGrid* Grid = nullptr;
   TMemoryDataSet* Set = nullptr;
   TGridFormHolder Form = MakeGridForm(Grid, Set);
-  Form->Show();
-  const ::Window Id = WaitForXWindow(Form->Handle());
+  const ::Window Id = ShowOnServer(Form.get());
   ASSERT_NE(Id, 0u);
   ASSERT_EQ(Form->ClientWidth(), Headless.Before.Width);
   EXPECT_TRUE(ShowsExactly(Id, Headless.Before, "kvdbgrid"));
@@ -76,8 +50,7 @@ TEST_F(X11Grid, ARealClickAndTypedKeysEditARecord) {
   TkvDBGrid* Grid = nullptr;
   TMemoryDataSet* Set = nullptr;
   TGridFormHolder Form = MakeGridForm(Grid, Set);
-  Form->Show();
-  const ::Window Id = WaitForXWindow(Form->Handle());
+  const ::Window Id = ShowOnServer(Form.get());
   ASSERT_NE(Id, 0u);
   PumpFor(100);
   // A click on the name of the fourth record makes it current.
@@ -95,9 +68,7 @@ TEST_F(X11Grid, ARealClickAndTypedKeysEditARecord) {
   std::string Text;
   ASSERT_TRUE(PumpUntil([&] { return GridEditing(Grid, Text) && Text == "Xy"; }, 2000)) << Text;
   PumpFor(100);
-  TScreenImage Shown{Form->ClientWidth(), Form->ClientHeight(), {}};
-  Shown.Pixels = Other->Pixels(Id, Shown.Width, Shown.Height);
-  SaveScreenImagePng(Shown, PictureFolder() + "/kvdbgrid-editing-x11.png");
+  SaveShown(Id, Form->ClientWidth(), Form->ClientHeight(), "kvdbgrid-editing");
   // Down posts the record and moves to the next one.
   Other->SendKey(Id, XK_Down, true);
   Other->SendKey(Id, XK_Down, false);
@@ -110,8 +81,7 @@ TEST_F(X11Grid, ARealClickOnAnExpandSignOpensTheChildGridInTheRow) {
   TMemoryDataSet* Set = nullptr;
   TGridFormHolder Form = MakeGridForm(Grid, Set);
   TkvExpandButton* Button = AddExpandButton(Form.get(), Grid);
-  Form->Show();
-  const ::Window Id = WaitForXWindow(Form->Handle());
+  const ::Window Id = ShowOnServer(Form.get());
   ASSERT_NE(Id, 0u);
   PumpFor(100);
   // The sign in the third record's row: that record becomes current and shows its lines.
@@ -121,9 +91,7 @@ TEST_F(X11Grid, ARealClickOnAnExpandSignOpensTheChildGridInTheRow) {
   ASSERT_TRUE(PumpUntil([&] { return ChildGridShown(Button); }, 2000));
   EXPECT_EQ(CurrentName(Set), "Name2");
   PumpFor(100);
-  TScreenImage Shown{Form->ClientWidth(), Form->ClientHeight(), {}};
-  Shown.Pixels = Other->Pixels(Id, Shown.Width, Shown.Height);
-  SaveScreenImagePng(Shown, PictureFolder() + "/kvexpandbutton-x11.png");
+  SaveShown(Id, Form->ClientWidth(), Form->ClientHeight(), "kvexpandbutton");
   // Ctrl+Left inside the child grid closes it again.
   Other->SendKey(Id, XK_Control_L, true);
   Other->SendKey(Id, XK_Left, true, ControlMask);

@@ -6,22 +6,20 @@
 
 #include "platform/forms/application.h"
 #include "tests/kvcontrols/grid/x11/lookupform.h"
-#include "tests/platform/backends/x11/demorender.h"
 
 // Xlib last: its macros (Below, GrayScale...) would meet the library's names.
-#include "tests/platform/backends/x11/x11fixture.h"
+#include "tests/platform/backends/x11/x11formtest.h"
 
 using namespace X11Test;
 
 namespace {
 
-class X11Lookup : public TX11BackendTest {};
+using X11Lookup = TX11FormTest;
 
 TEST_F(X11Lookup, ARealClickOpensTheDropDownAndAnotherPicksARow) {
   TkvDBLookupCombo* Combo = nullptr;
   TGridFormHolder Form = MakeLookupForm(Combo);
-  Form->Show();
-  const ::Window Id = WaitForXWindow(Form->Handle());
+  const ::Window Id = ShowOnServer(Form.get());
   ASSERT_NE(Id, 0u);
   PumpFor(100);
   EXPECT_EQ(LookupText(Combo), "Blue");
@@ -35,14 +33,11 @@ TEST_F(X11Lookup, ARealClickOpensTheDropDownAndAnotherPicksARow) {
   PumpFor(200);
 
   // The form with the combo, and the drop-down's own window.
-  TScreenImage Shown{Form->ClientWidth(), Form->ClientHeight(), {}};
-  Shown.Pixels = Other->Pixels(Id, Shown.Width, Shown.Height);
-  SaveScreenImagePng(Shown, PictureFolder() + "/kvdblookupcombo-x11.png");
+  SaveShown(Id, Form->ClientWidth(), Form->ClientHeight(), "kvdblookupcombo");
   RECT ListRect{};
   GetWindowRect(LookupDropDownWindow(Combo), &ListRect);
-  TScreenImage Dropped{int(ListRect.right - ListRect.left), int(ListRect.bottom - ListRect.top), {}};
-  Dropped.Pixels = Other->Pixels(List, Dropped.Width, Dropped.Height);
-  SaveScreenImagePng(Dropped, PictureFolder() + "/kvdblookupcombo-dropdown-x11.png");
+  const TScreenImage Dropped = SaveShown(List, int(ListRect.right - ListRect.left),
+                                         int(ListRect.bottom - ListRect.top), "kvdblookupcombo-dropdown");
   // The list is not blank: the rows' texts and lines are drawn.
   size_t Dark = 0;
   for (uint32_t Pixel : Dropped.Pixels) Dark += (Pixel & 0xFF) < 0x80;
@@ -65,8 +60,7 @@ TEST_F(X11Lookup, APressOnAListStyleTextDraggedIntoTheListPicksARow) {
   TkvDBLookupCombo* Combo = nullptr;
   TGridFormHolder Form = MakeLookupForm(Combo);
   LookupUseListStyle(Combo);
-  Form->Show();
-  const ::Window Id = WaitForXWindow(Form->Handle());
+  const ::Window Id = ShowOnServer(Form.get());
   ASSERT_NE(Id, 0u);
   PumpFor(100);
 

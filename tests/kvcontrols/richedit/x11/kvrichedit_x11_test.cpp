@@ -30,20 +30,20 @@
 // Xlib last: its macros (Below, GrayScale...) would meet the library's names.
 #include <X11/keysym.h>
 
-#include "tests/platform/backends/x11/x11fixture.h"
+#include "tests/platform/backends/x11/x11formtest.h"
 #include "tests/platform/backends/x11/x11selectionpeers.h"
 
 using namespace X11Test;
 
 namespace {
 
-class X11RichEdit : public TX11BackendTest {
+class X11RichEdit : public TX11FormTest {
  protected:
   void TearDown() override {
     if (Application) Application->OnIdle = nullptr;
     SetFindDialogScript(nullptr);
     if (Form) Form->Free();
-    TX11BackendTest::TearDown();
+    TX11FormTest::TearDown();
   }
   // Where a character's caret place lies in the form's client area (the X window of the form).
   POINT FormPoint(int32_t Position) {
@@ -81,12 +81,9 @@ class X11RichEdit : public TX11BackendTest {
     Edit->SetBounds(8, 8, 536, 180);
     Edit->Font()->SetSize(14);
     Edit->SetText(Text);
-    Form->Show();
-    Id = WaitForXWindow(Form->Handle());
+    Id = ShowOnServer(Form);
     ASSERT_NE(Id, 0u);
-    XSetInputFocus(Other->Get(), Id, RevertToParent, CurrentTime);
-    XSync(Other->Get(), False);
-    ASSERT_TRUE(PumpUntil([&] { return GetActiveWindow() == Form->Handle(); }));
+    ASSERT_EQ(GetActiveWindow(), Form->Handle());
   }
   void CtrlKey(KeySym Symbol) {
     Other->SendKey(Id, XK_Control_L, true);
@@ -170,17 +167,7 @@ TEST_F(X11RichEdit, TypingSelectingAndBoldThroughTheServer) {
   EXPECT_FALSE(Edit->SelAttributes()->Style().Contains(fsBold)) << "brown stays as it was";
 
   // What the server shows is what the control painted.
-  int Width = 0, Height = 0;
-  std::vector<uint32_t> Expected;
-  std::vector<uint32_t> Shown;
-  const auto Start = std::chrono::steady_clock::now();
-  do {
-    PumpFor(50);
-    Expected = ExpectedPixels(Form->Handle(), Width, Height);
-    Shown = Other->Pixels(Id, Width, Height);
-  } while (Shown != Expected && std::chrono::steady_clock::now() - Start < std::chrono::seconds(5));
-  SaveScreenImagePng(TScreenImage{Width, Height, Shown}, PictureFolder() + "/kvrichedit-x11.png");
-  EXPECT_EQ(Shown, Expected) << "see " << PictureFolder();
+  EXPECT_TRUE(ShowsItsStore(Form->Handle(), Id, "kvrichedit"));
 
   // A right click on "brown" keeps the selection and opens the default menu; the menu runs its
   // own loop, so what happens while it shows is done from the idle handler: once the server
@@ -202,8 +189,7 @@ TEST_F(X11RichEdit, TypingSelectingAndBoldThroughTheServer) {
     int MenuWidth = 0, MenuHeight = 0;
     const std::vector<uint32_t> Painted = ExpectedPixels(Shows->Handle(), MenuWidth, MenuHeight);
     if (Other->Pixels(MenuId, MenuWidth, MenuHeight) != Painted && ++Waits < 20000) return;
-    SaveScreenImagePng(TScreenImage{1024, 768, Other->Pixels(Other->Root(), 1024, 768)},
-                       PictureFolder() + "/kvrichedit-x11-menu.png");
+    SaveScreen("kvrichedit-x11-menu");
     for (int Index = 0; Index < Shows->EntryCount(); ++Index) {
       if (Shows->Entry(Index)->Caption() != "Fin&d") continue;
       const RECT Entry = Shows->EntryRect(Index);
@@ -368,8 +354,7 @@ TEST_F(X11RichEdit, EditorWindowThroughTheServer) {
         int Width = 0, Height = 0;
         const std::vector<uint32_t> Painted = ExpectedPixels(Menu->Handle(), Width, Height);
         if (Other->Pixels(MenuId, Width, Height) != Painted && ++Waits < 20000) return;
-        SaveScreenImagePng(TScreenImage{1024, 768, Other->Pixels(Other->Root(), 1024, 768)},
-                           PictureFolder() + "/kvrichform-x11-menu.png");
+        SaveScreen("kvrichform-x11-menu");
         for (int Index = 0; Index < Menu->EntryCount(); ++Index) {
           if (Menu->Entry(Index) != F->Ruler1) continue;
           const RECT Entry = Menu->EntryRect(Index);
