@@ -13,15 +13,11 @@
 //   bench_composition [--benchmark_filter=...]
 
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <atomic>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <functional>
-#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,57 +28,18 @@
 #include "app/webcam/capturedevice.h"
 #include "app/webcam/composer.h"
 #include "app/webcam/motiondetector.h"
+#include "bench/benchreporter.h"
+#include "bench/camerabench.h"
 #include "kvcontrols/editors/kvinspector.h"
-#include "platform/backends/headless/headless.h"
 #include "platform/capture/ffmpeg.h"
 #include "platform/capture/frameconverter.h"
-#include "platform/capture/syntheticcamera.h"
 #include "platform/forms/application.h"
 #include "platform/forms/bitmap.h"
 #include "platform/forms/picture.h"
 #include "platform/rtl/streams.h"
 #include "platform/user/user.h"
-#include "vcontrols/panels/vcpanel.h"
 
 namespace {
-
-struct TSize {
-  int32_t Width, Height;
-  std::string Name() const { return std::to_string(Width) + "x" + std::to_string(Height); }
-};
-
-constexpr DWORD YUY2 = mmioFOURCC('Y', 'U', 'Y', '2');
-
-// The camera the program is connected to, as the benchmarks last asked for it.
-struct TCamera {
-  DWORD Compression = 0xFFFFFFFF;
-  TSize Size{0, 0};
-} GCamera;
-
-// Connects a synthetic camera of that format and size, with the video panel at the video size (as
-// the window's layout puts it), and no timer running: the benchmark drives the frames.
-void UseCamera(DWORD Compression, TSize Size) {
-  if (GCamera.Compression == Compression && GCamera.Size.Width == Size.Width &&
-      GCamera.Size.Height == Size.Height)
-    return;
-  TFormGhost* Form = FormGhost;
-  TSyntheticCameraSettings& Settings = SyntheticCameraSettings();
-  Settings.Compression = Compression;
-  Settings.Width = Size.Width;
-  Settings.Height = Size.Height;
-  Settings.RefusedCodes.clear();
-  if (Compression != BI_RGB) Settings.RefusedCodes.push_back(BI_RGB);
-  Form->Options()
-      .Item(TOptionKey::VideoWindowSize)
-      ->SetEditText(std::to_string(Size.Width) + " x " + std::to_string(Size.Height));
-  Form->InspectorOptionsItems0Items5ItemChanged(nullptr, nullptr, "0");
-  Form->ConnectCaptureDriver();
-  Form->vcPanel1->SetBounds(0, 0, Size.Width, Size.Height);
-  DataModule1->TimerPreview->SetEnabled(false);
-  DataModule1->Timer1->SetEnabled(false);
-  for (int Warm = 0; Warm < 3; ++Warm) DataModule1->TimerPreviewTimer(nullptr);
-  GCamera = {Compression, Size};
-}
 
 void Tick() {
   DataModule1->TimerPreviewTimer(nullptr);
@@ -94,51 +51,15 @@ LRESULT HandOffProc(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam) {
   return DefWindowProcA(Window, Message, WParam, LParam);
 }
 
-class TCollectingReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> Seconds;
-  void ReportRuns(const std::vector<Run>& Runs) override {
-    for (const Run& Item : Runs)
-      if (!Item.error_occurred && Item.run_type == Run::RT_Aggregate && Item.aggregate_name == "median")
-        Seconds[Item.run_name.function_name] = Item.real_accumulated_time / double(Item.iterations);
-    ConsoleReporter::ReportRuns(Runs);
-  }
-  double Milliseconds(const std::string& Name) const {
-    const auto Found = Seconds.find(Name);
-    return Found == Seconds.end() ? 0 : Found->second * 1000;
-  }
-};
-
 void Register(const std::string& Name, std::function<void(benchmark::State&)> Body) {
-  benchmark::RegisterBenchmark(Name.c_str(), std::move(Body))
-      ->Unit(benchmark::kMillisecond)
-      ->MinTime(0.2)
-      ->Repetitions(5)
-      ->ReportAggregatesOnly(true);
+  RegisterRepeated(Name, std::move(Body))->MinTime(0.2);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-
-  // A program folder of its own, so no settings file of the user's is read or written.
-  char Template[] = "/tmp/korcam-bench-XXXXXX";
-  if (!::mkdtemp(Template)) return 1;
-  const std::string Home = Template;
-  ::setenv("KORCAM_HOME", (Home + "/").c_str(), 1);
-  ::setenv("KORCAM_SYNTHETIC_CAMERA", "1", 1);
-  {
-    std::ofstream Settings(Home + "/korcam.ini");
-    Settings << "[Options]\nError history=False\n";
-  }
-
-  THeadlessBackend Headless;
-  Application->Initialize();
-  Application->CreateForm(DataModule1);
-  Application->CreateForm(FormGhost);
-  Application->ProcessMessages();
-  if (!FormGhost->Capture().Connected()) {
+  TCameraBench Bench(argc, argv);
+  if (!Bench.Connected()) {
     std::fprintf(stderr, "bench_composition: the synthetic camera did not connect\n");
     return 1;
   }
@@ -150,18 +71,18 @@ int main(int argc, char** argv) {
   const HWND HandOffWindow =
       CreateWindowExA(0, "KorcamBenchHandOff", "", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
 
-  const TSize Sizes[] = {{640, 480}, {1280, 720}};
-  for (const TSize& Size : Sizes) {
+  const TFrameSize Sizes[] = {{640, 480}, {1280, 720}};
+  for (const TFrameSize& Size : Sizes) {
     const std::string Prefix = Size.Name() + "/";
     Register(Prefix + "tick, 24-bit camera", [Size](benchmark::State& State) {
       UseCamera(BI_RGB, Size);
       for (auto _ : State) Tick();
     });
     Register(Prefix + "tick, YUY2 camera", [Size](benchmark::State& State) {
-      UseCamera(YUY2, Size);
+      UseCamera(FOURCC_YUY2, Size);
       for (auto _ : State) Tick();
     });
-    for (const DWORD Code : {DWORD(BI_RGB), YUY2}) {
+    for (const DWORD Code : {DWORD(BI_RGB), FOURCC_YUY2}) {
       const std::string Camera = Code == BI_RGB ? "24-bit" : "YUY2";
       Register(Prefix + "camera alone, " + Camera, [Size, Code](benchmark::State& State) {
         UseCamera(Code, Size);
@@ -273,7 +194,7 @@ int main(int argc, char** argv) {
     Capture.join();
   });
 
-  TCollectingReporter Reporter;
+  TMedianReporter Reporter;
   benchmark::RunSpecifiedBenchmarks(&Reporter);
 
   std::printf(
@@ -281,7 +202,7 @@ int main(int argc, char** argv) {
   std::printf("%-11s %10s %10s %8s %10s %10s %10s %10s %10s %10s %10s %10s  %s\n", "size", "tick 24",
               "tick YUY2", "x 24", "copy in", "decomp in", "compose", "stamps", "writeback", "handoff",
               "conv whole", "conv slices", "target");
-  for (const TSize& Size : Sizes) {
+  for (const TFrameSize& Size : Sizes) {
     const std::string P = Size.Name() + "/";
     auto Ms = [&](const std::string& Name) { return Reporter.Milliseconds(P + Name); };
     const double CopyIn = Ms("camera and frame in, 24-bit") - Ms("camera alone, 24-bit");
@@ -303,9 +224,5 @@ int main(int argc, char** argv) {
       Reporter.Milliseconds("option reads of a composition, resolved") * 1000);
 
   DestroyWindow(HandOffWindow);
-  FormGhost->Free();
-  DataModule1->Free();
-  std::error_code Error;
-  std::filesystem::remove_all(Home, Error);
   return 0;
 }

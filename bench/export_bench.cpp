@@ -10,15 +10,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <string>
-#include <vector>
 
+#include "bench/benchreporter.h"
 #include "bench/benchtables.h"
+#include "bench/headlessbench.h"
 #include "kvcontrols/grid/kvdbgrid.h"
 #include "kvcontrols/grid/kvexport.h"
 #include "kvcontrols/grid/kvtable.h"
-#include "platform/backends/headless/headless.h"
 #include "platform/db/database.h"
 #include "platform/db/datasource.h"
 #include "platform/forms/application.h"
@@ -79,35 +78,14 @@ void Sqlite3Csv(benchmark::State& State) {
   std::filesystem::remove(OutputPath("sqlite3"));
 }
 
-class TCollectingReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> Seconds;
-  void ReportRuns(const std::vector<Run>& Runs) override {
-    for (const Run& Item : Runs)
-      if (!Item.error_occurred && Item.run_type == Run::RT_Aggregate && Item.aggregate_name == "median")
-        Seconds[Item.run_name.function_name] = Item.real_accumulated_time / double(Item.iterations);
-    ConsoleReporter::ReportRuns(Runs);
-  }
-  double Milliseconds(const std::string& Name) const {
-    const auto Found = Seconds.find(Name);
-    return Found == Seconds.end() ? 0 : Found->second * 1000;
-  }
-};
-
 void Register(const std::string& Name, std::function<void(benchmark::State&)> Body) {
-  benchmark::RegisterBenchmark(Name.c_str(), std::move(Body))
-      ->Unit(benchmark::kMillisecond)
-      ->Iterations(3)
-      ->Repetitions(5)
-      ->ReportAggregatesOnly(true);
+  RegisterRepeated(Name, std::move(Body))->Iterations(3);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  THeadlessBackend Headless;
-  Application->Initialize();
+  THeadlessBench Bench(argc, argv);
   BenchItemsFolder(Rows);
 
   Register("Sqlite3CsvExport", Sqlite3Csv);
@@ -128,7 +106,7 @@ int main(int argc, char** argv) {
   Register("GridExportDelimitedText", [](benchmark::State& State) { Export(State, kvgetTxt); });
   Register("GridExportHTML", [](benchmark::State& State) { Export(State, kvgetHTML); });
   Register("GridExportSYLK", [](benchmark::State& State) { Export(State, kvgetSYLK); });
-  TCollectingReporter Reporter;
+  TMedianReporter Reporter;
   benchmark::RunSpecifiedBenchmarks(&Reporter);
 
   const double Shell = Reporter.Milliseconds("Sqlite3CsvExport");
@@ -140,6 +118,5 @@ int main(int argc, char** argv) {
   if (Shell > 0 && Text > 0)
     std::printf("Delimited text / sqlite3 CSV: %.2f (%s the aim of 2)\n", Text / Shell,
                 Text / Shell <= 2.0 ? "within" : "outside");
-  benchmark::Shutdown();
   return 0;
 }

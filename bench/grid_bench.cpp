@@ -12,7 +12,7 @@
 
 #include "kvcontrols/editors/kvintl.h"
 #include "kvcontrols/grid/kvdbgrid.h"
-#include "platform/backends/headless/headless.h"
+#include "bench/headlessbench.h"
 #include "platform/db/dataset.h"
 #include "platform/db/datasource.h"
 #include "platform/db/field.h"
@@ -216,10 +216,7 @@ BENCHMARK(ScrollOneRow)
     ->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  THeadlessBackend Headless(1280, 1024);
-  Application->Initialize();
+  THeadlessBench Bench(argc, argv, 1280, 1024);
   benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
   return 0;
 }

@@ -10,14 +10,14 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "bench/benchreporter.h"
 #include "bench/benchtables.h"
+#include "bench/headlessbench.h"
 #include "kvcontrols/grid/kvdblookupcombo.h"
 #include "kvcontrols/grid/kvtable.h"
-#include "platform/backends/headless/headless.h"
 #include "platform/forms/application.h"
 #include "platform/forms/form.h"
 
@@ -107,17 +107,6 @@ void Sqlite3PrefixQueryPerKey(benchmark::State& State) {
   }
 }
 
-class TCollectingReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> Seconds;
-  void ReportRuns(const std::vector<Run>& Runs) override {
-    for (const Run& Item : Runs)
-      if (!Item.error_occurred && Item.run_type == Run::RT_Aggregate && Item.aggregate_name == "median")
-        Seconds[Item.run_name.function_name] = Item.real_accumulated_time / double(Item.iterations);
-    ConsoleReporter::ReportRuns(Runs);
-  }
-};
-
 }  // namespace
 
 BENCHMARK(LookupSearchPerKey)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
@@ -129,17 +118,14 @@ BENCHMARK(Sqlite3PrefixQueryPerKey)
     ->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  THeadlessBackend Headless(1280, 1024);
-  Application->Initialize();
-  TCollectingReporter Reporter;
+  THeadlessBench Bench(argc, argv, 1280, 1024);
+  TMedianReporter Reporter;
   benchmark::RunSpecifiedBenchmarks(&Reporter);
-  const double Ours = Reporter.Seconds["LookupSearchPerKey"];
-  const double Shell = Reporter.Seconds["Sqlite3PrefixQueryPerKey"];
+  const double Ours = Reporter.Seconds("LookupSearchPerKey");
+  const double Shell = Reporter.Seconds("Sqlite3PrefixQueryPerKey");
   if (Ours > 0 && Shell > 0)
     std::printf("typed search per key: lookup combo %.1f us, sqlite3 %.1f us, ratio %.2f\n", Ours * 1e6, Shell * 1e6,
                 Ours / Shell);
   if (Lookup().Form) Lookup().Form->Free();
-  benchmark::Shutdown();
   return 0;
 }

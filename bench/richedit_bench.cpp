@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "platform/backends/headless/headless.h"
+#include "bench/headlessbench.h"
 #include "platform/forms/application.h"
 #include "platform/forms/form.h"
 #include "platform/richedit/customrichedit.h"
@@ -103,10 +103,7 @@ BENCHMARK(LoadOneMegabyteToFirstPage)->Unit(benchmark::kMillisecond)->Repetition
 BENCHMARK(KeyInTheMiddleOf200Pages)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  THeadlessBackend Headless(1280, 1024);
-  Application->Initialize();
+  THeadlessBench Bench(argc, argv, 1280, 1024);
   benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
   return 0;
 }

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "kvcontrols/grid/kvrichedit.h"
-#include "platform/backends/headless/headless.h"
+#include "bench/headlessbench.h"
 #include "platform/forms/application.h"
 #include "platform/forms/form.h"
 #include "platform/forms/printers.h"
@@ -169,9 +169,7 @@ class TRatioReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  THeadlessBackend Headless(1280, 1024);
-  Application->Initialize();
+  THeadlessBench Bench(argc, argv, 1280, 1024);
   TRatioReporter Reporter;
   benchmark::RunSpecifiedBenchmarks(&Reporter);
   if (Reporter.Layout > 0 && Reporter.Print > 0 && Reporter.Nowhere > 0) {
@@ -180,6 +178,5 @@ int main(int argc, char** argv) {
     std::printf("  measured and drawn without a file in %.1f ms (%.2f times the layout); the PDF file adds %.1f ms\n",
                 Reporter.Nowhere, Reporter.Nowhere / Reporter.Layout, Reporter.Print - Reporter.Nowhere);
   }
-  benchmark::Shutdown();
   return 0;
 }

@@ -1,0 +1,25 @@
+#include "bench/benchreporter.h"
+
+void TMedianReporter::ReportRuns(const std::vector<Run>& Runs) {
+  for (const Run& Item : Runs)
+    if (!Item.error_occurred && Item.run_type == Run::RT_Aggregate && Item.aggregate_name == "median")
+      FSeconds[Item.run_name.function_name] = Item.real_accumulated_time / double(Item.iterations);
+  ConsoleReporter::ReportRuns(Runs);
+}
+
+double TMedianReporter::Seconds(const std::string& Name) const {
+  const auto Found = FSeconds.find(Name);
+  return Found == FSeconds.end() ? 0 : Found->second;
+}
+
+double TMedianReporter::Milliseconds(const std::string& Name) const {
+  return Seconds(Name) * 1000;
+}
+
+benchmark::internal::Benchmark* RegisterRepeated(const std::string& Name,
+                                                 std::function<void(benchmark::State&)> Body) {
+  return benchmark::RegisterBenchmark(Name.c_str(), std::move(Body))
+      ->Unit(benchmark::kMillisecond)
+      ->Repetitions(5)
+      ->ReportAggregatesOnly(true);
+}

@@ -1,0 +1,26 @@
+#pragma once
+// The console table of Google Benchmark, with each benchmark's median kept by name for the
+// summary a bench prints after the table; and the registration the benches with repetitions use.
+
+#include <benchmark/benchmark.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+class TMedianReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& Runs) override;
+  // The median of Name's repetitions, per iteration; 0 when it did not run or failed.
+  double Seconds(const std::string& Name) const;
+  double Milliseconds(const std::string& Name) const;
+
+ private:
+  std::map<std::string, double> FSeconds;
+};
+
+// Registers Body as Name, timed in milliseconds over five repetitions of which only the
+// aggregates are shown; the caller adds how long each repetition runs.
+benchmark::internal::Benchmark* RegisterRepeated(const std::string& Name,
+                                                 std::function<void(benchmark::State&)> Body);
