@@ -1,13 +1,8 @@
-#include <fstream>
-#include <sstream>
-
 #include "platform/classes/formreader.h"
-#include "platform/classes/resources.h"
 #include "platform/forms/application.h"
 #include "platform/gdi/gdi.h"
-#include "platform/rtl/clock.h"
 #include "platform/user/user.h"
-#include "tests/sourcepath.h"
+#include "tests/platform/backends/headless/headlessrun.h"
 #include "tests/vcontrols/buttons/showcase.h"
 
 KORCAM_REGISTER_CLASS(TVcShowcaseForm)
@@ -26,17 +21,6 @@ void TVcShowcaseForm::LabelClick(TObject* Sender) {
 
 namespace {
 
-void RegisterShowcaseResource() {
-  static std::string Text;
-  if (!Text.empty()) return;
-  std::ifstream In(SourcePath("tests/fixtures/forms/vcshowcase.form"), std::ios::binary);
-  std::stringstream Buffer;
-  Buffer << In.rdbuf();
-  Text = Buffer.str();
-  RegisterResourceData("forms/vcshowcaseform.form",
-                       std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(Text.data()), Text.size()));
-}
-
 // A picture of Width x Height on Background, with Draw painting on its canvas.
 template <class TDraw>
 void Paint(TvcBitmap* Picture, int Width, int Height, TColor Background, TDraw Draw) {
@@ -51,7 +35,7 @@ void Paint(TvcBitmap* Picture, int Width, int Height, TColor Background, TDraw D
 }  // namespace
 
 TVcShowcaseHolder MakeShowcaseForm() {
-  RegisterShowcaseResource();
+  RegisterFormFixture("tests/fixtures/forms/vcshowcase.form", "forms/vcshowcaseform.form");
   TVcShowcaseHolder Form(NewForm<TVcShowcaseForm>(nullptr));
   // The expand arrow: a dark triangle on white, white being transparent.
   TvcBitmap Arrow;
@@ -156,58 +140,25 @@ POINT ShowcaseClickPoint(TVcShowcaseForm* Form, const TShowcaseStep& Step) {
   return POINT{Control->Left() + Step.At.x, Control->Top() + Step.At.y};
 }
 
-namespace {
-
-TScreenImage ClientImage(THeadlessBackend& Backend, TForm* Form) {
-  const TScreenImage Window = Backend.CaptureWindow(Form->Handle());
-  RECT Outer{};
-  GetWindowRect(Form->Handle(), &Outer);
-  const POINT Origin = Form->ClientOrigin();
-  TScreenImage Part{Form->ClientWidth(), Form->ClientHeight(), {}};
-  Part.Pixels.resize(size_t(Part.Width) * size_t(Part.Height));
-  for (int Y = 0; Y < Part.Height; ++Y)
-    for (int X = 0; X < Part.Width; ++X)
-      Part.Pixels[size_t(Y) * size_t(Part.Width) + size_t(X)] =
-          Window.At(X + Origin.x - Outer.left, Y + Origin.y - Outer.top);
-  return Part;
-}
-
-}  // namespace
-
 TShowcaseRun RunShowcaseHeadless() {
-  TScopedManualClock Clock;
-  THeadlessBackend Backend{1024, 768};
-  BYTE Keys[256] = {};
-  SetKeyboardState(Keys);
-  SetCursorPos(1023, 767);
+  THeadlessRun Headless;
   TShowcaseRun Run;
-  {
-    TVcShowcaseHolder Form = MakeShowcaseForm();
-    Form->Show();
-    Application->ProcessMessages();
-    Run.Before = ClientImage(Backend, Form.get());
-    const POINT Origin = Form->ClientOrigin();
-    for (size_t Index = 0; Index < ShowcaseStepCount; ++Index) {
-      const TShowcaseStep& Step = ShowcaseSteps[Index];
-      if (Step.Control) {
-        const POINT At = ShowcaseClickPoint(Form.get(), Step);
-        Backend.Click(VK_LBUTTON, Origin.x + At.x, Origin.y + At.y);
-      } else if (Step.Alt) {
-        Backend.Chord({VK_MENU}, Step.VirtualKey);
-      } else {
-        Backend.KeyPress(Step.VirtualKey);
-      }
-      Application->ProcessMessages();
-    }
-    // The pointer leaves, so no control shows its hot look.
-    Backend.MouseMove(1023, 767);
-    Application->ProcessMessages();
-    Run.After = ClientImage(Backend, Form.get());
-    Run.Clicks = Form->Clicks;
-    Run.SelectionChanges = Form->SelectionChanges;
-    if (TWinControl* Focused = TWinControl::FindControl(GetFocus())) Run.FocusedName = Focused->Name();
+  TVcShowcaseHolder Form = MakeShowcaseForm();
+  Headless.Show(Form.get());
+  Run.Before = Headless.ClientImage(Form.get());
+  for (size_t Index = 0; Index < ShowcaseStepCount; ++Index) {
+    const TShowcaseStep& Step = ShowcaseSteps[Index];
+    if (Step.Control)
+      Headless.Click(Form.get(), ShowcaseClickPoint(Form.get(), Step));
+    else if (Step.Alt)
+      Headless.Key(Step.VirtualKey, {VK_MENU});
+    else
+      Headless.Key(Step.VirtualKey);
   }
-  Application->ProcessMessages();
-  SetKeyboardState(Keys);
+  Headless.PointerAway();
+  Run.After = Headless.ClientImage(Form.get());
+  Run.Clicks = Form->Clicks;
+  Run.SelectionChanges = Form->SelectionChanges;
+  if (TWinControl* Focused = TWinControl::FindControl(GetFocus())) Run.FocusedName = Focused->Name();
   return Run;
 }

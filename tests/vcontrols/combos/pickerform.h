@@ -62,5 +62,3 @@ struct TPickerRun {
   std::string FocusedName;
 };
 TPickerRun RunPickersHeadless();
-// The client area of a form as the headless screen shows it.
-TScreenImage PickerClientImage(THeadlessBackend& Backend, TForm* Form);

@@ -1,11 +1,6 @@
-#include <fstream>
-#include <sstream>
-
-#include "platform/classes/resources.h"
 #include "platform/forms/application.h"
-#include "platform/rtl/clock.h"
 #include "platform/user/user.h"
-#include "tests/sourcepath.h"
+#include "tests/platform/backends/headless/headlessrun.h"
 #include "tests/vcontrols/statusbar/bars.h"
 
 KORCAM_REGISTER_CLASS(TVcBarsForm)
@@ -14,31 +9,6 @@ namespace {
 
 std::string Index(TvcButtonGroupItem* Item) {
   return Item ? std::to_string(Item->Index()) : "-";
-}
-
-void RegisterBarsResource() {
-  static std::string Text;
-  if (!Text.empty()) return;
-  std::ifstream In(SourcePath("tests/fixtures/forms/vcbars.form"), std::ios::binary);
-  std::stringstream Buffer;
-  Buffer << In.rdbuf();
-  Text = Buffer.str();
-  RegisterResourceData("forms/vcbarsform.form",
-                       std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(Text.data()), Text.size()));
-}
-
-TScreenImage ClientImage(THeadlessBackend& Backend, TForm* Form) {
-  const TScreenImage Window = Backend.CaptureWindow(Form->Handle());
-  RECT Outer{};
-  GetWindowRect(Form->Handle(), &Outer);
-  const POINT Origin = Form->ClientOrigin();
-  TScreenImage Part{Form->ClientWidth(), Form->ClientHeight(), {}};
-  Part.Pixels.resize(size_t(Part.Width) * size_t(Part.Height));
-  for (int Y = 0; Y < Part.Height; ++Y)
-    for (int X = 0; X < Part.Width; ++X)
-      Part.Pixels[size_t(Y) * size_t(Part.Width) + size_t(X)] =
-          Window.At(X + Origin.x - Outer.left, Y + Origin.y - Outer.top);
-  return Part;
 }
 
 }  // namespace
@@ -60,7 +30,7 @@ void TVcBarsForm::PanelClick(TObject* Sender) {
 }
 
 TVcBarsHolder MakeBarsForm() {
-  RegisterBarsResource();
+  RegisterFormFixture("tests/fixtures/forms/vcbars.form", "forms/vcbarsform.form");
   return TVcBarsHolder(NewForm<TVcBarsForm>(nullptr));
 }
 
@@ -90,35 +60,22 @@ POINT BarsClickPoint(TVcBarsForm* Form, const TBarsStep& Step) {
 }
 
 TBarsRun RunBarsHeadless() {
-  TScopedManualClock Clock;
+  THeadlessRun Headless;
   // The slide sleeps between its steps: the clock moves while it does.
-  Clock->SetSleepAdvances(true);
-  THeadlessBackend Backend{1024, 768};
-  BYTE Keys[256] = {};
-  SetKeyboardState(Keys);
-  SetCursorPos(1023, 767);
+  Headless.Clock().SetSleepAdvances(true);
   TBarsRun Run;
-  {
-    TVcBarsHolder Form = MakeBarsForm();
-    Form->Show();
-    Application->ProcessMessages();
-    Run.Before = ClientImage(Backend, Form.get());
-    const POINT Origin = Form->ClientOrigin();
-    for (size_t Index = 0; Index < BarsStepCount; ++Index) {
-      const TBarsStep& Step = BarsSteps[Index];
-      if (Step.Control) {
-        const POINT At = BarsClickPoint(Form.get(), Step);
-        Backend.Click(VK_LBUTTON, Origin.x + At.x, Origin.y + At.y);
-      } else {
-        Backend.KeyPress(Step.VirtualKey);
-      }
-      Application->ProcessMessages();
-    }
-    Run.After = ClientImage(Backend, Form.get());
-    Run.Events = Form->Events;
-    Run.CapsOn = (GetKeyState(VK_CAPITAL) & 1) != 0;
+  TVcBarsHolder Form = MakeBarsForm();
+  Headless.Show(Form.get());
+  Run.Before = Headless.ClientImage(Form.get());
+  for (size_t Index = 0; Index < BarsStepCount; ++Index) {
+    const TBarsStep& Step = BarsSteps[Index];
+    if (Step.Control)
+      Headless.Click(Form.get(), BarsClickPoint(Form.get(), Step));
+    else
+      Headless.Key(Step.VirtualKey);
   }
-  Application->ProcessMessages();
-  SetKeyboardState(Keys);
+  Run.After = Headless.ClientImage(Form.get());
+  Run.Events = Form->Events;
+  Run.CapsOn = (GetKeyState(VK_CAPITAL) & 1) != 0;
   return Run;
 }

@@ -63,4 +63,3 @@ struct TTreeRun {
   std::vector<std::string> Changes;
 };
 TTreeRun RunTreesHeadless();
-TScreenImage TreesClientImage(THeadlessBackend& Backend, TForm* Form);

@@ -1,12 +1,8 @@
-#include <fstream>
 #include <set>
-#include <sstream>
 
-#include "platform/classes/resources.h"
 #include "platform/forms/application.h"
-#include "platform/rtl/clock.h"
 #include "platform/user/user.h"
-#include "tests/sourcepath.h"
+#include "tests/platform/backends/headless/headlessrun.h"
 #include "tests/vcontrols/treeview/treeform.h"
 
 KORCAM_REGISTER_CLASS(TVcTreesForm)
@@ -26,23 +22,8 @@ void TVcTreesForm::FontAdd(TObject*, const std::string& Name, TvcComboFontType, 
   Accept = Known.count(Name) != 0;
 }
 
-namespace {
-
-void RegisterTreesResource() {
-  static std::string Text;
-  if (!Text.empty()) return;
-  std::ifstream In(SourcePath("tests/fixtures/forms/vctrees.form"), std::ios::binary);
-  std::stringstream Buffer;
-  Buffer << In.rdbuf();
-  Text = Buffer.str();
-  RegisterResourceData("forms/vctreesform.form",
-                       std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(Text.data()), Text.size()));
-}
-
-}  // namespace
-
 TVcTreesHolder MakeTreesForm() {
-  RegisterTreesResource();
+  RegisterFormFixture("tests/fixtures/forms/vctrees.form", "forms/vctreesform.form");
   TVcTreesHolder Form(NewForm<TVcTreesForm>(nullptr));
   auto* Places = Form->Find<TvcCustomTreeCombo>("Places");
   TvcTreeNodes* Items = Places->TreeView()->Items();
@@ -82,57 +63,29 @@ POINT TreeClickPoint(TVcTreesForm* Form, const TTreeStep& Step) {
   return Form->ScreenToClient(Combo->ClientToScreen(Middle));
 }
 
-TScreenImage TreesClientImage(THeadlessBackend& Backend, TForm* Form) {
-  const TScreenImage Window = Backend.CaptureWindow(Form->Handle());
-  RECT Outer{};
-  GetWindowRect(Form->Handle(), &Outer);
-  const POINT Origin = Form->ClientOrigin();
-  TScreenImage Part{Form->ClientWidth(), Form->ClientHeight(), {}};
-  Part.Pixels.resize(size_t(Part.Width) * size_t(Part.Height));
-  for (int Y = 0; Y < Part.Height; ++Y)
-    for (int X = 0; X < Part.Width; ++X)
-      Part.Pixels[size_t(Y) * size_t(Part.Width) + size_t(X)] =
-          Window.At(X + Origin.x - Outer.left, Y + Origin.y - Outer.top);
-  return Part;
-}
-
 TTreeRun RunTreesHeadless() {
-  TScopedManualClock Clock;
-  THeadlessBackend Backend{1024, 768};
-  BYTE Keys[256] = {};
-  SetKeyboardState(Keys);
-  SetCursorPos(1023, 767);
+  THeadlessRun Headless;
   TTreeRun Run;
-  {
-    TVcTreesHolder Form = MakeTreesForm();
-    Form->Show();
+  TVcTreesHolder Form = MakeTreesForm();
+  Headless.Show(Form.get());
+  Run.Before = Headless.ClientImage(Form.get());
+  for (size_t Index = 0; Index < TreeStepCount; ++Index) {
+    const TTreeStep& Step = TreeSteps[Index];
+    if (Step.Control)
+      Headless.Click(Form.get(), TreeClickPoint(Form.get(), Step));
+    else
+      Headless.Key(Step.VirtualKey);
+    // Clicks far apart in time are no double clicks.
+    Headless.Clock().Advance(1000);
     Application->ProcessMessages();
-    Run.Before = TreesClientImage(Backend, Form.get());
-    const POINT Origin = Form->ClientOrigin();
-    for (size_t Index = 0; Index < TreeStepCount; ++Index) {
-      const TTreeStep& Step = TreeSteps[Index];
-      if (Step.Control) {
-        const POINT At = TreeClickPoint(Form.get(), Step);
-        Backend.Click(VK_LBUTTON, Origin.x + At.x, Origin.y + At.y);
-      } else {
-        Backend.KeyPress(Step.VirtualKey);
-      }
-      Application->ProcessMessages();
-      // Clicks far apart in time are no double clicks.
-      Clock->Advance(1000);
-      Application->ProcessMessages();
-    }
-    Backend.MouseMove(1023, 767);
-    Application->ProcessMessages();
-    Run.After = TreesClientImage(Backend, Form.get());
-    auto* Tree = Form->Find<TvcTreeView>("Tree");
-    Run.Selected = Tree->Selected() ? Tree->Selected()->Text() : "";
-    Run.ShowButtonsChecked = Tree->Items()->FindNode("Show buttons", false)->Checked();
-    Run.Place = Form->Find<TvcCustomTreeCombo>("Places")->Text();
-    Run.Font = Form->Find<TvcFontCombo>("Fonts")->SelectedFont();
-    Run.Changes = Form->Changes;
   }
-  Application->ProcessMessages();
-  SetKeyboardState(Keys);
+  Headless.PointerAway();
+  Run.After = Headless.ClientImage(Form.get());
+  auto* Tree = Form->Find<TvcTreeView>("Tree");
+  Run.Selected = Tree->Selected() ? Tree->Selected()->Text() : "";
+  Run.ShowButtonsChecked = Tree->Items()->FindNode("Show buttons", false)->Checked();
+  Run.Place = Form->Find<TvcCustomTreeCombo>("Places")->Text();
+  Run.Font = Form->Find<TvcFontCombo>("Fonts")->SelectedFont();
+  Run.Changes = Form->Changes;
   return Run;
 }

@@ -7,18 +7,14 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "platform/backends/headless/headless.h"
-#include "platform/classes/resources.h"
 #include "platform/forms/application.h"
 #include "platform/forms/edit.h"
 #include "platform/gdi/gdi.h"
 #include "platform/rtl/clock.h"
 #include "platform/user/user.h"
 #include "tests/platform/backends/headless/democontrols.h"
-#include "tests/sourcepath.h"
 
 namespace {
 
@@ -109,18 +105,6 @@ class TReference {
   std::vector<bool> FCare;
 };
 
-// The form's resource, read from the fixture file and registered as the class's resource.
-void RegisterDemoResource() {
-  static std::string Text;
-  if (!Text.empty()) return;
-  std::ifstream In(SourcePath("tests/fixtures/forms/demo.form"), std::ios::binary);
-  std::stringstream Buffer;
-  Buffer << In.rdbuf();
-  Text = Buffer.str();
-  RegisterResourceData("forms/demoform.form",
-                       std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(Text.data()), Text.size()));
-}
-
 class DemoTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -133,7 +117,7 @@ class DemoTest : public ::testing::Test {
 };
 
 TEST_F(DemoTest, DemoFormRendersAsItsLayoutSays) {
-  RegisterDemoResource();
+  RegisterDemoFormResource();
   TDemoForm* Form = NewForm<TDemoForm>(nullptr);
   ASSERT_EQ(Form->ControlCount(), 4);
   auto Control = [&](const char* Name) { return dynamic_cast<TControl*>(Form->FindComponent(Name)); };

@@ -7,6 +7,10 @@
 #include "platform/forms/form.h"
 #include "platform/forms/graphiccontrol.h"
 
+// The demo form's resource, read from its fixture file and registered as the class's resource
+// (once).
+void RegisterDemoFormResource();
+
 class TDemoForm : public TForm {
   KORCAM_CLASS(TDemoForm, TForm)
 

@@ -1,12 +1,19 @@
+#include <string>
+
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/text.h"
 #include "platform/gdi/textlayout.h"
+#include "tests/platform/backends/headless/headlessrun.h"
 #include "tests/platform/backends/headless/democontrols.h"
 
 KORCAM_REGISTER_CLASS(TDemoForm)
 KORCAM_REGISTER_CLASS(TDemoPanel)
 KORCAM_REGISTER_CLASS(TDemoShape)
 KORCAM_REGISTER_CLASS(TDemoLabel)
+
+void RegisterDemoFormResource() {
+  RegisterFormFixture("tests/fixtures/forms/demo.form", "forms/demoform.form");
+}
 
 TDemoPanel::TDemoPanel(TComponent* AOwner) : TCustomControl(AOwner) {
   FControlStyle = {csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption,

@@ -6,6 +6,7 @@
 #include "platform/backends/headless/headless.h"
 #include "platform/forms/application.h"
 #include "platform/rtl/clock.h"
+#include "tests/platform/backends/headless/headlessrun.h"
 #include "tests/platform/backends/x11/demorender.h"
 #include "tests/platform/forms/window/piecesform.h"
 #include "tests/platform/backends/x11/x11fixture.h"
@@ -17,26 +18,11 @@ namespace {
 // The client area of the form as the headless back end renders it, on a held clock, with the
 // mouse away from it and nothing pressed.
 TScreenImage RenderPiecesHeadless() {
-  TScopedManualClock Clock;
-  THeadlessBackend Backend{1024, 768};
-  BYTE KeyState[256] = {};
-  SetKeyboardState(KeyState);
-  SetCursorPos(1023, 767);
+  THeadlessRun Run;
   TPiecesFormHolder Form = MakePiecesForm();
-  Form->Show();
-  Application->ProcessMessages();
-  RECT Outer{};
-  GetWindowRect(Form->Handle(), &Outer);
-  const POINT Origin = Form->ClientOrigin();
-  const TScreenImage Window = Backend.CaptureWindow(Form->Handle());
-  TScreenImage Client{Form->ClientWidth(), Form->ClientHeight(), {}};
-  Client.Pixels.resize(size_t(Client.Width) * size_t(Client.Height));
-  for (int Y = 0; Y < Client.Height; ++Y)
-    for (int X = 0; X < Client.Width; ++X)
-      Client.Pixels[size_t(Y) * size_t(Client.Width) + size_t(X)] =
-          Window.At(X + Origin.x - Outer.left, Y + Origin.y - Outer.top);
+  Run.Show(Form.get());
+  TScreenImage Client = Run.ClientImage(Form.get());
   Form.reset();
-  Application->ProcessMessages();
   return Client;
 }
 
