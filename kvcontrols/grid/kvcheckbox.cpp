@@ -11,6 +11,7 @@
 #include "platform/db/field.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/text.h"
+#include "platform/rtl/scopeexit.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/user/user.h"
@@ -599,13 +600,10 @@ void TkvDBCustomCheckBox::KeyPress(char32_t& Key) {
 void TkvDBCustomCheckBox::Dispatch(TMessage& Message) {
   if (Message.Msg == WM_SETFOCUS && IsBound()) FUserChanged = false;
   if (Message.Msg == CM_EXIT) {
-    try {
-      FDataLink->UpdateRecord();
-    } catch (...) {
-      // The value the field refuses keeps the user in the box to mend it.
-      SetFocus();
-      throw;
-    }
+    // The value the field refuses keeps the user in the box to mend it.
+    TScopeExit KeepFocus([this] { SetFocus(); });
+    FDataLink->UpdateRecord();
+    KeepFocus.Dismiss();
   }
   if (Message.Msg == CM_GETDATALINK) {
     Message.Result = LRESULT(FDataLink.get());

@@ -114,7 +114,7 @@ class TkvCustomDBGrid : public TCustomGrid {
   EVENT(TkvFieldChangedEvent, OnFieldChanged)
   EVENT(TNotifyEvent, OnUpdateFooter)
   EVENT(TkvTitleButtonClickEvent, OnTitleButtonClick)
-  EVENT(TkvURLOpenEvent, OnURLOpen)
+  EVENT(TkvDBGridURLOpenEvent, OnURLOpen)
   EVENT(TkvColWidthChangedEvent, OnColWidthChanged)
   EVENT(TkvColumnMovedEvent, OnColumnMoved)
   EVENT(TkvCreateHintWindowEvent, OnCreateHintWindow)

@@ -79,7 +79,7 @@ using TkvLeftColChangedEvent = TEvent<TObject*, int32_t>;
 // (Sender, AFieldName): a title clicked as a button.
 using TkvTitleButtonClickEvent = TEvent<TObject*, const std::string&>;
 // (Sender, var URLLink, Field, var UseDefault): before a link cell's address is opened.
-using TkvURLOpenEvent = TEvent<TObject*, std::string&, TField*, bool&>;
+using TkvDBGridURLOpenEvent = TEvent<TObject*, std::string&, TField*, bool&>;
 // (Sender, Column): after the user sized a column.
 using TkvColWidthChangedEvent = TEvent<TObject*, int32_t>;
 // (Sender, FromIndex, ToIndex) in data columns: after the user moved a column.

@@ -666,16 +666,15 @@ void TkvDBLookupList::Dispatch(TMessage& Message) {
       TkvCustomDBGrid::Dispatch(Message);
       InvalidateDataRow(HighlightRow);
       return;
-    case CM_EXIT:
-      try {
-        FFieldLink->UpdateRecord();
-      } catch (...) {
-        SetFocus();
-        throw;
-      }
+    case CM_EXIT: {
+      // A key the field refuses keeps the focus in the list, to choose again.
+      TScopeExit KeepFocus([this] { SetFocus(); });
+      FFieldLink->UpdateRecord();
+      KeepFocus.Dismiss();
       TkvCustomDBGrid::Dispatch(Message);
       InvalidateDataRow(HighlightRow);
       return;
+    }
     default:
       break;
   }

@@ -438,134 +438,133 @@ void TkvDBCustomLookupCombo::CloseUpVisible(bool Accept) {
     if (FHookOwner == this) RemoveMouseHook();
   };
   ClosingUp = true;
-  try {
-    const bool WasInList = ValueInList;
-    bool Changed = Accept;
-    bool NotInListAccepted = false;
-    const bool PlainBound = IsBound() && !IsLinkBound();
-    TField* Display = FGrid->DisplayField;
-
-    if (Accept && !WasInList && !(PlainBound && !FDataLink->Editing())) {
-      HideGrid();
-      Invalidate();
-      ValueInList = true;
-      if ((FStyle == kvdotdot::csDropDown && DisplayIsKey()) || OnNotInList) {
-        NotInListAccepted = true;
-        if (OnNotInList && !Text().empty()) {
-          NotInListAccepted = false;
-          {
-            TRaise Offering(InNotInList);
-            OnNotInList(this, LookupTable(), Text(), NotInListAccepted);
-          }
-          kvPostPendingMouseUp();
-        }
-        if (!NotInListAccepted) {
-          SetDisplayValue(SavedDisplayText);
-          if (Text() != SavedDisplayText) SetText(SavedDisplayText);
-          SetLookupValue(SavedValue);
-          ClosingUp = false;
-          DropHook();
-          return;
-        }
-        SavedDisplayText = Text();
-        if (DisplayIsKey()) {
-          const std::string Typed = Text();
-          SetLookupValue(Typed);
-          SetDisplayValue(Typed);
-          if (IsBound() && FDataLink->Editing() && Field()->Text() != Typed) Field()->SetText(Typed);
-        } else if (!IsLinkBound()) {
-          if (FGrid->ValueField) FGrid->KeyValue = FGrid->ValueField->Text();
-          if (!IsBound()) SetText(EnteredText);
-        }
-      } else if (FStyle == kvdotdot::csDropDown && !DisplayIsKey() && Text() != SavedDisplayText) {
-        SetDisplayValue(SavedDisplayText);
-        if (!IsLinkBound()) FGrid->KeyValue = SavedValue;
-        SetText(SavedDisplayText);
-      }
-    }
-
-    if (!Accept) {
-      Changed = false;
-    } else if (!IsBound()) {
-      if (WasInList && !NotInListAccepted)
-        SetText(DisplayIsKey() || !Display ? FGrid->KeyValue : Display->Text());
-      if (WasInList) {
-        AcceptGridValue(this);
-      } else if ((!NotInListAccepted && FStyle == kvdotdot::csDropDownList) || !DisplayIsKey()) {
-        if (FAllowClearKey) {
-          SetText("");
-          FGrid->KeyValue.clear();
-        } else if (!NotInListAccepted) {
-          SetDisplayValue(SavedDisplayText);
-          SetLookupValue(SavedValue);
-        }
-      }
-    } else if (IsLinkBound()) {
-      Invalidate();
-      HideGrid();
-      WriteLinkFields(Changed);
-      SetText(Field()->Text());
-      SelectAll();
-    } else if (FDataLink->Editing()) {
-      Changed = false;
-      TDataSet* Own = Field()->DataSet();
-      if (FGrid->HighlightRow >= 0)
-        for (TField* Extra : {FGrid->ValueField2, FGrid->ValueField3})
-          if (TField* Namesake = Extra ? Own->FindField(Extra->FieldName()) : nullptr;
-              Namesake && Namesake->Text() != Extra->Text()) {
-            Namesake->SetText(Extra->Text());
-            Changed = true;
-          }
-      if (Field()->Text() != FGrid->KeyValue) Changed = true;
-      if (Changed) {
-        TRaise Writing(WritingLinkFields);
-        if (FStyle == kvdotdot::csDropDownList && !WasInList && !DisplayIsKey()) SetText(FGrid->DisplayText);
-        try {
-          Field()->SetAsString(FGrid->KeyValue);
-        } catch (...) {
-          if (!Focused()) {
-            FGrid->DisplayText = SavedDisplayText;
-            FGrid->KeyValue = SavedValue;
-            SetText(SavedDisplayText);
-          }
-          Invalidate();
-          throw;
-        }
-      } else if (FStyle == kvdotdot::csDropDownList && !WasInList) {
-        FGrid->DisplayText = SavedDisplayText;
-        if (OnNotInList && !NotInListAccepted) FGrid->KeyValue = SavedValue;
-        SetText(SavedDisplayText);
-      }
-      Invalidate();
-    } else {
-      Changed = false;
-    }
-
+  // However the close-up ends, the combo is no longer closing and lets the mouse go; when it
+  // fails, the list is hidden and the box painted as it now stands.
+  const TScopeExit Done([this, DropHook] {
+    ClosingUp = false;
+    DropHook();
+  });
+  TScopeExit Failed([this, HideGrid] {
     HideGrid();
     Invalidate();
-    if (!CanType() && HandleAllocated()) HideCaret(Handle());
-    if (Changed) {
-      if (TDataSet* Table = LookupTable(); Table && Table->Active()) {
-        TkvFindScope Finding(dynamic_cast<TkvTable*>(Table));
-        Table->UpdateCursorPos();
-        Table->Resync(TResyncMode{});
+  });
+  const bool WasInList = ValueInList;
+  bool Changed = Accept;
+  bool NotInListAccepted = false;
+  const bool PlainBound = IsBound() && !IsLinkBound();
+  TField* Display = FGrid->DisplayField;
+
+  if (Accept && !WasInList && !(PlainBound && !FDataLink->Editing())) {
+    HideGrid();
+    Invalidate();
+    ValueInList = true;
+    if ((FStyle == kvdotdot::csDropDown && DisplayIsKey()) || OnNotInList) {
+      NotInListAccepted = true;
+      if (OnNotInList && !Text().empty()) {
+        NotInListAccepted = false;
+        {
+          TRaise Offering(InNotInList);
+          OnNotInList(this, LookupTable(), Text(), NotInListAccepted);
+        }
+        kvPostPendingMouseUp();
+      }
+      if (!NotInListAccepted) {
+        SetDisplayValue(SavedDisplayText);
+        if (Text() != SavedDisplayText) SetText(SavedDisplayText);
+        SetLookupValue(SavedValue);
+        Failed.Dismiss();
+        return;
       }
       SavedDisplayText = Text();
-      SavedValue = FGrid->KeyValue;
+      if (DisplayIsKey()) {
+        const std::string Typed = Text();
+        SetLookupValue(Typed);
+        SetDisplayValue(Typed);
+        if (IsBound() && FDataLink->Editing() && Field()->Text() != Typed) Field()->SetText(Typed);
+      } else if (!IsLinkBound()) {
+        if (FGrid->ValueField) FGrid->KeyValue = FGrid->ValueField->Text();
+        if (!IsBound()) SetText(EnteredText);
+      }
+    } else if (FStyle == kvdotdot::csDropDown && !DisplayIsKey() && Text() != SavedDisplayText) {
+      SetDisplayValue(SavedDisplayText);
+      if (!IsLinkBound()) FGrid->KeyValue = SavedValue;
+      SetText(SavedDisplayText);
     }
-    SetModified(Changed);
-    if (OnCloseUp) OnCloseUp(this, LookupTable(), Field() ? Field()->DataSet() : nullptr, Changed);
-    ClosingUp = false;
-    DropHook();
-  } catch (...) {
-    HideGrid();
-    InNotInList = false;
-    WritingLinkFields = false;
-    Invalidate();
-    ClosingUp = false;
-    DropHook();
-    throw;
   }
+
+  if (!Accept) {
+    Changed = false;
+  } else if (!IsBound()) {
+    if (WasInList && !NotInListAccepted)
+      SetText(DisplayIsKey() || !Display ? FGrid->KeyValue : Display->Text());
+    if (WasInList) {
+      AcceptGridValue(this);
+    } else if ((!NotInListAccepted && FStyle == kvdotdot::csDropDownList) || !DisplayIsKey()) {
+      if (FAllowClearKey) {
+        SetText("");
+        FGrid->KeyValue.clear();
+      } else if (!NotInListAccepted) {
+        SetDisplayValue(SavedDisplayText);
+        SetLookupValue(SavedValue);
+      }
+    }
+  } else if (IsLinkBound()) {
+    Invalidate();
+    HideGrid();
+    WriteLinkFields(Changed);
+    SetText(Field()->Text());
+    SelectAll();
+  } else if (FDataLink->Editing()) {
+    Changed = false;
+    TDataSet* Own = Field()->DataSet();
+    if (FGrid->HighlightRow >= 0)
+      for (TField* Extra : {FGrid->ValueField2, FGrid->ValueField3})
+        if (TField* Namesake = Extra ? Own->FindField(Extra->FieldName()) : nullptr;
+            Namesake && Namesake->Text() != Extra->Text()) {
+          Namesake->SetText(Extra->Text());
+          Changed = true;
+        }
+    if (Field()->Text() != FGrid->KeyValue) Changed = true;
+    if (Changed) {
+      TRaise Writing(WritingLinkFields);
+      if (FStyle == kvdotdot::csDropDownList && !WasInList && !DisplayIsKey()) SetText(FGrid->DisplayText);
+      // A key the field refuses puts the saved choice back, unless the user stays in the box
+      // to mend it.
+      TScopeExit Refused([this] {
+        if (!Focused()) {
+          FGrid->DisplayText = SavedDisplayText;
+          FGrid->KeyValue = SavedValue;
+          SetText(SavedDisplayText);
+        }
+        Invalidate();
+      });
+      Field()->SetAsString(FGrid->KeyValue);
+      Refused.Dismiss();
+    } else if (FStyle == kvdotdot::csDropDownList && !WasInList) {
+      FGrid->DisplayText = SavedDisplayText;
+      if (OnNotInList && !NotInListAccepted) FGrid->KeyValue = SavedValue;
+      SetText(SavedDisplayText);
+    }
+    Invalidate();
+  } else {
+    Changed = false;
+  }
+
+  HideGrid();
+  Invalidate();
+  if (!CanType() && HandleAllocated()) HideCaret(Handle());
+  if (Changed) {
+    if (TDataSet* Table = LookupTable(); Table && Table->Active()) {
+      TkvFindScope Finding(dynamic_cast<TkvTable*>(Table));
+      Table->UpdateCursorPos();
+      Table->Resync(TResyncMode{});
+    }
+    SavedDisplayText = Text();
+    SavedValue = FGrid->KeyValue;
+  }
+  SetModified(Changed);
+  if (OnCloseUp) OnCloseUp(this, LookupTable(), Field() ? Field()->DataSet() : nullptr, Changed);
+  Failed.Dismiss();
 }
 
 void TkvDBCustomLookupCombo::CloseUpHidden() {

@@ -166,21 +166,21 @@ std::unique_ptr<TEngineCursor> TkvQBE::CreateHandle() {
 }
 
 void TkvQBE::OpenCursor(bool InfoQuery) {
-  try {
-    OpenDatabase();
-    FPreparedCursor = CreateHandle();
-    if (FNoResult) {
-      // A text without a result set (an action query) opens on nothing and raises nothing.
-      TNoRows Nothing;
-      FPreparedCursor = std::make_unique<TEngineResultCursor>(*DBHandle(), Nothing);
-    }
-    FPrepared = true;
-  } catch (...) {
+  // A query that cannot be prepared leaves no half-made cursor for the next open to take.
+  TScopeExit Unprepare([this] {
     FPreparedCursor.reset();
     FPrepared = false;
     DestroyHandle();
-    throw;
+  });
+  OpenDatabase();
+  FPreparedCursor = CreateHandle();
+  if (FNoResult) {
+    // A text without a result set (an action query) opens on nothing and raises nothing.
+    TNoRows Nothing;
+    FPreparedCursor = std::make_unique<TEngineResultCursor>(*DBHandle(), Nothing);
   }
+  FPrepared = true;
+  Unprepare.Dismiss();
   TDBDataSet::OpenCursor(InfoQuery);
 }
 

@@ -13,6 +13,7 @@
 #include "platform/gdi/font.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/text.h"
+#include "platform/rtl/scopeexit.h"
 #include "platform/user/user.h"
 
 KORCAM_REGISTER_CLASS(TkvCustomRadioGroup)
@@ -589,14 +590,13 @@ void TkvRadioGroup::Notification(TComponent* AComponent, TOperation Operation) {
 
 void TkvRadioGroup::Dispatch(TMessage& Message) {
   if (Message.Msg == CM_EXIT) {
-    try {
-      FDataLink->UpdateRecord();
-    } catch (...) {
-      // The edit stays where it failed: the chosen item (or the first) takes the focus back.
+    // The edit stays where it failed: the chosen item (or the first) takes the focus back.
+    TScopeExit KeepFocus([this] {
       const int Index = std::max(0, FItemIndex);
       if (Index < ButtonCount() && Buttons(Index)->CanFocus()) Buttons(Index)->SetFocus();
-      throw;
-    }
+    });
+    FDataLink->UpdateRecord();
+    KeepFocus.Dismiss();
   }
   TkvCustomRadioGroup::Dispatch(Message);
 }

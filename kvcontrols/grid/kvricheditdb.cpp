@@ -12,6 +12,7 @@
 #include "platform/db/field.h"
 #include "platform/forms/screen.h"
 #include "platform/rtl/format.h"
+#include "platform/rtl/scopeexit.h"
 #include "platform/user/user.h"
 
 KORCAM_REGISTER_CLASS(TRichProtectClass)
@@ -259,13 +260,10 @@ void TkvDBRichEdit::CMEnter(TMessage& Message) {
 
 void TkvDBRichEdit::CMExit(TMessage& Message) {
   if (GetField()) {
-    try {
-      FDataLink->UpdateRecord();
-    } catch (...) {
-      // The content cannot go into the record: the control keeps the focus.
-      SetFocus();
-      throw;
-    }
+    // The content cannot go into the record: the control keeps the focus.
+    TScopeExit KeepFocus([this] { SetFocus(); });
+    FDataLink->UpdateRecord();
+    KeepFocus.Dismiss();
   }
   SetFocused(false);
   TkvCustomRichEdit::Dispatch(Message);

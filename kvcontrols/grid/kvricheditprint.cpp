@@ -12,6 +12,7 @@
 #include "platform/gdi/sysmetrics.h"
 #include "platform/gdi/vectordevice.h"
 #include "platform/rtl/numberformat.h"
+#include "platform/rtl/scopeexit.h"
 #include "platform/user/user.h"
 
 bool TkvCustomRichEdit::IsPrintLayout() const {
@@ -82,6 +83,9 @@ void TkvCustomRichEdit::Print(const std::string& Caption) {
   TPrinter* Target = Printer();
   Target->Title = Caption;
   Target->BeginDoc();
+  // A document that fails half-way is dropped rather than left open: the printer would refuse
+  // every later document while one is still in progress.
+  TScopeExit DropDocument([Target] { Target->Abort(); });
   HDC DC = Target->Handle();
   FORMATRANGE Range{};
   Range.hdc = DC;
@@ -99,15 +103,10 @@ void TkvCustomRichEdit::Print(const std::string& Caption) {
   const int OldMapMode = SetMapMode(DC, MM_TEXT);
   HWND Window = Handle();
   // However the printing ends, the window's page layout is let go and the DC's mode restored.
-  struct TRestore {
-    HWND Window;
-    HDC DC;
-    int MapMode;
-    ~TRestore() {
-      SendMessageA(Window, EM_FORMATRANGE, 0, 0);
-      SetMapMode(DC, MapMode);
-    }
-  } Restore{Window, DC, OldMapMode};
+  const TScopeExit Restore([Window, DC, OldMapMode] {
+    SendMessageA(Window, EM_FORMATRANGE, 0, 0);
+    SetMapMode(DC, OldMapMode);
+  });
 
   SendMessageA(Window, EM_FORMATRANGE, 0, 0);
   LRESULT End = 0, From = 0;
@@ -120,22 +119,17 @@ void TkvCustomRichEdit::Print(const std::string& Caption) {
   }
 
   SendMessageA(Window, EM_FORMATRANGE, 0, 0);
-  // A document that fails half-way is dropped rather than left open: the printer would refuse
-  // every later document while one is still in progress.
-  try {
-    From = 0;
-    for (;;) {
-      Range.rc = Kept;
-      Range.chrg.cpMin = LONG(From);
-      const LRESULT Next = SendMessageA(Window, EM_FORMATRANGE, TRUE, LPARAM(&Range));
-      if (Next <= From) break;
-      From = Next;
-      if (From >= End || From == -1) break;
-      Target->NewPage();
-    }
-  } catch (...) {
-    Target->Abort();
-    throw;
+  From = 0;
+  for (;;) {
+    Range.rc = Kept;
+    Range.chrg.cpMin = LONG(From);
+    const LRESULT Next = SendMessageA(Window, EM_FORMATRANGE, TRUE, LPARAM(&Range));
+    if (Next <= From) break;
+    From = Next;
+    if (From >= End || From == -1) break;
+    Target->NewPage();
   }
+  // EndDoc closes the document also when it raises.
+  DropDocument.Dismiss();
   Target->EndDoc();
 }

@@ -16,6 +16,7 @@
 #include "platform/forms/printdialog.h"
 #include "platform/forms/printers.h"
 #include "platform/rtl/fileutils.h"
+#include "platform/rtl/scopeexit.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/user/user.h"
 
@@ -74,13 +75,8 @@ void TkvRichEditForm::SaveAs1Click(TObject*) {
   const bool Plain = SaveDialog1->FilterIndex() == 2;
   const bool WasPlain = RichEdit1->PlainText();
   if (Plain) RichEdit1->SetPlainText(true);
-  try {
-    RichEdit1->Lines()->SaveToFile(FileName);
-  } catch (...) {
-    RichEdit1->SetPlainText(WasPlain);
-    throw;
-  }
-  RichEdit1->SetPlainText(WasPlain);
+  const TScopeExit Restore([this, WasPlain] { RichEdit1->SetPlainText(WasPlain); });
+  RichEdit1->Lines()->SaveToFile(FileName);
 }
 
 void TkvRichEditForm::SaveAsButtonClick(TObject* Sender) { SaveAs1Click(Sender); }

@@ -144,6 +144,17 @@ TEST_F(KvRichPrint, AShortDocumentIsOnePageAndAPageRectangleOverridesTheMargins)
   Edit->PageRect = RECT{};
 }
 
+TEST_F(KvRichPrint, APrintThatFailsDropsItsDocument) {
+  // An edit with no window to lay the pages out in fails after the document began.
+  auto* Alone = new TkvDBRichEdit(Form);  // owned by the form, never placed on it
+  EXPECT_ANY_THROW(Alone->Print("Lost"));
+  EXPECT_FALSE(::Printer()->Printing()) << "the failed document still holds the printer";
+  // The next document prints.
+  FillLines(3);
+  Edit->Print("After");
+  EXPECT_EQ(ReadPdfInfo(File()).Pages, 1);
+}
+
 TEST_F(KvRichPrint, PrintLayoutTakesThePaperAndThePrintedWidth) {
   Edit->SetEditWidth(rewPrinterSize);
   Edit->SetPrintPageSize(DMPAPER_A4);
