@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <random>
 
 #include "kvcontrols/grid/kvdbgrid.h"
 #include "platform/db/database.h"
@@ -14,41 +12,23 @@
 #include "platform/db/table.h"
 #include "platform/forms/form.h"
 #include "platform/user/input.h"
+#include "tests/kvcontrols/grid/databasetest.h"
 #include "tests/platform/forms/controltest.h"
 #include "tests/platform/forms/widgets/widgettest.h"
 
 namespace FormsTest {
 namespace {
 
-class GridSqliteTest : public TFormsTest {
+class GridSqliteTest : public TDatabaseFormTest {
  protected:
+  GridSqliteTest() : TDatabaseFormTest(480) {}
   void SetUp() override {
-    TFormsTest::SetUp();
-    std::random_device Random;
-    Folder = std::filesystem::temp_directory_path() / ("kvgrid-sqlite-" + std::to_string(Random()));
-    std::filesystem::create_directories(Folder);
-    Form = new TForm(nullptr, 0);
-    Form->SetBorderStyle(bsNone);
-    Form->SetBounds(0, 0, 640, 480);
-    Database = new TDatabase(Form);
-    Database->SetDatabaseName("kvgridtest");
-    Database->Params()->Add("PATH=" + Folder.string());
-    Database->SetDriverName("STANDARD");
-    Database->Open();
+    TDatabaseFormTest::SetUp();
     Table = new TTable(Form);
-    Table->SetDatabaseName("kvgridtest");
-    Table->SetTableName("Items");
-    Table->FieldDefs()->Add("Name", ftString, 20, false);
-    Table->FieldDefs()->Add("Qty", ftInteger, 0, false);
-    Table->CreateTable();
-    Table->Open();
-    for (int Index = 0; Index < 5; ++Index) {
-      Table->Append();
-      Table->FieldByName("Name")->SetAsString("Item" + std::to_string(Index));
-      Table->FieldByName("Qty")->SetAsInteger(Index * 10);
-      Table->Post();
-    }
-    Table->First();
+    DefineTable(Table, "Items", {{"Name", ftString, 20}, {"Qty", ftInteger}});
+    std::vector<std::vector<TFieldValue>> Rows;
+    for (int Index = 0; Index < 5; ++Index) Rows.push_back({"Item" + std::to_string(Index), Index * 10});
+    CreateAndFill(Table, Rows);
     Source = new TDataSource(Form);
     Source->SetDataSet(Table);
     Form->Show();
@@ -59,12 +39,6 @@ class GridSqliteTest : public TFormsTest {
     Pump();
     Grid->SetFocus();
     Pump();
-  }
-  void TearDown() override {
-    Form->Free();
-    std::error_code Ignored;
-    std::filesystem::remove_all(Folder, Ignored);
-    TFormsTest::TearDown();
   }
   void Press(int Key, int Modifier = 0) {
     if (Modifier) InjectKey(Modifier, true);
@@ -81,9 +55,6 @@ class GridSqliteTest : public TFormsTest {
     return Names;
   }
 
-  std::filesystem::path Folder;
-  TForm* Form = nullptr;
-  TDatabase* Database = nullptr;
   TTable* Table = nullptr;
   TDataSource* Source = nullptr;
   TkvDBGrid* Grid = nullptr;

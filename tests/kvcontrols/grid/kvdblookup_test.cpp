@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -28,6 +26,8 @@
 #include "platform/user/input.h"
 #include "platform/user/paint.h"
 #include "platform/user/user.h"
+#include "tests/kvcontrols/grid/databasetest.h"
+#include "tests/kvcontrols/grid/lookuptest.h"
 #include "tests/platform/forms/controltest.h"
 #include "tests/platform/forms/widgets/widgettest.h"
 
@@ -35,43 +35,20 @@ namespace FormsTest {
 namespace {
 
 // Colors as the database holds them (ID, Name); the name order differs from the ID order.
-const std::vector<std::pair<int, std::string>> ColorRows{{1, "Red"}, {2, "Green"}, {3, "Blue"}, {4, "Grey"},
-                                                          {5, "Black"}};
+const std::vector<TColorRow> ColorRows = FirstLookupColors(5);
 
 enum class TLookupKind { IndexedTable, PlainTable, MemoryDataSet };
 
-class LookupTest : public TFormsTest {
+class LookupTest : public TDatabaseFormTest {
  protected:
+  LookupTest() : TDatabaseFormTest(400) {}
   void SetUp() override {
-    TFormsTest::SetUp();
-    std::random_device Random;
-    Folder = std::filesystem::temp_directory_path() / ("kvlookup-" + std::to_string(Random()));
-    std::filesystem::create_directories(Folder);
-    Form = new TForm(nullptr, 0);
-    Form->SetBorderStyle(bsNone);
-    Form->SetBounds(0, 0, 640, 400);
-    Database = new TDatabase(Form);
-    Database->SetDatabaseName("kvlookuptest");
-    Database->Params()->Add("PATH=" + Folder.string());
-    Database->SetDriverName("STANDARD");
-    Database->Open();
-
+    TDatabaseFormTest::SetUp();
     Colors = new TkvTable(Form);
     DefineColors(Colors, "Colors");
     Orders = new TTable(Form);
-    Orders->SetDatabaseName("kvlookuptest");
-    Orders->SetTableName("Orders");
-    Orders->FieldDefs()->Add("ID", ftInteger, 0, false);
-    Orders->FieldDefs()->Add("ColorID", ftInteger, 0, false);
-    Orders->CreateTable();
-    Orders->Open();
-    for (const auto& [Id, Color] : std::vector<std::pair<int, int>>{{1, 3}, {2, 1}}) {
-      Orders->Append();
-      Orders->FieldByName("ID")->SetAsInteger(Id);
-      Orders->FieldByName("ColorID")->SetAsInteger(Color);
-      Orders->Post();
-    }
-    Orders->First();
+    DefineTable(Orders, "Orders", {{"ID", ftInteger}, {"ColorID", ftInteger}});
+    CreateAndFill(Orders, {{1, 3}, {2, 1}});
     OrdersSource = new TDataSource(Form);
     OrdersSource->SetDataSet(Orders);
     Other = new TkvDBLookupCombo(Form);  // a focus target far from the combo
@@ -80,35 +57,20 @@ class LookupTest : public TFormsTest {
     Form->Show();
     Pump();
   }
-  void TearDown() override {
-    Form->Free();
-    std::error_code Ignored;
-    std::filesystem::remove_all(Folder, Ignored);
-    TFormsTest::TearDown();
-  }
 
   // A table of the five colours with a primary key on ID and an index on Name, case-insensitive
   // unless asked otherwise.
   enum class TNameIndex { CaseInsensitive, CaseSensitive, None };
   void DefineColors(TTable* Table, const std::string& Name, TNameIndex NameIndex = TNameIndex::CaseInsensitive) {
-    Table->SetDatabaseName("kvlookuptest");
-    Table->SetTableName(Name);
-    Table->FieldDefs()->Add("ID", ftInteger, 0, false);
-    Table->FieldDefs()->Add("Name", ftString, 20, false);
+    DefineTable(Table, Name, {{"ID", ftInteger}, {"Name", ftString, 20}});
     Table->IndexDefs()->Add("PrimaryKey", "ID", TIndexOptions{ixPrimary, ixUnique});
     if (NameIndex != TNameIndex::None)
       Table->IndexDefs()->Add("ByName", "Name",
                               NameIndex == TNameIndex::CaseInsensitive ? TIndexOptions{ixCaseInsensitive}
                                                                        : TIndexOptions{});
-    Table->CreateTable();
-    Table->Open();
-    for (const auto& [Id, Color] : ColorRows) {
-      Table->Append();
-      Table->FieldByName("ID")->SetAsInteger(Id);
-      Table->FieldByName("Name")->SetAsString(Color);
-      Table->Post();
-    }
-    Table->First();
+    std::vector<std::vector<TFieldValue>> Rows;
+    for (const auto& [Id, Color] : ColorRows) Rows.push_back({Id, Color});
+    CreateAndFill(Table, Rows);
   }
 
   TDataSet* LookupOf(TLookupKind Kind) {
@@ -120,15 +82,8 @@ class LookupTest : public TFormsTest {
         DefineColors(Plain, "PlainColors");
         return Plain;
       }
-      case TLookupKind::MemoryDataSet: {
-        auto* Memory = new TMemoryDataSet(Form);
-        Memory->FieldDefs()->Add("ID", ftInteger);
-        Memory->FieldDefs()->Add("Name", ftString, 20);
-        Memory->Open();
-        for (const auto& [Id, Color] : ColorRows) Memory->AppendRecord({Id, Color});
-        Memory->First();
-        return Memory;
-      }
+      case TLookupKind::MemoryDataSet:
+        return MakeColorSet(Form, ColorRows);
     }
     return nullptr;
   }
@@ -159,22 +114,46 @@ class LookupTest : public TFormsTest {
   int StoredColor() { return Orders->FieldByName("ColorID")->AsInteger(); }
   // The screen point in the middle of the drop-down's data row that shows Name.
   POINT RowOf(TkvDBLookupCombo* Combo, const std::string& Name) {
-    TkvPopupGrid* Grid = Combo->Grid();
-    TkvGridDataLink* Link = Grid->DataLink();
-    const int Saved = Link->ActiveRecord();
-    int Found = -1;
-    for (int Row = 0; Row < Link->RecordCount() && Found < 0; ++Row) {
-      Link->SetActiveRecord(Row);
-      if (Grid->DisplayField->Text() == Name) Found = Row;
-    }
-    Link->SetActiveRecord(Saved);
-    EXPECT_GE(Found, 0) << Name << " is not among the drop-down's rows";
-    const RECT Cell = Grid->CellRect(0, Found + Grid->TitleOffset());
-    return Grid->ClientToScreen(POINT{(Cell.left + Cell.right) / 2, (Cell.top + Cell.bottom) / 2});
+    const int Row = DropDownRowShowing(Combo, Name);
+    EXPECT_GE(Row, 0) << Name << " is not among the drop-down's rows";
+    return DropDownRowPoint(Combo, Row);
+  }
+  // With the button held since the drop-down opened, the pointer moves onto the row that shows
+  // Name and the button is released there.
+  void DragToRowAndRelease(TkvDBLookupCombo* Combo, const std::string& Name) {
+    const POINT Row = RowOf(Combo, Name);
+    InjectMouseMove(Row.x, Row.y - 1);
+    Pump();
+    InjectMouseMove(Row.x, Row.y);
+    Pump();
+    InjectMouseButton(1, false, Row.x, Row.y);
+    Pump();
   }
   POINT ButtonPoint(TkvDBLookupCombo* Combo) {
     TControl* Button = Combo->Button();
     return Button->ClientToScreen(POINT{Button->Width() / 2, Button->Height() / 2});
+  }
+  // A sale (ID 1) of the colour ColorId, with the lookup field ColorName showing the colour's
+  // name; in Sales, with its source SalesSource.
+  void MakeSales(int ColorId) {
+    Sales = new TMemoryDataSet(Form);
+    for (const char* Name : {"ID", "ColorID"}) {
+      auto* Field = new TIntegerField(Form);
+      Field->SetFieldName(Name);
+      Field->SetDataSet(Sales);
+    }
+    auto* ColorName = new TStringField(Form);
+    ColorName->SetFieldName("ColorName");
+    ColorName->SetFieldKind(fkLookup);
+    ColorName->SetKeyFields("ColorID");
+    ColorName->SetLookupDataSet(Colors);
+    ColorName->SetLookupKeyFields("ID");
+    ColorName->SetLookupResultField("Name");
+    ColorName->SetDataSet(Sales);
+    Sales->Open();
+    Sales->AppendRecord({1, ColorId});
+    SalesSource = new TDataSource(Form);
+    SalesSource->SetDataSet(Sales);
   }
   // A list of its own on the form, showing the colour names and picking into the order's colour.
   TkvDBLookupList* MakeList() {
@@ -191,13 +170,12 @@ class LookupTest : public TFormsTest {
     return List;
   }
 
-  std::filesystem::path Folder;
-  TForm* Form = nullptr;
-  TDatabase* Database = nullptr;
   TkvTable* Colors = nullptr;
   TTable* Orders = nullptr;
   TDataSource* OrdersSource = nullptr;
   TkvDBLookupCombo* Other = nullptr;
+  TMemoryDataSet* Sales = nullptr;
+  TDataSource* SalesSource = nullptr;
 };
 
 TEST_F(LookupTest, BoundComboShowsTheDisplayTextOfTheStoredKey) {
@@ -331,13 +309,7 @@ TEST_F(LookupTest, APressDraggedFromTheButtonIntoTheListPicksARow) {
   InjectMouseButton(1, true, Button.x, Button.y);
   Pump();
   ASSERT_TRUE(Combo->IsDroppedDown());
-  const POINT Black = RowOf(Combo, "Black");
-  InjectMouseMove(Black.x, Black.y - 1);
-  Pump();
-  InjectMouseMove(Black.x, Black.y);
-  Pump();
-  InjectMouseButton(1, false, Black.x, Black.y);
-  Pump();
+  DragToRowAndRelease(Combo, "Black");
   EXPECT_FALSE(Combo->IsDroppedDown());
   EXPECT_EQ(Combo->Text(), "Black");
   EXPECT_EQ(StoredColor(), 5);
@@ -352,13 +324,7 @@ TEST_F(LookupTest, APressDraggedFromAListStyleTextIntoTheListPicksARow) {
   InjectMouseButton(1, true, Text.x, Text.y);
   Pump();
   ASSERT_TRUE(Combo->IsDroppedDown());
-  const POINT Black = RowOf(Combo, "Black");
-  InjectMouseMove(Black.x, Black.y - 1);
-  Pump();
-  InjectMouseMove(Black.x, Black.y);
-  Pump();
-  InjectMouseButton(1, false, Black.x, Black.y);
-  Pump();
+  DragToRowAndRelease(Combo, "Black");
   EXPECT_FALSE(Combo->IsDroppedDown());
   EXPECT_EQ(Combo->Text(), "Black");
   EXPECT_EQ(StoredColor(), 5);
@@ -551,24 +517,7 @@ TEST_F(LookupTest, NotInListIsOfferedAndARefusalRestores) {
 
 // A combo on a lookup field writes the key into the field's key field.
 TEST_F(LookupTest, LookupFieldIsWrittenThroughItsKeyField) {
-  auto* Sales = new TMemoryDataSet(Form);
-  for (const char* Name : {"ID", "ColorID"}) {
-    auto* Field = new TIntegerField(Form);
-    Field->SetFieldName(Name);
-    Field->SetDataSet(Sales);
-  }
-  auto* ColorName = new TStringField(Form);
-  ColorName->SetFieldName("ColorName");
-  ColorName->SetFieldKind(fkLookup);
-  ColorName->SetKeyFields("ColorID");
-  ColorName->SetLookupDataSet(Colors);
-  ColorName->SetLookupKeyFields("ID");
-  ColorName->SetLookupResultField("Name");
-  ColorName->SetDataSet(Sales);
-  Sales->Open();
-  Sales->AppendRecord({1, 1});
-  auto* SalesSource = new TDataSource(Form);
-  SalesSource->SetDataSet(Sales);
+  MakeSales(1);
 
   auto* Combo = new TkvDBLookupCombo(Form);
   Combo->SetParent(Form);
@@ -683,15 +632,8 @@ TEST_F(LookupTest, ScrollBarLinesMovePastTheShownRows) {
 
 // With two key fields a row is the current value only when both keys match.
 TEST_F(LookupTest, TwoKeyFieldsHighlightOnlyTheRowWithBoth) {
-  auto* Parts = new TMemoryDataSet(Form);
-  Parts->FieldDefs()->Add("Maker", ftInteger);
-  Parts->FieldDefs()->Add("Code", ftInteger);
-  Parts->FieldDefs()->Add("Name", ftString, 10);
-  Parts->Open();
-  Parts->AppendRecord({1, 1, "A1"});
-  Parts->AppendRecord({1, 2, "A2"});
-  Parts->AppendRecord({2, 1, "B1"});
-  Parts->First();
+  TMemoryDataSet* Parts = MakeMemorySet(Form, {{"Maker", ftInteger}, {"Code", ftInteger}, {"Name", ftString, 10}},
+                                        {{1, 1, "A1"}, {1, 2, "A2"}, {2, 1, "B1"}});
   auto* Combo = new TkvDBLookupCombo(Form);
   Combo->SetParent(Form);
   Combo->SetBounds(20, 20, 160, 22);
@@ -795,24 +737,7 @@ TEST_F(LookupTest, ListTakesARowOnceAndReportsADoubleClickOnce) {
 }
 
 TEST_F(LookupTest, InspectorMakesALookupComboForALookupRow) {
-  auto* Sales = new TMemoryDataSet(Form);
-  for (const char* Name : {"ID", "ColorID"}) {
-    auto* Field = new TIntegerField(Form);
-    Field->SetFieldName(Name);
-    Field->SetDataSet(Sales);
-  }
-  auto* ColorName = new TStringField(Form);
-  ColorName->SetFieldName("ColorName");
-  ColorName->SetFieldKind(fkLookup);
-  ColorName->SetKeyFields("ColorID");
-  ColorName->SetLookupDataSet(Colors);
-  ColorName->SetLookupKeyFields("ID");
-  ColorName->SetLookupResultField("Name");
-  ColorName->SetDataSet(Sales);
-  Sales->Open();
-  Sales->AppendRecord({1, 2});
-  auto* SalesSource = new TDataSource(Form);
-  SalesSource->SetDataSet(Sales);
+  MakeSales(2);
 
   auto* Inspector = new TkvDataInspector(Form);
   Inspector->SetParent(Form);
@@ -850,14 +775,8 @@ TEST_F(LookupTest, InspectorMakesALookupComboForALookupRow) {
 // A number or a date is found by its value: the record reached need not show the typed text
 // ("2.50" finds the price 2.5), while a text field's record must contain what was typed.
 TEST_F(LookupTest, RecordSearchChecksTextsOnlyForTextFields) {
-  auto* Prices = new TMemoryDataSet(Form);
-  Prices->FieldDefs()->Add("ID", ftInteger);
-  Prices->FieldDefs()->Add("Price", ftFloat);
-  Prices->FieldDefs()->Add("Label", ftString, 10);
-  Prices->Open();
-  Prices->AppendRecord({1, 1.25, "low"});
-  Prices->AppendRecord({2, 2.5, "mid"});
-  Prices->First();
+  TMemoryDataSet* Prices = MakeMemorySet(Form, {{"ID", ftInteger}, {"Price", ftFloat}, {"Label", ftString, 10}},
+                                         {{1, 1.25, "low"}, {2, 2.5, "mid"}});
   TkvDBLookupCombo* Combo = MakeCombo(Prices, false);
   struct TCase {
     const char* Name;
@@ -905,7 +824,7 @@ TEST_F(LookupTest, ADetailQueryListPutsTheRecordIntoEditWhenItOpens) {
     TDataSet* Lookup = Colors;
     if (Case.Query) {
       auto* Query = new TkvQuery(Form);
-      Query->SetDatabaseName("kvlookuptest");
+      Query->SetDatabaseName(TestDatabase);
       // With the orders as its source the parameter takes the current order's ID.
       Query->SQL()->Add(Case.Detail ? "SELECT ID, Name FROM Colors WHERE ID >= :ID" : "SELECT ID, Name FROM Colors");
       if (Case.Detail) Query->SetDataSource(OrdersSource);
@@ -955,7 +874,7 @@ TEST_F(LookupTest, LiveQuerySearchFollowsTheCaseOfTheFieldsIndex) {
     DefineColors(Table, TableName, Case.Index);
     Table->Close();
     auto* Query = new TkvQuery(Form);
-    Query->SetDatabaseName("kvlookuptest");
+    Query->SetDatabaseName(TestDatabase);
     Query->SQL()->Add("SELECT ID, Name FROM " + TableName + (Case.Detail ? " WHERE ID >= :ID" : ""));
     if (Case.Detail) Query->SetDataSource(OrdersSource);
     Query->SetRequestLive(Case.Live);

@@ -6,6 +6,7 @@
 #include "kvcontrols/grid/kvdblookupcombo.h"
 #include "platform/db/field.h"
 #include "platform/db/memorydataset.h"
+#include "tests/kvcontrols/grid/lookuptest.h"
 
 namespace X11Test {
 
@@ -13,15 +14,7 @@ TGridFormHolder MakeLookupForm(TkvDBLookupCombo*& Combo) {
   TGridFormHolder Form(new TForm(nullptr, 0));
   Form->SetBorderStyle(bsNone);
   Form->SetBounds(40, 40, 320, 240);
-  auto* Colors = new TMemoryDataSet(Form.get());
-  Colors->FieldDefs()->Add("ID", ftInteger);
-  Colors->FieldDefs()->Add("Name", ftString, 20);
-  Colors->Open();
-  const std::vector<std::pair<int, std::string>> Rows{{1, "Red"},   {2, "Green"},  {3, "Blue"},  {4, "Grey"},
-                                                      {5, "Black"}, {6, "White"},  {7, "Amber"}, {8, "Olive"},
-                                                      {9, "Navy"},  {10, "Maroon"}};
-  for (const auto& [Id, Name] : Rows) Colors->AppendRecord({Id, Name});
-  Colors->First();
+  TMemoryDataSet* Colors = FormsTest::MakeColorSet(Form.get(), FormsTest::LookupColors());
   Combo = new TkvDBLookupCombo(Form.get());
   Combo->SetParent(Form.get());
   Combo->SetBounds(20, 20, 180, 22);
@@ -50,18 +43,9 @@ bool LookupDroppedDown(TkvDBLookupCombo* Combo) { return Combo->IsDroppedDown();
 HWND LookupDropDownWindow(TkvDBLookupCombo* Combo) { return Combo->Grid()->Handle(); }
 
 POINT LookupRowPoint(TkvDBLookupCombo* Combo, const std::string& Name) {
-  TkvPopupGrid* Grid = Combo->Grid();
-  TkvGridDataLink* Link = Grid->DataLink();
-  const int Saved = Link->ActiveRecord();
-  int Found = -1;
-  for (int Row = 0; Row < Link->RecordCount() && Found < 0; ++Row) {
-    Link->SetActiveRecord(Row);
-    if (Grid->DisplayField->Text() == Name) Found = Row;
-  }
-  Link->SetActiveRecord(Saved);
-  if (Found < 0) return POINT{-1, -1};
-  const RECT Cell = Grid->CellRect(0, Found + Grid->TitleOffset());
-  return Grid->ClientToScreen(POINT{(Cell.left + Cell.right) / 2, (Cell.top + Cell.bottom) / 2});
+  const int Row = FormsTest::DropDownRowShowing(Combo, Name);
+  if (Row < 0) return POINT{-1, -1};
+  return FormsTest::DropDownRowPoint(Combo, Row);
 }
 
 std::string LookupText(TkvDBLookupCombo* Combo) { return Combo->Text(); }
