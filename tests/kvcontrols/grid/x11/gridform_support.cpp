@@ -7,8 +7,8 @@
 #include "platform/db/memorydataset.h"
 #include "platform/forms/application.h"
 #include "platform/forms/grids.h"
-#include "platform/rtl/clock.h"
 #include "platform/rtl/datetime.h"
+#include "tests/platform/backends/headless/headlessrun.h"
 
 namespace X11Test {
 
@@ -90,39 +90,21 @@ bool GridEditing(TkvDBGrid* Grid, std::string& Text) {
   return true;
 }
 
-namespace {
-
-TScreenImage ClientImage(THeadlessBackend& Backend, TForm* Form) {
-  const TScreenImage Window = Backend.CaptureWindow(Form->Handle());
-  TScreenImage Part{Form->ClientWidth(), Form->ClientHeight(), {}};
-  Part.Pixels.resize(size_t(Part.Width) * size_t(Part.Height));
-  for (int Y = 0; Y < Part.Height; ++Y)
-    for (int X = 0; X < Part.Width; ++X) Part.Pixels[size_t(Y) * size_t(Part.Width) + size_t(X)] = Window.At(X, Y);
-  return Part;
-}
-
-}  // namespace
-
 TGridRun RunGridHeadless() {
-  TScopedManualClock Clock;
-  THeadlessBackend Backend{1024, 768};
+  THeadlessRun Headless;
   TGridRun Run;
   TkvDBGrid* Grid = nullptr;
   TMemoryDataSet* Set = nullptr;
-  {
-    TGridFormHolder Form = MakeGridForm(Grid, Set);
-    Form->Show();
+  TGridFormHolder Form = MakeGridForm(Grid, Set);
+  Headless.Show(Form.get());
+  Run.Before = Headless.ClientImage(Form.get());
+  const POINT Over = GridWheelPoint(Grid);
+  for (int Turn = 0; Turn < GridWheelTurns; ++Turn) {
+    Headless.Backend().Wheel(-120, Over.x, Over.y);
     Application->ProcessMessages();
-    Run.Before = ClientImage(Backend, Form.get());
-    const POINT Over = GridWheelPoint(Grid);
-    for (int Turn = 0; Turn < GridWheelTurns; ++Turn) {
-      Backend.Wheel(-120, Over.x, Over.y);
-      Application->ProcessMessages();
-    }
-    Run.After = ClientImage(Backend, Form.get());
-    Run.Current = CurrentName(Set);
   }
-  Application->ProcessMessages();
+  Run.After = Headless.ClientImage(Form.get());
+  Run.Current = CurrentName(Set);
   return Run;
 }
 
