@@ -14,11 +14,17 @@ folders=(
   app tools
   kvcontrols/editors
   platform/classes platform/db platform/media platform/shell
+  platform/richedit
+  platform/rtl
+  platform/user
   vcontrols/buttons vcontrols/combos vcontrols/common vcontrols/outlook vcontrols/panels
   vcontrols/statusbar vcontrols/text vcontrols/treeview
   tests/app
   tests/kvcontrols/editors
   tests/platform/classes tests/platform/db tests/platform/media tests/platform/shell
+  tests/platform/richedit
+  tests/platform/rtl
+  tests/platform/user
   tests/vcontrols/buttons tests/vcontrols/combos tests/vcontrols/common tests/vcontrols/outlook
   tests/vcontrols/panels tests/vcontrols/statusbar tests/vcontrols/text tests/vcontrols/treeview
 )

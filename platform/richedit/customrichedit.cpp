@@ -28,11 +28,15 @@ TCustomRichEdit::TCustomRichEdit(TComponent* AOwner) : TCustomEdit(AOwner) {
 
 TCustomRichEdit::~TCustomRichEdit() = default;
 
-bool TCustomRichEdit::CanHaveHandle() const { return HandleAllocated() || Parent() || ParentWindow(); }
+bool TCustomRichEdit::CanHaveHandle() const {
+  return HandleAllocated() || Parent() || ParentWindow();
+}
 
 // ---- properties ----------------------------------------------------------------------------------
 
-TStrings* TCustomRichEdit::Lines() const { return FLines.get(); }
+TStrings* TCustomRichEdit::Lines() const {
+  return FLines.get();
+}
 
 void TCustomRichEdit::SetLines(TStrings* Value) {
   if (Value) FLines->Assign(*Value);
@@ -79,7 +83,9 @@ std::string TCustomRichEdit::SelText() const {
   return std::string(Buffer.data());
 }
 
-void TCustomRichEdit::SetSelText(const std::string& Value) { Perform(EM_REPLACESEL, TRUE, LPARAM(Value.c_str())); }
+void TCustomRichEdit::SetSelText(const std::string& Value) {
+  Perform(EM_REPLACESEL, TRUE, LPARAM(Value.c_str()));
+}
 
 bool TCustomRichEdit::CanUndo() const {
   return HandleAllocated() && SendMessageA(HandleIfAllocated(), EM_CANUNDO, 0, 0) != 0;
@@ -100,7 +106,8 @@ void TCustomRichEdit::Print(const std::string& Caption) {
   // A document that fails midway is cancelled: no half-written file stays behind.
   TScopeExit Cancel([Target] { Target->Abort(); });
   HDC DC = Target->Handle();
-  const int PixelsX = std::max(GetDeviceCaps(DC, LOGPIXELSX), 1), PixelsY = std::max(GetDeviceCaps(DC, LOGPIXELSY), 1);
+  const int PixelsX = std::max(GetDeviceCaps(DC, LOGPIXELSX), 1),
+            PixelsY = std::max(GetDeviceCaps(DC, LOGPIXELSY), 1);
   // PageRect is in the printer's dots; without one the whole printable area.
   const RECT Dots = IsRectEmpty(&PageRect) ? RECT{0, 0, Target->PageWidth(), Target->PageHeight()} : PageRect;
   FORMATRANGE Range{};
@@ -182,7 +189,9 @@ bool TCustomRichEdit::Modified() const {
   return Window && SendMessageA(Window, EM_GETMODIFY, 0, 0) != 0;
 }
 
-void TCustomRichEdit::SelectionChange() { OnSelectionChange(this); }
+void TCustomRichEdit::SelectionChange() {
+  OnSelectionChange(this);
+}
 
 void TCustomRichEdit::KeyPress(char32_t& Key) {
   TCustomEdit::KeyPress(Key);
@@ -195,7 +204,9 @@ bool TCustomRichEdit::ProtectChange(int StartPos, int EndPos) {
   return Allow;
 }
 
-void TCustomRichEdit::RequestSize(const RECT& Rect) { OnResizeRequest(this, Rect); }
+void TCustomRichEdit::RequestSize(const RECT& Rect) {
+  OnResizeRequest(this, Rect);
+}
 
 void TCustomRichEdit::Dispatch(TMessage& Message) {
   // The window handles what the plain edit handles itself: messages skip the edit's handlers.
@@ -231,7 +242,8 @@ void TCustomRichEdit::Dispatch(TMessage& Message) {
     case WM_GETTEXTLENGTH:
       if (!HandleAllocated() && CanHaveHandle() && !ComponentState().Contains(csDestroying)) HandleNeeded();
       if (HandleAllocated()) {
-        Message.Result = CallWindowProcA(FDefWndProc, HandleIfAllocated(), Message.Msg, Message.WParam, Message.LParam);
+        Message.Result =
+            CallWindowProcA(FDefWndProc, HandleIfAllocated(), Message.Msg, Message.WParam, Message.LParam);
         return;
       }
       TControl::DefaultHandler(Message);
@@ -242,7 +254,8 @@ void TCustomRichEdit::Dispatch(TMessage& Message) {
       return;
     case CM_COLORCHANGED:
       TWinControl::Dispatch(Message);
-      if (HandleAllocated()) SendMessageA(HandleIfAllocated(), EM_SETBKGNDCOLOR, 0, LPARAM(ColorToRGB(Color())));
+      if (HandleAllocated())
+        SendMessageA(HandleIfAllocated(), EM_SETBKGNDCOLOR, 0, LPARAM(ColorToRGB(Color())));
       return;
     case WM_GETDLGCODE:
       TWinControl::Dispatch(Message);

@@ -28,9 +28,12 @@ void TParaAttributes::Set(PARAFORMAT2& Format) {
 
 TAlignment TParaAttributes::Alignment() const {
   switch (Get().wAlignment) {
-    case PFA_RIGHT: return taRightJustify;
-    case PFA_CENTER: return taCenter;
-    default: return taLeftJustify;
+    case PFA_RIGHT:
+      return taRightJustify;
+    case PFA_CENTER:
+      return taCenter;
+    default:
+      return taLeftJustify;
   }
 }
 
@@ -41,7 +44,9 @@ void TParaAttributes::SetAlignment(TAlignment Value) {
   Set(Format);
 }
 
-int32_t TParaAttributes::FirstIndent() const { return Get().dxStartIndent / 20; }
+int32_t TParaAttributes::FirstIndent() const {
+  return Get().dxStartIndent / 20;
+}
 
 void TParaAttributes::SetFirstIndent(int32_t Value) {
   PARAFORMAT2 Format{};
@@ -50,7 +55,9 @@ void TParaAttributes::SetFirstIndent(int32_t Value) {
   Set(Format);
 }
 
-int32_t TParaAttributes::LeftIndent() const { return Get().dxOffset / 20; }
+int32_t TParaAttributes::LeftIndent() const {
+  return Get().dxOffset / 20;
+}
 
 void TParaAttributes::SetLeftIndent(int32_t Value) {
   PARAFORMAT2 Format{};
@@ -59,7 +66,9 @@ void TParaAttributes::SetLeftIndent(int32_t Value) {
   Set(Format);
 }
 
-int32_t TParaAttributes::RightIndent() const { return Get().dxRightIndent / 20; }
+int32_t TParaAttributes::RightIndent() const {
+  return Get().dxRightIndent / 20;
+}
 
 void TParaAttributes::SetRightIndent(int32_t Value) {
   PARAFORMAT2 Format{};
@@ -68,7 +77,9 @@ void TParaAttributes::SetRightIndent(int32_t Value) {
   Set(Format);
 }
 
-TNumberingStyle TParaAttributes::Numbering() const { return Get().wNumbering == PFN_BULLET ? nsBullet : nsNone; }
+TNumberingStyle TParaAttributes::Numbering() const {
+  return Get().wNumbering == PFN_BULLET ? nsBullet : nsNone;
+}
 
 void TParaAttributes::SetNumbering(TNumberingStyle Value) {
   PARAFORMAT2 Format{};
@@ -91,7 +102,9 @@ void TParaAttributes::SetTab(int Index, int32_t Value) {
   Set(Format);
 }
 
-int TParaAttributes::TabCount() const { return Get().cTabCount; }
+int TParaAttributes::TabCount() const {
+  return Get().cTabCount;
+}
 
 void TParaAttributes::SetTabCount(int Value) {
   PARAFORMAT2 Format = Get();

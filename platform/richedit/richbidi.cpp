@@ -8,15 +8,17 @@ enum class TClass : uint8_t { Left, Right, Digit, Neutral };
 
 TClass ClassOf(char32_t Code) {
   if (IsRightToLeftChar(Code)) return TClass::Right;
-  if ((Code >= U'0' && Code <= U'9') || (Code >= 0x0660 && Code <= 0x0669) || (Code >= 0x06F0 && Code <= 0x06F9))
+  if ((Code >= U'0' && Code <= U'9') || (Code >= 0x0660 && Code <= 0x0669) ||
+      (Code >= 0x06F0 && Code <= 0x06F9))
     return TClass::Digit;
   if (Code < 0x80) {
     if ((Code >= U'A' && Code <= U'Z') || (Code >= U'a' && Code <= U'z')) return TClass::Left;
     return TClass::Neutral;
   }
   // General punctuation, spaces and symbols are neutral; letters of other scripts left to right.
-  if ((Code >= 0x2000 && Code <= 0x206F) || (Code >= 0x00A0 && Code <= 0x00BF) || Code == 0x00D7 || Code == 0x00F7 ||
-      (Code >= 0x2190 && Code <= 0x2BFF) || (Code >= 0x3000 && Code <= 0x3003) || (Code >= 0xFE50 && Code <= 0xFE6F))
+  if ((Code >= 0x2000 && Code <= 0x206F) || (Code >= 0x00A0 && Code <= 0x00BF) || Code == 0x00D7 ||
+      Code == 0x00F7 || (Code >= 0x2190 && Code <= 0x2BFF) || (Code >= 0x3000 && Code <= 0x3003) ||
+      (Code >= 0xFE50 && Code <= 0xFE6F))
     return TClass::Neutral;
   if (Code >= 0x0300 && Code <= 0x036F) return TClass::Neutral;  // combining marks follow their base
   return TClass::Left;
@@ -25,7 +27,8 @@ TClass ClassOf(char32_t Code) {
 }  // namespace
 
 bool IsRightToLeftChar(char32_t Code) {
-  return (Code >= 0x0590 && Code <= 0x08FF && !(Code >= 0x0660 && Code <= 0x0669) && !(Code >= 0x06F0 && Code <= 0x06F9)) ||
+  return (Code >= 0x0590 && Code <= 0x08FF && !(Code >= 0x0660 && Code <= 0x0669) &&
+          !(Code >= 0x06F0 && Code <= 0x06F9)) ||
          (Code >= 0xFB1D && Code <= 0xFDFF) || (Code >= 0xFE70 && Code <= 0xFEFF) ||
          (Code >= 0x10800 && Code <= 0x10FFF) || (Code >= 0x1E800 && Code <= 0x1EFFF);
 }
@@ -69,7 +72,8 @@ void RichBidiLevels(std::u32string_view Text, uint8_t ParagraphLevel, std::vecto
     } else if (Class == TClass::Digit) {
       // Numbers read left to right: after right-to-left text they sit above it.
       const bool InRight = Seen ? PreviousRight : (ParagraphLevel & 1);
-      const uint8_t Level = InRight ? uint8_t((ParagraphLevel | 1) + 1) : (ParagraphLevel & 1 ? ParagraphLevel + 1 : ParagraphLevel);
+      const uint8_t Level = InRight ? uint8_t((ParagraphLevel | 1) + 1)
+                                    : (ParagraphLevel & 1 ? ParagraphLevel + 1 : ParagraphLevel);
       while (Index < Count && Classes[Index] == TClass::Digit) Levels[Index++] = Level;
     } else {
       size_t End = Index;

@@ -4,7 +4,9 @@
 #include <cassert>
 #include <unordered_map>
 
-TRichDocument::TRichDocument(const TRichCharFormat& Format) { Clear(Format); }
+TRichDocument::TRichDocument(const TRichCharFormat& Format) {
+  Clear(Format);
+}
 
 void TRichDocument::Clear(const TRichCharFormat& Format) {
   FFormats.clear();
@@ -26,7 +28,9 @@ void TRichDocument::SetParagraphs(std::vector<TRichParagraph> Paragraphs) {
 
 // ---- positions -------------------------------------------------------------------------------
 
-void TRichDocument::InvalidateStarts(int From) const { FStartsValid = std::min(FStartsValid, std::max(From, 0)); }
+void TRichDocument::InvalidateStarts(int From) const {
+  FStartsValid = std::min(FStartsValid, std::max(From, 0));
+}
 
 void TRichDocument::UpdateStarts() const {
   const int Count = int(FParagraphs.size());
@@ -38,7 +42,8 @@ void TRichDocument::UpdateStarts() const {
     Index = 1;
   }
   for (; Index < Count; ++Index)
-    FStarts[size_t(Index)] = FStarts[size_t(Index) - 1] + int32_t(FParagraphs[size_t(Index) - 1].Text.size()) + 1;
+    FStarts[size_t(Index)] =
+        FStarts[size_t(Index) - 1] + int32_t(FParagraphs[size_t(Index) - 1].Text.size()) + 1;
   FStartsValid = Count;
 }
 
@@ -146,7 +151,8 @@ void TRichDocument::MergeRuns(TRichParagraph& Paragraph) {
   assert(!Runs.empty());
 }
 
-std::vector<TRichRun> TRichDocument::RunsBetween(const TRichParagraph& Paragraph, int32_t Begin, int32_t End) {
+std::vector<TRichRun> TRichDocument::RunsBetween(const TRichParagraph& Paragraph, int32_t Begin,
+                                                 int32_t End) {
   std::vector<TRichRun> Result;
   int32_t Position = 0;
   for (const TRichRun& Run : Paragraph.Runs) {
@@ -161,15 +167,18 @@ std::vector<TRichRun> TRichDocument::RunsBetween(const TRichParagraph& Paragraph
 
 // ---- editing ---------------------------------------------------------------------------------
 
-TRichChange TRichDocument::Replace(int32_t Start, int32_t End, std::u32string_view Text, int32_t FormatIndex) {
+TRichChange TRichDocument::Replace(int32_t Start, int32_t End, std::u32string_view Text,
+                                   int32_t FormatIndex) {
   TRichDocument Piece(FFormats[size_t(std::clamp(FormatIndex, 0, FormatCount() - 1))]);
-  const TRichParaFormat& ParaFormat = FParagraphs[size_t(ParagraphAt(std::clamp(Start, 0, TextLength())))].Format;
+  const TRichParaFormat& ParaFormat =
+      FParagraphs[size_t(ParagraphAt(std::clamp(Start, 0, TextLength())))].Format;
   Piece.FParagraphs.clear();
   size_t From = 0;
   while (true) {
     const size_t Mark = Text.find(RichParagraphMark, From);
     TRichParagraph Paragraph;
-    Paragraph.Text.assign(Text.substr(From, Mark == std::u32string_view::npos ? std::u32string_view::npos : Mark - From));
+    Paragraph.Text.assign(
+        Text.substr(From, Mark == std::u32string_view::npos ? std::u32string_view::npos : Mark - From));
     Paragraph.Runs.push_back(TRichRun{int32_t(Paragraph.Text.size()) + 1, 0});
     Paragraph.Format = ParaFormat;
     Piece.FParagraphs.push_back(std::move(Paragraph));
@@ -209,7 +218,8 @@ TRichChange TRichDocument::ReplaceWithPiece(int32_t Start, int32_t End, const TR
       Target.Runs.push_back(TRichRun{Run.Length, Map[size_t(Run.Format)]});
     if (Open) {
       Target.Text.append(Tail.Text, size_t(TailOffset));
-      for (const TRichRun& Run : RunsBetween(Tail, TailOffset, int32_t(Tail.Text.size()) + 1)) Target.Runs.push_back(Run);
+      for (const TRichRun& Run : RunsBetween(Tail, TailOffset, int32_t(Tail.Text.size()) + 1))
+        Target.Runs.push_back(Run);
       Target.Format = Tail.Format;
     } else {
       Target.Format = Source.Format;
@@ -218,7 +228,8 @@ TRichChange TRichDocument::ReplaceWithPiece(int32_t Start, int32_t End, const TR
   }
   const int Removed = Last - First + 1;
   const int Common = std::min(Removed, Count);
-  for (int Index = 0; Index < Common; ++Index) FParagraphs[size_t(First + Index)] = std::move(Result[size_t(Index)]);
+  for (int Index = 0; Index < Common; ++Index)
+    FParagraphs[size_t(First + Index)] = std::move(Result[size_t(Index)]);
   if (Count > Removed) {
     FParagraphs.insert(FParagraphs.begin() + First + Common, std::make_move_iterator(Result.begin() + Common),
                        std::make_move_iterator(Result.end()));
@@ -255,10 +266,12 @@ TRichDocument TRichDocument::Extract(int32_t Start, int32_t End) const {
     Target.Format = Source.Format;
     const int32_t TextTo = std::min<int32_t>(To, int32_t(Source.Text.size()));
     Target.Text.assign(Source.Text, size_t(From), size_t(TextTo - From));
-    for (const TRichRun& Run : RunsBetween(Source, From, To)) Target.Runs.push_back(TRichRun{Run.Length, MapFormat(Run.Format)});
+    for (const TRichRun& Run : RunsBetween(Source, From, To))
+      Target.Runs.push_back(TRichRun{Run.Length, MapFormat(Run.Format)});
     if (Index == Last) {
       // The piece's open end: a mark in the format of the last character taken (or of End's).
-      const int32_t MarkFormat = Target.Runs.empty() ? MapFormat(FormatIndexAt(End)) : Target.Runs.back().Format;
+      const int32_t MarkFormat =
+          Target.Runs.empty() ? MapFormat(FormatIndexAt(End)) : Target.Runs.back().Format;
       Target.Runs.push_back(TRichRun{1, MarkFormat});
     }
     MergeRuns(Target);
@@ -312,7 +325,8 @@ TRichCharFormat TRichDocument::CharFormatOf(int32_t Start, int32_t End, uint32_t
     const TRichParagraph& Paragraph = FParagraphs[size_t(Index)];
     const int32_t From = Index == First ? Start - FStarts[size_t(Index)] : 0;
     const int32_t To = Index == Last ? End - FStarts[size_t(Index)] : int32_t(Paragraph.Text.size()) + 1;
-    for (const TRichRun& Run : RunsBetween(Paragraph, From, To)) SameMask &= Result.SameMask(FFormats[size_t(Run.Format)]);
+    for (const TRichRun& Run : RunsBetween(Paragraph, From, To))
+      SameMask &= Result.SameMask(FFormats[size_t(Run.Format)]);
   }
   return Result;
 }
@@ -333,7 +347,8 @@ TRichParaFormat TRichDocument::ParaFormatOf(int First, int Last, uint32_t& SameM
   Last = std::clamp(Last, First, ParagraphCount() - 1);
   const TRichParaFormat& Result = FParagraphs[size_t(First)].Format;
   SameMask = PFM_ALL2;
-  for (int Index = First + 1; Index <= Last; ++Index) SameMask &= Result.SameMask(FParagraphs[size_t(Index)].Format);
+  for (int Index = First + 1; Index <= Last; ++Index)
+    SameMask &= Result.SameMask(FParagraphs[size_t(Index)].Format);
   return Result;
 }
 

@@ -11,12 +11,16 @@ TRichEditorEvents& NoEvents() {
   return None;
 }
 
-char32_t Fold(char32_t Code) { return UnicodeToLower(Code); }
+char32_t Fold(char32_t Code) {
+  return UnicodeToLower(Code);
+}
 
 }  // namespace
 
 TRichEditor::TRichEditor(TRichEditorEvents* Events)
-    : FEvents(Events ? Events : &NoEvents()), FDocument(FDefault), FLayout(std::make_unique<TRichLayout>(FDocument)) {}
+    : FEvents(Events ? Events : &NoEvents()),
+      FDocument(FDefault),
+      FLayout(std::make_unique<TRichLayout>(FDocument)) {}
 
 TRichEditor::~TRichEditor() = default;
 
@@ -52,13 +56,16 @@ void TRichEditor::SetSelection(int32_t Anchor, int32_t Caret) {
   Notify();
 }
 
-std::u32string TRichEditor::SelectedText() const { return FDocument.Text(SelStart(), SelEnd()); }
+std::u32string TRichEditor::SelectedText() const {
+  return FDocument.Text(SelStart(), SelEnd());
+}
 
 int32_t TRichEditor::TypingFormat() const {
   if (FTypingFormat) return *FTypingFormat;
   const int32_t Start = SelStart();
   // Typing continues the text before the caret; at a paragraph's start it takes what follows.
-  if (Start > 0 && FDocument.CharAt(Start - 1) != RichParagraphMark) return FDocument.FormatIndexAt(Start - 1);
+  if (Start > 0 && FDocument.CharAt(Start - 1) != RichParagraphMark)
+    return FDocument.FormatIndexAt(Start - 1);
   return FDocument.FormatIndexAt(Start);
 }
 
@@ -75,7 +82,8 @@ bool TRichEditor::AllowChange(int32_t Start, int32_t End) {
       Protected = (First.Effects & CFE_PROTECTED) || !(Same & CFM_PROTECTED);
     } else {
       // Inserting counts as changing protected text only between two protected characters.
-      Protected = Start > 0 && Start < FDocument.TextLength() && (First.Effects & CFE_PROTECTED) && (Same & CFM_PROTECTED);
+      Protected = Start > 0 && Start < FDocument.TextLength() && (First.Effects & CFE_PROTECTED) &&
+                  (Same & CFM_PROTECTED);
     }
   }
   return !Protected || FEvents->AllowProtectedChange(Start, End);
@@ -142,8 +150,9 @@ bool TRichEditor::Replace(int32_t Start, int32_t End, const TRichDocument* Piece
     }
     NewLength = Room;
   }
-  const bool Group = CanUndo && Kind == TRichEditKind::Typing && FGrouping && Start == End && !FUndo.empty() &&
-                     !FUndo.back().Paragraphs && FUndo.back().Start + FUndo.back().NewLength == Start;
+  const bool Group = CanUndo && Kind == TRichEditKind::Typing && FGrouping && Start == End &&
+                     !FUndo.empty() && !FUndo.back().Paragraphs &&
+                     FUndo.back().Start + FUndo.back().NewLength == Start;
   if (CanUndo && !Group && FUndoLimit > 0) {
     TStep Step;
     Step.Start = Start;
@@ -160,7 +169,8 @@ bool TRichEditor::Replace(int32_t Start, int32_t End, const TRichDocument* Piece
     EmptyUndo();
   }
   const int32_t Format = TypingFormat();
-  const TRichChange Change = Piece ? FDocument.ReplaceWithPiece(Start, End, *Piece) : FDocument.Replace(Start, End, Text, Format);
+  const TRichChange Change =
+      Piece ? FDocument.ReplaceWithPiece(Start, End, *Piece) : FDocument.Replace(Start, End, Text, Format);
   Edited(Change);
   const int32_t Caret = Start + NewLength;
   if (FAnchor != Caret || FCaret != Caret) Moved();
@@ -339,8 +349,12 @@ bool TRichEditor::Apply(std::deque<TStep>& From, std::deque<TStep>& To) {
   return true;
 }
 
-bool TRichEditor::Undo() { return Apply(FUndo, FRedo); }
-bool TRichEditor::Redo() { return Apply(FRedo, FUndo); }
+bool TRichEditor::Undo() {
+  return Apply(FUndo, FRedo);
+}
+bool TRichEditor::Redo() {
+  return Apply(FRedo, FUndo);
+}
 
 void TRichEditor::EmptyUndo() {
   FUndo.clear();
@@ -357,8 +371,11 @@ void TRichEditor::SetUndoLimit(int Value) {
 // ---- search and words ----------------------------------------------------------------------------
 
 bool TRichEditor::IsWordChar(char32_t Code) {
-  if (Code < 0x80) return (Code >= U'0' && Code <= U'9') || (Code >= U'A' && Code <= U'Z') || (Code >= U'a' && Code <= U'z') || Code == U'_';
-  return !(Code >= 0x2000 && Code <= 0x206F) && Code != 0x00A0 && Code != 0x3000 && !(Code >= 0x3001 && Code <= 0x3003);
+  if (Code < 0x80)
+    return (Code >= U'0' && Code <= U'9') || (Code >= U'A' && Code <= U'Z') ||
+           (Code >= U'a' && Code <= U'z') || Code == U'_';
+  return !(Code >= 0x2000 && Code <= 0x206F) && Code != 0x00A0 && Code != 0x3000 &&
+         !(Code >= 0x3001 && Code <= 0x3003);
 }
 
 int32_t TRichEditor::WordStart(int32_t Position) const {
@@ -397,9 +414,11 @@ int32_t TRichEditor::Find(std::u32string_view What, int32_t Min, int32_t Max, WP
       if (MatchCase ? A != B : Fold(A) != Fold(B)) return false;
     }
     if (Flags & FR_WHOLEWORD) {
-      if (Position > 0 && IsWordChar(Text[size_t(Position - 1 - Base)]) && IsWordChar(What.front())) return false;
+      if (Position > 0 && IsWordChar(Text[size_t(Position - 1 - Base)]) && IsWordChar(What.front()))
+        return false;
       const int32_t After = Position + Size - Base;
-      if (After < int32_t(Text.size()) && Position + Size < Length && IsWordChar(Text[size_t(After)]) && IsWordChar(What.back()))
+      if (After < int32_t(Text.size()) && Position + Size < Length && IsWordChar(Text[size_t(After)]) &&
+          IsWordChar(What.back()))
         return false;
     }
     return true;
@@ -432,8 +451,8 @@ std::vector<std::pair<int32_t, int32_t>> TRichEditor::LinksOf(int Paragraph) con
     Position += Run.Length;
   }
   if (!AutoUrlDetect) return Links;
-  static constexpr std::u32string_view Schemes[] = {U"http://", U"https://", U"ftp://", U"file://", U"mailto:",
-                                                    U"news:", U"www."};
+  static constexpr std::u32string_view Schemes[] = {U"http://", U"https://", U"ftp://", U"file://",
+                                                    U"mailto:", U"news:",    U"www."};
   const int32_t Count = int32_t(Text.size());
   for (int32_t Position = 0; Position < Count; ++Position) {
     if (Position > 0 && IsWordChar(Text[size_t(Position - 1)])) continue;
@@ -441,14 +460,17 @@ std::vector<std::pair<int32_t, int32_t>> TRichEditor::LinksOf(int Paragraph) con
       const int32_t Size = int32_t(Scheme.size());
       if (Position + Size >= Count) continue;
       bool Same = true;
-      for (int32_t Index = 0; Index < Size && Same; ++Index) Same = Fold(Text[size_t(Position + Index)]) == Scheme[size_t(Index)];
+      for (int32_t Index = 0; Index < Size && Same; ++Index)
+        Same = Fold(Text[size_t(Position + Index)]) == Scheme[size_t(Index)];
       if (!Same) continue;
       int32_t End = Position + Size;
-      while (End < Count && Text[size_t(End)] > U' ' && Text[size_t(End)] != U'<' && Text[size_t(End)] != U'>' &&
-             Text[size_t(End)] != U'"' && Text[size_t(End)] != 0x00A0 && Text[size_t(End)] != RichLineBreak)
+      while (End < Count && Text[size_t(End)] > U' ' && Text[size_t(End)] != U'<' &&
+             Text[size_t(End)] != U'>' && Text[size_t(End)] != U'"' && Text[size_t(End)] != 0x00A0 &&
+             Text[size_t(End)] != RichLineBreak)
         ++End;
       // Punctuation that ends a sentence is no part of the address.
-      while (End > Position + Size && std::u32string_view(U".,;:!?)'").find(Text[size_t(End - 1)]) != std::u32string_view::npos)
+      while (End > Position + Size &&
+             std::u32string_view(U".,;:!?)'").find(Text[size_t(End - 1)]) != std::u32string_view::npos)
         --End;
       if (End > Position + Size) {
         Links.emplace_back(Position, End);

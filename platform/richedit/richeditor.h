@@ -81,7 +81,8 @@ class TRichEditor {
 
   // ---- editing (false: refused) ------------------------------------------------------------
   // Replaces the selection by Text ("\r" ends paragraphs) in the format typing takes there.
-  bool ReplaceSelection(std::u32string_view Text, bool CanUndo = true, TRichEditKind Kind = TRichEditKind::Other);
+  bool ReplaceSelection(std::u32string_view Text, bool CanUndo = true,
+                        TRichEditKind Kind = TRichEditKind::Other);
   bool ReplaceSelectionWithPiece(const TRichDocument& Piece, bool CanUndo = true);
   // Backspace and Delete: the selection, or the character (word) before or after the caret.
   bool DeleteBackward(bool Word);

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "platform/richedit/customrichedit.h"
-#include "platform/user/user.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/scopeexit.h"
+#include "platform/user/user.h"
 
 namespace {
 
@@ -29,7 +29,8 @@ DWORD ReadChunk(DWORD_PTR Cookie, LPBYTE Buffer, LONG Count, LONG* Done) {
 DWORD WriteChunk(DWORD_PTR Cookie, LPBYTE Buffer, LONG Count, LONG* Done) {
   auto* Transfer = reinterpret_cast<TTransfer*>(Cookie);
   try {
-    *Done = Transfer->Converter->ConvertWriteStream(*Transfer->Stream, reinterpret_cast<const char*>(Buffer), Count);
+    *Done = Transfer->Converter->ConvertWriteStream(*Transfer->Stream, reinterpret_cast<const char*>(Buffer),
+                                                    Count);
     return 0;
   } catch (...) {
     *Done = 0;
@@ -108,9 +109,13 @@ void RichEditInsertLine(TCustomRichEdit* RichEdit, int Index, const std::string&
   Send(RichEdit, EM_REPLACESEL, 0, LPARAM(Text.c_str()));
 }
 
-void TRichEditStrings::Put(int Index, const std::string& S) { RichEditPutLine(FRichEdit, Index, S); }
+void TRichEditStrings::Put(int Index, const std::string& S) {
+  RichEditPutLine(FRichEdit, Index, S);
+}
 
-void TRichEditStrings::Insert(int Index, const std::string& S) { RichEditInsertLine(FRichEdit, Index, S); }
+void TRichEditStrings::Insert(int Index, const std::string& S) {
+  RichEditInsertLine(FRichEdit, Index, S);
+}
 
 void TRichEditStrings::Delete(int Index) {
   if (Index < 0 || Index >= GetCount()) return;
@@ -122,7 +127,9 @@ void TRichEditStrings::Delete(int Index) {
   Send(FRichEdit, EM_REPLACESEL, 0, LPARAM(""));
 }
 
-void TRichEditStrings::Clear() { FRichEdit->Clear(); }
+void TRichEditStrings::Clear() {
+  FRichEdit->Clear();
+}
 
 void TRichEditStrings::AddStrings(const TStrings& Strings) {
   BeginUpdate();
@@ -131,9 +138,13 @@ void TRichEditStrings::AddStrings(const TStrings& Strings) {
   TStrings::AddStrings(Strings);
 }
 
-std::string TRichEditStrings::GetTextStr() const { return FRichEdit->Text(); }
+std::string TRichEditStrings::GetTextStr() const {
+  return FRichEdit->Text();
+}
 
-void TRichEditStrings::SetTextStr(const std::string& Value) { FRichEdit->SetText(Value); }
+void TRichEditStrings::SetTextStr(const std::string& Value) {
+  FRichEdit->SetText(Value);
+}
 
 void TRichEditStrings::SetUpdateState(bool Updating) {
   if (FRichEdit->Showing()) Send(FRichEdit, WM_SETREDRAW, Updating ? 0 : 1);

@@ -89,8 +89,8 @@ void RichShape(TFontInstance& Face, std::u32string_view Text, int32_t Start, int
   if (End <= Start) return;
   thread_local hb_buffer_t* Buffer = hb_buffer_create();
   hb_buffer_clear_contents(Buffer);
-  hb_buffer_add_utf32(Buffer, reinterpret_cast<const uint32_t*>(Text.data()), int(Text.size()), unsigned(Start),
-                      End - Start);
+  hb_buffer_add_utf32(Buffer, reinterpret_cast<const uint32_t*>(Text.data()), int(Text.size()),
+                      unsigned(Start), End - Start);
   hb_buffer_set_direction(Buffer, RightToLeft ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
   hb_buffer_guess_segment_properties(Buffer);
   hb_shape(RichHarfBuzzFont(Face), Buffer, nullptr, 0);

@@ -8,9 +8,12 @@
 
 namespace {
 
-constexpr uint32_t EffectBits = CFE_BOLD | CFE_ITALIC | CFE_UNDERLINE | CFE_STRIKEOUT | CFE_PROTECTED | CFE_LINK;
+constexpr uint32_t EffectBits =
+    CFE_BOLD | CFE_ITALIC | CFE_UNDERLINE | CFE_STRIKEOUT | CFE_PROTECTED | CFE_LINK;
 
-void HashCombine(size_t& Seed, size_t Value) { Seed ^= Value + 0x9E3779B97F4A7C15ull + (Seed << 6) + (Seed >> 2); }
+void HashCombine(size_t& Seed, size_t Value) {
+  Seed ^= Value + 0x9E3779B97F4A7C15ull + (Seed << 6) + (Seed >> 2);
+}
 
 }  // namespace
 
@@ -87,7 +90,8 @@ void TRichParaFormat::Apply(const PARAFORMAT2& Record) {
   if (Mask & PFM_RTLPARA) Effects = (Effects & ~PFE_RTLPARA) | (Record.wEffects & PFE_RTLPARA);
   // With PFM_OFFSETINDENT the start indent moves by the given amount instead of being set.
   if (Mask & PFM_OFFSETINDENT)
-    StartIndent = int32_t(std::clamp<int64_t>(int64_t(StartIndent) + Record.dxStartIndent, -1 << 24, 1 << 24));
+    StartIndent =
+        int32_t(std::clamp<int64_t>(int64_t(StartIndent) + Record.dxStartIndent, -1 << 24, 1 << 24));
   else if (Mask & PFM_STARTINDENT)
     StartIndent = std::clamp<int32_t>(Record.dxStartIndent, -(1 << 24), 1 << 24);
   if (Mask & PFM_RIGHTINDENT) RightIndent = std::clamp<int32_t>(Record.dxRightIndent, -(1 << 24), 1 << 24);
@@ -144,8 +148,12 @@ uint32_t TRichParaFormat::SameMask(const TRichParaFormat& Other) const {
   return Mask;
 }
 
-bool IsCharFormatSize(UINT Size) { return Size == sizeof(CHARFORMATA) || Size == sizeof(CHARFORMAT2A); }
-bool IsParaFormatSize(UINT Size) { return Size == sizeof(PARAFORMAT) || Size == sizeof(PARAFORMAT2); }
+bool IsCharFormatSize(UINT Size) {
+  return Size == sizeof(CHARFORMATA) || Size == sizeof(CHARFORMAT2A);
+}
+bool IsParaFormatSize(UINT Size) {
+  return Size == sizeof(PARAFORMAT) || Size == sizeof(PARAFORMAT2);
+}
 
 CHARFORMAT2A WidenCharFormat(const void* Record) {
   CHARFORMAT2A Wide{};

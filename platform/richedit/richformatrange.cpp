@@ -13,7 +13,9 @@
 
 namespace {
 
-int TwipsToPixels(LONG Twips, int PixelsPerInch) { return int(int64_t(Twips) * PixelsPerInch / 1440); }
+int TwipsToPixels(LONG Twips, int PixelsPerInch) {
+  return int(int64_t(Twips) * PixelsPerInch / 1440);
+}
 
 }  // namespace
 
@@ -30,7 +32,8 @@ LRESULT TRichWindow::FormatRange(bool Render, FORMATRANGE* Range) {
     FFormatRange = std::make_unique<TRichFormatRangeCache>();
     FFormatRange->PixelsPerInch = PixelsX;
     FFormatRange->Width = Width;
-    FFormatRange->Layout = std::make_unique<TRichLayout>(FEditor.Document(), TRichLayoutTarget{PixelsX, Width, true});
+    FFormatRange->Layout =
+        std::make_unique<TRichLayout>(FEditor.Document(), TRichLayoutTarget{PixelsX, Width, true});
   }
   TRichLayout& Layout = *FFormatRange->Layout;
   const int32_t Length = FEditor.TextLength();

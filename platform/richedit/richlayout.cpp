@@ -13,8 +13,12 @@ constexpr int32_t Unit = 64;  // 1/64 pixel
 constexpr int32_t DefaultTabTwips = 720;
 constexpr int32_t Unlimited = INT32_MAX / 4;
 
-bool IsBlank(char32_t Code) { return Code == U' ' || Code == U'\t' || Code == 0x3000; }
-bool IsSeparate(char32_t Code) { return Code == U'\t' || Code == RichLineBreak; }
+bool IsBlank(char32_t Code) {
+  return Code == U' ' || Code == U'\t' || Code == 0x3000;
+}
+bool IsSeparate(char32_t Code) {
+  return Code == U'\t' || Code == RichLineBreak;
+}
 
 // Blanks, digits and punctuation stay in the face of the text before them when it has them, so a
 // face that stands in for a script does not break its words apart at every blank.
@@ -23,7 +27,9 @@ bool IsCommon(char32_t Code) {
                      : (Code >= 0x2000 && Code <= 0x206F) || Code == 0x00A0;
 }
 
-int32_t RoundUnits(int64_t Value) { return int32_t(Value >= 0 ? (Value + Unit / 2) / Unit : -((-Value + Unit / 2) / Unit)); }
+int32_t RoundUnits(int64_t Value) {
+  return int32_t(Value >= 0 ? (Value + Unit / 2) / Unit : -((-Value + Unit / 2) / Unit));
+}
 
 }  // namespace
 
@@ -35,9 +41,11 @@ TRichLayout::TRichLayout(const TRichDocument& Document, const TRichLayoutTarget&
 TRichLayout::~TRichLayout() = default;
 
 void TRichLayout::SetTarget(const TRichLayoutTarget& Target) {
-  if (Target.PixelsPerInch == FTarget.PixelsPerInch && Target.Width == FTarget.Width && Target.WordWrap == FTarget.WordWrap)
+  if (Target.PixelsPerInch == FTarget.PixelsPerInch && Target.Width == FTarget.Width &&
+      Target.WordWrap == FTarget.WordWrap)
     return;
-  if (Target.PixelsPerInch != FTarget.PixelsPerInch) FFonts = std::make_unique<TRichFontCache>(Target.PixelsPerInch);
+  if (Target.PixelsPerInch != FTarget.PixelsPerInch)
+    FFonts = std::make_unique<TRichFontCache>(Target.PixelsPerInch);
   FTarget = Target;
   Reset();
 }
@@ -45,7 +53,8 @@ void TRichLayout::SetTarget(const TRichLayoutTarget& Target) {
 void TRichLayout::Reset() {
   FParagraphs.assign(size_t(FDocument.ParagraphCount()), TRichParagraphLayout{});
   FUnlaid = int(FParagraphs.size());
-  for (int Index = 0; Index < int(FParagraphs.size()); ++Index) FParagraphs[size_t(Index)].Height = Estimate(Index);
+  for (int Index = 0; Index < int(FParagraphs.size()); ++Index)
+    FParagraphs[size_t(Index)].Height = Estimate(Index);
   FTopsValid = 0;
   FLineStartsValid = 0;
   FMaxWidth = 0;
@@ -60,14 +69,16 @@ int32_t TRichLayout::Changed(const TRichChange& Change) {
     if (!FParagraphs[size_t(Index)].Valid) --FUnlaid;
   }
   FParagraphs.erase(FParagraphs.begin() + First, FParagraphs.begin() + First + Removed);
-  FParagraphs.insert(FParagraphs.begin() + First, size_t(std::max(Change.Inserted, 0)), TRichParagraphLayout{});
+  FParagraphs.insert(FParagraphs.begin() + First, size_t(std::max(Change.Inserted, 0)),
+                     TRichParagraphLayout{});
   FUnlaid += std::max(Change.Inserted, 0);
   if (int(FParagraphs.size()) != FDocument.ParagraphCount()) {
     // Out of step with the document: start again rather than show something wrong.
     Reset();
     return OldHeight;
   }
-  for (int Index = First; Index < First + Change.Inserted; ++Index) FParagraphs[size_t(Index)].Height = Estimate(Index);
+  for (int Index = First; Index < First + Change.Inserted; ++Index)
+    FParagraphs[size_t(Index)].Height = Estimate(Index);
   FTopsValid = std::min(FTopsValid, First);
   FLineStartsValid = std::min(FLineStartsValid, First);
   return OldHeight;
@@ -79,8 +90,8 @@ int32_t TRichLayout::Estimate(int Index) {
   const int32_t LineHeight = std::max(1, Font.Ascent + Font.Descent);
   const int64_t Width = std::max(1, FTarget.WordWrap ? FTarget.Width : Unlimited);
   const int64_t Lines = 1 + int64_t(Paragraph.Text.size()) * Font.AverageWidth / Width;
-  return int32_t(std::min<int64_t>(Lines * LineHeight, Unlimited / 1024)) + FFonts->Pixels(Paragraph.Format.SpaceBefore) +
-         FFonts->Pixels(Paragraph.Format.SpaceAfter);
+  return int32_t(std::min<int64_t>(Lines * LineHeight, Unlimited / 1024)) +
+         FFonts->Pixels(Paragraph.Format.SpaceBefore) + FFonts->Pixels(Paragraph.Format.SpaceAfter);
 }
 
 // ---- one paragraph -------------------------------------------------------------------------------
@@ -130,8 +141,8 @@ void TRichLayout::LayOut(int Index) {
     Item.Face = FaceFor(Primary, Text[size_t(Start)]);
     Previous = Item.Face;
     int32_t End = Start + 1;
-    while (End < Count && End < RunEnds[Run] && Levels[size_t(End)] == Item.Level && !IsSeparate(Text[size_t(End)]) &&
-           FaceFor(Primary, Text[size_t(End)]) == Item.Face)
+    while (End < Count && End < RunEnds[Run] && Levels[size_t(End)] == Item.Level &&
+           !IsSeparate(Text[size_t(End)]) && FaceFor(Primary, Text[size_t(End)]) == Item.Face)
       ++End;
     Item.End = End;
     RichShape(*Item.Face, Text, Start, End, Item.Level & 1, Item.Glyphs);
@@ -256,12 +267,23 @@ void TRichLayout::LayOut(int Index) {
     const int32_t Natural = Ascent + Descent;
     int32_t Height = Natural;
     switch (Format.LineSpacingRule) {
-      case 1: Height = Natural * 3 / 2; break;
-      case 2: Height = Natural * 2; break;
-      case 3: Height = std::max(Natural, FFonts->Pixels(Format.LineSpacing)); break;
-      case 4: Height = std::max(1, FFonts->Pixels(Format.LineSpacing)); break;
-      case 5: Height = std::max(1, int32_t(int64_t(Natural) * Format.LineSpacing / 20)); break;
-      default: break;
+      case 1:
+        Height = Natural * 3 / 2;
+        break;
+      case 2:
+        Height = Natural * 2;
+        break;
+      case 3:
+        Height = std::max(Natural, FFonts->Pixels(Format.LineSpacing));
+        break;
+      case 4:
+        Height = std::max(1, FFonts->Pixels(Format.LineSpacing));
+        break;
+      case 5:
+        Height = std::max(1, int32_t(int64_t(Natural) * Format.LineSpacing / 20));
+        break;
+      default:
+        break;
     }
     Line.Top = Top;
     Line.Height = Height;
@@ -276,11 +298,16 @@ void TRichLayout::LayOut(int Index) {
     }
     const int64_t Room = FTarget.WordWrap ? Available(LineNumber) : ContentWidth;
     const bool RightToLeft = Layout.Level & 1;
-    const bool LastOfParagraph = LineNumber + 1 == Layout.Lines.size() || (Line.End > Line.Start && Text[size_t(Line.End - 1)] == RichLineBreak);
+    const bool LastOfParagraph = LineNumber + 1 == Layout.Lines.size() ||
+                                 (Line.End > Line.Start && Text[size_t(Line.End - 1)] == RichLineBreak);
     int64_t Offset = 0;
     switch (Format.Alignment) {
-      case PFA_RIGHT: Offset = RightToLeft ? 0 : Room - ContentWidth; break;
-      case PFA_CENTER: Offset = (Room - ContentWidth) / 2; break;
+      case PFA_RIGHT:
+        Offset = RightToLeft ? 0 : Room - ContentWidth;
+        break;
+      case PFA_CENTER:
+        Offset = (Room - ContentWidth) / 2;
+        break;
       case PFA_JUSTIFY:
         Offset = RightToLeft ? Room - ContentWidth : 0;
         if (!LastOfParagraph && Blanks > 0 && Room > ContentWidth) {
@@ -289,7 +316,9 @@ void TRichLayout::LayOut(int Index) {
           ContentWidth += int64_t(Line.BlankExtra) * Blanks;
         }
         break;
-      default: Offset = RightToLeft ? Room - ContentWidth : 0; break;
+      default:
+        Offset = RightToLeft ? Room - ContentWidth : 0;
+        break;
     }
     Offset = std::max<int64_t>(Offset, 0);
     Line.Left = (RightToLeft ? RightIndent : IndentOf(LineNumber)) + RoundUnits(Offset);
@@ -304,7 +333,8 @@ void TRichLayout::LayOut(int Index) {
       if (From >= To) continue;
       // Blanks at the end of the line read in the paragraph's direction.
       const int32_t Split = std::clamp(ContentEnd, From, To);
-      for (const auto& [A, B, Level] : {std::tuple{From, Split, Item.Level}, std::tuple{Split, To, Layout.Level}}) {
+      for (const auto& [A, B, Level] :
+           {std::tuple{From, Split, Item.Level}, std::tuple{Split, To, Layout.Level}}) {
         if (A >= B) continue;
         TRichSegment Piece;
         Piece.Start = A;
@@ -312,7 +342,8 @@ void TRichLayout::LayOut(int Index) {
         Piece.Item = ItemIndex;
         Piece.Level = Level;
         for (int32_t Position = A; Position < B; ++Position)
-          Piece.Width += Layout.Advances[size_t(Position)] + (Text[size_t(Position)] == U' ' ? Line.BlankExtra : 0);
+          Piece.Width +=
+              Layout.Advances[size_t(Position)] + (Text[size_t(Position)] == U' ' ? Line.BlankExtra : 0);
         Pieces.push_back(Piece);
         PieceLevels.push_back(Level);
       }
@@ -331,7 +362,8 @@ void TRichLayout::LayOut(int Index) {
   TRichParagraphLayout& Slot = FParagraphs[size_t(Index)];
   if (!Slot.Valid) --FUnlaid;
   if (Slot.Height != Layout.Height) FTopsValid = std::min(FTopsValid, Index + 1);
-  if (!Slot.Valid || Slot.Lines.size() != Layout.Lines.size()) FLineStartsValid = std::min(FLineStartsValid, Index + 1);
+  if (!Slot.Valid || Slot.Lines.size() != Layout.Lines.size())
+    FLineStartsValid = std::min(FLineStartsValid, Index + 1);
   Slot = std::move(Layout);
 }
 
@@ -349,7 +381,8 @@ void TRichLayout::UpdateTops() {
   FTops.resize(size_t(Count) + 1);
   int Index = std::min(FTopsValid, Count);
   if (Index == 0) FTops[0] = 0;
-  for (; Index < Count; ++Index) FTops[size_t(Index) + 1] = FTops[size_t(Index)] + FParagraphs[size_t(Index)].Height;
+  for (; Index < Count; ++Index)
+    FTops[size_t(Index) + 1] = FTops[size_t(Index)] + FParagraphs[size_t(Index)].Height;
   FTopsValid = Count;
 }
 
@@ -410,7 +443,8 @@ void TRichLayout::UpdateLineStarts() {
   int Index = std::min(FLineStartsValid, Count);
   if (Index == 0) FLineStarts[0] = 0;
   for (; Index < Count; ++Index)
-    FLineStarts[size_t(Index) + 1] = FLineStarts[size_t(Index)] + int(FParagraphs[size_t(Index)].Lines.size());
+    FLineStarts[size_t(Index) + 1] =
+        FLineStarts[size_t(Index)] + int(FParagraphs[size_t(Index)].Lines.size());
   FLineStartsValid = Count;
 }
 
@@ -439,14 +473,17 @@ int TRichLayout::LineFromChar(int32_t Position) {
 int32_t TRichLayout::LineIndex(int Line) {
   UpdateLineStarts();
   if (Line < 0 || Line >= FLineStarts.back()) return -1;
-  const int Index = int(std::upper_bound(FLineStarts.begin(), FLineStarts.end(), Line) - FLineStarts.begin()) - 1;
-  return FDocument.ParagraphStart(Index) + FParagraphs[size_t(Index)].Lines[size_t(Line - FLineStarts[size_t(Index)])].Start;
+  const int Index =
+      int(std::upper_bound(FLineStarts.begin(), FLineStarts.end(), Line) - FLineStarts.begin()) - 1;
+  return FDocument.ParagraphStart(Index) +
+         FParagraphs[size_t(Index)].Lines[size_t(Line - FLineStarts[size_t(Index)])].Start;
 }
 
 int32_t TRichLayout::LineLength(int Line) {
   UpdateLineStarts();
   if (Line < 0 || Line >= FLineStarts.back()) return 0;
-  const int Index = int(std::upper_bound(FLineStarts.begin(), FLineStarts.end(), Line) - FLineStarts.begin()) - 1;
+  const int Index =
+      int(std::upper_bound(FLineStarts.begin(), FLineStarts.end(), Line) - FLineStarts.begin()) - 1;
   const TRichLine& Found = FParagraphs[size_t(Index)].Lines[size_t(Line - FLineStarts[size_t(Index)])];
   return Found.End - Found.Start;
 }
@@ -454,14 +491,17 @@ int32_t TRichLayout::LineLength(int Line) {
 int32_t TRichLayout::LineTop(int Line) {
   UpdateLineStarts();
   Line = std::clamp(Line, 0, FLineStarts.back() - 1);
-  const int Index = int(std::upper_bound(FLineStarts.begin(), FLineStarts.end(), Line) - FLineStarts.begin()) - 1;
-  return ParagraphTop(Index) + FParagraphs[size_t(Index)].Lines[size_t(Line - FLineStarts[size_t(Index)])].Top;
+  const int Index =
+      int(std::upper_bound(FLineStarts.begin(), FLineStarts.end(), Line) - FLineStarts.begin()) - 1;
+  return ParagraphTop(Index) +
+         FParagraphs[size_t(Index)].Lines[size_t(Line - FLineStarts[size_t(Index)])].Top;
 }
 
 int32_t TRichLayout::LineHeight(int Line) {
   UpdateLineStarts();
   Line = std::clamp(Line, 0, FLineStarts.back() - 1);
-  const int Index = int(std::upper_bound(FLineStarts.begin(), FLineStarts.end(), Line) - FLineStarts.begin()) - 1;
+  const int Index =
+      int(std::upper_bound(FLineStarts.begin(), FLineStarts.end(), Line) - FLineStarts.begin()) - 1;
   return FParagraphs[size_t(Index)].Lines[size_t(Line - FLineStarts[size_t(Index)])].Height;
 }
 
@@ -513,7 +553,8 @@ int32_t TRichLayout::OffsetAtX(int Index, const TRichLine& Line, int32_t X) {
     Result = Chosen->End;
     int64_t Sum = 0;
     for (int32_t Position = Chosen->Start; Position < Chosen->End; ++Position) {
-      const int32_t Advance = Layout.Advances[size_t(Position)] + (Chars[size_t(Position)] == U' ' ? Line.BlankExtra : 0);
+      const int32_t Advance =
+          Layout.Advances[size_t(Position)] + (Chars[size_t(Position)] == U' ' ? Line.BlankExtra : 0);
       if (Along < Sum + Advance / 2) {
         Result = Position;
         break;
@@ -524,7 +565,8 @@ int32_t TRichLayout::OffsetAtX(int Index, const TRichLine& Line, int32_t X) {
   // A wrapped line keeps the caret on itself: its end belongs to the next line.
   const bool LastLine = &Line == &Layout.Lines.back();
   int32_t Highest = Line.End;
-  if (Line.End > Line.Start && (!LastLine || Chars[size_t(Line.End - 1)] == RichLineBreak)) Highest = Line.End - 1;
+  if (Line.End > Line.Start && (!LastLine || Chars[size_t(Line.End - 1)] == RichLineBreak))
+    Highest = Line.End - 1;
   return std::clamp(Result, Line.Start, Highest);
 }
 

@@ -28,7 +28,7 @@
 struct TRichItem {
   int32_t Start = 0;  // paragraph offsets
   int32_t End = 0;
-  int32_t Format = 0;  // the document's format index
+  int32_t Format = 0;             // the document's format index
   TFontInstance* Face = nullptr;  // null for tabs and line breaks, which draw nothing
   uint8_t Level = 0;
   std::vector<TRichShapedGlyph> Glyphs;  // clusters are paragraph offsets
@@ -49,9 +49,9 @@ struct TRichLine {
   int32_t End = 0;
   int32_t Top = 0;  // pixels from the paragraph's top
   int32_t Height = 0;
-  int32_t Ascent = 0;  // the baseline lies Ascent below Top
-  int32_t Left = 0;    // pixels: where the line's first piece starts
-  int32_t Width = 0;   // pixels of the line's text without its trailing blanks
+  int32_t Ascent = 0;      // the baseline lies Ascent below Top
+  int32_t Left = 0;        // pixels: where the line's first piece starts
+  int32_t Width = 0;       // pixels of the line's text without its trailing blanks
   int32_t BlankExtra = 0;  // 1/64 pixel added after each blank of a justified line
   std::vector<TRichSegment> Segments;
 };
@@ -60,8 +60,8 @@ struct TRichParagraphLayout {
   bool Valid = false;
   // Laid out once and let go (Forget): Height is exact, the lines are made again when asked for.
   bool Forgotten = false;
-  int32_t Height = 0;  // pixels, spacing included (an estimate while not Valid or Forgotten)
-  uint8_t Level = 0;   // 1 for a right-to-left paragraph
+  int32_t Height = 0;    // pixels, spacing included (an estimate while not Valid or Forgotten)
+  uint8_t Level = 0;     // 1 for a right-to-left paragraph
   int32_t BulletX = -1;  // where the bullet is drawn (-1: none), and its baseline's line
   std::vector<TRichItem> Items;
   std::vector<TRichLine> Lines;
@@ -70,7 +70,7 @@ struct TRichParagraphLayout {
 
 struct TRichLayoutTarget {
   int PixelsPerInch = 96;
-  int Width = 0;          // the formatting rectangle's width in pixels
+  int Width = 0;  // the formatting rectangle's width in pixels
   bool WordWrap = true;
 };
 

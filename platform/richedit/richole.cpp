@@ -27,8 +27,14 @@ class TEmptyRichEditOle final : public IRichEditOle {
 
 }  // namespace
 
-IRichEditOle* CreateRichEditOle() { return new TEmptyRichEditOle(); }
+IRichEditOle* CreateRichEditOle() {
+  return new TEmptyRichEditOle();
+}
 
-HRESULT OleInitialize(LPVOID Reserved) { return CoInitializeEx(Reserved, COINIT_APARTMENTTHREADED); }
+HRESULT OleInitialize(LPVOID Reserved) {
+  return CoInitializeEx(Reserved, COINIT_APARTMENTTHREADED);
+}
 
-void OleUninitialize() { CoUninitialize(); }
+void OleUninitialize() {
+  CoUninitialize();
+}

@@ -12,7 +12,9 @@ namespace {
 
 constexpr int32_t Unit = 64;
 
-int32_t Pixel(int64_t Value) { return int32_t(Value >= 0 ? (Value + Unit / 2) / Unit : -((-Value + Unit / 2) / Unit)); }
+int32_t Pixel(int64_t Value) {
+  return int32_t(Value >= 0 ? (Value + Unit / 2) / Unit : -((-Value + Unit / 2) / Unit));
+}
 
 void Fill(HDC DC, RECT Rect, COLORREF Color, const RECT& Clip) {
   RECT Visible{};
@@ -63,7 +65,8 @@ void DrawLine(const TLineContext& Context, const TRichLine& Line, int32_t Top, b
     int64_t Edge = RightToLeft ? LineX + Segment.X + Segment.Width : LineX + Segment.X;
     for (int32_t Index = 0; Index < Count; ++Index) {
       const int32_t Offset = Segment.Start + Index;
-      const int64_t Advance = Context.Paragraph.Advances[size_t(Offset)] + (Context.Text[size_t(Offset)] == U' ' ? Line.BlankExtra : 0);
+      const int64_t Advance = Context.Paragraph.Advances[size_t(Offset)] +
+                              (Context.Text[size_t(Offset)] == U' ' ? Line.BlankExtra : 0);
       if (RightToLeft) {
         Right[size_t(Index)] = Edge;
         Edge -= Advance;
@@ -74,11 +77,13 @@ void DrawLine(const TLineContext& Context, const TRichLine& Line, int32_t Top, b
         Right[size_t(Index)] = Edge;
       }
     }
-    const RECT Band{Pixel(LineX + Segment.X), LineTop, Pixel(LineX + Segment.X + Segment.Width), LineTop + Line.Height};
+    const RECT Band{Pixel(LineX + Segment.X), LineTop, Pixel(LineX + Segment.X + Segment.Width),
+                    LineTop + Line.Height};
     if (!(Format.Effects & CFE_AUTOBACKCOLOR)) Fill(Request.DC, Band, Format.BackColor, Clip);
     for (int32_t Index = 0; Index < Count; ++Index)
       if (Selected(Context, Segment.Start + Index))
-        Fill(Request.DC, RECT{Pixel(Left[size_t(Index)]), LineTop, Pixel(Right[size_t(Index)]), LineTop + Line.Height},
+        Fill(Request.DC,
+             RECT{Pixel(Left[size_t(Index)]), LineTop, Pixel(Right[size_t(Index)]), LineTop + Line.Height},
              Request.HighlightColor, Clip);
 
     const COLORREF Color = (Format.Effects & CFE_AUTOCOLOR) ? Request.TextColor : Format.Color;
@@ -89,7 +94,8 @@ void DrawLine(const TLineContext& Context, const TRichLine& Line, int32_t Top, b
       int64_t Pen = LineX + Segment.X;
       for (const TRichShapedGlyph& Glyph : Item.Glyphs) {
         if (Glyph.Cluster < Segment.Start || Glyph.Cluster >= Segment.End) continue;
-        const TPlacedGlyph Placed{Glyph.Index, Pixel(Pen + Glyph.OffsetX), Baseline - Font.Shift - Pixel(Glyph.OffsetY)};
+        const TPlacedGlyph Placed{Glyph.Index, Pixel(Pen + Glyph.OffsetX),
+                                  Baseline - Font.Shift - Pixel(Glyph.OffsetY)};
         Pen += Glyph.Advance + (Context.Text[size_t(Glyph.Cluster)] == U' ' ? Line.BlankExtra : 0);
         if (Selected(Context, Glyph.Cluster))
           Highlighted.push_back(Placed);
@@ -100,7 +106,8 @@ void DrawLine(const TLineContext& Context, const TRichLine& Line, int32_t Top, b
       }
       DrawPlacedGlyphs(Request.DC, *Item.Face, Normal.data(), Normal.size(), Color, &Clip);
       DrawPlacedGlyphs(Request.DC, *Item.Face, Linked.data(), Linked.size(), RichLinkColor, &Clip);
-      DrawPlacedGlyphs(Request.DC, *Item.Face, Highlighted.data(), Highlighted.size(), Request.HighlightTextColor, &Clip);
+      DrawPlacedGlyphs(Request.DC, *Item.Face, Highlighted.data(), Highlighted.size(),
+                       Request.HighlightTextColor, &Clip);
     }
 
     // Underlines (links have one) and strike-outs, under each character that has them.
@@ -108,7 +115,9 @@ void DrawLine(const TLineContext& Context, const TRichLine& Line, int32_t Top, b
       const int32_t Offset = Segment.Start + Index;
       if (Context.Text[size_t(Offset)] == RichLineBreak) continue;
       const bool Link = Inside(Context.Links, Offset);
-      const COLORREF LineColor = Selected(Context, Offset) ? Request.HighlightTextColor : Link ? RichLinkColor : Color;
+      const COLORREF LineColor = Selected(Context, Offset) ? Request.HighlightTextColor
+                                 : Link                    ? RichLinkColor
+                                                           : Color;
       const int32_t X0 = Pixel(Left[size_t(Index)]), X1 = Pixel(Right[size_t(Index)]);
       if ((Format.Effects & CFE_UNDERLINE) || Link) {
         const int32_t Y = Baseline - Font.Shift + Font.UnderlinePosition;
@@ -129,14 +138,15 @@ void DrawLine(const TLineContext& Context, const TRichLine& Line, int32_t Top, b
     const bool RightToLeft = Context.Paragraph.Level & 1;
     const int32_t Width = std::max(2, Font.AverageWidth / 2);
     int64_t End = LineX;
-    for (const TRichSegment& Segment : Line.Segments) End = std::max<int64_t>(End, LineX + Segment.X + Segment.Width);
+    for (const TRichSegment& Segment : Line.Segments)
+      End = std::max<int64_t>(End, LineX + Segment.X + Segment.Width);
     const int32_t X = RightToLeft ? Request.Origin.x + Line.Left - Width : Pixel(End);
     Fill(Request.DC, RECT{X, LineTop, X + Width, LineTop + Line.Height}, Request.HighlightColor, Clip);
   }
 
   if (FirstLine && Context.Paragraph.BulletX >= 0) {
-    const TRichCharFormat& MarkFormat = Context.Document.Format(Context.Document.Paragraph(
-        Context.Document.ParagraphAt(Context.ParagraphStart)).Runs.back().Format);
+    const TRichCharFormat& MarkFormat = Context.Document.Format(
+        Context.Document.Paragraph(Context.Document.ParagraphAt(Context.ParagraphStart)).Runs.back().Format);
     const TRichFont& Font = Context.Layout.Fonts().Font(MarkFormat);
     TFontInstance* Face = Font.Face;
     std::vector<TRichShapedGlyph> Glyphs;
@@ -165,9 +175,11 @@ int32_t PaintRich(TRichLayout& Layout, const TRichPaintRequest& Request) {
     const int32_t ParagraphStart = Document.ParagraphStart(Index);
     if (ParagraphTop >= Request.Bottom) return ParagraphStart;
     const TRichParagraphLayout& Paragraph = Layout.Paragraph(Index);
-    const std::vector<std::pair<int32_t, int32_t>> Links =
-        Request.Links ? Request.Links(Request.LinkContext, Index) : std::vector<std::pair<int32_t, int32_t>>{};
-    const TLineContext Context{Layout, Request, Document, Paragraph, Document.Paragraph(Index).Text, ParagraphStart, Links};
+    const std::vector<std::pair<int32_t, int32_t>> Links = Request.Links
+                                                               ? Request.Links(Request.LinkContext, Index)
+                                                               : std::vector<std::pair<int32_t, int32_t>>{};
+    const TLineContext Context{Layout,         Request, Document, Paragraph, Document.Paragraph(Index).Text,
+                               ParagraphStart, Links};
     for (size_t Line = 0; Line < Paragraph.Lines.size(); ++Line) {
       const TRichLine& Current = Paragraph.Lines[Line];
       const int32_t LineStart = ParagraphStart + Current.Start;

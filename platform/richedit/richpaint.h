@@ -11,8 +11,8 @@
 
 struct TRichPaintRequest {
   HDC DC = nullptr;
-  POINT Origin{};  // where the layout's (0, 0) lands, logical coordinates of DC
-  RECT Clip{};     // logical; nothing is drawn outside
+  POINT Origin{};   // where the layout's (0, 0) lands, logical coordinates of DC
+  RECT Clip{};      // logical; nothing is drawn outside
   int32_t Top = 0;  // the layout's y range to draw
   int32_t Bottom = 0;
   // Only lines starting at or after MinChar and before MaxChar; with WholeLines a line that does

@@ -38,14 +38,17 @@ LRESULT RichEditWindowProc(HWND Window, UINT Message, WPARAM WParam, LPARAM LPar
   // handler called from here raised. The entry is looked up again: handling may have added others.
   TScopeExit Leave([&Table, Window] {
     auto Again = Table.find(Window);
-    if (Again != Table.end() && --Again->second.Depth == 0 && Again->second.State->Destroyed()) Table.erase(Again);
+    if (Again != Table.end() && --Again->second.Depth == 0 && Again->second.State->Destroyed())
+      Table.erase(Again);
   });
   const LRESULT Result = State->Handle(Message, WParam, LParam);
   if (Message == WM_NCDESTROY) State->MarkDestroyed();
   return Result;
 }
 
-int32_t ClampPosition(LONG Value, int32_t Length) { return Value < 0 ? Length : std::min<int32_t>(Value, Length); }
+int32_t ClampPosition(LONG Value, int32_t Length) {
+  return Value < 0 ? Length : std::min<int32_t>(Value, Length);
+}
 
 }  // namespace
 
@@ -130,7 +133,8 @@ void TRichWindow::ContentChanged(const TRichDirty& Dirty) {
     RECT Band{0, ToClient(POINT{0, Layout.ParagraphTop(Dirty.First)}).y, 32767, Bottom};
     bool ToBottom = Dirty.Shifted;
     int32_t NewHeight = 0;
-    for (int Index = Dirty.First; !ToBottom && Index <= Dirty.Last && Index < FEditor.Document().ParagraphCount(); ++Index) {
+    for (int Index = Dirty.First;
+         !ToBottom && Index <= Dirty.Last && Index < FEditor.Document().ParagraphCount(); ++Index) {
       NewHeight += Layout.Paragraph(Index).Height;
       if (Band.top + NewHeight >= Bottom) ToBottom = true;
     }
@@ -158,13 +162,16 @@ void TRichWindow::SelectionChanged() {
   if (FEventMask & ENM_SELCHANGE) {
     SELCHANGE Change{};
     Change.chrg = CHARRANGE{FEditor.SelStart(), FEditor.SelEnd()};
-    Change.seltyp = FEditor.SelStart() == FEditor.SelEnd() ? SEL_EMPTY
-                                                           : WORD(SEL_TEXT | (FEditor.SelEnd() - FEditor.SelStart() > 1 ? SEL_MULTICHAR : 0));
+    Change.seltyp = FEditor.SelStart() == FEditor.SelEnd()
+                        ? SEL_EMPTY
+                        : WORD(SEL_TEXT | (FEditor.SelEnd() - FEditor.SelStart() > 1 ? SEL_MULTICHAR : 0));
     Notify(EN_SELCHANGE, Change.nmhdr);
   }
 }
 
-void TRichWindow::LimitReached() { Command(EN_MAXTEXT); }
+void TRichWindow::LimitReached() {
+  Command(EN_MAXTEXT);
+}
 
 // ---- messages ------------------------------------------------------------------------------------
 
@@ -271,7 +278,9 @@ LRESULT TRichWindow::Handle(UINT Message, WPARAM WParam, LPARAM LParam) {
       return 0;
     case WM_MOUSEWHEEL: {
       const int Steps = -GET_WHEEL_DELTA_WPARAM(WParam) / WHEEL_DELTA;
-      ScrollTo(FScrollX, FScrollY + Steps * 3 * Editor.Layout().LineHeight(Editor.Layout().LineFromChar(Editor.Caret())));
+      ScrollTo(
+          FScrollX,
+          FScrollY + Steps * 3 * Editor.Layout().LineHeight(Editor.Layout().LineFromChar(Editor.Caret())));
       return 0;
     }
     case WM_SETFONT:
@@ -344,7 +353,8 @@ LRESULT TRichWindow::Handle(UINT Message, WPARAM WParam, LPARAM LParam) {
       return 0;
     }
     case EM_EXGETSEL:
-      if (auto* Range = reinterpret_cast<CHARRANGE*>(LParam)) *Range = CHARRANGE{Editor.SelStart(), Editor.SelEnd()};
+      if (auto* Range = reinterpret_cast<CHARRANGE*>(LParam))
+        *Range = CHARRANGE{Editor.SelStart(), Editor.SelEnd()};
       return 0;
     case EM_EXSETSEL: {
       const auto* Range = reinterpret_cast<const CHARRANGE*>(LParam);
@@ -405,7 +415,8 @@ LRESULT TRichWindow::Handle(UINT Message, WPARAM WParam, LPARAM LParam) {
     case EM_LINEFROMCHAR:
     case EM_EXLINEFROMCHAR: {
       const intptr_t Position = Message == EM_LINEFROMCHAR ? intptr_t(WParam) : LParam;
-      return Editor.Layout().LineFromChar(Position < 0 ? Editor.SelStart() : int32_t(std::min<intptr_t>(Position, Length)));
+      return Editor.Layout().LineFromChar(Position < 0 ? Editor.SelStart()
+                                                       : int32_t(std::min<intptr_t>(Position, Length)));
     }
     case EM_POSFROMCHAR: {
       // The rich-text form: wParam points at the point, lParam is the character.
@@ -509,11 +520,20 @@ LRESULT TRichWindow::Handle(UINT Message, WPARAM WParam, LPARAM LParam) {
       return TRUE;
     case EM_SETOPTIONS: {
       switch (WParam) {
-        case ECOOP_SET: FOptions = DWORD(LParam); break;
-        case ECOOP_OR: FOptions |= DWORD(LParam); break;
-        case ECOOP_AND: FOptions &= DWORD(LParam); break;
-        case ECOOP_XOR: FOptions ^= DWORD(LParam); break;
-        default: break;
+        case ECOOP_SET:
+          FOptions = DWORD(LParam);
+          break;
+        case ECOOP_OR:
+          FOptions |= DWORD(LParam);
+          break;
+        case ECOOP_AND:
+          FOptions &= DWORD(LParam);
+          break;
+        case ECOOP_XOR:
+          FOptions ^= DWORD(LParam);
+          break;
+        default:
+          break;
       }
       Editor.ReadOnly = (FOptions & ECO_READONLY) != 0;
       InvalidateAll();
@@ -528,7 +548,8 @@ LRESULT TRichWindow::Handle(UINT Message, WPARAM WParam, LPARAM LParam) {
       return 0;
     case EM_LIMITTEXT:
     case EM_EXLIMITTEXT:
-      Editor.SetLimit(int32_t(std::clamp<intptr_t>(Message == EM_LIMITTEXT ? intptr_t(WParam) : LParam, 0, INT32_MAX)));
+      Editor.SetLimit(
+          int32_t(std::clamp<intptr_t>(Message == EM_LIMITTEXT ? intptr_t(WParam) : LParam, 0, INT32_MAX)));
       return 0;
     case EM_GETLIMITTEXT:
       return Editor.Limit();

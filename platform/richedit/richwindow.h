@@ -123,7 +123,7 @@ class TRichWindow final : public TRichEditorEvents {
   RECT FFormatRect{};
   int FScrollX = 0;
   int FScrollY = 0;
-  int32_t FLineWidth = 0;  // EM_SETTARGETDEVICE: 0 wrap at the window, 1 no wrap, else twips
+  int32_t FLineWidth = 0;               // EM_SETTARGETDEVICE: 0 wrap at the window, 1 no wrap, else twips
   std::optional<COLORREF> FBackground;  // EM_SETBKGNDCOLOR; none: the system's window colour
   WPARAM FTypography = TO_SIMPLELINEBREAK;
   int32_t FPreferredX = -1;  // the column up and down keep

@@ -24,7 +24,9 @@ namespace {
 constexpr UINT_PTR DragTimerId = 1;
 constexpr UINT DragTimerInterval = 50;
 
-bool Down(int Key) { return GetKeyState(Key) < 0; }
+bool Down(int Key) {
+  return GetKeyState(Key) < 0;
+}
 
 }  // namespace
 
@@ -107,7 +109,8 @@ void TRichWindow::KeyDown(WPARAM Key) {
         MoveCaret(Direction > 0 ? Editor.SelEnd() : Editor.SelStart(), false);
         return;
       }
-      const int32_t Target = Control ? (Direction > 0 ? NextWord(Caret) : PreviousWord(Caret)) : Caret + Direction;
+      const int32_t Target =
+          Control ? (Direction > 0 ? NextWord(Caret) : PreviousWord(Caret)) : Caret + Direction;
       MoveCaret(std::clamp(Target, 0, Length), Shift);
       return;
     }
@@ -118,10 +121,12 @@ void TRichWindow::KeyDown(WPARAM Key) {
         const int Paragraph = Document.ParagraphAt(Caret);
         int32_t Target;
         if (Key == VK_UP)
-          Target = Caret > Document.ParagraphStart(Paragraph) ? Document.ParagraphStart(Paragraph)
-                                                              : Document.ParagraphStart(std::max(Paragraph - 1, 0));
+          Target = Caret > Document.ParagraphStart(Paragraph)
+                       ? Document.ParagraphStart(Paragraph)
+                       : Document.ParagraphStart(std::max(Paragraph - 1, 0));
         else
-          Target = Paragraph + 1 < Document.ParagraphCount() ? Document.ParagraphStart(Paragraph + 1) : Length;
+          Target =
+              Paragraph + 1 < Document.ParagraphCount() ? Document.ParagraphStart(Paragraph + 1) : Length;
         MoveCaret(Target, Shift);
         return;
       }
@@ -155,7 +160,8 @@ void TRichWindow::KeyDown(WPARAM Key) {
       // The end of a wrapped line is before the first character of the next one.
       int32_t End = Start + Layout.LineLength(Line);
       const char32_t Last = End > Start ? Editor.Document().CharAt(End - 1) : 0;
-      if (Last == RichLineBreak || (End < Length && Editor.Document().CharAt(End) != RichParagraphMark && End > Start))
+      if (Last == RichLineBreak ||
+          (End < Length && Editor.Document().CharAt(End) != RichParagraphMark && End > Start))
         --End;
       MoveCaret(End, Shift);
       return;
@@ -180,20 +186,47 @@ void TRichWindow::KeyDown(WPARAM Key) {
     default:
       if (!Control || Down(VK_MENU)) return;
       switch (Key) {
-        case 'A': Editor.SetSelection(0, Length); break;
-        case 'C': Copy(); return;
-        case 'X': if (UserMayEdit()) Cut(); break;
-        case 'V': if (UserMayEdit()) Paste(); break;
-        case 'Z': if (UserMayEdit()) Editor.Undo(); break;
-        case 'Y': if (UserMayEdit()) Editor.Redo(); break;
-        case 'B': ToggleEffect(CFE_BOLD); break;
-        case 'I': ToggleEffect(CFE_ITALIC); break;
-        case 'U': ToggleEffect(CFE_UNDERLINE); break;
-        case 'L': Align(PFA_LEFT); break;
-        case 'E': Align(PFA_CENTER); break;
-        case 'R': Align(PFA_RIGHT); break;
-        case 'J': Align(PFA_JUSTIFY); break;
-        default: return;
+        case 'A':
+          Editor.SetSelection(0, Length);
+          break;
+        case 'C':
+          Copy();
+          return;
+        case 'X':
+          if (UserMayEdit()) Cut();
+          break;
+        case 'V':
+          if (UserMayEdit()) Paste();
+          break;
+        case 'Z':
+          if (UserMayEdit()) Editor.Undo();
+          break;
+        case 'Y':
+          if (UserMayEdit()) Editor.Redo();
+          break;
+        case 'B':
+          ToggleEffect(CFE_BOLD);
+          break;
+        case 'I':
+          ToggleEffect(CFE_ITALIC);
+          break;
+        case 'U':
+          ToggleEffect(CFE_UNDERLINE);
+          break;
+        case 'L':
+          Align(PFA_LEFT);
+          break;
+        case 'E':
+          Align(PFA_CENTER);
+          break;
+        case 'R':
+          Align(PFA_RIGHT);
+          break;
+        case 'J':
+          Align(PFA_JUSTIFY);
+          break;
+        default:
+          return;
       }
       break;
   }
@@ -207,8 +240,9 @@ void TRichWindow::Char(char32_t Code) {
     if (UserMayEdit()) Editor.DeleteBackward(Code == 0x7F);
   } else if (Code == U'\r' || Code == U'\n') {
     if (!FMultiLine || !UserMayEdit()) return;
-    Editor.ReplaceSelection(Down(VK_SHIFT) ? std::u32string(1, RichLineBreak) : std::u32string(1, RichParagraphMark), true,
-                            TRichEditKind::Typing);
+    Editor.ReplaceSelection(
+        Down(VK_SHIFT) ? std::u32string(1, RichLineBreak) : std::u32string(1, RichParagraphMark), true,
+        TRichEditKind::Typing);
   } else if (Code == U'\t' || Code >= 0x20) {
     if (!UserMayEdit()) return;
     if (FOvertype && Editor.SelStart() == Editor.SelEnd() && Editor.Caret() < Editor.TextLength() &&
@@ -268,7 +302,8 @@ void TRichWindow::ExtendDrag(POINT Client) {
   EnsureCaretVisible();
   // Outside the view the selection goes on growing (and the view scrolling) on a timer.
   const RECT Format = FormatRect();
-  const bool Outside = Client.y < Format.top || Client.y >= Format.bottom || Client.x < Format.left || Client.x >= Format.right;
+  const bool Outside = Client.y < Format.top || Client.y >= Format.bottom || Client.x < Format.left ||
+                       Client.x >= Format.right;
   if (Outside && !FDragTimer) {
     FDragTimer = SetTimer(FWindow, DragTimerId, DragTimerInterval, nullptr);
   } else if (!Outside && FDragTimer) {
@@ -334,7 +369,8 @@ bool TRichWindow::SetCursorForPoint() {
   GetCursorPos(&Cursor);
   ScreenToClient(FWindow, &Cursor);
   const RECT Format = FormatRect();
-  if (Cursor.x < Format.left || Cursor.x >= Format.right || Cursor.y < Format.top || Cursor.y >= Format.bottom)
+  if (Cursor.x < Format.left || Cursor.x >= Format.right || Cursor.y < Format.top ||
+      Cursor.y >= Format.bottom)
     return false;
   int32_t Start = 0, End = 0;
   const int32_t Position = CharUnder(FEditor.Layout(), ToLayout(Cursor));

@@ -4,8 +4,8 @@
 #include "platform/gdi/brush.h"
 #include "platform/gdi/colors.h"
 #include "platform/gdi/gdiobj.h"
-#include "platform/gdi/shapes.h"
 #include "platform/gdi/rect.h"
+#include "platform/gdi/shapes.h"
 #include "platform/gdi/sysmetrics.h"
 #include "platform/richedit/richpaint.h"
 #include "platform/richedit/richwindow.h"
@@ -30,7 +30,9 @@ POINT TRichWindow::ToLayout(POINT Client) const {
   return POINT{Client.x - Format.left + FScrollX, Client.y - Format.top + FScrollY};
 }
 
-COLORREF TRichWindow::BackgroundColor() const { return FBackground ? *FBackground : GetSysColor(COLOR_WINDOW); }
+COLORREF TRichWindow::BackgroundColor() const {
+  return FBackground ? *FBackground : GetSysColor(COLOR_WINDOW);
+}
 
 void TRichWindow::UpdateTarget() {
   const RECT Format = FormatRect();
@@ -40,7 +42,8 @@ void TRichWindow::UpdateTarget() {
   TRichLayoutTarget Target;
   Target.PixelsPerInch = PixelsPerInch > 0 ? PixelsPerInch : 96;
   Target.WordWrap = FLineWidth != 1;
-  Target.Width = FLineWidth > 1 ? int(int64_t(FLineWidth) * Target.PixelsPerInch / 1440) : std::max<int>(1, Format.right - Format.left);
+  Target.Width = FLineWidth > 1 ? int(int64_t(FLineWidth) * Target.PixelsPerInch / 1440)
+                                : std::max<int>(1, Format.right - Format.left);
   FEditor.Layout().SetTarget(Target);
 }
 
@@ -160,18 +163,34 @@ void TRichWindow::Scroll(int Bar, WORD Code, int Position) {
   TRichLayout& Layout = FEditor.Layout();
   const int Page = Bar == SB_VERT ? Format.bottom - Format.top : Format.right - Format.left;
   const TRichFont& Font = Layout.Fonts().Font(FEditor.DefaultFormat());
-  const int Step = Bar == SB_VERT ? std::max(1, Font.Ascent + Font.Descent) : std::max(1, Font.AverageWidth * 4);
+  const int Step =
+      Bar == SB_VERT ? std::max(1, Font.Ascent + Font.Descent) : std::max(1, Font.AverageWidth * 4);
   int Current = Bar == SB_VERT ? FScrollY : FScrollX;
   switch (Code) {
-    case SB_LINEUP: Current -= Step; break;
-    case SB_LINEDOWN: Current += Step; break;
-    case SB_PAGEUP: Current -= std::max(Page - Step, Step); break;
-    case SB_PAGEDOWN: Current += std::max(Page - Step, Step); break;
+    case SB_LINEUP:
+      Current -= Step;
+      break;
+    case SB_LINEDOWN:
+      Current += Step;
+      break;
+    case SB_PAGEUP:
+      Current -= std::max(Page - Step, Step);
+      break;
+    case SB_PAGEDOWN:
+      Current += std::max(Page - Step, Step);
+      break;
     case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: Current = Position; break;
-    case SB_TOP: Current = 0; break;
-    case SB_BOTTOM: Current = Bar == SB_VERT ? Layout.Height() : Layout.MaxWidth(); break;
-    default: return;
+    case SB_THUMBPOSITION:
+      Current = Position;
+      break;
+    case SB_TOP:
+      Current = 0;
+      break;
+    case SB_BOTTOM:
+      Current = Bar == SB_VERT ? Layout.Height() : Layout.MaxWidth();
+      break;
+    default:
+      return;
   }
   if (Bar == SB_VERT)
     ScrollTo(FScrollX, Current);

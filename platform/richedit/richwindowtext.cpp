@@ -12,10 +12,10 @@
 #include "platform/forms/clipboard.h"
 #include "platform/gdi/font.h"
 #include "platform/gdi/gdiobj.h"
+#include "platform/richedit/richwindow.h"
 #include "platform/richedit/rtfcodepage.h"
 #include "platform/richedit/rtfreader.h"
 #include "platform/richedit/rtfwriter.h"
-#include "platform/richedit/richwindow.h"
 #include "platform/rtl/unicode.h"
 #include "platform/user/user.h"
 
@@ -42,7 +42,9 @@ std::u32string DecodeLenient(std::string_view Bytes) {
   return Text;
 }
 
-UINT RichTextFormat() { return RegisterClipboardFormatA(CF_RTF); }
+UINT RichTextFormat() {
+  return RegisterClipboardFormatA(CF_RTF);
+}
 
 }  // namespace
 
@@ -93,8 +95,7 @@ bool TRichWindow::Paste() {
   if (!FEditor.PlainText) {
     if (std::optional<std::string> Rtf = Board->AsFormat(RichTextFormat())) {
       TRichDocument Piece(FEditor.DefaultFormat());
-      if (ReadRtf(*Rtf, PieceBase(), Piece))
-        return FEditor.ReplaceSelectionWithPiece(Piece);
+      if (ReadRtf(*Rtf, PieceBase(), Piece)) return FEditor.ReplaceSelectionWithPiece(Piece);
     }
   }
   if (!Board->HasFormat(CF_TEXT)) return false;
@@ -113,8 +114,7 @@ TRichCharFormat TRichWindow::PieceBase() {
 bool TRichWindow::LoadFromBytes(const std::string& Bytes, bool Rtf, bool Selection) {
   TRichDocument Piece(FEditor.DefaultFormat());
   if (Rtf) {
-    if (!ReadRtf(Bytes, Selection ? PieceBase() : FEditor.DefaultFormat(), Piece))
-      return false;
+    if (!ReadRtf(Bytes, Selection ? PieceBase() : FEditor.DefaultFormat(), Piece)) return false;
   } else {
     Piece.Replace(0, 0, RichTextFromPlain(DecodeLenient(Bytes)),
                   Selection ? Piece.Intern(FEditor.Document().Format(FEditor.TypingFormat())) : 0);
@@ -139,7 +139,8 @@ LRESULT TRichWindow::StreamIn(WPARAM Format, EDITSTREAM* Stream) {
   std::string Chunk(size_t(ChunkSize), '\0');
   while (true) {
     LONG Read = 0;
-    const DWORD Error = Stream->pfnCallback(Stream->dwCookie, reinterpret_cast<LPBYTE>(Chunk.data()), ChunkSize, &Read);
+    const DWORD Error =
+        Stream->pfnCallback(Stream->dwCookie, reinterpret_cast<LPBYTE>(Chunk.data()), ChunkSize, &Read);
     if (Error) {
       Stream->dwError = Error;
       break;
@@ -150,7 +151,8 @@ LRESULT TRichWindow::StreamIn(WPARAM Format, EDITSTREAM* Stream) {
   const WPARAM Kind = Format & 0xFF;
   const bool Rtf = Kind == SF_RTF || Kind == SF_RTFNOOBJS;
   const bool Selection = Format & SFF_SELECTION;
-  const int32_t Before = FEditor.TextLength() - (Selection ? FEditor.SelEnd() - FEditor.SelStart() : FEditor.TextLength());
+  const int32_t Before =
+      FEditor.TextLength() - (Selection ? FEditor.SelEnd() - FEditor.SelStart() : FEditor.TextLength());
   if (!LoadFromBytes(Bytes, Rtf, Selection)) {
     if (!Stream->dwError) Stream->dwError = StreamFormatError;
     return 0;
@@ -170,7 +172,8 @@ LRESULT TRichWindow::StreamOut(WPARAM Format, EDITSTREAM* Stream) {
   while (Offset < Bytes.size()) {
     const LONG Count = LONG(std::min<size_t>(Bytes.size() - Offset, size_t(ChunkSize)));
     LONG Written = 0;
-    const DWORD Error = Stream->pfnCallback(Stream->dwCookie, reinterpret_cast<LPBYTE>(Bytes.data() + Offset), Count, &Written);
+    const DWORD Error = Stream->pfnCallback(Stream->dwCookie, reinterpret_cast<LPBYTE>(Bytes.data() + Offset),
+                                            Count, &Written);
     if (Error) {
       Stream->dwError = Error;
       break;
@@ -199,7 +202,9 @@ LRESULT TRichWindow::GetText(WPARAM Size, char* Buffer) {
   return LRESULT(Fits.size());
 }
 
-LRESULT TRichWindow::TextLengthInBytes() { return LRESULT(PlainOf(0, FEditor.TextLength()).size()); }
+LRESULT TRichWindow::TextLengthInBytes() {
+  return LRESULT(PlainOf(0, FEditor.TextLength()).size());
+}
 
 LRESULT TRichWindow::GetLine(int Line, char* Buffer) {
   if (!Buffer) return 0;
@@ -250,7 +255,8 @@ void TRichWindow::SetFont(HFONT Font, bool Redraw) {
   LOGFONTA Log{};
   if (!Font || GetObjectA(Font, sizeof(Log), &Log) == 0) return;
   TRichCharFormat Format = FEditor.DefaultFormat();
-  Format.Face = std::string(Utf8TruncateBytes(std::string_view(Log.lfFaceName, strnlen(Log.lfFaceName, LF_FACESIZE)), 31));
+  Format.Face = std::string(
+      Utf8TruncateBytes(std::string_view(Log.lfFaceName, strnlen(Log.lfFaceName, LF_FACESIZE)), 31));
   if (Log.lfHeight != 0) {
     // A character height of so many pixels at the screen's resolution.
     HDC DC = GetDC(FWindow);

@@ -9,10 +9,10 @@
 namespace {
 
 // Windows-1252 from 0x80 to 0x9F; 0 marks the five bytes it leaves undefined.
-constexpr char16_t Windows1252High[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+constexpr char16_t Windows1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                          0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                          0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                          0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 void DecodeWindows1252(std::string_view Bytes, std::u32string& Text) {
   for (unsigned char Byte : Bytes) {
@@ -48,24 +48,42 @@ iconv_t ConverterFor(int CodePage) {
 
 int CodePageOfCharset(int Charset) {
   switch (Charset) {
-    case 2: return 42;
-    case 77: return 10000;
-    case 128: return 932;
-    case 129: return 949;
-    case 130: return 1361;
-    case 134: return 936;
-    case 136: return 950;
-    case 161: return 1253;
-    case 162: return 1254;
-    case 163: return 1258;
-    case 177: return 1255;
-    case 178: return 1256;
-    case 186: return 1257;
-    case 204: return 1251;
-    case 222: return 874;
-    case 238: return 1250;
-    case 255: return 437;
-    default: return 0;
+    case 2:
+      return 42;
+    case 77:
+      return 10000;
+    case 128:
+      return 932;
+    case 129:
+      return 949;
+    case 130:
+      return 1361;
+    case 134:
+      return 936;
+    case 136:
+      return 950;
+    case 161:
+      return 1253;
+    case 162:
+      return 1254;
+    case 163:
+      return 1258;
+    case 177:
+      return 1255;
+    case 178:
+      return 1256;
+    case 186:
+      return 1257;
+    case 204:
+      return 1251;
+    case 222:
+      return 874;
+    case 238:
+      return 1250;
+    case 255:
+      return 437;
+    default:
+      return 0;
   }
 }
 
@@ -81,7 +99,8 @@ bool IsLeadByte(int CodePage, unsigned char Byte) {
     case 950:
       return Byte >= 0x81 && Byte <= 0xFE;
     case 1361:
-      return (Byte >= 0x84 && Byte <= 0xD3) || (Byte >= 0xD8 && Byte <= 0xDE) || (Byte >= 0xE0 && Byte <= 0xF9);
+      return (Byte >= 0x84 && Byte <= 0xD3) || (Byte >= 0xD8 && Byte <= 0xDE) ||
+             (Byte >= 0xE0 && Byte <= 0xF9);
     default:
       return false;
   }
@@ -132,7 +151,8 @@ void DecodeCodePage(int CodePage, std::string_view Bytes, std::u32string& Text) 
     for (size_t Index = 0; Index < Produced; ++Index) {
       // UTF-32LE on any host: assemble the bytes.
       const auto* Unit = reinterpret_cast<const unsigned char*>(Out.data() + Index);
-      Text.push_back(char32_t(Unit[0]) | char32_t(Unit[1]) << 8 | char32_t(Unit[2]) << 16 | char32_t(Unit[3]) << 24);
+      Text.push_back(char32_t(Unit[0]) | char32_t(Unit[1]) << 8 | char32_t(Unit[2]) << 16 |
+                     char32_t(Unit[3]) << 24);
     }
     if (Result != size_t(-1)) continue;
     if (Flushed) return;

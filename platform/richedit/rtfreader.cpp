@@ -23,14 +23,59 @@ enum class TDestination : uint8_t { Text, FontTable, ColorTable, Bullet, Skip };
 
 // Groups whose content is no text of ours: skipped with everything inside them.
 bool IsSkippedDestination(std::string_view Word) {
-  static constexpr std::string_view Words[] = {
-      "annotation", "atnauthor", "atnid",   "author",     "bkmkend",  "bkmkstart", "buptim",   "colorschememapping",
-      "comment",    "creatim",   "datastore", "docvar",   "doccomm",  "filetbl",   "fldinst",  "footer",
-      "footerf",    "footerl",   "footerr", "footnote",   "generator", "header",   "headerf",  "headerl",
-      "headerr",    "info",      "keywords", "latentstyles", "listoverridetable", "listtable", "listtext",
-      "nonshppict", "object",    "operator", "pict",       "pntext",   "pntxta",    "pntxtb",   "printim",
-      "revtbl",     "revtim",    "rsidtbl", "shp",        "shpinst",  "stylesheet", "subject", "tc",
-      "template",   "themedata", "title",   "txe",        "xe",       "xmlnstbl"};
+  static constexpr std::string_view Words[] = {"annotation",
+                                               "atnauthor",
+                                               "atnid",
+                                               "author",
+                                               "bkmkend",
+                                               "bkmkstart",
+                                               "buptim",
+                                               "colorschememapping",
+                                               "comment",
+                                               "creatim",
+                                               "datastore",
+                                               "docvar",
+                                               "doccomm",
+                                               "filetbl",
+                                               "fldinst",
+                                               "footer",
+                                               "footerf",
+                                               "footerl",
+                                               "footerr",
+                                               "footnote",
+                                               "generator",
+                                               "header",
+                                               "headerf",
+                                               "headerl",
+                                               "headerr",
+                                               "info",
+                                               "keywords",
+                                               "latentstyles",
+                                               "listoverridetable",
+                                               "listtable",
+                                               "listtext",
+                                               "nonshppict",
+                                               "object",
+                                               "operator",
+                                               "pict",
+                                               "pntext",
+                                               "pntxta",
+                                               "pntxtb",
+                                               "printim",
+                                               "revtbl",
+                                               "revtim",
+                                               "rsidtbl",
+                                               "shp",
+                                               "shpinst",
+                                               "stylesheet",
+                                               "subject",
+                                               "tc",
+                                               "template",
+                                               "themedata",
+                                               "title",
+                                               "txe",
+                                               "xe",
+                                               "xmlnstbl"};
   return std::find(std::begin(Words), std::end(Words), Word) != std::end(Words);
 }
 
@@ -127,7 +172,8 @@ void TRtfReader::Run() {
       if ((Next >= 'a' && Next <= 'z') || (Next >= 'A' && Next <= 'Z')) {
         const size_t Start = FPosition;
         while (FPosition < FInput.size() && FPosition - Start < MaxWordLength &&
-               ((FInput[FPosition] >= 'a' && FInput[FPosition] <= 'z') || (FInput[FPosition] >= 'A' && FInput[FPosition] <= 'Z')))
+               ((FInput[FPosition] >= 'a' && FInput[FPosition] <= 'z') ||
+                (FInput[FPosition] >= 'A' && FInput[FPosition] <= 'Z')))
           ++FPosition;
         const std::string_view Word = FInput.substr(Start, FPosition - Start);
         bool HasParameter = false;
@@ -323,7 +369,8 @@ void TRtfReader::FlushBytes() {
 void TRtfReader::TextChar(char32_t Code) {
   if (State().Destination != TDestination::Text) return;
   // Control characters other than tabs and line breaks are no text of a paragraph.
-  if ((Code < 0x20 && Code != U'\t' && Code != RichLineBreak) || (Code >= 0xD800 && Code < 0xE000) || Code > 0x10FFFF)
+  if ((Code < 0x20 && Code != U'\t' && Code != RichLineBreak) || (Code >= 0xD800 && Code < 0xE000) ||
+      Code > 0x10FFFF)
     return;
   if (FFormat < 0) FFormat = FPiece.Intern(State().Char);
   FCurrent.Text.push_back(Code);
@@ -478,7 +525,8 @@ void TRtfReader::ControlWord(std::string_view Word, bool HasParameter, int Param
     } else if (Word == "fdecor") {
       FFontPending.PitchAndFamily = uint8_t((FFontPending.PitchAndFamily & 0x0F) | 0x50);
     } else if (Word == "fprq") {
-      FFontPending.PitchAndFamily = uint8_t((FFontPending.PitchAndFamily & 0xF0) | (std::clamp(Parameter, 0, 2)));
+      FFontPending.PitchAndFamily =
+          uint8_t((FFontPending.PitchAndFamily & 0xF0) | (std::clamp(Parameter, 0, 2)));
     }
     return;
   }
@@ -497,13 +545,20 @@ void TRtfReader::ControlWord(std::string_view Word, bool HasParameter, int Param
   }
 
   // The document's code page.
-  if (Word == "ansi") FAnsiCodePage = 1252;
-  else if (Word == "mac") FAnsiCodePage = 10000;
-  else if (Word == "pc") FAnsiCodePage = 437;
-  else if (Word == "pca") FAnsiCodePage = 850;
-  else if (Word == "ansicpg" && HasParameter && Parameter > 0) FAnsiCodePage = Parameter;
-  else if (Word == "deff") FDefaultFont = Parameter;
-  else if (Word == "uc") Current.UnicodeSkip = std::clamp(Parameter, 0, 16);
+  if (Word == "ansi")
+    FAnsiCodePage = 1252;
+  else if (Word == "mac")
+    FAnsiCodePage = 10000;
+  else if (Word == "pc")
+    FAnsiCodePage = 437;
+  else if (Word == "pca")
+    FAnsiCodePage = 850;
+  else if (Word == "ansicpg" && HasParameter && Parameter > 0)
+    FAnsiCodePage = Parameter;
+  else if (Word == "deff")
+    FDefaultFont = Parameter;
+  else if (Word == "uc")
+    Current.UnicodeSkip = std::clamp(Parameter, 0, 16);
   // Text.
   else if (Word == "par" || Word == "sect" || Word == "page" || Word == "row") {
     if (Current.Destination == TDestination::Text) EndParagraph();
@@ -535,7 +590,9 @@ void TRtfReader::CharacterFormatWord(std::string_view Word, bool HasParameter, i
   TRichCharFormat& Char = Current.Char;
   const TRichCharFormat Before = Char;
   const bool On = !HasParameter || Parameter != 0;
-  auto SetEffect = [&](uint32_t Effect, bool Value) { Char.Effects = Value ? (Char.Effects | Effect) : (Char.Effects & ~Effect); };
+  auto SetEffect = [&](uint32_t Effect, bool Value) {
+    Char.Effects = Value ? (Char.Effects | Effect) : (Char.Effects & ~Effect);
+  };
   if (Word == "plain") {
     Char = FDefault;
     auto Found = FFonts.find(FDefaultFont);
@@ -557,8 +614,8 @@ void TRtfReader::CharacterFormatWord(std::string_view Word, bool HasParameter, i
     SetEffect(CFE_STRIKEOUT, On);
   } else if (Word == "ulnone") {
     SetEffect(CFE_UNDERLINE, false);
-  } else if (Word == "ul" || Word == "uld" || Word == "uldb" || Word == "ulw" || Word == "uldash" || Word == "ulth" ||
-             Word == "ulwave" || Word == "uldashd" || Word == "uldashdd") {
+  } else if (Word == "ul" || Word == "uld" || Word == "uldb" || Word == "ulw" || Word == "uldash" ||
+             Word == "ulth" || Word == "ulwave" || Word == "uldashd" || Word == "uldashdd") {
     SetEffect(CFE_UNDERLINE, On);
   } else if (Word == "protect") {
     SetEffect(CFE_PROTECTED, On);
@@ -651,7 +708,8 @@ bool TRtfReader::ParagraphFormatWord(std::string_view Word, bool HasParameter, i
 
 bool LooksLikeRtf(std::string_view Input) {
   size_t Index = 0;
-  while (Index < Input.size() && (Input[Index] == ' ' || Input[Index] == '\r' || Input[Index] == '\n' || Input[Index] == '\t'))
+  while (Index < Input.size() &&
+         (Input[Index] == ' ' || Input[Index] == '\r' || Input[Index] == '\n' || Input[Index] == '\t'))
     ++Index;
   return Input.substr(Index, 5) == "{\\rtf";
 }

@@ -60,9 +60,11 @@ void TRtfWriter::CollectTables() {
     const TRichCharFormat& Format = FDocument.Format(Index);
     const TFontKey Key{Format.Face, Format.Charset, Format.PitchAndFamily};
     if (FFonts.emplace(Key, int(FFontOrder.size())).second) FFontOrder.push_back(Key);
-    if (!(Format.Effects & CFE_AUTOCOLOR) && FColors.emplace(Format.Color, int(FColorOrder.size()) + 1).second)
+    if (!(Format.Effects & CFE_AUTOCOLOR) &&
+        FColors.emplace(Format.Color, int(FColorOrder.size()) + 1).second)
       FColorOrder.push_back(Format.Color);
-    if (!(Format.Effects & CFE_AUTOBACKCOLOR) && FColors.emplace(Format.BackColor, int(FColorOrder.size()) + 1).second)
+    if (!(Format.Effects & CFE_AUTOBACKCOLOR) &&
+        FColors.emplace(Format.BackColor, int(FColorOrder.size()) + 1).second)
       FColorOrder.push_back(Format.BackColor);
   }
 }
@@ -91,8 +93,8 @@ void TRtfWriter::WriteColorTable() {
   if (FColorOrder.empty()) return;
   FOut += "{\\colortbl ;";
   for (COLORREF Color : FColorOrder) {
-    FOut += "\\red" + std::to_string(Color & 0xFF) + "\\green" + std::to_string((Color >> 8) & 0xFF) + "\\blue" +
-            std::to_string((Color >> 16) & 0xFF) + ";";
+    FOut += "\\red" + std::to_string(Color & 0xFF) + "\\green" + std::to_string((Color >> 8) & 0xFF) +
+            "\\blue" + std::to_string((Color >> 16) & 0xFF) + ";";
   }
   FOut += "}\r\n";
 }
@@ -105,10 +107,17 @@ void TRtfWriter::WriteParagraphFormat(const TRichParaFormat& Format) {
     FPendingWord = false;
   }
   switch (Format.Alignment) {
-    case PFA_RIGHT: Word("qr"); break;
-    case PFA_CENTER: Word("qc"); break;
-    case PFA_JUSTIFY: Word("qj"); break;
-    default: break;
+    case PFA_RIGHT:
+      Word("qr");
+      break;
+    case PFA_CENTER:
+      Word("qc");
+      break;
+    case PFA_JUSTIFY:
+      Word("qj");
+      break;
+    default:
+      break;
   }
   const long Left = long(Format.StartIndent) + Format.Offset;
   if (Left != 0) Word("li", Left);
@@ -117,12 +126,23 @@ void TRtfWriter::WriteParagraphFormat(const TRichParaFormat& Format) {
   if (Format.SpaceBefore != 0) Word("sb", Format.SpaceBefore);
   if (Format.SpaceAfter != 0) Word("sa", Format.SpaceAfter);
   switch (Format.LineSpacingRule) {
-    case 1: Word("sl", 360), Word("slmult", 1); break;
-    case 2: Word("sl", 480), Word("slmult", 1); break;
-    case 3: Word("sl", Format.LineSpacing), Word("slmult", 0); break;
-    case 4: Word("sl", -long(Format.LineSpacing)), Word("slmult", 0); break;
-    case 5: Word("sl", long(Format.LineSpacing) * 12), Word("slmult", 1); break;
-    default: break;
+    case 1:
+      Word("sl", 360), Word("slmult", 1);
+      break;
+    case 2:
+      Word("sl", 480), Word("slmult", 1);
+      break;
+    case 3:
+      Word("sl", Format.LineSpacing), Word("slmult", 0);
+      break;
+    case 4:
+      Word("sl", -long(Format.LineSpacing)), Word("slmult", 0);
+      break;
+    case 5:
+      Word("sl", long(Format.LineSpacing) * 12), Word("slmult", 1);
+      break;
+    default:
+      break;
   }
   for (int32_t Tab : Format.Tabs)
     if ((Tab & 0x00FFFFFF) > 0) Word("tx", Tab & 0x00FFFFFF);
@@ -146,7 +166,8 @@ void TRtfWriter::WriteCharFormat(const TRichCharFormat& Format, const TRichCharF
   const int Color = ColorIndex(Format.Effects & CFE_AUTOCOLOR, Format.Color);
   if (!Before || Color != ColorIndex(Before->Effects & CFE_AUTOCOLOR, Before->Color)) Word("cf", Color);
   const int Back = ColorIndex(Format.Effects & CFE_AUTOBACKCOLOR, Format.BackColor);
-  if (!Before || Back != ColorIndex(Before->Effects & CFE_AUTOBACKCOLOR, Before->BackColor)) Word("highlight", Back);
+  if (!Before || Back != ColorIndex(Before->Effects & CFE_AUTOBACKCOLOR, Before->BackColor))
+    Word("highlight", Back);
   if (!Before || Before->Offset != Format.Offset) {
     if (Format.Offset < 0)
       Word("dn", (-Format.Offset + 5) / 10);
@@ -217,4 +238,6 @@ std::string TRtfWriter::Run() {
 
 }  // namespace
 
-std::string WriteRtf(const TRichDocument& Document) { return TRtfWriter(Document).Run(); }
+std::string WriteRtf(const TRichDocument& Document) {
+  return TRtfWriter(Document).Run();
+}

@@ -11,7 +11,9 @@ KORCAM_REGISTER_CLASS(TTextAttributes)
 
 namespace {
 
-int ScreenPixelsPerInch() { return Screen ? Screen->PixelsPerInch() : 96; }
+int ScreenPixelsPerInch() {
+  return Screen ? Screen->PixelsPerInch() : 96;
+}
 
 }  // namespace
 
@@ -37,7 +39,9 @@ void TTextAttributes::Set(CHARFORMAT2A& Format) {
                LPARAM(&Format));
 }
 
-TFontCharset TTextAttributes::Charset() const { return Get().bCharSet; }
+TFontCharset TTextAttributes::Charset() const {
+  return Get().bCharSet;
+}
 
 void TTextAttributes::SetCharset(TFontCharset Value) {
   CHARFORMAT2A Format{};
@@ -89,20 +93,27 @@ void TTextAttributes::SetName(const std::string& Value) {
 
 TFontPitch TTextAttributes::Pitch() const {
   switch (Get().bPitchAndFamily & 0x03) {
-    case 1: return fpFixed;
-    case 2: return fpVariable;
-    default: return fpDefault;
+    case 1:
+      return fpFixed;
+    case 2:
+      return fpVariable;
+    default:
+      return fpDefault;
   }
 }
 
 void TTextAttributes::SetPitch(TFontPitch Value) {
   CHARFORMAT2A Format = Get();
   Format.dwMask = CFM_FACE;
-  Format.bPitchAndFamily = BYTE((Format.bPitchAndFamily & 0xF0) | (Value == fpFixed ? 1 : Value == fpVariable ? 2 : 0));
+  Format.bPitchAndFamily = BYTE((Format.bPitchAndFamily & 0xF0) | (Value == fpFixed      ? 1
+                                                                   : Value == fpVariable ? 2
+                                                                                         : 0));
   Set(Format);
 }
 
-bool TTextAttributes::Protected() const { return Get().dwEffects & CFE_PROTECTED; }
+bool TTextAttributes::Protected() const {
+  return Get().dwEffects & CFE_PROTECTED;
+}
 
 void TTextAttributes::SetProtected(bool Value) {
   CHARFORMAT2A Format{};
@@ -111,7 +122,9 @@ void TTextAttributes::SetProtected(bool Value) {
   Set(Format);
 }
 
-int32_t TTextAttributes::Size() const { return Get().yHeight / 20; }
+int32_t TTextAttributes::Size() const {
+  return Get().yHeight / 20;
+}
 
 void TTextAttributes::SetSize(int32_t Value) {
   CHARFORMAT2A Format{};
@@ -120,9 +133,13 @@ void TTextAttributes::SetSize(int32_t Value) {
   Set(Format);
 }
 
-int32_t TTextAttributes::Height() const { return (Size() * ScreenPixelsPerInch() + 36) / 72; }
+int32_t TTextAttributes::Height() const {
+  return (Size() * ScreenPixelsPerInch() + 36) / 72;
+}
 
-void TTextAttributes::SetHeight(int32_t Value) { SetSize((Value * 72 + ScreenPixelsPerInch() / 2) / ScreenPixelsPerInch()); }
+void TTextAttributes::SetHeight(int32_t Value) {
+  SetSize((Value * 72 + ScreenPixelsPerInch() / 2) / ScreenPixelsPerInch());
+}
 
 TFontStyles TTextAttributes::Style() const {
   const CHARFORMAT2A Format = Get();
@@ -147,7 +164,8 @@ void TTextAttributes::SetStyle(TFontStyles Value) {
 void TTextAttributes::Assign(TPersistent* Source) {
   if (auto* Font = dynamic_cast<TFont*>(Source)) {
     CHARFORMAT2A Format{};
-    Format.dwMask = CFM_SIZE | CFM_COLOR | CFM_FACE | CFM_CHARSET | CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT;
+    Format.dwMask =
+        CFM_SIZE | CFM_COLOR | CFM_FACE | CFM_CHARSET | CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT;
     Format.yHeight = Font->Size() * 20;
     if (Font->Color() == clWindowText)
       Format.dwEffects = CFE_AUTOCOLOR;

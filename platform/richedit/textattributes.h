@@ -14,7 +14,8 @@
 class TCustomRichEdit;
 
 KORCAM_ENUM(TAttributeType, atSelected, atDefaultText)
-KORCAM_ENUM(TConsistentAttribute, caBold, caColor, caFace, caItalic, caSize, caStrikeOut, caUnderline, caProtected)
+KORCAM_ENUM(TConsistentAttribute, caBold, caColor, caFace, caItalic, caSize, caStrikeOut, caUnderline,
+            caProtected)
 using TConsistentAttributes = TSet<TConsistentAttribute>;
 
 class TTextAttributes : public TPersistent {

@@ -11,7 +11,9 @@ struct TBlock {
   alignas(std::max_align_t) unsigned char Data[1];
 };
 
-TBlock* BlockOf(HGLOBAL Memory) { return reinterpret_cast<TBlock*>(Memory); }
+TBlock* BlockOf(HGLOBAL Memory) {
+  return reinterpret_cast<TBlock*>(Memory);
+}
 
 }  // namespace
 
@@ -38,7 +40,9 @@ BOOL GlobalUnlock(HGLOBAL Memory) {
   return Block->Locks > 0;
 }
 
-size_t GlobalSize(HGLOBAL Memory) { return Memory ? BlockOf(Memory)->Size : 0; }
+size_t GlobalSize(HGLOBAL Memory) {
+  return Memory ? BlockOf(Memory)->Size : 0;
+}
 
 HGLOBAL GlobalFree(HGLOBAL Memory) {
   if (!Memory) return nullptr;

@@ -119,7 +119,8 @@ LRESULT DefWindowProcA(HWND Handle, UINT Message, WPARAM WParam, LPARAM LParam) 
       }
       *Rect = DefaultClientRect(*Rect, Style, ExStyle);
       // The menu bar's row lies below the caption.
-      if (MenuBar && !(Style & WS_MINIMIZE)) Rect->top = std::min<LONG>(Rect->top + GetSystemMetrics(SM_CYMENU), Rect->bottom);
+      if (MenuBar && !(Style & WS_MINIMIZE))
+        Rect->top = std::min<LONG>(Rect->top + GetSystemMetrics(SM_CYMENU), Rect->bottom);
       return 0;
     }
     case WM_NCHITTEST:

@@ -69,8 +69,12 @@ inline TClipboardStore*& ClipboardSlot() {
 }  // namespace DesktopServices
 
 // Installs the store (nullptr: none).
-inline void SetClipboardStore(TClipboardStore* Store) { DesktopServices::ClipboardSlot() = Store; }
-inline TClipboardStore* GetClipboardStore() { return DesktopServices::ClipboardSlot(); }
+inline void SetClipboardStore(TClipboardStore* Store) {
+  DesktopServices::ClipboardSlot() = Store;
+}
+inline TClipboardStore* GetClipboardStore() {
+  return DesktopServices::ClipboardSlot();
+}
 
 // ---- the notification area -------------------------------------------------------------------
 
@@ -126,8 +130,12 @@ inline TNotifyArea*& NotifyAreaSlot() {
 }  // namespace DesktopServices
 
 // Installs the tray (nullptr: none).
-inline void SetNotifyArea(TNotifyArea* Area) { DesktopServices::NotifyAreaSlot() = Area; }
-inline TNotifyArea* GetNotifyArea() { return DesktopServices::NotifyAreaSlot(); }
+inline void SetNotifyArea(TNotifyArea* Area) {
+  DesktopServices::NotifyAreaSlot() = Area;
+}
+inline TNotifyArea* GetNotifyArea() {
+  return DesktopServices::NotifyAreaSlot();
+}
 
 inline bool NotifyAreaExists() {
   TNotifyArea* Area = GetNotifyArea();
@@ -140,10 +148,14 @@ inline BOOL Shell_NotifyIcon(DWORD Message, const TNotifyIconData& Data) {
   TNotifyArea* Area = GetNotifyArea();
   if (!Area) return FALSE;
   switch (Message) {
-    case NIM_ADD: return Area->Add(Data) ? TRUE : FALSE;
-    case NIM_MODIFY: return Area->Modify(Data) ? TRUE : FALSE;
-    case NIM_DELETE: return Area->Delete(Data.Wnd, Data.ID) ? TRUE : FALSE;
-    default: return FALSE;
+    case NIM_ADD:
+      return Area->Add(Data) ? TRUE : FALSE;
+    case NIM_MODIFY:
+      return Area->Modify(Data) ? TRUE : FALSE;
+    case NIM_DELETE:
+      return Area->Delete(Data.Wnd, Data.ID) ? TRUE : FALSE;
+    default:
+      return FALSE;
   }
 }
 
@@ -166,8 +178,12 @@ inline TWindowEffects*& WindowEffectsSlot() {
 }  // namespace DesktopServices
 
 // Installs the display's answer (nullptr: none).
-inline void SetWindowEffects(TWindowEffects* Effects) { DesktopServices::WindowEffectsSlot() = Effects; }
-inline TWindowEffects* GetWindowEffects() { return DesktopServices::WindowEffectsSlot(); }
+inline void SetWindowEffects(TWindowEffects* Effects) {
+  DesktopServices::WindowEffectsSlot() = Effects;
+}
+inline TWindowEffects* GetWindowEffects() {
+  return DesktopServices::WindowEffectsSlot();
+}
 
 // Without a display's answer (no display: the windows are drawn by the program itself, alpha
 // included) translucency counts as shown.

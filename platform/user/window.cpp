@@ -454,7 +454,8 @@ BOOL SetMenu(HWND Handle, HMENU Menu) {
     if (!Window || (Window->Style & WS_CHILD)) return FALSE;
     Window->Id = LONG_PTR(reinterpret_cast<uintptr_t>(Menu));
   }
-  SetWindowPos(Handle, nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(Handle, nullptr, 0, 0, 0, 0,
+               SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   return TRUE;
 }
 

@@ -1,5 +1,7 @@
 // The class library's rich edit: its lines, loading and saving, the content kept when the window
 // is made again, its events, find, and the text and paragraph attributes.
+#include "platform/richedit/customrichedit.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,13 +9,12 @@
 #include <vector>
 
 #include "platform/forms/form.h"
-#include "platform/richedit/customrichedit.h"
+#include "platform/forms/printers.h"
 #include "platform/rtl/scopeexit.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/user/user.h"
 #include "tests/platform/forms/controltest.h"
 #include "tests/platform/forms/pdftest.h"
-#include "platform/forms/printers.h"
 
 namespace {
 

@@ -1,15 +1,18 @@
 // The document model: positions with one character per paragraph end, replacing text across
 // paragraphs, paragraph formats that live in their end marks, character formats over ranges,
 // and pieces cut out and put back.
+#include "platform/richedit/richdocument.h"
+
 #include <gtest/gtest.h>
 
-#include "platform/richedit/richdocument.h"
 #include "platform/rtl/unicode.h"
 #include "tests/platform/richedit/richtest.h"
 
 namespace {
 
-std::string Utf8(const std::u32string& Text) { return Utf32ToUtf8(Text); }
+std::string Utf8(const std::u32string& Text) {
+  return Utf32ToUtf8(Text);
+}
 
 TRichDocument Make(const std::u32string& Text) {
   TRichDocument Document;
@@ -67,7 +70,8 @@ TEST(RichDocument, ReplaceJoinsAndSplitsParagraphs) {
     const TRichChange Change = Document.Replace(Case.From, Case.To, Case.Insert, 0);
     EXPECT_EQ(Utf8(Document.Text()), Utf8(Case.Expected));
     EXPECT_EQ(Document.ParagraphCount(), Case.Paragraphs);
-    EXPECT_EQ(Document.ParagraphCount(), Make(Case.Start).ParagraphCount() - Change.Removed + Change.Inserted);
+    EXPECT_EQ(Document.ParagraphCount(),
+              Make(Case.Start).ParagraphCount() - Change.Removed + Change.Inserted);
   }
 }
 
@@ -128,7 +132,8 @@ TEST(RichDocument, ExtractAndReplaceGiveTheDocumentBack) {
   struct TRange {
     int32_t From, To;
   };
-  for (const TRange Range : {TRange{0, 0}, TRange{1, 6}, TRange{3, 4}, TRange{0, 13}, TRange{5, 13}, TRange{4, 8}}) {
+  for (const TRange Range :
+       {TRange{0, 0}, TRange{1, 6}, TRange{3, 4}, TRange{0, 13}, TRange{5, 13}, TRange{4, 8}}) {
     SCOPED_TRACE(std::to_string(Range.From) + ".." + std::to_string(Range.To));
     TRichDocument Copy = Document;
     const TRichDocument Piece = Copy.Extract(Range.From, Range.To);

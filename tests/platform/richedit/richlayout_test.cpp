@@ -1,11 +1,12 @@
 // Display lines: where lines break, what shaping does to Latin, Arabic and Cyrillic text, the
 // visual order of mixed directions, caret positions and hit testing, alignment and spacing, and
 // that an edit lays out only what it touched.
+#include "platform/richedit/richlayout.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/gdi/fontengine.h"
 #include "platform/richedit/richbidi.h"
-#include "platform/richedit/richlayout.h"
 #include "platform/rtl/unicode.h"
 
 namespace {
@@ -50,7 +51,8 @@ TEST(RichLayout, LinesBreakAfterBlanksAndInsideWordsTooLong) {
   for (size_t Line = 3; Line + 1 < Lines.size(); ++Line) Joined += Lines[Line];
   EXPECT_EQ(Utf32ToUtf8(Joined), "epsilonepsilonepsilonepsilon");
   EXPECT_EQ(Lines.back(), U"");  // the empty last paragraph
-  for (int Line = 0; Line < Layout.LineCount(); ++Line) EXPECT_EQ(Layout.LineFromChar(Layout.LineIndex(Line)), Line);
+  for (int Line = 0; Line < Layout.LineCount(); ++Line)
+    EXPECT_EQ(Layout.LineFromChar(Layout.LineIndex(Line)), Line);
 
   // Without word wrap a paragraph is one line (and a line break still ends one).
   TRichLayout Wide(Document, TRichLayoutTarget{96, Width, false});
@@ -111,7 +113,8 @@ TEST(RichLayout, MixedDirectionsRunInVisualOrder) {
 }
 
 TEST(RichLayout, ClickingAtACaretPositionGivesItBack) {
-  const TRichDocument Document = Make(U"Latin Кириллица \u0627\u0644\u0639\u0631\u0628\u064A\u0629 end\rsecond line\r");
+  const TRichDocument Document =
+      Make(U"Latin Кириллица \u0627\u0644\u0639\u0631\u0628\u064A\u0629 end\rsecond line\r");
   TRichLayout Layout(Document, TRichLayoutTarget{96, 3000, true});
   for (int32_t Position = 0; Position <= Document.TextLength(); ++Position) {
     SCOPED_TRACE(Position);
@@ -170,7 +173,8 @@ TEST(RichLayout, AnEditLaysOutOnlyWhatItTouched) {
   EXPECT_TRUE(Layout.Complete());
   const TRichParagraphLayout* Untouched = &Layout.Paragraph(150);
   const TRichLine* UntouchedLine = Untouched->Lines.data();
-  const TRichChange Change = Document.Replace(Document.ParagraphStart(100) + 3, Document.ParagraphStart(100) + 3, U"X", 0);
+  const TRichChange Change =
+      Document.Replace(Document.ParagraphStart(100) + 3, Document.ParagraphStart(100) + 3, U"X", 0);
   Layout.Changed(Change);
   EXPECT_FALSE(Layout.Complete());
   EXPECT_EQ(Layout.Paragraph(150).Lines.data(), UntouchedLine) << "paragraph 150 kept its lines";

@@ -1,9 +1,8 @@
-#include "tests/platform/richedit/richtest.h"
-
 #include <gtest/gtest.h>
 
 #include "platform/richedit/rtfreader.h"
 #include "platform/rtl/unicode.h"
+#include "tests/platform/richedit/richtest.h"
 
 namespace RichTest {
 
@@ -38,7 +37,8 @@ std::string DescribeParaFormat(const TRichParaFormat& Format) {
   if (Format.RightIndent) Text += " ri" + std::to_string(Format.RightIndent);
   if (Format.SpaceBefore) Text += " sb" + std::to_string(Format.SpaceBefore);
   if (Format.SpaceAfter) Text += " sa" + std::to_string(Format.SpaceAfter);
-  if (Format.LineSpacingRule) Text += " ls" + std::to_string(Format.LineSpacingRule) + "/" + std::to_string(Format.LineSpacing);
+  if (Format.LineSpacingRule)
+    Text += " ls" + std::to_string(Format.LineSpacingRule) + "/" + std::to_string(Format.LineSpacing);
   for (int32_t Tab : Format.Tabs) Text += " t" + std::to_string(Tab);
   return Text;
 }

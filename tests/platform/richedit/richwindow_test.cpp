@@ -40,7 +40,7 @@ TEST_F(RichWindow, TextLinesAndRanges) {
   struct TCase {
     const char* Name;
     const char* Text;
-    int Lines;                        // EM_GETLINECOUNT
+    int Lines;                          // EM_GETLINECOUNT
     std::vector<std::string> GotLines;  // EM_GETLINE of each
     LRESULT LastLineLength;
   };
@@ -55,7 +55,8 @@ TEST_F(RichWindow, TextLinesAndRanges) {
     SCOPED_TRACE(Case.Name);
     SetText(Case.Text);
     EXPECT_EQ(Send(EM_GETLINECOUNT), Case.Lines);
-    for (int Index = 0; Index < Case.Lines; ++Index) EXPECT_EQ(Line(Rich, Index), Case.GotLines[size_t(Index)]);
+    for (int Index = 0; Index < Case.Lines; ++Index)
+      EXPECT_EQ(Line(Rich, Index), Case.GotLines[size_t(Index)]);
     EXPECT_EQ(Send(EM_LINELENGTH, WPARAM(Send(EM_LINEINDEX, Case.Lines - 1))), Case.LastLineLength);
     EXPECT_EQ(Send(EM_LINEINDEX, Case.Lines), -1);
   }
@@ -94,7 +95,8 @@ TEST_F(RichWindow, SelectionAndWhatTheParentHears) {
   Host->Notes.clear();
   Send(EM_REPLACESEL, TRUE, LPARAM("there"));
   EXPECT_EQ(Text(), "hello there");
-  EXPECT_EQ(Host->Codes(), (std::vector<std::string>{"CHANGE", "SELCHANGE"})) << "the text changes before the caret moves";
+  EXPECT_EQ(Host->Codes(), (std::vector<std::string>{"CHANGE", "SELCHANGE"}))
+      << "the text changes before the caret moves";
   EXPECT_EQ(Selection().cpMin, 11);
   Host->Notes.clear();
   Send(EM_SETSEL, 0, -1);
@@ -129,7 +131,8 @@ TEST_F(RichWindow, CharacterAndParagraphFormats) {
   EXPECT_TRUE((Short.dwMask & CFM_BOLD) && (Short.dwEffects & CFE_BOLD));
   CHARFORMAT2A Wrong = Bold;
   Wrong.cbSize = 12;
-  EXPECT_FALSE(Send(EM_SETCHARFORMAT, SCF_SELECTION, LPARAM(&Wrong))) << "a record of no known size is refused";
+  EXPECT_FALSE(Send(EM_SETCHARFORMAT, SCF_SELECTION, LPARAM(&Wrong)))
+      << "a record of no known size is refused";
 
   // Back colour: the second version has it, the first does not.
   CHARFORMAT2A Back = CharFormat(CFM_BACKCOLOR, 0);
@@ -454,7 +457,8 @@ TEST_F(RichWindow, DrawsTextSelectionAndFormatRanges) {
   EXPECT_EQ(Measured, Drawn);
   EXPECT_GT(Drawn, 0);
   EXPECT_LT(Drawn, LRESULT(Many.size()));
-  EXPECT_EQ(Send(EM_LINEINDEX, WPARAM(Send(EM_LINEFROMCHAR, WPARAM(Drawn)))), Drawn) << "the next page starts at a line";
+  EXPECT_EQ(Send(EM_LINEINDEX, WPARAM(Send(EM_LINEFROMCHAR, WPARAM(Drawn)))), Drawn)
+      << "the next page starts at a line";
   // The next page goes on from there, to the end.
   Range.chrg.cpMin = LONG(Drawn);
   EXPECT_GT(Send(EM_FORMATRANGE, TRUE, LPARAM(&Range)), Drawn);

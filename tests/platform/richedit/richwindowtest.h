@@ -41,7 +41,9 @@ class TRichWindowTest : public FormsTest::TFormsTest {
 
   // A new window (the old one destroyed), 300 x 200 at (10, 10) of the host.
   HWND Make(DWORD Style = WS_VSCROLL | ES_MULTILINE, const char* ClassName = RICHEDIT_CLASSA);
-  LRESULT Send(UINT Message, WPARAM WParam = 0, LPARAM LParam = 0) { return SendMessageA(Rich, Message, WParam, LParam); }
+  LRESULT Send(UINT Message, WPARAM WParam = 0, LPARAM LParam = 0) {
+    return SendMessageA(Rich, Message, WParam, LParam);
+  }
   std::string Text();
   void SetText(const std::string& Text) { SendMessageA(Rich, WM_SETTEXT, 0, LPARAM(Text.c_str())); }
   CHARRANGE Selection();

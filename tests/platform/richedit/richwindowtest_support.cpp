@@ -1,8 +1,7 @@
-#include "tests/platform/richedit/richwindowtest.h"
-
 #include <cstring>
 
 #include "platform/user/user.h"
+#include "tests/platform/richedit/richwindowtest.h"
 
 namespace RichTest {
 
@@ -12,15 +11,33 @@ std::vector<std::string> TRichHost::Codes() const {
   std::vector<std::string> Result;
   for (const TNote& Note : Notes) {
     switch (Note.Code) {
-      case EN_CHANGE: Result.push_back("CHANGE"); break;
-      case EN_MAXTEXT: Result.push_back("MAXTEXT"); break;
-      case EN_SETFOCUS: Result.push_back("SETFOCUS"); break;
-      case EN_KILLFOCUS: Result.push_back("KILLFOCUS"); break;
-      case EN_SELCHANGE: Result.push_back("SELCHANGE"); break;
-      case EN_PROTECTED: Result.push_back("PROTECTED"); break;
-      case EN_LINK: Result.push_back("LINK"); break;
-      case EN_REQUESTRESIZE: Result.push_back("REQUESTRESIZE"); break;
-      default: Result.push_back("?" + std::to_string(Note.Code)); break;
+      case EN_CHANGE:
+        Result.push_back("CHANGE");
+        break;
+      case EN_MAXTEXT:
+        Result.push_back("MAXTEXT");
+        break;
+      case EN_SETFOCUS:
+        Result.push_back("SETFOCUS");
+        break;
+      case EN_KILLFOCUS:
+        Result.push_back("KILLFOCUS");
+        break;
+      case EN_SELCHANGE:
+        Result.push_back("SELCHANGE");
+        break;
+      case EN_PROTECTED:
+        Result.push_back("PROTECTED");
+        break;
+      case EN_LINK:
+        Result.push_back("LINK");
+        break;
+      case EN_REQUESTRESIZE:
+        Result.push_back("REQUESTRESIZE");
+        break;
+      default:
+        Result.push_back("?" + std::to_string(Note.Code));
+        break;
     }
   }
   return Result;
@@ -30,7 +47,8 @@ void TRichHost::WndProc(TMessage& Message) {
   if (Message.Msg == WM_COMMAND && Message.LParam) {
     Notes.push_back(TNote{HIWORD(Message.WParam)});
     Message.Result = 0;
-    if (DestroyOnChange && HIWORD(Message.WParam) == EN_CHANGE) DestroyWindow(reinterpret_cast<HWND>(Message.LParam));
+    if (DestroyOnChange && HIWORD(Message.WParam) == EN_CHANGE)
+      DestroyWindow(reinterpret_cast<HWND>(Message.LParam));
     return;
   }
   if (Message.Msg != WM_NOTIFY) {
@@ -41,7 +59,9 @@ void TRichHost::WndProc(TMessage& Message) {
   TNote Note{Header->code};
   Message.Result = 0;
   switch (Header->code) {
-    case EN_SELCHANGE: Note.Range = reinterpret_cast<const SELCHANGE*>(Header)->chrg; break;
+    case EN_SELCHANGE:
+      Note.Range = reinterpret_cast<const SELCHANGE*>(Header)->chrg;
+      break;
     case EN_PROTECTED:
       Note.Range = reinterpret_cast<const ENPROTECTED*>(Header)->chrg;
       Message.Result = ProtectedAnswer;
@@ -58,7 +78,8 @@ void TRichHost::WndProc(TMessage& Message) {
       Note.Range = CHARRANGE{Resize->rc.top, Resize->rc.bottom};
       break;
     }
-    default: break;
+    default:
+      break;
   }
   Notes.push_back(Note);
 }
@@ -83,13 +104,15 @@ void TRichWindowTest::TearDown() {
 
 HWND TRichWindowTest::Make(DWORD Style, const char* ClassName) {
   if (Rich && IsWindow(Rich)) DestroyWindow(Rich);
-  Rich = CreateWindowExA(0, ClassName, "", WS_CHILD | WS_VISIBLE | Style, 10, 10, 300, 200, Host->Handle(), nullptr,
-                         nullptr, nullptr);
+  Rich = CreateWindowExA(0, ClassName, "", WS_CHILD | WS_VISIBLE | Style, 10, 10, 300, 200, Host->Handle(),
+                         nullptr, nullptr, nullptr);
   Host->Notes.clear();
   return Rich;
 }
 
-std::string TRichWindowTest::Text() { return GetWindowTextString(Rich); }
+std::string TRichWindowTest::Text() {
+  return GetWindowTextString(Rich);
+}
 
 CHARRANGE TRichWindowTest::Selection() {
   CHARRANGE Range{};
@@ -150,7 +173,8 @@ struct TSource {
 
 DWORD ReadSource(DWORD_PTR Cookie, LPBYTE Buffer, LONG Count, LONG* Done) {
   auto* Source = reinterpret_cast<TSource*>(Cookie);
-  const size_t Take = std::min<size_t>({size_t(Count), size_t(Source->Chunk), Source->Bytes.size() - Source->Offset});
+  const size_t Take =
+      std::min<size_t>({size_t(Count), size_t(Source->Chunk), Source->Bytes.size() - Source->Offset});
   std::memcpy(Buffer, Source->Bytes.data() + Source->Offset, Take);
   Source->Offset += Take;
   *Done = LONG(Take);

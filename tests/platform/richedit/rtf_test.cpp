@@ -20,8 +20,10 @@ struct TReadCase {
 
 TEST(RtfReader, ReadsTextAndFormats) {
   const TReadCase Cases[] = {
-      {"plain paragraphs; the last one is open", R"({\rtf1 one\par two})", "[a1]<Arial 200>one\n[a1]<Arial 200>two\n"},
-      {"a final \par leaves an empty open paragraph", R"({\rtf1 one\par})", "[a1]<Arial 200>one\n[a1]<Arial 200>\n"},
+      {"plain paragraphs; the last one is open", R"({\rtf1 one\par two})",
+       "[a1]<Arial 200>one\n[a1]<Arial 200>two\n"},
+      {"a final \par leaves an empty open paragraph", R"({\rtf1 one\par})",
+       "[a1]<Arial 200>one\n[a1]<Arial 200>\n"},
       {"fonts, sizes and effects",
        R"({\rtf1{\fonttbl{\f0\fswiss Arial;}{\f1\froman\fcharset0 Times New Roman;}}\f1\fs24\b B\b0\i I\i0\ul U\ulnone\strike S\strike0\protect P})",
        "[a1]<Times New Roman 240 b>B<Times New Roman 240 i>I<Times New Roman 240 u>U<Times New Roman 240 s>S"
@@ -30,8 +32,8 @@ TEST(RtfReader, ReadsTextAndFormats) {
        R"({\rtf1{\colortbl ;\red255\green0\blue0;\red0\green0\blue255;}\cf1 r\highlight2 rb\cf0\highlight0 n\cb1 x})",
        "[a1]<Arial 200 c0000FF>r<Arial 200 c0000FF bgFF0000>rb<Arial 200>n<Arial 200 bg0000FF>x\n"},
       {"bytes in the document's code page", R"({\rtf1\ansi caf\'e9 \'80})", "[a1]<Arial 200>café €\n"},
-      {"bytes in the font's character set",
-       R"({\rtf1{\fonttbl{\f0\fcharset204 Arial;}}\f0\'cf\'f0\'e8})", "[a1]<Arial 200 cs204>При\n"},
+      {"bytes in the font's character set", R"({\rtf1{\fonttbl{\f0\fcharset204 Arial;}}\f0\'cf\'f0\'e8})",
+       "[a1]<Arial 200 cs204>При\n"},
       // A font name's ASCII letters are themselves whatever its character set (a backslash read
       // as the won sign once the name was written with \fcharset130 before it), and its other
       // bytes decode as a run, so a double-byte name comes out whole.
@@ -44,10 +46,12 @@ TEST(RtfReader, ReadsTextAndFormats) {
        R"({\rtf1\ansi\ansicpg932{\fonttbl{\f0\fcharset128 Gothic;}}\f0 \'83\'5c\'83A\'83\'8b x\'83\'5c\\})",
        "[a1]<Gothic 200 cs128>\xE3\x82\xBD\xE3\x82\xA2\xE3\x83\xAB x\xE3\x82\xBD\\\n"},
       {"a unicode word with its stand-ins skipped, and their count changed",
-       R"({\rtf1 a\u1605?b\uc2\u1575 xyc\uc0\u-3913 d})", "[a1]<Arial 200>aمbاc\xEF\x82\xB7" "d\n"},
+       R"({\rtf1 a\u1605?b\uc2\u1575 xyc\uc0\u-3913 d})",
+       "[a1]<Arial 200>aمbاc\xEF\x82\xB7"
+       "d\n"},
       {"a surrogate pair", R"({\rtf1 \u-10179?\u-8704?})", "[a1]<Arial 200>\xF0\x9F\x98\x80\n"},
-      {"special characters",
-       R"({\rtf1 a\tab b\line c\emdash\bullet\~\{\}\\})", "[a1]<Arial 200>a\tb\vc—•\xC2\xA0{}\\\n"},
+      {"special characters", R"({\rtf1 a\tab b\line c\emdash\bullet\~\{\}\\})",
+       "[a1]<Arial 200>a\tb\vc—•\xC2\xA0{}\\\n"},
       {"paragraph formats",
        R"({\rtf1\pard\qc\li720\fi-360\ri144\sb60\sa120\sl360\slmult1\tx1440\tx720 a\par\pard\qj\sl-300 b\par\pard\rtlpar\sl200 c})",
        "[a3 si360 of360 ri144 sb60 sa120 ls5/30 t720 t1440]<Arial 200>a\n[a4 ls4/300]<Arial 200>b\n"
@@ -58,10 +62,11 @@ TEST(RtfReader, ReadsTextAndFormats) {
       {"groups that hold no text of ours are skipped",
        R"({\rtf1{\stylesheet{\s0 Normal;}}{\info{\title T}}{\*\generator W;}{\*\unknown x}{\pict\wmetafile8 0102}a{\object{\*\objdata 01}{\result b}}c})",
        "[a1]<Arial 200>ac\n"},
-      {"a field shows its result", R"({\rtf1 {\field{\*\fldinst{HYPERLINK "http://x"}}{\fldrslt{link}}} after})",
+      {"a field shows its result",
+       R"({\rtf1 {\field{\*\fldinst{HYPERLINK "http://x"}}{\fldrslt{link}}} after})",
        "[a1]<Arial 200>link after\n"},
-      {"binary data is skipped by its count, braces and all", "{\\rtf1 a{\\*\\objdata\\bin4 }}{{}b{\\bin2 }}c}",
-       "[a1]<Arial 200>abc\n"},
+      {"binary data is skipped by its count, braces and all",
+       "{\\rtf1 a{\\*\\objdata\\bin4 }}{{}b{\\bin2 }}c}", "[a1]<Arial 200>abc\n"},
       {"group formats end with their group", R"({\rtf1 a{\b b{\i c}d}e})",
        "[a1]<Arial 200>a<Arial 200 b>b<Arial 200 b i>c<Arial 200 b>d<Arial 200>e\n"},
   };
@@ -73,18 +78,24 @@ TEST(RtfReader, ReadsTextAndFormats) {
 
 TEST(RtfReader, KeepsWhatDamagedInputHolds) {
   const TReadCase Cases[] = {
-      {"cut in the middle of the text", R"({\rtf1{\fonttbl{\f0 Arial;}}\f0\b bold tex)", "[a1]<Arial 200 b>bold tex\n"},
+      {"cut in the middle of the text", R"({\rtf1{\fonttbl{\f0 Arial;}}\f0\b bold tex)",
+       "[a1]<Arial 200 b>bold tex\n"},
       {"cut inside a control word", R"({\rtf1 one\par tw\pa)", "[a1]<Arial 200>one\n[a1]<Arial 200>tw\n"},
       {"cut inside a \'hh", "{\\rtf1 ab\\'e", "[a1]<Arial 200>ab\n"},
       {"cut inside the font table", R"({\rtf1{\fonttbl{\f0 Ari)", "[a1]<Arial 200>\n"},
       {"a stand-in cut off after a unicode word", R"({\rtf1 x\u1605)", "[a1]<Arial 200>xم\n"},
-      {"what follows the document's closing brace is ignored", R"({\rtf1 in} out\par more)", "[a1]<Arial 200>in\n"},
+      {"what follows the document's closing brace is ignored", R"({\rtf1 in} out\par more)",
+       "[a1]<Arial 200>in\n"},
       {"bad hex escapes are dropped", R"({\rtf1 a\'zzb\'4)", "[a1]<Arial 200>ab\n"},
       {"unknown words and symbols are ignored", R"({\rtf1 a\foo12 b\|c\:d})", "[a1]<Arial 200>abcd\n"},
-      {"colour indexes beyond the table are automatic", R"({\rtf1{\colortbl ;\red1\green2\blue3;}\cf9 a\highlight-4 b})",
+      {"colour indexes beyond the table are automatic",
+       R"({\rtf1{\colortbl ;\red1\green2\blue3;}\cf9 a\highlight-4 b})", "[a1]<Arial 200>ab\n"},
+      {"huge numbers are held to their range", R"({\rtf1\pard\li99999999999\fs999999 a})",
+       "[a1 si4194304]<Arial 32760>a\n"},
+      {"control characters are no text",
+       "{\\rtf1 a\\'00\\'0a\\'0d\x01"
+       "b}",
        "[a1]<Arial 200>ab\n"},
-      {"huge numbers are held to their range", R"({\rtf1\pard\li99999999999\fs999999 a})", "[a1 si4194304]<Arial 32760>a\n"},
-      {"control characters are no text", "{\\rtf1 a\\'00\\'0a\\'0d\x01" "b}", "[a1]<Arial 200>ab\n"},
   };
   for (const TReadCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
@@ -94,7 +105,8 @@ TEST(RtfReader, KeepsWhatDamagedInputHolds) {
 
 TEST(RtfReader, SurvivesDeepNestingAndRefusesWhatIsNotRichText) {
   // Ten thousand open groups keep a bounded state and still give the text.
-  const std::string Deep = "{\\rtf1 " + std::string(10000, '{') + "deep" + std::string(10000, '}') + " after}";
+  const std::string Deep =
+      "{\\rtf1 " + std::string(10000, '{') + "deep" + std::string(10000, '}') + " after}";
   EXPECT_EQ(Dump(FromRtf(Deep)), "[a1]<Arial 200>deep after\n");
 
   TRichDocument Document;

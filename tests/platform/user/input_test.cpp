@@ -408,7 +408,8 @@ TEST_F(InputTest, ATransparentTopLevelWindowPassesTheMouseToTheWindowBeneath) {
   HWND OverThat = CreateTestWindow(WS_EX_TOPMOST, WS_POPUP | WS_VISIBLE, 140, 5, 40, 10);
   Drain();
   Log.Responder = [&](HWND Window, UINT Message, WPARAM, LPARAM) -> std::optional<LRESULT> {
-    if (Message == WM_NCHITTEST && (Window == Hint || Window == Over || Window == OverThat)) return HTTRANSPARENT;
+    if (Message == WM_NCHITTEST && (Window == Hint || Window == Over || Window == OverThat))
+      return HTTRANSPARENT;
     return std::nullopt;
   };
   struct TCase {
