@@ -19,6 +19,7 @@ folders=(
   platform/user
   vcontrols/buttons vcontrols/combos vcontrols/common vcontrols/outlook vcontrols/panels
   vcontrols/statusbar vcontrols/text vcontrols/treeview
+  vcontrols/imaging
   tests/app
   tests/kvcontrols/editors
   tests/platform/classes tests/platform/db tests/platform/media tests/platform/shell
@@ -27,6 +28,7 @@ folders=(
   tests/platform/user
   tests/vcontrols/buttons tests/vcontrols/combos tests/vcontrols/common tests/vcontrols/outlook
   tests/vcontrols/panels tests/vcontrols/statusbar tests/vcontrols/text tests/vcontrols/treeview
+  tests/vcontrols/imaging
 )
 
 mapfile -t sources < <(git ls-files -- "${folders[@]/%//*.cpp}" "${folders[@]/%//*.h}" "${folders[@]/%//*.c}")

@@ -37,28 +37,28 @@ constexpr int64_t AutomaticBandBytes = 96 * 1024;
 constexpr int32_t BandsPerThread = 2;
 constexpr int64_t MinimumBandBytes = 256 * 1024;
 int32_t SettingFromEnvironment() {
-  const char* value = std::getenv("KORCAM_EFFECT_THREADS");
-  if (!value || !*value) return 0;
-  char* end = nullptr;
-  const long count = std::strtol(value, &end, 10);
-  if (*end != '\0' || count < 0) return 0;
-  return int32_t(std::min<long>(count, MaximumThreads));
+  const char* Value = std::getenv("KORCAM_EFFECT_THREADS");
+  if (!Value || !*Value) return 0;
+  char* End = nullptr;
+  const long Count = std::strtol(Value, &End, 10);
+  if (*End != '\0' || Count < 0) return 0;
+  return int32_t(std::min<long>(Count, MaximumThreads));
 }
 
 std::atomic<int32_t>& Setting() {
-  static std::atomic<int32_t> setting{SettingFromEnvironment()};
-  return setting;
+  static std::atomic<int32_t> Setting{SettingFromEnvironment()};
+  return Setting;
 }
 
 // The processors this process may run on (a pinned benchmark or a CI runner limited to a few
 // cores sees those only).
 int32_t ProcessorCount() {
-  static const int32_t count = [] {
-    cpu_set_t set;
-    if (sched_getaffinity(0, sizeof(set), &set) == 0) return std::max(1, CPU_COUNT(&set));
+  static const int32_t Count = [] {
+    cpu_set_t Set;
+    if (sched_getaffinity(0, sizeof(Set), &Set) == 0) return std::max(1, CPU_COUNT(&Set));
     return int32_t(std::max(1u, std::thread::hardware_concurrency()));
   }();
-  return std::min(count, MaximumThreads);
+  return std::min(Count, MaximumThreads);
 }
 
 }  // namespace
@@ -92,8 +92,8 @@ struct TvcBandPool::TWorkers {
 
   ~TWorkers() {
     Stopping.store(true, std::memory_order_relaxed);
-    for (size_t i = 0; i < Threads.size(); ++i) Slots[i].Store(Slots[i].Load() + 1);
-    for (std::thread& thread : Threads) thread.join();
+    for (size_t I = 0; I < Threads.size(); ++I) Slots[I].Store(Slots[I].Load() + 1);
+    for (std::thread& Thread : Threads) Thread.join();
   }
 
   // Starts workers until there are Wanted of them, within the slots (or until starting one fails:
@@ -101,9 +101,9 @@ struct TvcBandPool::TWorkers {
   int32_t Ensure(int32_t Wanted) {
     Wanted = std::min(Wanted, int32_t(Slots.size()));
     while (int32_t(Threads.size()) < Wanted && !StartFailed) {
-      const size_t index = Threads.size();
+      const size_t Index = Threads.size();
       try {
-        Threads.emplace_back([this, index] { Work(int32_t(index)); });
+        Threads.emplace_back([this, Index] { Work(int32_t(Index)); });
       } catch (...) {
         StartFailed = true;
       }
@@ -113,44 +113,44 @@ struct TvcBandPool::TWorkers {
 
   // Claims and runs bands of job Job until none is left; then counts them off at once.
   void RunBands(uint32_t Job) {
-    int32_t done = 0;
-    uint64_t claim = Claim.load(std::memory_order_acquire);
+    int32_t Done = 0;
+    uint64_t Observed = Claim.load(std::memory_order_acquire);
     for (;;) {
-      const int32_t count = int32_t((claim >> 16) & 0xFFFF), next = int32_t(claim & 0xFFFF);
-      if (uint32_t(claim >> 32) != Job || next >= count) break;
-      if (!Claim.compare_exchange_weak(claim, claim + 1, std::memory_order_acq_rel,
+      const int32_t Count = int32_t((Observed >> 16) & 0xFFFF), Next = int32_t(Observed & 0xFFFF);
+      if (uint32_t(Observed >> 32) != Job || Next >= Count) break;
+      if (!Claim.compare_exchange_weak(Observed, Observed + 1, std::memory_order_acq_rel,
                                        std::memory_order_acquire))
         continue;
-      RunBand(Function, Context, next);
-      ++done;
-      claim = Claim.load(std::memory_order_acquire);
+      RunBand(Function, Context, Next);
+      ++Done;
+      Observed = Claim.load(std::memory_order_acquire);
     }
     // The last bands counted off tell the caller (which may be asleep in Finish).
-    if (done > 0 && Remaining.Subtract(done) == done) Remaining.Changed();
+    if (Done > 0 && Remaining.Subtract(Done) == Done) Remaining.Changed();
   }
 
   // Wakes the workers of slots First and First + 1 when the last post reached them (a worker
   // that spins costs nothing here).
   void WakePair(int32_t First) {
-    const int32_t posted = Posted.load(std::memory_order_relaxed);
-    for (int32_t index = First; index < First + 2 && index < posted; ++index) Slots[size_t(index)].Changed();
+    const int32_t Reached = Posted.load(std::memory_order_relaxed);
+    for (int32_t Index = First; Index < First + 2 && Index < Reached; ++Index) Slots[size_t(Index)].Changed();
   }
 
   void Work(int32_t Index) {
-    TvcWaitWord& slot = Slots[size_t(Index)];
-    uint32_t seen = 0;
+    TvcWaitWord& Slot = Slots[size_t(Index)];
+    uint32_t Seen = 0;
     for (;;) {
-      seen = uint32_t(slot.AwaitChange(int32_t(seen)));
+      Seen = uint32_t(Slot.AwaitChange(int32_t(Seen)));
       if (Stopping.load(std::memory_order_relaxed)) return;
       WakePair(2 * Index + 1);
-      RunBands(seen);
+      RunBands(Seen);
     }
   }
 
   // Posts job Job to the first Count workers and wakes them (through the tree).
   void Post(uint32_t Job, int32_t Count) {
     Posted.store(Count, std::memory_order_relaxed);
-    for (int32_t i = 0; i < Count; ++i) Slots[size_t(i)].Set(int32_t(Job));
+    for (int32_t I = 0; I < Count; ++I) Slots[size_t(I)].Set(int32_t(Job));
     if (Count > 0) Slots[0].Changed();
   }
 
@@ -181,32 +181,32 @@ TvcBandPool::~TvcBandPool() = default;
 
 int32_t TvcBandPool::ThreadCount(int64_t Units, int64_t UnitBytes) const {
   if (Units <= 1) return 1;
-  const int32_t setting = vcEffectThreads();
-  int64_t count = setting > 0 ? setting : ProcessorCount();
-  if (setting == 0) count = std::min(count, std::max<int64_t>(1, Units * UnitBytes / AutomaticBandBytes));
-  return int32_t(std::min(count, Units));
+  const int32_t Setting = vcEffectThreads();
+  int64_t Count = Setting > 0 ? Setting : ProcessorCount();
+  if (Setting == 0) Count = std::min(Count, std::max<int64_t>(1, Units * UnitBytes / AutomaticBandBytes));
+  return int32_t(std::min(Count, Units));
 }
 
 int32_t TvcBandPool::BandCount(int64_t Units, int64_t UnitBytes) const {
-  const int32_t threads = ThreadCount(Units, UnitBytes);
-  if (threads <= 1) return 1;
+  const int32_t Threads = ThreadCount(Units, UnitBytes);
+  if (Threads <= 1) return 1;
   // A whole number of bands per thread: ten bands on eight threads would make two threads run
   // two bands each while the others wait, and a 1280 x 720 frame took as long as twelve bands.
-  const int64_t perThread =
-      std::clamp<int64_t>(Units * UnitBytes / (MinimumBandBytes * threads), 1, BandsPerThread);
-  return int32_t(std::min(Units, perThread * threads));
+  const int64_t PerThread =
+      std::clamp<int64_t>(Units * UnitBytes / (MinimumBandBytes * Threads), 1, BandsPerThread);
+  return int32_t(std::min(Units, PerThread * Threads));
 }
 
 TvcBandPool& vcEffectBandPool() {
   // Never destroyed: a bitmap held until the end of the program may run its effects after the
   // objects of the program start going; the workers end with the process.
-  static TvcBandPool* const pool = new TvcBandPool;
-  return *pool;
+  static TvcBandPool* const Pool = new TvcBandPool;
+  return *Pool;
 }
 
 bool TvcBandPool::TakeWorkers() {
-  bool taken = false;
-  return FTaken.compare_exchange_strong(taken, true, std::memory_order_acquire, std::memory_order_relaxed);
+  bool Taken = false;
+  return FTaken.compare_exchange_strong(Taken, true, std::memory_order_acquire, std::memory_order_relaxed);
 }
 
 void TvcBandPool::ReturnWorkers() {
@@ -216,11 +216,11 @@ void TvcBandPool::ReturnWorkers() {
 bool TvcBandPool::Hold() {
   if (!TakeWorkers()) return false;
   if (!FWorkers) FWorkers = std::make_unique<TWorkers>();
-  TWorkers& workers = *FWorkers;
+  TWorkers& Workers = *FWorkers;
   // A number no band claims: a worker that sees it claims nothing, wakes its part of the tree
   // and waits for the next job, spinning first.
-  if (workers.Holds.fetch_add(1, std::memory_order_relaxed) == 0)
-    workers.Post(++workers.JobNumber, int32_t(workers.Threads.size()));
+  if (Workers.Holds.fetch_add(1, std::memory_order_relaxed) == 0)
+    Workers.Post(++Workers.JobNumber, int32_t(Workers.Threads.size()));
   ReturnWorkers();
   return true;
 }
@@ -238,34 +238,34 @@ void TvcBandPool::Dispatch(int32_t Count, TBandFunction Function, const void* Co
   if (Count == 1) return RunBand(Function, Context, 0);
   Count = std::min(Count, 0xFFFF);
   // Never more threads than the setting allows, however many bands there are.
-  const int32_t setting = vcEffectThreads();
-  const int32_t threads = setting > 0 ? setting : ProcessorCount();
-  if (threads <= 1) {
-    for (int32_t band = 0; band < Count; ++band) RunBand(Function, Context, band);
+  const int32_t Setting = vcEffectThreads();
+  const int32_t Threads = Setting > 0 ? Setting : ProcessorCount();
+  if (Threads <= 1) {
+    for (int32_t Band = 0; Band < Count; ++Band) RunBand(Function, Context, Band);
     return;
   }
   // Another thread's job has the workers (or this thread's own, should a band ask for a job):
   // this one runs on its caller.
   if (!TakeWorkers()) {
-    for (int32_t band = 0; band < Count; ++band) RunBand(Function, Context, band);
+    for (int32_t Band = 0; Band < Count; ++Band) RunBand(Function, Context, Band);
     return;
   }
   if (!FWorkers) FWorkers = std::make_unique<TWorkers>();
-  TWorkers& workers = *FWorkers;
-  const int32_t helpers = workers.Ensure(std::min(Count, threads) - 1);
-  if (helpers == 0) {
+  TWorkers& Workers = *FWorkers;
+  const int32_t Helpers = Workers.Ensure(std::min(Count, Threads) - 1);
+  if (Helpers == 0) {
     ReturnWorkers();
-    for (int32_t band = 0; band < Count; ++band) RunBand(Function, Context, band);
+    for (int32_t Band = 0; Band < Count; ++Band) RunBand(Function, Context, Band);
     return;
   }
-  const uint32_t job = ++workers.JobNumber;
-  workers.Function = Function;
-  workers.Context = Context;
-  workers.Remaining.Set(CallerFirst ? Count - 1 : Count);
-  workers.Claim.store(ClaimWord(job, Count, CallerFirst ? 1 : 0), std::memory_order_release);
-  workers.Post(job, helpers);
+  const uint32_t Job = ++Workers.JobNumber;
+  Workers.Function = Function;
+  Workers.Context = Context;
+  Workers.Remaining.Set(CallerFirst ? Count - 1 : Count);
+  Workers.Claim.store(ClaimWord(Job, Count, CallerFirst ? 1 : 0), std::memory_order_release);
+  Workers.Post(Job, Helpers);
   if (CallerFirst) RunBand(Function, Context, 0);
-  workers.RunBands(job);
-  workers.Finish();
+  Workers.RunBands(Job);
+  Workers.Finish();
   ReturnWorkers();
 }

@@ -57,9 +57,9 @@ class TvcBandPool {
   // Cuts Units units into bands and runs Range(First, End) for each band's units [First, End).
   template <class TRange>
   void RunRanges(int64_t Units, int64_t UnitBytes, const TRange& Range) {
-    const int32_t count = BandCount(Units, UnitBytes);
-    if (count <= 1) return Range(int32_t(0), int32_t(Units));
-    Run(count, TRanges<TRange>{Range, int32_t(Units), count});
+    const int32_t Count = BandCount(Units, UnitBytes);
+    if (Count <= 1) return Range(int32_t(0), int32_t(Units));
+    Run(Count, TRanges<TRange>{Range, int32_t(Units), Count});
   }
 
   // Readies the workers for a run of jobs that follow each other closely (the effects of one

@@ -29,38 +29,38 @@ bool vcAnyEffect(const TvcEffectSettings& Settings) {
 }
 
 bool TvcBlendCache::Matches(const TvcBlendSource& Source, int32_t Width, int32_t Height) const {
-  const TvcRaster& bitmap = Source.Bitmap;
+  const TvcRaster& Bitmap = Source.Bitmap;
   return FValid && FWidth == Width && FHeight == Height && FSmooth == Source.SmoothStretching &&
-         FSourceWidth == bitmap.Width && FSourceHeight == bitmap.Height &&
-         bitmap.RowSize == vcRowSize(bitmap.Width) &&
-         std::memcmp(FSourceCopy.data(), bitmap.Pixels, PixelBytes(bitmap)) == 0;
+         FSourceWidth == Bitmap.Width && FSourceHeight == Bitmap.Height &&
+         Bitmap.RowSize == vcRowSize(Bitmap.Width) &&
+         std::memcmp(FSourceCopy.data(), Bitmap.Pixels, PixelBytes(Bitmap)) == 0;
 }
 
 TvcRaster TvcBlendCache::Stretched(const TvcBlendSource& Source, int32_t Width, int32_t Height,
                                    TvcEffectScratch& Scratch) {
-  const TvcRaster& bitmap = Source.Bitmap;
-  if (bitmap.Width == Width && bitmap.Height == Height) return bitmap;
-  const int32_t rowSize = vcRowSize(Width);
+  const TvcRaster& Bitmap = Source.Bitmap;
+  if (Bitmap.Width == Width && Bitmap.Height == Height) return Bitmap;
+  const int32_t RowSize = vcRowSize(Width);
   if (!Matches(Source, Width, Height)) {
     FValid = false;
-    FStretched.resize(size_t(rowSize) * size_t(Height));
-    const TvcRaster target{FStretched.data(), Width, Height, rowSize};
+    FStretched.resize(size_t(RowSize) * size_t(Height));
+    const TvcRaster Target{FStretched.data(), Width, Height, RowSize};
     if (Source.SmoothStretching)
-      vcfx::SmoothStretch(bitmap, target, Scratch);
+      vcfx::SmoothStretch(Bitmap, Target, Scratch);
     else
-      vcfx::PlainStretch(bitmap, target, Scratch);
+      vcfx::PlainStretch(Bitmap, Target, Scratch);
     // Only a source in the bitmap's own row layout is remembered (and so compared) as a block.
-    if (bitmap.RowSize == vcRowSize(bitmap.Width)) {
-      FSourceCopy.assign(bitmap.Pixels, bitmap.Pixels + PixelBytes(bitmap));
-      FSourceWidth = bitmap.Width;
-      FSourceHeight = bitmap.Height;
+    if (Bitmap.RowSize == vcRowSize(Bitmap.Width)) {
+      FSourceCopy.assign(Bitmap.Pixels, Bitmap.Pixels + PixelBytes(Bitmap));
+      FSourceWidth = Bitmap.Width;
+      FSourceHeight = Bitmap.Height;
       FWidth = Width;
       FHeight = Height;
       FSmooth = Source.SmoothStretching;
       FValid = true;
     }
   }
-  return TvcRaster{FStretched.data(), Width, Height, rowSize};
+  return TvcRaster{FStretched.data(), Width, Height, RowSize};
 }
 
 void TvcBlendCache::Clear() {
@@ -79,33 +79,33 @@ void TvcRasterTarget::ApplyLightness(int32_t Amount) {
 
 void TvcRasterTarget::ApplyAlphaBlend(const TvcBlendSource* Blend, int32_t Amount, bool StretchAllowed) {
   if (FImage.Empty() || !Blend || Blend->Empty()) return;
-  const bool sameSize = Blend->Bitmap.Width == FImage.Width && Blend->Bitmap.Height == FImage.Height;
-  if (!sameSize && !StretchAllowed) throw EInvalidOperation(SAlphaBlendDimensions);
-  const TvcRaster blend =
+  const bool SameSize = Blend->Bitmap.Width == FImage.Width && Blend->Bitmap.Height == FImage.Height;
+  if (!SameSize && !StretchAllowed) throw EInvalidOperation(SAlphaBlendDimensions);
+  const TvcRaster Scaled =
       FWorkspace.BlendCache.Stretched(*Blend, FImage.Width, FImage.Height, FWorkspace.Scratch);
   // A transparent blend bitmap leaves the picture alone wherever it has its top-left colour.
-  const TvcPixel key = ReadPixel(blend.Pixels);
-  vcfx::ApplyAlphaBlend(FImage, blend, Amount, Blend->Transparent ? &key : nullptr, FWorkspace.Scratch);
+  const TvcPixel Key = ReadPixel(Scaled.Pixels);
+  vcfx::ApplyAlphaBlend(FImage, Scaled, Amount, Blend->Transparent ? &Key : nullptr, FWorkspace.Scratch);
 }
 
 void TvcRasterTarget::ApplyColor(int32_t Red, int32_t Green, int32_t Blue) {
-  TvcPixel key;
-  if (FTransparentColor != clNone) ColorToBGR(FTransparentColor, key);
-  vcfx::ApplyColor(FImage, Red, Green, Blue, FTransparentColor != clNone ? &key : nullptr,
+  TvcPixel Key;
+  if (FTransparentColor != clNone) ColorToBGR(FTransparentColor, Key);
+  vcfx::ApplyColor(FImage, Red, Green, Blue, FTransparentColor != clNone ? &Key : nullptr,
                    FWorkspace.Scratch);
 }
 
 void TvcRasterTarget::ApplyPixelSteps(const vcfx::TvcPixelStep* Steps, int32_t Count) {
-  vcfx::TvcPixelStep steps[vcfx::MaximumPixelSteps];
+  vcfx::TvcPixelStep Marked[vcfx::MaximumPixelSteps];
   Count = std::min(Count, vcfx::MaximumPixelSteps);
-  for (int32_t i = 0; i < Count; ++i) {
-    steps[i] = Steps[i];
-    if (steps[i].Kind == vcfx::TvcPixelStep::Color && FTransparentColor != clNone) {
-      steps[i].Keyed = true;
-      ColorToBGR(FTransparentColor, steps[i].Key);
+  for (int32_t I = 0; I < Count; ++I) {
+    Marked[I] = Steps[I];
+    if (Marked[I].Kind == vcfx::TvcPixelStep::Color && FTransparentColor != clNone) {
+      Marked[I].Keyed = true;
+      ColorToBGR(FTransparentColor, Marked[I].Key);
     }
   }
-  vcfx::ApplyPixelSteps(FImage, steps, Count, FWorkspace.Scratch);
+  vcfx::ApplyPixelSteps(FImage, Marked, Count, FWorkspace.Scratch);
 }
 
 void TvcRasterTarget::ApplyTint(int32_t Red, int32_t Green, int32_t Blue) {

@@ -80,46 +80,46 @@ class TvcPendingPixelSteps {
 // that follow each other run in one pass where the target fuses them.
 template <class TTarget, class TBlend>
 void RunEffectChain(TTarget& Target, const TvcEffectSettings& Settings, const TBlend* Blend) {
-  TvcBandPool* bands = nullptr;
-  if constexpr (requires { Target.Workspace().Scratch.Bands(); }) bands = &Target.Workspace().Scratch.Bands();
-  const TvcBandHold hold(vcAnyEffect(Settings) ? bands : nullptr);
-  TvcPendingPixelSteps<TTarget> pixels(Target);
-  if (Settings.GrayScale) pixels.Add(vcfx::GrayScaleStep(), [&] { Target.ApplyGrayScale(); });
+  TvcBandPool* Bands = nullptr;
+  if constexpr (requires { Target.Workspace().Scratch.Bands(); }) Bands = &Target.Workspace().Scratch.Bands();
+  const TvcBandHold Hold(vcAnyEffect(Settings) ? Bands : nullptr);
+  TvcPendingPixelSteps<TTarget> Pixels(Target);
+  if (Settings.GrayScale) Pixels.Add(vcfx::GrayScaleStep(), [&] { Target.ApplyGrayScale(); });
   if (Settings.Lightness != 0)
-    pixels.Add(vcfx::LightnessStep(Settings.Lightness), [&] { Target.ApplyLightness(Settings.Lightness); });
+    Pixels.Add(vcfx::LightnessStep(Settings.Lightness), [&] { Target.ApplyLightness(Settings.Lightness); });
   // The blend bitmap rarely has the picture's size: stretching is always allowed here.
   if (Settings.AlphaBlendAmount != 0 && Blend && !Blend->Empty()) {
-    pixels.Apply();
+    Pixels.Apply();
     Target.ApplyAlphaBlend(Blend, Settings.AlphaBlendAmount, true);
   }
   if (Settings.Color != clNone) {
-    const uint32_t rgb = uint32_t(ColorToRGB(Settings.Color));
-    const int32_t red = int32_t(rgb & 0xFF), green = int32_t((rgb >> 8) & 0xFF),
-                  blue = int32_t((rgb >> 16) & 0xFF);
+    const uint32_t Rgb = uint32_t(ColorToRGB(Settings.Color));
+    const int32_t Red = int32_t(Rgb & 0xFF), Green = int32_t((Rgb >> 8) & 0xFF),
+                  Blue = int32_t((Rgb >> 16) & 0xFF);
     // The target's key colour is filled in when it applies the step.
-    pixels.Add(vcfx::ColorStep(red, green, blue, nullptr), [&] { Target.ApplyColor(red, green, blue); });
+    Pixels.Add(vcfx::ColorStep(Red, Green, Blue, nullptr), [&] { Target.ApplyColor(Red, Green, Blue); });
   }
   // Half of each channel: a tint only brightens, by at most 127.
   if (Settings.TintColor != clNone) {
-    const uint32_t rgb = uint32_t(ColorToRGB(Settings.TintColor));
-    const int32_t red = int32_t((rgb & 0xFF) >> 1), green = int32_t(((rgb >> 8) & 0xFF) >> 1),
-                  blue = int32_t(((rgb >> 16) & 0xFF) >> 1);
-    pixels.Add(vcfx::TintStep(red, green, blue), [&] { Target.ApplyTint(red, green, blue); });
+    const uint32_t Rgb = uint32_t(ColorToRGB(Settings.TintColor));
+    const int32_t Red = int32_t((Rgb & 0xFF) >> 1), Green = int32_t(((Rgb >> 8) & 0xFF) >> 1),
+                  Blue = int32_t(((Rgb >> 16) & 0xFF) >> 1);
+    Pixels.Add(vcfx::TintStep(Red, Green, Blue), [&] { Target.ApplyTint(Red, Green, Blue); });
   }
   if (Settings.Sponge != 0) {
-    pixels.Apply();
+    Pixels.Apply();
     Target.ApplySponge(Settings.Sponge);
   }
   if (Settings.Saturation != -1)
-    pixels.Add(vcfx::SaturationStep(Settings.Saturation),
+    Pixels.Add(vcfx::SaturationStep(Settings.Saturation),
                [&] { Target.ApplySaturation(Settings.Saturation); });
-  pixels.Apply();
+  Pixels.Apply();
   if (Settings.GaussianBlur != 0) Target.ApplyGaussianBlur(Settings.GaussianBlur);
   if (Settings.Embossed) Target.ApplyEmboss();
-  if (Settings.Inverted) pixels.Add(vcfx::InvertStep(), [&] { Target.ApplyInvert(); });
+  if (Settings.Inverted) Pixels.Add(vcfx::InvertStep(), [&] { Target.ApplyInvert(); });
   if (Settings.Contrast != 0)
-    pixels.Add(vcfx::ContrastStep(Settings.Contrast), [&] { Target.ApplyContrast(Settings.Contrast); });
-  pixels.Apply();
+    Pixels.Add(vcfx::ContrastStep(Settings.Contrast), [&] { Target.ApplyContrast(Settings.Contrast); });
+  Pixels.Apply();
   if (Settings.Sharpen != 0) Target.ApplySharpen(Settings.Sharpen);
   if (Settings.HorizontallyFlipped) Target.ApplyFlip(true);
   if (Settings.VerticallyFlipped) Target.ApplyFlip(false);

@@ -39,11 +39,11 @@ class TvcEffectScratch {
 
   // Bytes held, for tests that check the buffers stop growing.
   size_t Capacity() const {
-    size_t total = FImage.capacity() + FRow.capacity() + FSums.capacity() * sizeof(int16_t) +
+    size_t Total = FImage.capacity() + FRow.capacity() + FSums.capacity() * sizeof(int16_t) +
                    FRecords.capacity() * sizeof(uint32_t);
-    for (const auto& table : FTables) total += table.capacity() * sizeof(int32_t);
-    for (const auto& products : FProducts) total += products.capacity() * sizeof(double);
-    return total;
+    for (const auto& Table : FTables) Total += Table.capacity() * sizeof(int32_t);
+    for (const auto& Products : FProducts) Total += Products.capacity() * sizeof(double);
+    return Total;
   }
 
  private:

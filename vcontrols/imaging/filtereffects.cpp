@@ -58,9 +58,9 @@ namespace {
 
 // Column tables: the clamped left and right neighbour of every column, as byte offsets.
 void ClampedColumns(int32_t Width, int32_t Distance, int32_t* Left, int32_t* Right) {
-  for (int32_t x = 0; x < Width; ++x) {
-    Left[x] = 3 * ClampInt(x - Distance, 0, Width - 1);
-    Right[x] = 3 * ClampInt(x + Distance, 0, Width - 1);
+  for (int32_t X = 0; X < Width; ++X) {
+    Left[X] = 3 * ClampInt(X - Distance, 0, Width - 1);
+    Right[X] = 3 * ClampInt(X + Distance, 0, Width - 1);
   }
 }
 
@@ -86,9 +86,9 @@ void MakeFollowingRows(const TvcFollowingRows& Following, int32_t Height, int32_
 // Asks for the cache lines of bytes From ... To - 1 of two rows (a row being made and the row
 // it reads below), which the next step of a group reads.
 VC_KERNEL void FetchAhead(const uint8_t* Row, const uint8_t* Below, int32_t From, int32_t To) {
-  for (int32_t i = From; i < To; i += 64) {
-    __builtin_prefetch(Row + i, 1);
-    __builtin_prefetch(Below + i, 0);
+  for (int32_t I = From; I < To; I += 64) {
+    __builtin_prefetch(Row + I, 1);
+    __builtin_prefetch(Below + I, 0);
   }
 }
 
@@ -97,10 +97,10 @@ VC_KERNEL void FetchAhead(const uint8_t* Row, const uint8_t* Below, int32_t From
 // A row whose neighbour rows may be itself: pixel by pixel, reading the image as it is.
 void BlurRowInPlace(uint8_t* Row, const uint8_t* Above, const uint8_t* Below, int32_t Width,
                     const int32_t* Left, const int32_t* Right) {
-  for (int32_t x = 0; x < Width; ++x) {
-    const int32_t l = Left[x], r = Right[x];
-    for (int c = 0; c < 3; ++c)
-      Row[3 * x + c] = uint8_t((Below[r + c] + Above[r + c] + Below[l + c] + Above[l + c]) >> 2);
+  for (int32_t X = 0; X < Width; ++X) {
+    const int32_t L = Left[X], R = Right[X];
+    for (int C = 0; C < 3; ++C)
+      Row[3 * X + C] = uint8_t((Below[R + C] + Above[R + C] + Below[L + C] + Above[L + C]) >> 2);
   }
 }
 
@@ -108,22 +108,22 @@ void BlurRowInPlace(uint8_t* Row, const uint8_t* Above, const uint8_t* Below, in
 VC_KERNEL void BlurRowBetween(uint8_t* __restrict Row, const uint8_t* __restrict Above,
                               const uint8_t* __restrict Below, int32_t Width, int32_t Distance,
                               const int32_t* Left, const int32_t* Right) {
-  const int32_t first = Distance < Width ? Distance : Width;  // first column with both neighbours inside
-  const int32_t last = Width - Distance > first ? Width - Distance : first;  // one past the last such column
-  for (int32_t x = 0; x < first; ++x) {
-    const int32_t l = Left[x], r = Right[x];
-    for (int c = 0; c < 3; ++c)
-      Row[3 * x + c] = uint8_t((Below[r + c] + Above[r + c] + Below[l + c] + Above[l + c]) >> 2);
+  const int32_t First = Distance < Width ? Distance : Width;  // first column with both neighbours inside
+  const int32_t Last = Width - Distance > First ? Width - Distance : First;  // one past the last such column
+  for (int32_t X = 0; X < First; ++X) {
+    const int32_t L = Left[X], R = Right[X];
+    for (int C = 0; C < 3; ++C)
+      Row[3 * X + C] = uint8_t((Below[R + C] + Above[R + C] + Below[L + C] + Above[L + C]) >> 2);
   }
-  const int32_t offset = 3 * Distance;
-  for (int32_t i = 3 * first; i < 3 * last; ++i)
-    Row[i] = uint8_t(
-        uint16_t(uint16_t(Below[i + offset]) + Above[i + offset] + Below[i - offset] + Above[i - offset]) >>
+  const int32_t Offset = 3 * Distance;
+  for (int32_t I = 3 * First; I < 3 * Last; ++I)
+    Row[I] = uint8_t(
+        uint16_t(uint16_t(Below[I + Offset]) + Above[I + Offset] + Below[I - Offset] + Above[I - Offset]) >>
         2);
-  for (int32_t x = last; x < Width; ++x) {
-    const int32_t l = Left[x], r = Right[x];
-    for (int c = 0; c < 3; ++c)
-      Row[3 * x + c] = uint8_t((Below[r + c] + Above[r + c] + Below[l + c] + Above[l + c]) >> 2);
+  for (int32_t X = Last; X < Width; ++X) {
+    const int32_t L = Left[X], R = Right[X];
+    for (int C = 0; C < 3; ++C)
+      Row[3 * X + C] = uint8_t((Below[R + C] + Above[R + C] + Below[L + C] + Above[L + C]) >> 2);
   }
 }
 
@@ -131,22 +131,22 @@ VC_KERNEL void BlurRowBetween(uint8_t* __restrict Row, const uint8_t* __restrict
 VC_KERNEL void BlurSegment(uint8_t* __restrict Row, const uint8_t* __restrict Above,
                            const uint8_t* __restrict Below, int32_t Width, int32_t Distance, int32_t X0,
                            int32_t X1, const int32_t* Left, const int32_t* Right) {
-  const int32_t first = Distance < Width ? Distance : Width;
-  const int32_t last = Width - Distance > first ? Width - Distance : first;
-  const auto pixels = [&](int32_t From, int32_t To) {
-    for (int32_t x = From; x < To; ++x) {
-      const int32_t l = Left[x], r = Right[x];
-      for (int c = 0; c < 3; ++c)
-        Row[3 * x + c] = uint8_t((Below[r + c] + Above[r + c] + Below[l + c] + Above[l + c]) >> 2);
+  const int32_t First = Distance < Width ? Distance : Width;
+  const int32_t Last = Width - Distance > First ? Width - Distance : First;
+  const auto Pixels = [&](int32_t From, int32_t To) {
+    for (int32_t X = From; X < To; ++X) {
+      const int32_t L = Left[X], R = Right[X];
+      for (int C = 0; C < 3; ++C)
+        Row[3 * X + C] = uint8_t((Below[R + C] + Above[R + C] + Below[L + C] + Above[L + C]) >> 2);
     }
   };
-  pixels(X0, std::min(X1, first));
-  const int32_t offset = 3 * Distance, from = 3 * std::max(X0, first), to = 3 * std::min(X1, last);
-  for (int32_t i = from; i < to; ++i)
-    Row[i] = uint8_t(
-        uint16_t(uint16_t(Below[i + offset]) + Above[i + offset] + Below[i - offset] + Above[i - offset]) >>
+  Pixels(X0, std::min(X1, First));
+  const int32_t Offset = 3 * Distance, From = 3 * std::max(X0, First), To = 3 * std::min(X1, Last);
+  for (int32_t I = From; I < To; ++I)
+    Row[I] = uint8_t(
+        uint16_t(uint16_t(Below[I + Offset]) + Above[I + Offset] + Below[I - Offset] + Above[I - Offset]) >>
         2);
-  pixels(std::max(X0, last), X1);
+  Pixels(std::max(X0, Last), X1);
 }
 
 // One step of a group of following rows (see MakeFollowingRows): row First + r makes columns
@@ -154,15 +154,15 @@ VC_KERNEL void BlurSegment(uint8_t* __restrict Row, const uint8_t* __restrict Ab
 // ahead, since a step reads many short pieces of rows, which the processor does not foresee.
 VC_KERNEL void BlurStep(const TvcRaster& Image, int32_t Distance, int32_t First, int32_t Rows, int32_t Front,
                         int32_t Next, const int32_t* Left, const int32_t* Right) {
-  const int32_t w = Image.Width, h = Image.Height, ahead = 3 * (Next - Front);
-  for (int32_t r = 0; r < Rows; ++r) {
-    const int32_t x0 = std::max(0, Front - r), x1 = std::min(w, Next - r);
-    if (x0 >= x1) continue;
-    const int32_t y = First + r;
-    uint8_t* row = Image.Row(y);
-    const uint8_t* below = Image.Row(ClampInt(y + Distance, 0, h - 1));
-    BlurSegment(row, Image.Row(ClampInt(y - Distance, 0, h - 1)), below, w, Distance, x0, x1, Left, Right);
-    FetchAhead(row, below, 3 * x1, std::min(3 * x1 + ahead, 3 * w));
+  const int32_t W = Image.Width, H = Image.Height, Ahead = 3 * (Next - Front);
+  for (int32_t R = 0; R < Rows; ++R) {
+    const int32_t X0 = std::max(0, Front - R), X1 = std::min(W, Next - R);
+    if (X0 >= X1) continue;
+    const int32_t Y = First + R;
+    uint8_t* Row = Image.Row(Y);
+    const uint8_t* Below = Image.Row(ClampInt(Y + Distance, 0, H - 1));
+    BlurSegment(Row, Image.Row(ClampInt(Y - Distance, 0, H - 1)), Below, W, Distance, X0, X1, Left, Right);
+    FetchAhead(Row, Below, 3 * X1, std::min(3 * X1 + Ahead, 3 * W));
   }
 }
 
@@ -174,18 +174,18 @@ VC_KERNEL void BlurStep(const TvcRaster& Image, int32_t Distance, int32_t First,
 template <class TRow>
 VC_KERNEL void ForChainRows(int32_t Height, int32_t Distance, int32_t FirstChain, int32_t EndChain,
                             const TRow& Row) {
-  for (int64_t start = 1; start < Height - 1; start += Distance) {
-    const int64_t end = std::min<int64_t>(start + EndChain, Height - 1);
-    for (int64_t y = start + FirstChain; y < end; ++y) Row(int32_t(y));
+  for (int64_t Start = 1; Start < Height - 1; Start += Distance) {
+    const int64_t End = std::min<int64_t>(Start + EndChain, Height - 1);
+    for (int64_t Y = Start + FirstChain; Y < End; ++Y) Row(int32_t(Y));
   }
 }
 
 VC_KERNEL void BlurRowsBetween(const TvcRaster& Image, int32_t Distance, int32_t FirstChain, int32_t EndChain,
                                const int32_t* Left, const int32_t* Right) {
-  const int32_t h = Image.Height;
-  ForChainRows(h, Distance, FirstChain, EndChain, [&](int32_t y) {
-    BlurRowBetween(Image.Row(y), Image.Row(ClampInt(y - Distance, 0, h - 1)),
-                   Image.Row(ClampInt(y + Distance, 0, h - 1)), Image.Width, Distance, Left, Right);
+  const int32_t H = Image.Height;
+  ForChainRows(H, Distance, FirstChain, EndChain, [&](int32_t Y) {
+    BlurRowBetween(Image.Row(Y), Image.Row(ClampInt(Y - Distance, 0, H - 1)),
+                   Image.Row(ClampInt(Y + Distance, 0, H - 1)), Image.Width, Distance, Left, Right);
   });
 }
 
@@ -207,54 +207,54 @@ template <bool LeftFixed, bool RightFixed>
 VC_KERNEL void SharpenSumsRange(int16_t* __restrict Sums, const uint8_t* __restrict Row,
                                 const int16_t* __restrict Vertical, int32_t From, int32_t To, int32_t Offset,
                                 int32_t Last) {
-  const int16_t l0 = Vertical[0], l1 = Vertical[1], l2 = Vertical[2];
-  const int16_t r0 = int16_t(Vertical[Last] + Row[Last]), r1 = int16_t(Vertical[Last + 1] + Row[Last + 1]),
-                r2 = int16_t(Vertical[Last + 2] + Row[Last + 2]);
-  for (int32_t x = From; x < To; ++x) {
-    const int32_t i = 3 * x;
-    const int16_t left0 = LeftFixed ? l0 : Vertical[i - Offset];
-    const int16_t left1 = LeftFixed ? l1 : Vertical[i + 1 - Offset];
-    const int16_t left2 = LeftFixed ? l2 : Vertical[i + 2 - Offset];
-    const int16_t right0 = RightFixed ? r0 : int16_t(Vertical[i + Offset] + Row[i + Offset]);
-    const int16_t right1 = RightFixed ? r1 : int16_t(Vertical[i + 1 + Offset] + Row[i + 1 + Offset]);
-    const int16_t right2 = RightFixed ? r2 : int16_t(Vertical[i + 2 + Offset] + Row[i + 2 + Offset]);
-    Sums[i] = int16_t(16 * Row[i] - (left0 + Vertical[i] + right0));
-    Sums[i + 1] = int16_t(16 * Row[i + 1] - (left1 + Vertical[i + 1] + right1));
-    Sums[i + 2] = int16_t(16 * Row[i + 2] - (left2 + Vertical[i + 2] + right2));
+  const int16_t L0 = Vertical[0], L1 = Vertical[1], L2 = Vertical[2];
+  const int16_t R0 = int16_t(Vertical[Last] + Row[Last]), R1 = int16_t(Vertical[Last + 1] + Row[Last + 1]),
+                R2 = int16_t(Vertical[Last + 2] + Row[Last + 2]);
+  for (int32_t X = From; X < To; ++X) {
+    const int32_t I = 3 * X;
+    const int16_t Left0 = LeftFixed ? L0 : Vertical[I - Offset];
+    const int16_t Left1 = LeftFixed ? L1 : Vertical[I + 1 - Offset];
+    const int16_t Left2 = LeftFixed ? L2 : Vertical[I + 2 - Offset];
+    const int16_t Right0 = RightFixed ? R0 : int16_t(Vertical[I + Offset] + Row[I + Offset]);
+    const int16_t Right1 = RightFixed ? R1 : int16_t(Vertical[I + 1 + Offset] + Row[I + 1 + Offset]);
+    const int16_t Right2 = RightFixed ? R2 : int16_t(Vertical[I + 2 + Offset] + Row[I + 2 + Offset]);
+    Sums[I] = int16_t(16 * Row[I] - (Left0 + Vertical[I] + Right0));
+    Sums[I + 1] = int16_t(16 * Row[I + 1] - (Left1 + Vertical[I + 1] + Right1));
+    Sums[I + 2] = int16_t(16 * Row[I + 2] - (Left2 + Vertical[I + 2] + Right2));
   }
 }
 
 VC_KERNEL void SharpenSumsRow(int16_t* __restrict Sums, int16_t* __restrict Vertical,
                               const uint8_t* __restrict Row, const uint8_t* __restrict Above,
                               const uint8_t* __restrict Below, int32_t Width, int32_t Distance) {
-  const int32_t count = 3 * Width;
-  for (int32_t i = 0; i < count; ++i) Vertical[i] = int16_t(Above[i] + Below[i]);
+  const int32_t Count = 3 * Width;
+  for (int32_t I = 0; I < Count; ++I) Vertical[I] = int16_t(Above[I] + Below[I]);
   // Columns below FixedLeft clamp their left neighbour to column 0; columns from FixedRight on
   // clamp their right neighbour to the last column.
-  const int32_t fixedLeft = Distance < Width ? Distance : Width;
-  const int32_t fixedRight = Width - Distance > 0 ? Width - Distance : 0;
-  const int32_t offset = 3 * Distance, last = 3 * (Width - 1);
-  const int32_t low = std::min(fixedLeft, fixedRight), high = std::max(fixedLeft, fixedRight);
-  SharpenSumsRange<true, false>(Sums, Row, Vertical, 0, low, offset, last);
-  if (fixedLeft <= fixedRight) {
+  const int32_t FixedLeft = Distance < Width ? Distance : Width;
+  const int32_t FixedRight = Width - Distance > 0 ? Width - Distance : 0;
+  const int32_t Offset = 3 * Distance, Last = 3 * (Width - 1);
+  const int32_t Low = std::min(FixedLeft, FixedRight), High = std::max(FixedLeft, FixedRight);
+  SharpenSumsRange<true, false>(Sums, Row, Vertical, 0, Low, Offset, Last);
+  if (FixedLeft <= FixedRight) {
     // Both neighbours inside: one loop over bytes.
-    for (int32_t i = 3 * low; i < 3 * high; ++i)
-      Sums[i] = int16_t(int16_t(16 * Row[i]) -
-                        int16_t(Vertical[i - offset] + Vertical[i] + Vertical[i + offset] + Row[i + offset]));
+    for (int32_t I = 3 * Low; I < 3 * High; ++I)
+      Sums[I] = int16_t(int16_t(16 * Row[I]) -
+                        int16_t(Vertical[I - Offset] + Vertical[I] + Vertical[I + Offset] + Row[I + Offset]));
   } else {
-    SharpenSumsRange<true, true>(Sums, Row, Vertical, low, high, offset, last);
+    SharpenSumsRange<true, true>(Sums, Row, Vertical, Low, High, Offset, Last);
   }
-  SharpenSumsRange<false, true>(Sums, Row, Vertical, high, Width, offset, last);
+  SharpenSumsRange<false, true>(Sums, Row, Vertical, High, Width, Offset, Last);
 }
 
 // Columns 1 ... Count - 1 whose left neighbour is column 0, already replaced.
 VC_KERNEL void SharpenFixedLeft(uint8_t* __restrict Row, const int16_t* __restrict Sums, int32_t From,
                                 int32_t To) {
-  const int32_t b = Row[0], g = Row[1], r = Row[2];
-  for (int32_t x = From; x < To; ++x) {
-    Row[3 * x] = uint8_t(SharpenResult(Sums[3 * x] - b));
-    Row[3 * x + 1] = uint8_t(SharpenResult(Sums[3 * x + 1] - g));
-    Row[3 * x + 2] = uint8_t(SharpenResult(Sums[3 * x + 2] - r));
+  const int32_t B = Row[0], G = Row[1], R = Row[2];
+  for (int32_t X = From; X < To; ++X) {
+    Row[3 * X] = uint8_t(SharpenResult(Sums[3 * X] - B));
+    Row[3 * X + 1] = uint8_t(SharpenResult(Sums[3 * X + 1] - G));
+    Row[3 * X + 2] = uint8_t(SharpenResult(Sums[3 * X + 2] - R));
   }
 }
 
@@ -276,30 +276,30 @@ VC_WIDE_TARGET __attribute__((noinline)) void SharpenFixedLeftWide(uint8_t* Row,
 VC_WIDE_TARGET __attribute__((noinline)) int32_t SharpenDistantWide(uint8_t* Row, const int16_t* Sums,
                                                                     int32_t From, int32_t To,
                                                                     int32_t Offset) {
-  int32_t i = From;
-  for (; i + 16 <= To; i += 16) {
-    const __m256i sums = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Sums + i));
-    const __m256i left =
-        _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Row + i - Offset)));
-    const __m256i value = _mm256_srai_epi16(_mm256_sub_epi16(sums, left), 3);
-    const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(value, value), 0x08);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(Row + i), _mm256_castsi256_si128(packed));
+  int32_t I = From;
+  for (; I + 16 <= To; I += 16) {
+    const __m256i SumLanes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Sums + I));
+    const __m256i Left =
+        _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Row + I - Offset)));
+    const __m256i Value = _mm256_srai_epi16(_mm256_sub_epi16(SumLanes, Left), 3);
+    const __m256i Packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(Value, Value), 0x08);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Row + I), _mm256_castsi256_si128(Packed));
   }
-  return i;
+  return I;
 }
 
 // The same, 8 bytes at a time, for neighbours at least 8 bytes back.
 VC_WIDE_TARGET __attribute__((noinline)) int32_t SharpenNearWide(uint8_t* Row, const int16_t* Sums,
                                                                  int32_t From, int32_t To, int32_t Offset) {
-  int32_t i = From;
-  for (; i + 8 <= To; i += 8) {
-    const __m128i sums = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Sums + i));
-    const __m128i left =
-        _mm_cvtepu8_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(Row + i - Offset)));
-    const __m128i value = _mm_srai_epi16(_mm_sub_epi16(sums, left), 3);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(Row + i), _mm_packus_epi16(value, value));
+  int32_t I = From;
+  for (; I + 8 <= To; I += 8) {
+    const __m128i SumLanes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Sums + I));
+    const __m128i Left =
+        _mm_cvtepu8_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(Row + I - Offset)));
+    const __m128i Value = _mm_srai_epi16(_mm_sub_epi16(SumLanes, Left), 3);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(Row + I), _mm_packus_epi16(Value, Value));
   }
-  return i;
+  return I;
 }
 #endif
 
@@ -308,16 +308,17 @@ VC_WIDE_TARGET __attribute__((noinline)) int32_t SharpenNearWide(uint8_t* Row, c
 // four one-cycle operations. (Sums has room for the fourth value read past a row.)
 VC_WIDE_TARGET __attribute__((noinline)) void SharpenChainWide(uint8_t* Row, const int16_t* Sums,
                                                                int32_t Width) {
-  const __m128i zero = _mm_setzero_si128(), top = _mm_set1_epi32(255);
-  __m128i previous = _mm_setr_epi32(Row[0], Row[1], Row[2], 0);
-  for (int32_t x = 0; x < Width; ++x) {
-    const __m128i sums = _mm_cvtepi16_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(Sums + 3 * x)));
-    previous = _mm_min_epi32(_mm_max_epi32(_mm_srai_epi32(_mm_sub_epi32(sums, previous), 3), zero), top);
-    const __m128i bytes = _mm_shuffle_epi8(
-        previous, _mm_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1));
-    const uint32_t pixel = uint32_t(_mm_cvtsi128_si32(bytes));
+  const __m128i Zero = _mm_setzero_si128(), Top = _mm_set1_epi32(255);
+  __m128i Previous = _mm_setr_epi32(Row[0], Row[1], Row[2], 0);
+  for (int32_t X = 0; X < Width; ++X) {
+    const __m128i SumLanes =
+        _mm_cvtepi16_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(Sums + 3 * X)));
+    Previous = _mm_min_epi32(_mm_max_epi32(_mm_srai_epi32(_mm_sub_epi32(SumLanes, Previous), 3), Zero), Top);
+    const __m128i Bytes = _mm_shuffle_epi8(
+        Previous, _mm_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1));
+    const uint32_t Pixel = uint32_t(_mm_cvtsi128_si32(Bytes));
     // The fourth byte is overwritten by the next pixel; the last pixel writes three.
-    std::memcpy(Row + 3 * x, &pixel, x + 1 < Width ? 4 : 3);
+    std::memcpy(Row + 3 * X, &Pixel, X + 1 < Width ? 4 : 3);
   }
 }
 #endif
@@ -328,25 +329,25 @@ VC_KERNEL void SharpenSumsSegment(int16_t* __restrict Sums, int16_t* __restrict 
                                   const uint8_t* __restrict Row, const uint8_t* __restrict Above,
                                   const uint8_t* __restrict Below, int32_t Width, int32_t Distance,
                                   int32_t X0, int32_t X1) {
-  const int32_t from = 3 * std::max(0, X0 - Distance), to = 3 * std::min(Width, X1 + Distance);
-  for (int32_t i = from; i < to; ++i) Vertical[i] = int16_t(Above[i] + Below[i]);
-  const int32_t fixedLeft = Distance < Width ? Distance : Width;
-  const int32_t fixedRight = Width - Distance > 0 ? Width - Distance : 0;
-  const int32_t offset = 3 * Distance, last = 3 * (Width - 1);
-  const int32_t low = std::min(fixedLeft, fixedRight), high = std::max(fixedLeft, fixedRight);
-  const int32_t lowEnd = std::min(X1, low), highStart = std::max(X0, high);
-  if (X0 < lowEnd) SharpenSumsRange<true, false>(Sums, Row, Vertical, X0, lowEnd, offset, last);
-  const int32_t middleStart = std::max(X0, low), middleEnd = std::min(X1, high);
-  if (middleStart < middleEnd) {
-    if (fixedLeft <= fixedRight) {
-      for (int32_t i = 3 * middleStart; i < 3 * middleEnd; ++i)
-        Sums[i] = int16_t(int16_t(16 * Row[i]) - int16_t(Vertical[i - offset] + Vertical[i] +
-                                                         Vertical[i + offset] + Row[i + offset]));
+  const int32_t From = 3 * std::max(0, X0 - Distance), To = 3 * std::min(Width, X1 + Distance);
+  for (int32_t I = From; I < To; ++I) Vertical[I] = int16_t(Above[I] + Below[I]);
+  const int32_t FixedLeft = Distance < Width ? Distance : Width;
+  const int32_t FixedRight = Width - Distance > 0 ? Width - Distance : 0;
+  const int32_t Offset = 3 * Distance, Last = 3 * (Width - 1);
+  const int32_t Low = std::min(FixedLeft, FixedRight), High = std::max(FixedLeft, FixedRight);
+  const int32_t LowEnd = std::min(X1, Low), HighStart = std::max(X0, High);
+  if (X0 < LowEnd) SharpenSumsRange<true, false>(Sums, Row, Vertical, X0, LowEnd, Offset, Last);
+  const int32_t MiddleStart = std::max(X0, Low), MiddleEnd = std::min(X1, High);
+  if (MiddleStart < MiddleEnd) {
+    if (FixedLeft <= FixedRight) {
+      for (int32_t I = 3 * MiddleStart; I < 3 * MiddleEnd; ++I)
+        Sums[I] = int16_t(int16_t(16 * Row[I]) - int16_t(Vertical[I - Offset] + Vertical[I] +
+                                                         Vertical[I + Offset] + Row[I + Offset]));
     } else {
-      SharpenSumsRange<true, true>(Sums, Row, Vertical, middleStart, middleEnd, offset, last);
+      SharpenSumsRange<true, true>(Sums, Row, Vertical, MiddleStart, MiddleEnd, Offset, Last);
     }
   }
-  if (highStart < X1) SharpenSumsRange<false, true>(Sums, Row, Vertical, highStart, X1, offset, last);
+  if (HighStart < X1) SharpenSumsRange<false, true>(Sums, Row, Vertical, HighStart, X1, Offset, Last);
 }
 
 VC_WIDE_TARGET __attribute__((noinline)) void SharpenSumsSegmentWide(int16_t* Sums, int16_t* Vertical,
@@ -369,33 +370,33 @@ void SharpenFinishSegment(uint8_t* Row, const int16_t* Sums, int32_t Width, int3
                           int32_t X1, bool Wide) {
   if (Distance == 1) {
     // In column 0 the neighbour is the pixel itself, still original.
-    const int32_t from = 3 * (X0 > 0 ? X0 - 1 : 0);
-    int32_t b = Row[from], g = Row[from + 1], r = Row[from + 2];
-    for (int32_t x = X0; x < X1; ++x) {
-      const int32_t i = 3 * x;
-      b = SharpenResult(Sums[i] - b);
-      g = SharpenResult(Sums[i + 1] - g);
-      r = SharpenResult(Sums[i + 2] - r);
-      Row[i] = uint8_t(b);
-      Row[i + 1] = uint8_t(g);
-      Row[i + 2] = uint8_t(r);
+    const int32_t From = 3 * (X0 > 0 ? X0 - 1 : 0);
+    int32_t B = Row[From], G = Row[From + 1], R = Row[From + 2];
+    for (int32_t X = X0; X < X1; ++X) {
+      const int32_t I = 3 * X;
+      B = SharpenResult(Sums[I] - B);
+      G = SharpenResult(Sums[I + 1] - G);
+      R = SharpenResult(Sums[I + 2] - R);
+      Row[I] = uint8_t(B);
+      Row[I + 1] = uint8_t(G);
+      Row[I + 2] = uint8_t(R);
     }
     return;
   }
   if (X0 == 0)
-    for (int c = 0; c < 3; ++c) Row[c] = uint8_t(SharpenResult(Sums[c] - Row[c]));
-  const int32_t fixedLeft = std::min(Distance, Width);
-  const int32_t fixedFrom = std::max(X0, 1), fixedTo = std::min(X1, fixedLeft);
-  if (fixedFrom < fixedTo)
-    Wide ? SharpenFixedLeftWide(Row, Sums, fixedFrom, fixedTo)
-         : SharpenFixedLeft(Row, Sums, fixedFrom, fixedTo);
-  int32_t i = 3 * std::max(X0, fixedLeft);
-  const int32_t offset = 3 * Distance, end = 3 * X1;
+    for (int C = 0; C < 3; ++C) Row[C] = uint8_t(SharpenResult(Sums[C] - Row[C]));
+  const int32_t FixedLeft = std::min(Distance, Width);
+  const int32_t FixedFrom = std::max(X0, 1), FixedTo = std::min(X1, FixedLeft);
+  if (FixedFrom < FixedTo)
+    Wide ? SharpenFixedLeftWide(Row, Sums, FixedFrom, FixedTo)
+         : SharpenFixedLeft(Row, Sums, FixedFrom, FixedTo);
+  int32_t I = 3 * std::max(X0, FixedLeft);
+  const int32_t Offset = 3 * Distance, End = 3 * X1;
 #if VC_HAS_WIDE_PATH
-  if (Wide && offset >= 16 && i < end) i = SharpenDistantWide(Row, Sums, i, end, offset);
-  if (Wide && offset >= 8 && i < end) i = SharpenNearWide(Row, Sums, i, end, offset);
+  if (Wide && Offset >= 16 && I < End) I = SharpenDistantWide(Row, Sums, I, End, Offset);
+  if (Wide && Offset >= 8 && I < End) I = SharpenNearWide(Row, Sums, I, End, Offset);
 #endif
-  for (; i < end; ++i) Row[i] = uint8_t(SharpenResult(Sums[i] - Row[i - offset]));
+  for (; I < End; ++I) Row[I] = uint8_t(SharpenResult(Sums[I] - Row[I - Offset]));
 }
 
 // The serial pass over a whole row: subtract the left neighbour, which is already replaced (or,
@@ -422,12 +423,12 @@ constexpr int32_t WaveRows = 8;
 // neighbour (in column 0 the centre itself, which its sums hold).
 inline void SharpenWavePixel(uint8_t* Row, const uint8_t* Above, const int16_t* Partial, int32_t X,
                              int32_t Width) {
-  const int32_t l = X > 0 ? X - 1 : 0, r = X + 1 < Width ? X + 1 : Width - 1;
-  for (int c = 0; c < 3; ++c) {
-    int32_t value = Partial[3 * X + c];
-    if (Above) value -= Above[3 * l + c] + Above[3 * X + c] + Above[3 * r + c];
-    if (X > 0) value -= Row[3 * (X - 1) + c];
-    Row[3 * X + c] = uint8_t(SharpenResult(value));
+  const int32_t L = X > 0 ? X - 1 : 0, R = X + 1 < Width ? X + 1 : Width - 1;
+  for (int C = 0; C < 3; ++C) {
+    int32_t Value = Partial[3 * X + C];
+    if (Above) Value -= Above[3 * L + C] + Above[3 * X + C] + Above[3 * R + C];
+    if (X > 0) Value -= Row[3 * (X - 1) + C];
+    Row[3 * X + C] = uint8_t(SharpenResult(Value));
   }
 }
 
@@ -439,17 +440,17 @@ constexpr int32_t WaveTile = 64;
 // several threads, that row is made while the sums are, and is read only once it is finished.
 VC_KERNEL void FoldRowAbove(int16_t* __restrict Partial, const uint8_t* __restrict Above, int32_t X0,
                             int32_t X1, int32_t Width) {
-  const auto pixel = [&](int32_t x) {
-    const int32_t l = x > 0 ? x - 1 : 0, r = x + 1 < Width ? x + 1 : Width - 1;
-    for (int c = 0; c < 3; ++c)
-      Partial[3 * x + c] =
-          int16_t(Partial[3 * x + c] - (Above[3 * l + c] + Above[3 * x + c] + Above[3 * r + c]));
+  const auto Pixel = [&](int32_t X) {
+    const int32_t L = X > 0 ? X - 1 : 0, R = X + 1 < Width ? X + 1 : Width - 1;
+    for (int C = 0; C < 3; ++C)
+      Partial[3 * X + C] =
+          int16_t(Partial[3 * X + C] - (Above[3 * L + C] + Above[3 * X + C] + Above[3 * R + C]));
   };
-  if (X0 == 0 && X1 > 0) pixel(0);
-  const int32_t from = 3 * std::max(X0, 1), to = 3 * std::min(X1, Width - 1);
-  for (int32_t i = from; i < to; ++i)
-    Partial[i] = int16_t(Partial[i] - (Above[i - 3] + Above[i] + Above[i + 3]));
-  if (X1 == Width && X0 < Width && Width > 1) pixel(Width - 1);
+  if (X0 == 0 && X1 > 0) Pixel(0);
+  const int32_t From = 3 * std::max(X0, 1), To = 3 * std::min(X1, Width - 1);
+  for (int32_t I = From; I < To; ++I)
+    Partial[I] = int16_t(Partial[I] - (Above[I - 3] + Above[I] + Above[I + 3]));
+  if (X1 == Width && X0 < Width && Width > 1) Pixel(Width - 1);
 }
 
 #if VC_HAS_WIDE_PATH
@@ -467,95 +468,96 @@ VC_WIDE_WRITE_TARGET __attribute__((noinline)) void SharpenWaveWide(uint8_t* con
                                                                     const uint8_t* Above, int32_t Width,
                                                                     const TvcFollowingRows* Following,
                                                                     int32_t Group) {
-  constexpr int32_t firstStep = 2 * WaveRows - 1;
-  constexpr int32_t registers = WaveRows / 2;
+  constexpr int32_t FirstStep = 2 * WaveRows - 1;
+  constexpr int32_t Registers = WaveRows / 2;
   // The first row is about to make columns X0 ... X1 - 1.
-  int32_t known = 0;
-  const auto follow = [&](int32_t X0, int32_t X1) {
-    if (Following) Following->Await(Group, std::min(X1 + 1, Width), known);
+  int32_t Known = 0;
+  const auto Follow = [&](int32_t X0, int32_t X1) {
+    if (Following) Following->Await(Group, std::min(X1 + 1, Width), Known);
     FoldRowAbove(Partial[0], Above, X0, X1, Width);
   };
-  const auto publish = [&](int32_t Columns) {
+  const auto Publish = [&](int32_t Columns) {
     if (Following) Following->Publish(Group, Columns);
   };
-  follow(0, firstStep);
-  for (int32_t k = 0; k < WaveRows; ++k)
-    for (int32_t x = 0; x < firstStep - 2 * k; ++x)
-      SharpenWavePixel(Rows[k], k ? Rows[k - 1] : nullptr, Partial[k], x, Width);
-  publish(firstStep - 2 * (WaveRows - 1));
+  Follow(0, FirstStep);
+  for (int32_t K = 0; K < WaveRows; ++K)
+    for (int32_t X = 0; X < FirstStep - 2 * K; ++X)
+      SharpenWavePixel(Rows[K], K ? Rows[K - 1] : nullptr, Partial[K], X, Width);
+  Publish(FirstStep - 2 * (WaveRows - 1));
   // The results of the three steps before the first, each row at its own column (columns before
   // 0 are only ever read by the row below the last, which is not in the group).
-  __m128i recent[3][registers];
-  for (int32_t back = 1; back <= 3; ++back) {
-    alignas(16) int16_t lanes[registers][8] = {};
-    for (int32_t k = 0; k < WaveRows; ++k) {
-      const int32_t x = firstStep - back - 2 * k;
-      if (x < 0) continue;
-      for (int c = 0; c < 3; ++c) lanes[k / 2][4 * (k % 2) + c] = Rows[k][3 * x + c];
+  __m128i Recent[3][Registers];
+  for (int32_t Back = 1; Back <= 3; ++Back) {
+    alignas(16) int16_t Lanes[Registers][8] = {};
+    for (int32_t K = 0; K < WaveRows; ++K) {
+      const int32_t X = FirstStep - Back - 2 * K;
+      if (X < 0) continue;
+      for (int C = 0; C < 3; ++C) Lanes[K / 2][4 * (K % 2) + C] = Rows[K][3 * X + C];
     }
-    for (int32_t j = 0; j < registers; ++j)
-      recent[back - 1][j] = _mm_load_si128(reinterpret_cast<const __m128i*>(lanes[j]));
+    for (int32_t J = 0; J < Registers; ++J)
+      Recent[Back - 1][J] = _mm_load_si128(reinterpret_cast<const __m128i*>(Lanes[J]));
   }
-  __m128i v1[registers], v2[registers], v3[registers];
-  for (int32_t j = 0; j < registers; ++j) v1[j] = recent[0][j], v2[j] = recent[1][j], v3[j] = recent[2][j];
-  const __m128i zero = _mm_setzero_si128(), top = _mm_set1_epi16(255);
-  for (int32_t tile = firstStep; tile <= Width - 2; tile += WaveTile) {
-    const int32_t tileEnd = std::min(tile + WaveTile, Width - 1);
-    follow(tile, tileEnd);
+  __m128i V1[Registers], V2[Registers], V3[Registers];
+  for (int32_t J = 0; J < Registers; ++J) V1[J] = Recent[0][J], V2[J] = Recent[1][J], V3[J] = Recent[2][J];
+  const __m128i Zero = _mm_setzero_si128(), Top = _mm_set1_epi16(255);
+  for (int32_t Tile = FirstStep; Tile <= Width - 2; Tile += WaveTile) {
+    const int32_t TileEnd = std::min(Tile + WaveTile, Width - 1);
+    Follow(Tile, TileEnd);
     // The rows' next tile, for writing: the rows were last written on another processor, most
     // likely, and the step's chain would wait for each line.
-    for (int32_t k = 0; k < WaveRows; ++k)
-      for (int32_t i = 3 * (tileEnd - 2 * k), end = 3 * std::min(tileEnd + WaveTile - 2 * k, Width); i < end;
-           i += 64)
-        __builtin_prefetch(Rows[k] + i, 1);
-    for (int32_t t = tile; t < tileEnd; ++t) {
-      __m128i window[registers], partial[registers];
-      for (int32_t j = 0; j < registers; ++j) {
+    for (int32_t K = 0; K < WaveRows; ++K)
+      for (int32_t I = 3 * (TileEnd - 2 * K), End = 3 * std::min(TileEnd + WaveTile - 2 * K, Width); I < End;
+           I += 64)
+        __builtin_prefetch(Rows[K] + I, 1);
+    for (int32_t T = Tile; T < TileEnd; ++T) {
+      __m128i Window[Registers], PartialLanes[Registers];
+      for (int32_t J = 0; J < Registers; ++J) {
         // The row above's three results around the column: the last three steps of that row.
-        window[j] = _mm_add_epi16(_mm_add_epi16(v1[j], v2[j]), v3[j]);
-        const int16_t* upper = Partial[2 * j] + 3 * (t - 4 * j);
-        const int16_t* lower = Partial[2 * j + 1] + 3 * (t - 4 * j - 2);
-        partial[j] = _mm_castpd_si128(
-            _mm_loadh_pd(_mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(upper))),
-                         reinterpret_cast<const double*>(lower)));
+        Window[J] = _mm_add_epi16(_mm_add_epi16(V1[J], V2[J]), V3[J]);
+        const int16_t* Upper = Partial[2 * J] + 3 * (T - 4 * J);
+        const int16_t* Lower = Partial[2 * J + 1] + 3 * (T - 4 * J - 2);
+        PartialLanes[J] = _mm_castpd_si128(
+            _mm_loadh_pd(_mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(Upper))),
+                         reinterpret_cast<const double*>(Lower)));
       }
-      for (int32_t j = 0; j < registers; ++j) {
+      for (int32_t J = 0; J < Registers; ++J) {
         // Each row's lanes take the window of the row above (the first row's is in its sums).
-        const __m128i above = j ? _mm_alignr_epi8(window[j], window[j - 1], 8) : _mm_slli_si128(window[0], 8);
-        const __m128i difference = _mm_sub_epi16(_mm_sub_epi16(partial[j], above), v1[j]);
-        const __m128i value = _mm_min_epi16(_mm_max_epi16(_mm_srai_epi16(difference, 3), zero), top);
-        const __m128i bytes = _mm_packus_epi16(value, value);
+        const __m128i AboveLanes =
+            J ? _mm_alignr_epi8(Window[J], Window[J - 1], 8) : _mm_slli_si128(Window[0], 8);
+        const __m128i Difference = _mm_sub_epi16(_mm_sub_epi16(PartialLanes[J], AboveLanes), V1[J]);
+        const __m128i Value = _mm_min_epi16(_mm_max_epi16(_mm_srai_epi16(Difference, 3), Zero), Top);
+        const __m128i Bytes = _mm_packus_epi16(Value, Value);
         // 4 bytes a row; the fourth lands on the next column, which the next step writes.
-        const uint32_t upperPixel = uint32_t(_mm_cvtsi128_si32(bytes)),
-                       lowerPixel = uint32_t(_mm_extract_epi32(bytes, 1));
-        std::memcpy(Rows[2 * j] + 3 * (t - 4 * j), &upperPixel, 4);
-        std::memcpy(Rows[2 * j + 1] + 3 * (t - 4 * j - 2), &lowerPixel, 4);
-        v3[j] = v2[j];
-        v2[j] = v1[j];
-        v1[j] = value;
+        const uint32_t UpperPixel = uint32_t(_mm_cvtsi128_si32(Bytes)),
+                       LowerPixel = uint32_t(_mm_extract_epi32(Bytes, 1));
+        std::memcpy(Rows[2 * J] + 3 * (T - 4 * J), &UpperPixel, 4);
+        std::memcpy(Rows[2 * J + 1] + 3 * (T - 4 * J - 2), &LowerPixel, 4);
+        V3[J] = V2[J];
+        V2[J] = V1[J];
+        V1[J] = Value;
       }
     }
     // The last row has made the columns before its column at the tile's end (the byte each row
     // wrote past its column belongs to a column not yet published).
-    publish(tileEnd - 2 * (WaveRows - 1));
+    Publish(TileEnd - 2 * (WaveRows - 1));
   }
-  follow(Width - 1, Width);
-  for (int32_t k = 0; k < WaveRows; ++k)
-    for (int32_t x = Width - 1 - 2 * k; x < Width; ++x)
-      SharpenWavePixel(Rows[k], k ? Rows[k - 1] : nullptr, Partial[k], x, Width);
-  publish(Width);
+  Follow(Width - 1, Width);
+  for (int32_t K = 0; K < WaveRows; ++K)
+    for (int32_t X = Width - 1 - 2 * K; X < Width; ++X)
+      SharpenWavePixel(Rows[K], K ? Rows[K - 1] : nullptr, Partial[K], X, Width);
+  Publish(Width);
 }
 #endif
 
 // The first and last rows, whose upper or lower grid row is the row itself.
 void SharpenRowInPlace(uint8_t* Row, const uint8_t* Above, const uint8_t* Below, int32_t Width,
                        const int32_t* Left, const int32_t* Right) {
-  for (int32_t x = 0; x < Width; ++x) {
-    const int32_t l = Left[x], r = Right[x], i = 3 * x;
-    for (int c = 0; c < 3; ++c) {
-      const int32_t sum = Above[l + c] + Above[i + c] + Above[r + c] + Row[l + c] + Row[r + c] +
-                          Below[l + c] + Below[i + c] + Below[r + c];
-      Row[i + c] = uint8_t(SharpenResult(16 * Row[i + c] - sum));
+  for (int32_t X = 0; X < Width; ++X) {
+    const int32_t L = Left[X], R = Right[X], I = 3 * X;
+    for (int C = 0; C < 3; ++C) {
+      const int32_t Sum = Above[L + C] + Above[I + C] + Above[R + C] + Row[L + C] + Row[R + C] +
+                          Below[L + C] + Below[I + C] + Below[R + C];
+      Row[I + C] = uint8_t(SharpenResult(16 * Row[I + C] - Sum));
     }
   }
 }
@@ -570,25 +572,25 @@ VC_KERNEL uint8_t Emboss(uint16_t Value, uint16_t Partner) {
 // may already have replaced it), LastRow the last row as it was.
 VC_KERNEL void EmbossRows(const TvcRaster& Image, int32_t First, int32_t End,
                           const uint8_t* __restrict Boundary, const uint8_t* __restrict LastRow) {
-  const int32_t w = Image.Width, h = Image.Height;
+  const int32_t W = Image.Width, H = Image.Height;
   // Rows 0 ... h - 3: the partner is one down and one right (the last column for the last two).
-  const int32_t pairedEnd = std::min(End, h - 2);
-  for (int32_t y = First; y < pairedEnd; ++y) {
-    uint8_t* __restrict row = Image.Row(y);
-    const uint8_t* __restrict below = y + 1 == End ? Boundary : Image.Row(y + 1);
-    const int32_t inner = 3 * (w - 1);
-    for (int32_t i = 0; i < inner; ++i) row[i] = Emboss(row[i], below[i + 3]);
-    for (int c = 0; c < 3; ++c) row[inner + c] = Emboss(row[inner + c], below[inner + c]);
+  const int32_t PairedEnd = std::min(End, H - 2);
+  for (int32_t Y = First; Y < PairedEnd; ++Y) {
+    uint8_t* __restrict Row = Image.Row(Y);
+    const uint8_t* __restrict Below = Y + 1 == End ? Boundary : Image.Row(Y + 1);
+    const int32_t Inner = 3 * (W - 1);
+    for (int32_t I = 0; I < Inner; ++I) Row[I] = Emboss(Row[I], Below[I + 3]);
+    for (int C = 0; C < 3; ++C) Row[Inner + C] = Emboss(Row[Inner + C], Below[Inner + C]);
   }
   // The last two rows: one partner for all, column 1 of the last row as it was.
-  const uint8_t* partner = LastRow + 3 * ClampInt(1, 0, w - 1);
-  const uint8_t pb = partner[0], pg = partner[1], pr = partner[2];
-  for (int32_t y = std::max(First, std::max(h - 2, 0)); y < End; ++y) {
-    uint8_t* __restrict row = Image.Row(y);
-    for (int32_t x = 0; x < w; ++x) {
-      row[3 * x] = Emboss(row[3 * x], pb);
-      row[3 * x + 1] = Emboss(row[3 * x + 1], pg);
-      row[3 * x + 2] = Emboss(row[3 * x + 2], pr);
+  const uint8_t* Partner = LastRow + 3 * ClampInt(1, 0, W - 1);
+  const uint8_t Pb = Partner[0], Pg = Partner[1], Pr = Partner[2];
+  for (int32_t Y = std::max(First, std::max(H - 2, 0)); Y < End; ++Y) {
+    uint8_t* __restrict Row = Image.Row(Y);
+    for (int32_t X = 0; X < W; ++X) {
+      Row[3 * X] = Emboss(Row[3 * X], Pb);
+      Row[3 * X + 1] = Emboss(Row[3 * X + 1], Pg);
+      Row[3 * X + 2] = Emboss(Row[3 * X + 2], Pr);
     }
   }
 }
@@ -620,9 +622,9 @@ VC_BOTH_PATHS(EmbossRows,
 // distance names the same neighbours as its magnitude. Distances past the image clamp the same
 // way as the image's own size does.
 int32_t DistanceMagnitude(const TvcRaster& Image, int32_t Distance) {
-  const int64_t magnitude = Distance < 0 ? -int64_t(Distance) : Distance;
-  const int64_t limit = int64_t(Image.Width > Image.Height ? Image.Width : Image.Height);
-  return int32_t(magnitude < limit ? magnitude : limit);
+  const int64_t Magnitude = Distance < 0 ? -int64_t(Distance) : Distance;
+  const int64_t Limit = int64_t(Image.Width > Image.Height ? Image.Width : Image.Height);
+  return int32_t(Magnitude < Limit ? Magnitude : Limit);
 }
 
 int64_t RowBytes(const TvcRaster& Image) {
@@ -640,9 +642,9 @@ int32_t ChainCount(const TvcRaster& Image, int32_t Distance) {
 // cache lines the prefetcher brings along with them) on different processors, which costs more
 // than the threads gain.
 int32_t ChainBands(TvcBandPool& Bands, const TvcRaster& Image, int32_t Chains) {
-  constexpr int32_t chainsPerBand = 4;
+  constexpr int32_t ChainsPerBand = 4;
   return std::max(1, std::min(Bands.ThreadCount(Chains, RowBytes(Image) * (Image.Height / Chains + 1)),
-                              Chains / chainsPerBand));
+                              Chains / ChainsPerBand));
 }
 
 // Threads for Groups groups of GroupRows rows that follow each other (see TvcFollowingRows), each
@@ -651,9 +653,9 @@ int32_t ChainBands(TvcBandPool& Bands, const TvcRaster& Image, int32_t Chains) {
 int32_t FollowingThreads(TvcBandPool& Bands, const TvcRaster& Image, int32_t GroupRows, int32_t Lag,
                          int32_t Groups) {
   if (Groups < 2) return 1;
-  const int32_t threads = Bands.ThreadCount(Groups, RowBytes(Image) * GroupRows);
-  if (vcEffectThreads() > 0) return threads;  // a fixed count cuts even a small picture
-  return std::max(1, std::min(threads, Image.Width / Lag));
+  const int32_t Threads = Bands.ThreadCount(Groups, RowBytes(Image) * GroupRows);
+  if (vcEffectThreads() > 0) return Threads;  // a fixed count cuts even a small picture
+  return std::max(1, std::min(Threads, Image.Width / Lag));
 }
 
 // The claim counter and progress words of the following groups (scratch table 2).
@@ -666,168 +668,168 @@ int32_t* FollowingWords(TvcEffectScratch& Scratch, int32_t Groups) {
 void ApplyBlurPass(const TvcRaster& Image, int32_t Distance, TvcEffectScratch& Scratch) {
   // Distance 0 averages the pixel with itself four times.
   if (Image.Empty() || Distance == 0) return;
-  const int32_t d = DistanceMagnitude(Image, Distance);
-  const int32_t w = Image.Width, h = Image.Height;
-  int32_t* left = Scratch.Table(0, size_t(w));
-  int32_t* right = Scratch.Table(1, size_t(w));
-  ClampedColumns(w, d, left, right);
+  const int32_t D = DistanceMagnitude(Image, Distance);
+  const int32_t W = Image.Width, H = Image.Height;
+  int32_t* Left = Scratch.Table(0, size_t(W));
+  int32_t* Right = Scratch.Table(1, size_t(W));
+  ClampedColumns(W, D, Left, Right);
 
-  BlurRowInPlace(Image.Row(0), Image.Row(0), Image.Row(ClampInt(d, 0, h - 1)), w, left, right);
-  TvcBandPool& bands = Scratch.Bands();
-  const int32_t chains = ChainCount(Image, d);
-  const int32_t count = ChainBands(bands, Image, chains);
-  const int32_t groups = std::max(0, (h - 2 + FollowRows - 1) / FollowRows);
-  const int32_t threads = FollowingThreads(bands, Image, FollowRows, MinimumStep + FollowRows + d, groups);
-  if (threads > count) {
-    const TvcFollowingRows following(FollowingWords(Scratch, groups), groups, w);
-    const bool wide = vcUseWidePath();
-    bands.Run(threads, [&](int32_t) {
-      MakeFollowingRows(following, h, d, FollowRows,
+  BlurRowInPlace(Image.Row(0), Image.Row(0), Image.Row(ClampInt(D, 0, H - 1)), W, Left, Right);
+  TvcBandPool& Bands = Scratch.Bands();
+  const int32_t Chains = ChainCount(Image, D);
+  const int32_t Count = ChainBands(Bands, Image, Chains);
+  const int32_t Groups = std::max(0, (H - 2 + FollowRows - 1) / FollowRows);
+  const int32_t Threads = FollowingThreads(Bands, Image, FollowRows, MinimumStep + FollowRows + D, Groups);
+  if (Threads > Count) {
+    const TvcFollowingRows Following(FollowingWords(Scratch, Groups), Groups, W);
+    const bool Wide = vcUseWidePath();
+    Bands.Run(Threads, [&](int32_t) {
+      MakeFollowingRows(Following, H, D, FollowRows,
                         [&](int32_t First, int32_t Rows, int32_t Front, int32_t Next) {
-                          wide ? BlurStepWide(Image, d, First, Rows, Front, Next, left, right)
-                               : BlurStepPlain(Image, d, First, Rows, Front, Next, left, right);
+                          Wide ? BlurStepWide(Image, D, First, Rows, Front, Next, Left, Right)
+                               : BlurStepPlain(Image, D, First, Rows, Front, Next, Left, Right);
                         });
     });
   } else {
-    bands.Run(count, [&](int32_t Band) {
-      RunBlurRowsBetween(Image, d, vcBandStart(chains, count, Band), vcBandStart(chains, count, Band + 1),
-                         left, right);
+    Bands.Run(Count, [&](int32_t Band) {
+      RunBlurRowsBetween(Image, D, vcBandStart(Chains, Count, Band), vcBandStart(Chains, Count, Band + 1),
+                         Left, Right);
     });
   }
-  if (h > 1)
-    BlurRowInPlace(Image.Row(h - 1), Image.Row(ClampInt(h - 1 - d, 0, h - 1)), Image.Row(h - 1), w, left,
-                   right);
+  if (H > 1)
+    BlurRowInPlace(Image.Row(H - 1), Image.Row(ClampInt(H - 1 - D, 0, H - 1)), Image.Row(H - 1), W, Left,
+                   Right);
 }
 
 void ApplyGaussianBlur(const TvcRaster& Image, int32_t Amount, TvcEffectScratch& Scratch) {
-  for (int32_t distance = Amount; distance >= 1; --distance) ApplyBlurPass(Image, distance, Scratch);
+  for (int32_t Distance = Amount; Distance >= 1; --Distance) ApplyBlurPass(Image, Distance, Scratch);
 }
 
 void ApplySharpen(const TvcRaster& Image, int32_t Distance, TvcEffectScratch& Scratch) {
   if (Image.Empty() || Distance == 0) return;
-  const int32_t d = DistanceMagnitude(Image, Distance);
-  const int32_t w = Image.Width, h = Image.Height;
-  int32_t* left = Scratch.Table(0, size_t(w));
-  int32_t* right = Scratch.Table(1, size_t(w));
-  ClampedColumns(w, d, left, right);
-  const bool wide = vcUseWidePath();
+  const int32_t D = DistanceMagnitude(Image, Distance);
+  const int32_t W = Image.Width, H = Image.Height;
+  int32_t* Left = Scratch.Table(0, size_t(W));
+  int32_t* Right = Scratch.Table(1, size_t(W));
+  ClampedColumns(W, D, Left, Right);
+  const bool Wide = vcUseWidePath();
 
-  SharpenRowInPlace(Image.Row(0), Image.Row(0), Image.Row(ClampInt(d, 0, h - 1)), w, left, right);
+  SharpenRowInPlace(Image.Row(0), Image.Row(0), Image.Row(ClampInt(D, 0, H - 1)), W, Left, Right);
 #if VC_HAS_WIDE_PATH
   // Distance 1 on the wide path: groups of rows as a wavefront, the groups on the threads one
   // after the other (see TvcFollowingRows), then the rows left one by one.
-  if (d == 1 && wide && w >= 2 * WaveRows + 1 && h - 2 >= WaveRows) {
-    const size_t rowValues = size_t(w) * 3;
-    const int32_t groups = (h - 2) / WaveRows;
-    const int32_t threads =
-        std::min(FollowingThreads(Scratch.Bands(), Image, WaveRows, WaveTile + 2 * WaveRows, groups), groups);
+  if (D == 1 && Wide && W >= 2 * WaveRows + 1 && H - 2 >= WaveRows) {
+    const size_t RowValues = size_t(W) * 3;
+    const int32_t Groups = (H - 2) / WaveRows;
+    const int32_t Threads =
+        std::min(FollowingThreads(Scratch.Bands(), Image, WaveRows, WaveTile + 2 * WaveRows, Groups), Groups);
     // Per thread: the partial sums of a group's rows, then the vertical sums.
-    const size_t stride = rowValues * (WaveRows + 1);
-    int16_t* const buffers = Scratch.Sums(stride * size_t(threads));
-    uint8_t* const noRow = Scratch.Row(rowValues);
-    std::memset(noRow, 0, rowValues);
-    const TvcFollowingRows following(FollowingWords(Scratch, groups), groups, w);
-    Scratch.Bands().Run(threads, [&](int32_t Band) {
-      int16_t* const buffer = buffers + stride * size_t(Band);
-      int16_t* const vertical = buffer + rowValues * WaveRows;
-      int16_t* partial[WaveRows];
-      uint8_t* rows[WaveRows];
-      for (int32_t group = following.Claim(); group < groups; group = following.Claim()) {
-        const int32_t firstRow = 1 + group * WaveRows;
-        for (int32_t k = 0; k < WaveRows; ++k) {
-          rows[k] = Image.Row(firstRow + k);
-          partial[k] = buffer + rowValues * size_t(k);
+    const size_t Stride = RowValues * (WaveRows + 1);
+    int16_t* const Buffers = Scratch.Sums(Stride * size_t(Threads));
+    uint8_t* const NoRow = Scratch.Row(RowValues);
+    std::memset(NoRow, 0, RowValues);
+    const TvcFollowingRows Following(FollowingWords(Scratch, Groups), Groups, W);
+    Scratch.Bands().Run(Threads, [&](int32_t Band) {
+      int16_t* const Buffer = Buffers + Stride * size_t(Band);
+      int16_t* const Vertical = Buffer + RowValues * WaveRows;
+      int16_t* Partial[WaveRows];
+      uint8_t* Rows[WaveRows];
+      for (int32_t Group = Following.Claim(); Group < Groups; Group = Following.Claim()) {
+        const int32_t FirstRow = 1 + Group * WaveRows;
+        for (int32_t K = 0; K < WaveRows; ++K) {
+          Rows[K] = Image.Row(FirstRow + K);
+          Partial[K] = Buffer + RowValues * size_t(K);
           // The row above each row is made by the wavefront: its sums leave it out (the first
           // row's is folded in as the group above finishes it).
-          SharpenSumsRowWide(partial[k], vertical, rows[k], noRow, Image.Row(firstRow + k + 1), w, 1);
+          SharpenSumsRowWide(Partial[K], Vertical, Rows[K], NoRow, Image.Row(FirstRow + K + 1), W, 1);
           // Column 0's left neighbour is the centre itself.
-          for (int c = 0; c < 3; ++c) partial[k][c] = int16_t(partial[k][c] - rows[k][c]);
+          for (int C = 0; C < 3; ++C) Partial[K][C] = int16_t(Partial[K][C] - Rows[K][C]);
         }
-        SharpenWaveWide(rows, partial, Image.Row(firstRow - 1), w, &following, group);
+        SharpenWaveWide(Rows, Partial, Image.Row(FirstRow - 1), W, &Following, Group);
       }
     });
-    int16_t* const buffer = buffers;
-    int16_t* const vertical = buffer + rowValues * WaveRows;
-    const int32_t firstRow = 1 + groups * WaveRows;
-    for (int32_t y = firstRow; y < h - 1; ++y) {
-      SharpenSumsRowWide(buffer, vertical, Image.Row(y), Image.Row(y - 1), Image.Row(y + 1), w, 1);
-      SharpenFinishRow(Image.Row(y), buffer, w, 1, true);
+    int16_t* const Buffer = Buffers;
+    int16_t* const Vertical = Buffer + RowValues * WaveRows;
+    const int32_t FirstRow = 1 + Groups * WaveRows;
+    for (int32_t Y = FirstRow; Y < H - 1; ++Y) {
+      SharpenSumsRowWide(Buffer, Vertical, Image.Row(Y), Image.Row(Y - 1), Image.Row(Y + 1), W, 1);
+      SharpenFinishRow(Image.Row(Y), Buffer, W, 1, true);
     }
-    if (h > 1) SharpenRowInPlace(Image.Row(h - 1), Image.Row(h - 2), Image.Row(h - 1), w, left, right);
+    if (H > 1) SharpenRowInPlace(Image.Row(H - 1), Image.Row(H - 2), Image.Row(H - 1), W, Left, Right);
     return;
   }
 #endif
   // The rows between, chain by chain as the blur's (the same reads: the row d above, finished,
   // the row d below, untouched); each band has its own sums.
-  TvcBandPool& bands = Scratch.Bands();
-  const int32_t chains = ChainCount(Image, d);
-  const int32_t count = ChainBands(bands, Image, chains);
+  TvcBandPool& Bands = Scratch.Bands();
+  const int32_t Chains = ChainCount(Image, D);
+  const int32_t Count = ChainBands(Bands, Image, Chains);
   // Per band: the row sums, then the vertical sums (SharpenChainWide reads one value past the
   // row sums, which lands in the vertical ones), rounded up to whole cache lines.
-  const size_t stride = (size_t(w) * 6 + 1 + 31) & ~size_t(31);
-  const int32_t groups = std::max(0, (h - 2 + FollowRows - 1) / FollowRows);
-  const int32_t threads = FollowingThreads(bands, Image, FollowRows, MinimumStep + FollowRows + d, groups);
-  if (threads > count) {
+  const size_t Stride = (size_t(W) * 6 + 1 + 31) & ~size_t(31);
+  const int32_t Groups = std::max(0, (H - 2 + FollowRows - 1) / FollowRows);
+  const int32_t Threads = FollowingThreads(Bands, Image, FollowRows, MinimumStep + FollowRows + D, Groups);
+  if (Threads > Count) {
     // Short distances: rows that follow each other, in steps of columns, as the blur's.
-    int16_t* sums = Scratch.Sums(stride * size_t(threads));
-    const TvcFollowingRows following(FollowingWords(Scratch, groups), groups, w);
-    bands.Run(threads, [&](int32_t Band) {
-      int16_t* rowSums = sums + stride * size_t(Band);
-      int16_t* vertical = rowSums + size_t(w) * 3;
+    int16_t* Sums = Scratch.Sums(Stride * size_t(Threads));
+    const TvcFollowingRows Following(FollowingWords(Scratch, Groups), Groups, W);
+    Bands.Run(Threads, [&](int32_t Band) {
+      int16_t* RowSums = Sums + Stride * size_t(Band);
+      int16_t* Vertical = RowSums + size_t(W) * 3;
       MakeFollowingRows(
-          following, h, d, FollowRows, [&](int32_t First, int32_t Rows, int32_t Front, int32_t Next) {
-            for (int32_t r = 0; r < Rows; ++r) {
-              const int32_t x0 = std::max(0, Front - r), x1 = std::min(w, Next - r);
-              if (x0 >= x1) continue;
-              const int32_t y = First + r;
-              uint8_t* row = Image.Row(y);
-              const uint8_t* above = Image.Row(ClampInt(y - d, 0, h - 1));
-              const uint8_t* below = Image.Row(ClampInt(y + d, 0, h - 1));
-              wide ? SharpenSumsSegmentWide(rowSums, vertical, row, above, below, w, d, x0, x1)
-                   : SharpenSumsSegmentPlain(rowSums, vertical, row, above, below, w, d, x0, x1);
-              SharpenFinishSegment(row, rowSums, w, d, x0, x1, wide);
+          Following, H, D, FollowRows, [&](int32_t First, int32_t Rows, int32_t Front, int32_t Next) {
+            for (int32_t R = 0; R < Rows; ++R) {
+              const int32_t X0 = std::max(0, Front - R), X1 = std::min(W, Next - R);
+              if (X0 >= X1) continue;
+              const int32_t Y = First + R;
+              uint8_t* Row = Image.Row(Y);
+              const uint8_t* Above = Image.Row(ClampInt(Y - D, 0, H - 1));
+              const uint8_t* Below = Image.Row(ClampInt(Y + D, 0, H - 1));
+              Wide ? SharpenSumsSegmentWide(RowSums, Vertical, Row, Above, Below, W, D, X0, X1)
+                   : SharpenSumsSegmentPlain(RowSums, Vertical, Row, Above, Below, W, D, X0, X1);
+              SharpenFinishSegment(Row, RowSums, W, D, X0, X1, Wide);
             }
           });
     });
-    if (h > 1)
-      SharpenRowInPlace(Image.Row(h - 1), Image.Row(ClampInt(h - 1 - d, 0, h - 1)), Image.Row(h - 1), w, left,
-                        right);
+    if (H > 1)
+      SharpenRowInPlace(Image.Row(H - 1), Image.Row(ClampInt(H - 1 - D, 0, H - 1)), Image.Row(H - 1), W, Left,
+                        Right);
     return;
   }
-  int16_t* sums = Scratch.Sums(stride * size_t(count));
-  bands.Run(count, [&](int32_t Band) {
-    int16_t* rowSums = sums + stride * size_t(Band);
-    int16_t* vertical = rowSums + size_t(w) * 3;
-    ForChainRows(h, d, vcBandStart(chains, count, Band), vcBandStart(chains, count, Band + 1),
-                 [&](int32_t y) {
-                   uint8_t* row = Image.Row(y);
-                   const uint8_t* above = Image.Row(ClampInt(y - d, 0, h - 1));
-                   const uint8_t* below = Image.Row(ClampInt(y + d, 0, h - 1));
-                   wide ? SharpenSumsRowWide(rowSums, vertical, row, above, below, w, d)
-                        : SharpenSumsRow(rowSums, vertical, row, above, below, w, d);
-                   SharpenFinishRow(row, rowSums, w, d, wide);
+  int16_t* Sums = Scratch.Sums(Stride * size_t(Count));
+  Bands.Run(Count, [&](int32_t Band) {
+    int16_t* RowSums = Sums + Stride * size_t(Band);
+    int16_t* Vertical = RowSums + size_t(W) * 3;
+    ForChainRows(H, D, vcBandStart(Chains, Count, Band), vcBandStart(Chains, Count, Band + 1),
+                 [&](int32_t Y) {
+                   uint8_t* Row = Image.Row(Y);
+                   const uint8_t* Above = Image.Row(ClampInt(Y - D, 0, H - 1));
+                   const uint8_t* Below = Image.Row(ClampInt(Y + D, 0, H - 1));
+                   Wide ? SharpenSumsRowWide(RowSums, Vertical, Row, Above, Below, W, D)
+                        : SharpenSumsRow(RowSums, Vertical, Row, Above, Below, W, D);
+                   SharpenFinishRow(Row, RowSums, W, D, Wide);
                  });
   });
-  if (h > 1)
-    SharpenRowInPlace(Image.Row(h - 1), Image.Row(ClampInt(h - 1 - d, 0, h - 1)), Image.Row(h - 1), w, left,
-                      right);
+  if (H > 1)
+    SharpenRowInPlace(Image.Row(H - 1), Image.Row(ClampInt(H - 1 - D, 0, H - 1)), Image.Row(H - 1), W, Left,
+                      Right);
 }
 
 void ApplyEmboss(const TvcRaster& Image, TvcEffectScratch& Scratch) {
   if (Image.Empty()) return;
-  const int32_t w = Image.Width, h = Image.Height;
-  const size_t rowBytes = size_t(w) * 3;
-  TvcBandPool& bands = Scratch.Bands();
-  const int32_t count = bands.BandCount(h, RowBytes(Image));
+  const int32_t W = Image.Width, H = Image.Height;
+  const size_t LineBytes = size_t(W) * 3;
+  TvcBandPool& Bands = Scratch.Bands();
+  const int32_t Count = Bands.BandCount(H, RowBytes(Image));
   // The last row, then the first row of every band but the first, as they are before any band
   // starts: the last row of a band reads the row below it, which the next band may replace.
-  uint8_t* saved = Scratch.Row(rowBytes * size_t(count + 1));
-  std::memcpy(saved, Image.Row(h - 1), rowBytes);
-  for (int32_t band = 1; band < count; ++band)
-    std::memcpy(saved + rowBytes * size_t(band), Image.Row(vcBandStart(h, count, band)), rowBytes);
-  bands.Run(count, [&](int32_t Band) {
-    const int32_t first = vcBandStart(h, count, Band), end = vcBandStart(h, count, Band + 1);
-    RunEmbossRows(Image, first, end, saved + rowBytes * size_t(Band + 1), saved);
+  uint8_t* Saved = Scratch.Row(LineBytes * size_t(Count + 1));
+  std::memcpy(Saved, Image.Row(H - 1), LineBytes);
+  for (int32_t Band = 1; Band < Count; ++Band)
+    std::memcpy(Saved + LineBytes * size_t(Band), Image.Row(vcBandStart(H, Count, Band)), LineBytes);
+  Bands.Run(Count, [&](int32_t Band) {
+    const int32_t First = vcBandStart(H, Count, Band), End = vcBandStart(H, Count, Band + 1);
+    RunEmbossRows(Image, First, End, Saved + LineBytes * size_t(Band + 1), Saved);
   });
 }
 

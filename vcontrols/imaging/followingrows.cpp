@@ -7,9 +7,9 @@
 
 TvcFollowingRows::TvcFollowingRows(int32_t* Words, int32_t Groups, int32_t Width)
     : FWords(Words), FGroups(Groups), FWidth(Width) {
-  for (int32_t i = 0; i <= Groups; ++i) {
-    std::atomic_ref<int32_t>(Word(i)).store(0, std::memory_order_relaxed);
-    std::atomic_ref<int32_t>(Sleeping(i)).store(0, std::memory_order_relaxed);
+  for (int32_t I = 0; I <= Groups; ++I) {
+    std::atomic_ref<int32_t>(Word(I)).store(0, std::memory_order_relaxed);
+    std::atomic_ref<int32_t>(Sleeping(I)).store(0, std::memory_order_relaxed);
   }
 }
 

@@ -63,21 +63,21 @@ class TvcFollowingRows {
 template <class TStep>
 void TvcFollowingRows::Run(int32_t FirstRow, int32_t EndRow, int32_t GroupRows, int32_t Distance, int32_t Lag,
                            const TStep& Step) const {
-  for (int32_t group = Claim(); group < FGroups; group = Claim()) {
-    const int32_t first = FirstRow + group * GroupRows;
-    const int32_t rows = EndRow - first < GroupRows ? EndRow - first : GroupRows;
-    const int32_t behind = (rows - 1) * Lag;  // how far the last row runs behind the first
-    const int32_t end = FWidth + behind;      // the front at which the last row is done
-    int32_t known = 0;
-    for (int32_t front = 0; front < end;) {
-      const int32_t target = front + MaximumStep < end ? front + MaximumStep : end;
-      const int32_t wanted = front + MinimumStep < target ? front + MinimumStep : target;
-      const int32_t above = Await(group, wanted + Distance < FWidth ? wanted + Distance : FWidth, known);
-      const int32_t next = above >= FWidth || above - Distance >= target ? target : above - Distance;
-      Step(first, rows, front, next);
-      front = next;
-      const int32_t done = front - behind;
-      Publish(group, done < 0 ? 0 : done > FWidth ? FWidth : done);
+  for (int32_t Group = Claim(); Group < FGroups; Group = Claim()) {
+    const int32_t First = FirstRow + Group * GroupRows;
+    const int32_t Rows = EndRow - First < GroupRows ? EndRow - First : GroupRows;
+    const int32_t Behind = (Rows - 1) * Lag;  // how far the last row runs behind the first
+    const int32_t End = FWidth + Behind;      // the front at which the last row is done
+    int32_t Known = 0;
+    for (int32_t Front = 0; Front < End;) {
+      const int32_t Target = Front + MaximumStep < End ? Front + MaximumStep : End;
+      const int32_t Wanted = Front + MinimumStep < Target ? Front + MinimumStep : Target;
+      const int32_t Above = Await(Group, Wanted + Distance < FWidth ? Wanted + Distance : FWidth, Known);
+      const int32_t Next = Above >= FWidth || Above - Distance >= Target ? Target : Above - Distance;
+      Step(First, Rows, Front, Next);
+      Front = Next;
+      const int32_t Done = Front - Behind;
+      Publish(Group, Done < 0 ? 0 : Done > FWidth ? FWidth : Done);
     }
   }
 }

@@ -44,19 +44,19 @@ inline int64_t RoundToEven(double Value) {
 // fourth bytes dropped, and the 24 bytes written at once. Returns the pixels done.
 VC_WIDE_TARGET __attribute__((noinline)) int32_t GatherPixelsWide(uint8_t* Target, const uint8_t* Source,
                                                                   const int32_t* Offsets, int32_t Count) {
-  const __m256i pack = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1, 2, 4, 5,
+  const __m256i Pack = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1, 2, 4, 5,
                                         6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
-  const __m256i join = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7);
-  int32_t x = 0;
-  for (; x + 8 <= Count; x += 8) {
-    const __m256i offsets = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Offsets + x));
-    const __m256i pixels = _mm256_i32gather_epi32(reinterpret_cast<const int*>(Source), offsets, 1);
-    const __m256i packed = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(pixels, pack), join);
-    uint8_t* target = Target + 3 * x;
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(target), _mm256_castsi256_si128(packed));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(target + 16), _mm256_extracti128_si256(packed, 1));
+  const __m256i Join = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7);
+  int32_t X = 0;
+  for (; X + 8 <= Count; X += 8) {
+    const __m256i OffsetLanes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Offsets + X));
+    const __m256i Pixels = _mm256_i32gather_epi32(reinterpret_cast<const int*>(Source), OffsetLanes, 1);
+    const __m256i Packed = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(Pixels, Pack), Join);
+    uint8_t* Pixel = Target + 3 * X;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Pixel), _mm256_castsi256_si128(Packed));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(Pixel + 16), _mm256_extracti128_si256(Packed, 1));
   }
-  return x;
+  return X;
 }
 #endif
 
@@ -76,24 +76,24 @@ int32_t WaveShift(long double Ratio, int32_t Index, long double Divisor) {
   // place of the sine and of the quotient, that is by at most |Ratio| (|Index / Divisor| + 1)
   // 2^-52; unless that could carry it across a rounding boundary (a half-integer), both round
   // the same. Near a boundary the extended form decides.
-  const double ratio = double(Ratio), quotient = double(Index) / double(Divisor);
-  const double shift = ratio * std::sin(quotient);
-  const double fraction = shift - std::floor(shift);
-  const double margin = std::fabs(ratio) * (std::fabs(quotient) + 1) * 0x1p-44 + 0x1p-40;
-  long double rounded;
-  if (std::isfinite(shift) && std::fabs(fraction - 0.5) > margin && ratio == Ratio &&
+  const double RatioValue = double(Ratio), Quotient = double(Index) / double(Divisor);
+  const double Shift = RatioValue * std::sin(Quotient);
+  const double Fraction = Shift - std::floor(Shift);
+  const double Margin = std::fabs(RatioValue) * (std::fabs(Quotient) + 1) * 0x1p-44 + 0x1p-40;
+  long double Rounded;
+  if (std::isfinite(Shift) && std::fabs(Fraction - 0.5) > Margin && RatioValue == Ratio &&
       double(Divisor) == Divisor)
-    rounded = std::nearbyint(shift);
+    Rounded = std::nearbyint(Shift);
   else
-    rounded = std::nearbyint(Ratio * std::sin(Index / Divisor));
+    Rounded = std::nearbyint(Ratio * std::sin(Index / Divisor));
   // Only a ratio at the very end of the int32 range can round past it.
-  return int32_t(std::clamp(rounded, -2147483647.0L, 2147483647.0L));
+  return int32_t(std::clamp(Rounded, -2147483647.0L, 2147483647.0L));
 }
 
 void RotationSineCosine(long double Angle, double& Sine, double& Cosine) {
-  const long double t = -Angle * std::numbers::pi_v<long double> / 180;
-  Sine = std::sin(double(t));
-  Cosine = std::cos(double(t));
+  const long double T = -Angle * std::numbers::pi_v<long double> / 180;
+  Sine = std::sin(double(T));
+  Cosine = std::cos(double(T));
 }
 
 namespace {
@@ -109,11 +109,11 @@ struct RotationRowParameters {
 // or the background offset outside the picture.
 VC_KERNEL void RotationOffsets(const RotationRowParameters& P, double RowSin, double RowCos, int32_t* Offsets,
                                int32_t From) {
-  for (int32_t x = From; x < P.Width; ++x) {
-    const int64_t xs = (RoundToEven(P.ColumnCos[x] - RowSin) - 1) / 2 + P.CenterX;
-    const int64_t ys = (RoundToEven(P.ColumnSin[x] + RowCos) - 1) / 2 + P.CenterY;
-    Offsets[x] = uint64_t(xs) < uint64_t(P.Width) && uint64_t(ys) < uint64_t(P.Height)
-                     ? int32_t(ys) * P.RowSize + 3 * int32_t(xs)
+  for (int32_t X = From; X < P.Width; ++X) {
+    const int64_t Xs = (RoundToEven(P.ColumnCos[X] - RowSin) - 1) / 2 + P.CenterX;
+    const int64_t Ys = (RoundToEven(P.ColumnSin[X] + RowCos) - 1) / 2 + P.CenterY;
+    Offsets[X] = uint64_t(Xs) < uint64_t(P.Width) && uint64_t(Ys) < uint64_t(P.Height)
+                     ? int32_t(Ys) * P.RowSize + 3 * int32_t(Xs)
                      : P.Background;
   }
 }
@@ -122,54 +122,54 @@ VC_KERNEL void RotationOffsets(const RotationRowParameters& P, double RowSin, do
 // Eight columns at a time: the same subtraction and addition of the same products, rounded to
 // even by the vector unit; every value here is far inside 32 bits.
 VC_WIDE_TARGET inline __m256i RoundedPair(__m256d Low, __m256d High) {
-  const int mode = _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC;
-  return _mm256_set_m128i(_mm256_cvtpd_epi32(_mm256_round_pd(High, mode)),
-                          _mm256_cvtpd_epi32(_mm256_round_pd(Low, mode)));
+  const int Mode = _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC;
+  return _mm256_set_m128i(_mm256_cvtpd_epi32(_mm256_round_pd(High, Mode)),
+                          _mm256_cvtpd_epi32(_mm256_round_pd(Low, Mode)));
 }
 
 // (r - 1) div 2, truncating toward zero (1 added to negative odd numerators before the shift),
 // plus the centre.
 VC_WIDE_TARGET inline __m256i HalfStep(__m256i Rounded, __m256i Center) {
-  const __m256i numerator = _mm256_sub_epi32(Rounded, _mm256_set1_epi32(1));
-  return _mm256_add_epi32(_mm256_srai_epi32(_mm256_add_epi32(numerator, _mm256_srli_epi32(numerator, 31)), 1),
+  const __m256i Numerator = _mm256_sub_epi32(Rounded, _mm256_set1_epi32(1));
+  return _mm256_add_epi32(_mm256_srai_epi32(_mm256_add_epi32(Numerator, _mm256_srli_epi32(Numerator, 31)), 1),
                           Center);
 }
 
 VC_WIDE_TARGET __attribute__((noinline)) void RotationOffsetsWide(const RotationRowParameters& P,
                                                                   double RowSin, double RowCos,
                                                                   int32_t* Offsets) {
-  const __m256d rowSin = _mm256_set1_pd(RowSin), rowCos = _mm256_set1_pd(RowCos);
-  const __m256i centerX = _mm256_set1_epi32(P.CenterX), centerY = _mm256_set1_epi32(P.CenterY);
+  const __m256d RowSinLanes = _mm256_set1_pd(RowSin), RowCosLanes = _mm256_set1_pd(RowCos);
+  const __m256i CenterX = _mm256_set1_epi32(P.CenterX), CenterY = _mm256_set1_epi32(P.CenterY);
   // 0 <= v < size as a signed compare after flipping the sign bits.
-  const __m256i bias = _mm256_set1_epi32(int32_t(0x80000000));
-  const __m256i width = _mm256_xor_si256(_mm256_set1_epi32(P.Width), bias);
-  const __m256i height = _mm256_xor_si256(_mm256_set1_epi32(P.Height), bias);
-  const __m256i rowSize = _mm256_set1_epi32(P.RowSize), background = _mm256_set1_epi32(P.Background);
-  int32_t x = 0;
-  for (; x + 8 <= P.Width; x += 8) {
-    const __m256i xs = HalfStep(RoundedPair(_mm256_sub_pd(_mm256_loadu_pd(P.ColumnCos + x), rowSin),
-                                            _mm256_sub_pd(_mm256_loadu_pd(P.ColumnCos + x + 4), rowSin)),
-                                centerX);
-    const __m256i ys = HalfStep(RoundedPair(_mm256_add_pd(_mm256_loadu_pd(P.ColumnSin + x), rowCos),
-                                            _mm256_add_pd(_mm256_loadu_pd(P.ColumnSin + x + 4), rowCos)),
-                                centerY);
-    const __m256i inside = _mm256_and_si256(_mm256_cmpgt_epi32(width, _mm256_xor_si256(xs, bias)),
-                                            _mm256_cmpgt_epi32(height, _mm256_xor_si256(ys, bias)));
-    const __m256i offset =
-        _mm256_add_epi32(_mm256_mullo_epi32(ys, rowSize), _mm256_add_epi32(xs, _mm256_add_epi32(xs, xs)));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(Offsets + x),
-                        _mm256_blendv_epi8(background, offset, inside));
+  const __m256i Bias = _mm256_set1_epi32(int32_t(0x80000000));
+  const __m256i Width = _mm256_xor_si256(_mm256_set1_epi32(P.Width), Bias);
+  const __m256i Height = _mm256_xor_si256(_mm256_set1_epi32(P.Height), Bias);
+  const __m256i RowSize = _mm256_set1_epi32(P.RowSize), Background = _mm256_set1_epi32(P.Background);
+  int32_t X = 0;
+  for (; X + 8 <= P.Width; X += 8) {
+    const __m256i Xs = HalfStep(RoundedPair(_mm256_sub_pd(_mm256_loadu_pd(P.ColumnCos + X), RowSinLanes),
+                                            _mm256_sub_pd(_mm256_loadu_pd(P.ColumnCos + X + 4), RowSinLanes)),
+                                CenterX);
+    const __m256i Ys = HalfStep(RoundedPair(_mm256_add_pd(_mm256_loadu_pd(P.ColumnSin + X), RowCosLanes),
+                                            _mm256_add_pd(_mm256_loadu_pd(P.ColumnSin + X + 4), RowCosLanes)),
+                                CenterY);
+    const __m256i Inside = _mm256_and_si256(_mm256_cmpgt_epi32(Width, _mm256_xor_si256(Xs, Bias)),
+                                            _mm256_cmpgt_epi32(Height, _mm256_xor_si256(Ys, Bias)));
+    const __m256i Offset =
+        _mm256_add_epi32(_mm256_mullo_epi32(Ys, RowSize), _mm256_add_epi32(Xs, _mm256_add_epi32(Xs, Xs)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(Offsets + X),
+                        _mm256_blendv_epi8(Background, Offset, Inside));
   }
-  RotationOffsets(P, RowSin, RowCos, Offsets, x);
+  RotationOffsets(P, RowSin, RowCos, Offsets, X);
 }
 #endif
 
 void RotationSourceOffsets(const RotationRowParameters& P, double RowSin, double RowCos, int32_t* Offsets) {
 #if VC_HAS_WIDE_PATH
   // The vector form needs every coordinate inside 32 bits.
-  constexpr int32_t limit = 1 << 28;
-  if (vcUseWidePath() && P.Width < limit && P.Height < limit && P.CenterX > -limit && P.CenterX < limit &&
-      P.CenterY > -limit && P.CenterY < limit)
+  constexpr int32_t Limit = 1 << 28;
+  if (vcUseWidePath() && P.Width < Limit && P.Height < Limit && P.CenterX > -Limit && P.CenterX < Limit &&
+      P.CenterY > -Limit && P.CenterY < Limit)
     return RotationOffsetsWide(P, RowSin, RowCos, Offsets);
 #endif
   RotationOffsets(P, RowSin, RowCos, Offsets, 0);
@@ -194,36 +194,36 @@ void MirrorPixels(uint8_t* Left, uint8_t* Right) {
 // back as it was. Each end's next group is loaded before the stores, so no load waits on a store
 // it only partly overlaps. The pixels left in the middle are swapped one by one.
 VC_WIDE_TARGET __attribute__((noinline)) void MirrorRowWide(uint8_t* Row, int32_t Width) {
-  uint8_t* left = Row;
-  uint8_t* right = Row + 3 * size_t(Width);
-  if (right - left >= 32) {
+  uint8_t* Left = Row;
+  uint8_t* Right = Row + 3 * size_t(Width);
+  if (Right - Left >= 32) {
     // Left group: bytes 0..14 of [left, left + 16), byte 15 stays. Right group: bytes 1..15 of
     // [right - 16, right), byte 0 stays. Pixel p of one lands as pixel 4 - p of the other.
-    const __m128i rightToLeft = _mm_setr_epi8(13, 14, 15, 10, 11, 12, 7, 8, 9, 4, 5, 6, 1, 2, 3, -128);
-    const __m128i leftToRight = _mm_setr_epi8(-128, 12, 13, 14, 9, 10, 11, 6, 7, 8, 3, 4, 5, 0, 1, 2);
-    const __m128i keepLast = _mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1);
-    const __m128i keepFirst = _mm_setr_epi8(-1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
-    __m128i leftBytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(left));
-    __m128i rightBytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(right - 16));
+    const __m128i RightToLeft = _mm_setr_epi8(13, 14, 15, 10, 11, 12, 7, 8, 9, 4, 5, 6, 1, 2, 3, -128);
+    const __m128i LeftToRight = _mm_setr_epi8(-128, 12, 13, 14, 9, 10, 11, 6, 7, 8, 3, 4, 5, 0, 1, 2);
+    const __m128i KeepLast = _mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1);
+    const __m128i KeepFirst = _mm_setr_epi8(-1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    __m128i LeftBytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Left));
+    __m128i RightBytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Right - 16));
     for (;;) {
-      const __m128i newLeft = _mm_blendv_epi8(_mm_shuffle_epi8(rightBytes, rightToLeft), leftBytes, keepLast);
-      const __m128i newRight =
-          _mm_blendv_epi8(_mm_shuffle_epi8(leftBytes, leftToRight), rightBytes, keepFirst);
+      const __m128i NewLeft = _mm_blendv_epi8(_mm_shuffle_epi8(RightBytes, RightToLeft), LeftBytes, KeepLast);
+      const __m128i NewRight =
+          _mm_blendv_epi8(_mm_shuffle_epi8(LeftBytes, LeftToRight), RightBytes, KeepFirst);
       // The next pair must not touch the bytes this pair writes (other than the stray bytes,
       // which keep their value).
-      const bool more = (right - 15) - (left + 15) >= 32;
-      if (more) {
-        leftBytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(left + 15));
-        rightBytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(right - 31));
+      const bool More = (Right - 15) - (Left + 15) >= 32;
+      if (More) {
+        LeftBytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Left + 15));
+        RightBytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Right - 31));
       }
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(left), newLeft);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(right - 16), newRight);
-      left += 15;
-      right -= 15;
-      if (!more) break;
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(Left), NewLeft);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(Right - 16), NewRight);
+      Left += 15;
+      Right -= 15;
+      if (!More) break;
     }
   }
-  MirrorPixels(left, right);
+  MirrorPixels(Left, Right);
 }
 #endif
 
@@ -231,26 +231,26 @@ VC_WIDE_TARGET __attribute__((noinline)) void MirrorRowWide(uint8_t* Row, int32_
 
 void ApplyFlip(const TvcRaster& Image, bool Horizontal, TvcEffectScratch& Scratch) {
   if (Image.Empty()) return;
-  const int32_t w = Image.Width, h = Image.Height;
+  const int32_t W = Image.Width, H = Image.Height;
   if (Horizontal) {
-    const bool wide = vcUseWidePath();
-    Scratch.Bands().RunRanges(h, int64_t(w) * 3, [&](int32_t First, int32_t End) {
-      for (int32_t y = First; y < End; ++y) {
+    const bool Wide = vcUseWidePath();
+    Scratch.Bands().RunRanges(H, int64_t(W) * 3, [&](int32_t First, int32_t End) {
+      for (int32_t Y = First; Y < End; ++Y) {
 #if VC_HAS_WIDE_PATH
-        if (wide) {
-          MirrorRowWide(Image.Row(y), w);
+        if (Wide) {
+          MirrorRowWide(Image.Row(Y), W);
           continue;
         }
 #endif
-        MirrorPixels(Image.Row(y), Image.Row(y) + 3 * size_t(w));
+        MirrorPixels(Image.Row(Y), Image.Row(Y) + 3 * size_t(W));
       }
     });
   } else {
     // Whole rows, padding included, as the row buffer of the rule moves them; a band is a run of
     // row pairs.
-    Scratch.Bands().RunRanges(h / 2, 2 * int64_t(Image.RowSize), [&](int32_t First, int32_t End) {
-      for (int32_t y = First; y < End; ++y)
-        std::swap_ranges(Image.Row(y), Image.Row(y) + Image.RowSize, Image.Row(h - 1 - y));
+    Scratch.Bands().RunRanges(H / 2, 2 * int64_t(Image.RowSize), [&](int32_t First, int32_t End) {
+      for (int32_t Y = First; Y < End; ++Y)
+        std::swap_ranges(Image.Row(Y), Image.Row(Y) + Image.RowSize, Image.Row(H - 1 - Y));
     });
   }
 }
@@ -263,9 +263,9 @@ namespace {
 // Moves one pixel; with Wide, as 4 bytes, the fourth of which the next pixel overwrites.
 inline void MovePixel(uint8_t* Target, const uint8_t* Source, bool Wide) {
   if (Wide) {
-    uint32_t value;
-    std::memcpy(&value, Source, 4);
-    std::memcpy(Target, &value, 4);
+    uint32_t Value;
+    std::memcpy(&Value, Source, 4);
+    std::memcpy(Target, &Value, 4);
   } else {
     Target[0] = Source[0];
     Target[1] = Source[1];
@@ -284,20 +284,20 @@ uint8_t* PrepareCopy(const TvcRaster& Image, TvcEffectScratch& Scratch) {
 }
 
 void CopyRows(const TvcRaster& Image, uint8_t* Copy, int32_t First, int32_t End) {
-  const size_t offset = size_t(First) * size_t(Image.RowSize);
-  std::memcpy(Copy + offset, Image.Pixels + offset, size_t(End - First) * size_t(Image.RowSize));
+  const size_t Offset = size_t(First) * size_t(Image.RowSize);
+  std::memcpy(Copy + Offset, Image.Pixels + Offset, size_t(End - First) * size_t(Image.RowSize));
 }
 
 void FinishCopy(const TvcRaster& Image, uint8_t* Copy, const uint8_t* Fill = nullptr) {
-  static const uint8_t white[3] = {255, 255, 255};
-  std::memcpy(Copy + Image.ImageSize(), Fill ? Fill : white, 3);
+  static const uint8_t White[3] = {255, 255, 255};
+  std::memcpy(Copy + Image.ImageSize(), Fill ? Fill : White, 3);
 }
 
 uint8_t* CopyOfPixels(const TvcRaster& Image, TvcEffectScratch& Scratch, const uint8_t* Fill = nullptr) {
-  uint8_t* copy = PrepareCopy(Image, Scratch);
-  CopyRows(Image, copy, 0, Image.Height);
-  FinishCopy(Image, copy, Fill);
-  return copy;
+  uint8_t* Copy = PrepareCopy(Image, Scratch);
+  CopyRows(Image, Copy, 0, Image.Height);
+  FinishCopy(Image, Copy, Fill);
+  return Copy;
 }
 
 // Offsets tables for each band, rounded up to whole cache lines.
@@ -307,12 +307,12 @@ size_t OffsetsStride(int32_t Width) {
 
 // Writes Count pixels taken from Source at the byte offsets given.
 void CopyByOffsets(uint8_t* Target, const uint8_t* Source, const int32_t* Offsets, int32_t Count) {
-  int32_t x = 0;
+  int32_t X = 0;
 #if VC_HAS_WIDE_PATH
-  if (vcUseWidePath()) x = GatherPixelsWide(Target, Source, Offsets, Count);
+  if (vcUseWidePath()) X = GatherPixelsWide(Target, Source, Offsets, Count);
 #endif
-  for (; x + 1 < Count; ++x) MovePixel(Target + 3 * x, Source + Offsets[x], true);
-  if (x < Count) MovePixel(Target + 3 * x, Source + Offsets[x], false);
+  for (; X + 1 < Count; ++X) MovePixel(Target + 3 * X, Source + Offsets[X], true);
+  if (X < Count) MovePixel(Target + 3 * X, Source + Offsets[X], false);
 }
 
 }  // namespace
@@ -323,9 +323,9 @@ namespace {
 VC_KERNEL void WaveOffsets(int32_t* __restrict Offsets, const int32_t* __restrict ColumnShift,
                            const int32_t* __restrict RowOffset, int32_t Begin, int32_t End, int32_t Y,
                            int32_t Height, int32_t Base, int32_t White) {
-  for (int32_t x = Begin; x < End; ++x) {
-    const bool inside = uint32_t(Y + ColumnShift[x]) < uint32_t(Height);
-    Offsets[x] = inside ? Base + RowOffset[x] + 3 * x : White;
+  for (int32_t X = Begin; X < End; ++X) {
+    const bool Inside = uint32_t(Y + ColumnShift[X]) < uint32_t(Height);
+    Offsets[X] = Inside ? Base + RowOffset[X] + 3 * X : White;
   }
 }
 
@@ -334,9 +334,9 @@ VC_KERNEL void WaveOffsets(int32_t* __restrict Offsets, const int32_t* __restric
 VC_KERNEL void WrappedWaveOffsets(int32_t* __restrict Offsets, const int32_t* __restrict RowOffset,
                                   const int32_t* __restrict Columns, int32_t Width, int32_t RowStart,
                                   int32_t ImageBytes) {
-  for (int32_t x = 0; x < Width; ++x) {
-    const int32_t offset = RowOffset[x] + RowStart;
-    Offsets[x] = (offset >= ImageBytes ? offset - ImageBytes : offset) + Columns[x];
+  for (int32_t X = 0; X < Width; ++X) {
+    const int32_t Offset = RowOffset[X] + RowStart;
+    Offsets[X] = (Offset >= ImageBytes ? Offset - ImageBytes : Offset) + Columns[X];
   }
 }
 
@@ -381,18 +381,18 @@ constexpr int32_t RunFields = 3;
 // Finds the runs of equal column shifts; returns how many, or 0 when there would be more than
 // Limit (the runs are too short to pay).
 int32_t WaveRuns(const int32_t* ColumnShift, int32_t Width, int32_t* Runs, int32_t Limit) {
-  int32_t count = 0;
-  for (int32_t x = 0; x < Width;) {
-    if (count == Limit) return 0;
-    int32_t end = x + 1;
-    while (end < Width && ColumnShift[end] == ColumnShift[x]) ++end;
-    int32_t* run = Runs + RunFields * count++;
-    run[0] = x;
-    run[1] = end;
-    run[2] = ColumnShift[x];
-    x = end;
+  int32_t Count = 0;
+  for (int32_t X = 0; X < Width;) {
+    if (Count == Limit) return 0;
+    int32_t End = X + 1;
+    while (End < Width && ColumnShift[End] == ColumnShift[X]) ++End;
+    int32_t* Run = Runs + RunFields * Count++;
+    Run[0] = X;
+    Run[1] = End;
+    Run[2] = ColumnShift[X];
+    X = End;
   }
-  return count;
+  return Count;
 }
 
 // 16 bytes, through the vector registers where there are any.
@@ -405,18 +405,18 @@ inline void MovePiece(uint8_t* Target, const uint8_t* Source) {
 // end of the row's pixels: there the rest is copied byte-exact. Most runs are shorter than two
 // pieces, and two are always moved, so that the number of pieces is rarely a branch to guess.
 inline void CopyRun(uint8_t* Target, const uint8_t* Source, ptrdiff_t Bytes, const uint8_t* Limit) {
-  ptrdiff_t done = 0;
+  ptrdiff_t Done = 0;
   if (Limit - Target >= 32) {
     MovePiece(Target, Source);
     MovePiece(Target + 16, Source + 16);
-    done = 32;
+    Done = 32;
   }
-  for (; done < Bytes; done += 16) {
-    if (Limit - (Target + done) < 16) {
-      std::memcpy(Target + done, Source + done, size_t(Bytes - done));
+  for (; Done < Bytes; Done += 16) {
+    if (Limit - (Target + Done) < 16) {
+      std::memcpy(Target + Done, Source + Done, size_t(Bytes - Done));
       return;
     }
-    MovePiece(Target + done, Source + done);
+    MovePiece(Target + Done, Source + Done);
   }
 }
 
@@ -424,47 +424,47 @@ inline void CopyRun(uint8_t* Target, const uint8_t* Source, ptrdiff_t Bytes, con
 // picture are white.
 void WaveRowFromRuns(uint8_t* Row, const uint8_t* Source, const int32_t* Runs, int32_t RunCount, int32_t Y,
                      int32_t Width, int32_t Height, ptrdiff_t RowSize, int32_t Shift, const uint8_t* White) {
-  const uint8_t* const limit = Row + 3 * ptrdiff_t(Width);
+  const uint8_t* const Limit = Row + 3 * ptrdiff_t(Width);
   // Columns whose source column lies inside: [begin, stop).
-  const int32_t begin = int32_t(std::clamp(-int64_t(Shift), int64_t(0), int64_t(Width)));
-  const int32_t stop = int32_t(std::clamp(int64_t(Width) - Shift, int64_t(begin), int64_t(Width)));
-  CopyRun(Row, White, 3 * ptrdiff_t(begin), limit);
-  for (int32_t i = 0; i < RunCount; ++i) {
-    const int32_t* run = Runs + RunFields * i;
-    const int32_t first = std::max(run[0], begin), end = std::min(run[1], stop);
-    if (first >= end) continue;
-    uint8_t* target = Row + 3 * ptrdiff_t(first);
-    const ptrdiff_t bytes = 3 * ptrdiff_t(end - first);
-    const int32_t row = Y + run[2];
-    if (uint32_t(row) < uint32_t(Height))
-      CopyRun(target, Source + (row * RowSize + 3 * (ptrdiff_t(first) + Shift)), bytes, limit);
+  const int32_t Begin = int32_t(std::clamp(-int64_t(Shift), int64_t(0), int64_t(Width)));
+  const int32_t Stop = int32_t(std::clamp(int64_t(Width) - Shift, int64_t(Begin), int64_t(Width)));
+  CopyRun(Row, White, 3 * ptrdiff_t(Begin), Limit);
+  for (int32_t I = 0; I < RunCount; ++I) {
+    const int32_t* Run = Runs + RunFields * I;
+    const int32_t First = std::max(Run[0], Begin), End = std::min(Run[1], Stop);
+    if (First >= End) continue;
+    uint8_t* Target = Row + 3 * ptrdiff_t(First);
+    const ptrdiff_t Bytes = 3 * ptrdiff_t(End - First);
+    const int32_t SourceRow = Y + Run[2];
+    if (uint32_t(SourceRow) < uint32_t(Height))
+      CopyRun(Target, Source + (SourceRow * RowSize + 3 * (ptrdiff_t(First) + Shift)), Bytes, Limit);
     else
-      CopyRun(target, White, bytes, limit);
+      CopyRun(Target, White, Bytes, Limit);
   }
-  CopyRun(Row + 3 * ptrdiff_t(stop), White, 3 * ptrdiff_t(Width - stop), limit);
+  CopyRun(Row + 3 * ptrdiff_t(Stop), White, 3 * ptrdiff_t(Width - Stop), Limit);
 }
 
 // Pictures of 2 GB and more, pixel by pixel with 64-bit offsets.
 void ApplyWaveLarge(const TvcRaster& Image, bool Wrap, long double XDiv, long double YDiv, long double Ratio,
                     TvcEffectScratch& Scratch) {
-  const int32_t w = Image.Width, h = Image.Height;
-  const uint8_t* source = CopyOfPixels(Image, Scratch);
-  for (int32_t y = 0; y < h; ++y) {
-    const int32_t rowShift = WaveShift(Ratio, y, YDiv);
-    for (int32_t x = 0; x < w; ++x) {
-      const int32_t columnShift = WaveShift(Ratio, x, XDiv);
-      int64_t column = int64_t(x) + rowShift, row;
+  const int32_t W = Image.Width, H = Image.Height;
+  const uint8_t* Source = CopyOfPixels(Image, Scratch);
+  for (int32_t Y = 0; Y < H; ++Y) {
+    const int32_t RowShift = WaveShift(Ratio, Y, YDiv);
+    for (int32_t X = 0; X < W; ++X) {
+      const int32_t ColumnShift = WaveShift(Ratio, X, XDiv);
+      int64_t Column = int64_t(X) + RowShift, Row;
       if (!Wrap) {
-        row = int64_t(y) + columnShift;
-        if (column < 0 || column >= w || row < 0 || row >= h) {
-          Image.At(x, y)[0] = Image.At(x, y)[1] = Image.At(x, y)[2] = 255;
+        Row = int64_t(Y) + ColumnShift;
+        if (Column < 0 || Column >= W || Row < 0 || Row >= H) {
+          Image.At(X, Y)[0] = Image.At(X, Y)[1] = Image.At(X, Y)[2] = 255;
           continue;
         }
       } else {
-        column = column < 0 ? (w - 1) - (-column) % w : column % w;
-        row = (WaveWrap(columnShift, h) + int64_t(y)) % h;
+        Column = Column < 0 ? (W - 1) - (-Column) % W : Column % W;
+        Row = (WaveWrap(ColumnShift, H) + int64_t(Y)) % H;
       }
-      MovePixel(Image.At(x, y), source + row * Image.RowSize + 3 * column, false);
+      MovePixel(Image.At(X, Y), Source + Row * Image.RowSize + 3 * Column, false);
     }
   }
 }
@@ -477,89 +477,89 @@ void ApplyWave(const TvcRaster& Image, bool Wrap, long double XDiv, long double 
   // Offsets below are kept in 32 bits.
   if (Image.ImageSize() > size_t(INT32_MAX) - 8)
     return ApplyWaveLarge(Image, Wrap, XDiv, YDiv, Ratio, Scratch);
-  const int32_t w = Image.Width, h = Image.Height;
-  const ptrdiff_t rowSize = Image.RowSize;
-  uint8_t* const pixels = Image.Pixels;
-  TvcBandPool& bands = Scratch.Bands();
-  int32_t* rowShift = Scratch.Table(0, size_t(h));
-  int32_t* columnShift = Scratch.Table(1, size_t(w));
-  uint8_t* source = PrepareCopy(Image, Scratch);
+  const int32_t W = Image.Width, H = Image.Height;
+  const ptrdiff_t RowSize = Image.RowSize;
+  uint8_t* const Pixels = Image.Pixels;
+  TvcBandPool& Bands = Scratch.Bands();
+  int32_t* RowShift = Scratch.Table(0, size_t(H));
+  int32_t* ColumnShift = Scratch.Table(1, size_t(W));
+  uint8_t* Source = PrepareCopy(Image, Scratch);
   // The shifts (a sine each) and the copy of the picture, in bands: each band takes a run of rows
   // and the same share of the columns.
-  bands.RunRanges(h, rowSize, [&](int32_t First, int32_t End) {
-    for (int32_t y = First; y < End; ++y) rowShift[y] = WaveShift(Ratio, y, YDiv);
-    const int32_t firstColumn = int32_t(int64_t(w) * First / h), endColumn = int32_t(int64_t(w) * End / h);
-    for (int32_t x = firstColumn; x < endColumn; ++x) {
-      const int32_t shift = WaveShift(Ratio, x, XDiv);
+  Bands.RunRanges(H, RowSize, [&](int32_t First, int32_t End) {
+    for (int32_t Y = First; Y < End; ++Y) RowShift[Y] = WaveShift(Ratio, Y, YDiv);
+    const int32_t FirstColumn = int32_t(int64_t(W) * First / H), EndColumn = int32_t(int64_t(W) * End / H);
+    for (int32_t X = FirstColumn; X < EndColumn; ++X) {
+      const int32_t Shift = WaveShift(Ratio, X, XDiv);
       // Without wrap, a shift of the height or more takes every row outside either way.
-      columnShift[x] = Wrap ? WaveWrap(shift, h) : std::clamp(shift, -h, h);
+      ColumnShift[X] = Wrap ? WaveWrap(Shift, H) : std::clamp(Shift, -H, H);
     }
-    CopyRows(Image, source, First, End);
+    CopyRows(Image, Source, First, End);
   });
-  FinishCopy(Image, source);
-  int32_t lowest = 0, highest = 0;
-  for (int32_t y = 0; y < h; ++y) {
-    lowest = std::min(lowest, rowShift[y]);
-    highest = std::max(highest, rowShift[y]);
+  FinishCopy(Image, Source);
+  int32_t Lowest = 0, Highest = 0;
+  for (int32_t Y = 0; Y < H; ++Y) {
+    Lowest = std::min(Lowest, RowShift[Y]);
+    Highest = std::max(Highest, RowShift[Y]);
   }
   // Every column a row can ask for, wrapped once (x + shift runs from lowest to
   // w - 1 + highest); ratios far beyond the image wrap column by column instead, each band in its
   // own slice.
-  const int64_t span = int64_t(w) + (int64_t(highest) - lowest);
-  const bool tabled = Wrap && span <= 4 * int64_t(w) + 4096;
-  const int32_t count = bands.BandCount(h, rowSize);
-  const size_t stride = OffsetsStride(w);
-  int32_t* wrapped = Scratch.Table(2, tabled ? size_t(span) : stride * size_t(count));
-  if (tabled)
-    for (int32_t i = 0; i < span; ++i) wrapped[i] = 3 * WaveWrap(i + lowest, w);
+  const int64_t Span = int64_t(W) + (int64_t(Highest) - Lowest);
+  const bool Tabled = Wrap && Span <= 4 * int64_t(W) + 4096;
+  const int32_t Count = Bands.BandCount(H, RowSize);
+  const size_t Stride = OffsetsStride(W);
+  int32_t* Wrapped = Scratch.Table(2, Tabled ? size_t(Span) : Stride * size_t(Count));
+  if (Tabled)
+    for (int32_t I = 0; I < Span; ++I) Wrapped[I] = 3 * WaveWrap(I + Lowest, W);
   if (!Wrap) {
     // Runs of at least four columns on average pay for their copies; shorter ones are gathered.
-    int32_t* runs = Scratch.Table(5, size_t(RunFields) * size_t(w / 4 + 1));
-    const int32_t runCount = WaveRuns(columnShift, w, runs, std::max(1, w / 4));
-    if (runCount > 0) {
-      uint8_t* white = Scratch.Row(3 * size_t(w) + 16);
-      std::memset(white, 255, 3 * size_t(w) + 16);
-      bands.RunRanges(h, rowSize, [&](int32_t First, int32_t End) {
-        for (int32_t y = First; y < End; ++y)
-          WaveRowFromRuns(pixels + y * rowSize, source, runs, runCount, y, w, h, rowSize, rowShift[y], white);
+    int32_t* Runs = Scratch.Table(5, size_t(RunFields) * size_t(W / 4 + 1));
+    const int32_t RunCount = WaveRuns(ColumnShift, W, Runs, std::max(1, W / 4));
+    if (RunCount > 0) {
+      uint8_t* White = Scratch.Row(3 * size_t(W) + 16);
+      std::memset(White, 255, 3 * size_t(W) + 16);
+      Bands.RunRanges(H, RowSize, [&](int32_t First, int32_t End) {
+        for (int32_t Y = First; Y < End; ++Y)
+          WaveRowFromRuns(Pixels + Y * RowSize, Source, Runs, RunCount, Y, W, H, RowSize, RowShift[Y], White);
       });
       return;
     }
   }
-  const int32_t white = int32_t(Image.ImageSize());
+  const int32_t White = int32_t(Image.ImageSize());
   // Per column, the source row's offset from the result row (wrapped start rows: from row 0).
-  int32_t* rowOffset = Scratch.Table(3, size_t(w));
-  for (int32_t x = 0; x < w; ++x) rowOffset[x] = int32_t(columnShift[x] * rowSize);
-  int32_t* allOffsets = Scratch.Table(4, stride * size_t(count));
-  const int32_t imageBytes = int32_t(h * rowSize);
+  int32_t* RowOffset = Scratch.Table(3, size_t(W));
+  for (int32_t X = 0; X < W; ++X) RowOffset[X] = int32_t(ColumnShift[X] * RowSize);
+  int32_t* AllOffsets = Scratch.Table(4, Stride * size_t(Count));
+  const int32_t ImageBytes = int32_t(H * RowSize);
 
-  bands.Run(count, [&](int32_t Band) {
-    int32_t* offsets = allOffsets + stride * size_t(Band);
-    int32_t* bandWrapped = tabled ? wrapped : wrapped + stride * size_t(Band);
-    for (int32_t y = vcBandStart(h, count, Band), end = vcBandStart(h, count, Band + 1); y < end; ++y) {
-      const int32_t shift = rowShift[y];
-      const int32_t rowStart = int32_t(y * rowSize);
+  Bands.Run(Count, [&](int32_t Band) {
+    int32_t* Offsets = AllOffsets + Stride * size_t(Band);
+    int32_t* BandWrapped = Tabled ? Wrapped : Wrapped + Stride * size_t(Band);
+    for (int32_t Y = vcBandStart(H, Count, Band), End = vcBandStart(H, Count, Band + 1); Y < End; ++Y) {
+      const int32_t Shift = RowShift[Y];
+      const int32_t RowStart = int32_t(Y * RowSize);
       if (!Wrap) {
         // Columns whose source column lies inside; the rest are white.
-        const int32_t begin = int32_t(std::clamp(-int64_t(shift), int64_t(0), int64_t(w)));
-        const int32_t stop = int32_t(std::clamp(int64_t(w) - shift, int64_t(begin), int64_t(w)));
-        for (int32_t x = 0; x < begin; ++x) offsets[x] = white;
-        for (int32_t x = stop; x < w; ++x) offsets[x] = white;
+        const int32_t Begin = int32_t(std::clamp(-int64_t(Shift), int64_t(0), int64_t(W)));
+        const int32_t Stop = int32_t(std::clamp(int64_t(W) - Shift, int64_t(Begin), int64_t(W)));
+        for (int32_t X = 0; X < Begin; ++X) Offsets[X] = White;
+        for (int32_t X = Stop; X < W; ++X) Offsets[X] = White;
         // Pixel x + shift of row y + the column's shift, or white.
-        RunWaveOffsets(offsets, columnShift, rowOffset, begin, stop, y, h, rowStart + 3 * shift, white);
+        RunWaveOffsets(Offsets, ColumnShift, RowOffset, Begin, Stop, Y, H, RowStart + 3 * Shift, White);
       } else {
-        const int32_t* columns = bandWrapped;
-        if (tabled) {
-          columns += shift - lowest;
+        const int32_t* Columns = BandWrapped;
+        if (Tabled) {
+          Columns += Shift - Lowest;
         } else {
-          for (int32_t x = 0; x < w; ++x)
-            bandWrapped[x] =
+          for (int32_t X = 0; X < W; ++X)
+            BandWrapped[X] =
                 3 *
-                WaveWrap(int32_t(std::clamp(int64_t(x) + shift, -int64_t(INT32_MAX), int64_t(INT32_MAX))), w);
+                WaveWrap(int32_t(std::clamp(int64_t(X) + Shift, -int64_t(INT32_MAX), int64_t(INT32_MAX))), W);
         }
-        RunWrappedWaveOffsets(offsets, rowOffset, columns, w, rowStart, imageBytes);
+        RunWrappedWaveOffsets(Offsets, RowOffset, Columns, W, RowStart, ImageBytes);
       }
-      CopyByOffsets(pixels + y * rowSize, source, offsets, w);
+      CopyByOffsets(Pixels + Y * RowSize, Source, Offsets, W);
     }
   });
 }
@@ -569,22 +569,22 @@ namespace {
 // Pictures of 2 GB and more, pixel by pixel in 64 bits.
 void ApplyRotationLarge(const TvcRaster& Image, int32_t CenterX, int32_t CenterY, long double Angle,
                         TvcEffectScratch& Scratch) {
-  const int32_t w = Image.Width, h = Image.Height;
-  if (CenterX < 0) CenterX = w / 2;
-  if (CenterY < 0) CenterY = h / 2;
-  double s, c;
-  RotationSineCosine(Angle, s, c);
-  const uint8_t* source = CopyOfPixels(Image, Scratch);
-  const uint8_t background[3] = {source[0], source[1], source[2]};
-  for (int32_t y = 0; y < h; ++y)
-    for (int32_t x = 0; x < w; ++x) {
-      const double u = double(2 * int64_t(x - CenterX) + 1), v = double(2 * int64_t(y - CenterY) + 1);
-      const int64_t xs = (RoundToEven(u * c - v * s) - 1) / 2 + CenterX;
-      const int64_t ys = (RoundToEven(u * s + v * c) - 1) / 2 + CenterY;
-      const uint8_t* from = uint64_t(xs) < uint64_t(w) && uint64_t(ys) < uint64_t(h)
-                                ? source + ys * int64_t(Image.RowSize) + 3 * xs
-                                : background;
-      MovePixel(Image.At(x, y), from, false);
+  const int32_t W = Image.Width, H = Image.Height;
+  if (CenterX < 0) CenterX = W / 2;
+  if (CenterY < 0) CenterY = H / 2;
+  double S, C;
+  RotationSineCosine(Angle, S, C);
+  const uint8_t* Source = CopyOfPixels(Image, Scratch);
+  const uint8_t Background[3] = {Source[0], Source[1], Source[2]};
+  for (int32_t Y = 0; Y < H; ++Y)
+    for (int32_t X = 0; X < W; ++X) {
+      const double U = double(2 * int64_t(X - CenterX) + 1), V = double(2 * int64_t(Y - CenterY) + 1);
+      const int64_t Xs = (RoundToEven(U * C - V * S) - 1) / 2 + CenterX;
+      const int64_t Ys = (RoundToEven(U * S + V * C) - 1) / 2 + CenterY;
+      const uint8_t* From = uint64_t(Xs) < uint64_t(W) && uint64_t(Ys) < uint64_t(H)
+                                ? Source + Ys * int64_t(Image.RowSize) + 3 * Xs
+                                : Background;
+      MovePixel(Image.At(X, Y), From, false);
     }
 }
 
@@ -596,37 +596,37 @@ void ApplyRotation(const TvcRaster& Image, int32_t CenterX, int32_t CenterY, lon
   // Source offsets are kept in 32 bits.
   if (Image.ImageSize() > size_t(INT32_MAX) - 8)
     return ApplyRotationLarge(Image, CenterX, CenterY, Angle, Scratch);
-  const int32_t w = Image.Width, h = Image.Height;
-  const ptrdiff_t rowSize = Image.RowSize;
-  uint8_t* const pixels = Image.Pixels;
-  if (CenterX < 0) CenterX = w / 2;
-  if (CenterY < 0) CenterY = h / 2;
-  double s, c;
-  RotationSineCosine(Angle, s, c);
+  const int32_t W = Image.Width, H = Image.Height;
+  const ptrdiff_t RowSize = Image.RowSize;
+  uint8_t* const Pixels = Image.Pixels;
+  if (CenterX < 0) CenterX = W / 2;
+  if (CenterY < 0) CenterY = H / 2;
+  double S, C;
+  RotationSineCosine(Angle, S, C);
 
-  TvcBandPool& bands = Scratch.Bands();
-  const int32_t count = bands.BandCount(h, rowSize);
-  double* columnCos = Scratch.Products(0, size_t(w));
-  double* columnSin = Scratch.Products(1, size_t(w));
-  const size_t stride = OffsetsStride(w);
-  int32_t* allOffsets = Scratch.Table(0, stride * size_t(count));
-  for (int32_t x = 0; x < w; ++x) {
-    const double u = double(2 * int64_t(x - CenterX) + 1);
-    columnCos[x] = u * c;
-    columnSin[x] = u * s;
+  TvcBandPool& Bands = Scratch.Bands();
+  const int32_t Count = Bands.BandCount(H, RowSize);
+  double* ColumnCos = Scratch.Products(0, size_t(W));
+  double* ColumnSin = Scratch.Products(1, size_t(W));
+  const size_t Stride = OffsetsStride(W);
+  int32_t* AllOffsets = Scratch.Table(0, Stride * size_t(Count));
+  for (int32_t X = 0; X < W; ++X) {
+    const double U = double(2 * int64_t(X - CenterX) + 1);
+    ColumnCos[X] = U * C;
+    ColumnSin[X] = U * S;
   }
   // The background is the top-left pixel, kept after the copy.
-  uint8_t* source = PrepareCopy(Image, Scratch);
-  bands.RunRanges(h, rowSize, [&](int32_t First, int32_t End) { CopyRows(Image, source, First, End); });
-  FinishCopy(Image, source, source);
-  const RotationRowParameters parameters{
-      columnCos, columnSin, w, h, CenterX, CenterY, int32_t(rowSize), int32_t(Image.ImageSize())};
-  bands.Run(count, [&](int32_t Band) {
-    int32_t* offsets = allOffsets + stride * size_t(Band);
-    for (int32_t y = vcBandStart(h, count, Band), end = vcBandStart(h, count, Band + 1); y < end; ++y) {
-      const double v = double(2 * int64_t(y - CenterY) + 1);
-      RotationSourceOffsets(parameters, v * s, v * c, offsets);
-      CopyByOffsets(pixels + y * rowSize, source, offsets, w);
+  uint8_t* Source = PrepareCopy(Image, Scratch);
+  Bands.RunRanges(H, RowSize, [&](int32_t First, int32_t End) { CopyRows(Image, Source, First, End); });
+  FinishCopy(Image, Source, Source);
+  const RotationRowParameters Parameters{
+      ColumnCos, ColumnSin, W, H, CenterX, CenterY, int32_t(RowSize), int32_t(Image.ImageSize())};
+  Bands.Run(Count, [&](int32_t Band) {
+    int32_t* Offsets = AllOffsets + Stride * size_t(Band);
+    for (int32_t Y = vcBandStart(H, Count, Band), End = vcBandStart(H, Count, Band + 1); Y < End; ++Y) {
+      const double V = double(2 * int64_t(Y - CenterY) + 1);
+      RotationSourceOffsets(Parameters, V * S, V * C, Offsets);
+      CopyByOffsets(Pixels + Y * RowSize, Source, Offsets, W);
     }
   });
 }

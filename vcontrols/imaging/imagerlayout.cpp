@@ -8,28 +8,28 @@ SIZE WorkBitmapExtent(bool PreProcess, TvcImagerDrawStyle DrawStyle, int32_t Rot
                       SIZE Control) {
   if (!PreProcess && DrawStyle >= dsStretch) return Control;
   if (RotationAngle != 0) {
-    const LONG side = std::max(Picture.cx, Picture.cy);
-    return SIZE{side, side};
+    const LONG Side = std::max(Picture.cx, Picture.cy);
+    return SIZE{Side, Side};
   }
   return Picture;
 }
 
 RECT ImagerDrawRect(TvcImagerDrawStyle DrawStyle, SIZE Control, SIZE Picture, SIZE Work) {
-  const RECT client{0, 0, Control.cx, Control.cy};
+  const RECT Client{0, 0, Control.cx, Control.cy};
   switch (DrawStyle) {
     case dsNormal:
       return RECT{0, 0, Picture.cx, Picture.cy};
     case dsCenter: {
-      const LONG x = Control.cx / 2 - Work.cx / 2, y = Control.cy / 2 - Work.cy / 2;
-      return RECT{x, y, Control.cx - x, Control.cy - y};
+      const LONG X = Control.cx / 2 - Work.cx / 2, Y = Control.cy / 2 - Work.cy / 2;
+      return RECT{X, Y, Control.cx - X, Control.cy - Y};
     }
     case dsStretch:
     case dsTile:
-      return client;
+      return Client;
     case dsProportional:
-      return ProportionalRect(client, Work.cx, Work.cy);
+      return ProportionalRect(Client, Work.cx, Work.cy);
     case dsProportionalCenter:
-      return ProportionalCenterRect(client, Work.cx, Work.cy);
+      return ProportionalCenterRect(Client, Work.cx, Work.cy);
   }
-  return client;
+  return Client;
 }

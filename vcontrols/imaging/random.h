@@ -23,10 +23,10 @@ class TvcRandom {
   // The word that the draw Index words from now gives (Index 0: the next word).
   static uint32_t Word(uint64_t State, uint64_t Index) { return Mix(State + (Index + 1) * Increment); }
   static uint32_t Mix(uint64_t Value) {
-    uint64_t z = Value;
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return uint32_t((z ^ (z >> 31)) >> 32);
+    uint64_t Z = Value;
+    Z = (Z ^ (Z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    Z = (Z ^ (Z >> 27)) * 0x94D049BB133111EBull;
+    return uint32_t((Z ^ (Z >> 31)) >> 32);
   }
 
   uint32_t Next() {
@@ -43,13 +43,13 @@ class TvcRandom {
   template <class TWords>
   static int32_t BelowFrom(int32_t Range, TWords& Words) {
     if (Range <= 0) return 0;
-    const uint32_t range = uint32_t(Range);
-    uint64_t product = uint64_t(Words()) * range;
-    if (uint32_t(product) < range) {
-      const uint32_t threshold = (0u - range) % range;
-      while (uint32_t(product) < threshold) product = uint64_t(Words()) * range;
+    const uint32_t Bound = uint32_t(Range);
+    uint64_t Product = uint64_t(Words()) * Bound;
+    if (uint32_t(Product) < Bound) {
+      const uint32_t Threshold = (0u - Bound) % Bound;
+      while (uint32_t(Product) < Threshold) Product = uint64_t(Words()) * Bound;
     }
-    return int32_t(product >> 32);
+    return int32_t(Product >> 32);
   }
 
  private:

@@ -1,10 +1,10 @@
 #include "vcontrols/imaging/raster.h"
 
 void ColorToBGR(TColor Color, TvcPixel& Pixel) {
-  const uint32_t rgb = uint32_t(ColorToRGB(Color));
-  Pixel.Red = uint8_t(rgb);
-  Pixel.Green = uint8_t(rgb >> 8);
-  Pixel.Blue = uint8_t(rgb >> 16);
+  const uint32_t Rgb = uint32_t(ColorToRGB(Color));
+  Pixel.Red = uint8_t(Rgb);
+  Pixel.Green = uint8_t(Rgb >> 8);
+  Pixel.Blue = uint8_t(Rgb >> 16);
 }
 
 TColor PixelToColor(const TvcPixel& Pixel) {

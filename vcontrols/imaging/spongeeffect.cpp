@@ -50,24 +50,24 @@ namespace {
 
 // Words First ... First + Count - 1 from State.
 void FillWordsPlain(uint64_t State, uint64_t First, uint32_t* Words, int32_t Count) {
-  uint64_t value = State + (First + 1) * TvcRandom::Increment;
-  for (int32_t i = 0; i < Count; ++i, value += TvcRandom::Increment) Words[i] = TvcRandom::Mix(value);
+  uint64_t Value = State + (First + 1) * TvcRandom::Increment;
+  for (int32_t I = 0; I < Count; ++I, Value += TvcRandom::Increment) Words[I] = TvcRandom::Mix(Value);
 }
 
 #if VC_HAS_WIDE_PATH
 // Value x (High:Low) modulo 2^64 in each 64-bit lane, from three 32 x 32-bit products.
 VC_WIDE_TARGET inline __m256i Multiply64(__m256i Value, __m256i Low, __m256i High) {
-  const __m256i cross =
+  const __m256i Cross =
       _mm256_add_epi64(_mm256_mul_epu32(_mm256_srli_epi64(Value, 32), Low), _mm256_mul_epu32(Value, High));
-  return _mm256_add_epi64(_mm256_mul_epu32(Value, Low), _mm256_slli_epi64(cross, 32));
+  return _mm256_add_epi64(_mm256_mul_epu32(Value, Low), _mm256_slli_epi64(Cross, 32));
 }
 
 // The generator's mixer in four lanes; the word is the high half of each lane.
 VC_WIDE_TARGET inline __m256i MixLanes(__m256i Value) {
-  const __m256i low1 = _mm256_set1_epi64x(0x1CE4E5B9), high1 = _mm256_set1_epi64x(0xBF58476D);
-  const __m256i low2 = _mm256_set1_epi64x(0x133111EB), high2 = _mm256_set1_epi64x(0x94D049BB);
-  Value = Multiply64(_mm256_xor_si256(Value, _mm256_srli_epi64(Value, 30)), low1, high1);
-  Value = Multiply64(_mm256_xor_si256(Value, _mm256_srli_epi64(Value, 27)), low2, high2);
+  const __m256i Low1 = _mm256_set1_epi64x(0x1CE4E5B9), High1 = _mm256_set1_epi64x(0xBF58476D);
+  const __m256i Low2 = _mm256_set1_epi64x(0x133111EB), High2 = _mm256_set1_epi64x(0x94D049BB);
+  Value = Multiply64(_mm256_xor_si256(Value, _mm256_srli_epi64(Value, 30)), Low1, High1);
+  Value = Multiply64(_mm256_xor_si256(Value, _mm256_srli_epi64(Value, 27)), Low2, High2);
   return _mm256_xor_si256(Value, _mm256_srli_epi64(Value, 31));
 }
 
@@ -75,65 +75,65 @@ VC_WIDE_TARGET inline __m256i MixLanes(__m256i Value) {
 // blend puts the high halves in order. Returns the words done.
 VC_WIDE_TARGET __attribute__((noinline)) int32_t FillWordsWide(uint64_t State, uint64_t First,
                                                                uint32_t* Words, int32_t Count) {
-  constexpr uint64_t step = TvcRandom::Increment;
-  const uint64_t base = State + (First + 1) * step;
-  __m256i even = _mm256_setr_epi64x(int64_t(base), int64_t(base + 2 * step), int64_t(base + 4 * step),
-                                    int64_t(base + 6 * step));
-  __m256i odd = _mm256_setr_epi64x(int64_t(base + step), int64_t(base + 3 * step), int64_t(base + 5 * step),
-                                   int64_t(base + 7 * step));
-  const __m256i advance = _mm256_set1_epi64x(int64_t(8 * step));
-  int32_t i = 0;
-  for (; i + 8 <= Count; i += 8) {
-    const __m256i words = _mm256_blend_epi32(_mm256_srli_epi64(MixLanes(even), 32), MixLanes(odd), 0xAA);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(Words + i), words);
-    even = _mm256_add_epi64(even, advance);
-    odd = _mm256_add_epi64(odd, advance);
+  constexpr uint64_t Step = TvcRandom::Increment;
+  const uint64_t Base = State + (First + 1) * Step;
+  __m256i Even = _mm256_setr_epi64x(int64_t(Base), int64_t(Base + 2 * Step), int64_t(Base + 4 * Step),
+                                    int64_t(Base + 6 * Step));
+  __m256i Odd = _mm256_setr_epi64x(int64_t(Base + Step), int64_t(Base + 3 * Step), int64_t(Base + 5 * Step),
+                                   int64_t(Base + 7 * Step));
+  const __m256i Advance = _mm256_set1_epi64x(int64_t(8 * Step));
+  int32_t I = 0;
+  for (; I + 8 <= Count; I += 8) {
+    const __m256i WordLanes = _mm256_blend_epi32(_mm256_srli_epi64(MixLanes(Even), 32), MixLanes(Odd), 0xAA);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(Words + I), WordLanes);
+    Even = _mm256_add_epi64(Even, Advance);
+    Odd = _mm256_add_epi64(Odd, Advance);
   }
-  return i;
+  return I;
 }
 
 // The mixer in eight lanes with the 64-byte units' own 64-bit multiply (the 32-byte units need
 // three 32-bit products for one).
 VC_WIDEST_TARGET inline __m512i MixLanesWidest(__m512i Value) {
-  const __m512i first = _mm512_set1_epi64(int64_t(0xBF58476D1CE4E5B9ull)),
-                second = _mm512_set1_epi64(int64_t(0x94D049BB133111EBull));
-  Value = _mm512_mullo_epi64(_mm512_xor_si512(Value, _mm512_srli_epi64(Value, 30)), first);
-  Value = _mm512_mullo_epi64(_mm512_xor_si512(Value, _mm512_srli_epi64(Value, 27)), second);
+  const __m512i First = _mm512_set1_epi64(int64_t(0xBF58476D1CE4E5B9ull)),
+                Second = _mm512_set1_epi64(int64_t(0x94D049BB133111EBull));
+  Value = _mm512_mullo_epi64(_mm512_xor_si512(Value, _mm512_srli_epi64(Value, 30)), First);
+  Value = _mm512_mullo_epi64(_mm512_xor_si512(Value, _mm512_srli_epi64(Value, 27)), Second);
   return _mm512_xor_si512(Value, _mm512_srli_epi64(Value, 31));
 }
 
 // Sixteen words at a time, even and odd positions as in the 32-byte form.
 VC_WIDEST_TARGET __attribute__((noinline)) int32_t FillWordsWidest(uint64_t State, uint64_t First,
                                                                    uint32_t* Words, int32_t Count) {
-  constexpr uint64_t step = TvcRandom::Increment;
-  const uint64_t base = State + (First + 1) * step;
-  __m512i even = _mm512_add_epi64(
-      _mm512_set1_epi64(int64_t(base)),
-      _mm512_setr_epi64(0, int64_t(2 * step), int64_t(4 * step), int64_t(6 * step), int64_t(8 * step),
-                        int64_t(10 * step), int64_t(12 * step), int64_t(14 * step)));
-  __m512i odd = _mm512_add_epi64(even, _mm512_set1_epi64(int64_t(step)));
-  const __m512i advance = _mm512_set1_epi64(int64_t(16 * step));
-  int32_t i = 0;
-  for (; i + 16 <= Count; i += 16) {
-    const __m512i words =
-        _mm512_mask_blend_epi32(0xAAAA, _mm512_srli_epi64(MixLanesWidest(even), 32), MixLanesWidest(odd));
-    _mm512_storeu_si512(Words + i, words);
-    even = _mm512_add_epi64(even, advance);
-    odd = _mm512_add_epi64(odd, advance);
+  constexpr uint64_t Step = TvcRandom::Increment;
+  const uint64_t Base = State + (First + 1) * Step;
+  __m512i Even = _mm512_add_epi64(
+      _mm512_set1_epi64(int64_t(Base)),
+      _mm512_setr_epi64(0, int64_t(2 * Step), int64_t(4 * Step), int64_t(6 * Step), int64_t(8 * Step),
+                        int64_t(10 * Step), int64_t(12 * Step), int64_t(14 * Step)));
+  __m512i Odd = _mm512_add_epi64(Even, _mm512_set1_epi64(int64_t(Step)));
+  const __m512i Advance = _mm512_set1_epi64(int64_t(16 * Step));
+  int32_t I = 0;
+  for (; I + 16 <= Count; I += 16) {
+    const __m512i WordLanes =
+        _mm512_mask_blend_epi32(0xAAAA, _mm512_srli_epi64(MixLanesWidest(Even), 32), MixLanesWidest(Odd));
+    _mm512_storeu_si512(Words + I, WordLanes);
+    Even = _mm512_add_epi64(Even, Advance);
+    Odd = _mm512_add_epi64(Odd, Advance);
   }
-  return i;
+  return I;
 }
 #endif
 
 void FillWords(uint64_t State, uint64_t First, uint32_t* Words, int32_t Count, TvcVectorPath Path) {
-  int32_t done = 0;
+  int32_t Done = 0;
 #if VC_HAS_WIDE_PATH
   if (Path == TvcVectorPath::Widest)
-    done = FillWordsWidest(State, First, Words, Count);
+    Done = FillWordsWidest(State, First, Words, Count);
   else if (Path == TvcVectorPath::Wide)
-    done = FillWordsWide(State, First, Words, Count);
+    Done = FillWordsWide(State, First, Words, Count);
 #endif
-  FillWordsPlain(State, First + uint64_t(done), Words + done, Count - done);
+  FillWordsPlain(State, First + uint64_t(Done), Words + Done, Count - Done);
 }
 
 // --- which words start a pixel ----------------------------------------------------------------
@@ -153,30 +153,30 @@ constexpr uint32_t StillLimit(uint32_t Amount) {
 
 // Bit i of Bits (Count / 8 bytes) is set where a pixel that starts at word i stands still.
 void StillBitsPlain(const uint32_t* Words, int32_t From, int32_t Count, uint32_t Limit, uint8_t* Bits) {
-  for (int32_t i = From; i < Count; i += 8) {
-    uint32_t byte = 0;
-    for (int32_t k = 0; k < 8; ++k) byte |= uint32_t(Words[i + k] <= Limit) << k;
-    Bits[i / 8] = uint8_t(byte);
+  for (int32_t I = From; I < Count; I += 8) {
+    uint32_t Byte = 0;
+    for (int32_t K = 0; K < 8; ++K) Byte |= uint32_t(Words[I + K] <= Limit) << K;
+    Bits[I / 8] = uint8_t(Byte);
   }
 }
 
 #if VC_HAS_WIDE_PATH
 VC_WIDE_TARGET __attribute__((noinline)) void StillBitsWide(const uint32_t* Words, int32_t Count,
                                                             uint32_t Limit, uint8_t* Bits) {
-  const __m256i limit = _mm256_set1_epi32(int32_t(Limit));
-  for (int32_t i = 0; i < Count; i += 8) {
-    const __m256i words = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Words + i));
-    const __m256i still = _mm256_cmpeq_epi32(_mm256_min_epu32(words, limit), words);
-    Bits[i / 8] = uint8_t(_mm256_movemask_ps(_mm256_castsi256_ps(still)));
+  const __m256i LimitLanes = _mm256_set1_epi32(int32_t(Limit));
+  for (int32_t I = 0; I < Count; I += 8) {
+    const __m256i WordLanes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Words + I));
+    const __m256i Still = _mm256_cmpeq_epi32(_mm256_min_epu32(WordLanes, LimitLanes), WordLanes);
+    Bits[I / 8] = uint8_t(_mm256_movemask_ps(_mm256_castsi256_ps(Still)));
   }
 }
 
 VC_WIDEST_TARGET __attribute__((noinline)) void StillBitsWidest(const uint32_t* Words, int32_t Count,
                                                                 uint32_t Limit, uint8_t* Bits) {
-  const __m512i limit = _mm512_set1_epi32(int32_t(Limit));
-  for (int32_t i = 0; i < Count; i += 16) {
-    const uint16_t still = _mm512_cmple_epu32_mask(_mm512_loadu_si512(Words + i), limit);
-    std::memcpy(Bits + i / 8, &still, 2);
+  const __m512i LimitLanes = _mm512_set1_epi32(int32_t(Limit));
+  for (int32_t I = 0; I < Count; I += 16) {
+    const uint16_t Still = _mm512_cmple_epu32_mask(_mm512_loadu_si512(Words + I), LimitLanes);
+    std::memcpy(Bits + I / 8, &Still, 2);
   }
 }
 #endif
@@ -192,9 +192,9 @@ void StillBits(const uint32_t* Words, int32_t Count, uint32_t Limit, uint8_t* Bi
 // How many bits a byte has set (a table: without a processor option the compiler makes a library
 // call of every bit count, and the walks count bits for every eight words).
 constexpr std::array<uint8_t, 256> MakeBitCounts() {
-  std::array<uint8_t, 256> counts{};
-  for (uint32_t i = 1; i < 256; ++i) counts[i] = uint8_t(counts[i / 2] + (i & 1));
-  return counts;
+  std::array<uint8_t, 256> Counts{};
+  for (uint32_t I = 1; I < 256; ++I) Counts[I] = uint8_t(Counts[I / 2] + (I & 1));
+  return Counts;
 }
 constexpr std::array<uint8_t, 256> BitCounts = MakeBitCounts();
 
@@ -205,62 +205,62 @@ constexpr std::array<uint8_t, 256> BitCounts = MakeBitCounts();
 // starts), so that a step is a shift by 16 x entry and a mask, with no lookup on the chain from
 // one byte to the next.
 constexpr std::array<uint64_t, 256> MakeStartTable() {
-  std::array<uint64_t, 256> table{};
-  for (uint32_t still = 0; still < 256; ++still)
-    for (uint32_t entry = 0; entry < 3; ++entry) {
-      uint32_t skip = entry, starts = 0;
-      for (uint32_t bit = 0; bit < 8; ++bit) {
-        if (skip > 0) {
-          --skip;
+  std::array<uint64_t, 256> Table{};
+  for (uint32_t Still = 0; Still < 256; ++Still)
+    for (uint32_t Entry = 0; Entry < 3; ++Entry) {
+      uint32_t Skip = Entry, Starts = 0;
+      for (uint32_t Bit = 0; Bit < 8; ++Bit) {
+        if (Skip > 0) {
+          --Skip;
           continue;
         }
-        starts |= 1u << bit;
-        skip = (still >> bit & 1) ? 0 : 2;
+        Starts |= 1u << Bit;
+        Skip = (Still >> Bit & 1) ? 0 : 2;
       }
-      table[still] |= uint64_t(starts << 8 | skip * 16 | BitCounts[starts]) << (16 * entry);
+      Table[Still] |= uint64_t(Starts << 8 | Skip * 16 | BitCounts[Starts]) << (16 * Entry);
     }
-  return table;
+  return Table;
 }
 constexpr std::array<uint64_t, 256> StartTable = MakeStartTable();
 
 // The start bits of Bytes bytes of still bits, entered at Entry, and how many there are; returns
 // the entry after them.
 uint32_t ChainStarts(const uint8_t* Still, int32_t Bytes, uint32_t Entry, uint8_t* Starts, int32_t& Count) {
-  uint64_t shift = 16 * Entry;
-  int32_t count = 0;
-  for (int32_t i = 0; i < Bytes; ++i) {
-    const uint64_t step = StartTable[Still[i]] >> shift;
-    Starts[i] = uint8_t(step >> 8);
-    count += int32_t(step & 0xF);
-    shift = step & 0x30;
+  uint64_t Shift = 16 * Entry;
+  int32_t Found = 0;
+  for (int32_t I = 0; I < Bytes; ++I) {
+    const uint64_t Step = StartTable[Still[I]] >> Shift;
+    Starts[I] = uint8_t(Step >> 8);
+    Found += int32_t(Step & 0xF);
+    Shift = Step & 0x30;
   }
-  Count = count;
-  return uint32_t(shift / 16);
+  Count = Found;
+  return uint32_t(Shift / 16);
 }
 
 // The same without the start bits: how many pixels start there.
 uint32_t ChainCount(const uint8_t* Still, int32_t Bytes, uint32_t Entry, int64_t& Pixels) {
-  uint64_t shift = 16 * Entry;
-  int64_t count = 0;
-  for (int32_t i = 0; i < Bytes; ++i) {
-    const uint64_t step = StartTable[Still[i]] >> shift;
-    count += int64_t(step & 0xF);
-    shift = step & 0x30;
+  uint64_t Shift = 16 * Entry;
+  int64_t Count = 0;
+  for (int32_t I = 0; I < Bytes; ++I) {
+    const uint64_t Step = StartTable[Still[I]] >> Shift;
+    Count += int64_t(Step & 0xF);
+    Shift = Step & 0x30;
   }
-  Pixels = count;
-  return uint32_t(shift / 16);
+  Pixels = Count;
+  return uint32_t(Shift / 16);
 }
 
 // The word of the Nth start (counted from 0) in the start bits.
 int32_t NthStart(const uint8_t* Starts, int32_t Nth) {
-  for (int32_t byte = 0;; ++byte) {
-    const int32_t count = BitCounts[Starts[byte]];
-    if (Nth < count) {
-      uint32_t bits = Starts[byte];
-      for (int32_t k = 0; k < Nth; ++k) bits &= bits - 1;
-      return 8 * byte + std::countr_zero(bits);
+  for (int32_t Byte = 0;; ++Byte) {
+    const int32_t Count = BitCounts[Starts[Byte]];
+    if (Nth < Count) {
+      uint32_t Bits = Starts[Byte];
+      for (int32_t K = 0; K < Nth; ++K) Bits &= Bits - 1;
+      return 8 * Byte + std::countr_zero(Bits);
     }
-    Nth -= count;
+    Nth -= Count;
   }
 }
 
@@ -280,17 +280,17 @@ inline bool Rejects(uint32_t Low, uint32_t Range) {
 
 // The code of a pixel from its three words; false when one of its draws rejects its word.
 inline bool PixelCode(uint32_t First, uint32_t Across, uint32_t Down, uint32_t Amount, uint32_t& Code) {
-  const uint64_t first = uint64_t(First) * Amount;
-  if (Rejects(uint32_t(first), Amount)) return false;
-  const uint32_t r = uint32_t(first >> 32);
-  if (r == 0) {
+  const uint64_t FirstProduct = uint64_t(First) * Amount;
+  if (Rejects(uint32_t(FirstProduct), Amount)) return false;
+  const uint32_t R = uint32_t(FirstProduct >> 32);
+  if (R == 0) {
     Code = 0;
     return true;
   }
-  const uint32_t range = 2 * r;
-  const uint64_t across = uint64_t(Across) * range, down = uint64_t(Down) * range;
-  if (Rejects(uint32_t(across), range) || Rejects(uint32_t(down), range)) return false;
-  Code = Displacement(int32_t(r - uint32_t(across >> 32)), int32_t(r - uint32_t(down >> 32)));
+  const uint32_t Range = 2 * R;
+  const uint64_t AcrossProduct = uint64_t(Across) * Range, DownProduct = uint64_t(Down) * Range;
+  if (Rejects(uint32_t(AcrossProduct), Range) || Rejects(uint32_t(DownProduct), Range)) return false;
+  Code = Displacement(int32_t(R - uint32_t(AcrossProduct >> 32)), int32_t(R - uint32_t(DownProduct >> 32)));
   return true;
 }
 
@@ -304,11 +304,11 @@ struct TWordSource {
 // The draws of a pixel whose draws start at word Index, by the generator's own rule: the
 // displacement and the word after its draws.
 uint64_t DrawByRule(int32_t Amount, uint64_t State, uint64_t Index, int32_t& Dx, int32_t& Dy) {
-  TWordSource words{State, Index};
-  const int32_t r = TvcRandom::BelowFrom(Amount, words);
-  Dx = r - TvcRandom::BelowFrom(2 * r, words);
-  Dy = r - TvcRandom::BelowFrom(2 * r, words);
-  return words.Index;
+  TWordSource Words{State, Index};
+  const int32_t R = TvcRandom::BelowFrom(Amount, Words);
+  Dx = R - TvcRandom::BelowFrom(2 * R, Words);
+  Dy = R - TvcRandom::BelowFrom(2 * R, Words);
+  return Words.Index;
 }
 
 // The codes of the pixels that start at the set bits of Starts (Count words; Words holds them
@@ -316,14 +316,14 @@ uint64_t DrawByRule(int32_t Amount, uint64_t State, uint64_t Index, int32_t& Dx,
 // them, or those before the first pixel one of whose draws rejects its word.
 int32_t CodesPlain(const uint32_t* Words, const uint8_t* Starts, int32_t Count, uint32_t Amount,
                    int32_t Limit, uint32_t* Codes) {
-  int32_t made = 0;
-  for (int32_t byte = 0; byte < Count / 8 && made < Limit; ++byte)
-    for (uint32_t bits = Starts[byte]; bits != 0 && made < Limit; bits &= bits - 1) {
-      const int32_t i = 8 * byte + std::countr_zero(bits);
-      if (!PixelCode(Words[i], Words[i + 1], Words[i + 2], Amount, Codes[made])) return made;
-      ++made;
+  int32_t Made = 0;
+  for (int32_t Byte = 0; Byte < Count / 8 && Made < Limit; ++Byte)
+    for (uint32_t Bits = Starts[Byte]; Bits != 0 && Made < Limit; Bits &= Bits - 1) {
+      const int32_t I = 8 * Byte + std::countr_zero(Bits);
+      if (!PixelCode(Words[I], Words[I + 1], Words[I + 2], Amount, Codes[Made])) return Made;
+      ++Made;
     }
-  return made;
+  return Made;
 }
 
 #if VC_HAS_WIDE_PATH
@@ -332,9 +332,9 @@ int32_t CodesPlain(const uint32_t* Words, const uint8_t* Starts, int32_t Count, 
 inline int32_t FirstRejected(uint32_t Candidates, const uint32_t* First, const uint32_t* Across,
                              const uint32_t* Down, uint32_t Amount, int32_t Lanes) {
   for (; Candidates != 0; Candidates &= Candidates - 1) {
-    const int32_t lane = std::countr_zero(Candidates);
-    uint32_t code;
-    if (!PixelCode(First[lane], Across[lane], Down[lane], Amount, code)) return lane;
+    const int32_t Lane = std::countr_zero(Candidates);
+    uint32_t Code;
+    if (!PixelCode(First[Lane], Across[Lane], Down[Lane], Amount, Code)) return Lane;
   }
   return Lanes;
 }
@@ -344,71 +344,71 @@ inline int32_t FirstRejected(uint32_t Candidates, const uint32_t* First, const u
 // (one per byte of start bits). Working out the words where no pixel starts costs less than
 // packing each pixel's three words first (three stores where one does).
 constexpr std::array<uint64_t, 256> MakeGatherTable() {
-  std::array<uint64_t, 256> table{};
-  for (uint32_t bits = 0; bits < 256; ++bits) {
-    uint32_t lane = 0;
-    for (uint32_t bit = 0; bit < 8; ++bit)
-      if (bits >> bit & 1) table[bits] |= uint64_t(bit) << (8 * lane++);
+  std::array<uint64_t, 256> Table{};
+  for (uint32_t Bits = 0; Bits < 256; ++Bits) {
+    uint32_t Lane = 0;
+    for (uint32_t Bit = 0; Bit < 8; ++Bit)
+      if (Bits >> Bit & 1) Table[Bits] |= uint64_t(Bit) << (8 * Lane++);
   }
-  return table;
+  return Table;
 }
 constexpr std::array<uint64_t, 256> GatherTable = MakeGatherTable();
 
 // High and low halves of the unsigned products of eight 32-bit lanes.
 VC_WIDE_TARGET inline void MultiplyLanes(__m256i A, __m256i B, __m256i& High, __m256i& Low) {
-  const __m256i even = _mm256_mul_epu32(A, B);
-  const __m256i odd = _mm256_mul_epu32(_mm256_srli_epi64(A, 32), _mm256_srli_epi64(B, 32));
-  High = _mm256_blend_epi32(_mm256_srli_epi64(even, 32), odd, 0xAA);
-  Low = _mm256_blend_epi32(even, _mm256_slli_epi64(odd, 32), 0xAA);
+  const __m256i Even = _mm256_mul_epu32(A, B);
+  const __m256i Odd = _mm256_mul_epu32(_mm256_srli_epi64(A, 32), _mm256_srli_epi64(B, 32));
+  High = _mm256_blend_epi32(_mm256_srli_epi64(Even, 32), Odd, 0xAA);
+  Low = _mm256_blend_epi32(Even, _mm256_slli_epi64(Odd, 32), 0xAA);
 }
 
 // A < B for unsigned lanes, as a bit per lane.
 VC_WIDE_TARGET inline uint32_t BelowBits(__m256i A, __m256i B) {
-  const __m256i bias = _mm256_set1_epi32(int32_t(0x80000000));
+  const __m256i Bias = _mm256_set1_epi32(int32_t(0x80000000));
   return uint32_t(_mm256_movemask_ps(
-      _mm256_castsi256_ps(_mm256_cmpgt_epi32(_mm256_xor_si256(B, bias), _mm256_xor_si256(A, bias)))));
+      _mm256_castsi256_ps(_mm256_cmpgt_epi32(_mm256_xor_si256(B, Bias), _mm256_xor_si256(A, Bias)))));
 }
 
 VC_WIDE_TARGET __attribute__((noinline)) int32_t CodesWide(const uint32_t* Words, const uint8_t* Starts,
                                                            int32_t Count, uint32_t Amount, int32_t Limit,
                                                            uint32_t* Codes) {
-  const __m256i amount = _mm256_set1_epi32(int32_t(Amount)), low16 = _mm256_set1_epi32(0xFFFF);
-  int32_t pixels = 0;
-  for (int32_t i = 0; i < Count && pixels < Limit; i += 8) {
-    const uint32_t bits = Starts[i / 8];
-    const __m256i w0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Words + i));
-    const __m256i w1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Words + i + 1));
-    const __m256i w2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Words + i + 2));
-    __m256i r, low0, h1, low1, h2, low2;
-    MultiplyLanes(w0, amount, r, low0);
-    const __m256i range = _mm256_add_epi32(r, r);
-    MultiplyLanes(w1, range, h1, low1);
-    MultiplyLanes(w2, range, h2, low2);
-    const __m256i code = _mm256_or_si256(_mm256_and_si256(_mm256_sub_epi32(r, h1), low16),
-                                         _mm256_slli_epi32(_mm256_sub_epi32(r, h2), 16));
-    const __m256i order = _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(int64_t(GatherTable[bits])));
-    const __m256i packed = _mm256_permutevar8x32_epi32(code, order);
-    const int32_t count = BitCounts[bits], room = Limit - pixels;
+  const __m256i AmountLanes = _mm256_set1_epi32(int32_t(Amount)), Low16 = _mm256_set1_epi32(0xFFFF);
+  int32_t Pixels = 0;
+  for (int32_t I = 0; I < Count && Pixels < Limit; I += 8) {
+    const uint32_t Bits = Starts[I / 8];
+    const __m256i W0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Words + I));
+    const __m256i W1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Words + I + 1));
+    const __m256i W2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Words + I + 2));
+    __m256i R, Low0, H1, Low1, H2, Low2;
+    MultiplyLanes(W0, AmountLanes, R, Low0);
+    const __m256i Range = _mm256_add_epi32(R, R);
+    MultiplyLanes(W1, Range, H1, Low1);
+    MultiplyLanes(W2, Range, H2, Low2);
+    const __m256i Code = _mm256_or_si256(_mm256_and_si256(_mm256_sub_epi32(R, H1), Low16),
+                                         _mm256_slli_epi32(_mm256_sub_epi32(R, H2), 16));
+    const __m256i Order = _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(int64_t(GatherTable[Bits])));
+    const __m256i Packed = _mm256_permutevar8x32_epi32(Code, Order);
+    const int32_t Moved = BitCounts[Bits], Room = Limit - Pixels;
     // No store past the last pixel: the codes of the next band may follow.
-    if (room >= 8)
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(Codes + pixels), packed);
+    if (Room >= 8)
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(Codes + Pixels), Packed);
     else
-      _mm256_maskstore_epi32(reinterpret_cast<int*>(Codes + pixels),
-                             _mm256_cmpgt_epi32(_mm256_set1_epi32(std::min(count, room)),
+      _mm256_maskstore_epi32(reinterpret_cast<int*>(Codes + Pixels),
+                             _mm256_cmpgt_epi32(_mm256_set1_epi32(std::min(Moved, Room)),
                                                 _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)),
-                             packed);
-    const uint32_t candidates =
-        (BelowBits(low0, amount) | BelowBits(low1, range) | BelowBits(low2, range)) & bits;
-    if (candidates != 0) {
-      const int32_t lane = FirstRejected(candidates, Words + i, Words + i + 1, Words + i + 2, Amount, 8);
-      if (lane < 8) {
-        const int32_t pixel = pixels + BitCounts[bits & ((1u << lane) - 1)];
-        if (pixel < Limit) return pixel;
+                             Packed);
+    const uint32_t Candidates =
+        (BelowBits(Low0, AmountLanes) | BelowBits(Low1, Range) | BelowBits(Low2, Range)) & Bits;
+    if (Candidates != 0) {
+      const int32_t Lane = FirstRejected(Candidates, Words + I, Words + I + 1, Words + I + 2, Amount, 8);
+      if (Lane < 8) {
+        const int32_t Pixel = Pixels + BitCounts[Bits & ((1u << Lane) - 1)];
+        if (Pixel < Limit) return Pixel;
       }
     }
-    pixels += count;
+    Pixels += Moved;
   }
-  return std::min(pixels, Limit);
+  return std::min(Pixels, Limit);
 }
 
 // The 64-byte form: the draws of sixteen words side by side, as if a pixel started at each,
@@ -418,51 +418,52 @@ VC_WIDE_TARGET __attribute__((noinline)) int32_t CodesWide(const uint32_t* Words
 
 // The high halves of the unsigned products of sixteen 32-bit lanes.
 VC_WIDEST_TARGET inline __m512i HighProducts(__m512i A, __m512i B) {
-  const __m512i even = _mm512_mul_epu32(A, B);
-  const __m512i odd = _mm512_mul_epu32(_mm512_srli_epi64(A, 32), _mm512_srli_epi64(B, 32));
-  return _mm512_mask_blend_epi32(0xAAAA, _mm512_srli_epi64(even, 32), odd);
+  const __m512i Even = _mm512_mul_epu32(A, B);
+  const __m512i Odd = _mm512_mul_epu32(_mm512_srli_epi64(A, 32), _mm512_srli_epi64(B, 32));
+  return _mm512_mask_blend_epi32(0xAAAA, _mm512_srli_epi64(Even, 32), Odd);
 }
 
 VC_WIDEST_TARGET __attribute__((noinline)) int32_t CodesWidest(const uint32_t* Words, const uint8_t* Starts,
                                                                int32_t Count, uint32_t Amount, int32_t Limit,
                                                                uint32_t* Codes) {
-  const __m512i amount = _mm512_set1_epi32(int32_t(Amount)), low16 = _mm512_set1_epi32(0xFFFF);
-  int32_t pixels = 0;
-  for (int32_t i = 0; i < Count && pixels < Limit; i += 16) {
-    uint16_t bits;
-    std::memcpy(&bits, Starts + i / 8, 2);
-    const __m512i w0 = _mm512_loadu_si512(Words + i);
-    const __m512i w1 = _mm512_loadu_si512(Words + i + 1);
-    const __m512i w2 = _mm512_loadu_si512(Words + i + 2);
-    const __m512i r = HighProducts(w0, amount);
-    const __m512i range = _mm512_add_epi32(r, r);
-    const __m512i code =
-        _mm512_or_si512(_mm512_and_si512(_mm512_sub_epi32(r, HighProducts(w1, range)), low16),
-                        _mm512_slli_epi32(_mm512_sub_epi32(r, HighProducts(w2, range)), 16));
-    const int32_t count = BitCounts[bits & 0xFF] + BitCounts[bits >> 8];
-    const int32_t room = Limit - pixels;
-    const __m512i packed = _mm512_maskz_compress_epi32(bits, code);
+  const __m512i AmountLanes = _mm512_set1_epi32(int32_t(Amount)), Low16 = _mm512_set1_epi32(0xFFFF);
+  int32_t Pixels = 0;
+  for (int32_t I = 0; I < Count && Pixels < Limit; I += 16) {
+    uint16_t Bits;
+    std::memcpy(&Bits, Starts + I / 8, 2);
+    const __m512i W0 = _mm512_loadu_si512(Words + I);
+    const __m512i W1 = _mm512_loadu_si512(Words + I + 1);
+    const __m512i W2 = _mm512_loadu_si512(Words + I + 2);
+    const __m512i R = HighProducts(W0, AmountLanes);
+    const __m512i Range = _mm512_add_epi32(R, R);
+    const __m512i Code =
+        _mm512_or_si512(_mm512_and_si512(_mm512_sub_epi32(R, HighProducts(W1, Range)), Low16),
+                        _mm512_slli_epi32(_mm512_sub_epi32(R, HighProducts(W2, Range)), 16));
+    const int32_t Moved = BitCounts[Bits & 0xFF] + BitCounts[Bits >> 8];
+    const int32_t Room = Limit - Pixels;
+    const __m512i Packed = _mm512_maskz_compress_epi32(Bits, Code);
     // No store past the last pixel: the codes of the next band may follow.
-    if (room >= 16)
-      _mm512_storeu_si512(Codes + pixels, packed);
+    if (Room >= 16)
+      _mm512_storeu_si512(Codes + Pixels, Packed);
     else
-      _mm512_mask_storeu_epi32(Codes + pixels, __mmask16((1u << std::min(count, room)) - 1), packed);
+      _mm512_mask_storeu_epi32(Codes + Pixels, __mmask16((1u << std::min(Moved, Room)) - 1), Packed);
     // A draw rejects its word only where the low half of its product lies below its range.
-    const uint32_t candidates = uint32_t(_mm512_cmplt_epu32_mask(_mm512_mullo_epi32(w0, amount), amount) |
-                                         _mm512_cmplt_epu32_mask(_mm512_mullo_epi32(w1, range), range) |
-                                         _mm512_cmplt_epu32_mask(_mm512_mullo_epi32(w2, range), range)) &
-                                bits;
-    if (candidates != 0) {
-      const int32_t lane = FirstRejected(candidates, Words + i, Words + i + 1, Words + i + 2, Amount, 16);
-      if (lane < 16) {
-        const uint32_t before = bits & ((1u << lane) - 1);
-        const int32_t pixel = pixels + BitCounts[before & 0xFF] + BitCounts[before >> 8];
-        if (pixel < Limit) return pixel;
+    const uint32_t Candidates =
+        uint32_t(_mm512_cmplt_epu32_mask(_mm512_mullo_epi32(W0, AmountLanes), AmountLanes) |
+                 _mm512_cmplt_epu32_mask(_mm512_mullo_epi32(W1, Range), Range) |
+                 _mm512_cmplt_epu32_mask(_mm512_mullo_epi32(W2, Range), Range)) &
+        Bits;
+    if (Candidates != 0) {
+      const int32_t Lane = FirstRejected(Candidates, Words + I, Words + I + 1, Words + I + 2, Amount, 16);
+      if (Lane < 16) {
+        const uint32_t Before = Bits & ((1u << Lane) - 1);
+        const int32_t Pixel = Pixels + BitCounts[Before & 0xFF] + BitCounts[Before >> 8];
+        if (Pixel < Limit) return Pixel;
       }
     }
-    pixels += count;
+    Pixels += Moved;
   }
-  return std::min(pixels, Limit);
+  return std::min(Pixels, Limit);
 }
 #endif
 
@@ -493,38 +494,38 @@ class TSpongeWalk {
       StillBits(FWords, ChunkWords, FLimit, FStill, FPath);
       Still = FStill;
     }
-    int32_t starts;
-    const uint32_t exit = ChainStarts(Still, ChunkBytes, Entry, FStarts, starts);
-    int32_t made;
+    int32_t Starts;
+    const uint32_t Exit = ChainStarts(Still, ChunkBytes, Entry, FStarts, Starts);
+    int32_t Made;
 #if VC_HAS_WIDE_PATH
     if (FPath == TvcVectorPath::Widest)
-      made = CodesWidest(FWords, FStarts, ChunkWords, FAmount, Limit, Codes);
+      Made = CodesWidest(FWords, FStarts, ChunkWords, FAmount, Limit, Codes);
     else if (FPath == TvcVectorPath::Wide)
-      made = CodesWide(FWords, FStarts, ChunkWords, FAmount, Limit, Codes);
+      Made = CodesWide(FWords, FStarts, ChunkWords, FAmount, Limit, Codes);
     else
 #endif
-      made = CodesPlain(FWords, FStarts, ChunkWords, FAmount, Limit, Codes);
-    if (made == Limit) {
-      if (made == 0) return 0;
+      Made = CodesPlain(FWords, FStarts, ChunkWords, FAmount, Limit, Codes);
+    if (Made == Limit) {
+      if (Made == 0) return 0;
       // Cut short: the walk goes on after the last pixel's draws (one word if it stood still).
-      const int32_t last = NthStart(FStarts, made - 1);
-      Restart(Base + uint64_t(last) + (FWords[last] <= FLimit ? 1 : 3));
-      return made;
+      const int32_t Last = NthStart(FStarts, Made - 1);
+      Restart(Base + uint64_t(Last) + (FWords[Last] <= FLimit ? 1 : 3));
+      return Made;
     }
     // Did the chunk end, or a pixel's draws reject a word? Every pixel that starts in the chunk
     // makes a code unless a draw rejects.
-    if (made == starts) {
+    if (Made == Starts) {
       Base += ChunkWords;
-      Entry = exit;
-      return made;
+      Entry = Exit;
+      return Made;
     }
     // That pixel by the rule, and the walk from the word after its draws.
-    int32_t dx, dy;
-    const uint64_t start = Base + uint64_t(NthStart(FStarts, made));
-    Restart(DrawByRule(int32_t(FAmount), FState, start, dx, dy));
-    Codes[made] = Displacement(dx, dy);
+    int32_t Dx, Dy;
+    const uint64_t Start = Base + uint64_t(NthStart(FStarts, Made));
+    Restart(DrawByRule(int32_t(FAmount), FState, Start, Dx, Dy));
+    Codes[Made] = Displacement(Dx, Dy);
     FRejected = true;
-    return made + 1;
+    return Made + 1;
   }
 
   // Whether a pixel drawn by the rule ended the last chunk early.
@@ -559,11 +560,11 @@ class TSpongeWalk {
 // --- the moves ------------------------------------------------------------------------------------
 
 inline void MovePixel(uint8_t* Target, const uint8_t* Source) {
-  uint16_t blueGreen;
-  std::memcpy(&blueGreen, Source, 2);
-  const uint8_t red = Source[2];
-  std::memcpy(Target, &blueGreen, 2);
-  Target[2] = red;
+  uint16_t BlueGreen;
+  std::memcpy(&BlueGreen, Source, 2);
+  const uint8_t Red = Source[2];
+  std::memcpy(Target, &BlueGreen, 2);
+  Target[2] = Red;
 }
 
 // Moves pixels X0 ... X1 - 1 of row Y; Codes holds their codes from X0 on. Pixels at least Reach
@@ -574,58 +575,58 @@ inline void MovePixel(uint8_t* Target, const uint8_t* Source) {
 // (they lie rows away, out of the nearer caches).
 void MoveRow(const TvcRaster& Image, int32_t Reach, const uint32_t* Codes, int32_t X0, int32_t X1,
              int32_t Y) {
-  const int32_t w = Image.Width, h = Image.Height;
-  const ptrdiff_t rowSize = Image.RowSize;
-  uint8_t* const row = Image.Row(Y);
-  const uint32_t* const codes = Codes - X0;  // indexed by column below, read from X0 on
-  const bool innerRow = Y >= Reach && Y < h - Reach;
-  const int32_t innerLeft = innerRow ? std::min(Reach, w) : w;
-  const int32_t innerRight = innerRow ? std::max(innerLeft, w - Reach - 1) : w;
-  const auto clamped = [&](int32_t From, int32_t To) {
-    for (int32_t x = From; x < To; ++x) {
-      const uint32_t code = codes[x];
-      const int32_t xs = ClampInt(x + int16_t(code), 0, w - 1),
-                    ys = ClampInt(Y + (int32_t(code) >> 16), 0, h - 1);
-      MovePixel(row + 3 * x, Image.At(xs, ys));
+  const int32_t W = Image.Width, H = Image.Height;
+  const ptrdiff_t RowSize = Image.RowSize;
+  uint8_t* const Row = Image.Row(Y);
+  const uint32_t* const ByColumn = Codes - X0;  // indexed by column below, read from X0 on
+  const bool InnerRow = Y >= Reach && Y < H - Reach;
+  const int32_t InnerLeft = InnerRow ? std::min(Reach, W) : W;
+  const int32_t InnerRight = InnerRow ? std::max(InnerLeft, W - Reach - 1) : W;
+  const auto Clamped = [&](int32_t From, int32_t To) {
+    for (int32_t X = From; X < To; ++X) {
+      const uint32_t Code = ByColumn[X];
+      const int32_t Xs = ClampInt(X + int16_t(Code), 0, W - 1),
+                    Ys = ClampInt(Y + (int32_t(Code) >> 16), 0, H - 1);
+      MovePixel(Row + 3 * X, Image.At(Xs, Ys));
     }
   };
-  const auto inner = [&](int32_t From, int32_t To) {
-    for (int32_t x = From; x < To; ++x) {
-      const uint32_t code = codes[x];
-      uint8_t* target = row + 3 * x;
-      uint32_t source;
-      std::memcpy(&source, target + (int32_t(code) >> 16) * rowSize + 3 * int16_t(code), 4);
-      const uint16_t blueGreen = uint16_t(source);
-      std::memcpy(target, &blueGreen, 2);
-      target[2] = uint8_t(source >> 16);
+  const auto Inner = [&](int32_t From, int32_t To) {
+    for (int32_t X = From; X < To; ++X) {
+      const uint32_t Code = ByColumn[X];
+      uint8_t* Target = Row + 3 * X;
+      uint32_t Source;
+      std::memcpy(&Source, Target + (int32_t(Code) >> 16) * RowSize + 3 * int16_t(Code), 4);
+      const uint16_t BlueGreen = uint16_t(Source);
+      std::memcpy(Target, &BlueGreen, 2);
+      Target[2] = uint8_t(Source >> 16);
     }
   };
-  clamped(X0, std::min(X1, innerLeft));
-  const int32_t from = std::max(X0, innerLeft), to = std::min(X1, innerRight);
-  constexpr int32_t ahead = 24;
-  if (Reach > 16 && to - from > ahead) {
-    for (int32_t x = from; x < to - ahead; ++x) {
-      const uint32_t later = codes[x + ahead];
-      __builtin_prefetch(row + 3 * (x + ahead) + (int32_t(later) >> 16) * rowSize + 3 * int16_t(later));
-      inner(x, x + 1);
+  Clamped(X0, std::min(X1, InnerLeft));
+  const int32_t From = std::max(X0, InnerLeft), To = std::min(X1, InnerRight);
+  constexpr int32_t Ahead = 24;
+  if (Reach > 16 && To - From > Ahead) {
+    for (int32_t X = From; X < To - Ahead; ++X) {
+      const uint32_t Later = ByColumn[X + Ahead];
+      __builtin_prefetch(Row + 3 * (X + Ahead) + (int32_t(Later) >> 16) * RowSize + 3 * int16_t(Later));
+      Inner(X, X + 1);
     }
-    inner(to - ahead, to);
+    Inner(To - Ahead, To);
   } else {
-    inner(from, to);
+    Inner(From, To);
   }
-  clamped(std::max(X0, innerRight), X1);
+  Clamped(std::max(X0, InnerRight), X1);
 }
 
 // Moves Count pixels in raster order from pixel First on, whose codes are Codes[0 ...].
 void MoveCodes(const TvcRaster& Image, int32_t Reach, const uint32_t* Codes, int64_t First, int64_t Count) {
-  const int32_t w = Image.Width;
-  int64_t done = 0;
-  while (done < Count) {
-    const int64_t pixel = First + done;
-    const int32_t y = int32_t(pixel / w), x = int32_t(pixel % w);
-    const int32_t run = int32_t(std::min<int64_t>(Count - done, w - x));
-    MoveRow(Image, Reach, Codes + done, x, x + run, y);
-    done += run;
+  const int32_t W = Image.Width;
+  int64_t Done = 0;
+  while (Done < Count) {
+    const int64_t Pixel = First + Done;
+    const int32_t Y = int32_t(Pixel / W), X = int32_t(Pixel % W);
+    const int32_t Run = int32_t(std::min<int64_t>(Count - Done, W - X));
+    MoveRow(Image, Reach, Codes + Done, X, X + Run, Y);
+    Done += Run;
   }
 }
 
@@ -635,16 +636,16 @@ void MoveCodes(const TvcRaster& Image, int32_t Reach, const uint32_t* Codes, int
 // Returns the word after the last pixel's draws.
 uint64_t SpongeAlone(const TvcRaster& Image, int32_t Amount, uint64_t State, TvcVectorPath Path,
                      TvcEffectScratch& Scratch) {
-  uint32_t* const memory = Scratch.Records(WalkMemoryWords + ChunkWords + 16);
-  uint32_t* const codes = memory + WalkMemoryWords;
-  TSpongeWalk walk(State, Amount, Path, memory);
-  const int64_t pixels = int64_t(Image.Width) * Image.Height;
-  for (int64_t pixel = 0; pixel < pixels;) {
-    const int32_t made = walk.Next(int32_t(std::min<int64_t>(pixels - pixel, ChunkWords)), codes);
-    MoveCodes(Image, Amount - 1, codes, pixel, made);
-    pixel += made;
+  uint32_t* const Memory = Scratch.Records(WalkMemoryWords + ChunkWords + 16);
+  uint32_t* const Codes = Memory + WalkMemoryWords;
+  TSpongeWalk Walk(State, Amount, Path, Memory);
+  const int64_t Pixels = int64_t(Image.Width) * Image.Height;
+  for (int64_t Pixel = 0; Pixel < Pixels;) {
+    const int32_t Made = Walk.Next(int32_t(std::min<int64_t>(Pixels - Pixel, ChunkWords)), Codes);
+    MoveCodes(Image, Amount - 1, Codes, Pixel, Made);
+    Pixel += Made;
   }
-  return walk.Base + walk.Entry;
+  return Walk.Base + Walk.Entry;
 }
 
 // --- several threads --------------------------------------------------------------------------------
@@ -683,8 +684,8 @@ double PixelsPerWord(int32_t Amount) {
 // The words that Pixels pixels are expected to draw, with room for chance; a run that falls short
 // goes on in another.
 int64_t ExpectedWords(int64_t Pixels, int32_t Amount) {
-  const double still = 1.0 / Amount;
-  return int64_t(double(Pixels) / PixelsPerWord(Amount) + 16.0 * std::sqrt(double(Pixels) * still) + 64);
+  const double Still = 1.0 / Amount;
+  return int64_t(double(Pixels) / PixelsPerWord(Amount) + 16.0 * std::sqrt(double(Pixels) * Still) + 64);
 }
 
 // The codes of every pixel of the picture into Codes, the bands on Threads threads. Returns the
@@ -692,87 +693,87 @@ int64_t ExpectedWords(int64_t Pixels, int32_t Amount) {
 uint64_t CodesOnThreads(int64_t Pixels, int32_t Amount, uint64_t State, TvcVectorPath Path, int32_t Threads,
                         TvcBandPool& Pool, uint32_t* Codes, uint32_t* WalkMemory, uint8_t* StillMemory,
                         TWordBand* Bands) {
-  uint64_t word = 0;
-  uint32_t entry = 0;
-  int64_t pixel = 0;
-  while (pixel < Pixels) {
-    const int32_t count = int32_t(
-        std::min<int64_t>(MaxBands, (ExpectedWords(Pixels - pixel, Amount) + BandWords - 1) / BandWords));
-    for (int32_t i = 0; i < count; ++i) {
-      Bands[i] = TWordBand{};
-      Bands[i].Base = word + uint64_t(i) * BandWords;
-      Bands[i].Still = StillMemory + size_t(i) * (BandWords / 8);
+  uint64_t Word = 0;
+  uint32_t Entry = 0;
+  int64_t Pixel = 0;
+  while (Pixel < Pixels) {
+    const int32_t Count = int32_t(
+        std::min<int64_t>(MaxBands, (ExpectedWords(Pixels - Pixel, Amount) + BandWords - 1) / BandWords));
+    for (int32_t I = 0; I < Count; ++I) {
+      Bands[I] = TWordBand{};
+      Bands[I].Base = Word + uint64_t(I) * BandWords;
+      Bands[I].Still = StillMemory + size_t(I) * (BandWords / 8);
     }
     // Survey: each band's still bits, and its chain from each entry.
-    std::atomic<int32_t> next{0};
+    std::atomic<int32_t> Next{0};
     Pool.Run(Threads, [&](int32_t Task) {
-      TSpongeWalk walk(State, Amount, Path, WalkMemory + size_t(Task) * WalkMemoryWords);
-      for (int32_t b = next.fetch_add(1, std::memory_order_relaxed); b < count;
-           b = next.fetch_add(1, std::memory_order_relaxed)) {
-        TWordBand& band = Bands[b];
-        for (int32_t chunk = 0; chunk < BandChunks; ++chunk) {
-          walk.Base = band.Base + uint64_t(chunk) * ChunkWords;
-          walk.Still(band.Still + chunk * ChunkBytes);
+      TSpongeWalk Walk(State, Amount, Path, WalkMemory + size_t(Task) * WalkMemoryWords);
+      for (int32_t B = Next.fetch_add(1, std::memory_order_relaxed); B < Count;
+           B = Next.fetch_add(1, std::memory_order_relaxed)) {
+        TWordBand& Band = Bands[B];
+        for (int32_t Chunk = 0; Chunk < BandChunks; ++Chunk) {
+          Walk.Base = Band.Base + uint64_t(Chunk) * ChunkWords;
+          Walk.Still(Band.Still + Chunk * ChunkBytes);
         }
-        for (uint32_t e = 0; e < 3; ++e)
-          band.Exit[e] = ChainCount(band.Still, int32_t(BandWords / 8), e, band.Pixels[e]);
+        for (uint32_t E = 0; E < 3; ++E)
+          Band.Exit[E] = ChainCount(Band.Still, int32_t(BandWords / 8), E, Band.Pixels[E]);
       }
     });
     // Place the bands one after the other.
-    int32_t used = 0;
-    int64_t placed = pixel;
-    uint32_t at = entry;
-    for (; used < count && placed < Pixels; ++used) {
-      TWordBand& band = Bands[used];
-      band.Entry = at;
-      band.FirstPixel = placed;
-      band.Count = std::min(band.Pixels[at], Pixels - placed);
-      placed += band.Pixels[at];
-      at = band.Exit[at];
+    int32_t Used = 0;
+    int64_t Placed = Pixel;
+    uint32_t At = Entry;
+    for (; Used < Count && Placed < Pixels; ++Used) {
+      TWordBand& Band = Bands[Used];
+      Band.Entry = At;
+      Band.FirstPixel = Placed;
+      Band.Count = std::min(Band.Pixels[At], Pixels - Placed);
+      Placed += Band.Pixels[At];
+      At = Band.Exit[At];
     }
     // Codes: each band walks its chunks from its entry.
-    next.store(0, std::memory_order_relaxed);
+    Next.store(0, std::memory_order_relaxed);
     Pool.Run(Threads, [&](int32_t Task) {
-      TSpongeWalk walk(State, Amount, Path, WalkMemory + size_t(Task) * WalkMemoryWords);
-      for (int32_t b = next.fetch_add(1, std::memory_order_relaxed); b < used;
-           b = next.fetch_add(1, std::memory_order_relaxed)) {
-        TWordBand& band = Bands[b];
-        walk.Base = band.Base;
-        walk.Entry = band.Entry;
-        walk.ClearRejected();
-        int64_t made = 0;
-        for (int32_t chunk = 0; chunk < BandChunks && made < band.Count; ++chunk) {
-          made += walk.Next(int32_t(std::min<int64_t>(band.Count - made, ChunkWords)),
-                            Codes + band.FirstPixel + made, band.Still + chunk * ChunkBytes);
-          if (walk.Rejected()) break;
+      TSpongeWalk Walk(State, Amount, Path, WalkMemory + size_t(Task) * WalkMemoryWords);
+      for (int32_t B = Next.fetch_add(1, std::memory_order_relaxed); B < Used;
+           B = Next.fetch_add(1, std::memory_order_relaxed)) {
+        TWordBand& Band = Bands[B];
+        Walk.Base = Band.Base;
+        Walk.Entry = Band.Entry;
+        Walk.ClearRejected();
+        int64_t Made = 0;
+        for (int32_t Chunk = 0; Chunk < BandChunks && Made < Band.Count; ++Chunk) {
+          Made += Walk.Next(int32_t(std::min<int64_t>(Band.Count - Made, ChunkWords)),
+                            Codes + Band.FirstPixel + Made, Band.Still + Chunk * ChunkBytes);
+          if (Walk.Rejected()) break;
         }
-        band.Made = made;
-        band.Rejected = walk.Rejected();
-        band.Resume = walk.Base + walk.Entry;
+        Band.Made = Made;
+        Band.Rejected = Walk.Rejected();
+        Band.Resume = Walk.Base + Walk.Entry;
       }
     });
     // The codes hold up to the first band that ended early (a rejection), or the picture's end.
-    for (int32_t b = 0; b < used; ++b) {
-      const TWordBand& band = Bands[b];
-      if (band.Rejected || b == used - 1) {
-        pixel = band.FirstPixel + band.Made;
-        word = band.Resume;
-        entry = 0;
+    for (int32_t B = 0; B < Used; ++B) {
+      const TWordBand& Band = Bands[B];
+      if (Band.Rejected || B == Used - 1) {
+        Pixel = Band.FirstPixel + Band.Made;
+        Word = Band.Resume;
+        Entry = 0;
         break;
       }
     }
-    if (used > 0 && !Bands[used - 1].Rejected && placed < Pixels) {
+    if (Used > 0 && !Bands[Used - 1].Rejected && Placed < Pixels) {
       // The run's bands fell short of the picture (or none was needed): go on after them.
-      const bool rejectedBefore =
-          std::any_of(Bands, Bands + used, [](const TWordBand& B) { return B.Rejected; });
-      if (!rejectedBefore) {
-        pixel = placed;
-        word = Bands[used - 1].Base + BandWords;
-        entry = at;
+      const bool RejectedBefore =
+          std::any_of(Bands, Bands + Used, [](const TWordBand& B) { return B.Rejected; });
+      if (!RejectedBefore) {
+        Pixel = Placed;
+        Word = Bands[Used - 1].Base + BandWords;
+        Entry = At;
       }
     }
   }
-  return word + entry;
+  return Word + Entry;
 }
 
 // Row groups for the moves on threads, and the columns each row runs behind the row above.
@@ -780,17 +781,17 @@ constexpr int32_t MoveGroupRows = 16;
 
 void MoveOnThreads(const TvcRaster& Image, int32_t Amount, const uint32_t* Codes, int32_t Threads,
                    TvcEffectScratch& Scratch) {
-  const int32_t w = Image.Width, h = Image.Height;
-  const int32_t groups = (h + MoveGroupRows - 1) / MoveGroupRows;
-  const TvcFollowingRows following(Scratch.Table(2, TvcFollowingRows::Words(groups)), groups, w);
+  const int32_t W = Image.Width, H = Image.Height;
+  const int32_t Groups = (H + MoveGroupRows - 1) / MoveGroupRows;
+  const TvcFollowingRows Following(Scratch.Table(2, TvcFollowingRows::Words(Groups)), Groups, W);
   Scratch.Bands().Run(Threads, [&](int32_t) {
-    following.Run(0, h, MoveGroupRows, Amount, Amount,
+    Following.Run(0, H, MoveGroupRows, Amount, Amount,
                   [&](int32_t First, int32_t Rows, int32_t Front, int32_t Next) {
-                    for (int32_t r = 0; r < Rows; ++r) {
-                      const int32_t x0 = std::max(0, Front - r * Amount), x1 = std::min(w, Next - r * Amount);
-                      if (x0 >= x1) continue;
-                      const int32_t y = First + r;
-                      MoveRow(Image, Amount - 1, Codes + int64_t(y) * w + x0, x0, x1, y);
+                    for (int32_t R = 0; R < Rows; ++R) {
+                      const int32_t X0 = std::max(0, Front - R * Amount), X1 = std::min(W, Next - R * Amount);
+                      if (X0 >= X1) continue;
+                      const int32_t Y = First + R;
+                      MoveRow(Image, Amount - 1, Codes + int64_t(Y) * W + X0, X0, X1, Y);
                     }
                   });
   });
@@ -804,50 +805,50 @@ void ApplySponge(const TvcRaster& Image, int32_t Amount, TvcRandom& Random, TvcE
   if (Amount == 1) return Random.Skip(uint64_t(Image.Width) * uint64_t(Image.Height));
   if (Amount > CodedAmounts) {
     // Displacements beyond 16 bits: the rule itself, pixel by pixel (as far as any other).
-    for (int32_t y = 0; y < Image.Height; ++y)
-      for (int32_t x = 0; x < Image.Width; ++x) {
-        const int32_t r = Random.Below(Amount);
-        const int32_t xs = ClampInt(r - Random.Below(2 * r) + x, 0, Image.Width - 1);
-        const int32_t ys = ClampInt(r - Random.Below(2 * r) + y, 0, Image.Height - 1);
-        MovePixel(Image.At(x, y), Image.At(xs, ys));
+    for (int32_t Y = 0; Y < Image.Height; ++Y)
+      for (int32_t X = 0; X < Image.Width; ++X) {
+        const int32_t R = Random.Below(Amount);
+        const int32_t Xs = ClampInt(R - Random.Below(2 * R) + X, 0, Image.Width - 1);
+        const int32_t Ys = ClampInt(R - Random.Below(2 * R) + Y, 0, Image.Height - 1);
+        MovePixel(Image.At(X, Y), Image.At(Xs, Ys));
       }
     return;
   }
-  const TvcVectorPath path = vcVectorPath();
-  const uint64_t state = Random.State();
-  const int64_t pixels = int64_t(Image.Width) * Image.Height;
-  TvcBandPool& pool = Scratch.Bands();
+  const TvcVectorPath Path = vcVectorPath();
+  const uint64_t State = Random.State();
+  const int64_t Pixels = int64_t(Image.Width) * Image.Height;
+  TvcBandPool& Pool = Scratch.Bands();
   // The bands cut the word stream, not rows: a picture of a few long rows is cut as well.
-  const int32_t threads = Amount <= ThreadedAmounts && pixels < INT32_MAX
-                              ? pool.ThreadCount(ExpectedWords(pixels, Amount) / BandWords, BandWords * 4)
+  const int32_t Threads = Amount <= ThreadedAmounts && Pixels < INT32_MAX
+                              ? Pool.ThreadCount(ExpectedWords(Pixels, Amount) / BandWords, BandWords * 4)
                               : 1;
-  if (threads <= 1) return Random.Skip(SpongeAlone(Image, Amount, state, path, Scratch));
-  const int64_t words = ExpectedWords(pixels, Amount);
-  const int32_t bands = int32_t(std::min<int64_t>(MaxBands, (words + BandWords - 1) / BandWords));
+  if (Threads <= 1) return Random.Skip(SpongeAlone(Image, Amount, State, Path, Scratch));
+  const int64_t Words = ExpectedWords(Pixels, Amount);
+  const int32_t Bands = int32_t(std::min<int64_t>(MaxBands, (Words + BandWords - 1) / BandWords));
   // Codes for every pixel (and slack for the vector stores past the last), the walks' memory, the
   // bands' still bits and the bands.
-  const size_t codeWords = size_t(pixels) + ChunkWords + 16;
-  const size_t walkWords = size_t(threads) * WalkMemoryWords;
-  const size_t stillWords = size_t(bands) * (BandWords / 32);
-  const size_t bandWords = (size_t(bands) * sizeof(TWordBand) + 3) / 4;
-  uint32_t* const memory = Scratch.Records(codeWords + walkWords + stillWords + bandWords + 16);
-  uint32_t* const codes = memory;
-  uint32_t* const walks = codes + codeWords;
-  uint8_t* const still = reinterpret_cast<uint8_t*>(walks + walkWords);
-  void* bandMemory = walks + walkWords + stillWords;
-  size_t space = (bandWords + 16) * 4;
-  TWordBand* const bandList = static_cast<TWordBand*>(
-      std::align(alignof(TWordBand), sizeof(TWordBand) * size_t(bands), bandMemory, space));
-  const uint64_t end =
-      CodesOnThreads(pixels, Amount, state, path, threads, pool, codes, walks, still, bandList);
+  const size_t CodeWords = size_t(Pixels) + ChunkWords + 16;
+  const size_t WalkWords = size_t(Threads) * WalkMemoryWords;
+  const size_t StillWords = size_t(Bands) * (BandWords / 32);
+  const size_t BandWords = (size_t(Bands) * sizeof(TWordBand) + 3) / 4;
+  uint32_t* const Memory = Scratch.Records(CodeWords + WalkWords + StillWords + BandWords + 16);
+  uint32_t* const Codes = Memory;
+  uint32_t* const Walks = Codes + CodeWords;
+  uint8_t* const Still = reinterpret_cast<uint8_t*>(Walks + WalkWords);
+  void* BandMemory = Walks + WalkWords + StillWords;
+  size_t Space = (BandWords + 16) * 4;
+  TWordBand* const BandList = static_cast<TWordBand*>(
+      std::align(alignof(TWordBand), sizeof(TWordBand) * size_t(Bands), BandMemory, Space));
+  const uint64_t End =
+      CodesOnThreads(Pixels, Amount, State, Path, Threads, Pool, Codes, Walks, Still, BandList);
   // The moves: rows side by side where the displacements are short against the rows, else in
   // raster order on this thread.
-  const int32_t lag = Amount;
-  if (Image.Width >= 4 * lag * MoveGroupRows && Image.Height > MoveGroupRows)
-    MoveOnThreads(Image, Amount, codes, threads, Scratch);
+  const int32_t Lag = Amount;
+  if (Image.Width >= 4 * Lag * MoveGroupRows && Image.Height > MoveGroupRows)
+    MoveOnThreads(Image, Amount, Codes, Threads, Scratch);
   else
-    MoveCodes(Image, Amount - 1, codes, 0, pixels);
-  Random.Skip(end);
+    MoveCodes(Image, Amount - 1, Codes, 0, Pixels);
+  Random.Skip(End);
 }
 
 }  // namespace vcfx

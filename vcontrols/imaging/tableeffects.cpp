@@ -23,89 +23,89 @@ VC_KERNEL uint16_t Third(uint16_t Value) {
   return uint16_t((uint32_t(Value) * 21888u) >> 16);
 }
 
-VC_KERNEL void TableBytes(uint8_t* p, int32_t Count, const uint8_t* Table) {
-  for (int32_t i = 0; i < Count; ++i) p[i] = Table[p[i]];
+VC_KERNEL void TableBytes(uint8_t* P, int32_t Count, const uint8_t* Table) {
+  for (int32_t I = 0; I < Count; ++I) P[I] = Table[P[I]];
 }
 
 // --- kernels over one row ----------------------------------------------------------------------
 // Each takes a row pointer and a count of pixels or bytes, so that the hand-written wide forms
 // can do a prefix and these the rest.
 
-VC_KERNEL void GrayPixels(uint8_t* __restrict p, int32_t Count) {
-  for (int32_t x = 0; x < Count; ++x) {
-    const uint8_t gray = uint8_t(Third(p[3 * x]) + Third(p[3 * x + 1]) + Third(p[3 * x + 2]));
-    p[3 * x] = gray;
-    p[3 * x + 1] = gray;
-    p[3 * x + 2] = gray;
+VC_KERNEL void GrayPixels(uint8_t* __restrict P, int32_t Count) {
+  for (int32_t X = 0; X < Count; ++X) {
+    const uint8_t Gray = uint8_t(Third(P[3 * X]) + Third(P[3 * X + 1]) + Third(P[3 * X + 2]));
+    P[3 * X] = Gray;
+    P[3 * X + 1] = Gray;
+    P[3 * X + 2] = Gray;
   }
 }
 
 // 0 < Amount < 256: i + ((255 - i) x Amount) shr 8 never passes 255.
-VC_KERNEL void LightenBytes(uint8_t* __restrict p, int32_t Count, uint16_t Amount) {
-  for (int32_t i = 0; i < Count; ++i) {
-    const uint16_t value = p[i];
-    p[i] = uint8_t(value + (uint16_t(uint16_t(255 - value) * Amount) >> 8));
+VC_KERNEL void LightenBytes(uint8_t* __restrict P, int32_t Count, uint16_t Amount) {
+  for (int32_t I = 0; I < Count; ++I) {
+    const uint16_t Value = P[I];
+    P[I] = uint8_t(Value + (uint16_t(uint16_t(255 - Value) * Amount) >> 8));
   }
 }
 
 // 0 < Amount < 256 (the magnitude of a negative lightness): i - (i x Amount) shr 8 stays >= 0.
-VC_KERNEL void DarkenBytes(uint8_t* __restrict p, int32_t Count, uint16_t Amount) {
-  for (int32_t i = 0; i < Count; ++i) {
-    const uint16_t value = p[i];
-    p[i] = uint8_t(value - (uint16_t(value * Amount) >> 8));
+VC_KERNEL void DarkenBytes(uint8_t* __restrict P, int32_t Count, uint16_t Amount) {
+  for (int32_t I = 0; I < Count; ++I) {
+    const uint16_t Value = P[I];
+    P[I] = uint8_t(Value - (uint16_t(Value * Amount) >> 8));
   }
 }
 
 // |Amount| < 512: the spread (|128 - i| x |Amount|) shr 8 is at most 255; it has the sign of
 // Amount (truncated toward zero), and values 127 and up move by +spread, values below by -spread.
-VC_KERNEL void ContrastBytes(uint8_t* __restrict p, int32_t Count, uint16_t Magnitude, bool Negative) {
-  for (int32_t i = 0; i < Count; ++i) {
-    const int32_t value = p[i];
-    const int32_t spread = ((value >= 128 ? value - 128 : 128 - value) * Magnitude) >> 8;
-    const bool up = (value >= 127) != Negative;
-    p[i] = ClampByte(up ? value + spread : value - spread);
+VC_KERNEL void ContrastBytes(uint8_t* __restrict P, int32_t Count, uint16_t Magnitude, bool Negative) {
+  for (int32_t I = 0; I < Count; ++I) {
+    const int32_t Value = P[I];
+    const int32_t Spread = ((Value >= 128 ? Value - 128 : 128 - Value) * Magnitude) >> 8;
+    const bool Up = (Value >= 127) != Negative;
+    P[I] = ClampByte(Up ? Value + Spread : Value - Spread);
   }
 }
 
-VC_KERNEL void InvertBytes(uint8_t* __restrict p, int32_t Count) {
-  for (int32_t i = 0; i < Count; ++i) p[i] = uint8_t(~p[i]);
+VC_KERNEL void InvertBytes(uint8_t* __restrict P, int32_t Count) {
+  for (int32_t I = 0; I < Count; ++I) P[I] = uint8_t(~P[I]);
 }
 
 VC_KERNEL uint8_t AddClamped(uint8_t Value, int16_t Offset) {
-  int16_t sum = int16_t(Value + Offset);
-  sum = sum < 0 ? 0 : sum > 255 ? 255 : sum;
-  return uint8_t(sum);
+  int16_t Sum = int16_t(Value + Offset);
+  Sum = Sum < 0 ? 0 : Sum > 255 ? 255 : Sum;
+  return uint8_t(Sum);
 }
 
 // Offsets are limited to -255 ... 255 first, which changes no clamped result.
-VC_KERNEL void OffsetPixels(uint8_t* __restrict p, int32_t Count, int16_t Blue, int16_t Green, int16_t Red) {
-  for (int32_t x = 0; x < Count; ++x) {
-    p[3 * x] = AddClamped(p[3 * x], Blue);
-    p[3 * x + 1] = AddClamped(p[3 * x + 1], Green);
-    p[3 * x + 2] = AddClamped(p[3 * x + 2], Red);
+VC_KERNEL void OffsetPixels(uint8_t* __restrict P, int32_t Count, int16_t Blue, int16_t Green, int16_t Red) {
+  for (int32_t X = 0; X < Count; ++X) {
+    P[3 * X] = AddClamped(P[3 * X], Blue);
+    P[3 * X + 1] = AddClamped(P[3 * X + 1], Green);
+    P[3 * X + 2] = AddClamped(P[3 * X + 2], Red);
   }
 }
 
-VC_KERNEL void OffsetPixelsKeyed(uint8_t* __restrict p, int32_t Count, int16_t Blue, int16_t Green,
+VC_KERNEL void OffsetPixelsKeyed(uint8_t* __restrict P, int32_t Count, int16_t Blue, int16_t Green,
                                  int16_t Red, TvcPixel Key) {
-  for (int32_t x = 0; x < Count; ++x) {
-    if (SamePixel(p + 3 * x, Key)) continue;
-    p[3 * x] = AddClamped(p[3 * x], Blue);
-    p[3 * x + 1] = AddClamped(p[3 * x + 1], Green);
-    p[3 * x + 2] = AddClamped(p[3 * x + 2], Red);
+  for (int32_t X = 0; X < Count; ++X) {
+    if (SamePixel(P + 3 * X, Key)) continue;
+    P[3 * X] = AddClamped(P[3 * X], Blue);
+    P[3 * X + 1] = AddClamped(P[3 * X + 1], Green);
+    P[3 * X + 2] = AddClamped(P[3 * X + 2], Red);
   }
 }
 
 // The scale (i x Amount) shr 8 for 0 <= Amount < 32640 stays below 32512, so differences of two
 // scales plus a grey level fit 16 bits.
-VC_KERNEL void SaturationPixels(uint8_t* __restrict p, int32_t Count, uint16_t Amount) {
-  for (int32_t x = 0; x < Count; ++x) {
-    const int32_t b = p[3 * x], g = p[3 * x + 1], r = p[3 * x + 2];
-    const int32_t gray = Third(uint16_t(b)) + Third(uint16_t(g)) + Third(uint16_t(r));
-    const int32_t base = gray - ((gray * Amount) >> 8);
-    p[3 * x] = ClampByte(base + ((b * Amount) >> 8));
-    p[3 * x + 1] = ClampByte(base + ((g * Amount) >> 8));
-    p[3 * x + 2] = ClampByte(base + ((r * Amount) >> 8));
+VC_KERNEL void SaturationPixels(uint8_t* __restrict P, int32_t Count, uint16_t Amount) {
+  for (int32_t X = 0; X < Count; ++X) {
+    const int32_t B = P[3 * X], G = P[3 * X + 1], R = P[3 * X + 2];
+    const int32_t Gray = Third(uint16_t(B)) + Third(uint16_t(G)) + Third(uint16_t(R));
+    const int32_t Base = Gray - ((Gray * Amount) >> 8);
+    P[3 * X] = ClampByte(Base + ((B * Amount) >> 8));
+    P[3 * X + 1] = ClampByte(Base + ((G * Amount) >> 8));
+    P[3 * X + 2] = ClampByte(Base + ((R * Amount) >> 8));
   }
 }
 
@@ -115,36 +115,36 @@ VC_KERNEL uint8_t Blend(uint16_t Value, uint16_t Other, uint16_t Amount) {
   return uint8_t(uint16_t(Value * uint16_t(256 - Amount) + Other * Amount) >> 8);
 }
 
-VC_KERNEL void BlendBytes(uint8_t* __restrict p, const uint8_t* __restrict b, int32_t Count,
+VC_KERNEL void BlendBytes(uint8_t* __restrict P, const uint8_t* __restrict B, int32_t Count,
                           uint16_t Amount) {
-  for (int32_t i = 0; i < Count; ++i) p[i] = Blend(p[i], b[i], Amount);
+  for (int32_t I = 0; I < Count; ++I) P[I] = Blend(P[I], B[I], Amount);
 }
 
-VC_KERNEL void BlendPixelsKeyed(uint8_t* __restrict p, const uint8_t* __restrict s, int32_t Count,
+VC_KERNEL void BlendPixelsKeyed(uint8_t* __restrict P, const uint8_t* __restrict S, int32_t Count,
                                 uint16_t Amount, TvcPixel Key) {
-  for (int32_t x = 0; x < Count; ++x) {
-    if (SamePixel(s + 3 * x, Key)) continue;
-    for (int c = 0; c < 3; ++c) p[3 * x + c] = Blend(p[3 * x + c], s[3 * x + c], Amount);
+  for (int32_t X = 0; X < Count; ++X) {
+    if (SamePixel(S + 3 * X, Key)) continue;
+    for (int C = 0; C < 3; ++C) P[3 * X + C] = Blend(P[3 * X + C], S[3 * X + C], Amount);
   }
 }
 
 // The byte kernels the compiler vectorises by itself, compiled once more for the wide path.
-VC_WIDE_TARGET __attribute__((noinline)) void LightenBytesWide(uint8_t* p, int32_t Count, uint16_t Amount) {
-  LightenBytes(p, Count, Amount);
+VC_WIDE_TARGET __attribute__((noinline)) void LightenBytesWide(uint8_t* P, int32_t Count, uint16_t Amount) {
+  LightenBytes(P, Count, Amount);
 }
-VC_WIDE_TARGET __attribute__((noinline)) void DarkenBytesWide(uint8_t* p, int32_t Count, uint16_t Amount) {
-  DarkenBytes(p, Count, Amount);
+VC_WIDE_TARGET __attribute__((noinline)) void DarkenBytesWide(uint8_t* P, int32_t Count, uint16_t Amount) {
+  DarkenBytes(P, Count, Amount);
 }
-VC_WIDE_TARGET __attribute__((noinline)) void InvertBytesWide(uint8_t* p, int32_t Count) {
-  InvertBytes(p, Count);
+VC_WIDE_TARGET __attribute__((noinline)) void InvertBytesWide(uint8_t* P, int32_t Count) {
+  InvertBytes(P, Count);
 }
-VC_WIDE_TARGET __attribute__((noinline)) void OffsetPixelsWide(uint8_t* p, int32_t Count, int16_t Blue,
+VC_WIDE_TARGET __attribute__((noinline)) void OffsetPixelsWide(uint8_t* P, int32_t Count, int16_t Blue,
                                                                int16_t Green, int16_t Red) {
-  OffsetPixels(p, Count, Blue, Green, Red);
+  OffsetPixels(P, Count, Blue, Green, Red);
 }
-VC_WIDE_TARGET __attribute__((noinline)) void BlendBytesWide(uint8_t* p, const uint8_t* b, int32_t Count,
+VC_WIDE_TARGET __attribute__((noinline)) void BlendBytesWide(uint8_t* P, const uint8_t* B, int32_t Count,
                                                              uint16_t Amount) {
-  BlendBytes(p, b, Count, Amount);
+  BlendBytes(P, B, Count, Amount);
 }
 
 int64_t RowBytes(const TvcRaster& Image) {
@@ -167,25 +167,25 @@ struct TReadyStep {
 bool Ready(const TvcPixelStep& Step, TReadyStep& Into) {
   Into.Step = Step;
   Into.Table = false;
-  const int32_t amount = Step.Amount;
+  const int32_t Amount = Step.Amount;
   switch (Step.Kind) {
     case TvcPixelStep::Lightness:
-      return amount != 0;
+      return Amount != 0;
     case TvcPixelStep::Contrast:
-      if (amount == 0) return false;
-      if (amount > -512 && amount < 512) return true;
+      if (Amount == 0) return false;
+      if (Amount > -512 && Amount < 512) return true;
       Into.Table = true;
-      for (int64_t i = 0; i < 256; ++i) {
-        const int64_t spread = ((i < 128 ? 128 - i : i - 128) * amount) / 256;
-        Into.Bytes[i] = ClampByte(int32_t(i <= 126 ? i - spread : i + spread));
+      for (int64_t I = 0; I < 256; ++I) {
+        const int64_t Spread = ((I < 128 ? 128 - I : I - 128) * Amount) / 256;
+        Into.Bytes[I] = ClampByte(int32_t(I <= 126 ? I - Spread : I + Spread));
       }
       return true;
     case TvcPixelStep::Saturation:
-      if (amount >= 0 && amount < 32640) return true;
+      if (Amount >= 0 && Amount < 32640) return true;
       // Negative amounts and amounts far past the offered range: the 16-bit scale table as the
       // rule states it.
       Into.Table = true;
-      for (int32_t i = 0; i < 256; ++i) Into.Scale[i] = int16_t((int64_t(i) * amount) >> 8);
+      for (int32_t I = 0; I < 256; ++I) Into.Scale[I] = int16_t((int64_t(I) * Amount) >> 8);
       return true;
     default:
       return true;
@@ -193,61 +193,61 @@ bool Ready(const TvcPixelStep& Step, TReadyStep& Into) {
 }
 
 void RunStep(const TReadyStep& Ready, uint8_t* Row, int32_t Width, bool Wide) {
-  const TvcPixelStep& step = Ready.Step;
-  const int32_t count = Width * 3;
-  switch (step.Kind) {
+  const TvcPixelStep& Step = Ready.Step;
+  const int32_t Count = Width * 3;
+  switch (Step.Kind) {
     case TvcPixelStep::GrayScale: {
-      const int32_t done = Wide ? vcwide::GrayPixels(Row, Width) : 0;
-      GrayPixels(Row + 3 * done, Width - done);
+      const int32_t Done = Wide ? vcwide::GrayPixels(Row, Width) : 0;
+      GrayPixels(Row + 3 * Done, Width - Done);
       break;
     }
     case TvcPixelStep::Lightness: {
-      if (step.Amount >= 256 || step.Amount <= -256) {
-        std::memset(Row, step.Amount > 0 ? 255 : 0, size_t(count));
+      if (Step.Amount >= 256 || Step.Amount <= -256) {
+        std::memset(Row, Step.Amount > 0 ? 255 : 0, size_t(Count));
         break;
       }
-      const uint16_t magnitude = uint16_t(step.Amount > 0 ? step.Amount : -step.Amount);
-      if (step.Amount > 0)
-        Wide ? LightenBytesWide(Row, count, magnitude) : LightenBytes(Row, count, magnitude);
+      const uint16_t Magnitude = uint16_t(Step.Amount > 0 ? Step.Amount : -Step.Amount);
+      if (Step.Amount > 0)
+        Wide ? LightenBytesWide(Row, Count, Magnitude) : LightenBytes(Row, Count, Magnitude);
       else
-        Wide ? DarkenBytesWide(Row, count, magnitude) : DarkenBytes(Row, count, magnitude);
+        Wide ? DarkenBytesWide(Row, Count, Magnitude) : DarkenBytes(Row, Count, Magnitude);
       break;
     }
     case TvcPixelStep::Color:
     case TvcPixelStep::Tint:
-      if (step.Keyed) {
-        const int32_t done =
-            Wide ? vcwide::OffsetPixelsKeyed(Row, Width, step.Blue, step.Green, step.Red, step.Key) : 0;
-        OffsetPixelsKeyed(Row + 3 * done, Width - done, step.Blue, step.Green, step.Red, step.Key);
+      if (Step.Keyed) {
+        const int32_t Done =
+            Wide ? vcwide::OffsetPixelsKeyed(Row, Width, Step.Blue, Step.Green, Step.Red, Step.Key) : 0;
+        OffsetPixelsKeyed(Row + 3 * Done, Width - Done, Step.Blue, Step.Green, Step.Red, Step.Key);
       } else {
-        Wide ? OffsetPixelsWide(Row, Width, step.Blue, step.Green, step.Red)
-             : OffsetPixels(Row, Width, step.Blue, step.Green, step.Red);
+        Wide ? OffsetPixelsWide(Row, Width, Step.Blue, Step.Green, Step.Red)
+             : OffsetPixels(Row, Width, Step.Blue, Step.Green, Step.Red);
       }
       break;
     case TvcPixelStep::Saturation: {
       if (!Ready.Table) {
-        const int32_t done = Wide ? vcwide::SaturationPixels(Row, Width, uint16_t(step.Amount)) : 0;
-        SaturationPixels(Row + 3 * done, Width - done, uint16_t(step.Amount));
+        const int32_t Done = Wide ? vcwide::SaturationPixels(Row, Width, uint16_t(Step.Amount)) : 0;
+        SaturationPixels(Row + 3 * Done, Width - Done, uint16_t(Step.Amount));
         break;
       }
-      uint8_t* p = Row;
-      for (int32_t x = 0; x < Width; ++x, p += 3) {
-        const int32_t gray = p[0] / 3 + p[1] / 3 + p[2] / 3;
-        for (int c = 0; c < 3; ++c) p[c] = ClampByte(gray + Ready.Scale[p[c]] - Ready.Scale[gray]);
+      uint8_t* P = Row;
+      for (int32_t X = 0; X < Width; ++X, P += 3) {
+        const int32_t Gray = P[0] / 3 + P[1] / 3 + P[2] / 3;
+        for (int C = 0; C < 3; ++C) P[C] = ClampByte(Gray + Ready.Scale[P[C]] - Ready.Scale[Gray]);
       }
       break;
     }
     case TvcPixelStep::Invert:
-      Wide ? InvertBytesWide(Row, count) : InvertBytes(Row, count);
+      Wide ? InvertBytesWide(Row, Count) : InvertBytes(Row, Count);
       break;
     case TvcPixelStep::Contrast: {
       if (Ready.Table) {
-        TableBytes(Row, count, Ready.Bytes);
+        TableBytes(Row, Count, Ready.Bytes);
         break;
       }
-      const uint16_t magnitude = uint16_t(step.Amount < 0 ? -step.Amount : step.Amount);
-      const int32_t done = Wide ? vcwide::ContrastBytes(Row, count, magnitude, step.Amount < 0) : 0;
-      ContrastBytes(Row + done, count - done, magnitude, step.Amount < 0);
+      const uint16_t Magnitude = uint16_t(Step.Amount < 0 ? -Step.Amount : Step.Amount);
+      const int32_t Done = Wide ? vcwide::ContrastBytes(Row, Count, Magnitude, Step.Amount < 0) : 0;
+      ContrastBytes(Row + Done, Count - Done, Magnitude, Step.Amount < 0);
       break;
     }
   }
@@ -260,36 +260,36 @@ TvcPixelStep GrayScaleStep() {
 }
 
 TvcPixelStep LightnessStep(int32_t Amount) {
-  TvcPixelStep step{TvcPixelStep::Lightness};
-  step.Amount = Amount;
-  return step;
+  TvcPixelStep Step{TvcPixelStep::Lightness};
+  Step.Amount = Amount;
+  return Step;
 }
 
 TvcPixelStep ColorStep(int32_t Red, int32_t Green, int32_t Blue, const TvcPixel* Key) {
-  TvcPixelStep step{TvcPixelStep::Color};
+  TvcPixelStep Step{TvcPixelStep::Color};
   // Limit each offset before taking 192 off, so that no sum can leave 32 bits.
-  step.Blue = OffsetLimit(ClampInt(Blue, -1024, 1024) - 192);
-  step.Green = OffsetLimit(ClampInt(Green, -1024, 1024) - 192);
-  step.Red = OffsetLimit(ClampInt(Red, -1024, 1024) - 192);
+  Step.Blue = OffsetLimit(ClampInt(Blue, -1024, 1024) - 192);
+  Step.Green = OffsetLimit(ClampInt(Green, -1024, 1024) - 192);
+  Step.Red = OffsetLimit(ClampInt(Red, -1024, 1024) - 192);
   if (Key) {
-    step.Keyed = true;
-    step.Key = *Key;
+    Step.Keyed = true;
+    Step.Key = *Key;
   }
-  return step;
+  return Step;
 }
 
 TvcPixelStep TintStep(int32_t Red, int32_t Green, int32_t Blue) {
-  TvcPixelStep step{TvcPixelStep::Tint};
-  step.Blue = OffsetLimit(Blue);
-  step.Green = OffsetLimit(Green);
-  step.Red = OffsetLimit(Red);
-  return step;
+  TvcPixelStep Step{TvcPixelStep::Tint};
+  Step.Blue = OffsetLimit(Blue);
+  Step.Green = OffsetLimit(Green);
+  Step.Red = OffsetLimit(Red);
+  return Step;
 }
 
 TvcPixelStep SaturationStep(int32_t Amount) {
-  TvcPixelStep step{TvcPixelStep::Saturation};
-  step.Amount = Amount;
-  return step;
+  TvcPixelStep Step{TvcPixelStep::Saturation};
+  Step.Amount = Amount;
+  return Step;
 }
 
 TvcPixelStep InvertStep() {
@@ -297,24 +297,24 @@ TvcPixelStep InvertStep() {
 }
 
 TvcPixelStep ContrastStep(int32_t Amount) {
-  TvcPixelStep step{TvcPixelStep::Contrast};
-  step.Amount = Amount;
-  return step;
+  TvcPixelStep Step{TvcPixelStep::Contrast};
+  Step.Amount = Amount;
+  return Step;
 }
 
 void ApplyPixelSteps(const TvcRaster& Image, const TvcPixelStep* Steps, int32_t Count,
                      TvcEffectScratch& Scratch) {
   if (Image.Empty()) return;
-  TReadyStep ready[MaximumPixelSteps];
-  int32_t steps = 0;
-  for (int32_t i = 0; i < Count && steps < MaximumPixelSteps; ++i)
-    if (Ready(Steps[i], ready[steps])) ++steps;
-  if (steps == 0) return;
-  const bool wide = vcUseWidePath();
+  TReadyStep Prepared[MaximumPixelSteps];
+  int32_t Used = 0;
+  for (int32_t I = 0; I < Count && Used < MaximumPixelSteps; ++I)
+    if (Ready(Steps[I], Prepared[Used])) ++Used;
+  if (Used == 0) return;
+  const bool Wide = vcUseWidePath();
   // A row costs about one step's bytes per step: the threads are chosen by that.
-  Scratch.Bands().RunRanges(Image.Height, RowBytes(Image) * steps, [&](int32_t First, int32_t End) {
-    for (int32_t y = First; y < End; ++y)
-      for (int32_t k = 0; k < steps; ++k) RunStep(ready[k], Image.Row(y), Image.Width, wide);
+  Scratch.Bands().RunRanges(Image.Height, RowBytes(Image) * Used, [&](int32_t First, int32_t End) {
+    for (int32_t Y = First; Y < End; ++Y)
+      for (int32_t K = 0; K < Used; ++K) RunStep(Prepared[K], Image.Row(Y), Image.Width, Wide);
   });
 }
 
@@ -359,56 +359,56 @@ void ApplyAlphaBlend(const TvcRaster& Image, const TvcRaster& Blend, int32_t Amo
                      TvcEffectScratch& Scratch) {
   if (Image.Empty() || Blend.Width != Image.Width || Blend.Height != Image.Height) return;
   // Runs Pair(image row, blend row) for every row, the rows cut into bands.
-  const auto forEachPair = [&](const auto& Pair) {
+  const auto ForEachPair = [&](const auto& Pair) {
     Scratch.Bands().RunRanges(Image.Height, 2 * RowBytes(Image), [&](int32_t First, int32_t End) {
-      for (int32_t y = First; y < End; ++y) Pair(Image.Row(y), Blend.Row(y));
+      for (int32_t Y = First; Y < End; ++Y) Pair(Image.Row(Y), Blend.Row(Y));
     });
   };
   if (Amount >= 0 && Amount <= 255) {
-    const bool wide = vcUseWidePath();
-    forEachPair([&](uint8_t* Row, const uint8_t* BlendRow) {
+    const bool Wide = vcUseWidePath();
+    ForEachPair([&](uint8_t* Row, const uint8_t* BlendRow) {
       if (Key) {
-        const int32_t done =
-            wide ? vcwide::BlendPixelsKeyed(Row, BlendRow, Image.Width, uint16_t(Amount), *Key) : 0;
-        BlendPixelsKeyed(Row + 3 * done, BlendRow + 3 * done, Image.Width - done, uint16_t(Amount), *Key);
+        const int32_t Done =
+            Wide ? vcwide::BlendPixelsKeyed(Row, BlendRow, Image.Width, uint16_t(Amount), *Key) : 0;
+        BlendPixelsKeyed(Row + 3 * Done, BlendRow + 3 * Done, Image.Width - Done, uint16_t(Amount), *Key);
       } else {
-        wide ? BlendBytesWide(Row, BlendRow, Image.Width * 3, uint16_t(Amount))
+        Wide ? BlendBytesWide(Row, BlendRow, Image.Width * 3, uint16_t(Amount))
              : BlendBytes(Row, BlendRow, Image.Width * 3, uint16_t(Amount));
       }
     });
     return;
   }
   // An amount outside a byte: the difference table with byte arithmetic, as the rule states it.
-  int32_t table[511];
-  for (int32_t d = -255; d <= 255; ++d) table[d + 255] = int32_t((int64_t(Amount) * d) >> 8);
-  forEachPair([&](uint8_t* Row, const uint8_t* BlendRow) {
-    uint8_t* p = Row;
-    const uint8_t* b = BlendRow;
-    for (int32_t x = 0; x < Image.Width; ++x, p += 3, b += 3) {
-      if (Key && SamePixel(b, *Key)) continue;
-      for (int c = 0; c < 3; ++c) p[c] = uint8_t(p[c] + table[b[c] - p[c] + 255]);
+  int32_t Table[511];
+  for (int32_t D = -255; D <= 255; ++D) Table[D + 255] = int32_t((int64_t(Amount) * D) >> 8);
+  ForEachPair([&](uint8_t* Row, const uint8_t* BlendRow) {
+    uint8_t* P = Row;
+    const uint8_t* B = BlendRow;
+    for (int32_t X = 0; X < Image.Width; ++X, P += 3, B += 3) {
+      if (Key && SamePixel(B, *Key)) continue;
+      for (int C = 0; C < 3; ++C) P[C] = uint8_t(P[C] + Table[B[C] - P[C] + 255]);
     }
   });
 }
 
 void MakeMask(const TvcRaster& Image, const TvcPixel& Key) {
-  for (int32_t y = 0; y < Image.Height; ++y) {
-    uint8_t* p = Image.Row(y);
-    for (int32_t x = 0; x < Image.Width; ++x, p += 3) {
-      const uint8_t value = SamePixel(p, Key) ? 0 : 255;
-      p[0] = p[1] = p[2] = value;
+  for (int32_t Y = 0; Y < Image.Height; ++Y) {
+    uint8_t* P = Image.Row(Y);
+    for (int32_t X = 0; X < Image.Width; ++X, P += 3) {
+      const uint8_t Value = SamePixel(P, Key) ? 0 : 255;
+      P[0] = P[1] = P[2] = Value;
     }
   }
 }
 
 void ReplaceColor(const TvcRaster& Image, const TvcPixel& OldPixel, const TvcPixel& NewPixel) {
-  for (int32_t y = 0; y < Image.Height; ++y) {
-    uint8_t* p = Image.Row(y);
-    for (int32_t x = 0; x < Image.Width; ++x, p += 3)
-      if (SamePixel(p, OldPixel)) {
-        p[0] = NewPixel.Blue;
-        p[1] = NewPixel.Green;
-        p[2] = NewPixel.Red;
+  for (int32_t Y = 0; Y < Image.Height; ++Y) {
+    uint8_t* P = Image.Row(Y);
+    for (int32_t X = 0; X < Image.Width; ++X, P += 3)
+      if (SamePixel(P, OldPixel)) {
+        P[0] = NewPixel.Blue;
+        P[1] = NewPixel.Green;
+        P[2] = NewPixel.Red;
       }
   }
 }

@@ -102,11 +102,11 @@ void TvcBitmap::FillDibHeader() {
 bool TvcBitmap::MakeSection() {
   FDibInfo = BITMAPINFO{};
   FDibInfo.bmiHeader = FDibHeader;
-  void* bits = nullptr;
+  void* Bits = nullptr;
   FDibHandle = FWidth > 0 && FHeight > 0
-                   ? CreateDIBSection(nullptr, &FDibInfo, DIB_RGB_COLORS, &bits, nullptr, 0)
+                   ? CreateDIBSection(nullptr, &FDibInfo, DIB_RGB_COLORS, &Bits, nullptr, 0)
                    : nullptr;
-  FPixelData = FDibHandle ? static_cast<uint8_t*>(bits) : nullptr;
+  FPixelData = FDibHandle ? static_cast<uint8_t*>(Bits) : nullptr;
   return FDibHandle != nullptr;
 }
 
@@ -118,7 +118,7 @@ void TvcBitmap::SetupRows() {
     FRowSize = vcRowSize(FWidth);
     FImageSize = FRowSize * FHeight;
     FRowStarts.resize(size_t(FHeight));
-    for (int32_t y = 0; y < FHeight; ++y) FRowStarts[size_t(y)] = FPixelData + size_t(y) * size_t(FRowSize);
+    for (int32_t Y = 0; Y < FHeight; ++Y) FRowStarts[size_t(Y)] = FPixelData + size_t(Y) * size_t(FRowSize);
     FMemoryDC = CreateCompatibleDC(nullptr);
     FPreviousBitmap = SelectObject(FMemoryDC, FDibHandle);
     FCanvas->SetHandle(FMemoryDC);
@@ -154,10 +154,10 @@ void TvcBitmap::SetHeight(int32_t Value) {
 
 void TvcBitmap::StretchResize(int32_t AWidth, int32_t AHeight) {
   if (AWidth == FWidth && AHeight == FHeight) return;
-  TvcBitmap copy;
-  copy.Assign(this);
+  TvcBitmap Copy;
+  Copy.Assign(this);
   CreateDib(AWidth, AHeight);
-  if (!Empty()) FCanvas->StretchDraw(RECT{0, 0, FWidth, FHeight}, &copy);
+  if (!Empty()) FCanvas->StretchDraw(RECT{0, 0, FWidth, FHeight}, &Copy);
 }
 
 namespace {
@@ -166,16 +166,16 @@ namespace {
 // 24 bits (the fourth byte of 32-bit pixels dropped); false for any other kind of bitmap.
 bool CopyDirectColorRows(TBitmap* Source, uint8_t* Pixels, int32_t RowSize) {
   if (Source->HandleType() != bmDIB) return false;
-  const TPixelFormat format = Source->PixelFormat();
-  if (format != pf24bit && format != pf32bit) return false;
-  const int32_t width = Source->Width();
-  for (int32_t y = 0; y < Source->Height(); ++y) {
-    const uint8_t* row = static_cast<const uint8_t*>(Source->ScanLine(y));
-    uint8_t* target = Pixels + size_t(y) * size_t(RowSize);
-    if (format == pf24bit) {
-      std::memcpy(target, row, size_t(width) * 3);
+  const TPixelFormat Format = Source->PixelFormat();
+  if (Format != pf24bit && Format != pf32bit) return false;
+  const int32_t Width = Source->Width();
+  for (int32_t Y = 0; Y < Source->Height(); ++Y) {
+    const uint8_t* Row = static_cast<const uint8_t*>(Source->ScanLine(Y));
+    uint8_t* Target = Pixels + size_t(Y) * size_t(RowSize);
+    if (Format == pf24bit) {
+      std::memcpy(Target, Row, size_t(Width) * 3);
     } else {
-      gdi::PackPixels32To24(row, target, width);
+      gdi::PackPixels32To24(Row, Target, Width);
     }
   }
   return true;
@@ -189,8 +189,8 @@ void TvcBitmap::LoadFromBitmap(TBitmap* Source) {
     // already has: the image is replaced all the same, without a new frame-sized allocation.
     FMask.reset();
     if (!CopyDirectColorRows(Source, FPixelData, FRowSize)) {
-      TScreenDC screen;
-      GetDIBits(screen, Source->Handle(), 0, UINT(FHeight), FPixelData, &FDibInfo, DIB_RGB_COLORS);
+      TScreenDC Screen;
+      GetDIBits(Screen, Source->Handle(), 0, UINT(FHeight), FPixelData, &FDibInfo, DIB_RGB_COLORS);
     }
     Changed(this);
   } else {
@@ -200,22 +200,22 @@ void TvcBitmap::LoadFromBitmap(TBitmap* Source) {
     FImageSize = vcRowSize(FWidth) * FHeight;
     FillDibHeader();
     if (MakeSection() && !CopyDirectColorRows(Source, FPixelData, vcRowSize(FWidth))) {
-      TScreenDC screen;
-      GetDIBits(screen, Source->Handle(), 0, UINT(FHeight), FPixelData, &FDibInfo, DIB_RGB_COLORS);
+      TScreenDC Screen;
+      GetDIBits(Screen, Source->Handle(), 0, UINT(FHeight), FPixelData, &FDibInfo, DIB_RGB_COLORS);
     }
     SetupRows();
     if (Empty()) return;
   }
 
-  BITMAP info{};
-  GetObject(Source->Handle(), sizeof(info), &info);
+  BITMAP Info{};
+  GetObject(Source->Handle(), sizeof(Info), &Info);
   {
-    TScreenDC screen;
+    TScreenDC Screen;
     FSourceTraits[1] =
-        GetDeviceCaps(screen, BITSPIXEL) * GetDeviceCaps(screen, PLANES) < info.bmPlanes * info.bmBitsPixel;
+        GetDeviceCaps(Screen, BITSPIXEL) * GetDeviceCaps(Screen, PLANES) < Info.bmPlanes * Info.bmBitsPixel;
   }
   FSourcePixelFormat = Source->PixelFormat();
-  if (FSourcePixelFormat == pfCustom) FSourcePixelFormat = FormatOfBitCount(info.bmBitsPixel);
+  if (FSourcePixelFormat == pfCustom) FSourcePixelFormat = FormatOfBitCount(Info.bmBitsPixel);
   FSourceColorTable.fill(RGBQUAD{});
   // Reading the colour table is no change of the source: its change event (a picture's, whose
   // handler may run the image pipeline again) must not fire.
@@ -224,10 +224,10 @@ void TvcBitmap::LoadFromBitmap(TBitmap* Source) {
 }
 
 void TvcBitmap::ImportGraphic(TGraphic* Source) {
-  TBitmap bitmap;
-  bitmap.SetSize(Source->Width(), Source->Height());
-  bitmap.Canvas()->Draw(0, 0, Source);
-  LoadFromBitmap(&bitmap);
+  TBitmap Bitmap;
+  Bitmap.SetSize(Source->Width(), Source->Height());
+  Bitmap.Canvas()->Draw(0, 0, Source);
+  LoadFromBitmap(&Bitmap);
 }
 
 void TvcBitmap::LoadFromGraphic(TGraphic* Source) {
@@ -242,11 +242,11 @@ void TvcBitmap::LoadFromDibBits(const void* Bits, int32_t ByteCount, POINT Exten
   FillDibHeader();
   if (MakeSection()) {
     // Through a bitmap compatible with the screen, as the pixels were stored.
-    TScreenDC screen;
-    HBITMAP compatible = CreateDIBitmap(screen, &FDibHeader, CBM_INIT, Bits, &FDibInfo, DIB_RGB_COLORS);
-    if (compatible) {
-      GetDIBits(screen, compatible, 0, UINT(FHeight), FPixelData, &FDibInfo, DIB_RGB_COLORS);
-      DeleteObject(compatible);
+    TScreenDC Screen;
+    HBITMAP Compatible = CreateDIBitmap(Screen, &FDibHeader, CBM_INIT, Bits, &FDibInfo, DIB_RGB_COLORS);
+    if (Compatible) {
+      GetDIBits(Screen, Compatible, 0, UINT(FHeight), FPixelData, &FDibInfo, DIB_RGB_COLORS);
+      DeleteObject(Compatible);
     }
   }
   SetupRows();
@@ -258,16 +258,16 @@ void TvcBitmap::StoreBits() {
   FStoredPixels.assign(FPixelData, FPixelData + FImageSize);
   FStoredSize = FImageSize;
   FStoredExtent = POINT{FWidth, FHeight};
-  const bool fromSource = FPixelsFromSource;
+  const bool FromSource = FPixelsFromSource;
   ClearImage();
-  FPixelsFromSource = fromSource;
+  FPixelsFromSource = FromSource;
 }
 
 void TvcBitmap::RestoreBits() {
   if (!HasStoredBits()) return;
-  const bool fromSource = FPixelsFromSource;
+  const bool FromSource = FPixelsFromSource;
   LoadFromDibBits(FStoredPixels.data(), FStoredSize, FStoredExtent);
-  FPixelsFromSource = fromSource && !Empty();
+  FPixelsFromSource = FromSource && !Empty();
   FreeStoredBits();
 }
 
@@ -280,58 +280,58 @@ void TvcBitmap::FreeStoredBits() {
 // --- assignment -------------------------------------------------------------------------------
 
 void TvcBitmap::Assign(TPersistent* Source) {
-  TBitmap* bitmap = dynamic_cast<TBitmap*>(Source);
-  if (bitmap && !bitmap->Empty()) {
-    FSourcePixelFormat = bitmap->PixelFormat();
-    LoadFromBitmap(bitmap);
-    SetTransparent(bitmap->Transparent());
+  TBitmap* Bitmap = dynamic_cast<TBitmap*>(Source);
+  if (Bitmap && !Bitmap->Empty()) {
+    FSourcePixelFormat = Bitmap->PixelFormat();
+    LoadFromBitmap(Bitmap);
+    SetTransparent(Bitmap->Transparent());
     return;
   }
-  if (!Source || bitmap) {
+  if (!Source || Bitmap) {
     ClearImage();
     Changed(this);
     return;
   }
-  TGraphic* graphic = dynamic_cast<TGraphic*>(Source);
-  if (!graphic || dynamic_cast<TvcBitmap*>(Source)) {
+  TGraphic* Graphic = dynamic_cast<TGraphic*>(Source);
+  if (!Graphic || dynamic_cast<TvcBitmap*>(Source)) {
     TGraphic::Assign(Source);
     return;
   }
-  LoadFromGraphic(graphic);
+  LoadFromGraphic(Graphic);
 }
 
 void TvcBitmap::AssignTo(TPersistent* Dest) {
-  if (TBitmap* bitmap = dynamic_cast<TBitmap*>(Dest)) {
-    bitmap->SetPixelFormat(FPixelsFromSource ? FSourcePixelFormat : pf24bit);
-    AssignToBitmap(bitmap);
-    bitmap->SetTransparent(Transparent());
-    bitmap->SetTransparentColor(FTransparentColor);
+  if (TBitmap* Bitmap = dynamic_cast<TBitmap*>(Dest)) {
+    Bitmap->SetPixelFormat(FPixelsFromSource ? FSourcePixelFormat : pf24bit);
+    AssignToBitmap(Bitmap);
+    Bitmap->SetTransparent(Transparent());
+    Bitmap->SetTransparentColor(FTransparentColor);
     return;
   }
-  if (TvcBitmap* target = dynamic_cast<TvcBitmap*>(Dest)) {
+  if (TvcBitmap* Target = dynamic_cast<TvcBitmap*>(Dest)) {
     if (Empty()) {
-      target->ClearImage();
+      Target->ClearImage();
     } else {
-      target->FSuppressChange = true;
+      Target->FSuppressChange = true;
       try {
-        target->FRespectPalette = FRespectPalette;
-        target->FHalftonePalette = FHalftonePalette;
-        target->CreateDib(FWidth, FHeight);
-        if (!target->Empty()) std::memcpy(target->FPixelData, FPixelData, size_t(FImageSize));
-        target->SetTransparent(Transparent());
-        target->FSmoothStretching = FSmoothStretching;
-        target->FTransparentColor = FTransparentColor;
-        target->FSourcePixelFormat = FSourcePixelFormat;
-        target->FSourceColorTable = FSourceColorTable;
-        target->FSourceTraits = FSourceTraits;
-        target->FPixelsFromSource = FPixelsFromSource && !target->Empty();
+        Target->FRespectPalette = FRespectPalette;
+        Target->FHalftonePalette = FHalftonePalette;
+        Target->CreateDib(FWidth, FHeight);
+        if (!Target->Empty()) std::memcpy(Target->FPixelData, FPixelData, size_t(FImageSize));
+        Target->SetTransparent(Transparent());
+        Target->FSmoothStretching = FSmoothStretching;
+        Target->FTransparentColor = FTransparentColor;
+        Target->FSourcePixelFormat = FSourcePixelFormat;
+        Target->FSourceColorTable = FSourceColorTable;
+        Target->FSourceTraits = FSourceTraits;
+        Target->FPixelsFromSource = FPixelsFromSource && !Target->Empty();
       } catch (...) {
-        target->FSuppressChange = false;
+        Target->FSuppressChange = false;
         throw;
       }
-      target->FSuppressChange = false;
+      Target->FSuppressChange = false;
     }
-    target->Changed(target);
+    Target->Changed(Target);
     return;
   }
   TGraphic::AssignTo(Dest);
@@ -354,15 +354,15 @@ void TvcBitmap::AssignToBitmap(TBitmap* Target) {
 }
 
 void TvcBitmap::LoadFromStream(TStream& Stream) {
-  TBitmap bitmap;
-  bitmap.LoadFromStream(Stream);
-  LoadFromBitmap(&bitmap);
+  TBitmap Bitmap;
+  Bitmap.LoadFromStream(Stream);
+  LoadFromBitmap(&Bitmap);
 }
 
 void TvcBitmap::SaveToStream(TStream& Stream) {
-  TBitmap bitmap;
-  AssignToBitmap(&bitmap);
-  bitmap.SaveToStream(Stream);
+  TBitmap Bitmap;
+  AssignToBitmap(&Bitmap);
+  Bitmap.SaveToStream(Stream);
 }
 
 // --- notification -----------------------------------------------------------------------------
@@ -375,10 +375,10 @@ void TvcBitmap::Changed(TObject* Sender) {
 
 void TvcBitmap::NotifyLinks() {
   // A handler may register or unregister links: walk a copy.
-  const std::vector<TvcChangeLink*> links = FLinks;
-  for (TvcChangeLink* link : links) {
-    link->SenderObject = this;
-    link->Change();
+  const std::vector<TvcChangeLink*> Links = FLinks;
+  for (TvcChangeLink* Link : Links) {
+    Link->SenderObject = this;
+    Link->Change();
   }
 }
 
@@ -387,8 +387,8 @@ void TvcBitmap::RegisterLink(TvcChangeLink* Link) {
 }
 
 void TvcBitmap::UnregisterLink(TvcChangeLink* Link) {
-  const auto found = std::find(FLinks.begin(), FLinks.end(), Link);
-  if (found != FLinks.end()) FLinks.erase(found);
+  const auto Found = std::find(FLinks.begin(), FLinks.end(), Link);
+  if (Found != FLinks.end()) FLinks.erase(Found);
 }
 
 // --- palettes ---------------------------------------------------------------------------------
@@ -400,18 +400,18 @@ bool TvcBitmap::PaletteDisplay() const {
 void TvcBitmap::BuildPalette() {
   if (FPaletteHandle) return;
   if (FSourceTraits[0]) {
-    std::vector<uint8_t> memory(sizeof(LOGPALETTE) + 255 * sizeof(PALETTEENTRY));
-    LOGPALETTE* palette = reinterpret_cast<LOGPALETTE*>(memory.data());
-    palette->palVersion = 0x300;
-    palette->palNumEntries = 256;
-    for (int i = 0; i < 256; ++i) {
-      const RGBQUAD& entry = FSourceColorTable[size_t(i)];
-      palette->palPalEntry[i] = PALETTEENTRY{entry.rgbRed, entry.rgbGreen, entry.rgbBlue, 0};
+    std::vector<uint8_t> Memory(sizeof(LOGPALETTE) + 255 * sizeof(PALETTEENTRY));
+    LOGPALETTE* Palette = reinterpret_cast<LOGPALETTE*>(Memory.data());
+    Palette->palVersion = 0x300;
+    Palette->palNumEntries = 256;
+    for (int I = 0; I < 256; ++I) {
+      const RGBQUAD& Entry = FSourceColorTable[size_t(I)];
+      Palette->palPalEntry[I] = PALETTEENTRY{Entry.rgbRed, Entry.rgbGreen, Entry.rgbBlue, 0};
     }
-    FPaletteHandle = CreatePalette(palette);
+    FPaletteHandle = CreatePalette(Palette);
   } else if (FSourceTraits[1]) {
-    TScreenDC screen;
-    FPaletteHandle = CreateHalftonePalette(screen);
+    TScreenDC Screen;
+    FPaletteHandle = CreateHalftonePalette(Screen);
   }
 }
 
@@ -420,14 +420,14 @@ HPALETTE TvcBitmap::BeginPaletteDraw(TCanvas* ACanvas) {
   if (FRespectPalette) {
     BuildPalette();
   } else {
-    TScreenDC screen;
-    FPaletteHandle = CreateHalftonePalette(screen);
+    TScreenDC Screen;
+    FPaletteHandle = CreateHalftonePalette(Screen);
   }
   if (!FPaletteHandle) return nullptr;
-  HDC dc = CanvasHandle(ACanvas);
-  HPALETTE previous = SelectPalette(dc, FPaletteHandle, TRUE);
-  RealizePalette(dc);
-  return previous;
+  HDC Dc = CanvasHandle(ACanvas);
+  HPALETTE Previous = SelectPalette(Dc, FPaletteHandle, TRUE);
+  RealizePalette(Dc);
+  return Previous;
 }
 
 void TvcBitmap::EndPaletteDraw(TCanvas* ACanvas, HPALETTE Previous) {
@@ -543,7 +543,7 @@ void TvcBitmap::ApplyAlphaBlend(const TvcBitmap* Blend, int32_t Amount, bool Str
   if (Empty() || !Blend || Blend->Empty()) return;
   // The stretch draws the blend bitmap opaque with its own smoothing (the same pixels as its
   // bilinear or plain stretch); the stretched copy is cached between frames.
-  const TvcBlendSource source{Blend->Raster(), Blend->Transparent(), Blend->SmoothStretching()};
-  Target().ApplyAlphaBlend(&source, Amount, StretchAllowed);
+  const TvcBlendSource Source{Blend->Raster(), Blend->Transparent(), Blend->SmoothStretching()};
+  Target().ApplyAlphaBlend(&Source, Amount, StretchAllowed);
   PixelsChanged();
 }

@@ -10,8 +10,8 @@
 
 void TvcBitmap::Draw(TCanvas* ACanvas, const RECT& Rect) {
   if (Empty() || Rect.right <= Rect.left || Rect.bottom <= Rect.top) return;
-  HPALETTE previous = nullptr;
-  if (!FPaletteHeld) previous = BeginPaletteDraw(ACanvas);
+  HPALETTE Previous = nullptr;
+  if (!FPaletteHeld) Previous = BeginPaletteDraw(ACanvas);
   if (Rect.right - Rect.left != FWidth || Rect.bottom - Rect.top != FHeight) {
     if (FSmoothStretching)
       SmoothStretchDraw(ACanvas, Rect);
@@ -22,68 +22,68 @@ void TvcBitmap::Draw(TCanvas* ACanvas, const RECT& Rect) {
   } else {
     BitBlt(CanvasHandle(ACanvas), Rect.left, Rect.top, FWidth, FHeight, FMemoryDC, 0, 0, SRCCOPY);
   }
-  if (!FPaletteHeld) EndPaletteDraw(ACanvas, previous);
+  if (!FPaletteHeld) EndPaletteDraw(ACanvas, Previous);
 }
 
 void TvcBitmap::SmoothStretchDraw(TCanvas* ACanvas, const RECT& Rect) {
-  TvcBitmap stretched;
-  stretched.CreateDib(Rect.right - Rect.left, Rect.bottom - Rect.top);
-  if (stretched.Empty()) return;
-  vcfx::SmoothStretch(Raster(), stretched.Raster(), FWorkspace.Scratch);
+  TvcBitmap Stretched;
+  Stretched.CreateDib(Rect.right - Rect.left, Rect.bottom - Rect.top);
+  if (Stretched.Empty()) return;
+  vcfx::SmoothStretch(Raster(), Stretched.Raster(), FWorkspace.Scratch);
   if (Transparent())
-    stretched.TransparentDraw(ACanvas, Rect);
+    Stretched.TransparentDraw(ACanvas, Rect);
   else
-    stretched.Draw(ACanvas, Rect);
+    Stretched.Draw(ACanvas, Rect);
 }
 
 void TvcBitmap::FastStretchDraw(TCanvas* ACanvas, const RECT& Rect) {
-  const int32_t width = Rect.right - Rect.left, height = Rect.bottom - Rect.top;
+  const int32_t Width = Rect.right - Rect.left, Height = Rect.bottom - Rect.top;
   if (!Transparent()) {
-    HDC dc = CanvasHandle(ACanvas);
-    SetStretchBltMode(dc, COLORONCOLOR);
-    StretchBlt(dc, Rect.left, Rect.top, width, height, FMemoryDC, 0, 0, FWidth, FHeight, SRCCOPY);
+    HDC Dc = CanvasHandle(ACanvas);
+    SetStretchBltMode(Dc, COLORONCOLOR);
+    StretchBlt(Dc, Rect.left, Rect.top, Width, Height, FMemoryDC, 0, 0, FWidth, FHeight, SRCCOPY);
     return;
   }
-  TvcBitmap stretched;
-  stretched.CreateDib(width, height);
-  if (stretched.Empty()) return;
-  StretchBlt(stretched.FMemoryDC, 0, 0, width, height, FMemoryDC, 0, 0, FWidth, FHeight, SRCCOPY);
-  stretched.TransparentDraw(ACanvas, Rect);
+  TvcBitmap Stretched;
+  Stretched.CreateDib(Width, Height);
+  if (Stretched.Empty()) return;
+  StretchBlt(Stretched.FMemoryDC, 0, 0, Width, Height, FMemoryDC, 0, 0, FWidth, FHeight, SRCCOPY);
+  Stretched.TransparentDraw(ACanvas, Rect);
 }
 
 void TvcBitmap::TileDraw(TCanvas* ACanvas, const RECT& Rect) {
   if (Empty()) return;
   FPaletteHeld = true;
-  const HPALETTE previous = BeginPaletteDraw(ACanvas);
+  const HPALETTE Previous = BeginPaletteDraw(ACanvas);
   // The tiles start at the origin; a rectangle off the origin shifts them left and up.
-  for (int32_t y = 0; y < Rect.bottom; y += FHeight)
-    for (int32_t x = 0; x < Rect.right; x += FWidth)
-      Draw(ACanvas, RECT{x - Rect.left, y - Rect.top, x - Rect.left + FWidth, y - Rect.top + FHeight});
+  for (int32_t Y = 0; Y < Rect.bottom; Y += FHeight)
+    for (int32_t X = 0; X < Rect.right; X += FWidth)
+      Draw(ACanvas, RECT{X - Rect.left, Y - Rect.top, X - Rect.left + FWidth, Y - Rect.top + FHeight});
   FPaletteHeld = false;
-  EndPaletteDraw(ACanvas, previous);
+  EndPaletteDraw(ACanvas, Previous);
 }
 
 void TvcBitmap::TransparentDraw(TCanvas* ACanvas, const RECT& Rect) {
-  TBitmap* mask = GetMask();
-  if (!mask) return;
-  TBitmap image;
-  image.SetPixelFormat(pf24bit);
-  image.SetSize(FWidth, FHeight);
-  image.Canvas()->CopyRect(RECT{0, 0, FWidth, FHeight}, FCanvas.get(), RECT{0, 0, FWidth, FHeight});
-  DrawMasked(ACanvas, Rect, &image, mask, true);
+  TBitmap* Mask = GetMask();
+  if (!Mask) return;
+  TBitmap Image;
+  Image.SetPixelFormat(pf24bit);
+  Image.SetSize(FWidth, FHeight);
+  Image.Canvas()->CopyRect(RECT{0, 0, FWidth, FHeight}, FCanvas.get(), RECT{0, 0, FWidth, FHeight});
+  DrawMasked(ACanvas, Rect, &Image, Mask, true);
 }
 
 TBitmap* TvcBitmap::GetMask() {
   if (FMask || Empty()) return FMask.get();
-  TvcBitmap copy;
-  copy.Assign(this);
-  TvcPixel key = ReadPixel(FPixelData);
-  if (FTransparentColor != clNone) ColorToBGR(FTransparentColor, key);
-  copy.MakeMask(key);
-  auto mask = std::make_unique<TBitmap>();
-  mask->Assign(&copy);
-  mask->SetMonochrome(true);
-  FMask = std::move(mask);
+  TvcBitmap Copy;
+  Copy.Assign(this);
+  TvcPixel Key = ReadPixel(FPixelData);
+  if (FTransparentColor != clNone) ColorToBGR(FTransparentColor, Key);
+  Copy.MakeMask(Key);
+  auto Mask = std::make_unique<TBitmap>();
+  Mask->Assign(&Copy);
+  Mask->SetMonochrome(true);
+  FMask = std::move(Mask);
   return FMask.get();
 }
 

@@ -28,10 +28,10 @@ void TvcRotate::SetAngle(int32_t Value) {
 }
 
 void TvcRotate::Assign(TPersistent* Source) {
-  if (auto* rotate = dynamic_cast<TvcRotate*>(Source)) {
-    SetCenterX(rotate->FCenterX);
-    SetCenterY(rotate->FCenterY);
-    SetAngle(rotate->FAngle);
+  if (auto* Rotate = dynamic_cast<TvcRotate*>(Source)) {
+    SetCenterX(Rotate->FCenterX);
+    SetCenterY(Rotate->FCenterY);
+    SetAngle(Rotate->FAngle);
     return;
   }
   TPersistent::Assign(Source);
@@ -78,10 +78,10 @@ void TvcAlphaBlend::BitmapChanged() {
 }
 
 void TvcAlphaBlend::Assign(TPersistent* Source) {
-  if (auto* blend = dynamic_cast<TvcAlphaBlend*>(Source)) {
-    SetBitmap(blend->FBitmap.get());
-    SetTransparent(blend->Transparent());
-    SetAmount(blend->FAmount);
+  if (auto* Blend = dynamic_cast<TvcAlphaBlend*>(Source)) {
+    SetBitmap(Blend->FBitmap.get());
+    SetTransparent(Blend->Transparent());
+    SetAmount(Blend->FAmount);
     return;
   }
   TPersistent::Assign(Source);
@@ -114,11 +114,11 @@ void TvcWave::SetWrap(bool Value) {
 }
 
 void TvcWave::Assign(TPersistent* Source) {
-  if (auto* wave = dynamic_cast<TvcWave*>(Source)) {
-    SetXDiv(wave->FXDiv);
-    SetYDiv(wave->FYDiv);
-    SetRatio(wave->FRatio);
-    SetWrap(wave->FWrap);
+  if (auto* Wave = dynamic_cast<TvcWave*>(Source)) {
+    SetXDiv(Wave->FXDiv);
+    SetYDiv(Wave->FYDiv);
+    SetRatio(Wave->FRatio);
+    SetWrap(Wave->FWrap);
     return;
   }
   TPersistent::Assign(Source);
@@ -203,26 +203,26 @@ void TvcBitmapOptions::SetVerticallyFlipped(bool Value) {
 }
 
 void TvcBitmapOptions::Assign(TPersistent* Source) {
-  if (auto* options = dynamic_cast<TvcBitmapOptions*>(Source)) {
+  if (auto* Options = dynamic_cast<TvcBitmapOptions*>(Source)) {
     // Each writer runs the pipeline when its value changes; a whole copy runs it once at the end.
     ++FLockCount;
     try {
-      FAlphaBlend->Assign(options->FAlphaBlend.get());
-      FRotation->Assign(options->FRotation.get());
-      FWave->Assign(options->FWave.get());
-      SetColor(options->FColor);
-      SetTintColor(options->FTintColor);
-      SetLightness(options->FLightness);
-      SetSaturation(options->FSaturation);
-      SetSponge(options->FSponge);
-      SetGaussianBlur(options->FGaussianBlur);
-      SetContrast(options->FContrast);
-      SetSharpen(options->FSharpen);
-      SetEmbossed(options->FEmbossed);
-      SetInverted(options->FInverted);
-      SetGrayScale(options->FGrayScale);
-      SetHorizontallyFlipped(options->FHorizontallyFlipped);
-      SetVerticallyFlipped(options->FVerticallyFlipped);
+      FAlphaBlend->Assign(Options->FAlphaBlend.get());
+      FRotation->Assign(Options->FRotation.get());
+      FWave->Assign(Options->FWave.get());
+      SetColor(Options->FColor);
+      SetTintColor(Options->FTintColor);
+      SetLightness(Options->FLightness);
+      SetSaturation(Options->FSaturation);
+      SetSponge(Options->FSponge);
+      SetGaussianBlur(Options->FGaussianBlur);
+      SetContrast(Options->FContrast);
+      SetSharpen(Options->FSharpen);
+      SetEmbossed(Options->FEmbossed);
+      SetInverted(Options->FInverted);
+      SetGrayScale(Options->FGrayScale);
+      SetHorizontallyFlipped(Options->FHorizontallyFlipped);
+      SetVerticallyFlipped(Options->FVerticallyFlipped);
     } catch (...) {
       --FLockCount;
       throw;
@@ -243,29 +243,29 @@ void TvcBitmapOptions::LockUpdates() {
 }
 
 TvcEffectSettings TvcBitmapOptions::EffectSettings() const {
-  TvcEffectSettings settings;
-  settings.GrayScale = FGrayScale;
-  settings.Lightness = FLightness;
-  settings.AlphaBlendAmount = FAlphaBlend->Amount();
-  settings.Color = FColor;
-  settings.TintColor = FTintColor;
-  settings.Sponge = FSponge;
-  settings.Saturation = FSaturation;
-  settings.GaussianBlur = FGaussianBlur;
-  settings.Embossed = FEmbossed;
-  settings.Inverted = FInverted;
-  settings.Contrast = FContrast;
-  settings.Sharpen = FSharpen;
-  settings.HorizontallyFlipped = FHorizontallyFlipped;
-  settings.VerticallyFlipped = FVerticallyFlipped;
-  settings.WaveWrap = FWave->Wrap();
-  settings.WaveXDiv = FWave->XDiv();
-  settings.WaveYDiv = FWave->YDiv();
-  settings.WaveRatio = FWave->Ratio();
-  settings.RotationCenterX = FRotation->CenterX();
-  settings.RotationCenterY = FRotation->CenterY();
-  settings.RotationAngle = FRotation->Angle();
-  return settings;
+  TvcEffectSettings Settings;
+  Settings.GrayScale = FGrayScale;
+  Settings.Lightness = FLightness;
+  Settings.AlphaBlendAmount = FAlphaBlend->Amount();
+  Settings.Color = FColor;
+  Settings.TintColor = FTintColor;
+  Settings.Sponge = FSponge;
+  Settings.Saturation = FSaturation;
+  Settings.GaussianBlur = FGaussianBlur;
+  Settings.Embossed = FEmbossed;
+  Settings.Inverted = FInverted;
+  Settings.Contrast = FContrast;
+  Settings.Sharpen = FSharpen;
+  Settings.HorizontallyFlipped = FHorizontallyFlipped;
+  Settings.VerticallyFlipped = FVerticallyFlipped;
+  Settings.WaveWrap = FWave->Wrap();
+  Settings.WaveXDiv = FWave->XDiv();
+  Settings.WaveYDiv = FWave->YDiv();
+  Settings.WaveRatio = FWave->Ratio();
+  Settings.RotationCenterX = FRotation->CenterX();
+  Settings.RotationCenterY = FRotation->CenterY();
+  Settings.RotationAngle = FRotation->Angle();
+  return Settings;
 }
 
 bool TvcBitmapOptions::OwnerSmoothStretching() const {
@@ -277,69 +277,69 @@ namespace {
 // The rows of a bitmap that can be read in place: a 24-bit section drawn opaque. Anything else
 // (other formats, device bitmaps, transparent drawing) goes through a converted copy.
 bool DirectRaster(TGraphic* Graphic, TvcRaster& Raster) {
-  auto* bitmap = dynamic_cast<TBitmap*>(Graphic);
-  if (!bitmap || bitmap->Transparent() || bitmap->HandleType() != bmDIB || bitmap->PixelFormat() != pf24bit)
+  auto* Bitmap = dynamic_cast<TBitmap*>(Graphic);
+  if (!Bitmap || Bitmap->Transparent() || Bitmap->HandleType() != bmDIB || Bitmap->PixelFormat() != pf24bit)
     return false;
-  const int32_t width = bitmap->Width(), height = bitmap->Height();
-  if (width <= 0 || height <= 0) return false;
-  auto* top = static_cast<uint8_t*>(bitmap->ScanLine(0));
-  const int32_t rowSize =
-      height > 1 ? int32_t(static_cast<uint8_t*>(bitmap->ScanLine(1)) - top) : vcRowSize(width);
-  Raster = TvcRaster{top, width, height, rowSize};
+  const int32_t Width = Bitmap->Width(), Height = Bitmap->Height();
+  if (Width <= 0 || Height <= 0) return false;
+  auto* Top = static_cast<uint8_t*>(Bitmap->ScanLine(0));
+  const int32_t RowSize =
+      Height > 1 ? int32_t(static_cast<uint8_t*>(Bitmap->ScanLine(1)) - Top) : vcRowSize(Width);
+  Raster = TvcRaster{Top, Width, Height, RowSize};
   return true;
 }
 
 }  // namespace
 
 void TvcBitmapOptions::CopySource(TGraphic* Graphic) {
-  TvcBitmap* target = FTargetBitmap;
-  const int32_t width = target->Width(), height = target->Height();
-  if (width == Graphic->Width() && height == Graphic->Height()) {
+  TvcBitmap* Target = FTargetBitmap;
+  const int32_t Width = Target->Width(), Height = Target->Height();
+  if (Width == Graphic->Width() && Height == Graphic->Height()) {
     // A bitmap passes its Transparent flag on; any other graphic is drawn into a 24-bit copy.
-    target->Assign(Graphic);
+    Target->Assign(Graphic);
     return;
   }
-  TvcRaster rows;
+  TvcRaster Rows;
   if (FTileMode) {
-    if (DirectRaster(Graphic, rows))
-      target->TileFrom(rows);
+    if (DirectRaster(Graphic, Rows))
+      Target->TileFrom(Rows);
     else
-      TileGraphic(Graphic, target->Canvas(), RECT{0, 0, width, height});
+      TileGraphic(Graphic, Target->Canvas(), RECT{0, 0, Width, Height});
     return;
   }
-  const bool smooth = OwnerSmoothStretching();
-  if (DirectRaster(Graphic, rows)) {
-    target->StretchFrom(rows, smooth);
+  const bool Smooth = OwnerSmoothStretching();
+  if (DirectRaster(Graphic, Rows)) {
+    Target->StretchFrom(Rows, Smooth);
     return;
   }
   if (!FStretchSource) FStretchSource = std::make_unique<TvcBitmap>();
-  TvcBitmap& source = *FStretchSource;
+  TvcBitmap& Source = *FStretchSource;
   // As a fresh copy would be: opaque unless the picture passes its own flag on.
-  source.SetTransparent(false);
-  source.Assign(Graphic);
-  source.SetSmoothStretching(smooth);
-  if (source.Empty()) return;
-  if (source.Transparent()) {
+  Source.SetTransparent(false);
+  Source.Assign(Graphic);
+  Source.SetSmoothStretching(Smooth);
+  if (Source.Empty()) return;
+  if (Source.Transparent()) {
     // Drawn through its mask over what the target already holds.
-    target->Canvas()->StretchDraw(RECT{0, 0, width, height}, &source);
+    Target->Canvas()->StretchDraw(RECT{0, 0, Width, Height}, &Source);
   } else {
-    target->StretchFrom(source.Raster(), smooth);
+    Target->StretchFrom(Source.Raster(), Smooth);
   }
 }
 
 void TvcBitmapOptions::ApplyEffects() {
   if (FOwnerControl && FOwnerControl->ComponentState().Contains(csLoading)) return;
   if (!FTargetBitmap || FTargetBitmap->Empty()) return;
-  TGraphic* graphic = FSourcePicture ? FSourcePicture->Graphic() : nullptr;
-  if (!graphic || graphic->Empty()) return;
+  TGraphic* Graphic = FSourcePicture ? FSourcePicture->Graphic() : nullptr;
+  if (!Graphic || Graphic->Empty()) return;
   if (FLockCount > 0) return;
   FRunning = true;
   try {
-    const TvcEffectSettings settings = EffectSettings();
+    const TvcEffectSettings Settings = EffectSettings();
     // The effects' workers wake while the picture is copied in, ready for the first effect.
-    const TvcBandHold hold(vcAnyEffect(settings) ? &FTargetBitmap->Workspace().Scratch.Bands() : nullptr);
-    CopySource(graphic);
-    RunEffectChain(*FTargetBitmap, settings, FAlphaBlend->Bitmap());
+    const TvcBandHold Hold(vcAnyEffect(Settings) ? &FTargetBitmap->Workspace().Scratch.Bands() : nullptr);
+    CopySource(Graphic);
+    RunEffectChain(*FTargetBitmap, Settings, FAlphaBlend->Bitmap());
   } catch (...) {
     FRunning = false;
     throw;

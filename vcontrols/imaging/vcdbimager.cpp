@@ -17,9 +17,9 @@ void TvcDBCustomImager::ResizeWorkBitmap() {
     FBitmapOptions->ApplyEffects();
     return;
   }
-  const SIZE extent = WorkBitmapExtent(FPreProcess, FDrawStyle, FBitmapOptions->Rotation()->Angle(),
+  const SIZE Extent = WorkBitmapExtent(FPreProcess, FDrawStyle, FBitmapOptions->Rotation()->Angle(),
                                        SIZE{FPicture->Width(), FPicture->Height()}, SIZE{Width(), Height()});
-  FWorkBitmap->EnsureSize(extent.cx, extent.cy);
+  FWorkBitmap->EnsureSize(Extent.cx, Extent.cy);
   FResizing = true;
   try {
     RefreshEffects();

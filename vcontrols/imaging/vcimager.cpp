@@ -104,12 +104,12 @@ void TvcCustomImager::SetTabOrder(int32_t Value) {
 // --- the focus window ---------------------------------------------------------------------------
 
 TvcImagerWinControl* TvcCustomImager::CreateFocusControl() {
-  auto* window = new TvcImagerWinControl(this);
-  window->SetVisible(true);
-  window->SetBounds(0, 0, 0, 0);
-  window->SetParent(Parent());
-  window->SetTabStop(FTabStop);
-  return window;
+  auto* Window = new TvcImagerWinControl(this);
+  Window->SetVisible(true);
+  Window->SetBounds(0, 0, 0, 0);
+  Window->SetParent(Parent());
+  Window->SetTabStop(FTabStop);
+  return Window;
 }
 
 void TvcCustomImager::EnsureFocusWindow() {
@@ -117,11 +117,11 @@ void TvcCustomImager::EnsureFocusWindow() {
 }
 
 void TvcCustomImager::FreeFocusWindow() {
-  TvcImagerWinControl* window = FFocusWindow;
-  if (!window) return;
+  TvcImagerWinControl* Window = FFocusWindow;
+  if (!Window) return;
   FFocusWindow = nullptr;
-  window->DetachImager();
-  window->Free();
+  Window->DetachImager();
+  Window->Free();
 }
 
 void TvcCustomImager::SetParent(TWinControl* AParent) {
@@ -141,8 +141,8 @@ void TvcCustomImager::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
 
 void TvcCustomImager::FocusChanged(bool Entering) {
   try {
-    TNotifyEvent& event = Entering ? OnEnter : OnExit;
-    if (event) event(this);
+    TNotifyEvent& Event = Entering ? OnEnter : OnExit;
+    if (Event) Event(this);
     FShowingFocus = Entering;
     Invalidate();
   } catch (...) {
@@ -192,16 +192,16 @@ void TvcCustomImager::ImageKeyUp(WORD& Key, TShiftState Shift) {
 // --- clipboard ----------------------------------------------------------------------------------
 
 void TvcCustomImager::CopyToClipboard() {
-  TBitmap bitmap;
-  FWorkBitmap->AssignToBitmap(&bitmap);
-  Clipboard()->Assign(&bitmap);
+  TBitmap Bitmap;
+  FWorkBitmap->AssignToBitmap(&Bitmap);
+  Clipboard()->Assign(&Bitmap);
 }
 
 void TvcCustomImager::PasteFromClipboard() {
   if (!Clipboard()->HasFormat(CF_BITMAP)) return;
-  TBitmap* bitmap = FPicture->Bitmap();
-  bitmap->Assign(Clipboard());
-  bitmap->SetTransparent(FTransparent);
+  TBitmap* Bitmap = FPicture->Bitmap();
+  Bitmap->Assign(Clipboard());
+  Bitmap->SetTransparent(FTransparent);
 }
 
 void TvcCustomImager::CutToClipboard() {

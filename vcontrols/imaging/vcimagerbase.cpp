@@ -75,8 +75,8 @@ template <class TBase>
 void TvcImagerBase<TBase>::SetRespectPalette(bool Value) {
   FRespectPalette = Value;
   // The colour effects move every pixel off the picture's own palette.
-  const bool coloured = FBitmapOptions->Color() != clNone || FBitmapOptions->TintColor() != clNone;
-  FWorkBitmap->SetRespectPalette(Value && !coloured);
+  const bool Coloured = FBitmapOptions->Color() != clNone || FBitmapOptions->TintColor() != clNone;
+  FWorkBitmap->SetRespectPalette(Value && !Coloured);
   this->Invalidate();
 }
 
@@ -110,17 +110,17 @@ void TvcImagerBase<TBase>::RegisterLink(TvcChangeLink* Link) {
 
 template <class TBase>
 void TvcImagerBase<TBase>::UnregisterLink(TvcChangeLink* Link) {
-  const auto found = std::find(FLinks.begin(), FLinks.end(), Link);
-  if (found != FLinks.end()) FLinks.erase(found);
+  const auto Found = std::find(FLinks.begin(), FLinks.end(), Link);
+  if (Found != FLinks.end()) FLinks.erase(Found);
 }
 
 template <class TBase>
 void TvcImagerBase<TBase>::NotifyLinks() {
   // A link's handler may register or unregister links: walk a copy.
-  const std::vector<TvcChangeLink*> links = FLinks;
-  for (TvcChangeLink* link : links) {
-    link->SenderObject = FWorkBitmap.get();
-    link->Change();
+  const std::vector<TvcChangeLink*> Links = FLinks;
+  for (TvcChangeLink* Link : Links) {
+    Link->SenderObject = FWorkBitmap.get();
+    Link->Change();
   }
 }
 
@@ -141,10 +141,10 @@ void TvcImagerBase<TBase>::RefreshEffects() {
 template <class TBase>
 void TvcImagerBase<TBase>::ResizeWorkBitmap() {
   if (Loading()) return;
-  const SIZE extent =
+  const SIZE Extent =
       WorkBitmapExtent(FPreProcess, FDrawStyle, FBitmapOptions->Rotation()->Angle(),
                        SIZE{FPicture->Width(), FPicture->Height()}, SIZE{this->Width(), this->Height()});
-  FWorkBitmap->EnsureSize(extent.cx, extent.cy);
+  FWorkBitmap->EnsureSize(Extent.cx, Extent.cy);
   // A work bitmap left empty (a control or picture of no size) has nothing to process; asking
   // for the effects again would only come back here.
   if (!FWorkBitmap->Empty()) RefreshEffects();
@@ -154,11 +154,11 @@ void TvcImagerBase<TBase>::ResizeWorkBitmap() {
 template <class TBase>
 void TvcImagerBase<TBase>::UpdateAutoSize() {
   if (!this->FAutoSize || PictureEmpty() || Loading() || this->Align() != alNone) return;
-  const int32_t width = FPicture->Width(), height = FPicture->Height();
-  if (width == this->Width() && height == this->Height()) return;
+  const int32_t Width = FPicture->Width(), Height = FPicture->Height();
+  if (Width == this->Width() && Height == this->Height()) return;
   FAutoSizing = true;
   try {
-    SetBounds(this->Left(), this->Top(), width, height);
+    SetBounds(this->Left(), this->Top(), Width, Height);
   } catch (...) {
     FAutoSizing = false;
     throw;
@@ -187,12 +187,12 @@ void TvcImagerBase<TBase>::PictureChanged(TObject*) {
 template <class TBase>
 bool TvcImagerBase<TBase>::PaintCoversControl() const {
   if (FTransparent || FWorkBitmap->Empty() || FWorkBitmap->Transparent()) return false;
-  const RECT rect = GetDrawRect();
+  const RECT Rect = GetDrawRect();
   // A plain draw puts the work bitmap at its own size; the other styles fill the rectangle.
-  const bool plain = !FPreProcess || FDrawStyle == dsNormal || FDrawStyle == dsCenter;
-  const LONG right = plain ? rect.left + FWorkBitmap->Width() : rect.right;
-  const LONG bottom = plain ? rect.top + FWorkBitmap->Height() : rect.bottom;
-  return rect.left <= 0 && rect.top <= 0 && right >= this->Width() && bottom >= this->Height();
+  const bool Plain = !FPreProcess || FDrawStyle == dsNormal || FDrawStyle == dsCenter;
+  const LONG Right = Plain ? Rect.left + FWorkBitmap->Width() : Rect.right;
+  const LONG Bottom = Plain ? Rect.top + FWorkBitmap->Height() : Rect.bottom;
+  return Rect.left <= 0 && Rect.top <= 0 && Right >= this->Width() && Bottom >= this->Height();
 }
 
 // --- geometry and painting ----------------------------------------------------------------------
@@ -211,16 +211,16 @@ void TvcImagerBase<TBase>::SetBounds(int ALeft, int ATop, int AWidth, int AHeigh
   FBoundsChanging = true;
   try {
     // The parent must not erase the image's area while it moves: the image repaints at once.
-    TWinControl* parent = this->FParent;
-    const TControlStyle parentStyle = parent ? parent->ControlStyle() : TControlStyle{};
-    if (parent) parent->SetControlStyle(parentStyle + TControlStyle{csOpaque});
+    TWinControl* Parent = this->FParent;
+    const TControlStyle ParentStyle = Parent ? Parent->ControlStyle() : TControlStyle{};
+    if (Parent) Parent->SetControlStyle(ParentStyle + TControlStyle{csOpaque});
     try {
       TBase::SetBounds(ALeft, ATop, AWidth, AHeight);
     } catch (...) {
-      if (parent) parent->SetControlStyle(parentStyle);
+      if (Parent) Parent->SetControlStyle(ParentStyle);
       throw;
     }
-    if (parent) parent->SetControlStyle(parentStyle);
+    if (Parent) Parent->SetControlStyle(ParentStyle);
     if (this->Visible()) this->Update();
     ResizeWorkBitmap();
   } catch (...) {
@@ -240,7 +240,7 @@ RECT TvcImagerBase<TBase>::GetDrawRect() const {
 template <class TBase>
 void TvcImagerBase<TBase>::Paint() {
   if (this->ComponentState().Contains(csDestroying)) return;
-  TCanvas* canvas = this->Canvas();
+  TCanvas* Canvas = this->Canvas();
   if (FWorkBitmap->Empty() && !PictureEmpty()) {
     // The run invalidates the control, which then paints the result.
     RefreshEffects();
@@ -248,32 +248,32 @@ void TvcImagerBase<TBase>::Paint() {
   }
   if (FWorkBitmap->Empty()) {
     if (this->ComponentState().Contains(csDesigning)) {
-      canvas->Pen()->SetStyle(psDash);
-      canvas->Pen()->SetColor(clBlack);
-      canvas->Brush()->SetStyle(bsSolid);
-      canvas->Brush()->SetColor(clWhite);
-      canvas->Rectangle(0, 0, this->Width(), this->Height());
+      Canvas->Pen()->SetStyle(psDash);
+      Canvas->Pen()->SetColor(clBlack);
+      Canvas->Brush()->SetStyle(bsSolid);
+      Canvas->Brush()->SetColor(clWhite);
+      Canvas->Rectangle(0, 0, this->Width(), this->Height());
     }
     return;
   }
-  const RECT rect = GetDrawRect();
-  TvcBitmap* work = FWorkBitmap.get();
+  const RECT Rect = GetDrawRect();
+  TvcBitmap* Work = FWorkBitmap.get();
   if (!FPreProcess) {
-    canvas->Draw(rect.left, rect.top, work);
+    Canvas->Draw(Rect.left, Rect.top, Work);
     return;
   }
   switch (FDrawStyle) {
     case dsNormal:
     case dsCenter:
-      canvas->Draw(rect.left, rect.top, work);
+      Canvas->Draw(Rect.left, Rect.top, Work);
       break;
     case dsStretch:
     case dsProportional:
     case dsProportionalCenter:
-      canvas->StretchDraw(rect, work);
+      Canvas->StretchDraw(Rect, Work);
       break;
     case dsTile:
-      work->TileDraw(canvas, rect);
+      Work->TileDraw(Canvas, Rect);
       break;
   }
 }

@@ -19,15 +19,15 @@ TvcVectorPath ProcessorPath() {
 }
 
 TvcVectorPath& ChosenPath() {
-  static TvcVectorPath path = TvcVectorPath::Widest;
-  return path;
+  static TvcVectorPath Path = TvcVectorPath::Widest;
+  return Path;
 }
 
 }  // namespace
 
 TvcVectorPath vcVectorPath() {
-  static const TvcVectorPath available = ProcessorPath();
-  return std::min(available, ChosenPath());
+  static const TvcVectorPath Available = ProcessorPath();
+  return std::min(Available, ChosenPath());
 }
 
 bool vcUseWidePath() {
@@ -35,7 +35,7 @@ bool vcUseWidePath() {
 }
 
 TvcVectorPath vcSetVectorPath(TvcVectorPath Path) {
-  const TvcVectorPath previous = ChosenPath();
+  const TvcVectorPath Previous = ChosenPath();
   ChosenPath() = Path;
-  return previous;
+  return Previous;
 }

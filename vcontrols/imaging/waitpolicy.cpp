@@ -36,25 +36,25 @@ void WakeAll(int32_t& Word) {
 }  // namespace
 
 int32_t Await(int32_t& Word, int32_t& Sleepers, TReady Ready, int32_t Argument) {
-  const std::atomic_ref<int32_t> word(Word);
-  int32_t value = word.load(std::memory_order_acquire);
-  if (Ready(value, Argument)) return value;
-  const auto end = std::chrono::steady_clock::now() + SpinTime;
-  for (int32_t round = 1;; ++round) {
+  const std::atomic_ref<int32_t> Shared(Word);
+  int32_t Value = Shared.load(std::memory_order_acquire);
+  if (Ready(Value, Argument)) return Value;
+  const auto End = std::chrono::steady_clock::now() + SpinTime;
+  for (int32_t Round = 1;; ++Round) {
     Pause();
-    value = word.load(std::memory_order_acquire);
-    if (Ready(value, Argument)) return value;
-    if (round % YieldRounds == 0) std::this_thread::yield();
-    if (round % ClockRounds == 0 && std::chrono::steady_clock::now() >= end) break;
+    Value = Shared.load(std::memory_order_acquire);
+    if (Ready(Value, Argument)) return Value;
+    if (Round % YieldRounds == 0) std::this_thread::yield();
+    if (Round % ClockRounds == 0 && std::chrono::steady_clock::now() >= End) break;
   }
-  const std::atomic_ref<int32_t> sleepers(Sleepers);
+  const std::atomic_ref<int32_t> SharedSleepers(Sleepers);
   for (;;) {
-    sleepers.fetch_add(1, std::memory_order_seq_cst);
-    value = word.load(std::memory_order_seq_cst);
-    if (!Ready(value, Argument)) Sleep(Word, value);
-    sleepers.fetch_sub(1, std::memory_order_relaxed);
-    value = word.load(std::memory_order_acquire);
-    if (Ready(value, Argument)) return value;
+    SharedSleepers.fetch_add(1, std::memory_order_seq_cst);
+    Value = Shared.load(std::memory_order_seq_cst);
+    if (!Ready(Value, Argument)) Sleep(Word, Value);
+    SharedSleepers.fetch_sub(1, std::memory_order_relaxed);
+    Value = Shared.load(std::memory_order_acquire);
+    if (Ready(Value, Argument)) return Value;
   }
 }
 

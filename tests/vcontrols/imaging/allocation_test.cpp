@@ -27,11 +27,11 @@ std::atomic<size_t> GLargestAllocation{0};
 void* CountedAllocation(size_t Size) {
   if (GCounting.load(std::memory_order_relaxed)) {
     ++GAllocations;
-    size_t largest = GLargestAllocation.load(std::memory_order_relaxed);
-    while (Size > largest && !GLargestAllocation.compare_exchange_weak(largest, Size)) {
+    size_t Largest = GLargestAllocation.load(std::memory_order_relaxed);
+    while (Size > Largest && !GLargestAllocation.compare_exchange_weak(Largest, Size)) {
     }
   }
-  if (void* memory = std::malloc(Size ? Size : 1)) return memory;
+  if (void* Memory = std::malloc(Size ? Size : 1)) return Memory;
   throw std::bad_alloc();
 }
 
@@ -70,49 +70,49 @@ INSTANTIATE_TEST_SUITE_P(Threads, EffectAllocationTest, testing::Values(1, 4),
                          [](const auto& Info) { return std::to_string(Info.param) + "Threads"; });
 
 TEST_P(EffectAllocationTest, SteadyStateFramesAllocateNothing) {
-  const int32_t width = 320, height = 240;
-  TTestImage frame = TTestImage::Random(width, height, 51);
-  TTestImage work(width, height);
-  TTestImage blend = TTestImage::Random(100, 80, 52);
-  const TvcBlendSource blendSource{blend.Raster(), true, true};
+  const int32_t Width = 320, Height = 240;
+  TTestImage Frame = TTestImage::Random(Width, Height, 51);
+  TTestImage Work(Width, Height);
+  TTestImage Blend = TTestImage::Random(100, 80, 52);
+  const TvcBlendSource BlendSource{Blend.Raster(), true, true};
 
   // Every effect on, with the option tables' default values.
-  TvcEffectSettings settings;
-  settings.GrayScale = settings.Embossed = settings.Inverted = true;
-  settings.HorizontallyFlipped = settings.VerticallyFlipped = true;
-  settings.Lightness = 60;
-  settings.AlphaBlendAmount = 75;
-  settings.Color = clTeal;
-  settings.TintColor = clSkyBlue;
-  settings.Contrast = 80;
-  settings.Saturation = 500;
-  settings.Sharpen = 1;
-  settings.Sponge = 10;
-  settings.GaussianBlur = 2;
-  settings.WaveRatio = 5;
-  settings.WaveXDiv = 20;
-  settings.WaveYDiv = 15;
-  settings.RotationAngle = 10;
+  TvcEffectSettings Settings;
+  Settings.GrayScale = Settings.Embossed = Settings.Inverted = true;
+  Settings.HorizontallyFlipped = Settings.VerticallyFlipped = true;
+  Settings.Lightness = 60;
+  Settings.AlphaBlendAmount = 75;
+  Settings.Color = clTeal;
+  Settings.TintColor = clSkyBlue;
+  Settings.Contrast = 80;
+  Settings.Saturation = 500;
+  Settings.Sharpen = 1;
+  Settings.Sponge = 10;
+  Settings.GaussianBlur = 2;
+  Settings.WaveRatio = 5;
+  Settings.WaveXDiv = 20;
+  Settings.WaveYDiv = 15;
+  Settings.RotationAngle = 10;
 
-  TvcEffectWorkspace workspace;
-  auto runFrame = [&] {
-    vcfx::CopyPixels(frame.Raster(), work.Raster());
-    TvcRasterTarget target(work.Raster(), workspace, clWhite);
-    RunEffectChain(target, settings, &blendSource);
+  TvcEffectWorkspace Workspace;
+  auto RunFrame = [&] {
+    vcfx::CopyPixels(Frame.Raster(), Work.Raster());
+    TvcRasterTarget Target(Work.Raster(), Workspace, clWhite);
+    RunEffectChain(Target, Settings, &BlendSource);
   };
-  runFrame();  // grows the buffers
+  RunFrame();  // grows the buffers
 
   // The counter sees allocations at all.
   GAllocations = 0;
   GCounting = true;
-  int* volatile probe = new int(1);
-  delete probe;
+  int* volatile Probe = new int(1);
+  delete Probe;
   GCounting = false;
   ASSERT_EQ(GAllocations.load(), 1u);
 
   GAllocations = GLargestAllocation = 0;
   GCounting = true;
-  for (int i = 0; i < 30; ++i) runFrame();
+  for (int I = 0; I < 30; ++I) RunFrame();
   GCounting = false;
   EXPECT_EQ(GAllocations.load(), 0u) << "largest " << GLargestAllocation.load() << " bytes";
 }
@@ -121,44 +121,44 @@ TEST_P(EffectAllocationTest, SteadyStateFramesAllocateNothing) {
 // to the work bitmap, the chain run on it, the processed picture copied out again. Small
 // bookkeeping allocations of the graphics layer are allowed; none may be frame-sized.
 TEST_P(EffectAllocationTest, BitmapRoadAllocatesNoFrameSizedMemory) {
-  const int32_t width = 320, height = 240;
-  TBitmap frames[2];
-  for (TBitmap& frame : frames) {
-    frame.SetPixelFormat(pf24bit);
-    frame.SetSize(width, height);
+  const int32_t Width = 320, Height = 240;
+  TBitmap Frames[2];
+  for (TBitmap& Frame : Frames) {
+    Frame.SetPixelFormat(pf24bit);
+    Frame.SetSize(Width, Height);
   }
-  frames[1].Canvas()->Brush()->SetColor(TColor(0x336699));
-  frames[1].Canvas()->FillRect(RECT{0, 0, width, height});
-  TvcBitmap work, blend;
-  blend.CreateDib(100, 80);
-  blend.SetSmoothStretching(true);
-  TBitmap processed;
-  TvcEffectSettings settings;
-  settings.GrayScale = settings.Embossed = true;
-  settings.Lightness = 60;
-  settings.AlphaBlendAmount = 75;
-  settings.Saturation = 500;
-  settings.Sharpen = 1;
-  settings.GaussianBlur = 2;
-  settings.WaveRatio = 5;
-  settings.WaveXDiv = 20;
-  settings.WaveYDiv = 15;
-  settings.RotationAngle = 10;
-  int frame = 0;
-  auto runFrame = [&] {
-    work.Assign(&frames[frame++ % 2]);
-    RunEffectChain(work, settings, &blend);
-    processed.Assign(&work);
+  Frames[1].Canvas()->Brush()->SetColor(TColor(0x336699));
+  Frames[1].Canvas()->FillRect(RECT{0, 0, Width, Height});
+  TvcBitmap Work, Blend;
+  Blend.CreateDib(100, 80);
+  Blend.SetSmoothStretching(true);
+  TBitmap Processed;
+  TvcEffectSettings Settings;
+  Settings.GrayScale = Settings.Embossed = true;
+  Settings.Lightness = 60;
+  Settings.AlphaBlendAmount = 75;
+  Settings.Saturation = 500;
+  Settings.Sharpen = 1;
+  Settings.GaussianBlur = 2;
+  Settings.WaveRatio = 5;
+  Settings.WaveXDiv = 20;
+  Settings.WaveYDiv = 15;
+  Settings.RotationAngle = 10;
+  int Frame = 0;
+  auto RunFrame = [&] {
+    Work.Assign(&Frames[Frame++ % 2]);
+    RunEffectChain(Work, Settings, &Blend);
+    Processed.Assign(&Work);
   };
-  runFrame();
-  runFrame();
+  RunFrame();
+  RunFrame();
 
   GAllocations = GLargestAllocation = 0;
   GCounting = true;
-  for (int i = 0; i < 20; ++i) runFrame();
+  for (int I = 0; I < 20; ++I) RunFrame();
   GCounting = false;
-  EXPECT_LT(GLargestAllocation.load(), size_t(width) * 4) << GAllocations.load() << " allocations";
-  EXPECT_EQ(processed.Width(), width);
+  EXPECT_LT(GLargestAllocation.load(), size_t(Width) * 4) << GAllocations.load() << " allocations";
+  EXPECT_EQ(Processed.Width(), Width);
 }
 
 // The live image control as the program drives it: each frame becomes the picture (its bitmap
@@ -172,61 +172,61 @@ TEST_P(EffectAllocationTest, ImagerFramesAllocateNoFrameSizedMemory) {
     int32_t Width, Height;
     TPixelFormat Format;
   };
-  const TFrameCase cases[] = {
+  const TFrameCase Cases[] = {
       {"frames of the control's size", 320, 240, pf24bit},
       {"larger frames, stretched", 400, 300, pf24bit},
       {"larger device frames, converted and stretched", 400, 300, pfDevice},
   };
-  const int32_t width = 320, height = 240;
-  for (const TFrameCase& Case : cases) {
+  const int32_t Width = 320, Height = 240;
+  for (const TFrameCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
-    TBitmap frames[2];
-    for (int i = 0; i < 2; ++i) {
-      frames[i].SetPixelFormat(Case.Format);
-      frames[i].SetSize(Case.Width, Case.Height);
-      frames[i].Canvas()->Brush()->SetColor(TColor(i ? 0x336699 : 0x996633));
-      frames[i].Canvas()->FillRect(RECT{0, 0, Case.Width / 2, Case.Height});
+    TBitmap Frames[2];
+    for (int I = 0; I < 2; ++I) {
+      Frames[I].SetPixelFormat(Case.Format);
+      Frames[I].SetSize(Case.Width, Case.Height);
+      Frames[I].Canvas()->Brush()->SetColor(TColor(I ? 0x336699 : 0x996633));
+      Frames[I].Canvas()->FillRect(RECT{0, 0, Case.Width / 2, Case.Height});
     }
-    auto* imager = new TvcImager(nullptr);
-    imager->SetBounds(0, 0, width, height);
-    imager->SetPreProcess(false);
-    imager->SetDrawStyle(dsProportional);
-    imager->SetSmoothStretching(true);
-    TvcBitmapOptions* options = imager->BitmapOptions();
-    options->SetGrayScale(true);
-    options->SetEmbossed(true);
-    options->SetLightness(60);
-    options->SetSaturation(500);
-    options->SetSharpen(1);
-    options->SetSponge(10);
-    options->SetGaussianBlur(2);
-    options->Wave()->SetRatio(5);
-    options->Wave()->SetXDiv(20);
-    options->Wave()->SetYDiv(15);
-    options->Rotation()->SetAngle(10);
-    TvcBitmap blend;
-    blend.CreateDib(100, 80);
-    blend.SetSmoothStretching(true);
-    options->AlphaBlend()->SetBitmap(&blend);
-    options->AlphaBlend()->SetAmount(75);
-    TBitmap processed;
-    int frame = 0;
-    auto runFrame = [&] {
-      imager->Picture()->Bitmap()->Assign(&frames[frame++ % 2]);
-      imager->RefreshEffects();
-      processed.Assign(imager->WorkBitmap());
+    auto* Imager = new TvcImager(nullptr);
+    Imager->SetBounds(0, 0, Width, Height);
+    Imager->SetPreProcess(false);
+    Imager->SetDrawStyle(dsProportional);
+    Imager->SetSmoothStretching(true);
+    TvcBitmapOptions* Options = Imager->BitmapOptions();
+    Options->SetGrayScale(true);
+    Options->SetEmbossed(true);
+    Options->SetLightness(60);
+    Options->SetSaturation(500);
+    Options->SetSharpen(1);
+    Options->SetSponge(10);
+    Options->SetGaussianBlur(2);
+    Options->Wave()->SetRatio(5);
+    Options->Wave()->SetXDiv(20);
+    Options->Wave()->SetYDiv(15);
+    Options->Rotation()->SetAngle(10);
+    TvcBitmap Blend;
+    Blend.CreateDib(100, 80);
+    Blend.SetSmoothStretching(true);
+    Options->AlphaBlend()->SetBitmap(&Blend);
+    Options->AlphaBlend()->SetAmount(75);
+    TBitmap Processed;
+    int Frame = 0;
+    auto RunFrame = [&] {
+      Imager->Picture()->Bitmap()->Assign(&Frames[Frame++ % 2]);
+      Imager->RefreshEffects();
+      Processed.Assign(Imager->WorkBitmap());
     };
-    runFrame();
-    runFrame();
+    RunFrame();
+    RunFrame();
 
     GAllocations = GLargestAllocation = 0;
     GCounting = true;
-    for (int i = 0; i < 20; ++i) runFrame();
+    for (int I = 0; I < 20; ++I) RunFrame();
     GCounting = false;
-    EXPECT_LT(GLargestAllocation.load(), size_t(width) * 4) << GAllocations.load() << " allocations";
-    EXPECT_EQ(processed.Width(), width);
-    EXPECT_EQ(processed.Height(), height);
-    imager->Free();
+    EXPECT_LT(GLargestAllocation.load(), size_t(Width) * 4) << GAllocations.load() << " allocations";
+    EXPECT_EQ(Processed.Width(), Width);
+    EXPECT_EQ(Processed.Height(), Height);
+    Imager->Free();
   }
 }
 

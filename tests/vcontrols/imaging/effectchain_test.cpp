@@ -48,42 +48,42 @@ struct TRecordingTarget {
 };
 
 TvcEffectSettings EverythingOn() {
-  TvcEffectSettings s;
-  s.GrayScale = true;
-  s.Lightness = 60;
-  s.AlphaBlendAmount = 75;
-  s.Color = clBtnFace;
-  s.TintColor = 0x0180FF;
-  s.Sponge = 10;
-  s.Saturation = 500;
-  s.GaussianBlur = 2;
-  s.Embossed = true;
-  s.Inverted = true;
-  s.Contrast = 80;
-  s.Sharpen = 1;
-  s.HorizontallyFlipped = true;
-  s.VerticallyFlipped = true;
-  s.WaveWrap = true;
-  s.WaveXDiv = 20;
-  s.WaveYDiv = 15;
-  s.WaveRatio = 5;
-  s.RotationCenterX = 3;
-  s.RotationCenterY = -1;
-  s.RotationAngle = 10;
-  return s;
+  TvcEffectSettings S;
+  S.GrayScale = true;
+  S.Lightness = 60;
+  S.AlphaBlendAmount = 75;
+  S.Color = clBtnFace;
+  S.TintColor = 0x0180FF;
+  S.Sponge = 10;
+  S.Saturation = 500;
+  S.GaussianBlur = 2;
+  S.Embossed = true;
+  S.Inverted = true;
+  S.Contrast = 80;
+  S.Sharpen = 1;
+  S.HorizontallyFlipped = true;
+  S.VerticallyFlipped = true;
+  S.WaveWrap = true;
+  S.WaveXDiv = 20;
+  S.WaveYDiv = 15;
+  S.WaveRatio = 5;
+  S.RotationCenterX = 3;
+  S.RotationCenterY = -1;
+  S.RotationAngle = 10;
+  return S;
 }
 
 TEST(EffectChainTest, RunsEveryEffectInItsFixedOrder) {
-  TTestImage blend(2, 2);
-  const TvcBlendSource source{blend.Raster()};
-  TRecordingTarget target;
-  RunEffectChain(target, EverythingOn(), &source);
-  const uint32_t face = uint32_t(ColorToRGB(clBtnFace));
-  const std::vector<std::string> expected = {
+  TTestImage Blend(2, 2);
+  const TvcBlendSource Source{Blend.Raster()};
+  TRecordingTarget Target;
+  RunEffectChain(Target, EverythingOn(), &Source);
+  const uint32_t Face = uint32_t(ColorToRGB(clBtnFace));
+  const std::vector<std::string> Expected = {
       "GrayScale",
       "Lightness 60",
       "AlphaBlend 75 stretch",
-      Format("Color %d %d %d", face & 0xFF, (face >> 8) & 0xFF, face >> 16),  // system colour resolved
+      Format("Color %d %d %d", Face & 0xFF, (Face >> 8) & 0xFF, Face >> 16),  // system colour resolved
       "Tint 127 64 0",  // each byte of 0x0180FF halved: red FF, green 80, blue 01
       "Sponge 10",
       "Saturation 500",
@@ -97,7 +97,7 @@ TEST(EffectChainTest, RunsEveryEffectInItsFixedOrder) {
       "Wave wrap 20 15 5",
       "Rotation 3 -1 10",
   };
-  EXPECT_EQ(target.Calls, expected);
+  EXPECT_EQ(Target.Calls, Expected);
 }
 
 TEST(EffectChainTest, OffValuesSkipTheirSteps) {
@@ -105,7 +105,7 @@ TEST(EffectChainTest, OffValuesSkipTheirSteps) {
     const char* Name;
     void (*Change)(TvcEffectSettings&);
     std::vector<std::string> Expected;
-  } cases[] = {
+  } Cases[] = {
       {"defaults run nothing", [](TvcEffectSettings&) {}, {}},
       {"saturation -1 is off", [](TvcEffectSettings& S) { S.Saturation = -1; }, {}},
       {"saturation 0 runs", [](TvcEffectSettings& S) { S.Saturation = 0; }, {"Saturation 0"}},
@@ -118,28 +118,28 @@ TEST(EffectChainTest, OffValuesSkipTheirSteps) {
       {"tint white halves to 127", [](TvcEffectSettings& S) { S.TintColor = clWhite; }, {"Tint 127 127 127"}},
       {"negative lightness runs", [](TvcEffectSettings& S) { S.Lightness = -1; }, {"Lightness -1"}},
   };
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(c.Name);
-    TvcEffectSettings settings;
-    c.Change(settings);
-    TRecordingTarget target;
-    RunEffectChain(target, settings, static_cast<const TvcBlendSource*>(nullptr));
-    EXPECT_EQ(target.Calls, c.Expected);
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TvcEffectSettings Settings;
+    C.Change(Settings);
+    TRecordingTarget Target;
+    RunEffectChain(Target, Settings, static_cast<const TvcBlendSource*>(nullptr));
+    EXPECT_EQ(Target.Calls, C.Expected);
   }
 }
 
 // The order shows in the pixels: colour acts on the grey picture, contrast on the inverted one,
 // and the two flips turn the picture before it is rotated.
 TEST(EffectChainTest, OrderShowsInThePixels) {
-  TvcEffectWorkspace workspace;
-  const TTestImage original = TTestImage::Random(9, 7, 31);
+  TvcEffectWorkspace Workspace;
+  const TTestImage Original = TTestImage::Random(9, 7, 31);
 
   struct TCase {
     const char* Name;
     void (*Change)(TvcEffectSettings&);
     void (*ByHand)(const TvcRaster&, TvcEffectScratch&);
     void (*OtherOrder)(const TvcRaster&, TvcEffectScratch&);
-  } cases[] = {
+  } Cases[] = {
       {"grey then colour", [](TvcEffectSettings& S) { S.GrayScale = true, S.Color = 0x3050F0; },
        [](const TvcRaster& R, TvcEffectScratch& Scratch) {
          vcfx::ApplyGrayScale(R, Scratch), vcfx::ApplyColor(R, 0xF0, 0x50, 0x30, nullptr, Scratch);
@@ -167,17 +167,17 @@ TEST(EffectChainTest, OrderShowsInThePixels) {
              vcfx::ApplyFlip(R, false, Scratch);
        }},
   };
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(c.Name);
-    TvcEffectSettings settings;
-    c.Change(settings);
-    TTestImage chained = original, byHand = original, otherOrder = original;
-    TvcRasterTarget target(chained.Raster(), workspace);
-    RunEffectChain(target, settings, static_cast<const TvcBlendSource*>(nullptr));
-    c.ByHand(byHand.Raster(), workspace.Scratch);
-    c.OtherOrder(otherOrder.Raster(), workspace.Scratch);
-    EXPECT_SAME_IMAGE(chained, byHand);
-    EXPECT_NE(DescribeDifference(chained, otherOrder), "");
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TvcEffectSettings Settings;
+    C.Change(Settings);
+    TTestImage Chained = Original, ByHand = Original, OtherOrder = Original;
+    TvcRasterTarget Target(Chained.Raster(), Workspace);
+    RunEffectChain(Target, Settings, static_cast<const TvcBlendSource*>(nullptr));
+    C.ByHand(ByHand.Raster(), Workspace.Scratch);
+    C.OtherOrder(OtherOrder.Raster(), Workspace.Scratch);
+    EXPECT_SAME_IMAGE(Chained, ByHand);
+    EXPECT_NE(DescribeDifference(Chained, OtherOrder), "");
   }
 }
 
@@ -196,162 +196,162 @@ TEST(EffectChainTest, PerPixelStepsGoThroughADerivedBitmapsOverrides) {
       TvcBitmap::ApplyContrast(Amount);
     }
   };
-  TvcEffectSettings settings;
-  settings.GrayScale = settings.Inverted = true;
-  settings.Contrast = 80;
-  TTestImage original = TTestImage::Random(13, 5, 3);
-  TCountingBitmap derived;
-  TvcBitmap plain;
-  for (TvcBitmap* bitmap : {static_cast<TvcBitmap*>(&derived), &plain}) {
-    bitmap->CreateDib(13, 5);
-    for (int32_t y = 0; y < 5; ++y) std::memcpy(bitmap->RowStart(y), original.Raster().Row(y), 13 * 3);
-    RunEffectChain(*bitmap, settings, static_cast<const TvcBitmap*>(nullptr));
+  TvcEffectSettings Settings;
+  Settings.GrayScale = Settings.Inverted = true;
+  Settings.Contrast = 80;
+  TTestImage Original = TTestImage::Random(13, 5, 3);
+  TCountingBitmap Derived;
+  TvcBitmap Plain;
+  for (TvcBitmap* Bitmap : {static_cast<TvcBitmap*>(&Derived), &Plain}) {
+    Bitmap->CreateDib(13, 5);
+    for (int32_t Y = 0; Y < 5; ++Y) std::memcpy(Bitmap->RowStart(Y), Original.Raster().Row(Y), 13 * 3);
+    RunEffectChain(*Bitmap, Settings, static_cast<const TvcBitmap*>(nullptr));
   }
-  EXPECT_TRUE(plain.FusesPixelSteps());
-  EXPECT_FALSE(derived.FusesPixelSteps());
-  EXPECT_EQ(derived.Inverts, 1);
-  EXPECT_EQ(derived.Contrasts, 1);
-  for (int32_t y = 0; y < 5; ++y)
-    EXPECT_EQ(std::memcmp(derived.RowStart(y), plain.RowStart(y), 13 * 3), 0) << y;
+  EXPECT_TRUE(Plain.FusesPixelSteps());
+  EXPECT_FALSE(Derived.FusesPixelSteps());
+  EXPECT_EQ(Derived.Inverts, 1);
+  EXPECT_EQ(Derived.Contrasts, 1);
+  for (int32_t Y = 0; Y < 5; ++Y)
+    EXPECT_EQ(std::memcmp(Derived.RowStart(Y), Plain.RowStart(Y), 13 * 3), 0) << Y;
 }
 
 TEST(EffectChainTest, ColourSparesTheTargetsKeyColour) {
-  TTestImage image = TTestImage::FromColors(2, {0xFF0000, 0x00FF00});
-  TvcEffectWorkspace workspace;
-  TvcRasterTarget target(image.Raster(), workspace, clBlue);  // clBlue is 0xFF0000 as a TColor: RGB 0000FF
-  target.ApplyColor(0, 0, 0);
-  EXPECT_EQ(image.Color(0, 0), 0x3F0000u);
-  TTestImage keyed = TTestImage::FromColors(2, {0x0000FF, 0x00FF00});
-  TvcRasterTarget keyedTarget(keyed.Raster(), workspace, clBlue);
-  keyedTarget.ApplyColor(0, 0, 0);
-  EXPECT_EQ(keyed.Color(0, 0), 0x0000FFu);
-  EXPECT_EQ(keyed.Color(1, 0), 0x003F00u);
+  TTestImage Image = TTestImage::FromColors(2, {0xFF0000, 0x00FF00});
+  TvcEffectWorkspace Workspace;
+  TvcRasterTarget Target(Image.Raster(), Workspace, clBlue);  // clBlue is 0xFF0000 as a TColor: RGB 0000FF
+  Target.ApplyColor(0, 0, 0);
+  EXPECT_EQ(Image.Color(0, 0), 0x3F0000u);
+  TTestImage Keyed = TTestImage::FromColors(2, {0x0000FF, 0x00FF00});
+  TvcRasterTarget KeyedTarget(Keyed.Raster(), Workspace, clBlue);
+  KeyedTarget.ApplyColor(0, 0, 0);
+  EXPECT_EQ(Keyed.Color(0, 0), 0x0000FFu);
+  EXPECT_EQ(Keyed.Color(1, 0), 0x003F00u);
 }
 
 TEST(EffectChainTest, AlphaBlendStretchesAndCachesTheBlendBitmap) {
-  TvcEffectWorkspace workspace;
-  TTestImage blend = TTestImage::Random(3, 2, 41);
-  for (bool smooth : {true, false}) {
-    SCOPED_TRACE(smooth ? "bilinear" : "plain");
-    TvcBlendSource source{blend.Raster(), false, smooth};
-    for (int frame = 0; frame < 3; ++frame) {
-      if (frame == 2) blend.SetColor(1, 1, blend.Color(1, 1) ^ 0x808080);  // changed behind the cache
-      TTestImage image = TTestImage::Random(7, 5, 42);
-      TTestImage expected = image;
-      TTestImage stretched(7, 5);
-      if (smooth)
-        vcreference::SmoothStretch(blend.Raster(), stretched.Raster());
+  TvcEffectWorkspace Workspace;
+  TTestImage Blend = TTestImage::Random(3, 2, 41);
+  for (bool Smooth : {true, false}) {
+    SCOPED_TRACE(Smooth ? "bilinear" : "plain");
+    TvcBlendSource Source{Blend.Raster(), false, Smooth};
+    for (int Frame = 0; Frame < 3; ++Frame) {
+      if (Frame == 2) Blend.SetColor(1, 1, Blend.Color(1, 1) ^ 0x808080);  // changed behind the cache
+      TTestImage Image = TTestImage::Random(7, 5, 42);
+      TTestImage Expected = Image;
+      TTestImage Stretched(7, 5);
+      if (Smooth)
+        vcreference::SmoothStretch(Blend.Raster(), Stretched.Raster());
       else
-        vcfx::PlainStretch(blend.Raster(), stretched.Raster(), workspace.Scratch);
-      vcreference::ApplyAlphaBlend(expected.Raster(), stretched.Raster(), 100, nullptr);
-      TvcRasterTarget(image.Raster(), workspace).ApplyAlphaBlend(&source, 100, true);
-      EXPECT_SAME_IMAGE(image, expected) << "frame " << frame;
+        vcfx::PlainStretch(Blend.Raster(), Stretched.Raster(), Workspace.Scratch);
+      vcreference::ApplyAlphaBlend(Expected.Raster(), Stretched.Raster(), 100, nullptr);
+      TvcRasterTarget(Image.Raster(), Workspace).ApplyAlphaBlend(&Source, 100, true);
+      EXPECT_SAME_IMAGE(Image, Expected) << "frame " << Frame;
     }
   }
 }
 
 TEST(EffectChainTest, AlphaBlendKeysOnTheStretchedTopLeftWhenTransparent) {
-  TvcEffectWorkspace workspace;
-  TTestImage blend = TTestImage::FromColors(2, {0x000000, 0x0000FF, 0x0000FF, 0x0000FF});
-  TTestImage image(4, 4, {255, 255, 255});
-  const TvcBlendSource transparent{blend.Raster(), true, false};
-  TvcRasterTarget(image.Raster(), workspace).ApplyAlphaBlend(&transparent, 128, true);
-  EXPECT_EQ(image.Color(0, 0), 0xFFFFFFu);  // black blend pixels leave the picture alone
-  EXPECT_EQ(image.Color(3, 3), 0x7F7FFFu);
+  TvcEffectWorkspace Workspace;
+  TTestImage Blend = TTestImage::FromColors(2, {0x000000, 0x0000FF, 0x0000FF, 0x0000FF});
+  TTestImage Image(4, 4, {255, 255, 255});
+  const TvcBlendSource Transparent{Blend.Raster(), true, false};
+  TvcRasterTarget(Image.Raster(), Workspace).ApplyAlphaBlend(&Transparent, 128, true);
+  EXPECT_EQ(Image.Color(0, 0), 0xFFFFFFu);  // black blend pixels leave the picture alone
+  EXPECT_EQ(Image.Color(3, 3), 0x7F7FFFu);
 }
 
 TEST(EffectChainTest, AlphaBlendOfAnotherSizeWithoutStretchRaises) {
-  TvcEffectWorkspace workspace;
-  TTestImage blend(3, 3, {0, 0, 0});
-  TTestImage image = TTestImage::Random(4, 4, 43);
-  const TTestImage before = image;
+  TvcEffectWorkspace Workspace;
+  TTestImage Blend(3, 3, {0, 0, 0});
+  TTestImage Image = TTestImage::Random(4, 4, 43);
+  const TTestImage Before = Image;
   try {
-    const TvcBlendSource source{blend.Raster()};
-    TvcRasterTarget(image.Raster(), workspace).ApplyAlphaBlend(&source, 128, false);
+    const TvcBlendSource Source{Blend.Raster()};
+    TvcRasterTarget(Image.Raster(), Workspace).ApplyAlphaBlend(&Source, 128, false);
     FAIL() << "no exception";
   } catch (const EInvalidOperation& E) {
     EXPECT_EQ(E.Message(), "In Alpha Blend, Blend Bitmap must be same dimensions as Current Bitmap");
   }
-  EXPECT_SAME_IMAGE(image, before);
+  EXPECT_SAME_IMAGE(Image, Before);
 }
 
 // --- stretches --------------------------------------------------------------------------------
 
 TEST(StretchTest, BilinearMatchesTheRuleAndItsExample) {
-  TvcEffectScratch scratch;
-  TTestImage row = TTestImage::Levels(2, {0, 255});
-  TTestImage four(4, 1);
-  vcfx::SmoothStretch(row.Raster(), four.Raster(), scratch);
-  EXPECT_EQ(four.Channels(), (std::vector<uint8_t>{0, 0, 0, 63, 63, 63, 127, 127, 127, 191, 191, 191}));
+  TvcEffectScratch Scratch;
+  TTestImage Row = TTestImage::Levels(2, {0, 255});
+  TTestImage Four(4, 1);
+  vcfx::SmoothStretch(Row.Raster(), Four.Raster(), Scratch);
+  EXPECT_EQ(Four.Channels(), (std::vector<uint8_t>{0, 0, 0, 63, 63, 63, 127, 127, 127, 191, 191, 191}));
 
-  const std::pair<int32_t, int32_t> sizes[] = {{1, 1}, {1, 5}, {5, 1}, {7, 5}, {64, 33}};
-  for (auto [sw, sh] : sizes)
-    for (auto [tw, th] : sizes) {
+  const std::pair<int32_t, int32_t> Sizes[] = {{1, 1}, {1, 5}, {5, 1}, {7, 5}, {64, 33}};
+  for (auto [sw, sh] : Sizes)
+    for (auto [tw, th] : Sizes) {
       SCOPED_TRACE(Format("%dx%d to %dx%d", sw, sh, tw, th));
-      TTestImage source = TTestImage::Random(sw, sh, uint64_t(sw * 100 + sh));
-      TTestImage fast(tw, th), reference(tw, th);
-      vcfx::SmoothStretch(source.Raster(), fast.Raster(), scratch);
-      vcreference::SmoothStretch(source.Raster(), reference.Raster());
+      TTestImage Source = TTestImage::Random(sw, sh, uint64_t(sw * 100 + sh));
+      TTestImage Fast(tw, th), Reference(tw, th);
+      vcfx::SmoothStretch(Source.Raster(), Fast.Raster(), Scratch);
+      vcreference::SmoothStretch(Source.Raster(), Reference.Raster());
       // (At 1:1 the rule is not a copy: the steps map w pixels onto w - 1 spans. Drawing at
       // the same size never stretches, so that case does not arise in use.)
-      EXPECT_SAME_IMAGE(fast, reference);
+      EXPECT_SAME_IMAGE(Fast, Reference);
     }
 }
 
 // The plain stretch samples as the graphics layer's StretchBlt does in COLORONCOLOR mode.
 TEST(StretchTest, PlainStretchSamplesLikeStretchBlt) {
-  TvcEffectScratch scratch;
-  auto makeSection = [](int32_t Width, int32_t Height, void** Bits) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = Width;
-    info.bmiHeader.biHeight = -Height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
-    return CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, Bits, nullptr, 0);
+  TvcEffectScratch Scratch;
+  auto MakeSection = [](int32_t Width, int32_t Height, void** Bits) {
+    BITMAPINFO Info{};
+    Info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    Info.bmiHeader.biWidth = Width;
+    Info.bmiHeader.biHeight = -Height;
+    Info.bmiHeader.biPlanes = 1;
+    Info.bmiHeader.biBitCount = 24;
+    return CreateDIBSection(nullptr, &Info, DIB_RGB_COLORS, Bits, nullptr, 0);
   };
-  const std::pair<int32_t, int32_t> sizes[] = {{1, 1}, {3, 2}, {7, 5}, {20, 3}};
-  for (auto [sw, sh] : sizes)
-    for (auto [tw, th] : sizes) {
+  const std::pair<int32_t, int32_t> Sizes[] = {{1, 1}, {3, 2}, {7, 5}, {20, 3}};
+  for (auto [sw, sh] : Sizes)
+    for (auto [tw, th] : Sizes) {
       SCOPED_TRACE(Format("%dx%d to %dx%d", sw, sh, tw, th));
-      TTestImage source = TTestImage::Random(sw, sh, 7);
-      void* sourceBits = nullptr;
-      void* targetBits = nullptr;
-      HBITMAP sourceSection = makeSection(sw, sh, &sourceBits);
-      HBITMAP targetSection = makeSection(tw, th, &targetBits);
-      ASSERT_TRUE(sourceSection && targetSection);
-      for (int32_t y = 0; y < sh; ++y)
-        std::memcpy(static_cast<uint8_t*>(sourceBits) + y * vcRowSize(sw), source.Raster().Row(y),
+      TTestImage Source = TTestImage::Random(sw, sh, 7);
+      void* SourceBits = nullptr;
+      void* TargetBits = nullptr;
+      HBITMAP SourceSection = MakeSection(sw, sh, &SourceBits);
+      HBITMAP TargetSection = MakeSection(tw, th, &TargetBits);
+      ASSERT_TRUE(SourceSection && TargetSection);
+      for (int32_t Y = 0; Y < sh; ++Y)
+        std::memcpy(static_cast<uint8_t*>(SourceBits) + Y * vcRowSize(sw), Source.Raster().Row(Y),
                     size_t(sw) * 3);
-      HDC sourceDC = CreateCompatibleDC(nullptr), targetDC = CreateCompatibleDC(nullptr);
-      HGDIOBJ oldSource = SelectObject(sourceDC, sourceSection),
-              oldTarget = SelectObject(targetDC, targetSection);
-      SetStretchBltMode(targetDC, COLORONCOLOR);
-      StretchBlt(targetDC, 0, 0, tw, th, sourceDC, 0, 0, sw, sh, SRCCOPY);
-      TTestImage viaGdi(tw, th), ours(tw, th);
-      for (int32_t y = 0; y < th; ++y)
-        std::memcpy(viaGdi.Raster().Row(y), static_cast<uint8_t*>(targetBits) + y * vcRowSize(tw),
+      HDC SourceDc = CreateCompatibleDC(nullptr), TargetDc = CreateCompatibleDC(nullptr);
+      HGDIOBJ OldSource = SelectObject(SourceDc, SourceSection),
+              OldTarget = SelectObject(TargetDc, TargetSection);
+      SetStretchBltMode(TargetDc, COLORONCOLOR);
+      StretchBlt(TargetDc, 0, 0, tw, th, SourceDc, 0, 0, sw, sh, SRCCOPY);
+      TTestImage ViaGdi(tw, th), Ours(tw, th);
+      for (int32_t Y = 0; Y < th; ++Y)
+        std::memcpy(ViaGdi.Raster().Row(Y), static_cast<uint8_t*>(TargetBits) + Y * vcRowSize(tw),
                     size_t(tw) * 3);
-      vcfx::PlainStretch(source.Raster(), ours.Raster(), scratch);
-      EXPECT_SAME_IMAGE(ours, viaGdi);
-      SelectObject(sourceDC, oldSource);
-      SelectObject(targetDC, oldTarget);
-      DeleteDC(sourceDC);
-      DeleteDC(targetDC);
-      DeleteObject(sourceSection);
-      DeleteObject(targetSection);
+      vcfx::PlainStretch(Source.Raster(), Ours.Raster(), Scratch);
+      EXPECT_SAME_IMAGE(Ours, ViaGdi);
+      SelectObject(SourceDc, OldSource);
+      SelectObject(TargetDc, OldTarget);
+      DeleteDC(SourceDc);
+      DeleteDC(TargetDc);
+      DeleteObject(SourceSection);
+      DeleteObject(TargetSection);
     }
 }
 
 TEST(StretchTest, TileCopyRepeatsFromTheTopLeft) {
-  TTestImage tile = TTestImage::Levels(2, {1, 2, 3, 4});
-  TTestImage target(5, 3);
-  vcfx::TileCopy(tile.Raster(), target.Raster());
-  std::vector<uint8_t> levels;
-  for (int32_t y = 0; y < 3; ++y)
-    for (int32_t x = 0; x < 5; ++x) levels.push_back(target.Pixel(x, y).Blue);
-  EXPECT_EQ(levels, (std::vector<uint8_t>{1, 2, 1, 2, 1, 3, 4, 3, 4, 3, 1, 2, 1, 2, 1}));
-  EXPECT_TRUE(target.PadsIntact());
+  TTestImage Tile = TTestImage::Levels(2, {1, 2, 3, 4});
+  TTestImage Target(5, 3);
+  vcfx::TileCopy(Tile.Raster(), Target.Raster());
+  std::vector<uint8_t> Levels;
+  for (int32_t Y = 0; Y < 3; ++Y)
+    for (int32_t X = 0; X < 5; ++X) Levels.push_back(Target.Pixel(X, Y).Blue);
+  EXPECT_EQ(Levels, (std::vector<uint8_t>{1, 2, 1, 2, 1, 3, 4, 3, 4, 3, 1, 2, 1, 2, 1}));
+  EXPECT_TRUE(Target.PadsIntact());
 }
 
 // --- the image control's geometry -------------------------------------------------------------
@@ -363,7 +363,7 @@ TEST(ImagerLayoutTest, WorkBitmapSizeRules) {
     TvcImagerDrawStyle Style;
     int32_t Angle;
     SIZE Expected;
-  } cases[] = {
+  } Cases[] = {
       // picture 320 x 240, control 500 x 100
       {"effects after scaling with a scaling style: control size", false, dsProportional, 10, {500, 100}},
       {"tile without pre-processing: control size", false, dsTile, 0, {500, 100}},
@@ -373,9 +373,9 @@ TEST(ImagerLayoutTest, WorkBitmapSizeRules) {
       {"rotation with a non-scaling style", false, dsNormal, -90, {320, 320}},
       {"otherwise the picture size", true, dsProportionalCenter, 0, {320, 240}},
   };
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(c.Name);
-    EXPECT_EQ(WorkBitmapExtent(c.PreProcess, c.Style, c.Angle, SIZE{320, 240}, SIZE{500, 100}), c.Expected);
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    EXPECT_EQ(WorkBitmapExtent(C.PreProcess, C.Style, C.Angle, SIZE{320, 240}, SIZE{500, 100}), C.Expected);
   }
 }
 
@@ -384,7 +384,7 @@ TEST(ImagerLayoutTest, DrawRectanglePerStyle) {
     const char* Name;
     TvcImagerDrawStyle Style;
     RECT Expected;
-  } cases[] = {
+  } Cases[] = {
       // control 200 x 100, picture 40 x 30, work bitmap 400 x 100
       {"normal: the picture's size at the origin", dsNormal, {0, 0, 40, 30}},
       {"centre: offsets from the work bitmap", dsCenter, {-100, 0, 300, 100}},
@@ -393,9 +393,9 @@ TEST(ImagerLayoutTest, DrawRectanglePerStyle) {
       {"proportional: top left", dsProportional, {0, 0, 200, 50}},
       {"proportional centre", dsProportionalCenter, {0, 25, 200, 75}},
   };
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(c.Name);
-    EXPECT_EQ(ImagerDrawRect(c.Style, SIZE{200, 100}, SIZE{40, 30}, SIZE{400, 100}), c.Expected);
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    EXPECT_EQ(ImagerDrawRect(C.Style, SIZE{200, 100}, SIZE{40, 30}, SIZE{400, 100}), C.Expected);
   }
 }
 

@@ -22,289 +22,289 @@ struct TTemporary {
     Raster = TvcRaster{Bytes.data(), Like.Width, Like.Height, Like.RowSize};
   }
   void CopyPixelsTo(const TvcRaster& Image) const {
-    for (int32_t y = 0; y < Image.Height; ++y)
-      std::memcpy(Image.Row(y), Raster.Row(y), size_t(Image.Width) * 3);
+    for (int32_t Y = 0; Y < Image.Height; ++Y)
+      std::memcpy(Image.Row(Y), Raster.Row(Y), size_t(Image.Width) * 3);
   }
 };
 
 void ApplyTable(const TvcRaster& Image, const uint8_t* Table) {
-  for (int32_t y = 0; y < Image.Height; ++y)
-    for (int32_t x = 0; x < Image.Width; ++x)
-      for (int c = 0; c < 3; ++c) Channel(Image, x, y, c) = Table[Channel(Image, x, y, c)];
+  for (int32_t Y = 0; Y < Image.Height; ++Y)
+    for (int32_t X = 0; X < Image.Width; ++X)
+      for (int C = 0; C < 3; ++C) Channel(Image, X, Y, C) = Table[Channel(Image, X, Y, C)];
 }
 
 }  // namespace
 
 void ApplyGrayScale(const TvcRaster& Image) {
   if (Image.Empty()) return;
-  uint8_t third[256];
-  for (int i = 0; i < 256; ++i) third[i] = uint8_t(i / 3);
-  for (int32_t y = 0; y < Image.Height; ++y)
-    for (int32_t x = 0; x < Image.Width; ++x) {
-      uint8_t* p = Image.At(x, y);
-      const uint8_t gray = uint8_t(third[p[0]] + third[p[1]] + third[p[2]]);
-      p[0] = p[1] = p[2] = gray;
+  uint8_t Third[256];
+  for (int I = 0; I < 256; ++I) Third[I] = uint8_t(I / 3);
+  for (int32_t Y = 0; Y < Image.Height; ++Y)
+    for (int32_t X = 0; X < Image.Width; ++X) {
+      uint8_t* P = Image.At(X, Y);
+      const uint8_t Gray = uint8_t(Third[P[0]] + Third[P[1]] + Third[P[2]]);
+      P[0] = P[1] = P[2] = Gray;
     }
 }
 
 void ApplyLightness(const TvcRaster& Image, int32_t Amount) {
   if (Image.Empty()) return;
-  uint8_t table[256];
-  for (int64_t i = 0; i < 256; ++i) {
+  uint8_t Table[256];
+  for (int64_t I = 0; I < 256; ++I) {
     if (Amount > 0)
-      table[i] = ClampByte(int32_t(i + (((255 - i) * Amount) >> 8)));
+      Table[I] = ClampByte(int32_t(I + (((255 - I) * Amount) >> 8)));
     else
-      table[i] = ClampByte(int32_t(i - ((i * -int64_t(Amount)) >> 8)));
+      Table[I] = ClampByte(int32_t(I - ((I * -int64_t(Amount)) >> 8)));
   }
-  ApplyTable(Image, table);
+  ApplyTable(Image, Table);
 }
 
 void ApplyAlphaBlend(const TvcRaster& Image, const TvcRaster& Blend, int32_t Amount, const TvcPixel* Key) {
   if (Image.Empty()) return;
-  int32_t table[511];
-  for (int32_t d = -255; d <= 255; ++d) table[d + 255] = (Amount * d) >> 8;
-  for (int32_t y = 0; y < Image.Height; ++y)
-    for (int32_t x = 0; x < Image.Width; ++x) {
-      const uint8_t* b = Blend.At(x, y);
-      if (Key && SamePixel(b, *Key)) continue;
-      for (int c = 0; c < 3; ++c) {
-        uint8_t& value = Channel(Image, x, y, c);
-        value = uint8_t(value + table[b[c] - value + 255]);
+  int32_t Table[511];
+  for (int32_t D = -255; D <= 255; ++D) Table[D + 255] = (Amount * D) >> 8;
+  for (int32_t Y = 0; Y < Image.Height; ++Y)
+    for (int32_t X = 0; X < Image.Width; ++X) {
+      const uint8_t* B = Blend.At(X, Y);
+      if (Key && SamePixel(B, *Key)) continue;
+      for (int C = 0; C < 3; ++C) {
+        uint8_t& Value = Channel(Image, X, Y, C);
+        Value = uint8_t(Value + Table[B[C] - Value + 255]);
       }
     }
 }
 
 void ApplyColor(const TvcRaster& Image, int32_t Red, int32_t Green, int32_t Blue, const TvcPixel* Key) {
   if (Image.Empty()) return;
-  for (int32_t y = 0; y < Image.Height; ++y)
-    for (int32_t x = 0; x < Image.Width; ++x) {
-      uint8_t* p = Image.At(x, y);
-      if (Key && SamePixel(p, *Key)) continue;
-      p[0] = ClampByte(p[0] + Blue - 192);
-      p[1] = ClampByte(p[1] + Green - 192);
-      p[2] = ClampByte(p[2] + Red - 192);
+  for (int32_t Y = 0; Y < Image.Height; ++Y)
+    for (int32_t X = 0; X < Image.Width; ++X) {
+      uint8_t* P = Image.At(X, Y);
+      if (Key && SamePixel(P, *Key)) continue;
+      P[0] = ClampByte(P[0] + Blue - 192);
+      P[1] = ClampByte(P[1] + Green - 192);
+      P[2] = ClampByte(P[2] + Red - 192);
     }
 }
 
 void ApplyTint(const TvcRaster& Image, int32_t Red, int32_t Green, int32_t Blue) {
   if (Image.Empty()) return;
-  uint8_t blue[256], green[256], red[256];
-  for (int i = 0; i < 256; ++i) {
-    blue[i] = ClampByte(i + Blue);
-    green[i] = ClampByte(i + Green);
-    red[i] = ClampByte(i + Red);
+  uint8_t BlueTable[256], GreenTable[256], RedTable[256];
+  for (int I = 0; I < 256; ++I) {
+    BlueTable[I] = ClampByte(I + Blue);
+    GreenTable[I] = ClampByte(I + Green);
+    RedTable[I] = ClampByte(I + Red);
   }
-  for (int32_t y = 0; y < Image.Height; ++y)
-    for (int32_t x = 0; x < Image.Width; ++x) {
-      uint8_t* p = Image.At(x, y);
-      p[0] = blue[p[0]];
-      p[1] = green[p[1]];
-      p[2] = red[p[2]];
+  for (int32_t Y = 0; Y < Image.Height; ++Y)
+    for (int32_t X = 0; X < Image.Width; ++X) {
+      uint8_t* P = Image.At(X, Y);
+      P[0] = BlueTable[P[0]];
+      P[1] = GreenTable[P[1]];
+      P[2] = RedTable[P[2]];
     }
 }
 
 void ApplySponge(const TvcRaster& Image, int32_t Amount, TvcRandom& Random) {
   if (Image.Empty()) return;
-  for (int32_t y = 0; y < Image.Height; ++y)
-    for (int32_t x = 0; x < Image.Width; ++x) {
-      const int32_t r = Random.Below(Amount);
-      const int32_t xs = ClampInt(r - Random.Below(2 * r) + x, 0, Image.Width - 1);
-      const int32_t ys = ClampInt(r - Random.Below(2 * r) + y, 0, Image.Height - 1);
-      const TvcPixel source = ReadPixel(Image.At(xs, ys));
-      uint8_t* p = Image.At(x, y);
-      p[0] = source.Blue;
-      p[1] = source.Green;
-      p[2] = source.Red;
+  for (int32_t Y = 0; Y < Image.Height; ++Y)
+    for (int32_t X = 0; X < Image.Width; ++X) {
+      const int32_t R = Random.Below(Amount);
+      const int32_t Xs = ClampInt(R - Random.Below(2 * R) + X, 0, Image.Width - 1);
+      const int32_t Ys = ClampInt(R - Random.Below(2 * R) + Y, 0, Image.Height - 1);
+      const TvcPixel Source = ReadPixel(Image.At(Xs, Ys));
+      uint8_t* P = Image.At(X, Y);
+      P[0] = Source.Blue;
+      P[1] = Source.Green;
+      P[2] = Source.Red;
     }
 }
 
 void ApplySaturation(const TvcRaster& Image, int32_t Amount) {
   if (Image.Empty()) return;
-  uint8_t third[256];
-  int16_t scale[256];
-  for (int i = 0; i < 256; ++i) {
-    third[i] = uint8_t(i / 3);
-    scale[i] = int16_t((i * Amount) >> 8);
+  uint8_t Third[256];
+  int16_t Scale[256];
+  for (int I = 0; I < 256; ++I) {
+    Third[I] = uint8_t(I / 3);
+    Scale[I] = int16_t((I * Amount) >> 8);
   }
-  for (int32_t y = 0; y < Image.Height; ++y)
-    for (int32_t x = 0; x < Image.Width; ++x) {
-      uint8_t* p = Image.At(x, y);
-      const int32_t gray = third[p[0]] + third[p[1]] + third[p[2]];
-      for (int c = 0; c < 3; ++c) p[c] = ClampByte(gray + scale[p[c]] - scale[gray]);
+  for (int32_t Y = 0; Y < Image.Height; ++Y)
+    for (int32_t X = 0; X < Image.Width; ++X) {
+      uint8_t* P = Image.At(X, Y);
+      const int32_t Gray = Third[P[0]] + Third[P[1]] + Third[P[2]];
+      for (int C = 0; C < 3; ++C) P[C] = ClampByte(Gray + Scale[P[C]] - Scale[Gray]);
     }
 }
 
 void ApplyGaussianBlur(const TvcRaster& Image, int32_t Amount) {
-  for (int32_t distance = Amount; distance >= 1; --distance) ApplyBlurPass(Image, distance);
+  for (int32_t Distance = Amount; Distance >= 1; --Distance) ApplyBlurPass(Image, Distance);
 }
 
 void ApplyBlurPass(const TvcRaster& Image, int32_t Distance) {
   if (Image.Empty()) return;
-  const int32_t w = Image.Width, h = Image.Height;
-  for (int32_t y = 0; y < h; ++y)
-    for (int32_t x = 0; x < w; ++x) {
-      const int32_t yA = ClampInt(y + Distance, 0, h - 1);
-      const int32_t yB = ClampInt(y - Distance, 0, h - 1);
-      const int32_t xR = ClampInt(x + Distance, 0, w - 1);
-      const int32_t xL = ClampInt(x - Distance, 0, w - 1);
-      for (int c = 0; c < 3; ++c)
-        Channel(Image, x, y, c) = uint8_t((Channel(Image, xR, yA, c) + Channel(Image, xR, yB, c) +
-                                           Channel(Image, xL, yA, c) + Channel(Image, xL, yB, c)) >>
+  const int32_t W = Image.Width, H = Image.Height;
+  for (int32_t Y = 0; Y < H; ++Y)
+    for (int32_t X = 0; X < W; ++X) {
+      const int32_t YA = ClampInt(Y + Distance, 0, H - 1);
+      const int32_t YB = ClampInt(Y - Distance, 0, H - 1);
+      const int32_t XR = ClampInt(X + Distance, 0, W - 1);
+      const int32_t XL = ClampInt(X - Distance, 0, W - 1);
+      for (int C = 0; C < 3; ++C)
+        Channel(Image, X, Y, C) = uint8_t((Channel(Image, XR, YA, C) + Channel(Image, XR, YB, C) +
+                                           Channel(Image, XL, YA, C) + Channel(Image, XL, YB, C)) >>
                                           2);
     }
 }
 
 void ApplyEmboss(const TvcRaster& Image) {
   if (Image.Empty()) return;
-  const int32_t w = Image.Width, h = Image.Height;
-  std::vector<uint8_t> lastRow(Image.Row(h - 1), Image.Row(h - 1) + size_t(w) * 3);
-  for (int32_t y = 0; y < h; ++y)
-    for (int32_t x = 0; x < w; ++x) {
-      const uint8_t* partner;
-      if (y <= h - 3)
-        partner = x <= w - 3 ? Image.At(x + 1, y + 1) : Image.At(w - 1, y + 1);
+  const int32_t W = Image.Width, H = Image.Height;
+  std::vector<uint8_t> LastRow(Image.Row(H - 1), Image.Row(H - 1) + size_t(W) * 3);
+  for (int32_t Y = 0; Y < H; ++Y)
+    for (int32_t X = 0; X < W; ++X) {
+      const uint8_t* Partner;
+      if (Y <= H - 3)
+        Partner = X <= W - 3 ? Image.At(X + 1, Y + 1) : Image.At(W - 1, Y + 1);
       else
-        partner = lastRow.data() + size_t(ClampInt(1, 0, w - 1)) * 3;
-      for (int c = 0; c < 3; ++c) {
-        uint8_t& value = Channel(Image, x, y, c);
-        value = uint8_t((value + 255 - partner[c]) >> 1);
+        Partner = LastRow.data() + size_t(ClampInt(1, 0, W - 1)) * 3;
+      for (int C = 0; C < 3; ++C) {
+        uint8_t& Value = Channel(Image, X, Y, C);
+        Value = uint8_t((Value + 255 - Partner[C]) >> 1);
       }
     }
 }
 
 void ApplyInvert(const TvcRaster& Image) {
   if (Image.Empty()) return;
-  for (int32_t y = 0; y < Image.Height; ++y)
-    for (int32_t x = 0; x < Image.Width; ++x)
-      for (int c = 0; c < 3; ++c) Channel(Image, x, y, c) = uint8_t(255 - Channel(Image, x, y, c));
+  for (int32_t Y = 0; Y < Image.Height; ++Y)
+    for (int32_t X = 0; X < Image.Width; ++X)
+      for (int C = 0; C < 3; ++C) Channel(Image, X, Y, C) = uint8_t(255 - Channel(Image, X, Y, C));
 }
 
 void ApplyContrast(const TvcRaster& Image, int32_t Amount) {
   if (Image.Empty()) return;
-  uint8_t table[256];
-  for (int64_t i = 0; i < 256; ++i) {
-    const int64_t spread = (std::abs(128 - i) * Amount) / 256;
-    table[i] = ClampByte(int32_t(i <= 126 ? i - spread : i + spread));
+  uint8_t Table[256];
+  for (int64_t I = 0; I < 256; ++I) {
+    const int64_t Spread = (std::abs(128 - I) * Amount) / 256;
+    Table[I] = ClampByte(int32_t(I <= 126 ? I - Spread : I + Spread));
   }
-  ApplyTable(Image, table);
+  ApplyTable(Image, Table);
 }
 
 void ApplySharpen(const TvcRaster& Image, int32_t Distance) {
   if (Image.Empty()) return;
-  const int32_t w = Image.Width, h = Image.Height;
-  for (int32_t y = 0; y < h; ++y)
-    for (int32_t x = 0; x < w; ++x) {
-      const int32_t rows[3] = {ClampInt(y - Distance, 0, h - 1), y, ClampInt(y + Distance, 0, h - 1)};
-      const int32_t columns[3] = {ClampInt(x - Distance, 0, w - 1), x, ClampInt(x + Distance, 0, w - 1)};
-      for (int c = 0; c < 3; ++c) {
-        int32_t sum = 0;
-        for (int j = 0; j < 3; ++j)
-          for (int i = 0; i < 3; ++i)
-            if (i != 1 || j != 1) sum += Channel(Image, columns[i], rows[j], c);
-        const int32_t centre = Channel(Image, x, y, c);
-        Channel(Image, x, y, c) = ClampByte((256 * centre - 16 * sum) / 128);
+  const int32_t W = Image.Width, H = Image.Height;
+  for (int32_t Y = 0; Y < H; ++Y)
+    for (int32_t X = 0; X < W; ++X) {
+      const int32_t Rows[3] = {ClampInt(Y - Distance, 0, H - 1), Y, ClampInt(Y + Distance, 0, H - 1)};
+      const int32_t Columns[3] = {ClampInt(X - Distance, 0, W - 1), X, ClampInt(X + Distance, 0, W - 1)};
+      for (int C = 0; C < 3; ++C) {
+        int32_t Sum = 0;
+        for (int J = 0; J < 3; ++J)
+          for (int I = 0; I < 3; ++I)
+            if (I != 1 || J != 1) Sum += Channel(Image, Columns[I], Rows[J], C);
+        const int32_t Centre = Channel(Image, X, Y, C);
+        Channel(Image, X, Y, C) = ClampByte((256 * Centre - 16 * Sum) / 128);
       }
     }
 }
 
 void ApplyFlip(const TvcRaster& Image, bool Horizontal) {
   if (Image.Empty()) return;
-  const int32_t w = Image.Width, h = Image.Height;
+  const int32_t W = Image.Width, H = Image.Height;
   if (Horizontal) {
-    for (int32_t y = 0; y < h; ++y)
-      for (int32_t x = 0; x <= (w - 1) / 2; ++x) {
-        const TvcPixel left = ReadPixel(Image.At(x, y));
-        std::memcpy(Image.At(x, y), Image.At(w - 1 - x, y), 3);
-        std::memcpy(Image.At(w - 1 - x, y), &left, 3);
+    for (int32_t Y = 0; Y < H; ++Y)
+      for (int32_t X = 0; X <= (W - 1) / 2; ++X) {
+        const TvcPixel Left = ReadPixel(Image.At(X, Y));
+        std::memcpy(Image.At(X, Y), Image.At(W - 1 - X, Y), 3);
+        std::memcpy(Image.At(W - 1 - X, Y), &Left, 3);
       }
   } else {
-    std::vector<uint8_t> buffer(size_t(Image.RowSize));
-    for (int32_t y = 0; y <= (h - 1) / 2; ++y) {
-      std::memcpy(buffer.data(), Image.Row(y), buffer.size());
-      std::memcpy(Image.Row(y), Image.Row(h - 1 - y), buffer.size());
-      std::memcpy(Image.Row(h - 1 - y), buffer.data(), buffer.size());
+    std::vector<uint8_t> Buffer(size_t(Image.RowSize));
+    for (int32_t Y = 0; Y <= (H - 1) / 2; ++Y) {
+      std::memcpy(Buffer.data(), Image.Row(Y), Buffer.size());
+      std::memcpy(Image.Row(Y), Image.Row(H - 1 - Y), Buffer.size());
+      std::memcpy(Image.Row(H - 1 - Y), Buffer.data(), Buffer.size());
     }
   }
 }
 
 void ApplyWave(const TvcRaster& Image, bool Wrap, long double XDiv, long double YDiv, long double Ratio) {
   if (Image.Empty() || XDiv == 0 || YDiv == 0) return;
-  const int32_t w = Image.Width, h = Image.Height;
-  TTemporary result(Image);
-  std::vector<int32_t> rowShift(static_cast<size_t>(h));
-  for (int32_t y = 0; y < h; ++y) rowShift[y] = int32_t(std::nearbyint(Ratio * std::sin(y / YDiv)));
-  for (int32_t x = 0; x < w; ++x) {
-    const int32_t columnShift = int32_t(std::nearbyint(Ratio * std::sin(x / XDiv)));
-    for (int32_t y = 0; y < h; ++y) {
-      int32_t column = x + rowShift[y];
-      int32_t row;
+  const int32_t W = Image.Width, H = Image.Height;
+  TTemporary Result(Image);
+  std::vector<int32_t> RowShift(static_cast<size_t>(H));
+  for (int32_t Y = 0; Y < H; ++Y) RowShift[Y] = int32_t(std::nearbyint(Ratio * std::sin(Y / YDiv)));
+  for (int32_t X = 0; X < W; ++X) {
+    const int32_t ColumnShift = int32_t(std::nearbyint(Ratio * std::sin(X / XDiv)));
+    for (int32_t Y = 0; Y < H; ++Y) {
+      int32_t Column = X + RowShift[Y];
+      int32_t Row;
       if (!Wrap) {
-        row = y + columnShift;
-        if (column < 0 || column >= w || row < 0 || row >= h) continue;
+        Row = Y + ColumnShift;
+        if (Column < 0 || Column >= W || Row < 0 || Row >= H) continue;
       } else {
-        if (column < 0)
-          column = (w - 1) - ((-column) % w);
-        else if (column >= w)
-          column = column % w;
-        int32_t start = columnShift;
-        if (start < 0)
-          start = (h - 1) - ((-start) % h);
-        else if (start >= h)
-          start = start % h;
-        row = (start + y) % h;
+        if (Column < 0)
+          Column = (W - 1) - ((-Column) % W);
+        else if (Column >= W)
+          Column = Column % W;
+        int32_t Start = ColumnShift;
+        if (Start < 0)
+          Start = (H - 1) - ((-Start) % H);
+        else if (Start >= H)
+          Start = Start % H;
+        Row = (Start + Y) % H;
       }
-      std::memcpy(result.Raster.At(x, y), Image.At(column, row), 3);
+      std::memcpy(Result.Raster.At(X, Y), Image.At(Column, Row), 3);
     }
   }
-  result.CopyPixelsTo(Image);
+  Result.CopyPixelsTo(Image);
 }
 
 void ApplyRotation(const TvcRaster& Image, int32_t CenterX, int32_t CenterY, long double Angle) {
   if (Image.Empty()) return;
-  const int32_t w = Image.Width, h = Image.Height;
-  if (CenterX < 0) CenterX = w / 2;
-  if (CenterY < 0) CenterY = h / 2;
-  const TvcPixel background = ReadPixel(Image.At(0, 0));
-  TTemporary result(Image);
-  for (int32_t y = 0; y < h; ++y)
-    for (int32_t x = 0; x < w; ++x) std::memcpy(result.Raster.At(x, y), &background, 3);
-  const long double t = -Angle * std::numbers::pi_v<long double> / 180;
-  const double s = std::sin(double(t));
-  const double c = std::cos(double(t));
-  for (int32_t y = 0; y < h; ++y)
-    for (int32_t x = 0; x < w; ++x) {
-      const int64_t u = 2 * int64_t(x - CenterX) + 1;
-      const int64_t v = 2 * int64_t(y - CenterY) + 1;
-      const int64_t xs = (int64_t(std::nearbyint(double(u) * c - double(v) * s)) - 1) / 2 + CenterX;
-      const int64_t ys = (int64_t(std::nearbyint(double(u) * s + double(v) * c)) - 1) / 2 + CenterY;
-      if (xs >= 0 && xs < w && ys >= 0 && ys < h)
-        std::memcpy(result.Raster.At(x, y), Image.At(int32_t(xs), int32_t(ys)), 3);
+  const int32_t W = Image.Width, H = Image.Height;
+  if (CenterX < 0) CenterX = W / 2;
+  if (CenterY < 0) CenterY = H / 2;
+  const TvcPixel Background = ReadPixel(Image.At(0, 0));
+  TTemporary Result(Image);
+  for (int32_t Y = 0; Y < H; ++Y)
+    for (int32_t X = 0; X < W; ++X) std::memcpy(Result.Raster.At(X, Y), &Background, 3);
+  const long double T = -Angle * std::numbers::pi_v<long double> / 180;
+  const double S = std::sin(double(T));
+  const double C = std::cos(double(T));
+  for (int32_t Y = 0; Y < H; ++Y)
+    for (int32_t X = 0; X < W; ++X) {
+      const int64_t U = 2 * int64_t(X - CenterX) + 1;
+      const int64_t V = 2 * int64_t(Y - CenterY) + 1;
+      const int64_t Xs = (int64_t(std::nearbyint(double(U) * C - double(V) * S)) - 1) / 2 + CenterX;
+      const int64_t Ys = (int64_t(std::nearbyint(double(U) * S + double(V) * C)) - 1) / 2 + CenterY;
+      if (Xs >= 0 && Xs < W && Ys >= 0 && Ys < H)
+        std::memcpy(Result.Raster.At(X, Y), Image.At(int32_t(Xs), int32_t(Ys)), 3);
     }
-  result.CopyPixelsTo(Image);
+  Result.CopyPixelsTo(Image);
 }
 
 void SmoothStretch(const TvcRaster& Source, const TvcRaster& Target) {
   if (Source.Empty() || Target.Empty()) return;
-  const int32_t stepX = ((Source.Width - 1) * 32768) / Target.Width;
-  const int32_t stepY = ((Source.Height - 1) * 32768) / Target.Height;
-  int32_t fy = 0;
-  for (int32_t y = 0; y < Target.Height; ++y, fy += stepY) {
-    const int32_t upperRow = fy >> 15;
-    const int32_t lowerRow = Source.Height == 1 ? upperRow : upperRow + 1;
-    const int32_t wy1 = fy & 32767, wy0 = 32768 - wy1;
-    int32_t fx = 0;
-    for (int32_t x = 0; x < Target.Width; ++x, fx += stepX) {
-      const int32_t column = fx >> 15;
-      const int32_t right = Source.Width == 1 ? column : column + 1;
-      const int32_t f = fx & 32767;
-      const int32_t a = (f * wy0) >> 15, topLeft = wy0 - a;
-      const int32_t b = (f * wy1) >> 15, bottomLeft = wy1 - b;
-      for (int c = 0; c < 3; ++c) {
-        const int32_t value =
-            (Channel(Source, column, upperRow, c) * topLeft + Channel(Source, right, upperRow, c) * a +
-             Channel(Source, column, lowerRow, c) * bottomLeft + Channel(Source, right, lowerRow, c) * b) >>
+  const int32_t StepX = ((Source.Width - 1) * 32768) / Target.Width;
+  const int32_t StepY = ((Source.Height - 1) * 32768) / Target.Height;
+  int32_t Fy = 0;
+  for (int32_t Y = 0; Y < Target.Height; ++Y, Fy += StepY) {
+    const int32_t UpperRow = Fy >> 15;
+    const int32_t LowerRow = Source.Height == 1 ? UpperRow : UpperRow + 1;
+    const int32_t Wy1 = Fy & 32767, Wy0 = 32768 - Wy1;
+    int32_t Fx = 0;
+    for (int32_t X = 0; X < Target.Width; ++X, Fx += StepX) {
+      const int32_t Column = Fx >> 15;
+      const int32_t Right = Source.Width == 1 ? Column : Column + 1;
+      const int32_t F = Fx & 32767;
+      const int32_t A = (F * Wy0) >> 15, TopLeft = Wy0 - A;
+      const int32_t B = (F * Wy1) >> 15, BottomLeft = Wy1 - B;
+      for (int C = 0; C < 3; ++C) {
+        const int32_t Value =
+            (Channel(Source, Column, UpperRow, C) * TopLeft + Channel(Source, Right, UpperRow, C) * A +
+             Channel(Source, Column, LowerRow, C) * BottomLeft + Channel(Source, Right, LowerRow, C) * B) >>
             15;
-        Channel(Target, x, y, c) = uint8_t(value);
+        Channel(Target, X, Y, C) = uint8_t(Value);
       }
     }
   }

@@ -42,40 +42,40 @@ class TThreadSetting {
 constexpr int32_t ThreadCounts[] = {1, 2, 3, 8};
 
 std::string Setting(int32_t Threads, TvcVectorPath Path) {
-  const char* const names[] = {"plain", "wide", "widest"};
-  return Format("%d threads, %s path", Threads, names[int(Path)]);
+  const char* const Names[] = {"plain", "wide", "widest"};
+  return Format("%d threads, %s path", Threads, Names[int(Path)]);
 }
 
 // --- the pool -----------------------------------------------------------------------------------
 
 TEST(EffectThreadsTest, PoolRunsEveryBandOnceAndReturnsWhenAllAreDone) {
-  TThreadSetting setting(8);
-  TvcBandPool pool;
-  for (int32_t count : {1, 2, 3, 7, 8, 9, 31, 200}) {
-    SCOPED_TRACE(count);
-    std::vector<std::atomic<int32_t>> runs(size_t(count) + 1);
+  TThreadSetting Fixed(8);
+  TvcBandPool Pool;
+  for (int32_t Count : {1, 2, 3, 7, 8, 9, 31, 200}) {
+    SCOPED_TRACE(Count);
+    std::vector<std::atomic<int32_t>> Runs(size_t(Count) + 1);
     // Jobs follow each other at once, as the effects of a frame do; each must see all of its
     // bands done when Run returns, and none of an earlier job's.
-    for (int round = 0; round < 50; ++round) {
-      pool.Run(count, [&](int32_t Band) { runs[size_t(Band)].fetch_add(1, std::memory_order_relaxed); });
-      for (int32_t band = 0; band < count; ++band) ASSERT_EQ(runs[size_t(band)].load(), round + 1) << band;
+    for (int Round = 0; Round < 50; ++Round) {
+      Pool.Run(Count, [&](int32_t Band) { Runs[size_t(Band)].fetch_add(1, std::memory_order_relaxed); });
+      for (int32_t Band = 0; Band < Count; ++Band) ASSERT_EQ(Runs[size_t(Band)].load(), Round + 1) << Band;
     }
-    EXPECT_EQ(runs[size_t(count)].load(), 0);
+    EXPECT_EQ(Runs[size_t(Count)].load(), 0);
   }
   // The workers were started once, at most one fewer than the setting.
-  EXPECT_LE(pool.WorkerCount(), 7);
-  EXPECT_GE(pool.WorkerCount(), 1);
+  EXPECT_LE(Pool.WorkerCount(), 7);
+  EXPECT_GE(Pool.WorkerCount(), 1);
 }
 
 TEST(EffectThreadsTest, ThreadAndBandCountsFollowTheSetting) {
-  TvcBandPool pool;
+  TvcBandPool Pool;
   struct TCase {
     const char* Name;
     int32_t Setting;
     int64_t Units, UnitBytes;
     int32_t Threads;  // -1: as many as processors, within the units
     int32_t Bands;    // -1: a few per thread
-  } cases[] = {
+  } Cases[] = {
       {"one thread keeps one band", 1, 1080, 5760, 1, 1},
       {"a fixed count cuts even a tiny picture", 8, 3, 12, 3, 3},
       {"a fixed count, two bands each for a large job", 3, 1080, 5760, 3, 6},
@@ -85,26 +85,26 @@ TEST(EffectThreadsTest, ThreadAndBandCountsFollowTheSetting) {
       {"automatic: a glyph stays on the calling thread", 0, 16, 48, 1, 1},
       {"automatic: a frame is cut", 0, 1080, 5760, -1, -1},
   };
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(c.Name);
-    TThreadSetting setting(c.Setting);
-    const int32_t threads = pool.ThreadCount(c.Units, c.UnitBytes),
-                  bands = pool.BandCount(c.Units, c.UnitBytes);
-    if (c.Threads >= 0) {
-      EXPECT_EQ(threads, c.Threads);
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TThreadSetting Fixed(C.Setting);
+    const int32_t Threads = Pool.ThreadCount(C.Units, C.UnitBytes),
+                  Bands = Pool.BandCount(C.Units, C.UnitBytes);
+    if (C.Threads >= 0) {
+      EXPECT_EQ(Threads, C.Threads);
     }
-    if (c.Bands >= 0) {
-      EXPECT_EQ(bands, c.Bands);
+    if (C.Bands >= 0) {
+      EXPECT_EQ(Bands, C.Bands);
     }
-    EXPECT_GE(bands, threads);
-    EXPECT_LE(bands, c.Units);
+    EXPECT_GE(Bands, Threads);
+    EXPECT_LE(Bands, C.Units);
     // No thread waits on another's second band while it has none.
-    if (bands < c.Units) {
-      EXPECT_EQ(bands % threads, 0);
+    if (Bands < C.Units) {
+      EXPECT_EQ(Bands % Threads, 0);
     }
   }
   // The setting is clamped to what the pool can start.
-  TThreadSetting setting(0);
+  TThreadSetting Fixed(0);
   EXPECT_EQ(vcSetEffectThreads(-5), 0);
   EXPECT_EQ(vcEffectThreads(), 0);
   vcSetEffectThreads(100000);
@@ -114,14 +114,14 @@ TEST(EffectThreadsTest, ThreadAndBandCountsFollowTheSetting) {
 // Small pictures with the automatic setting start no thread at all (on a pool of the test's own:
 // the program's pool has the threads of the tests before).
 TEST(EffectThreadsTest, SmallPicturesStartNoThreads) {
-  TThreadSetting setting(0);
-  TvcBandPool pool;
-  TvcEffectScratch scratch(&pool);
-  TTestImage image = TTestImage::Random(32, 32, 3);
-  vcfx::ApplyGrayScale(image.Raster(), scratch);
-  vcfx::ApplyGaussianBlur(image.Raster(), 4, scratch);
-  vcfx::ApplyRotation(image.Raster(), -1, -1, 10, scratch);
-  EXPECT_EQ(scratch.Bands().WorkerCount(), 0);
+  TThreadSetting Fixed(0);
+  TvcBandPool Pool;
+  TvcEffectScratch Scratch(&Pool);
+  TTestImage Image = TTestImage::Random(32, 32, 3);
+  vcfx::ApplyGrayScale(Image.Raster(), Scratch);
+  vcfx::ApplyGaussianBlur(Image.Raster(), 4, Scratch);
+  vcfx::ApplyRotation(Image.Raster(), -1, -1, 10, Scratch);
+  EXPECT_EQ(Scratch.Bands().WorkerCount(), 0);
 }
 
 // The program's bitmaps share one pool, and the live picture's effects run on two threads (the
@@ -129,31 +129,31 @@ TEST(EffectThreadsTest, SmallPicturesStartNoThreads) {
 // pool at the same time each get the reference's bytes, whichever of them has the workers, and
 // the pool serves the next frame as before.
 TEST(EffectThreadsTest, TwoThreadsShareTheProgramsPool) {
-  TThreadSetting setting(4);
-  const TTestImage original = TTestImage::Random(160, 120, 17);
-  TTestImage reference = original;
-  TvcRandom referenceRandom(3);
-  for (int frame = 0; frame < 6; ++frame) {
-    vcreference::ApplyGaussianBlur(reference.Raster(), 2);
-    vcreference::ApplySponge(reference.Raster(), 3, referenceRandom);
-    vcreference::ApplySaturation(reference.Raster(), 300);
+  TThreadSetting Fixed(4);
+  const TTestImage Original = TTestImage::Random(160, 120, 17);
+  TTestImage Reference = Original;
+  TvcRandom ReferenceRandom(3);
+  for (int Frame = 0; Frame < 6; ++Frame) {
+    vcreference::ApplyGaussianBlur(Reference.Raster(), 2);
+    vcreference::ApplySponge(Reference.Raster(), 3, ReferenceRandom);
+    vcreference::ApplySaturation(Reference.Raster(), 300);
   }
-  std::vector<TTestImage> results(2, original);
-  const auto run = [&](TTestImage& Image) {
-    TvcEffectScratch scratch;
-    TvcRandom random(3);
-    for (int frame = 0; frame < 6; ++frame) {
-      const TvcBandHold hold(&scratch.Bands());
-      vcfx::ApplyGaussianBlur(Image.Raster(), 2, scratch);
-      vcfx::ApplySponge(Image.Raster(), 3, random, scratch);
-      vcfx::ApplySaturation(Image.Raster(), 300, scratch);
+  std::vector<TTestImage> Results(2, Original);
+  const auto Run = [&](TTestImage& Image) {
+    TvcEffectScratch Scratch;
+    TvcRandom Random(3);
+    for (int Frame = 0; Frame < 6; ++Frame) {
+      const TvcBandHold Hold(&Scratch.Bands());
+      vcfx::ApplyGaussianBlur(Image.Raster(), 2, Scratch);
+      vcfx::ApplySponge(Image.Raster(), 3, Random, Scratch);
+      vcfx::ApplySaturation(Image.Raster(), 300, Scratch);
     }
   };
-  std::thread other([&] { run(results[1]); });
-  run(results[0]);
-  other.join();
-  EXPECT_SAME_IMAGE(results[0], reference);
-  EXPECT_SAME_IMAGE(results[1], reference);
+  std::thread Other([&] { Run(Results[1]); });
+  Run(Results[0]);
+  Other.join();
+  EXPECT_SAME_IMAGE(Results[0], Reference);
+  EXPECT_SAME_IMAGE(Results[1], Reference);
   EXPECT_EQ(&TvcEffectScratch().Bands(), &vcEffectBandPool());
 }
 
@@ -163,19 +163,19 @@ TEST(EffectThreadsTest, TwoThreadsShareTheProgramsPool) {
 // state afterwards are those of drawing one word after the other. The picture is large enough
 // to cross the blocks of either schedule; the largest amount makes many draws reject a word.
 TEST(EffectThreadsTest, SpongeDrawsTheSameWordsWhateverTheBlocks) {
-  const TTestImage original = TTestImage::Random(211, 157, 41);
-  for (int32_t threads : ThreadCounts)
-    for (TvcVectorPath path : {TvcVectorPath::Plain, TvcVectorPath::Wide, TvcVectorPath::Widest})
-      for (int32_t amount : {2, 10, 500, 805306368}) {
-        SCOPED_TRACE(Setting(threads, path) + Format(", amount %d", amount));
-        TThreadSetting setting(threads, path);
-        TvcEffectScratch scratch;
-        TTestImage fast = original, reference = original;
-        TvcRandom fastRandom(uint64_t(amount) * 7 + 1), referenceRandom(uint64_t(amount) * 7 + 1);
-        vcfx::ApplySponge(fast.Raster(), amount, fastRandom, scratch);
-        vcreference::ApplySponge(reference.Raster(), amount, referenceRandom);
-        EXPECT_SAME_IMAGE(fast, reference);
-        EXPECT_EQ(fastRandom.State(), referenceRandom.State());
+  const TTestImage Original = TTestImage::Random(211, 157, 41);
+  for (int32_t Threads : ThreadCounts)
+    for (TvcVectorPath Path : {TvcVectorPath::Plain, TvcVectorPath::Wide, TvcVectorPath::Widest})
+      for (int32_t Amount : {2, 10, 500, 805306368}) {
+        SCOPED_TRACE(Setting(Threads, Path) + Format(", amount %d", Amount));
+        TThreadSetting Fixed(Threads, Path);
+        TvcEffectScratch Scratch;
+        TTestImage Fast = Original, Reference = Original;
+        TvcRandom FastRandom(uint64_t(Amount) * 7 + 1), ReferenceRandom(uint64_t(Amount) * 7 + 1);
+        vcfx::ApplySponge(Fast.Raster(), Amount, FastRandom, Scratch);
+        vcreference::ApplySponge(Reference.Raster(), Amount, ReferenceRandom);
+        EXPECT_SAME_IMAGE(Fast, Reference);
+        EXPECT_EQ(FastRandom.State(), ReferenceRandom.State());
       }
 }
 
@@ -184,44 +184,44 @@ TEST(EffectThreadsTest, SpongeDrawsTheSameWordsWhateverTheBlocks) {
 // The bilinear stretch against the rule at sizes where the vector loop runs its steady state
 // and its tail: enlarged, reduced, one row and rows not a multiple of the group.
 TEST(EffectThreadsTest, BilinearStretchMatchesTheRuleOnWideRows) {
-  const std::pair<int32_t, int32_t> sources[] = {{50, 20}, {133, 17}, {301, 3}, {2, 40}};
-  const std::pair<int32_t, int32_t> targets[] = {{62, 25}, {166, 21}, {37, 9}, {375, 4}, {17, 1}};
-  for (int32_t threads : ThreadCounts)
-    for (TvcVectorPath path : {TvcVectorPath::Plain, TvcVectorPath::Wide}) {
-      TThreadSetting setting(threads, path);
-      TvcEffectScratch scratch;
-      for (auto [sw, sh] : sources)
-        for (auto [tw, th] : targets) {
-          SCOPED_TRACE(Setting(threads, path) + Format(", %dx%d to %dx%d", sw, sh, tw, th));
-          const TTestImage source = TTestImage::Random(sw, sh, uint64_t(sw + tw));
-          TTestImage fast(tw, th), reference(tw, th);
-          TTestImage sourceCopy = source;
-          vcfx::SmoothStretch(sourceCopy.Raster(), fast.Raster(), scratch);
-          vcreference::SmoothStretch(sourceCopy.Raster(), reference.Raster());
-          EXPECT_SAME_IMAGE(fast, reference);
-          EXPECT_TRUE(fast.PadsIntact());
+  const std::pair<int32_t, int32_t> Sources[] = {{50, 20}, {133, 17}, {301, 3}, {2, 40}};
+  const std::pair<int32_t, int32_t> Targets[] = {{62, 25}, {166, 21}, {37, 9}, {375, 4}, {17, 1}};
+  for (int32_t Threads : ThreadCounts)
+    for (TvcVectorPath Path : {TvcVectorPath::Plain, TvcVectorPath::Wide}) {
+      TThreadSetting Fixed(Threads, Path);
+      TvcEffectScratch Scratch;
+      for (auto [sw, sh] : Sources)
+        for (auto [tw, th] : Targets) {
+          SCOPED_TRACE(Setting(Threads, Path) + Format(", %dx%d to %dx%d", sw, sh, tw, th));
+          const TTestImage Source = TTestImage::Random(sw, sh, uint64_t(sw + tw));
+          TTestImage Fast(tw, th), Reference(tw, th);
+          TTestImage SourceCopy = Source;
+          vcfx::SmoothStretch(SourceCopy.Raster(), Fast.Raster(), Scratch);
+          vcreference::SmoothStretch(SourceCopy.Raster(), Reference.Raster());
+          EXPECT_SAME_IMAGE(Fast, Reference);
+          EXPECT_TRUE(Fast.PadsIntact());
         }
     }
 }
 
 TEST(EffectThreadsTest, PlainStretchIsTheSameOnAnyNumberOfThreads) {
-  const TTestImage source = TTestImage::Random(133, 41, 5);
+  const TTestImage Source = TTestImage::Random(133, 41, 5);
   for (auto [tw, th] : {std::pair{166, 51}, {40, 13}, {133, 41}}) {
     SCOPED_TRACE(Format("to %dx%d", tw, th));
-    TTestImage alone(tw, th);
-    TTestImage sourceCopy = source;
+    TTestImage Alone(tw, th);
+    TTestImage SourceCopy = Source;
     {
-      TThreadSetting setting(1);
-      TvcEffectScratch scratch;
-      vcfx::PlainStretch(sourceCopy.Raster(), alone.Raster(), scratch);
+      TThreadSetting Fixed(1);
+      TvcEffectScratch Scratch;
+      vcfx::PlainStretch(SourceCopy.Raster(), Alone.Raster(), Scratch);
     }
-    for (int32_t threads : ThreadCounts) {
-      SCOPED_TRACE(threads);
-      TThreadSetting setting(threads);
-      TvcEffectScratch scratch;
-      TTestImage shared(tw, th);
-      vcfx::PlainStretch(sourceCopy.Raster(), shared.Raster(), scratch);
-      EXPECT_SAME_IMAGE(shared, alone);
+    for (int32_t Threads : ThreadCounts) {
+      SCOPED_TRACE(Threads);
+      TThreadSetting Fixed(Threads);
+      TvcEffectScratch Scratch;
+      TTestImage Shared(tw, th);
+      vcfx::PlainStretch(SourceCopy.Raster(), Shared.Raster(), Scratch);
+      EXPECT_SAME_IMAGE(Shared, Alone);
     }
   }
 }
@@ -231,62 +231,62 @@ TEST(EffectThreadsTest, PlainStretchIsTheSameOnAnyNumberOfThreads) {
 // Every effect on, with a stretched transparent blend bitmap, over several frames (the blend
 // cache and the scratch carry over): each frame is the reference chain's, byte for byte.
 TEST(EffectThreadsTest, ChainIsTheReferenceChainOnAnyNumberOfThreads) {
-  TvcEffectSettings settings;
-  settings.GrayScale = settings.Embossed = settings.Inverted = true;
-  settings.HorizontallyFlipped = settings.VerticallyFlipped = true;
-  settings.Lightness = 60;
-  settings.AlphaBlendAmount = 75;
-  settings.Color = clTeal;
-  settings.TintColor = clSkyBlue;
-  settings.Sponge = 10;
-  settings.Saturation = 500;
-  settings.GaussianBlur = 3;
-  settings.Contrast = 80;
-  settings.Sharpen = 2;
-  settings.WaveRatio = 5;
-  settings.WaveXDiv = 20;
-  settings.WaveYDiv = 15;
-  settings.RotationAngle = 10;
-  const TTestImage blend = TTestImage::Random(40, 30, 9);
-  TTestImage blendCopy = blend;
-  const TvcBlendSource blendSource{blendCopy.Raster(), true, true};
-  for (int32_t threads : ThreadCounts) {
-    SCOPED_TRACE(threads);
-    TThreadSetting setting(threads);
-    TvcEffectWorkspace workspace;
-    TvcRandom random(17), referenceRandom(17);
-    for (int frame = 0; frame < 3; ++frame) {
-      SCOPED_TRACE(frame);
-      TTestImage image = TTestImage::Random(97, 61, uint64_t(frame));
-      TTestImage reference = image;
-      TvcRasterTarget target(image.Raster(), workspace, clNone, random);
-      RunEffectChain(target, settings, &blendSource);
+  TvcEffectSettings Settings;
+  Settings.GrayScale = Settings.Embossed = Settings.Inverted = true;
+  Settings.HorizontallyFlipped = Settings.VerticallyFlipped = true;
+  Settings.Lightness = 60;
+  Settings.AlphaBlendAmount = 75;
+  Settings.Color = clTeal;
+  Settings.TintColor = clSkyBlue;
+  Settings.Sponge = 10;
+  Settings.Saturation = 500;
+  Settings.GaussianBlur = 3;
+  Settings.Contrast = 80;
+  Settings.Sharpen = 2;
+  Settings.WaveRatio = 5;
+  Settings.WaveXDiv = 20;
+  Settings.WaveYDiv = 15;
+  Settings.RotationAngle = 10;
+  const TTestImage Blend = TTestImage::Random(40, 30, 9);
+  TTestImage BlendCopy = Blend;
+  const TvcBlendSource BlendSource{BlendCopy.Raster(), true, true};
+  for (int32_t Threads : ThreadCounts) {
+    SCOPED_TRACE(Threads);
+    TThreadSetting Fixed(Threads);
+    TvcEffectWorkspace Workspace;
+    TvcRandom Random(17), ReferenceRandom(17);
+    for (int Frame = 0; Frame < 3; ++Frame) {
+      SCOPED_TRACE(Frame);
+      TTestImage Image = TTestImage::Random(97, 61, uint64_t(Frame));
+      TTestImage Reference = Image;
+      TvcRasterTarget Target(Image.Raster(), Workspace, clNone, Random);
+      RunEffectChain(Target, Settings, &BlendSource);
       // The reference chain, step by step in the chain's order.
-      const TvcRaster r = reference.Raster();
-      vcreference::ApplyGrayScale(r);
-      vcreference::ApplyLightness(r, 60);
-      TTestImage stretched(97, 61);
-      vcreference::SmoothStretch(blendCopy.Raster(), stretched.Raster());
-      const TvcPixel key = stretched.Pixel(0, 0);
-      vcreference::ApplyAlphaBlend(r, stretched.Raster(), 75, &key);
-      const uint32_t teal = uint32_t(ColorToRGB(clTeal)), sky = uint32_t(ColorToRGB(clSkyBlue));
-      vcreference::ApplyColor(r, int32_t(teal & 0xFF), int32_t((teal >> 8) & 0xFF), int32_t(teal >> 16),
+      const TvcRaster R = Reference.Raster();
+      vcreference::ApplyGrayScale(R);
+      vcreference::ApplyLightness(R, 60);
+      TTestImage Stretched(97, 61);
+      vcreference::SmoothStretch(BlendCopy.Raster(), Stretched.Raster());
+      const TvcPixel Key = Stretched.Pixel(0, 0);
+      vcreference::ApplyAlphaBlend(R, Stretched.Raster(), 75, &Key);
+      const uint32_t Teal = uint32_t(ColorToRGB(clTeal)), Sky = uint32_t(ColorToRGB(clSkyBlue));
+      vcreference::ApplyColor(R, int32_t(Teal & 0xFF), int32_t((Teal >> 8) & 0xFF), int32_t(Teal >> 16),
                               nullptr);
-      vcreference::ApplyTint(r, int32_t((sky & 0xFF) >> 1), int32_t(((sky >> 8) & 0xFF) >> 1),
-                             int32_t(((sky >> 16) & 0xFF) >> 1));
-      vcreference::ApplySponge(r, 10, referenceRandom);
-      vcreference::ApplySaturation(r, 500);
-      vcreference::ApplyGaussianBlur(r, 3);
-      vcreference::ApplyEmboss(r);
-      vcreference::ApplyInvert(r);
-      vcreference::ApplyContrast(r, 80);
-      vcreference::ApplySharpen(r, 2);
-      vcreference::ApplyFlip(r, true);
-      vcreference::ApplyFlip(r, false);
-      vcreference::ApplyWave(r, false, 20, 15, 5);
-      vcreference::ApplyRotation(r, -1, -1, 10);
-      EXPECT_SAME_IMAGE(image, reference);
-      EXPECT_TRUE(image.PadsIntact());
+      vcreference::ApplyTint(R, int32_t((Sky & 0xFF) >> 1), int32_t(((Sky >> 8) & 0xFF) >> 1),
+                             int32_t(((Sky >> 16) & 0xFF) >> 1));
+      vcreference::ApplySponge(R, 10, ReferenceRandom);
+      vcreference::ApplySaturation(R, 500);
+      vcreference::ApplyGaussianBlur(R, 3);
+      vcreference::ApplyEmboss(R);
+      vcreference::ApplyInvert(R);
+      vcreference::ApplyContrast(R, 80);
+      vcreference::ApplySharpen(R, 2);
+      vcreference::ApplyFlip(R, true);
+      vcreference::ApplyFlip(R, false);
+      vcreference::ApplyWave(R, false, 20, 15, 5);
+      vcreference::ApplyRotation(R, -1, -1, 10);
+      EXPECT_SAME_IMAGE(Image, Reference);
+      EXPECT_TRUE(Image.PadsIntact());
     }
   }
 }
@@ -297,68 +297,68 @@ TEST(EffectThreadsTest, ChainIsTheReferenceChainOnAnyNumberOfThreads) {
 // paths and the tables beyond them, a fill for lightness past 255, a keyed colour), the thread
 // count and the picture's width, the bytes are the reference's steps one after another.
 TEST(EffectThreadsTest, FusedPixelStepsAreTheStepsInTurn) {
-  const TvcPixel key{0x40, 0x80, 0xC0};
-  const uint32_t keyColor = 0xC08040;  // as 0xRRGGBB
+  const TvcPixel Key{0x40, 0x80, 0xC0};
+  const uint32_t KeyColor = 0xC08040;  // as 0xRRGGBB
   struct TCase {
     const char* Name;
     TvcEffectSettings Settings;
-  } cases[] = {
+  } Cases[] = {
       {"every per-pixel step",
        [] {
-         TvcEffectSettings s;
-         s.GrayScale = s.Inverted = true;
-         s.Lightness = 60, s.Color = clTeal, s.TintColor = clSkyBlue, s.Saturation = 500, s.Contrast = 80;
-         return s;
+         TvcEffectSettings S;
+         S.GrayScale = S.Inverted = true;
+         S.Lightness = 60, S.Color = clTeal, S.TintColor = clSkyBlue, S.Saturation = 500, S.Contrast = 80;
+         return S;
        }()},
       {"tables and fills",
        [] {
-         TvcEffectSettings s;
-         s.Lightness = -300, s.Saturation = -100, s.Contrast = -600, s.Inverted = true;
-         return s;
+         TvcEffectSettings S;
+         S.Lightness = -300, S.Saturation = -100, S.Contrast = -600, S.Inverted = true;
+         return S;
        }()},
       {"saturation past the arithmetic, darker",
        [] {
-         TvcEffectSettings s;
-         s.Lightness = -70, s.Saturation = 40000, s.Contrast = 700;
-         return s;
+         TvcEffectSettings S;
+         S.Lightness = -70, S.Saturation = 40000, S.Contrast = 700;
+         return S;
        }()},
       {"keyed colour",
        [] {
-         TvcEffectSettings s;
-         s.Color = 0x204060, s.TintColor = clWhite, s.Inverted = true;
-         return s;
+         TvcEffectSettings S;
+         S.Color = 0x204060, S.TintColor = clWhite, S.Inverted = true;
+         return S;
        }()},
   };
-  for (const TCase& c : cases)
-    for (int32_t width : {1, 37, 203})
-      for (int32_t threads : ThreadCounts) {
-        SCOPED_TRACE(Format("%s, width %d, %d threads", c.Name, width, threads));
-        TThreadSetting setting(threads);
-        TvcEffectWorkspace workspace;
-        TTestImage image = TTestImage::Random(width, 45, uint64_t(width));
-        for (int32_t y = 0; y < 45; y += 3) image.SetColor(width / 2, y, keyColor);
-        TTestImage reference = image;
-        TvcRasterTarget target(image.Raster(), workspace, TColor(0x4080C0));
-        RunEffectChain(target, c.Settings, static_cast<const TvcBlendSource*>(nullptr));
-        const TvcEffectSettings& s = c.Settings;
-        const TvcRaster r = reference.Raster();
-        if (s.GrayScale) vcreference::ApplyGrayScale(r);
-        if (s.Lightness != 0) vcreference::ApplyLightness(r, s.Lightness);
-        if (s.Color != clNone) {
-          const uint32_t rgb = uint32_t(ColorToRGB(s.Color));
-          vcreference::ApplyColor(r, int32_t(rgb & 0xFF), int32_t((rgb >> 8) & 0xFF), int32_t(rgb >> 16),
-                                  &key);
+  for (const TCase& C : Cases)
+    for (int32_t Width : {1, 37, 203})
+      for (int32_t Threads : ThreadCounts) {
+        SCOPED_TRACE(Format("%s, width %d, %d threads", C.Name, Width, Threads));
+        TThreadSetting Fixed(Threads);
+        TvcEffectWorkspace Workspace;
+        TTestImage Image = TTestImage::Random(Width, 45, uint64_t(Width));
+        for (int32_t Y = 0; Y < 45; Y += 3) Image.SetColor(Width / 2, Y, KeyColor);
+        TTestImage Reference = Image;
+        TvcRasterTarget Target(Image.Raster(), Workspace, TColor(0x4080C0));
+        RunEffectChain(Target, C.Settings, static_cast<const TvcBlendSource*>(nullptr));
+        const TvcEffectSettings& S = C.Settings;
+        const TvcRaster R = Reference.Raster();
+        if (S.GrayScale) vcreference::ApplyGrayScale(R);
+        if (S.Lightness != 0) vcreference::ApplyLightness(R, S.Lightness);
+        if (S.Color != clNone) {
+          const uint32_t Rgb = uint32_t(ColorToRGB(S.Color));
+          vcreference::ApplyColor(R, int32_t(Rgb & 0xFF), int32_t((Rgb >> 8) & 0xFF), int32_t(Rgb >> 16),
+                                  &Key);
         }
-        if (s.TintColor != clNone) {
-          const uint32_t rgb = uint32_t(ColorToRGB(s.TintColor));
-          vcreference::ApplyTint(r, int32_t((rgb & 0xFF) >> 1), int32_t(((rgb >> 8) & 0xFF) >> 1),
-                                 int32_t(((rgb >> 16) & 0xFF) >> 1));
+        if (S.TintColor != clNone) {
+          const uint32_t Rgb = uint32_t(ColorToRGB(S.TintColor));
+          vcreference::ApplyTint(R, int32_t((Rgb & 0xFF) >> 1), int32_t(((Rgb >> 8) & 0xFF) >> 1),
+                                 int32_t(((Rgb >> 16) & 0xFF) >> 1));
         }
-        if (s.Saturation != -1) vcreference::ApplySaturation(r, s.Saturation);
-        if (s.Inverted) vcreference::ApplyInvert(r);
-        if (s.Contrast != 0) vcreference::ApplyContrast(r, s.Contrast);
-        EXPECT_SAME_IMAGE(image, reference);
-        EXPECT_TRUE(image.PadsIntact());
+        if (S.Saturation != -1) vcreference::ApplySaturation(R, S.Saturation);
+        if (S.Inverted) vcreference::ApplyInvert(R);
+        if (S.Contrast != 0) vcreference::ApplyContrast(R, S.Contrast);
+        EXPECT_SAME_IMAGE(Image, Reference);
+        EXPECT_TRUE(Image.PadsIntact());
       }
 }
 
@@ -368,31 +368,31 @@ TEST(EffectThreadsTest, FusedPixelStepsAreTheStepsInTurn) {
 // leaves them asleep, the one that does wakes every one of them with the value that did. The
 // changes wait until all waiters are counted as sleepers, so the sleeping path runs every time.
 TEST(EffectThreadsTest, WaitersAsleepOnAWordWakeForTheValueTheyWait) {
-  TvcWaitWord word;
+  TvcWaitWord Word;
   constexpr int Waiters = 3;
-  std::atomic<int32_t> seen[Waiters] = {-1, -1, -1};
-  std::vector<std::thread> threads;
-  threads.emplace_back([&] { seen[0] = word.AwaitAtLeast(5); });
-  threads.emplace_back([&] { seen[1] = word.AwaitChange(0); });
-  threads.emplace_back([&] { seen[2] = word.AwaitAtMost(-1); });
-  const auto awaitSleepers = [&](int32_t Count) {
-    while (std::atomic_ref<int32_t>(word.Sleepers).load() < Count) std::this_thread::yield();
+  std::atomic<int32_t> Seen[Waiters] = {-1, -1, -1};
+  std::vector<std::thread> Threads;
+  Threads.emplace_back([&] { Seen[0] = Word.AwaitAtLeast(5); });
+  Threads.emplace_back([&] { Seen[1] = Word.AwaitChange(0); });
+  Threads.emplace_back([&] { Seen[2] = Word.AwaitAtMost(-1); });
+  const auto AwaitSleepers = [&](int32_t Count) {
+    while (std::atomic_ref<int32_t>(Word.Sleepers).load() < Count) std::this_thread::yield();
   };
-  awaitSleepers(3);
-  word.Store(2);  // wakes them all; only the change waiter is satisfied
-  threads[1].join();
-  EXPECT_EQ(seen[1], 2);
-  awaitSleepers(2);
-  word.Store(7);
-  threads[0].join();
-  EXPECT_EQ(seen[0], 7);
-  EXPECT_EQ(seen[2], -1);
-  awaitSleepers(1);
-  word.Store(-3);
-  threads[2].join();
-  EXPECT_EQ(seen[2], -3);
+  AwaitSleepers(3);
+  Word.Store(2);  // wakes them all; only the change waiter is satisfied
+  Threads[1].join();
+  EXPECT_EQ(Seen[1], 2);
+  AwaitSleepers(2);
+  Word.Store(7);
+  Threads[0].join();
+  EXPECT_EQ(Seen[0], 7);
+  EXPECT_EQ(Seen[2], -1);
+  AwaitSleepers(1);
+  Word.Store(-3);
+  Threads[2].join();
+  EXPECT_EQ(Seen[2], -3);
   // A waiter whose value is there already returns at once.
-  EXPECT_EQ(word.AwaitAtMost(0), -3);
+  EXPECT_EQ(Word.AwaitAtMost(0), -3);
 }
 
 // --- holding the workers between jobs -------------------------------------------------------
@@ -401,18 +401,18 @@ TEST(EffectThreadsTest, WaitersAsleepOnAWordWakeForTheValueTheyWait) {
 // do between jobs (a job for fewer workers leaves some with a number nobody woke them for), every
 // band of every job runs once and Run returns only when all have.
 TEST(EffectThreadsTest, HeldPoolRunsEveryJobWhateverTheThreadCountDoes) {
-  TvcBandPool pool;
+  TvcBandPool Pool;
   {
-    TThreadSetting setting(8);
+    TThreadSetting Fixed(8);
     // A hold starts no thread: a pool that never had a job stays without workers.
-    const TvcBandHold hold(&pool);
-    EXPECT_EQ(pool.WorkerCount(), 0);
+    const TvcBandHold Hold(&Pool);
+    EXPECT_EQ(Pool.WorkerCount(), 0);
   }
   struct TStep {
     const char* Name;
     int32_t Threads, Bands;
     int Holds;  // holds taken before the job and kept to the end
-  } steps[] = {
+  } Steps[] = {
       {"all threads, unheld: starts the workers", 8, 16, 0},
       {"held", 8, 16, 1},
       {"held twice", 8, 3, 1},
@@ -421,22 +421,22 @@ TEST(EffectThreadsTest, HeldPoolRunsEveryJobWhateverTheThreadCountDoes) {
       {"all again: workers not woken last time", 8, 200, 0},
       {"three threads", 3, 7, 1},
   };
-  std::vector<std::atomic<int32_t>> runs(256);
-  std::vector<std::unique_ptr<TvcBandHold>> holds;
-  for (int round = 0; round < 20; ++round)
-    for (const TStep& step : steps) {
-      SCOPED_TRACE(step.Name);
-      TThreadSetting setting(step.Threads);
-      for (int i = 0; i < step.Holds; ++i) holds.push_back(std::make_unique<TvcBandHold>(&pool));
-      pool.Run(step.Bands, [&](int32_t Band) { runs[size_t(Band)].fetch_add(1, std::memory_order_relaxed); });
-      for (int32_t band = 0; band < step.Bands; ++band) {
-        ASSERT_EQ(runs[size_t(band)].exchange(0), 1) << band;
+  std::vector<std::atomic<int32_t>> Runs(256);
+  std::vector<std::unique_ptr<TvcBandHold>> Holds;
+  for (int Round = 0; Round < 20; ++Round)
+    for (const TStep& Step : Steps) {
+      SCOPED_TRACE(Step.Name);
+      TThreadSetting Fixed(Step.Threads);
+      for (int I = 0; I < Step.Holds; ++I) Holds.push_back(std::make_unique<TvcBandHold>(&Pool));
+      Pool.Run(Step.Bands, [&](int32_t Band) { Runs[size_t(Band)].fetch_add(1, std::memory_order_relaxed); });
+      for (int32_t Band = 0; Band < Step.Bands; ++Band) {
+        ASSERT_EQ(Runs[size_t(Band)].exchange(0), 1) << Band;
       }
       // Holds end in any order relative to the jobs: every other step lets them go.
-      if (&step - steps == 3 || &step - steps == 6) holds.clear();
+      if (&Step - Steps == 3 || &Step - Steps == 6) Holds.clear();
     }
-  holds.clear();
-  EXPECT_LE(pool.WorkerCount(), 7);
+  Holds.clear();
+  EXPECT_LE(Pool.WorkerCount(), 7);
 }
 
 // --- rows that follow each other ------------------------------------------------------------------
@@ -453,7 +453,7 @@ TEST(EffectThreadsTest, FollowingRowsGiveTheReferenceWhateverTheTiming) {
     const char* Name;
     void (*Fast)(const TvcRaster&, TvcEffectScratch&);
     void (*Reference)(const TvcRaster&);
-  } cases[] = {
+  } Cases[] = {
       {"blur pass 1", [](const TvcRaster& R, TvcEffectScratch& S) { vcfx::ApplyBlurPass(R, 1, S); },
        [](const TvcRaster& R) { vcreference::ApplyBlurPass(R, 1); }},
       {"gaussian blur 3", [](const TvcRaster& R, TvcEffectScratch& S) { vcfx::ApplyGaussianBlur(R, 3, S); },
@@ -467,23 +467,23 @@ TEST(EffectThreadsTest, FollowingRowsGiveTheReferenceWhateverTheTiming) {
       {"sharpen 7", [](const TvcRaster& R, TvcEffectScratch& S) { vcfx::ApplySharpen(R, 7, S); },
        [](const TvcRaster& R) { vcreference::ApplySharpen(R, 7); }},
   };
-  const std::pair<int32_t, int32_t> sizes[] = {{240, 151}, {17, 140}, {12, 90}};
-  for (TvcVectorPath path : {TvcVectorPath::Wide, TvcVectorPath::Plain})
-    for (int32_t threads : {2, 3, 8, 24}) {
-      SCOPED_TRACE(Setting(threads, path));
-      TThreadSetting setting(threads, path);
-      TvcEffectScratch scratch;
-      for (const TCase& c : cases) {
-        SCOPED_TRACE(c.Name);
-        for (auto [w, h] : sizes) {
+  const std::pair<int32_t, int32_t> Sizes[] = {{240, 151}, {17, 140}, {12, 90}};
+  for (TvcVectorPath Path : {TvcVectorPath::Wide, TvcVectorPath::Plain})
+    for (int32_t Threads : {2, 3, 8, 24}) {
+      SCOPED_TRACE(Setting(Threads, Path));
+      TThreadSetting Fixed(Threads, Path);
+      TvcEffectScratch Scratch;
+      for (const TCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        for (auto [w, h] : Sizes) {
           SCOPED_TRACE(Format("%dx%d", w, h));
-          const TTestImage original = TTestImage::Random(w, h, uint64_t(w + h));
-          TTestImage reference = original;
-          c.Reference(reference.Raster());
-          for (int run = 0; run < 3; ++run) {
-            TTestImage image = original;
-            c.Fast(image.Raster(), scratch);
-            ASSERT_EQ(DescribeDifference(image, reference), "") << "run " << run;
+          const TTestImage Original = TTestImage::Random(w, h, uint64_t(w + h));
+          TTestImage Reference = Original;
+          C.Reference(Reference.Raster());
+          for (int Run = 0; Run < 3; ++Run) {
+            TTestImage Image = Original;
+            C.Fast(Image.Raster(), Scratch);
+            ASSERT_EQ(DescribeDifference(Image, Reference), "") << "run " << Run;
           }
         }
       }
@@ -502,7 +502,7 @@ TEST(EffectThreadsTest, FollowingRowsGiveTheReferenceWhateverTheTiming) {
 // words now and then) and beyond the picture's size, on every vector path. One scratch serves
 // every case, so each frame starts from what the one before left in the buffers.
 TEST(EffectThreadsTest, SpongeInBandsIsTheSameAsTheMovesInOrder) {
-  const std::pair<int32_t, int32_t> sizes[] = {
+  const std::pair<int32_t, int32_t> Sizes[] = {
       {1, 4000},    // one column: every band is part of it
       {4000, 1},    // one row
       {3, 1500},    // a few columns, many rows a band
@@ -512,22 +512,22 @@ TEST(EffectThreadsTest, SpongeInBandsIsTheSameAsTheMovesInOrder) {
       {333, 250},   // many bands
       {700, 61},    // moves on threads up to amount 10, the last group of rows short
       {2600, 40}};  // moves on threads up to amount 40
-  for (int32_t threads : {2, 3, 8})
-    for (TvcVectorPath path : {TvcVectorPath::Plain, TvcVectorPath::Wide, TvcVectorPath::Widest}) {
-      TThreadSetting setting(threads, path);
-      TvcEffectScratch scratch;
-      for (auto [w, h] : sizes)
-        for (int32_t amount : {2, 3, 10, 40, 500, 5000, 32767}) {
-          SCOPED_TRACE(Setting(threads, path) + Format(", %dx%d, amount %d", w, h, amount));
-          const TTestImage original = TTestImage::Random(w, h, uint64_t(w * 31 + h));
-          TTestImage fast = original, reference = original;
-          const uint64_t seed = uint64_t(amount) * 13 + uint64_t(w);
-          TvcRandom fastRandom(seed), referenceRandom(seed);
-          vcfx::ApplySponge(fast.Raster(), amount, fastRandom, scratch);
-          vcreference::ApplySponge(reference.Raster(), amount, referenceRandom);
-          EXPECT_SAME_IMAGE(fast, reference);
-          EXPECT_TRUE(fast.PadsIntact());
-          EXPECT_EQ(fastRandom.State(), referenceRandom.State());
+  for (int32_t Threads : {2, 3, 8})
+    for (TvcVectorPath Path : {TvcVectorPath::Plain, TvcVectorPath::Wide, TvcVectorPath::Widest}) {
+      TThreadSetting Fixed(Threads, Path);
+      TvcEffectScratch Scratch;
+      for (auto [w, h] : Sizes)
+        for (int32_t Amount : {2, 3, 10, 40, 500, 5000, 32767}) {
+          SCOPED_TRACE(Setting(Threads, Path) + Format(", %dx%d, amount %d", w, h, Amount));
+          const TTestImage Original = TTestImage::Random(w, h, uint64_t(w * 31 + h));
+          TTestImage Fast = Original, Reference = Original;
+          const uint64_t Seed = uint64_t(Amount) * 13 + uint64_t(w);
+          TvcRandom FastRandom(Seed), ReferenceRandom(Seed);
+          vcfx::ApplySponge(Fast.Raster(), Amount, FastRandom, Scratch);
+          vcreference::ApplySponge(Reference.Raster(), Amount, ReferenceRandom);
+          EXPECT_SAME_IMAGE(Fast, Reference);
+          EXPECT_TRUE(Fast.PadsIntact());
+          EXPECT_EQ(FastRandom.State(), ReferenceRandom.State());
         }
     }
 }
@@ -538,7 +538,7 @@ TEST(EffectThreadsTest, SpongeInBandsIsTheSameAsTheMovesInOrder) {
 // picture, so the test looks for seeds whose draws reject a word somewhere in the picture, by
 // drawing them one after the other and counting the words.
 TEST(EffectThreadsTest, SpongeOnThreadsGoesOnAfterARejectedWord) {
-  constexpr int32_t w = 600, h = 400, amount = 1024;
+  constexpr int32_t W = 600, H = 400, Amount = 1024;
   struct TCountingWords {
     TvcRandom Random;
     int64_t Drawn = 0;
@@ -548,37 +548,37 @@ TEST(EffectThreadsTest, SpongeOnThreadsGoesOnAfterARejectedWord) {
     }
   };
   // Seeds whose draws reject a word, and at which pixel.
-  std::vector<std::pair<uint64_t, int64_t>> seeds;
-  for (uint64_t seed = 1; seeds.size() < 3 && seed < 400; ++seed) {
-    TCountingWords words{TvcRandom(seed)};
-    for (int64_t pixel = 0; pixel < int64_t(w) * h; ++pixel) {
-      const int64_t before = words.Drawn;
-      const int32_t r = TvcRandom::BelowFrom(amount, words);
-      if (r > 0) {
-        TvcRandom::BelowFrom(2 * r, words);
-        TvcRandom::BelowFrom(2 * r, words);
+  std::vector<std::pair<uint64_t, int64_t>> Seeds;
+  for (uint64_t Seed = 1; Seeds.size() < 3 && Seed < 400; ++Seed) {
+    TCountingWords Words{TvcRandom(Seed)};
+    for (int64_t Pixel = 0; Pixel < int64_t(W) * H; ++Pixel) {
+      const int64_t Before = Words.Drawn;
+      const int32_t R = TvcRandom::BelowFrom(Amount, Words);
+      if (R > 0) {
+        TvcRandom::BelowFrom(2 * R, Words);
+        TvcRandom::BelowFrom(2 * R, Words);
       }
-      if (words.Drawn - before != (r > 0 ? 3 : 1)) {
-        seeds.emplace_back(seed, pixel);
+      if (Words.Drawn - Before != (R > 0 ? 3 : 1)) {
+        Seeds.emplace_back(Seed, Pixel);
         break;
       }
     }
   }
-  ASSERT_EQ(seeds.size(), 3u);
-  const TTestImage original = TTestImage::Random(w, h, 5);
-  for (int32_t threads : {2, 3, 8})
-    for (TvcVectorPath path : {TvcVectorPath::Plain, TvcVectorPath::Wide, TvcVectorPath::Widest}) {
-      TThreadSetting setting(threads, path);
-      TvcEffectScratch scratch;
-      for (auto [seed, pixel] : seeds) {
-        SCOPED_TRACE(Setting(threads, path) +
+  ASSERT_EQ(Seeds.size(), 3u);
+  const TTestImage Original = TTestImage::Random(W, H, 5);
+  for (int32_t Threads : {2, 3, 8})
+    for (TvcVectorPath Path : {TvcVectorPath::Plain, TvcVectorPath::Wide, TvcVectorPath::Widest}) {
+      TThreadSetting Fixed(Threads, Path);
+      TvcEffectScratch Scratch;
+      for (auto [seed, pixel] : Seeds) {
+        SCOPED_TRACE(Setting(Threads, Path) +
                      Format(", seed %d, rejected at pixel %d", int(seed), int(pixel)));
-        TTestImage fast = original, reference = original;
-        TvcRandom fastRandom(seed), referenceRandom(seed);
-        vcfx::ApplySponge(fast.Raster(), amount, fastRandom, scratch);
-        vcreference::ApplySponge(reference.Raster(), amount, referenceRandom);
-        EXPECT_SAME_IMAGE(fast, reference);
-        EXPECT_EQ(fastRandom.State(), referenceRandom.State());
+        TTestImage Fast = Original, Reference = Original;
+        TvcRandom FastRandom(seed), ReferenceRandom(seed);
+        vcfx::ApplySponge(Fast.Raster(), Amount, FastRandom, Scratch);
+        vcreference::ApplySponge(Reference.Raster(), Amount, ReferenceRandom);
+        EXPECT_SAME_IMAGE(Fast, Reference);
+        EXPECT_EQ(FastRandom.State(), ReferenceRandom.State());
       }
     }
 }

@@ -5,42 +5,42 @@
 
 TTestImage::TTestImage(int32_t Width, int32_t Height, TvcPixel Fill)
     : FWidth(Width), FHeight(Height), FBytes(size_t(vcRowSize(Width)) * size_t(Height), PadMarker) {
-  for (int32_t y = 0; y < Height; ++y)
-    for (int32_t x = 0; x < Width; ++x) {
-      uint8_t* p = Raster().At(x, y);
-      p[0] = Fill.Blue;
-      p[1] = Fill.Green;
-      p[2] = Fill.Red;
+  for (int32_t Y = 0; Y < Height; ++Y)
+    for (int32_t X = 0; X < Width; ++X) {
+      uint8_t* P = Raster().At(X, Y);
+      P[0] = Fill.Blue;
+      P[1] = Fill.Green;
+      P[2] = Fill.Red;
     }
 }
 
 TTestImage TTestImage::FromColors(int32_t Width, std::initializer_list<uint32_t> Colors) {
-  TTestImage image(Width, int32_t(Colors.size()) / Width);
-  int32_t i = 0;
-  for (uint32_t color : Colors) {
-    image.SetColor(i % Width, i / Width, color);
-    ++i;
+  TTestImage Image(Width, int32_t(Colors.size()) / Width);
+  int32_t I = 0;
+  for (uint32_t Color : Colors) {
+    Image.SetColor(I % Width, I / Width, Color);
+    ++I;
   }
-  return image;
+  return Image;
 }
 
 TTestImage TTestImage::Random(int32_t Width, int32_t Height, uint64_t Seed) {
-  TTestImage image(Width, Height);
-  TvcRandom random(Seed);
-  for (int32_t y = 0; y < Height; ++y)
-    for (int32_t x = 0; x < Width * 3; ++x) image.Raster().Row(y)[x] = uint8_t(random.Next());
-  return image;
+  TTestImage Image(Width, Height);
+  TvcRandom Random(Seed);
+  for (int32_t Y = 0; Y < Height; ++Y)
+    for (int32_t X = 0; X < Width * 3; ++X) Image.Raster().Row(Y)[X] = uint8_t(Random.Next());
+  return Image;
 }
 
 TTestImage TTestImage::Levels(int32_t Width, std::initializer_list<uint8_t> Levels) {
-  TTestImage image(Width, int32_t(Levels.size()) / Width);
-  int32_t i = 0;
-  for (uint8_t level : Levels) {
-    uint8_t* p = image.Raster().At(i % Width, i / Width);
-    p[0] = p[1] = p[2] = level;
-    ++i;
+  TTestImage Image(Width, int32_t(Levels.size()) / Width);
+  int32_t I = 0;
+  for (uint8_t Level : Levels) {
+    uint8_t* P = Image.Raster().At(I % Width, I / Width);
+    P[0] = P[1] = P[2] = Level;
+    ++I;
   }
-  return image;
+  return Image;
 }
 
 TvcPixel TTestImage::Pixel(int32_t X, int32_t Y) const {
@@ -48,32 +48,32 @@ TvcPixel TTestImage::Pixel(int32_t X, int32_t Y) const {
 }
 
 uint32_t TTestImage::Color(int32_t X, int32_t Y) const {
-  const TvcPixel p = Pixel(X, Y);
-  return uint32_t(p.Red) << 16 | uint32_t(p.Green) << 8 | p.Blue;
+  const TvcPixel P = Pixel(X, Y);
+  return uint32_t(P.Red) << 16 | uint32_t(P.Green) << 8 | P.Blue;
 }
 
 void TTestImage::SetColor(int32_t X, int32_t Y, uint32_t Color) {
-  uint8_t* p = Raster().At(X, Y);
-  p[0] = uint8_t(Color);
-  p[1] = uint8_t(Color >> 8);
-  p[2] = uint8_t(Color >> 16);
+  uint8_t* P = Raster().At(X, Y);
+  P[0] = uint8_t(Color);
+  P[1] = uint8_t(Color >> 8);
+  P[2] = uint8_t(Color >> 16);
 }
 
 std::vector<uint8_t> TTestImage::Channels() const {
-  std::vector<uint8_t> result;
-  for (int32_t y = 0; y < FHeight; ++y)
-    for (int32_t x = 0; x < FWidth; ++x) {
-      const TvcPixel p = Pixel(x, y);
-      result.insert(result.end(), {p.Blue, p.Green, p.Red});
+  std::vector<uint8_t> Result;
+  for (int32_t Y = 0; Y < FHeight; ++Y)
+    for (int32_t X = 0; X < FWidth; ++X) {
+      const TvcPixel P = Pixel(X, Y);
+      Result.insert(Result.end(), {P.Blue, P.Green, P.Red});
     }
-  return result;
+  return Result;
 }
 
 bool TTestImage::PadsIntact() const {
-  const int32_t rowSize = vcRowSize(FWidth);
-  for (int32_t y = 0; y < FHeight; ++y)
-    for (int32_t i = FWidth * 3; i < rowSize; ++i)
-      if (FBytes[size_t(y) * rowSize + i] != PadMarker) return false;
+  const int32_t RowSize = vcRowSize(FWidth);
+  for (int32_t Y = 0; Y < FHeight; ++Y)
+    for (int32_t I = FWidth * 3; I < RowSize; ++I)
+      if (FBytes[size_t(Y) * RowSize + I] != PadMarker) return false;
   return true;
 }
 
@@ -81,17 +81,17 @@ std::string DescribeDifference(const TTestImage& Actual, const TTestImage& Expec
   if (Actual.Width() != Expected.Width() || Actual.Height() != Expected.Height())
     return Format("size %dx%d, want %dx%d", Actual.Width(), Actual.Height(), Expected.Width(),
                   Expected.Height());
-  std::string text;
-  int shown = 0, differing = 0;
-  for (int32_t y = 0; y < Actual.Height(); ++y)
-    for (int32_t x = 0; x < Actual.Width(); ++x)
-      if (Actual.Color(x, y) != Expected.Color(x, y)) {
-        ++differing;
-        if (shown++ < 6)
-          text += Format("(%d,%d) is %.6X want %.6X; ", x, y, Actual.Color(x, y), Expected.Color(x, y));
+  std::string Text;
+  int Shown = 0, Differing = 0;
+  for (int32_t Y = 0; Y < Actual.Height(); ++Y)
+    for (int32_t X = 0; X < Actual.Width(); ++X)
+      if (Actual.Color(X, Y) != Expected.Color(X, Y)) {
+        ++Differing;
+        if (Shown++ < 6)
+          Text += Format("(%d,%d) is %.6X want %.6X; ", X, Y, Actual.Color(X, Y), Expected.Color(X, Y));
       }
-  if (differing)
-    text = Format("%dx%d, %d pixels differ: ", Actual.Width(), Actual.Height(), differing) + text;
-  if (!Actual.PadsIntact()) text += "pad bytes written";
-  return text;
+  if (Differing)
+    Text = Format("%dx%d, %d pixels differ: ", Actual.Width(), Actual.Height(), Differing) + Text;
+  if (!Actual.PadsIntact()) Text += "pad bytes written";
+  return Text;
 }

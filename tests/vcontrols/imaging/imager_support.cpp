@@ -14,8 +14,8 @@
 
 void TImagerTest::SetUp() {
   GdiSetScreenSize(800, 600);
-  BYTE keys[256] = {};
-  SetKeyboardState(keys);
+  BYTE Keys[256] = {};
+  SetKeyboardState(Keys);
   FSavedApplication = Application;
   Application = new TApplication(nullptr);
   FSavedClipboard = SetClipboard(new TClipboard);
@@ -31,46 +31,48 @@ void TImagerTest::TearDown() {
   Application->Free();
   Application = FSavedApplication;
   FreeDeviceContexts();
-  MSG message;
-  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+  MSG Message;
+  while (PeekMessageA(&Message, nullptr, 0, 0, PM_REMOVE)) {
   }
-  BYTE keys[256] = {};
-  SetKeyboardState(keys);
+  BYTE Keys[256] = {};
+  SetKeyboardState(Keys);
 }
 
 uint32_t ScreenColor(TWinControl* Control, int X, int Y) {
-  POINT point{X, Y};
-  ClientToScreen(Control->Handle(), &point);
-  HWND top = GetAncestor(Control->Handle(), GA_ROOT);
-  RECT window{};
-  GetWindowRect(top, &window);
-  const TPixelSurface surface = GetWindowSurface(top);
-  const int x = point.x - window.left, y = point.y - window.top;
-  if (!surface.IsValid() || x < 0 || y < 0 || x >= surface.Width || y >= surface.Height) return 0xFFFFFFFF;
-  const uint8_t* pixel = surface.Row(y) + x * 4;
-  return uint32_t(pixel[2]) << 16 | uint32_t(pixel[1]) << 8 | pixel[0];
+  POINT Point{X, Y};
+  ClientToScreen(Control->Handle(), &Point);
+  HWND Top = GetAncestor(Control->Handle(), GA_ROOT);
+  RECT Window{};
+  GetWindowRect(Top, &Window);
+  const TPixelSurface Surface = GetWindowSurface(Top);
+  const int ClientX = Point.x - Window.left, ClientY = Point.y - Window.top;
+  if (!Surface.IsValid() || ClientX < 0 || ClientY < 0 || ClientX >= Surface.Width ||
+      ClientY >= Surface.Height)
+    return 0xFFFFFFFF;
+  const uint8_t* Pixel = Surface.Row(ClientY) + ClientX * 4;
+  return uint32_t(Pixel[2]) << 16 | uint32_t(Pixel[1]) << 8 | Pixel[0];
 }
 
 uint32_t BitmapColor(TBitmap& Bitmap, int X, int Y) {
-  const TColor color = ColorToRGB(Bitmap.Canvas()->Pixels(X, Y));
-  return uint32_t(color & 0xFF) << 16 | uint32_t(color & 0xFF00) | uint32_t(color >> 16 & 0xFF);
+  const TColor Color = ColorToRGB(Bitmap.Canvas()->Pixels(X, Y));
+  return uint32_t(Color & 0xFF) << 16 | uint32_t(Color & 0xFF00) | uint32_t(Color >> 16 & 0xFF);
 }
 
 std::string SaveFormPng(TForm* Form, const std::string& Name, int Scale) {
-  const char* folderSetting = std::getenv("KORCAM_TEST_IMAGES");
-  const std::filesystem::path folder =
-      folderSetting && *folderSetting ? folderSetting : "/tmp/korcam-imager-images";
-  std::filesystem::create_directories(folder);
-  const std::string path = (folder / (Name + ".png")).string();
-  const int width = Form->ClientWidth() * Scale, height = Form->ClientHeight() * Scale;
-  std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 4);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      const uint32_t color = ScreenColor(Form, x / Scale, y / Scale);
-      uint8_t* pixel = pixels.data() + (size_t(y) * size_t(width) + size_t(x)) * 4;
-      pixel[0] = uint8_t(color), pixel[1] = uint8_t(color >> 8), pixel[2] = uint8_t(color >> 16),
-      pixel[3] = 255;
+  const char* FolderSetting = std::getenv("KORCAM_TEST_IMAGES");
+  const std::filesystem::path Folder =
+      FolderSetting && *FolderSetting ? FolderSetting : "/tmp/korcam-imager-images";
+  std::filesystem::create_directories(Folder);
+  const std::string Path = (Folder / (Name + ".png")).string();
+  const int Width = Form->ClientWidth() * Scale, Height = Form->ClientHeight() * Scale;
+  std::vector<uint8_t> Pixels(size_t(Width) * size_t(Height) * 4);
+  for (int Y = 0; Y < Height; ++Y)
+    for (int X = 0; X < Width; ++X) {
+      const uint32_t Color = ScreenColor(Form, X / Scale, Y / Scale);
+      uint8_t* Pixel = Pixels.data() + (size_t(Y) * size_t(Width) + size_t(X)) * 4;
+      Pixel[0] = uint8_t(Color), Pixel[1] = uint8_t(Color >> 8), Pixel[2] = uint8_t(Color >> 16),
+      Pixel[3] = 255;
     }
-  imagecodec::SavePng(path, pixels.data(), ptrdiff_t(width) * 4, width, height, 4);
-  return path;
+  imagecodec::SavePng(Path, Pixels.data(), ptrdiff_t(Width) * 4, Width, Height, 4);
+  return Path;
 }

@@ -39,19 +39,19 @@ uint32_t BitmapColor(TBitmap& Bitmap, int X, int Y);
 // A 24-bit bitmap whose pixel (x, y) is Pattern(x, y) as 0xRRGGBB.
 template <class TPattern>
 std::unique_ptr<TBitmap> MakePatternBitmap(int Width, int Height, TPattern Pattern) {
-  auto bitmap = std::make_unique<TBitmap>();
-  bitmap->SetPixelFormat(pf24bit);
-  bitmap->SetSize(Width, Height);
-  for (int y = 0; y < Height; ++y) {
-    auto* row = static_cast<uint8_t*>(bitmap->ScanLine(y));
-    for (int x = 0; x < Width; ++x) {
-      const uint32_t color = Pattern(x, y);
-      row[3 * x] = uint8_t(color);
-      row[3 * x + 1] = uint8_t(color >> 8);
-      row[3 * x + 2] = uint8_t(color >> 16);
+  auto Bitmap = std::make_unique<TBitmap>();
+  Bitmap->SetPixelFormat(pf24bit);
+  Bitmap->SetSize(Width, Height);
+  for (int Y = 0; Y < Height; ++Y) {
+    auto* Row = static_cast<uint8_t*>(Bitmap->ScanLine(Y));
+    for (int X = 0; X < Width; ++X) {
+      const uint32_t Color = Pattern(X, Y);
+      Row[3 * X] = uint8_t(Color);
+      Row[3 * X + 1] = uint8_t(Color >> 8);
+      Row[3 * X + 2] = uint8_t(Color >> 16);
     }
   }
-  return bitmap;
+  return Bitmap;
 }
 // Writes what the form shows as a PNG under $KORCAM_TEST_IMAGES (or /tmp/korcam-imager-images),
 // each pixel Scale x Scale, and answers the path.

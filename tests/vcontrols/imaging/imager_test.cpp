@@ -32,36 +32,36 @@ std::unique_ptr<TBitmap> QuadrantPicture(int Width, int Height) {
 // A picture where every pixel differs from its neighbours, for exact comparisons.
 std::unique_ptr<TBitmap> NoisePicture(int Width, int Height, uint32_t Seed) {
   return MakePatternBitmap(Width, Height, [=](int X, int Y) {
-    uint32_t value = uint32_t(X * 7919 + Y * 104729) ^ (Seed * 2654435761u);
-    value ^= value >> 13;
-    value *= 0x5bd1e995;
-    return (value ^ value >> 15) & 0xFFFFFF;
+    uint32_t Value = uint32_t(X * 7919 + Y * 104729) ^ (Seed * 2654435761u);
+    Value ^= Value >> 13;
+    Value *= 0x5bd1e995;
+    return (Value ^ Value >> 15) & 0xFFFFFF;
   });
 }
 
 uint32_t WorkColor(TvcBitmap* Work, int X, int Y) {
-  const uint8_t* pixel = Work->RowStart(Y) + 3 * X;
-  return uint32_t(pixel[2]) << 16 | uint32_t(pixel[1]) << 8 | pixel[0];
+  const uint8_t* Pixel = Work->RowStart(Y) + 3 * X;
+  return uint32_t(Pixel[2]) << 16 | uint32_t(Pixel[1]) << 8 | Pixel[0];
 }
 
 // The work bitmap's pixels against a class-library bitmap of the same size.
 std::string CompareWork(TvcBitmap* Work, TBitmap& Expected) {
   if (Work->Width() != Expected.Width() || Work->Height() != Expected.Height())
     return "size " + std::to_string(Work->Width()) + "x" + std::to_string(Work->Height());
-  for (int y = 0; y < Work->Height(); ++y)
-    for (int x = 0; x < Work->Width(); ++x)
-      if (WorkColor(Work, x, y) != BitmapColor(Expected, x, y))
-        return "first difference at " + std::to_string(x) + "," + std::to_string(y);
+  for (int Y = 0; Y < Work->Height(); ++Y)
+    for (int X = 0; X < Work->Width(); ++X)
+      if (WorkColor(Work, X, Y) != BitmapColor(Expected, X, Y))
+        return "first difference at " + std::to_string(X) + "," + std::to_string(Y);
   return "";
 }
 
 class ImagerTest : public TImagerTest {
  protected:
   TvcImager* AddImager(RECT Bounds) {
-    auto* imager = new TvcImager(Form);
-    imager->SetParent(Form);
-    imager->SetBoundsRect(Bounds);
-    return imager;
+    auto* Imager = new TvcImager(Form);
+    Imager->SetParent(Form);
+    Imager->SetBoundsRect(Bounds);
+    return Imager;
   }
 };
 
@@ -97,36 +97,36 @@ const TDrawStyleCase DrawStyleCases[] = {
 };
 
 TEST_F(ImagerTest, DrawStylesPaintTheWorkBitmapIntoTheirRectangle) {
-  auto picture = QuadrantPicture(20, 10);
+  auto Picture = QuadrantPicture(20, 10);
   for (const TDrawStyleCase& Case : DrawStyleCases) {
     SCOPED_TRACE(Case.Name);
-    TvcImager* imager = AddImager(RECT{10, 10, 70, 50});
-    imager->SetPreProcess(Case.PreProcess);
-    imager->SetDrawStyle(Case.Style);
-    imager->Picture()->Assign(picture.get());
+    TvcImager* Imager = AddImager(RECT{10, 10, 70, 50});
+    Imager->SetPreProcess(Case.PreProcess);
+    Imager->SetDrawStyle(Case.Style);
+    Imager->Picture()->Assign(Picture.get());
     Form->Show();
     Pump();
-    EXPECT_EQ(imager->WorkBitmap()->Width(), Case.Work.cx);
-    EXPECT_EQ(imager->WorkBitmap()->Height(), Case.Work.cy);
-    EXPECT_EQ(imager->GetDrawRect(), Case.DrawRect);
+    EXPECT_EQ(Imager->WorkBitmap()->Width(), Case.Work.cx);
+    EXPECT_EQ(Imager->WorkBitmap()->Height(), Case.Work.cy);
+    EXPECT_EQ(Imager->GetDrawRect(), Case.DrawRect);
     SaveFormPng(Form,
                 std::string("imager_style_") + EnumInfoOf<TvcImagerDrawStyle>().Name(Case.Style) +
                     (Case.PreProcess ? "" : "_scaled"),
                 4);
     // The picture's four corners, one pixel in from each edge.
-    const RECT& r = Case.OnePicture;
+    const RECT& R = Case.OnePicture;
     const struct {
       int X, Y;
       uint32_t Color;
-    } corners[] = {{r.left + 1, r.top + 1, TopLeft},
-                   {r.right - 2, r.top + 1, TopRight},
-                   {r.left + 1, r.bottom - 2, BottomLeft},
-                   {r.right - 2, r.bottom - 2, BottomRight}};
-    for (const auto& corner : corners)
-      EXPECT_EQ(ScreenColor(Form, 10 + corner.X, 10 + corner.Y), corner.Color) << corner.X << "," << corner.Y;
+    } Corners[] = {{R.left + 1, R.top + 1, TopLeft},
+                   {R.right - 2, R.top + 1, TopRight},
+                   {R.left + 1, R.bottom - 2, BottomLeft},
+                   {R.right - 2, R.bottom - 2, BottomRight}};
+    for (const auto& Corner : Corners)
+      EXPECT_EQ(ScreenColor(Form, 10 + Corner.X, 10 + Corner.Y), Corner.Color) << Corner.X << "," << Corner.Y;
     // Outside the control the form shows through.
     EXPECT_EQ(ScreenColor(Form, 5, 5), 0xFFFFFFu);
-    imager->Free();
+    Imager->Free();
   }
 }
 
@@ -134,44 +134,44 @@ TEST_F(ImagerTest, DrawStylesPaintTheWorkBitmapIntoTheirRectangle) {
 // parent erasing the control's area first (the live picture changes every frame); one that leaves
 // part of the control bare still has that part erased, so the earlier picture does not show there.
 TEST_F(ImagerTest, ANewPictureErasesTheParentOnlyWhereItLeavesTheControlBare) {
-  TvcImager* imager = AddImager(RECT{10, 10, 70, 50});
+  TvcImager* Imager = AddImager(RECT{10, 10, 70, 50});
   Form->Show();
-  auto large = MakePatternBitmap(60, 40, [](int, int) { return 0x00FF00u; });
-  auto other = MakePatternBitmap(60, 40, [](int, int) { return 0xFF0000u; });
-  auto small = MakePatternBitmap(20, 10, [](int, int) { return 0x0000FFu; });
-  imager->Picture()->Assign(large.get());
+  auto Large = MakePatternBitmap(60, 40, [](int, int) { return 0x00FF00u; });
+  auto Other = MakePatternBitmap(60, 40, [](int, int) { return 0xFF0000u; });
+  auto Small = MakePatternBitmap(20, 10, [](int, int) { return 0x0000FFu; });
+  Imager->Picture()->Assign(Large.get());
   Pump();
-  int erases = 0;
-  const TWndMethod previous = Form->WindowProc;
+  int Erases = 0;
+  const TWndMethod Previous = Form->WindowProc;
   Form->WindowProc = [&](TMessage& Message) {
-    if (Message.Msg == WM_ERASEBKGND) ++erases;
-    previous(Message);
+    if (Message.Msg == WM_ERASEBKGND) ++Erases;
+    Previous(Message);
   };
-  imager->Picture()->Assign(other.get());
+  Imager->Picture()->Assign(Other.get());
   Pump();
-  EXPECT_EQ(erases, 0);
+  EXPECT_EQ(Erases, 0);
   EXPECT_EQ(ScreenColor(Form, 40, 30), 0xFF0000u);
-  imager->Picture()->Assign(small.get());
+  Imager->Picture()->Assign(Small.get());
   Pump();
-  EXPECT_GT(erases, 0);
+  EXPECT_GT(Erases, 0);
   EXPECT_EQ(ScreenColor(Form, 15, 15), 0x0000FFu);
   EXPECT_EQ(ScreenColor(Form, 40, 30), 0xFFFFFFu);
-  Form->WindowProc = previous;
+  Form->WindowProc = Previous;
 }
 
 TEST_F(ImagerTest, SmoothStretchingBlendsAcrossTheQuadrantEdge) {
-  TvcImager* imager = AddImager(RECT{0, 0, 80, 40});
-  imager->SetDrawStyle(dsStretch);
-  imager->Picture()->Assign(QuadrantPicture(4, 2).get());
+  TvcImager* Imager = AddImager(RECT{0, 0, 80, 40});
+  Imager->SetDrawStyle(dsStretch);
+  Imager->Picture()->Assign(QuadrantPicture(4, 2).get());
   Form->Show();
   Pump();
   // Plain stretching keeps hard edges; bilinear stretching mixes the two sides in between.
   EXPECT_EQ(ScreenColor(Form, 40, 5), TopRight);
-  imager->SetSmoothStretching(true);
+  Imager->SetSmoothStretching(true);
   Pump();
-  const uint32_t mixed = ScreenColor(Form, 40, 5);
-  EXPECT_NE(mixed, TopLeft);
-  EXPECT_NE(mixed, TopRight);
+  const uint32_t Mixed = ScreenColor(Form, 40, 5);
+  EXPECT_NE(Mixed, TopLeft);
+  EXPECT_NE(Mixed, TopRight);
   // The corner pixel lies on the source pixel exactly.
   EXPECT_EQ(ScreenColor(Form, 0, 0), TopLeft);
 }
@@ -205,76 +205,76 @@ const TSizeCase SizeCases[] = {
 TEST_F(ImagerTest, WorkBitmapSizeFollowsPreProcessStyleAndRotation) {
   for (const TSizeCase& Case : SizeCases) {
     SCOPED_TRACE(Case.Name);
-    TvcImager* imager = AddImager(RECT{0, 0, 100, 80});
-    imager->SetPreProcess(Case.PreProcess);
-    imager->SetDrawStyle(Case.Style);
-    imager->BitmapOptions()->Rotation()->SetAngle(Case.Angle);
-    imager->Picture()->Assign(QuadrantPicture(Case.Picture.cx, Case.Picture.cy).get());
-    EXPECT_EQ(imager->WorkBitmap()->Width(), Case.Expected.cx);
-    EXPECT_EQ(imager->WorkBitmap()->Height(), Case.Expected.cy);
-    imager->Free();
+    TvcImager* Imager = AddImager(RECT{0, 0, 100, 80});
+    Imager->SetPreProcess(Case.PreProcess);
+    Imager->SetDrawStyle(Case.Style);
+    Imager->BitmapOptions()->Rotation()->SetAngle(Case.Angle);
+    Imager->Picture()->Assign(QuadrantPicture(Case.Picture.cx, Case.Picture.cy).get());
+    EXPECT_EQ(Imager->WorkBitmap()->Width(), Case.Expected.cx);
+    EXPECT_EQ(Imager->WorkBitmap()->Height(), Case.Expected.cy);
+    Imager->Free();
   }
 }
 
 // Effects after scaling in a control of no size: the work bitmap stays empty, and neither the
 // picture change nor a refresh nor painting keeps asking for a size that never comes.
 TEST_F(ImagerTest, ControlOfNoSizeLeavesTheWorkBitmapEmpty) {
-  TvcImager* imager = AddImager(RECT{0, 0, 0, 0});
-  imager->SetPreProcess(false);
-  imager->SetDrawStyle(dsStretch);
-  imager->Picture()->Assign(QuadrantPicture(8, 4).get());
-  imager->RefreshEffects();
+  TvcImager* Imager = AddImager(RECT{0, 0, 0, 0});
+  Imager->SetPreProcess(false);
+  Imager->SetDrawStyle(dsStretch);
+  Imager->Picture()->Assign(QuadrantPicture(8, 4).get());
+  Imager->RefreshEffects();
   Form->Show();
   Pump();
-  EXPECT_TRUE(imager->WorkBitmap()->Empty());
-  imager->SetBounds(0, 0, 16, 8);
-  EXPECT_EQ(WorkColor(imager->WorkBitmap(), 15, 7), BottomRight);
+  EXPECT_TRUE(Imager->WorkBitmap()->Empty());
+  Imager->SetBounds(0, 0, 16, 8);
+  EXPECT_EQ(WorkColor(Imager->WorkBitmap(), 15, 7), BottomRight);
 }
 
 TEST_F(ImagerTest, RotatedPictureIsStretchedToItsSquareAndRotationSizesAtTheNextResize) {
-  TvcImager* imager = AddImager(RECT{0, 0, 100, 80});
-  imager->Picture()->Assign(QuadrantPicture(32, 24).get());
+  TvcImager* Imager = AddImager(RECT{0, 0, 100, 80});
+  Imager->Picture()->Assign(QuadrantPicture(32, 24).get());
   // Switching the rotation on re-runs the pipeline at the current size ...
-  imager->BitmapOptions()->Rotation()->SetAngle(180);
-  EXPECT_EQ(imager->WorkBitmap()->Width(), 32);
-  EXPECT_EQ(imager->WorkBitmap()->Height(), 24);
-  EXPECT_EQ(WorkColor(imager->WorkBitmap(), 1, 1), BottomRight);
+  Imager->BitmapOptions()->Rotation()->SetAngle(180);
+  EXPECT_EQ(Imager->WorkBitmap()->Width(), 32);
+  EXPECT_EQ(Imager->WorkBitmap()->Height(), 24);
+  EXPECT_EQ(WorkColor(Imager->WorkBitmap(), 1, 1), BottomRight);
   // ... and the square comes with the next picture change.
-  imager->Picture()->Assign(QuadrantPicture(32, 24).get());
-  ASSERT_EQ(imager->WorkBitmap()->Width(), 32);
-  ASSERT_EQ(imager->WorkBitmap()->Height(), 32);
+  Imager->Picture()->Assign(QuadrantPicture(32, 24).get());
+  ASSERT_EQ(Imager->WorkBitmap()->Width(), 32);
+  ASSERT_EQ(Imager->WorkBitmap()->Height(), 32);
   // The picture fills the square (stretched, not padded), turned half round.
-  EXPECT_EQ(WorkColor(imager->WorkBitmap(), 2, 2), BottomRight);
-  EXPECT_EQ(WorkColor(imager->WorkBitmap(), 29, 29), TopLeft);
-  EXPECT_EQ(WorkColor(imager->WorkBitmap(), 29, 2), BottomLeft);
+  EXPECT_EQ(WorkColor(Imager->WorkBitmap(), 2, 2), BottomRight);
+  EXPECT_EQ(WorkColor(Imager->WorkBitmap(), 29, 29), TopLeft);
+  EXPECT_EQ(WorkColor(Imager->WorkBitmap(), 29, 2), BottomLeft);
 }
 
 TEST_F(ImagerTest, TiledBeforeEffectsOverTheWholeControl) {
-  TvcImager* imager = AddImager(RECT{0, 0, 50, 30});
-  imager->SetPreProcess(false);
-  imager->SetDrawStyle(dsTile);
-  imager->BitmapOptions()->SetInverted(true);
-  imager->Picture()->Assign(QuadrantPicture(20, 10).get());
-  TvcBitmap* work = imager->WorkBitmap();
-  ASSERT_EQ(work->Width(), 50);
-  ASSERT_EQ(work->Height(), 30);
+  TvcImager* Imager = AddImager(RECT{0, 0, 50, 30});
+  Imager->SetPreProcess(false);
+  Imager->SetDrawStyle(dsTile);
+  Imager->BitmapOptions()->SetInverted(true);
+  Imager->Picture()->Assign(QuadrantPicture(20, 10).get());
+  TvcBitmap* Work = Imager->WorkBitmap();
+  ASSERT_EQ(Work->Width(), 50);
+  ASSERT_EQ(Work->Height(), 30);
   // Tiles from the corner, cut at the edges, every one of them inverted.
-  EXPECT_EQ(WorkColor(work, 1, 1), TopLeft ^ 0xFFFFFF);
-  EXPECT_EQ(WorkColor(work, 21, 1), TopLeft ^ 0xFFFFFF);
-  EXPECT_EQ(WorkColor(work, 38, 28), BottomRight ^ 0xFFFFFF);
-  EXPECT_EQ(WorkColor(work, 49, 21), TopLeft ^ 0xFFFFFF);
+  EXPECT_EQ(WorkColor(Work, 1, 1), TopLeft ^ 0xFFFFFF);
+  EXPECT_EQ(WorkColor(Work, 21, 1), TopLeft ^ 0xFFFFFF);
+  EXPECT_EQ(WorkColor(Work, 38, 28), BottomRight ^ 0xFFFFFF);
+  EXPECT_EQ(WorkColor(Work, 49, 21), TopLeft ^ 0xFFFFFF);
 }
 
 TEST_F(ImagerTest, ResizingTheControlResizesAScaledFirstWorkBitmap) {
-  TvcImager* imager = AddImager(RECT{0, 0, 40, 30});
-  imager->SetPreProcess(false);
-  imager->SetDrawStyle(dsProportional);
-  imager->Picture()->Assign(QuadrantPicture(20, 10).get());
-  imager->SetBounds(5, 5, 64, 48);
-  EXPECT_EQ(imager->WorkBitmap()->Width(), 64);
-  EXPECT_EQ(imager->WorkBitmap()->Height(), 48);
-  EXPECT_EQ(WorkColor(imager->WorkBitmap(), 63, 47), BottomRight);
-  EXPECT_FALSE(imager->BoundsChanging());
+  TvcImager* Imager = AddImager(RECT{0, 0, 40, 30});
+  Imager->SetPreProcess(false);
+  Imager->SetDrawStyle(dsProportional);
+  Imager->Picture()->Assign(QuadrantPicture(20, 10).get());
+  Imager->SetBounds(5, 5, 64, 48);
+  EXPECT_EQ(Imager->WorkBitmap()->Width(), 64);
+  EXPECT_EQ(Imager->WorkBitmap()->Height(), 48);
+  EXPECT_EQ(WorkColor(Imager->WorkBitmap(), 63, 47), BottomRight);
+  EXPECT_FALSE(Imager->BoundsChanging());
   // The parent was marked opaque only while the control moved.
   EXPECT_FALSE(Form->ControlStyle().Contains(csOpaque));
 }
@@ -282,13 +282,13 @@ TEST_F(ImagerTest, ResizingTheControlResizesAScaledFirstWorkBitmap) {
 // --- the pipeline -------------------------------------------------------------------------------
 
 TEST_F(ImagerTest, WithDefaultSettingsTheWorkBitmapIsAnExactCopy) {
-  TvcImager* imager = AddImager(RECT{0, 0, 100, 80});
-  auto picture = NoisePicture(33, 17, 1);
-  imager->Picture()->Assign(picture.get());
-  EXPECT_EQ(CompareWork(imager->WorkBitmap(), *picture), "");
+  TvcImager* Imager = AddImager(RECT{0, 0, 100, 80});
+  auto Picture = NoisePicture(33, 17, 1);
+  Imager->Picture()->Assign(Picture.get());
+  EXPECT_EQ(CompareWork(Imager->WorkBitmap(), *Picture), "");
   // Saturation 256 runs its step and changes nothing.
-  imager->BitmapOptions()->SetSaturation(256);
-  EXPECT_EQ(CompareWork(imager->WorkBitmap(), *picture), "");
+  Imager->BitmapOptions()->SetSaturation(256);
+  EXPECT_EQ(CompareWork(Imager->WorkBitmap(), *Picture), "");
 }
 
 // A picture of another size is stretched straight into the work bitmap. The result must be what
@@ -311,44 +311,44 @@ const TStretchCase StretchCases[] = {
 TEST_F(ImagerTest, StretchIntoTheWorkBitmapMatchesADrawnStretch) {
   for (const TStretchCase& Case : StretchCases) {
     SCOPED_TRACE(Case.Name);
-    for (SIZE size : {SIZE{23, 17}, SIZE{90, 70}}) {  // enlarged and reduced
-      auto picture = NoisePicture(int(size.cx), int(size.cy), 6);
-      picture->SetPixelFormat(Case.Format);
-      TvcImager* imager = AddImager(RECT{0, 0, 40, 30});
-      imager->SetPreProcess(false);
-      imager->SetDrawStyle(dsStretch);
-      imager->SetSmoothStretching(Case.Smooth);
-      imager->Picture()->Assign(picture.get());
+    for (SIZE Size : {SIZE{23, 17}, SIZE{90, 70}}) {  // enlarged and reduced
+      auto Picture = NoisePicture(int(Size.cx), int(Size.cy), 6);
+      Picture->SetPixelFormat(Case.Format);
+      TvcImager* Imager = AddImager(RECT{0, 0, 40, 30});
+      Imager->SetPreProcess(false);
+      Imager->SetDrawStyle(dsStretch);
+      Imager->SetSmoothStretching(Case.Smooth);
+      Imager->Picture()->Assign(Picture.get());
 
-      TvcBitmap copy;
-      copy.Assign(picture.get());
-      copy.SetSmoothStretching(Case.Smooth);
-      TvcBitmap expected;
-      expected.CreateDib(40, 30);
-      expected.Canvas()->StretchDraw(RECT{0, 0, 40, 30}, &copy);
-      TvcBitmap* work = imager->WorkBitmap();
-      ASSERT_EQ(work->Width(), 40);
-      for (int y = 0; y < 30; ++y)
-        ASSERT_EQ(std::memcmp(work->RowStart(y), expected.RowStart(y), 40 * 3), 0) << "row " << y;
-      imager->Free();
+      TvcBitmap Copy;
+      Copy.Assign(Picture.get());
+      Copy.SetSmoothStretching(Case.Smooth);
+      TvcBitmap Expected;
+      Expected.CreateDib(40, 30);
+      Expected.Canvas()->StretchDraw(RECT{0, 0, 40, 30}, &Copy);
+      TvcBitmap* Work = Imager->WorkBitmap();
+      ASSERT_EQ(Work->Width(), 40);
+      for (int Y = 0; Y < 30; ++Y)
+        ASSERT_EQ(std::memcmp(Work->RowStart(Y), Expected.RowStart(Y), 40 * 3), 0) << "row " << Y;
+      Imager->Free();
     }
   }
 }
 
 // A transparent picture is drawn through its mask over what the work bitmap held before.
 TEST_F(ImagerTest, TransparentPictureIsStretchedOverThePreviousContent) {
-  TvcImager* imager = AddImager(RECT{0, 0, 40, 20});
-  imager->SetPreProcess(false);
-  imager->SetDrawStyle(dsStretch);
-  imager->Picture()->Assign(MakePatternBitmap(20, 10, [](int, int) { return 0x808080u; }).get());
+  TvcImager* Imager = AddImager(RECT{0, 0, 40, 20});
+  Imager->SetPreProcess(false);
+  Imager->SetDrawStyle(dsStretch);
+  Imager->Picture()->Assign(MakePatternBitmap(20, 10, [](int, int) { return 0x808080u; }).get());
   // Top-left quarter keyed out (the bitmap graphic's key is its top-left colour).
-  auto keyed = QuadrantPicture(10, 10);
-  keyed->SetTransparent(true);
-  imager->Picture()->Assign(keyed.get());
-  TvcBitmap* work = imager->WorkBitmap();
-  EXPECT_EQ(WorkColor(work, 2, 2), 0x808080u);  // left alone: the earlier picture
-  EXPECT_EQ(WorkColor(work, 37, 2), TopRight);  // the new picture's own pixels
-  EXPECT_EQ(WorkColor(work, 37, 17), BottomRight);
+  auto Keyed = QuadrantPicture(10, 10);
+  Keyed->SetTransparent(true);
+  Imager->Picture()->Assign(Keyed.get());
+  TvcBitmap* Work = Imager->WorkBitmap();
+  EXPECT_EQ(WorkColor(Work, 2, 2), 0x808080u);  // left alone: the earlier picture
+  EXPECT_EQ(WorkColor(Work, 37, 2), TopRight);  // the new picture's own pixels
+  EXPECT_EQ(WorkColor(Work, 37, 17), BottomRight);
 }
 
 // Each writer: the pipeline once when the value changes, never when it stays.
@@ -382,352 +382,352 @@ const TSettingCase SettingCases[] = {
 };
 
 TEST_F(ImagerTest, EachSettingChangeRunsThePipelineOnceAndAnUnchangedValueNone) {
-  TvcImager* imager = AddImager(RECT{0, 0, 100, 80});
-  imager->Picture()->Assign(NoisePicture(24, 16, 2).get());
-  int runs = 0;
-  TvcChangeLink link;
-  link.OnChange = TNotifyEvent([&](TObject* Sender) {
-    ++runs;
-    EXPECT_EQ(Sender, imager->WorkBitmap());
+  TvcImager* Imager = AddImager(RECT{0, 0, 100, 80});
+  Imager->Picture()->Assign(NoisePicture(24, 16, 2).get());
+  int Runs = 0;
+  TvcChangeLink Link;
+  Link.OnChange = TNotifyEvent([&](TObject* Sender) {
+    ++Runs;
+    EXPECT_EQ(Sender, Imager->WorkBitmap());
   });
-  imager->RegisterLink(&link);
+  Imager->RegisterLink(&Link);
   for (const TSettingCase& Case : SettingCases) {
     SCOPED_TRACE(Case.Name);
-    runs = 0;
-    Case.Set(imager->BitmapOptions());
-    EXPECT_EQ(runs, 1);
-    Case.Set(imager->BitmapOptions());
-    EXPECT_EQ(runs, 1);
+    Runs = 0;
+    Case.Set(Imager->BitmapOptions());
+    EXPECT_EQ(Runs, 1);
+    Case.Set(Imager->BitmapOptions());
+    EXPECT_EQ(Runs, 1);
   }
   // The blend bitmap and its transparency only store: the caller re-runs the effects.
-  runs = 0;
-  TvcBitmap blend;
-  blend.CreateDib(4, 4);
-  imager->BitmapOptions()->AlphaBlend()->SetBitmap(&blend);
-  imager->BitmapOptions()->AlphaBlend()->SetTransparent(true);
-  EXPECT_EQ(runs, 0);
-  EXPECT_TRUE(imager->BitmapOptions()->AlphaBlend()->Bitmap()->Transparent());
-  imager->RefreshEffects();
-  EXPECT_EQ(runs, 1);
+  Runs = 0;
+  TvcBitmap Blend;
+  Blend.CreateDib(4, 4);
+  Imager->BitmapOptions()->AlphaBlend()->SetBitmap(&Blend);
+  Imager->BitmapOptions()->AlphaBlend()->SetTransparent(true);
+  EXPECT_EQ(Runs, 0);
+  EXPECT_TRUE(Imager->BitmapOptions()->AlphaBlend()->Bitmap()->Transparent());
+  Imager->RefreshEffects();
+  EXPECT_EQ(Runs, 1);
   // Nothing runs while locked.
-  imager->BitmapOptions()->LockUpdates();
-  imager->BitmapOptions()->SetLightness(-20);
-  imager->RefreshEffects();
-  EXPECT_EQ(runs, 1);
-  imager->UnregisterLink(&link);
+  Imager->BitmapOptions()->LockUpdates();
+  Imager->BitmapOptions()->SetLightness(-20);
+  Imager->RefreshEffects();
+  EXPECT_EQ(Runs, 1);
+  Imager->UnregisterLink(&Link);
 }
 
 TEST_F(ImagerTest, SwitchingASettingBackRestoresThePicture) {
-  TvcImager* imager = AddImager(RECT{0, 0, 100, 80});
-  auto picture = NoisePicture(24, 16, 3);
-  imager->Picture()->Assign(picture.get());
-  imager->BitmapOptions()->SetLightness(60);
-  EXPECT_NE(CompareWork(imager->WorkBitmap(), *picture), "");
-  imager->BitmapOptions()->SetLightness(0);
-  EXPECT_EQ(CompareWork(imager->WorkBitmap(), *picture), "");
+  TvcImager* Imager = AddImager(RECT{0, 0, 100, 80});
+  auto Picture = NoisePicture(24, 16, 3);
+  Imager->Picture()->Assign(Picture.get());
+  Imager->BitmapOptions()->SetLightness(60);
+  EXPECT_NE(CompareWork(Imager->WorkBitmap(), *Picture), "");
+  Imager->BitmapOptions()->SetLightness(0);
+  EXPECT_EQ(CompareWork(Imager->WorkBitmap(), *Picture), "");
 }
 
 // Every setting reaches the chain with its own value: the control's result equals the chain run
 // on a copy of the picture with the settings written out by hand.
 TEST_F(ImagerTest, PipelineMatchesTheEffectChainWithEverySettingOn) {
-  TvcImager* imager = AddImager(RECT{0, 0, 100, 80});
-  auto picture = NoisePicture(30, 22, 4);
-  TvcBitmap blend;
-  blend.Assign(NoisePicture(7, 5, 5).get());
-  TvcBitmapOptions* options = imager->BitmapOptions();
-  options->LockUpdates();  // one run at the end, through a copy of the settings
-  options->SetGrayScale(true);
-  options->SetLightness(25);
-  options->AlphaBlend()->SetBitmap(&blend);
-  options->AlphaBlend()->SetAmount(40);
-  options->SetColor(TColor(0x204060));
-  options->SetTintColor(TColor(0x102030));
-  options->SetSaturation(400);
-  options->SetGaussianBlur(2);
-  options->SetEmbossed(true);
-  options->SetInverted(true);
-  options->SetContrast(30);
-  options->SetSharpen(1);
-  options->SetHorizontallyFlipped(true);
-  options->Wave()->SetXDiv(6);
-  options->Wave()->SetYDiv(4);
-  options->Wave()->SetRatio(3);
-  options->Wave()->SetWrap(true);
-  options->Rotation()->SetAngle(20);
-  options->Rotation()->SetCenterX(5);
-  options->Rotation()->SetCenterY(7);
-  TvcBitmapOptions copy(nullptr);
-  copy.Assign(options);
+  TvcImager* Imager = AddImager(RECT{0, 0, 100, 80});
+  auto Picture = NoisePicture(30, 22, 4);
+  TvcBitmap Blend;
+  Blend.Assign(NoisePicture(7, 5, 5).get());
+  TvcBitmapOptions* Options = Imager->BitmapOptions();
+  Options->LockUpdates();  // one run at the end, through a copy of the settings
+  Options->SetGrayScale(true);
+  Options->SetLightness(25);
+  Options->AlphaBlend()->SetBitmap(&Blend);
+  Options->AlphaBlend()->SetAmount(40);
+  Options->SetColor(TColor(0x204060));
+  Options->SetTintColor(TColor(0x102030));
+  Options->SetSaturation(400);
+  Options->SetGaussianBlur(2);
+  Options->SetEmbossed(true);
+  Options->SetInverted(true);
+  Options->SetContrast(30);
+  Options->SetSharpen(1);
+  Options->SetHorizontallyFlipped(true);
+  Options->Wave()->SetXDiv(6);
+  Options->Wave()->SetYDiv(4);
+  Options->Wave()->SetRatio(3);
+  Options->Wave()->SetWrap(true);
+  Options->Rotation()->SetAngle(20);
+  Options->Rotation()->SetCenterX(5);
+  Options->Rotation()->SetCenterY(7);
+  TvcBitmapOptions Copy(nullptr);
+  Copy.Assign(Options);
 
-  TvcImager* second = AddImager(RECT{0, 0, 100, 80});
-  second->Picture()->Assign(picture.get());
-  second->BitmapOptions()->Assign(&copy);
-  TvcBitmap* work = second->WorkBitmap();
-  ASSERT_EQ(work->Width(), 30);  // rotation sizes the work bitmap only at the next resize
+  TvcImager* Second = AddImager(RECT{0, 0, 100, 80});
+  Second->Picture()->Assign(Picture.get());
+  Second->BitmapOptions()->Assign(&Copy);
+  TvcBitmap* Work = Second->WorkBitmap();
+  ASSERT_EQ(Work->Width(), 30);  // rotation sizes the work bitmap only at the next resize
 
-  TvcEffectSettings settings;
-  settings.GrayScale = settings.Embossed = settings.Inverted = settings.HorizontallyFlipped = true;
-  settings.Lightness = 25;
-  settings.AlphaBlendAmount = 40;
-  settings.Color = TColor(0x204060);
-  settings.TintColor = TColor(0x102030);
-  settings.Saturation = 400;
-  settings.GaussianBlur = 2;
-  settings.Contrast = 30;
-  settings.Sharpen = 1;
-  settings.WaveXDiv = 6;
-  settings.WaveYDiv = 4;
-  settings.WaveRatio = 3;
-  settings.WaveWrap = true;
-  settings.RotationAngle = 20;
-  settings.RotationCenterX = 5;
-  settings.RotationCenterY = 7;
-  TvcBitmap expected;
-  expected.Assign(picture.get());
-  RunEffectChain(expected, settings, &blend);
-  ASSERT_EQ(expected.ImageSize(), work->ImageSize());
-  for (int y = 0; y < work->Height(); ++y)
-    ASSERT_EQ(std::memcmp(work->RowStart(y), expected.RowStart(y), size_t(work->Width()) * 3), 0)
-        << "row " << y;
+  TvcEffectSettings Settings;
+  Settings.GrayScale = Settings.Embossed = Settings.Inverted = Settings.HorizontallyFlipped = true;
+  Settings.Lightness = 25;
+  Settings.AlphaBlendAmount = 40;
+  Settings.Color = TColor(0x204060);
+  Settings.TintColor = TColor(0x102030);
+  Settings.Saturation = 400;
+  Settings.GaussianBlur = 2;
+  Settings.Contrast = 30;
+  Settings.Sharpen = 1;
+  Settings.WaveXDiv = 6;
+  Settings.WaveYDiv = 4;
+  Settings.WaveRatio = 3;
+  Settings.WaveWrap = true;
+  Settings.RotationAngle = 20;
+  Settings.RotationCenterX = 5;
+  Settings.RotationCenterY = 7;
+  TvcBitmap Expected;
+  Expected.Assign(Picture.get());
+  RunEffectChain(Expected, Settings, &Blend);
+  ASSERT_EQ(Expected.ImageSize(), Work->ImageSize());
+  for (int Y = 0; Y < Work->Height(); ++Y)
+    ASSERT_EQ(std::memcmp(Work->RowStart(Y), Expected.RowStart(Y), size_t(Work->Width()) * 3), 0)
+        << "row " << Y;
 }
 
 TEST_F(ImagerTest, PublishedSettingsReadAndWriteByName) {
-  TvcImager* imager = AddImager(RECT{0, 0, 100, 80});
-  TvcBitmapOptions* options = imager->BitmapOptions();
-  EXPECT_EQ(GetOrdProp(options, "Saturation"), -1);
-  EXPECT_EQ(GetOrdProp(options, "Color"), clNone);
-  EXPECT_EQ(GetOrdProp(options->Rotation(), "CenterX"), -1);
-  SetOrdProp(options->Wave(), "Ratio", 7);
-  EXPECT_EQ(options->Wave()->Ratio(), 7);
-  SetOrdProp(options->AlphaBlend(), "Transparent", 1);
-  EXPECT_TRUE(options->AlphaBlend()->Bitmap()->Transparent());
-  EXPECT_EQ(GetObjectProp(imager, "BitmapOptions"), options);
-  SetEnumProp(imager, "DrawStyle", "dsProportionalCenter");
-  EXPECT_EQ(imager->DrawStyle(), dsProportionalCenter);
-  EXPECT_TRUE(options->TileMode() == false);
-  SetEnumProp(imager, "DrawStyle", "dsTile");
-  EXPECT_TRUE(options->TileMode());
+  TvcImager* Imager = AddImager(RECT{0, 0, 100, 80});
+  TvcBitmapOptions* Options = Imager->BitmapOptions();
+  EXPECT_EQ(GetOrdProp(Options, "Saturation"), -1);
+  EXPECT_EQ(GetOrdProp(Options, "Color"), clNone);
+  EXPECT_EQ(GetOrdProp(Options->Rotation(), "CenterX"), -1);
+  SetOrdProp(Options->Wave(), "Ratio", 7);
+  EXPECT_EQ(Options->Wave()->Ratio(), 7);
+  SetOrdProp(Options->AlphaBlend(), "Transparent", 1);
+  EXPECT_TRUE(Options->AlphaBlend()->Bitmap()->Transparent());
+  EXPECT_EQ(GetObjectProp(Imager, "BitmapOptions"), Options);
+  SetEnumProp(Imager, "DrawStyle", "dsProportionalCenter");
+  EXPECT_EQ(Imager->DrawStyle(), dsProportionalCenter);
+  EXPECT_TRUE(Options->TileMode() == false);
+  SetEnumProp(Imager, "DrawStyle", "dsTile");
+  EXPECT_TRUE(Options->TileMode());
   // No setting has a default that a form resource would leave out.
-  for (const char* name : {"Saturation", "Color", "Lightness", "GrayScale"}) {
-    SCOPED_TRACE(name);
-    EXPECT_FALSE(GetPropInfo(options, name)->HasDefault);
+  for (const char* Name : {"Saturation", "Color", "Lightness", "GrayScale"}) {
+    SCOPED_TRACE(Name);
+    EXPECT_FALSE(GetPropInfo(Options, Name)->HasDefault);
   }
 }
 
 // --- copying the processed picture out ------------------------------------------------------------
 
 TEST_F(ImagerTest, CopyOutAfterADifferentPictureHasTheNewPicturesColours) {
-  TvcImager* imager = AddImager(RECT{0, 0, 40, 30});
-  imager->SetPreProcess(false);
-  imager->SetDrawStyle(dsStretch);
+  TvcImager* Imager = AddImager(RECT{0, 0, 40, 30});
+  Imager->SetPreProcess(false);
+  Imager->SetDrawStyle(dsStretch);
   // First an 8-bit picture of the control's size: copied in as is, and out in its own format.
-  auto indexed = QuadrantPicture(40, 30);
-  indexed->SetPixelFormat(pf8bit);
-  imager->Picture()->Assign(indexed.get());
-  TBitmap first;
-  first.Assign(imager->WorkBitmap());
-  EXPECT_EQ(first.PixelFormat(), pf8bit);
+  auto Indexed = QuadrantPicture(40, 30);
+  Indexed->SetPixelFormat(pf8bit);
+  Imager->Picture()->Assign(Indexed.get());
+  TBitmap First;
+  First.Assign(Imager->WorkBitmap());
+  EXPECT_EQ(First.PixelFormat(), pf8bit);
   // Then a true-colour picture of another size, with colours no 8-bit palette holds: the copy
   // has them all, at 24 bits.
-  auto fine = MakePatternBitmap(
+  auto Fine = MakePatternBitmap(
       80, 60, [](int X, int Y) { return uint32_t(0x123456 + X * 0x010203 + Y * 0x020100); });
-  imager->Picture()->Assign(fine.get());
-  TBitmap second;
-  second.Assign(imager->WorkBitmap());
-  EXPECT_EQ(second.PixelFormat(), pf24bit);
-  for (int y = 0; y < 30; y += 7)
-    for (int x = 0; x < 40; x += 9)
-      EXPECT_EQ(BitmapColor(second, x, y), WorkColor(imager->WorkBitmap(), x, y));
+  Imager->Picture()->Assign(Fine.get());
+  TBitmap Second;
+  Second.Assign(Imager->WorkBitmap());
+  EXPECT_EQ(Second.PixelFormat(), pf24bit);
+  for (int Y = 0; Y < 30; Y += 7)
+    for (int X = 0; X < 40; X += 9)
+      EXPECT_EQ(BitmapColor(Second, X, Y), WorkColor(Imager->WorkBitmap(), X, Y));
   // The clipboard gets the same processed picture.
-  imager->CopyToClipboard();
-  TBitmap pasted;
-  pasted.Assign(Clipboard());
-  ASSERT_EQ(pasted.Width(), 40);
-  EXPECT_EQ(BitmapColor(pasted, 39, 29), WorkColor(imager->WorkBitmap(), 39, 29));
+  Imager->CopyToClipboard();
+  TBitmap Pasted;
+  Pasted.Assign(Clipboard());
+  ASSERT_EQ(Pasted.Width(), 40);
+  EXPECT_EQ(BitmapColor(Pasted, 39, 29), WorkColor(Imager->WorkBitmap(), 39, 29));
 }
 
 // --- clipboard keys -------------------------------------------------------------------------------
 
 TEST_F(ImagerTest, ClipboardKeysCopyPasteAndCut) {
-  TvcImager* imager = AddImager(RECT{0, 0, 100, 80});
-  imager->SetFocusable(true);
-  ASSERT_NE(imager->FocusWindow(), nullptr);
-  imager->BitmapOptions()->SetInverted(true);
-  imager->Picture()->Assign(QuadrantPicture(20, 10).get());
+  TvcImager* Imager = AddImager(RECT{0, 0, 100, 80});
+  Imager->SetFocusable(true);
+  ASSERT_NE(Imager->FocusWindow(), nullptr);
+  Imager->BitmapOptions()->SetInverted(true);
+  Imager->Picture()->Assign(QuadrantPicture(20, 10).get());
   Form->Show();
   Pump();
-  imager->FocusImage();
+  Imager->FocusImage();
   Pump();
-  ASSERT_TRUE(imager->ShowingFocus());
+  ASSERT_TRUE(Imager->ShowingFocus());
 
-  auto chord = [&](int Modifier, int Key) {
+  auto Chord = [&](int Modifier, int Key) {
     InjectKey(Modifier, true);
     InjectKeyStroke(Key);
     InjectKey(Modifier, false);
     Pump();
   };
   // Ctrl+Insert: the processed (inverted) picture goes to the clipboard.
-  chord(VK_CONTROL, VK_INSERT);
+  Chord(VK_CONTROL, VK_INSERT);
   ASSERT_TRUE(Clipboard()->HasFormat(CF_BITMAP));
-  TBitmap copied;
-  copied.Assign(Clipboard());
-  EXPECT_EQ(BitmapColor(copied, 1, 1), TopLeft ^ 0xFFFFFF);
+  TBitmap Copied;
+  Copied.Assign(Clipboard());
+  EXPECT_EQ(BitmapColor(Copied, 1, 1), TopLeft ^ 0xFFFFFF);
 
   // Shift+Insert: a bitmap on the clipboard becomes the picture.
   Clipboard()->Assign(QuadrantPicture(8, 6).get());
-  chord(VK_SHIFT, VK_INSERT);
-  EXPECT_EQ(imager->Picture()->Width(), 8);
-  EXPECT_EQ(imager->WorkBitmap()->Width(), 8);
-  EXPECT_EQ(WorkColor(imager->WorkBitmap(), 7, 5), BottomRight ^ 0xFFFFFF);
+  Chord(VK_SHIFT, VK_INSERT);
+  EXPECT_EQ(Imager->Picture()->Width(), 8);
+  EXPECT_EQ(Imager->WorkBitmap()->Width(), 8);
+  EXPECT_EQ(WorkColor(Imager->WorkBitmap(), 7, 5), BottomRight ^ 0xFFFFFF);
 
   // Shift+Delete: copied, then the picture is cleared, and with it the work bitmap.
-  chord(VK_SHIFT, VK_DELETE);
-  EXPECT_EQ(imager->Picture()->Graphic(), nullptr);
-  EXPECT_TRUE(imager->WorkBitmap()->Empty());
-  TBitmap cut;
-  cut.Assign(Clipboard());
-  EXPECT_EQ(cut.Width(), 8);
+  Chord(VK_SHIFT, VK_DELETE);
+  EXPECT_EQ(Imager->Picture()->Graphic(), nullptr);
+  EXPECT_TRUE(Imager->WorkBitmap()->Empty());
+  TBitmap Cut;
+  Cut.Assign(Clipboard());
+  EXPECT_EQ(Cut.Width(), 8);
 
   // Ctrl+V (character 22) pastes again.
-  chord(VK_CONTROL, 'V');
-  EXPECT_EQ(imager->Picture()->Width(), 8);
+  Chord(VK_CONTROL, 'V');
+  EXPECT_EQ(Imager->Picture()->Width(), 8);
 }
 
 TEST_F(ImagerTest, CutKeepsAWorkBitmapOfTheControlsSize) {
-  TvcImager* imager = AddImager(RECT{0, 0, 30, 20});
-  imager->SetPreProcess(false);
-  imager->SetDrawStyle(dsStretch);
-  imager->Picture()->Assign(QuadrantPicture(10, 10).get());
-  imager->CutToClipboard();
-  EXPECT_TRUE(imager->PictureEmpty());
-  EXPECT_EQ(imager->WorkBitmap()->Width(), 30);
+  TvcImager* Imager = AddImager(RECT{0, 0, 30, 20});
+  Imager->SetPreProcess(false);
+  Imager->SetDrawStyle(dsStretch);
+  Imager->Picture()->Assign(QuadrantPicture(10, 10).get());
+  Imager->CutToClipboard();
+  EXPECT_TRUE(Imager->PictureEmpty());
+  EXPECT_EQ(Imager->WorkBitmap()->Width(), 30);
   // Pasting with nothing on the clipboard does nothing.
   Clipboard()->Clear();
-  imager->PasteFromClipboard();
-  EXPECT_TRUE(imager->PictureEmpty());
+  Imager->PasteFromClipboard();
+  EXPECT_TRUE(Imager->PictureEmpty());
 }
 
 TEST_F(ImagerTest, FocusWindowExistsWhileFocusableOrTabStop) {
-  TvcImager* imager = AddImager(RECT{0, 0, 30, 20});
-  EXPECT_EQ(imager->FocusWindow(), nullptr);
-  imager->SetTabStop(true);
-  ASSERT_NE(imager->FocusWindow(), nullptr);
-  EXPECT_TRUE(imager->FocusWindow()->TabStop());
-  EXPECT_EQ(imager->FocusWindow()->Parent(), Form);
-  EXPECT_EQ(imager->FocusWindow()->Width(), 0);
+  TvcImager* Imager = AddImager(RECT{0, 0, 30, 20});
+  EXPECT_EQ(Imager->FocusWindow(), nullptr);
+  Imager->SetTabStop(true);
+  ASSERT_NE(Imager->FocusWindow(), nullptr);
+  EXPECT_TRUE(Imager->FocusWindow()->TabStop());
+  EXPECT_EQ(Imager->FocusWindow()->Parent(), Form);
+  EXPECT_EQ(Imager->FocusWindow()->Width(), 0);
   // A tab order change frees it unless the control is focusable.
-  imager->SetTabOrder(3);
-  EXPECT_EQ(imager->FocusWindow(), nullptr);
-  imager->SetFocusable(true);
-  imager->SetTabOrder(0);
-  ASSERT_NE(imager->FocusWindow(), nullptr);
-  imager->SetFocusable(false);
-  imager->SetTabStop(false);
-  EXPECT_EQ(imager->FocusWindow(), nullptr);
+  Imager->SetTabOrder(3);
+  EXPECT_EQ(Imager->FocusWindow(), nullptr);
+  Imager->SetFocusable(true);
+  Imager->SetTabOrder(0);
+  ASSERT_NE(Imager->FocusWindow(), nullptr);
+  Imager->SetFocusable(false);
+  Imager->SetTabStop(false);
+  EXPECT_EQ(Imager->FocusWindow(), nullptr);
   // A focus window left when the control goes is freed with it.
-  imager->SetFocusable(true);
-  imager->Free();
+  Imager->SetFocusable(true);
+  Imager->Free();
 }
 
 // --- events, size and loading ---------------------------------------------------------------------
 
 TEST_F(ImagerTest, AutoSizeFollowsThePictureUnlessAligned) {
-  TvcImager* imager = AddImager(RECT{5, 6, 100, 80});
-  imager->Picture()->Assign(QuadrantPicture(30, 20).get());
-  imager->SetAutoSize(true);
-  EXPECT_EQ(imager->BoundsRect(), (RECT{5, 6, 35, 26}));
-  imager->Picture()->Assign(QuadrantPicture(12, 14).get());
-  EXPECT_EQ(imager->BoundsRect(), (RECT{5, 6, 17, 20}));
+  TvcImager* Imager = AddImager(RECT{5, 6, 100, 80});
+  Imager->Picture()->Assign(QuadrantPicture(30, 20).get());
+  Imager->SetAutoSize(true);
+  EXPECT_EQ(Imager->BoundsRect(), (RECT{5, 6, 35, 26}));
+  Imager->Picture()->Assign(QuadrantPicture(12, 14).get());
+  EXPECT_EQ(Imager->BoundsRect(), (RECT{5, 6, 17, 20}));
 
-  TvcImager* client = AddImager(RECT{0, 0, 50, 50});
-  client->SetAlign(alClient);
-  client->SetAutoSize(true);
-  client->Picture()->Assign(QuadrantPicture(12, 14).get());
-  EXPECT_EQ(client->Width(), Form->ClientWidth());
-  EXPECT_EQ(client->Height(), Form->ClientHeight());
+  TvcImager* Client = AddImager(RECT{0, 0, 50, 50});
+  Client->SetAlign(alClient);
+  Client->SetAutoSize(true);
+  Client->Picture()->Assign(QuadrantPicture(12, 14).get());
+  EXPECT_EQ(Client->Width(), Form->ClientWidth());
+  EXPECT_EQ(Client->Height(), Form->ClientHeight());
 }
 
 TEST_F(ImagerTest, RespectPaletteIsOffInTheWorkBitmapWhileAColourEffectIsOn) {
-  TvcImager* imager = AddImager(RECT{0, 0, 30, 20});
-  EXPECT_TRUE(imager->WorkBitmap()->RespectPalette());
-  imager->BitmapOptions()->SetColor(clRed);
-  imager->SetRespectPalette(true);
-  EXPECT_TRUE(imager->RespectPalette());
-  EXPECT_FALSE(imager->WorkBitmap()->RespectPalette());
-  imager->BitmapOptions()->SetColor(clNone);
-  imager->SetRespectPalette(true);
-  EXPECT_TRUE(imager->WorkBitmap()->RespectPalette());
+  TvcImager* Imager = AddImager(RECT{0, 0, 30, 20});
+  EXPECT_TRUE(Imager->WorkBitmap()->RespectPalette());
+  Imager->BitmapOptions()->SetColor(clRed);
+  Imager->SetRespectPalette(true);
+  EXPECT_TRUE(Imager->RespectPalette());
+  EXPECT_FALSE(Imager->WorkBitmap()->RespectPalette());
+  Imager->BitmapOptions()->SetColor(clNone);
+  Imager->SetRespectPalette(true);
+  EXPECT_TRUE(Imager->WorkBitmap()->RespectPalette());
 }
 
 TEST_F(ImagerTest, WhileLoadingNothingIsProcessedUntilTheFirstPaint) {
-  TvcImager* imager = AddImager(RECT{0, 0, 60, 40});
-  imager->SetComponentState(imager->ComponentState() + csLoading);
-  imager->Picture()->Assign(QuadrantPicture(20, 10).get());
-  imager->BitmapOptions()->SetInverted(true);
-  EXPECT_TRUE(imager->WorkBitmap()->Empty());
-  imager->Loaded();
-  EXPECT_TRUE(imager->WorkBitmap()->Empty());
+  TvcImager* Imager = AddImager(RECT{0, 0, 60, 40});
+  Imager->SetComponentState(Imager->ComponentState() + csLoading);
+  Imager->Picture()->Assign(QuadrantPicture(20, 10).get());
+  Imager->BitmapOptions()->SetInverted(true);
+  EXPECT_TRUE(Imager->WorkBitmap()->Empty());
+  Imager->Loaded();
+  EXPECT_TRUE(Imager->WorkBitmap()->Empty());
   Form->Show();
   Pump();
-  ASSERT_EQ(imager->WorkBitmap()->Width(), 20);
-  EXPECT_EQ(WorkColor(imager->WorkBitmap(), 0, 0), TopLeft ^ 0xFFFFFF);
+  ASSERT_EQ(Imager->WorkBitmap()->Width(), 20);
+  EXPECT_EQ(WorkColor(Imager->WorkBitmap(), 0, 0), TopLeft ^ 0xFFFFFF);
   EXPECT_EQ(ScreenColor(Form, 1, 1), TopLeft ^ 0xFFFFFF);
 }
 
 // Form resources carry every setting (none is left out as a default) and the picture; a form
 // read back processes its picture at the first paint.
 TEST_F(ImagerTest, FormResourceRoundTripKeepsSettingsAndPicture) {
-  TvcImager* imager = AddImager(RECT{4, 4, 64, 44});
-  imager->SetName("ImageMain");
-  imager->SetDrawStyle(dsProportional);
-  imager->SetPreProcess(false);
-  imager->SetSmoothStretching(true);
-  imager->Picture()->Assign(QuadrantPicture(30, 20).get());
-  imager->BitmapOptions()->SetInverted(true);
-  imager->BitmapOptions()->Wave()->SetXDiv(9);
-  imager->BitmapOptions()->AlphaBlend()->SetTransparent(true);
-  imager->SetTabStop(true);
-  const std::string text = WriteComponentText(Form);
+  TvcImager* Imager = AddImager(RECT{4, 4, 64, 44});
+  Imager->SetName("ImageMain");
+  Imager->SetDrawStyle(dsProportional);
+  Imager->SetPreProcess(false);
+  Imager->SetSmoothStretching(true);
+  Imager->Picture()->Assign(QuadrantPicture(30, 20).get());
+  Imager->BitmapOptions()->SetInverted(true);
+  Imager->BitmapOptions()->Wave()->SetXDiv(9);
+  Imager->BitmapOptions()->AlphaBlend()->SetTransparent(true);
+  Imager->SetTabStop(true);
+  const std::string Text = WriteComponentText(Form);
   // The focus window is the control's own business, made again when the form is read.
-  EXPECT_EQ(text.find("TvcImagerWinControl"), std::string::npos);
-  SCOPED_TRACE(text);
-  EXPECT_NE(text.find("BitmapOptions.Saturation = -1"), std::string::npos);
-  EXPECT_NE(text.find("BitmapOptions.Rotation.CenterX = -1"), std::string::npos);
+  EXPECT_EQ(Text.find("TvcImagerWinControl"), std::string::npos);
+  SCOPED_TRACE(Text);
+  EXPECT_NE(Text.find("BitmapOptions.Saturation = -1"), std::string::npos);
+  EXPECT_NE(Text.find("BitmapOptions.Rotation.CenterX = -1"), std::string::npos);
 
-  TForm* copy = new TForm(nullptr, 0);
-  ReadComponentText(copy, text);
-  auto* read = dynamic_cast<TvcImager*>(copy->FindComponent("ImageMain"));
-  ASSERT_NE(read, nullptr);
-  EXPECT_EQ(read->DrawStyle(), dsProportional);
-  EXPECT_FALSE(read->PreProcess());
-  EXPECT_TRUE(read->SmoothStretching());
-  EXPECT_TRUE(read->BitmapOptions()->Inverted());
-  EXPECT_EQ(read->BitmapOptions()->Wave()->XDiv(), 9);
-  EXPECT_TRUE(read->BitmapOptions()->AlphaBlend()->Transparent());
-  ASSERT_NE(read->FocusWindow(), nullptr);
-  EXPECT_EQ(read->FocusWindow()->Parent(), copy);
-  EXPECT_EQ(read->Picture()->Width(), 30);
-  EXPECT_TRUE(read->WorkBitmap()->Empty());
-  copy->Show();
+  TForm* Copy = new TForm(nullptr, 0);
+  ReadComponentText(Copy, Text);
+  auto* Read = dynamic_cast<TvcImager*>(Copy->FindComponent("ImageMain"));
+  ASSERT_NE(Read, nullptr);
+  EXPECT_EQ(Read->DrawStyle(), dsProportional);
+  EXPECT_FALSE(Read->PreProcess());
+  EXPECT_TRUE(Read->SmoothStretching());
+  EXPECT_TRUE(Read->BitmapOptions()->Inverted());
+  EXPECT_EQ(Read->BitmapOptions()->Wave()->XDiv(), 9);
+  EXPECT_TRUE(Read->BitmapOptions()->AlphaBlend()->Transparent());
+  ASSERT_NE(Read->FocusWindow(), nullptr);
+  EXPECT_EQ(Read->FocusWindow()->Parent(), Copy);
+  EXPECT_EQ(Read->Picture()->Width(), 30);
+  EXPECT_TRUE(Read->WorkBitmap()->Empty());
+  Copy->Show();
   Pump();
-  ASSERT_EQ(read->WorkBitmap()->Width(), 60);
-  EXPECT_EQ(WorkColor(read->WorkBitmap(), 0, 0), TopLeft ^ 0xFFFFFF);
-  copy->Free();
+  ASSERT_EQ(Read->WorkBitmap()->Width(), 60);
+  EXPECT_EQ(WorkColor(Read->WorkBitmap(), 0, 0), TopLeft ^ 0xFFFFFF);
+  Copy->Free();
 }
 
 TEST_F(ImagerTest, EnterAndExitFireWithTheControlAndSwallowHandlerErrors) {
-  TvcImager* imager = AddImager(RECT{0, 0, 30, 20});
-  std::vector<std::string> events;
-  imager->OnEnter = TNotifyEvent([&](TObject* Sender) {
-    EXPECT_EQ(Sender, imager);
-    events.push_back("enter");
+  TvcImager* Imager = AddImager(RECT{0, 0, 30, 20});
+  std::vector<std::string> Events;
+  Imager->OnEnter = TNotifyEvent([&](TObject* Sender) {
+    EXPECT_EQ(Sender, Imager);
+    Events.push_back("enter");
     throw Exception("handler failed");
   });
-  imager->OnExit = TNotifyEvent([&](TObject*) { events.push_back("exit"); });
-  imager->ImageEnter();
-  imager->ImageExit();
-  EXPECT_EQ(events, (std::vector<std::string>{"enter", "exit"}));
-  EXPECT_FALSE(imager->ShowingFocus());
+  Imager->OnExit = TNotifyEvent([&](TObject*) { Events.push_back("exit"); });
+  Imager->ImageEnter();
+  Imager->ImageExit();
+  EXPECT_EQ(Events, (std::vector<std::string>{"enter", "exit"}));
+  EXPECT_FALSE(Imager->ShowingFocus());
 }
 
 }  // namespace

@@ -13,10 +13,10 @@ namespace {
 class WindowedImagerTest : public TImagerTest {
  protected:
   TvcDBCustomImager* AddImager(RECT Bounds) {
-    auto* imager = new TvcDBCustomImager(Form);
-    imager->SetParent(Form);
-    imager->SetBoundsRect(Bounds);
-    return imager;
+    auto* Imager = new TvcDBCustomImager(Form);
+    Imager->SetParent(Form);
+    Imager->SetBoundsRect(Bounds);
+    return Imager;
   }
 };
 
@@ -25,59 +25,59 @@ std::unique_ptr<TBitmap> TwoColours(int Width, int Height) {
 }
 
 TEST_F(WindowedImagerTest, ItsWindowShowsEveryChangeOfTheProcessedPicture) {
-  TvcDBCustomImager* imager = AddImager(RECT{10, 10, 50, 30});
-  EXPECT_FALSE(imager->ParentColor());
-  EXPECT_EQ(imager->Color(), clWindow);
-  imager->SetDrawStyle(dsStretch);
-  imager->Picture()->Assign(TwoColours(8, 4).get());
+  TvcDBCustomImager* Imager = AddImager(RECT{10, 10, 50, 30});
+  EXPECT_FALSE(Imager->ParentColor());
+  EXPECT_EQ(Imager->Color(), clWindow);
+  Imager->SetDrawStyle(dsStretch);
+  Imager->Picture()->Assign(TwoColours(8, 4).get());
   Form->Show();
   Pump();
   EXPECT_EQ(ScreenColor(Form, 12, 12), 0xC00000u);
   EXPECT_EQ(ScreenColor(Form, 48, 28), 0x0000C0u);
   // A setting change repaints the window, not only the parent beneath it.
-  imager->BitmapOptions()->SetInverted(true);
+  Imager->BitmapOptions()->SetInverted(true);
   Pump();
   EXPECT_EQ(ScreenColor(Form, 12, 12), 0x3FFFFFu);
   // So does a new picture.
-  imager->Picture()->Assign(MakePatternBitmap(8, 4, [](int, int) { return 0x00FF00u; }).get());
+  Imager->Picture()->Assign(MakePatternBitmap(8, 4, [](int, int) { return 0x00FF00u; }).get());
   Pump();
   EXPECT_EQ(ScreenColor(Form, 30, 20), 0xFF00FFu);
   SaveFormPng(Form, "imager_windowed", 4);
 }
 
 TEST_F(WindowedImagerTest, KeepsItsWorkBitmapWhenThePictureGoesAndSurvivesAnEmptySize) {
-  TvcDBCustomImager* imager = AddImager(RECT{0, 0, 40, 30});
-  imager->Picture()->Assign(TwoColours(8, 4).get());
-  ASSERT_EQ(imager->WorkBitmap()->Width(), 8);
-  imager->Picture()->SetGraphic(nullptr);
-  EXPECT_EQ(imager->WorkBitmap()->Width(), 8);
+  TvcDBCustomImager* Imager = AddImager(RECT{0, 0, 40, 30});
+  Imager->Picture()->Assign(TwoColours(8, 4).get());
+  ASSERT_EQ(Imager->WorkBitmap()->Width(), 8);
+  Imager->Picture()->SetGraphic(nullptr);
+  EXPECT_EQ(Imager->WorkBitmap()->Width(), 8);
   // Effects after scaling in a control of no size: the work bitmap stays empty, and asking for
   // the effects does not come back forever.
-  TvcDBCustomImager* flat = AddImager(RECT{0, 0, 0, 0});
-  flat->SetPreProcess(false);
-  flat->SetDrawStyle(dsStretch);
-  flat->Picture()->Assign(TwoColours(8, 4).get());
-  flat->RefreshEffects();
-  EXPECT_TRUE(flat->WorkBitmap()->Empty());
+  TvcDBCustomImager* Flat = AddImager(RECT{0, 0, 0, 0});
+  Flat->SetPreProcess(false);
+  Flat->SetDrawStyle(dsStretch);
+  Flat->Picture()->Assign(TwoColours(8, 4).get());
+  Flat->RefreshEffects();
+  EXPECT_TRUE(Flat->WorkBitmap()->Empty());
 }
 
 TEST_F(WindowedImagerTest, TransparentImageLetsTheParentPaintBeneath) {
   Form->Show();
   Pump();
-  TvcDBCustomImager* imager = AddImager(RECT{0, 0, 40, 30});
-  const auto clipsChildren = [&] {
+  TvcDBCustomImager* Imager = AddImager(RECT{0, 0, 40, 30});
+  const auto ClipsChildren = [&] {
     return (DWORD(GetWindowLong(Form->Handle(), GWL_STYLE)) & WS_CLIPCHILDREN) != 0;
   };
-  imager->HandleNeeded();
-  imager->SetTransparent(true);
-  EXPECT_EQ(SendMessageA(imager->Handle(), WM_ERASEBKGND, 0, 0), 1);
+  Imager->HandleNeeded();
+  Imager->SetTransparent(true);
+  EXPECT_EQ(SendMessageA(Imager->Handle(), WM_ERASEBKGND, 0, 0), 1);
   // The parent stops clipping its children when the image's window is made.
   SetWindowLong(Form->Handle(), GWL_STYLE,
                 LONG(DWORD(GetWindowLong(Form->Handle(), GWL_STYLE)) | WS_CLIPCHILDREN));
-  ASSERT_TRUE(clipsChildren());
-  imager->RecreateWnd();
-  imager->HandleNeeded();
-  EXPECT_FALSE(clipsChildren());
+  ASSERT_TRUE(ClipsChildren());
+  Imager->RecreateWnd();
+  Imager->HandleNeeded();
+  EXPECT_FALSE(ClipsChildren());
 }
 
 }  // namespace

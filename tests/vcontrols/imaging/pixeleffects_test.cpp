@@ -21,8 +21,8 @@
 namespace {
 
 TvcEffectScratch& Scratch() {
-  static TvcEffectScratch scratch;
-  return scratch;
+  static TvcEffectScratch Scratch;
+  return Scratch;
 }
 
 // One channel value per pixel in, the same value expected in every channel out.
@@ -35,25 +35,25 @@ struct TLevelCase {
 };
 
 void RunLevelCases(const std::vector<TLevelCase>& Cases) {
-  for (const TLevelCase& c : Cases) {
-    SCOPED_TRACE(c.Name);
-    TTestImage image(c.Width, int32_t(c.Input.size()) / c.Width);
-    for (size_t i = 0; i < c.Input.size(); ++i) {
-      uint8_t* p = image.Raster().At(int32_t(i) % c.Width, int32_t(i) / c.Width);
-      p[0] = p[1] = p[2] = c.Input[i];
+  for (const TLevelCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TTestImage Image(C.Width, int32_t(C.Input.size()) / C.Width);
+    for (size_t I = 0; I < C.Input.size(); ++I) {
+      uint8_t* P = Image.Raster().At(int32_t(I) % C.Width, int32_t(I) / C.Width);
+      P[0] = P[1] = P[2] = C.Input[I];
     }
-    c.Effect(image.Raster());
-    std::vector<uint8_t> actual;
-    for (int32_t y = 0; y < image.Height(); ++y)
-      for (int32_t x = 0; x < image.Width(); ++x) actual.push_back(image.Pixel(x, y).Blue);
-    EXPECT_EQ(actual, c.Expected);
-    EXPECT_TRUE(image.PadsIntact());
+    C.Effect(Image.Raster());
+    std::vector<uint8_t> Actual;
+    for (int32_t Y = 0; Y < Image.Height(); ++Y)
+      for (int32_t X = 0; X < Image.Width(); ++X) Actual.push_back(Image.Pixel(X, Y).Blue);
+    EXPECT_EQ(Actual, C.Expected);
+    EXPECT_TRUE(Image.PadsIntact());
   }
 }
 
 TEST(PixelEffectsTest, ToneTablesAtTheRulesPoints) {
   using namespace vcfx;
-  const std::vector<uint8_t> contrastPoints = {0, 64, 126, 127, 128, 192, 255};
+  const std::vector<uint8_t> ContrastPoints = {0, 64, 126, 127, 128, 192, 255};
   RunLevelCases({
       // CC: lightness saturates at +-256 and moves halfway at 128
       {"lightness 256 is white",
@@ -80,22 +80,22 @@ TEST(PixelEffectsTest, ToneTablesAtTheRulesPoints) {
       // CC: contrast pushes 0..126 down and 127..255 up; T[127] = 127 + a div 256
       {"contrast 256",
        7,
-       contrastPoints,
+       ContrastPoints,
        [](auto& R) { ApplyContrast(R, 256, Scratch()); },
        {0, 0, 124, 128, 128, 255, 255}},
       {"contrast -256",
        7,
-       contrastPoints,
+       ContrastPoints,
        [](auto& R) { ApplyContrast(R, -256, Scratch()); },
        {128, 128, 128, 126, 128, 128, 128}},
       {"contrast 80 truncates",
        7,
-       contrastPoints,
+       ContrastPoints,
        [](auto& R) { ApplyContrast(R, 80, Scratch()); },
        {0, 44, 126, 127, 128, 212, 255}},
       {"contrast -80 truncates toward zero",
        7,
-       contrastPoints,
+       ContrastPoints,
        [](auto& R) { ApplyContrast(R, -80, Scratch()); },
        {40, 84, 126, 127, 128, 172, 216}},
       {"contrast -600 crosses 128 (table path)",
@@ -116,17 +116,17 @@ struct TColorCase {
 };
 
 void RunColorCases(const std::vector<TColorCase>& Cases) {
-  for (const TColorCase& c : Cases) {
-    SCOPED_TRACE(c.Name);
-    TTestImage image = TTestImage::FromColors(1, {c.Input});
-    c.Effect(image.Raster());
-    EXPECT_EQ(image.Color(0, 0), c.Expected) << std::hex << image.Color(0, 0);
+  for (const TColorCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TTestImage Image = TTestImage::FromColors(1, {C.Input});
+    C.Effect(Image.Raster());
+    EXPECT_EQ(Image.Color(0, 0), C.Expected) << std::hex << Image.Color(0, 0);
   }
 }
 
 TEST(PixelEffectsTest, PerPixelColourRules) {
   using namespace vcfx;
-  static const TvcPixel key{0x30, 0x20, 0x10};  // colour 0x102030
+  static const TvcPixel Key{0x30, 0x20, 0x10};  // colour 0x102030
   RunColorCases({
       // CC: grey = b div 3 + g div 3 + r div 3
       {"grey of white", 0xFFFFFF, [](auto& R) { ApplyGrayScale(R, Scratch()); }, 0xFFFFFF},
@@ -146,10 +146,10 @@ TEST(PixelEffectsTest, PerPixelColourRules) {
        0x997B5D},
       {"colour black takes 192", 0xC8C8FF, [](auto& R) { ApplyColor(R, 0, 0, 0, nullptr, Scratch()); },
        0x08083F},
-      {"colour leaves the key pixel", 0x102030, [](auto& R) { ApplyColor(R, 0, 0, 0, &key, Scratch()); },
+      {"colour leaves the key pixel", 0x102030, [](auto& R) { ApplyColor(R, 0, 0, 0, &Key, Scratch()); },
        0x102030},
       {"colour changes a near-key pixel", 0x102031,
-       [](auto& R) { ApplyColor(R, 255, 192, 192, &key, Scratch()); }, 0x4F2031},
+       [](auto& R) { ApplyColor(R, 255, 192, 192, &Key, Scratch()); }, 0x4F2031},
       {"tint clamps each channel", 0xF01008, [](auto& R) { ApplyTint(R, 127, 0, -20, Scratch()); }, 0xFF1000},
   });
 }
@@ -160,29 +160,29 @@ TEST(PixelEffectsTest, AlphaBlendFloorsNegativeDifferences) {
     uint8_t Image, Blend;
     int32_t Amount;
     uint8_t Expected;
-  } cases[] = {
+  } Cases[] = {
       {"black into white at 128", 255, 0, 128, 127},
       {"floor(100 x -200 / 256) = -79, not -78", 200, 0, 100, 121},
       {"positive difference truncates", 0, 200, 100, 78},
       {"amount 0 leaves the image", 90, 10, 0, 90},
       {"amount 255 stops short of the blend", 0, 255, 255, 254},
   };
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(c.Name);
-    TTestImage image(2, 1, {c.Image, c.Image, c.Image});
-    TTestImage blend(2, 1, {c.Blend, c.Blend, c.Blend});
-    vcfx::ApplyAlphaBlend(image.Raster(), blend.Raster(), c.Amount, nullptr, Scratch());
-    EXPECT_EQ(image.Pixel(1, 0), (TvcPixel{c.Expected, c.Expected, c.Expected}));
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TTestImage Image(2, 1, {C.Image, C.Image, C.Image});
+    TTestImage Blend(2, 1, {C.Blend, C.Blend, C.Blend});
+    vcfx::ApplyAlphaBlend(Image.Raster(), Blend.Raster(), C.Amount, nullptr, Scratch());
+    EXPECT_EQ(Image.Pixel(1, 0), (TvcPixel{C.Expected, C.Expected, C.Expected}));
   }
 }
 
 TEST(PixelEffectsTest, AlphaBlendSkipsKeyColouredBlendPixels) {
-  TTestImage image = TTestImage::FromColors(2, {0xFFFFFF, 0xFFFFFF});
-  TTestImage blend = TTestImage::FromColors(2, {0x000000, 0x0000FF});
-  const TvcPixel key{0, 0, 0};
-  vcfx::ApplyAlphaBlend(image.Raster(), blend.Raster(), 128, &key, Scratch());
-  EXPECT_EQ(image.Color(0, 0), 0xFFFFFFu);
-  EXPECT_EQ(image.Color(1, 0), 0x7F7FFFu);
+  TTestImage Image = TTestImage::FromColors(2, {0xFFFFFF, 0xFFFFFF});
+  TTestImage Blend = TTestImage::FromColors(2, {0x000000, 0x0000FF});
+  const TvcPixel Key{0, 0, 0};
+  vcfx::ApplyAlphaBlend(Image.Raster(), Blend.Raster(), 128, &Key, Scratch());
+  EXPECT_EQ(Image.Color(0, 0), 0xFFFFFFu);
+  EXPECT_EQ(Image.Color(1, 0), 0x7F7FFFu);
 }
 
 // Identities the rules promise.
@@ -192,7 +192,7 @@ TEST(PixelEffectsTest, OperationsThatLeaveTheImage) {
     const char* Name;
     std::function<void(const TvcRaster&)> Effect;
     bool FlatOnly;  // holds for a flat image only
-  } cases[] = {
+  } Cases[] = {
       {"invert twice", [](auto& R) { ApplyInvert(R, Scratch()), ApplyInvert(R, Scratch()); }, false},
       {"horizontal flip twice", [](auto& R) { ApplyFlip(R, true, Scratch()), ApplyFlip(R, true, Scratch()); },
        false},
@@ -212,32 +212,32 @@ TEST(PixelEffectsTest, OperationsThatLeaveTheImage) {
       {"sharpen on a flat image", [](auto& R) { ApplySharpen(R, 3, Scratch()); }, true},
       {"blur on a flat image", [](auto& R) { ApplyGaussianBlur(R, 4, Scratch()); }, true},
   };
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(c.Name);
-    for (TTestImage original :
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    for (TTestImage Original :
          {TTestImage::Random(7, 5, 3), TTestImage::Random(1, 1, 4), TTestImage(6, 4, {9, 80, 200})}) {
-      if (c.FlatOnly && original.Color(0, 0) != original.Color(1 % original.Width(), 0)) continue;
-      TTestImage image = original;
-      c.Effect(image.Raster());
-      EXPECT_SAME_IMAGE(image, original);
+      if (C.FlatOnly && Original.Color(0, 0) != Original.Color(1 % Original.Width(), 0)) continue;
+      TTestImage Image = Original;
+      C.Effect(Image.Raster());
+      EXPECT_SAME_IMAGE(Image, Original);
     }
   }
 }
 
 TEST(PixelEffectsTest, OnePixelWideImagesAndFlatEmboss) {
-  TTestImage column = TTestImage::Random(1, 6, 11);
-  TTestImage flipped = column;
-  vcfx::ApplyFlip(flipped.Raster(), true, Scratch());
-  EXPECT_SAME_IMAGE(flipped, column);
+  TTestImage Column = TTestImage::Random(1, 6, 11);
+  TTestImage Flipped = Column;
+  vcfx::ApplyFlip(Flipped.Raster(), true, Scratch());
+  EXPECT_SAME_IMAGE(Flipped, Column);
 
-  TTestImage single = TTestImage::Random(1, 1, 12);
-  TTestImage blurred = single;
-  vcfx::ApplyGaussianBlur(blurred.Raster(), 3, Scratch());
-  EXPECT_SAME_IMAGE(blurred, single);
+  TTestImage Single = TTestImage::Random(1, 1, 12);
+  TTestImage Blurred = Single;
+  vcfx::ApplyGaussianBlur(Blurred.Raster(), 3, Scratch());
+  EXPECT_SAME_IMAGE(Blurred, Single);
 
-  TTestImage flat(5, 4, {60, 60, 60});
-  vcfx::ApplyEmboss(flat.Raster(), Scratch());
-  EXPECT_SAME_IMAGE(flat, TTestImage(5, 4, {127, 127, 127}));
+  TTestImage Flat(5, 4, {60, 60, 60});
+  vcfx::ApplyEmboss(Flat.Raster(), Scratch());
+  EXPECT_SAME_IMAGE(Flat, TTestImage(5, 4, {127, 127, 127}));
 }
 
 // In place, in raster order: each fixture's result differs from what an out-of-place filter
@@ -320,24 +320,24 @@ TEST(PixelEffectsTest, WaveWrapRules) {
 
 TEST(PixelEffectsTest, RotationRules) {
   // 180 degrees about the default centre of an even-sized image mirrors both axes.
-  TTestImage image = TTestImage::Random(6, 4, 21);
-  TTestImage turned = image;
-  vcfx::ApplyRotation(turned.Raster(), -1, -1, 180, Scratch());
-  for (int32_t y = 0; y < 4; ++y)
-    for (int32_t x = 0; x < 6; ++x) EXPECT_EQ(turned.Color(x, y), image.Color(5 - x, 3 - y)) << x << "," << y;
+  TTestImage Image = TTestImage::Random(6, 4, 21);
+  TTestImage Turned = Image;
+  vcfx::ApplyRotation(Turned.Raster(), -1, -1, 180, Scratch());
+  for (int32_t Y = 0; Y < 4; ++Y)
+    for (int32_t X = 0; X < 6; ++X) EXPECT_EQ(Turned.Color(X, Y), Image.Color(5 - X, 3 - Y)) << X << "," << Y;
 
   // 45 degrees uncovers the corners, which take the old top-left colour.
-  TTestImage square = TTestImage::Random(9, 9, 22);
-  const uint32_t topLeft = square.Color(0, 0);
-  vcfx::ApplyRotation(square.Raster(), -1, -1, 45, Scratch());
-  for (auto [x, y] : {std::pair{0, 0}, {8, 0}, {0, 8}, {8, 8}}) EXPECT_EQ(square.Color(x, y), topLeft);
+  TTestImage Square = TTestImage::Random(9, 9, 22);
+  const uint32_t TopLeft = Square.Color(0, 0);
+  vcfx::ApplyRotation(Square.Raster(), -1, -1, 45, Scratch());
+  for (auto [x, y] : {std::pair{0, 0}, {8, 0}, {0, 8}, {8, 8}}) EXPECT_EQ(Square.Color(x, y), TopLeft);
 
   // A positive angle turns clockwise on screen: after 90 degrees about the centre (1, 1) pixel
   // (x, y) comes from (y, 1 - x) (pixel centres sit at half-pixel offsets).
-  TTestImage grid = TTestImage::Levels(3, {1, 2, 3, 4, 5, 6, 7, 8, 9});
-  vcfx::ApplyRotation(grid.Raster(), -1, -1, 90, Scratch());
-  EXPECT_EQ(grid.Pixel(0, 0).Blue, 4);
-  EXPECT_EQ(grid.Pixel(1, 0).Blue, 1);
+  TTestImage Grid = TTestImage::Levels(3, {1, 2, 3, 4, 5, 6, 7, 8, 9});
+  vcfx::ApplyRotation(Grid.Raster(), -1, -1, 90, Scratch());
+  EXPECT_EQ(Grid.Pixel(0, 0).Blue, 4);
+  EXPECT_EQ(Grid.Pixel(1, 0).Blue, 1);
 }
 
 // The sponge draws from the generator it is handed. Each fixture looks for a seed whose draws
@@ -351,7 +351,7 @@ TEST(PixelEffectsTest, SpongeWorksInPlaceInRasterOrder) {
     int32_t Amount;
     std::vector<std::pair<int32_t, int32_t>> Sources;  // per pixel, raster order
     std::vector<uint8_t> Expected;
-  } cases[] = {
+  } Cases[] = {
       // (1,0) takes (0,0), which has just taken (1,0): out of place gives 20 10.
       {"a row swap", 2, {10, 20}, 3, {{1, 0}, {0, 0}}, {20, 20}},
       {"a column swap", 1, {10, 20}, 3, {{0, 1}, {0, 0}}, {20, 20}},
@@ -359,37 +359,37 @@ TEST(PixelEffectsTest, SpongeWorksInPlaceInRasterOrder) {
       {"a row rotation", 3, {10, 20, 30}, 4, {{1, 0}, {2, 0}, {0, 0}}, {20, 30, 20}},
   };
   // The draws of one pixel, in their order: r, then the column's and the row's displacement.
-  const auto sourcesOf = [](TvcRandom& Random, int32_t Width, int32_t Height, int32_t Amount) {
-    std::vector<std::pair<int32_t, int32_t>> sources;
-    for (int32_t y = 0; y < Height; ++y)
-      for (int32_t x = 0; x < Width; ++x) {
-        const int32_t r = Random.Below(Amount);
-        const int32_t xs = ClampInt(r - Random.Below(2 * r) + x, 0, Width - 1);
-        const int32_t ys = ClampInt(r - Random.Below(2 * r) + y, 0, Height - 1);
-        sources.emplace_back(xs, ys);
+  const auto SourcesOf = [](TvcRandom& Random, int32_t Width, int32_t Height, int32_t Amount) {
+    std::vector<std::pair<int32_t, int32_t>> Sources;
+    for (int32_t Y = 0; Y < Height; ++Y)
+      for (int32_t X = 0; X < Width; ++X) {
+        const int32_t R = Random.Below(Amount);
+        const int32_t Xs = ClampInt(R - Random.Below(2 * R) + X, 0, Width - 1);
+        const int32_t Ys = ClampInt(R - Random.Below(2 * R) + Y, 0, Height - 1);
+        Sources.emplace_back(Xs, Ys);
       }
-    return sources;
+    return Sources;
   };
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(c.Name);
-    const int32_t height = int32_t(c.Levels.size()) / c.Width;
-    uint64_t seed = 0;
-    for (; seed < 1000000; ++seed) {
-      TvcRandom trial(seed);
-      if (sourcesOf(trial, c.Width, height, c.Amount) == c.Sources) break;
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    const int32_t Height = int32_t(C.Levels.size()) / C.Width;
+    uint64_t Seed = 0;
+    for (; Seed < 1000000; ++Seed) {
+      TvcRandom Trial(Seed);
+      if (SourcesOf(Trial, C.Width, Height, C.Amount) == C.Sources) break;
     }
-    ASSERT_LT(seed, 1000000u) << "no seed gives these draws";
-    TTestImage image = TTestImage::Levels(c.Width, c.Levels);
-    TvcRandom random(seed);
-    vcfx::ApplySponge(image.Raster(), c.Amount, random, Scratch());
-    std::vector<uint8_t> actual;
-    for (int32_t y = 0; y < height; ++y)
-      for (int32_t x = 0; x < c.Width; ++x) actual.push_back(image.Pixel(x, y).Blue);
-    EXPECT_EQ(actual, c.Expected);
+    ASSERT_LT(Seed, 1000000u) << "no seed gives these draws";
+    TTestImage Image = TTestImage::Levels(C.Width, C.Levels);
+    TvcRandom Random(Seed);
+    vcfx::ApplySponge(Image.Raster(), C.Amount, Random, Scratch());
+    std::vector<uint8_t> Actual;
+    for (int32_t Y = 0; Y < Height; ++Y)
+      for (int32_t X = 0; X < C.Width; ++X) Actual.push_back(Image.Pixel(X, Y).Blue);
+    EXPECT_EQ(Actual, C.Expected);
     // The generator handed in has moved on past exactly the draws made.
-    TvcRandom replay(seed);
-    sourcesOf(replay, c.Width, height, c.Amount);
-    EXPECT_EQ(random.Next(), replay.Next());
+    TvcRandom Replay(Seed);
+    SourcesOf(Replay, C.Width, Height, C.Amount);
+    EXPECT_EQ(Random.Next(), Replay.Next());
   }
 }
 
@@ -400,54 +400,54 @@ TEST(PixelEffectsTest, SpongeWorksInPlaceInRasterOrder) {
 TEST(PixelEffectsTest, RotationDividesTowardZeroAndRoundsHalvesToEven) {
   // An angle whose column coordinate u cos - v sin for u = -1, v = 1 is exactly -0.5: searched
   // near the exact solution (cos + sin = 0.5) among the angles the double grid offers.
-  const auto columnCoordinate = [](long double Angle) {
-    double s, c;
-    vcfx::RotationSineCosine(Angle, s, c);
-    return double(-1) * c - double(1) * s;
+  const auto ColumnCoordinate = [](long double Angle) {
+    double S, C;
+    vcfx::RotationSineCosine(Angle, S, C);
+    return double(-1) * C - double(1) * S;
   };
-  const long double pi = std::numbers::pi_v<long double>;
-  const long double exact = -(std::asin(0.5L / std::sqrt(2.0L)) - pi / 4) * 180 / pi;
+  const long double Pi = std::numbers::pi_v<long double>;
+  const long double Exact = -(std::asin(0.5L / std::sqrt(2.0L)) - Pi / 4) * 180 / Pi;
   // Adjacent angles here are about a thousandth of the double grid of the turn apart.
-  long double tie = 0, up = exact, down = exact;
-  for (int step = 0; step < 20000 && tie == 0;
-       ++step, up = std::nextafter(up, 90.0L), down = std::nextafter(down, 0.0L))
-    for (long double candidate : {up, down})
-      if (columnCoordinate(candidate) == -0.5) tie = candidate;
-  ASSERT_NE(tie, 0) << "no angle near " << double(exact) << " gives an exact half";
+  long double Tie = 0, Up = Exact, Down = Exact;
+  for (int Step = 0; Step < 20000 && Tie == 0;
+       ++Step, Up = std::nextafter(Up, 90.0L), Down = std::nextafter(Down, 0.0L))
+    for (long double Candidate : {Up, Down})
+      if (ColumnCoordinate(Candidate) == -0.5) Tie = Candidate;
+  ASSERT_NE(Tie, 0) << "no angle near " << double(Exact) << " gives an exact half";
 
   struct TCase {
     const char* Name;
     long double Angle;
     uint8_t Expected;  // level of the source of pixel (1, 2)
-  } cases[] = {
+  } Cases[] = {
       // u cos - v sin = -1.1e-16 rounds to 0: (0 - 1) div 2 = 0, column 2 (a floor would take 1).
       {"45 degrees: a negative numerator truncates", 45, 11},
       // -0.5 rounds to 0, column 2 (halves away from zero would give -1 and column 1).
-      {"exact half rounds to even", tie, 11},
+      {"exact half rounds to even", Tie, 11},
       {"no turn", 0, 10},
   };
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(c.Name);
-    TTestImage fast = TTestImage::Levels(4, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
-    TTestImage literal = fast;
-    vcfx::ApplyRotation(fast.Raster(), -1, -1, c.Angle, Scratch());
-    vcreference::ApplyRotation(literal.Raster(), -1, -1, c.Angle);
-    EXPECT_EQ(fast.Pixel(1, 2).Blue, c.Expected);
-    EXPECT_EQ(literal.Pixel(1, 2).Blue, c.Expected);
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TTestImage Fast = TTestImage::Levels(4, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
+    TTestImage Literal = Fast;
+    vcfx::ApplyRotation(Fast.Raster(), -1, -1, C.Angle, Scratch());
+    vcreference::ApplyRotation(Literal.Raster(), -1, -1, C.Angle);
+    EXPECT_EQ(Fast.Pixel(1, 2).Blue, C.Expected);
+    EXPECT_EQ(Literal.Pixel(1, 2).Blue, C.Expected);
   }
 }
 
 // The wave's shifts are the extended-precision formula, also where the fast double form is
 // close to a rounding boundary (ratios and divisors over the option ranges and beyond).
 TEST(PixelEffectsTest, WaveShiftsFollowTheExtendedFormula) {
-  TvcRandom random(77);
-  for (int i = 0; i < 200000; ++i) {
-    const long double ratio = random.Below(1001) - 500;
-    const long double divisor = random.Below(2) ? random.Below(641) + 1 : -(random.Below(50) + 1);
-    const int32_t index = random.Below(2000);
-    const int32_t expected = int32_t(std::nearbyint(ratio * std::sin(index / divisor)));
-    ASSERT_EQ(vcfx::WaveShift(ratio, index, divisor), expected)
-        << double(ratio) << " " << index << " " << double(divisor);
+  TvcRandom Random(77);
+  for (int I = 0; I < 200000; ++I) {
+    const long double Ratio = Random.Below(1001) - 500;
+    const long double Divisor = Random.Below(2) ? Random.Below(641) + 1 : -(Random.Below(50) + 1);
+    const int32_t Index = Random.Below(2000);
+    const int32_t Expected = int32_t(std::nearbyint(Ratio * std::sin(Index / Divisor)));
+    ASSERT_EQ(vcfx::WaveShift(Ratio, Index, Divisor), Expected)
+        << double(Ratio) << " " << Index << " " << double(Divisor);
   }
   // Exact halves: 0.5 x sin(pi / 2) rounds to 0 (even), 1.5 x 1 to 2.
   EXPECT_EQ(vcfx::WaveShift(0.5L, 1, -QuarterTurnDivisor), 0);
@@ -455,17 +455,17 @@ TEST(PixelEffectsTest, WaveShiftsFollowTheExtendedFormula) {
 }
 
 TEST(PixelEffectsTest, RandomDrawsStayInRange) {
-  TvcRandom random(5);
-  EXPECT_EQ(random.Below(0), 0);
-  EXPECT_EQ(random.Below(-3), 0);
-  std::vector<int> seen(7, 0);
-  for (int i = 0; i < 7000; ++i) {
-    const int32_t value = random.Below(7);
-    ASSERT_GE(value, 0);
-    ASSERT_LT(value, 7);
-    ++seen[size_t(value)];
+  TvcRandom Random(5);
+  EXPECT_EQ(Random.Below(0), 0);
+  EXPECT_EQ(Random.Below(-3), 0);
+  std::vector<int> Seen(7, 0);
+  for (int I = 0; I < 7000; ++I) {
+    const int32_t Value = Random.Below(7);
+    ASSERT_GE(Value, 0);
+    ASSERT_LT(Value, 7);
+    ++Seen[size_t(Value)];
   }
-  for (int count : seen) EXPECT_NEAR(count, 1000, 150);
+  for (int Count : Seen) EXPECT_NEAR(Count, 1000, 150);
 }
 
 // --- the fast implementations against the literal ones -----------------------------------------
@@ -477,87 +477,93 @@ struct TOracleCase {
 };
 
 std::vector<TOracleCase> OracleCases() {
-  std::vector<TOracleCase> cases;
-  auto add = [&](std::string Name, std::function<void(const TvcRaster&)> Fast,
+  std::vector<TOracleCase> Cases;
+  auto Add = [&](std::string Name, std::function<void(const TvcRaster&)> Fast,
                  std::function<void(const TvcRaster&)> Reference) {
-    cases.push_back({std::move(Name), std::move(Fast), std::move(Reference)});
+    Cases.push_back({std::move(Name), std::move(Fast), std::move(Reference)});
   };
-  add(
+  Add(
       "grey", [](auto& R) { vcfx::ApplyGrayScale(R, Scratch()); },
       [](auto& R) { vcreference::ApplyGrayScale(R); });
-  add(
+  Add(
       "invert", [](auto& R) { vcfx::ApplyInvert(R, Scratch()); },
       [](auto& R) { vcreference::ApplyInvert(R); });
-  for (int32_t a : {1, 60, 128, 255, 256, 500, -1, -60, -255, -256, -500})
-    add(
-        "lightness " + std::to_string(a), [a](auto& R) { vcfx::ApplyLightness(R, a, Scratch()); },
-        [a](auto& R) { vcreference::ApplyLightness(R, a); });
-  for (int32_t a : {1, 80, 255, 300, 511, 512, 2000, -1, -80, -300, -511, -512, -2000})
-    add(
-        "contrast " + std::to_string(a), [a](auto& R) { vcfx::ApplyContrast(R, a, Scratch()); },
-        [a](auto& R) { vcreference::ApplyContrast(R, a); });
-  for (int32_t a : {0, 100, 255, 256, 257, 500, 1000, 10000, 32000, 40000, -200, -32000, -40000})
-    add(
-        "saturation " + std::to_string(a), [a](auto& R) { vcfx::ApplySaturation(R, a, Scratch()); },
-        [a](auto& R) { vcreference::ApplySaturation(R, a); });
-  for (auto [r, g, b] : {std::tuple{0, 127, 64}, {-300, 12, 300}, {255, 255, 255}})
-    add(
-        "tint " + std::to_string(r), [=](auto& R) { vcfx::ApplyTint(R, r, g, b, Scratch()); },
-        [=](auto& R) { vcreference::ApplyTint(R, r, g, b); });
-  for (auto [r, g, b] : {std::tuple{192, 192, 192}, {0, 255, 100}, {2000, -2000, 191}}) {
-    add(
-        "colour " + std::to_string(r), [=](auto& R) { vcfx::ApplyColor(R, r, g, b, nullptr, Scratch()); },
-        [=](auto& R) { vcreference::ApplyColor(R, r, g, b, nullptr); });
-    add(
-        "colour keyed " + std::to_string(r),
+  for (int32_t A : {1, 60, 128, 255, 256, 500, -1, -60, -255, -256, -500})
+    Add(
+        "lightness " + std::to_string(A), [A](auto& R) { vcfx::ApplyLightness(R, A, Scratch()); },
+        [A](auto& R) { vcreference::ApplyLightness(R, A); });
+  for (int32_t A : {1, 80, 255, 300, 511, 512, 2000, -1, -80, -300, -511, -512, -2000})
+    Add(
+        "contrast " + std::to_string(A), [A](auto& R) { vcfx::ApplyContrast(R, A, Scratch()); },
+        [A](auto& R) { vcreference::ApplyContrast(R, A); });
+  for (int32_t A : {0, 100, 255, 256, 257, 500, 1000, 10000, 32000, 40000, -200, -32000, -40000})
+    Add(
+        "saturation " + std::to_string(A), [A](auto& R) { vcfx::ApplySaturation(R, A, Scratch()); },
+        [A](auto& R) { vcreference::ApplySaturation(R, A); });
+  // Red, green and blue amounts of a tint or colour case.
+  struct TChannels {
+    int32_t Red, Green, Blue;
+  };
+  for (TChannels C : {TChannels{0, 127, 64}, {-300, 12, 300}, {255, 255, 255}})
+    Add(
+        "tint " + std::to_string(C.Red),
+        [=](auto& R) { vcfx::ApplyTint(R, C.Red, C.Green, C.Blue, Scratch()); },
+        [=](auto& R) { vcreference::ApplyTint(R, C.Red, C.Green, C.Blue); });
+  for (TChannels C : {TChannels{192, 192, 192}, {0, 255, 100}, {2000, -2000, 191}}) {
+    Add(
+        "colour " + std::to_string(C.Red),
+        [=](auto& R) { vcfx::ApplyColor(R, C.Red, C.Green, C.Blue, nullptr, Scratch()); },
+        [=](auto& R) { vcreference::ApplyColor(R, C.Red, C.Green, C.Blue, nullptr); });
+    Add(
+        "colour keyed " + std::to_string(C.Red),
         [=](auto& R) {
-          const TvcPixel key = ReadPixel(R.Pixels);
-          vcfx::ApplyColor(R, r, g, b, &key, Scratch());
+          const TvcPixel Key = ReadPixel(R.Pixels);
+          vcfx::ApplyColor(R, C.Red, C.Green, C.Blue, &Key, Scratch());
         },
         [=](auto& R) {
-          const TvcPixel key = ReadPixel(R.Pixels);
-          vcreference::ApplyColor(R, r, g, b, &key);
+          const TvcPixel Key = ReadPixel(R.Pixels);
+          vcreference::ApplyColor(R, C.Red, C.Green, C.Blue, &Key);
         });
   }
-  for (int32_t d : {1, 2, 3, 10, 40, -2})
-    add(
-        "blur pass " + std::to_string(d), [d](auto& R) { vcfx::ApplyBlurPass(R, d, Scratch()); },
-        [d](auto& R) { vcreference::ApplyBlurPass(R, d); });
-  for (int32_t n : {2, 10})
-    add(
-        "gaussian blur " + std::to_string(n), [n](auto& R) { vcfx::ApplyGaussianBlur(R, n, Scratch()); },
-        [n](auto& R) { vcreference::ApplyGaussianBlur(R, n); });
-  for (int32_t d : {1, 2, 5, 17, 500, -3})
-    add(
-        "sharpen " + std::to_string(d), [d](auto& R) { vcfx::ApplySharpen(R, d, Scratch()); },
-        [d](auto& R) { vcreference::ApplySharpen(R, d); });
-  add(
+  for (int32_t D : {1, 2, 3, 10, 40, -2})
+    Add(
+        "blur pass " + std::to_string(D), [D](auto& R) { vcfx::ApplyBlurPass(R, D, Scratch()); },
+        [D](auto& R) { vcreference::ApplyBlurPass(R, D); });
+  for (int32_t N : {2, 10})
+    Add(
+        "gaussian blur " + std::to_string(N), [N](auto& R) { vcfx::ApplyGaussianBlur(R, N, Scratch()); },
+        [N](auto& R) { vcreference::ApplyGaussianBlur(R, N); });
+  for (int32_t D : {1, 2, 5, 17, 500, -3})
+    Add(
+        "sharpen " + std::to_string(D), [D](auto& R) { vcfx::ApplySharpen(R, D, Scratch()); },
+        [D](auto& R) { vcreference::ApplySharpen(R, D); });
+  Add(
       "emboss", [](auto& R) { vcfx::ApplyEmboss(R, Scratch()); },
       [](auto& R) { vcreference::ApplyEmboss(R); });
-  add(
+  Add(
       "flip horizontal", [](auto& R) { vcfx::ApplyFlip(R, true, Scratch()); },
       [](auto& R) { vcreference::ApplyFlip(R, true); });
-  add(
+  Add(
       "flip vertical", [](auto& R) { vcfx::ApplyFlip(R, false, Scratch()); },
       [](auto& R) { vcreference::ApplyFlip(R, false); });
   // (The largest amounts make the bounded draws reject words often: 2^32 mod 805306368 is a
   // quarter of 2^30, and twice a draw near that leaves a quarter of all words.)
-  for (int32_t n : {1, 2, 10, 500, 805306368, 1 << 30})
-    add(
-        "sponge " + std::to_string(n),
-        [n](auto& R) {
-          TvcRandom random(n);
-          vcfx::ApplySponge(R, n, random, Scratch());
+  for (int32_t N : {1, 2, 10, 500, 805306368, 1 << 30})
+    Add(
+        "sponge " + std::to_string(N),
+        [N](auto& R) {
+          TvcRandom Random(N);
+          vcfx::ApplySponge(R, N, Random, Scratch());
         },
-        [n](auto& R) {
-          TvcRandom random(n);
-          vcreference::ApplySponge(R, n, random);
+        [N](auto& R) {
+          TvcRandom Random(N);
+          vcreference::ApplySponge(R, N, Random);
         });
   struct TWave {
     bool Wrap;
     long double XDiv, YDiv, Ratio;
   };
-  for (TWave w : {TWave{false, 20, 15, 5},
+  for (TWave W : {TWave{false, 20, 15, 5},
                   {true, 20, 15, 5},
                   {true, 3, 2, 40},
                   {false, 3, -2, -40},
@@ -570,15 +576,15 @@ std::vector<TOracleCase> OracleCases() {
                   {false, 40, 3, 12},
                   {false, 50, 7, -9},
                   {false, 1e6L, 2, 1e4L}})
-    add(
-        "wave " + std::to_string(double(w.Ratio)) + (w.Wrap ? " wrap" : ""),
-        [w](auto& R) { vcfx::ApplyWave(R, w.Wrap, w.XDiv, w.YDiv, w.Ratio, Scratch()); },
-        [w](auto& R) { vcreference::ApplyWave(R, w.Wrap, w.XDiv, w.YDiv, w.Ratio); });
+    Add(
+        "wave " + std::to_string(double(W.Ratio)) + (W.Wrap ? " wrap" : ""),
+        [W](auto& R) { vcfx::ApplyWave(R, W.Wrap, W.XDiv, W.YDiv, W.Ratio, Scratch()); },
+        [W](auto& R) { vcreference::ApplyWave(R, W.Wrap, W.XDiv, W.YDiv, W.Ratio); });
   struct TTurn {
     int32_t X, Y;
     long double Angle;
   };
-  for (TTurn t : {TTurn{-1, -1, 10},
+  for (TTurn T : {TTurn{-1, -1, 10},
                   {-1, -1, 45},
                   {-1, -1, 90},
                   {-1, -1, 180},
@@ -587,27 +593,27 @@ std::vector<TOracleCase> OracleCases() {
                   {3, 100, -5},
                   {-1, 2, 1e-3L},
                   {-1, -1, 359}})
-    add(
-        "rotation " + std::to_string(double(t.Angle)),
-        [t](auto& R) { vcfx::ApplyRotation(R, t.X, t.Y, t.Angle, Scratch()); },
-        [t](auto& R) { vcreference::ApplyRotation(R, t.X, t.Y, t.Angle); });
-  for (int32_t a : {0, 1, 75, 128, 255, 300, -20})
-    for (bool keyed : {false, true})
-      add(
-          "alpha blend " + std::to_string(a) + (keyed ? " keyed" : ""),
-          [a, keyed](auto& R) {
-            TTestImage blend = TTestImage::Random(R.Width, R.Height, 99);
-            blend.SetColor(R.Width - 1, R.Height - 1, blend.Color(0, 0));
-            const TvcPixel key = blend.Pixel(0, 0);
-            vcfx::ApplyAlphaBlend(R, blend.Raster(), a, keyed ? &key : nullptr, Scratch());
+    Add(
+        "rotation " + std::to_string(double(T.Angle)),
+        [T](auto& R) { vcfx::ApplyRotation(R, T.X, T.Y, T.Angle, Scratch()); },
+        [T](auto& R) { vcreference::ApplyRotation(R, T.X, T.Y, T.Angle); });
+  for (int32_t A : {0, 1, 75, 128, 255, 300, -20})
+    for (bool Keyed : {false, true})
+      Add(
+          "alpha blend " + std::to_string(A) + (Keyed ? " keyed" : ""),
+          [A, Keyed](auto& R) {
+            TTestImage Blend = TTestImage::Random(R.Width, R.Height, 99);
+            Blend.SetColor(R.Width - 1, R.Height - 1, Blend.Color(0, 0));
+            const TvcPixel Key = Blend.Pixel(0, 0);
+            vcfx::ApplyAlphaBlend(R, Blend.Raster(), A, Keyed ? &Key : nullptr, Scratch());
           },
-          [a, keyed](auto& R) {
-            TTestImage blend = TTestImage::Random(R.Width, R.Height, 99);
-            blend.SetColor(R.Width - 1, R.Height - 1, blend.Color(0, 0));
-            const TvcPixel key = blend.Pixel(0, 0);
-            vcreference::ApplyAlphaBlend(R, blend.Raster(), a, keyed ? &key : nullptr);
+          [A, Keyed](auto& R) {
+            TTestImage Blend = TTestImage::Random(R.Width, R.Height, 99);
+            Blend.SetColor(R.Width - 1, R.Height - 1, Blend.Color(0, 0));
+            const TvcPixel Key = Blend.Pixel(0, 0);
+            vcreference::ApplyAlphaBlend(R, Blend.Raster(), A, Keyed ? &Key : nullptr);
           });
-  return cases;
+  return Cases;
 }
 
 // Each instruction-set path with the effects on one thread and cut into 2, 3 and 8 bands.
@@ -630,20 +636,20 @@ TEST_P(PixelEffectsOracleTest, FastMatchesReferenceByteForByte) {
   // multiples of three, rows long enough for the vector loops' steady state, and pictures tall
   // enough for several groups of rows that follow each other across the columns (one of them
   // narrower than a group's lag).
-  const std::pair<int32_t, int32_t> sizes[] = {{1, 1},   {1, 9},  {9, 1},   {2, 2},    {7, 5},  {5, 7},
+  const std::pair<int32_t, int32_t> Sizes[] = {{1, 1},   {1, 9},  {9, 1},   {2, 2},    {7, 5},  {5, 7},
                                                {64, 33}, {37, 3}, {61, 23}, {133, 17}, {6, 75}, {151, 101}};
-  for (const TOracleCase& c : OracleCases()) {
-    SCOPED_TRACE(c.Name);
-    uint64_t seed = 1;
-    for (auto [w, h] : sizes) {
+  for (const TOracleCase& C : OracleCases()) {
+    SCOPED_TRACE(C.Name);
+    uint64_t Seed = 1;
+    for (auto [w, h] : Sizes) {
       SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
-      TTestImage fast = TTestImage::Random(w, h, seed++);
+      TTestImage Fast = TTestImage::Random(w, h, Seed++);
       // Some flat runs so that key colours and equal neighbours occur.
-      for (int32_t x = 0; x < w / 3; ++x) fast.SetColor(x, h / 2, fast.Color(0, 0));
-      TTestImage reference = fast;
-      c.Fast(fast.Raster());
-      c.Reference(reference.Raster());
-      EXPECT_SAME_IMAGE(fast, reference);
+      for (int32_t X = 0; X < w / 3; ++X) Fast.SetColor(X, h / 2, Fast.Color(0, 0));
+      TTestImage Reference = Fast;
+      C.Fast(Fast.Raster());
+      C.Reference(Reference.Raster());
+      EXPECT_SAME_IMAGE(Fast, Reference);
     }
   }
 }
@@ -663,40 +669,40 @@ INSTANTIATE_TEST_SUITE_P(Paths, PixelEffectsOracleTest,
 
 // Every amount the arithmetic fast paths accept, against the rules' tables, on all 256 levels.
 TEST_P(PixelEffectsOracleTest, ArithmeticPathsMatchTheTablesForEveryLevel) {
-  TTestImage levels(256, 1);
-  for (int32_t i = 0; i < 256; ++i) levels.SetColor(i, 0, uint32_t(i) * 0x010101u ^ 0x00A05A);
-  auto check = [&](const char* Name, int32_t From, int32_t To, int32_t Step, auto Fast, auto Reference) {
-    for (int32_t a = From; a <= To; a += Step) {
-      TTestImage fast = levels, reference = levels;
-      Fast(fast.Raster(), a);
-      Reference(reference.Raster(), a);
-      if (!(fast == reference)) {
-        ADD_FAILURE() << Name << " " << a << ": " << DescribeDifference(fast, reference);
+  TTestImage Levels(256, 1);
+  for (int32_t I = 0; I < 256; ++I) Levels.SetColor(I, 0, uint32_t(I) * 0x010101u ^ 0x00A05A);
+  auto Check = [&](const char* Name, int32_t From, int32_t To, int32_t Step, auto Fast, auto Reference) {
+    for (int32_t A = From; A <= To; A += Step) {
+      TTestImage FastImage = Levels, ReferenceImage = Levels;
+      Fast(FastImage.Raster(), A);
+      Reference(ReferenceImage.Raster(), A);
+      if (!(FastImage == ReferenceImage)) {
+        ADD_FAILURE() << Name << " " << A << ": " << DescribeDifference(FastImage, ReferenceImage);
         return;
       }
     }
   };
-  const auto withScratch = [](void (*Effect)(const TvcRaster&, int32_t, TvcEffectScratch&)) {
+  const auto WithScratch = [](void (*Effect)(const TvcRaster&, int32_t, TvcEffectScratch&)) {
     return [Effect](const TvcRaster& Image, int32_t Amount) { Effect(Image, Amount, Scratch()); };
   };
-  check("lightness", -300, 300, 1, withScratch(vcfx::ApplyLightness), vcreference::ApplyLightness);
-  check("contrast", -520, 520, 1, withScratch(vcfx::ApplyContrast), vcreference::ApplyContrast);
-  check("saturation", -33000, 33000, 37, withScratch(vcfx::ApplySaturation), vcreference::ApplySaturation);
+  Check("lightness", -300, 300, 1, WithScratch(vcfx::ApplyLightness), vcreference::ApplyLightness);
+  Check("contrast", -520, 520, 1, WithScratch(vcfx::ApplyContrast), vcreference::ApplyContrast);
+  Check("saturation", -33000, 33000, 37, WithScratch(vcfx::ApplySaturation), vcreference::ApplySaturation);
 }
 
 // The blend for every pair of levels (image level x, blend level y) at a spread of amounts.
 TEST_P(PixelEffectsOracleTest, BlendArithmeticMatchesTheDifferenceTable) {
-  TTestImage image(256, 256), blend(256, 256);
-  for (int32_t y = 0; y < 256; ++y)
-    for (int32_t x = 0; x < 256; ++x) {
-      image.SetColor(x, y, uint32_t(x) * 0x010101u);
-      blend.SetColor(x, y, uint32_t(y) * 0x010101u);
+  TTestImage Image(256, 256), Blend(256, 256);
+  for (int32_t Y = 0; Y < 256; ++Y)
+    for (int32_t X = 0; X < 256; ++X) {
+      Image.SetColor(X, Y, uint32_t(X) * 0x010101u);
+      Blend.SetColor(X, Y, uint32_t(Y) * 0x010101u);
     }
-  for (int32_t a : {1, 2, 3, 64, 75, 100, 127, 128, 129, 200, 254, 255}) {
-    TTestImage fast = image, reference = image;
-    vcfx::ApplyAlphaBlend(fast.Raster(), blend.Raster(), a, nullptr, Scratch());
-    vcreference::ApplyAlphaBlend(reference.Raster(), blend.Raster(), a, nullptr);
-    EXPECT_SAME_IMAGE(fast, reference) << "amount " << a;
+  for (int32_t A : {1, 2, 3, 64, 75, 100, 127, 128, 129, 200, 254, 255}) {
+    TTestImage Fast = Image, Reference = Image;
+    vcfx::ApplyAlphaBlend(Fast.Raster(), Blend.Raster(), A, nullptr, Scratch());
+    vcreference::ApplyAlphaBlend(Reference.Raster(), Blend.Raster(), A, nullptr);
+    EXPECT_SAME_IMAGE(Fast, Reference) << "amount " << A;
   }
 }
 
