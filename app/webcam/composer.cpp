@@ -186,6 +186,24 @@ TPicture* TComposer::ComposedPicture() const {
   return FComposedPicture.get();
 }
 
+TComposer::TComposedRows TComposer::ComposedRows() const {
+  TComposedRows Rows;
+  if (!FComposedPending || !FComposedPicture) return Rows;
+  TvcBitmap* Work = FControls.LiveImage->WorkBitmap();
+  // Taken as a bitmap, the live image's picture keeps its source's format as long as its pixels
+  // are the source's; only a 24-bit copy has the rows as they lie.
+  if (!Work || Work->Empty() || (Work->PixelsFromSource() && Work->SourcePixelFormat() != pf24bit))
+    return Rows;
+  const TvcRaster Raster = Work->Raster();
+  if (!Raster.Pixels || Raster.Width <= 0 || Raster.Height <= 0) return Rows;
+  Rows.Top = Raster.Pixels;
+  Rows.Step = ptrdiff_t(Raster.RowSize);
+  Rows.RowBytes = size_t(Raster.RowSize);
+  Rows.Width = Raster.Width;
+  Rows.Height = Raster.Height;
+  return Rows;
+}
+
 void TComposer::CopyComposedPicture(TBitmap& Into) {
   FJpegCopying = true;
   TScopeExit Copied([this] { FJpegCopying = false; });

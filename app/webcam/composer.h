@@ -8,6 +8,7 @@
 // A composition processes window messages several times while it runs (a connected device keeps
 // the window answering); it is never entered again meanwhile.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -74,6 +75,18 @@ class TComposer {
   // first asked for after a composition (a save, a recorded frame): a preview alone never reads
   // it, and copying every frame for nothing cost as much as a twentieth of the program's time.
   TPicture* ComposedPicture() const;
+  // The rows of the composed picture where the live image keeps them, for a reader that needs
+  // them once (a recorded frame): the copy ComposedPicture would make is saved. Top is nullptr
+  // where those rows are not what ComposedPicture would give: nothing composed since it was
+  // last taken, or a picture that would come out in its source's format rather than at 24 bits.
+  struct TComposedRows {
+    const uint8_t* Top = nullptr;
+    ptrdiff_t Step = 0;  // from one row to the next one down
+    size_t RowBytes = 0;
+    int32_t Width = 0;
+    int32_t Height = 0;
+  };
+  TComposedRows ComposedRows() const;
   TPicture* StillPicture() const { return FStillPicture.get(); }
   // The bitmap a composition works on, kept from one to the next so that frames of one size
   // reuse its memory (nullptr before the first).

@@ -164,8 +164,16 @@ void TFormGhost::OnCaptureVideoStream(HWND Window, LPVIDEOHDR Header) {
     if (!Frames.Take(Frame)) return;
     RefreshMainImage(false);
     // Composing processes window messages; a stream stopped meanwhile has let go of the frame.
+    if (!Frame.lpData) return;
+    // The composed rows go into the frame from where the live image keeps them: taking the
+    // composed picture first would copy every recorded frame once more.
+    if (const TComposer::TComposedRows Rows = FComposer->ComposedRows(); Rows.Top) {
+      if (Frames.Matches(Rows.Width, Rows.Height, 24) && FCapture->Streaming())
+        Frames.WriteBack(Rows.Top, Rows.Step, Rows.RowBytes, Rows.Height, Frame);
+      return;
+    }
     TBitmap* Composed = dynamic_cast<TBitmap*>(FComposer->ComposedPicture()->Graphic());
-    if (!Frame.lpData || !Frames.Matches(Composed) || !FCapture->Streaming()) return;
+    if (!Frames.Matches(Composed) || !FCapture->Streaming()) return;
     Frames.WriteBack(*Composed, Frame);
   } catch (const std::exception&) {
     WriteLog("Video Stream Callback failed");

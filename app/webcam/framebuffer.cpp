@@ -141,28 +141,40 @@ bool TFrameBuffer::Take(const VIDEOHDR& Frame) {
 }
 
 bool TFrameBuffer::Matches(TBitmap* Composed) const {
-  const BITMAPINFOHEADER Format = CaptureHeader(FCaptureFormat);
-  if (Format.biCompression != BI_RGB || Format.biHeight <= 0) return false;
   if (!Composed || Composed->Empty()) return false;
   const int32_t Bits = Composed->PixelFormat() == pf24bit ? 24 : Composed->PixelFormat() == pf32bit ? 32 : 0;
-  return Composed->Width() == Format.biWidth && Composed->Height() == Format.biHeight &&
-         Bits == Format.biBitCount;
+  return Matches(Composed->Width(), Composed->Height(), Bits);
+}
+
+bool TFrameBuffer::Matches(int32_t Width, int32_t Height, int32_t Bits) const {
+  const BITMAPINFOHEADER Format = CaptureHeader(FCaptureFormat);
+  if (Format.biCompression != BI_RGB || Format.biHeight <= 0) return false;
+  return Width > 0 && Width == Format.biWidth && Height == Format.biHeight && Bits == Format.biBitCount;
 }
 
 void TFrameBuffer::WriteBack(TBitmap& Composed, const VIDEOHDR& Frame) {
+  const int32_t Height = Composed.Height();
+  if (Height <= 0) return;
+  auto* Top = static_cast<const uint8_t*>(Composed.ScanLine(0));
+  const ptrdiff_t Step = Height > 1 ? static_cast<const uint8_t*>(Composed.ScanLine(1)) - Top : 0;
+  WriteBack(Top, Step, size_t(Composed.RowBytes()), Height, Frame);
+}
+
+void TFrameBuffer::WriteBack(const uint8_t* Top, ptrdiff_t Step, size_t RowBytes, int32_t Height,
+                             const VIDEOHDR& Frame) {
   // The picture's rows go straight into the frame, bottom row first as the capture format has
   // them: a file image of the picture in between would copy every recorded frame twice.
   const BITMAPINFOHEADER Format = CaptureHeader(FCaptureFormat);
   const size_t Stride = size_t(DibRowStride(Format.biBitCount * Format.biWidth));
   const size_t Bytes = std::min(CaptureImageSize(FCaptureFormat), size_t(Frame.dwBufferLength));
-  if (Stride == 0 || !Frame.lpData) return;
-  const size_t Used = std::min(Stride, size_t(Composed.RowBytes()));
+  if (Stride == 0 || !Frame.lpData || !Top) return;
+  const size_t Used = std::min(Stride, RowBytes);
   auto* Into = static_cast<uint8_t*>(Frame.lpData);
-  for (int32_t Y = Composed.Height() - 1, Row = 0; Y >= 0; --Y, ++Row) {
+  for (int32_t Y = Height - 1, Row = 0; Y >= 0; --Y, ++Row) {
     const size_t Offset = size_t(Row) * Stride;
     if (Offset >= Bytes) break;
     const size_t Room = std::min(Stride, Bytes - Offset);
-    std::memcpy(Into + Offset, Composed.ScanLine(Y), std::min(Used, Room));
+    std::memcpy(Into + Offset, Top + ptrdiff_t(Y) * Step, std::min(Used, Room));
     if (Room > Used) std::memset(Into + Offset + Used, 0, Room - Used);
   }
 }

@@ -7,6 +7,7 @@
 // The buffer is built once per capture format and kept: a steady stream of frames of one format
 // allocates nothing.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -38,8 +39,13 @@ class TFrameBuffer {
   // back gives the driver a frame of its own layout. A compressed or top-down format, or a
   // picture of another size or depth, does not.
   bool Matches(TBitmap* Composed) const;
+  // The same for a picture of Width x Height pixels of Bits bits each.
+  bool Matches(int32_t Width, int32_t Height, int32_t Bits) const;
   // Writes Composed (which Matches) into the frame's own bytes, so that what is recorded carries it.
   void WriteBack(TBitmap& Composed, const VIDEOHDR& Frame);
+  // The same from rows where they lie: Height rows of RowBytes bytes, the top one at Top, each
+  // next one Step bytes on (negative for rows stored bottom-up).
+  void WriteBack(const uint8_t* Top, ptrdiff_t Step, size_t RowBytes, int32_t Height, const VIDEOHDR& Frame);
 
   // Lets the decompressor go (a disconnect), and with Release all memory (the window's end).
   void CloseDecompressor();

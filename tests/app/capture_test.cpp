@@ -306,15 +306,25 @@ TEST(FrameBufferTest, WriteBackGivesTheFrameThePicturesRows) {
       const auto* Expected = static_cast<const uint8_t*>(File.Memory()) + 54;
       const size_t Size = size_t(File.Size()) - 54;
       ASSERT_EQ(Size, size_t(DibRowStride(Bits * Width)) * Height);
-      for (size_t Length : {Size, Size - 5}) {
-        std::vector<uint8_t> Data(Size + 8, 0xEE);
-        VIDEOHDR Frame{};
-        Frame.lpData = Data.data();
-        Frame.dwBufferLength = DWORD(Length);
-        Frames.WriteBack(Composed, Frame);
-        EXPECT_EQ(std::memcmp(Data.data(), Expected, Length), 0);
-        for (size_t I = Length; I < Data.size(); ++I) ASSERT_EQ(Data[I], 0xEE) << I;
-      }
+      // The same rows stored top row first, as the live image keeps them.
+      const size_t Stride = size_t(DibRowStride(Bits * Width));
+      std::vector<uint8_t> TopDown(Stride * Height);
+      for (int Y = 0; Y < Height; ++Y)
+        std::memcpy(TopDown.data() + size_t(Y) * Stride, Composed.ScanLine(Y), Stride);
+      for (size_t Length : {Size, Size - 5})
+        for (const bool FromRows : {false, true}) {
+          SCOPED_TRACE(testing::Message() << Length << " bytes" << (FromRows ? ", from top-down rows" : ""));
+          std::vector<uint8_t> Data(Size + 8, 0xEE);
+          VIDEOHDR Frame{};
+          Frame.lpData = Data.data();
+          Frame.dwBufferLength = DWORD(Length);
+          if (FromRows)
+            Frames.WriteBack(TopDown.data(), ptrdiff_t(Stride), Stride, Height, Frame);
+          else
+            Frames.WriteBack(Composed, Frame);
+          EXPECT_EQ(std::memcmp(Data.data(), Expected, Length), 0);
+          for (size_t I = Length; I < Data.size(); ++I) ASSERT_EQ(Data[I], 0xEE) << I;
+        }
     }
 }
 

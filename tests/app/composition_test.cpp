@@ -7,8 +7,10 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
+#include "platform/capture/syntheticcamera.h"
 #include "platform/forms/canvas.h"
 #include "platform/forms/picture.h"
 #include "platform/gdi/imagefile/pngfile.h"
@@ -268,6 +270,46 @@ TEST_F(Composition, TheLivePreviewAllocatesNothingFrameAfterFrame) {
               (WorkingNow == ImageRows && ImageNow == WorkingRows));
   EXPECT_NE(WorkingNow, ImageNow);
   EXPECT_EQ(Composed()->ScanLine(0), ComposedRows);
+}
+
+// A recorded frame takes the composed rows from where the live image keeps them: they must be
+// the composed picture's pixels exactly, at 24 bits whatever the camera's rows were, and once the
+// composed picture has taken a composition there are none to take.
+TEST_F(Composition, TheComposedRowsAreTheComposedPicturesPixels) {
+  const std::string Flipped =
+      "[Options]\nEnable Image Effects=True\nImage Effects Horizontally Flipped=True\n";
+  struct TCase {
+    const char* Name;
+    DWORD Compression;
+    std::string Settings;
+  } Cases[] = {
+      {"a 24-bit camera", BI_RGB, ""},
+      {"a 24-bit camera, flipped", BI_RGB, Flipped},
+      {"a YUY2 camera (32-bit rows)", mmioFOURCC('Y', 'U', 'Y', '2'), ""},
+      {"a YUY2 camera, flipped", mmioFOURCC('Y', 'U', 'Y', '2'), Flipped},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    SyntheticCameraSettings().Compression = Case.Compression;
+    if (Case.Compression != BI_RGB) SyntheticCameraSettings().RefusedCodes = {BI_RGB};
+    StartWith(Case.Settings);
+    ASSERT_TRUE(FormGhost->Capture().Connected());
+    Tick();
+    const TComposer::TComposedRows Rows = FormGhost->Composer().ComposedRows();
+    ASSERT_NE(Rows.Top, nullptr);
+    TBitmap* Picture = Composed();
+    ASSERT_NE(Picture, nullptr);
+    ASSERT_EQ(Picture->PixelFormat(), pf24bit);
+    ASSERT_EQ(Picture->Width(), Rows.Width);
+    ASSERT_EQ(Picture->Height(), Rows.Height);
+    for (int Y = 0; Y < Rows.Height; ++Y)
+      ASSERT_EQ(
+          std::memcmp(Picture->ScanLine(Y), Rows.Top + ptrdiff_t(Y) * Rows.Step, size_t(Rows.Width) * 3), 0)
+          << "row " << Y;
+    EXPECT_EQ(FormGhost->Composer().ComposedRows().Top, nullptr) << "once the composed picture was taken";
+    Stop();
+    ResetSyntheticCameraSettings();
+  }
 }
 
 // Without a display the program still composes: the composed frame of the synthetic camera,
