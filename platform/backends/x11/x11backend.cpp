@@ -16,11 +16,11 @@
 #include <thread>
 #include <vector>
 
+#include "platform/backends/x11/x11desktop.h"
 #include "platform/gdi/gdi.h"
 #include "platform/user/user.h"
 
-#include "platform/backends/x11/x11desktop.h"
-
+// Xlib last: its macros (None, Status, KeyPress...) would rename the class library's names.
 #include "platform/backends/x11/x11connection.h"
 #include "platform/backends/x11/x11keyboard.h"
 #include "platform/backends/x11/x11parts.h"
@@ -117,7 +117,9 @@ void OnConnectionBroken(Display*, void*) {
   }
 }
 
-bool Truthy(const char* Text) { return Text && *Text; }
+bool Truthy(const char* Text) {
+  return Text && *Text;
+}
 
 std::string AsciiLower(std::string Text) {
   for (char& Character : Text)
@@ -139,7 +141,9 @@ TBackendKind ChooseBackend() {
   return Truthy(std::getenv("DISPLAY")) ? TBackendKind::X11 : TBackendKind::Headless;
 }
 
-const char* BackendName(TBackendKind Kind) { return Kind == TBackendKind::X11 ? "x11" : "headless"; }
+const char* BackendName(TBackendKind Kind) {
+  return Kind == TBackendKind::X11 ? "x11" : "headless";
+}
 
 bool X11BackendAvailable(const char* DisplayName) {
   InstallErrorHandler();
@@ -187,7 +191,8 @@ bool TX11Backend::Start(const TX11StartOptions& Options) {
     RegisterClassA(&Class);
   }
   DrainMessage = RegisterWindowMessageA("KorcamX11Events");
-  PumpWindow = CreateWindowExA(0, PumpClassName, "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  PumpWindow =
+      CreateWindowExA(0, PumpClassName, "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
   Driver->SetOwnerThread(OwnerThread);
   Driver->SetHiddenWindow(PumpWindow);
   Driver->SetDrainRequest([this] { RequestDrain(); });
@@ -338,9 +343,13 @@ void StopX11Backend() {
   delete Backend;
 }
 
-bool X11BackendRunning() { return Running != nullptr; }
+bool X11BackendRunning() {
+  return Running != nullptr;
+}
 
-void SetX11SessionTarget(HWND Window) { SessionTarget.store(Window); }
+void SetX11SessionTarget(HWND Window) {
+  SessionTarget.store(Window);
+}
 
 bool X11DisplayLost() {
   TX11Backend* Backend = Running;

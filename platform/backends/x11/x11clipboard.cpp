@@ -16,6 +16,7 @@
 #include "platform/rtl/unicode.h"
 #include "platform/user/message.h"
 
+// Xlib last: its macros (None, Status, KeyPress...) would rename the class library's names.
 #include "platform/backends/x11/x11parts.h"
 #include "platform/backends/x11/x11selections.h"
 
@@ -65,7 +66,8 @@ class TX11Selections::TPasteScope {
  public:
   explicit TPasteScope(TX11Selections& Selections) : FSelections(Selections), FAllowed(!Selections.FWait) {
     if (!FAllowed || FSelections.FPasteDepth++ > 0) return;
-    FSelections.FPasteDeadline = Clock().TickCount() + (FSelections.FPasteTime ? FSelections.FPasteTime : DefaultPasteTime);
+    FSelections.FPasteDeadline =
+        Clock().TickCount() + (FSelections.FPasteTime ? FSelections.FPasteTime : DefaultPasteTime);
     FSelections.FOwnerSilent = false;
   }
   ~TPasteScope() {
@@ -147,7 +149,8 @@ std::vector<Atom> TX11Selections::OfferedTargets(const TContent& Content) const 
   const TAtoms& Atoms = FConnection.Atoms();
   std::vector<Atom> Targets{Atoms.Targets, Atoms.Timestamp};
   if (Content.HasText) {
-    Targets.insert(Targets.end(), {Atoms.Utf8String, Atoms.TextPlainUtf8, Atoms.Text, Atom(XA_STRING), Atoms.TextPlain});
+    Targets.insert(Targets.end(),
+                   {Atoms.Utf8String, Atoms.TextPlainUtf8, Atoms.Text, Atom(XA_STRING), Atoms.TextPlain});
   }
   if (Content.HasImage) Targets.push_back(Atoms.ImagePng);
   for (const auto& [Target, Bytes] : Content.Data) Targets.push_back(Target);
@@ -158,7 +161,8 @@ bool TX11Selections::AddData(Atom Selection, const std::vector<Atom>& Targets, c
   TContent* Slot = ContentOf(Selection);
   if (!Slot || !Slot->Owned) return false;
   for (Atom Target : Targets) {
-    auto Found = std::find_if(Slot->Data.begin(), Slot->Data.end(), [Target](const auto& Entry) { return Entry.first == Target; });
+    auto Found = std::find_if(Slot->Data.begin(), Slot->Data.end(),
+                              [Target](const auto& Entry) { return Entry.first == Target; });
     if (Found != Slot->Data.end())
       Found->second = Bytes;
     else
@@ -278,7 +282,9 @@ void TX11Selections::Answer(const XSelectionRequestEvent& Request) {
   XSendEvent(Server, Request.requestor, False, NoEventMask, &Notice);
 }
 
-size_t TX11Selections::IncomingLimit() const { return FIncomingLimit ? FIncomingLimit : DefaultIncomingLimit; }
+size_t TX11Selections::IncomingLimit() const {
+  return FIncomingLimit ? FIncomingLimit : DefaultIncomingLimit;
+}
 
 size_t TX11Selections::PieceBytes() const {
   if (FPieceBytes) return FPieceBytes;
@@ -312,7 +318,8 @@ void TX11Selections::Reply(::Window Requestor, Atom Property, Atom Type, std::st
   if (PreviousMask < 0) {
     XWindowAttributes Attributes{};
     TErrorTrap Trap(Server);
-    PreviousMask = XGetWindowAttributes(Server, Requestor, &Attributes) ? Attributes.your_event_mask : NoEventMask;
+    PreviousMask =
+        XGetWindowAttributes(Server, Requestor, &Attributes) ? Attributes.your_event_mask : NoEventMask;
     Trap.Sync();
   }
   XSelectInput(Server, Requestor, PreviousMask | PropertyChangeMask | StructureNotifyMask);
@@ -412,8 +419,8 @@ bool TX11Selections::WaitForOwner(TX11Connection::TEventMatch Match, const void*
     // The program goes on meanwhile. Among its messages is the event pump's, which drains the X
     // queue: the owner's event may come that way (HandleEvent takes it).
     MSG Message;
-    for (int Count = 0; Count < MessagesPerLook && !Wait.Got && PeekMessageA(&Message, nullptr, 0, 0, PM_REMOVE);
-         ++Count) {
+    for (int Count = 0;
+         Count < MessagesPerLook && !Wait.Got && PeekMessageA(&Message, nullptr, 0, 0, PM_REMOVE); ++Count) {
       if (Message.message == WM_QUIT) {
         // The program's own loop must see it: the paste ends here.
         PostQuitMessage(int(Message.wParam));
@@ -454,7 +461,8 @@ std::vector<Atom> TX11Selections::Targets(Atom Selection) {
   TContent* Ours = ContentOf(Selection);
   if (Ours && Ours->Owned) return OfferedTargets(*Ours);
   TPasteScope Paste(*this);
-  if (!Paste.Allowed() || FConnection.Lost() || !XGetSelectionOwner(FConnection.Get(), Selection)) return Result;
+  if (!Paste.Allowed() || FConnection.Lost() || !XGetSelectionOwner(FConnection.Get(), Selection))
+    return Result;
   TIncomingTransfer Received(IncomingLimit(), FConnection.Atoms().Incr);
   if (Convert(Selection, FConnection.Atoms().Targets, Received) && Received.Format == 32)
     for (unsigned long Item : Received.Items) Result.push_back(Atom(Item));
@@ -515,7 +523,8 @@ std::optional<TBgraImage> TX11Selections::GetImage(Atom Selection) {
   Display* Server = FConnection.Get();
   // In order of preference: lossless with alpha first. A picture too large in one format is too
   // large in every other.
-  for (const char* Name : {"image/png", "image/bmp", "image/x-bmp", "image/jpeg", "image/gif", "image/tiff"}) {
+  for (const char* Name :
+       {"image/png", "image/bmp", "image/x-bmp", "image/jpeg", "image/gif", "image/tiff"}) {
     Atom Target = XInternAtom(Server, Name, False);
     if (std::find(Offered.begin(), Offered.end(), Target) == Offered.end()) continue;
     TIncomingTransfer Received(IncomingLimit(), FConnection.Atoms().Incr);
@@ -582,18 +591,22 @@ namespace {
 
 std::vector<Atom> TargetAtoms(const TX11Parts& Parts, const std::vector<std::string>& Names) {
   std::vector<Atom> Atoms;
-  for (const std::string& Name : Names) Atoms.push_back(XInternAtom(Parts.Connection->Get(), Name.c_str(), False));
+  for (const std::string& Name : Names)
+    Atoms.push_back(XInternAtom(Parts.Connection->Get(), Name.c_str(), False));
   return Atoms;
 }
 
 }  // namespace
 
-bool X11SetSelectionData(TX11Selection Selection, const std::vector<std::string>& Targets, const std::string& Bytes) {
+bool X11SetSelectionData(TX11Selection Selection, const std::vector<std::string>& Targets,
+                         const std::string& Bytes) {
   const TX11Parts* Parts = RunningParts();
-  return Parts && Parts->Selections->AddData(SelectionAtom(*Parts, Selection), TargetAtoms(*Parts, Targets), Bytes);
+  return Parts &&
+         Parts->Selections->AddData(SelectionAtom(*Parts, Selection), TargetAtoms(*Parts, Targets), Bytes);
 }
 
-std::optional<std::string> X11GetSelectionData(TX11Selection Selection, const std::vector<std::string>& Targets) {
+std::optional<std::string> X11GetSelectionData(TX11Selection Selection,
+                                               const std::vector<std::string>& Targets) {
   const TX11Parts* Parts = RunningParts();
   if (!Parts) return std::nullopt;
   return Parts->Selections->GetData(SelectionAtom(*Parts, Selection), TargetAtoms(*Parts, Targets));

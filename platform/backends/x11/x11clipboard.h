@@ -8,10 +8,10 @@
 // format they want -- text as UTF8_STRING (also STRING, TEXT, text/plain), a picture as
 // image/png, further formats set beside them (rich text: text/rtf; HTML: text/html; a SYLK
 // spreadsheet: application/x-sylk) as their bytes; text and a picture may be offered together --
-// and the back end answers from its copy until another program takes the selection over; content bigger than the server's largest request goes out in pieces (INCR). Getting asks
-// the owner and waits (at most two seconds) for the answer; content that comes in pieces (INCR)
-// is collected whole. When the back end owns the selection itself, its own copy
-// is returned without asking the server.
+// and the back end answers from its copy until another program takes the selection over; content bigger than
+// the server's largest request goes out in pieces (INCR). Getting asks the owner and waits (at most two
+// seconds) for the answer; content that comes in pieces (INCR) is collected whole. When the back end owns the
+// selection itself, its own copy is returned without asking the server.
 //
 // What other programs hand us is bounded: content above 128 MB, or a transfer in pieces that
 // takes more than 30 seconds, is refused, and so is a picture of more than 32 million pixels
@@ -37,10 +37,12 @@ bool X11SetSelectionContent(TX11Selection Selection, const std::string* Text, co
 // Offers Bytes under the X targets Targets beside the text of a selection we own (rich text as
 // "text/rtf" and "application/rtf"), until the selection is set again or taken over; false when
 // we own none.
-bool X11SetSelectionData(TX11Selection Selection, const std::vector<std::string>& Targets, const std::string& Bytes);
+bool X11SetSelectionData(TX11Selection Selection, const std::vector<std::string>& Targets,
+                         const std::string& Bytes);
 // The bytes of the first of Targets the selection's owner offers; nothing when it offers none.
 // Too much content raises as text does.
-std::optional<std::string> X11GetSelectionData(TX11Selection Selection, const std::vector<std::string>& Targets);
+std::optional<std::string> X11GetSelectionData(TX11Selection Selection,
+                                               const std::vector<std::string>& Targets);
 // Gives the selection up (as emptying the clipboard does) when we own it.
 void X11ClearSelection(TX11Selection Selection);
 

@@ -10,10 +10,12 @@
 
 #include "platform/rtl/clock.h"
 
-#include "platform/backends/x11/x11connection.h"
-
+// Xlib last: its macros (None, Status, KeyPress...) would rename the class library's names.
+#include <X11/Xlib.h>
 #include <X11/extensions/XShm.h>
 #include <X11/extensions/shape.h>
+
+#include "platform/backends/x11/x11connection.h"
 
 namespace X11Impl {
 
@@ -83,14 +85,15 @@ std::vector<unsigned long> ReadLongProperty(Display* Target, ::Window Owner, Ato
   int ActualFormat = 0;
   unsigned long Count = 0, After = 0;
   unsigned char* Data = nullptr;
-  if (XGetWindowProperty(Target, Owner, Property, 0, 65536, False, Type, &ActualType, &ActualFormat,
-                         &Count, &After, &Data) == Success &&
+  if (XGetWindowProperty(Target, Owner, Property, 0, 65536, False, Type, &ActualType, &ActualFormat, &Count,
+                         &After, &Data) == Success &&
       Data) {
     // Format-32 items arrive as longs, whatever the width of a long.
     if (ActualFormat == 32) {
       const long* Items = reinterpret_cast<const long*>(Data);
       // Xlib widens the 32-bit items with their sign; the values are unsigned.
-      for (unsigned long I = 0; I < Count; ++I) Result.push_back(static_cast<unsigned long>(Items[I]) & 0xFFFFFFFFul);
+      for (unsigned long I = 0; I < Count; ++I)
+        Result.push_back(static_cast<unsigned long>(Items[I]) & 0xFFFFFFFFul);
     }
     XFree(Data);
   }
@@ -130,7 +133,9 @@ TX11Connection::~TX11Connection() {
   XCloseDisplay(FDisplay);
 }
 
-int TX11Connection::Descriptor() const { return XConnectionNumber(FDisplay); }
+int TX11Connection::Descriptor() const {
+  return XConnectionNumber(FDisplay);
+}
 
 void TX11Connection::ReportLost() {
   if (FLost) return;
@@ -230,7 +235,8 @@ bool TX11Connection::WmSupports(Atom Feature) {
     FSupported.reset();
     FSupportedCount = 0;
     // Only a manager that proves it runs (its check window names itself) counts.
-    std::vector<unsigned long> Check = ReadLongProperty(FDisplay, FRoot, FAtoms.NetSupportingWmCheck, XA_WINDOW);
+    std::vector<unsigned long> Check =
+        ReadLongProperty(FDisplay, FRoot, FAtoms.NetSupportingWmCheck, XA_WINDOW);
     if (!Check.empty()) {
       std::vector<unsigned long> List = ReadLongProperty(FDisplay, FRoot, FAtoms.NetSupported, XA_ATOM);
       FSupported.reset(new Atom[List.size() + 1]);

@@ -10,12 +10,13 @@
 #include "platform/backends/x11/x11tray.h"
 #include "platform/user/desktopservices.h"
 
-#include "platform/backends/x11/x11parts.h"
-#include "platform/backends/x11/x11trayicons.h"
-
+// Xlib last: its macros (None, Status, KeyPress...) would rename the class library's names.
 #include <X11/Xlib.h>
 
 #include <string>
+
+#include "platform/backends/x11/x11parts.h"
+#include "platform/backends/x11/x11trayicons.h"
 
 namespace X11Impl {
 
@@ -76,7 +77,8 @@ class TX11ClipboardStore : public TClipboardStore {
   static std::vector<std::string> TargetsOf(const std::string& Name) {
     if (Name == "Rich Text Format") return {"text/rtf", "application/rtf"};
     if (Name == "SYLK")
-      return {"application/x-sylk", "text/x-sylk", "application/x-openoffice-sylk;windows_formatname=\"Sylk\""};
+      return {"application/x-sylk", "text/x-sylk",
+              "application/x-openoffice-sylk;windows_formatname=\"Sylk\""};
     return {Name};
   }
   void SetData(const std::string& Name, const std::string& Bytes) override {

@@ -9,10 +9,11 @@
 #include "platform/rtl/unicode.h"
 #include "platform/user/input.h"
 
-#include "platform/backends/x11/x11keyboard.h"
-
+// Xlib last: its macros (None, Status, KeyPress...) would rename the class library's names.
 #include <X11/XKBlib.h>
 #include <X11/keysym.h>
+
+#include "platform/backends/x11/x11keyboard.h"
 
 namespace X11Impl {
 
@@ -26,47 +27,87 @@ struct TKeysymEntry {
 // Keys that are not letters or digits, by their first-level keysym (the US layout's punctuation
 // gives the OEM keys their usual meaning).
 constexpr TKeysymEntry KeysymTable[] = {
-    {XK_BackSpace, VK_BACK},       {XK_Tab, VK_TAB},
-    {XK_ISO_Left_Tab, VK_TAB},     {XK_Clear, VK_CLEAR},
-    {XK_Return, VK_RETURN},        {XK_Pause, VK_PAUSE},
-    {XK_Break, VK_CANCEL},         {XK_Scroll_Lock, VK_SCROLL},
-    {XK_Sys_Req, VK_SNAPSHOT},     {XK_Print, VK_SNAPSHOT},
-    {XK_Escape, VK_ESCAPE},        {XK_Delete, VK_DELETE},
-    {XK_Home, VK_HOME},            {XK_Left, VK_LEFT},
-    {XK_Up, VK_UP},                {XK_Right, VK_RIGHT},
-    {XK_Down, VK_DOWN},            {XK_Page_Up, VK_PRIOR},
-    {XK_Page_Down, VK_NEXT},       {XK_End, VK_END},
-    {XK_Begin, VK_CLEAR},          {XK_Select, VK_SELECT},
-    {XK_Execute, VK_EXECUTE},      {XK_Insert, VK_INSERT},
-    {XK_Menu, VK_APPS},            {XK_Help, VK_HELP},
-    {XK_Cancel, VK_CANCEL},        {XK_Num_Lock, VK_NUMLOCK},
-    {XK_Caps_Lock, VK_CAPITAL},    {XK_Shift_L, VK_LSHIFT},
-    {XK_Shift_R, VK_RSHIFT},       {XK_Control_L, VK_LCONTROL},
-    {XK_Control_R, VK_RCONTROL},   {XK_Alt_L, VK_LMENU},
-    {XK_Alt_R, VK_RMENU},          {XK_Meta_L, VK_LMENU},
-    {XK_Meta_R, VK_RMENU},         {XK_Super_L, VK_LWIN},
-    {XK_Super_R, VK_RWIN},         {XK_space, VK_SPACE},
-    {XK_KP_Space, VK_SPACE},       {XK_KP_Tab, VK_TAB},
-    {XK_KP_Enter, VK_RETURN},      {XK_KP_Home, VK_HOME},
-    {XK_KP_Left, VK_LEFT},         {XK_KP_Up, VK_UP},
-    {XK_KP_Right, VK_RIGHT},       {XK_KP_Down, VK_DOWN},
-    {XK_KP_Page_Up, VK_PRIOR},     {XK_KP_Page_Down, VK_NEXT},
-    {XK_KP_End, VK_END},           {XK_KP_Begin, VK_CLEAR},
-    {XK_KP_Insert, VK_INSERT},     {XK_KP_Delete, VK_DELETE},
-    {XK_KP_Multiply, VK_MULTIPLY}, {XK_KP_Add, VK_ADD},
-    {XK_KP_Separator, VK_SEPARATOR}, {XK_KP_Subtract, VK_SUBTRACT},
-    {XK_KP_Decimal, VK_DECIMAL},   {XK_KP_Divide, VK_DIVIDE},
-    {XK_semicolon, VK_OEM_1},      {XK_colon, VK_OEM_1},
-    {XK_equal, VK_OEM_PLUS},       {XK_plus, VK_OEM_PLUS},
-    {XK_comma, VK_OEM_COMMA},      {XK_minus, VK_OEM_MINUS},
-    {XK_period, VK_OEM_PERIOD},    {XK_slash, VK_OEM_2},
-    {XK_grave, VK_OEM_3},          {XK_asciitilde, VK_OEM_3},
-    {XK_bracketleft, VK_OEM_4},    {XK_backslash, VK_OEM_5},
-    {XK_bracketright, VK_OEM_6},   {XK_apostrophe, VK_OEM_7},
-    {XK_less, VK_OEM_102},         {XK_greater, VK_OEM_102},
+    {XK_BackSpace, VK_BACK},
+    {XK_Tab, VK_TAB},
+    {XK_ISO_Left_Tab, VK_TAB},
+    {XK_Clear, VK_CLEAR},
+    {XK_Return, VK_RETURN},
+    {XK_Pause, VK_PAUSE},
+    {XK_Break, VK_CANCEL},
+    {XK_Scroll_Lock, VK_SCROLL},
+    {XK_Sys_Req, VK_SNAPSHOT},
+    {XK_Print, VK_SNAPSHOT},
+    {XK_Escape, VK_ESCAPE},
+    {XK_Delete, VK_DELETE},
+    {XK_Home, VK_HOME},
+    {XK_Left, VK_LEFT},
+    {XK_Up, VK_UP},
+    {XK_Right, VK_RIGHT},
+    {XK_Down, VK_DOWN},
+    {XK_Page_Up, VK_PRIOR},
+    {XK_Page_Down, VK_NEXT},
+    {XK_End, VK_END},
+    {XK_Begin, VK_CLEAR},
+    {XK_Select, VK_SELECT},
+    {XK_Execute, VK_EXECUTE},
+    {XK_Insert, VK_INSERT},
+    {XK_Menu, VK_APPS},
+    {XK_Help, VK_HELP},
+    {XK_Cancel, VK_CANCEL},
+    {XK_Num_Lock, VK_NUMLOCK},
+    {XK_Caps_Lock, VK_CAPITAL},
+    {XK_Shift_L, VK_LSHIFT},
+    {XK_Shift_R, VK_RSHIFT},
+    {XK_Control_L, VK_LCONTROL},
+    {XK_Control_R, VK_RCONTROL},
+    {XK_Alt_L, VK_LMENU},
+    {XK_Alt_R, VK_RMENU},
+    {XK_Meta_L, VK_LMENU},
+    {XK_Meta_R, VK_RMENU},
+    {XK_Super_L, VK_LWIN},
+    {XK_Super_R, VK_RWIN},
+    {XK_space, VK_SPACE},
+    {XK_KP_Space, VK_SPACE},
+    {XK_KP_Tab, VK_TAB},
+    {XK_KP_Enter, VK_RETURN},
+    {XK_KP_Home, VK_HOME},
+    {XK_KP_Left, VK_LEFT},
+    {XK_KP_Up, VK_UP},
+    {XK_KP_Right, VK_RIGHT},
+    {XK_KP_Down, VK_DOWN},
+    {XK_KP_Page_Up, VK_PRIOR},
+    {XK_KP_Page_Down, VK_NEXT},
+    {XK_KP_End, VK_END},
+    {XK_KP_Begin, VK_CLEAR},
+    {XK_KP_Insert, VK_INSERT},
+    {XK_KP_Delete, VK_DELETE},
+    {XK_KP_Multiply, VK_MULTIPLY},
+    {XK_KP_Add, VK_ADD},
+    {XK_KP_Separator, VK_SEPARATOR},
+    {XK_KP_Subtract, VK_SUBTRACT},
+    {XK_KP_Decimal, VK_DECIMAL},
+    {XK_KP_Divide, VK_DIVIDE},
+    {XK_semicolon, VK_OEM_1},
+    {XK_colon, VK_OEM_1},
+    {XK_equal, VK_OEM_PLUS},
+    {XK_plus, VK_OEM_PLUS},
+    {XK_comma, VK_OEM_COMMA},
+    {XK_minus, VK_OEM_MINUS},
+    {XK_period, VK_OEM_PERIOD},
+    {XK_slash, VK_OEM_2},
+    {XK_grave, VK_OEM_3},
+    {XK_asciitilde, VK_OEM_3},
+    {XK_bracketleft, VK_OEM_4},
+    {XK_backslash, VK_OEM_5},
+    {XK_bracketright, VK_OEM_6},
+    {XK_apostrophe, VK_OEM_7},
+    {XK_less, VK_OEM_102},
+    {XK_greater, VK_OEM_102},
 };
 
-bool IsKeypadKeysym(KeySym Symbol) { return Symbol >= XK_KP_Space && Symbol <= XK_KP_Equal; }
+bool IsKeypadKeysym(KeySym Symbol) {
+  return Symbol >= XK_KP_Space && Symbol <= XK_KP_Equal;
+}
 
 bool IsPositionalKey(int VirtualKey) {
   return (VirtualKey >= '0' && VirtualKey <= '9') || (VirtualKey >= 'A' && VirtualKey <= 'Z') ||
@@ -141,7 +182,9 @@ TX11Keyboard::~TX11Keyboard() {
   if (FMethod) XCloseIM(FMethod);
 }
 
-bool TX11Keyboard::Filter(XEvent& Event) { return XFilterEvent(&Event, 0) == True; }
+bool TX11Keyboard::Filter(XEvent& Event) {
+  return XFilterEvent(&Event, 0) == True;
+}
 
 void TX11Keyboard::SetFocusWindow(::Window Focus) {
   if (!FContext) return;

@@ -7,9 +7,10 @@
 #include <bit>
 #include <cstring>
 
-#include "platform/backends/x11/x11present.h"
-
+// Xlib last: its macros (None, Status, KeyPress...) would rename the class library's names.
 #include <X11/extensions/shape.h>
+
+#include "platform/backends/x11/x11present.h"
 
 namespace X11Impl {
 
@@ -19,7 +20,8 @@ unsigned long Channel(uint32_t Value, unsigned long Mask) {
   if (!Mask) return 0;
   int Shift = std::countr_zero(Mask);
   int Bits = std::popcount(Mask);
-  unsigned long Scaled = Bits <= 8 ? (Value >> (8 - Bits)) : (static_cast<unsigned long>(Value) << (Bits - 8));
+  unsigned long Scaled =
+      Bits <= 8 ? (Value >> (8 - Bits)) : (static_cast<unsigned long>(Value) << (Bits - 8));
   return (Scaled << Shift) & Mask;
 }
 
@@ -47,7 +49,9 @@ const uint32_t* SourceRow(const TPixelSurface& Source, POINT Origin, int X, int 
 TX11ImageBuffer::TX11ImageBuffer(TX11Connection& Connection, bool UseSharedMemory)
     : FConnection(Connection), FUseShared(UseSharedMemory && Connection.HasShm()) {}
 
-TX11ImageBuffer::~TX11ImageBuffer() { ReleaseShared(); }
+TX11ImageBuffer::~TX11ImageBuffer() {
+  ReleaseShared();
+}
 
 void TX11ImageBuffer::ReleaseShared() {
   if (!FShared) return;
@@ -65,8 +69,8 @@ bool TX11ImageBuffer::EnsureShared(int Width, int Height) {
   if (FShared && FShared->width == Width && FShared->height == Height) return true;
   ReleaseShared();
   Display* Target = FConnection.Get();
-  FShared = XShmCreateImage(Target, FConnection.XVisual(), unsigned(FConnection.Depth()), ZPixmap,
-                            nullptr, &FSegment, unsigned(Width), unsigned(Height));
+  FShared = XShmCreateImage(Target, FConnection.XVisual(), unsigned(FConnection.Depth()), ZPixmap, nullptr,
+                            &FSegment, unsigned(Width), unsigned(Height));
   if (!FShared) {
     FUseShared = false;
     return false;
@@ -140,7 +144,8 @@ void TX11ImageBuffer::PutPlain(::Window Target, GC Context, const TPixelSurface&
 
 bool TX11ImageBuffer::Put(::Window Target, GC Context, const TPixelSurface& Source, POINT Origin, int Width,
                           int Height, const TRegion& Area) {
-  if (!Source.IsValid() || Source.BitCount != 32 || Width <= 0 || Height <= 0 || FConnection.Lost()) return false;
+  if (!Source.IsValid() || Source.BitCount != 32 || Width <= 0 || Height <= 0 || FConnection.Lost())
+    return false;
   std::vector<RECT> Rects = Area.Rects();
   if (Rects.empty()) return false;
   bool Shared = FUseShared && EnsureShared(Width, Height);
@@ -206,11 +211,12 @@ void SetWindowShape(TX11Connection& Connection, ::Window Target, const TRegion* 
   std::vector<XRectangle> Boxes;
   Boxes.reserve(Rects.size());
   for (const RECT& Rect : Rects)
-    Boxes.push_back(XRectangle{short(Rect.left), short(Rect.top), static_cast<unsigned short>(Rect.right - Rect.left),
+    Boxes.push_back(XRectangle{short(Rect.left), short(Rect.top),
+                               static_cast<unsigned short>(Rect.right - Rect.left),
                                static_cast<unsigned short>(Rect.bottom - Rect.top)});
   // The region's rectangles come in bands, top to bottom and left to right.
-  XShapeCombineRectangles(Connection.Get(), Target, ShapeBounding, 0, 0, Boxes.data(), int(Boxes.size()), ShapeSet,
-                          YXBanded);
+  XShapeCombineRectangles(Connection.Get(), Target, ShapeBounding, 0, 0, Boxes.data(), int(Boxes.size()),
+                          ShapeSet, YXBanded);
 }
 
 }  // namespace X11Impl

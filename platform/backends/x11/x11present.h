@@ -12,9 +12,11 @@
 #include "platform/gdi/dc.h"
 #include "platform/gdi/region.h"
 
-#include "platform/backends/x11/x11connection.h"
-
+// Xlib last: its macros (None, Status, KeyPress...) would rename the class library's names.
+#include <X11/Xlib.h>
 #include <X11/extensions/XShm.h>
+
+#include "platform/backends/x11/x11connection.h"
 
 namespace X11Impl {
 

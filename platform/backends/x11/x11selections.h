@@ -27,6 +27,7 @@
 
 #include "platform/gdi/imagefile/bgraimage.h"
 
+// Xlib last: its macros (None, Status, KeyPress...) would rename the class library's names.
 #include "platform/backends/x11/x11connection.h"
 #include "platform/backends/x11/x11transfer.h"
 
@@ -77,7 +78,7 @@ class TX11Selections {
     std::string Text;
     bool HasImage = false;
     TBgraImage Image;
-    std::vector<uint8_t> Png;  // encoded on the first request
+    std::vector<uint8_t> Png;                        // encoded on the first request
     std::vector<std::pair<Atom, std::string>> Data;  // further formats, by target
   };
 

@@ -26,7 +26,8 @@ TIncomingTransfer::TStep TIncomingTransfer::Take(Atom ReadType, int ReadFormat, 
     // deletion of the first one, and no piece.
     if (!First) return TStep::More;
     FIncremental = true;
-    if (ReadFormat == 32 && Count >= 1 && Data && static_cast<unsigned long>(reinterpret_cast<const long*>(Data)[0]) > FLimit)
+    if (ReadFormat == 32 && Count >= 1 && Data &&
+        static_cast<unsigned long>(reinterpret_cast<const long*>(Data)[0]) > FLimit)
       return Refuse();
     return TStep::More;
   }
@@ -43,7 +44,8 @@ TIncomingTransfer::TStep TIncomingTransfer::Take(Atom ReadType, int ReadFormat, 
   if (Data) {
     if (ReadFormat == 32) {
       const long* Values = reinterpret_cast<const long*>(Data);
-      for (unsigned long Index = 0; Index < Count; ++Index) Items.push_back(static_cast<unsigned long>(Values[Index]));
+      for (unsigned long Index = 0; Index < Count; ++Index)
+        Items.push_back(static_cast<unsigned long>(Values[Index]));
     } else {
       Bytes.insert(Bytes.end(), Data, Data + Size);
     }

@@ -9,11 +9,12 @@
 #include "platform/gdi/surface.h"
 #include "platform/user/user.h"
 
+// Xlib last: its macros (None, Status, KeyPress...) would rename the class library's names.
+#include <X11/extensions/shape.h>
+
 #include "platform/backends/x11/x11parts.h"
 #include "platform/backends/x11/x11present.h"
 #include "platform/backends/x11/x11trayicons.h"
-
-#include <X11/extensions/shape.h>
 
 namespace X11Impl {
 
@@ -81,7 +82,9 @@ TX11Tray::~TX11Tray() {
   return FManager;
 }
 
-bool TX11Tray::Exists() { return Manager() != 0; }
+bool TX11Tray::Exists() {
+  return Manager() != 0;
+}
 
 TX11Tray::TEntry* TX11Tray::Find(HWND Window, UINT Id) {
   for (auto& Entry : FIcons)
@@ -141,9 +144,9 @@ void TX11Tray::Dock(TEntry& Entry) {
     Attributes.event_mask = ButtonPressMask | ButtonReleaseMask | PointerMotionMask | ExposureMask |
                             StructureNotifyMask | EnterWindowMask | LeaveWindowMask;
     Entry.Width = Entry.Height = DefaultIconSize;
-    Entry.Id = XCreateWindow(Server, FConnection.Root(), 0, 0, unsigned(Entry.Width), unsigned(Entry.Height), 0,
-                             Depth, InputOutput, Chosen, CWBackPixel | CWBorderPixel | CWColormap | CWEventMask,
-                             &Attributes);
+    Entry.Id = XCreateWindow(Server, FConnection.Root(), 0, 0, unsigned(Entry.Width), unsigned(Entry.Height),
+                             0, Depth, InputOutput, Chosen,
+                             CWBackPixel | CWBorderPixel | CWColormap | CWEventMask, &Attributes);
     Entry.Context = XCreateGC(Server, Entry.Id, 0, nullptr);
     // Trays size the socket they embed an icon in by the icon's size hints; without them some
     // give it a single pixel.
@@ -193,7 +196,8 @@ void TX11Tray::Draw(TEntry& Entry) {
     XImage* Image = XCreateImage(Server, FArgbVisual, 32, ZPixmap, 0, reinterpret_cast<char*>(Pixels.data()),
                                  unsigned(Entry.Width), unsigned(Entry.Height), 32, Entry.Width * 4);
     if (!Image) return;
-    XPutImage(Server, Entry.Id, Entry.Context, Image, 0, 0, 0, 0, unsigned(Entry.Width), unsigned(Entry.Height));
+    XPutImage(Server, Entry.Id, Entry.Context, Image, 0, 0, 0, 0, unsigned(Entry.Width),
+              unsigned(Entry.Height));
     Image->data = nullptr;
     XDestroyImage(Image);
     return;
@@ -206,7 +210,9 @@ void TX11Tray::Draw(TEntry& Entry) {
     for (int X = 0; X < Entry.Width; ++X) {
       uint32_t& P = Pixels[size_t(Y) * size_t(Entry.Width) + size_t(X)];
       uint32_t Alpha = P >> 24, Rest = 255 - Alpha;
-      auto Mix = [&](int Shift) { return (((P >> Shift) & 0xFF) + ((Face >> Shift) & 0xFF) * Rest / 255) & 0xFF; };
+      auto Mix = [&](int Shift) {
+        return (((P >> Shift) & 0xFF) + ((Face >> Shift) & 0xFF) * Rest / 255) & 0xFF;
+      };
       P = Mix(16) << 16 | Mix(8) << 8 | Mix(0);
       if (Alpha >= 128) Kept.push_back(RECT{X, Y, X + 1, Y + 1});
     }
@@ -284,10 +290,17 @@ void TX11Tray::OnButton(TEntry& Entry, const XButtonEvent& Event) {
   InjectMouseMove(Event.x_root, Event.y_root);
   UINT Down, Up;
   switch (Event.button) {
-    case Button1: Down = WM_LBUTTONDOWN, Up = WM_LBUTTONUP; break;
-    case Button2: Down = WM_MBUTTONDOWN, Up = WM_MBUTTONUP; break;
-    case Button3: Down = WM_RBUTTONDOWN, Up = WM_RBUTTONUP; break;
-    default: return;
+    case Button1:
+      Down = WM_LBUTTONDOWN, Up = WM_LBUTTONUP;
+      break;
+    case Button2:
+      Down = WM_MBUTTONDOWN, Up = WM_MBUTTONUP;
+      break;
+    case Button3:
+      Down = WM_RBUTTONDOWN, Up = WM_RBUTTONUP;
+      break;
+    default:
+      return;
   }
   if (Event.type == ButtonRelease) {
     Notify(Entry, Up);
@@ -345,12 +358,15 @@ bool TX11Tray::HandleEvent(XEvent& Event) {
       Entry->DockedWith = 0;
       break;
     case ButtonPress:
-    case ButtonRelease: OnButton(*Entry, Event.xbutton); break;
+    case ButtonRelease:
+      OnButton(*Entry, Event.xbutton);
+      break;
     case MotionNotify:
       FConnection.NoteTime(Event.xmotion.time);
       Notify(*Entry, WM_MOUSEMOVE);
       break;
-    default: break;
+    default:
+      break;
   }
   return true;
 }

@@ -6,6 +6,7 @@
 
 #include "platform/backends/x11/x11tray.h"
 
+// Xlib last: its macros (None, Status, KeyPress...) would rename the class library's names.
 #include "platform/backends/x11/x11connection.h"
 
 namespace X11Impl {

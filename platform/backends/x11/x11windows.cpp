@@ -10,9 +10,10 @@
 #include "platform/gdi/surface.h"
 #include "platform/user/user.h"
 
-#include "platform/backends/x11/x11windows.h"
-
+// Xlib last: its macros (None, Status, KeyPress...) would rename the class library's names.
 #include <X11/cursorfont.h>
+
+#include "platform/backends/x11/x11windows.h"
 
 namespace X11Impl {
 
@@ -39,23 +40,40 @@ bool SameRect(const RECT& A, const RECT& B) {
 
 unsigned int FontCursorOf(WORD Id) {
   switch (Id) {
-    case 32512: return XC_left_ptr;
-    case 32513: return XC_xterm;
-    case 32514: return XC_watch;
-    case 32515: return XC_crosshair;
-    case 32516: return XC_sb_up_arrow;
-    case 32640: return XC_fleur;
-    case 32641: return XC_icon;
-    case 32642: return XC_bottom_right_corner;
-    case 32643: return XC_bottom_left_corner;
-    case 32644: return XC_sb_h_double_arrow;
-    case 32645: return XC_sb_v_double_arrow;
-    case 32646: return XC_fleur;
-    case 32648: return XC_X_cursor;
-    case 32649: return XC_hand2;
-    case 32650: return XC_watch;
-    case 32651: return XC_question_arrow;
-    default: return ~0u;
+    case 32512:
+      return XC_left_ptr;
+    case 32513:
+      return XC_xterm;
+    case 32514:
+      return XC_watch;
+    case 32515:
+      return XC_crosshair;
+    case 32516:
+      return XC_sb_up_arrow;
+    case 32640:
+      return XC_fleur;
+    case 32641:
+      return XC_icon;
+    case 32642:
+      return XC_bottom_right_corner;
+    case 32643:
+      return XC_bottom_left_corner;
+    case 32644:
+      return XC_sb_h_double_arrow;
+    case 32645:
+      return XC_sb_v_double_arrow;
+    case 32646:
+      return XC_fleur;
+    case 32648:
+      return XC_X_cursor;
+    case 32649:
+      return XC_hand2;
+    case 32650:
+      return XC_watch;
+    case 32651:
+      return XC_question_arrow;
+    default:
+      return ~0u;
   }
 }
 
@@ -105,7 +123,9 @@ TX11WindowDriver::~TX11WindowDriver() {
   if (FContext) XFreeGC(FConnection.Get(), FContext);
 }
 
-bool TX11WindowDriver::OnOwnerThread() const { return FOwnerThread == GetCurrentThreadId(); }
+bool TX11WindowDriver::OnOwnerThread() const {
+  return FOwnerThread == GetCurrentThreadId();
+}
 
 TX11Window* TX11WindowDriver::Find(HWND TopLevel) {
   auto Found = FWindows.find(TopLevel);
@@ -176,7 +196,8 @@ void TX11WindowDriver::WindowChanged(HWND TopLevel) {
   // X windows are at least one pixel in each direction.
   Wanted.right = std::max(Wanted.right, Wanted.left + 1);
   Wanted.bottom = std::max(Wanted.bottom, Wanted.top + 1);
-  bool Restyled = Window->Style != Model.Style || Window->ExStyle != Model.ExStyle || Window->Owner != Model.Owner;
+  bool Restyled =
+      Window->Style != Model.Style || Window->ExStyle != Model.ExStyle || Window->Owner != Model.Owner;
   Window->Style = Model.Style;
   Window->ExStyle = Model.ExStyle;
   Window->Owner = Model.Owner;
@@ -188,7 +209,8 @@ void TX11WindowDriver::WindowChanged(HWND TopLevel) {
   } else {
     // A minimised window sits far off screen in the model; its X window keeps its place.
     if (!Model.Iconic && !SameRect(Wanted, Window->Geometry)) {
-      bool Resized = Wanted.right - Wanted.left != Window->Width() || Wanted.bottom - Wanted.top != Window->Height();
+      bool Resized =
+          Wanted.right - Wanted.left != Window->Width() || Wanted.bottom - Wanted.top != Window->Height();
       Window->Geometry = Wanted;
       // The size of a window the user may not resize is pinned in the hints: they change first,
       // or the manager refuses the new size.
@@ -271,12 +293,12 @@ void TX11WindowDriver::CreateXWindow(TX11Window& Window, const TModel& Model) {
   Attributes.event_mask = WindowEvents;
   Attributes.colormap = DefaultColormap(Server, FConnection.Screen());
   const RECT& G = Window.Geometry;
-  Window.Id = XCreateWindow(Server, FConnection.Root(), G.left, G.top, unsigned(G.right - G.left),
-                            unsigned(G.bottom - G.top), 0, FConnection.Depth(), InputOutput,
-                            FConnection.XVisual(),
-                            CWBackPixmap | CWBorderPixel | CWBitGravity | CWOverrideRedirect | CWSaveUnder |
-                                CWEventMask | CWColormap,
-                            &Attributes);
+  Window.Id =
+      XCreateWindow(Server, FConnection.Root(), G.left, G.top, unsigned(G.right - G.left),
+                    unsigned(G.bottom - G.top), 0, FConnection.Depth(), InputOutput, FConnection.XVisual(),
+                    CWBackPixmap | CWBorderPixel | CWBitGravity | CWOverrideRedirect | CWSaveUnder |
+                        CWEventMask | CWColormap,
+                    &Attributes);
   FById[Window.Id] = &Window;
   Atom Delete = FConnection.Atoms().WmDeleteWindow;
   XSetWMProtocols(Server, Window.Id, &Delete, 1);
@@ -433,7 +455,8 @@ void TX11WindowDriver::SetTitle(TX11Window& Window, const std::string& Title) {
   const TAtoms& Atoms = FConnection.Atoms();
   const unsigned char* Bytes = reinterpret_cast<const unsigned char*>(Title.data());
   for (Atom Property : {Atoms.NetWmName, Atoms.NetWmIconName, Atom(XA_WM_NAME)})
-    XChangeProperty(Server, Window.Id, Property, Atoms.Utf8String, 8, PropModeReplace, Bytes, int(Title.size()));
+    XChangeProperty(Server, Window.Id, Property, Atoms.Utf8String, 8, PropModeReplace, Bytes,
+                    int(Title.size()));
 }
 
 void TX11WindowDriver::SetTopmost(TX11Window& Window, bool Topmost) {
@@ -507,7 +530,8 @@ void TX11WindowDriver::UpdateShape(TX11Window& Window, const TPixelSurface& Surf
   }
   Window.ShapeDirty = false;
   // A colour key is looked at after every paint; the server hears only of real changes.
-  if (Shape.has_value() == Window.AppliedShape.has_value() && (!Shape || *Shape == *Window.AppliedShape)) return;
+  if (Shape.has_value() == Window.AppliedShape.has_value() && (!Shape || *Shape == *Window.AppliedShape))
+    return;
   SetWindowShape(FConnection, Window.Id, Shape ? &*Shape : nullptr);
   Window.AppliedShape = std::move(Shape);
 }
@@ -593,9 +617,8 @@ void TX11WindowDriver::SyncPointerGrab() {
   Display* Server = FConnection.Get();
   if (FGrab) XUngrabPointer(Server, CurrentTime);
   FGrab = 0;
-  if (Wanted &&
-      XGrabPointer(Server, Wanted, True, ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
-                   GrabModeAsync, 0, 0, CurrentTime) == GrabSuccess)
+  if (Wanted && XGrabPointer(Server, Wanted, True, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
+                             GrabModeAsync, GrabModeAsync, 0, 0, CurrentTime) == GrabSuccess)
     FGrab = Wanted;
 }
 

@@ -27,6 +27,7 @@
 #include "platform/gdi/region.h"
 #include "platform/user/user.h"
 
+// Xlib last: its macros (None, Status, KeyPress...) would rename the class library's names.
 #include "platform/backends/x11/x11connection.h"
 #include "platform/backends/x11/x11keyboard.h"
 #include "platform/backends/x11/x11present.h"
