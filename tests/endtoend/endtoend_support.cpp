@@ -150,11 +150,14 @@ pid_t LaunchProgram(const fs::path& Folder, const std::string& Backend, const st
   posix_spawn_file_actions_t Actions;
   posix_spawn_file_actions_init(&Actions);
   posix_spawn_file_actions_addopen(&Actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&Actions, 1, (Folder / "stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&Actions, 2, (Folder / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&Actions, 1, (Folder / "stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  posix_spawn_file_actions_addopen(&Actions, 2, (Folder / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
   char* Arguments[] = {const_cast<char*>(KORCAM_PROGRAM), nullptr};
   pid_t Pid = -1;
-  if (posix_spawn(&Pid, KORCAM_PROGRAM, &Actions, nullptr, Arguments, EnvironmentPointers.data()) != 0) Pid = -1;
+  if (posix_spawn(&Pid, KORCAM_PROGRAM, &Actions, nullptr, Arguments, EnvironmentPointers.data()) != 0)
+    Pid = -1;
   posix_spawn_file_actions_destroy(&Actions);
   return Pid;
 }

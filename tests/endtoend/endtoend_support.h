@@ -51,8 +51,8 @@ class TDisplayClient {
 // Starts the program (the test tree's build) with a program folder of its own, the back end and
 // display given (no display: none) and the further environment variables in Extra; its output
 // goes to stdout.txt and stderr.txt in the folder. Its process id, or -1.
-pid_t LaunchProgram(const std::filesystem::path& Folder, const std::string& Backend, const std::string& Display,
-                    const std::vector<std::string>& Extra);
+pid_t LaunchProgram(const std::filesystem::path& Folder, const std::string& Backend,
+                    const std::string& Display, const std::vector<std::string>& Extra);
 
 // The program's window on the display (its title names the program), also when a window manager
 // has put it into a frame of its own; 0 when there is none.

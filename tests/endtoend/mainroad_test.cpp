@@ -14,8 +14,9 @@
 // after the window is the motion response's. Every wait polls for its outcome against a generous
 // deadline: a loaded two-core machine running the sanitised program is slow, never wrong.
 
+// Google Test before Xlib, whose macros (None, Bool) would meet its names.
 #include <gtest/gtest.h>
-
+// Xlib and the rest after it.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <fcntl.h>
@@ -63,9 +64,10 @@ constexpr int MotionFrame = 360;
 // What ffprobe says of the first video stream of a file and of its container, as key=value lines.
 std::map<std::string, std::string> Probe(const fs::path& File) {
   std::map<std::string, std::string> Values;
-  const auto Output = Capture({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
-                               "stream=codec_name,width,height,nb_read_frames:format=duration", "-of",
-                               "default=noprint_wrappers=1", File.string()});
+  const auto Output =
+      Capture({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+               "stream=codec_name,width,height,nb_read_frames:format=duration", "-of",
+               "default=noprint_wrappers=1", File.string()});
   if (!Output) return Values;
   std::istringstream Lines(*Output);
   std::string Line;
@@ -92,7 +94,8 @@ struct TRect {
 class MainRoad : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!ProgramOnPath("ffprobe")) GTEST_SKIP() << "the ffmpeg tool is not installed (scripts/deps.sh installs it)";
+    if (!ProgramOnPath("ffprobe"))
+      GTEST_SKIP() << "the ffmpeg tool is not installed (scripts/deps.sh installs it)";
     char Template[] = "/tmp/korcam-mainroad-XXXXXX";
     ASSERT_NE(mkdtemp(Template), nullptr);
     Folder = fs::path(Template);
@@ -144,7 +147,8 @@ class MainRoad : public ::testing::Test {
   // Starts the program with the given back end (and display).
   void Launch(const std::string& Backend, const std::string& Display) {
     // A moment of motion: three moving frames among still ones.
-    Pid = LaunchProgram(Folder, Backend, Display, {"KORCAM_SYNTHETIC_MOTION=" + std::to_string(MotionFrame) + ",3"});
+    Pid = LaunchProgram(Folder, Backend, Display,
+                        {"KORCAM_SYNTHETIC_MOTION=" + std::to_string(MotionFrame) + ",3"});
     ASSERT_GT(Pid, 0);
   }
 
@@ -263,7 +267,8 @@ class MainRoad : public ::testing::Test {
 
     // The end of the session is a real close.
     const int ExitStatus = EndSession();
-    ASSERT_TRUE(WIFEXITED(ExitStatus)) << "the program ended on SIGTERM by itself (status " << ExitStatus << ")";
+    ASSERT_TRUE(WIFEXITED(ExitStatus))
+        << "the program ended on SIGTERM by itself (status " << ExitStatus << ")";
     EXPECT_EQ(WEXITSTATUS(ExitStatus), 0);
     const std::string Errors = ReadFile(Folder / "stderr.txt");
     EXPECT_EQ(Errors.find("Sanitizer"), std::string::npos) << Errors;
@@ -273,7 +278,8 @@ class MainRoad : public ::testing::Test {
     EXPECT_NE(Settings.find("Select driver=Synthetic Camera 1.0\n"), std::string::npos);
     EXPECT_NE(Settings.find("Motion detection Capture video (sec)=3\n"), std::string::npos);
     if (Moved) {
-      EXPECT_NE(Settings.find("FormLeft=" + std::to_string(Moved->Left) + "\n"), std::string::npos) << Settings;
+      EXPECT_NE(Settings.find("FormLeft=" + std::to_string(Moved->Left) + "\n"), std::string::npos)
+          << Settings;
       EXPECT_NE(Settings.find("FormTop=" + std::to_string(Moved->Top) + "\n"), std::string::npos);
       EXPECT_NE(Settings.find("FormWidth=" + std::to_string(Moved->Width) + "\n"), std::string::npos);
       EXPECT_NE(Settings.find("FormHeight=" + std::to_string(Moved->Height) + "\n"), std::string::npos);
@@ -302,7 +308,8 @@ Window FindWindowNamed(Display* Connection, const std::string& Title) {
   for (unsigned Index = 0; Index < Count && !Found; ++Index) {
     XTextProperty Name{};
     if (XGetWMName(Connection, Children[Index], &Name) && Name.value) {
-      if (std::string(reinterpret_cast<const char*>(Name.value), Name.nitems) == Title) Found = Children[Index];
+      if (std::string(reinterpret_cast<const char*>(Name.value), Name.nitems) == Title)
+        Found = Children[Index];
       XFree(Name.value);
     }
   }
@@ -336,7 +343,8 @@ void PressKey(Display* Connection, Window Target, KeySym Symbol, bool Alt = fals
 }
 
 TEST_F(MainRoad, OnTheDisplay) {
-  if (!ProgramOnPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (scripts/deps.sh installs the xvfb package)";
+  if (!ProgramOnPath("Xvfb"))
+    GTEST_SKIP() << "Xvfb is not installed (scripts/deps.sh installs the xvfb package)";
   TXvfb Server;
   ASSERT_TRUE(Server.Start()) << "Xvfb did not start";
   const TRect Prepared{100, 80, 800, 600};
@@ -344,47 +352,50 @@ TEST_F(MainRoad, OnTheDisplay) {
   Launch("x11", Server.Name());
   Display* Connection = XOpenDisplay(Server.Name().c_str());
   ASSERT_NE(Connection, nullptr);
-  Run([&]() -> std::optional<TRect> {
-    Window Program = 0;
-    if (!WaitFor([&] { return (Program = FindProgramWindow(Connection)) != 0; }, 60)) return std::nullopt;
-    // The window's frame (caption and borders) lies outside the X window: the prepared bounds
-    // against where the window is tell how much.
-    XWindowAttributes Attributes{};
-    XGetWindowAttributes(Connection, Program, &Attributes);
-    const int FrameLeft = Attributes.x - Prepared.Left, FrameTop = Attributes.y - Prepared.Top;
-    const int FrameWidth = Prepared.Width - Attributes.width, FrameHeight = Prepared.Height - Attributes.height;
-    // The user moves and sizes the window, as a window manager would let them.
-    XMoveResizeWindow(Connection, Program, 40, 30, 700, 500);
-    XSync(Connection, False);
-    return TRect{40 - FrameLeft, 30 - FrameTop, 700 + FrameWidth, 500 + FrameHeight};
-  }, [&] {
-    const Window Program = FindProgramWindow(Connection);
-    ASSERT_NE(Program, 0u);
-    // The Album page (its list takes the keyboard), the first picture, opened on the Image page
-    // and zoomed three steps: 320 x 240 becomes 368 x 276.
-    PressKey(Connection, Program, XK_a, true);
-    PressKey(Connection, Program, XK_Home);
-    PressKey(Connection, Program, XK_Return);
-    for (int Step = 0; Step < 3; ++Step) PressKey(Connection, Program, XK_KP_Add);
-    PressKey(Connection, Program, XK_c, true);
-    // Saved as a new file through the save dialog, which offers the picture's own name.
-    PressKey(Connection, Program, XK_s, true);
-    Window Dialog = 0;
-    ASSERT_TRUE(WaitFor([&] { return (Dialog = FindWindowNamed(Connection, "Save As")) != 0; }, 60))
-        << "the save dialog opens";
-    for (KeySym Letter : {XK_a, XK_l, XK_b, XK_u, XK_m}) PressKey(Connection, Dialog, Letter);
-    PressKey(Connection, Dialog, XK_Return);
-    ASSERT_TRUE(WaitFor([&] { return Probe(Pictures / "album.jpg")["width"] == "368"; }, 60))
-        << "the zoomed picture is saved as album.jpg";
-    EXPECT_EQ(Probe(Pictures / "album.jpg")["height"], "276");
-    // Back on the Album page, the last entry is a movie (the pictures' names come first): it
-    // opens and plays there.
-    PressKey(Connection, Program, XK_a, true);
-    PressKey(Connection, Program, XK_End);
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    const std::string Log = ReadFile(Folder / "korcam.log");
-    EXPECT_EQ(Log.find("album"), std::string::npos) << "nothing of the album failed: " << Log;
-  });
+  Run(
+      [&]() -> std::optional<TRect> {
+        Window Program = 0;
+        if (!WaitFor([&] { return (Program = FindProgramWindow(Connection)) != 0; }, 60)) return std::nullopt;
+        // The window's frame (caption and borders) lies outside the X window: the prepared bounds
+        // against where the window is tell how much.
+        XWindowAttributes Attributes{};
+        XGetWindowAttributes(Connection, Program, &Attributes);
+        const int FrameLeft = Attributes.x - Prepared.Left, FrameTop = Attributes.y - Prepared.Top;
+        const int FrameWidth = Prepared.Width - Attributes.width,
+                  FrameHeight = Prepared.Height - Attributes.height;
+        // The user moves and sizes the window, as a window manager would let them.
+        XMoveResizeWindow(Connection, Program, 40, 30, 700, 500);
+        XSync(Connection, False);
+        return TRect{40 - FrameLeft, 30 - FrameTop, 700 + FrameWidth, 500 + FrameHeight};
+      },
+      [&] {
+        const Window Program = FindProgramWindow(Connection);
+        ASSERT_NE(Program, 0u);
+        // The Album page (its list takes the keyboard), the first picture, opened on the Image page
+        // and zoomed three steps: 320 x 240 becomes 368 x 276.
+        PressKey(Connection, Program, XK_a, true);
+        PressKey(Connection, Program, XK_Home);
+        PressKey(Connection, Program, XK_Return);
+        for (int Step = 0; Step < 3; ++Step) PressKey(Connection, Program, XK_KP_Add);
+        PressKey(Connection, Program, XK_c, true);
+        // Saved as a new file through the save dialog, which offers the picture's own name.
+        PressKey(Connection, Program, XK_s, true);
+        Window Dialog = 0;
+        ASSERT_TRUE(WaitFor([&] { return (Dialog = FindWindowNamed(Connection, "Save As")) != 0; }, 60))
+            << "the save dialog opens";
+        for (KeySym Letter : {XK_a, XK_l, XK_b, XK_u, XK_m}) PressKey(Connection, Dialog, Letter);
+        PressKey(Connection, Dialog, XK_Return);
+        ASSERT_TRUE(WaitFor([&] { return Probe(Pictures / "album.jpg")["width"] == "368"; }, 60))
+            << "the zoomed picture is saved as album.jpg";
+        EXPECT_EQ(Probe(Pictures / "album.jpg")["height"], "276");
+        // Back on the Album page, the last entry is a movie (the pictures' names come first): it
+        // opens and plays there.
+        PressKey(Connection, Program, XK_a, true);
+        PressKey(Connection, Program, XK_End);
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        const std::string Log = ReadFile(Folder / "korcam.log");
+        EXPECT_EQ(Log.find("album"), std::string::npos) << "nothing of the album failed: " << Log;
+      });
   XCloseDisplay(Connection);
 }
 

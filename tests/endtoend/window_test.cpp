@@ -11,7 +11,7 @@
 
 // Google Test before Xlib, whose macros (None, Bool) would meet its names.
 #include <gtest/gtest.h>
-
+// Xlib and the rest after it.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>

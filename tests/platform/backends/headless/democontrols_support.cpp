@@ -3,8 +3,8 @@
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/text.h"
 #include "platform/gdi/textlayout.h"
-#include "tests/platform/backends/headless/headlessrun.h"
 #include "tests/platform/backends/headless/democontrols.h"
+#include "tests/platform/backends/headless/headlessrun.h"
 
 KORCAM_REGISTER_CLASS(TDemoForm)
 KORCAM_REGISTER_CLASS(TDemoPanel)

@@ -34,7 +34,7 @@ class HeadlessTest : public ::testing::Test {
   void SetUp() override {
     BYTE Keys[256] = {};
     SetKeyboardState(Keys);
-    GKeys = &Keys_;
+    GKeys = &Recorded;
   }
   void TearDown() override {
     GKeys = nullptr;
@@ -72,7 +72,7 @@ class HeadlessTest : public ::testing::Test {
   TScopedManualClock Clock;
   std::vector<HWND> Windows;
   std::vector<HBRUSH> Brushes;
-  std::vector<std::string> Keys_;
+  std::vector<std::string> Recorded;
 };
 
 TEST_F(HeadlessTest, ScreenSizeIsWhatTheBackEndSays) {
@@ -157,8 +157,8 @@ TEST_F(HeadlessTest, InputGoesThroughTheWindowSystem) {
   Backend.Click(VK_LBUTTON, 30, 15);
   Backend.Wheel(-WHEEL_DELTA, 30, 15);
   Drain();
-  EXPECT_EQ(Keys_, (std::vector<std::string>{"char 97", "char 1078", "char 128512", "char 252", "char 3",
-                                             "down 10,5", "wheel -120"}));
+  EXPECT_EQ(Recorded, (std::vector<std::string>{"char 97", "char 1078", "char 128512", "char 252", "char 3",
+                                                "down 10,5", "wheel -120"}));
   EXPECT_GE(GetKeyState(VK_CONTROL), 0);  // released again
   POINT Cursor{};
   GetCursorPos(&Cursor);

@@ -32,7 +32,11 @@ struct TDemoKey {
   bool Shift;
 };
 constexpr TDemoKey DemoKeys[] = {
-    {"4", '4', false}, {"2", '2', false}, {"7", '7', false}, {"BackSpace", VK_BACK, false}, {"Shift+Home", VK_HOME, true},
+    {"4", '4', false},
+    {"2", '2', false},
+    {"7", '7', false},
+    {"BackSpace", VK_BACK, false},
+    {"Shift+Home", VK_HOME, true},
 };
 
 // The headless back end's picture of the form's client area after the click and keys, and the

@@ -1,15 +1,19 @@
 // The X11 back end under Xvfb: windows, presents, input, window-manager actions, properties and
 // the lost display.
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <optional>
 #include <string>
 
 #include "platform/user/desktopservices.h"
-#include "tests/platform/backends/x11/x11fixture.h"
 
+// Xlib last: its macros (None, Status, KeyPress...) would rename the class library's names.
 #include <X11/extensions/shape.h>
 #include <X11/keysym.h>
+
+#include "tests/platform/backends/x11/x11fixture.h"
 
 using namespace X11Test;
 
@@ -86,7 +90,8 @@ class X11Windows : public TX11BackendTest {
     bool Same = PumpUntil([&] {
       Expected = ExpectedPixels(Window, Width, Height);
       // Not a blank store compared with a blank window: the picture must be there.
-      if (Expected.empty() || std::count(Expected.begin(), Expected.end(), Expected[0]) == long(Expected.size()))
+      if (Expected.empty() ||
+          std::count(Expected.begin(), Expected.end(), Expected[0]) == long(Expected.size()))
         return false;
       Shown = Other->Pixels(Id, Width, Height);
       return Shown == Expected;
@@ -160,7 +165,8 @@ TEST_F(X11Windows, PopUpsAreOverrideRedirect) {
   EXPECT_FALSE(Other->OverrideRedirect(MainId));
 
   // A drop-down: owned, caption-less, a tool window, shown without activation.
-  HWND DropDown = CreateTestWindow(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, WS_POPUP | WS_BORDER, 120, 180, 100, 80, Main);
+  HWND DropDown =
+      CreateTestWindow(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, WS_POPUP | WS_BORDER, 120, 180, 100, 80, Main);
   ShowWindow(DropDown, SW_SHOWNOACTIVATE);
   ::Window DropId = WaitForXWindow(DropDown);
   ASSERT_NE(DropId, 0u);
@@ -237,8 +243,8 @@ TEST_F(X11Windows, APopUpHoldingTheCaptureGrabsThePointer) {
   ASSERT_NE(WaitForXWindow(DropDown), 0u);
   Display* Server = Other->Get();
   auto OthersCanGrab = [&] {
-    int Result = XGrabPointer(Server, Other->Root(), False, ButtonPressMask, GrabModeAsync, GrabModeAsync, 0, 0,
-                              CurrentTime);
+    int Result = XGrabPointer(Server, Other->Root(), False, ButtonPressMask, GrabModeAsync, GrabModeAsync, 0,
+                              0, CurrentTime);
     if (Result == GrabSuccess) XUngrabPointer(Server, CurrentTime);
     XSync(Server, False);
     return Result == GrabSuccess;
@@ -404,13 +410,15 @@ TEST_F(X11Windows, ManagerMinimiseAndRestoreReachTheModel) {
   Atom WmState = Other->Intern("WM_STATE");
   // What a manager does to minimise: the state iconic, then the window unmapped.
   long State[2] = {IconicState, 0};
-  XChangeProperty(Server, Id, WmState, WmState, 32, PropModeReplace, reinterpret_cast<unsigned char*>(State), 2);
+  XChangeProperty(Server, Id, WmState, WmState, 32, PropModeReplace, reinterpret_cast<unsigned char*>(State),
+                  2);
   XUnmapWindow(Server, Id);
   XSync(Server, False);
   EXPECT_TRUE(PumpUntil([&] { return IsIconic(Window) != FALSE; }));
   // ... and to restore: the state normal, the window mapped.
   State[0] = NormalState;
-  XChangeProperty(Server, Id, WmState, WmState, 32, PropModeReplace, reinterpret_cast<unsigned char*>(State), 2);
+  XChangeProperty(Server, Id, WmState, WmState, 32, PropModeReplace, reinterpret_cast<unsigned char*>(State),
+                  2);
   XMapWindow(Server, Id);
   XSync(Server, False);
   EXPECT_TRUE(PumpUntil([&] { return !IsIconic(Window) && IsWindowVisible(Window); }));
@@ -434,7 +442,8 @@ TEST_F(X11Windows, CloseButtonOfTheManagerClosesAsTheCaptionWould) {
   ::Window Id = WaitForXWindow(Window);
   ASSERT_NE(Id, 0u);
   Log().clear();
-  Other->SendClientMessage(Id, Other->Intern("WM_PROTOCOLS"), long(Other->Intern("WM_DELETE_WINDOW")), CurrentTime);
+  Other->SendClientMessage(Id, Other->Intern("WM_PROTOCOLS"), long(Other->Intern("WM_DELETE_WINDOW")),
+                           CurrentTime);
   ASSERT_TRUE(PumpUntil([&] { return Logged(WM_CLOSE, Window); }));
   const TLogged* Command = FindLogged(WM_SYSCOMMAND, Window);
   ASSERT_NE(Command, nullptr);
@@ -512,9 +521,8 @@ TEST_F(X11Windows, TitleOpacityAndTopmostAreProperties) {
   for (const TOpacityCase& Case : Opacities) {
     SCOPED_TRACE(Case.Name);
     SetLayeredWindowAttributes(Window, RGB(1, 2, 3), Case.Alpha, Case.Flags);
-    EXPECT_TRUE(PumpUntil([&] {
-      return Other->LongProperty(Id, "_NET_WM_WINDOW_OPACITY", XA_CARDINAL) == Case.Expected;
-    }));
+    EXPECT_TRUE(PumpUntil(
+        [&] { return Other->LongProperty(Id, "_NET_WM_WINDOW_OPACITY", XA_CARDINAL) == Case.Expected; }));
   }
 
   Atom AboveState = Other->Intern("_NET_WM_STATE_ABOVE");
@@ -558,7 +566,8 @@ bool ShapeContains(Display* Server, ::Window Id, int X, int Y) {
   XRectangle* Boxes = XShapeGetRectangles(Server, Id, ShapeBounding, &Count, &Ordering);
   bool Inside = false;
   for (int I = 0; I < Count; ++I)
-    if (X >= Boxes[I].x && X < Boxes[I].x + Boxes[I].width && Y >= Boxes[I].y && Y < Boxes[I].y + Boxes[I].height)
+    if (X >= Boxes[I].x && X < Boxes[I].x + Boxes[I].width && Y >= Boxes[I].y &&
+        Y < Boxes[I].y + Boxes[I].height)
       Inside = true;
   if (Boxes) XFree(Boxes);
   return Inside;

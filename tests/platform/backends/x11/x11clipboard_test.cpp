@@ -1,5 +1,9 @@
 // Copy and paste with other programs through the X selections.
 
+#include "platform/backends/x11/x11clipboard.h"
+
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -8,24 +12,23 @@
 #include <map>
 #include <thread>
 
-#include "platform/rtl/clock.h"
-#include "platform/rtl/unicode.h"
-
-#include "platform/backends/x11/x11clipboard.h"
 #include "platform/forms/bitmap.h"
 #include "platform/forms/canvas.h"
 #include "platform/forms/clipboard.h"
 #include "platform/gdi/imagefile/imagefile.h"
 #include "platform/gdi/imagefile/pngfile.h"
+#include "platform/rtl/clock.h"
+#include "platform/rtl/unicode.h"
 #include "platform/user/desktopservices.h"
-#include "tests/platform/backends/x11/x11fixture.h"
-#include "tests/sourcepath.h"
-#include "tests/platform/backends/x11/x11selectionpeers.h"
+
+// Xlib last: its macros (None, Status, KeyPress...) would rename the class library's names.
+#include <X11/keysym.h>
 
 #include "platform/backends/x11/x11parts.h"
 #include "platform/backends/x11/x11selections.h"
-
-#include <X11/keysym.h>
+#include "tests/platform/backends/x11/x11fixture.h"
+#include "tests/platform/backends/x11/x11selectionpeers.h"
+#include "tests/sourcepath.h"
 
 using namespace X11Test;
 
@@ -47,22 +50,25 @@ std::string ReadFixture(const std::string& Relative) {
 class X11Clipboard : public TX11BackendTest {
  protected:
   // What the other program gets when it asks for Target of Selection (our loop runs meanwhile).
-  std::optional<std::string> OtherReads(const char* Selection, const char* Target, std::string* TypeName = nullptr) {
+  std::optional<std::string> OtherReads(const char* Selection, const char* Target,
+                                        std::string* TypeName = nullptr) {
     Display* Server = Other->Get();
     ::Window Requestor = XCreateSimpleWindow(Server, Other->Root(), 0, 0, 1, 1, 0, 0, 0);
     Atom Property = Other->Intern("TEST_TRANSFER");
-    XConvertSelection(Server, Other->Intern(Selection), Other->Intern(Target), Property, Requestor, CurrentTime);
+    XConvertSelection(Server, Other->Intern(Selection), Other->Intern(Target), Property, Requestor,
+                      CurrentTime);
     XFlush(Server);
     XEvent Event{};
-    bool Answered = PumpUntil([&] { return XCheckTypedWindowEvent(Server, Requestor, SelectionNotify, &Event); });
+    bool Answered =
+        PumpUntil([&] { return XCheckTypedWindowEvent(Server, Requestor, SelectionNotify, &Event); });
     std::optional<std::string> Result;
     if (Answered && Event.xselection.property) {
       Atom Type = 0;
       int Format = 0;
       unsigned long Count = 0, After = 0;
       unsigned char* Data = nullptr;
-      XGetWindowProperty(Server, Requestor, Property, 0, 1 << 24, True, AnyPropertyType, &Type, &Format, &Count,
-                         &After, &Data);
+      XGetWindowProperty(Server, Requestor, Property, 0, 1 << 24, True, AnyPropertyType, &Type, &Format,
+                         &Count, &After, &Data);
       if (Data) {
         if (Format == 8) {
           Result = std::string(reinterpret_cast<char*>(Data), Count);
@@ -109,7 +115,8 @@ TEST_F(X11Clipboard, TextCopiedInOurWindowIsReadByAnotherProgram) {
   const TCase Cases[] = {
       {"ASCII as UTF8_STRING", "Hello, world", "UTF8_STRING", "Hello, world", "UTF8_STRING"},
       {"Cyrillic as UTF8_STRING", "Привет", "UTF8_STRING", "Привет", "UTF8_STRING"},
-      {"text/plain;charset=utf-8", "Привет", "text/plain;charset=utf-8", "Привет", "text/plain;charset=utf-8"},
+      {"text/plain;charset=utf-8", "Привет", "text/plain;charset=utf-8", "Привет",
+       "text/plain;charset=utf-8"},
       {"STRING is Latin-1; what it lacks becomes ?", "café Ж", "STRING", "caf\xE9 ?", "STRING"},
   };
   for (const TCase& Case : Cases) {
@@ -251,8 +258,8 @@ TEST_F(X11Clipboard, AContentOfSeveralFormatsIsOfferedWhole) {
 
   const std::optional<std::string> Offered = OtherReads("CLIPBOARD", "TARGETS");
   ASSERT_TRUE(Offered);
-  for (const char* Target : {"UTF8_STRING", "text/plain;charset=utf-8", "text/html", "HTML Format", "image/png",
-                             "application/x-sylk", "text/tab-separated-values"})
+  for (const char* Target : {"UTF8_STRING", "text/plain;charset=utf-8", "text/html", "HTML Format",
+                             "image/png", "application/x-sylk", "text/tab-separated-values"})
     EXPECT_NE(Offered->find(std::string(Target) + " "), std::string::npos) << Target << " in " << *Offered;
   std::string Type;
   const std::optional<std::string> Page = OtherReads("CLIPBOARD", "text/html", &Type);
@@ -267,7 +274,8 @@ TEST_F(X11Clipboard, AContentOfSeveralFormatsIsOfferedWhole) {
   EXPECT_EQ(OtherReads("CLIPBOARD", "text/tab-separated-values"), "Кадр\t1\n");
   const std::optional<std::string> Png = OtherReads("CLIPBOARD", "image/png");
   ASSERT_TRUE(Png);
-  const TBgraImage Decoded = DecodeImage(std::vector<uint8_t>(Png->begin(), Png->end()), TImageFileFormat::Unknown);
+  const TBgraImage Decoded =
+      DecodeImage(std::vector<uint8_t>(Png->begin(), Png->end()), TImageFileFormat::Unknown);
   EXPECT_EQ(Decoded.Width, 3);
   EXPECT_EQ(Decoded.Height, 2);
 
@@ -282,7 +290,9 @@ TEST_F(X11Clipboard, AContentOfSeveralFormatsIsOfferedWhole) {
   EXPECT_EQ(OtherReads("CLIPBOARD", "UTF8_STRING"), "plain");
 }
 
-X11Impl::TX11Selections& Selections() { return *X11Impl::RunningParts()->Selections; }
+X11Impl::TX11Selections& Selections() {
+  return *X11Impl::RunningParts()->Selections;
+}
 
 TEST_F(X11Clipboard, TextAboveTheLargestRequestGoesInPieces) {
   // Over the server's largest request (16 MiB with big requests): the real threshold.
@@ -389,7 +399,8 @@ TEST_F(X11Clipboard, TransfersInPiecesRunSideBySideAndEndWithTheirRequestor) {
   TPieceReader Png(*Other, "CLIPBOARD", "image/png");
   ASSERT_TRUE(PumpUntil([&] { return Png.Poll(); }));
   EXPECT_TRUE(Png.Incremental);
-  TBgraImage Read = DecodePng(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(Png.Data.data()), Png.Data.size()));
+  TBgraImage Read =
+      DecodePng(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(Png.Data.data()), Png.Data.size()));
   EXPECT_EQ(Read.Width, 300);
   ASSERT_TRUE(X11SetSelectionText(TX11Selection::Clipboard, "small"));
   EXPECT_EQ(OtherReads("CLIPBOARD", "UTF8_STRING"), "small");
@@ -419,7 +430,8 @@ TEST_F(X11Clipboard, PicturesTravelAsPng) {
   EXPECT_EQ(Targets->find("UTF8_STRING"), std::string::npos);
   std::optional<std::string> Png = OtherReads("CLIPBOARD", "image/png");
   ASSERT_TRUE(Png.has_value());
-  TBgraImage Read = DecodePng(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(Png->data()), Png->size()));
+  TBgraImage Read =
+      DecodePng(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(Png->data()), Png->size()));
   EXPECT_EQ(Read.Width, 7);
   EXPECT_EQ(Read.Height, 5);
   EXPECT_EQ(Read.Pixels, Image.Pixels);
@@ -427,8 +439,9 @@ TEST_F(X11Clipboard, PicturesTravelAsPng) {
   // And from another program.
   std::vector<uint8_t> Encoded = EncodePng(Image.View());
   {
-    TOtherOwner Owner(Server->Name(), "CLIPBOARD",
-                      {{"image/png", std::string(Encoded.begin(), Encoded.end())}, {"UTF8_STRING", "a picture"}});
+    TOtherOwner Owner(
+        Server->Name(), "CLIPBOARD",
+        {{"image/png", std::string(Encoded.begin(), Encoded.end())}, {"UTF8_STRING", "a picture"}});
     PumpFor(20);
     EXPECT_TRUE(X11SelectionHasImage(TX11Selection::Clipboard));
     EXPECT_TRUE(X11SelectionHasText(TX11Selection::Clipboard));
@@ -494,7 +507,9 @@ TEST_F(X11Clipboard, WhatOtherProgramsHandUsIsRefusedWhenTooLarge) {
 // (it used to be one for every transfer, and a text paste tries three targets), and the program
 // goes on meanwhile: its timers tick, as its windows repaint and its input is handled.
 int PasteTicks = 0;
-void CountTick(HWND, UINT, UINT_PTR, DWORD) { ++PasteTicks; }
+void CountTick(HWND, UINT, UINT_PTR, DWORD) {
+  ++PasteTicks;
+}
 
 TEST_F(X11Clipboard, APasteEndsByOneDeadlineAndTheProgramGoesOnMeanwhile) {
   const std::string Text = LargeText(600000);

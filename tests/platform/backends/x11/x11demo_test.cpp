@@ -6,6 +6,8 @@
 // The X events are sent with XSendEvent (the test-input extension's client library is not part
 // of the build's dependencies); the back end takes synthetic events as it takes the server's own.
 
+#include <gtest/gtest.h>
+
 #include <iterator>
 #include <memory>
 
@@ -15,10 +17,12 @@
 #include "platform/gdi/imagefile/pngfile.h"
 #include "platform/user/desktopservices.h"
 #include "tests/platform/backends/x11/demorender.h"
+
+// Xlib last: its macros (None, Status, KeyPress...) would rename the class library's names.
+#include <X11/keysym.h>
+
 #include "tests/platform/backends/x11/x11fixture.h"
 #include "tests/platform/backends/x11/x11selectionpeers.h"
-
-#include <X11/keysym.h>
 
 using namespace X11Test;
 
@@ -113,7 +117,8 @@ TEST_F(X11Demo, TheTranslucentTopmostViewSurvivesTheHiddenSwitch) {
       unsigned Width = 0, Height = 0;
     } Result;
     Result.Opacity = Other->LongProperty(Id, "_NET_WM_WINDOW_OPACITY", XA_CARDINAL);
-    for (unsigned long Item : Other->LongProperty(Id, "_NET_WM_STATE", XA_ATOM)) Result.OnTop |= Item == AboveState;
+    for (unsigned long Item : Other->LongProperty(Id, "_NET_WM_STATE", XA_ATOM))
+      Result.OnTop |= Item == AboveState;
     ::Window Root = 0;
     int X = 0, Y = 0;
     unsigned Border = 0, Depth = 0;
@@ -203,7 +208,8 @@ TEST_F(X11Demo, TheClipboardOfTheClassLibraryIsTheDesktopClipboard) {
   EXPECT_FALSE(Clipboard()->HasFormat(CF_TEXT));
   TRead Png = OtherReads("image/png");
   ASSERT_EQ(Png.TypeName, "image/png");
-  TBgraImage Read = DecodePng(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(Png.Data.data()), Png.Data.size()));
+  TBgraImage Read =
+      DecodePng(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(Png.Data.data()), Png.Data.size()));
   ASSERT_EQ(Read.Width, 5);
   ASSERT_EQ(Read.Height, 3);
   for (int Y = 0; Y < 3; ++Y)
@@ -224,7 +230,8 @@ TEST_F(X11Demo, TheClipboardOfTheClassLibraryIsTheDesktopClipboard) {
       Image.Pixels[Index + 3] = 255;
     }
     std::vector<uint8_t> Encoded = EncodePng(Image.View());
-    TOtherOwner Owner(Server->Name(), "CLIPBOARD", {{"image/png", std::string(Encoded.begin(), Encoded.end())}});
+    TOtherOwner Owner(Server->Name(), "CLIPBOARD",
+                      {{"image/png", std::string(Encoded.begin(), Encoded.end())}});
     PumpFor(20);
     EXPECT_TRUE(Clipboard()->HasFormat(CF_BITMAP));
     EXPECT_FALSE(Clipboard()->HasFormat(CF_TEXT));

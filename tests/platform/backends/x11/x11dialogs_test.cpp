@@ -3,6 +3,8 @@
 // drew, and is answered by keys and a click sent from another X connection. Pictures of both are
 // written for looking at.
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -16,10 +18,12 @@
 #include "platform/forms/picture.h"
 #include "platform/rtl/fileutils.h"
 #include "tests/platform/backends/x11/demorender.h"
+
+// Xlib last: its macros (None, Status, KeyPress...) would rename the class library's names.
+#include <X11/keysym.h>
+
 #include "tests/platform/backends/x11/x11fixture.h"
 #include "tests/platform/rtl/temp_folder.h"
-
-#include <X11/keysym.h>
 
 using namespace X11Test;
 
@@ -111,17 +115,20 @@ TEST_F(X11Dialogs, AMessageBoxIsAnsweredWithAKey) {
   ::Window Id = 0;
   std::string Title;
   int Answer = 0;
-  RunWith([&] { Answer = MessageBoxA(Main->Handle(), "This action will delete the current file. Are you sure?",
-                                     "Korvane WebCam", MB_OKCANCEL | MB_ICONQUESTION); },
-          {[&](TCustomForm* Box) { return Shown(Box, "x11-messagebox", Id); },
-           [&](TCustomForm*) {
-             ExpectDialogOfMain(Id);
-             Title = Other->StringProperty(Id, "_NET_WM_NAME");
-             // Tab to Cancel, then Space presses it.
-             Press(Id, XK_Tab);
-             Press(Id, XK_space);
-             return true;
-           }});
+  RunWith(
+      [&] {
+        Answer = MessageBoxA(Main->Handle(), "This action will delete the current file. Are you sure?",
+                             "Korvane WebCam", MB_OKCANCEL | MB_ICONQUESTION);
+      },
+      {[&](TCustomForm* Box) { return Shown(Box, "x11-messagebox", Id); },
+       [&](TCustomForm*) {
+         ExpectDialogOfMain(Id);
+         Title = Other->StringProperty(Id, "_NET_WM_NAME");
+         // Tab to Cancel, then Space presses it.
+         Press(Id, XK_Tab);
+         Press(Id, XK_space);
+         return true;
+       }});
   EXPECT_EQ(Title, "Korvane WebCam");
   EXPECT_EQ(Answer, IDCANCEL);
   EXPECT_TRUE(IsWindowEnabled(Main->Handle()));
@@ -148,7 +155,8 @@ TEST_F(X11Dialogs, AnOpenPictureDialogIsAnsweredWithAClickAndEnter) {
   Ramp.SaveToFile(Folder.File("Снимки/logo.bmp"));
 
   TOpenPictureDialog Dialog(nullptr);
-  Dialog.SetFilter("All supported files|*.bmp;*.jpg;*.ico;|Bitmaps (*.bmp)|*.bmp|Jpeg(*.jpg)|*.jpg|Icon(*.ico)|*.ico");
+  Dialog.SetFilter(
+      "All supported files|*.bmp;*.jpg;*.ico;|Bitmaps (*.bmp)|*.bmp|Jpeg(*.jpg)|*.jpg|Icon(*.ico)|*.ico");
   Dialog.SetTitle("Select picture");
   Dialog.SetInitialDir(Folder.File("Снимки"));
   Dialog.SetOptions({ofHideReadOnly, ofNoChangeDir, ofEnableSizing});
@@ -161,8 +169,8 @@ TEST_F(X11Dialogs, AnOpenPictureDialogIsAnsweredWithAClickAndEnter) {
              // A click on the second entry (watermark.jpg) of the list, in the dialog's client area.
              auto* List = dynamic_cast<TCustomListBox*>(Form->FindComponent("FileList"));
              const RECT Item = List->ItemRect(1);
-             const POINT At = Form->ScreenToClient(List->ClientToScreen(POINT{(Item.left + Item.right) / 2,
-                                                                              (Item.top + Item.bottom) / 2}));
+             const POINT At = Form->ScreenToClient(
+                 List->ClientToScreen(POINT{(Item.left + Item.right) / 2, (Item.top + Item.bottom) / 2}));
              Other->SendButton(Id, Button1, true, At.x, At.y);
              Other->SendButton(Id, Button1, false, At.x, At.y, Button1Mask);
              return true;

@@ -15,6 +15,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/user/user.h"
 
+// Xlib last: its macros (None, Status, KeyPress...) would rename the class library's names.
 #include "platform/backends/x11/x11connection.h"
 
 namespace X11Test {

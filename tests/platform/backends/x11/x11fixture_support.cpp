@@ -1,5 +1,3 @@
-#include "tests/platform/backends/x11/x11fixture.h"
-
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -9,9 +7,11 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <thread>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
+
+#include "tests/platform/backends/x11/x11fixture.h"
 
 extern char** environ;
 
@@ -37,9 +37,12 @@ std::string FindXvfb() {
 
 }  // namespace
 
-bool XvfbInstalled() { return !FindXvfb().empty(); }
+bool XvfbInstalled() {
+  return !FindXvfb().empty();
+}
 
-std::unique_ptr<TDesktopProgram> TDesktopProgram::Start(const std::string& DisplayName, const std::string& Program,
+std::unique_ptr<TDesktopProgram> TDesktopProgram::Start(const std::string& DisplayName,
+                                                        const std::string& Program,
                                                         const std::vector<std::string>& Arguments) {
   std::string Found;
   const std::string Folders = getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin";
@@ -67,7 +70,8 @@ std::unique_ptr<TDesktopProgram> TDesktopProgram::Start(const std::string& Displ
   posix_spawn_file_actions_addopen(&Actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&Actions, 2, "/dev/null", O_WRONLY, 0);
   pid_t Pid = -1;
-  const int Error = posix_spawn(&Pid, Found.c_str(), &Actions, nullptr, Pointers.data(), EnvironmentPointers.data());
+  const int Error =
+      posix_spawn(&Pid, Found.c_str(), &Actions, nullptr, Pointers.data(), EnvironmentPointers.data());
   posix_spawn_file_actions_destroy(&Actions);
   if (Error != 0) return nullptr;
   std::unique_ptr<TDesktopProgram> Started(new TDesktopProgram());
@@ -95,8 +99,9 @@ std::unique_ptr<TXvfb> TXvfb::Start(int Depth) {
   posix_spawn_file_actions_addopen(&Actions, 2, "/dev/null", O_WRONLY, 0);
   // -noreset: the server would otherwise start over whenever its last client leaves (between
   // two tests), refusing the next test's connections meanwhile.
-  std::vector<std::string> Arguments{Program,   "-displayfd", "3",   "-screen", "0",
-                                     "1024x768x" + std::to_string(Depth), "-nolisten", "tcp", "-noreset"};
+  std::vector<std::string> Arguments{Program,     "-displayfd", "3",
+                                     "-screen",   "0",          "1024x768x" + std::to_string(Depth),
+                                     "-nolisten", "tcp",        "-noreset"};
   std::vector<char*> Pointers;
   for (std::string& Argument : Arguments) Pointers.push_back(Argument.data());
   Pointers.push_back(nullptr);
@@ -124,7 +129,9 @@ std::unique_ptr<TXvfb> TXvfb::Start(int Depth) {
   return Server;
 }
 
-TXvfb::~TXvfb() { Kill(); }
+TXvfb::~TXvfb() {
+  Kill();
+}
 
 void TXvfb::Kill() {
   if (FPid <= 0) return;
@@ -161,8 +168,9 @@ bool PumpUntil(const std::function<bool()>& Done, unsigned Milliseconds) {
 
 void PumpFor(unsigned Milliseconds) {
   auto Start = std::chrono::steady_clock::now();
-  PumpUntil([&] { return std::chrono::steady_clock::now() - Start > std::chrono::milliseconds(Milliseconds); },
-            Milliseconds + 1000);
+  PumpUntil(
+      [&] { return std::chrono::steady_clock::now() - Start > std::chrono::milliseconds(Milliseconds); },
+      Milliseconds + 1000);
 }
 
 // ---- test windows ----------------------------------------------------------------------------
@@ -199,8 +207,10 @@ bool Interesting(UINT Message) {
     case WM_SYSCOMMAND:
     case WM_ENDSESSION:
     case WM_MOVE:
-    case WM_SIZE: return true;
-    default: return Message >= WM_APP;
+    case WM_SIZE:
+      return true;
+    default:
+      return Message >= WM_APP;
   }
 }
 
@@ -217,7 +227,9 @@ LRESULT TestProc(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam) {
       } else {
         int MidX = Client.right / 2, MidY = Client.bottom / 2;
         const COLORREF Colors[4] = {RGB(200, 30, 30), RGB(30, 160, 40), RGB(20, 40, 190), RGB(220, 200, 20)};
-        const RECT Parts[4] = {{0, 0, MidX, MidY}, {MidX, 0, Client.right, MidY}, {0, MidY, MidX, Client.bottom},
+        const RECT Parts[4] = {{0, 0, MidX, MidY},
+                               {MidX, 0, Client.right, MidY},
+                               {0, MidY, MidX, Client.bottom},
                                {MidX, MidY, Client.right, Client.bottom}};
         for (int I = 0; I < 4; ++I) {
           HBRUSH Brush = CreateSolidBrush(Colors[I]);
@@ -237,8 +249,10 @@ LRESULT TestProc(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam) {
     case WM_CHAR:
       if (WParam == 3 && CopyAction()) CopyAction()(Window);
       return 0;
-    case WM_ERASEBKGND: return 1;
-    default: return DefWindowProc(Window, Message, WParam, LParam);
+    case WM_ERASEBKGND:
+      return 1;
+    default:
+      return DefWindowProc(Window, Message, WParam, LParam);
   }
 }
 
@@ -268,15 +282,22 @@ const TLogged* FindLogged(UINT Message, HWND Window) {
   return nullptr;
 }
 
-bool Logged(UINT Message, HWND Window) { return FindLogged(Message, Window) != nullptr; }
+bool Logged(UINT Message, HWND Window) {
+  return FindLogged(Message, Window) != nullptr;
+}
 
 HWND CreateTestWindow(DWORD ExStyle, DWORD Style, int X, int Y, int Width, int Height, HWND Owner,
                       const char* Title) {
-  return CreateWindowExA(ExStyle, TestClass(), Title, Style, X, Y, Width, Height, Owner, nullptr, nullptr, nullptr);
+  return CreateWindowExA(ExStyle, TestClass(), Title, Style, X, Y, Width, Height, Owner, nullptr, nullptr,
+                         nullptr);
 }
 
-void SetPainter(TPainter Value) { Painter() = std::move(Value); }
-void SetCopyAction(std::function<void(HWND)> Action) { CopyAction() = std::move(Action); }
+void SetPainter(TPainter Value) {
+  Painter() = std::move(Value);
+}
+void SetCopyAction(std::function<void(HWND)> Action) {
+  CopyAction() = std::move(Action);
+}
 
 // ---- the other client ------------------------------------------------------------------------
 
@@ -305,7 +326,8 @@ TFakeTray::~TFakeTray() {
 ::Window TFakeTray::Docked() {
   XEvent Event;
   while (XCheckTypedWindowEvent(FOther.Get(), FWindow, ClientMessage, &Event)) {
-    if (Event.xclient.message_type == FOther.Intern("_NET_SYSTEM_TRAY_OPCODE") && Event.xclient.data.l[1] == 0)
+    if (Event.xclient.message_type == FOther.Intern("_NET_SYSTEM_TRAY_OPCODE") &&
+        Event.xclient.data.l[1] == 0)
       FDocked = ::Window(Event.xclient.data.l[2]);
   }
   return FDocked;
@@ -363,8 +385,8 @@ std::string TOtherClient::StringProperty(::Window Target, const char* Name) {
   unsigned long Count = 0, After = 0;
   unsigned char* Data = nullptr;
   std::string Result;
-  if (XGetWindowProperty(FDisplay, Target, Intern(Name), 0, 65536, False, AnyPropertyType, &Type, &Format, &Count,
-                         &After, &Data) == Success &&
+  if (XGetWindowProperty(FDisplay, Target, Intern(Name), 0, 65536, False, AnyPropertyType, &Type, &Format,
+                         &Count, &After, &Data) == Success &&
       Data) {
     if (Format == 8) Result.assign(reinterpret_cast<char*>(Data), Count);
     XFree(Data);

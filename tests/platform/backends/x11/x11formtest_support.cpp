@@ -2,6 +2,8 @@
 
 #include "platform/forms/application.h"
 #include "tests/platform/backends/x11/demorender.h"
+
+// Xlib last: its macros (None, Status, KeyPress...) would rename the class library's names.
 #include "tests/platform/backends/x11/x11formtest.h"
 
 namespace X11Test {

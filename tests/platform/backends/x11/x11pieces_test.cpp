@@ -2,13 +2,14 @@
 // tool-bar buttons answer clicks from the server, and its tray icon docks with a tray manager and
 // answers a double-click and the right button with the tray menu, whose entry a click picks.
 
-// The class library first: Xlib's macros (KeyPress, None, Status ...) come after it.
 #include "platform/backends/headless/headless.h"
 #include "platform/forms/application.h"
 #include "platform/rtl/clock.h"
 #include "tests/platform/backends/headless/headlessrun.h"
 #include "tests/platform/backends/x11/demorender.h"
 #include "tests/platform/forms/window/piecesform.h"
+
+// Xlib last: its macros (None, Status, KeyPress...) would rename the class library's names.
 #include "tests/platform/backends/x11/x11fixture.h"
 
 using namespace X11Test;
@@ -94,7 +95,8 @@ TEST_F(X11Pieces, TheFormWorksOnScreen) {
     int Width = 0, Height = 0;
     std::vector<uint32_t> Pixels = ExpectedPixels(Menu->Handle(), Width, Height);
     PumpUntil([&] { return Other->Pixels(MenuId, Width, Height) == Pixels; }, 2000);
-    SaveScreenImagePng(TScreenImage{Width, Height, Other->Pixels(MenuId, Width, Height)}, Folder + "/pieces-tray-menu.png");
+    SaveScreenImagePng(TScreenImage{Width, Height, Other->Pixels(MenuId, Width, Height)},
+                       Folder + "/pieces-tray-menu.png");
     Click(MenuId, Button1, (Entry.left + Entry.right) / 2 + 1, (Entry.top + Entry.bottom) / 2 + 1);
     Clicked = true;
   });

@@ -29,8 +29,9 @@ struct TOwnerHabits {
 // an owner that Understates announces them as a single byte, whatever follows.
 class TOtherOwner {
  public:
-  TOtherOwner(const std::string& DisplayName, const char* Selection, std::map<std::string, std::string> Content,
-              size_t PieceSize = 65536, bool Understates = false, TOwnerHabits Habits = {})
+  TOtherOwner(const std::string& DisplayName, const char* Selection,
+              std::map<std::string, std::string> Content, size_t PieceSize = 65536, bool Understates = false,
+              TOwnerHabits Habits = {})
       : FContent(std::move(Content)), FPieceSize(PieceSize), FUnderstates(Understates), FHabits(Habits) {
     FDisplay = XOpenDisplay(DisplayName.c_str());
     FSelection = XInternAtom(FDisplay, Selection, False);
@@ -92,7 +93,8 @@ class TOtherOwner {
     XFree(Name);
     if (Target == "TARGETS") {
       std::vector<long> Atoms;
-      for (const auto& Entry : FContent) Atoms.push_back(long(XInternAtom(FDisplay, Entry.first.c_str(), False)));
+      for (const auto& Entry : FContent)
+        Atoms.push_back(long(XInternAtom(FDisplay, Entry.first.c_str(), False)));
       XChangeProperty(FDisplay, Request.requestor, Request.property, XA_ATOM, 32, PropModeReplace,
                       reinterpret_cast<unsigned char*>(Atoms.data()), int(Atoms.size()));
       Reply.xselection.property = Request.property;
@@ -104,8 +106,8 @@ class TOtherOwner {
       if (Data.size() > FPieceSize) {
         XSelectInput(FDisplay, Request.requestor, PropertyChangeMask);
         long Size = FUnderstates ? 1 : long(Data.size());
-        XChangeProperty(FDisplay, Request.requestor, Request.property, XInternAtom(FDisplay, "INCR", False), 32,
-                        PropModeReplace, reinterpret_cast<unsigned char*>(&Size), 1);
+        XChangeProperty(FDisplay, Request.requestor, Request.property, XInternAtom(FDisplay, "INCR", False),
+                        32, PropModeReplace, reinterpret_cast<unsigned char*>(&Size), 1);
         FTransfers.push_back(TTransfer{Request.requestor, Request.property, Request.target, Data});
       } else {
         XChangeProperty(FDisplay, Request.requestor, Request.property, Request.target, 8, PropModeReplace,
@@ -121,7 +123,8 @@ class TOtherOwner {
       if (Transfer.Done || Transfer.Requestor != Event.window || Transfer.Property != Event.atom) continue;
       size_t Count = std::min(FPieceSize, Transfer.Data.size() - Transfer.Sent);
       XChangeProperty(FDisplay, Transfer.Requestor, Transfer.Property, Transfer.Type, 8, PropModeReplace,
-                      reinterpret_cast<const unsigned char*>(Transfer.Data.data() + Transfer.Sent), int(Count));
+                      reinterpret_cast<const unsigned char*>(Transfer.Data.data() + Transfer.Sent),
+                      int(Count));
       Transfer.Sent += Count;
       // The empty piece after the last one ends the transfer.
       if (Count == 0) Transfer.Done = true;
@@ -155,7 +158,8 @@ class TPieceReader {
     // Listening before asking: the pieces are announced as property changes.
     XSelectInput(Server, FWindow, PropertyChangeMask);
     FProperty = FOther.Intern("TEST_PIECES");
-    XConvertSelection(Server, FOther.Intern(Selection), FOther.Intern(Target), FProperty, FWindow, CurrentTime);
+    XConvertSelection(Server, FOther.Intern(Selection), FOther.Intern(Target), FProperty, FWindow,
+                      CurrentTime);
     XFlush(Server);
   }
   ~TPieceReader() { GoAway(); }

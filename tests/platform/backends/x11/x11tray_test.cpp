@@ -1,10 +1,13 @@
 // Tray icons: no tray, a small fake tray manager, and a tray that starts later.
 
+#include "platform/backends/x11/x11tray.h"
+
 #include <functional>
 #include <string>
 
-#include "platform/backends/x11/x11tray.h"
 #include "platform/user/desktopservices.h"
+
+// Xlib last: its macros (None, Status, KeyPress...) would rename the class library's names.
 #include "tests/platform/backends/x11/x11fixture.h"
 
 using namespace X11Test;
@@ -174,9 +177,10 @@ TEST_F(X11Tray, ATrayThatStartsLaterGetsTheIconsAndIsAnnounced) {
 // A tray panel of the desktop (trayer) embeds the icon at the size its hints ask for, and keeps it
 // when the program adds the icon again, as it does when it refreshes the icon.
 TEST_F(X11Tray, ARealTrayHoldsTheIconAtItsSize) {
-  std::unique_ptr<TDesktopProgram> Panel = TDesktopProgram::Start(
-      Server->Name(), "trayer", {"--edge", "bottom", "--align", "right", "--widthtype", "pixel", "--width", "120",
-                                 "--height", "32", "--SetDockType", "false"});
+  std::unique_ptr<TDesktopProgram> Panel =
+      TDesktopProgram::Start(Server->Name(), "trayer",
+                             {"--edge", "bottom", "--align", "right", "--widthtype", "pixel", "--width",
+                              "120", "--height", "32", "--SetDockType", "false"});
   if (!Panel) GTEST_SKIP() << "trayer is not installed";
   ASSERT_TRUE(PumpUntil([] { return X11TrayExists(); }, 15000)) << "the panel took the tray";
   HWND Window = CreateTestWindow(0, WS_POPUP, 0, 0, 10, 10);
