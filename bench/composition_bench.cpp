@@ -109,7 +109,8 @@ int main(int argc, char** argv) {
                  av_frame_get_buffer(Frame, 0);
                  for (int Row = 0; Row < Size.Height; ++Row)
                    for (int Byte = 0; Byte < Frame->linesize[0]; ++Byte)
-                     Frame->data[0][ptrdiff_t(Row) * Frame->linesize[0] + Byte] = uint8_t(Row * 7 + Byte * 13);
+                     Frame->data[0][ptrdiff_t(Row) * Frame->linesize[0] + Byte] =
+                         uint8_t(Row * 7 + Byte * 13);
                  std::vector<uint8_t> Bits(size_t(Size.Width) * 4 * size_t(Size.Height));
                  TFrameConverter Converter;
                  Converter.SetSliceCount(Sliced ? 0 : 1);
@@ -211,8 +212,9 @@ int main(int argc, char** argv) {
     const double Tick24 = Ms("tick, 24-bit camera"), TickYuy2 = Ms("tick, YUY2 camera");
     const double Ratio = Tick24 > 0 ? TickYuy2 / Tick24 : 0;
     // The YUY2 camera's tick within twice the 24-bit camera's, judged at 1280 x 720.
-    const std::string Verdict =
-        Size.Width == 1280 && Tick24 > 0 ? (Ratio <= 2 ? "met" : "MISSED") + std::string(" (YUY2 <= 2x 24)") : "";
+    const std::string Verdict = Size.Width == 1280 && Tick24 > 0
+                                    ? (Ratio <= 2 ? "met" : "MISSED") + std::string(" (YUY2 <= 2x 24)")
+                                    : "";
     std::printf("%-11s %10.3f %10.3f %7.2fx %10.3f %10.3f %10.3f %10.3f %10.3f %10.4f %10.3f %10.3f  %s\n",
                 Size.Name().c_str(), Tick24, TickYuy2, Ratio, CopyIn, DecompressIn, Ms("composition"), Stamps,
                 Ms("write-back of a streamed frame"), Reporter.Milliseconds("cross-thread hand-off"),

@@ -41,13 +41,13 @@ struct TFrame {
   TvcRaster Raster;
   TFrame(int32_t Width, int32_t Height, uint64_t Seed) : Bytes(size_t(vcRowSize(Width)) * size_t(Height)) {
     Raster = TvcRaster{Bytes.data(), Width, Height, vcRowSize(Width)};
-    TvcRandom random(Seed);
-    for (int32_t y = 0; y < Height; ++y)
-      for (int32_t x = 0; x < Width; ++x) {
-        uint8_t* p = Raster.At(x, y);
-        p[0] = uint8_t((x * 255) / Width + random.Below(16));
-        p[1] = uint8_t((y * 255) / Height + random.Below(16));
-        p[2] = uint8_t(((x + y) * 127) / (Width + Height) + random.Below(64));
+    TvcRandom Random(Seed);
+    for (int32_t Y = 0; Y < Height; ++Y)
+      for (int32_t X = 0; X < Width; ++X) {
+        uint8_t* P = Raster.At(X, Y);
+        P[0] = uint8_t((X * 255) / Width + Random.Below(16));
+        P[1] = uint8_t((Y * 255) / Height + Random.Below(16));
+        P[2] = uint8_t(((X + Y) * 127) / (Width + Height) + Random.Below(64));
       }
   }
 };
@@ -60,11 +60,11 @@ struct TReferenceTarget {
   void ApplyGrayScale() { vcreference::ApplyGrayScale(Image); }
   void ApplyLightness(int32_t A) { vcreference::ApplyLightness(Image, A); }
   void ApplyAlphaBlend(const TvcBlendSource* Blend, int32_t A, bool) {
-    std::vector<uint8_t> bytes(Image.ImageSize());
-    const TvcRaster stretched{bytes.data(), Image.Width, Image.Height, Image.RowSize};
-    vcreference::SmoothStretch(Blend->Bitmap, stretched);
-    const TvcPixel key = ReadPixel(stretched.Pixels);
-    vcreference::ApplyAlphaBlend(Image, stretched, A, Blend->Transparent ? &key : nullptr);
+    std::vector<uint8_t> Bytes(Image.ImageSize());
+    const TvcRaster Stretched{Bytes.data(), Image.Width, Image.Height, Image.RowSize};
+    vcreference::SmoothStretch(Blend->Bitmap, Stretched);
+    const TvcPixel Key = ReadPixel(Stretched.Pixels);
+    vcreference::ApplyAlphaBlend(Image, Stretched, A, Blend->Transparent ? &Key : nullptr);
   }
   void ApplyColor(int32_t R, int32_t G, int32_t B) { vcreference::ApplyColor(Image, R, G, B, nullptr); }
   void ApplyTint(int32_t R, int32_t G, int32_t B) { vcreference::ApplyTint(Image, R, G, B); }
@@ -98,9 +98,9 @@ struct TStepTimedTarget {
 
   template <class TStep>
   void Time(int Step, const TStep& Run) {
-    const auto start = std::chrono::steady_clock::now();
+    const auto Start = std::chrono::steady_clock::now();
     Run();
-    Seconds[Step] += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    Seconds[Step] += std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
   }
   void ApplyGrayScale() {
     Time(1, [&] { Inner.ApplyGrayScale(); });
@@ -171,139 +171,139 @@ struct TEffectCase {
 };
 
 std::vector<TEffectCase> EffectCases(const TFrame& SameSizeBlend, const TFrame& SmallBlend) {
-  std::vector<TEffectCase> cases;
-  auto add = [&](std::string Name, std::string Setting, TTarget Target, auto Fast, auto Reference) {
-    cases.push_back({std::move(Name), std::move(Setting), Target, Fast, Reference});
+  std::vector<TEffectCase> Cases;
+  auto Add = [&](std::string Name, std::string Setting, TTarget Target, auto Fast, auto Reference) {
+    Cases.push_back({std::move(Name), std::move(Setting), Target, Fast, Reference});
   };
   using W = TvcEffectWorkspace;
   using R = TvcRandom;
-  add(
+  Add(
       "grey scale", "on", tgNearCopy,
       [](auto& I, W& Workspace, R&) { vcfx::ApplyGrayScale(I, Workspace.Scratch); },
       [](auto& I, R&) { vcreference::ApplyGrayScale(I); });
-  add(
+  Add(
       "invert", "on", tgNearCopy, [](auto& I, W& Workspace, R&) { vcfx::ApplyInvert(I, Workspace.Scratch); },
       [](auto& I, R&) { vcreference::ApplyInvert(I); });
-  for (int32_t a : {60, 255, 500})
-    add(
-        "lightness", std::to_string(a), tgNearCopy,
-        [a](auto& I, W& Workspace, R&) { vcfx::ApplyLightness(I, a, Workspace.Scratch); },
-        [a](auto& I, R&) { vcreference::ApplyLightness(I, a); });
-  for (int32_t a : {80, 300})
-    add(
-        "contrast", std::to_string(a), tgNearCopy,
-        [a](auto& I, W& Workspace, R&) { vcfx::ApplyContrast(I, a, Workspace.Scratch); },
-        [a](auto& I, R&) { vcreference::ApplyContrast(I, a); });
-  for (int32_t a : {500, 10000})
-    add(
-        "saturation", std::to_string(a), tgNearCopy,
-        [a](auto& I, W& Workspace, R&) { vcfx::ApplySaturation(I, a, Workspace.Scratch); },
-        [a](auto& I, R&) { vcreference::ApplySaturation(I, a); });
-  add(
+  for (int32_t A : {60, 255, 500})
+    Add(
+        "lightness", std::to_string(A), tgNearCopy,
+        [A](auto& I, W& Workspace, R&) { vcfx::ApplyLightness(I, A, Workspace.Scratch); },
+        [A](auto& I, R&) { vcreference::ApplyLightness(I, A); });
+  for (int32_t A : {80, 300})
+    Add(
+        "contrast", std::to_string(A), tgNearCopy,
+        [A](auto& I, W& Workspace, R&) { vcfx::ApplyContrast(I, A, Workspace.Scratch); },
+        [A](auto& I, R&) { vcreference::ApplyContrast(I, A); });
+  for (int32_t A : {500, 10000})
+    Add(
+        "saturation", std::to_string(A), tgNearCopy,
+        [A](auto& I, W& Workspace, R&) { vcfx::ApplySaturation(I, A, Workspace.Scratch); },
+        [A](auto& I, R&) { vcreference::ApplySaturation(I, A); });
+  Add(
       "tint", "sky blue", tgNearCopy,
       [](auto& I, W& Workspace, R&) {
         vcfx::ApplyTint(I, 0xA6 >> 1, 0xCA >> 1, 0xF0 >> 1, Workspace.Scratch);
       },
       [](auto& I, R&) { vcreference::ApplyTint(I, 0xA6 >> 1, 0xCA >> 1, 0xF0 >> 1); });
-  add(
+  Add(
       "tint", "white", tgNearCopy,
       [](auto& I, W& Workspace, R&) { vcfx::ApplyTint(I, 127, 127, 127, Workspace.Scratch); },
       [](auto& I, R&) { vcreference::ApplyTint(I, 127, 127, 127); });
-  add(
+  Add(
       "colour", "teal", tgNearCopy,
       [](auto& I, W& Workspace, R&) { vcfx::ApplyColor(I, 0, 128, 128, nullptr, Workspace.Scratch); },
       [](auto& I, R&) { vcreference::ApplyColor(I, 0, 128, 128, nullptr); });
-  static const TvcPixel key{255, 255, 255};
-  add(
+  static const TvcPixel Key{255, 255, 255};
+  Add(
       "colour", "teal, key white", tgNearCopy,
-      [](auto& I, W& Workspace, R&) { vcfx::ApplyColor(I, 0, 128, 128, &key, Workspace.Scratch); },
-      [](auto& I, R&) { vcreference::ApplyColor(I, 0, 128, 128, &key); });
-  const TvcRaster same = SameSizeBlend.Raster;
-  add(
+      [](auto& I, W& Workspace, R&) { vcfx::ApplyColor(I, 0, 128, 128, &Key, Workspace.Scratch); },
+      [](auto& I, R&) { vcreference::ApplyColor(I, 0, 128, 128, &Key); });
+  const TvcRaster Same = SameSizeBlend.Raster;
+  Add(
       "alpha blend", "75, same size", tgNone,
-      [same](auto& I, W& Workspace, R&) { vcfx::ApplyAlphaBlend(I, same, 75, nullptr, Workspace.Scratch); },
-      [same](auto& I, R&) { vcreference::ApplyAlphaBlend(I, same, 75, nullptr); });
-  const TvcBlendSource small{SmallBlend.Raster, true, true};
-  add(
+      [Same](auto& I, W& Workspace, R&) { vcfx::ApplyAlphaBlend(I, Same, 75, nullptr, Workspace.Scratch); },
+      [Same](auto& I, R&) { vcreference::ApplyAlphaBlend(I, Same, 75, nullptr); });
+  const TvcBlendSource Small{SmallBlend.Raster, true, true};
+  Add(
       "alpha blend", "100, stretched, transparent", tgNone,
-      [small](auto& I, W& Workspace, R&) {
-        TvcRasterTarget(I, Workspace).ApplyAlphaBlend(&small, 100, true);
+      [Small](auto& I, W& Workspace, R&) {
+        TvcRasterTarget(I, Workspace).ApplyAlphaBlend(&Small, 100, true);
       },
-      [small](auto& I, R& Random) {
-        TReferenceTarget{I, Random}.ApplyAlphaBlend(&small, 100, true);
+      [Small](auto& I, R& Random) {
+        TReferenceTarget{I, Random}.ApplyAlphaBlend(&Small, 100, true);
       });
-  for (int32_t n : {10, 500})
-    add(
-        "sponge", std::to_string(n), TTarget{tkOverReference, 3},
-        [n](auto& I, W& Workspace, R& Random) { vcfx::ApplySponge(I, n, Random, Workspace.Scratch); },
-        [n](auto& I, R& Random) { vcreference::ApplySponge(I, n, Random); });
-  for (int32_t n : {2, 10})
-    add(
-        "gaussian blur", std::to_string(n), tgOverReference,
-        [n](auto& I, W& Workspace, R&) { vcfx::ApplyGaussianBlur(I, n, Workspace.Scratch); },
-        [n](auto& I, R&) { vcreference::ApplyGaussianBlur(I, n); });
-  add(
+  for (int32_t N : {10, 500})
+    Add(
+        "sponge", std::to_string(N), TTarget{tkOverReference, 3},
+        [N](auto& I, W& Workspace, R& Random) { vcfx::ApplySponge(I, N, Random, Workspace.Scratch); },
+        [N](auto& I, R& Random) { vcreference::ApplySponge(I, N, Random); });
+  for (int32_t N : {2, 10})
+    Add(
+        "gaussian blur", std::to_string(N), tgOverReference,
+        [N](auto& I, W& Workspace, R&) { vcfx::ApplyGaussianBlur(I, N, Workspace.Scratch); },
+        [N](auto& I, R&) { vcreference::ApplyGaussianBlur(I, N); });
+  Add(
       "emboss", "on", tgOverReference,
       [](auto& I, W& Workspace, R&) { vcfx::ApplyEmboss(I, Workspace.Scratch); },
       [](auto& I, R&) { vcreference::ApplyEmboss(I); });
-  for (int32_t d : {1, 500})
-    add(
-        "sharpen", std::to_string(d), tgOverReference,
-        [d](auto& I, W& Workspace, R&) { vcfx::ApplySharpen(I, d, Workspace.Scratch); },
-        [d](auto& I, R&) { vcreference::ApplySharpen(I, d); });
-  add(
+  for (int32_t D : {1, 500})
+    Add(
+        "sharpen", std::to_string(D), tgOverReference,
+        [D](auto& I, W& Workspace, R&) { vcfx::ApplySharpen(I, D, Workspace.Scratch); },
+        [D](auto& I, R&) { vcreference::ApplySharpen(I, D); });
+  Add(
       "flip", "horizontal", TTarget{tkCopyRatio, 2},
       [](auto& I, W& Workspace, R&) { vcfx::ApplyFlip(I, true, Workspace.Scratch); },
       [](auto& I, R&) { vcreference::ApplyFlip(I, true); });
-  add(
+  Add(
       "flip", "vertical", tgNone,
       [](auto& I, W& Workspace, R&) { vcfx::ApplyFlip(I, false, Workspace.Scratch); },
       [](auto& I, R&) { vcreference::ApplyFlip(I, false); });
-  add(
+  Add(
       "wave", "5, 20, 15", tgOverReference,
       [](auto& I, W& Workspace, R&) { vcfx::ApplyWave(I, false, 20, 15, 5, Workspace.Scratch); },
       [](auto& I, R&) { vcreference::ApplyWave(I, false, 20, 15, 5); });
-  add(
+  Add(
       "wave", "500, 20, 15, wrap", tgOverReference,
       [](auto& I, W& Workspace, R&) { vcfx::ApplyWave(I, true, 20, 15, 500, Workspace.Scratch); },
       [](auto& I, R&) { vcreference::ApplyWave(I, true, 20, 15, 500); });
-  for (int32_t a : {10, 45})
-    add(
-        "rotation", std::to_string(a), tgOverReference,
-        [a](auto& I, W& Workspace, R&) { vcfx::ApplyRotation(I, -1, -1, a, Workspace.Scratch); },
-        [a](auto& I, R&) { vcreference::ApplyRotation(I, -1, -1, a); });
-  return cases;
+  for (int32_t A : {10, 45})
+    Add(
+        "rotation", std::to_string(A), tgOverReference,
+        [A](auto& I, W& Workspace, R&) { vcfx::ApplyRotation(I, -1, -1, A, Workspace.Scratch); },
+        [A](auto& I, R&) { vcreference::ApplyRotation(I, -1, -1, A); });
+  return Cases;
 }
 
 // The main window's option tables start with effects off ("Enable Image Effects" is unchecked),
 // so the live picture's chain runs with every setting at its off value; "every item default" is
 // the chain with each effect's own default value switched on.
 TvcEffectSettings EveryItemDefault() {
-  TvcEffectSettings s;
-  s.Embossed = s.HorizontallyFlipped = s.VerticallyFlipped = s.GrayScale = s.Inverted = true;
-  s.RotationAngle = 10;
-  s.AlphaBlendAmount = 75;
-  s.Contrast = 80;
-  s.Lightness = 60;
-  s.Saturation = 500;
-  s.Sharpen = 1;
-  s.Sponge = 10;
-  s.GaussianBlur = 2;
-  s.WaveRatio = 5;
-  s.WaveXDiv = 20;
-  s.WaveYDiv = 15;
-  return s;
+  TvcEffectSettings S;
+  S.Embossed = S.HorizontallyFlipped = S.VerticallyFlipped = S.GrayScale = S.Inverted = true;
+  S.RotationAngle = 10;
+  S.AlphaBlendAmount = 75;
+  S.Contrast = 80;
+  S.Lightness = 60;
+  S.Saturation = 500;
+  S.Sharpen = 1;
+  S.Sponge = 10;
+  S.GaussianBlur = 2;
+  S.WaveRatio = 5;
+  S.WaveXDiv = 20;
+  S.WaveYDiv = 15;
+  return S;
 }
 
 TvcEffectSettings EveryPixelItem() {
-  TvcEffectSettings s;
-  s.GrayScale = s.Inverted = true;
-  s.Lightness = 60;
-  s.Color = clTeal;
-  s.TintColor = clSkyBlue;
-  s.Saturation = 500;
-  s.Contrast = 80;
-  return s;
+  TvcEffectSettings S;
+  S.GrayScale = S.Inverted = true;
+  S.Lightness = 60;
+  S.Color = clTeal;
+  S.TintColor = clSkyBlue;
+  S.Saturation = 500;
+  S.Contrast = 80;
+  return S;
 }
 
 // The median seconds per iteration of every benchmark, by name.
@@ -313,17 +313,17 @@ class TCollectingReporter : public benchmark::ConsoleReporter {
   // The median of every user counter, by benchmark name and counter name.
   std::map<std::string, std::map<std::string, double>> Counters;
   void ReportRuns(const std::vector<Run>& Runs) override {
-    for (const Run& run : Runs)
-      if (!run.error_occurred && run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-        Seconds[run.run_name.function_name] = run.real_accumulated_time / double(run.iterations);
-        for (const auto& [name, counter] : run.counters)
-          Counters[run.run_name.function_name][name] = counter.value;
+    for (const Run& Item : Runs)
+      if (!Item.error_occurred && Item.run_type == Run::RT_Aggregate && Item.aggregate_name == "median") {
+        Seconds[Item.run_name.function_name] = Item.real_accumulated_time / double(Item.iterations);
+        for (const auto& [name, counter] : Item.counters)
+          Counters[Item.run_name.function_name][name] = counter.value;
       }
     ConsoleReporter::ReportRuns(Runs);
   }
   double Find(const std::string& Name) const {
-    const auto found = Seconds.find(Name);
-    return found == Seconds.end() ? 0 : found->second;
+    const auto Found = Seconds.find(Name);
+    return Found == Seconds.end() ? 0 : Found->second;
   }
 };
 
@@ -350,10 +350,10 @@ int32_t ProcessorCount() {
 }
 
 void UseOneThread() {
-  cpu_set_t one;
-  CPU_ZERO(&one);
-  CPU_SET(GPinnedProcessor, &one);
-  sched_setaffinity(0, sizeof(one), &one);
+  cpu_set_t One;
+  CPU_ZERO(&One);
+  CPU_SET(GPinnedProcessor, &One);
+  sched_setaffinity(0, sizeof(One), &One);
   vcSetEffectThreads(1);
 }
 
@@ -370,7 +370,7 @@ constexpr int Repetitions = 5;
 // costs depend on it).
 void RegisterBoth(const std::string& Name, std::function<void()> Body, std::function<void()> Reference,
                   std::function<void()> Reset = nullptr) {
-  const auto add = [Reset](const std::string& RunName, std::function<void()> Mode,
+  const auto Add = [Reset](const std::string& RunName, std::function<void()> Mode,
                            std::function<void()> Run) {
     benchmark::RegisterBenchmark(RunName.c_str(),
                                  [Mode, Run, Reset](benchmark::State& State) {
@@ -383,32 +383,32 @@ void RegisterBoth(const std::string& Name, std::function<void()> Body, std::func
         ->Repetitions(Repetitions)
         ->ReportAggregatesOnly(true);
   };
-  add(Name + "/1 thread", UseOneThread, Body);
-  add(Name + "/all threads", UseAllThreads, Body);
-  if (Reference) add(Name + "/reference", UseOneThread, Reference);
+  Add(Name + "/1 thread", UseOneThread, Body);
+  Add(Name + "/all threads", UseAllThreads, Body);
+  if (Reference) Add(Name + "/reference", UseOneThread, Reference);
 }
 
 // "met" or "MISSED", with the ratio judged and its limit.
 std::string Verdict(const TTarget& Target, int32_t Width, double CopyRatio, double OverReference,
                     double ThreadGain) {
   if (Target.Kind == tkNone || Width < Target.FromWidth) return "";
-  double value = 0;
-  bool met = false;
-  const char* what = "";
+  double Value = 0;
+  bool Met = false;
+  const char* What = "";
   switch (Target.Kind) {
     case tkCopyRatio:
-      value = CopyRatio, met = value <= Target.Limit, what = "x copy <=";
+      Value = CopyRatio, Met = Value <= Target.Limit, What = "x copy <=";
       break;
     case tkOverReference:
-      value = OverReference, met = value >= Target.Limit, what = "x ref, 1 thread >=";
+      Value = OverReference, Met = Value >= Target.Limit, What = "x ref, 1 thread >=";
       break;
     case tkThreadGain:
-      value = ThreadGain, met = value >= Target.Limit, what = "x 1 thread >=";
+      Value = ThreadGain, Met = Value >= Target.Limit, What = "x 1 thread >=";
       break;
     case tkNone:
       break;
   }
-  return Format("%s (%.1f%s %g)", met ? "met" : "MISSED", value, what, Target.Limit);
+  return Format("%s (%.1f%s %g)", Met ? "met" : "MISSED", Value, What, Target.Limit);
 }
 
 }  // namespace
@@ -423,31 +423,31 @@ int main(int argc, char** argv) {
   GPinnedProcessor = sched_getcpu();
 
   benchmark::Initialize(&argc, argv);
-  const TSize sizes[] = {{640, 480}, {1280, 720}, {1920, 1080}};
-  std::vector<std::unique_ptr<TFrame>> frames;
-  std::vector<std::pair<TSize, std::vector<TSummaryRow>>> summary;
-  std::vector<std::string> identity;
-  auto workspace = std::make_shared<TvcEffectWorkspace>();
-  auto random = std::make_shared<TvcRandom>(1);
+  const TSize Sizes[] = {{640, 480}, {1280, 720}, {1920, 1080}};
+  std::vector<std::unique_ptr<TFrame>> Frames;
+  std::vector<std::pair<TSize, std::vector<TSummaryRow>>> Summary;
+  std::vector<std::string> Identity;
+  auto Workspace = std::make_shared<TvcEffectWorkspace>();
+  auto Random = std::make_shared<TvcRandom>(1);
 
-  for (const TSize& size : sizes) {
-    const std::string prefix = size.Name() + "/";
-    frames.push_back(std::make_unique<TFrame>(size.Width, size.Height, 1));
-    const TFrame& source = *frames.back();
-    frames.push_back(std::make_unique<TFrame>(size.Width, size.Height, 2));
-    TFrame& work = *frames.back();
-    frames.push_back(std::make_unique<TFrame>(size.Width, size.Height, 3));
-    const TFrame& sameBlend = *frames.back();
-    frames.push_back(std::make_unique<TFrame>(size.Width / 3, size.Height / 3, 4));
-    const TFrame& smallBlend = *frames.back();
-    std::vector<TSummaryRow> rows;
+  for (const TSize& Size : Sizes) {
+    const std::string Prefix = Size.Name() + "/";
+    Frames.push_back(std::make_unique<TFrame>(Size.Width, Size.Height, 1));
+    const TFrame& Source = *Frames.back();
+    Frames.push_back(std::make_unique<TFrame>(Size.Width, Size.Height, 2));
+    TFrame& Work = *Frames.back();
+    Frames.push_back(std::make_unique<TFrame>(Size.Width, Size.Height, 3));
+    const TFrame& SameBlend = *Frames.back();
+    Frames.push_back(std::make_unique<TFrame>(Size.Width / 3, Size.Height / 3, 4));
+    const TFrame& SmallBlend = *Frames.back();
+    std::vector<TSummaryRow> Rows;
 
-    benchmark::RegisterBenchmark((prefix + "copy").c_str(),
-                                 [&source, &work](benchmark::State& State) {
+    benchmark::RegisterBenchmark((Prefix + "copy").c_str(),
+                                 [&Source, &Work](benchmark::State& State) {
                                    UseOneThread();
                                    for (auto _ : State) {
-                                     vcfx::CopyPixels(source.Raster, work.Raster);
-                                     benchmark::DoNotOptimize(work.Bytes.data());
+                                     vcfx::CopyPixels(Source.Raster, Work.Raster);
+                                     benchmark::DoNotOptimize(Work.Bytes.data());
                                    }
                                  })
         ->Unit(benchmark::kMillisecond)
@@ -455,20 +455,20 @@ int main(int argc, char** argv) {
         ->Repetitions(Repetitions)
         ->ReportAggregatesOnly(true);
 
-    for (const TEffectCase& c : EffectCases(sameBlend, smallBlend)) {
-      const std::string label = c.Name + " (" + c.Setting + ")";
+    for (const TEffectCase& C : EffectCases(SameBlend, SmallBlend)) {
+      const std::string Label = C.Name + " (" + C.Setting + ")";
       RegisterBoth(
-          prefix + label,
-          [c, &work, workspace, random] {
-            c.Fast(work.Raster, *workspace, *random);
-            benchmark::DoNotOptimize(work.Bytes.data());
+          Prefix + Label,
+          [C, &Work, Workspace, Random] {
+            C.Fast(Work.Raster, *Workspace, *Random);
+            benchmark::DoNotOptimize(Work.Bytes.data());
           },
-          [c, &work, random] {
-            c.Reference(work.Raster, *random);
-            benchmark::DoNotOptimize(work.Bytes.data());
+          [C, &Work, Random] {
+            C.Reference(Work.Raster, *Random);
+            benchmark::DoNotOptimize(Work.Bytes.data());
           },
-          [&source, &work] { vcfx::CopyPixels(source.Raster, work.Raster); });
-      rows.push_back({label, prefix + label, true, c.Target});
+          [&Source, &Work] { vcfx::CopyPixels(Source.Raster, Work.Raster); });
+      Rows.push_back({Label, Prefix + Label, true, C.Target});
     }
 
     // The whole chain as the live picture runs it: the frame copied into the work bitmap, then
@@ -478,51 +478,51 @@ int main(int argc, char** argv) {
       TvcEffectSettings Settings;
       TTarget Target;
     };
-    const TChainCase chains[] = {
+    const TChainCase Chains[] = {
         {"pipeline, default options", TvcEffectSettings{}, TTarget{tkCopyRatio, 2}},
         {"pipeline, every item default", EveryItemDefault(), TTarget{tkThreadGain, 4, 1280}},
         // The seven per-pixel items, which run as one pass over the frame.
         {"pipeline, every per-pixel item", EveryPixelItem(), tgNone}};
-    for (const TChainCase& chain : chains) {
-      const TvcBlendSource blend{smallBlend.Raster, false, true};
+    for (const TChainCase& Chain : Chains) {
+      const TvcBlendSource Blend{SmallBlend.Raster, false, true};
       RegisterBoth(
-          prefix + chain.Label,
-          [chain, blend, &source, &work, workspace, random] {
-            vcfx::CopyPixels(source.Raster, work.Raster);
-            TvcRasterTarget target(work.Raster, *workspace, clNone, *random);
-            RunEffectChain(target, chain.Settings, &blend);
-            benchmark::DoNotOptimize(work.Bytes.data());
+          Prefix + Chain.Label,
+          [Chain, Blend, &Source, &Work, Workspace, Random] {
+            vcfx::CopyPixels(Source.Raster, Work.Raster);
+            TvcRasterTarget Target(Work.Raster, *Workspace, clNone, *Random);
+            RunEffectChain(Target, Chain.Settings, &Blend);
+            benchmark::DoNotOptimize(Work.Bytes.data());
           },
-          [chain, blend, &source, &work, random] {
-            vcfx::CopyPixels(source.Raster, work.Raster);
-            TReferenceTarget target{work.Raster, *random};
-            RunEffectChain(target, chain.Settings, &blend);
-            benchmark::DoNotOptimize(work.Bytes.data());
+          [Chain, Blend, &Source, &Work, Random] {
+            vcfx::CopyPixels(Source.Raster, Work.Raster);
+            TReferenceTarget Target{Work.Raster, *Random};
+            RunEffectChain(Target, Chain.Settings, &Blend);
+            benchmark::DoNotOptimize(Work.Bytes.data());
           });
-      rows.push_back({chain.Label, prefix + chain.Label, true, chain.Target});
+      Rows.push_back({Chain.Label, Prefix + Chain.Label, true, Chain.Target});
     }
 
     // The same chain step by step: each step's share of a frame, on one thread and on all (the
     // summary lists them under the size's table).
-    for (const bool all : {false, true}) {
-      const TvcBlendSource blend{smallBlend.Raster, false, true};
+    for (const bool All : {false, true}) {
+      const TvcBlendSource Blend{SmallBlend.Raster, false, true};
       benchmark::RegisterBenchmark(
-          (prefix + StepsName + (all ? "/all threads" : "/1 thread")).c_str(),
-          [all, blend, &source, &work, workspace, random](benchmark::State& State) {
-            all ? UseAllThreads() : UseOneThread();
-            double seconds[ChainStepCount] = {};
+          (Prefix + StepsName + (All ? "/all threads" : "/1 thread")).c_str(),
+          [All, Blend, &Source, &Work, Workspace, Random](benchmark::State& State) {
+            All ? UseAllThreads() : UseOneThread();
+            double Seconds[ChainStepCount] = {};
             for (auto _ : State) {
-              const auto start = std::chrono::steady_clock::now();
-              vcfx::CopyPixels(source.Raster, work.Raster);
-              seconds[0] += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-              TvcRasterTarget target(work.Raster, *workspace, clNone, *random);
-              TStepTimedTarget timed{target, seconds};
-              RunEffectChain(timed, EveryItemDefault(), &blend);
-              benchmark::DoNotOptimize(work.Bytes.data());
+              const auto Start = std::chrono::steady_clock::now();
+              vcfx::CopyPixels(Source.Raster, Work.Raster);
+              Seconds[0] += std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+              TvcRasterTarget Target(Work.Raster, *Workspace, clNone, *Random);
+              TStepTimedTarget Timed{Target, Seconds};
+              RunEffectChain(Timed, EveryItemDefault(), &Blend);
+              benchmark::DoNotOptimize(Work.Bytes.data());
             }
-            for (int step = 0; step < ChainStepCount; ++step)
-              State.counters[ChainSteps[step]] =
-                  benchmark::Counter(seconds[step] * 1000, benchmark::Counter::kAvgIterations);
+            for (int Step = 0; Step < ChainStepCount; ++Step)
+              State.counters[ChainSteps[Step]] =
+                  benchmark::Counter(Seconds[Step] * 1000, benchmark::Counter::kAvgIterations);
           })
           ->Unit(benchmark::kMillisecond)
           ->MinTime(0.05)
@@ -532,95 +532,95 @@ int main(int argc, char** argv) {
 
     // Every effect on: the same bytes on one thread, on all, and from the reference chain.
     {
-      const TvcBlendSource blend{smallBlend.Raster, false, true};
-      std::vector<uint8_t> results[3];
-      for (int run = 0; run < 3; ++run) {
-        run == 1 ? UseAllThreads() : UseOneThread();
-        TFrame out(size.Width, size.Height, 9);
-        vcfx::CopyPixels(source.Raster, out.Raster);
-        TvcRandom fresh(5);
-        if (run < 2) {
-          TvcEffectWorkspace own;
-          TvcRasterTarget target(out.Raster, own, clNone, fresh);
-          RunEffectChain(target, EveryItemDefault(), &blend);
+      const TvcBlendSource Blend{SmallBlend.Raster, false, true};
+      std::vector<uint8_t> Results[3];
+      for (int Run = 0; Run < 3; ++Run) {
+        Run == 1 ? UseAllThreads() : UseOneThread();
+        TFrame Out(Size.Width, Size.Height, 9);
+        vcfx::CopyPixels(Source.Raster, Out.Raster);
+        TvcRandom Fresh(5);
+        if (Run < 2) {
+          TvcEffectWorkspace Own;
+          TvcRasterTarget Target(Out.Raster, Own, clNone, Fresh);
+          RunEffectChain(Target, EveryItemDefault(), &Blend);
         } else {
-          TReferenceTarget target{out.Raster, fresh};
-          RunEffectChain(target, EveryItemDefault(), &blend);
+          TReferenceTarget Target{Out.Raster, Fresh};
+          RunEffectChain(Target, EveryItemDefault(), &Blend);
         }
-        results[run] = out.Bytes;
+        Results[Run] = Out.Bytes;
       }
-      identity.push_back(
-          Format("%s, every effect on: 1 thread %s all threads, %s the reference chain", size.Name().c_str(),
-                 results[0] == results[1] ? "==" : "!=", results[0] == results[2] ? "==" : "!="));
+      Identity.push_back(
+          Format("%s, every effect on: 1 thread %s all threads, %s the reference chain", Size.Name().c_str(),
+                 Results[0] == Results[1] ? "==" : "!=", Results[0] == Results[2] ? "==" : "!="));
     }
 
     // The same through the bitmap graphic, as the image control runs it: the frame (a
     // class-library bitmap) assigned to the work bitmap, then the chain; and the copy of the
     // processed picture back out, which the program makes after every frame.
     {
-      auto frame = std::make_shared<TBitmap>();
-      frame->SetPixelFormat(pf24bit);
-      frame->SetSize(size.Width, size.Height);
-      for (int32_t y = 0; y < size.Height; ++y)
-        std::memcpy(frame->ScanLine(y), source.Raster.Row(y), size_t(size.Width) * 3);
-      auto workBitmap = std::make_shared<TvcBitmap>();
-      auto copyOut = std::make_shared<TBitmap>();
-      const std::string label = "pipeline, default options, bitmap graphic";
+      auto Frame = std::make_shared<TBitmap>();
+      Frame->SetPixelFormat(pf24bit);
+      Frame->SetSize(Size.Width, Size.Height);
+      for (int32_t Y = 0; Y < Size.Height; ++Y)
+        std::memcpy(Frame->ScanLine(Y), Source.Raster.Row(Y), size_t(Size.Width) * 3);
+      auto WorkBitmap = std::make_shared<TvcBitmap>();
+      auto CopyOut = std::make_shared<TBitmap>();
+      const std::string Label = "pipeline, default options, bitmap graphic";
       RegisterBoth(
-          prefix + label,
-          [frame, workBitmap] {
-            workBitmap->Assign(frame.get());
-            RunEffectChain(*workBitmap, TvcEffectSettings{}, static_cast<const TvcBitmap*>(nullptr));
+          Prefix + Label,
+          [Frame, WorkBitmap] {
+            WorkBitmap->Assign(Frame.get());
+            RunEffectChain(*WorkBitmap, TvcEffectSettings{}, static_cast<const TvcBitmap*>(nullptr));
           },
           nullptr);
-      rows.push_back({label, prefix + label, false, tgNearCopy});
-      const std::string copyLabel = "processed picture copied out";
-      workBitmap->Assign(frame.get());
+      Rows.push_back({Label, Prefix + Label, false, tgNearCopy});
+      const std::string CopyLabel = "processed picture copied out";
+      WorkBitmap->Assign(Frame.get());
       RegisterBoth(
-          prefix + copyLabel, [workBitmap, copyOut] { copyOut->Assign(workBitmap.get()); }, nullptr);
-      rows.push_back({copyLabel, prefix + copyLabel, false, tgNone});
+          Prefix + CopyLabel, [WorkBitmap, CopyOut] { CopyOut->Assign(WorkBitmap.get()); }, nullptr);
+      Rows.push_back({CopyLabel, Prefix + CopyLabel, false, tgNone});
 
       // The image control as the live picture drives it, with the form's default options (every
       // effect off): the frame becomes the picture, the effects are re-run, and the processed
       // picture is copied out. The control has the frame's size and draws proportionally and
       // smoothly with the effects after scaling, as the main window's live image does.
-      std::shared_ptr<TvcImager> imager(new TvcImager(nullptr), [](TvcImager* Imager) { Imager->Free(); });
-      imager->SetBounds(0, 0, size.Width, size.Height);
-      imager->SetPreProcess(false);
-      imager->SetDrawStyle(dsProportional);
-      imager->SetSmoothStretching(true);
-      const std::string imagerLabel = "image control, default options";
+      std::shared_ptr<TvcImager> Imager(new TvcImager(nullptr), [](TvcImager* Made) { Made->Free(); });
+      Imager->SetBounds(0, 0, Size.Width, Size.Height);
+      Imager->SetPreProcess(false);
+      Imager->SetDrawStyle(dsProportional);
+      Imager->SetSmoothStretching(true);
+      const std::string ImagerLabel = "image control, default options";
       RegisterBoth(
-          prefix + imagerLabel,
-          [frame, imager, copyOut] {
-            imager->Picture()->Bitmap()->Assign(frame.get());
-            imager->RefreshEffects();
-            copyOut->Assign(imager->WorkBitmap());
+          Prefix + ImagerLabel,
+          [Frame, Imager, CopyOut] {
+            Imager->Picture()->Bitmap()->Assign(Frame.get());
+            Imager->RefreshEffects();
+            CopyOut->Assign(Imager->WorkBitmap());
           },
           nullptr);
-      rows.push_back({imagerLabel, prefix + imagerLabel, false, tgNone});
+      Rows.push_back({ImagerLabel, Prefix + ImagerLabel, false, tgNone});
     }
 
     // A frame shown in a control of another size: the bilinear stretch into the work bitmap.
-    frames.push_back(std::make_unique<TFrame>(size.Width * 5 / 4, size.Height * 5 / 4, 5));
-    TFrame& larger = *frames.back();
-    const std::string stretchLabel = "bilinear stretch to 125%";
+    Frames.push_back(std::make_unique<TFrame>(Size.Width * 5 / 4, Size.Height * 5 / 4, 5));
+    TFrame& Larger = *Frames.back();
+    const std::string StretchLabel = "bilinear stretch to 125%";
     RegisterBoth(
-        prefix + stretchLabel,
-        [&source, &larger, workspace] {
-          vcfx::SmoothStretch(source.Raster, larger.Raster, workspace->Scratch);
-          benchmark::DoNotOptimize(larger.Bytes.data());
+        Prefix + StretchLabel,
+        [&Source, &Larger, Workspace] {
+          vcfx::SmoothStretch(Source.Raster, Larger.Raster, Workspace->Scratch);
+          benchmark::DoNotOptimize(Larger.Bytes.data());
         },
-        [&source, &larger] {
-          vcreference::SmoothStretch(source.Raster, larger.Raster);
-          benchmark::DoNotOptimize(larger.Bytes.data());
+        [&Source, &Larger] {
+          vcreference::SmoothStretch(Source.Raster, Larger.Raster);
+          benchmark::DoNotOptimize(Larger.Bytes.data());
         });
-    rows.push_back({stretchLabel, prefix + stretchLabel, true, TTarget{tkCopyRatio, 30}});
-    summary.push_back({size, std::move(rows)});
+    Rows.push_back({StretchLabel, Prefix + StretchLabel, true, TTarget{tkCopyRatio, 30}});
+    Summary.push_back({Size, std::move(Rows)});
   }
 
-  TCollectingReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  TCollectingReporter Reporter;
+  benchmark::RunSpecifiedBenchmarks(&Reporter);
   benchmark::Shutdown();
 
   std::printf(
@@ -631,46 +631,46 @@ int main(int argc, char** argv) {
       "(one thread);\nthe sponge at least 3x faster than the reference (one thread); every item on from "
       "1280x720:\nall threads at least 4x faster than one.\n",
       Repetitions, ProcessorCount());
-  for (const auto& [size, rows] : summary) {
-    const double copy = reporter.Find(size.Name() + "/copy");
-    if (copy == 0) continue;
+  for (const auto& [size, rows] : Summary) {
+    const double Copy = Reporter.Find(size.Name() + "/copy");
+    if (Copy == 0) continue;
     std::printf("\n%-44s %9s %7s %9s %6s %7s %7s  %s\n", size.Name().c_str(), "1 thread", "x copy",
                 "all thr.", "x gain", "x ref 1", "x ref *", "target");
-    std::printf("%-44s %9.3f %7.1f\n", "frame copy (floor)", copy * 1000, 1.0);
-    for (const TSummaryRow& row : rows) {
-      const double one = reporter.Find(row.Name + "/1 thread"),
-                   all = reporter.Find(row.Name + "/all threads");
-      if (one == 0 || all == 0) continue;
-      const double reference = row.HasReference ? reporter.Find(row.Name + "/reference") : 0;
-      const double overReference = reference > 0 ? reference / one : 0;
-      const double overReferenceAll = reference > 0 ? reference / all : 0;
-      const std::string referenceText = reference > 0 ? Format("%.1fx", overReference) : std::string("-");
-      const std::string referenceAllText =
-          reference > 0 ? Format("%.1fx", overReferenceAll) : std::string("-");
-      std::printf("%-44s %9.3f %7.1f %9.3f %5.1fx %7s %7s  %s\n", row.Label.c_str(), one * 1000, one / copy,
-                  all * 1000, one / all, referenceText.c_str(), referenceAllText.c_str(),
-                  Verdict(row.Target, size.Width, one / copy, overReference, one / all).c_str());
+    std::printf("%-44s %9.3f %7.1f\n", "frame copy (floor)", Copy * 1000, 1.0);
+    for (const TSummaryRow& Row : rows) {
+      const double One = Reporter.Find(Row.Name + "/1 thread"),
+                   All = Reporter.Find(Row.Name + "/all threads");
+      if (One == 0 || All == 0) continue;
+      const double Reference = Row.HasReference ? Reporter.Find(Row.Name + "/reference") : 0;
+      const double OverReference = Reference > 0 ? Reference / One : 0;
+      const double OverReferenceAll = Reference > 0 ? Reference / All : 0;
+      const std::string ReferenceText = Reference > 0 ? Format("%.1fx", OverReference) : std::string("-");
+      const std::string ReferenceAllText =
+          Reference > 0 ? Format("%.1fx", OverReferenceAll) : std::string("-");
+      std::printf("%-44s %9.3f %7.1f %9.3f %5.1fx %7s %7s  %s\n", Row.Label.c_str(), One * 1000, One / Copy,
+                  All * 1000, One / All, ReferenceText.c_str(), ReferenceAllText.c_str(),
+                  Verdict(Row.Target, size.Width, One / Copy, OverReference, One / All).c_str());
     }
   }
-  for (const auto& [size, rows] : summary) {
-    const std::string name = size.Name() + "/" + StepsName;
-    const auto one = reporter.Counters.find(name + "/1 thread"),
-               all = reporter.Counters.find(name + "/all threads");
-    if (one == reporter.Counters.end() || all == reporter.Counters.end()) continue;
+  for (const auto& [size, rows] : Summary) {
+    const std::string Name = size.Name() + "/" + StepsName;
+    const auto One = Reporter.Counters.find(Name + "/1 thread"),
+               All = Reporter.Counters.find(Name + "/all threads");
+    if (One == Reporter.Counters.end() || All == Reporter.Counters.end()) continue;
     std::printf("\n%-44s %9s %9s %6s\n", (size.Name() + ", " + StepsName).c_str(), "1 thread", "all thr.",
                 "x gain");
-    double oneTotal = 0, allTotal = 0;
-    for (const char* step : ChainSteps) {
-      const double oneStep = one->second[step], allStep = all->second[step];
-      oneTotal += oneStep;
-      allTotal += allStep;
-      std::printf("  %-42s %9.3f %9.3f %5.1fx\n", step, oneStep, allStep,
-                  allStep > 0 ? oneStep / allStep : 0);
+    double OneTotal = 0, AllTotal = 0;
+    for (const char* Step : ChainSteps) {
+      const double OneStep = One->second[Step], AllStep = All->second[Step];
+      OneTotal += OneStep;
+      AllTotal += AllStep;
+      std::printf("  %-42s %9.3f %9.3f %5.1fx\n", Step, OneStep, AllStep,
+                  AllStep > 0 ? OneStep / AllStep : 0);
     }
-    std::printf("  %-42s %9.3f %9.3f %5.1fx\n", "sum of the steps", oneTotal, allTotal,
-                allTotal > 0 ? oneTotal / allTotal : 0);
+    std::printf("  %-42s %9.3f %9.3f %5.1fx\n", "sum of the steps", OneTotal, AllTotal,
+                AllTotal > 0 ? OneTotal / AllTotal : 0);
   }
   std::printf("\n");
-  for (const std::string& line : identity) std::printf("%s\n", line.c_str());
+  for (const std::string& Line : Identity) std::printf("%s\n", Line.c_str());
   return 0;
 }

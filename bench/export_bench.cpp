@@ -71,8 +71,8 @@ void Sqlite3Csv(benchmark::State& State) {
     State.SkipWithError("the sqlite3 shell is not installed");
     return;
   }
-  const std::string Command = "sqlite3 -csv -header " + BenchItemsFolder(Rows) + "/" + EngineDatabaseFileName +
-                              " \"SELECT * FROM Items\" > " + OutputPath("sqlite3");
+  const std::string Command = "sqlite3 -csv -header " + BenchItemsFolder(Rows) + "/" +
+                              EngineDatabaseFileName + " \"SELECT * FROM Items\" > " + OutputPath("sqlite3");
   for (auto _ : State) benchmark::DoNotOptimize(std::system(Command.c_str()));
   State.counters["bytes"] = double(std::filesystem::file_size(OutputPath("sqlite3")));
   std::filesystem::remove(OutputPath("sqlite3"));
@@ -111,10 +111,11 @@ int main(int argc, char** argv) {
 
   const double Shell = Reporter.Milliseconds("Sqlite3CsvExport");
   const double Text = Reporter.Milliseconds("GridExportDelimitedText");
-  std::printf("\nExport of %d records into a file, ms (medians): sqlite3 shell CSV %.1f, delimited text %.1f, "
-              "HTML %.1f, SYLK %.1f (the walk alone %.1f)\n",
-              Rows, Shell, Text, Reporter.Milliseconds("GridExportHTML"), Reporter.Milliseconds("GridExportSYLK"),
-              Reporter.Milliseconds("DataSetWalk"));
+  std::printf(
+      "\nExport of %d records into a file, ms (medians): sqlite3 shell CSV %.1f, delimited text %.1f, "
+      "HTML %.1f, SYLK %.1f (the walk alone %.1f)\n",
+      Rows, Shell, Text, Reporter.Milliseconds("GridExportHTML"), Reporter.Milliseconds("GridExportSYLK"),
+      Reporter.Milliseconds("DataSetWalk"));
   if (Shell > 0 && Text > 0)
     std::printf("Delimited text / sqlite3 CSV: %.2f (%s the aim of 2)\n", Text / Shell,
                 Text / Shell <= 2.0 ? "within" : "outside");

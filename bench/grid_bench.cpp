@@ -10,9 +10,9 @@
 #include <cstring>
 #include <string>
 
+#include "bench/headlessbench.h"
 #include "kvcontrols/editors/kvintl.h"
 #include "kvcontrols/grid/kvdbgrid.h"
-#include "bench/headlessbench.h"
 #include "platform/db/dataset.h"
 #include "platform/db/datasource.h"
 #include "platform/db/field.h"

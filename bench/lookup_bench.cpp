@@ -30,7 +30,8 @@ std::vector<std::string> TypedKeys() {
   std::vector<std::string> Keys;
   for (int Row : {123457, 654321, 987, 500000, 777777, 31415, 271828, 999999}) {
     const std::string Name = BenchItemName(Row);
-    for (size_t Length = 1; Length <= 5 && Length <= Name.size(); ++Length) Keys.push_back(Name.substr(0, Length));
+    for (size_t Length = 1; Length <= 5 && Length <= Name.size(); ++Length)
+      Keys.push_back(Name.substr(0, Length));
   }
   return Keys;
 }
@@ -124,8 +125,8 @@ int main(int argc, char** argv) {
   const double Ours = Reporter.Seconds("LookupSearchPerKey");
   const double Shell = Reporter.Seconds("Sqlite3PrefixQueryPerKey");
   if (Ours > 0 && Shell > 0)
-    std::printf("typed search per key: lookup combo %.1f us, sqlite3 %.1f us, ratio %.2f\n", Ours * 1e6, Shell * 1e6,
-                Ours / Shell);
+    std::printf("typed search per key: lookup combo %.1f us, sqlite3 %.1f us, ratio %.2f\n", Ours * 1e6,
+                Shell * 1e6, Ours / Shell);
   if (Lookup().Form) Lookup().Form->Free();
   return 0;
 }

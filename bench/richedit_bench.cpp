@@ -21,12 +21,14 @@ namespace {
 
 // Paragraphs of about 300 characters, read from hand-made rich text and written again by us.
 std::string Document(size_t Bytes) {
-  std::string Source = R"({\rtf1\ansi\deff0{\fonttbl{\f0 Sans;}{\f1 Serif;}}{\colortbl;\red200\green0\blue0;})";
+  std::string Source =
+      R"({\rtf1\ansi\deff0{\fonttbl{\f0 Sans;}{\f1 Serif;}}{\colortbl;\red200\green0\blue0;})";
   for (int Index = 0; Source.size() < Bytes; ++Index) {
-    Source += R"(\pard\f0\fs20 Paragraph )" + std::to_string(Index) +
-              R"( holds plain words, {\b bold words}, {\i italic words} and {\cf1 red words}, then a longer run)"
-              R"( of ordinary text that wraps over the width of the window like a letter or a report would,)"
-              R"( {\f1 in another face} and back.\par)";
+    Source +=
+        R"(\pard\f0\fs20 Paragraph )" + std::to_string(Index) +
+        R"( holds plain words, {\b bold words}, {\i italic words} and {\cf1 red words}, then a longer run)"
+        R"( of ordinary text that wraps over the width of the window like a letter or a report would,)"
+        R"( {\f1 in another face} and back.\par)";
   }
   Source += "}";
   TRichDocument Parsed;
@@ -99,8 +101,14 @@ void KeyInTheMiddleOf200Pages(benchmark::State& State) {
 
 }  // namespace
 
-BENCHMARK(LoadOneMegabyteToFirstPage)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(KeyInTheMiddleOf200Pages)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(LoadOneMegabyteToFirstPage)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(KeyInTheMiddleOf200Pages)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv) {
   THeadlessBench Bench(argc, argv, 1280, 1024);

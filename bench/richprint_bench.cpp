@@ -14,8 +14,8 @@
 #include <fstream>
 #include <string>
 
-#include "kvcontrols/grid/kvrichedit.h"
 #include "bench/headlessbench.h"
+#include "kvcontrols/grid/kvrichedit.h"
 #include "platform/forms/application.h"
 #include "platform/forms/form.h"
 #include "platform/forms/printers.h"
@@ -90,7 +90,9 @@ long StatusKilobytes(const char* Field) {
 }
 
 // Starts the peak resident size over from the present size.
-void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+void ResetPeak() {
+  std::ofstream("/proc/self/clear_refs") << "5";
+}
 
 void LayOut100Pages(benchmark::State& State) {
   TPrintBench Bench(100);
@@ -173,10 +175,13 @@ int main(int argc, char** argv) {
   TRatioReporter Reporter;
   benchmark::RunSpecifiedBenchmarks(&Reporter);
   if (Reporter.Layout > 0 && Reporter.Print > 0 && Reporter.Nowhere > 0) {
-    std::printf("100 pages: laid out in %.1f ms, printed to PDF in %.1f ms: %.2f times the layout (goal: at most 2)\n",
-                Reporter.Layout, Reporter.Print, Reporter.Print / Reporter.Layout);
-    std::printf("  measured and drawn without a file in %.1f ms (%.2f times the layout); the PDF file adds %.1f ms\n",
-                Reporter.Nowhere, Reporter.Nowhere / Reporter.Layout, Reporter.Print - Reporter.Nowhere);
+    std::printf(
+        "100 pages: laid out in %.1f ms, printed to PDF in %.1f ms: %.2f times the layout (goal: at most "
+        "2)\n",
+        Reporter.Layout, Reporter.Print, Reporter.Print / Reporter.Layout);
+    std::printf(
+        "  measured and drawn without a file in %.1f ms (%.2f times the layout); the PDF file adds %.1f ms\n",
+        Reporter.Nowhere, Reporter.Nowhere / Reporter.Layout, Reporter.Print - Reporter.Nowhere);
   }
   return 0;
 }

@@ -15,55 +15,55 @@
 namespace {
 
 void CheckStreamedRegion(const uint8_t* Data, size_t Size) {
-  TMemoryStream stream;
-  if (Size) stream.WriteBuffer(Data, int32_t(Size));
-  stream.SetPosition(0);
-  std::vector<uint8_t> bytes;
+  TMemoryStream Stream;
+  if (Size) Stream.WriteBuffer(Data, int32_t(Size));
+  Stream.SetPosition(0);
+  std::vector<uint8_t> Bytes;
   try {
-    bytes = ReadRegionBytes(stream);
+    Bytes = ReadRegionBytes(Stream);
   } catch (const EReadError&) {
     return;
   }
-  HRGN region = RegionFromBytes(bytes);
-  if (!region) return;
-  const std::vector<uint8_t> captured = CaptureRegionBytes(region);
-  HRGN again = RegionFromBytes(captured);
-  if (!again || !EqualRgn(region, again)) __builtin_trap();
+  HRGN Region = RegionFromBytes(Bytes);
+  if (!Region) return;
+  const std::vector<uint8_t> Captured = CaptureRegionBytes(Region);
+  HRGN Again = RegionFromBytes(Captured);
+  if (!Again || !EqualRgn(Region, Again)) __builtin_trap();
 
-  TMemoryStream written;
-  WriteRegionBytes(written, captured);
-  written.SetPosition(0);
-  if (ReadRegionBytes(written) != captured) __builtin_trap();
-  DeleteObject(again);
-  DeleteObject(region);
+  TMemoryStream Written;
+  WriteRegionBytes(Written, Captured);
+  Written.SetPosition(0);
+  if (ReadRegionBytes(Written) != Captured) __builtin_trap();
+  DeleteObject(Again);
+  DeleteObject(Region);
 }
 
 void CheckPictureRegion(const uint8_t* Data, size_t Size) {
   if (Size < 3) return;
-  const int32_t width = Data[0] % 17 + 1, height = Data[1] % 9 + 1;
-  const TColor key = Data[2] & 1 ? TColor(-1) : TColor(Data[2] & 0x0F);
-  std::vector<uint8_t> pixels(size_t(vcRowSize(width)) * size_t(height), 0);
-  const TvcRaster image{pixels.data(), width, height, vcRowSize(width)};
+  const int32_t Width = Data[0] % 17 + 1, Height = Data[1] % 9 + 1;
+  const TColor Key = Data[2] & 1 ? TColor(-1) : TColor(Data[2] & 0x0F);
+  std::vector<uint8_t> Pixels(size_t(vcRowSize(Width)) * size_t(Height), 0);
+  const TvcRaster Image{Pixels.data(), Width, Height, vcRowSize(Width)};
   // Few distinct colours, so that runs and key pixels occur.
-  size_t next = 3;
-  for (int32_t y = 0; y < height; ++y)
-    for (int32_t x = 0; x < width; ++x) {
-      const uint8_t value = next < Size ? Data[next++] & 0x03 : 0;
-      image.At(x, y)[0] = value;
+  size_t Next = 3;
+  for (int32_t Y = 0; Y < Height; ++Y)
+    for (int32_t X = 0; X < Width; ++X) {
+      const uint8_t Value = Next < Size ? Data[Next++] & 0x03 : 0;
+      Image.At(X, Y)[0] = Value;
     }
-  HRGN region = RegionFromRaster(image, key);
-  const TColor resolved = key == -1 ? PixelToColor(ReadPixel(image.Pixels)) : key;
-  for (int32_t y = 0; y < height; ++y)
-    for (int32_t x = 0; x < width; ++x) {
-      const bool expected = PixelToColor(ReadPixel(image.At(x, y))) != resolved;
-      const bool inside = region && PtInRegion(region, x, y);
-      if (inside != expected) __builtin_trap();
+  HRGN Region = RegionFromRaster(Image, Key);
+  const TColor Resolved = Key == -1 ? PixelToColor(ReadPixel(Image.Pixels)) : Key;
+  for (int32_t Y = 0; Y < Height; ++Y)
+    for (int32_t X = 0; X < Width; ++X) {
+      const bool Expected = PixelToColor(ReadPixel(Image.At(X, Y))) != Resolved;
+      const bool Inside = Region && PtInRegion(Region, X, Y);
+      if (Inside != Expected) __builtin_trap();
     }
-  if (region) {
-    RECT box;
-    GetRgnBox(region, &box);
-    if (box.left < 0 || box.top < 0 || box.right > width || box.bottom > height) __builtin_trap();
-    DeleteObject(region);
+  if (Region) {
+    RECT Box;
+    GetRgnBox(Region, &Box);
+    if (Box.left < 0 || Box.top < 0 || Box.right > Width || Box.bottom > Height) __builtin_trap();
+    DeleteObject(Region);
   }
 }
 
