@@ -12,7 +12,10 @@ jobs=${JOBS:-$(nproc)}
 
 folders=(
   app tools
+  bench
+  fuzz
   kvcontrols/editors
+  platform/backends
   platform/classes platform/db platform/media platform/shell
   platform/richedit
   platform/rtl
@@ -21,7 +24,9 @@ folders=(
   vcontrols/statusbar vcontrols/text vcontrols/treeview
   vcontrols/imaging
   tests/app
+  tests/endtoend
   tests/kvcontrols/editors
+  tests/platform/backends
   tests/platform/classes tests/platform/db tests/platform/media tests/platform/shell
   tests/platform/richedit
   tests/platform/rtl
