@@ -9,6 +9,7 @@
 #include "platform/gdi/surface.h"
 #include "platform/gdi/sysmetrics.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/scopeexit.h"
 #include "platform/user/paint.h"
 #include "vcontrols/common/changelink.h"
 #include "vcontrols/imaging/pixeleffects.h"
@@ -312,24 +313,20 @@ void TvcBitmap::AssignTo(TPersistent* Dest) {
     if (Empty()) {
       Target->ClearImage();
     } else {
+      // The copy fires one change at the end, not one per property set on the way.
       Target->FSuppressChange = true;
-      try {
-        Target->FRespectPalette = FRespectPalette;
-        Target->FHalftonePalette = FHalftonePalette;
-        Target->CreateDib(FWidth, FHeight);
-        if (!Target->Empty()) std::memcpy(Target->FPixelData, FPixelData, size_t(FImageSize));
-        Target->SetTransparent(Transparent());
-        Target->FSmoothStretching = FSmoothStretching;
-        Target->FTransparentColor = FTransparentColor;
-        Target->FSourcePixelFormat = FSourcePixelFormat;
-        Target->FSourceColorTable = FSourceColorTable;
-        Target->FSourceTraits = FSourceTraits;
-        Target->FPixelsFromSource = FPixelsFromSource && !Target->Empty();
-      } catch (...) {
-        Target->FSuppressChange = false;
-        throw;
-      }
-      Target->FSuppressChange = false;
+      TScopeExit Resume([Target] { Target->FSuppressChange = false; });
+      Target->FRespectPalette = FRespectPalette;
+      Target->FHalftonePalette = FHalftonePalette;
+      Target->CreateDib(FWidth, FHeight);
+      if (!Target->Empty()) std::memcpy(Target->FPixelData, FPixelData, size_t(FImageSize));
+      Target->SetTransparent(Transparent());
+      Target->FSmoothStretching = FSmoothStretching;
+      Target->FTransparentColor = FTransparentColor;
+      Target->FSourcePixelFormat = FSourcePixelFormat;
+      Target->FSourceColorTable = FSourceColorTable;
+      Target->FSourceTraits = FSourceTraits;
+      Target->FPixelsFromSource = FPixelsFromSource && !Target->Empty();
     }
     Target->Changed(Target);
     return;
@@ -344,13 +341,8 @@ void TvcBitmap::AssignToBitmap(TBitmap* Target) {
   if (FPixelsFromSource) SetDIBColorTable(Target->Canvas()->Handle(), 0, 256, FSourceColorTable.data());
   // Drawn opaque: a transparent bitmap is copied pixel for pixel.
   FDrawingForCopy = true;
-  try {
-    Target->Canvas()->Draw(0, 0, this);
-  } catch (...) {
-    FDrawingForCopy = false;
-    throw;
-  }
-  FDrawingForCopy = false;
+  TScopeExit Restore([this] { FDrawingForCopy = false; });
+  Target->Canvas()->Draw(0, 0, this);
 }
 
 void TvcBitmap::LoadFromStream(TStream& Stream) {

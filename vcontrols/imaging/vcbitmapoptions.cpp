@@ -3,6 +3,7 @@
 #include "platform/forms/bitmap.h"
 #include "platform/forms/control.h"
 #include "platform/forms/picture.h"
+#include "platform/rtl/scopeexit.h"
 #include "vcontrols/common/vcdraw.h"
 
 KORCAM_REGISTER_CLASS(TvcRotate)
@@ -68,13 +69,8 @@ void TvcAlphaBlend::SetTransparent(bool Value) {
 void TvcAlphaBlend::BitmapChanged() {
   if (FChanging) return;
   FChanging = true;
-  try {
-    if (FOwner) FOwner->ApplyEffects();
-  } catch (...) {
-    FChanging = false;
-    throw;
-  }
-  FChanging = false;
+  TScopeExit Restore([this] { FChanging = false; });
+  if (FOwner) FOwner->ApplyEffects();
 }
 
 void TvcAlphaBlend::Assign(TPersistent* Source) {
@@ -205,8 +201,9 @@ void TvcBitmapOptions::SetVerticallyFlipped(bool Value) {
 void TvcBitmapOptions::Assign(TPersistent* Source) {
   if (auto* Options = dynamic_cast<TvcBitmapOptions*>(Source)) {
     // Each writer runs the pipeline when its value changes; a whole copy runs it once at the end.
-    ++FLockCount;
-    try {
+    {
+      ++FLockCount;
+      TScopeExit Unlock([this] { --FLockCount; });
       FAlphaBlend->Assign(Options->FAlphaBlend.get());
       FRotation->Assign(Options->FRotation.get());
       FWave->Assign(Options->FWave.get());
@@ -223,11 +220,7 @@ void TvcBitmapOptions::Assign(TPersistent* Source) {
       SetGrayScale(Options->FGrayScale);
       SetHorizontallyFlipped(Options->FHorizontallyFlipped);
       SetVerticallyFlipped(Options->FVerticallyFlipped);
-    } catch (...) {
-      --FLockCount;
-      throw;
     }
-    --FLockCount;
     ApplyEffects();
     return;
   }
@@ -333,17 +326,14 @@ void TvcBitmapOptions::ApplyEffects() {
   TGraphic* Graphic = FSourcePicture ? FSourcePicture->Graphic() : nullptr;
   if (!Graphic || Graphic->Empty()) return;
   if (FLockCount > 0) return;
-  FRunning = true;
-  try {
+  {
+    FRunning = true;
+    TScopeExit Restore([this] { FRunning = false; });
     const TvcEffectSettings Settings = EffectSettings();
     // The effects' workers wake while the picture is copied in, ready for the first effect.
     const TvcBandHold Hold(vcAnyEffect(Settings) ? &FTargetBitmap->Workspace().Scratch.Bands() : nullptr);
     CopySource(Graphic);
     RunEffectChain(*FTargetBitmap, Settings, FAlphaBlend->Bitmap());
-  } catch (...) {
-    FRunning = false;
-    throw;
   }
-  FRunning = false;
   if (OnChange) OnChange(this);
 }

@@ -1,5 +1,6 @@
 #include "vcontrols/imaging/vcdbimager.h"
 
+#include "platform/rtl/scopeexit.h"
 #include "platform/user/user.h"
 #include "vcontrols/common/vchosts.h"
 #include "vcontrols/common/vcwindows.h"
@@ -20,14 +21,11 @@ void TvcDBCustomImager::ResizeWorkBitmap() {
   const SIZE Extent = WorkBitmapExtent(FPreProcess, FDrawStyle, FBitmapOptions->Rotation()->Angle(),
                                        SIZE{FPicture->Width(), FPicture->Height()}, SIZE{Width(), Height()});
   FWorkBitmap->EnsureSize(Extent.cx, Extent.cy);
-  FResizing = true;
-  try {
+  {
+    FResizing = true;
+    TScopeExit Restore([this] { FResizing = false; });
     RefreshEffects();
-  } catch (...) {
-    FResizing = false;
-    throw;
   }
-  FResizing = false;
   UpdateAutoSize();
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/rtl/scopeexit.h"
 #include "platform/user/user.h"
 #include "vcontrols/common/changelink.h"
 #include "vcontrols/common/vcwindows.h"
@@ -157,13 +158,8 @@ void TvcImagerBase<TBase>::UpdateAutoSize() {
   const int32_t Width = FPicture->Width(), Height = FPicture->Height();
   if (Width == this->Width() && Height == this->Height()) return;
   FAutoSizing = true;
-  try {
-    SetBounds(this->Left(), this->Top(), Width, Height);
-  } catch (...) {
-    FAutoSizing = false;
-    throw;
-  }
-  FAutoSizing = false;
+  TScopeExit Restore([this] { FAutoSizing = false; });
+  SetBounds(this->Left(), this->Top(), Width, Height);
 }
 
 template <class TBase>
@@ -209,25 +205,19 @@ void TvcImagerBase<TBase>::SetBounds(int ALeft, int ATop, int AWidth, int AHeigh
     return;
   }
   FBoundsChanging = true;
-  try {
+  TScopeExit Restore([this] { FBoundsChanging = false; });
+  {
     // The parent must not erase the image's area while it moves: the image repaints at once.
     TWinControl* Parent = this->FParent;
     const TControlStyle ParentStyle = Parent ? Parent->ControlStyle() : TControlStyle{};
     if (Parent) Parent->SetControlStyle(ParentStyle + TControlStyle{csOpaque});
-    try {
-      TBase::SetBounds(ALeft, ATop, AWidth, AHeight);
-    } catch (...) {
+    TScopeExit RestoreParent([Parent, ParentStyle] {
       if (Parent) Parent->SetControlStyle(ParentStyle);
-      throw;
-    }
-    if (Parent) Parent->SetControlStyle(ParentStyle);
-    if (this->Visible()) this->Update();
-    ResizeWorkBitmap();
-  } catch (...) {
-    FBoundsChanging = false;
-    throw;
+    });
+    TBase::SetBounds(ALeft, ATop, AWidth, AHeight);
   }
-  FBoundsChanging = false;
+  if (this->Visible()) this->Update();
+  ResizeWorkBitmap();
 }
 
 template <class TBase>

@@ -9,6 +9,7 @@
 
 #include "platform/classes/formreader.h"
 #include "platform/forms/clipboard.h"
+#include "platform/forms/picture.h"
 #include "platform/user/input.h"
 #include "tests/vcontrols/imaging/image_support.h"
 #include "tests/vcontrols/imaging/imager_support.h"
@@ -728,6 +729,62 @@ TEST_F(ImagerTest, EnterAndExitFireWithTheControlAndSwallowHandlerErrors) {
   Imager->ImageExit();
   EXPECT_EQ(Events, (std::vector<std::string>{"enter", "exit"}));
   EXPECT_FALSE(Imager->ShowingFocus());
+}
+
+// A target bitmap whose grey step raises while Fail is set.
+struct TRefusingBitmap : TvcBitmap {
+  bool Fail = false;
+  void ApplyGrayScale() override {
+    if (Fail) throw Exception("grey refused");
+    TvcBitmap::ApplyGrayScale();
+  }
+};
+
+// A pipeline run that raises must leave the options as they were before it: not running (an
+// owner would ignore every later picture change), the blend's re-entry flag down (a later change
+// of the blend bitmap would run nothing) and no update lock left behind.
+TEST(BitmapOptionsTest, ARunThatRaisesLeavesTheOptionsReadyForTheNextRun) {
+  struct TCase {
+    const char* Name;
+    std::function<void(TvcBitmapOptions&)> Run;
+  };
+  const TCase Cases[] = {
+      {"pipeline", [](TvcBitmapOptions& Options) { Options.ApplyEffects(); }},
+      {"blend bitmap changed", [](TvcBitmapOptions& Options) { Options.AlphaBlend()->BitmapChanged(); }},
+      {"copy of other options",
+       [](TvcBitmapOptions& Options) {
+         TvcBitmapOptions Other;
+         Other.SetGrayScale(true);
+         Other.SetInverted(true);
+         Options.Assign(&Other);
+       }},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TPicture Picture;
+    Picture.Assign(QuadrantPicture(4, 4).get());
+    TRefusingBitmap Target;
+    Target.CreateDib(4, 4);
+    TvcBitmapOptions Options;
+    Options.SetSourcePicture(&Picture);
+    Options.SetTargetBitmap(&Target);
+    Options.SetGrayScale(true);
+    int Runs = 0;
+    Options.OnChange = TNotifyEvent([&](TObject*) { ++Runs; });
+
+    Target.Fail = true;
+    EXPECT_THROW(Case.Run(Options), Exception);
+    EXPECT_FALSE(Options.Running());
+    EXPECT_EQ(Options.LockCount(), 0);
+    EXPECT_EQ(Runs, 0);
+
+    Target.Fail = false;
+    Case.Run(Options);
+    EXPECT_EQ(Runs, 1);
+    const uint32_t Color = WorkColor(&Target, 0, 0);
+    EXPECT_TRUE(Color != TopLeft && (Color & 0xFF) == (Color >> 8 & 0xFF) && (Color & 0xFF) == Color >> 16)
+        << std::hex << Color;
+  }
 }
 
 }  // namespace
