@@ -1,5 +1,6 @@
 #include "platform/capture/aviwriter.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -146,9 +147,13 @@ bool TAviWriter::Open(const std::string& Path, const BITMAPINFOHEADER& Format, u
 }
 
 bool TAviWriter::Write(const uint8_t* Data, size_t Size, int64_t Index) {
+  return Write(Data, Size, Size, Index);
+}
+
+bool TAviWriter::Write(const uint8_t* Data, size_t Size, size_t Readable, int64_t Index) {
   if (!FOutput) return false;
   if (Index <= FLastIndex) return true;  // a frame never goes back in time
-  const AVFrame* Picture = FDecoder.Decode(Data, Size);
+  const AVFrame* Picture = FDecoder.Decode(Data, Size, Readable);
   if (!Picture) return true;
   AVPacket* Packet = FEncoder.Encode(*Picture, Index);
   if (!Packet) return Cut("JPEG encoding failed");

@@ -42,6 +42,9 @@ class TAviWriter {
   // closed, kept up to its last whole frame when it has one (Kept, FramesWritten), and Error
   // says why it ended.
   bool Write(const uint8_t* Data, size_t Size, int64_t Index);
+  // The same for a frame whose buffer holds Readable bytes (at least Size): a raw frame followed
+  // by enough of them is read where it lies.
+  bool Write(const uint8_t* Data, size_t Size, size_t Readable, int64_t Index);
 
   // Completes the movie and gives it its final name. False when that fails; the movie is then
   // kept up to its last whole frame when it can be, as after a failed Write.

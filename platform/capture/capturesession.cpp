@@ -7,6 +7,7 @@
 
 #include "platform/capture/aviwriter.h"
 #include "platform/capture/capturedialog.h"
+#include "platform/capture/framedecoder.h"
 #include "platform/capture/streamwriter.h"
 #include "platform/capture/trace.h"
 #include "platform/rtl/clock.h"
@@ -107,6 +108,7 @@ bool TCaptureSession::Disconnect() {
   FFormat = {};
   FBuffer.clear();
   FBuffer.shrink_to_fit();
+  FFrameBytes = 0;
   return true;
 }
 
@@ -114,7 +116,10 @@ void TCaptureSession::AdoptDriverFormat() {
   FFormat = FDriver->Format();
   DWORD Size = FFormat.biSizeImage;
   if (Size == 0) Size = VideoImageSize(FFormat.biCompression, FFormat.biWidth, FFormat.biHeight, FFormat.biBitCount);
-  FBuffer.assign(Size, 0);
+  // The buffer goes on past the frame by what the conversion's readers may look into, so that a
+  // recorded frame handed to the movie as it is can be read where it lies.
+  FFrameBytes = Size;
+  FBuffer.assign(Size + TFrameDecoder::RawReadPadding(), 0);
 }
 
 bool TCaptureSession::GetDriverCaps(void* Caps, size_t Size) const {
@@ -157,7 +162,7 @@ DWORD TCaptureSession::GetVideoFormat(void* Format, size_t Size) const {
 bool TCaptureSession::GrabFrame() {
   JoinFinishedStream();
   if (!FDriver || FCapturing || FBuffer.empty()) return false;
-  const TCaptureResult Result = FDriver->Capture(FBuffer.data(), FBuffer.size());
+  const TCaptureResult Result = FDriver->Capture(FBuffer.data(), FFrameBytes);
   if (Result.Outcome != TCaptureOutcome::Frame) {
     ReportError(Result.Outcome == TCaptureOutcome::Gone ? CAPERR_NO_DEVICE : CAPERR_FRAME_FAILED,
                 FDriver->LastError());
@@ -165,7 +170,7 @@ bool TCaptureSession::GrabFrame() {
   }
   FHeader = {};
   FHeader.lpData = FBuffer.data();
-  FHeader.dwBufferLength = DWORD(FBuffer.size());
+  FHeader.dwBufferLength = DWORD(FFrameBytes);
   FHeader.dwBytesUsed = DWORD(Result.BytesUsed);
   FHeader.dwTimeCaptured = DWORD(Clock().TickCount() - FConnectTick);
   FHeader.dwFlags = VHDR_DONE | VHDR_KEYFRAME;
@@ -297,7 +302,7 @@ void TCaptureSession::RunStream(std::unique_ptr<TAviWriter> Writer, CAPTUREPARMS
     // A movie that can no longer be written on ends the stream.
     if (Movie && Movie->Failed()) break;
     if (!Clock().WaitUntilTick(Start + SlotTime / 1000, FCancel)) break;
-    const TCaptureResult Result = FDriver->Capture(FBuffer.data(), FBuffer.size());
+    const TCaptureResult Result = FDriver->Capture(FBuffer.data(), FFrameBytes);
     if (FCancel) break;
     if (Result.Outcome == TCaptureOutcome::Gone) {
       ReportError(CAPERR_NO_DEVICE, FDriver->LastError());
@@ -308,7 +313,7 @@ void TCaptureSession::RunStream(std::unique_ptr<TAviWriter> Writer, CAPTUREPARMS
     } else {
       Header = {};
       Header.lpData = FBuffer.data();
-      Header.dwBufferLength = DWORD(FBuffer.size());
+      Header.dwBufferLength = DWORD(FFrameBytes);
       Header.dwBytesUsed = DWORD(Result.BytesUsed);
       Header.dwTimeCaptured = DWORD(SlotTime / 1000);
       Header.dwFlags = VHDR_DONE | VHDR_KEYFRAME;
@@ -318,11 +323,12 @@ void TCaptureSession::RunStream(std::unique_ptr<TAviWriter> Writer, CAPTUREPARMS
       if (FCancel) break;
       bool Kept = true;
       if (Movie) {
-        // A compressed frame is as long as the camera made it; a picture fills the buffer (the
-        // callback may have written the composed picture back over it).
+        // A compressed frame is as long as the camera made it; a picture fills the frame (the
+        // callback may have written the composed picture back over it). The buffer itself goes
+        // to the movie, and the camera writes the next frame into the one it gives back.
         const size_t Bytes =
-            Compressed && Result.BytesUsed > 0 && Result.BytesUsed < FBuffer.size() ? Result.BytesUsed : FBuffer.size();
-        const TStreamWriter::TAdded Added = Movie->Add(FBuffer.data(), Bytes, int64_t(Slot));
+            Compressed && Result.BytesUsed > 0 && Result.BytesUsed < FFrameBytes ? Result.BytesUsed : FFrameBytes;
+        const TStreamWriter::TAdded Added = Movie->Add(FBuffer, Bytes, int64_t(Slot));
         if (Added == TStreamWriter::TAdded::Failed) break;
         if (Added == TStreamWriter::TAdded::Full) {
           Kept = false;

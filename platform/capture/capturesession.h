@@ -121,6 +121,8 @@ class TCaptureSession {
   std::string FDriverName, FDriverVersion;
   BITMAPINFOHEADER FFormat{};
   std::vector<uint8_t> FBuffer;
+  // The bytes of a frame at the start of FBuffer; the rest is padding the conversion may read.
+  size_t FFrameBytes = 0;
   VIDEOHDR FHeader{};
   CAPTUREPARMS FParameters{};
   TMovieCompression FCompression;

@@ -1,5 +1,6 @@
 #include "platform/capture/framedecoder.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -50,6 +51,10 @@ size_t JpegImageLength(const uint8_t* Data, size_t Size) {
   return Size;
 }
 
+size_t TFrameDecoder::RawReadPadding() {
+  return AV_INPUT_BUFFER_PADDING_SIZE;
+}
+
 TFrameDecoder::TFrameDecoder() = default;
 
 TFrameDecoder::~TFrameDecoder() { Release(); }
@@ -80,8 +85,8 @@ bool TFrameDecoder::Configure(const BITMAPINFOHEADER& Format) {
     return false;
   }
   if (FCode != TVideoCode::Mjpeg && FCode != TVideoCode::Y41p) {
-    // Raw frames are read from a copy: libswscale's readers take whole blocks of pixels and so
-    // read a little past the end of a picture's last row, beyond the caller's buffer.
+    // For raw frames whose buffer ends with them: libswscale's readers take whole blocks of
+    // pixels and so read a little past the end of a picture's last row.
     FInput.assign(VideoImageSize(Format.biCompression, Format.biWidth, Format.biHeight, Format.biBitCount) +
                       AV_INPUT_BUFFER_PADDING_SIZE,
                   0);
@@ -122,7 +127,7 @@ bool TFrameDecoder::Configure(const BITMAPINFOHEADER& Format) {
   return true;
 }
 
-const AVFrame* TFrameDecoder::Decode(const uint8_t* Data, size_t Size) {
+const AVFrame* TFrameDecoder::Decode(const uint8_t* Data, size_t Size, size_t Readable) {
   if (!Data || FCode == TVideoCode::Unknown) return nullptr;
   const int Width = FFormat.biWidth;
   const int Height = std::abs(FFormat.biHeight);
@@ -130,13 +135,17 @@ const AVFrame* TFrameDecoder::Decode(const uint8_t* Data, size_t Size) {
   if (FCode == TVideoCode::Mjpeg || FCode == TVideoCode::Y41p) return DecodeWithCodec(Data, Size);
   if (Size < Needed) return nullptr;
 
-  // A raw layout: the copy, with its padding, described as a picture.
-  std::memcpy(FInput.data(), Data, Needed);
+  // A raw layout, described as a picture where it lies or, where its buffer ends too soon for the
+  // readers, in the copy with its padding. The picture is only ever read.
+  uint8_t* Bytes = const_cast<uint8_t*>(Data);
+  if (std::max(Size, Readable) - Needed < RawReadPadding()) {
+    std::memcpy(FInput.data(), Data, Needed);
+    Bytes = FInput.data();
+  }
   av_frame_unref(FPicture);
   FPicture->width = Width;
   FPicture->height = Height;
   FPicture->color_range = AVCOL_RANGE_MPEG;
-  uint8_t* Bytes = FInput.data();
   switch (FCode) {
     case TVideoCode::Rgb: {
       const int Stride = int(VideoRowStride(Width, FFormat.biBitCount));

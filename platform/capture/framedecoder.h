@@ -1,10 +1,11 @@
 #pragma once
 // One frame of a capture format as an FFmpeg picture, so one conversion path (libswscale) serves
-// the decompressors, the AVI writer and the V4L2 driver. The raw layouts are copied into a
-// buffer with the padding FFmpeg's readers may look into (libswscale reads past a picture's last
-// row) and described there; JPEG and Y41P go through FFmpeg's decoders, single-threaded so that
-// every run gives the same pixels. In steady state no frame-sized memory is allocated: the input
-// buffer is kept and the decoders reuse their picture pools.
+// the decompressors, the AVI writer and the V4L2 driver. libswscale's readers take whole blocks of
+// pixels and so read a little past a picture's last row: a raw layout is described where it lies
+// when the caller's buffer goes on for that padding past the frame, else it is copied into a
+// buffer of our own that does; JPEG and Y41P go through FFmpeg's decoders, single-threaded so
+// that every run gives the same pixels. In steady state no frame-sized memory is allocated: the
+// input buffer is kept and the decoders reuse their picture pools.
 
 #include <cstdint>
 #include <vector>
@@ -29,9 +30,13 @@ class TFrameDecoder {
   const BITMAPINFOHEADER& Format() const { return FFormat; }
 
   // The picture of one frame of the configured format in Data (Size bytes available; a JPEG may
-  // use fewer). Valid until the next call or Configure. Null when the frame cannot be read:
-  // too few bytes, a broken JPEG, nothing configured.
-  const AVFrame* Decode(const uint8_t* Data, size_t Size);
+  // use fewer). Readable, where more than Size, is how many bytes at Data may be read: a raw
+  // frame with RawReadPadding of them or more past its end is read in place, so the picture
+  // refers to Data. Valid until the next call or Configure, and while Data is. Null when the
+  // frame cannot be read: too few bytes, a broken JPEG, nothing configured.
+  const AVFrame* Decode(const uint8_t* Data, size_t Size, size_t Readable = 0);
+  // What a raw frame's buffer must hold past the frame to be read where it lies.
+  static size_t RawReadPadding();
 
  private:
   void Release();
@@ -42,7 +47,8 @@ class TFrameDecoder {
   AVCodecContext* FCodec = nullptr;
   AVFrame* FPicture = nullptr;
   AVPacket* FPacket = nullptr;
-  // The frame with the zeroed padding FFmpeg's readers may look into; for a compressed frame,
+  // The frame with the zeroed padding FFmpeg's readers may look into (a raw frame whose own
+  // buffer ends with it); for a compressed frame,
   // wrapped once in a buffer reference that does not own it, so the decoder copies nothing.
   std::vector<uint8_t> FInput;
   AVBufferRef* FInputReference = nullptr;

@@ -25,28 +25,48 @@ size_t TStreamWriter::CapacityFor(size_t FrameBytes) {
   return std::max<size_t>(2, QueueBytes / std::max<size_t>(FrameBytes, 1));
 }
 
-TStreamWriter::TAdded TStreamWriter::Add(const uint8_t* Data, size_t Size, int64_t Index) {
-  std::vector<uint8_t> Bytes;
-  {
-    std::lock_guard<std::mutex> Lock(FLock);
-    if (FFailed) return TAdded::Failed;
-    if (FQueue.size() + FWriting >= FCapacity) return TAdded::Full;
-    if (!FSpare.empty()) {
-      Bytes = std::move(FSpare.back());
-      FSpare.pop_back();
-    }
-    // The place is taken now; the copy is made outside the lock, so the writing thread never
-    // waits for it.
-    ++FWriting;
+TStreamWriter::TAdded TStreamWriter::Reserve(std::vector<uint8_t>& Spare) {
+  std::lock_guard<std::mutex> Lock(FLock);
+  if (FFailed) return TAdded::Failed;
+  if (FQueue.size() + FWriting >= FCapacity) return TAdded::Full;
+  if (!FSpare.empty()) {
+    Spare = std::move(FSpare.back());
+    FSpare.pop_back();
   }
-  if (Bytes.size() < Size) Bytes.resize(Size);
-  if (Size) std::memcpy(Bytes.data(), Data, Size);
+  // The place is taken now; the frame is put into its buffer outside the lock, so the writing
+  // thread never waits for that.
+  ++FWriting;
+  return TAdded::Queued;
+}
+
+void TStreamWriter::Push(std::vector<uint8_t> Bytes, size_t Size, int64_t Index) {
   {
     std::lock_guard<std::mutex> Lock(FLock);
     --FWriting;
     FQueue.push_back(TFrame{std::move(Bytes), Size, Index});
   }
   FWake.notify_one();
+}
+
+TStreamWriter::TAdded TStreamWriter::Add(const uint8_t* Data, size_t Size, int64_t Index) {
+  std::vector<uint8_t> Bytes;
+  const TAdded Added = Reserve(Bytes);
+  if (Added != TAdded::Queued) return Added;
+  if (Bytes.size() < Size) Bytes.resize(Size);
+  if (Size) std::memcpy(Bytes.data(), Data, Size);
+  Push(std::move(Bytes), Size, Index);
+  return TAdded::Queued;
+}
+
+TStreamWriter::TAdded TStreamWriter::Add(std::vector<uint8_t>& Frame, size_t Size, int64_t Index) {
+  std::vector<uint8_t> Spare;
+  const TAdded Added = Reserve(Spare);
+  if (Added != TAdded::Queued) return Added;
+  // The frame's buffer joins the queue as it is; the caller goes on in the spare one, which is
+  // made as long as the frame's (new memory only until written buffers come back).
+  Spare.resize(Frame.size());
+  Frame.swap(Spare);
+  Push(std::move(Spare), std::min(Size, Spare.size()), Index);
   return TAdded::Queued;
 }
 
@@ -60,7 +80,8 @@ void TStreamWriter::Run() {
     ++FWriting;
     const bool Write = !FFailed && !FDropRest;
     Lock.unlock();
-    const bool Written = !Write || FWriter->Write(Frame.Bytes.data(), Frame.Size, Frame.Index);
+    // The buffer past the frame is padding the reader may look into.
+    const bool Written = !Write || FWriter->Write(Frame.Bytes.data(), Frame.Size, Frame.Bytes.size(), Frame.Index);
     Lock.lock();
     --FWriting;
     if (!Written) {

@@ -1,6 +1,7 @@
 #pragma once
 // The movie of a stream, written on a thread of its own. The capture thread hands each frame
-// over by copying it into a queue and goes on with the next one at once: encoding a frame and
+// over to a queue, by exchanging its buffer for one already written (or by copying it), and goes
+// on with the next one at once: encoding a frame and
 // writing it to disk take as long as they take without delaying the camera or the window. The
 // queue is bounded; a frame that finds it full is not written (the caller reports it), so a
 // writer that cannot keep up costs frames, never memory without end or the capture's pace.
@@ -38,6 +39,10 @@ class TStreamWriter {
   // Capacity frames and this one is not kept. Failed: the movie could not be written on and
   // takes no more frames (Finish tells why).
   TAdded Add(const uint8_t* Data, size_t Size, int64_t Index);
+  // The same without the copy: a frame queued takes Frame's buffer (its first Size bytes are the
+  // frame, the rest may be read as padding) and Frame gets one of the same length back, a buffer
+  // written before where there is one. A frame not queued leaves Frame as it was.
+  TAdded Add(std::vector<uint8_t>& Frame, size_t Size, int64_t Index);
   // The movie could not be written on; the stream should end.
   bool Failed() const { return FFailed.load(); }
 
@@ -54,6 +59,10 @@ class TStreamWriter {
     int64_t Index = 0;
   };
   void Run();
+  // Takes a place in the queue and, where there is one, a buffer written before; Queued when
+  // the place is taken (Push then gives it the frame).
+  TAdded Reserve(std::vector<uint8_t>& Spare);
+  void Push(std::vector<uint8_t> Bytes, size_t Size, int64_t Index);
   // Ends the writing thread once it has written (or, when Write is false, dropped) what waits.
   void Close(bool Write);
 

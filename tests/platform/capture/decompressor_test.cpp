@@ -9,6 +9,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/capture/ffmpeg.h"
+#include "platform/capture/framedecoder.h"
 #include "platform/capture/syntheticcamera.h"
 #include "platform/capture/vcm.h"
 #include "platform/capture/videoformat.h"
@@ -278,6 +280,53 @@ TEST(Decompressor, ReadsNothingPastTheEndOfTheFrame) {
     }
   }
   munmap(Pages, size_t(2 * Page));
+}
+
+// A raw frame is read where it lies when its buffer goes on past it by the readers' padding, and
+// from a copy when it does not; either way the picture holds the frame's rows in order.
+TEST(FrameDecoder, ARawFrameIsReadInPlaceOnlyWithRoomPastIt) {
+  struct TCase {
+    const char* Name;
+    DWORD Code;
+    int Bits;
+    LONG Height;
+  } Cases[] = {
+      {"YUY2", FOURCC_YUY2, 16, 6},      {"UYVY", FOURCC_UYVY, 16, 6},
+      {"grey", FOURCC_Y8, 8, 6},         {"24-bit rows, bottom-up", BI_RGB, 24, 6},
+      {"24-bit rows, top-down", BI_RGB, 24, -6}, {"32-bit rows", BI_RGB, 32, 6},
+  };
+  const size_t Padding = TFrameDecoder::RawReadPadding();
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    BITMAPINFOHEADER Format = MakeVideoFormat(Case.Code, 10, 6, Case.Bits);
+    Format.biHeight = Case.Height;
+    const size_t Needed = Format.biSizeImage;
+    std::vector<uint8_t> Buffer(Needed + Padding, 0xEE);
+    for (size_t Index = 0; Index < Needed; ++Index) Buffer[Index] = uint8_t(Index * 7 + 1);
+    TFrameDecoder Decoder;
+    ASSERT_TRUE(Decoder.Configure(Format));
+    std::vector<std::vector<uint8_t>> Expected;
+    for (const size_t Extra : {size_t(0), Padding - 1, Padding}) {
+      SCOPED_TRACE(testing::Message() << Extra << " bytes past the frame");
+      const AVFrame* Picture = Decoder.Decode(Buffer.data(), Needed, Needed + Extra);
+      ASSERT_NE(Picture, nullptr);
+      const bool InPlace = Picture->data[0] >= Buffer.data() && Picture->data[0] < Buffer.data() + Buffer.size();
+      EXPECT_EQ(InPlace, Extra >= Padding);
+      const size_t RowBytes = size_t(10) * size_t(Case.Bits) / 8;
+      std::vector<std::vector<uint8_t>> Rows;
+      for (int Y = 0; Y < 6; ++Y) {
+        const uint8_t* Row = Picture->data[0] + ptrdiff_t(Y) * Picture->linesize[0];
+        Rows.emplace_back(Row, Row + RowBytes);
+      }
+      if (Expected.empty()) Expected = Rows;
+      EXPECT_EQ(Rows, Expected);
+    }
+    // A bottom-up frame's top row is the last one stored.
+    const size_t Stride = VideoRowStride(10, Case.Bits);
+    const size_t Top = Case.Code == BI_RGB && Case.Height > 0 ? 5 * Stride : 0;
+    EXPECT_EQ(Expected[0], std::vector<uint8_t>(Buffer.begin() + ptrdiff_t(Top),
+                                                Buffer.begin() + ptrdiff_t(Top + Expected[0].size())));
+  }
 }
 
 TEST(VideoFormat, ImageSizesFollowEachLayout) {

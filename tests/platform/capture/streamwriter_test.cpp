@@ -6,11 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/capture/aviwriter.h"
+#include "platform/capture/framedecoder.h"
 #include "platform/capture/moviefile.h"
 #include "tests/platform/capture/movie_support.h"
 #include "tests/platform/rtl/temp_folder.h"
@@ -54,6 +56,40 @@ TEST_F(StreamWriter, AStalledDiskFillsTheQueueAndFramesBeyondItAreRefusedWithout
   }
   ASSERT_TRUE(Movie.Finish()) << Movie.Error();
   EXPECT_EQ(Movie.FramesWritten(), 3);
+  TOpenMovie Written(Path);
+  ASSERT_NE(Written.Reader, nullptr);
+  EXPECT_EQ(AVIStreamLength(Written.Stream), 3);
+  for (int Index = 0; Index < 3; ++Index) ExpectFlat(Written.Frame(Index), ColourOf(Index));
+}
+
+// A frame handed over by exchanging buffers reaches the movie as a copied one does, read where
+// it lies when its buffer goes on past it by the readers' padding. Each frame queued leaves the
+// caller a buffer of the same length; one refused keeps its own.
+TEST_F(StreamWriter, FramesHandedOverByExchangingBuffersAreWrittenInOrder) {
+  TStreamWriter Movie(OpenMovie(), 3);
+  {
+    TStalledDisk Stall;
+    using A = TStreamWriter::TAdded;
+    for (int Index = 0; Index < 4; ++Index) {
+      SCOPED_TRACE(Index);
+      std::vector<uint8_t> Buffer = FlatFrame(Format, ColourOf(Index));
+      const size_t Size = Buffer.size();
+      Buffer.resize(Size + TFrameDecoder::RawReadPadding(), 0);
+      const uint8_t* Handed = Buffer.data();
+      const A Added = Movie.Add(Buffer, Size, Index);
+      EXPECT_EQ(Buffer.size(), Size + TFrameDecoder::RawReadPadding());
+      if (Index < 3) {
+        EXPECT_EQ(Added, A::Queued);
+        EXPECT_NE(Buffer.data(), Handed) << "the frame's own buffer is in the queue";
+      } else {
+        EXPECT_EQ(Added, A::Full);
+        EXPECT_EQ(Buffer.data(), Handed);
+        const std::vector<uint8_t> Frame = FlatFrame(Format, ColourOf(Index));
+        EXPECT_TRUE(std::equal(Frame.begin(), Frame.end(), Buffer.begin())) << "a refused frame is left as it was";
+      }
+    }
+  }
+  ASSERT_TRUE(Movie.Finish()) << Movie.Error();
   TOpenMovie Written(Path);
   ASSERT_NE(Written.Reader, nullptr);
   EXPECT_EQ(AVIStreamLength(Written.Stream), 3);
