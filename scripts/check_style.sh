@@ -27,6 +27,13 @@ folders=(
   tests/endtoend
   tests/kvcontrols/editors
   tests/platform/backends
+  tests/kvcontrols/combos
+  tests/kvcontrols/datasets
+  tests/kvcontrols/edits
+  tests/kvcontrols/grid
+  tests/kvcontrols/inspector
+  tests/kvcontrols/picker
+  tests/kvcontrols/richedit
   tests/platform/classes tests/platform/db tests/platform/media tests/platform/shell
   tests/platform/richedit
   tests/platform/rtl

@@ -95,7 +95,11 @@ TEST(KvBitmapPixels, OperationsOnTheFixture) {
       {"ApplyLightness -64", [](TkvBitmap& B) { B.ApplyLightness(-64); },
        [](TColor C, int, int) { return MapChannels(C, [](int V) { return V - V * 64 / 256; }); }},
       {"ApplySaturation 256", [](TkvBitmap& B) { B.ApplySaturation(256); }, Same},
-      {"ApplyRotation 0", [](TkvBitmap& B) { B.ApplyRotation(POINT{-1, -1}, 0); }, Same},
+      {"ApplyRotation 0",
+       [](TkvBitmap& B) {
+         B.ApplyRotation(POINT{-1, -1}, 0);
+       },
+       Same},
       {"ApplySponge 1", [](TkvBitmap& B) { B.ApplySponge(1); }, Same},  // random(1) is always 0
       {"ApplyWave with XDiv 0", [](TkvBitmap& B) { B.ApplyWave(true, 5, 3, 0); }, Same},
       {"ApplyInvert", [](TkvBitmap& B) { B.ApplyInvert(); },
@@ -108,11 +112,14 @@ TEST(KvBitmapPixels, OperationsOnTheFixture) {
       // Contrast spreads away from 128: below 127 down, from 127 up.
       {"ApplyContrast 128", [](TkvBitmap& B) { B.ApplyContrast(128); },
        [](TColor C, int, int) {
-         return MapChannels(C, [](int V) { return V < 127 ? V - std::abs(128 - V) * 128 / 256 : V + std::abs(128 - V) * 128 / 256; });
+         return MapChannels(C, [](int V) {
+           return V < 127 ? V - std::abs(128 - V) * 128 / 256 : V + std::abs(128 - V) * 128 / 256;
+         });
        }},
       {"AddColorOffsets", [](TkvBitmap& B) { B.AddColorOffsets(100, -50, 300); },
        [](TColor C, int, int) {
-         return TColor(std::clamp((C & 0xFF) + 100, 0, 255) | std::clamp(((C >> 8) & 0xFF) - 50, 0, 255) << 8 |
+         return TColor(std::clamp((C & 0xFF) + 100, 0, 255) |
+                       std::clamp(((C >> 8) & 0xFF) - 50, 0, 255) << 8 |
                        std::clamp(((C >> 16) & 0xFF) + 300, 0, 255) << 16);
        }},
       {"ReplaceColor white by red", [](TkvBitmap& B) { B.ReplaceColor(TColor(0xFFFFFF), TColor(0x0000FF)); },
@@ -126,7 +133,10 @@ TEST(KvBitmapPixels, OperationsOnTheFixture) {
        [](TColor, int X, int Y) { return Fixture[1 - Y][X]; }},
       // The centre (-1: Width div 2, Height div 2 = 1, 1) is a pixel corner: 180 degrees swaps
       // columns 0 and 1 and rows 0 and 1; column 2 maps outside and takes the top-left colour.
-      {"ApplyRotation 180", [](TkvBitmap& B) { B.ApplyRotation(POINT{-1, -1}, 180); },
+      {"ApplyRotation 180",
+       [](TkvBitmap& B) {
+         B.ApplyRotation(POINT{-1, -1}, 180);
+       },
        [](TColor, int X, int Y) { return X < 2 ? Fixture[1 - Y][1 - X] : Fixture[0][0]; }},
   };
   for (const auto& Case : Cases) {
@@ -146,7 +156,8 @@ TEST(KvBitmapPixels, OperationsOnTheFixture) {
 TEST(KvBitmapPixels, NeighbourhoodOperationsKeepAUniformImage) {
   // Blur, sharpen and emboss of a flat colour: the blur and sharpen keep it, emboss gives
   // ((255 - v) + v) div 2 everywhere.
-  for (auto Apply : {+[](TkvBitmap& B) { B.ApplyGaussianBlur(3); }, +[](TkvBitmap& B) { B.ApplySharpen(2); }}) {
+  for (auto Apply :
+       {+[](TkvBitmap& B) { B.ApplyGaussianBlur(3); }, +[](TkvBitmap& B) { B.ApplySharpen(2); }}) {
     TkvBitmap Bitmap;
     Bitmap.SetSize(4, 3);
     Bitmap.Canvas()->Brush()->SetColor(TColor(0x336699));

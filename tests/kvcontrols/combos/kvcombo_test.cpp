@@ -2,14 +2,13 @@
 // on top of the list, typing (match text, first letters, type-ahead on the clock), the keys of
 // the drop-down, a Cyrillic list, and a picture of an open list.
 
-#include "kvcontrols/editors/kvcombobox.h"
-
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "kvcontrols/editors/kvcombobox.h"
 #include "platform/db/datasource.h"
 #include "platform/db/field.h"
 #include "platform/db/memorydataset.h"
@@ -89,7 +88,8 @@ TEST_F(KvComboTest, MapListShowsTheDisplayTextAndStoresTheValue) {
   };
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Name);
-    EXPECT_EQ(Case.Direction == 'd' ? Combo->DisplayToValue(Case.In) : Combo->ValueToDisplay(Case.In), Case.Display);
+    EXPECT_EQ(Case.Direction == 'd' ? Combo->DisplayToValue(Case.In) : Combo->ValueToDisplay(Case.In),
+              Case.Display);
   }
   // A value without an item clears the text.
   Combo->SetValueText("9");
@@ -165,7 +165,8 @@ TEST_F(KvComboTest, HistoryEntriesComeFirstNewestFirst) {
   const TStringList& List = Combo->ListBox()->Items();
   std::vector<std::string> Shown;
   for (int Index = 0; Index < List.Count(); ++Index) Shown.push_back(List[Index]);
-  EXPECT_EQ(Shown, (std::vector<std::string>{"newest", "newer", "apple", "banana", "old", "newer", "newest"}));
+  EXPECT_EQ(Shown,
+            (std::vector<std::string>{"newest", "newer", "apple", "banana", "old", "newer", "newest"}));
   EXPECT_EQ(History->GetMRUCount(), 2);
 
   // Accepting a value makes it the newest; blanks and TABs at the end are trimmed, empties
@@ -174,7 +175,8 @@ TEST_F(KvComboTest, HistoryEntriesComeFirstNewestFirst) {
   Combo->AddToHistory("   ", true);
   EXPECT_EQ(History->Items()[History->Items().Count() - 1], "old");
   EXPECT_EQ(History->Items().Count(), 3);
-  Combo->OnAddHistoryItem = TkvAddHistoryItemEvent([](TObject*, const std::string&, bool& Accept) { Accept = false; });
+  Combo->OnAddHistoryItem =
+      TkvAddHistoryItemEvent([](TObject*, const std::string&, bool& Accept) { Accept = false; });
   Combo->AddToHistory("refused", true);
   EXPECT_EQ(History->Items().IndexOf("refused"), -1);
 }
@@ -305,7 +307,8 @@ TEST_F(KvComboTest, FirstLetterSearchCyclesAfterTheStoredIndex) {
     const char* Expected;
   };
   // Each letter finds the next entry after the current one that begins with it, wrapping round.
-  const TCase Steps[] = {{U"b", "beta"}, {U"b", "bravo"}, {U"B", "beta"}, {U"c", "charlie"}, {U"z", "charlie"}};
+  const TCase Steps[] = {
+      {U"b", "beta"}, {U"b", "bravo"}, {U"B", "beta"}, {U"c", "charlie"}, {U"z", "charlie"}};
   for (const auto& Step : Steps) {
     SCOPED_TRACE(Step.Expected);
     Type(Step.Key);

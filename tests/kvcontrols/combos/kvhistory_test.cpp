@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "kvcontrols/editors/kvintl.h"
-#include "platform/rtl/registry.h"
 #include "platform/rtl/fileutils.h"
+#include "platform/rtl/registry.h"
 #include "platform/rtl/sysutils.h"
 #include "tests/platform/forms/forms_fixture.h"
 
@@ -39,7 +39,9 @@ class KvHistoryTest : public ::testing::Test {
     DeleteFile(FIniName);
   }
   void TearDown() override { SetRegistryStorePath(""); }
-  static const char* CurrentTestName() { return ::testing::UnitTest::GetInstance()->current_test_info()->name(); }
+  static const char* CurrentTestName() {
+    return ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  }
 
   std::string FIniName;
 };

@@ -67,12 +67,18 @@ TEST_F(KvPaintOptionsTest, WritersMarkStaleOnlyWhenTheImagesDependOnTheChange) {
       {"same alternating colour", [](auto& O) { O.SetAlternatingRowColor(clNone); }, false},
       {"new alternating colour", [](auto& O) { O.SetAlternatingRowColor(TColor(0x00FF00)); }, true},
       {"new active colour", [](auto& O) { O.SetActiveRecordColor(TColor(0x00FF00)); }, true},
-      {"regions repaint without a rebuild", [](auto& O) { O.SetAlternatingRowRegions({arrDataColumns}); }, false},
+      {"regions repaint without a rebuild", [](auto& O) { O.SetAlternatingRowRegions({arrDataColumns}); },
+       false},
       {"same options", [](auto& O) { O.SetBackgroundOptions({}); }, false},
       {"new options", [](auto& O) { O.SetBackgroundOptions({coFillDataCells}); }, true},
       {"same style", [](auto& O) { O.SetBackgroundDrawStyle(bdsTile); }, false},
       {"new style", [](auto& O) { O.SetBackgroundDrawStyle(bdsCenter); }, true},
-      {"the same empty picture again", [](auto& O) { TPicture P; O.SetBackgroundBitmap(&P); }, true},
+      {"the same empty picture again",
+       [](auto& O) {
+         TPicture P;
+         O.SetBackgroundBitmap(&P);
+       },
+       true},
   };
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Name);
@@ -157,7 +163,8 @@ TEST_F(KvPaintOptionsTest, PictureCornersShowWhereEachStylePutsThePicture) {
     Options->SetBackgroundDrawStyle(Case.Style);
     Options->PrepareBackground(true);
     for (POINT P : Case.Red) EXPECT_EQ(PixelOf(PaintBitmap, P.x, P.y), TColor(0x0000FF)) << P.x << "," << P.y;
-    for (POINT P : Case.White) EXPECT_EQ(PixelOf(PaintBitmap, P.x, P.y), TColor(0xFFFFFF)) << P.x << "," << P.y;
+    for (POINT P : Case.White)
+      EXPECT_EQ(PixelOf(PaintBitmap, P.x, P.y), TColor(0xFFFFFF)) << P.x << "," << P.y;
   }
 }
 

@@ -95,14 +95,30 @@ class TLookupDataSet : public TMemoryDataSet, public TkvLookupCacheOwner {
 };
 KORCAM_REGISTER_CLASS(TLookupDataSet)
 
-TStrings* TLookupDataSet::LookupFields() const { return const_cast<TStringList*>(&FLookupFields); }
-void TLookupDataSet::SetLookupFields(TStrings* Value) { FLookupFields.Assign(*Value); }
-TStrings* TLookupDataSet::LookupLinks() const { return const_cast<TStringList*>(&FLookupLinks); }
-void TLookupDataSet::SetLookupLinks(TStrings* Value) { FLookupLinks.Assign(*Value); }
-TStrings* TLookupDataSet::ControlType() const { return const_cast<TStringList*>(&FControlType); }
-void TLookupDataSet::SetControlType(TStrings* Value) { FControlType.Assign(*Value); }
-TStrings* TLookupDataSet::PictureMasks() const { return const_cast<TStringList*>(&FMasks); }
-void TLookupDataSet::SetPictureMasks(TStrings* Value) { FMasks.Assign(*Value); }
+TStrings* TLookupDataSet::LookupFields() const {
+  return const_cast<TStringList*>(&FLookupFields);
+}
+void TLookupDataSet::SetLookupFields(TStrings* Value) {
+  FLookupFields.Assign(*Value);
+}
+TStrings* TLookupDataSet::LookupLinks() const {
+  return const_cast<TStringList*>(&FLookupLinks);
+}
+void TLookupDataSet::SetLookupLinks(TStrings* Value) {
+  FLookupLinks.Assign(*Value);
+}
+TStrings* TLookupDataSet::ControlType() const {
+  return const_cast<TStringList*>(&FControlType);
+}
+void TLookupDataSet::SetControlType(TStrings* Value) {
+  FControlType.Assign(*Value);
+}
+TStrings* TLookupDataSet::PictureMasks() const {
+  return const_cast<TStringList*>(&FMasks);
+}
+void TLookupDataSet::SetPictureMasks(TStrings* Value) {
+  FMasks.Assign(*Value);
+}
 
 // A control with the probed Booleans.
 class TProbedControl : public TComponent {
@@ -182,10 +198,8 @@ TEST(KvProbes, EntryTokens) {
     bool UsesBaseName;
   };
   const TCase Cases[] = {
-      {"F;Shop;customer.db;NAME;ByName", false},
-      {"F;Shop;customer.db;NAME;;ID", false},
-      {"F;Shop;customer.db;NAME;;ID;N", true},
-      {"F;Shop;customer.db;NAME;;ID;NO;N", true},
+      {"F;Shop;customer.db;NAME;ByName", false}, {"F;Shop;customer.db;NAME;;ID", false},
+      {"F;Shop;customer.db;NAME;;ID;N", true},   {"F;Shop;customer.db;NAME;;ID;NO;N", true},
       {"F;Shop;customer.db;NAME;;ID;n", false},
   };
   for (const auto& Case : Cases) {
@@ -198,12 +212,14 @@ TEST(KvProbes, EntryTokens) {
   EXPECT_EQ(kvTableBaseName("customer"), "customer");
 
   TDataSetPtr Orders = MakeOrders();
-  SetLines(Orders->FLookupFields, {"ITEMNAME;Shop;items;NAME;ByItem", "CUSTNAME;Shop;customer.db;NAME;ByCust"});
+  SetLines(Orders->FLookupFields,
+           {"ITEMNAME;Shop;items;NAME;ByItem", "CUSTNAME;Shop;customer.db;NAME;ByCust"});
   SetLines(Orders->FLookupLinks, {"ITEM;ID"});
   EXPECT_EQ(kvGetLookupResultFieldName(Orders.get(), "CUSTNAME"), "NAME");
   EXPECT_EQ(kvGetLookupResultFieldName(Orders.get(), "custname"), "") << "the name matches exactly";
   EXPECT_EQ(kvGetLookupLinkOfField(Orders.get(), "ITEMNAME"), "ITEM;ID");
-  EXPECT_THROW(kvGetLookupLinkOfField(Orders.get(), "CUSTNAME"), Exception) << "LookupLinks is one line short";
+  EXPECT_THROW(kvGetLookupLinkOfField(Orders.get(), "CUSTNAME"), Exception)
+      << "LookupLinks is one line short";
   std::string Database, Table, Link, Result;
   kvGetLookupEntryParts(Orders->FindField("CUST"), Database, Table, Link, Result);
   EXPECT_EQ(Database, "Shop") << "no entry: the data set's database";
@@ -246,7 +262,8 @@ TEST(KvProbes, LookupEntryVariants) {
       // 7 tokens: token 6 is the single index field, token 7 the name flag (base name "customer").
       {"7 tokens", "CUSTNAME;Shop;customer.db;NAME;;ID;N", "CUST;ID", 1, "Иванов", "by ID", false},
       // 8 tokens join tokens 6 and 7.
-      {"8 tokens", "CUSTNAME;Shop;customer.db;NAME;;ID;REGION;X", "CUST;ID", 1, "Иванов", "by ID;REGION", false},
+      {"8 tokens", "CUSTNAME;Shop;customer.db;NAME;;ID;REGION;X", "CUST;ID", 1, "Иванов", "by ID;REGION",
+       false},
       // Three link tokens: odd counts give no lookup with an index; the field is cleared.
       {"3 link tokens", "CUSTNAME;Shop;customer.db;NAME;ByID", "CUST;ID;ITEM", 1, "", "ByID", false},
       // Without index fields only the first pair is used, through a locate.
@@ -300,8 +317,8 @@ TEST(KvProbes, SyncPositionsALookupListTable) {
 TEST(KvProbes, ControlTypePruningAndSelected) {
   TDataSetPtr Orders = MakeOrders();
   const std::string Long(300, 'p');
-  SetLines(Orders->FControlType,
-           {"CUST;Combo;a;b", "ITEM;CheckBox", "CUST;LookupCombo;x", "GONE;Combo;z", "ITEMNAME;Memo;" + Long});
+  SetLines(Orders->FControlType, {"CUST;Combo;a;b", "ITEM;CheckBox", "CUST;LookupCombo;x", "GONE;Combo;z",
+                                  "ITEMNAME;Memo;" + Long});
   std::string Kind, Parameters;
   kvGetFieldControlType(Orders.get(), "CUST", Kind, Parameters);
   EXPECT_EQ(Kind, "LookupCombo") << "the later entry wins";

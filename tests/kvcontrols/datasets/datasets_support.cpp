@@ -1,6 +1,5 @@
 #include "datasets_fixture.h"
 
-
 TShownMessages::TShownMessages() {
   FPrevious = SetMessageBoxSink([this](const TMessageBoxRequest& Request) {
     Texts.push_back(Request.Text);

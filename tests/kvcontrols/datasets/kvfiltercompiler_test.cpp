@@ -1,11 +1,12 @@
 // The filter compiler: filter texts to the engine's block, byte for byte where the layout is the
 // point, and back to the records the engine keeps on a prepared table.
 
+#include "kvcontrols/grid/kvfiltercompiler.h"
+
 #include <cstring>
 #include <memory>
 
 #include "datasets_fixture.h"
-#include "kvcontrols/grid/kvfiltercompiler.h"
 #include "platform/db/engine/encodings.h"
 #include "platform/db/engine/engineerror.h"
 #include "platform/db/engine/filterblock.h"
@@ -14,10 +15,10 @@
 namespace {
 
 const std::vector<TkvFilterField> Fields = {
-    {"Name", ftString, 20},  {"City", ftString, 20},    {"A", ftInteger},      {"B", ftInteger},
-    {"C", ftInteger},        {"Amount", ftInteger},     {"Price", ftFloat},    {"Active", ftBoolean},
-    {"Born", ftDate},        {"At", ftDateTime},        {"Start", ftTime},     {"Cost", ftBCD, 2},
-    {"Small", ftSmallint},   {"Big", ftLargeint},       {"Notes", ftMemo},
+    {"Name", ftString, 20}, {"City", ftString, 20}, {"A", ftInteger},   {"B", ftInteger},
+    {"C", ftInteger},       {"Amount", ftInteger},  {"Price", ftFloat}, {"Active", ftBoolean},
+    {"Born", ftDate},       {"At", ftDateTime},     {"Start", ftTime},  {"Cost", ftBCD, 2},
+    {"Small", ftSmallint},  {"Big", ftLargeint},    {"Notes", ftMemo},
 };
 
 struct TSlot {
@@ -172,7 +173,8 @@ TEST(KvFilterCompiler, GivesNoFilterRatherThanAWrongOne) {
       {"no number", "Price = abc", TkvFilterError::Conversion, ""},
       {"no date", "Born = \"someday\"", TkvFilterError::Conversion, ""},
       {"text beyond 255 bytes", "Name = \"" + std::string(256, 'x') + "\"", TkvFilterError::TooLarge, ""},
-      {"pool beyond 1000 bytes", [] {
+      {"pool beyond 1000 bytes",
+       [] {
          std::string Text = "Name = \"" + std::string(200, 'a') + "\"";
          for (int Index = 0; Index < 5; ++Index) Text += " OR Name = \"" + std::string(200, 'b') + "\"";
          return Text;
@@ -276,7 +278,8 @@ TEST_P(TKvFilterTest, AFilterThatDoesNotCompileFiltersNothing) {
   EXPECT_EQ(Ids(*Table).size(), People.size());
   Messages.Texts.clear();
   Table->SetkvFilter(Lines({"Nope = 1"}).get());
-  EXPECT_EQ(Messages.Texts, (std::vector<std::string>{"Nope\rField not found in Table. ", "Fail to set filter"}));
+  EXPECT_EQ(Messages.Texts,
+            (std::vector<std::string>{"Nope\rField not found in Table. ", "Fail to set filter"}));
 
   // A stored filter that does not compile no longer keeps the table from opening.
   Table->Close();

@@ -2,8 +2,9 @@
 // (the table's index, the engine cursor of a table and of a query's result, and the records of a
 // calculated field), all against the same expected records; then what is particular to each.
 
-#include "datasets_fixture.h"
 #include "kvcontrols/grid/kvlocate.h"
+
+#include "datasets_fixture.h"
 #include "kvcontrols/grid/kvquery.h"
 #include "platform/db/engine/rawrecord.h"
 #include "platform/db/fieldclasses.h"
@@ -99,7 +100,8 @@ TEST_P(TKvLocateTest, EveryMatchTypeOnEveryPathFindsTheSameRecords) {
     for (const TLocateCase& Case : NameCases) {
       SCOPED_TRACE(Case.Name);
       DataSet->Locate("ID", 3, {});
-      const bool Found = kvLocateRecord(true, DataSet, Field, Case.Value, Case.MatchType, Case.CaseSensitive, false);
+      const bool Found =
+          kvLocateRecord(true, DataSet, Field, Case.Value, Case.MatchType, Case.CaseSensitive, false);
       EXPECT_EQ(Found, Case.Id != 0);
       EXPECT_EQ(CurrentId(*DataSet), Found ? Case.Id : 3) << "a failed search stays where it started";
     }
@@ -158,11 +160,14 @@ TEST_P(TKvLocateTest, NumbersAndMissingFields) {
     Table->First();
     const bool Found = kvLocateRecord(true, Table.get(), "Salary", Case.Value, kvMatchExact, false, false);
     EXPECT_EQ(Found, Case.Id != 0);
-    if (Found) EXPECT_EQ(CurrentId(*Table), Case.Id);
+    if (Found) {
+      EXPECT_EQ(CurrentId(*Table), Case.Id);
+    }
   }
   EXPECT_TRUE(kvLocateRecord(true, Table.get(), "Age", "52", kvMatchExact, false, false));
   EXPECT_EQ(CurrentId(*Table), 4);
-  EXPECT_TRUE(kvLocateRecord(true, Table.get(), "Salary", "33", kvMatchStart, false, false)) << "a start search reads text";
+  EXPECT_TRUE(kvLocateRecord(true, Table.get(), "Salary", "33", kvMatchStart, false, false))
+      << "a start search reads text";
   EXPECT_EQ(CurrentId(*Table), 6);
 
   EXPECT_FALSE(kvLocateRecord(true, Table.get(), "Nope", "1", kvMatchExact, false, false));
@@ -206,7 +211,8 @@ TEST_P(TKvLocateTest, MemosLongTextsAndDates) {
   // A date-time compares by its date only: the full text never matches.
   EXPECT_TRUE(kvLocateRecord(true, Table.get(), "At", DateToStr(Moment + 1), kvMatchExact, false, false));
   EXPECT_EQ(CurrentId(*Table), 2);
-  EXPECT_FALSE(kvLocateRecord(true, Table.get(), "At", DateTimeToStr(Moment + 1), kvMatchExact, false, false));
+  EXPECT_FALSE(
+      kvLocateRecord(true, Table.get(), "At", DateTimeToStr(Moment + 1), kvMatchExact, false, false));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, TKvLocateTest, ::testing::Values(TBackend::SQLite, TBackend::PostgreSQL),
@@ -221,12 +227,18 @@ TEST(KvLocate, MatchText) {
     bool Match;
   };
   const TCase Cases[] = {
-      {"Smith", "SMITH", kvMatchExact, false, true},  {"Smith", "smith", kvMatchExact, true, false},
-      {"", "", kvMatchExact, false, true},            {"x", "", kvMatchExact, false, false},
-      {"", "", kvMatchStart, false, false},           {"", "", kvMatchAnywhere, false, false},
-      {"Smithers", "SMITH", kvMatchStart, false, true}, {"Smith", "SMITHERS", kvMatchStart, false, false},
-      {"Blacksmith", "SMITH", kvMatchAnywhere, false, true}, {"Blacksmith", "SMITH", kvMatchStart, false, false},
-      {"straße", "STRASSE", kvMatchExact, false, false}, {"Émile", "ÉMILE", kvMatchExact, false, true},
+      {"Smith", "SMITH", kvMatchExact, false, true},
+      {"Smith", "smith", kvMatchExact, true, false},
+      {"", "", kvMatchExact, false, true},
+      {"x", "", kvMatchExact, false, false},
+      {"", "", kvMatchStart, false, false},
+      {"", "", kvMatchAnywhere, false, false},
+      {"Smithers", "SMITH", kvMatchStart, false, true},
+      {"Smith", "SMITHERS", kvMatchStart, false, false},
+      {"Blacksmith", "SMITH", kvMatchAnywhere, false, true},
+      {"Blacksmith", "SMITH", kvMatchStart, false, false},
+      {"straße", "STRASSE", kvMatchExact, false, false},
+      {"Émile", "ÉMILE", kvMatchExact, false, true},
       {"Smith", "Smith", 3, true, false},
   };
   for (const TCase& Case : Cases) {
@@ -245,18 +257,12 @@ TEST(KvLocate, FieldBufferToTextReadsEverySlot) {
   };
   const std::vector<TCase> Cases = {
       // Signed: a stored -1 reads as the field shows it, not as 65535.
-      {ftSmallint, -1, "-1"},
-      {ftWord, 65535, "65535"},
-      {ftInteger, -7, "-7"},
-      {ftLargeint, int64_t{1000000000000}, "1000000000000"},
-      {ftBoolean, true, "True"},
-      {ftBoolean, false, "False"},
-      {ftFloat, 2.5, "2.5"},
-      {ftDate, Day, DateToStr(Day)},
-      {ftTime, Time, TimeToStr(Time)},
-      {ftDateTime, Day + Time, DateToStr(Day)},
-      {ftString, "abc", "abc"},
-      {ftMemo, "long text", ""},
+      {ftSmallint, -1, "-1"},          {ftWord, 65535, "65535"},
+      {ftInteger, -7, "-7"},           {ftLargeint, int64_t{1000000000000}, "1000000000000"},
+      {ftBoolean, true, "True"},       {ftBoolean, false, "False"},
+      {ftFloat, 2.5, "2.5"},           {ftDate, Day, DateToStr(Day)},
+      {ftTime, Time, TimeToStr(Time)}, {ftDateTime, Day + Time, DateToStr(Day)},
+      {ftString, "abc", "abc"},        {ftMemo, "long text", ""},
   };
   std::vector<TEngineColumn> Columns;
   TEngineRow Row;

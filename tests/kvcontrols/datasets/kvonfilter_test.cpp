@@ -78,7 +78,8 @@ TEST_P(TKvOnFilterTest, TheHandlerSeesEachRecordThroughTheFields) {
   EXPECT_TRUE(Table->IsSequenced());
   // Beside a filter text, both hold.
   Table->SetkvFilter(Lines({"Age > 30"}).get());
-  Table->SetOnFilter(TkvTableFilterEvent([](TDataSet* DataSet, bool& Accept) { Accept = DataSet->FieldByName("ID")->AsInteger() != 3; }));
+  Table->SetOnFilter(TkvTableFilterEvent(
+      [](TDataSet* DataSet, bool& Accept) { Accept = DataSet->FieldByName("ID")->AsInteger() != 3; }));
   EXPECT_EQ(Ids(*Table), (std::vector<int>{1, 4, 6}));
 }
 
@@ -121,7 +122,8 @@ TEST_P(TKvOnFilterTest, EscapeSwitchesFilteringOffAfterAtMostAHundredRecords) {
 TEST_P(TKvOnFilterTest, StoredProceduresFilterWhateverTheOptionsSay) {
   if (GetParam() != TBackend::SQLite) GTEST_SKIP() << "the procedure is written for SQLite";
   CreateMany(250);
-  static_cast<TSQLiteConnection*>(Database->Connection())->StoreProcedure("AllMany", "SELECT \"ID\" FROM \"Many\"");
+  static_cast<TSQLiteConnection*>(Database->Connection())
+      ->StoreProcedure("AllMany", "SELECT \"ID\" FROM \"Many\"");
   TOwned<TkvStoredProc> Proc(new TkvStoredProc(nullptr));
   Proc->SetDatabaseName("kvtest");
   Proc->SetStoredProcName("AllMany");
@@ -147,7 +149,8 @@ TEST_P(TKvOnFilterTest, LiveQueriesWithAWhereClauseRefuseTheFilter) {
   Query->SQL()->Add("SELECT * FROM \"People\" WHERE \"Age\" > 20");
   Query->SetRequestLive(true);
   Query->Open();
-  auto OsloOnly = TkvQueryFilterEvent([](TDataSet* DataSet, bool& Accept) { Accept = DataSet->FieldByName("City")->AsString() == "Oslo"; });
+  auto OsloOnly = TkvQueryFilterEvent(
+      [](TDataSet* DataSet, bool& Accept) { Accept = DataSet->FieldByName("City")->AsString() == "Oslo"; });
   Query->SetOnFilter(OsloOnly);
   EXPECT_EQ(Messages.Texts, std::vector<std::string>{kvLiveQueryFilterRefused});
   EXPECT_EQ(Ids(*Query).size(), People.size() - 1) << "every record of the query shows";

@@ -1,7 +1,8 @@
 // The query-by-example data set, answer tables and database aliases.
 
-#include "datasets_fixture.h"
 #include "kvcontrols/grid/kvqbe.h"
+
+#include "datasets_fixture.h"
 #include "kvcontrols/grid/kvquery.h"
 #include "kvcontrols/grid/kvtablesearch.h"
 #include "platform/db/engine/engineerror.h"
@@ -136,6 +137,7 @@ TEST_P(TKvQBETest, QueriesKeepTheirResultUnderAnAlias) {
   Session()->DeleteAlias(Alias);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, TKvQBETest, ::testing::Values(TBackend::SQLite, TBackend::PostgreSQL), BackendName);
+INSTANTIATE_TEST_SUITE_P(Backends, TKvQBETest, ::testing::Values(TBackend::SQLite, TBackend::PostgreSQL),
+                         BackendName);
 
 }  // namespace

@@ -71,7 +71,8 @@ TEST(KvTable, KindsOfTableByTypeAndName) {
 TEST_P(TKvTableTest, QueryLinesRunInPlaceOfTheTable) {
   CreatePeople();
   TOwned<TkvTable> Table = MakeKvTable();
-  Table->SetQuery(Lines({"SELECT \"ID\", \"Name\" FROM \"People\"", "WHERE \"Age\" > 30 ORDER BY \"ID\""}).get());
+  Table->SetQuery(
+      Lines({"SELECT \"ID\", \"Name\" FROM \"People\"", "WHERE \"Age\" > 30 ORDER BY \"ID\""}).get());
   Table->Open();
   EXPECT_EQ(Table->QueryType(), "SQL");
   EXPECT_EQ(Ids(*Table), (std::vector<int>{1, 3, 4, 6}));
@@ -102,8 +103,8 @@ TEST_P(TKvTableTest, IndexesAreFoundByFieldNames) {
     const char* Index;
   };
   const TCase Cases[] = {
-      {"Name", "ByName"},       {"name", "ByName"},   {"City", "ByCityName"}, {"City;Name", "ByCityName"},
-      {"Age", "ByAgeDesc"},     {"ID", "PrimaryKey"}, {"Salary", "?"},         {"Name;City", "?"},
+      {"Name", "ByName"},   {"name", "ByName"},   {"City", "ByCityName"}, {"City;Name", "ByCityName"},
+      {"Age", "ByAgeDesc"}, {"ID", "PrimaryKey"}, {"Salary", "?"},        {"Name;City", "?"},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Fields);
@@ -246,7 +247,8 @@ TEST_P(TKvTableTest, ParadoxPicturesComeFromTheTable) {
 
   // The check before a post: the first writable field whose text fails its mask.
   std::vector<std::string> Invalid;
-  Table->OnInvalidValue = TkvInvalidValueEvent([&](TObject*, TDataSet*, TField* Field) { Invalid.push_back(Field->FieldName()); });
+  Table->OnInvalidValue = TkvInvalidValueEvent(
+      [&](TObject*, TDataSet*, TField* Field) { Invalid.push_back(Field->FieldName()); });
   Table->Append();
   Table->FieldByName("ID")->SetAsInteger(1);
   Table->FieldByName("Code")->SetAsString("12x");
@@ -313,7 +315,8 @@ TEST_P(TKvTableTest, LookupFieldsShareACachedTable) {
   Orders->Open();
   std::vector<std::string> Seen;
   for (Orders->First(); !Orders->Eof(); Orders->Next())
-    Seen.push_back(Orders->FieldByName("CustomerName")->AsString() + "/" + Orders->FieldByName("CustomerCity")->AsString());
+    Seen.push_back(Orders->FieldByName("CustomerName")->AsString() + "/" +
+                   Orders->FieldByName("CustomerCity")->AsString());
   EXPECT_EQ(Seen, (std::vector<std::string>{"Smith/Bergen", "Émile/Paris", "/"}));
   ASSERT_EQ(Orders->LookupTables().size(), 1u) << "both fields share one table";
   auto* Cached = dynamic_cast<TkvTable*>(Orders->LookupTables()[0]);
@@ -329,7 +332,8 @@ TEST_P(TKvTableTest, LookupFieldsShareACachedTable) {
   SetLines(Orders->LookupLinks(), {"Customer;ID"});
   const int Owned = Orders->ComponentCount();
   Orders->Open();
-  for (Orders->First(); !Orders->Eof(); Orders->Next()) EXPECT_EQ(Orders->FieldByName("CustomerName")->AsString(), "");
+  for (Orders->First(); !Orders->Eof(); Orders->Next())
+    EXPECT_EQ(Orders->FieldByName("CustomerName")->AsString(), "");
   EXPECT_TRUE(Orders->LookupTables().empty());
   EXPECT_EQ(Orders->ComponentCount(), Owned);
 }

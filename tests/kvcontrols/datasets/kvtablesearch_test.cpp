@@ -1,9 +1,10 @@
 // Incremental search by index: texts checked against the key's type, then the table moved by a
 // narrowing range, a server's range, a partial-key Locate or the nearest key.
 
+#include "kvcontrols/grid/kvtablesearch.h"
+
 #include "datasets_fixture.h"
 #include "kvcontrols/editors/kvintl.h"
-#include "kvcontrols/grid/kvtablesearch.h"
 #include "platform/db/fieldclasses.h"
 #include "platform/rtl/datetime.h"
 
@@ -16,14 +17,24 @@ TEST(KvTableSearch, TextsSuitTheirFieldTypes) {
     bool Valid;
   };
   const TCase Cases[] = {
-      {ftInteger, "12", true},     {ftInteger, "-12", true},      {ftInteger, "12a", false},
-      {ftInteger, "-", false},     {ftInteger, "", true},         {ftSmallint, "1.5", false},
-      {ftFloat, "1.5", true},      {ftFloat, "1,5", false},       {ftCurrency, "", true},
-      {ftDate, DateToStr(EncodeDate(2003, 9, 25)), true},         {ftDate, "x", false},
-      {ftTime, "13:05:09", true},  {ftTime, "25:99", false},
+      {ftInteger, "12", true},
+      {ftInteger, "-12", true},
+      {ftInteger, "12a", false},
+      {ftInteger, "-", false},
+      {ftInteger, "", true},
+      {ftSmallint, "1.5", false},
+      {ftFloat, "1.5", true},
+      {ftFloat, "1,5", false},
+      {ftCurrency, "", true},
+      {ftDate, DateToStr(EncodeDate(2003, 9, 25)), true},
+      {ftDate, "x", false},
+      {ftTime, "13:05:09", true},
+      {ftTime, "25:99", false},
       {ftDateTime, DateTimeToStr(EncodeDate(2003, 9, 25) + EncodeTime(13, 5, 0, 0)), true},
-      {ftDateTime, DateToStr(EncodeDate(2003, 9, 25)), true},     {ftString, "anything 12a", true},
-      {ftLargeint, "12a", true},   {ftBoolean, "maybe", true},
+      {ftDateTime, DateToStr(EncodeDate(2003, 9, 25)), true},
+      {ftString, "anything 12a", true},
+      {ftLargeint, "12a", true},
+      {ftBoolean, "maybe", true},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(FieldTypeName(Case.Type) + " " + Case.Text);
@@ -117,7 +128,8 @@ TEST_P(TKvTableSearchTest, ServersPositionByRanges) {
   Table->Open();
   EXPECT_TRUE(Table->SearchByIndex("sm", 0));
   if (Database->IsSQLBased())
-    EXPECT_EQ(Ids(*Table), (std::vector<int>{1, 4, 7, 6})) << "the range runs from the key onward (É after Z)";
+    EXPECT_EQ(Ids(*Table), (std::vector<int>{1, 4, 7, 6}))
+        << "the range runs from the key onward (É after Z)";
   else
     EXPECT_EQ(Ids(*Table).size(), People.size());
   EXPECT_TRUE(Table->SearchByIndex("", 0));
@@ -131,7 +143,7 @@ TEST_P(TKvTableSearchTest, ServersPositionByRanges) {
   EXPECT_EQ(CurrentId(*Table), 6);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, TKvTableSearchTest, ::testing::Values(TBackend::SQLite, TBackend::PostgreSQL),
-                         BackendName);
+INSTANTIATE_TEST_SUITE_P(Backends, TKvTableSearchTest,
+                         ::testing::Values(TBackend::SQLite, TBackend::PostgreSQL), BackendName);
 
 }  // namespace

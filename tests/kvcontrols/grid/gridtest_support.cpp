@@ -1,9 +1,8 @@
-#include "tests/kvcontrols/grid/gridtest.h"
-
 #include <fstream>
 #include <sstream>
 
 #include "platform/rtl/datetime.h"
+#include "tests/kvcontrols/grid/gridtest.h"
 
 namespace FormsTest {
 

@@ -1,9 +1,10 @@
 // The check box bound to a field: which state a stored value shows, what a toggle writes, the
 // caption that follows the state, and the clicks and keys that toggle it.
 
+#include "kvcontrols/grid/kvcheckbox.h"
+
 #include <gtest/gtest.h>
 
-#include "kvcontrols/grid/kvcheckbox.h"
 #include "platform/user/input.h"
 #include "tests/kvcontrols/grid/gridtest.h"
 #include "tests/platform/forms/widgets/widgettest.h"

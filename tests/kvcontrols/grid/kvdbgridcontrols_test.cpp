@@ -7,13 +7,13 @@
 
 #include "kvcontrols/editors/kvdatetimepicker.h"
 #include "kvcontrols/editors/kvedit.h"
-#include "platform/user/user.h"
-#include "platform/forms/bitmap.h"
+#include "kvcontrols/grid/kvcheckbox.h"
 #include "kvcontrols/grid/kvgroupbutton.h"
 #include "kvcontrols/grid/kvradiogroup.h"
-#include "kvcontrols/grid/kvcheckbox.h"
+#include "platform/forms/bitmap.h"
 #include "platform/forms/memo.h"
 #include "platform/user/input.h"
+#include "platform/user/user.h"
 #include "tests/kvcontrols/grid/gridtest.h"
 #include "tests/platform/forms/widgets/widgettest.h"
 
@@ -139,7 +139,6 @@ TEST_F(GridControlsTest, DateTimeColumnsUseTheGridsPicker) {
   ASSERT_NE(Grid->InplaceEditor(), nullptr);
   EXPECT_TRUE(Grid->InplaceEditor()->Visible());
 }
-
 
 TEST_F(GridControlsTest, MemoCellsShowTheirTextOnlyWhenAsked) {
   auto* Notes = new TMemoryDataSet(Form);

@@ -135,11 +135,16 @@ TEST(ControlTypeEntryTest, KindsFitsAndCopyModesAreExactTexts) {
     const char* Text;
     DWORD Rop;
   };
-  constexpr TCopy Copies[] = {{"Source Copy", SRCCOPY},     {"Source Paint", SRCPAINT},
-                              {"Source And", SRCAND},       {"Source Invert", SRCINVERT},
-                              {"Source Erase", SRCERASE},   {"Not Source Copy", NOTSRCCOPY},
-                              {"Not Source Erase", NOTSRCERASE}, {"Merge Paint", MERGEPAINT},
-                              {"Paint Merge", SRCCOPY},     {"", SRCCOPY}};
+  constexpr TCopy Copies[] = {{"Source Copy", SRCCOPY},
+                              {"Source Paint", SRCPAINT},
+                              {"Source And", SRCAND},
+                              {"Source Invert", SRCINVERT},
+                              {"Source Erase", SRCERASE},
+                              {"Not Source Copy", NOTSRCCOPY},
+                              {"Not Source Erase", NOTSRCERASE},
+                              {"Merge Paint", MERGEPAINT},
+                              {"Paint Merge", SRCCOPY},
+                              {"", SRCCOPY}};
   for (const auto& Copy : Copies) {
     SCOPED_TRACE(Copy.Text);
     EXPECT_EQ(kvBitmapCopyModeOf(Copy.Text), Copy.Rop);
@@ -160,14 +165,74 @@ TEST(ControlTypeEntryTest, PicturesArePlacedByTheirFit) {
   };
   const TCase Cases[] = {
       // W2 = 100 * 20 / 50 = 40: the whole picture, drawn 40 x 20 at the cell's left.
-      {"fit height exact", TkvBitmapFit::FitHeight, 40, 20, 100, 50, 0, 0, true, {0, 0, 100, 50}, {100, 50, 140, 70}},
+      {"fit height exact",
+       TkvBitmapFit::FitHeight,
+       40,
+       20,
+       100,
+       50,
+       0,
+       0,
+       true,
+       {0, 0, 100, 50},
+       {100, 50, 140, 70}},
       // W2 = 80 > 40: the picture's left half is drawn over the cell's width.
-      {"fit height wide", TkvBitmapFit::FitHeight, 40, 20, 200, 50, 1, 1, true, {0, 0, 100, 50}, {101, 50, 140, 69}},
+      {"fit height wide",
+       TkvBitmapFit::FitHeight,
+       40,
+       20,
+       200,
+       50,
+       1,
+       1,
+       true,
+       {0, 0, 100, 50},
+       {101, 50, 140, 69}},
       // H2 = 40 * 50 / 100 = 20: the whole picture fills the cell; a taller one loses its bottom.
-      {"fit width exact", TkvBitmapFit::FitWidth, 40, 20, 100, 50, 0, 0, true, {0, 0, 100, 50}, {100, 50, 140, 70}},
-      {"fit width tall", TkvBitmapFit::FitWidth, 40, 20, 100, 100, 0, 1, true, {0, 0, 100, 50}, {100, 50, 140, 69}},
-      {"original size", TkvBitmapFit::OriginalSize, 40, 20, 10, 8, 1, 1, true, {0, 0, 10, 8}, {101, 51, 111, 59}},
-      {"original size cut", TkvBitmapFit::OriginalSize, 40, 20, 100, 50, 1, 1, true, {0, 0, 39, 19}, {101, 51, 140, 70}},
+      {"fit width exact",
+       TkvBitmapFit::FitWidth,
+       40,
+       20,
+       100,
+       50,
+       0,
+       0,
+       true,
+       {0, 0, 100, 50},
+       {100, 50, 140, 70}},
+      {"fit width tall",
+       TkvBitmapFit::FitWidth,
+       40,
+       20,
+       100,
+       100,
+       0,
+       1,
+       true,
+       {0, 0, 100, 50},
+       {100, 50, 140, 69}},
+      {"original size",
+       TkvBitmapFit::OriginalSize,
+       40,
+       20,
+       10,
+       8,
+       1,
+       1,
+       true,
+       {0, 0, 10, 8},
+       {101, 51, 111, 59}},
+      {"original size cut",
+       TkvBitmapFit::OriginalSize,
+       40,
+       20,
+       100,
+       50,
+       1,
+       1,
+       true,
+       {0, 0, 39, 19},
+       {101, 51, 140, 70}},
       {"cell too flat", TkvBitmapFit::FitHeight, 40, 2, 100, 50, 0, 0, false, {}, {}},
       {"no fit", TkvBitmapFit::None, 40, 20, 100, 50, 0, 0, false, {}, {}},
   };
@@ -178,8 +243,9 @@ TEST(ControlTypeEntryTest, PicturesArePlacedByTheirFit) {
                                          Case.RowLine, Source, Dest);
     ASSERT_EQ(Drawn, Case.Drawn);
     if (!Drawn) continue;
-    EXPECT_EQ((std::array<LONG, 4>{Source.left, Source.top, Source.right, Source.bottom}),
-              (std::array<LONG, 4>{Case.Source.left, Case.Source.top, Case.Source.right, Case.Source.bottom}));
+    EXPECT_EQ(
+        (std::array<LONG, 4>{Source.left, Source.top, Source.right, Source.bottom}),
+        (std::array<LONG, 4>{Case.Source.left, Case.Source.top, Case.Source.right, Case.Source.bottom}));
     EXPECT_EQ((std::array<LONG, 4>{Dest.left, Dest.top, Dest.right, Dest.bottom}),
               (std::array<LONG, 4>{Case.Dest.left, Case.Dest.top, Case.Dest.right, Case.Dest.bottom}));
   }

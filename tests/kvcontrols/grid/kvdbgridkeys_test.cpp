@@ -85,12 +85,15 @@ TEST_F(GridKeysTest, KeyTableMovesRecordsAndColumns) {
 TEST_F(GridKeysTest, ColumnMovesFireExitThenEnter) {
   FocusedGrid(3);
   std::vector<std::string> Notices;
-  Grid->OnColExit = TNotifyEvent([&](TObject*) { Notices.push_back("exit " + std::to_string(Grid->SelectedIndex())); });
-  Grid->OnColEnter = TNotifyEvent([&](TObject*) { Notices.push_back("enter " + std::to_string(Grid->SelectedIndex())); });
+  Grid->OnColExit =
+      TNotifyEvent([&](TObject*) { Notices.push_back("exit " + std::to_string(Grid->SelectedIndex())); });
+  Grid->OnColEnter =
+      TNotifyEvent([&](TObject*) { Notices.push_back("enter " + std::to_string(Grid->SelectedIndex())); });
   Press(VK_RIGHT);
   Press(VK_RIGHT);
   Press(VK_LEFT, true);
-  EXPECT_EQ(Notices, (std::vector<std::string>{"exit 0", "enter 1", "exit 1", "enter 2", "exit 2", "enter 0"}));
+  EXPECT_EQ(Notices,
+            (std::vector<std::string>{"exit 0", "enter 1", "exit 1", "enter 2", "exit 2", "enter 0"}));
   // A column-exit handler that moves the column itself wins.
   Notices.clear();
   Grid->OnColExit = TNotifyEvent([&](TObject*) {
@@ -354,7 +357,6 @@ TEST_F(GridKeysTest, PictureMaskIsCheckedWhileTyping) {
   EXPECT_FALSE(Checks.back());
 }
 
-
 TEST_F(GridKeysTest, FixedDataColumnsStayWhileTheOthersScroll) {
   FillSales(3);
   Grid = MakeGrid(220, 150);
@@ -376,7 +378,6 @@ TEST_F(GridKeysTest, FixedDataColumnsStayWhileTheOthersScroll) {
   EXPECT_EQ(Grid->TCustomGrid::FixedCols(), 1);
 }
 
-
 TEST_F(GridKeysTest, KeysAfterTheDataSetIsFreedChangeNothing) {
   FocusedGrid(3);
   Type(U"Y");
@@ -393,7 +394,6 @@ TEST_F(GridKeysTest, KeysAfterTheDataSetIsFreedChangeNothing) {
   Pump();
   EXPECT_FALSE(Grid->InplaceEditor() && Grid->InplaceEditor()->Visible());
 }
-
 
 TEST_F(GridKeysTest, TheEditorTakesLinesFromCtrlEnterAndWrapsThemWithTheGrid) {
   FocusedGrid(3);

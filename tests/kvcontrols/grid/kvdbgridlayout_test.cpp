@@ -26,7 +26,8 @@ class GridLayoutTest : public TGridTest {
   }
   std::vector<std::string> ColumnFields(TkvCustomDBGrid* Grid) {
     std::vector<std::string> Names;
-    for (int Index = 0; Index < Grid->FieldCount(); ++Index) Names.push_back(Grid->Fields(Index)->FieldName());
+    for (int Index = 0; Index < Grid->FieldCount(); ++Index)
+      Names.push_back(Grid->Fields(Index)->FieldName());
     return Names;
   }
 };

@@ -67,7 +67,11 @@ TEST_F(GridLayoutStoreTest, SavingWritesEachSelectedLineAsOneEntryOfTheSection) 
        ";;",
        "",
        "[Form1DBGrid1]\r\nName=12;;Customer;;F\r\nAmount=10;;Sum;;T\r\nBorn=8;;Born;;F;;Dates\r\n"},
-      {"the chosen delimiter", {"Name\t12\tCustomer\tT"}, "|", "", "[Form1DBGrid1]\r\nName=12|Customer|T\r\n"},
+      {"the chosen delimiter",
+       {"Name\t12\tCustomer\tT"},
+       "|",
+       "",
+       "[Form1DBGrid1]\r\nName=12|Customer|T\r\n"},
       {"the section is replaced, other sections stay",
        {"Count\t4\tN"},
        ";;",
@@ -136,20 +140,31 @@ TEST_F(GridLayoutStoreTest, LoadingTakesAValidLayoutAndRefusesOneThatDoesNotVali
   };
   const std::vector<std::string> Before = {"Count\t4\tN", "Name\t12\tCustomer"};
   const TCase Cases[] = {
-      {"every part read back", "[Form1DBGrid1]\nName=12;;Customer;;F\nAmount=10;;Sum;;T;;Figures\n", false,
-       {"Name\t12\tCustomer\tF", "Amount\t10\tSum\tT\tFigures"}, ""},
-      {"a title holding the delimiter comes back cut", "[Form1DBGrid1]\nName=12;;Cust;;omer;;F\n", false,
-       {"Name\t12\tCust\tomer\tF"}, ""},
-      {"columns the layout lacks follow it", "[Form1DBGrid1]\nname=9;;Who;;F\n", true,
-       {"name\t9\tWho\tF", "Count\t4\tN"}, ""},
+      {"every part read back",
+       "[Form1DBGrid1]\nName=12;;Customer;;F\nAmount=10;;Sum;;T;;Figures\n",
+       false,
+       {"Name\t12\tCustomer\tF", "Amount\t10\tSum\tT\tFigures"},
+       ""},
+      {"a title holding the delimiter comes back cut",
+       "[Form1DBGrid1]\nName=12;;Cust;;omer;;F\n",
+       false,
+       {"Name\t12\tCust\tomer\tF"},
+       ""},
+      {"columns the layout lacks follow it",
+       "[Form1DBGrid1]\nname=9;;Who;;F\n",
+       true,
+       {"name\t9\tWho\tF", "Count\t4\tN"},
+       ""},
       {"an empty section changes nothing", "[Other]\nk=v\n", false, Before, ""},
       {"a value without the delimiter", "[Form1DBGrid1]\nName=12;;Customer;;F\nAmount=10\n", false, Before,
        "Key Delimiter Not Found"},
       {"a width that is not a number", "[Form1DBGrid1]\nName=wide;;Customer;;F\n", false, Before,
-       "The column layout stored in Form1DBGrid1 is not used: line 1 \"Name wide Customer F\" has no width from 0 "
+       "The column layout stored in Form1DBGrid1 is not used: line 1 \"Name wide Customer F\" has no width "
+       "from 0 "
        "to 4096 characters"},
       {"an empty width", "[Form1DBGrid1]\nName=;;Customer;;F\n", false, Before,
-       "The column layout stored in Form1DBGrid1 is not used: line 1 \"Name  Customer F\" has no width from 0 "
+       "The column layout stored in Form1DBGrid1 is not used: line 1 \"Name  Customer F\" has no width from "
+       "0 "
        "to 4096 characters"},
       {"an entry without a name", "[Form1DBGrid1]\n=4;;x\n", false, Before,
        "The column layout stored in Form1DBGrid1 is not used: line 1 \" 4 x\" is not name, width and title "
@@ -277,13 +292,11 @@ TEST(IniAttributesTest, ReplaceAllTextScansLeftToRightWithoutOverlap) {
     const char* Expected;
   };
   const TCase Cases[] = {
-      {"a;;b;;c", ";;", "a\tb\tc"},
-      {";;;", ";;", "\t;"},
-      {"a;;;;b", ";;", "a\t\tb"},
-      {"abc", "", "abc"},
-      {"", ";;", ""},
+      {"a;;b;;c", ";;", "a\tb\tc"}, {";;;", ";;", "\t;"}, {"a;;;;b", ";;", "a\t\tb"},
+      {"abc", "", "abc"},           {"", ";;", ""},
   };
-  for (const auto& Case : Cases) EXPECT_EQ(kvReplaceAllText(Case.Text, Case.Find, "\t"), Case.Expected) << Case.Text;
+  for (const auto& Case : Cases)
+    EXPECT_EQ(kvReplaceAllText(Case.Text, Case.Find, "\t"), Case.Expected) << Case.Text;
 }
 
 }  // namespace

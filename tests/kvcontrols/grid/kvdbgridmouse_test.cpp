@@ -137,7 +137,8 @@ TEST_F(GridMouseTest, TitleButtonsClickOnlyWhenPressedAndReleasedOnTheSameTitle)
   Grid->SetTitleButtons(true);
   Grid->SetOptions(Grid->Options() - dgColumnResize);
   std::vector<std::string> Clicked;
-  Grid->OnTitleButtonClick = TkvTitleButtonClickEvent([&](TObject*, const std::string& Name) { Clicked.push_back(Name); });
+  Grid->OnTitleButtonClick =
+      TkvTitleButtonClickEvent([&](TObject*, const std::string& Name) { Clicked.push_back(Name); });
   Click(TitleCentre(1));
   EXPECT_EQ(Clicked, std::vector<std::string>{"Amount"});
   Clicked.clear();
@@ -259,7 +260,8 @@ TEST_F(GridMouseTest, TitleButtonOfAGroupHeaderReportsTheGroup) {
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
     std::vector<std::string> Clicked;
-    Grid->OnTitleButtonClick = TkvTitleButtonClickEvent([&](TObject*, const std::string& N) { Clicked.push_back(N); });
+    Grid->OnTitleButtonClick =
+        TkvTitleButtonClickEvent([&](TObject*, const std::string& N) { Clicked.push_back(N); });
     const RECT Title = Grid->CellRect(Case.DataCol + Grid->IndicatorOffset(), 0);
     Click(POINT{(Title.left + Title.right) / 2, Case.Header ? Title.top + 3 : Title.bottom - 3});
     EXPECT_EQ(Clicked, std::vector<std::string>{Case.Reported});
@@ -300,7 +302,8 @@ TEST_F(GridMouseTest, DraggingGroupHeadersAndGroupedTitles) {
     Grid->SetTitleLines(2);
     Pump();
     std::vector<std::string> Clicked;
-    Grid->OnTitleButtonClick = TkvTitleButtonClickEvent([&](TObject*, const std::string& N) { Clicked.push_back(N); });
+    Grid->OnTitleButtonClick =
+        TkvTitleButtonClickEvent([&](TObject*, const std::string& N) { Clicked.push_back(N); });
     const RECT From = Grid->CellRect(Case.DataCol + Grid->IndicatorOffset(), 0);
     const RECT To = Grid->CellRect(Case.TargetDataCol + Grid->IndicatorOffset(), 0);
     const int Y = Case.Header ? From.top + 3 : From.bottom - 3;
@@ -420,7 +423,8 @@ TEST_F(GridMouseTest, ClicksSelectSeveralRecords) {
   Click(CellCentre(0, 2));
   EXPECT_EQ(Selected(), (std::vector<int>{3}));
   // A handler that refuses every unselection keeps the selection.
-  Grid->OnMultiSelectRecord = TkvSelectRecordEvent([](TObject*, bool Selecting, bool& Accept) { Accept = Selecting; });
+  Grid->OnMultiSelectRecord =
+      TkvSelectRecordEvent([](TObject*, bool Selecting, bool& Accept) { Accept = Selecting; });
   Click(CellCentre(0, 2), VK_CONTROL);
   EXPECT_EQ(Selected(), (std::vector<int>{3}));
 }

@@ -93,7 +93,8 @@ TEST_F(GridPaintTest, DynamicLinesAreSingleOnWhiteAnd3DOnColour) {
   };
   const TCase Cases[] = {
       {"white: single silver lines", clWhite, TColor(0xC0C0C0), TColor(0xFFFFFF)},
-      {"coloured: shadow below, highlight on top", clYellow, ColorToRGB(clBtnShadow), ColorToRGB(clBtnHighlight)},
+      {"coloured: shadow below, highlight on top", clYellow, ColorToRGB(clBtnShadow),
+       ColorToRGB(clBtnHighlight)},
   };
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Name);
@@ -205,7 +206,8 @@ TEST_F(GridPaintTest, PictureCellsShowTheirBlobAndIgnoreWhatIsNoPicture) {
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Row);
     const RECT Cell = Grid->CellRect(2, Case.Row);
-    EXPECT_EQ(At(Grid, (Cell.left + Cell.right) / 2, (Cell.top + Cell.bottom) / 2) == TColor(0x0000FF), Case.Red);
+    EXPECT_EQ(At(Grid, (Cell.left + Cell.right) / 2, (Cell.top + Cell.bottom) / 2) == TColor(0x0000FF),
+              Case.Red);
   }
 }
 
@@ -247,8 +249,8 @@ TEST_F(GridPaintTest, FooterBandHoldsTheColumnsFooterTexts) {
   EXPECT_LT(Grid->ClientHeight(), Height) << "the footer leaves the cells less room";
   Grid->FindColumn("Amount")->SetFooterValue("Total");
   std::vector<std::string> Footers;
-  Grid->OnDrawFooterCell = TkvDrawFooterCellEvent(
-      [&](TObject*, TCanvas*, RECT, TField* Field, const std::string& Text, bool&) {
+  Grid->OnDrawFooterCell =
+      TkvDrawFooterCellEvent([&](TObject*, TCanvas*, RECT, TField* Field, const std::string& Text, bool&) {
         Footers.push_back((Field ? Field->FieldName() : std::string("?")) + "=" + Text);
       });
   Grid->Invalidate();
@@ -457,11 +459,12 @@ TEST_F(GridPaintTest, TitleImagesSitWhereTheirAttributesSay) {
   };
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Name);
-    Grid->OnCalcTitleImage = TkvCalcTitleImageEvent([&](TObject*, TField* Field, TkvTitleImageAttributes& Attributes) {
-      if (Field->FieldName() != "Amount") return;
-      Attributes.ImageIndex = 0;
-      Attributes.Alignment = Case.Alignment;
-    });
+    Grid->OnCalcTitleImage =
+        TkvCalcTitleImageEvent([&](TObject*, TField* Field, TkvTitleImageAttributes& Attributes) {
+          if (Field->FieldName() != "Amount") return;
+          Attributes.ImageIndex = 0;
+          Attributes.Alignment = Case.Alignment;
+        });
     Grid->Invalidate();
     Paint();
     EXPECT_NE(At(Grid, Case.RedFrom - 1, Middle), TColor(0x0000FF));

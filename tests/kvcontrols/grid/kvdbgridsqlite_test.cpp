@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include "kvcontrols/grid/kvdbgrid.h"
 #include "platform/db/database.h"
 #include "platform/db/datasource.h"
@@ -51,7 +50,8 @@ class GridSqliteTest : public TDatabaseFormTest {
     Table->Close();
     Table->Open();
     std::vector<std::string> Names;
-    for (Table->First(); !Table->Eof(); Table->Next()) Names.push_back(Table->FieldByName("Name")->AsString());
+    for (Table->First(); !Table->Eof(); Table->Next())
+      Names.push_back(Table->FieldByName("Name")->AsString());
     return Names;
   }
 

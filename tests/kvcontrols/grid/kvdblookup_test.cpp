@@ -16,10 +16,10 @@
 #include "platform/db/database.h"
 #include "platform/db/datasource.h"
 #include "platform/db/field.h"
-#include "platform/db/numericfields.h"
-#include "platform/db/textfields.h"
 #include "platform/db/memorydataset.h"
+#include "platform/db/numericfields.h"
 #include "platform/db/table.h"
+#include "platform/db/textfields.h"
 #include "platform/forms/form.h"
 #include "platform/gdi/rect.h"
 #include "platform/gdi/sysmetrics.h"
@@ -61,13 +61,14 @@ class LookupTest : public TDatabaseFormTest {
   // A table of the five colours with a primary key on ID and an index on Name, case-insensitive
   // unless asked otherwise.
   enum class TNameIndex { CaseInsensitive, CaseSensitive, None };
-  void DefineColors(TTable* Table, const std::string& Name, TNameIndex NameIndex = TNameIndex::CaseInsensitive) {
+  void DefineColors(TTable* Table, const std::string& Name,
+                    TNameIndex NameIndex = TNameIndex::CaseInsensitive) {
     DefineTable(Table, Name, {{"ID", ftInteger}, {"Name", ftString, 20}});
     Table->IndexDefs()->Add("PrimaryKey", "ID", TIndexOptions{ixPrimary, ixUnique});
     if (NameIndex != TNameIndex::None)
-      Table->IndexDefs()->Add("ByName", "Name",
-                              NameIndex == TNameIndex::CaseInsensitive ? TIndexOptions{ixCaseInsensitive}
-                                                                       : TIndexOptions{});
+      Table->IndexDefs()->Add(
+          "ByName", "Name",
+          NameIndex == TNameIndex::CaseInsensitive ? TIndexOptions{ixCaseInsensitive} : TIndexOptions{});
     std::vector<std::vector<TFieldValue>> Rows;
     for (const auto& [Id, Color] : ColorRows) Rows.push_back({Id, Color});
     CreateAndFill(Table, Rows);
@@ -263,7 +264,8 @@ TEST_F(LookupTest, EscapeAndRefusedCloseUpLeaveTheFieldAlone) {
   Type(U"red");
   Advance(250);
   bool Reported = true;
-  Combo->OnCloseUp = TNotifyCloseUpEvent([&](TObject*, TDataSet*, TDataSet*, bool Modified) { Reported = Modified; });
+  Combo->OnCloseUp =
+      TNotifyCloseUpEvent([&](TObject*, TDataSet*, TDataSet*, bool Modified) { Reported = Modified; });
   Combo->CloseUp(false);
   EXPECT_FALSE(Reported);
   EXPECT_FALSE(Combo->Modified());
@@ -386,12 +388,12 @@ TEST_F(LookupTest, DropDownPlacement) {
   const int ScreenHeight = GetSystemMetrics(SM_CYSCREEN);
   struct TCase {
     const char* Name;
-    int Top;          // the combo's top on the form (the form sits at the screen's top)
-    int Width;        // the combo's width
-    int Count;        // DropDownCount
+    int Top;    // the combo's top on the form (the form sits at the screen's top)
+    int Width;  // the combo's width
+    int Count;  // DropDownCount
     bool Opens;
-    int Rows;         // DropDownRows when open
-    bool Above;       // the drop-down lies above the combo
+    int Rows;    // DropDownRows when open
+    bool Above;  // the drop-down lies above the combo
   };
   const TCase Cases[] = {
       {"eight rows asked, five records: the list shrinks to them", 20, 160, 8, true, 5, false},
@@ -454,9 +456,8 @@ TEST_F(LookupTest, ShowMatchTextCompletesTypedText) {
 TEST_F(LookupTest, CustomSearchEventReplacesTheLibrarysSearch) {
   TkvDBLookupCombo* Combo = MakeCombo(LookupOf(TLookupKind::PlainTable));
   std::vector<std::string> Asked;
-  Combo->OnPerformCustomSearch =
-      TkvPerformSearchEvent([&](TObject*, TDataSet* Table, const std::string& Field, const std::string& Value, bool,
-                                bool& Found) {
+  Combo->OnPerformCustomSearch = TkvPerformSearchEvent(
+      [&](TObject*, TDataSet* Table, const std::string& Field, const std::string& Value, bool, bool& Found) {
         Asked.push_back(Field + "=" + Value);
         // The application's own rule: a name's last letter finds it.
         for (Table->First(); !Table->Eof(); Table->Next())
@@ -632,8 +633,9 @@ TEST_F(LookupTest, ScrollBarLinesMovePastTheShownRows) {
 
 // With two key fields a row is the current value only when both keys match.
 TEST_F(LookupTest, TwoKeyFieldsHighlightOnlyTheRowWithBoth) {
-  TMemoryDataSet* Parts = MakeMemorySet(Form, {{"Maker", ftInteger}, {"Code", ftInteger}, {"Name", ftString, 10}},
-                                        {{1, 1, "A1"}, {1, 2, "A2"}, {2, 1, "B1"}});
+  TMemoryDataSet* Parts =
+      MakeMemorySet(Form, {{"Maker", ftInteger}, {"Code", ftInteger}, {"Name", ftString, 10}},
+                    {{1, 1, "A1"}, {1, 2, "A2"}, {2, 1, "B1"}});
   auto* Combo = new TkvDBLookupCombo(Form);
   Combo->SetParent(Form);
   Combo->SetBounds(20, 20, 160, 22);
@@ -775,8 +777,9 @@ TEST_F(LookupTest, InspectorMakesALookupComboForALookupRow) {
 // A number or a date is found by its value: the record reached need not show the typed text
 // ("2.50" finds the price 2.5), while a text field's record must contain what was typed.
 TEST_F(LookupTest, RecordSearchChecksTextsOnlyForTextFields) {
-  TMemoryDataSet* Prices = MakeMemorySet(Form, {{"ID", ftInteger}, {"Price", ftFloat}, {"Label", ftString, 10}},
-                                         {{1, 1.25, "low"}, {2, 2.5, "mid"}});
+  TMemoryDataSet* Prices =
+      MakeMemorySet(Form, {{"ID", ftInteger}, {"Price", ftFloat}, {"Label", ftString, 10}},
+                    {{1, 1.25, "low"}, {2, 2.5, "mid"}});
   TkvDBLookupCombo* Combo = MakeCombo(Prices, false);
   struct TCase {
     const char* Name;
@@ -826,7 +829,8 @@ TEST_F(LookupTest, ADetailQueryListPutsTheRecordIntoEditWhenItOpens) {
       auto* Query = new TkvQuery(Form);
       Query->SetDatabaseName(TestDatabase);
       // With the orders as its source the parameter takes the current order's ID.
-      Query->SQL()->Add(Case.Detail ? "SELECT ID, Name FROM Colors WHERE ID >= :ID" : "SELECT ID, Name FROM Colors");
+      Query->SQL()->Add(Case.Detail ? "SELECT ID, Name FROM Colors WHERE ID >= :ID"
+                                    : "SELECT ID, Name FROM Colors");
       if (Case.Detail) Query->SetDataSource(OrdersSource);
       Query->Open();
       Lookup = Query;

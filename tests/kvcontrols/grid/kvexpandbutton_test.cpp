@@ -3,11 +3,12 @@
 // when the child would reach below the grid, closes when the record changes, nests, and hides its
 // sign for an empty count.
 
+#include "kvcontrols/grid/kvexpandbutton.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 
-#include "kvcontrols/grid/kvexpandbutton.h"
 #include "platform/user/input.h"
 #include "platform/user/message.h"
 #include "platform/user/user.h"
@@ -81,7 +82,8 @@ class ExpandButtonTest : public TGridTest {
     EXPECT_EQ(Grid->RowHeights(Grid->Row()), Grid->DefaultRowHeight() + Child->Height() - 1)
         << "the row is as tall as the button and the child together";
     EXPECT_LE(Child->Top() + Child->Height(), Grid->ClientHeight()) << "the child fits inside the grid";
-    EXPECT_EQ(Button->Top(), Grid->CellRect(Grid->Col(), Grid->Row()).top) << "the button stays on its row's top";
+    EXPECT_EQ(Button->Top(), Grid->CellRect(Grid->Col(), Grid->Row()).top)
+        << "the button stays on its row's top";
   }
   void ExpectClosed() {
     EXPECT_FALSE(Button->Checked());
@@ -105,8 +107,7 @@ TEST_F(ExpandButtonTest, TheButtonOpensAndClosesTheChildGridInsideTheRow) {
       {"Ctrl+Right on the grid, Ctrl+Left inside the child",
        [](ExpandButtonTest& T) { T.Press(VK_RIGHT, VK_CONTROL); },
        [](ExpandButtonTest& T) { T.Press(VK_LEFT, VK_CONTROL); }},
-      {"a click on the sign, Ctrl+Left on the grid",
-       [](ExpandButtonTest& T) { T.ClickSign(); },
+      {"a click on the sign, Ctrl+Left on the grid", [](ExpandButtonTest& T) { T.ClickSign(); },
        [](ExpandButtonTest& T) {
          T.Grid->SetFocus();
          T.Press(VK_LEFT, VK_CONTROL);
@@ -199,7 +200,8 @@ TEST_F(ExpandButtonTest, ClosingTheDataSetOrFreeingTheChildLeavesNoOpenRow) {
   };
   const TCase Cases[] = {
       {"the host's data set closes", [](ExpandButtonTest& T) { T.CloseSales(); }},
-      {"the child grid is freed", [](ExpandButtonTest& T) {
+      {"the child grid is freed",
+       [](ExpandButtonTest& T) {
          T.Child->Free();
          T.Child = nullptr;
        }},

@@ -1,6 +1,8 @@
 // The grid's text export: the bytes of delimited and fixed-width files, quoting that keeps columns
 // and records apart, and the data set left on the record the grid showed.
 
+#include "kvcontrols/grid/kvexport.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,13 +10,12 @@
 
 #include "kvcontrols/editors/kvcombobox.h"
 #include "kvcontrols/grid/kvcheckbox.h"
-#include "kvcontrols/grid/kvexport.h"
 #include "kvcontrols/grid/kvradiogroup.h"
 #include "platform/forms/clipboard.h"
 #include "platform/forms/font.h"
 #include "platform/rtl/datetime.h"
-#include "platform/rtl/formatsettings.h"
 #include "platform/rtl/fileutils.h"
+#include "platform/rtl/formatsettings.h"
 #include "tests/kvcontrols/grid/gridtest.h"
 #include "tests/platform/forms/forms_fixture.h"
 
@@ -45,7 +46,8 @@ class GridExportTest : public TGridTest {
     Grid->OnExportField = TkvExportFieldEvent([](TObject*, TField* Field, bool& Accept) {
       Accept = Field->FieldName() == "Name" || Field->FieldName() == "Count";
     });
-    FileName = ScratchPath(::testing::UnitTest::GetInstance()->current_test_info()->name() + std::string(".txt"));
+    FileName =
+        ScratchPath(::testing::UnitTest::GetInstance()->current_test_info()->name() + std::string(".txt"));
     Grid->ExportOptions()->SetFileName(FileName);
     return Grid;
   }
@@ -62,7 +64,8 @@ TEST_F(GridExportTest, TextFilesHoldTheExportedColumnsOfEveryRecord) {
   const TCase Cases[] = {
       {"quoted, inner quotes doubled", TkvExportSaveOptions{esoShowHeader, esoDblQuoteFields}, ",",
        "\"Name\",\"Count\",\r\n\"Name0\",\"0\",\r\n\"A \"\"b\"\",c;d\",\"1\",\r\n"},
-      {"unquoted: only the value that needs it is quoted", TkvExportSaveOptions{esoShowHeader, esoShowRecordNo}, ";",
+      {"unquoted: only the value that needs it is quoted",
+       TkvExportSaveOptions{esoShowHeader, esoShowRecordNo}, ";",
        "#;Name;Count;\r\n1;Name0;0;\r\n2;\"A \"\"b\"\",c;d\";1;\r\n"},
       {"no header", TkvExportSaveOptions{}, "\t", "Name0\t0\t\r\n\"A \"\"b\"\",c;d\"\t1\t\r\n"},
       // Name is 10 characters wide and left-aligned, Count 4 (rows: its title's 5) and
@@ -139,25 +142,37 @@ TEST_F(GridExportTest, AnHTMLTableEscapesEveryTextAndClosesInOrder) {
   Grid->ExportOptions()->SetTitleName("Sales & more");
   Grid->ExportOptions()->ExportToFile();
   const std::string Style = "STYLE=\"font-family: MS Sans Serif;font-size: 8pt;color:#000000;\"";
-  const std::string Row = "<TR VALIGN=\"TOP\" " + Style + ">\r\n<TD WIDTH=\"0*\" NOWRAP ALIGN=\"right\" scope=\"row\" " +
-                          Style + " BGCOLOR=#d4d0c8>";
+  const std::string Row = "<TR VALIGN=\"TOP\" " + Style +
+                          ">\r\n<TD WIDTH=\"0*\" NOWRAP ALIGN=\"right\" scope=\"row\" " + Style +
+                          " BGCOLOR=#d4d0c8>";
   EXPECT_EQ(ReadFileBytes(FileName),
-            "<HTML>\r\n<HEAD>\r\n<TITLE>" + FileName + "</TITLE>\r\n</HEAD>\r\n<BODY>\r\n"
-            "<TABLE ALIGN=Center BORDER=\"1\" CELLPADDING=\"1\" CELLSPACING=\"0\" dir=\"LTR\" BGCOLOR=#ffffff>\r\n"
-            "<THEAD>\r\n<TR " + Style + " BGCOLOR=#d4d0c8>\r\n"
-            "<TH colspan=\"6\" scope=\"colgroup\">Sales &amp; more</TH>\r\n</TR>\r\n"
-            "<TR " + Style + " ALIGN=left>\r\n"
-            "<TD ALIGN=\"CENTER\" " + Style + " SCOPE=\"col\" bgcolor=#d4d0c8 RowSpan=\"2\">#</TD>\r\n"
-            "<TD ALIGN=\"left\" SCOPE=\"col\" bgcolor=#d4d0c8 RowSpan=\"2\">Name</TD>\r\n"
-            "<TD ALIGN=\"left\" SCOPE=\"col\" bgcolor=#d4d0c8 RowSpan=\"2\">Count</TD>\r\n"
-            "</TR>\r\n<TR></TR>\r\n</THEAD>\r\n<TBODY>\r\n" +
-            Row + "1</TD>\r\n"
-            "<TD NOWRAP ALIGN=\"left\" WIDTH=\"64\" SCOPE=\"row\">&lt;b&gt;&amp;&quot;x&quot;&lt;/b&gt;</TD>\r\n"
-            "<TD NOWRAP ALIGN=\"right\" WIDTH=\"33\" SCOPE=\"row\">0</TD>\r\n</TR>\r\n" +
-            Row + "2</TD>\r\n"
-            "<TD NOWRAP ALIGN=\"left\" WIDTH=\"64\" SCOPE=\"row\">A &quot;b&quot;,c;d</TD>\r\n"
-            "<TD NOWRAP ALIGN=\"right\" WIDTH=\"33\" SCOPE=\"row\">1</TD>\r\n</TR>\r\n"
-            "</TBODY>\r\n</TABLE>\r\n</BODY>\r\n</HTML>\r\n");
+            "<HTML>\r\n<HEAD>\r\n<TITLE>" + FileName +
+                "</TITLE>\r\n</HEAD>\r\n<BODY>\r\n"
+                "<TABLE ALIGN=Center BORDER=\"1\" CELLPADDING=\"1\" CELLSPACING=\"0\" dir=\"LTR\" "
+                "BGCOLOR=#ffffff>\r\n"
+                "<THEAD>\r\n<TR " +
+                Style +
+                " BGCOLOR=#d4d0c8>\r\n"
+                "<TH colspan=\"6\" scope=\"colgroup\">Sales &amp; more</TH>\r\n</TR>\r\n"
+                "<TR " +
+                Style +
+                " ALIGN=left>\r\n"
+                "<TD ALIGN=\"CENTER\" " +
+                Style +
+                " SCOPE=\"col\" bgcolor=#d4d0c8 RowSpan=\"2\">#</TD>\r\n"
+                "<TD ALIGN=\"left\" SCOPE=\"col\" bgcolor=#d4d0c8 RowSpan=\"2\">Name</TD>\r\n"
+                "<TD ALIGN=\"left\" SCOPE=\"col\" bgcolor=#d4d0c8 RowSpan=\"2\">Count</TD>\r\n"
+                "</TR>\r\n<TR></TR>\r\n</THEAD>\r\n<TBODY>\r\n" +
+                Row +
+                "1</TD>\r\n"
+                "<TD NOWRAP ALIGN=\"left\" WIDTH=\"64\" "
+                "SCOPE=\"row\">&lt;b&gt;&amp;&quot;x&quot;&lt;/b&gt;</TD>\r\n"
+                "<TD NOWRAP ALIGN=\"right\" WIDTH=\"33\" SCOPE=\"row\">0</TD>\r\n</TR>\r\n" +
+                Row +
+                "2</TD>\r\n"
+                "<TD NOWRAP ALIGN=\"left\" WIDTH=\"64\" SCOPE=\"row\">A &quot;b&quot;,c;d</TD>\r\n"
+                "<TD NOWRAP ALIGN=\"right\" WIDTH=\"33\" SCOPE=\"row\">1</TD>\r\n</TR>\r\n"
+                "</TBODY>\r\n</TABLE>\r\n</BODY>\r\n</HTML>\r\n");
 }
 
 TEST_F(GridExportTest, HTMLTitleRowsPutAGroupOverItsColumnsAndLinksOnlyWebAndMailAddresses) {
@@ -168,7 +183,8 @@ TEST_F(GridExportTest, HTMLTitleRowsPutAGroupOverItsColumnsAndLinksOnlyWebAndMai
   auto* Grid = MakeGrid();
   Grid->ControlType()->Add("Name;URL-Link");
   Grid->SetUseTFields(false);
-  SetLinesOf(*Grid->Selected(), {"Name\t10\tName\tF\tWho", "Count\t4\tCount\tF\tWho", "Amount\t8\tSum~Total"});
+  SetLinesOf(*Grid->Selected(),
+             {"Name\t10\tName\tF\tWho", "Count\t4\tCount\tF\tWho", "Amount\t8\tSum~Total"});
   Grid->ExportOptions()->SetExportType(kvgetHTML);
   Grid->ExportOptions()->SetOptions(TkvExportSaveOptions{esoShowHeader, esoEmbedURL});
   const std::string File = ScratchPath("groups.html");
@@ -176,13 +192,18 @@ TEST_F(GridExportTest, HTMLTitleRowsPutAGroupOverItsColumnsAndLinksOnlyWebAndMai
   Grid->ExportOptions()->ExportToFile();
   const std::string Text = ReadFileBytes(File);
   const std::string Style = "STYLE=\"font-family: MS Sans Serif;font-size: 8pt;color:#000000;\"";
-  EXPECT_NE(Text.find("<TR " + Style + " ALIGN=left>\r\n"
-                      "<TD SCOPE=\"col\" bgcolor=#d4d0c8 ALIGN=CENTER ColSpan=\"2\">Who</TD>\r\n"
-                      "<TD ALIGN=\"left\" SCOPE=\"col\" bgcolor=#d4d0c8 RowSpan=\"2\">Sum<BR>Total</TD>\r\n</TR>\r\n"
-                      "<TR " + Style + " ALIGN=left>\r\n"
-                      "<TD ALIGN=\"left\" SCOPE=\"col\" bgcolor=#d4d0c8 >Name</TD>\r\n"
-                      "<TD ALIGN=\"left\" SCOPE=\"col\" bgcolor=#d4d0c8 >Count</TD>\r\n</TR>\r\n</THEAD>"),
-            std::string::npos)
+  EXPECT_NE(
+      Text.find(
+          "<TR " + Style +
+          " ALIGN=left>\r\n"
+          "<TD SCOPE=\"col\" bgcolor=#d4d0c8 ALIGN=CENTER ColSpan=\"2\">Who</TD>\r\n"
+          "<TD ALIGN=\"left\" SCOPE=\"col\" bgcolor=#d4d0c8 RowSpan=\"2\">Sum<BR>Total</TD>\r\n</TR>\r\n"
+          "<TR " +
+          Style +
+          " ALIGN=left>\r\n"
+          "<TD ALIGN=\"left\" SCOPE=\"col\" bgcolor=#d4d0c8 >Name</TD>\r\n"
+          "<TD ALIGN=\"left\" SCOPE=\"col\" bgcolor=#d4d0c8 >Count</TD>\r\n</TR>\r\n</THEAD>"),
+      std::string::npos)
       << Text;
   EXPECT_EQ(Text.find("<TR></TR>"), std::string::npos);
   EXPECT_EQ(Text.find("<A href"), std::string::npos) << "a script address is no link";
@@ -191,7 +212,8 @@ TEST_F(GridExportTest, HTMLTitleRowsPutAGroupOverItsColumnsAndLinksOnlyWebAndMai
   Set->FieldByName("Name")->SetAsString("Go#jo@ex");
   Set->Post();
   Grid->ExportOptions()->ExportToFile();
-  EXPECT_NE(ReadFileBytes(File).find("<A href=\"MailTo:jo@ex\">Go</A>"), std::string::npos) << ReadFileBytes(File);
+  EXPECT_NE(ReadFileBytes(File).find("<A href=\"MailTo:jo@ex\">Go</A>"), std::string::npos)
+      << ReadFileBytes(File);
 }
 
 TEST_F(GridExportTest, WithNothingSelectedHTMLSaysSoAndSYLKAndTextWriteNoRows) {
@@ -199,9 +221,10 @@ TEST_F(GridExportTest, WithNothingSelectedHTMLSaysSoAndSYLKAndTextWriteNoRows) {
   Grid->ExportOptions()->SetExportType(kvgetHTML);
   Grid->ExportOptions()->SetOptions(TkvExportSaveOptions{esoSaveSelectedOnly});
   Grid->ExportOptions()->ExportToFile();
-  EXPECT_NE(ReadFileBytes(FileName).find("</THEAD>\r\n<TBODY>\r\n<TR BGCOLOR=#d4d0c8><TH colspan=5 scope=colgroup>"
-                                         "No Records Selected</TH></TR>\r\n</TBODY>\r\n"),
-            std::string::npos);
+  EXPECT_NE(
+      ReadFileBytes(FileName).find("</THEAD>\r\n<TBODY>\r\n<TR BGCOLOR=#d4d0c8><TH colspan=5 scope=colgroup>"
+                                   "No Records Selected</TH></TR>\r\n</TBODY>\r\n"),
+      std::string::npos);
   Grid->ExportOptions()->SetExportType(kvgetSYLK);
   Grid->ExportOptions()->ExportToFile();
   const std::string SYLK = ReadFileBytes(FileName);
@@ -227,19 +250,20 @@ TEST_F(GridExportTest, ASYLKSheetHoldsTitlesValuesFormatsAndFonts) {
   Set->FieldByName("Born")->SetAsDateTime(EncodeDate(2003, 9, 25));
   Set->Post();
   Grid->ExportOptions()->ExportToFile();
-  EXPECT_EQ(ReadFileBytes(FileName),
-            "ID;PQRK 3000;N;E\r\nP;PGeneral\r\nP;Pm/d/yyyy\r\nP;FMS Sans Serif;M160\r\nB;Y3;X6\r\nF;G;M255\r\n"
-            "F;W1 1 10\r\nF;W2 2 10\r\nF;W3 3 10\r\nF;W4 4 10\r\nF;W5 5 4\r\nF;W6 6 5\r\n"
-            "F;SLRTM0;FG0C;Y1;X1\r\nC;K\"#\"\r\n"
-            "F;SLRTBM0;FG0L;Y1;X2\r\nC;K\"Name\"\r\nF;SLRTBM0;FG0L;Y1;X3\r\nC;K\"Amount\"\r\n"
-            "F;SLRTBM0;FG0L;Y1;X4\r\nC;K\"Born\"\r\nF;SLRTBM0;FG0L;Y1;X5\r\nC;K\"Count\"\r\n"
-            "F;SLRTBM0;FG0L;Y1;X6\r\nC;K\"Active\"\r\n\r\n"
-            "F;SLRTBM0;FG0L;Y2;X1\r\nC;K1\r\nF;SLTRBM0;FG0L;Y2;X2\r\nC;K\"Name0\"\r\n"
-            "F;P0;SLTRBM0;FG0R;Y2;X3\r\nC;K0\r\nF;P1;SLTRBM0;FG0L;Y2;X4\r\nC;K37889\r\n"
-            "F;SLTRBM0;FG0R;Y2;X5\r\nC;K0\r\nF;SLTRBM0;FG0L;Y2;X6\r\nC;KTRUE\r\n"
-            "F;SLRTBM0;FG0L;Y3;X1\r\nC;K2\r\nF;SLTRBM0;FG0L;Y3;X2\r\nC;K\"A \"b\",c;;d\"\r\n"
-            "F;P0;SLTRBM0;FG0R;Y3;X3\r\nC;K1.5\r\nF;P1;SLTRBM0;FG0L;Y3;X4\r\nC;K37623\r\n"
-            "F;SLTRBM0;FG0R;Y3;X5\r\nC;K1\r\nF;SLTRBM0;FG0L;Y3;X6\r\nC;KFALSE\r\nE");
+  EXPECT_EQ(
+      ReadFileBytes(FileName),
+      "ID;PQRK 3000;N;E\r\nP;PGeneral\r\nP;Pm/d/yyyy\r\nP;FMS Sans Serif;M160\r\nB;Y3;X6\r\nF;G;M255\r\n"
+      "F;W1 1 10\r\nF;W2 2 10\r\nF;W3 3 10\r\nF;W4 4 10\r\nF;W5 5 4\r\nF;W6 6 5\r\n"
+      "F;SLRTM0;FG0C;Y1;X1\r\nC;K\"#\"\r\n"
+      "F;SLRTBM0;FG0L;Y1;X2\r\nC;K\"Name\"\r\nF;SLRTBM0;FG0L;Y1;X3\r\nC;K\"Amount\"\r\n"
+      "F;SLRTBM0;FG0L;Y1;X4\r\nC;K\"Born\"\r\nF;SLRTBM0;FG0L;Y1;X5\r\nC;K\"Count\"\r\n"
+      "F;SLRTBM0;FG0L;Y1;X6\r\nC;K\"Active\"\r\n\r\n"
+      "F;SLRTBM0;FG0L;Y2;X1\r\nC;K1\r\nF;SLTRBM0;FG0L;Y2;X2\r\nC;K\"Name0\"\r\n"
+      "F;P0;SLTRBM0;FG0R;Y2;X3\r\nC;K0\r\nF;P1;SLTRBM0;FG0L;Y2;X4\r\nC;K37889\r\n"
+      "F;SLTRBM0;FG0R;Y2;X5\r\nC;K0\r\nF;SLTRBM0;FG0L;Y2;X6\r\nC;KTRUE\r\n"
+      "F;SLRTBM0;FG0L;Y3;X1\r\nC;K2\r\nF;SLTRBM0;FG0L;Y3;X2\r\nC;K\"A \"b\",c;;d\"\r\n"
+      "F;P0;SLTRBM0;FG0R;Y3;X3\r\nC;K1.5\r\nF;P1;SLTRBM0;FG0L;Y3;X4\r\nC;K37623\r\n"
+      "F;SLTRBM0;FG0R;Y3;X5\r\nC;K1\r\nF;SLTRBM0;FG0L;Y3;X6\r\nC;KFALSE\r\nE");
 }
 
 // esoAddControls: cells of check-box and control-edited columns become form controls in HTML,
@@ -286,21 +310,27 @@ TEST_F(GridExportTest, FormControlsStandForTheCellsOfControlColumns) {
 
   std::string Html = Export("Count;CustomEdit;Pick", kvgetHTML, TkvExportSaveOptions{esoAddControls});
   // Record 1: Count 0, Active; record 2: Count 1, not active.
-  EXPECT_NE(Html.find("<input align=\"middle\" type=\"radio\" value=\"0\" name=\"radio1\" checked>Zero<BR>\r\n"
-                      "<input align=\"middle\" type=\"radio\" value=\"1\" name=\"radio1\">One &amp; more<BR>\r\n"),
-            std::string::npos)
+  EXPECT_NE(
+      Html.find("<input align=\"middle\" type=\"radio\" value=\"0\" name=\"radio1\" checked>Zero<BR>\r\n"
+                "<input align=\"middle\" type=\"radio\" value=\"1\" name=\"radio1\">One &amp; more<BR>\r\n"),
+      std::string::npos)
       << Html;
   EXPECT_NE(Html.find("name=\"radio2\" checked>One &amp; more"), std::string::npos) << Html;
-  EXPECT_NE(Html.find("<TD NOWRAP WIDTH=\"34\" SCOPE=\"row\">" + Checked + "</TD>"), std::string::npos) << Html;
-  EXPECT_NE(Html.find("<TD NOWRAP WIDTH=\"34\" SCOPE=\"row\">" + Unchecked + "</TD>"), std::string::npos) << Html;
+  EXPECT_NE(Html.find("<TD NOWRAP WIDTH=\"34\" SCOPE=\"row\">" + Checked + "</TD>"), std::string::npos)
+      << Html;
+  EXPECT_NE(Html.find("<TD NOWRAP WIDTH=\"34\" SCOPE=\"row\">" + Unchecked + "</TD>"), std::string::npos)
+      << Html;
   Html = Export("Count;CustomEdit;Flag", kvgetHTML, TkvExportSaveOptions{esoAddControls});
   EXPECT_EQ(Html.find(">0</TD>"), std::string::npos) << "record 1's count is a check box";
-  EXPECT_NE(Html.find(Checked + "</TD>\r\n<TD NOWRAP WIDTH=\"34\" SCOPE=\"row\">" + Unchecked), std::string::npos)
+  EXPECT_NE(Html.find(Checked + "</TD>\r\n<TD NOWRAP WIDTH=\"34\" SCOPE=\"row\">" + Unchecked),
+            std::string::npos)
       << "record 2: count 1 is checked, not active";
   Html = Export("Count;CustomEdit;Choice", kvgetHTML, TkvExportSaveOptions{esoAddControls});
-  EXPECT_NE(Html.find("<Select Name=\"kvCombo2\">\r\n<Option Value=\"0\">none\r\n<Option Value=\"1\" selected>one\r\n"
-                      "</Select>\r\n"),
-            std::string::npos)
+  EXPECT_NE(
+      Html.find(
+          "<Select Name=\"kvCombo2\">\r\n<Option Value=\"0\">none\r\n<Option Value=\"1\" selected>one\r\n"
+          "</Select>\r\n"),
+      std::string::npos)
       << Html;
   Html = Export("Count;CustomEdit;Choice", kvgetHTML, TkvExportSaveOptions{});
   EXPECT_EQ(Html.find("<Select"), std::string::npos);
@@ -357,7 +387,9 @@ TEST_F(GridExportTest, TheClipboardHoldsTheExportBesideTabSeparatedText) {
     } else {
       EXPECT_EQ(Text, File);
     }
-    if (Case.Own) EXPECT_EQ(Clipboard()->AsFormat(Case.Own), Text);
+    if (Case.Own) {
+      EXPECT_EQ(Clipboard()->AsFormat(Case.Own), Text);
+    }
     EXPECT_EQ(Clipboard()->HasFormat(CF_SYLK), Case.Type == kvgetSYLK);
     EXPECT_EQ(Clipboard()->HasFormat(Html), Case.Type == kvgetHTML);
     EXPECT_EQ(Clipboard()->AsFormat(Tabbed), "#\tName\tCount\n1\tName0\t0\n2\tA \"b\",c;d\t1\n");
@@ -390,8 +422,9 @@ TEST(HTMLClipboardTextTest, OffsetsPointBetweenTheMarkers) {
   // Several-byte characters count as their bytes.
   const std::string Wide = kvHTMLClipboardText("<P>Камера</P>");
   const size_t End = Wide.find("<!--EndFragment-->");
-  EXPECT_NE(Wide.find("EndFragment:" + std::string(10 - std::to_string(End).size(), '0') + std::to_string(End)),
-            std::string::npos)
+  EXPECT_NE(
+      Wide.find("EndFragment:" + std::string(10 - std::to_string(End).size(), '0') + std::to_string(End)),
+      std::string::npos)
       << Wide;
   EXPECT_EQ(HTMLFormatDocument(Wide), Wide.substr(157));
 }

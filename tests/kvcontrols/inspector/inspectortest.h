@@ -7,8 +7,8 @@
 
 namespace FormsTest {
 
-inline TkvInspectorItem* AddOption(TkvDataInspector* Inspector, const std::string& Key, const std::string& Value,
-                                   TWinControl* Control = nullptr) {
+inline TkvInspectorItem* AddOption(TkvDataInspector* Inspector, const std::string& Key,
+                                   const std::string& Value, TWinControl* Control = nullptr) {
   TkvInspectorItem* Item = Inspector->Items()->Add();
   Item->SetCaption(Key);
   Item->SetTagString(Key);

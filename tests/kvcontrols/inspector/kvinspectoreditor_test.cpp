@@ -8,8 +8,8 @@
 
 #include "kvcontrols/editors/kvedit.h"
 #include "kvcontrols/editors/kvinspector.h"
-#include "kvcontrols/editors/kvinspectoredit.h"
 #include "kvcontrols/editors/kvinspectorcombo.h"
+#include "kvcontrols/editors/kvinspectoredit.h"
 #include "platform/db/datasource.h"
 #include "platform/db/field.h"
 #include "platform/db/memorydataset.h"
@@ -66,7 +66,9 @@ class InspectorEditorTest : public TFormsTest {
     Form->Free();
     TFormsTest::TearDown();
   }
-  TkvInspectorItem* Add(const std::string& Key, const std::string& Value) { return AddOption(Inspector, Key, Value); }
+  TkvInspectorItem* Add(const std::string& Key, const std::string& Value) {
+    return AddOption(Inspector, Key, Value);
+  }
   void Select(TkvInspectorItem* Item) {
     Inspector->SetActiveItem(Item);
     Pump();
@@ -116,7 +118,9 @@ TEST_F(InspectorEditorTest, EditorChoicePerRow) {
     } else if (Editor == "none") {
       EXPECT_EQ(Inspector->GetActiveEditor(), nullptr);
     }
-    if (Editor != "inplace" && Inspector->InplaceEditor()) { EXPECT_FALSE(Inspector->InplaceEditor()->Visible()); }
+    if (Editor != "inplace" && Inspector->InplaceEditor()) {
+      EXPECT_FALSE(Inspector->InplaceEditor()->Visible());
+    }
   }
 }
 
@@ -172,8 +176,8 @@ TEST_F(InspectorEditorTest, TypingInTheInplaceEditorCommitsOnLeavingTheRow) {
 }
 
 TEST_F(InspectorEditorTest, CalcCustomEditCanRefuseTheControl) {
-  Inspector->OnCalcCustomEdit =
-      TkvInspectorCalcCustomEditEvent([&](TkvDataInspector*, TkvInspectorItem* Item, TWinControl* Control, bool& Allow) {
+  Inspector->OnCalcCustomEdit = TkvInspectorCalcCustomEditEvent(
+      [&](TkvDataInspector*, TkvInspectorItem* Item, TWinControl* Control, bool& Allow) {
         EXPECT_EQ(Item, Rate);
         EXPECT_EQ(Control, Spin);
         Allow = false;
@@ -526,21 +530,19 @@ TEST_F(InspectorPostTest, TextFailingTheMaskIsNotPosted) {
   Edit->SetText("12:3");
   Inspector->DataLink()->Modified();
   std::vector<std::string> Errors;
-  Inspector->OnValidationErrorUsingMask = TkvInspectorValidationError(
-      [&](TkvDataInspector*, TkvInspectorItem* Item, std::string& Message, bool&) {
-        Errors.push_back(Item->TagString() + ": " + Message);
-      });
+  Inspector->OnValidationErrorUsingMask =
+      TkvInspectorValidationError([&](TkvDataInspector*, TkvInspectorItem* Item, std::string& Message,
+                                      bool&) { Errors.push_back(Item->TagString() + ": " + Message); });
   Beeps = 0;
   EXPECT_THROW(Inspector->DataLink()->UpdateData(), EInvalidOperation);
   EXPECT_EQ(Beeps, 1);
-  EXPECT_EQ(Errors, (std::vector<std::string>{"Code: Invalid input value.  Use escape key to abandon changes"}));
+  EXPECT_EQ(Errors,
+            (std::vector<std::string>{"Code: Invalid input value.  Use escape key to abandon changes"}));
   EXPECT_EQ(Set->FieldByName("Code")->AsString(), "00:00");
 
   // A handler that takes the error over: no beep, no exception, still not posted.
-  Inspector->OnValidationErrorUsingMask =
-      TkvInspectorValidationError([](TkvDataInspector*, TkvInspectorItem*, std::string&, bool& DoDefault) {
-        DoDefault = false;
-      });
+  Inspector->OnValidationErrorUsingMask = TkvInspectorValidationError(
+      [](TkvDataInspector*, TkvInspectorItem*, std::string&, bool& DoDefault) { DoDefault = false; });
   Beeps = 0;
   Inspector->DataLink()->Modified();
   EXPECT_NO_THROW(Inspector->DataLink()->UpdateData());

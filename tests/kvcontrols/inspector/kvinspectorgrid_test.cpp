@@ -57,7 +57,7 @@ class InspectorGridTest : public TFormsTest {
 TEST_F(InspectorGridTest, RedrawLockSequences) {
   struct TCase {
     const char* Name;
-    const char* Steps;  // L lock, 0 unlock, 1 unlock with repaint, H hide, S show, P paint
+    const char* Steps;           // L lock, 0 unlock, 1 unlock with repaint, H hide, S show, P paint
     const char* RedrawMessages;  // wParams of WM_SETREDRAW in order
     bool Repainted;
   };
@@ -78,12 +78,24 @@ TEST_F(InspectorGridTest, RedrawLockSequences) {
     Log.Clear();
     for (const char* Step = Case.Steps; *Step; ++Step) {
       switch (*Step) {
-        case 'L': Inspector->LockRedraw(); break;
-        case '0': Inspector->UnlockRedraw(false); break;
-        case '1': Inspector->UnlockRedraw(true); break;
-        case 'H': Inspector->Hide(); break;
-        case 'S': Inspector->Show(); break;
-        case 'P': Settle(); break;
+        case 'L':
+          Inspector->LockRedraw();
+          break;
+        case '0':
+          Inspector->UnlockRedraw(false);
+          break;
+        case '1':
+          Inspector->UnlockRedraw(true);
+          break;
+        case 'H':
+          Inspector->Hide();
+          break;
+        case 'S':
+          Inspector->Show();
+          break;
+        case 'P':
+          Settle();
+          break;
       }
     }
     std::string Seen;
@@ -118,7 +130,8 @@ TEST_F(InspectorGridTest, CaptionWidthIsLimitedToTheClientWidth) {
     Inspector->SetCaptionWidth(Case.Value);
     EXPECT_EQ(Inspector->CaptionWidth(), Case.Expected);
     EXPECT_EQ(Inspector->ColWidths(0), Case.Expected);
-    EXPECT_EQ(Inspector->ColWidths(1), Case.ControlWidth - Case.Expected) << "the value column takes the rest";
+    EXPECT_EQ(Inspector->ColWidths(1), Case.ControlWidth - Case.Expected)
+        << "the value column takes the rest";
   }
   // A hidden caption column stays hidden and keeps the width it would come back with.
   Inspector->SetBounds(0, 0, 240, 200);

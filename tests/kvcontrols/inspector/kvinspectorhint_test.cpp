@@ -1,6 +1,8 @@
 // Cell hints of the inspector: which cells get one, the hint window over the cell, the timer
 // that takes it away (mouse gone, or the hide pause at rest), and what else cancels it.
 
+#include "kvcontrols/editors/kvinspectorhint.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "kvcontrols/editors/kvinspector.h"
-#include "kvcontrols/editors/kvinspectorhint.h"
 #include "platform/forms/edit.h"
 #include "platform/forms/timer.h"
 #include "platform/gdi/colors.h"
@@ -57,7 +58,9 @@ class InspectorHintTest : public TFormsTest {
   TkvInspectorItem* Add(const std::string& Caption, const std::string& Value) {
     return AddOption(Inspector, Caption, Value);
   }
-  RECT Cell(TkvInspectorItem* Item, int Column) { return Inspector->CellRect(Column, Inspector->RowOfItem(Item)); }
+  RECT Cell(TkvInspectorItem* Item, int Column) {
+    return Inspector->CellRect(Column, Inspector->RowOfItem(Item));
+  }
   POINT Middle(TkvInspectorItem* Item, int Column) {
     const RECT R = Cell(Item, Column);
     return POINT{(R.left + R.right) / 2, (R.top + R.bottom) / 2};
@@ -91,7 +94,8 @@ TEST_F(InspectorHintTest, WhichCellsGetAHint) {
   };
   const std::vector<THover> Cases = {
       // Switched off first: a refused cell is not remembered, so it can be hinted right after.
-      {"long caption, caption hints off", LongCaptionItem, 0, TkvDataInspectorOptions{ovShowCaptionHints}, ""},
+      {"long caption, caption hints off", LongCaptionItem, 0, TkvDataInspectorOptions{ovShowCaptionHints},
+       ""},
       {"long caption", LongCaptionItem, 0, {}, LongCaption},
       {"short caption", Short, 0, {}, ""},
       {"value that fits", LongCaptionItem, 1, {}, ""},
@@ -259,8 +263,8 @@ TEST_F(InspectorHintTest, HandlerShapesOrSuppressesTheHint) {
   std::vector<std::string> Calls;
   bool Suppress = true;
   Inspector->OnCreateHintWindow = TkvCreateInspectorHintWindowEvent(
-      [&](TObject* Sender, TkvInspectorHintWindow* Window, TField* Field, RECT R, bool& WordWrap, int32_t& MaxWidth,
-          int32_t& MaxHeight, bool& DoDefault) {
+      [&](TObject* Sender, TkvInspectorHintWindow* Window, TField* Field, RECT R, bool& WordWrap,
+          int32_t& MaxWidth, int32_t& MaxHeight, bool& DoDefault) {
         EXPECT_EQ(Sender, Inspector);
         EXPECT_EQ(Field, nullptr) << "an unbound row";
         EXPECT_EQ(R.bottom - R.top, 20);

@@ -243,8 +243,8 @@ TEST_F(InspectorInputTest, EveryEditorKindCommitsOnce) {
   Keys({'X'});
   EXPECT_EQ(Sound->EditText(), "False");
   Keys({VK_TAB});
-  EXPECT_EQ(Changes, (std::vector<std::string>{"Rate=25", "Quality=High", "Folder=/home/Пётр", "From=00:00:00",
-                                                "Size=160 x 120", "Sound=False"}));
+  EXPECT_EQ(Changes, (std::vector<std::string>{"Rate=25", "Quality=High", "Folder=/home/Пётр",
+                                               "From=00:00:00", "Size=160 x 120", "Sound=False"}));
 }
 
 // The click that moves to a row reaches the editor placed there: a click on a dialog combo's
@@ -312,8 +312,8 @@ TEST_F(InspectorInputTest, KeysOfAWindowOverTheTableStayThere) {
   Class.lpszClassName = "KvInputTestDialog";
   RegisterClassA(&Class);
   Enter(Rate);
-  HWND Window = CreateWindowExA(0, "KvInputTestDialog", "Folder", WS_POPUP | WS_VISIBLE, 40, 40, 120, 60, nullptr,
-                                nullptr, nullptr, nullptr);
+  HWND Window = CreateWindowExA(0, "KvInputTestDialog", "Folder", WS_POPUP | WS_VISIBLE, 40, 40, 120, 60,
+                                nullptr, nullptr, nullptr, nullptr);
   ASSERT_NE(Window, nullptr);
   SetActiveWindow(Window);
   SetFocus(Window);
@@ -325,12 +325,12 @@ TEST_F(InspectorInputTest, KeysOfAWindowOverTheTableStayThere) {
   WithKey(VK_CONTROL, VK_DOWN);
   EXPECT_EQ(Inspector->GetActiveItem(), Rate);
   const std::vector<std::string> Expected = {
-      "down " + std::to_string(VK_DOWN),   "up " + std::to_string(VK_DOWN),
-      "down " + std::to_string(VK_TAB),    "up " + std::to_string(VK_TAB),
-      "down " + std::to_string(VK_RETURN), "up " + std::to_string(VK_RETURN),
-      "down " + std::to_string(VK_NEXT),   "up " + std::to_string(VK_NEXT),
+      "down " + std::to_string(VK_DOWN),    "up " + std::to_string(VK_DOWN),
+      "down " + std::to_string(VK_TAB),     "up " + std::to_string(VK_TAB),
+      "down " + std::to_string(VK_RETURN),  "up " + std::to_string(VK_RETURN),
+      "down " + std::to_string(VK_NEXT),    "up " + std::to_string(VK_NEXT),
       "down " + std::to_string(VK_CONTROL), "down " + std::to_string(VK_DOWN),
-      "up " + std::to_string(VK_DOWN),     "up " + std::to_string(VK_CONTROL)};
+      "up " + std::to_string(VK_DOWN),      "up " + std::to_string(VK_CONTROL)};
   EXPECT_EQ(Received, Expected);
   DestroyWindow(Window);
   DialogKeys = nullptr;
@@ -346,10 +346,11 @@ TEST_F(InspectorInputTest, CollapseAndExpandWithTheirEvents) {
   Inspector->RebuildRows();
   std::vector<std::string> Events;
   bool Allow = true;
-  Inspector->OnCanCollapse = TkvInspectorCanCollapseEvent([&](TkvDataInspector*, TkvInspectorItem* Item, bool& Can) {
-    Events.push_back("CanCollapse " + Item->TagString());
-    Can = Allow;
-  });
+  Inspector->OnCanCollapse =
+      TkvInspectorCanCollapseEvent([&](TkvDataInspector*, TkvInspectorItem* Item, bool& Can) {
+        Events.push_back("CanCollapse " + Item->TagString());
+        Can = Allow;
+      });
   Inspector->OnCollapsed = TkvInspectorCollapsedEvent(
       [&](TkvDataInspector*, TkvInspectorItem* Item) { Events.push_back("Collapsed " + Item->TagString()); });
   Inspector->OnExpanded = TkvInspectorExpandedEvent(

@@ -63,7 +63,9 @@ void BuildTree(TkvInspectorCollection* Top, const TNode* Nodes, size_t Count) {
   }
 }
 
-std::string Caption(const TkvInspectorItem* Item) { return Item ? Item->Caption() : std::string("nil"); }
+std::string Caption(const TkvInspectorItem* Item) {
+  return Item ? Item->Caption() : std::string("nil");
+}
 
 class InspectorItemsTest : public TFormsTest {
  protected:
@@ -102,12 +104,16 @@ TEST_F(InspectorItemsTest, NextItemWalksWithBothSwitches) {
   };
   const TCase Cases[] = {
       // The program's load and save walk: every item, hidden and collapsed ones included.
-      {"all items", false, false,
+      {"all items",
+       false,
+       false,
        {"General", "Start", "Hidden", "UnderHidden", "SharedA", "Video", "Size", "Width", "Last", "HiddenTop",
         "UnderTop"}},
       // Expand-all walk: a hidden item takes its subtree along, collapsed ones are entered.
       {"visible only", true, false, {"General", "Start", "SharedA", "Video", "Size", "Width", "Last"}},
-      {"expanded only", false, true,
+      {"expanded only",
+       false,
+       true,
        {"General", "Start", "Hidden", "UnderHidden", "SharedA", "Video", "Last", "HiddenTop", "UnderTop"}},
       {"displayed", true, true, {"General", "Start", "SharedA", "Video", "Last"}},
   };
@@ -137,12 +143,14 @@ TEST_F(InspectorItemsTest, PreviousItemGoesOneLevelDeep) {
       // Video's last child Size, not Size's own child Width.
       {"Last", true, true, "Video"},
       {"Last", true, false, "Size"},
-      {"SharedA", true, true, "Start"},   // the hidden sibling in between is skipped
+      {"SharedA", true, true, "Start"},  // the hidden sibling in between is skipped
       {"SharedA", false, true, "UnderHidden"},
   };
   for (const TCase& Case : Cases) {
-    SCOPED_TRACE(std::string(Case.Item) + (Case.VisibleOnly ? " visible" : "") + (Case.ExpandedOnly ? " expanded" : ""));
-    EXPECT_EQ(Caption(ByCaption(Case.Item)->PreviousItem(Case.VisibleOnly, Case.ExpandedOnly)), Case.Expected);
+    SCOPED_TRACE(std::string(Case.Item) + (Case.VisibleOnly ? " visible" : "") +
+                 (Case.ExpandedOnly ? " expanded" : ""));
+    EXPECT_EQ(Caption(ByCaption(Case.Item)->PreviousItem(Case.VisibleOnly, Case.ExpandedOnly)),
+              Case.Expected);
   }
 }
 
@@ -184,7 +192,9 @@ TEST_F(InspectorItemsTest, RowsAndItemsWithAndWithoutIndicatorRow) {
       EXPECT_EQ(Caption(Inspector->ItemAtRow(First + Index)), Displayed[Index]);
       EXPECT_EQ(Inspector->RowOfItem(ByCaption(Displayed[Index])), First + Index);
     }
-    if (Indicator) { EXPECT_EQ(Inspector->ItemAtRow(0), nullptr); }
+    if (Indicator) {
+      EXPECT_EQ(Inspector->ItemAtRow(0), nullptr);
+    }
     EXPECT_EQ(Inspector->ItemAtRow(-1), nullptr);
     EXPECT_EQ(Inspector->ItemAtRow(First + 5), nullptr);
     for (const char* NotShown : {"Hidden", "UnderHidden", "Size", "Width", "HiddenTop", "UnderTop"})
@@ -250,7 +260,8 @@ TEST_F(InspectorItemsTest, CheckStateAgainstPickListEntryZero) {
   };
   TkvInspectorItem* Item = ByCaption("Start");
   int Events = 0;
-  Inspector->OnItemChanged = TkvInspectorItemChanged([&](TkvDataInspector*, TkvInspectorItem*, const std::string&) { ++Events; });
+  Inspector->OnItemChanged =
+      TkvInspectorItemChanged([&](TkvDataInspector*, TkvInspectorItem*, const std::string&) { ++Events; });
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
     Item->PickList()->Items()->Clear();
@@ -277,7 +288,8 @@ TEST_F(InspectorItemsTest, ToggleRefusedOnReadOnlyItemOrInspector) {
   Item->PickList()->Items()->Add("False");
   Item->SetEditText("False");
   int Events = 0;
-  Inspector->OnItemChanged = TkvInspectorItemChanged([&](TkvDataInspector*, TkvInspectorItem*, const std::string&) { ++Events; });
+  Inspector->OnItemChanged =
+      TkvInspectorItemChanged([&](TkvDataInspector*, TkvInspectorItem*, const std::string&) { ++Events; });
   Item->SetReadOnly(true);
   Inspector->ToggleCheckbox(Item);
   Item->SetReadOnly(false);
@@ -293,16 +305,18 @@ TEST_F(InspectorItemsTest, ToggleRefusedOnReadOnlyItemOrInspector) {
 TEST_F(InspectorItemsTest, ChangeEventFiresItemThenInspector) {
   TkvInspectorItem* Item = ByCaption("Size");
   std::vector<std::string> Order;
-  Item->OnItemChanged = TkvInspectorItemChanged([&](TkvDataInspector* Sender, TkvInspectorItem* Changed, const std::string& Value) {
-    EXPECT_EQ(Sender, Inspector);
-    EXPECT_EQ(Changed, Item);
-    Order.push_back("item " + Value);
-  });
-  Inspector->OnItemChanged = TkvInspectorItemChanged([&](TkvDataInspector* Sender, TkvInspectorItem* Changed, const std::string& Value) {
-    EXPECT_EQ(Sender, Inspector);
-    EXPECT_EQ(Changed, Item);
-    Order.push_back("inspector " + Value);
-  });
+  Item->OnItemChanged = TkvInspectorItemChanged(
+      [&](TkvDataInspector* Sender, TkvInspectorItem* Changed, const std::string& Value) {
+        EXPECT_EQ(Sender, Inspector);
+        EXPECT_EQ(Changed, Item);
+        Order.push_back("item " + Value);
+      });
+  Inspector->OnItemChanged = TkvInspectorItemChanged(
+      [&](TkvDataInspector* Sender, TkvInspectorItem* Changed, const std::string& Value) {
+        EXPECT_EQ(Sender, Inspector);
+        EXPECT_EQ(Changed, Item);
+        Order.push_back("inspector " + Value);
+      });
   // Writing EditText is silent.
   Item->SetEditText("640 x 480");
   EXPECT_TRUE(Order.empty());

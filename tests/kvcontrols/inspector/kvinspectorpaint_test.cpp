@@ -14,8 +14,8 @@
 #include "platform/db/datasource.h"
 #include "platform/db/field.h"
 #include "platform/db/memorydataset.h"
-#include "platform/forms/imagelist.h"
 #include "platform/forms/edit.h"
+#include "platform/forms/imagelist.h"
 #include "platform/gdi/colors.h"
 #include "tests/platform/forms/controltest.h"
 #include "tests/platform/forms/forms_fixture.h"
@@ -26,8 +26,10 @@ namespace {
 // A check-box row of the table text.
 std::string CheckRow(const std::string& Caption, const std::string& Value) {
   return "        item\n          Caption = '" + Caption + "'\n          EditText = '" + Value +
-         "'\n          TagString = '" + Caption + "'\n          PickList.Items.Strings = (\n            'True'\n"
-         "            'False')\n          PickList.DisplayAsCheckbox = True\n          WordWrap = False\n        end\n";
+         "'\n          TagString = '" + Caption +
+         "'\n          PickList.Items.Strings = (\n            'True'\n"
+         "            'False')\n          PickList.DisplayAsCheckbox = True\n          WordWrap = False\n    "
+         "    end\n";
 }
 
 std::string TextRow(const std::string& Caption, const std::string& Value) {
@@ -42,17 +44,19 @@ std::string Group(const std::string& Caption, bool Expanded, const std::string& 
 }
 
 std::string OptionsFormText() {
-  std::string Video = TextRow("Preview Rate", "15") + CheckRow("Enable Preview", "True") +
-                      CheckRow("Mirror", "False") +
-                      "        item\n          Caption = 'Size'\n          EditText = '320 x 240'\n"
-                      "          TagString = 'Size'\n          PickList.Items.Strings = (\n"
-                      "            '160 x 120'\n            '320 x 240')\n          WordWrap = False\n        end\n" +
-                      "        item\n          Caption = 'Picture &FileName'\n          TagString = 'FileName'\n          EditText = 'snap&shot'\n"
-                      "          CustomControl = EditName\n          WordWrap = False\n        end\n";
+  std::string Video =
+      TextRow("Preview Rate", "15") + CheckRow("Enable Preview", "True") + CheckRow("Mirror", "False") +
+      "        item\n          Caption = 'Size'\n          EditText = '320 x 240'\n"
+      "          TagString = 'Size'\n          PickList.Items.Strings = (\n"
+      "            '160 x 120'\n            '320 x 240')\n          WordWrap = False\n        end\n" +
+      "        item\n          Caption = 'Picture &FileName'\n          TagString = 'FileName'\n          "
+      "EditText = 'snap&shot'\n"
+      "          CustomControl = EditName\n          WordWrap = False\n        end\n";
   std::string Pictures;
   for (int Index = 0; Index < 8; ++Index)
-    Pictures += Index % 2 ? CheckRow("Picture option " + std::to_string(Index), Index % 4 == 1 ? "True" : "true")
-                          : TextRow("Picture value " + std::to_string(Index), std::to_string(Index * 10));
+    Pictures += Index % 2
+                    ? CheckRow("Picture option " + std::to_string(Index), Index % 4 == 1 ? "True" : "true")
+                    : TextRow("Picture value " + std::to_string(Index), std::to_string(Index * 10));
   std::string Hidden;
   for (int Index = 0; Index < 6; ++Index) Hidden += TextRow("FTP value " + std::to_string(Index), "x");
   return "object OptionsForm: TForm\n"
@@ -61,12 +65,15 @@ std::string OptionsFormText() {
          "    Text = 'snapshot&1'\n  end\n"
          "  object InspectorOptions: TkvDataInspector\n"
          "    Left = 0\n    Top = 0\n    Width = 280\n    Height = 520\n"
-         "    BorderStyle = bsNone\n    DefaultRowHeight = 20\n    CaptionWidth = 139\n    CaptionIndent = 19\n"
+         "    BorderStyle = bsNone\n    DefaultRowHeight = 20\n    CaptionWidth = 139\n    CaptionIndent = "
+         "19\n"
          "    LineStyleCaption = ovDottedLine\n    LineStyleData = ovDottedLine\n"
-         "    Options = [ovColumnResize, ovRowResize, ovEnterToTab, ovHighlightActiveRow, ovCenterCaptionVert, "
+         "    Options = [ovColumnResize, ovRowResize, ovEnterToTab, ovHighlightActiveRow, "
+         "ovCenterCaptionVert, "
          "ovShowTreeLines]\n"
          "    Items = <\n" +
-         Group("Video Device", true, Video) + Group("Pictures", true, Pictures) + Group("FTP", false, Hidden) +
+         Group("Video Device", true, Video) + Group("Pictures", true, Pictures) +
+         Group("FTP", false, Hidden) +
          "    item\n      Caption = 'Show Hints'\n      EditText = 'True'\n      TagString = 'Show Hints'\n"
          "      PickList.Items.Strings = (\n        'True'\n        'False')\n"
          "      PickList.DisplayAsCheckbox = True\n      WordWrap = False\n    end>\n"
@@ -176,7 +183,8 @@ TEST_F(InspectorPaintTest, OptionsTableFromAFormText) {
   EXPECT_GE(Frame, 2) << "the box frame crosses the middle row";
   EXPECT_EQ(At(CheckedBox.left - 1, CheckedBox.top + 6), Face) << "nothing left of the box";
   EXPECT_EQ(At(CheckedBox.right, CheckedBox.top + 6), Face) << "nothing right of the box";
-  const RECT CheckedInside{CheckedBox.left + 3, CheckedBox.top + 3, CheckedBox.right - 3, CheckedBox.bottom - 3};
+  const RECT CheckedInside{CheckedBox.left + 3, CheckedBox.top + 3, CheckedBox.right - 3,
+                           CheckedBox.bottom - 3};
   const RECT LowerInside{LowerBox.left + 3, LowerBox.top + 3, LowerBox.right - 3, LowerBox.bottom - 3};
   EXPECT_GT(DarkPixels(CheckedInside), 5);
   EXPECT_EQ(DarkPixels(LowerInside), 0);
@@ -196,7 +204,8 @@ TEST_F(InspectorPaintTest, OptionsTableFromAFormText) {
 
   // Tree lines: a child that has a next sibling gets a black line, with a white one beside it,
   // at its parent's button x - 1, through its whole row.
-  const RECT RateCaption = Inspector->CellRect(0, Inspector->RowOfItem(Inspector->FindItemByTagString("Preview Rate")));
+  const RECT RateCaption =
+      Inspector->CellRect(0, Inspector->RowOfItem(Inspector->FindItemByTagString("Preview Rate")));
   const int LineX = Video->ButtonPoint().x - 1;
   EXPECT_EQ(At(LineX, RateCaption.top + 3), 0x000000);
   EXPECT_EQ(At(LineX + 1, RateCaption.top + 3), 0xFFFFFF);
@@ -220,7 +229,8 @@ TEST_F(InspectorPaintTest, OwnerDrawingReplacesTheValueCell) {
       });
   Inspector->Invalidate();
   Pump();
-  const RECT Cell = Inspector->CellRect(1, Inspector->RowOfItem(Inspector->FindItemByTagString("Picture option 1")));
+  const RECT Cell =
+      Inspector->CellRect(1, Inspector->RowOfItem(Inspector->FindItemByTagString("Picture option 1")));
   EXPECT_EQ(DarkPixels(RECT{Cell.left + 2, Cell.top + 1, Cell.left + 24, Cell.bottom - 2}), 0);
 }
 
@@ -347,14 +357,16 @@ TEST_F(InspectorPaintTest, BoundTableFollowsItsRecordWithTheStateGlyph) {
     EXPECT_EQ(DarkPixels(CheckInside(RowRect("Mirror"))) > 5, Case.Checked) << "the painted check box";
     EXPECT_EQ(Mismatches(Case.Glyph), 0) << Case.Glyph;
     for (const char* Other : {"KVINSPECTORARROW", "KVINSPECTOREDIT", "KVINSPECTORINSERT"}) {
-      if (std::string(Other) != Case.Glyph) { EXPECT_GT(Mismatches(Other), 0) << Other; }
+      if (std::string(Other) != Case.Glyph) {
+        EXPECT_GT(Mismatches(Other), 0) << Other;
+      }
     }
   }
   SavePng(*Inspector->PaintBitmap(), "inspector_options_bound", 3);
 
   // An OnDrawIndicatorCell handler that draws itself suppresses the glyph.
-  Inspector->OnDrawIndicatorCell =
-      TkvInspectorDrawICellEvent([](TkvDataInspector*, int32_t, RECT, bool& DefaultDrawing) { DefaultDrawing = false; });
+  Inspector->OnDrawIndicatorCell = TkvInspectorDrawICellEvent(
+      [](TkvDataInspector*, int32_t, RECT, bool& DefaultDrawing) { DefaultDrawing = false; });
   Inspector->Invalidate();
   Pump();
   EXPECT_GT(Mismatches("KVINSPECTORARROW"), 10);

@@ -29,10 +29,11 @@ class InspectorSharedEditorsTest : public TFormsTest {
     Inspector->SetBounds(0, 0, 260, 240);
     Inspector->SetDefaultRowHeight(20);
     Inspector->SetParent(Form);
-    Inspector->OnCreateDefaultCombo = TkvInspectorCreateComboEvent([this](TkvDataInspector* Sender, TkvDBComboBox* Combo) {
-      EXPECT_EQ(Sender, Inspector);
-      Announced.push_back(Combo);
-    });
+    Inspector->OnCreateDefaultCombo =
+        TkvInspectorCreateComboEvent([this](TkvDataInspector* Sender, TkvDBComboBox* Combo) {
+          EXPECT_EQ(Sender, Inspector);
+          Announced.push_back(Combo);
+        });
     Inspector->OnCreateDateTimePicker =
         TkvInspectorCreateDTPEvent([this](TkvDataInspector* Sender, TkvDBCustomDateTimePicker* Picker) {
           EXPECT_EQ(Sender, Inspector);
@@ -59,7 +60,9 @@ class InspectorSharedEditorsTest : public TFormsTest {
     Form->Free();
     TFormsTest::TearDown();
   }
-  TkvInspectorItem* Add(const std::string& Key, const std::string& Value) { return AddOption(Inspector, Key, Value); }
+  TkvInspectorItem* Add(const std::string& Key, const std::string& Value) {
+    return AddOption(Inspector, Key, Value);
+  }
   void Select(TkvInspectorItem* Item) {
     Inspector->SetActiveItem(Item);
     Pump();

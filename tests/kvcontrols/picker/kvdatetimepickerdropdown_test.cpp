@@ -76,7 +76,10 @@ TEST_F(DropDownTest, OpenAcceptAndCancel) {
   };
   const SYSTEMTIME Day25 = DateTimeToSystemTime(EncodeDate(2003, 1, 25));
   const std::vector<TCase> Cases = {
-      {"F4, two days on, Enter", [&] { Keys({VK_F4}); }, [&] { Keys({VK_RIGHT, VK_RIGHT}); },
+      {"F4, two days on, Enter", [&] { Keys({VK_F4}); },
+       [&] {
+         Keys({VK_RIGHT, VK_RIGHT});
+       },
        [&] { Keys({VK_RETURN}); }, EncodeDate(2003, 1, 22)},
       {"Escape puts the value from before back", [&] { Keys({VK_F4}); }, [&] { Keys({VK_DOWN}); },
        [&] { Keys({VK_ESCAPE}); }, EncodeDate(2003, 1, 22)},
@@ -88,14 +91,21 @@ TEST_F(DropDownTest, OpenAcceptAndCancel) {
          Pump();
        },
        [&] { Keys({VK_UP}); }, [&] { Keys({VK_F4}); }, EncodeDate(2003, 1, 15)},
-      {"a click on a day accepts it", [&] { Keys({VK_F4}); }, [] {}, [&] { ClickScreen(CalendarPoint(MCHT_CALENDARDATE, &Day25)); },
-       EncodeDate(2003, 1, 25)},
+      {"a click on a day accepts it", [&] { Keys({VK_F4}); }, [] {},
+       [&] { ClickScreen(CalendarPoint(MCHT_CALENDARDATE, &Day25)); }, EncodeDate(2003, 1, 25)},
       {"a click outside accepts what the calendar shows", [&] { Keys({VK_F4}); }, [&] { Keys({VK_LEFT}); },
-       [&] { ClickScreen(Form->ClientToScreen(POINT{300, 150})); }, EncodeDate(2003, 1, 24)},
-      {"the button opens and closes", [&] {
+       [&] {
+         ClickScreen(Form->ClientToScreen(POINT{300, 150}));
+       },
+       EncodeDate(2003, 1, 24)},
+      {"the button opens and closes",
+       [&] {
          ClickScreen(Picker->Button()->ClientToScreen(POINT{3, 3}));
        },
-       [&] { Keys({VK_NEXT}); }, [&] { ClickScreen(Picker->Button()->ClientToScreen(POINT{3, 3})); },
+       [&] { Keys({VK_NEXT}); },
+       [&] {
+         ClickScreen(Picker->Button()->ClientToScreen(POINT{3, 3}));
+       },
        EncodeDate(2003, 2, 24)},
   };
   for (const auto& Case : Cases) {

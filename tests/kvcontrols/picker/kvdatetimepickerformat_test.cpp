@@ -40,12 +40,18 @@ TEST(KvDateTimePickerFormat, ReadsTokens) {
     const char* Token;
     int End;
   } Cases[] = {
-      {"hh:mm:ss", 1, "hh", 2},       {"hh:mm:ss", 4, "nn", 5},  // m two after an h: minutes
-      {"h:m", 3, "n", 3},             {"hh:mmm", 4, "mmm", 6},   // a run of three is a month
-      {"MM/dd/yyyy", 1, "MM", 2},     {"MM/dd/yyyy", 7, "yyyy", 10},
-      {"hh:mm am/pm dd", 7, "am/pm", 11}, {"h A/P", 3, "A/P", 5},
-      {"h AmPm", 3, "AmPm", 6},       {"abc", 1, "", 1},          // no a-form: no token
-      {"d/m/y", 5, "y", 5},           {"12", 1, "", 1},
+      {"hh:mm:ss", 1, "hh", 2},
+      {"hh:mm:ss", 4, "nn", 5},  // m two after an h: minutes
+      {"h:m", 3, "n", 3},
+      {"hh:mmm", 4, "mmm", 6},  // a run of three is a month
+      {"MM/dd/yyyy", 1, "MM", 2},
+      {"MM/dd/yyyy", 7, "yyyy", 10},
+      {"hh:mm am/pm dd", 7, "am/pm", 11},
+      {"h A/P", 3, "A/P", 5},
+      {"h AmPm", 3, "AmPm", 6},
+      {"abc", 1, "", 1},  // no a-form: no token
+      {"d/m/y", 5, "y", 5},
+      {"12", 1, "", 1},
   };
   for (const auto& Case : Cases) {
     SCOPED_TRACE(std::string(Case.Format) + " @" + std::to_string(Case.Position));
@@ -60,11 +66,11 @@ TEST(KvDateTimePickerFormat, PartTests) {
     const char* Format;
     bool HasDate, HasTime, HasAmPm;
   } Cases[] = {
-      {"", true, true, false},          {"c", true, true, false},
+      {"", true, true, false},           {"c", true, true, false},
       {"hh:mm:ss", false, true, false},  // the mm is minutes
-      {"t", false, true, false},        {"dd/MM/yyyy", true, false, false},
+      {"t", false, true, false},         {"dd/MM/yyyy", true, false, false},
       {"h:nn am/pm", false, true, true}, {"MMMM", true, false, false},
-      {"'day' hh", false, true, true},   // the quoted text has no token, but an a
+      {"'day' hh", false, true, true},  // the quoted text has no token, but an a
   };
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Format);
@@ -96,8 +102,8 @@ TEST(KvDateTimePickerFormat, LaysOutFields) {
        May12 + EncodeTime(14, 7, 0, 0), 4, "02:07 pm 12", 9, 2, "dd"},
       {"hour 0 shows 12 with ampm", "h:nn ampm", TkvFieldSet::TimeOnly, 3, 0, 3, "12:00 AM", 6, 2, "ampm"},
       {"a last one-letter token counts", "d/m/y", TkvFieldSet::DateOnly, 3, May12, 3, "12/5/03", 5, 2, "y"},
-      {"date tokens are text in a time picker", "dd hh", TkvFieldSet::TimeOnly, 1, May12 + 0.5, 1, "12 12",
-       3, 2, "hh"},
+      {"date tokens are text in a time picker", "dd hh", TkvFieldSet::TimeOnly, 1, May12 + 0.5, 1, "12 12", 3,
+       2, "hh"},
       {"names", "ddd d MMMM", TkvFieldSet::DateOnly, 3, May12, 3, "Mon 12 May", 7, 3, "MMMM"},
       {"quoted letters are text", "'day' d", TkvFieldSet::DateOnly, 1, May12, 1, "day 12", 4, 2, "d"},
   };
@@ -128,7 +134,8 @@ TEST(KvDateTimePickerFormat, LayoutTextMatchesFormatDateTime) {
 TEST(KvDateTimePickerFormat, YearsAndHours) {
   struct TYear {
     int YY, Epoch, Year;
-  } Years[] = {{49, 1950, 2049}, {50, 1950, 1950}, {0, 1950, 2000}, {99, 1950, 1999}, {0, 2000, 2000}, {99, 2000, 2099}};
+  } Years[] = {{49, 1950, 2049}, {50, 1950, 1950}, {0, 1950, 2000},
+               {99, 1950, 1999}, {0, 2000, 2000},  {99, 2000, 2099}};
   for (const auto& Case : Years) EXPECT_EQ(kvExpandTwoDigitYear(Case.YY, Case.Epoch), Case.Year) << Case.YY;
 
   const TDateTime Min2003 = EncodeDate(2003, 1, 1);
@@ -142,7 +149,8 @@ TEST(KvDateTimePickerFormat, YearsAndHours) {
     int Current, Typed, Result;
   } Hours[] = {{true, 9, 12, 0}, {true, 12, 12, 12}, {true, 15, 5, 17}, {true, 3, 5, 5}, {false, 15, 5, 5}};
   for (const auto& Case : Hours)
-    EXPECT_EQ(kvAdjustHourForAmPm(Case.AmPm, Case.Current, Case.Typed), Case.Result) << Case.Current << " " << Case.Typed;
+    EXPECT_EQ(kvAdjustHourForAmPm(Case.AmPm, Case.Current, Case.Typed), Case.Result)
+        << Case.Current << " " << Case.Typed;
 
   EXPECT_EQ(kvNextLeapYear(2003), 2004);
   EXPECT_EQ(kvNextLeapYear(2097), 2104);  // 2100 is no leap year

@@ -12,14 +12,16 @@
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/formatsettings.h"
 #include "platform/user/input.h"
-#include "tests/platform/forms/controltest.h"
 #include "tests/kvcontrols/picker/pickertest.h"
+#include "tests/platform/forms/controltest.h"
 #include "tests/platform/forms/forms_fixture.h"
 
 namespace FormsTest {
 namespace {
 
-SYSTEMTIME St(int Year, int Month, int Day) { return DateTimeToSystemTime(EncodeDate(Year, Month, Day)); }
+SYSTEMTIME St(int Year, int Month, int Day) {
+  return DateTimeToSystemTime(EncodeDate(Year, Month, Day));
+}
 
 class KvMonthCalendarTest : public TFormsTest {
  protected:
@@ -149,15 +151,16 @@ TEST_F(KvMonthCalendarTest, SettingsReachTheWindow) {
   EXPECT_EQ(SendMessageA(Calendar->Handle(), MCM_GETCOLOR, MCSC_TITLEBK, 0), LRESULT(0x00336699));
   EXPECT_EQ(WindowSelection(), EncodeDate(2003, 1, 20));
   SYSTEMTIME Range[2] = {};
-  EXPECT_EQ(SendMessageA(Calendar->Handle(), MCM_GETRANGE, 0, reinterpret_cast<LPARAM>(Range)), LRESULT(GDTR_MIN));
+  EXPECT_EQ(SendMessageA(Calendar->Handle(), MCM_GETRANGE, 0, reinterpret_cast<LPARAM>(Range)),
+            LRESULT(GDTR_MIN));
 }
 
 TEST_F(KvMonthCalendarTest, ClicksClampToTheRange) {
   Calendar->SetMinDate(EncodeDate(2003, 1, 15));
   Calendar->SetMaxDate(EncodeDate(2003, 1, 25));
   std::vector<std::string> Downs;
-  Calendar->OnMouseDown = TmcMouseUPDownEvent(
-      [&](TObject*, TMouseButton, TShiftState, int, int, int Month, int Day, int Year) {
+  Calendar->OnMouseDown =
+      TmcMouseUPDownEvent([&](TObject*, TMouseButton, TShiftState, int, int, int Month, int Day, int Year) {
         Downs.push_back(std::to_string(Year) + "-" + std::to_string(Month) + "-" + std::to_string(Day));
       });
   struct TCase {
@@ -207,11 +210,14 @@ TEST_F(KvMonthCalendarTest, KeysStayInRange) {
   const TCase Cases[] = {
       {"PgUp from March 31", EncodeDate(2003, 3, 31), 0, 0, VK_PRIOR, EncodeDate(2003, 2, 28)},
       {"PgUp from March 31 of a leap year", EncodeDate(2004, 3, 31), 0, 0, VK_PRIOR, EncodeDate(2004, 2, 29)},
-      {"PgDn past the maximum", EncodeDate(2003, 1, 20), 0, EncodeDate(2003, 2, 5), VK_NEXT, EncodeDate(2003, 2, 5)},
+      {"PgDn past the maximum", EncodeDate(2003, 1, 20), 0, EncodeDate(2003, 2, 5), VK_NEXT,
+       EncodeDate(2003, 2, 5)},
       {"Down with the maximum 3 days ahead", EncodeDate(2003, 1, 20), 0, EncodeDate(2003, 1, 23), VK_DOWN,
        EncodeDate(2003, 1, 20)},
-      {"Right on the maximum", EncodeDate(2003, 1, 23), 0, EncodeDate(2003, 1, 23), VK_RIGHT, EncodeDate(2003, 1, 23)},
-      {"Left on the minimum", EncodeDate(2003, 1, 10), EncodeDate(2003, 1, 10), 0, VK_LEFT, EncodeDate(2003, 1, 10)},
+      {"Right on the maximum", EncodeDate(2003, 1, 23), 0, EncodeDate(2003, 1, 23), VK_RIGHT,
+       EncodeDate(2003, 1, 23)},
+      {"Left on the minimum", EncodeDate(2003, 1, 10), EncodeDate(2003, 1, 10), 0, VK_LEFT,
+       EncodeDate(2003, 1, 10)},
       {"Up", EncodeDate(2003, 1, 20), 0, 0, VK_UP, EncodeDate(2003, 1, 13)},
   };
   for (const auto& Case : Cases) {
@@ -236,9 +242,9 @@ TEST_F(KvMonthCalendarTest, MonthMenu) {
   Click(MCHT_TITLEMONTH, nullptr, {VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN});
   TCalendarPopupMenu* Menu = Calendar->MonthMenu();
   ASSERT_EQ(Menu->Items()->Count(), 12);
-  EXPECT_TRUE(Menu->Items()->Items(0)->Checked());     // January was shown
-  EXPECT_TRUE(Menu->Items()->Items(8)->Enabled());    // September 20 lies before the maximum,
-  EXPECT_FALSE(Menu->Items()->Items(9)->Enabled());   // October 20 after it
+  EXPECT_TRUE(Menu->Items()->Items(0)->Checked());   // January was shown
+  EXPECT_TRUE(Menu->Items()->Items(8)->Enabled());   // September 20 lies before the maximum,
+  EXPECT_FALSE(Menu->Items()->Items(9)->Enabled());  // October 20 after it
   EXPECT_FALSE(Menu->IsShowing());
   EXPECT_EQ(Calendar->Date(), EncodeDate(2003, 3, 20) + 0.25);
   EXPECT_EQ(WindowSelection(), EncodeDate(2003, 3, 20));
@@ -309,9 +315,8 @@ TEST_F(KvMonthCalendarTest, EditYearAsksUntilTheYearIsAllowed) {
 }
 
 TEST_F(KvMonthCalendarTest, BoldDaysFromTheEvent) {
-  Calendar->OnCalcBoldDay = TCalcBoldDayEvent([](TObject*, TDateTime, int, int Day, int, bool& Accept) {
-    Accept = Day == 1 || Day == 15;
-  });
+  Calendar->OnCalcBoldDay = TCalcBoldDayEvent(
+      [](TObject*, TDateTime, int, int Day, int, bool& Accept) { Accept = Day == 1 || Day == 15; });
   NMDAYSTATE Request{};
   Request.nmhdr.hwndFrom = Calendar->Handle();
   Request.nmhdr.code = MCN_GETDAYSTATE;

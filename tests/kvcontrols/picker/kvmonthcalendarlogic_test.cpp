@@ -13,7 +13,8 @@ namespace {
 TEST(KvMonthCalendarLogic, DayStateMonthsCrossTheYear) {
   struct TCase {
     int FirstMonth, FirstYear, I, Month, Year;
-  } Cases[] = {{12, 2003, 0, 12, 2003}, {12, 2003, 1, 1, 2004}, {11, 2003, 2, 1, 2004}, {1, 2003, 13, 2, 2004}};
+  } Cases[] = {
+      {12, 2003, 0, 12, 2003}, {12, 2003, 1, 1, 2004}, {11, 2003, 2, 1, 2004}, {1, 2003, 13, 2, 2004}};
   for (const auto& Case : Cases) {
     int Month = 0, Year = 0;
     kvDayStateMonth(Case.FirstMonth, Case.FirstYear, Case.I, Month, Year);
@@ -36,7 +37,7 @@ TEST(KvMonthCalendarLogic, YearMenu) {
   Items = kvBuildYearMenu(Options, "Edit Year", 2003, 7, 10, EncodeDate(2000, 6, 1), EncodeDate(2005, 5, 31));
   ASSERT_EQ(Items.size(), 22u);
   EXPECT_EQ(Items[0].Caption, "Edit Year");
-  EXPECT_TRUE(Items[2].BarBreak);  // the years start a column of their own
+  EXPECT_TRUE(Items[2].BarBreak);       // the years start a column of their own
   EXPECT_FALSE(Items[2 + 9].Enabled);   // 1999
   EXPECT_TRUE(Items[2 + 10].Enabled);   // 2000-07-10
   EXPECT_TRUE(Items[2 + 14].Enabled);   // 2004

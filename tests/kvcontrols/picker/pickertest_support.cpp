@@ -1,7 +1,6 @@
-#include "tests/kvcontrols/picker/pickertest.h"
-
 #include "platform/forms/bitmap.h"
 #include "platform/forms/canvas.h"
+#include "tests/kvcontrols/picker/pickertest.h"
 #include "tests/platform/forms/controltest.h"
 #include "tests/platform/forms/forms_fixture.h"
 

@@ -11,10 +11,10 @@
 #include "kvcontrols/grid/kvricheditole.h"
 #include "platform/classes/formreader.h"
 #include "platform/forms/grids.h"
-#include "platform/user/input.h"
 #include "platform/richedit/rtfreader.h"
 #include "platform/shell/launcher.h"
 #include "platform/shell/modules.h"
+#include "platform/user/input.h"
 #include "platform/user/user.h"
 #include "tests/kvcontrols/richedit/kvrichtest.h"
 
@@ -77,11 +77,11 @@ TEST_F(KvRichEdit, LinesAreWholeAndCounted) {
     int Index;
     const char* Expected;
   };
-  for (const TInsert& Case : {TInsert{"after a last line without end", "one", 1, "one\r\ntwo"},
-                              TInsert{"at the empty line after an end", "one\r\n", 1, "one\r\ntwo\r\n"},
-                              TInsert{"past the empty line", "one\r\n", 2, "one\r\n"},
-                              TInsert{"before the first", "one", 0, "two\r\none"},
-                              TInsert{"below zero", "one", -1, "one"}}) {
+  for (const TInsert& Case :
+       {TInsert{"after a last line without end", "one", 1, "one\r\ntwo"},
+        TInsert{"at the empty line after an end", "one\r\n", 1, "one\r\ntwo\r\n"},
+        TInsert{"past the empty line", "one\r\n", 2, "one\r\n"},
+        TInsert{"before the first", "one", 0, "two\r\none"}, TInsert{"below zero", "one", -1, "one"}}) {
     SCOPED_TRACE(Case.Name);
     Edit->SetText(Case.Text);
     Edit->Lines()->Insert(Case.Index, "two");
@@ -298,7 +298,8 @@ TEST_F(KvRichEdit, InsideAGridTheKeysThatLeaveTheCellGoToTheGrid) {
       EXPECT_FALSE(Edit->Focused());
     else
       EXPECT_EQ(Grid->Focused(), Case.Leaves);
-    EXPECT_EQ(std::count(GridKeys.begin(), GridKeys.end(), WORD(Last)) > 0, Case.Leaves) << "the grid handles the key";
+    EXPECT_EQ(std::count(GridKeys.begin(), GridKeys.end(), WORD(Last)) > 0, Case.Leaves)
+        << "the grid handles the key";
     EXPECT_EQ(Edit->Text(), "in a cell") << "no tab or line went into the text";
   }
   Edit->SetParent(Form);
@@ -352,10 +353,11 @@ TEST_F(KvRichEdit, ObjectsAndTheWordProcessorAreNotFound) {
   struct TCase {
     DWORD Keys, Allowed, Expected;
   };
-  for (const TCase& Case : {TCase{MK_CONTROL | MK_SHIFT, DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK, DROPEFFECT_LINK},
-                            TCase{MK_CONTROL, DROPEFFECT_COPY | DROPEFFECT_MOVE, DROPEFFECT_COPY},
-                            TCase{0, DROPEFFECT_COPY | DROPEFFECT_MOVE, DROPEFFECT_MOVE},
-                            TCase{MK_CONTROL, DROPEFFECT_MOVE, DROPEFFECT_MOVE}}) {
+  for (const TCase& Case :
+       {TCase{MK_CONTROL | MK_SHIFT, DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK, DROPEFFECT_LINK},
+        TCase{MK_CONTROL, DROPEFFECT_COPY | DROPEFFECT_MOVE, DROPEFFECT_COPY},
+        TCase{0, DROPEFFECT_COPY | DROPEFFECT_MOVE, DROPEFFECT_MOVE},
+        TCase{MK_CONTROL, DROPEFFECT_MOVE, DROPEFFECT_MOVE}}) {
     DWORD Effect = Case.Allowed;
     Callback.GetDragDropEffect(false, Case.Keys, Effect);
     EXPECT_EQ(Effect, Case.Expected);

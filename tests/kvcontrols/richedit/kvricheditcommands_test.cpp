@@ -140,8 +140,8 @@ TEST_F(KvRichEditCommands, FormatsOfTheSelection) {
   EXPECT_EQ(Paragraph.wNumbering, PFN_BULLET);
   EXPECT_EQ(Paragraph.dxOffset, 720);
   const int32_t Tabs[] = {720, 1440};
-  Edit->SetParagraphFormat(1 | 32 | 256, kvGlobalIntl->RichEdit()->ParagraphDialog()->AlignRight(), 2, 0, 0, 0, Tabs, 2,
-                           0, 0, 0, false);
+  Edit->SetParagraphFormat(1 | 32 | 256, kvGlobalIntl->RichEdit()->ParagraphDialog()->AlignRight(), 2, 0, 0,
+                           0, Tabs, 2, 0, 0, 0, false);
   Edit->GetParagraphFormat(Paragraph);
   EXPECT_EQ(Paragraph.wAlignment, PFA_RIGHT);
   EXPECT_EQ(Paragraph.cTabCount, 2);
@@ -184,8 +184,9 @@ TEST_F(KvRichEditCommands, ThePopupMenuFollowsTheOptions) {
   Clipboard()->SetAsText("x");
   Edit->PreparePopup(Menu);
   // The window takes no embedded object, so the insert item and its separator stay hidden.
-  EXPECT_EQ(Shown(), (std::vector<std::string>{"&Edit", "-", "Cu&t", "&Copy", "&Paste", "-", "&Font", "&Bullet Style",
-                                               "P&aragraph", "&Tabs", "-", "Fin&d", "&Replace"}));
+  EXPECT_EQ(Shown(),
+            (std::vector<std::string>{"&Edit", "-", "Cu&t", "&Copy", "&Paste", "-", "&Font", "&Bullet Style",
+                                      "P&aragraph", "&Tabs", "-", "Fin&d", "&Replace"}));
   // Read-only: the view caption, no formats, cut and paste off.
   Edit->SetReadOnly(true);
   Edit->PreparePopup(Menu);

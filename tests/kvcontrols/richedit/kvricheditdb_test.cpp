@@ -3,14 +3,15 @@
 // edit state started without reloading what was typed, Escape and Enter, a failed post that
 // keeps the focus, the partial preview of a long stored document, an image painted into another
 // device context, and rich text posted into an SQLite table and read back.
+#include "kvcontrols/grid/kvricheditdb.h"
+
 #include <gtest/gtest.h>
 
-#include "kvcontrols/grid/kvricheditdb.h"
 #include "platform/db/blobfields.h"
 #include "platform/db/database.h"
-#include "platform/db/table.h"
 #include "platform/db/datasource.h"
 #include "platform/db/memorydataset.h"
+#include "platform/db/table.h"
 #include "platform/forms/bitmap.h"
 #include "platform/richedit/rtfreader.h"
 #include "platform/user/user.h"

@@ -2,11 +2,12 @@
 // contract -- half of each request, plain text's line ends as CR LF (also across chunks), rich
 // text passed unchanged (binary data too), and the chunk limit of partial loads.
 #include "kvcontrols/grid/kvricheditstream.h"
-#include "kvcontrols/grid/kvrichmemorystream.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "kvcontrols/grid/kvrichmemorystream.h"
 
 namespace {
 
@@ -55,7 +56,8 @@ TEST(KvRichStreamReader, LineEndsAndChunks) {
 
 TEST(KvRichStreamReader, ChunkLimitOfPartialLoads) {
   const std::string Rtf =
-      "{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1 Times;}}{\\colortbl;}\\pard\\plain{\\b bold}{\\i more} and more text}";
+      "{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1 Times;}}{\\colortbl;}\\pard\\plain{\\b bold}{\\i more} and more "
+      "text}";
   int Chunks = 0;
   // A limit of 2 delivers exactly one chunk (half of the request).
   EXPECT_EQ(ReadAll(Rtf, 40, 2, false, &Chunks), Rtf.substr(0, 20));

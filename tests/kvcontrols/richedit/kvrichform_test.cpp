@@ -110,10 +110,15 @@ TEST_F(KvRichForm, FeaturesFollowTheOptions) {
   const TCase Cases[] = {
       // Save and exit, print and page set-up, no load or save as, no justify, no spelling, and no
       // Insert menu: the window has no site for objects.
-      {"defaults", Defaults, false, "0011111001110" "1111"},
-      {"read-only: a viewer", Defaults, true, "0000111000000" "0000"},
+      {"defaults", Defaults, false,
+       "0011111001110"
+       "1111"},
+      {"read-only: a viewer", Defaults, true,
+       "0000111000000"
+       "0000"},
       {"load and justify only", TkvRichEditOptions{reoShowLoad, reoShowJustifyButton}, false,
-       "1001000101110" "0000"},
+       "1001000101110"
+       "0000"},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
@@ -121,13 +126,15 @@ TEST_F(KvRichForm, FeaturesFollowTheOptions) {
     Edit->SetReadOnly(Case.ReadOnly);
     std::string Seen;
     Run({[&](TkvRichEditForm& F) {
-      const TMenuItem* Items[] = {F.Load1, F.SaveAs1, F.SaveExit1, F.FileSep1, F.Print1, F.PageSetup1, F.FileSep2};
+      const TMenuItem* Items[] = {F.Load1,  F.SaveAs1,    F.SaveExit1, F.FileSep1,
+                                  F.Print1, F.PageSetup1, F.FileSep2};
       for (const TMenuItem* Item : Items) Seen += Item->Visible() ? '1' : '0';
       Seen += F.JustifyButton->Visible() ? '1' : '0';
       for (const TMenuItem* Item : {F.Insert1, F.Format1, F.View1}) Seen += Item->Visible() ? '1' : '0';
       Seen += F.NewButton->Visible() ? '1' : '0';
       Seen += F.Tools1->Visible() ? '1' : '0';
-      for (const TControl* Bar : std::initializer_list<const TControl*>{F.Toolbar, F.FormatBar, F.StatusBar, F.Ruler})
+      for (const TControl* Bar :
+           std::initializer_list<const TControl*>{F.Toolbar, F.FormatBar, F.StatusBar, F.Ruler})
         Seen += Bar->Visible() ? '1' : '0';
       // The buttons follow their items, the view items their bars.
       EXPECT_EQ(F.LoadButton1->Visible(), F.Load1->Visible());
@@ -160,7 +167,10 @@ TEST_F(KvRichForm, ClosingAsksWhatBecomesOfTheChanges) {
     Edit->SetText("old");
     Edit->SetModified(false);
     TkvRichEditOptions Options = Edit->EditorOptions();
-    if (Case.NoConfirmation) Options.Include(reoNoConfirmation); else Options.Exclude(reoNoConfirmation);
+    if (Case.NoConfirmation)
+      Options.Include(reoNoConfirmation);
+    else
+      Options.Exclude(reoNoConfirmation);
     Edit->SetEditorOptions(Options);
     Boxes.clear();
     Answers.assign(Case.Answers.begin(), Case.Answers.end());
@@ -200,7 +210,10 @@ TEST_F(KvRichForm, EscapeClosesAViewerAndUndoesInAnEditor) {
     Edit->SetText("abc");
     Edit->SetReadOnly(Case.ReadOnly);
     TkvRichEditOptions Options = Edit->EditorOptions();
-    if (Case.CloseOnEscape) Options.Include(reoCloseOnEscape); else Options.Exclude(reoCloseOnEscape);
+    if (Case.CloseOnEscape)
+      Options.Include(reoCloseOnEscape);
+    else
+      Options.Exclude(reoCloseOnEscape);
     Options.Include(reoNoConfirmation);
     Edit->SetEditorOptions(Options);
     std::vector<TStep> Steps{[](TkvRichEditForm& F) {
@@ -368,9 +381,9 @@ TEST_F(KvRichForm, SavingWithTheTextFilterWritesPlainText) {
     Session.Accept();
   });
   Run({[](TkvRichEditForm& F) {
-    EXPECT_TRUE(F.SaveAsButton->Visible());
-    ClickAt(F.SaveAsButton, 5, 5);
-  },
+         EXPECT_TRUE(F.SaveAsButton->Visible());
+         ClickAt(F.SaveAsButton, 5, 5);
+       },
        [](TkvRichEditForm& F) {
          // The window still holds rich text.
          EXPECT_FALSE(F.RichEdit1->PlainText());
@@ -505,10 +518,10 @@ TEST_F(KvRichForm, BoundFieldsTakeTheEditedContent) {
     Edit->SetEditorOptions(Edit->EditorOptions() + reoNoConfirmation);
     EXPECT_EQ(Edit->Text(), "first");
     EXPECT_TRUE(Run({[](TkvRichEditForm& F) {
-      EXPECT_EQ(F.RichEdit1->Text(), "first");
-      F.RichEdit1->SetSelStart(5);
-      InjectText(U" added");
-    },
+                       EXPECT_EQ(F.RichEdit1->Text(), "first");
+                       F.RichEdit1->SetSelStart(5);
+                       InjectText(U" added");
+                     },
                      [](TkvRichEditForm& F) {
                        F.RichEdit1->SetSelStart(0);
                        F.RichEdit1->SetSelLength(4);

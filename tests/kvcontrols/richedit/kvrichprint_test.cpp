@@ -71,16 +71,32 @@ TEST_F(KvRichPrint, TheMarginRectangleClampsToThePrintableArea) {
     const char* Name;
     TkvMeasurementUnits Units;
     double Left, Top, Right, Bottom;
-    POINT Offset;  // printer dots at 600 per inch
+    POINT Offset;   // printer dots at 600 per inch
     RECT Expected;  // twips; letter paper is 12240 x 15840
   };
   for (const TCase& Case : {
            TCase{"an inch all round", muInches, 1, 1, 1, 1, {0, 0}, {1440, 1440, 10800, 14400}},
-           TCase{"2.537 cm is an inch", muCentimeters, 2.537, 2.537, 2.537, 2.537, {0, 0}, {1440, 1440, 10800, 14400}},
+           TCase{"2.537 cm is an inch",
+                 muCentimeters,
+                 2.537,
+                 2.537,
+                 2.537,
+                 2.537,
+                 {0, 0},
+                 {1440, 1440, 10800, 14400}},
            TCase{"the offset is taken off", muInches, 1, 1, 1, 1, {150, 300}, {1080, 720, 10440, 13680}},
-           TCase{"a margin inside the offset", muInches, 0.1, 0.1, 0.1, 0.1, {150, 150}, {0, 0, 11520, 15120}},
-           TCase{"margins wider than the paper", muInches, 10, 12, 10, 12, {0, 0}, {12240, 15840, 12240, 15840}},
-           TCase{"a right margin past the left one", muInches, 2, 1, 11, 1, {0, 0}, {2880, 1440, 2880, 14400}},
+           TCase{
+               "a margin inside the offset", muInches, 0.1, 0.1, 0.1, 0.1, {150, 150}, {0, 0, 11520, 15120}},
+           TCase{"margins wider than the paper",
+                 muInches,
+                 10,
+                 12,
+                 10,
+                 12,
+                 {0, 0},
+                 {12240, 15840, 12240, 15840}},
+           TCase{
+               "a right margin past the left one", muInches, 2, 1, 11, 1, {0, 0}, {2880, 1440, 2880, 14400}},
        }) {
     SCOPED_TRACE(Case.Name);
     Edit->SetMeasurementUnits(Case.Units);
@@ -125,7 +141,9 @@ TEST_F(KvRichPrint, ALongDocumentPrintsPageAfterPageInsideTheMargins) {
   EXPECT_EQ(Numbers.back(), 150);
   // Each page starts with the line after the last one of the page before, at the top margin.
   for (size_t Index = 1; Index < Words.size(); ++Index)
-    if (Words[Index].Page != Words[Index - 1].Page) EXPECT_NEAR(Words[Index].YMin, 72, 3);
+    if (Words[Index].Page != Words[Index - 1].Page) {
+      EXPECT_NEAR(Words[Index].YMin, 72, 3);
+    }
 }
 
 TEST_F(KvRichPrint, AShortDocumentIsOnePageAndAPageRectangleOverridesTheMargins) {
@@ -162,7 +180,8 @@ TEST_F(KvRichPrint, PrintLayoutTakesThePaperAndThePrintedWidth) {
   std::string Device, Driver, Port;
   HGLOBAL Mode = nullptr;
   (*Printer)->GetPrinter(Device, Driver, Port, Mode);
-  EXPECT_EQ(static_cast<const DEVMODEA*>(GlobalLock(Mode))->dmPaperSize, DMPAPER_A4) << "the printer takes it at once";
+  EXPECT_EQ(static_cast<const DEVMODEA*>(GlobalLock(Mode))->dmPaperSize, DMPAPER_A4)
+      << "the printer takes it at once";
   GlobalUnlock(Mode);
 
   // A4 is 8.27 inches wide; less two inch margins, at 96 pixels per inch.
@@ -180,7 +199,8 @@ TEST_F(KvRichPrint, PrintLayoutTakesThePaperAndThePrintedWidth) {
   Ruler->SetRichEdit(Edit);
   Ruler->SizeToPage(Edit);
   EXPECT_EQ(Ruler->Width(), 601 + 12);
-  EXPECT_EQ(Ruler->RightIndentIcon->MaxValue(), Ruler->RulerRect().right - Ruler->RightIndentIcon->Width() / 2);
+  EXPECT_EQ(Ruler->RightIndentIcon->MaxValue(),
+            Ruler->RulerRect().right - Ruler->RightIndentIcon->Width() / 2);
 
   FillLines(2);
   Edit->Print("A4");
@@ -190,7 +210,8 @@ TEST_F(KvRichPrint, PrintLayoutTakesThePaperAndThePrintedWidth) {
 
   // Fonts are offered true to print while the text is laid out as printed.
   TFontDialogOptions Seen;
-  const TFontDialogScript Previous = SetFontDialogScript([&](TFontDialogSession& Session) { Seen = Session.Options(); });
+  const TFontDialogScript Previous =
+      SetFontDialogScript([&](TFontDialogSession& Session) { Seen = Session.Options(); });
   Edit->ShowFontDialog();
   EXPECT_TRUE(Seen.Contains(fdWysiwyg));
   Edit->SetEditWidth(rewWindowSize);

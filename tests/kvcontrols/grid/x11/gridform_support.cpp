@@ -1,5 +1,3 @@
-#include "tests/kvcontrols/grid/x11/gridform.h"
-
 #include "kvcontrols/grid/kvdbgrid.h"
 #include "kvcontrols/grid/kvexpandbutton.h"
 #include "platform/db/datasource.h"
@@ -8,6 +6,7 @@
 #include "platform/forms/application.h"
 #include "platform/forms/grids.h"
 #include "platform/rtl/datetime.h"
+#include "tests/kvcontrols/grid/x11/gridform.h"
 #include "tests/platform/backends/headless/headlessrun.h"
 
 namespace X11Test {
@@ -69,9 +68,13 @@ bool ChildGridShown(TkvExpandButton* Button) {
   return Button->Checked() && Button->Grid() && Button->Grid()->Visible();
 }
 
-std::string CurrentName(TMemoryDataSet* Set) { return Set->FieldByName("Name")->AsString(); }
+std::string CurrentName(TMemoryDataSet* Set) {
+  return Set->FieldByName("Name")->AsString();
+}
 
-POINT GridWheelPoint(TkvDBGrid* Grid) { return Grid->ClientToScreen(POINT{100, 80}); }
+POINT GridWheelPoint(TkvDBGrid* Grid) {
+  return Grid->ClientToScreen(POINT{100, 80});
+}
 
 POINT GridCellPoint(TkvDBGrid* Grid, int DataCol, int DataRow) {
   const RECT Cell = Grid->CellRect(DataCol + Grid->IndicatorOffset(), DataRow + 1);

@@ -1,5 +1,3 @@
-#include "tests/kvcontrols/grid/x11/lookupform.h"
-
 #include <utility>
 #include <vector>
 
@@ -7,6 +5,7 @@
 #include "platform/db/field.h"
 #include "platform/db/memorydataset.h"
 #include "tests/kvcontrols/grid/lookuptest.h"
+#include "tests/kvcontrols/grid/x11/lookupform.h"
 
 namespace X11Test {
 
@@ -36,11 +35,17 @@ POINT LookupTextPoint(TkvDBLookupCombo* Combo) {
   return Combo->ClientToScreen(POINT{20, Combo->ClientHeight() / 2});
 }
 
-void LookupUseListStyle(TkvDBLookupCombo* Combo) { Combo->SetStyle(kvdotdot::csDropDownList); }
+void LookupUseListStyle(TkvDBLookupCombo* Combo) {
+  Combo->SetStyle(kvdotdot::csDropDownList);
+}
 
-bool LookupDroppedDown(TkvDBLookupCombo* Combo) { return Combo->IsDroppedDown(); }
+bool LookupDroppedDown(TkvDBLookupCombo* Combo) {
+  return Combo->IsDroppedDown();
+}
 
-HWND LookupDropDownWindow(TkvDBLookupCombo* Combo) { return Combo->Grid()->Handle(); }
+HWND LookupDropDownWindow(TkvDBLookupCombo* Combo) {
+  return Combo->Grid()->Handle();
+}
 
 POINT LookupRowPoint(TkvDBLookupCombo* Combo, const std::string& Name) {
   const int Row = FormsTest::DropDownRowShowing(Combo, Name);
@@ -48,8 +53,12 @@ POINT LookupRowPoint(TkvDBLookupCombo* Combo, const std::string& Name) {
   return FormsTest::DropDownRowPoint(Combo, Row);
 }
 
-std::string LookupText(TkvDBLookupCombo* Combo) { return Combo->Text(); }
+std::string LookupText(TkvDBLookupCombo* Combo) {
+  return Combo->Text();
+}
 
-std::string LookupKey(TkvDBLookupCombo* Combo) { return Combo->Grid()->KeyValue; }
+std::string LookupKey(TkvDBLookupCombo* Combo) {
+  return Combo->Grid()->KeyValue;
+}
 
 }  // namespace X11Test

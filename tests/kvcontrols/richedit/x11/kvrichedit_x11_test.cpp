@@ -18,11 +18,11 @@
 #include "kvcontrols/grid/kvrichform.h"
 #include "kvcontrols/grid/kvrichruler.h"
 #include "kvcontrols/grid/kvtrackicon.h"
-#include "platform/forms/finddialogsession.h"
-#include "platform/forms/menus.h"
 #include "platform/backends/headless/headless.h"
 #include "platform/forms/application.h"
+#include "platform/forms/finddialogsession.h"
 #include "platform/forms/form.h"
+#include "platform/forms/menus.h"
 #include "platform/richedit/richedit.h"
 #include "platform/user/user.h"
 #include "tests/platform/backends/x11/demorender.h"
@@ -118,11 +118,12 @@ class X11RichEdit : public TX11FormTest {
 };
 
 TEST_F(X11RichEdit, TypingSelectingAndBoldThroughTheServer) {
-  ShowForm("Latin: the quick brown fox\r\n"
-                "\xD0\x9A\xD0\xB8\xD1\x80\xD0\xB8\xD0\xBB\xD0\xBB\xD0\xB8\xD1\x86\xD0\xB0: "
-                "\xD1\x81\xD1\x8A\xD0\xB5\xD1\x88\xD1\x8C\r\n"  // Кириллица: съешь
-                "\xD8\xA7\xD9\x84\xD8\xB9\xD8\xB1\xD8\xA8\xD9\x8A\xD8\xA9: "
-                "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7");  // العربية: مرحبا
+  ShowForm(
+      "Latin: the quick brown fox\r\n"
+      "\xD0\x9A\xD0\xB8\xD1\x80\xD0\xB8\xD0\xBB\xD0\xBB\xD0\xB8\xD1\x86\xD0\xB0: "
+      "\xD1\x81\xD1\x8A\xD0\xB5\xD1\x88\xD1\x8C\r\n"  // Кириллица: съешь
+      "\xD8\xA7\xD9\x84\xD8\xB9\xD8\xB1\xD8\xA8\xD9\x8A\xD8\xA9: "
+      "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7");  // العربية: مرحبا
   if (HasFatalFailure()) return;
 
   // A click at the end of the first line, then Latin keys.
@@ -138,8 +139,9 @@ TEST_F(X11RichEdit, TypingSelectingAndBoldThroughTheServer) {
   Key(XK_End);
   Key(XK_space);
   TypeWithLayout({XK_Cyrillic_de, XK_Cyrillic_o, XK_Cyrillic_em, XK_Cyrillic_a});
-  EXPECT_TRUE(LineIs(1, "\xD0\x9A\xD0\xB8\xD1\x80\xD0\xB8\xD0\xBB\xD0\xBB\xD0\xB8\xD1\x86\xD0\xB0: "
-                        "\xD1\x81\xD1\x8A\xD0\xB5\xD1\x88\xD1\x8C \xD0\xB4\xD0\xBE\xD0\xBC\xD0\xB0"))
+  EXPECT_TRUE(LineIs(1,
+                     "\xD0\x9A\xD0\xB8\xD1\x80\xD0\xB8\xD0\xBB\xD0\xBB\xD0\xB8\xD1\x86\xD0\xB0: "
+                     "\xD1\x81\xD1\x8A\xD0\xB5\xD1\x88\xD1\x8C \xD0\xB4\xD0\xBE\xD0\xBC\xD0\xB0"))
       << Line(1);
 
   // Arabic at the end of the document (Ctrl+End), typed right to left.
@@ -148,8 +150,9 @@ TEST_F(X11RichEdit, TypingSelectingAndBoldThroughTheServer) {
   Other->SendKey(Id, XK_Control_L, false, ControlMask);
   Key(XK_space);
   TypeWithLayout({XK_Arabic_seen, XK_Arabic_lam, XK_Arabic_alef, XK_Arabic_meem});
-  EXPECT_TRUE(LineIs(2, "\xD8\xA7\xD9\x84\xD8\xB9\xD8\xB1\xD8\xA8\xD9\x8A\xD8\xA9: "
-                        "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7 \xD8\xB3\xD9\x84\xD8\xA7\xD9\x85"))
+  EXPECT_TRUE(LineIs(2,
+                     "\xD8\xA7\xD9\x84\xD8\xB9\xD8\xB1\xD8\xA8\xD9\x8A\xD8\xA9: "
+                     "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7 \xD8\xB3\xD9\x84\xD8\xA7\xD9\x85"))
       << Line(2);
 
   // A click before "quick" and a Shift+click after it select the word; Ctrl+B makes it bold.
@@ -234,7 +237,8 @@ TEST_F(X11RichEdit, RichTextOfOtherProgramsIsPastedAndOursIsOffered) {
   Display* Peer = Other->Get();
   ::Window Requestor = XCreateSimpleWindow(Peer, Other->Root(), 0, 0, 1, 1, 0, 0, 0);
   const Atom Property = Other->Intern("TEST_TRANSFER");
-  XConvertSelection(Peer, Other->Intern("CLIPBOARD"), Other->Intern("text/rtf"), Property, Requestor, CurrentTime);
+  XConvertSelection(Peer, Other->Intern("CLIPBOARD"), Other->Intern("text/rtf"), Property, Requestor,
+                    CurrentTime);
   XFlush(Peer);
   XEvent Event{};
   ASSERT_TRUE(PumpUntil([&] { return XCheckTypedWindowEvent(Peer, Requestor, SelectionNotify, &Event); }));
@@ -243,7 +247,8 @@ TEST_F(X11RichEdit, RichTextOfOtherProgramsIsPastedAndOursIsOffered) {
   int Format = 0;
   unsigned long Count = 0, After = 0;
   unsigned char* Data = nullptr;
-  XGetWindowProperty(Peer, Requestor, Property, 0, 1 << 20, True, AnyPropertyType, &Type, &Format, &Count, &After, &Data);
+  XGetWindowProperty(Peer, Requestor, Property, 0, 1 << 20, True, AnyPropertyType, &Type, &Format, &Count,
+                     &After, &Data);
   ASSERT_NE(Data, nullptr);
   const std::string Rtf(reinterpret_cast<char*>(Data), Count);
   XFree(Data);
@@ -269,7 +274,8 @@ TEST_F(X11RichEdit, EditorWindowThroughTheServer) {
     GetWindowRect(F->Handle(), &Outer);
     POINT Corner{0, 0};
     ClientToScreen(F->Handle(), &Corner);
-    return POINT{Window.x - (Corner.x - Outer.left), Window.y - (Corner.y - Outer.top - GetSystemMetrics(SM_CYMENU))};
+    return POINT{Window.x - (Corner.x - Outer.left),
+                 Window.y - (Corner.y - Outer.top - GetSystemMetrics(SM_CYMENU))};
   };
   const auto ClientToX = [&](TkvRichEditForm* F, TControl* Control, POINT At) {
     POINT Screen = Control->ClientToScreen(At);
