@@ -17,6 +17,7 @@ folders=(
   kvcontrols/editors
   platform/backends
   platform/classes platform/db platform/media platform/shell
+  platform/gdi
   platform/richedit
   platform/rtl
   platform/user
@@ -35,6 +36,7 @@ folders=(
   tests/kvcontrols/picker
   tests/kvcontrols/richedit
   tests/platform/classes tests/platform/db tests/platform/media tests/platform/shell
+  tests/platform/gdi
   tests/platform/richedit
   tests/platform/rtl
   tests/platform/user

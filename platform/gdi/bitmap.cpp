@@ -29,23 +29,23 @@ bool TBitmapObject::Allocate(int Width, int Height, int BitCount, bool DibSectio
   if (Width <= 0 || Height <= 0 || Width > MaxDimension || Height > MaxDimension) return false;
   if (BitCount != 1 && BitCount != 4 && BitCount != 8 && BitCount != 16 && BitCount != 24 && BitCount != 32)
     return false;
-  size_t rowBits = size_t(Width) * size_t(BitCount);
-  size_t rowBytes = DibSection ? ((rowBits + 31) / 32) * 4 : ((rowBits + 15) / 16) * 2;
+  size_t RowBits = size_t(Width) * size_t(BitCount);
+  size_t RowBytes = DibSection ? ((RowBits + 31) / 32) * 4 : ((RowBits + 15) / 16) * 2;
   // 32-bit rows are always 4-byte multiples; the fill code relies on that.
-  if (rowBytes * size_t(Height) > MaxImageBytes) return false;
-  auto* bits = static_cast<uint8_t*>(std::calloc(rowBytes * size_t(Height), 1));
-  if (!bits) return false;
+  if (RowBytes * size_t(Height) > MaxImageBytes) return false;
+  auto* Bits = static_cast<uint8_t*>(std::calloc(RowBytes * size_t(Height), 1));
+  if (!Bits) return false;
   std::free(FBits);
-  FBits = bits;
-  FRowBytes = int(rowBytes);
+  FBits = Bits;
+  FRowBytes = int(RowBytes);
   FDibSection = DibSection;
   FBottomUp = BottomUp;
   FSurface = TPixelSurface{};
   FSurface.Width = Width;
   FSurface.Height = Height;
   FSurface.BitCount = BitCount;
-  FSurface.Top = BottomUp ? bits + rowBytes * size_t(Height - 1) : bits;
-  FSurface.Stride = BottomUp ? -ptrdiff_t(rowBytes) : ptrdiff_t(rowBytes);
+  FSurface.Top = BottomUp ? Bits + RowBytes * size_t(Height - 1) : Bits;
+  FSurface.Stride = BottomUp ? -ptrdiff_t(RowBytes) : ptrdiff_t(RowBytes);
   if (BitCount == 1 && !DibSection) {
     FColorTable.assign(BlackWhite, BlackWhite + 2);
     FSurface.UsesDCColors = true;
@@ -67,27 +67,27 @@ void TBitmapObject::SetColorTable(const std::vector<uint32_t>& Colors) {
 }
 
 int TBitmapObject::GetObjectInfo(int Size, void* Buffer) const {
-  BITMAP bitmap{};
-  bitmap.bmType = 0;
-  bitmap.bmWidth = FSurface.Width;
-  bitmap.bmHeight = FSurface.Height;
-  bitmap.bmWidthBytes = FRowBytes;
-  bitmap.bmPlanes = 1;
-  bitmap.bmBitsPixel = WORD(FSurface.BitCount);
-  bitmap.bmBits = FDibSection ? FBits : nullptr;
+  BITMAP Bitmap{};
+  Bitmap.bmType = 0;
+  Bitmap.bmWidth = FSurface.Width;
+  Bitmap.bmHeight = FSurface.Height;
+  Bitmap.bmWidthBytes = FRowBytes;
+  Bitmap.bmPlanes = 1;
+  Bitmap.bmBitsPixel = WORD(FSurface.BitCount);
+  Bitmap.bmBits = FDibSection ? FBits : nullptr;
   if (!FDibSection || Size < int(sizeof(DIBSECTION))) {
     if (!Buffer) return FDibSection ? int(sizeof(DIBSECTION)) : int(sizeof(BITMAP));
     if (Size < int(sizeof(BITMAP))) return 0;
-    std::memcpy(Buffer, &bitmap, sizeof(bitmap));
+    std::memcpy(Buffer, &Bitmap, sizeof(Bitmap));
     return int(sizeof(BITMAP));
   }
-  DIBSECTION section{};
-  section.dsBm = bitmap;
-  section.dsBmih = DibHeader;
-  section.dsBmih.biSize = sizeof(BITMAPINFOHEADER);
-  section.dsBmih.biSizeImage = DWORD(ImageSize());
-  std::memcpy(section.dsBitfields, BitFields, sizeof(BitFields));
-  std::memcpy(Buffer, &section, sizeof(section));
+  DIBSECTION Section{};
+  Section.dsBm = Bitmap;
+  Section.dsBmih = DibHeader;
+  Section.dsBmih.biSize = sizeof(BITMAPINFOHEADER);
+  Section.dsBmih.biSizeImage = DWORD(ImageSize());
+  std::memcpy(Section.dsBitfields, BitFields, sizeof(BitFields));
+  std::memcpy(Buffer, &Section, sizeof(Section));
   return int(sizeof(DIBSECTION));
 }
 
@@ -96,19 +96,19 @@ TBitmapObject* GdiGetBitmap(HBITMAP Bitmap) {
 }
 
 HBITMAP GdiDefaultBitmap() {
-  static HBITMAP bitmap = [] {
-    auto object = std::make_unique<TBitmapObject>();
-    object->Allocate(1, 1, 1, false, false);
-    return GdiHandleAs<HBITMAP>(GdiAddStockObject(std::move(object)));
+  static HBITMAP Bitmap = [] {
+    auto Object = std::make_unique<TBitmapObject>();
+    Object->Allocate(1, 1, 1, false, false);
+    return GdiHandleAs<HBITMAP>(GdiAddStockObject(std::move(Object)));
   }();
-  return bitmap;
+  return Bitmap;
 }
 
 uint32_t GdiReadPixel(const TPixelSurface& Surface, int X, int Y) {
-  uint32_t value;
-  ReadRow(Surface, X, Y, 1, &value);
-  ValuesToColors(Surface, &value, 1, 0x000000, 0xFFFFFF);
-  return value;
+  uint32_t Value;
+  ReadRow(Surface, X, Y, 1, &Value);
+  ValuesToColors(Surface, &Value, 1, 0x000000, 0xFFFFFF);
+  return Value;
 }
 
 void GdiWritePixel(const TPixelSurface& Surface, int X, int Y, uint32_t Pixel) {
@@ -124,32 +124,32 @@ static HBITMAP AddBitmap(std::unique_ptr<TBitmapObject> Bitmap) {
 HBITMAP CreateBitmap(int Width, int Height, UINT Planes, UINT BitCount, const void* Bits) {
   if (Width < 0 || Height < 0) return nullptr;
   if (Width == 0 || Height == 0) return GdiDefaultBitmap();
-  int bitCount = int(Planes * BitCount);
+  int BitsPerPixel = int(Planes * BitCount);
   if (Planes != 1 && BitCount != 1) return nullptr;
-  if (bitCount > 1 && bitCount <= 4)
-    bitCount = 4;
-  else if (bitCount > 4 && bitCount <= 8)
-    bitCount = 8;
-  else if (bitCount > 8 && bitCount <= 16)
-    bitCount = 16;
-  else if (bitCount > 16 && bitCount <= 24)
-    bitCount = 24;
-  else if (bitCount > 24)
-    bitCount = 32;
-  auto bitmap = std::make_unique<TBitmapObject>();
-  if (!bitmap->Allocate(Width, Height, bitCount, false, false)) return nullptr;
-  if (bitCount == 8) {
+  if (BitsPerPixel > 1 && BitsPerPixel <= 4)
+    BitsPerPixel = 4;
+  else if (BitsPerPixel > 4 && BitsPerPixel <= 8)
+    BitsPerPixel = 8;
+  else if (BitsPerPixel > 8 && BitsPerPixel <= 16)
+    BitsPerPixel = 16;
+  else if (BitsPerPixel > 16 && BitsPerPixel <= 24)
+    BitsPerPixel = 24;
+  else if (BitsPerPixel > 24)
+    BitsPerPixel = 32;
+  auto Bitmap = std::make_unique<TBitmapObject>();
+  if (!Bitmap->Allocate(Width, Height, BitsPerPixel, false, false)) return nullptr;
+  if (BitsPerPixel == 8) {
     // An 8-bit device bitmap uses the default palette's colours for its first 20 indexes.
-    auto palette = TPaletteObject::DefaultPalette();
-    std::vector<uint32_t> table(256, 0);
-    for (size_t i = 0; i < palette->Entries.size() && i < 256; ++i) {
-      const PALETTEENTRY& e = palette->Entries[i];
-      table[i] = (uint32_t(e.peRed) << 16) | (uint32_t(e.peGreen) << 8) | e.peBlue;
+    auto Palette = TPaletteObject::DefaultPalette();
+    std::vector<uint32_t> Table(256, 0);
+    for (size_t I = 0; I < Palette->Entries.size() && I < 256; ++I) {
+      const PALETTEENTRY& E = Palette->Entries[I];
+      Table[I] = (uint32_t(E.peRed) << 16) | (uint32_t(E.peGreen) << 8) | E.peBlue;
     }
-    bitmap->SetColorTable(table);
+    Bitmap->SetColorTable(Table);
   }
-  if (Bits) std::memcpy(bitmap->Bits(), Bits, bitmap->ImageSize());
-  return AddBitmap(std::move(bitmap));
+  if (Bits) std::memcpy(Bitmap->Bits(), Bits, Bitmap->ImageSize());
+  return AddBitmap(std::move(Bitmap));
 }
 
 HBITMAP CreateBitmapIndirect(const BITMAP* Bitmap) {
@@ -162,197 +162,199 @@ HBITMAP CreateBitmapIndirect(const BITMAP* Bitmap) {
 // DC (so a fresh memory DC, holding its 1x1 monochrome bitmap, makes monochrome bitmaps), the
 // screen depth otherwise.
 static int CompatibleBitCount(HDC DC) {
-  TDC* dc = GdiGetDC(DC);
-  if (dc && dc->Kind() == OBJ_MEMDC && dc->Surface().IsValid()) return dc->Surface().BitCount;
-  int screen = GdiScreenBitsPerPixel();
-  if (screen == 1) return 1;
-  if (screen == 16 || screen == 24) return screen;
+  TDC* Context = GdiGetDC(DC);
+  if (Context && Context->Kind() == OBJ_MEMDC && Context->Surface().IsValid())
+    return Context->Surface().BitCount;
+  int Screen = GdiScreenBitsPerPixel();
+  if (Screen == 1) return 1;
+  if (Screen == 16 || Screen == 24) return Screen;
   return 32;
 }
 
 HBITMAP CreateCompatibleBitmap(HDC DC, int Width, int Height) {
   if (!GdiGetDC(DC) || Width < 0 || Height < 0) return nullptr;
   if (Width == 0 || Height == 0) return GdiDefaultBitmap();
-  auto bitmap = std::make_unique<TBitmapObject>();
-  if (!bitmap->Allocate(Width, Height, CompatibleBitCount(DC), false, false)) return nullptr;
-  return AddBitmap(std::move(bitmap));
+  auto Bitmap = std::make_unique<TBitmapObject>();
+  if (!Bitmap->Allocate(Width, Height, CompatibleBitCount(DC), false, false)) return nullptr;
+  return AddBitmap(std::move(Bitmap));
 }
 
 HBITMAP CreateDIBSection(HDC DC, const BITMAPINFO* Info, UINT Usage, void** Bits, HANDLE Section,
                          DWORD Offset) {
   if (Bits) *Bits = nullptr;
-  TDibFormat format;
-  if (!Info || !format.Parse(Info, Usage, DC)) return nullptr;
+  TDibFormat Format;
+  if (!Info || !Format.Parse(Info, Usage, DC)) return nullptr;
   if (Info->bmiHeader.biCompression != BI_RGB && Info->bmiHeader.biCompression != BI_BITFIELDS)
     return nullptr;
-  auto bitmap = std::make_unique<TBitmapObject>();
-  if (!bitmap->Allocate(format.Width, format.Height, format.BitCount, true, !format.TopDown)) return nullptr;
-  if (format.BitCount <= 8) bitmap->SetColorTable(format.Colors);
-  bitmap->DibHeader = Info->bmiHeader;
+  auto Bitmap = std::make_unique<TBitmapObject>();
+  if (!Bitmap->Allocate(Format.Width, Format.Height, Format.BitCount, true, !Format.TopDown)) return nullptr;
+  if (Format.BitCount <= 8) Bitmap->SetColorTable(Format.Colors);
+  Bitmap->DibHeader = Info->bmiHeader;
   if (Info->bmiHeader.biCompression == BI_BITFIELDS)
-    std::memcpy(bitmap->BitFields, format.Masks, sizeof(bitmap->BitFields));
-  if (Bits) *Bits = bitmap->Bits();
-  return AddBitmap(std::move(bitmap));
+    std::memcpy(Bitmap->BitFields, Format.Masks, sizeof(Bitmap->BitFields));
+  if (Bits) *Bits = Bitmap->Bits();
+  return AddBitmap(std::move(Bitmap));
 }
 
 HBITMAP CreateDIBitmap(HDC DC, const BITMAPINFOHEADER* Header, DWORD Init, const void* Bits,
                        const BITMAPINFO* Info, UINT Usage) {
   if (!Header) return nullptr;
-  int width = Header->biWidth, height = std::abs(Header->biHeight);
-  if (width <= 0 || height <= 0) return GdiDefaultBitmap();
-  auto bitmap = std::make_unique<TBitmapObject>();
-  int bitCount = DC ? CompatibleBitCount(DC) : 1;
-  if (!bitmap->Allocate(width, height, bitCount, false, false)) return nullptr;
-  HBITMAP handle = AddBitmap(std::move(bitmap));
-  if ((Init & CBM_INIT) && Bits && Info) SetDIBits(DC, handle, 0, UINT(height), Bits, Info, Usage);
-  return handle;
+  int Width = Header->biWidth, Height = std::abs(Header->biHeight);
+  if (Width <= 0 || Height <= 0) return GdiDefaultBitmap();
+  auto Bitmap = std::make_unique<TBitmapObject>();
+  int BitCount = DC ? CompatibleBitCount(DC) : 1;
+  if (!Bitmap->Allocate(Width, Height, BitCount, false, false)) return nullptr;
+  HBITMAP Handle = AddBitmap(std::move(Bitmap));
+  if ((Init & CBM_INIT) && Bits && Info) SetDIBits(DC, Handle, 0, UINT(Height), Bits, Info, Usage);
+  return Handle;
 }
 
 int GetDIBits(HDC DC, HBITMAP Bitmap, UINT StartScan, UINT Lines, void* Bits, BITMAPINFO* Info, UINT Usage) {
-  TBitmapObject* bitmap = GdiGetBitmap(Bitmap);
-  if (!bitmap || !Info || Info->bmiHeader.biSize < sizeof(BITMAPINFOHEADER)) return 0;
-  const TPixelSurface& surface = bitmap->Surface();
-  BITMAPINFOHEADER& header = Info->bmiHeader;
-  if (!Bits && header.biBitCount == 0) {
+  TBitmapObject* BitmapObject = GdiGetBitmap(Bitmap);
+  if (!BitmapObject || !Info || Info->bmiHeader.biSize < sizeof(BITMAPINFOHEADER)) return 0;
+  const TPixelSurface& Surface = BitmapObject->Surface();
+  BITMAPINFOHEADER& Header = Info->bmiHeader;
+  if (!Bits && Header.biBitCount == 0) {
     // Describe the bitmap itself.
-    header.biWidth = surface.Width;
-    header.biHeight = bitmap->IsDibSection() && !bitmap->IsBottomUp() ? -surface.Height : surface.Height;
-    header.biPlanes = 1;
-    header.biBitCount = WORD(surface.BitCount);
-    header.biCompression = BI_RGB;
-    header.biSizeImage = DWORD(DibRowBytes(surface.Width, surface.BitCount) * surface.Height);
-    header.biXPelsPerMeter = header.biYPelsPerMeter = 0;
-    header.biClrUsed = header.biClrImportant = 0;
-    return surface.Height;
+    Header.biWidth = Surface.Width;
+    Header.biHeight =
+        BitmapObject->IsDibSection() && !BitmapObject->IsBottomUp() ? -Surface.Height : Surface.Height;
+    Header.biPlanes = 1;
+    Header.biBitCount = WORD(Surface.BitCount);
+    Header.biCompression = BI_RGB;
+    Header.biSizeImage = DWORD(DibRowBytes(Surface.Width, Surface.BitCount) * Surface.Height);
+    Header.biXPelsPerMeter = Header.biYPelsPerMeter = 0;
+    Header.biClrUsed = Header.biClrImportant = 0;
+    return Surface.Height;
   }
-  int bitCount = header.biBitCount;
-  if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 16 && bitCount != 24 && bitCount != 32)
+  int BitCount = Header.biBitCount;
+  if (BitCount != 1 && BitCount != 4 && BitCount != 8 && BitCount != 16 && BitCount != 24 && BitCount != 32)
     return 0;
-  if (header.biCompression != BI_RGB && header.biCompression != BI_BITFIELDS) return 0;
-  int width = header.biWidth;
-  int height = std::abs(header.biHeight);
-  bool topDown = header.biHeight < 0;
-  if (width <= 0) return 0;
-  if (height == 0) height = surface.Height;
+  if (Header.biCompression != BI_RGB && Header.biCompression != BI_BITFIELDS) return 0;
+  int Width = Header.biWidth;
+  int Height = std::abs(Header.biHeight);
+  bool TopDown = Header.biHeight < 0;
+  if (Width <= 0) return 0;
+  if (Height == 0) Height = Surface.Height;
   // The colour table GetDIBits reports: the bitmap's own when the depth matches, otherwise a
   // standard one (black and white; a halftone-style cube for 4 and 8 bits).
-  std::vector<uint32_t> table;
-  if (bitCount <= 8) {
-    if (surface.BitCount == bitCount && !surface.UsesDCColors && surface.ColorTable)
-      table.assign(surface.ColorTable, surface.ColorTable + surface.ColorCount);
+  std::vector<uint32_t> Table;
+  if (BitCount <= 8) {
+    if (Surface.BitCount == BitCount && !Surface.UsesDCColors && Surface.ColorTable)
+      Table.assign(Surface.ColorTable, Surface.ColorTable + Surface.ColorCount);
     else
-      table = StandardColorTable(bitCount);
-    table.resize(size_t(1) << bitCount, 0);
+      Table = StandardColorTable(BitCount);
+    Table.resize(size_t(1) << BitCount, 0);
     if (Usage == DIB_RGB_COLORS) {
-      for (size_t i = 0; i < table.size(); ++i) {
-        RGBQUAD q{BYTE(table[i]), BYTE(table[i] >> 8), BYTE(table[i] >> 16), 0};
-        std::memcpy(&Info->bmiColors[i], &q, sizeof(q));
+      for (size_t I = 0; I < Table.size(); ++I) {
+        RGBQUAD Q{BYTE(Table[I]), BYTE(Table[I] >> 8), BYTE(Table[I] >> 16), 0};
+        std::memcpy(&Info->bmiColors[I], &Q, sizeof(Q));
       }
     } else {
-      auto* indexes = reinterpret_cast<WORD*>(Info->bmiColors);
-      for (size_t i = 0; i < table.size(); ++i) indexes[i] = WORD(i);
+      auto* Indexes = reinterpret_cast<WORD*>(Info->bmiColors);
+      for (size_t I = 0; I < Table.size(); ++I) Indexes[I] = WORD(I);
     }
   }
-  if (header.biCompression == BI_BITFIELDS) {
-    DWORD masks[3];
-    if (bitCount == 16) {
-      masks[0] = 0x7C00, masks[1] = 0x03E0, masks[2] = 0x001F;
+  if (Header.biCompression == BI_BITFIELDS) {
+    DWORD Masks[3];
+    if (BitCount == 16) {
+      Masks[0] = 0x7C00, Masks[1] = 0x03E0, Masks[2] = 0x001F;
     } else {
-      masks[0] = 0xFF0000, masks[1] = 0x00FF00, masks[2] = 0x0000FF;
+      Masks[0] = 0xFF0000, Masks[1] = 0x00FF00, Masks[2] = 0x0000FF;
     }
-    std::memcpy(Info->bmiColors, masks, sizeof(masks));
+    std::memcpy(Info->bmiColors, Masks, sizeof(Masks));
   }
-  size_t rowBytes = DibRowBytes(width, bitCount);
-  header.biSizeImage = DWORD(rowBytes * size_t(std::abs(header.biHeight ? header.biHeight : height)));
-  if (!Bits) return surface.Height;
+  size_t RowBytes = DibRowBytes(Width, BitCount);
+  Header.biSizeImage = DWORD(RowBytes * size_t(std::abs(Header.biHeight ? Header.biHeight : Height)));
+  if (!Bits) return Surface.Height;
 
   // Scan lines are counted from the bottom of the picture for bottom-up requests.
-  int first = int(std::min<UINT>(StartScan, UINT(surface.Height)));
-  int last = int(std::min<uint64_t>(uint64_t(StartScan) + Lines, uint64_t(surface.Height)));
-  if (last <= first) return 0;
-  int copyWidth = std::min(width, surface.Width);
-  TPixelSurface target;
-  target.Width = width;
-  target.Height = last - first;
-  target.BitCount = bitCount;
-  target.ColorTable = table.empty() ? nullptr : table.data();
-  target.ColorCount = int(table.size());
-  uint32_t* values = ScratchRow(0, size_t(std::max(width, surface.Width)));
-  for (int line = first; line < last; ++line) {
-    int sourceY = topDown ? line : surface.Height - 1 - line;
-    uint8_t* destinationRow = static_cast<uint8_t*>(Bits) + size_t(line - first) * rowBytes;
-    ReadRow(surface, 0, sourceY, copyWidth, values);
-    bool sameIndexes = bitCount <= 8 && surface.BitCount == bitCount && !surface.UsesDCColors;
-    if (!sameIndexes) {
-      ValuesToColors(surface, values, copyWidth, 0x000000, 0xFFFFFF);
-      if (bitCount <= 8)
-        for (int x = 0; x < copyWidth; ++x) values[x] = ColorToValue(target, values[x]);
-      else if (bitCount == 32)
-        for (int x = 0; x < copyWidth; ++x) values[x] &= 0x00FFFFFF;
+  int First = int(std::min<UINT>(StartScan, UINT(Surface.Height)));
+  int Last = int(std::min<uint64_t>(uint64_t(StartScan) + Lines, uint64_t(Surface.Height)));
+  if (Last <= First) return 0;
+  int CopyWidth = std::min(Width, Surface.Width);
+  TPixelSurface Target;
+  Target.Width = Width;
+  Target.Height = Last - First;
+  Target.BitCount = BitCount;
+  Target.ColorTable = Table.empty() ? nullptr : Table.data();
+  Target.ColorCount = int(Table.size());
+  uint32_t* Values = ScratchRow(0, size_t(std::max(Width, Surface.Width)));
+  for (int Line = First; Line < Last; ++Line) {
+    int SourceY = TopDown ? Line : Surface.Height - 1 - Line;
+    uint8_t* DestinationRow = static_cast<uint8_t*>(Bits) + size_t(Line - First) * RowBytes;
+    ReadRow(Surface, 0, SourceY, CopyWidth, Values);
+    bool SameIndexes = BitCount <= 8 && Surface.BitCount == BitCount && !Surface.UsesDCColors;
+    if (!SameIndexes) {
+      ValuesToColors(Surface, Values, CopyWidth, 0x000000, 0xFFFFFF);
+      if (BitCount <= 8)
+        for (int X = 0; X < CopyWidth; ++X) Values[X] = ColorToValue(Target, Values[X]);
+      else if (BitCount == 32)
+        for (int X = 0; X < CopyWidth; ++X) Values[X] &= 0x00FFFFFF;
     }
-    target.Top = destinationRow;
-    target.Stride = ptrdiff_t(rowBytes);
-    WriteRow(target, 0, 0, copyWidth, values);
+    Target.Top = DestinationRow;
+    Target.Stride = ptrdiff_t(RowBytes);
+    WriteRow(Target, 0, 0, CopyWidth, Values);
   }
-  return last - first;
+  return Last - First;
 }
 
 int SetDIBits(HDC DC, HBITMAP Bitmap, UINT StartScan, UINT Lines, const void* Bits, const BITMAPINFO* Info,
               UINT Usage) {
-  TBitmapObject* bitmap = GdiGetBitmap(Bitmap);
-  TDibFormat format;
-  if (!bitmap || !Bits || !Info || !format.Parse(Info, Usage, DC)) return 0;
-  const TPixelSurface& surface = bitmap->Surface();
-  int first = int(std::min<UINT>(StartScan, UINT(format.Height)));
-  int last = int(std::min<uint64_t>(uint64_t(StartScan) + Lines, uint64_t(format.Height)));
-  if (last <= first) return 0;
-  TPixelSurface source = format.Wrap(Bits, last - first);
-  int copyWidth = std::min(format.Width, surface.Width);
-  uint32_t* values = ScratchRow(0, size_t(std::max(format.Width, surface.Width)));
-  int copied = 0;
-  for (int line = first; line < last; ++line) {
+  TBitmapObject* BitmapObject = GdiGetBitmap(Bitmap);
+  TDibFormat Format;
+  if (!BitmapObject || !Bits || !Info || !Format.Parse(Info, Usage, DC)) return 0;
+  const TPixelSurface& Surface = BitmapObject->Surface();
+  int First = int(std::min<UINT>(StartScan, UINT(Format.Height)));
+  int Last = int(std::min<uint64_t>(uint64_t(StartScan) + Lines, uint64_t(Format.Height)));
+  if (Last <= First) return 0;
+  TPixelSurface Source = Format.Wrap(Bits, Last - First);
+  int CopyWidth = std::min(Format.Width, Surface.Width);
+  uint32_t* Values = ScratchRow(0, size_t(std::max(Format.Width, Surface.Width)));
+  int Copied = 0;
+  for (int Line = First; Line < Last; ++Line) {
     // The buffer holds scan lines first..last-1 in order; scan line `line` of bottom-up data is
     // picture row (Height - 1 - line), and the bitmap's rows count from the top of the picture.
-    int pictureY = format.TopDown ? line : format.Height - 1 - line;
-    if (pictureY >= surface.Height) continue;
-    format.ReadColors(source, line - first, copyWidth, values);
-    if (IsIndexed(surface))
-      for (int x = 0; x < copyWidth; ++x) values[x] = ColorToValue(surface, values[x]);
-    WriteRow(surface, 0, pictureY, copyWidth, values);
-    ++copied;
+    int PictureY = Format.TopDown ? Line : Format.Height - 1 - Line;
+    if (PictureY >= Surface.Height) continue;
+    Format.ReadColors(Source, Line - First, CopyWidth, Values);
+    if (IsIndexed(Surface))
+      for (int X = 0; X < CopyWidth; ++X) Values[X] = ColorToValue(Surface, Values[X]);
+    WriteRow(Surface, 0, PictureY, CopyWidth, Values);
+    ++Copied;
   }
-  return copied;
+  return Copied;
 }
 
 LONG GetBitmapBits(HBITMAP Bitmap, LONG Count, void* Bits) {
-  TBitmapObject* bitmap = GdiGetBitmap(Bitmap);
-  if (!bitmap || Count < 0) return 0;
+  TBitmapObject* BitmapObject = GdiGetBitmap(Bitmap);
+  if (!BitmapObject || Count < 0) return 0;
   // Device-dependent layout: top-down rows padded to 16 bits.
-  const TPixelSurface& surface = bitmap->Surface();
-  size_t rowBytes = ((size_t(surface.Width) * surface.BitCount + 15) / 16) * 2;
-  size_t total = rowBytes * size_t(surface.Height);
-  if (!Bits) return LONG(total);
-  size_t wanted = std::min(total, size_t(Count));
-  size_t copyRow = std::min(rowBytes, size_t(std::abs(surface.Stride)));
-  for (int y = 0; y < surface.Height && size_t(y) * rowBytes < wanted; ++y) {
-    size_t n = std::min(copyRow, wanted - size_t(y) * rowBytes);
-    std::memcpy(static_cast<uint8_t*>(Bits) + size_t(y) * rowBytes, surface.Row(y), n);
+  const TPixelSurface& Surface = BitmapObject->Surface();
+  size_t RowBytes = ((size_t(Surface.Width) * Surface.BitCount + 15) / 16) * 2;
+  size_t Total = RowBytes * size_t(Surface.Height);
+  if (!Bits) return LONG(Total);
+  size_t Wanted = std::min(Total, size_t(Count));
+  size_t CopyRow = std::min(RowBytes, size_t(std::abs(Surface.Stride)));
+  for (int Y = 0; Y < Surface.Height && size_t(Y) * RowBytes < Wanted; ++Y) {
+    size_t N = std::min(CopyRow, Wanted - size_t(Y) * RowBytes);
+    std::memcpy(static_cast<uint8_t*>(Bits) + size_t(Y) * RowBytes, Surface.Row(Y), N);
   }
-  return LONG(wanted);
+  return LONG(Wanted);
 }
 
 LONG SetBitmapBits(HBITMAP Bitmap, DWORD Count, const void* Bits) {
-  TBitmapObject* bitmap = GdiGetBitmap(Bitmap);
-  if (!bitmap || !Bits) return 0;
-  const TPixelSurface& surface = bitmap->Surface();
-  size_t rowBytes = ((size_t(surface.Width) * surface.BitCount + 15) / 16) * 2;
-  size_t total = std::min(rowBytes * size_t(surface.Height), size_t(Count));
-  size_t copyRow = std::min(rowBytes, size_t(std::abs(surface.Stride)));
-  for (int y = 0; y < surface.Height && size_t(y) * rowBytes < total; ++y) {
-    size_t n = std::min(copyRow, total - size_t(y) * rowBytes);
-    std::memcpy(surface.Row(y), static_cast<const uint8_t*>(Bits) + size_t(y) * rowBytes, n);
+  TBitmapObject* BitmapObject = GdiGetBitmap(Bitmap);
+  if (!BitmapObject || !Bits) return 0;
+  const TPixelSurface& Surface = BitmapObject->Surface();
+  size_t RowBytes = ((size_t(Surface.Width) * Surface.BitCount + 15) / 16) * 2;
+  size_t Total = std::min(RowBytes * size_t(Surface.Height), size_t(Count));
+  size_t CopyRow = std::min(RowBytes, size_t(std::abs(Surface.Stride)));
+  for (int Y = 0; Y < Surface.Height && size_t(Y) * RowBytes < Total; ++Y) {
+    size_t N = std::min(CopyRow, Total - size_t(Y) * RowBytes);
+    std::memcpy(Surface.Row(Y), static_cast<const uint8_t*>(Bits) + size_t(Y) * RowBytes, N);
   }
-  return LONG(total);
+  return LONG(Total);
 }
 
 BOOL GetBitmapDimensionEx(HBITMAP Bitmap, LPSIZE Size) {
@@ -362,35 +364,35 @@ BOOL GetBitmapDimensionEx(HBITMAP Bitmap, LPSIZE Size) {
 }
 
 static TBitmapObject* SelectedSection(HDC DC) {
-  TDC* dc = GdiGetDC(DC);
-  if (!dc) return nullptr;
-  TBitmapObject* bitmap = GdiGetBitmap(dc->State().Bitmap);
-  if (!bitmap || !bitmap->IsDibSection() || bitmap->Surface().BitCount > 8) return nullptr;
-  return bitmap;
+  TDC* Context = GdiGetDC(DC);
+  if (!Context) return nullptr;
+  TBitmapObject* Bitmap = GdiGetBitmap(Context->State().Bitmap);
+  if (!Bitmap || !Bitmap->IsDibSection() || Bitmap->Surface().BitCount > 8) return nullptr;
+  return Bitmap;
 }
 
 UINT GetDIBColorTable(HDC DC, UINT Start, UINT Count, RGBQUAD* Colors) {
-  TBitmapObject* bitmap = SelectedSection(DC);
-  if (!bitmap || !Colors) return 0;
-  const auto& table = bitmap->ColorTable();
-  UINT copied = 0;
-  for (UINT i = Start; i < table.size() && copied < Count; ++i, ++copied)
-    Colors[copied] = RGBQUAD{BYTE(table[i]), BYTE(table[i] >> 8), BYTE(table[i] >> 16), 0};
-  return copied;
+  TBitmapObject* Bitmap = SelectedSection(DC);
+  if (!Bitmap || !Colors) return 0;
+  const auto& Table = Bitmap->ColorTable();
+  UINT Copied = 0;
+  for (UINT I = Start; I < Table.size() && Copied < Count; ++I, ++Copied)
+    Colors[Copied] = RGBQUAD{BYTE(Table[I]), BYTE(Table[I] >> 8), BYTE(Table[I] >> 16), 0};
+  return Copied;
 }
 
 UINT SetDIBColorTable(HDC DC, UINT Start, UINT Count, const RGBQUAD* Colors) {
-  TBitmapObject* bitmap = SelectedSection(DC);
-  if (!bitmap || !Colors) return 0;
-  std::vector<uint32_t> table = bitmap->ColorTable();
-  UINT copied = 0;
-  for (UINT i = Start; i < table.size() && copied < Count; ++i, ++copied) {
-    const RGBQUAD& q = Colors[copied];
-    table[i] = (uint32_t(q.rgbRed) << 16) | (uint32_t(q.rgbGreen) << 8) | q.rgbBlue;
+  TBitmapObject* Bitmap = SelectedSection(DC);
+  if (!Bitmap || !Colors) return 0;
+  std::vector<uint32_t> Table = Bitmap->ColorTable();
+  UINT Copied = 0;
+  for (UINT I = Start; I < Table.size() && Copied < Count; ++I, ++Copied) {
+    const RGBQUAD& Q = Colors[Copied];
+    Table[I] = (uint32_t(Q.rgbRed) << 16) | (uint32_t(Q.rgbGreen) << 8) | Q.rgbBlue;
   }
-  bitmap->SetColorTable(table);
+  Bitmap->SetColorTable(Table);
   GdiGetDC(DC)->RefreshSurface();
-  return copied;
+  return Copied;
 }
 
 // Both draw a DIB from caller memory through the transfer core. Source coordinates count from
@@ -399,42 +401,42 @@ UINT SetDIBColorTable(HDC DC, UINT Start, UINT Count, const RGBQUAD* Colors) {
 int StretchDIBits(HDC DC, int XDest, int YDest, int DestWidth, int DestHeight, int XSrc, int YSrc,
                   int SrcWidth, int SrcHeight, const void* Bits, const BITMAPINFO* Info, UINT Usage,
                   DWORD Rop) {
-  TDC* dc = GdiGetDC(DC);
-  TDibFormat format;
-  if (!dc || !Info || !format.Parse(Info, Usage, DC)) return 0;
+  TDC* Context = GdiGetDC(DC);
+  TDibFormat Format;
+  if (!Context || !Info || !Format.Parse(Info, Usage, DC)) return 0;
   if (RopUsesSource(RopIndex(Rop)) && !Bits) return 0;
-  std::vector<uint8_t> scratch;
-  int pictureTop = 0;
-  TBltSource source;
-  if (Bits) source.Surface = format.WrapPicture(Bits, 0, format.Height, scratch, pictureTop);
-  source.X = XSrc;
-  source.Y = format.TopDown ? YSrc : format.Height - YSrc - SrcHeight;
-  source.Width = SrcWidth;
-  source.Height = SrcHeight;
-  source.BkColor = dc->ResolveColor(dc->State().BkColor);
-  POINT a = dc->LogicalToDevice(POINT{XDest, YDest});
-  POINT b = dc->LogicalToDevice(POINT{XDest + DestWidth, YDest + DestHeight});
-  if (!Transfer(*dc, a.x, a.y, b.x - a.x, b.y - a.y, Bits ? &source : nullptr, Rop)) return 0;
-  return format.Height;
+  std::vector<uint8_t> Scratch;
+  int PictureTop = 0;
+  TBltSource Source;
+  if (Bits) Source.Surface = Format.WrapPicture(Bits, 0, Format.Height, Scratch, PictureTop);
+  Source.X = XSrc;
+  Source.Y = Format.TopDown ? YSrc : Format.Height - YSrc - SrcHeight;
+  Source.Width = SrcWidth;
+  Source.Height = SrcHeight;
+  Source.BkColor = Context->ResolveColor(Context->State().BkColor);
+  POINT A = Context->LogicalToDevice(POINT{XDest, YDest});
+  POINT B = Context->LogicalToDevice(POINT{XDest + DestWidth, YDest + DestHeight});
+  if (!Transfer(*Context, A.x, A.y, B.x - A.x, B.y - A.y, Bits ? &Source : nullptr, Rop)) return 0;
+  return Format.Height;
 }
 
 int SetDIBitsToDevice(HDC DC, int XDest, int YDest, DWORD Width, DWORD Height, int XSrc, int YSrc,
                       UINT StartScan, UINT Lines, const void* Bits, const BITMAPINFO* Info, UINT Usage) {
-  TDC* dc = GdiGetDC(DC);
-  TDibFormat format;
-  if (!dc || !Bits || !Info || !format.Parse(Info, Usage, DC)) return 0;
-  if (StartScan >= UINT(format.Height) || Lines == 0) return 0;
-  int lines = int(std::min<uint64_t>(Lines, uint64_t(format.Height) - StartScan));
-  std::vector<uint8_t> scratch;
-  int bandTop = 0;
-  TBltSource source;
-  source.Surface = format.WrapPicture(Bits, int(StartScan), lines, scratch, bandTop);
-  int pictureY = format.TopDown ? YSrc : format.Height - YSrc - int(Height);
-  source.X = XSrc;
-  source.Y = pictureY - bandTop;  // rows outside the band are clipped away
-  source.Width = int(Width);
-  source.Height = int(Height);
-  POINT a = dc->LogicalToDevice(POINT{XDest, YDest});
-  if (!Transfer(*dc, a.x, a.y, int(Width), int(Height), &source, SRCCOPY)) return 0;
-  return lines;
+  TDC* Context = GdiGetDC(DC);
+  TDibFormat Format;
+  if (!Context || !Bits || !Info || !Format.Parse(Info, Usage, DC)) return 0;
+  if (StartScan >= UINT(Format.Height) || Lines == 0) return 0;
+  int ScanLines = int(std::min<uint64_t>(Lines, uint64_t(Format.Height) - StartScan));
+  std::vector<uint8_t> Scratch;
+  int BandTop = 0;
+  TBltSource Source;
+  Source.Surface = Format.WrapPicture(Bits, int(StartScan), ScanLines, Scratch, BandTop);
+  int PictureY = Format.TopDown ? YSrc : Format.Height - YSrc - int(Height);
+  Source.X = XSrc;
+  Source.Y = PictureY - BandTop;  // rows outside the band are clipped away
+  Source.Width = int(Width);
+  Source.Height = int(Height);
+  POINT A = Context->LogicalToDevice(POINT{XDest, YDest});
+  if (!Transfer(*Context, A.x, A.y, int(Width), int(Height), &Source, SRCCOPY)) return 0;
+  return ScanLines;
 }

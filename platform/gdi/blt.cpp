@@ -18,8 +18,8 @@ namespace gdi {
 namespace {
 
 int Mod(int Value, int Divisor) {
-  int r = Value % Divisor;
-  return r < 0 ? r + Divisor : r;
+  int R = Value % Divisor;
+  return R < 0 ? R + Divisor : R;
 }
 
 bool IsTrueColorBytes(const TPixelSurface& Surface) {
@@ -48,28 +48,28 @@ struct TAxisMap {
     Last = 0;
     SourceMin = SourceLimit;
     SourceMax = 0;
-    for (int i = 0; i < DestCount; ++i) {
-      int k = Mirror ? DestCount - 1 - i : i;
-      int s = SourceStart + int((int64_t(2 * int64_t(k) + 1) * SourceCount) / (2 * int64_t(DestCount)));
-      Sample[size_t(i)] = s;
-      int s0 = s, s1 = s + 1;
+    for (int I = 0; I < DestCount; ++I) {
+      int K = Mirror ? DestCount - 1 - I : I;
+      int S = SourceStart + int((int64_t(2 * int64_t(K) + 1) * SourceCount) / (2 * int64_t(DestCount)));
+      Sample[size_t(I)] = S;
+      int S0 = S, S1 = S + 1;
       if (Combine) {
         // Only a shrinking axis combines; an enlarging one keeps its single sample.
         if (SourceCount > DestCount) {
-          s0 = SourceStart + int(int64_t(k) * SourceCount / DestCount);
-          s1 = SourceStart + int(int64_t(k + 1) * SourceCount / DestCount);
+          S0 = SourceStart + int(int64_t(K) * SourceCount / DestCount);
+          S1 = SourceStart + int(int64_t(K + 1) * SourceCount / DestCount);
         }
-        if (s1 <= s0) s1 = s0 + 1;
-        s0 = std::max(s0, 0);
-        s1 = std::min(s1, SourceLimit);
-        SpanStart[size_t(i)] = s0;
-        SpanEnd[size_t(i)] = s1;
+        if (S1 <= S0) S1 = S0 + 1;
+        S0 = std::max(S0, 0);
+        S1 = std::min(S1, SourceLimit);
+        SpanStart[size_t(I)] = S0;
+        SpanEnd[size_t(I)] = S1;
       }
-      if (s >= 0 && s < SourceLimit) {
-        First = std::min(First, i);
-        Last = std::max(Last, i + 1);
-        SourceMin = std::min(SourceMin, std::min(s, s0));
-        SourceMax = std::max(SourceMax, std::max(s + 1, s1));
+      if (S >= 0 && S < SourceLimit) {
+        First = std::min(First, I);
+        Last = std::max(Last, I + 1);
+        SourceMin = std::min(SourceMin, std::min(S, S0));
+        SourceMax = std::max(SourceMax, std::max(S + 1, S1));
       }
     }
     if (Last <= First) First = Last = 0;
@@ -84,17 +84,17 @@ void ConvertSource(const TPixelSurface& Source, const TPixelSurface& Dest, uint3
     return;
   }
   if (IsIndexed(Source) && Source.BitCount == Dest.BitCount) {
-    bool sameTable = Dest.BitCount == 1 || Source.ColorTable == Dest.ColorTable ||
+    bool SameTable = Dest.BitCount == 1 || Source.ColorTable == Dest.ColorTable ||
                      (Source.ColorTable && Dest.ColorTable && Source.ColorCount == Dest.ColorCount &&
                       std::equal(Source.ColorTable, Source.ColorTable + Source.ColorCount, Dest.ColorTable));
-    if (sameTable) return;
+    if (SameTable) return;
   }
   ValuesToColors(Source, Values, Count, TextRgb, BkRgb);
   if (Dest.BitCount == 1) {
-    for (int i = 0; i < Count; ++i) Values[i] = Values[i] == SourceBkRgb ? 1 : 0;
+    for (int I = 0; I < Count; ++I) Values[I] = Values[I] == SourceBkRgb ? 1 : 0;
     return;
   }
-  for (int i = 0; i < Count; ++i) Values[i] = ColorToValue(Dest, Values[i]);
+  for (int I = 0; I < Count; ++I) Values[I] = ColorToValue(Dest, Values[I]);
 }
 
 struct TTransferMaps {
@@ -103,8 +103,8 @@ struct TTransferMaps {
 };
 
 TTransferMaps& Maps() {
-  thread_local TTransferMaps maps;
-  return maps;
+  thread_local TTransferMaps Instance;
+  return Instance;
 }
 
 // A private copy of a source rectangle, for transfers within one surface whose rectangles
@@ -115,18 +115,18 @@ struct TSourceCopy {
 };
 
 void CopySurfaceArea(const TPixelSurface& From, const RECT& Area, TSourceCopy& Copy) {
-  int width = Area.right - Area.left, height = Area.bottom - Area.top;
-  size_t rowBytes = ((size_t(width) * From.BitCount + 31) / 32) * 4;
-  Copy.Bytes.assign(rowBytes * size_t(height), 0);
+  int Width = Area.right - Area.left, Height = Area.bottom - Area.top;
+  size_t RowBytes = ((size_t(Width) * From.BitCount + 31) / 32) * 4;
+  Copy.Bytes.assign(RowBytes * size_t(Height), 0);
   Copy.Surface = From;
-  Copy.Surface.Width = width;
-  Copy.Surface.Height = height;
+  Copy.Surface.Width = Width;
+  Copy.Surface.Height = Height;
   Copy.Surface.Top = Copy.Bytes.data();
-  Copy.Surface.Stride = ptrdiff_t(rowBytes);
-  uint32_t* values = ScratchRow(0, size_t(width));
-  for (int y = 0; y < height; ++y) {
-    ReadRow(From, Area.left, Area.top + y, width, values);
-    WriteRow(Copy.Surface, 0, y, width, values);
+  Copy.Surface.Stride = ptrdiff_t(RowBytes);
+  uint32_t* Values = ScratchRow(0, size_t(Width));
+  for (int Y = 0; Y < Height; ++Y) {
+    ReadRow(From, Area.left, Area.top + Y, Width, Values);
+    WriteRow(Copy.Surface, 0, Y, Width, Values);
   }
 }
 
@@ -136,16 +136,16 @@ void CopySurfaceArea(const TPixelSurface& From, const RECT& Area, TSourceCopy& C
 
 bool TPattern::Init(TDC& DC, const TBrushObject* Brush) {
   if (!Brush || Brush->IsNull()) return false;
-  const TDCState& state = DC.State();
-  POINT origin = DC.Origin();
-  FOriginX = origin.x + state.BrushOrg.x;
-  FOriginY = origin.y + state.BrushOrg.y;
+  const TDCState& State = DC.State();
+  POINT Origin = DC.Origin();
+  FOriginX = Origin.x + State.BrushOrg.x;
+  FOriginY = Origin.y + State.BrushOrg.y;
   FValues.clear();
   FMask.clear();
   if (Brush->Style == BS_SOLID || Brush->Pattern.empty() || Brush->PatternWidth <= 0 ||
       Brush->PatternHeight <= 0) {
     FSolid = true;
-    FSolidValue = DC.ColorToPixel(Brush->FollowsDCColor ? state.DCBrushColor : Brush->Color);
+    FSolidValue = DC.ColorToPixel(Brush->FollowsDCColor ? State.DCBrushColor : Brush->Color);
     return true;
   }
   FSolid = false;
@@ -153,22 +153,22 @@ bool TPattern::Init(TDC& DC, const TBrushObject* Brush) {
   FHeight = Brush->PatternHeight;
   FValues.resize(Brush->Pattern.size());
   if (Brush->Monochrome) {
-    uint32_t zero, one;
+    uint32_t Zero, One;
     if (Brush->Style == BS_HATCHED) {
-      one = DC.ColorToPixel(Brush->Color);
-      zero = DC.ColorToPixel(state.BkColor);
-      if (state.BkMode == TRANSPARENT) {
+      One = DC.ColorToPixel(Brush->Color);
+      Zero = DC.ColorToPixel(State.BkColor);
+      if (State.BkMode == TRANSPARENT) {
         FMask.resize(Brush->Pattern.size());
-        for (size_t i = 0; i < Brush->Pattern.size(); ++i) FMask[i] = uint8_t(Brush->Pattern[i]);
+        for (size_t I = 0; I < Brush->Pattern.size(); ++I) FMask[I] = uint8_t(Brush->Pattern[I]);
       }
     } else {
-      zero = DC.ColorToPixel(state.TextColor);
-      one = DC.ColorToPixel(state.BkColor);
+      Zero = DC.ColorToPixel(State.TextColor);
+      One = DC.ColorToPixel(State.BkColor);
     }
-    for (size_t i = 0; i < Brush->Pattern.size(); ++i) FValues[i] = Brush->Pattern[i] ? one : zero;
+    for (size_t I = 0; I < Brush->Pattern.size(); ++I) FValues[I] = Brush->Pattern[I] ? One : Zero;
   } else {
-    for (size_t i = 0; i < Brush->Pattern.size(); ++i)
-      FValues[i] = ColorToValue(DC.Surface(), Brush->Pattern[i]);
+    for (size_t I = 0; I < Brush->Pattern.size(); ++I)
+      FValues[I] = ColorToValue(DC.Surface(), Brush->Pattern[I]);
   }
   return true;
 }
@@ -178,14 +178,14 @@ void TPattern::Row(int X, int Y, int Count, uint32_t* Values, uint8_t* Mask) con
     std::fill(Values, Values + Count, FSolidValue);
     return;
   }
-  int py = Mod(Y - FOriginY, FHeight);
-  const uint32_t* row = FValues.data() + size_t(py) * size_t(FWidth);
-  const uint8_t* maskRow = FMask.empty() ? nullptr : FMask.data() + size_t(py) * size_t(FWidth);
-  int px = Mod(X - FOriginX, FWidth);
-  for (int i = 0; i < Count; ++i) {
-    Values[i] = row[px];
-    if (maskRow) Mask[i] = maskRow[px];
-    if (++px == FWidth) px = 0;
+  int Py = Mod(Y - FOriginY, FHeight);
+  const uint32_t* Row = FValues.data() + size_t(Py) * size_t(FWidth);
+  const uint8_t* MaskRow = FMask.empty() ? nullptr : FMask.data() + size_t(Py) * size_t(FWidth);
+  int Px = Mod(X - FOriginX, FWidth);
+  for (int I = 0; I < Count; ++I) {
+    Values[I] = Row[Px];
+    if (MaskRow) Mask[I] = MaskRow[Px];
+    if (++Px == FWidth) Px = 0;
   }
 }
 
@@ -207,18 +207,18 @@ bool FastNoSourceRow(uint8_t Index, const TPixelSurface& Surface, int X, int Y, 
     }
     return false;
   }
-  int bytesPerPixel = Surface.BitCount / 8;
-  uint8_t* p = Surface.Row(Y) + size_t(X) * bytesPerPixel;
-  size_t bytes = size_t(Count) * bytesPerPixel;
+  int BytesPerPixel = Surface.BitCount / 8;
+  uint8_t* P = Surface.Row(Y) + size_t(X) * BytesPerPixel;
+  size_t Bytes = size_t(Count) * BytesPerPixel;
   switch (Index) {
     case 0x00:
-      std::memset(p, 0, bytes);
+      std::memset(P, 0, Bytes);
       return true;
     case 0xFF:
-      std::memset(p, 0xFF, bytes);
+      std::memset(P, 0xFF, Bytes);
       return true;
     case 0x55:
-      for (size_t i = 0; i < bytes; ++i) p[i] = uint8_t(~p[i]);
+      for (size_t I = 0; I < Bytes; ++I) P[I] = uint8_t(~P[I]);
       return true;
     case 0xF0:
       if (!Pattern || !Pattern->IsSolid() || Pattern->HasMask()) return false;
@@ -226,17 +226,17 @@ bool FastNoSourceRow(uint8_t Index, const TPixelSurface& Surface, int X, int Y, 
       return true;
     case 0x5A:
       if (!Pattern || !Pattern->IsSolid() || Pattern->HasMask()) return false;
-      if (bytesPerPixel == 4) {
-        auto* q = reinterpret_cast<uint32_t*>(p);
-        uint32_t v = Pattern->SolidValue();
-        for (int i = 0; i < Count; ++i) q[i] ^= v;
+      if (BytesPerPixel == 4) {
+        auto* Q = reinterpret_cast<uint32_t*>(P);
+        uint32_t V = Pattern->SolidValue();
+        for (int I = 0; I < Count; ++I) Q[I] ^= V;
       } else {
-        uint32_t v = Pattern->SolidValue();
-        uint8_t b = uint8_t(v), g = uint8_t(v >> 8), r = uint8_t(v >> 16);
-        for (int i = 0; i < Count; ++i, p += 3) {
-          p[0] ^= b;
-          p[1] ^= g;
-          p[2] ^= r;
+        uint32_t V = Pattern->SolidValue();
+        uint8_t B = uint8_t(V), G = uint8_t(V >> 8), R = uint8_t(V >> 16);
+        for (int I = 0; I < Count; ++I, P += 3) {
+          P[0] ^= B;
+          P[1] ^= G;
+          P[2] ^= R;
         }
       }
       return true;
@@ -249,39 +249,39 @@ bool FastNoSourceRow(uint8_t Index, const TPixelSurface& Surface, int X, int Y, 
 // and vectorises them), then the tail.
 template <class TOperation>
 void CombineBytes(uint8_t* D, const uint8_t* S, size_t Count, TOperation Operation) {
-  size_t i = 0;
-  for (; i + 8 <= Count; i += 8) {
-    uint64_t d, s;
-    std::memcpy(&d, D + i, 8);
-    std::memcpy(&s, S + i, 8);
-    d = Operation(d, s);
-    std::memcpy(D + i, &d, 8);
+  size_t I = 0;
+  for (; I + 8 <= Count; I += 8) {
+    uint64_t DestWord, SourceWord;
+    std::memcpy(&DestWord, D + I, 8);
+    std::memcpy(&SourceWord, S + I, 8);
+    DestWord = Operation(DestWord, SourceWord);
+    std::memcpy(D + I, &DestWord, 8);
   }
-  for (; i < Count; ++i) D[i] = uint8_t(Operation(uint64_t(D[i]), uint64_t(S[i])));
+  for (; I < Count; ++I) D[I] = uint8_t(Operation(uint64_t(D[I]), uint64_t(S[I])));
 }
 
 bool FastSourceRow(uint8_t Index, const TPixelSurface& Dest, int X, int Y, int Count,
                    const TPixelSurface& Source, int SourceX, int SourceY) {
   if (!IsTrueColorBytes(Dest) || !IsTrueColorBytes(Source)) return false;
-  uint8_t* d = Dest.Row(Y) + size_t(X) * (Dest.BitCount / 8);
-  const uint8_t* s = Source.Row(SourceY) + size_t(SourceX) * (Source.BitCount / 8);
+  uint8_t* D = Dest.Row(Y) + size_t(X) * (Dest.BitCount / 8);
+  const uint8_t* S = Source.Row(SourceY) + size_t(SourceX) * (Source.BitCount / 8);
   if (Dest.BitCount == Source.BitCount) {
-    size_t bytes = size_t(Count) * (Dest.BitCount / 8);
+    size_t Bytes = size_t(Count) * (Dest.BitCount / 8);
     switch (Index) {
       case 0xCC:
-        std::memmove(d, s, bytes);
+        std::memmove(D, S, Bytes);
         return true;
       case 0x88:
-        CombineBytes(d, s, bytes, [](uint64_t A, uint64_t B) { return A & B; });
+        CombineBytes(D, S, Bytes, [](uint64_t A, uint64_t B) { return A & B; });
         return true;
       case 0xEE:
-        CombineBytes(d, s, bytes, [](uint64_t A, uint64_t B) { return A | B; });
+        CombineBytes(D, S, Bytes, [](uint64_t A, uint64_t B) { return A | B; });
         return true;
       case 0x66:
-        CombineBytes(d, s, bytes, [](uint64_t A, uint64_t B) { return A ^ B; });
+        CombineBytes(D, S, Bytes, [](uint64_t A, uint64_t B) { return A ^ B; });
         return true;
       case 0x22:  // DSna, the mask step of masked drawing
-        CombineBytes(d, s, bytes, [](uint64_t A, uint64_t B) { return A & ~B; });
+        CombineBytes(D, S, Bytes, [](uint64_t A, uint64_t B) { return A & ~B; });
         return true;
       default:
         return false;
@@ -289,9 +289,9 @@ bool FastSourceRow(uint8_t Index, const TPixelSurface& Dest, int X, int Y, int C
   }
   if (Index != 0xCC) return false;
   if (Dest.BitCount == 32) {
-    ExpandPixels24To32(s, d, Count);
+    ExpandPixels24To32(S, D, Count);
   } else {
-    PackPixels32To24(s, d, Count);
+    PackPixels32To24(S, D, Count);
   }
   return true;
 }
@@ -301,37 +301,37 @@ bool FastSourceRow(uint8_t Index, const TPixelSurface& Dest, int X, int Y, int C
 bool FastStretchCopyRow(const TPixelSurface& Dest, int X, int Y, int Count, const TPixelSurface& Source,
                         int SourceY, const int* Columns, uint32_t* Line, int LineStart, int LineCount) {
   if (!IsTrueColorBytes(Dest) || !IsTrueColorBytes(Source)) return false;
-  uint8_t* d = Dest.Row(Y) + size_t(X) * (Dest.BitCount / 8);
-  const uint8_t* s = Source.Row(SourceY);
+  uint8_t* D = Dest.Row(Y) + size_t(X) * (Dest.BitCount / 8);
+  const uint8_t* S = Source.Row(SourceY);
   if (Dest.BitCount == 24 && Source.BitCount == 24) {
-    for (int i = 0; i < Count; ++i, d += 3) {
-      const uint8_t* p = s + size_t(Columns[i]) * 3;
-      d[0] = p[0];
-      d[1] = p[1];
-      d[2] = p[2];
+    for (int I = 0; I < Count; ++I, D += 3) {
+      const uint8_t* P = S + size_t(Columns[I]) * 3;
+      D[0] = P[0];
+      D[1] = P[1];
+      D[2] = P[2];
     }
     return true;
   }
-  const uint32_t* values;
+  const uint32_t* Values;
   if (Source.BitCount == 32) {
-    values = reinterpret_cast<const uint32_t*>(s);
+    Values = reinterpret_cast<const uint32_t*>(S);
     LineStart = 0;
   } else {
-    const uint8_t* p = s + size_t(LineStart) * 3;
-    for (int i = 0; i < LineCount; ++i, p += 3)
-      Line[i] = uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16);
-    values = Line;
+    const uint8_t* P = S + size_t(LineStart) * 3;
+    for (int I = 0; I < LineCount; ++I, P += 3)
+      Line[I] = uint32_t(P[0]) | (uint32_t(P[1]) << 8) | (uint32_t(P[2]) << 16);
+    Values = Line;
   }
   if (Dest.BitCount == 32) {
-    uint32_t* d32 = reinterpret_cast<uint32_t*>(d);
-    uint32_t keep = Source.BitCount == 32 ? 0xFFFFFFFF : 0x00FFFFFF;
-    for (int i = 0; i < Count; ++i) d32[i] = values[Columns[i] - LineStart] & keep;
+    uint32_t* D32 = reinterpret_cast<uint32_t*>(D);
+    uint32_t Keep = Source.BitCount == 32 ? 0xFFFFFFFF : 0x00FFFFFF;
+    for (int I = 0; I < Count; ++I) D32[I] = Values[Columns[I] - LineStart] & Keep;
   } else {
-    for (int i = 0; i < Count; ++i, d += 3) {
-      uint32_t v = values[Columns[i] - LineStart];
-      d[0] = uint8_t(v);
-      d[1] = uint8_t(v >> 8);
-      d[2] = uint8_t(v >> 16);
+    for (int I = 0; I < Count; ++I, D += 3) {
+      uint32_t V = Values[Columns[I] - LineStart];
+      D[0] = uint8_t(V);
+      D[1] = uint8_t(V >> 8);
+      D[2] = uint8_t(V >> 16);
     }
   }
   return true;
@@ -341,245 +341,249 @@ bool FastStretchCopyRow(const TPixelSurface& Dest, int X, int Y, int Count, cons
 
 bool Transfer(TDC& Dest, int X, int Y, int Width, int Height, const TBltSource* Source, DWORD Rop,
               const TBrushObject* Brush, const COLORREF* TransparentKey) {
-  const TPixelSurface& dest = Dest.Surface();
-  uint8_t index = RopIndex(Rop);
-  bool usesSource = RopUsesSource(index) || TransparentKey;
-  bool usesPattern = RopUsesPattern(index);
-  bool usesDest = RopUsesDestination(index);
-  if (usesSource && (!Source || !Source->Surface.IsValid())) return false;
-  if (!dest.IsValid() || Width == 0 || Height == 0) return true;
+  const TPixelSurface& DestSurface = Dest.Surface();
+  uint8_t Index = RopIndex(Rop);
+  bool UsesSource = RopUsesSource(Index) || TransparentKey;
+  bool UsesPattern = RopUsesPattern(Index);
+  bool UsesDest = RopUsesDestination(Index);
+  if (UsesSource && (!Source || !Source->Surface.IsValid())) return false;
+  if (!DestSurface.IsValid() || Width == 0 || Height == 0) return true;
 
-  bool mirrorX = false, mirrorY = false;
+  bool MirrorX = false, MirrorY = false;
   if (Width < 0) {
     X += Width;
     Width = -Width;
-    mirrorX = !mirrorX;
+    MirrorX = !MirrorX;
   }
   if (Height < 0) {
     Y += Height;
     Height = -Height;
-    mirrorY = !mirrorY;
+    MirrorY = !MirrorY;
   }
-  POINT origin = Dest.Origin();
-  RECT bounds{X + origin.x, Y + origin.y, X + origin.x + Width, Y + origin.y + Height};
+  POINT Origin = Dest.Origin();
+  RECT Bounds{X + Origin.x, Y + Origin.y, X + Origin.x + Width, Y + Origin.y + Height};
 
-  TPattern pattern;
-  if (usesPattern) {
-    const TBrushObject* brush = Brush ? Brush : GdiGetBrush(Dest.State().Brush);
+  TPattern Pattern;
+  if (UsesPattern) {
+    const TBrushObject* BrushObject = Brush ? Brush : GdiGetBrush(Dest.State().Brush);
     // A null brush paints nothing, whatever the operation.
-    if (!pattern.Init(Dest, brush)) return true;
+    if (!Pattern.Init(Dest, BrushObject)) return true;
   }
 
-  const TDCState& state = Dest.State();
-  uint32_t textRgb = ColorRefToRgb(Dest.ResolveColor(state.TextColor));
-  uint32_t bkRgb = ColorRefToRgb(Dest.ResolveColor(state.BkColor));
-  TRopRow rowFunction = RopRowFunction(index);
-  const TRegion& clip = Dest.Clip();
+  const TDCState& State = Dest.State();
+  uint32_t TextRgb = ColorRefToRgb(Dest.ResolveColor(State.TextColor));
+  uint32_t BkRgb = ColorRefToRgb(Dest.ResolveColor(State.BkColor));
+  TRopRow RowFunction = RopRowFunction(Index);
+  const TRegion& Clip = Dest.Clip();
 
-  if (!usesSource) {
-    int count = Width;
-    uint32_t* d = ScratchRow(0, size_t(count));
-    uint32_t* p = ScratchRow(2, size_t(count));
-    uint8_t* mask = reinterpret_cast<uint8_t*>(ScratchRow(5, size_t(count)));
-    ForEachClipRect(clip, bounds, [&](const RECT& r) {
-      int n = r.right - r.left;
-      for (int y = r.top; y < r.bottom; ++y) {
-        if (!pattern.HasMask() && FastNoSourceRow(index, dest, r.left, y, n, &pattern)) continue;
-        if (usesDest) ReadRow(dest, r.left, y, n, d);
-        if (usesPattern) pattern.Row(r.left, y, n, p, mask);
-        rowFunction(d, d, p, n);
-        if (pattern.HasMask())
-          WriteRowMasked(dest, r.left, y, n, d, mask);
+  if (!UsesSource) {
+    int Count = Width;
+    uint32_t* D = ScratchRow(0, size_t(Count));
+    uint32_t* P = ScratchRow(2, size_t(Count));
+    uint8_t* Mask = reinterpret_cast<uint8_t*>(ScratchRow(5, size_t(Count)));
+    ForEachClipRect(Clip, Bounds, [&](const RECT& R) {
+      int N = R.right - R.left;
+      for (int PixelY = R.top; PixelY < R.bottom; ++PixelY) {
+        if (!Pattern.HasMask() && FastNoSourceRow(Index, DestSurface, R.left, PixelY, N, &Pattern)) continue;
+        if (UsesDest) ReadRow(DestSurface, R.left, PixelY, N, D);
+        if (UsesPattern) Pattern.Row(R.left, PixelY, N, P, Mask);
+        RowFunction(D, D, P, N);
+        if (Pattern.HasMask())
+          WriteRowMasked(DestSurface, R.left, PixelY, N, D, Mask);
         else
-          WriteRow(dest, r.left, y, n, d);
+          WriteRow(DestSurface, R.left, PixelY, N, D);
       }
     });
     return true;
   }
 
   // Source side: normalise, then map destination columns and rows to source ones.
-  TBltSource source = *Source;
-  if (source.Width < 0) {
-    source.X += source.Width;
-    source.Width = -source.Width;
-    mirrorX = !mirrorX;
+  TBltSource SourceCopy = *Source;
+  if (SourceCopy.Width < 0) {
+    SourceCopy.X += SourceCopy.Width;
+    SourceCopy.Width = -SourceCopy.Width;
+    MirrorX = !MirrorX;
   }
-  if (source.Height < 0) {
-    source.Y += source.Height;
-    source.Height = -source.Height;
-    mirrorY = !mirrorY;
+  if (SourceCopy.Height < 0) {
+    SourceCopy.Y += SourceCopy.Height;
+    SourceCopy.Height = -SourceCopy.Height;
+    MirrorY = !MirrorY;
   }
-  if (source.Width == 0 || source.Height == 0) return true;
+  if (SourceCopy.Width == 0 || SourceCopy.Height == 0) return true;
 
-  TSourceCopy copy;
-  if (source.Surface.Top == dest.Top) {
-    RECT sourceArea{std::max(source.X, 0), std::max(source.Y, 0),
-                    std::min(source.X + source.Width, source.Surface.Width),
-                    std::min(source.Y + source.Height, source.Surface.Height)};
-    if (sourceArea.right <= sourceArea.left || sourceArea.bottom <= sourceArea.top) return true;
-    bool overlap = sourceArea.left < bounds.right && bounds.left < sourceArea.right &&
-                   sourceArea.top < bounds.bottom && bounds.top < sourceArea.bottom;
-    if (overlap) {
-      CopySurfaceArea(source.Surface, sourceArea, copy);
-      source.Surface = copy.Surface;
-      source.X -= sourceArea.left;
-      source.Y -= sourceArea.top;
+  TSourceCopy Copy;
+  if (SourceCopy.Surface.Top == DestSurface.Top) {
+    RECT SourceArea{std::max(SourceCopy.X, 0), std::max(SourceCopy.Y, 0),
+                    std::min(SourceCopy.X + SourceCopy.Width, SourceCopy.Surface.Width),
+                    std::min(SourceCopy.Y + SourceCopy.Height, SourceCopy.Surface.Height)};
+    if (SourceArea.right <= SourceArea.left || SourceArea.bottom <= SourceArea.top) return true;
+    bool Overlap = SourceArea.left < Bounds.right && Bounds.left < SourceArea.right &&
+                   SourceArea.top < Bounds.bottom && Bounds.top < SourceArea.bottom;
+    if (Overlap) {
+      CopySurfaceArea(SourceCopy.Surface, SourceArea, Copy);
+      SourceCopy.Surface = Copy.Surface;
+      SourceCopy.X -= SourceArea.left;
+      SourceCopy.Y -= SourceArea.top;
     }
   }
-  const TPixelSurface& sourceSurface = source.Surface;
+  const TPixelSurface& SourceSurface = SourceCopy.Surface;
 
-  int mode = state.StretchBltMode;
-  bool shrinking = source.Width > Width || source.Height > Height;
-  bool combine = shrinking && !TransparentKey && (mode == BLACKONWHITE || mode == WHITEONBLACK);
-  bool combineAnd = mode == BLACKONWHITE;
-  TTransferMaps& maps = Maps();
-  maps.Columns.Build(Width, source.X, source.Width, mirrorX, sourceSurface.Width, combine);
-  maps.Rows.Build(Height, source.Y, source.Height, mirrorY, sourceSurface.Height, combine);
-  const TAxisMap& columns = maps.Columns;
-  const TAxisMap& rows = maps.Rows;
-  if (columns.Last <= columns.First || rows.Last <= rows.First) return true;
-  RECT valid{bounds.left + columns.First, bounds.top + rows.First, bounds.left + columns.Last,
-             bounds.top + rows.Last};
-  bool identity = columns.Identity && rows.Identity && !combine;
+  int Mode = State.StretchBltMode;
+  bool Shrinking = SourceCopy.Width > Width || SourceCopy.Height > Height;
+  bool Combine = Shrinking && !TransparentKey && (Mode == BLACKONWHITE || Mode == WHITEONBLACK);
+  bool CombineAnd = Mode == BLACKONWHITE;
+  TTransferMaps& TransferMaps = Maps();
+  TransferMaps.Columns.Build(Width, SourceCopy.X, SourceCopy.Width, MirrorX, SourceSurface.Width, Combine);
+  TransferMaps.Rows.Build(Height, SourceCopy.Y, SourceCopy.Height, MirrorY, SourceSurface.Height, Combine);
+  const TAxisMap& Columns = TransferMaps.Columns;
+  const TAxisMap& Rows = TransferMaps.Rows;
+  if (Columns.Last <= Columns.First || Rows.Last <= Rows.First) return true;
+  RECT Valid{Bounds.left + Columns.First, Bounds.top + Rows.First, Bounds.left + Columns.Last,
+             Bounds.top + Rows.Last};
+  bool Identity = Columns.Identity && Rows.Identity && !Combine;
 
-  uint32_t sourceBkRgb = ColorRefToRgb(Source->BkColor & 0xFFFFFF);
-  uint32_t keyRgb = TransparentKey ? ColorRefToRgb(*TransparentKey & 0xFFFFFF) : 0;
-  int sourceSpan = columns.SourceMax - columns.SourceMin;
-  uint32_t* d = ScratchRow(0, size_t(Width));
-  uint32_t* s = ScratchRow(1, size_t(Width));
-  uint32_t* p = ScratchRow(2, size_t(Width));
-  uint32_t* line = ScratchRow(3, size_t(std::max(sourceSpan, 1)));
-  uint32_t* colors = ScratchRow(4, size_t(std::max(sourceSpan, 1)));
-  uint8_t* mask = reinterpret_cast<uint8_t*>(ScratchRow(5, size_t(Width)));
-  uint8_t* patternMask = reinterpret_cast<uint8_t*>(ScratchRow(6, size_t(Width)));
-  bool needColors = TransparentKey != nullptr;
+  uint32_t SourceBkRgb = ColorRefToRgb(Source->BkColor & 0xFFFFFF);
+  uint32_t KeyRgb = TransparentKey ? ColorRefToRgb(*TransparentKey & 0xFFFFFF) : 0;
+  int SourceSpan = Columns.SourceMax - Columns.SourceMin;
+  uint32_t* D = ScratchRow(0, size_t(Width));
+  uint32_t* S = ScratchRow(1, size_t(Width));
+  uint32_t* P = ScratchRow(2, size_t(Width));
+  uint32_t* Line = ScratchRow(3, size_t(std::max(SourceSpan, 1)));
+  uint32_t* Colors = ScratchRow(4, size_t(std::max(SourceSpan, 1)));
+  uint8_t* Mask = reinterpret_cast<uint8_t*>(ScratchRow(5, size_t(Width)));
+  uint8_t* PatternMask = reinterpret_cast<uint8_t*>(ScratchRow(6, size_t(Width)));
+  bool NeedColors = TransparentKey != nullptr;
 
   // Reads source row SourceY over the touched columns into `line` (destination kind) and, for
   // keyed transfers, `colors` (plain colours).
-  auto loadSourceLine = [&](int SourceY, uint32_t* Into, uint32_t* ColorsInto) {
-    ReadRow(sourceSurface, columns.SourceMin, SourceY, sourceSpan, Into);
+  auto LoadSourceLine = [&](int SourceY, uint32_t* Into, uint32_t* ColorsInto) {
+    ReadRow(SourceSurface, Columns.SourceMin, SourceY, SourceSpan, Into);
     if (ColorsInto) {
-      std::memcpy(ColorsInto, Into, size_t(sourceSpan) * 4);
-      ValuesToColors(sourceSurface, ColorsInto, sourceSpan, textRgb, bkRgb);
+      std::memcpy(ColorsInto, Into, size_t(SourceSpan) * 4);
+      ValuesToColors(SourceSurface, ColorsInto, SourceSpan, TextRgb, BkRgb);
     }
-    ConvertSource(sourceSurface, dest, Into, sourceSpan, textRgb, bkRgb, sourceBkRgb);
+    ConvertSource(SourceSurface, DestSurface, Into, SourceSpan, TextRgb, BkRgb, SourceBkRgb);
   };
-  int loadedRow = INT32_MIN;
-  uint32_t* combineRow = combine ? ScratchRow(7, size_t(std::max(sourceSpan, 1))) : nullptr;
+  int LoadedRow = INT32_MIN;
+  uint32_t* CombineRow = Combine ? ScratchRow(7, size_t(std::max(SourceSpan, 1))) : nullptr;
 
-  bool stretchCopy = !combine && !TransparentKey && index == 0xCC && !identity;
-  int bytesPerPixel = dest.BitCount / 8;
-  ForEachClipRect(clip, valid, [&](const RECT& r) {
-    int n = r.right - r.left;
-    int i0 = r.left - bounds.left;
-    for (int y = r.top; y < r.bottom; ++y) {
-      int j = y - bounds.top;
-      int sourceY = rows.Sample[size_t(j)];
-      if (identity && !TransparentKey && !pattern.HasMask() &&
-          FastSourceRow(index, dest, r.left, y, n, sourceSurface, columns.Sample[size_t(i0)], sourceY))
+  bool StretchCopy = !Combine && !TransparentKey && Index == 0xCC && !Identity;
+  int BytesPerPixel = DestSurface.BitCount / 8;
+  ForEachClipRect(Clip, Valid, [&](const RECT& R) {
+    int N = R.right - R.left;
+    int I0 = R.left - Bounds.left;
+    for (int PixelY = R.top; PixelY < R.bottom; ++PixelY) {
+      int J = PixelY - Bounds.top;
+      int SampleY = Rows.Sample[size_t(J)];
+      if (Identity && !TransparentKey && !Pattern.HasMask() &&
+          FastSourceRow(Index, DestSurface, R.left, PixelY, N, SourceSurface, Columns.Sample[size_t(I0)],
+                        SampleY))
         continue;
-      if (stretchCopy && IsTrueColorBytes(dest) && IsTrueColorBytes(sourceSurface)) {
+      if (StretchCopy && IsTrueColorBytes(DestSurface) && IsTrueColorBytes(SourceSurface)) {
         // Enlarging repeats source rows: copy the row just made instead of sampling again.
-        if (y > r.top && rows.Sample[size_t(j - 1)] == sourceY) {
-          std::memcpy(dest.Row(y) + size_t(r.left) * bytesPerPixel,
-                      dest.Row(y - 1) + size_t(r.left) * bytesPerPixel, size_t(n) * bytesPerPixel);
+        if (PixelY > R.top && Rows.Sample[size_t(J - 1)] == SampleY) {
+          std::memcpy(DestSurface.Row(PixelY) + size_t(R.left) * BytesPerPixel,
+                      DestSurface.Row(PixelY - 1) + size_t(R.left) * BytesPerPixel,
+                      size_t(N) * BytesPerPixel);
           continue;
         }
-        FastStretchCopyRow(dest, r.left, y, n, sourceSurface, sourceY, &columns.Sample[size_t(i0)], line,
-                           columns.SourceMin, sourceSpan);
+        FastStretchCopyRow(DestSurface, R.left, PixelY, N, SourceSurface, SampleY,
+                           &Columns.Sample[size_t(I0)], Line, Columns.SourceMin, SourceSpan);
         continue;
       }
       // Build the source row.
-      if (combine) {
-        int y0 = rows.SpanStart[size_t(j)], y1 = rows.SpanEnd[size_t(j)];
-        loadSourceLine(y0, line, nullptr);
-        for (int yy = y0 + 1; yy < y1; ++yy) {
-          loadSourceLine(yy, combineRow, nullptr);
-          if (combineAnd)
-            for (int k = 0; k < sourceSpan; ++k) line[k] &= combineRow[k];
+      if (Combine) {
+        int Y0 = Rows.SpanStart[size_t(J)], Y1 = Rows.SpanEnd[size_t(J)];
+        LoadSourceLine(Y0, Line, nullptr);
+        for (int Yy = Y0 + 1; Yy < Y1; ++Yy) {
+          LoadSourceLine(Yy, CombineRow, nullptr);
+          if (CombineAnd)
+            for (int K = 0; K < SourceSpan; ++K) Line[K] &= CombineRow[K];
           else
-            for (int k = 0; k < sourceSpan; ++k) line[k] |= combineRow[k];
+            for (int K = 0; K < SourceSpan; ++K) Line[K] |= CombineRow[K];
         }
-        loadedRow = INT32_MIN;
-        for (int k = 0; k < n; ++k) {
-          int c0 = columns.SpanStart[size_t(i0 + k)] - columns.SourceMin;
-          int c1 = columns.SpanEnd[size_t(i0 + k)] - columns.SourceMin;
-          uint32_t v = line[c0];
-          for (int c = c0 + 1; c < c1; ++c) v = combineAnd ? (v & line[c]) : (v | line[c]);
-          s[k] = v;
+        LoadedRow = INT32_MIN;
+        for (int K = 0; K < N; ++K) {
+          int C0 = Columns.SpanStart[size_t(I0 + K)] - Columns.SourceMin;
+          int C1 = Columns.SpanEnd[size_t(I0 + K)] - Columns.SourceMin;
+          uint32_t V = Line[C0];
+          for (int C = C0 + 1; C < C1; ++C) V = CombineAnd ? (V & Line[C]) : (V | Line[C]);
+          S[K] = V;
         }
       } else {
-        if (sourceY != loadedRow) {
-          loadSourceLine(sourceY, line, needColors ? colors : nullptr);
-          loadedRow = sourceY;
+        if (SampleY != LoadedRow) {
+          LoadSourceLine(SampleY, Line, NeedColors ? Colors : nullptr);
+          LoadedRow = SampleY;
         }
-        const int* sample = &columns.Sample[size_t(i0)];
-        for (int k = 0; k < n; ++k) s[k] = line[sample[k] - columns.SourceMin];
+        const int* Sample = &Columns.Sample[size_t(I0)];
+        for (int K = 0; K < N; ++K) S[K] = Line[Sample[K] - Columns.SourceMin];
         if (TransparentKey)
-          for (int k = 0; k < n; ++k) mask[k] = colors[sample[k] - columns.SourceMin] != keyRgb;
+          for (int K = 0; K < N; ++K) Mask[K] = Colors[Sample[K] - Columns.SourceMin] != KeyRgb;
       }
-      if (usesDest) ReadRow(dest, r.left, y, n, d);
-      if (usesPattern) {
-        pattern.Row(r.left, y, n, p, patternMask);
-        if (pattern.HasMask()) {
+      if (UsesDest) ReadRow(DestSurface, R.left, PixelY, N, D);
+      if (UsesPattern) {
+        Pattern.Row(R.left, PixelY, N, P, PatternMask);
+        if (Pattern.HasMask()) {
           if (TransparentKey)
-            for (int k = 0; k < n; ++k) mask[k] = mask[k] && patternMask[k];
+            for (int K = 0; K < N; ++K) Mask[K] = Mask[K] && PatternMask[K];
           else
-            std::memcpy(mask, patternMask, size_t(n));
+            std::memcpy(Mask, PatternMask, size_t(N));
         }
       }
-      rowFunction(d, s, p, n);
-      if (TransparentKey || pattern.HasMask())
-        WriteRowMasked(dest, r.left, y, n, d, mask);
+      RowFunction(D, S, P, N);
+      if (TransparentKey || Pattern.HasMask())
+        WriteRowMasked(DestSurface, R.left, PixelY, N, D, Mask);
       else
-        WriteRow(dest, r.left, y, n, d);
+        WriteRow(DestSurface, R.left, PixelY, N, D);
     }
   });
   return true;
 }
 
 void FillSurfaceRect(TDC& Dest, const RECT& Area, const TBrushObject* Brush, uint8_t Index) {
-  TRegion area(Area);
-  FillSurfaceRegion(Dest, area, Brush, Index);
+  TRegion AreaRegion(Area);
+  FillSurfaceRegion(Dest, AreaRegion, Brush, Index);
 }
 
 void FillSurfaceRegion(TDC& Dest, const TRegion& Area, const TBrushObject* Brush, uint8_t Index) {
-  if (TVectorDevice* device = Dest.VectorDevice()) {
+  if (TVectorDevice* Device = Dest.VectorDevice()) {
     // A page has no pixels to mix with: it takes a solid brush's colour (shapes, wide lines and
     // frames all come here as regions); hatches and patterns do not print.
-    RECT limit{};
-    if (!Brush || !Brush->IsSolid() || Area.IsEmpty() || !Dest.VectorClip(nullptr, limit)) return;
-    const COLORREF color = Dest.ResolveColor(Brush->FollowsDCColor ? Dest.State().DCBrushColor : Brush->Color);
-    ForEachClipRect(Area, Area.Bounds(), [&](const RECT& r) { device->FillRect(r, color, &limit); });
+    RECT Limit{};
+    if (!Brush || !Brush->IsSolid() || Area.IsEmpty() || !Dest.VectorClip(nullptr, Limit)) return;
+    const COLORREF Color =
+        Dest.ResolveColor(Brush->FollowsDCColor ? Dest.State().DCBrushColor : Brush->Color);
+    ForEachClipRect(Area, Area.Bounds(), [&](const RECT& R) { Device->FillRect(R, Color, &Limit); });
     return;
   }
-  const TPixelSurface& dest = Dest.Surface();
-  if (!dest.IsValid() || Area.IsEmpty()) return;
-  TPattern pattern;
-  bool usesPattern = RopUsesPattern(Index);
-  if (usesPattern && !pattern.Init(Dest, Brush)) return;
-  TRegion area(Area);
-  area.Intersect(Dest.Clip());
-  if (area.IsEmpty()) return;
-  TRopRow rowFunction = RopRowFunction(Index);
-  bool usesDest = RopUsesDestination(Index);
-  RECT bounds = area.Bounds();
-  int width = bounds.right - bounds.left;
-  uint32_t* d = ScratchRow(0, size_t(width));
-  uint32_t* p = ScratchRow(2, size_t(width));
-  uint8_t* mask = reinterpret_cast<uint8_t*>(ScratchRow(5, size_t(width)));
-  ForEachClipRect(area, bounds, [&](const RECT& r) {
-    int n = r.right - r.left;
-    for (int y = r.top; y < r.bottom; ++y) {
-      if (!pattern.HasMask() && FastNoSourceRow(Index, dest, r.left, y, n, usesPattern ? &pattern : nullptr))
+  const TPixelSurface& DestSurface = Dest.Surface();
+  if (!DestSurface.IsValid() || Area.IsEmpty()) return;
+  TPattern Pattern;
+  bool UsesPattern = RopUsesPattern(Index);
+  if (UsesPattern && !Pattern.Init(Dest, Brush)) return;
+  TRegion AreaRegion(Area);
+  AreaRegion.Intersect(Dest.Clip());
+  if (AreaRegion.IsEmpty()) return;
+  TRopRow RowFunction = RopRowFunction(Index);
+  bool UsesDest = RopUsesDestination(Index);
+  RECT Bounds = AreaRegion.Bounds();
+  int Width = Bounds.right - Bounds.left;
+  uint32_t* D = ScratchRow(0, size_t(Width));
+  uint32_t* P = ScratchRow(2, size_t(Width));
+  uint8_t* Mask = reinterpret_cast<uint8_t*>(ScratchRow(5, size_t(Width)));
+  ForEachClipRect(AreaRegion, Bounds, [&](const RECT& R) {
+    int N = R.right - R.left;
+    for (int Y = R.top; Y < R.bottom; ++Y) {
+      if (!Pattern.HasMask() &&
+          FastNoSourceRow(Index, DestSurface, R.left, Y, N, UsesPattern ? &Pattern : nullptr))
         continue;
-      if (usesDest) ReadRow(dest, r.left, y, n, d);
-      if (usesPattern) pattern.Row(r.left, y, n, p, mask);
-      rowFunction(d, d, p, n);
-      if (pattern.HasMask())
-        WriteRowMasked(dest, r.left, y, n, d, mask);
+      if (UsesDest) ReadRow(DestSurface, R.left, Y, N, D);
+      if (UsesPattern) Pattern.Row(R.left, Y, N, P, Mask);
+      RowFunction(D, D, P, N);
+      if (Pattern.HasMask())
+        WriteRowMasked(DestSurface, R.left, Y, N, D, Mask);
       else
-        WriteRow(dest, r.left, y, n, d);
+        WriteRow(DestSurface, R.left, Y, N, D);
     }
   });
 }
@@ -591,118 +595,123 @@ void FillSurfaceRegion(TDC& Dest, const TRegion& Area, const TBrushObject* Brush
 using namespace gdi;
 
 static bool MakeSource(HDC Source, int XSrc, int YSrc, int SrcWidth, int SrcHeight, TBltSource& Result) {
-  TDC* dc = GdiGetDC(Source);
-  if (!dc) return false;
-  POINT topLeft = dc->LogicalToSurface(POINT{XSrc, YSrc});
-  POINT bottomRight = dc->LogicalToSurface(POINT{XSrc + SrcWidth, YSrc + SrcHeight});
-  Result.Surface = dc->Surface();
-  Result.X = topLeft.x;
-  Result.Y = topLeft.y;
-  Result.Width = bottomRight.x - topLeft.x;
-  Result.Height = bottomRight.y - topLeft.y;
-  Result.BkColor = dc->ResolveColor(dc->State().BkColor);
+  TDC* Context = GdiGetDC(Source);
+  if (!Context) return false;
+  POINT TopLeft = Context->LogicalToSurface(POINT{XSrc, YSrc});
+  POINT BottomRight = Context->LogicalToSurface(POINT{XSrc + SrcWidth, YSrc + SrcHeight});
+  Result.Surface = Context->Surface();
+  Result.X = TopLeft.x;
+  Result.Y = TopLeft.y;
+  Result.Width = BottomRight.x - TopLeft.x;
+  Result.Height = BottomRight.y - TopLeft.y;
+  Result.BkColor = Context->ResolveColor(Context->State().BkColor);
   return true;
 }
 
 static bool DeviceRect(TDC& DC, int X, int Y, int Width, int Height, RECT& Result) {
-  POINT a = DC.LogicalToDevice(POINT{X, Y});
-  POINT b = DC.LogicalToDevice(POINT{X + Width, Y + Height});
-  Result = RECT{a.x, a.y, b.x - a.x, b.y - a.y};  // left, top, width, height
+  POINT A = DC.LogicalToDevice(POINT{X, Y});
+  POINT B = DC.LogicalToDevice(POINT{X + Width, Y + Height});
+  Result = RECT{A.x, A.y, B.x - A.x, B.y - A.y};  // left, top, width, height
   return true;
 }
 
 BOOL BitBlt(HDC Dest, int X, int Y, int Width, int Height, HDC Source, int XSrc, int YSrc, DWORD Rop) {
-  TDC* dc = GdiGetDC(Dest);
-  if (!dc) return FALSE;
-  RECT r;
-  DeviceRect(*dc, X, Y, Width, Height, r);
-  TBltSource source;
-  bool needsSource = RopUsesSource(RopIndex(Rop));
-  if (needsSource && !MakeSource(Source, XSrc, YSrc, Width, Height, source)) return FALSE;
-  return Transfer(*dc, r.left, r.top, r.right, r.bottom, needsSource ? &source : nullptr, Rop) ? TRUE : FALSE;
+  TDC* Context = GdiGetDC(Dest);
+  if (!Context) return FALSE;
+  RECT R;
+  DeviceRect(*Context, X, Y, Width, Height, R);
+  TBltSource BltSource;
+  bool NeedsSource = RopUsesSource(RopIndex(Rop));
+  if (NeedsSource && !MakeSource(Source, XSrc, YSrc, Width, Height, BltSource)) return FALSE;
+  return Transfer(*Context, R.left, R.top, R.right, R.bottom, NeedsSource ? &BltSource : nullptr, Rop)
+             ? TRUE
+             : FALSE;
 }
 
 BOOL StretchBlt(HDC Dest, int X, int Y, int Width, int Height, HDC Source, int XSrc, int YSrc, int SrcWidth,
                 int SrcHeight, DWORD Rop) {
-  TDC* dc = GdiGetDC(Dest);
-  if (!dc) return FALSE;
-  RECT r;
-  DeviceRect(*dc, X, Y, Width, Height, r);
-  TBltSource source;
-  bool needsSource = RopUsesSource(RopIndex(Rop));
-  if (needsSource && !MakeSource(Source, XSrc, YSrc, SrcWidth, SrcHeight, source)) return FALSE;
-  return Transfer(*dc, r.left, r.top, r.right, r.bottom, needsSource ? &source : nullptr, Rop) ? TRUE : FALSE;
+  TDC* Context = GdiGetDC(Dest);
+  if (!Context) return FALSE;
+  RECT R;
+  DeviceRect(*Context, X, Y, Width, Height, R);
+  TBltSource BltSource;
+  bool NeedsSource = RopUsesSource(RopIndex(Rop));
+  if (NeedsSource && !MakeSource(Source, XSrc, YSrc, SrcWidth, SrcHeight, BltSource)) return FALSE;
+  return Transfer(*Context, R.left, R.top, R.right, R.bottom, NeedsSource ? &BltSource : nullptr, Rop)
+             ? TRUE
+             : FALSE;
 }
 
 BOOL PatBlt(HDC Dest, int X, int Y, int Width, int Height, DWORD Rop) {
-  TDC* dc = GdiGetDC(Dest);
-  if (!dc || RopUsesSource(RopIndex(Rop))) return FALSE;
-  RECT r;
-  DeviceRect(*dc, X, Y, Width, Height, r);
-  return Transfer(*dc, r.left, r.top, r.right, r.bottom, nullptr, Rop) ? TRUE : FALSE;
+  TDC* Context = GdiGetDC(Dest);
+  if (!Context || RopUsesSource(RopIndex(Rop))) return FALSE;
+  RECT R;
+  DeviceRect(*Context, X, Y, Width, Height, R);
+  return Transfer(*Context, R.left, R.top, R.right, R.bottom, nullptr, Rop) ? TRUE : FALSE;
 }
 
 BOOL TransparentBlt(HDC Dest, int X, int Y, int Width, int Height, HDC Source, int XSrc, int YSrc,
                     int SrcWidth, int SrcHeight, UINT TransparentColor) {
-  TDC* dc = GdiGetDC(Dest);
-  if (!dc || Width < 0 || Height < 0 || SrcWidth < 0 || SrcHeight < 0) return FALSE;
-  RECT r;
-  DeviceRect(*dc, X, Y, Width, Height, r);
-  TBltSource source;
-  if (!MakeSource(Source, XSrc, YSrc, SrcWidth, SrcHeight, source)) return FALSE;
-  COLORREF key = TransparentColor & 0xFFFFFF;
-  return Transfer(*dc, r.left, r.top, r.right, r.bottom, &source, SRCCOPY, nullptr, &key) ? TRUE : FALSE;
+  TDC* Context = GdiGetDC(Dest);
+  if (!Context || Width < 0 || Height < 0 || SrcWidth < 0 || SrcHeight < 0) return FALSE;
+  RECT R;
+  DeviceRect(*Context, X, Y, Width, Height, R);
+  TBltSource BltSource;
+  if (!MakeSource(Source, XSrc, YSrc, SrcWidth, SrcHeight, BltSource)) return FALSE;
+  COLORREF Key = TransparentColor & 0xFFFFFF;
+  return Transfer(*Context, R.left, R.top, R.right, R.bottom, &BltSource, SRCCOPY, nullptr, &Key) ? TRUE
+                                                                                                  : FALSE;
 }
 
 BOOL AlphaBlend(HDC Dest, int X, int Y, int Width, int Height, HDC Source, int XSrc, int YSrc, int SrcWidth,
                 int SrcHeight, BLENDFUNCTION Blend) {
-  TDC* dc = GdiGetDC(Dest);
-  TDC* sourceDC = GdiGetDC(Source);
-  if (!dc || !sourceDC || Width < 0 || Height < 0 || SrcWidth <= 0 || SrcHeight <= 0 ||
+  TDC* Context = GdiGetDC(Dest);
+  TDC* SourceDC = GdiGetDC(Source);
+  if (!Context || !SourceDC || Width < 0 || Height < 0 || SrcWidth <= 0 || SrcHeight <= 0 ||
       Blend.BlendOp != AC_SRC_OVER)
     return FALSE;
-  const TPixelSurface& dest = dc->Surface();
-  const TPixelSurface& source = sourceDC->Surface();
-  if (!dest.IsValid() || !source.IsValid()) return TRUE;
-  RECT r;
-  DeviceRect(*dc, X, Y, Width, Height, r);
-  POINT origin = dc->Origin();
-  RECT bounds{r.left + origin.x, r.top + origin.y, r.left + origin.x + r.right, r.top + origin.y + r.bottom};
-  POINT sourceTopLeft = sourceDC->LogicalToSurface(POINT{XSrc, YSrc});
+  const TPixelSurface& DestSurface = Context->Surface();
+  const TPixelSurface& SourceSurface = SourceDC->Surface();
+  if (!DestSurface.IsValid() || !SourceSurface.IsValid()) return TRUE;
+  RECT R;
+  DeviceRect(*Context, X, Y, Width, Height, R);
+  POINT Origin = Context->Origin();
+  RECT Bounds{R.left + Origin.x, R.top + Origin.y, R.left + Origin.x + R.right, R.top + Origin.y + R.bottom};
+  POINT SourceTopLeft = SourceDC->LogicalToSurface(POINT{XSrc, YSrc});
   // The source rectangle must lie inside the source surface.
-  if (sourceTopLeft.x < 0 || sourceTopLeft.y < 0 || sourceTopLeft.x + SrcWidth > source.Width ||
-      sourceTopLeft.y + SrcHeight > source.Height)
+  if (SourceTopLeft.x < 0 || SourceTopLeft.y < 0 || SourceTopLeft.x + SrcWidth > SourceSurface.Width ||
+      SourceTopLeft.y + SrcHeight > SourceSurface.Height)
     return FALSE;
-  TAxisMap columns, rows;
-  columns.Build(r.right, sourceTopLeft.x, SrcWidth, false, source.Width, false);
-  rows.Build(r.bottom, sourceTopLeft.y, SrcHeight, false, source.Height, false);
-  bool perPixel = (Blend.AlphaFormat & AC_SRC_ALPHA) && source.BitCount == 32;
-  uint32_t constant = Blend.SourceConstantAlpha;
-  std::vector<uint32_t> sourceRow(size_t(source.Width)), d, rawRow(size_t(source.Width));
-  ForEachClipRect(dc->Clip(), bounds, [&](const RECT& rect) {
-    int n = rect.right - rect.left;
-    d.resize(size_t(n));
-    for (int y = rect.top; y < rect.bottom; ++y) {
-      int sy = rows.Sample[size_t(y - bounds.top)];
-      ReadRow(source, 0, sy, source.Width, rawRow.data());
-      std::copy(rawRow.begin(), rawRow.end(), sourceRow.begin());
-      ValuesToColors(source, sourceRow.data(), source.Width, 0x000000, 0xFFFFFF);
-      ReadRow(dest, rect.left, y, n, d.data());
-      if (IsIndexed(dest)) ValuesToColors(dest, d.data(), n, 0x000000, 0xFFFFFF);
-      for (int k = 0; k < n; ++k) {
-        int sx = columns.Sample[size_t(rect.left - bounds.left + k)];
-        uint32_t sv = sourceRow[size_t(sx)], dv = d[size_t(k)];
-        uint32_t alpha = perPixel ? (rawRow[size_t(sx)] >> 24) * constant / 255 : constant;
-        uint32_t out = dv & 0xFF000000;
-        for (int shift = 0; shift <= 16; shift += 8) {
-          uint32_t sc = (sv >> shift) & 0xFF, dc8 = (dv >> shift) & 0xFF;
-          uint32_t v = perPixel ? (sc * constant / 255 + dc8 * (255 - alpha) / 255)
-                                : (sc * alpha + dc8 * (255 - alpha) + 127) / 255;
-          out |= std::min<uint32_t>(v, 255) << shift;
+  TAxisMap Columns, Rows;
+  Columns.Build(R.right, SourceTopLeft.x, SrcWidth, false, SourceSurface.Width, false);
+  Rows.Build(R.bottom, SourceTopLeft.y, SrcHeight, false, SourceSurface.Height, false);
+  bool PerPixel = (Blend.AlphaFormat & AC_SRC_ALPHA) && SourceSurface.BitCount == 32;
+  uint32_t Constant = Blend.SourceConstantAlpha;
+  std::vector<uint32_t> SourceRow(size_t(SourceSurface.Width)), D, RawRow(size_t(SourceSurface.Width));
+  ForEachClipRect(Context->Clip(), Bounds, [&](const RECT& Rect) {
+    int N = Rect.right - Rect.left;
+    D.resize(size_t(N));
+    for (int PixelY = Rect.top; PixelY < Rect.bottom; ++PixelY) {
+      int Sy = Rows.Sample[size_t(PixelY - Bounds.top)];
+      ReadRow(SourceSurface, 0, Sy, SourceSurface.Width, RawRow.data());
+      std::copy(RawRow.begin(), RawRow.end(), SourceRow.begin());
+      ValuesToColors(SourceSurface, SourceRow.data(), SourceSurface.Width, 0x000000, 0xFFFFFF);
+      ReadRow(DestSurface, Rect.left, PixelY, N, D.data());
+      if (IsIndexed(DestSurface)) ValuesToColors(DestSurface, D.data(), N, 0x000000, 0xFFFFFF);
+      for (int K = 0; K < N; ++K) {
+        int Sx = Columns.Sample[size_t(Rect.left - Bounds.left + K)];
+        uint32_t Sv = SourceRow[size_t(Sx)], Dv = D[size_t(K)];
+        uint32_t Alpha = PerPixel ? (RawRow[size_t(Sx)] >> 24) * Constant / 255 : Constant;
+        uint32_t Out = Dv & 0xFF000000;
+        for (int Shift = 0; Shift <= 16; Shift += 8) {
+          uint32_t Sc = (Sv >> Shift) & 0xFF, Dc8 = (Dv >> Shift) & 0xFF;
+          uint32_t V = PerPixel ? (Sc * Constant / 255 + Dc8 * (255 - Alpha) / 255)
+                                : (Sc * Alpha + Dc8 * (255 - Alpha) + 127) / 255;
+          Out |= std::min<uint32_t>(V, 255) << Shift;
         }
-        d[size_t(k)] = IsIndexed(dest) ? ColorToValue(dest, out & 0xFFFFFF) : out;
+        D[size_t(K)] = IsIndexed(DestSurface) ? ColorToValue(DestSurface, Out & 0xFFFFFF) : Out;
       }
-      WriteRow(dest, rect.left, y, n, d.data());
+      WriteRow(DestSurface, Rect.left, PixelY, N, D.data());
     }
   });
   return TRUE;

@@ -25,29 +25,29 @@ HBRUSH AddBrush(std::unique_ptr<TBrushObject> Brush) {
 }  // namespace
 
 std::unique_ptr<TBrushObject> TBrushObject::Solid(COLORREF Color) {
-  auto brush = std::make_unique<TBrushObject>();
-  brush->Color = Color;
-  return brush;
+  auto Brush = std::make_unique<TBrushObject>();
+  Brush->Color = Color;
+  return Brush;
 }
 
 std::unique_ptr<TBrushObject> TBrushObject::Null() {
-  auto brush = std::make_unique<TBrushObject>();
-  brush->Style = BS_NULL;
-  return brush;
+  auto Brush = std::make_unique<TBrushObject>();
+  Brush->Style = BS_NULL;
+  return Brush;
 }
 
 std::unique_ptr<TBrushObject> TBrushObject::DCBrush() {
-  auto brush = std::make_unique<TBrushObject>();
-  brush->FollowsDCColor = true;
-  return brush;
+  auto Brush = std::make_unique<TBrushObject>();
+  Brush->FollowsDCColor = true;
+  return Brush;
 }
 
 int TBrushObject::GetObjectInfo(int Size, void* Buffer) const {
   if (!Buffer) return int(sizeof(LOGBRUSH));
   if (Size < int(sizeof(LOGBRUSH))) return 0;
-  LOGBRUSH brush{Style, Color, ULONG_PTR(Hatch)};
-  if (Style == BS_PATTERN) brush.lbHatch = reinterpret_cast<ULONG_PTR>(PatternBitmap);
-  std::memcpy(Buffer, &brush, sizeof(brush));
+  LOGBRUSH Brush{Style, Color, ULONG_PTR(Hatch)};
+  if (Style == BS_PATTERN) Brush.lbHatch = reinterpret_cast<ULONG_PTR>(PatternBitmap);
+  std::memcpy(Buffer, &Brush, sizeof(Brush));
   return int(sizeof(LOGBRUSH));
 }
 
@@ -61,60 +61,60 @@ HBRUSH CreateSolidBrush(COLORREF Color) {
 
 HBRUSH CreateHatchBrush(int Hatch, COLORREF Color) {
   if (Hatch < HS_HORIZONTAL || Hatch > HS_DIAGCROSS) return nullptr;
-  auto brush = std::make_unique<TBrushObject>();
-  brush->Style = BS_HATCHED;
-  brush->Color = Color;
-  brush->Hatch = Hatch;
-  brush->Monochrome = true;
-  brush->PatternWidth = brush->PatternHeight = 8;
-  for (int y = 0; y < 8; ++y)
-    for (int x = 0; x < 8; ++x) brush->Pattern.push_back((Hatches[Hatch][y] >> (7 - x)) & 1);
-  return AddBrush(std::move(brush));
+  auto Brush = std::make_unique<TBrushObject>();
+  Brush->Style = BS_HATCHED;
+  Brush->Color = Color;
+  Brush->Hatch = Hatch;
+  Brush->Monochrome = true;
+  Brush->PatternWidth = Brush->PatternHeight = 8;
+  for (int Y = 0; Y < 8; ++Y)
+    for (int X = 0; X < 8; ++X) Brush->Pattern.push_back((Hatches[Hatch][Y] >> (7 - X)) & 1);
+  return AddBrush(std::move(Brush));
 }
 
 HBRUSH CreatePatternBrush(HBITMAP Bitmap) {
-  TBitmapObject* bitmap = GdiGetBitmap(Bitmap);
-  if (!bitmap) return nullptr;
-  const TPixelSurface& surface = bitmap->Surface();
-  auto brush = std::make_unique<TBrushObject>();
-  brush->Style = BS_PATTERN;
-  brush->PatternBitmap = Bitmap;
-  brush->PatternWidth = surface.Width;
-  brush->PatternHeight = surface.Height;
+  TBitmapObject* BitmapObject = GdiGetBitmap(Bitmap);
+  if (!BitmapObject) return nullptr;
+  const TPixelSurface& Surface = BitmapObject->Surface();
+  auto Brush = std::make_unique<TBrushObject>();
+  Brush->Style = BS_PATTERN;
+  Brush->PatternBitmap = Bitmap;
+  Brush->PatternWidth = Surface.Width;
+  Brush->PatternHeight = Surface.Height;
   // Any 1-bit bitmap is a monochrome pattern: its bits take the DC's colours.
-  brush->Monochrome = surface.BitCount == 1;
-  brush->Pattern.resize(size_t(surface.Width) * size_t(surface.Height));
-  for (int y = 0; y < surface.Height; ++y) {
-    uint32_t* row = brush->Pattern.data() + size_t(y) * size_t(surface.Width);
-    gdi::ReadRow(surface, 0, y, surface.Width, row);
-    if (!brush->Monochrome) gdi::ValuesToColors(surface, row, surface.Width, 0x000000, 0xFFFFFF);
+  Brush->Monochrome = Surface.BitCount == 1;
+  Brush->Pattern.resize(size_t(Surface.Width) * size_t(Surface.Height));
+  for (int Y = 0; Y < Surface.Height; ++Y) {
+    uint32_t* Row = Brush->Pattern.data() + size_t(Y) * size_t(Surface.Width);
+    gdi::ReadRow(Surface, 0, Y, Surface.Width, Row);
+    if (!Brush->Monochrome) gdi::ValuesToColors(Surface, Row, Surface.Width, 0x000000, 0xFFFFFF);
   }
-  return AddBrush(std::move(brush));
+  return AddBrush(std::move(Brush));
 }
 
 HBRUSH CreateDIBPatternBrushPt(const void* PackedDib, UINT Usage) {
   if (!PackedDib) return nullptr;
-  const auto* info = static_cast<const BITMAPINFO*>(PackedDib);
-  gdi::TDibFormat format;
-  if (!format.Parse(info, Usage, nullptr)) return nullptr;
-  size_t tableBytes = info->bmiHeader.biCompression == BI_BITFIELDS ? 12
-                      : format.BitCount <= 8 ? (info->bmiHeader.biClrUsed ? info->bmiHeader.biClrUsed
-                                                                          : (1u << format.BitCount)) *
+  const auto* Info = static_cast<const BITMAPINFO*>(PackedDib);
+  gdi::TDibFormat Format;
+  if (!Format.Parse(Info, Usage, nullptr)) return nullptr;
+  size_t TableBytes = Info->bmiHeader.biCompression == BI_BITFIELDS ? 12
+                      : Format.BitCount <= 8 ? (Info->bmiHeader.biClrUsed ? Info->bmiHeader.biClrUsed
+                                                                          : (1u << Format.BitCount)) *
                                                    (Usage == DIB_PAL_COLORS ? 2 : 4)
                                              : 0;
-  const uint8_t* bits = reinterpret_cast<const uint8_t*>(info) + info->bmiHeader.biSize + tableBytes;
-  TPixelSurface source = format.Wrap(bits, format.Height);
-  auto brush = std::make_unique<TBrushObject>();
-  brush->Style = BS_DIBPATTERNPT;
-  brush->PatternWidth = format.Width;
-  brush->PatternHeight = format.Height;
-  brush->Pattern.resize(size_t(format.Width) * size_t(format.Height));
-  for (int y = 0; y < format.Height; ++y) {
-    int sourceRow = format.TopDown ? y : format.Height - 1 - y;
-    format.ReadColors(source, sourceRow, format.Width,
-                      brush->Pattern.data() + size_t(y) * size_t(format.Width));
+  const uint8_t* Bits = reinterpret_cast<const uint8_t*>(Info) + Info->bmiHeader.biSize + TableBytes;
+  TPixelSurface Source = Format.Wrap(Bits, Format.Height);
+  auto Brush = std::make_unique<TBrushObject>();
+  Brush->Style = BS_DIBPATTERNPT;
+  Brush->PatternWidth = Format.Width;
+  Brush->PatternHeight = Format.Height;
+  Brush->Pattern.resize(size_t(Format.Width) * size_t(Format.Height));
+  for (int Y = 0; Y < Format.Height; ++Y) {
+    int SourceRow = Format.TopDown ? Y : Format.Height - 1 - Y;
+    Format.ReadColors(Source, SourceRow, Format.Width,
+                      Brush->Pattern.data() + size_t(Y) * size_t(Format.Width));
   }
-  return AddBrush(std::move(brush));
+  return AddBrush(std::move(Brush));
 }
 
 HBRUSH CreateBrushIndirect(const LOGBRUSH* LogBrush) {

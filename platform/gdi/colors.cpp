@@ -77,37 +77,37 @@ int32_t ColorToRGB(TColor Color) {
 }
 
 bool ColorToIdent(int32_t Color, std::string& Ident) {
-  for (const TColorName& entry : ColorNames)
-    if (entry.Value == Color) {
-      Ident = entry.Name;
+  for (const TColorName& Entry : ColorNames)
+    if (Entry.Value == Color) {
+      Ident = Entry.Name;
       return true;
     }
   return false;
 }
 
 bool IdentToColor(const std::string& Ident, int32_t& Color) {
-  for (const TColorName& entry : ColorNames)
-    if (SameText(Ident, entry.Name)) {
-      Color = entry.Value;
+  for (const TColorName& Entry : ColorNames)
+    if (SameText(Ident, Entry.Name)) {
+      Color = Entry.Value;
       return true;
     }
   return false;
 }
 
 std::string ColorToString(TColor Color) {
-  std::string ident;
-  if (ColorToIdent(Color, ident)) return ident;
-  char text[16];
-  std::snprintf(text, sizeof(text), "$%.8X", uint32_t(Color));
-  return text;
+  std::string Ident;
+  if (ColorToIdent(Color, Ident)) return Ident;
+  char Text[16];
+  std::snprintf(Text, sizeof(Text), "$%.8X", uint32_t(Color));
+  return Text;
 }
 
 TColor StringToColor(const std::string& S) {
-  int32_t color;
-  if (IdentToColor(S, color)) return color;
+  int32_t Color;
+  if (IdentToColor(S, Color)) return Color;
   return StrToInt(S);
 }
 
 void GetColorValues(const std::function<void(const std::string&)>& Proc) {
-  for (const TColorName& entry : ColorNames) Proc(entry.Name);
+  for (const TColorName& Entry : ColorNames) Proc(Entry.Name);
 }

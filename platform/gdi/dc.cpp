@@ -23,19 +23,19 @@ TRegion WholeDevice() {
 }
 
 void Retain(HDC Owner, HGDIOBJ Handle) {
-  TGdiObject* object = GdiGetObject(Handle);
-  if (!object) return;
-  if (object->Kind() == OBJ_BITMAP && !object->IsStock())
-    static_cast<TBitmapObject*>(object)->SelectedInto = Owner;
-  GdiObjectSelected(object);
+  TGdiObject* Object = GdiGetObject(Handle);
+  if (!Object) return;
+  if (Object->Kind() == OBJ_BITMAP && !Object->IsStock())
+    static_cast<TBitmapObject*>(Object)->SelectedInto = Owner;
+  GdiObjectSelected(Object);
 }
 
 void Release(HGDIOBJ Handle) {
-  TGdiObject* object = GdiGetObject(Handle);
-  if (!object) return;
-  if (object->Kind() == OBJ_BITMAP && object->SelectCount() <= 1)
-    static_cast<TBitmapObject*>(object)->SelectedInto = nullptr;
-  GdiObjectDeselected(object);
+  TGdiObject* Object = GdiGetObject(Handle);
+  if (!Object) return;
+  if (Object->Kind() == OBJ_BITMAP && Object->SelectCount() <= 1)
+    static_cast<TBitmapObject*>(Object)->SelectedInto = nullptr;
+  GdiObjectDeselected(Object);
 }
 
 void RetainState(HDC Owner, const TDCState& State) {
@@ -68,7 +68,7 @@ TDC::TDC(DWORD Kind) : TGdiObject(Kind) {
 
 TDC::~TDC() {
   ReleaseState(FState);
-  for (const TDCState& state : FSaved) ReleaseState(state);
+  for (const TDCState& State : FSaved) ReleaseState(State);
 }
 
 void TDC::SetView(const TPixelSurface& Surface, POINT Origin, std::optional<TRegion> Visible) {
@@ -80,50 +80,50 @@ void TDC::SetView(const TPixelSurface& Surface, POINT Origin, std::optional<TReg
 
 void TDC::RefreshSurface() {
   if (Kind() == OBJ_MEMDC) {
-    TBitmapObject* bitmap = GdiGetBitmap(FState.Bitmap);
-    FSurface = bitmap ? bitmap->Surface() : TPixelSurface{};
+    TBitmapObject* Bitmap = GdiGetBitmap(FState.Bitmap);
+    FSurface = Bitmap ? Bitmap->Surface() : TPixelSurface{};
   }
   FClipValid = false;
 }
 
 POINT TDC::LogicalToDevice(POINT P) const {
-  const TDCState& s = FState;
-  if (s.MapMode == MM_TEXT || s.WindowExt.cx == 0 || s.WindowExt.cy == 0)
-    return {P.x - s.WindowOrg.x + s.ViewportOrg.x, P.y - s.WindowOrg.y + s.ViewportOrg.y};
-  auto scale = [](LONG Value, LONG Numerator, LONG Denominator) {
+  const TDCState& S = FState;
+  if (S.MapMode == MM_TEXT || S.WindowExt.cx == 0 || S.WindowExt.cy == 0)
+    return {P.x - S.WindowOrg.x + S.ViewportOrg.x, P.y - S.WindowOrg.y + S.ViewportOrg.y};
+  auto Scale = [](LONG Value, LONG Numerator, LONG Denominator) {
     return LONG(std::lround(double(Value) * Numerator / Denominator));
   };
-  return {scale(P.x - s.WindowOrg.x, s.ViewportExt.cx, s.WindowExt.cx) + s.ViewportOrg.x,
-          scale(P.y - s.WindowOrg.y, s.ViewportExt.cy, s.WindowExt.cy) + s.ViewportOrg.y};
+  return {Scale(P.x - S.WindowOrg.x, S.ViewportExt.cx, S.WindowExt.cx) + S.ViewportOrg.x,
+          Scale(P.y - S.WindowOrg.y, S.ViewportExt.cy, S.WindowExt.cy) + S.ViewportOrg.y};
 }
 
 RECT TDC::LogicalToDevice(const RECT& R) const {
-  POINT a = LogicalToDevice(POINT{R.left, R.top});
-  POINT b = LogicalToDevice(POINT{R.right, R.bottom});
+  POINT Corner = LogicalToDevice(POINT{R.left, R.top});
+  POINT B = LogicalToDevice(POINT{R.right, R.bottom});
   // A mapping that runs an axis backwards (a negative extent: right-to-left painting) turns a
   // rectangle's edges round; the area it covers is the same, so the edges are put back in order.
-  const TDCState& s = FState;
-  if (s.MapMode != MM_TEXT && s.WindowExt.cx != 0 && s.WindowExt.cy != 0) {
-    if ((s.ViewportExt.cx < 0) != (s.WindowExt.cx < 0)) std::swap(a.x, b.x);
-    if ((s.ViewportExt.cy < 0) != (s.WindowExt.cy < 0)) std::swap(a.y, b.y);
+  const TDCState& S = FState;
+  if (S.MapMode != MM_TEXT && S.WindowExt.cx != 0 && S.WindowExt.cy != 0) {
+    if ((S.ViewportExt.cx < 0) != (S.WindowExt.cx < 0)) std::swap(Corner.x, B.x);
+    if ((S.ViewportExt.cy < 0) != (S.WindowExt.cy < 0)) std::swap(Corner.y, B.y);
   }
-  return RECT{a.x, a.y, b.x, b.y};
+  return RECT{Corner.x, Corner.y, B.x, B.y};
 }
 
 POINT TDC::DeviceToLogical(POINT P) const {
-  const TDCState& s = FState;
-  if (s.MapMode == MM_TEXT || s.ViewportExt.cx == 0 || s.ViewportExt.cy == 0)
-    return {P.x - s.ViewportOrg.x + s.WindowOrg.x, P.y - s.ViewportOrg.y + s.WindowOrg.y};
-  auto scale = [](LONG Value, LONG Numerator, LONG Denominator) {
+  const TDCState& S = FState;
+  if (S.MapMode == MM_TEXT || S.ViewportExt.cx == 0 || S.ViewportExt.cy == 0)
+    return {P.x - S.ViewportOrg.x + S.WindowOrg.x, P.y - S.ViewportOrg.y + S.WindowOrg.y};
+  auto Scale = [](LONG Value, LONG Numerator, LONG Denominator) {
     return LONG(std::lround(double(Value) * Numerator / Denominator));
   };
-  return {scale(P.x - s.ViewportOrg.x, s.WindowExt.cx, s.ViewportExt.cx) + s.WindowOrg.x,
-          scale(P.y - s.ViewportOrg.y, s.WindowExt.cy, s.ViewportExt.cy) + s.WindowOrg.y};
+  return {Scale(P.x - S.ViewportOrg.x, S.WindowExt.cx, S.ViewportExt.cx) + S.WindowOrg.x,
+          Scale(P.y - S.ViewportOrg.y, S.WindowExt.cy, S.ViewportExt.cy) + S.WindowOrg.y};
 }
 
 RECT TDC::LogicalToSurface(const RECT& R) const {
-  RECT d = LogicalToDevice(R);
-  return RECT{d.left + FOrigin.x, d.top + FOrigin.y, d.right + FOrigin.x, d.bottom + FOrigin.y};
+  RECT D = LogicalToDevice(R);
+  return RECT{D.left + FOrigin.x, D.top + FOrigin.y, D.right + FOrigin.x, D.bottom + FOrigin.y};
 }
 
 const TRegion& TDC::Clip() {
@@ -134,9 +134,9 @@ const TRegion& TDC::Clip() {
       FClip.Clear();
     if (FVisible) FClip.Intersect(*FVisible);
     if (FState.ClipRegion) {
-      TRegion clip(*FState.ClipRegion);
-      clip.Offset(FOrigin.x, FOrigin.y);
-      FClip.Intersect(clip);
+      TRegion Clip(*FState.ClipRegion);
+      Clip.Offset(FOrigin.x, FOrigin.y);
+      FClip.Intersect(Clip);
     }
     FClipValid = true;
   }
@@ -146,11 +146,11 @@ const TRegion& TDC::Clip() {
 COLORREF TDC::ResolveColor(COLORREF Color) const {
   switch (Color >> 24) {
     case 0x01: {
-      TPaletteObject* palette = GdiGetPalette(FState.Palette);
-      WORD index = WORD(Color & 0xFFFF);
-      if (!palette || index >= palette->Entries.size()) return 0;
-      const PALETTEENTRY& e = palette->Entries[index];
-      return RGB(e.peRed, e.peGreen, e.peBlue);
+      TPaletteObject* Palette = GdiGetPalette(FState.Palette);
+      WORD Index = WORD(Color & 0xFFFF);
+      if (!Palette || Index >= Palette->Entries.size()) return 0;
+      const PALETTEENTRY& E = Palette->Entries[Index];
+      return RGB(E.peRed, E.peGreen, E.peBlue);
     }
     default:
       return Color & 0x00FFFFFF;
@@ -169,47 +169,47 @@ COLORREF TDC::PixelToColor(uint32_t Pixel) const {
 void TDC::BlendMask(int X, int Y, const uint8_t* Mask, ptrdiff_t MaskStride, int Width, int Height,
                     COLORREF Color, const RECT* ExtraClip) {
   if (!FSurface.IsValid() || Width <= 0 || Height <= 0 || !Mask) return;
-  int left = X + FOrigin.x, top = Y + FOrigin.y;
-  RECT bounds{left, top, left + Width, top + Height};
+  int Left = X + FOrigin.x, Top = Y + FOrigin.y;
+  RECT Bounds{Left, Top, Left + Width, Top + Height};
   if (ExtraClip) {
-    bounds.left = std::max<LONG>(bounds.left, ExtraClip->left + FOrigin.x);
-    bounds.top = std::max<LONG>(bounds.top, ExtraClip->top + FOrigin.y);
-    bounds.right = std::min<LONG>(bounds.right, ExtraClip->right + FOrigin.x);
-    bounds.bottom = std::min<LONG>(bounds.bottom, ExtraClip->bottom + FOrigin.y);
+    Bounds.left = std::max<LONG>(Bounds.left, ExtraClip->left + FOrigin.x);
+    Bounds.top = std::max<LONG>(Bounds.top, ExtraClip->top + FOrigin.y);
+    Bounds.right = std::min<LONG>(Bounds.right, ExtraClip->right + FOrigin.x);
+    Bounds.bottom = std::min<LONG>(Bounds.bottom, ExtraClip->bottom + FOrigin.y);
   }
-  uint32_t rgb = ColorRefToRgb(ResolveColor(Color));
-  bool indexed = IsIndexed(FSurface);
-  uint32_t colorValue = ColorToValue(FSurface, rgb);
-  uint32_t cr = (rgb >> 16) & 0xFF, cg = (rgb >> 8) & 0xFF, cb = rgb & 0xFF;
-  ForEachClipRect(Clip(), bounds, [&](const RECT& r) {
-    int count = r.right - r.left;
-    uint32_t* values = ScratchRow(0, size_t(count));
-    for (int y = r.top; y < r.bottom; ++y) {
-      const uint8_t* coverage = Mask + (y - top) * MaskStride + (r.left - left);
-      if (indexed) {
-        uint8_t* on = reinterpret_cast<uint8_t*>(ScratchRow(1, size_t(count)));
-        bool any = false;
-        for (int i = 0; i < count; ++i) {
-          on[i] = coverage[i] >= 128;
-          values[i] = colorValue;
-          any |= on[i] != 0;
+  uint32_t Rgb = ColorRefToRgb(ResolveColor(Color));
+  bool Indexed = IsIndexed(FSurface);
+  uint32_t ColorValue = ColorToValue(FSurface, Rgb);
+  uint32_t Cr = (Rgb >> 16) & 0xFF, Cg = (Rgb >> 8) & 0xFF, Cb = Rgb & 0xFF;
+  ForEachClipRect(Clip(), Bounds, [&](const RECT& R) {
+    int Count = R.right - R.left;
+    uint32_t* Values = ScratchRow(0, size_t(Count));
+    for (int PixelY = R.top; PixelY < R.bottom; ++PixelY) {
+      const uint8_t* Coverage = Mask + (PixelY - Top) * MaskStride + (R.left - Left);
+      if (Indexed) {
+        uint8_t* On = reinterpret_cast<uint8_t*>(ScratchRow(1, size_t(Count)));
+        bool Any = false;
+        for (int I = 0; I < Count; ++I) {
+          On[I] = Coverage[I] >= 128;
+          Values[I] = ColorValue;
+          Any |= On[I] != 0;
         }
-        if (any) WriteRowMasked(FSurface, r.left, y, count, values, on);
+        if (Any) WriteRowMasked(FSurface, R.left, PixelY, Count, Values, On);
         continue;
       }
-      ReadRow(FSurface, r.left, y, count, values);
+      ReadRow(FSurface, R.left, PixelY, Count, Values);
       // One branch-free formula for every coverage (0 keeps the pixel, 255 gives the colour),
       // so that the compiler runs the row in vector lanes: text is most of a grid's paint.
       // (n + 1 + (n >> 8)) >> 8 is n / 255 exactly below 65535, and n stays below 65153.
-      const auto Div255 = [](uint32_t n) { return (n + 1 + (n >> 8)) >> 8; };
-      for (int i = 0; i < count; ++i) {
-        const uint32_t a = coverage[i], ia = 255 - a, v = values[i];
-        const uint32_t r8 = Div255(((v >> 16) & 0xFF) * ia + cr * a + 127);
-        const uint32_t g8 = Div255(((v >> 8) & 0xFF) * ia + cg * a + 127);
-        const uint32_t b8 = Div255((v & 0xFF) * ia + cb * a + 127);
-        values[i] = (v & 0xFF000000) | (r8 << 16) | (g8 << 8) | b8;
+      const auto Div255 = [](uint32_t N) { return (N + 1 + (N >> 8)) >> 8; };
+      for (int I = 0; I < Count; ++I) {
+        const uint32_t A = Coverage[I], Ia = 255 - A, V = Values[I];
+        const uint32_t R8 = Div255(((V >> 16) & 0xFF) * Ia + Cr * A + 127);
+        const uint32_t G8 = Div255(((V >> 8) & 0xFF) * Ia + Cg * A + 127);
+        const uint32_t B8 = Div255((V & 0xFF) * Ia + Cb * A + 127);
+        Values[I] = (V & 0xFF000000) | (R8 << 16) | (G8 << 8) | B8;
       }
-      WriteRow(FSurface, r.left, y, count, values);
+      WriteRow(FSurface, R.left, PixelY, Count, Values);
     }
   });
 }
@@ -233,17 +233,17 @@ void TDC::FillSolidRect(const RECT& DeviceRect, COLORREF Color, const RECT* Extr
     return;
   }
   if (!FSurface.IsValid()) return;
-  RECT bounds{DeviceRect.left + FOrigin.x, DeviceRect.top + FOrigin.y, DeviceRect.right + FOrigin.x,
+  RECT Bounds{DeviceRect.left + FOrigin.x, DeviceRect.top + FOrigin.y, DeviceRect.right + FOrigin.x,
               DeviceRect.bottom + FOrigin.y};
   if (ExtraClip) {
-    bounds.left = std::max<LONG>(bounds.left, ExtraClip->left + FOrigin.x);
-    bounds.top = std::max<LONG>(bounds.top, ExtraClip->top + FOrigin.y);
-    bounds.right = std::min<LONG>(bounds.right, ExtraClip->right + FOrigin.x);
-    bounds.bottom = std::min<LONG>(bounds.bottom, ExtraClip->bottom + FOrigin.y);
+    Bounds.left = std::max<LONG>(Bounds.left, ExtraClip->left + FOrigin.x);
+    Bounds.top = std::max<LONG>(Bounds.top, ExtraClip->top + FOrigin.y);
+    Bounds.right = std::min<LONG>(Bounds.right, ExtraClip->right + FOrigin.x);
+    Bounds.bottom = std::min<LONG>(Bounds.bottom, ExtraClip->bottom + FOrigin.y);
   }
-  uint32_t value = ColorToPixel(Color);
-  ForEachClipRect(Clip(), bounds, [&](const RECT& r) {
-    for (int y = r.top; y < r.bottom; ++y) FillRow(FSurface, r.left, y, r.right - r.left, value);
+  uint32_t Value = ColorToPixel(Color);
+  ForEachClipRect(Clip(), Bounds, [&](const RECT& R) {
+    for (int Y = R.top; Y < R.bottom; ++Y) FillRow(FSurface, R.left, Y, R.right - R.left, Value);
   });
 }
 
@@ -254,59 +254,59 @@ int TDC::Save() {
 }
 
 bool TDC::Restore(int Level) {
-  int count = int(FSaved.size());
-  int target = Level < 0 ? count + Level + 1 : Level;
-  if (target < 1 || target > count) return false;
+  int Count = int(FSaved.size());
+  int Target = Level < 0 ? Count + Level + 1 : Level;
+  if (Target < 1 || Target > Count) return false;
   // States above the target are dropped; the target becomes current (its references move
   // from the saved copy to the current state).
-  TDCState restored = FSaved[size_t(target - 1)];
-  for (int i = count - 1; i >= target; --i) ReleaseState(FSaved[size_t(i)]);
-  FSaved.resize(size_t(target - 1));
-  TDCState previous = std::move(FState);
-  FState = std::move(restored);
-  ReleaseState(previous);
+  TDCState Restored = FSaved[size_t(Target - 1)];
+  for (int I = Count - 1; I >= Target; --I) ReleaseState(FSaved[size_t(I)]);
+  FSaved.resize(size_t(Target - 1));
+  TDCState Previous = std::move(FState);
+  FState = std::move(Restored);
+  ReleaseState(Previous);
   RefreshSurface();
   return true;
 }
 
 HGDIOBJ TDC::Select(TGdiObject* Object) {
   if (!Object) return nullptr;
-  HGDIOBJ* slot = nullptr;
+  HGDIOBJ* Slot = nullptr;
   switch (Object->Kind()) {
     case OBJ_PEN:
-      slot = reinterpret_cast<HGDIOBJ*>(&FState.Pen);
+      Slot = reinterpret_cast<HGDIOBJ*>(&FState.Pen);
       break;
     case OBJ_BRUSH:
-      slot = reinterpret_cast<HGDIOBJ*>(&FState.Brush);
+      Slot = reinterpret_cast<HGDIOBJ*>(&FState.Brush);
       break;
     case OBJ_FONT:
-      slot = reinterpret_cast<HGDIOBJ*>(&FState.Font);
+      Slot = reinterpret_cast<HGDIOBJ*>(&FState.Font);
       break;
     case OBJ_PAL:
-      slot = reinterpret_cast<HGDIOBJ*>(&FState.Palette);
+      Slot = reinterpret_cast<HGDIOBJ*>(&FState.Palette);
       break;
     case OBJ_BITMAP: {
       if (Kind() != OBJ_MEMDC) return nullptr;
-      auto* bitmap = static_cast<TBitmapObject*>(Object);
-      if (bitmap->SelectedInto && bitmap->SelectedInto != Handle()) return nullptr;
-      slot = reinterpret_cast<HGDIOBJ*>(&FState.Bitmap);
+      auto* Bitmap = static_cast<TBitmapObject*>(Object);
+      if (Bitmap->SelectedInto && Bitmap->SelectedInto != Handle()) return nullptr;
+      Slot = reinterpret_cast<HGDIOBJ*>(&FState.Bitmap);
       break;
     }
     default:
       return nullptr;
   }
-  HGDIOBJ previous = *slot;
-  ReplaceSelection(*slot, Object->Handle());
+  HGDIOBJ Previous = *Slot;
+  ReplaceSelection(*Slot, Object->Handle());
   if (Object->Kind() == OBJ_BITMAP) RefreshSurface();
-  return previous;
+  return Previous;
 }
 
 void TDC::ReplaceSelection(HGDIOBJ& Slot, HGDIOBJ Value) {
-  HGDIOBJ previous = Slot;
-  if (previous == Value) return;
+  HGDIOBJ Previous = Slot;
+  if (Previous == Value) return;
   Retain(Handle(), Value);
   Slot = Value;
-  Release(previous);
+  Release(Previous);
 }
 
 TGdiObject* TDC::FontObject() const {
@@ -316,9 +316,9 @@ TGdiObject* TDC::FontObject() const {
 // ---------------------------------------------------------------------------------------------
 
 TDC* GdiGetDC(HDC Handle) {
-  TGdiObject* object = GdiGetObject(Handle);
-  if (!object || (object->Kind() != OBJ_DC && object->Kind() != OBJ_MEMDC)) return nullptr;
-  return static_cast<TDC*>(object);
+  TGdiObject* Object = GdiGetObject(Handle);
+  if (!Object || (Object->Kind() != OBJ_DC && Object->Kind() != OBJ_MEMDC)) return nullptr;
+  return static_cast<TDC*>(Object);
 }
 
 HDC CreateCompatibleDC(HDC Reference) {
@@ -332,9 +332,9 @@ BOOL DeleteDC(HDC DC) {
 }
 
 HDC GdiCreateSurfaceDC(const TPixelSurface& Surface, POINT Origin, std::optional<TRegion> Visible) {
-  auto dc = std::make_unique<TDC>(OBJ_DC);
-  dc->SetView(Surface, Origin, std::move(Visible));
-  return GdiHandleAs<HDC>(GdiAddObject(std::move(dc)));
+  auto DC = std::make_unique<TDC>(OBJ_DC);
+  DC->SetView(Surface, Origin, std::move(Visible));
+  return GdiHandleAs<HDC>(GdiAddObject(std::move(DC)));
 }
 
 HDC GdiCreateScreenDC() {
@@ -349,42 +349,42 @@ int GdiScreenBitsPerPixel() {
 }
 
 HGDIOBJ SelectObject(HDC DC, HGDIOBJ Object) {
-  TDC* dc = GdiGetDC(DC);
-  TGdiObject* object = GdiGetObject(Object);
-  if (!dc || !object) return nullptr;
-  if (object->Kind() == OBJ_REGION)
+  TDC* Context = GdiGetDC(DC);
+  TGdiObject* GdiObject = GdiGetObject(Object);
+  if (!Context || !GdiObject) return nullptr;
+  if (GdiObject->Kind() == OBJ_REGION)
     return reinterpret_cast<HGDIOBJ>(intptr_t(SelectClipRgn(DC, GdiHandleAs<HRGN>(Object))));
-  if (object->Kind() == OBJ_PAL) return nullptr;  // palettes go through SelectPalette
-  return dc->Select(object);
+  if (GdiObject->Kind() == OBJ_PAL) return nullptr;  // palettes go through SelectPalette
+  return Context->Select(GdiObject);
 }
 
 HGDIOBJ GetCurrentObject(HDC DC, UINT Kind) {
-  TDC* dc = GdiGetDC(DC);
-  if (!dc) return nullptr;
+  TDC* Context = GdiGetDC(DC);
+  if (!Context) return nullptr;
   switch (Kind) {
     case OBJ_PEN:
-      return dc->State().Pen;
+      return Context->State().Pen;
     case OBJ_BRUSH:
-      return dc->State().Brush;
+      return Context->State().Brush;
     case OBJ_FONT:
-      return dc->State().Font;
+      return Context->State().Font;
     case OBJ_BITMAP:
-      return dc->State().Bitmap;
+      return Context->State().Bitmap;
     case OBJ_PAL:
-      return dc->State().Palette;
+      return Context->State().Palette;
     default:
       return nullptr;
   }
 }
 
 int SaveDC(HDC DC) {
-  TDC* dc = GdiGetDC(DC);
-  return dc ? dc->Save() : 0;
+  TDC* Context = GdiGetDC(DC);
+  return Context ? Context->Save() : 0;
 }
 
 BOOL RestoreDC(HDC DC, int SavedDC) {
-  TDC* dc = GdiGetDC(DC);
-  return dc && dc->Restore(SavedDC) ? TRUE : FALSE;
+  TDC* Context = GdiGetDC(DC);
+  return Context && Context->Restore(SavedDC) ? TRUE : FALSE;
 }
 
 // Setters answer the previous value, or the API's error value for an unknown DC.
@@ -431,23 +431,23 @@ KORCAM_DC_MODE(GetMapMode, SetMapMode, MapMode, MM_TEXT, MM_ANISOTROPIC)
 #undef KORCAM_DC_MODE
 
 static BOOL SetPointField(HDC DC, POINT TDCState::*Field, int X, int Y, LPPOINT Previous, bool Relative) {
-  TDC* dc = GdiGetDC(DC);
-  if (!dc) return FALSE;
-  POINT& point = dc->State().*Field;
-  if (Previous) *Previous = point;
+  TDC* Context = GdiGetDC(DC);
+  if (!Context) return FALSE;
+  POINT& Point = Context->State().*Field;
+  if (Previous) *Previous = Point;
   if (Relative) {
-    point.x += X;
-    point.y += Y;
+    Point.x += X;
+    Point.y += Y;
   } else {
-    point = POINT{X, Y};
+    Point = POINT{X, Y};
   }
   return TRUE;
 }
 
 static BOOL GetPointField(HDC DC, POINT TDCState::*Field, LPPOINT Result) {
-  TDC* dc = GdiGetDC(DC);
-  if (!dc || !Result) return FALSE;
-  *Result = dc->State().*Field;
+  TDC* Context = GdiGetDC(DC);
+  if (!Context || !Result) return FALSE;
+  *Result = Context->State().*Field;
   return TRUE;
 }
 
@@ -483,14 +483,14 @@ BOOL GetCurrentPositionEx(HDC DC, LPPOINT Position) {
 }
 
 static BOOL SetExtent(HDC DC, SIZE TDCState::*Field, int X, int Y, LPSIZE Previous) {
-  TDC* dc = GdiGetDC(DC);
-  if (!dc) return FALSE;
-  SIZE& size = dc->State().*Field;
-  if (Previous) *Previous = size;
+  TDC* Context = GdiGetDC(DC);
+  if (!Context) return FALSE;
+  SIZE& Size = Context->State().*Field;
+  if (Previous) *Previous = Size;
   // Extents only matter in the scaled mapping modes, as on the platform.
-  if (dc->State().MapMode == MM_TEXT) return TRUE;
+  if (Context->State().MapMode == MM_TEXT) return TRUE;
   if (X == 0 || Y == 0) return FALSE;
-  size = SIZE{X, Y};
+  Size = SIZE{X, Y};
   return TRUE;
 }
 
@@ -502,23 +502,23 @@ BOOL SetViewportExtEx(HDC DC, int X, int Y, LPSIZE Previous) {
 }
 
 BOOL GetDCOrgEx(HDC DC, LPPOINT Origin) {
-  TDC* dc = GdiGetDC(DC);
-  if (!dc || !Origin) return FALSE;
-  *Origin = dc->Origin();
+  TDC* Context = GdiGetDC(DC);
+  if (!Context || !Origin) return FALSE;
+  *Origin = Context->Origin();
   return TRUE;
 }
 
 BOOL LPtoDP(HDC DC, LPPOINT Points, int Count) {
-  TDC* dc = GdiGetDC(DC);
-  if (!dc || (!Points && Count > 0)) return FALSE;
-  for (int i = 0; i < Count; ++i) Points[i] = dc->LogicalToDevice(Points[i]);
+  TDC* Context = GdiGetDC(DC);
+  if (!Context || (!Points && Count > 0)) return FALSE;
+  for (int I = 0; I < Count; ++I) Points[I] = Context->LogicalToDevice(Points[I]);
   return TRUE;
 }
 
 BOOL DPtoLP(HDC DC, LPPOINT Points, int Count) {
-  TDC* dc = GdiGetDC(DC);
-  if (!dc || (!Points && Count > 0)) return FALSE;
-  for (int i = 0; i < Count; ++i) Points[i] = dc->DeviceToLogical(Points[i]);
+  TDC* Context = GdiGetDC(DC);
+  if (!Context || (!Points && Count > 0)) return FALSE;
+  for (int I = 0; I < Count; ++I) Points[I] = Context->DeviceToLogical(Points[I]);
   return TRUE;
 }
 
@@ -526,8 +526,8 @@ BOOL DPtoLP(HDC DC, LPPOINT Points, int Count) {
 // Clipping.
 
 static int ClipComplexity(TDC& DC) {
-  TRegion clip(DC.Clip());
-  return clip.Complexity();
+  TRegion Clip(DC.Clip());
+  return Clip.Complexity();
 }
 
 int SelectClipRgn(HDC DC, HRGN Region) {
@@ -535,116 +535,116 @@ int SelectClipRgn(HDC DC, HRGN Region) {
 }
 
 int ExtSelectClipRgn(HDC DC, HRGN Region, int Mode) {
-  TDC* dc = GdiGetDC(DC);
-  if (!dc) return ERROR;
-  TRegion* region = GdiGetRegion(Region);
-  auto& clip = dc->State().ClipRegion;
+  TDC* Context = GdiGetDC(DC);
+  if (!Context) return ERROR;
+  TRegion* RegionObject = GdiGetRegion(Region);
+  auto& Clip = Context->State().ClipRegion;
   if (Mode == RGN_COPY) {
-    if (Region && !region) return ERROR;
-    if (region)
-      clip = *region;
+    if (Region && !RegionObject) return ERROR;
+    if (RegionObject)
+      Clip = *RegionObject;
     else
-      clip.reset();
+      Clip.reset();
   } else {
-    if (!region) return ERROR;
-    TRegion current = clip ? *clip : WholeDevice();
+    if (!RegionObject) return ERROR;
+    TRegion Current = Clip ? *Clip : WholeDevice();
     switch (Mode) {
       case RGN_AND:
-        current.Intersect(*region);
+        Current.Intersect(*RegionObject);
         break;
       case RGN_OR:
-        current.Union(*region);
+        Current.Union(*RegionObject);
         break;
       case RGN_XOR:
-        current.Xor(*region);
+        Current.Xor(*RegionObject);
         break;
       case RGN_DIFF:
-        current.Subtract(*region);
+        Current.Subtract(*RegionObject);
         break;
       default:
         return ERROR;
     }
-    clip = std::move(current);
+    Clip = std::move(Current);
   }
-  dc->InvalidateClip();
-  return ClipComplexity(*dc);
+  Context->InvalidateClip();
+  return ClipComplexity(*Context);
 }
 
 static RECT OrderedDeviceRect(TDC& DC, int Left, int Top, int Right, int Bottom) {
-  RECT r = DC.LogicalToDevice(RECT{Left, Top, Right, Bottom});
-  if (r.left > r.right) std::swap(r.left, r.right);
-  if (r.top > r.bottom) std::swap(r.top, r.bottom);
-  return r;
+  RECT R = DC.LogicalToDevice(RECT{Left, Top, Right, Bottom});
+  if (R.left > R.right) std::swap(R.left, R.right);
+  if (R.top > R.bottom) std::swap(R.top, R.bottom);
+  return R;
 }
 
 int IntersectClipRect(HDC DC, int Left, int Top, int Right, int Bottom) {
-  TDC* dc = GdiGetDC(DC);
-  if (!dc) return ERROR;
-  auto& clip = dc->State().ClipRegion;
-  TRegion current = clip ? *clip : WholeDevice();
-  current.Intersect(OrderedDeviceRect(*dc, Left, Top, Right, Bottom));
-  clip = std::move(current);
-  dc->InvalidateClip();
-  return ClipComplexity(*dc);
+  TDC* Context = GdiGetDC(DC);
+  if (!Context) return ERROR;
+  auto& Clip = Context->State().ClipRegion;
+  TRegion Current = Clip ? *Clip : WholeDevice();
+  Current.Intersect(OrderedDeviceRect(*Context, Left, Top, Right, Bottom));
+  Clip = std::move(Current);
+  Context->InvalidateClip();
+  return ClipComplexity(*Context);
 }
 
 int ExcludeClipRect(HDC DC, int Left, int Top, int Right, int Bottom) {
-  TDC* dc = GdiGetDC(DC);
-  if (!dc) return ERROR;
-  auto& clip = dc->State().ClipRegion;
-  TRegion current = clip ? *clip : WholeDevice();
-  current.Subtract(OrderedDeviceRect(*dc, Left, Top, Right, Bottom));
-  clip = std::move(current);
-  dc->InvalidateClip();
-  return ClipComplexity(*dc);
+  TDC* Context = GdiGetDC(DC);
+  if (!Context) return ERROR;
+  auto& Clip = Context->State().ClipRegion;
+  TRegion Current = Clip ? *Clip : WholeDevice();
+  Current.Subtract(OrderedDeviceRect(*Context, Left, Top, Right, Bottom));
+  Clip = std::move(Current);
+  Context->InvalidateClip();
+  return ClipComplexity(*Context);
 }
 
 int OffsetClipRgn(HDC DC, int DX, int DY) {
-  TDC* dc = GdiGetDC(DC);
-  if (!dc) return ERROR;
-  auto& clip = dc->State().ClipRegion;
-  if (clip) clip->Offset(DX, DY);
-  dc->InvalidateClip();
-  return ClipComplexity(*dc);
+  TDC* Context = GdiGetDC(DC);
+  if (!Context) return ERROR;
+  auto& Clip = Context->State().ClipRegion;
+  if (Clip) Clip->Offset(DX, DY);
+  Context->InvalidateClip();
+  return ClipComplexity(*Context);
 }
 
 int GetClipBox(HDC DC, LPRECT Rect) {
-  TDC* dc = GdiGetDC(DC);
-  if (!dc || !Rect) return ERROR;
-  const TRegion& clip = dc->Clip();
-  if (clip.IsEmpty()) {
+  TDC* Context = GdiGetDC(DC);
+  if (!Context || !Rect) return ERROR;
+  const TRegion& Clip = Context->Clip();
+  if (Clip.IsEmpty()) {
     *Rect = RECT{0, 0, 0, 0};
     return NULLREGION;
   }
-  RECT box = clip.Bounds();
-  POINT origin = dc->Origin();
-  POINT a = dc->DeviceToLogical(POINT{box.left - origin.x, box.top - origin.y});
-  POINT b = dc->DeviceToLogical(POINT{box.right - origin.x, box.bottom - origin.y});
-  *Rect = RECT{a.x, a.y, b.x, b.y};
-  return clip.Complexity();
+  RECT Box = Clip.Bounds();
+  POINT Origin = Context->Origin();
+  POINT A = Context->DeviceToLogical(POINT{Box.left - Origin.x, Box.top - Origin.y});
+  POINT B = Context->DeviceToLogical(POINT{Box.right - Origin.x, Box.bottom - Origin.y});
+  *Rect = RECT{A.x, A.y, B.x, B.y};
+  return Clip.Complexity();
 }
 
 int GetClipRgn(HDC DC, HRGN Region) {
-  TDC* dc = GdiGetDC(DC);
-  TRegion* region = GdiGetRegion(Region);
-  if (!dc || !region) return -1;
-  if (!dc->State().ClipRegion) return 0;
-  *region = *dc->State().ClipRegion;
+  TDC* Context = GdiGetDC(DC);
+  TRegion* RegionObject = GdiGetRegion(Region);
+  if (!Context || !RegionObject) return -1;
+  if (!Context->State().ClipRegion) return 0;
+  *RegionObject = *Context->State().ClipRegion;
   return 1;
 }
 
 BOOL PtVisible(HDC DC, int X, int Y) {
-  TDC* dc = GdiGetDC(DC);
-  if (!dc) return FALSE;
-  POINT p = dc->LogicalToSurface(POINT{X, Y});
-  return dc->Clip().Contains(p.x, p.y) ? TRUE : FALSE;
+  TDC* Context = GdiGetDC(DC);
+  if (!Context) return FALSE;
+  POINT P = Context->LogicalToSurface(POINT{X, Y});
+  return Context->Clip().Contains(P.x, P.y) ? TRUE : FALSE;
 }
 
 BOOL RectVisible(HDC DC, const RECT* Rect) {
-  TDC* dc = GdiGetDC(DC);
-  if (!dc || !Rect) return FALSE;
-  RECT r = dc->LogicalToSurface(*Rect);
-  if (r.left > r.right) std::swap(r.left, r.right);
-  if (r.top > r.bottom) std::swap(r.top, r.bottom);
-  return dc->Clip().Intersects(r) ? TRUE : FALSE;
+  TDC* Context = GdiGetDC(DC);
+  if (!Context || !Rect) return FALSE;
+  RECT R = Context->LogicalToSurface(*Rect);
+  if (R.left > R.right) std::swap(R.left, R.right);
+  if (R.top > R.bottom) std::swap(R.top, R.bottom);
+  return Context->Clip().Intersects(R) ? TRUE : FALSE;
 }

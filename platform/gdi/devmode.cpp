@@ -5,7 +5,9 @@
 namespace {
 
 // Inches to tenths of a millimetre.
-constexpr int Inch(double Value) { return int(Value * 254 + 0.5); }
+constexpr int Inch(double Value) {
+  return int(Value * 254 + 0.5);
+}
 
 }  // namespace
 

@@ -18,56 +18,56 @@ std::vector<uint32_t> StandardColorTable(int BitCount) {
   if (BitCount == 4)
     return {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0x808080,
             0xC0C0C0, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
-  std::vector<uint32_t> table;
-  for (const PALETTEENTRY& e : GdiHalftoneEntries())
-    table.push_back((uint32_t(e.peRed) << 16) | (uint32_t(e.peGreen) << 8) | e.peBlue);
-  table.resize(256, 0);
-  return table;
+  std::vector<uint32_t> Table;
+  for (const PALETTEENTRY& E : GdiHalftoneEntries())
+    Table.push_back((uint32_t(E.peRed) << 16) | (uint32_t(E.peGreen) << 8) | E.peBlue);
+  Table.resize(256, 0);
+  return Table;
 }
 
 bool TDibFormat::Parse(const BITMAPINFO* Info, UINT Usage, HDC DC) {
-  const BITMAPINFOHEADER& header = Info->bmiHeader;
-  if (header.biSize < sizeof(BITMAPINFOHEADER)) return false;
-  if (header.biWidth <= 0 || header.biHeight == 0) return false;
-  if (header.biWidth > 65536 || header.biHeight > 65536 || header.biHeight < -65536) return false;
-  BitCount = header.biBitCount;
+  const BITMAPINFOHEADER& Header = Info->bmiHeader;
+  if (Header.biSize < sizeof(BITMAPINFOHEADER)) return false;
+  if (Header.biWidth <= 0 || Header.biHeight == 0) return false;
+  if (Header.biWidth > 65536 || Header.biHeight > 65536 || Header.biHeight < -65536) return false;
+  BitCount = Header.biBitCount;
   if (BitCount != 1 && BitCount != 4 && BitCount != 8 && BitCount != 16 && BitCount != 24 && BitCount != 32)
     return false;
-  Compression = header.biCompression;
+  Compression = Header.biCompression;
   if (Compression != BI_RGB && Compression != BI_BITFIELDS) return false;
   if (Compression == BI_BITFIELDS && BitCount != 16 && BitCount != 32) return false;
-  Width = header.biWidth;
-  Height = std::abs(header.biHeight);
-  TopDown = header.biHeight < 0;
+  Width = Header.biWidth;
+  Height = std::abs(Header.biHeight);
+  TopDown = Header.biHeight < 0;
   RowBytes = DibRowBytes(Width, BitCount);
-  const uint8_t* tableStart = reinterpret_cast<const uint8_t*>(Info) + header.biSize;
+  const uint8_t* TableStart = reinterpret_cast<const uint8_t*>(Info) + Header.biSize;
   Colors.clear();
   if (BitCount <= 8) {
-    size_t count = header.biClrUsed ? header.biClrUsed : (size_t(1) << BitCount);
-    if (count > (size_t(1) << BitCount)) count = size_t(1) << BitCount;
+    size_t Count = Header.biClrUsed ? Header.biClrUsed : (size_t(1) << BitCount);
+    if (Count > (size_t(1) << BitCount)) Count = size_t(1) << BitCount;
     if (Usage == DIB_PAL_COLORS) {
-      TDC* dc = GdiGetDC(DC);
-      TPaletteObject* palette = dc ? GdiGetPalette(dc->State().Palette) : nullptr;
-      std::vector<PALETTEENTRY> fallback;
-      if (!palette) fallback = TPaletteObject::DefaultPalette()->Entries;
-      const std::vector<PALETTEENTRY>& entries = palette ? palette->Entries : fallback;
-      for (size_t i = 0; i < count; ++i) {
-        WORD index;
-        std::memcpy(&index, tableStart + i * 2, 2);
-        PALETTEENTRY e = index < entries.size() ? entries[index] : PALETTEENTRY{0, 0, 0, 0};
-        Colors.push_back((uint32_t(e.peRed) << 16) | (uint32_t(e.peGreen) << 8) | e.peBlue);
+      TDC* Context = GdiGetDC(DC);
+      TPaletteObject* Palette = Context ? GdiGetPalette(Context->State().Palette) : nullptr;
+      std::vector<PALETTEENTRY> Fallback;
+      if (!Palette) Fallback = TPaletteObject::DefaultPalette()->Entries;
+      const std::vector<PALETTEENTRY>& Entries = Palette ? Palette->Entries : Fallback;
+      for (size_t I = 0; I < Count; ++I) {
+        WORD Index;
+        std::memcpy(&Index, TableStart + I * 2, 2);
+        PALETTEENTRY E = Index < Entries.size() ? Entries[Index] : PALETTEENTRY{0, 0, 0, 0};
+        Colors.push_back((uint32_t(E.peRed) << 16) | (uint32_t(E.peGreen) << 8) | E.peBlue);
       }
     } else {
-      for (size_t i = 0; i < count; ++i) {
-        RGBQUAD q;
-        std::memcpy(&q, tableStart + i * 4, 4);
-        Colors.push_back((uint32_t(q.rgbRed) << 16) | (uint32_t(q.rgbGreen) << 8) | q.rgbBlue);
+      for (size_t I = 0; I < Count; ++I) {
+        RGBQUAD Q;
+        std::memcpy(&Q, TableStart + I * 4, 4);
+        Colors.push_back((uint32_t(Q.rgbRed) << 16) | (uint32_t(Q.rgbGreen) << 8) | Q.rgbBlue);
       }
     }
     Colors.resize(size_t(1) << BitCount, 0);
   }
   if (Compression == BI_BITFIELDS) {
-    std::memcpy(Masks, tableStart, sizeof(Masks));
+    std::memcpy(Masks, TableStart, sizeof(Masks));
   } else if (BitCount == 16) {
     Masks[0] = 0x7C00, Masks[1] = 0x03E0, Masks[2] = 0x001F;
   } else if (BitCount == 32) {
@@ -77,45 +77,45 @@ bool TDibFormat::Parse(const BITMAPINFO* Info, UINT Usage, HDC DC) {
 }
 
 TPixelSurface TDibFormat::Wrap(const void* Bits, int Lines) const {
-  TPixelSurface surface;
-  surface.Width = Width;
-  surface.Height = Lines;
-  surface.BitCount = BitCount;
-  surface.Top = const_cast<uint8_t*>(static_cast<const uint8_t*>(Bits));
-  surface.Stride = ptrdiff_t(RowBytes);
-  surface.ColorTable = Colors.empty() ? nullptr : Colors.data();
-  surface.ColorCount = int(Colors.size());
-  return surface;
+  TPixelSurface Surface;
+  Surface.Width = Width;
+  Surface.Height = Lines;
+  Surface.BitCount = BitCount;
+  Surface.Top = const_cast<uint8_t*>(static_cast<const uint8_t*>(Bits));
+  Surface.Stride = ptrdiff_t(RowBytes);
+  Surface.ColorTable = Colors.empty() ? nullptr : Colors.data();
+  Surface.ColorCount = int(Colors.size());
+  return Surface;
 }
 
 TPixelSurface TDibFormat::WrapPicture(const void* Bits, int StartScan, int Lines,
                                       std::vector<uint8_t>& Scratch, int& PictureTop) const {
-  TPixelSurface band = Wrap(Bits, Lines);
-  bool standard = BitCount <= 8 || BitCount == 24 ||
+  TPixelSurface Band = Wrap(Bits, Lines);
+  bool Standard = BitCount <= 8 || BitCount == 24 ||
                   (BitCount == 16 && Masks[0] == 0x7C00 && Masks[1] == 0x03E0 && Masks[2] == 0x001F) ||
                   (BitCount == 32 && Masks[0] == 0xFF0000 && Masks[1] == 0x00FF00 && Masks[2] == 0x0000FF);
-  if (!standard) {
+  if (!Standard) {
     // Re-encode as plain 32-bit rows, keeping scan-line order.
     Scratch.assign(size_t(Width) * 4 * size_t(Lines), 0);
-    TPixelSurface converted = band;
-    converted.BitCount = 32;
-    converted.Top = Scratch.data();
-    converted.Stride = ptrdiff_t(Width) * 4;
-    converted.ColorTable = nullptr;
-    converted.ColorCount = 0;
-    for (int row = 0; row < Lines; ++row)
-      ReadColors(band, row, Width, reinterpret_cast<uint32_t*>(converted.Row(row)));
-    band = converted;
+    TPixelSurface Converted = Band;
+    Converted.BitCount = 32;
+    Converted.Top = Scratch.data();
+    Converted.Stride = ptrdiff_t(Width) * 4;
+    Converted.ColorTable = nullptr;
+    Converted.ColorCount = 0;
+    for (int Row = 0; Row < Lines; ++Row)
+      ReadColors(Band, Row, Width, reinterpret_cast<uint32_t*>(Converted.Row(Row)));
+    Band = Converted;
   }
   if (TopDown) {
     PictureTop = StartScan;
   } else {
     // Scan lines run upwards: the last one given is the band's top row.
-    band.Top = band.Top + (Lines - 1) * band.Stride;
-    band.Stride = -band.Stride;
+    Band.Top = Band.Top + (Lines - 1) * Band.Stride;
+    Band.Stride = -Band.Stride;
     PictureTop = Height - StartScan - Lines;
   }
-  return band;
+  return Band;
 }
 
 namespace {
@@ -123,44 +123,44 @@ namespace {
 // Scales a masked channel to 8 bits.
 uint32_t Channel(uint32_t Value, DWORD Mask) {
   if (!Mask) return 0;
-  int shift = 0;
-  while (!((Mask >> shift) & 1)) ++shift;
-  uint32_t bits = Mask >> shift;
-  int width = 0;
-  while ((bits >> width) & 1) ++width;
-  uint32_t v = (Value & Mask) >> shift;
-  if (width >= 8) return v >> (width - 8);
+  int Shift = 0;
+  while (!((Mask >> Shift) & 1)) ++Shift;
+  uint32_t Bits = Mask >> Shift;
+  int Width = 0;
+  while ((Bits >> Width) & 1) ++Width;
+  uint32_t V = (Value & Mask) >> Shift;
+  if (Width >= 8) return V >> (Width - 8);
   // Replicate the high bits into the low ones (31 -> 255).
-  uint32_t result = 0;
-  int filled = 0;
-  while (filled < 8) {
-    result = (result << width) | v;
-    filled += width;
+  uint32_t Result = 0;
+  int Filled = 0;
+  while (Filled < 8) {
+    Result = (Result << Width) | V;
+    Filled += Width;
   }
-  return result >> (filled - 8);
+  return Result >> (Filled - 8);
 }
 
 }  // namespace
 
 void TDibFormat::ReadColors(const TPixelSurface& Source, int Row, int Count, uint32_t* Values) const {
-  bool standard = BitCount <= 8 || BitCount == 24 ||
+  bool Standard = BitCount <= 8 || BitCount == 24 ||
                   (BitCount == 16 && Masks[0] == 0x7C00 && Masks[1] == 0x03E0 && Masks[2] == 0x001F) ||
                   (BitCount == 32 && Masks[0] == 0xFF0000 && Masks[1] == 0x00FF00 && Masks[2] == 0x0000FF);
-  if (standard) {
+  if (Standard) {
     ReadRow(Source, 0, Row, Count, Values);
     ValuesToColors(Source, Values, Count, 0, 0xFFFFFF);
     if (BitCount == 32)
-      for (int i = 0; i < Count; ++i) Values[i] &= 0x00FFFFFF;
+      for (int I = 0; I < Count; ++I) Values[I] &= 0x00FFFFFF;
     return;
   }
-  const uint8_t* row = Source.Row(Row);
-  for (int i = 0; i < Count; ++i) {
-    uint32_t raw;
+  const uint8_t* Bytes = Source.Row(Row);
+  for (int I = 0; I < Count; ++I) {
+    uint32_t Raw;
     if (BitCount == 16)
-      raw = uint32_t(row[i * 2]) | (uint32_t(row[i * 2 + 1]) << 8);
+      Raw = uint32_t(Bytes[I * 2]) | (uint32_t(Bytes[I * 2 + 1]) << 8);
     else
-      std::memcpy(&raw, row + size_t(i) * 4, 4);
-    Values[i] = (Channel(raw, Masks[0]) << 16) | (Channel(raw, Masks[1]) << 8) | Channel(raw, Masks[2]);
+      std::memcpy(&Raw, Bytes + size_t(I) * 4, 4);
+    Values[I] = (Channel(Raw, Masks[0]) << 16) | (Channel(Raw, Masks[1]) << 8) | Channel(Raw, Masks[2]);
   }
 }
 

@@ -12,8 +12,8 @@ namespace {
 
 void Fill(HDC DC, int Left, int Top, int Right, int Bottom, int SysColor) {
   if (Right <= Left || Bottom <= Top) return;
-  RECT r{Left, Top, Right, Bottom};
-  FillRect(DC, &r, GetSysColorBrush(SysColor));
+  RECT R{Left, Top, Right, Bottom};
+  FillRect(DC, &R, GetSysColorBrush(SysColor));
 }
 
 void Dot(HDC DC, int X, int Y, int SysColor) {
@@ -36,26 +36,26 @@ RECT Border(HDC DC, RECT R, UINT Flags, int TopLeft, int BottomRight) {
 
 // A checker of two system colours, x + y even in the first (pushed-and-checked buttons).
 void Dither(HDC DC, const RECT& R, int Even, int Odd) {
-  for (int y = R.top; y < R.bottom; ++y)
-    for (int x = R.left; x < R.right; ++x) Dot(DC, x, y, ((x + y) & 1) ? Odd : Even);
+  for (int Y = R.top; Y < R.bottom; ++Y)
+    for (int X = R.left; X < R.right; ++X) Dot(DC, X, Y, ((X + Y) & 1) ? Odd : Even);
 }
 
 RECT CenteredSquare(const RECT& R) {
-  int width = R.right - R.left, height = R.bottom - R.top;
-  int side = std::min(width, height);
-  int left = R.left + (width - side) / 2, top = R.top + (height - side) / 2;
-  return RECT{left, top, left + side, top + side};
+  int Width = R.right - R.left, Height = R.bottom - R.top;
+  int Side = std::min(Width, Height);
+  int Left = R.left + (Width - Side) / 2, Top = R.top + (Height - Side) / 2;
+  return RECT{Left, Top, Left + Side, Top + Side};
 }
 
 BOOL PushButton(HDC DC, LPRECT Rect, UINT State) {
-  bool down = State & (DFCS_PUSHED | DFCS_CHECKED);
-  UINT flags = BF_RECT | BF_MIDDLE;
-  if (State & DFCS_FLAT) flags |= BF_FLAT;
-  if (State & DFCS_MONO) flags |= BF_MONO;
-  RECT r = *Rect;
-  DrawEdge(DC, &r, down ? EDGE_SUNKEN : EDGE_RAISED, flags | BF_ADJUST);
-  if ((State & DFCS_CHECKED) && !(State & DFCS_PUSHED)) Dither(DC, r, COLOR_BTNHIGHLIGHT, COLOR_BTNFACE);
-  if (State & DFCS_ADJUSTRECT) *Rect = r;
+  bool Down = State & (DFCS_PUSHED | DFCS_CHECKED);
+  UINT Flags = BF_RECT | BF_MIDDLE;
+  if (State & DFCS_FLAT) Flags |= BF_FLAT;
+  if (State & DFCS_MONO) Flags |= BF_MONO;
+  RECT R = *Rect;
+  DrawEdge(DC, &R, Down ? EDGE_SUNKEN : EDGE_RAISED, Flags | BF_ADJUST);
+  if ((State & DFCS_CHECKED) && !(State & DFCS_PUSHED)) Dither(DC, R, COLOR_BTNHIGHLIGHT, COLOR_BTNFACE);
+  if (State & DFCS_ADJUSTRECT) *Rect = R;
   return TRUE;
 }
 
@@ -63,115 +63,115 @@ BOOL PushButton(HDC DC, LPRECT Rect, UINT State) {
 constexpr uint8_t CheckMark[7] = {0x01, 0x03, 0x47, 0x6E, 0x7C, 0x38, 0x10};
 
 BOOL CheckBox(HDC DC, const RECT& Rect, UINT State) {
-  RECT box = CenteredSquare(Rect);
-  UINT flags = BF_RECT | BF_ADJUST;
-  if (State & DFCS_FLAT) flags |= BF_FLAT;
-  if (State & DFCS_MONO) flags |= BF_MONO;
-  DrawEdge(DC, &box, EDGE_SUNKEN, flags);
-  bool grey = State & (DFCS_PUSHED | DFCS_INACTIVE);
-  Fill(DC, box.left, box.top, box.right, box.bottom, grey ? COLOR_BTNFACE : COLOR_WINDOW);
+  RECT Box = CenteredSquare(Rect);
+  UINT Flags = BF_RECT | BF_ADJUST;
+  if (State & DFCS_FLAT) Flags |= BF_FLAT;
+  if (State & DFCS_MONO) Flags |= BF_MONO;
+  DrawEdge(DC, &Box, EDGE_SUNKEN, Flags);
+  bool Grey = State & (DFCS_PUSHED | DFCS_INACTIVE);
+  Fill(DC, Box.left, Box.top, Box.right, Box.bottom, Grey ? COLOR_BTNFACE : COLOR_WINDOW);
   if (State & DFCS_CHECKED) {
-    int ink = (State & DFCS_INACTIVE) || (State & DFCS_BUTTON3STATE) ? COLOR_BTNSHADOW : COLOR_WINDOWTEXT;
-    int left = box.left + (box.right - box.left - 7) / 2;
-    int top = box.top + (box.bottom - box.top - 7) / 2;
-    for (int y = 0; y < 7; ++y)
-      for (int x = 0; x < 7; ++x)
-        if (CheckMark[y] & (0x40 >> x)) Dot(DC, left + x, top + y, ink);
+    int Ink = (State & DFCS_INACTIVE) || (State & DFCS_BUTTON3STATE) ? COLOR_BTNSHADOW : COLOR_WINDOWTEXT;
+    int Left = Box.left + (Box.right - Box.left - 7) / 2;
+    int Top = Box.top + (Box.bottom - Box.top - 7) / 2;
+    for (int Y = 0; Y < 7; ++Y)
+      for (int X = 0; X < 7; ++X)
+        if (CheckMark[Y] & (0x40 >> X)) Dot(DC, Left + X, Top + Y, Ink);
   }
   return TRUE;
 }
 
 BOOL RadioButton(HDC DC, const RECT& Rect, UINT State) {
-  RECT box = CenteredSquare(Rect);
-  int side = box.right - box.left;
-  if (side <= 0) return TRUE;
-  auto ellipse = [&](int Inset) {
+  RECT Box = CenteredSquare(Rect);
+  int Side = Box.right - Box.left;
+  if (Side <= 0) return TRUE;
+  auto Ellipse = [&](int Inset) {
     return TRegion::FromEllipse(
-        RECT{box.left + Inset, box.top + Inset, box.right - Inset, box.bottom - Inset});
+        RECT{Box.left + Inset, Box.top + Inset, Box.right - Inset, Box.bottom - Inset});
   };
-  TRegion outer = ellipse(0), middle = ellipse(1), inner = ellipse(2);
-  TRegion dot = ellipse(std::max(3, side / 3));
+  TRegion Outer = Ellipse(0), Middle = Ellipse(1), Inner = Ellipse(2);
+  TRegion DotRegion = Ellipse(std::max(3, Side / 3));
   // Pixels above the diagonal through the centre take the top-left colours.
-  int centre = box.left + box.top + side - 1;
-  bool mono = State & (DFCS_MONO | DFCS_FLAT);
-  bool grey = State & (DFCS_PUSHED | DFCS_INACTIVE);
-  for (int y = box.top; y < box.bottom; ++y)
-    for (int x = box.left; x < box.right; ++x) {
-      if (!outer.Contains(x, y)) continue;
-      bool upper = x + y < centre;
-      int color;
-      if (!middle.Contains(x, y))
-        color = mono ? COLOR_WINDOWFRAME : upper ? COLOR_BTNSHADOW : COLOR_BTNHIGHLIGHT;
-      else if (!inner.Contains(x, y))
-        color = mono ? (grey ? COLOR_BTNFACE : COLOR_WINDOW) : upper ? COLOR_3DDKSHADOW : COLOR_3DLIGHT;
-      else if ((State & DFCS_CHECKED) && dot.Contains(x, y))
-        color = (State & DFCS_INACTIVE) ? COLOR_BTNSHADOW : COLOR_WINDOWTEXT;
+  int Centre = Box.left + Box.top + Side - 1;
+  bool Mono = State & (DFCS_MONO | DFCS_FLAT);
+  bool Grey = State & (DFCS_PUSHED | DFCS_INACTIVE);
+  for (int Y = Box.top; Y < Box.bottom; ++Y)
+    for (int X = Box.left; X < Box.right; ++X) {
+      if (!Outer.Contains(X, Y)) continue;
+      bool Upper = X + Y < Centre;
+      int Color;
+      if (!Middle.Contains(X, Y))
+        Color = Mono ? COLOR_WINDOWFRAME : Upper ? COLOR_BTNSHADOW : COLOR_BTNHIGHLIGHT;
+      else if (!Inner.Contains(X, Y))
+        Color = Mono ? (Grey ? COLOR_BTNFACE : COLOR_WINDOW) : Upper ? COLOR_3DDKSHADOW : COLOR_3DLIGHT;
+      else if ((State & DFCS_CHECKED) && DotRegion.Contains(X, Y))
+        Color = (State & DFCS_INACTIVE) ? COLOR_BTNSHADOW : COLOR_WINDOWTEXT;
       else
-        color = grey ? COLOR_BTNFACE : COLOR_WINDOW;
-      Dot(DC, x, y, color);
+        Color = Grey ? COLOR_BTNFACE : COLOR_WINDOW;
+      Dot(DC, X, Y, Color);
     }
   return TRUE;
 }
 
 // A filled triangle pointing in Direction (DFCS_SCROLLUP/DOWN/LEFT/RIGHT) centred in R.
 void Arrow(HDC DC, const RECT& R, UINT Direction, int Color) {
-  int width = R.right - R.left, height = R.bottom - R.top;
-  int size = std::min(width, height);
-  int base = std::max(1, ((size - 2) / 2) | 1);
-  int depth = base / 2 + 1;
-  bool vertical = Direction == DFCS_SCROLLUP || Direction == DFCS_SCROLLDOWN;
-  int across = vertical ? width : height, along = vertical ? height : width;
-  int start = (across - base) / 2, lead = (along - depth) / 2;
-  for (int k = 0; k < depth; ++k) {
+  int Width = R.right - R.left, Height = R.bottom - R.top;
+  int Size = std::min(Width, Height);
+  int Base = std::max(1, ((Size - 2) / 2) | 1);
+  int Depth = Base / 2 + 1;
+  bool Vertical = Direction == DFCS_SCROLLUP || Direction == DFCS_SCROLLDOWN;
+  int Across = Vertical ? Width : Height, Along = Vertical ? Height : Width;
+  int Start = (Across - Base) / 2, Lead = (Along - Depth) / 2;
+  for (int K = 0; K < Depth; ++K) {
     // Row k of the triangle counted from its wide side.
-    int from = start + k, to = start + base - k;
-    bool pointsBack = Direction == DFCS_SCROLLUP || Direction == DFCS_SCROLLLEFT;
-    int at = pointsBack ? lead + depth - 1 - k : lead + k;
-    if (vertical)
-      Fill(DC, R.left + from, R.top + at, R.left + to, R.top + at + 1, Color);
+    int From = Start + K, To = Start + Base - K;
+    bool PointsBack = Direction == DFCS_SCROLLUP || Direction == DFCS_SCROLLLEFT;
+    int At = PointsBack ? Lead + Depth - 1 - K : Lead + K;
+    if (Vertical)
+      Fill(DC, R.left + From, R.top + At, R.left + To, R.top + At + 1, Color);
     else
-      Fill(DC, R.left + at, R.top + from, R.left + at + 1, R.top + to, Color);
+      Fill(DC, R.left + At, R.top + From, R.left + At + 1, R.top + To, Color);
   }
 }
 
 BOOL ScrollButton(HDC DC, LPRECT Rect, UINT State) {
-  UINT kind = State & 0x1F;
-  if (kind == DFCS_SCROLLSIZEGRIP || kind == DFCS_SCROLLSIZEGRIPRIGHT) {
-    RECT r = *Rect;
-    if (!(State & DFCS_TRANSPARENT)) Fill(DC, r.left, r.top, r.right, r.bottom, COLOR_BTNFACE);
-    int size = std::min(r.right - r.left, r.bottom - r.top);
+  UINT Kind = State & 0x1F;
+  if (Kind == DFCS_SCROLLSIZEGRIP || Kind == DFCS_SCROLLSIZEGRIPRIGHT) {
+    RECT R = *Rect;
+    if (!(State & DFCS_TRANSPARENT)) Fill(DC, R.left, R.top, R.right, R.bottom, COLOR_BTNFACE);
+    int Size = std::min(R.right - R.left, R.bottom - R.top);
     // Three ridges: two shadow diagonals under one highlight diagonal each.
-    for (int ridge = 0; ridge < 3; ++ridge) {
-      int offset = 2 + ridge * 4;
-      for (int i = 0; i + offset < size; ++i) {
-        Dot(DC, r.right - size + offset + i, r.bottom - 1 - i, COLOR_BTNHIGHLIGHT);
-        if (i + offset + 1 < size)
-          Dot(DC, r.right - size + offset + i + 1, r.bottom - 1 - i, COLOR_BTNSHADOW);
-        if (i + offset + 2 < size)
-          Dot(DC, r.right - size + offset + i + 2, r.bottom - 1 - i, COLOR_BTNSHADOW);
+    for (int Ridge = 0; Ridge < 3; ++Ridge) {
+      int Offset = 2 + Ridge * 4;
+      for (int I = 0; I + Offset < Size; ++I) {
+        Dot(DC, R.right - Size + Offset + I, R.bottom - 1 - I, COLOR_BTNHIGHLIGHT);
+        if (I + Offset + 1 < Size)
+          Dot(DC, R.right - Size + Offset + I + 1, R.bottom - 1 - I, COLOR_BTNSHADOW);
+        if (I + Offset + 2 < Size)
+          Dot(DC, R.right - Size + Offset + I + 2, R.bottom - 1 - I, COLOR_BTNSHADOW);
       }
     }
     return TRUE;
   }
-  UINT direction = kind == DFCS_SCROLLCOMBOBOX ? DFCS_SCROLLDOWN : kind;
-  if (direction > DFCS_SCROLLRIGHT) return FALSE;
-  bool pushed = State & DFCS_PUSHED;
-  UINT flags = BF_RECT | BF_MIDDLE | BF_ADJUST;
-  if ((State & DFCS_FLAT) || pushed) flags |= BF_FLAT;
-  if (State & DFCS_MONO) flags |= BF_MONO;
-  RECT r = *Rect;
-  DrawEdge(DC, &r, pushed ? EDGE_SUNKEN : EDGE_RAISED, flags);
-  RECT glyph = *Rect;
-  if (pushed) OffsetRect(&glyph, 1, 1);
+  UINT Direction = Kind == DFCS_SCROLLCOMBOBOX ? DFCS_SCROLLDOWN : Kind;
+  if (Direction > DFCS_SCROLLRIGHT) return FALSE;
+  bool Pushed = State & DFCS_PUSHED;
+  UINT Flags = BF_RECT | BF_MIDDLE | BF_ADJUST;
+  if ((State & DFCS_FLAT) || Pushed) Flags |= BF_FLAT;
+  if (State & DFCS_MONO) Flags |= BF_MONO;
+  RECT R = *Rect;
+  DrawEdge(DC, &R, Pushed ? EDGE_SUNKEN : EDGE_RAISED, Flags);
+  RECT Glyph = *Rect;
+  if (Pushed) OffsetRect(&Glyph, 1, 1);
   if (State & DFCS_INACTIVE) {
-    RECT shadow = glyph;
-    OffsetRect(&shadow, 1, 1);
-    Arrow(DC, shadow, direction, COLOR_BTNHIGHLIGHT);
-    Arrow(DC, glyph, direction, COLOR_BTNSHADOW);
+    RECT Shadow = Glyph;
+    OffsetRect(&Shadow, 1, 1);
+    Arrow(DC, Shadow, Direction, COLOR_BTNHIGHLIGHT);
+    Arrow(DC, Glyph, Direction, COLOR_BTNSHADOW);
   } else {
-    Arrow(DC, glyph, direction, COLOR_BTNTEXT);
+    Arrow(DC, Glyph, Direction, COLOR_BTNTEXT);
   }
-  if (State & DFCS_ADJUSTRECT) *Rect = r;
+  if (State & DFCS_ADJUSTRECT) *Rect = R;
   return TRUE;
 }
 
@@ -179,29 +179,29 @@ BOOL ScrollButton(HDC DC, LPRECT Rect, UINT State) {
 
 BOOL DrawEdge(HDC DC, LPRECT Rect, UINT Edge, UINT Flags) {
   if (!Rect) return FALSE;
-  RECT r = *Rect;
-  UINT outer = Edge & BDR_OUTER, inner = Edge & BDR_INNER;
-  int outerTopLeft, outerBottomRight, innerTopLeft, innerBottomRight;
+  RECT R = *Rect;
+  UINT Outer = Edge & BDR_OUTER, Inner = Edge & BDR_INNER;
+  int OuterTopLeft, OuterBottomRight, InnerTopLeft, InnerBottomRight;
   if (Flags & BF_MONO) {
-    outerTopLeft = outerBottomRight = COLOR_WINDOWFRAME;
-    innerTopLeft = innerBottomRight = COLOR_WINDOW;
+    OuterTopLeft = OuterBottomRight = COLOR_WINDOWFRAME;
+    InnerTopLeft = InnerBottomRight = COLOR_WINDOW;
   } else if (Flags & BF_FLAT) {
-    outerTopLeft = outerBottomRight = COLOR_BTNSHADOW;
-    innerTopLeft = innerBottomRight = COLOR_BTNFACE;
+    OuterTopLeft = OuterBottomRight = COLOR_BTNSHADOW;
+    InnerTopLeft = InnerBottomRight = COLOR_BTNFACE;
   } else {
-    bool raisedOuter = outer & BDR_RAISEDOUTER, raisedInner = inner & BDR_RAISEDINNER;
-    outerTopLeft = raisedOuter ? COLOR_3DLIGHT : COLOR_BTNSHADOW;
-    outerBottomRight = raisedOuter ? COLOR_3DDKSHADOW : COLOR_BTNHIGHLIGHT;
-    innerTopLeft = raisedInner ? COLOR_BTNHIGHLIGHT : COLOR_3DDKSHADOW;
-    innerBottomRight = raisedInner ? COLOR_BTNSHADOW : COLOR_3DLIGHT;
+    bool RaisedOuter = Outer & BDR_RAISEDOUTER, RaisedInner = Inner & BDR_RAISEDINNER;
+    OuterTopLeft = RaisedOuter ? COLOR_3DLIGHT : COLOR_BTNSHADOW;
+    OuterBottomRight = RaisedOuter ? COLOR_3DDKSHADOW : COLOR_BTNHIGHLIGHT;
+    InnerTopLeft = RaisedInner ? COLOR_BTNHIGHLIGHT : COLOR_3DDKSHADOW;
+    InnerBottomRight = RaisedInner ? COLOR_BTNSHADOW : COLOR_3DLIGHT;
     // Soft edges put the brighter highlight outside.
-    if ((Flags & BF_SOFT) && raisedOuter && raisedInner) std::swap(outerTopLeft, innerTopLeft);
+    if ((Flags & BF_SOFT) && RaisedOuter && RaisedInner) std::swap(OuterTopLeft, InnerTopLeft);
   }
-  if (outer) r = Border(DC, r, Flags, outerTopLeft, outerBottomRight);
-  if (inner) r = Border(DC, r, Flags, innerTopLeft, innerBottomRight);
+  if (Outer) R = Border(DC, R, Flags, OuterTopLeft, OuterBottomRight);
+  if (Inner) R = Border(DC, R, Flags, InnerTopLeft, InnerBottomRight);
   if (Flags & BF_MIDDLE)
-    Fill(DC, r.left, r.top, r.right, r.bottom, (Flags & BF_MONO) ? COLOR_WINDOW : COLOR_BTNFACE);
-  if (Flags & BF_ADJUST) *Rect = r;
+    Fill(DC, R.left, R.top, R.right, R.bottom, (Flags & BF_MONO) ? COLOR_WINDOW : COLOR_BTNFACE);
+  if (Flags & BF_ADJUST) *Rect = R;
   return TRUE;
 }
 

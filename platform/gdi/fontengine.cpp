@@ -388,7 +388,8 @@ double TFontInstance::DesignAdvance(uint32_t GlyphIndex) {
   std::lock_guard Lock(EngineLock());
   FT_Face Face = FFace->Handle();
   FT_Fixed Advance = 0;
-  if (!Face || Face->units_per_EM == 0 || FT_Get_Advance(Face, GlyphIndex, FT_LOAD_NO_SCALE, &Advance) != 0) return 0;
+  if (!Face || Face->units_per_EM == 0 || FT_Get_Advance(Face, GlyphIndex, FT_LOAD_NO_SCALE, &Advance) != 0)
+    return 0;
   return double(Advance) * FPixelsX / Face->units_per_EM;
 }
 

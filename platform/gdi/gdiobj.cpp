@@ -13,74 +13,74 @@ class TGdiObjectTable {
  public:
   HGDIOBJ Add(std::unique_ptr<TGdiObject> Object, bool Stock = false) {
     if (!Object) return nullptr;
-    std::lock_guard<std::mutex> lock(FLock);
+    std::lock_guard<std::mutex> Lock(FLock);
     // Handles step by 4 from a base well above null and are never reused.
     FNext += 4;
-    auto handle = reinterpret_cast<HGDIOBJ>(FNext);
-    Object->FHandle = handle;
+    auto Handle = reinterpret_cast<HGDIOBJ>(FNext);
+    Object->FHandle = Handle;
     Object->FStock = Stock;
     FObjects.emplace(FNext, std::move(Object));
-    return handle;
+    return Handle;
   }
 
   TGdiObject* Get(HGDIOBJ Handle, DWORD Kind) {
     if (!Handle) return nullptr;
-    std::lock_guard<std::mutex> lock(FLock);
-    auto found = FObjects.find(reinterpret_cast<uintptr_t>(Handle));
-    if (found == FObjects.end()) return nullptr;
-    if (Kind != 0 && found->second->Kind() != Kind) return nullptr;
-    return found->second.get();
+    std::lock_guard<std::mutex> Lock(FLock);
+    auto Found = FObjects.find(reinterpret_cast<uintptr_t>(Handle));
+    if (Found == FObjects.end()) return nullptr;
+    if (Kind != 0 && Found->second->Kind() != Kind) return nullptr;
+    return Found->second.get();
   }
 
   // Takes the object out of the table; the caller destroys it outside the lock.
   std::unique_ptr<TGdiObject> Remove(HGDIOBJ Handle) {
-    std::lock_guard<std::mutex> lock(FLock);
-    auto found = FObjects.find(reinterpret_cast<uintptr_t>(Handle));
-    if (found == FObjects.end()) return nullptr;
-    std::unique_ptr<TGdiObject> object = std::move(found->second);
-    FObjects.erase(found);
-    return object;
+    std::lock_guard<std::mutex> Lock(FLock);
+    auto Found = FObjects.find(reinterpret_cast<uintptr_t>(Handle));
+    if (Found == FObjects.end()) return nullptr;
+    std::unique_ptr<TGdiObject> Owned = std::move(Found->second);
+    FObjects.erase(Found);
+    return Owned;
   }
 
   HGDIOBJ Stock(int Index) {
     if (Index < 0 || Index > STOCK_LAST) return nullptr;
     {
-      std::lock_guard<std::mutex> lock(FLock);
+      std::lock_guard<std::mutex> Lock(FLock);
       if (FStock[Index]) return FStock[Index];
     }
-    std::unique_ptr<TGdiObject> object = CreateStock(Index);
-    if (!object) return nullptr;
-    HGDIOBJ handle = Add(std::move(object), true);
-    std::lock_guard<std::mutex> lock(FLock);
+    std::unique_ptr<TGdiObject> Owned = CreateStock(Index);
+    if (!Owned) return nullptr;
+    HGDIOBJ Added = Add(std::move(Owned), true);
+    std::lock_guard<std::mutex> Lock(FLock);
     // Another thread may have won the race; keep the first and let ours stay as an extra stock
     // object (never deleted, freed with the table).
-    if (!FStock[Index]) FStock[Index] = handle;
+    if (!FStock[Index]) FStock[Index] = Added;
     return FStock[Index];
   }
 
   void RegisterStock(int Index, std::function<std::unique_ptr<TGdiObject>()> Creator) {
     if (Index < 0 || Index > STOCK_LAST) return;
-    std::lock_guard<std::mutex> lock(FLock);
+    std::lock_guard<std::mutex> Lock(FLock);
     FStockCreators[Index] = std::move(Creator);
   }
 
   int Count(DWORD Kind) {
-    std::lock_guard<std::mutex> lock(FLock);
-    int count = 0;
-    for (const auto& entry : FObjects)
-      if (Kind == 0 || entry.second->Kind() == Kind) ++count;
-    return count;
+    std::lock_guard<std::mutex> Lock(FLock);
+    int Matching = 0;
+    for (const auto& Entry : FObjects)
+      if (Kind == 0 || Entry.second->Kind() == Kind) ++Matching;
+    return Matching;
   }
 
  private:
   std::unique_ptr<TGdiObject> CreateStock(int Index) {
     {
-      std::function<std::unique_ptr<TGdiObject>()> creator;
+      std::function<std::unique_ptr<TGdiObject>()> Make;
       {
-        std::lock_guard<std::mutex> lock(FLock);
-        creator = FStockCreators[Index];
+        std::lock_guard<std::mutex> Lock(FLock);
+        Make = FStockCreators[Index];
       }
-      if (creator) return creator();
+      if (Make) return Make();
     }
     switch (Index) {
       case WHITE_BRUSH:
@@ -123,8 +123,8 @@ class TGdiObjectTable {
 // their handles during exit, after this file's statics would be gone. What it holds stays
 // reachable, so leak checking is satisfied.
 static TGdiObjectTable& Table() {
-  static TGdiObjectTable* table = new TGdiObjectTable;
-  return *table;
+  static TGdiObjectTable* Instance = new TGdiObjectTable;
+  return *Instance;
 }
 
 HGDIOBJ GdiAddObject(std::unique_ptr<TGdiObject> Object) {
@@ -140,8 +140,8 @@ TGdiObject* GdiGetObject(HGDIOBJ Handle, DWORD Kind) {
 }
 
 bool GdiDestroyObject(HGDIOBJ Handle) {
-  std::unique_ptr<TGdiObject> removed = Table().Remove(Handle);
-  return removed != nullptr;
+  std::unique_ptr<TGdiObject> Removed = Table().Remove(Handle);
+  return Removed != nullptr;
 }
 
 void GdiObjectSelected(TGdiObject* Object) {
@@ -152,8 +152,8 @@ void GdiObjectDeselected(TGdiObject* Object) {
   if (!Object) return;
   if (Object->FSelectCount > 0) --Object->FSelectCount;
   if (Object->FSelectCount == 0 && Object->FDeletePending) {
-    std::unique_ptr<TGdiObject> removed = Table().Remove(Object->FHandle);
-    removed.reset();
+    std::unique_ptr<TGdiObject> Removed = Table().Remove(Object->FHandle);
+    Removed.reset();
   }
 }
 
@@ -166,23 +166,23 @@ void GdiMarkDeletePending(TGdiObject* Object) {
 }
 
 DWORD GetObjectType(HGDIOBJ Handle) {
-  TGdiObject* object = GdiGetObject(Handle);
-  return object ? object->Kind() : 0;
+  TGdiObject* Object = GdiGetObject(Handle);
+  return Object ? Object->Kind() : 0;
 }
 
 BOOL DeleteObject(HGDIOBJ Handle) {
-  TGdiObject* object = GdiGetObject(Handle);
-  if (!object) return FALSE;
+  TGdiObject* Object = GdiGetObject(Handle);
+  if (!Object) return FALSE;
   // Contexts go through DeleteDC.
-  if (object->Kind() == OBJ_DC || object->Kind() == OBJ_MEMDC) return FALSE;
-  if (object->IsStock()) return TRUE;
-  if (object->SelectCount() > 0) {
+  if (Object->Kind() == OBJ_DC || Object->Kind() == OBJ_MEMDC) return FALSE;
+  if (Object->IsStock()) return TRUE;
+  if (Object->SelectCount() > 0) {
     // Still selected somewhere: freed on the last deselect.
-    GdiMarkDeletePending(object);
+    GdiMarkDeletePending(Object);
     return TRUE;
   }
-  std::unique_ptr<TGdiObject> removed = Table().Remove(Handle);
-  return removed ? TRUE : FALSE;
+  std::unique_ptr<TGdiObject> Removed = Table().Remove(Handle);
+  return Removed ? TRUE : FALSE;
 }
 
 HGDIOBJ GetStockObject(int Index) {
@@ -190,10 +190,10 @@ HGDIOBJ GetStockObject(int Index) {
 }
 
 int GetObject(HGDIOBJ Handle, int Size, void* Buffer) {
-  TGdiObject* object = GdiGetObject(Handle);
-  if (!object) return 0;
+  TGdiObject* Object = GdiGetObject(Handle);
+  if (!Object) return 0;
   if (Buffer && Size <= 0) return 0;
-  return object->GetObjectInfo(Size, Buffer);
+  return Object->GetObjectInfo(Size, Buffer);
 }
 
 int GetObjectA(HGDIOBJ Handle, int Size, void* Buffer) {

@@ -21,41 +21,41 @@ constexpr PALETTEENTRY StaticColors[20] = {
 }  // namespace
 
 std::unique_ptr<TPaletteObject> TPaletteObject::DefaultPalette() {
-  auto palette = std::make_unique<TPaletteObject>();
-  palette->Entries.assign(StaticColors, StaticColors + 20);
-  return palette;
+  auto Palette = std::make_unique<TPaletteObject>();
+  Palette->Entries.assign(StaticColors, StaticColors + 20);
+  return Palette;
 }
 
 int TPaletteObject::GetObjectInfo(int Size, void* Buffer) const {
   if (!Buffer) return int(sizeof(WORD));
   if (Size < int(sizeof(WORD))) return 0;
-  WORD count = WORD(Entries.size());
-  std::memcpy(Buffer, &count, sizeof(count));
+  WORD Count = WORD(Entries.size());
+  std::memcpy(Buffer, &Count, sizeof(Count));
   return int(sizeof(WORD));
 }
 
 UINT TPaletteObject::NearestIndex(COLORREF Color) const {
-  std::vector<uint32_t> table;
-  table.reserve(Entries.size());
-  for (const PALETTEENTRY& e : Entries)
-    table.push_back((uint32_t(e.peRed) << 16) | (uint32_t(e.peGreen) << 8) | e.peBlue);
-  if (table.empty()) return CLR_INVALID;
-  return GdiNearestIndex(table.data(), int(table.size()), Color);
+  std::vector<uint32_t> Table;
+  Table.reserve(Entries.size());
+  for (const PALETTEENTRY& E : Entries)
+    Table.push_back((uint32_t(E.peRed) << 16) | (uint32_t(E.peGreen) << 8) | E.peBlue);
+  if (Table.empty()) return CLR_INVALID;
+  return GdiNearestIndex(Table.data(), int(Table.size()), Color);
 }
 
 std::vector<PALETTEENTRY> GdiHalftoneEntries() {
-  std::vector<PALETTEENTRY> entries(StaticColors, StaticColors + 10);
+  std::vector<PALETTEENTRY> Entries(StaticColors, StaticColors + 10);
   static const BYTE Levels[6] = {0x00, 0x33, 0x66, 0x99, 0xCC, 0xFF};
-  for (int b = 0; b < 6; ++b)
-    for (int g = 0; g < 6; ++g)
-      for (int r = 0; r < 6; ++r) entries.push_back({Levels[r], Levels[g], Levels[b], 0});
+  for (int B = 0; B < 6; ++B)
+    for (int G = 0; G < 6; ++G)
+      for (int R = 0; R < 6; ++R) Entries.push_back({Levels[R], Levels[G], Levels[B], 0});
   // 20 greys fill the gap up to the last ten static colours.
-  for (int i = 1; i <= 20; ++i) {
-    BYTE level = BYTE(i * 255 / 21);
-    entries.push_back({level, level, level, 0});
+  for (int I = 1; I <= 20; ++I) {
+    BYTE Level = BYTE(I * 255 / 21);
+    Entries.push_back({Level, Level, Level, 0});
   }
-  entries.insert(entries.end(), StaticColors + 10, StaticColors + 20);
-  return entries;
+  Entries.insert(Entries.end(), StaticColors + 10, StaticColors + 20);
+  return Entries;
 }
 
 TPaletteObject* GdiGetPalette(HPALETTE Palette) {
@@ -64,22 +64,22 @@ TPaletteObject* GdiGetPalette(HPALETTE Palette) {
 
 HPALETTE CreatePalette(const LOGPALETTE* LogPalette) {
   if (!LogPalette || LogPalette->palVersion != 0x300) return nullptr;
-  auto palette = std::make_unique<TPaletteObject>();
-  palette->Entries.assign(LogPalette->palPalEntry, LogPalette->palPalEntry + LogPalette->palNumEntries);
-  return GdiHandleAs<HPALETTE>(GdiAddObject(std::move(palette)));
+  auto Palette = std::make_unique<TPaletteObject>();
+  Palette->Entries.assign(LogPalette->palPalEntry, LogPalette->palPalEntry + LogPalette->palNumEntries);
+  return GdiHandleAs<HPALETTE>(GdiAddObject(std::move(Palette)));
 }
 
 HPALETTE CreateHalftonePalette(HDC DC) {
-  auto palette = std::make_unique<TPaletteObject>();
-  palette->Entries = GdiHalftoneEntries();
-  return GdiHandleAs<HPALETTE>(GdiAddObject(std::move(palette)));
+  auto Palette = std::make_unique<TPaletteObject>();
+  Palette->Entries = GdiHalftoneEntries();
+  return GdiHandleAs<HPALETTE>(GdiAddObject(std::move(Palette)));
 }
 
 HPALETTE SelectPalette(HDC DC, HPALETTE Palette, BOOL ForceBackground) {
-  TDC* dc = GdiGetDC(DC);
-  TPaletteObject* palette = GdiGetPalette(Palette);
-  if (!dc || !palette) return nullptr;
-  return GdiHandleAs<HPALETTE>(dc->Select(palette));
+  TDC* Context = GdiGetDC(DC);
+  TPaletteObject* PaletteObject = GdiGetPalette(Palette);
+  if (!Context || !PaletteObject) return nullptr;
+  return GdiHandleAs<HPALETTE>(Context->Select(PaletteObject));
 }
 
 UINT RealizePalette(HDC DC) {
@@ -88,51 +88,51 @@ UINT RealizePalette(HDC DC) {
 }
 
 UINT GetPaletteEntries(HPALETTE Palette, UINT Start, UINT Count, LPPALETTEENTRY Entries) {
-  TPaletteObject* palette = GdiGetPalette(Palette);
-  if (!palette) return 0;
-  UINT size = UINT(palette->Entries.size());
-  if (!Entries) return size;
-  if (Start >= size) return 0;
-  UINT copied = std::min(Count, size - Start);
-  std::copy_n(palette->Entries.begin() + Start, copied, Entries);
-  return copied;
+  TPaletteObject* PaletteObject = GdiGetPalette(Palette);
+  if (!PaletteObject) return 0;
+  UINT Size = UINT(PaletteObject->Entries.size());
+  if (!Entries) return Size;
+  if (Start >= Size) return 0;
+  UINT Copied = std::min(Count, Size - Start);
+  std::copy_n(PaletteObject->Entries.begin() + Start, Copied, Entries);
+  return Copied;
 }
 
 UINT SetPaletteEntries(HPALETTE Palette, UINT Start, UINT Count, const PALETTEENTRY* Entries) {
-  TPaletteObject* palette = GdiGetPalette(Palette);
-  if (!palette || !Entries) return 0;
-  UINT size = UINT(palette->Entries.size());
-  if (Start >= size) return 0;
-  UINT copied = std::min(Count, size - Start);
-  std::copy_n(Entries, copied, palette->Entries.begin() + Start);
-  return copied;
+  TPaletteObject* PaletteObject = GdiGetPalette(Palette);
+  if (!PaletteObject || !Entries) return 0;
+  UINT Size = UINT(PaletteObject->Entries.size());
+  if (Start >= Size) return 0;
+  UINT Copied = std::min(Count, Size - Start);
+  std::copy_n(Entries, Copied, PaletteObject->Entries.begin() + Start);
+  return Copied;
 }
 
 UINT GetNearestPaletteIndex(HPALETTE Palette, COLORREF Color) {
-  TPaletteObject* palette = GdiGetPalette(Palette);
-  return palette ? palette->NearestIndex(Color) : CLR_INVALID;
+  TPaletteObject* PaletteObject = GdiGetPalette(Palette);
+  return PaletteObject ? PaletteObject->NearestIndex(Color) : CLR_INVALID;
 }
 
 UINT GetSystemPaletteEntries(HDC DC, UINT Start, UINT Count, LPPALETTEENTRY Entries) {
   // Only palette displays have a system palette.
   if (GdiScreenBitsPerPixel() > 8) return 0;
-  std::vector<PALETTEENTRY> entries = GdiHalftoneEntries();
-  if (!Entries) return UINT(entries.size());
-  if (Start >= entries.size()) return 0;
-  UINT copied = std::min<UINT>(Count, UINT(entries.size()) - Start);
-  std::copy_n(entries.begin() + Start, copied, Entries);
-  return copied;
+  std::vector<PALETTEENTRY> Halftone = GdiHalftoneEntries();
+  if (!Entries) return UINT(Halftone.size());
+  if (Start >= Halftone.size()) return 0;
+  UINT Copied = std::min<UINT>(Count, UINT(Halftone.size()) - Start);
+  std::copy_n(Halftone.begin() + Start, Copied, Entries);
+  return Copied;
 }
 
 COLORREF GetNearestColor(HDC DC, COLORREF Color) {
-  TDC* dc = GdiGetDC(DC);
-  if (!dc) return CLR_INVALID;
-  COLORREF color = dc->ResolveColor(Color);
-  const TPixelSurface& surface = dc->Surface();
-  if (!surface.IsValid() || !gdi::IsIndexed(surface)) return color;
+  TDC* Context = GdiGetDC(DC);
+  if (!Context) return CLR_INVALID;
+  COLORREF Resolved = Context->ResolveColor(Color);
+  const TPixelSurface& Surface = Context->Surface();
+  if (!Surface.IsValid() || !gdi::IsIndexed(Surface)) return Resolved;
   return gdi::RgbToColorRef([&] {
-    uint32_t value = gdi::ColorToValue(surface, gdi::ColorRefToRgb(color));
-    gdi::ValuesToColors(surface, &value, 1, 0x000000, 0xFFFFFF);
-    return value;
+    uint32_t Value = gdi::ColorToValue(Surface, gdi::ColorRefToRgb(Resolved));
+    gdi::ValuesToColors(Surface, &Value, 1, 0x000000, 0xFFFFFF);
+    return Value;
   }());
 }

@@ -51,7 +51,8 @@ TPdfDevice::TPdfDevice(const std::string& FileName, const std::string& Title, co
   FPage.PixelsPerInch = std::max(FPage.PixelsPerInch, 1);
   const double Points = 72.0 / FPage.PixelsPerInch;
   FCairo->Surface = cairo_pdf_surface_create(FileName.c_str(), FPage.Width * Points, FPage.Height * Points);
-  if (!Title.empty()) cairo_pdf_surface_set_metadata(FCairo->Surface, CAIRO_PDF_METADATA_TITLE, Title.c_str());
+  if (!Title.empty())
+    cairo_pdf_surface_set_metadata(FCairo->Surface, CAIRO_PDF_METADATA_TITLE, Title.c_str());
   FCairo->Context = cairo_create(FCairo->Surface);
   // The layout placed every glyph itself: the outlines are drawn where they were measured,
   // neither hinted nor moved to whole points.
@@ -157,7 +158,9 @@ int PageDeviceCaps(const TPageGeometry& Page, int Index) {
   }
 }
 
-int TPdfDevice::DeviceCaps(int Index) const { return PageDeviceCaps(FPage, Index); }
+int TPdfDevice::DeviceCaps(int Index) const {
+  return PageDeviceCaps(FPage, Index);
+}
 
 void TPdfDevice::BeginClip(const RECT* Clip) {
   cairo_save(FCairo->Context);
@@ -179,7 +182,8 @@ void TPdfDevice::FillRect(const RECT& Rect, COLORREF Color, const RECT* Clip) {
   FlushGlyphs();
   BeginClip(Clip);
   SetColor(Color);
-  cairo_rectangle(FCairo->Context, Rect.left, Rect.top, double(Rect.right) - Rect.left, double(Rect.bottom) - Rect.top);
+  cairo_rectangle(FCairo->Context, Rect.left, Rect.top, double(Rect.right) - Rect.left,
+                  double(Rect.bottom) - Rect.top);
   cairo_fill(FCairo->Context);
   cairo_restore(FCairo->Context);
 }
@@ -245,8 +249,8 @@ void TPdfDevice::FlushGlyphs() {
   if (Cairo.RunClipped) {
     const RECT& Clip = Cairo.RunClip;
     for (const cairo_glyph_t& Glyph : Cairo.Run)
-      if (Glyph.x < Clip.left || Glyph.x + Cairo.RunEmX > Clip.right + Cairo.RunEmX / 2 || Glyph.y - Cairo.RunEmY < Clip.top ||
-          Glyph.y + Cairo.RunEmY / 2 > Clip.bottom) {
+      if (Glyph.x < Clip.left || Glyph.x + Cairo.RunEmX > Clip.right + Cairo.RunEmX / 2 ||
+          Glyph.y - Cairo.RunEmY < Clip.top || Glyph.y + Cairo.RunEmY / 2 > Clip.bottom) {
         Inside = false;
         break;
       }

@@ -5,28 +5,28 @@
 #include "platform/gdi/brush.h"
 
 std::unique_ptr<TPenObject> TPenObject::Solid(COLORREF Color) {
-  auto pen = std::make_unique<TPenObject>();
-  pen->Color = Color;
-  return pen;
+  auto Pen = std::make_unique<TPenObject>();
+  Pen->Color = Color;
+  return Pen;
 }
 
 std::unique_ptr<TPenObject> TPenObject::Null() {
-  auto pen = std::make_unique<TPenObject>();
-  pen->Style = PS_NULL;
-  return pen;
+  auto Pen = std::make_unique<TPenObject>();
+  Pen->Style = PS_NULL;
+  return Pen;
 }
 
 std::unique_ptr<TPenObject> TPenObject::DCPen() {
-  auto pen = std::make_unique<TPenObject>();
-  pen->FollowsDCColor = true;
-  return pen;
+  auto Pen = std::make_unique<TPenObject>();
+  Pen->FollowsDCColor = true;
+  return Pen;
 }
 
 int TPenObject::GetObjectInfo(int Size, void* Buffer) const {
   if (!Buffer) return int(sizeof(LOGPEN));
   if (Size < int(sizeof(LOGPEN))) return 0;
-  LOGPEN pen{UINT(Style), POINT{Width, 0}, Color};
-  std::memcpy(Buffer, &pen, sizeof(pen));
+  LOGPEN Pen{UINT(Style), POINT{Width, 0}, Color};
+  std::memcpy(Buffer, &Pen, sizeof(Pen));
   return int(sizeof(LOGPEN));
 }
 
@@ -35,15 +35,15 @@ TPenObject* GdiGetPen(HPEN Pen) {
 }
 
 HPEN CreatePen(int Style, int Width, COLORREF Color) {
-  int style = Style & PS_STYLE_MASK;
-  if (style > PS_ALTERNATE) return nullptr;
-  auto pen = std::make_unique<TPenObject>();
-  pen->Style = style;
-  pen->Width = Width < 0 ? 0 : Width;
-  pen->Color = Color;
+  int PenStyle = Style & PS_STYLE_MASK;
+  if (PenStyle > PS_ALTERNATE) return nullptr;
+  auto Pen = std::make_unique<TPenObject>();
+  Pen->Style = PenStyle;
+  Pen->Width = Width < 0 ? 0 : Width;
+  Pen->Color = Color;
   // Styled lines are one pixel wide only; a wider styled pen draws solid.
-  if (pen->Width > 1 && style >= PS_DASH && style <= PS_DASHDOTDOT) pen->Style = PS_SOLID;
-  return GdiHandleAs<HPEN>(GdiAddObject(std::move(pen)));
+  if (Pen->Width > 1 && PenStyle >= PS_DASH && PenStyle <= PS_DASHDOTDOT) Pen->Style = PS_SOLID;
+  return GdiHandleAs<HPEN>(GdiAddObject(std::move(Pen)));
 }
 
 HPEN CreatePenIndirect(const LOGPEN* LogPen) {
@@ -54,9 +54,9 @@ HPEN CreatePenIndirect(const LOGPEN* LogPen) {
 HPEN ExtCreatePen(DWORD Style, DWORD Width, const LOGBRUSH* Brush, DWORD StyleCount,
                   const DWORD* StyleEntries) {
   if (!Brush) return nullptr;
-  int style = int(Style & PS_STYLE_MASK);
-  if (style == PS_USERSTYLE || style == PS_ALTERNATE) style = PS_DOT;
-  COLORREF color = Brush->lbStyle == BS_SOLID ? Brush->lbColor : 0;
-  if (Brush->lbStyle == BS_NULL) style = PS_NULL;
-  return CreatePen(style, int(Width), color);
+  int PenStyle = int(Style & PS_STYLE_MASK);
+  if (PenStyle == PS_USERSTYLE || PenStyle == PS_ALTERNATE) PenStyle = PS_DOT;
+  COLORREF Color = Brush->lbStyle == BS_SOLID ? Brush->lbColor : 0;
+  if (Brush->lbStyle == BS_NULL) PenStyle = PS_NULL;
+  return CreatePen(PenStyle, int(Width), Color);
 }

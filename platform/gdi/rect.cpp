@@ -42,26 +42,26 @@ BOOL IsRectEmpty(const RECT* Rect) {
 
 BOOL IntersectRect(LPRECT Destination, const RECT* Source1, const RECT* Source2) {
   if (!Destination || !Source1 || !Source2) return FALSE;
-  RECT r{std::max(Source1->left, Source2->left), std::max(Source1->top, Source2->top),
+  RECT R{std::max(Source1->left, Source2->left), std::max(Source1->top, Source2->top),
          std::min(Source1->right, Source2->right), std::min(Source1->bottom, Source2->bottom)};
-  if (IsRectEmpty(&r) || IsRectEmpty(Source1) || IsRectEmpty(Source2)) {
+  if (IsRectEmpty(&R) || IsRectEmpty(Source1) || IsRectEmpty(Source2)) {
     *Destination = RECT{0, 0, 0, 0};
     return FALSE;
   }
-  *Destination = r;
+  *Destination = R;
   return TRUE;
 }
 
 BOOL UnionRect(LPRECT Destination, const RECT* Source1, const RECT* Source2) {
   if (!Destination || !Source1 || !Source2) return FALSE;
-  bool empty1 = IsRectEmpty(Source1), empty2 = IsRectEmpty(Source2);
-  if (empty1 && empty2) {
+  bool Empty1 = IsRectEmpty(Source1), Empty2 = IsRectEmpty(Source2);
+  if (Empty1 && Empty2) {
     *Destination = RECT{0, 0, 0, 0};
     return FALSE;
   }
-  if (empty1) {
+  if (Empty1) {
     *Destination = *Source2;
-  } else if (empty2) {
+  } else if (Empty2) {
     *Destination = *Source1;
   } else {
     *Destination = RECT{std::min(Source1->left, Source2->left), std::min(Source1->top, Source2->top),
@@ -72,28 +72,28 @@ BOOL UnionRect(LPRECT Destination, const RECT* Source1, const RECT* Source2) {
 
 BOOL SubtractRect(LPRECT Destination, const RECT* Source1, const RECT* Source2) {
   if (!Destination || !Source1 || !Source2) return FALSE;
-  RECT result = *Source1;
-  RECT overlap;
-  if (IntersectRect(&overlap, Source1, Source2)) {
-    bool fullWidth = overlap.left == Source1->left && overlap.right == Source1->right;
-    bool fullHeight = overlap.top == Source1->top && overlap.bottom == Source1->bottom;
-    if (fullWidth && fullHeight) {
+  RECT Result = *Source1;
+  RECT Overlap;
+  if (IntersectRect(&Overlap, Source1, Source2)) {
+    bool FullWidth = Overlap.left == Source1->left && Overlap.right == Source1->right;
+    bool FullHeight = Overlap.top == Source1->top && Overlap.bottom == Source1->bottom;
+    if (FullWidth && FullHeight) {
       *Destination = RECT{0, 0, 0, 0};
       return FALSE;
     }
-    if (fullWidth) {
-      if (overlap.top == Source1->top)
-        result.top = overlap.bottom;
-      else if (overlap.bottom == Source1->bottom)
-        result.bottom = overlap.top;
-    } else if (fullHeight) {
-      if (overlap.left == Source1->left)
-        result.left = overlap.right;
-      else if (overlap.right == Source1->right)
-        result.right = overlap.left;
+    if (FullWidth) {
+      if (Overlap.top == Source1->top)
+        Result.top = Overlap.bottom;
+      else if (Overlap.bottom == Source1->bottom)
+        Result.bottom = Overlap.top;
+    } else if (FullHeight) {
+      if (Overlap.left == Source1->left)
+        Result.left = Overlap.right;
+      else if (Overlap.right == Source1->right)
+        Result.right = Overlap.left;
     }
   }
-  *Destination = result;
+  *Destination = Result;
   return TRUE;
 }
 

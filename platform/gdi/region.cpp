@@ -28,13 +28,13 @@ class TSpanCollector {
  public:
   void AddRow(int Y, std::vector<std::pair<int, int>>& Spans) {
     if (!FRects.empty() && Y == FLastY + 1 && Spans == FLastSpans) {
-      for (size_t i = FBandStart; i < FRects.size(); ++i) FRects[i].bottom = Y + 1;
+      for (size_t I = FBandStart; I < FRects.size(); ++I) FRects[I].bottom = Y + 1;
       FLastY = Y;
       return;
     }
     FBandStart = FRects.size();
-    for (const auto& span : Spans)
-      if (span.second > span.first) FRects.push_back(RECT{span.first, Y, span.second, Y + 1});
+    for (const auto& Span : Spans)
+      if (Span.second > Span.first) FRects.push_back(RECT{Span.first, Y, Span.second, Y + 1});
     FLastY = Y;
     FLastSpans = Spans;
   }
@@ -49,9 +49,9 @@ class TSpanCollector {
 
 int64_t CeilDiv(int64_t A, int64_t B) {
   // B > 0
-  int64_t q = A / B;
-  if (A % B != 0 && A > 0) ++q;
-  return q;
+  int64_t Q = A / B;
+  if (A % B != 0 && A > 0) ++Q;
+  return Q;
 }
 
 struct TEdge {
@@ -103,132 +103,132 @@ TRegion::~TRegion() {
 }
 
 TRegion TRegion::FromRects(const RECT* Rects, size_t Count) {
-  std::vector<pixman_box32_t> boxes;
-  boxes.reserve(Count);
-  for (size_t i = 0; i < Count; ++i) {
-    const RECT& r = Rects[i];
-    if (r.right > r.left && r.bottom > r.top) boxes.push_back({r.left, r.top, r.right, r.bottom});
+  std::vector<pixman_box32_t> Boxes;
+  Boxes.reserve(Count);
+  for (size_t I = 0; I < Count; ++I) {
+    const RECT& R = Rects[I];
+    if (R.right > R.left && R.bottom > R.top) Boxes.push_back({R.left, R.top, R.right, R.bottom});
   }
-  TRegion result;
-  if (!boxes.empty()) {
-    pixman_region32_fini(&result.FRegion);
-    pixman_region32_init_rects(&result.FRegion, boxes.data(), int(boxes.size()));
+  TRegion Result;
+  if (!Boxes.empty()) {
+    pixman_region32_fini(&Result.FRegion);
+    pixman_region32_init_rects(&Result.FRegion, Boxes.data(), int(Boxes.size()));
   }
-  return result;
+  return Result;
 }
 
 TRegion TRegion::FromPolyPolygon(const POINT* Points, const INT* Counts, size_t PolygonCount, int FillMode) {
-  std::vector<TEdge> edges;
-  int64_t minY = INT64_MAX, maxY = INT64_MIN;
-  size_t offset = 0;
-  for (size_t polygon = 0; polygon < PolygonCount; ++polygon) {
-    int count = Counts[polygon];
-    if (count < 2) {
-      offset += std::max(count, 0);
+  std::vector<TEdge> Edges;
+  int64_t MinY = INT64_MAX, MaxY = INT64_MIN;
+  size_t Offset = 0;
+  for (size_t Polygon = 0; Polygon < PolygonCount; ++Polygon) {
+    int Count = Counts[Polygon];
+    if (Count < 2) {
+      Offset += std::max(Count, 0);
       continue;
     }
-    for (int i = 0; i < count; ++i) {
-      const POINT& a = Points[offset + i];
-      const POINT& b = Points[offset + (i + 1) % count];
-      if (a.y == b.y) continue;
-      TEdge edge;
-      if (a.y < b.y)
-        edge = {a.x, a.y, b.x, b.y, 1};
+    for (int I = 0; I < Count; ++I) {
+      const POINT& A = Points[Offset + I];
+      const POINT& B = Points[Offset + (I + 1) % Count];
+      if (A.y == B.y) continue;
+      TEdge Edge;
+      if (A.y < B.y)
+        Edge = {A.x, A.y, B.x, B.y, 1};
       else
-        edge = {b.x, b.y, a.x, a.y, -1};
-      edges.push_back(edge);
-      minY = std::min(minY, edge.Y0);
-      maxY = std::max(maxY, edge.Y1);
+        Edge = {B.x, B.y, A.x, A.y, -1};
+      Edges.push_back(Edge);
+      MinY = std::min(MinY, Edge.Y0);
+      MaxY = std::max(MaxY, Edge.Y1);
     }
-    offset += count;
+    Offset += Count;
   }
-  TSpanCollector collector;
-  if (edges.empty()) return TRegion();
+  TSpanCollector Collector;
+  if (Edges.empty()) return TRegion();
   struct TCrossing {
     int64_t X;
     int Direction;
   };
-  std::vector<TCrossing> crossings;
-  std::vector<std::pair<int, int>> spans;
+  std::vector<TCrossing> Crossings;
+  std::vector<std::pair<int, int>> Spans;
   // Rows far outside any surface are not scanned (keeps absurd coordinates from looping for
   // billions of rows).
-  minY = std::max<int64_t>(minY, -MaxScanRow);
-  maxY = std::min<int64_t>(maxY, MaxScanRow);
-  for (int64_t y = minY; y < maxY; ++y) {
-    crossings.clear();
-    for (const TEdge& edge : edges) {
-      if (y < edge.Y0 || y >= edge.Y1) continue;
+  MinY = std::max<int64_t>(MinY, -MaxScanRow);
+  MaxY = std::min<int64_t>(MaxY, MaxScanRow);
+  for (int64_t Y = MinY; Y < MaxY; ++Y) {
+    Crossings.clear();
+    for (const TEdge& Edge : Edges) {
+      if (Y < Edge.Y0 || Y >= Edge.Y1) continue;
       // X at row y = X0 + (y - Y0) * (X1 - X0) / (Y1 - Y0); the span boundary is its ceiling.
-      int64_t dy = edge.Y1 - edge.Y0;
-      int64_t numerator = edge.X0 * dy + (y - edge.Y0) * (edge.X1 - edge.X0);
-      crossings.push_back({CeilDiv(numerator, dy), edge.Direction});
+      int64_t Dy = Edge.Y1 - Edge.Y0;
+      int64_t Numerator = Edge.X0 * Dy + (Y - Edge.Y0) * (Edge.X1 - Edge.X0);
+      Crossings.push_back({CeilDiv(Numerator, Dy), Edge.Direction});
     }
-    std::sort(crossings.begin(), crossings.end(),
+    std::sort(Crossings.begin(), Crossings.end(),
               [](const TCrossing& A, const TCrossing& B) { return A.X < B.X; });
-    spans.clear();
+    Spans.clear();
     if (FillMode == WINDING) {
-      int winding = 0;
-      int64_t start = 0;
-      for (const TCrossing& crossing : crossings) {
-        int before = winding;
-        winding += crossing.Direction;
-        if (before == 0 && winding != 0) start = crossing.X;
-        if (before != 0 && winding == 0 && crossing.X > start)
-          spans.push_back({Clamp32(start), Clamp32(crossing.X)});
+      int Winding = 0;
+      int64_t Start = 0;
+      for (const TCrossing& Crossing : Crossings) {
+        int Before = Winding;
+        Winding += Crossing.Direction;
+        if (Before == 0 && Winding != 0) Start = Crossing.X;
+        if (Before != 0 && Winding == 0 && Crossing.X > Start)
+          Spans.push_back({Clamp32(Start), Clamp32(Crossing.X)});
       }
     } else {
-      for (size_t i = 0; i + 1 < crossings.size(); i += 2)
-        if (crossings[i + 1].X > crossings[i].X)
-          spans.push_back({Clamp32(crossings[i].X), Clamp32(crossings[i + 1].X)});
+      for (size_t I = 0; I + 1 < Crossings.size(); I += 2)
+        if (Crossings[I + 1].X > Crossings[I].X)
+          Spans.push_back({Clamp32(Crossings[I].X), Clamp32(Crossings[I + 1].X)});
     }
     // Merge touching spans so identical rows compare equal.
-    std::vector<std::pair<int, int>> merged;
-    for (const auto& span : spans) {
-      if (!merged.empty() && span.first <= merged.back().second)
-        merged.back().second = std::max(merged.back().second, span.second);
+    std::vector<std::pair<int, int>> Merged;
+    for (const auto& Span : Spans) {
+      if (!Merged.empty() && Span.first <= Merged.back().second)
+        Merged.back().second = std::max(Merged.back().second, Span.second);
       else
-        merged.push_back(span);
+        Merged.push_back(Span);
     }
-    collector.AddRow(int(y), merged);
+    Collector.AddRow(int(Y), Merged);
   }
-  return collector.Build();
+  return Collector.Build();
 }
 
 TRegion TRegion::FromPolygon(const POINT* Points, size_t Count, int FillMode) {
-  INT count = INT(Count);
-  return FromPolyPolygon(Points, &count, 1, FillMode);
+  INT VertexCount = INT(Count);
+  return FromPolyPolygon(Points, &VertexCount, 1, FillMode);
 }
 
 TRegion TRegion::FromRoundRect(const RECT& Bounds, int CornerWidth, int CornerHeight) {
-  int left = std::min(Bounds.left, Bounds.right), right = std::max(Bounds.left, Bounds.right);
-  int top = std::min(Bounds.top, Bounds.bottom), bottom = std::max(Bounds.top, Bounds.bottom);
-  if (right <= left || bottom <= top) return TRegion();
-  double width = std::min(std::abs(CornerWidth), right - left);
-  double height = std::min(std::abs(CornerHeight), bottom - top);
-  if (width < 1 || height < 1) return TRegion(left, top, right, bottom);
-  double rx = width / 2, ry = height / 2;
-  TSpanCollector collector;
-  std::vector<std::pair<int, int>> spans;
-  for (int y = std::max(top, -MaxScanRow); y < std::min(bottom, MaxScanRow); ++y) {
-    double py = y + 0.5;
-    double dy = 0;
-    if (py < top + ry)
-      dy = (top + ry - py) / ry;
-    else if (py > bottom - ry)
-      dy = (py - (bottom - ry)) / ry;
-    double inset = 0;
-    if (dy > 0) {
-      if (dy >= 1) continue;
-      inset = rx - rx * std::sqrt(1 - dy * dy);
+  int Left = std::min(Bounds.left, Bounds.right), Right = std::max(Bounds.left, Bounds.right);
+  int Top = std::min(Bounds.top, Bounds.bottom), Bottom = std::max(Bounds.top, Bounds.bottom);
+  if (Right <= Left || Bottom <= Top) return TRegion();
+  double Width = std::min(std::abs(CornerWidth), Right - Left);
+  double Height = std::min(std::abs(CornerHeight), Bottom - Top);
+  if (Width < 1 || Height < 1) return TRegion(Left, Top, Right, Bottom);
+  double Rx = Width / 2, Ry = Height / 2;
+  TSpanCollector Collector;
+  std::vector<std::pair<int, int>> Spans;
+  for (int Y = std::max(Top, -MaxScanRow); Y < std::min(Bottom, MaxScanRow); ++Y) {
+    double Py = Y + 0.5;
+    double Dy = 0;
+    if (Py < Top + Ry)
+      Dy = (Top + Ry - Py) / Ry;
+    else if (Py > Bottom - Ry)
+      Dy = (Py - (Bottom - Ry)) / Ry;
+    double Inset = 0;
+    if (Dy > 0) {
+      if (Dy >= 1) continue;
+      Inset = Rx - Rx * std::sqrt(1 - Dy * Dy);
     }
     // Pixel centres x + 0.5 within [left + inset, right - inset].
-    int x0 = int(std::ceil(left + inset - 0.5));
-    int x1 = int(std::floor(right - inset - 0.5)) + 1;
-    spans.clear();
-    if (x1 > x0) spans.push_back({x0, x1});
-    collector.AddRow(y, spans);
+    int X0 = int(std::ceil(Left + Inset - 0.5));
+    int X1 = int(std::floor(Right - Inset - 0.5)) + 1;
+    Spans.clear();
+    if (X1 > X0) Spans.push_back({X0, X1});
+    Collector.AddRow(Y, Spans);
   }
-  return collector.Build();
+  return Collector.Build();
 }
 
 TRegion TRegion::FromEllipse(const RECT& Bounds) {
@@ -240,14 +240,14 @@ bool TRegion::IsEmpty() const {
 }
 
 int TRegion::Complexity() const {
-  int count = pixman_region32_n_rects(const_cast<pixman_region32_t*>(&FRegion));
-  return count == 0 ? NULLREGION : count == 1 ? SIMPLEREGION : COMPLEXREGION;
+  int Count = pixman_region32_n_rects(const_cast<pixman_region32_t*>(&FRegion));
+  return Count == 0 ? NULLREGION : Count == 1 ? SIMPLEREGION : COMPLEXREGION;
 }
 
 RECT TRegion::Bounds() const {
   if (IsEmpty()) return RECT{0, 0, 0, 0};
-  const pixman_box32_t* box = pixman_region32_extents(const_cast<pixman_region32_t*>(&FRegion));
-  return RECT{box->x1, box->y1, box->x2, box->y2};
+  const pixman_box32_t* Box = pixman_region32_extents(const_cast<pixman_region32_t*>(&FRegion));
+  return RECT{Box->x1, Box->y1, Box->x2, Box->y2};
 }
 
 bool TRegion::Contains(int X, int Y) const {
@@ -256,8 +256,8 @@ bool TRegion::Contains(int X, int Y) const {
 
 bool TRegion::Intersects(const RECT& Rect) const {
   if (Rect.right <= Rect.left || Rect.bottom <= Rect.top) return false;
-  pixman_box32_t box{Rect.left, Rect.top, Rect.right, Rect.bottom};
-  return pixman_region32_contains_rectangle(const_cast<pixman_region32_t*>(&FRegion), &box) !=
+  pixman_box32_t Box{Rect.left, Rect.top, Rect.right, Rect.bottom};
+  return pixman_region32_contains_rectangle(const_cast<pixman_region32_t*>(&FRegion), &Box) !=
          PIXMAN_REGION_OUT;
 }
 
@@ -312,19 +312,19 @@ void TRegion::Subtract(const RECT& Rect) {
 }
 
 void TRegion::Xor(const TRegion& Other) {
-  TRegion otherOnly(Other);
-  otherOnly.Subtract(*this);
+  TRegion OtherOnly(Other);
+  OtherOnly.Subtract(*this);
   Subtract(Other);
-  Union(otherOnly);
+  Union(OtherOnly);
 }
 
 std::vector<RECT> TRegion::Rects() const {
-  int count = 0;
-  const pixman_box32_t* boxes = pixman_region32_rectangles(const_cast<pixman_region32_t*>(&FRegion), &count);
-  std::vector<RECT> result;
-  result.reserve(count);
-  for (int i = 0; i < count; ++i) result.push_back(RECT{boxes[i].x1, boxes[i].y1, boxes[i].x2, boxes[i].y2});
-  return result;
+  int Count = 0;
+  const pixman_box32_t* Boxes = pixman_region32_rectangles(const_cast<pixman_region32_t*>(&FRegion), &Count);
+  std::vector<RECT> Result;
+  Result.reserve(Count);
+  for (int I = 0; I < Count; ++I) Result.push_back(RECT{Boxes[I].x1, Boxes[I].y1, Boxes[I].x2, Boxes[I].y2});
+  return Result;
 }
 
 size_t TRegion::RectCount() const {
@@ -335,8 +335,8 @@ size_t TRegion::RectCount() const {
 // The HRGN API.
 
 TRegion* GdiGetRegion(HRGN Handle) {
-  auto* object = GdiGetObjectAs<TRegionObject>(Handle, OBJ_REGION);
-  return object ? &object->Region : nullptr;
+  auto* Object = GdiGetObjectAs<TRegionObject>(Handle, OBJ_REGION);
+  return Object ? &Object->Region : nullptr;
 }
 
 HRGN GdiCreateRegion(TRegion Region) {
@@ -381,117 +381,117 @@ HRGN CreatePolyPolygonRgn(const POINT* Points, const INT* Counts, int PolygonCou
 
 HRGN ExtCreateRegion(const XFORM* Transform, DWORD Size, const RGNDATA* Data) {
   if (Transform || !Data || Size < sizeof(RGNDATAHEADER)) return nullptr;
-  RGNDATAHEADER header;
-  std::memcpy(&header, Data, sizeof(header));
-  if (header.dwSize != sizeof(RGNDATAHEADER) || header.iType != RDH_RECTANGLES) return nullptr;
-  uint64_t needed = uint64_t(sizeof(RGNDATAHEADER)) + uint64_t(header.nCount) * sizeof(RECT);
-  if (needed > Size) return nullptr;
-  std::vector<RECT> rects(header.nCount);
-  if (header.nCount)
-    std::memcpy(rects.data(), reinterpret_cast<const uint8_t*>(Data) + sizeof(RGNDATAHEADER),
-                size_t(header.nCount) * sizeof(RECT));
+  RGNDATAHEADER Header;
+  std::memcpy(&Header, Data, sizeof(Header));
+  if (Header.dwSize != sizeof(RGNDATAHEADER) || Header.iType != RDH_RECTANGLES) return nullptr;
+  uint64_t Needed = uint64_t(sizeof(RGNDATAHEADER)) + uint64_t(Header.nCount) * sizeof(RECT);
+  if (Needed > Size) return nullptr;
+  std::vector<RECT> Rects(Header.nCount);
+  if (Header.nCount)
+    std::memcpy(Rects.data(), reinterpret_cast<const uint8_t*>(Data) + sizeof(RGNDATAHEADER),
+                size_t(Header.nCount) * sizeof(RECT));
   // The rectangles are taken as given (any order, overlaps allowed); empty ones count for
   // nothing. Coordinates are bounded so pixman's extents arithmetic cannot overflow.
   constexpr LONG Limit = 1 << 28;
-  for (RECT& r : rects) {
-    r.left = std::clamp(r.left, -Limit, Limit);
-    r.right = std::clamp(r.right, -Limit, Limit);
-    r.top = std::clamp(r.top, -Limit, Limit);
-    r.bottom = std::clamp(r.bottom, -Limit, Limit);
+  for (RECT& R : Rects) {
+    R.left = std::clamp(R.left, -Limit, Limit);
+    R.right = std::clamp(R.right, -Limit, Limit);
+    R.top = std::clamp(R.top, -Limit, Limit);
+    R.bottom = std::clamp(R.bottom, -Limit, Limit);
   }
-  return GdiCreateRegion(TRegion::FromRects(rects.data(), rects.size()));
+  return GdiCreateRegion(TRegion::FromRects(Rects.data(), Rects.size()));
 }
 
 DWORD GetRegionData(HRGN Region, DWORD Size, LPRGNDATA Data) {
-  TRegion* region = GdiGetRegion(Region);
-  if (!region) return 0;
-  std::vector<RECT> rects = region->Rects();
-  DWORD rectBytes = DWORD(rects.size() * sizeof(RECT));
-  DWORD needed = DWORD(sizeof(RGNDATAHEADER)) + rectBytes;
-  if (!Data) return needed;
-  if (Size < needed) return 0;
-  RGNDATAHEADER header;
-  header.dwSize = sizeof(RGNDATAHEADER);
-  header.iType = RDH_RECTANGLES;
-  header.nCount = DWORD(rects.size());
-  header.nRgnSize = rectBytes;
-  header.rcBound = region->Bounds();
-  std::memcpy(Data, &header, sizeof(header));
-  if (!rects.empty()) std::memcpy(reinterpret_cast<uint8_t*>(Data) + sizeof(header), rects.data(), rectBytes);
-  return needed;
+  TRegion* RegionObject = GdiGetRegion(Region);
+  if (!RegionObject) return 0;
+  std::vector<RECT> Rects = RegionObject->Rects();
+  DWORD RectBytes = DWORD(Rects.size() * sizeof(RECT));
+  DWORD Needed = DWORD(sizeof(RGNDATAHEADER)) + RectBytes;
+  if (!Data) return Needed;
+  if (Size < Needed) return 0;
+  RGNDATAHEADER Header;
+  Header.dwSize = sizeof(RGNDATAHEADER);
+  Header.iType = RDH_RECTANGLES;
+  Header.nCount = DWORD(Rects.size());
+  Header.nRgnSize = RectBytes;
+  Header.rcBound = RegionObject->Bounds();
+  std::memcpy(Data, &Header, sizeof(Header));
+  if (!Rects.empty()) std::memcpy(reinterpret_cast<uint8_t*>(Data) + sizeof(Header), Rects.data(), RectBytes);
+  return Needed;
 }
 
 int CombineRgn(HRGN Destination, HRGN Source1, HRGN Source2, int Mode) {
-  TRegion* destination = GdiGetRegion(Destination);
-  TRegion* source1 = GdiGetRegion(Source1);
-  if (!destination || !source1) return ERROR;
+  TRegion* DestinationObject = GdiGetRegion(Destination);
+  TRegion* Source1Object = GdiGetRegion(Source1);
+  if (!DestinationObject || !Source1Object) return ERROR;
   if (Mode == RGN_COPY) {
-    *destination = *source1;
-    return destination->Complexity();
+    *DestinationObject = *Source1Object;
+    return DestinationObject->Complexity();
   }
-  TRegion* source2 = GdiGetRegion(Source2);
-  if (!source2) return ERROR;
-  TRegion result(*source1);
+  TRegion* Source2Object = GdiGetRegion(Source2);
+  if (!Source2Object) return ERROR;
+  TRegion Result(*Source1Object);
   switch (Mode) {
     case RGN_AND:
-      result.Intersect(*source2);
+      Result.Intersect(*Source2Object);
       break;
     case RGN_OR:
-      result.Union(*source2);
+      Result.Union(*Source2Object);
       break;
     case RGN_XOR:
-      result.Xor(*source2);
+      Result.Xor(*Source2Object);
       break;
     case RGN_DIFF:
-      result.Subtract(*source2);
+      Result.Subtract(*Source2Object);
       break;
     default:
       return ERROR;
   }
-  *destination = std::move(result);
-  return destination->Complexity();
+  *DestinationObject = std::move(Result);
+  return DestinationObject->Complexity();
 }
 
 int OffsetRgn(HRGN Region, int DX, int DY) {
-  TRegion* region = GdiGetRegion(Region);
-  if (!region) return ERROR;
-  region->Offset(DX, DY);
-  return region->Complexity();
+  TRegion* RegionObject = GdiGetRegion(Region);
+  if (!RegionObject) return ERROR;
+  RegionObject->Offset(DX, DY);
+  return RegionObject->Complexity();
 }
 
 BOOL SetRectRgn(HRGN Region, int Left, int Top, int Right, int Bottom) {
-  TRegion* region = GdiGetRegion(Region);
-  if (!region) return FALSE;
+  TRegion* RegionObject = GdiGetRegion(Region);
+  if (!RegionObject) return FALSE;
   if (Left > Right) std::swap(Left, Right);
   if (Top > Bottom) std::swap(Top, Bottom);
-  *region = TRegion(Left, Top, Right, Bottom);
+  *RegionObject = TRegion(Left, Top, Right, Bottom);
   return TRUE;
 }
 
 BOOL PtInRegion(HRGN Region, int X, int Y) {
-  TRegion* region = GdiGetRegion(Region);
-  return region && region->Contains(X, Y) ? TRUE : FALSE;
+  TRegion* RegionObject = GdiGetRegion(Region);
+  return RegionObject && RegionObject->Contains(X, Y) ? TRUE : FALSE;
 }
 
 BOOL RectInRegion(HRGN Region, const RECT* Rect) {
-  TRegion* region = GdiGetRegion(Region);
-  if (!region || !Rect) return FALSE;
-  RECT r = *Rect;
-  if (r.left > r.right) std::swap(r.left, r.right);
-  if (r.top > r.bottom) std::swap(r.top, r.bottom);
-  return region->Intersects(r) ? TRUE : FALSE;
+  TRegion* RegionObject = GdiGetRegion(Region);
+  if (!RegionObject || !Rect) return FALSE;
+  RECT R = *Rect;
+  if (R.left > R.right) std::swap(R.left, R.right);
+  if (R.top > R.bottom) std::swap(R.top, R.bottom);
+  return RegionObject->Intersects(R) ? TRUE : FALSE;
 }
 
 int GetRgnBox(HRGN Region, LPRECT Rect) {
-  TRegion* region = GdiGetRegion(Region);
-  if (!region || !Rect) return ERROR;
-  *Rect = region->Bounds();
-  return region->Complexity();
+  TRegion* RegionObject = GdiGetRegion(Region);
+  if (!RegionObject || !Rect) return ERROR;
+  *Rect = RegionObject->Bounds();
+  return RegionObject->Complexity();
 }
 
 BOOL EqualRgn(HRGN Region1, HRGN Region2) {
-  TRegion* region1 = GdiGetRegion(Region1);
-  TRegion* region2 = GdiGetRegion(Region2);
-  if (!region1 || !region2) return ERROR;
-  return *region1 == *region2 ? TRUE : FALSE;
+  TRegion* Region1Object = GdiGetRegion(Region1);
+  TRegion* Region2Object = GdiGetRegion(Region2);
+  if (!Region1Object || !Region2Object) return ERROR;
+  return *Region1Object == *Region2Object ? TRUE : FALSE;
 }

@@ -10,21 +10,21 @@ namespace {
 // operations, so every one of the 256 row loops is branch-free.
 template <unsigned R>
 inline uint32_t Rop3(uint32_t P, uint32_t S, uint32_t D) {
-  uint32_t r = 0;
-  if constexpr ((R & 0x01) != 0) r |= ~P & ~S & ~D;
-  if constexpr ((R & 0x02) != 0) r |= ~P & ~S & D;
-  if constexpr ((R & 0x04) != 0) r |= ~P & S & ~D;
-  if constexpr ((R & 0x08) != 0) r |= ~P & S & D;
-  if constexpr ((R & 0x10) != 0) r |= P & ~S & ~D;
-  if constexpr ((R & 0x20) != 0) r |= P & ~S & D;
-  if constexpr ((R & 0x40) != 0) r |= P & S & ~D;
-  if constexpr ((R & 0x80) != 0) r |= P & S & D;
-  return r;
+  uint32_t Result = 0;
+  if constexpr ((R & 0x01) != 0) Result |= ~P & ~S & ~D;
+  if constexpr ((R & 0x02) != 0) Result |= ~P & ~S & D;
+  if constexpr ((R & 0x04) != 0) Result |= ~P & S & ~D;
+  if constexpr ((R & 0x08) != 0) Result |= ~P & S & D;
+  if constexpr ((R & 0x10) != 0) Result |= P & ~S & ~D;
+  if constexpr ((R & 0x20) != 0) Result |= P & ~S & D;
+  if constexpr ((R & 0x40) != 0) Result |= P & S & ~D;
+  if constexpr ((R & 0x80) != 0) Result |= P & S & D;
+  return Result;
 }
 
 template <unsigned R>
 void RopRow(uint32_t* D, const uint32_t* S, const uint32_t* P, int Count) {
-  for (int i = 0; i < Count; ++i) D[i] = Rop3<R>(P[i], S[i], D[i]);
+  for (int I = 0; I < Count; ++I) D[I] = Rop3<R>(P[I], S[I], D[I]);
 }
 
 template <size_t... I>

@@ -49,24 +49,24 @@ constexpr bool RopUsesDestination(uint8_t Index) {
 
 // The ternary index of a binary mix mode (R2_...) over pen/brush P and destination D.
 constexpr uint8_t Rop2ToRop3(int Rop2) {
-  unsigned table = unsigned(Rop2 - 1) & 0xF;  // bit (P<<1 | D)
-  unsigned index = 0;
-  for (unsigned i = 0; i < 8; ++i) {
-    unsigned p = (i >> 2) & 1, d = i & 1;
-    if ((table >> ((p << 1) | d)) & 1) index |= 1u << i;
+  unsigned Table = unsigned(Rop2 - 1) & 0xF;  // bit (P<<1 | D)
+  unsigned Index = 0;
+  for (unsigned Bit = 0; Bit < 8; ++Bit) {
+    unsigned Pen = (Bit >> 2) & 1, Dest = Bit & 1;
+    if ((Table >> ((Pen << 1) | Dest)) & 1) Index |= 1u << Bit;
   }
-  return uint8_t(index);
+  return uint8_t(Index);
 }
 
 // Evaluates an operation on one set of operands (every bit independently).
 constexpr uint32_t ApplyRop(uint8_t Index, uint32_t P, uint32_t S, uint32_t D) {
-  uint32_t result = 0;
-  for (unsigned i = 0; i < 8; ++i) {
-    if (!((Index >> i) & 1)) continue;
-    uint32_t term = ((i & 4) ? P : ~P) & ((i & 2) ? S : ~S) & ((i & 1) ? D : ~D);
-    result |= term;
+  uint32_t Result = 0;
+  for (unsigned Bit = 0; Bit < 8; ++Bit) {
+    if (!((Index >> Bit) & 1)) continue;
+    uint32_t Term = ((Bit & 4) ? P : ~P) & ((Bit & 2) ? S : ~S) & ((Bit & 1) ? D : ~D);
+    Result |= Term;
   }
-  return result;
+  return Result;
 }
 
 // D[i] := op(P[i], S[i], D[i]) for a row; unused operands may point anywhere readable of the

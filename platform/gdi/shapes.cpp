@@ -31,11 +31,11 @@ constexpr int DashDotDotLengths[] = {9, 3, 3, 3, 3, 3};
 class TLinePainter {
  public:
   TLinePainter(TDC& DC, const TPenObject& Pen) : FDC(DC), FSurface(DC.Surface()), FClip(DC.Clip()) {
-    const TDCState& state = DC.State();
-    FIndex = Rop2ToRop3(state.Rop2);
-    FValue = DC.ColorToPixel(Pen.FollowsDCColor ? state.DCPenColor : Pen.Color);
-    FGapValue = DC.ColorToPixel(state.BkColor);
-    FOpaqueGaps = state.BkMode == OPAQUE;
+    const TDCState& State = DC.State();
+    FIndex = Rop2ToRop3(State.Rop2);
+    FValue = DC.ColorToPixel(Pen.FollowsDCColor ? State.DCPenColor : Pen.Color);
+    FGapValue = DC.ColorToPixel(State.BkColor);
+    FOpaqueGaps = State.BkMode == OPAQUE;
     switch (Pen.Style) {
       case PS_DASH:
         FDash = {DashLengths, 2};
@@ -61,20 +61,20 @@ class TLinePainter {
 
   // From (X0, Y0) to (X1, Y1) in surface coordinates, the end point left out.
   void Line(int X0, int Y0, int X1, int Y1) {
-    int dx = std::abs(X1 - X0), dy = std::abs(Y1 - Y0);
-    int sx = X0 < X1 ? 1 : -1, sy = Y0 < Y1 ? 1 : -1;
-    int err = dx - dy;
-    int x = X0, y = Y0;
-    while (x != X1 || y != Y1) {
-      Step(x, y);
-      int e2 = 2 * err;
-      if (e2 > -dy) {
-        err -= dy;
-        x += sx;
+    int Dx = std::abs(X1 - X0), Dy = std::abs(Y1 - Y0);
+    int Sx = X0 < X1 ? 1 : -1, Sy = Y0 < Y1 ? 1 : -1;
+    int Err = Dx - Dy;
+    int X = X0, Y = Y0;
+    while (X != X1 || Y != Y1) {
+      Step(X, Y);
+      int E2 = 2 * Err;
+      if (E2 > -Dy) {
+        Err -= Dy;
+        X += Sx;
       }
-      if (e2 < dx) {
-        err += dx;
-        y += sy;
+      if (E2 < Dx) {
+        Err += Dx;
+        Y += Sy;
       }
     }
   }
@@ -84,15 +84,15 @@ class TLinePainter {
 
  private:
   void Step(int X, int Y) {
-    bool on = true;
+    bool On = true;
     if (FDash.Lengths) {
-      on = (FDashIndex & 1) == 0;
+      On = (FDashIndex & 1) == 0;
       if (--FRemaining == 0) {
         FDashIndex = (FDashIndex + 1) % FDash.Count;
         FRemaining = FDash.Lengths[FDashIndex];
       }
     }
-    if (on)
+    if (On)
       Plot(X, Y, FValue);
     else if (FOpaqueGaps)
       Plot(X, Y, FGapValue);
@@ -104,10 +104,10 @@ class TLinePainter {
     } else if (!FClip.Contains(X, Y)) {
       return;
     }
-    uint32_t d = 0;
-    if (FIndex != 0xF0) ReadRow(FSurface, X, Y, 1, &d);
-    uint32_t result = FIndex == 0xF0 ? Value : ApplyRop(FIndex, Value, 0, d);
-    WriteRow(FSurface, X, Y, 1, &result);
+    uint32_t D = 0;
+    if (FIndex != 0xF0) ReadRow(FSurface, X, Y, 1, &D);
+    uint32_t Result = FIndex == 0xF0 ? Value : ApplyRop(FIndex, Value, 0, D);
+    WriteRow(FSurface, X, Y, 1, &Result);
   }
 
   TDC& FDC;
@@ -139,40 +139,40 @@ int PenWidth(const TPenObject* Pen) {
 
 // Fills a surface region with the pen's colour under the DC's mix mode (wide pens).
 void FillWithPen(TDC& DC, const TPenObject& Pen, const TRegion& Area) {
-  auto brush = TBrushObject::Solid(Pen.FollowsDCColor ? DC.State().DCPenColor : Pen.Color);
-  FillSurfaceRegion(DC, Area, brush.get(), Rop2ToRop3(DC.State().Rop2));
+  auto Brush = TBrushObject::Solid(Pen.FollowsDCColor ? DC.State().DCPenColor : Pen.Color);
+  FillSurfaceRegion(DC, Area, Brush.get(), Rop2ToRop3(DC.State().Rop2));
 }
 
 // Wide lines: a square of the pen's width stamped along the line, filled as one region so
 // mix modes such as XOR touch each pixel once.
 void WideLine(TDC& DC, const TPenObject& Pen, const std::vector<POINT>& Points, bool Closed) {
-  int width = PenWidth(&Pen);
-  int before = (width - 1) / 2, after = width / 2;
-  std::vector<RECT> squares;
-  auto stamp = [&](int X, int Y) {
-    squares.push_back(RECT{X - before, Y - before, X + after + 1, Y + after + 1});
+  int Width = PenWidth(&Pen);
+  int Before = (Width - 1) / 2, After = Width / 2;
+  std::vector<RECT> Squares;
+  auto Stamp = [&](int X, int Y) {
+    Squares.push_back(RECT{X - Before, Y - Before, X + After + 1, Y + After + 1});
   };
-  size_t count = Points.size();
-  size_t segments = Closed ? count : (count ? count - 1 : 0);
-  for (size_t i = 0; i < segments; ++i) {
-    POINT a = Points[i], b = Points[(i + 1) % count];
-    int dx = std::abs(b.x - a.x), dy = std::abs(b.y - a.y);
-    int sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1;
-    int err = dx - dy, x = a.x, y = a.y;
-    while (x != b.x || y != b.y) {
-      stamp(x, y);
-      int e2 = 2 * err;
-      if (e2 > -dy) {
-        err -= dy;
-        x += sx;
+  size_t Count = Points.size();
+  size_t Segments = Closed ? Count : (Count ? Count - 1 : 0);
+  for (size_t I = 0; I < Segments; ++I) {
+    POINT A = Points[I], B = Points[(I + 1) % Count];
+    int Dx = std::abs(B.x - A.x), Dy = std::abs(B.y - A.y);
+    int Sx = A.x < B.x ? 1 : -1, Sy = A.y < B.y ? 1 : -1;
+    int Err = Dx - Dy, PixelX = A.x, PixelY = A.y;
+    while (PixelX != B.x || PixelY != B.y) {
+      Stamp(PixelX, PixelY);
+      int E2 = 2 * Err;
+      if (E2 > -Dy) {
+        Err -= Dy;
+        PixelX += Sx;
       }
-      if (e2 < dx) {
-        err += dx;
-        y += sy;
+      if (E2 < Dx) {
+        Err += Dx;
+        PixelY += Sy;
       }
     }
   }
-  FillWithPen(DC, Pen, TRegion::FromRects(squares.data(), squares.size()));
+  FillWithPen(DC, Pen, TRegion::FromRects(Squares.data(), Squares.size()));
 }
 
 void StrokePoints(TDC& DC, const TPenObject& Pen, const std::vector<POINT>& Points, bool Closed) {
@@ -182,120 +182,120 @@ void StrokePoints(TDC& DC, const TPenObject& Pen, const std::vector<POINT>& Poin
     WideLine(DC, Pen, Points, Closed);
     return;
   }
-  TLinePainter painter(DC, Pen);
-  for (size_t i = 0; i + 1 < Points.size(); ++i)
-    painter.Line(Points[i].x, Points[i].y, Points[i + 1].x, Points[i + 1].y);
+  TLinePainter Painter(DC, Pen);
+  for (size_t I = 0; I + 1 < Points.size(); ++I)
+    Painter.Line(Points[I].x, Points[I].y, Points[I + 1].x, Points[I + 1].y);
   if (Closed && Points.size() > 1)
-    painter.Line(Points.back().x, Points.back().y, Points.front().x, Points.front().y);
+    Painter.Line(Points.back().x, Points.back().y, Points.front().x, Points.front().y);
 }
 
 RECT NormalizedSurfaceRect(TDC& DC, int Left, int Top, int Right, int Bottom) {
-  RECT r = DC.LogicalToSurface(RECT{Left, Top, Right, Bottom});
-  if (r.left > r.right) std::swap(r.left, r.right);
-  if (r.top > r.bottom) std::swap(r.top, r.bottom);
-  return r;
+  RECT R = DC.LogicalToSurface(RECT{Left, Top, Right, Bottom});
+  if (R.left > R.right) std::swap(R.left, R.right);
+  if (R.top > R.bottom) std::swap(R.top, R.bottom);
+  return R;
 }
 
 // Brush handles may be system colour indexes + 1.
 const TBrushObject* ResolveBrush(HBRUSH Brush) {
-  auto value = reinterpret_cast<uintptr_t>(Brush);
-  if (value > 0 && value <= uintptr_t(COLOR_ENDCOLORS + 1))
-    return GdiGetBrush(GetSysColorBrush(int(value - 1)));
+  auto Value = reinterpret_cast<uintptr_t>(Brush);
+  if (Value > 0 && Value <= uintptr_t(COLOR_ENDCOLORS + 1))
+    return GdiGetBrush(GetSysColorBrush(int(Value - 1)));
   return GdiGetBrush(Brush);
 }
 
 TRegion RegionToSurface(TDC& DC, const TRegion& Region) {
-  TRegion result(Region);
-  POINT offset = DC.LogicalToSurface(POINT{0, 0});
-  result.Offset(offset.x, offset.y);
-  return result;
+  TRegion Result(Region);
+  POINT Offset = DC.LogicalToSurface(POINT{0, 0});
+  Result.Offset(Offset.x, Offset.y);
+  return Result;
 }
 
 // Shapes whose outline and interior come from one region constructor.
 template <class TMake>
 BOOL DrawClosedShape(HDC Handle, int Left, int Top, int Right, int Bottom, TMake Make) {
-  TDC* dc = GdiGetDC(Handle);
-  if (!dc) return FALSE;
-  RECT r = NormalizedSurfaceRect(*dc, Left, Top, Right, Bottom);
-  TPenObject* pen = CurrentPen(*dc);
-  TBrushObject* brush = CurrentBrush(*dc);
-  uint8_t index = Rop2ToRop3(dc->State().Rop2);
-  if (!PenDraws(pen)) {
-    FillSurfaceRegion(*dc, Make(RECT{r.left, r.top, r.right - 1, r.bottom - 1}, 0), brush, index);
+  TDC* Context = GdiGetDC(Handle);
+  if (!Context) return FALSE;
+  RECT R = NormalizedSurfaceRect(*Context, Left, Top, Right, Bottom);
+  TPenObject* Pen = CurrentPen(*Context);
+  TBrushObject* Brush = CurrentBrush(*Context);
+  uint8_t Index = Rop2ToRop3(Context->State().Rop2);
+  if (!PenDraws(Pen)) {
+    FillSurfaceRegion(*Context, Make(RECT{R.left, R.top, R.right - 1, R.bottom - 1}, 0), Brush, Index);
     return TRUE;
   }
-  int width = PenWidth(pen);
-  RECT outer = r;
-  if (width > 1 && pen->Style != PS_INSIDEFRAME) {
-    int grow = (width - 1) / 2;
-    outer = RECT{r.left - grow, r.top - grow, r.right + grow, r.bottom + grow};
+  int Width = PenWidth(Pen);
+  RECT Outer = R;
+  if (Width > 1 && Pen->Style != PS_INSIDEFRAME) {
+    int Grow = (Width - 1) / 2;
+    Outer = RECT{R.left - Grow, R.top - Grow, R.right + Grow, R.bottom + Grow};
   }
-  TRegion whole = Make(outer, 0);
-  TRegion inner =
-      Make(RECT{outer.left + width, outer.top + width, outer.right - width, outer.bottom - width}, width);
-  FillSurfaceRegion(*dc, inner, brush, index);
-  TRegion frame(whole);
-  frame.Subtract(inner);
-  FillWithPen(*dc, *pen, frame);
+  TRegion Whole = Make(Outer, 0);
+  TRegion Inner =
+      Make(RECT{Outer.left + Width, Outer.top + Width, Outer.right - Width, Outer.bottom - Width}, Width);
+  FillSurfaceRegion(*Context, Inner, Brush, Index);
+  TRegion Frame(Whole);
+  Frame.Subtract(Inner);
+  FillWithPen(*Context, *Pen, Frame);
   return TRUE;
 }
 
 }  // namespace
 
 BOOL LineTo(HDC DC, int X, int Y) {
-  TDC* dc = GdiGetDC(DC);
-  if (!dc) return FALSE;
-  POINT from = dc->LogicalToSurface(dc->State().CurrentPosition);
-  POINT to = dc->LogicalToSurface(POINT{X, Y});
-  dc->State().CurrentPosition = POINT{X, Y};
-  TPenObject* pen = CurrentPen(*dc);
-  if (PenDraws(pen)) StrokePoints(*dc, *pen, {from, to}, false);
+  TDC* Context = GdiGetDC(DC);
+  if (!Context) return FALSE;
+  POINT From = Context->LogicalToSurface(Context->State().CurrentPosition);
+  POINT To = Context->LogicalToSurface(POINT{X, Y});
+  Context->State().CurrentPosition = POINT{X, Y};
+  TPenObject* Pen = CurrentPen(*Context);
+  if (PenDraws(Pen)) StrokePoints(*Context, *Pen, {From, To}, false);
   return TRUE;
 }
 
 BOOL Polyline(HDC DC, const POINT* Points, int Count) {
-  TDC* dc = GdiGetDC(DC);
-  if (!dc || !Points || Count < 2) return FALSE;
-  TPenObject* pen = CurrentPen(*dc);
-  if (!PenDraws(pen)) return TRUE;
-  std::vector<POINT> points;
-  points.reserve(size_t(Count));
-  for (int i = 0; i < Count; ++i) points.push_back(dc->LogicalToSurface(Points[i]));
-  StrokePoints(*dc, *pen, points, false);
+  TDC* Context = GdiGetDC(DC);
+  if (!Context || !Points || Count < 2) return FALSE;
+  TPenObject* Pen = CurrentPen(*Context);
+  if (!PenDraws(Pen)) return TRUE;
+  std::vector<POINT> DevicePoints;
+  DevicePoints.reserve(size_t(Count));
+  for (int I = 0; I < Count; ++I) DevicePoints.push_back(Context->LogicalToSurface(Points[I]));
+  StrokePoints(*Context, *Pen, DevicePoints, false);
   return TRUE;
 }
 
 BOOL PolylineTo(HDC DC, const POINT* Points, DWORD Count) {
-  TDC* dc = GdiGetDC(DC);
-  if (!dc || !Points || Count == 0) return FALSE;
-  std::vector<POINT> points{dc->State().CurrentPosition};
-  points.insert(points.end(), Points, Points + Count);
-  BOOL result = Polyline(DC, points.data(), int(points.size()));
-  dc->State().CurrentPosition = Points[Count - 1];
-  return result;
+  TDC* Context = GdiGetDC(DC);
+  if (!Context || !Points || Count == 0) return FALSE;
+  std::vector<POINT> DevicePoints{Context->State().CurrentPosition};
+  DevicePoints.insert(DevicePoints.end(), Points, Points + Count);
+  BOOL Result = Polyline(DC, DevicePoints.data(), int(DevicePoints.size()));
+  Context->State().CurrentPosition = Points[Count - 1];
+  return Result;
 }
 
 BOOL PolyPolygon(HDC DC, const POINT* Points, const INT* Counts, int PolygonCount) {
-  TDC* dc = GdiGetDC(DC);
-  if (!dc || !Points || !Counts || PolygonCount <= 0) return FALSE;
-  std::vector<POINT> points;
-  size_t total = 0;
-  for (int i = 0; i < PolygonCount; ++i) {
-    if (Counts[i] < 2) return FALSE;
-    total += size_t(Counts[i]);
+  TDC* Context = GdiGetDC(DC);
+  if (!Context || !Points || !Counts || PolygonCount <= 0) return FALSE;
+  std::vector<POINT> DevicePoints;
+  size_t Total = 0;
+  for (int I = 0; I < PolygonCount; ++I) {
+    if (Counts[I] < 2) return FALSE;
+    Total += size_t(Counts[I]);
   }
-  for (size_t i = 0; i < total; ++i) points.push_back(dc->LogicalToSurface(Points[i]));
-  TRegion area =
-      TRegion::FromPolyPolygon(points.data(), Counts, size_t(PolygonCount), dc->State().PolyFillMode);
-  FillSurfaceRegion(*dc, area, CurrentBrush(*dc), Rop2ToRop3(dc->State().Rop2));
-  TPenObject* pen = CurrentPen(*dc);
-  if (PenDraws(pen)) {
-    size_t offset = 0;
-    for (int i = 0; i < PolygonCount; ++i) {
-      std::vector<POINT> ring(points.begin() + ptrdiff_t(offset),
-                              points.begin() + ptrdiff_t(offset + size_t(Counts[i])));
-      StrokePoints(*dc, *pen, ring, true);
-      offset += size_t(Counts[i]);
+  for (size_t I = 0; I < Total; ++I) DevicePoints.push_back(Context->LogicalToSurface(Points[I]));
+  TRegion Area = TRegion::FromPolyPolygon(DevicePoints.data(), Counts, size_t(PolygonCount),
+                                          Context->State().PolyFillMode);
+  FillSurfaceRegion(*Context, Area, CurrentBrush(*Context), Rop2ToRop3(Context->State().Rop2));
+  TPenObject* Pen = CurrentPen(*Context);
+  if (PenDraws(Pen)) {
+    size_t Offset = 0;
+    for (int I = 0; I < PolygonCount; ++I) {
+      std::vector<POINT> Ring(DevicePoints.begin() + ptrdiff_t(Offset),
+                              DevicePoints.begin() + ptrdiff_t(Offset + size_t(Counts[I])));
+      StrokePoints(*Context, *Pen, Ring, true);
+      Offset += size_t(Counts[I]);
     }
   }
   return TRUE;
@@ -303,23 +303,23 @@ BOOL PolyPolygon(HDC DC, const POINT* Points, const INT* Counts, int PolygonCoun
 
 BOOL Polygon(HDC DC, const POINT* Points, int Count) {
   if (Count < 2) return FALSE;
-  INT count = Count;
-  return PolyPolygon(DC, Points, &count, 1);
+  INT VertexCount = Count;
+  return PolyPolygon(DC, Points, &VertexCount, 1);
 }
 
 BOOL Rectangle(HDC DC, int Left, int Top, int Right, int Bottom) {
-  TDC* dc = GdiGetDC(DC);
-  if (!dc) return FALSE;
-  TPenObject* pen = CurrentPen(*dc);
+  TDC* Context = GdiGetDC(DC);
+  if (!Context) return FALSE;
+  TPenObject* Pen = CurrentPen(*Context);
   // One-pixel styled frames are drawn as lines so the dash pattern runs round the rectangle.
-  if (PenDraws(pen) && PenWidth(pen) == 1 && pen->Style != PS_SOLID && pen->Style != PS_INSIDEFRAME) {
-    RECT r = NormalizedSurfaceRect(*dc, Left, Top, Right, Bottom);
-    if (r.right - r.left < 1 || r.bottom - r.top < 1) return TRUE;
-    FillSurfaceRect(*dc, RECT{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}, CurrentBrush(*dc),
-                    Rop2ToRop3(dc->State().Rop2));
-    std::vector<POINT> corners{
-        {r.left, r.top}, {r.right - 1, r.top}, {r.right - 1, r.bottom - 1}, {r.left, r.bottom - 1}};
-    StrokePoints(*dc, *pen, corners, true);
+  if (PenDraws(Pen) && PenWidth(Pen) == 1 && Pen->Style != PS_SOLID && Pen->Style != PS_INSIDEFRAME) {
+    RECT R = NormalizedSurfaceRect(*Context, Left, Top, Right, Bottom);
+    if (R.right - R.left < 1 || R.bottom - R.top < 1) return TRUE;
+    FillSurfaceRect(*Context, RECT{R.left + 1, R.top + 1, R.right - 1, R.bottom - 1}, CurrentBrush(*Context),
+                    Rop2ToRop3(Context->State().Rop2));
+    std::vector<POINT> Corners{
+        {R.left, R.top}, {R.right - 1, R.top}, {R.right - 1, R.bottom - 1}, {R.left, R.bottom - 1}};
+    StrokePoints(*Context, *Pen, Corners, true);
     return TRUE;
   }
   return DrawClosedShape(DC, Left, Top, Right, Bottom, [](const RECT& R, int) { return TRegion(R); });
@@ -337,124 +337,128 @@ BOOL Ellipse(HDC DC, int Left, int Top, int Right, int Bottom) {
 }
 
 int FillRect(HDC DC, const RECT* Rect, HBRUSH Brush) {
-  TDC* dc = GdiGetDC(DC);
-  const TBrushObject* brush = ResolveBrush(Brush);
-  if (!dc || !Rect || !brush) return 0;
-  if (dc->VectorDevice()) {
+  TDC* Context = GdiGetDC(DC);
+  const TBrushObject* BrushObject = ResolveBrush(Brush);
+  if (!Context || !Rect || !BrushObject) return 0;
+  if (Context->VectorDevice()) {
     // A page takes solid colours; patterns and hatches do not print.
-    if (brush->IsSolid()) dc->FillSolidRect(dc->LogicalToDevice(*Rect), brush->FollowsDCColor ? dc->State().DCBrushColor : brush->Color);
+    if (BrushObject->IsSolid())
+      Context->FillSolidRect(Context->LogicalToDevice(*Rect), BrushObject->FollowsDCColor
+                                                                  ? Context->State().DCBrushColor
+                                                                  : BrushObject->Color);
     return 1;
   }
-  RECT r = dc->LogicalToSurface(*Rect);
-  if (r.right <= r.left || r.bottom <= r.top) return 1;
-  FillSurfaceRect(*dc, r, brush, RopIndex(PATCOPY));
+  RECT R = Context->LogicalToSurface(*Rect);
+  if (R.right <= R.left || R.bottom <= R.top) return 1;
+  FillSurfaceRect(*Context, R, BrushObject, RopIndex(PATCOPY));
   return 1;
 }
 
 int FrameRect(HDC DC, const RECT* Rect, HBRUSH Brush) {
-  TDC* dc = GdiGetDC(DC);
-  const TBrushObject* brush = ResolveBrush(Brush);
-  if (!dc || !Rect || !brush) return 0;
-  RECT r = dc->LogicalToSurface(*Rect);
-  if (r.right <= r.left || r.bottom <= r.top) return 1;
-  RECT sides[4] = {{r.left, r.top, r.right, r.top + 1},
-                   {r.left, r.bottom - 1, r.right, r.bottom},
-                   {r.left, r.top + 1, r.left + 1, r.bottom - 1},
-                   {r.right - 1, r.top + 1, r.right, r.bottom - 1}};
-  FillSurfaceRegion(*dc, TRegion::FromRects(sides, 4), brush, RopIndex(PATCOPY));
+  TDC* Context = GdiGetDC(DC);
+  const TBrushObject* BrushObject = ResolveBrush(Brush);
+  if (!Context || !Rect || !BrushObject) return 0;
+  RECT R = Context->LogicalToSurface(*Rect);
+  if (R.right <= R.left || R.bottom <= R.top) return 1;
+  RECT Sides[4] = {{R.left, R.top, R.right, R.top + 1},
+                   {R.left, R.bottom - 1, R.right, R.bottom},
+                   {R.left, R.top + 1, R.left + 1, R.bottom - 1},
+                   {R.right - 1, R.top + 1, R.right, R.bottom - 1}};
+  FillSurfaceRegion(*Context, TRegion::FromRects(Sides, 4), BrushObject, RopIndex(PATCOPY));
   return 1;
 }
 
 BOOL InvertRect(HDC DC, const RECT* Rect) {
-  TDC* dc = GdiGetDC(DC);
-  if (!dc || !Rect) return FALSE;
-  RECT r = dc->LogicalToSurface(*Rect);
-  if (r.right <= r.left || r.bottom <= r.top) return TRUE;
-  FillSurfaceRect(*dc, r, nullptr, RopIndex(DSTINVERT));
+  TDC* Context = GdiGetDC(DC);
+  if (!Context || !Rect) return FALSE;
+  RECT R = Context->LogicalToSurface(*Rect);
+  if (R.right <= R.left || R.bottom <= R.top) return TRUE;
+  FillSurfaceRect(*Context, R, nullptr, RopIndex(DSTINVERT));
   return TRUE;
 }
 
 BOOL DrawFocusRect(HDC DC, const RECT* Rect) {
-  TDC* dc = GdiGetDC(DC);
-  if (!dc || !Rect) return FALSE;
-  RECT r = dc->LogicalToSurface(*Rect);
-  if (r.right <= r.left || r.bottom <= r.top) return TRUE;
-  const TPixelSurface& surface = dc->Surface();
-  if (!surface.IsValid()) return TRUE;
-  const TRegion& clip = dc->Clip();
-  POINT origin = dc->Origin();
-  uint32_t flip = IsIndexed(surface) ? uint32_t((1u << surface.BitCount) - 1) : 0x00FFFFFF;
-  auto invert = [&](int X, int Y) {
-    if (((X - origin.x) + (Y - origin.y)) & 1) return;
-    if (!clip.Contains(X, Y)) return;
-    uint32_t v;
-    ReadRow(surface, X, Y, 1, &v);
-    v ^= flip;
-    WriteRow(surface, X, Y, 1, &v);
+  TDC* Context = GdiGetDC(DC);
+  if (!Context || !Rect) return FALSE;
+  RECT R = Context->LogicalToSurface(*Rect);
+  if (R.right <= R.left || R.bottom <= R.top) return TRUE;
+  const TPixelSurface& Surface = Context->Surface();
+  if (!Surface.IsValid()) return TRUE;
+  const TRegion& Clip = Context->Clip();
+  POINT Origin = Context->Origin();
+  uint32_t Flip = IsIndexed(Surface) ? uint32_t((1u << Surface.BitCount) - 1) : 0x00FFFFFF;
+  auto Invert = [&](int X, int Y) {
+    if (((X - Origin.x) + (Y - Origin.y)) & 1) return;
+    if (!Clip.Contains(X, Y)) return;
+    uint32_t V;
+    ReadRow(Surface, X, Y, 1, &V);
+    V ^= Flip;
+    WriteRow(Surface, X, Y, 1, &V);
   };
-  for (int x = r.left; x < r.right; ++x) {
-    invert(x, r.top);
-    if (r.bottom - 1 > r.top) invert(x, r.bottom - 1);
+  for (int PixelX = R.left; PixelX < R.right; ++PixelX) {
+    Invert(PixelX, R.top);
+    if (R.bottom - 1 > R.top) Invert(PixelX, R.bottom - 1);
   }
-  for (int y = r.top + 1; y < r.bottom - 1; ++y) {
-    invert(r.left, y);
-    if (r.right - 1 > r.left) invert(r.right - 1, y);
+  for (int PixelY = R.top + 1; PixelY < R.bottom - 1; ++PixelY) {
+    Invert(R.left, PixelY);
+    if (R.right - 1 > R.left) Invert(R.right - 1, PixelY);
   }
   return TRUE;
 }
 
 BOOL FillRgn(HDC DC, HRGN Region, HBRUSH Brush) {
-  TDC* dc = GdiGetDC(DC);
-  TRegion* region = GdiGetRegion(Region);
-  const TBrushObject* brush = ResolveBrush(Brush);
-  if (!dc || !region || !brush) return FALSE;
-  FillSurfaceRegion(*dc, RegionToSurface(*dc, *region), brush, RopIndex(PATCOPY));
+  TDC* Context = GdiGetDC(DC);
+  TRegion* RegionObject = GdiGetRegion(Region);
+  const TBrushObject* BrushObject = ResolveBrush(Brush);
+  if (!Context || !RegionObject || !BrushObject) return FALSE;
+  FillSurfaceRegion(*Context, RegionToSurface(*Context, *RegionObject), BrushObject, RopIndex(PATCOPY));
   return TRUE;
 }
 
 BOOL PaintRgn(HDC DC, HRGN Region) {
-  TDC* dc = GdiGetDC(DC);
-  TRegion* region = GdiGetRegion(Region);
-  if (!dc || !region) return FALSE;
-  FillSurfaceRegion(*dc, RegionToSurface(*dc, *region), CurrentBrush(*dc), Rop2ToRop3(dc->State().Rop2));
+  TDC* Context = GdiGetDC(DC);
+  TRegion* RegionObject = GdiGetRegion(Region);
+  if (!Context || !RegionObject) return FALSE;
+  FillSurfaceRegion(*Context, RegionToSurface(*Context, *RegionObject), CurrentBrush(*Context),
+                    Rop2ToRop3(Context->State().Rop2));
   return TRUE;
 }
 
 BOOL InvertRgn(HDC DC, HRGN Region) {
-  TDC* dc = GdiGetDC(DC);
-  TRegion* region = GdiGetRegion(Region);
-  if (!dc || !region) return FALSE;
-  FillSurfaceRegion(*dc, RegionToSurface(*dc, *region), nullptr, RopIndex(DSTINVERT));
+  TDC* Context = GdiGetDC(DC);
+  TRegion* RegionObject = GdiGetRegion(Region);
+  if (!Context || !RegionObject) return FALSE;
+  FillSurfaceRegion(*Context, RegionToSurface(*Context, *RegionObject), nullptr, RopIndex(DSTINVERT));
   return TRUE;
 }
 
 BOOL FrameRgn(HDC DC, HRGN Region, HBRUSH Brush, int Width, int Height) {
-  TDC* dc = GdiGetDC(DC);
-  TRegion* region = GdiGetRegion(Region);
-  const TBrushObject* brush = ResolveBrush(Brush);
-  if (!dc || !region || !brush || Width <= 0 || Height <= 0) return FALSE;
+  TDC* Context = GdiGetDC(DC);
+  TRegion* RegionObject = GdiGetRegion(Region);
+  const TBrushObject* BrushObject = ResolveBrush(Brush);
+  if (!Context || !RegionObject || !BrushObject || Width <= 0 || Height <= 0) return FALSE;
   // The frame is the region minus its erosion: pixels less than Width (Height) from an edge.
-  TRegion inner(*region);
-  const int shifts[4][2] = {{Width, 0}, {-Width, 0}, {0, Height}, {0, -Height}};
-  for (const auto& shift : shifts) {
-    TRegion moved(*region);
-    moved.Offset(shift[0], shift[1]);
-    inner.Intersect(moved);
+  TRegion Inner(*RegionObject);
+  const int Shifts[4][2] = {{Width, 0}, {-Width, 0}, {0, Height}, {0, -Height}};
+  for (const auto& Shift : Shifts) {
+    TRegion Moved(*RegionObject);
+    Moved.Offset(Shift[0], Shift[1]);
+    Inner.Intersect(Moved);
   }
-  TRegion frame(*region);
-  frame.Subtract(inner);
-  FillSurfaceRegion(*dc, RegionToSurface(*dc, frame), brush, RopIndex(PATCOPY));
+  TRegion Frame(*RegionObject);
+  Frame.Subtract(Inner);
+  FillSurfaceRegion(*Context, RegionToSurface(*Context, Frame), BrushObject, RopIndex(PATCOPY));
   return TRUE;
 }
 
 COLORREF SetPixel(HDC DC, int X, int Y, COLORREF Color) {
-  TDC* dc = GdiGetDC(DC);
-  if (!dc) return CLR_INVALID;
-  POINT p = dc->LogicalToSurface(POINT{X, Y});
-  if (!dc->Surface().IsValid() || !dc->Clip().Contains(p.x, p.y)) return CLR_INVALID;
-  uint32_t value = dc->ColorToPixel(Color);
-  WriteRow(dc->Surface(), p.x, p.y, 1, &value);
-  return dc->PixelToColor(value);
+  TDC* Context = GdiGetDC(DC);
+  if (!Context) return CLR_INVALID;
+  POINT P = Context->LogicalToSurface(POINT{X, Y});
+  if (!Context->Surface().IsValid() || !Context->Clip().Contains(P.x, P.y)) return CLR_INVALID;
+  uint32_t Value = Context->ColorToPixel(Color);
+  WriteRow(Context->Surface(), P.x, P.y, 1, &Value);
+  return Context->PixelToColor(Value);
 }
 
 BOOL SetPixelV(HDC DC, int X, int Y, COLORREF Color) {
@@ -462,13 +466,13 @@ BOOL SetPixelV(HDC DC, int X, int Y, COLORREF Color) {
 }
 
 COLORREF GetPixel(HDC DC, int X, int Y) {
-  TDC* dc = GdiGetDC(DC);
-  if (!dc) return CLR_INVALID;
-  POINT p = dc->LogicalToSurface(POINT{X, Y});
-  if (!dc->Surface().IsValid() || !dc->Clip().Contains(p.x, p.y)) return CLR_INVALID;
-  uint32_t value;
-  ReadRow(dc->Surface(), p.x, p.y, 1, &value);
+  TDC* Context = GdiGetDC(DC);
+  if (!Context) return CLR_INVALID;
+  POINT P = Context->LogicalToSurface(POINT{X, Y});
+  if (!Context->Surface().IsValid() || !Context->Clip().Contains(P.x, P.y)) return CLR_INVALID;
+  uint32_t Value;
+  ReadRow(Context->Surface(), P.x, P.y, 1, &Value);
   // Monochrome device-dependent pixels read back as black and white, whatever the DC colours.
-  ValuesToColors(dc->Surface(), &value, 1, 0x000000, 0xFFFFFF);
-  return RgbToColorRef(value);
+  ValuesToColors(Context->Surface(), &Value, 1, 0x000000, 0xFFFFFF);
+  return RgbToColorRef(Value);
 }

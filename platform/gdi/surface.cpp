@@ -14,7 +14,7 @@ namespace gdi {
 namespace {
 
 void ExpandPixelsByBytes(const uint8_t* Source, uint8_t* Dest, int Count) {
-  for (int i = 0; i < Count; ++i, Source += 3, Dest += 4) {
+  for (int I = 0; I < Count; ++I, Source += 3, Dest += 4) {
     Dest[0] = Source[0];
     Dest[1] = Source[1];
     Dest[2] = Source[2];
@@ -26,23 +26,23 @@ void ExpandPixelsByBytes(const uint8_t* Source, uint8_t* Dest, int Count) {
 // Four pixels per byte shuffle. Each step loads 16 bytes and uses 12, so it stops while the
 // last load would still end inside the row; the bytes finish the rest.
 __attribute__((target("ssse3"))) void ExpandPixelsByShuffle(const uint8_t* Source, uint8_t* Dest, int Count) {
-  const __m128i order = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
-  int i = 0;
-  for (; i + 6 <= Count; i += 4, Source += 12, Dest += 16)
+  const __m128i Order = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+  int I = 0;
+  for (; I + 6 <= Count; I += 4, Source += 12, Dest += 16)
     _mm_storeu_si128(reinterpret_cast<__m128i*>(Dest),
-                     _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Source)), order));
-  ExpandPixelsByBytes(Source, Dest, Count - i);
+                     _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Source)), Order));
+  ExpandPixelsByBytes(Source, Dest, Count - I);
 }
 
 __attribute__((target("ssse3"))) void PackPixelsByShuffle(const uint8_t* Source, uint8_t* Dest, int Count) {
-  const __m128i order = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
-  int i = 0;
+  const __m128i Order = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+  int I = 0;
   // Each step stores 16 bytes and keeps 12 (the next step overwrites the rest), so it stops
   // while the store still ends inside the row.
-  for (; i + 6 <= Count; i += 4, Source += 16, Dest += 12)
+  for (; I + 6 <= Count; I += 4, Source += 16, Dest += 12)
     _mm_storeu_si128(reinterpret_cast<__m128i*>(Dest),
-                     _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Source)), order));
-  for (; i < Count; ++i, Source += 4, Dest += 3) {
+                     _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Source)), Order));
+  for (; I < Count; ++I, Source += 4, Dest += 3) {
     Dest[0] = Source[0];
     Dest[1] = Source[1];
     Dest[2] = Source[2];
@@ -50,22 +50,22 @@ __attribute__((target("ssse3"))) void PackPixelsByShuffle(const uint8_t* Source,
 }
 
 bool HasShuffle() {
-  static const bool has = __builtin_cpu_supports("ssse3");
-  return has;
+  static const bool Has = __builtin_cpu_supports("ssse3");
+  return Has;
 }
 #endif
 
 // Four pixels from three words (a little-endian processor without the shuffle).
 void ExpandPixelsByWords(const uint8_t* Source, uint8_t* Dest, int Count) {
-  int i = 0;
-  for (; i + 4 <= Count; i += 4, Source += 12, Dest += 16) {
-    uint32_t w[3];
-    std::memcpy(w, Source, 12);
-    const uint32_t pixels[4] = {w[0] & 0xFFFFFF, (w[0] >> 24) | ((w[1] & 0xFFFF) << 8),
-                                (w[1] >> 16) | ((w[2] & 0xFF) << 16), w[2] >> 8};
-    std::memcpy(Dest, pixels, 16);
+  int I = 0;
+  for (; I + 4 <= Count; I += 4, Source += 12, Dest += 16) {
+    uint32_t W[3];
+    std::memcpy(W, Source, 12);
+    const uint32_t Pixels[4] = {W[0] & 0xFFFFFF, (W[0] >> 24) | ((W[1] & 0xFFFF) << 8),
+                                (W[1] >> 16) | ((W[2] & 0xFF) << 16), W[2] >> 8};
+    std::memcpy(Dest, Pixels, 16);
   }
-  ExpandPixelsByBytes(Source, Dest, Count - i);
+  ExpandPixelsByBytes(Source, Dest, Count - I);
 }
 
 }  // namespace
@@ -74,7 +74,7 @@ void PackPixels32To24(const uint8_t* Source, uint8_t* Dest, int Count) {
 #if defined(__x86_64__) || defined(__i386__)
   if (HasShuffle()) return PackPixelsByShuffle(Source, Dest, Count);
 #endif
-  for (int i = 0; i < Count; ++i, Source += 4, Dest += 3) {
+  for (int I = 0; I < Count; ++I, Source += 4, Dest += 3) {
     Dest[0] = Source[0];
     Dest[1] = Source[1];
     Dest[2] = Source[2];
@@ -92,56 +92,56 @@ void ExpandPixels24To32(const uint8_t* Source, uint8_t* Dest, int Count) {
 }
 
 void ReadRow(const TPixelSurface& Surface, int X, int Y, int Count, uint32_t* Values) {
-  const uint8_t* row = Surface.Row(Y);
+  const uint8_t* Row = Surface.Row(Y);
   switch (Surface.BitCount) {
     case 32:
-      std::memcpy(Values, row + size_t(X) * 4, size_t(Count) * 4);
+      std::memcpy(Values, Row + size_t(X) * 4, size_t(Count) * 4);
       break;
     case 24: {
-      const uint8_t* p = row + size_t(X) * 3;
+      const uint8_t* P = Row + size_t(X) * 3;
       if constexpr (std::endian::native == std::endian::little) {
-        ExpandPixels24To32(p, reinterpret_cast<uint8_t*>(Values), Count);
+        ExpandPixels24To32(P, reinterpret_cast<uint8_t*>(Values), Count);
         break;
       }
-      for (int i = 0; i < Count; ++i, p += 3)
-        Values[i] = uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16);
+      for (int I = 0; I < Count; ++I, P += 3)
+        Values[I] = uint32_t(P[0]) | (uint32_t(P[1]) << 8) | (uint32_t(P[2]) << 16);
       break;
     }
     case 16: {
-      const uint8_t* p = row + size_t(X) * 2;
-      for (int i = 0; i < Count; ++i, p += 2) {
-        uint32_t v = uint32_t(p[0]) | (uint32_t(p[1]) << 8);
-        uint32_t r = (v >> 10) & 31, g = (v >> 5) & 31, b = v & 31;
-        Values[i] = (((r << 3) | (r >> 2)) << 16) | (((g << 3) | (g >> 2)) << 8) | ((b << 3) | (b >> 2));
+      const uint8_t* P = Row + size_t(X) * 2;
+      for (int I = 0; I < Count; ++I, P += 2) {
+        uint32_t V = uint32_t(P[0]) | (uint32_t(P[1]) << 8);
+        uint32_t R = (V >> 10) & 31, G = (V >> 5) & 31, B = V & 31;
+        Values[I] = (((R << 3) | (R >> 2)) << 16) | (((G << 3) | (G >> 2)) << 8) | ((B << 3) | (B >> 2));
       }
       break;
     }
     case 8:
-      for (int i = 0; i < Count; ++i) Values[i] = row[X + i];
+      for (int I = 0; I < Count; ++I) Values[I] = Row[X + I];
       break;
     case 4:
-      for (int i = 0; i < Count; ++i) {
-        int x = X + i;
-        Values[i] = (x & 1) ? (row[x >> 1] & 0x0F) : (row[x >> 1] >> 4);
+      for (int I = 0; I < Count; ++I) {
+        int PixelX = X + I;
+        Values[I] = (PixelX & 1) ? (Row[PixelX >> 1] & 0x0F) : (Row[PixelX >> 1] >> 4);
       }
       break;
     case 1: {
-      int x = X;
-      int i = 0;
+      int PixelX = X;
+      int I = 0;
       // Whole bytes when aligned.
-      while (i < Count && (x & 7)) {
-        Values[i++] = (row[x >> 3] >> (7 - (x & 7))) & 1;
-        ++x;
+      while (I < Count && (PixelX & 7)) {
+        Values[I++] = (Row[PixelX >> 3] >> (7 - (PixelX & 7))) & 1;
+        ++PixelX;
       }
-      while (Count - i >= 8) {
-        uint8_t byte = row[x >> 3];
-        for (int bit = 0; bit < 8; ++bit) Values[i + bit] = (byte >> (7 - bit)) & 1;
-        i += 8;
-        x += 8;
+      while (Count - I >= 8) {
+        uint8_t Byte = Row[PixelX >> 3];
+        for (int Bit = 0; Bit < 8; ++Bit) Values[I + Bit] = (Byte >> (7 - Bit)) & 1;
+        I += 8;
+        PixelX += 8;
       }
-      while (i < Count) {
-        Values[i++] = (row[x >> 3] >> (7 - (x & 7))) & 1;
-        ++x;
+      while (I < Count) {
+        Values[I++] = (Row[PixelX >> 3] >> (7 - (PixelX & 7))) & 1;
+        ++PixelX;
       }
       break;
     }
@@ -151,54 +151,54 @@ void ReadRow(const TPixelSurface& Surface, int X, int Y, int Count, uint32_t* Va
 }
 
 static inline void Store16(uint8_t* P, uint32_t V) {
-  uint32_t packed = (((V >> 19) & 31) << 10) | (((V >> 11) & 31) << 5) | ((V >> 3) & 31);
-  P[0] = uint8_t(packed);
-  P[1] = uint8_t(packed >> 8);
+  uint32_t Packed = (((V >> 19) & 31) << 10) | (((V >> 11) & 31) << 5) | ((V >> 3) & 31);
+  P[0] = uint8_t(Packed);
+  P[1] = uint8_t(Packed >> 8);
 }
 
 static inline void StoreBit(uint8_t* Row, int X, uint32_t V) {
-  uint8_t mask = uint8_t(0x80 >> (X & 7));
+  uint8_t Mask = uint8_t(0x80 >> (X & 7));
   if (V & 1)
-    Row[X >> 3] |= mask;
+    Row[X >> 3] |= Mask;
   else
-    Row[X >> 3] &= uint8_t(~mask);
+    Row[X >> 3] &= uint8_t(~Mask);
 }
 
 static inline void StoreNibble(uint8_t* Row, int X, uint32_t V) {
-  uint8_t& byte = Row[X >> 1];
+  uint8_t& Byte = Row[X >> 1];
   if (X & 1)
-    byte = uint8_t((byte & 0xF0) | (V & 0x0F));
+    Byte = uint8_t((Byte & 0xF0) | (V & 0x0F));
   else
-    byte = uint8_t((byte & 0x0F) | ((V & 0x0F) << 4));
+    Byte = uint8_t((Byte & 0x0F) | ((V & 0x0F) << 4));
 }
 
 void WriteRow(const TPixelSurface& Surface, int X, int Y, int Count, const uint32_t* Values) {
-  uint8_t* row = Surface.Row(Y);
+  uint8_t* Row = Surface.Row(Y);
   switch (Surface.BitCount) {
     case 32:
-      std::memcpy(row + size_t(X) * 4, Values, size_t(Count) * 4);
+      std::memcpy(Row + size_t(X) * 4, Values, size_t(Count) * 4);
       break;
     case 24: {
-      uint8_t* p = row + size_t(X) * 3;
-      for (int i = 0; i < Count; ++i, p += 3) {
-        uint32_t v = Values[i];
-        p[0] = uint8_t(v);
-        p[1] = uint8_t(v >> 8);
-        p[2] = uint8_t(v >> 16);
+      uint8_t* P = Row + size_t(X) * 3;
+      for (int I = 0; I < Count; ++I, P += 3) {
+        uint32_t V = Values[I];
+        P[0] = uint8_t(V);
+        P[1] = uint8_t(V >> 8);
+        P[2] = uint8_t(V >> 16);
       }
       break;
     }
     case 16:
-      for (int i = 0; i < Count; ++i) Store16(row + size_t(X + i) * 2, Values[i]);
+      for (int I = 0; I < Count; ++I) Store16(Row + size_t(X + I) * 2, Values[I]);
       break;
     case 8:
-      for (int i = 0; i < Count; ++i) row[X + i] = uint8_t(Values[i]);
+      for (int I = 0; I < Count; ++I) Row[X + I] = uint8_t(Values[I]);
       break;
     case 4:
-      for (int i = 0; i < Count; ++i) StoreNibble(row, X + i, Values[i]);
+      for (int I = 0; I < Count; ++I) StoreNibble(Row, X + I, Values[I]);
       break;
     case 1:
-      for (int i = 0; i < Count; ++i) StoreBit(row, X + i, Values[i]);
+      for (int I = 0; I < Count; ++I) StoreBit(Row, X + I, Values[I]);
       break;
     default:
       break;
@@ -207,33 +207,33 @@ void WriteRow(const TPixelSurface& Surface, int X, int Y, int Count, const uint3
 
 void WriteRowMasked(const TPixelSurface& Surface, int X, int Y, int Count, const uint32_t* Values,
                     const uint8_t* Mask) {
-  uint8_t* row = Surface.Row(Y);
-  for (int i = 0; i < Count; ++i) {
-    if (!Mask[i]) continue;
-    uint32_t v = Values[i];
-    int x = X + i;
+  uint8_t* Row = Surface.Row(Y);
+  for (int I = 0; I < Count; ++I) {
+    if (!Mask[I]) continue;
+    uint32_t V = Values[I];
+    int PixelX = X + I;
     switch (Surface.BitCount) {
       case 32:
-        std::memcpy(row + size_t(x) * 4, &v, 4);
+        std::memcpy(Row + size_t(PixelX) * 4, &V, 4);
         break;
       case 24: {
-        uint8_t* p = row + size_t(x) * 3;
-        p[0] = uint8_t(v);
-        p[1] = uint8_t(v >> 8);
-        p[2] = uint8_t(v >> 16);
+        uint8_t* P = Row + size_t(PixelX) * 3;
+        P[0] = uint8_t(V);
+        P[1] = uint8_t(V >> 8);
+        P[2] = uint8_t(V >> 16);
         break;
       }
       case 16:
-        Store16(row + size_t(x) * 2, v);
+        Store16(Row + size_t(PixelX) * 2, V);
         break;
       case 8:
-        row[x] = uint8_t(v);
+        Row[PixelX] = uint8_t(V);
         break;
       case 4:
-        StoreNibble(row, x, v);
+        StoreNibble(Row, PixelX, V);
         break;
       case 1:
-        StoreBit(row, x, v);
+        StoreBit(Row, PixelX, V);
         break;
       default:
         break;
@@ -243,46 +243,46 @@ void WriteRowMasked(const TPixelSurface& Surface, int X, int Y, int Count, const
 
 void FillRow(const TPixelSurface& Surface, int X, int Y, int Count, uint32_t Value) {
   if (Count <= 0) return;
-  uint8_t* row = Surface.Row(Y);
+  uint8_t* Row = Surface.Row(Y);
   switch (Surface.BitCount) {
     case 32: {
-      uint32_t* p = reinterpret_cast<uint32_t*>(row) + X;
+      uint32_t* P = reinterpret_cast<uint32_t*>(Row) + X;
       // Rows of 32-bit surfaces are 4-byte aligned (strides are multiples of 4).
-      for (int i = 0; i < Count; ++i) p[i] = Value;
+      for (int I = 0; I < Count; ++I) P[I] = Value;
       break;
     }
     case 24: {
-      uint8_t b = uint8_t(Value), g = uint8_t(Value >> 8), r = uint8_t(Value >> 16);
-      uint8_t* p = row + size_t(X) * 3;
-      if (b == g && g == r) {
-        std::memset(p, b, size_t(Count) * 3);
+      uint8_t B = uint8_t(Value), G = uint8_t(Value >> 8), R = uint8_t(Value >> 16);
+      uint8_t* P = Row + size_t(X) * 3;
+      if (B == G && G == R) {
+        std::memset(P, B, size_t(Count) * 3);
       } else {
-        for (int i = 0; i < Count; ++i, p += 3) {
-          p[0] = b;
-          p[1] = g;
-          p[2] = r;
+        for (int I = 0; I < Count; ++I, P += 3) {
+          P[0] = B;
+          P[1] = G;
+          P[2] = R;
         }
       }
       break;
     }
     case 16:
-      for (int i = 0; i < Count; ++i) Store16(row + size_t(X + i) * 2, Value);
+      for (int I = 0; I < Count; ++I) Store16(Row + size_t(X + I) * 2, Value);
       break;
     case 8:
-      std::memset(row + X, int(Value & 0xFF), size_t(Count));
+      std::memset(Row + X, int(Value & 0xFF), size_t(Count));
       break;
     case 4:
-      for (int i = 0; i < Count; ++i) StoreNibble(row, X + i, Value);
+      for (int I = 0; I < Count; ++I) StoreNibble(Row, X + I, Value);
       break;
     case 1: {
-      int x = X, end = X + Count;
-      while (x < end && (x & 7)) StoreBit(row, x++, Value);
-      if (end - x >= 8) {
-        int bytes = (end - x) >> 3;
-        std::memset(row + (x >> 3), (Value & 1) ? 0xFF : 0x00, size_t(bytes));
-        x += bytes * 8;
+      int PixelX = X, End = X + Count;
+      while (PixelX < End && (PixelX & 7)) StoreBit(Row, PixelX++, Value);
+      if (End - PixelX >= 8) {
+        int Bytes = (End - PixelX) >> 3;
+        std::memset(Row + (PixelX >> 3), (Value & 1) ? 0xFF : 0x00, size_t(Bytes));
+        PixelX += Bytes * 8;
       }
-      while (x < end) StoreBit(row, x++, Value);
+      while (PixelX < End) StoreBit(Row, PixelX++, Value);
       break;
     }
     default:
@@ -293,17 +293,17 @@ void FillRow(const TPixelSurface& Surface, int X, int Y, int Count, uint32_t Val
 void ValuesToColors(const TPixelSurface& Surface, uint32_t* Values, int Count, uint32_t Zero, uint32_t One) {
   if (!IsIndexed(Surface)) {
     if (Surface.BitCount == 32)
-      for (int i = 0; i < Count; ++i) Values[i] &= 0x00FFFFFF;
+      for (int I = 0; I < Count; ++I) Values[I] &= 0x00FFFFFF;
     return;
   }
   if (Surface.UsesDCColors) {
-    for (int i = 0; i < Count; ++i) Values[i] = (Values[i] & 1) ? One : Zero;
+    for (int I = 0; I < Count; ++I) Values[I] = (Values[I] & 1) ? One : Zero;
     return;
   }
-  for (int i = 0; i < Count; ++i) {
-    uint32_t index = Values[i];
-    Values[i] = (Surface.ColorTable && int(index) < Surface.ColorCount)
-                    ? (Surface.ColorTable[index] & 0x00FFFFFF)
+  for (int I = 0; I < Count; ++I) {
+    uint32_t Index = Values[I];
+    Values[I] = (Surface.ColorTable && int(Index) < Surface.ColorCount)
+                    ? (Surface.ColorTable[Index] & 0x00FFFFFF)
                     : 0;
   }
 }
@@ -317,27 +317,27 @@ uint32_t ColorToValue(const TPixelSurface& Surface, uint32_t Rgb) {
 }
 
 uint32_t* ScratchRow(int Slot, size_t Count) {
-  thread_local std::vector<uint32_t> rows[8];
-  std::vector<uint32_t>& row = rows[Slot];
-  if (row.size() < Count) row.resize(Count);
-  return row.data();
+  thread_local std::vector<uint32_t> Rows[8];
+  std::vector<uint32_t>& Row = Rows[Slot];
+  if (Row.size() < Count) Row.resize(Count);
+  return Row.data();
 }
 
 }  // namespace gdi
 
 uint32_t GdiNearestIndex(const uint32_t* Table, int Count, COLORREF Color) {
-  int r = GetRValue(Color), g = GetGValue(Color), b = GetBValue(Color);
-  uint32_t best = 0;
-  int bestDistance = 1 << 30;
-  for (int i = 0; i < Count; ++i) {
-    uint32_t entry = Table[i];
-    int dr = int((entry >> 16) & 0xFF) - r, dg = int((entry >> 8) & 0xFF) - g, db = int(entry & 0xFF) - b;
-    int distance = dr * dr + dg * dg + db * db;
-    if (distance < bestDistance) {
-      bestDistance = distance;
-      best = uint32_t(i);
-      if (distance == 0) break;
+  int R = GetRValue(Color), G = GetGValue(Color), B = GetBValue(Color);
+  uint32_t Best = 0;
+  int BestDistance = 1 << 30;
+  for (int I = 0; I < Count; ++I) {
+    uint32_t Entry = Table[I];
+    int Dr = int((Entry >> 16) & 0xFF) - R, Dg = int((Entry >> 8) & 0xFF) - G, Db = int(Entry & 0xFF) - B;
+    int Distance = Dr * Dr + Dg * Dg + Db * Db;
+    if (Distance < BestDistance) {
+      BestDistance = Distance;
+      Best = uint32_t(I);
+      if (Distance == 0) break;
     }
   }
-  return best;
+  return Best;
 }

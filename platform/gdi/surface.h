@@ -51,14 +51,14 @@ uint32_t ColorToValue(const TPixelSurface& Surface, uint32_t Rgb);
 template <class TAction>
 void ForEachClipRect(const TRegion& Clip, const RECT& Bounds, TAction&& Action, bool BottomUp = false) {
   if (Bounds.right <= Bounds.left || Bounds.bottom <= Bounds.top) return;
-  int count = 0;
-  const pixman_box32_t* boxes =
-      pixman_region32_rectangles(const_cast<pixman_region32_t*>(Clip.Native()), &count);
-  for (int k = 0; k < count; ++k) {
-    const pixman_box32_t& box = boxes[BottomUp ? count - 1 - k : k];
-    RECT r{box.x1 > Bounds.left ? box.x1 : Bounds.left, box.y1 > Bounds.top ? box.y1 : Bounds.top,
-           box.x2 < Bounds.right ? box.x2 : Bounds.right, box.y2 < Bounds.bottom ? box.y2 : Bounds.bottom};
-    if (r.right > r.left && r.bottom > r.top) Action(r);
+  int Count = 0;
+  const pixman_box32_t* Boxes =
+      pixman_region32_rectangles(const_cast<pixman_region32_t*>(Clip.Native()), &Count);
+  for (int K = 0; K < Count; ++K) {
+    const pixman_box32_t& Box = Boxes[BottomUp ? Count - 1 - K : K];
+    RECT R{Box.x1 > Bounds.left ? Box.x1 : Bounds.left, Box.y1 > Bounds.top ? Box.y1 : Bounds.top,
+           Box.x2 < Bounds.right ? Box.x2 : Bounds.right, Box.y2 < Bounds.bottom ? Box.y2 : Bounds.bottom};
+    if (R.right > R.left && R.bottom > R.top) Action(R);
   }
 }
 

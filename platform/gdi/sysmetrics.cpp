@@ -54,8 +54,8 @@ struct TSystemColors {
 };
 
 TSystemColors& System() {
-  static TSystemColors colors;
-  return colors;
+  static TSystemColors Colors;
+  return Colors;
 }
 
 std::atomic<int> ScreenWidth{1920};
@@ -65,39 +65,39 @@ std::atomic<int> ScreenHeight{1080};
 
 DWORD GetSysColor(int Index) {
   if (Index < 0 || Index >= ColorCount) return 0;
-  std::lock_guard<std::mutex> lock(System().Lock);
+  std::lock_guard<std::mutex> Lock(System().Lock);
   return System().Colors[size_t(Index)];
 }
 
 HBRUSH GetSysColorBrush(int Index) {
   if (Index < 0 || Index >= ColorCount) return nullptr;
-  TSystemColors& system = System();
-  std::lock_guard<std::mutex> lock(system.Lock);
-  HBRUSH& brush = system.Brushes[size_t(Index)];
-  if (!brush)
-    brush = GdiHandleAs<HBRUSH>(GdiAddStockObject(TBrushObject::Solid(system.Colors[size_t(Index)])));
-  return brush;
+  TSystemColors& Colors = System();
+  std::lock_guard<std::mutex> Lock(Colors.Lock);
+  HBRUSH& Brush = Colors.Brushes[size_t(Index)];
+  if (!Brush)
+    Brush = GdiHandleAs<HBRUSH>(GdiAddStockObject(TBrushObject::Solid(Colors.Colors[size_t(Index)])));
+  return Brush;
 }
 
 BOOL SetSysColors(int Count, const INT* Elements, const COLORREF* Values) {
   if (Count < 0 || (Count > 0 && (!Elements || !Values))) return FALSE;
-  TSystemColors& system = System();
-  std::lock_guard<std::mutex> lock(system.Lock);
-  for (int i = 0; i < Count; ++i) {
-    int index = Elements[i];
-    if (index < 0 || index >= ColorCount) continue;
-    system.Colors[size_t(index)] = Values[i] & 0xFFFFFF;
-    if (TBrushObject* brush = GdiGetBrush(system.Brushes[size_t(index)])) brush->Color = Values[i] & 0xFFFFFF;
+  TSystemColors& Colors = System();
+  std::lock_guard<std::mutex> Lock(Colors.Lock);
+  for (int I = 0; I < Count; ++I) {
+    int Index = Elements[I];
+    if (Index < 0 || Index >= ColorCount) continue;
+    Colors.Colors[size_t(Index)] = Values[I] & 0xFFFFFF;
+    if (TBrushObject* Brush = GdiGetBrush(Colors.Brushes[size_t(Index)])) Brush->Color = Values[I] & 0xFFFFFF;
   }
   return TRUE;
 }
 
 void GdiResetSysColors() {
-  TSystemColors& system = System();
-  std::lock_guard<std::mutex> lock(system.Lock);
-  system.Colors = ClassicColors;
-  for (int i = 0; i < ColorCount; ++i)
-    if (TBrushObject* brush = GdiGetBrush(system.Brushes[size_t(i)])) brush->Color = ClassicColors[size_t(i)];
+  TSystemColors& Colors = System();
+  std::lock_guard<std::mutex> Lock(Colors.Lock);
+  Colors.Colors = ClassicColors;
+  for (int I = 0; I < ColorCount; ++I)
+    if (TBrushObject* Brush = GdiGetBrush(Colors.Brushes[size_t(I)])) Brush->Color = ClassicColors[size_t(I)];
 }
 
 void GdiSetScreenSize(int Width, int Height) {
@@ -106,17 +106,17 @@ void GdiSetScreenSize(int Width, int Height) {
 }
 
 int GetSystemMetrics(int Index) {
-  int width = ScreenWidth, height = ScreenHeight;
+  int Width = ScreenWidth, Height = ScreenHeight;
   switch (Index) {
     case SM_CXSCREEN:
     case SM_CXVIRTUALSCREEN:
     case SM_CXFULLSCREEN:
-      return width;
+      return Width;
     case SM_CYSCREEN:
     case SM_CYVIRTUALSCREEN:
-      return height;
+      return Height;
     case SM_CYFULLSCREEN:
-      return height - 19;
+      return Height - 19;
     case SM_CXVSCROLL:
     case SM_CYHSCROLL:
     case SM_CYVSCROLL:
@@ -190,13 +190,13 @@ int GetSystemMetrics(int Index) {
     case SM_CYMINIMIZED:
       return 24;
     case SM_CXMAXTRACK:
-      return width + 12;
+      return Width + 12;
     case SM_CYMAXTRACK:
-      return height + 12;
+      return Height + 12;
     case SM_CXMAXIMIZED:
-      return width + 8;
+      return Width + 8;
     case SM_CYMAXIMIZED:
-      return height + 8;
+      return Height + 8;
     case SM_NETWORK:
       return 3;
     case SM_CLEANBOOT:
@@ -228,9 +228,9 @@ int GetDeviceCaps(HDC DC, int Index) {
   TDC* Context = GdiGetDC(DC);
   if (!Context) return 0;
   if (Context->VectorDevice()) return Context->VectorDevice()->DeviceCaps(Index);
-  int depth = GdiScreenBitsPerPixel();
-  bool palette = depth <= 8;
-  int width = ScreenWidth, height = ScreenHeight;
+  int Depth = GdiScreenBitsPerPixel();
+  bool Palette = Depth <= 8;
+  int Width = ScreenWidth, Height = ScreenHeight;
   switch (Index) {
     case DRIVERVERSION:
       return 0x4000;
@@ -238,17 +238,17 @@ int GetDeviceCaps(HDC DC, int Index) {
       return DT_RASDISPLAY;
     // Millimetres at 96 pixels per inch.
     case HORZSIZE:
-      return int(width * 254 / 960);
+      return int(Width * 254 / 960);
     case VERTSIZE:
-      return int(height * 254 / 960);
+      return int(Height * 254 / 960);
     case HORZRES:
     case DESKTOPHORZRES:
-      return width;
+      return Width;
     case VERTRES:
     case DESKTOPVERTRES:
-      return height;
+      return Height;
     case BITSPIXEL:
-      return depth;
+      return Depth;
     case PLANES:
       return 1;
     case NUMBRUSHES:
@@ -259,7 +259,7 @@ int GetDeviceCaps(HDC DC, int Index) {
     case NUMFONTS:
       return 0;
     case NUMCOLORS:
-      return palette ? 20 : -1;
+      return Palette ? 20 : -1;
     case CURVECAPS:
       return 0xFF;
     case LINECAPS:
@@ -272,7 +272,7 @@ int GetDeviceCaps(HDC DC, int Index) {
       return 1;
     case RASTERCAPS:
       return RC_BITBLT | RC_BITMAP64 | RC_GDI20_OUTPUT | RC_DI_BITMAP | RC_DIBTODEV | RC_BIGFONT |
-             RC_STRETCHBLT | RC_FLOODFILL | RC_STRETCHDIB | (palette ? RC_PALETTE : 0);
+             RC_STRETCHBLT | RC_FLOODFILL | RC_STRETCHDIB | (Palette ? RC_PALETTE : 0);
     case ASPECTX:
     case ASPECTY:
       return 36;
@@ -282,11 +282,11 @@ int GetDeviceCaps(HDC DC, int Index) {
     case LOGPIXELSY:
       return 96;
     case SIZEPALETTE:
-      return palette ? (1 << depth) : 0;
+      return Palette ? (1 << Depth) : 0;
     case NUMRESERVED:
-      return palette ? 20 : 0;
+      return Palette ? 20 : 0;
     case COLORRES:
-      return palette ? 18 : 24;
+      return Palette ? 18 : 24;
     case VREFRESH:
       return 60;
     case BLTALIGNMENT:

@@ -111,7 +111,8 @@ void RenderPageRun(TDC& DC, TFontInstance& Instance, const TTextFrame& Frame, st
   Flush();
   const TFontMetrics& Metrics = Instance.Metrics();
   auto Line = [&](int U0, int U1, int V0, int Thickness) {
-    if (U0 < U1 && Thickness > 0) Device.FillRect(RECT{X + U0, Y + V0, X + U1, Y + V0 + Thickness}, Color, &Limit);
+    if (U0 < U1 && Thickness > 0)
+      Device.FillRect(RECT{X + U0, Y + V0, X + U1, Y + V0 + Thickness}, Color, &Limit);
   };
   if (Decoration.Underline) Line(0, Width, Metrics.UnderlinePosition, Metrics.UnderlineThickness);
   if (Decoration.StrikeOut) Line(0, Width, -Metrics.StrikeoutPosition, Metrics.StrikeoutThickness);
@@ -167,7 +168,8 @@ void RenderTextRun(TDC& DC, TGdiFont& Font, const TTextFrame& Frame, std::u32str
                    const int* Advances, bool DrawGlyphs, const TRunDecoration& Decoration, COLORREF Color,
                    const RECT* Clip) {
   if (DC.VectorDevice() && !OutOfReach(Frame)) {
-    RenderPageRun(DC, Font.Instance(), Frame, Text, Advances, DrawGlyphs, Decoration, DC.ResolveColor(Color), Clip);
+    RenderPageRun(DC, Font.Instance(), Frame, Text, Advances, DrawGlyphs, Decoration, DC.ResolveColor(Color),
+                  Clip);
     return;
   }
   if (!DC.Surface().IsValid() || OutOfReach(Frame)) return;

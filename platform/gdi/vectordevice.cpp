@@ -30,7 +30,8 @@ int Escape(HDC DC, int Escape, int InSize, const char* In, void* Out) {
       return 1;
     case GETPRINTINGOFFSET:
       if (!Out) return -1;
-      *static_cast<POINT*>(Out) = POINT{GetDeviceCaps(DC, PHYSICALOFFSETX), GetDeviceCaps(DC, PHYSICALOFFSETY)};
+      *static_cast<POINT*>(Out) =
+          POINT{GetDeviceCaps(DC, PHYSICALOFFSETX), GetDeviceCaps(DC, PHYSICALOFFSETY)};
       return 1;
     default:
       return 0;

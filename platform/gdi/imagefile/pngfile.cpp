@@ -28,8 +28,10 @@ void CheckChunkLengths(std::span<const uint8_t> Bytes) {
   size_t At = SignatureSize;
   while (At + HeaderSize <= Bytes.size()) {
     const uint8_t* Header = Bytes.data() + At;
-    const size_t Length = size_t(Header[0]) << 24 | size_t(Header[1]) << 16 | size_t(Header[2]) << 8 | Header[3];
-    if (Length > Bytes.size() - At - HeaderSize) throw EInvalidGraphic("PNG image is not valid: a chunk runs past the end");
+    const size_t Length =
+        size_t(Header[0]) << 24 | size_t(Header[1]) << 16 | size_t(Header[2]) << 8 | Header[3];
+    if (Length > Bytes.size() - At - HeaderSize)
+      throw EInvalidGraphic("PNG image is not valid: a chunk runs past the end");
     if (std::memcmp(Header + 4, "IEND", 4) == 0) return;
     At += HeaderSize + Length + CrcSize;
   }

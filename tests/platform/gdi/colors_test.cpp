@@ -12,20 +12,20 @@
 namespace {
 
 TEST(ColorsTest, IdentifiersInTheirEnumerationOrderRoundTrip) {
-  std::vector<std::string> names;
-  GetColorValues([&](const std::string& Name) { names.push_back(Name); });
-  ASSERT_EQ(names.size(), 52u);
-  EXPECT_EQ(names.front(), "clBlack");
-  EXPECT_EQ(names[19], "clMedGray");
-  EXPECT_EQ(names[29], "clDefault");
-  EXPECT_EQ(names[45], "clNone");
-  EXPECT_EQ(names.back(), "clWindowText");
-  for (const std::string& name : names) {
-    SCOPED_TRACE(name);
-    int32_t value = 0;
-    ASSERT_TRUE(IdentToColor(name, value));
-    EXPECT_EQ(ColorToString(value), name);
-    EXPECT_EQ(StringToColor(name), value);
+  std::vector<std::string> Names;
+  GetColorValues([&](const std::string& Name) { Names.push_back(Name); });
+  ASSERT_EQ(Names.size(), 52u);
+  EXPECT_EQ(Names.front(), "clBlack");
+  EXPECT_EQ(Names[19], "clMedGray");
+  EXPECT_EQ(Names[29], "clDefault");
+  EXPECT_EQ(Names[45], "clNone");
+  EXPECT_EQ(Names.back(), "clWindowText");
+  for (const std::string& ColorName : Names) {
+    SCOPED_TRACE(ColorName);
+    int32_t Value = 0;
+    ASSERT_TRUE(IdentToColor(ColorName, Value));
+    EXPECT_EQ(ColorToString(Value), ColorName);
+    EXPECT_EQ(StringToColor(ColorName), Value);
   }
 }
 
@@ -34,7 +34,7 @@ TEST(ColorsTest, Values) {
     const char* Name;
     TColor Value;
   };
-  const TCase cases[] = {
+  const TCase Cases[] = {
       {"clRed", 0x0000FF},
       {"clBlue", 0xFF0000},
       {"clMoneyGreen", 0xC0DCC0},
@@ -48,11 +48,11 @@ TEST(ColorsTest, Values) {
       {"cl3DLight", int32_t(0x80000016)},
       {"clMenuBar", int32_t(0x8000001E)},
   };
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(c.Name);
-    int32_t value = 0;
-    ASSERT_TRUE(IdentToColor(c.Name, value));
-    EXPECT_EQ(value, c.Value);
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    int32_t Parsed = 0;
+    ASSERT_TRUE(IdentToColor(Case.Name, Parsed));
+    EXPECT_EQ(Parsed, Case.Value);
   }
 }
 
@@ -64,14 +64,14 @@ TEST(ColorsTest, TextsAndNumbers) {
   EXPECT_EQ(StringToColor("255"), 255);
   EXPECT_EQ(StringToColor("clbtnface"), clBtnFace);  // identifiers ignore case
   EXPECT_EQ(StringToColor("$8000000F"), clBtnFace);
-  for (const char* bad : {"Blue", "", "$", "clNoSuchColour", "12abc"}) {
-    SCOPED_TRACE(bad);
-    EXPECT_THROW(StringToColor(bad), EConvertError);
+  for (const char* Bad : {"Blue", "", "$", "clNoSuchColour", "12abc"}) {
+    SCOPED_TRACE(Bad);
+    EXPECT_THROW(StringToColor(Bad), EConvertError);
   }
-  std::string ident;
-  EXPECT_FALSE(ColorToIdent(0x123456, ident));
-  int32_t value;
-  EXPECT_FALSE(IdentToColor("Red", value));
+  std::string Ident;
+  EXPECT_FALSE(ColorToIdent(0x123456, Ident));
+  int32_t Value;
+  EXPECT_FALSE(IdentToColor("Red", Value));
 }
 
 TEST(ColorsTest, ColorToRgbResolvesSystemColoursOnly) {
@@ -80,10 +80,10 @@ TEST(ColorsTest, ColorToRgbResolvesSystemColoursOnly) {
   EXPECT_EQ(ColorToRGB(clRed), clRed);
   EXPECT_EQ(ColorToRGB(clNone), clNone);
   EXPECT_EQ(ColorToRGB(clDefault), clDefault);
-  const INT element = COLOR_BTNFACE;
-  const COLORREF changed = RGB(1, 2, 3);
-  SetSysColors(1, &element, &changed);
-  EXPECT_EQ(ColorToRGB(clBtnFace), int32_t(changed));
+  const INT Element = COLOR_BTNFACE;
+  const COLORREF Changed = RGB(1, 2, 3);
+  SetSysColors(1, &Element, &Changed);
+  EXPECT_EQ(ColorToRGB(clBtnFace), int32_t(Changed));
   GdiResetSysColors();
   EXPECT_EQ(ColorToRGB(clBtnFace), int32_t(RGB(0xD4, 0xD0, 0xC8)));
 }

@@ -12,14 +12,14 @@
 namespace {
 
 BITMAPINFO Header24(int Width, int Height) {
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = Width;
-  info.bmiHeader.biHeight = Height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 24;
-  info.bmiHeader.biCompression = BI_RGB;
-  return info;
+  BITMAPINFO Info{};
+  Info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  Info.bmiHeader.biWidth = Width;
+  Info.bmiHeader.biHeight = Height;
+  Info.bmiHeader.biPlanes = 1;
+  Info.bmiHeader.biBitCount = 24;
+  Info.bmiHeader.biCompression = BI_RGB;
+  return Info;
 }
 
 COLORREF Marker(int X, int Y) {
@@ -28,42 +28,42 @@ COLORREF Marker(int X, int Y) {
 
 // Widths 1 to 5 cover every padding of 24-bit rows (3, 2, 1, 0, 3 bytes).
 TEST(DibTest, SectionRowOrderAndPadding) {
-  for (int width = 1; width <= 5; ++width) {
-    for (bool topDown : {false, true}) {
-      SCOPED_TRACE(testing::Message() << "width " << width << (topDown ? " top-down" : " bottom-up"));
-      const int height = 3;
-      BITMAPINFO info = Header24(width, topDown ? -height : height);
-      void* bits = nullptr;
-      HBITMAP section = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-      ASSERT_NE(section, nullptr);
-      HDC dc = CreateCompatibleDC(nullptr);
-      HGDIOBJ old = SelectObject(dc, section);
-      for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) SetPixel(dc, x, y, Marker(x, y));
-      size_t stride = size_t(3 * width + 3) & ~size_t(3);
-      const auto* memory = static_cast<const uint8_t*>(bits);
-      for (int y = 0; y < height; ++y) {
-        const uint8_t* row = memory + stride * size_t(topDown ? y : height - 1 - y);
-        for (int x = 0; x < width; ++x) {
-          COLORREF c = Marker(x, y);
-          ASSERT_EQ(row[x * 3], GetBValue(c));
-          ASSERT_EQ(row[x * 3 + 1], GetGValue(c));
-          ASSERT_EQ(row[x * 3 + 2], GetRValue(c));
+  for (int Width = 1; Width <= 5; ++Width) {
+    for (bool TopDown : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "width " << Width << (TopDown ? " top-down" : " bottom-up"));
+      const int Height = 3;
+      BITMAPINFO Info = Header24(Width, TopDown ? -Height : Height);
+      void* Bits = nullptr;
+      HBITMAP Section = CreateDIBSection(nullptr, &Info, DIB_RGB_COLORS, &Bits, nullptr, 0);
+      ASSERT_NE(Section, nullptr);
+      HDC DC = CreateCompatibleDC(nullptr);
+      HGDIOBJ Old = SelectObject(DC, Section);
+      for (int Y = 0; Y < Height; ++Y)
+        for (int X = 0; X < Width; ++X) SetPixel(DC, X, Y, Marker(X, Y));
+      size_t Stride = size_t(3 * Width + 3) & ~size_t(3);
+      const auto* Memory = static_cast<const uint8_t*>(Bits);
+      for (int Y = 0; Y < Height; ++Y) {
+        const uint8_t* Row = Memory + Stride * size_t(TopDown ? Y : Height - 1 - Y);
+        for (int X = 0; X < Width; ++X) {
+          COLORREF C = Marker(X, Y);
+          ASSERT_EQ(Row[X * 3], GetBValue(C));
+          ASSERT_EQ(Row[X * 3 + 1], GetGValue(C));
+          ASSERT_EQ(Row[X * 3 + 2], GetRValue(C));
         }
-        for (size_t pad = size_t(width) * 3; pad < stride; ++pad) ASSERT_EQ(row[pad], 0) << "pad";
+        for (size_t Pad = size_t(Width) * 3; Pad < Stride; ++Pad) ASSERT_EQ(Row[Pad], 0) << "pad";
       }
-      DIBSECTION described{};
-      ASSERT_EQ(GetObject(section, sizeof(described), &described), int(sizeof(DIBSECTION)));
-      EXPECT_EQ(described.dsBm.bmWidthBytes, LONG(stride));
-      EXPECT_EQ(described.dsBm.bmBits, bits);
-      EXPECT_EQ(described.dsBmih.biSizeImage, DWORD(stride * height));
-      BITMAP plain{};
-      ASSERT_EQ(GetObject(section, sizeof(plain), &plain), int(sizeof(BITMAP)));
-      EXPECT_EQ(plain.bmBitsPixel, 24);
-      EXPECT_EQ(plain.bmHeight, height);
-      SelectObject(dc, old);
-      DeleteDC(dc);
-      DeleteObject(section);
+      DIBSECTION Described{};
+      ASSERT_EQ(GetObject(Section, sizeof(Described), &Described), int(sizeof(DIBSECTION)));
+      EXPECT_EQ(Described.dsBm.bmWidthBytes, LONG(Stride));
+      EXPECT_EQ(Described.dsBm.bmBits, Bits);
+      EXPECT_EQ(Described.dsBmih.biSizeImage, DWORD(Stride * Height));
+      BITMAP Plain{};
+      ASSERT_EQ(GetObject(Section, sizeof(Plain), &Plain), int(sizeof(BITMAP)));
+      EXPECT_EQ(Plain.bmBitsPixel, 24);
+      EXPECT_EQ(Plain.bmHeight, Height);
+      SelectObject(DC, Old);
+      DeleteDC(DC);
+      DeleteObject(Section);
     }
   }
 }
@@ -76,178 +76,178 @@ TEST(DibTest, GetDIBitsAndSetDIBitsRoundTrip) {
     int BitCount;
     bool TopDown;
   };
-  const TCase cases[] = {
+  const TCase Cases[] = {
       {"32 top-down", 32, true}, {"24 bottom-up", 24, false}, {"16", 16, false}, {"8 with table", 8, true}};
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(c.Name);
-    const int width = 5, height = 3;
-    TTestBitmap source(width, height, c.BitCount, c.TopDown);
-    for (int y = 0; y < height; ++y)
-      for (int x = 0; x < width; ++x)
-        SetPixel(source.DC(), x, y,
-                 c.BitCount == 8 ? RGB(255 * (x & 1), 0, 255 * (y & 1)) : Marker(x * 8, y * 8));
-    std::vector<COLORREF> expected;
-    for (int y = 0; y < height; ++y)
-      for (int x = 0; x < width; ++x) expected.push_back(source.Pixel(x, y));
-    HDC screen = CreateCompatibleDC(nullptr);
-    BITMAPINFO info = Header24(width, height);
-    SelectObject(source.DC(), GdiDefaultBitmap());  // GetDIBits wants it deselected
-    ASSERT_NE(GetDIBits(screen, source.Bitmap(), 0, height, nullptr, &info, DIB_RGB_COLORS), 0);
-    ASSERT_EQ(info.bmiHeader.biSizeImage, 16u * height);
-    std::vector<uint8_t> rows(info.bmiHeader.biSizeImage, 0xEE);
-    ASSERT_EQ(GetDIBits(screen, source.Bitmap(), 0, height, rows.data(), &info, DIB_RGB_COLORS), height);
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    const int Width = 5, Height = 3;
+    TTestBitmap Source(Width, Height, Case.BitCount, Case.TopDown);
+    for (int Y = 0; Y < Height; ++Y)
+      for (int X = 0; X < Width; ++X)
+        SetPixel(Source.DC(), X, Y,
+                 Case.BitCount == 8 ? RGB(255 * (X & 1), 0, 255 * (Y & 1)) : Marker(X * 8, Y * 8));
+    std::vector<COLORREF> Expected;
+    for (int Y = 0; Y < Height; ++Y)
+      for (int X = 0; X < Width; ++X) Expected.push_back(Source.Pixel(X, Y));
+    HDC Screen = CreateCompatibleDC(nullptr);
+    BITMAPINFO Info = Header24(Width, Height);
+    SelectObject(Source.DC(), GdiDefaultBitmap());  // GetDIBits wants it deselected
+    ASSERT_NE(GetDIBits(Screen, Source.Bitmap(), 0, Height, nullptr, &Info, DIB_RGB_COLORS), 0);
+    ASSERT_EQ(Info.bmiHeader.biSizeImage, 16u * Height);
+    std::vector<uint8_t> Rows(Info.bmiHeader.biSizeImage, 0xEE);
+    ASSERT_EQ(GetDIBits(Screen, Source.Bitmap(), 0, Height, Rows.data(), &Info, DIB_RGB_COLORS), Height);
     // Bottom row first.
-    for (int y = 0; y < height; ++y)
-      for (int x = 0; x < width; ++x) {
-        const uint8_t* p = rows.data() + size_t(height - 1 - y) * 16 + size_t(x) * 3;
-        ASSERT_EQ(RGB(p[2], p[1], p[0]), expected[size_t(y * width + x)]) << x << "," << y;
+    for (int Y = 0; Y < Height; ++Y)
+      for (int X = 0; X < Width; ++X) {
+        const uint8_t* P = Rows.data() + size_t(Height - 1 - Y) * 16 + size_t(X) * 3;
+        ASSERT_EQ(RGB(P[2], P[1], P[0]), Expected[size_t(Y * Width + X)]) << X << "," << Y;
       }
     // Invert and write back.
-    for (uint8_t& b : rows) b = uint8_t(~b);
-    ASSERT_EQ(SetDIBits(screen, source.Bitmap(), 0, height, rows.data(), &info, DIB_RGB_COLORS), height);
-    SelectObject(source.DC(), source.Bitmap());
-    if (c.BitCount >= 24) {
-      for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) ASSERT_EQ(source.Pixel(x, y), Marker(x * 8, y * 8) ^ 0xFFFFFF);
+    for (uint8_t& B : Rows) B = uint8_t(~B);
+    ASSERT_EQ(SetDIBits(Screen, Source.Bitmap(), 0, Height, Rows.data(), &Info, DIB_RGB_COLORS), Height);
+    SelectObject(Source.DC(), Source.Bitmap());
+    if (Case.BitCount >= 24) {
+      for (int Y = 0; Y < Height; ++Y)
+        for (int X = 0; X < Width; ++X) ASSERT_EQ(Source.Pixel(X, Y), Marker(X * 8, Y * 8) ^ 0xFFFFFF);
     }
-    DeleteDC(screen);
+    DeleteDC(Screen);
   }
 }
 
 TEST(DibTest, PartialScanLines) {
-  TTestBitmap source(2, 4, 24, false);
-  for (int y = 0; y < 4; ++y) SetPixel(source.DC(), 0, y, RGB(y, 0, 0));
-  SelectObject(source.DC(), GdiDefaultBitmap());
-  BITMAPINFO info = Header24(2, 4);
-  std::vector<uint8_t> rows(8 * 2);
+  TTestBitmap Source(2, 4, 24, false);
+  for (int Y = 0; Y < 4; ++Y) SetPixel(Source.DC(), 0, Y, RGB(Y, 0, 0));
+  SelectObject(Source.DC(), GdiDefaultBitmap());
+  BITMAPINFO Info = Header24(2, 4);
+  std::vector<uint8_t> Rows(8 * 2);
   // Scan lines 1 and 2 from the bottom are picture rows 2 and 1.
-  ASSERT_EQ(GetDIBits(source.DC(), source.Bitmap(), 1, 2, rows.data(), &info, DIB_RGB_COLORS), 2);
-  EXPECT_EQ(rows[2], 2);
-  EXPECT_EQ(rows[8 + 2], 1);
-  EXPECT_EQ(GetDIBits(source.DC(), source.Bitmap(), 4, 2, rows.data(), &info, DIB_RGB_COLORS), 0);
-  SelectObject(source.DC(), source.Bitmap());
+  ASSERT_EQ(GetDIBits(Source.DC(), Source.Bitmap(), 1, 2, Rows.data(), &Info, DIB_RGB_COLORS), 2);
+  EXPECT_EQ(Rows[2], 2);
+  EXPECT_EQ(Rows[8 + 2], 1);
+  EXPECT_EQ(GetDIBits(Source.DC(), Source.Bitmap(), 4, 2, Rows.data(), &Info, DIB_RGB_COLORS), 0);
+  SelectObject(Source.DC(), Source.Bitmap());
 }
 
 TEST(DibTest, CreateDIBitmapFromBits) {
-  const uint8_t bits[] = {1, 2, 3, 4,  5,  6,  0, 0,   // bottom row: (3,2,1) (6,5,4)
+  const uint8_t Bits[] = {1, 2, 3, 4,  5,  6,  0, 0,   // bottom row: (3,2,1) (6,5,4)
                           7, 8, 9, 10, 11, 12, 0, 0};  // top row
-  BITMAPINFO info = Header24(2, 2);
+  BITMAPINFO Info = Header24(2, 2);
   // A fresh memory DC holds a monochrome bitmap, so bitmaps compatible with it are monochrome.
-  HDC screen = CreateCompatibleDC(nullptr);
-  HBITMAP compatible = CreateCompatibleBitmap(screen, 4, 4);
-  BITMAP described{};
-  GetObject(compatible, sizeof(described), &described);
-  EXPECT_EQ(described.bmBitsPixel, 1);
-  EXPECT_EQ(described.bmBits, nullptr);
-  DeleteObject(compatible);
+  HDC Screen = CreateCompatibleDC(nullptr);
+  HBITMAP Compatible = CreateCompatibleBitmap(Screen, 4, 4);
+  BITMAP Described{};
+  GetObject(Compatible, sizeof(Described), &Described);
+  EXPECT_EQ(Described.bmBitsPixel, 1);
+  EXPECT_EQ(Described.bmBits, nullptr);
+  DeleteObject(Compatible);
 
-  TTestBitmap canvas(1, 1, 32);
-  HBITMAP bitmap = CreateDIBitmap(canvas.DC(), &info.bmiHeader, CBM_INIT, bits, &info, DIB_RGB_COLORS);
-  GetObject(bitmap, sizeof(described), &described);
-  EXPECT_EQ(described.bmBitsPixel, 32);
-  HDC dc = CreateCompatibleDC(canvas.DC());
-  HGDIOBJ old = SelectObject(dc, bitmap);
-  EXPECT_EQ(GetPixel(dc, 0, 1), RGB(3, 2, 1));
-  EXPECT_EQ(GetPixel(dc, 1, 0), RGB(12, 11, 10));
-  SelectObject(dc, old);
-  DeleteDC(dc);
-  DeleteObject(bitmap);
-  DeleteDC(screen);
+  TTestBitmap Canvas(1, 1, 32);
+  HBITMAP Bitmap = CreateDIBitmap(Canvas.DC(), &Info.bmiHeader, CBM_INIT, Bits, &Info, DIB_RGB_COLORS);
+  GetObject(Bitmap, sizeof(Described), &Described);
+  EXPECT_EQ(Described.bmBitsPixel, 32);
+  HDC Dc = CreateCompatibleDC(Canvas.DC());
+  HGDIOBJ Old = SelectObject(Dc, Bitmap);
+  EXPECT_EQ(GetPixel(Dc, 0, 1), RGB(3, 2, 1));
+  EXPECT_EQ(GetPixel(Dc, 1, 0), RGB(12, 11, 10));
+  SelectObject(Dc, Old);
+  DeleteDC(Dc);
+  DeleteObject(Bitmap);
+  DeleteDC(Screen);
 }
 
 TEST(DibTest, ScreenCompatibleBitmapsHaveTheScreenDepth) {
-  HDC screen = GdiCreateScreenDC();
-  EXPECT_EQ(GetObjectType(screen), OBJ_DC);
+  HDC Screen = GdiCreateScreenDC();
+  EXPECT_EQ(GetObjectType(Screen), OBJ_DC);
   struct TCase {
     int Depth, Expected;
   };
-  for (TCase c : {TCase{32, 32}, TCase{24, 24}, TCase{16, 16}}) {
-    SCOPED_TRACE(c.Depth);
-    GdiSetScreenBitsPerPixel(c.Depth);
-    BITMAPINFO info = Header24(2, 2);
-    const uint8_t bits[16] = {1, 2, 3};
-    HBITMAP bitmap = CreateDIBitmap(screen, &info.bmiHeader, CBM_INIT, bits, &info, DIB_RGB_COLORS);
-    BITMAP described{};
-    GetObject(bitmap, sizeof(described), &described);
-    EXPECT_EQ(described.bmBitsPixel, c.Expected);
-    DeleteObject(bitmap);
+  for (TCase C : {TCase{32, 32}, TCase{24, 24}, TCase{16, 16}}) {
+    SCOPED_TRACE(C.Depth);
+    GdiSetScreenBitsPerPixel(C.Depth);
+    BITMAPINFO Info = Header24(2, 2);
+    const uint8_t Bits[16] = {1, 2, 3};
+    HBITMAP Bitmap = CreateDIBitmap(Screen, &Info.bmiHeader, CBM_INIT, Bits, &Info, DIB_RGB_COLORS);
+    BITMAP Described{};
+    GetObject(Bitmap, sizeof(Described), &Described);
+    EXPECT_EQ(Described.bmBitsPixel, C.Expected);
+    DeleteObject(Bitmap);
   }
   GdiSetScreenBitsPerPixel(32);
-  DeleteDC(screen);
+  DeleteDC(Screen);
 }
 
 TEST(DibTest, StretchDIBitsAndSetDIBitsToDevice) {
   // A bottom-up 2x3 picture: memory rows are picture rows 2, 1, 0.
-  uint8_t bits[3 * 8] = {};
-  for (int memoryRow = 0; memoryRow < 3; ++memoryRow)
-    for (int x = 0; x < 2; ++x) {
-      uint8_t* p = bits + memoryRow * 8 + x * 3;
-      p[2] = uint8_t(10 * (2 - memoryRow) + x);  // red = 10 * picture row + column
+  uint8_t Bits[3 * 8] = {};
+  for (int MemoryRow = 0; MemoryRow < 3; ++MemoryRow)
+    for (int X = 0; X < 2; ++X) {
+      uint8_t* P = Bits + MemoryRow * 8 + X * 3;
+      P[2] = uint8_t(10 * (2 - MemoryRow) + X);  // red = 10 * picture row + column
     }
-  BITMAPINFO info = Header24(2, 3);
-  TTestBitmap canvas(4, 6, 32);
-  canvas.Fill(RGB(0, 0, 99));
-  SetStretchBltMode(canvas.DC(), COLORONCOLOR);
-  EXPECT_EQ(StretchDIBits(canvas.DC(), 0, 0, 4, 6, 0, 0, 2, 3, bits, &info, DIB_RGB_COLORS, SRCCOPY), 3);
-  EXPECT_EQ(GetRValue(canvas.Pixel(0, 0)), 0);
-  EXPECT_EQ(GetRValue(canvas.Pixel(3, 0)), 1);
-  EXPECT_EQ(GetRValue(canvas.Pixel(2, 5)), 21);
+  BITMAPINFO Info = Header24(2, 3);
+  TTestBitmap Canvas(4, 6, 32);
+  Canvas.Fill(RGB(0, 0, 99));
+  SetStretchBltMode(Canvas.DC(), COLORONCOLOR);
+  EXPECT_EQ(StretchDIBits(Canvas.DC(), 0, 0, 4, 6, 0, 0, 2, 3, Bits, &Info, DIB_RGB_COLORS, SRCCOPY), 3);
+  EXPECT_EQ(GetRValue(Canvas.Pixel(0, 0)), 0);
+  EXPECT_EQ(GetRValue(Canvas.Pixel(3, 0)), 1);
+  EXPECT_EQ(GetRValue(Canvas.Pixel(2, 5)), 21);
   // Source y counts from the bottom: rows 0..1 from the bottom are picture rows 1 and 2.
-  canvas.Fill(RGB(0, 0, 99));
-  StretchDIBits(canvas.DC(), 0, 0, 2, 2, 0, 0, 2, 2, bits, &info, DIB_RGB_COLORS, SRCCOPY);
-  EXPECT_EQ(GetRValue(canvas.Pixel(1, 0)), 11);
-  EXPECT_EQ(GetRValue(canvas.Pixel(0, 1)), 20);
+  Canvas.Fill(RGB(0, 0, 99));
+  StretchDIBits(Canvas.DC(), 0, 0, 2, 2, 0, 0, 2, 2, Bits, &Info, DIB_RGB_COLORS, SRCCOPY);
+  EXPECT_EQ(GetRValue(Canvas.Pixel(1, 0)), 11);
+  EXPECT_EQ(GetRValue(Canvas.Pixel(0, 1)), 20);
   // Only scan lines 1..2 given: picture rows 1 and 0.
-  canvas.Fill(RGB(0, 0, 99));
-  EXPECT_EQ(SetDIBitsToDevice(canvas.DC(), 1, 1, 2, 3, 0, 0, 1, 2, bits + 8, &info, DIB_RGB_COLORS), 2);
-  EXPECT_EQ(GetRValue(canvas.Pixel(1, 1)), 0);
-  EXPECT_EQ(GetRValue(canvas.Pixel(2, 2)), 11);
-  EXPECT_EQ(canvas.Pixel(1, 3), RGB(0, 0, 99));  // scan line 0 was not given
+  Canvas.Fill(RGB(0, 0, 99));
+  EXPECT_EQ(SetDIBitsToDevice(Canvas.DC(), 1, 1, 2, 3, 0, 0, 1, 2, Bits + 8, &Info, DIB_RGB_COLORS), 2);
+  EXPECT_EQ(GetRValue(Canvas.Pixel(1, 1)), 0);
+  EXPECT_EQ(GetRValue(Canvas.Pixel(2, 2)), 11);
+  EXPECT_EQ(Canvas.Pixel(1, 3), RGB(0, 0, 99));  // scan line 0 was not given
 }
 
 TEST(DibTest, ColourTablesOfIndexedSections) {
-  TTestBitmap canvas(4, 1, 8, true, {0x000000, 0xFF0000, 0x00FF00, 0x0000FF});
-  RGBQUAD table[256];
-  EXPECT_EQ(GetDIBColorTable(canvas.DC(), 0, 256, table), 256u);
-  EXPECT_EQ(table[1].rgbRed, 0xFF);
+  TTestBitmap Canvas(4, 1, 8, true, {0x000000, 0xFF0000, 0x00FF00, 0x0000FF});
+  RGBQUAD Table[256];
+  EXPECT_EQ(GetDIBColorTable(Canvas.DC(), 0, 256, Table), 256u);
+  EXPECT_EQ(Table[1].rgbRed, 0xFF);
   // Drawing picks the nearest entry.
-  SetPixel(canvas.DC(), 0, 0, RGB(250, 10, 0));
-  EXPECT_EQ(canvas.Value(0, 0), 1u);
-  EXPECT_EQ(GetPixel(canvas.DC(), 0, 0), RGB(255, 0, 0));
-  EXPECT_EQ(GetNearestColor(canvas.DC(), RGB(0, 0, 240)), RGB(0, 0, 255));
+  SetPixel(Canvas.DC(), 0, 0, RGB(250, 10, 0));
+  EXPECT_EQ(Canvas.Value(0, 0), 1u);
+  EXPECT_EQ(GetPixel(Canvas.DC(), 0, 0), RGB(255, 0, 0));
+  EXPECT_EQ(GetNearestColor(Canvas.DC(), RGB(0, 0, 240)), RGB(0, 0, 255));
   // A new table recolours the pixels without touching their indexes.
-  const RGBQUAD grey = {0x80, 0x80, 0x80, 0};
-  EXPECT_EQ(SetDIBColorTable(canvas.DC(), 1, 1, &grey), 1u);
-  EXPECT_EQ(GetPixel(canvas.DC(), 0, 0), RGB(0x80, 0x80, 0x80));
+  const RGBQUAD Grey = {0x80, 0x80, 0x80, 0};
+  EXPECT_EQ(SetDIBColorTable(Canvas.DC(), 1, 1, &Grey), 1u);
+  EXPECT_EQ(GetPixel(Canvas.DC(), 0, 0), RGB(0x80, 0x80, 0x80));
   // Sections of more than 8 bits have no table.
-  TTestBitmap deep(1, 1, 24);
-  EXPECT_EQ(GetDIBColorTable(deep.DC(), 0, 256, table), 0u);
+  TTestBitmap Deep(1, 1, 24);
+  EXPECT_EQ(GetDIBColorTable(Deep.DC(), 0, 256, Table), 0u);
 }
 
 TEST(DibTest, MonochromeBitmapsAndSelection) {
-  const uint8_t pattern[] = {0xA0, 0x00, 0x50, 0x00};  // 4x2, rows padded to 16 bits
-  HBITMAP mono = CreateBitmap(4, 2, 1, 1, pattern);
-  BITMAP described{};
-  GetObject(mono, sizeof(described), &described);
-  EXPECT_EQ(described.bmWidthBytes, 2);
-  EXPECT_EQ(described.bmBitsPixel, 1);
-  HDC dc = CreateCompatibleDC(nullptr);
-  HGDIOBJ old = SelectObject(dc, mono);
-  EXPECT_EQ(GetPixel(dc, 0, 0), RGB(255, 255, 255));
-  EXPECT_EQ(GetPixel(dc, 1, 0), RGB(0, 0, 0));
-  EXPECT_EQ(GetPixel(dc, 1, 1), RGB(255, 255, 255));
+  const uint8_t Pattern[] = {0xA0, 0x00, 0x50, 0x00};  // 4x2, rows padded to 16 bits
+  HBITMAP Mono = CreateBitmap(4, 2, 1, 1, Pattern);
+  BITMAP Described{};
+  GetObject(Mono, sizeof(Described), &Described);
+  EXPECT_EQ(Described.bmWidthBytes, 2);
+  EXPECT_EQ(Described.bmBitsPixel, 1);
+  HDC Dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ Old = SelectObject(Dc, Mono);
+  EXPECT_EQ(GetPixel(Dc, 0, 0), RGB(255, 255, 255));
+  EXPECT_EQ(GetPixel(Dc, 1, 0), RGB(0, 0, 0));
+  EXPECT_EQ(GetPixel(Dc, 1, 1), RGB(255, 255, 255));
   // A bitmap lives in one DC at a time.
-  HDC other = CreateCompatibleDC(nullptr);
-  EXPECT_EQ(SelectObject(other, mono), nullptr);
-  uint8_t back[4] = {};
-  EXPECT_EQ(GetBitmapBits(mono, 4, back), 4);
-  EXPECT_EQ(std::memcmp(back, pattern, 4), 0);
-  SelectObject(dc, old);
-  EXPECT_NE(SelectObject(other, mono), nullptr);
-  SelectObject(other, old);
-  DeleteDC(other);
-  DeleteDC(dc);
-  DeleteObject(mono);
+  HDC Other = CreateCompatibleDC(nullptr);
+  EXPECT_EQ(SelectObject(Other, Mono), nullptr);
+  uint8_t Back[4] = {};
+  EXPECT_EQ(GetBitmapBits(Mono, 4, Back), 4);
+  EXPECT_EQ(std::memcmp(Back, Pattern, 4), 0);
+  SelectObject(Dc, Old);
+  EXPECT_NE(SelectObject(Other, Mono), nullptr);
+  SelectObject(Other, Old);
+  DeleteDC(Other);
+  DeleteDC(Dc);
+  DeleteObject(Mono);
   // Zero-sized requests give the shared 1x1 monochrome bitmap.
   EXPECT_EQ(CreateBitmap(0, 5, 1, 32, nullptr), GdiDefaultBitmap());
 }
@@ -255,21 +255,21 @@ TEST(DibTest, MonochromeBitmapsAndSelection) {
 // Unlike monochrome device bitmaps, 1- and 4-bit sections show the colours of their table,
 // whatever the DC colours.
 TEST(DibTest, IndexedSectionsUseTheirColourTables) {
-  for (int bits : {1, 4}) {
-    SCOPED_TRACE(bits);
-    std::vector<uint32_t> table(size_t(1) << bits, 0x00FF00);
-    table[0] = 0xFF0000;  // red
-    table[1] = 0x0000FF;  // blue
-    TTestBitmap section(5, 1, bits, false, table);
-    SetPixel(section.DC(), 1, 0, RGB(0, 0, 250));
-    SetPixel(section.DC(), 3, 0, RGB(250, 0, 0));
-    EXPECT_EQ(section.Value(1, 0), 1u);
-    EXPECT_EQ(section.Value(3, 0), 0u);
-    TTestBitmap dest(5, 1, 24);
-    SetTextColor(dest.DC(), RGB(1, 1, 1));
-    SetBkColor(dest.DC(), RGB(2, 2, 2));
-    BitBlt(dest.DC(), 0, 0, 5, 1, section.DC(), 0, 0, SRCCOPY);
-    EXPECT_EQ(dest.Art({{RGB(255, 0, 0), 'r'}, {RGB(0, 0, 255), 'b'}}), "rbrrr");
+  for (int Bits : {1, 4}) {
+    SCOPED_TRACE(Bits);
+    std::vector<uint32_t> Table(size_t(1) << Bits, 0x00FF00);
+    Table[0] = 0xFF0000;  // red
+    Table[1] = 0x0000FF;  // blue
+    TTestBitmap Section(5, 1, Bits, false, Table);
+    SetPixel(Section.DC(), 1, 0, RGB(0, 0, 250));
+    SetPixel(Section.DC(), 3, 0, RGB(250, 0, 0));
+    EXPECT_EQ(Section.Value(1, 0), 1u);
+    EXPECT_EQ(Section.Value(3, 0), 0u);
+    TTestBitmap Dest(5, 1, 24);
+    SetTextColor(Dest.DC(), RGB(1, 1, 1));
+    SetBkColor(Dest.DC(), RGB(2, 2, 2));
+    BitBlt(Dest.DC(), 0, 0, 5, 1, Section.DC(), 0, 0, SRCCOPY);
+    EXPECT_EQ(Dest.Art({{RGB(255, 0, 0), 'r'}, {RGB(0, 0, 255), 'b'}}), "rbrrr");
   }
 }
 
@@ -278,7 +278,7 @@ TEST(DibTest, MalformedHeadersAreRefused) {
     const char* Name;
     void (*Change)(BITMAPINFOHEADER&);
   };
-  const TCase cases[] = {
+  const TCase Cases[] = {
       {"small header", [](BITMAPINFOHEADER& H) { H.biSize = 12; }},
       {"zero width", [](BITMAPINFOHEADER& H) { H.biWidth = 0; }},
       {"zero height", [](BITMAPINFOHEADER& H) { H.biHeight = 0; }},
@@ -286,13 +286,13 @@ TEST(DibTest, MalformedHeadersAreRefused) {
       {"run-length", [](BITMAPINFOHEADER& H) { H.biBitCount = 8, H.biCompression = BI_RLE8; }},
       {"huge", [](BITMAPINFOHEADER& H) { H.biWidth = 1 << 20; }},
   };
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(c.Name);
-    BITMAPINFO info = Header24(4, 4);
-    c.Change(info.bmiHeader);
-    void* bits = reinterpret_cast<void*>(1);
-    EXPECT_EQ(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0), nullptr);
-    EXPECT_EQ(bits, nullptr);
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    BITMAPINFO Info = Header24(4, 4);
+    Case.Change(Info.bmiHeader);
+    void* Bits = reinterpret_cast<void*>(1);
+    EXPECT_EQ(CreateDIBSection(nullptr, &Info, DIB_RGB_COLORS, &Bits, nullptr, 0), nullptr);
+    EXPECT_EQ(Bits, nullptr);
   }
 }
 

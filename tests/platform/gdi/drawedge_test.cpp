@@ -22,12 +22,12 @@ const std::vector<std::pair<COLORREF, char>> Legend = {
 class DrawEdgeTest : public testing::Test {
  protected:
   void SetUp() override {
-    const INT elements[] = {COLOR_3DLIGHT,     COLOR_BTNHIGHLIGHT, COLOR_BTNSHADOW,
+    const INT Elements[] = {COLOR_3DLIGHT,     COLOR_BTNHIGHLIGHT, COLOR_BTNSHADOW,
                             COLOR_3DDKSHADOW,  COLOR_BTNFACE,      COLOR_WINDOW,
                             COLOR_WINDOWFRAME, COLOR_BTNTEXT,      COLOR_WINDOWTEXT};
-    const COLORREF values[] = {Light,  Highlight, Shadow,     DarkShadow, Face,
+    const COLORREF Values[] = {Light,  Highlight, Shadow,     DarkShadow, Face,
                                Window, Frame,     ButtonText, WindowText};
-    SetSysColors(9, elements, values);
+    SetSysColors(9, Elements, Values);
   }
   void TearDown() override { GdiResetSysColors(); }
 };
@@ -38,7 +38,7 @@ TEST_F(DrawEdgeTest, EdgeKinds) {
     UINT Edge, Flags;
     std::string Expected;
   };
-  const TCase cases[] = {
+  const TCase Cases[] = {
       {"raised, all sides, middle", EDGE_RAISED, BF_RECT | BF_MIDDLE,
        Lines({"LLLLLK", "LHHHSK", "LHFFSK", "LSSSSK", "KKKKKK"})},
       {"sunken", EDGE_SUNKEN, BF_RECT, Lines({"SSSSSH", "SKKKLH", "SK..LH", "SLLLLH", "HHHHHH"})},
@@ -54,25 +54,25 @@ TEST_F(DrawEdgeTest, EdgeKinds) {
        Lines({"....SK", "....SK", "....SK", "SSSSSK", "KKKKKK"})},
       {"top only", EDGE_RAISED, BF_TOP, Lines({"LLLLLL", "HHHHHH", "......", "......", "......"})},
   };
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(c.Name);
-    TTestBitmap canvas(6, 5, 24);
-    canvas.Fill(Paper);
-    RECT r{0, 0, 6, 5};
-    EXPECT_TRUE(DrawEdge(canvas.DC(), &r, c.Edge, c.Flags));
-    EXPECT_EQ(canvas.Art(Legend), c.Expected);
-    EXPECT_EQ(r, (RECT{0, 0, 6, 5}));  // unchanged without BF_ADJUST
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TTestBitmap Canvas(6, 5, 24);
+    Canvas.Fill(Paper);
+    RECT R{0, 0, 6, 5};
+    EXPECT_TRUE(DrawEdge(Canvas.DC(), &R, Case.Edge, Case.Flags));
+    EXPECT_EQ(Canvas.Art(Legend), Case.Expected);
+    EXPECT_EQ(R, (RECT{0, 0, 6, 5}));  // unchanged without BF_ADJUST
   }
 }
 
 TEST_F(DrawEdgeTest, AdjustShrinksByTheBordersDrawn) {
-  TTestBitmap canvas(10, 10, 24);
-  RECT r{1, 1, 9, 9};
-  DrawEdge(canvas.DC(), &r, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
-  EXPECT_EQ(r, (RECT{3, 3, 7, 7}));
-  r = RECT{1, 1, 9, 9};
-  DrawEdge(canvas.DC(), &r, BDR_SUNKENOUTER, BF_LEFT | BF_BOTTOM | BF_ADJUST);
-  EXPECT_EQ(r, (RECT{2, 1, 9, 8}));
+  TTestBitmap Canvas(10, 10, 24);
+  RECT R{1, 1, 9, 9};
+  DrawEdge(Canvas.DC(), &R, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
+  EXPECT_EQ(R, (RECT{3, 3, 7, 7}));
+  R = RECT{1, 1, 9, 9};
+  DrawEdge(Canvas.DC(), &R, BDR_SUNKENOUTER, BF_LEFT | BF_BOTTOM | BF_ADJUST);
+  EXPECT_EQ(R, (RECT{2, 1, 9, 8}));
 }
 
 TEST_F(DrawEdgeTest, FrameControls) {
@@ -82,7 +82,7 @@ TEST_F(DrawEdgeTest, FrameControls) {
     UINT Type, State;
     std::string Expected;
   };
-  const TCase cases[] = {
+  const TCase Cases[] = {
       // Arrows are ((size - 2) / 2) | 1 pixels wide: 3 here, 7 on a 16-pixel button.
       {"combo box arrow", 11, 9, DFC_SCROLL, DFCS_SCROLLCOMBOBOX,
        Lines({"LLLLLLLLLLK", "LHHHHHHHHSK", "LHFFFFFFFSK", "LHFFTTTFFSK", "LHFFFTFFFSK", "LHFFFFFFFSK",
@@ -103,45 +103,45 @@ TEST_F(DrawEdgeTest, FrameControls) {
       {"check box flat, unchecked", 6, 6, DFC_BUTTON, DFCS_BUTTONCHECK | DFCS_FLAT,
        Lines({"SSSSSS", "SFFFFS", "SFWWFS", "SFWWFS", "SFFFFS", "SSSSSS"})},
   };
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(c.Name);
-    TTestBitmap canvas(c.Width, c.Height, 32);
-    canvas.Fill(Paper);
-    RECT r{0, 0, c.Width, c.Height};
-    EXPECT_TRUE(DrawFrameControl(canvas.DC(), &r, c.Type, c.State));
-    EXPECT_EQ(canvas.Art(Legend), c.Expected);
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TTestBitmap Canvas(Case.Width, Case.Height, 32);
+    Canvas.Fill(Paper);
+    RECT R{0, 0, Case.Width, Case.Height};
+    EXPECT_TRUE(DrawFrameControl(Canvas.DC(), &R, Case.Type, Case.State));
+    EXPECT_EQ(Canvas.Art(Legend), Case.Expected);
   }
 }
 
 TEST_F(DrawEdgeTest, RadioButtonIsSymmetricAndDotted) {
-  TTestBitmap canvas(13, 13, 32);
-  canvas.Fill(Paper);
-  RECT r{0, 0, 13, 13};
-  DrawFrameControl(canvas.DC(), &r, DFC_BUTTON, DFCS_BUTTONRADIO | DFCS_CHECKED);
-  EXPECT_EQ(canvas.Pixel(0, 0), Paper);
-  EXPECT_EQ(canvas.Pixel(6, 6), WindowText);
-  EXPECT_EQ(canvas.Pixel(6, 0), Shadow);      // top of the ring
-  EXPECT_EQ(canvas.Pixel(6, 12), Highlight);  // bottom of the ring
-  for (int y = 0; y < 13; ++y)
-    for (int x = 0; x < 13; ++x)
+  TTestBitmap Canvas(13, 13, 32);
+  Canvas.Fill(Paper);
+  RECT R{0, 0, 13, 13};
+  DrawFrameControl(Canvas.DC(), &R, DFC_BUTTON, DFCS_BUTTONRADIO | DFCS_CHECKED);
+  EXPECT_EQ(Canvas.Pixel(0, 0), Paper);
+  EXPECT_EQ(Canvas.Pixel(6, 6), WindowText);
+  EXPECT_EQ(Canvas.Pixel(6, 0), Shadow);      // top of the ring
+  EXPECT_EQ(Canvas.Pixel(6, 12), Highlight);  // bottom of the ring
+  for (int Y = 0; Y < 13; ++Y)
+    for (int X = 0; X < 13; ++X)
       // Mirrored about the anti-diagonal the roles swap, but paper stays paper.
-      ASSERT_EQ(canvas.Pixel(x, y) == Paper, canvas.Pixel(12 - y, 12 - x) == Paper);
+      ASSERT_EQ(Canvas.Pixel(X, Y) == Paper, Canvas.Pixel(12 - Y, 12 - X) == Paper);
 }
 
 TEST_F(DrawEdgeTest, UnknownControlTypesAreRefused) {
-  TTestBitmap canvas(4, 4, 32);
-  RECT r{0, 0, 4, 4};
-  EXPECT_FALSE(DrawFrameControl(canvas.DC(), &r, DFC_CAPTION, 0));
-  EXPECT_FALSE(DrawEdge(canvas.DC(), nullptr, EDGE_RAISED, BF_RECT));
+  TTestBitmap Canvas(4, 4, 32);
+  RECT R{0, 0, 4, 4};
+  EXPECT_FALSE(DrawFrameControl(Canvas.DC(), &R, DFC_CAPTION, 0));
+  EXPECT_FALSE(DrawEdge(Canvas.DC(), nullptr, EDGE_RAISED, BF_RECT));
 }
 
 TEST(DrawEdgeLook, SaveClassicControlsPicture) {
-  TTestBitmap canvas(120, 40, 24);
-  canvas.Fill(GetSysColor(COLOR_BTNFACE));
+  TTestBitmap Canvas(120, 40, 24);
+  Canvas.Fill(GetSysColor(COLOR_BTNFACE));
   struct TItem {
     RECT Rect;
     UINT Type, State;
-  } items[] = {
+  } Items[] = {
       {{2, 2, 19, 19}, DFC_SCROLL, DFCS_SCROLLCOMBOBOX},
       {{22, 2, 39, 19}, DFC_SCROLL, DFCS_SCROLLCOMBOBOX | DFCS_PUSHED},
       {{42, 2, 59, 19}, DFC_SCROLL, DFCS_SCROLLUP | DFCS_INACTIVE},
@@ -151,10 +151,10 @@ TEST(DrawEdgeLook, SaveClassicControlsPicture) {
       {{2, 22, 40, 38}, DFC_BUTTON, DFCS_BUTTONPUSH},
       {{44, 22, 82, 38}, DFC_BUTTON, DFCS_BUTTONPUSH | DFCS_PUSHED},
   };
-  for (TItem& item : items) DrawFrameControl(canvas.DC(), &item.Rect, item.Type, item.State);
-  RECT etched{86, 22, 118, 38};
-  DrawEdge(canvas.DC(), &etched, EDGE_ETCHED, BF_RECT);
-  EXPECT_FALSE(canvas.SavePng("classic_controls", 4).empty());
+  for (TItem& Item : Items) DrawFrameControl(Canvas.DC(), &Item.Rect, Item.Type, Item.State);
+  RECT Etched{86, 22, 118, 38};
+  DrawEdge(Canvas.DC(), &Etched, EDGE_ETCHED, BF_RECT);
+  EXPECT_FALSE(Canvas.SavePng("classic_controls", 4).empty());
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ struct TLineCase {
 };
 
 TEST(LineTest, EndPixelIsNotDrawn) {
-  const TLineCase cases[] = {
+  const TLineCase Cases[] = {
       {"diagonal of one step sets one pixel",
        {0, 0},
        {1, 1},
@@ -30,28 +30,28 @@ TEST(LineTest, EndPixelIsNotDrawn) {
       {"zero length draws nothing", {2, 2}, {2, 2}, Lines({".....", ".....", ".....", ".....", "....."})},
       {"clipped at the bitmap edge", {-3, 1}, {9, 1}, Lines({".....", "#####", ".....", ".....", "....."})},
   };
-  for (const TLineCase& c : cases) {
-    SCOPED_TRACE(c.Name);
-    TTestBitmap canvas(5, 5, 24);
-    canvas.Fill(Paper);
-    MoveToEx(canvas.DC(), c.From.x, c.From.y, nullptr);
-    LineTo(canvas.DC(), c.To.x, c.To.y);
-    EXPECT_EQ(canvas.Art(Ink), c.Expected);
-    POINT position;
-    GetCurrentPositionEx(canvas.DC(), &position);
-    EXPECT_EQ(position, c.To);
+  for (const TLineCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TTestBitmap Canvas(5, 5, 24);
+    Canvas.Fill(Paper);
+    MoveToEx(Canvas.DC(), C.From.x, C.From.y, nullptr);
+    LineTo(Canvas.DC(), C.To.x, C.To.y);
+    EXPECT_EQ(Canvas.Art(Ink), C.Expected);
+    POINT Position;
+    GetCurrentPositionEx(Canvas.DC(), &Position);
+    EXPECT_EQ(Position, C.To);
   }
 }
 
 TEST(LineTest, PolylineSetsEachSegmentWithoutItsEnd) {
-  TTestBitmap canvas(5, 5, 24);
-  canvas.Fill(Paper);
+  TTestBitmap Canvas(5, 5, 24);
+  Canvas.Fill(Paper);
   // Two segments: the shared corner is drawn once (as the second segment's start), the last
   // point not at all.
-  const POINT points[] = {{0, 0}, {3, 0}, {3, 3}};
-  Polyline(canvas.DC(), points, 3);
-  EXPECT_EQ(canvas.Art(Ink), Lines({"####.", "...#.", "...#.", ".....", "....."}));
-  EXPECT_FALSE(Polyline(canvas.DC(), points, 1));
+  const POINT Points[] = {{0, 0}, {3, 0}, {3, 3}};
+  Polyline(Canvas.DC(), Points, 3);
+  EXPECT_EQ(Canvas.Art(Ink), Lines({"####.", "...#.", "...#.", ".....", "....."}));
+  EXPECT_FALSE(Polyline(Canvas.DC(), Points, 1));
 }
 
 TEST(LineTest, StyledPensRepeatTheirDashes) {
@@ -60,7 +60,7 @@ TEST(LineTest, StyledPensRepeatTheirDashes) {
     int Style;
     std::string Expected;  // 40 pixels along a line
   };
-  const TCase cases[] = {
+  const TCase Cases[] = {
       {"dash 18/6", PS_DASH, "##################......################"},
       {"dot 3/3", PS_DOT, "###...###...###...###...###...###...###."},
       {"dash-dot 9/6/3/6", PS_DASHDOT, "#########......###......#########......#"},
@@ -68,32 +68,32 @@ TEST(LineTest, StyledPensRepeatTheirDashes) {
       {"null", PS_NULL, "........................................"},
       {"solid", PS_SOLID, "########################################"},
   };
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(c.Name);
-    TTestBitmap canvas(40, 1, 24);
-    canvas.Fill(Paper);
-    SetBkMode(canvas.DC(), TRANSPARENT);
-    HPEN pen = CreatePen(c.Style, 1, Ink);
-    HGDIOBJ old = SelectObject(canvas.DC(), pen);
-    MoveToEx(canvas.DC(), 0, 0, nullptr);
-    LineTo(canvas.DC(), 41, 0);
-    SelectObject(canvas.DC(), old);
-    DeleteObject(pen);
-    EXPECT_EQ(canvas.Art(Ink), c.Expected);
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TTestBitmap Canvas(40, 1, 24);
+    Canvas.Fill(Paper);
+    SetBkMode(Canvas.DC(), TRANSPARENT);
+    HPEN Pen = CreatePen(Case.Style, 1, Ink);
+    HGDIOBJ Old = SelectObject(Canvas.DC(), Pen);
+    MoveToEx(Canvas.DC(), 0, 0, nullptr);
+    LineTo(Canvas.DC(), 41, 0);
+    SelectObject(Canvas.DC(), Old);
+    DeleteObject(Pen);
+    EXPECT_EQ(Canvas.Art(Ink), Case.Expected);
   }
 }
 
 TEST(LineTest, OpaqueGapsTakeTheBackgroundColour) {
-  TTestBitmap canvas(12, 1, 24);
-  canvas.Fill(Paper);
-  SetBkColor(canvas.DC(), RGB(0, 0, 255));
-  HPEN pen = CreatePen(PS_DOT, 0, Ink);
-  HGDIOBJ old = SelectObject(canvas.DC(), pen);
-  MoveToEx(canvas.DC(), 0, 0, nullptr);
-  LineTo(canvas.DC(), 12, 0);
-  SelectObject(canvas.DC(), old);
-  DeleteObject(pen);
-  EXPECT_EQ(canvas.Art({{Ink, '#'}, {RGB(0, 0, 255), 'b'}}), "###bbb###bbb");
+  TTestBitmap Canvas(12, 1, 24);
+  Canvas.Fill(Paper);
+  SetBkColor(Canvas.DC(), RGB(0, 0, 255));
+  HPEN Pen = CreatePen(PS_DOT, 0, Ink);
+  HGDIOBJ Old = SelectObject(Canvas.DC(), Pen);
+  MoveToEx(Canvas.DC(), 0, 0, nullptr);
+  LineTo(Canvas.DC(), 12, 0);
+  SelectObject(Canvas.DC(), Old);
+  DeleteObject(Pen);
+  EXPECT_EQ(Canvas.Art({{Ink, '#'}, {RGB(0, 0, 255), 'b'}}), "###bbb###bbb");
 }
 
 TEST(LineTest, MixModes) {
@@ -102,7 +102,7 @@ TEST(LineTest, MixModes) {
     int Rop2;
     COLORREF Pen, Before, After;
   };
-  const TCase cases[] = {
+  const TCase Cases[] = {
       {"copy", R2_COPYPEN, RGB(1, 2, 3), RGB(200, 100, 50), RGB(1, 2, 3)},
       {"xor", R2_XORPEN, RGB(0xFF, 0x0F, 0x00), RGB(0x0F, 0x0F, 0x0F), RGB(0xF0, 0x00, 0x0F)},
       {"not", R2_NOT, RGB(1, 2, 3), RGB(0x10, 0x20, 0x30), RGB(0xEF, 0xDF, 0xCF)},
@@ -113,50 +113,50 @@ TEST(LineTest, MixModes) {
       {"black", R2_BLACK, RGB(1, 2, 3), RGB(9, 9, 9), RGB(0, 0, 0)},
       {"white", R2_WHITE, RGB(1, 2, 3), RGB(9, 9, 9), RGB(255, 255, 255)},
   };
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(c.Name);
-    TTestBitmap canvas(2, 1, 32);
-    canvas.Fill(c.Before);
-    HPEN pen = CreatePen(PS_SOLID, 1, c.Pen);
-    HGDIOBJ old = SelectObject(canvas.DC(), pen);
-    EXPECT_EQ(SetROP2(canvas.DC(), c.Rop2), R2_COPYPEN);
-    MoveToEx(canvas.DC(), 0, 0, nullptr);
-    LineTo(canvas.DC(), 1, 0);
-    EXPECT_EQ(canvas.Pixel(0, 0), c.After);
-    EXPECT_EQ(canvas.Pixel(1, 0), c.Before);
-    SelectObject(canvas.DC(), old);
-    DeleteObject(pen);
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TTestBitmap Canvas(2, 1, 32);
+    Canvas.Fill(Case.Before);
+    HPEN PenHandle = CreatePen(PS_SOLID, 1, Case.Pen);
+    HGDIOBJ Old = SelectObject(Canvas.DC(), PenHandle);
+    EXPECT_EQ(SetROP2(Canvas.DC(), Case.Rop2), R2_COPYPEN);
+    MoveToEx(Canvas.DC(), 0, 0, nullptr);
+    LineTo(Canvas.DC(), 1, 0);
+    EXPECT_EQ(Canvas.Pixel(0, 0), Case.After);
+    EXPECT_EQ(Canvas.Pixel(1, 0), Case.Before);
+    SelectObject(Canvas.DC(), Old);
+    DeleteObject(PenHandle);
   }
 }
 
 TEST(LineTest, XorTwiceRestoresAndWidePensCoverTheirWidth) {
-  TTestBitmap canvas(8, 8, 24);
-  canvas.Fill(RGB(10, 20, 30));
-  HPEN pen = CreatePen(PS_SOLID, 3, RGB(255, 255, 255));
-  HGDIOBJ old = SelectObject(canvas.DC(), pen);
-  SetROP2(canvas.DC(), R2_XORPEN);
-  const POINT points[] = {{1, 1}, {6, 1}, {6, 6}};
-  Polyline(canvas.DC(), points, 3);
+  TTestBitmap Canvas(8, 8, 24);
+  Canvas.Fill(RGB(10, 20, 30));
+  HPEN Pen = CreatePen(PS_SOLID, 3, RGB(255, 255, 255));
+  HGDIOBJ Old = SelectObject(Canvas.DC(), Pen);
+  SetROP2(Canvas.DC(), R2_XORPEN);
+  const POINT Points[] = {{1, 1}, {6, 1}, {6, 6}};
+  Polyline(Canvas.DC(), Points, 3);
   // A 3-pixel pen: rows 0..2 along the top segment, each pixel inverted once.
-  EXPECT_EQ(canvas.Pixel(3, 0), RGB(245, 235, 225));
-  EXPECT_EQ(canvas.Pixel(3, 2), RGB(245, 235, 225));
-  EXPECT_EQ(canvas.Pixel(3, 3), RGB(10, 20, 30));
-  EXPECT_EQ(canvas.Pixel(6, 1), RGB(245, 235, 225));  // the corner, once
-  Polyline(canvas.DC(), points, 3);
-  EXPECT_EQ(canvas.Art(RGB(10, 20, 30)), Lines({"########", "########", "########", "########", "########",
+  EXPECT_EQ(Canvas.Pixel(3, 0), RGB(245, 235, 225));
+  EXPECT_EQ(Canvas.Pixel(3, 2), RGB(245, 235, 225));
+  EXPECT_EQ(Canvas.Pixel(3, 3), RGB(10, 20, 30));
+  EXPECT_EQ(Canvas.Pixel(6, 1), RGB(245, 235, 225));  // the corner, once
+  Polyline(Canvas.DC(), Points, 3);
+  EXPECT_EQ(Canvas.Art(RGB(10, 20, 30)), Lines({"########", "########", "########", "########", "########",
                                                 "########", "########", "########"}));
-  SelectObject(canvas.DC(), old);
-  DeleteObject(pen);
+  SelectObject(Canvas.DC(), Old);
+  DeleteObject(Pen);
 }
 
 TEST(LineTest, LinesFollowTheWindowAndViewportOrigins) {
-  TTestBitmap canvas(5, 5, 24);
-  canvas.Fill(Paper);
-  SetWindowOrgEx(canvas.DC(), 10, 0, nullptr);   // logical (10,0) is device (0,0)
-  SetViewportOrgEx(canvas.DC(), 0, 2, nullptr);  // ...then shifted down by 2
-  MoveToEx(canvas.DC(), 11, 0, nullptr);
-  LineTo(canvas.DC(), 14, 0);
-  EXPECT_EQ(canvas.Art(Ink), Lines({".....", ".....", ".###.", ".....", "....."}));
+  TTestBitmap Canvas(5, 5, 24);
+  Canvas.Fill(Paper);
+  SetWindowOrgEx(Canvas.DC(), 10, 0, nullptr);   // logical (10,0) is device (0,0)
+  SetViewportOrgEx(Canvas.DC(), 0, 2, nullptr);  // ...then shifted down by 2
+  MoveToEx(Canvas.DC(), 11, 0, nullptr);
+  LineTo(Canvas.DC(), 14, 0);
+  EXPECT_EQ(Canvas.Art(Ink), Lines({".....", ".....", ".###.", ".....", "....."}));
 }
 
 }  // namespace

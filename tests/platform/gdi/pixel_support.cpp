@@ -9,36 +9,36 @@
 
 TTestBitmap::TTestBitmap(int Width, int Height, int BitCount, bool TopDown, std::vector<uint32_t> Colors)
     : FWidth(Width), FHeight(Height) {
-  std::vector<uint8_t> info(sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD), 0);
-  auto* header = reinterpret_cast<BITMAPINFOHEADER*>(info.data());
-  header->biSize = sizeof(BITMAPINFOHEADER);
-  header->biWidth = Width;
-  header->biHeight = TopDown ? -Height : Height;
-  header->biPlanes = 1;
-  header->biBitCount = WORD(BitCount);
-  header->biCompression = BI_RGB;
+  std::vector<uint8_t> Info(sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD), 0);
+  auto* Header = reinterpret_cast<BITMAPINFOHEADER*>(Info.data());
+  Header->biSize = sizeof(BITMAPINFOHEADER);
+  Header->biWidth = Width;
+  Header->biHeight = TopDown ? -Height : Height;
+  Header->biPlanes = 1;
+  Header->biBitCount = WORD(BitCount);
+  Header->biCompression = BI_RGB;
   if (BitCount <= 8) {
     if (Colors.empty()) Colors = gdi::StandardColorTable(BitCount);
-    header->biClrUsed = DWORD(Colors.size());
-    auto* table = reinterpret_cast<RGBQUAD*>(info.data() + sizeof(BITMAPINFOHEADER));
-    for (size_t i = 0; i < Colors.size(); ++i)
-      table[i] = RGBQUAD{BYTE(Colors[i]), BYTE(Colors[i] >> 8), BYTE(Colors[i] >> 16), 0};
+    Header->biClrUsed = DWORD(Colors.size());
+    auto* Table = reinterpret_cast<RGBQUAD*>(Info.data() + sizeof(BITMAPINFOHEADER));
+    for (size_t I = 0; I < Colors.size(); ++I)
+      Table[I] = RGBQUAD{BYTE(Colors[I]), BYTE(Colors[I] >> 8), BYTE(Colors[I] >> 16), 0};
   }
-  void* bits = nullptr;
-  FBitmap = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(info.data()), DIB_RGB_COLORS, &bits,
+  void* Bits = nullptr;
+  FBitmap = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(Info.data()), DIB_RGB_COLORS, &Bits,
                              nullptr, 0);
   FDC = CreateCompatibleDC(nullptr);
   FOldBitmap = SelectObject(FDC, FBitmap);
 }
 
 TTestBitmap TTestBitmap::Monochrome(int Width, int Height) {
-  TTestBitmap result;
-  result.FWidth = Width;
-  result.FHeight = Height;
-  result.FBitmap = CreateBitmap(Width, Height, 1, 1, nullptr);
-  result.FDC = CreateCompatibleDC(nullptr);
-  result.FOldBitmap = SelectObject(result.FDC, result.FBitmap);
-  return result;
+  TTestBitmap Result;
+  Result.FWidth = Width;
+  Result.FHeight = Height;
+  Result.FBitmap = CreateBitmap(Width, Height, 1, 1, nullptr);
+  Result.FDC = CreateCompatibleDC(nullptr);
+  Result.FOldBitmap = SelectObject(Result.FDC, Result.FBitmap);
+  return Result;
 }
 
 TTestBitmap::TTestBitmap(TTestBitmap&& Other) noexcept
@@ -68,9 +68,9 @@ COLORREF TTestBitmap::Pixel(int X, int Y) const {
 }
 
 uint32_t TTestBitmap::Value(int X, int Y) const {
-  uint32_t value;
-  gdi::ReadRow(Surface(), X, Y, 1, &value);
-  return value;
+  uint32_t Value;
+  gdi::ReadRow(Surface(), X, Y, 1, &Value);
+  return Value;
 }
 
 void TTestBitmap::SetValue(int X, int Y, uint32_t Value) const {
@@ -78,70 +78,70 @@ void TTestBitmap::SetValue(int X, int Y, uint32_t Value) const {
 }
 
 void TTestBitmap::Fill(COLORREF Color) const {
-  TDC* dc = GdiGetDC(FDC);
-  dc->FillSolidRect(RECT{0, 0, FWidth, FHeight}, Color);
+  TDC* Context = GdiGetDC(FDC);
+  Context->FillSolidRect(RECT{0, 0, FWidth, FHeight}, Color);
 }
 
 std::string TTestBitmap::Art(COLORREF Ink, char InkChar) const {
-  std::string text;
-  for (int y = 0; y < FHeight; ++y) {
-    if (y) text += '\n';
-    for (int x = 0; x < FWidth; ++x) text += Pixel(x, y) == Ink ? InkChar : '.';
+  std::string Text;
+  for (int Y = 0; Y < FHeight; ++Y) {
+    if (Y) Text += '\n';
+    for (int X = 0; X < FWidth; ++X) Text += Pixel(X, Y) == Ink ? InkChar : '.';
   }
-  return text;
+  return Text;
 }
 
 std::string TTestBitmap::Art(const std::vector<std::pair<COLORREF, char>>& Legend) const {
-  std::string text;
-  for (int y = 0; y < FHeight; ++y) {
-    if (y) text += '\n';
-    for (int x = 0; x < FWidth; ++x) {
-      COLORREF color = Pixel(x, y);
-      char c = '?';
-      for (const auto& entry : Legend)
-        if (entry.first == color) {
-          c = entry.second;
+  std::string Text;
+  for (int Y = 0; Y < FHeight; ++Y) {
+    if (Y) Text += '\n';
+    for (int X = 0; X < FWidth; ++X) {
+      COLORREF Color = Pixel(X, Y);
+      char C = '?';
+      for (const auto& Entry : Legend)
+        if (Entry.first == Color) {
+          C = Entry.second;
           break;
         }
-      text += c;
+      Text += C;
     }
   }
-  return text;
+  return Text;
 }
 
 std::string TTestBitmap::SavePng(const std::string& Name, int Scale) const {
-  const char* folder = std::getenv("KORCAM_TEST_IMAGES");
-  std::filesystem::path directory = folder ? folder : "/tmp/korcam-gdi-images";
-  std::filesystem::create_directories(directory);
-  int width = FWidth * Scale, height = FHeight * Scale;
-  std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 4);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      COLORREF c = Pixel(x / Scale, y / Scale);
-      uint8_t* p = pixels.data() + (size_t(y) * size_t(width) + size_t(x)) * 4;
-      p[0] = GetBValue(c);
-      p[1] = GetGValue(c);
-      p[2] = GetRValue(c);
-      p[3] = 255;
+  const char* Folder = std::getenv("KORCAM_TEST_IMAGES");
+  std::filesystem::path Directory = Folder ? Folder : "/tmp/korcam-gdi-images";
+  std::filesystem::create_directories(Directory);
+  int Width = FWidth * Scale, Height = FHeight * Scale;
+  std::vector<uint8_t> Pixels(size_t(Width) * size_t(Height) * 4);
+  for (int Y = 0; Y < Height; ++Y)
+    for (int X = 0; X < Width; ++X) {
+      COLORREF C = Pixel(X / Scale, Y / Scale);
+      uint8_t* P = Pixels.data() + (size_t(Y) * size_t(Width) + size_t(X)) * 4;
+      P[0] = GetBValue(C);
+      P[1] = GetGValue(C);
+      P[2] = GetRValue(C);
+      P[3] = 255;
     }
-  TPixelView view;
-  view.Top = pixels.data();
-  view.Stride = ptrdiff_t(width) * 4;
-  view.Width = width;
-  view.Height = height;
-  view.Format = TPixelLayout::Bgrx32;
-  std::string path = (directory / (Name + ".png")).string();
-  SavePngFile(path, view);
-  return path;
+  TPixelView View;
+  View.Top = Pixels.data();
+  View.Stride = ptrdiff_t(Width) * 4;
+  View.Width = Width;
+  View.Height = Height;
+  View.Format = TPixelLayout::Bgrx32;
+  std::string Path = (Directory / (Name + ".png")).string();
+  SavePngFile(Path, View);
+  return Path;
 }
 
 std::string Lines(std::initializer_list<const char*> Rows) {
-  std::string text;
-  bool first = true;
-  for (const char* row : Rows) {
-    if (!first) text += '\n';
-    text += row;
-    first = false;
+  std::string Text;
+  bool First = true;
+  for (const char* Row : Rows) {
+    if (!First) Text += '\n';
+    Text += Row;
+    First = false;
   }
-  return text;
+  return Text;
 }
