@@ -1,5 +1,7 @@
 #include "bench/benchreporter.h"
 
+#include <algorithm>
+
 void TMedianReporter::ReportRuns(const std::vector<Run>& Runs) {
   for (const Run& Item : Runs)
     if (!Item.error_occurred && Item.run_type == Run::RT_Aggregate && Item.aggregate_name == "median")
@@ -14,6 +16,11 @@ double TMedianReporter::Seconds(const std::string& Name) const {
 
 double TMedianReporter::Milliseconds(const std::string& Name) const {
   return Seconds(Name) * 1000;
+}
+
+double Median(std::vector<double> Values) {
+  std::sort(Values.begin(), Values.end());
+  return Values.empty() ? 0 : Values[Values.size() / 2];
 }
 
 benchmark::internal::Benchmark* RegisterRepeated(const std::string& Name,

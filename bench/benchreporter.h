@@ -1,6 +1,7 @@
 #pragma once
 // The console table of Google Benchmark, with each benchmark's median kept by name for the
-// summary a bench prints after the table; and the registration the benches with repetitions use.
+// summary a bench prints after the table; the median of a bench's own measures; and the
+// registration the benches with repetitions use.
 
 #include <benchmark/benchmark.h>
 
@@ -19,6 +20,9 @@ class TMedianReporter : public benchmark::ConsoleReporter {
  private:
   std::map<std::string, double> FSeconds;
 };
+
+// The middle one of Values (the upper of the two middle ones of an even count); 0 when empty.
+double Median(std::vector<double> Values);
 
 // Registers Body as Name, timed in milliseconds over five repetitions of which only the
 // aggregates are shown; the caller adds how long each repetition runs.

@@ -18,7 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/backends/headless/headless.h"
+#include "bench/benchreporter.h"
+#include "bench/headlessbench.h"
 #include "platform/capture/aviwriter.h"
 #include "platform/capture/videoformat.h"
 #include "platform/forms/application.h"
@@ -92,15 +93,10 @@ void Play(benchmark::State& State) {
   }
 }
 
-double Median(std::vector<double> Values) {
-  std::sort(Values.begin(), Values.end());
-  return Values.empty() ? 0 : Values[Values.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
+  THeadlessBench Bench(argc, argv, 1920, 1080);
   char Template[] = "/tmp/korcam-bench-movie-XXXXXX";
   if (!::mkdtemp(Template)) return 1;
   Movie = std::string(Template) + "/video01.avi";
@@ -108,8 +104,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bench_movie: the movie could not be written\n");
     return 1;
   }
-  THeadlessBackend Headless(1920, 1080);
-  Application->Initialize();
   Form = NewForm<TForm>(nullptr);
   Form->SetBounds(0, 0, Width + 40, Height + 60);
   Form->Show();
@@ -124,7 +118,6 @@ int main(int argc, char** argv) {
       "\nMovie of %d x %d MJPEG, %d frames a second (a frame every %.1f ms), %d s (medians of the plays):\n",
       Width, Height, Rate, 1000.0 / Rate, Seconds);
   for (const auto& [Name, Values] : Results) std::printf("  %-40s %8.2f\n", Name.c_str(), Median(Values));
-  benchmark::Shutdown();
   std::error_code Ignored;
   std::filesystem::remove_all(Template, Ignored);
   return 0;

@@ -25,7 +25,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/backends/headless/headless.h"
+#include "bench/benchreporter.h"
+#include "bench/headlessbench.h"
 #include "platform/forms/application.h"
 #include "platform/forms/form.h"
 #include "platform/forms/listviewwindow.h"
@@ -131,18 +132,11 @@ void ScrollAPage(benchmark::State& State) {
   List->Thumbnailer()->CancelAll();
 }
 
-double Median(std::vector<double> Values) {
-  std::sort(Values.begin(), Values.end());
-  return Values.empty() ? 0 : Values[Values.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
+  THeadlessBench Bench(argc, argv);
   Prepare();
-  THeadlessBackend Headless;
-  Application->Initialize();
   Form = NewForm<TForm>(nullptr);
   Form->SetBounds(0, 0, 800, 600);
   List = new TShellListView(Form);
@@ -168,7 +162,6 @@ int main(int argc, char** argv) {
       "\nFolder list, report view, %d pictures of 640 x 480, %d rows in sight, %u processors (medians):\n",
       Pictures, PerPage, std::max(1u, std::thread::hardware_concurrency()));
   for (const auto& [Name, Values] : Medians) std::printf("  %-34s %8.1f ms\n", Name.c_str(), Median(Values));
-  benchmark::Shutdown();
   // The list's thumbnail threads go with it, before their folder does.
   Form->Free();
   std::error_code Ignored;
