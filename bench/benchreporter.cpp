@@ -4,8 +4,11 @@
 
 void TMedianReporter::ReportRuns(const std::vector<Run>& Runs) {
   for (const Run& Item : Runs)
-    if (!Item.error_occurred && Item.run_type == Run::RT_Aggregate && Item.aggregate_name == "median")
+    if (!Item.error_occurred && Item.run_type == Run::RT_Aggregate && Item.aggregate_name == "median") {
       FSeconds[Item.run_name.function_name] = Item.real_accumulated_time / double(Item.iterations);
+      for (const auto& [Counter, Value] : Item.counters)
+        FCounters[Item.run_name.function_name][Counter] = Value.value;
+    }
   ConsoleReporter::ReportRuns(Runs);
 }
 
@@ -16,6 +19,11 @@ double TMedianReporter::Seconds(const std::string& Name) const {
 
 double TMedianReporter::Milliseconds(const std::string& Name) const {
   return Seconds(Name) * 1000;
+}
+
+std::map<std::string, double> TMedianReporter::Counters(const std::string& Name) const {
+  const auto Found = FCounters.find(Name);
+  return Found == FCounters.end() ? std::map<std::string, double>() : Found->second;
 }
 
 double Median(std::vector<double> Values) {

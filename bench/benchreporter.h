@@ -16,9 +16,12 @@ class TMedianReporter : public benchmark::ConsoleReporter {
   // The median of Name's repetitions, per iteration; 0 when it did not run or failed.
   double Seconds(const std::string& Name) const;
   double Milliseconds(const std::string& Name) const;
+  // The medians of Name's user counters, by counter name; empty when it did not run or failed.
+  std::map<std::string, double> Counters(const std::string& Name) const;
 
  private:
   std::map<std::string, double> FSeconds;
+  std::map<std::string, std::map<std::string, double>> FCounters;
 };
 
 // The middle one of Values (the upper of the two middle ones of an even count); 0 when empty.

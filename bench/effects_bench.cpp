@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/benchreporter.h"
 #include "platform/rtl/format.h"
 #include "tests/vcontrols/imaging/effectreference.h"
 #include "vcontrols/imaging/bandpool.h"
@@ -305,27 +306,6 @@ TvcEffectSettings EveryPixelItem() {
   S.Contrast = 80;
   return S;
 }
-
-// The median seconds per iteration of every benchmark, by name.
-class TCollectingReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> Seconds;
-  // The median of every user counter, by benchmark name and counter name.
-  std::map<std::string, std::map<std::string, double>> Counters;
-  void ReportRuns(const std::vector<Run>& Runs) override {
-    for (const Run& Item : Runs)
-      if (!Item.error_occurred && Item.run_type == Run::RT_Aggregate && Item.aggregate_name == "median") {
-        Seconds[Item.run_name.function_name] = Item.real_accumulated_time / double(Item.iterations);
-        for (const auto& [name, counter] : Item.counters)
-          Counters[Item.run_name.function_name][name] = counter.value;
-      }
-    ConsoleReporter::ReportRuns(Runs);
-  }
-  double Find(const std::string& Name) const {
-    const auto Found = Seconds.find(Name);
-    return Found == Seconds.end() ? 0 : Found->second;
-  }
-};
 
 struct TSummaryRow {
   std::string Label;
@@ -619,7 +599,7 @@ int main(int argc, char** argv) {
     Summary.push_back({Size, std::move(Rows)});
   }
 
-  TCollectingReporter Reporter;
+  TMedianReporter Reporter;
   benchmark::RunSpecifiedBenchmarks(&Reporter);
   benchmark::Shutdown();
 
@@ -632,16 +612,16 @@ int main(int argc, char** argv) {
       "1280x720:\nall threads at least 4x faster than one.\n",
       Repetitions, ProcessorCount());
   for (const auto& [size, rows] : Summary) {
-    const double Copy = Reporter.Find(size.Name() + "/copy");
+    const double Copy = Reporter.Seconds(size.Name() + "/copy");
     if (Copy == 0) continue;
     std::printf("\n%-44s %9s %7s %9s %6s %7s %7s  %s\n", size.Name().c_str(), "1 thread", "x copy",
                 "all thr.", "x gain", "x ref 1", "x ref *", "target");
     std::printf("%-44s %9.3f %7.1f\n", "frame copy (floor)", Copy * 1000, 1.0);
     for (const TSummaryRow& Row : rows) {
-      const double One = Reporter.Find(Row.Name + "/1 thread"),
-                   All = Reporter.Find(Row.Name + "/all threads");
+      const double One = Reporter.Seconds(Row.Name + "/1 thread"),
+                   All = Reporter.Seconds(Row.Name + "/all threads");
       if (One == 0 || All == 0) continue;
-      const double Reference = Row.HasReference ? Reporter.Find(Row.Name + "/reference") : 0;
+      const double Reference = Row.HasReference ? Reporter.Seconds(Row.Name + "/reference") : 0;
       const double OverReference = Reference > 0 ? Reference / One : 0;
       const double OverReferenceAll = Reference > 0 ? Reference / All : 0;
       const std::string ReferenceText = Reference > 0 ? Format("%.1fx", OverReference) : std::string("-");
@@ -654,14 +634,14 @@ int main(int argc, char** argv) {
   }
   for (const auto& [size, rows] : Summary) {
     const std::string Name = size.Name() + "/" + StepsName;
-    const auto One = Reporter.Counters.find(Name + "/1 thread"),
-               All = Reporter.Counters.find(Name + "/all threads");
-    if (One == Reporter.Counters.end() || All == Reporter.Counters.end()) continue;
+    std::map<std::string, double> One = Reporter.Counters(Name + "/1 thread"),
+                                  All = Reporter.Counters(Name + "/all threads");
+    if (One.empty() || All.empty()) continue;
     std::printf("\n%-44s %9s %9s %6s\n", (size.Name() + ", " + StepsName).c_str(), "1 thread", "all thr.",
                 "x gain");
     double OneTotal = 0, AllTotal = 0;
     for (const char* Step : ChainSteps) {
-      const double OneStep = One->second[Step], AllStep = All->second[Step];
+      const double OneStep = One[Step], AllStep = All[Step];
       OneTotal += OneStep;
       AllTotal += AllStep;
       std::printf("  %-42s %9.3f %9.3f %5.1fx\n", Step, OneStep, AllStep,

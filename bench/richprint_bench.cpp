@@ -14,6 +14,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench/benchreporter.h"
 #include "bench/headlessbench.h"
 #include "kvcontrols/grid/kvrichedit.h"
 #include "platform/forms/application.h"
@@ -148,40 +149,21 @@ BENCHMARK(Paginate100PagesNowhere)->Unit(benchmark::kMillisecond)->Repetitions(5
 BENCHMARK(Print100PagesToPdf)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(PrintMemory)->Arg(25)->Arg(50)->Arg(100)->Iterations(3)->Unit(benchmark::kMillisecond);
 
-namespace {
-
-// The console's report, keeping the two medians for the ratio at the end.
-class TRatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& Runs) override {
-    ConsoleReporter::ReportRuns(Runs);
-    for (const Run& Each : Runs) {
-      if (Each.aggregate_name != "median") continue;
-      const std::string Name = Each.benchmark_name();
-      if (Name.rfind("LayOut100Pages", 0) == 0) Layout = Each.GetAdjustedRealTime();
-      if (Name.rfind("Print100PagesToPdf", 0) == 0) Print = Each.GetAdjustedRealTime();
-      if (Name.rfind("Paginate100PagesNowhere", 0) == 0) Nowhere = Each.GetAdjustedRealTime();
-    }
-  }
-  double Layout = 0;
-  double Print = 0;
-  double Nowhere = 0;
-};
-
-}  // namespace
-
 int main(int argc, char** argv) {
   THeadlessBench Bench(argc, argv, 1280, 1024);
-  TRatioReporter Reporter;
+  TMedianReporter Reporter;
   benchmark::RunSpecifiedBenchmarks(&Reporter);
-  if (Reporter.Layout > 0 && Reporter.Print > 0 && Reporter.Nowhere > 0) {
+  const double Layout = Reporter.Milliseconds("LayOut100Pages"),
+               Print = Reporter.Milliseconds("Print100PagesToPdf"),
+               Nowhere = Reporter.Milliseconds("Paginate100PagesNowhere");
+  if (Layout > 0 && Print > 0 && Nowhere > 0) {
     std::printf(
         "100 pages: laid out in %.1f ms, printed to PDF in %.1f ms: %.2f times the layout (goal: at most "
         "2)\n",
-        Reporter.Layout, Reporter.Print, Reporter.Print / Reporter.Layout);
+        Layout, Print, Print / Layout);
     std::printf(
         "  measured and drawn without a file in %.1f ms (%.2f times the layout); the PDF file adds %.1f ms\n",
-        Reporter.Nowhere, Reporter.Nowhere / Reporter.Layout, Reporter.Print - Reporter.Nowhere);
+        Nowhere, Nowhere / Layout, Print - Nowhere);
   }
   return 0;
 }
