@@ -15,6 +15,7 @@ folders=(
   bench
   fuzz
   kvcontrols/editors
+  kvcontrols/grid
   platform/backends
   platform/classes platform/db platform/media platform/shell
   platform/gdi

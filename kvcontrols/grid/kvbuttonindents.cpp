@@ -4,7 +4,8 @@
 
 KORCAM_REGISTER_CLASS(TkvWinButtonIndents)
 
-TkvWinButtonIndents::TkvWinButtonIndents(TComponent* AControl) : FControl(dynamic_cast<TWinControl*>(AControl)) {}
+TkvWinButtonIndents::TkvWinButtonIndents(TComponent* AControl)
+    : FControl(dynamic_cast<TWinControl*>(AControl)) {}
 
 void TkvWinButtonIndents::ValueChanged() {
   if (FControl) Changed(FControl);

@@ -6,9 +6,9 @@
 
 #include "kvcontrols/editors/kvhelpers.h"
 #include "kvcontrols/grid/kvcustomdbgrid.h"
-#include "platform/forms/edit.h"
 #include "platform/db/datasource.h"
 #include "platform/db/field.h"
+#include "platform/forms/edit.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/text.h"
 #include "platform/rtl/scopeexit.h"
@@ -31,7 +31,8 @@ std::vector<std::string> Alternatives(const std::string& List) {
   size_t Start = 0;
   while (true) {
     const size_t Semicolon = List.find(';', Start);
-    Result.push_back(List.substr(Start, Semicolon == std::string::npos ? std::string::npos : Semicolon - Start));
+    Result.push_back(
+        List.substr(Start, Semicolon == std::string::npos ? std::string::npos : Semicolon - Start));
     if (Semicolon == std::string::npos) break;
     Start = Semicolon + 1;
   }
@@ -74,13 +75,17 @@ void TkvCustomCheckBox::SetIndents(TkvWinButtonIndents* Value) {
   if (Value && Value != FIndents.get()) FIndents->Assign(Value);
 }
 
-const std::string& TkvCustomCheckBox::ValueChecked() const { return FValueChecked; }
+const std::string& TkvCustomCheckBox::ValueChecked() const {
+  return FValueChecked;
+}
 void TkvCustomCheckBox::SetValueChecked(const std::string& Value) {
   FValueChecked = Value;
   DataChange();
 }
 
-const std::string& TkvCustomCheckBox::ValueUnchecked() const { return FValueUnchecked; }
+const std::string& TkvCustomCheckBox::ValueUnchecked() const {
+  return FValueUnchecked;
+}
 void TkvCustomCheckBox::SetValueUnchecked(const std::string& Value) {
   FValueUnchecked = Value;
   DataChange();
@@ -127,7 +132,9 @@ void TkvCustomCheckBox::SetCenterTextVertically(bool Value) {
   Invalidate();
 }
 
-TCustomImageList* TkvCustomCheckBox::Images() const { return FImages; }
+TCustomImageList* TkvCustomCheckBox::Images() const {
+  return FImages;
+}
 void TkvCustomCheckBox::SetImages(TCustomImageList* Value) {
   if (FImages == Value) return;
   FImages = Value;
@@ -184,7 +191,8 @@ void TkvCustomCheckBox::DrawItem(const DRAWITEMSTRUCT& Item) {
     ~TRelease() { Target->SetHandle(nullptr); }
   } Release{Target};
   Paint();
-  if (HandleAllocated() && FFrame->Enabled()) FFrame->PaintWindowFrame(Focused(), FAlwaysTransparent, nullptr);
+  if (HandleAllocated() && FFrame->Enabled())
+    FFrame->PaintWindowFrame(Focused(), FAlwaysTransparent, nullptr);
 }
 
 void TkvCustomCheckBox::Dispatch(TMessage& Message) {
@@ -319,7 +327,8 @@ void TkvCustomCheckBox::CalcTextRect(RECT& Rect) {
     Measured = A.size() >= B.size() ? A : B;
   }
   const SIZE Size = MeasureCaption(Font(), Measured.empty() ? std::string("W") : Measured, GetTextFormat());
-  Rect.top = FCenterTextVertically ? (ClientHeight() - Size.cy) / 2 + FIndents->TextY() : FIndents->TextY() + 1;
+  Rect.top =
+      FCenterTextVertically ? (ClientHeight() - Size.cy) / 2 + FIndents->TextY() : FIndents->TextY() + 1;
   if (Parent() && Parent()->InheritsFrom("TkvDBGrid")) ++Rect.top;
   Rect.bottom = Rect.top + Size.cy;
 }
@@ -330,7 +339,8 @@ bool TkvCustomCheckBox::InGridHighlight() {
   if (Host->InheritsFrom("TkvDBGrid") && Host->Focused()) return true;
   auto* Grid = dynamic_cast<TkvCustomDBGrid*>(Host);
   if (!Grid || !InheritsFrom("TkvExpandButton")) return false;
-  if (!Grid->Options().Contains(dgRowSelect) && Grid->PaintOptions()->ActiveRecordColor() == clNone) return false;
+  if (!Grid->Options().Contains(dgRowSelect) && Grid->PaintOptions()->ActiveRecordColor() == clNone)
+    return false;
   return Grid->Options().Contains(dgAlwaysShowSelection) || Focused();
 }
 
@@ -512,17 +522,27 @@ TkvDBCustomCheckBox::~TkvDBCustomCheckBox() {
   FDataLink->OnUpdateData = TNotifyEvent();
 }
 
-TDataSource* TkvDBCustomCheckBox::DataSource() const { return FDataLink->DataSource(); }
+TDataSource* TkvDBCustomCheckBox::DataSource() const {
+  return FDataLink->DataSource();
+}
 void TkvDBCustomCheckBox::SetDataSource(TDataSource* Value) {
   FDataLink->SetDataSource(Value);
   if (Value) Value->FreeNotification(this);
 }
 
-const std::string& TkvDBCustomCheckBox::DataField() const { return FDataLink->FieldName(); }
-void TkvDBCustomCheckBox::SetDataField(const std::string& Value) { FDataLink->SetFieldName(Value); }
+const std::string& TkvDBCustomCheckBox::DataField() const {
+  return FDataLink->FieldName();
+}
+void TkvDBCustomCheckBox::SetDataField(const std::string& Value) {
+  FDataLink->SetFieldName(Value);
+}
 
-bool TkvDBCustomCheckBox::ReadOnly() const { return FDataLink->ReadOnly(); }
-void TkvDBCustomCheckBox::SetReadOnly(bool Value) { FDataLink->SetReadOnly(Value); }
+bool TkvDBCustomCheckBox::ReadOnly() const {
+  return FDataLink->ReadOnly();
+}
+void TkvDBCustomCheckBox::SetReadOnly(bool Value) {
+  FDataLink->SetReadOnly(Value);
+}
 
 void TkvDBCustomCheckBox::Notification(TComponent* AComponent, TOperation Operation) {
   TkvCustomCheckBox::Notification(AComponent, Operation);

@@ -14,8 +14,8 @@
 #include "kvcontrols/grid/kvdbgridimages.h"
 #include "kvcontrols/grid/kvdbgridselected.h"
 #include "kvcontrols/grid/kvgridhintwindow.h"
-#include "kvcontrols/grid/kvinplaceedit.h"
 #include "kvcontrols/grid/kvibutton.h"
+#include "kvcontrols/grid/kvinplaceedit.h"
 #include "platform/db/dataset.h"
 #include "platform/db/datasource.h"
 #include "platform/db/field.h"
@@ -181,14 +181,23 @@ void TkvCustomDBGrid::SetOptions(const TkvDBGridOptions& Value) {
   const TkvDBGridOptions Old = FOptions;
   auto Changed = [&](TkvDBGridOption Option) { return Old.Contains(Option) != Value.Contains(Option); };
   if (Changed(dgWordWrap)) {
-    if (auto* Editor = dynamic_cast<TkvInplaceEdit*>(InplaceEditor())) Editor->SetWordWrap(Value.Contains(dgWordWrap));
+    if (auto* Editor = dynamic_cast<TkvInplaceEdit*>(InplaceEditor()))
+      Editor->SetWordWrap(Value.Contains(dgWordWrap));
     Invalidate();
   }
   FOptions = Value;
   if (Changed(dgIndicator)) FOrigColWidths.clear();
-  constexpr TkvDBGridOption Relayout[] = {dgEditing,    dgAlwaysShowEditor,    dgTitles,         dgIndicator,
-                                          dgColLines,   dgRowLines,            dgRowSelect,      dgAlwaysShowSelection,
-                                          dgPerfectRowFit, dgShowFooter,       dgProportionalColResize};
+  constexpr TkvDBGridOption Relayout[] = {dgEditing,
+                                          dgAlwaysShowEditor,
+                                          dgTitles,
+                                          dgIndicator,
+                                          dgColLines,
+                                          dgRowLines,
+                                          dgRowSelect,
+                                          dgAlwaysShowSelection,
+                                          dgPerfectRowFit,
+                                          dgShowFooter,
+                                          dgProportionalColResize};
   for (TkvDBGridOption Option : Relayout)
     if (Changed(Option)) {
       SizeColumns();
@@ -458,7 +467,8 @@ int HasIndicatorColumn(const TkvCustomDBGrid* Grid) {
 // ---- simple overridable operations ----------------------------------------------------------------
 
 void TkvCustomDBGrid::ShowCellEditor() {
-  if (FEditControlOptions.Contains(ecoDisableEditorIfReadOnly) && ColumnOfDataCol(SelectedIndex())->ReadOnly())
+  if (FEditControlOptions.Contains(ecoDisableEditorIfReadOnly) &&
+      ColumnOfDataCol(SelectedIndex())->ReadOnly())
     return;
   ShowEditor();
 }
@@ -495,7 +505,8 @@ void TkvCustomDBGrid::ColExit() {
   OnColExit(this);
 }
 
-void TkvCustomDBGrid::GetControlInfo(const std::string& FieldName, std::string& Kind, std::string& Parameters) {
+void TkvCustomDBGrid::GetControlInfo(const std::string& FieldName, std::string& Kind,
+                                     std::string& Parameters) {
   TComponent* Source = this;
   TDataSet* DataSet = FDataLink->DataSet();
   if (FControlInfoInDataset && DataSet && kvGetControlTypeProp(DataSet)) Source = DataSet;
@@ -576,7 +587,8 @@ bool TkvCustomDBGrid::WMHScroll(TMessage& Message) {
     // The editor of a column that scrolled out of sight waits beyond the right edge.
     if (TInplaceEdit* Editor = InplaceEditor(); Editor && Editor->Visible() && Col() >= FixedCols()) {
       const bool Before = Col() < LeftCol();
-      const bool Overlapped = Col() > FixedCols() && CellRect(Col(), Row()).left < CellRect(Col() - 1, Row()).left;
+      const bool Overlapped =
+          Col() > FixedCols() && CellRect(Col(), Row()).left < CellRect(Col() - 1, Row()).left;
       if (Before || Overlapped) Editor->SetLeft(Width() + 10);
     }
   }
@@ -600,7 +612,8 @@ int TkvCustomDBGrid::FooterBandHeight() const {
 
 RECT TkvCustomDBGrid::ClientRect() const {
   RECT Client = TCustomGrid::ClientRect();
-  if (FOptions.Contains(dgShowFooter)) Client.bottom = std::max(Client.top, Client.bottom - FooterReservedHeight());
+  if (FOptions.Contains(dgShowFooter))
+    Client.bottom = std::max(Client.top, Client.bottom - FooterReservedHeight());
   return Client;
 }
 
@@ -613,7 +626,8 @@ RECT TkvCustomDBGrid::GetFooterRect() const {
     return Footer;
   }
   Footer.top = Client.bottom;
-  Footer.bottom = FFooterHeight ? Footer.top + FFooterHeight - 1 : Footer.top + MeasureText(Font(), "W", true) + 6;
+  Footer.bottom =
+      FFooterHeight ? Footer.top + FFooterHeight - 1 : Footer.top + MeasureText(Font(), "W", true) + 6;
   if (FOptions.Contains(dgFooter3DCells)) Footer.bottom += 2;
   return Footer;
 }

@@ -25,12 +25,12 @@
 #include <string>
 #include <vector>
 
+#include "kvcontrols/editors/kvedit.h"
+#include "kvcontrols/editors/kvpaintoptions.h"
 #include "kvcontrols/grid/kvdbgridcolumn.h"
 #include "kvcontrols/grid/kvdbgriddatalink.h"
 #include "kvcontrols/grid/kvdbgridtypes.h"
 #include "kvcontrols/grid/kvgridlinecolors.h"
-#include "kvcontrols/editors/kvedit.h"
-#include "kvcontrols/editors/kvpaintoptions.h"
 #include "platform/db/dbtypes.h"
 #include "platform/forms/bitmap.h"
 #include "platform/forms/font.h"
@@ -62,8 +62,8 @@ class TkvCustomDBGrid : public TCustomGrid {
   PLAIN_PROPERTY(bool, ControlInfoInDataset, true)
   ACCESSOR_PROPERTY(TStrings*, PictureMasks, nullptr)
   PLAIN_PROPERTY(bool, PictureMaskFromDataSet, true)
-  PROPERTY(TkvDBGridOptions, Options, dgEditing, dgTitles, dgIndicator, dgColumnResize, dgColLines, dgRowLines,
-           dgTabs, dgConfirmDelete, dgCancelOnExit, dgWordWrap)
+  PROPERTY(TkvDBGridOptions, Options, dgEditing, dgTitles, dgIndicator, dgColumnResize, dgColLines,
+           dgRowLines, dgTabs, dgConfirmDelete, dgCancelOnExit, dgWordWrap)
   PLAIN_PROPERTY(TkvDBGridKeyOptions, KeyOptions, dgAllowDelete, dgAllowInsert)
   PLAIN_PROPERTY(TkvEditControlOptions, EditControlOptions, ecoSearchOwnerForm)
   PLAIN_PROPERTY(TkvMultiSelectOptions, MultiSelectOptions)
@@ -228,7 +228,8 @@ class TkvCustomDBGrid : public TCustomGrid {
                              TAlignment Alignment, const std::string& Text, int TopMargin);
   // The same with the one-line test already answered (OneLineHigh 0 or 1; -1 measures).
   static void kvDrawGridTextKnown(TCanvas* Canvas, const RECT& Rect, int LeftMargin, uint32_t Options,
-                                  TAlignment Alignment, const std::string& Text, int TopMargin, int OneLineHigh);
+                                  TAlignment Alignment, const std::string& Text, int TopMargin,
+                                  int OneLineHigh);
 
   // ---- the record flow (kvdbgridrecords.cpp) ---------------------------------------------------
   void UpdateRowCount();
@@ -342,7 +343,8 @@ class TkvCustomDBGrid : public TCustomGrid {
   virtual void SplitURLText(const std::string& Text, std::string& Display, std::string& Address);
   virtual void UpdateData();
   virtual void GetTitleRect(int ACol, int ARow, RECT& Rect);
-  virtual void GetGroupHeaderRect(int ACol, int ARow, int& FirstCol, int& LastCol, bool VisibleOnly, RECT& Rect);
+  virtual void GetGroupHeaderRect(int ACol, int ARow, int& FirstCol, int& LastCol, bool VisibleOnly,
+                                  RECT& Rect);
   virtual void GetTitleRectUnderGroup(int ACol, int ARow, int Y, RECT& Rect);
   virtual void GetCellRect(int ACol, int ARow, RECT& Rect);
   virtual void ApplySelectedToFields() {}
@@ -351,8 +353,10 @@ class TkvCustomDBGrid : public TCustomGrid {
   virtual void UnselectRecord() {}
   virtual void DoCalcTitleAttributes(const std::string& FieldName, TFont* AFont, TAlignment& Alignment,
                                      TBrush* ABrush);
-  virtual void DoCalcCellColors(TField* Field, TGridDrawState State, bool Highlight, TFont* AFont, TBrush* ABrush);
-  virtual bool CalcCellColors(TField* Field, TGridDrawState State, TBrush* ABrush, TFont* AFont, bool Highlight);
+  virtual void DoCalcCellColors(TField* Field, TGridDrawState State, bool Highlight, TFont* AFont,
+                                TBrush* ABrush);
+  virtual bool CalcCellColors(TField* Field, TGridDrawState State, TBrush* ABrush, TFont* AFont,
+                              bool Highlight);
 
   // The dynamic operations besides.
   virtual void UpdateRowHeights();
@@ -378,8 +382,8 @@ class TkvCustomDBGrid : public TCustomGrid {
   // With dgFixedEditable the current cell may stand in a fixed data column.
   int32_t FirstCurrentCol() const override;
   // With dgFixedResizable the fixed data columns size from their title borders too.
-  void CalcSizingState(int X, int Y, TGridState& State, int32_t& Index, int32_t& SizingPos, int32_t& SizingOfs,
-                       TGridDrawInfo& FixedInfo) override;
+  void CalcSizingState(int X, int Y, TGridState& State, int32_t& Index, int32_t& SizingPos,
+                       int32_t& SizingOfs, TGridDrawInfo& FixedInfo) override;
   void DrawCell(int32_t ACol, int32_t ARow, const RECT& ARect, TGridDrawState AState) override;
   void TopLeftChanged() override;
   bool DoMouseWheelDown(TShiftState Shift, POINT MousePos) override;
@@ -504,7 +508,8 @@ class TkvCustomDBGrid : public TCustomGrid {
   void DrawControlTypeCell(int ACol, int ARow, RECT Rect, TGridDrawState State, TkvCacheColInfoItem* Cache);
   void DrawBitmapCell(TField* Field, const RECT& Cell, TkvCacheColInfoItem* Cache, bool Highlight);
   void DrawImageIndexCell(TField* Field, const RECT& Cell, TkvCacheColInfoItem* Cache);
-  void DrawCheckBoxCell(TField* Field, const RECT& Cell, int DataCol, int DataRow, TkvCacheColInfoItem* Cache);
+  void DrawCheckBoxCell(TField* Field, const RECT& Cell, int DataCol, int DataRow,
+                        TkvCacheColInfoItem* Cache);
   void DrawControlCopy(TWinControl* Control, const RECT& Cell, TField* Field, TGridDrawState State);
   void DrawTitleCell(int ACol, int ARow, RECT Rect, TGridDrawState State);
   void DrawIndicatorCell(int DataRow, const RECT& Rect);
@@ -516,8 +521,8 @@ class TkvCustomDBGrid : public TCustomGrid {
   // kvdbgridframe.cpp
   void WMPaint(TMessage& Message);
   void PaintCells(const TGridDrawInfo& DrawInfo);
-  void PaintRegion(const TGridDrawInfo& DrawInfo, int FirstCol, int FirstRow, int StartX, int StartY, int StopX,
-                   int StopY, TGridDrawState IncludeState, const RECT& Clip);
+  void PaintRegion(const TGridDrawInfo& DrawInfo, int FirstCol, int FirstRow, int StartX, int StartY,
+                   int StopX, int StopY, TGridDrawState IncludeState, const RECT& Clip);
   void PaintPadding(const TGridDrawInfo& DrawInfo);
   void PaintFooter(const TGridDrawInfo& DrawInfo);
   void PaintFooterCell(int ACol, const RECT& Band, bool IsLast, bool Padding);

@@ -17,8 +17,10 @@ constexpr int FilterCallCountLimit = 31999;
 }  // namespace
 
 TkvDataSetExtras::TkvDataSetExtras(TDBDataSet& DataSet)
-    : FExtrasDataSet(DataSet), FControlType(std::make_unique<TStringList>()),
-      FLookupFields(std::make_unique<TStringList>()), FLookupLinks(std::make_unique<TStringList>()),
+    : FExtrasDataSet(DataSet),
+      FControlType(std::make_unique<TStringList>()),
+      FLookupFields(std::make_unique<TStringList>()),
+      FLookupLinks(std::make_unique<TStringList>()),
       FPictureMasks(std::make_unique<TStringList>()) {}
 
 TkvDataSetExtras::~TkvDataSetExtras() {
@@ -27,7 +29,8 @@ TkvDataSetExtras::~TkvDataSetExtras() {
 
 // ---- lookup-table cache --------------------------------------------------------------------------
 
-TkvLookupTable* TkvDataSetExtras::CreateLookupTable(const std::string& DatabaseName, const std::string& TableName) {
+TkvLookupTable* TkvDataSetExtras::CreateLookupTable(const std::string& DatabaseName,
+                                                    const std::string& TableName) {
   auto* Table = new TkvTable(&FExtrasDataSet);
   Table->SetDatabaseName(DatabaseName);
   Table->SetTableName(TableName);

@@ -62,8 +62,9 @@ class TSavedDC {
 
 bool IsPaintedControlClass(const TWinControl* Control) {
   const TClassInfo* Class = &Control->ClassType();
-  return kvInheritsFromClassName(Class, "TkvExpandButton") || kvInheritsFromClassName(Class, "TkvRadioGroup") ||
-         kvInheritsFromClassName(Class, "TkvCheckbox") || kvInheritsFromClassName(Class, "TkvMonthCalendar");
+  return kvInheritsFromClassName(Class, "TkvExpandButton") ||
+         kvInheritsFromClassName(Class, "TkvRadioGroup") || kvInheritsFromClassName(Class, "TkvCheckbox") ||
+         kvInheritsFromClassName(Class, "TkvMonthCalendar");
 }
 
 // Moves the DC's origin so that (DX, DY) of the current coordinates becomes (0, 0).
@@ -182,7 +183,8 @@ void TkvCustomDBGrid::DoCalcTitleImage(TField* Field, TkvTitleImageAttributes& A
 }
 
 bool TkvCustomDBGrid::IsAlternatingRow(int DataRow) const {
-  return DataRow >= 0 && (DataRow % 2 != 0) != FAlternatingParity && FPaintOptions->AlternatingRowColor() != clNone;
+  return DataRow >= 0 && (DataRow % 2 != 0) != FAlternatingParity &&
+         FPaintOptions->AlternatingRowColor() != clNone;
 }
 
 void TkvCustomDBGrid::PaintAlternatingRowBackground(const RECT& Rect) {
@@ -289,7 +291,8 @@ void TkvCustomDBGrid::DrawCell(int32_t ACol, int32_t ARow, const RECT& ARect, TG
     LastFullVisibleRow = DrawInfo.Vert.LastFullVisibleCell;
   }
   if (ARow > LastFullVisibleRow) return;
-  if (IsDataSetOpen() && FDataLink->RecordCount() > 0 && DataRowOf(ARow) >= FDataLink->RecordCount() - FRowOffset)
+  if (IsDataSetOpen() && FDataLink->RecordCount() > 0 &&
+      DataRowOf(ARow) >= FDataLink->RecordCount() - FRowOffset)
     return;
   FDrawFocusFrame = false;
   FSkipRowLine = false;
@@ -347,9 +350,10 @@ void TkvCustomDBGrid::DrawTitleCell(int ACol, int ARow, RECT Rect, TGridDrawStat
     FIndicatorButton->Invalidate();
   TField* Field = Fields(DataCol);
   std::string Text = Field ? Field->DisplayLabel() : std::string();
-  std::string FieldName = Field ? Field->FieldName()
-                                : (DataCol < FSelected->Count() ? kvSelectedLinePart((*FSelected)[DataCol], kvSelectedName)
-                                                                : std::string());
+  std::string FieldName =
+      Field ? Field->FieldName()
+            : (DataCol < FSelected->Count() ? kvSelectedLinePart((*FSelected)[DataCol], kvSelectedName)
+                                            : std::string());
   if (!ColumnsFromFields()) GetSelectedEntryPart(FSelected.get(), FieldName, kvSelectedTitle, Text);
   const std::string Group = ColumnOfDataCol(DataCol)->GroupName();
   const bool IsGroupHeader = !Group.empty() && Rect.top == 0;
@@ -463,7 +467,8 @@ void TkvCustomDBGrid::DrawIndicatorCell(int DataRow, const RECT& Rect) {
     else if (DataSet->State() == dsInsert)
       Image = kvIndicatorInsert;
     else
-      Image = FOptions.Contains(dgMultiSelect) && IsCurrentRecordSelected() ? kvIndicatorMultiArrow : kvIndicatorArrow;
+      Image = FOptions.Contains(dgMultiSelect) && IsCurrentRecordSelected() ? kvIndicatorMultiArrow
+                                                                            : kvIndicatorArrow;
   } else if (IsRowSelected(DataRow)) {
     Image = kvIndicatorMultiSelect;
   }
@@ -500,7 +505,8 @@ void TkvCustomDBGrid::DrawDataCell(int ACol, int ARow, RECT Rect, TGridDrawState
     if (Highlight) {
       const TColor Active = FPaintOptions->ActiveRecordColor();
       Canvas->Brush()->SetColor(Active == clNone ? clHighlight : Active);
-      if (!FOptions.Contains(dgRowSelect) && ACol == Col() && ARow == Row()) Canvas->Brush()->SetColor(clHighlight);
+      if (!FOptions.Contains(dgRowSelect) && ACol == Col() && ARow == Row())
+        Canvas->Brush()->SetColor(clHighlight);
       Canvas->Font()->SetColor(clHighlightText);
     }
     CalcCellColors(Field, State, Canvas->Brush(), Canvas->Font(), Highlight);
@@ -511,7 +517,8 @@ void TkvCustomDBGrid::DrawDataCell(int ACol, int ARow, RECT Rect, TGridDrawState
       if (FOptions.Contains(dgHideBottomDataLine)) --Back.bottom;
       PaintFixedBackground(Back, DataRow, Brush);
     } else if (FPaintOptions->IsFillDataCells() ||
-               (IsAlternatingRow(DataRow) && FPaintOptions->AlternatingRowRegions().Contains(arrDataColumns))) {
+               (IsAlternatingRow(DataRow) &&
+                FPaintOptions->AlternatingRowRegions().Contains(arrDataColumns))) {
       // Plain cells of alternating rows take the alternating colour also without a background
       // picture, as the inspector's value cells do.
       PaintDataBackground(Rect, DataRow, Brush);
@@ -527,7 +534,8 @@ void TkvCustomDBGrid::DrawDataCell(int ACol, int ARow, RECT Rect, TGridDrawState
   DrawCellRowLine(Rect, ACol, State, ARow);
 }
 
-void TkvCustomDBGrid::DrawDataText(const RECT& Rect, const std::string& Text, TAlignment Alignment, bool Fill) {
+void TkvCustomDBGrid::DrawDataText(const RECT& Rect, const std::string& Text, TAlignment Alignment,
+                                   bool Fill) {
   TCanvas* Canvas = GetDrawCanvas();
   uint32_t Options = Fill ? 0 : 16;
   const int TopMargin = LineAllowance() ? 2 : 1;
@@ -536,7 +544,8 @@ void TkvCustomDBGrid::DrawDataText(const RECT& Rect, const std::string& Text, TA
   const int Height = Rect.bottom - Rect.top;
   if (FOneLineHeight != Height || FOneLineHigh < 0) {
     FOneLineHeight = Height;
-    FOneLineHigh = kvIsOneLineHigh(Canvas->Handle(), Rect, DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX) ? 1 : 0;
+    FOneLineHigh =
+        kvIsOneLineHigh(Canvas->Handle(), Rect, DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX) ? 1 : 0;
   }
   if (FOptions.Contains(dgWordWrap)) {
     Options |= 4;
@@ -547,7 +556,8 @@ void TkvCustomDBGrid::DrawDataText(const RECT& Rect, const std::string& Text, TA
   kvDrawGridTextKnown(Canvas, Rect, 2, Options, Alignment, Text, TopMargin, FOneLineHigh);
 }
 
-// ---- control-type cells ------------------------------------------------------------------------------------
+// ---- control-type cells
+// ------------------------------------------------------------------------------------
 
 void TkvCustomDBGrid::DrawControlTypeCell(int ACol, int ARow, RECT Rect, TGridDrawState State,
                                           TkvCacheColInfoItem* Cache) {
@@ -565,11 +575,13 @@ void TkvCustomDBGrid::DrawControlTypeCell(int ACol, int ARow, RECT Rect, TGridDr
   GetCellRect(ACol, ARow, Rect);
   // A painted control shows itself in the current cell while it is visible there.
   const bool Painted = IsPaintedControlColumn(Cache);
-  if (Painted && ACol == Col() && ARow == Row() && Cache->Control->Visible() && Cache->Control->Parent() == this) {
+  if (Painted && ACol == Col() && ARow == Row() && Cache->Control->Visible() &&
+      Cache->Control->Parent() == this) {
     // The row of an open child grid is taller than the button: the rest of the cell is background.
     const int Below = Cache->Control->Top() + Cache->Control->Height();
-    if (Below < Rect.bottom) PaintDataBackground(RECT{Rect.left, std::max<LONG>(Below, Rect.top), Rect.right, Rect.bottom},
-                                                 DataRow, Color());
+    if (Below < Rect.bottom)
+      PaintDataBackground(RECT{Rect.left, std::max<LONG>(Below, Rect.top), Rect.right, Rect.bottom}, DataRow,
+                          Color());
     DrawCellRowLine(Rect, ACol, State, ARow);
     return;
   }
@@ -582,7 +594,8 @@ void TkvCustomDBGrid::DrawControlTypeCell(int ACol, int ARow, RECT Rect, TGridDr
     if (Highlight) {
       const TColor Active = FPaintOptions->ActiveRecordColor();
       Canvas->Brush()->SetColor(Active == clNone ? clHighlight : Active);
-      if (!FOptions.Contains(dgRowSelect) && ACol == Col() && ARow == Row()) Canvas->Brush()->SetColor(clHighlight);
+      if (!FOptions.Contains(dgRowSelect) && ACol == Col() && ARow == Row())
+        Canvas->Brush()->SetColor(clHighlight);
       Canvas->Font()->SetColor(clHighlightText);
     }
     CalcCellColors(Field, State, Canvas->Brush(), Canvas->Font(), Highlight);
@@ -603,8 +616,7 @@ void TkvCustomDBGrid::DrawControlTypeCell(int ACol, int ARow, RECT Rect, TGridDr
         }
       } Clear{OwnCell ? Expand : nullptr};
       DrawControlCopy(Cache->Control, Rect, Field, State);
-    }
-    else if (Cache->CellKind == TkvCellKind::Bitmap)
+    } else if (Cache->CellKind == TkvCellKind::Bitmap)
       DrawBitmapCell(Field, Rect, Cache, Highlight);
     else if (Cache->CellKind == TkvCellKind::ImageIndex)
       DrawImageIndexCell(Field, Rect, Cache);
@@ -647,25 +659,29 @@ void TkvCustomDBGrid::DrawImageIndexCell(TField* Field, const RECT& Cell, TkvCac
   Scratch.SetSize(ImageWidth, ImageHeight);
   TCanvas* ScratchCanvas = Scratch.Canvas();
   if (FImageList->DrawingStyle() == TDrawingStyle::dsTransparent) {
-    ScratchCanvas->CopyRect(RECT{0, 0, ImageWidth, ImageHeight}, Canvas,
-                            RECT{Target.left, Target.top, Target.left + ImageWidth, Target.top + ImageHeight});
+    ScratchCanvas->CopyRect(
+        RECT{0, 0, ImageWidth, ImageHeight}, Canvas,
+        RECT{Target.left, Target.top, Target.left + ImageWidth, Target.top + ImageHeight});
   } else {
     ScratchCanvas->Brush()->SetColor(Canvas->Brush()->Color());
     ScratchCanvas->FillRect(RECT{0, 0, ImageWidth, ImageHeight});
   }
   if (!Field->IsNull()) {
     const double Value = Field->AsFloat();
-    if (Value >= 0 && Value < double(FImageList->Count())) FImageList->Draw(ScratchCanvas, 0, 0, int(Value), true);
+    if (Value >= 0 && Value < double(FImageList->Count()))
+      FImageList->Draw(ScratchCanvas, 0, 0, int(Value), true);
   }
   if (kvControlTypeParameter(Cache->Parameters, 0) == "Shrink To Fit")
     Canvas->StretchDraw(Dest, &Scratch);
   else
-    Canvas->CopyRect(Dest, ScratchCanvas,
-                     RECT{0, 0, std::max(0, std::min(CW - 2, ImageWidth)), std::max(0, std::min(CH - 2, ImageHeight))});
+    Canvas->CopyRect(
+        Dest, ScratchCanvas,
+        RECT{0, 0, std::max(0, std::min(CW - 2, ImageWidth)), std::max(0, std::min(CH - 2, ImageHeight))});
   if (FDrawFocusFrame) kvDrawFocusFrame(Canvas, Cell);
 }
 
-void TkvCustomDBGrid::DrawBitmapCell(TField* Field, const RECT& Cell, TkvCacheColInfoItem* Cache, bool Highlight) {
+void TkvCustomDBGrid::DrawBitmapCell(TField* Field, const RECT& Cell, TkvCacheColInfoItem* Cache,
+                                     bool Highlight) {
   TDataSet* DataSet = FDataLink->DataSet();
   TField* PictureField = Field;
   if (Field->Lookup()) {
@@ -681,7 +697,8 @@ void TkvCustomDBGrid::DrawBitmapCell(TField* Field, const RECT& Cell, TkvCacheCo
     TField* Result = nullptr;
     PictureField = kvFindLookupRecord(Field, Key, Result) ? Result : nullptr;
   }
-  if (!PictureField || (DataSet->State() == dsInsert && FDataLink->ActiveRecord() == DataSet->ActiveRecordIndex()))
+  if (!PictureField ||
+      (DataSet->State() == dsInsert && FDataLink->ActiveRecord() == DataSet->ActiveRecordIndex()))
     return;
   TBitmap Picture;
   try {
@@ -707,8 +724,8 @@ void TkvCustomDBGrid::DrawBitmapCell(TField* Field, const RECT& Cell, TkvCacheCo
     Canvas->StretchDraw(Cell, &Picture);
   } else {
     RECT Source{}, Dest{};
-    if (kvBitmapPlacement(Fit, Cell.right - Cell.left, Cell.bottom - Cell.top, Picture.Width(), Picture.Height(),
-                          Cell.left, Cell.top, FOptions.Contains(dgColLines) ? 1 : 0,
+    if (kvBitmapPlacement(Fit, Cell.right - Cell.left, Cell.bottom - Cell.top, Picture.Width(),
+                          Picture.Height(), Cell.left, Cell.top, FOptions.Contains(dgColLines) ? 1 : 0,
                           FOptions.Contains(dgRowLines) ? 1 : 0, Source, Dest))
       Canvas->CopyRect(Dest, Picture.Canvas(), Source);
   }
@@ -722,7 +739,8 @@ void TkvCustomDBGrid::DrawBitmapCell(TField* Field, const RECT& Cell, TkvCacheCo
   }
 }
 
-void TkvCustomDBGrid::DrawControlCopy(TWinControl* Control, const RECT& Cell, TField* Field, TGridDrawState State) {
+void TkvCustomDBGrid::DrawControlCopy(TWinControl* Control, const RECT& Cell, TField* Field,
+                                      TGridDrawState State) {
   const int CellWidth = Cell.right - Cell.left;
   const int CellHeight = Cell.bottom - Cell.top;
   if (Control->Width() != CellWidth || Control->Height() != CellHeight)

@@ -89,7 +89,8 @@ void TkvDBGrid::PrepareCellControl() {
   if (!Control || !MayShowControl(Control)) return;
   if (Control == FDateTimePicker) {
     TField* Field = SelectedField();
-    FDateTimePicker->SetReadOnly(Field && (Field->ReadOnly() || ColumnOfDataCol(SelectedIndex())->ReadOnly()));
+    FDateTimePicker->SetReadOnly(Field &&
+                                 (Field->ReadOnly() || ColumnOfDataCol(SelectedIndex())->ReadOnly()));
     if (!HoldsFocus(FDateTimePicker)) FDateTimePicker->SetVisible(false);
   }
   PlaceCellControl(Control);
@@ -127,7 +128,8 @@ bool TkvDBGrid::MayShowControl(TWinControl* Control) const {
 
 RECT TkvDBGrid::ControlRect(TWinControl* Control, RECT Cell) const {
   // The row of an open child grid is as tall as the child; its button keeps the height of a row.
-  if (auto* Button = dynamic_cast<TkvExpandButton*>(Control); Button && Button->Grid() && Button->Grid()->Visible())
+  if (auto* Button = dynamic_cast<TkvExpandButton*>(Control);
+      Button && Button->Grid() && Button->Grid()->Visible())
     Cell.bottom = Cell.top + Button->Height();
   return Cell;
 }
@@ -157,8 +159,8 @@ void TkvDBGrid::ShowCellControl() {
     if (!FPlacedThisPaint) Control->SetLeft(Width() + 10);
     Control->SetVisible(true);
   }
-  if (FPlacedThisPaint && Options().Contains(dgAlwaysShowEditor) && Control->CanFocus() && !HoldsFocus(Control) &&
-      !ChildGridHasFocus()) {
+  if (FPlacedThisPaint && Options().Contains(dgAlwaysShowEditor) && Control->CanFocus() &&
+      !HoldsFocus(Control) && !ChildGridHasFocus()) {
     TCustomForm* Form = GetParentForm(this);
     if (Form && Form->ActiveControl() == this) Control->SetFocus();
   }

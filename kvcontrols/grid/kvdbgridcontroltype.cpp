@@ -17,9 +17,9 @@ struct TKindName {
 };
 
 constexpr TKindName KindNames[] = {
-    {"CheckBox", TkvCellKind::CheckBox},     {"Bitmap", TkvCellKind::Bitmap},
-    {"ImageIndex", TkvCellKind::ImageIndex}, {"URL-Link", TkvCellKind::URLLink},
-    {"CustomEdit", TkvCellKind::CustomEdit}, {"RichEdit", TkvCellKind::RichEdit},
+    {"CheckBox", TkvCellKind::CheckBox},       {"Bitmap", TkvCellKind::Bitmap},
+    {"ImageIndex", TkvCellKind::ImageIndex},   {"URL-Link", TkvCellKind::URLLink},
+    {"CustomEdit", TkvCellKind::CustomEdit},   {"RichEdit", TkvCellKind::RichEdit},
     {"LookupCombo", TkvCellKind::LookupCombo}, {"Combo", TkvCellKind::Combo},
 };
 
@@ -29,8 +29,8 @@ struct TCopyModeName {
 };
 
 constexpr TCopyModeName CopyModes[] = {
-    {"Source Copy", SRCCOPY},          {"Source Paint", SRCPAINT},       {"Source And", SRCAND},
-    {"Source Invert", SRCINVERT},      {"Source Erase", SRCERASE},       {"Not Source Copy", NOTSRCCOPY},
+    {"Source Copy", SRCCOPY},          {"Source Paint", SRCPAINT},  {"Source And", SRCAND},
+    {"Source Invert", SRCINVERT},      {"Source Erase", SRCERASE},  {"Not Source Copy", NOTSRCCOPY},
     {"Not Source Erase", NOTSRCERASE}, {"Merge Paint", MERGEPAINT},
 };
 
@@ -56,8 +56,8 @@ TkvCellKind kvCellKindOf(const std::string& Kind) {
 }
 
 bool kvIsEditorCellKind(TkvCellKind Kind) {
-  return Kind == TkvCellKind::CustomEdit || Kind == TkvCellKind::RichEdit || Kind == TkvCellKind::LookupCombo ||
-         Kind == TkvCellKind::Combo;
+  return Kind == TkvCellKind::CustomEdit || Kind == TkvCellKind::RichEdit ||
+         Kind == TkvCellKind::LookupCombo || Kind == TkvCellKind::Combo;
 }
 
 std::string kvControlTypeParameter(const std::string& Parameters, int Index) {
@@ -85,8 +85,8 @@ DWORD kvBitmapCopyModeOf(const std::string& CopyMode) {
   return SRCCOPY;
 }
 
-bool kvBitmapPlacement(TkvBitmapFit Fit, int CW, int CH, int PW, int PH, int L, int T, int ColLine, int RowLine,
-                       RECT& Source, RECT& Dest) {
+bool kvBitmapPlacement(TkvBitmapFit Fit, int CW, int CH, int PW, int PH, int L, int T, int ColLine,
+                       int RowLine, RECT& Source, RECT& Dest) {
   if (PW < 1 || PH < 1) return false;
   // Products of picture and cell sizes go past 32 bits for large pictures.
   switch (Fit) {
@@ -133,7 +133,8 @@ size_t kvBitmapBlobStart(const uint8_t* Data, size_t Size) {
   if (!Data || Size < 8) return 0;
   const uint16_t First = uint16_t(Data[0] | Data[1] << 8);
   const uint16_t Second = uint16_t(Data[2] | Data[3] << 8);
-  const uint32_t Length = uint32_t(Data[4]) | uint32_t(Data[5]) << 8 | uint32_t(Data[6]) << 16 | uint32_t(Data[7]) << 24;
+  const uint32_t Length =
+      uint32_t(Data[4]) | uint32_t(Data[5]) << 8 | uint32_t(Data[6]) << 16 | uint32_t(Data[7]) << 24;
   return First == 1 && Second == 256 && uint64_t(Length) == uint64_t(Size) - 8 ? 8 : 0;
 }
 
@@ -159,10 +160,12 @@ std::string kvCheckControlTypeList(const TStrings& ControlType, TDataSet* DataSe
     const size_t First = Line.find(';');
     if (First == std::string::npos || First == 0) return Where + " is not field;kind;parameters";
     const size_t Second = Line.find(';', First + 1);
-    const std::string Kind = Line.substr(First + 1, Second == std::string::npos ? std::string::npos : Second - First - 1);
+    const std::string Kind =
+        Line.substr(First + 1, Second == std::string::npos ? std::string::npos : Second - First - 1);
     if (kvCellKindOf(Kind) == TkvCellKind::Unknown || kvCellKindOf(Kind) == TkvCellKind::None)
       return Where + " has no known kind";
-    if (CheckFields && !HasFieldNamedExactly(DataSet, Line.substr(0, First))) return Where + " names no field of the data set";
+    if (CheckFields && !HasFieldNamedExactly(DataSet, Line.substr(0, First)))
+      return Where + " names no field of the data set";
   }
   return std::string();
 }

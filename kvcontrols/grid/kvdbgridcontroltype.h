@@ -25,7 +25,7 @@ class TDataSet;
 class TStrings;
 
 enum class TkvCellKind : int {
-  None,         // no entry: plain text
+  None,  // no entry: plain text
   CheckBox,
   Bitmap,
   ImageIndex,
@@ -34,7 +34,7 @@ enum class TkvCellKind : int {
   RichEdit,
   LookupCombo,
   Combo,
-  Unknown,      // a kind this grid does not know: plain text
+  Unknown,  // a kind this grid does not know: plain text
 };
 
 enum class TkvBitmapFit : int { None, OriginalSize, StretchToFit, FitHeight, FitWidth };
@@ -53,8 +53,8 @@ DWORD kvBitmapCopyModeOf(const std::string& CopyMode);
 // Where a picture of PW x PH goes in a cell at (L, T) of CW x CH, for a fit other than
 // StretchToFit (which stretches into the cell) and None. ColLine and RowLine are 1 when the grid
 // draws those lines. False when nothing is to be drawn (a picture or cell too small, or no fit).
-bool kvBitmapPlacement(TkvBitmapFit Fit, int CW, int CH, int PW, int PH, int L, int T, int ColLine, int RowLine,
-                       RECT& Source, RECT& Dest);
+bool kvBitmapPlacement(TkvBitmapFit Fit, int CW, int CH, int PW, int PH, int L, int T, int ColLine,
+                       int RowLine, RECT& Source, RECT& Dest);
 // Where the picture data of a graphic field's blob starts: past the 8-byte header (16-bit 1 and
 // 256, then the 32-bit length of the rest) when the blob has one, else at 0.
 size_t kvBitmapBlobStart(const uint8_t* Data, size_t Size);

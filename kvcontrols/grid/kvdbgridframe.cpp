@@ -116,8 +116,8 @@ void TkvCustomDBGrid::CopyShownControlsFrom(HDC Source, HDC Target) {
   // Only where the control lies: an open child grid's row is taller than its button.
   Cell.bottom = std::min<LONG>(Cell.bottom, FCellControl->Top() + FCellControl->Height());
   if (!IsEmptyRect(Cell))
-    BitBlt(Target, Cell.left, Cell.top, Cell.right - Cell.left, Cell.bottom - Cell.top, Source, Cell.left, Cell.top,
-           SRCCOPY);
+    BitBlt(Target, Cell.left, Cell.top, Cell.right - Cell.left, Cell.bottom - Cell.top, Source, Cell.left,
+           Cell.top, SRCCOPY);
 }
 
 void TkvCustomDBGrid::WMPaint(TMessage& Message) {
@@ -229,7 +229,8 @@ void TkvCustomDBGrid::Paint() {
   if (!FDataLink->Active()) {
     PaintFixedBackground(GridClient, -1, FTitleColor);
     const RECT TopLeftData = CellRect(LeftCol(), FixedRows());
-    PaintDataBackground(RECT{TopLeftData.left, TopLeftData.top, GridClient.right, GridClient.bottom}, -1, Color());
+    PaintDataBackground(RECT{TopLeftData.left, TopLeftData.top, GridClient.right, GridClient.bottom}, -1,
+                        Color());
   }
   OnBeforePaint(this);
 
@@ -253,10 +254,12 @@ void TkvCustomDBGrid::Paint() {
 
   TCustomForm* Form = GetParentForm(this);
   const bool Active = Form ? Form->ActiveControl() == this : Focused();
-  const bool CurrentVisible = (Col() >= LeftCol() && Col() <= DrawInfo.Horz.LastFullVisibleCell) ||
-                              (FOptions.Contains(dgFixedEditable) && Col() < FixedCols() && Col() >= FIndicatorOffset);
-  if (!ComponentState().Contains(csDesigning) && Active && FDataLink->Active() && !ShowsCellControlOverCell() &&
-      Focused() && !FOptions.Contains(dgAlwaysShowEditor) && !FOptions.Contains(dgRowSelect) && CurrentVisible) {
+  const bool CurrentVisible =
+      (Col() >= LeftCol() && Col() <= DrawInfo.Horz.LastFullVisibleCell) ||
+      (FOptions.Contains(dgFixedEditable) && Col() < FixedCols() && Col() >= FIndicatorOffset);
+  if (!ComponentState().Contains(csDesigning) && Active && FDataLink->Active() &&
+      !ShowsCellControlOverCell() && Focused() && !FOptions.Contains(dgAlwaysShowEditor) &&
+      !FOptions.Contains(dgRowSelect) && CurrentVisible) {
     RECT Cell{};
     GetCellRect(Col(), Row(), Cell);
     if (!IsEmptyRect(Cell)) kvDrawFocusFrame(Canvas, Cell);
@@ -277,19 +280,21 @@ void TkvCustomDBGrid::FlushPaintBitmap() {
   HDC Target = Screen->Handle();
   HDC Source = FPaintBitmap->Canvas()->Handle();
   CopyShownControlsFrom(Target, Source);
-  BitBlt(Target, Area.left, Area.top, Area.right - Area.left, Area.bottom - Area.top, Source, Area.left, Area.top,
-         SRCCOPY);
+  BitBlt(Target, Area.left, Area.top, Area.right - Area.left, Area.bottom - Area.top, Source, Area.left,
+         Area.top, SRCCOPY);
 }
 
 // ---- the cells -------------------------------------------------------------------------------------
 
-void TkvCustomDBGrid::PaintRegion(const TGridDrawInfo& DrawInfo, int FirstCol, int FirstRow, int StartX, int StartY,
-                                  int StopX, int StopY, TGridDrawState IncludeState, const RECT& Clip) {
+void TkvCustomDBGrid::PaintRegion(const TGridDrawInfo& DrawInfo, int FirstCol, int FirstRow, int StartX,
+                                  int StartY, int StopX, int StopY, TGridDrawState IncludeState,
+                                  const RECT& Clip) {
   const bool Focused = IsActiveControl();
   const TGridRect Sel = Selection();
   const bool Buffered = !PaintsDirectly();
   const bool EditorShown = TCustomGrid::Options().Contains(goEditing) && EditorMode() &&
-                           !ComponentState().Contains(csDesigning) && InplaceEditor() && InplaceEditor()->Visible();
+                           !ComponentState().Contains(csDesigning) && InplaceEditor() &&
+                           InplaceEditor()->Visible();
   HDC DC = GetDrawCanvas()->Handle();
   int Y = StartY;
   for (int ARow = FirstRow; ARow < RowCount() && Y < StopY; ++ARow) {
@@ -309,7 +314,8 @@ void TkvCustomDBGrid::PaintRegion(const TGridDrawInfo& DrawInfo, int FirstCol, i
       TGridDrawState State = IncludeState;
       if (!State.Contains(gdFixed)) {
         if (Focused && ACol == Col() && ARow == Row()) State.Include(gdFocused);
-        if (ACol >= Sel.Left && ACol <= Sel.Right && ARow >= Sel.Top && ARow <= Sel.Bottom) State.Include(gdSelected);
+        if (ACol >= Sel.Left && ACol <= Sel.Right && ARow >= Sel.Top && ARow <= Sel.Bottom)
+          State.Include(gdSelected);
       }
       if (EditorShown && ACol == Col() && ARow == Row()) continue;
       if (ARow == 0 && FOptions.Contains(dgTitles)) {
@@ -334,9 +340,11 @@ void TkvCustomDBGrid::PaintCells(const TGridDrawInfo& DrawInfo) {
   const RECT& Clip = FUpdateRect;
   const TGridDrawState Fixed{gdFixed};
   PaintRegion(DrawInfo, 0, 0, 0, 0, Horz.FixedBoundary, Vert.FixedBoundary, Fixed, Clip);
-  PaintRegion(DrawInfo, LeftCol(), 0, Horz.FixedBoundary, 0, Horz.GridBoundary, Vert.FixedBoundary, Fixed, Clip);
+  PaintRegion(DrawInfo, LeftCol(), 0, Horz.FixedBoundary, 0, Horz.GridBoundary, Vert.FixedBoundary, Fixed,
+              Clip);
   if (FDataLink->Active()) {
-    PaintRegion(DrawInfo, 0, TopRow(), 0, Vert.FixedBoundary, Horz.FixedBoundary, Vert.GridBoundary, Fixed, Clip);
+    PaintRegion(DrawInfo, 0, TopRow(), 0, Vert.FixedBoundary, Horz.FixedBoundary, Vert.GridBoundary, Fixed,
+                Clip);
     PaintRegion(DrawInfo, LeftCol(), TopRow(), Horz.FixedBoundary, Vert.FixedBoundary, Horz.GridBoundary,
                 Vert.GridBoundary, TGridDrawState{}, Clip);
   }
@@ -360,18 +368,22 @@ void TkvCustomDBGrid::GetTitleRect(int ACol, int ARow, RECT& Rect) {
     Rect.top = Rect.top + (Rect.bottom - Rect.top) / 2;
 }
 
-void TkvCustomDBGrid::GetGroupHeaderRect(int ACol, int, int& FirstCol, int& LastCol, bool VisibleOnly, RECT& Rect) {
+void TkvCustomDBGrid::GetGroupHeaderRect(int ACol, int, int& FirstCol, int& LastCol, bool VisibleOnly,
+                                         RECT& Rect) {
   Rect = CellRect(ACol, 0);
   FirstCol = LastCol = ACol;
-  const std::string Group = ACol >= FIndicatorOffset ? ColumnOfDataCol(ACol - FIndicatorOffset)->GroupName() : "";
+  const std::string Group =
+      ACol >= FIndicatorOffset ? ColumnOfDataCol(ACol - FIndicatorOffset)->GroupName() : "";
   if (Group.empty() || IsEmptyRect(Rect)) return;
   auto GroupOf = [this](int Column) {
-    return Column >= FIndicatorOffset ? ColumnOfDataCol(Column - FIndicatorOffset)->GroupName() : std::string();
+    return Column >= FIndicatorOffset ? ColumnOfDataCol(Column - FIndicatorOffset)->GroupName()
+                                      : std::string();
   };
   TGridDrawInfo DrawInfo;
   CalcDrawInfo(DrawInfo);
   const int LowLimit = VisibleOnly ? std::max(LeftCol(), FIndicatorOffset) : FIndicatorOffset;
-  const int HighLimit = VisibleOnly ? std::min(ColCount() - 1, DrawInfo.Horz.LastFullVisibleCell + 1) : ColCount() - 1;
+  const int HighLimit =
+      VisibleOnly ? std::min(ColCount() - 1, DrawInfo.Horz.LastFullVisibleCell + 1) : ColCount() - 1;
   while (FirstCol - 1 >= LowLimit && GroupOf(FirstCol - 1) == Group) --FirstCol;
   while (LastCol + 1 <= HighLimit && GroupOf(LastCol + 1) == Group) ++LastCol;
   const int Line = FOptions.Contains(dgColLines) ? 1 : 0;
@@ -386,7 +398,8 @@ void TkvCustomDBGrid::GetGroupHeaderRect(int ACol, int, int& FirstCol, int& Last
     for (int Column = FirstCol; Column < LeftCol(); ++Column) Left -= ColWidths(Column) + Line;
   }
   int Right = Left;
-  for (int Column = FirstCol; Column <= LastCol; ++Column) Right += ColWidths(Column) + (Column < LastCol ? Line : 0);
+  for (int Column = FirstCol; Column <= LastCol; ++Column)
+    Right += ColWidths(Column) + (Column < LastCol ? Line : 0);
   const int Top = Rect.top;
   Rect = RECT{Left, Top, Right, Top + RowHeights(0) / 2};
 }
@@ -396,7 +409,8 @@ void TkvCustomDBGrid::GetTitleRectUnderGroup(int ACol, int ARow, int Y, RECT& Re
     Rect = RECT{0, 0, 0, 0};
     return;
   }
-  const std::string Group = ACol >= FIndicatorOffset ? ColumnOfDataCol(ACol - FIndicatorOffset)->GroupName() : "";
+  const std::string Group =
+      ACol >= FIndicatorOffset ? ColumnOfDataCol(ACol - FIndicatorOffset)->GroupName() : "";
   RECT Title = CellRect(ACol, 0);
   if (!IsEmptyRect(Title)) Title.right = Title.left + ColWidths(ACol);
   if (Group.empty()) {
@@ -463,16 +477,19 @@ void TkvCustomDBGrid::PaintPadding(const TGridDrawInfo& DrawInfo) {
       if (!FOptions.Contains(dgTitles) && !PictureFills) break;
       const int Bottom = PictureFills ? Client.bottom : TitleBottom + (RowLinesInData ? 1 : 0);
       if (FOptions.Contains(dgTitles))
-        PaintFixedBackground(RECT{FHideAllLines ? X0 - 1 : X0, Top, X1, FHideAllLines ? TitleBottom : TitleBottom + 1},
-                             -1, FTitleColor);
+        PaintFixedBackground(
+            RECT{FHideAllLines ? X0 - 1 : X0, Top, X1, FHideAllLines ? TitleBottom : TitleBottom + 1}, -1,
+            FTitleColor);
       if (Bottom > TitleBottom + 1) PaintDataBackground(RECT{X0, TitleBottom + 1, X1, Bottom}, -1, Color());
-      if (FOptions.Contains(dgColLines) && !FHideAllLines) VLine(Canvas, Highlight, X0, Top, DrawInfo.Vert.GridBoundary + 1);
+      if (FOptions.Contains(dgColLines) && !FHideAllLines)
+        VLine(Canvas, Highlight, X0, Top, DrawInfo.Vert.GridBoundary + 1);
       break;
     }
     case pcsPlain:
       if (!PictureFills) break;
       PaintDataBackground(RECT{X0, Top, X1, Client.bottom}, -1, Color());
-      if (FOptions.Contains(dgColLines) && !FHideAllLines) VLine(Canvas, Highlight, X0, Top, DrawInfo.Vert.GridBoundary + 1);
+      if (FOptions.Contains(dgColLines) && !FHideAllLines)
+        VLine(Canvas, Highlight, X0, Top, DrawInfo.Vert.GridBoundary + 1);
       break;
   }
 }
@@ -531,7 +548,8 @@ void TkvCustomDBGrid::DrawGridLines(const TGridDrawInfo& DrawInfo) {
         TkvCacheColInfoItem* Cache = ColumnCache(Col());
         const bool FirstRowWhite = Cache ? Cache->FirstRowWhite : true;
         const bool SingleHere = FLineStyle == glsSingle || (FLineStyle == glsDynamic && FirstRowWhite);
-        HLine(Canvas, SingleHere ? Colors.DataColor() : Colors.ShadowColor(), Cell.left, Cell.right + 1, Cell.bottom);
+        HLine(Canvas, SingleHere ? Colors.DataColor() : Colors.ShadowColor(), Cell.left, Cell.right + 1,
+              Cell.bottom);
       }
     }
     // 3. The fixed area.
@@ -552,7 +570,8 @@ void TkvCustomDBGrid::DrawGridLines(const TGridDrawInfo& DrawInfo) {
           bool Fixed = IsTitle || !FOptions.Contains(dgHideBottomDataLine);
           if (IsLast && FTitleOffset == 0) Fixed = false;
           if (Fixed) HLine(Canvas, Colors.FixedColor(), 0, XEnd, Y);
-          if (!IsLast || FPadColumnStyle == pcsPadHeaderAndData) HLine(Canvas, Colors.HighlightColor(), 0, XEnd, Y + 1);
+          if (!IsLast || FPadColumnStyle == pcsPadHeaderAndData)
+            HLine(Canvas, Colors.HighlightColor(), 0, XEnd, Y + 1);
         }
       }
       if (!FOptions.Contains(dgColLinesDisableFixed)) {
@@ -561,7 +580,8 @@ void TkvCustomDBGrid::DrawGridLines(const TGridDrawInfo& DrawInfo) {
           const int X = RightOf(ACol) - (FOptions.Contains(dgColLines) ? 0 : 1);
           VLine(Canvas, Colors.FixedColor(), X + Rtl, 0, Bottom);
           VLine(Canvas, Colors.HighlightColor(), X - Rtl + 1, 0, Bottom);
-          if (ACol == 0 && FOptions.Contains(dgIndicator)) VLine(Canvas, Colors.HighlightColor(), -Rtl, 0, Bottom);
+          if (ACol == 0 && FOptions.Contains(dgIndicator))
+            VLine(Canvas, Colors.HighlightColor(), -Rtl, 0, Bottom);
         }
       }
     }
@@ -569,8 +589,9 @@ void TkvCustomDBGrid::DrawGridLines(const TGridDrawInfo& DrawInfo) {
     if (FOptions.Contains(dgTitles)) {
       const int Y1 = TitleBottom - (RowLinesInData ? 0 : 1);
       auto GroupOf = [this](int ACol) {
-        return ACol >= FIndicatorOffset && ACol < ColCount() ? ColumnOfDataCol(ACol - FIndicatorOffset)->GroupName()
-                                                             : std::string();
+        return ACol >= FIndicatorOffset && ACol < ColCount()
+                   ? ColumnOfDataCol(ACol - FIndicatorOffset)->GroupName()
+                   : std::string();
       };
       for (int ACol = 0; ACol <= LastVisible; ++ACol) {
         if (ACol >= FixedCols() && ACol < LeftCol()) continue;
@@ -611,8 +632,8 @@ void TkvCustomDBGrid::DrawGridLines(const TGridDrawInfo& DrawInfo) {
         VLine(Canvas, Colors.FixedColor(), RightEdge, 0, TitleBottom);
         if (FPadColumnStyle != pcsPlain) {
           const TColor Edge = FPadColumnStyle == pcsPadHeaderAndData ? Colors.FixedColor()
-                              : White                                 ? Colors.DataColor()
-                                                                      : Colors.ShadowColor();
+                              : White                                ? Colors.DataColor()
+                                                                     : Colors.ShadowColor();
           VLine(Canvas, Edge, RightEdge, TitleBottom + 1, DataBottom);
           VLine(Canvas, Colors.HighlightColor(), RightEdge + 1, 0, DataBottom);
         }
@@ -710,7 +731,8 @@ void TkvCustomDBGrid::PaintFooter(const TGridDrawInfo& DrawInfo) {
   PaintFixedBackground(Band, -1, FFooterColor);
   const TkvGridLineColors& Colors = *FLineColors;
   VLine(Canvas, Colors.HighlightColor(), Band.left, Band.top - 1, Band.bottom);
-  if (FPadColumnStyle == pcsPlain || (FPadColumnStyle == pcsPadHeader && TCustomGrid::BorderStyle() != bsNone)) {
+  if (FPadColumnStyle == pcsPlain ||
+      (FPadColumnStyle == pcsPadHeader && TCustomGrid::BorderStyle() != bsNone)) {
     HLine(Canvas, clBlack, Band.left, Band.right, Band.top - 1);
     VLine(Canvas, clBlack, Band.right - 1, Band.top - 1, Band.bottom);
     HLine(Canvas, Colors.HighlightColor(), Band.left, Band.right - 1, Band.top);
@@ -720,7 +742,8 @@ void TkvCustomDBGrid::PaintFooter(const TGridDrawInfo& DrawInfo) {
   HLine(Canvas, clBlack, Band.left, Band.right, Band.bottom - 1);
   if (!FDataLink->Active()) return;
   const bool Padding = FPadColumnStyle != pcsPlain;
-  for (int ACol = FIndicatorOffset; ACol < FixedCols(); ++ACol) PaintFooterCell(ACol, Band, ACol == LastCol, Padding);
+  for (int ACol = FIndicatorOffset; ACol < FixedCols(); ++ACol)
+    PaintFooterCell(ACol, Band, ACol == LastCol, Padding);
   for (int ACol = std::max(LeftCol(), FixedCols()); ACol <= LastCol; ++ACol)
     PaintFooterCell(ACol, Band, ACol == LastCol, Padding);
 }
@@ -764,8 +787,8 @@ void TkvCustomDBGrid::PaintFooterCell(int ACol, const RECT& Band, bool IsLast, b
   UINT Flags = DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX;
   Flags |= Alignment == taRightJustify ? DT_RIGHT : Alignment == taCenter ? DT_CENTER : DT_LEFT;
   const int TextHeight = Canvas->TextHeight("A");
-  RECT TextRect{Frame.left + 5, Frame.top + (Frame.bottom - Frame.top - TextHeight) / 2, Frame.left + 5 + Width - 7,
-                Frame.bottom};
+  RECT TextRect{Frame.left + 5, Frame.top + (Frame.bottom - Frame.top - TextHeight) / 2,
+                Frame.left + 5 + Width - 7, Frame.bottom};
   if (FCanvasMirrored) std::swap(TextRect.left, TextRect.right);
   HDC DC = Canvas->Handle();
   SetBkMode(DC, TRANSPARENT);
@@ -785,7 +808,8 @@ void PaintCellBackgroundForControl(TkvCustomDBGrid* Grid, TCanvas* Canvas, const
   const bool FixedColumn = Grid->Col() < Grid->FixedCols();
   const TkvAlternatingRowRegions Regions = Options->AlternatingRowRegions();
   if (Options->AlternatingRowColor() != clNone && Grid->IsAlternatingRow(DataRow) &&
-      ((FixedColumn && Regions.Contains(arrFixedColumns)) || (!FixedColumn && Regions.Contains(arrDataColumns)))) {
+      ((FixedColumn && Regions.Contains(arrFixedColumns)) ||
+       (!FixedColumn && Regions.Contains(arrDataColumns)))) {
     if (TkvBitmap* Copy = Options->AlternatingRowCopy()) {
       Canvas->CopyRect(Rect, Copy->Canvas(), Source);
     } else {

@@ -69,7 +69,8 @@ void TkvCustomDBGrid::UpdateCellHint(int X, int Y) {
   FLastHintCell = Cell;
   if (Cell.X < FIndicatorOffset || Cell.Y < FTitleOffset || !IsDataCell(Cell.X, Cell.Y)) return;
   // The current cell being edited shows its whole text already.
-  if (Cell == FCurrent && ((InplaceEditor() && InplaceEditor()->Visible()) || (FCellControl && FCellControl->Visible())))
+  if (Cell == FCurrent &&
+      ((InplaceEditor() && InplaceEditor()->Visible()) || (FCellControl && FCellControl->Visible())))
     return;
   const int DataCol = DataColumnOf(Cell.X);
   TField* Field = FieldOfDataColumn(DataCol);
@@ -114,14 +115,16 @@ void TkvCustomDBGrid::UpdateCellHint(int X, int Y) {
   Place.bottom -= 2;
   if (MaxHeight != InitialMaxHeight) Place.bottom = std::max<LONG>(Place.bottom, Place.top + Size.cy);
   const int ScreenWidth = GetSystemMetrics(SM_CXSCREEN);
-  const bool RightSide = FHintWindow->Alignment != taLeftJustify ||
-                         (CellArea.left + Size.cx + 8 > MaxWidth && CellArea.left + Size.cx + 8 > ScreenWidth);
+  const bool RightSide =
+      FHintWindow->Alignment != taLeftJustify ||
+      (CellArea.left + Size.cx + 8 > MaxWidth && CellArea.left + Size.cx + 8 > ScreenWidth);
   if (RightSide)
     Place.left = Place.right - Size.cx - 8;
   else
     Place.right = Place.left + Size.cx + 8;
   const POINT TopLeft = ClientToScreen(POINT{Place.left, Place.top - 1});
-  const RECT OnScreen{TopLeft.x, TopLeft.y, TopLeft.x + (Place.right - Place.left), TopLeft.y + (Place.bottom - Place.top)};
+  const RECT OnScreen{TopLeft.x, TopLeft.y, TopLeft.x + (Place.right - Place.left),
+                      TopLeft.y + (Place.bottom - Place.top)};
   FHintWindow->ActivateHint(OnScreen, Text);
   FHintTicks = 0;
   if (HandleAllocated()) SetTimer(Handle(), HintTimerId, HintInterval, nullptr);

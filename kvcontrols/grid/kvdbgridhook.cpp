@@ -39,8 +39,8 @@ bool EditKeepsKey(TCustomEdit* Edit, WPARAM Key) {
   switch (Key) {
     case VK_HOME:
     case VK_LEFT: {
-      const bool AtStart =
-          Start == 0 && (Stop == 0 || Stop == Length || (Stop == 1 && dynamic_cast<TkvCustomMaskEdit*>(Edit)));
+      const bool AtStart = Start == 0 && (Stop == 0 || Stop == Length ||
+                                          (Stop == 1 && dynamic_cast<TkvCustomMaskEdit*>(Edit)));
       return !AtStart;
     }
     case VK_UP:
@@ -92,8 +92,8 @@ LRESULT GridKeyboardHook(int Code, WPARAM Key, LPARAM Flags) {
     if (Key == VK_TAB || Grid->KeyOptions().Contains(dgEnterToTab)) return Forward();
     return Next;
   }
-  const bool Navigation = Key == VK_PRIOR || Key == VK_NEXT || Key == VK_HOME || Key == VK_LEFT || Key == VK_UP ||
-                          Key == VK_RIGHT || Key == VK_DOWN || Key == VK_INSERT;
+  const bool Navigation = Key == VK_PRIOR || Key == VK_NEXT || Key == VK_HOME || Key == VK_LEFT ||
+                          Key == VK_UP || Key == VK_RIGHT || Key == VK_DOWN || Key == VK_INSERT;
   if (Navigation && !Ctrl && !Alt) {
     if (Released) return 0;
     // A control inside a control of the cell (a radio group's button) keeps its arrows.
@@ -103,7 +103,8 @@ LRESULT GridKeyboardHook(int Code, WPARAM Key, LPARAM Flags) {
     return Forward();
   }
   const bool CtrlNavigation = Key == VK_PRIOR || Key == VK_NEXT || Key == VK_END || Key == VK_HOME ||
-                              Key == VK_LEFT || Key == VK_UP || Key == VK_RIGHT || Key == VK_DOWN || Key == VK_DELETE;
+                              Key == VK_LEFT || Key == VK_UP || Key == VK_RIGHT || Key == VK_DOWN ||
+                              Key == VK_DELETE;
   if (CtrlNavigation && Ctrl && !Alt && !Released) return Forward();
   return Next;
 }

@@ -48,7 +48,8 @@ bool IsBlobField(TField* Field) {
 // ---- the editing hooks ----------------------------------------------------------------------------
 
 int32_t TkvCustomDBGrid::FirstCurrentCol() const {
-  return FOptions.Contains(dgFixedEditable) ? std::min(FIndicatorOffset, TCustomGrid::FixedCols()) : FixedCols();
+  return FOptions.Contains(dgFixedEditable) ? std::min(FIndicatorOffset, TCustomGrid::FixedCols())
+                                            : FixedCols();
 }
 
 TInplaceEdit* TkvCustomDBGrid::CreateEditor() {
@@ -66,11 +67,13 @@ int32_t TkvCustomDBGrid::GetEditLimit() {
 }
 
 bool TkvCustomDBGrid::CanEditModify() {
-  if (!FDataLink->Active() || FDataLink->ReadOnly() || FReadOnly || FDataLink->FieldCount() == 0) return false;
+  if (!FDataLink->Active() || FDataLink->ReadOnly() || FReadOnly || FDataLink->FieldCount() == 0)
+    return false;
   TDataSet* DataSet = FDataLink->DataSet();
   if (!DataSet) return false;
   // An empty data set can only be edited by inserting the record.
-  if (DataSet->Bof() && DataSet->Eof() && DataSet->State() == dsBrowse && !FKeyOptions.Contains(dgAllowInsert))
+  if (DataSet->Bof() && DataSet->Eof() && DataSet->State() == dsBrowse &&
+      !FKeyOptions.Contains(dgAllowInsert))
     return false;
   TField* Field = SelectedField();
   if (!Field) return false;
@@ -276,7 +279,8 @@ void TkvCustomDBGrid::TabMove(bool Backward) {
     }
     if (TabStops(Next + FIndicatorOffset)) {
       FSuppressEditor = false;
-      if (!Backward && FixedEditable && Next == FirstScrolling) Next = std::max(Next, LeftCol() - FIndicatorOffset);
+      if (!Backward && FixedEditable && Next == FirstScrolling)
+        Next = std::max(Next, LeftCol() - FIndicatorOffset);
       const int Target = Next + FIndicatorOffset;
       if (!FixedEditable || Target >= FixedCols()) {
         MoveToColumn(Next);
@@ -380,7 +384,8 @@ void TkvCustomDBGrid::KeyDown(WORD& Key, TShiftState Shift) {
       if (!FOptions.Contains(dgAlwaysShowEditor)) {
         HideEditor();
       } else if (OnCheckValue) {
-        if (auto* Editor = dynamic_cast<TkvInplaceEdit*>(InplaceEditor())) Editor->IsTextValid(Editor->Text());
+        if (auto* Editor = dynamic_cast<TkvInplaceEdit*>(InplaceEditor()))
+          Editor->IsTextValid(Editor->Text());
       }
       break;
     case VK_PRIOR:
@@ -423,7 +428,8 @@ void TkvCustomDBGrid::KeyDown(WORD& Key, TShiftState Shift) {
       NextRecord();
       break;
     case VK_INSERT:
-      if (!FReadOnly && FOptions.Contains(dgEditing) && FKeyOptions.Contains(dgAllowInsert) && DataSet->CanModify())
+      if (!FReadOnly && FOptions.Contains(dgEditing) && FKeyOptions.Contains(dgAllowInsert) &&
+          DataSet->CanModify())
         DataSet->Insert();
       break;
     case VK_F2:

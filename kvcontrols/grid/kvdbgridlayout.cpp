@@ -66,7 +66,8 @@ int TkvCustomDBGrid::TitleWidthOf(const std::string& Title) {
   size_t Start = 0;
   for (;;) {
     const size_t Tilde = Title.find('~', Start);
-    const std::string Line = Title.substr(Start, Tilde == std::string::npos ? std::string::npos : Tilde - Start);
+    const std::string Line =
+        Title.substr(Start, Tilde == std::string::npos ? std::string::npos : Tilde - Start);
     Widest = std::max(Widest, TextWidthOf(FTitleFont.get(), Line));
     if (Tilde == std::string::npos) break;
     Start = Tilde + 1;
@@ -116,7 +117,8 @@ void TkvCustomDBGrid::SizeColumns() {
   CheckSelectedList();
   if (FDataLink->Active()) BuildColumns();
 
-  const int Count = ColumnsFromFields() || FDataLink->FieldCount() > 0 ? FDataLink->FieldCount() : FSelected->Count();
+  const int Count =
+      ColumnsFromFields() || FDataLink->FieldCount() > 0 ? FDataLink->FieldCount() : FSelected->Count();
   SetColCount(std::max(Count, 1) + FIndicatorOffset);
   if (FixedCols() != FIndicatorOffset) SetFixedCols(FIndicatorOffset);
   if (FOptions.Contains(dgIndicator)) {
@@ -202,12 +204,14 @@ void TkvCustomDBGrid::ApplySelected() {
     }
   }
   const int ZeroWidth = TextWidthOf(Font(), "0");
-  const bool WidenForTitles = !Proportional && FOptions.Contains(dgTitles) && !FOptions.Contains(dgNoLimitColSize);
+  const bool WidenForTitles =
+      !Proportional && FOptions.Contains(dgTitles) && !FOptions.Contains(dgNoLimitColSize);
   for (int DataCol = 0; DataCol < Count; ++DataCol) {
     const int ACol = DataCol + FIndicatorOffset;
     if (ACol >= ColCount()) break;
     std::string Line = FromFields ? std::string() : (*FSelected)[DataCol];
-    TField* Field = FromFields ? Fields(DataCol) : DataSet->FindField(kvSelectedLinePart(Line, kvSelectedName));
+    TField* Field =
+        FromFields ? Fields(DataCol) : DataSet->FindField(kvSelectedLinePart(Line, kvSelectedName));
     int Width;
     int Characters = 0;
     if (FromFields)
@@ -292,8 +296,8 @@ void TkvCustomDBGrid::ResizeColumnsProportionally() {
     int NewWidth = std::max(M, ((Share - 4) / C) * C + 4);
     if (ACol == Last) NewWidth = std::max(Available, 0);
     SetColWidths(ACol, NewWidth);
-    SetSelectedEntryPart(FSelected.get(), std::string(), std::to_string((NewWidth - 4) / C), ACol - FIndicatorOffset,
-                         kvSelectedWidth);
+    SetSelectedEntryPart(FSelected.get(), std::string(), std::to_string((NewWidth - 4) / C),
+                         ACol - FIndicatorOffset, kvSelectedWidth);
     Available -= NewWidth + L;
     Rest -= Orig(ACol) + L;
   }
@@ -328,8 +332,9 @@ TWinControl* TkvCustomDBGrid::FindCellControl(int, const std::string& Parameters
   // parent form; a control not found on a frame is looked for on the owner of the data set.
   const std::string Name = kvControlTypeParameter(Parameters, 0);
   if (Name.empty()) return nullptr;
-  TComponent* Form = FEditControlOptions.Contains(ecoSearchOwnerForm) ? kvGetOwnerFormOrFrame(this)
-                                                                      : static_cast<TComponent*>(GetParentForm(this));
+  TComponent* Form = FEditControlOptions.Contains(ecoSearchOwnerForm)
+                         ? kvGetOwnerFormOrFrame(this)
+                         : static_cast<TComponent*>(GetParentForm(this));
   TComponent* Found = nullptr;
   const size_t Dot = Name.find('.');
   if (Dot == std::string::npos) {

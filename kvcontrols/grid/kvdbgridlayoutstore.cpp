@@ -53,7 +53,8 @@ void TkvDBGrid::CreateWnd() {
 
 std::string TkvDBGrid::LayoutStoreProblem() const {
   const std::string FileName = FIniAttributes->ResolvedFileName();
-  if (FIniAttributes->SaveToRegistry() && FileName.empty()) return "FileName required when saving to registry";
+  if (FIniAttributes->SaveToRegistry() && FileName.empty())
+    return "FileName required when saving to registry";
   if (!FIniAttributes->SaveToRegistry() && !FileName.empty()) {
     const std::string Folder = ExtractFileDir(FileName);
     if (!Folder.empty() && !DirectoryExists(Folder)) return "Directory does not exist";
@@ -169,7 +170,8 @@ void TkvDBGrid::ApplySelectedToFields() {
   if (UseTFields()) {
     if (!DataSet || Selected()->Count() == 0) return;
     DataSet->DisableControls();
-    for (int Index = 0; Index < DataSet->FieldCount(); ++Index) DataSet->Fields()->Fields(Index)->SetVisible(false);
+    for (int Index = 0; Index < DataSet->FieldCount(); ++Index)
+      DataSet->Fields()->Fields(Index)->SetVisible(false);
     int Position = 0;
     for (int Index = 0; Index < Selected()->Count(); ++Index) {
       const std::string Line = (*Selected())[Index];

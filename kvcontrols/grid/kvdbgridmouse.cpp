@@ -14,8 +14,8 @@
 #include "kvcontrols/editors/kvhelpers.h"
 #include "kvcontrols/editors/kvtextutils.h"
 #include "kvcontrols/grid/kvcustomdbgrid.h"
-#include "kvcontrols/grid/kvexpandbutton.h"
 #include "kvcontrols/grid/kvdbgridselected.h"
+#include "kvcontrols/grid/kvexpandbutton.h"
 #include "platform/db/dataset.h"
 #include "platform/db/datasource.h"
 #include "platform/db/field.h"
@@ -77,7 +77,8 @@ bool TkvCustomDBGrid::GetCellControlInfo(int ACol, int ARow, std::string& Checke
 
 bool TkvCustomDBGrid::IsSelectedCheckBoxColumn(int ACol) {
   TkvCacheColInfoItem* Cache = ColumnCache(ACol);
-  return Cache && Cache->CellKind == TkvCellKind::CheckBox && kvEqualsIgnoreCase(FieldNameOfColumn(ACol), "selected");
+  return Cache && Cache->CellKind == TkvCellKind::CheckBox &&
+         kvEqualsIgnoreCase(FieldNameOfColumn(ACol), "selected");
 }
 
 void TkvCustomDBGrid::ClearTitleClick() {
@@ -187,8 +188,8 @@ void TkvCustomDBGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
   }
 
   if (FDataLink->Active()) {
-    if (Cell == FCurrent && !HasCellControl(Cell.X, Cell.Y) && !IsMemoCell(Cell.X, Cell.Y) && Button != mbRight &&
-        CanEditGrid())
+    if (Cell == FCurrent && !HasCellControl(Cell.X, Cell.Y) && !IsMemoCell(Cell.X, Cell.Y) &&
+        Button != mbRight && CanEditGrid())
       ShowCellEditor();
     const bool SavedSuppressCellChanged = FSuppressCellChanged;
     if (Cell.Y != OldRow) FSuppressEditor = true;
@@ -406,7 +407,8 @@ void TkvCustomDBGrid::ColumnMoved(int32_t FromIndex, int32_t ToIndex) {
   TCustomGrid::ColumnMoved(FromIndex, ToIndex);
   const int From = FromIndex - FIndicatorOffset, To = ToIndex - FIndicatorOffset;
   if (!ColumnsFromFields()) {
-    if (From >= 0 && To >= 0 && From < FSelected->Count() && To < FSelected->Count()) FSelected->Move(From, To);
+    if (From >= 0 && To >= 0 && From < FSelected->Count() && To < FSelected->Count())
+      FSelected->Move(From, To);
     SizeColumns();
   } else if (FDataLink->Active() && FDataLink->DataSet()) {
     TField* Moved = Fields(From);
@@ -438,8 +440,8 @@ void TkvCustomDBGrid::ColWidthsChanged() {
           Field->SetDisplayWidth(Characters);
       } else if (DataCol < FSelected->Count()) {
         const std::string Line = (*FSelected)[DataCol];
-        SetSelectedEntryPart(FSelected.get(), kvSelectedLinePart(Line, kvSelectedName), std::to_string(Characters),
-                             DataCol, kvSelectedWidth);
+        SetSelectedEntryPart(FSelected.get(), kvSelectedLinePart(Line, kvSelectedName),
+                             std::to_string(Characters), DataCol, kvSelectedWidth);
       }
     }
   }

@@ -131,8 +131,8 @@ void TkvCustomDBGrid::UpdateRowCount() {
   } Restore{FInRowCountUpdate};
   // A row-select grid (or one that edits its fixed columns) keeps its horizontal place while the
   // rows are counted again.
-  const bool KeepLeft = FOptions.Contains(dgRowSelect) ||
-                        (FOptions.Contains(dgFixedEditable) && LeftCol() <= FixedCols());
+  const bool KeepLeft =
+      FOptions.Contains(dgRowSelect) || (FOptions.Contains(dgFixedEditable) && LeftCol() <= FixedCols());
   const int SavedLeft = LeftCol();
   if (KeepLeft) BeginRedrawLock();
 
@@ -438,8 +438,9 @@ void TkvCustomDBGrid::PostEditText() {
     if (TryStrToDateTime(Text, WithTime)) Value += std::fabs(WithTime - std::trunc(WithTime));
     Field->SetAsDateTime(Value);
   } else if (Numeric && !Text.empty() && !Numeric->DisplayFormat().empty() &&
-             (Field->DataType() == ftSmallint || Field->DataType() == ftInteger || Field->DataType() == ftWord ||
-              Field->DataType() == ftLargeint || Field->DataType() == ftAutoInc || Field->DataType() == ftFloat ||
+             (Field->DataType() == ftSmallint || Field->DataType() == ftInteger ||
+              Field->DataType() == ftWord || Field->DataType() == ftLargeint ||
+              Field->DataType() == ftAutoInc || Field->DataType() == ftFloat ||
               Field->DataType() == ftCurrency)) {
     long double Value = 0;
     if (kvFormattedTextToFloat(Text, Value, Numeric->DisplayFormat())) {

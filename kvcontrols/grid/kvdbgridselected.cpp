@@ -44,14 +44,15 @@ std::string kvSelectedLinePart(const std::string& Line, int Part) {
   return Part == kvSelectedReadOnly ? "F" : "";
 }
 
-void GetSelectedEntryPart(const TStrings* Selected, const std::string& FieldName, int Part, std::string& Text) {
+void GetSelectedEntryPart(const TStrings* Selected, const std::string& FieldName, int Part,
+                          std::string& Text) {
   int Index = -1;
   if (!Selected || !kvFindSelectedEntry(Selected, FieldName, Index)) return;
   Text = kvSelectedLinePart((*Selected)[Index], Part);
 }
 
-void SetSelectedEntryPart(TStrings* Selected, const std::string& FieldName, const std::string& Text, int Index,
-                          int Part) {
+void SetSelectedEntryPart(TStrings* Selected, const std::string& FieldName, const std::string& Text,
+                          int Index, int Part) {
   if (!Selected || Part < kvSelectedWidth || Part > kvSelectedGroup) return;
   if (Index == -1) {
     if (!kvFindSelectedEntry(Selected, FieldName, Index)) return;
@@ -82,11 +83,13 @@ std::string kvCheckSelectedList(const TStrings& Selected, TDataSet* DataSet) {
     const std::string Line = Selected[Index];
     const std::string Where = "line " + std::to_string(Index + 1) + " " + Quoted(Line);
     const std::vector<std::string> Parts = SplitParts(Line);
-    if (Parts.size() < 3 || Parts[0].empty()) return Where + " is not name, width and title separated by tabs";
+    if (Parts.size() < 3 || Parts[0].empty())
+      return Where + " is not name, width and title separated by tabs";
     int Width = 0;
     if (!kvSelectedWidthOf(Line, Width))
       return Where + " has no width from 0 to " + std::to_string(kvMaxSelectedWidth) + " characters";
-    if (CheckFields && !kvDataSetHasField(DataSet, Parts[0])) return Where + " names no field of the data set";
+    if (CheckFields && !kvDataSetHasField(DataSet, Parts[0]))
+      return Where + " names no field of the data set";
   }
   return std::string();
 }

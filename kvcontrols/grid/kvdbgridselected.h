@@ -29,13 +29,14 @@ inline constexpr int kvMaxSelectedWidth = 4096;
 // Part Part of one line: the empty text for an absent part, except "F" for the read-only flag.
 std::string kvSelectedLinePart(const std::string& Line, int Part);
 // Part Part of FieldName's entry; Text is left as it was when no entry matches.
-void GetSelectedEntryPart(const TStrings* Selected, const std::string& FieldName, int Part, std::string& Text);
+void GetSelectedEntryPart(const TStrings* Selected, const std::string& FieldName, int Part,
+                          std::string& Text);
 // Writes part Part (1 width, 2 title, 3 flag, 4 group) of a line: Index -1 searches FieldName's
 // entry, any other Index addresses that line. The line becomes name TAB width TAB title TAB flag
 // ("F" for an absent flag), with TAB group appended only for a non-empty group. Nothing happens
 // when no such line exists or Part is not one of those four.
-void SetSelectedEntryPart(TStrings* Selected, const std::string& FieldName, const std::string& Text, int Index,
-                          int Part);
+void SetSelectedEntryPart(TStrings* Selected, const std::string& FieldName, const std::string& Text,
+                          int Index, int Part);
 // The width part as a number: a decimal integer 0 .. kvMaxSelectedWidth; false otherwise.
 bool kvSelectedWidthOf(const std::string& Line, int& Width);
 // Why the list cannot lay columns out (empty when it can): a line with fewer than three parts or

@@ -39,7 +39,8 @@ bool TkvDBGrid::IsBookmarkSelected(const TBookmark& Bookmark) const {
 
 bool TkvDBGrid::IsCurrentRecordSelected() {
   TDataSet* DataSet = DataLink()->DataSet();
-  if (!DataLink()->Active() || !DataSet || DataSet->State() == dsEdit || DataSet->State() == dsInsert) return false;
+  if (!DataLink()->Active() || !DataSet || DataSet->State() == dsEdit || DataSet->State() == dsInsert)
+    return false;
   return IsBookmarkSelected(DataSet->GetBookmark());
 }
 
@@ -88,8 +89,9 @@ void TkvDBGrid::UnselectRecord() {
   TDataSet* DataSet = DataLink()->DataSet();
   if (!DataLink()->Active() || !DataSet || !IsCurrentRecordSelected() || !AcceptSelection(false)) return;
   const TBookmark Current = DataSet->GetBookmark();
-  std::erase_if(FSelectedBookmarks,
-                [&](const TBookmark& Selected) { return SameRecord(DataSet->CompareBookmarks(Current, Selected)); });
+  std::erase_if(FSelectedBookmarks, [&](const TBookmark& Selected) {
+    return SameRecord(DataSet->CompareBookmarks(Current, Selected));
+  });
   InvalidateRow(Row());
 }
 
@@ -141,7 +143,8 @@ void TkvDBGrid::SelectRecordRange(const TBookmark& Current, const TBookmark& Anc
     while (!DataSet->Eof()) {
       const TBookmark Here = DataSet->GetBookmark();
       if (!IsBookmarkSelected(Here) && AcceptSelection(true)) FSelectedBookmarks.push_back(Here);
-      if (SameRecord(DataSet->CompareBookmarks(Here, Stop)) || DataSet->CompareBookmarks(Here, Stop) == 1) break;
+      if (SameRecord(DataSet->CompareBookmarks(Here, Stop)) || DataSet->CompareBookmarks(Here, Stop) == 1)
+        break;
       DataSet->Next();
     }
   }
@@ -169,8 +172,9 @@ void TkvDBGrid::RestoreShownRow(int RowBefore) {
 void TkvDBGrid::SortSelectedBookmarks() {
   TDataSet* DataSet = DataLink()->DataSet();
   if (!DataSet) return;
-  std::stable_sort(FSelectedBookmarks.begin(), FSelectedBookmarks.end(),
-                   [&](const TBookmark& A, const TBookmark& B) { return DataSet->CompareBookmarks(A, B) == -1; });
+  std::stable_sort(
+      FSelectedBookmarks.begin(), FSelectedBookmarks.end(),
+      [&](const TBookmark& A, const TBookmark& B) { return DataSet->CompareBookmarks(A, B) == -1; });
 }
 
 // ---- check-box cells -------------------------------------------------------------------------------
@@ -215,7 +219,8 @@ void TkvDBGrid::SetFixedCols(int32_t Value) {
 
 void TkvDBGrid::ApplyFixedCols() {
   const int Wanted = FDataFixedCols + IndicatorOffset();
-  if (TCustomGrid::FixedCols() == Wanted || !IsDataSetOpen() || Wanted >= ColCount() || FDataFixedCols < 0) return;
+  if (TCustomGrid::FixedCols() == Wanted || !IsDataSetOpen() || Wanted >= ColCount() || FDataFixedCols < 0)
+    return;
   TCustomGrid::SetFixedCols(Wanted);
   if (Options().Contains(dgFixedEditable) && LeftCol() == Wanted && Row() < RowCount())
     MoveColRow(IndicatorOffset(), Row(), true, false);
@@ -238,7 +243,8 @@ void TkvDBGrid::SetMemoAttributes(const TkvMemoAttributes& Value) {
 std::string TkvDBGrid::GetFieldText(int DataCol) {
   TField* Field = FieldOfDataColumn(DataCol);
   if (!Field) return std::string();
-  if (Field->DataType() != ftMemo && Field->DataType() != ftOraClob) return TkvCustomDBGrid::GetFieldText(DataCol);
+  if (Field->DataType() != ftMemo && Field->DataType() != ftOraClob)
+    return TkvCustomDBGrid::GetFieldText(DataCol);
   TDataSet* DataSet = DataLink()->DataSet();
   if (DataSet && DataSet->IsEmpty() && DataSet->State() != dsInsert) return std::string();
   if (!FMemoAttributes.Contains(mGridShow)) return "(Memo)";
@@ -311,8 +317,8 @@ void TkvDBGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) 
   const TGridCoord Cell = MouseCoord(X, Y);
   // A click on an edited fixed cell opens its editor as on any other cell.
   if (Options().Contains(dgFixedEditable) && Options().Contains(dgEditing) && FGridState == gsNormal &&
-      Options().Contains(dgAlwaysShowEditor) && IsDataCell(Cell.X, Cell.Y) && Cell.X == Col() && Cell.Y == Row() &&
-      !HasCellControl(Cell.X, Cell.Y) && !IsMemoCell(Cell.X, Cell.Y))
+      Options().Contains(dgAlwaysShowEditor) && IsDataCell(Cell.X, Cell.Y) && Cell.X == Col() &&
+      Cell.Y == Row() && !HasCellControl(Cell.X, Cell.Y) && !IsMemoCell(Cell.X, Cell.Y))
     ShowCellEditor();
   if (!IsDataCell(Cell.X, Cell.Y) || Cell.X != Col() || Cell.Y != Row()) return;
   // The double click's press opens the dialog, after OnDblClick has run for it, and only on the
@@ -337,7 +343,8 @@ void TkvDBGrid::Dispatch(TMessage& Message) {
     // a check box, a picture or a memo takes no typing.
     const char32_t Key = char32_t(Message.WParam);
     if ((Key == 8 || Key >= 32) && (HasCellControl(Col(), Row()) || IsMemoCell(Col(), Row()))) {
-      if (CanEditGrid() && SendKeyToCellControl(0)) PostMessage(FCellControl->Handle(), WM_CHAR, Message.WParam, 0);
+      if (CanEditGrid() && SendKeyToCellControl(0))
+        PostMessage(FCellControl->Handle(), WM_CHAR, Message.WParam, 0);
       return;
     }
   }

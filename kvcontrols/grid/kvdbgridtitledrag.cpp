@@ -33,8 +33,9 @@ constexpr int ScrollZone = 10;
 void TkvCustomDBGrid::GroupColumns(int ACol, int& First, int& Last) {
   First = Last = ACol;
   auto GroupOf = [this](int Column) {
-    return Column >= FIndicatorOffset && Column < ColCount() ? ColumnOfDataCol(DataColumnOf(Column))->GroupName()
-                                                             : std::string();
+    return Column >= FIndicatorOffset && Column < ColCount()
+               ? ColumnOfDataCol(DataColumnOf(Column))->GroupName()
+               : std::string();
   };
   const std::string Group = GroupOf(ACol);
   if (Group.empty()) return;
@@ -149,7 +150,8 @@ void TkvCustomDBGrid::StartTitleDrag(int X, int Y) {
 
   int Limit = ShowVertScrollBar() ? Width() - (GetSystemMetrics(SM_CXVSCROLL) + 9) : Width() - 10;
   if (FOptions.Contains(dgIndicator)) Limit -= ColWidths(0) + 2;
-  const int ImageWidth = std::max(1, std::min<int>(std::max<int>(FDragPart.right - FDragPart.left, ColWidths(FDragCol)), Limit));
+  const int ImageWidth =
+      std::max(1, std::min<int>(std::max<int>(FDragPart.right - FDragPart.left, ColWidths(FDragCol)), Limit));
   PaintDragImage(ImageWidth);
   SetTimer(Handle(), DragTimerId, DragTimerInterval, nullptr);
 
@@ -203,8 +205,8 @@ void TkvCustomDBGrid::PlaceDragImage(int X) {
   if (!FDragBitmap) return;
   const int Height = FDragPart.bottom - FDragPart.top;
   const RECT Old = FDragImageRect;
-  FDragImageRect = RECT{X - FDragOffsetX, FDragPart.top + DragVertOffset(), X - FDragOffsetX + FDragBitmap->Width(),
-                        FDragPart.top + DragVertOffset() + Height};
+  FDragImageRect = RECT{X - FDragOffsetX, FDragPart.top + DragVertOffset(),
+                        X - FDragOffsetX + FDragBitmap->Width(), FDragPart.top + DragVertOffset() + Height};
   // What lay under the old picture is painted again; under the new one it would only be covered.
   if (!IsRectEmpty(&Old)) ::InvalidateRect(Handle(), &Old, FALSE);
   ::ValidateRect(Handle(), &FDragImageRect);
@@ -252,7 +254,8 @@ int TkvCustomDBGrid::TitleDropTarget(int X) {
   int Target = MouseCoord(X, 5).X;
   if (Target < 0) {
     // Right of the last column shown, or in the fixed area left of the columns.
-    Target = X >= DrawInfo.Horz.FixedBoundary ? std::min(Last, DrawInfo.Horz.LastFullVisibleCell + 1) : FixedCols();
+    Target = X >= DrawInfo.Horz.FixedBoundary ? std::min(Last, DrawInfo.Horz.LastFullVisibleCell + 1)
+                                              : FixedCols();
     if (DrawInfo.Horz.LastFullVisibleCell >= Last) Target = Last;
   }
   Target = std::clamp(Target, FixedCols(), Last);
@@ -295,7 +298,8 @@ void TkvCustomDBGrid::EraseDropMarkers() {
     if (IntersectRect(&Overlap, &Markers, &FDragImageRect)) {
       const int SourceTop = FDragInGroup ? RowHeights(0) / 2 : 0;
       BitBlt(Canvas()->Handle(), FDragImageRect.left, FDragImageRect.top, FDragBitmap->Width(),
-             FDragImageRect.bottom - FDragImageRect.top, FDragBitmap->Canvas()->Handle(), 0, SourceTop, SRCCOPY);
+             FDragImageRect.bottom - FDragImageRect.top, FDragBitmap->Canvas()->Handle(), 0, SourceTop,
+             SRCCOPY);
     }
   }
 }

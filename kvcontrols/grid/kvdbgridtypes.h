@@ -19,11 +19,11 @@ class TField;
 class TFont;
 
 KORCAM_ENUM(TkvDBGridOption, dgEditing, dgAlwaysShowEditor, dgTitles, dgIndicator, dgColumnResize, dgColLines,
-            dgRowLines, dgTabs, dgRowSelect, dgAlwaysShowSelection, dgConfirmDelete, dgCancelOnExit, dgWordWrap,
-            dgPerfectRowFit, dgMultiSelect, dgShowFooter, dgFooter3DCells, dgNoLimitColSize, dgTrailingEllipsis,
-            dgShowCellHint, dgTabExitsOnLastCol, dgFixedResizable, dgFixedEditable, dgProportionalColResize,
-            dgRowResize, dgRowLinesDisableFixed, dgColLinesDisableFixed, dgFixedProportionalResize,
-            dgHideBottomDataLine)
+            dgRowLines, dgTabs, dgRowSelect, dgAlwaysShowSelection, dgConfirmDelete, dgCancelOnExit,
+            dgWordWrap, dgPerfectRowFit, dgMultiSelect, dgShowFooter, dgFooter3DCells, dgNoLimitColSize,
+            dgTrailingEllipsis, dgShowCellHint, dgTabExitsOnLastCol, dgFixedResizable, dgFixedEditable,
+            dgProportionalColResize, dgRowResize, dgRowLinesDisableFixed, dgColLinesDisableFixed,
+            dgFixedProportionalResize, dgHideBottomDataLine)
 using TkvDBGridOptions = TSet<TkvDBGridOption>;
 
 KORCAM_ENUM(TkvDBGridKeyOption, dgEnterToTab, dgAllowDelete, dgAllowInsert)
@@ -48,15 +48,15 @@ KORCAM_ENUM(TkvPadColumnStyle, pcsPlain, pcsPadHeader, pcsPadHeaderAndData)
 KORCAM_ENUM(TIndicatorColorType, icBlack, icYellow)
 
 // The options every new grid starts with.
-inline constexpr TkvDBGridOptions kvDefaultDBGridOptions{dgEditing,    dgTitles,    dgIndicator,     dgColumnResize,
-                                                         dgColLines,   dgRowLines,  dgTabs,          dgConfirmDelete,
-                                                         dgCancelOnExit, dgWordWrap};
+inline constexpr TkvDBGridOptions kvDefaultDBGridOptions{
+    dgEditing,  dgTitles, dgIndicator,     dgColumnResize, dgColLines,
+    dgRowLines, dgTabs,   dgConfirmDelete, dgCancelOnExit, dgWordWrap};
 
 // What OnCalcTitleImage may change about a title cell's image.
 struct TkvTitleImageAttributes {
-  int32_t ImageIndex = -1;   // -1: no image
-  int32_t Alignment = 1;     // 0 left, 1 right, 2 centred (then no title text is drawn)
-  int32_t Margin = 3;        // pixels from the cell edge
+  int32_t ImageIndex = -1;  // -1: no image
+  int32_t Alignment = 1;    // 0 left, 1 right, 2 centred (then no title text is drawn)
+  int32_t Margin = 3;       // pixels from the cell edge
   bool IsGroupHeader = false;
 };
 

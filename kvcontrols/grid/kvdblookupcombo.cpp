@@ -16,8 +16,8 @@
 #include "platform/db/dbconsts.h"
 #include "platform/db/field.h"
 #include "platform/forms/form.h"
-#include "platform/forms/screen.h"
 #include "platform/forms/messagebox.h"
+#include "platform/forms/screen.h"
 #include "platform/gdi/rect.h"
 #include "platform/gdi/sysmetrics.h"
 #include "platform/rtl/scopeexit.h"
@@ -174,7 +174,8 @@ TDataSource* TkvDBCustomLookupCombo::DataSource() const {
 }
 
 void TkvDBCustomLookupCombo::SetDataSource(TDataSource* Value) {
-  if (Value && LookupTable() && Value->DataSet() == LookupTable()) throw EInvalidOperation(SLookupSourceError);
+  if (Value && LookupTable() && Value->DataSet() == LookupTable())
+    throw EInvalidOperation(SLookupSourceError);
   TkvDBCustomEdit::SetDataSource(Value);
 }
 
@@ -425,7 +426,8 @@ void TkvDBCustomLookupCombo::PositionDropDown() {
   const int T = FGrid->TitleRows();
   const int L = FGrid->Options().Contains(loRowLines) ? 1 : 0;
   if (Cx <= ColumnsWidth(1) + FGrid->ColCount() * LineWidth + GetButtonWidth() + 1 && DropDownRows > 0)
-    Height = GetSystemMetrics(SM_CYHSCROLL) + (FGrid->DefaultRowHeight() + L) * (T + DropDownRows) + 5 - 2 * L;
+    Height =
+        GetSystemMetrics(SM_CYHSCROLL) + (FGrid->DefaultRowHeight() + L) * (T + DropDownRows) + 5 - 2 * L;
   FGrid->SetBounds(X, Y, Cx, Height);
   TCustomForm* Form = GetParentForm(this);
   const HWND After = Form && Form->FormStyle() == fsStayOnTop ? HWND_TOPMOST : HWND_TOP;
@@ -478,7 +480,8 @@ void TkvDBCustomLookupCombo::ButtonPress(TObject*, TMouseButton Button, TShiftSt
   if (!WasOpen && !Focused()) {
     if (CanFocus()) SetFocus();
     TCustomForm* Form = GetParentForm(this);
-    const bool Arrived = Focused() || (Form && Form->FormStyle() == fsMDIChild && Form->ActiveControl() == this);
+    const bool Arrived =
+        Focused() || (Form && Form->FormStyle() == fsMDIChild && Form->ActiveControl() == this);
     if (!Arrived) return;
   }
   if (!WasOpen && IsDroppedDown()) return;  // the focus change opened it already
@@ -510,7 +513,8 @@ void TkvDBCustomLookupCombo::HostMouseLeft() {
   // Over a transparent frame a flat button's hot face is drawn on what lies behind the host; when
   // the mouse leaves, that background is painted again so the hot face does not stay.
   TWinControl* Host = ButtonHost();
-  if (!Host || !Host->HandleAllocated() || !ButtonEffects()->Flat() || Focused() || !Frame()->IsTransparentInEffect())
+  if (!Host || !Host->HandleAllocated() || !ButtonEffects()->Flat() || Focused() ||
+      !Frame()->IsTransparentInEffect())
     return;
   if (kvIsParentTransparent(Host)) {
     kvInvalidateTransparentParents(Host);
@@ -522,8 +526,8 @@ void TkvDBCustomLookupCombo::HostMouseLeft() {
   Host->Repaint();
 }
 
-void TkvDBCustomLookupCombo::DrawButtonGlyph(TCanvas* Canvas, const RECT& Rect, bool& UseDefault, bool Pressed,
-                                             bool Enabled) {
+void TkvDBCustomLookupCombo::DrawButtonGlyph(TCanvas* Canvas, const RECT& Rect, bool& UseDefault,
+                                             bool Pressed, bool Enabled) {
   TkvDBCustomCombo::DrawButton(Canvas, Rect, UseDefault, Pressed, Enabled);
 }
 
@@ -571,7 +575,8 @@ void TkvDBCustomLookupCombo::KeyDown(WORD& Key, TShiftState Shift) {
   const bool Alt = Shift.Contains(ssAlt);
   const bool Dropped = IsDroppedDown();
   if (!Dropped && kvParentIsGrid(this) && HandGridKey(Key, Shift)) return;
-  if ((Key == VK_BACK || Key == VK_DELETE) && FStyle == kvdotdot::csDropDownList && !FAllowClearKey && !Dropped) {
+  if ((Key == VK_BACK || Key == VK_DELETE) && FStyle == kvdotdot::csDropDownList && !FAllowClearKey &&
+      !Dropped) {
     Key = 0;
     return;
   }
@@ -587,7 +592,8 @@ void TkvDBCustomLookupCombo::KeyDown(WORD& Key, TShiftState Shift) {
   const bool Move = Key == VK_PRIOR || Key == VK_NEXT || Key == VK_UP || Key == VK_DOWN;
   if (Dropped && (Move || Key == VK_F4)) {
     BeginEdit();
-    if ((!DataSource() || FDataLink->Editing() || IsLinkBound()) && !ReadOnly()) FGrid->Perform(WM_KEYDOWN, Key, 0);
+    if ((!DataSource() || FDataLink->Editing() || IsLinkBound()) && !ReadOnly())
+      FGrid->Perform(WM_KEYDOWN, Key, 0);
     Key = 0;
   } else if (!Dropped && ((Alt && Move) || (Key == VK_F4 && !Alt))) {
     DropDown();
@@ -626,7 +632,8 @@ void TkvDBCustomLookupCombo::KeyPress(char32_t& Key) {
       }
     }
   }
-  if (FAutoDropDown && FStyle == kvdotdot::csDropDownList && !FAllowClearKey && !Dropped && (Key == 8 || Key == 24)) {
+  if (FAutoDropDown && FStyle == kvdotdot::csDropDownList && !FAllowClearKey && !Dropped &&
+      (Key == 8 || Key == 24)) {
     Key = 0;
     return;
   }
@@ -642,7 +649,8 @@ void TkvDBCustomLookupCombo::KeyPress(char32_t& Key) {
     else
       Next = Now.substr(0, Start) + std::u32string(1, Key) + Now.substr(End);
     const bool Changed = Utf32ToUtf8(Next) != LastSearchText || Utf8Length(LastSearchText) == 1;
-    if ((Changed && Key > 31) || (Key == 8 && FGrid->Options().Contains(loSearchOnBackspace))) StartSearchTimer();
+    if ((Changed && Key > 31) || (Key == 8 && FGrid->Options().Contains(loSearchOnBackspace)))
+      StartSearchTimer();
   }
   if (Key == 13 && Dropped) {
     CommitFromKey();
@@ -736,7 +744,8 @@ void TkvDBCustomLookupCombo::KeyUp(WORD& Key, TShiftState Shift) {
     if (auto* Table = dynamic_cast<TkvTable*>(LookupTable());
         Table && Table->Query()->Count() == 0 && Table->NarrowSearch() && Text().empty())
       Table->ResetRange();
-    if ((Key == VK_BACK || Key == VK_DELETE) && FStyle == kvdotdot::csDropDownList && !FAllowClearKey && !Dropped) {
+    if ((Key == VK_BACK || Key == VK_DELETE) && FStyle == kvdotdot::csDropDownList && !FAllowClearKey &&
+        !Dropped) {
       Key = 0;
       AutoDropping = false;
       return;
@@ -816,7 +825,8 @@ void TkvDBCustomLookupCombo::Dispatch(TMessage& Message) {
         if (FDataLink->Editing()) FDataLink->Modified();
       }
       auto* Sender = reinterpret_cast<TControl*>(Message.LParam);
-      if (Sender && (Sender == this || Sender == ButtonHost() || Sender == Button() || Sender == FGrid)) return;
+      if (Sender && (Sender == this || Sender == ButtonHost() || Sender == Button() || Sender == FGrid))
+        return;
       if (IsDroppedDown()) {
         TakeHighlightedRecord();
         if (ValueInList) AcceptGridValue(this);
@@ -890,8 +900,9 @@ void TkvDBCustomLookupCombo::Dispatch(TMessage& Message) {
 // ---- the mouse hook --------------------------------------------------------------------------------
 
 void TkvDBCustomLookupCombo::InstallMouseHook() {
-  if (!FMouseHook) FMouseHook = SetWindowsHookEx(WH_MOUSE, &TkvDBCustomLookupCombo::LookupComboMouseHook, nullptr,
-                                                 GetCurrentThreadId());
+  if (!FMouseHook)
+    FMouseHook = SetWindowsHookEx(WH_MOUSE, &TkvDBCustomLookupCombo::LookupComboMouseHook, nullptr,
+                                  GetCurrentThreadId());
   FHookOwner = this;
 }
 
@@ -911,6 +922,7 @@ LRESULT TkvDBCustomLookupCombo::LookupComboMouseHook(int Code, WPARAM WParam, LP
   RECT GridRect{}, ComboRect{};
   GetWindowRect(Combo->FGrid->Handle(), &GridRect);
   GetWindowRect(Combo->Handle(), &ComboRect);
-  if (!PtInRect(&GridRect, Point) && !PtInRect(&ComboRect, Point)) PostMessage(Combo->Handle(), CM_CANCELMODE, 0, 0);
+  if (!PtInRect(&GridRect, Point) && !PtInRect(&ComboRect, Point))
+    PostMessage(Combo->Handle(), CM_CANCELMODE, 0, 0);
   return Result;
 }

@@ -45,7 +45,8 @@ using TNotifyCloseUpEvent = TEvent<TObject*, TDataSet*, TDataSet*, bool>;
 using TNotInListEvent = TEvent<TObject*, TDataSet*, const std::string&, bool&>;
 // (Sender, LookupTable, SearchField, SearchValue, PerformLookup, Found): replaces the library's
 // search of the lookup table.
-using TkvPerformSearchEvent = TEvent<TObject*, TDataSet*, const std::string&, const std::string&, bool, bool&>;
+using TkvPerformSearchEvent =
+    TEvent<TObject*, TDataSet*, const std::string&, const std::string&, bool, bool&>;
 
 // The look of the drop-down grid.
 class TkvDropDownGridOptions : public TPersistent {
@@ -168,15 +169,16 @@ class TkvDBCustomLookupCombo : public TkvDBCustomCombo {
   void StartSearchTimer();
 
   // ---- extension points ------------------------------------------------------------------------
-  virtual void DrawButtonGlyph(TCanvas* Canvas, const RECT& Rect, bool& UseDefault, bool Pressed, bool Enabled);
+  virtual void DrawButtonGlyph(TCanvas* Canvas, const RECT& Rect, bool& UseDefault, bool Pressed,
+                               bool Enabled);
   virtual void RefreshLookup();
   virtual bool AlwaysAssignExtraFields() { return false; }
   virtual bool LocateLookupValue(const std::string& Value, const std::string& FieldName, bool Partial);
   virtual bool SearchLookupTable(const std::string& Value, const std::string& FieldName, bool Partial,
                                  bool CaseSensitive, bool PerformLookup);
   virtual bool IsButtonGlyphStored() const { return FButtonStyle == cbsCustom; }
-  virtual void DoPerformCustomSearch(const std::string& SearchField, const std::string& SearchValue, bool& Found,
-                                     bool PerformLookup);
+  virtual void DoPerformCustomSearch(const std::string& SearchField, const std::string& SearchValue,
+                                     bool& Found, bool PerformLookup);
 
   void DrawButton(TCanvas* Canvas, const RECT& Rect, bool& DefaultPaint, bool Pressed, bool Enabled) override;
   bool GetDisplayText(const std::string& Value, std::string& Text) const override;
@@ -209,7 +211,8 @@ class TkvDBCustomLookupCombo : public TkvDBCustomCombo {
   void RemoveMouseHook();
   static LRESULT LookupComboMouseHook(int Code, WPARAM WParam, LPARAM LParam);
   // The search of a live query: its field's index, when it has one, decides the case.
-  bool SearchLiveQuery(TkvQuery* Query, TField* F, const std::string& Value, bool Partial, bool CaseSensitive);
+  bool SearchLiveQuery(TkvQuery* Query, TField* F, const std::string& Value, bool Partial,
+                       bool CaseSensitive);
   // The button host heard the mouse leave it (or its button): a flat button over a transparent
   // frame has what lies behind the host painted again.
   void HostMouseLeft();

@@ -5,8 +5,8 @@
 #include "kvcontrols/editors/kvdrawing.h"
 #include "kvcontrols/editors/kvprobes.h"
 #include "kvcontrols/editors/kvtextutils.h"
-#include "kvcontrols/grid/kvdblookupcombo.h"
 #include "kvcontrols/grid/kvdbgridselected.h"
+#include "kvcontrols/grid/kvdblookupcombo.h"
 #include "kvcontrols/grid/kvtable.h"
 #include "platform/db/datalink.h"
 #include "platform/db/dataset.h"
@@ -78,7 +78,8 @@ void TkvDBLookupList::BeforeDestruction() {
 
 void TkvDBLookupList::CheckDuplicateSource(TDataSource* Source, TDataSet* Table) const {
   if (!Source) return;
-  if (Source == FLookupSource || (Table && Source->DataSet() == Table)) throw EInvalidOperation(SLookupSourceError);
+  if (Source == FLookupSource || (Table && Source->DataSet() == Table))
+    throw EInvalidOperation(SLookupSourceError);
 }
 
 TDataSource* TkvDBLookupList::DataSource() const {
@@ -195,7 +196,8 @@ void TkvDBLookupList::BuildKeyFields(bool RaiseOnMissing) {
     SplitNames(kvGetLookupLinkOfField(Owner, Field->FieldName()), Links);
     TField** Targets[] = {&ValueField, &ValueField2, &ValueField3};
     int Count = 0;
-    for (int Pair = 0; Pair + 1 < Links.Count() && Count < 3; Pair += 2) *Targets[Count++] = Table->FindField(Links[Pair + 1]);
+    for (int Pair = 0; Pair + 1 < Links.Count() && Count < 3; Pair += 2)
+      *Targets[Count++] = Table->FindField(Links[Pair + 1]);
     KeyFieldCount = Count;
   } else {
     TStringList Names;
@@ -232,8 +234,10 @@ void TkvDBLookupList::ApplySelected() {
   if (Mapped < 1 || ColCount() < 1) return;
   // The last column fills what the others leave of the client width.
   int Others = 0;
-  for (int ACol = 0; ACol < ColCount() - 1; ++ACol) Others += ColWidths(ACol) + (FOptions.Contains(loColLines) ? 1 : 0);
-  if (ColCount() == 1 || Others < ClientWidth() - 15) SetColWidths(ColCount() - 1, std::max(0, ClientWidth() - Others));
+  for (int ACol = 0; ACol < ColCount() - 1; ++ACol)
+    Others += ColWidths(ACol) + (FOptions.Contains(loColLines) ? 1 : 0);
+  if (ColCount() == 1 || Others < ClientWidth() - 15)
+    SetColWidths(ColCount() - 1, std::max(0, ClientWidth() - Others));
 }
 
 // ---- keeping the current value ------------------------------------------------------------------
@@ -263,7 +267,8 @@ bool TkvDBLookupList::PositionOnKey(const std::string& Value, bool WithLinkValue
     Values.push_back(LinkValue2());
     if (ValueField3) Values.push_back(LinkValue3());
   }
-  if (KvTable && Values.size() == 1 && IsDetail() && FCombo) return FCombo->LocateLookupValue(Value, FLookupField, false);
+  if (KvTable && Values.size() == 1 && IsDetail() && FCombo)
+    return FCombo->LocateLookupValue(Value, FLookupField, false);
   if (KvTable && KvTable->IndexFieldCount() > 0) return KvTable->FindRecordByKey(Values);
   // A list of its own over any other data set: the class library's search over the key fields.
   std::vector<TFieldValue> Keys;
@@ -274,7 +279,8 @@ bool TkvDBLookupList::PositionOnKey(const std::string& Value, bool WithLinkValue
   for (int Index = 0; Index < int(Values.size()) && Index < Split.Count(); ++Index)
     Names += (Index ? ";" : "") + Split[Index];
   if (Names.empty()) return false;
-  return Keys.size() == 1 ? Table->Locate(Names, Keys[0], TLocateOptions{}) : Table->Locate(Names, Keys, TLocateOptions{});
+  return Keys.size() == 1 ? Table->Locate(Names, Keys[0], TLocateOptions{})
+                          : Table->Locate(Names, Keys, TLocateOptions{});
 }
 
 bool TkvDBLookupList::IsDetail() const {
@@ -283,7 +289,8 @@ bool TkvDBLookupList::IsDetail() const {
 
 void TkvDBLookupList::SetKeyValue(const std::string& Value) {
   HandleNeeded();
-  if (FFieldLink->Active() && DataLink()->Active()) CheckDuplicateSource(FFieldLink->DataSource(), LookupTable());
+  if (FFieldLink->Active() && DataLink()->Active())
+    CheckDuplicateSource(FFieldLink->DataSource(), LookupTable());
   if ((KeyValue == Value && Row() != TitleOffset()) || !DataLink()->Active() || !ValueField) return;
   KeyValue = Value;
   HighlightRow = -1;
@@ -619,7 +626,8 @@ bool TkvDBLookupList::CanGridAcceptKey(WORD Key, TShiftState Shift) {
   if (!FCombo) FFieldLink->Edit();
   if ((Key == VK_UP || Key == VK_DOWN || Key == VK_LEFT || Key == VK_RIGHT) && !CanModify()) return false;
   if (!DataLink()->Active()) return true;
-  if (HighlightRow >= 0 && HighlightRow != DataLink()->ActiveRecord() && HighlightRow < DataLink()->RecordCount()) {
+  if (HighlightRow >= 0 && HighlightRow != DataLink()->ActiveRecord() &&
+      HighlightRow < DataLink()->RecordCount()) {
     SetRow(HighlightRow + TitleOffset());
     FollowCurrentRow();
     return true;

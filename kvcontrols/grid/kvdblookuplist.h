@@ -24,7 +24,8 @@ class TField;
 class TFieldDataLink;
 class TkvDBCustomLookupCombo;
 
-KORCAM_ENUM(TkvDBLookupListOption, loColLines, loRowLines, loTitles, loFixedDropDownHeight, loSearchOnBackspace)
+KORCAM_ENUM(TkvDBLookupListOption, loColLines, loRowLines, loTitles, loFixedDropDownHeight,
+            loSearchOnBackspace)
 using TkvDBLookupListOptions = TSet<TkvDBLookupListOption>;
 
 class TkvDBLookupList : public TkvCustomDBGrid {

@@ -15,9 +15,9 @@
 #include "kvcontrols/editors/kvintl.h"
 #include "kvcontrols/editors/kvprobes.h"
 #include "kvcontrols/editors/kvtextutils.h"
-#include "kvcontrols/grid/kvdblookupcombo.h"
 #include "kvcontrols/grid/kvcursorguard.h"
 #include "kvcontrols/grid/kvdbgridselected.h"
+#include "kvcontrols/grid/kvdblookupcombo.h"
 #include "kvcontrols/grid/kvlocate.h"
 #include "kvcontrols/grid/kvquery.h"
 #include "kvcontrols/grid/kvtable.h"
@@ -25,9 +25,9 @@
 #include "platform/db/datalink.h"
 #include "platform/db/dataset.h"
 #include "platform/db/datasource.h"
+#include "platform/db/dbconsts.h"
 #include "platform/db/engine/engineerror.h"
 #include "platform/db/engine/resultcursor.h"
-#include "platform/db/dbconsts.h"
 #include "platform/db/field.h"
 #include "platform/rtl/scopeexit.h"
 #include "platform/rtl/stringlist.h"
@@ -108,18 +108,21 @@ int TkvDBCustomLookupCombo::SearchFieldIndexPos() const {
   if (!kvIsIndexedTable(LookupTable())) return -1;
   auto* Table = static_cast<TkvTable*>(LookupTable());
   for (int Index = 0; Index < Table->IndexFieldCount(); ++Index)
-    if (TField* Key = Table->IndexFields(Index); Key && kvEqualsIgnoreCase(Key->FieldName(), IndexSearchField))
+    if (TField* Key = Table->IndexFields(Index);
+        Key && kvEqualsIgnoreCase(Key->FieldName(), IndexSearchField))
       return Index;
   return -1;
 }
 
-void TkvDBCustomLookupCombo::DoPerformCustomSearch(const std::string& SearchField, const std::string& SearchValue,
-                                                   bool& Found, bool PerformLookup) {
-  if (OnPerformCustomSearch) OnPerformCustomSearch(this, LookupTable(), SearchField, SearchValue, PerformLookup, Found);
+void TkvDBCustomLookupCombo::DoPerformCustomSearch(const std::string& SearchField,
+                                                   const std::string& SearchValue, bool& Found,
+                                                   bool PerformLookup) {
+  if (OnPerformCustomSearch)
+    OnPerformCustomSearch(this, LookupTable(), SearchField, SearchValue, PerformLookup, Found);
 }
 
-bool TkvDBCustomLookupCombo::SearchLookupTable(const std::string& Value, const std::string& FieldName, bool Partial,
-                                               bool CaseSensitive, bool PerformLookup) {
+bool TkvDBCustomLookupCombo::SearchLookupTable(const std::string& Value, const std::string& FieldName,
+                                               bool Partial, bool CaseSensitive, bool PerformLookup) {
   if (InCustomSearchEvent) return false;
   TDataSet* Table = LookupTable();
   if (!Table) return false;
@@ -151,7 +154,8 @@ bool TkvDBCustomLookupCombo::SearchLookupTable(const std::string& Value, const s
         Found = kvLocateFieldValue(Table, Searched, FieldName, Match, CaseSensitive);
       } else if (F->Calculated() || F->Lookup()) {
         Found = kvLocateFieldValue(Table, Searched, FieldName, Match, false);
-      } else if (auto* Query = dynamic_cast<TkvQuery*>(Table); Query && Query->RequestLive() && Query->CanModify()) {
+      } else if (auto* Query = dynamic_cast<TkvQuery*>(Table);
+                 Query && Query->RequestLive() && Query->CanModify()) {
         Found = SearchLiveQuery(Query, F, Searched, Partial, CaseSensitive);
       } else {
         TkvCursorGuard Wait(crHourGlass);
@@ -174,12 +178,13 @@ bool TkvDBCustomLookupCombo::SearchLookupTable(const std::string& Value, const s
   // The search may land on a record that only resembles the text (a nearest key): a text field
   // must contain what was typed.
   TField* F = Table->FindField(FieldName);
-  if (F && ComparesAsText(F) && AnsiUpperCase(F->Text()).find(AnsiUpperCase(Value)) == std::string::npos) return false;
+  if (F && ComparesAsText(F) && AnsiUpperCase(F->Text()).find(AnsiUpperCase(Value)) == std::string::npos)
+    return false;
   return true;
 }
 
-bool TkvDBCustomLookupCombo::SearchLiveQuery(TkvQuery* Query, TField* F, const std::string& Value, bool Partial,
-                                             bool CaseSensitive) {
+bool TkvDBCustomLookupCombo::SearchLiveQuery(TkvQuery* Query, TField* F, const std::string& Value,
+                                             bool Partial, bool CaseSensitive) {
   TkvCursorGuard Wait(crHourGlass);
   const uint8_t Match = Partial ? kvMatchStart : kvMatchExact;
   const std::string& FieldName = F->FieldName();
@@ -198,7 +203,8 @@ bool TkvDBCustomLookupCombo::SearchLiveQuery(TkvQuery* Query, TField* F, const s
   }
 }
 
-bool TkvDBCustomLookupCombo::LocateLookupValue(const std::string& Value, const std::string& FieldName, bool Partial) {
+bool TkvDBCustomLookupCombo::LocateLookupValue(const std::string& Value, const std::string& FieldName,
+                                               bool Partial) {
   auto* Table = dynamic_cast<TTable*>(LookupTable());
   if (!Table || !Table->Active()) return false;
   auto* KvTable = dynamic_cast<TkvTable*>(Table);
@@ -270,7 +276,8 @@ void TkvDBCustomLookupCombo::RefreshLookup() {
         // The earlier index fields keep the current record's values.
         std::vector<std::string> Values;
         if (Position <= 2)
-          for (int Index = 0; Index < Position; ++Index) Values.push_back(KvTable->IndexFields(Index)->Text());
+          for (int Index = 0; Index < Position; ++Index)
+            Values.push_back(KvTable->IndexFields(Index)->Text());
         Values.push_back(Text());
         ValueInList = KvTable->FindRecordByKey(Values);
       }
@@ -368,7 +375,8 @@ void TkvDBCustomLookupCombo::TakeHighlightedRecord() {
   if (!Link->Active() || !FGrid->DisplayField || !FGrid->ValueField) return;
   const int Saved = Link->ActiveRecord();
   const TScopeExit Restore([Link, Saved] { Link->SetActiveRecord(Saved); });
-  if (ClassName() != "TkvDBLookupComboDlg" && FGrid->HighlightRow >= 0 && FGrid->HighlightRow < Link->RecordCount())
+  if (ClassName() != "TkvDBLookupComboDlg" && FGrid->HighlightRow >= 0 &&
+      FGrid->HighlightRow < Link->RecordCount())
     Link->SetActiveRecord(FGrid->HighlightRow);
   FGrid->DisplayText = FGrid->DisplayField->Text();
   FGrid->KeyValue = DisplayIsKey() ? FGrid->DisplayText : FGrid->ValueField->Text();
@@ -570,7 +578,8 @@ void TkvDBCustomLookupCombo::CloseUpVisible(bool Accept) {
 void TkvDBCustomLookupCombo::CloseUpHidden() {
   TField* Display = FGrid->DisplayField;
   if (!Display) return;
-  if (OnNotInList && Text() != SavedDisplayText && !InNotInList && (IsLinkBound() || !Display->Calculated())) {
+  if (OnNotInList && Text() != SavedDisplayText && !InNotInList &&
+      (IsLinkBound() || !Display->Calculated())) {
     ApplyLookupOrder(true);
     if (!Text().empty()) {
       LastSearchText.clear();
@@ -583,8 +592,8 @@ void TkvDBCustomLookupCombo::CloseUpHidden() {
       return;
     }
     SavedDisplayText = Text();
-  } else if (FStyle == kvdotdot::csDropDown && !DisplayIsKey() && Text() != SavedDisplayText && !ValueInList &&
-             !InNotInList) {
+  } else if (FStyle == kvdotdot::csDropDown && !DisplayIsKey() && Text() != SavedDisplayText &&
+             !ValueInList && !InNotInList) {
     RestoreSaved();
   }
 }
@@ -727,7 +736,8 @@ void TkvDBCustomLookupCombo::DeriveLookupField() {
   } else {
     TStringList Links;
     SplitNames(kvGetLookupLinkOfField(F->DataSet(), F->FieldName()), Links);
-    for (int Pair = 0; Pair + 1 < Links.Count(); Pair += 2) Names += (Names.empty() ? "" : ";") + Links[Pair + 1];
+    for (int Pair = 0; Pair + 1 < Links.Count(); Pair += 2)
+      Names += (Names.empty() ? "" : ";") + Links[Pair + 1];
   }
   if (!Names.empty()) SetLookupField(Names);
 }
@@ -743,7 +753,8 @@ void TkvDBCustomLookupCombo::SetDisplayValue(const std::string& Value) {
 void TkvDBCustomLookupCombo::SetLookupValue(const std::string& Value) {
   if (FDataLink->Active() && FGrid->DataLink()->Active() && DataSource()->DataSet() == LookupTable())
     throw EInvalidOperation(SLookupSourceError);
-  if (FGrid->KeyValue == Value && !(Text().empty() && !Value.empty()) && !(DisplayIsKey() && Text() != Value)) return;
+  if (FGrid->KeyValue == Value && !(Text().empty() && !Value.empty()) && !(DisplayIsKey() && Text() != Value))
+    return;
   TDataSet* Table = LookupTable();
   if (FGrid->DataLink()->Active()) {
     if (!WritingLinkFields) FGrid->SetKeyValue(Value);
@@ -764,7 +775,8 @@ void TkvDBCustomLookupCombo::SetLookupValue(const std::string& Value) {
 }
 
 std::string TkvDBCustomLookupCombo::GetLinkValue2() {
-  TField* Own = FGrid->ValueField2 && Field() ? Field()->DataSet()->FindField(FGrid->ValueField2->FieldName()) : nullptr;
+  TField* Own = FGrid->ValueField2 && Field() ? Field()->DataSet()->FindField(FGrid->ValueField2->FieldName())
+                                              : nullptr;
   if (Own && Own->Text() != FGrid->KeyValue2) {
     FGrid->KeyValue2 = Own->Text();
     if (FGrid->DisplayField) {
@@ -776,7 +788,8 @@ std::string TkvDBCustomLookupCombo::GetLinkValue2() {
 }
 
 std::string TkvDBCustomLookupCombo::GetLinkValue3() {
-  TField* Own = FGrid->ValueField3 && Field() ? Field()->DataSet()->FindField(FGrid->ValueField3->FieldName()) : nullptr;
+  TField* Own = FGrid->ValueField3 && Field() ? Field()->DataSet()->FindField(FGrid->ValueField3->FieldName())
+                                              : nullptr;
   if (Own) FGrid->KeyValue3 = Own->Text();
   return FGrid->KeyValue3;
 }

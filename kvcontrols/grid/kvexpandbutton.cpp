@@ -85,7 +85,9 @@ void TkvExpandButton::SetGridIndents(TkvExpandGridIndents* Value) {
   if (Value && Value != FGridIndents.get()) FGridIndents->Assign(Value);
 }
 
-TCustomGrid* TkvExpandButton::Grid() const { return FGrid; }
+TCustomGrid* TkvExpandButton::Grid() const {
+  return FGrid;
+}
 void TkvExpandButton::SetGrid(TCustomGrid* Value) {
   if (FGrid == Value) return;
   FGrid = Value;
@@ -324,8 +326,8 @@ void TkvExpandButton::Expand(TkvCustomDBGrid* KvHost, TCustomGrid* Host) {
   // 2. How many rows the host must shift for the child to fit below the current row.
   const RECT Cell = Host->CellRect(Host->LeftCol(), Host->Row());
   const int Overflow = (Nested ? FChildHeight : Child->Height()) + Cell.bottom - Host->ClientHeight() - 1;
-  const bool RowLines =
-      !KvHost || KvHost->Options().Contains(dgRowLines) || !KvHost->Options().Contains(dgRowLinesDisableFixed);
+  const bool RowLines = !KvHost || KvHost->Options().Contains(dgRowLines) ||
+                        !KvHost->Options().Contains(dgRowLinesDisableFixed);
   int Shift = Overflow < 1 ? 0 : RowLines ? Overflow / (R + 1) + 1 : Overflow / R + 1;
   // 3. A child that holds expand buttons itself keeps room for its own children.
   const int InitialTarget = FTargetRow;
@@ -350,8 +352,9 @@ void TkvExpandButton::Expand(TkvCustomDBGrid* KvHost, TCustomGrid* Host) {
       if (Moved < Wanted) {
         Shift = Link->ActiveRecord() + 1 - FTargetRow;
         if (Shift < 0)
-          throw EkvExpandError("Shift Amount: " + std::to_string(Shift) + "\rTrue Scroll Amount: " +
-                               std::to_string(Moved) + "\rOrigActiveRecord: " + std::to_string(OriginalActive) +
+          throw EkvExpandError("Shift Amount: " + std::to_string(Shift) +
+                               "\rTrue Scroll Amount: " + std::to_string(Moved) +
+                               "\rOrigActiveRecord: " + std::to_string(OriginalActive) +
                                "\rDesiredRow: " + std::to_string(FTargetRow) +
                                "\rOrigDesiredRow: " + std::to_string(InitialTarget) + "\r");
       }

@@ -92,7 +92,8 @@ std::string TkvExportOptions::QuoteField(const std::string& Value) const {
     const char First = FDelimiter[0];
     for (size_t At = 0; At < Value.size() && !Quote; ++At) {
       const char C = Value[At];
-      Quote = C == '"' || C == '\r' || C == '\n' || (C == First && Value.compare(At, FDelimiter.size(), FDelimiter) == 0);
+      Quote = C == '"' || C == '\r' || C == '\n' ||
+              (C == First && Value.compare(At, FDelimiter.size(), FDelimiter) == 0);
     }
   }
   if (!Quote) return Value;
@@ -165,7 +166,8 @@ int TkvExportOptions::GroupRun(int Index, int& Span) const {
   const int Mapped = FGrid->FieldCount();
   int Exported = 0;
   Span = 0;
-  for (int Column = Index; Column < Mapped && FGrid->ColumnOfDataCol(Column)->GroupName() == Group; ++Column) {
+  for (int Column = Index; Column < Mapped && FGrid->ColumnOfDataCol(Column)->GroupName() == Group;
+       ++Column) {
     ++Span;
     if (IsExported(Column)) ++Exported;
   }
@@ -178,14 +180,16 @@ void TkvExportOptions::AppendTextLine(std::string& Text, bool Header) {
   const int Extra = FOptions.Contains(esoDblQuoteFields) ? 2 : 0;
   if (FOptions.Contains(esoShowRecordNo)) {
     const std::string Number = Header ? std::string("#") : std::to_string(FCounter);
-    Text += Fixed ? Padded(Header ? Number : QuoteField(Number), 8, true) + ' ' : QuoteField(Number) + FDelimiter;
+    Text +=
+        Fixed ? Padded(Header ? Number : QuoteField(Number), 8, true) + ' ' : QuoteField(Number) + FDelimiter;
   }
   for (int Index : FColumns) {
     const bool Last = Index == Mapped - 1;
     if (!Fixed) {
       // Only the header looks the title up: that searches the data set's fields by name, too
       // much for every row.
-      Text += QuoteField(Header ? TitleText(FGrid->ColumnOfDataCol(Index)->DisplayLabel()) : FGrid->GetFieldText(Index));
+      Text += QuoteField(Header ? TitleText(FGrid->ColumnOfDataCol(Index)->DisplayLabel())
+                                : FGrid->GetFieldText(Index));
       if (!Last) Text += FDelimiter;
       continue;
     }
@@ -208,7 +212,8 @@ std::string TkvExportOptions::TabbedLine(const std::string& Number, bool Header)
   for (int Index : FColumns) {
     if (!First) Text += '\t';
     First = false;
-    Text += TabbedCell(Header ? TitleText(FGrid->ColumnOfDataCol(Index)->DisplayLabel()) : FGrid->GetFieldText(Index));
+    Text += TabbedCell(Header ? TitleText(FGrid->ColumnOfDataCol(Index)->DisplayLabel())
+                              : FGrid->GetFieldText(Index));
   }
   return Text + "\n";
 }

@@ -43,9 +43,9 @@ class TkvDBGrid;
 class TStream;
 
 KORCAM_ENUM(TkvGridExportType, kvgetTxt, kvgetHTML, kvgetSYLK, kvgetXML)
-KORCAM_ENUM(TkvExportSaveOption, esoShowHeader, esoShowFooter, esoDynamicColors, esoShowTitle, esoDblQuoteFields,
-            esoSaveSelectedOnly, esoAddControls, esoBestColFit, esoShowRecordNo, esoEmbedURL, esoShowAlternating,
-            esoTransparentGrid, esoClipboard)
+KORCAM_ENUM(TkvExportSaveOption, esoShowHeader, esoShowFooter, esoDynamicColors, esoShowTitle,
+            esoDblQuoteFields, esoSaveSelectedOnly, esoAddControls, esoBestColFit, esoShowRecordNo,
+            esoEmbedURL, esoShowAlternating, esoTransparentGrid, esoClipboard)
 using TkvExportSaveOptions = TSet<TkvExportSaveOption>;
 
 class TkvExportOptions : public TPersistent {

@@ -29,8 +29,8 @@ std::string BgColor(TColor Color) {
 }
 
 std::string Style(TFont* Font) {
-  return "STYLE=\"font-family: " + kvHTMLEscape(Font->Name()) + ";font-size: " + std::to_string(Font->Size()) +
-         "pt;color:#" + Hex(Font->Color()) + ";\"";
+  return "STYLE=\"font-family: " + kvHTMLEscape(Font->Name()) +
+         ";font-size: " + std::to_string(Font->Size()) + "pt;color:#" + Hex(Font->Color()) + ";\"";
 }
 
 std::string Styled(std::string Text, TFont* Font) {
@@ -83,7 +83,8 @@ bool IsOneOf(const std::string& Value, const std::string& Alternatives) {
   size_t Start = 0;
   for (;;) {
     const size_t End = Alternatives.find(';', Start);
-    if (SameText(Value, Alternatives.substr(Start, End == std::string::npos ? std::string::npos : End - Start)))
+    if (SameText(Value,
+                 Alternatives.substr(Start, End == std::string::npos ? std::string::npos : End - Start)))
       return true;
     if (End == std::string::npos) return false;
     Start = End + 1;
@@ -111,11 +112,20 @@ std::string kvHTMLEscape(const std::string& Text) {
   Result.reserve(Text.size());
   for (char C : Text) {
     switch (C) {
-      case '&': Result += "&amp;"; break;
-      case '<': Result += "&lt;"; break;
-      case '>': Result += "&gt;"; break;
-      case '"': Result += "&quot;"; break;
-      default: Result += C;
+      case '&':
+        Result += "&amp;";
+        break;
+      case '<':
+        Result += "&lt;";
+        break;
+      case '>':
+        Result += "&gt;";
+        break;
+      case '"':
+        Result += "&quot;";
+        break;
+      default:
+        Result += C;
     }
   }
   return Result;
@@ -126,16 +136,17 @@ std::string TkvExportOptions::HTMLHeader() {
   TFont* TitleFont = Grid->TitleFont();
   const int Mapped = Grid->FieldCount();
   const bool RecordNo = FOptions.Contains(esoShowRecordNo);
-  std::string Text = "<HTML>\r\n<HEAD>\r\n<TITLE>" + kvHTMLEscape(ResolvedFileName()) +
-                     "</TITLE>\r\n</HEAD>\r\n<BODY>\r\n";
-  Text += "<TABLE ALIGN=Center BORDER=\"" + std::to_string(FHTMLBorderWidth) + "\" CELLPADDING=\"1\" CELLSPACING=\"0\"" +
+  std::string Text =
+      "<HTML>\r\n<HEAD>\r\n<TITLE>" + kvHTMLEscape(ResolvedFileName()) + "</TITLE>\r\n</HEAD>\r\n<BODY>\r\n";
+  Text += "<TABLE ALIGN=Center BORDER=\"" + std::to_string(FHTMLBorderWidth) +
+          "\" CELLPADDING=\"1\" CELLSPACING=\"0\"" +
           (Grid->BiDiMode() != bdLeftToRight ? " dir=\"RTL\"" : " dir=\"LTR\"") +
           (FOptions.Contains(esoTransparentGrid) ? std::string(">") : " " + BgColor(Grid->Color()) + ">") +
           "\r\n<THEAD>\r\n";
   if (FOptions.Contains(esoShowHeader) && FOptions.Contains(esoShowTitle))
     Text += "<TR " + Style(TitleFont) + " " + BgColor(Grid->TitleColor()) + ">\r\n<TH colspan=\"" +
-            std::to_string(Mapped + (RecordNo ? 1 : 0)) + "\" scope=\"colgroup\">" + kvHTMLEscape(FTitleName) +
-            "</TH>\r\n</TR>\r\n";
+            std::to_string(Mapped + (RecordNo ? 1 : 0)) + "\" scope=\"colgroup\">" +
+            kvHTMLEscape(FTitleName) + "</TH>\r\n</TR>\r\n";
 
   if (FOptions.Contains(esoShowHeader)) {
     bool Grouped = false;
@@ -143,8 +154,8 @@ std::string TkvExportOptions::HTMLHeader() {
       if (Pass == 2 && !Grouped) break;
       Text += "<TR " + Style(TitleFont) + " ALIGN=" + Align(Grid->TitleAlignment()) + ">\r\n";
       if (Pass == 1 && RecordNo)
-        Text += "<TD ALIGN=\"CENTER\" " + Style(TitleFont) + " SCOPE=\"col\" bgcolor=#" + Hex(Grid->TitleColor()) +
-                " RowSpan=\"2\">" + Styled("#", TitleFont) + "</TD>\r\n";
+        Text += "<TD ALIGN=\"CENTER\" " + Style(TitleFont) + " SCOPE=\"col\" bgcolor=#" +
+                Hex(Grid->TitleColor()) + " RowSpan=\"2\">" + Styled("#", TitleFont) + "</TD>\r\n";
       for (int Index = 0; Index < Mapped;) {
         TkvColumn* Column = Grid->ColumnOfDataCol(Index);
         const std::string Group = Column->GroupName();
@@ -157,10 +168,12 @@ std::string TkvExportOptions::HTMLHeader() {
             TBrush Brush;
             Brush.SetColor(Grid->TitleColor());
             TAlignment Alignment = Grid->TitleAlignment();
-            if (FOptions.Contains(esoDynamicColors)) Grid->DoCalcTitleAttributes(Group, &Font, Alignment, &Brush);
+            if (FOptions.Contains(esoDynamicColors))
+              Grid->DoCalcTitleAttributes(Group, &Font, Alignment, &Brush);
             const std::string Extra = SameLook(&Font, TitleFont) ? std::string() : " " + Style(&Font);
-            Text += "<TD" + Extra + " SCOPE=\"col\" bgcolor=#" + Hex(Brush.Color()) + " ALIGN=CENTER ColSpan=\"" +
-                    std::to_string(Count) + "\">" + Styled(kvHTMLEscape(Group), &Font) + "</TD>\r\n";
+            Text += "<TD" + Extra + " SCOPE=\"col\" bgcolor=#" + Hex(Brush.Color()) +
+                    " ALIGN=CENTER ColSpan=\"" + std::to_string(Count) + "\">" +
+                    Styled(kvHTMLEscape(Group), &Font) + "</TD>\r\n";
             Grouped = true;
           }
           Index += Span;
@@ -178,9 +191,9 @@ std::string TkvExportOptions::HTMLHeader() {
         if (FOptions.Contains(esoDynamicColors))
           Grid->DoCalcTitleAttributes(Column->FieldName(), &Font, Alignment, &Brush);
         const std::string Extra = SameLook(&Font, TitleFont) ? std::string() : " " + Style(&Font);
-        Text += "<TD" + Extra + " ALIGN=\"" + Align(Alignment) + "\" SCOPE=\"col\" bgcolor=#" + Hex(Brush.Color()) +
-                (Pass == 1 ? " RowSpan=\"2\">" : " >") + Styled(TitleHTML(Column->DisplayLabel()), &Font) +
-                "</TD>\r\n";
+        Text += "<TD" + Extra + " ALIGN=\"" + Align(Alignment) + "\" SCOPE=\"col\" bgcolor=#" +
+                Hex(Brush.Color()) + (Pass == 1 ? " RowSpan=\"2\">" : " >") +
+                Styled(TitleHTML(Column->DisplayLabel()), &Font) + "</TD>\r\n";
         ++Index;
       }
       Text += "</TR>\r\n";
@@ -243,7 +256,8 @@ std::string TkvExportOptions::HTMLRow() {
     const TColor Alternating = Grid->PaintOptions()->AlternatingRowColor();
     if (FOptions.Contains(esoShowAlternating) && FCounter % 2 == 0 && Alternating != clNone)
       Brush.SetColor(Alternating);
-    if (FOptions.Contains(esoDynamicColors)) Grid->DoCalcCellColors(Field, TGridDrawState{}, false, &Font, &Brush);
+    if (FOptions.Contains(esoDynamicColors))
+      Grid->DoCalcCellColors(Field, TGridDrawState{}, false, &Font, &Brush);
     if (!SameLook(&Font, GridFont)) Text += " " + Style(&Font);
     if (Brush.Color() != Grid->Color()) Text += " " + BgColor(Brush.Color());
     const int ColWidth = Grid->ColWidths(Index + Grid->IndicatorOffset());
@@ -270,8 +284,9 @@ std::string TkvExportOptions::HTMLControl(TkvCacheColInfoItem* Cache, const std:
     TStrings* Items = Radio->Items();
     for (int Index = 0; Items && Index < Items->Count(); ++Index) {
       const std::string ItemValue = Radio->GetItemValue(Index);
-      Text += "<input align=\"middle\" type=\"radio\" value=\"" + kvHTMLEscape(ItemValue) + "\" name=\"radio" +
-              Counter + "\"" + (Shows(Value, Radio->GetCaptionOfValue(ItemValue), ItemValue) ? " checked" : "") + ">" +
+      Text += "<input align=\"middle\" type=\"radio\" value=\"" + kvHTMLEscape(ItemValue) +
+              "\" name=\"radio" + Counter + "\"" +
+              (Shows(Value, Radio->GetCaptionOfValue(ItemValue), ItemValue) ? " checked" : "") + ">" +
               kvHTMLEscape(Items->Strings(Index)) + "<BR>\r\n";
     }
     return Text;
@@ -288,8 +303,8 @@ std::string TkvExportOptions::HTMLControl(TkvCacheColInfoItem* Cache, const std:
       const size_t Tab = Combo->MapList() ? Item.find('\t') : std::string::npos;
       const std::string Display = Item.substr(0, Tab);
       const std::string Stored = Tab == std::string::npos ? Item : Item.substr(Tab + 1);
-      Text += "<Option Value=\"" + kvHTMLEscape(Stored) + "\"" + (Shows(Value, Display, Stored) ? " selected" : "") + ">" +
-              kvHTMLEscape(Display) + "\r\n";
+      Text += "<Option Value=\"" + kvHTMLEscape(Stored) + "\"" +
+              (Shows(Value, Display, Stored) ? " selected" : "") + ">" + kvHTMLEscape(Display) + "\r\n";
     }
     return Text + "</Select>\r\n";
   }

@@ -58,11 +58,16 @@ std::string TitlePart(const std::string& Title, int Part) {
 
 std::string FormatOf(TFieldType Type) {
   switch (Type) {
-    case ftCurrency: return "\"$\"#,##0.00_);;[Red]\\(\"$\"#,##0.00\\)";
-    case ftDate: return "m/d/yyyy";
-    case ftTime: return "h:mm\\ AM/PM";
-    case ftDateTime: return "m/d/yyyy\\ h:mm\\ AM/PM";
-    default: return "General";
+    case ftCurrency:
+      return "\"$\"#,##0.00_);;[Red]\\(\"$\"#,##0.00\\)";
+    case ftDate:
+      return "m/d/yyyy";
+    case ftTime:
+      return "h:mm\\ AM/PM";
+    case ftDateTime:
+      return "m/d/yyyy\\ h:mm\\ AM/PM";
+    default:
+      return "General";
   }
 }
 
@@ -86,7 +91,8 @@ std::string kvSYLKFontRecord(TFont* Font) {
   if (Styles.Contains(fsItalic)) Letters += 'I';
   if (Styles.Contains(fsUnderline)) Letters += 'U';
   if (Styles.Contains(fsStrikeOut)) Letters += 'S';
-  return "P;F" + Font->Name() + ";M" + std::to_string(Font->Size() * 20) + (Letters.empty() ? "" : ";S" + Letters);
+  return "P;F" + Font->Name() + ";M" + std::to_string(Font->Size() * 20) +
+         (Letters.empty() ? "" : ";S" + Letters);
 }
 
 int TkvExportOptions::RegisterSYLKFont(TFont* Font) {
@@ -123,9 +129,11 @@ std::string TkvExportOptions::SYLKHeader() {
   if (RecordNo) Text += "F;W1 1 10\r\n", ++Position;
   for (int Index : FColumns) {
     TField* Field = Grid->Fields(Index);
-    const int Width = FOptions.Contains(esoBestColFit) && Field ? Field->DisplayWidth()
-                                                                 : Grid->ColumnOfDataCol(Index)->DisplayWidth();
-    Text += "F;W" + std::to_string(Position) + " " + std::to_string(Position) + " " + std::to_string(Width) + "\r\n";
+    const int Width = FOptions.Contains(esoBestColFit) && Field
+                          ? Field->DisplayWidth()
+                          : Grid->ColumnOfDataCol(Index)->DisplayWidth();
+    Text += "F;W" + std::to_string(Position) + " " + std::to_string(Position) + " " + std::to_string(Width) +
+            "\r\n";
     ++Position;
   }
 
@@ -136,7 +144,8 @@ std::string TkvExportOptions::SYLKHeader() {
       const std::string Y = std::to_string(Line);
       int X = RecordNo ? 1 : 0;
       if (RecordNo)
-        Text += Line == 1 ? std::string("F;SLRTM0;FG0C;Y1;X1\r\nC;K\"#\"\r\n") : "F;SLRBM0;FG0C;Y" + Y + ";X1\r\n";
+        Text += Line == 1 ? std::string("F;SLRTM0;FG0C;Y1;X1\r\nC;K\"#\"\r\n")
+                          : "F;SLRBM0;FG0C;Y" + Y + ";X1\r\n";
       for (int Index = 0; Index < Mapped;) {
         TkvColumn* Column = Grid->ColumnOfDataCol(Index);
         const std::string Group = Column->GroupName();
@@ -148,10 +157,11 @@ std::string TkvExportOptions::SYLKHeader() {
           for (int Cell = 0; Cell < Count; ++Cell) {
             const std::string Pos = std::to_string(++X);
             if (Cell == 0)
-              Text += (Line == 1 ? "F;SLTM0;FG0C;Y1;X" : "F;SL" + Bottom + "M0;FG0C;Y" + Y + ";X") + Pos + "\r\nC;K\"" +
-                      SYLKText(TitlePart(Group, Line)) + "\"\r\n";
+              Text += (Line == 1 ? "F;SLTM0;FG0C;Y1;X" : "F;SL" + Bottom + "M0;FG0C;Y" + Y + ";X") + Pos +
+                      "\r\nC;K\"" + SYLKText(TitlePart(Group, Line)) + "\"\r\n";
             else
-              Text += (Line == 1 ? std::string("F;STM0;FG0C;X") : "F;S" + Bottom + "M0;FG0C;X") + Pos + "\r\nC;K\"\"\r\n";
+              Text += (Line == 1 ? std::string("F;STM0;FG0C;X") : "F;S" + Bottom + "M0;FG0C;X") + Pos +
+                      "\r\nC;K\"\"\r\n";
           }
           Index += Span;
           continue;
@@ -171,8 +181,9 @@ std::string TkvExportOptions::SYLKHeader() {
         const bool UnderGroup = !Group.empty();
         const int Part = UnderGroup ? Line - GroupLines : Line;
         const bool Top = UnderGroup ? Line - 2 < GroupLines : Line == 1;
-        Text += std::string("F;SLR") + (Top ? "T" : "") + (Line == Lines ? "B" : "") + "M" + std::to_string(FontIndex) +
-                ";FG0" + SYLKAlign(Alignment) + ";Y" + Y + ";X" + std::to_string(++X) + "\r\n";
+        Text += std::string("F;SLR") + (Top ? "T" : "") + (Line == Lines ? "B" : "") + "M" +
+                std::to_string(FontIndex) + ";FG0" + SYLKAlign(Alignment) + ";Y" + Y + ";X" +
+                std::to_string(++X) + "\r\n";
         const std::string Title = TitlePart(Column->DisplayLabel(), Part);
         if (!Title.empty()) Text += "C;K\"" + SYLKText(Title) + "\"\r\n";
         ++Index;
@@ -189,8 +200,8 @@ std::string TkvExportOptions::SYLKRow() {
   const std::string Y = std::to_string(Row);
   std::string Text;
   if (RecordNo)
-    Text += std::string("F;SLRTBM") + (SameFont(Grid->TitleFont(), Grid->Font()) ? "0" : "1") + ";FG0L;Y" + Y +
-            ";X1\r\nC;K" + std::to_string(FCounter) + "\r\n";
+    Text += std::string("F;SLRTBM") + (SameFont(Grid->TitleFont(), Grid->Font()) ? "0" : "1") + ";FG0L;Y" +
+            Y + ";X1\r\nC;K" + std::to_string(FCounter) + "\r\n";
   int X = RecordNo ? 1 : 0;
   for (int Index : FColumns) {
     TField* Field = Grid->Fields(Index);
@@ -198,12 +209,14 @@ std::string TkvExportOptions::SYLKRow() {
     Font.Assign(Grid->Font());
     TBrush Brush;
     Brush.SetColor(Grid->Color());
-    if (FOptions.Contains(esoDynamicColors)) Grid->DoCalcCellColors(Field, TGridDrawState{}, false, &Font, &Brush);
+    if (FOptions.Contains(esoDynamicColors))
+      Grid->DoCalcCellColors(Field, TGridDrawState{}, false, &Font, &Brush);
     const std::string FontIndex = std::to_string(RegisterSYLKFont(&Font));
     const TFieldType Type = Field ? Field->DataType() : ftUnknown;
-    const std::string Where = std::string(";FG0") + SYLKAlign(Field ? Field->Alignment() : taLeftJustify) + ";Y" + Y +
-                              ";X" + std::to_string(++X) + "\r\n";
-    const bool Numeric = Type == ftFloat || Type == ftCurrency || Type == ftDate || Type == ftTime || Type == ftDateTime;
+    const std::string Where = std::string(";FG0") + SYLKAlign(Field ? Field->Alignment() : taLeftJustify) +
+                              ";Y" + Y + ";X" + std::to_string(++X) + "\r\n";
+    const bool Numeric =
+        Type == ftFloat || Type == ftCurrency || Type == ftDate || Type == ftTime || Type == ftDateTime;
     if (Numeric)
       Text += "F;P" + std::to_string(FSYLKFormatOf[size_t(Index)]) + ";SLTRBM" + FontIndex + Where;
     else
@@ -224,8 +237,7 @@ std::string TkvExportOptions::SYLKRow() {
         std::string Shown;
         bool AsText = false;
         TkvCacheColInfoItem* Cache = Grid->ColumnCache(Index + Grid->IndicatorOffset());
-        TWinControl* Control =
-            Cache && Cache->CellKind == TkvCellKind::CustomEdit ? Cache->Control : nullptr;
+        TWinControl* Control = Cache && Cache->CellKind == TkvCellKind::CustomEdit ? Cache->Control : nullptr;
         if (FOptions.Contains(esoAddControls) && Control) {
           if (auto* Combo = dynamic_cast<TkvDBComboBox*>(Control)) {
             AsText = Combo->MapList();

@@ -441,7 +441,8 @@ std::vector<uint8_t> ConstantBytes(const TNode& Node) {
       break;
     case ltBCD: {
       TEngineBcd Bcd;
-      if (Node.Decimals < 0 || EngineFloatToBcd(static_cast<double>(StrToFloat(Node.Text)), 32, Node.Decimals, Bcd) != 0)
+      if (Node.Decimals < 0 ||
+          EngineFloatToBcd(static_cast<double>(StrToFloat(Node.Text)), 32, Node.Decimals, Bcd) != 0)
         throw EConvertError("'" + Node.Text + "' is not a valid BCD value");
       Append(Bcd);
       break;
@@ -599,7 +600,8 @@ std::vector<TkvFilterField> kvFilterFieldsOf(TDataSet* Table) {
   std::vector<TkvFilterField> Fields;
   if (!Table) return Fields;
   for (TField* Field : *Table->Fields())
-    if (Field->FieldKind() == fkData) Fields.push_back({Field->FieldName(), Field->DataType(), Field->Size()});
+    if (Field->FieldKind() == fkData)
+      Fields.push_back({Field->FieldName(), Field->DataType(), Field->Size()});
   return Fields;
 }
 

@@ -37,7 +37,8 @@ void DropFilter(TDBDataSet* DataSet, TEngineFilterHandle& FilterHandle) {
   FilterHandle = 0;
 }
 
-bool ApplyFilterText(const std::string& Text, TTable* Table, TEngineFilterHandle& FilterHandle, bool Opening) {
+bool ApplyFilterText(const std::string& Text, TTable* Table, TEngineFilterHandle& FilterHandle,
+                     bool Opening) {
   TEngineCursor* Cursor = Table->Handle();
   if ((!Table->Active() && !Opening) || !Cursor) {
     FilterHandle = 0;
@@ -75,7 +76,8 @@ bool ApplyFilterText(const std::string& Text, TTable* Table, TEngineFilterHandle
   return Result;
 }
 
-bool ApplyFilterCallback(TEngineFilterCallback Routine, TDBDataSet* DataSet, TEngineFilterHandle& FilterHandle) {
+bool ApplyFilterCallback(TEngineFilterCallback Routine, TDBDataSet* DataSet,
+                         TEngineFilterHandle& FilterHandle) {
   TFilterChange Change(DataSet);
   DropFilter(DataSet, FilterHandle);
   bool Result = true;

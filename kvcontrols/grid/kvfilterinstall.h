@@ -29,4 +29,5 @@ void DropFilter(TDBDataSet* DataSet, TEngineFilterHandle& FilterHandle);
 // record (client data: the data set) and activates it. False when the data set has no cursor or
 // the engine refuses the filter (FilterHandle is then cleared). An open data set shows its records
 // again either way.
-bool ApplyFilterCallback(TEngineFilterCallback Routine, TDBDataSet* DataSet, TEngineFilterHandle& FilterHandle);
+bool ApplyFilterCallback(TEngineFilterCallback Routine, TDBDataSet* DataSet,
+                         TEngineFilterHandle& FilterHandle);

@@ -154,7 +154,8 @@ bool TkvInplaceEdit::MaskKeyPress(char32_t& Key) {
   if (Key == 8) {
     if (FDBGrid && FDBGrid->OnCheckValue && Start > 0) {
       std::string Shorter = Utf8Mid(Old, 0, size_t(Start - 1)) + Utf8Mid(Old, size_t(Start));
-      IsTextValid(Selected > 0 ? Utf8Mid(Old, 0, size_t(Start)) + Utf8Mid(Old, size_t(Start + Selected)) : Shorter);
+      IsTextValid(Selected > 0 ? Utf8Mid(Old, 0, size_t(Start)) + Utf8Mid(Old, size_t(Start + Selected))
+                               : Shorter);
     }
     return false;
   }

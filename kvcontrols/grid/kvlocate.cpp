@@ -29,7 +29,8 @@ bool IsFloatKind(TFieldType Type) {
 }
 
 // MatchText on a text that need not be copied (defined with MatchText).
-bool MatchView(std::string_view FieldText, const std::string& SearchText, uint8_t MatchType, bool CaseSensitive);
+bool MatchView(std::string_view FieldText, const std::string& SearchText, uint8_t MatchType,
+               bool CaseSensitive);
 
 bool IsTextType(TFieldType Type) {
   return Type == ftString || Type == ftFixedChar || Type == ftWideString || Type == ftGuid;
@@ -70,7 +71,8 @@ struct TSearch {
       if (!Number || Value.IsNull() || !Value.IsNumber()) return false;
       return Value.Float() == *Number;
     }
-    if (Value.IsString() && IsTextType(Type)) return MatchView(Value.String(), Text, MatchType, CaseSensitive);
+    if (Value.IsString() && IsTextType(Type))
+      return MatchView(Value.String(), Text, MatchType, CaseSensitive);
     return MatchText(FieldValueToText(Type, Value), Text, MatchType, CaseSensitive);
   }
 
@@ -99,7 +101,6 @@ bool FindKeyText(TTable* Table, const std::string& Text, bool Nearest) {
   return true;
 }
 
-
 // Step 3 of a search: the index of a table. -1 when the search goes on to the scan.
 int SearchIndex(TTable* Table, TField* Field, const TSearch& Search, bool FromFirst, bool& IndexUsed) {
   kvRefreshIndexDefs(Table);
@@ -121,7 +122,8 @@ int SearchIndex(TTable* Table, TField* Field, const TSearch& Search, bool FromFi
   if (Search.MatchType != kvMatchStart || Field->DataType() != ftString || !CaseMatches) return -1;
   IndexUsed = true;
   // MatchText decides, as on every other path: an empty text starts no key.
-  if (!FromFirst && MatchText(Leading->AsString(), Search.Text, kvMatchStart, Search.CaseSensitive)) return -1;
+  if (!FromFirst && MatchText(Leading->AsString(), Search.Text, kvMatchStart, Search.CaseSensitive))
+    return -1;
   // Keys in order: a text below the current key lies behind the record and is no next match.
   if (!FromFirst && Search.Text < Folded(Leading->AsString())) return 0;
   FindKeyText(Table, Search.Text, true);
@@ -150,10 +152,12 @@ bool MatchFolded(std::string_view Text, std::string_view SearchText, uint8_t Mat
   auto Same = [Fold](char A, char B) { return (Fold ? AsciiUpper(A) : A) == B; };
   switch (MatchType) {
     case kvMatchExact:
-      return Text.size() == SearchText.size() && std::equal(Text.begin(), Text.end(), SearchText.begin(), Same);
+      return Text.size() == SearchText.size() &&
+             std::equal(Text.begin(), Text.end(), SearchText.begin(), Same);
     case kvMatchStart:
       return !SearchText.empty() && Text.size() >= SearchText.size() &&
-             std::equal(SearchText.begin(), SearchText.end(), Text.begin(), [&](char B, char A) { return Same(A, B); });
+             std::equal(SearchText.begin(), SearchText.end(), Text.begin(),
+                        [&](char B, char A) { return Same(A, B); });
     case kvMatchAnywhere:
       return !SearchText.empty() &&
              std::search(Text.begin(), Text.end(), SearchText.begin(), SearchText.end(), Same) != Text.end();
@@ -163,7 +167,8 @@ bool MatchFolded(std::string_view Text, std::string_view SearchText, uint8_t Mat
 }
 
 // The scans call it once per record: a text of ASCII only is compared without a copy.
-bool MatchView(std::string_view FieldText, const std::string& SearchText, uint8_t MatchType, bool CaseSensitive) {
+bool MatchView(std::string_view FieldText, const std::string& SearchText, uint8_t MatchType,
+               bool CaseSensitive) {
   if (CaseSensitive) return MatchFolded(FieldText, SearchText, MatchType, false);
   if (IsAscii(FieldText)) return MatchFolded(FieldText, SearchText, MatchType, true);
   return MatchFolded(AnsiUpperCase(std::string(FieldText)), SearchText, MatchType, false);
@@ -171,11 +176,13 @@ bool MatchView(std::string_view FieldText, const std::string& SearchText, uint8_
 
 }  // namespace
 
-bool MatchText(const std::string& FieldText, const std::string& SearchText, uint8_t MatchType, bool CaseSensitive) {
+bool MatchText(const std::string& FieldText, const std::string& SearchText, uint8_t MatchType,
+               bool CaseSensitive) {
   return MatchView(FieldText, SearchText, MatchType, CaseSensitive);
 }
 
-bool MatchMemoText(TField* Field, const std::string& SearchText, bool RichText, bool CaseSensitive, uint8_t MatchType) {
+bool MatchMemoText(TField* Field, const std::string& SearchText, bool RichText, bool CaseSensitive,
+                   uint8_t MatchType) {
   const std::string Stored = Field->AsString();
   // Each record that holds rich text is searched in its plain text, also in a memo whose other
   // records hold plain text.
@@ -213,7 +220,8 @@ std::string FieldValueToText(TFieldType DataType, const TFieldValue& Value) {
     case ftDateTime:
     case ftTimeStamp:
       // The date only: a search for a full date and time never matches a date-time field.
-      return DateToStr(TimeStampToDateTime(MSecsToTimeStamp(std::round(TimeStampToMSecs(DateTimeToTimeStamp(Typed.Float()))))));
+      return DateToStr(TimeStampToDateTime(
+          MSecsToTimeStamp(std::round(TimeStampToMSecs(DateTimeToTimeStamp(Typed.Float()))))));
     default:
       return std::string();
   }
@@ -304,7 +312,8 @@ bool kvLocateRecord(bool FromFirst, TDataSet* DataSet, const std::string& FieldN
   const bool Memo = IsMemoField(Field);
 
   bool IndexUsed = false;
-  if (auto* Table = dynamic_cast<TTable*>(DataSet); Table && !Memo && !kvTableHasQuery(DataSet) && Table->Active()) {
+  if (auto* Table = dynamic_cast<TTable*>(DataSet);
+      Table && !Memo && !kvTableHasQuery(DataSet) && Table->Active()) {
     const TBookmark Before = Table->GetBookmark();
     const int Result = SearchIndex(Table, Field, Search, FromFirst, IndexUsed);
     // A nearest key that does not match moved the table: back to where the search started.
@@ -355,7 +364,8 @@ bool kvLocateRecord(bool FromFirst, TDataSet* DataSet, const std::string& FieldN
     for (;;) {
       DataSet->Next();
       if (DataSet->Eof()) return false;
-      if (Memo ? MatchMemoText(Field, Search.Text, RichText, CaseSensitive, MatchType) : Search.MatchesField(Field))
+      if (Memo ? MatchMemoText(Field, Search.Text, RichText, CaseSensitive, MatchType)
+               : Search.MatchesField(Field))
         return Found = true;
       if (IndexUsed) return false;
     }
@@ -371,7 +381,9 @@ bool kvLocateRecord(bool FromFirst, TDataSet* DataSet, const std::string& FieldN
   } else {
     TEngineRowTest RowTest;
     RowTest.Columns = {static_cast<int>(Column)};
-    RowTest.Test = [&Search, Type, Column](const TEngineRow& Row) { return Search.MatchesValue(Type, Row[Column]); };
+    RowTest.Test = [&Search, Type, Column](const TEngineRow& Row) {
+      return Search.MatchesValue(Type, Row[Column]);
+    };
     Record = Engine->GetNextRawRecordWhere(RowTest);
   }
   if (!Record) return false;
@@ -380,8 +392,8 @@ bool kvLocateRecord(bool FromFirst, TDataSet* DataSet, const std::string& FieldN
   return true;
 }
 
-bool kvLocateFieldValue(TDataSet* DataSet, const std::string& Value, const std::string& FieldName, uint8_t MatchType,
-                        bool CaseSensitive) {
+bool kvLocateFieldValue(TDataSet* DataSet, const std::string& Value, const std::string& FieldName,
+                        uint8_t MatchType, bool CaseSensitive) {
   if (!DataSet) return false;
   TField* Field = DataSet->FindField(FieldName);
   if (Field && DataSet->Active() && !DataSet->IsEmpty()) {

@@ -30,10 +30,12 @@ bool kvLocateRecord(bool FromFirst, TDataSet* DataSet, const std::string& FieldN
 // SearchText arrives upper-cased when not CaseSensitive; FieldText is upper-cased here then.
 // Exact: equal texts; start: FieldText begins with SearchText; anywhere: contains it. An empty
 // SearchText matches only an empty field, and only under exact. Other match types: False.
-bool MatchText(const std::string& FieldText, const std::string& SearchText, uint8_t MatchType, bool CaseSensitive);
+bool MatchText(const std::string& FieldText, const std::string& SearchText, uint8_t MatchType,
+               bool CaseSensitive);
 // The same on a memo field's text; rich text (RichText, or a text that begins like rich text) is
 // compared as its plain text.
-bool MatchMemoText(TField* Field, const std::string& SearchText, bool RichText, bool CaseSensitive, uint8_t MatchType);
+bool MatchMemoText(TField* Field, const std::string& SearchText, bool RichText, bool CaseSensitive,
+                   uint8_t MatchType);
 
 // The text of a stored value as the locate engine compares it, by the field's type: numbers in
 // decimal (floats as FloatToStr writes them), Booleans "True"/"False", dates and date-times as
@@ -48,5 +50,5 @@ bool kvIndexIsCaseSensitive(TDataSet* DataSet);
 
 // The current record when its field already equals Value (exactly when CaseSensitive, else with
 // A-Z folded), otherwise the locate engine from the first record.
-bool kvLocateFieldValue(TDataSet* DataSet, const std::string& Value, const std::string& FieldName, uint8_t MatchType,
-                        bool CaseSensitive);
+bool kvLocateFieldValue(TDataSet* DataSet, const std::string& Value, const std::string& FieldName,
+                        uint8_t MatchType, bool CaseSensitive);

@@ -26,7 +26,9 @@ UINT_PTR CentreOnScreen(HWND Window, UINT Message, WPARAM, LPARAM) {
 
 // Thousandths of an inch or hundredths of a millimetre, to the nearest: cut off, a margin such
 // as 2.01 (2009.999...) would come back a thousandth smaller after every OK.
-LONG Thousandths(double Margin) { return LONG(std::lround(Margin * 1000)); }
+LONG Thousandths(double Margin) {
+  return LONG(std::lround(Margin * 1000));
+}
 
 }  // namespace
 
@@ -54,10 +56,11 @@ bool TkvPageSetupDialog::Execute() {
   Record.hDevNames = MakeDevNames(Driver, Device, Port);
   Record.Flags = PSD_MARGINS | PSD_ENABLEPAGESETUPHOOK;
   if (!PrintLayout) Record.Flags |= PSD_DISABLEPAPER;
-  Record.Flags |= RichEdit->MeasurementUnits() == muCentimeters ? PSD_INHUNDREDTHSOFMILLIMETERS : PSD_INTHOUSANDTHSOFINCHES;
+  Record.Flags |= RichEdit->MeasurementUnits() == muCentimeters ? PSD_INHUNDREDTHSOFMILLIMETERS
+                                                                : PSD_INTHOUSANDTHSOFINCHES;
   const TkvPrintMargins* Margins = RichEdit->PrintMargins();
-  Record.rtMargin = RECT{Thousandths(Margins->Left()), Thousandths(Margins->Top()), Thousandths(Margins->Right()),
-                         Thousandths(Margins->Bottom())};
+  Record.rtMargin = RECT{Thousandths(Margins->Left()), Thousandths(Margins->Top()),
+                         Thousandths(Margins->Right()), Thousandths(Margins->Bottom())};
   if (PrintLayout) {
     static_cast<DEVMODEA*>(GlobalLock(Record.hDevMode))->dmPaperSize = SHORT(RichEdit->PrintPageSize());
     GlobalUnlock(Record.hDevMode);

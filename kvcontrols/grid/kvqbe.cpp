@@ -50,8 +50,9 @@ std::string kvSubstituteQBEParams(const std::string& Line,
     while (End < Line.size() && IsParamNameChar(Line[End])) ++End;
     const std::string Name = LowerCase(Line.substr(Tilde + 1, End - Tilde - 1));
     // A whole name: "~ab" is never the parameter "a" followed by a "b".
-    const auto Param = std::find_if(Params.begin(), Params.end(),
-                                    [&Name](const auto& Entry) { return !Name.empty() && LowerCase(Entry.first) == Name; });
+    const auto Param = std::find_if(Params.begin(), Params.end(), [&Name](const auto& Entry) {
+      return !Name.empty() && LowerCase(Entry.first) == Name;
+    });
     Result += Param != Params.end() ? EngineToDatabaseText(Param->second, 255) : std::string(" ");
     Position = End;
   }
@@ -59,7 +60,8 @@ std::string kvSubstituteQBEParams(const std::string& Line,
 }
 
 TkvQBE::TkvQBE(TComponent* AOwner)
-    : TDBDataSet(AOwner), TkvDataSetExtras(static_cast<TDBDataSet&>(*this)),
+    : TDBDataSet(AOwner),
+      TkvDataSetExtras(static_cast<TDBDataSet&>(*this)),
       FQBELines(std::make_unique<TStringList>()) {}
 
 TkvQBE::~TkvQBE() {
@@ -67,16 +69,36 @@ TkvQBE::~TkvQBE() {
   FreeLookupTables();
 }
 
-TStrings* TkvQBE::ControlType() const { return &ControlTypeList(); }
-void TkvQBE::SetControlType(TStrings* Value) { ControlTypeList().Assign(*Value); }
-TStrings* TkvQBE::LookupFields() const { return &LookupFieldsList(); }
-void TkvQBE::SetLookupFields(TStrings* Value) { LookupFieldsList().Assign(*Value); }
-TStrings* TkvQBE::LookupLinks() const { return &LookupLinksList(); }
-void TkvQBE::SetLookupLinks(TStrings* Value) { LookupLinksList().Assign(*Value); }
-TStrings* TkvQBE::PictureMasks() const { return &PictureMasksList(); }
-void TkvQBE::SetPictureMasks(TStrings* Value) { PictureMasksList().Assign(*Value); }
-const TkvOnFilterOptions& TkvQBE::OnFilterOptions() const { return StoredFilterOptions(); }
-void TkvQBE::SetOnFilterOptions(const TkvOnFilterOptions& Value) { StoreFilterOptions(Value); }
+TStrings* TkvQBE::ControlType() const {
+  return &ControlTypeList();
+}
+void TkvQBE::SetControlType(TStrings* Value) {
+  ControlTypeList().Assign(*Value);
+}
+TStrings* TkvQBE::LookupFields() const {
+  return &LookupFieldsList();
+}
+void TkvQBE::SetLookupFields(TStrings* Value) {
+  LookupFieldsList().Assign(*Value);
+}
+TStrings* TkvQBE::LookupLinks() const {
+  return &LookupLinksList();
+}
+void TkvQBE::SetLookupLinks(TStrings* Value) {
+  LookupLinksList().Assign(*Value);
+}
+TStrings* TkvQBE::PictureMasks() const {
+  return &PictureMasksList();
+}
+void TkvQBE::SetPictureMasks(TStrings* Value) {
+  PictureMasksList().Assign(*Value);
+}
+const TkvOnFilterOptions& TkvQBE::OnFilterOptions() const {
+  return StoredFilterOptions();
+}
+void TkvQBE::SetOnFilterOptions(const TkvOnFilterOptions& Value) {
+  StoreFilterOptions(Value);
+}
 
 void TkvQBE::SetOnFilter(const TkvQBEFilterEvent& Value) {
   FOnFilter = Value;

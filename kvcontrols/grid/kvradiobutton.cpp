@@ -127,7 +127,8 @@ void TkvCustomRadioButton::DrawItem(const DRAWITEMSTRUCT& Item) {
 }
 
 void TkvCustomRadioButton::PaintFrame() {
-  if (HandleAllocated() && FFrame->Enabled()) FFrame->PaintWindowFrame(Focused(), FAlwaysTransparent, nullptr);
+  if (HandleAllocated() && FFrame->Enabled())
+    FFrame->PaintWindowFrame(Focused(), FAlwaysTransparent, nullptr);
 }
 
 void TkvCustomRadioButton::WMPaint(TMessage& Message) {
@@ -224,8 +225,8 @@ void TkvCustomRadioButton::PaintControl() {
     RECT Focus{};
     if (HasText) {
       const SIZE Size = MeasureCaption(Font(), Text, TextRect.right - TextRect.left, CaptionFormat());
-      Focus = RECT{TextRect.left - 2, TextRect.top - 2, std::min<LONG>(TextRect.right + 2, TextRect.left + Size.cx + 2),
-                   TextRect.bottom + 2};
+      Focus = RECT{TextRect.left - 2, TextRect.top - 2,
+                   std::min<LONG>(TextRect.right + 2, TextRect.left + Size.cx + 2), TextRect.bottom + 2};
     } else {
       GetGlyphRect(Focus);
     }
@@ -346,8 +347,9 @@ void TkvCustomRadioButton::InvalidateParts(TkvRadioButtonParts Parts) {
 
 void TkvCustomRadioButton::InvalidateAfterStateChange(TkvRadioButtonParts Parts, bool Erase) {
   if (!IsTransparentFrame() || !Parent()) return;
-  const bool ParentTransparent = Parent()->HandleAllocated() &&
-                                 (GetWindowLongPtrA(Parent()->Handle(), GWL_EXSTYLE) & WS_EX_TRANSPARENT) != 0;
+  const bool ParentTransparent =
+      Parent()->HandleAllocated() &&
+      (GetWindowLongPtrA(Parent()->Handle(), GWL_EXSTYLE) & WS_EX_TRANSPARENT) != 0;
   if (ParentTransparent) {
     InvalidateParts(Parts);
   } else if (Parent()->HandleAllocated()) {
@@ -424,7 +426,8 @@ void TkvCustomRadioButton::Dispatch(TMessage& Message) {
       Invalidate();
       return;
     case CM_TEXTCHANGED:
-      if (IsTransparentFrame() && (!Focused() || FAlwaysTransparent)) FFrame->RefreshTransparentBackground(false, false);
+      if (IsTransparentFrame() && (!Focused() || FAlwaysTransparent))
+        FFrame->RefreshTransparentBackground(false, false);
       TRadioButton::Dispatch(Message);
       return;
     case WM_LBUTTONDOWN:

@@ -343,7 +343,8 @@ bool TkvCustomRadioGroup::IsTransparent() const {
 void TkvCustomRadioGroup::WMSetFocus(TMessage& Message) {
   TkvCustomTransparentGroupBox::Dispatch(Message);
   if (FTabFocusing || FButtons.empty()) return;
-  TGroupButton* Target = FItemIndex >= 0 && FItemIndex < ButtonCount() ? FButtons[size_t(FItemIndex)] : FButtons[0];
+  TGroupButton* Target =
+      FItemIndex >= 0 && FItemIndex < ButtonCount() ? FButtons[size_t(FItemIndex)] : FButtons[0];
   if (Target->CanFocus()) Target->SetFocus();
 }
 
@@ -385,7 +386,8 @@ void TkvCustomRadioGroup::Dispatch(TMessage& Message) {
       FEntered = true;
       TkvCustomTransparentGroupBox::Dispatch(Message);
       if (FFrame->Enabled() && FFrame->Transparent() && !FTransparent && HandleAllocated())
-        SetWindowLongPtrA(Handle(), GWL_EXSTYLE, GetWindowLongPtrA(Handle(), GWL_EXSTYLE) & ~LONG_PTR(WS_EX_TRANSPARENT));
+        SetWindowLongPtrA(Handle(), GWL_EXSTYLE,
+                          GetWindowLongPtrA(Handle(), GWL_EXSTYLE) & ~LONG_PTR(WS_EX_TRANSPARENT));
       if (FFrame->Enabled()) Invalidate();
       return;
     case CM_EXIT:
@@ -429,10 +431,12 @@ void TkvCustomRadioGroup::Paint() {
   auto Outline = [&](const RECT& Box) {
     if (FShowGroupCaption) {
       C->Polyline({POINT{GapStart, Box.top}, POINT{Box.left, Box.top}, POINT{Box.left, Box.bottom - 1},
-                   POINT{Box.right - 1, Box.bottom - 1}, POINT{Box.right - 1, Box.top}, POINT{GapEnd, Box.top}});
+                   POINT{Box.right - 1, Box.bottom - 1}, POINT{Box.right - 1, Box.top},
+                   POINT{GapEnd, Box.top}});
     } else {
-      C->Polyline({POINT{Box.left, Box.top}, POINT{Box.left, Box.bottom - 1}, POINT{Box.right - 1, Box.bottom - 1},
-                   POINT{Box.right - 1, Box.top}, POINT{Box.left, Box.top}});
+      C->Polyline({POINT{Box.left, Box.top}, POINT{Box.left, Box.bottom - 1},
+                   POINT{Box.right - 1, Box.bottom - 1}, POINT{Box.right - 1, Box.top},
+                   POINT{Box.left, Box.top}});
     }
   };
   if (Ctl3D()) {
@@ -528,7 +532,8 @@ std::string TkvRadioGroup::GetItemValue(int Index) const {
 
 std::string TkvRadioGroup::GetCaptionOfValue(const std::string& Value) const {
   for (int Index = 0; Index < Items()->Count(); ++Index)
-    if (GetItemValue(Index) == Value) return Index < ButtonCount() ? Buttons(Index)->Caption() : (*Items())[Index];
+    if (GetItemValue(Index) == Value)
+      return Index < ButtonCount() ? Buttons(Index)->Caption() : (*Items())[Index];
   return std::string();
 }
 
@@ -585,7 +590,8 @@ void TkvRadioGroup::KeyPress(char32_t& Key) {
 
 void TkvRadioGroup::Notification(TComponent* AComponent, TOperation Operation) {
   TkvCustomRadioGroup::Notification(AComponent, Operation);
-  if (Operation == opRemove && FDataLink && AComponent == FDataLink->DataSource()) FDataLink->SetDataSource(nullptr);
+  if (Operation == opRemove && FDataLink && AComponent == FDataLink->DataSource())
+    FDataLink->SetDataSource(nullptr);
 }
 
 void TkvRadioGroup::Dispatch(TMessage& Message) {

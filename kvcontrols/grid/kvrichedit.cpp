@@ -41,7 +41,9 @@ struct TRichEditUnit {
   }
 };
 
-void StartUnit() { static TRichEditUnit Unit; }
+void StartUnit() {
+  static TRichEditUnit Unit;
+}
 
 // Sets a flag for as long as the guard lives.
 struct TFlagGuard {
@@ -145,7 +147,9 @@ TkvCustomRichEdit::~TkvCustomRichEdit() {
   }
 }
 
-void TkvCustomRichEdit::BeforeDestruction() { TCustomRichEdit::BeforeDestruction(); }
+void TkvCustomRichEdit::BeforeDestruction() {
+  TCustomRichEdit::BeforeDestruction();
+}
 
 bool TkvCustomRichEdit::ExtensionValue(int Index) const {
   if (Index < 0 || Index >= int(ExtensionValues.size())) return false;
@@ -153,11 +157,15 @@ bool TkvCustomRichEdit::ExtensionValue(int Index) const {
   return std::holds_alternative<bool>(Value) ? std::get<bool>(Value) : std::get<int32_t>(Value) != 0;
 }
 
-bool TkvCustomRichEdit::InGrid() const { return kvParentIsGrid(this); }
+bool TkvCustomRichEdit::InGrid() const {
+  return kvParentIsGrid(this);
+}
 
 // ---- properties --------------------------------------------------------------------------------
 
-TStrings* TkvCustomRichEdit::Lines() const { return FKvLines.get(); }
+TStrings* TkvCustomRichEdit::Lines() const {
+  return FKvLines.get();
+}
 
 void TkvCustomRichEdit::SetLines(TStrings* Value) {
   if (Value) BaseLines()->Assign(*Value);
@@ -178,9 +186,15 @@ void TkvCustomRichEdit::SetGutterWidth(int32_t Value) {
   if (HandleAllocated()) LayoutEditRect();
 }
 
-void TkvCustomRichEdit::SetFrame(TkvEditFrame* Value) { FFrame->Assign(Value); }
-void TkvCustomRichEdit::SetEditorPosition(TkvFormPosition* Value) { FEditorPosition->Assign(Value); }
-void TkvCustomRichEdit::SetPrintMargins(TkvPrintMargins* Value) { FPrintMargins->Assign(Value); }
+void TkvCustomRichEdit::SetFrame(TkvEditFrame* Value) {
+  FFrame->Assign(Value);
+}
+void TkvCustomRichEdit::SetEditorPosition(TkvFormPosition* Value) {
+  FEditorPosition->Assign(Value);
+}
+void TkvCustomRichEdit::SetPrintMargins(TkvPrintMargins* Value) {
+  FPrintMargins->Assign(Value);
+}
 
 void TkvCustomRichEdit::SetOleOptions(const TkvRichEditOleOptions& Value) {
   if (FOleOptions == Value) return;
@@ -252,7 +266,8 @@ void TkvCustomRichEdit::CreateWnd() {
     TCustomRichEdit::CreateWnd();
   }
   HWND Window = HandleIfAllocated();
-  if (FRichEditVersion >= 2) SendMessageA(Window, EM_SETTYPOGRAPHYOPTIONS, TO_ADVANCEDTYPOGRAPHY, TO_ADVANCEDTYPOGRAPHY);
+  if (FRichEditVersion >= 2)
+    SendMessageA(Window, EM_SETTYPOGRAPHYOPTIONS, TO_ADVANCEDTYPOGRAPHY, TO_ADVANCEDTYPOGRAPHY);
   if (!FOleOptions.Contains(reoDisableOLE)) {
     if (FRichEditOle) {
       FRichEditOle->Release();
@@ -260,7 +275,8 @@ void TkvCustomRichEdit::CreateWnd() {
     }
     if (!SendMessageA(Window, EM_GETOLEINTERFACE, 0, LPARAM(&FRichEditOle)) || !FRichEditOle)
       throw Exception("Unable to get interface");
-    if (!SendMessageA(Window, EM_SETOLECALLBACK, 0, LPARAM(static_cast<IRichEditOleCallback*>(FOleCallback.get()))))
+    if (!SendMessageA(Window, EM_SETOLECALLBACK, 0,
+                      LPARAM(static_cast<IRichEditOleCallback*>(FOleCallback.get()))))
       throw Exception("Unable to set callback");
   }
   if (FUseReloadStream && FReloadStream) {
@@ -318,7 +334,8 @@ void TkvCustomRichEdit::LayoutEditRect() {
       GetScrollRange(HandleIfAllocated(), SB_VERT, &Min, &Max);
       if (Max != 0) Rect.right -= GetSystemMetrics(SM_CXHTHUMB) + 5;
     }
-    Rect.bottom = int(int64_t(Printer()->PageHeight()) * FScreenPixelsPerInch / std::max(GetDeviceCaps(Page, LOGPIXELSY), 1));
+    Rect.bottom = int(int64_t(Printer()->PageHeight()) * FScreenPixelsPerInch /
+                      std::max(GetDeviceCaps(Page, LOGPIXELSY), 1));
     TFlagGuard Skip(SkipChange);
     SendMessageA(HandleIfAllocated(), EM_SETRECT, 0, LPARAM(&Rect));
     return;
@@ -347,12 +364,17 @@ void TkvCustomRichEdit::LayoutEditRect() {
 }
 
 bool TkvCustomRichEdit::IsTransparent() {
-  return FFrame && FFrame->Transparent() && FFrame->IsFrameEffective() && !ComponentState().Contains(csDesigning);
+  return FFrame && FFrame->Transparent() && FFrame->IsFrameEffective() &&
+         !ComponentState().Contains(csDesigning);
 }
 
-bool TkvCustomRichEdit::GetReadOnly() { return ReadOnly(); }
+bool TkvCustomRichEdit::GetReadOnly() {
+  return ReadOnly();
+}
 
-void TkvCustomRichEdit::DoURLOpen(const std::string& URL, bool& UseDefault) { OnURLOpen(this, URL, UseDefault); }
+void TkvCustomRichEdit::DoURLOpen(const std::string& URL, bool& UseDefault) {
+  OnURLOpen(this, URL, UseDefault);
+}
 
 // ---- streaming ---------------------------------------------------------------------------------
 
@@ -429,8 +451,8 @@ void TkvCustomRichEdit::DefineProperties(TFiler* Filer) {
         FDataArrived = true;
         uint8_t Bytes[4] = {};
         if (Stream.Read(Bytes, 4) != 4) return;
-        const int32_t Length = int32_t(uint32_t(Bytes[0]) | uint32_t(Bytes[1]) << 8 | uint32_t(Bytes[2]) << 16 |
-                                       uint32_t(Bytes[3]) << 24);
+        const int32_t Length = int32_t(uint32_t(Bytes[0]) | uint32_t(Bytes[1]) << 8 |
+                                       uint32_t(Bytes[2]) << 16 | uint32_t(Bytes[3]) << 24);
         if (Length <= 0 || GetField() || !CanHaveHandle()) return;
         TkvRichMemoryStream Content;
         Content.CopyFrom(Stream, std::min<int64_t>(Length, Stream.Size() - Stream.Position()));
@@ -442,7 +464,8 @@ void TkvCustomRichEdit::DefineProperties(TFiler* Filer) {
         TkvRichMemoryStream Content;
         if (CanHaveHandle()) BaseLines()->SaveToStream(Content);
         const int32_t Length = int32_t(Content.Size());
-        const uint8_t Bytes[4] = {uint8_t(Length), uint8_t(Length >> 8), uint8_t(Length >> 16), uint8_t(Length >> 24)};
+        const uint8_t Bytes[4] = {uint8_t(Length), uint8_t(Length >> 8), uint8_t(Length >> 16),
+                                  uint8_t(Length >> 24)};
         Stream.WriteBuffer(Bytes, 4);
         if (Length > 0) Stream.WriteBuffer(Content.Memory(), Length);
       },
@@ -473,7 +496,8 @@ void TkvCustomRichEdit::Loaded() {
     FReadingForm = false;
     // An older stream kept the rich-text source as the plain text of Lines: it becomes rich
     // text now.
-    if (!FDataArrived && !GetField() && !FFormPlainText && CanHaveHandle() && GetWindowTextLengthA(Handle()) > 0) {
+    if (!FDataArrived && !GetField() && !FFormPlainText && CanHaveHandle() &&
+        GetWindowTextLengthA(Handle()) > 0) {
       TkvCursorGuard Cursor(crHourGlass);
       TkvRichMemoryStream Source;
       SetPlainText(true);
@@ -613,7 +637,8 @@ void TkvCustomRichEdit::CNKeyDown(TMessage& Message) {
   const bool Control = GetKeyState(VK_CONTROL) < 0;
   TWinControl* Grid = Parent();
   const bool EnterWanted = Key == VK_RETURN && !Control && WantReturns();
-  if (!kvIsDesigning(this) && !EnterWanted && Grid && kvInheritsFromClassName(&Grid->ClassType(), "TCustomGrid") &&
+  if (!kvIsDesigning(this) && !EnterWanted && Grid &&
+      kvInheritsFromClassName(&Grid->ClassType(), "TCustomGrid") &&
       ((Key == VK_TAB && kvHasOptionByName(Grid, "goTabs")) || Key == VK_RETURN)) {
     Grid->SetFocus();
     if (Grid->Focused()) Grid->Perform(WM_KEYDOWN, Key, Message.LParam);

@@ -22,8 +22,8 @@
 #include "kvcontrols/editors/kvframe.h"
 #include "kvcontrols/editors/kvprobes.h"
 #include "kvcontrols/grid/kvricheditoptions.h"
-#include "kvcontrols/grid/kvrichmemorystream.h"
 #include "kvcontrols/grid/kvricheditstrings.h"
+#include "kvcontrols/grid/kvrichmemorystream.h"
 #include "platform/forms/buttons.h"
 #include "platform/forms/finddialog.h"
 #include "platform/forms/fontdialog.h"
@@ -60,12 +60,13 @@ class TkvCustomRichEdit : public TCustomRichEdit {
   OWNED_PROPERTY(TkvEditFrame, Frame)
   PLAIN_PROPERTY(TColor, HighlightColor, clYellow)
   PROPERTY(TkvRichEditOleOptions, OleOptions)
-  PLAIN_PROPERTY(TkvRichEditPopupOptions, PopupOptions, rpoPopupEdit, rpoPopupCut, rpoPopupCopy, rpoPopupPaste,
-                 rpoPopupFont, rpoPopupBullet, rpoPopupParagraph, rpoPopupTabs, rpoPopupFind, rpoPopupReplace,
-                 rpoPopupInsertObject, rpoPopupMSWordSpellCheck)
-  PLAIN_PROPERTY(TkvRichEditOptions, EditorOptions, reoShowSaveExit, reoShowPrint, reoShowPageSetup, reoShowFormatBar,
-                 reoShowToolBar, reoShowStatusBar, reoShowHints, reoShowRuler, reoShowInsertObject, reoCloseOnEscape,
-                 reoFlatButtons, reoShowSpellCheck, reoShowMainMenuIcons)
+  PLAIN_PROPERTY(TkvRichEditPopupOptions, PopupOptions, rpoPopupEdit, rpoPopupCut, rpoPopupCopy,
+                 rpoPopupPaste, rpoPopupFont, rpoPopupBullet, rpoPopupParagraph, rpoPopupTabs, rpoPopupFind,
+                 rpoPopupReplace, rpoPopupInsertObject, rpoPopupMSWordSpellCheck)
+  PLAIN_PROPERTY(TkvRichEditOptions, EditorOptions, reoShowSaveExit, reoShowPrint, reoShowPageSetup,
+                 reoShowFormatBar, reoShowToolBar, reoShowStatusBar, reoShowHints, reoShowRuler,
+                 reoShowInsertObject, reoCloseOnEscape, reoFlatButtons, reoShowSpellCheck,
+                 reoShowMainMenuIcons)
   PLAIN_PROPERTY(std::string, EditorCaption, "Edit Rich Text")
   OWNED_PROPERTY(TkvFormPosition, EditorPosition)
   PLAIN_PROPERTY(TkvMeasurementUnits, MeasurementUnits, muInches)
@@ -99,7 +100,8 @@ class TkvCustomRichEdit : public TCustomRichEdit {
   bool FormPlainText() const { return FReadingForm ? FFormPlainText : PlainText(); }
   void SetFormPlainText(bool Value);
   KORCAM_PROPERTY_ROW(PlainText, [] {
-    auto Info = korcam_detail::MakeProperty("PlainText", "bool", &ThisClass::FormPlainText, &ThisClass::SetFormPlainText);
+    auto Info = korcam_detail::MakeProperty("PlainText", "bool", &ThisClass::FormPlainText,
+                                            &ThisClass::SetFormPlainText);
     korcam_detail::SetDefault<bool>(Info, false);
     return Info;
   }())
@@ -114,7 +116,8 @@ class TkvCustomRichEdit : public TCustomRichEdit {
   TPopupMenu* PopupMenu() const { return FPopupMenu; }
   void SetPopupMenu(TPopupMenu* Value);
   KORCAM_PROPERTY_ROW(PopupMenu, [] {
-    auto Info = korcam_detail::MakeProperty("PopupMenu", "TPopupMenu*", &ThisClass::PopupMenu, &ThisClass::SetPopupMenu);
+    auto Info = korcam_detail::MakeProperty("PopupMenu", "TPopupMenu*", &ThisClass::PopupMenu,
+                                            &ThisClass::SetPopupMenu);
     Info.Stored = [](const TObject& Object) {
       const auto& Edit = static_cast<const TkvCustomRichEdit&>(Object);
       return Edit.PopupMenu() && Edit.PopupMenu() != Edit.DefaultPopupMenu();
@@ -138,7 +141,8 @@ class TkvCustomRichEdit : public TCustomRichEdit {
   // Seven extension values: 0 (search forward), 1 (first-version window class), 2 (no
   // re-alignment on showing), 4 (character sets from the control's font), 6 (no object
   // activation); 3 and 5 are read by nobody.
-  std::array<std::variant<bool, int32_t>, 7> ExtensionValues{false, false, false, false, false, int32_t(0), false};
+  std::array<std::variant<bool, int32_t>, 7> ExtensionValues{false, false,      false, false,
+                                                             false, int32_t(0), false};
   bool ExtensionValue(int Index) const;
   TColor LastColor = kvRichNoColor;
   bool HasFocus = false;
@@ -193,7 +197,8 @@ class TkvCustomRichEdit : public TCustomRichEdit {
   virtual void ShowTabDialog();
   virtual void FindNext();
   virtual void Replace();
-  virtual bool ReplaceOnce(const std::string& SearchText, const std::string& ReplaceText, TSearchTypes Options);
+  virtual bool ReplaceOnce(const std::string& SearchText, const std::string& ReplaceText,
+                           TSearchTypes Options);
   virtual void DoInitDialog(TForm* Form);
   virtual void DoCloseDialog(TForm* Form);
   virtual void DoCreateDialog(TForm* Form);

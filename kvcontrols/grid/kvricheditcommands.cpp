@@ -27,7 +27,9 @@
 
 namespace {
 
-int32_t CharCount(const std::string& Text) { return int32_t(Utf8Length(Text)); }
+int32_t CharCount(const std::string& Text) {
+  return int32_t(Utf8Length(Text));
+}
 
 TSearchTypes SearchTypesOf(TFindOptions Options) {
   TSearchTypes Types;
@@ -76,12 +78,15 @@ void TkvCustomRichEdit::ReplaceDialogReplace(TObject* Sender) {
   Replace();
 }
 
-void TkvCustomRichEdit::DialogClose(TObject*) { SetHideSelection(OrigHideSelection); }
+void TkvCustomRichEdit::DialogClose(TObject*) {
+  SetHideSelection(OrigHideSelection);
+}
 
 void TkvCustomRichEdit::ShowFindDialog() {
   if (!FFindDialog) return;
   const std::string Selected = SelText();
-  FFindDialog->SetFindText(Selected.empty() || Selected.find('\r') != std::string::npos ? LastSearchText : Selected);
+  FFindDialog->SetFindText(Selected.empty() || Selected.find('\r') != std::string::npos ? LastSearchText
+                                                                                        : Selected);
   InResetToStart = false;
   StartingFindPos = SelStart();
   OrigHideSelection = HideSelection();
@@ -92,7 +97,8 @@ void TkvCustomRichEdit::ShowFindDialog() {
 void TkvCustomRichEdit::ShowReplaceDialog() {
   if (!FReplaceDialog) return;
   const std::string Selected = SelText();
-  FReplaceDialog->SetFindText(Selected.empty() || Selected.find('\r') != std::string::npos ? LastSearchText : Selected);
+  FReplaceDialog->SetFindText(Selected.empty() || Selected.find('\r') != std::string::npos ? LastSearchText
+                                                                                           : Selected);
   InResetToStart = false;
   StartingFindPos = SelStart();
   OrigHideSelection = HideSelection();
@@ -149,7 +155,8 @@ void TkvCustomRichEdit::SearchText(TFindDialog* Dialog, const std::string* Repla
   } while (ReplaceText && Dialog->Options().Contains(frReplaceAll));
 }
 
-bool TkvCustomRichEdit::ReplaceOnce(const std::string& SearchText, const std::string& ReplaceText, TSearchTypes Options) {
+bool TkvCustomRichEdit::ReplaceOnce(const std::string& SearchText, const std::string& ReplaceText,
+                                    TSearchTypes Options) {
   const int32_t Total = CharLength();
   const int Hit = FindText(SearchText, SelStart(), Total, Options);
   if (Hit < 0) return false;
@@ -160,7 +167,8 @@ bool TkvCustomRichEdit::ReplaceOnce(const std::string& SearchText, const std::st
   return true;
 }
 
-int TkvCustomRichEdit::FindTextForward(const std::string& Text, int StartPos, int Length, TSearchTypes Options) {
+int TkvCustomRichEdit::FindTextForward(const std::string& Text, int StartPos, int Length,
+                                       TSearchTypes Options) {
   FINDTEXTA Find{{StartPos, StartPos + Length}, Text.c_str()};
   WPARAM Flags = 0;
   if (Options.Contains(stWholeWord)) Flags |= FR_WHOLEWORD;
@@ -248,13 +256,15 @@ void TkvCustomRichEdit::SetBullet(bool On) {
 }
 
 void TkvCustomRichEdit::SetParagraphFormat(int Mask, const std::string& AlignmentCaption, int SpacingKind,
-                                           int SpacingValue, int SpaceAfter, int SpaceBefore, const int32_t* Tabs,
-                                           int TabCount, int StartIndent, int RightIndent, int Offset, bool Bullet) {
+                                           int SpacingValue, int SpaceAfter, int SpaceBefore,
+                                           const int32_t* Tabs, int TabCount, int StartIndent,
+                                           int RightIndent, int Offset, bool Bullet) {
   BeginFieldEdit();
   PARAFORMAT2 Format{};
   Format.cbSize = FRichEditVersion < 2 ? sizeof(PARAFORMAT) : sizeof(PARAFORMAT2);
-  static constexpr DWORD Masks[] = {PFM_ALIGNMENT, PFM_NUMBERING,  PFM_OFFSET,     PFM_RIGHTINDENT, PFM_STARTINDENT,
-                                    PFM_TABSTOPS,  PFM_SPACEBEFORE, PFM_SPACEAFTER, PFM_LINESPACING};
+  static constexpr DWORD Masks[] = {PFM_ALIGNMENT,   PFM_NUMBERING,   PFM_OFFSET,
+                                    PFM_RIGHTINDENT, PFM_STARTINDENT, PFM_TABSTOPS,
+                                    PFM_SPACEBEFORE, PFM_SPACEAFTER,  PFM_LINESPACING};
   for (int Bit = 0; Bit < 9; ++Bit)
     if (Mask & (1 << Bit)) Format.dwMask |= Masks[Bit];
   const TkvRichEditParagraphDlg* Captions = kvGlobalIntl->RichEdit()->ParagraphDialog();
@@ -333,9 +343,13 @@ void TkvCustomRichEdit::ShowFontDialog() {
   SetSelectionFont(Font->Name(), Font->Size(), Color, Bits);
 }
 
-void TkvCustomRichEdit::ShowParagraphDialog() { RunParagraphDialog(this); }
+void TkvCustomRichEdit::ShowParagraphDialog() {
+  RunParagraphDialog(this);
+}
 
-void TkvCustomRichEdit::ShowTabDialog() { RunTabDialog(this); }
+void TkvCustomRichEdit::ShowTabDialog() {
+  RunTabDialog(this);
+}
 
 int32_t TkvCustomRichEdit::CharLength() {
   GETTEXTLENGTHEX Ask{GTL_NUMCHARS, 0};
@@ -354,7 +368,9 @@ TkvRichEditSelectionType TkvCustomRichEdit::SelectionType() {
   return Result;
 }
 
-bool TkvCustomRichEdit::HasSelection() { return HandleAllocated() && SelLength() > 0; }
+bool TkvCustomRichEdit::HasSelection() {
+  return HandleAllocated() && SelLength() > 0;
+}
 
 bool TkvCustomRichEdit::CanPaste() {
   if (!HandleAllocated()) return false;
@@ -374,9 +390,13 @@ bool TkvCustomRichEdit::CanPaste() {
   return Answer;
 }
 
-bool TkvCustomRichEdit::CanUndo() { return HandleAllocated() && SendMessageA(HandleIfAllocated(), EM_CANUNDO, 0, 0) != 0; }
+bool TkvCustomRichEdit::CanUndo() {
+  return HandleAllocated() && SendMessageA(HandleIfAllocated(), EM_CANUNDO, 0, 0) != 0;
+}
 
-bool TkvCustomRichEdit::CanRedo() { return HandleAllocated() && SendMessageA(HandleIfAllocated(), EM_CANREDO, 0, 0) != 0; }
+bool TkvCustomRichEdit::CanRedo() {
+  return HandleAllocated() && SendMessageA(HandleIfAllocated(), EM_CANREDO, 0, 0) != 0;
+}
 
 // ---- objects, the word processor, spelling -----------------------------------------------------
 
@@ -400,8 +420,16 @@ bool TkvCustomRichEdit::PrintWithWord(const std::string& DocumentFile) {
   return false;
 }
 
-bool TkvCustomRichEdit::SpellCheck() { return true; }
+bool TkvCustomRichEdit::SpellCheck() {
+  return true;
+}
 
-void TkvCustomRichEdit::DoInitDialog(TForm* Form) { OnInitDialog(Form); }
-void TkvCustomRichEdit::DoCloseDialog(TForm* Form) { OnCloseDialog(Form); }
-void TkvCustomRichEdit::DoCreateDialog(TForm* Form) { OnCreateDialog(Form); }
+void TkvCustomRichEdit::DoInitDialog(TForm* Form) {
+  OnInitDialog(Form);
+}
+void TkvCustomRichEdit::DoCloseDialog(TForm* Form) {
+  OnCloseDialog(Form);
+}
+void TkvCustomRichEdit::DoCreateDialog(TForm* Form) {
+  OnCreateDialog(Form);
+}

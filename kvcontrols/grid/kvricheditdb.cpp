@@ -4,13 +4,13 @@
 #include "kvcontrols/editors/kvhelpers.h"
 #include "kvcontrols/grid/kvcursorguard.h"
 #include "platform/db/blobfields.h"
-#include "platform/gdi/brush.h"
-#include "platform/gdi/gdiobj.h"
-#include "platform/gdi/shapes.h"
 #include "platform/db/dataset.h"
 #include "platform/db/datasource.h"
 #include "platform/db/field.h"
 #include "platform/forms/screen.h"
+#include "platform/gdi/brush.h"
+#include "platform/gdi/gdiobj.h"
+#include "platform/gdi/shapes.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/scopeexit.h"
 #include "platform/user/user.h"
@@ -29,7 +29,9 @@ struct TSkipChange {
 
 }  // namespace
 
-void TRichProtectClass::AllowChange(TObject*, int, int, bool& AllowChange) { AllowChange = true; }
+void TRichProtectClass::AllowChange(TObject*, int, int, bool& AllowChange) {
+  AllowChange = true;
+}
 
 TkvDBRichEdit::TkvDBRichEdit(TComponent* AOwner) : TkvCustomRichEdit(AOwner) {
   FControlStyle.Include(csReplicatable);
@@ -52,14 +54,18 @@ TkvDBRichEdit::~TkvDBRichEdit() {
 
 // ---- binding -----------------------------------------------------------------------------------
 
-TDataSource* TkvDBRichEdit::DataSource() const { return FDataLink->DataSource(); }
+TDataSource* TkvDBRichEdit::DataSource() const {
+  return FDataLink->DataSource();
+}
 
 void TkvDBRichEdit::SetDataSource(TDataSource* Value) {
   FDataLink->SetDataSource(Value);
   if (Value) Value->FreeNotification(this);
 }
 
-const std::string& TkvDBRichEdit::DataField() const { return FDataLink->FieldName(); }
+const std::string& TkvDBRichEdit::DataField() const {
+  return FDataLink->FieldName();
+}
 
 void TkvDBRichEdit::SetDataField(const std::string& Value) {
   if (!Value.empty() && Value != FDataLink->FieldName()) {
@@ -79,7 +85,9 @@ void TkvDBRichEdit::SetAutoDisplay(bool Value) {
   if (Value && GetField()) LoadMemo();
 }
 
-bool TkvDBRichEdit::ReadOnly() const { return const_cast<TkvDBRichEdit*>(this)->GetReadOnly(); }
+bool TkvDBRichEdit::ReadOnly() const {
+  return const_cast<TkvDBRichEdit*>(this)->GetReadOnly();
+}
 
 void TkvDBRichEdit::SetReadOnly(bool Value) {
   if (!GetField()) TCustomEdit::SetReadOnly(Value);
@@ -95,7 +103,9 @@ bool TkvDBRichEdit::GetReadOnly() {
   return DataSet->CanModify() ? Field->ReadOnly() : true;
 }
 
-TField* TkvDBRichEdit::GetField() { return FDataLink ? FDataLink->Field() : nullptr; }
+TField* TkvDBRichEdit::GetField() {
+  return FDataLink ? FDataLink->Field() : nullptr;
+}
 
 bool TkvDBRichEdit::BlobBound() {
   TField* Field = GetField();
@@ -212,7 +222,8 @@ void TkvDBRichEdit::BeginFieldEdit() {
   if (!FDataLink->Editing()) {
     if (Field->IsBlob()) FDataSave = Field->AsString();
     TDataSource* Source = FDataLink->DataSource();
-    if (Source && Source->DataSet() && Source->DataSet()->State() == dsBrowse && Source->AutoEdit()) FDataLink->Edit();
+    if (Source && Source->DataSet() && Source->DataSet()->State() == dsBrowse && Source->AutoEdit())
+      FDataLink->Edit();
     FDataSave.clear();
   }
   if (InGrid() && !GetReadOnly() && FDataLink->Editing()) FDataLink->Modified();
@@ -231,7 +242,9 @@ void TkvDBRichEdit::UpdateField() {
   }
 }
 
-void TkvDBRichEdit::UpdateData(TObject*) { UpdateField(); }
+void TkvDBRichEdit::UpdateData(TObject*) {
+  UpdateField();
+}
 
 // ---- focus, keys, changes ----------------------------------------------------------------------
 
@@ -250,8 +263,8 @@ void TkvDBRichEdit::CMEnter(TMessage& Message) {
     LayoutEditRect();
     Invalidate();
   }
-  if (Frame()->Enabled() && !IsTransparent() && !kvIsPaintCopyInGrid(this) && Frame()->NonFocusColor() != clNone &&
-      LastColor != kvRichNoColor && !kvIsDesigning(this))
+  if (Frame()->Enabled() && !IsTransparent() && !kvIsPaintCopyInGrid(this) &&
+      Frame()->NonFocusColor() != clNone && LastColor != kvRichNoColor && !kvIsDesigning(this))
     SetColor(LastColor);
   if (Frame()->Enabled() && IsTransparent()) kvInvalidateParentsBehind(this, false);
   Repaint();
@@ -267,7 +280,8 @@ void TkvDBRichEdit::CMExit(TMessage& Message) {
   }
   SetFocused(false);
   TkvCustomRichEdit::Dispatch(Message);
-  if (!IsTransparent() && !kvIsPaintCopyInGrid(this) && Frame()->Enabled() && Frame()->NonFocusColor() != clNone) {
+  if (!IsTransparent() && !kvIsPaintCopyInGrid(this) && Frame()->Enabled() &&
+      Frame()->NonFocusColor() != clNone) {
     LastColor = Color();
     SetColor(Frame()->NonFocusColor());
   }
@@ -281,9 +295,10 @@ void TkvDBRichEdit::CMExit(TMessage& Message) {
 void TkvDBRichEdit::KeyDown(WORD& Key, TShiftState Shift) {
   TWinControl* Grid = Parent();
   if (Grid && kvInheritsFromClassName(&Grid->ClassType(), "TCustomGrid")) {
-    const bool Leaves = (Key == VK_ESCAPE && !Modified()) ||
-                        ((Key == VK_PRIOR || Key == VK_NEXT || Key == VK_UP || Key == VK_DOWN) && !Shift.Contains(ssAlt)) ||
-                        ((Key == VK_HOME || Key == VK_END) && Shift.Contains(ssCtrl));
+    const bool Leaves =
+        (Key == VK_ESCAPE && !Modified()) ||
+        ((Key == VK_PRIOR || Key == VK_NEXT || Key == VK_UP || Key == VK_DOWN) && !Shift.Contains(ssAlt)) ||
+        ((Key == VK_HOME || Key == VK_END) && Shift.Contains(ssCtrl));
     if (Leaves) {
       Grid->SetFocus();
       if (Grid->Focused()) Grid->Perform(WM_KEYDOWN, Key, 0);
@@ -296,10 +311,12 @@ void TkvDBRichEdit::KeyDown(WORD& Key, TShiftState Shift) {
     ExecuteEditor();
     Key = 0;
   }
-  const bool PasteKey = (Key == VK_INSERT && Shift.Contains(ssShift)) || (Key == 'V' && Shift.Contains(ssCtrl));
+  const bool PasteKey =
+      (Key == VK_INSERT && Shift.Contains(ssShift)) || (Key == 'V' && Shift.Contains(ssCtrl));
   if (PasteKey && !CanPaste()) Key = 0;
   if (GetField() && FMemoLoaded) {
-    const bool Editing = Key == VK_DELETE || Key == VK_BACK || PasteKey || (Key == 'X' && Shift.Contains(ssCtrl));
+    const bool Editing =
+        Key == VK_DELETE || Key == VK_BACK || PasteKey || (Key == 'X' && Shift.Contains(ssCtrl));
     if (Editing) BeginFieldEdit();
     if (Key == VK_RETURN) {
       if (WantReturns()) {
@@ -396,8 +413,8 @@ void TkvDBRichEdit::PaintCopy(HDC DC) {
   FORMATRANGE Range{};
   Range.hdc = DC;
   Range.hdcTarget = DC;
-  Range.rc = RECT{Twips(Format.left), Twips(Format.top), Twips(WordWrap() ? Format.right - 1 : Format.right + 50),
-                  Twips(ClientHeight() + 25)};
+  Range.rc = RECT{Twips(Format.left), Twips(Format.top),
+                  Twips(WordWrap() ? Format.right - 1 : Format.right + 50), Twips(ClientHeight() + 25)};
   Range.rcPage = Range.rc;
   Range.chrg = CHARRANGE{LONG(SendMessageA(Source->Handle(), EM_CHARFROMPOS, 0, LPARAM(&Origin))), -1};
   SendMessageA(Source->Handle(), EM_FORMATRANGE, 0, 0);

@@ -15,9 +15,9 @@ KORCAM_ENUM(TkvRichEditPopupOption, rpoPopupEdit, rpoPopupCut, rpoPopupCopy, rpo
 using TkvRichEditPopupOptions = TSet<TkvRichEditPopupOption>;
 
 KORCAM_ENUM(TkvRichEditOption, reoShowLoad, reoShowSaveAs, reoShowSaveExit, reoShowPrint, reoShowPageSetup,
-            reoShowFormatBar, reoShowToolBar, reoShowStatusBar, reoShowHints, reoShowRuler, reoShowInsertObject,
-            reoCloseOnEscape, reoFlatButtons, reoShowSpellCheck, reoShowMainMenuIcons, reoShowJustifyButton,
-            reoUseBackColor, reoNoConfirmation)
+            reoShowFormatBar, reoShowToolBar, reoShowStatusBar, reoShowHints, reoShowRuler,
+            reoShowInsertObject, reoCloseOnEscape, reoFlatButtons, reoShowSpellCheck, reoShowMainMenuIcons,
+            reoShowJustifyButton, reoUseBackColor, reoNoConfirmation)
 using TkvRichEditOptions = TSet<TkvRichEditOption>;
 
 KORCAM_ENUM(TkvMeasurementUnits, muInches, muCentimeters)

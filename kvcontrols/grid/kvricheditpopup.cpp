@@ -108,7 +108,8 @@ bool TkvCustomRichEdit::CanInsertObjects() {
   // An object needs a site in the window to live in. A window that offers none (ours never does)
   // takes no object, so an insert item would do nothing: it stays hidden as without objects.
   void* Site = nullptr;
-  return !FOleOptions.Contains(reoDisableOLE) && FRichEditOle && FRichEditOle->GetClientSite(&Site) == S_OK && Site;
+  return !FOleOptions.Contains(reoDisableOLE) && FRichEditOle && FRichEditOle->GetClientSite(&Site) == S_OK &&
+         Site;
 }
 
 void TkvCustomRichEdit::PreparePopup(TObject*) {
@@ -116,11 +117,13 @@ void TkvCustomRichEdit::PreparePopup(TObject*) {
   BeforePopup = false;
   TkvRichEditPopupOptions Options = FPopupOptions;
   // The spell-check item belongs to a descendant that checks spelling; this library has none.
-  if (!kvInheritsFromClassName(&ClassType(), "TkvDBRichEditMSWord")) Options.Exclude(rpoPopupMSWordSpellCheck);
+  if (!kvInheritsFromClassName(&ClassType(), "TkvDBRichEditMSWord"))
+    Options.Exclude(rpoPopupMSWordSpellCheck);
   const bool ReadOnlyNow = GetReadOnly();
   if (ReadOnlyNow) {
     TkvRichEditPopupOptions Kept;
-    for (TkvRichEditPopupOption Option : {rpoPopupEdit, rpoPopupCut, rpoPopupCopy, rpoPopupPaste, rpoPopupFind})
+    for (TkvRichEditPopupOption Option :
+         {rpoPopupEdit, rpoPopupCut, rpoPopupCopy, rpoPopupPaste, rpoPopupFind})
       if (Options.Contains(Option)) Kept.Include(Option);
     Options = Kept;
   }
@@ -151,21 +154,23 @@ void TkvCustomRichEdit::PreparePopup(TObject*) {
     return false;
   };
   const bool InsertShows = Has(rpoPopupInsertObject) && !NoObjects;
-  const bool AfterEdit = Any({rpoPopupCut, rpoPopupCopy, rpoPopupPaste, rpoPopupBold, rpoPopupItalic, rpoPopupUnderline,
-                              rpoPopupFont, rpoPopupBullet, rpoPopupParagraph, rpoPopupTabs, rpoPopupFind,
-                              rpoPopupReplace, rpoPopupMSWordSpellCheck}) ||
+  const bool AfterEdit = Any({rpoPopupCut, rpoPopupCopy, rpoPopupPaste, rpoPopupBold, rpoPopupItalic,
+                              rpoPopupUnderline, rpoPopupFont, rpoPopupBullet, rpoPopupParagraph,
+                              rpoPopupTabs, rpoPopupFind, rpoPopupReplace, rpoPopupMSWordSpellCheck}) ||
                          InsertShows;
-  const bool AfterPaste = Any({rpoPopupBold, rpoPopupItalic, rpoPopupUnderline, rpoPopupFont, rpoPopupBullet,
-                               rpoPopupParagraph, rpoPopupTabs, rpoPopupFind, rpoPopupReplace, rpoPopupMSWordSpellCheck}) ||
-                          InsertShows;
-  const bool FromFont = Any({rpoPopupFont, rpoPopupBullet, rpoPopupParagraph, rpoPopupTabs, rpoPopupFind, rpoPopupReplace,
-                             rpoPopupMSWordSpellCheck}) ||
+  const bool AfterPaste =
+      Any({rpoPopupBold, rpoPopupItalic, rpoPopupUnderline, rpoPopupFont, rpoPopupBullet, rpoPopupParagraph,
+           rpoPopupTabs, rpoPopupFind, rpoPopupReplace, rpoPopupMSWordSpellCheck}) ||
+      InsertShows;
+  const bool FromFont = Any({rpoPopupFont, rpoPopupBullet, rpoPopupParagraph, rpoPopupTabs, rpoPopupFind,
+                             rpoPopupReplace, rpoPopupMSWordSpellCheck}) ||
                         InsertShows;
   const bool FindGroup = Any({rpoPopupFind, rpoPopupReplace, rpoPopupMSWordSpellCheck}) || InsertShows;
   FPopupItems[piSeparator1]->SetVisible(Has(rpoPopupEdit) && AfterEdit);
   FPopupItems[piSeparator2]->SetVisible(Any({rpoPopupCut, rpoPopupCopy, rpoPopupPaste}) && AfterPaste);
   FPopupItems[piSeparator3]->SetVisible(Any({rpoPopupBold, rpoPopupItalic, rpoPopupUnderline}) && FromFont);
-  FPopupItems[piSeparator4]->SetVisible(Any({rpoPopupFont, rpoPopupBullet, rpoPopupParagraph, rpoPopupTabs}) && FindGroup);
+  FPopupItems[piSeparator4]->SetVisible(
+      Any({rpoPopupFont, rpoPopupBullet, rpoPopupParagraph, rpoPopupTabs}) && FindGroup);
   FPopupItems[piSeparator5]->SetVisible(InsertShows && Any({rpoPopupFind, rpoPopupReplace}));
   // Enabled and checked as the selection stands.
   FPopupItems[piCut]->SetEnabled(HasSelection() && !ReadOnlyNow);

@@ -31,12 +31,16 @@ int32_t TkvCustomRichEdit::PrinterPixelsToTwipsY(int Pixels) const {
   return int32_t(int64_t(Pixels) * 1440 / std::max(GetDeviceCaps(Printer()->Handle(), LOGPIXELSY), 1));
 }
 
-int32_t TkvCustomRichEdit::MarginToTwips(double Margin) const { return MeasureToTwips(FloatToStr(Margin)); }
+int32_t TkvCustomRichEdit::MarginToTwips(double Margin) const {
+  return MeasureToTwips(FloatToStr(Margin));
+}
 
 int TkvCustomRichEdit::PrintTextWidth() const {
   HDC DC = Printer()->Handle();
-  const double PageInches = double(GetDeviceCaps(DC, PHYSICALWIDTH)) / std::max(GetDeviceCaps(DC, LOGPIXELSX), 1);
-  const double MarginInches = double(MarginToTwips(FPrintMargins->Left()) + MarginToTwips(FPrintMargins->Right())) / 1440;
+  const double PageInches =
+      double(GetDeviceCaps(DC, PHYSICALWIDTH)) / std::max(GetDeviceCaps(DC, LOGPIXELSX), 1);
+  const double MarginInches =
+      double(MarginToTwips(FPrintMargins->Left()) + MarginToTwips(FPrintMargins->Right())) / 1440;
   return int(std::trunc((PageInches - MarginInches) * FScreenPixelsPerInch));
 }
 
@@ -71,10 +75,14 @@ RECT TkvCustomRichEdit::GetMarginRect() const {
   const auto TwY = [this](LONG Pixels) { return PrinterPixelsToTwipsY(int(Pixels)); };
   const LONG Wide = TwX(Page.x - 2 * Offset.x), High = TwY(Page.y - 2 * Offset.y);
   RECT Rect{};
-  Rect.left = std::clamp<LONG>(MarginToTwips(FPrintMargins->Left()) - TwX(Offset.x), 0, std::max<LONG>(Wide, 0));
-  Rect.right = std::min<LONG>(std::max<LONG>(TwX(Page.x) - MarginToTwips(FPrintMargins->Right()) - TwX(Offset.x), Rect.left), Wide);
-  Rect.top = std::clamp<LONG>(MarginToTwips(FPrintMargins->Top()) - TwY(Offset.y), 0, std::max<LONG>(High, 0));
-  Rect.bottom = std::min<LONG>(std::max<LONG>(TwY(Page.y) - MarginToTwips(FPrintMargins->Bottom()) - TwY(Offset.y), Rect.top), High);
+  Rect.left =
+      std::clamp<LONG>(MarginToTwips(FPrintMargins->Left()) - TwX(Offset.x), 0, std::max<LONG>(Wide, 0));
+  Rect.right = std::min<LONG>(
+      std::max<LONG>(TwX(Page.x) - MarginToTwips(FPrintMargins->Right()) - TwX(Offset.x), Rect.left), Wide);
+  Rect.top =
+      std::clamp<LONG>(MarginToTwips(FPrintMargins->Top()) - TwY(Offset.y), 0, std::max<LONG>(High, 0));
+  Rect.bottom = std::min<LONG>(
+      std::max<LONG>(TwY(Page.y) - MarginToTwips(FPrintMargins->Bottom()) - TwY(Offset.y), Rect.top), High);
   return Rect;
 }
 

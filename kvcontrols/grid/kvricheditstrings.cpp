@@ -51,16 +51,32 @@ std::string TkvRichEditStrings::Get(int Index) const {
   return Text;
 }
 
-void TkvRichEditStrings::Put(int Index, const std::string& S) { RichEditPutLine(FRichEdit, Index, S); }
+void TkvRichEditStrings::Put(int Index, const std::string& S) {
+  RichEditPutLine(FRichEdit, Index, S);
+}
 
-void TkvRichEditStrings::Insert(int Index, const std::string& S) { RichEditInsertLine(FRichEdit, Index, S); }
+void TkvRichEditStrings::Insert(int Index, const std::string& S) {
+  RichEditInsertLine(FRichEdit, Index, S);
+}
 
-void TkvRichEditStrings::Delete(int Index) { FRichEdit->BaseLines()->Delete(Index); }
-void TkvRichEditStrings::Clear() { FRichEdit->Clear(); }
-void TkvRichEditStrings::LoadFromStream(TStream& Stream) { FRichEdit->BaseLines()->LoadFromStream(Stream); }
-void TkvRichEditStrings::SaveToStream(TStream& Stream) const { FRichEdit->BaseLines()->SaveToStream(Stream); }
-void TkvRichEditStrings::LoadFromFile(const std::string& FileName) { FRichEdit->BaseLines()->LoadFromFile(FileName); }
-void TkvRichEditStrings::SaveToFile(const std::string& FileName) const { FRichEdit->BaseLines()->SaveToFile(FileName); }
+void TkvRichEditStrings::Delete(int Index) {
+  FRichEdit->BaseLines()->Delete(Index);
+}
+void TkvRichEditStrings::Clear() {
+  FRichEdit->Clear();
+}
+void TkvRichEditStrings::LoadFromStream(TStream& Stream) {
+  FRichEdit->BaseLines()->LoadFromStream(Stream);
+}
+void TkvRichEditStrings::SaveToStream(TStream& Stream) const {
+  FRichEdit->BaseLines()->SaveToStream(Stream);
+}
+void TkvRichEditStrings::LoadFromFile(const std::string& FileName) {
+  FRichEdit->BaseLines()->LoadFromFile(FileName);
+}
+void TkvRichEditStrings::SaveToFile(const std::string& FileName) const {
+  FRichEdit->BaseLines()->SaveToFile(FileName);
+}
 
 void TkvRichEditStrings::SetTextStr(const std::string& Value) {
   // The program's assignment is no change a listener hears about.
@@ -70,7 +86,8 @@ void TkvRichEditStrings::SetTextStr(const std::string& Value) {
     TkvCustomRichEdit* Edit;
     LRESULT Mask;
     ~TRestore() {
-      if (Edit->HandleAllocated()) SendMessageA(Edit->HandleIfAllocated(), EM_SETEVENTMASK, 0, Mask | ENM_CHANGE);
+      if (Edit->HandleAllocated())
+        SendMessageA(Edit->HandleIfAllocated(), EM_SETEVENTMASK, 0, Mask | ENM_CHANGE);
     }
   } Restore{FRichEdit, Mask};
   FRichEdit->SetText(Value);

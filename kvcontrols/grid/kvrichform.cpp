@@ -33,21 +33,22 @@ struct TColorEntry {
 
 // The colour menu: its items carry their colour in Tag.
 constexpr TColorEntry ColorEntries[] = {
-    {"Black1", "Black", 0x000000},   {"Green1", "Maroon", 0x000080}, {"Red1", "Green", 0x008000},
-    {"Blue1", "Olive", 0x008080},    {"Yellow1", "Navy", 0x800000},  {"Purple1", "Purple", 0x800080},
-    {"Teal1", "Teal", 0x808000},     {"Gray1", "Gray", 0x808080},    {"Silver1", "Silver", 0xC0C0C0},
-    {"Red2", "Red", 0x0000FF},       {"Lime1", "Lime", 0x00FF00},    {"Yellow2", "Yellow", 0x00FFFF},
-    {"Blue2", "Blue", 0xFF0000},     {"Fuchsia1", "Fuchsia", 0xFF00FF}, {"Aqua1", "Aqua", 0xFFFF00},
+    {"Black1", "Black", 0x000000}, {"Green1", "Maroon", 0x000080},    {"Red1", "Green", 0x008000},
+    {"Blue1", "Olive", 0x008080},  {"Yellow1", "Navy", 0x800000},     {"Purple1", "Purple", 0x800080},
+    {"Teal1", "Teal", 0x808000},   {"Gray1", "Gray", 0x808080},       {"Silver1", "Silver", 0xC0C0C0},
+    {"Red2", "Red", 0x0000FF},     {"Lime1", "Lime", 0x00FF00},       {"Yellow2", "Yellow", 0x00FFFF},
+    {"Blue2", "Blue", 0xFF0000},   {"Fuchsia1", "Fuchsia", 0xFF00FF}, {"Aqua1", "Aqua", 0xFFFF00},
     {"White1", "White", 0xFFFFFF},
 };
 
 // The menu pictures, in ImageList1's order.
-constexpr const char* MenuImages[] = {"kvrichspell", "kvrichload",   "kvrichsaveas", "kvrichprint", "kvrichundo",
-                                      "kvrichredo",  "kvrichpaste",  "kvrichcut",    "kvrichcopy",  "kvrichfind",
-                                      "kvrichbullet", "kvrichfont", "kvrichparagraph"};
+constexpr const char* MenuImages[] = {"kvrichspell",    "kvrichload", "kvrichsaveas", "kvrichprint",
+                                      "kvrichundo",     "kvrichredo", "kvrichpaste",  "kvrichcut",
+                                      "kvrichcopy",     "kvrichfind", "kvrichbullet", "kvrichfont",
+                                      "kvrichparagraph"};
 
-TSpeedButton* MakeButton(TkvRichEditForm* Form, TPanel* Bar, const char* Name, const char* Glyph, int Left, int Top,
-                         void (TkvRichEditForm::*Handler)(TObject*)) {
+TSpeedButton* MakeButton(TkvRichEditForm* Form, TPanel* Bar, const char* Name, const char* Glyph, int Left,
+                         int Top, void (TkvRichEditForm::*Handler)(TObject*)) {
   auto* Button = new TSpeedButton(Form);
   Button->SetName(Name);
   Button->SetParent(Bar);
@@ -63,8 +64,8 @@ TSpeedButton* MakeButton(TkvRichEditForm* Form, TPanel* Bar, const char* Name, c
   return Button;
 }
 
-TBevel* MakeBevel(TkvRichEditForm* Form, TWinControl* Parent, const char* Name, TBevelShape Shape, int Left, int Top,
-                  int Width, int Height) {
+TBevel* MakeBevel(TkvRichEditForm* Form, TWinControl* Parent, const char* Name, TBevelShape Shape, int Left,
+                  int Top, int Width, int Height) {
   auto* Bevel = new TBevel(Form);
   Bevel->SetName(Name);
   Bevel->SetParent(Parent);
@@ -128,21 +129,30 @@ void TkvRichEditForm::BuildBars() {
 
   // The tool bar; FormShow lays out what its options leave visible.
   NewButton = MakeButton(this, Toolbar, "NewButton", "kvrichnew", 4, 2, &TkvRichEditForm::NewButtonClick);
-  LoadButton1 = MakeButton(this, Toolbar, "LoadButton1", "kvrichload", 27, 2, &TkvRichEditForm::LoadButton1Click);
+  LoadButton1 =
+      MakeButton(this, Toolbar, "LoadButton1", "kvrichload", 27, 2, &TkvRichEditForm::LoadButton1Click);
   LoadButton1->SetVisible(false);
-  SaveAsButton = MakeButton(this, Toolbar, "SaveAsButton", "kvrichsaveas", 50, 2, &TkvRichEditForm::SaveAsButtonClick);
+  SaveAsButton =
+      MakeButton(this, Toolbar, "SaveAsButton", "kvrichsaveas", 50, 2, &TkvRichEditForm::SaveAsButtonClick);
   SaveAsButton->SetVisible(false);
-  PrintButton = MakeButton(this, Toolbar, "PrintButton", "kvrichprint", 27, 2, &TkvRichEditForm::PrintButtonClick);
+  PrintButton =
+      MakeButton(this, Toolbar, "PrintButton", "kvrichprint", 27, 2, &TkvRichEditForm::PrintButtonClick);
   Bevel1 = MakeBevel(this, Toolbar, "Bevel1", bsLeftLine, 53, 2, 2, ButtonHeight);
-  FindButton = MakeButton(this, Toolbar, "FindButton", "kvrichfind", 58, 2, &TkvRichEditForm::FindButtonClick);
-  SpellButton = MakeButton(this, Toolbar, "SpellButton", "kvrichspell", 81, 2, &TkvRichEditForm::SpellButtonClick);
+  FindButton =
+      MakeButton(this, Toolbar, "FindButton", "kvrichfind", 58, 2, &TkvRichEditForm::FindButtonClick);
+  SpellButton =
+      MakeButton(this, Toolbar, "SpellButton", "kvrichspell", 81, 2, &TkvRichEditForm::SpellButtonClick);
   ToolbarBevel1 = MakeBevel(this, Toolbar, "ToolbarBevel1", bsLeftLine, 107, 2, 2, ButtonHeight);
   CutButton = MakeButton(this, Toolbar, "CutButton", "kvrichcut", 112, 2, &TkvRichEditForm::CutButtonClick);
-  CopyButton = MakeButton(this, Toolbar, "CopyButton", "kvrichcopy", 135, 2, &TkvRichEditForm::CopyButtonClick);
-  PasteButton = MakeButton(this, Toolbar, "PasteButton", "kvrichpaste", 158, 2, &TkvRichEditForm::PasteButtonClick);
+  CopyButton =
+      MakeButton(this, Toolbar, "CopyButton", "kvrichcopy", 135, 2, &TkvRichEditForm::CopyButtonClick);
+  PasteButton =
+      MakeButton(this, Toolbar, "PasteButton", "kvrichpaste", 158, 2, &TkvRichEditForm::PasteButtonClick);
   Bevel2 = MakeBevel(this, Toolbar, "Bevel2", bsLeftLine, 184, 2, 2, ButtonHeight);
-  UndoButton = MakeButton(this, Toolbar, "UndoButton", "kvrichundo", 189, 2, &TkvRichEditForm::UndoButtonClick);
-  RedoButton = MakeButton(this, Toolbar, "RedoButton", "kvrichredo", 212, 2, &TkvRichEditForm::RedoButtonClick);
+  UndoButton =
+      MakeButton(this, Toolbar, "UndoButton", "kvrichundo", 189, 2, &TkvRichEditForm::UndoButtonClick);
+  RedoButton =
+      MakeButton(this, Toolbar, "RedoButton", "kvrichredo", 212, 2, &TkvRichEditForm::RedoButtonClick);
   UserButtonBevel = MakeBevel(this, Toolbar, "UserButtonBevel", bsLeftLine, 238, 2, 2, ButtonHeight);
   UserButtonBevel->SetVisible(false);
 
@@ -164,14 +174,17 @@ void TkvRichEditForm::BuildBars() {
   FontSizeCombo->SetStyle(csDropDown);
   FontSizeCombo->SetDropDownCount(8);
   FontSizeCombo->SetTabOrder(1);
-  for (const char* Size : {"8", "9", "10", "11", "12", "14", "16", "18", "20", "22", "24", "26", "28", "36", "48", "72"})
+  for (const char* Size :
+       {"8", "9", "10", "11", "12", "14", "16", "18", "20", "22", "24", "26", "28", "36", "48", "72"})
     FontSizeCombo->Items()->Add(Size);
   FontSizeCombo->OnCloseUp = TkvComboCloseUpEvent(this, &TkvRichEditForm::FontSizeComboCloseUp);
   Bevel3 = MakeBevel(this, FormatBar, "Bevel3", bsLeftLine, 262, 3, 2, ButtonHeight);
-  BoldButton = MakeButton(this, FormatBar, "BoldButton", "kvrichbold", 268, 3, &TkvRichEditForm::BoldButtonClick);
-  ItalicButton = MakeButton(this, FormatBar, "ItalicButton", "kvrichitalic", 291, 3, &TkvRichEditForm::ItalicButtonClick);
-  UnderlineButton =
-      MakeButton(this, FormatBar, "UnderlineButton", "kvrichunderline", 314, 3, &TkvRichEditForm::UnderlineButtonClick);
+  BoldButton =
+      MakeButton(this, FormatBar, "BoldButton", "kvrichbold", 268, 3, &TkvRichEditForm::BoldButtonClick);
+  ItalicButton = MakeButton(this, FormatBar, "ItalicButton", "kvrichitalic", 291, 3,
+                            &TkvRichEditForm::ItalicButtonClick);
+  UnderlineButton = MakeButton(this, FormatBar, "UnderlineButton", "kvrichunderline", 314, 3,
+                               &TkvRichEditForm::UnderlineButtonClick);
   // Each of the three is a group of its own that may be up: a click toggles it.
   int Group = 1;
   for (TSpeedButton* Button : {BoldButton, ItalicButton, UnderlineButton}) {
@@ -179,17 +192,24 @@ void TkvRichEditForm::BuildBars() {
     Button->SetAllowAllUp(true);
     Button->OnMouseDown = TMouseEvent(this, &TkvRichEditForm::BoldButtonMouseDown);
   }
-  ColorButton = MakeButton(this, FormatBar, "ColorButton", "kvrichcolor", 340, 3, &TkvRichEditForm::ColorButtonClick);
-  LeftButton = MakeButton(this, FormatBar, "LeftButton", "kvrichleft", 413, 3, &TkvRichEditForm::LeftButtonClick);
-  CenterButton = MakeButton(this, FormatBar, "CenterButton", "kvrichcenter", 436, 3, &TkvRichEditForm::CenterButtonClick);
-  RightButton = MakeButton(this, FormatBar, "RightButton", "kvrichright", 459, 3, &TkvRichEditForm::RightButtonClick);
-  JustifyButton = MakeButton(this, FormatBar, "JustifyButton", "kvrichjustify", 485, 3, &TkvRichEditForm::JustifyButtonClick);
-  for (TSpeedButton* Button : {LeftButton, CenterButton, RightButton, JustifyButton}) Button->SetGroupIndex(4);
+  ColorButton =
+      MakeButton(this, FormatBar, "ColorButton", "kvrichcolor", 340, 3, &TkvRichEditForm::ColorButtonClick);
+  LeftButton =
+      MakeButton(this, FormatBar, "LeftButton", "kvrichleft", 413, 3, &TkvRichEditForm::LeftButtonClick);
+  CenterButton = MakeButton(this, FormatBar, "CenterButton", "kvrichcenter", 436, 3,
+                            &TkvRichEditForm::CenterButtonClick);
+  RightButton =
+      MakeButton(this, FormatBar, "RightButton", "kvrichright", 459, 3, &TkvRichEditForm::RightButtonClick);
+  JustifyButton = MakeButton(this, FormatBar, "JustifyButton", "kvrichjustify", 485, 3,
+                             &TkvRichEditForm::JustifyButtonClick);
+  for (TSpeedButton* Button : {LeftButton, CenterButton, RightButton, JustifyButton})
+    Button->SetGroupIndex(4);
   LeftButton->SetDown(true);
   Bevel4 = MakeBevel(this, FormatBar, "Bevel4", bsLeftLine, 511, 3, 2, ButtonHeight);
-  BulletButton = MakeButton(this, FormatBar, "BulletButton", "kvrichbullet", 516, 3, &TkvRichEditForm::BulletButtonClick);
-  HighlightButton =
-      MakeButton(this, FormatBar, "HighlightButton", "kvrichhighlight", 540, 3, &TkvRichEditForm::HighlightButtonClick);
+  BulletButton = MakeButton(this, FormatBar, "BulletButton", "kvrichbullet", 516, 3,
+                            &TkvRichEditForm::BulletButtonClick);
+  HighlightButton = MakeButton(this, FormatBar, "HighlightButton", "kvrichhighlight", 540, 3,
+                               &TkvRichEditForm::HighlightButtonClick);
   for (TSpeedButton* Button : {BulletButton, HighlightButton}) {
     Button->SetGroupIndex(5);
     Button->SetAllowAllUp(true);
@@ -281,10 +301,9 @@ void TkvRichEditForm::BuildMenu() {
   Help1->SetVisible(false);
   Tools1 = Add(nullptr, "Tools1", "&Tools", scNone, nullptr);
   Spelling1 = Add(Tools1, "Spelling1", "Check &Spelling", scNone, &F::Spelling1Click);
-  const std::pair<TMenuItem*, int> Images[] = {{Spelling1, 0}, {Load1, 1},  {SaveAs1, 2},      {Print1, 3},
-                                               {Undo1, 4},     {Redo1, 5},  {Paste1, 6},       {Cut1, 7},
-                                               {Copy1, 8},     {Find1, 9},  {BulletStyle1, 10}, {Font1, 11},
-                                               {Paragraph1, 12}};
+  const std::pair<TMenuItem*, int> Images[] = {
+      {Spelling1, 0}, {Load1, 1}, {SaveAs1, 2}, {Print1, 3},        {Undo1, 4},  {Redo1, 5},      {Paste1, 6},
+      {Cut1, 7},      {Copy1, 8}, {Find1, 9},   {BulletStyle1, 10}, {Font1, 11}, {Paragraph1, 12}};
   for (const auto& [Item, Index] : Images) Item->SetImageIndex(Index);
   SetMenu(MainMenu1);
 }
@@ -342,7 +361,8 @@ void TkvRichEditForm::DrawColorItem(const DRAWITEMSTRUCT& Item) {
   // The swatch of the item's colour, outlined.
   FMenuCanvas->Brush()->SetColor(TColor(Entry->Tag()));
   FMenuCanvas->Pen()->SetColor(clBlack);
-  FMenuCanvas->Rectangle(Item.rcItem.left + 3, Item.rcItem.top + 2, Item.rcItem.left + 43, Item.rcItem.bottom - 2);
+  FMenuCanvas->Rectangle(Item.rcItem.left + 3, Item.rcItem.top + 2, Item.rcItem.left + 43,
+                         Item.rcItem.bottom - 2);
   SelectObject(Item.hDC, MenuFont());
   SetBkMode(Item.hDC, TRANSPARENT);
   SetTextColor(Item.hDC, COLORREF(ColorToRGB(Selected ? clHighlightText : clWindowText)));
@@ -420,8 +440,8 @@ bool TkvCustomRichEdit::ExecuteEditor() {
   Edit->SetWantTabs(true);
   Edit->SetWantReturns(true);
   Edit->OnSelectionChange = TNotifyEvent(Form, &TkvRichEditForm::RichEdit1SelectionChange);
-  Edit->SetPopupOptions(TkvRichEditPopupOptions{rpoPopupCut, rpoPopupCopy, rpoPopupPaste, rpoPopupFont, rpoPopupBullet,
-                                                rpoPopupParagraph});
+  Edit->SetPopupOptions(TkvRichEditPopupOptions{rpoPopupCut, rpoPopupCopy, rpoPopupPaste, rpoPopupFont,
+                                                rpoPopupBullet, rpoPopupParagraph});
   Edit->SetEditorCaption("Edit Rich Text");
   Edit->SetMeasurementUnits(MeasurementUnits());
   Edit->PrintMargins()->Assign(PrintMargins());
@@ -450,7 +470,8 @@ bool TkvCustomRichEdit::ExecuteEditor() {
   if (Edit->IsPrintLayout()) Form->Ruler->SizeToPage(Edit);
   if (ComponentState().Contains(csDesigning)) {
     TkvRichEditOptions All;
-    for (int Option = reoShowLoad; Option <= reoShowJustifyButton; ++Option) All.Include(TkvRichEditOption(Option));
+    for (int Option = reoShowLoad; Option <= reoShowJustifyButton; ++Option)
+      All.Include(TkvRichEditOption(Option));
     Edit->SetEditorOptions(All);
     Edit->SetReadOnly(false);
   } else {

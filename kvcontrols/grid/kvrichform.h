@@ -79,12 +79,13 @@ class TkvRichEditForm : public TForm {
   TMenuItem *File1 = nullptr, *Load1 = nullptr, *SaveAs1 = nullptr, *SaveExit1 = nullptr, *FileSep1 = nullptr,
             *Print1 = nullptr, *PageSetup1 = nullptr, *FileSep2 = nullptr, *Exit1 = nullptr;
   TMenuItem *Edit1 = nullptr, *Undo1 = nullptr, *Redo1 = nullptr, *EditSep1 = nullptr, *Cut1 = nullptr,
-            *Copy1 = nullptr, *Paste1 = nullptr, *Clear1 = nullptr, *SelectAll1 = nullptr, *EditSep2 = nullptr,
-            *Find1 = nullptr, *FindNext1 = nullptr, *Replace1 = nullptr;
-  TMenuItem *View1 = nullptr, *Toolbar1 = nullptr, *FormatBar1 = nullptr, *StatusBar1 = nullptr, *Ruler1 = nullptr,
-            *OptionsSep = nullptr, *Options1 = nullptr;
+            *Copy1 = nullptr, *Paste1 = nullptr, *Clear1 = nullptr, *SelectAll1 = nullptr,
+            *EditSep2 = nullptr, *Find1 = nullptr, *FindNext1 = nullptr, *Replace1 = nullptr;
+  TMenuItem *View1 = nullptr, *Toolbar1 = nullptr, *FormatBar1 = nullptr, *StatusBar1 = nullptr,
+            *Ruler1 = nullptr, *OptionsSep = nullptr, *Options1 = nullptr;
   TMenuItem *Insert1 = nullptr, *DateandTime1 = nullptr, *InsertObject1 = nullptr;
-  TMenuItem *Format1 = nullptr, *Font1 = nullptr, *BulletStyle1 = nullptr, *Paragraph1 = nullptr, *Tabs1 = nullptr;
+  TMenuItem *Format1 = nullptr, *Font1 = nullptr, *BulletStyle1 = nullptr, *Paragraph1 = nullptr,
+            *Tabs1 = nullptr;
   TMenuItem* Help1 = nullptr;
   TMenuItem *Tools1 = nullptr, *Spelling1 = nullptr;
 

@@ -43,7 +43,8 @@ bool TkvRichEditForm::RunPageSetup() {
 // ---- File ---------------------------------------------------------------------------------------
 
 void TkvRichEditForm::NewButtonClick(TObject*) {
-  if (MessageDlg(kvGlobalIntl->UserMessages()->RichEditClearWarning(), mtConfirmation, mbOKCancel, 0) != mrOk) return;
+  if (MessageDlg(kvGlobalIntl->UserMessages()->RichEditClearWarning(), mtConfirmation, mbOKCancel, 0) != mrOk)
+    return;
   RichEdit1->Lines()->Clear();
   RichEdit1->SetModified(true);
   UpdateControls();
@@ -61,7 +62,9 @@ void TkvRichEditForm::Load1Click(TObject*) {
   UpdateControls();
 }
 
-void TkvRichEditForm::LoadButton1Click(TObject* Sender) { Load1Click(Sender); }
+void TkvRichEditForm::LoadButton1Click(TObject* Sender) {
+  Load1Click(Sender);
+}
 
 void TkvRichEditForm::SaveAs1Click(TObject*) {
   bool DoDefault = true;
@@ -79,11 +82,14 @@ void TkvRichEditForm::SaveAs1Click(TObject*) {
   RichEdit1->Lines()->SaveToFile(FileName);
 }
 
-void TkvRichEditForm::SaveAsButtonClick(TObject* Sender) { SaveAs1Click(Sender); }
+void TkvRichEditForm::SaveAsButtonClick(TObject* Sender) {
+  SaveAs1Click(Sender);
+}
 
 void TkvRichEditForm::SaveExit1Click(TObject*) {
   bool DoDefault = true;
-  if (EditedControl->OnMenuSaveAndExitClick) EditedControl->OnMenuSaveAndExitClick(this, RichEdit1, DoDefault);
+  if (EditedControl->OnMenuSaveAndExitClick)
+    EditedControl->OnMenuSaveAndExitClick(this, RichEdit1, DoDefault);
   if (DoDefault) SetModalResult(mrOk);
 }
 
@@ -93,7 +99,9 @@ void TkvRichEditForm::Print1Click(TObject*) {
   if (DoDefault) PrintContent(EditedControl->PrintJobName());
 }
 
-void TkvRichEditForm::PrintButtonClick(TObject* Sender) { Print1Click(Sender); }
+void TkvRichEditForm::PrintButtonClick(TObject* Sender) {
+  Print1Click(Sender);
+}
 
 void TkvRichEditForm::PageSetup1Click(TObject*) {
   if (!RunPageSetup()) return;
@@ -108,7 +116,9 @@ void TkvRichEditForm::PageSetup1Click(TObject*) {
   }
 }
 
-void TkvRichEditForm::Exit1Click(TObject*) { SetModalResult(mrCancel); }
+void TkvRichEditForm::Exit1Click(TObject*) {
+  SetModalResult(mrCancel);
+}
 
 // ---- Edit ---------------------------------------------------------------------------------------
 
@@ -117,60 +127,88 @@ void TkvRichEditForm::Undo1Click(TObject*) {
   UpdateControls();
 }
 
-void TkvRichEditForm::UndoButtonClick(TObject* Sender) { Undo1Click(Sender); }
+void TkvRichEditForm::UndoButtonClick(TObject* Sender) {
+  Undo1Click(Sender);
+}
 
 void TkvRichEditForm::Redo1Click(TObject*) {
   SendMessageA(RichEdit1->Handle(), EM_REDO, 0, 0);
   UpdateControls();
 }
 
-void TkvRichEditForm::RedoButtonClick(TObject* Sender) { Redo1Click(Sender); }
+void TkvRichEditForm::RedoButtonClick(TObject* Sender) {
+  Redo1Click(Sender);
+}
 
 void TkvRichEditForm::Cut1Click(TObject*) {
   RichEdit1->CutToClipboard();
   UpdateControls();
 }
 
-void TkvRichEditForm::CutButtonClick(TObject* Sender) { Cut1Click(Sender); }
+void TkvRichEditForm::CutButtonClick(TObject* Sender) {
+  Cut1Click(Sender);
+}
 
 void TkvRichEditForm::Copy1Click(TObject*) {
   RichEdit1->CopyToClipboard();
   UpdateControls();
 }
 
-void TkvRichEditForm::CopyButtonClick(TObject* Sender) { Copy1Click(Sender); }
+void TkvRichEditForm::CopyButtonClick(TObject* Sender) {
+  Copy1Click(Sender);
+}
 
 void TkvRichEditForm::Paste1Click(TObject*) {
   RichEdit1->PasteFromClipboard();
   UpdateControls();
 }
 
-void TkvRichEditForm::PasteButtonClick(TObject* Sender) { Paste1Click(Sender); }
+void TkvRichEditForm::PasteButtonClick(TObject* Sender) {
+  Paste1Click(Sender);
+}
 
 void TkvRichEditForm::Clear1Click(TObject*) {
   RichEdit1->ClearSelection();
   UpdateControls();
 }
 
-void TkvRichEditForm::SelectAll1Click(TObject*) { RichEdit1->SelectAll(); }
+void TkvRichEditForm::SelectAll1Click(TObject*) {
+  RichEdit1->SelectAll();
+}
 
-void TkvRichEditForm::Edit1Click(TObject*) { UpdateControls(); }
+void TkvRichEditForm::Edit1Click(TObject*) {
+  UpdateControls();
+}
 
-void TkvRichEditForm::Find1Click(TObject*) { RichEdit1->ShowFindDialog(); }
+void TkvRichEditForm::Find1Click(TObject*) {
+  RichEdit1->ShowFindDialog();
+}
 
-void TkvRichEditForm::FindButtonClick(TObject* Sender) { Find1Click(Sender); }
+void TkvRichEditForm::FindButtonClick(TObject* Sender) {
+  Find1Click(Sender);
+}
 
-void TkvRichEditForm::FindNext1Click(TObject*) { RichEdit1->FindNext(); }
+void TkvRichEditForm::FindNext1Click(TObject*) {
+  RichEdit1->FindNext();
+}
 
-void TkvRichEditForm::Replace1Click(TObject*) { RichEdit1->ShowReplaceDialog(); }
+void TkvRichEditForm::Replace1Click(TObject*) {
+  RichEdit1->ShowReplaceDialog();
+}
 
 // ---- Insert, Tools, Format ---------------------------------------------------------------------
 
-void TkvRichEditForm::InsertObject1Click(TObject*) { RichEdit1->InsertObjectDialog(); }
+void TkvRichEditForm::InsertObject1Click(TObject*) {
+  RichEdit1->InsertObjectDialog();
+}
 
-void TkvRichEditForm::Spelling1Click(TObject*) { RichEdit1->SpellCheck(); }
+void TkvRichEditForm::Spelling1Click(TObject*) {
+  RichEdit1->SpellCheck();
+}
 
-void TkvRichEditForm::SpellButtonClick(TObject* Sender) { Spelling1Click(Sender); }
+void TkvRichEditForm::SpellButtonClick(TObject* Sender) {
+  Spelling1Click(Sender);
+}
 
 void TkvRichEditForm::Font1Click(TObject*) {
   RichEdit1->ShowFontDialog();
@@ -182,7 +220,9 @@ void TkvRichEditForm::Paragraph1Click(TObject*) {
   Ruler->UpdateMarkers();
 }
 
-void TkvRichEditForm::Tabs1Click(TObject*) { RichEdit1->ShowTabDialog(); }
+void TkvRichEditForm::Tabs1Click(TObject*) {
+  RichEdit1->ShowTabDialog();
+}
 
 void TkvRichEditForm::BulletStyle1Click(TObject*) {
   PreClickDown = RichEdit1->Paragraph()->Numbering() == nsBullet;
@@ -233,8 +273,8 @@ void TkvRichEditForm::RightButtonClick(TObject*) {
 }
 
 void TkvRichEditForm::JustifyButtonClick(TObject*) {
-  RichEdit1->SetParagraphFormat(1, kvGlobalIntl->RichEdit()->ParagraphDialog()->AlignJustify(), 0, 0, 0, 0, nullptr,
-                                0, 0, 0, 0, false);
+  RichEdit1->SetParagraphFormat(1, kvGlobalIntl->RichEdit()->ParagraphDialog()->AlignJustify(), 0, 0, 0, 0,
+                                nullptr, 0, 0, 0, 0, false);
   UpdateControls();
 }
 
@@ -273,7 +313,9 @@ void TkvRichEditForm::FontNameComboCloseUp(TObject*, bool Accept) {
   UpdateControls();
 }
 
-void TkvRichEditForm::FontNameComboDropDown(TObject*) { FontNameCombo->Font()->SetColor(clBlack); }
+void TkvRichEditForm::FontNameComboDropDown(TObject*) {
+  FontNameCombo->Font()->SetColor(clBlack);
+}
 
 void TkvRichEditForm::FontSizeComboCloseUp(TObject*, bool Accept) {
   const std::string Text = FontSizeCombo->Text();
@@ -296,20 +338,29 @@ void TkvRichEditForm::ToggleBar(TControl* Bar, TControl* Bevel, TMenuItem* Item)
   FormResize(this);
 }
 
-void TkvRichEditForm::Toolbar1Click(TObject*) { ToggleBar(Toolbar, ToolBarBevel, Toolbar1); }
+void TkvRichEditForm::Toolbar1Click(TObject*) {
+  ToggleBar(Toolbar, ToolBarBevel, Toolbar1);
+}
 
-void TkvRichEditForm::FormatBar1Click(TObject*) { ToggleBar(FormatBar, FormatBarBevel, FormatBar1); }
+void TkvRichEditForm::FormatBar1Click(TObject*) {
+  ToggleBar(FormatBar, FormatBarBevel, FormatBar1);
+}
 
-void TkvRichEditForm::StatusBar1Click(TObject*) { ToggleBar(StatusBar, nullptr, StatusBar1); }
+void TkvRichEditForm::StatusBar1Click(TObject*) {
+  ToggleBar(StatusBar, nullptr, StatusBar1);
+}
 
-void TkvRichEditForm::Ruler1Click(TObject*) { ToggleBar(Ruler, RulerBevel, Ruler1); }
+void TkvRichEditForm::Ruler1Click(TObject*) {
+  ToggleBar(Ruler, RulerBevel, Ruler1);
+}
 
 // ---- keys ----------------------------------------------------------------------------------------
 
 void TkvRichEditForm::FormKeyDown(TObject*, WORD& Key, TShiftState Shift) {
   // Ctrl+B, Ctrl+U and Ctrl+I are the form's (their characters, below): the rich-text window
   // would toggle the effect on the key itself as well, and the two toggles would cancel out.
-  if (!ReadOnlyEditor() && Shift.Contains(ssCtrl) && !Shift.Contains(ssAlt) && (Key == 'B' || Key == 'U' || Key == 'I'))
+  if (!ReadOnlyEditor() && Shift.Contains(ssCtrl) && !Shift.Contains(ssAlt) &&
+      (Key == 'B' || Key == 'U' || Key == 'I'))
     Key = 0;
 }
 
@@ -327,7 +378,10 @@ void TkvRichEditForm::FormKeyPress(TObject*, char32_t& Key) {
   }
   if (GetKeyState(VK_CONTROL) >= 0) return;
   // Ctrl+B, Ctrl+U and Ctrl+I toggle what the buttons show, and go no further.
-  TSpeedButton* Button = Key == 2 ? BoldButton : Key == 21 ? UnderlineButton : Key == 9 ? ItalicButton : nullptr;
+  TSpeedButton* Button = Key == 2    ? BoldButton
+                         : Key == 21 ? UnderlineButton
+                         : Key == 9  ? ItalicButton
+                                     : nullptr;
   if (!Button) return;
   PreClickDown = Button->Down();
   Button->SetDown(!PreClickDown);

@@ -91,8 +91,8 @@ void TkvRichEditForm::ApplyOptions() {
   TkvRichEditOptions Options = RichEdit1->EditorOptions();
   const bool ReadOnly = ReadOnlyEditor();
   if (ReadOnly)
-    for (TkvRichEditOption Option : {reoShowLoad, reoShowSaveAs, reoShowSaveExit, reoShowFormatBar, reoShowToolBar,
-                                     reoShowStatusBar, reoShowRuler, reoShowSpellCheck})
+    for (TkvRichEditOption Option : {reoShowLoad, reoShowSaveAs, reoShowSaveExit, reoShowFormatBar,
+                                     reoShowToolBar, reoShowStatusBar, reoShowRuler, reoShowSpellCheck})
       Options.Exclude(Option);
   // Only a control that spell-checks through a word processor offers spelling; none here does.
   if (!RichEdit1->ClassType().InheritsFrom("TkvDBRichEditMSWord")) Options.Exclude(reoShowSpellCheck);
@@ -200,39 +200,62 @@ void TkvRichEditForm::PlaceUserButtons() {
 void TkvRichEditForm::ApplyHintsAndCaptions() {
   const TkvDBRichEditIntl* Texts = kvGlobalIntl->RichEdit();
   if (RichEdit1->EditorOptions().Contains(reoShowHints)) {
-    const std::string Redo =
-        Texts->RedoButtonHint().empty() ? std::string("Redo | Reverses the last undo action") : Texts->RedoButtonHint();
-    const std::pair<TControl*, std::string> Controls[] = {
-        {FontNameCombo, Texts->FontNameComboHint()}, {FontSizeCombo, Texts->FontSizeComboHint()},
-        {NewButton, Texts->NewButtonHint()},         {LoadButton1, Texts->LoadButtonHint()},
-        {SaveAsButton, Texts->SaveAsButtonHint()},   {PrintButton, Texts->PrintButtonHint()},
-        {FindButton, Texts->FindButtonHint()},       {SpellButton, Texts->SpellCheckHint()},
-        {CutButton, Texts->CutButtonHint()},         {CopyButton, Texts->CopyButtonHint()},
-        {PasteButton, Texts->PasteButtonHint()},     {UndoButton, Texts->UndoButtonHint()},
-        {RedoButton, Redo},                          {BoldButton, Texts->BoldButtonHint()},
-        {ItalicButton, Texts->ItalicButtonHint()},   {UnderlineButton, Texts->UnderlineButtonHint()},
-        {ColorButton, Texts->ColorButtonHint()},     {LeftButton, Texts->LeftButtonHint()},
-        {CenterButton, Texts->CenterButtonHint()},   {RightButton, Texts->RightButtonHint()},
-        {JustifyButton, Texts->JustifyButtonHint()}, {BulletButton, Texts->BulletButtonHint()},
-        {HighlightButton, Texts->HighlightButtonHint()}};
+    const std::string Redo = Texts->RedoButtonHint().empty()
+                                 ? std::string("Redo | Reverses the last undo action")
+                                 : Texts->RedoButtonHint();
+    const std::pair<TControl*, std::string> Controls[] = {{FontNameCombo, Texts->FontNameComboHint()},
+                                                          {FontSizeCombo, Texts->FontSizeComboHint()},
+                                                          {NewButton, Texts->NewButtonHint()},
+                                                          {LoadButton1, Texts->LoadButtonHint()},
+                                                          {SaveAsButton, Texts->SaveAsButtonHint()},
+                                                          {PrintButton, Texts->PrintButtonHint()},
+                                                          {FindButton, Texts->FindButtonHint()},
+                                                          {SpellButton, Texts->SpellCheckHint()},
+                                                          {CutButton, Texts->CutButtonHint()},
+                                                          {CopyButton, Texts->CopyButtonHint()},
+                                                          {PasteButton, Texts->PasteButtonHint()},
+                                                          {UndoButton, Texts->UndoButtonHint()},
+                                                          {RedoButton, Redo},
+                                                          {BoldButton, Texts->BoldButtonHint()},
+                                                          {ItalicButton, Texts->ItalicButtonHint()},
+                                                          {UnderlineButton, Texts->UnderlineButtonHint()},
+                                                          {ColorButton, Texts->ColorButtonHint()},
+                                                          {LeftButton, Texts->LeftButtonHint()},
+                                                          {CenterButton, Texts->CenterButtonHint()},
+                                                          {RightButton, Texts->RightButtonHint()},
+                                                          {JustifyButton, Texts->JustifyButtonHint()},
+                                                          {BulletButton, Texts->BulletButtonHint()},
+                                                          {HighlightButton, Texts->HighlightButtonHint()}};
     for (const auto& [Control, Hint] : Controls) {
       Control->SetHint(Hint);
       Control->SetShowHint(true);
     }
-    const std::pair<TMenuItem*, std::string> Items[] = {
-        {Load1, Texts->LoadButtonHint()},      {SaveAs1, Texts->SaveAsButtonHint()},
-        {SaveExit1, Texts->SaveExitHint()},    {Print1, Texts->PrintButtonHint()},
-        {PageSetup1, Texts->PageSetupHint()},  {Exit1, Texts->ExitHint()},
-        {Undo1, Texts->UndoButtonHint()},      {Redo1, Redo},
-        {Cut1, Texts->CutButtonHint()},        {Copy1, Texts->CopyButtonHint()},
-        {Paste1, Texts->PasteButtonHint()},    {Clear1, Texts->ClearHint()},
-        {SelectAll1, Texts->SelectAllHint()},  {Find1, Texts->FindButtonHint()},
-        {FindNext1, Texts->FindNextHint()},    {Replace1, Texts->ReplaceHint()},
-        {InsertObject1, Texts->InsertObjectHint()}, {Spelling1, Texts->SpellCheckHint()},
-        {Toolbar1, Texts->ToolbarHint()},      {FormatBar1, Texts->FormatBarHint()},
-        {StatusBar1, Texts->ViewStatusBarHint()}, {Options1, Texts->OptionsHint()},
-        {Font1, Texts->FontHint()},            {BulletStyle1, Texts->BulletButtonHint()},
-        {Paragraph1, Texts->ParagraphHint()},  {Tabs1, Texts->TabsHint()}};
+    const std::pair<TMenuItem*, std::string> Items[] = {{Load1, Texts->LoadButtonHint()},
+                                                        {SaveAs1, Texts->SaveAsButtonHint()},
+                                                        {SaveExit1, Texts->SaveExitHint()},
+                                                        {Print1, Texts->PrintButtonHint()},
+                                                        {PageSetup1, Texts->PageSetupHint()},
+                                                        {Exit1, Texts->ExitHint()},
+                                                        {Undo1, Texts->UndoButtonHint()},
+                                                        {Redo1, Redo},
+                                                        {Cut1, Texts->CutButtonHint()},
+                                                        {Copy1, Texts->CopyButtonHint()},
+                                                        {Paste1, Texts->PasteButtonHint()},
+                                                        {Clear1, Texts->ClearHint()},
+                                                        {SelectAll1, Texts->SelectAllHint()},
+                                                        {Find1, Texts->FindButtonHint()},
+                                                        {FindNext1, Texts->FindNextHint()},
+                                                        {Replace1, Texts->ReplaceHint()},
+                                                        {InsertObject1, Texts->InsertObjectHint()},
+                                                        {Spelling1, Texts->SpellCheckHint()},
+                                                        {Toolbar1, Texts->ToolbarHint()},
+                                                        {FormatBar1, Texts->FormatBarHint()},
+                                                        {StatusBar1, Texts->ViewStatusBarHint()},
+                                                        {Options1, Texts->OptionsHint()},
+                                                        {Font1, Texts->FontHint()},
+                                                        {BulletStyle1, Texts->BulletButtonHint()},
+                                                        {Paragraph1, Texts->ParagraphHint()},
+                                                        {Tabs1, Texts->TabsHint()}};
     for (const auto& [Item, Hint] : Items) Item->SetHint(Hint);
   } else if (Application && FHintSaved) {
     Application->OnHint = nullptr;
@@ -241,30 +264,47 @@ void TkvRichEditForm::ApplyHintsAndCaptions() {
   const auto Or = [](const std::string& Caption, const char* Fallback) {
     return Caption.empty() ? std::string(Fallback) : Caption;
   };
-  const std::pair<TMenuItem*, std::string> Captions[] = {
-      {File1, Labels->FileCaption()},           {Load1, Labels->LoadCaption()},
-      {SaveAs1, Labels->SaveAsCaption()},       {SaveExit1, Labels->SaveExitCaption()},
-      {Print1, Labels->PrintCaption()},         {PageSetup1, Labels->PageSetupCaption()},
-      {Exit1, Labels->ExitCaption()},           {Edit1, Labels->EditCaption()},
-      {Undo1, Labels->UndoCaption()},           {Redo1, Or(Labels->RedoCaption(), "&Redo")},
-      {Cut1, Labels->CutCaption()},             {Copy1, Labels->CopyCaption()},
-      {Paste1, Labels->PasteCaption()},         {Clear1, Labels->ClearCaption()},
-      {SelectAll1, Labels->SelectallCaption()}, {Find1, Labels->FindCaption()},
-      {FindNext1, Labels->FindNextCaption()},   {Replace1, Labels->ReplaceCaption()},
-      {Insert1, Or(Labels->InsertCaption(), "&Insert")}, {InsertObject1, Labels->InsertObjectCaption()},
-      {View1, Labels->ViewCaption()},           {Toolbar1, Labels->ToolbarCaption()},
-      {FormatBar1, Labels->FormatBarCaption()}, {StatusBar1, Labels->ViewStatusBarCaption()},
-      {Ruler1, Or(Labels->RulerCaption(), "&Ruler")}, {Options1, Labels->OptionsCaption()},
-      {Format1, Labels->FormatCaption()},       {Font1, Labels->FontCaption()},
-      {BulletStyle1, Labels->BulletStyleCaption()}, {Paragraph1, Labels->ParagraphCaption()},
-      {Tabs1, Labels->TabsCaption()},           {Help1, Labels->HelpCaption()},
-      {Tools1, Labels->ToolCaption()},          {Spelling1, Labels->SpellCheckCaption()}};
+  const std::pair<TMenuItem*, std::string> Captions[] = {{File1, Labels->FileCaption()},
+                                                         {Load1, Labels->LoadCaption()},
+                                                         {SaveAs1, Labels->SaveAsCaption()},
+                                                         {SaveExit1, Labels->SaveExitCaption()},
+                                                         {Print1, Labels->PrintCaption()},
+                                                         {PageSetup1, Labels->PageSetupCaption()},
+                                                         {Exit1, Labels->ExitCaption()},
+                                                         {Edit1, Labels->EditCaption()},
+                                                         {Undo1, Labels->UndoCaption()},
+                                                         {Redo1, Or(Labels->RedoCaption(), "&Redo")},
+                                                         {Cut1, Labels->CutCaption()},
+                                                         {Copy1, Labels->CopyCaption()},
+                                                         {Paste1, Labels->PasteCaption()},
+                                                         {Clear1, Labels->ClearCaption()},
+                                                         {SelectAll1, Labels->SelectallCaption()},
+                                                         {Find1, Labels->FindCaption()},
+                                                         {FindNext1, Labels->FindNextCaption()},
+                                                         {Replace1, Labels->ReplaceCaption()},
+                                                         {Insert1, Or(Labels->InsertCaption(), "&Insert")},
+                                                         {InsertObject1, Labels->InsertObjectCaption()},
+                                                         {View1, Labels->ViewCaption()},
+                                                         {Toolbar1, Labels->ToolbarCaption()},
+                                                         {FormatBar1, Labels->FormatBarCaption()},
+                                                         {StatusBar1, Labels->ViewStatusBarCaption()},
+                                                         {Ruler1, Or(Labels->RulerCaption(), "&Ruler")},
+                                                         {Options1, Labels->OptionsCaption()},
+                                                         {Format1, Labels->FormatCaption()},
+                                                         {Font1, Labels->FontCaption()},
+                                                         {BulletStyle1, Labels->BulletStyleCaption()},
+                                                         {Paragraph1, Labels->ParagraphCaption()},
+                                                         {Tabs1, Labels->TabsCaption()},
+                                                         {Help1, Labels->HelpCaption()},
+                                                         {Tools1, Labels->ToolCaption()},
+                                                         {Spelling1, Labels->SpellCheckCaption()}};
   for (const auto& [Item, Caption] : Captions) Item->SetCaption(Caption);
   MainMenu1->PaintBar();
 }
 
 void TkvRichEditForm::ShowHint(TObject*) {
-  if (Application && StatusBar->Panels()->Count() > 0) StatusBar->Panels()->Items(0)->SetText(Application->Hint());
+  if (Application && StatusBar->Panels()->Count() > 0)
+    StatusBar->Panels()->Items(0)->SetText(Application->Hint());
 }
 
 void TkvRichEditForm::UpdateLockKeys() {
@@ -299,8 +339,8 @@ void TkvRichEditForm::FormResize(TObject*) {
                  SWP_NOZORDER | SWP_NOACTIVATE);
     Ruler->RightIndentIcon->SetMaxValue(Ruler->RulerRect().right - Ruler->RightIndentIcon->Width() / 2);
     Ruler->UpdateMarkers();
-    if (StatusBar->Visible()) StatusBar->SetBounds(0, ClientHeight() - StatusBar->Height(), RichEdit1->Width(),
-                                                   StatusBar->Height());
+    if (StatusBar->Visible())
+      StatusBar->SetBounds(0, ClientHeight() - StatusBar->Height(), RichEdit1->Width(), StatusBar->Height());
     if (RichEdit1->IsPrintLayout()) {
       // The same width again does not lay the text out anew: a pixel more and back does.
       const int Width = RichEdit1->Width();
@@ -333,7 +373,8 @@ void TkvRichEditForm::UpdateControls() {
       break;
     default: {
       PARAFORMAT2 Format{};
-      if (RichEdit1->GetParagraphFormat(Format) && Format.wAlignment == PFA_JUSTIFY && JustifyButton->Visible())
+      if (RichEdit1->GetParagraphFormat(Format) && Format.wAlignment == PFA_JUSTIFY &&
+          JustifyButton->Visible())
         JustifyButton->SetDown(true);
       else
         LeftButton->SetDown(true);

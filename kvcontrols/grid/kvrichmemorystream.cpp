@@ -8,7 +8,8 @@ void* TkvRichMemoryStream::Realloc(int64_t& NewCapacity) {
     std::free(OwnedMemory());
     return nullptr;
   }
-  void* Memory = OwnedMemory() ? std::realloc(OwnedMemory(), size_t(NewCapacity)) : std::malloc(size_t(NewCapacity));
+  void* Memory =
+      OwnedMemory() ? std::realloc(OwnedMemory(), size_t(NewCapacity)) : std::malloc(size_t(NewCapacity));
   if (!Memory) throw EStreamError("Out of memory while expanding memory stream");
   return Memory;
 }

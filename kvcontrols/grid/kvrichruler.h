@@ -8,8 +8,9 @@
 //
 // The scale starts at RulerRect's left edge, which stands for the left edge of the text; the
 // text's right edge lies as far from it as the edit is wide less 12 pixels (the edit's own
-// margins), or, while the edit lays its text out as printed, as the printed line is long. A marker is centred on the position it stands for, and the markers keep 48 pixels
-// between the right indent and the others, so no paragraph ends up narrower than that.
+// margins), or, while the edit lays its text out as printed, as the printed line is long. A marker is centred
+// on the position it stands for, and the markers keep 48 pixels between the right indent and the others, so
+// no paragraph ends up narrower than that.
 //
 // The host sets RichEdit once the edit exists; the ruler then takes its height from the edit's
 // screen resolution. Without an edit the ruler shows an inch scale and dragging changes nothing.

@@ -13,16 +13,36 @@ TkvStoredProc::~TkvStoredProc() {
   FreeLookupTables();
 }
 
-TStrings* TkvStoredProc::ControlType() const { return &ControlTypeList(); }
-void TkvStoredProc::SetControlType(TStrings* Value) { ControlTypeList().Assign(*Value); }
-TStrings* TkvStoredProc::LookupFields() const { return &LookupFieldsList(); }
-void TkvStoredProc::SetLookupFields(TStrings* Value) { LookupFieldsList().Assign(*Value); }
-TStrings* TkvStoredProc::LookupLinks() const { return &LookupLinksList(); }
-void TkvStoredProc::SetLookupLinks(TStrings* Value) { LookupLinksList().Assign(*Value); }
-TStrings* TkvStoredProc::PictureMasks() const { return &PictureMasksList(); }
-void TkvStoredProc::SetPictureMasks(TStrings* Value) { PictureMasksList().Assign(*Value); }
-const TkvOnFilterOptions& TkvStoredProc::OnFilterOptions() const { return StoredFilterOptions(); }
-void TkvStoredProc::SetOnFilterOptions(const TkvOnFilterOptions& Value) { StoreFilterOptions(Value); }
+TStrings* TkvStoredProc::ControlType() const {
+  return &ControlTypeList();
+}
+void TkvStoredProc::SetControlType(TStrings* Value) {
+  ControlTypeList().Assign(*Value);
+}
+TStrings* TkvStoredProc::LookupFields() const {
+  return &LookupFieldsList();
+}
+void TkvStoredProc::SetLookupFields(TStrings* Value) {
+  LookupFieldsList().Assign(*Value);
+}
+TStrings* TkvStoredProc::LookupLinks() const {
+  return &LookupLinksList();
+}
+void TkvStoredProc::SetLookupLinks(TStrings* Value) {
+  LookupLinksList().Assign(*Value);
+}
+TStrings* TkvStoredProc::PictureMasks() const {
+  return &PictureMasksList();
+}
+void TkvStoredProc::SetPictureMasks(TStrings* Value) {
+  PictureMasksList().Assign(*Value);
+}
+const TkvOnFilterOptions& TkvStoredProc::OnFilterOptions() const {
+  return StoredFilterOptions();
+}
+void TkvStoredProc::SetOnFilterOptions(const TkvOnFilterOptions& Value) {
+  StoreFilterOptions(Value);
+}
 
 void TkvStoredProc::SetOnFilter(const TkvStoredProcFilterEvent& Value) {
   FOnFilter = Value;

@@ -16,8 +16,10 @@
 KORCAM_REGISTER_CLASS(TkvTable)
 
 TkvTable::TkvTable(TComponent* AOwner)
-    : TTable(AOwner), TkvDataSetExtras(static_cast<TDBDataSet&>(*this)),
-      FkvFilterLines(std::make_unique<TStringList>()), FQueryLines(std::make_unique<TStringList>()),
+    : TTable(AOwner),
+      TkvDataSetExtras(static_cast<TDBDataSet&>(*this)),
+      FFilterLines(std::make_unique<TStringList>()),
+      FQueryLines(std::make_unique<TStringList>()),
       FParadoxMasks(std::make_unique<TStringList>()) {}
 
 TkvTable::~TkvTable() {
@@ -27,14 +29,30 @@ TkvTable::~TkvTable() {
 
 // ---- properties ----------------------------------------------------------------------------------
 
-TStrings* TkvTable::ControlType() const { return &ControlTypeList(); }
-void TkvTable::SetControlType(TStrings* Value) { ControlTypeList().Assign(*Value); }
-TStrings* TkvTable::LookupFields() const { return &LookupFieldsList(); }
-void TkvTable::SetLookupFields(TStrings* Value) { LookupFieldsList().Assign(*Value); }
-TStrings* TkvTable::LookupLinks() const { return &LookupLinksList(); }
-void TkvTable::SetLookupLinks(TStrings* Value) { LookupLinksList().Assign(*Value); }
-TStrings* TkvTable::PictureMasks() const { return &PictureMasksList(); }
-void TkvTable::SetPictureMasks(TStrings* Value) { PictureMasksList().Assign(*Value); }
+TStrings* TkvTable::ControlType() const {
+  return &ControlTypeList();
+}
+void TkvTable::SetControlType(TStrings* Value) {
+  ControlTypeList().Assign(*Value);
+}
+TStrings* TkvTable::LookupFields() const {
+  return &LookupFieldsList();
+}
+void TkvTable::SetLookupFields(TStrings* Value) {
+  LookupFieldsList().Assign(*Value);
+}
+TStrings* TkvTable::LookupLinks() const {
+  return &LookupLinksList();
+}
+void TkvTable::SetLookupLinks(TStrings* Value) {
+  LookupLinksList().Assign(*Value);
+}
+TStrings* TkvTable::PictureMasks() const {
+  return &PictureMasksList();
+}
+void TkvTable::SetPictureMasks(TStrings* Value) {
+  PictureMasksList().Assign(*Value);
+}
 
 const TkvOnFilterOptions& TkvTable::OnFilterOptions() const {
   return StoredFilterOptions();
@@ -51,11 +69,11 @@ void TkvTable::SetOnFilter(const TkvTableFilterEvent& Value) {
 }
 
 TStrings* TkvTable::kvFilter() const {
-  return FkvFilterLines.get();
+  return FFilterLines.get();
 }
 
 void TkvTable::SetkvFilter(TStrings* Value) {
-  FkvFilterLines->Assign(*Value);
+  FFilterLines->Assign(*Value);
   if (!TTable::Active()) return;
   if (!ApplyFilterText(GetFilterText(), this, FFilterHandle, false))
     MessageDlg("Fail to set filter", mtWarning, TMsgDlgButtons{mbOK}, 0);
@@ -95,8 +113,8 @@ void TkvTable::ClearTableAndLinks() {
 
 std::string TkvTable::GetFilterText() const {
   std::string Text;
-  for (int Line = 0; Line < FkvFilterLines->Count(); ++Line) {
-    std::string Condition = (*FkvFilterLines)[Line];
+  for (int Line = 0; Line < FFilterLines->Count(); ++Line) {
+    std::string Condition = (*FFilterLines)[Line];
     while (!Condition.empty() && (Condition.back() == ' ' || Condition.back() == '\t')) Condition.pop_back();
     if (Condition.empty()) continue;
     // The first line that holds a condition stands as it is, even after empty lines.
@@ -122,7 +140,8 @@ bool TkvTable::IsDBaseTable() const {
 bool TkvTable::IsParadoxTable() const {
   if (TableType() == ttParadox) return true;
   const std::string Name = LowerCase(TableName());
-  return TableType() == ttDefault && Name.find(".db") != std::string::npos && !Name.empty() && Name.back() == 'b';
+  return TableType() == ttDefault && Name.find(".db") != std::string::npos && !Name.empty() &&
+         Name.back() == 'b';
 }
 
 // ---- opening -------------------------------------------------------------------------------------

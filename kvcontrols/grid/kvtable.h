@@ -80,7 +80,8 @@ class TkvTable : public TTable, public TkvDataSetExtras, public TkvLookupTable {
   // tell their own moves from the user's.
   int FindInProgress() const { return FFindInProgress; }
   bool SearchByIndex(const std::string& Text, int KeyIndex);
-  bool LocateValue(const std::string& Value, const std::string& FieldName, uint8_t MatchType, bool CaseSensitive);
+  bool LocateValue(const std::string& Value, const std::string& FieldName, uint8_t MatchType,
+                   bool CaseSensitive);
   // The range starts at the values in the index fields and has no end; applied at once.
   void ApplyRangeFromKey(const std::vector<TFieldValue>& Values, int HighIndex);
   void ClearCurrentRange();
@@ -135,7 +136,7 @@ class TkvTable : public TTable, public TkvDataSetExtras, public TkvLookupTable {
   bool HasQuery() const;
   void ClearTableAndLinks();
 
-  std::unique_ptr<TStringList> FkvFilterLines;
+  std::unique_ptr<TStringList> FFilterLines;
   std::unique_ptr<TStringList> FQueryLines;
   std::string FQueryType;
   std::string FQueryError;

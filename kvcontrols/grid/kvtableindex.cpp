@@ -97,7 +97,8 @@ bool TkvTable::UseIndexForFields(const std::string& FieldNames) {
   if (FieldNames.empty() || HasQuery()) return false;
   kvRefreshIndexDefs(this);
   const bool Mastered = MasterSource() != nullptr;
-  if (!Mastered && TTable::IndexFieldCount() > 0 && kvEqualsIgnoreCase(IndexFields(0)->FieldName(), FieldNames))
+  if (!Mastered && TTable::IndexFieldCount() > 0 &&
+      kvEqualsIgnoreCase(IndexFields(0)->FieldName(), FieldNames))
     return true;
   TkvFindScope Finding(this);
   std::string Wanted = FieldNames;
@@ -142,8 +143,10 @@ bool TkvTable::LocateValue(const std::string& Value, const std::string& FieldNam
 void TkvTable::ApplyRangeFromKey(const std::vector<TFieldValue>& Values, int HighIndex) {
   CheckBrowseMode();
   SetRangeStart();
-  const int Count = std::min<int>(HighIndex + 1, std::min<int>(static_cast<int>(Values.size()), TTable::IndexFieldCount()));
-  for (int Index = 0; Index < Count; ++Index) SetKeyValue(IndexFields(Index), Values[static_cast<size_t>(Index)]);
+  const int Count =
+      std::min<int>(HighIndex + 1, std::min<int>(static_cast<int>(Values.size()), TTable::IndexFieldCount()));
+  for (int Index = 0; Index < Count; ++Index)
+    SetKeyValue(IndexFields(Index), Values[static_cast<size_t>(Index)]);
   SetKeyFieldCount(Count);
   SetRangeEnd();
   ApplyRange();
@@ -184,7 +187,8 @@ bool FindRecordByKey(TkvTable* Table, const std::vector<TFieldValue>& Values, in
   const int IndexCount = Table->TTable::IndexFieldCount();
   if (IndexCount == 0) return false;
   if (HighIndex >= IndexCount) {
-    MessageDlg("Table " + Table->Name() + ": FindKey has too many lookup values for index " + Table->TTable::IndexName(),
+    MessageDlg("Table " + Table->Name() + ": FindKey has too many lookup values for index " +
+                   Table->TTable::IndexName(),
                mtWarning, TMsgDlgButtons{mbOK}, 0);
     return false;
   }
@@ -196,7 +200,8 @@ bool FindRecordByKey(TkvTable* Table, const std::vector<TFieldValue>& Values, in
     if (Table->NarrowSearch()) Table->CancelRange();
     if (Table->CarriesKey(Keys, HighIndex)) return true;
     Table->SetKey();
-    for (int Index = 0; Index <= HighIndex; ++Index) SetKeyValue(Table->IndexFields(Index), Keys[static_cast<size_t>(Index)]);
+    for (int Index = 0; Index <= HighIndex; ++Index)
+      SetKeyValue(Table->IndexFields(Index), Keys[static_cast<size_t>(Index)]);
     Table->SetKeyFieldCount(HighIndex + 1);
     return Table->GotoKey();
   }
@@ -208,10 +213,12 @@ bool FindRecordByKey(TkvTable* Table, const std::vector<TFieldValue>& Values, in
   if (Table->Busy) {
     // Filling lookup fields: the table narrows to exactly the key.
     Table->SetRangeStart();
-    for (int Index = 0; Index <= HighIndex; ++Index) SetKeyValue(Table->IndexFields(Index), Keys[static_cast<size_t>(Index)]);
+    for (int Index = 0; Index <= HighIndex; ++Index)
+      SetKeyValue(Table->IndexFields(Index), Keys[static_cast<size_t>(Index)]);
     Table->SetKeyFieldCount(HighIndex + 1);
     Table->SetRangeEnd();
-    for (int Index = 0; Index <= HighIndex; ++Index) SetKeyValue(Table->IndexFields(Index), Keys[static_cast<size_t>(Index)]);
+    for (int Index = 0; Index <= HighIndex; ++Index)
+      SetKeyValue(Table->IndexFields(Index), Keys[static_cast<size_t>(Index)]);
     Table->SetKeyFieldCount(HighIndex + 1);
     Table->ApplyRange();
   } else {
@@ -230,7 +237,9 @@ void TkvTable::LoadParadoxPictureMasks() {
   FParadoxMasks->Clear();
   const bool HadConnection = DBHandle() != nullptr;
   if (!HadConnection) OpenDatabase();
-  TScopeExit Close([this, HadConnection] { if (!HadConnection) CloseDatabase(); });
+  TScopeExit Close([this, HadConnection] {
+    if (!HadConnection) CloseDatabase();
+  });
   TEngineConnection* Connection = DBHandle();
   const TEngineTableInfo Info = Connection->DescribeTable(TableName());
   for (const auto& [FieldNo, Picture] : Connection->ValidityChecks(TableName())) {
@@ -247,7 +256,8 @@ void TkvTable::GetParadoxPictureMask(const std::string& FieldName, std::string& 
     const std::string& Entry = (*FParadoxMasks)[Line];
     const size_t Tab = Entry.find('\t');
     if (Entry.substr(0, Tab) != FieldName) continue;
-    Mask = Tab == std::string::npos ? std::string() : Entry.substr(Tab + 1, Entry.find('\t', Tab + 1) - Tab - 1);
+    Mask =
+        Tab == std::string::npos ? std::string() : Entry.substr(Tab + 1, Entry.find('\t', Tab + 1) - Tab - 1);
     return;
   }
 }

@@ -46,7 +46,8 @@ void TkvCustomTransparentGroupBox::Paint() {
   auto Bevel = [&](TBevelCut Cut) {
     if (Cut == bvNone) return;
     const bool Lowered = Cut == bvLowered;
-    Frame3D(C, Rect, Lowered ? clBtnShadow : clBtnHighlight, Lowered ? clBtnHighlight : clBtnShadow, FBevelWidth);
+    Frame3D(C, Rect, Lowered ? clBtnShadow : clBtnHighlight, Lowered ? clBtnHighlight : clBtnShadow,
+            FBevelWidth);
   };
   Bevel(FBevelOuter);
   Frame3D(C, Rect, Color(), Color(), FBorderWidth);
