@@ -11,7 +11,7 @@
 #include "app/settings/optiontable.h"
 #include "app/webcam/capturedevice.h"
 #include "bench/headlessbench.h"
-#include "kvcontrols/editors/kvinspector.h"
+#include "kvcontrols/editors/inspector/kvinspector.h"
 #include "platform/capture/syntheticcamera.h"
 #include "platform/forms/application.h"
 #include "vcontrols/panels/vcpanel.h"

@@ -30,7 +30,7 @@
 #include "app/webcam/motiondetector.h"
 #include "bench/benchreporter.h"
 #include "bench/camerabench.h"
-#include "kvcontrols/editors/kvinspector.h"
+#include "kvcontrols/editors/inspector/kvinspector.h"
 #include "platform/capture/ffmpeg.h"
 #include "platform/capture/frameconverter.h"
 #include "platform/forms/application.h"

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "bench/headlessbench.h"
-#include "kvcontrols/editors/kvintl.h"
+#include "kvcontrols/editors/common/kvintl.h"
 #include "kvcontrols/grid/kvdbgrid.h"
 #include "platform/db/dataset.h"
 #include "platform/db/datasource.h"

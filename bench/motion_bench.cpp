@@ -25,7 +25,7 @@
 #include "app/webcam/motiondetector.h"
 #include "bench/benchreporter.h"
 #include "bench/camerabench.h"
-#include "kvcontrols/editors/kvinspector.h"
+#include "kvcontrols/editors/inspector/kvinspector.h"
 #include "platform/forms/application.h"
 #include "platform/forms/bitmap.h"
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "kvcontrols/editors/kvdatetextutils.h"
+#include "kvcontrols/editors/common/kvdatetextutils.h"
 #include "platform/rtl/assertion.h"
 #include "platform/rtl/clock.h"
 #include "platform/rtl/unicode.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "kvcontrols/editors/kvpicturevalidator.h"
+#include "kvcontrols/editors/common/kvpicturevalidator.h"
 #include "platform/rtl/assertion.h"
 #include "platform/rtl/unicode.h"
 

@@ -14,7 +14,8 @@ folders=(
   app tools
   bench
   fuzz
-  kvcontrols/editors
+  kvcontrols/editors/common kvcontrols/editors/combos kvcontrols/editors/edits
+  kvcontrols/editors/inspector kvcontrols/editors/picker
   kvcontrols/grid
   platform/backends
   platform/classes platform/db platform/media platform/shell
@@ -27,7 +28,7 @@ folders=(
   vcontrols/imaging
   tests/app
   tests/endtoend
-  tests/kvcontrols/editors
+  tests/kvcontrols/common
   tests/platform/backends
   tests/kvcontrols/combos
   tests/kvcontrols/datasets

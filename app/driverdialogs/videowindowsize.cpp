@@ -7,7 +7,7 @@
 #include "app/settings/optiontext.h"
 #include "app/webcam/capturedevice.h"
 #include "app/webcam/composer.h"
-#include "kvcontrols/editors/kvinspector.h"
+#include "kvcontrols/editors/inspector/kvinspector.h"
 #include "platform/forms/screen.h"
 #include "platform/rtl/scopeexit.h"
 

@@ -2,7 +2,7 @@
 
 #include "app/mainwindow.h"
 #include "app/settings/optiontable.h"
-#include "kvcontrols/editors/kvspinedit.h"
+#include "kvcontrols/editors/edits/kvspinedit.h"
 #include "platform/forms/form.h"
 #include "platform/user/desktopservices.h"
 

@@ -2,8 +2,8 @@
 
 #include "app/settings/optiontable.h"
 #include "app/settings/optiontext.h"
-#include "kvcontrols/editors/kvcombobox.h"
-#include "kvcontrols/editors/kvinspector.h"
+#include "kvcontrols/editors/combos/kvcombobox.h"
+#include "kvcontrols/editors/inspector/kvinspector.h"
 #include "platform/forms/actions.h"
 #include "platform/forms/actiontoolbar.h"
 #include "platform/forms/application.h"

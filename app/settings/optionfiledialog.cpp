@@ -1,7 +1,7 @@
 #include "app/settings/optionfiledialog.h"
 
-#include "kvcontrols/editors/kvcombo.h"
-#include "kvcontrols/editors/kvinspector.h"
+#include "kvcontrols/editors/combos/kvcombo.h"
+#include "kvcontrols/editors/inspector/kvinspector.h"
 #include "platform/forms/filedialogs.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/scopeexit.h"

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "app/settings/errorlog.h"
-#include "kvcontrols/editors/kvinspector.h"
-#include "kvcontrols/editors/kvspinedit.h"
+#include "kvcontrols/editors/edits/kvspinedit.h"
+#include "kvcontrols/editors/inspector/kvinspector.h"
 #include "platform/rtl/profile.h"
 #include "platform/rtl/sysutils.h"
 

@@ -15,7 +15,7 @@
 #include "app/shell/optiontableview.h"
 #include "app/shell/panellayout.h"
 #include "app/shell/statusmessage.h"
-#include "kvcontrols/editors/kvinspector.h"
+#include "kvcontrols/editors/inspector/kvinspector.h"
 #include "platform/forms/actions.h"
 #include "platform/forms/actiontoolbar.h"
 #include "platform/forms/application.h"

@@ -9,7 +9,7 @@
 
 #include "app/mainwindow.h"
 #include "app/settings/optiontable.h"
-#include "kvcontrols/editors/kvspinedit.h"
+#include "kvcontrols/editors/edits/kvspinedit.h"
 #include "platform/forms/application.h"
 #include "platform/forms/timer.h"
 #include "platform/rtl/clock.h"

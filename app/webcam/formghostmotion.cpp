@@ -3,7 +3,7 @@
 #include "app/formghost.h"
 #include "app/settings/optiontable.h"
 #include "app/webcam/motionresponse.h"
-#include "kvcontrols/editors/kvinspector.h"
+#include "kvcontrols/editors/inspector/kvinspector.h"
 #include "vcontrols/buttons/vcshapebtn.h"
 
 // "Enable motion detection".

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "app/webcam/motion.h"
-#include "kvcontrols/editors/kvspinedit.h"
+#include "kvcontrols/editors/edits/kvspinedit.h"
 #include "platform/forms/timer.h"
 #include "vcontrols/buttons/vcshapebtn.h"
 

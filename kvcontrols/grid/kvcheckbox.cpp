@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "kvcontrols/editors/kvhelpers.h"
+#include "kvcontrols/editors/common/kvhelpers.h"
 #include "kvcontrols/grid/kvcustomdbgrid.h"
 #include "platform/db/datasource.h"
 #include "platform/db/field.h"

@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "kvcontrols/editors/kvframe.h"
+#include "kvcontrols/editors/common/kvframe.h"
 #include "kvcontrols/grid/kvbuttonindents.h"
 #include "platform/db/datalink.h"
 #include "platform/forms/checkbox.h"

@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "kvcontrols/editors/kvhelpers.h"
-#include "kvcontrols/editors/kvintl.h"
-#include "kvcontrols/editors/kvprobes.h"
-#include "kvcontrols/editors/kvtextutils.h"
+#include "kvcontrols/editors/common/kvhelpers.h"
+#include "kvcontrols/editors/common/kvintl.h"
+#include "kvcontrols/editors/common/kvprobes.h"
+#include "kvcontrols/editors/common/kvtextutils.h"
 #include "kvcontrols/grid/kvdbgridimages.h"
 #include "kvcontrols/grid/kvdbgridselected.h"
 #include "kvcontrols/grid/kvgridhintwindow.h"

@@ -25,8 +25,8 @@
 #include <string>
 #include <vector>
 
-#include "kvcontrols/editors/kvedit.h"
-#include "kvcontrols/editors/kvpaintoptions.h"
+#include "kvcontrols/editors/common/kvpaintoptions.h"
+#include "kvcontrols/editors/edits/kvedit.h"
 #include "kvcontrols/grid/kvdbgridcolumn.h"
 #include "kvcontrols/grid/kvdbgriddatalink.h"
 #include "kvcontrols/grid/kvdbgridtypes.h"

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "kvcontrols/editors/kvhelpers.h"
-#include "kvcontrols/editors/kvprobes.h"
-#include "kvcontrols/editors/kvtypes.h"
+#include "kvcontrols/editors/common/kvhelpers.h"
+#include "kvcontrols/editors/common/kvprobes.h"
+#include "kvcontrols/editors/common/kvtypes.h"
 #include "platform/db/dataset.h"
 #include "platform/db/engine/enginecursor.h"
 

@@ -11,11 +11,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "kvcontrols/editors/kvdrawing.h"
-#include "kvcontrols/editors/kvhelpers.h"
-#include "kvcontrols/editors/kvintl.h"
-#include "kvcontrols/editors/kvprobes.h"
-#include "kvcontrols/editors/kvtextutils.h"
+#include "kvcontrols/editors/common/kvdrawing.h"
+#include "kvcontrols/editors/common/kvhelpers.h"
+#include "kvcontrols/editors/common/kvintl.h"
+#include "kvcontrols/editors/common/kvprobes.h"
+#include "kvcontrols/editors/common/kvtextutils.h"
 #include "kvcontrols/grid/kvcustomdbgrid.h"
 #include "kvcontrols/grid/kvdbgridimages.h"
 #include "kvcontrols/grid/kvdbgridselected.h"

@@ -9,9 +9,9 @@
 // again when the cell is left. Keys typed on the grid go to the shown control, and navigation
 // keys pressed inside it come back to the grid through the grid's keyboard hook.
 
-#include "kvcontrols/editors/kvdatetimepicker.h"
-#include "kvcontrols/editors/kvhelpers.h"
-#include "kvcontrols/editors/kvtextutils.h"
+#include "kvcontrols/editors/common/kvhelpers.h"
+#include "kvcontrols/editors/common/kvtextutils.h"
+#include "kvcontrols/editors/picker/kvdatetimepicker.h"
 #include "kvcontrols/grid/kvdbgrid.h"
 #include "kvcontrols/grid/kvexpandbutton.h"
 #include "platform/db/datasource.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "kvcontrols/editors/kvintl.h"
+#include "kvcontrols/editors/common/kvintl.h"
 #include "kvcontrols/grid/kvcustomdbgrid.h"
 #include "platform/db/dataset.h"
 #include "platform/db/datasource.h"

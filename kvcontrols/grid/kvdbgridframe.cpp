@@ -11,9 +11,9 @@
 
 #include <algorithm>
 
-#include "kvcontrols/editors/kvdrawing.h"
-#include "kvcontrols/editors/kvhelpers.h"
-#include "kvcontrols/editors/kvintl.h"
+#include "kvcontrols/editors/common/kvdrawing.h"
+#include "kvcontrols/editors/common/kvhelpers.h"
+#include "kvcontrols/editors/common/kvintl.h"
 #include "kvcontrols/grid/kvcustomdbgrid.h"
 #include "platform/db/dataset.h"
 #include "platform/db/field.h"

@@ -5,10 +5,10 @@
 // the focused control sits in: an edit keeps the keys that move its caret inside its text, and
 // a control whose drop-down is open keeps every key.
 
-#include "kvcontrols/editors/kvdatetimepicker.h"
-#include "kvcontrols/editors/kvdrawing.h"
-#include "kvcontrols/editors/kvedit.h"
-#include "kvcontrols/editors/kvhelpers.h"
+#include "kvcontrols/editors/common/kvdrawing.h"
+#include "kvcontrols/editors/common/kvhelpers.h"
+#include "kvcontrols/editors/edits/kvedit.h"
+#include "kvcontrols/editors/picker/kvdatetimepicker.h"
 #include "kvcontrols/grid/kvcustomdbgrid.h"
 #include "platform/forms/edit.h"
 #include "platform/forms/screen.h"

@@ -11,7 +11,7 @@
 
 #include <algorithm>
 
-#include "kvcontrols/editors/kvhelpers.h"
+#include "kvcontrols/editors/common/kvhelpers.h"
 #include "kvcontrols/grid/kvcustomdbgrid.h"
 #include "kvcontrols/grid/kvexpandbutton.h"
 #include "kvcontrols/grid/kvinplaceedit.h"

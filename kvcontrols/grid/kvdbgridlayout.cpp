@@ -12,9 +12,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "kvcontrols/editors/kvhelpers.h"
-#include "kvcontrols/editors/kvprobes.h"
-#include "kvcontrols/editors/kvtextutils.h"
+#include "kvcontrols/editors/common/kvhelpers.h"
+#include "kvcontrols/editors/common/kvprobes.h"
+#include "kvcontrols/editors/common/kvtextutils.h"
 #include "kvcontrols/grid/kvcustomdbgrid.h"
 #include "kvcontrols/grid/kvdbgridcontroltype.h"
 #include "kvcontrols/grid/kvdbgridselected.h"

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "kvcontrols/editors/kvhelpers.h"
+#include "kvcontrols/editors/common/kvhelpers.h"
 #include "kvcontrols/grid/kvdbgrid.h"
 #include "kvcontrols/grid/kvdbgridselected.h"
 #include "platform/db/dataset.h"

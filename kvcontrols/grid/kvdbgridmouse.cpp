@@ -11,8 +11,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "kvcontrols/editors/kvhelpers.h"
-#include "kvcontrols/editors/kvtextutils.h"
+#include "kvcontrols/editors/common/kvhelpers.h"
+#include "kvcontrols/editors/common/kvtextutils.h"
 #include "kvcontrols/grid/kvcustomdbgrid.h"
 #include "kvcontrols/grid/kvdbgridselected.h"
 #include "kvcontrols/grid/kvexpandbutton.h"

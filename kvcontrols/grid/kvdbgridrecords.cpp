@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "kvcontrols/editors/kvdatetextutils.h"
-#include "kvcontrols/editors/kvhelpers.h"
+#include "kvcontrols/editors/common/kvdatetextutils.h"
+#include "kvcontrols/editors/common/kvhelpers.h"
 #include "kvcontrols/grid/kvcustomdbgrid.h"
 #include "platform/db/dataset.h"
 #include "platform/db/datasource.h"

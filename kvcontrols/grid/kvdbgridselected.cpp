@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "kvcontrols/editors/kvhelpers.h"
-#include "kvcontrols/editors/kvprobes.h"
+#include "kvcontrols/editors/common/kvhelpers.h"
+#include "kvcontrols/editors/common/kvprobes.h"
 #include "platform/db/dataset.h"
 #include "platform/rtl/stringlist.h"
 

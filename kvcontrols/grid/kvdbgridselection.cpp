@@ -6,8 +6,8 @@
 
 #include <algorithm>
 
-#include "kvcontrols/editors/kvhelpers.h"
-#include "kvcontrols/editors/kvtextutils.h"
+#include "kvcontrols/editors/common/kvhelpers.h"
+#include "kvcontrols/editors/common/kvtextutils.h"
 #include "kvcontrols/grid/kvdbgrid.h"
 #include "platform/db/dataset.h"
 #include "platform/db/datasource.h"

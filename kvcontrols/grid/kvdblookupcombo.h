@@ -25,7 +25,7 @@
 #include <memory>
 #include <string>
 
-#include "kvcontrols/editors/kvcombo.h"
+#include "kvcontrols/editors/combos/kvcombo.h"
 #include "kvcontrols/grid/kvdblookuplist.h"
 #include "platform/classes/alignment.h"
 #include "platform/forms/imagelist.h"

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "kvcontrols/editors/kvdrawing.h"
-#include "kvcontrols/editors/kvprobes.h"
-#include "kvcontrols/editors/kvtextutils.h"
+#include "kvcontrols/editors/common/kvdrawing.h"
+#include "kvcontrols/editors/common/kvprobes.h"
+#include "kvcontrols/editors/common/kvtextutils.h"
 #include "kvcontrols/grid/kvdbgridselected.h"
 #include "kvcontrols/grid/kvdblookupcombo.h"
 #include "kvcontrols/grid/kvtable.h"

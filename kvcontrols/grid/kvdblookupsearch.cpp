@@ -11,10 +11,10 @@
 
 #include <algorithm>
 
-#include "kvcontrols/editors/kvdrawing.h"
-#include "kvcontrols/editors/kvintl.h"
-#include "kvcontrols/editors/kvprobes.h"
-#include "kvcontrols/editors/kvtextutils.h"
+#include "kvcontrols/editors/common/kvdrawing.h"
+#include "kvcontrols/editors/common/kvintl.h"
+#include "kvcontrols/editors/common/kvprobes.h"
+#include "kvcontrols/editors/common/kvtextutils.h"
 #include "kvcontrols/grid/kvcursorguard.h"
 #include "kvcontrols/grid/kvdbgridselected.h"
 #include "kvcontrols/grid/kvdblookupcombo.h"

@@ -11,7 +11,7 @@
 
 #include <algorithm>
 
-#include "kvcontrols/editors/kvhelpers.h"
+#include "kvcontrols/editors/common/kvhelpers.h"
 #include "kvcontrols/grid/kvdbgrid.h"
 #include "platform/db/dataset.h"
 #include "platform/db/datasource.h"

@@ -5,8 +5,8 @@
 #include <new>
 #include <vector>
 
-#include "kvcontrols/editors/kvintl.h"
-#include "kvcontrols/editors/kvtextutils.h"
+#include "kvcontrols/editors/common/kvintl.h"
+#include "kvcontrols/editors/common/kvtextutils.h"
 #include "kvcontrols/grid/kvdbgrid.h"
 #include "platform/db/dataset.h"
 #include "platform/db/field.h"

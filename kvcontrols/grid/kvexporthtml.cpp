@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "kvcontrols/editors/kvcombobox.h"
+#include "kvcontrols/editors/combos/kvcombobox.h"
 #include "kvcontrols/grid/kvcheckbox.h"
 #include "kvcontrols/grid/kvdbgrid.h"
 #include "kvcontrols/grid/kvexport.h"

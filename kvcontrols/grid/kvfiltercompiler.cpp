@@ -5,7 +5,7 @@
 #include <memory>
 #include <utility>
 
-#include "kvcontrols/editors/kvtextutils.h"
+#include "kvcontrols/editors/common/kvtextutils.h"
 #include "kvcontrols/grid/kvfilterstacks.h"
 #include "platform/db/dataset.h"
 #include "platform/db/engine/encodings.h"

@@ -1,6 +1,6 @@
 #include "kvcontrols/grid/kvgridhintwindow.h"
 
-#include "kvcontrols/editors/kvdrawing.h"
+#include "kvcontrols/editors/common/kvdrawing.h"
 
 KORCAM_REGISTER_CLASS(TkvGridHintWindow)
 

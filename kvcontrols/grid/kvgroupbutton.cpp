@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "kvcontrols/editors/kvhelpers.h"
+#include "kvcontrols/editors/common/kvhelpers.h"
 #include "kvcontrols/grid/kvradiogroup.h"
 #include "platform/db/field.h"
 #include "platform/forms/application.h"

@@ -4,7 +4,7 @@
 // value); TkvRGWinButtonIndents, the group's indents, which re-lay the buttons out when changed;
 // TkvRGEditFrame, the frame the group copies into each button (no borders unless set).
 
-#include "kvcontrols/editors/kvframe.h"
+#include "kvcontrols/editors/common/kvframe.h"
 #include "kvcontrols/grid/kvbuttonindents.h"
 #include "kvcontrols/grid/kvradiobutton.h"
 

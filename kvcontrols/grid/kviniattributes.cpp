@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "kvcontrols/editors/kvhelpers.h"
-#include "kvcontrols/editors/kvintl.h"
-#include "kvcontrols/editors/kvtextutils.h"
+#include "kvcontrols/editors/common/kvhelpers.h"
+#include "kvcontrols/editors/common/kvintl.h"
+#include "kvcontrols/editors/common/kvtextutils.h"
 #include "kvcontrols/grid/kvdbgridselected.h"
 #include "platform/rtl/stringlist.h"
 

@@ -2,9 +2,9 @@
 
 #include "kvcontrols/grid/kvinplaceedit.h"
 
-#include "kvcontrols/editors/kvedit.h"
-#include "kvcontrols/editors/kvhelpers.h"
-#include "kvcontrols/editors/kvprobes.h"
+#include "kvcontrols/editors/common/kvhelpers.h"
+#include "kvcontrols/editors/common/kvprobes.h"
+#include "kvcontrols/editors/edits/kvedit.h"
 #include "kvcontrols/grid/kvcustomdbgrid.h"
 #include "platform/db/field.h"
 #include "platform/db/numericfields.h"

@@ -16,7 +16,7 @@
 #include <memory>
 #include <string>
 
-#include "kvcontrols/editors/kvpicturevalidator.h"
+#include "kvcontrols/editors/common/kvpicturevalidator.h"
 #include "platform/forms/grids.h"
 
 class TkvCustomDBGrid;

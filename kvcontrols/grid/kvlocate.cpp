@@ -5,9 +5,9 @@
 #include <cstring>
 #include <optional>
 
-#include "kvcontrols/editors/kvhelpers.h"
-#include "kvcontrols/editors/kvintl.h"
-#include "kvcontrols/editors/kvprobes.h"
+#include "kvcontrols/editors/common/kvhelpers.h"
+#include "kvcontrols/editors/common/kvintl.h"
+#include "kvcontrols/editors/common/kvprobes.h"
 #include "kvcontrols/grid/kvtable.h"
 #include "platform/db/dbdataset.h"
 #include "platform/db/engine/encodings.h"

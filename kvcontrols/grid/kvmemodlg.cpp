@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "kvcontrols/editors/kvintl.h"
-#include "kvcontrols/editors/kvintlcaptions.h"
+#include "kvcontrols/editors/common/kvintl.h"
+#include "kvcontrols/editors/common/kvintlcaptions.h"
 #include "kvcontrols/grid/kvmemodialog.h"
 #include "kvcontrols/grid/kvrichdialogform.h"
 #include "platform/db/blobfields.h"

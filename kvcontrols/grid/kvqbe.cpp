@@ -1,6 +1,6 @@
 #include "kvcontrols/grid/kvqbe.h"
 
-#include "kvcontrols/editors/kvhelpers.h"
+#include "kvcontrols/editors/common/kvhelpers.h"
 #include "kvcontrols/grid/kvtablesearch.h"
 #include "platform/db/database.h"
 #include "platform/db/engine/encodings.h"

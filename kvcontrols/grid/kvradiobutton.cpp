@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "kvcontrols/editors/kvdrawing.h"
-#include "kvcontrols/editors/kvhelpers.h"
+#include "kvcontrols/editors/common/kvdrawing.h"
+#include "kvcontrols/editors/common/kvhelpers.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/text.h"
 #include "platform/user/user.h"

@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "kvcontrols/editors/kvframe.h"
+#include "kvcontrols/editors/common/kvframe.h"
 #include "kvcontrols/grid/kvbuttonindents.h"
 #include "platform/forms/controlcanvas.h"
 #include "platform/forms/imagelist.h"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "kvcontrols/editors/kvdrawing.h"
-#include "kvcontrols/editors/kvhelpers.h"
+#include "kvcontrols/editors/common/kvdrawing.h"
+#include "kvcontrols/editors/common/kvhelpers.h"
 #include "kvcontrols/grid/kvcustomdbgrid.h"
 #include "kvcontrols/grid/kvgroupbutton.h"
 #include "platform/db/dataset.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "kvcontrols/editors/kvframe.h"
+#include "kvcontrols/editors/common/kvframe.h"
 #include "kvcontrols/grid/kvbuttonindents.h"
 #include "kvcontrols/grid/kvtransparentgroupbox.h"
 #include "platform/db/datalink.h"

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "kvcontrols/editors/kvdrawing.h"
-#include "kvcontrols/editors/kvhelpers.h"
+#include "kvcontrols/editors/common/kvdrawing.h"
+#include "kvcontrols/editors/common/kvhelpers.h"
 #include "kvcontrols/grid/kvcursorguard.h"
 #include "kvcontrols/grid/kvricheditole.h"
 #include "kvcontrols/grid/kvricheditstream.h"

@@ -19,8 +19,8 @@
 #include <string>
 #include <variant>
 
-#include "kvcontrols/editors/kvframe.h"
-#include "kvcontrols/editors/kvprobes.h"
+#include "kvcontrols/editors/common/kvframe.h"
+#include "kvcontrols/editors/common/kvprobes.h"
 #include "kvcontrols/grid/kvricheditoptions.h"
 #include "kvcontrols/grid/kvricheditstrings.h"
 #include "kvcontrols/grid/kvrichmemorystream.h"

@@ -13,8 +13,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "kvcontrols/editors/kvintl.h"
-#include "kvcontrols/editors/kvintlcaptions.h"
+#include "kvcontrols/editors/common/kvintl.h"
+#include "kvcontrols/editors/common/kvintlcaptions.h"
 #include "kvcontrols/grid/kvrichedit.h"
 #include "kvcontrols/grid/kvrichparagraphdialog.h"
 #include "kvcontrols/grid/kvrichtabdialog.h"

@@ -1,7 +1,7 @@
 #include "kvcontrols/grid/kvricheditdb.h"
 
-#include "kvcontrols/editors/kvdrawing.h"
-#include "kvcontrols/editors/kvhelpers.h"
+#include "kvcontrols/editors/common/kvdrawing.h"
+#include "kvcontrols/editors/common/kvhelpers.h"
 #include "kvcontrols/grid/kvcursorguard.h"
 #include "platform/db/blobfields.h"
 #include "platform/db/dataset.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "kvcontrols/editors/kvdatetextutils.h"
+#include "kvcontrols/editors/common/kvdatetextutils.h"
 #include "kvcontrols/grid/kvrichedit.h"
 #include "platform/rtl/numberformat.h"
 

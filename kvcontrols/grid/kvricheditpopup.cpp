@@ -2,9 +2,9 @@
 // options and the read-only state of the moment, which are enabled and checked, and the items
 // an embedded object would add (never here: no object can be selected).
 
-#include "kvcontrols/editors/kvhelpers.h"
-#include "kvcontrols/editors/kvintl.h"
-#include "kvcontrols/editors/kvintlcaptions.h"
+#include "kvcontrols/editors/common/kvhelpers.h"
+#include "kvcontrols/editors/common/kvintl.h"
+#include "kvcontrols/editors/common/kvintlcaptions.h"
 #include "kvcontrols/grid/kvrichedit.h"
 #include "platform/user/user.h"
 

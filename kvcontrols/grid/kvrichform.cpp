@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "kvcontrols/editors/kvcombobox.h"
+#include "kvcontrols/editors/combos/kvcombobox.h"
 #include "kvcontrols/grid/kvrichedit.h"
 #include "kvcontrols/grid/kvrichruler.h"
 #include "platform/db/blobfields.h"

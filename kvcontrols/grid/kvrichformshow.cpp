@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "kvcontrols/editors/kvcombobox.h"
-#include "kvcontrols/editors/kvintl.h"
-#include "kvcontrols/editors/kvintlcaptions.h"
+#include "kvcontrols/editors/combos/kvcombobox.h"
+#include "kvcontrols/editors/common/kvintl.h"
+#include "kvcontrols/editors/common/kvintlcaptions.h"
 #include "kvcontrols/grid/kvrichedit.h"
 #include "kvcontrols/grid/kvrichform.h"
 #include "kvcontrols/grid/kvrichruler.h"

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "kvcontrols/editors/kvcombobox.h"
-#include "kvcontrols/editors/kvdatetextutils.h"
-#include "kvcontrols/editors/kvintl.h"
-#include "kvcontrols/editors/kvintlcaptions.h"
+#include "kvcontrols/editors/combos/kvcombobox.h"
+#include "kvcontrols/editors/common/kvdatetextutils.h"
+#include "kvcontrols/editors/common/kvintl.h"
+#include "kvcontrols/editors/common/kvintlcaptions.h"
 #include "kvcontrols/grid/kvrichdialogform.h"
 #include "kvcontrols/grid/kvrichedit.h"
 #include "platform/forms/application.h"

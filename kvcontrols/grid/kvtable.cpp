@@ -1,6 +1,6 @@
 #include "kvcontrols/grid/kvtable.h"
 
-#include "kvcontrols/editors/kvhelpers.h"
+#include "kvcontrols/editors/common/kvhelpers.h"
 #include "kvcontrols/grid/kvfilterinstall.h"
 #include "platform/db/database.h"
 #include "platform/db/engine/engineerror.h"

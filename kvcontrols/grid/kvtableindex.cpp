@@ -1,9 +1,9 @@
 // TkvTable: choosing indexes by field names, searching by index values and ranges, and the picture
 // masks a Paradox table keeps; the table routines the editors call.
 
-#include "kvcontrols/editors/kvhelpers.h"
-#include "kvcontrols/editors/kvintl.h"
-#include "kvcontrols/editors/kvtextutils.h"
+#include "kvcontrols/editors/common/kvhelpers.h"
+#include "kvcontrols/editors/common/kvintl.h"
+#include "kvcontrols/editors/common/kvtextutils.h"
 #include "kvcontrols/grid/kvlocate.h"
 #include "kvcontrols/grid/kvtable.h"
 #include "kvcontrols/grid/kvtablesearch.h"

@@ -1,7 +1,7 @@
 #include "kvcontrols/grid/kvtablesearch.h"
 
-#include "kvcontrols/editors/kvdatetextutils.h"
-#include "kvcontrols/editors/kvintl.h"
+#include "kvcontrols/editors/common/kvdatetextutils.h"
+#include "kvcontrols/editors/common/kvintl.h"
 #include "kvcontrols/grid/kvtable.h"
 #include "platform/db/database.h"
 #include "platform/db/engine/engineerror.h"

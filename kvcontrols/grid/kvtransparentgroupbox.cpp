@@ -1,6 +1,6 @@
 #include "kvcontrols/grid/kvtransparentgroupbox.h"
 
-#include "kvcontrols/editors/kvhelpers.h"
+#include "kvcontrols/editors/common/kvhelpers.h"
 #include "platform/forms/canvas.h"
 #include "platform/gdi/rect.h"
 #include "platform/user/user.h"

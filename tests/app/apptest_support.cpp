@@ -6,7 +6,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "kvcontrols/editors/kvinspector.h"
+#include "kvcontrols/editors/inspector/kvinspector.h"
 #include "platform/backends/headless/headless.h"
 #include "tests/app/apptest.h"
 

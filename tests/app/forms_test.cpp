@@ -12,7 +12,7 @@
 
 #include "app/formghost.h"
 #include "app/settings/optiontable.h"
-#include "kvcontrols/editors/kvinspector.h"
+#include "kvcontrols/editors/inspector/kvinspector.h"
 #include "platform/classes/formparser.h"
 #include "platform/classes/object.h"
 #include "platform/classes/resources.h"

@@ -1,4 +1,4 @@
-#include "kvcontrols/editors/kvbitmap.h"
+#include "kvcontrols/editors/common/kvbitmap.h"
 
 #include <gtest/gtest.h>
 

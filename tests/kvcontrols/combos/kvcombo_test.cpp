@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "kvcontrols/editors/kvcombobox.h"
+#include "kvcontrols/editors/combos/kvcombobox.h"
 #include "platform/db/datasource.h"
 #include "platform/db/field.h"
 #include "platform/db/memorydataset.h"

@@ -1,11 +1,11 @@
-#include "kvcontrols/editors/kvhistory.h"
+#include "kvcontrols/editors/combos/kvhistory.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "kvcontrols/editors/kvintl.h"
+#include "kvcontrols/editors/common/kvintl.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/registry.h"
 #include "platform/rtl/sysutils.h"

@@ -1,4 +1,4 @@
-#include "kvcontrols/editors/kvpaintoptions.h"
+#include "kvcontrols/editors/common/kvpaintoptions.h"
 
 #include <gtest/gtest.h>
 

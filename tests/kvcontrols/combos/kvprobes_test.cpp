@@ -1,4 +1,4 @@
-#include "kvcontrols/editors/kvprobes.h"
+#include "kvcontrols/editors/common/kvprobes.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "kvcontrols/editors/kvtextutils.h"
+#include "kvcontrols/editors/common/kvtextutils.h"
 #include "platform/db/datasource.h"
 #include "platform/db/field.h"
 #include "platform/db/memorydataset.h"

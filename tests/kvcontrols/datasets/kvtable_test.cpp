@@ -2,9 +2,9 @@
 // picture masks a Paradox table keeps, and the cached lookup tables it fills lookup fields from.
 
 #include "datasets_fixture.h"
-#include "kvcontrols/editors/kvedit.h"
-#include "kvcontrols/editors/kvhelpers.h"
-#include "kvcontrols/editors/kvintl.h"
+#include "kvcontrols/editors/common/kvhelpers.h"
+#include "kvcontrols/editors/common/kvintl.h"
+#include "kvcontrols/editors/edits/kvedit.h"
 #include "platform/db/engine/engineerror.h"
 #include "platform/db/engine/sqliteconnection.h"
 

@@ -4,7 +4,7 @@
 #include "kvcontrols/grid/kvtablesearch.h"
 
 #include "datasets_fixture.h"
-#include "kvcontrols/editors/kvintl.h"
+#include "kvcontrols/editors/common/kvintl.h"
 #include "platform/db/fieldclasses.h"
 #include "platform/rtl/datetime.h"
 

@@ -6,9 +6,9 @@
 
 #include <functional>
 
-#include "kvcontrols/editors/kvdatetimepicker.h"
-#include "kvcontrols/editors/kvedit.h"
-#include "kvcontrols/editors/kvinspector.h"
+#include "kvcontrols/editors/edits/kvedit.h"
+#include "kvcontrols/editors/inspector/kvinspector.h"
+#include "kvcontrols/editors/picker/kvdatetimepicker.h"
 #include "platform/db/datasource.h"
 #include "platform/db/memorydataset.h"
 #include "tests/kvcontrols/edits/kvedittest.h"

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "kvcontrols/editors/kvintl.h"
+#include "kvcontrols/editors/common/kvintl.h"
 #include "platform/forms/buttons.h"
 #include "platform/forms/form.h"
 #include "tests/platform/forms/controltest.h"

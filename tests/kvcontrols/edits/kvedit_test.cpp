@@ -2,11 +2,11 @@
 // numeric key filter of bound fields, the window read-only rules, a bound edit writing its field,
 // text outside ASCII, and the text it paints itself while unfocused.
 
-#include "kvcontrols/editors/kvedit.h"
+#include "kvcontrols/editors/edits/kvedit.h"
 
 #include <gtest/gtest.h>
 
-#include "kvcontrols/editors/kvdrawing.h"
+#include "kvcontrols/editors/common/kvdrawing.h"
 #include "platform/db/datasource.h"
 #include "platform/db/dbconsts.h"
 #include "platform/db/memorydataset.h"

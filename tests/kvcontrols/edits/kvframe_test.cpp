@@ -1,12 +1,12 @@
 // The edit frame and button effects, and the library's drawing routines (buttons, dotted lines,
 // aligned cell text), checked on small bitmaps.
 
-#include "kvcontrols/editors/kvframe.h"
+#include "kvcontrols/editors/common/kvframe.h"
 
 #include <gtest/gtest.h>
 
-#include "kvcontrols/editors/kvdrawing.h"
-#include "kvcontrols/editors/kvedit.h"
+#include "kvcontrols/editors/common/kvdrawing.h"
+#include "kvcontrols/editors/edits/kvedit.h"
 #include "platform/forms/buttons.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/text.h"

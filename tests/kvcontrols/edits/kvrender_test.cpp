@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "kvcontrols/editors/kvedit.h"
-#include "kvcontrols/editors/kvspinedit.h"
+#include "kvcontrols/editors/edits/kvedit.h"
+#include "kvcontrols/editors/edits/kvspinedit.h"
 #include "tests/kvcontrols/edits/kvedittest.h"
 
 namespace FormsTest {

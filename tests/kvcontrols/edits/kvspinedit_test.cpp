@@ -2,7 +2,7 @@
 // where the stepped part is selected), and the control driven by keys and by holding a button
 // down on the manual clock.
 
-#include "kvcontrols/editors/kvspinedit.h"
+#include "kvcontrols/editors/edits/kvspinedit.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "kvcontrols/editors/kvhelpers.h"
+#include "kvcontrols/editors/common/kvhelpers.h"
 #include "platform/forms/customcontrol.h"
 #include "tests/kvcontrols/grid/gridtest.h"
 

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "kvcontrols/editors/kvdatetimepicker.h"
-#include "kvcontrols/editors/kvedit.h"
+#include "kvcontrols/editors/edits/kvedit.h"
+#include "kvcontrols/editors/picker/kvdatetimepicker.h"
 #include "kvcontrols/grid/kvcheckbox.h"
 #include "kvcontrols/grid/kvgroupbutton.h"
 #include "kvcontrols/grid/kvradiogroup.h"

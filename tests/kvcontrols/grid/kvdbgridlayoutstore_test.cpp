@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "kvcontrols/editors/kvintl.h"
+#include "kvcontrols/editors/common/kvintl.h"
 #include "kvcontrols/grid/kviniattributes.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/registry.h"

@@ -8,7 +8,7 @@
 #include <set>
 #include <vector>
 
-#include "kvcontrols/editors/kvintl.h"
+#include "kvcontrols/editors/common/kvintl.h"
 #include "kvcontrols/grid/kvdbgridimages.h"
 #include "platform/forms/bitmap.h"
 #include "platform/forms/imagelist.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "kvcontrols/editors/kvinspector.h"
+#include "kvcontrols/editors/inspector/kvinspector.h"
 #include "kvcontrols/grid/kvdbgrid.h"
 #include "kvcontrols/grid/kvdblookupcombo.h"
 #include "kvcontrols/grid/kvquery.h"

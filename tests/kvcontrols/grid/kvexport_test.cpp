@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "kvcontrols/editors/kvcombobox.h"
+#include "kvcontrols/editors/combos/kvcombobox.h"
 #include "kvcontrols/grid/kvcheckbox.h"
 #include "kvcontrols/grid/kvradiogroup.h"
 #include "platform/forms/clipboard.h"

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "kvcontrols/editors/kvintl.h"
-#include "kvcontrols/editors/kvintlcaptions.h"
+#include "kvcontrols/editors/common/kvintl.h"
+#include "kvcontrols/editors/common/kvintlcaptions.h"
 #include "kvcontrols/grid/kvmemodlg.h"
 #include "platform/db/dbconsts.h"
 #include "platform/forms/buttons.h"

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "kvcontrols/editors/kvinspector.h"
+#include "kvcontrols/editors/inspector/kvinspector.h"
 
 namespace FormsTest {
 

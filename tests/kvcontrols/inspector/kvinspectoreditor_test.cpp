@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "kvcontrols/editors/kvedit.h"
-#include "kvcontrols/editors/kvinspector.h"
-#include "kvcontrols/editors/kvinspectorcombo.h"
-#include "kvcontrols/editors/kvinspectoredit.h"
+#include "kvcontrols/editors/edits/kvedit.h"
+#include "kvcontrols/editors/inspector/kvinspector.h"
+#include "kvcontrols/editors/inspector/kvinspectorcombo.h"
+#include "kvcontrols/editors/inspector/kvinspectoredit.h"
 #include "platform/db/datasource.h"
 #include "platform/db/field.h"
 #include "platform/db/memorydataset.h"

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "kvcontrols/editors/kvinspector.h"
+#include "kvcontrols/editors/inspector/kvinspector.h"
 #include "platform/db/datasource.h"
 #include "platform/db/field.h"
 #include "platform/db/memorydataset.h"

@@ -1,7 +1,7 @@
 // Cell hints of the inspector: which cells get one, the hint window over the cell, the timer
 // that takes it away (mouse gone, or the hide pause at rest), and what else cancels it.
 
-#include "kvcontrols/editors/kvinspectorhint.h"
+#include "kvcontrols/editors/inspector/kvinspectorhint.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "kvcontrols/editors/kvinspector.h"
+#include "kvcontrols/editors/inspector/kvinspector.h"
 #include "platform/forms/edit.h"
 #include "platform/forms/timer.h"
 #include "platform/gdi/colors.h"

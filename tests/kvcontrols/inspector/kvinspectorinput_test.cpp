@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "kvcontrols/editors/kvcombo.h"
-#include "kvcontrols/editors/kvcombobox.h"
-#include "kvcontrols/editors/kvdatetimepicker.h"
-#include "kvcontrols/editors/kvinspector.h"
-#include "kvcontrols/editors/kvinspectorcombo.h"
-#include "kvcontrols/editors/kvinspectoredit.h"
-#include "kvcontrols/editors/kvspinedit.h"
+#include "kvcontrols/editors/combos/kvcombo.h"
+#include "kvcontrols/editors/combos/kvcombobox.h"
+#include "kvcontrols/editors/edits/kvspinedit.h"
+#include "kvcontrols/editors/inspector/kvinspector.h"
+#include "kvcontrols/editors/inspector/kvinspectorcombo.h"
+#include "kvcontrols/editors/inspector/kvinspectoredit.h"
+#include "kvcontrols/editors/picker/kvdatetimepicker.h"
 #include "platform/rtl/datetime.h"
 #include "platform/user/input.h"
 #include "tests/kvcontrols/inspector/inspectortest.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "kvcontrols/editors/kvinspector.h"
+#include "kvcontrols/editors/inspector/kvinspector.h"
 #include "platform/forms/edit.h"
 #include "tests/platform/forms/controltest.h"
 

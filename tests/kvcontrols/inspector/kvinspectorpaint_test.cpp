@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "kvcontrols/editors/kvinspector.h"
+#include "kvcontrols/editors/inspector/kvinspector.h"
 #include "platform/classes/formreader.h"
 #include "platform/db/datasource.h"
 #include "platform/db/field.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "kvcontrols/editors/kvdatetimepicker.h"
-#include "kvcontrols/editors/kvinspector.h"
-#include "kvcontrols/editors/kvinspectorcombo.h"
+#include "kvcontrols/editors/inspector/kvinspector.h"
+#include "kvcontrols/editors/inspector/kvinspectorcombo.h"
+#include "kvcontrols/editors/picker/kvdatetimepicker.h"
 #include "platform/db/datasource.h"
 #include "platform/db/field.h"
 #include "platform/db/memorydataset.h"

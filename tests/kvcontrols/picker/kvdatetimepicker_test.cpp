@@ -1,7 +1,7 @@
 // The date/time picker: its value and text, the range, and keyboard editing through the real
 // message path (keys injected headless, the clock fixed).
 
-#include "kvcontrols/editors/kvdatetimepicker.h"
+#include "kvcontrols/editors/picker/kvdatetimepicker.h"
 
 #include <gtest/gtest.h>
 

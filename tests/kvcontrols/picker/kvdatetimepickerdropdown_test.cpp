@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "kvcontrols/editors/kvdatetimepicker.h"
+#include "kvcontrols/editors/picker/kvdatetimepicker.h"
 #include "platform/db/datasource.h"
 #include "platform/db/field.h"
 #include "platform/db/memorydataset.h"

@@ -1,7 +1,7 @@
 // The picker's display-format engine: shorthand expansion, tokens, fields and where they stand in
 // the shown text, the part tests, and the year and hour arithmetic of typed digits.
 
-#include "kvcontrols/editors/kvdatetimepickerformat.h"
+#include "kvcontrols/editors/picker/kvdatetimepickerformat.h"
 
 #include <gtest/gtest.h>
 

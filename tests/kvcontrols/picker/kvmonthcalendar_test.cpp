@@ -2,13 +2,13 @@
 // buttons, the month and year menus (and the year box), bold days from OnCalcBoldDay, and the
 // settings that reach the window.
 
-#include "kvcontrols/editors/kvmonthcalendar.h"
+#include "kvcontrols/editors/picker/kvmonthcalendar.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "kvcontrols/editors/kvintl.h"
+#include "kvcontrols/editors/common/kvintl.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/formatsettings.h"
 #include "platform/user/input.h"

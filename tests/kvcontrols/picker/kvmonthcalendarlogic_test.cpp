@@ -1,7 +1,7 @@
 // The month calendar's arithmetic: day-state months, the year menu, the edit-year bounds, and
 // the keyboard's moves within the limits; and its colours.
 
-#include "kvcontrols/editors/kvmonthcalendarlogic.h"
+#include "kvcontrols/editors/picker/kvmonthcalendarlogic.h"
 
 #include <gtest/gtest.h>
 

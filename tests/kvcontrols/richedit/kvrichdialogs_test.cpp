@@ -3,9 +3,9 @@
 // keep the dialog open, line-spacing editing, tab positions in order and the full list.
 #include <gtest/gtest.h>
 
-#include "kvcontrols/editors/kvcombobox.h"
-#include "kvcontrols/editors/kvintl.h"
-#include "kvcontrols/editors/kvintlcaptions.h"
+#include "kvcontrols/editors/combos/kvcombobox.h"
+#include "kvcontrols/editors/common/kvintl.h"
+#include "kvcontrols/editors/common/kvintlcaptions.h"
 #include "kvcontrols/grid/kvrichedit.h"
 #include "kvcontrols/grid/kvrichparagraphdialog.h"
 #include "kvcontrols/grid/kvrichtabdialog.h"

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "kvcontrols/editors/kvinspector.h"
+#include "kvcontrols/editors/inspector/kvinspector.h"
 #include "kvcontrols/grid/kvricheditole.h"
 #include "platform/classes/formreader.h"
 #include "platform/forms/grids.h"

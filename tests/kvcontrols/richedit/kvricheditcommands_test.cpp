@@ -4,8 +4,8 @@
 // menu for the options and the read-only state.
 #include <gtest/gtest.h>
 
-#include "kvcontrols/editors/kvintl.h"
-#include "kvcontrols/editors/kvintlcaptions.h"
+#include "kvcontrols/editors/common/kvintl.h"
+#include "kvcontrols/editors/common/kvintlcaptions.h"
 #include "kvcontrols/grid/kvrichedit.h"
 #include "platform/forms/clipboard.h"
 #include "tests/kvcontrols/richedit/kvrichtest.h"

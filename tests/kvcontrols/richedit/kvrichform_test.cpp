@@ -10,7 +10,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "kvcontrols/editors/kvcombobox.h"
+#include "kvcontrols/editors/combos/kvcombobox.h"
 #include "kvcontrols/grid/kvrichedit.h"
 #include "kvcontrols/grid/kvrichruler.h"
 #include "kvcontrols/grid/kvtrackicon.h"
