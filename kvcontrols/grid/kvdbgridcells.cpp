@@ -28,6 +28,7 @@
 #include "platform/gdi/drawedge.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/text.h"
+#include "platform/rtl/scopeexit.h"
 #include "platform/user/user.h"
 
 namespace {
@@ -609,12 +610,9 @@ void TkvCustomDBGrid::DrawControlTypeCell(int ACol, int ARow, RECT Rect, TGridDr
       auto* Expand = dynamic_cast<TkvExpandButton*>(Cache->Control);
       const bool OwnCell = Expand && ACol == Col() && ARow == Row();
       if (OwnCell) Expand->SetPaintingCurrentCell(true);
-      struct TClear {
-        TkvExpandButton* Button;
-        ~TClear() {
-          if (Button) Button->SetPaintingCurrentCell(false);
-        }
-      } Clear{OwnCell ? Expand : nullptr};
+      const TScopeExit Clear([OwnCell, Expand] {
+        if (OwnCell) Expand->SetPaintingCurrentCell(false);
+      });
       DrawControlCopy(Cache->Control, Rect, Field, State);
     } else if (Cache->CellKind == TkvCellKind::Bitmap)
       DrawBitmapCell(Field, Rect, Cache, Highlight);
@@ -747,18 +745,16 @@ void TkvCustomDBGrid::DrawControlCopy(TWinControl* Control, const RECT& Cell, TF
     Control->SetBounds(Control->Left(), Control->Top(), CellWidth, CellHeight);
   TCanvas* Canvas = GetDrawCanvas();
   Canvas->Lock();
-  struct TUnlock {
-    TCanvas* Canvas;
-    ~TUnlock() {
-      SetBkMode(Canvas->Handle(), OPAQUE);
-      Canvas->Unlock();
-    }
-  } Unlock{Canvas};
+  const TScopeExit Unlock([Canvas] {
+    SetBkMode(Canvas->Handle(), OPAQUE);
+    Canvas->Unlock();
+  });
   HDC DC = Canvas->Handle();
   SetBkMode(DC, TRANSPARENT);
   try {
     DoDrawDataCell(Cell, Field, State);
   } catch (...) {
+    // The handler's failure leaves this cell unpainted and must not break the paint of the rest.
     return;
   }
   if (FBrushChanged) Canvas->FillRect(Cell);
@@ -767,10 +763,7 @@ void TkvCustomDBGrid::DrawControlCopy(TWinControl* Control, const RECT& Cell, TF
   const int Y = Cell.top + Border;
   auto PaintCopy = [DC](TWinControl* Painted) {
     Painted->SetControlState(Painted->ControlState() + csPaintCopy);
-    struct TClear {
-      TWinControl* Painted;
-      ~TClear() { Painted->SetControlState(Painted->ControlState() - csPaintCopy); }
-    } Clear{Painted};
+    const TScopeExit Clear([Painted] { Painted->SetControlState(Painted->ControlState() - csPaintCopy); });
     Painted->Perform(WM_PAINT, WPARAM(DC), 0);
   };
   TSavedDC Saved(DC);

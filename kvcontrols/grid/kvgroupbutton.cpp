@@ -6,6 +6,7 @@
 #include "kvcontrols/grid/kvradiogroup.h"
 #include "platform/db/field.h"
 #include "platform/forms/application.h"
+#include "platform/rtl/scopeexit.h"
 #include "platform/user/user.h"
 
 KORCAM_REGISTER_CLASS(TGroupButton)
@@ -84,15 +85,13 @@ void TGroupButton::CNKeyDown(TMessage& Message) {
 void TGroupButton::CNCommand(TMessage& Message) {
   if (FInClick) return;
   FInClick = true;
-  struct TClear {
-    bool& Flag;
-    ~TClear() { Flag = false; }
-  } Clear{FInClick};
+  const TScopeExit Clear([this] { FInClick = false; });
   const WORD Code = HIWORD(DWORD(Message.WParam));
   if (Code != BN_CLICKED && Code != BN_DOUBLECLICKED) return;
   try {
     if (FGroup->CanModify()) TkvRadioButton::Dispatch(Message);
   } catch (...) {
+    // A click is a message from the window: its failure is reported here, not let out of it.
     if (Application) Application->HandleException(this);
   }
 }

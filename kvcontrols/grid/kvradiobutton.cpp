@@ -6,6 +6,7 @@
 #include "kvcontrols/editors/common/kvhelpers.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/text.h"
+#include "platform/rtl/scopeexit.h"
 #include "platform/user/user.h"
 
 KORCAM_REGISTER_CLASS(TkvCustomRadioButton)
@@ -118,10 +119,7 @@ void TkvCustomRadioButton::CreateWnd() {
 void TkvCustomRadioButton::DrawItem(const DRAWITEMSTRUCT& Item) {
   TCanvas* Target = GetCanvas();
   Target->SetHandle(Item.hDC);
-  struct TRelease {
-    TCanvas* Target;
-    ~TRelease() { Target->SetHandle(nullptr); }
-  } Release{Target};
+  const TScopeExit Release([Target] { Target->SetHandle(nullptr); });
   PaintControl();
   PaintFrame();
 }
@@ -136,10 +134,7 @@ void TkvCustomRadioButton::WMPaint(TMessage& Message) {
     // A picture of the button for a host's cell: drawn straight onto the host's device context.
     TCanvas* Target = GetCanvas();
     Target->SetHandle(reinterpret_cast<HDC>(Message.WParam));
-    struct TRelease {
-      TCanvas* Target;
-      ~TRelease() { Target->SetHandle(nullptr); }
-    } Release{Target};
+    const TScopeExit Release([Target] { Target->SetHandle(nullptr); });
     PaintControl();
     Message.Result = 0;
     return;
@@ -370,7 +365,7 @@ void TkvCustomRadioButton::DoMouseEnter() {
   try {
     OnMouseEnter(this);
   } catch (...) {
-    return;
+    return;  // a failing handler ends the step without a message
   }
   if (FFrame->IsFrameEffective() && !Focused() && FFrame->MouseEnterSameAsFocus())
     kvPaintEditFrame(this, FFrame.get(), GetCanvas(), true);
@@ -380,7 +375,7 @@ void TkvCustomRadioButton::DoMouseLeave() {
   try {
     OnMouseLeave(this);
   } catch (...) {
-    return;
+    return;  // as on entering: the frame is left as it is
   }
   if (FFrame->IsFrameEffective() && FFrame->MouseEnterSameAsFocus() && !Focused()) {
     FFrame->RefreshTransparentBackground(false, false);

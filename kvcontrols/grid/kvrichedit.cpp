@@ -76,6 +76,7 @@ DWORD ReaderCallback(DWORD_PTR Cookie, LPBYTE Buffer, LONG Count, LONG* Done) {
     *Done = State->Reader->Read(reinterpret_cast<char*>(Buffer), Count);
     return 0;
   } catch (...) {
+    // No exception may cross the text window's stream call: a failure ends it with an error code.
     *Done = 0;
     return 1;
   }
@@ -88,6 +89,7 @@ DWORD WriteCallback(DWORD_PTR Cookie, LPBYTE Buffer, LONG Count, LONG* Done) {
     *Done = Count;
     return 0;
   } catch (...) {
+    // No exception may cross the text window's stream call: a failure ends it with an error code.
     *Done = 0;
     return 1;
   }

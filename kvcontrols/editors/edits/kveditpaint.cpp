@@ -285,7 +285,7 @@ void TkvDBCustomEdit::DoMouseLeave() {
   try {
     if (OnMouseLeave) OnMouseLeave(this);
   } catch (...) {
-    return;
+    return;  // as on entering: the frame is left as it is
   }
   if (FFrame->IsFrameEffective() && FFrame->MouseEnterSameAsFocus() && !FFocused && HandleAllocated()) {
     TControlCanvas* Canvas = PaintCanvas();

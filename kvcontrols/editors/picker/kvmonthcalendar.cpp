@@ -488,6 +488,7 @@ void TkvMonthCalendar::MouseDown(TMouseButton Button, TShiftState Shift, int X, 
   try {
     if (OnMouseDown) OnMouseDown(this, Button, Shift, X, Y, Day.wMonth, OnDay ? Day.wDay : 0, Day.wYear);
   } catch (...) {
+    // A failing handler ends the press without a message; the menus count as not just closed.
     FMonthMenuClosed = false;
     FYearMenuClosed = false;
     return;
