@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "kvcontrols/editors/common/kvdrawing.h"
 #include "kvcontrols/editors/common/kvhelpers.h"
 #include "kvcontrols/grid/kvcustomdbgrid.h"
 #include "platform/db/datasource.h"
@@ -43,16 +44,6 @@ bool InList(const std::string& Text, const std::string& List) {
   for (const std::string& Value : Alternatives(List))
     if (AnsiCompareText(Text, Value) == 0) return true;
   return false;
-}
-
-SIZE MeasureCaption(TFont* Font, const std::string& Text, UINT Format) {
-  HDC DC = GetDC(nullptr);
-  HGDIOBJ Old = SelectObject(DC, Font->Handle());
-  RECT Rect{0, 0, 0, 0};
-  DrawTextExA(DC, Text.c_str(), int(Text.size()), &Rect, Format | DT_CALCRECT, nullptr);
-  SelectObject(DC, Old);
-  ReleaseDC(nullptr, DC);
-  return SIZE{Rect.right - Rect.left, Rect.bottom - Rect.top};
 }
 
 }  // namespace
@@ -326,7 +317,7 @@ void TkvCustomCheckBox::CalcTextRect(RECT& Rect) {
     const std::string A = DisplayValueChecked(), B = DisplayValueUnchecked();
     Measured = A.size() >= B.size() ? A : B;
   }
-  const SIZE Size = MeasureCaption(Font(), Measured.empty() ? std::string("W") : Measured, GetTextFormat());
+  const SIZE Size = kvMeasureText(Font(), Measured.empty() ? std::string("W") : Measured, 0, GetTextFormat());
   Rect.top =
       FCenterTextVertically ? (ClientHeight() - Size.cy) / 2 + FIndents->TextY() : FIndents->TextY() + 1;
   if (Parent() && Parent()->InheritsFrom("TkvDBGrid")) ++Rect.top;
@@ -475,7 +466,7 @@ void TkvCustomCheckBox::PaintCaption(bool Highlight) {
   if (Highlight) TextColor = Target->Font()->Color();
   if (Copy) TextColor = TColor(GetTextColor(DC));
   if (Focus && FShowFocusRect && (!Text.empty() || FDynamicCaption) && !Copy) {
-    const SIZE Size = MeasureCaption(Font(), Text.empty() ? std::string(" ") : Text, GetTextFormat());
+    const SIZE Size = kvMeasureText(Font(), Text.empty() ? std::string(" ") : Text, 0, GetTextFormat());
     const bool Grid = InGrid();
     RECT FocusRect{TextRect.left - 2, Grid ? TextRect.top - 1 : std::max<LONG>(TextRect.top - 2, 0),
                    std::min<LONG>(TextRect.right + 2, TextRect.left + Size.cx + 2),

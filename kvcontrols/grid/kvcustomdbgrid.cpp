@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "kvcontrols/editors/common/kvdrawing.h"
 #include "kvcontrols/editors/common/kvhelpers.h"
 #include "kvcontrols/editors/common/kvintl.h"
 #include "kvcontrols/editors/common/kvprobes.h"
@@ -30,18 +31,6 @@ namespace {
 
 // Posted to the grid to say, outside any paint or layout, why a column list is not used.
 constexpr UINT KvGridListWarning = WM_USER + 0x241;
-
-// The text height of Text in Font, measured on a screen device context (layout runs outside
-// painting, when the grid's own canvas may not be bound).
-int MeasureText(TFont* Font, const std::string& Text, bool Height) {
-  HDC DC = GetDC(nullptr);
-  HGDIOBJ Old = SelectObject(DC, Font->Handle());
-  SIZE Size{0, 0};
-  GetTextExtentPoint32A(DC, Text.c_str(), int(Text.size()), &Size);
-  SelectObject(DC, Old);
-  ReleaseDC(nullptr, DC);
-  return Height ? Size.cy : Size.cx;
-}
 
 }  // namespace
 
@@ -600,13 +589,13 @@ bool TkvCustomDBGrid::WMHScroll(TMessage& Message) {
 
 int TkvCustomDBGrid::FooterReservedHeight() const {
   if (!FOptions.Contains(dgShowFooter)) return 0;
-  const int Height = FFooterHeight ? FFooterHeight : MeasureText(Font(), "W", true) + 6;
+  const int Height = FFooterHeight ? FFooterHeight : kvTextExtent(Font(), "W").cy + 6;
   return Height + (FOptions.Contains(dgFooter3DCells) ? 2 : 0);
 }
 
 int TkvCustomDBGrid::FooterBandHeight() const {
   if (!FOptions.Contains(dgShowFooter)) return 0;
-  const int Height = FFooterHeight ? FFooterHeight + 1 : MeasureText(Font(), "W", true) + 8;
+  const int Height = FFooterHeight ? FFooterHeight + 1 : kvTextExtent(Font(), "W").cy + 8;
   return Height + (FOptions.Contains(dgFooter3DCells) ? 2 : 0);
 }
 
@@ -627,7 +616,7 @@ RECT TkvCustomDBGrid::GetFooterRect() const {
   }
   Footer.top = Client.bottom;
   Footer.bottom =
-      FFooterHeight ? Footer.top + FFooterHeight - 1 : Footer.top + MeasureText(Font(), "W", true) + 6;
+      FFooterHeight ? Footer.top + FFooterHeight - 1 : Footer.top + kvTextExtent(Font(), "W").cy + 6;
   if (FOptions.Contains(dgFooter3DCells)) Footer.bottom += 2;
   return Footer;
 }

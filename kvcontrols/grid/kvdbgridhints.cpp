@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "kvcontrols/editors/common/kvdrawing.h"
 #include "kvcontrols/grid/kvcustomdbgrid.h"
 #include "kvcontrols/grid/kvgridhintwindow.h"
 #include "platform/db/field.h"
@@ -17,17 +18,6 @@ namespace {
 
 constexpr UINT_PTR HintTimerId = 0x4B48;
 constexpr int HintInterval = 250;
-
-// The size Text needs in Font, at most Width wide.
-SIZE MeasureText(TFont* Font, const std::string& Text, int Width, UINT Flags) {
-  HDC DC = GetDC(nullptr);
-  HGDIOBJ Old = SelectObject(DC, Font->Handle());
-  RECT Rect{0, 0, std::max(Width, 1), 0};
-  DrawTextExA(DC, Text.c_str(), int(Text.size()), &Rect, Flags | DT_CALCRECT, nullptr);
-  SelectObject(DC, Old);
-  ReleaseDC(nullptr, DC);
-  return SIZE{Rect.right - Rect.left, Rect.bottom - Rect.top};
-}
 
 bool GivesHintText(TField* Field) {
   switch (Field->DataType()) {
@@ -93,7 +83,7 @@ void TkvCustomDBGrid::UpdateCellHint(int X, int Y) {
   UINT Flags = DT_NOPREFIX;
   if (FOptions.Contains(dgWordWrap)) Flags |= DT_WORDBREAK | DT_EDITCONTROL;
   if (Text.find('\t') != std::string::npos) Flags |= DT_EXPANDTABS;
-  const SIZE Needed = MeasureText(Font(), Text, CellWidth - 4, Flags);
+  const SIZE Needed = kvMeasureText(Font(), Text, std::max(CellWidth - 4, 1), Flags);
   if (Needed.cy <= CellHeight && Needed.cx < CellWidth - 1) return;
 
   CreateCellHintWindow();
@@ -108,7 +98,8 @@ void TkvCustomDBGrid::UpdateCellHint(int X, int Y) {
   MaxWidth = std::max<int32_t>(MaxWidth, CellWidth - 4);
   if (!DoDefault || !FHintWindow) return;
   FHintWindow->WordWrap = WordWrap;
-  SIZE Size = MeasureText(FHintWindow->Font(), Text, MaxWidth, DT_NOPREFIX | (WordWrap ? DT_WORDBREAK : 0));
+  SIZE Size = kvMeasureText(FHintWindow->Font(), Text, std::max(MaxWidth, 1),
+                            DT_NOPREFIX | (WordWrap ? DT_WORDBREAK : 0));
   Size.cx = std::min<LONG>(Size.cx, MaxWidth);
   Size.cy = std::min<LONG>(Size.cy, MaxHeight);
   RECT Place = CellArea;

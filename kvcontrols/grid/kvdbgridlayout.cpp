@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kvcontrols/editors/common/kvdrawing.h"
 #include "kvcontrols/editors/common/kvhelpers.h"
 #include "kvcontrols/editors/common/kvprobes.h"
 #include "kvcontrols/editors/common/kvtextutils.h"
@@ -41,23 +42,11 @@ struct TCountGuard {
 }  // namespace
 
 int TkvCustomDBGrid::TextHeightOf(TFont* AFont, const char* Text) {
-  HDC DC = GetDC(nullptr);
-  HGDIOBJ Old = SelectObject(DC, AFont->Handle());
-  SIZE Size{0, 0};
-  GetTextExtentPoint32A(DC, Text, int(std::char_traits<char>::length(Text)), &Size);
-  SelectObject(DC, Old);
-  ReleaseDC(nullptr, DC);
-  return Size.cy;
+  return kvTextExtent(AFont, Text).cy;
 }
 
 int TkvCustomDBGrid::TextWidthOf(TFont* AFont, const std::string& Text) {
-  HDC DC = GetDC(nullptr);
-  HGDIOBJ Old = SelectObject(DC, AFont->Handle());
-  SIZE Size{0, 0};
-  GetTextExtentPoint32A(DC, Text.c_str(), int(Text.size()), &Size);
-  SelectObject(DC, Old);
-  ReleaseDC(nullptr, DC);
-  return Size.cx;
+  return kvTextExtent(AFont, Text).cx;
 }
 
 int TkvCustomDBGrid::TitleWidthOf(const std::string& Title) {

@@ -17,16 +17,6 @@ namespace {
 // The system-drawn mark is 13 pixels square.
 constexpr int MarkSize = 13;
 
-SIZE MeasureCaption(TFont* Font, const std::string& Text, int Width, UINT Format) {
-  HDC DC = GetDC(nullptr);
-  HGDIOBJ Old = SelectObject(DC, Font->Handle());
-  RECT Rect{0, 0, std::max(Width, 0), 0};
-  DrawTextExA(DC, Text.c_str(), int(Text.size()), &Rect, Format | DT_CALCRECT, nullptr);
-  SelectObject(DC, Old);
-  ReleaseDC(nullptr, DC);
-  return SIZE{Rect.right - Rect.left, Rect.bottom - Rect.top};
-}
-
 }  // namespace
 
 TkvCustomRadioButton::TkvCustomRadioButton(TComponent* AOwner) : TRadioButton(AOwner) {
@@ -219,7 +209,7 @@ void TkvCustomRadioButton::PaintControl() {
   if (Focus && FShowFocusRect && (HasText || FGlyphImages) && !Copy) {
     RECT Focus{};
     if (HasText) {
-      const SIZE Size = MeasureCaption(Font(), Text, TextRect.right - TextRect.left, CaptionFormat());
+      const SIZE Size = kvMeasureText(Font(), Text, TextRect.right - TextRect.left, CaptionFormat());
       Focus = RECT{TextRect.left - 2, TextRect.top - 2,
                    std::min<LONG>(TextRect.right + 2, TextRect.left + Size.cx + 2), TextRect.bottom + 2};
     } else {
@@ -281,7 +271,7 @@ void TkvCustomRadioButton::GetTextRect(RECT& Rect) {
   else
     Rect = RECT{FIndents->TextX() + 2, 0, Mark.left, Height()};
   if (FGlyphImages) Rect.left += FGlyphImages->Width() + 2;
-  const SIZE Size = MeasureCaption(Font(), Caption(), Rect.right - Rect.left, CaptionFormat());
+  const SIZE Size = kvMeasureText(Font(), Caption(), Rect.right - Rect.left, CaptionFormat());
   Rect.top = (ClientHeight() - Size.cy) / 2 + FIndents->TextY();
   Rect.bottom = Rect.top + Size.cy;
 }

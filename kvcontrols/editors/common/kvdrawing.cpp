@@ -261,3 +261,23 @@ UINT kvDrawAlignedText(TCanvas* Canvas, const RECT& Rect, int LeftMargin, int To
   DrawTextA(DC, Text.c_str(), int(Text.size()), &TextRect, Flags);
   return Flags;
 }
+
+SIZE kvMeasureText(TFont* Font, const std::string& Text, int Width, UINT Format) {
+  HDC DC = GetDC(nullptr);
+  HGDIOBJ Old = SelectObject(DC, Font->Handle());
+  RECT Rect{0, 0, std::max(Width, 0), 0};
+  DrawTextExA(DC, Text.c_str(), int(Text.size()), &Rect, Format | DT_CALCRECT, nullptr);
+  SelectObject(DC, Old);
+  ReleaseDC(nullptr, DC);
+  return SIZE{Rect.right - Rect.left, Rect.bottom - Rect.top};
+}
+
+SIZE kvTextExtent(TFont* Font, const std::string& Text) {
+  HDC DC = GetDC(nullptr);
+  HGDIOBJ Old = SelectObject(DC, Font->Handle());
+  SIZE Size{0, 0};
+  GetTextExtentPoint32A(DC, Text.c_str(), int(Text.size()), &Size);
+  SelectObject(DC, Old);
+  ReleaseDC(nullptr, DC);
+  return Size;
+}

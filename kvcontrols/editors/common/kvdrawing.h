@@ -93,3 +93,13 @@ UINT kvDrawAlignedText(TCanvas* Canvas, const RECT& Rect, int LeftMargin, int To
                        const std::string& Text, int Alignment, uint32_t Options);
 // The DrawText flags kvDrawAlignedText starts from (before the one-line test).
 UINT kvAlignedTextFlags(int Alignment, uint32_t Options);
+
+// ---- measuring text outside a paint --------------------------------------------------------
+// Both measure on a screen device context: layout and hints measure while no canvas of the
+// control may be bound.
+
+// The size DrawTextEx gives Text in Font with Format (DT_CALCRECT added) within Width pixels (a
+// negative Width counts as 0).
+SIZE kvMeasureText(TFont* Font, const std::string& Text, int Width, UINT Format);
+// The extent of Text in Font as one line.
+SIZE kvTextExtent(TFont* Font, const std::string& Text);
