@@ -33,6 +33,40 @@ using TkvQueryFilterEvent = TkvFilterEvent;
 using TkvStoredProcFilterEvent = TkvFilterEvent;
 using TkvQBEFilterEvent = TkvFilterEvent;
 
+// The accessors of the published lists and filter options, the same in every data set of the
+// library: they read and write what TkvDataSetExtras keeps. Written once in the data set's .cpp.
+#define KV_DATASET_EXTRAS_ACCESSORS(Class)                          \
+  TStrings* Class::ControlType() const {                            \
+    return &ControlTypeList();                                      \
+  }                                                                 \
+  void Class::SetControlType(TStrings* Value) {                     \
+    ControlTypeList().Assign(*Value);                               \
+  }                                                                 \
+  TStrings* Class::LookupFields() const {                           \
+    return &LookupFieldsList();                                     \
+  }                                                                 \
+  void Class::SetLookupFields(TStrings* Value) {                    \
+    LookupFieldsList().Assign(*Value);                              \
+  }                                                                 \
+  TStrings* Class::LookupLinks() const {                            \
+    return &LookupLinksList();                                      \
+  }                                                                 \
+  void Class::SetLookupLinks(TStrings* Value) {                     \
+    LookupLinksList().Assign(*Value);                               \
+  }                                                                 \
+  TStrings* Class::PictureMasks() const {                           \
+    return &PictureMasksList();                                     \
+  }                                                                 \
+  void Class::SetPictureMasks(TStrings* Value) {                    \
+    PictureMasksList().Assign(*Value);                              \
+  }                                                                 \
+  const TkvOnFilterOptions& Class::OnFilterOptions() const {        \
+    return StoredFilterOptions();                                   \
+  }                                                                 \
+  void Class::SetOnFilterOptions(const TkvOnFilterOptions& Value) { \
+    StoreFilterOptions(Value);                                      \
+  }
+
 class TkvDataSetExtras : public TkvLookupCacheOwner {
  public:
   explicit TkvDataSetExtras(TDBDataSet& DataSet);

@@ -69,36 +69,7 @@ TkvQBE::~TkvQBE() {
   FreeLookupTables();
 }
 
-TStrings* TkvQBE::ControlType() const {
-  return &ControlTypeList();
-}
-void TkvQBE::SetControlType(TStrings* Value) {
-  ControlTypeList().Assign(*Value);
-}
-TStrings* TkvQBE::LookupFields() const {
-  return &LookupFieldsList();
-}
-void TkvQBE::SetLookupFields(TStrings* Value) {
-  LookupFieldsList().Assign(*Value);
-}
-TStrings* TkvQBE::LookupLinks() const {
-  return &LookupLinksList();
-}
-void TkvQBE::SetLookupLinks(TStrings* Value) {
-  LookupLinksList().Assign(*Value);
-}
-TStrings* TkvQBE::PictureMasks() const {
-  return &PictureMasksList();
-}
-void TkvQBE::SetPictureMasks(TStrings* Value) {
-  PictureMasksList().Assign(*Value);
-}
-const TkvOnFilterOptions& TkvQBE::OnFilterOptions() const {
-  return StoredFilterOptions();
-}
-void TkvQBE::SetOnFilterOptions(const TkvOnFilterOptions& Value) {
-  StoreFilterOptions(Value);
-}
+KV_DATASET_EXTRAS_ACCESSORS(TkvQBE)
 
 void TkvQBE::SetOnFilter(const TkvQBEFilterEvent& Value) {
   FOnFilter = Value;

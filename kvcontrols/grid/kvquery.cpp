@@ -16,36 +16,7 @@ TkvQuery::~TkvQuery() {
   FreeLookupTables();
 }
 
-TStrings* TkvQuery::ControlType() const {
-  return &ControlTypeList();
-}
-void TkvQuery::SetControlType(TStrings* Value) {
-  ControlTypeList().Assign(*Value);
-}
-TStrings* TkvQuery::LookupFields() const {
-  return &LookupFieldsList();
-}
-void TkvQuery::SetLookupFields(TStrings* Value) {
-  LookupFieldsList().Assign(*Value);
-}
-TStrings* TkvQuery::LookupLinks() const {
-  return &LookupLinksList();
-}
-void TkvQuery::SetLookupLinks(TStrings* Value) {
-  LookupLinksList().Assign(*Value);
-}
-TStrings* TkvQuery::PictureMasks() const {
-  return &PictureMasksList();
-}
-void TkvQuery::SetPictureMasks(TStrings* Value) {
-  PictureMasksList().Assign(*Value);
-}
-const TkvOnFilterOptions& TkvQuery::OnFilterOptions() const {
-  return StoredFilterOptions();
-}
-void TkvQuery::SetOnFilterOptions(const TkvOnFilterOptions& Value) {
-  StoreFilterOptions(Value);
-}
+KV_DATASET_EXTRAS_ACCESSORS(TkvQuery)
 
 void TkvQuery::SetOnFilter(const TkvQueryFilterEvent& Value) {
   FOnFilter = Value;

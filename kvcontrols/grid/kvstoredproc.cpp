@@ -13,36 +13,7 @@ TkvStoredProc::~TkvStoredProc() {
   FreeLookupTables();
 }
 
-TStrings* TkvStoredProc::ControlType() const {
-  return &ControlTypeList();
-}
-void TkvStoredProc::SetControlType(TStrings* Value) {
-  ControlTypeList().Assign(*Value);
-}
-TStrings* TkvStoredProc::LookupFields() const {
-  return &LookupFieldsList();
-}
-void TkvStoredProc::SetLookupFields(TStrings* Value) {
-  LookupFieldsList().Assign(*Value);
-}
-TStrings* TkvStoredProc::LookupLinks() const {
-  return &LookupLinksList();
-}
-void TkvStoredProc::SetLookupLinks(TStrings* Value) {
-  LookupLinksList().Assign(*Value);
-}
-TStrings* TkvStoredProc::PictureMasks() const {
-  return &PictureMasksList();
-}
-void TkvStoredProc::SetPictureMasks(TStrings* Value) {
-  PictureMasksList().Assign(*Value);
-}
-const TkvOnFilterOptions& TkvStoredProc::OnFilterOptions() const {
-  return StoredFilterOptions();
-}
-void TkvStoredProc::SetOnFilterOptions(const TkvOnFilterOptions& Value) {
-  StoreFilterOptions(Value);
-}
+KV_DATASET_EXTRAS_ACCESSORS(TkvStoredProc)
 
 void TkvStoredProc::SetOnFilter(const TkvStoredProcFilterEvent& Value) {
   FOnFilter = Value;

@@ -29,38 +29,7 @@ TkvTable::~TkvTable() {
 
 // ---- properties ----------------------------------------------------------------------------------
 
-TStrings* TkvTable::ControlType() const {
-  return &ControlTypeList();
-}
-void TkvTable::SetControlType(TStrings* Value) {
-  ControlTypeList().Assign(*Value);
-}
-TStrings* TkvTable::LookupFields() const {
-  return &LookupFieldsList();
-}
-void TkvTable::SetLookupFields(TStrings* Value) {
-  LookupFieldsList().Assign(*Value);
-}
-TStrings* TkvTable::LookupLinks() const {
-  return &LookupLinksList();
-}
-void TkvTable::SetLookupLinks(TStrings* Value) {
-  LookupLinksList().Assign(*Value);
-}
-TStrings* TkvTable::PictureMasks() const {
-  return &PictureMasksList();
-}
-void TkvTable::SetPictureMasks(TStrings* Value) {
-  PictureMasksList().Assign(*Value);
-}
-
-const TkvOnFilterOptions& TkvTable::OnFilterOptions() const {
-  return StoredFilterOptions();
-}
-
-void TkvTable::SetOnFilterOptions(const TkvOnFilterOptions& Value) {
-  StoreFilterOptions(Value);
-}
+KV_DATASET_EXTRAS_ACCESSORS(TkvTable)
 
 void TkvTable::SetOnFilter(const TkvTableFilterEvent& Value) {
   FOnFilter = Value;
