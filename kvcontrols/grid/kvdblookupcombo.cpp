@@ -289,6 +289,22 @@ void TkvDBCustomLookupCombo::Loaded() {
 
 // ---- the drop-down ----------------------------------------------------------------------------------
 
+void TkvDBCustomLookupCombo::AddDisplayColumn(TDataSet* Table) {
+  TStrings* Columns = FGrid->Selected();
+  if (Columns->Count() > 0) return;
+  TField* Display = nullptr;
+  if (IsLinkBound()) {
+    Display = FGrid->DisplayField;
+  } else {
+    TStringList Names;
+    kvSplitToList(LookupField(), ";", Names);
+    if (Names.Count() > 0) Display = Table->FindField(Names[0]);
+  }
+  if (Display)
+    Columns->Add(Display->FieldName() + "\t" + std::to_string(Display->DisplayWidth()) + "\t" +
+                 Display->DisplayLabel());
+}
+
 void TkvDBCustomLookupCombo::DropDown() {
   if (DisplayIsKey() && !AutoDropping) FDataLink->UpdateRecord();
   if (OnPerformCustomSearch) {
@@ -309,20 +325,8 @@ void TkvDBCustomLookupCombo::DropDown() {
   FGrid->Font()->Assign(Font());
 
   FGrid->HighlightRow = -1;
+  AddDisplayColumn(Table);
   TStrings* Columns = FGrid->Selected();
-  if (Columns->Count() == 0) {
-    TField* Display = nullptr;
-    if (IsLinkBound()) {
-      Display = FGrid->DisplayField;
-    } else {
-      TStringList Names;
-      kvSplitToList(LookupField(), ";", Names);
-      if (Names.Count() > 0) Display = Table->FindField(Names[0]);
-    }
-    if (Display)
-      Columns->Add(Display->FieldName() + "\t" + std::to_string(Display->DisplayWidth()) + "\t" +
-                   Display->DisplayLabel());
-  }
   if (!AutoDropping) {
     // A detail query's rows belong to its master's current record. The combo's record goes into
     // edit before the list looks for its current value, so that the list is filled for the

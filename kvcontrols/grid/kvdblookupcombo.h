@@ -146,6 +146,9 @@ class TkvDBCustomLookupCombo : public TkvDBCustomCombo {
   void PositionDropDown();
   // The width the columns want, less the last Skip columns.
   int ColumnsWidth(int Skip);
+  // A drop-down grid without chosen columns shows the display field of Table: the linked grid's,
+  // or else the first of the lookup fields.
+  void AddDisplayColumn(TDataSet* Table);
 
   // ---- search and value sync (kvdblookupsearch.cpp) ----------------------------------------------
   bool UsesRecordSearch() const;

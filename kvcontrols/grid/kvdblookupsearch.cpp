@@ -334,20 +334,8 @@ void TkvDBCustomLookupCombo::ApplyLookupOrder(bool ByDisplay) {
     return;
   }
   if (!FOrderByDisplay) return;
+  AddDisplayColumn(Table);
   TStrings* Columns = FGrid->Selected();
-  if (Columns->Count() == 0) {
-    TField* Display = nullptr;
-    if (IsLinkBound()) {
-      Display = FGrid->DisplayField;
-    } else {
-      TStringList Names;
-      SplitNames(LookupField(), Names);
-      if (Names.Count() > 0) Display = Table->FindField(Names[0]);
-    }
-    if (Display)
-      Columns->Add(Display->FieldName() + "\t" + std::to_string(Display->DisplayWidth()) + "\t" +
-                   Display->DisplayLabel());
-  }
   if (Columns->Count() == 0) return;
   const std::string Name = kvSelectedLinePart((*Columns)[0], kvSelectedName);
   if (KvTable)
