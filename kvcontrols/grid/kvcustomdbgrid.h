@@ -514,6 +514,9 @@ class TkvCustomDBGrid : public TCustomGrid {
   void DrawTitleCell(int ACol, int ARow, RECT Rect, TGridDrawState State);
   void DrawIndicatorCell(int DataRow, const RECT& Rect);
   void DrawDataCell(int ACol, int ARow, RECT Rect, TGridDrawState State);
+  // The brush and font of a highlighted row's cell: the active record colour, the current cell of
+  // a grid without row select in the highlight colour.
+  void SetHighlightColors(TCanvas* Canvas, int ACol, int ARow);
   void DrawTitleText(const RECT& TextArea, const std::string& Title, bool Pressed, bool BrushChanged,
                      TAlignment Alignment);
   void DrawDataText(const RECT& Rect, const std::string& Text, TAlignment Alignment, bool Fill);

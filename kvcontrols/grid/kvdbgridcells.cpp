@@ -503,13 +503,7 @@ void TkvCustomDBGrid::DrawDataCell(int ACol, int ARow, RECT Rect, TGridDrawState
       Canvas->Font()->SetColor(ACol == FURLHoverCol && ARow == FURLHoverRow ? clRed : clBlue);
       Canvas->Font()->SetStyle(Canvas->Font()->Style() + fsUnderline);
     }
-    if (Highlight) {
-      const TColor Active = FPaintOptions->ActiveRecordColor();
-      Canvas->Brush()->SetColor(Active == clNone ? clHighlight : Active);
-      if (!FOptions.Contains(dgRowSelect) && ACol == Col() && ARow == Row())
-        Canvas->Brush()->SetColor(clHighlight);
-      Canvas->Font()->SetColor(clHighlightText);
-    }
+    if (Highlight) SetHighlightColors(Canvas, ACol, ARow);
     CalcCellColors(Field, State, Canvas->Brush(), Canvas->Font(), Highlight);
     const TAlignment Alignment = Field && !FMappedText ? Field->Alignment() : taLeftJustify;
     const TColor Brush = Canvas->Brush()->Color();
@@ -533,6 +527,14 @@ void TkvCustomDBGrid::DrawDataCell(int ACol, int ARow, RECT Rect, TGridDrawState
     }
   }
   DrawCellRowLine(Rect, ACol, State, ARow);
+}
+
+void TkvCustomDBGrid::SetHighlightColors(TCanvas* Canvas, int ACol, int ARow) {
+  const TColor Active = FPaintOptions->ActiveRecordColor();
+  Canvas->Brush()->SetColor(Active == clNone ? clHighlight : Active);
+  if (!FOptions.Contains(dgRowSelect) && ACol == Col() && ARow == Row())
+    Canvas->Brush()->SetColor(clHighlight);
+  Canvas->Font()->SetColor(clHighlightText);
 }
 
 void TkvCustomDBGrid::DrawDataText(const RECT& Rect, const std::string& Text, TAlignment Alignment,
@@ -592,13 +594,7 @@ void TkvCustomDBGrid::DrawControlTypeCell(int ACol, int ARow, RECT Rect, TGridDr
   {
     TActiveRecordSwitch Switch(FDataLink.get(), DataRow + FRowOffset);
     const bool Highlight = IsRowHighlighted(ACol, DataRow, State, std::string());
-    if (Highlight) {
-      const TColor Active = FPaintOptions->ActiveRecordColor();
-      Canvas->Brush()->SetColor(Active == clNone ? clHighlight : Active);
-      if (!FOptions.Contains(dgRowSelect) && ACol == Col() && ARow == Row())
-        Canvas->Brush()->SetColor(clHighlight);
-      Canvas->Font()->SetColor(clHighlightText);
-    }
+    if (Highlight) SetHighlightColors(Canvas, ACol, ARow);
     CalcCellColors(Field, State, Canvas->Brush(), Canvas->Font(), Highlight);
     if (Highlight) {
       Canvas->FillRect(Rect);
