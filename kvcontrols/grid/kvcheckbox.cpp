@@ -177,10 +177,7 @@ void TkvCustomCheckBox::CreateParams(TCreateParams& Params) {
 void TkvCustomCheckBox::DrawItem(const DRAWITEMSTRUCT& Item) {
   TCanvas* Target = GetPaintCanvas();
   Target->SetHandle(Item.hDC);
-  struct TRelease {
-    TCanvas* Target;
-    ~TRelease() { Target->SetHandle(nullptr); }
-  } Release{Target};
+  const TScopeExit Release([Target] { Target->SetHandle(nullptr); });
   Paint();
   if (HandleAllocated() && FFrame->Enabled())
     FFrame->PaintWindowFrame(Focused(), FAlwaysTransparent, nullptr);
@@ -193,10 +190,7 @@ void TkvCustomCheckBox::Dispatch(TMessage& Message) {
         // A picture of the box for a host's cell, drawn straight onto the host's device context.
         TCanvas* Target = GetPaintCanvas();
         Target->SetHandle(reinterpret_cast<HDC>(Message.WParam));
-        struct TRelease {
-          TCanvas* Target;
-          ~TRelease() { Target->SetHandle(nullptr); }
-        } Release{Target};
+        const TScopeExit Release([Target] { Target->SetHandle(nullptr); });
         Paint();
         Message.Result = 0;
         return;
@@ -563,11 +557,7 @@ void TkvDBCustomCheckBox::DataChange() {
   if (!FDataLink) return;
   const bool Saved = ClicksDisabled();
   SetClicksDisabled(true);
-  struct TRestore {
-    TkvDBCustomCheckBox* Box;
-    bool Saved;
-    ~TRestore() { Box->SetClicksDisabled(Saved); }
-  } Restore{this, Saved};
+  const TScopeExit Restore([this, Saved] { SetClicksDisabled(Saved); });
   SetState(GetDisplayState());
   if (FDataLink->DataSource() && FDataLink->DataSource()->State() == dsBrowse) FUserChanged = false;
 }

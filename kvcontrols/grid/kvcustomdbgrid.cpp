@@ -23,6 +23,7 @@
 #include "platform/forms/messagebox.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/text.h"
+#include "platform/rtl/scopeexit.h"
 #include "platform/user/user.h"
 
 KORCAM_REGISTER_CLASS(TkvCustomDBGrid)
@@ -568,10 +569,7 @@ bool TkvCustomDBGrid::WMHScroll(TMessage& Message) {
   if (!AcquireFocusForField()) return true;
   BeginRedrawLock();
   {
-    struct TEnd {
-      TkvCustomDBGrid* Grid;
-      ~TEnd() { Grid->EndRedrawLock(false); }
-    } End{this};
+    const TScopeExit End([this] { EndRedrawLock(false); });
     TCustomGrid::Dispatch(Message);
     // The editor of a column that scrolled out of sight waits beyond the right edge.
     if (TInplaceEdit* Editor = InplaceEditor(); Editor && Editor->Visible() && Col() >= FixedCols()) {

@@ -8,6 +8,7 @@
 #include "platform/db/datasource.h"
 #include "platform/db/field.h"
 #include "platform/forms/messagebox.h"
+#include "platform/rtl/scopeexit.h"
 
 KORCAM_REGISTER_CLASS(TkvGridDataLink)
 
@@ -87,9 +88,6 @@ void TkvGridDataLink::RecordChanged(TField* Field) {
 
 void TkvGridDataLink::UpdateData() {
   FInUpdateData = true;
-  struct TRestore {
-    bool& Flag;
-    ~TRestore() { Flag = false; }
-  } Restore{FInUpdateData};
+  const TScopeExit Restore([this] { FInUpdateData = false; });
   if (FGrid) FGrid->LinkUpdateData();
 }

@@ -22,6 +22,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/region.h"
 #include "platform/gdi/text.h"
+#include "platform/rtl/scopeexit.h"
 #include "platform/user/user.h"
 
 namespace {
@@ -169,17 +170,11 @@ void TkvCustomDBGrid::WMPaint(TMessage& Message) {
     DeleteObject(Region);
     PAINTSTRUCT Paint{};
     HDC PaintDC = BeginPaint(Handle(), &Paint);
-    struct TRelease {
-      HWND Window;
-      PAINTSTRUCT* Paint;
-      HDC Memory;
-      HGDIOBJ Old;
-      ~TRelease() {
-        EndPaint(Window, Paint);
-        SelectObject(Memory, Old);
-        DeleteDC(Memory);
-      }
-    } Release{Handle(), &Paint, Memory, Old};
+    const TScopeExit Release([Window = Handle(), &Paint, Memory, Old] {
+      EndPaint(Window, &Paint);
+      SelectObject(Memory, Old);
+      DeleteDC(Memory);
+    });
     TMessage Inner = Message;
     Inner.WParam = WPARAM(Memory);
     TCustomGrid::Dispatch(Inner);
@@ -239,10 +234,7 @@ void TkvCustomDBGrid::Paint() {
   FPaintInfo = DrawInfo;
   FPaintInfoValid = true;
   FOneLineHigh = -1;
-  struct TInvalidate {
-    bool& Valid;
-    ~TInvalidate() { Valid = false; }
-  } PaintInfoGuard{FPaintInfoValid};
+  const TScopeExit PaintInfoGuard([this] { FPaintInfoValid = false; });
   PaintCells(DrawInfo);
   FCalcCol = SelectedIndex();
   FCalcRow = DataRowOf(Row());

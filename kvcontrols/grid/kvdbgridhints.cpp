@@ -12,6 +12,7 @@
 #include "platform/forms/application.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/text.h"
+#include "platform/rtl/scopeexit.h"
 #include "platform/user/user.h"
 
 namespace {
@@ -70,11 +71,7 @@ void TkvCustomDBGrid::UpdateCellHint(int X, int Y) {
   {
     const int Saved = FDataLink->ActiveRecord();
     FDataLink->SetActiveRecord(Record);
-    struct TRestore {
-      TDataLink* Link;
-      int Saved;
-      ~TRestore() { Link->SetActiveRecord(Saved); }
-    } Restore{FDataLink.get(), Saved};
+    const TScopeExit Restore([Link = FDataLink.get(), Saved] { Link->SetActiveRecord(Saved); });
     Text = GetFieldText(DataCol);
   }
   if (Text.empty()) return;

@@ -22,6 +22,7 @@
 #include "platform/forms/form.h"
 #include "platform/forms/messagebox.h"
 #include "platform/forms/screen.h"
+#include "platform/rtl/scopeexit.h"
 #include "platform/user/user.h"
 
 namespace {
@@ -176,10 +177,7 @@ void TkvCustomDBGrid::MoveToColumn(int DataCol) {
   if (DataCol == Current) return;
   if (!FInColExit) {
     FInColExit = true;
-    struct TClear {
-      bool& Flag;
-      ~TClear() { Flag = false; }
-    } Clear{FInColExit};
+    const TScopeExit Clear([this] { FInColExit = false; });
     ColExit();
     // The notice moved the column itself: that move stands.
     if (SelectedIndex() != Current) return;
@@ -234,10 +232,7 @@ void TkvCustomDBGrid::MakeColumnVisible(int ACol) {
   // One repaint for the scroll and whatever the top-left notice changes.
   BeginRedrawLock();
   {
-    struct TEnd {
-      TkvCustomDBGrid* Grid;
-      ~TEnd() { Grid->EndRedrawLock(false); }
-    } End{this};
+    const TScopeExit End([this] { EndRedrawLock(false); });
     SetLeftCol(NewLeft);
   }
   Invalidate();

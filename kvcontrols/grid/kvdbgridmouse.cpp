@@ -21,6 +21,7 @@
 #include "platform/db/field.h"
 #include "platform/forms/screen.h"
 #include "platform/gdi/rect.h"
+#include "platform/rtl/scopeexit.h"
 #include "platform/shell/shellapi.h"
 #include "platform/user/user.h"
 
@@ -194,14 +195,10 @@ void TkvCustomDBGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
     const bool SavedSuppressCellChanged = FSuppressCellChanged;
     if (Cell.Y != OldRow) FSuppressEditor = true;
     FSuppressCellChanged = true;
-    struct TLift {
-      TkvCustomDBGrid* Grid;
-      bool Saved;
-      ~TLift() {
-        Grid->FSuppressEditor = false;
-        Grid->FSuppressCellChanged = Saved;
-      }
-    } Lift{this, SavedSuppressCellChanged};
+    const TScopeExit Lift([this, SavedSuppressCellChanged] {
+      FSuppressEditor = false;
+      FSuppressCellChanged = SavedSuppressCellChanged;
+    });
     if (NewCell && FCellControl) FCellControl->SetLeft(ClientWidth() + 10);
     if (!AcquireFocusForField()) return;
     if (!FOptions.Contains(dgRowSelect) &&
@@ -259,10 +256,7 @@ void TkvCustomDBGrid::ClickThrough(const TGridCoord& Cell, int X, int Y, int Old
       SetRowOffset(OldOffset);
       const bool Above = Row() < OldRow + OldOffset && OldOffset >= 1;
       Expand->SetTargetRow(Above ? Cell.Y : -1);
-      struct TReset {
-        TkvExpandButton* Button;
-        ~TReset() { Button->SetTargetRow(-1); }
-      } Reset{Expand};
+      const TScopeExit Reset([Expand] { Expand->SetTargetRow(-1); });
       SetExpandState(Expand, true);
       return;
     }
@@ -284,10 +278,7 @@ void TkvCustomDBGrid::OpenLinkOfCell(int ACol) {
   if (Target.empty()) return;
   const TCursor Saved = Screen->Cursor();
   Screen->SetCursor(crHourGlass);
-  struct TRestore {
-    TCursor Saved;
-    ~TRestore() { Screen->SetCursor(Saved); }
-  } Restore{Saved};
+  const TScopeExit Restore([Saved] { Screen->SetCursor(Saved); });
   ShellExecute(Handle(), "OPEN", Target.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
@@ -427,10 +418,7 @@ void TkvCustomDBGrid::ColWidthsChanged() {
   const int ZeroWidth = std::max(1, TextWidthOf(Font(), "0"));
   {
     ++FColWidthUpdateCount;
-    struct TDone {
-      int& Count;
-      ~TDone() { --Count; }
-    } Done{FColWidthUpdateCount};
+    const TScopeExit Done([this] { --FColWidthUpdateCount; });
     for (int DataCol = 0; DataCol < FDataLink->FieldCount(); ++DataCol) {
       const int ACol = DataCol + FIndicatorOffset;
       if (ACol >= ColCount()) break;

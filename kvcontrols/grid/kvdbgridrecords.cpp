@@ -19,6 +19,7 @@
 #include "platform/db/numericfields.h"
 #include "platform/db/textfields.h"
 #include "platform/rtl/datetime.h"
+#include "platform/rtl/scopeexit.h"
 #include "platform/user/user.h"
 
 int TkvCustomDBGrid::LineAllowance() const {
@@ -125,10 +126,7 @@ void TkvCustomDBGrid::LinkUpdateData() {
 void TkvCustomDBGrid::UpdateRowCount() {
   if (FInRowCountUpdate) return;
   FInRowCountUpdate = true;
-  struct TRestore {
-    bool& Flag;
-    ~TRestore() { Flag = false; }
-  } Restore{FInRowCountUpdate};
+  const TScopeExit Restore([this] { FInRowCountUpdate = false; });
   // A row-select grid (or one that edits its fixed columns) keeps its horizontal place while the
   // rows are counted again.
   const bool KeepLeft =
@@ -191,25 +189,17 @@ void TkvCustomDBGrid::ScrollData(int Distance) {
   // The old current row is marked before the rows move, so that the mark moves with its record;
   // the new one is marked where it is after the move.
   ::InvalidateRect(Handle(), &OldRow, FALSE);
-  struct TMarkNewRow {
-    HWND Window;
-    const RECT& Row;
-    ~TMarkNewRow() { ::InvalidateRect(Window, &Row, FALSE); }
-  } MarkNewRow{Handle(), NewRow};
+  const TScopeExit MarkNewRow([Window = Handle(), &NewRow] { ::InvalidateRect(Window, &NewRow, FALSE); });
   if (!FOptions.Contains(dgAlwaysShowEditor)) HideEditor();
   if (Distance != 0) {
     // The editor of an always-shown editor grid comes back on every way out, also when painting
     // the scroll fails.
-    struct TReshowEditor {
-      TkvCustomDBGrid* Grid;
-      ~TReshowEditor() {
-        if (Grid->FOptions.Contains(dgAlwaysShowEditor) && !Grid->HasCellControl(Grid->Col(), Grid->Row()) &&
-            !Grid->IsMemoCell(Grid->Col(), Grid->Row()))
-          Grid->ShowCellEditor();
-      }
-    };
     {
-      TReshowEditor Reshow{this};
+      const TScopeExit Reshow([this] {
+        if (FOptions.Contains(dgAlwaysShowEditor) && !HasCellControl(Col(), Row()) &&
+            !IsMemoCell(Col(), Row()))
+          ShowCellEditor();
+      });
       HideCellControl();
       if (std::abs(Distance) > VisibleRowCount()) {
         // A jump past every visible row: nothing on screen can be reused.

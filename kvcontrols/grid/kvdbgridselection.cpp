@@ -12,6 +12,7 @@
 #include "platform/db/dataset.h"
 #include "platform/db/datasource.h"
 #include "platform/db/field.h"
+#include "platform/rtl/scopeexit.h"
 #include "platform/user/user.h"
 
 namespace {
@@ -58,11 +59,7 @@ void TkvDBGrid::UpdateSelectionCache() {
       DataSet->State() == dsInsert)
     return;
   const int Saved = Link->ActiveRecord();
-  struct TRestore {
-    TkvGridDataLink* Link;
-    int Saved;
-    ~TRestore() { Link->SetActiveRecord(Saved); }
-  } Restore{Link, Saved};
+  const TScopeExit Restore([Link, Saved] { Link->SetActiveRecord(Saved); });
   for (int Index = 0; Index < Rows; ++Index) {
     Link->SetActiveRecord(Index);
     FSelectionCache[size_t(Index)] = IsBookmarkSelected(DataSet->GetBookmark());
@@ -129,14 +126,10 @@ void TkvDBGrid::SelectRecordRange(const TBookmark& Current, const TBookmark& Anc
   const int RowBefore = CurrentDataRow();
   {
     DataSet->DisableControls();
-    struct TEnable {
-      TDataSet* DataSet;
-      const TBookmark& Current;
-      ~TEnable() {
-        if (DataSet->BookmarkValid(Current)) DataSet->GotoBookmark(Current);
-        DataSet->EnableControls();
-      }
-    } Enable{DataSet, Current};
+    const TScopeExit Enable([DataSet, &Current] {
+      if (DataSet->BookmarkValid(Current)) DataSet->GotoBookmark(Current);
+      DataSet->EnableControls();
+    });
     // Records already selected inside the range are taken once: they leave and join again.
     UnselectRecords(Start, Stop);
     DataSet->GotoBookmark(Start);

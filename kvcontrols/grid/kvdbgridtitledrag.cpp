@@ -16,6 +16,7 @@
 #include "platform/gdi/blt.h"
 #include "platform/gdi/rect.h"
 #include "platform/gdi/sysmetrics.h"
+#include "platform/rtl/scopeexit.h"
 #include "platform/user/input.h"
 #include "platform/user/message.h"
 #include "platform/user/paint.h"
@@ -54,21 +55,16 @@ void TkvCustomDBGrid::TrackTitleDrag(int X, int Y) {
   FTitleClickSuppressed = false;
   // Every way out of the loop (a release, a quit, a lost capture, an exception from a handler)
   // leaves no timer, no picture and no capture behind.
-  struct TEnd {
-    TkvCustomDBGrid* Grid;
-    HWND Window;
-    bool& Started;
-    ~TEnd() {
-      if (Started && IsWindow(Window)) {
-        KillTimer(Window, DragTimerId);
-        Grid->RemoveDragImage();
-      }
-      Grid->FDragBitmap.reset();
-      Grid->FPaintingDragImage = false;
-      Grid->FDragCol = -1;
-      if (GetCapture() == Window) ReleaseCapture();
+  const TScopeExit End([this, Window, &Started] {
+    if (Started && IsWindow(Window)) {
+      KillTimer(Window, DragTimerId);
+      RemoveDragImage();
     }
-  } End{this, Window, Started};
+    FDragBitmap.reset();
+    FPaintingDragImage = false;
+    FDragCol = -1;
+    if (GetCapture() == Window) ReleaseCapture();
+  });
 
   int LastX = X;
   while (GetCapture() == Window) {
@@ -171,10 +167,7 @@ void TkvCustomDBGrid::PaintDragImage(int ImageWidth) {
   FDragBitmap = std::make_unique<TBitmap>();
   FDragBitmap->SetSize(ImageWidth, TitleHeight);
   FPaintingDragImage = true;
-  struct TOff {
-    bool& Flag;
-    ~TOff() { Flag = false; }
-  } Off{FPaintingDragImage};
+  const TScopeExit Off([this] { FPaintingDragImage = false; });
   const TGridDrawState State = TGridDrawState() + gdFixed;
   if (FDragGroupHeader) {
     // The header above, its columns' titles side by side below.

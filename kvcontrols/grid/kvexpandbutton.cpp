@@ -19,6 +19,7 @@
 #include "platform/forms/bitmap.h"
 #include "platform/forms/imagelist.h"
 #include "platform/gdi/text.h"
+#include "platform/rtl/scopeexit.h"
 #include "platform/user/message.h"
 #include "platform/user/scrollbar.h"
 #include "platform/user/user.h"
@@ -191,13 +192,9 @@ void TkvExpandButton::Toggle() {
   auto* Host = dynamic_cast<TkvCustomDBGrid*>(Parent());
   const bool KeepControls = Host && IsPublishedGrid(Host);
   if (KeepControls) Host->SetKeepCellControls(true);
-  struct TClear {
-    TkvCustomDBGrid* Host;
-    bool Active;
-    ~TClear() {
-      if (Active) Host->SetKeepCellControls(false);
-    }
-  } Clear{Host, KeepControls};
+  const TScopeExit Clear([Host, KeepControls] {
+    if (KeepControls) Host->SetKeepCellControls(false);
+  });
   const TCheckBoxState Before = State();
   if (Before == cbChecked)
     DoBeforeCollapse();
@@ -288,10 +285,7 @@ void TkvExpandButton::Click() {
   auto* Host = dynamic_cast<TCustomGrid*>(Parent());
   if (!Host || !FGrid) return;
   TFlagRaise Expanding(FExpanding);
-  struct TResetTarget {
-    int& Target;
-    ~TResetTarget() { Target = -1; }
-  } ResetTarget{FTargetRow};
+  const TScopeExit ResetTarget([this] { FTargetRow = -1; });
   if (Checked())
     Expand(dynamic_cast<TkvCustomDBGrid*>(Host), Host);
   else
@@ -431,12 +425,9 @@ void TkvExpandButton::ScrollToRow(TCustomGrid* Host, int Row) {
   auto* KvHost = dynamic_cast<TkvCustomDBGrid*>(Host);
   if (KvHost) KvHost->BeginRedrawLock();
   {
-    struct TEnd {
-      TkvCustomDBGrid* Host;
-      ~TEnd() {
-        if (Host) Host->EndRedrawLock(false);
-      }
-    } End{KvHost};
+    const TScopeExit End([KvHost] {
+      if (KvHost) KvHost->EndRedrawLock(false);
+    });
     if (Row >= Host->FixedRows() && Row < Host->RowCount() && Row != Host->Row()) Host->SetRow(Row);
     if (Host->LeftCol() < Host->FixedCols()) Host->SetLeftCol(Host->FixedCols());
   }

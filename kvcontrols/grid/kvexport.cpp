@@ -13,6 +13,7 @@
 #include "platform/forms/application.h"
 #include "platform/forms/clipboard.h"
 #include "platform/forms/messagebox.h"
+#include "platform/rtl/scopeexit.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/rtl/unicode.h"
@@ -140,10 +141,7 @@ void TkvExportOptions::CopyToClipboard(const std::string& Text, const std::strin
   try {
     const std::string Content = FExportType == kvgetHTML ? kvHTMLClipboardText(Text) : Text;
     Clip->Open();
-    struct TClose {
-      TClipboard* Clip;
-      ~TClose() { Clip->Close(); }
-    } Close{Clip};
+    const TScopeExit Close([Clip] { Clip->Close(); });
     Clip->SetAsText(Content);
     if (FExportType == kvgetSYLK) Clip->SetAsFormat(CF_SYLK, Content);
     if (FExportType == kvgetHTML) Clip->SetAsFormat(RegisterClipboardFormat("HTML Format"), Content);
@@ -261,17 +259,11 @@ void TkvExportOptions::WriteExport(TStream& Stream) {
   const TBookmark Saved = DataSet->GetBookmark();
   const int RowBefore = FGrid->CurrentDataRow();
   DataSet->DisableControls();
-  struct TRestore {
-    TkvDBGrid* Grid;
-    TDataSet* DataSet;
-    const TBookmark& Saved;
-    int RowBefore;
-    ~TRestore() {
-      if (!Saved.empty() && DataSet->BookmarkValid(Saved)) DataSet->GotoBookmark(Saved);
-      DataSet->EnableControls();
-      Grid->RestoreShownRow(RowBefore);
-    }
-  } Restore{FGrid, DataSet, Saved, RowBefore};
+  const TScopeExit Restore([Grid = FGrid, DataSet, &Saved, RowBefore] {
+    if (!Saved.empty() && DataSet->BookmarkValid(Saved)) DataSet->GotoBookmark(Saved);
+    DataSet->EnableControls();
+    Grid->RestoreShownRow(RowBefore);
+  });
 
   if (FExportType == kvgetHTML)
     Out(HTMLHeader());

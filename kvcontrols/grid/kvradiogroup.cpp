@@ -203,10 +203,7 @@ void TkvCustomRadioGroup::UpdateButtons() {
   for (int Index = 0; Index < ButtonCount(); ++Index) FButtons[size_t(Index)]->SetCaption((*FItems)[Index]);
   if (FItemIndex >= 0 && FItemIndex < ButtonCount()) {
     FUpdating = true;
-    struct TClear {
-      bool& Flag;
-      ~TClear() { Flag = false; }
-    } Clear{FUpdating};
+    const TScopeExit Clear([this] { FUpdating = false; });
     FButtons[size_t(FItemIndex)]->SetChecked(true);
   }
   LayOutButtons();
@@ -270,12 +267,9 @@ void TkvCustomRadioGroup::LayOutButtons() {
   // One batch of moves for all buttons, always ended; buttons without a window (a group not shown
   // yet) take their bounds directly.
   HDWP Batch = HandleAllocated() ? BeginDeferWindowPos(Count) : nullptr;
-  struct TEnd {
-    HDWP& Batch;
-    ~TEnd() {
-      if (Batch) EndDeferWindowPos(Batch);
-    }
-  } End{Batch};
+  const TScopeExit End([&Batch] {
+    if (Batch) EndDeferWindowPos(Batch);
+  });
   for (int Index = 0; Index < Count; ++Index) {
     TGroupButton* Button = FButtons[size_t(Index)];
     const int Column = Index / Rows;
@@ -326,10 +320,7 @@ void TkvCustomRadioGroup::Loaded() {
 
 void TkvCustomRadioGroup::FocusFromButton() {
   FTabFocusing = true;
-  struct TClear {
-    bool& Flag;
-    ~TClear() { Flag = false; }
-  } Clear{FTabFocusing};
+  const TScopeExit Clear([this] { FTabFocusing = false; });
   if (CanFocus()) SetFocus();
 }
 
@@ -540,10 +531,7 @@ std::string TkvRadioGroup::GetCaptionOfValue(const std::string& Value) const {
 void TkvRadioGroup::SetValue(const std::string& Value) {
   if (Value == FValue) return;
   FChanging = true;
-  struct TClear {
-    bool& Flag;
-    ~TClear() { Flag = false; }
-  } Clear{FChanging};
+  const TScopeExit Clear([this] { FChanging = false; });
   int Found = -1;
   for (int Index = 0; Index < Items()->Count(); ++Index)
     if (GetItemValue(Index) == Value) {

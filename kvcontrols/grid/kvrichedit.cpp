@@ -16,6 +16,7 @@
 #include "platform/forms/printers.h"
 #include "platform/forms/screen.h"
 #include "platform/gdi/sysmetrics.h"
+#include "platform/rtl/scopeexit.h"
 #include "platform/shell/modules.h"
 #include "platform/shell/shellapi.h"
 #include "platform/user/scrollbar.h"
@@ -546,10 +547,7 @@ void CopyRichText(TkvCustomRichEdit* Source, TkvCustomRichEdit* Target) {
       ShowMessage("Fail to create temporary file.");
       return;
     }
-    struct TRemove {
-      std::string Name;
-      ~TRemove() { std::remove(Name.c_str()); }
-    } Remove{FileName};
+    const TScopeExit Remove([FileName] { std::remove(FileName.c_str()); });
     Source->BaseLines()->SaveToFile(FileName);
     Target->BaseLines()->LoadFromFile(FileName);
     return;

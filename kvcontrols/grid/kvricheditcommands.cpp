@@ -22,6 +22,7 @@
 #include "platform/forms/messagebox.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/font.h"
+#include "platform/rtl/scopeexit.h"
 #include "platform/rtl/unicode.h"
 #include "platform/user/user.h"
 
@@ -175,10 +176,7 @@ int TkvCustomRichEdit::FindTextForward(const std::string& Text, int StartPos, in
   if (Options.Contains(stMatchCase)) Flags |= FR_MATCHCASE;
   // While it is set the window procedure adds the downward flag.
   ExtensionValues[0] = true;
-  struct TReset {
-    TkvCustomRichEdit* Edit;
-    ~TReset() { Edit->ExtensionValues[0] = false; }
-  } Reset{this};
+  const TScopeExit Reset([this] { ExtensionValues[0] = false; });
   return int(Perform(EM_FINDTEXT, Flags, LPARAM(&Find)));
 }
 

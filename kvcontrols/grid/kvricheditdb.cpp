@@ -155,13 +155,9 @@ void TkvDBRichEdit::LoadFromBlob(TField* Field) {
   TSkipChange Skip(SkipChange);
   const int32_t Limit = MaxLength();
   if (Limit > 0) SetMaxLength(Limit + 1);
-  struct TRestore {
-    TkvDBRichEdit* Edit;
-    int32_t Limit;
-    ~TRestore() {
-      if (Limit > 0) Edit->SetMaxLength(Limit);
-    }
-  } Restore{this, Limit};
+  const TScopeExit Restore([this, Limit] {
+    if (Limit > 0) SetMaxLength(Limit);
+  });
   BaseLines()->Clear();
   BaseLines()->LoadFromStream(Stream);
 }
@@ -175,11 +171,7 @@ void TkvDBRichEdit::LoadMemo() {
   try {
     TRichProtectClass Protect;
     OnProtectChange = TRichEditProtectChange(&Protect, &TRichProtectClass::AllowChange);
-    struct TRestore {
-      TkvDBRichEdit* Edit;
-      const TRichEditProtectChange& Handler;
-      ~TRestore() { Edit->OnProtectChange = Handler; }
-    } Restore{this, SavedHandler};
+    const TScopeExit Restore([this, &SavedHandler] { OnProtectChange = SavedHandler; });
     FMemoLoaded = true;
     LoadFromBlob(Field);
     if (!ControlState().Contains(csPaintCopy) && Field->AsString().empty()) {
@@ -378,10 +370,7 @@ void TkvDBRichEdit::SetParent(TWinControl* AParent) {
   }
   // The window made under the new parent loads the field again when it is needed.
   InParentChanging = true;
-  struct TReset {
-    TkvDBRichEdit* Edit;
-    ~TReset() { Edit->InParentChanging = false; }
-  } Reset{this};
+  const TScopeExit Reset([this] { InParentChanging = false; });
   TkvCustomRichEdit::SetParent(AParent);
   FMemoLoaded = false;
 }

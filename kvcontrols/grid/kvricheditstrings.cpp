@@ -5,6 +5,7 @@
 
 #include "kvcontrols/grid/kvrichedit.h"
 #include "platform/richedit/richeditstrings.h"
+#include "platform/rtl/scopeexit.h"
 #include "platform/user/user.h"
 
 namespace {
@@ -82,25 +83,17 @@ void TkvRichEditStrings::SetTextStr(const std::string& Value) {
   // The program's assignment is no change a listener hears about.
   const LRESULT Mask = Send(FRichEdit, EM_GETEVENTMASK);
   Send(FRichEdit, EM_SETEVENTMASK, 0, Mask & ~LPARAM(ENM_CHANGE));
-  struct TRestore {
-    TkvCustomRichEdit* Edit;
-    LRESULT Mask;
-    ~TRestore() {
-      if (Edit->HandleAllocated())
-        SendMessageA(Edit->HandleIfAllocated(), EM_SETEVENTMASK, 0, Mask | ENM_CHANGE);
-    }
-  } Restore{FRichEdit, Mask};
+  const TScopeExit Restore([Edit = FRichEdit, Mask] {
+    if (Edit->HandleAllocated())
+      SendMessageA(Edit->HandleIfAllocated(), EM_SETEVENTMASK, 0, Mask | ENM_CHANGE);
+  });
   FRichEdit->SetText(Value);
 }
 
 void TkvRichEditStrings::AddStrings(const TStrings& Strings) {
   TNotifyEvent Saved = FRichEdit->OnSelectionChange;
   FRichEdit->OnSelectionChange.Clear();
-  struct TRestore {
-    TkvCustomRichEdit* Edit;
-    TNotifyEvent& Saved;
-    ~TRestore() { Edit->OnSelectionChange = Saved; }
-  } Restore{FRichEdit, Saved};
+  const TScopeExit Restore([Edit = FRichEdit, &Saved] { Edit->OnSelectionChange = Saved; });
   TStrings::AddStrings(Strings);
 }
 

@@ -7,6 +7,7 @@
 #include "platform/forms/form.h"
 #include "platform/gdi/drawedge.h"
 #include "platform/gdi/sysmetrics.h"
+#include "platform/rtl/scopeexit.h"
 #include "platform/user/input.h"
 #include "platform/user/user.h"
 
@@ -248,15 +249,12 @@ void TkvDBCustomCombo::DropDown() {
   if (!OnCustomDlg) return;
   FDroppedDown = true;
   Invalidate();
-  struct TAfterDialog {
-    TkvDBCustomCombo* Combo;
-    ~TAfterDialog() {
-      // Also when the handler raised: the combo is closed and repainted, the error goes on.
-      if (!Combo->HasEditableText() && Combo->HandleAllocated()) HideCaret(Combo->Handle());
-      Combo->Invalidate();
-      Combo->FDroppedDown = false;
-    }
-  } After{this};
+  const TScopeExit After([this] {
+    // Also when the handler raised: the combo is closed and repainted, the error goes on.
+    if (!HasEditableText() && HandleAllocated()) HideCaret(Handle());
+    Invalidate();
+    FDroppedDown = false;
+  });
   if (FAutoEnableEdit && DataSource() && DataSource()->DataSet()) StartEdit();
   OnCustomDlg(this);
 }

@@ -3,6 +3,7 @@
 #include "platform/forms/canvas.h"
 #include "platform/forms/grids.h"
 #include "platform/gdi/sysmetrics.h"
+#include "platform/rtl/scopeexit.h"
 #include "platform/user/paint.h"
 
 KORCAM_REGISTER_CLASS(TkvGridPaintOptions)
@@ -146,10 +147,7 @@ void TkvGridPaintOptions::PrepareImages(int Width, int Height) {
 
 void TkvGridPaintOptions::PrepareBackground(bool Force) {
   if (!Force && !BackgroundStale) return;
-  struct TClearStale {
-    bool& Flag;
-    ~TClearStale() { Flag = false; }
-  } ClearStale{BackgroundStale};
+  const TScopeExit ClearStale([this] { BackgroundStale = false; });
 
   const int Width = FGrid ? FGrid->Width() : 0;
   const int Height = FGrid ? FGrid->Height() : 0;

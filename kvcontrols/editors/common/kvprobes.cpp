@@ -413,10 +413,7 @@ void kvPruneFieldEntries(TDataSet* DataSet, TStrings* LookupFields, TStrings* Lo
 void kvApplySelectedFields(TDataSet* DataSet, const TStrings& Selected) {
   if (!DataSet) return;
   DataSet->DisableControls();
-  struct TEnable {
-    TDataSet* DataSet;
-    ~TEnable() { DataSet->EnableControls(); }
-  } Enable{DataSet};
+  const TScopeExit Enable([DataSet] { DataSet->EnableControls(); });
   for (TField* Field : *DataSet->Fields()) Field->SetVisible(false);
   for (int Line = 0; Line < Selected.Count(); ++Line) {
     TStringList Tokens;

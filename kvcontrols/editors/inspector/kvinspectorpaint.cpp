@@ -202,15 +202,12 @@ void TkvDataInspector::DrawCell(int32_t ACol, int32_t ARow, const RECT& ARect, T
     SavedRecord = FDataLink->ActiveRecord();
     FDataLink->SetActiveRecord(ACol - 1);
   }
-  struct TRestore {
-    TkvDataInspectorDataLink* Link;
-    int Record;
-    HDC DC;
-    ~TRestore() {
-      if (Record >= 0) Link->SetActiveRecord(Record);
-      if (DC) SetBkMode(DC, OPAQUE);
-    }
-  } Restore{FDataLink.get(), SavedRecord, nullptr};
+  // The device context whose background mode goes back to opaque, once one is in use.
+  HDC OpaqueAgain = nullptr;
+  const TScopeExit Restore([Link = FDataLink.get(), SavedRecord, &OpaqueAgain] {
+    if (SavedRecord >= 0) Link->SetActiveRecord(SavedRecord);
+    if (OpaqueAgain) SetBkMode(OpaqueAgain, OPAQUE);
+  });
 
   if (ACol > 0) {
     Target->Font()->Assign(Font());
@@ -264,7 +261,7 @@ void TkvDataInspector::DrawCell(int32_t ACol, int32_t ARow, const RECT& ARect, T
 
     Target->RequiredState(TCanvasState{csHandleValid, csFontValid, csBrushValid});
     HDC DC = Target->Handle();
-    Restore.DC = DC;
+    OpaqueAgain = DC;
     if (Bound && IsMemoLikeField(Field)) {
       SetBkMode(DC, TRANSPARENT);
       RECT TextRect{Rect.left + 2, Rect.top + 1, Rect.right, Rect.bottom};
@@ -331,7 +328,7 @@ void TkvDataInspector::DrawCell(int32_t ACol, int32_t ARow, const RECT& ARect, T
   if (Copy && FPaintCopyTextColor != clNone) Target->Font()->SetColor(FPaintCopyTextColor);
   Target->RequiredState(TCanvasState{csHandleValid, csFontValid, csBrushValid});
   DC = Target->Handle();
-  Restore.DC = DC;
+  OpaqueAgain = DC;
   SetBkMode(DC, TRANSPARENT);
   const std::string& Caption = Item->Caption();
   // No DT_NOPREFIX: an ampersand in a caption underlines the next character.
