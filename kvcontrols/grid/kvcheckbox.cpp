@@ -475,20 +475,8 @@ void TkvCustomCheckBox::PaintCaption(bool Highlight) {
   if (Text.empty()) return;
   SetBkMode(DC, TRANSPARENT);
   TextRect.bottom += 2;
-  if (!Focus && Transparent && FFrame->NonFocusTransparentFontColor() != clNone)
-    TextColor = FFrame->NonFocusTransparentFontColor();
-  else if (!Focus && FFrame->Enabled() && FFrame->NonFocusFontColor() != clNone)
-    TextColor = FFrame->NonFocusFontColor();
-  const UINT Format = GetTextFormat();
-  if (!Enabled()) {
-    RECT Embossed = TextRect;
-    OffsetRect(&Embossed, 1, 1);
-    SetTextColor(DC, COLORREF(ColorToRGB(clBtnHighlight)));
-    DrawTextExA(DC, Text.c_str(), int(Text.size()), &Embossed, Format, nullptr);
-    TextColor = clGrayText;
-  }
-  SetTextColor(DC, COLORREF(ColorToRGB(TextColor)));
-  DrawTextExA(DC, Text.c_str(), int(Text.size()), &TextRect, Format, nullptr);
+  if (!Focus) TextColor = FFrame->NonFocusTextColor(TextColor, Transparent);
+  kvDrawCaptionText(DC, Text, TextRect, GetTextFormat(), TextColor, Enabled());
 }
 
 // ---- TkvDBCustomCheckBox ----------------------------------------------------------------------------

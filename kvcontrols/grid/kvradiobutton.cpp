@@ -231,20 +231,10 @@ void TkvCustomRadioButton::PaintControl() {
   if (InGrid() && Parent()->Parent() && static_cast<TWinControl*>(Parent()->Parent())->Focused() && !Copy)
     TextColor = clHighlightText;
   if (const TColor Override = GetTextColorOverride(); Override != clNone) TextColor = Override;
-  if (!Focus && IsTransparentFrame() && FFrame->NonFocusTransparentFontColor() != clNone)
-    TextColor = FFrame->NonFocusTransparentFontColor();
-  else if (!Focus && FFrame->Enabled() && FFrame->NonFocusFontColor() != clNone)
-    TextColor = FFrame->NonFocusFontColor();
-  const UINT Format = CaptionFormat();
-  if ((Parent() && !Parent()->Enabled()) || !Enabled()) {
-    RECT Embossed = TextRect;
-    OffsetRect(&Embossed, 1, 1);
-    SetTextColor(DC, COLORREF(ColorToRGB(clBtnHighlight)));
-    DrawTextExA(DC, Text.c_str(), int(Text.size()), &Embossed, Format, nullptr);
-    TextColor = clGrayText;
-  }
-  SetTextColor(DC, COLORREF(ColorToRGB(TextColor)));
-  DrawTextExA(DC, Text.c_str(), int(Text.size()), &TextRect, Format, nullptr);
+  if (!Focus) TextColor = FFrame->NonFocusTextColor(TextColor, IsTransparentFrame());
+  // A button of a disabled group shows disabled too.
+  kvDrawCaptionText(DC, Text, TextRect, CaptionFormat(), TextColor,
+                    Enabled() && !(Parent() && !Parent()->Enabled()));
 }
 
 // ---- geometry -----------------------------------------------------------------------------------------

@@ -262,6 +262,20 @@ UINT kvDrawAlignedText(TCanvas* Canvas, const RECT& Rect, int LeftMargin, int To
   return Flags;
 }
 
+void kvDrawCaptionText(HDC DC, const std::string& Text, const RECT& Rect, UINT Format, TColor Color,
+                       bool Enabled) {
+  if (!Enabled) {
+    RECT Embossed = Rect;
+    OffsetRect(&Embossed, 1, 1);
+    SetTextColor(DC, COLORREF(ColorToRGB(clBtnHighlight)));
+    DrawTextExA(DC, Text.c_str(), int(Text.size()), &Embossed, Format, nullptr);
+    Color = clGrayText;
+  }
+  SetTextColor(DC, COLORREF(ColorToRGB(Color)));
+  RECT Shown = Rect;
+  DrawTextExA(DC, Text.c_str(), int(Text.size()), &Shown, Format, nullptr);
+}
+
 SIZE kvMeasureText(TFont* Font, const std::string& Text, int Width, UINT Format) {
   HDC DC = GetDC(nullptr);
   HGDIOBJ Old = SelectObject(DC, Font->Handle());

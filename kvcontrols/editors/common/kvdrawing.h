@@ -93,6 +93,10 @@ UINT kvDrawAlignedText(TCanvas* Canvas, const RECT& Rect, int LeftMargin, int To
                        const std::string& Text, int Alignment, uint32_t Options);
 // The DrawText flags kvDrawAlignedText starts from (before the one-line test).
 UINT kvAlignedTextFlags(int Alignment, uint32_t Options);
+// A button's caption drawn with Format in Rect: in Color, or, when not Enabled, embossed as the
+// system draws disabled text (a highlight copy one pixel down and right, the text in grey).
+void kvDrawCaptionText(HDC DC, const std::string& Text, const RECT& Rect, UINT Format, TColor Color,
+                       bool Enabled);
 
 // ---- measuring text outside a paint --------------------------------------------------------
 // Both measure on a screen device context: layout and hints measure while no canvas of the

@@ -57,6 +57,12 @@ bool TkvEditFrame::IsTransparentInEffect() const {
   return FTransparent && IsFrameEffective() && !kvIsDesigning(FControl);
 }
 
+TColor TkvEditFrame::NonFocusTextColor(TColor Color, bool Transparent) const {
+  if (Transparent && FNonFocusTransparentFontColor != clNone) return FNonFocusTransparentFontColor;
+  if (FEnabled && FNonFocusFontColor != clNone) return FNonFocusFontColor;
+  return Color;
+}
+
 void TkvEditFrame::SetEnabled(bool Value) {
   if (FEnabled == Value) return;
   FEnabled = Value;

@@ -57,6 +57,10 @@ class TkvEditFrame : public TPersistent {
   bool IsFrameEffective() const;
   // Transparent and effective, and the control is not being designed.
   bool IsTransparentInEffect() const;
+  // The colour of the control's text while it has no focus: NonFocusTransparentFontColor when the
+  // control shows through (Transparent) and the colour is set, else NonFocusFontColor when the frame
+  // is enabled and the colour is set, else Color.
+  TColor NonFocusTextColor(TColor Color, bool Transparent) const;
 
   // From another frame: CopyFrom(Source, false); anything else as a persistent.
   void Assign(TPersistent* Source) override;

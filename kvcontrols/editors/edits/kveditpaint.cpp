@@ -208,10 +208,8 @@ void TkvDBCustomEdit::PaintSelf(TMessage& Message) {
     Canvas->Font()->SetColor(clHighlightText);
   }
   if (!FFocused) {
-    if (TransparentNow && FFrame->NonFocusTransparentFontColor() != clNone)
-      Canvas->Font()->SetColor(FFrame->NonFocusTransparentFontColor());
-    else if (FFrame->Enabled() && FFrame->NonFocusFontColor() != clNone)
-      Canvas->Font()->SetColor(FFrame->NonFocusFontColor());
+    if (const TColor NonFocus = FFrame->NonFocusTextColor(clNone, TransparentNow); NonFocus != clNone)
+      Canvas->Font()->SetColor(NonFocus);
   }
 
   int Left = 0, Top = 0;
