@@ -8,8 +8,10 @@
 #include "kvcontrols/editors/common/kvdrawing.h"
 #include "kvcontrols/editors/edits/kvedit.h"
 #include "platform/forms/buttons.h"
+#include "platform/gdi/font.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/text.h"
+#include "platform/rtl/scopeexit.h"
 #include "tests/kvcontrols/edits/kvedittest.h"
 #include "tests/platform/forms/forms_fixture.h"
 
@@ -78,6 +80,32 @@ TEST(KvEditFrame, DefaultsAndCopy) {
   EXPECT_EQ(Names[0], "FocusStyle");
   EXPECT_EQ(Names[2], "Transparent");
   EXPECT_EQ(Names[3], "CreateTransparent");
+}
+
+TEST(KvEditFrame, UnfocusedTextColourTable) {
+  struct TCase {
+    const char* Name;
+    bool Enabled;
+    TColor TransparentColor, FontColor;
+    bool Transparent;
+    TColor Expected;
+  };
+  const TCase Cases[] = {
+      {"nothing set keeps the colour", true, clNone, clNone, true, clBlue},
+      {"showing through takes the transparent colour", false, clRed, clGreen, true, clRed},
+      {"the transparent colour wins over the font colour", true, clRed, clGreen, true, clRed},
+      {"opaque takes the font colour", true, clRed, clGreen, false, clGreen},
+      {"the font colour needs an enabled frame", false, clRed, clGreen, false, clBlue},
+      {"unset transparent colour falls back to the font colour", true, clNone, clGreen, true, clGreen},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TkvEditFrame Frame;
+    Frame.SetEnabled(Case.Enabled);
+    Frame.SetNonFocusTransparentFontColor(Case.TransparentColor);
+    Frame.SetNonFocusFontColor(Case.FontColor);
+    EXPECT_EQ(Frame.NonFocusTextColor(clBlue, Case.Transparent), Case.Expected);
+  }
 }
 
 TEST(KvEditFrame, UnfocusedBottomBorderIsOneMonoLine) {
@@ -200,6 +228,57 @@ TEST(KvDrawing, AlignedTextFillsUnlessAskedNotTo) {
   kvDrawAlignedText(Bitmap->Canvas(), RECT{0, 0, 20, 18}, 2, 1, "", 0, 0);
   EXPECT_EQ(PixelOf(*Bitmap, 5, 5), clYellow);
   EXPECT_EQ(PixelOf(*Bitmap, 25, 5), clWhite);
+}
+
+// Whether any pixel of the bitmap has exactly that colour.
+bool HasPixel(TBitmap& Bitmap, TColor Color) {
+  for (int Y = 0; Y < Bitmap.Height(); ++Y)
+    for (int X = 0; X < Bitmap.Width(); ++X)
+      if (PixelOf(Bitmap, X, Y) == Color) return true;
+  return false;
+}
+
+TEST(KvDrawing, CaptionTextIsEmbossedOnlyWhenDisabled) {
+  // Unsmoothed, so that every text pixel has one of the colours drawn.
+  const bool Smoothing = GdiFontSmoothing();
+  GdiSetFontSmoothing(false);
+  const TScopeExit Restore([Smoothing] { GdiSetFontSmoothing(Smoothing); });
+  const TColor Gray = TColor(ColorToRGB(clGrayText));
+  const TColor Light = TColor(ColorToRGB(clBtnHighlight));
+  for (bool Enabled : {true, false}) {
+    SCOPED_TRACE(Enabled ? "enabled" : "disabled");
+    auto Bitmap = MakeBitmap(60, 40, pf24bit, clBlue);
+    TCanvas* Canvas = Bitmap->Canvas();
+    Canvas->Font()->SetSize(22);
+    Canvas->Font()->SetStyle(TFontStyles{fsBold});
+    HDC DC = Canvas->Handle();
+    SetBkMode(DC, TRANSPARENT);
+    kvDrawCaptionText(DC, "HI", RECT{2, 2, 58, 38}, DT_NOPREFIX, clRed, Enabled);
+    EXPECT_EQ(HasPixel(*Bitmap, clRed), Enabled);
+    EXPECT_EQ(HasPixel(*Bitmap, Gray), !Enabled);
+    EXPECT_EQ(HasPixel(*Bitmap, Light), !Enabled);
+  }
+}
+
+TEST(KvDrawing, MeasuredTextWrapsWithinTheWidth) {
+  TFont Font;
+  const SIZE One = kvMeasureText(&Font, "Wide", 0, DT_SINGLELINE);
+  const SIZE Two = kvMeasureText(&Font, "WideWide", 0, DT_SINGLELINE);
+  EXPECT_GT(One.cx, 0);
+  EXPECT_GT(One.cy, 0);
+  EXPECT_GT(Two.cx, One.cx);
+  EXPECT_EQ(Two.cy, One.cy);
+  // Two words in the width of one break onto a second line; a width below 0 counts as 0.
+  const SIZE Wrapped = kvMeasureText(&Font, "Wide Wide", One.cx + 1, DT_WORDBREAK);
+  EXPECT_GE(Wrapped.cy, 2 * One.cy);
+  EXPECT_LE(Wrapped.cx, One.cx + 1);
+  const SIZE Negative = kvMeasureText(&Font, "Wide Wide", -5, DT_WORDBREAK);
+  const SIZE Zero = kvMeasureText(&Font, "Wide Wide", 0, DT_WORDBREAK);
+  EXPECT_EQ(Negative.cx, Zero.cx);
+  EXPECT_EQ(Negative.cy, Zero.cy);
+  const SIZE Extent = kvTextExtent(&Font, "Wide");
+  EXPECT_GT(Extent.cy, 0);
+  EXPECT_GT(kvTextExtent(&Font, "WideWide").cx, Extent.cx);
 }
 
 }  // namespace
