@@ -61,6 +61,11 @@ class X11RichEdit : public TX11FormTest {
     Other->SendButton(Id, Button1, false, At.x, At.y, State | Button1Mask);
     if (Shift) Other->SendKey(Id, XK_Shift_L, false, ShiftMask);
     PumpFor(100);
+    // A loaded server may deliver the release later than that: wait until the caret stands where
+    // the click put it (the moving end of a Shift+click's selection).
+    PumpUntil(
+        [&] { return Edit->SelStart() == Position || Edit->SelStart() + Edit->SelLength() == Position; },
+        3000);
   }
   void Key(KeySym Symbol, unsigned State = 0) {
     Other->SendKey(Id, Symbol, true, State);
