@@ -21,6 +21,8 @@ DWORD ReadChunk(DWORD_PTR Cookie, LPBYTE Buffer, LONG Count, LONG* Done) {
     *Done = Transfer->Converter->ConvertReadStream(*Transfer->Stream, reinterpret_cast<char*>(Buffer), Count);
     return 0;
   } catch (...) {
+    // Called from inside the edit window's message: nothing may unwind through it. A non-zero
+    // answer stops the transfer, and the caller sees it in the stream's dwError.
     *Done = 0;
     return 1;
   }
@@ -33,6 +35,7 @@ DWORD WriteChunk(DWORD_PTR Cookie, LPBYTE Buffer, LONG Count, LONG* Done) {
                                                     Count);
     return 0;
   } catch (...) {
+    // As for reading: the failure becomes the stream's dwError at the window's boundary.
     *Done = 0;
     return 1;
   }

@@ -108,12 +108,12 @@ int OnIOError(Display* Source) {
   return PreviousIOHandler ? PreviousIOHandler(Source) : 0;
 }
 
-// Called from inside Xlib: nothing may unwind through it.
 void OnConnectionBroken(Display*, void*) {
   try {
     TX11Backend* Backend = Running;
     if (Backend && Backend->Connection) Backend->Connection->ReportLost();
   } catch (...) {
+    // Called from inside Xlib: nothing may unwind through it.
   }
 }
 

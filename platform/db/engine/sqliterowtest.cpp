@@ -37,6 +37,7 @@ void RowTest(sqlite3_context* Context, int Count, sqlite3_value** Values) {
     }
     sqlite3_result_int(Context, Run->Test.Test(Run->Row) ? 1 : 0);
   } catch (...) {
+    // Kept for the caller to raise again once SQLite has returned (see the top of this file).
     Run->Error = std::current_exception();
     sqlite3_result_error(Context, "row test failed", -1);
   }
