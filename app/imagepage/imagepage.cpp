@@ -23,6 +23,8 @@
 #include "platform/forms/trackbar.h"
 #include "platform/rtl/atomicfile.h"
 #include "platform/rtl/fileutils.h"
+#include "platform/rtl/format.h"
+#include "platform/rtl/rtlconsts.h"
 #include "platform/rtl/streams.h"
 #include "platform/shell/shellctrls.h"
 #include "vcontrols/buttons/vcshapebtn.h"
@@ -326,7 +328,7 @@ void WriteGraphic(TGraphic& Graphic, const std::string& Path) {
   std::string Error;
   if (!WriteFileAtomically(
           Path, std::string_view(static_cast<const char*>(Stream.Memory()), size_t(Stream.Size())), &Error))
-    throw EFCreateError("Cannot create file \"" + Path + "\". " + Error);
+    throw EFCreateError(Format(SFCreateError, Path, Error));
 }
 
 }  // namespace

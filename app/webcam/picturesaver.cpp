@@ -1,7 +1,9 @@
 #include "app/webcam/picturesaver.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <string_view>
 
 #include "app/mainwindow.h"
@@ -20,6 +22,8 @@
 #include "platform/rtl/atomicfile.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/fileutils.h"
+#include "platform/rtl/format.h"
+#include "platform/rtl/rtlconsts.h"
 #include "platform/rtl/scopeexit.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/sysutils.h"
@@ -261,17 +265,18 @@ void TPictureSaver::WritePicture(const TPictureName& Name, bool AsJpeg, TJPEGIma
     const std::string_view Bytes(static_cast<const char*>(Image.Memory()), size_t(Image.Size()));
     if (Name.Shifted < 2) {
       if (!WriteFileAtomically(Name.Path, Bytes, &Error))
-        throw EFCreateError("Cannot create file \"" + Name.Path + "\". " + Error);
+        throw EFCreateError(Format(SFCreateError, Name.Path, Error));
       return;
     }
     // Written whole under a name of its own first; the older pictures move up only then.
     const std::string Staged = TemporaryNameBeside(Name.Path, "new");
     if (!WriteFileAtomically(Staged, Bytes, &Error))
-      throw EFCreateError("Cannot create file \"" + Name.Path + "\". " + Error);
+      throw EFCreateError(Format(SFCreateError, Name.Path, Error));
     ShiftOlderPictures(Name);
     if (!RenameFile(Staged, Name.Path)) {
+      const int Reason = errno;
       DeleteFile(Staged);
-      throw EFCreateError("Cannot create file \"" + Name.Path + "\"");
+      throw EFCreateError(Format(SFCreateError, Name.Path, std::strerror(Reason)));
     }
   } catch (const Exception&) {
     FWindow.WriteLog("Save picture failed");

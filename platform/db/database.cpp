@@ -114,7 +114,7 @@ void TDatabase::Loaded() {
 }
 
 void TDatabase::Connect() {
-  if (FDatabaseName.empty() && FAliasName.empty()) DatabaseError("Database name missing", this);
+  if (FDatabaseName.empty() && FAliasName.empty()) DatabaseError(SDatabaseNameMissing, this);
   TEngineParams Params;
   FType.clear();
   FDirectory.clear();
@@ -124,7 +124,7 @@ void TDatabase::Connect() {
     FType = Alias->Type;
     Params = Alias->Params;
   } else if (!FAliasName.empty()) {
-    DatabaseError("Invalid alias name " + FAliasName, this);
+    DatabaseErrorFmt(SInvalidAliasName, {FAliasName}, this);
   } else if (!FDriverName.empty()) {
     FType = UpperCase(FDriverName);
   } else {
@@ -180,17 +180,17 @@ bool TDatabase::IsSQLBased() const {
 }
 
 void TDatabase::StartTransaction() {
-  if (!FConnection) DatabaseError("Database is not connected", this);
+  if (!FConnection) DatabaseError(SDatabaseClosed, this);
   FConnection->StartTransaction();
 }
 
 void TDatabase::Commit() {
-  if (!FConnection) DatabaseError("Database is not connected", this);
+  if (!FConnection) DatabaseError(SDatabaseClosed, this);
   FConnection->Commit();
 }
 
 void TDatabase::Rollback() {
-  if (!FConnection) DatabaseError("Database is not connected", this);
+  if (!FConnection) DatabaseError(SDatabaseClosed, this);
   FConnection->Rollback();
   // The data sets show what the database holds again.
   for (TDBDataSet* DataSet : FDataSets)

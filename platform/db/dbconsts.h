@@ -36,6 +36,12 @@ inline constexpr const char* SDataSourceChange = "DataSource cannot be changed";
 inline constexpr const char* SNoFieldDefs = "No fields defined";
 inline constexpr const char* SFieldIndexError = "Field index out of range";
 inline constexpr const char* SOperationAborted = "Operation aborted";
+inline constexpr const char* SDatabaseNameMissing = "Database name missing";
+inline constexpr const char* SInvalidAliasName = "Invalid alias name %s";
+inline constexpr const char* SDatabaseClosed = "Database is not connected";
+inline constexpr const char* SEmptySQLStatement = "No SQL statement available";
+inline constexpr const char* SNoTableName = "Missing TableName property";
+inline constexpr const char* SIndexNotFound = "Index '%s' not found";
 inline constexpr const char* STextTrue = "True";
 inline constexpr const char* STextFalse = "False";
 

@@ -50,7 +50,7 @@ TIndexDef* TIndexDefs::FindIndexDef(const std::string& Name) const {
 
 TIndexDef* TIndexDefs::Find(const std::string& Name) const {
   TIndexDef* Def = FindIndexDef(Name);
-  if (!Def) DatabaseError("Index '" + Name + "' not found");
+  if (!Def) DatabaseErrorFmt(SIndexNotFound, {Name});
   return Def;
 }
 

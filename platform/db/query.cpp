@@ -115,7 +115,7 @@ void TQuery::MasterChanged() {
 
 std::unique_ptr<TEngineCursor> TQuery::CreateHandle() {
   const std::string Source = FSQL->Text();
-  if (Trim(Source).empty()) DatabaseError("No SQL statement available", this);
+  if (Trim(Source).empty()) DatabaseError(SEmptySQLStatement, this);
   TEngineConnection* Connection = DBHandle();
   FillParamsFromMaster();
   const TSqlParamText Parsed =
@@ -154,7 +154,7 @@ void TQuery::UnPrepare() {
 
 void TQuery::ExecSQL() {
   CheckInactive();
-  if (Trim(FSQL->Text()).empty()) DatabaseError("No SQL statement available", this);
+  if (Trim(FSQL->Text()).empty()) DatabaseError(SEmptySQLStatement, this);
   OpenDatabase();
   TScopeExit Close([this] { CloseDatabase(); });
   TEngineConnection* Connection = DBHandle();

@@ -100,13 +100,13 @@ void TSession::GetAliasNames(TStrings& List) {
 void TSession::GetAliasParams(const std::string& Name, TStrings& List) {
   List.Clear();
   const TEngineAlias* Alias = Config().Find(Name);
-  if (!Alias) DatabaseError("Invalid alias name " + Name, this);
+  if (!Alias) DatabaseErrorFmt(SInvalidAliasName, {Name}, this);
   for (const auto& [Key, Value] : Alias->Params) List.Add(Key + "=" + Value);
 }
 
 std::string TSession::GetAliasDriverName(const std::string& Name) {
   const TEngineAlias* Alias = Config().Find(Name);
-  if (!Alias) DatabaseError("Invalid alias name " + Name, this);
+  if (!Alias) DatabaseErrorFmt(SInvalidAliasName, {Name}, this);
   return Alias->Type;
 }
 
@@ -159,7 +159,7 @@ TDatabase* TSession::FindDatabase(const std::string& DatabaseName) const {
 TDatabase* TSession::OpenDatabase(const std::string& DatabaseName) {
   TDatabase* Database = FindDatabase(DatabaseName);
   if (!Database) {
-    if (DatabaseName.empty()) DatabaseError("Database name missing", this);
+    if (DatabaseName.empty()) DatabaseError(SDatabaseNameMissing, this);
     auto Made = std::unique_ptr<TDatabase, void (*)(TDatabase*)>(new TDatabase(this),
                                                                  [](TDatabase* Object) { Object->Free(); });
     Made->SetDatabaseName(DatabaseName);

@@ -145,7 +145,7 @@ TEngineOrder TTable::OrderFor(const TEngineTableInfo& Info) const {
   const TEngineIndex* Index = nullptr;
   if (!FIndexName.empty()) {
     Index = Info.FindIndex(FIndexName);
-    if (!Index) DatabaseError("Index '" + FIndexName + "' not found", this);
+    if (!Index) DatabaseErrorFmt(SIndexNotFound, {FIndexName}, this);
   } else {
     for (const TEngineIndex& Candidate : Info.Indexes)
       if (Candidate.Primary) Index = &Candidate;
@@ -181,7 +181,7 @@ void FillIndexDefs(TIndexDefs& Defs, const TEngineTableInfo& Info) {
 }  // namespace
 
 std::unique_ptr<TEngineCursor> TTable::CreateHandle() {
-  if (FTableName.empty()) DatabaseError("Missing TableName property", this);
+  if (FTableName.empty()) DatabaseError(SNoTableName, this);
   TEngineConnection* Connection = DBHandle();
   TEngineTableInfo Info = Connection->DescribeTable(FTableName);
   FillIndexDefs(*FIndexDefs, Info);
@@ -317,7 +317,7 @@ bool TTable::Exists() {
 
 void TTable::CreateTable() {
   CheckInactive();
-  if (FTableName.empty()) DatabaseError("Missing TableName property", this);
+  if (FTableName.empty()) DatabaseError(SNoTableName, this);
   OpenDatabase();
   TScopeExit Close([this] { CloseDatabase(); });
   DBHandle()->CreateTable(TableInfoFromDefs());

@@ -5,3 +5,5 @@
 inline constexpr const char* SInvalidBitmap = "Bitmap image is not valid";
 inline constexpr const char* SOutOfResources = "Out of system resources";
 inline constexpr const char* SNoCanvasHandle = "Canvas does not allow drawing";
+// An image file that was created but could not be written whole: its name, then the reason.
+inline constexpr const char* SImageWriteError = "Cannot write file \"%s\". %s";

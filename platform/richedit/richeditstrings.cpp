@@ -5,6 +5,7 @@
 
 #include "platform/richedit/customrichedit.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/rtlconsts.h"
 #include "platform/rtl/scopeexit.h"
 #include "platform/user/user.h"
 
@@ -70,7 +71,7 @@ int TRichEditStrings::GetCount() const {
 }
 
 std::string TRichEditStrings::Get(int Index) const {
-  if (Index < 0 || Index >= GetCount()) Error("List index out of bounds (%d)", Index);
+  if (Index < 0 || Index >= GetCount()) Error(SListIndexError, Index);
   const LRESULT Start = Send(FRichEdit, EM_LINEINDEX, WPARAM(Index));
   const LRESULT Length = Send(FRichEdit, EM_LINELENGTH, WPARAM(Start));
   // A range read has no size limit, so a long line comes whole.

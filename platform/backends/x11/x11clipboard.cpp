@@ -37,6 +37,9 @@ constexpr int MessagesPerLook = 64;
 // Pictures taken from other programs: at most 32 million pixels (an 8K screen's worth), so a
 // small compressed file cannot unpack into gigabytes.
 constexpr TImageLimits PastedPictureLimits{16384, 16384, int64_t(1) << 25};
+// What a paste of content beyond these limits raises.
+constexpr const char* STextTooLarge = "The text on the clipboard is too large to paste";
+constexpr const char* SPictureTooLarge = "The picture on the clipboard is too large to paste";
 
 struct TNotifyMatch {
   ::Window Requestor;
@@ -482,7 +485,7 @@ std::optional<std::string> TX11Selections::GetText(Atom Selection) {
   for (Atom Target : {Atoms.Utf8String, Atoms.TextPlainUtf8, Atom(XA_STRING)}) {
     TIncomingTransfer Received(IncomingLimit(), FConnection.Atoms().Incr);
     const bool Converted = Convert(Selection, Target, Received);
-    if (Received.TooLarge) throw EInvalidOperation("The text on the clipboard is too large to paste");
+    if (Received.TooLarge) throw EInvalidOperation(STextTooLarge);
     if (!Converted || Received.Format != 8) continue;
     return SelectionText(Received.Type, Received.Bytes);
   }
@@ -504,7 +507,7 @@ std::optional<std::string> TX11Selections::GetData(Atom Selection, const std::ve
     if (std::find(Offered.begin(), Offered.end(), Target) == Offered.end()) continue;
     TIncomingTransfer Received(IncomingLimit(), FConnection.Atoms().Incr);
     const bool Converted = Convert(Selection, Target, Received);
-    if (Received.TooLarge) throw EInvalidOperation("The text on the clipboard is too large to paste");
+    if (Received.TooLarge) throw EInvalidOperation(STextTooLarge);
     if (!Converted || Received.Format != 8) continue;
     return std::string(Received.Bytes.begin(), Received.Bytes.end());
   }
@@ -529,12 +532,12 @@ std::optional<TBgraImage> TX11Selections::GetImage(Atom Selection) {
     if (std::find(Offered.begin(), Offered.end(), Target) == Offered.end()) continue;
     TIncomingTransfer Received(IncomingLimit(), FConnection.Atoms().Incr);
     const bool Converted = Convert(Selection, Target, Received);
-    if (Received.TooLarge) throw EGraphicTooLarge("The picture on the clipboard is too large to paste");
+    if (Received.TooLarge) throw EGraphicTooLarge(SPictureTooLarge);
     if (!Converted || Received.Bytes.empty()) continue;
     try {
       return DecodeImage(Received.Bytes, TImageFileFormat::Unknown, PastedPictureLimits);
     } catch (const EGraphicTooLarge&) {
-      throw EGraphicTooLarge("The picture on the clipboard is too large to paste");
+      throw EGraphicTooLarge(SPictureTooLarge);
     } catch (const std::exception&) {
       continue;
     }

@@ -8,12 +8,15 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/gdi/gdiconsts.h"
 #include "platform/gdi/imagefile/bmpfile.h"
 #include "platform/gdi/imagefile/giffile.h"
 #include "platform/gdi/imagefile/icofile.h"
 #include "platform/gdi/imagefile/jpegfile.h"
 #include "platform/gdi/imagefile/pngfile.h"
 #include "platform/gdi/imagefile/tifffile.h"
+#include "platform/rtl/format.h"
+#include "platform/rtl/rtlconsts.h"
 
 namespace {
 
@@ -99,7 +102,7 @@ TBgraImage LoadImageFile(const std::string& FileName, TImageFileFormat Format, c
 
 std::vector<uint8_t> ReadFileBytes(const std::string& FileName) {
   auto Fail = [&](int Error) -> std::vector<uint8_t> {
-    throw EFOpenError("Cannot open file \"" + FileName + "\". " + std::strerror(Error));
+    throw EFOpenError(Format(SFOpenError, FileName, std::strerror(Error)));
   };
   TFileDescriptor File{::open(FileName.c_str(), O_RDONLY | O_CLOEXEC)};
   if (File.Handle < 0) return Fail(errno);
@@ -124,13 +127,13 @@ std::vector<uint8_t> ReadFileBytes(const std::string& FileName) {
 void WriteFileBytes(const std::string& FileName, std::span<const uint8_t> Bytes) {
   const std::string Temporary = FileName + ".part";
   TFileDescriptor File{::open(Temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)};
-  if (File.Handle < 0)
-    throw EFCreateError("Cannot create file \"" + FileName + "\". " + std::strerror(errno));
+  if (File.Handle < 0) throw EFCreateError(Format(SFCreateError, FileName, std::strerror(errno)));
+  // Whatever step fails, the part written so far goes: the file of that name stays as it was.
   auto Fail = [&](int Error) {
-    ::close(File.Handle);
+    if (File.Handle >= 0) ::close(File.Handle);
     File.Handle = -1;
     ::unlink(Temporary.c_str());
-    throw EWriteError("Cannot write file \"" + FileName + "\". " + std::strerror(Error));
+    throw EWriteError(Format(SImageWriteError, FileName, std::strerror(Error)));
   };
   size_t Done = 0;
   while (Done < Bytes.size()) {
@@ -143,14 +146,6 @@ void WriteFileBytes(const std::string& FileName, std::span<const uint8_t> Bytes)
   }
   const int Handle = File.Handle;
   File.Handle = -1;
-  if (::close(Handle) != 0) {
-    const int Error = errno;
-    ::unlink(Temporary.c_str());
-    throw EWriteError("Cannot write file \"" + FileName + "\". " + std::strerror(Error));
-  }
-  if (::rename(Temporary.c_str(), FileName.c_str()) != 0) {
-    const int Error = errno;
-    ::unlink(Temporary.c_str());
-    throw EWriteError("Cannot write file \"" + FileName + "\". " + std::strerror(Error));
-  }
+  if (::close(Handle) != 0) Fail(errno);
+  if (::rename(Temporary.c_str(), FileName.c_str()) != 0) Fail(errno);
 }
