@@ -1,8 +1,9 @@
 #include "platform/richedit/richdocument.h"
 
 #include <algorithm>
-#include <cassert>
 #include <unordered_map>
+
+#include "platform/rtl/assertion.h"
 
 TRichDocument::TRichDocument(const TRichCharFormat& Format) {
   Clear(Format);
@@ -148,7 +149,8 @@ void TRichDocument::MergeRuns(TRichParagraph& Paragraph) {
     }
   }
   Runs.resize(Out);
-  assert(!Runs.empty());
+  // The runs cover the end mark too, so at least one of length 1 or more is left.
+  KORCAM_ASSERT(!Runs.empty());
 }
 
 std::vector<TRichRun> TRichDocument::RunsBetween(const TRichParagraph& Paragraph, int32_t Begin,
