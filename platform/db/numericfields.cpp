@@ -78,6 +78,67 @@ const std::string& TNumericField::TextFormat(bool DisplayText) const {
   return DisplayText || FEditFormat.empty() ? FDisplayFormat : FEditFormat;
 }
 
+int64_t TNumericField::StoredInteger() const {
+  TFieldValue Value;
+  return GetData(Value) ? Value.Integer() : 0;
+}
+
+double TNumericField::StoredFloat() const {
+  TFieldValue Value;
+  return GetData(Value) ? Value.Float() : 0.0;
+}
+
+std::string TNumericField::IntegerAsString() const {
+  TFieldValue Value;
+  return GetData(Value) ? IntToStr(Value.Integer()) : std::string();
+}
+
+std::string TNumericField::FloatAsString() const {
+  TFieldValue Value;
+  return GetData(Value) ? FloatToStr(Value.Float()) : std::string();
+}
+
+void TNumericField::SetIntegerText(const std::string& Text) {
+  if (Text.empty()) {
+    Clear();
+    return;
+  }
+  SetAsLargeIntValue(ParseInteger(*this, Text));
+}
+
+void TNumericField::SetFloatText(const std::string& Text) {
+  if (Text.empty()) {
+    Clear();
+    return;
+  }
+  SetAsFloatValue(ParseFloat(*this, Text));
+}
+
+void TNumericField::CheckFloatRange(double Value, double Min, double Max) const {
+  if ((Min != 0 || Max != 0) && (Value < Min || Value > Max))
+    RangeError(FloatToStr(Value), FloatToStr(Min), FloatToStr(Max));
+}
+
+void TNumericField::GetIntegerText(std::string& Text, bool DisplayText) const {
+  TFieldValue Value;
+  if (!GetData(Value)) {
+    Text.clear();
+    return;
+  }
+  const std::string& Format = TextFormat(DisplayText);
+  Text = Format.empty() ? IntToStr(Value.Integer())
+                        : FormatFloat(Format, static_cast<long double>(Value.Integer()));
+}
+
+void TNumericField::GetFloatText(std::string& Text, bool DisplayText, bool Currency, int Precision) const {
+  TFieldValue Value;
+  if (!GetData(Value)) {
+    Text.clear();
+    return;
+  }
+  Text = FloatText(Value.Float(), TextFormat(DisplayText), Currency, DisplayText, Precision);
+}
+
 // ---------------------------------------------------------------------------------------------
 
 TIntegerField::TIntegerField(TComponent* AOwner) : TNumericField(AOwner) {
@@ -96,8 +157,7 @@ bool TIntegerField::IsValidChar(char32_t InputChar) const {
 }
 
 int64_t TIntegerField::GetAsLargeInt() const {
-  TFieldValue Value;
-  return GetData(Value) ? Value.Integer() : 0;
+  return StoredInteger();
 }
 
 int32_t TIntegerField::GetAsInteger() const {
@@ -105,16 +165,11 @@ int32_t TIntegerField::GetAsInteger() const {
 }
 
 std::string TIntegerField::GetAsString() const {
-  TFieldValue Value;
-  return GetData(Value) ? IntToStr(Value.Integer()) : std::string();
+  return IntegerAsString();
 }
 
 void TIntegerField::SetAsStringValue(const std::string& Value) {
-  if (Value.empty()) {
-    Clear();
-    return;
-  }
-  SetAsLargeIntValue(ParseInteger(*this, Value));
+  SetIntegerText(Value);
 }
 
 void TIntegerField::SetAsLargeIntValue(int64_t Value) {
@@ -130,14 +185,7 @@ void TIntegerField::SetAsFloatValue(double Value) {
 }
 
 void TIntegerField::GetText(std::string& Text, bool DisplayText) const {
-  TFieldValue Value;
-  if (!GetData(Value)) {
-    Text.clear();
-    return;
-  }
-  const std::string& Format = TextFormat(DisplayText);
-  Text = Format.empty() ? IntToStr(Value.Integer())
-                        : FormatFloat(Format, static_cast<long double>(Value.Integer()));
+  GetIntegerText(Text, DisplayText);
 }
 
 TSmallintField::TSmallintField(TComponent* AOwner) : TIntegerField(AOwner) {
@@ -170,8 +218,7 @@ bool TLargeintField::IsValidChar(char32_t InputChar) const {
 }
 
 int64_t TLargeintField::GetAsLargeInt() const {
-  TFieldValue Value;
-  return GetData(Value) ? Value.Integer() : 0;
+  return StoredInteger();
 }
 
 int32_t TLargeintField::GetAsInteger() const {
@@ -179,16 +226,11 @@ int32_t TLargeintField::GetAsInteger() const {
 }
 
 std::string TLargeintField::GetAsString() const {
-  TFieldValue Value;
-  return GetData(Value) ? IntToStr(Value.Integer()) : std::string();
+  return IntegerAsString();
 }
 
 void TLargeintField::SetAsStringValue(const std::string& Value) {
-  if (Value.empty()) {
-    Clear();
-    return;
-  }
-  SetAsLargeIntValue(ParseInteger(*this, Value));
+  SetIntegerText(Value);
 }
 
 void TLargeintField::SetAsLargeIntValue(int64_t Value) {
@@ -202,14 +244,7 @@ void TLargeintField::SetAsFloatValue(double Value) {
 }
 
 void TLargeintField::GetText(std::string& Text, bool DisplayText) const {
-  TFieldValue Value;
-  if (!GetData(Value)) {
-    Text.clear();
-    return;
-  }
-  const std::string& Format = TextFormat(DisplayText);
-  Text = Format.empty() ? IntToStr(Value.Integer())
-                        : FormatFloat(Format, static_cast<long double>(Value.Integer()));
+  GetIntegerText(Text, DisplayText);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -244,8 +279,7 @@ bool TFloatField::IsValidChar(char32_t InputChar) const {
 }
 
 double TFloatField::GetAsFloat() const {
-  TFieldValue Value;
-  return GetData(Value) ? Value.Float() : 0.0;
+  return StoredFloat();
 }
 
 int32_t TFloatField::GetAsInteger() const {
@@ -257,31 +291,20 @@ int64_t TFloatField::GetAsLargeInt() const {
 }
 
 std::string TFloatField::GetAsString() const {
-  TFieldValue Value;
-  return GetData(Value) ? FloatToStr(Value.Float()) : std::string();
+  return FloatAsString();
 }
 
 void TFloatField::SetAsStringValue(const std::string& Value) {
-  if (Value.empty()) {
-    Clear();
-    return;
-  }
-  SetAsFloatValue(ParseFloat(*this, Value));
+  SetFloatText(Value);
 }
 
 void TFloatField::SetAsFloatValue(double Value) {
-  if ((FMinValue != 0 || FMaxValue != 0) && (Value < FMinValue || Value > FMaxValue))
-    RangeError(FloatToStr(Value), FloatToStr(FMinValue), FloatToStr(FMaxValue));
+  CheckFloatRange(Value, FMinValue, FMaxValue);
   SetData(TFieldValue(Value));
 }
 
 void TFloatField::GetText(std::string& Text, bool DisplayText) const {
-  TFieldValue Value;
-  if (!GetData(Value)) {
-    Text.clear();
-    return;
-  }
-  Text = FloatText(Value.Float(), TextFormat(DisplayText), FCurrency, DisplayText, FPrecision);
+  GetFloatText(Text, DisplayText, FCurrency, FPrecision);
 }
 
 TCurrencyField::TCurrencyField(TComponent* AOwner) : TFloatField(AOwner) {
@@ -325,8 +348,7 @@ bool TBCDField::IsValidChar(char32_t InputChar) const {
 }
 
 double TBCDField::GetAsFloat() const {
-  TFieldValue Value;
-  return GetData(Value) ? Value.Float() : 0.0;
+  return StoredFloat();
 }
 
 int32_t TBCDField::GetAsInteger() const {
@@ -338,16 +360,11 @@ int64_t TBCDField::GetAsLargeInt() const {
 }
 
 std::string TBCDField::GetAsString() const {
-  TFieldValue Value;
-  return GetData(Value) ? FloatToStr(Value.Float()) : std::string();
+  return FloatAsString();
 }
 
 void TBCDField::SetAsStringValue(const std::string& Value) {
-  if (Value.empty()) {
-    Clear();
-    return;
-  }
-  SetAsFloatValue(ParseFloat(*this, Value));
+  SetFloatText(Value);
 }
 
 void TBCDField::SetAsFloatValue(double Value) {
@@ -355,18 +372,12 @@ void TBCDField::SetAsFloatValue(double Value) {
   const int Decimals = Size() > 0 && Size() < 16 ? Size() : 4;
   const double Scale = std::pow(10.0, Decimals);
   Value = std::round(Value * Scale) / Scale;
-  if ((FMinValue != 0 || FMaxValue != 0) && (Value < FMinValue || Value > FMaxValue))
-    RangeError(FloatToStr(Value), FloatToStr(FMinValue), FloatToStr(FMaxValue));
+  CheckFloatRange(Value, FMinValue, FMaxValue);
   SetData(TFieldValue(Value));
 }
 
 void TBCDField::GetText(std::string& Text, bool DisplayText) const {
-  TFieldValue Value;
-  if (!GetData(Value)) {
-    Text.clear();
-    return;
-  }
-  Text = FloatText(Value.Float(), TextFormat(DisplayText), FCurrency, DisplayText, 15);
+  GetFloatText(Text, DisplayText, FCurrency, 15);
 }
 
 TFMTBCDField::TFMTBCDField(TComponent* AOwner) : TBCDField(AOwner) {

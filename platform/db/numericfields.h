@@ -22,6 +22,24 @@ class TNumericField : public TField {
  protected:
   // The format of the display text, or of the edit text.
   const std::string& TextFormat(bool DisplayText) const;
+
+  // What the integer kinds and the floating-point kinds share, each kind in its own range and
+  // precision. The record's value as a number (0 while the field is null) and as AsString gives
+  // it (empty while null).
+  int64_t StoredInteger() const;
+  double StoredFloat() const;
+  std::string IntegerAsString() const;
+  std::string FloatAsString() const;
+  // A text written to AsString: empty clears the field; anything that is not a number raises,
+  // naming the field; a number goes through SetAsLargeInt / SetAsFloat and so its range check.
+  void SetIntegerText(const std::string& Text);
+  void SetFloatText(const std::string& Text);
+  // Raises the range error when Min and Max are not both 0 and Value lies outside them.
+  void CheckFloatRange(double Value, double Min, double Max) const;
+  // The display or edit text: empty while null, else the text format's FormatFloat or, without
+  // one, the plain integer / the general or currency format of Precision digits.
+  void GetIntegerText(std::string& Text, bool DisplayText) const;
+  void GetFloatText(std::string& Text, bool DisplayText, bool Currency, int Precision) const;
 };
 
 class TIntegerField : public TNumericField {
