@@ -10,7 +10,7 @@
 
 #include "platform/forms/colordialogsession.h"
 #include "vcontrols/combos/vccolortables.h"
-#include "vcontrols/common/vccommon.h"
+#include "vcontrols/common/vccolors.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   const std::string_view Text(reinterpret_cast<const char*>(Data), Size);

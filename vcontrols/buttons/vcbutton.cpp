@@ -15,7 +15,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/user/user.h"
 #include "vcontrols/common/regions.h"
-#include "vcontrols/common/vccommon.h"
+#include "vcontrols/common/vccolors.h"
 #include "vcontrols/common/vcwindows.h"
 
 KORCAM_REGISTER_CLASS(TvcOffsets)

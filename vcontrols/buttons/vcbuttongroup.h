@@ -32,7 +32,7 @@
 #include "vcontrols/buttons/vcbutton.h"
 #include "vcontrols/common/changelink.h"
 #include "vcontrols/common/vccollection.h"
-#include "vcontrols/common/vccommon.h"
+#include "vcontrols/common/vclayout.h"
 #include "vcontrols/panels/vcclearpanel.h"
 
 class TvcButtonGroupItems;

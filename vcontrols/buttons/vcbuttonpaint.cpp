@@ -11,7 +11,7 @@
 #include "platform/rtl/scopeexit.h"
 #include "platform/user/user.h"
 #include "vcontrols/buttons/vcbutton.h"
-#include "vcontrols/common/vccommon.h"
+#include "vcontrols/common/vclayout.h"
 #include "vcontrols/common/vcpaint.h"
 #include "vcontrols/imaging/vcbitmap.h"
 

@@ -3,7 +3,7 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/rtl/sysutils.h"
-#include "vcontrols/common/vccommon.h"
+#include "vcontrols/common/vctokens.h"
 
 KORCAM_REGISTER_CLASS(TvcEvaluator)
 

@@ -5,7 +5,6 @@
 #include "platform/gdi/gdi.h"
 #include "platform/rtl/scopeexit.h"
 #include "platform/user/user.h"
-#include "vcontrols/common/vccommon.h"
 #include "vcontrols/common/vcdraw.h"
 #include "vcontrols/common/vchosts.h"
 #include "vcontrols/common/vcwindows.h"

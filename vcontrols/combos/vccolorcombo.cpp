@@ -11,8 +11,9 @@
 #include "platform/gdi/rect.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/user/user.h"
-#include "vcontrols/common/vccommon.h"
+#include "vcontrols/common/vccolors.h"
 #include "vcontrols/common/vchosts.h"
+#include "vcontrols/common/vctokens.h"
 
 KORCAM_REGISTER_CLASS(TvcColorListOptions)
 KORCAM_REGISTER_CLASS(TvcCustomColorCombo)

@@ -13,8 +13,8 @@
 #include "platform/rtl/sysutils.h"
 #include "platform/user/user.h"
 #include "vcontrols/combos/vccolorcombo.h"
-#include "vcontrols/common/vccommon.h"
 #include "vcontrols/common/vchosts.h"
+#include "vcontrols/common/vctokens.h"
 
 using namespace vccombo;
 

@@ -15,8 +15,9 @@
 #include "platform/rtl/sysutils.h"
 #include "platform/user/user.h"
 #include "vcontrols/combos/vccolorcombo.h"
-#include "vcontrols/common/vccommon.h"
+#include "vcontrols/common/vccolors.h"
 #include "vcontrols/common/vchosts.h"
+#include "vcontrols/common/vctokens.h"
 
 KORCAM_REGISTER_CLASS(TvcCustomColorList)
 KORCAM_REGISTER_CLASS(TvcColorList)

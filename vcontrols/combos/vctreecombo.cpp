@@ -14,8 +14,8 @@
 #include "platform/rtl/sysutils.h"
 #include "platform/rtl/unicode.h"
 #include "platform/user/user.h"
-#include "vcontrols/common/vccommon.h"
 #include "vcontrols/common/vchosts.h"
+#include "vcontrols/common/vctokens.h"
 #include "vcontrols/treeview/vccanvas.h"
 
 using namespace vccombo;

@@ -1,11 +1,13 @@
 #include "vcontrols/common/vcpaint.h"
 
+#include "platform/forms/imagelist.h"
 #include "platform/forms/imagelistapi.h"
 #include "platform/gdi/drawedge.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/text.h"
 #include "platform/gdi/textlayout.h"
-#include "vcontrols/common/vccommon.h"
+#include "vcontrols/common/vclayout.h"
+#include "vcontrols/common/vctokens.h"
 
 namespace {
 

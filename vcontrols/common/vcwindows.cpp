@@ -12,8 +12,8 @@
 #include "platform/user/input.h"
 #include "platform/user/paint.h"
 #include "platform/user/window.h"
-#include "vcontrols/common/vccommon.h"
 #include "vcontrols/common/vchosts.h"
+#include "vcontrols/common/vclayout.h"
 
 // --- regions and invalidation -----------------------------------------------------------------
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "vcontrols/common/vccommon.h"
+#include "vcontrols/common/vclayout.h"
 
 SIZE WorkBitmapExtent(bool PreProcess, TvcImagerDrawStyle DrawStyle, int32_t RotationAngle, SIZE Picture,
                       SIZE Control) {

@@ -32,7 +32,7 @@
 #include "platform/forms/customcontrol.h"
 #include "platform/forms/imagelist.h"
 #include "vcontrols/common/vccollection.h"
-#include "vcontrols/common/vccommon.h"
+#include "vcontrols/common/vclayout.h"
 
 class TvcCustomOutlookBar;
 class TvcCustomOutlookList;

@@ -11,7 +11,8 @@
 #include "platform/rtl/rtlconsts.h"
 #include "platform/rtl/scopeexit.h"
 #include "platform/rtl/unicode.h"
-#include "vcontrols/common/vccommon.h"
+#include "vcontrols/common/vclayout.h"
+#include "vcontrols/common/vctokens.h"
 
 KORCAM_REGISTER_CLASS(TvcShadowEffects)
 KORCAM_REGISTER_CLASS(TvcExtrudeEffects)

@@ -13,7 +13,8 @@
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/text.h"
 #include "platform/rtl/scopeexit.h"
-#include "vcontrols/common/vccommon.h"
+#include "vcontrols/common/vclayout.h"
+#include "vcontrols/common/vctokens.h"
 #include "vcontrols/text/vctext.h"
 
 namespace {

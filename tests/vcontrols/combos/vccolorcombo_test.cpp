@@ -14,7 +14,7 @@
 #include "platform/db/memorydataset.h"
 #include "platform/user/user.h"
 #include "tests/vcontrols/combos/combotest.h"
-#include "vcontrols/common/vccommon.h"
+#include "vcontrols/common/vctokens.h"
 
 namespace VcTest {
 namespace {

@@ -12,7 +12,7 @@
 #include "platform/rtl/sysutils.h"
 #include "tests/vcontrols/combos/combotest.h"
 #include "vcontrols/combos/vccolorcombo.h"
-#include "vcontrols/common/vccommon.h"
+#include "vcontrols/common/vctokens.h"
 
 namespace VcTest {
 namespace {

@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "platform/rtl/stringlist.h"
-#include "vcontrols/common/vccommon.h"
+#include "vcontrols/common/vccolors.h"
+#include "vcontrols/common/vctokens.h"
 
 namespace {
 

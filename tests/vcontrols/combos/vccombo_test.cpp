@@ -16,7 +16,6 @@
 #include "platform/user/input.h"
 #include "platform/user/user.h"
 #include "tests/vcontrols/combos/combotest.h"
-#include "vcontrols/common/vccommon.h"
 
 namespace VcTest {
 namespace {

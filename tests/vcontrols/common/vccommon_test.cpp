@@ -1,16 +1,19 @@
 // The shared routines of the visual library that need no window: colours and colour texts,
 // texts and tokens, layout geometry.
 
-#include "vcontrols/common/vccommon.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "platform/forms/imagelist.h"
+#include "platform/forms/imagelistapi.h"
 #include "platform/gdi/sysmetrics.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/rtl/sysutils.h"
+#include "vcontrols/common/vccolors.h"
+#include "vcontrols/common/vclayout.h"
+#include "vcontrols/common/vctokens.h"
 
 namespace {
 
