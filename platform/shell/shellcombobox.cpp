@@ -7,6 +7,7 @@
 #include "platform/gdi/colors.h"
 #include "platform/gdi/shapes.h"
 #include "platform/shell/shellimages.h"
+#include "platform/shell/shelllink.h"
 #include "platform/shell/shellplaces.h"
 #include "platform/shell/shelltreeview.h"
 #include "platform/user/user.h"
@@ -63,25 +64,13 @@ void TShellComboBox::SetRoot(const std::string& Value) {
 }
 
 void TShellComboBox::SetShellListView(TShellListView* Value) {
-  if (Value == FShellListView) return;
-  TShellListView* Old = FShellListView;
-  FShellListView = Value;
-  if (Old && Old->FShellComboBox == this) Old->SetShellComboBox(nullptr);
-  if (Value) {
-    Value->FreeNotification(this);
-    if (Value->FShellComboBox != this) Value->SetShellComboBox(this);
-  }
+  LinkShellControl(this, FShellListView, Value, &TShellListView::ShellComboBox,
+                   &TShellListView::SetShellComboBox);
 }
 
 void TShellComboBox::SetShellTreeView(TShellTreeView* Value) {
-  if (Value == FShellTreeView) return;
-  TShellTreeView* Old = FShellTreeView;
-  FShellTreeView = Value;
-  if (Old && Old->FShellComboBox == this) Old->SetShellComboBox(nullptr);
-  if (Value) {
-    Value->FreeNotification(this);
-    if (Value->FShellComboBox != this) Value->SetShellComboBox(this);
-  }
+  LinkShellControl(this, FShellTreeView, Value, &TShellTreeView::ShellComboBox,
+                   &TShellTreeView::SetShellComboBox);
 }
 
 const std::string& TShellComboBox::Path() {

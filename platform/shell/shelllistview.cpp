@@ -15,6 +15,7 @@
 #include "platform/shell/mimetypes.h"
 #include "platform/shell/shellcombobox.h"
 #include "platform/shell/shellimages.h"
+#include "platform/shell/shelllink.h"
 #include "platform/shell/shellmessages.h"
 #include "platform/shell/shellplaces.h"
 #include "platform/shell/shelltreeview.h"
@@ -158,25 +159,13 @@ void TShellListView::SetObjectTypes(const TShellObjectTypes& Value) {
 }
 
 void TShellListView::SetShellComboBox(TShellComboBox* Value) {
-  if (Value == FShellComboBox) return;
-  TShellComboBox* Old = FShellComboBox;
-  FShellComboBox = Value;
-  if (Old && Old->FShellListView == this) Old->SetShellListView(nullptr);
-  if (Value) {
-    Value->FreeNotification(this);
-    if (Value->FShellListView != this) Value->SetShellListView(this);
-  }
+  LinkShellControl(this, FShellComboBox, Value, &TShellComboBox::ShellListView,
+                   &TShellComboBox::SetShellListView);
 }
 
 void TShellListView::SetShellTreeView(TShellTreeView* Value) {
-  if (Value == FShellTreeView) return;
-  TShellTreeView* Old = FShellTreeView;
-  FShellTreeView = Value;
-  if (Old && Old->FShellListView == this) Old->SetShellListView(nullptr);
-  if (Value) {
-    Value->FreeNotification(this);
-    if (Value->FShellListView != this) Value->SetShellListView(this);
-  }
+  LinkShellControl(this, FShellTreeView, Value, &TShellTreeView::ShellListView,
+                   &TShellTreeView::SetShellListView);
 }
 
 void TShellListView::SetSorted(bool Value) {

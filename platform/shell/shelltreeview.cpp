@@ -11,6 +11,7 @@
 #include "platform/shell/folderwatcher.h"
 #include "platform/shell/shellcombobox.h"
 #include "platform/shell/shellimages.h"
+#include "platform/shell/shelllink.h"
 #include "platform/shell/shellmessages.h"
 #include "platform/shell/shellplaces.h"
 #include "platform/user/user.h"
@@ -114,25 +115,13 @@ void TShellTreeView::SetObjectTypes(const TShellObjectTypes& Value) {
 }
 
 void TShellTreeView::SetShellListView(TShellListView* Value) {
-  if (Value == FShellListView) return;
-  TShellListView* Old = FShellListView;
-  FShellListView = Value;
-  if (Old && Old->FShellTreeView == this) Old->SetShellTreeView(nullptr);
-  if (Value) {
-    Value->FreeNotification(this);
-    if (Value->FShellTreeView != this) Value->SetShellTreeView(this);
-  }
+  LinkShellControl(this, FShellListView, Value, &TShellListView::ShellTreeView,
+                   &TShellListView::SetShellTreeView);
 }
 
 void TShellTreeView::SetShellComboBox(TShellComboBox* Value) {
-  if (Value == FShellComboBox) return;
-  TShellComboBox* Old = FShellComboBox;
-  FShellComboBox = Value;
-  if (Old && Old->FShellTreeView == this) Old->SetShellTreeView(nullptr);
-  if (Value) {
-    Value->FreeNotification(this);
-    if (Value->FShellTreeView != this) Value->SetShellTreeView(this);
-  }
+  LinkShellControl(this, FShellComboBox, Value, &TShellComboBox::ShellTreeView,
+                   &TShellComboBox::SetShellTreeView);
 }
 
 // ---- the model ----------------------------------------------------------------------------------
