@@ -118,13 +118,18 @@ UINT TvcTreeNode::ItemState(UINT Mask) const {
 }
 
 void TvcTreeNode::SetItemState(UINT Mask, bool Value) {
-  HWND Window = Handle();
-  if (!Window || !FItemId) return;
   TVITEMA Item{};
-  Item.mask = TVIF_STATE | TVIF_HANDLE;
-  Item.hItem = FItemId;
+  Item.mask = TVIF_STATE;
   Item.stateMask = Mask;
   Item.state = Value ? Mask : 0;
+  SetWindowItem(Item);
+}
+
+void TvcTreeNode::SetWindowItem(TVITEMA Item) {
+  HWND Window = Handle();
+  if (!Window || !FItemId) return;
+  Item.mask |= TVIF_HANDLE;
+  Item.hItem = FItemId;
   TreeView_SetItem(Window, &Item);
 }
 
@@ -134,13 +139,10 @@ void TvcTreeNode::SetText(const std::string& Value) {
   TvcCustomTreeView* View = TreeView();
   if (View && View->NodeChangeHook) View->NodeChangeHook(View, this, TValue(Value), 2);
   FText = Value;
-  if (HWND Window = Handle(); Window && FItemId) {
-    TVITEMA Item{};
-    Item.mask = TVIF_TEXT | TVIF_HANDLE;
-    Item.hItem = FItemId;
-    Item.pszText = LPSTR_TEXTCALLBACKA;
-    TreeView_SetItem(Window, &Item);
-  }
+  TVITEMA Item{};
+  Item.mask = TVIF_TEXT;
+  Item.pszText = LPSTR_TEXTCALLBACKA;
+  SetWindowItem(Item);
   if (View && (View->SortType() == vcstText || View->SortType() == vcstBoth) && FInTree) SortSiblings();
 }
 
@@ -156,50 +158,38 @@ void TvcTreeNode::SetImageIndex(int32_t Value) {
   TvcCustomTreeView* View = TreeView();
   if (View && View->NodeChangeHook) View->NodeChangeHook(View, this, TValue(int64_t(Value)), 3);
   FImageIndex = Value;
-  if (HWND Window = Handle(); Window && FItemId) {
-    TVITEMA Item{};
-    Item.mask = TVIF_IMAGE | TVIF_HANDLE;
-    Item.hItem = FItemId;
-    Item.iImage = I_IMAGECALLBACK;
-    TreeView_SetItem(Window, &Item);
-  }
+  TVITEMA Item{};
+  Item.mask = TVIF_IMAGE;
+  Item.iImage = I_IMAGECALLBACK;
+  SetWindowItem(Item);
 }
 
 void TvcTreeNode::SetSelectedIndex(int32_t Value) {
   FSelectedIndex = Value;
-  if (HWND Window = Handle(); Window && FItemId) {
-    TVITEMA Item{};
-    Item.mask = TVIF_SELECTEDIMAGE | TVIF_HANDLE;
-    Item.hItem = FItemId;
-    Item.iSelectedImage = I_IMAGECALLBACK;
-    TreeView_SetItem(Window, &Item);
-  }
+  TVITEMA Item{};
+  Item.mask = TVIF_SELECTEDIMAGE;
+  Item.iSelectedImage = I_IMAGECALLBACK;
+  SetWindowItem(Item);
 }
 
 void TvcTreeNode::SetOverlayIndex(int32_t Value) {
   FOverlayIndex = Value;
-  if (HWND Window = Handle(); Window && FItemId) {
-    TVITEMA Item{};
-    Item.mask = TVIF_STATE | TVIF_HANDLE;
-    Item.hItem = FItemId;
-    Item.stateMask = TVIS_OVERLAYMASK;
-    Item.state = ((UINT(Value) + 1) << 8) & TVIS_OVERLAYMASK;
-    TreeView_SetItem(Window, &Item);
-  }
+  TVITEMA Item{};
+  Item.mask = TVIF_STATE;
+  Item.stateMask = TVIS_OVERLAYMASK;
+  Item.state = ((UINT(Value) + 1) << 8) & TVIS_OVERLAYMASK;
+  SetWindowItem(Item);
 }
 
 void TvcTreeNode::SetStateIndex(int32_t Value) {
   if (Value == 0) Value = -1;
   if (FCheckboxType == vccbCheckbox && Value != -1 && Value != 1) return;
   FStateIndex = Value;
-  if (HWND Window = Handle(); Window && FItemId) {
-    TVITEMA Item{};
-    Item.mask = TVIF_STATE | TVIF_HANDLE;
-    Item.hItem = FItemId;
-    Item.stateMask = TVIS_STATEIMAGEMASK;
-    Item.state = INDEXTOSTATEIMAGEMASK(UINT(Value < 0 ? 0 : Value) & 0x0F);
-    TreeView_SetItem(Window, &Item);
-  }
+  TVITEMA Item{};
+  Item.mask = TVIF_STATE;
+  Item.stateMask = TVIS_STATEIMAGEMASK;
+  Item.state = INDEXTOSTATEIMAGEMASK(UINT(Value < 0 ? 0 : Value) & 0x0F);
+  SetWindowItem(Item);
 }
 
 void TvcTreeNode::SetCheckboxType(TvcCheckboxType Value) {
@@ -311,13 +301,10 @@ bool TvcTreeNode::HasChildren() const {
 }
 
 void TvcTreeNode::SetHasChildren(bool Value) {
-  HWND Window = Handle();
-  if (!Window || !FItemId) return;
   TVITEMA Item{};
-  Item.mask = TVIF_CHILDREN | TVIF_HANDLE;
-  Item.hItem = FItemId;
+  Item.mask = TVIF_CHILDREN;
   Item.cChildren = Value ? 1 : 0;
-  TreeView_SetItem(Window, &Item);
+  SetWindowItem(Item);
 }
 
 // ---- place and navigation ------------------------------------------------------------------------------

@@ -191,6 +191,9 @@ class TvcTreeNode : public TPersistent {
  private:
   // Frees the window item and forgets the node everywhere; the first step of every free.
   void Teardown();
+  // Sets the fields Item's mask names on this node's window item; nothing while the node has no
+  // item in a window.
+  void SetWindowItem(TVITEMA Item);
   void BeforeDestruction() override;
 };
 
