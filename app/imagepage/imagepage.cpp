@@ -25,6 +25,7 @@
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/rtlconsts.h"
+#include "platform/rtl/scopeexit.h"
 #include "platform/rtl/streams.h"
 #include "platform/shell/shellctrls.h"
 #include "vcontrols/buttons/vcshapebtn.h"
@@ -350,36 +351,29 @@ void TImagePage::SaveAs() {
   }
   std::unique_ptr<TBitmap> Bitmap = ShownBitmap(W, Movie);
 
-  // The page's state comes back however the save ends, a file that cannot be written included.
-  struct TRestore {
-    TImagePage& Page;
-    std::string Directory;
-    ~TRestore() {
-      TFormGhost& W = Page.FWindow;
-      // A file just written joins the list, so that the page tells its place among the others.
-      W.ShellListView1->Refresh();
-      W.FShowSelectedPath = true;
-      try {
-        W.FAlbum->ShowSelection();
-      } catch (const Exception&) {
-      }
-      W.FShowSelectedPath = false;
-      if (!W.FImageOptions->Checked(TOptionKey::EnableImageEffects))
-        W.InspectorImageEffectsItems0Items16ItemChanged(nullptr, nullptr, "");
-      W.InspectorImageEffects->Repaint();
-      SetCurrentDir(Directory);
-    }
-  };
-
   TSavePictureDialog* Dialog = M->SavePictureDialogImage;
   const size_t Dot = Name.find('.');
   Dialog->SetInitialDir(ExtractFilePath(Shown));
   Dialog->SetFileName(Dot == std::string::npos ? Name : Name.substr(0, Dot));
-  if (!Dialog->Execute()) {
-    TRestore Restore{*this, CurrentDir};
-    return;
-  }
-  TRestore Restore{*this, CurrentDir};
+  // The page's state comes back however the save ends: cancelled, written, or a file that cannot
+  // be written.
+  TScopeExit Restore([&W, CurrentDir] {
+    // A file just written joins the list, so that the page tells its place among the others.
+    W.ShellListView1->Refresh();
+    W.FShowSelectedPath = true;
+    try {
+      W.FAlbum->ShowSelection();
+    } catch (const Exception&) {
+      // A selection that cannot be shown (its folder gone meanwhile) does not stop the rest of
+      // the page from coming back.
+    }
+    W.FShowSelectedPath = false;
+    if (!W.FImageOptions->Checked(TOptionKey::EnableImageEffects))
+      W.InspectorImageEffectsItems0Items16ItemChanged(nullptr, nullptr, "");
+    W.InspectorImageEffects->Repaint();
+    SetCurrentDir(CurrentDir);
+  });
+  if (!Dialog->Execute()) return;
   const bool Jpeg = Dialog->FilterIndex() != 2;
   if (Dialog->FileName().find('.') == std::string::npos)
     Dialog->SetFileName(Dialog->FileName() + (Jpeg ? ".jpg" : ".bmp"));

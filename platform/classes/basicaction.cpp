@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/rtl/scopeexit.h"
+
 KORCAM_REGISTER_CLASS(TActionLink)
 KORCAM_REGISTER_CLASS(TBasicAction)
 
@@ -23,13 +25,9 @@ bool TActionLink::Execute(TComponent* Target) {
   TBasicAction* Action = FAction;
   TObjectProtector Protector(Action);
   Action->SetActionComponent(Target);
-  struct TClear {
-    TObjectProtector& Protector;
-    TBasicAction* Action;
-    ~TClear() {
-      if (Protector.Alive()) Action->SetActionComponent(nullptr);
-    }
-  } Clear{Protector, Action};
+  TScopeExit Clear([&Protector, Action] {
+    if (Protector.Alive()) Action->SetActionComponent(nullptr);
+  });
   return Action->Execute();
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/rtl/scopeexit.h"
 #include "platform/user/internal.h"
 #include "platform/user/message.h"
 #include "platform/user/queueinput.h"
@@ -61,14 +62,12 @@ LRESULT CallFrom(int Index, int Kind, int Code, WPARAM WParam, LPARAM LParam) {
     ++Hooks().CallDepth;
   }
   ActiveCalls.push_back(TActiveCall{Found, Kind});
-  struct TDepth {
-    ~TDepth() {
-      ActiveCalls.pop_back();
-      TGuard Lock(Mutex());
-      --Hooks().CallDepth;
-      PurgeLocked();
-    }
-  } Depth;
+  TScopeExit Depth([] {
+    ActiveCalls.pop_back();
+    TGuard Lock(Mutex());
+    --Hooks().CallDepth;
+    PurgeLocked();
+  });
   return Proc(Code, WParam, LParam);
 }
 

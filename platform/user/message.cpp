@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/rtl/clock.h"
+#include "platform/rtl/scopeexit.h"
 #include "platform/user/input.h"
 #include "platform/user/internal.h"
 #include "platform/user/queueinput.h"
@@ -78,21 +79,16 @@ bool ProcessIncomingSend(TMessageQueue& Queue) {
   }
   LRESULT Result = 0;
   // Replies even when the procedure throws, so the sender is never left waiting.
-  struct TFinish {
-    TMessageQueue& Queue;
-    TSentPointer& Sent;
-    LRESULT& Result;
-    ~TFinish() {
-      TGuard Lock(Mutex());
-      if (Sent->State == TSentMessage::Processing) {
-        Sent->Result = Result;
-        Sent->State = TSentMessage::Replied;
-        if (TMessageQueue* Sender = QueueOfThreadLocked(Sent->SenderThread)) WakeQueueLocked(*Sender);
-      }
-      auto& Receiving = Queue.Receiving;
-      Receiving.erase(std::find(Receiving.begin(), Receiving.end(), Sent));
+  TScopeExit Finish([&Queue, &Sent, &Result] {
+    TGuard Lock(Mutex());
+    if (Sent->State == TSentMessage::Processing) {
+      Sent->Result = Result;
+      Sent->State = TSentMessage::Replied;
+      if (TMessageQueue* Sender = QueueOfThreadLocked(Sent->SenderThread)) WakeQueueLocked(*Sender);
     }
-  } Finish{Queue, Sent, Result};
+    auto& Receiving = Queue.Receiving;
+    Receiving.erase(std::find(Receiving.begin(), Receiving.end(), Sent));
+  });
   if (Exists) {
     TCallScope Scope(TCallKind::CrossThread);
     Result = CallProc(Proc, Sent->Window, Sent->Message, Sent->WParam, Sent->LParam);
@@ -156,23 +152,18 @@ bool SendCore(HWND Handle, UINT Message, WPARAM WParam, LPARAM LParam, bool HasT
   }
   // Whatever happens (a message sent to us may throw while we wait), the send is not left
   // behind as waiting.
-  struct TRestore {
-    TMessageQueue* Own;
-    TSentPointer& Sent;
-    TSentPointer& Previous;
-    ~TRestore() {
-      TGuard Lock(Mutex());
-      Own->Waiting = Previous;
-      if (Sent->State == TSentMessage::Queued) {
-        if (TMessageQueue* Receiver = QueueOfThreadLocked(Sent->ReceiverThread)) {
-          auto& Incoming = Receiver->Incoming;
-          Incoming.erase(std::remove(Incoming.begin(), Incoming.end(), Sent), Incoming.end());
-        }
+  TScopeExit Restore([Own, &Sent, &PreviousWait] {
+    TGuard Lock(Mutex());
+    Own->Waiting = PreviousWait;
+    if (Sent->State == TSentMessage::Queued) {
+      if (TMessageQueue* Receiver = QueueOfThreadLocked(Sent->ReceiverThread)) {
+        auto& Incoming = Receiver->Incoming;
+        Incoming.erase(std::remove(Incoming.begin(), Incoming.end(), Sent), Incoming.end());
       }
-      if (Sent->State == TSentMessage::Queued || Sent->State == TSentMessage::Processing)
-        Sent->State = TSentMessage::Released;
     }
-  } Restore{Own, Sent, PreviousWait};
+    if (Sent->State == TSentMessage::Queued || Sent->State == TSentMessage::Processing)
+      Sent->State = TSentMessage::Released;
+  });
   uint64_t Deadline = HasTimeout ? Clock().TickCount() + Timeout : 0;
   for (;;) {
     TGuard Lock(Mutex());

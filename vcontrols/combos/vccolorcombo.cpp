@@ -9,6 +9,7 @@
 #include "platform/db/datasource.h"
 #include "platform/db/field.h"
 #include "platform/gdi/rect.h"
+#include "platform/rtl/scopeexit.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/user/user.h"
 #include "vcontrols/common/vccolors.h"
@@ -364,10 +365,7 @@ void TvcCustomColorCombo::CloseUp(bool Accept) {
       const std::string Name = Current >= 0 ? GetNameAt(*FColorList->Items(), Current) : std::string();
       if (!Name.empty()) FItemIndex = Current;
       FSelecting = true;
-      struct TClear {
-        bool& Flag;
-        ~TClear() { Flag = false; }
-      } Clear{FSelecting};
+      TScopeExit Clear([this] { FSelecting = false; });
       SetSelectedColor(Chosen);
       if (!Name.empty()) SetText(Name);
       SetModified(true);
@@ -407,14 +405,13 @@ void TvcCustomColorCombo::ListMouseUp(TObject*, TMouseButton Button, TShiftState
 
 bool TvcCustomColorCombo::ExecuteColorDialog() {
   TColorDialog* Dialog = FColorDialog;
-  struct TOwnDialog {
-    TColorDialog* Dialog = nullptr;
-    ~TOwnDialog() {
-      if (Dialog) Dialog->Free();
-    }
-  } Own;
+  // A dialog made for this call only goes with it.
+  TColorDialog* OwnDialog = nullptr;
+  TScopeExit FreeOwn([&OwnDialog] {
+    if (OwnDialog) OwnDialog->Free();
+  });
   if (!Dialog) {
-    Own.Dialog = Dialog = new TColorDialog(nullptr);
+    OwnDialog = Dialog = new TColorDialog(nullptr);
     TColorDialogOptions Options;
     if (FColorDialogOptions.Contains(cdoPreventFullOpen)) Options.Include(cdPreventFullOpen);
     if (FColorDialogOptions.Contains(cdoFullOpen)) Options.Include(cdFullOpen);
@@ -444,10 +441,7 @@ bool TvcCustomColorCombo::ExecuteColorDialog() {
 void TvcCustomColorCombo::DblClick() {
   if (FColorDialogOptions.Contains(cdoEnabled)) {
     FDialogGuard = true;
-    struct TClear {
-      bool& Flag;
-      ~TClear() { Flag = false; }
-    } Clear{FDialogGuard};
+    TScopeExit Clear([this] { FDialogGuard = false; });
     CreateColorList();
     FColorList->FillItems();
     ExecuteColorDialog();
@@ -464,10 +458,7 @@ bool TvcCustomColorCombo::IsIntegerField() const {
 
 bool TvcCustomColorCombo::EditCanModify() {
   FModifyGuard = true;
-  struct TClear {
-    bool& Flag;
-    ~TClear() { Flag = false; }
-  } Clear{FModifyGuard};
+  TScopeExit Clear([this] { FModifyGuard = false; });
   return TvcCustomCombo::EditCanModify();
 }
 
@@ -531,10 +522,7 @@ void TvcCustomColorCombo::Change() {
     int32_t Value = 0;
     if (IsDecimalInteger(Text(), Value)) {
       FTextGuard = true;
-      struct TClear {
-        bool& Flag;
-        ~TClear() { Flag = false; }
-      } Clear{FTextGuard};
+      TScopeExit Clear([this] { FTextGuard = false; });
       SetText(ColorName(Value));
     }
   }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "platform/rtl/scopeexit.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/rtl/unicode.h"
 #include "platform/user/input.h"
@@ -94,10 +95,7 @@ void TvcCustomColorCombo::KeyDown(WORD& Key, TShiftState Shift) {
   if (FAutoDropDown && !GetDroppedDown() && FButtonStyle != cbsEllipsis && IsAutoDropKey(Key) &&
       Key != VK_BACK && Key != VK_DELETE && !Alt) {
     FAutoDropping = true;
-    struct TClear {
-      bool& Flag;
-      ~TClear() { Flag = false; }
-    } Clear{FAutoDropping};
+    TScopeExit Clear([this] { FAutoDropping = false; });
     DropDown();
   }
   TvcCustomCombo::KeyDown(Key, Shift);

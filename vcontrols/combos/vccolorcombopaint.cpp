@@ -10,6 +10,7 @@
 #include "platform/gdi/rect.h"
 #include "platform/gdi/text.h"
 #include "platform/gdi/textlayout.h"
+#include "platform/rtl/scopeexit.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/user/user.h"
 #include "vcontrols/combos/vccolorcombo.h"
@@ -146,16 +147,11 @@ void TvcCustomColorCombo::PaintText(TCanvas* ACanvas, RECT R, bool Highlight, bo
   ACanvas->SetFont(Font());
   const TColor SavedFont = Font()->Color();
   if (!Enabled() && Color() != clGrayText) ACanvas->Font()->SetColor(clGrayText);
-  struct TRestore {
-    TCanvas* Canvas;
-    TColor Brush, Font;
-    TBrushStyle Style;
-    ~TRestore() {
-      Canvas->Brush()->SetColor(Brush);
-      Canvas->Brush()->SetStyle(Style);
-      Canvas->Font()->SetColor(Font);
-    }
-  } Restore{ACanvas, SavedBrush, SavedFont, SavedStyle};
+  TScopeExit Restore([ACanvas, SavedBrush, SavedFont, SavedStyle] {
+    ACanvas->Brush()->SetColor(SavedBrush);
+    ACanvas->Brush()->SetStyle(SavedStyle);
+    ACanvas->Font()->SetColor(SavedFont);
+  });
 
   const bool Copy = FControlState.Contains(csPaintCopy);
   std::string Shown = Text;

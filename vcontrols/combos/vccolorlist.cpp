@@ -12,6 +12,7 @@
 #include "platform/gdi/rect.h"
 #include "platform/gdi/text.h"
 #include "platform/gdi/textlayout.h"
+#include "platform/rtl/scopeexit.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/user/user.h"
 #include "vcontrols/combos/vccolorcombo.h"
@@ -494,13 +495,9 @@ void TvcCustomColorList::MouseMove(TShiftState Shift, int X, int Y) {
 }
 
 void TvcCustomColorList::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  struct TEndPress {
-    bool& Pressing;
-    bool Left;
-    ~TEndPress() {
-      if (Left) Pressing = false;
-    }
-  } EndPress{FPressing, Button == mbLeft};
+  TScopeExit EndPress([this, Left = Button == mbLeft] {
+    if (Left) FPressing = false;
+  });
   if (Count() == 0) return;
   const RECT Client = ClientRect();
   const bool Inside = PtInRect(&Client, POINT{X, Y});

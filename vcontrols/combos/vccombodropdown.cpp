@@ -9,6 +9,7 @@
 #include "platform/forms/screen.h"
 #include "platform/gdi/rect.h"
 #include "platform/gdi/sysmetrics.h"
+#include "platform/rtl/scopeexit.h"
 #include "platform/user/user.h"
 #include "vcontrols/combos/vccombo.h"
 #include "vcontrols/common/vchosts.h"
@@ -134,12 +135,9 @@ void TvcCustomCombo::CloseUp(bool) {
   // The hook goes on every way out, also when hiding the drop-down fails; a hook that watches
   // another combo's drop-down stays (a late close of this one must not leave that one open for
   // good).
-  struct TUnhook {
-    TvcCustomCombo* Combo;
-    ~TUnhook() {
-      if (SharedHook && (HookOwner == Combo || !HookOwner)) RemoveHook();
-    }
-  } Unhook{this};
+  TScopeExit Unhook([this] {
+    if (SharedHook && (HookOwner == this || !HookOwner)) RemoveHook();
+  });
   SelectAll();
   if (GetDroppedDown()) {
     TWinControl* Container = GetDropDownContainer();

@@ -7,6 +7,7 @@
 #include "platform/gdi/drawedge.h"
 #include "platform/gdi/rect.h"
 #include "platform/gdi/shapes.h"
+#include "platform/rtl/scopeexit.h"
 #include "platform/user/paint.h"
 #include "platform/user/user.h"
 #include "vcontrols/combos/vccombo.h"
@@ -51,16 +52,10 @@ void TvcCustomCombo::WMPaint(TMessage& Message) {
         FPaintCanvas = std::make_unique<TControlCanvas>();
         FPaintCanvas->SetControl(this);
       }
-      struct TUnbind {
-        TvcCustomCombo* Combo;
-        HDC DC;
-        bool OwnDC;
-        PAINTSTRUCT* Paint;
-        ~TUnbind() {
-          Combo->FPaintCanvas->SetHandle(nullptr);
-          if (OwnDC) EndPaint(Combo->HandleIfAllocated(), Paint);
-        }
-      } Unbind{this, DC, OwnDC, &Paint};
+      TScopeExit Unbind([this, OwnDC, &Paint] {
+        FPaintCanvas->SetHandle(nullptr);
+        if (OwnDC) EndPaint(HandleIfAllocated(), &Paint);
+      });
       FPaintCanvas->SetHandle(DC);
       PaintText(FPaintCanvas.get(), GetTextRect(), true, false, PaintedText());
       if (FFrame->IsFrameEffective()) DrawFrame(FPaintCanvas.get());
@@ -76,10 +71,7 @@ void TvcCustomCombo::PaintEdit(HDC DC, const RECT& Update) {
   TCustomEdit::PaintEdit(DC, Update);
   RestoreDC(DC, Saved);
   FPaintDC = DC;
-  struct TForget {
-    HDC& DC;
-    ~TForget() { DC = nullptr; }
-  } Forget{FPaintDC};
+  TScopeExit Forget([this] { FPaintDC = nullptr; });
   AfterPaint();
   if (FFrame->IsFrameEffective()) {
     FFrameCanvas->SetHandle(DC);
@@ -201,10 +193,7 @@ void TBtnWinControl::Dispatch(TMessage& Message) {
           const RECT Host = MapRect(this, Outer, ClientRect());
           InvalidateRect(Outer->HandleIfAllocated(), &Host, FALSE);
           Owner->FEraseGuard = true;
-          struct TGuard {
-            bool& Flag;
-            ~TGuard() { Flag = false; }
-          } Guard{Owner->FEraseGuard};
+          TScopeExit Guard([Owner] { Owner->FEraseGuard = false; });
           Outer->Update();
         }
       }

@@ -9,6 +9,7 @@
 #include "platform/forms/imagelist.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/text.h"
+#include "platform/rtl/scopeexit.h"
 #include "platform/user/user.h"
 #include "vcontrols/combos/vctreecombo.h"
 #include "vcontrols/common/vchosts.h"
@@ -44,16 +45,11 @@ void TvcCustomTreeCombo::PaintText(TCanvas* ACanvas, RECT R, bool Highlight, boo
   ACanvas->SetFont(Font());
   const TColor SavedFont = ACanvas->Font()->Color();
   if (!Enabled()) ACanvas->Font()->SetColor(clGrayText);
-  struct TRestore {
-    TCanvas* Canvas;
-    TColor Brush, Font;
-    TBrushStyle Style;
-    ~TRestore() {
-      Canvas->Brush()->SetColor(Brush);
-      Canvas->Brush()->SetStyle(Style);
-      Canvas->Font()->SetColor(Font);
-    }
-  } Restore{ACanvas, SavedBrush, SavedFont, SavedStyle};
+  TScopeExit Restore([ACanvas, SavedBrush, SavedFont, SavedStyle] {
+    ACanvas->Brush()->SetColor(SavedBrush);
+    ACanvas->Brush()->SetStyle(SavedStyle);
+    ACanvas->Font()->SetColor(SavedFont);
+  });
 
   const bool Copy = FControlState.Contains(csPaintCopy);
   const bool InGrid = ParentIsGrid(this);
