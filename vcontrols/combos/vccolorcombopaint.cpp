@@ -222,16 +222,7 @@ void TvcCustomColorCombo::PaintText(TCanvas* ACanvas, RECT R, bool Highlight, bo
 }
 
 void TvcCustomColorCombo::AfterPaint() {
-  if (!HandleAllocated()) return;
-  HDC DC = FPaintDC;
-  const bool OwnDC = DC == nullptr;
-  if (OwnDC) DC = GetDC(HandleIfAllocated());
-  TControlCanvas Canvas;
-  Canvas.SetControl(this);
-  Canvas.SetHandle(DC);
-  PaintText(&Canvas, GetTextRect(), true, false, Text());
-  Canvas.SetHandle(nullptr);
-  if (OwnDC) ReleaseDC(HandleIfAllocated(), DC);
+  PaintTextOverEdit(GetTextRect());
 }
 
 void TvcCustomColorCombo::PaintFieldText(TCanvas* ACanvas, RECT Rect, bool Highlight) {

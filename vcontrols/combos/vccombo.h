@@ -166,6 +166,9 @@ class TvcCustomCombo : public TCustomEdit {
   // Hides the caret and makes the edit read-only; EnableTyping undoes it (with a window only).
   virtual void DisableTyping();
   virtual void AfterPaint() {}
+  // Draws the combo's text with PaintText in Rect on the edit's painting while PaintEdit runs,
+  // else on the window's own device context: the AfterPaint of combos that draw their text.
+  void PaintTextOverEdit(const RECT& Rect);
   virtual void EnableTyping();
   // Tells the data link of a modification (while its data set edits), then the edit.
   virtual void SetModified(bool Value);

@@ -66,6 +66,19 @@ void TvcCustomCombo::WMPaint(TMessage& Message) {
     InvalidateRect(FButtonHost->HandleIfAllocated(), nullptr, FALSE);
 }
 
+void TvcCustomCombo::PaintTextOverEdit(const RECT& Rect) {
+  if (!HandleAllocated()) return;
+  HDC DC = FPaintDC;
+  const bool OwnDC = DC == nullptr;
+  if (OwnDC) DC = GetDC(HandleIfAllocated());
+  TControlCanvas Canvas;
+  Canvas.SetControl(this);
+  Canvas.SetHandle(DC);
+  PaintText(&Canvas, Rect, true, false, Text());
+  Canvas.SetHandle(nullptr);
+  if (OwnDC) ReleaseDC(HandleIfAllocated(), DC);
+}
+
 void TvcCustomCombo::PaintEdit(HDC DC, const RECT& Update) {
   const int Saved = SaveDC(DC);
   TCustomEdit::PaintEdit(DC, Update);

@@ -111,16 +111,7 @@ void TvcCustomTreeCombo::PaintText(TCanvas* ACanvas, RECT R, bool Highlight, boo
 }
 
 void TvcCustomTreeCombo::AfterPaint() {
-  if (!HandleAllocated()) return;
-  HDC DC = FPaintDC;
-  const bool OwnDC = DC == nullptr;
-  if (OwnDC) DC = GetDC(HandleIfAllocated());
-  TControlCanvas Canvas;
-  Canvas.SetControl(this);
-  Canvas.SetHandle(DC);
-  PaintText(&Canvas, ClientRect(), true, false, Text());
-  Canvas.SetHandle(nullptr);
-  if (OwnDC) ReleaseDC(HandleIfAllocated(), DC);
+  PaintTextOverEdit(ClientRect());
 }
 
 void TvcCustomTreeCombo::PaintFieldText(TCanvas* ACanvas, RECT Rect, bool Highlight) {
