@@ -154,15 +154,7 @@ std::string TvcCustomFontCombo::SelectedFont() const {
 }
 
 TvcPopupTreeView* TvcCustomFontCombo::CreateTreeView() {
-  auto* Tree = new TvcFontPopupTreeView(this);
-  Tree->SetCombo(this);
-  Tree->SetBorderStyle(bsNone);
-  Tree->SetParent(FPopupPanel);
-  Tree->SetVisible(true);
-  Tree->SetAlign(alClient);
-  Tree->NodeChangeHook = [this](TvcCustomTreeView* View, TvcTreeNode* Node, const TValue& Value,
-                                int32_t Kind) { TextImageHook(View, Node, Value, Kind); };
-  return Tree;
+  return SetUpTreeView(new TvcFontPopupTreeView(this));
 }
 
 void TvcCustomFontCombo::CreateWnd() {

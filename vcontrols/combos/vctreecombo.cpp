@@ -321,7 +321,10 @@ void TvcCustomTreeCombo::BeforeDestruction() {
 }
 
 TvcPopupTreeView* TvcCustomTreeCombo::CreateTreeView() {
-  auto* Tree = new TvcPopupTreeView(this);
+  return SetUpTreeView(new TvcPopupTreeView(this));
+}
+
+TvcPopupTreeView* TvcCustomTreeCombo::SetUpTreeView(TvcPopupTreeView* Tree) {
   Tree->SetCombo(this);
   Tree->SetBorderStyle(bsNone);
   Tree->SetParent(FPopupPanel);

@@ -178,6 +178,9 @@ class TvcCustomTreeCombo : public TvcCustomCombo {
   void Change() override;
   // The tree made again by the descendant's CreateTreeView (from its constructor).
   void ReplaceTreeView();
+  // Puts a new tree of CreateTreeView into the drop-down panel, borderless and filling it, with
+  // the node hook set; returns Tree.
+  TvcPopupTreeView* SetUpTreeView(TvcPopupTreeView* Tree);
 
   // The image index the edit shows for Text (-1: none).
   int32_t ImageIndexOfText(const std::string& Text);
