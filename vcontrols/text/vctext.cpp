@@ -77,20 +77,20 @@ void TvcShadowEffects::SetColor(TColor Value) {
   if (FOwner) FOwner->Changed();
 }
 
-// The shadow's offsets are part of the caption's measured size: the owner re-measures.
-#define KORCAM_SHADOW_SIZE_SETTER(Type, Name)    \
-  void TvcShadowEffects::Set##Name(Type Value) { \
-    if (F##Name == Value) return;                \
-    F##Name = Value;                             \
-    if (FOwner) {                                \
-      FOwner->Hooks().OnAdjustBounds();          \
-      FOwner->Changed();                         \
-    }                                            \
+// The shadow's offsets and the extrusion's depth are part of the caption's measured size: a
+// change makes the owner re-measure.
+#define KORCAM_EFFECT_SIZE_SETTER(Class, Type, Name) \
+  void Class::Set##Name(Type Value) {                \
+    if (F##Name == Value) return;                    \
+    F##Name = Value;                                 \
+    if (FOwner) {                                    \
+      FOwner->Hooks().OnAdjustBounds();              \
+      FOwner->Changed();                             \
+    }                                                \
   }
-KORCAM_SHADOW_SIZE_SETTER(bool, Enabled)
-KORCAM_SHADOW_SIZE_SETTER(int32_t, XOffset)
-KORCAM_SHADOW_SIZE_SETTER(int32_t, YOffset)
-#undef KORCAM_SHADOW_SIZE_SETTER
+KORCAM_EFFECT_SIZE_SETTER(TvcShadowEffects, bool, Enabled)
+KORCAM_EFFECT_SIZE_SETTER(TvcShadowEffects, int32_t, XOffset)
+KORCAM_EFFECT_SIZE_SETTER(TvcShadowEffects, int32_t, YOffset)
 
 POINT TvcShadowEffects::EffectiveOffset() const {
   POINT Offset = FEnabled ? POINT{FXOffset, FYOffset} : POINT{0, 0};
@@ -117,19 +117,10 @@ void TvcShadowEffects::AssignTo(TPersistent* Dest) {
 
 // --- TvcExtrudeEffects ------------------------------------------------------------------------
 
-#define KORCAM_EXTRUDE_SIZE_SETTER(Type, Name)    \
-  void TvcExtrudeEffects::Set##Name(Type Value) { \
-    if (F##Name == Value) return;                 \
-    F##Name = Value;                              \
-    if (FOwner) {                                 \
-      FOwner->Hooks().OnAdjustBounds();           \
-      FOwner->Changed();                          \
-    }                                             \
-  }
-KORCAM_EXTRUDE_SIZE_SETTER(int32_t, Depth)
-KORCAM_EXTRUDE_SIZE_SETTER(bool, Enabled)
-KORCAM_EXTRUDE_SIZE_SETTER(TvcOrientation, Orientation)
-#undef KORCAM_EXTRUDE_SIZE_SETTER
+KORCAM_EFFECT_SIZE_SETTER(TvcExtrudeEffects, int32_t, Depth)
+KORCAM_EFFECT_SIZE_SETTER(TvcExtrudeEffects, bool, Enabled)
+KORCAM_EFFECT_SIZE_SETTER(TvcExtrudeEffects, TvcOrientation, Orientation)
+#undef KORCAM_EFFECT_SIZE_SETTER
 
 #define KORCAM_EXTRUDE_LOOK_SETTER(Type, Name)    \
   void TvcExtrudeEffects::Set##Name(Type Value) { \
