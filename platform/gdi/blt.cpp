@@ -615,19 +615,6 @@ static bool DeviceRect(TDC& DC, int X, int Y, int Width, int Height, RECT& Resul
   return true;
 }
 
-BOOL BitBlt(HDC Dest, int X, int Y, int Width, int Height, HDC Source, int XSrc, int YSrc, DWORD Rop) {
-  TDC* Context = GdiGetDC(Dest);
-  if (!Context) return FALSE;
-  RECT R;
-  DeviceRect(*Context, X, Y, Width, Height, R);
-  TBltSource BltSource;
-  bool NeedsSource = RopUsesSource(RopIndex(Rop));
-  if (NeedsSource && !MakeSource(Source, XSrc, YSrc, Width, Height, BltSource)) return FALSE;
-  return Transfer(*Context, R.left, R.top, R.right, R.bottom, NeedsSource ? &BltSource : nullptr, Rop)
-             ? TRUE
-             : FALSE;
-}
-
 BOOL StretchBlt(HDC Dest, int X, int Y, int Width, int Height, HDC Source, int XSrc, int YSrc, int SrcWidth,
                 int SrcHeight, DWORD Rop) {
   TDC* Context = GdiGetDC(Dest);
@@ -640,6 +627,11 @@ BOOL StretchBlt(HDC Dest, int X, int Y, int Width, int Height, HDC Source, int X
   return Transfer(*Context, R.left, R.top, R.right, R.bottom, NeedsSource ? &BltSource : nullptr, Rop)
              ? TRUE
              : FALSE;
+}
+
+// A copy at the same size: the source rectangle is the destination's logical size.
+BOOL BitBlt(HDC Dest, int X, int Y, int Width, int Height, HDC Source, int XSrc, int YSrc, DWORD Rop) {
+  return StretchBlt(Dest, X, Y, Width, Height, Source, XSrc, YSrc, Width, Height, Rop);
 }
 
 BOOL PatBlt(HDC Dest, int X, int Y, int Width, int Height, DWORD Rop) {
