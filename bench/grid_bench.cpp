@@ -67,25 +67,7 @@ class TGeneratedDataSet : public TDataSet {
   void InternalFirst() override { FCursor = -1; }
   void InternalLast() override { FCursor = Count; }
   TGetResult GetRecord(TRecordBuffer* Buffer, TGetMode GetMode, bool) override {
-    switch (GetMode) {
-      case gmNext:
-        if (FCursor >= Count - 1) {
-          FCursor = Count;
-          return grEOF;
-        }
-        ++FCursor;
-        break;
-      case gmPrior:
-        if (FCursor <= 0) {
-          FCursor = -1;
-          return grBOF;
-        }
-        --FCursor;
-        break;
-      case gmCurrent:
-        if (FCursor < 0 || FCursor >= Count) return grError;
-        break;
-    }
+    if (const TGetResult Step = StepRecordCursor(FCursor, Count, GetMode); Step != grOK) return Step;
     // Texts and numbers of one width on every table size, so that the sizes compare the cost
     // of finding and painting records rather than the count of glyphs.
     Buffer->Values.resize(12);

@@ -398,3 +398,26 @@ TFieldValue TDataSet::Lookup(const std::string& KeyFields, const std::vector<TFi
   if (!ScanForRecord(Fields, KeyValues, {}, nullptr, Result, &Value)) return TFieldValue();
   return Value;
 }
+
+TGetResult StepRecordCursor(int& Cursor, int Count, TGetMode Mode) {
+  switch (Mode) {
+    case gmNext:
+      if (Cursor >= Count - 1) {
+        Cursor = Count;
+        return grEOF;
+      }
+      ++Cursor;
+      break;
+    case gmPrior:
+      if (Cursor <= 0) {
+        Cursor = -1;
+        return grBOF;
+      }
+      --Cursor;
+      break;
+    case gmCurrent:
+      if (Cursor < 0 || Cursor >= Count) return grError;
+      break;
+  }
+  return grOK;
+}

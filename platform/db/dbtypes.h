@@ -30,6 +30,11 @@ KORCAM_ENUM(TFieldKind, fkData, fkCalculated, fkLookup, fkInternalCalc, fkAggreg
 enum TGetMode { gmCurrent, gmNext, gmPrior };
 enum TGetResult { grOK, grBOF, grEOF, grError };
 
+// The move of a GetRecord over Count records numbered from 0, where -1 lies before the first and
+// Count after the last: a step past either end leaves the cursor there and answers grBOF /
+// grEOF, and the current record of a cursor at either end is grError.
+TGetResult StepRecordCursor(int& Cursor, int Count, TGetMode Mode);
+
 // Where a record buffer stands: on a real record, on a new record inserted before the record
 // its bookmark names, or at either end (a new record in an empty data set, an appended record).
 enum TBookmarkFlag { bfCurrent, bfBOF, bfEOF, bfInserted };

@@ -94,26 +94,9 @@ void TMemoryDataSet::InternalLast() {
 
 TGetResult TMemoryDataSet::GetRecord(TRecordBuffer* Buffer, TGetMode GetMode, bool DoCheck) {
   EnsureView();
-  const int Count = static_cast<int>(FView.size());
-  switch (GetMode) {
-    case gmNext:
-      if (FCursor >= Count - 1) {
-        FCursor = Count;
-        return grEOF;
-      }
-      ++FCursor;
-      break;
-    case gmPrior:
-      if (FCursor <= 0) {
-        FCursor = -1;
-        return grBOF;
-      }
-      --FCursor;
-      break;
-    case gmCurrent:
-      if (FCursor < 0 || FCursor >= Count) return grError;
-      break;
-  }
+  if (const TGetResult Step = StepRecordCursor(FCursor, static_cast<int>(FView.size()), GetMode);
+      Step != grOK)
+    return Step;
   const TMemoryRecord* Record = FView[static_cast<size_t>(FCursor)];
   Buffer->Values = Record->Values;
   Buffer->Bookmark = MakeBookmark(Record->Id);
