@@ -426,26 +426,19 @@ bool TvcTreeNode::HasAsParent(TvcTreeNode* Value) const {
 // ---- actions -------------------------------------------------------------------------------------------
 
 void TvcTreeNode::Expand(bool Recursive) {
-  if (Recursive) {
-    // The node and its descendants one by one, in tree order.
-    for (TvcTreeNode* Walk = this; Walk && (Walk == this || Walk->HasAsParent(this)); Walk = Walk->GetNext())
-      Walk->Expand(false);
-    return;
-  }
-  TvcCustomTreeView* View = TreeView();
-  if (!View || !FItemId) return;
-  const bool Saved = View->ManualNotify();
-  View->SetManualNotify(true);
-  const TScopeExit Restore([View, Saved] { View->SetManualNotify(Saved); });
-  if (!HasChildren() || !View->CanExpand(this)) return;
-  View->Expand(this);
-  if (FItemId) TreeView_Expand(View->HandleIfAllocated(), FItemId, TVE_EXPAND);
+  ExpandOrCollapse(TVE_EXPAND, Recursive);
 }
 
 void TvcTreeNode::Collapse(bool Recursive) {
+  ExpandOrCollapse(TVE_COLLAPSE, Recursive);
+}
+
+void TvcTreeNode::ExpandOrCollapse(UINT Action, bool Recursive) {
+  const bool Expanding = Action == TVE_EXPAND;
   if (Recursive) {
+    // The node and its descendants one by one, in tree order.
     for (TvcTreeNode* Walk = this; Walk && (Walk == this || Walk->HasAsParent(this)); Walk = Walk->GetNext())
-      Walk->Collapse(false);
+      Walk->ExpandOrCollapse(Action, false);
     return;
   }
   TvcCustomTreeView* View = TreeView();
@@ -453,9 +446,12 @@ void TvcTreeNode::Collapse(bool Recursive) {
   const bool Saved = View->ManualNotify();
   View->SetManualNotify(true);
   const TScopeExit Restore([View, Saved] { View->SetManualNotify(Saved); });
-  if (!HasChildren() || !View->CanCollapse(this)) return;
-  View->Collapse(this);
-  if (FItemId) TreeView_Expand(View->HandleIfAllocated(), FItemId, TVE_COLLAPSE);
+  if (!HasChildren() || !(Expanding ? View->CanExpand(this) : View->CanCollapse(this))) return;
+  if (Expanding)
+    View->Expand(this);
+  else
+    View->Collapse(this);
+  if (FItemId) TreeView_Expand(View->HandleIfAllocated(), FItemId, Action);
 }
 
 void TvcTreeNode::MakeVisible() {

@@ -194,6 +194,9 @@ class TvcTreeNode : public TPersistent {
   // Sets the fields Item's mask names on this node's window item; nothing while the node has no
   // item in a window.
   void SetWindowItem(TVITEMA Item);
+  // Expand (Action TVE_EXPAND) or Collapse (TVE_COLLAPSE): the node alone, or with its
+  // descendants in tree order.
+  void ExpandOrCollapse(UINT Action, bool Recursive);
   void BeforeDestruction() override;
 };
 
