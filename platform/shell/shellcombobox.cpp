@@ -1,11 +1,11 @@
 #include "platform/shell/shellcombobox.h"
 
-#include <sys/stat.h>
-
 #include "platform/forms/edit.h"
 #include "platform/forms/imagelistapi.h"
 #include "platform/gdi/colors.h"
 #include "platform/gdi/shapes.h"
+#include "platform/rtl/fileutils.h"
+#include "platform/shell/shellfolder.h"
 #include "platform/shell/shellimages.h"
 #include "platform/shell/shelllink.h"
 #include "platform/shell/shellplaces.h"
@@ -18,17 +18,6 @@ namespace {
 
 constexpr int IconSize = 16;
 constexpr int IndentStep = 10;
-
-bool IsDirectory(const std::string& Path) {
-  struct stat Info {};
-  return ::stat(Path.c_str(), &Info) == 0 && S_ISDIR(Info.st_mode);
-}
-
-bool IsWithin(const std::string& Path, const std::string& Folder) {
-  if (Folder == "/") return true;
-  return Path == Folder || (Path.size() > Folder.size() && Path.compare(0, Folder.size(), Folder) == 0 &&
-                            Path[Folder.size()] == '/');
-}
 
 }  // namespace
 
@@ -84,7 +73,7 @@ void TShellComboBox::SetPath(const std::string& Folder) {
 }
 
 void TShellComboBox::Navigate(const std::string& Folder, bool Tell) {
-  if (!IsDirectory(Folder) || Folder == FPath) return;
+  if (!DirectoryExists(Folder) || Folder == FPath) return;
   FPath = Folder;
   BuildEntries();
   if (!Tell) return;
@@ -98,7 +87,8 @@ void TShellComboBox::BuildEntries() {
   // The place nearest to the folder holds its chain of folders.
   const TShellPlace* Holder = nullptr;
   for (const TShellPlace& Place : Places)
-    if (IsWithin(FPath, Place.Path) && (!Holder || Place.Path.size() > Holder->Path.size())) Holder = &Place;
+    if (IsPathWithin(FPath, Place.Path) && (!Holder || Place.Path.size() > Holder->Path.size()))
+      Holder = &Place;
   int Current = -1;
   for (const TShellPlace& Place : Places) {
     FEntries.push_back(TEntry{Place.Path, Place.Caption, Place.IconName, 0});
@@ -156,7 +146,7 @@ bool TShellComboBox::HandleKey(WORD Key, TShiftState Shift) {
   // A typed full path goes there; anything else puts the folder's name back.
   const std::string Typed = Text();
   const std::string Before = FPath;
-  if (!Typed.empty() && Typed.front() == '/' && IsDirectory(NormalFolderPath(Typed))) {
+  if (!Typed.empty() && Typed.front() == '/' && DirectoryExists(NormalFolderPath(Typed))) {
     Navigate(NormalFolderPath(Typed), true);
   } else {
     MessageBeep(0);

@@ -41,6 +41,12 @@ std::string ParentFolderOf(const std::string& Path) {
   return Normal.substr(0, Slash);
 }
 
+bool IsPathWithin(const std::string& Path, const std::string& Folder) {
+  if (Folder == "/") return true;
+  return Path == Folder || (Path.size() > Folder.size() && Path.compare(0, Folder.size(), Folder) == 0 &&
+                            Path[Folder.size()] == '/');
+}
+
 std::string NormalFolderPath(const std::string& Path) {
   std::string Absolute = Path;
   if (Absolute.empty() || Absolute[0] != '/') {

@@ -63,6 +63,8 @@ std::string ParentFolderOf(const std::string& Path);
 // Path without trailing "/" and with "." and ".." parts resolved by name (no links followed);
 // a relative path is taken from the current folder.
 std::string NormalFolderPath(const std::string& Path);
+// Whether Path is Folder or lies below it, both normal paths ("/a/bc" does not lie below "/a/b").
+bool IsPathWithin(const std::string& Path, const std::string& Folder);
 // The name shown for a path's last part: valid UTF-8, bad bytes as U+FFFD.
 std::string DisplayNameOf(const std::string& Path);
 

@@ -1,7 +1,5 @@
 #include "platform/shell/shelllistview.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <ctime>
 
@@ -9,6 +7,7 @@
 #include "platform/forms/messagebox.h"
 #include "platform/gdi/colors.h"
 #include "platform/rtl/datetime.h"
+#include "platform/rtl/fileutils.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/shell/desktopopener.h"
 #include "platform/shell/folderwatcher.h"
@@ -28,11 +27,6 @@ namespace {
 
 constexpr int SmallIconSize = 24;
 constexpr int LargeIconSize = 64;
-
-bool IsDirectory(const std::string& Path) {
-  struct stat Info {};
-  return ::stat(Path.c_str(), &Info) == 0 && S_ISDIR(Info.st_mode);
-}
 
 }  // namespace
 
@@ -207,7 +201,7 @@ void TShellListView::SetPath(const std::string& Value) {
 }
 
 bool TShellListView::Navigate(const std::string& Folder, bool Tell) {
-  if (!IsDirectory(Folder)) return false;
+  if (!DirectoryExists(Folder)) return false;
   const std::string Normal = NormalFolderPath(Folder);
   // A folder shown already tells nobody: the linked controls tell one another only of moves,
   // so their calls end.
@@ -232,7 +226,7 @@ void TShellListView::Back() {
 
 void TShellListView::Refresh() {
   EnsureFolder();
-  if (!IsDirectory(FPath)) {
+  if (!DirectoryExists(FPath)) {
     FolderChanged();
     return;
   }
@@ -242,14 +236,14 @@ void TShellListView::Refresh() {
 
 void TShellListView::FolderChanged() {
   if (FPath.empty()) return;
-  if (IsDirectory(FPath)) {
+  if (DirectoryExists(FPath)) {
     const TShellFolder* Selected = SelectedFolder();
     Reload(Selected ? Selected->PathName() : std::string(), FItemIndex);
     return;
   }
   // The folder went: the nearest folder above it that is still there.
   std::string Above = FPath;
-  while (Above != "/" && !IsDirectory(Above)) Above = ParentFolderOf(Above);
+  while (Above != "/" && !DirectoryExists(Above)) Above = ParentFolderOf(Above);
   FPath.clear();
   Navigate(Above, true);
 }

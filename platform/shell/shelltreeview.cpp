@@ -1,15 +1,15 @@
 #include "platform/shell/shelltreeview.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdio>
 
 #include "platform/forms/treeviewwindow.h"
 #include "platform/gdi/colors.h"
+#include "platform/rtl/fileutils.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/shell/folderwatcher.h"
 #include "platform/shell/shellcombobox.h"
+#include "platform/shell/shellfolder.h"
 #include "platform/shell/shellimages.h"
 #include "platform/shell/shelllink.h"
 #include "platform/shell/shellmessages.h"
@@ -26,18 +26,6 @@ constexpr UINT_PTR FolderTimerId = 0x5E12;
 // Changes come in bursts; the tree reads its folders once a burst has paused this long.
 constexpr UINT FolderSettleMilliseconds = 200;
 constexpr int IconSize = 16;
-
-bool IsDirectory(const std::string& Path) {
-  struct stat Info {};
-  return ::stat(Path.c_str(), &Info) == 0 && S_ISDIR(Info.st_mode);
-}
-
-// Whether Path is Folder or lies below it.
-bool IsWithin(const std::string& Path, const std::string& Folder) {
-  if (Folder == "/") return true;
-  return Path == Folder || (Path.size() > Folder.size() && Path.compare(0, Folder.size(), Folder) == 0 &&
-                            Path[Folder.size()] == '/');
-}
 
 int CompareNodes(LPARAM A, LPARAM B, LPARAM) {
   const auto& First = reinterpret_cast<const TShellFolder*>(A)->DisplayName();
@@ -231,13 +219,13 @@ TShellFolder* TShellTreeView::SelectedFolder() const {
 void TShellTreeView::SetPath(const std::string& Folder) {
   if (Folder.empty()) return;
   const std::string Path = NormalFolderPath(Folder);
-  if (!IsDirectory(Path)) return;
+  if (!DirectoryExists(Path)) return;
   EnsureRoots();
   if (FSelected && FSelected->Folder.PathName() == Path) return;
   // The place nearest to the folder: the longest of the places that hold it.
   TNode* Node = nullptr;
   for (const auto& Root : FRoots)
-    if (IsWithin(Path, Root->Folder.PathName()) &&
+    if (IsPathWithin(Path, Root->Folder.PathName()) &&
         (!Node || Root->Folder.PathName().size() > Node->Folder.PathName().size()))
       Node = Root.get();
   if (!Node) return;
@@ -308,7 +296,7 @@ void TShellTreeView::FoldersChanged() {
       TNode* Node = Pending.back();
       Pending.pop_back();
       if (uintptr_t(Node) == Tag) {
-        if (IsDirectory(Node->Folder.PathName())) Fill(Node);
+        if (DirectoryExists(Node->Folder.PathName())) Fill(Node);
         break;
       }
       for (const auto& Child : Node->Children) Pending.push_back(Child.get());

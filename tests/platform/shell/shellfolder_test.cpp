@@ -107,6 +107,22 @@ TEST(ShellPathTest, NormalAndParentPaths) {
     EXPECT_EQ(NormalFolderPath(Case.Path), Case.Normal);
     EXPECT_EQ(ParentFolderOf(Case.Path), Case.Parent);
   }
+  struct TWithinCase {
+    const char* Path;
+    const char* Folder;
+    bool Within;
+  };
+  const TWithinCase WithinCases[] = {
+      {"/a/b", "/a/b", true},    // the folder itself
+      {"/a/b/c", "/a/b", true},  // below it
+      {"/a/bc", "/a/b", false},  // a sibling whose name starts alike
+      {"/a", "/a/b", false},     // above it
+      {"/anything", "/", true},  // everything lies below the root
+  };
+  for (const TWithinCase& Case : WithinCases) {
+    SCOPED_TRACE(std::string(Case.Path) + " in " + Case.Folder);
+    EXPECT_EQ(IsPathWithin(Case.Path, Case.Folder), Case.Within);
+  }
   EXPECT_EQ(DisplayNameOf("/"), "/");
   EXPECT_EQ(DisplayNameOf("/a/b c"), "b c");
 }
