@@ -132,6 +132,17 @@ void SendScroll(HWND Window, int Bar, WORD Command, int Position) {
 }
 
 // Whether the pressed part still wants repeating with the pointer where it is now.
+// The window of an active track; a track that is not active, or whose window is gone, is ended
+// (nullptr).
+TWindow* TrackedWindowLocked(TScrollTrack& Track) {
+  TWindow* Window = FindLocked(Track.Window);
+  if (!Window || !Track.Active) {
+    Track = TScrollTrack{};
+    return nullptr;
+  }
+  return Window;
+}
+
 bool PartStillUnderPointerLocked(TWindow* Window, const TScrollTrack& Track) {
   TBarLayout Layout = LayoutLocked(Window, Track.Bar);
   TPart Part = PartAt(Layout, ToWindowLocked(Window, Track.LastPoint));
@@ -212,11 +223,8 @@ void TrackScrollInput(TMessageQueue& Queue, const TInputEvent& Event) {
   {
     TGuard Lock(Mutex());
     TScrollTrack& Track = Queue.Track;
-    TWindow* Window = FindLocked(Track.Window);
-    if (!Window || !Track.Active) {
-      Track = TScrollTrack{};
-      return;
-    }
+    TWindow* Window = TrackedWindowLocked(Track);
+    if (!Window) return;
     ApplyKeyToState(Queue.KeyState, VK_LBUTTON, Event.MouseMessage == WM_LBUTTONDOWN);
     Handle = Track.Window;
     Bar = Track.Bar;
@@ -260,11 +268,8 @@ void ScrollTrackRepeat(TMessageQueue& Queue) {
   {
     TGuard Lock(Mutex());
     TScrollTrack& Track = Queue.Track;
-    TWindow* Window = FindLocked(Track.Window);
-    if (!Window || !Track.Active) {
-      Track = TScrollTrack{};
-      return;
-    }
+    TWindow* Window = TrackedWindowLocked(Track);
+    if (!Window) return;
     Track.RepeatDue = Clock().TickCount() + RepeatDelay;
     if (!PartStillUnderPointerLocked(Window, Track)) return;
     Handle = Track.Window;
