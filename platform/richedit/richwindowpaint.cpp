@@ -136,26 +136,19 @@ void TRichWindow::UpdateScrollBars() {
   const LONG Style = GetWindowLongA(FWindow, GWL_STYLE);
   const RECT Format = FormatRect();
   TRichLayout& Layout = FEditor.Layout();
-  if (Style & WS_VSCROLL) {
+  // A bar over Extent pixels of content, Page of them in view, scrolled by Position.
+  auto SetBar = [&](int Bar, int Extent, LONG Page, int Position) {
     SCROLLINFO Info{};
     Info.cbSize = sizeof(Info);
     Info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | ((Style & ES_DISABLENOSCROLL) ? SIF_DISABLENOSCROLL : 0);
     Info.nMin = 0;
-    Info.nMax = std::max(0, Layout.Height() - 1);
-    Info.nPage = UINT(std::max<LONG>(0, Format.bottom - Format.top));
-    Info.nPos = FScrollY;
-    SetScrollInfo(FWindow, SB_VERT, &Info, TRUE);
-  }
-  if (Style & WS_HSCROLL) {
-    SCROLLINFO Info{};
-    Info.cbSize = sizeof(Info);
-    Info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | ((Style & ES_DISABLENOSCROLL) ? SIF_DISABLENOSCROLL : 0);
-    Info.nMin = 0;
-    Info.nMax = std::max(0, Layout.MaxWidth() - 1);
-    Info.nPage = UINT(std::max<LONG>(0, Format.right - Format.left));
-    Info.nPos = FScrollX;
-    SetScrollInfo(FWindow, SB_HORZ, &Info, TRUE);
-  }
+    Info.nMax = std::max(0, Extent - 1);
+    Info.nPage = UINT(std::max<LONG>(0, Page));
+    Info.nPos = Position;
+    SetScrollInfo(FWindow, Bar, &Info, TRUE);
+  };
+  if (Style & WS_VSCROLL) SetBar(SB_VERT, Layout.Height(), Format.bottom - Format.top, FScrollY);
+  if (Style & WS_HSCROLL) SetBar(SB_HORZ, Layout.MaxWidth(), Format.right - Format.left, FScrollX);
 }
 
 void TRichWindow::Scroll(int Bar, WORD Code, int Position) {
