@@ -1,12 +1,22 @@
 // The effects' worker pool. Each worker has its own slot holding the number of the last job
-// posted to it, so a job wakes exactly the workers it asks for. Bands are claimed from one word
-// that holds the job's number, its band count and the next band: a worker that wakes late, after
-// its job is over, finds another job's number there and claims nothing, so the caller waits only
-// for bands in progress, never for a worker that is still waking. A worker reads the job's
-// function only after it has claimed one of its bands, and the caller cannot finish the job
-// before that band is done. Workers and the caller wait as every effect thread waits (see
-// waitpolicy.h): a short spin, which catches the next step of a frame's effects, then a sleep,
-// so that between frames the workers take no processor time.
+// posted to it, so a job wakes exactly the workers it asks for.
+//
+// A job's bands are dealt out before it starts: the caller and each worker it asks for get a run
+// of consecutive bands of their own, the same run for the same band count, and take them from the
+// front. Jobs that cut the picture the same way (the steps of one frame) so give each thread the
+// same rows step after step, and those rows are still in that processor's cache when the next
+// step reads them. A thread that is done with its own run takes bands from the back of the
+// others' runs, so a thread that is late (its processor busy with something else, or still
+// waking) holds the job up by what it has begun, never by bands it has not started.
+//
+// Each run is claimed through one word that holds the job's number, the end of the run and its
+// next band: a worker that wakes late, after its job is over, finds another job's number there (or
+// an empty run) and claims nothing, so the caller waits only for bands in progress, never for a
+// worker that is still waking. A worker reads the job's function only after it has claimed one
+// of its bands, and the caller cannot finish the job before that band is done. Workers and the
+// caller wait as every effect thread waits (see waitpolicy.h): a short spin, which catches the
+// next step of a frame's effects, then a sleep, so that between frames the workers take no
+// processor time.
 //
 // Waking a sleeping thread is a system call of some microseconds (tens in a virtual machine), so
 // the caller does not wake every worker itself: it wakes the first, and each worker that takes a
@@ -79,16 +89,31 @@ void RunBand(void (*Function)(const void*, int32_t), const void* Context, int32_
   Function(Context, Band);
 }
 
-// The claim word: job number in the high 32 bits, band count in the next 16, next band in the
-// low 16.
-constexpr uint64_t ClaimWord(uint32_t Job, int32_t Count, int32_t Next) {
-  return uint64_t(Job) << 32 | uint64_t(uint32_t(Count)) << 16 | uint64_t(uint32_t(Next));
+// A run's claim word: job number in the high 32 bits, the end of the run (one past its last band)
+// in the next 16, its next band in the low 16. The owner takes the next band by adding one, a
+// thief the last by taking one off the end.
+constexpr uint64_t ClaimWord(uint32_t Job, int32_t End, int32_t Next) {
+  return uint64_t(Job) << 32 | uint64_t(uint32_t(End)) << 16 | uint64_t(uint32_t(Next));
+}
+constexpr uint64_t ClaimEndUnit = uint64_t(1) << 16;
+
+// A band of job Job taken from the front (Owner) or the back of the run whose word is Claim, or
+// -1 when the run has no band of that job left.
+int32_t TakeBand(std::atomic<uint64_t>& Claim, uint32_t Job, bool Owner) {
+  uint64_t Observed = Claim.load(std::memory_order_acquire);
+  for (;;) {
+    const int32_t End = int32_t((Observed >> 16) & 0xFFFF), Next = int32_t(Observed & 0xFFFF);
+    if (uint32_t(Observed >> 32) != Job || Next >= End) return -1;
+    const uint64_t Taken = Owner ? Observed + 1 : Observed - ClaimEndUnit;
+    if (Claim.compare_exchange_weak(Observed, Taken, std::memory_order_acq_rel, std::memory_order_acquire))
+      return Owner ? Next : End - 1;
+  }
 }
 
 }  // namespace
 
 struct TvcBandPool::TWorkers {
-  TWorkers() : Slots(MaximumThreads) {}
+  TWorkers() : Slots(MaximumThreads), Runs(MaximumThreads + 1) {}
 
   ~TWorkers() {
     Stopping.store(true, std::memory_order_relaxed);
@@ -111,19 +136,18 @@ struct TvcBandPool::TWorkers {
     return std::min(Wanted, int32_t(Threads.size()));
   }
 
-  // Claims and runs bands of job Job until none is left; then counts them off at once.
-  void RunBands(uint32_t Job) {
+  // Runs the bands of job Job in run Home (0: the caller's, else worker slot Home - 1's), then
+  // what is left of the other runs, the nearest first; then counts them off at once.
+  void RunBands(uint32_t Job, int32_t Home) {
     int32_t Done = 0;
-    uint64_t Observed = Claim.load(std::memory_order_acquire);
-    for (;;) {
-      const int32_t Count = int32_t((Observed >> 16) & 0xFFFF), Next = int32_t(Observed & 0xFFFF);
-      if (uint32_t(Observed >> 32) != Job || Next >= Count) break;
-      if (!Claim.compare_exchange_weak(Observed, Observed + 1, std::memory_order_acq_rel,
-                                       std::memory_order_acquire))
-        continue;
-      RunBand(Function, Context, Next);
-      ++Done;
-      Observed = Claim.load(std::memory_order_acquire);
+    for (int32_t Band; (Band = TakeBand(Runs[size_t(Home)].Claim, Job, true)) >= 0; ++Done)
+      RunBand(Function, Context, Band);
+    // Read after this thread's own run: a count from a later job (when this one is over) only
+    // changes which runs are looked at, and none of them has a band of this job left.
+    const int32_t Count = Participants.load(std::memory_order_acquire);
+    for (int32_t Offset = 1; Offset < Count; ++Offset) {
+      std::atomic<uint64_t>& Claim = Runs[size_t((Home + Offset) % Count)].Claim;
+      for (int32_t Band; (Band = TakeBand(Claim, Job, false)) >= 0; ++Done) RunBand(Function, Context, Band);
     }
     // The last bands counted off tell the caller (which may be asleep in Finish).
     if (Done > 0 && Remaining.Subtract(Done) == Done) Remaining.Changed();
@@ -143,7 +167,7 @@ struct TvcBandPool::TWorkers {
       Seen = uint32_t(Slot.AwaitChange(int32_t(Seen)));
       if (Stopping.load(std::memory_order_relaxed)) return;
       WakePair(2 * Index + 1);
-      RunBands(Seen);
+      RunBands(Seen, Index + 1);
     }
   }
 
@@ -168,7 +192,13 @@ struct TvcBandPool::TWorkers {
   // The job's band function: written before its job number is posted, read after a claim.
   TBandFunction Function = nullptr;
   const void* Context = nullptr;
-  std::atomic<uint64_t> Claim{0};
+  // The runs of bands of the caller (0) and of each worker (its slot + 1), each claimed through
+  // a word in a cache line of its own, and how many of them the current job deals out.
+  struct alignas(64) TRun {
+    std::atomic<uint64_t> Claim{0};
+  };
+  std::vector<TRun> Runs;
+  std::atomic<int32_t> Participants{0};
   // Bands not yet done.
   TvcWaitWord Remaining;
   // Workers the last post reached (the wake-up tree stops there), and the caller's holds.
@@ -262,10 +292,19 @@ void TvcBandPool::Dispatch(int32_t Count, TBandFunction Function, const void* Co
   Workers.Function = Function;
   Workers.Context = Context;
   Workers.Remaining.Set(CallerFirst ? Count - 1 : Count);
-  Workers.Claim.store(ClaimWord(Job, Count, CallerFirst ? 1 : 0), std::memory_order_release);
+  // Runs of nearly equal length, in band order: with a whole number of bands per thread (see
+  // BandCount) a thread's run covers the same units whatever that number is.
+  const int32_t Participants = Helpers + 1;
+  Workers.Participants.store(Participants, std::memory_order_relaxed);
+  for (int32_t Run = 0; Run < Participants; ++Run) {
+    const int32_t First = vcBandStart(Count, Participants, Run),
+                  End = vcBandStart(Count, Participants, Run + 1);
+    Workers.Runs[size_t(Run)].Claim.store(ClaimWord(Job, End, Run == 0 && CallerFirst ? First + 1 : First),
+                                          std::memory_order_release);
+  }
   Workers.Post(Job, Helpers);
   if (CallerFirst) RunBand(Function, Context, 0);
-  Workers.RunBands(Job);
+  Workers.RunBands(Job, 0);
   Workers.Finish();
   ReturnWorkers();
 }

@@ -41,8 +41,10 @@ class TvcBandPool {
   // processor busy with something else) holds the others up by a small band only.
   int32_t BandCount(int64_t Units, int64_t UnitBytes) const;
 
-  // Runs Task(Band) for Band = 0 ... Count - 1 and returns when all have run. Bands are handed
-  // out in order, to whichever thread is free first.
+  // Runs Task(Band) for Band = 0 ... Count - 1 and returns when all have run. Each thread has a
+  // run of consecutive bands of its own, the same from job to job for the same count (so the
+  // rows it made in one step are in its cache for the next), and helps with the others' runs once
+  // its own is done.
   template <class TTask>
   void Run(int32_t Count, const TTask& Task) {
     Dispatch(Count, &Invoke<TTask>, &Task, false);

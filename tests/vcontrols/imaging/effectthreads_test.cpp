@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
@@ -65,6 +66,33 @@ TEST(EffectThreadsTest, PoolRunsEveryBandOnceAndReturnsWhenAllAreDone) {
   // The workers were started once, at most one fewer than the setting.
   EXPECT_LE(Pool.WorkerCount(), 7);
   EXPECT_GE(Pool.WorkerCount(), 1);
+}
+
+// Each thread has a run of bands of its own; a thread held up inside its run (its processor
+// taken away) must not hold up the bands after it: the other threads take them. Here the first
+// band of the caller's run and of a worker's run each wait for the band after it, which only
+// another thread can run. A wait that times out fails instead of hanging.
+TEST(EffectThreadsTest, BandsOfAThreadThatIsHeldUpRunOnTheOthers) {
+  TThreadSetting Fixed(8);
+  TvcBandPool Pool;
+  constexpr int32_t Count = 16;
+  for (int Round = 0; Round < 20; ++Round) {
+    std::atomic<int32_t> Runs[Count] = {};
+    std::atomic<bool> TimedOut{false};
+    const auto AwaitBand = [&](int32_t Band) {
+      const auto End = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+      while (Runs[Band].load() == 0) {
+        if (std::chrono::steady_clock::now() > End) return TimedOut.store(true);
+        std::this_thread::yield();
+      }
+    };
+    Pool.Run(Count, [&](int32_t Band) {
+      if (Band == 0 || Band == Count / 2) AwaitBand(Band + 1);
+      Runs[Band].fetch_add(1);
+    });
+    ASSERT_FALSE(TimedOut.load()) << Round;
+    for (int32_t Band = 0; Band < Count; ++Band) ASSERT_EQ(Runs[Band].load(), 1) << Band;
+  }
 }
 
 TEST(EffectThreadsTest, ThreadAndBandCountsFollowTheSetting) {
