@@ -130,6 +130,8 @@ struct TvcBandPool::TWorkers {
       try {
         Threads.emplace_back([this, Index] { Work(int32_t(Index)); });
       } catch (...) {
+        // Not a restore: a thread the system refuses (std::system_error, or no memory for its
+        // stack) is no error for the effects, which run their bands on the threads they have.
         StartFailed = true;
       }
     }
