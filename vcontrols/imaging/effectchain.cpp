@@ -77,15 +77,22 @@ void TvcRasterTarget::ApplyLightness(int32_t Amount) {
   vcfx::ApplyLightness(FImage, Amount, FWorkspace.Scratch);
 }
 
-void TvcRasterTarget::ApplyAlphaBlend(const TvcBlendSource* Blend, int32_t Amount, bool StretchAllowed) {
-  if (FImage.Empty() || !Blend || Blend->Empty()) return;
+vcfx::TvcPixelStep TvcRasterTarget::AlphaBlendStep(const TvcBlendSource* Blend, int32_t Amount,
+                                                   bool StretchAllowed) {
+  // An empty blend picture makes a step that the pass skips.
+  if (FImage.Empty() || !Blend || Blend->Empty()) return vcfx::AlphaBlendStep(TvcRaster{}, 0, nullptr);
   const bool SameSize = Blend->Bitmap.Width == FImage.Width && Blend->Bitmap.Height == FImage.Height;
   if (!SameSize && !StretchAllowed) throw EInvalidOperation(SAlphaBlendDimensions);
   const TvcRaster Scaled =
       FWorkspace.BlendCache.Stretched(*Blend, FImage.Width, FImage.Height, FWorkspace.Scratch);
   // A transparent blend bitmap leaves the picture alone wherever it has its top-left colour.
   const TvcPixel Key = ReadPixel(Scaled.Pixels);
-  vcfx::ApplyAlphaBlend(FImage, Scaled, Amount, Blend->Transparent ? &Key : nullptr, FWorkspace.Scratch);
+  return vcfx::AlphaBlendStep(Scaled, Amount, Blend->Transparent ? &Key : nullptr);
+}
+
+void TvcRasterTarget::ApplyAlphaBlend(const TvcBlendSource* Blend, int32_t Amount, bool StretchAllowed) {
+  const vcfx::TvcPixelStep Step = AlphaBlendStep(Blend, Amount, StretchAllowed);
+  vcfx::ApplyPixelSteps(FImage, &Step, 1, FWorkspace.Scratch);
 }
 
 void TvcRasterTarget::ApplyColor(int32_t Red, int32_t Green, int32_t Blue) {

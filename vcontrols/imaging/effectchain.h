@@ -60,6 +60,13 @@ class TvcPendingPixelSteps {
     if (!FFuse) return Alone();
     FSteps[FCount++] = Step;
   }
+  // The same with a step that costs something to make (the stretched blend picture): Make()
+  // makes it only when the target fuses.
+  template <class TMake, class TAlone>
+  void AddMade(const TMake& Make, const TAlone& Alone) {
+    if (!FFuse) return Alone();
+    FSteps[FCount++] = Make();
+  }
   // Applies what waits (before any other kind of step, so that the order stays the chain's).
   void Apply() {
     if constexpr (requires { FTarget.ApplyPixelSteps(FSteps, FCount); })
@@ -89,8 +96,14 @@ void RunEffectChain(TTarget& Target, const TvcEffectSettings& Settings, const TB
     Pixels.Add(vcfx::LightnessStep(Settings.Lightness), [&] { Target.ApplyLightness(Settings.Lightness); });
   // The blend bitmap rarely has the picture's size: stretching is always allowed here.
   if (Settings.AlphaBlendAmount != 0 && Blend && !Blend->Empty()) {
-    Pixels.Apply();
-    Target.ApplyAlphaBlend(Blend, Settings.AlphaBlendAmount, true);
+    const auto Alone = [&] {
+      Pixels.Apply();
+      Target.ApplyAlphaBlend(Blend, Settings.AlphaBlendAmount, true);
+    };
+    if constexpr (requires { Target.AlphaBlendStep(Blend, 0, true); })
+      Pixels.AddMade([&] { return Target.AlphaBlendStep(Blend, Settings.AlphaBlendAmount, true); }, Alone);
+    else
+      Alone();
   }
   if (Settings.Color != clNone) {
     const uint32_t Rgb = uint32_t(ColorToRGB(Settings.Color));
@@ -177,6 +190,9 @@ class TvcRasterTarget {
   void ApplyLightness(int32_t Amount);
   // Raises EInvalidOperation when the sizes differ and stretching is not allowed.
   void ApplyAlphaBlend(const TvcBlendSource* Blend, int32_t Amount, bool StretchAllowed);
+  // The same as a step of a fused pass (the blend stretched and its key taken now; the step
+  // reads the workspace's stretched copy, so it is applied before the workspace's next blend).
+  vcfx::TvcPixelStep AlphaBlendStep(const TvcBlendSource* Blend, int32_t Amount, bool StretchAllowed);
   void ApplyColor(int32_t Red, int32_t Green, int32_t Blue);
   void ApplyTint(int32_t Red, int32_t Green, int32_t Blue);
   void ApplySponge(int32_t Amount);

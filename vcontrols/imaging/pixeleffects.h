@@ -29,21 +29,26 @@ namespace vcfx {
 // bands stay on their threads from the first step to the last. Every row is the same function of
 // itself whichever way the steps run, so the bytes are those of the steps one after another.
 struct TvcPixelStep {
-  enum TKind : uint8_t { GrayScale, Lightness, Color, Tint, Saturation, Invert, Contrast };
+  enum TKind : uint8_t { GrayScale, Lightness, AlphaBlend, Color, Tint, Saturation, Invert, Contrast };
   TKind Kind = GrayScale;
-  // Lightness, saturation and contrast.
+  // Lightness, alpha blend, saturation and contrast.
   int32_t Amount = 0;
   // Colour and tint: the offsets added to each channel, already limited to -255 ... 255.
   int16_t Blue = 0, Green = 0, Red = 0;
-  // Colour: pixels of the key colour are left alone.
+  // Colour: pixels of the key colour are left alone. Alpha blend: pixels whose blend pixel has
+  // the key colour are left alone.
   bool Keyed = false;
   TvcPixel Key{};
+  // Alpha blend: the blend picture, at the image's size (a step whose blend has another size is
+  // skipped). Its rows are read, never written, so it must not be the image itself.
+  TvcRaster Blend{};
 };
-// The chain has seven per-pixel steps.
+// The chain has eight per-pixel steps.
 inline constexpr int32_t MaximumPixelSteps = 8;
 
 TvcPixelStep GrayScaleStep();
 TvcPixelStep LightnessStep(int32_t Amount);
+TvcPixelStep AlphaBlendStep(const TvcRaster& Blend, int32_t Amount, const TvcPixel* Key);
 TvcPixelStep ColorStep(int32_t Red, int32_t Green, int32_t Blue, const TvcPixel* Key);
 TvcPixelStep TintStep(int32_t Red, int32_t Green, int32_t Blue);
 TvcPixelStep SaturationStep(int32_t Amount);

@@ -159,8 +159,11 @@ int16_t OffsetLimit(int32_t Offset) {
 struct TReadyStep {
   TvcPixelStep Step;
   bool Table = false;
-  uint8_t Bytes[256];  // contrast
-  int16_t Scale[256];  // saturation
+  union {
+    uint8_t Bytes[256];        // contrast
+    int16_t Scale[256];        // saturation
+    int32_t Differences[511];  // alpha blend: what each difference b - c adds, from -255 on
+  };
 };
 
 // False for a step that changes nothing.
@@ -171,6 +174,13 @@ bool Ready(const TvcPixelStep& Step, TReadyStep& Into) {
   switch (Step.Kind) {
     case TvcPixelStep::Lightness:
       return Amount != 0;
+    case TvcPixelStep::AlphaBlend:
+      if (Amount == 0 || Step.Blend.Empty()) return false;
+      if (Amount > 0 && Amount <= 255) return true;
+      // An amount outside a byte: the difference table with byte arithmetic, as the rule states it.
+      Into.Table = true;
+      for (int32_t D = -255; D <= 255; ++D) Into.Differences[D + 255] = int32_t((int64_t(Amount) * D) >> 8);
+      return true;
     case TvcPixelStep::Contrast:
       if (Amount == 0) return false;
       if (Amount > -512 && Amount < 512) return true;
@@ -192,10 +202,30 @@ bool Ready(const TvcPixelStep& Step, TReadyStep& Into) {
   }
 }
 
-void RunStep(const TReadyStep& Ready, uint8_t* Row, int32_t Width, bool Wide) {
+// Row is row Y of the picture (the alpha blend reads the same row of its blend picture).
+void RunStep(const TReadyStep& Ready, uint8_t* Row, int32_t Y, int32_t Width, bool Wide) {
   const TvcPixelStep& Step = Ready.Step;
   const int32_t Count = Width * 3;
   switch (Step.Kind) {
+    case TvcPixelStep::AlphaBlend: {
+      const uint8_t* BlendRow = Step.Blend.Row(Y);
+      if (Ready.Table) {
+        uint8_t* P = Row;
+        const uint8_t* B = BlendRow;
+        for (int32_t X = 0; X < Width; ++X, P += 3, B += 3) {
+          if (Step.Keyed && SamePixel(B, Step.Key)) continue;
+          for (int C = 0; C < 3; ++C) P[C] = uint8_t(P[C] + Ready.Differences[B[C] - P[C] + 255]);
+        }
+      } else if (Step.Keyed) {
+        const uint16_t Amount = uint16_t(Step.Amount);
+        const int32_t Done = Wide ? vcwide::BlendPixelsKeyed(Row, BlendRow, Width, Amount, Step.Key) : 0;
+        BlendPixelsKeyed(Row + 3 * Done, BlendRow + 3 * Done, Width - Done, Amount, Step.Key);
+      } else {
+        Wide ? BlendBytesWide(Row, BlendRow, Count, uint16_t(Step.Amount))
+             : BlendBytes(Row, BlendRow, Count, uint16_t(Step.Amount));
+      }
+      break;
+    }
     case TvcPixelStep::GrayScale: {
       const int32_t Done = Wide ? vcwide::GrayPixels(Row, Width) : 0;
       GrayPixels(Row + 3 * Done, Width - Done);
@@ -265,6 +295,17 @@ TvcPixelStep LightnessStep(int32_t Amount) {
   return Step;
 }
 
+TvcPixelStep AlphaBlendStep(const TvcRaster& Blend, int32_t Amount, const TvcPixel* Key) {
+  TvcPixelStep Step{TvcPixelStep::AlphaBlend};
+  Step.Blend = Blend;
+  Step.Amount = Amount;
+  if (Key) {
+    Step.Keyed = true;
+    Step.Key = *Key;
+  }
+  return Step;
+}
+
 TvcPixelStep ColorStep(int32_t Red, int32_t Green, int32_t Blue, const TvcPixel* Key) {
   TvcPixelStep Step{TvcPixelStep::Color};
   // Limit each offset before taking 192 off, so that no sum can leave 32 bits.
@@ -306,15 +347,23 @@ void ApplyPixelSteps(const TvcRaster& Image, const TvcPixelStep* Steps, int32_t 
                      TvcEffectScratch& Scratch) {
   if (Image.Empty()) return;
   TReadyStep Prepared[MaximumPixelSteps];
-  int32_t Used = 0;
-  for (int32_t I = 0; I < Count && Used < MaximumPixelSteps; ++I)
-    if (Ready(Steps[I], Prepared[Used])) ++Used;
+  int32_t Used = 0, Rows = 0;
+  for (int32_t I = 0; I < Count && Used < MaximumPixelSteps; ++I) {
+    const TvcPixelStep& Step = Steps[I];
+    if (Step.Kind == TvcPixelStep::AlphaBlend &&
+        (Step.Blend.Width != Image.Width || Step.Blend.Height != Image.Height))
+      continue;
+    if (!Ready(Step, Prepared[Used])) continue;
+    // A row costs about one row's bytes per step, and the blend reads a second row: the threads
+    // are chosen by that.
+    Rows += Step.Kind == TvcPixelStep::AlphaBlend ? 2 : 1;
+    ++Used;
+  }
   if (Used == 0) return;
   const bool Wide = vcUseWidePath();
-  // A row costs about one step's bytes per step: the threads are chosen by that.
-  Scratch.Bands().RunRanges(Image.Height, RowBytes(Image) * Used, [&](int32_t First, int32_t End) {
+  Scratch.Bands().RunRanges(Image.Height, RowBytes(Image) * Rows, [&](int32_t First, int32_t End) {
     for (int32_t Y = First; Y < End; ++Y)
-      for (int32_t K = 0; K < Used; ++K) RunStep(Prepared[K], Image.Row(Y), Image.Width, Wide);
+      for (int32_t K = 0; K < Used; ++K) RunStep(Prepared[K], Image.Row(Y), Y, Image.Width, Wide);
   });
 }
 
@@ -357,38 +406,7 @@ void ApplySaturation(const TvcRaster& Image, int32_t Amount, TvcEffectScratch& S
 
 void ApplyAlphaBlend(const TvcRaster& Image, const TvcRaster& Blend, int32_t Amount, const TvcPixel* Key,
                      TvcEffectScratch& Scratch) {
-  if (Image.Empty() || Blend.Width != Image.Width || Blend.Height != Image.Height) return;
-  // Runs Pair(image row, blend row) for every row, the rows cut into bands.
-  const auto ForEachPair = [&](const auto& Pair) {
-    Scratch.Bands().RunRanges(Image.Height, 2 * RowBytes(Image), [&](int32_t First, int32_t End) {
-      for (int32_t Y = First; Y < End; ++Y) Pair(Image.Row(Y), Blend.Row(Y));
-    });
-  };
-  if (Amount >= 0 && Amount <= 255) {
-    const bool Wide = vcUseWidePath();
-    ForEachPair([&](uint8_t* Row, const uint8_t* BlendRow) {
-      if (Key) {
-        const int32_t Done =
-            Wide ? vcwide::BlendPixelsKeyed(Row, BlendRow, Image.Width, uint16_t(Amount), *Key) : 0;
-        BlendPixelsKeyed(Row + 3 * Done, BlendRow + 3 * Done, Image.Width - Done, uint16_t(Amount), *Key);
-      } else {
-        Wide ? BlendBytesWide(Row, BlendRow, Image.Width * 3, uint16_t(Amount))
-             : BlendBytes(Row, BlendRow, Image.Width * 3, uint16_t(Amount));
-      }
-    });
-    return;
-  }
-  // An amount outside a byte: the difference table with byte arithmetic, as the rule states it.
-  int32_t Table[511];
-  for (int32_t D = -255; D <= 255; ++D) Table[D + 255] = int32_t((int64_t(Amount) * D) >> 8);
-  ForEachPair([&](uint8_t* Row, const uint8_t* BlendRow) {
-    uint8_t* P = Row;
-    const uint8_t* B = BlendRow;
-    for (int32_t X = 0; X < Image.Width; ++X, P += 3, B += 3) {
-      if (Key && SamePixel(B, *Key)) continue;
-      for (int C = 0; C < 3; ++C) P[C] = uint8_t(P[C] + Table[B[C] - P[C] + 255]);
-    }
-  });
+  ApplyOne(Image, AlphaBlendStep(Blend, Amount, Key), Scratch);
 }
 
 void MakeMask(const TvcRaster& Image, const TvcPixel& Key) {

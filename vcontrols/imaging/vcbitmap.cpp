@@ -531,11 +531,16 @@ void TvcBitmap::ApplyPixelSteps(const vcfx::TvcPixelStep* Steps, int32_t Count) 
   PixelsChanged();
 }
 
-void TvcBitmap::ApplyAlphaBlend(const TvcBitmap* Blend, int32_t Amount, bool StretchAllowed) {
-  if (Empty() || !Blend || Blend->Empty()) return;
+vcfx::TvcPixelStep TvcBitmap::AlphaBlendStep(const TvcBitmap* Blend, int32_t Amount, bool StretchAllowed) {
+  if (!Blend || Blend->Empty()) return Target().AlphaBlendStep(nullptr, Amount, StretchAllowed);
   // The stretch draws the blend bitmap opaque with its own smoothing (the same pixels as its
   // bilinear or plain stretch); the stretched copy is cached between frames.
   const TvcBlendSource Source{Blend->Raster(), Blend->Transparent(), Blend->SmoothStretching()};
-  Target().ApplyAlphaBlend(&Source, Amount, StretchAllowed);
-  PixelsChanged();
+  return Target().AlphaBlendStep(&Source, Amount, StretchAllowed);
+}
+
+void TvcBitmap::ApplyAlphaBlend(const TvcBitmap* Blend, int32_t Amount, bool StretchAllowed) {
+  if (Empty() || !Blend || Blend->Empty()) return;
+  const vcfx::TvcPixelStep Step = AlphaBlendStep(Blend, Amount, StretchAllowed);
+  ApplyPixelSteps(&Step, 1);
 }

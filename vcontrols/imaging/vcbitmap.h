@@ -101,6 +101,9 @@ class TvcBitmap : public TGraphic {
   // it raises EInvalidOperation and changes nothing. A transparent blend bitmap leaves the image
   // alone where it has its top-left colour.
   void ApplyAlphaBlend(const TvcBitmap* Blend, int32_t Amount, bool StretchAllowed);
+  // The same as a step of ApplyPixelSteps (the blend bitmap stretched now, into this bitmap's
+  // workspace, where the step reads it).
+  vcfx::TvcPixelStep AlphaBlendStep(const TvcBitmap* Blend, int32_t Amount, bool StretchAllowed);
   // Several per-pixel steps in one pass. The effect chain fuses steps only on a bitmap of exactly
   // this class: a derived class may override the single operations, and each of its steps then
   // goes through its own operation.

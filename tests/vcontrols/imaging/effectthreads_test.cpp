@@ -322,14 +322,16 @@ TEST(EffectThreadsTest, ChainIsTheReferenceChainOnAnyNumberOfThreads) {
 // --- per-pixel steps in one pass -------------------------------------------------------------------
 
 // Runs of per-pixel steps go through each row together; whatever the amounts (the arithmetic
-// paths and the tables beyond them, a fill for lightness past 255, a keyed colour), the thread
-// count and the picture's width, the bytes are the reference's steps one after another.
+// paths and the tables beyond them, a fill for lightness past 255, a keyed colour, an alpha blend
+// read from a second picture), the thread count and the picture's width, the bytes are the
+// reference's steps one after another.
 TEST(EffectThreadsTest, FusedPixelStepsAreTheStepsInTurn) {
   const TvcPixel Key{0x40, 0x80, 0xC0};
   const uint32_t KeyColor = 0xC08040;  // as 0xRRGGBB
   struct TCase {
     const char* Name;
     TvcEffectSettings Settings;
+    bool TransparentBlend = false;
   } Cases[] = {
       {"every per-pixel step",
        [] {
@@ -356,6 +358,28 @@ TEST(EffectThreadsTest, FusedPixelStepsAreTheStepsInTurn) {
          S.Color = 0x204060, S.TintColor = clWhite, S.Inverted = true;
          return S;
        }()},
+      // The blend runs in the pass of the steps around it (grey and lightness before it, colour
+      // and tint after it).
+      {"alpha blend between the steps",
+       [] {
+         TvcEffectSettings S;
+         S.GrayScale = true;
+         S.Lightness = 60, S.AlphaBlendAmount = 75, S.Color = clTeal, S.TintColor = clSkyBlue;
+         return S;
+       }()},
+      {"alpha blend past a byte, transparent",
+       [] {
+         TvcEffectSettings S;
+         S.Lightness = -40, S.AlphaBlendAmount = 300, S.TintColor = clSkyBlue;
+         return S;
+       }(),
+       true},
+      {"alpha blend below zero",
+       [] {
+         TvcEffectSettings S;
+         S.AlphaBlendAmount = -90, S.Color = clTeal;
+         return S;
+       }()},
   };
   for (const TCase& C : Cases)
     for (int32_t Width : {1, 37, 203})
@@ -366,12 +390,24 @@ TEST(EffectThreadsTest, FusedPixelStepsAreTheStepsInTurn) {
         TTestImage Image = TTestImage::Random(Width, 45, uint64_t(Width));
         for (int32_t Y = 0; Y < 45; Y += 3) Image.SetColor(Width / 2, Y, KeyColor);
         TTestImage Reference = Image;
+        // A blend picture of another size, stretched to the picture's, with the key colour in
+        // its top-left corner (where it is transparent, pixels under that colour are left alone).
+        TTestImage BlendImage = TTestImage::Random(13, 9, 5);
+        for (int32_t X = 0; X < 13; X += 2) BlendImage.SetColor(X, 0, KeyColor);
+        const TvcBlendSource Blend{BlendImage.Raster(), C.TransparentBlend, true};
         TvcRasterTarget Target(Image.Raster(), Workspace, TColor(0x4080C0));
-        RunEffectChain(Target, C.Settings, static_cast<const TvcBlendSource*>(nullptr));
+        RunEffectChain(Target, C.Settings, &Blend);
         const TvcEffectSettings& S = C.Settings;
         const TvcRaster R = Reference.Raster();
         if (S.GrayScale) vcreference::ApplyGrayScale(R);
         if (S.Lightness != 0) vcreference::ApplyLightness(R, S.Lightness);
+        if (S.AlphaBlendAmount != 0) {
+          TTestImage Stretched(Width, 45);
+          vcreference::SmoothStretch(BlendImage.Raster(), Stretched.Raster());
+          const TvcPixel BlendKey = Stretched.Pixel(0, 0);
+          vcreference::ApplyAlphaBlend(R, Stretched.Raster(), S.AlphaBlendAmount,
+                                       C.TransparentBlend ? &BlendKey : nullptr);
+        }
         if (S.Color != clNone) {
           const uint32_t Rgb = uint32_t(ColorToRGB(S.Color));
           vcreference::ApplyColor(R, int32_t(Rgb & 0xFF), int32_t((Rgb >> 8) & 0xFF), int32_t(Rgb >> 16),
