@@ -254,10 +254,14 @@ bool TvcBandPool::Hold() {
   if (Workers.Holds.fetch_add(1, std::memory_order_relaxed) == 0)
     Workers.Post(++Workers.JobNumber, int32_t(Workers.Threads.size()));
   ReturnWorkers();
+  // Until the release, the waits of the pool's threads (and of every effect thread) are the
+  // short ones within a frame: they spin longer before they sleep.
+  vcwait::BeginBusy();
   return true;
 }
 
 void TvcBandPool::Release() {
+  vcwait::EndBusy();
   if (FWorkers) FWorkers->Holds.fetch_sub(1, std::memory_order_relaxed);
 }
 

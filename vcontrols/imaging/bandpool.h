@@ -66,7 +66,8 @@ class TvcBandPool {
 
   // Readies the workers for a run of jobs that follow each other closely (the effects of one
   // frame): Hold wakes the workers that sleep, so that their wake-up overlaps what the caller
-  // does before its first job. Between jobs they wait as always (a short spin, then asleep).
+  // does before its first job. Between jobs they spin (longer than when nothing is held, see
+  // waitpolicy.h), then sleep.
   // Holds nest; only workers that earlier jobs started are woken (Hold starts none). Called by
   // the thread that runs the jobs; false (and nothing to release) while another thread's job has
   // the workers.

@@ -4,6 +4,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <climits>
 #include <thread>
 
@@ -33,19 +34,33 @@ void WakeAll(int32_t& Word) {
   syscall(SYS_futex, &Word, FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
 }
 
+// Runs of effects in progress: a waiter reads it only when its short spin is over.
+std::atomic<int32_t> GBusy{0};
+
 }  // namespace
+
+void BeginBusy() {
+  GBusy.fetch_add(1, std::memory_order_relaxed);
+}
+
+void EndBusy() {
+  GBusy.fetch_sub(1, std::memory_order_relaxed);
+}
 
 int32_t Await(int32_t& Word, int32_t& Sleepers, TReady Ready, int32_t Argument) {
   const std::atomic_ref<int32_t> Shared(Word);
   int32_t Value = Shared.load(std::memory_order_acquire);
   if (Ready(Value, Argument)) return Value;
-  const auto End = std::chrono::steady_clock::now() + SpinTime;
+  const auto Start = std::chrono::steady_clock::now();
   for (int32_t Round = 1;; ++Round) {
     Pause();
     Value = Shared.load(std::memory_order_acquire);
     if (Ready(Value, Argument)) return Value;
     if (Round % YieldRounds == 0) std::this_thread::yield();
-    if (Round % ClockRounds == 0 && std::chrono::steady_clock::now() >= End) break;
+    if (Round % ClockRounds == 0) {
+      const auto Spent = std::chrono::steady_clock::now() - Start;
+      if (Spent >= SpinTime && (Spent >= BusySpinTime || GBusy.load(std::memory_order_relaxed) == 0)) break;
+    }
   }
   const std::atomic_ref<int32_t> SharedSleepers(Sleepers);
   for (;;) {

@@ -10,6 +10,13 @@
 //   yields, so that on a busy machine the thread it waits for gets a processor;
 // - then they sleep in the kernel until the word changes.
 //
+// While the effects of a frame run (between TvcBandPool::Hold and Release), the waits are short
+// and follow each other closely, and waking a thread from its sleep costs more than most of
+// them (in a virtual machine on a busy host, the sponge's moves, which slept once per group of
+// rows, ran slower on six threads than on one). So while a frame's effects run, a waiter spins
+// for up to BusySpinTime before it sleeps; between frames it spins for SpinTime only, and the
+// workers take no processor time.
+//
 // Beside each word stands a count of its sleepers, and a change calls the kernel only when that
 // count is not zero: a word changes many times a frame, and almost always nobody sleeps on it.
 // The waiter counts itself in before its last look at the word, and the changer stores the word
@@ -25,6 +32,12 @@ namespace vcwait {
 // How long a waiter spins before it sleeps: about what a sleep and a wake-up cost on a virtual
 // machine, and longer than the gap between two steps of one frame's effects.
 inline constexpr std::chrono::microseconds SpinTime{50};
+// How long a waiter spins while a frame's effects run (see BeginBusy).
+inline constexpr std::chrono::microseconds BusySpinTime{1000};
+
+// A run of effects begins or ends (TvcBandPool::Hold and Release); runs may overlap and nest.
+void BeginBusy();
+void EndBusy();
 
 // Whether the value a waiter sees is the one it waits for (Argument: what the waiter passed).
 using TReady = bool (*)(int32_t Value, int32_t Argument);
