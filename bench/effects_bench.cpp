@@ -92,10 +92,14 @@ const char* const ChainSteps[] = {
     "sharpen",         "flip, horizontal", "flip, vertical", "wave",        "rotation"};
 constexpr int ChainStepCount = int(sizeof(ChainSteps) / sizeof(ChainSteps[0]));
 
-// Runs each operation of the inner target and adds its time to its step's total.
+// Runs each operation of the inner target and adds its time to its step's total. It hands out
+// the inner target's workspace, so the chain holds the workers ready from step to step as it
+// does for the frames it is timed against.
 struct TStepTimedTarget {
   TvcRasterTarget& Inner;
   double* Seconds;  // ChainStepCount totals
+
+  TvcEffectWorkspace& Workspace() { return Inner.Workspace(); }
 
   template <class TStep>
   void Time(int Step, const TStep& Run) {
