@@ -18,6 +18,7 @@ folders=(
   kvcontrols/editors/inspector kvcontrols/editors/picker
   kvcontrols/grid
   platform/backends
+  platform/capture
   platform/classes platform/db platform/media platform/shell
   platform/gdi
   platform/richedit
@@ -30,6 +31,7 @@ folders=(
   tests/endtoend
   tests/kvcontrols/common
   tests/platform/backends
+  tests/platform/capture
   tests/kvcontrols/combos
   tests/kvcontrols/datasets
   tests/kvcontrols/edits

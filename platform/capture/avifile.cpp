@@ -21,8 +21,8 @@ struct IGetFrame {
 void AVIFileInit() {}
 void AVIFileExit() {}
 
-HRESULT AVIStreamOpenFromFileA(PAVISTREAM* Stream, LPCSTR FileName, DWORD Type, LONG Param,
-                               UINT Mode, const void* ClassHandler) {
+HRESULT AVIStreamOpenFromFileA(PAVISTREAM* Stream, LPCSTR FileName, DWORD Type, LONG Param, UINT Mode,
+                               const void* ClassHandler) {
   if (!Stream) return AVIERR_BADPARAM;
   *Stream = nullptr;
   if (!FileName || Param < 0) return AVIERR_BADPARAM;
@@ -48,7 +48,9 @@ ULONG AVIStreamRelease(PAVISTREAM Stream) {
   return Left;
 }
 
-LONG AVIStreamStart(PAVISTREAM Stream) { return Stream ? 0 : -1; }
+LONG AVIStreamStart(PAVISTREAM Stream) {
+  return Stream ? 0 : -1;
+}
 
 LONG AVIStreamLength(PAVISTREAM Stream) {
   if (!Stream) return -1;

@@ -19,7 +19,9 @@ constexpr UINT OF_READ = 0x0000;
 constexpr UINT OF_SHARE_DENY_WRITE = 0x0020;
 
 constexpr HRESULT AVIERR_OK = 0;
-constexpr HRESULT MAKE_AVIERR(int Error) { return HRESULT(0x80040000u | DWORD(0x4000 + Error)); }
+constexpr HRESULT MAKE_AVIERR(int Error) {
+  return HRESULT(0x80040000u | DWORD(0x4000 + Error));
+}
 constexpr HRESULT AVIERR_UNSUPPORTED = MAKE_AVIERR(101);
 constexpr HRESULT AVIERR_BADFORMAT = MAKE_AVIERR(102);
 constexpr HRESULT AVIERR_MEMORY = MAKE_AVIERR(103);
@@ -39,10 +41,10 @@ void AVIFileExit();
 // Opens stream number Param (0: the first) of the given Type (streamtypeVIDEO; 0 for any) of an
 // AVI file. Mode and ClassHandler are accepted and not needed. AVIERR_OK with *Stream set, or an
 // error with *Stream null.
-HRESULT AVIStreamOpenFromFileA(PAVISTREAM* Stream, LPCSTR FileName, DWORD Type, LONG Param,
-                               UINT Mode, const void* ClassHandler);
-inline HRESULT AVIStreamOpenFromFile(PAVISTREAM* Stream, LPCSTR FileName, DWORD Type, LONG Param,
-                                     UINT Mode, const void* ClassHandler) {
+HRESULT AVIStreamOpenFromFileA(PAVISTREAM* Stream, LPCSTR FileName, DWORD Type, LONG Param, UINT Mode,
+                               const void* ClassHandler);
+inline HRESULT AVIStreamOpenFromFile(PAVISTREAM* Stream, LPCSTR FileName, DWORD Type, LONG Param, UINT Mode,
+                                     const void* ClassHandler) {
   return AVIStreamOpenFromFileA(Stream, FileName, Type, Param, Mode, ClassHandler);
 }
 ULONG AVIStreamAddRef(PAVISTREAM Stream);

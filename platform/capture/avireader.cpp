@@ -46,7 +46,9 @@ bool ScanFile(const std::string& Path, int Stream, TAviLayout& Layout) {
 
 }  // namespace
 
-TAviReader::~TAviReader() { Close(); }
+TAviReader::~TAviReader() {
+  Close();
+}
 
 void TAviReader::Close() {
   avcodec_free_context(&FCodec);
@@ -118,8 +120,8 @@ bool TAviReader::Open(const std::string& Path, int StreamIndex) {
     FFrameCount = int64_t(Layout.Frames.size());
     for (size_t Frame = 0; Frame < Layout.Frames.size(); ++Frame)
       if (Layout.Frames[Frame].Size > 0)
-        av_add_index_entry(Stream, Layout.Frames[Frame].Offset, int64_t(Frame), int(Layout.Frames[Frame].Size), 0,
-                           AVINDEX_KEYFRAME);
+        av_add_index_entry(Stream, Layout.Frames[Frame].Offset, int64_t(Frame),
+                           int(Layout.Frames[Frame].Size), 0, AVINDEX_KEYFRAME);
   } else {
     // The index tells where the frames lie; the header only claims a count, which may be a lie
     // (2,147,483,647 frames in a file of 15). The frames run to the last one FFmpeg's index
@@ -171,8 +173,9 @@ bool TAviReader::DecodeAt(int64_t Position) {
       int64_t Stamp = FPicture->best_effort_timestamp;
       if (Stamp == AV_NOPTS_VALUE) Stamp = FPicture->pts;
       if (FCodec->has_b_frames > 0 && FLastSent != AV_NOPTS_VALUE)
-        Stamp = FDraining && FOutputNext >= 0 ? FOutputNext
-                                               : std::max<int64_t>(FOutputNext, FLastSent - FCodec->has_b_frames);
+        Stamp = FDraining && FOutputNext >= 0
+                    ? FOutputNext
+                    : std::max<int64_t>(FOutputNext, FLastSent - FCodec->has_b_frames);
       if (Stamp != AV_NOPTS_VALUE) FOutputNext = Stamp + 1;
       if (Stamp != AV_NOPTS_VALUE && Stamp > Position) break;
       av_frame_unref(FHeld);
@@ -187,7 +190,8 @@ bool TAviReader::DecodeAt(int64_t Position) {
     }
     if (Got != AVERROR(EAGAIN) || FDraining) break;
     int Read = 0;
-    while ((Read = av_read_frame(FInput, FPacket)) >= 0 && FPacket->stream_index != FStream) av_packet_unref(FPacket);
+    while ((Read = av_read_frame(FInput, FPacket)) >= 0 && FPacket->stream_index != FStream)
+      av_packet_unref(FPacket);
     if (Read < 0) {
       // The end of the file: the decoder gives what it still holds.
       avcodec_send_packet(FCodec, nullptr);

@@ -21,21 +21,27 @@ void PutLittle(std::vector<uint8_t>& Bytes, uint64_t Value, int Count) {
   for (int Index = 0; Index < Count; ++Index) Bytes.push_back(uint8_t(Value >> (8 * Index)));
 }
 
-void PutId(std::vector<uint8_t>& Bytes, const char* FourCC) { Bytes.insert(Bytes.end(), FourCC, FourCC + 4); }
+void PutId(std::vector<uint8_t>& Bytes, const char* FourCC) {
+  Bytes.insert(Bytes.end(), FourCC, FourCC + 4);
+}
 
 uint32_t Little32(const uint8_t* Bytes) {
   return uint32_t(Bytes[0]) | uint32_t(Bytes[1]) << 8 | uint32_t(Bytes[2]) << 16 | uint32_t(Bytes[3]) << 24;
 }
 
 // Where the chunk ends, with the pad byte that keeps the next one on an even offset.
-int64_t PaddedEnd(const TAviChunkRef& Chunk) { return Chunk.Offset + 8 + Chunk.Size + (Chunk.Size & 1); }
+int64_t PaddedEnd(const TAviChunkRef& Chunk) {
+  return Chunk.Offset + 8 + Chunk.Size + (Chunk.Size & 1);
+}
 
 class TRepair {
  public:
   TRepair(TMovieFile& File, std::string& Error) : FFile(File), FError(Error) {}
 
   bool Run(int64_t& Frames) {
-    const TAviReadAt Read = [this](int64_t Offset, void* Data, size_t Size) { return FFile.Read(Offset, Data, Size); };
+    const TAviReadAt Read = [this](int64_t Offset, void* Data, size_t Size) {
+      return FFile.Read(Offset, Data, Size);
+    };
     if (!ScanAviFile(Read, FFile.Size(), 0, true, FLayout)) return Fail("Not a movie");
     if (FLayout.Indexed) {
       // Whole already: nothing to cut, nothing to count again.
@@ -48,7 +54,8 @@ class TRepair {
     // them, and the counts written into them, inside the file.
     const int64_t Movie = FLayout.Parts.front().Movie;
     if (Movie < 0) return Fail("No movie data");
-    for (const int64_t Field : {FLayout.TotalFramesField, FLayout.LengthField, FLayout.OpenDmlList, FLayout.SuperIndex})
+    for (const int64_t Field :
+         {FLayout.TotalFramesField, FLayout.LengthField, FLayout.OpenDmlList, FLayout.SuperIndex})
       if (Field >= Movie) return Fail("Headers after the movie data");
     // Only the part being repaired has frames nobody indexed yet.
     KeepWholeFrames(FLayout.Parts.size() == 1 ? 0 : FLayout.Parts.back().FirstFrame);
@@ -64,7 +71,8 @@ class TRepair {
     return false;
   }
   bool FailWriting() {
-    return Fail("Cannot write the movie: " + std::error_code(FFile.LastError(), std::generic_category()).message());
+    return Fail("Cannot write the movie: " +
+                std::error_code(FFile.LastError(), std::generic_category()).message());
   }
   bool Put32(int64_t Offset, uint32_t Value) {
     uint8_t Bytes[4] = {uint8_t(Value), uint8_t(Value >> 8), uint8_t(Value >> 16), uint8_t(Value >> 24)};
@@ -193,7 +201,8 @@ class TRepair {
         return FailWriting();
     }
     if (!Put32(FLayout.LengthField, Total) ||
-        (FLayout.TotalFramesField >= 0 && !Put32(FLayout.TotalFramesField, uint32_t(FLayout.Parts[1].FirstFrame))))
+        (FLayout.TotalFramesField >= 0 &&
+         !Put32(FLayout.TotalFramesField, uint32_t(FLayout.Parts[1].FirstFrame))))
       return FailWriting();
     Frames = Total;
     return true;

@@ -10,7 +10,9 @@ uint32_t Little32(const uint8_t* Bytes) {
   return uint32_t(Bytes[0]) | uint32_t(Bytes[1]) << 8 | uint32_t(Bytes[2]) << 16 | uint32_t(Bytes[3]) << 24;
 }
 
-bool Is(const uint8_t* Bytes, const char* FourCC) { return std::memcmp(Bytes, FourCC, 4) == 0; }
+bool Is(const uint8_t* Bytes, const char* FourCC) {
+  return std::memcmp(Bytes, FourCC, 4) == 0;
+}
 
 // A chunk id is four printable characters; anything else is not the start of a chunk (the file's
 // data ends there, or its bytes were never written).
@@ -173,8 +175,8 @@ bool ScanAviFile(const TAviReadAt& Read, int64_t FileSize, int Stream, bool Deep
     Layout.Parts.push_back(Entry);
     if (!Entry.Whole) break;
     TChunk Next;
-    if (!Scanner.ChunkAt(Part.Next(), FileSize, Next) || !Is(Next.Id, "RIFF") || !Scanner.ListType(Next, Form) ||
-        !Is(Form, "AVIX"))
+    if (!Scanner.ChunkAt(Part.Next(), FileSize, Next) || !Is(Next.Id, "RIFF") ||
+        !Scanner.ListType(Next, Form) || !Is(Form, "AVIX"))
       break;
     Part = Next;
   }
@@ -196,7 +198,8 @@ bool ScanAviFile(const TAviReadAt& Read, int64_t FileSize, int Stream, bool Deep
       Part.FirstFrame = Layout.Frames.size();
       if (Damaged || Part.Movie < 0) continue;
       TChunk Movie;
-      Damaged = !Scanner.ChunkAt(Part.Movie, FileSize, Movie) || !Scanner.ReadMovie(Part.Movie + 12, Movie.End());
+      Damaged =
+          !Scanner.ChunkAt(Part.Movie, FileSize, Movie) || !Scanner.ReadMovie(Part.Movie + 12, Movie.End());
     }
   }
   return true;

@@ -24,20 +24,32 @@ int WriteOutput(void* Opaque, uint8_t* Buffer, int Size) {
 int64_t SeekOutput(void* Opaque, int64_t Offset, int Whence) {
   auto* Output = static_cast<std::pair<TMovieFile*, int64_t>*>(Opaque);
   switch (Whence & ~AVSEEK_FORCE) {
-    case AVSEEK_SIZE: return Output->first->Size();
-    case SEEK_SET: Output->second = Offset; break;
-    case SEEK_CUR: Output->second += Offset; break;
-    case SEEK_END: Output->second = Output->first->Size() + Offset; break;
-    default: return AVERROR(EINVAL);
+    case AVSEEK_SIZE:
+      return Output->first->Size();
+    case SEEK_SET:
+      Output->second = Offset;
+      break;
+    case SEEK_CUR:
+      Output->second += Offset;
+      break;
+    case SEEK_END:
+      Output->second = Output->first->Size() + Offset;
+      break;
+    default:
+      return AVERROR(EINVAL);
   }
   return Output->second;
 }
 
-std::string Reason(int Code) { return AvErrorText(Code); }
+std::string Reason(int Code) {
+  return AvErrorText(Code);
+}
 
 }  // namespace
 
-TAviWriter::~TAviWriter() { Discard(); }
+TAviWriter::~TAviWriter() {
+  Discard();
+}
 
 void TAviWriter::CloseOutput() {
   if (FIo) {
@@ -104,7 +116,8 @@ bool TAviWriter::Open(const std::string& Path, const BITMAPINFOHEADER& Format, u
   FLastIndex = -1;
   FKept = false;
   if (MicroSecondsPerFrame == 0) return Fail("No frame rate");
-  if (!FDecoder.Configure(Format)) return Fail("Unreadable frame format " + FourCCToString(Format.biCompression));
+  if (!FDecoder.Configure(Format))
+    return Fail("Unreadable frame format " + FourCCToString(Format.biCompression));
   av_reduce(&FFrameDuration.num, &FFrameDuration.den, MicroSecondsPerFrame, 1000000, INT32_MAX);
   const int Width = Format.biWidth;
   const int Height = std::abs(Format.biHeight);
@@ -115,8 +128,9 @@ bool TAviWriter::Open(const std::string& Path, const BITMAPINFOHEADER& Format, u
   RecoverUnfinishedMovie(Temporary, Path);
   if (!FFile.Open(Temporary, TMovieFile::TMode::Create)) {
     const int Error = FFile.LastError();
-    return Fail(Error == EWOULDBLOCK ? "The movie is being recorded by another writer"
-                                     : "Cannot create the file: " + std::error_code(Error, std::generic_category()).message());
+    return Fail(Error == EWOULDBLOCK
+                    ? "The movie is being recorded by another writer"
+                    : "Cannot create the file: " + std::error_code(Error, std::generic_category()).message());
   }
   const AVOutputFormat* Avi = av_guess_format("avi", nullptr, nullptr);
   if (!Avi || avformat_alloc_output_context2(&FOutput, Avi, nullptr, Temporary.c_str()) < 0 || !FOutput)
@@ -131,11 +145,13 @@ bool TAviWriter::Open(const std::string& Path, const BITMAPINFOHEADER& Format, u
   FStream->time_base = FFrameDuration;
   FStream->avg_frame_rate = av_inv_q(FFrameDuration);
   FStream->r_frame_rate = FStream->avg_frame_rate;
-  if (avcodec_parameters_from_context(FStream->codecpar, FEncoder.Context()) < 0) return Fail("Out of memory");
+  if (avcodec_parameters_from_context(FStream->codecpar, FEncoder.Context()) < 0)
+    return Fail("Out of memory");
   auto* Buffer = static_cast<uint8_t*>(av_malloc(OutputBufferBytes));
   FPosition = {&FFile, 0};
-  FIo = Buffer ? avio_alloc_context(Buffer, OutputBufferBytes, 1, &FPosition, nullptr, WriteOutput, SeekOutput)
-               : nullptr;
+  FIo = Buffer
+            ? avio_alloc_context(Buffer, OutputBufferBytes, 1, &FPosition, nullptr, WriteOutput, SeekOutput)
+            : nullptr;
   if (!FIo) {
     av_free(Buffer);
     return Fail("Out of memory");

@@ -185,8 +185,7 @@ constexpr int CAPERR_FRAME_DROPPED = 5;    // a stream dropped frames (which, wh
 // Name and version of the driver at Index (0, 1, ...: the V4L2 cameras found, then the
 // synthetic camera), each cut to its buffer's size with a terminating zero. FALSE, buffers
 // untouched, for an index without a driver.
-BOOL capGetDriverDescriptionA(UINT DriverIndex, LPSTR Name, INT NameSize, LPSTR Version,
-                              INT VersionSize);
+BOOL capGetDriverDescriptionA(UINT DriverIndex, LPSTR Name, INT NameSize, LPSTR Version, INT VersionSize);
 inline BOOL capGetDriverDescription(UINT DriverIndex, LPSTR Name, INT NameSize, LPSTR Version,
                                     INT VersionSize) {
   return capGetDriverDescriptionA(DriverIndex, Name, NameSize, Version, VersionSize);
@@ -195,9 +194,9 @@ inline BOOL capGetDriverDescription(UINT DriverIndex, LPSTR Name, INT NameSize, 
 // A capture window: an ordinary window of the calling thread (a child of Parent when the style
 // says WS_CHILD), answering the WM_CAP_ messages. Destroying it stops any stream and disconnects
 // its driver. Null when the window cannot be created.
-HWND capCreateCaptureWindowA(LPCSTR WindowName, DWORD Style, int X, int Y, int Width, int Height,
-                             HWND Parent, int Id);
-inline HWND capCreateCaptureWindow(LPCSTR WindowName, DWORD Style, int X, int Y, int Width,
-                                   int Height, HWND Parent, int Id) {
+HWND capCreateCaptureWindowA(LPCSTR WindowName, DWORD Style, int X, int Y, int Width, int Height, HWND Parent,
+                             int Id);
+inline HWND capCreateCaptureWindow(LPCSTR WindowName, DWORD Style, int X, int Y, int Width, int Height,
+                                   HWND Parent, int Id) {
   return capCreateCaptureWindowA(WindowName, Style, X, Y, Width, Height, Parent, Id);
 }

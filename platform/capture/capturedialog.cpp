@@ -17,7 +17,9 @@ int TMovieCompression::Quantiser() const {
   return 31 - ((Clamped - 1) * 29 + 49) / 99;
 }
 
-void SetCaptureDialogHandler(TCaptureDialogHandler Value) { Handler() = std::move(Value); }
+void SetCaptureDialogHandler(TCaptureDialogHandler Value) {
+  Handler() = std::move(Value);
+}
 
 bool RunCaptureDialog(HWND Window, TCaptureDialog Dialog, TCaptureDialogTarget& Target) {
   // A copy, so a handler that installs another one while it runs stays alive until it returns.

@@ -29,7 +29,8 @@ struct TCaptureDialogTarget {
 };
 
 // Returns what the dialog message answers (TRUE: the dialog ran).
-using TCaptureDialogHandler = std::function<bool(HWND Window, TCaptureDialog Dialog, TCaptureDialogTarget& Target)>;
+using TCaptureDialogHandler =
+    std::function<bool(HWND Window, TCaptureDialog Dialog, TCaptureDialogTarget& Target)>;
 
 // Installs the handler for every capture window (an empty one removes it). Owner's thread only.
 void SetCaptureDialogHandler(TCaptureDialogHandler Handler);

@@ -36,7 +36,9 @@ CAPTUREPARMS DefaultParameters() {
 TCaptureSession::TCaptureSession(HWND Window, TCaptureThreadRelease* Release)
     : FWindow(Window), FRelease(Release), FParameters(DefaultParameters()) {}
 
-TCaptureSession::~TCaptureSession() { Disconnect(); }
+TCaptureSession::~TCaptureSession() {
+  Disconnect();
+}
 
 // ---- callbacks --------------------------------------------------------------------------------
 // The program's callbacks are plain functions; one that throws must not take the capture thread
@@ -48,6 +50,7 @@ void TCaptureSession::ReportError(int Id, const std::string& Text) {
     try {
       Callback(FWindow, Id, Text.c_str());
     } catch (...) {
+      // A boundary: the program's exception stops here and the capture goes on.
       KORCAM_CAPTURE_TRACE(Capture, "the error callback threw");
     }
   }
@@ -58,6 +61,7 @@ void TCaptureSession::ReportStatus(int Id, const char* Text) {
     try {
       Callback(FWindow, Id, Text);
     } catch (...) {
+      // A boundary: the program's exception stops here and the capture goes on.
       KORCAM_CAPTURE_TRACE(Capture, "the status callback threw");
     }
   }
@@ -68,6 +72,7 @@ void TCaptureSession::CallVideo(CAPVIDEOCALLBACK Callback, VIDEOHDR& Header) {
   try {
     Callback(FWindow, &Header);
   } catch (...) {
+    // A boundary: the frame is the library's, so the capture thread goes on to the next one.
     KORCAM_CAPTURE_TRACE(Capture, "a frame callback threw");
   }
 }
@@ -115,7 +120,8 @@ bool TCaptureSession::Disconnect() {
 void TCaptureSession::AdoptDriverFormat() {
   FFormat = FDriver->Format();
   DWORD Size = FFormat.biSizeImage;
-  if (Size == 0) Size = VideoImageSize(FFormat.biCompression, FFormat.biWidth, FFormat.biHeight, FFormat.biBitCount);
+  if (Size == 0)
+    Size = VideoImageSize(FFormat.biCompression, FFormat.biWidth, FFormat.biHeight, FFormat.biBitCount);
   // The buffer goes on past the frame by what the conversion's readers may look into, so that a
   // recorded frame handed to the movie as it is can be read where it lies.
   FFrameBytes = Size;
@@ -234,7 +240,8 @@ bool TCaptureSession::StartSequence(bool ToFile) {
       return false;
     }
     Writer = std::make_unique<TAviWriter>();
-    if (!Writer->Open(FCaptureFile, FFormat, FParameters.dwRequestMicroSecPerFrame, FCompression.Quantiser())) {
+    if (!Writer->Open(FCaptureFile, FFormat, FParameters.dwRequestMicroSecPerFrame,
+                      FCompression.Quantiser())) {
       ReportError(CAPERR_FILE_FAILED, Writer->Error());
       return false;
     }
@@ -272,8 +279,9 @@ void TCaptureSession::ReportDropped(uint64_t Slot, uint64_t Count, uint64_t Peri
   char Time[32];
   std::snprintf(Time, sizeof Time, "%llu.%03llu s", static_cast<unsigned long long>(Milliseconds / 1000),
                 static_cast<unsigned long long>(Milliseconds % 1000));
-  const std::string Frames = Count == 1 ? "Frame " + std::to_string(Slot)
-                                        : "Frames " + std::to_string(Slot) + " to " + std::to_string(Slot + Count - 1);
+  const std::string Frames =
+      Count == 1 ? "Frame " + std::to_string(Slot)
+                 : "Frames " + std::to_string(Slot) + " to " + std::to_string(Slot + Count - 1);
   KORCAM_CAPTURE_TRACE(Frames, "dropped " + std::to_string(Count) + " from " + std::to_string(Slot));
   ReportError(CAPERR_FRAME_DROPPED, Frames + " dropped (" + Time + " into the stream): " + Why);
 }
@@ -287,7 +295,8 @@ void TCaptureSession::RunStream(std::unique_ptr<TAviWriter> Writer, CAPTUREPARMS
   // The movie is encoded and written on a thread of its own: a slow disk or encoder costs frames
   // of the movie (each reported), never the pace of the camera or of the window.
   std::unique_ptr<TStreamWriter> Movie;
-  if (Writer) Movie = std::make_unique<TStreamWriter>(std::move(Writer), TStreamWriter::CapacityFor(FBuffer.size()));
+  if (Writer)
+    Movie = std::make_unique<TStreamWriter>(std::move(Writer), TStreamWriter::CapacityFor(FBuffer.size()));
   const bool Compressed = FFormat.biCompression != BI_RGB;
   // The frames the camera keeps for a stream that falls behind, as a driver's queue of buffers
   // does: a moment of slowness (the window busy with a frame, a movie starting) costs no frame.
@@ -317,7 +326,8 @@ void TCaptureSession::RunStream(std::unique_ptr<TAviWriter> Writer, CAPTUREPARMS
       Header.dwBytesUsed = DWORD(Result.BytesUsed);
       Header.dwTimeCaptured = DWORD(SlotTime / 1000);
       Header.dwFlags = VHDR_DONE | VHDR_KEYFRAME;
-      KORCAM_CAPTURE_TRACE(Frames, "stream " + std::to_string(Slot) + " " + std::to_string(Clock().TickCount()));
+      KORCAM_CAPTURE_TRACE(Frames,
+                           "stream " + std::to_string(Slot) + " " + std::to_string(Clock().TickCount()));
       CallVideo(FVideoStreamCallback.load(), Header);
       // A frame whose hand-off was cut short by a stop was not composed: it stays out.
       if (FCancel) break;
@@ -326,8 +336,9 @@ void TCaptureSession::RunStream(std::unique_ptr<TAviWriter> Writer, CAPTUREPARMS
         // A compressed frame is as long as the camera made it; a picture fills the frame (the
         // callback may have written the composed picture back over it). The buffer itself goes
         // to the movie, and the camera writes the next frame into the one it gives back.
-        const size_t Bytes =
-            Compressed && Result.BytesUsed > 0 && Result.BytesUsed < FFrameBytes ? Result.BytesUsed : FFrameBytes;
+        const size_t Bytes = Compressed && Result.BytesUsed > 0 && Result.BytesUsed < FFrameBytes
+                                 ? Result.BytesUsed
+                                 : FFrameBytes;
         const TStreamWriter::TAdded Added = Movie->Add(FBuffer, Bytes, int64_t(Slot));
         if (Added == TStreamWriter::TAdded::Failed) break;
         if (Added == TStreamWriter::TAdded::Full) {

@@ -20,8 +20,11 @@ BITMAPINFOHEADER TDecompressor::ProposedOutput(const BITMAPINFOHEADER& Input) {
     case FOURCC_YUY2:
     case FOURCC_UYVY:
     case FOURCC_Y41P:
-    case FOURCC_Y8: BitCount = 32; break;
-    default: break;
+    case FOURCC_Y8:
+      BitCount = 32;
+      break;
+    default:
+      break;
   }
   return MakeVideoFormat(BI_RGB, Input.biWidth, std::abs(Input.biHeight), BitCount);
 }
@@ -45,6 +48,6 @@ bool TDecompressor::Decompress(const BITMAPINFOHEADER& Input, const uint8_t* Dat
   const int Stride = int(VideoRowStride(Width, Output.biBitCount));
   uint8_t* const Planes[4] = {Bits, nullptr, nullptr, nullptr};
   const int Strides[4] = {Stride, 0, 0, 0};
-  return FConverter.Convert(*Picture, Output.biBitCount == 32 ? AV_PIX_FMT_BGRA : AV_PIX_FMT_BGR24,
-                            Width, Height, Planes, Strides);
+  return FConverter.Convert(*Picture, Output.biBitCount == 32 ? AV_PIX_FMT_BGRA : AV_PIX_FMT_BGR24, Width,
+                            Height, Planes, Strides);
 }

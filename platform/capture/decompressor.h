@@ -27,8 +27,8 @@ class TDecompressor {
 
   // Decompresses one frame; false when the formats do not fit or the frame cannot be read.
   // Without a Begin the formats are taken as they come.
-  bool Decompress(const BITMAPINFOHEADER& Input, const uint8_t* Data,
-                  const BITMAPINFOHEADER& Output, uint8_t* Bits);
+  bool Decompress(const BITMAPINFOHEADER& Input, const uint8_t* Data, const BITMAPINFOHEADER& Output,
+                  uint8_t* Bits);
 
  private:
   BITMAPINFOHEADER FLocated;

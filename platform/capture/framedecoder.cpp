@@ -12,12 +12,13 @@ namespace {
 void KeepBuffer(void*, uint8_t*) noexcept {}
 
 bool SameFormat(const BITMAPINFOHEADER& A, const BITMAPINFOHEADER& B) {
-  return A.biCompression == B.biCompression && A.biWidth == B.biWidth &&
-         A.biHeight == B.biHeight && A.biBitCount == B.biBitCount &&
-         A.biSizeImage == B.biSizeImage;
+  return A.biCompression == B.biCompression && A.biWidth == B.biWidth && A.biHeight == B.biHeight &&
+         A.biBitCount == B.biBitCount && A.biSizeImage == B.biSizeImage;
 }
 
-uint16_t BigEndian16(const uint8_t* Data) { return uint16_t((Data[0] << 8) | Data[1]); }
+uint16_t BigEndian16(const uint8_t* Data) {
+  return uint16_t((Data[0] << 8) | Data[1]);
+}
 
 }  // namespace
 
@@ -57,7 +58,9 @@ size_t TFrameDecoder::RawReadPadding() {
 
 TFrameDecoder::TFrameDecoder() = default;
 
-TFrameDecoder::~TFrameDecoder() { Release(); }
+TFrameDecoder::~TFrameDecoder() {
+  Release();
+}
 
 void TFrameDecoder::Release() {
   avcodec_free_context(&FCodec);
@@ -115,8 +118,7 @@ bool TFrameDecoder::Configure(const BITMAPINFOHEADER& Format) {
     Release();
     return false;
   }
-  FInput.assign(VideoImageSize(Format.biCompression, Format.biWidth, Format.biHeight,
-                               Format.biBitCount) +
+  FInput.assign(VideoImageSize(Format.biCompression, Format.biWidth, Format.biHeight, Format.biBitCount) +
                     AV_INPUT_BUFFER_PADDING_SIZE,
                 0);
   FInputReference = av_buffer_create(FInput.data(), FInput.size(), KeepBuffer, nullptr, 0);
@@ -172,7 +174,8 @@ const AVFrame* TFrameDecoder::Decode(const uint8_t* Data, size_t Size, size_t Re
       FPicture->linesize[0] = int(VideoRowStride(Width, 8));
       FPicture->color_range = AVCOL_RANGE_JPEG;
       break;
-    default: return nullptr;
+    default:
+      return nullptr;
   }
   return FPicture;
 }
@@ -182,8 +185,7 @@ const AVFrame* TFrameDecoder::DecodeWithCodec(const uint8_t* Data, size_t Size) 
   if (FCode == TVideoCode::Mjpeg) {
     Length = JpegImageLength(Data, Size);
   } else {
-    Length = VideoImageSize(FFormat.biCompression, FFormat.biWidth, FFormat.biHeight,
-                            FFormat.biBitCount);
+    Length = VideoImageSize(FFormat.biCompression, FFormat.biWidth, FFormat.biHeight, FFormat.biBitCount);
     if (Size < Length) return nullptr;
   }
   if (Length == 0 || Length > size_t(INT32_MAX) - AV_INPUT_BUFFER_PADDING_SIZE) return nullptr;

@@ -2,7 +2,9 @@
 
 #include "platform/capture/ffmpeg.h"
 
-TMjpegEncoder::~TMjpegEncoder() { Release(); }
+TMjpegEncoder::~TMjpegEncoder() {
+  Release();
+}
 
 void TMjpegEncoder::Release() {
   avcodec_free_context(&FCodec);
@@ -48,8 +50,8 @@ bool TMjpegEncoder::Configure(int Width, int Height, AVRational TimeBase, int Qu
 AVPacket* TMjpegEncoder::Encode(const AVFrame& Source, int64_t Pts) {
   if (!FCodec) return nullptr;
   if (av_frame_make_writable(FPicture) < 0) return nullptr;
-  if (!FConverter.Convert(Source, AV_PIX_FMT_YUVJ420P, FCodec->width, FCodec->height,
-                          FPicture->data, FPicture->linesize))
+  if (!FConverter.Convert(Source, AV_PIX_FMT_YUVJ420P, FCodec->width, FCodec->height, FPicture->data,
+                          FPicture->linesize))
     return nullptr;
   FPicture->pts = Pts;
   FPicture->quality = FF_QP2LAMBDA * FQuantiser;

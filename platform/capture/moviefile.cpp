@@ -59,7 +59,9 @@ void SetMovieDiskStalled(bool Stalled) {
   Space.Resumed.notify_all();
 }
 
-TMovieFile::~TMovieFile() { Close(); }
+TMovieFile::~TMovieFile() {
+  Close();
+}
 
 bool TMovieFile::Fail(int Error) {
   FLastError = Error;

@@ -81,7 +81,8 @@ void TStreamWriter::Run() {
     const bool Write = !FFailed && !FDropRest;
     Lock.unlock();
     // The buffer past the frame is padding the reader may look into.
-    const bool Written = !Write || FWriter->Write(Frame.Bytes.data(), Frame.Size, Frame.Bytes.size(), Frame.Index);
+    const bool Written =
+        !Write || FWriter->Write(Frame.Bytes.data(), Frame.Size, Frame.Bytes.size(), Frame.Index);
     Lock.lock();
     --FWriting;
     if (!Written) {

@@ -70,9 +70,9 @@ class TStreamWriter {
   const size_t FCapacity;
   std::mutex FLock;
   std::condition_variable FWake;
-  std::deque<TFrame> FQueue;            // frames waiting, oldest first
+  std::deque<TFrame> FQueue;                 // frames waiting, oldest first
   std::vector<std::vector<uint8_t>> FSpare;  // buffers already written, for the next frames
-  size_t FWriting = 0;                  // frames taken by the writing thread and not yet back
+  size_t FWriting = 0;                       // frames taken by the writing thread and not yet back
   bool FClosing = false;
   bool FDropRest = false;
   std::atomic<bool> FFailed{false};

@@ -88,13 +88,13 @@ struct TFormatInfo {
 
 // The format dialog's formats, by id - 1.
 constexpr TFormatInfo FormatTable[] = {
-    {"RGB 24-bit", BI_RGB, 24}, {"RGB 32-bit", BI_RGB, 32},  {"YUY2", FOURCC_YUY2, 16},
-    {"UYVY", FOURCC_UYVY, 16},  {"Y41P", FOURCC_Y41P, 12},   {"Grey (Y8)", FOURCC_Y8, 8},
+    {"RGB 24-bit", BI_RGB, 24},       {"RGB 32-bit", BI_RGB, 32}, {"YUY2", FOURCC_YUY2, 16},
+    {"UYVY", FOURCC_UYVY, 16},        {"Y41P", FOURCC_Y41P, 12},  {"Grey (Y8)", FOURCC_Y8, 8},
     {"Motion JPEG", FOURCC_MJPG, 24},
 };
 
-constexpr std::pair<int32_t, int32_t> FormatSizes[] = {{160, 120}, {176, 144}, {320, 240}, {352, 288},
-                                                       {640, 480}, {1280, 720}};
+constexpr std::pair<int32_t, int32_t> FormatSizes[] = {{160, 120}, {176, 144}, {320, 240},
+                                                       {352, 288}, {640, 480}, {1280, 720}};
 
 bool Listed(const std::vector<uint32_t>& Ids, uint32_t Id) {
   return std::find(Ids.begin(), Ids.end(), Id) != Ids.end();
@@ -125,14 +125,18 @@ uint32_t TextureHash(uint32_t X, uint32_t Y) {
 }
 
 // Studio-range BT.601 with 8-bit fixed-point weights.
-uint8_t LumaOf(int B, int G, int R) { return uint8_t(((66 * R + 129 * G + 25 * B + 128) >> 8) + 16); }
+uint8_t LumaOf(int B, int G, int R) {
+  return uint8_t(((66 * R + 129 * G + 25 * B + 128) >> 8) + 16);
+}
 uint8_t BlueDifferenceOf(int B, int G, int R) {
   return uint8_t(((-38 * R - 74 * G + 112 * B + 128) >> 8) + 128);
 }
 uint8_t RedDifferenceOf(int B, int G, int R) {
   return uint8_t(((112 * R - 94 * G - 18 * B + 128) >> 8) + 128);
 }
-uint8_t FullRangeLumaOf(int B, int G, int R) { return uint8_t((77 * R + 150 * G + 29 * B + 128) >> 8); }
+uint8_t FullRangeLumaOf(int B, int G, int R) {
+  return uint8_t((77 * R + 150 * G + 29 * B + 128) >> 8);
+}
 
 // The average colour of Count pixels from Pixel on.
 void AverageColour(const uint8_t* Pixel, int Count, int& B, int& G, int& R) {
@@ -149,7 +153,9 @@ void AverageColour(const uint8_t* Pixel, int Count, int& B, int& G, int& R) {
 
 }  // namespace
 
-TSyntheticCameraSettings& SyntheticCameraSettings() { return SettingsInstance(); }
+TSyntheticCameraSettings& SyntheticCameraSettings() {
+  return SettingsInstance();
+}
 
 void SetSyntheticCameraUnplugged(bool Unplugged) {
   GUnplugged = Unplugged;
@@ -181,9 +187,8 @@ void RenderSyntheticScene(int64_t FrameNumber, bool Moving, int Width, int Heigh
   }
   // Eight bars (white, yellow, cyan, green, magenta, red, blue, black) over the top two thirds,
   // a grey ramp from black to white below.
-  static constexpr uint8_t Bars[8][3] = {{255, 255, 255}, {0, 255, 255}, {255, 255, 0},
-                                         {0, 255, 0},     {255, 0, 255}, {0, 0, 255},
-                                         {255, 0, 0},     {0, 0, 0}};
+  static constexpr uint8_t Bars[8][3] = {{255, 255, 255}, {0, 255, 255}, {255, 255, 0}, {0, 255, 0},
+                                         {255, 0, 255},   {0, 0, 255},   {255, 0, 0},   {0, 0, 0}};
   const int BarRows = Height * 2 / 3;
   for (int Y = 0; Y < Height; ++Y) {
     uint8_t* Row = Bgr.data() + size_t(Y) * Width * 3;
@@ -263,7 +268,7 @@ void PackSyntheticFrame(const uint8_t* Bgr, const BITMAPINFOHEADER& Format, uint
           uint8_t Luma[8];
           for (int Index = 0; Index < 8; ++Index)
             Luma[Index] = LumaOf(Source[Index * 3], Source[Index * 3 + 1], Source[Index * 3 + 2]);
-          const uint8_t Group[12] = {U0, Luma[0], V0, Luma[1], U4, Luma[2],
+          const uint8_t Group[12] = {U0, Luma[0], V0,      Luma[1], U4,      Luma[2],
                                      V4, Luma[3], Luma[4], Luma[5], Luma[6], Luma[7]};
           std::memcpy(Target, Group, 12);
         }
@@ -282,18 +287,20 @@ void PackSyntheticFrame(const uint8_t* Bgr, const BITMAPINFOHEADER& Format, uint
       break;
     }
     case TVideoCode::Mjpeg:
-    case TVideoCode::Unknown: break;
+    case TVideoCode::Unknown:
+      break;
   }
 }
 
 TSyntheticCamera::TSyntheticCamera(const TSyntheticCameraSettings& Settings) : FSettings(Settings) {
   int BitCount = Settings.BitCount;
   if (VideoCodeOf(Settings.Compression) != TVideoCode::Rgb) BitCount = VideoBitCount(Settings.Compression);
-  if (!Adopt(Settings.Compression, Settings.Width, Settings.Height, BitCount))
-    Adopt(BI_RGB, 320, 240, 24);
+  if (!Adopt(Settings.Compression, Settings.Width, Settings.Height, BitCount)) Adopt(BI_RGB, 320, 240, 24);
 }
 
-TSyntheticCamera::~TSyntheticCamera() { av_frame_free(&FView); }
+TSyntheticCamera::~TSyntheticCamera() {
+  av_frame_free(&FView);
+}
 
 bool TSyntheticCamera::Accepts(DWORD Compression, int BitCount) const {
   if (FSettings.RefuseAll) return false;
@@ -336,10 +343,14 @@ bool TSyntheticCamera::SetFormat(const BITMAPINFOHEADER& Wanted) {
 
 bool TSyntheticCamera::HasDialog(TCaptureDialog Dialog) const {
   switch (Dialog) {
-    case TCaptureDialog::Format: return FSettings.FormatDialog;
-    case TCaptureDialog::Source: return FSettings.SourceDialog;
-    case TCaptureDialog::Display: return FSettings.DisplayDialog;
-    case TCaptureDialog::Compression: return true;
+    case TCaptureDialog::Format:
+      return FSettings.FormatDialog;
+    case TCaptureDialog::Source:
+      return FSettings.SourceDialog;
+    case TCaptureDialog::Display:
+      return FSettings.DisplayDialog;
+    case TCaptureDialog::Compression:
+      return true;
   }
   return false;
 }
@@ -374,7 +385,8 @@ TCaptureResult TSyntheticCamera::Capture(uint8_t* Buffer, size_t Size) {
     Render(0, false, Values, FStill);
     FStillGeneration = Generation;
   }
-  if (!IsMoving && !FStillFrame.empty() && FStillFrameGeneration == Generation && FStillFrame.size() <= Size) {
+  if (!IsMoving && !FStillFrame.empty() && FStillFrameGeneration == Generation &&
+      FStillFrame.size() <= Size) {
     // A camera hands over its frame in one copy, whatever made it; packing or encoding the same
     // still picture again for every frame would count work against the program that a real
     // camera does not ask of it.

@@ -80,8 +80,7 @@ constexpr const char* SyntheticCameraName = "Synthetic Camera";
 constexpr const char* SyntheticCameraVersion = "1.0";
 
 // The scene of one frame as top-down rows of B, G, R bytes, Width * 3 bytes per row.
-void RenderSyntheticScene(int64_t FrameNumber, bool Moving, int Width, int Height,
-                          std::vector<uint8_t>& Bgr);
+void RenderSyntheticScene(int64_t FrameNumber, bool Moving, int Width, int Height, std::vector<uint8_t>& Bgr);
 
 // Packs top-down B, G, R rows into a frame of an uncompressed or packed format (not MJPG) at
 // Frame, which holds the format's image size. Studio-range BT.601 for the YUV codes, full-range
@@ -120,8 +119,8 @@ class TSyntheticCamera : public TCaptureDriver {
   TSyntheticCameraSettings FSettings;
   BITMAPINFOHEADER FFormat{};
   int64_t FFrameNumber = 0;
-  std::vector<uint8_t> FStill;   // the still scene at the current size, rendered once
-  std::vector<uint8_t> FScene;   // a moving frame
+  std::vector<uint8_t> FStill;  // the still scene at the current size, rendered once
+  std::vector<uint8_t> FScene;  // a moving frame
   // The still scene as the format delivers it (packed or encoded), for the settings of
   // FStillFrameGeneration; empty until made.
   std::vector<uint8_t> FStillFrame;

@@ -12,10 +12,14 @@ namespace {
 
 const char* ChannelName(TCaptureTraceChannel Channel) {
   switch (Channel) {
-    case TCaptureTraceChannel::Capture: return "capture";
-    case TCaptureTraceChannel::V4L2: return "v4l2";
-    case TCaptureTraceChannel::Avi: return "avi";
-    case TCaptureTraceChannel::Frames: return "frames";
+    case TCaptureTraceChannel::Capture:
+      return "capture";
+    case TCaptureTraceChannel::V4L2:
+      return "v4l2";
+    case TCaptureTraceChannel::Avi:
+      return "avi";
+    case TCaptureTraceChannel::Frames:
+      return "frames";
   }
   return "?";
 }
@@ -44,7 +48,9 @@ const TTraceSettings& Settings() {
 
 }  // namespace
 
-bool CaptureTraceEnabled(TCaptureTraceChannel Channel) { return Settings().Enabled[int(Channel)]; }
+bool CaptureTraceEnabled(TCaptureTraceChannel Channel) {
+  return Settings().Enabled[int(Channel)];
+}
 
 void CaptureTrace(TCaptureTraceChannel Channel, const std::string& Text) {
   std::fprintf(stderr, "[%s] %s\n", ChannelName(Channel), Text.c_str());

@@ -11,8 +11,8 @@ enum class TCaptureTraceChannel { Capture, V4L2, Avi, Frames };
 bool CaptureTraceEnabled(TCaptureTraceChannel Channel);
 void CaptureTrace(TCaptureTraceChannel Channel, const std::string& Text);
 
-#define KORCAM_CAPTURE_TRACE(Channel, Text)                                         \
-  do {                                                                              \
-    if (CaptureTraceEnabled(TCaptureTraceChannel::Channel))                          \
-      CaptureTrace(TCaptureTraceChannel::Channel, Text);                             \
+#define KORCAM_CAPTURE_TRACE(Channel, Text)                 \
+  do {                                                      \
+    if (CaptureTraceEnabled(TCaptureTraceChannel::Channel)) \
+      CaptureTrace(TCaptureTraceChannel::Channel, Text);    \
   } while (false)

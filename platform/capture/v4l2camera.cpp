@@ -28,8 +28,7 @@ std::string FixedText(const uint8_t* Text, size_t Size) {
 
 // What the node says it can do; the device capabilities when the node reports its own.
 uint32_t NodeCapabilities(const v4l2_capability& Capability) {
-  return (Capability.capabilities & V4L2_CAP_DEVICE_CAPS) ? Capability.device_caps
-                                                          : Capability.capabilities;
+  return (Capability.capabilities & V4L2_CAP_DEVICE_CAPS) ? Capability.device_caps : Capability.capabilities;
 }
 
 bool IsStreamingCapture(const v4l2_capability& Capability) {
@@ -208,15 +207,18 @@ bool TV4L2Camera::SetFormat(const BITMAPINFOHEADER& Wanted) {
 
 bool TV4L2Camera::HasDialog(TCaptureDialog Dialog) const {
   switch (Dialog) {
-    case TCaptureDialog::Format: return !FOffered.empty();
+    case TCaptureDialog::Format:
+      return !FOffered.empty();
     case TCaptureDialog::Source: {
       // A source dialog only for a camera with at least one control.
       v4l2_queryctrl Query{};
       Query.id = V4L2_CTRL_FLAG_NEXT_CTRL;
       return !FGone && FDevice->Ioctl(VIDIOC_QUERYCTRL, &Query) == 0;
     }
-    case TCaptureDialog::Display: return false;
-    case TCaptureDialog::Compression: return true;
+    case TCaptureDialog::Display:
+      return false;
+    case TCaptureDialog::Compression:
+      return true;
   }
   return false;
 }
@@ -283,7 +285,9 @@ void TV4L2Camera::StopStream() {
   FStreaming = false;
 }
 
-void TV4L2Camera::Interrupt() { FDevice->Wake(); }
+void TV4L2Camera::Interrupt() {
+  FDevice->Wake();
+}
 
 bool TV4L2Camera::Convert(const uint8_t* Data, size_t Used, uint8_t* Target) {
   const AVFrame* Picture = nullptr;
@@ -309,8 +313,7 @@ TCaptureResult TV4L2Camera::Capture(uint8_t* Buffer, size_t Size) {
     FLastError = "Frame buffer too small";
     return {TCaptureOutcome::NoFrame, 0};
   }
-  if (!FStreaming && !StartStream())
-    return {FGone ? TCaptureOutcome::Gone : TCaptureOutcome::NoFrame, 0};
+  if (!FStreaming && !StartStream()) return {FGone ? TCaptureOutcome::Gone : TCaptureOutcome::NoFrame, 0};
 
   const int Waited = FDevice->WaitForFrame(FFirstFrame ? FirstFrameTimeout : FrameTimeout);
   if (Waited < 0) {
@@ -364,16 +367,21 @@ std::string MenuEntryName(const v4l2_querymenu& Entry, uint32_t Type) {
 
 std::string PixelFormatName(uint32_t PixelFormat) {
   switch (PixelFormat) {
-    case V4L2_PIX_FMT_YUYV: return "YUYV 4:2:2";
-    case V4L2_PIX_FMT_MJPEG: return "Motion JPEG";
-    case V4L2_PIX_FMT_JPEG: return "JPEG";
-    default: return FourCCToString(PixelFormat);
+    case V4L2_PIX_FMT_YUYV:
+      return "YUYV 4:2:2";
+    case V4L2_PIX_FMT_MJPEG:
+      return "Motion JPEG";
+    case V4L2_PIX_FMT_JPEG:
+      return "JPEG";
+    default:
+      return FourCCToString(PixelFormat);
   }
 }
 
 // The common sizes a camera with stepwise sizes is offered at.
-constexpr std::pair<int32_t, int32_t> CommonSizes[] = {{160, 120}, {176, 144}, {320, 240}, {352, 288}, {640, 480},
-                                                       {800, 600}, {1024, 768}, {1280, 720}, {1920, 1080}};
+constexpr std::pair<int32_t, int32_t> CommonSizes[] = {{160, 120},  {176, 144},  {320, 240},
+                                                       {352, 288},  {640, 480},  {800, 600},
+                                                       {1024, 768}, {1280, 720}, {1920, 1080}};
 
 }  // namespace
 
@@ -395,12 +403,21 @@ std::vector<TCaptureControl> TV4L2Camera::Controls() {
     if (Query.flags & V4L2_CTRL_FLAG_DISABLED) continue;
     TCaptureControl Control;
     switch (Query.type) {
-      case V4L2_CTRL_TYPE_INTEGER: Control.Kind = TCaptureControlKind::Integer; break;
-      case V4L2_CTRL_TYPE_BOOLEAN: Control.Kind = TCaptureControlKind::Boolean; break;
+      case V4L2_CTRL_TYPE_INTEGER:
+        Control.Kind = TCaptureControlKind::Integer;
+        break;
+      case V4L2_CTRL_TYPE_BOOLEAN:
+        Control.Kind = TCaptureControlKind::Boolean;
+        break;
       case V4L2_CTRL_TYPE_MENU:
-      case V4L2_CTRL_TYPE_INTEGER_MENU: Control.Kind = TCaptureControlKind::Menu; break;
-      case V4L2_CTRL_TYPE_BUTTON: Control.Kind = TCaptureControlKind::Button; break;
-      default: continue;  // classes, 64-bit numbers, texts, bit masks, compound controls
+      case V4L2_CTRL_TYPE_INTEGER_MENU:
+        Control.Kind = TCaptureControlKind::Menu;
+        break;
+      case V4L2_CTRL_TYPE_BUTTON:
+        Control.Kind = TCaptureControlKind::Button;
+        break;
+      default:
+        continue;  // classes, 64-bit numbers, texts, bit masks, compound controls
     }
     Control.Id = Id;
     Control.Name = FixedText(Query.name, sizeof Query.name);
@@ -501,7 +518,8 @@ std::vector<TCaptureFormatChoice> TV4L2Camera::FormatChoices() {
       for (const auto& [Width, Height] : CommonSizes) {
         const uint32_t W = uint32_t(Width), H = uint32_t(Height);
         if (W >= Range.min_width && W <= Range.max_width && H >= Range.min_height && H <= Range.max_height &&
-            (W - Range.min_width) % StepWidth == 0 && (H - Range.min_height) % StepHeight == 0 && Usable(W, H))
+            (W - Range.min_width) % StepWidth == 0 && (H - Range.min_height) % StepHeight == 0 &&
+            Usable(W, H))
           Choice.Sizes.emplace_back(Width, Height);
       }
       break;

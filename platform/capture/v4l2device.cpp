@@ -77,8 +77,7 @@ class TKernelSystem : public TV4L2System {
     for (const auto& Entry : std::filesystem::directory_iterator("/dev", Error)) {
       const std::string Name = Entry.path().filename().string();
       if (Name.rfind("video", 0) != 0 || Name.size() == 5) continue;
-      if (!std::all_of(Name.begin() + 5, Name.end(), [](char C) { return C >= '0' && C <= '9'; }))
-        continue;
+      if (!std::all_of(Name.begin() + 5, Name.end(), [](char C) { return C >= '0' && C <= '9'; })) continue;
       Found.emplace_back(std::strtol(Name.c_str() + 5, nullptr, 10), Entry.path().string());
     }
     std::sort(Found.begin(), Found.end());
@@ -114,4 +113,6 @@ TV4L2System& V4L2System() {
   return Kernel;
 }
 
-void InstallV4L2System(TV4L2System* System) { Installed.store(System); }
+void InstallV4L2System(TV4L2System* System) {
+  Installed.store(System);
+}

@@ -47,8 +47,7 @@ void CopyText(WCHAR* Target, size_t Capacity, const char* Text) {
 
 }  // namespace
 
-HIC ICLocate(DWORD Type, DWORD Handler, LPBITMAPINFOHEADER Input, LPBITMAPINFOHEADER Output,
-             WORD Mode) {
+HIC ICLocate(DWORD Type, DWORD Handler, LPBITMAPINFOHEADER Input, LPBITMAPINFOHEADER Output, WORD Mode) {
   if (Type != ICTYPE_VIDEO && Type != 0) return nullptr;
   if (Mode != ICMODE_DECOMPRESS && Mode != ICMODE_FASTDECOMPRESS && Mode != ICMODE_QUERY) return nullptr;
   BITMAPINFOHEADER In{};
@@ -97,7 +96,8 @@ LRESULT ICSendMessage(HIC Handle, UINT Message, DWORD_PTR Param1, DWORD_PTR Para
     }
     case ICM_GETINFO:
       return ICGetInfo(Handle, reinterpret_cast<ICINFO*>(Param1), DWORD(Param2));
-    default: return ICERR_UNSUPPORTED;
+    default:
+      return ICERR_UNSUPPORTED;
   }
 }
 

@@ -75,8 +75,7 @@ constexpr DWORD ICVERSION = 0x0104;
 // A decompressor for frames of Input (into Output, when given: otherwise into its proposal).
 // Type must be ICTYPE_VIDEO or 0, Handler the input's code or 0 (any), Mode ICMODE_DECOMPRESS,
 // ICMODE_FASTDECOMPRESS or ICMODE_QUERY. Null when there is none.
-HIC ICLocate(DWORD Type, DWORD Handler, LPBITMAPINFOHEADER Input, LPBITMAPINFOHEADER Output,
-             WORD Mode);
+HIC ICLocate(DWORD Type, DWORD Handler, LPBITMAPINFOHEADER Input, LPBITMAPINFOHEADER Output, WORD Mode);
 // ICM_DECOMPRESS_GET_FORMAT (Param1 the input BITMAPINFO, Param2 the output to fill or 0 for
 // the size needed), ICM_DECOMPRESS_QUERY, _BEGIN (input, output; output 0 for the proposal),
 // ICM_DECOMPRESS (ICDECOMPRESS*, its size), _END, ICM_GETINFO (ICINFO*, its size).

@@ -4,28 +4,41 @@
 
 TVideoCode VideoCodeOf(DWORD Compression) {
   switch (Compression) {
-    case BI_RGB: return TVideoCode::Rgb;
+    case BI_RGB:
+      return TVideoCode::Rgb;
     case FOURCC_YUY2:
-    case FOURCC_YUYV: return TVideoCode::Yuy2;
-    case FOURCC_UYVY: return TVideoCode::Uyvy;
-    case FOURCC_Y41P: return TVideoCode::Y41p;
+    case FOURCC_YUYV:
+      return TVideoCode::Yuy2;
+    case FOURCC_UYVY:
+      return TVideoCode::Uyvy;
+    case FOURCC_Y41P:
+      return TVideoCode::Y41p;
     case FOURCC_Y8:
     case FOURCC_Y800:
-    case FOURCC_GREY: return TVideoCode::Grey;
-    case FOURCC_MJPG: return TVideoCode::Mjpeg;
-    default: return TVideoCode::Unknown;
+    case FOURCC_GREY:
+      return TVideoCode::Grey;
+    case FOURCC_MJPG:
+      return TVideoCode::Mjpeg;
+    default:
+      return TVideoCode::Unknown;
   }
 }
 
 int VideoBitCount(DWORD Compression) {
   switch (VideoCodeOf(Compression)) {
-    case TVideoCode::Rgb: return 24;
+    case TVideoCode::Rgb:
+      return 24;
     case TVideoCode::Yuy2:
-    case TVideoCode::Uyvy: return 16;
-    case TVideoCode::Y41p: return 12;
-    case TVideoCode::Grey: return 8;
-    case TVideoCode::Mjpeg: return 24;
-    case TVideoCode::Unknown: return 0;
+    case TVideoCode::Uyvy:
+      return 16;
+    case TVideoCode::Y41p:
+      return 12;
+    case TVideoCode::Grey:
+      return 8;
+    case TVideoCode::Mjpeg:
+      return 24;
+    case TVideoCode::Unknown:
+      return 0;
   }
   return 0;
 }
@@ -44,11 +57,13 @@ DWORD VideoImageSize(DWORD Compression, LONG Width, LONG Height, int BitCount) {
     case TVideoCode::Y41p:
       if (Width % 8 != 0) return 0;
       return DWORD(Width / 8 * 12) * DWORD(Rows);
-    case TVideoCode::Grey: return VideoRowStride(Width, 8) * DWORD(Rows);
+    case TVideoCode::Grey:
+      return VideoRowStride(Width, 8) * DWORD(Rows);
     case TVideoCode::Mjpeg:
       // A JPEG of a busy picture at high quality can outgrow the raw pixels; headers on top.
       return DWORD(Width) * DWORD(Rows) * 4 + 4096;
-    case TVideoCode::Unknown: return 0;
+    case TVideoCode::Unknown:
+      return 0;
   }
   return 0;
 }

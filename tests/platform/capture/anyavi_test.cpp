@@ -42,7 +42,8 @@ double MeanDifference(const BITMAPINFOHEADER* Frame, const std::string& Referenc
   uint64_t Sum = 0;
   for (int Y = 0; Y < Height; ++Y)
     for (int X = 0; X < Width * 3; ++X)
-      Sum += uint64_t(std::abs(int(Bits[size_t(Height - 1 - Y) * Stride + X]) - int(uint8_t(Reference[size_t(Y) * Width * 3 + X]))));
+      Sum += uint64_t(std::abs(int(Bits[size_t(Height - 1 - Y) * Stride + X]) -
+                               int(uint8_t(Reference[size_t(Y) * Width * 3 + X]))));
   return double(Sum) / (double(Width) * Height * 3);
 }
 
@@ -54,16 +55,16 @@ TEST(AnyAvi, FramesOfOtherCodecsAreTheFramesFFmpegDecodes) {
     const char* Options;
   };
   const TCase Cases[] = {
-      {"mpeg4", "-bf 2 -q:v 2"},       // MPEG-4 part 2 with frames that refer to later ones
-      {"libx264", "-bf 2 -crf 10"},    // H.264 with frames that refer to later ones
-      {"huffyuv", ""},                 // lossless
-      {"mjpeg", "-q:v 2"},             // every frame its own picture
+      {"mpeg4", "-bf 2 -q:v 2"},     // MPEG-4 part 2 with frames that refer to later ones
+      {"libx264", "-bf 2 -crf 10"},  // H.264 with frames that refer to later ones
+      {"huffyuv", ""},               // lossless
+      {"mjpeg", "-q:v 2"},           // every frame its own picture
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Codec);
     const std::string Movie = Folder.File(std::string(Case.Codec) + ".avi");
-    if (!Ffmpeg("-f lavfi -i testsrc=s=160x120:r=10 -frames:v 20 -c:v " + std::string(Case.Codec) + " " + Case.Options +
-                " " + Movie))
+    if (!Ffmpeg("-f lavfi -i testsrc=s=160x120:r=10 -frames:v 20 -c:v " + std::string(Case.Codec) + " " +
+                Case.Options + " " + Movie))
       continue;  // an encoder this FFmpeg lacks
     const std::vector<std::string> Reference = ReferenceFrames(Movie, Folder.File("raw.bgr"));
     ASSERT_EQ(int(Reference.size()), Frames);

@@ -136,7 +136,8 @@ TEST(AviFile, AFrameCountThatLiesGivesWayToTheIndex) {
   ASSERT_TRUE(ScanAviFile(ReadAt, int64_t(Bytes.size()), 0, false, Layout));
   ASSERT_GE(Layout.TotalFramesField, 0);
   ASSERT_GE(Layout.LengthField, 0);
-  for (const int64_t Field : {Layout.TotalFramesField, Layout.LengthField}) std::memcpy(&Bytes[size_t(Field)], "\xFF\xFF\xFF\x7F", 4);
+  for (const int64_t Field : {Layout.TotalFramesField, Layout.LengthField})
+    std::memcpy(&Bytes[size_t(Field)], "\xFF\xFF\xFF\x7F", 4);
   Folder.Write("video01.avi", Bytes);
 
   TOpenMovie Movie(Path);

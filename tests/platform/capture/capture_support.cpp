@@ -32,8 +32,8 @@ void ExpectDibNear(const uint8_t* Bits, int Width, int Height, int BitCount, boo
     for (int Channel = 0; Channel < 3; ++Channel) {
       if (std::abs(int(Actual[Channel]) - int(Expected[Channel])) > Tolerance && Reported++ < 5)
         ADD_FAILURE() << "pixel (" << X << ", " << Y << ") channel " << Channel << ": "
-                      << int(Actual[Channel]) << ", expected " << int(Expected[Channel])
-                      << " +- " << Tolerance;
+                      << int(Actual[Channel]) << ", expected " << int(Expected[Channel]) << " +- "
+                      << Tolerance;
     }
   }
 }

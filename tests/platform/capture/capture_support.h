@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "platform/capture/syntheticcamera.h"
-#include "platform/rtl/clock.h"
 #include "platform/capture/v4l2device.h"
+#include "platform/rtl/clock.h"
 
 namespace CaptureTest {
 

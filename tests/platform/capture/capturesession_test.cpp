@@ -1,6 +1,8 @@
 // The capture engine behind a capture window, driven directly: every request's answer and
 // record, grabbing, and streams paced by the manual clock (rate, time limit, dropped frames,
 // the file they write), stopped at any point, also while the capture thread waits in a callback.
+#include "platform/capture/capturesession.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,7 +13,6 @@
 #include <vector>
 
 #include "platform/capture/avifile.h"
-#include "platform/capture/capturesession.h"
 #include "platform/capture/moviefile.h"
 #include "platform/capture/syntheticcamera.h"
 #include "platform/capture/vcm.h"
@@ -134,8 +135,8 @@ class CaptureSession : public ::testing::Test {
     }
   }
   bool Drive(uint64_t Step) {
-    return DriveStream(Clock.Get(), [this] { return Session.Capturing(); },
-                       [this] { return FRecorder.FrameCount(); }, Step);
+    return DriveStream(
+        Clock.Get(), [this] { return Session.Capturing(); }, [this] { return FRecorder.FrameCount(); }, Step);
   }
 
   TRecorder FRecorder;
@@ -220,7 +221,8 @@ TEST_F(CaptureSession, GrabRunsTheFrameCallbackOnceOnTheCallersThread) {
   EXPECT_EQ(Header.dwBufferLength, 230400u);
   EXPECT_EQ(Header.dwBytesUsed, 230400u);
   EXPECT_EQ(Header.dwFlags, VHDR_DONE | VHDR_KEYFRAME);
-  CaptureTest::ExpectDibNear(FRecorder.LastFrame.data(), 320, 240, 24, true, CaptureTest::StillScene(320, 240), 0);
+  CaptureTest::ExpectDibNear(FRecorder.LastFrame.data(), 320, 240, 24, true,
+                             CaptureTest::StillScene(320, 240), 0);
 
   Session.SetFrameCallback(nullptr);
   EXPECT_TRUE(Session.GrabFrame());
@@ -301,7 +303,8 @@ TEST_F(CaptureSession, AStreamToAFileDeliversEveryFrameAtTheRateAndEndsAtTheTime
   EXPECT_TRUE(Status.fCapFileExists);
 
   PAVISTREAM Stream = nullptr;
-  ASSERT_EQ(AVIStreamOpenFromFileA(&Stream, File.c_str(), streamtypeVIDEO, 0, OF_SHARE_DENY_WRITE, nullptr), AVIERR_OK);
+  ASSERT_EQ(AVIStreamOpenFromFileA(&Stream, File.c_str(), streamtypeVIDEO, 0, OF_SHARE_DENY_WRITE, nullptr),
+            AVIERR_OK);
   EXPECT_EQ(AVIStreamLength(Stream), 20);
   AVIStreamRelease(Stream);
   EXPECT_EQ(Folder.Listing(), "video01.avi");
@@ -489,7 +492,8 @@ TEST_F(CaptureSession, StopAndAbortReleaseAStreamBlockedInItsCallback) {
     }
     {
       std::unique_lock Lock(FRecorder.Mutex);
-      ASSERT_TRUE(FRecorder.Changed.wait_for(Lock, std::chrono::seconds(10), [&] { return FRecorder.InCallback; }));
+      ASSERT_TRUE(
+          FRecorder.Changed.wait_for(Lock, std::chrono::seconds(10), [&] { return FRecorder.InCallback; }));
     }
     EXPECT_TRUE(UseAbort ? Session.Abort() : Session.Stop());
     EXPECT_FALSE(Session.Capturing());
@@ -623,7 +627,8 @@ TEST_F(CaptureSession, CompressedCameraFormatsStreamIntoPlayableMovies) {
   ASSERT_TRUE(Session.GrabFrame());
   std::vector<uint8_t> Bits(Output.biSizeImage);
   ASSERT_EQ(ICDecompressBegin(Decompressor, &Format, &Output), ICERR_OK);
-  EXPECT_EQ(ICDecompress(Decompressor, 0, &Format, FRecorder.LastFrame.data(), &Output, Bits.data()), DWORD(ICERR_OK));
+  EXPECT_EQ(ICDecompress(Decompressor, 0, &Format, FRecorder.LastFrame.data(), &Output, Bits.data()),
+            DWORD(ICERR_OK));
   ICDecompressEnd(Decompressor);
   ICClose(Decompressor);
   CaptureTest::ExpectDibNear(Bits.data(), 320, 240, 32, true, CaptureTest::StillScene(320, 240), 6);

@@ -2,7 +2,6 @@
 // frame, and its formats; a V4L2 camera's controls, menus and sizes as a fake kernel reports them,
 // and the ways a setting can fail (refused, vanished, the camera unplugged); the movie quality.
 #include <gtest/gtest.h>
-
 #include <linux/videodev2.h>
 
 #include <cerrno>
@@ -133,17 +132,21 @@ TFakeControl Control(uint32_t Id, uint32_t Type, const char* Name, int32_t Minim
 // A camera with one control of each kind, a disabled one, a read-only one and an inactive one.
 TFakeCamera& CameraWithControls(TFakeV4L2System& System) {
   TFakeCamera& Camera = System.Add("/dev/video0");
-  TFakeControl Brightness = Control(V4L2_CID_BRIGHTNESS, V4L2_CTRL_TYPE_INTEGER, "Brightness", 0, 255, 5, 128);
-  TFakeControl Auto = Control(V4L2_CID_AUTO_WHITE_BALANCE, V4L2_CTRL_TYPE_BOOLEAN, "White Balance, Automatic", 0, 1, 1, 1);
+  TFakeControl Brightness =
+      Control(V4L2_CID_BRIGHTNESS, V4L2_CTRL_TYPE_INTEGER, "Brightness", 0, 255, 5, 128);
+  TFakeControl Auto =
+      Control(V4L2_CID_AUTO_WHITE_BALANCE, V4L2_CTRL_TYPE_BOOLEAN, "White Balance, Automatic", 0, 1, 1, 1);
   TFakeControl Temperature = Control(V4L2_CID_WHITE_BALANCE_TEMPERATURE, V4L2_CTRL_TYPE_INTEGER,
-                           "White Balance Temperature", 2800, 6500, 10, 4600);
+                                     "White Balance Temperature", 2800, 6500, 10, 4600);
   Temperature.Flags = V4L2_CTRL_FLAG_INACTIVE;
-  TFakeControl PowerLine = Control(V4L2_CID_POWER_LINE_FREQUENCY, V4L2_CTRL_TYPE_MENU, "Power Line Frequency", 0, 2, 1, 1);
+  TFakeControl PowerLine =
+      Control(V4L2_CID_POWER_LINE_FREQUENCY, V4L2_CTRL_TYPE_MENU, "Power Line Frequency", 0, 2, 1, 1);
   PowerLine.Menu = {{0, "Disabled"}, {2, "60 Hz"}};  // index 1 is a gap
   TFakeControl Disabled = Control(V4L2_CID_HUE, V4L2_CTRL_TYPE_INTEGER, "Hue", -10, 10, 1, 0);
   Disabled.Flags = V4L2_CTRL_FLAG_DISABLED;
   TFakeControl Class = Control(V4L2_CID_USER_CLASS, V4L2_CTRL_TYPE_CTRL_CLASS, "User Controls");
-  TFakeControl Status = Control(V4L2_CID_GAIN, V4L2_CTRL_TYPE_INTEGER, "", 0, 100, 0, 10);  // no name, no step
+  TFakeControl Status =
+      Control(V4L2_CID_GAIN, V4L2_CTRL_TYPE_INTEGER, "", 0, 100, 0, 10);  // no name, no step
   Status.Flags = V4L2_CTRL_FLAG_READ_ONLY;
   Camera.Controls = {Class, Brightness, Auto, Temperature, PowerLine, Disabled, Status};
   return Camera;
@@ -225,8 +228,8 @@ TEST(V4L2CameraSettings, FormatsAndSizes) {
   ASSERT_EQ(Choices.size(), 2u);
   EXPECT_EQ(Choices[0].Name, "YUYV 4:2:2");
   EXPECT_EQ(Choices[1].Name, "Motion JPEG");
-  EXPECT_EQ(Choices[0].Sizes, (std::vector<std::pair<int32_t, int32_t>>{{160, 120}, {320, 240}, {640, 480},
-                                                                         {1280, 720}}));
+  EXPECT_EQ(Choices[0].Sizes,
+            (std::vector<std::pair<int32_t, int32_t>>{{160, 120}, {320, 240}, {640, 480}, {1280, 720}}));
   EXPECT_EQ(Camera->CurrentFormatChoice(), V4L2_PIX_FMT_YUYV);
   ASSERT_TRUE(Camera->SetFormatChoice(V4L2_PIX_FMT_MJPEG, 640, 480));
   EXPECT_EQ(Camera->PixelFormat(), V4L2_PIX_FMT_MJPEG);
@@ -248,9 +251,14 @@ TEST(V4L2CameraSettings, FormatsAndSizes) {
 }
 
 TEST(MovieCompression, QualityToQuantiser) {
-  const std::pair<int32_t, int> Cases[] = {{100, 2}, {95, 3}, {90, 5}, {50, 17}, {1, 31},
+  const std::pair<int32_t, int> Cases[] = {{100, 2},
+                                           {95, 3},
+                                           {90, 5},
+                                           {50, 17},
+                                           {1, 31},
                                            // out of range: held to the ends
-                                           {0, 31}, {500, 2}};
+                                           {0, 31},
+                                           {500, 2}};
   for (const auto& [Quality, Quantiser] : Cases) {
     SCOPED_TRACE(Quality);
     EXPECT_EQ(TMovieCompression{Quality}.Quantiser(), Quantiser);

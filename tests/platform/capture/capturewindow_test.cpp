@@ -30,8 +30,8 @@ struct TProgram {
   HWND MainWindow = nullptr;
   HWND CaptureWindow = nullptr;
   std::atomic<int> Grabbed{0};
-  std::atomic<int> Composed{0};     // frames the user-interface thread handled
-  std::atomic<int> HandOffs{0};     // hand-offs the capture thread began
+  std::atomic<int> Composed{0};        // frames the user-interface thread handled
+  std::atomic<int> HandOffs{0};        // hand-offs the capture thread began
   std::atomic<int> HandOffResults{0};  // hand-offs that came back with the program's answer
   std::atomic<bool> StopInsideHandOff{false};
   std::thread::id UiThread;
@@ -72,8 +72,8 @@ class CaptureWindow : public ::testing::Test {
     Class.lpfnWndProc = MainWindowProc;
     Class.lpszClassName = "CaptureTestMain";
     RegisterClassA(&Class);
-    State.MainWindow = CreateWindowExA(0, "CaptureTestMain", "main", WS_OVERLAPPEDWINDOW, 0, 0, 640, 480, nullptr,
-                                       nullptr, nullptr, nullptr);
+    State.MainWindow = CreateWindowExA(0, "CaptureTestMain", "main", WS_OVERLAPPEDWINDOW, 0, 0, 640, 480,
+                                       nullptr, nullptr, nullptr, nullptr);
     State.CaptureWindow =
         capCreateCaptureWindowA("Korvane Window", WS_CHILD, 0, 0, 320, 240, State.MainWindow, 0);
   }
@@ -163,7 +163,9 @@ TEST_F(CaptureWindow, AnIndexWithoutADriverIsAGapAndADriverMayRefuseItsCapabilit
       return std::make_unique<TSyntheticCamera>(SyntheticCameraSettings());
     };
     Drivers[2].Name = "Silent Camera";
-    Drivers[2].Open = [](std::string&) -> std::unique_ptr<TCaptureDriver> { return std::make_unique<TSilentCamera>(); };
+    Drivers[2].Open = [](std::string&) -> std::unique_ptr<TCaptureDriver> {
+      return std::make_unique<TSilentCamera>();
+    };
     return Drivers;
   });
   char Name[80] = "untouched", Version[80];
@@ -275,7 +277,8 @@ TEST_F(CaptureWindow, AMovieHandsEveryFrameToTheUserInterfaceThreadAndEndsAtItsL
   EXPECT_EQ(State.HandOffResults, 10);
   EXPECT_FALSE(State.WrongThread) << "every frame was handled on the user-interface thread";
   PAVISTREAM Stream = nullptr;
-  ASSERT_EQ(AVIStreamOpenFromFileA(&Stream, File.c_str(), streamtypeVIDEO, 0, OF_SHARE_DENY_WRITE, nullptr), AVIERR_OK);
+  ASSERT_EQ(AVIStreamOpenFromFileA(&Stream, File.c_str(), streamtypeVIDEO, 0, OF_SHARE_DENY_WRITE, nullptr),
+            AVIERR_OK);
   EXPECT_EQ(AVIStreamLength(Stream), 10);
   AVIStreamRelease(Stream);
 }

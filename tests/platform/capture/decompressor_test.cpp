@@ -104,8 +104,7 @@ TEST(Decompressor, EveryCodeDecompressesTheKnownFrameIntoTheProposedAndTheOtherF
         if (!BottomUp) Output.biHeight = -Height;
         std::vector<uint8_t> Bits(Output.biSizeImage, 0xEE);
         ASSERT_EQ(ICDecompressBegin(Decompressor, &Input, &Output), ICERR_OK);
-        ASSERT_EQ(ICDecompress(Decompressor, 0, &Input, Frame.data(), &Output, Bits.data()),
-                  DWORD(ICERR_OK));
+        ASSERT_EQ(ICDecompress(Decompressor, 0, &Input, Frame.data(), &Output, Bits.data()), DWORD(ICERR_OK));
         EXPECT_EQ(ICDecompressEnd(Decompressor), ICERR_OK);
         ExpectDibNear(Bits.data(), Width, Height, BitCount, BottomUp, Reference, Case.Tolerance);
       }
@@ -246,7 +245,8 @@ TEST(Decompressor, RefusesMismatchedFormatsBrokenFramesAndClosedHandles) {
   EXPECT_EQ(ICSendMessage(Decompressor, ICM_USER + 99, 0, 0), ICERR_UNSUPPORTED);
   EXPECT_EQ(ICClose(Decompressor), ICERR_OK);
   EXPECT_EQ(ICClose(Decompressor), ICERR_BADHANDLE);
-  EXPECT_EQ(ICDecompress(Decompressor, 0, &Input, Frame.data(), &Output, Bits.data()), DWORD(ICERR_BADHANDLE));
+  EXPECT_EQ(ICDecompress(Decompressor, 0, &Input, Frame.data(), &Output, Bits.data()),
+            DWORD(ICERR_BADHANDLE));
   EXPECT_EQ(ICDecompressBegin(Decompressor, &Input, &Output), ICERR_BADHANDLE);
 }
 
@@ -255,8 +255,8 @@ TEST(Decompressor, RefusesMismatchedFormatsBrokenFramesAndClosedHandles) {
 // page no one may read: decompressing them reads nothing beyond the frame.
 TEST(Decompressor, ReadsNothingPastTheEndOfTheFrame) {
   const long Page = sysconf(_SC_PAGESIZE);
-  auto* Pages = static_cast<uint8_t*>(mmap(nullptr, size_t(2 * Page), PROT_READ | PROT_WRITE,
-                                           MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+  auto* Pages = static_cast<uint8_t*>(
+      mmap(nullptr, size_t(2 * Page), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
   ASSERT_NE(Pages, MAP_FAILED);
   ASSERT_EQ(mprotect(Pages + Page, size_t(Page), PROT_NONE), 0);
   for (const DWORD Code : {FOURCC_YUY2, FOURCC_UYVY, FOURCC_Y8}) {
@@ -291,9 +291,12 @@ TEST(FrameDecoder, ARawFrameIsReadInPlaceOnlyWithRoomPastIt) {
     int Bits;
     LONG Height;
   } Cases[] = {
-      {"YUY2", FOURCC_YUY2, 16, 6},      {"UYVY", FOURCC_UYVY, 16, 6},
-      {"grey", FOURCC_Y8, 8, 6},         {"24-bit rows, bottom-up", BI_RGB, 24, 6},
-      {"24-bit rows, top-down", BI_RGB, 24, -6}, {"32-bit rows", BI_RGB, 32, 6},
+      {"YUY2", FOURCC_YUY2, 16, 6},
+      {"UYVY", FOURCC_UYVY, 16, 6},
+      {"grey", FOURCC_Y8, 8, 6},
+      {"24-bit rows, bottom-up", BI_RGB, 24, 6},
+      {"24-bit rows, top-down", BI_RGB, 24, -6},
+      {"32-bit rows", BI_RGB, 32, 6},
   };
   const size_t Padding = TFrameDecoder::RawReadPadding();
   for (const TCase& Case : Cases) {
@@ -310,7 +313,8 @@ TEST(FrameDecoder, ARawFrameIsReadInPlaceOnlyWithRoomPastIt) {
       SCOPED_TRACE(testing::Message() << Extra << " bytes past the frame");
       const AVFrame* Picture = Decoder.Decode(Buffer.data(), Needed, Needed + Extra);
       ASSERT_NE(Picture, nullptr);
-      const bool InPlace = Picture->data[0] >= Buffer.data() && Picture->data[0] < Buffer.data() + Buffer.size();
+      const bool InPlace =
+          Picture->data[0] >= Buffer.data() && Picture->data[0] < Buffer.data() + Buffer.size();
       EXPECT_EQ(InPlace, Extra >= Padding);
       const size_t RowBytes = size_t(10) * size_t(Case.Bits) / 8;
       std::vector<std::vector<uint8_t>> Rows;

@@ -27,8 +27,8 @@ struct TFakeControl {
   uint32_t Flags = 0;
   int32_t Value = 128;
   std::vector<std::pair<uint32_t, std::string>> Menu;
-  int SetError = 0;        // the error VIDIOC_S_CTRL answers
-  bool Vanished = false;   // listed, but the driver no longer knows the id
+  int SetError = 0;       // the error VIDIOC_S_CTRL answers
+  bool Vanished = false;  // listed, but the driver no longer knows the id
 };
 
 struct TFakeCamera {

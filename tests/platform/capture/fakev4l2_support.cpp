@@ -1,10 +1,9 @@
-#include "tests/platform/capture/fakev4l2.h"
-
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/capture/syntheticcamera.h"
+#include "tests/platform/capture/fakev4l2.h"
 
 namespace CaptureTest {
 
@@ -32,8 +31,10 @@ class TFakeDevice : public TV4L2Device {
       case VIDIOC_QUERYCAP: {
         auto* Capability = static_cast<v4l2_capability*>(Argument);
         *Capability = {};
-        std::strncpy(reinterpret_cast<char*>(Capability->card), Camera.Card.c_str(), sizeof Capability->card - 1);
-        std::strncpy(reinterpret_cast<char*>(Capability->driver), Camera.Driver.c_str(), sizeof Capability->driver - 1);
+        std::strncpy(reinterpret_cast<char*>(Capability->card), Camera.Card.c_str(),
+                     sizeof Capability->card - 1);
+        std::strncpy(reinterpret_cast<char*>(Capability->driver), Camera.Driver.c_str(),
+                     sizeof Capability->driver - 1);
         Capability->version = Camera.Version;
         Capability->capabilities = Camera.DeviceCaps | V4L2_CAP_DEVICE_CAPS;
         Capability->device_caps = Camera.DeviceCaps;
@@ -57,7 +58,8 @@ class TFakeDevice : public TV4L2Device {
         Camera.PixelFormat = Known ? Pixels.pixelformat : Camera.Formats[0];
         long Best = -1;
         for (const auto& [Width, Height] : Camera.Sizes) {
-          const long Distance = std::labs(long(Width) - long(Pixels.width)) + std::labs(long(Height) - long(Pixels.height));
+          const long Distance =
+              std::labs(long(Width) - long(Pixels.width)) + std::labs(long(Height) - long(Pixels.height));
           if (Best < 0 || Distance < Best) {
             Best = Distance;
             Camera.Width = Width;
@@ -125,7 +127,8 @@ class TFakeDevice : public TV4L2Device {
         const uint32_t Id = Query->id & ~V4L2_CTRL_FLAG_NEXT_CTRL;
         const TFakeControl* Found = nullptr;
         for (const TFakeControl& Control : Camera.Controls)
-          if (Next ? Control.Id > Id && (!Found || Control.Id < Found->Id) : Control.Id == Id) Found = &Control;
+          if (Next ? Control.Id > Id && (!Found || Control.Id < Found->Id) : Control.Id == Id)
+            Found = &Control;
         if (!Found) return EINVAL;
         *Query = {};
         Query->id = Found->Id;
@@ -188,7 +191,8 @@ class TFakeDevice : public TV4L2Device {
         Size->discrete.height = Camera.Sizes[Size->index].second;
         return 0;
       }
-      default: return ENOTTY;
+      default:
+        return ENOTTY;
     }
   }
 
@@ -251,8 +255,8 @@ std::vector<uint8_t> YuyvStillFrame(const TFakeCamera& Camera) {
   PackSyntheticFrame(Bgr.data(), Format, Packed.data());
   std::vector<uint8_t> Frame(Camera.SizeImage(), 0xAB);  // padding bytes must not show
   for (uint32_t Row = 0; Row < Camera.Height; ++Row)
-    std::memcpy(Frame.data() + size_t(Row) * Camera.BytesPerLine(), Packed.data() + size_t(Row) * Camera.Width * 2,
-                Camera.Width * 2);
+    std::memcpy(Frame.data() + size_t(Row) * Camera.BytesPerLine(),
+                Packed.data() + size_t(Row) * Camera.Width * 2, Camera.Width * 2);
   return Frame;
 }
 

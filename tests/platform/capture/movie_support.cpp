@@ -36,7 +36,8 @@ bool WriteMovie(const std::string& Path, const std::vector<int>& Indices, uint32
 }
 
 TOpenMovie::TOpenMovie(const std::string& Path)
-    : Result(AVIStreamOpenFromFileA(&Stream, Path.c_str(), streamtypeVIDEO, 0, OF_SHARE_DENY_WRITE, nullptr)) {
+    : Result(
+          AVIStreamOpenFromFileA(&Stream, Path.c_str(), streamtypeVIDEO, 0, OF_SHARE_DENY_WRITE, nullptr)) {
   if (Stream) Reader = AVIStreamGetFrameOpen(Stream, nullptr);
 }
 
@@ -52,7 +53,8 @@ const BITMAPINFOHEADER* TOpenMovie::Frame(LONG Position) {
 void ExpectFlat(const BITMAPINFOHEADER* Frame, uint32_t Colour, int Tolerance) {
   ASSERT_NE(Frame, nullptr);
   const uint8_t* Pixel = reinterpret_cast<const uint8_t*>(Frame) + Frame->biSize +
-                         (Frame->biHeight / 2) * VideoRowStride(Frame->biWidth, 24) + (Frame->biWidth / 2) * 3;
+                         (Frame->biHeight / 2) * VideoRowStride(Frame->biWidth, 24) +
+                         (Frame->biWidth / 2) * 3;
   for (int Channel = 0; Channel < 3; ++Channel)
     EXPECT_NEAR(Pixel[Channel], (Colour >> (8 * Channel)) & 0xFF, Tolerance) << "channel " << Channel;
 }
@@ -66,7 +68,8 @@ std::string Probe(const std::string& Path) {
   if (!CanProbe()) return "";
   const std::string Command =
       "ffprobe -v error -select_streams v:0 -count_frames -show_entries "
-      "stream=codec_name,width,height,r_frame_rate,nb_read_frames -of default=nw=1 '" + Path + "'";
+      "stream=codec_name,width,height,r_frame_rate,nb_read_frames -of default=nw=1 '" +
+      Path + "'";
   std::string Output;
   if (FILE* Pipe = popen(Command.c_str(), "r")) {
     char Buffer[256];

@@ -111,7 +111,8 @@ TEST(MovieCut, AMovieCutShortCountsTheFramesItReallyHolds) {
     int Frames;
   } Cases[] = {
       {"cut just before its index", Whole.Index, 12},
-      {"cut in the middle of frame 8", Whole.Chunks[8] + 8 + Little32(Whole.Bytes, Whole.Chunks[8] + 4) / 2, 8},
+      {"cut in the middle of frame 8", Whole.Chunks[8] + 8 + Little32(Whole.Bytes, Whole.Chunks[8] + 4) / 2,
+       8},
       {"cut after the header of frame 5", Whole.Chunks[5] + 8, 5},
       {"cut inside the first frame", Whole.Chunks[0] + 20, 0},
   };
@@ -147,7 +148,8 @@ TEST(MovieCut, AZeroFilledTailHoldsNoFrames) {
     const char* Name;
     size_t ZerosFrom;
   } Cases[] = {
-      {"zeros from the middle of frame 8", Whole.Chunks[8] + 8 + Little32(Whole.Bytes, Whole.Chunks[8] + 4) / 2},
+      {"zeros from the middle of frame 8",
+       Whole.Chunks[8] + 8 + Little32(Whole.Bytes, Whole.Chunks[8] + 4) / 2},
       {"zeros after the header of frame 8", Whole.Chunks[8] + 8},
       {"zeros from the last bytes of frame 8", Whole.Chunks[9] - 2},
   };
@@ -287,7 +289,8 @@ TEST(MovieCut, AMovieLeftUnfinishedIsRecoveredWhenTheNextOneStarts) {
   ExpectMovie(Path, 1);
   // Another one: the first recovered movie keeps its name.
   Folder.Write("video01.avi.part", Unfinished(3));
-  ASSERT_EQ(RecoverUnfinishedMovie(Folder.File("video01.avi.part"), Path), Folder.File("video01 recovered 2.avi"));
+  ASSERT_EQ(RecoverUnfinishedMovie(Folder.File("video01.avi.part"), Path),
+            Folder.File("video01 recovered 2.avi"));
   ExpectMovie(Folder.File("video01 recovered 2.avi"), 3);
   ExpectMovie(Folder.File("video01 recovered.avi"), 7);
   // One that ended before its first frame holds nothing to keep.
@@ -326,8 +329,9 @@ TEST(MovieCut, AnOpenDmlMovieCutInItsLastPartIsIndexedAsTheWriterWould) {
   const size_t FirstMovie = File.size();
   File += "LIST" + Little(0, 4) + "movi";
   std::string Index = "idx1" + Little(16 * InFirstPart, 4);
-  std::string PartIndex = "ix00" + Little(24 + 8 * InFirstPart, 4) + Little(2, 2) + Little(0, 1) + Little(1, 1) +
-                          Little(InFirstPart, 4) + "00dc" + Little(FirstMovie + 8, 8) + Little(0, 4);
+  std::string PartIndex = "ix00" + Little(24 + 8 * InFirstPart, 4) + Little(2, 2) + Little(0, 1) +
+                          Little(1, 1) + Little(InFirstPart, 4) + "00dc" + Little(FirstMovie + 8, 8) +
+                          Little(0, 4);
   for (size_t Frame = 0; Frame < InFirstPart; ++Frame) {
     const std::string Chunk = Whole.Chunk(Frame);
     const uint32_t Size = Little32(Chunk, 4);
@@ -345,7 +349,8 @@ TEST(MovieCut, AnOpenDmlMovieCutInItsLastPartIsIndexedAsTheWriterWould) {
   ASSERT_EQ(File.substr(SuperIndex, 4), "JUNK");
   File.replace(SuperIndex, 4, "indx");
   Put32(File, SuperIndex + 12, 1);
-  File.replace(SuperIndex + 8 + 24, 16, Little(PartIndexAt, 8) + Little(PartIndex.size(), 4) + Little(InFirstPart, 4));
+  File.replace(SuperIndex + 8 + 24, 16,
+               Little(PartIndexAt, 8) + Little(PartIndex.size(), 4) + Little(InFirstPart, 4));
   // The second part, never closed, cut in its fifth frame.
   File += "RIFF" + Little(0xFFFFFFFF, 4) + "AVIX" + "LIST" + Little(0xFFFFFFFF, 4) + "movi";
   for (size_t Frame = InFirstPart; Frame < 8; ++Frame) File += Whole.Chunk(Frame);

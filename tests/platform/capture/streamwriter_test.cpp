@@ -85,7 +85,8 @@ TEST_F(StreamWriter, FramesHandedOverByExchangingBuffersAreWrittenInOrder) {
         EXPECT_EQ(Added, A::Full);
         EXPECT_EQ(Buffer.data(), Handed);
         const std::vector<uint8_t> Frame = FlatFrame(Format, ColourOf(Index));
-        EXPECT_TRUE(std::equal(Frame.begin(), Frame.end(), Buffer.begin())) << "a refused frame is left as it was";
+        EXPECT_TRUE(std::equal(Frame.begin(), Frame.end(), Buffer.begin()))
+            << "a refused frame is left as it was";
       }
     }
   }
@@ -114,7 +115,8 @@ TEST_F(StreamWriter, AFullDiskEndsTheMovieAtItsLastWholeFrame) {
   SetMovieDiskSpace(-1);
   EXPECT_FALSE(Finished);
   ASSERT_GT(Movie.FramesWritten(), 0);
-  EXPECT_NE(Movie.Error().find("the movie ends after " + std::to_string(Movie.FramesWritten())), std::string::npos)
+  EXPECT_NE(Movie.Error().find("the movie ends after " + std::to_string(Movie.FramesWritten())),
+            std::string::npos)
       << Movie.Error();
   TOpenMovie Written(Path);
   ASSERT_NE(Written.Reader, nullptr);

@@ -1,12 +1,13 @@
 // The synthetic camera: format requests (taken, narrowed, refused, forced to another size), the
 // same frames on every run, the scripted motion, the unplug switch and the environment.
+#include "platform/capture/syntheticcamera.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <vector>
 
 #include "platform/capture/capturedriver.h"
-#include "platform/capture/syntheticcamera.h"
 #include "tests/platform/capture/capture_support.h"
 
 namespace {
@@ -46,17 +47,37 @@ TEST(SyntheticCamera, FormatRequestsAreTakenNarrowedRefusedOrForced) {
   Forced.ForcedWidth = 352;
   Forced.ForcedHeight = 288;
   const TRequestCase Cases[] = {
-      {"24-bit at the preview size", Defaults, MakeVideoFormat(BI_RGB, 640, 480, 24), true, BI_RGB, 640, 480, 24},
+      {"24-bit at the preview size", Defaults, MakeVideoFormat(BI_RGB, 640, 480, 24), true, BI_RGB, 640, 480,
+       24},
       {"32-bit", Defaults, MakeVideoFormat(BI_RGB, 160, 120, 32), true, BI_RGB, 160, 120, 32},
-      {"16-bit RGB is no format of the camera", Defaults, MakeVideoFormat(BI_RGB, 160, 120, 16), false, BI_RGB, 320, 240, 24},
-      {"an unknown code", Defaults, MakeVideoFormat(mmioFOURCC('H', '2', '6', '4'), 160, 120, 24), false, BI_RGB, 320, 240, 24},
-      {"RGB of an odd width is taken as it is", Defaults, MakeVideoFormat(BI_RGB, 175, 144, 24), true, BI_RGB, 175, 144, 24},
-      {"YUY2 of an odd width is narrowed", Defaults, [] { auto F = MakeVideoFormat(FOURCC_YUY2, 176, 144); F.biWidth = 175; return F; }(), true, FOURCC_YUY2, 174, 144, 16},
-      {"Y41P narrows to a multiple of 8", Defaults, [] { auto F = MakeVideoFormat(FOURCC_Y41P, 176, 144); F.biWidth = 180; return F; }(), true, FOURCC_Y41P, 176, 144, 12},
-      {"a camera refusing every request", RefusesAll, MakeVideoFormat(BI_RGB, 640, 480, 24), false, BI_RGB, 320, 240, 24},
-      {"a YUY2 camera refusing RGB", RefusesRgb, MakeVideoFormat(BI_RGB, 640, 480, 24), false, FOURCC_YUY2, 320, 240, 16},
-      {"the YUY2 camera takes YUY2 of another size", RefusesRgb, MakeVideoFormat(FOURCC_YUY2, 176, 144), true, FOURCC_YUY2, 176, 144, 16},
-      {"a forced size replaces the asked one", Forced, MakeVideoFormat(BI_RGB, 640, 480, 24), true, BI_RGB, 352, 288, 24},
+      {"16-bit RGB is no format of the camera", Defaults, MakeVideoFormat(BI_RGB, 160, 120, 16), false,
+       BI_RGB, 320, 240, 24},
+      {"an unknown code", Defaults, MakeVideoFormat(mmioFOURCC('H', '2', '6', '4'), 160, 120, 24), false,
+       BI_RGB, 320, 240, 24},
+      {"RGB of an odd width is taken as it is", Defaults, MakeVideoFormat(BI_RGB, 175, 144, 24), true, BI_RGB,
+       175, 144, 24},
+      {"YUY2 of an odd width is narrowed", Defaults,
+       [] {
+         auto F = MakeVideoFormat(FOURCC_YUY2, 176, 144);
+         F.biWidth = 175;
+         return F;
+       }(),
+       true, FOURCC_YUY2, 174, 144, 16},
+      {"Y41P narrows to a multiple of 8", Defaults,
+       [] {
+         auto F = MakeVideoFormat(FOURCC_Y41P, 176, 144);
+         F.biWidth = 180;
+         return F;
+       }(),
+       true, FOURCC_Y41P, 176, 144, 12},
+      {"a camera refusing every request", RefusesAll, MakeVideoFormat(BI_RGB, 640, 480, 24), false, BI_RGB,
+       320, 240, 24},
+      {"a YUY2 camera refusing RGB", RefusesRgb, MakeVideoFormat(BI_RGB, 640, 480, 24), false, FOURCC_YUY2,
+       320, 240, 16},
+      {"the YUY2 camera takes YUY2 of another size", RefusesRgb, MakeVideoFormat(FOURCC_YUY2, 176, 144), true,
+       FOURCC_YUY2, 176, 144, 16},
+      {"a forced size replaces the asked one", Forced, MakeVideoFormat(BI_RGB, 640, 480, 24), true, BI_RGB,
+       352, 288, 24},
       {"a top-down request", Defaults, MakeVideoFormat(BI_RGB, 64, -48, 24), false, BI_RGB, 320, 240, 24},
   };
   for (const TRequestCase& Case : Cases) {

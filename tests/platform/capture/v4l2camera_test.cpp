@@ -1,6 +1,8 @@
 // The V4L2 driver against a fake kernel: which nodes become drivers, format negotiation, the
 // memory-mapped stream and its conversion to 24-bit rows, and the ways a camera fails (no
 // frame in time, unplugged, refusing a format), none of which may hang or crash.
+#include "platform/capture/v4l2camera.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -8,7 +10,6 @@
 
 #include "platform/capture/capturedriver.h"
 #include "platform/capture/syntheticcamera.h"
-#include "platform/capture/v4l2camera.h"
 #include "tests/platform/capture/capture_support.h"
 #include "tests/platform/capture/fakev4l2.h"
 
@@ -113,8 +114,9 @@ TEST(V4L2Camera, StreamsYuyvAndJpegFramesAs24BitRows) {
     Fake.PixelFormat = PixelFormat;
     Fake.LinePadding = 16;
     Fake.OnWait = [&Fake](int Timeout) {
-      if (Timeout > 0) Fake.Deliver(Fake.PixelFormat == V4L2_PIX_FMT_YUYV ? CaptureTest::YuyvStillFrame(Fake)
-                                                                          : CaptureTest::JpegFrame(Fake));
+      if (Timeout > 0)
+        Fake.Deliver(Fake.PixelFormat == V4L2_PIX_FMT_YUYV ? CaptureTest::YuyvStillFrame(Fake)
+                                                           : CaptureTest::JpegFrame(Fake));
     };
     {
       auto Camera = ConnectOrFail(System, "/dev/video0");
