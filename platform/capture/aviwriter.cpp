@@ -1,6 +1,7 @@
 #include "platform/capture/aviwriter.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -8,6 +9,7 @@
 #include "platform/capture/avirepair.h"
 #include "platform/capture/ffmpeg.h"
 #include "platform/capture/trace.h"
+#include "platform/gdi/imagefile/jpegcodec.h"
 
 namespace {
 
@@ -45,10 +47,22 @@ std::string Reason(int Code) {
   return AvErrorText(Code);
 }
 
+// The compression settings speak the quantiser of FFmpeg's MJPEG encoder, which scales one table
+// (MPEG's intra matrix) by Quantiser / 8 for both luma and chroma; libjpeg scales its two
+// standard tables by a percentage of the quality. Matched coefficient by coefficient, a quantiser
+// divides about as finely as libjpeg's tables at 6.25 x Quantiser percent, so a movie keeps the
+// detail its quality asked for: 3 (the default) gives 91, 2 gives 94, 31 gives 26.
+int JpegQualityOf(int Quantiser) {
+  const double Percent = 6.25 * std::clamp(Quantiser, 2, 31);
+  return int(std::lround(Percent <= 100 ? (200 - Percent) / 2 : 5000 / Percent));
+}
+
 }  // namespace
 
 TAviWriter::~TAviWriter() {
   Discard();
+  JpegCompressorDestroy(FCompressor);
+  av_packet_free(&FPacket);
 }
 
 void TAviWriter::CloseOutput() {
@@ -116,12 +130,12 @@ bool TAviWriter::Open(const std::string& Path, const BITMAPINFOHEADER& Format, u
   FLastIndex = -1;
   FKept = false;
   if (MicroSecondsPerFrame == 0) return Fail("No frame rate");
-  if (!FDecoder.Configure(Format))
+  if (!FFrames.Configure(Format))
     return Fail("Unreadable frame format " + FourCCToString(Format.biCompression));
   av_reduce(&FFrameDuration.num, &FFrameDuration.den, MicroSecondsPerFrame, 1000000, INT32_MAX);
-  const int Width = Format.biWidth;
-  const int Height = std::abs(Format.biHeight);
-  if (!FEncoder.Configure(Width, Height, FFrameDuration, Quantiser)) return Fail("No JPEG encoder");
+  if (!FCompressor && !(FCompressor = JpegCompressorCreate())) return Fail("No JPEG encoder");
+  if (!FPacket && !(FPacket = av_packet_alloc())) return Fail("Out of memory");
+  FQuality = JpegQualityOf(Quantiser);
 
   // What a program that ended in the middle of a movie left here is kept first.
   const std::string Temporary = TemporaryName(Path);
@@ -145,8 +159,14 @@ bool TAviWriter::Open(const std::string& Path, const BITMAPINFOHEADER& Format, u
   FStream->time_base = FFrameDuration;
   FStream->avg_frame_rate = av_inv_q(FFrameDuration);
   FStream->r_frame_rate = FStream->avg_frame_rate;
-  if (avcodec_parameters_from_context(FStream->codecpar, FEncoder.Context()) < 0)
-    return Fail("Out of memory");
+  AVCodecParameters* Parameters = FStream->codecpar;
+  Parameters->codec_type = AVMEDIA_TYPE_VIDEO;
+  Parameters->codec_id = AV_CODEC_ID_MJPEG;
+  Parameters->width = FFrames.Width();
+  Parameters->height = FFrames.Height();
+  // What libjpeg writes by default: full-range YCbCr with both chroma planes halved each way.
+  Parameters->format = AV_PIX_FMT_YUVJ420P;
+  Parameters->color_range = AVCOL_RANGE_JPEG;
   auto* Buffer = static_cast<uint8_t*>(av_malloc(OutputBufferBytes));
   FPosition = {&FFile, 0};
   FIo = Buffer
@@ -169,15 +189,32 @@ bool TAviWriter::Write(const uint8_t* Data, size_t Size, int64_t Index) {
 bool TAviWriter::Write(const uint8_t* Data, size_t Size, size_t Readable, int64_t Index) {
   if (!FOutput) return false;
   if (Index <= FLastIndex) return true;  // a frame never goes back in time
-  const AVFrame* Picture = FDecoder.Decode(Data, Size, Readable);
-  if (!Picture) return true;
-  AVPacket* Packet = FEncoder.Encode(*Picture, Index);
-  if (!Packet) return Cut("JPEG encoding failed");
-  Packet->stream_index = FStream->index;
-  Packet->pts = Packet->dts = av_rescale_q(Index, FFrameDuration, FStream->time_base);
-  Packet->duration = 0;
-  if (const int Result = av_write_frame(FOutput, Packet); Result < 0)
-    return Cut("Cannot write the file: " + Reason(Result));
+  TMoviePicture Picture;
+  if (!FFrames.Picture(Data, Size, Readable, FRows, Picture)) return true;
+  return WritePicture(Picture, Index);
+}
+
+bool TAviWriter::WritePicture(const TMoviePicture& Picture, int64_t Index) {
+  if (!FOutput) return false;
+  if (Index <= FLastIndex) return true;
+  const uint8_t* Jpeg = nullptr;
+  size_t JpegSize = 0;
+  if (JpegCompressorEncode(FCompressor, Picture.Top, Picture.Stride, FFrames.Width(), FFrames.Height(),
+                           Picture.BitCount == 32 ? jlBgrx32 : jlBgr24, FQuality, &Jpeg, &JpegSize) != 0 ||
+      JpegSize > size_t(INT32_MAX))
+    return Cut("JPEG encoding failed");
+  // The packet refers to the encoder's buffer: the muxer writes it out before this returns.
+  av_packet_unref(FPacket);
+  FPacket->data = const_cast<uint8_t*>(Jpeg);
+  FPacket->size = int(JpegSize);
+  FPacket->flags = AV_PKT_FLAG_KEY;
+  FPacket->stream_index = FStream->index;
+  FPacket->pts = FPacket->dts = av_rescale_q(Index, FFrameDuration, FStream->time_base);
+  FPacket->duration = 0;
+  const int Result = av_write_frame(FOutput, FPacket);
+  FPacket->data = nullptr;
+  FPacket->size = 0;
+  if (Result < 0) return Cut("Cannot write the file: " + Reason(Result));
   if (FIo->error < 0) return Cut("Cannot write the file: " + Reason(FIo->error));
   FLastIndex = Index;
   ++FFramesWritten;

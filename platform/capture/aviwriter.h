@@ -1,7 +1,10 @@
 #pragma once
 // Writes a movie of captured frames as an AVI file through libavformat: one MJPEG video stream
 // at a fixed frame rate, every frame a baseline JPEG (so any player opens it), switching to
-// OpenDML (further RIFF chunks and their own index) once the file passes 1 GB.
+// OpenDML (further RIFF chunks and their own index) once the file passes 1 GB. The frames are
+// JPEG-encoded by libjpeg-turbo from blue-first rows (see TMovieFrames): its vector code converts
+// and encodes a 24-bit frame in a fraction of the time a separate conversion to YUV and FFmpeg's
+// encoder took.
 //
 // The movie is written under the final name plus ".part" and renamed when complete, so a reader
 // never sees half a movie under the real name. A movie that cannot be written on (a full disk, a
@@ -14,14 +17,20 @@
 #include <cstdint>
 #include <string>
 #include <utility>
+#include <vector>
 
-#include "platform/capture/framedecoder.h"
-#include "platform/capture/mjpegencoder.h"
 #include "platform/capture/moviefile.h"
+#include "platform/capture/movieframes.h"
+
+extern "C" {
+#include <libavutil/rational.h>
+}
 
 struct AVFormatContext;
 struct AVIOContext;
+struct AVPacket;
 struct AVStream;
+struct TJpegCompressor;
 
 class TAviWriter {
  public:
@@ -45,6 +54,11 @@ class TAviWriter {
   // The same for a frame whose buffer holds Readable bytes (at least Size): a raw frame followed
   // by enough of them is read where it lies.
   bool Write(const uint8_t* Data, size_t Size, size_t Readable, int64_t Index);
+  // The same for a frame already made a picture of the format's size (by a TMovieFrames
+  // configured with Format()), which a stream does on a thread of its own.
+  bool WritePicture(const TMoviePicture& Picture, int64_t Index);
+  // The frames' format, as Open took it.
+  const BITMAPINFOHEADER& Format() const { return FFrames.Format(); }
 
   // Completes the movie and gives it its final name. False when that fails; the movie is then
   // kept up to its last whole frame when it can be, as after a failed Write.
@@ -74,8 +88,11 @@ class TAviWriter {
   TMovieFile FFile;
   // What the muxer's output reaches: the file, and the muxer's position in it.
   std::pair<TMovieFile*, int64_t> FPosition{nullptr, 0};
-  TFrameDecoder FDecoder;
-  TMjpegEncoder FEncoder;
+  TMovieFrames FFrames;
+  std::vector<uint8_t> FRows;  // a frame decoded by Write
+  TJpegCompressor* FCompressor = nullptr;
+  AVPacket* FPacket = nullptr;
+  int FQuality = 0;  // libjpeg's quality for the quantiser
   std::string FPath;
   std::string FError;
   int64_t FFramesWritten = 0;

@@ -30,20 +30,30 @@ BITMAPINFOHEADER TDecompressor::ProposedOutput(const BITMAPINFOHEADER& Input) {
 }
 
 bool TDecompressor::Begin(const BITMAPINFOHEADER& Input, const BITMAPINFOHEADER& Output) {
-  FBegun = Produces(Input, Output) && FDecoder.Configure(Input);
+  // JPEG frames need no decoder of FFmpeg's (see Decompress).
+  FBegun = Produces(Input, Output) &&
+           (VideoCodeOf(Input.biCompression) == TVideoCode::Mjpeg || FDecoder.Configure(Input));
   return FBegun;
 }
 
 bool TDecompressor::Decompress(const BITMAPINFOHEADER& Input, const uint8_t* Data,
                                const BITMAPINFOHEADER& Output, uint8_t* Bits) {
-  if (!Data || !Bits || !Produces(Input, Output) || !FDecoder.Configure(Input)) return false;
+  if (!Data || !Bits || !Produces(Input, Output)) return false;
   size_t Available = Input.biSizeImage;
   if (Available == 0)
     Available = VideoImageSize(Input.biCompression, Input.biWidth, Input.biHeight, Input.biBitCount);
-  const AVFrame* Picture = FDecoder.Decode(Data, Available);
-  if (!Picture) return false;
   const int Width = Output.biWidth;
   const int Height = std::abs(Output.biHeight);
+  if (VideoCodeOf(Input.biCompression) == TVideoCode::Mjpeg) {
+    const ptrdiff_t Stride = VideoRowStride(Width, Output.biBitCount);
+    return Output.biHeight > 0
+               ? FJpeg.Decode(Data, Available, Width, Height, Bits + (Height - 1) * Stride, -Stride,
+                              Output.biBitCount)
+               : FJpeg.Decode(Data, Available, Width, Height, Bits, Stride, Output.biBitCount);
+  }
+  if (!FDecoder.Configure(Input)) return false;
+  const AVFrame* Picture = FDecoder.Decode(Data, Available);
+  if (!Picture) return false;
   if (Output.biHeight > 0) return FConverter.ConvertToDib(*Picture, Width, Height, Output.biBitCount, Bits);
   const int Stride = int(VideoRowStride(Width, Output.biBitCount));
   uint8_t* const Planes[4] = {Bits, nullptr, nullptr, nullptr};

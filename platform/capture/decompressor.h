@@ -6,6 +6,7 @@
 
 #include "platform/capture/frameconverter.h"
 #include "platform/capture/framedecoder.h"
+#include "platform/capture/jpegframedecoder.h"
 
 class TDecompressor {
  public:
@@ -35,4 +36,5 @@ class TDecompressor {
   bool FBegun = false;
   TFrameDecoder FDecoder;
   TFrameConverter FConverter;
+  TJpegFrameDecoder FJpeg;  // JPEG frames go straight to the rows
 };

@@ -1,7 +1,8 @@
 #pragma once
 // Baseline JPEG encoding of pictures with FFmpeg's MJPEG encoder: full-range 4:2:0, a fixed
 // quantiser, single-threaded and bit-exact, so the same picture always gives the same bytes.
-// Used for the synthetic camera's JPEG frames and for the frames of recorded movies.
+// Used for the synthetic camera's JPEG frames (recorded movies are encoded by libjpeg-turbo, see
+// TAviWriter).
 
 #include <cstdint>
 

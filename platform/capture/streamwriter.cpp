@@ -8,12 +8,19 @@
 namespace {
 
 constexpr size_t QueueBytes = size_t(64) << 20;
+// Decoded pictures waiting for the encoder: enough for the two threads to overlap, few enough
+// that a slow encoder holds frames back in the queue of added frames, which is the one that is
+// bounded and refuses frames.
+constexpr size_t PicturesAhead = 2;
 
 }  // namespace
 
 TStreamWriter::TStreamWriter(std::unique_ptr<TAviWriter> Writer, size_t Capacity)
     : FWriter(std::move(Writer)), FCapacity(std::max<size_t>(Capacity, 1)) {
-  FThread = std::thread([this] { Run(); });
+  // The writer's format was readable when it opened, so it is here.
+  FFrames.Configure(FWriter->Format());
+  FDecodeThread = std::thread([this] { Decode(); });
+  FEncodeThread = std::thread([this] { Encode(); });
 }
 
 TStreamWriter::~TStreamWriter() {
@@ -28,24 +35,26 @@ size_t TStreamWriter::CapacityFor(size_t FrameBytes) {
 TStreamWriter::TAdded TStreamWriter::Reserve(std::vector<uint8_t>& Spare) {
   std::lock_guard<std::mutex> Lock(FLock);
   if (FFailed) return TAdded::Failed;
-  if (FQueue.size() + FWriting >= FCapacity) return TAdded::Full;
+  if (FHeld >= FCapacity) return TAdded::Full;
   if (!FSpare.empty()) {
     Spare = std::move(FSpare.back());
     FSpare.pop_back();
   }
   // The place is taken now; the frame is put into its buffer outside the lock, so the writing
-  // thread never waits for that.
-  ++FWriting;
+  // threads never wait for that.
+  ++FHeld;
   return TAdded::Queued;
 }
 
 void TStreamWriter::Push(std::vector<uint8_t> Bytes, size_t Size, int64_t Index) {
   {
     std::lock_guard<std::mutex> Lock(FLock);
-    --FWriting;
-    FQueue.push_back(TFrame{std::move(Bytes), Size, Index});
+    TFrame& Frame = FQueue.emplace_back();
+    Frame.Bytes = std::move(Bytes);
+    Frame.Size = Size;
+    Frame.Index = Index;
   }
-  FWake.notify_one();
+  FFramesWaiting.notify_one();
 }
 
 TStreamWriter::TAdded TStreamWriter::Add(const uint8_t* Data, size_t Size, int64_t Index) {
@@ -70,26 +79,77 @@ TStreamWriter::TAdded TStreamWriter::Add(std::vector<uint8_t>& Frame, size_t Siz
   return TAdded::Queued;
 }
 
-void TStreamWriter::Run() {
+void TStreamWriter::Release(TFrame& Frame) {
+  (Frame.Decoded ? FSparePictures : FSpare).push_back(std::move(Frame.Bytes));
+  --FHeld;
+}
+
+void TStreamWriter::Decode() {
   std::unique_lock<std::mutex> Lock(FLock);
   for (;;) {
-    FWake.wait(Lock, [this] { return !FQueue.empty() || FClosing; });
+    FFramesWaiting.wait(Lock, [this] { return !FQueue.empty() || FClosing; });
     if (FQueue.empty()) break;
     TFrame Frame = std::move(FQueue.front());
     FQueue.pop_front();
-    ++FWriting;
+    if (FFailed || FDropRest) {
+      Release(Frame);
+      continue;
+    }
+    if (!FFrames.Direct()) {
+      std::vector<uint8_t> Rows;
+      if (!FSparePictures.empty()) {
+        Rows = std::move(FSparePictures.back());
+        FSparePictures.pop_back();
+      }
+      Lock.unlock();
+      // The buffer past the frame is padding the reader may look into.
+      const bool Read =
+          FFrames.Picture(Frame.Bytes.data(), Frame.Size, Frame.Bytes.size(), Rows, Frame.Picture);
+      Lock.lock();
+      // The frame's own buffer is free for the capture thread again; the picture goes on.
+      FSpare.push_back(std::move(Frame.Bytes));
+      Frame.Bytes = std::move(Rows);
+      Frame.Decoded = true;
+      if (!Read) {
+        // Left out: the movie shows the picture before it for its time.
+        Release(Frame);
+        continue;
+      }
+    } else {
+      // Rows read where they lie: the picture refers to the frame's own buffer.
+      std::vector<uint8_t> Unused;
+      if (!FFrames.Picture(Frame.Bytes.data(), Frame.Size, Frame.Bytes.size(), Unused, Frame.Picture)) {
+        Release(Frame);
+        continue;
+      }
+    }
+    FPictureTaken.wait(Lock, [this] { return FPictures.size() < PicturesAhead || FDropRest || FFailed; });
+    FPictures.push_back(std::move(Frame));
+    FPicturesWaiting.notify_one();
+  }
+  FDecodingDone = true;
+  FPicturesWaiting.notify_one();
+}
+
+void TStreamWriter::Encode() {
+  std::unique_lock<std::mutex> Lock(FLock);
+  for (;;) {
+    FPicturesWaiting.wait(Lock, [this] { return !FPictures.empty() || FDecodingDone; });
+    if (FPictures.empty()) break;
+    TFrame Frame = std::move(FPictures.front());
+    FPictures.pop_front();
+    FPictureTaken.notify_one();
     const bool Write = !FFailed && !FDropRest;
     Lock.unlock();
-    // The buffer past the frame is padding the reader may look into.
-    const bool Written =
-        !Write || FWriter->Write(Frame.Bytes.data(), Frame.Size, Frame.Bytes.size(), Frame.Index);
+    // A moved vector keeps its memory, so the picture still points into the frame's buffer.
+    const bool Written = !Write || FWriter->WritePicture(Frame.Picture, Frame.Index);
     Lock.lock();
-    --FWriting;
     if (!Written) {
       FError = FWriter->Error();
       FFailed = true;
+      FPictureTaken.notify_one();
     }
-    FSpare.push_back(std::move(Frame.Bytes));
+    Release(Frame);
   }
 }
 
@@ -99,8 +159,10 @@ void TStreamWriter::Close(bool Write) {
     FClosing = true;
     if (!Write) FDropRest = true;
   }
-  FWake.notify_one();
-  if (FThread.joinable()) FThread.join();
+  FFramesWaiting.notify_one();
+  FPictureTaken.notify_one();
+  if (FDecodeThread.joinable()) FDecodeThread.join();
+  if (FEncodeThread.joinable()) FEncodeThread.join();
 }
 
 bool TStreamWriter::Finish() {

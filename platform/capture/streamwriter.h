@@ -1,10 +1,16 @@
 #pragma once
-// The movie of a stream, written on a thread of its own. The capture thread hands each frame
-// over to a queue, by exchanging its buffer for one already written (or by copying it), and goes
-// on with the next one at once: encoding a frame and
-// writing it to disk take as long as they take without delaying the camera or the window. The
-// queue is bounded; a frame that finds it full is not written (the caller reports it), so a
-// writer that cannot keep up costs frames, never memory without end or the capture's pace.
+// The movie of a stream, written on threads of its own. The capture thread hands each frame over
+// to a queue, by exchanging its buffer for one already written (or by copying it), and goes on
+// with the next one at once: decoding a frame, encoding it and writing it to disk take as long as
+// they take without delaying the camera or the window. The queue is bounded; a frame that finds
+// it full is not written (the caller reports it), so a writer that cannot keep up costs frames,
+// never memory without end or the capture's pace.
+//
+// Two threads share the work: one decodes the frames that must be decoded (JPEG, packed YUV)
+// into pictures, the other JPEG-encodes the pictures and writes them to the file. A compressed
+// camera's frame is so decoded while the frame before it is encoded, and each stage needs a core
+// for only half of the frame time the two take together. Uncompressed rows need no decoding:
+// they pass the first thread as they are and are encoded where they lie.
 //
 // Frames are written in the order they were added. Buffers that have been written are kept for
 // the next frames, so a stream that the writer keeps up with allocates nothing once it runs.
@@ -19,6 +25,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "platform/capture/movieframes.h"
 
 class TAviWriter;
 
@@ -54,28 +62,40 @@ class TStreamWriter {
 
  private:
   struct TFrame {
-    std::vector<uint8_t> Bytes;
+    std::vector<uint8_t> Bytes;  // the frame as added, or its decoded picture
     size_t Size = 0;
     int64_t Index = 0;
+    bool Decoded = false;
+    TMoviePicture Picture;  // once past the decoding thread: the rows to encode
   };
-  void Run();
+  void Decode();
+  void Encode();
   // Takes a place in the queue and, where there is one, a buffer written before; Queued when
   // the place is taken (Push then gives it the frame).
   TAdded Reserve(std::vector<uint8_t>& Spare);
   void Push(std::vector<uint8_t> Bytes, size_t Size, int64_t Index);
-  // Ends the writing thread once it has written (or, when Write is false, dropped) what waits.
+  // A frame that leaves the queue without being written (left out, or dropped with the rest).
+  void Release(TFrame& Frame);
+  // Ends both threads once they have written (or, when Write is false, dropped) what waits.
   void Close(bool Write);
 
   std::unique_ptr<TAviWriter> FWriter;
+  TMovieFrames FFrames;  // the decoding thread's
   const size_t FCapacity;
   std::mutex FLock;
-  std::condition_variable FWake;
-  std::deque<TFrame> FQueue;                 // frames waiting, oldest first
-  std::vector<std::vector<uint8_t>> FSpare;  // buffers already written, for the next frames
-  size_t FWriting = 0;                       // frames taken by the writing thread and not yet back
+  std::condition_variable FFramesWaiting;            // for the decoding thread
+  std::condition_variable FPicturesWaiting;          // for the encoding thread
+  std::condition_variable FPictureTaken;             // for the decoding thread, when pictures pile up
+  std::deque<TFrame> FQueue;                         // frames added, oldest first
+  std::deque<TFrame> FPictures;                      // frames decoded (or needing none), oldest first
+  std::vector<std::vector<uint8_t>> FSpare;          // frame buffers already written
+  std::vector<std::vector<uint8_t>> FSparePictures;  // picture buffers already written
+  size_t FHeld = 0;                                  // frames between Reserve and the end of their writing
   bool FClosing = false;
+  bool FDecodingDone = false;
   bool FDropRest = false;
   std::atomic<bool> FFailed{false};
   std::string FError;
-  std::thread FThread;
+  std::thread FDecodeThread;
+  std::thread FEncodeThread;
 };
