@@ -1,14 +1,27 @@
-// A movie of ours (1280 x 720 MJPEG at 30 frames a second, 5 seconds, written by the program's
-// own movie writer) played by the movie device at its own size on the headless screen with the
-// real clock. Each play reports how late its frames were drawn (at most; a frame interval is
-// 33.3 ms), how many were left out to keep the time, and what the user-interface thread spent:
-// drawing the frames, and handling messages at all, per frame. After the table a summary gives
-// the medians of the plays.
+// Movies at 1280 x 720 and 30 frames a second: recorded, and played.
+//
+// Recording: the capture library streams the synthetic camera's still scene into a movie for a
+// few seconds with the real clock, the process held to four cores, once from a camera of 24-bit
+// rows and once from a camera that sends MJPEG (each frame decoded, then encoded again). Each
+// recording reports the frames the movie kept and the frames dropped, and the processor time of
+// the whole process (camera, capture thread, decoding and encoding threads) per kept frame.
+// Beside it FFmpeg, on the same cores, generates its test source at the same size and encodes as
+// many frames as MJPEG into an AVI file; the summary gives the ratio of the two and judges it
+// (at most half of FFmpeg's) and the MJPEG camera's drops (none).
+//
+// Playing: a movie of ours (5 seconds, written by the program's own movie writer) played by the
+// movie device at its own size on the headless screen with the real clock. Each play reports how
+// late its frames were drawn (at most; a frame interval is 33.3 ms), how many were left out to
+// keep the time, and what the user-interface thread spent: drawing the frames, and handling
+// messages at all, per frame. After the table a summary gives the medians of the plays.
 //
 //   bench_movie [--benchmark_filter=...]
 
 #include <benchmark/benchmark.h>
+#include <sched.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -16,11 +29,14 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/benchreporter.h"
 #include "bench/headlessbench.h"
 #include "platform/capture/aviwriter.h"
+#include "platform/capture/capturesession.h"
+#include "platform/capture/syntheticcamera.h"
 #include "platform/capture/videoformat.h"
 #include "platform/forms/application.h"
 #include "platform/forms/form.h"
@@ -30,10 +46,167 @@
 namespace {
 
 constexpr int Width = 1280, Height = 720, Rate = 30, Seconds = 5;
+constexpr int RecordSeconds = 4, RecordCores = 4;
 
+std::string Folder;
 std::string Movie;
 TForm* Form = nullptr;
 std::map<std::string, std::vector<double>> Results;
+
+// ---- recording --------------------------------------------------------------------------------
+
+struct TRecording {
+  double Kept = 0, Dropped = 0;
+  double CpuMs = 0;        // the process's, per kept frame
+  double FfmpegCpuMs = 0;  // FFmpeg's per frame for as many frames; 0 when it did not run
+};
+std::map<std::string, std::vector<TRecording>> Recordings;
+
+double SecondsOf(const timeval& Time) {
+  return double(Time.tv_sec) + double(Time.tv_usec) / 1e6;
+}
+
+double ProcessCpuSeconds() {
+  timespec Time{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &Time);
+  return double(Time.tv_sec) + double(Time.tv_nsec) / 1e9;
+}
+
+// What the children waited for have used, FFmpeg and the shell that started it.
+double ChildrenCpuSeconds() {
+  rusage Usage{};
+  getrusage(RUSAGE_CHILDREN, &Usage);
+  return SecondsOf(Usage.ru_utime) + SecondsOf(Usage.ru_stime);
+}
+
+// Holds this thread, and so every thread and process it starts meanwhile, to the first
+// RecordCores of the cores it may run on.
+class THeldToCores {
+ public:
+  THeldToCores() {
+    sched_getaffinity(0, sizeof FSaved, &FSaved);
+    cpu_set_t Held;
+    CPU_ZERO(&Held);
+    for (int Cpu = 0, Taken = 0; Cpu < CPU_SETSIZE && Taken < RecordCores; ++Cpu)
+      if (CPU_ISSET(Cpu, &FSaved)) {
+        CPU_SET(Cpu, &Held);
+        ++Taken;
+      }
+    sched_setaffinity(0, sizeof Held, &Held);
+  }
+  ~THeldToCores() { sched_setaffinity(0, sizeof FSaved, &FSaved); }
+  THeldToCores(const THeldToCores&) = delete;
+  THeldToCores& operator=(const THeldToCores&) = delete;
+
+ private:
+  cpu_set_t FSaved;
+};
+
+int SyntheticDriverIndex() {
+  const std::vector<TCaptureDriverEntry> Drivers = EnumerateCaptureDrivers();
+  for (size_t Index = 0; Index < Drivers.size(); ++Index)
+    if (Drivers[Index].Name == SyntheticCameraName) return int(Index);
+  return -1;
+}
+
+// Streams the camera's still scene into a movie for RecordSeconds; false with Error set when the
+// recording cannot start.
+bool Record(DWORD Compression, TRecording& Result, std::string& Error) {
+  ResetSyntheticCameraSettings();
+  TSyntheticCameraSettings& Camera = SyntheticCameraSettings();
+  Camera.Compression = Compression;
+  Camera.BitCount = 24;
+  Camera.Width = Width;
+  Camera.Height = Height;
+  TCaptureSession Session;
+  if (!Session.Connect(SyntheticDriverIndex())) {
+    Error = "the synthetic camera is not there";
+    return false;
+  }
+  CAPTUREPARMS Parameters{};
+  Session.GetSequenceSetup(&Parameters, sizeof Parameters);
+  Parameters.dwRequestMicroSecPerFrame = 1000000 / Rate;
+  Parameters.fYield = TRUE;
+  Parameters.fLimitEnabled = TRUE;
+  Parameters.wTimeLimit = RecordSeconds;
+  Session.SetSequenceSetup(&Parameters, sizeof Parameters);
+  Session.SetCaptureFile((Folder + "/recorded.avi").c_str());
+  const double Start = ProcessCpuSeconds();
+  if (!Session.StartSequence(true)) {
+    Error = "the recording did not start";
+    return false;
+  }
+  while (Session.Capturing()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  // The status waits for the capture thread, which has completed the movie by then.
+  CAPSTATUS Status{};
+  Session.GetStatus(&Status, sizeof Status);
+  const double Used = ProcessCpuSeconds() - Start;
+  Result.Kept = Status.dwCurrentVideoFrame;
+  Result.Dropped = Status.dwCurrentVideoFramesDropped;
+  Result.CpuMs = Result.Kept > 0 ? Used * 1000 / Result.Kept : 0;
+  return true;
+}
+
+// FFmpeg's processor time per frame for generating its test source at the movie's size and
+// encoding Frames of it as MJPEG (the same quantiser) into an AVI file; 0 when it cannot run.
+double FfmpegCpuMs(int Frames) {
+  if (Frames <= 0) return 0;
+  const std::string Command =
+      "ffmpeg -hide_banner -nostdin -loglevel error -f lavfi -i testsrc2=s=" + std::to_string(Width) + "x" +
+      std::to_string(Height) + ":r=" + std::to_string(Rate) + " -frames:v " + std::to_string(Frames) +
+      " -c:v mjpeg -q:v 3 -f avi -y " + Folder + "/ffmpeg.avi >/dev/null 2>&1";
+  const double Before = ChildrenCpuSeconds();
+  if (std::system(Command.c_str()) != 0) return 0;
+  return (ChildrenCpuSeconds() - Before) * 1000 / Frames;
+}
+
+void Recording(benchmark::State& State, DWORD Compression, const std::string& Camera) {
+  THeldToCores Held;
+  for (auto _ : State) {
+    TRecording Result;
+    std::string Error;
+    if (!Record(Compression, Result, Error)) {
+      State.SkipWithError(Error.c_str());
+      return;
+    }
+    // Measured right after, on the same cores, so that both meet the same load.
+    Result.FfmpegCpuMs = FfmpegCpuMs(int(Result.Kept + Result.Dropped));
+    State.SetIterationTime(RecordSeconds);
+    State.counters["kept"] = Result.Kept;
+    State.counters["dropped"] = Result.Dropped;
+    State.counters["ms CPU/frame"] = Result.CpuMs;
+    Recordings[Camera].push_back(Result);
+  }
+}
+
+void PrintRecordings() {
+  std::printf("\nRecording %d x %d at %d frames a second for %d s on %d cores (medians of the recordings):\n",
+              Width, Height, Rate, RecordSeconds, RecordCores);
+  std::printf("  %-16s %8s %8s %13s %10s %8s  %s\n", "camera", "kept", "dropped", "ms CPU/frame", "ffmpeg ms",
+              "ratio", "targets");
+  for (const auto& [Camera, Runs] : Recordings) {
+    std::vector<double> Kept, Dropped, Cpu, Ffmpeg, Ratio;
+    for (const TRecording& Run : Runs) {
+      Kept.push_back(Run.Kept);
+      Dropped.push_back(Run.Dropped);
+      Cpu.push_back(Run.CpuMs);
+      Ffmpeg.push_back(Run.FfmpegCpuMs);
+      // Each recording's own ratio: FFmpeg ran right after it, under the same load.
+      if (Run.FfmpegCpuMs > 0) Ratio.push_back(Run.CpuMs / Run.FfmpegCpuMs);
+    }
+    const double Ratios = Median(Ratio);
+    std::string Targets = Ratio.empty()
+                              ? "- (no ffmpeg)"
+                              : (Ratios <= 0.5 ? "met" : "MISSED") + std::string(" (CPU <= 0.5x ffmpeg)");
+    // The MJPEG camera's movie keeps every frame: decoding and encoding on threads of their own.
+    if (Camera.find("MJPEG") != std::string::npos)
+      Targets += Median(Dropped) == 0 ? "; met (no frame dropped)" : "; MISSED (no frame dropped)";
+    std::printf("  %-16s %8.0f %8.0f %13.2f %10.2f %7.2fx  %s\n", Camera.c_str(), Median(Kept),
+                Median(Dropped), Median(Cpu), Median(Ffmpeg), Ratios, Targets.c_str());
+  }
+}
+
+// ---- playing ----------------------------------------------------------------------------------
 
 bool WriteMovie(const std::string& Path) {
   const BITMAPINFOHEADER Format = MakeVideoFormat(BI_RGB, Width, Height, 24);
@@ -99,7 +272,8 @@ int main(int argc, char** argv) {
   THeadlessBench Bench(argc, argv, 1920, 1080);
   char Template[] = "/tmp/korcam-bench-movie-XXXXXX";
   if (!::mkdtemp(Template)) return 1;
-  Movie = std::string(Template) + "/video01.avi";
+  Folder = Template;
+  Movie = Folder + "/video01.avi";
   if (!WriteMovie(Movie)) {
     std::fprintf(stderr, "bench_movie: the movie could not be written\n");
     return 1;
@@ -109,6 +283,13 @@ int main(int argc, char** argv) {
   Form->Show();
   Application->ProcessMessages();
 
+  for (const auto& [Compression, Camera] : {std::pair<DWORD, const char*>{BI_RGB, "24-bit camera"},
+                                            std::pair<DWORD, const char*>{FOURCC_MJPG, "MJPEG camera"}})
+    benchmark::RegisterBenchmark(("1280x720 at 30 frames a second/record, " + std::string(Camera)).c_str(),
+                                 [Compression = Compression, Camera = std::string(Camera)](
+                                     benchmark::State& State) { Recording(State, Compression, Camera); })
+        ->UseManualTime()
+        ->Iterations(3);
   benchmark::RegisterBenchmark("1280x720 MJPEG at 30 frames a second/play", Play)
       ->UseManualTime()
       ->Iterations(3);
@@ -118,6 +299,7 @@ int main(int argc, char** argv) {
       "\nMovie of %d x %d MJPEG, %d frames a second (a frame every %.1f ms), %d s (medians of the plays):\n",
       Width, Height, Rate, 1000.0 / Rate, Seconds);
   for (const auto& [Name, Values] : Results) std::printf("  %-40s %8.2f\n", Name.c_str(), Median(Values));
+  PrintRecordings();
   std::error_code Ignored;
   std::filesystem::remove_all(Template, Ignored);
   return 0;
