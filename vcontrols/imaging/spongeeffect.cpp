@@ -567,14 +567,59 @@ inline void MovePixel(uint8_t* Target, const uint8_t* Source) {
   Target[2] = Red;
 }
 
+#if VC_HAS_WIDE_PATH
+// The moves of the pixels of a row from From on that need no clamp, sixteen at a time with the
+// 64-byte units: the sources of sixteen pixels in one gather (four bytes each, as the plain moves
+// read them), then the sixteen written in one store. The gather reads every source before any of
+// the sixteen is written, so a pixel whose source is an earlier one of the sixteen (same row, to
+// the left) takes that pixel's new value from the register instead, link by link where that one
+// too took an earlier one's. Sources further left were written by earlier stores, sources to the
+// right and in other rows are read as the plain moves read them. Returns the first column left
+// to the plain moves (fewer than sixteen before To). RowSize x Reach stays far below 2^31.
+VC_WIDEST_TARGET __attribute__((noinline)) int32_t MoveInnerWidest(uint8_t* Row, const uint32_t* ByColumn,
+                                                                   int32_t From, int32_t To,
+                                                                   int32_t RowSize) {
+  const __m512i Lanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  const __m512i Zero = _mm512_setzero_si512(), One = _mm512_set1_epi32(1), Three = _mm512_set1_epi32(3);
+  const __m512i RowSizes = _mm512_set1_epi32(RowSize);
+  // The three bytes of each lane's pixel packed to the front of each 16-byte lane, then the
+  // lanes' twelve bytes put together: 48 bytes, sixteen pixels.
+  const __m512i PackLane =
+      _mm512_broadcast_i32x4(_mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1));
+  const __m512i PackLanes = _mm512_setr_epi32(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, 15, 15, 15, 15);
+  int32_t X = From;
+  for (; X + 16 <= To; X += 16) {
+    const __m512i Code = _mm512_loadu_si512(ByColumn + X);
+    const __m512i Dx = _mm512_srai_epi32(_mm512_slli_epi32(Code, 16), 16), Dy = _mm512_srai_epi32(Code, 16);
+    const __m512i SourceLane = _mm512_add_epi32(Lanes, Dx);  // the source's lane if in this row
+    const __m512i Offset =
+        _mm512_add_epi32(_mm512_mullo_epi32(Dy, RowSizes), _mm512_mullo_epi32(SourceLane, Three));
+    uint8_t* const Target = Row + 3 * X;
+    __m512i Pixels = _mm512_i32gather_epi32(Offset, Target, 1);
+    // Lanes whose source is an earlier lane: one round takes the sources' new values, which is
+    // all unless a source lane itself took an earlier one's (a round per link, rare).
+    __mmask16 Earlier = _mm512_cmpeq_epi32_mask(Dy, Zero) & _mm512_cmplt_epi32_mask(Dx, Zero) &
+                        _mm512_cmpge_epi32_mask(SourceLane, Zero);
+    while (Earlier != 0) {
+      Pixels = _mm512_mask_permutexvar_epi32(Pixels, Earlier, SourceLane, Pixels);
+      Earlier = _mm512_mask_test_epi32_mask(
+          Earlier, _mm512_srlv_epi32(_mm512_set1_epi32(int32_t(Earlier)), SourceLane), One);
+    }
+    const __m512i Packed = _mm512_permutexvar_epi32(PackLanes, _mm512_shuffle_epi8(Pixels, PackLane));
+    _mm512_mask_storeu_epi32(Target, 0x0FFF, Packed);
+  }
+  return X;
+}
+#endif
+
 // Moves pixels X0 ... X1 - 1 of row Y; Codes holds their codes from X0 on. Pixels at least Reach
 // from every edge (one more from the right edge) need no clamp, and their sources are never the
 // last pixel of a row: a source is read as four bytes, one load where three bytes take two. The
 // fourth byte, unused, is the next pixel's first, inside the picture and as far from the pixels
 // other threads are moving as the source itself. Far displacements fetch their sources ahead
 // (they lie rows away, out of the nearer caches).
-void MoveRow(const TvcRaster& Image, int32_t Reach, const uint32_t* Codes, int32_t X0, int32_t X1,
-             int32_t Y) {
+void MoveRow(const TvcRaster& Image, int32_t Reach, const uint32_t* Codes, int32_t X0, int32_t X1, int32_t Y,
+             TvcVectorPath Path) {
   const int32_t W = Image.Width, H = Image.Height;
   const ptrdiff_t RowSize = Image.RowSize;
   uint8_t* const Row = Image.Row(Y);
@@ -602,7 +647,12 @@ void MoveRow(const TvcRaster& Image, int32_t Reach, const uint32_t* Codes, int32
     }
   };
   Clamped(X0, std::min(X1, InnerLeft));
-  const int32_t From = std::max(X0, InnerLeft), To = std::min(X1, InnerRight);
+  int32_t From = std::max(X0, InnerLeft);
+  const int32_t To = std::min(X1, InnerRight);
+#if VC_HAS_WIDE_PATH
+  if (Path == TvcVectorPath::Widest && int64_t(Reach + 16) * RowSize < (int64_t(1) << 30))
+    From = MoveInnerWidest(Row, ByColumn, From, std::max(From, To), int32_t(RowSize));
+#endif
   constexpr int32_t Ahead = 24;
   if (Reach > 16 && To - From > Ahead) {
     for (int32_t X = From; X < To - Ahead; ++X) {
@@ -618,14 +668,15 @@ void MoveRow(const TvcRaster& Image, int32_t Reach, const uint32_t* Codes, int32
 }
 
 // Moves Count pixels in raster order from pixel First on, whose codes are Codes[0 ...].
-void MoveCodes(const TvcRaster& Image, int32_t Reach, const uint32_t* Codes, int64_t First, int64_t Count) {
+void MoveCodes(const TvcRaster& Image, int32_t Reach, const uint32_t* Codes, int64_t First, int64_t Count,
+               TvcVectorPath Path) {
   const int32_t W = Image.Width;
   int64_t Done = 0;
   while (Done < Count) {
     const int64_t Pixel = First + Done;
     const int32_t Y = int32_t(Pixel / W), X = int32_t(Pixel % W);
     const int32_t Run = int32_t(std::min<int64_t>(Count - Done, W - X));
-    MoveRow(Image, Reach, Codes + Done, X, X + Run, Y);
+    MoveRow(Image, Reach, Codes + Done, X, X + Run, Y, Path);
     Done += Run;
   }
 }
@@ -642,7 +693,7 @@ uint64_t SpongeAlone(const TvcRaster& Image, int32_t Amount, uint64_t State, Tvc
   const int64_t Pixels = int64_t(Image.Width) * Image.Height;
   for (int64_t Pixel = 0; Pixel < Pixels;) {
     const int32_t Made = Walk.Next(int32_t(std::min<int64_t>(Pixels - Pixel, ChunkWords)), Codes);
-    MoveCodes(Image, Amount - 1, Codes, Pixel, Made);
+    MoveCodes(Image, Amount - 1, Codes, Pixel, Made, Path);
     Pixel += Made;
   }
   return Walk.Base + Walk.Entry;
@@ -780,7 +831,7 @@ uint64_t CodesOnThreads(int64_t Pixels, int32_t Amount, uint64_t State, TvcVecto
 constexpr int32_t MoveGroupRows = 16;
 
 void MoveOnThreads(const TvcRaster& Image, int32_t Amount, const uint32_t* Codes, int32_t Threads,
-                   TvcEffectScratch& Scratch) {
+                   TvcVectorPath Path, TvcEffectScratch& Scratch) {
   const int32_t W = Image.Width, H = Image.Height;
   const int32_t Groups = (H + MoveGroupRows - 1) / MoveGroupRows;
   const TvcFollowingRows Following(Scratch.Table(2, TvcFollowingRows::Words(Groups)), Groups, W);
@@ -791,7 +842,7 @@ void MoveOnThreads(const TvcRaster& Image, int32_t Amount, const uint32_t* Codes
                       const int32_t X0 = std::max(0, Front - R * Amount), X1 = std::min(W, Next - R * Amount);
                       if (X0 >= X1) continue;
                       const int32_t Y = First + R;
-                      MoveRow(Image, Amount - 1, Codes + int64_t(Y) * W + X0, X0, X1, Y);
+                      MoveRow(Image, Amount - 1, Codes + int64_t(Y) * W + X0, X0, X1, Y, Path);
                     }
                   });
   });
@@ -845,9 +896,9 @@ void ApplySponge(const TvcRaster& Image, int32_t Amount, TvcRandom& Random, TvcE
   // raster order on this thread.
   const int32_t Lag = Amount;
   if (Image.Width >= 4 * Lag * MoveGroupRows && Image.Height > MoveGroupRows)
-    MoveOnThreads(Image, Amount, Codes, Threads, Scratch);
+    MoveOnThreads(Image, Amount, Codes, Threads, Path, Scratch);
   else
-    MoveCodes(Image, Amount - 1, Codes, 0, Pixels);
+    MoveCodes(Image, Amount - 1, Codes, 0, Pixels, Path);
   Random.Skip(End);
 }
 

@@ -189,12 +189,14 @@ TEST(EffectThreadsTest, TwoThreadsShareTheProgramsPool) {
 
 // The sponge's draws come from words computed ahead in blocks; the picture and the generator's
 // state afterwards are those of drawing one word after the other. The picture is large enough
-// to cross the blocks of either schedule; the largest amount makes many draws reject a word.
+// to cross the blocks of either schedule; the largest amount makes many draws reject a word. At
+// the small amounts some pixels take the one just moved to their left (a few of those took their
+// own left neighbour's), also across the groups of pixels whose sources are read at once.
 TEST(EffectThreadsTest, SpongeDrawsTheSameWordsWhateverTheBlocks) {
   const TTestImage Original = TTestImage::Random(211, 157, 41);
   for (int32_t Threads : ThreadCounts)
     for (TvcVectorPath Path : {TvcVectorPath::Plain, TvcVectorPath::Wide, TvcVectorPath::Widest})
-      for (int32_t Amount : {2, 10, 500, 805306368}) {
+      for (int32_t Amount : {2, 3, 10, 500, 805306368}) {
         SCOPED_TRACE(Setting(Threads, Path) + Format(", amount %d", Amount));
         TThreadSetting Fixed(Threads, Path);
         TvcEffectScratch Scratch;
