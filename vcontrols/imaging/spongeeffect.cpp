@@ -568,6 +568,39 @@ inline void MovePixel(uint8_t* Target, const uint8_t* Source) {
 }
 
 #if VC_HAS_WIDE_PATH
+// The moves of the pixels of a row from From on that need no clamp, eight at a time with the
+// 32-byte units, as the 64-byte form below does sixteen.
+VC_WIDE_TARGET __attribute__((noinline)) int32_t MoveInnerWide(uint8_t* Row, const uint32_t* ByColumn,
+                                                               int32_t From, int32_t To, int32_t RowSize) {
+  const __m256i Lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m256i Zero = _mm256_setzero_si256(), Three = _mm256_set1_epi32(3);
+  const __m256i RowSizes = _mm256_set1_epi32(RowSize);
+  const __m256i PackLane =
+      _mm256_broadcastsi128_si256(_mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1));
+  const __m256i PackLanes = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 7, 7);
+  int32_t X = From;
+  for (; X + 8 <= To; X += 8) {
+    const __m256i Code = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ByColumn + X));
+    const __m256i Dx = _mm256_srai_epi32(_mm256_slli_epi32(Code, 16), 16), Dy = _mm256_srai_epi32(Code, 16);
+    const __m256i SourceLane = _mm256_add_epi32(Lanes, Dx);
+    const __m256i Offset =
+        _mm256_add_epi32(_mm256_mullo_epi32(Dy, RowSizes), _mm256_mullo_epi32(SourceLane, Three));
+    uint8_t* const Target = Row + 3 * X;
+    __m256i Pixels = _mm256_i32gather_epi32(reinterpret_cast<const int*>(Target), Offset, 1);
+    __m256i Earlier =
+        _mm256_andnot_si256(_mm256_cmpgt_epi32(Zero, SourceLane),
+                            _mm256_and_si256(_mm256_cmpeq_epi32(Dy, Zero), _mm256_cmpgt_epi32(Zero, Dx)));
+    while (!_mm256_testz_si256(Earlier, Earlier)) {
+      Pixels = _mm256_blendv_epi8(Pixels, _mm256_permutevar8x32_epi32(Pixels, SourceLane), Earlier);
+      Earlier = _mm256_and_si256(Earlier, _mm256_permutevar8x32_epi32(Earlier, SourceLane));
+    }
+    const __m256i Packed = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(Pixels, PackLane), PackLanes);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Target), _mm256_castsi256_si128(Packed));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(Target + 16), _mm256_extracti128_si256(Packed, 1));
+  }
+  return X;
+}
+
 // The moves of the pixels of a row from From on that need no clamp, sixteen at a time with the
 // 64-byte units: the sources of sixteen pixels in one gather (four bytes each, as the plain moves
 // read them), then the sixteen written in one store. The gather reads every source before any of
@@ -650,8 +683,9 @@ void MoveRow(const TvcRaster& Image, int32_t Reach, const uint32_t* Codes, int32
   int32_t From = std::max(X0, InnerLeft);
   const int32_t To = std::min(X1, InnerRight);
 #if VC_HAS_WIDE_PATH
-  if (Path == TvcVectorPath::Widest && int64_t(Reach + 16) * RowSize < (int64_t(1) << 30))
-    From = MoveInnerWidest(Row, ByColumn, From, std::max(From, To), int32_t(RowSize));
+  if (Path >= TvcVectorPath::Wide && int64_t(Reach + 16) * RowSize < (int64_t(1) << 30))
+    From = (Path == TvcVectorPath::Widest ? MoveInnerWidest : MoveInnerWide)(
+        Row, ByColumn, From, std::max(From, To), int32_t(RowSize));
 #endif
   constexpr int32_t Ahead = 24;
   if (Reach > 16 && To - From > Ahead) {
