@@ -4,7 +4,7 @@
 #include "app/datamodule1.h"
 
 #include "app/webcam/capturedevice.h"
-#include "platform/forms/application.h"
+#include "platform/forms/core/application.h"
 
 KORCAM_REGISTER_CLASS(TDataModule1)
 

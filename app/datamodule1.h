@@ -12,17 +12,17 @@
 #include <cstdint>
 
 #include "app/mainwindow.h"
-#include "platform/forms/actionmanager.h"
-#include "platform/forms/actions.h"
-#include "platform/forms/datamodule.h"
-#include "platform/forms/filedialogs.h"
+#include "platform/forms/actions/actionmanager.h"
+#include "platform/forms/actions/actions.h"
+#include "platform/forms/core/datamodule.h"
+#include "platform/forms/core/timer.h"
+#include "platform/forms/core/trayicon.h"
+#include "platform/forms/dialogs/filedialogs.h"
 #include "platform/forms/internet/antifreeze.h"
 #include "platform/forms/internet/clients.h"
 #include "platform/forms/internet/httpserver.h"
 #include "platform/forms/internet/mailmessage.h"
-#include "platform/forms/menus.h"
-#include "platform/forms/timer.h"
-#include "platform/forms/trayicon.h"
+#include "platform/forms/widgets/menus.h"
 
 class TDataModule1 : public TDataModule {
   KORCAM_CLASS(TDataModule1, TDataModule)

@@ -18,8 +18,8 @@
 
 #include "app/mainwindow.h"
 #include "app/settings/optionkeys.h"
-#include "platform/forms/form.h"
-#include "platform/forms/mediaplayer.h"
+#include "platform/forms/core/form.h"
+#include "platform/forms/widgets/mediaplayer.h"
 
 class TActionToolBar;
 class TAlbumPage;

@@ -12,7 +12,7 @@
 #include "app/formghost.h"
 #include "platform/backends/headless/headless.h"
 #include "platform/backends/x11/x11backend.h"
-#include "platform/forms/application.h"
+#include "platform/forms/core/application.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/user/signals.h"
 

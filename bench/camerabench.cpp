@@ -13,7 +13,7 @@
 #include "bench/headlessbench.h"
 #include "kvcontrols/editors/inspector/kvinspector.h"
 #include "platform/capture/syntheticcamera.h"
-#include "platform/forms/application.h"
+#include "platform/forms/core/application.h"
 #include "vcontrols/panels/vcpanel.h"
 
 std::string TFrameSize::Name() const {

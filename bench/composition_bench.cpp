@@ -33,9 +33,9 @@
 #include "kvcontrols/editors/inspector/kvinspector.h"
 #include "platform/capture/ffmpeg.h"
 #include "platform/capture/frameconverter.h"
-#include "platform/forms/application.h"
-#include "platform/forms/bitmap.h"
-#include "platform/forms/picture.h"
+#include "platform/forms/core/application.h"
+#include "platform/forms/graphics/bitmap.h"
+#include "platform/forms/graphics/picture.h"
 #include "platform/rtl/streams.h"
 #include "platform/user/user.h"
 

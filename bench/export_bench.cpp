@@ -20,8 +20,8 @@
 #include "kvcontrols/grid/kvtable.h"
 #include "platform/db/database.h"
 #include "platform/db/datasource.h"
-#include "platform/forms/application.h"
-#include "platform/forms/form.h"
+#include "platform/forms/core/application.h"
+#include "platform/forms/core/form.h"
 
 namespace {
 

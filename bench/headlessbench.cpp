@@ -3,7 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "platform/backends/headless/headless.h"
-#include "platform/forms/application.h"
+#include "platform/forms/core/application.h"
 
 THeadlessBench::THeadlessBench(int& Argc, char** Argv, int ScreenWidth, int ScreenHeight) {
   benchmark::Initialize(&Argc, Argv);

@@ -18,8 +18,8 @@
 #include "bench/headlessbench.h"
 #include "kvcontrols/grid/kvdblookupcombo.h"
 #include "kvcontrols/grid/kvtable.h"
-#include "platform/forms/application.h"
-#include "platform/forms/form.h"
+#include "platform/forms/core/application.h"
+#include "platform/forms/core/form.h"
 
 namespace {
 

@@ -26,8 +26,8 @@
 #include "bench/benchreporter.h"
 #include "bench/camerabench.h"
 #include "kvcontrols/editors/inspector/kvinspector.h"
-#include "platform/forms/application.h"
-#include "platform/forms/bitmap.h"
+#include "platform/forms/core/application.h"
+#include "platform/forms/graphics/bitmap.h"
 
 namespace {
 

@@ -38,8 +38,8 @@
 #include "platform/capture/capturesession.h"
 #include "platform/capture/syntheticcamera.h"
 #include "platform/capture/videoformat.h"
-#include "platform/forms/application.h"
-#include "platform/forms/form.h"
+#include "platform/forms/core/application.h"
+#include "platform/forms/core/form.h"
 #include "platform/media/moviedevice.h"
 #include "platform/user/user.h"
 

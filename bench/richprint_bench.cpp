@@ -17,9 +17,9 @@
 #include "bench/benchreporter.h"
 #include "bench/headlessbench.h"
 #include "kvcontrols/grid/kvrichedit.h"
-#include "platform/forms/application.h"
-#include "platform/forms/form.h"
-#include "platform/forms/printers.h"
+#include "platform/forms/core/application.h"
+#include "platform/forms/core/form.h"
+#include "platform/forms/printing/printers.h"
 #include "platform/user/user.h"
 
 namespace {

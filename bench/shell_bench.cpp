@@ -27,9 +27,9 @@
 
 #include "bench/benchreporter.h"
 #include "bench/headlessbench.h"
-#include "platform/forms/application.h"
-#include "platform/forms/form.h"
-#include "platform/forms/listviewwindow.h"
+#include "platform/forms/commctrl/listviewwindow.h"
+#include "platform/forms/core/application.h"
+#include "platform/forms/core/form.h"
 #include "platform/gdi/imagefile/jpegfile.h"
 #include "platform/shell/shellctrls.h"
 #include "platform/shell/thumbnailer.h"

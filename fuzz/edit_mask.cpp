@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/forms/editmask.h"
+#include "platform/forms/edits/editmask.h"
 #include "platform/rtl/assertion.h"
 #include "platform/rtl/unicode.h"
 

@@ -10,11 +10,11 @@
 #include <string>
 
 #include "platform/classes/formreader.h"
-#include "platform/forms/bitmap.h"
-#include "platform/forms/icon.h"
-#include "platform/forms/imagelist.h"
-#include "platform/forms/jpegimage.h"
-#include "platform/forms/picture.h"
+#include "platform/forms/graphics/bitmap.h"
+#include "platform/forms/graphics/icon.h"
+#include "platform/forms/graphics/imagelist.h"
+#include "platform/forms/graphics/jpegimage.h"
+#include "platform/forms/graphics/picture.h"
 #include "platform/rtl/assertion.h"
 
 namespace {

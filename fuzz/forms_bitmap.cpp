@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/forms/bitmap.h"
+#include "platform/forms/graphics/bitmap.h"
 #include "platform/rtl/assertion.h"
 
 namespace {

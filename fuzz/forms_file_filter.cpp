@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/forms/filefilter.h"
+#include "platform/forms/dialogs/filefilter.h"
 #include "platform/rtl/assertion.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {

@@ -3,8 +3,8 @@
 // callers ask). A picture or EInvalidGraphic (EJPEG among them), never a crash or a leak.
 #include <cstdint>
 
-#include "platform/forms/bitmap.h"
-#include "platform/forms/jpegimage.h"
+#include "platform/forms/graphics/bitmap.h"
+#include "platform/forms/graphics/jpegimage.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   if (Size > (size_t(1) << 20)) return 0;

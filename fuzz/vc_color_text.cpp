@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/forms/colordialogsession.h"
+#include "platform/forms/dialogs/colordialogsession.h"
 #include "vcontrols/combos/vccolortables.h"
 #include "vcontrols/common/vccolors.h"
 

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/forms/form.h"
+#include "platform/forms/core/form.h"
 #include "platform/rtl/streams.h"
 #include "vcontrols/treeview/vctreeview.h"
 

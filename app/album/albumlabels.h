@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/forms/mediaplayer.h"
+#include "platform/forms/widgets/mediaplayer.h"
 
 // "640x480".
 std::string SizeLabel(int32_t Width, int32_t Height);

@@ -18,7 +18,7 @@
 
 #include <cstdint>
 
-#include "platform/forms/mediaplayer.h"
+#include "platform/forms/widgets/mediaplayer.h"
 
 class TFormGhost;
 class TTrackBar;

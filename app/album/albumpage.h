@@ -16,7 +16,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/forms/controls.h"
+#include "platform/forms/core/controls.h"
 
 class TAlbumMovies;
 class TFormGhost;

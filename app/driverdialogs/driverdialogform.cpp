@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "platform/capture/capturedriver.h"
-#include "platform/forms/application.h"
-#include "platform/forms/buttons.h"
-#include "platform/forms/dialogtext.h"
-#include "platform/forms/screen.h"
-#include "platform/forms/timer.h"
+#include "platform/forms/core/application.h"
+#include "platform/forms/core/screen.h"
+#include "platform/forms/core/timer.h"
+#include "platform/forms/dialogs/dialogtext.h"
+#include "platform/forms/widgets/buttons.h"
 #include "platform/gdi/text.h"
 #include "platform/user/paint.h"
 #include "platform/user/user.h"

@@ -11,7 +11,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/forms/form.h"
+#include "platform/forms/core/form.h"
 
 class TButton;
 class TDialogText;

@@ -12,7 +12,7 @@
 #include "app/webcam/capturedevice.h"
 #include "app/webcam/composer.h"
 #include "platform/capture/capturedialog.h"
-#include "platform/forms/application.h"
+#include "platform/forms/core/application.h"
 #include "platform/rtl/scopeexit.h"
 
 const char* const TDriverDialogs::DeviceGoneMessage =

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "platform/capture/capturedialog.h"
-#include "platform/forms/dialogtext.h"
-#include "platform/forms/trackbar.h"
+#include "platform/forms/dialogs/dialogtext.h"
+#include "platform/forms/widgets/trackbar.h"
 #include "platform/gdi/text.h"
 
 KORCAM_REGISTER_CLASS(TVideoCompressionDialog)

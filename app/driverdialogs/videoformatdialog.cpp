@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/forms/combobox.h"
-#include "platform/forms/dialogtext.h"
+#include "platform/forms/dialogs/dialogtext.h"
+#include "platform/forms/widgets/combobox.h"
 #include "platform/rtl/stringlist.h"
 
 KORCAM_REGISTER_CLASS(TVideoFormatDialog)

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/forms/buttons.h"
-#include "platform/forms/checkbox.h"
-#include "platform/forms/combobox.h"
-#include "platform/forms/dialogtext.h"
-#include "platform/forms/trackbar.h"
+#include "platform/forms/dialogs/dialogtext.h"
+#include "platform/forms/widgets/buttons.h"
+#include "platform/forms/widgets/checkbox.h"
+#include "platform/forms/widgets/combobox.h"
+#include "platform/forms/widgets/trackbar.h"
 #include "platform/gdi/text.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/rtl/sysutils.h"

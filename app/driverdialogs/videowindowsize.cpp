@@ -8,7 +8,7 @@
 #include "app/webcam/capturedevice.h"
 #include "app/webcam/composer.h"
 #include "kvcontrols/editors/inspector/kvinspector.h"
-#include "platform/forms/screen.h"
+#include "platform/forms/core/screen.h"
 #include "platform/rtl/scopeexit.h"
 
 const char* const TVideoWindowSize::Sizes[SizeCount] = {"160 x 120", "176 x 144", "320 x 240", "352 x 288",

@@ -10,7 +10,7 @@
 #include "kvcontrols/editors/combos/kvcombo.h"
 #include "kvcontrols/editors/edits/kvspinedit.h"
 #include "kvcontrols/editors/inspector/kvinspector.h"
-#include "platform/forms/filedialogs.h"
+#include "platform/forms/dialogs/filedialogs.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/sysutils.h"
 #include "vcontrols/combos/vccolorcombo.h"

@@ -3,7 +3,7 @@
 #include "app/mainwindow.h"
 #include "app/settings/optiontable.h"
 #include "kvcontrols/editors/edits/kvspinedit.h"
-#include "platform/forms/form.h"
+#include "platform/forms/core/form.h"
 #include "platform/user/desktopservices.h"
 
 const char* const TTranslucency::NotShownMessage = "Translucency needs a compositing window manager";

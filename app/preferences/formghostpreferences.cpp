@@ -14,7 +14,7 @@
 #include "kvcontrols/editors/combos/kvcombobox.h"
 #include "kvcontrols/editors/edits/kvspinedit.h"
 #include "kvcontrols/editors/inspector/kvinspector.h"
-#include "platform/forms/application.h"
+#include "platform/forms/core/application.h"
 #include "platform/shell/shellctrls.h"
 #include "vcontrols/outlook/vcoutlookbar.h"
 

@@ -2,7 +2,7 @@
 
 #include "kvcontrols/editors/combos/kvcombo.h"
 #include "kvcontrols/editors/inspector/kvinspector.h"
-#include "platform/forms/filedialogs.h"
+#include "platform/forms/dialogs/filedialogs.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/scopeexit.h"
 #include "platform/rtl/sysutils.h"

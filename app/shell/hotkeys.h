@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "platform/forms/controls.h"
+#include "platform/forms/core/controls.h"
 #include "platform/rtl/wintypes.h"
 
 enum class THotKeyCommand : uint8_t {

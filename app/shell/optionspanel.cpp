@@ -1,6 +1,6 @@
 #include "app/shell/optionspanel.h"
 
-#include "platform/forms/splitter.h"
+#include "platform/forms/widgets/splitter.h"
 #include "vcontrols/buttons/vcimgbtn.h"
 #include "vcontrols/outlook/vcoutlookbar.h"
 #include "vcontrols/panels/vcpanel.h"

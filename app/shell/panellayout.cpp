@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "platform/forms/actiontoolbar.h"
-#include "platform/forms/application.h"
-#include "platform/forms/mediaplayer.h"
-#include "platform/forms/trackbar.h"
+#include "platform/forms/actions/actiontoolbar.h"
+#include "platform/forms/core/application.h"
+#include "platform/forms/widgets/mediaplayer.h"
+#include "platform/forms/widgets/trackbar.h"
 #include "platform/shell/shellctrls.h"
 #include "vcontrols/imaging/vcimager.h"
 #include "vcontrols/panels/vcpanel.h"

@@ -1,8 +1,8 @@
 #include "app/shell/statusmessage.h"
 
 #include "app/shell/shellcolors.h"
-#include "platform/forms/application.h"
-#include "platform/forms/timer.h"
+#include "platform/forms/core/application.h"
+#include "platform/forms/core/timer.h"
 #include "vcontrols/statusbar/vcstatusbar.h"
 
 TStatusMessage::TStatusMessage(TvcStatusBar* StatusBar, TTimer* Timer)

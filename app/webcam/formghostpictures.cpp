@@ -11,7 +11,7 @@
 #include "app/webcam/soundplayer.h"
 #include "kvcontrols/editors/combos/kvcombo.h"
 #include "kvcontrols/editors/inspector/kvinspector.h"
-#include "platform/forms/filedialogs.h"
+#include "platform/forms/dialogs/filedialogs.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/shell/shellctrls.h"

@@ -7,7 +7,7 @@
 #include "app/webcam/watermark.h"
 #include "kvcontrols/editors/combos/kvcombo.h"
 #include "kvcontrols/editors/inspector/kvinspector.h"
-#include "platform/forms/filedialogs.h"
+#include "platform/forms/dialogs/filedialogs.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/sysutils.h"
 

@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "app/webcam/capturetypes.h"
-#include "platform/forms/bitmap.h"
+#include "platform/forms/graphics/bitmap.h"
 #include "platform/gdi/bitmap.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/scopeexit.h"

@@ -4,7 +4,7 @@
 
 #include "app/webcam/motion.h"
 #include "kvcontrols/editors/edits/kvspinedit.h"
-#include "platform/forms/timer.h"
+#include "platform/forms/core/timer.h"
 #include "vcontrols/buttons/vcshapebtn.h"
 
 void TMotionDetector::CheckMotion(TBitmap& Frame) {

@@ -1,6 +1,6 @@
 #include "kvcontrols/grid/kvbuttonindents.h"
 
-#include "platform/forms/wincontrol.h"
+#include "platform/forms/core/wincontrol.h"
 
 KORCAM_REGISTER_CLASS(TkvWinButtonIndents)
 

@@ -9,7 +9,7 @@
 #include "kvcontrols/grid/kvcustomdbgrid.h"
 #include "platform/db/datasource.h"
 #include "platform/db/field.h"
-#include "platform/forms/edit.h"
+#include "platform/forms/edits/edit.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/text.h"
 #include "platform/rtl/scopeexit.h"

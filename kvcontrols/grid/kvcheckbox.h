@@ -15,9 +15,9 @@
 #include "kvcontrols/editors/common/kvframe.h"
 #include "kvcontrols/grid/kvbuttonindents.h"
 #include "platform/db/datalink.h"
-#include "platform/forms/checkbox.h"
-#include "platform/forms/controlcanvas.h"
-#include "platform/forms/imagelist.h"
+#include "platform/forms/core/controlcanvas.h"
+#include "platform/forms/graphics/imagelist.h"
+#include "platform/forms/widgets/checkbox.h"
 
 class TDataSource;
 class TField;

@@ -1,6 +1,6 @@
 #include "kvcontrols/grid/kvcursorguard.h"
 
-#include "platform/forms/screen.h"
+#include "platform/forms/core/screen.h"
 
 TkvCursorGuard::TkvCursorGuard(TCursor Cursor) : FSaved(Screen ? Screen->Cursor() : crDefault) {
   if (Screen) Screen->SetCursor(Cursor);

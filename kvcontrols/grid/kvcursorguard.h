@@ -2,7 +2,7 @@
 // Shows a cursor (the hourglass while a document loads) for as long as the guard lives and puts
 // the screen's cursor back afterwards, also when the load ends with an exception.
 
-#include "platform/forms/controls.h"
+#include "platform/forms/core/controls.h"
 
 class TkvCursorGuard {
  public:

@@ -32,10 +32,10 @@
 #include "kvcontrols/grid/kvdbgridtypes.h"
 #include "kvcontrols/grid/kvgridlinecolors.h"
 #include "platform/db/dbtypes.h"
-#include "platform/forms/bitmap.h"
-#include "platform/forms/font.h"
-#include "platform/forms/grids.h"
-#include "platform/forms/imagelist.h"
+#include "platform/forms/graphics/bitmap.h"
+#include "platform/forms/graphics/font.h"
+#include "platform/forms/graphics/imagelist.h"
+#include "platform/forms/grids/grids.h"
 #include "platform/rtl/stringlist.h"
 
 class TDataSet;

@@ -3,8 +3,8 @@
 #include "kvcontrols/grid/kvfilterinstall.h"
 #include "kvcontrols/grid/kvtable.h"
 #include "platform/db/dbdataset.h"
-#include "platform/forms/messagebox.h"
-#include "platform/forms/screen.h"
+#include "platform/forms/core/screen.h"
+#include "platform/forms/dialogs/messagebox.h"
 #include "platform/rtl/scopeexit.h"
 #include "platform/rtl/stringlist.h"
 

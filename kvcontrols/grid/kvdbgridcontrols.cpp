@@ -17,9 +17,9 @@
 #include "platform/db/datasource.h"
 #include "platform/db/field.h"
 #include "platform/db/textfields.h"
-#include "platform/forms/edit.h"
-#include "platform/forms/form.h"
-#include "platform/forms/screen.h"
+#include "platform/forms/core/form.h"
+#include "platform/forms/core/screen.h"
+#include "platform/forms/edits/edit.h"
 #include "platform/gdi/rect.h"
 #include "platform/user/user.h"
 

@@ -7,7 +7,7 @@
 #include "platform/db/dataset.h"
 #include "platform/db/datasource.h"
 #include "platform/db/field.h"
-#include "platform/forms/messagebox.h"
+#include "platform/forms/dialogs/messagebox.h"
 #include "platform/rtl/scopeexit.h"
 
 KORCAM_REGISTER_CLASS(TkvGridDataLink)

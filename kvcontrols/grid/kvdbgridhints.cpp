@@ -9,7 +9,7 @@
 #include "kvcontrols/grid/kvcustomdbgrid.h"
 #include "kvcontrols/grid/kvgridhintwindow.h"
 #include "platform/db/field.h"
-#include "platform/forms/application.h"
+#include "platform/forms/core/application.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/text.h"
 #include "platform/rtl/scopeexit.h"

@@ -4,9 +4,9 @@
 #include <memory>
 #include <vector>
 
-#include "platform/forms/bitmap.h"
-#include "platform/forms/canvas.h"
-#include "platform/forms/imagelist.h"
+#include "platform/forms/graphics/bitmap.h"
+#include "platform/forms/graphics/canvas.h"
+#include "platform/forms/graphics/imagelist.h"
 
 namespace {
 

@@ -19,9 +19,9 @@
 #include "platform/db/datasource.h"
 #include "platform/db/field.h"
 #include "platform/db/textfields.h"
-#include "platform/forms/form.h"
-#include "platform/forms/messagebox.h"
-#include "platform/forms/screen.h"
+#include "platform/forms/core/form.h"
+#include "platform/forms/core/screen.h"
+#include "platform/forms/dialogs/messagebox.h"
 #include "platform/rtl/scopeexit.h"
 #include "platform/user/user.h"
 

@@ -23,7 +23,7 @@
 #include "platform/db/dataset.h"
 #include "platform/db/datasource.h"
 #include "platform/db/field.h"
-#include "platform/forms/form.h"
+#include "platform/forms/core/form.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/text.h"
 #include "platform/user/user.h"

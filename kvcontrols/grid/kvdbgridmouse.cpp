@@ -19,7 +19,7 @@
 #include "platform/db/dataset.h"
 #include "platform/db/datasource.h"
 #include "platform/db/field.h"
-#include "platform/forms/screen.h"
+#include "platform/forms/core/screen.h"
 #include "platform/gdi/rect.h"
 #include "platform/rtl/scopeexit.h"
 #include "platform/shell/shellapi.h"

@@ -9,7 +9,7 @@
 #include "platform/classes/alignment.h"
 #include "platform/classes/events.h"
 #include "platform/classes/typinfo.h"
-#include "platform/forms/grids.h"
+#include "platform/forms/grids/grids.h"
 #include "platform/rtl/wintypes.h"
 
 class TBrush;

@@ -28,8 +28,8 @@
 #include "kvcontrols/editors/combos/kvcombo.h"
 #include "kvcontrols/grid/kvdblookuplist.h"
 #include "platform/classes/alignment.h"
-#include "platform/forms/imagelist.h"
-#include "platform/forms/timer.h"
+#include "platform/forms/core/timer.h"
+#include "platform/forms/graphics/imagelist.h"
 
 class TDataSet;
 class TField;

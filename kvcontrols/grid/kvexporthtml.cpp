@@ -9,9 +9,9 @@
 #include "kvcontrols/grid/kvexport.h"
 #include "kvcontrols/grid/kvradiogroup.h"
 #include "platform/db/field.h"
-#include "platform/forms/brush.h"
-#include "platform/forms/font.h"
-#include "platform/forms/screen.h"
+#include "platform/forms/core/screen.h"
+#include "platform/forms/graphics/brush.h"
+#include "platform/forms/graphics/font.h"
 #include "platform/gdi/colors.h"
 #include "platform/rtl/sysutils.h"
 

@@ -11,7 +11,7 @@
 #include "platform/db/engine/encodings.h"
 #include "platform/db/engine/filterblock.h"
 #include "platform/db/field.h"
-#include "platform/forms/messagebox.h"
+#include "platform/forms/dialogs/messagebox.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/formatsettings.h"

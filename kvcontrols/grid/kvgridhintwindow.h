@@ -3,7 +3,7 @@
 // its word wrap and alignment from the cell before it shows it.
 
 #include "platform/classes/alignment.h"
-#include "platform/forms/hintwindow.h"
+#include "platform/forms/core/hintwindow.h"
 
 class TkvGridHintWindow : public THintWindow {
   KORCAM_CLASS(TkvGridHintWindow, THintWindow)

@@ -5,7 +5,7 @@
 #include "kvcontrols/editors/common/kvhelpers.h"
 #include "kvcontrols/grid/kvradiogroup.h"
 #include "platform/db/field.h"
-#include "platform/forms/application.h"
+#include "platform/forms/core/application.h"
 #include "platform/rtl/scopeexit.h"
 #include "platform/user/user.h"
 

@@ -3,7 +3,7 @@
 // column's title. The grid's indicator column takes the button's width (less one pixel), and the
 // button never moves out of the corner.
 
-#include "platform/forms/buttons.h"
+#include "platform/forms/widgets/buttons.h"
 
 class TkvIButton : public TSpeedButton {
   KORCAM_CLASS(TkvIButton, TSpeedButton)

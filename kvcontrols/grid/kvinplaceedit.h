@@ -17,7 +17,7 @@
 #include <string>
 
 #include "kvcontrols/editors/common/kvpicturevalidator.h"
-#include "platform/forms/grids.h"
+#include "platform/forms/grids/grids.h"
 
 class TkvCustomDBGrid;
 class TkvDBPicture;

@@ -3,7 +3,7 @@
 #include "kvcontrols/grid/kvmemodlg.h"
 #include "platform/db/datalink.h"
 #include "platform/db/datasource.h"
-#include "platform/forms/screen.h"
+#include "platform/forms/core/screen.h"
 
 KORCAM_REGISTER_CLASS(TkvMemoDialog)
 

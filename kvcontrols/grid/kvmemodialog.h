@@ -14,7 +14,7 @@
 
 #include "kvcontrols/grid/kvdbgridtypes.h"
 #include "platform/classes/component.h"
-#include "platform/forms/font.h"
+#include "platform/forms/graphics/font.h"
 #include "platform/rtl/stringlist.h"
 
 class TDataSource;

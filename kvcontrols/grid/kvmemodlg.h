@@ -15,7 +15,7 @@
 
 #include <string>
 
-#include "platform/forms/form.h"
+#include "platform/forms/core/form.h"
 
 class TButton;
 class TMemo;

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "kvcontrols/grid/kvrichedit.h"
-#include "platform/forms/pagesetupdialog.h"
-#include "platform/forms/printers.h"
+#include "platform/forms/dialogs/pagesetupdialog.h"
+#include "platform/forms/printing/printers.h"
 #include "platform/gdi/sysmetrics.h"
 #include "platform/user/user.h"
 

@@ -5,7 +5,7 @@
 // on OK the printer takes the chosen printer, device mode and orientation, and the edit the
 // margins and the paper.
 
-#include "platform/forms/filedialogs.h"
+#include "platform/forms/dialogs/filedialogs.h"
 
 class TkvCustomRichEdit;
 

@@ -8,7 +8,7 @@
 #include "platform/db/engine/enginestatement.h"
 #include "platform/db/engine/resultcursor.h"
 #include "platform/db/session.h"
-#include "platform/forms/screen.h"
+#include "platform/forms/core/screen.h"
 #include "platform/rtl/scopeexit.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/rtl/sysutils.h"

@@ -14,9 +14,9 @@
 
 #include "kvcontrols/editors/common/kvframe.h"
 #include "kvcontrols/grid/kvbuttonindents.h"
-#include "platform/forms/controlcanvas.h"
-#include "platform/forms/imagelist.h"
-#include "platform/forms/radiobutton.h"
+#include "platform/forms/core/controlcanvas.h"
+#include "platform/forms/graphics/imagelist.h"
+#include "platform/forms/widgets/radiobutton.h"
 
 KORCAM_ENUM(TkvRadioButtonPart, rbpFrameRing, rbpCaption, rbpButtonImage)
 using TkvRadioButtonParts = TSet<TkvRadioButtonPart>;

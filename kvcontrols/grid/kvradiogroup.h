@@ -16,7 +16,7 @@
 #include "kvcontrols/grid/kvbuttonindents.h"
 #include "kvcontrols/grid/kvtransparentgroupbox.h"
 #include "platform/db/datalink.h"
-#include "platform/forms/imagelist.h"
+#include "platform/forms/graphics/imagelist.h"
 #include "platform/rtl/stringlist.h"
 
 class TGroupButton;

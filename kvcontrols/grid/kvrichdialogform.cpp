@@ -1,6 +1,6 @@
 #include "kvcontrols/grid/kvrichdialogform.h"
 
-#include "platform/forms/owneddialogform.h"
+#include "platform/forms/dialogs/owneddialogform.h"
 #include "platform/rtl/scopeexit.h"
 
 int kvDialogPixels(int Value) {

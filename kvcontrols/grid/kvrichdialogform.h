@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/forms/form.h"
+#include "platform/forms/core/form.h"
 
 // Pixels of a length given for a 96 dots-per-inch screen.
 int kvDialogPixels(int Value);

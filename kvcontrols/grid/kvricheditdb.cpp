@@ -7,7 +7,7 @@
 #include "platform/db/dataset.h"
 #include "platform/db/datasource.h"
 #include "platform/db/field.h"
-#include "platform/forms/screen.h"
+#include "platform/forms/core/screen.h"
 #include "platform/gdi/brush.h"
 #include "platform/gdi/gdiobj.h"
 #include "platform/gdi/shapes.h"

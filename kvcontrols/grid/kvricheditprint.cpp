@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "kvcontrols/grid/kvrichedit.h"
-#include "platform/forms/printers.h"
+#include "platform/forms/printing/printers.h"
 #include "platform/gdi/devmode.h"
 #include "platform/gdi/rect.h"
 #include "platform/gdi/sysmetrics.h"

@@ -14,16 +14,16 @@
 
 #include <string>
 
-#include "platform/forms/bevel.h"
-#include "platform/forms/buttons.h"
-#include "platform/forms/filedialogs.h"
-#include "platform/forms/form.h"
-#include "platform/forms/imagelist.h"
-#include "platform/forms/mainmenu.h"
-#include "platform/forms/menus.h"
-#include "platform/forms/panel.h"
-#include "platform/forms/printdialog.h"
-#include "platform/forms/statusbar.h"
+#include "platform/forms/core/form.h"
+#include "platform/forms/dialogs/filedialogs.h"
+#include "platform/forms/dialogs/printdialog.h"
+#include "platform/forms/graphics/imagelist.h"
+#include "platform/forms/widgets/bevel.h"
+#include "platform/forms/widgets/buttons.h"
+#include "platform/forms/widgets/mainmenu.h"
+#include "platform/forms/widgets/menus.h"
+#include "platform/forms/widgets/panel.h"
+#include "platform/forms/widgets/statusbar.h"
 #include "platform/user/button.h"
 
 class TkvCustomRichEdit;

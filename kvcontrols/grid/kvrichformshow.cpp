@@ -12,9 +12,9 @@
 #include "kvcontrols/grid/kvrichform.h"
 #include "kvcontrols/grid/kvrichruler.h"
 #include "kvcontrols/grid/kvtrackicon.h"
-#include "platform/forms/application.h"
-#include "platform/forms/messagebox.h"
-#include "platform/forms/screen.h"
+#include "platform/forms/core/application.h"
+#include "platform/forms/core/screen.h"
+#include "platform/forms/dialogs/messagebox.h"
 #include "platform/rtl/scopeexit.h"
 #include "platform/user/user.h"
 

@@ -20,7 +20,7 @@
 // empty field among them) takes the focus and the dialog stays open, so what is applied always
 // converts. The At field may be empty (no value for the single, 1.5 and double rules).
 
-#include "platform/forms/form.h"
+#include "platform/forms/core/form.h"
 
 class TkvCustomRichEdit;
 class TkvDBComboBox;

@@ -7,7 +7,7 @@
 
 #include "kvcontrols/grid/kvrichedit.h"
 #include "kvcontrols/grid/kvtrackicon.h"
-#include "platform/forms/screen.h"
+#include "platform/forms/core/screen.h"
 
 KORCAM_REGISTER_CLASS(TkvRulerPanel)
 

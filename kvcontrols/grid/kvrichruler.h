@@ -15,7 +15,7 @@
 // The host sets RichEdit once the edit exists; the ruler then takes its height from the edit's
 // screen resolution. Without an edit the ruler shows an inch scale and dragging changes nothing.
 
-#include "platform/forms/panel.h"
+#include "platform/forms/widgets/panel.h"
 
 class TkvCustomRichEdit;
 class TkvTrackIcon;

@@ -14,7 +14,7 @@
 // position instead of closing the dialog; on an empty field it closes with OK. A paragraph holds
 // at most 32 tab stops, so a full list takes no more (the field keeps the text and a beep says so).
 
-#include "platform/forms/form.h"
+#include "platform/forms/core/form.h"
 
 class TkvCustomRichEdit;
 class TButton;

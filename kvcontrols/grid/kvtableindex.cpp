@@ -10,7 +10,7 @@
 #include "platform/db/database.h"
 #include "platform/db/engine/engineconnection.h"
 #include "platform/db/field.h"
-#include "platform/forms/messagebox.h"
+#include "platform/forms/dialogs/messagebox.h"
 #include "platform/rtl/scopeexit.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/rtl/sysutils.h"

@@ -1,7 +1,7 @@
 #include "kvcontrols/grid/kvtrackicon.h"
 
-#include "platform/forms/bitmap.h"
-#include "platform/forms/form.h"
+#include "platform/forms/core/form.h"
+#include "platform/forms/graphics/bitmap.h"
 #include "platform/user/input.h"
 #include "platform/user/message.h"
 

@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/forms/graphiccontrol.h"
+#include "platform/forms/core/graphiccontrol.h"
 
 class TBitmap;
 

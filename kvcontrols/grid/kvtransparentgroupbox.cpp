@@ -1,7 +1,7 @@
 #include "kvcontrols/grid/kvtransparentgroupbox.h"
 
 #include "kvcontrols/editors/common/kvhelpers.h"
-#include "platform/forms/canvas.h"
+#include "platform/forms/graphics/canvas.h"
 #include "platform/gdi/rect.h"
 #include "platform/user/user.h"
 

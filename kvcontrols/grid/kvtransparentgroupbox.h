@@ -5,7 +5,7 @@
 // parent's window so that the parent paints what shows through. Its frame is the group box's, and
 // optional bevels and a border drawn inside the client area.
 
-#include "platform/forms/panel.h"
+#include "platform/forms/widgets/panel.h"
 
 class TkvCustomTransparentGroupBox : public TCustomGroupBox {
   KORCAM_CLASS(TkvCustomTransparentGroupBox, TCustomGroupBox)

@@ -2,7 +2,7 @@
 // The core of an action: a command object with OnExecute and OnUpdate handlers, and the links of
 // the clients (menu items, buttons, tool-bar buttons) that show it. The visible state (caption,
 // check mark, enabled ...) and the lists actions live in are added by the forms layer
-// (platform/forms/actions.h); this part sits below the data-set layer too, because a data link
+// (platform/forms/actions/actions.h); this part sits below the data-set layer too, because a data link
 // is one of the places an action may find the object it works on.
 //
 // Target actions: an action without a handler of its own works on a target it finds: it says
@@ -20,7 +20,7 @@
 
 class TBasicAction;
 
-// A key and the modifiers held with it in one 16-bit value (see platform/forms/shortcut.h).
+// A key and the modifiers held with it in one 16-bit value (see platform/forms/core/shortcut.h).
 using TShortCut = uint16_t;
 
 // One client's connection to its action. The action calls the setters with a new value before

@@ -26,7 +26,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/forms/mediadevice.h"
+#include "platform/forms/widgets/mediadevice.h"
 
 class TAviReader;
 class TSoundPlay;

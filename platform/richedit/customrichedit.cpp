@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/forms/printers.h"
+#include "platform/forms/printing/printers.h"
 #include "platform/gdi/colors.h"
 #include "platform/gdi/rect.h"
 #include "platform/gdi/sysmetrics.h"

@@ -18,8 +18,8 @@
 #include <string>
 
 #include "platform/classes/alignment.h"
-#include "platform/forms/edit.h"
-#include "platform/forms/grids.h"
+#include "platform/forms/edits/edit.h"
+#include "platform/forms/grids/grids.h"
 #include "platform/richedit/conversion.h"
 #include "platform/richedit/paraattributes.h"
 #include "platform/richedit/richedit.h"

@@ -9,8 +9,8 @@
 // cross the message boundary are UTF-8: a caller sizes a buffer for the bytes (up to four per
 // character), and a text is never cut inside a character.
 
-#include "platform/forms/commonnotify.h"
-#include "platform/forms/edit.h"
+#include "platform/forms/commctrl/commonnotify.h"
+#include "platform/forms/edits/edit.h"
 #include "platform/rtl/wintypes.h"
 
 // ---- window classes --------------------------------------------------------------------------

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/forms/clipboard.h"
+#include "platform/forms/core/clipboard.h"
 #include "platform/gdi/font.h"
 #include "platform/gdi/gdiobj.h"
 #include "platform/richedit/richwindow.h"

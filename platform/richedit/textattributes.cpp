@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "platform/forms/font.h"
-#include "platform/forms/screen.h"
+#include "platform/forms/core/screen.h"
+#include "platform/forms/graphics/font.h"
 #include "platform/richedit/customrichedit.h"
 #include "platform/user/user.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/classes/persistent.h"
-#include "platform/forms/graphics.h"
+#include "platform/forms/graphics/graphics.h"
 #include "platform/gdi/colors.h"
 #include "platform/richedit/richedit.h"
 

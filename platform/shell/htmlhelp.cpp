@@ -4,7 +4,7 @@
 #include <mutex>
 #include <set>
 
-#include "platform/forms/application.h"
+#include "platform/forms/core/application.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/shell/desktopopener.h"
 

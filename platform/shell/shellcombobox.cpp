@@ -1,7 +1,7 @@
 #include "platform/shell/shellcombobox.h"
 
-#include "platform/forms/edit.h"
-#include "platform/forms/imagelistapi.h"
+#include "platform/forms/commctrl/imagelistapi.h"
+#include "platform/forms/edits/edit.h"
 #include "platform/gdi/colors.h"
 #include "platform/gdi/shapes.h"
 #include "platform/rtl/fileutils.h"

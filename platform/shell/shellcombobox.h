@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/forms/combobox.h"
+#include "platform/forms/widgets/combobox.h"
 #include "platform/shell/shelllistview.h"
 
 class TShellImageList;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/forms/imagelistapi.h"
+#include "platform/forms/commctrl/imagelistapi.h"
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/gdi.h"
 #include "platform/shell/icontheme.h"

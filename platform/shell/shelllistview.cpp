@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <ctime>
 
-#include "platform/forms/listviewwindow.h"
-#include "platform/forms/messagebox.h"
+#include "platform/forms/commctrl/listviewwindow.h"
+#include "platform/forms/dialogs/messagebox.h"
 #include "platform/gdi/colors.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/fileutils.h"

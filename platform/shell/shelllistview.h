@@ -1,6 +1,6 @@
 #pragma once
 // TShellListView: the files and sub-folders of one folder in the common controls' list-view
-// window (platform/forms/listviewwindow.h), as a file manager shows them: icons of the
+// window (platform/forms/commctrl/listviewwindow.h), as a file manager shows them: icons of the
 // desktop's icon theme, thumbnails of pictures and movies from the desktop's thumbnail cache
 // (made on threads of their own for the items the view paints, never on the user-interface
 // thread), the four view styles, and in the report view the columns Name, Size, Type and
@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "platform/classes/events.h"
-#include "platform/forms/wincontrol.h"
+#include "platform/forms/core/wincontrol.h"
 #include "platform/shell/shellfolder.h"
 
 class TShellComboBox;

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/forms/listviewwindow.h"
+#include "platform/forms/commctrl/listviewwindow.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/text.h"
 #include "platform/gdi/textlayout.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/forms/treeviewwindow.h"
+#include "platform/forms/commctrl/treeviewwindow.h"
 #include "platform/gdi/colors.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/sysutils.h"

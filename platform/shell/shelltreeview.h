@@ -1,6 +1,6 @@
 #pragma once
 // TShellTreeView: folders as a tree in the common controls' tree-view window
-// (platform/forms/treeviewwindow.h). At the top stand the places its Root names (for the
+// (platform/forms/commctrl/treeviewwindow.h). At the top stand the places its Root names (for the
 // desktop: Home, the desktop, pictures and videos folders, and the file system), each at level
 // 0; a folder's sub-folders are read when it is first opened, and an expand button shows only
 // where a folder has sub-folders. With AutoRefresh the opened folders are watched, so folders
@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/forms/wincontrol.h"
+#include "platform/forms/core/wincontrol.h"
 #include "platform/shell/shelllistview.h"
 
 class TFolderWatcher;

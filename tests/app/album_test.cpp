@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/album/albumlabels.h"
-#include "platform/forms/timer.h"
+#include "platform/forms/core/timer.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/user/input.h"
 #include "platform/user/winuser.h"

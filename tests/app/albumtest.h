@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/album/albummovies.h"
-#include "platform/forms/mediadevice.h"
+#include "platform/forms/widgets/mediadevice.h"
 #include "tests/app/picturetest.h"
 #include "tests/platform/capture/movie_support.h"
 

@@ -1,7 +1,7 @@
 #include <cstdlib>
 
-#include "platform/forms/canvas.h"
-#include "platform/forms/picture.h"
+#include "platform/forms/graphics/canvas.h"
+#include "platform/forms/graphics/picture.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/shell/shellctrls.h"
 #include "tests/app/albumtest.h"

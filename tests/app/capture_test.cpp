@@ -11,7 +11,7 @@
 #include "app/webcam/capturetypes.h"
 #include "app/webcam/framebuffer.h"
 #include "platform/capture/syntheticcamera.h"
-#include "platform/forms/picture.h"
+#include "platform/forms/graphics/picture.h"
 #include "platform/rtl/streams.h"
 #include "platform/shell/modules.h"
 #include "tests/app/livepicture.h"

@@ -11,8 +11,8 @@
 #include <filesystem>
 
 #include "platform/capture/syntheticcamera.h"
-#include "platform/forms/canvas.h"
-#include "platform/forms/picture.h"
+#include "platform/forms/graphics/canvas.h"
+#include "platform/forms/graphics/picture.h"
 #include "platform/gdi/imagefile/pngfile.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/streams.h"

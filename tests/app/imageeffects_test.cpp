@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "platform/forms/filedialogs.h"
+#include "platform/forms/dialogs/filedialogs.h"
 #include "platform/rtl/fileutils.h"
 #include "tests/app/picturetest.h"
 

@@ -10,10 +10,10 @@
 #include <string>
 
 #include "app/album/albumlabels.h"
-#include "platform/forms/clipboard.h"
-#include "platform/forms/filedialogsession.h"
-#include "platform/forms/jpegimage.h"
-#include "platform/forms/timer.h"
+#include "platform/forms/core/clipboard.h"
+#include "platform/forms/core/timer.h"
+#include "platform/forms/dialogs/filedialogsession.h"
+#include "platform/forms/graphics/jpegimage.h"
 #include "platform/rtl/atomicfile.h"
 #include "platform/rtl/fileutils.h"
 #include "tests/app/albumtest.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/forms/bitmap.h"
+#include "platform/forms/graphics/bitmap.h"
 #include "tests/app/apptest.h"
 
 class TLivePictureTest : public TAppTest {

@@ -3,8 +3,8 @@
 #include "platform/capture/capture.h"
 #include "platform/capture/capturedriver.h"
 #include "platform/capture/syntheticcamera.h"
-#include "platform/forms/canvas.h"
-#include "platform/forms/picture.h"
+#include "platform/forms/graphics/canvas.h"
+#include "platform/forms/graphics/picture.h"
 #include "tests/app/livepicture.h"
 
 namespace {

@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "platform/capture/syntheticcamera.h"
-#include "platform/forms/application.h"
-#include "platform/forms/bitmap.h"
+#include "platform/forms/core/application.h"
+#include "platform/forms/graphics/bitmap.h"
 #include "platform/rtl/clock.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/shell/launcher.h"

@@ -6,8 +6,8 @@
 
 #include "app/shell/optionhints.h"
 #include "platform/backends/headless/headless.h"
-#include "platform/forms/bitmap.h"
-#include "platform/forms/canvas.h"
+#include "platform/forms/graphics/bitmap.h"
+#include "platform/forms/graphics/canvas.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/user/input.h"
 #include "tests/app/picturetest.h"

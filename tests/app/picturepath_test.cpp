@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/forms/jpegimage.h"
+#include "platform/forms/graphics/jpegimage.h"
 #include "tests/app/picturetest.h"
 #include "tests/platform/forms/forms_fixture.h"
 

@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "platform/forms/filedialogs.h"
-#include "platform/forms/jpegimage.h"
-#include "platform/forms/picture.h"
+#include "platform/forms/dialogs/filedialogs.h"
+#include "platform/forms/graphics/jpegimage.h"
+#include "platform/forms/graphics/picture.h"
 #include "platform/rtl/atomicfile.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/fileutils.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/forms/bitmap.h"
+#include "platform/forms/graphics/bitmap.h"
 #include "tests/app/apptest.h"
 
 // 0xAARRGGBB (or 0x00RRGGBB) of pixel (X, Y), top row 0.

@@ -1,5 +1,5 @@
-#include "platform/forms/jpegimage.h"
-#include "platform/forms/picture.h"
+#include "platform/forms/graphics/jpegimage.h"
+#include "platform/forms/graphics/picture.h"
 #include "platform/gdi/imagefile/pngfile.h"
 #include "tests/app/picturetest.h"
 #include "vcontrols/imaging/vcbitmap.h"

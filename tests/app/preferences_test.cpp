@@ -9,8 +9,8 @@
 #include <set>
 #include <utility>
 
-#include "platform/forms/filedialogs.h"
-#include "platform/forms/menus.h"
+#include "platform/forms/dialogs/filedialogs.h"
+#include "platform/forms/widgets/menus.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/rtl/sysutils.h"

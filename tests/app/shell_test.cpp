@@ -10,8 +10,8 @@
 
 #include "app/shell/optionhints.h"
 #include "platform/backends/headless/headless.h"
-#include "platform/forms/actiontoolbar.h"
-#include "platform/forms/timer.h"
+#include "platform/forms/actions/actiontoolbar.h"
+#include "platform/forms/core/timer.h"
 #include "platform/shell/desktopopener.h"
 #include "platform/shell/launcher.h"
 #include "platform/user/desktopservices.h"

@@ -9,7 +9,7 @@
 
 #include "app/datamodule1.h"
 #include "app/formghost.h"
-#include "platform/forms/screen.h"
+#include "platform/forms/core/screen.h"
 #include "platform/user/winuser.h"
 #include "tests/app/apptest.h"
 

@@ -10,7 +10,7 @@
 
 #include "platform/capture/avifile.h"
 #include "platform/capture/syntheticcamera.h"
-#include "platform/forms/picture.h"
+#include "platform/forms/graphics/picture.h"
 #include "tests/app/livepicture.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/capture/syntheticcamera.h"
-#include "platform/forms/bitmap.h"
+#include "platform/forms/graphics/bitmap.h"
 #include "tests/app/livepicture.h"
 
 namespace {

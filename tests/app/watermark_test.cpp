@@ -9,7 +9,7 @@
 #include <random>
 
 #include "app/webcam/watermarkblend.h"
-#include "platform/forms/filedialogs.h"
+#include "platform/forms/dialogs/filedialogs.h"
 #include "platform/gdi/imagefile/imagefile.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/shell/launcher.h"

@@ -7,11 +7,11 @@
 #include <array>
 
 #include "platform/classes/formreader.h"
-#include "platform/forms/actionlist.h"
-#include "platform/forms/actions.h"
-#include "platform/forms/application.h"
-#include "platform/forms/form.h"
-#include "platform/forms/imagelist.h"
+#include "platform/forms/actions/actionlist.h"
+#include "platform/forms/actions/actions.h"
+#include "platform/forms/core/application.h"
+#include "platform/forms/core/form.h"
+#include "platform/forms/graphics/imagelist.h"
 #include "platform/gdi/gdi.h"
 #include "platform/user/user.h"
 #include "vcontrols/common/regions.h"

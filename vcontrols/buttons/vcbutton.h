@@ -23,10 +23,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/forms/bitmap.h"
-#include "platform/forms/buttons.h"
-#include "platform/forms/canvas.h"
-#include "platform/forms/wincontrol.h"
+#include "platform/forms/core/wincontrol.h"
+#include "platform/forms/graphics/bitmap.h"
+#include "platform/forms/graphics/canvas.h"
+#include "platform/forms/widgets/buttons.h"
 #include "vcontrols/common/changelink.h"
 #include "vcontrols/text/vctext.h"
 

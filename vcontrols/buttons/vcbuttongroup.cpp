@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/forms/messagebox.h"
+#include "platform/forms/dialogs/messagebox.h"
 #include "platform/rtl/rtlconsts.h"
 #include "platform/rtl/scopeexit.h"
 #include "platform/user/user.h"

@@ -8,8 +8,8 @@
 
 #include <algorithm>
 
-#include "platform/forms/application.h"
-#include "platform/forms/form.h"
+#include "platform/forms/core/application.h"
+#include "platform/forms/core/form.h"
 #include "platform/gdi/gdi.h"
 #include "platform/rtl/scopeexit.h"
 #include "platform/user/user.h"

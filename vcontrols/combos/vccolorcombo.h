@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "platform/classes/alignment.h"
-#include "platform/forms/colordialog.h"
-#include "platform/forms/listbox.h"
+#include "platform/forms/dialogs/colordialog.h"
+#include "platform/forms/widgets/listbox.h"
 #include "vcontrols/combos/vccolortables.h"
 #include "vcontrols/combos/vccombo.h"
 

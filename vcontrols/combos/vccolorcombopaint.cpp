@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "platform/db/field.h"
-#include "platform/forms/canvas.h"
+#include "platform/forms/graphics/canvas.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/rect.h"
 #include "platform/gdi/text.h"

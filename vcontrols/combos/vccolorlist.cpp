@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "platform/forms/canvas.h"
-#include "platform/forms/messagebox.h"
+#include "platform/forms/dialogs/messagebox.h"
+#include "platform/forms/graphics/canvas.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/font.h"
 #include "platform/gdi/gdiobj.h"

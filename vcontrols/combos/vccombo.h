@@ -26,9 +26,9 @@
 #include <string>
 
 #include "platform/db/datalink.h"
-#include "platform/forms/buttons.h"
-#include "platform/forms/controlcanvas.h"
-#include "platform/forms/edit.h"
+#include "platform/forms/core/controlcanvas.h"
+#include "platform/forms/edits/edit.h"
+#include "platform/forms/widgets/buttons.h"
 #include "vcontrols/common/vcframe.h"
 
 class TDataSource;

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-#include "platform/forms/form.h"
-#include "platform/forms/screen.h"
+#include "platform/forms/core/form.h"
+#include "platform/forms/core/screen.h"
 #include "platform/gdi/rect.h"
 #include "platform/gdi/sysmetrics.h"
 #include "platform/rtl/scopeexit.h"

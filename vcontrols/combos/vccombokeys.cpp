@@ -1,8 +1,8 @@
 // The combo's keys: the key pre-pass (Tab, Enter and Escape, and the grid's Tab and Enter), the
 // drop-down keys, the keys a cell editor leaves to its grid, and the filter of typed characters.
 
-#include "platform/forms/grids.h"
-#include "platform/forms/screen.h"
+#include "platform/forms/core/screen.h"
+#include "platform/forms/grids/grids.h"
 #include "platform/rtl/unicode.h"
 #include "platform/user/input.h"
 #include "platform/user/user.h"

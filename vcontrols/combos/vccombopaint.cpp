@@ -1,7 +1,7 @@
 // The combo's painting: its own text painting while it has no focus (or paints a copy for a
 // grid), the frame, the background, the button face and the host behind the button.
 
-#include "platform/forms/bitmap.h"
+#include "platform/forms/graphics/bitmap.h"
 #include "platform/gdi/brush.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/drawedge.h"

@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/forms/imagelist.h"
+#include "platform/forms/graphics/imagelist.h"
 #include "platform/gdi/font.h"
 #include "vcontrols/combos/vctreecombo.h"
 

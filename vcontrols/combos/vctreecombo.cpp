@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "platform/db/field.h"
-#include "platform/forms/imagelist.h"
+#include "platform/forms/graphics/imagelist.h"
 #include "platform/gdi/rect.h"
 #include "platform/rtl/rtlconsts.h"
 #include "platform/rtl/scopeexit.h"

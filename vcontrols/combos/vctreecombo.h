@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/forms/panel.h"
+#include "platform/forms/widgets/panel.h"
 #include "platform/rtl/stringlist.h"
 #include "vcontrols/combos/vccombo.h"
 #include "vcontrols/treeview/vctreeview.h"

@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "platform/db/field.h"
-#include "platform/forms/canvas.h"
-#include "platform/forms/imagelist.h"
+#include "platform/forms/graphics/canvas.h"
+#include "platform/forms/graphics/imagelist.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/text.h"
 #include "platform/rtl/scopeexit.h"

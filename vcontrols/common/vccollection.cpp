@@ -1,6 +1,6 @@
 #include "vcontrols/common/vccollection.h"
 
-#include "platform/forms/control.h"
+#include "platform/forms/core/control.h"
 
 KORCAM_REGISTER_CLASS(TvcCollectionItem)
 KORCAM_REGISTER_CLASS(TvcCollection)

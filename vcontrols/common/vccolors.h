@@ -19,4 +19,4 @@ std::string ColorToRGBText(TColor Color);
 TColor AdjustColor(TColor Color, int32_t Amount, bool AsPercent);
 uint8_t MaxChannel(TColor Color);
 // ColorToImageListColor (clNone to CLR_NONE, clDefault to CLR_DEFAULT, else the RGB value) is
-// the class library's own, from platform/forms/imagelist.h.
+// the class library's own, from platform/forms/graphics/imagelist.h.

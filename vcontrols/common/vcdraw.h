@@ -3,8 +3,8 @@
 // dither brush and tiling a graphic. What draws a TvcBitmap through a key colour lies with the
 // bitmap (vcontrols/imaging/keyeddraw.h).
 
-#include "platform/forms/bitmap.h"
-#include "platform/forms/canvas.h"
+#include "platform/forms/graphics/bitmap.h"
+#include "platform/forms/graphics/canvas.h"
 #include "platform/gdi/colors.h"
 
 // Image where Mask is white, the target where it is black; image and mask are used 1:1 from

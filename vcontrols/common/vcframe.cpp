@@ -4,10 +4,10 @@
 #include <optional>
 #include <variant>
 
-#include "platform/forms/canvas.h"
-#include "platform/forms/edit.h"
-#include "platform/forms/grids.h"
-#include "platform/forms/wincontrol.h"
+#include "platform/forms/core/wincontrol.h"
+#include "platform/forms/edits/edit.h"
+#include "platform/forms/graphics/canvas.h"
+#include "platform/forms/grids/grids.h"
 #include "platform/gdi/brush.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/drawedge.h"

@@ -20,7 +20,7 @@
 
 #include "platform/classes/persistent.h"
 #include "platform/classes/typinfo.h"
-#include "platform/forms/controls.h"
+#include "platform/forms/core/controls.h"
 #include "platform/gdi/colors.h"
 #include "platform/rtl/wintypes.h"
 

@@ -1,9 +1,9 @@
 #include "vcontrols/common/vchosts.h"
 
 #include "platform/classes/component.h"
-#include "platform/forms/control.h"
-#include "platform/forms/form.h"
-#include "platform/forms/wincontrol.h"
+#include "platform/forms/core/control.h"
+#include "platform/forms/core/form.h"
+#include "platform/forms/core/wincontrol.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/rtl/sysutils.h"
 

@@ -1,7 +1,7 @@
 #include "vcontrols/common/vcpaint.h"
 
-#include "platform/forms/imagelist.h"
-#include "platform/forms/imagelistapi.h"
+#include "platform/forms/commctrl/imagelistapi.h"
+#include "platform/forms/graphics/imagelist.h"
 #include "platform/gdi/drawedge.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/text.h"

@@ -11,10 +11,10 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/forms/bitmap.h"
-#include "platform/forms/buttons.h"
-#include "platform/forms/canvas.h"
-#include "platform/forms/imagelist.h"
+#include "platform/forms/graphics/bitmap.h"
+#include "platform/forms/graphics/canvas.h"
+#include "platform/forms/graphics/imagelist.h"
+#include "platform/forms/widgets/buttons.h"
 
 // Bit 7 of the glyph routines' flags: the face is drawn without its pressed look even while the
 // button is down (a copy painted for a grid cell, for one).

@@ -3,9 +3,9 @@
 #include <array>
 #include <cmath>
 
-#include "platform/forms/application.h"
-#include "platform/forms/control.h"
-#include "platform/forms/wincontrol.h"
+#include "platform/forms/core/application.h"
+#include "platform/forms/core/control.h"
+#include "platform/forms/core/wincontrol.h"
 #include "platform/gdi/rect.h"
 #include "platform/gdi/region.h"
 #include "platform/rtl/clock.h"

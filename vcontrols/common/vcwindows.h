@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/forms/controls.h"
+#include "platform/forms/core/controls.h"
 #include "platform/rtl/wintypes.h"
 
 class TControl;

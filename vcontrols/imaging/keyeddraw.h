@@ -6,7 +6,7 @@
 // A region from a picture covers every pixel whose colour differs from the key colour: each row's
 // maximal runs of such pixels become rectangles, joined into one region.
 
-#include "platform/forms/canvas.h"
+#include "platform/forms/graphics/canvas.h"
 #include "platform/gdi/colors.h"
 #include "platform/rtl/wintypes.h"
 #include "vcontrols/imaging/raster.h"

@@ -18,9 +18,9 @@
 #include <memory>
 #include <vector>
 
-#include "platform/forms/bitmap.h"
-#include "platform/forms/canvas.h"
-#include "platform/forms/graphic.h"
+#include "platform/forms/graphics/bitmap.h"
+#include "platform/forms/graphics/canvas.h"
+#include "platform/forms/graphics/graphic.h"
 #include "platform/gdi/bitmap.h"
 #include "vcontrols/imaging/effectchain.h"
 #include "vcontrols/imaging/raster.h"

@@ -1,8 +1,8 @@
 #include "vcontrols/imaging/vcbitmapoptions.h"
 
-#include "platform/forms/bitmap.h"
-#include "platform/forms/control.h"
-#include "platform/forms/picture.h"
+#include "platform/forms/core/control.h"
+#include "platform/forms/graphics/bitmap.h"
+#include "platform/forms/graphics/picture.h"
 #include "platform/rtl/scopeexit.h"
 #include "vcontrols/common/vcdraw.h"
 

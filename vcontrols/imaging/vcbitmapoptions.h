@@ -17,7 +17,7 @@
 
 #include "platform/classes/events.h"
 #include "platform/classes/persistent.h"
-#include "platform/forms/controls.h"
+#include "platform/forms/core/controls.h"
 #include "platform/gdi/colors.h"
 #include "vcontrols/imaging/effectchain.h"
 #include "vcontrols/imaging/vcbitmap.h"

@@ -6,7 +6,7 @@
 // the work bitmap when the picture becomes empty, and lets its parent paint beneath it when
 // Transparent (the parent stops clipping its children, and the twin erases nothing).
 
-#include "platform/forms/customcontrol.h"
+#include "platform/forms/core/customcontrol.h"
 #include "vcontrols/imaging/vcimagerbase.h"
 
 class TvcDBCustomImager : public TvcImagerBase<TCustomControl> {

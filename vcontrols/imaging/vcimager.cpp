@@ -1,7 +1,7 @@
 #include "vcontrols/imaging/vcimager.h"
 
-#include "platform/forms/bitmap.h"
-#include "platform/forms/clipboard.h"
+#include "platform/forms/core/clipboard.h"
+#include "platform/forms/graphics/bitmap.h"
 #include "platform/user/user.h"
 
 KORCAM_REGISTER_CLASS(TvcImagerWinControl)

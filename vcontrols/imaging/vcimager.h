@@ -12,8 +12,8 @@
 // work: Ctrl+C / Ctrl+Insert copy the processed picture, Ctrl+V / Shift+Insert paste a bitmap as
 // the new picture, Ctrl+X / Shift+Delete copy and clear the picture.
 
-#include "platform/forms/graphiccontrol.h"
-#include "platform/forms/wincontrol.h"
+#include "platform/forms/core/graphiccontrol.h"
+#include "platform/forms/core/wincontrol.h"
 #include "vcontrols/imaging/vcimagerbase.h"
 
 class TvcCustomImager;

@@ -15,9 +15,9 @@
 #include <memory>
 #include <vector>
 
-#include "platform/forms/customcontrol.h"
-#include "platform/forms/graphiccontrol.h"
-#include "platform/forms/picture.h"
+#include "platform/forms/core/customcontrol.h"
+#include "platform/forms/core/graphiccontrol.h"
+#include "platform/forms/graphics/picture.h"
 #include "vcontrols/imaging/imagerlayout.h"
 #include "vcontrols/imaging/vcbitmap.h"
 #include "vcontrols/imaging/vcbitmapoptions.h"

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/forms/form.h"
+#include "platform/forms/core/form.h"
 #include "platform/gdi/gdi.h"
 #include "platform/rtl/scopeexit.h"
 #include "platform/user/user.h"

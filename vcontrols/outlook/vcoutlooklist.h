@@ -26,11 +26,11 @@
 
 #include "platform/classes/alignment.h"
 #include "platform/classes/events.h"
-#include "platform/forms/actions.h"
-#include "platform/forms/bitmap.h"
-#include "platform/forms/buttons.h"
-#include "platform/forms/customcontrol.h"
-#include "platform/forms/imagelist.h"
+#include "platform/forms/actions/actions.h"
+#include "platform/forms/core/customcontrol.h"
+#include "platform/forms/graphics/bitmap.h"
+#include "platform/forms/graphics/imagelist.h"
+#include "platform/forms/widgets/buttons.h"
 #include "vcontrols/common/vccollection.h"
 #include "vcontrols/common/vclayout.h"
 

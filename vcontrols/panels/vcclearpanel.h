@@ -9,7 +9,7 @@
 // Transparency is decided by IsTransparent, which descendants refine (a button group is opaque
 // while designed). The window style follows IsTransparent only when the window is made.
 
-#include "platform/forms/panel.h"
+#include "platform/forms/widgets/panel.h"
 
 class TvcCustomTransparentPanel : public TCustomPanel {
   KORCAM_CLASS(TvcCustomTransparentPanel, TCustomPanel)

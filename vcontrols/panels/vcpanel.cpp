@@ -1,6 +1,6 @@
 #include "vcontrols/panels/vcpanel.h"
 
-#include "platform/forms/canvas.h"
+#include "platform/forms/graphics/canvas.h"
 #include "platform/gdi/rect.h"
 #include "platform/gdi/text.h"
 #include "platform/gdi/textlayout.h"

@@ -15,7 +15,7 @@
 
 #include <memory>
 
-#include "platform/forms/panel.h"
+#include "platform/forms/widgets/panel.h"
 #include "vcontrols/common/vcframe.h"
 
 class TvcCustomPanel : public TCustomPanel {

@@ -7,9 +7,9 @@
 #include <climits>
 #include <vector>
 
-#include "platform/forms/application.h"
-#include "platform/forms/commctrl.h"
-#include "platform/forms/form.h"
+#include "platform/forms/commctrl/commctrl.h"
+#include "platform/forms/core/application.h"
+#include "platform/forms/core/form.h"
 #include "platform/gdi/gdi.h"
 #include "platform/rtl/scopeexit.h"
 #include "platform/rtl/sysutils.h"

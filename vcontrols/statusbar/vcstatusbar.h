@@ -22,10 +22,10 @@
 #include <string>
 
 #include "platform/classes/events.h"
-#include "platform/forms/canvas.h"
-#include "platform/forms/font.h"
-#include "platform/forms/imagelist.h"
-#include "platform/forms/wincontrol.h"
+#include "platform/forms/core/wincontrol.h"
+#include "platform/forms/graphics/canvas.h"
+#include "platform/forms/graphics/font.h"
+#include "platform/forms/graphics/imagelist.h"
 #include "platform/rtl/datetime_type.h"
 #include "vcontrols/common/vccollection.h"
 #include "vcontrols/text/vctext.h"

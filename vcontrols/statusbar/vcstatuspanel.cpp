@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <climits>
 
-#include "platform/forms/application.h"
-#include "platform/forms/commctrl.h"
-#include "platform/forms/edit.h"
-#include "platform/forms/form.h"
-#include "platform/forms/imagelistapi.h"
-#include "platform/forms/menus.h"
+#include "platform/forms/commctrl/commctrl.h"
+#include "platform/forms/commctrl/imagelistapi.h"
+#include "platform/forms/core/application.h"
+#include "platform/forms/core/form.h"
+#include "platform/forms/edits/edit.h"
+#include "platform/forms/widgets/menus.h"
 #include "platform/gdi/gdi.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/formatsettings.h"

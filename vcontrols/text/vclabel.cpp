@@ -4,7 +4,7 @@
 #include "platform/db/datalink.h"
 #include "platform/db/datasource.h"
 #include "platform/db/field.h"
-#include "platform/forms/controlcanvas.h"
+#include "platform/forms/core/controlcanvas.h"
 #include "platform/gdi/gdi.h"
 #include "platform/rtl/scopeexit.h"
 #include "platform/user/user.h"

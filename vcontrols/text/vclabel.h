@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/forms/graphiccontrol.h"
-#include "platform/forms/wincontrol.h"
+#include "platform/forms/core/graphiccontrol.h"
+#include "platform/forms/core/wincontrol.h"
 #include "vcontrols/text/vctext.h"
 
 class TFieldDataLink;

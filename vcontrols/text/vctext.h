@@ -27,10 +27,10 @@
 
 #include "platform/classes/alignment.h"
 #include "platform/classes/persistent.h"
-#include "platform/forms/bitmap.h"
-#include "platform/forms/canvas.h"
-#include "platform/forms/controls.h"
-#include "platform/forms/font.h"
+#include "platform/forms/core/controls.h"
+#include "platform/forms/graphics/bitmap.h"
+#include "platform/forms/graphics/canvas.h"
+#include "platform/forms/graphics/font.h"
 
 KORCAM_ENUM(TvcTextStyle, vclsDefault, vclsLowered, vclsRaised, vclsOutline)
 // The side on which the extruded body lies.

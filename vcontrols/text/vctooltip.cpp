@@ -1,6 +1,6 @@
 #include "vcontrols/text/vctooltip.h"
 
-#include "platform/forms/canvas.h"
+#include "platform/forms/graphics/canvas.h"
 
 KORCAM_REGISTER_CLASS(TvcToolTip)
 

@@ -2,8 +2,8 @@
 // The library's hint window: it measures and draws its text in one shared font, which any
 // control may change before a hint shows (the font picker shows a font's name in that font).
 
-#include "platform/forms/font.h"
-#include "platform/forms/hintwindow.h"
+#include "platform/forms/core/hintwindow.h"
+#include "platform/forms/graphics/font.h"
 
 // The font of every tool tip. It lives for the whole run.
 TFont* vcToolTipFont();

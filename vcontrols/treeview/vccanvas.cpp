@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "platform/forms/brush.h"
-#include "platform/forms/font.h"
-#include "platform/forms/pen.h"
+#include "platform/forms/graphics/brush.h"
+#include "platform/forms/graphics/font.h"
+#include "platform/forms/graphics/pen.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/text.h"
 

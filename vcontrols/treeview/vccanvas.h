@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/forms/controlcanvas.h"
+#include "platform/forms/core/controlcanvas.h"
 
 // The library's own DrawText flag for etched text (it is taken out before the text is drawn).
 constexpr UINT vcDT_ETCHED = 0x80000;

@@ -3,7 +3,7 @@
 // the node under the pointer is highlighted as the drop target, and the node last highlighted
 // stays the drop target after the pointer leaves, until the drop or the end of the drag.
 
-#include "platform/forms/imagelistapi.h"
+#include "platform/forms/commctrl/imagelistapi.h"
 #include "platform/user/user.h"
 #include "vcontrols/treeview/vctreeview.h"
 

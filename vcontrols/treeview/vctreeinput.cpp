@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
-#include "platform/forms/application.h"
-#include "platform/forms/font.h"
-#include "platform/forms/screen.h"
-#include "platform/forms/timer.h"
+#include "platform/forms/core/application.h"
+#include "platform/forms/core/screen.h"
+#include "platform/forms/core/timer.h"
+#include "platform/forms/graphics/font.h"
 #include "platform/gdi/gdi.h"
 #include "platform/rtl/scopeexit.h"
 #include "platform/shell/shellapi.h"

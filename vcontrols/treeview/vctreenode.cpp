@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "platform/forms/imagelist.h"
+#include "platform/forms/graphics/imagelist.h"
 #include "platform/gdi/gdi.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/rtlconsts.h"

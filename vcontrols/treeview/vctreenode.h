@@ -26,7 +26,7 @@
 
 #include "platform/classes/persistent.h"
 #include "platform/classes/typinfo.h"
-#include "platform/forms/treeviewwindow.h"
+#include "platform/forms/commctrl/treeviewwindow.h"
 #include "platform/rtl/exceptions.h"
 
 class TStream;

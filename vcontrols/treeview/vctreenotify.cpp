@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/forms/application.h"
-#include "platform/forms/timer.h"
+#include "platform/forms/core/application.h"
+#include "platform/forms/core/timer.h"
 #include "platform/rtl/unicode.h"
 #include "platform/user/user.h"
 #include "vcontrols/treeview/vctreeview.h"

@@ -16,11 +16,11 @@
 
 #include <algorithm>
 
-#include "platform/forms/brush.h"
-#include "platform/forms/font.h"
-#include "platform/forms/imagelist.h"
-#include "platform/forms/imagelistapi.h"
-#include "platform/forms/pen.h"
+#include "platform/forms/commctrl/imagelistapi.h"
+#include "platform/forms/graphics/brush.h"
+#include "platform/forms/graphics/font.h"
+#include "platform/forms/graphics/imagelist.h"
+#include "platform/forms/graphics/pen.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/text.h"
 #include "platform/rtl/scopeexit.h"

@@ -5,9 +5,9 @@
 
 #include <algorithm>
 
-#include "platform/forms/imagelist.h"
-#include "platform/forms/imagelistapi.h"
-#include "platform/forms/timer.h"
+#include "platform/forms/commctrl/imagelistapi.h"
+#include "platform/forms/core/timer.h"
+#include "platform/forms/graphics/imagelist.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/text.h"
 #include "platform/rtl/scopeexit.h"

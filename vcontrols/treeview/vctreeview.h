@@ -1,6 +1,6 @@
 #pragma once
 // TvcCustomTreeView and TvcTreeView: a windowed control over the common controls' tree-view
-// window ("SysTreeView32", platform/forms/treeviewwindow.h). It keeps its nodes in Items
+// window ("SysTreeView32", platform/forms/commctrl/treeviewwindow.h). It keeps its nodes in Items
 // (vctreenode.h), draws every item itself through custom draw (vctreepaint.cpp), and adds to the
 // plain tree view: check boxes and radio buttons on nodes with a three-state cycle,
 // multi-selection (optionally shown as check boxes, limited to one tree level), a hint window
@@ -20,9 +20,9 @@
 #include <memory>
 #include <vector>
 
-#include "platform/forms/dragdrop.h"
-#include "platform/forms/hintwindow.h"
-#include "platform/forms/wincontrol.h"
+#include "platform/forms/core/dragdrop.h"
+#include "platform/forms/core/hintwindow.h"
+#include "platform/forms/core/wincontrol.h"
 #include "vcontrols/treeview/vctreenode.h"
 
 class TChangeLink;
@@ -183,7 +183,7 @@ class TvcCustomTreeView : public TWinControl, public TDragClient {
   void SetStreamVersion(int32_t Value) { FStreamVersion = Value; }
   void SetNodeClass(TvcTreeNodeFactory Factory) { FNodeFactory = Factory; }
   TvcCanvas* Canvas() const { return FCanvas.get(); }
-  // Drags the view (see platform/forms/dragdrop.h): the drag node, the drop target under the
+  // Drags the view (see platform/forms/core/dragdrop.h): the drag node, the drop target under the
   // pointer, OnStartDrag, OnDragOver, OnDragDrop and OnEndDrag.
   void BeginDrag(bool Immediate, int32_t Threshold);
   bool Dragging() const;

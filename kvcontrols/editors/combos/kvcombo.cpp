@@ -4,7 +4,7 @@
 
 #include "kvcontrols/editors/common/kvdrawing.h"
 #include "kvcontrols/editors/common/kvhelpers.h"
-#include "platform/forms/form.h"
+#include "platform/forms/core/form.h"
 #include "platform/gdi/drawedge.h"
 #include "platform/gdi/sysmetrics.h"
 #include "platform/rtl/scopeexit.h"

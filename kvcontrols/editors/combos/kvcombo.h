@@ -17,8 +17,8 @@
 
 #include "kvcontrols/editors/common/kvframe.h"
 #include "kvcontrols/editors/edits/kvedit.h"
-#include "platform/forms/buttons.h"
-#include "platform/forms/wincontrol.h"
+#include "platform/forms/core/wincontrol.h"
+#include "platform/forms/widgets/buttons.h"
 
 // The style of the combo base: typed text, or a fixed text that only the drop-down changes. Its
 // enumerators share names with the combo box's TComboBoxStyle, hence the namespace.

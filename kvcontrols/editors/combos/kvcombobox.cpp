@@ -8,7 +8,7 @@
 #include "platform/db/datalink.h"
 #include "platform/db/dataset.h"
 #include "platform/db/field.h"
-#include "platform/forms/screen.h"
+#include "platform/forms/core/screen.h"
 #include "platform/gdi/rect.h"
 #include "platform/gdi/sysmetrics.h"
 #include "platform/rtl/clock.h"

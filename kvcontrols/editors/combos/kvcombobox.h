@@ -17,8 +17,8 @@
 
 #include "kvcontrols/editors/combos/kvcombo.h"
 #include "kvcontrols/editors/combos/kvhistory.h"
-#include "platform/forms/combobox.h"  // the class library's TComboBoxStyle
-#include "platform/forms/customcontrol.h"
+#include "platform/forms/core/customcontrol.h"
+#include "platform/forms/widgets/combobox.h"  // the class library's TComboBoxStyle
 #include "platform/rtl/stringlist.h"
 
 class TkvDBCustomComboBox;

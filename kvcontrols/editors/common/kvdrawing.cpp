@@ -5,9 +5,9 @@
 
 #include "kvcontrols/editors/common/kvhelpers.h"
 #include "kvcontrols/editors/common/kvpicturevalidator.h"
-#include "platform/forms/edit.h"
-#include "platform/forms/form.h"
-#include "platform/forms/screen.h"
+#include "platform/forms/core/form.h"
+#include "platform/forms/core/screen.h"
+#include "platform/forms/edits/edit.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/text.h"
 #include "platform/rtl/unicode.h"

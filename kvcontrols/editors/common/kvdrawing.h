@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/forms/canvas.h"
-#include "platform/forms/controls.h"
+#include "platform/forms/core/controls.h"
+#include "platform/forms/graphics/canvas.h"
 #include "platform/rtl/wintypes.h"
 
 class TControl;

@@ -4,9 +4,9 @@
 
 #include "kvcontrols/editors/common/kvdrawing.h"
 #include "kvcontrols/editors/common/kvhelpers.h"
-#include "platform/forms/canvas.h"
-#include "platform/forms/edit.h"
-#include "platform/forms/wincontrol.h"
+#include "platform/forms/core/wincontrol.h"
+#include "platform/forms/edits/edit.h"
+#include "platform/forms/graphics/canvas.h"
 #include "platform/gdi/font.h"
 #include "platform/gdi/gdi.h"
 #include "platform/user/user.h"

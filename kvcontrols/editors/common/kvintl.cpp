@@ -1,8 +1,8 @@
 #include "kvcontrols/editors/common/kvintl.h"
 
 #include "kvcontrols/editors/common/kvtextutils.h"
-#include "platform/forms/form.h"
-#include "platform/forms/screen.h"
+#include "platform/forms/core/form.h"
+#include "platform/forms/core/screen.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/user/input.h"

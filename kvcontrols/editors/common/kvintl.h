@@ -12,8 +12,8 @@
 #include "kvcontrols/editors/common/kvintlcaptions.h"
 #include "platform/classes/component.h"
 #include "platform/classes/events.h"
-#include "platform/forms/buttons.h"
-#include "platform/forms/graphics.h"
+#include "platform/forms/graphics/graphics.h"
+#include "platform/forms/widgets/buttons.h"
 
 class TField;
 class TForm;

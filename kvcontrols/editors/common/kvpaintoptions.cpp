@@ -1,7 +1,7 @@
 #include "kvcontrols/editors/common/kvpaintoptions.h"
 
-#include "platform/forms/canvas.h"
-#include "platform/forms/grids.h"
+#include "platform/forms/graphics/canvas.h"
+#include "platform/forms/grids/grids.h"
 #include "platform/gdi/sysmetrics.h"
 #include "platform/rtl/scopeexit.h"
 #include "platform/user/paint.h"

@@ -15,8 +15,8 @@
 
 #include "kvcontrols/editors/common/kvbitmap.h"
 #include "platform/classes/persistent.h"
-#include "platform/forms/bitmap.h"
-#include "platform/forms/picture.h"
+#include "platform/forms/graphics/bitmap.h"
+#include "platform/forms/graphics/picture.h"
 #include "platform/gdi/colors.h"
 
 class TCanvas;

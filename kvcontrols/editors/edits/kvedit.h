@@ -29,7 +29,7 @@
 #include "kvcontrols/editors/common/kvframe.h"
 #include "platform/classes/alignment.h"
 #include "platform/db/datasource.h"
-#include "platform/forms/maskedit.h"
+#include "platform/forms/edits/maskedit.h"
 
 class TDataSet;
 class TField;

@@ -12,7 +12,7 @@
 #include "kvcontrols/editors/edits/kvedit.h"
 #include "platform/db/datalink.h"
 #include "platform/db/field.h"
-#include "platform/forms/controlcanvas.h"
+#include "platform/forms/core/controlcanvas.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/text.h"
 #include "platform/rtl/scopeexit.h"

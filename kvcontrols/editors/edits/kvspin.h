@@ -4,9 +4,9 @@
 // repeat comes 400 ms after the press, then one every 100 ms, and the class library's speed
 // button clicks once more when the mouse is released over it.
 
-#include "platform/forms/buttons.h"
-#include "platform/forms/timer.h"
-#include "platform/forms/wincontrol.h"
+#include "platform/forms/core/timer.h"
+#include "platform/forms/core/wincontrol.h"
+#include "platform/forms/widgets/buttons.h"
 
 class TkvDBSpinEdit;
 

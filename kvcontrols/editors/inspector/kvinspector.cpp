@@ -9,10 +9,10 @@
 #include "platform/db/dataset.h"
 #include "platform/db/datasource.h"
 #include "platform/db/field.h"
-#include "platform/forms/form.h"
-#include "platform/forms/imagelist.h"
-#include "platform/forms/screen.h"
-#include "platform/forms/timer.h"
+#include "platform/forms/core/form.h"
+#include "platform/forms/core/screen.h"
+#include "platform/forms/core/timer.h"
+#include "platform/forms/graphics/imagelist.h"
 #include "platform/user/user.h"
 
 KORCAM_REGISTER_CLASS(TkvDataInspector)

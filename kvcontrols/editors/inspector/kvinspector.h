@@ -16,9 +16,9 @@
 #include <string>
 
 #include "kvcontrols/editors/inspector/kvinspectoritems.h"
-#include "platform/forms/bitmap.h"
-#include "platform/forms/font.h"
-#include "platform/forms/grids.h"
+#include "platform/forms/graphics/bitmap.h"
+#include "platform/forms/graphics/font.h"
+#include "platform/forms/grids/grids.h"
 
 class TDataSource;
 class TField;

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "kvcontrols/editors/edits/kvedit.h"
-#include "platform/forms/grids.h"
+#include "platform/forms/grids/grids.h"
 
 class TkvDataInspector;
 

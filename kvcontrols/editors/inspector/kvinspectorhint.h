@@ -4,7 +4,7 @@
 // mouse leaves the cell, after a while, or when the rows scroll (kvinspectorhint.cpp).
 
 #include "platform/classes/alignment.h"
-#include "platform/forms/hintwindow.h"
+#include "platform/forms/core/hintwindow.h"
 
 class TkvInspectorHintWindow : public THintWindow {
   KORCAM_CLASS(TkvInspectorHintWindow, THintWindow)

@@ -5,8 +5,8 @@
 #include "platform/db/dataset.h"
 #include "platform/db/datasource.h"
 #include "platform/db/field.h"
-#include "platform/forms/form.h"
-#include "platform/forms/wincontrol.h"
+#include "platform/forms/core/form.h"
+#include "platform/forms/core/wincontrol.h"
 #include "platform/rtl/sysutils.h"
 
 KORCAM_REGISTER_CLASS(TkvInspectorPickList)

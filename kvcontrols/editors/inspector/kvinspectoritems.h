@@ -19,8 +19,8 @@
 #include "platform/classes/collection.h"
 #include "platform/db/datalink.h"
 #include "platform/db/datasource.h"
-#include "platform/forms/bitmap.h"
-#include "platform/forms/wincontrol.h"
+#include "platform/forms/core/wincontrol.h"
+#include "platform/forms/graphics/bitmap.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/user/winuser.h"
 

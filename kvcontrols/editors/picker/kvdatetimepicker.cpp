@@ -10,7 +10,7 @@
 #include "platform/db/datasource.h"
 #include "platform/db/field.h"
 #include "platform/db/textfields.h"
-#include "platform/forms/form.h"
+#include "platform/forms/core/form.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/text.h"
 #include "platform/rtl/datetime.h"

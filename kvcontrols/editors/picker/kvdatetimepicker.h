@@ -21,9 +21,9 @@
 #include "kvcontrols/editors/picker/kvmonthcalendaroptions.h"
 #include "platform/classes/alignment.h"
 #include "platform/db/datasource.h"
-#include "platform/forms/buttons.h"
-#include "platform/forms/edit.h"
-#include "platform/forms/monthcalendar.h"
+#include "platform/forms/edits/edit.h"
+#include "platform/forms/widgets/buttons.h"
+#include "platform/forms/widgets/monthcalendar.h"
 
 class TField;
 class TFieldDataLink;

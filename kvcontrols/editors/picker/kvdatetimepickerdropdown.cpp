@@ -11,7 +11,7 @@
 
 #include "kvcontrols/editors/picker/kvdatetimepicker.h"
 #include "platform/db/field.h"
-#include "platform/forms/screen.h"
+#include "platform/forms/core/screen.h"
 #include "platform/gdi/rect.h"
 #include "platform/gdi/sysmetrics.h"
 #include "platform/rtl/datetime.h"

@@ -4,7 +4,7 @@
 
 #include "kvcontrols/editors/common/kvhelpers.h"
 #include "kvcontrols/editors/picker/kvdatetimepicker.h"
-#include "platform/forms/screen.h"
+#include "platform/forms/core/screen.h"
 #include "platform/rtl/unicode.h"
 #include "platform/user/user.h"
 

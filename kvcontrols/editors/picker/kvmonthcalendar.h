@@ -12,9 +12,9 @@
 #include <cstdint>
 
 #include "kvcontrols/editors/picker/kvmonthcalendaroptions.h"
-#include "platform/forms/menus.h"
-#include "platform/forms/monthcalendar.h"
-#include "platform/forms/wincontrol.h"
+#include "platform/forms/core/wincontrol.h"
+#include "platform/forms/widgets/menus.h"
+#include "platform/forms/widgets/monthcalendar.h"
 
 // (Sender, ADate, Month, Day, Year, var Accept): whether a day shows in bold.
 using TCalcBoldDayEvent = TEvent<TObject*, TDateTime, int, int, int, bool&>;

@@ -1,8 +1,8 @@
 #include "kvcontrols/editors/picker/kvmonthcalendaroptions.h"
 
 #include "kvcontrols/editors/common/kvhelpers.h"
-#include "platform/forms/monthcalendar.h"
-#include "platform/forms/wincontrol.h"
+#include "platform/forms/core/wincontrol.h"
+#include "platform/forms/widgets/monthcalendar.h"
 #include "platform/rtl/format.h"
 #include "platform/user/message.h"
 

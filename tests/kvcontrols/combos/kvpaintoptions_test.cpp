@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/forms/grids.h"
+#include "platform/forms/grids/grids.h"
 #include "platform/gdi/dc.h"
 #include "tests/platform/forms/controltest.h"
 #include "tests/platform/forms/forms_fixture.h"

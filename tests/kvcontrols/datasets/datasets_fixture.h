@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "kvcontrols/grid/kvtable.h"
-#include "platform/forms/messagebox.h"
+#include "platform/forms/dialogs/messagebox.h"
 #include "platform/rtl/stringlist.h"
 #include "tests/platform/db/engine_fixture.h"
 

@@ -8,7 +8,7 @@
 #include "kvcontrols/grid/kvquery.h"
 #include "kvcontrols/grid/kvstoredproc.h"
 #include "platform/db/engine/sqliteconnection.h"
-#include "platform/forms/screen.h"
+#include "platform/forms/core/screen.h"
 #include "platform/user/message.h"
 
 namespace {

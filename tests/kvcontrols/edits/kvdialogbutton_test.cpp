@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "kvcontrols/editors/common/kvintl.h"
-#include "platform/forms/buttons.h"
-#include "platform/forms/form.h"
+#include "platform/forms/core/form.h"
+#include "platform/forms/widgets/buttons.h"
 #include "tests/platform/forms/controltest.h"
 
 namespace FormsTest {

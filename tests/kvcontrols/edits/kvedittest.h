@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "platform/forms/edit.h"
-#include "platform/forms/form.h"
+#include "platform/forms/core/form.h"
+#include "platform/forms/edits/edit.h"
 #include "platform/rtl/unicode.h"
 #include "tests/platform/forms/controltest.h"
 

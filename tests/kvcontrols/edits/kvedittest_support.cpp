@@ -1,4 +1,4 @@
-#include "platform/forms/bitmap.h"
+#include "platform/forms/graphics/bitmap.h"
 #include "platform/user/user.h"
 #include "tests/kvcontrols/edits/kvedittest.h"
 #include "tests/platform/forms/forms_fixture.h"

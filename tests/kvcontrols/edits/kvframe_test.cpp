@@ -7,7 +7,7 @@
 
 #include "kvcontrols/editors/common/kvdrawing.h"
 #include "kvcontrols/editors/edits/kvedit.h"
-#include "platform/forms/buttons.h"
+#include "platform/forms/widgets/buttons.h"
 #include "platform/gdi/font.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/text.h"

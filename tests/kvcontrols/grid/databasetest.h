@@ -12,7 +12,7 @@
 #include "platform/db/database.h"
 #include "platform/db/memorydataset.h"
 #include "platform/db/table.h"
-#include "platform/forms/form.h"
+#include "platform/forms/core/form.h"
 #include "tests/platform/forms/controltest.h"
 #include "tests/platform/rtl/temp_folder.h"
 

@@ -8,7 +8,7 @@
 #include "platform/db/datasource.h"
 #include "platform/db/field.h"
 #include "platform/db/memorydataset.h"
-#include "platform/forms/form.h"
+#include "platform/forms/core/form.h"
 #include "tests/platform/forms/controltest.h"
 
 namespace FormsTest {

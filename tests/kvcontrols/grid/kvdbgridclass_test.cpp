@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "kvcontrols/editors/common/kvhelpers.h"
-#include "platform/forms/customcontrol.h"
+#include "platform/forms/core/customcontrol.h"
 #include "tests/kvcontrols/grid/gridtest.h"
 
 namespace FormsTest {

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "kvcontrols/grid/kvdbgridselected.h"
-#include "platform/forms/bitmap.h"
+#include "platform/forms/graphics/bitmap.h"
 #include "tests/kvcontrols/grid/gridtest.h"
 
 namespace FormsTest {

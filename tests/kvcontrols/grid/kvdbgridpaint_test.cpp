@@ -10,8 +10,8 @@
 
 #include "kvcontrols/editors/common/kvintl.h"
 #include "kvcontrols/grid/kvdbgridimages.h"
-#include "platform/forms/bitmap.h"
-#include "platform/forms/imagelist.h"
+#include "platform/forms/graphics/bitmap.h"
+#include "platform/forms/graphics/imagelist.h"
 #include "platform/rtl/streams.h"
 #include "tests/kvcontrols/grid/gridtest.h"
 #include "tests/platform/forms/widgets/widgettest.h"

@@ -9,7 +9,7 @@
 #include "platform/db/datasource.h"
 #include "platform/db/field.h"
 #include "platform/db/table.h"
-#include "platform/forms/form.h"
+#include "platform/forms/core/form.h"
 #include "platform/user/input.h"
 #include "tests/kvcontrols/grid/databasetest.h"
 #include "tests/platform/forms/controltest.h"

@@ -20,7 +20,7 @@
 #include "platform/db/numericfields.h"
 #include "platform/db/table.h"
 #include "platform/db/textfields.h"
-#include "platform/forms/form.h"
+#include "platform/forms/core/form.h"
 #include "platform/gdi/rect.h"
 #include "platform/gdi/sysmetrics.h"
 #include "platform/user/input.h"

@@ -8,8 +8,8 @@
 
 #include "kvcontrols/grid/kvgroupbutton.h"
 #include "kvcontrols/grid/kvradiogroup.h"
-#include "platform/forms/bitmap.h"
-#include "platform/forms/imagelist.h"
+#include "platform/forms/graphics/bitmap.h"
+#include "platform/forms/graphics/imagelist.h"
 #include "platform/user/user.h"
 #include "tests/kvcontrols/grid/gridtest.h"
 #include "tests/platform/forms/widgets/widgettest.h"

@@ -14,7 +14,7 @@
 #include "platform/db/field.h"
 #include "platform/db/memorydataset.h"
 #include "platform/db/numericfields.h"
-#include "platform/forms/edit.h"
+#include "platform/forms/edits/edit.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/numberformat.h"

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "kvcontrols/editors/inspector/kvinspector.h"
-#include "platform/forms/edit.h"
-#include "platform/forms/timer.h"
+#include "platform/forms/core/timer.h"
+#include "platform/forms/edits/edit.h"
 #include "platform/gdi/colors.h"
 #include "platform/user/input.h"
 #include "tests/kvcontrols/inspector/inspectortest.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "kvcontrols/editors/inspector/kvinspector.h"
-#include "platform/forms/edit.h"
+#include "platform/forms/edits/edit.h"
 #include "tests/platform/forms/controltest.h"
 
 namespace FormsTest {

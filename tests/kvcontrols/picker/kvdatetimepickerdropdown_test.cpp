@@ -228,7 +228,7 @@ TEST_F(DropDownTest, BoundPickerWritesTheFieldOnce) {
 }  // namespace
 }  // namespace FormsTest
 
-#include "platform/forms/grids.h"
+#include "platform/forms/grids/grids.h"
 
 namespace FormsTest {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/forms/wincontrol.h"
+#include "platform/forms/core/wincontrol.h"
 
 namespace FormsTest {
 

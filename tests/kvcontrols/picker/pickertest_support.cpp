@@ -1,5 +1,5 @@
-#include "platform/forms/bitmap.h"
-#include "platform/forms/canvas.h"
+#include "platform/forms/graphics/bitmap.h"
+#include "platform/forms/graphics/canvas.h"
 #include "tests/kvcontrols/picker/pickertest.h"
 #include "tests/platform/forms/controltest.h"
 #include "tests/platform/forms/forms_fixture.h"

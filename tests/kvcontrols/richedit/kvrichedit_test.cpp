@@ -10,7 +10,7 @@
 #include "kvcontrols/editors/inspector/kvinspector.h"
 #include "kvcontrols/grid/kvricheditole.h"
 #include "platform/classes/formreader.h"
-#include "platform/forms/grids.h"
+#include "platform/forms/grids/grids.h"
 #include "platform/richedit/rtfreader.h"
 #include "platform/shell/launcher.h"
 #include "platform/shell/modules.h"

@@ -7,7 +7,7 @@
 #include "kvcontrols/editors/common/kvintl.h"
 #include "kvcontrols/editors/common/kvintlcaptions.h"
 #include "kvcontrols/grid/kvrichedit.h"
-#include "platform/forms/clipboard.h"
+#include "platform/forms/core/clipboard.h"
 #include "tests/kvcontrols/richedit/kvrichtest.h"
 
 namespace KvRichTest {

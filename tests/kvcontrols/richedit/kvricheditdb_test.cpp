@@ -12,7 +12,7 @@
 #include "platform/db/datasource.h"
 #include "platform/db/memorydataset.h"
 #include "platform/db/table.h"
-#include "platform/forms/bitmap.h"
+#include "platform/forms/graphics/bitmap.h"
 #include "platform/richedit/rtfreader.h"
 #include "platform/user/user.h"
 #include "tests/kvcontrols/richedit/kvrichtest.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "kvcontrols/grid/kvricheditdb.h"
-#include "platform/forms/form.h"
+#include "platform/forms/core/form.h"
 #include "tests/platform/forms/controltest.h"
 
 namespace KvRichTest {

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-#include "platform/forms/hintwindow.h"
-#include "platform/forms/timer.h"
+#include "platform/forms/core/hintwindow.h"
+#include "platform/forms/core/timer.h"
 #include "tests/platform/forms/controltest.h"
 
 namespace FormsTest {

@@ -1,12 +1,12 @@
 // The in-process clipboard: text, pictures, and grouping formats between Open and Close.
 
-#include "platform/forms/clipboard.h"
+#include "platform/forms/core/clipboard.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/forms/bitmap.h"
-#include "platform/forms/canvas.h"
-#include "platform/forms/picture.h"
+#include "platform/forms/graphics/bitmap.h"
+#include "platform/forms/graphics/canvas.h"
+#include "platform/forms/graphics/picture.h"
 
 namespace {
 

@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/forms/application.h"
-#include "platform/forms/customcontrol.h"
-#include "platform/forms/form.h"
-#include "platform/forms/graphiccontrol.h"
-#include "platform/forms/messagebox.h"
-#include "platform/forms/screen.h"
+#include "platform/forms/core/application.h"
+#include "platform/forms/core/customcontrol.h"
+#include "platform/forms/core/form.h"
+#include "platform/forms/core/graphiccontrol.h"
+#include "platform/forms/dialogs/messagebox.h"
+#include "platform/forms/core/screen.h"
 #include "platform/rtl/clock.h"
 #include "platform/user/user.h"
 

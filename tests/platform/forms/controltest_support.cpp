@@ -1,6 +1,6 @@
 #include <sstream>
 
-#include "platform/forms/controlcanvas.h"
+#include "platform/forms/core/controlcanvas.h"
 #include "platform/gdi/gdi.h"
 #include "tests/platform/forms/controltest.h"
 

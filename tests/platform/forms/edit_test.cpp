@@ -1,11 +1,11 @@
 // The edit control: key sequences, the clipboard, the limits and flags, the EM_ messages, the
 // mouse, and the caret.
 
-#include "platform/forms/edit.h"
+#include "platform/forms/edits/edit.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/forms/clipboard.h"
+#include "platform/forms/core/clipboard.h"
 #include "platform/rtl/unicode.h"
 #include "tests/platform/forms/controltest.h"
 

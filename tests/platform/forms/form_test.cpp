@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/classes/resources.h"
-#include "platform/forms/datamodule.h"
-#include "platform/forms/timer.h"
+#include "platform/forms/core/datamodule.h"
+#include "platform/forms/core/timer.h"
 #include "tests/platform/forms/controltest.h"
 
 // ---- classes read from resources ---------------------------------------------------------------

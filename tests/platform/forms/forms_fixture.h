@@ -7,10 +7,10 @@
 #include <string>
 
 #include "platform/classes/component.h"
-#include "platform/forms/bitmap.h"
-#include "platform/forms/canvas.h"
-#include "platform/forms/font.h"
-#include "platform/forms/picture.h"
+#include "platform/forms/graphics/bitmap.h"
+#include "platform/forms/graphics/canvas.h"
+#include "platform/forms/graphics/font.h"
+#include "platform/forms/graphics/picture.h"
 
 class TGraphicsHolder : public TComponent {
   KORCAM_CLASS(TGraphicsHolder, TComponent)

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "forms_fixture.h"
-#include "platform/forms/imagecodec.h"
+#include "platform/forms/graphics/imagecodec.h"
 
 KORCAM_REGISTER_CLASS(TGraphicsHolder)
 

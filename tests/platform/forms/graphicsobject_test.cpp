@@ -8,9 +8,9 @@
 
 #include "forms_fixture.h"
 #include "platform/classes/formreader.h"
-#include "platform/forms/brush.h"
-#include "platform/forms/font.h"
-#include "platform/forms/pen.h"
+#include "platform/forms/graphics/brush.h"
+#include "platform/forms/graphics/font.h"
+#include "platform/forms/graphics/pen.h"
 #include "platform/gdi/brush.h"
 #include "platform/gdi/gdiobj.h"
 #include "platform/gdi/pen.h"

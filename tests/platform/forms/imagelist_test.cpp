@@ -1,7 +1,7 @@
 // TImageList on a small fixture: two 4 x 4 images, masked by fuchsia, drawn in every style over
 // a silver background, dimmed, with an overlay; then the list's bookkeeping and form data.
 
-#include "platform/forms/imagelist.h"
+#include "platform/forms/graphics/imagelist.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include "forms_fixture.h"
 #include "platform/classes/formreader.h"
 #include "platform/classes/resources.h"
-#include "platform/forms/imagelistapi.h"
+#include "platform/forms/commctrl/imagelistapi.h"
 #include "platform/gdi/sysmetrics.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // TJPEGImage: encoding a bitmap at the quality set last, decoding lazily at a scale or in grey,
 // keeping loaded bytes, and reporting codec faults.
 
-#include "platform/forms/jpegimage.h"
+#include "platform/forms/graphics/jpegimage.h"
 
 #include <gtest/gtest.h>
 

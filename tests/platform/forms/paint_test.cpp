@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/forms/bitmap.h"
+#include "platform/forms/graphics/bitmap.h"
 #include "platform/gdi/gdi.h"
 #include "tests/platform/forms/controltest.h"
 

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <regex>
 
-#include "platform/forms/printers.h"
+#include "platform/forms/printing/printers.h"
 #include "platform/gdi/devmode.h"
 
 namespace FormsTest {

@@ -10,8 +10,8 @@
 #include "forms_fixture.h"
 #include "platform/classes/formreader.h"
 #include "platform/classes/resources.h"
-#include "platform/forms/icon.h"
-#include "platform/forms/jpegimage.h"
+#include "platform/forms/graphics/icon.h"
+#include "platform/forms/graphics/jpegimage.h"
 
 namespace {
 

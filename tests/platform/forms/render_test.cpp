@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "forms_fixture.h"
-#include "platform/forms/imagelist.h"
-#include "platform/forms/jpegimage.h"
+#include "platform/forms/graphics/imagelist.h"
+#include "platform/forms/graphics/jpegimage.h"
 #include "platform/gdi/gdiobj.h"
 
 TEST(Render, AllGraphicsClassesOnOneBitmap) {

@@ -1,6 +1,6 @@
 // TTimer semantics, driven by the manual clock.
 
-#include "platform/forms/timer.h"
+#include "platform/forms/core/timer.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/forms/mediaplayer.h"
+#include "platform/forms/widgets/mediaplayer.h"
 #include "platform/gdi/colors.h"
 #include "platform/gdi/gdi.h"
 #include "tests/platform/capture/movie_support.h"

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/forms/form.h"
-#include "platform/forms/printers.h"
+#include "platform/forms/core/form.h"
+#include "platform/forms/printing/printers.h"
 #include "platform/rtl/scopeexit.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/user/user.h"

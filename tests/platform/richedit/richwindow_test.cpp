@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "platform/forms/clipboard.h"
+#include "platform/forms/core/clipboard.h"
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/gdi.h"

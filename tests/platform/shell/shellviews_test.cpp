@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/forms/edit.h"
-#include "platform/forms/listviewwindow.h"
-#include "platform/forms/treeviewwindow.h"
+#include "platform/forms/commctrl/listviewwindow.h"
+#include "platform/forms/commctrl/treeviewwindow.h"
+#include "platform/forms/edits/edit.h"
 #include "platform/gdi/colors.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/imagefile/jpegfile.h"

@@ -1,5 +1,5 @@
 #include "platform/classes/formreader.h"
-#include "platform/forms/application.h"
+#include "platform/forms/core/application.h"
 #include "platform/gdi/gdi.h"
 #include "platform/user/user.h"
 #include "tests/platform/backends/headless/headlessrun.h"

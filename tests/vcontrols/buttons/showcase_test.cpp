@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/backends/headless/headless.h"
-#include "platform/forms/application.h"
+#include "platform/forms/core/application.h"
 #include "platform/rtl/clock.h"
 #include "platform/user/user.h"
 #include "tests/vcontrols/text/vctexttest.h"

@@ -5,11 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "platform/classes/formreader.h"
-#include "platform/forms/actionlist.h"
-#include "platform/forms/actions.h"
-#include "platform/forms/application.h"
-#include "platform/forms/edit.h"
-#include "platform/forms/imagelist.h"
+#include "platform/forms/actions/actionlist.h"
+#include "platform/forms/actions/actions.h"
+#include "platform/forms/core/application.h"
+#include "platform/forms/edits/edit.h"
+#include "platform/forms/graphics/imagelist.h"
 #include "platform/rtl/streams.h"
 #include "platform/user/user.h"
 #include "tests/vcontrols/buttons/buttontest.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/classes/formreader.h"
-#include "platform/forms/messagebox.h"
+#include "platform/forms/dialogs/messagebox.h"
 #include "platform/user/user.h"
 #include "tests/vcontrols/buttons/buttontest.h"
 

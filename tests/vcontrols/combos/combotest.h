@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "platform/backends/headless/headless.h"
-#include "platform/forms/edit.h"
-#include "platform/forms/grids.h"
+#include "platform/forms/edits/edit.h"
+#include "platform/forms/grids/grids.h"
 #include "tests/vcontrols/text/vctexttest.h"
 #include "vcontrols/combos/vccolorcombo.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/backends/headless/headless.h"
-#include "platform/forms/form.h"
+#include "platform/forms/core/form.h"
 #include "vcontrols/combos/vccolorcombo.h"
 
 class TVcPickersForm : public TForm {

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/forms/application.h"
+#include "platform/forms/core/application.h"
 #include "tests/vcontrols/text/vctexttest.h"
 #include "vcontrols/panels/vcpanel.h"
 

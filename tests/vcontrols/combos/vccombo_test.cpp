@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/forms/bitmap.h"
-#include "platform/forms/canvas.h"
+#include "platform/forms/graphics/bitmap.h"
+#include "platform/forms/graphics/canvas.h"
 #include "platform/gdi/sysmetrics.h"
 #include "platform/user/input.h"
 #include "platform/user/user.h"

@@ -9,7 +9,7 @@
 
 #include <set>
 
-#include "platform/forms/application.h"
+#include "platform/forms/core/application.h"
 #include "platform/user/user.h"
 #include "tests/vcontrols/combos/combotest.h"
 #include "vcontrols/text/vctooltip.h"

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/forms/imagelist.h"
+#include "platform/forms/graphics/imagelist.h"
 #include "platform/rtl/streams.h"
 #include "platform/user/user.h"
 #include "tests/vcontrols/combos/combotest.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/forms/control.h"
+#include "platform/forms/core/control.h"
 #include "vcontrols/common/vccollection.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/forms/imagelist.h"
-#include "platform/forms/imagelistapi.h"
+#include "platform/forms/commctrl/imagelistapi.h"
+#include "platform/forms/graphics/imagelist.h"
 #include "platform/gdi/sysmetrics.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/rtl/sysutils.h"

@@ -8,10 +8,10 @@
 
 #include <set>
 
-#include "platform/forms/canvas.h"
-#include "platform/forms/edit.h"
-#include "platform/forms/grids.h"
-#include "platform/forms/wincontrol.h"
+#include "platform/forms/core/wincontrol.h"
+#include "platform/forms/edits/edit.h"
+#include "platform/forms/graphics/canvas.h"
+#include "platform/forms/grids/grids.h"
 #include "platform/gdi/drawedge.h"
 #include "platform/rtl/exceptions.h"
 #include "tests/vcontrols/imaging/imager_support.h"

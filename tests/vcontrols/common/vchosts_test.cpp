@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/classes/component.h"
-#include "platform/forms/grids.h"
-#include "platform/forms/wincontrol.h"
+#include "platform/forms/core/wincontrol.h"
+#include "platform/forms/grids/grids.h"
 #include "platform/rtl/stringlist.h"
 
 // Stand-ins with the data-aware library's class names, on the class library's grid.

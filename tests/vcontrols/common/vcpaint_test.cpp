@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/forms/imagelist.h"
-#include "platform/forms/imagelistapi.h"
+#include "platform/forms/commctrl/imagelistapi.h"
+#include "platform/forms/graphics/imagelist.h"
 #include "platform/gdi/drawedge.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/text.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/forms/customcontrol.h"
-#include "platform/forms/graphiccontrol.h"
+#include "platform/forms/core/customcontrol.h"
+#include "platform/forms/core/graphiccontrol.h"
 #include "platform/gdi/region.h"
 #include "platform/user/input.h"
 #include "platform/user/paint.h"

@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/forms/clipboard.h"
-#include "platform/forms/controlcanvas.h"
-#include "platform/forms/imagecodec.h"
+#include "platform/forms/core/clipboard.h"
+#include "platform/forms/core/controlcanvas.h"
+#include "platform/forms/graphics/imagecodec.h"
 #include "platform/gdi/sysmetrics.h"
 #include "platform/user/input.h"
 #include "platform/user/paint.h"

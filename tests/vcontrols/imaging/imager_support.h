@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/forms/application.h"
-#include "platform/forms/bitmap.h"
-#include "platform/forms/form.h"
+#include "platform/forms/core/application.h"
+#include "platform/forms/core/form.h"
+#include "platform/forms/graphics/bitmap.h"
 #include "platform/rtl/clock.h"
 
 class TClipboard;

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/classes/formreader.h"
-#include "platform/forms/clipboard.h"
-#include "platform/forms/picture.h"
+#include "platform/forms/core/clipboard.h"
+#include "platform/forms/graphics/picture.h"
 #include "platform/user/input.h"
 #include "tests/vcontrols/imaging/image_support.h"
 #include "tests/vcontrols/imaging/imager_support.h"

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/forms/imagelist.h"
+#include "platform/forms/graphics/imagelist.h"
 #include "tests/vcontrols/buttons/buttontest.h"
 #include "vcontrols/buttons/vcbuttongroup.h"
 #include "vcontrols/outlook/vcoutlookbar.h"

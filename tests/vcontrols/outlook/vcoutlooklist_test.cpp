@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/classes/formreader.h"
-#include "platform/forms/actionlist.h"
+#include "platform/forms/actions/actionlist.h"
 #include "platform/user/user.h"
 #include "tests/vcontrols/buttons/buttontest.h"
 #include "vcontrols/outlook/vcoutlookbar.h"

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/forms/edit.h"
-#include "platform/forms/grids.h"
+#include "platform/forms/edits/edit.h"
+#include "platform/forms/grids/grids.h"
 #include "platform/gdi/rect.h"
 #include "platform/user/user.h"
 #include "tests/vcontrols/text/vctexttest.h"

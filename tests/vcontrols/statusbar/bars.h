@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/backends/headless/headless.h"
-#include "platform/forms/form.h"
+#include "platform/forms/core/form.h"
 #include "vcontrols/buttons/vcbuttongroup.h"
 #include "vcontrols/outlook/vcoutlookbar.h"
 #include "vcontrols/statusbar/vcstatusbar.h"

@@ -1,4 +1,4 @@
-#include "platform/forms/application.h"
+#include "platform/forms/core/application.h"
 #include "platform/user/user.h"
 #include "tests/platform/backends/headless/headlessrun.h"
 #include "tests/vcontrols/statusbar/bars.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/forms/commctrl.h"
-#include "platform/forms/edit.h"
+#include "platform/forms/commctrl/commctrl.h"
+#include "platform/forms/edits/edit.h"
 #include "platform/gdi/gdi.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/formatsettings.h"

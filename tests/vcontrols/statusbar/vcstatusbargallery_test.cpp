@@ -6,8 +6,8 @@
 #include <map>
 #include <string>
 
-#include "platform/forms/edit.h"
-#include "platform/forms/imagelist.h"
+#include "platform/forms/edits/edit.h"
+#include "platform/forms/graphics/imagelist.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/formatsettings.h"
 #include "platform/rtl/systemnames.h"

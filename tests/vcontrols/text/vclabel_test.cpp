@@ -8,7 +8,7 @@
 
 #include "platform/classes/formreader.h"
 #include "platform/db/db.h"
-#include "platform/forms/edit.h"
+#include "platform/forms/edits/edit.h"
 #include "tests/platform/forms/actions/nextrecordaction.h"
 #include "tests/vcontrols/text/vctexttest.h"
 #include "vcontrols/text/vctooltip.h"

@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/forms/bitmap.h"
-#include "platform/forms/form.h"
+#include "platform/forms/core/form.h"
+#include "platform/forms/graphics/bitmap.h"
 #include "tests/platform/forms/controltest.h"
 
 namespace VcTest {

@@ -2,8 +2,8 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/forms/canvas.h"
-#include "platform/forms/imagecodec.h"
+#include "platform/forms/graphics/canvas.h"
+#include "platform/forms/graphics/imagecodec.h"
 #include "platform/user/user.h"
 #include "tests/vcontrols/text/vctexttest.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/backends/headless/headless.h"
-#include "platform/forms/form.h"
+#include "platform/forms/core/form.h"
 #include "vcontrols/combos/vcfontcombo.h"
 
 class TVcTreesForm : public TForm {

@@ -1,6 +1,6 @@
 #include <set>
 
-#include "platform/forms/application.h"
+#include "platform/forms/core/application.h"
 #include "platform/user/user.h"
 #include "tests/platform/backends/headless/headlessrun.h"
 #include "tests/vcontrols/treeview/treeform.h"

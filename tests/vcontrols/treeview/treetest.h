@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/forms/form.h"
+#include "platform/forms/core/form.h"
 #include "tests/platform/forms/controltest.h"
 #include "vcontrols/treeview/vctreeview.h"
 

@@ -8,10 +8,10 @@
 #include <map>
 #include <set>
 
-#include "platform/forms/bitmap.h"
-#include "platform/forms/canvas.h"
-#include "platform/forms/font.h"
-#include "platform/forms/imagelist.h"
+#include "platform/forms/graphics/bitmap.h"
+#include "platform/forms/graphics/canvas.h"
+#include "platform/forms/graphics/font.h"
+#include "platform/forms/graphics/imagelist.h"
 #include "platform/gdi/gdi.h"
 #include "platform/user/user.h"
 #include "tests/platform/forms/widgets/widgettest.h"

@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/forms/imagelist.h"
-#include "platform/forms/screen.h"
+#include "platform/forms/core/screen.h"
+#include "platform/forms/graphics/imagelist.h"
 #include "platform/shell/launcher.h"
 #include "platform/user/input.h"
 #include "tests/platform/forms/widgets/widgettest.h"

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "platform/forms/application.h"
+#include "platform/forms/core/application.h"
 #include "tests/kvcontrols/grid/x11/gridform.h"
 
 // Xlib last: its macros (Below, GrayScale...) would meet the library's names.

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/forms/application.h"
+#include "platform/forms/core/application.h"
 #include "tests/kvcontrols/grid/x11/lookupform.h"
 
 // Xlib last: its macros (Below, GrayScale...) would meet the library's names.

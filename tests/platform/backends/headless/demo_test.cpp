@@ -9,8 +9,8 @@
 #include <filesystem>
 
 #include "platform/backends/headless/headless.h"
-#include "platform/forms/application.h"
-#include "platform/forms/edit.h"
+#include "platform/forms/core/application.h"
+#include "platform/forms/edits/edit.h"
 #include "platform/gdi/gdi.h"
 #include "platform/rtl/clock.h"
 #include "platform/user/user.h"

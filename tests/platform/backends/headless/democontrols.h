@@ -3,9 +3,9 @@
 // raised or lowered frame and a centred caption), a windowless shape (rectangle or ellipse), and
 // a windowless label that draws only its text.
 
-#include "platform/forms/customcontrol.h"
-#include "platform/forms/form.h"
-#include "platform/forms/graphiccontrol.h"
+#include "platform/forms/core/customcontrol.h"
+#include "platform/forms/core/form.h"
+#include "platform/forms/core/graphiccontrol.h"
 
 // The demo form's resource, read from its fixture file and registered as the class's resource
 // (once).

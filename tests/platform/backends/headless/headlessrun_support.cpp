@@ -4,8 +4,8 @@
 #include <sstream>
 
 #include "platform/classes/resources.h"
-#include "platform/forms/application.h"
-#include "platform/forms/form.h"
+#include "platform/forms/core/application.h"
+#include "platform/forms/core/form.h"
 #include "platform/user/user.h"
 #include "tests/platform/backends/headless/headlessrun.h"
 #include "tests/sourcepath.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/backends/headless/headless.h"
-#include "platform/forms/edit.h"
+#include "platform/forms/edits/edit.h"
 #include "tests/platform/backends/headless/democontrols.h"
 
 namespace X11Test {

@@ -1,7 +1,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/forms/application.h"
+#include "platform/forms/core/application.h"
 #include "platform/user/user.h"
 #include "tests/platform/backends/headless/headlessrun.h"
 #include "tests/platform/backends/x11/demorender.h"

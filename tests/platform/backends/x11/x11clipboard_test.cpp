@@ -12,9 +12,9 @@
 #include <map>
 #include <thread>
 
-#include "platform/forms/bitmap.h"
-#include "platform/forms/canvas.h"
-#include "platform/forms/clipboard.h"
+#include "platform/forms/core/clipboard.h"
+#include "platform/forms/graphics/bitmap.h"
+#include "platform/forms/graphics/canvas.h"
 #include "platform/gdi/imagefile/imagefile.h"
 #include "platform/gdi/imagefile/pngfile.h"
 #include "platform/rtl/clock.h"

@@ -11,9 +11,9 @@
 #include <iterator>
 #include <memory>
 
-#include "platform/forms/bitmap.h"
-#include "platform/forms/canvas.h"
-#include "platform/forms/clipboard.h"
+#include "platform/forms/core/clipboard.h"
+#include "platform/forms/graphics/bitmap.h"
+#include "platform/forms/graphics/canvas.h"
 #include "platform/gdi/imagefile/pngfile.h"
 #include "platform/user/desktopservices.h"
 #include "tests/platform/backends/x11/demorender.h"

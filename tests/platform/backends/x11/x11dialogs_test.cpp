@@ -9,13 +9,13 @@
 #include <filesystem>
 #include <functional>
 
-#include "platform/forms/application.h"
-#include "platform/forms/bitmap.h"
-#include "platform/forms/filedialogs.h"
-#include "platform/forms/form.h"
-#include "platform/forms/listbox.h"
-#include "platform/forms/messagebox.h"
-#include "platform/forms/picture.h"
+#include "platform/forms/core/application.h"
+#include "platform/forms/core/form.h"
+#include "platform/forms/dialogs/filedialogs.h"
+#include "platform/forms/dialogs/messagebox.h"
+#include "platform/forms/graphics/bitmap.h"
+#include "platform/forms/graphics/picture.h"
+#include "platform/forms/widgets/listbox.h"
 #include "platform/rtl/fileutils.h"
 #include "tests/platform/backends/x11/demorender.h"
 

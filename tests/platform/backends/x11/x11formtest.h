@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/backends/headless/headless.h"
-#include "platform/forms/form.h"
+#include "platform/forms/core/form.h"
 
 // Xlib last: its macros (Below, GrayScale...) would meet the library's names.
 #include "tests/platform/backends/x11/x11fixture.h"

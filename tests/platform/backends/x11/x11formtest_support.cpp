@@ -1,6 +1,6 @@
 #include <chrono>
 
-#include "platform/forms/application.h"
+#include "platform/forms/core/application.h"
 #include "tests/platform/backends/x11/demorender.h"
 
 // Xlib last: its macros (None, Status, KeyPress...) would rename the class library's names.

@@ -3,7 +3,7 @@
 // answers a double-click and the right button with the tray menu, whose entry a click picks.
 
 #include "platform/backends/headless/headless.h"
-#include "platform/forms/application.h"
+#include "platform/forms/core/application.h"
 #include "platform/rtl/clock.h"
 #include "tests/platform/backends/headless/headlessrun.h"
 #include "tests/platform/backends/x11/demorender.h"

@@ -2,16 +2,16 @@
 // button alike; a click on any of them runs it; auto-check and radio groups; shortcuts
 // dispatched by the form that owns the list; idle updates; an action that goes away.
 
-#include "platform/forms/actions.h"
+#include "platform/forms/actions/actions.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/forms/actionlist.h"
-#include "platform/forms/actionmanager.h"
-#include "platform/forms/actiontoolbar.h"
-#include "platform/forms/buttons.h"
-#include "platform/forms/datamodule.h"
-#include "platform/forms/menus.h"
+#include "platform/forms/actions/actionlist.h"
+#include "platform/forms/actions/actionmanager.h"
+#include "platform/forms/actions/actiontoolbar.h"
+#include "platform/forms/widgets/buttons.h"
+#include "platform/forms/core/datamodule.h"
+#include "platform/forms/widgets/menus.h"
 #include "platform/user/input.h"
 #include "tests/platform/forms/controltest.h"
 #include "tests/platform/forms/widgets/widgettest.h"

@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/classes/formreader.h"
-#include "platform/forms/actionmanager.h"
-#include "platform/forms/actiontoolbar.h"
-#include "platform/forms/imagelist.h"
-#include "platform/forms/menus.h"
+#include "platform/forms/actions/actionmanager.h"
+#include "platform/forms/actions/actiontoolbar.h"
+#include "platform/forms/graphics/imagelist.h"
+#include "platform/forms/widgets/menus.h"
 #include "tests/platform/forms/controltest.h"
 
 namespace FormsTest {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/db/db.h"
-#include "platform/forms/actions.h"
+#include "platform/forms/actions/actions.h"
 
 namespace FormsTest {
 

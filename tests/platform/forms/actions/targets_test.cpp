@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/forms/actionlist.h"
-#include "platform/forms/actions.h"
-#include "platform/forms/buttons.h"
+#include "platform/forms/actions/actionlist.h"
+#include "platform/forms/actions/actions.h"
+#include "platform/forms/widgets/buttons.h"
 #include "tests/platform/forms/controltest.h"
 
 namespace FormsTest {

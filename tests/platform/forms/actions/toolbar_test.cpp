@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/forms/actionmanager.h"
-#include "platform/forms/actiontoolbar.h"
-#include "platform/forms/bitmap.h"
-#include "platform/forms/canvas.h"
-#include "platform/forms/imagelist.h"
-#include "platform/forms/menus.h"
+#include "platform/forms/actions/actionmanager.h"
+#include "platform/forms/actions/actiontoolbar.h"
+#include "platform/forms/graphics/bitmap.h"
+#include "platform/forms/graphics/canvas.h"
+#include "platform/forms/graphics/imagelist.h"
+#include "platform/forms/widgets/menus.h"
 #include "platform/gdi/text.h"
 #include "platform/user/input.h"
 #include "tests/platform/forms/controltest.h"

@@ -3,12 +3,12 @@
 // headless screen, answered by clicks and keys (a basic colour, typed channels, a refused field,
 // adding a custom colour, Escape). A picture of the open dialog is written for looking at.
 
-#include "platform/forms/colordialog.h"
+#include "platform/forms/dialogs/colordialog.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/forms/buttons.h"
-#include "platform/forms/edit.h"
+#include "platform/forms/widgets/buttons.h"
+#include "platform/forms/edits/edit.h"
 #include "platform/user/input.h"
 #include "tests/platform/forms/dialogs/dialogtest.h"
 

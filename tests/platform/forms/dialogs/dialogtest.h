@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/backends/headless/headless.h"
-#include "platform/forms/form.h"
+#include "platform/forms/core/form.h"
 #include "tests/platform/forms/controltest.h"
 #include "tests/platform/forms/widgets/widgettest.h"
 

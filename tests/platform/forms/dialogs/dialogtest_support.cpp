@@ -1,7 +1,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/forms/screen.h"
+#include "platform/forms/core/screen.h"
 #include "tests/platform/forms/dialogs/dialogtest.h"
 
 namespace FormsTest {

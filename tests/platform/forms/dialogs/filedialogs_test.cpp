@@ -4,14 +4,14 @@
 // file that must exist, typed paths and patterns, the current folder, and folder selection with
 // its create options -- in a small tree with a Cyrillic folder.
 
-#include "platform/forms/filedialogs.h"
+#include "platform/forms/dialogs/filedialogs.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "platform/classes/formreader.h"
-#include "platform/forms/datamodule.h"
+#include "platform/forms/core/datamodule.h"
 #include "platform/rtl/fileutils.h"
 #include "tests/platform/forms/controltest.h"
 #include "tests/platform/rtl/temp_folder.h"

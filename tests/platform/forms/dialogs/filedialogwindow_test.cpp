@@ -7,11 +7,11 @@
 
 #include <filesystem>
 
-#include "platform/forms/buttons.h"
-#include "platform/forms/edit.h"
-#include "platform/forms/filedialogs.h"
-#include "platform/forms/listbox.h"
-#include "platform/forms/picture.h"
+#include "platform/forms/widgets/buttons.h"
+#include "platform/forms/edits/edit.h"
+#include "platform/forms/dialogs/filedialogs.h"
+#include "platform/forms/widgets/listbox.h"
+#include "platform/forms/graphics/picture.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/user/input.h"
 #include "tests/platform/forms/dialogs/dialogtest.h"

@@ -1,7 +1,7 @@
 // The dialogs' filters: pairs read from the class library's filter texts, and patterns matched
 // as users of the other system expect.
 
-#include "platform/forms/filefilter.h"
+#include "platform/forms/dialogs/filefilter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 // The find and replace dialogs: the options each button sets and what the program is told, the
 // switches the options hide or disable, closing from a handler, and the windows on the headless
 // screen driven by typing and clicks (pictures of both are written for looking at).
-#include "platform/forms/finddialog.h"
+#include "platform/forms/dialogs/finddialog.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/forms/buttons.h"
-#include "platform/forms/checkbox.h"
-#include "platform/forms/edit.h"
-#include "platform/forms/radiobutton.h"
+#include "platform/forms/widgets/buttons.h"
+#include "platform/forms/widgets/checkbox.h"
+#include "platform/forms/edits/edit.h"
+#include "platform/forms/widgets/radiobutton.h"
 #include "platform/user/input.h"
 #include "tests/platform/forms/dialogs/dialogtest.h"
 

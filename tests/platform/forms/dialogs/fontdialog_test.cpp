@@ -1,15 +1,15 @@
 // The font dialog: the families offered and the options that filter them, the checks OK makes,
 // the component's font on the way in and out, and the window on the headless screen answered by
 // clicks and typing (a picture is written for looking at).
-#include "platform/forms/fontdialog.h"
+#include "platform/forms/dialogs/fontdialog.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "platform/forms/buttons.h"
-#include "platform/forms/edit.h"
-#include "platform/forms/listbox.h"
+#include "platform/forms/widgets/buttons.h"
+#include "platform/forms/edits/edit.h"
+#include "platform/forms/widgets/listbox.h"
 #include "platform/user/input.h"
 #include "tests/platform/forms/dialogs/dialogtest.h"
 

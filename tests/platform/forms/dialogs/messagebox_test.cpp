@@ -2,15 +2,15 @@
 // default button, Enter, Escape, the close box and the buttons' letters, answered by keys; the
 // exception display; the box over its owner; and a picture of a wrapped text with its icon.
 
-#include "platform/forms/messagebox.h"
+#include "platform/forms/dialogs/messagebox.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/forms/bitmap.h"
-#include "platform/forms/buttons.h"
-#include "platform/forms/canvas.h"
-#include "platform/forms/messageform.h"
-#include "platform/forms/screen.h"
+#include "platform/forms/graphics/bitmap.h"
+#include "platform/forms/widgets/buttons.h"
+#include "platform/forms/graphics/canvas.h"
+#include "platform/forms/dialogs/messageform.h"
+#include "platform/forms/core/screen.h"
 #include "platform/user/input.h"
 #include "tests/platform/forms/dialogs/dialogtest.h"
 #include "tests/platform/forms/forms_fixture.h"

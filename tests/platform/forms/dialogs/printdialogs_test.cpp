@@ -3,14 +3,14 @@
 // answered by typing and clicks (pictures are written for looking at).
 #include <gtest/gtest.h>
 
-#include "platform/forms/buttons.h"
-#include "platform/forms/checkbox.h"
-#include "platform/forms/combobox.h"
-#include "platform/forms/edit.h"
-#include "platform/forms/pagesetupdialog.h"
-#include "platform/forms/printdialog.h"
-#include "platform/forms/printers.h"
-#include "platform/forms/radiobutton.h"
+#include "platform/forms/widgets/buttons.h"
+#include "platform/forms/widgets/checkbox.h"
+#include "platform/forms/widgets/combobox.h"
+#include "platform/forms/edits/edit.h"
+#include "platform/forms/dialogs/pagesetupdialog.h"
+#include "platform/forms/dialogs/printdialog.h"
+#include "platform/forms/printing/printers.h"
+#include "platform/forms/widgets/radiobutton.h"
 #include "platform/user/input.h"
 #include "platform/user/user.h"
 #include "platform/user/winuser.h"

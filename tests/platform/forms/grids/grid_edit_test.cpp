@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/forms/clipboard.h"
+#include "platform/forms/core/clipboard.h"
 #include "platform/user/input.h"
 #include "tests/platform/forms/grids/grid_support.h"
 

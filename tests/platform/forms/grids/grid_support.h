@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/forms/grids.h"
+#include "platform/forms/grids/grids.h"
 #include "tests/platform/forms/controltest.h"
 
 namespace FormsTest {

@@ -1,6 +1,6 @@
 // The printer object: its list without a print scheduler, the device mode it keeps, the DC's
 // page metrics, pages drawn on its canvas read back from the PDF file, and its refusals.
-#include "platform/forms/printers.h"
+#include "platform/forms/printing/printers.h"
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,11 @@
 // the disabled state and what descendants see; push buttons answering a modal form through the
 // mouse, Space, Enter and Escape; the stock kinds of the glyph button; and a picture of them all.
 
-#include "platform/forms/buttons.h"
+#include "platform/forms/widgets/buttons.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/forms/edit.h"
+#include "platform/forms/edits/edit.h"
 #include "platform/gdi/colors.h"
 #include "platform/user/input.h"
 #include "tests/platform/forms/controltest.h"

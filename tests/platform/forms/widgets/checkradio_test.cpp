@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "platform/forms/checkbox.h"
-#include "platform/forms/form.h"
-#include "platform/forms/radiobutton.h"
+#include "platform/forms/widgets/checkbox.h"
+#include "platform/forms/core/form.h"
+#include "platform/forms/widgets/radiobutton.h"
 #include "platform/gdi/colors.h"
 #include "platform/user/user.h"
 #include "tests/platform/forms/controltest.h"

@@ -2,14 +2,14 @@
 // drop-down list opened by the button, chosen by the mouse or the keys and closed by Escape or a
 // click elsewhere, the events each way of choosing fires, and the owner-drawn face.
 
-#include "platform/forms/combobox.h"
+#include "platform/forms/widgets/combobox.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/forms/edit.h"
+#include "platform/forms/edits/edit.h"
 #include "platform/user/input.h"
 #include "tests/platform/forms/controltest.h"
 #include "tests/platform/forms/widgets/widgettest.h"

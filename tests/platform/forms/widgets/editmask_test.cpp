@@ -1,7 +1,7 @@
 // The edit-mask grammar on its own: sections, position classes, case rules, laying a text out on
 // a mask and reading it back, and the completeness check.
 
-#include "platform/forms/editmask.h"
+#include "platform/forms/edits/editmask.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The input dialog answered with keys: typing over the selected start value, OK by Enter or by
 // the button, Cancel by Escape.
 
-#include "platform/forms/inputbox.h"
+#include "platform/forms/dialogs/inputbox.h"
 
 #include <gtest/gtest.h>
 

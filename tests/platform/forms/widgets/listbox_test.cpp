@@ -2,11 +2,11 @@
 // keys with its change report, multiple selection, integral height, owner drawing, and the pop-up
 // that leaves the focus where it was.
 
-#include "platform/forms/listbox.h"
+#include "platform/forms/widgets/listbox.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/forms/edit.h"
+#include "platform/forms/edits/edit.h"
 #include "platform/user/input.h"
 #include "tests/platform/forms/controltest.h"
 #include "tests/platform/forms/widgets/widgettest.h"

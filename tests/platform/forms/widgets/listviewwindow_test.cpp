@@ -4,7 +4,7 @@
 // keys of each view, mouse selection with Ctrl and Shift, activation, column titles, label
 // editing, a long list that paints only what shows, and handlers that destroy the window.
 
-#include "platform/forms/listviewwindow.h"
+#include "platform/forms/commctrl/listviewwindow.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/forms/edit.h"
-#include "platform/forms/imagelistapi.h"
+#include "platform/forms/edits/edit.h"
+#include "platform/forms/commctrl/imagelistapi.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/text.h"
 #include "platform/user/input.h"

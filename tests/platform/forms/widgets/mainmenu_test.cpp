@@ -3,14 +3,14 @@
 // handler first, a disabled item's key left to the focused control), pictures, and a pop-up menu
 // whose items a window draws and whose pick comes back to it as a command.
 
-#include "platform/forms/mainmenu.h"
+#include "platform/forms/widgets/mainmenu.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/forms/bitmap.h"
-#include "platform/forms/edit.h"
+#include "platform/forms/graphics/bitmap.h"
+#include "platform/forms/edits/edit.h"
 #include "platform/gdi/shapes.h"
-#include "platform/forms/imagelist.h"
+#include "platform/forms/graphics/imagelist.h"
 #include "platform/user/button.h"
 #include "platform/user/input.h"
 #include "tests/platform/forms/controltest.h"

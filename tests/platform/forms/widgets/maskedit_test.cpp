@@ -1,11 +1,11 @@
 // The masked edit as a control: typing through the real key path, Backspace and Delete, the
 // clipboard, Escape, the length limit, Text against EditText, and the check on leaving.
 
-#include "platform/forms/maskedit.h"
+#include "platform/forms/edits/maskedit.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/forms/clipboard.h"
+#include "platform/forms/core/clipboard.h"
 #include "platform/rtl/unicode.h"
 #include "tests/platform/forms/controltest.h"
 

@@ -1,12 +1,12 @@
 // The memo: lines typed and edited by keys, word wrap, Lines, scrolling by keys, bars and the
 // wheel, the mouse, which keys the form keeps, and a picture of it.
 
-#include "platform/forms/memo.h"
+#include "platform/forms/edits/memo.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/forms/buttons.h"
-#include "platform/forms/clipboard.h"
+#include "platform/forms/widgets/buttons.h"
+#include "platform/forms/core/clipboard.h"
 #include "platform/user/input.h"
 #include "platform/user/scrollbar.h"
 #include "tests/platform/forms/controltest.h"

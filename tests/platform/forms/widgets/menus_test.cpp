@@ -1,7 +1,7 @@
 // The pop-up menu: picks by keys, accelerators and clicks, closing by Escape and by a press
 // outside (which goes on to its window), columns, placement, and a picture of it.
 
-#include "platform/forms/menus.h"
+#include "platform/forms/widgets/menus.h"
 
 #include <gtest/gtest.h>
 

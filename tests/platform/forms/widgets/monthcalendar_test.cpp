@@ -2,7 +2,7 @@
 // first day of the week, hit tests), mouse and keys injected through the real input path with
 // the notifications recorded in order, and the rendered calendar.
 
-#include "platform/forms/monthcalendar.h"
+#include "platform/forms/widgets/monthcalendar.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // The class library's panel: the bevel routine's pixels, the panel's rings from the outside in,
 // the room left to aligned children, and the border change reaching the panel as a message.
 
-#include "platform/forms/panel.h"
+#include "platform/forms/widgets/panel.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/forms/bitmap.h"
+#include "platform/forms/graphics/bitmap.h"
 #include "tests/platform/forms/controltest.h"
 
 namespace FormsTest {

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "platform/forms/commctrl.h"
+#include "platform/forms/commctrl/commctrl.h"
 #include "platform/gdi/gdi.h"
 #include "platform/user/user.h"
 #include "tests/platform/forms/controltest.h"

@@ -4,7 +4,7 @@
 // images, the custom-draw stages, label editing, drag detection and check boxes, all through
 // messages and the real input path; and the window drawn by itself.
 
-#include "platform/forms/treeviewwindow.h"
+#include "platform/forms/commctrl/treeviewwindow.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/forms/edit.h"
-#include "platform/forms/imagelistapi.h"
+#include "platform/forms/edits/edit.h"
+#include "platform/forms/commctrl/imagelistapi.h"
 #include "platform/gdi/font.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/text.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/forms/control.h"
-#include "platform/forms/wincontrol.h"
+#include "platform/forms/core/control.h"
+#include "platform/forms/core/wincontrol.h"
 #include "platform/rtl/clock.h"
 #include "tests/platform/forms/controltest.h"
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "platform/forms/application.h"
-#include "platform/forms/bitmap.h"
-#include "platform/forms/canvas.h"
+#include "platform/forms/core/application.h"
+#include "platform/forms/graphics/bitmap.h"
+#include "platform/forms/graphics/canvas.h"
 #include "platform/rtl/clock.h"
 #include "platform/user/input.h"
 #include "platform/user/paint.h"

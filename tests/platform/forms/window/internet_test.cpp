@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include "platform/classes/formreader.h"
-#include "platform/forms/datamodule.h"
+#include "platform/forms/core/datamodule.h"
 #include "platform/forms/internet/antifreeze.h"
 #include "platform/forms/internet/clients.h"
 #include "platform/forms/internet/httpserver.h"

@@ -3,7 +3,7 @@
 // notices of plays that end, are broken off or replaced, every time format each way, the
 // display rectangle, and the buttons with their handler, AutoEnable and AutoRewind.
 
-#include "platform/forms/mediaplayer.h"
+#include "platform/forms/widgets/mediaplayer.h"
 
 #include <gtest/gtest.h>
 

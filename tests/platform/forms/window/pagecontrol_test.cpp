@@ -2,7 +2,7 @@
 // OnChange follows, the program's own switches raise neither), hidden tabs and the room they
 // leave, the focus leaving a page that goes (its OnExit), a page that is freed, and a picture.
 
-#include "platform/forms/pagecontrol.h"
+#include "platform/forms/widgets/pagecontrol.h"
 
 #include <gtest/gtest.h>
 

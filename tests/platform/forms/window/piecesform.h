@@ -9,16 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "platform/forms/actionmanager.h"
-#include "platform/forms/actiontoolbar.h"
-#include "platform/forms/customcontrol.h"
-#include "platform/forms/form.h"
-#include "platform/forms/imagelist.h"
-#include "platform/forms/menus.h"
-#include "platform/forms/pagecontrol.h"
-#include "platform/forms/splitter.h"
-#include "platform/forms/trackbar.h"
-#include "platform/forms/trayicon.h"
+#include "platform/forms/actions/actionmanager.h"
+#include "platform/forms/actions/actiontoolbar.h"
+#include "platform/forms/core/customcontrol.h"
+#include "platform/forms/core/form.h"
+#include "platform/forms/graphics/imagelist.h"
+#include "platform/forms/widgets/menus.h"
+#include "platform/forms/widgets/pagecontrol.h"
+#include "platform/forms/widgets/splitter.h"
+#include "platform/forms/widgets/trackbar.h"
+#include "platform/forms/core/trayicon.h"
 #include "platform/user/desktopservices.h"
 
 // A panel that fills itself with its colour and writes its caption at its bottom left.

@@ -2,8 +2,8 @@
 #include <sstream>
 
 #include "platform/classes/resources.h"
-#include "platform/forms/bitmap.h"
-#include "platform/forms/canvas.h"
+#include "platform/forms/graphics/bitmap.h"
+#include "platform/forms/graphics/canvas.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/text.h"
 #include "tests/platform/forms/window/piecesform.h"

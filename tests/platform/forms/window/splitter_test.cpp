@@ -2,7 +2,7 @@
 // minimum sizes on both sides; the hatched line shows while dragging and leaves nothing behind;
 // Escape puts everything back; OnMoved only after a real change; a hidden splitter is inert.
 
-#include "platform/forms/splitter.h"
+#include "platform/forms/widgets/splitter.h"
 
 #include <gtest/gtest.h>
 

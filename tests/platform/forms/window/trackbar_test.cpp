@@ -2,7 +2,7 @@
 // the mouse), dragging the thumb, OnChange on every change of Position (the program's too) and
 // never without one, the range keeping Position inside, ticks, and a picture.
 
-#include "platform/forms/trackbar.h"
+#include "platform/forms/widgets/trackbar.h"
 
 #include <gtest/gtest.h>
 

@@ -3,11 +3,11 @@
 // button's release; the main window into the tray and back, also when the window manager
 // minimises it; no tray (none at all, or one that comes later): nothing is hidden beyond reach.
 
-#include "platform/forms/trayicon.h"
+#include "platform/forms/core/trayicon.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/forms/menus.h"
+#include "platform/forms/widgets/menus.h"
 #include "platform/user/desktopservices.h"
 #include "platform/user/input.h"
 #include "tests/platform/forms/controltest.h"

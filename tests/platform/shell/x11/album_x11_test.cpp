@@ -9,11 +9,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/forms/application.h"
-#include "platform/forms/form.h"
-#include "platform/forms/listviewwindow.h"
-#include "platform/forms/mediaplayer.h"
-#include "platform/forms/panel.h"
+#include "platform/forms/commctrl/listviewwindow.h"
+#include "platform/forms/core/application.h"
+#include "platform/forms/core/form.h"
+#include "platform/forms/widgets/mediaplayer.h"
+#include "platform/forms/widgets/panel.h"
 #include "platform/gdi/imagefile/jpegfile.h"
 #include "platform/shell/shellctrls.h"
 #include "platform/shell/thumbnailer.h"

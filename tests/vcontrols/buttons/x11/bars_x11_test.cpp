@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/forms/application.h"
+#include "platform/forms/core/application.h"
 #include "platform/user/user.h"
 #include "tests/platform/backends/x11/demorender.h"
 #include "tests/vcontrols/statusbar/bars.h"

@@ -1,0 +1,38 @@
+#pragma once
+// The frame our own modal dialogs share: a dialog border, a window owned by the window they were
+// opened from, sizes in pixels of a 96-dpi layout scaled to the screen, and the way their
+// controls and captions are placed.
+
+#include <string>
+
+#include "platform/forms/core/form.h"
+
+// Value pixels of a 96-dpi layout on this screen.
+int DialogPixels(int Value);
+
+class TOwnedDialogForm : public TForm {
+  KORCAM_CLASS(TOwnedDialogForm, TForm)
+
+ public:
+  explicit TOwnedDialogForm(HWND OwnerWindow);
+
+ protected:
+  void CreateParams(TCreateParams& Params) override;
+
+  // A control of this form, named (when Name is given) and placed on Parent.
+  template <class T>
+  T* Add(const char* Name, TWinControl* Parent, int Left, int Top, int Width, int Height) {
+    auto* Control = new T(this);
+    if (Name) Control->SetName(Name);
+    PlaceOn(Control, Parent, Left, Top, Width, Height);
+    return Control;
+  }
+  // A one-line caption left of the control it names, vertically centred in Height.
+  void Caption(TWinControl* Parent, const std::string& Text, int Left, int Top, int Width,
+               int Height = DialogPixels(18));
+
+ private:
+  static void PlaceOn(TControl* Control, TWinControl* Parent, int Left, int Top, int Width, int Height);
+
+  HWND FOwnerWindow;
+};
