@@ -65,6 +65,7 @@ void TApplication::Run() {
       try {
         HandleMessage();
       } catch (...) {
+        // The loop outlives the failure of any one message: it is reported and the loop goes on.
         HandleException(this);
       }
     } while (!FTerminate);
@@ -134,6 +135,7 @@ bool TApplication::Idle() {
     if (OnIdle) OnIdle(this, Done);
     if (Done) DoActionIdle();
   } catch (...) {
+    // A failing idle handler is reported; the idle work after it still runs.
     HandleException(this);
   }
   // The DCs control canvases made for themselves are given back between messages.
@@ -401,6 +403,7 @@ void TApplication::HandleException(TObject* Sender) {
     else
       ShowException(Wrapped);
   } catch (...) {
+    // Thrown by something outside the class library: reported all the same, never lost.
     Exception Unknown("Unknown exception");
     if (OnException)
       OnException(Sender, &Unknown);

@@ -56,6 +56,7 @@ void TDataModule::DoDestroy() {
   try {
     OnDestroy(this);
   } catch (...) {
+    // As for forms: a failing OnDestroy is reported and the module is freed all the same.
     if (Application) Application->HandleException(this);
   }
 }

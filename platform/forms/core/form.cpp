@@ -113,6 +113,8 @@ void TCustomForm::BeforeDestruction() {
     try {
       Hide();
     } catch (...) {
+      // The form is being freed whatever happens: a handler that fails while it hides is
+      // reported, and the destruction goes on.
       if (Application) Application->HandleException(this);
     }
   }
@@ -127,6 +129,7 @@ void TCustomForm::DoDestroy() {
   try {
     OnDestroy(this);
   } catch (...) {
+    // A destruction cannot stop halfway: a failing OnDestroy is reported and the form is freed.
     if (Application) Application->HandleException(this);
   }
 }
@@ -406,6 +409,7 @@ void TCustomForm::CMShowingChanged(TMessage&) {
     try {
       DoShow();
     } catch (...) {
+      // Called from a message: a failing OnShow is reported and the window is shown all the same.
       if (Application) Application->HandleException(this);
     }
     MoveToPosition();
@@ -421,6 +425,7 @@ void TCustomForm::CMShowingChanged(TMessage&) {
     try {
       DoHide();
     } catch (...) {
+      // As for OnShow: reported, and the window is hidden all the same.
       if (Application) Application->HandleException(this);
     }
     ShowWindow(FHandle, SW_HIDE);

@@ -3,6 +3,7 @@
 #include <unordered_map>
 
 #include "platform/forms/core/application.h"
+#include "platform/rtl/scopeexit.h"
 #include "platform/user/user.h"
 
 KORCAM_REGISTER_CLASS(TTimer)
@@ -29,13 +30,19 @@ void TimerTick(UINT_PTR Id) {
   TTimer* Timer = Where->second;
   TObjectProtector Guard(Timer);
   ++Timer->FDispatching;
+  // Counted back down on every way out: an OnException handler may raise while the failure is
+  // reported, and a timer left "in its handler" would resume an old period when it is next
+  // enabled instead of counting a new one. The protector keeps a timer freed by its handler
+  // until after this has run.
+  const TScopeExit Dispatched([Timer] {
+    if (--Timer->FDispatching == 0) Timer->FResumeDue = 0;
+  });
   try {
     Timer->Timer();
   } catch (...) {
+    // A tick comes from the message loop: a failing OnTimer is reported and the timer goes on.
     if (Application) Application->HandleException(Timer);
   }
-  // The protector keeps a timer freed by its handler until here.
-  if (--Timer->FDispatching == 0) Timer->FResumeDue = 0;
 }
 
 TTimer::TTimer(TComponent* AOwner) : TComponent(AOwner) {

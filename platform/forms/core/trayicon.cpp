@@ -51,6 +51,7 @@ LRESULT TrayIconWindowProc(HWND Window, UINT Msg, WPARAM WParam, LPARAM LParam) 
         return 0;
       }
     } catch (...) {
+      // An exception never leaves a window procedure: the application reports it.
       if (Application) Application->HandleException(Icon);
       return 0;
     }

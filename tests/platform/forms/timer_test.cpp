@@ -176,6 +176,35 @@ TEST_F(TimerTest, AHandlerThatPausesItsOwnTimerKeepsThePeriod) {
   }
 }
 
+// A failing OnTimer is reported through the application. When the report raises as well (an
+// OnException that passes the failure on), the timer must still know that its handler has ended:
+// stopped and started again from outside, it counts a new interval, as a timer outside its handler
+// does, instead of resuming the period it had.
+TEST_F(TimerTest, AFailureWhoseReportRaisesStillEndsTheHandler) {
+  const uint64_t Start = GetTickCount64();
+  TTimer Timer(nullptr);
+  Timer.SetInterval(100);
+  std::vector<uint64_t> Ticks;
+  bool Fail = true;
+  Timer.OnTimer = TNotifyEvent([&](TObject*) {
+    Ticks.push_back(GetTickCount64() - Start);
+    if (Fail) throw Exception("tick failed");
+  });
+  Application->OnException = TExceptionEvent([](TObject*, Exception* E) { throw Exception(E->Message()); });
+  FClock->Advance(100);
+  EXPECT_THROW(Pump(), Exception);
+  Fail = false;
+  Application->OnException = nullptr;
+  FClock->Advance(50);
+  Timer.SetEnabled(false);
+  Timer.SetEnabled(true);  // at 150: the next tick is due at 250, not at 200
+  while (GetTickCount64() - Start < 300) {
+    FClock->Advance(10);
+    Pump();
+  }
+  EXPECT_EQ(Ticks, (std::vector<uint64_t>{100, 250}));
+}
+
 TEST_F(TimerTest, FreeingTheTimerInItsHandlerIsSafe) {
   auto* Timer = new TTimer(nullptr);
   Timer->SetInterval(50);
