@@ -21,6 +21,8 @@ folders=(
   platform/capture
   platform/classes platform/db platform/media platform/shell
   platform/gdi
+  platform/forms/actions platform/forms/commctrl platform/forms/core platform/forms/edits
+  platform/forms/graphics platform/forms/grids platform/forms/widgets
   platform/richedit
   platform/rtl
   platform/user

@@ -220,9 +220,9 @@ int ImageList_AddMasked(HIMAGELIST List, HBITMAP Image, COLORREF Mask) {
   if (!ReadBitmap(Image, Colors, Width, Height)) return -1;
   const uint32_t Key = Mask == CLR_DEFAULT ? Colors[0] : RgbOf(Mask);
   std::vector<uint8_t> Masked(Colors.size());
-  for (size_t i = 0; i < Colors.size(); ++i) {
-    Masked[i] = Colors[i] == Key;
-    if (Masked[i]) Colors[i] = 0;  // masked pixels of the image become black
+  for (size_t Index = 0; Index < Colors.size(); ++Index) {
+    Masked[Index] = Colors[Index] == Key;
+    if (Masked[Index]) Colors[Index] = 0;  // masked pixels of the image become black
   }
   return StoreImages(*Data, Colors, Width, Height, Data->Count, 0,
                      [&](size_t From) { return Masked[From] != 0; });

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/forms/edits/edit.h"
 #include "platform/forms/commctrl/listviewstate.h"
+#include "platform/forms/edits/edit.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/text.h"
 #include "platform/rtl/clock.h"

@@ -14,10 +14,10 @@
 #include <numeric>
 #include <unordered_map>
 
-#include "platform/forms/edits/edit.h"
 #include "platform/forms/commctrl/imagelistapi.h"
 #include "platform/forms/commctrl/listviewstate.h"
 #include "platform/forms/commctrl/treeviewstate.h"
+#include "platform/forms/edits/edit.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/text.h"
 #include "platform/rtl/sysutils.h"

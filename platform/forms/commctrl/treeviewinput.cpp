@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/forms/edits/edit.h"
 #include "platform/forms/commctrl/treeviewstate.h"
+#include "platform/forms/edits/edit.h"
 #include "platform/gdi/font.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/text.h"

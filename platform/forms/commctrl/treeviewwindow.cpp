@@ -11,9 +11,9 @@
 #include <functional>
 #include <mutex>
 
-#include "platform/forms/edits/edit.h"
 #include "platform/forms/commctrl/imagelistapi.h"
 #include "platform/forms/commctrl/treeviewstate.h"
+#include "platform/forms/edits/edit.h"
 #include "platform/gdi/gdi.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/rtl/unicode.h"

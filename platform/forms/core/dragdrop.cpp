@@ -5,8 +5,8 @@
 
 #include <cstdlib>
 
-#include "platform/forms/core/hintwindow.h"
 #include "platform/forms/commctrl/imagelistapi.h"
+#include "platform/forms/core/hintwindow.h"
 #include "platform/forms/core/wincontrol.h"
 #include "platform/gdi/gdi.h"
 #include "platform/rtl/scopeexit.h"

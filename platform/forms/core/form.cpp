@@ -184,7 +184,8 @@ void TCustomForm::SetMenu(TMainMenu* Value) {
     FMenu->SetWindowHandle(FHandle);
   }
   // The client area gives the bar its room, or takes it back; the window keeps its size.
-  if (FHandle && !FParent && !FParentWindow) ::SetMenu(FHandle, FMenu ? reinterpret_cast<HMENU>(FMenu) : nullptr);
+  if (FHandle && !FParent && !FParentWindow)
+    ::SetMenu(FHandle, FMenu ? reinterpret_cast<HMENU>(FMenu) : nullptr);
 }
 
 void TCustomForm::MenuBarMessage(TMessage& Message) {

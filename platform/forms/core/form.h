@@ -19,8 +19,8 @@
 #include <string>
 
 #include "platform/forms/core/controlcanvas.h"
-#include "platform/forms/widgets/mainmenu.h"
 #include "platform/forms/core/wincontrol.h"
+#include "platform/forms/widgets/mainmenu.h"
 #include "platform/rtl/scopeexit.h"
 
 KORCAM_ENUM(TFormStyle, fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop)

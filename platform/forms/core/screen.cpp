@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "platform/forms/core/datamodule.h"
-#include "platform/forms/graphics/font.h"
 #include "platform/forms/core/form.h"
+#include "platform/forms/graphics/font.h"
 #include "platform/gdi/gdi.h"
 #include "platform/user/user.h"
 

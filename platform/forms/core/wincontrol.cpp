@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "platform/forms/core/application.h"
 #include "platform/forms/commctrl/commonnotify.h"
+#include "platform/forms/core/application.h"
 #include "platform/forms/core/controlcanvas.h"
 #include "platform/forms/core/form.h"
 #include "platform/forms/core/paintbuffer.h"

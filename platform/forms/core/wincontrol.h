@@ -21,8 +21,8 @@
 
 #include <vector>
 
-#include "platform/forms/graphics/brush.h"
 #include "platform/forms/core/control.h"
+#include "platform/forms/graphics/brush.h"
 
 class TCanvas;
 class TPaintBuffer;

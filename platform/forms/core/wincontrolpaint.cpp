@@ -5,9 +5,9 @@
 // into a bitmap first (one per window, kept from paint to paint) and copied to the screen in one
 // piece.
 
-#include "platform/forms/graphics/canvas.h"
 #include "platform/forms/core/paintbuffer.h"
 #include "platform/forms/core/wincontrol.h"
+#include "platform/forms/graphics/canvas.h"
 #include "platform/gdi/gdi.h"
 #include "platform/rtl/scopeexit.h"
 #include "platform/user/user.h"

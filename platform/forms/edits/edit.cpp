@@ -30,7 +30,9 @@ TEditCase ToEditCase(TEditCharCase Value) {
 
 }  // namespace
 
-TEditMeasureDC::TEditMeasureDC(HFONT Font) : DC(CreateCompatibleDC(nullptr)) { Old = SelectObject(DC, Font); }
+TEditMeasureDC::TEditMeasureDC(HFONT Font) : DC(CreateCompatibleDC(nullptr)) {
+  Old = SelectObject(DC, Font);
+}
 
 TEditMeasureDC::~TEditMeasureDC() {
   SelectObject(DC, Old);

@@ -24,9 +24,9 @@
 #include <vector>
 
 #include "platform/forms/core/controlcanvas.h"
+#include "platform/forms/core/wincontrol.h"
 #include "platform/forms/edits/editbuffer.h"
 #include "platform/forms/edits/editlayout.h"
-#include "platform/forms/core/wincontrol.h"
 
 // Edit control styles.
 constexpr DWORD ES_LEFT = 0x0000;

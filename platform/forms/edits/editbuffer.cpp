@@ -33,7 +33,8 @@ size_t TEditBuffer::StepLeft(size_t Position) const {
 
 size_t TEditBuffer::StepRight(size_t Position) const {
   if (Position >= FChars.size()) return FChars.size();
-  if (FChars[Position] == U'\r' && Position + 1 < FChars.size() && FChars[Position + 1] == U'\n') return Position + 2;
+  if (FChars[Position] == U'\r' && Position + 1 < FChars.size() && FChars[Position + 1] == U'\n')
+    return Position + 2;
   return Position + 1;
 }
 

@@ -126,7 +126,7 @@ HBITMAP CreateSection(int32_t Width, int32_t Height, TPixelFormat Format,
   } else if (Info.Header.biBitCount <= 8) {
     const size_t Count = std::min<size_t>(Table.size(), size_t(1) << Info.Header.biBitCount);
     Info.Header.biClrUsed = DWORD(Count);
-    for (size_t i = 0; i < Count; ++i) Info.Colors[i] = Table[i] & 0xFFFFFF;
+    for (size_t Index = 0; Index < Count; ++Index) Info.Colors[Index] = Table[Index] & 0xFFFFFF;
   }
   void* Bits = nullptr;
   return CreateDIBSection(nullptr, reinterpret_cast<const BITMAPINFO*>(&Info), DIB_RGB_COLORS, &Bits, nullptr,
@@ -536,8 +536,9 @@ HPALETTE TBitmap::Palette() const {
   auto* Log = reinterpret_cast<LOGPALETTE*>(Buffer.data());
   Log->palVersion = 0x300;
   Log->palNumEntries = WORD(Table.size());
-  for (size_t i = 0; i < Table.size(); ++i)
-    Log->palPalEntry[i] = PALETTEENTRY{BYTE(Table[i] >> 16), BYTE(Table[i] >> 8), BYTE(Table[i]), 0};
+  for (size_t Index = 0; Index < Table.size(); ++Index)
+    Log->palPalEntry[Index] =
+        PALETTEENTRY{BYTE(Table[Index] >> 16), BYTE(Table[Index] >> 8), BYTE(Table[Index]), 0};
   FPalette = CreatePalette(Log);
   return FPalette;
 }
@@ -553,8 +554,9 @@ void TBitmap::SetPalette(HPALETTE Value) {
     std::vector<uint32_t> Table = Object->ColorTable();
     std::vector<PALETTEENTRY> Entries(Table.size());
     const UINT Count = GetPaletteEntries(Value, 0, UINT(Entries.size()), Entries.data());
-    for (UINT i = 0; i < Count && i < Table.size(); ++i)
-      Table[i] = (uint32_t(Entries[i].peRed) << 16) | (uint32_t(Entries[i].peGreen) << 8) | Entries[i].peBlue;
+    for (UINT Index = 0; Index < Count && Index < Table.size(); ++Index)
+      Table[Index] = (uint32_t(Entries[Index].peRed) << 16) | (uint32_t(Entries[Index].peGreen) << 8) |
+                     Entries[Index].peBlue;
     Object->SetColorTable(Table);
   }
   Changed(this);
@@ -646,8 +648,8 @@ void TBitmap::Assign(TPersistent* Source) {
           if (Info.Header.biCompression == BI_BITFIELDS)
             std::memcpy(Info.Colors, Theirs->BitFields, 12);
           else if (Theirs->Surface().BitCount <= 8)
-            for (size_t i = 0; i < Theirs->ColorTable().size() && i < 256; ++i)
-              Info.Colors[i] = Theirs->ColorTable()[i];
+            for (size_t Index = 0; Index < Theirs->ColorTable().size() && Index < 256; ++Index)
+              Info.Colors[Index] = Theirs->ColorTable()[Index];
           void* Bits = nullptr;
           Copy = CreateDIBSection(nullptr, reinterpret_cast<const BITMAPINFO*>(&Info), DIB_RGB_COLORS, &Bits,
                                   nullptr, 0);

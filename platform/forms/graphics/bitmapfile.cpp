@@ -72,11 +72,11 @@ TBitmapFileInfo ParseBitmapFile(const uint8_t* Data, size_t Size) {
   const bool BitFields = Info.Compression == BiBitFields || Info.Compression == BiAlphaBitFields;
   if (BitFields) {
     if (HeaderSize >= 52) {
-      for (int i = 0; i < 3; ++i) Info.Masks[i] = Get32(Header + 40 + 4 * i);
+      for (int Index = 0; Index < 3; ++Index) Info.Masks[Index] = Get32(Header + 40 + 4 * Index);
     } else {
       const size_t MaskCount = Info.Compression == BiAlphaBitFields ? 4 : 3;
       if (TableStart + 4 * MaskCount > Size) Invalid();
-      for (int i = 0; i < 3; ++i) Info.Masks[i] = Get32(Data + TableStart + 4 * i);
+      for (int Index = 0; Index < 3; ++Index) Info.Masks[Index] = Get32(Data + TableStart + 4 * Index);
       TableStart += 4 * MaskCount;
     }
   }
@@ -90,7 +90,8 @@ TBitmapFileInfo ParseBitmapFile(const uint8_t* Data, size_t Size) {
       const size_t Count = ClrUsed == 0 || ClrUsed > Full ? Full : ClrUsed;
       if (TableStart + 4 * Count > Size) Invalid();
       Info.Colors.assign(Full, 0);
-      for (size_t i = 0; i < Count; ++i) Info.Colors[i] = Get32(Data + TableStart + 4 * i) & 0xFFFFFF;
+      for (size_t Index = 0; Index < Count; ++Index)
+        Info.Colors[Index] = Get32(Data + TableStart + 4 * Index) & 0xFFFFFF;
       TableStart += 4 * Count;
       Info.Direct = true;
       break;
@@ -146,9 +147,9 @@ void WriteBitmapFileHeaders(TStream& Stream, int32_t Width, int32_t Height, int3
   Put32(H + 20, uint32_t(ImageSize));
   uint8_t* Q = H + InfoHeaderSize;
   if (MaskBytes) {
-    for (int i = 0; i < 3; ++i) Put32(Q + 4 * i, Masks[i]);
+    for (int Index = 0; Index < 3; ++Index) Put32(Q + 4 * Index, Masks[Index]);
     Q += MaskBytes;
   }
-  for (size_t i = 0; i < Colors.size(); ++i) Put32(Q + 4 * i, Colors[i] & 0xFFFFFF);
+  for (size_t Index = 0; Index < Colors.size(); ++Index) Put32(Q + 4 * Index, Colors[Index] & 0xFFFFFF);
   Stream.WriteBuffer(Bytes.data(), int32_t(Bytes.size()));
 }

@@ -85,9 +85,11 @@ void TIcon::Draw(TCanvas* ACanvas, const RECT& Rect) {
     // Blending takes premultiplied colours.
     auto* To = static_cast<uint8_t*>(Bits);
     const uint8_t* From = FImage.Pixels.data();
-    for (size_t i = 0, n = size_t(FImage.Width) * size_t(FImage.Height); i < n; ++i, To += 4, From += 4) {
+    for (size_t Index = 0, PixelCount = size_t(FImage.Width) * size_t(FImage.Height); Index < PixelCount;
+         ++Index, To += 4, From += 4) {
       const uint32_t Alpha = From[3];
-      for (int c = 0; c < 3; ++c) To[c] = uint8_t((From[c] * Alpha + 127) / 255);
+      for (int Channel = 0; Channel < 3; ++Channel)
+        To[Channel] = uint8_t((From[Channel] * Alpha + 127) / 255);
       To[3] = uint8_t(Alpha);
     }
   }

@@ -5,9 +5,9 @@
 
 #include "platform/classes/formreader.h"
 #include "platform/classes/resources.h"
+#include "platform/forms/commctrl/imagelistapi.h"
 #include "platform/forms/graphics/bitmap.h"
 #include "platform/forms/graphics/canvas.h"
-#include "platform/forms/commctrl/imagelistapi.h"
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/blt.h"
 #include "platform/gdi/dc.h"

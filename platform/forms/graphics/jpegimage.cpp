@@ -34,7 +34,8 @@ HPALETTE GreyPalette() {
   auto* Log = reinterpret_cast<LOGPALETTE*>(Buffer.data());
   Log->palVersion = 0x300;
   Log->palNumEntries = 256;
-  for (int i = 0; i < 256; ++i) Log->palPalEntry[i] = PALETTEENTRY{BYTE(i), BYTE(i), BYTE(i), 0};
+  for (int Index = 0; Index < 256; ++Index)
+    Log->palPalEntry[Index] = PALETTEENTRY{BYTE(Index), BYTE(Index), BYTE(Index), 0};
   return CreatePalette(Log);
 }
 

@@ -13,9 +13,9 @@
 
 #include <memory>
 
-#include "platform/forms/graphics/bitmap.h"
 #include "platform/forms/core/customcontrol.h"
 #include "platform/forms/core/graphiccontrol.h"
+#include "platform/forms/graphics/bitmap.h"
 
 KORCAM_ENUM(TButtonLayout, blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom)
 // bsDisabled is what a disabled button paints with; bsExclusive a button that stays down.

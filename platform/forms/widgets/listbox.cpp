@@ -408,7 +408,8 @@ void TCustomListBox::MultiClick(int Index, TShiftState Shift) {
     FAnchor = Index;
   } else if (Shift.Contains(ssShift) && FAnchor >= 0 && FAnchor < Count()) {
     FSelected.assign(Count(), false);
-    for (int Walk = std::min(FAnchor, Index); Walk <= std::max(FAnchor, Index); ++Walk) FSelected[Walk] = true;
+    for (int Walk = std::min(FAnchor, Index); Walk <= std::max(FAnchor, Index); ++Walk)
+      FSelected[Walk] = true;
   } else {
     FSelected.assign(Count(), false);
     FSelected[Index] = true;

@@ -1,12 +1,10 @@
 #include "platform/forms/widgets/menus.h"
 
-#include "platform/forms/widgets/mainmenu.h"
-
 #include <algorithm>
 
 #include "platform/forms/core/application.h"
 #include "platform/forms/graphics/imagelist.h"
-#include "platform/user/button.h"
+#include "platform/forms/widgets/mainmenu.h"
 #include "platform/gdi/colors.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/drawedge.h"
@@ -14,6 +12,7 @@
 #include "platform/gdi/text.h"
 #include "platform/rtl/scopeexit.h"
 #include "platform/rtl/unicode.h"
+#include "platform/user/button.h"
 #include "platform/user/user.h"
 
 KORCAM_REGISTER_CLASS(TMenuActionLink)
@@ -299,14 +298,16 @@ SIZE TPopupMenuWindow::Measure() {
       }
       if (Normal) SelectObject(Text.DC, Normal);
     }
-    const int Height = OwnerHeight > 0 ? OwnerHeight : Item->IsLine() && !Item->OwnerDrawn() ? LineHeight : ItemHeight;
+    const int Height = OwnerHeight > 0                         ? OwnerHeight
+                       : Item->IsLine() && !Item->OwnerDrawn() ? LineHeight
+                                                               : ItemHeight;
     const int Column = int(Columns.size()) - 1;
     FEntries.push_back(
         TEntry{Item, RECT{0, Columns.back().Height, 0, Columns.back().Height + Height}, Column});
     Columns.back().Height += Height;
     // An owner-drawn item has the check column before what it asked for, as any item has.
     const int Wanted = Item->OwnerDrawn() && FOwner ? CheckColumn() + (Size.right - Size.left)
-                                                     : CheckColumn() + (Size.right - Size.left) + TextRight;
+                                                    : CheckColumn() + (Size.right - Size.left) + TextRight;
     Columns.back().Width = std::max<int>(Columns.back().Width, Wanted);
   }
   // Second pass: x positions.
@@ -535,8 +536,8 @@ void TPopupMenuWindow::PaintOwnerDrawn(int Index, HDC DC) {
   if (Item->Checked()) State |= ODS_CHECKED;
   const int SavedState = SaveDC(DC);
   // The whole entry is the window's to draw; it was given a check column more than it asked for.
-  DRAWITEMSTRUCT Draw{ODT_MENU, 0, Item->Command(), ODA_DRAWENTIRE, State, Handle(), DC, Entry.Rect,
-                      Item->OwnerDrawData()};
+  DRAWITEMSTRUCT Draw{ODT_MENU, 0,  Item->Command(), ODA_DRAWENTIRE,       State,
+                      Handle(), DC, Entry.Rect,      Item->OwnerDrawData()};
   SendMessageA(FOwner, WM_DRAWITEM, 0, LPARAM(&Draw));
   RestoreDC(DC, SavedState);
 }

@@ -69,7 +69,8 @@ void TStatusBar::CreateParams(TCreateParams& Params) {
   TWinControl::CreateParams(Params);
   CreateSubClass(Params, STATUSCLASSNAME);
   auto* Form = dynamic_cast<TCustomForm*>(Parent());
-  const bool Grip = FSizeGrip && Form && (Form->BorderStyle() == bsSizeable || Form->BorderStyle() == bsSizeToolWin);
+  const bool Grip =
+      FSizeGrip && Form && (Form->BorderStyle() == bsSizeable || Form->BorderStyle() == bsSizeToolWin);
   Params.Style |= Grip ? SBARS_SIZEGRIP : CCS_TOP;
   Params.WindowClass.style &= ~UINT(CS_HREDRAW);
 }
