@@ -21,8 +21,7 @@ folders=(
   platform/capture
   platform/classes platform/db platform/media platform/shell
   platform/gdi
-  platform/forms/actions platform/forms/commctrl platform/forms/core platform/forms/edits
-  platform/forms/graphics platform/forms/grids platform/forms/widgets
+  platform/forms
   platform/richedit
   platform/rtl
   platform/user

@@ -4,13 +4,13 @@
 #include <functional>
 #include <string>
 
-#include "platform/forms/dialogs/dialogplacement.h"
-#include "platform/forms/widgets/buttons.h"
-#include "platform/forms/edits/edit.h"
 #include "platform/forms/core/form.h"
 #include "platform/forms/core/graphiccontrol.h"
-#include "platform/forms/dialogs/messagebox.h"
 #include "platform/forms/core/screen.h"
+#include "platform/forms/dialogs/dialogplacement.h"
+#include "platform/forms/dialogs/messagebox.h"
+#include "platform/forms/edits/edit.h"
+#include "platform/forms/widgets/buttons.h"
 #include "platform/gdi/drawedge.h"
 #include "platform/gdi/rect.h"
 #include "platform/gdi/text.h"

@@ -5,16 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "platform/forms/widgets/buttons.h"
-#include "platform/forms/dialogs/dialogtext.h"
-#include "platform/forms/edits/edit.h"
 #include "platform/forms/core/form.h"
 #include "platform/forms/core/graphiccontrol.h"
+#include "platform/forms/core/screen.h"
+#include "platform/forms/dialogs/dialogtext.h"
 #include "platform/forms/dialogs/inputbox.h"
+#include "platform/forms/edits/edit.h"
+#include "platform/forms/graphics/picture.h"
+#include "platform/forms/widgets/buttons.h"
 #include "platform/forms/widgets/listbox.h"
 #include "platform/forms/widgets/menus.h"
-#include "platform/forms/graphics/picture.h"
-#include "platform/forms/core/screen.h"
 #include "platform/gdi/brush.h"
 #include "platform/gdi/drawedge.h"
 #include "platform/gdi/pen.h"

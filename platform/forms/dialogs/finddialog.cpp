@@ -15,7 +15,9 @@ void TFindDialog::Take(const TFindDialogSession& Session) {
   if (auto* Replace = dynamic_cast<TReplaceDialog*>(this)) Replace->SetReplaceText(Session.ReplaceText());
 }
 
-void TFindDialog::Find() { OnFind(this); }
+void TFindDialog::Find() {
+  OnFind(this);
+}
 
 bool TFindDialog::Execute() {
   if (FSession) return true;  // already open
@@ -49,4 +51,6 @@ void TFindDialog::CloseDialog() {
 
 TReplaceDialog::TReplaceDialog(TComponent* AOwner) : TFindDialog(AOwner) {}
 
-void TReplaceDialog::DoReplace() { OnReplace(this); }
+void TReplaceDialog::DoReplace() {
+  OnReplace(this);
+}

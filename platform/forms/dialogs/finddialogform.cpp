@@ -2,16 +2,16 @@
 
 #include <algorithm>
 
-#include "platform/forms/widgets/buttons.h"
-#include "platform/forms/widgets/checkbox.h"
+#include "platform/forms/core/form.h"
+#include "platform/forms/core/screen.h"
 #include "platform/forms/dialogs/dialogplacement.h"
 #include "platform/forms/dialogs/dialogtext.h"
-#include "platform/forms/edits/edit.h"
-#include "platform/forms/core/form.h"
 #include "platform/forms/dialogs/owneddialogform.h"
+#include "platform/forms/edits/edit.h"
+#include "platform/forms/widgets/buttons.h"
+#include "platform/forms/widgets/checkbox.h"
 #include "platform/forms/widgets/panel.h"
 #include "platform/forms/widgets/radiobutton.h"
-#include "platform/forms/core/screen.h"
 #include "platform/gdi/textlayout.h"
 #include "platform/rtl/scopeexit.h"
 #include "platform/user/user.h"
@@ -71,7 +71,8 @@ TFindDialogForm::TFindDialogForm(TFindDialogSession& Session, HWND OwnerWindow)
     Caption("Re&place with:", M, Top, LabelWidth);
     FReplaceEdit = Add<TEdit>("ReplaceEdit", this, EditLeft, Top, EditWidth, Row);
     FReplaceEdit->SetText(Session.ReplaceText());
-    FReplaceEdit->OnChange = TNotifyEvent([this](TObject*) { FSession.SetReplaceText(FReplaceEdit->Text()); });
+    FReplaceEdit->OnChange =
+        TNotifyEvent([this](TObject*) { FSession.SetReplaceText(FReplaceEdit->Text()); });
     FReplace = Add<TButton>("ReplaceButton", this, ButtonLeft, ButtonTop, ButtonWidth, Row);
     FReplace->SetCaption("&Replace");
     FReplace->OnClick = TNotifyEvent([this](TObject*) {
@@ -102,7 +103,8 @@ TFindDialogForm::TFindDialogForm(TFindDialogSession& Session, HWND OwnerWindow)
     FWholeWord->OnClick = TNotifyEvent([this](TObject*) { FSession.SetWholeWord(FWholeWord->Checked()); });
   }
   if (!Options.Contains(frHideMatchCase)) {
-    FMatchCase = Add<TCheckBox>("MatchCaseBox", this, M, Top + DialogPixels(24), CheckWidth, DialogPixels(20));
+    FMatchCase =
+        Add<TCheckBox>("MatchCaseBox", this, M, Top + DialogPixels(24), CheckWidth, DialogPixels(20));
     FMatchCase->SetCaption("Match &case");
     FMatchCase->SetChecked(Options.Contains(frMatchCase));
     FMatchCase->SetEnabled(!Options.Contains(frDisableMatchCase));
@@ -112,9 +114,11 @@ TFindDialogForm::TFindDialogForm(TFindDialogSession& Session, HWND OwnerWindow)
     auto* Direction = Add<TGroupBox>("DirectionBox", this, M + CheckWidth + M, Top - DialogPixels(4),
                                      ButtonLeft - (M + CheckWidth + M) - M, DialogPixels(48));
     Direction->SetCaption("Direction");
-    FUp = Add<TRadioButton>("UpButton", Direction, DialogPixels(8), DialogPixels(20), DialogPixels(44), DialogPixels(20));
+    FUp = Add<TRadioButton>("UpButton", Direction, DialogPixels(8), DialogPixels(20), DialogPixels(44),
+                            DialogPixels(20));
     FUp->SetCaption("&Up");
-    FDown = Add<TRadioButton>("DownButton", Direction, DialogPixels(56), DialogPixels(20), DialogPixels(60), DialogPixels(20));
+    FDown = Add<TRadioButton>("DownButton", Direction, DialogPixels(56), DialogPixels(20), DialogPixels(60),
+                              DialogPixels(20));
     FDown->SetCaption("&Down");
     (Options.Contains(frDown) ? FDown : FUp)->SetChecked(true);
     for (TRadioButton* Button : {FUp, FDown}) {

@@ -64,10 +64,18 @@ void TFindDialogSession::Press(TFindOption Button) {
   }
 }
 
-void TFindDialogSession::FindNext() { Press(frFindNext); }
-void TFindDialogSession::Replace() { Press(frReplace); }
-void TFindDialogSession::ReplaceAll() { Press(frReplaceAll); }
-void TFindDialogSession::Close() { FClosed = true; }
+void TFindDialogSession::FindNext() {
+  Press(frFindNext);
+}
+void TFindDialogSession::Replace() {
+  Press(frReplace);
+}
+void TFindDialogSession::ReplaceAll() {
+  Press(frReplaceAll);
+}
+void TFindDialogSession::Close() {
+  FClosed = true;
+}
 
 TFindDialogScript SetFindDialogScript(TFindDialogScript Script) {
   TFindDialogScript Old = std::move(CurrentScript());

@@ -13,7 +13,8 @@
 
 // The class library's order.
 KORCAM_ENUM(TFindOption, frDown, frFindNext, frHideMatchCase, frHideWholeWord, frHideUpDown, frMatchCase,
-            frDisableMatchCase, frDisableUpDown, frDisableWholeWord, frReplace, frReplaceAll, frWholeWord, frShowHelp)
+            frDisableMatchCase, frDisableUpDown, frDisableWholeWord, frReplace, frReplaceAll, frWholeWord,
+            frShowHelp)
 using TFindOptions = TSet<TFindOption>;
 
 class TFindDialogSession {

@@ -6,7 +6,9 @@ TFontDialog::TFontDialog(TComponent* AOwner) : TCommonDialog(AOwner), FFont(std:
 
 TFontDialog::~TFontDialog() = default;
 
-void TFontDialog::SetFont(TFont* Value) { FFont->Assign(Value); }
+void TFontDialog::SetFont(TFont* Value) {
+  FFont->Assign(Value);
+}
 
 void TFontDialog::TakeChoice(const TFontChoice& Choice) {
   FFont->SetName(Choice.Name);

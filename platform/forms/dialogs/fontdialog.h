@@ -7,8 +7,8 @@
 // and fires OnApply while the dialog stays open. Who answers: see RunFontDialog.
 
 #include "platform/forms/dialogs/filedialogs.h"
-#include "platform/forms/graphics/font.h"
 #include "platform/forms/dialogs/fontdialogsession.h"
+#include "platform/forms/graphics/font.h"
 
 // (Sender, Wnd): the dialog's window (null when no window shows it).
 using TFDApplyEvent = TEvent<TObject*, HWND>;

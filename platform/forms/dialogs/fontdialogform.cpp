@@ -2,20 +2,20 @@
 
 #include <algorithm>
 
+#include "platform/forms/core/form.h"
+#include "platform/forms/core/graphiccontrol.h"
+#include "platform/forms/core/screen.h"
+#include "platform/forms/dialogs/dialogplacement.h"
+#include "platform/forms/dialogs/dialogtext.h"
+#include "platform/forms/dialogs/messagebox.h"
+#include "platform/forms/dialogs/owneddialogform.h"
+#include "platform/forms/edits/edit.h"
+#include "platform/forms/graphics/font.h"
 #include "platform/forms/widgets/buttons.h"
 #include "platform/forms/widgets/checkbox.h"
 #include "platform/forms/widgets/combobox.h"
-#include "platform/forms/dialogs/dialogplacement.h"
-#include "platform/forms/dialogs/dialogtext.h"
-#include "platform/forms/edits/edit.h"
-#include "platform/forms/core/form.h"
-#include "platform/forms/dialogs/owneddialogform.h"
-#include "platform/forms/graphics/font.h"
-#include "platform/forms/core/graphiccontrol.h"
 #include "platform/forms/widgets/listbox.h"
-#include "platform/forms/dialogs/messagebox.h"
 #include "platform/forms/widgets/panel.h"
-#include "platform/forms/core/screen.h"
 #include "platform/gdi/text.h"
 #include "platform/gdi/textlayout.h"
 #include "platform/rtl/scopeexit.h"
@@ -128,14 +128,15 @@ TFontDialogForm::TFontDialogForm(TFontDialogSession& Session, HWND OwnerWindow)
     FStrikeOut->OnClick = TNotifyEvent([this](TObject*) {
       if (!FSyncing) FSession.SetStrikeOut(FStrikeOut->Checked());
     });
-    FUnderline = Add<TCheckBox>("UnderlineBox", Effects, M, Inside + DialogPixels(22), FontWidth - 2 * M, DialogPixels(20));
+    FUnderline = Add<TCheckBox>("UnderlineBox", Effects, M, Inside + DialogPixels(22), FontWidth - 2 * M,
+                                DialogPixels(20));
     FUnderline->SetCaption("&Underline");
     FUnderline->OnClick = TNotifyEvent([this](TObject*) {
       if (!FSyncing) FSession.SetUnderline(FUnderline->Checked());
     });
     Caption(Effects, "&Color:", M, Inside + DialogPixels(48), DialogPixels(44));
-    FColor = Add<TComboBox>("ColorCombo", Effects, M + DialogPixels(46), Inside + DialogPixels(46), FontWidth - 3 * M - DialogPixels(46),
-                            Row);
+    FColor = Add<TComboBox>("ColorCombo", Effects, M + DialogPixels(46), Inside + DialogPixels(46),
+                            FontWidth - 3 * M - DialogPixels(46), Row);
     FColor->SetStyle(csDropDownList);
     for (const auto& [Name, Color] : TFontDialogSession::Colors()) FColor->Items()->Add(Name);
     FColor->OnChange = TNotifyEvent([this](TObject*) {
@@ -144,21 +145,24 @@ TFontDialogForm::TFontDialogForm(TFontDialogSession& Session, HWND OwnerWindow)
     });
     SampleLeft = StyleLeft;
   }
-  auto* SampleBox = Add<TGroupBox>("SampleBox", this, SampleLeft, GroupTop, SizeLeft + SizeWidth - SampleLeft, GroupHeight);
+  auto* SampleBox =
+      Add<TGroupBox>("SampleBox", this, SampleLeft, GroupTop, SizeLeft + SizeWidth - SampleLeft, GroupHeight);
   SampleBox->SetCaption("Sample");
-  FSample = Add<TFontSample>("Sample", SampleBox, M, Inside, SampleBox->Width() - 2 * M,
-                             GroupHeight - Inside - M);
+  FSample =
+      Add<TFontSample>("Sample", SampleBox, M, Inside, SampleBox->Width() - 2 * M, GroupHeight - Inside - M);
 
   auto* Ok = Add<TButton>("OkButton", this, ButtonLeft, FFontEdit->Top(), ButtonWidth, Row);
   Ok->SetCaption("OK");
   Ok->SetDefault(true);
   Ok->OnClick = TNotifyEvent(this, &TFontDialogForm::OkClick);
-  auto* Cancel = Add<TButton>("CancelButton", this, ButtonLeft, Ok->Top() + Row + DialogPixels(6), ButtonWidth, Row);
+  auto* Cancel =
+      Add<TButton>("CancelButton", this, ButtonLeft, Ok->Top() + Row + DialogPixels(6), ButtonWidth, Row);
   Cancel->SetCaption("Cancel");
   Cancel->SetCancel(true);
   Cancel->SetModalResult(mrCancel);
   if (Options.Contains(fdApplyButton)) {
-    auto* Apply = Add<TButton>("ApplyButton", this, ButtonLeft, Cancel->Top() + Row + DialogPixels(6), ButtonWidth, Row);
+    auto* Apply = Add<TButton>("ApplyButton", this, ButtonLeft, Cancel->Top() + Row + DialogPixels(6),
+                               ButtonWidth, Row);
     Apply->SetCaption("&Apply");
     Apply->OnClick = TNotifyEvent([this](TObject*) { FSession.Apply(); });
   }
@@ -169,7 +173,9 @@ TFontDialogForm::TFontDialogForm(TFontDialogSession& Session, HWND OwnerWindow)
   SetActiveControl(FFontEdit);
 }
 
-TFontDialogForm::~TFontDialogForm() { FSession.OnChange = nullptr; }
+TFontDialogForm::~TFontDialogForm() {
+  FSession.OnChange = nullptr;
+}
 
 void TFontDialogForm::Sync() {
   FSyncing = true;
@@ -183,7 +189,8 @@ void TFontDialogForm::Sync() {
       Found = Index;
       break;
     }
-    if (Found < 0 && !Choice.Name.empty() && CompareText(Family.substr(0, Choice.Name.size()), Choice.Name) == 0)
+    if (Found < 0 && !Choice.Name.empty() &&
+        CompareText(Family.substr(0, Choice.Name.size()), Choice.Name) == 0)
       Found = Index;
   }
   if (Found >= 0) FFontList->SetItemIndex(Found);

@@ -25,7 +25,9 @@ struct TEnumeration {
 int AddFamily(const LOGFONTA* LogFont, const TEXTMETRICA*, DWORD FontType, LPARAM Data) {
   auto* Enumeration = reinterpret_cast<TEnumeration*>(Data);
   const TFontDialogOptions Options = Enumeration->Options;
-  if ((Options.Contains(fdTrueTypeOnly) || Options.Contains(fdScalableOnly)) && !(FontType & TRUETYPE_FONTTYPE)) return 1;
+  if ((Options.Contains(fdTrueTypeOnly) || Options.Contains(fdScalableOnly)) &&
+      !(FontType & TRUETYPE_FONTTYPE))
+    return 1;
   if (Options.Contains(fdFixedPitchOnly) && (LogFont->lfPitchAndFamily & 0x03) != FIXED_PITCH) return 1;
   Enumeration->Names.emplace_back(LogFont->lfFaceName);
   return 1;
@@ -33,17 +35,23 @@ int AddFamily(const LOGFONTA* LogFont, const TEXTMETRICA*, DWORD FontType, LPARA
 
 }  // namespace
 
-TFontDialogSession::TFontDialogSession(const TFontChoice& Initial, TFontDialogOptions Options, int MinSize, int MaxSize)
-    : FOptions(Options), FMinSize(MinSize), FMaxSize(MaxSize), FChoice(Initial), FSizeText(std::to_string(Initial.Size)) {
+TFontDialogSession::TFontDialogSession(const TFontChoice& Initial, TFontDialogOptions Options, int MinSize,
+                                       int MaxSize)
+    : FOptions(Options),
+      FMinSize(MinSize),
+      FMaxSize(MaxSize),
+      FChoice(Initial),
+      FSizeText(std::to_string(Initial.Size)) {
   TEnumeration Enumeration{Options, {}};
   HDC Screen = GdiCreateScreenDC();
   EnumFontFamiliesA(Screen, nullptr, AddFamily, LPARAM(&Enumeration));
   DeleteDC(Screen);
   std::sort(Enumeration.Names.begin(), Enumeration.Names.end(),
             [](const std::string& A, const std::string& B) { return CompareText(A, B) < 0; });
-  Enumeration.Names.erase(std::unique(Enumeration.Names.begin(), Enumeration.Names.end(),
-                                      [](const std::string& A, const std::string& B) { return CompareText(A, B) == 0; }),
-                          Enumeration.Names.end());
+  Enumeration.Names.erase(
+      std::unique(Enumeration.Names.begin(), Enumeration.Names.end(),
+                  [](const std::string& A, const std::string& B) { return CompareText(A, B) == 0; }),
+      Enumeration.Names.end());
   FFamilies = std::move(Enumeration.Names);
 }
 
@@ -51,7 +59,9 @@ std::vector<int> TFontDialogSession::Sizes() const {
   static const int Standard[] = {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72};
   std::vector<int> Result;
   for (int Size : Standard) {
-    if (FOptions.Contains(fdLimitSize) && ((FMinSize > 0 && Size < FMinSize) || (FMaxSize > 0 && Size > FMaxSize))) continue;
+    if (FOptions.Contains(fdLimitSize) &&
+        ((FMinSize > 0 && Size < FMinSize) || (FMaxSize > 0 && Size > FMaxSize)))
+      continue;
     Result.push_back(Size);
   }
   return Result;
@@ -64,10 +74,10 @@ const std::vector<std::string>& TFontDialogSession::StyleNames() {
 
 const std::vector<std::pair<std::string, TColor>>& TFontDialogSession::Colors() {
   static const std::vector<std::pair<std::string, TColor>> List = {
-      {"Black", clBlack},   {"Maroon", clMaroon}, {"Green", clGreen}, {"Olive", clOlive},
-      {"Navy", clNavy},     {"Purple", clPurple}, {"Teal", clTeal},   {"Gray", clGray},
-      {"Silver", clSilver}, {"Red", clRed},       {"Lime", clLime},   {"Yellow", clYellow},
-      {"Blue", clBlue},     {"Fuchsia", clFuchsia}, {"Aqua", clAqua}, {"White", clWhite}};
+      {"Black", clBlack},   {"Maroon", clMaroon},   {"Green", clGreen}, {"Olive", clOlive},
+      {"Navy", clNavy},     {"Purple", clPurple},   {"Teal", clTeal},   {"Gray", clGray},
+      {"Silver", clSilver}, {"Red", clRed},         {"Lime", clLime},   {"Yellow", clYellow},
+      {"Blue", clBlue},     {"Fuchsia", clFuchsia}, {"Aqua", clAqua},   {"White", clWhite}};
   return List;
 }
 
@@ -122,11 +132,14 @@ void TFontDialogSession::SetColor(TColor Value) {
 std::string TFontDialogSession::Problem() const {
   int Size = 0;
   if (!TryStrToInt(Trim(FSizeText), Size) || Size <= 0 || Size > 1638) return "Size must be a number.";
-  if (FOptions.Contains(fdLimitSize) && ((FMinSize > 0 && Size < FMinSize) || (FMaxSize > 0 && Size > FMaxSize)))
-    return "Size must be between " + std::to_string(FMinSize) + " and " + std::to_string(FMaxSize) + " points.";
+  if (FOptions.Contains(fdLimitSize) &&
+      ((FMinSize > 0 && Size < FMinSize) || (FMaxSize > 0 && Size > FMaxSize)))
+    return "Size must be between " + std::to_string(FMinSize) + " and " + std::to_string(FMaxSize) +
+           " points.";
   if (FChoice.Name.empty()) return "Choose a font from the list of fonts.";
   if (FOptions.Contains(fdForceFontExist) &&
-      std::none_of(FFamilies.begin(), FFamilies.end(), [&](const std::string& Family) { return Family == FChoice.Name; }))
+      std::none_of(FFamilies.begin(), FFamilies.end(),
+                   [&](const std::string& Family) { return Family == FChoice.Name; }))
     return "There is no font with that name.\nChoose a font from the list of fonts.";
   return std::string();
 }
@@ -137,7 +150,9 @@ bool TFontDialogSession::Accept() {
   return true;
 }
 
-void TFontDialogSession::Cancel() { FAccepted = false; }
+void TFontDialogSession::Cancel() {
+  FAccepted = false;
+}
 
 void TFontDialogSession::Apply() {
   if (Problem().empty() && OnApply) OnApply();

@@ -17,9 +17,9 @@
 
 // The class library's order.
 KORCAM_ENUM(TFontDialogDevice, fdScreen, fdPrinter, fdBoth)
-KORCAM_ENUM(TFontDialogOption, fdAnsiOnly, fdTrueTypeOnly, fdEffects, fdFixedPitchOnly, fdForceFontExist, fdNoFaceSel,
-            fdNoOEMFonts, fdNoSimulations, fdNoSizeSel, fdNoStyleSel, fdNoVectorFonts, fdShowHelp, fdWysiwyg,
-            fdLimitSize, fdScalableOnly, fdApplyButton)
+KORCAM_ENUM(TFontDialogOption, fdAnsiOnly, fdTrueTypeOnly, fdEffects, fdFixedPitchOnly, fdForceFontExist,
+            fdNoFaceSel, fdNoOEMFonts, fdNoSimulations, fdNoSizeSel, fdNoStyleSel, fdNoVectorFonts,
+            fdShowHelp, fdWysiwyg, fdLimitSize, fdScalableOnly, fdApplyButton)
 using TFontDialogOptions = TSet<TFontDialogOption>;
 
 struct TFontChoice {

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <memory>
 
-#include "platform/forms/widgets/buttons.h"
-#include "platform/forms/dialogs/dialogtext.h"
-#include "platform/forms/edits/edit.h"
 #include "platform/forms/core/form.h"
 #include "platform/forms/core/graphiccontrol.h"
+#include "platform/forms/dialogs/dialogtext.h"
+#include "platform/forms/edits/edit.h"
+#include "platform/forms/widgets/buttons.h"
 #include "platform/gdi/text.h"
 
 namespace {

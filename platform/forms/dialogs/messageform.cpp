@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "platform/forms/core/application.h"
-#include "platform/forms/widgets/buttons.h"
-#include "platform/forms/dialogs/dialogtext.h"
 #include "platform/forms/core/form.h"
 #include "platform/forms/core/graphiccontrol.h"
 #include "platform/forms/core/screen.h"
+#include "platform/forms/dialogs/dialogtext.h"
+#include "platform/forms/widgets/buttons.h"
 #include "platform/gdi/brush.h"
 #include "platform/gdi/font.h"
 #include "platform/gdi/pen.h"

@@ -1,7 +1,7 @@
 #include "platform/forms/dialogs/owneddialogform.h"
 
-#include "platform/forms/dialogs/dialogtext.h"
 #include "platform/forms/core/screen.h"
+#include "platform/forms/dialogs/dialogtext.h"
 #include "platform/gdi/text.h"
 #include "platform/user/user.h"
 

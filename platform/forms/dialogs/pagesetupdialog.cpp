@@ -21,7 +21,9 @@ TPageSetupScript& CurrentScript() {
 }
 
 // Units per shown unit: thousandths per inch, hundredths per millimetre.
-int Scale(bool Inches) { return Inches ? 1000 : 100; }
+int Scale(bool Inches) {
+  return Inches ? 1000 : 100;
+}
 
 LONG Side(const RECT& Rect, int Index) {
   switch (Index) {
@@ -65,8 +67,9 @@ HGLOBAL MakeDevNames(const std::string& Driver, const std::string& Device, const
   auto* Bytes = static_cast<char*>(GlobalLock(Block));
   DEVNAMES Header{};
   size_t At = sizeof(DEVNAMES);
-  for (const auto& [Name, Offset] : {std::pair{&Driver, &Header.wDriverOffset}, std::pair{&Device, &Header.wDeviceOffset},
-                                     std::pair{&Port, &Header.wOutputOffset}}) {
+  for (const auto& [Name, Offset] :
+       {std::pair{&Driver, &Header.wDriverOffset}, std::pair{&Device, &Header.wDeviceOffset},
+        std::pair{&Port, &Header.wOutputOffset}}) {
     *Offset = WORD(At);
     std::memcpy(Bytes + At, Name->c_str(), Name->size() + 1);
     At += Name->size() + 1;
@@ -97,17 +100,25 @@ void ReadDevNames(HGLOBAL Names, std::string& Driver, std::string& Device, std::
   GlobalUnlock(Names);
 }
 
-TPageSetupSession::TPageSetupSession(std::vector<TPaperSize> Papers, SHORT Paper, bool Landscape, const RECT& Margins,
-                                     bool Inches, DWORD Flags)
-    : FPapers(std::move(Papers)), FPaper(Paper), FLandscape(Landscape), FMargins(Margins), FInches(Inches), FFlags(Flags) {
-  if (!FPapers.empty() && std::none_of(FPapers.begin(), FPapers.end(), [&](const TPaperSize& Size) { return Size.Code == FPaper; }))
+TPageSetupSession::TPageSetupSession(std::vector<TPaperSize> Papers, SHORT Paper, bool Landscape,
+                                     const RECT& Margins, bool Inches, DWORD Flags)
+    : FPapers(std::move(Papers)),
+      FPaper(Paper),
+      FLandscape(Landscape),
+      FMargins(Margins),
+      FInches(Inches),
+      FFlags(Flags) {
+  if (!FPapers.empty() && std::none_of(FPapers.begin(), FPapers.end(),
+                                       [&](const TPaperSize& Size) { return Size.Code == FPaper; }))
     FPaper = FPapers.front().Code;
-  for (int Index = 0; Index < 4; ++Index) FMarginTexts[Index] = FloatToStr(double(Side(Margins, Index)) / Scale(Inches));
+  for (int Index = 0; Index < 4; ++Index)
+    FMarginTexts[Index] = FloatToStr(double(Side(Margins, Index)) / Scale(Inches));
 }
 
 void TPageSetupSession::SetPaper(SHORT Code) {
   if (FFlags & PSD_DISABLEPAPER) return;
-  if (std::none_of(FPapers.begin(), FPapers.end(), [&](const TPaperSize& Size) { return Size.Code == Code; })) return;
+  if (std::none_of(FPapers.begin(), FPapers.end(), [&](const TPaperSize& Size) { return Size.Code == Code; }))
+    return;
   FPaper = Code;
   if (OnChange) OnChange();
 }
@@ -152,7 +163,9 @@ bool TPageSetupSession::Accept() {
   return true;
 }
 
-void TPageSetupSession::Cancel() { FAccepted = false; }
+void TPageSetupSession::Cancel() {
+  FAccepted = false;
+}
 
 TPageSetupScript SetPageSetupScript(TPageSetupScript Script) {
   TPageSetupScript Old = std::move(CurrentScript());
@@ -207,9 +220,12 @@ BOOL PageSetupDlgA(PAGESETUPDLGA* Record) {
   const LONG Margin = Inches ? 1000 : 2500;
   const RECT Default{Margin, Margin, Margin, Margin};
   TPageSetupSession Session(std::move(Papers), Mode.dmPaperSize, Mode.dmOrientation == DMORIENT_LANDSCAPE,
-                            (Record->Flags & PSD_MARGINS) ? Record->rtMargin : Default, Inches, Record->Flags);
+                            (Record->Flags & PSD_MARGINS) ? Record->rtMargin : Default, Inches,
+                            Record->Flags);
   if ((Record->Flags & PSD_ENABLEPAGESETUPHOOK) && Record->lpfnPageSetupHook)
-    Session.OnInitDialog = [Record](HWND Window) { Record->lpfnPageSetupHook(Window, WM_INITDIALOG, 0, LPARAM(Record)); };
+    Session.OnInitDialog = [Record](HWND Window) {
+      Record->lpfnPageSetupHook(Window, WM_INITDIALOG, 0, LPARAM(Record));
+    };
   if (!(Record->Flags & PSD_RETURNDEFAULT) && !RunPageSetupDialog(Session)) return FALSE;
 
   auto* Data = static_cast<DEVMODEA*>(GlobalLock(Record->hDevMode));

@@ -60,8 +60,8 @@ void ReadDevNames(HGLOBAL Names, std::string& Driver, std::string& Device, std::
 class TPageSetupSession {
  public:
   // Margins in thousandths of an inch (Inches) or hundredths of a millimetre.
-  TPageSetupSession(std::vector<TPaperSize> Papers, SHORT Paper, bool Landscape, const RECT& Margins, bool Inches,
-                    DWORD Flags);
+  TPageSetupSession(std::vector<TPaperSize> Papers, SHORT Paper, bool Landscape, const RECT& Margins,
+                    bool Inches, DWORD Flags);
 
   const std::string& Title() const { return FTitle; }
   const std::vector<TPaperSize>& Papers() const { return FPapers; }

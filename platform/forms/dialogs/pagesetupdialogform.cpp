@@ -1,16 +1,16 @@
 #include "platform/forms/dialogs/pagesetupdialogform.h"
 
-#include "platform/forms/widgets/buttons.h"
-#include "platform/forms/widgets/combobox.h"
+#include "platform/forms/core/form.h"
+#include "platform/forms/core/screen.h"
 #include "platform/forms/dialogs/dialogplacement.h"
 #include "platform/forms/dialogs/dialogtext.h"
-#include "platform/forms/edits/edit.h"
-#include "platform/forms/core/form.h"
-#include "platform/forms/dialogs/owneddialogform.h"
 #include "platform/forms/dialogs/messagebox.h"
+#include "platform/forms/dialogs/owneddialogform.h"
+#include "platform/forms/edits/edit.h"
+#include "platform/forms/widgets/buttons.h"
+#include "platform/forms/widgets/combobox.h"
 #include "platform/forms/widgets/panel.h"
 #include "platform/forms/widgets/radiobutton.h"
-#include "platform/forms/core/screen.h"
 #include "platform/gdi/text.h"
 #include "platform/rtl/scopeexit.h"
 #include "platform/user/user.h"
@@ -61,7 +61,8 @@ TPageSetupForm::TPageSetupForm(TPageSetupSession& Session, HWND OwnerWindow)
   OrientationBox->SetCaption("Orientation");
   FPortrait = Add<TRadioButton>("PortraitRadio", OrientationBox, M, Inside, OrientationWidth - 2 * M, Row);
   FPortrait->SetCaption("P&ortrait");
-  FLandscape = Add<TRadioButton>("LandscapeRadio", OrientationBox, M, Inside + Row, OrientationWidth - 2 * M, Row);
+  FLandscape =
+      Add<TRadioButton>("LandscapeRadio", OrientationBox, M, Inside + Row, OrientationWidth - 2 * M, Row);
   FLandscape->SetCaption("L&andscape");
   const bool Turnable = !(Flags & PSD_DISABLEORIENTATION);
   FPortrait->SetEnabled(Turnable);
@@ -105,7 +106,9 @@ TPageSetupForm::TPageSetupForm(TPageSetupSession& Session, HWND OwnerWindow)
   SetActiveControl(FPaper->Enabled() ? static_cast<TWinControl*>(FPaper) : FMargins[0]);
 }
 
-TPageSetupForm::~TPageSetupForm() { FSession.OnChange = nullptr; }
+TPageSetupForm::~TPageSetupForm() {
+  FSession.OnChange = nullptr;
+}
 
 void TPageSetupForm::Sync() {
   FSyncing = true;
@@ -116,7 +119,8 @@ void TPageSetupForm::Sync() {
   FLandscape->SetChecked(FSession.Landscape());
   // A field being typed in keeps its text.
   for (int Side = 0; Side < 4; ++Side)
-    if (FMargins[Side]->Text() != FSession.MarginText(Side)) FMargins[Side]->SetText(FSession.MarginText(Side));
+    if (FMargins[Side]->Text() != FSession.MarginText(Side))
+      FMargins[Side]->SetText(FSession.MarginText(Side));
   FSyncing = false;
 }
 

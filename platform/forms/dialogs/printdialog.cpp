@@ -18,12 +18,15 @@ TPrintDialogScript& CurrentScript() {
   return Script;
 }
 
-bool ReadNumber(const std::string& Text, int& Value) { return TryStrToInt(Trim(Text), Value); }
+bool ReadNumber(const std::string& Text, int& Value) {
+  return TryStrToInt(Trim(Text), Value);
+}
 
 }  // namespace
 
-TPrintDialogSession::TPrintDialogSession(std::vector<std::string> Printers, int PdfIndex, const TPrintChoice& Initial,
-                                         TPrintDialogOptions Options, int MinPage, int MaxPage)
+TPrintDialogSession::TPrintDialogSession(std::vector<std::string> Printers, int PdfIndex,
+                                         const TPrintChoice& Initial, TPrintDialogOptions Options,
+                                         int MinPage, int MaxPage)
     : FPrinters(std::move(Printers)),
       FPdfIndex(PdfIndex),
       FOptions(Options),
@@ -94,7 +97,8 @@ std::string TPrintDialogSession::Problem() const {
     return "The number of copies must be between 1 and 9999.";
   if (FChoice.Range == prPageNums) {
     int From = 0, To = 0;
-    const std::string Limits = "between " + std::to_string(FMinPage) + " and " + std::to_string(FMaxPage) + ".";
+    const std::string Limits =
+        "between " + std::to_string(FMinPage) + " and " + std::to_string(FMaxPage) + ".";
     if (!ReadNumber(FFromText, From) || !ReadNumber(FToText, To) || From < FMinPage || To > FMaxPage)
       return "The page numbers must be " + Limits;
     if (From > To) return "The first page must not come after the last page.";
@@ -113,7 +117,9 @@ bool TPrintDialogSession::Accept() {
   return true;
 }
 
-void TPrintDialogSession::Cancel() { FAccepted = false; }
+void TPrintDialogSession::Cancel() {
+  FAccepted = false;
+}
 
 TPrintDialogScript SetPrintDialogScript(TPrintDialogScript Script) {
   TPrintDialogScript Old = std::move(CurrentScript());
@@ -141,7 +147,8 @@ TPrintDialog::~TPrintDialog() = default;
 bool TPrintDialog::Execute() {
   TPrinter* Target = Printer();
   std::vector<std::string> Names;
-  for (int Index = 0; Index < Target->Printers()->Count(); ++Index) Names.push_back(Target->Printers()->Strings(Index));
+  for (int Index = 0; Index < Target->Printers()->Count(); ++Index)
+    Names.push_back(Target->Printers()->Strings(Index));
   const int PdfIndex = Target->Printers()->IndexOf(PdfPrinterName);
   TPrintChoice Initial;
   Initial.PrinterIndex = Target->PrinterIndex();

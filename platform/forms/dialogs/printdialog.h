@@ -14,7 +14,8 @@
 #include "platform/forms/dialogs/filedialogs.h"
 
 KORCAM_ENUM(TPrintRange, prAllPages, prSelection, prPageNums)
-KORCAM_ENUM(TPrintDialogOption, poPrintToFile, poPageNums, poSelection, poWarning, poHelp, poDisablePrintToFile)
+KORCAM_ENUM(TPrintDialogOption, poPrintToFile, poPageNums, poSelection, poWarning, poHelp,
+            poDisablePrintToFile)
 using TPrintDialogOptions = TSet<TPrintDialogOption>;
 
 struct TPrintChoice {

@@ -1,17 +1,17 @@
 #include "platform/forms/dialogs/printdialogform.h"
 
+#include "platform/forms/core/form.h"
+#include "platform/forms/core/screen.h"
+#include "platform/forms/dialogs/dialogplacement.h"
+#include "platform/forms/dialogs/dialogtext.h"
+#include "platform/forms/dialogs/messagebox.h"
+#include "platform/forms/dialogs/owneddialogform.h"
+#include "platform/forms/edits/edit.h"
 #include "platform/forms/widgets/buttons.h"
 #include "platform/forms/widgets/checkbox.h"
 #include "platform/forms/widgets/combobox.h"
-#include "platform/forms/dialogs/dialogplacement.h"
-#include "platform/forms/dialogs/dialogtext.h"
-#include "platform/forms/edits/edit.h"
-#include "platform/forms/core/form.h"
-#include "platform/forms/dialogs/owneddialogform.h"
-#include "platform/forms/dialogs/messagebox.h"
 #include "platform/forms/widgets/panel.h"
 #include "platform/forms/widgets/radiobutton.h"
-#include "platform/forms/core/screen.h"
 #include "platform/gdi/text.h"
 #include "platform/rtl/scopeexit.h"
 #include "platform/user/user.h"
@@ -130,7 +130,9 @@ TPrintDialogForm::TPrintDialogForm(TPrintDialogSession& Session, HWND OwnerWindo
   SetActiveControl(FPrinter);
 }
 
-TPrintDialogForm::~TPrintDialogForm() { FSession.OnChange = nullptr; }
+TPrintDialogForm::~TPrintDialogForm() {
+  FSession.OnChange = nullptr;
+}
 
 void TPrintDialogForm::Sync() {
   FSyncing = true;

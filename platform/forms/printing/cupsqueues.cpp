@@ -74,9 +74,10 @@ int CupsSubmit(const TCupsJob& Job, std::string& Error) {
   int Count = 0;
   Count = cupsAddOption("copies", std::to_string(Job.Copies > 0 ? Job.Copies : 1).c_str(), Count, &Options);
   if (Job.Copies > 1)
-    Count = cupsAddOption("multiple-document-handling",
-                          Job.Collate ? "separate-documents-collated-copies" : "separate-documents-uncollated-copies",
-                          Count, &Options);
+    Count = cupsAddOption(
+        "multiple-document-handling",
+        Job.Collate ? "separate-documents-collated-copies" : "separate-documents-uncollated-copies", Count,
+        &Options);
   if (Job.PaperWidth > 0 && Job.PaperHeight > 0)
     if (pwg_media_t* Media = pwgMediaForSize(Job.PaperWidth, Job.PaperHeight))
       Count = cupsAddOption("media", Media->pwg, Count, &Options);

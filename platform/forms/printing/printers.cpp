@@ -94,7 +94,9 @@ std::string TemporaryPdf() {
   return Buffer.data();
 }
 
-int MillimetresToDots(int Hundredths) { return int(int64_t(Hundredths) * PrinterPixelsPerInch / 2540); }
+int MillimetresToDots(int Hundredths) {
+  return int(int64_t(Hundredths) * PrinterPixelsPerInch / 2540);
+}
 
 TPrinter*& Global() {
   static TPrinter* Instance = nullptr;
@@ -178,7 +180,9 @@ TStrings* TPrinter::Printers() {
   return FNames.get();
 }
 
-TPrinter::TEntry& TPrinter::Current() { return *FEntries[size_t(PrinterIndex())]; }
+TPrinter::TEntry& TPrinter::Current() {
+  return *FEntries[size_t(PrinterIndex())];
+}
 
 int TPrinter::PrinterIndex() {
   EnsureList();
@@ -219,8 +223,9 @@ auto ReadMode(HGLOBAL Mode, TRead Read) {
 }  // namespace
 
 TPrinterOrientation TPrinter::Orientation() {
-  return ReadMode(Current().DeviceMode,
-                  [](const DEVMODEA& Mode) { return Mode.dmOrientation == DMORIENT_LANDSCAPE ? poLandscape : poPortrait; });
+  return ReadMode(Current().DeviceMode, [](const DEVMODEA& Mode) {
+    return Mode.dmOrientation == DMORIENT_LANDSCAPE ? poLandscape : poPortrait;
+  });
 }
 
 void TPrinter::SetOrientation(TPrinterOrientation Value) {
@@ -235,18 +240,23 @@ int TPrinter::Copies() {
 }
 
 void TPrinter::SetCopies(int Value) {
-  ChangeMode(Current().DeviceMode, [&](DEVMODEA& Mode) { Mode.dmCopies = SHORT(std::clamp(Value, 1, 9999)); });
+  ChangeMode(Current().DeviceMode,
+             [&](DEVMODEA& Mode) { Mode.dmCopies = SHORT(std::clamp(Value, 1, 9999)); });
 }
 
 bool TPrinter::Collate() {
-  return ReadMode(Current().DeviceMode, [](const DEVMODEA& Mode) { return Mode.dmCollate == DMCOLLATE_TRUE; });
+  return ReadMode(Current().DeviceMode,
+                  [](const DEVMODEA& Mode) { return Mode.dmCollate == DMCOLLATE_TRUE; });
 }
 
 void TPrinter::SetCollate(bool Value) {
-  ChangeMode(Current().DeviceMode, [&](DEVMODEA& Mode) { Mode.dmCollate = Value ? DMCOLLATE_TRUE : DMCOLLATE_FALSE; });
+  ChangeMode(Current().DeviceMode,
+             [&](DEVMODEA& Mode) { Mode.dmCollate = Value ? DMCOLLATE_TRUE : DMCOLLATE_FALSE; });
 }
 
-std::vector<SHORT> TPrinter::PaperSizes() { return Current().Papers; }
+std::vector<SHORT> TPrinter::PaperSizes() {
+  return Current().Papers;
+}
 
 std::vector<SHORT> TPrinter::PaperSizesOf(const std::string& Device) {
   EnsureList();
@@ -255,7 +265,9 @@ std::vector<SHORT> TPrinter::PaperSizesOf(const std::string& Device) {
   return FEntries.back()->Papers;
 }
 
-POINT TPrinter::PrintingOffset() { return Current().Offset; }
+POINT TPrinter::PrintingOffset() {
+  return Current().Offset;
+}
 
 void TPrinter::SetPrintingOffset(POINT Dots) {
   CheckNotPrinting("change the printing offset");
@@ -270,7 +282,8 @@ void TPrinter::GetPrinter(std::string& Device, std::string& Driver, std::string&
   DeviceMode = Entry.DeviceMode;
 }
 
-void TPrinter::SetPrinter(const std::string& Device, const std::string&, const std::string&, HGLOBAL DeviceMode) {
+void TPrinter::SetPrinter(const std::string& Device, const std::string&, const std::string&,
+                          HGLOBAL DeviceMode) {
   EnsureList();
   CheckNotPrinting("change the printer");
   for (size_t Index = 0; Index < FEntries.size(); ++Index) {
@@ -296,12 +309,20 @@ TCanvas* TPrinter::Canvas() {
   return FCanvas.get();
 }
 
-HDC TPrinter::Handle() { return Printing() ? FDevice->DC() : FInfoDC; }
+HDC TPrinter::Handle() {
+  return Printing() ? FDevice->DC() : FInfoDC;
+}
 
-int TPrinter::PageWidth() { return GetDeviceCaps(Handle(), HORZRES); }
-int TPrinter::PageHeight() { return GetDeviceCaps(Handle(), VERTRES); }
+int TPrinter::PageWidth() {
+  return GetDeviceCaps(Handle(), HORZRES);
+}
+int TPrinter::PageHeight() {
+  return GetDeviceCaps(Handle(), VERTRES);
+}
 
-std::string TPrinter::PdfFileName() const { return FileName.empty() ? DefaultFileName(Title) : FileName; }
+std::string TPrinter::PdfFileName() const {
+  return FileName.empty() ? DefaultFileName(Title) : FileName;
+}
 
 void TPrinter::BeginDoc() {
   if (Printing()) throw EPrinter("Printing in progress");
@@ -309,7 +330,8 @@ void TPrinter::BeginDoc() {
   FTemporary = !Entry.IsPdf;
   FOutput = Entry.IsPdf ? PdfFileName() : TemporaryPdf();
   if (FOutput.empty()) throw EPrinter("Cannot make a file for the printed pages");
-  const TPageGeometry Page = ReadMode(Entry.DeviceMode, [&](const DEVMODEA& Mode) { return GeometryOf(Mode, Entry.Offset); });
+  const TPageGeometry Page =
+      ReadMode(Entry.DeviceMode, [&](const DEVMODEA& Mode) { return GeometryOf(Mode, Entry.Offset); });
   auto Device = std::make_unique<TPdfDevice>(FOutput, Title, Page);
   if (Device->Failed()) {
     const std::string Why = Device->ErrorText();

@@ -87,7 +87,8 @@ class TPrinter : public TObject {
   void GetPrinter(std::string& Device, std::string& Driver, std::string& Port, HGLOBAL& DeviceMode);
   // Chooses the printer named Device and, when DeviceMode is given, takes that block over as its
   // device mode. An unknown name changes nothing.
-  void SetPrinter(const std::string& Device, const std::string& Driver, const std::string& Port, HGLOBAL DeviceMode);
+  void SetPrinter(const std::string& Device, const std::string& Driver, const std::string& Port,
+                  HGLOBAL DeviceMode);
 
   // The paper sizes (numbers) the current printer offers.
   std::vector<SHORT> PaperSizes();
