@@ -41,6 +41,7 @@ folders=(
   tests/kvcontrols/picker
   tests/kvcontrols/richedit
   tests/platform/classes tests/platform/db tests/platform/media tests/platform/shell
+  tests/platform/forms
   tests/platform/gdi
   tests/platform/richedit
   tests/platform/rtl

@@ -199,7 +199,8 @@ TEST(ClipboardTest, TextAPictureAndFurtherFormatsAreOneContent) {
 
   // In the process every format stays readable beside the others.
   SetClipboardStore(nullptr);
-  for (UINT Format : {CF_TEXT, CF_UNICODETEXT, CF_BITMAP, CF_DIB, CF_SYLK, Html}) EXPECT_TRUE(Clip.HasFormat(Format));
+  for (UINT Format : {CF_TEXT, CF_UNICODETEXT, CF_BITMAP, CF_DIB, CF_SYLK, Html})
+    EXPECT_TRUE(Clip.HasFormat(Format));
   EXPECT_EQ(Clip.FormatCount(), 4);
   EXPECT_EQ(Clip.AsFormat(CF_SYLK), "ID;P\r\nE");
   EXPECT_EQ(Clip.AsText(), "a\tb");

@@ -16,8 +16,8 @@
 #include "platform/forms/core/customcontrol.h"
 #include "platform/forms/core/form.h"
 #include "platform/forms/core/graphiccontrol.h"
-#include "platform/forms/dialogs/messagebox.h"
 #include "platform/forms/core/screen.h"
+#include "platform/forms/dialogs/messagebox.h"
 #include "platform/rtl/clock.h"
 #include "platform/user/user.h"
 

@@ -81,7 +81,7 @@ std::vector<uint8_t> MakeIconFile(int Width, int Height, const std::function<uin
   Bytes.push_back(uint8_t(Width)), Bytes.push_back(uint8_t(Height)), Bytes.push_back(0), Bytes.push_back(0);
   Put16(1), Put16(32), Put32(ImageBytes), Put32(22);
   Put32(40), Put32(uint32_t(Width)), Put32(uint32_t(Height * 2)), Put16(1), Put16(32);
-  for (int i = 0; i < 6; ++i) Put32(0);
+  for (int Index = 0; Index < 6; ++Index) Put32(0);
   for (int Y = Height - 1; Y >= 0; --Y)
     for (int X = 0; X < Width; ++X) Put32(Argb(X, Y));
   Bytes.insert(Bytes.end(), size_t(MaskRow) * size_t(Height), 0);  // alpha decides

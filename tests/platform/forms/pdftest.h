@@ -63,7 +63,7 @@ struct TPdfPicture {
 TPdfPicture RenderPdfPage(const std::string& File, int Page, int Dpi);
 
 struct TPdfWord {
-  int Page = 0;  // from 1
+  int Page = 0;                                   // from 1
   double XMin = 0, YMin = 0, XMax = 0, YMax = 0;  // points from the page's top-left corner
   std::string Text;
 };

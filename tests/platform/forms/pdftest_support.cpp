@@ -1,5 +1,3 @@
-#include "tests/platform/forms/pdftest.h"
-
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -10,6 +8,7 @@
 
 #include "platform/forms/printing/printers.h"
 #include "platform/gdi/devmode.h"
+#include "tests/platform/forms/pdftest.h"
 
 namespace FormsTest {
 
@@ -26,11 +25,15 @@ std::string Run(const std::string& Command) {
   return Output;
 }
 
-std::string Quoted(const std::string& Text) { return "'" + Text + "'"; }
+std::string Quoted(const std::string& Text) {
+  return "'" + Text + "'";
+}
 
 }  // namespace
 
-void UseNoPrintScheduler() { setenv("CUPS_SERVER", "/nonexistent/korcam-tests/cups.sock", 1); }
+void UseNoPrintScheduler() {
+  setenv("CUPS_SERVER", "/nonexistent/korcam-tests/cups.sock", 1);
+}
 
 TPdfFolder::TPdfFolder() {
   std::string Pattern = (std::filesystem::temp_directory_path() / "korcam-pdf-XXXXXX").string();
@@ -87,16 +90,17 @@ uint32_t TPdfPicture::At(int X, int Y) const {
 TPdfPicture RenderPdfPage(const std::string& File, int Page, int Dpi) {
   TPdfPicture Picture;
   const std::string Root = File + ".page";
-  const std::string Page_ = std::to_string(Page);
-  Run("pdftoppm -r " + std::to_string(Dpi) + " -f " + Page_ + " -l " + Page_ + " -singlefile " + Quoted(File) + " " +
-      Quoted(Root) + " 2>/dev/null");
+  const std::string PageText = std::to_string(Page);
+  Run("pdftoppm -r " + std::to_string(Dpi) + " -f " + PageText + " -l " + PageText + " -singlefile " +
+      Quoted(File) + " " + Quoted(Root) + " 2>/dev/null");
   FILE* Ppm = std::fopen((Root + ".ppm").c_str(), "rb");
   if (!Ppm) return Picture;
   int Max = 0;
   if (std::fscanf(Ppm, "P6 %d %d %d", &Picture.Width, &Picture.Height, &Max) == 3 && Max == 255) {
     std::fgetc(Ppm);
     Picture.Rgb.resize(size_t(Picture.Width) * size_t(Picture.Height) * 3);
-    if (std::fread(Picture.Rgb.data(), 1, Picture.Rgb.size(), Ppm) != Picture.Rgb.size()) Picture = TPdfPicture{};
+    if (std::fread(Picture.Rgb.data(), 1, Picture.Rgb.size(), Ppm) != Picture.Rgb.size())
+      Picture = TPdfPicture{};
   } else {
     Picture = TPdfPicture{};
   }
@@ -105,12 +109,16 @@ TPdfPicture RenderPdfPage(const std::string& File, int Page, int Dpi) {
   return Picture;
 }
 
-std::string PdfText(const std::string& File) { return Run("pdftotext -layout " + Quoted(File) + " - 2>/dev/null"); }
+std::string PdfText(const std::string& File) {
+  return Run("pdftotext -layout " + Quoted(File) + " - 2>/dev/null");
+}
 
 std::vector<TPdfWord> PdfWords(const std::string& File) {
   std::vector<TPdfWord> Words;
   const std::string Html = Run("pdftotext -bbox " + Quoted(File) + " - 2>/dev/null");
-  const std::regex Page("<page "), Word("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>");
+  const std::regex Page("<page "),
+      Word(
+          "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>");
   int PageNumber = 0;
   size_t Line = 0;
   while (Line < Html.size()) {
@@ -120,7 +128,8 @@ std::vector<TPdfWord> PdfWords(const std::string& File) {
     std::smatch Match;
     if (std::regex_search(Text, Page)) ++PageNumber;
     if (std::regex_search(Text, Match, Word))
-      Words.push_back(TPdfWord{PageNumber, std::stod(Match[1]), std::stod(Match[2]), std::stod(Match[3]), std::stod(Match[4]), Match[5]});
+      Words.push_back(TPdfWord{PageNumber, std::stod(Match[1]), std::stod(Match[2]), std::stod(Match[3]),
+                               std::stod(Match[4]), Match[5]});
     Line = End + 1;
   }
   return Words;

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/forms/widgets/buttons.h"
 #include "platform/forms/edits/edit.h"
+#include "platform/forms/widgets/buttons.h"
 #include "platform/user/input.h"
 #include "tests/platform/forms/dialogs/dialogtest.h"
 

@@ -7,11 +7,11 @@
 
 #include <filesystem>
 
-#include "platform/forms/widgets/buttons.h"
-#include "platform/forms/edits/edit.h"
 #include "platform/forms/dialogs/filedialogs.h"
-#include "platform/forms/widgets/listbox.h"
+#include "platform/forms/edits/edit.h"
 #include "platform/forms/graphics/picture.h"
+#include "platform/forms/widgets/buttons.h"
+#include "platform/forms/widgets/listbox.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/user/input.h"
 #include "tests/platform/forms/dialogs/dialogtest.h"

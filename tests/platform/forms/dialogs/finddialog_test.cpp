@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/forms/edits/edit.h"
 #include "platform/forms/widgets/buttons.h"
 #include "platform/forms/widgets/checkbox.h"
-#include "platform/forms/edits/edit.h"
 #include "platform/forms/widgets/radiobutton.h"
 #include "platform/user/input.h"
 #include "tests/platform/forms/dialogs/dialogtest.h"
@@ -55,7 +55,8 @@ TEST(FindDialogComponent, TellsTheProgramAndClosesFromAHandler) {
   Dialog.OnShow = TNotifyEvent([&](TObject*) { Log.push_back("show"); });
   Dialog.OnFind = TNotifyEvent([&](TObject*) { Log.push_back("find " + Dialog.FindText()); });
   Dialog.OnReplace = TNotifyEvent([&](TObject*) {
-    Log.push_back("replace " + Dialog.ReplaceText() + (Dialog.Options().Contains(frReplaceAll) ? " all" : ""));
+    Log.push_back("replace " + Dialog.ReplaceText() +
+                  (Dialog.Options().Contains(frReplaceAll) ? " all" : ""));
     Dialog.CloseDialog();
   });
   Dialog.OnClose = TNotifyEvent([&](TObject*) { Log.push_back("close"); });
@@ -119,12 +120,9 @@ TEST_F(FindDialogWindow, FindsWithTheSwitchesSetAndCancels) {
   bool Disabled = false;
   Run(Dialog, {[&] { Disabled = !Named<TButton>("FindNextButton")->Enabled(); },
                [&] { EXPECT_EQ(Named<TCheckBox>("WholeWordBox"), nullptr) << "hidden by the options"; },
-               [&] { Type("FindEdit", U"Кот"); },
-               [&] { Click("MatchCaseBox"); },
-               [&] { Click("UpButton"); },
+               [&] { Type("FindEdit", U"Кот"); }, [&] { Click("MatchCaseBox"); }, [&] { Click("UpButton"); },
                [&] { SaveScreenshot(ActiveForm()->Handle(), "finddialog"); },
-               [&] { Click("FindNextButton"); },
-               [&] { Click("CancelButton"); }});
+               [&] { Click("FindNextButton"); }, [&] { Click("CancelButton"); }});
   EXPECT_TRUE(Disabled) << "nothing to find yet";
   ASSERT_EQ(Finds.size(), 1u);
   EXPECT_EQ(Found, "Кот");
@@ -141,9 +139,9 @@ TEST_F(FindDialogWindow, ReplaceAllClosedByItsHandler) {
     Replaced = Dialog.ReplaceText();
     if (Dialog.Options().Contains(frReplaceAll)) Dialog.CloseDialog();
   });
-  Run(Dialog, {[&] { Type("ReplaceEdit", U"b"); },
-               [&] { SaveScreenshot(ActiveForm()->Handle(), "replacedialog"); },
-               [&] { Click("ReplaceAllButton"); }});
+  Run(Dialog,
+      {[&] { Type("ReplaceEdit", U"b"); }, [&] { SaveScreenshot(ActiveForm()->Handle(), "replacedialog"); },
+       [&] { Click("ReplaceAllButton"); }});
   EXPECT_EQ(Replaced, "b");
   EXPECT_EQ(ActiveForm(), nullptr);
 }

@@ -7,8 +7,8 @@
 
 #include <algorithm>
 
-#include "platform/forms/widgets/buttons.h"
 #include "platform/forms/edits/edit.h"
+#include "platform/forms/widgets/buttons.h"
 #include "platform/forms/widgets/listbox.h"
 #include "platform/user/input.h"
 #include "tests/platform/forms/dialogs/dialogtest.h"
@@ -40,8 +40,9 @@ TEST(FontDialogSession, FamiliesAndTheChecksOfOk) {
     TFontDialogOptions Options;
     bool Accepted;
   };
-  for (const TCase& Case : {TCase{"14", {}, true}, TCase{" 9 ", {}, true}, TCase{"abc", {}, false},
-                            TCase{"0", {}, false}, TCase{"30", {fdLimitSize}, false}, TCase{"12", {fdLimitSize}, true}}) {
+  for (const TCase& Case :
+       {TCase{"14", {}, true}, TCase{" 9 ", {}, true}, TCase{"abc", {}, false}, TCase{"0", {}, false},
+        TCase{"30", {fdLimitSize}, false}, TCase{"12", {fdLimitSize}, true}}) {
     SCOPED_TRACE(Case.Size);
     TFontDialogSession Checked(Initial, Case.Options, 8, 20);
     Checked.SetSizeText(Case.Size);
@@ -112,32 +113,31 @@ TEST_F(FontDialogWindow, PicksAFamilyAStyleAndASize) {
   TFontDialog Dialog(nullptr);
   Dialog.Font()->SetName("DejaVu Sans");
   Dialog.Font()->SetSize(10);
-  TIdleScript Script(
-      FClock.Get(),
-      {[&] {
-         auto* Edit = Named<TEdit>("FontEdit");
-         Edit->SetFocus();
-         Edit->SelectAll();
-         InjectText(U"Liberation Se");
-       },
-       [&] {
-         auto* Styles = Named<TListBox>("StyleList");
-         Click(Styles, 10, Styles->ItemRect(2).top + 3);  // Bold
-       },
-       [&] {
-         auto* Size = Named<TEdit>("SizeEdit");
-         Size->SetFocus();
-         Size->SelectAll();
-         InjectText(U"18");
-       },
-       [&] { SaveScreenshot(ActiveForm()->Handle(), "fontdialog"); },
-       [&] {
-         auto* Ok = Named<TButton>("OkButton");
-         Click(Ok, 5, 5);
-       }},
-      [this] {
-        while (TCustomForm* Form = ActiveForm()) Form->SetModalResult(mrCancel);
-      });
+  TIdleScript Script(FClock.Get(),
+                     {[&] {
+                        auto* Edit = Named<TEdit>("FontEdit");
+                        Edit->SetFocus();
+                        Edit->SelectAll();
+                        InjectText(U"Liberation Se");
+                      },
+                      [&] {
+                        auto* Styles = Named<TListBox>("StyleList");
+                        Click(Styles, 10, Styles->ItemRect(2).top + 3);  // Bold
+                      },
+                      [&] {
+                        auto* Size = Named<TEdit>("SizeEdit");
+                        Size->SetFocus();
+                        Size->SelectAll();
+                        InjectText(U"18");
+                      },
+                      [&] { SaveScreenshot(ActiveForm()->Handle(), "fontdialog"); },
+                      [&] {
+                        auto* Ok = Named<TButton>("OkButton");
+                        Click(Ok, 5, 5);
+                      }},
+                     [this] {
+                       while (TCustomForm* Form = ActiveForm()) Form->SetModalResult(mrCancel);
+                     });
   ASSERT_TRUE(Dialog.Execute());
   EXPECT_FALSE(Script.Escaped());
   EXPECT_EQ(Dialog.Font()->Name(), "Liberation Se") << "the family as typed";

@@ -6,11 +6,11 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/forms/graphics/bitmap.h"
-#include "platform/forms/widgets/buttons.h"
-#include "platform/forms/graphics/canvas.h"
-#include "platform/forms/dialogs/messageform.h"
 #include "platform/forms/core/screen.h"
+#include "platform/forms/dialogs/messageform.h"
+#include "platform/forms/graphics/bitmap.h"
+#include "platform/forms/graphics/canvas.h"
+#include "platform/forms/widgets/buttons.h"
 #include "platform/user/input.h"
 #include "tests/platform/forms/dialogs/dialogtest.h"
 #include "tests/platform/forms/forms_fixture.h"

@@ -3,13 +3,13 @@
 // answered by typing and clicks (pictures are written for looking at).
 #include <gtest/gtest.h>
 
+#include "platform/forms/dialogs/pagesetupdialog.h"
+#include "platform/forms/dialogs/printdialog.h"
+#include "platform/forms/edits/edit.h"
+#include "platform/forms/printing/printers.h"
 #include "platform/forms/widgets/buttons.h"
 #include "platform/forms/widgets/checkbox.h"
 #include "platform/forms/widgets/combobox.h"
-#include "platform/forms/edits/edit.h"
-#include "platform/forms/dialogs/pagesetupdialog.h"
-#include "platform/forms/dialogs/printdialog.h"
-#include "platform/forms/printing/printers.h"
 #include "platform/forms/widgets/radiobutton.h"
 #include "platform/user/input.h"
 #include "platform/user/user.h"
@@ -30,12 +30,13 @@ TEST(PrintDialogSession, TheChecksOfOk) {
     const char* File;
     bool Accepted;
   };
-  for (const TCase& Case : {TCase{"2", prAllPages, "", "", 0, "", true}, TCase{"0", prAllPages, "", "", 0, "", false},
-                            TCase{"abc", prAllPages, "", "", 0, "", false}, TCase{"10000", prAllPages, "", "", 0, "", false},
-                            TCase{"1", prPageNums, "2", "5", 0, "", true}, TCase{"1", prPageNums, "5", "2", 0, "", false},
-                            TCase{"1", prPageNums, "0", "3", 0, "", false}, TCase{"1", prPageNums, "2", "11", 0, "", false},
-                            TCase{"1", prPageNums, "", "3", 0, "", false}, TCase{"1", prAllPages, "", "", 1, " ", false},
-                            TCase{"1", prAllPages, "", "", 1, "/tmp/a.pdf", true}}) {
+  for (const TCase& Case :
+       {TCase{"2", prAllPages, "", "", 0, "", true}, TCase{"0", prAllPages, "", "", 0, "", false},
+        TCase{"abc", prAllPages, "", "", 0, "", false}, TCase{"10000", prAllPages, "", "", 0, "", false},
+        TCase{"1", prPageNums, "2", "5", 0, "", true}, TCase{"1", prPageNums, "5", "2", 0, "", false},
+        TCase{"1", prPageNums, "0", "3", 0, "", false}, TCase{"1", prPageNums, "2", "11", 0, "", false},
+        TCase{"1", prPageNums, "", "3", 0, "", false}, TCase{"1", prAllPages, "", "", 1, " ", false},
+        TCase{"1", prAllPages, "", "", 1, "/tmp/a.pdf", true}}) {
     SCOPED_TRACE(std::string(Case.Copies) + " " + Case.From + "-" + Case.To + " " + Case.File);
     TPrintDialogSession Session({"Laser", "Print to PDF"}, 1, TPrintChoice{}, {poPageNums}, 1, 10);
     Session.SetPrinterIndex(Case.Printer);
@@ -90,7 +91,9 @@ struct TPageSetupRecord {
     GlobalFree(Record.hDevNames);
   }
   SHORT Paper() const { return static_cast<const DEVMODEA*>(GlobalLock(Record.hDevMode))->dmPaperSize; }
-  SHORT Orientation() const { return static_cast<const DEVMODEA*>(GlobalLock(Record.hDevMode))->dmOrientation; }
+  SHORT Orientation() const {
+    return static_cast<const DEVMODEA*>(GlobalLock(Record.hDevMode))->dmOrientation;
+  }
 };
 
 TEST(PageSetupDialog, MarginsPaperAndOrientationComeBackInTheRecordsUnits) {
@@ -120,7 +123,8 @@ TEST(PageSetupDialog, MarginsPaperAndOrientationComeBackInTheRecordsUnits) {
   EXPECT_EQ(Port, PdfPrinterPort);
 
   // Thousandths of an inch; a disabled paper stays as it was.
-  TPageSetupRecord Imperial(PSD_MARGINS | PSD_INTHOUSANDTHSOFINCHES | PSD_DISABLEPAPER, RECT{750, 1000, 750, 1000});
+  TPageSetupRecord Imperial(PSD_MARGINS | PSD_INTHOUSANDTHSOFINCHES | PSD_DISABLEPAPER,
+                            RECT{750, 1000, 750, 1000});
   SetPageSetupScript([&](TPageSetupSession& Session) {
     Shown = Session.MarginText(0);
     Session.SetPaper(DMPAPER_A4);
@@ -200,13 +204,13 @@ UINT_PTR RememberInitDialog(HWND Window, UINT Message, WPARAM, LPARAM) {
 TEST_F(PrintDialogsWindow, PageSetupTakesTypedMarginsAndALandscapeClick) {
   TPdfFolder Folder;
   TPdfPrinterScope Printer(Folder.File("out.pdf"));
-  TPageSetupRecord Setup(PSD_MARGINS | PSD_INTHOUSANDTHSOFINCHES | PSD_ENABLEPAGESETUPHOOK, RECT{1000, 1000, 1000, 1000});
+  TPageSetupRecord Setup(PSD_MARGINS | PSD_INTHOUSANDTHSOFINCHES | PSD_ENABLEPAGESETUPHOOK,
+                         RECT{1000, 1000, 1000, 1000});
   Setup.Record.lpfnPageSetupHook = RememberInitDialog;
   HookedWindow = nullptr;
   TIdleScript Script(
       FClock.Get(),
-      {[&] { Type("LeftEdit", U"1.25"); },
-       [&] { Click(Named<TRadioButton>("LandscapeRadio"), 4, 6); },
+      {[&] { Type("LeftEdit", U"1.25"); }, [&] { Click(Named<TRadioButton>("LandscapeRadio"), 4, 6); },
        [&] { SaveScreenshot(ActiveForm()->Handle(), "pagesetupdialog"); },
        [&] { Click(Named<TButton>("OkButton"), 5, 5); }},
       [this] {
@@ -224,16 +228,14 @@ TEST_F(PrintDialogsWindow, PrintDialogTakesCopiesAndTheFile) {
   TPdfFolder Folder;
   TPdfPrinterScope Printer(Folder.File("out.pdf"));
   TPrintDialog Dialog(nullptr);
-  TIdleScript Script(
-      FClock.Get(),
-      {[&] { Type("CopiesEdit", U"2"); },
-       [&] { Type("FileEdit", U"/tmp/typed.pdf"); },
-       [&] { Click(Named<TCheckBox>("CollateBox"), 4, 6); },
-       [&] { SaveScreenshot(ActiveForm()->Handle(), "printdialog"); },
-       [&] { Click(Named<TButton>("OkButton"), 5, 5); }},
-      [this] {
-        while (TCustomForm* Form = ActiveForm()) Form->SetModalResult(mrCancel);
-      });
+  TIdleScript Script(FClock.Get(),
+                     {[&] { Type("CopiesEdit", U"2"); }, [&] { Type("FileEdit", U"/tmp/typed.pdf"); },
+                      [&] { Click(Named<TCheckBox>("CollateBox"), 4, 6); },
+                      [&] { SaveScreenshot(ActiveForm()->Handle(), "printdialog"); },
+                      [&] { Click(Named<TButton>("OkButton"), 5, 5); }},
+                     [this] {
+                       while (TCustomForm* Form = ActiveForm()) Form->SetModalResult(mrCancel);
+                     });
   ASSERT_TRUE(Dialog.Execute());
   EXPECT_FALSE(Script.Escaped());
   EXPECT_EQ(Printer->Copies(), 2);

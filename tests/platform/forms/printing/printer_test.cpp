@@ -1,11 +1,10 @@
 // The printer object: its list without a print scheduler, the device mode it keeps, the DC's
 // page metrics, pages drawn on its canvas read back from the PDF file, and its refusals.
-#include "platform/forms/printing/printers.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
+#include "platform/forms/printing/printers.h"
 #include "platform/gdi/devmode.h"
 #include "platform/gdi/sysmetrics.h"
 #include "platform/gdi/vectordevice.h"
@@ -44,8 +43,9 @@ TEST(Printer, TheDcTellsThePageOfTheDeviceMode) {
     POINT Offset;
     int Width, Height;  // dots at 600 per inch
   };
-  for (const TCase& Case : {TCase{DMPAPER_LETTER, false, {0, 0}, 5100, 6600}, TCase{DMPAPER_A4, false, {0, 0}, 4961, 7016},
-                            TCase{DMPAPER_A4, true, {0, 0}, 7016, 4961}, TCase{DMPAPER_LETTER, false, {150, 100}, 5100, 6600}}) {
+  for (const TCase& Case :
+       {TCase{DMPAPER_LETTER, false, {0, 0}, 5100, 6600}, TCase{DMPAPER_A4, false, {0, 0}, 4961, 7016},
+        TCase{DMPAPER_A4, true, {0, 0}, 7016, 4961}, TCase{DMPAPER_LETTER, false, {150, 100}, 5100, 6600}}) {
     SCOPED_TRACE(Case.Paper * 10 + Case.Landscape);
     Printer.SetPaper(Case.Paper, Case.Landscape);
     Printer->SetPrintingOffset(Case.Offset);

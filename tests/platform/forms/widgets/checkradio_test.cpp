@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "platform/forms/widgets/checkbox.h"
 #include "platform/forms/core/form.h"
+#include "platform/forms/widgets/checkbox.h"
 #include "platform/forms/widgets/radiobutton.h"
 #include "platform/gdi/colors.h"
 #include "platform/user/user.h"

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/forms/edits/edit.h"
 #include "platform/forms/commctrl/imagelistapi.h"
+#include "platform/forms/edits/edit.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/text.h"
 #include "platform/user/input.h"

@@ -7,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/forms/graphics/bitmap.h"
 #include "platform/forms/edits/edit.h"
-#include "platform/gdi/shapes.h"
+#include "platform/forms/graphics/bitmap.h"
 #include "platform/forms/graphics/imagelist.h"
+#include "platform/gdi/shapes.h"
 #include "platform/user/button.h"
 #include "platform/user/input.h"
 #include "tests/platform/forms/controltest.h"
@@ -119,10 +119,10 @@ TEST_F(MainMenuTest, TitlesDropTheirMenusDown) {
       {"click a title, Down, Enter",
        [&] { ClickTitle(0); },
        {[&] {
-          EXPECT_EQ(Shown(), "&Open");
-          InjectKeyStroke(VK_DOWN);
-          InjectKeyStroke(VK_RETURN);
-        }},
+         EXPECT_EQ(Shown(), "&Open");
+         InjectKeyStroke(VK_DOWN);
+         InjectKeyStroke(VK_RETURN);
+       }},
        "&File;&Open;"},
       {"Alt+E, then the item's letter",
        [&] {
@@ -131,9 +131,9 @@ TEST_F(MainMenuTest, TitlesDropTheirMenusDown) {
          InjectKey(VK_MENU, false);
        },
        {[&] {
-          EXPECT_EQ(Shown(), "&Undo");
-          InjectKeyStroke('U', U"u");
-        }},
+         EXPECT_EQ(Shown(), "&Undo");
+         InjectKeyStroke('U', U"u");
+       }},
        "&Edit;&Undo;"},
       {"Right and Left move between the menus, wrapping",
        [&] { ClickTitle(0); },

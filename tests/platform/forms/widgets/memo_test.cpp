@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/forms/widgets/buttons.h"
 #include "platform/forms/core/clipboard.h"
+#include "platform/forms/widgets/buttons.h"
 #include "platform/user/input.h"
 #include "platform/user/scrollbar.h"
 #include "tests/platform/forms/controltest.h"

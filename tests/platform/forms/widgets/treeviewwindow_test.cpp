@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/forms/edits/edit.h"
 #include "platform/forms/commctrl/imagelistapi.h"
+#include "platform/forms/edits/edit.h"
 #include "platform/gdi/font.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/text.h"

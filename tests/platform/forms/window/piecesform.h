@@ -13,12 +13,12 @@
 #include "platform/forms/actions/actiontoolbar.h"
 #include "platform/forms/core/customcontrol.h"
 #include "platform/forms/core/form.h"
+#include "platform/forms/core/trayicon.h"
 #include "platform/forms/graphics/imagelist.h"
 #include "platform/forms/widgets/menus.h"
 #include "platform/forms/widgets/pagecontrol.h"
 #include "platform/forms/widgets/splitter.h"
 #include "platform/forms/widgets/trackbar.h"
-#include "platform/forms/core/trayicon.h"
 #include "platform/user/desktopservices.h"
 
 // A panel that fills itself with its colour and writes its caption at its bottom left.
