@@ -59,24 +59,10 @@ void TSplitter::SetBeveled(bool Value) {
 TControl* TSplitter::ResizeControl() {
   TWinControl* Parent = this->Parent();
   if (!Parent) return nullptr;
-  // The point just outside the splitter on the side of the control it resizes.
-  POINT Probe{Left(), Top()};
-  switch (FAlign) {
-    case alLeft:
-      Probe.x = Left() - 1;
-      break;
-    case alRight:
-      Probe.x = Left() + Width();
-      break;
-    case alTop:
-      Probe.y = Top() - 1;
-      break;
-    case alBottom:
-      Probe.y = Top() + Height();
-      break;
-    default:
-      return nullptr;
-  }
+  // A splitter resizes the control aligned as it is that lies against it on the side it is
+  // aligned to (a left splitter: the left-aligned control whose right edge touches it); one that
+  // is not aligned to a side resizes nothing.
+  if (FAlign != alLeft && FAlign != alRight && FAlign != alTop && FAlign != alBottom) return nullptr;
   for (int Index = 0; Index < Parent->ControlCount(); ++Index) {
     TControl* Control = Parent->Controls(Index);
     if (Control == this || !Control->Visible() || Control->Align() != FAlign) continue;
