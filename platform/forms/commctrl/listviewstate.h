@@ -44,6 +44,10 @@ struct TListViewLayout {
   int PerLine = 1;  // items per row (icon views) or per column (list)
 };
 
+// The state lives in the namespace of the steps below, so that the steps both views share
+// (viewwindow.h) find this view's own by its type.
+namespace listview {
+
 struct TListViewState {
   HWND Window = nullptr;
   std::vector<TListViewItem> Items;
@@ -101,8 +105,6 @@ struct TListViewState {
   static constexpr COLORREF CLR_NONE_VALUE = 0xFFFFFFFF;
   static constexpr COLORREF CLR_DEFAULT_VALUE = 0xFF000000;
 };
-
-namespace listview {
 
 // The window's state (made on first use, dropped with WM_NCDESTROY); nullptr for a window that
 // is not a list view.

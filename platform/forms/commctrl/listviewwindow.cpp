@@ -17,6 +17,7 @@
 #include "platform/forms/commctrl/imagelistapi.h"
 #include "platform/forms/commctrl/listviewstate.h"
 #include "platform/forms/commctrl/treeviewstate.h"
+#include "platform/forms/commctrl/viewwindow.h"
 #include "platform/forms/edits/edit.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/text.h"
@@ -702,12 +703,7 @@ DWORD ViewOf(const TListViewState& State) {
 }
 
 LRESULT SendNotify(TListViewState& State, NMHDR& Header, UINT Code) {
-  HWND Parent = GetParent(State.Window);
-  if (!Parent) return 0;
-  Header.hwndFrom = State.Window;
-  Header.idFrom = UINT_PTR(GetWindowLongPtrA(State.Window, GWL_ID));
-  Header.code = Code;
-  return SendMessageA(Parent, WM_NOTIFY, Header.idFrom, reinterpret_cast<LPARAM>(&Header));
+  return NotifyParent(State.Window, Header, Code);
 }
 
 std::string TextOf(TListViewState& State, int Index, int SubItem) {
@@ -729,10 +725,7 @@ std::string TextOf(TListViewState& State, int Index, int SubItem) {
   Note.item.pszText = Buffer.data();
   Note.item.cchTextMax = CallbackTextSize;
   SendNotify(State, Note.hdr, LVN_GETDISPINFOA);
-  if (!Note.item.pszText || Note.item.pszText == LPSTR_TEXTCALLBACKA) return std::string();
-  // The parent may point at text of its own instead of filling the buffer.
-  if (Note.item.pszText != Buffer.data()) return std::string(Note.item.pszText);
-  return std::string(Buffer.data(), strnlen(Buffer.data(), Buffer.size()));
+  return DisplayInfoText(Note.item.pszText, Buffer);
 }
 
 int ImageOf(TListViewState& State, int Index) {
@@ -852,6 +845,8 @@ LRESULT ListViewWindowProc(HWND Window, UINT Message, WPARAM WParam, LPARAM LPar
   }
   if (Message >= LVM_FIRST && Message <= LVM_CANCELEDITLABEL)
     return ListMessage(*State, Message, WParam, LParam);
+  if (const std::optional<LRESULT> Answer = CommonViewMessage(*State, Message, WParam, LParam))
+    return *Answer;
   switch (Message) {
     case WM_DESTROY:
       ListMessage(*State, LVM_DELETEALLITEMS, 0, 0);
@@ -865,39 +860,6 @@ LRESULT ListViewWindowProc(HWND Window, UINT Message, WPARAM WParam, LPARAM LPar
       ForgetMeasurements(*State);
       WidthsChanged(*State);
       return 0;
-    case WM_GETFONT:
-      return reinterpret_cast<LRESULT>(State->Font);
-    case WM_SETREDRAW:
-      State->Redraw = WParam != 0;
-      if (State->Redraw) {
-        UpdateScrollBars(*State);
-        InvalidateAll(*State);
-      }
-      return 0;
-    case WM_ERASEBKGND:
-      return 1;  // the paint fills every pixel of its area, background first
-    case WM_PAINT:
-    case WM_PRINTCLIENT: {
-      if (WParam) {
-        RECT Update = ClientRectOf(*State);
-        RECT Clip{};
-        if (GetClipBox(reinterpret_cast<HDC>(WParam), &Clip) != NULLREGION)
-          IntersectRect(&Update, &Update, &Clip);
-        Paint(*State, reinterpret_cast<HDC>(WParam), Update);
-        return 0;
-      }
-      PAINTSTRUCT Info{};
-      HDC DC = BeginPaint(Window, &Info);
-      if (DC) Paint(*State, DC, Info.rcPaint);
-      EndPaint(Window, &Info);
-      return 0;
-    }
-    case WM_SIZE:
-      if (!State->UpdatingScrollBars) {
-        UpdateScrollBars(*State);
-        InvalidateAll(*State);
-      }
-      break;
     case WM_STYLECHANGED:
       if (WParam == WPARAM(GWL_STYLE)) {
         const auto* Change = reinterpret_cast<const STYLESTRUCT*>(LParam);
@@ -913,8 +875,6 @@ LRESULT ListViewWindowProc(HWND Window, UINT Message, WPARAM WParam, LPARAM LPar
         if (ValidIndex(*State, State->Focused)) EnsureVisible(*State, State->Focused, false);
       }
       break;
-    case WM_GETDLGCODE:
-      return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_SETFOCUS:
     case WM_KILLFOCUS: {
       State->Focus = Message == WM_SETFOCUS;
@@ -923,18 +883,8 @@ LRESULT ListViewWindowProc(HWND Window, UINT Message, WPARAM WParam, LPARAM LPar
       SendNotify(*State, Note, State->Focus ? NM_SETFOCUS : NM_KILLFOCUS);
       return 0;
     }
-    case WM_ENABLE:
-      InvalidateAll(*State);
-      return 0;
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-      MouseDown(*State, Message, WParam, POINT{GET_X_LPARAM(LParam), GET_Y_LPARAM(LParam)});
-      return 0;
     case WM_LBUTTONUP:
       MouseUp(*State, POINT{GET_X_LPARAM(LParam), GET_Y_LPARAM(LParam)});
-      return 0;
-    case WM_RBUTTONDOWN:
-      RightMouseDown(*State, POINT{GET_X_LPARAM(LParam), GET_Y_LPARAM(LParam)});
       return 0;
     case WM_MOUSEMOVE:
       MouseMove(*State, WParam, POINT{GET_X_LPARAM(LParam), GET_Y_LPARAM(LParam)});
@@ -958,21 +908,6 @@ LRESULT ListViewWindowProc(HWND Window, UINT Message, WPARAM WParam, LPARAM LPar
       if (ValidIndex(*State, State->Hot)) InvalidateItem(*State, State->Hot);
       State->Hot = -1;
       return 0;
-    case WM_KEYDOWN:
-      KeyDown(*State, WParam);
-      return 0;
-    case WM_CHAR:
-      Char(*State, WParam);
-      return 0;
-    case WM_TIMER:
-      Timer(*State, UINT_PTR(WParam));
-      return 0;
-    case WM_VSCROLL:
-      Scroll(*State, SB_VERT, LOWORD(WParam), int(short(HIWORD(WParam))));
-      return 0;
-    case WM_HSCROLL:
-      Scroll(*State, SB_HORZ, LOWORD(WParam), int(short(HIWORD(WParam))));
-      return 0;
     case WM_MOUSEWHEEL: {
       const int Notches = -GET_WHEEL_DELTA_WPARAM(WParam) / WHEEL_DELTA;
       const TListViewLayout Grid = Layout(*State);
@@ -984,9 +919,6 @@ LRESULT ListViewWindowProc(HWND Window, UINT Message, WPARAM WParam, LPARAM LPar
             Notches * 3 * std::max(1, ViewOf(*State) == LVS_ICON ? Grid.CellHeight / 3 : Grid.RowHeight));
       return 0;
     }
-    case WM_SYSCOLORCHANGE:
-      InvalidateAll(*State);
-      return 0;
     default:
       break;
   }

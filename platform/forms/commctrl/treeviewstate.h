@@ -39,6 +39,10 @@ struct TTreeViewItem {
   int Level = 0;
 };
 
+// The state lives in the namespace of the steps below, so that the steps both views share
+// (viewwindow.h) find this view's own by its type.
+namespace treeview {
+
 struct TTreeViewState {
   HWND Window = nullptr;
   std::unordered_map<TTreeViewItem*, std::unique_ptr<TTreeViewItem>> Items;
@@ -90,8 +94,6 @@ struct TTreeViewState {
   static constexpr COLORREF CLR_NONE_VALUE = 0xFFFFFFFF;
   static constexpr COLORREF CLR_DEFAULT_VALUE = 0xFF000000;
 };
-
-namespace treeview {
 
 // The window's state (made on first use, dropped with WM_NCDESTROY); nullptr for a window that
 // is not a tree view.

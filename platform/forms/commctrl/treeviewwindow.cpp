@@ -13,6 +13,7 @@
 
 #include "platform/forms/commctrl/imagelistapi.h"
 #include "platform/forms/commctrl/treeviewstate.h"
+#include "platform/forms/commctrl/viewwindow.h"
 #include "platform/forms/edits/edit.h"
 #include "platform/gdi/gdi.h"
 #include "platform/rtl/sysutils.h"
@@ -561,12 +562,7 @@ DWORD StyleOf(const TTreeViewState& State) {
 }
 
 LRESULT SendNotify(TTreeViewState& State, NMHDR& Header, UINT Code) {
-  HWND Parent = GetParent(State.Window);
-  if (!Parent) return 0;
-  Header.hwndFrom = State.Window;
-  Header.idFrom = UINT_PTR(GetWindowLongPtrA(State.Window, GWL_ID));
-  Header.code = Code;
-  return SendMessageA(Parent, WM_NOTIFY, Header.idFrom, reinterpret_cast<LPARAM>(&Header));
+  return NotifyParent(State.Window, Header, Code);
 }
 
 std::string TextOf(TTreeViewState& State, TTreeViewItem* Item) {
@@ -577,10 +573,7 @@ std::string TextOf(TTreeViewState& State, TTreeViewItem* Item) {
   Note.item.pszText = Buffer.data();
   Note.item.cchTextMax = CallbackTextSize;
   SendNotify(State, Note.hdr, TVN_GETDISPINFOA);
-  if (!Note.item.pszText || Note.item.pszText == LPSTR_TEXTCALLBACKA) return std::string();
-  // The parent may point at text of its own instead of filling the buffer.
-  if (Note.item.pszText != Buffer.data()) return std::string(Note.item.pszText);
-  return std::string(Buffer.data(), strnlen(Buffer.data(), Buffer.size()));
+  return DisplayInfoText(Note.item.pszText, Buffer);
 }
 
 int ImageOf(TTreeViewState& State, TTreeViewItem* Item, bool SelectedImage) {
@@ -710,6 +703,8 @@ LRESULT TreeViewWindowProc(HWND Window, UINT Message, WPARAM WParam, LPARAM LPar
     State = &CreateState(Window);
   }
   if (Message >= TV_FIRST && Message <= TVM_GETLINECOLOR) return TreeMessage(*State, Message, WParam, LParam);
+  if (const std::optional<LRESULT> Answer = CommonViewMessage(*State, Message, WParam, LParam))
+    return *Answer;
   switch (Message) {
     case WM_DESTROY:
       DeleteSubtree(*State, &State->Root);
@@ -725,39 +720,6 @@ LRESULT TreeViewWindowProc(HWND Window, UINT Message, WPARAM WParam, LPARAM LPar
       UpdateScrollBars(*State);
       if (LParam) InvalidateAll(*State);
       return 0;
-    case WM_GETFONT:
-      return reinterpret_cast<LRESULT>(State->Font);
-    case WM_SETREDRAW:
-      State->Redraw = WParam != 0;
-      if (State->Redraw) {
-        UpdateScrollBars(*State);
-        InvalidateAll(*State);
-      }
-      return 0;
-    case WM_ERASEBKGND:
-      return 1;  // the paint fills every pixel of its area, background first
-    case WM_PAINT:
-    case WM_PRINTCLIENT: {
-      if (WParam) {
-        RECT Update = ClientRectOf(*State);
-        RECT Clip{};
-        if (GetClipBox(reinterpret_cast<HDC>(WParam), &Clip) != NULLREGION)
-          IntersectRect(&Update, &Update, &Clip);
-        Paint(*State, reinterpret_cast<HDC>(WParam), Update);
-        return 0;
-      }
-      PAINTSTRUCT Info{};
-      HDC DC = BeginPaint(Window, &Info);
-      if (DC) Paint(*State, DC, Info.rcPaint);
-      EndPaint(Window, &Info);
-      return 0;
-    }
-    case WM_SIZE:
-      if (!State->UpdatingScrollBars) {
-        UpdateScrollBars(*State);
-        InvalidateAll(*State);
-      }
-      break;
     case WM_STYLECHANGED:
       if (WParam == WPARAM(GWL_STYLE)) {
         const auto* Change = reinterpret_cast<const STYLESTRUCT*>(LParam);
@@ -771,8 +733,6 @@ LRESULT TreeViewWindowProc(HWND Window, UINT Message, WPARAM WParam, LPARAM LPar
         InvalidateAll(*State);
       }
       break;
-    case WM_GETDLGCODE:
-      return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_SETFOCUS:
     case WM_KILLFOCUS: {
       State->Focused = Message == WM_SETFOCUS;
@@ -781,16 +741,6 @@ LRESULT TreeViewWindowProc(HWND Window, UINT Message, WPARAM WParam, LPARAM LPar
       SendNotify(*State, Note, State->Focused ? NM_SETFOCUS : NM_KILLFOCUS);
       return 0;
     }
-    case WM_ENABLE:
-      InvalidateAll(*State);
-      return 0;
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-      MouseDown(*State, Message, WParam, POINT{GET_X_LPARAM(LParam), GET_Y_LPARAM(LParam)});
-      return 0;
-    case WM_RBUTTONDOWN:
-      RightMouseDown(*State, POINT{GET_X_LPARAM(LParam), GET_Y_LPARAM(LParam)});
-      return 0;
     case WM_MOUSEMOVE:
       MouseMove(*State, POINT{GET_X_LPARAM(LParam), GET_Y_LPARAM(LParam)});
       return 0;
@@ -800,29 +750,11 @@ LRESULT TreeViewWindowProc(HWND Window, UINT Message, WPARAM WParam, LPARAM LPar
         State->Hot = nullptr;
       }
       return 0;
-    case WM_KEYDOWN:
-      KeyDown(*State, WParam);
-      return 0;
-    case WM_CHAR:
-      Char(*State, WParam);
-      return 0;
-    case WM_TIMER:
-      Timer(*State, UINT_PTR(WParam));
-      return 0;
-    case WM_VSCROLL:
-      Scroll(*State, SB_VERT, LOWORD(WParam), int(short(HIWORD(WParam))));
-      return 0;
-    case WM_HSCROLL:
-      Scroll(*State, SB_HORZ, LOWORD(WParam), int(short(HIWORD(WParam))));
-      return 0;
     case WM_MOUSEWHEEL: {
       const int Lines = -GET_WHEEL_DELTA_WPARAM(WParam) / WHEEL_DELTA * 3;
       SetTopRow(*State, State->TopRow + Lines);
       return 0;
     }
-    case WM_SYSCOLORCHANGE:
-      InvalidateAll(*State);
-      return 0;
     default:
       break;
   }
