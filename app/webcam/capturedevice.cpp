@@ -285,8 +285,15 @@ void TCaptureDevice::PreviewTick() {
     Application->ProcessMessages();
     return;
   }
+  TTimer* Timer = FControls.TimerPreview;
+  // The rate asked for: the interval is 1000 div the rate, and 1000 div the interval gives every
+  // rate the preview offers (1 to 30 a second) back. A new rate starts a grid of its own here.
+  const uint32_t Rate = 1000 / std::max<uint32_t>(Timer->Interval(), 1);
+  if (!FPreviewPacer.Started() || FPreviewPacer.Rate() != Rate)
+    FPreviewPacer.Start(Clock().TickCount(), Rate);
   FPreviewPaused = true;
-  SetPreviewRunning(false);
+  // Paused while the frame is taken: the messages processed meanwhile do not tick again.
+  Timer->SetEnabled(false);
   Application->ProcessMessages();
   if (FCaptureWindow) {
     try {
@@ -299,7 +306,12 @@ void TCaptureDevice::PreviewTick() {
   // In the tray the frame callback composes only while motion detection watches; the tick
   // composes anyway, so that a picture saved from the tray is current.
   if (FWindow.InTray()) FWindow.RefreshMainImage(true);
-  if (FConnected) SetPreviewRunning(true);
+  if (FConnected) {
+    // The next tick falls on the rate's own deadline, whatever this one's work took; the
+    // interval's whole milliseconds alone would give 30.3 frames a second for 30.
+    Timer->SetEnabled(true);
+    Timer->SetNextTick(FPreviewPacer.Next(Clock().TickCount()));
+  }
   FPreviewPaused = false;
 }
 

@@ -18,6 +18,7 @@
 
 #include "app/webcam/capturetypes.h"
 #include "app/webcam/framebuffer.h"
+#include "platform/capture/framepacer.h"
 
 class TMainWindow;
 class TStrings;
@@ -108,7 +109,8 @@ class TCaptureDevice {
 
   // ---- the preview -----------------------------------------------------------------------------
   // One preview tick: a frame is grabbed and, inside the grab, composed by the frame event. While
-  // paused it only ends a capture that runs.
+  // paused it only ends a capture that runs. The next tick is due on the preview rate's own
+  // deadlines (see TFramePacer), so the rate asked for is the rate delivered.
   void PreviewTick();
   bool PreviewPaused() const { return FPreviewPaused; }
   void SetPreviewPaused(bool Paused) { FPreviewPaused = Paused; }
@@ -125,6 +127,7 @@ class TCaptureDevice {
   bool FConnected = false;
   bool FConnecting = false;
   bool FPreviewPaused = false;
+  TFramePacer FPreviewPacer;
   CAPDRIVERCAPS FCapabilities{};
   CAPSTATUS FStatus{};
   // The driver index each entry of the driver list stands for (-1 for entry 0, "no driver").

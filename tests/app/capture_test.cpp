@@ -190,6 +190,20 @@ TEST_F(CaptureLayer, ADriverWithoutCapabilitiesStaysConnectedAndTheNextConnectRu
   EXPECT_FALSE(FormGhost->Capture().Connecting());
 }
 
+// The preview delivers the rate asked for, not the rate of its timer's whole milliseconds: at 30
+// a second the 33 ms interval alone would give 303 frames in ten seconds, ticks 33 or 34 ms apart
+// give 300.
+TEST_F(CaptureLayer, ThePreviewDeliversTheFrameRateAskedFor) {
+  InstallDrivers({{TDriverKind::Synthetic, "Synthetic Camera"}});
+  StartWith("[Options]\nSelect driver=Synthetic Camera 1.0\nPreview Rate=30\n");
+  ASSERT_TRUE(DataModule1->TimerPreview->Enabled());
+  EXPECT_EQ(DataModule1->TimerPreview->Interval(), 33u);
+  Advance(200, 1);  // the first tick starts the rate's deadlines
+  const int Before = Compositions;
+  Advance(10000, 1);
+  EXPECT_NEAR(Compositions - Before, 300, 1);
+}
+
 TEST_F(CaptureLayer, WithoutTheCaptureLibraryABoxSaysSoAndALaterConnectMayTryAgain) {
   const int Loads = ModuleLoadCount("avicap32.dll");
   SetModuleAvailable("avicap32.dll", false);

@@ -91,6 +91,10 @@ void TTimer::SetInterval(uint32_t Value) {
   UpdateTimer();
 }
 
+void TTimer::SetNextTick(uint64_t Tick) {
+  if (FTimerId) SetTimerDue(nullptr, FTimerId, Tick);
+}
+
 void TTimer::SetOnTimer(const TNotifyEvent& Value) {
   OnTimer = Value;
   FResumeDue = 0;

@@ -39,6 +39,11 @@ class TTimer : public TComponent {
   void SetOnTimer(const TNotifyEvent& Value);
   // True while the window system's timer runs.
   bool Running() const { return FTimerId != 0; }
+  // Moves the next tick of a running timer to the clock tick Tick (Clock().TickCount()), for a
+  // handler that keeps deadlines of its own, finer than whole milliseconds (the preview's frame
+  // rate); the ticks after it follow Interval apart until it is moved again. A timer that is not
+  // running ignores it.
+  void SetNextTick(uint64_t Tick);
   void Loaded() override;
 
  protected:
