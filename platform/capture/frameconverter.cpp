@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "platform/capture/ffmpeg.h"
+#include "platform/capture/packedyuv.h"
 #include "platform/capture/sliceworkers.h"
 #include "platform/capture/videoformat.h"
 
@@ -65,6 +66,15 @@ bool RowsConvertAlone(int Format) {
   }
 }
 
+// The packed layouts cameras send, at studio range, to 32- or 24-bit rows of the same size: the
+// row converter of their own (see packedyuv.h). An odd width leaves a last pixel without its
+// pair, which libswscale handles.
+bool ConvertsByRows(const AVFrame& Source, AVPixelFormat Target, int Width, int Height) {
+  return (Source.format == AV_PIX_FMT_YUYV422 || Source.format == AV_PIX_FMT_UYVY422) &&
+         !IsFullRange(Source) && (Target == AV_PIX_FMT_BGRA || Target == AV_PIX_FMT_BGR24) &&
+         Width == Source.width && Height == Source.height && Width % 2 == 0;
+}
+
 // Below this many pixels a frame converts whole: waking the workers would cost about as much as
 // they save.
 constexpr int SlicedPixels = 128 * 1024;
@@ -121,10 +131,31 @@ bool TFrameConverter::ConvertSliced(const AVFrame& Source, AVPixelFormat Target,
   return !Failed.load();
 }
 
+bool TFrameConverter::ConvertByRows(const AVFrame& Source, AVPixelFormat Target, int Count,
+                                    uint8_t* const Planes[4], const int Strides[4]) {
+  const TPackedYuvLayout Layout =
+      Source.format == AV_PIX_FMT_YUYV422 ? TPackedYuvLayout::Yuyv : TPackedYuvLayout::Uyvy;
+  const int Bits = Target == AV_PIX_FMT_BGRA ? 32 : 24;
+  const int Height = Source.height;
+  const auto Rows = [&](int Slice) {
+    const int First = int(int64_t(Height) * Slice / Count), Last = int(int64_t(Height) * (Slice + 1) / Count);
+    for (int Row = First; Row < Last; ++Row)
+      ConvertPackedYuvRow(Layout, Source.data[0] + ptrdiff_t(Row) * Source.linesize[0],
+                          Planes[0] + ptrdiff_t(Row) * Strides[0], Source.width, Bits);
+  };
+  if (Count > 1)
+    SharedSliceWorkers().Run(Count, Rows);
+  else
+    Rows(0);
+  return true;
+}
+
 bool TFrameConverter::Convert(const AVFrame& Source, AVPixelFormat Target, int Width, int Height,
                               uint8_t* const Planes[4], const int Strides[4]) {
   if (Source.width <= 0 || Source.height <= 0 || Width <= 0 || Height <= 0) return false;
   const int Count = Slices(Source, Target, Width, Height);
+  if (ConvertsByRows(Source, Target, Width, Height))
+    return ConvertByRows(Source, Target, Count, Planes, Strides);
   if (Count > 1) return ConvertSliced(Source, Target, Count, Planes, Strides);
   const int SourceRange = IsFullRange(Source) ? 1 : 0;
   if (!FContext || FSourceWidth != Source.width || FSourceHeight != Source.height ||

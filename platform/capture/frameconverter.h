@@ -7,7 +7,8 @@
 // between rows (packed YUV 4:2:2 and 4:1:1, grey, RGB, planar YUV without vertical subsampling),
 // makes each row from its own source row alone. Such a frame is cut into horizontal slices,
 // each converted by a context of its own on the shared slice workers: the bytes are those of the
-// whole frame converted at once, and nothing is copied.
+// whole frame converted at once, and nothing is copied. The packed YUV 4:2:2 layouts cameras send
+// (YUY2, UYVY) convert to RGB rows by a row converter of their own, not by libswscale.
 
 #include <array>
 #include <cstdint>
@@ -43,6 +44,9 @@ class TFrameConverter {
  private:
   // The slices this conversion is cut into (1: whole).
   int Slices(const AVFrame& Source, AVPixelFormat Target, int Width, int Height) const;
+  // The packed YUV layouts of ConvertsByRows, by the row converter of their own.
+  bool ConvertByRows(const AVFrame& Source, AVPixelFormat Target, int Slices, uint8_t* const Planes[4],
+                     const int Strides[4]);
   bool ConvertSliced(const AVFrame& Source, AVPixelFormat Target, int Slices, uint8_t* const Planes[4],
                      const int Strides[4]);
 
