@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <set>
 
 #include "platform/user/user.h"
 #include "tests/platform/rtl/temp_folder.h"
@@ -42,6 +43,18 @@ class FolderWatcherTest : public ::testing::Test {
     }
     return Posts > 0;
   }
+  // Takes the changes posted until Tag is among them, or five seconds pass. The late events of an
+  // earlier step (a file's close after its creation) can post first, with no tag or older ones.
+  std::set<uintptr_t> TakeUntil(TFolderWatcher& Watcher, uintptr_t Tag) {
+    std::set<uintptr_t> Taken;
+    const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (;;) {
+      Taken.merge(Watcher.TakeChanged());
+      if (Taken.count(Tag) || std::chrono::steady_clock::now() >= Deadline) return Taken;
+      Posts = 0;
+      WaitForPost();
+    }
+  }
   HWND Window = nullptr;
   static inline int Posts = 0;
 };
@@ -66,15 +79,13 @@ TEST_F(FolderWatcherTest, ChangesArePostedOnceUntilTaken) {
   Posts = 0;
   Watcher.TakeChanged();
   Second.Write("g", "y");
-  ASSERT_TRUE(WaitForPost());
-  EXPECT_TRUE(Watcher.TakeChanged().count(2));
-  // A folder no longer watched is quiet.
+  EXPECT_TRUE(TakeUntil(Watcher, 2).count(2));
+  // A folder no longer watched is quiet: its change comes before the sentinel's in the kernel's
+  // queue, so it would show by the time the first folder's does.
   Watcher.Unwatch(2);
-  Posts = 0;
   Second.Write("h", "z");
   First.Write("sentinel", "x");
-  ASSERT_TRUE(WaitForPost());
-  EXPECT_EQ(Watcher.TakeChanged(), std::set<uintptr_t>{1});
+  EXPECT_EQ(TakeUntil(Watcher, 1), std::set<uintptr_t>{1});
 }
 
 }  // namespace
