@@ -211,8 +211,15 @@ TEST_F(MainWindow, ShowsItsReferencePicturesAtFirstStartAndAfterTheWheel) {
   while (!(Program = FindProgramWindow(Connection)) && Clock::now() < Deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
   ASSERT_NE(Program, 0u) << "the window is on the display";
+  // The window is on the display before the program has laid it out (a few pixels wide at first;
+  // on a loaded machine it can stand so for longer than the settling takes): wait for the size of
+  // the reference picture, and compare whatever size it has by the deadline.
+  const TPicture FirstStart = ReadPng(SourcePath("tests/fixtures/images/mainwindow-first-start.png"));
   XWindowAttributes Attributes{};
-  XGetWindowAttributes(Connection, Program, &Attributes);
+  while (XGetWindowAttributes(Connection, Program, &Attributes) &&
+         (Attributes.width != FirstStart.Width || Attributes.height != FirstStart.Height) &&
+         Clock::now() < Deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
   // The status bar at the bottom shows the time of day.
   Live.assign(size_t(Attributes.height), false);
   for (int Y = std::max(0, Attributes.height - StatusBarRows); Y < Attributes.height; ++Y)
