@@ -7,6 +7,7 @@
 #include "platform/db/field.h"
 #include "platform/forms/core/form.h"
 #include "platform/forms/core/wincontrol.h"
+#include "platform/rtl/rtlconsts.h"
 #include "platform/rtl/sysutils.h"
 
 KORCAM_REGISTER_CLASS(TkvInspectorPickList)
@@ -389,7 +390,7 @@ void TkvInspectorItem::MapValueToDisplay(const std::string& Value, std::string& 
 void TkvInspectorItem::DoItemChanged() {
   TkvInspectorCollection* Owner = ItemCollection();
   auto* Inspector = As<TkvDataInspector>(Owner ? Owner->Control() : nullptr);
-  if (!Inspector) throw EInvalidCast("Invalid class typecast");
+  if (!Inspector) throw EInvalidCast(SInvalidCast);
   // The item's handler may free neither the item nor the table, but it may move rows; the
   // inspector's own handler gets the text as it is once the item's handler returned.
   const std::string Value = FEditText;

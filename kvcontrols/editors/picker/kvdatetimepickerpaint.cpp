@@ -12,6 +12,7 @@
 #include "platform/gdi/drawedge.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/text.h"
+#include "platform/rtl/rtlconsts.h"
 #include "platform/rtl/scopeexit.h"
 #include "platform/user/user.h"
 
@@ -25,8 +26,7 @@ class TBtnWinControl : public TWinControl {
 
  public:
   explicit TBtnWinControl(TComponent* AOwner) : TWinControl(AOwner) {
-    if (AOwner && !dynamic_cast<TkvDBCustomDateTimePicker*>(AOwner))
-      throw EInvalidCast("Invalid class typecast");
+    if (AOwner && !dynamic_cast<TkvDBCustomDateTimePicker*>(AOwner)) throw EInvalidCast(SInvalidCast);
     FControlStyle.Include(csReplicatable);
   }
 };
