@@ -1,8 +1,8 @@
 #pragma once
-// Rows that run side by side, each some columns behind the rows it reads. Several in-place
-// effects (the blur passes and the sharpen at short distances, the sponge's moves) make a row
-// from rows a short distance above (already made) and below (not made yet), and read them only
-// a short distance left and right of the column they make. So consecutive rows can be made at
+// Rows that run side by side, each some columns behind the rows it reads. Some in-place effects
+// (the blur passes and the sharpen at short distances) make a row from rows a short distance
+// above (already made) and below (not made yet), and read them only a short distance left and
+// right of the column they make. So consecutive rows can be made at
 // once if each stays far enough behind the row above it: the rows are cut into groups, the
 // threads take the groups in order from a counter, and each group publishes how many columns of
 // all its rows it has finished. A group waits only on the group before it, which a thread took

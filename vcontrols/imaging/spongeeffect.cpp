@@ -14,9 +14,8 @@
 // On several threads the word stream is cut into bands. A first pass makes each band's bits and
 // follows its chain of starts from each of the three words a band can be entered at; the bands'
 // entries and first pixels then follow from one band to the next, and a second pass works out
-// every band's displacements into one list. The moves stay in raster order within a row, and
-// rows run side by side in groups, each row far enough behind the row above that it reads only
-// pixels already moved above it and not yet moved below it (see TvcFollowingRows).
+// every band's displacements into one list. Then bands of rows are moved side by side, each in
+// a window of its own (see "the moves on threads" below).
 
 #include <algorithm>
 #include <array>
@@ -26,7 +25,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "vcontrols/imaging/followingrows.h"
 #include "vcontrols/imaging/pixeleffects.h"
 #include "vcontrols/imaging/vectorpath.h"
 
@@ -238,17 +236,24 @@ uint32_t ChainStarts(const uint8_t* Still, int32_t Bytes, uint32_t Entry, uint8_
   return uint32_t(Shift / 16);
 }
 
-// The same without the start bits: how many pixels start there.
-uint32_t ChainCount(const uint8_t* Still, int32_t Bytes, uint32_t Entry, int64_t& Pixels) {
-  uint64_t Shift = 16 * Entry;
-  int64_t Count = 0;
+// The same without the start bits, from each of the three entries at once: how many pixels
+// start there, and the entry after them. Each chain is a shift and a mask per byte, one after
+// the other; the three side by side keep the processor busy while each waits for its last step.
+void ChainCounts(const uint8_t* Still, int32_t Bytes, uint32_t Exits[3], int64_t Pixels[3]) {
+  uint64_t Shift0 = 0, Shift1 = 16, Shift2 = 32;
+  int64_t Count0 = 0, Count1 = 0, Count2 = 0;
   for (int32_t I = 0; I < Bytes; ++I) {
-    const uint64_t Step = StartTable[Still[I]] >> Shift;
-    Count += int64_t(Step & 0xF);
-    Shift = Step & 0x30;
+    const uint64_t Table = StartTable[Still[I]];
+    const uint64_t Step0 = Table >> Shift0, Step1 = Table >> Shift1, Step2 = Table >> Shift2;
+    Count0 += int64_t(Step0 & 0xF);
+    Count1 += int64_t(Step1 & 0xF);
+    Count2 += int64_t(Step2 & 0xF);
+    Shift0 = Step0 & 0x30;
+    Shift1 = Step1 & 0x30;
+    Shift2 = Step2 & 0x30;
   }
-  Pixels = Count;
-  return uint32_t(Shift / 16);
+  Pixels[0] = Count0, Pixels[1] = Count1, Pixels[2] = Count2;
+  Exits[0] = uint32_t(Shift0 / 16), Exits[1] = uint32_t(Shift1 / 16), Exits[2] = uint32_t(Shift2 / 16);
 }
 
 // The word of the Nth start (counted from 0) in the start bits.
@@ -645,13 +650,26 @@ VC_WIDEST_TARGET __attribute__((noinline)) int32_t MoveInnerWidest(uint8_t* Row,
 }
 #endif
 
-// Moves pixels X0 ... X1 - 1 of row Y; Codes holds their codes from X0 on. Pixels at least Reach
+// The rows the moves work on: the whole picture, or a band's window of consecutive rows (from
+// row Top on) of a picture of Width x Height, where the edges clamp the displacements.
+struct TMoveRows {
+  uint8_t* First = nullptr;  // row Top
+  int32_t Top = 0, Width = 0, Height = 0, RowSize = 0;
+  uint8_t* Row(int32_t Y) const { return First + ptrdiff_t(Y - Top) * RowSize; }
+  uint8_t* At(int32_t X, int32_t Y) const { return Row(Y) + ptrdiff_t(X) * 3; }
+};
+
+TMoveRows WholePicture(const TvcRaster& Image) {
+  return TMoveRows{Image.Pixels, 0, Image.Width, Image.Height, Image.RowSize};
+}
+
+// Moves pixels X0 ... X1 - 1 of row Y; Codes holds their codes from X0 on. The rows hold every
+// source of the row (Reach rows above and below it, within the picture). Pixels at least Reach
 // from every edge (one more from the right edge) need no clamp, and their sources are never the
 // last pixel of a row: a source is read as four bytes, one load where three bytes take two. The
-// fourth byte, unused, is the next pixel's first, inside the picture and as far from the pixels
-// other threads are moving as the source itself. Far displacements fetch their sources ahead
-// (they lie rows away, out of the nearer caches).
-void MoveRow(const TvcRaster& Image, int32_t Reach, const uint32_t* Codes, int32_t X0, int32_t X1, int32_t Y,
+// fourth byte, unused, is the next pixel's first, inside the rows. Far displacements fetch their
+// sources ahead (they lie rows away, out of the nearer caches).
+void MoveRow(const TMoveRows& Image, int32_t Reach, const uint32_t* Codes, int32_t X0, int32_t X1, int32_t Y,
              TvcVectorPath Path) {
   const int32_t W = Image.Width, H = Image.Height;
   const ptrdiff_t RowSize = Image.RowSize;
@@ -710,7 +728,7 @@ void MoveCodes(const TvcRaster& Image, int32_t Reach, const uint32_t* Codes, int
     const int64_t Pixel = First + Done;
     const int32_t Y = int32_t(Pixel / W), X = int32_t(Pixel % W);
     const int32_t Run = int32_t(std::min<int64_t>(Count - Done, W - X));
-    MoveRow(Image, Reach, Codes + Done, X, X + Run, Y, Path);
+    MoveRow(WholePicture(Image), Reach, Codes + Done, X, X + Run, Y, Path);
     Done += Run;
   }
 }
@@ -761,6 +779,9 @@ constexpr int32_t MaxBands = 1024;
 // bands early, and the bands after it are surveyed again.
 constexpr int32_t ThreadedAmounts = 1024;
 
+// Bands of rows the moves are cut into, at most.
+constexpr int32_t MaxMoveBands = 64;
+
 // Pixels per word: one word where the first draw is 0 (one pixel in Amount), three otherwise.
 double PixelsPerWord(int32_t Amount) {
   return 1.0 / (3.0 - 2.0 / Amount);
@@ -800,8 +821,7 @@ uint64_t CodesOnThreads(int64_t Pixels, int32_t Amount, uint64_t State, TvcVecto
           Walk.Base = Band.Base + uint64_t(Chunk) * ChunkWords;
           Walk.Still(Band.Still + Chunk * ChunkBytes);
         }
-        for (uint32_t E = 0; E < 3; ++E)
-          Band.Exit[E] = ChainCount(Band.Still, int32_t(BandWords / 8), E, Band.Pixels[E]);
+        ChainCounts(Band.Still, int32_t(BandWords / 8), Band.Exit, Band.Pixels);
       }
     });
     // Place the bands one after the other.
@@ -861,24 +881,94 @@ uint64_t CodesOnThreads(int64_t Pixels, int32_t Amount, uint64_t State, TvcVecto
   return Word + Entry;
 }
 
-// Row groups for the moves on threads, and the columns each row runs behind the row above.
-constexpr int32_t MoveGroupRows = 16;
+// --- the moves on threads ----------------------------------------------------------------------------
+//
+// A pixel takes the value its source has at its turn in raster order: the source's final value
+// when the source came earlier (it was moved before and is never written again), else the
+// source's original value (it has not moved yet; a pixel that stands still reads itself). So the
+// final value of any pixel follows from the codes and the original picture alone, by following
+// its sources back for as long as they lie earlier, and a band of rows does not have to wait for
+// the band above it.
+//
+// Each thread takes a band of rows and works in a window of its own: the band's rows, the Reach
+// rows below them and the Reach rows above them, as they were. The first job (which only reads
+// the picture) fills the windows and makes the rows above each band final, in raster order in the
+// window like any others, except that a source above the window is followed back through the
+// codes to the original picture. The second job moves each band's rows in its window exactly as
+// on one thread, then copies them back into the picture. A thread so works on memory of its own
+// and never waits for another within a job: rows moved side by side, each a few columns behind
+// the row above, waited on each other and passed the rows at their borders from one processor's
+// cache to another's, and ran slower on six threads than on one.
 
-void MoveOnThreads(const TvcRaster& Image, int32_t Amount, const uint32_t* Codes, int32_t Threads,
-                   TvcVectorPath Path, TvcEffectScratch& Scratch) {
+// The final value of pixel (X, Y): Image still holds the original picture.
+const uint8_t* FinalValue(const TvcRaster& Image, const uint32_t* Codes, int32_t X, int32_t Y) {
   const int32_t W = Image.Width, H = Image.Height;
-  const int32_t Groups = (H + MoveGroupRows - 1) / MoveGroupRows;
-  const TvcFollowingRows Following(Scratch.Table(2, TvcFollowingRows::Words(Groups)), Groups, W);
-  Scratch.Bands().Run(Threads, [&](int32_t) {
-    Following.Run(0, H, MoveGroupRows, Amount, Amount,
-                  [&](int32_t First, int32_t Rows, int32_t Front, int32_t Next) {
-                    for (int32_t R = 0; R < Rows; ++R) {
-                      const int32_t X0 = std::max(0, Front - R * Amount), X1 = std::min(W, Next - R * Amount);
-                      if (X0 >= X1) continue;
-                      const int32_t Y = First + R;
-                      MoveRow(Image, Amount - 1, Codes + int64_t(Y) * W + X0, X0, X1, Y, Path);
-                    }
-                  });
+  for (;;) {
+    const uint32_t Code = Codes[int64_t(Y) * W + X];
+    const int32_t Xs = ClampInt(X + int16_t(Code), 0, W - 1),
+                  Ys = ClampInt(Y + (int32_t(Code) >> 16), 0, H - 1);
+    if (Ys > Y || (Ys == Y && Xs >= X)) return Image.At(Xs, Ys);
+    X = Xs;
+    Y = Ys;
+  }
+}
+
+// A band of rows and its window (rows WindowTop ... WindowEnd - 1, from byte Offset of the windows'
+// memory on).
+struct TMoveBand {
+  int32_t First = 0, End = 0, WindowTop = 0, WindowEnd = 0;
+  size_t Offset = 0;
+};
+
+// Bands of rows to move side by side: one per thread, each at least four displacements high (a
+// band makes the rows above it final a second time).
+int32_t MoveBandCount(const TvcRaster& Image, int32_t Amount, int32_t Threads) {
+  return std::clamp(Image.Height / (4 * std::max(Amount, 2)), 1, std::min(Threads, MaxMoveBands));
+}
+
+void MoveOnThreads(const TvcRaster& Image, int32_t Amount, const uint32_t* Codes, int32_t Count,
+                   TvcVectorPath Path, TvcEffectScratch& Scratch) {
+  const int32_t W = Image.Width, H = Image.Height, Reach = Amount - 1;
+  const size_t RowBytes = size_t(3) * size_t(W);
+  TMoveBand Bands[MaxMoveBands];
+  size_t Bytes = 0;
+  for (int32_t B = 0; B < Count; ++B) {
+    TMoveBand& Band = Bands[B];
+    Band.First = vcBandStart(H, Count, B);
+    Band.End = vcBandStart(H, Count, B + 1);
+    Band.WindowTop = std::max(0, Band.First - Reach);
+    Band.WindowEnd = std::min(H, Band.End + Reach);
+    Band.Offset = Bytes;
+    Bytes += size_t(Band.WindowEnd - Band.WindowTop) * size_t(Image.RowSize);
+  }
+  uint8_t* const Windows = Scratch.Image(Bytes);
+  const auto Window = [&](const TMoveBand& Band) {
+    return TMoveRows{Windows + Band.Offset, Band.WindowTop, W, H, Image.RowSize};
+  };
+  TvcBandPool& Pool = Scratch.Bands();
+  Pool.Run(Count, [&](int32_t B) {
+    const TMoveBand& Band = Bands[B];
+    const TMoveRows Rows = Window(Band);
+    for (int32_t Y = Band.WindowTop; Y < Band.WindowEnd; ++Y)
+      std::memcpy(Rows.Row(Y), Image.Row(Y), RowBytes);
+    for (int32_t Y = Band.WindowTop; Y < Band.First; ++Y) {
+      uint8_t* const Row = Rows.Row(Y);
+      const uint32_t* const RowCodes = Codes + int64_t(Y) * W;
+      for (int32_t X = 0; X < W; ++X) {
+        const uint32_t Code = RowCodes[X];
+        const int32_t Xs = ClampInt(X + int16_t(Code), 0, W - 1),
+                      Ys = ClampInt(Y + (int32_t(Code) >> 16), 0, H - 1);
+        MovePixel(Row + 3 * X, Ys >= Band.WindowTop ? Rows.At(Xs, Ys) : FinalValue(Image, Codes, Xs, Ys));
+      }
+    }
+  });
+  Pool.Run(Count, [&](int32_t B) {
+    const TMoveBand& Band = Bands[B];
+    const TMoveRows Rows = Window(Band);
+    for (int32_t Y = Band.First; Y < Band.End; ++Y) {
+      MoveRow(Rows, Reach, Codes + int64_t(Y) * W, 0, W, Y, Path);
+      std::memcpy(Image.Row(Y), Rows.Row(Y), RowBytes);
+    }
   });
 }
 
@@ -926,11 +1016,10 @@ void ApplySponge(const TvcRaster& Image, int32_t Amount, TvcRandom& Random, TvcE
       std::align(alignof(TWordBand), sizeof(TWordBand) * size_t(Bands), BandMemory, Space));
   const uint64_t End =
       CodesOnThreads(Pixels, Amount, State, Path, Threads, Pool, Codes, Walks, Still, BandList);
-  // The moves: rows side by side where the displacements are short against the rows, else in
-  // raster order on this thread.
-  const int32_t Lag = Amount;
-  if (Image.Width >= 4 * Lag * MoveGroupRows && Image.Height > MoveGroupRows)
-    MoveOnThreads(Image, Amount, Codes, Threads, Path, Scratch);
+  // The moves: bands of rows side by side where the displacements are short against the
+  // picture's height, else in raster order on this thread.
+  if (const int32_t MoveBands = MoveBandCount(Image, Amount, Threads); MoveBands > 1)
+    MoveOnThreads(Image, Amount, Codes, MoveBands, Path, Scratch);
   else
     MoveCodes(Image, Amount - 1, Codes, 0, Pixels, Path);
   Random.Skip(End);

@@ -560,10 +560,12 @@ TEST(EffectThreadsTest, FollowingRowsGiveTheReferenceWhateverTheTiming) {
 
 // With threads, the sponge's word stream is cut into bands: each band's chain of pixel starts is
 // followed from each word it can be entered at, the bands are placed one after the other, and
-// each works out its pixels' displacements by itself; the moves then run in groups of rows side
-// by side where the rows are wide against the amount. Against the moves in order: one column and
-// one row (a band spans many rows, or a row spans many bands), a few columns, widths off the
-// vector widths, rows wide enough for the moves on threads at small and middle amounts, amounts
+// each works out its pixels' displacements by itself; the moves then run in bands of rows side
+// by side where the picture is tall against the amount (the rows above each band made final from
+// the original picture). Against the moves in order: one column and one row (a band spans many
+// rows, or a row spans many bands), a few columns, widths off the vector widths, pictures tall
+// enough for the moves on threads at small and middle amounts (sources that lie in the band above,
+// and pixels near a band's border whose sources lead back over it, link by link), amounts
 // of 2 (a third of the pixels draw one word) up to the largest with displacement codes (rejected
 // words now and then) and beyond the picture's size, on every vector path. One scratch serves
 // every case, so each frame starts from what the one before left in the buffers.
@@ -576,8 +578,9 @@ TEST(EffectThreadsTest, SpongeInBandsIsTheSameAsTheMovesInOrder) {
       {61, 47},     // a small picture, a few bands
       {211, 157},   // rows not a multiple of the vector width
       {333, 250},   // many bands
-      {700, 61},    // moves on threads up to amount 10, the last group of rows short
-      {2600, 40}};  // moves on threads up to amount 40
+      {700, 61},    // moves on threads at amounts 2 and 3
+      {2600, 40},   // wide rows, moves on threads at amounts 2 and 3
+      {90, 1300}};  // moves on threads up to amount 40, rows not a multiple of the bands
   for (int32_t Threads : {2, 3, 8})
     for (TvcVectorPath Path : {TvcVectorPath::Plain, TvcVectorPath::Wide, TvcVectorPath::Widest}) {
       TThreadSetting Fixed(Threads, Path);
