@@ -52,12 +52,21 @@ bool TDecompressor::Decompress(const BITMAPINFOHEADER& Input, const uint8_t* Dat
                : FJpeg.Decode(Data, Available, Width, Height, Bits, Stride, Output.biBitCount);
   }
   if (!FDecoder.Configure(Input)) return false;
-  const AVFrame* Picture = FDecoder.Decode(Data, Available);
+  const AVPixelFormat Target = Output.biBitCount == 32 ? AV_PIX_FMT_BGRA : AV_PIX_FMT_BGR24;
+  // A frame converted by rows is read where it lies: the frame record says nothing of what
+  // follows the frame, and the copy that would give libswscale's block readers their padding
+  // cost a camera's every frame a pass over its bytes.
+  const int SourceHeight = std::abs(Input.biHeight);
+  const TFrameDecoder::TReader Reader =
+      TFrameConverter::ReadsRowsOnly(FDecoder.RawPixelFormat(), FDecoder.RawFullRange(), Input.biWidth,
+                                     SourceHeight, Target, Width, Height)
+          ? TFrameDecoder::TReader::RowsOnly
+          : TFrameDecoder::TReader::Blocks;
+  const AVFrame* Picture = FDecoder.Decode(Data, Available, 0, Reader);
   if (!Picture) return false;
   if (Output.biHeight > 0) return FConverter.ConvertToDib(*Picture, Width, Height, Output.biBitCount, Bits);
   const int Stride = int(VideoRowStride(Width, Output.biBitCount));
   uint8_t* const Planes[4] = {Bits, nullptr, nullptr, nullptr};
   const int Strides[4] = {Stride, 0, 0, 0};
-  return FConverter.Convert(*Picture, Output.biBitCount == 32 ? AV_PIX_FMT_BGRA : AV_PIX_FMT_BGR24, Width,
-                            Height, Planes, Strides);
+  return FConverter.Convert(*Picture, Target, Width, Height, Planes, Strides);
 }

@@ -70,9 +70,8 @@ bool RowsConvertAlone(int Format) {
 // row converter of their own (see packedyuv.h). An odd width leaves a last pixel without its
 // pair, which libswscale handles.
 bool ConvertsByRows(const AVFrame& Source, AVPixelFormat Target, int Width, int Height) {
-  return (Source.format == AV_PIX_FMT_YUYV422 || Source.format == AV_PIX_FMT_UYVY422) &&
-         !IsFullRange(Source) && (Target == AV_PIX_FMT_BGRA || Target == AV_PIX_FMT_BGR24) &&
-         Width == Source.width && Height == Source.height && Width % 2 == 0;
+  return TFrameConverter::ReadsRowsOnly(Source.format, IsFullRange(Source), Source.width, Source.height,
+                                        Target, Width, Height);
 }
 
 // Below this many pixels a frame converts whole: waking the workers would cost about as much as
@@ -82,6 +81,13 @@ constexpr int SlicedPixels = 128 * 1024;
 constexpr int SliceRows = 32;
 
 }  // namespace
+
+bool TFrameConverter::ReadsRowsOnly(int SourceFormat, bool FullRange, int SourceWidth, int SourceHeight,
+                                    AVPixelFormat Target, int Width, int Height) {
+  return (SourceFormat == AV_PIX_FMT_YUYV422 || SourceFormat == AV_PIX_FMT_UYVY422) && !FullRange &&
+         (Target == AV_PIX_FMT_BGRA || Target == AV_PIX_FMT_BGR24) && Width == SourceWidth &&
+         Height == SourceHeight && Width % 2 == 0;
+}
 
 TFrameConverter::~TFrameConverter() {
   sws_freeContext(FContext);

@@ -34,6 +34,13 @@ class TFrameConverter {
   bool Convert(const AVFrame& Source, AVPixelFormat Target, int Width, int Height, uint8_t* const Planes[4],
                const int Strides[4]);
 
+  // Whether a conversion of a Source picture (format, range and size) to Width x Height of Target
+  // reads nothing but the pixels of its rows (the row converter of the packed YUV layouts). Such
+  // a picture may end where its last row does; libswscale's readers take whole blocks and may
+  // look past it.
+  static bool ReadsRowsOnly(int SourceFormat, bool FullRange, int SourceWidth, int SourceHeight,
+                            AVPixelFormat Target, int Width, int Height);
+
   // Convenience: a bottom-up DIB of 24 or 32 bits per pixel at Bits, rows padded to 4 bytes.
   bool ConvertToDib(const AVFrame& Source, int Width, int Height, int BitCount, uint8_t* Bits);
 

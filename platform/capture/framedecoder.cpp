@@ -129,7 +129,27 @@ bool TFrameDecoder::Configure(const BITMAPINFOHEADER& Format) {
   return true;
 }
 
-const AVFrame* TFrameDecoder::Decode(const uint8_t* Data, size_t Size, size_t Readable) {
+int TFrameDecoder::RawPixelFormat() const {
+  switch (FCode) {
+    case TVideoCode::Rgb:
+      return FFormat.biBitCount == 32 ? AV_PIX_FMT_BGR0 : AV_PIX_FMT_BGR24;
+    case TVideoCode::Yuy2:
+      return AV_PIX_FMT_YUYV422;
+    case TVideoCode::Uyvy:
+      return AV_PIX_FMT_UYVY422;
+    case TVideoCode::Grey:
+      return AV_PIX_FMT_GRAY8;
+    default:
+      return AV_PIX_FMT_NONE;
+  }
+}
+
+bool TFrameDecoder::RawFullRange() const {
+  // The packed YUV codes are studio range; RGB and grey use every value.
+  return FCode == TVideoCode::Rgb || FCode == TVideoCode::Grey;
+}
+
+const AVFrame* TFrameDecoder::Decode(const uint8_t* Data, size_t Size, size_t Readable, TReader Reader) {
   if (!Data || FCode == TVideoCode::Unknown) return nullptr;
   const int Width = FFormat.biWidth;
   const int Height = std::abs(FFormat.biHeight);
@@ -140,18 +160,18 @@ const AVFrame* TFrameDecoder::Decode(const uint8_t* Data, size_t Size, size_t Re
   // A raw layout, described as a picture where it lies or, where its buffer ends too soon for the
   // readers, in the copy with its padding. The picture is only ever read.
   uint8_t* Bytes = const_cast<uint8_t*>(Data);
-  if (std::max(Size, Readable) - Needed < RawReadPadding()) {
+  if (Reader == TReader::Blocks && std::max(Size, Readable) - Needed < RawReadPadding()) {
     std::memcpy(FInput.data(), Data, Needed);
     Bytes = FInput.data();
   }
   av_frame_unref(FPicture);
   FPicture->width = Width;
   FPicture->height = Height;
-  FPicture->color_range = AVCOL_RANGE_MPEG;
+  FPicture->format = RawPixelFormat();
+  FPicture->color_range = RawFullRange() ? AVCOL_RANGE_JPEG : AVCOL_RANGE_MPEG;
   switch (FCode) {
     case TVideoCode::Rgb: {
       const int Stride = int(VideoRowStride(Width, FFormat.biBitCount));
-      FPicture->format = FFormat.biBitCount == 32 ? AV_PIX_FMT_BGR0 : AV_PIX_FMT_BGR24;
       if (FFormat.biHeight > 0) {
         FPicture->data[0] = Bytes + size_t(Height - 1) * Stride;
         FPicture->linesize[0] = -Stride;
@@ -159,20 +179,16 @@ const AVFrame* TFrameDecoder::Decode(const uint8_t* Data, size_t Size, size_t Re
         FPicture->data[0] = Bytes;
         FPicture->linesize[0] = Stride;
       }
-      FPicture->color_range = AVCOL_RANGE_JPEG;
       break;
     }
     case TVideoCode::Yuy2:
     case TVideoCode::Uyvy:
-      FPicture->format = FCode == TVideoCode::Yuy2 ? AV_PIX_FMT_YUYV422 : AV_PIX_FMT_UYVY422;
       FPicture->data[0] = Bytes;
       FPicture->linesize[0] = int(VideoRowStride(Width, 16));
       break;
     case TVideoCode::Grey:
-      FPicture->format = AV_PIX_FMT_GRAY8;
       FPicture->data[0] = Bytes;
       FPicture->linesize[0] = int(VideoRowStride(Width, 8));
-      FPicture->color_range = AVCOL_RANGE_JPEG;
       break;
     default:
       return nullptr;

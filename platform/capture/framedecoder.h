@@ -34,9 +34,17 @@ class TFrameDecoder {
   // frame with RawReadPadding of them or more past its end is read in place, so the picture
   // refers to Data. Valid until the next call or Configure, and while Data is. Null when the
   // frame cannot be read: too few bytes, a broken JPEG, nothing configured.
-  const AVFrame* Decode(const uint8_t* Data, size_t Size, size_t Readable = 0);
+  // RowsOnly says that the picture's reader reads nothing past its rows (see
+  // TFrameConverter::ReadsRowsOnly): a raw frame is then read where it lies whatever follows it.
+  enum class TReader { Blocks, RowsOnly };
+  const AVFrame* Decode(const uint8_t* Data, size_t Size, size_t Readable = 0,
+                        TReader Reader = TReader::Blocks);
   // What a raw frame's buffer must hold past the frame to be read where it lies.
   static size_t RawReadPadding();
+  // The pixel format (an AVPixelFormat) and the range a raw frame of the configured format is
+  // read in; -1 for a format that goes through a decoder (JPEG, Y41P) or none configured.
+  int RawPixelFormat() const;
+  bool RawFullRange() const;
 
  private:
   void Release();

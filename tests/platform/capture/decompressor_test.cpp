@@ -283,7 +283,8 @@ TEST(Decompressor, ReadsNothingPastTheEndOfTheFrame) {
 }
 
 // A raw frame is read where it lies when its buffer goes on past it by the readers' padding, and
-// from a copy when it does not; either way the picture holds the frame's rows in order.
+// from a copy when it does not; for a reader of its rows alone, always where it lies. Either way
+// the picture holds the frame's rows in order.
 TEST(FrameDecoder, ARawFrameIsReadInPlaceOnlyWithRoomPastIt) {
   struct TCase {
     const char* Name;
@@ -309,22 +310,26 @@ TEST(FrameDecoder, ARawFrameIsReadInPlaceOnlyWithRoomPastIt) {
     TFrameDecoder Decoder;
     ASSERT_TRUE(Decoder.Configure(Format));
     std::vector<std::vector<uint8_t>> Expected;
-    for (const size_t Extra : {size_t(0), Padding - 1, Padding}) {
-      SCOPED_TRACE(testing::Message() << Extra << " bytes past the frame");
-      const AVFrame* Picture = Decoder.Decode(Buffer.data(), Needed, Needed + Extra);
-      ASSERT_NE(Picture, nullptr);
-      const bool InPlace =
-          Picture->data[0] >= Buffer.data() && Picture->data[0] < Buffer.data() + Buffer.size();
-      EXPECT_EQ(InPlace, Extra >= Padding);
-      const size_t RowBytes = size_t(10) * size_t(Case.Bits) / 8;
-      std::vector<std::vector<uint8_t>> Rows;
-      for (int Y = 0; Y < 6; ++Y) {
-        const uint8_t* Row = Picture->data[0] + ptrdiff_t(Y) * Picture->linesize[0];
-        Rows.emplace_back(Row, Row + RowBytes);
+    for (const auto Reader : {TFrameDecoder::TReader::Blocks, TFrameDecoder::TReader::RowsOnly})
+      for (const size_t Extra : {size_t(0), Padding - 1, Padding}) {
+        const bool RowsOnly = Reader == TFrameDecoder::TReader::RowsOnly;
+        SCOPED_TRACE(testing::Message()
+                     << Extra << " bytes past the frame" << (RowsOnly ? ", rows only" : ""));
+        const AVFrame* Picture = Decoder.Decode(Buffer.data(), Needed, Needed + Extra, Reader);
+        ASSERT_NE(Picture, nullptr);
+        EXPECT_EQ(Picture->format, Decoder.RawPixelFormat());
+        const bool InPlace =
+            Picture->data[0] >= Buffer.data() && Picture->data[0] < Buffer.data() + Buffer.size();
+        EXPECT_EQ(InPlace, RowsOnly || Extra >= Padding);
+        const size_t RowBytes = size_t(10) * size_t(Case.Bits) / 8;
+        std::vector<std::vector<uint8_t>> Rows;
+        for (int Y = 0; Y < 6; ++Y) {
+          const uint8_t* Row = Picture->data[0] + ptrdiff_t(Y) * Picture->linesize[0];
+          Rows.emplace_back(Row, Row + RowBytes);
+        }
+        if (Expected.empty()) Expected = Rows;
+        EXPECT_EQ(Rows, Expected);
       }
-      if (Expected.empty()) Expected = Rows;
-      EXPECT_EQ(Rows, Expected);
-    }
     // A bottom-up frame's top row is the last one stored.
     const size_t Stride = VideoRowStride(10, Case.Bits);
     const size_t Top = Case.Code == BI_RGB && Case.Height > 0 ? 5 * Stride : 0;
