@@ -455,8 +455,8 @@ int main(int argc, char** argv) {
       Rows.push_back({Label, Prefix + Label, true, C.Target});
     }
 
-    // The whole chain as the live picture runs it: the frame copied into the work bitmap, then
-    // the effects.
+    // The whole chain as the live picture runs it: the frame copied into the work bitmap (on the
+    // effect threads, in their bands), then the effects.
     struct TChainCase {
       std::string Label;
       TvcEffectSettings Settings;
@@ -472,7 +472,7 @@ int main(int argc, char** argv) {
       RegisterBoth(
           Prefix + Chain.Label,
           [Chain, Blend, &Source, &Work, Workspace, Random] {
-            vcfx::CopyPixels(Source.Raster, Work.Raster);
+            vcfx::CopyPixels(Source.Raster, Work.Raster, Workspace->Scratch);
             TvcRasterTarget Target(Work.Raster, *Workspace, clNone, *Random);
             RunEffectChain(Target, Chain.Settings, &Blend);
             benchmark::DoNotOptimize(Work.Bytes.data());
@@ -497,7 +497,7 @@ int main(int argc, char** argv) {
             double Seconds[ChainStepCount] = {};
             for (auto _ : State) {
               const auto Start = std::chrono::steady_clock::now();
-              vcfx::CopyPixels(Source.Raster, Work.Raster);
+              vcfx::CopyPixels(Source.Raster, Work.Raster, Workspace->Scratch);
               Seconds[0] += std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
               TvcRasterTarget Target(Work.Raster, *Workspace, clNone, *Random);
               TStepTimedTarget Timed{Target, Seconds};

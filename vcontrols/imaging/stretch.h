@@ -18,5 +18,10 @@ void PlainStretch(const TvcRaster& Source, const TvcRaster& Target, TvcEffectScr
 void TileCopy(const TvcRaster& Source, const TvcRaster& Target);
 // The pixels of rasters of the same size.
 void CopyPixels(const TvcRaster& Source, const TvcRaster& Target);
+// The same on the effect threads, the rows cut into bands as the effects cut them: the copy that
+// brings a frame in before its effects leaves each thread's rows in that processor's cache for
+// the first step, where a copy on the calling thread alone first took every row back from the
+// caches of the threads that wrote the last frame's.
+void CopyPixels(const TvcRaster& Source, const TvcRaster& Target, TvcEffectScratch& Scratch);
 
 }  // namespace vcfx

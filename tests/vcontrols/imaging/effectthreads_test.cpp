@@ -234,6 +234,24 @@ TEST(EffectThreadsTest, BilinearStretchMatchesTheRuleOnWideRows) {
     }
 }
 
+// The frame copied in on the threads: every row whole and the pads left alone, at sizes cut into
+// bands and smaller than the thread count.
+TEST(EffectThreadsTest, CopyOnThreadsIsTheCopy) {
+  for (auto [Width, Height] : {std::pair{333, 250}, {1, 40}, {7, 3}}) {
+    const TTestImage Source = TTestImage::Random(Width, Height, uint64_t(Width));
+    for (int32_t Threads : ThreadCounts) {
+      SCOPED_TRACE(Format("%dx%d, %d threads", Width, Height, Threads));
+      TThreadSetting Fixed(Threads);
+      TvcEffectScratch Scratch;
+      TTestImage Copy = TTestImage::Random(Width, Height, 99);
+      TTestImage SourceCopy = Source;
+      vcfx::CopyPixels(SourceCopy.Raster(), Copy.Raster(), Scratch);
+      EXPECT_SAME_IMAGE(Copy, Source);
+      EXPECT_TRUE(Copy.PadsIntact());
+    }
+  }
+}
+
 TEST(EffectThreadsTest, PlainStretchIsTheSameOnAnyNumberOfThreads) {
   const TTestImage Source = TTestImage::Random(133, 41, 5);
   for (auto [tw, th] : {std::pair{166, 51}, {40, 13}, {133, 41}}) {
