@@ -2,6 +2,7 @@
 // the first that answers) with what the window shows of it, the frames the device delivers, and
 // the video size it reports.
 
+#include <cstdlib>
 #include <cstring>
 
 #include "app/datamodule1.h"
@@ -11,12 +12,14 @@
 #include "app/webcam/composer.h"
 #include "kvcontrols/editors/combos/kvcombobox.h"
 #include "kvcontrols/editors/inspector/kvinspector.h"
+#include "platform/capture/videoformat.h"
 #include "platform/forms/core/application.h"
 #include "platform/forms/core/screen.h"
 #include "platform/forms/graphics/bitmap.h"
 #include "platform/forms/graphics/picture.h"
 #include "platform/rtl/scopeexit.h"
 #include "platform/rtl/sysutils.h"
+#include "platform/user/message.h"
 #include "vcontrols/buttons/vcshapebtn.h"
 #include "vcontrols/imaging/vcimager.h"
 #include "vcontrols/outlook/vcoutlookbar.h"
@@ -31,6 +34,32 @@ void ShowDriverDialogs(TDataModule1& Module, bool Visible) {
   for (TAction* Action : {Module.ActionFormatSetup, Module.ActionSourceSetup, Module.ActionVideoOutput,
                           Module.ActionVideoCompression})
     Action->SetVisible(Visible);
+}
+
+void GiveMoviePicture(TCaptureDevice& Capture) {
+  // A camera's JPEG frame went through the same decoder the movie would run on it, into the
+  // frame buffer's rows: the movie takes that picture instead of decoding the frame once more.
+  // It is the camera's picture, which is what a movie from a compressed camera has always held
+  // (the composed picture cannot be written back into a JPEG frame). Other compressed formats
+  // are decoded by the movie itself, whose decoder rounds otherwise than the frame buffer's.
+  const TFrameBuffer& Frames = Capture.Frames();
+  BITMAPINFOHEADER Format{};
+  if (Frames.CaptureFormat().size() < sizeof Format || !Capture.Streaming()) return;
+  std::memcpy(&Format, Frames.CaptureFormat().data(), sizeof Format);
+  const int32_t Width = Format.biWidth;
+  const int32_t Height = std::abs(Format.biHeight);
+  TBitmap& Camera = Frames.Bitmap();
+  if (VideoCodeOf(Format.biCompression) != TVideoCode::Mjpeg || Frames.DecompressFormat().biBitCount != 24 ||
+      Camera.Empty() || Camera.PixelFormat() != pf24bit || Camera.Width() != Width ||
+      Camera.Height() != Height)
+    return;
+  TCaptureStreamPicture Picture;
+  Picture.Top = static_cast<const BYTE*>(Camera.ScanLine(0));
+  Picture.Step = Height > 1 ? static_cast<const BYTE*>(Camera.ScanLine(1)) - Picture.Top : 0;
+  Picture.Width = Width;
+  Picture.Height = Height;
+  // Refused (no movie, a stream stopped meanwhile), the movie decodes the frame itself.
+  SendMessageA(Capture.CaptureWindow(), WM_CAP_SET_STREAM_PICTURE, 0, reinterpret_cast<LPARAM>(&Picture));
 }
 
 }  // namespace
@@ -165,6 +194,10 @@ void TFormGhost::OnCaptureVideoStream(HWND Window, LPVIDEOHDR Header) {
     RefreshMainImage(false);
     // Composing processes window messages; a stream stopped meanwhile has let go of the frame.
     if (!Frame.lpData) return;
+    if (Frames.Decompressing()) {
+      GiveMoviePicture(*FCapture);
+      return;
+    }
     // The composed rows go into the frame from where the live image keeps them: taking the
     // composed picture first would copy every recorded frame once more.
     if (const TComposer::TComposedRows Rows = FComposer->ComposedRows(); Rows.Top) {

@@ -62,6 +62,11 @@ constexpr UINT WM_CAP_STOP = WM_CAP_START + 68;
 constexpr UINT WM_CAP_ABORT = WM_CAP_START + 69;
 constexpr UINT WM_CAP_PAL_AUTOCREATE = WM_CAP_START + 83;
 constexpr UINT WM_CAP_END = WM_CAP_PAL_AUTOCREATE + 2;
+// This library's own message, in room the others leave free: sent from within the video-stream
+// callback of a stream into a file, it gives the movie the frame's picture (LParam: a
+// TCaptureStreamPicture), so that a compressed frame the program decoded for itself is not
+// decoded again for the movie. TRUE when the movie takes the picture for this frame.
+constexpr UINT WM_CAP_SET_STREAM_PICTURE = WM_CAP_START + 90;
 
 // ---- records ----------------------------------------------------------------------------------
 
@@ -154,6 +159,16 @@ constexpr DWORD VHDR_DONE = 0x00000001;
 constexpr DWORD VHDR_PREPARED = 0x00000002;
 constexpr DWORD VHDR_INQUEUE = 0x00000004;
 constexpr DWORD VHDR_KEYFRAME = 0x00000008;
+
+// The decoded picture of a streamed frame (WM_CAP_SET_STREAM_PICTURE): Height rows of Width
+// 24-bit pixels (blue, green, red), the top one at Top, each next one Step bytes on (negative for
+// rows stored bottom-up).
+struct TCaptureStreamPicture {
+  const BYTE* Top = nullptr;
+  ptrdiff_t Step = 0;
+  int Width = 0;
+  int Height = 0;
+};
 
 // ---- callbacks --------------------------------------------------------------------------------
 

@@ -328,18 +328,22 @@ void TCaptureSession::RunStream(std::unique_ptr<TAviWriter> Writer, CAPTUREPARMS
       Header.dwFlags = VHDR_DONE | VHDR_KEYFRAME;
       KORCAM_CAPTURE_TRACE(Frames,
                            "stream " + std::to_string(Slot) + " " + std::to_string(Clock().TickCount()));
+      OpenStreamPicture(Movie != nullptr);
       CallVideo(FVideoStreamCallback.load(), Header);
+      const bool PictureGiven = CloseStreamPicture();
       // A frame whose hand-off was cut short by a stop was not composed: it stays out.
       if (FCancel) break;
       bool Kept = true;
       if (Movie) {
         // A compressed frame is as long as the camera made it; a picture fills the frame (the
         // callback may have written the composed picture back over it). The buffer itself goes
-        // to the movie, and the camera writes the next frame into the one it gives back.
+        // to the movie, and the camera writes the next frame into the one it gives back; a
+        // picture the callback gave goes instead, and the frame's bytes stay here.
         const size_t Bytes = Compressed && Result.BytesUsed > 0 && Result.BytesUsed < FFrameBytes
                                  ? Result.BytesUsed
                                  : FFrameBytes;
-        const TStreamWriter::TAdded Added = Movie->Add(FBuffer, Bytes, int64_t(Slot));
+        const TStreamWriter::TAdded Added = PictureGiven ? Movie->AddPicture(FStreamPicture, int64_t(Slot))
+                                                         : Movie->Add(FBuffer, Bytes, int64_t(Slot));
         if (Added == TStreamWriter::TAdded::Failed) break;
         if (Added == TStreamWriter::TAdded::Full) {
           Kept = false;
@@ -371,6 +375,35 @@ void TCaptureSession::RunStream(std::unique_ptr<TAviWriter> Writer, CAPTUREPARMS
   Movie.reset();
   ReportStatus(IDS_CAP_END, "Capture End");
   FCapturing = false;
+}
+
+void TCaptureSession::OpenStreamPicture(bool Open) {
+  std::lock_guard<std::mutex> Lock(FStreamPictureLock);
+  FStreamPictureOpen = Open;
+  FStreamPictureGiven = false;
+}
+
+bool TCaptureSession::CloseStreamPicture() {
+  std::lock_guard<std::mutex> Lock(FStreamPictureLock);
+  FStreamPictureOpen = false;
+  return FStreamPictureGiven;
+}
+
+bool TCaptureSession::SetStreamPicture(const TCaptureStreamPicture& Picture) {
+  const int Width = FFormat.biWidth;
+  const int Height = std::abs(FFormat.biHeight);
+  if (!Picture.Top || Picture.Width != Width || Picture.Height != Height || Width <= 0) return false;
+  std::lock_guard<std::mutex> Lock(FStreamPictureLock);
+  if (!FStreamPictureOpen) return false;
+  // Top-down rows without padding, as the movie's encoder reads a picture. The buffer is one the
+  // movie gave back, so a running stream allocates nothing here.
+  const size_t RowBytes = size_t(Width) * 3;
+  if (FStreamPicture.size() < RowBytes * size_t(Height)) FStreamPicture.resize(RowBytes * size_t(Height));
+  for (int Y = 0; Y < Height; ++Y)
+    std::memcpy(FStreamPicture.data() + size_t(Y) * RowBytes, Picture.Top + ptrdiff_t(Y) * Picture.Step,
+                RowBytes);
+  FStreamPictureGiven = true;
+  return true;
 }
 
 bool TCaptureSession::Stop() {

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -98,6 +99,12 @@ class TCaptureSession {
   bool Stop();
   bool Abort() { return Stop(); }
   bool Capturing() const { return FCapturing.load(); }
+  // From within the video-stream callback of a stream into a file: the movie takes Picture as
+  // the frame's picture instead of decoding the frame's bytes (copied before this returns). A
+  // program that decoded a compressed frame for itself so spares the movie a second decoding;
+  // the picture must be what the frame shows. False, and the frame recorded from its bytes, when
+  // no frame is in that callback or the picture is not of the format's size.
+  bool SetStreamPicture(const TCaptureStreamPicture& Picture);
 
   void SetPreview(bool Value) { FPreview = Value; }
   void SetUserData(LPARAM Value) { FUserData = Value; }
@@ -113,6 +120,10 @@ class TCaptureSession {
   // and when (CAPERR_FRAME_DROPPED).
   void ReportDropped(uint64_t Slot, uint64_t Count, uint64_t Period, const char* Why);
   void CallVideo(CAPVIDEOCALLBACK Callback, VIDEOHDR& Header);
+  // The capture thread around a video-stream callback: whether the callback may give the movie a
+  // picture, and afterwards whether it did (the picture is then in FStreamPicture).
+  void OpenStreamPicture(bool Open);
+  bool CloseStreamPicture();
 
   HWND FWindow;
   TCaptureThreadRelease* FRelease;
@@ -145,4 +156,12 @@ class TCaptureSession {
   std::atomic<DWORD> FFramesCaptured{0};
   std::atomic<DWORD> FFramesDropped{0};
   std::atomic<DWORD> FElapsed{0};
+
+  // The picture a video-stream callback gave for its frame. The capture thread opens the frame
+  // to it before the callback and closes it after, under the lock: a callback that goes on after
+  // a stop released the capture thread finds it closed.
+  std::mutex FStreamPictureLock;
+  bool FStreamPictureOpen = false;
+  bool FStreamPictureGiven = false;
+  std::vector<uint8_t> FStreamPicture;
 };

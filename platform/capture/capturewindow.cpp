@@ -119,6 +119,8 @@ LRESULT Dispatch(TCaptureSession& Session, UINT Message, WPARAM WParam, LPARAM L
     case WM_CAP_SET_USER_DATA:
       Session.SetUserData(LParam);
       return TRUE;
+    case WM_CAP_SET_STREAM_PICTURE:
+      return Record && Session.SetStreamPicture(*static_cast<const TCaptureStreamPicture*>(Record));
     default:
       return FALSE;
   }
@@ -137,7 +139,8 @@ LRESULT CaptureWindowProc(HWND Window, UINT Message, WPARAM WParam, LPARAM LPara
   } else if (Message == WM_NCDESTROY) {
     SetWindowLongPtrA(Window, SessionSlot, 0);
     delete Session;
-  } else if (Session && Message >= WM_CAP_START && Message <= WM_CAP_END) {
+  } else if (Session &&
+             ((Message >= WM_CAP_START && Message <= WM_CAP_END) || Message == WM_CAP_SET_STREAM_PICTURE)) {
     return Dispatch(*Session, Message, WParam, LParam);
   }
   return DefWindowProcA(Window, Message, WParam, LParam);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/capture/aviwriter.h"
+#include "platform/rtl/scopeexit.h"
 
 namespace {
 
@@ -32,13 +33,14 @@ size_t TStreamWriter::CapacityFor(size_t FrameBytes) {
   return std::max<size_t>(2, QueueBytes / std::max<size_t>(FrameBytes, 1));
 }
 
-TStreamWriter::TAdded TStreamWriter::Reserve(std::vector<uint8_t>& Spare) {
+TStreamWriter::TAdded TStreamWriter::Reserve(std::vector<uint8_t>& Spare, bool Picture) {
   std::lock_guard<std::mutex> Lock(FLock);
   if (FFailed) return TAdded::Failed;
   if (FHeld >= FCapacity) return TAdded::Full;
-  if (!FSpare.empty()) {
-    Spare = std::move(FSpare.back());
-    FSpare.pop_back();
+  std::vector<std::vector<uint8_t>>& Buffers = Picture ? FSparePictures : FSpare;
+  if (!Buffers.empty()) {
+    Spare = std::move(Buffers.back());
+    Buffers.pop_back();
   }
   // The place is taken now; the frame is put into its buffer outside the lock, so the writing
   // threads never wait for that.
@@ -46,36 +48,74 @@ TStreamWriter::TAdded TStreamWriter::Reserve(std::vector<uint8_t>& Spare) {
   return TAdded::Queued;
 }
 
-void TStreamWriter::Push(std::vector<uint8_t> Bytes, size_t Size, int64_t Index) {
+void TStreamWriter::Push(TFrame Frame) {
+  bool ToEncoder = false;
   {
     std::lock_guard<std::mutex> Lock(FLock);
-    TFrame& Frame = FQueue.emplace_back();
-    Frame.Bytes = std::move(Bytes);
-    Frame.Size = Size;
-    Frame.Index = Index;
+    // Frames reach the encoder in the order they were added: one that needs no decoding passes
+    // the decoding thread by only while that thread has no frame of its own, waiting or held.
+    const bool Ready = Frame.Decoded || FFrames.Direct();
+    if (Ready && FQueue.empty() && !FDecoderHolds) {
+      std::vector<uint8_t> Unused;
+      // Rows read where they lie: the picture refers to the frame's own buffer (for a direct
+      // format the reader touches nothing but the format, so any thread may ask it).
+      if (!Frame.Decoded &&
+          !FFrames.Picture(Frame.Bytes.data(), Frame.Size, Frame.Bytes.size(), Unused, Frame.Picture)) {
+        Release(Frame);
+        return;
+      }
+      FPictures.push_back(std::move(Frame));
+      ToEncoder = true;
+    } else {
+      FQueue.push_back(std::move(Frame));
+    }
   }
-  FFramesWaiting.notify_one();
+  (ToEncoder ? FPicturesWaiting : FFramesWaiting).notify_one();
 }
 
 TStreamWriter::TAdded TStreamWriter::Add(const uint8_t* Data, size_t Size, int64_t Index) {
-  std::vector<uint8_t> Bytes;
-  const TAdded Added = Reserve(Bytes);
+  TFrame Frame;
+  const TAdded Added = Reserve(Frame.Bytes, false);
   if (Added != TAdded::Queued) return Added;
-  if (Bytes.size() < Size) Bytes.resize(Size);
-  if (Size) std::memcpy(Bytes.data(), Data, Size);
-  Push(std::move(Bytes), Size, Index);
+  if (Frame.Bytes.size() < Size) Frame.Bytes.resize(Size);
+  if (Size) std::memcpy(Frame.Bytes.data(), Data, Size);
+  Frame.Size = Size;
+  Frame.Index = Index;
+  Push(std::move(Frame));
   return TAdded::Queued;
 }
 
-TStreamWriter::TAdded TStreamWriter::Add(std::vector<uint8_t>& Frame, size_t Size, int64_t Index) {
-  std::vector<uint8_t> Spare;
-  const TAdded Added = Reserve(Spare);
+TStreamWriter::TAdded TStreamWriter::Add(std::vector<uint8_t>& Bytes, size_t Size, int64_t Index) {
+  TFrame Frame;
+  const TAdded Added = Reserve(Frame.Bytes, false);
   if (Added != TAdded::Queued) return Added;
   // The frame's buffer joins the queue as it is; the caller goes on in the spare one, which is
   // made as long as the frame's (new memory only until written buffers come back).
-  Spare.resize(Frame.size());
-  Frame.swap(Spare);
-  Push(std::move(Spare), std::min(Size, Spare.size()), Index);
+  Frame.Bytes.resize(Bytes.size());
+  Frame.Bytes.swap(Bytes);
+  Frame.Size = std::min(Size, Frame.Bytes.size());
+  Frame.Index = Index;
+  Push(std::move(Frame));
+  return TAdded::Queued;
+}
+
+TStreamWriter::TAdded TStreamWriter::AddPicture(std::vector<uint8_t>& Rows, int64_t Index) {
+  const ptrdiff_t Stride = ptrdiff_t(FFrames.Width()) * 3;
+  const size_t Bytes = size_t(Stride) * size_t(FFrames.Height());
+  if (Rows.size() < Bytes) return TAdded::Full;
+  TFrame Frame;
+  const TAdded Added = Reserve(Frame.Bytes, true);
+  if (Added != TAdded::Queued) return Added;
+  Frame.Bytes.resize(Rows.size());
+  Frame.Bytes.swap(Rows);
+  Frame.Size = Bytes;
+  Frame.Index = Index;
+  Frame.Decoded = true;
+  // A moved vector keeps its memory, so the picture stays valid on its way to the encoder.
+  Frame.Picture.Top = Frame.Bytes.data();
+  Frame.Picture.Stride = Stride;
+  Frame.Picture.BitCount = 24;
+  Push(std::move(Frame));
   return TAdded::Queued;
 }
 
@@ -91,11 +131,16 @@ void TStreamWriter::Decode() {
     if (FQueue.empty()) break;
     TFrame Frame = std::move(FQueue.front());
     FQueue.pop_front();
+    // Until the frame is passed on or let go, frames that need no decoding queue behind it.
+    FDecoderHolds = true;
+    TScopeExit Passed([this] { FDecoderHolds = false; });
     if (FFailed || FDropRest) {
       Release(Frame);
       continue;
     }
-    if (!FFrames.Direct()) {
+    if (Frame.Decoded) {
+      // A picture already (it queued behind a frame that was being decoded).
+    } else if (!FFrames.Direct()) {
       std::vector<uint8_t> Rows;
       if (!FSparePictures.empty()) {
         Rows = std::move(FSparePictures.back());

@@ -12,6 +12,10 @@
 // for only half of the frame time the two take together. Uncompressed rows need no decoding:
 // they pass the first thread as they are and are encoded where they lie.
 //
+// A frame that needs no decoding (uncompressed rows, or a picture the caller decoded already)
+// goes straight to the encoding thread when no frame before it waits for the decoding one: each
+// frame then wakes one thread, not two.
+//
 // Frames are written in the order they were added. Buffers that have been written are kept for
 // the next frames, so a stream that the writer keeps up with allocates nothing once it runs.
 
@@ -51,6 +55,11 @@ class TStreamWriter {
   // frame, the rest may be read as padding) and Frame gets one of the same length back, a buffer
   // written before where there is one. A frame not queued leaves Frame as it was.
   TAdded Add(std::vector<uint8_t>& Frame, size_t Size, int64_t Index);
+  // A frame whose picture the caller has decoded already: Rows holds the format's Height rows of
+  // Width 24-bit pixels (blue, green, red), top row first, with no padding. The picture is
+  // encoded as it is, the frame is not decoded again. Queued or not, Rows is exchanged as a
+  // frame's buffer is; fewer bytes than a picture takes are refused as Full.
+  TAdded AddPicture(std::vector<uint8_t>& Rows, int64_t Index);
   // The movie could not be written on; the stream should end.
   bool Failed() const { return FFailed.load(); }
 
@@ -70,10 +79,13 @@ class TStreamWriter {
   };
   void Decode();
   void Encode();
-  // Takes a place in the queue and, where there is one, a buffer written before; Queued when
-  // the place is taken (Push then gives it the frame).
-  TAdded Reserve(std::vector<uint8_t>& Spare);
-  void Push(std::vector<uint8_t> Bytes, size_t Size, int64_t Index);
+  // Takes a place in the queue and, where there is one, a buffer written before (a picture's
+  // when Picture); Queued when the place is taken (Push then gives it the frame).
+  TAdded Reserve(std::vector<uint8_t>& Spare, bool Picture);
+  // Queues a frame whose place Reserve took: for the decoding thread, or for the encoding one
+  // when it needs no decoding and nothing is ahead of it.
+  void Push(TFrame Frame);
+
   // A frame that leaves the queue without being written (left out, or dropped with the rest).
   void Release(TFrame& Frame);
   // Ends both threads once they have written (or, when Write is false, dropped) what waits.
@@ -93,6 +105,7 @@ class TStreamWriter {
   size_t FHeld = 0;                                  // frames between Reserve and the end of their writing
   bool FClosing = false;
   bool FDecodingDone = false;
+  bool FDecoderHolds = false;  // the decoding thread has a frame out of FQueue, not yet passed on
   bool FDropRest = false;
   std::atomic<bool> FFailed{false};
   std::string FError;

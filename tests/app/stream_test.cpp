@@ -114,8 +114,8 @@ TEST_F(Streaming, AMovieCarriesTheComposedFramesWithTheirStamps) {
   EXPECT_FALSE(FormGhost->Composer().Composing());
 }
 
-// Nothing is written back that the driver's frame could not hold as it is: a packed YUV frame,
-// or a composed picture of another size than the frame.
+// Nothing is written back that the driver's frame could not hold as it is: a packed YUV or JPEG
+// frame, or a composed picture of another size than the frame.
 TEST_F(Streaming, FramesOfAnotherLayoutAreRecordedAsCaptured) {
   struct TCase {
     const char* Name;
@@ -123,6 +123,8 @@ TEST_F(Streaming, FramesOfAnotherLayoutAreRecordedAsCaptured) {
     int PanelWidth, PanelHeight;
   } Cases[] = {
       {"a YUY2 camera", mmioFOURCC('Y', 'U', 'Y', '2'), 320, 240},
+      // The movie takes the camera's picture the window decoded, not the composed one.
+      {"a camera of JPEG frames", mmioFOURCC('M', 'J', 'P', 'G'), 320, 240},
       {"a video panel of another size", BI_RGB, 640, 480},
   };
   for (const TCase& Case : Cases) {

@@ -17,6 +17,7 @@
 #include "platform/capture/syntheticcamera.h"
 #include "platform/capture/vcm.h"
 #include "tests/platform/capture/capture_support.h"
+#include "tests/platform/capture/movie_support.h"
 #include "tests/platform/rtl/temp_folder.h"
 
 namespace {
@@ -45,6 +46,12 @@ struct TRecorder {
   // A synchronous stream: what the callback does to its own clock and session.
   TManualClock* AdvanceClock = nullptr;
   TCaptureSession* StopAfter3 = nullptr;
+  // Gives each streamed frame this session's movie a picture: Picture (top-down rows) on even
+  // frames, one row short of the format on odd ones; what the session answered goes to Given.
+  TCaptureSession* GivePicture = nullptr;
+  std::vector<uint8_t> Picture;
+  int PictureWidth = 0, PictureHeight = 0;
+  std::vector<bool> Given;
 
   int FrameCount() {
     std::lock_guard Lock(Mutex);
@@ -63,6 +70,14 @@ LRESULT RecordFrame(HWND, LPVIDEOHDR Header) {
   Recorder->LastFrame.assign(Header->lpData, Header->lpData + Header->dwBytesUsed);
   if (Recorder->Rewrite >= 0) std::memset(Header->lpData, Recorder->Rewrite, Header->dwBytesUsed);
   if (Recorder->AdvanceClock) Recorder->AdvanceClock->Advance(100);
+  if (Recorder->GivePicture) {
+    TCaptureStreamPicture Picture;
+    Picture.Top = Recorder->Picture.data();
+    Picture.Step = ptrdiff_t(Recorder->PictureWidth) * 3;
+    Picture.Width = Recorder->PictureWidth;
+    Picture.Height = Recorder->PictureHeight - (Recorder->Frames % 2 == 0 ? 1 : 0);
+    Recorder->Given.push_back(Recorder->GivePicture->SetStreamPicture(Picture));
+  }
   if (Recorder->StopAfter3 && Recorder->Frames == 3) {
     TCaptureSession* Session = Recorder->StopAfter3;
     Lock.unlock();
@@ -463,6 +478,59 @@ TEST_F(CaptureSession, TheRecordedMovieCarriesWhatTheCallbackWroteBack) {
   EXPECT_NEAR(Frame[40 + 1000], 0x40, 3);
   AVIStreamGetFrameClose(Reader);
   AVIStreamRelease(Stream);
+}
+
+// A program that decoded a camera's JPEG frame for itself gives the movie that picture, which is
+// recorded in place of the frame's bytes; a picture of another size is refused and the frame is
+// recorded as the camera sent it. Outside a callback of a stream into a file nothing is taken.
+TEST_F(CaptureSession, TheMovieTakesThePictureTheCallbackGaveForACompressedFrame) {
+  constexpr int PictureWidth = 64, PictureHeight = 48;
+  SyntheticCameraSettings().Compression = FOURCC_MJPG;
+  SyntheticCameraSettings().Width = PictureWidth;
+  SyntheticCameraSettings().Height = PictureHeight;
+  FRecorder.GivePicture = &Session;
+  FRecorder.PictureWidth = PictureWidth;
+  FRecorder.PictureHeight = PictureHeight;
+  FRecorder.Picture.assign(size_t(PictureWidth) * PictureHeight * 3, 0x30);
+  Session.SetVideoStreamCallback(RecordFrame);
+  ASSERT_TRUE(Session.Connect(0));
+  ASSERT_EQ(Session.VideoFormat().biCompression, FOURCC_MJPG);
+  TCaptureStreamPicture Outside;
+  Outside.Top = FRecorder.Picture.data();
+  Outside.Step = PictureWidth * 3;
+  Outside.Width = PictureWidth;
+  Outside.Height = PictureHeight;
+  EXPECT_FALSE(Session.SetStreamPicture(Outside)) << "no stream";
+
+  const std::string File = Folder.File("given.avi");
+  SetUpStream(5, 1, File);
+  ASSERT_TRUE(Session.StartSequence(true));
+  ASSERT_TRUE(Drive(200));
+  EXPECT_FALSE(Session.SetStreamPicture(Outside)) << "no frame in a callback";
+  ASSERT_EQ(FRecorder.Frames, 5);
+  EXPECT_EQ(FRecorder.Given, (std::vector<bool>{true, false, true, false, true}));
+  MovieTest::TOpenMovie Movie(File);
+  ASSERT_NE(Movie.Reader, nullptr);
+  ASSERT_EQ(AVIStreamLength(Movie.Stream), 5);
+  const std::vector<uint8_t> Scene = CaptureTest::StillScene(PictureWidth, PictureHeight);
+  for (LONG Index = 0; Index < 5; ++Index) {
+    SCOPED_TRACE(Index);
+    const BITMAPINFOHEADER* Frame = Movie.Frame(Index);
+    ASSERT_NE(Frame, nullptr);
+    if (Index % 2 == 0) {
+      MovieTest::ExpectFlat(Frame, 0x303030);
+    } else {
+      CaptureTest::ExpectDibNear(reinterpret_cast<const uint8_t*>(Frame) + Frame->biSize, PictureWidth,
+                                 PictureHeight, Frame->biBitCount, Frame->biHeight > 0, Scene, 12);
+    }
+  }
+
+  // A stream without a file has no movie to give a picture to.
+  FRecorder.Given.clear();
+  SetUpStream(5, 1, "");
+  ASSERT_TRUE(Session.StartSequence(false));
+  ASSERT_TRUE(Drive(200));
+  EXPECT_EQ(FRecorder.Given, std::vector<bool>(5, false));
 }
 
 TEST_F(CaptureSession, StopAndAbortReleaseAStreamBlockedInItsCallback) {

@@ -15,6 +15,7 @@
 
 #include "platform/capture/aviwriter.h"
 #include "platform/capture/framedecoder.h"
+#include "platform/capture/jpegframedecoder.h"
 #include "platform/capture/moviefile.h"
 #include "platform/capture/syntheticcamera.h"
 #include "platform/gdi/imagefile/jpegcodec.h"
@@ -190,6 +191,54 @@ TEST_F(StreamWriter, FramesOfARunningMovieAllocateNoFrameSizedMemory) {
     EXPECT_EQ(Writer.FramesWritten(), 23);
   }
 #endif
+}
+
+// Pictures decoded already go to the encoder as they are, in their places among frames the
+// writer decodes itself, also while the decoding thread holds a frame the stalled encoder has no
+// room for. Decoded by the camera frames' own decoder, a picture gives the movie the very bytes
+// its frame would have. Rows too short for a picture are refused and left as they were.
+TEST_F(StreamWriter, PicturesDecodedAlreadyAreWrittenInOrderAndAsTheirFramesWouldBe) {
+  const BITMAPINFOHEADER Jpeg = MakeVideoFormat(FOURCC_MJPG, Width, Height);
+  // P: a picture, J: a JPEG frame for the writer to decode.
+  const std::string Kinds = "PPJJPPJP";
+  const int Count = int(Kinds.size());
+  const auto Record = [&](const std::string& File, bool Pictures) {
+    auto Writer = std::make_unique<TAviWriter>();
+    ASSERT_TRUE(Writer->Open(File, Jpeg, 100000)) << Writer->Error();
+    TStreamWriter Movie(std::move(Writer), 16);
+    TJpegFrameDecoder Decoder;
+    {
+      TStalledDisk Stall;
+      for (int Index = 0; Index < Count; ++Index) {
+        SCOPED_TRACE(Index);
+        const std::vector<uint8_t> Frame = JpegFrame(ColourOf(Index));
+        if (!Pictures || Kinds[size_t(Index)] == 'J') {
+          ASSERT_EQ(Movie.Add(Frame.data(), Frame.size(), Index), TStreamWriter::TAdded::Queued);
+          continue;
+        }
+        std::vector<uint8_t> Rows(size_t(Width) * 3 * Height);
+        ASSERT_TRUE(Decoder.Decode(Frame.data(), Frame.size(), Width, Height, Rows.data(), Width * 3, 24));
+        std::vector<uint8_t> Short(Rows.begin(), Rows.end() - 1);
+        EXPECT_EQ(Movie.AddPicture(Short, Index), TStreamWriter::TAdded::Full);
+        EXPECT_EQ(Short.size(), Rows.size() - 1);
+        ASSERT_EQ(Movie.AddPicture(Rows, Index), TStreamWriter::TAdded::Queued);
+      }
+    }
+    ASSERT_TRUE(Movie.Finish()) << Movie.Error();
+    EXPECT_EQ(Movie.FramesWritten(), Count);
+  };
+  const std::string Decoded = Folder.File("decoded.avi");
+  Record(Path, false);
+  Record(Decoded, true);
+  TOpenMovie Written(Decoded);
+  ASSERT_NE(Written.Reader, nullptr);
+  ASSERT_EQ(AVIStreamLength(Written.Stream), Count);
+  for (int Index = 0; Index < Count; ++Index) {
+    SCOPED_TRACE(Index);
+    ExpectFlat(Written.Frame(Index), ColourOf(Index));
+  }
+  EXPECT_TRUE(Folder.Read("video01.avi") == Folder.Read("decoded.avi"))
+      << "the same bytes as from the frames";
 }
 
 TEST_F(StreamWriter, AMovieNotFinishedLeavesNoFile) {
