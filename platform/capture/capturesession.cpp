@@ -292,12 +292,16 @@ void TCaptureSession::RunStream(std::unique_ptr<TAviWriter> Writer, CAPTUREPARMS
   const uint64_t Period = Parameters.dwRequestMicroSecPerFrame;  // microseconds, never 0
   const bool Limited = Parameters.fLimitEnabled != FALSE;
   const uint64_t Limit = uint64_t(Parameters.wTimeLimit) * 1000000;
+  const bool Compressed = FFormat.biCompression != BI_RGB;
+  // A compressed frame may reach the movie as the picture its callback decoded, which can take
+  // more memory than the camera's buffer: the queue is bounded by the larger of the two.
+  const size_t PictureBytes = size_t(std::max(FFormat.biWidth, 0)) * 3 * size_t(std::abs(FFormat.biHeight));
+  const size_t QueuedBytes = Compressed ? std::max(FBuffer.size(), PictureBytes) : FBuffer.size();
   // The movie is encoded and written on a thread of its own: a slow disk or encoder costs frames
   // of the movie (each reported), never the pace of the camera or of the window.
   std::unique_ptr<TStreamWriter> Movie;
   if (Writer)
-    Movie = std::make_unique<TStreamWriter>(std::move(Writer), TStreamWriter::CapacityFor(FBuffer.size()));
-  const bool Compressed = FFormat.biCompression != BI_RGB;
+    Movie = std::make_unique<TStreamWriter>(std::move(Writer), TStreamWriter::CapacityFor(QueuedBytes));
   // The frames the camera keeps for a stream that falls behind, as a driver's queue of buffers
   // does: a moment of slowness (the window busy with a frame, a movie starting) costs no frame.
   const uint64_t Buffers = std::clamp<uint64_t>(Parameters.wNumVideoRequested, 1, 64);
