@@ -8,6 +8,7 @@
 #include "app/settings/charsets.h"
 #include "app/settings/optiontable.h"
 #include "app/webcam/capturedevice.h"
+#include "app/webcam/framebuffer.h"
 #include "app/webcam/motiondetector.h"
 #include "app/webcam/watermark.h"
 #include "kvcontrols/editors/combos/kvcombobox.h"
@@ -16,6 +17,8 @@
 #include "platform/forms/graphics/bitmap.h"
 #include "platform/forms/graphics/canvas.h"
 #include "platform/forms/graphics/picture.h"
+#include "platform/gdi/dc.h"
+#include "platform/gdi/region.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/scopeexit.h"
 #include "platform/rtl/sysutils.h"
@@ -61,9 +64,14 @@ TComposer::TComposer(TMainWindow& Window, const TControls& Controls, TPicture* S
   FStillPicture->Assign(Still);
 }
 
-TComposer::~TComposer() = default;
+TComposer::~TComposer() {
+  // The window owns the capture device longer than the composer.
+  if (FLending) FWindow.Capture().Frames().EndLoan();
+}
 
 void TComposer::Release() {
+  if (FLending) FWindow.Capture().Frames().EndLoan();
+  FLending = false;
   FComposedPending = false;
   FStillPicture.reset();
   FComposedPicture.reset();
@@ -100,8 +108,20 @@ void TComposer::Compose(bool Force) {
     // The working bitmap: the raw frame at its own size, or the still picture at the panel's size.
     if (!FWorkingBitmap) FWorkingBitmap = std::make_unique<TBitmap>();
     TBitmap* Working = FWorkingBitmap.get();
+    TFrameBuffer& Frames = Capture.Frames();
+    // The frame's own image becomes the working bitmap where nothing reads the frame after the
+    // composition (motion detection does) and only the stamps draw on it (the watermark's blend
+    // would have to keep its rows too): the frame buffer gets an image to write the next frame
+    // over, and no frame-sized copy is made.
+    bool Lent = false;
     if (Connected) {
-      Working->Assign(&Capture.Frames().Bitmap());
+      Lent = !Watching && !FLastShotCopying && !Options.Checked(TOptionKey::EnablePictureStamp) &&
+             Frames.Lend(*Working, [this] { return LentFrameHolder(); });
+      FLending = FLending || Lent;
+      if (Lent)
+        FLentImage = Working->Handle();
+      else
+        Working->Assign(&Frames.Bitmap());
     } else {
       if (!FLastShotCopying) Working->Assign(FStillPicture->Graphic());
       const int32_t Width = FControls.VideoPanel->Width();
@@ -120,6 +140,25 @@ void TComposer::Compose(bool Force) {
 
     TCanvas* Canvas = Working->Canvas();
     const bool GamerView = Options.Checked(TOptionKey::GamerViewEnable);
+    const auto Stamp = [&](int X, int Y, const std::string& Text, TColor Color, TColor Shadow) {
+      if (!Lent) {
+        DrawStamp(Canvas, X, Y, Text, Color, Shadow);
+        return;
+      }
+      // The rows the stamp may touch: its line and the shadow's one row below, with a line's
+      // height of room above and below. The drawing is held to them, so they are all the
+      // frame loses, and the frame buffer keeps them first.
+      const int Height = Canvas->TextHeight(Text);
+      const int Top = std::max(0, Y - Height), Bottom = std::min(Working->Height(), Y + 2 * Height + 2);
+      if (Bottom <= Top) return;
+      Frames.KeepRows(*Working, Top, Bottom - Top);
+      HDC Context = Canvas->Handle();
+      HRGN Rows = CreateRectRgn(0, Top, Working->Width(), Bottom);
+      SelectClipRgn(Context, Rows);
+      DeleteObject(Rows);
+      TScopeExit Unclip([Context] { SelectClipRgn(Context, nullptr); });
+      DrawStamp(Canvas, X, Y, Text, Color, Shadow);
+    };
 
     // The text stamp.
     Canvas->Brush()->SetStyle(bsClear);
@@ -131,9 +170,9 @@ void TComposer::Compose(bool Force) {
     const bool TextText = Options.Checked(TOptionKey::EnableTextTextStamp);
     const bool TextTime = Options.Checked(TOptionKey::EnableTextTimeStamp);
     if (!GamerView && (TextText || TextTime))
-      DrawStamp(Canvas, int(FControls.TextHorizontal->Value()), int(FControls.TextVertical->Value()),
-                StampText(TextText, StampCaption, TextTime, TextStampTime),
-                FControls.TextColor->SelectedColor(), FControls.TextShadow->SelectedColor());
+      Stamp(int(FControls.TextHorizontal->Value()), int(FControls.TextVertical->Value()),
+            StampText(TextText, StampCaption, TextTime, TextStampTime), FControls.TextColor->SelectedColor(),
+            FControls.TextShadow->SelectedColor());
 
     // The time stamp, in the character set the text stamp chose.
     if (!FControls.TimeFont->SelectedFont().empty())
@@ -142,19 +181,23 @@ void TComposer::Compose(bool Force) {
     const bool TimeTime = Options.Checked(TOptionKey::EnableTimeTimeStamp);
     const bool TimeText = Options.Checked(TOptionKey::EnableTimeTextStamp);
     if (!GamerView && (TimeTime || TimeText))
-      DrawStamp(Canvas, int(FControls.TimeHorizontal->Value()), int(FControls.TimeVertical->Value()),
-                StampText(TimeTime, TimeStampTime, TimeText, TimeCaption),
-                FControls.TimeColor->SelectedColor(), FControls.TimeShadow->SelectedColor());
+      Stamp(int(FControls.TimeHorizontal->Value()), int(FControls.TimeVertical->Value()),
+            StampText(TimeTime, TimeStampTime, TimeText, TimeCaption), FControls.TimeColor->SelectedColor(),
+            FControls.TimeShadow->SelectedColor());
 
     // The hand-off. The live image's picture changes in place, which runs its effect pipeline;
     // its work bitmap, at the image's size, is then the composed picture. A save copying the
     // composed picture meanwhile keeps it as it is.
     if (!FLastShotCopying) {
       TBitmap* Shown = FControls.LiveImage->Picture()->Bitmap();
-      if (Connected)
+      if (Connected) {
         HandOver(*Working, *Shown);
-      else
+        // From here a change of the live image's picture (a paste) is seen: the lent frame
+        // cannot be taken back from a picture that is no longer the composition.
+        Shown->SetModified(false);
+      } else {
         Shown->Assign(Working);
+      }
       if (!FJpegCopying) FComposedPending = true;
     }
     if (Connected) Application->ProcessMessages();
@@ -167,6 +210,19 @@ void TComposer::Compose(bool Force) {
     FWindow.WriteLog("Refreshing main image failed");
   }
   Application->ProcessMessages();
+}
+
+TBitmap* TComposer::LentFrameHolder() const {
+  // The lent image is the live image's picture once handed over, else still the working bitmap
+  // (a composition that ended before its hand-off).
+  if (!FLentImage) return nullptr;
+  TPicture* Picture = FControls.LiveImage->Picture();
+  if (auto* Shown = dynamic_cast<TBitmap*>(Picture ? Picture->Graphic() : nullptr);
+      Shown && Shown->HandleAllocated() && Shown->Handle() == FLentImage)
+    return Shown->Modified() ? nullptr : Shown;
+  TBitmap* Working = FWorkingBitmap.get();
+  if (Working && Working->HandleAllocated() && Working->Handle() == FLentImage) return Working;
+  return nullptr;
 }
 
 void TComposer::HandOver(TBitmap& Working, TBitmap& Shown) {

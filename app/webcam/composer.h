@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/rtl/wintypes.h"
+
 class TBitmap;
 class TMainWindow;
 class TPicture;
@@ -126,11 +128,17 @@ class TComposer {
   // Gives Shown the image of Working, which then holds Shown's former image (a connected
   // composition, whose next frame overwrites the working bitmap anyway).
   static void HandOver(TBitmap& Working, TBitmap& Shown);
+  // The bitmap that holds the frame's image lent to the last composition, unchanged but for
+  // its stamps; nullptr when none does any more.
+  TBitmap* LentFrameHolder() const;
 
   bool FRendering = false;
   // The live image holds a composition that the composed picture has not taken yet.
   mutable bool FComposedPending = false;
   bool FJpegCopying = false;
   bool FLastShotCopying = false;
+  // A composition borrowed the frame's image (see TFrameBuffer::Lend), the image it was then.
+  bool FLending = false;
+  HBITMAP FLentImage = nullptr;
   float FPlacements[6] = {};
 };

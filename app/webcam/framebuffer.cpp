@@ -67,6 +67,7 @@ void TFrameBuffer::Prepare(std::vector<uint8_t> CaptureFormat) {
   }
 
   FKind = Kind;
+  FHolder = nullptr;
   if (Kind == FrameKindCopy) {
     FHeader = Format;
     FHeader.biSize = sizeof(BITMAPINFOHEADER);
@@ -106,6 +107,8 @@ uint8_t* TFrameBuffer::BitmapRows() const {
 }
 
 bool TFrameBuffer::Take(const VIDEOHDR& Frame) {
+  // The frame about to be written supersedes a lent one.
+  FHolder = nullptr;
   // Once the bitmap has been loaded in the buffer's layout, frames go straight into its rows:
   // loading it again from the buffer would copy every frame a second time.
   uint8_t* Direct = FBits ? BitmapRows() : nullptr;
@@ -184,8 +187,80 @@ void TFrameBuffer::CloseDecompressor() {
 }
 
 void TFrameBuffer::Release() {
+  FHolder = nullptr;
   FDecompressor = nullptr;
   FImage->Clear();
   FBits = nullptr;
   FBitmap->Assign(nullptr);
+}
+
+// ---- lending the frame's image -------------------------------------------------------------------
+
+namespace {
+
+// Images that can change places: device-independent sections of one size, depth, row length
+// and row order.
+bool SameLayout(TBitmap& A, TBitmap& B) {
+  if (!A.HandleAllocated() || !B.HandleAllocated() || A.Empty() || B.Empty()) return false;
+  if (A.HandleType() != bmDIB || B.HandleType() != bmDIB || A.Width() != B.Width() ||
+      A.Height() != B.Height() || A.PixelFormat() != B.PixelFormat() || A.RowBytes() != B.RowBytes())
+    return false;
+  const int32_t Last = A.Height() - 1;
+  const bool ADown = A.ScanLine(0) < A.ScanLine(Last), BDown = B.ScanLine(0) < B.ScanLine(Last);
+  return ADown == BDown;
+}
+
+}  // namespace
+
+bool TFrameBuffer::Lend(TBitmap& Into, THolder Holder) {
+  // A frame still lent comes back first: what is lent now is the frame itself.
+  if (FHolder) PutFrameBack();
+  if (!Holder || &Into == FBitmap.get() || !SameLayout(*FBitmap, Into)) return false;
+  HBITMAP Frame = FBitmap->ReleaseHandle();
+  HBITMAP Other = Into.ReleaseHandle();
+  Into.SetHandle(Frame);
+  FBitmap->SetHandle(Other);
+  FKept.clear();
+  FKeptPixels.clear();
+  FHolder = std::move(Holder);
+  return true;
+}
+
+void TFrameBuffer::KeepRows(TBitmap& From, int32_t Top, int32_t Count) {
+  if (!FHolder) return;
+  Top = std::max(Top, 0);
+  Count = std::min(Count, From.Height() - Top);
+  if (Count <= 0) return;
+  const size_t RowBytes = size_t(From.RowBytes());
+  const size_t At = FKeptPixels.size();
+  FKeptPixels.resize(At + RowBytes * size_t(Count));
+  for (int32_t Row = 0; Row < Count; ++Row)
+    std::memcpy(FKeptPixels.data() + At + RowBytes * size_t(Row), From.ScanLine(Top + Row), RowBytes);
+  FKept.push_back(TKept{Top, Count, RowBytes});
+}
+
+void TFrameBuffer::EndLoan() {
+  if (FHolder) PutFrameBack();
+}
+
+void TFrameBuffer::PutFrameBack() const {
+  const THolder Holder = std::move(FHolder);
+  FHolder = nullptr;
+  TBitmap* From = Holder ? Holder() : nullptr;
+  if (!From || From == FBitmap.get() || !SameLayout(*FBitmap, *From)) return;
+  // The pixels alone: the holder's other properties (the live image's transparency) are not the
+  // frame's.
+  const size_t RowBytes = size_t(FBitmap->RowBytes());
+  for (int32_t Row = 0; Row < FBitmap->Height(); ++Row)
+    std::memcpy(FBitmap->ScanLine(Row), From->ScanLine(Row), RowBytes);
+  FBitmap->SetModified(true);
+  // The rows kept last were kept over what the earlier drawings left: the first kept wins.
+  size_t End = FKeptPixels.size();
+  for (auto Kept = FKept.rbegin(); Kept != FKept.rend(); ++Kept) {
+    if (Kept->RowBytes != RowBytes) return;
+    End -= Kept->RowBytes * size_t(Kept->Count);
+    for (int32_t Row = 0; Row < Kept->Count; ++Row)
+      std::memcpy(FBitmap->ScanLine(Kept->Top + Row), FKeptPixels.data() + End + Kept->RowBytes * size_t(Row),
+                  Kept->RowBytes);
+  }
 }

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -51,7 +52,28 @@ class TFrameBuffer {
   void CloseDecompressor();
   void Release();
 
-  TBitmap& Bitmap() const { return *FBitmap; }
+  // ---- lending the frame's image -----------------------------------------------------------
+  // A composition draws its stamps over a copy of the frame; it may borrow the frame's image
+  // instead. Lend exchanges the images of the frame bitmap and Into, which must have the same
+  // layout (false, and nothing exchanged, when it has not): Into then holds the frame, and the
+  // frame bitmap an image the next frame is written over. The borrower keeps the rows it is
+  // about to draw over (KeepRows, before each drawing, in the order it draws). Until the next
+  // frame is taken, Bitmap() puts the frame back first when it is asked for: from the bitmap
+  // Holder answers (the one that holds the borrowed image, changed in the kept rows only), the
+  // kept rows written back last-kept first. A Holder that answers nullptr lost the image: the
+  // frame bitmap then keeps what it holds until the next frame.
+  using THolder = std::function<TBitmap*()>;
+  bool Lend(TBitmap& Into, THolder Holder);
+  void KeepRows(TBitmap& From, int32_t Top, int32_t Count);
+  // The borrower lets go (it goes away): the frame is put back now if it is lent.
+  void EndLoan();
+  bool Lent() const { return bool(FHolder); }
+
+  // The frame bitmap, holding the last frame taken.
+  TBitmap& Bitmap() const {
+    if (FHolder) PutFrameBack();
+    return *FBitmap;
+  }
   const BITMAPINFOHEADER& Header() const { return FHeader; }
   // The rows the decompressor writes (a compressed format only).
   const BITMAPINFOHEADER& DecompressFormat() const { return FDecompressFormat; }
@@ -66,6 +88,8 @@ class TFrameBuffer {
  private:
   // The bitmap's rows when the bitmap has exactly the layout of the buffer's rows, else nullptr.
   uint8_t* BitmapRows() const;
+  // Ends a loan, putting the frame back together from its holder and the kept rows.
+  void PutFrameBack() const;
 
   std::vector<uint8_t> FCaptureFormat;
   BITMAPINFOHEADER FDecompressFormat{};
@@ -76,4 +100,14 @@ class TFrameBuffer {
   uint8_t* FBits = nullptr;
   int32_t FKind = 0;
   std::unique_ptr<TBitmap> FBitmap;
+  // The loan: who holds the borrowed image, and the kept rows (first row, count) with their
+  // pixels one after the other; the memory is kept from one frame to the next.
+  mutable THolder FHolder;
+  struct TKept {
+    int32_t Top;
+    int32_t Count;
+    size_t RowBytes;
+  };
+  mutable std::vector<TKept> FKept;
+  mutable std::vector<uint8_t> FKeptPixels;
 };

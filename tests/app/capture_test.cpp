@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 #include <vector>
 
 #include "app/settings/optiontext.h"
@@ -343,7 +344,9 @@ TEST(FrameBufferTest, WriteBackGivesTheFrameThePicturesRows) {
 }
 
 // Once the bitmap holds the buffer's layout, frames are written straight into its rows: every
-// frame shows, in the same memory, and the buffer's own rows keep the frame that set the layout.
+// frame shows, in memory that the frame bitmap, the composition's working bitmap and the live
+// image pass around (a composition borrows the frame's image), and the buffer's own rows keep the
+// frame that set the layout.
 TEST_F(CaptureLayer, LaterFramesGoStraightIntoTheFrameBitmap) {
   struct TCase {
     const char* Code;
@@ -367,16 +370,22 @@ TEST_F(CaptureLayer, LaterFramesGoStraightIntoTheFrameBitmap) {
       const auto* Rows = static_cast<const uint8_t*>(Frames.Bitmap().ScanLine(239));
       return std::vector<uint8_t>(Rows, Rows + Size);
     };
+    std::set<const void*> Images;
+    const auto NoteImages = [&] {
+      Images.insert(Frames.Bitmap().ScanLine(239));
+      Images.insert(FormGhost->Composer().WorkingBitmap()->ScanLine(239));
+      Images.insert(FormGhost->ImageMain->Picture()->Bitmap()->ScanLine(239));
+    };
     Tick();
     const std::vector<uint8_t> Still = Pixels();
-    const void* Rows = Frames.Bitmap().ScanLine(239);
     ASSERT_EQ(std::memcmp(Frames.Bits(), Still.data(), Size), 0);
 
     // One moving frame, then the card again.
     bool Moved = false;
     for (int Frame = 1; Frame < 8; ++Frame) {
       Tick();
-      EXPECT_EQ(Frames.Bitmap().ScanLine(239), Rows) << "no new image per frame";
+      NoteImages();
+      EXPECT_LE(Images.size(), 3u) << "no new image per frame";
       if (Pixels() != Still) {
         Moved = true;
         Tick();

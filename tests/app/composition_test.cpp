@@ -9,7 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <set>
 
+#include "app/webcam/framebuffer.h"
 #include "platform/capture/syntheticcamera.h"
 #include "platform/forms/graphics/canvas.h"
 #include "platform/forms/graphics/picture.h"
@@ -250,9 +252,15 @@ TEST_F(Composition, TheLivePreviewAllocatesNothingFrameAfterFrame) {
   StartWith();
   for (int Warm = 0; Warm < 3; ++Warm) Tick();
   const void* FrameBuffer = FormGhost->Capture().Frames().Image().Memory();
-  const void* FrameRows = FormGhost->Capture().Frames().Bitmap().ScanLine(0);
-  const void* WorkingRows = FormGhost->Composer().WorkingBitmap()->ScanLine(0);
-  const void* ImageRows = FormGhost->ImageMain->Picture()->Bitmap()->ScanLine(0);
+  // The frame bitmap, the working bitmap and the live image pass three images around: a
+  // composition borrows the frame's, and hands the working one to the live image.
+  const auto Images = [this] {
+    return std::set<const void*>{FormGhost->Capture().Frames().Bitmap().ScanLine(0),
+                                 FormGhost->Composer().WorkingBitmap()->ScanLine(0),
+                                 FormGhost->ImageMain->Picture()->Bitmap()->ScanLine(0)};
+  };
+  const std::set<const void*> Before = Images();
+  EXPECT_EQ(Before.size(), 3u);
   const void* ComposedRows = Composed()->ScanLine(0);
   GLargeAllocations = 0;
   GLargeAllocation = 320 * 240;
@@ -261,15 +269,59 @@ TEST_F(Composition, TheLivePreviewAllocatesNothingFrameAfterFrame) {
   EXPECT_EQ(GLargeAllocations, 0);
   EXPECT_EQ(Compositions, 34);
   EXPECT_EQ(FormGhost->Capture().Frames().Image().Memory(), FrameBuffer);
-  EXPECT_EQ(FormGhost->Capture().Frames().Bitmap().ScanLine(0), FrameRows);
-  // The working bitmap hands its image to the live image and takes the former one back: the
-  // two images take turns.
-  const void* WorkingNow = FormGhost->Composer().WorkingBitmap()->ScanLine(0);
-  const void* ImageNow = FormGhost->ImageMain->Picture()->Bitmap()->ScanLine(0);
-  EXPECT_TRUE((WorkingNow == WorkingRows && ImageNow == ImageRows) ||
-              (WorkingNow == ImageRows && ImageNow == WorkingRows));
-  EXPECT_NE(WorkingNow, ImageNow);
+  EXPECT_EQ(Images(), Before);
   EXPECT_EQ(Composed()->ScanLine(0), ComposedRows);
+}
+
+// A composition borrows the frame's own image to draw its stamps on instead of copying it. The
+// frame comes back whole when it is read before the next one (the stamps' rows put back), so a
+// composition without a new frame (an option changed) starts from the camera's picture: neither
+// the last stamps nor the last effects show through. Where the frame is read after every
+// composition (motion detection) or more than the stamps draw on it (the watermark), it is copied.
+TEST_F(Composition, ABorrowedFrameComesBackWholeForTheNextComposition) {
+  const std::string Flipped =
+      "[Options]\nEnable Image Effects=True\nImage Effects Horizontally Flipped=True\n";
+  struct TCase {
+    const char* Name;
+    DWORD Compression;
+    std::string Settings;
+    bool Borrowed;
+  } Cases[] = {
+      {"a 24-bit camera", BI_RGB, "", true},
+      {"a 24-bit camera, flipped", BI_RGB, Flipped, true},
+      {"a YUY2 camera (32-bit rows), flipped", mmioFOURCC('Y', 'U', 'Y', '2'), Flipped, true},
+      {"motion detection reads every frame", BI_RGB, "[Options]\nEnable motion detection=True\n", false},
+      {"the watermark blends in", BI_RGB, "[Options]\nEnable picture stamp=True\n", false},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    SyntheticCameraSettings().Compression = Case.Compression;
+    if (Case.Compression != BI_RGB) SyntheticCameraSettings().RefusedCodes = {BI_RGB};
+    StartWith(Case.Settings);
+    ASSERT_TRUE(FormGhost->Capture().Connected());
+    TFrameBuffer& Frames = FormGhost->Capture().Frames();
+    FClock->SetNow(EncodeDate(2026, 1, 5) + EncodeTime(9, 0, 10, 500));
+    for (int Warm = 0; Warm < 3; ++Warm) Tick();
+    EXPECT_EQ(Frames.Lent(), Case.Borrowed);
+    // The camera sends its still card on every frame; the buffer's own rows keep the first.
+    TBitmap Card;
+    Frames.Image().SetPosition(0);
+    Card.LoadFromStream(Frames.Image());
+    EXPECT_TRUE(SamePixels(&Card, &Frames.Bitmap())) << "the frame, its stamps' rows put back";
+
+    // The clock moves on: the time stamp changes, and is composed again over the same frame.
+    FClock->SetNow(EncodeDate(2026, 1, 5) + EncodeTime(9, 0, 20, 500));
+    FormGhost->Composer().Compose(true);
+    EXPECT_EQ(Frames.Lent(), Case.Borrowed);
+    TBitmap Recomposed;
+    Recomposed.Assign(Composed());
+    // The same time over a new frame of the same card: the same picture.
+    Tick();
+    EXPECT_TRUE(SamePixels(Composed(), &Recomposed));
+    EXPECT_TRUE(SamePixels(&Card, &Frames.Bitmap()));
+    Stop();
+    ResetSyntheticCameraSettings();
+  }
 }
 
 // A recorded frame takes the composed rows from where the live image keeps them: they must be
