@@ -17,10 +17,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/benchreporter.h"
@@ -163,6 +165,7 @@ struct TTarget {
   int32_t FromWidth = 0;  // judged only from this frame width on
 };
 const char* const StepsName = "pipeline, every item default, by step";
+const char* const PacedName = "flip and contrast, 30 frames a second";
 const TTarget tgNone{};
 const TTarget tgNearCopy{tkCopyRatio, 5};
 const TTarget tgOverReference{tkOverReference, 4};
@@ -348,6 +351,13 @@ void UseAllThreads() {
 
 constexpr int Repetitions = 5;
 
+// Processor time of the whole process (every thread) so far.
+double ProcessSeconds() {
+  timespec Now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &Now);
+  return double(Now.tv_sec) + double(Now.tv_nsec) * 1e-9;
+}
+
 // Registers Body as "<Name>/1 thread" and "<Name>/all threads", and Reference (when given) as
 // "<Name>/reference" on one thread. Reset (when given) runs untimed before each repetition: the
 // effects work in place, and ours and the reference should start from the same picture (some
@@ -514,6 +524,40 @@ int main(int argc, char** argv) {
           ->ReportAggregatesOnly(true);
     }
 
+    // The live picture's pattern: a frame every 33 ms, copied in and flipped and its contrast
+    // changed under one hold of the workers, as the image control does, then nothing until the
+    // next frame. What counts here is the processor time of the whole process per frame (the
+    // workers' spinning and waking included), not how soon the frame is done.
+    if (Size.Width == 1280) {
+      benchmark::RegisterBenchmark(
+          (Prefix + PacedName).c_str(),
+          [&Source, &Work, Workspace, Random](benchmark::State& State) {
+            UseAllThreads();
+            TvcEffectSettings Settings;
+            Settings.HorizontallyFlipped = true;
+            Settings.Contrast = 80;
+            const double Start = ProcessSeconds();
+            auto Next = std::chrono::steady_clock::now();
+            for (auto _ : State) {
+              Next += std::chrono::microseconds(33333);
+              std::this_thread::sleep_until(Next);
+              const TvcBandHold Hold(&Workspace->Scratch.Bands());
+              vcfx::CopyPixels(Source.Raster, Work.Raster, Workspace->Scratch);
+              TvcRasterTarget Target(Work.Raster, *Workspace, clNone, *Random);
+              RunEffectChain(Target, Settings, static_cast<const TvcBlendSource*>(nullptr));
+              benchmark::DoNotOptimize(Work.Bytes.data());
+            }
+            // The spinning after the last frame's effects belongs to it too.
+            std::this_thread::sleep_until(Next + std::chrono::microseconds(33333));
+            State.counters["processor ms per frame"] =
+                benchmark::Counter((ProcessSeconds() - Start) * 1000 / double(State.iterations()));
+          })
+          ->Unit(benchmark::kMillisecond)
+          ->Iterations(60)
+          ->Repetitions(3)
+          ->ReportAggregatesOnly(true);
+    }
+
     // Every effect on: the same bytes on one thread, on all, and from the reference chain.
     {
       const TvcBlendSource Blend{SmallBlend.Raster, false, true};
@@ -654,6 +698,10 @@ int main(int argc, char** argv) {
     std::printf("  %-42s %9.3f %9.3f %5.1fx\n", "sum of the steps", OneTotal, AllTotal,
                 AllTotal > 0 ? OneTotal / AllTotal : 0);
   }
+  const std::map<std::string, double> Paced = Reporter.Counters("1280x720/" + std::string(PacedName));
+  if (const auto Found = Paced.find("processor ms per frame"); Found != Paced.end())
+    std::printf("\n1280x720, %s, all threads: %.3f ms of processor time per frame\n", PacedName,
+                Found->second);
   std::printf("\n");
   for (const std::string& Line : Identity) std::printf("%s\n", Line.c_str());
   return 0;

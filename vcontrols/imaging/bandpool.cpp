@@ -166,7 +166,7 @@ struct TvcBandPool::TWorkers {
     TvcWaitWord& Slot = Slots[size_t(Index)];
     uint32_t Seen = 0;
     for (;;) {
-      Seen = uint32_t(Slot.AwaitChange(int32_t(Seen)));
+      Seen = uint32_t(Slot.AwaitChange(int32_t(Seen), vcwait::IdleSpinTime));
       if (Stopping.load(std::memory_order_relaxed)) return;
       WakePair(2 * Index + 1);
       RunBands(Seen, Index + 1);

@@ -47,7 +47,8 @@ void EndBusy() {
   GBusy.fetch_sub(1, std::memory_order_relaxed);
 }
 
-int32_t Await(int32_t& Word, int32_t& Sleepers, TReady Ready, int32_t Argument) {
+int32_t Await(int32_t& Word, int32_t& Sleepers, TReady Ready, int32_t Argument,
+              std::chrono::microseconds Spin) {
   const std::atomic_ref<int32_t> Shared(Word);
   int32_t Value = Shared.load(std::memory_order_acquire);
   if (Ready(Value, Argument)) return Value;
@@ -59,7 +60,7 @@ int32_t Await(int32_t& Word, int32_t& Sleepers, TReady Ready, int32_t Argument) 
     if (Round % YieldRounds == 0) std::this_thread::yield();
     if (Round % ClockRounds == 0) {
       const auto Spent = std::chrono::steady_clock::now() - Start;
-      if (Spent >= SpinTime && (Spent >= BusySpinTime || GBusy.load(std::memory_order_relaxed) == 0)) break;
+      if (Spent >= Spin && (Spent >= BusySpinTime || GBusy.load(std::memory_order_relaxed) == 0)) break;
     }
   }
   const std::atomic_ref<int32_t> SharedSleepers(Sleepers);

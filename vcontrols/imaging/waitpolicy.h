@@ -15,7 +15,11 @@
 // them (in a virtual machine on a busy host, the sponge's moves, which slept once per group of
 // rows, ran slower on six threads than on one). So while a frame's effects run, a waiter spins
 // for up to BusySpinTime before it sleeps; between frames it spins for SpinTime only, and the
-// workers take no processor time.
+// workers take no processor time. A worker that waits for its next job outside a frame's effects
+// spins for IdleSpinTime only: long enough for the next job of the same effect, and every
+// microsecond more is spent by each worker after every job (the live picture's effects, a flip
+// and a contrast at thirty frames a second, spent a tenth of the program's processor time in
+// spinning workers).
 //
 // Beside each word stands a count of its sleepers, and a change calls the kernel only when that
 // count is not zero: a word changes many times a frame, and almost always nobody sleeps on it.
@@ -34,6 +38,9 @@ namespace vcwait {
 inline constexpr std::chrono::microseconds SpinTime{50};
 // How long a waiter spins while a frame's effects run (see BeginBusy).
 inline constexpr std::chrono::microseconds BusySpinTime{1000};
+// How long a worker waiting for its next job spins outside a frame's effects: an effect of
+// several jobs posts its next within a few microseconds.
+inline constexpr std::chrono::microseconds IdleSpinTime{10};
 
 // A run of effects begins or ends (TvcBandPool::Hold and Release); runs may overlap and nest.
 void BeginBusy();
@@ -42,8 +49,10 @@ void EndBusy();
 // Whether the value a waiter sees is the one it waits for (Argument: what the waiter passed).
 using TReady = bool (*)(int32_t Value, int32_t Argument);
 
-// Waits until Ready(Word, Argument) and returns the value of Word that satisfied it.
-int32_t Await(int32_t& Word, int32_t& Sleepers, TReady Ready, int32_t Argument);
+// Waits until Ready(Word, Argument) and returns the value of Word that satisfied it, spinning
+// for Spin first (for BusySpinTime while a frame's effects run).
+int32_t Await(int32_t& Word, int32_t& Sleepers, TReady Ready, int32_t Argument,
+              std::chrono::microseconds Spin = SpinTime);
 // Wakes the sleepers of Word, if any (after the caller changed it).
 void Changed(int32_t& Word, int32_t& Sleepers);
 
@@ -79,7 +88,9 @@ struct alignas(64) TvcWaitWord {
     return std::atomic_ref<int32_t>(Value).fetch_sub(Amount, std::memory_order_seq_cst);
   }
   void Changed() { vcwait::Changed(Value, Sleepers); }
-  int32_t AwaitChange(int32_t Seen) { return vcwait::Await(Value, Sleepers, &vcwait::Differs, Seen); }
+  int32_t AwaitChange(int32_t Seen, std::chrono::microseconds Spin = vcwait::SpinTime) {
+    return vcwait::Await(Value, Sleepers, &vcwait::Differs, Seen, Spin);
+  }
   int32_t AwaitAtLeast(int32_t Minimum) { return vcwait::Await(Value, Sleepers, &vcwait::AtLeast, Minimum); }
   int32_t AwaitAtMost(int32_t Maximum) { return vcwait::Await(Value, Sleepers, &vcwait::AtMost, Maximum); }
 };
