@@ -164,21 +164,32 @@ void TvcBitmap::StretchResize(int32_t AWidth, int32_t AHeight) {
 namespace {
 
 // The pixels of a 24- or 32-bit DIB section row by row, as GetDIBits would convert them to
-// 24 bits (the fourth byte of 32-bit pixels dropped); false for any other kind of bitmap.
-bool CopyDirectColorRows(TBitmap* Source, uint8_t* Pixels, int32_t RowSize) {
+// 24 bits (the fourth byte of 32-bit pixels dropped); false for any other kind of bitmap. The
+// rows are cut into bands on the effect threads as the effects cut them: the frame of a live
+// picture is copied in just before its effects run, the workers are awake for them already, and
+// each finds its rows of the copy in its own cache for the first effect.
+bool CopyDirectColorRows(TBitmap* Source, uint8_t* Pixels, int32_t RowSize, TvcBandPool& Bands) {
   if (Source->HandleType() != bmDIB) return false;
   const TPixelFormat Format = Source->PixelFormat();
   if (Format != pf24bit && Format != pf32bit) return false;
-  const int32_t Width = Source->Width();
-  for (int32_t Y = 0; Y < Source->Height(); ++Y) {
-    const uint8_t* Row = static_cast<const uint8_t*>(Source->ScanLine(Y));
-    uint8_t* Target = Pixels + size_t(Y) * size_t(RowSize);
-    if (Format == pf24bit) {
-      std::memcpy(Target, Row, size_t(Width) * 3);
-    } else {
-      gdi::PackPixels32To24(Row, Target, Width);
+  const int32_t Width = Source->Width(), Height = Source->Height();
+  if (Width <= 0 || Height <= 0) return true;
+  // The source's rows are found on this thread (a section may be stored bottom up).
+  const uint8_t* const First = static_cast<const uint8_t*>(Source->ScanLine(0));
+  const ptrdiff_t Stride =
+      Height > 1 ? static_cast<const uint8_t*>(Source->ScanLine(1)) - First : ptrdiff_t(0);
+  const int64_t SourceBytes = int64_t(Width) * (Format == pf24bit ? 3 : 4);
+  Bands.RunRanges(Height, SourceBytes, [&](int32_t FirstRow, int32_t EndRow) {
+    for (int32_t Y = FirstRow; Y < EndRow; ++Y) {
+      const uint8_t* Row = First + Stride * Y;
+      uint8_t* Target = Pixels + size_t(Y) * size_t(RowSize);
+      if (Format == pf24bit) {
+        std::memcpy(Target, Row, size_t(Width) * 3);
+      } else {
+        gdi::PackPixels32To24(Row, Target, Width);
+      }
     }
-  }
+  });
   return true;
 }
 
@@ -189,7 +200,7 @@ void TvcBitmap::LoadFromBitmap(TBitmap* Source) {
     // A picture of the same size (the next frame of a video) goes into the section the bitmap
     // already has: the image is replaced all the same, without a new frame-sized allocation.
     FMask.reset();
-    if (!CopyDirectColorRows(Source, FPixelData, FRowSize)) {
+    if (!CopyDirectColorRows(Source, FPixelData, FRowSize, FWorkspace.Scratch.Bands())) {
       TScreenDC Screen;
       GetDIBits(Screen, Source->Handle(), 0, UINT(FHeight), FPixelData, &FDibInfo, DIB_RGB_COLORS);
     }
@@ -200,7 +211,8 @@ void TvcBitmap::LoadFromBitmap(TBitmap* Source) {
     FHeight = Source->Height();
     FImageSize = vcRowSize(FWidth) * FHeight;
     FillDibHeader();
-    if (MakeSection() && !CopyDirectColorRows(Source, FPixelData, vcRowSize(FWidth))) {
+    if (MakeSection() &&
+        !CopyDirectColorRows(Source, FPixelData, vcRowSize(FWidth), FWorkspace.Scratch.Bands())) {
       TScreenDC Screen;
       GetDIBits(Screen, Source->Handle(), 0, UINT(FHeight), FPixelData, &FDibInfo, DIB_RGB_COLORS);
     }
