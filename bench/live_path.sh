@@ -8,7 +8,11 @@
 #
 # Preview, per camera (24-bit rows, YUY2, MJPEG): the frames per second delivered against the 30
 # asked for, and the processor time of the whole process per frame (every thread: the camera,
-# its conversion, the composition, the effects, the window).
+# its conversion, the composition, the effects, the window), and the program's own: the same
+# without the synthetic camera's thread ("korcam-camera", read from /proc/PID/task), which
+# packs or encodes and hands over each frame as a real camera's hardware does apart from the
+# host. The preview's ratio and its verdict use the program's own figure; the whole process's
+# stays in the table beside it.
 #
 # Movie, per camera (24-bit rows, MJPEG): a movie of 60 s at 30 frames a second started by a
 # moment of motion: the frames the file holds, the frames dropped (the trace, and the lines the
@@ -23,9 +27,9 @@
 # same time, paced to real time at 30 frames a second, on cores of its own (--ffmpeg-cores). Both
 # are measured over the same window, so a change in the machine's load meets both alike; a line
 # gives the medians of the rounds and the ratio of the program's processor time to ffmpeg's with
-# its verdict (the preview at most 2x ffmpeg's chain on YUV, a movie at most half of ffmpeg's
-# chain with MJPEG into AVI). Runs taken one after the other drifted with the load by more than
-# the differences measured.
+# its verdict (the preview, by the program's own figure, at most 2x ffmpeg's chain on YUV, a
+# movie at most half of ffmpeg's chain with MJPEG into AVI). Runs taken one after the other
+# drifted with the load by more than the differences measured.
 #
 #   bench/live_path.sh [--runs N] [--seconds S] [--movie-runs N] [--movie-seconds S] [--cores LIST]
 #                      [--program PATH] [--only preview|movie|ffmpeg] [--side-by-side]
@@ -71,6 +75,15 @@ pin=(taskset -c "$cores")
 
 median() { sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) print "-"; else if (NR % 2) print v[(NR + 1) / 2]; else printf "%.3f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat" 2>/dev/null || echo 0; }
+# The processor ticks of the synthetic camera's own thread in process PID (0 when it has none).
+camera_ticks() {
+  local task total=0
+  for task in /proc/"$1"/task/*; do
+    [ "$(cat "$task/comm" 2>/dev/null)" = korcam-camera ] || continue
+    total=$((total + $(awk '{ print $14 + $15 }' "$task/stat" 2>/dev/null || echo 0)))
+  done
+  echo "$total"
+}
 count_lines() { grep -c "$2" "$1" 2>/dev/null || true; }
 
 settings() {  # folder, extra lines
@@ -129,7 +142,8 @@ ffmpeg_window() {  # first sample, second sample
 }
 ffmpeg_sample() { echo "$(cpu_ticks "$1") $(ffmpeg_done "$2") $(date +%s.%N)"; }
 
-# One preview run: "frames/s ms-per-frame", and side by side "ffmpeg-frames/s ffmpeg-ms-per-frame".
+# One preview run: "frames/s ms-per-frame own-ms-per-frame" (own: without the camera's thread),
+# and side by side "ffmpeg-frames/s ffmpeg-ms-per-frame".
 preview_run() {  # camera code
   local folder=$work/preview-$1-$RANDOM
   mkdir -p "$folder"
@@ -138,12 +152,14 @@ preview_run() {  # camera code
   pid=$(start_program "$folder" "$1")
   [ $side = 0 ] || beside=$(ffmpeg_beside $((warmup + seconds + 5)) "$folder/ffmpeg.txt" -f null -)
   sleep "$warmup"
-  local cpu0 lines0 cpu1 lines1 sample0="" sample1=""
+  local cpu0 camera0 lines0 cpu1 camera1 lines1 sample0="" sample1=""
   cpu0=$(cpu_ticks "$pid")
+  camera0=$(camera_ticks "$pid")
   lines0=$(count_lines "$folder/trace.txt" '^\[frames\] grab')
   [ -z "$beside" ] || sample0=$(ffmpeg_sample "$beside" "$folder/ffmpeg.txt")
   sleep "$seconds"
   cpu1=$(cpu_ticks "$pid")
+  camera1=$(camera_ticks "$pid")
   lines1=$(count_lines "$folder/trace.txt" '^\[frames\] grab')
   [ -z "$beside" ] || sample1=$(ffmpeg_sample "$beside" "$folder/ffmpeg.txt")
   stop_program "$pid"
@@ -153,9 +169,10 @@ preview_run() {  # camera code
   fps=$(grep '^\[frames\] grab' "$folder/trace.txt" | awk -v a="$lines0" -v b="$lines1" \
     'NR > a && NR <= b { if (!first) first = $3; last = $3; n++ } END { if (n > 1) printf "%.2f", (n - 1) * 1000 / (last - first); else print 0 }')
   local frames=$((lines1 - lines0))
-  local ms
+  local ms own
   ms=$(awk -v c=$((cpu1 - cpu0)) -v t="$ticks_per_second" -v n="$frames" 'BEGIN { if (n > 0) printf "%.2f", 1000 * c / t / n; else print 0 }')
-  if [ -n "$beside" ]; then echo "$fps $ms $(ffmpeg_window "$sample0" "$sample1")"; else echo "$fps $ms"; fi
+  own=$(awk -v c=$((cpu1 - cpu0 - camera1 + camera0)) -v t="$ticks_per_second" -v n="$frames" 'BEGIN { if (n > 0) printf "%.2f", 1000 * c / t / n; else print 0 }')
+  if [ -n "$beside" ]; then echo "$fps $ms $own $(ffmpeg_window "$sample0" "$sample1")"; else echo "$fps $ms $own"; fi
 }
 
 # One movie run: "frames-in-file dropped-in-trace dropped-in-log ms-per-frame".
@@ -254,25 +271,28 @@ if [ $side = 1 ]; then
 fi
 
 if [ -z "$only" ] || [ "$only" = preview ]; then
+  # "ms CPU/frame": the whole process; "own ms": without the camera's thread (see the top).
   if [ $side = 1 ]; then
-    printf '%-26s %9s %13s %9s %13s %8s  %s\n' "preview" "frames/s" "ms CPU/frame" "ffmpeg/s" "ffmpeg ms" "ratio" "(at most 2x)"
+    printf '%-26s %9s %13s %8s %9s %10s %8s  %s\n' "preview" "frames/s" "ms CPU/frame" "own ms" "ffmpeg/s" "ffmpeg ms" \
+      "ratio" "(own, at most 2x)"
   else
-    printf '%-40s %10s %10s %14s\n' "preview" "frames/s" "of asked" "ms CPU/frame"
+    printf '%-40s %10s %10s %14s %8s\n' "preview" "frames/s" "of asked" "ms CPU/frame" "own ms"
   fi
   for camera in RGB24 YUY2 MJPG; do
     results=()
     for ((run = 0; run < runs; run++)); do results+=("$(preview_run "$camera")"); done
     fps=$(field_median 1)
     ms=$(field_median 2)
+    own=$(field_median 3)
     if [ $side = 1 ]; then
-      ratio=$(ratio_median 2 4)
-      printf '%-26s %9s %13s %9s %13s %7sx  %s\n' "program, $camera camera" "$fps" "$ms" "$(field_median 3)" \
-        "$(field_median 4)" "$ratio" "$(verdict "$ratio" 2)"
-      printf '    every run (frames/s, ms, ffmpeg frames/s, ffmpeg ms):'
+      ratio=$(ratio_median 3 5)
+      printf '%-26s %9s %13s %8s %9s %10s %7sx  %s\n' "program, $camera camera" "$fps" "$ms" "$own" "$(field_median 4)" \
+        "$(field_median 5)" "$ratio" "$(verdict "$ratio" 2)"
+      printf '    every run (frames/s, ms, own ms, ffmpeg frames/s, ffmpeg ms):'
       printf ' [%s]' "${results[@]}"
       printf '\n'
     else
-      printf '%-40s %10s %9s%% %14s\n' "program, $camera camera" "$fps" "$(awk -v f="$fps" -v r=$rate 'BEGIN { printf "%.1f", 100 * f / r }')" "$ms"
+      printf '%-40s %10s %9s%% %14s %8s\n' "program, $camera camera" "$fps" "$(awk -v f="$fps" -v r=$rate 'BEGIN { printf "%.1f", 100 * f / r }')" "$ms" "$own"
     fi
   done
 fi

@@ -1,5 +1,7 @@
 #include "platform/capture/syntheticcamera.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -299,6 +301,14 @@ TSyntheticCamera::TSyntheticCamera(const TSyntheticCameraSettings& Settings) : F
 }
 
 TSyntheticCamera::~TSyntheticCamera() {
+  if (FProducer.joinable()) {
+    {
+      std::lock_guard<std::mutex> Lock(FRequestLock);
+      FRequest.Stop = true;
+    }
+    FRequestChanged.notify_all();
+    FProducer.join();
+  }
   av_frame_free(&FView);
 }
 
@@ -361,6 +371,49 @@ bool TSyntheticCamera::Moving(int64_t Frame) const {
 }
 
 TCaptureResult TSyntheticCamera::Capture(uint8_t* Buffer, size_t Size) {
+  std::lock_guard<std::mutex> One(FCaptureLock);
+  if (!FProducer.joinable()) {
+    FProducer = std::thread([this] { RunProducer(); });
+    pthread_setname_np(FProducer.native_handle(), "korcam-camera");
+  }
+  std::unique_lock<std::mutex> Lock(FRequestLock);
+  FRequest.Buffer = Buffer;
+  FRequest.Size = Size;
+  FRequest.Asked = true;
+  FRequest.Done = false;
+  FRequestChanged.notify_all();
+  FRequestChanged.wait(Lock, [this] { return FRequest.Done; });
+  FRequest.Done = false;
+  if (FRequest.Failure) std::rethrow_exception(std::exchange(FRequest.Failure, nullptr));
+  return FRequest.Result;
+}
+
+void TSyntheticCamera::RunProducer() {
+  std::unique_lock<std::mutex> Lock(FRequestLock);
+  for (;;) {
+    FRequestChanged.wait(Lock, [this] { return FRequest.Stop || FRequest.Asked; });
+    if (FRequest.Stop) return;
+    FRequest.Asked = false;
+    uint8_t* const Buffer = FRequest.Buffer;
+    const size_t Size = FRequest.Size;
+    Lock.unlock();
+    TCaptureResult Result{};
+    std::exception_ptr Failure;
+    try {
+      Result = Produce(Buffer, Size);
+    } catch (...) {
+      // A failure (memory for a frame) is the caller's: it is raised again on its thread.
+      Failure = std::current_exception();
+    }
+    Lock.lock();
+    FRequest.Result = Result;
+    FRequest.Failure = Failure;
+    FRequest.Done = true;
+    FRequestChanged.notify_all();
+  }
+}
+
+TCaptureResult TSyntheticCamera::Produce(uint8_t* Buffer, size_t Size) {
   if (GUnplugged || (FSettings.GoneAtFrame >= 0 && FFrameNumber >= FSettings.GoneAtFrame)) {
     FGoneSeen = true;
     FLastError = "No such device";

@@ -8,6 +8,11 @@
 // changes from one frame to the next, so motion detection sees motion there and nowhere else.
 // Frames are counted from 0 at the connect; every delivered frame (grabbed or streamed) counts.
 //
+// Its frames are made and handed over on a thread of its own, named "korcam-camera", as a real
+// camera's hardware works apart from the host: Capture gives that thread the buffer and waits
+// for it, so the time the camera takes (packing, encoding, the copy into the buffer) shows
+// apart from the program's in the process's figures.
+//
 // It has settings of its own, so that a source dialog has something to show without hardware:
 // brightness, contrast, saturation, a mirror switch and the test pattern, each seen in the next
 // frame. Its format dialog offers every format above at the common sizes.
@@ -21,10 +26,13 @@
 //   KORCAM_SYNTHETIC_SIZE=WxH            every format is delivered at that size
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/capture/capturedriver.h"
@@ -115,6 +123,25 @@ class TSyntheticCamera : public TCaptureDriver {
   bool Adopt(DWORD Compression, LONG Width, LONG Height, int BitCount);
   // The scene with the settings applied.
   void Render(int64_t Number, bool Moving, const int32_t (&Values)[5], std::vector<uint8_t>& Bgr) const;
+  // One frame into Buffer, on the camera's thread.
+  TCaptureResult Produce(uint8_t* Buffer, size_t Size);
+  void RunProducer();
+
+  // The camera's thread, started by the first Capture, and the one request it serves at a time.
+  struct TRequest {
+    uint8_t* Buffer = nullptr;
+    size_t Size = 0;
+    bool Asked = false;
+    bool Done = false;
+    bool Stop = false;
+    TCaptureResult Result{};
+    std::exception_ptr Failure;
+  };
+  std::mutex FCaptureLock;  // one Capture at a time
+  std::mutex FRequestLock;
+  std::condition_variable FRequestChanged;
+  TRequest FRequest;
+  std::thread FProducer;
 
   TSyntheticCameraSettings FSettings;
   BITMAPINFOHEADER FFormat{};

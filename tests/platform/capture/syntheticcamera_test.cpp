@@ -1,10 +1,14 @@
 // The synthetic camera: format requests (taken, narrowed, refused, forced to another size), the
-// same frames on every run, the scripted motion, the unplug switch and the environment.
+// same frames on every run, the scripted motion, the unplug switch, the environment, and the
+// thread of its own that makes the frames.
 #include "platform/capture/syntheticcamera.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "platform/capture/capturedriver.h"
@@ -134,6 +138,35 @@ TEST(SyntheticCamera, ScriptedMotionChangesNearlyEveryByteOnlyInsideItsFrames) {
       EXPECT_EQ(Frames[Frame - 1], Frames[Frame]);
   }
   EXPECT_EQ(Frames[0], Frames[8]) << "after the motion the still scene is back";
+}
+
+// The threads of this process that carry the camera's name.
+int CameraThreads() {
+  int Count = 0;
+  for (const auto& Task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream Name(Task.path() / "comm");
+    std::string Text;
+    std::getline(Name, Text);
+    Count += Text == "korcam-camera";
+  }
+  return Count;
+}
+
+// The frames are made on the camera's own named thread (its time shows apart from the
+// program's), which starts with the first frame and ends with the camera.
+TEST(SyntheticCamera, FramesAreMadeOnAThreadOfTheCamerasOwn) {
+  const int Before = CameraThreads();
+  {
+    TSyntheticCameraSettings Settings;
+    Settings.Compression = FOURCC_MJPG;
+    TSyntheticCamera Camera(Settings);
+    EXPECT_EQ(CameraThreads(), Before);
+    const std::vector<uint8_t> First = Capture(Camera);
+    EXPECT_EQ(CameraThreads(), Before + 1);
+    EXPECT_EQ(First, Capture(Camera)) << "the still frame";
+    EXPECT_EQ(Camera.FrameNumber(), 2);
+  }
+  EXPECT_EQ(CameraThreads(), Before);
 }
 
 TEST(SyntheticCamera, AnUnpluggedCameraAnswersNoSuchDevice) {
