@@ -15,6 +15,7 @@
 #include "tests/vcontrols/imaging/image_support.h"
 #include "vcontrols/common/changelink.h"
 #include "vcontrols/common/vcdraw.h"
+#include "vcontrols/imaging/bandpool.h"
 #include "vcontrols/imaging/keyeddraw.h"
 
 namespace {
@@ -170,6 +171,42 @@ TEST(VcBitmapTest, ClassLibraryBitmapsBothWays) {
 
   TCanvas NotAGraphic;
   EXPECT_THROW(Vc.Assign(&NotAGraphic), EConvertError);
+}
+
+// A picture's rows are loaded in bands on the effects' threads: every pixel (its fourth byte
+// dropped from 32-bit rows) lands in its place whatever the number of threads, and the row
+// padding of the work bitmap is left alone.
+TEST(VcBitmapTest, LoadingRowsGivesEveryPixelOnAnyNumberOfThreads) {
+  const int32_t Width = 301, Height = 97;
+  for (const TPixelFormat Format : {pf24bit, pf32bit}) {
+    const int32_t Bytes = Format == pf24bit ? 3 : 4;
+    TBitmap Source;
+    Source.SetPixelFormat(Format);
+    Source.SetSize(Width, Height);
+    uint32_t State = 12345;
+    for (int32_t Y = 0; Y < Height; ++Y) {
+      auto* Row = static_cast<uint8_t*>(Source.ScanLine(Y));
+      for (int32_t X = 0; X < Width * Bytes; ++X) {
+        State = State * 1664525u + 1013904223u;
+        Row[X] = uint8_t(State >> 24);
+      }
+    }
+    for (const int32_t Threads : {1, 2, 3, 8}) {
+      SCOPED_TRACE(std::to_string(Bytes * 8) + " bits, " + std::to_string(Threads) + " threads");
+      const int32_t Previous = vcSetEffectThreads(Threads);
+      TvcBitmap Vc;
+      Vc.CreateDib(Width, Height);
+      std::memset(Vc.PixelData(), 0x5A, size_t(Vc.ImageSize()));
+      Vc.Assign(&Source);
+      vcSetEffectThreads(Previous);
+      for (int32_t Y = 0; Y < Height; ++Y) {
+        const auto* From = static_cast<const uint8_t*>(Source.ScanLine(Y));
+        for (int32_t X = 0; X < Width; ++X)
+          ASSERT_EQ(std::memcmp(Vc.RowStart(Y) + 3 * X, From + Bytes * X, 3), 0) << X << ", " << Y;
+        for (int32_t Pad = 0; Pad < Vc.RowPad(); ++Pad) ASSERT_EQ(Vc.RowStart(Y)[3 * Width + Pad], 0x5A);
+      }
+    }
+  }
 }
 
 // Copying out gives the target the format of the loaded source only while the pixels are that
