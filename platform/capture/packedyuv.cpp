@@ -8,6 +8,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -90,10 +93,74 @@ int ConvertEightAtATime(TPackedYuvLayout Layout, const uint8_t* Source, uint8_t*
 }
 #endif
 
+#if defined(__x86_64__)
+#define KORCAM_AVX2 __attribute__((target("avx2")))
+
+KORCAM_AVX2 __m256i WideWeightPair(int Low, int High) {
+  return _mm256_set1_epi32(int((uint32_t(uint16_t(High)) << 16) | uint16_t(Low)));
+}
+
+// One channel of sixteen pixels (eight in each half), as Channel in ConvertEightAtATime.
+KORCAM_AVX2 __m256i WideChannel(__m256i Chroma, __m256i Weights, __m256i LumaLow, __m256i LumaHigh) {
+  const __m256i Share = _mm256_madd_epi16(Chroma, Weights);
+  const __m256i Low = _mm256_add_epi32(LumaLow, _mm256_shuffle_epi32(Share, _MM_SHUFFLE(1, 1, 0, 0)));
+  const __m256i High = _mm256_add_epi32(LumaHigh, _mm256_shuffle_epi32(Share, _MM_SHUFFLE(3, 3, 2, 2)));
+  const __m256i Words = _mm256_packs_epi32(_mm256_srai_epi32(Low, 8), _mm256_srai_epi32(High, 8));
+  return _mm256_packus_epi16(Words, Words);
+}
+
+// Sixteen pixels a step on processors with AVX2, chosen at run time: the steps of
+// ConvertEightAtATime on each 128-bit half (eight pixels each, the same sums and the same
+// bytes), the halves put in order at the end. Returns how many were converted (a multiple of 16).
+KORCAM_AVX2 int ConvertSixteenAtATime(TPackedYuvLayout Layout, const uint8_t* Source, uint8_t* Target,
+                                      int Width) {
+  const __m256i LowBytes = _mm256_set1_epi16(0x00FF);
+  const __m256i LumaOffset = _mm256_set1_epi16(16);
+  const __m256i ChromaOffset = _mm256_set1_epi16(128);
+  const __m256i One = _mm256_set1_epi16(1);
+  const __m256i Opaque = _mm256_set1_epi8(char(0xFF));
+  const __m256i LumaWeights = WideWeightPair(LumaWeight, Rounding);
+  const __m256i BlueWeights = WideWeightPair(BlueFromU, 0);
+  const __m256i GreenWeights = WideWeightPair(GreenFromU, GreenFromV);
+  const __m256i RedWeights = WideWeightPair(0, RedFromV);
+  const bool LumaFirst = Layout == TPackedYuvLayout::Yuyv;
+  int X = 0;
+  for (; X + 16 <= Width; X += 16) {
+    const __m256i In = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Source + ptrdiff_t(X) * 2));
+    const __m256i Even = _mm256_and_si256(In, LowBytes);
+    const __m256i Odd = _mm256_srli_epi16(In, 8);
+    const __m256i Luma = _mm256_sub_epi16(LumaFirst ? Even : Odd, LumaOffset);
+    const __m256i Chroma = _mm256_sub_epi16(LumaFirst ? Odd : Even, ChromaOffset);
+    const __m256i LumaLow = _mm256_madd_epi16(_mm256_unpacklo_epi16(Luma, One), LumaWeights);
+    const __m256i LumaHigh = _mm256_madd_epi16(_mm256_unpackhi_epi16(Luma, One), LumaWeights);
+    const __m256i BlueGreen = _mm256_unpacklo_epi8(WideChannel(Chroma, BlueWeights, LumaLow, LumaHigh),
+                                                   WideChannel(Chroma, GreenWeights, LumaLow, LumaHigh));
+    const __m256i RedAlpha = _mm256_unpacklo_epi8(WideChannel(Chroma, RedWeights, LumaLow, LumaHigh), Opaque);
+    // Each half holds its eight pixels: the first four in the low words' unpacking, the next
+    // four in the high ones'.
+    const __m256i First = _mm256_unpacklo_epi16(BlueGreen, RedAlpha);
+    const __m256i Second = _mm256_unpackhi_epi16(BlueGreen, RedAlpha);
+    __m256i* Out = reinterpret_cast<__m256i*>(Target + ptrdiff_t(X) * 4);
+    _mm256_storeu_si256(Out, _mm256_permute2x128_si256(First, Second, 0x20));
+    _mm256_storeu_si256(Out + 1, _mm256_permute2x128_si256(First, Second, 0x31));
+  }
+  return X;
+}
+
+bool HasAvx2() {
+  static const bool Has = __builtin_cpu_supports("avx2");
+  return Has;
+}
+#endif
+
 void ConvertRow32(TPackedYuvLayout Layout, const uint8_t* Source, uint8_t* Target, int Width) {
   int Done = 0;
+#if defined(__x86_64__)
+  if (HasAvx2()) Done = ConvertSixteenAtATime(Layout, Source, Target, Width);
+#endif
 #if defined(__SSE2__)
-  Done = ConvertEightAtATime(Layout, Source, Target, Width);
+  Done +=
+      ConvertEightAtATime(Layout, Source + ptrdiff_t(Done) * 2, Target + ptrdiff_t(Done) * 4, Width - Done);
 #endif
   ConvertPixels(Layout, Source, Target, Done, Width);
 }

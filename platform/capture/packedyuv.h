@@ -5,9 +5,9 @@
 //
 // A YUY2 camera's every frame is converted on the live path, and the general converter's exact
 // rounding costs as much as the rest of the preview tick. These two layouts, the ones cameras
-// send, get this row conversion of their own: eight pixels a step on the vector registers every
-// x86-64 processor has (SSE2), and a plain loop elsewhere and for a row's last pixels, which gives
-// the same bytes.
+// send, get this row conversion of their own: sixteen pixels a step where the processor has
+// AVX2 (chosen at run time), eight a step on the vector registers every x86-64 processor has
+// (SSE2), and a plain loop elsewhere and for a row's last pixels; all give the same bytes.
 
 #include <cstdint>
 
