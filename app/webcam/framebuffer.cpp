@@ -221,7 +221,7 @@ bool TFrameBuffer::Lend(TBitmap& Into, THolder Holder) {
   Into.SetHandle(Frame);
   FBitmap->SetHandle(Other);
   FKept.clear();
-  FKeptPixels.clear();
+  FKeptBytes = 0;
   FHolder = std::move(Holder);
   return true;
 }
@@ -232,8 +232,11 @@ void TFrameBuffer::KeepRows(TBitmap& From, int32_t Top, int32_t Count) {
   Count = std::min(Count, From.Height() - Top);
   if (Count <= 0) return;
   const size_t RowBytes = size_t(From.RowBytes());
-  const size_t At = FKeptPixels.size();
-  FKeptPixels.resize(At + RowBytes * size_t(Count));
+  // The memory only grows (to the stamps' rows of the largest frames): what it held is
+  // written over, not cleared first.
+  const size_t At = FKeptBytes;
+  FKeptBytes += RowBytes * size_t(Count);
+  if (FKeptPixels.size() < FKeptBytes) FKeptPixels.resize(FKeptBytes);
   for (int32_t Row = 0; Row < Count; ++Row)
     std::memcpy(FKeptPixels.data() + At + RowBytes * size_t(Row), From.ScanLine(Top + Row), RowBytes);
   FKept.push_back(TKept{Top, Count, RowBytes});
@@ -255,7 +258,7 @@ void TFrameBuffer::PutFrameBack() const {
     std::memcpy(FBitmap->ScanLine(Row), From->ScanLine(Row), RowBytes);
   FBitmap->SetModified(true);
   // The rows kept last were kept over what the earlier drawings left: the first kept wins.
-  size_t End = FKeptPixels.size();
+  size_t End = FKeptBytes;
   for (auto Kept = FKept.rbegin(); Kept != FKept.rend(); ++Kept) {
     if (Kept->RowBytes != RowBytes) return;
     End -= Kept->RowBytes * size_t(Kept->Count);

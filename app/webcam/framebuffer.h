@@ -110,4 +110,5 @@ class TFrameBuffer {
   };
   mutable std::vector<TKept> FKept;
   mutable std::vector<uint8_t> FKeptPixels;
+  mutable size_t FKeptBytes = 0;  // of FKeptPixels, those of this loan
 };
