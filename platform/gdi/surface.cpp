@@ -6,7 +6,7 @@
 #include "platform/gdi/bitmap.h"
 
 #if defined(__x86_64__) || defined(__i386__)
-#include <tmmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace gdi {
@@ -53,6 +53,44 @@ bool HasShuffle() {
   static const bool Has = __builtin_cpu_supports("ssse3");
   return Has;
 }
+
+// Eight pixels a step where the processor has AVX2: the 24 bytes of two groups of four go to the
+// two 128-bit halves, and each half spreads its four as the four-pixel step does. Each step loads
+// 32 bytes and uses 24, so it stops while the load still ends inside the row; the four-pixel
+// steps and the bytes finish.
+__attribute__((target("avx2"))) void ExpandPixelsWide(const uint8_t* Source, uint8_t* Dest, int Count) {
+  const __m256i Groups = _mm256_setr_epi32(0, 1, 2, 0, 3, 4, 5, 0);
+  const __m256i Order = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 0, 1, 2, -1, 3,
+                                         4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+  int I = 0;
+  for (; I + 11 <= Count; I += 8, Source += 24, Dest += 32) {
+    const __m256i In = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Source));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(Dest),
+                        _mm256_shuffle_epi8(_mm256_permutevar8x32_epi32(In, Groups), Order));
+  }
+  ExpandPixelsByShuffle(Source, Dest, Count - I);
+}
+
+// The other way, eight pixels a step: each half keeps the first three bytes of its four pixels,
+// and the two halves' twelve bytes are put together. Each step stores 32 bytes and keeps 24 (the
+// next step overwrites the rest), so it stops while the store still ends inside the row.
+__attribute__((target("avx2"))) void PackPixelsWide(const uint8_t* Source, uint8_t* Dest, int Count) {
+  const __m256i Order = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1, 2, 4,
+                                         5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+  const __m256i Together = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7);
+  int I = 0;
+  for (; I + 11 <= Count; I += 8, Source += 32, Dest += 24) {
+    const __m256i In = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Source));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(Dest),
+                        _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(In, Order), Together));
+  }
+  PackPixelsByShuffle(Source, Dest, Count - I);
+}
+
+bool HasWide() {
+  static const bool Has = __builtin_cpu_supports("avx2");
+  return Has;
+}
 #endif
 
 // Four pixels from three words (a little-endian processor without the shuffle).
@@ -72,6 +110,7 @@ void ExpandPixelsByWords(const uint8_t* Source, uint8_t* Dest, int Count) {
 
 void PackPixels32To24(const uint8_t* Source, uint8_t* Dest, int Count) {
 #if defined(__x86_64__) || defined(__i386__)
+  if (HasWide()) return PackPixelsWide(Source, Dest, Count);
   if (HasShuffle()) return PackPixelsByShuffle(Source, Dest, Count);
 #endif
   for (int I = 0; I < Count; ++I, Source += 4, Dest += 3) {
@@ -83,6 +122,7 @@ void PackPixels32To24(const uint8_t* Source, uint8_t* Dest, int Count) {
 
 void ExpandPixels24To32(const uint8_t* Source, uint8_t* Dest, int Count) {
 #if defined(__x86_64__) || defined(__i386__)
+  if (HasWide()) return ExpandPixelsWide(Source, Dest, Count);
   if (HasShuffle()) return ExpandPixelsByShuffle(Source, Dest, Count);
 #endif
   if constexpr (std::endian::native == std::endian::little)

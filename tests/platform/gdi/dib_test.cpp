@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "platform/gdi/gdi.h"
+#include "platform/gdi/surface.h"
 #include "tests/platform/gdi/pixel_support.h"
 
 namespace {
@@ -270,6 +272,30 @@ TEST(DibTest, IndexedSectionsUseTheirColourTables) {
     SetBkColor(Dest.DC(), RGB(2, 2, 2));
     BitBlt(Dest.DC(), 0, 0, 5, 1, Section.DC(), 0, 0, SRCCOPY);
     EXPECT_EQ(Dest.Art({{RGB(255, 0, 0), 'r'}, {RGB(0, 0, 255), 'b'}}), "rbrrr");
+  }
+}
+
+// 24-bit pixels to 32-bit ones and back, at every count up to a few of the widest steps: each
+// pixel keeps its three bytes (a fourth of 0 when expanded), and nothing past the last pixel is
+// written (the wide steps store more than they keep).
+TEST(DibTest, PixelsExpandAndPackExactlyAtEveryCount) {
+  constexpr uint8_t Guard = 0xC3;
+  for (int Count = 0; Count <= 40; ++Count) {
+    SCOPED_TRACE(Count);
+    std::vector<uint8_t> Narrow(size_t(Count) * 3), Wide(size_t(Count) * 4 + 64, Guard);
+    for (size_t Index = 0; Index < Narrow.size(); ++Index) Narrow[Index] = uint8_t(Index * 37 + 11);
+    gdi::ExpandPixels24To32(Narrow.data(), Wide.data(), Count);
+    for (int Pixel = 0; Pixel < Count; ++Pixel) {
+      ASSERT_EQ(std::memcmp(&Wide[size_t(Pixel) * 4], &Narrow[size_t(Pixel) * 3], 3), 0) << Pixel;
+      ASSERT_EQ(Wide[size_t(Pixel) * 4 + 3], 0) << Pixel;
+    }
+    for (size_t Index = size_t(Count) * 4; Index < Wide.size(); ++Index) ASSERT_EQ(Wide[Index], Guard);
+
+    for (int Pixel = 0; Pixel < Count; ++Pixel) Wide[size_t(Pixel) * 4 + 3] = uint8_t(Pixel + 1);
+    std::vector<uint8_t> Packed(size_t(Count) * 3 + 64, Guard);
+    gdi::PackPixels32To24(Wide.data(), Packed.data(), Count);
+    EXPECT_TRUE(std::equal(Narrow.begin(), Narrow.end(), Packed.begin()));
+    for (size_t Index = Narrow.size(); Index < Packed.size(); ++Index) ASSERT_EQ(Packed[Index], Guard);
   }
 }
 
