@@ -16,7 +16,8 @@
 #
 # Movie, per camera (24-bit rows, MJPEG): a movie of 60 s at 30 frames a second started by a
 # moment of motion: the frames the file holds, the frames dropped (the trace, and the lines the
-# error log got), and the processor time per recorded frame (the preview is off meanwhile).
+# error log got), and the processor time per recorded frame (the preview is off meanwhile), of
+# the whole process and the program's own as above; the movie's verdict uses the program's own.
 #
 # ffmpeg: its test source at 30 frames a second with two text stamps, a horizontal flip and a
 # contrast change, on YUV pixels (its own format) and on 24-bit pixels, and the same with MJPEG
@@ -27,7 +28,7 @@
 # same time, paced to real time at 30 frames a second, on cores of its own (--ffmpeg-cores). Both
 # are measured over the same window, so a change in the machine's load meets both alike; a line
 # gives the medians of the rounds and the ratio of the program's processor time to ffmpeg's with
-# its verdict (the preview, by the program's own figure, at most 2x ffmpeg's chain on YUV, a
+# its verdict (by the program's own figure: the preview at most 2x ffmpeg's chain on YUV, a
 # movie at most half of ffmpeg's chain with MJPEG into AVI). Runs taken one after the other
 # drifted with the load by more than the differences measured.
 #
@@ -175,7 +176,8 @@ preview_run() {  # camera code
   if [ -n "$beside" ]; then echo "$fps $ms $own $(ffmpeg_window "$sample0" "$sample1")"; else echo "$fps $ms $own"; fi
 }
 
-# One movie run: "frames-in-file dropped-in-trace dropped-in-log ms-per-frame".
+# One movie run: "frames-in-file dropped-in-trace dropped-in-log ms-per-frame own-ms-per-frame"
+# (own: without the camera's thread, as for the preview).
 movie_run() {  # camera code
   local folder=$work/movie-$1-$RANDOM
   mkdir -p "$folder/movies"
@@ -194,10 +196,11 @@ Starting Delay=0"
   until grep -q '^\[frames\] stream' "$folder/trace.txt" 2>/dev/null; do
     sleep 0.1
     waited=$((waited + 1))
-    [ $waited -lt 600 ] || { stop_program "$pid"; [ -z "$beside" ] || stop_program "$beside"; echo "- - - -"; return; }
+    [ $waited -lt 600 ] || { stop_program "$pid"; [ -z "$beside" ] || stop_program "$beside"; if [ -n "$beside" ]; then echo "- - - - - -"; else echo "- - - - -"; fi; return; }
   done
-  local cpu0 cpu1
+  local cpu0 cpu1 camera0 camera1
   cpu0=$(cpu_ticks "$pid")
+  camera0=$(camera_ticks "$pid")
   [ -z "$beside" ] || sample0=$(ffmpeg_sample "$beside" "$folder/ffmpeg.txt")
   waited=0
   until [ -f "$movie" ]; do
@@ -206,6 +209,7 @@ Starting Delay=0"
     [ $waited -lt $(((movie_seconds + 30) * 10)) ] || break
   done
   cpu1=$(cpu_ticks "$pid")
+  camera1=$(camera_ticks "$pid")
   [ -z "$beside" ] || sample1=$(ffmpeg_sample "$beside" "$folder/ffmpeg.txt")
   # What the trace says up to here is this movie's; the closing program may start another.
   cp "$folder/trace.txt" "$folder/measured-trace.txt"
@@ -221,12 +225,13 @@ Starting Delay=0"
   streamed=$(count_lines "$folder/measured-trace.txt" '^\[frames\] stream')
   dropped=$(grep '^\[frames\] dropped' "$folder/measured-trace.txt" | awk '{ n += $3 } END { print n + 0 }')
   logged=$(count_lines "$folder/korcam.log" 'dropped')
-  local ms
+  local ms own
   ms=$(awk -v c=$((cpu1 - cpu0)) -v t="$ticks_per_second" -v n="$streamed" 'BEGIN { if (n > 0) printf "%.2f", 1000 * c / t / n; else print 0 }')
+  own=$(awk -v c=$((cpu1 - cpu0 - camera1 + camera0)) -v t="$ticks_per_second" -v n="$streamed" 'BEGIN { if (n > 0) printf "%.2f", 1000 * c / t / n; else print 0 }')
   if [ -n "$beside" ]; then
-    echo "$frames $dropped $logged $ms $(ffmpeg_window "$sample0" "$sample1" | awk '{ print $2 }')"
+    echo "$frames $dropped $logged $ms $own $(ffmpeg_window "$sample0" "$sample1" | awk '{ print $2 }')"
   else
-    echo "$frames $dropped $logged $ms"
+    echo "$frames $dropped $logged $ms $own"
   fi
 }
 
@@ -312,25 +317,27 @@ fi
 
 if [ -z "$only" ] || [ "$only" = movie ]; then
   if [ $side = 1 ]; then
-    printf '\n%-34s %8s %8s %7s %13s %10s %8s  %s\n' "movie of ${movie_seconds} s" "in file" "dropped" "logged" \
-      "ms CPU/frame" "ffmpeg ms" "ratio" "(at most 0.5x)"
+    printf '\n%-34s %8s %8s %7s %13s %8s %10s %8s  %s\n' "movie of ${movie_seconds} s" "in file" "dropped" "logged" \
+      "ms CPU/frame" "own ms" "ffmpeg ms" "ratio" "(own, at most 0.5x)"
   else
-    printf '\n%-40s %10s %10s %10s %14s\n' "movie of ${movie_seconds} s" "in file" "dropped" "logged" "ms CPU/frame"
+    printf '\n%-40s %10s %10s %10s %14s %8s\n' "movie of ${movie_seconds} s" "in file" "dropped" "logged" "ms CPU/frame" \
+      "own ms"
   fi
   for camera in RGB24 MJPG; do
     results=()
     for ((run = 0; run < movie_runs; run++)); do results+=("$(movie_run "$camera")"); done
     line=""
-    for field in 1 2 3 4; do line+=" $(field_median $field)"; done
-    read -r frames dropped logged ms <<<"$line"
+    for field in 1 2 3 4 5; do line+=" $(field_median $field)"; done
+    read -r frames dropped logged ms own <<<"$line"
     if [ $side = 1 ]; then
-      ratio=$(ratio_median 4 5)
-      printf '%-34s %8s %8s %7s %13s %10s %7sx  %s\n' "program, $camera camera (of $((movie_seconds * rate)))" \
-        "$frames" "$dropped" "$logged" "$ms" "$(field_median 5)" "$ratio" "$(verdict "$ratio" 0.5)"
-      printf '    every run (in file, dropped, logged, ms, ffmpeg ms):'
+      ratio=$(ratio_median 5 6)
+      printf '%-34s %8s %8s %7s %13s %8s %10s %7sx  %s\n' "program, $camera camera (of $((movie_seconds * rate)))" \
+        "$frames" "$dropped" "$logged" "$ms" "$own" "$(field_median 6)" "$ratio" "$(verdict "$ratio" 0.5)"
+      printf '    every run (in file, dropped, logged, ms, own ms, ffmpeg ms):'
     else
-      printf '%-40s %10s %10s %10s %14s\n' "program, $camera camera (of $((movie_seconds * rate)))" "$frames" "$dropped" "$logged" "$ms"
-      printf '    every run (in file, dropped, logged, ms):'
+      printf '%-40s %10s %10s %10s %14s %8s\n' "program, $camera camera (of $((movie_seconds * rate)))" "$frames" "$dropped" \
+        "$logged" "$ms" "$own"
+      printf '    every run (in file, dropped, logged, ms, own ms):'
     fi
     printf ' [%s]' "${results[@]}"
     printf '\n'
