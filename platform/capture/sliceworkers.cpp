@@ -1,5 +1,7 @@
 #include "platform/capture/sliceworkers.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -102,7 +104,19 @@ void TSliceWorkers::Dispatch(int Count, TSliceFunction Function, const void* Con
   State.Count = 0;
 }
 
+namespace {
+
+// The processors this program may run on: a program held to four of eight cores cuts a frame
+// into four slices, not eight that would take turns on the same cores.
+int UsableProcessors() {
+  cpu_set_t Set;
+  if (sched_getaffinity(0, sizeof Set, &Set) == 0) return std::max(1, CPU_COUNT(&Set));
+  return std::max(1, int(std::thread::hardware_concurrency()));
+}
+
+}  // namespace
+
 TSliceWorkers& SharedSliceWorkers() {
-  static TSliceWorkers Workers(std::clamp(int(std::thread::hardware_concurrency()) - 1, 0, 7));
+  static TSliceWorkers Workers(std::clamp(UsableProcessors() - 1, 0, 7));
   return Workers;
 }

@@ -45,6 +45,6 @@ class TSliceWorkers {
   std::unique_ptr<TState> FState;
 };
 
-// The workers of every frame converter: one thread per processor besides the caller's, at most
-// seven (a frame's conversion gains little beyond that).
+// The workers of every frame converter: one thread per processor the program may run on besides
+// the caller's, at most seven (a frame's conversion gains little beyond that).
 TSliceWorkers& SharedSliceWorkers();
