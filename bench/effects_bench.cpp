@@ -14,6 +14,7 @@
 #include <malloc.h>
 #include <sched.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -359,7 +360,10 @@ double ProcessSeconds() {
 }
 
 // Registers Body as "<Name>/1 thread" and "<Name>/all threads", and Reference (when given) as
-// "<Name>/reference" on one thread. Reset (when given) runs untimed before each repetition: the
+// "<Name>/reference" on one thread. Each repetition first runs its body once untimed: the first
+// frame of a size grows the scratch buffers (fresh pages from the kernel, tens of milliseconds in
+// a virtual machine), and a repetition timed from it ran one frame only, since the iteration
+// count is chosen from the first frame's time. Reset (when given) runs untimed after that: the
 // effects work in place, and ours and the reference should start from the same picture (some
 // costs depend on it).
 void RegisterBoth(const std::string& Name, std::function<void()> Body, std::function<void()> Reference,
@@ -369,6 +373,7 @@ void RegisterBoth(const std::string& Name, std::function<void()> Body, std::func
     benchmark::RegisterBenchmark(RunName.c_str(),
                                  [Mode, Run, Reset](benchmark::State& State) {
                                    Mode();
+                                   Run();
                                    if (Reset) Reset();
                                    for (auto _ : State) Run();
                                  })
@@ -482,6 +487,8 @@ int main(int argc, char** argv) {
       RegisterBoth(
           Prefix + Chain.Label,
           [Chain, Blend, &Source, &Work, Workspace, Random] {
+            // Held from the copy on, as the image control holds the workers.
+            const TvcBandHold Hold(vcAnyEffect(Chain.Settings) ? &Workspace->Scratch.Bands() : nullptr);
             vcfx::CopyPixels(Source.Raster, Work.Raster, Workspace->Scratch);
             TvcRasterTarget Target(Work.Raster, *Workspace, clNone, *Random);
             RunEffectChain(Target, Chain.Settings, &Blend);
@@ -505,7 +512,8 @@ int main(int argc, char** argv) {
           [All, Blend, &Source, &Work, Workspace, Random](benchmark::State& State) {
             All ? UseAllThreads() : UseOneThread();
             double Seconds[ChainStepCount] = {};
-            for (auto _ : State) {
+            const auto Frame = [&] {
+              const TvcBandHold Hold(&Workspace->Scratch.Bands());
               const auto Start = std::chrono::steady_clock::now();
               vcfx::CopyPixels(Source.Raster, Work.Raster, Workspace->Scratch);
               Seconds[0] += std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
@@ -513,7 +521,11 @@ int main(int argc, char** argv) {
               TStepTimedTarget Timed{Target, Seconds};
               RunEffectChain(Timed, EveryItemDefault(), &Blend);
               benchmark::DoNotOptimize(Work.Bytes.data());
-            }
+            };
+            // Untimed, as for every row (see RegisterBoth).
+            Frame();
+            std::fill(std::begin(Seconds), std::end(Seconds), 0.0);
+            for (auto _ : State) Frame();
             for (int Step = 0; Step < ChainStepCount; ++Step)
               State.counters[ChainSteps[Step]] =
                   benchmark::Counter(Seconds[Step] * 1000, benchmark::Counter::kAvgIterations);
