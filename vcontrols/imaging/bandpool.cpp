@@ -42,6 +42,10 @@ namespace {
 // bytes than this (waking a thread costs a few microseconds; a band should be worth it).
 constexpr int32_t MaximumThreads = 64;
 constexpr int64_t AutomaticBandBytes = 96 * 1024;
+// The same for a streaming pass: measured on the live picture (1280 x 720, a flip and a contrast
+// change, four processors), these passes on every processor cost a third of a millisecond more
+// processor time a frame than on one, for a tenth of a millisecond less waiting.
+constexpr int64_t AutomaticStreamingBytes = 3 * 1024 * 1024;
 // Bands a job is cut into per thread, at most, and the smallest band worth a claim of its own
 // beyond one per thread.
 constexpr int32_t BandsPerThread = 2;
@@ -211,16 +215,17 @@ struct TvcBandPool::TWorkers {
 TvcBandPool::TvcBandPool() = default;
 TvcBandPool::~TvcBandPool() = default;
 
-int32_t TvcBandPool::ThreadCount(int64_t Units, int64_t UnitBytes) const {
+int32_t TvcBandPool::ThreadCount(int64_t Units, int64_t UnitBytes, TWork Work) const {
   if (Units <= 1) return 1;
   const int32_t Setting = vcEffectThreads();
   int64_t Count = Setting > 0 ? Setting : ProcessorCount();
-  if (Setting == 0) Count = std::min(Count, std::max<int64_t>(1, Units * UnitBytes / AutomaticBandBytes));
+  const int64_t PerThread = Work == TWork::Streaming ? AutomaticStreamingBytes : AutomaticBandBytes;
+  if (Setting == 0) Count = std::min(Count, std::max<int64_t>(1, Units * UnitBytes / PerThread));
   return int32_t(std::min(Count, Units));
 }
 
-int32_t TvcBandPool::BandCount(int64_t Units, int64_t UnitBytes) const {
-  const int32_t Threads = ThreadCount(Units, UnitBytes);
+int32_t TvcBandPool::BandCount(int64_t Units, int64_t UnitBytes, TWork Work) const {
+  const int32_t Threads = ThreadCount(Units, UnitBytes, Work);
   if (Threads <= 1) return 1;
   // A whole number of bands per thread: ten bands on eight threads would make two threads run
   // two bands each while the others wait, and a 1280 x 720 frame took as long as twelve bands.

@@ -32,14 +32,21 @@ class TvcBandPool {
   TvcBandPool(const TvcBandPool&) = delete;
   TvcBandPool& operator=(const TvcBandPool&) = delete;
 
+  // What a job's bytes cost, for the automatic setting. A streaming pass (a copy, a flip, the
+  // per-pixel table steps) reads and writes each byte once with a few operations and runs at the
+  // speed of memory: a 1280 x 720 frame takes about a tenth of a millisecond on one thread, about
+  // what waking, spinning and the other threads' cache misses cost the processors, so it needs
+  // many more bytes than a filter (the blur, the sponge, a rotation) before a thread pays.
+  enum class TWork { Filter, Streaming };
+
   // How many threads a job of Units independent units (rows, row pairs, row chains) of about
   // UnitBytes bytes each would use: never more than Units or the thread setting, and when the
-  // setting is automatic, no thread for less than a size worth its wake-up.
-  int32_t ThreadCount(int64_t Units, int64_t UnitBytes) const;
+  // setting is automatic, no thread for less than a size worth its wake-up (see TWork).
+  int32_t ThreadCount(int64_t Units, int64_t UnitBytes, TWork Work = TWork::Filter) const;
   // How many bands such a job is cut into: one when it runs on one thread, else one per thread and,
   // for larger jobs, up to a few per thread (within Units), so that a thread that is late (the
   // processor busy with something else) holds the others up by a small band only.
-  int32_t BandCount(int64_t Units, int64_t UnitBytes) const;
+  int32_t BandCount(int64_t Units, int64_t UnitBytes, TWork Work = TWork::Filter) const;
 
   // Runs Task(Band) for Band = 0 ... Count - 1 and returns when all have run. Each thread has a
   // run of consecutive bands of its own, the same from job to job for the same count (so the
@@ -59,9 +66,12 @@ class TvcBandPool {
   // Cuts Units units into bands and runs Range(First, End) for each band's units [First, End).
   template <class TRange>
   void RunRanges(int64_t Units, int64_t UnitBytes, const TRange& Range) {
-    const int32_t Count = BandCount(Units, UnitBytes);
-    if (Count <= 1) return Range(int32_t(0), int32_t(Units));
-    Run(Count, TRanges<TRange>{Range, int32_t(Units), Count});
+    RunRangesOf(TWork::Filter, Units, UnitBytes, Range);
+  }
+  // The same for a streaming pass.
+  template <class TRange>
+  void RunStreamingRanges(int64_t Units, int64_t UnitBytes, const TRange& Range) {
+    RunRangesOf(TWork::Streaming, Units, UnitBytes, Range);
   }
 
   // Readies the workers for a run of jobs that follow each other closely (the effects of one
@@ -90,6 +100,12 @@ class TvcBandPool {
     int32_t Units, Count;
     void operator()(int32_t Band) const;
   };
+  template <class TRange>
+  void RunRangesOf(TWork Work, int64_t Units, int64_t UnitBytes, const TRange& Range) {
+    const int32_t Count = BandCount(Units, UnitBytes, Work);
+    if (Count <= 1) return Range(int32_t(0), int32_t(Units));
+    Run(Count, TRanges<TRange>{Range, int32_t(Units), Count});
+  }
   void Dispatch(int32_t Count, TBandFunction Function, const void* Context, bool CallerFirst);
   // Takes the workers for one thread's job or hold; false when another thread has them.
   bool TakeWorkers();

@@ -28,6 +28,16 @@ bool vcAnyEffect(const TvcEffectSettings& Settings) {
          Settings.RotationAngle != 0;
 }
 
+bool vcEffectsWantWorkers(const TvcEffectSettings& Settings, int32_t Width, int32_t Height,
+                          const TvcBandPool& Pool) {
+  if (!vcAnyEffect(Settings)) return false;
+  const bool Filters = Settings.Sponge != 0 || Settings.GaussianBlur != 0 || Settings.Embossed ||
+                       Settings.Sharpen != 0 ||
+                       (Settings.WaveRatio != 0 && Settings.WaveXDiv != 0 && Settings.WaveYDiv != 0) ||
+                       Settings.RotationAngle != 0;
+  return Filters || Pool.ThreadCount(Height, int64_t(Width) * 3, TvcBandPool::TWork::Streaming) > 1;
+}
+
 bool TvcBlendCache::Matches(const TvcBlendSource& Source, int32_t Width, int32_t Height) const {
   const TvcRaster& Bitmap = Source.Bitmap;
   return FValid && FWidth == Width && FHeight == Height && FSmooth == Source.SmoothStretching &&

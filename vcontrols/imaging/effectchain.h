@@ -43,6 +43,12 @@ struct TvcEffectSettings {
 
 // Whether any step of the chain is on.
 bool vcAnyEffect(const TvcEffectSettings& Settings);
+// Whether the chain on a picture of Width x Height would hand any job to Pool's workers, so that
+// holding them ready for it pays: a step that filters does, while the streaming passes (the
+// per-pixel steps, the flips, the copy in) of a picture too small for their threads leave the
+// workers asleep rather than spinning through the frame for nothing.
+bool vcEffectsWantWorkers(const TvcEffectSettings& Settings, int32_t Width, int32_t Height,
+                          const TvcBandPool& Pool);
 
 // The per-pixel steps of a run of the chain that wait to be applied together (see TvcPixelStep).
 // A target fuses them only when it says so: the bitmap graphic's operations are virtual, and a
@@ -89,7 +95,10 @@ template <class TTarget, class TBlend>
 void RunEffectChain(TTarget& Target, const TvcEffectSettings& Settings, const TBlend* Blend) {
   TvcBandPool* Bands = nullptr;
   if constexpr (requires { Target.Workspace().Scratch.Bands(); }) Bands = &Target.Workspace().Scratch.Bands();
-  const TvcBandHold Hold(vcAnyEffect(Settings) ? Bands : nullptr);
+  bool Wanted = vcAnyEffect(Settings);
+  if constexpr (requires { Target.Width(), Target.Height(); })
+    Wanted = Bands && vcEffectsWantWorkers(Settings, Target.Width(), Target.Height(), *Bands);
+  const TvcBandHold Hold(Wanted ? Bands : nullptr);
   TvcPendingPixelSteps<TTarget> Pixels(Target);
   if (Settings.GrayScale) Pixels.Add(vcfx::GrayScaleStep(), [&] { Target.ApplyGrayScale(); });
   if (Settings.Lightness != 0)
@@ -210,6 +219,8 @@ class TvcRasterTarget {
   void ApplyPixelSteps(const vcfx::TvcPixelStep* Steps, int32_t Count);
 
   TvcEffectWorkspace& Workspace() { return FWorkspace; }
+  int32_t Width() const { return FImage.Width; }
+  int32_t Height() const { return FImage.Height; }
 
  private:
   TvcRaster FImage;

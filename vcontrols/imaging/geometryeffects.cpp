@@ -234,7 +234,7 @@ void ApplyFlip(const TvcRaster& Image, bool Horizontal, TvcEffectScratch& Scratc
   const int32_t W = Image.Width, H = Image.Height;
   if (Horizontal) {
     const bool Wide = vcUseWidePath();
-    Scratch.Bands().RunRanges(H, int64_t(W) * 3, [&](int32_t First, int32_t End) {
+    Scratch.Bands().RunStreamingRanges(H, int64_t(W) * 3, [&](int32_t First, int32_t End) {
       for (int32_t Y = First; Y < End; ++Y) {
 #if VC_HAS_WIDE_PATH
         if (Wide) {
@@ -248,7 +248,7 @@ void ApplyFlip(const TvcRaster& Image, bool Horizontal, TvcEffectScratch& Scratc
   } else {
     // Whole rows, padding included, as the row buffer of the rule moves them; a band is a run of
     // row pairs.
-    Scratch.Bands().RunRanges(H / 2, 2 * int64_t(Image.RowSize), [&](int32_t First, int32_t End) {
+    Scratch.Bands().RunStreamingRanges(H / 2, 2 * int64_t(Image.RowSize), [&](int32_t First, int32_t End) {
       for (int32_t Y = First; Y < End; ++Y)
         std::swap_ranges(Image.Row(Y), Image.Row(Y) + Image.RowSize, Image.Row(H - 1 - Y));
     });

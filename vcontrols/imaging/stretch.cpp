@@ -187,7 +187,7 @@ void CopyPixels(const TvcRaster& Source, const TvcRaster& Target) {
 void CopyPixels(const TvcRaster& Source, const TvcRaster& Target, TvcEffectScratch& Scratch) {
   const int32_t Width = std::min(Source.Width, Target.Width), Height = std::min(Source.Height, Target.Height);
   if (Width <= 0 || Height <= 0) return;
-  Scratch.Bands().RunRanges(Height, int64_t(Width) * 3, [&](int32_t First, int32_t End) {
+  Scratch.Bands().RunStreamingRanges(Height, int64_t(Width) * 3, [&](int32_t First, int32_t End) {
     for (int32_t Y = First; Y < End; ++Y) std::memcpy(Target.Row(Y), Source.Row(Y), 3 * size_t(Width));
   });
 }

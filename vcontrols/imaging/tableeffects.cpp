@@ -361,7 +361,7 @@ void ApplyPixelSteps(const TvcRaster& Image, const TvcPixelStep* Steps, int32_t 
   }
   if (Used == 0) return;
   const bool Wide = vcUseWidePath();
-  Scratch.Bands().RunRanges(Image.Height, RowBytes(Image) * Rows, [&](int32_t First, int32_t End) {
+  Scratch.Bands().RunStreamingRanges(Image.Height, RowBytes(Image) * Rows, [&](int32_t First, int32_t End) {
     for (int32_t Y = First; Y < End; ++Y)
       for (int32_t K = 0; K < Used; ++K) RunStep(Prepared[K], Image.Row(Y), Y, Image.Width, Wide);
   });

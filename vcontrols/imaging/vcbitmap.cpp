@@ -179,7 +179,7 @@ bool CopyDirectColorRows(TBitmap* Source, uint8_t* Pixels, int32_t RowSize, TvcB
   const ptrdiff_t Stride =
       Height > 1 ? static_cast<const uint8_t*>(Source->ScanLine(1)) - First : ptrdiff_t(0);
   const int64_t SourceBytes = int64_t(Width) * (Format == pf24bit ? 3 : 4);
-  Bands.RunRanges(Height, SourceBytes, [&](int32_t FirstRow, int32_t EndRow) {
+  Bands.RunStreamingRanges(Height, SourceBytes, [&](int32_t FirstRow, int32_t EndRow) {
     for (int32_t Y = FirstRow; Y < EndRow; ++Y) {
       const uint8_t* Row = First + Stride * Y;
       uint8_t* Target = Pixels + size_t(Y) * size_t(RowSize);

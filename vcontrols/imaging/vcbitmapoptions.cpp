@@ -331,7 +331,9 @@ void TvcBitmapOptions::ApplyEffects() {
     TScopeExit Restore([this] { FRunning = false; });
     const TvcEffectSettings Settings = EffectSettings();
     // The effects' workers wake while the picture is copied in, ready for the first effect.
-    const TvcBandHold Hold(vcAnyEffect(Settings) ? &FTargetBitmap->Workspace().Scratch.Bands() : nullptr);
+    TvcBandPool& Bands = FTargetBitmap->Workspace().Scratch.Bands();
+    const TvcBandHold Hold(
+        vcEffectsWantWorkers(Settings, Graphic->Width(), Graphic->Height(), Bands) ? &Bands : nullptr);
     CopySource(Graphic);
     RunEffectChain(*FTargetBitmap, Settings, FAlphaBlend->Bitmap());
   }

@@ -103,6 +103,7 @@ TEST(EffectThreadsTest, ThreadAndBandCountsFollowTheSetting) {
     int64_t Units, UnitBytes;
     int32_t Threads;  // -1: as many as processors, within the units
     int32_t Bands;    // -1: a few per thread
+    TvcBandPool::TWork Work = TvcBandPool::TWork::Filter;
   } Cases[] = {
       {"one thread keeps one band", 1, 1080, 5760, 1, 1},
       {"a fixed count cuts even a tiny picture", 8, 3, 12, 3, 3},
@@ -112,12 +113,16 @@ TEST(EffectThreadsTest, ThreadAndBandCountsFollowTheSetting) {
       {"a single unit", 8, 1, 1 << 20, 1, 1},
       {"automatic: a glyph stays on the calling thread", 0, 16, 48, 1, 1},
       {"automatic: a frame is cut", 0, 1080, 5760, -1, -1},
+      // A streaming pass over a 1280x720 frame costs less than the threads' wake-ups.
+      {"automatic: a streaming pass over a frame stays on the calling thread", 0, 720, 3840, 1, 1,
+       TvcBandPool::TWork::Streaming},
+      {"a fixed count cuts a streaming pass too", 3, 720, 3840, 3, 6, TvcBandPool::TWork::Streaming},
   };
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.Name);
     TThreadSetting Fixed(C.Setting);
-    const int32_t Threads = Pool.ThreadCount(C.Units, C.UnitBytes),
-                  Bands = Pool.BandCount(C.Units, C.UnitBytes);
+    const int32_t Threads = Pool.ThreadCount(C.Units, C.UnitBytes, C.Work),
+                  Bands = Pool.BandCount(C.Units, C.UnitBytes, C.Work);
     if (C.Threads >= 0) {
       EXPECT_EQ(Threads, C.Threads);
     }
