@@ -74,9 +74,11 @@ bool ConvertsByRows(const AVFrame& Source, AVPixelFormat Target, int Width, int 
                                         Target, Width, Height);
 }
 
-// Below this many pixels a frame converts whole: waking the workers would cost about as much as
-// they save.
-constexpr int SlicedPixels = 128 * 1024;
+// A slice has at least this many pixels, and a frame of fewer than two such slices converts
+// whole: waking the workers, and the rows they leave in other processors' caches, cost about as
+// much processor time as a slice's conversion (a 1280x720 YUY2 frame cut into four slices on four
+// processors took half a millisecond more a frame than converted whole on one).
+constexpr int64_t PixelsPerSlice = 1024 * 1024;
 // Rows a slice has at least when the count is chosen by the frame's size.
 constexpr int SliceRows = 32;
 
@@ -99,8 +101,10 @@ int TFrameConverter::Slices(const AVFrame& Source, AVPixelFormat Target, int Wid
       !RowsConvertAlone(Source.format) || (Target != AV_PIX_FMT_BGR24 && Target != AV_PIX_FMT_BGRA))
     return 1;
   if (FSliceCount > 1) return std::min(FSliceCount, Height);
-  if (int64_t(Width) * Height < SlicedPixels) return 1;
-  return std::max(1, std::min(SharedSliceWorkers().Threads(), Height / SliceRows));
+  const int64_t Pixels = int64_t(Width) * Height;
+  if (Pixels < 2 * PixelsPerSlice) return 1;
+  return std::max(
+      1, std::min({SharedSliceWorkers().Threads(), Height / SliceRows, int(Pixels / PixelsPerSlice)}));
 }
 
 bool TFrameConverter::ConvertSliced(const AVFrame& Source, AVPixelFormat Target, int Count,
