@@ -94,6 +94,11 @@ void TComposer::Compose(bool Force) {
   }
   FRendering = true;
   TScopeExit Done([this] { FRendering = false; });
+  // A step that takes over the window's messages (a movie) lets the compositions of its own
+  // frames run while this one waits in them; once they have, this one is out of date, and its
+  // working bitmap and the frame it borrowed are no longer its own: it ends there.
+  const uint64_t Number = ++FCompositions;
+  const auto Superseded = [this, Number] { return FCompositions != Number; };
 
   try {
     // Times of both stamps, each with its own hours from GMT.
@@ -109,13 +114,14 @@ void TComposer::Compose(bool Force) {
     if (!FWorkingBitmap) FWorkingBitmap = std::make_unique<TBitmap>();
     TBitmap* Working = FWorkingBitmap.get();
     TFrameBuffer& Frames = Capture.Frames();
-    // The frame's own image becomes the working bitmap where nothing reads the frame after the
-    // composition (motion detection does) and only the stamps draw on it (the watermark's blend
-    // would have to keep its rows too): the frame buffer gets an image to write the next frame
-    // over, and no frame-sized copy is made.
+    // Motion detection reads the untouched frame, so it looks before anything draws on it.
+    if (Watching) FWindow.Motion().CheckMotion(Frames.Bitmap());
+    // The frame's own image becomes the working bitmap where only the stamps draw on it (the
+    // watermark's blend would have to keep its rows too): the frame buffer gets an image to write
+    // the next frame over, and no frame-sized copy is made.
     bool Lent = false;
     if (Connected) {
-      Lent = !Watching && !FLastShotCopying && !Options.Checked(TOptionKey::EnablePictureStamp) &&
+      Lent = !FLastShotCopying && !Options.Checked(TOptionKey::EnablePictureStamp) &&
              Frames.Lend(*Working, [this] { return LentFrameHolder(); });
       FLending = FLending || Lent;
       if (Lent)
@@ -134,9 +140,11 @@ void TComposer::Compose(bool Force) {
       }
     }
     if (Connected) Application->ProcessMessages();
+    if (Superseded()) return;
 
     if (Options.Checked(TOptionKey::EnablePictureStamp)) BlendWatermark(Working);
     if (Connected) Application->ProcessMessages();
+    if (Superseded()) return;
 
     TCanvas* Canvas = Working->Canvas();
     const bool GamerView = Options.Checked(TOptionKey::GamerViewEnable);
@@ -201,11 +209,6 @@ void TComposer::Compose(bool Force) {
       if (!FJpegCopying) FComposedPending = true;
     }
     if (Connected) Application->ProcessMessages();
-
-    // The motion check ends the composition of a connected device; a real close meanwhile may
-    // have let the device go.
-    if (Capture.Connected() && Options.Checked(TOptionKey::EnableMotionDetection))
-      FWindow.Motion().CheckMotion(Capture.Frames().Bitmap());
   } catch (const std::exception&) {
     FWindow.WriteLog("Refreshing main image failed");
   }

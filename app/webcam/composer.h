@@ -133,6 +133,8 @@ class TComposer {
   TBitmap* LentFrameHolder() const;
 
   bool FRendering = false;
+  // The compositions begun, so that one interrupted by others knows it was.
+  uint64_t FCompositions = 0;
   // The live image holds a composition that the composed picture has not taken yet.
   mutable bool FComposedPending = false;
   bool FJpegCopying = false;

@@ -191,13 +191,12 @@ void TFormGhost::OnCaptureVideoStream(HWND Window, LPVIDEOHDR Header) {
   TFrameBuffer& Frames = FCapture->Frames();
   try {
     if (!Frames.Take(Frame)) return;
+    // A compressed camera's movie holds the camera's picture: it is given before the composition
+    // borrows the frame to draw on.
+    if (Frames.Decompressing()) GiveMoviePicture(*FCapture);
     RefreshMainImage(false);
     // Composing processes window messages; a stream stopped meanwhile has let go of the frame.
-    if (!Frame.lpData) return;
-    if (Frames.Decompressing()) {
-      GiveMoviePicture(*FCapture);
-      return;
-    }
+    if (!Frame.lpData || Frames.Decompressing()) return;
     // The composed rows go into the frame from where the live image keeps them: taking the
     // composed picture first would copy every recorded frame once more.
     if (const TComposer::TComposedRows Rows = FComposer->ComposedRows(); Rows.Top) {

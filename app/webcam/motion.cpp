@@ -1,7 +1,9 @@
 // The byte comparison runs on the user-interface thread on every third frame, over the whole raw
-// frame (900 KB at 640 x 480), so it works on eight bytes at a time: the two words are XORed,
-// every byte of the result that is not zero marks a changed byte, and the marks are summed per
-// byte lane for up to 255 words before the lanes are added up. No table, no branch per byte.
+// frame (2.7 MB at 1280 x 720). Where the processor has AVX2 (chosen at run time) it compares 32
+// bytes a step and counts the equal ones from the comparison's mask. Elsewhere it works on eight
+// bytes at a time: the two words are XORed, every byte of the result that is not zero marks a
+// changed byte, and the marks are summed per byte lane for up to 255 words before the lanes are
+// added up. No table, no branch per byte.
 
 #include "app/webcam/motion.h"
 
@@ -9,6 +11,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 #include "app/webcam/capturetypes.h"
 #include "platform/forms/graphics/bitmap.h"
@@ -42,21 +49,75 @@ size_t SumLanes(uint64_t Lanes) {
   return size_t((Pairs * 0x0001000100010001ULL) >> 48);
 }
 
-}  // namespace
+// The second frame of a comparison: written to only when it keeps the first one's bytes.
+template <bool Keep>
+using TOther = std::conditional_t<Keep, uint8_t*, const uint8_t*>;
 
-size_t CountEqualBytes(const uint8_t* A, const uint8_t* B, size_t Size) {
+// The changed bytes of the words from Index on, eight at a time, while at least eight are left;
+// Index ends past the last whole word. With Keep, each word of A is stored over B's as it goes.
+template <bool Keep>
+size_t CountChangedWords(const uint8_t* A, TOther<Keep> B, size_t Size, size_t& Index) {
   size_t Changed = 0;
-  size_t Index = 0;
   while (Size - Index >= 8) {
     // Each lane counts at most 255 words before it would overflow.
     const size_t Words = std::min<size_t>((Size - Index) / 8, 255);
     uint64_t Lanes = 0;
-    for (size_t Word = 0; Word < Words; ++Word, Index += 8)
-      Lanes += NonZeroLanes(Load(A + Index) ^ Load(B + Index));
+    for (size_t Word = 0; Word < Words; ++Word, Index += 8) {
+      const uint64_t Current = Load(A + Index);
+      Lanes += NonZeroLanes(Current ^ Load(B + Index));
+      if constexpr (Keep) std::memcpy(B + Index, &Current, sizeof Current);
+    }
     Changed += SumLanes(Lanes);
   }
-  for (; Index < Size; ++Index) Changed += A[Index] != B[Index];
-  return Size - Changed;
+  return Changed;
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+bool HasWide() {
+  static const bool Has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+  return Has;
+}
+
+// Thirty-two bytes a step: the equal ones are the set bits of the comparison's mask. Answers the
+// equal bytes of the whole steps, with Index past them.
+template <bool Keep>
+__attribute__((target("avx2,popcnt"))) size_t CountEqualWide(const uint8_t* A, TOther<Keep> B, size_t Size,
+                                                             size_t& Index) {
+  size_t Equal = 0;
+  for (; Size - Index >= 32; Index += 32) {
+    const __m256i Current = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(A + Index));
+    const __m256i Before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(B + Index));
+    Equal += size_t(_mm_popcnt_u32(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(Current, Before)))));
+    if constexpr (Keep) _mm256_storeu_si256(reinterpret_cast<__m256i*>(B + Index), Current);
+  }
+  return Equal;
+}
+#endif
+
+template <bool Keep>
+size_t CountEqual(const uint8_t* A, TOther<Keep> B, size_t Size) {
+  size_t Index = 0;
+  size_t Equal = 0;
+#if defined(__x86_64__) || defined(__i386__)
+  if (HasWide()) Equal = CountEqualWide<Keep>(A, B, Size, Index);
+#endif
+  const size_t Start = Index;
+  size_t Changed = CountChangedWords<Keep>(A, B, Size, Index);
+  for (; Index < Size; ++Index) {
+    Changed += A[Index] != B[Index];
+    if constexpr (Keep) B[Index] = A[Index];
+  }
+  return Equal + (Size - Start) - Changed;
+}
+
+}  // namespace
+
+size_t CountEqualBytes(const uint8_t* A, const uint8_t* B, size_t Size) {
+  return CountEqual<false>(A, B, Size);
+}
+
+size_t CountEqualBytesAndKeep(const uint8_t* Current, uint8_t* Snapshot, size_t Size) {
+  return CountEqual<true>(Current, Snapshot, Size);
 }
 
 float MotionMeasure(size_t Equal, size_t Size) {

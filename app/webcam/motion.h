@@ -13,6 +13,10 @@ class TBitmap;
 // The number of byte positions at which A and B hold the same byte, over Size bytes of each.
 // Every byte counts alone: blue, green and red bytes and the padding of the rows alike.
 size_t CountEqualBytes(const uint8_t* A, const uint8_t* B, size_t Size);
+// The same count of Current against Snapshot, which then holds Current's bytes: the check keeps
+// each frame it compares as the next one's snapshot, and doing both in one pass reads the frame
+// once instead of twice. The two may not overlap unless they are the same.
+size_t CountEqualBytesAndKeep(const uint8_t* Current, uint8_t* Snapshot, size_t Size);
 
 // The share of unchanged bytes as the detection weighs it: 100 * Equal / (Size + Equal), in single
 // precision. 0 when every byte changed, 50 when none did (an empty frame changed nothing).

@@ -16,17 +16,29 @@ void TMotionDetector::CheckMotion(TBitmap& Frame) {
   const uint8_t* Rows = MotionRows(Frame, FFrame, Size);
   if (!Rows) return;
   // A snapshot of another size (the capture size changed) is not compared: it is replaced.
-  if (!FSnapshot.empty() && FSnapshotSize == Size && DetectMotion(Rows, FSnapshot.data())) ArmTimers();
-  // This frame is the next check's snapshot; its memory is reused while the size stays.
-  if (Rows == FFrame.data())
+  const bool Compared = !FSnapshot.empty() && FSnapshotSize == Size;
+  bool Moved = false;
+  if (Rows == FFrame.data()) {
+    // A frame read into the buffer: the buffer becomes the snapshot.
+    Moved = Compared && DetectMotion(Rows, FSnapshot.data());
     std::swap(FSnapshot, FFrame);
-  else
+  } else if (Compared) {
+    // A frame compared where it lies is kept in the snapshot by the comparison itself; its memory
+    // is reused while the size stays.
+    Moved = JudgeMotion(CountEqualBytesAndKeep(Rows, FSnapshot.data(), Size));
+  } else {
     FSnapshot.assign(Rows, Rows + Size);
+  }
   FSnapshotSize = Size;
+  if (Moved) ArmTimers();
 }
 
 bool TMotionDetector::DetectMotion(const uint8_t* Current, const uint8_t* Snapshot) {
-  const float Measure = MotionMeasure(CountEqualBytes(Current, Snapshot, FSnapshotSize), FSnapshotSize);
+  return JudgeMotion(CountEqualBytes(Current, Snapshot, FSnapshotSize));
+}
+
+bool TMotionDetector::JudgeMotion(size_t Equal) {
+  const float Measure = MotionMeasure(Equal, FSnapshotSize);
   // The measure tops out at 50 (no byte changed): a sensitivity above 50 sees motion every time.
   if (!(FControls.Sensitivity->Value() > double(Measure))) return false;
   FControls.MotionButton->SetColor(clYellow);

@@ -12,10 +12,12 @@
 #include <set>
 
 #include "app/webcam/framebuffer.h"
+#include "app/webcam/motiondetector.h"
 #include "platform/capture/syntheticcamera.h"
 #include "platform/forms/graphics/canvas.h"
 #include "platform/forms/graphics/picture.h"
 #include "platform/gdi/imagefile/pngfile.h"
+#include "platform/rtl/clock.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/streams.h"
 #include "platform/user/user.h"
@@ -182,6 +184,55 @@ TEST_F(Composition, ACompositionRequestedWhileOneRunsIsSkipped) {
   EXPECT_FALSE(FormGhost->Composer().Composing());
 }
 
+// A step that takes over the messages inside a composition (a movie) lets compositions of its
+// own run; the one it interrupted ends when it gets the messages back instead of drawing over a
+// working bitmap and a frame that are no longer its own. The live image keeps the newer picture,
+// and the frame its camera's picture.
+TEST_F(Composition, ACompositionInterruptedByOthersEndsThere) {
+  StartWith("[Options]\nEnable motion detection=True\n");
+  static TManualClock* Clock;
+  static int Nested;
+  Clock = &FClock.Get();
+  Nested = 0;
+  const TDateTime Earlier = EncodeDate(2026, 1, 5) + EncodeTime(9, 0, 0, 500);
+  const TDateTime Later = EncodeDate(2026, 1, 5) + EncodeTime(9, 0, 10, 500);
+  WNDCLASSA Class{};
+  Class.lpfnWndProc = [](HWND Window, UINT Message, WPARAM WParam, LPARAM LParam) -> LRESULT {
+    if (Message == WM_APP + 8) {
+      // The nested composition draws a time ten seconds on.
+      Clock->SetNow(EncodeDate(2026, 1, 5) + EncodeTime(9, 0, 10, 500));
+      FormGhost->Composer().EndInterruptedComposition();
+      FormGhost->Composer().Compose(true);
+      ++Nested;
+      return 0;
+    }
+    return DefWindowProcA(Window, Message, WParam, LParam);
+  };
+  Class.lpszClassName = "CompositionInterrupter";
+  RegisterClassA(&Class);
+  HWND Window =
+      CreateWindowExA(0, "CompositionInterrupter", "", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+  for (int Warm = 0; Warm < 3; ++Warm) Tick();
+  TFrameBuffer& Frames = FormGhost->Capture().Frames();
+  TBitmap Card;
+  Card.Assign(&Frames.Bitmap());
+  FClock->SetNow(Later);
+  FormGhost->Composer().Compose(true);
+  TBitmap Expected;
+  Expected.Assign(Composed());
+  // This composition reads the earlier time, then the message runs the nested one inside it.
+  FClock->SetNow(Earlier);
+  Compositions = 0;
+  PostMessageA(Window, WM_APP + 8, 0, 0);
+  FormGhost->Composer().Compose(true);
+  DestroyWindow(Window);
+  EXPECT_EQ(Nested, 1);
+  EXPECT_EQ(Compositions, 1) << "only the nested composition reached the live image";
+  EXPECT_FALSE(FormGhost->Composer().Composing());
+  EXPECT_TRUE(SamePixels(&Expected, Composed()));
+  EXPECT_TRUE(SamePixels(&Card, &Frames.Bitmap()));
+}
+
 TEST_F(Composition, AFailedCompositionIsLoggedAndKeepsTheLastPicture) {
   StartWith("[Options]\nSelect driver=no driver\n");
   ASSERT_FALSE(FormGhost->Capture().Connected());
@@ -276,8 +327,9 @@ TEST_F(Composition, TheLivePreviewAllocatesNothingFrameAfterFrame) {
 // A composition borrows the frame's own image to draw its stamps on instead of copying it. The
 // frame comes back whole when it is read before the next one (the stamps' rows put back), so a
 // composition without a new frame (an option changed) starts from the camera's picture: neither
-// the last stamps nor the last effects show through. Where the frame is read after every
-// composition (motion detection) or more than the stamps draw on it (the watermark), it is copied.
+// the last stamps nor the last effects show through. Motion detection looks at the frame before
+// the stamps are drawn, so it borrows the frame as well; where more than the stamps draw on it
+// (the watermark), it is copied.
 TEST_F(Composition, ABorrowedFrameComesBackWholeForTheNextComposition) {
   const std::string Flipped =
       "[Options]\nEnable Image Effects=True\nImage Effects Horizontally Flipped=True\n";
@@ -290,7 +342,7 @@ TEST_F(Composition, ABorrowedFrameComesBackWholeForTheNextComposition) {
       {"a 24-bit camera", BI_RGB, "", true},
       {"a 24-bit camera, flipped", BI_RGB, Flipped, true},
       {"a YUY2 camera (32-bit rows), flipped", mmioFOURCC('Y', 'U', 'Y', '2'), Flipped, true},
-      {"motion detection reads every frame", BI_RGB, "[Options]\nEnable motion detection=True\n", false},
+      {"motion detection reads every frame first", BI_RGB, "[Options]\nEnable motion detection=True\n", true},
       {"the watermark blends in", BI_RGB, "[Options]\nEnable picture stamp=True\n", false},
   };
   for (const TCase& Case : Cases) {
@@ -308,6 +360,11 @@ TEST_F(Composition, ABorrowedFrameComesBackWholeForTheNextComposition) {
     Frames.Image().SetPosition(0);
     Card.LoadFromStream(Frames.Image());
     EXPECT_TRUE(SamePixels(&Card, &Frames.Bitmap())) << "the frame, its stamps' rows put back";
+    if (const std::vector<uint8_t>& Snapshot = FormGhost->Motion().Snapshot(); !Snapshot.empty()) {
+      // The check kept the camera's picture, without the stamps (bottom-up rows, as it reads them).
+      ASSERT_EQ(FormGhost->Motion().SnapshotSize(), size_t(Card.RowBytes()) * size_t(Card.Height()));
+      EXPECT_EQ(std::memcmp(Snapshot.data(), Card.ScanLine(Card.Height() - 1), Snapshot.size()), 0);
+    }
 
     // The clock moves on: the time stamp changes, and is composed again over the same frame.
     FClock->SetNow(EncodeDate(2026, 1, 5) + EncodeTime(9, 0, 20, 500));

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -64,10 +65,22 @@ TEST(MotionArithmetic, EqualBytesMatchTheCountOneByOne) {
       const uint8_t Flip = uint8_t(1u << (Random() % 8));
       B[Index] = int(Random() % 100) < Case.ChangedPercent ? uint8_t(A[Index] ^ Flip) : A[Index];
     }
-    for (size_t Offset = 0; Offset < 8; ++Offset)
-      EXPECT_EQ(CountEqualBytes(A.data() + Offset, B.data() + Offset, Case.Size),
-                EqualBytesOneByOne(A.data() + Offset, B.data() + Offset, Case.Size))
+    for (size_t Offset = 0; Offset < 8; ++Offset) {
+      const size_t Equal = EqualBytesOneByOne(A.data() + Offset, B.data() + Offset, Case.Size);
+      EXPECT_EQ(CountEqualBytes(A.data() + Offset, B.data() + Offset, Case.Size), Equal)
           << "from byte " << Offset;
+      // The comparison that keeps the frame counts the same and leaves B holding A's bytes, the
+      // bytes around them untouched.
+      std::vector<uint8_t> Kept = B;
+      EXPECT_EQ(CountEqualBytesAndKeep(A.data() + Offset, Kept.data() + Offset, Case.Size), Equal)
+          << "from byte " << Offset;
+      EXPECT_TRUE(std::equal(Kept.begin() + ptrdiff_t(Offset), Kept.begin() + ptrdiff_t(Offset + Case.Size),
+                             A.begin() + ptrdiff_t(Offset)))
+          << "from byte " << Offset;
+      EXPECT_TRUE(std::equal(Kept.begin(), Kept.begin() + ptrdiff_t(Offset), B.begin()));
+      EXPECT_TRUE(std::equal(Kept.begin() + ptrdiff_t(Offset + Case.Size), Kept.end(),
+                             B.begin() + ptrdiff_t(Offset + Case.Size)));
+    }
   }
 }
 
