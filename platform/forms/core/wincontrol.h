@@ -160,6 +160,8 @@ class TWinControl : public TControl {
   // Cuts the visible opaque windowless children out of DC's clipping; the clipping's kind after
   // (NULLREGION once nothing is left).
   int ExcludeOpaqueChildren(HDC DC) const;
+  // Whether one visible opaque windowless child covers all of Area (client coordinates).
+  bool OpaqueChildCovers(const RECT& Area) const;
 
   virtual void KeyDown(WORD& Key, TShiftState Shift);
   virtual void KeyUp(WORD& Key, TShiftState Shift);

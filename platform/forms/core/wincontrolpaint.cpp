@@ -3,7 +3,10 @@
 // windowless children are cut out of the window's own painting, so it does not draw what they
 // cover. With DoubleBuffered, the background, the window and its windowless children are drawn
 // into a bitmap first (one per window, kept from paint to paint) and copied to the screen in one
-// piece.
+// piece. An update that one opaque windowless child covers, with no erase asked for, is painted
+// by that child alone: nothing is drawn and then drawn over, so it goes straight to the screen
+// (the window's store, which reaches the display only after the paint), without the copy (a
+// camera's picture repaints its whole rectangle every frame).
 
 #include "platform/forms/core/paintbuffer.h"
 #include "platform/forms/core/wincontrol.h"
@@ -88,6 +91,11 @@ void TWinControl::WMPaint(TMessage& Message) {
   RECT Client = ClientRect();
   RECT Area{};
   if (!DC || !IntersectRect(&Area, &Paint.rcPaint, &Client)) return;
+  if (!EraseAsked && OpaqueChildCovers(Area)) {
+    Message.WParam = WPARAM(DC);
+    PaintHandler(Message);
+    return;
+  }
   HDC Memory = Buffer.Begin(Client.right, Client.bottom);
   if (!Memory) return;
   const int Width = Area.right - Area.left, Height = Area.bottom - Area.top;
@@ -150,6 +158,17 @@ int TWinControl::ExcludeOpaqueChildren(HDC DC) const {
       if (Clip == NULLREGION) break;
     }
   return Clip;
+}
+
+bool TWinControl::OpaqueChildCovers(const RECT& Area) const {
+  for (TControl* Child : FControls) {
+    if (!Child->Visible() || !Child->ControlStyle().Contains(csOpaque)) continue;
+    const RECT Bounds = Child->BoundsRect();
+    if (Bounds.left <= Area.left && Bounds.top <= Area.top && Bounds.right >= Area.right &&
+        Bounds.bottom >= Area.bottom)
+      return true;
+  }
+  return false;
 }
 
 void TWinControl::PaintWindow(HDC DC) {}

@@ -314,6 +314,57 @@ TEST_F(PaintTest, DoubleBufferedEraseLeavesOpaqueChildrenOutUnlessAskedFor) {
   }
 }
 
+// An update that one opaque windowless child covers, with no erase asked for, is painted straight
+// on the screen, since nothing in it is drawn and then drawn over (a camera's picture repaints its
+// rectangle every frame); a wider update, or one that asks for the erase, goes through the buffer.
+// The pixels are the unbuffered window's either way.
+TEST_F(PaintTest, DoubleBufferedUpdateInsideAnOpaqueChildSkipsTheBuffer) {
+  TTestPanel* Plain = AddPanel(Form, Bounds(0, 0, 90, 60), clBlue);
+  TTestShape* Twin = AddShape(Plain, Bounds(10, 10, 40, 30), clRed);
+  Twin->SetControlStyle(Twin->ControlStyle() + TControlStyle{csOpaque});
+  TTestPanel* Buffered = AddPanel(Form, Bounds(100, 0, 90, 60), clBlue);
+  Buffered->SetDoubleBuffered(true);
+  auto* Shape = new TTargetShape(Form);
+  Shape->SetBoundsRect(Bounds(10, 10, 40, 30));
+  Shape->SetColor(clRed);
+  Shape->SetControlStyle(Shape->ControlStyle() + TControlStyle{csOpaque});
+  Shape->SetParent(Buffered);
+  Show();
+  const HBITMAP Buffer = Shape->Target;
+  ASSERT_NE(Buffer, nullptr) << "the first paint of the whole window is buffered";
+  auto ExpectSamePixels = [&] {
+    for (int Y = 0; Y < 60; ++Y)
+      for (int X = 0; X < 90; ++X) ASSERT_EQ(PixelAt(Plain, X, Y), PixelAt(Buffered, X, Y)) << X << "," << Y;
+  };
+  const struct {
+    const char* Name;
+    RECT Update;
+    BOOL Erase;
+    bool Buffered;
+  } Cases[] = {
+      {"the child's rectangle", RECT{10, 10, 50, 40}, FALSE, false},
+      {"a part of it", RECT{20, 15, 30, 25}, FALSE, false},
+      {"the child's rectangle, erase asked", RECT{10, 10, 50, 40}, TRUE, true},
+      {"past its edge", RECT{10, 10, 51, 40}, FALSE, true},
+      {"the whole window", RECT{0, 0, 90, 60}, FALSE, true},
+  };
+  TColor Color = clYellow;
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    // A new inner square, which only the update repaints.
+    Color = Color == clYellow ? clLime : clYellow;
+    Twin->InnerColor = Shape->InnerColor = Color;
+    Shape->Target = nullptr;
+    const int Painted = Shape->PaintCount;
+    InvalidateRect(Plain->Handle(), &Case.Update, Case.Erase);
+    InvalidateRect(Buffered->Handle(), &Case.Update, Case.Erase);
+    Pump();
+    ASSERT_EQ(Shape->PaintCount, Painted + 1);
+    EXPECT_EQ(Shape->Target == Buffer, Case.Buffered);
+    ExpectSamePixels();
+  }
+}
+
 // The buffer skips the copy of the screen while the window's erase fills it; an erase that stops
 // filling (the window turned see-through) gets the screen's pixels beneath it again.
 TEST_F(PaintTest, DoubleBufferedWindowWhoseEraseStopsFillingShowsTheScreenBeneath) {
