@@ -163,35 +163,60 @@ void TvcBitmap::StretchResize(int32_t AWidth, int32_t AHeight) {
 
 namespace {
 
-// The pixels of a 24- or 32-bit DIB section row by row, as GetDIBits would convert them to
-// 24 bits (the fourth byte of 32-bit pixels dropped); false for any other kind of bitmap. The
+// The rows of a 24- or 32-bit DIB section where they lie, as GetDIBits would convert them to 24
+// bits (the fourth byte of 32-bit pixels dropped).
+struct TDirectRows {
+  const uint8_t* First = nullptr;  // the top row
+  ptrdiff_t Stride = 0;            // from one row to the next down (a section may be bottom-up)
+  int32_t Width = 0;
+  int32_t Height = 0;
+  bool Wide = false;  // 32-bit pixels
+
+  void Copy(uint8_t* Pixels, int32_t RowSize, int32_t FirstRow, int32_t EndRow) const {
+    for (int32_t Y = FirstRow; Y < EndRow; ++Y) {
+      const uint8_t* Row = First + Stride * Y;
+      uint8_t* Target = Pixels + size_t(Y) * size_t(RowSize);
+      if (Wide)
+        gdi::PackPixels32To24(Row, Target, Width);
+      else
+        std::memcpy(Target, Row, size_t(Width) * 3);
+    }
+  }
+};
+
+// The direct rows of Source; false for any other kind of bitmap. Found on the calling thread.
+bool DirectRowsOf(TBitmap* Source, TDirectRows& Rows) {
+  if (Source->HandleType() != bmDIB) return false;
+  const TPixelFormat Format = Source->PixelFormat();
+  if (Format != pf24bit && Format != pf32bit) return false;
+  Rows.Width = Source->Width();
+  Rows.Height = Source->Height();
+  Rows.Wide = Format == pf32bit;
+  if (Rows.Width <= 0 || Rows.Height <= 0) return true;
+  Rows.First = static_cast<const uint8_t*>(Source->ScanLine(0));
+  Rows.Stride =
+      Rows.Height > 1 ? static_cast<const uint8_t*>(Source->ScanLine(1)) - Rows.First : ptrdiff_t(0);
+  return true;
+}
+
+// The pixels of a 24- or 32-bit DIB section row by row; false for any other kind of bitmap. The
 // rows are cut into bands on the effect threads as the effects cut them: the frame of a live
 // picture is copied in just before its effects run, the workers are awake for them already, and
 // each finds its rows of the copy in its own cache for the first effect.
 bool CopyDirectColorRows(TBitmap* Source, uint8_t* Pixels, int32_t RowSize, TvcBandPool& Bands) {
-  if (Source->HandleType() != bmDIB) return false;
-  const TPixelFormat Format = Source->PixelFormat();
-  if (Format != pf24bit && Format != pf32bit) return false;
-  const int32_t Width = Source->Width(), Height = Source->Height();
-  if (Width <= 0 || Height <= 0) return true;
-  // The source's rows are found on this thread (a section may be stored bottom up).
-  const uint8_t* const First = static_cast<const uint8_t*>(Source->ScanLine(0));
-  const ptrdiff_t Stride =
-      Height > 1 ? static_cast<const uint8_t*>(Source->ScanLine(1)) - First : ptrdiff_t(0);
-  const int64_t SourceBytes = int64_t(Width) * (Format == pf24bit ? 3 : 4);
-  Bands.RunStreamingRanges(Height, SourceBytes, [&](int32_t FirstRow, int32_t EndRow) {
-    for (int32_t Y = FirstRow; Y < EndRow; ++Y) {
-      const uint8_t* Row = First + Stride * Y;
-      uint8_t* Target = Pixels + size_t(Y) * size_t(RowSize);
-      if (Format == pf24bit) {
-        std::memcpy(Target, Row, size_t(Width) * 3);
-      } else {
-        gdi::PackPixels32To24(Row, Target, Width);
-      }
-    }
+  TDirectRows Rows;
+  if (!DirectRowsOf(Source, Rows)) return false;
+  if (Rows.Width <= 0 || Rows.Height <= 0) return true;
+  const int64_t SourceBytes = int64_t(Rows.Width) * (Rows.Wide ? 4 : 3);
+  Bands.RunStreamingRanges(Rows.Height, SourceBytes, [&](int32_t FirstRow, int32_t EndRow) {
+    Rows.Copy(Pixels, RowSize, FirstRow, EndRow);
   });
   return true;
 }
+
+// The bytes of a band of LoadFromBitmapInBands: its rows and what the processor does to them stay
+// in the first two levels of the cache.
+constexpr int32_t LoadBandBytes = 64 * 1024;
 
 }  // namespace
 
@@ -219,7 +244,27 @@ void TvcBitmap::LoadFromBitmap(TBitmap* Source) {
     SetupRows();
     if (Empty()) return;
   }
+  NoteSource(Source);
+}
 
+bool TvcBitmap::LoadFromBitmapInBands(TBitmap* Source, TvcBandProcessor& Processor) {
+  TDirectRows Rows;
+  if (Empty() || Source->Width() != FWidth || Source->Height() != FHeight || !DirectRowsOf(Source, Rows))
+    return false;
+  FMask.reset();
+  const int32_t BandRows = std::max<int32_t>(1, LoadBandBytes / FRowSize);
+  for (int32_t First = 0; First < FHeight; First += BandRows) {
+    const int32_t End = std::min(FHeight, First + BandRows);
+    Rows.Copy(FPixelData, FRowSize, First, End);
+    Processor.ProcessBand(TvcRaster{RowStart(First), FWidth, End - First, FRowSize});
+  }
+  Changed(this);
+  NoteSource(Source);
+  PixelsChanged();
+  return true;
+}
+
+void TvcBitmap::NoteSource(TBitmap* Source) {
   BITMAP Info{};
   GetObject(Source->Handle(), sizeof(Info), &Info);
   {

@@ -27,6 +27,15 @@
 
 class TvcChangeLink;
 
+// What LoadFromBitmapInBands runs over each band of rows once they are in.
+class TvcBandProcessor {
+ public:
+  virtual void ProcessBand(const TvcRaster& Band) = 0;
+
+ protected:
+  ~TvcBandProcessor() = default;
+};
+
 class TvcBitmap : public TGraphic {
   KORCAM_CLASS(TvcBitmap, TGraphic)
 
@@ -61,6 +70,13 @@ class TvcBitmap : public TGraphic {
   // A white image of that size; a size of 0 leaves the bitmap empty.
   virtual void CreateDib(int32_t AWidth, int32_t AHeight);
   virtual void LoadFromBitmap(TBitmap* Source);
+  // LoadFromBitmap for a picture of the bitmap's own size whose rows are read where they lie (a
+  // 24- or 32-bit DIB section), in bands of a few dozen rows, each handed to Processor as soon as
+  // it is in, while it is still in the processor's cache: effects that make each row from that
+  // row alone run there, and the picture goes through memory once instead of once per effect.
+  // What Processor does counts as an effect (the pixels are no longer the source's). False, with
+  // nothing loaded, for any other picture.
+  bool LoadFromBitmapInBands(TBitmap* Source, TvcBandProcessor& Processor);
   virtual void ImportGraphic(TGraphic* Source);
   virtual void LoadFromGraphic(TGraphic* Source);
   virtual void LoadFromDibBits(const void* Bits, int32_t ByteCount, POINT Extent);
@@ -168,6 +184,8 @@ class TvcBitmap : public TGraphic {
  private:
   // Makes the DIB section for the current header; false when it cannot be made.
   bool MakeSection();
+  // What a load takes from its source besides the pixels: its format, colour table and traits.
+  void NoteSource(TBitmap* Source);
   // New pixels also outdate the transparency mask made from the old ones.
   void PixelsChanged() {
     FPixelsFromSource = false;

@@ -320,6 +320,43 @@ void TvcBitmapOptions::CopySource(TGraphic* Graphic) {
   }
 }
 
+namespace {
+
+// Whether every effect the settings switch on makes each row from that row alone, the same
+// wherever the row lies: the per-pixel steps (the alpha blend aside, whose picture is stretched
+// to the whole image) and the horizontal flip.
+bool RowByRow(const TvcEffectSettings& Settings) {
+  TvcEffectSettings Rest = Settings;
+  Rest.GrayScale = false;
+  Rest.Lightness = 0;
+  Rest.Color = clNone;
+  Rest.TintColor = clNone;
+  Rest.Saturation = -1;
+  Rest.Inverted = false;
+  Rest.Contrast = 0;
+  Rest.HorizontallyFlipped = false;
+  return vcAnyEffect(Settings) && !vcAnyEffect(Rest);
+}
+
+// The chain run over each band of rows as it is loaded (see TvcBitmap::LoadFromBitmapInBands),
+// with the target's workspace and key colour: a row comes out as it would from the chain run over
+// the whole picture.
+class TChainInBands final : public TvcBandProcessor {
+ public:
+  TChainInBands(const TvcEffectSettings& Settings, TvcBitmap& Target)
+      : FSettings(Settings), FTarget(Target) {}
+  void ProcessBand(const TvcRaster& Band) override {
+    TvcRasterTarget Rows(Band, FTarget.Workspace(), FTarget.TransparentColor());
+    RunEffectChain(Rows, FSettings, static_cast<const TvcBlendSource*>(nullptr));
+  }
+
+ private:
+  const TvcEffectSettings& FSettings;
+  TvcBitmap& FTarget;
+};
+
+}  // namespace
+
 void TvcBitmapOptions::ApplyEffects() {
   if (FOwnerControl && FOwnerControl->ComponentState().Contains(csLoading)) return;
   if (!FTargetBitmap || FTargetBitmap->Empty()) return;
@@ -330,12 +367,24 @@ void TvcBitmapOptions::ApplyEffects() {
     FRunning = true;
     TScopeExit Restore([this] { FRunning = false; });
     const TvcEffectSettings Settings = EffectSettings();
-    // The effects' workers wake while the picture is copied in, ready for the first effect.
-    TvcBandPool& Bands = FTargetBitmap->Workspace().Scratch.Bands();
-    const TvcBandHold Hold(
-        vcEffectsWantWorkers(Settings, Graphic->Width(), Graphic->Height(), Bands) ? &Bands : nullptr);
-    CopySource(Graphic);
-    RunEffectChain(*FTargetBitmap, Settings, FAlphaBlend->Bitmap());
+    // A picture of the target's size that only goes through row-by-row effects is copied in a
+    // band at a time, each band through the chain while it is in the cache (a frame of the live
+    // picture with the contrast and the flip: one pass through memory instead of three). A class
+    // derived from the bitmap gets every step as its own call instead.
+    auto* Bitmap = dynamic_cast<TBitmap*>(Graphic);
+    TChainInBands Chain(Settings, *FTargetBitmap);
+    if (Bitmap && !Bitmap->Transparent() && FTargetBitmap->FusesPixelSteps() && RowByRow(Settings) &&
+        FTargetBitmap->LoadFromBitmapInBands(Bitmap, Chain)) {
+      // As the copy of an opaque bitmap would leave it.
+      FTargetBitmap->SetTransparent(false);
+    } else {
+      // The effects' workers wake while the picture is copied in, ready for the first effect.
+      TvcBandPool& Bands = FTargetBitmap->Workspace().Scratch.Bands();
+      const TvcBandHold Hold(
+          vcEffectsWantWorkers(Settings, Graphic->Width(), Graphic->Height(), Bands) ? &Bands : nullptr);
+      CopySource(Graphic);
+      RunEffectChain(*FTargetBitmap, Settings, FAlphaBlend->Bitmap());
+    }
   }
   if (OnChange) OnChange(this);
 }

@@ -492,6 +492,72 @@ TEST_F(ImagerTest, PipelineMatchesTheEffectChainWithEverySettingOn) {
         << "row " << Y;
 }
 
+// Effects that make each row from that row alone run over each band of the picture as it is
+// copied in: the bytes are the chain's over the whole picture, for 24- and 32-bit pictures, padded
+// rows, a key colour, pictures of several bands and of one row.
+TEST_F(ImagerTest, RowByRowEffectsGiveTheChainsBytesBandByBand) {
+  struct TCase {
+    const char* Name;
+    std::function<void(TvcBitmapOptions&, TvcEffectSettings&)> Set;
+  } Cases[] = {
+      {"contrast and the flip (the live picture's)",
+       [](TvcBitmapOptions& O, TvcEffectSettings& S) {
+         O.SetContrast(S.Contrast = 30);
+         O.SetHorizontallyFlipped(S.HorizontallyFlipped = true);
+       }},
+      {"the flip alone",
+       [](TvcBitmapOptions& O, TvcEffectSettings& S) {
+         O.SetHorizontallyFlipped(S.HorizontallyFlipped = true);
+       }},
+      {"every per-pixel step and the flip",
+       [](TvcBitmapOptions& O, TvcEffectSettings& S) {
+         O.SetGrayScale(S.GrayScale = true);
+         O.SetLightness(S.Lightness = -40);
+         O.SetColor(S.Color = TColor(0x204060));
+         O.SetTintColor(S.TintColor = TColor(0x102030));
+         O.SetSaturation(S.Saturation = 300);
+         O.SetInverted(S.Inverted = true);
+         O.SetContrast(S.Contrast = -20);
+         O.SetHorizontallyFlipped(S.HorizontallyFlipped = true);
+       }},
+  };
+  const struct {
+    int Width, Height;
+    TPixelFormat Format;
+  } Pictures[] = {{333, 301, pf24bit}, {130, 90, pf32bit}, {57, 1, pf24bit}};
+  for (const TCase& Case : Cases)
+    for (const auto& Shape : Pictures) {
+      SCOPED_TRACE(std::string(Case.Name) + ", " + std::to_string(Shape.Width) + "x" +
+                   std::to_string(Shape.Height) + (Shape.Format == pf32bit ? " at 32 bits" : ""));
+      auto Picture = NoisePicture(Shape.Width, Shape.Height, 9);
+      Picture->SetPixelFormat(Shape.Format);
+      TvcImager* Imager = AddImager(RECT{0, 0, 100, 80});
+      // A key colour that the picture holds: the colour step leaves it alone.
+      const uint32_t Kept = BitmapColor(*Picture, 3, 0);  // 0xRRGGBB
+      Imager->SetTransparentColor(TColor((Kept & 0xFF) << 16 | (Kept & 0xFF00) | (Kept >> 16 & 0xFF)));
+      TvcEffectSettings Settings;
+      TvcBitmapOptions* Options = Imager->BitmapOptions();
+      Options->LockUpdates();
+      Case.Set(*Options, Settings);
+      TvcBitmapOptions Copy(nullptr);
+      Copy.Assign(Options);
+      TvcImager* Second = AddImager(RECT{0, 0, 100, 80});
+      Second->SetTransparentColor(Imager->TransparentColor());
+      Second->Picture()->Assign(Picture.get());
+      Second->BitmapOptions()->Assign(&Copy);
+      TvcBitmap* Work = Second->WorkBitmap();
+      TvcBitmap Expected;
+      Expected.SetTransparentColor(Imager->TransparentColor());
+      Expected.Assign(Picture.get());
+      RunEffectChain(Expected, Settings, static_cast<TvcBitmap*>(nullptr));
+      ASSERT_EQ(Expected.ImageSize(), Work->ImageSize());
+      for (int Y = 0; Y < Work->Height(); ++Y)
+        ASSERT_EQ(std::memcmp(Work->RowStart(Y), Expected.RowStart(Y), size_t(Work->Width()) * 3), 0)
+            << "row " << Y;
+      EXPECT_FALSE(Work->PixelsFromSource());
+    }
+}
+
 TEST_F(ImagerTest, PublishedSettingsReadAndWriteByName) {
   TvcImager* Imager = AddImager(RECT{0, 0, 100, 80});
   TvcBitmapOptions* Options = Imager->BitmapOptions();

@@ -209,6 +209,76 @@ TEST(VcBitmapTest, LoadingRowsGivesEveryPixelOnAnyNumberOfThreads) {
   }
 }
 
+// A picture of the bitmap's size is loaded in bands of rows, each handed to the processor once it
+// is in: the bands follow each other from the top, cover every row once, stay small enough for
+// the cache, and hold their rows of the picture when handed over. What the processor does is an
+// effect: the copy out is at 24 bits. Other pictures are left to LoadFromBitmap.
+TEST(VcBitmapTest, LoadingInBandsHandsEachBandOverOnceItIsIn) {
+  struct TRecorder final : TvcBandProcessor {
+    TBitmap* Source = nullptr;
+    int32_t Bytes = 3;
+    std::vector<std::pair<int32_t, int32_t>> Bands;  // first row, rows
+    uint8_t* Top = nullptr;
+    int32_t Mismatches = 0;
+    void ProcessBand(const TvcRaster& Band) override {
+      const int32_t First = int32_t((Band.Pixels - Top) / Band.RowSize);
+      Bands.emplace_back(First, Band.Height);
+      for (int32_t Y = 0; Y < Band.Height; ++Y) {
+        const auto* From = static_cast<const uint8_t*>(Source->ScanLine(First + Y));
+        for (int32_t X = 0; X < Band.Width; ++X)
+          Mismatches += std::memcmp(Band.At(X, Y), From + Bytes * X, 3) != 0;
+        Band.Row(Y)[0] ^= 0xFF;  // the processor's own change
+      }
+    }
+  };
+  const int32_t Width = 301, Height = 250;  // 904-byte rows: more than three bands
+  for (const TPixelFormat Format : {pf24bit, pf32bit}) {
+    SCOPED_TRACE(Format == pf24bit ? "24 bits" : "32 bits");
+    TBitmap Source;
+    Source.SetPixelFormat(Format);
+    Source.SetSize(Width, Height);
+    const int32_t Bytes = Format == pf24bit ? 3 : 4;
+    uint32_t State = 777;
+    for (int32_t Y = 0; Y < Height; ++Y) {
+      auto* Row = static_cast<uint8_t*>(Source.ScanLine(Y));
+      for (int32_t X = 0; X < Width * Bytes; ++X)
+        Row[X] = uint8_t((State = State * 1664525u + 1013904223u) >> 24);
+    }
+    TvcBitmap Vc;
+    Vc.CreateDib(Width, Height);
+    TRecorder Recorder;
+    Recorder.Source = &Source;
+    Recorder.Bytes = Bytes;
+    Recorder.Top = Vc.PixelData();
+    ASSERT_TRUE(Vc.LoadFromBitmapInBands(&Source, Recorder));
+    EXPECT_EQ(Recorder.Mismatches, 0);
+    ASSERT_GT(Recorder.Bands.size(), 3u);
+    int32_t Next = 0;
+    for (const auto& [First, Rows] : Recorder.Bands) {
+      EXPECT_EQ(First, Next);
+      EXPECT_LE(Rows * Vc.RowSize(), 64 * 1024);
+      Next = First + Rows;
+    }
+    EXPECT_EQ(Next, Height);
+    for (int32_t Y = 0; Y < Height; ++Y)
+      ASSERT_EQ(Vc.RowStart(Y)[0], uint8_t(static_cast<const uint8_t*>(Source.ScanLine(Y))[0] ^ 0xFF)) << Y;
+    EXPECT_FALSE(Vc.PixelsFromSource());
+    EXPECT_EQ(Vc.SourcePixelFormat(), Format);
+  }
+  // Another size, or rows that are not read where they lie, load nothing.
+  TRecorder Recorder;
+  TBitmap Other;
+  Other.SetPixelFormat(pf24bit);
+  Other.SetSize(20, 10);
+  TvcBitmap Vc;
+  Vc.CreateDib(21, 10);
+  EXPECT_FALSE(Vc.LoadFromBitmapInBands(&Other, Recorder));
+  Other.SetPixelFormat(pf8bit);
+  Other.SetSize(21, 10);
+  EXPECT_FALSE(Vc.LoadFromBitmapInBands(&Other, Recorder));
+  EXPECT_TRUE(Recorder.Bands.empty());
+}
+
 // Copying out gives the target the format of the loaded source only while the pixels are that
 // source's: an 8-bit picture that went through an effect comes out at 24 bits, with the effect.
 TEST(VcBitmapTest, ProcessedPicturesAreCopiedOutAtFullDepth) {
