@@ -74,6 +74,10 @@ void ApplyTint(const TvcRaster& Image, int32_t Red, int32_t Green, int32_t Blue,
 // Every pixel, in raster order, takes the value of a pixel displaced at random by up to the
 // amount in each direction.
 void ApplySponge(const TvcRaster& Image, int32_t Amount, TvcRandom& Random, TvcEffectScratch& Scratch);
+// Tests: the sponge on threads cuts its word stream into bands of Chunks chunks of 2048 words
+// instead of the usual sixteen, so that a small picture spans many bands and the rarer ways a
+// band can end come often. 0 restores the usual size; returns the previous count.
+int32_t SetSpongeBandChunks(int32_t Chunks);
 // 256 leaves the image as it is, 0 makes it grey, more makes colours stronger.
 void ApplySaturation(const TvcRaster& Image, int32_t Amount, TvcEffectScratch& Scratch);
 // Blur passes of distance Amount, Amount - 1, ..., 1.

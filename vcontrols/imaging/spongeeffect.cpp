@@ -11,11 +11,11 @@
 // rule, word by word; the walk goes on after its words. Then the pixels are moved, in raster
 // order.
 //
-// On several threads the word stream is cut into bands. A first pass makes each band's bits and
-// follows its chain of starts from each of the three words a band can be entered at; the bands'
-// entries and first pixels then follow from one band to the next, and a second pass works out
-// every band's displacements into one list. Then bands of rows are moved side by side, each in
-// a window of its own (see "the moves on threads" below).
+// On several threads the word stream is cut into bands, each worked out alone: its chain of
+// starts entered at its first word with that chain's displacements, and where the chains entered
+// at its second and third words meet that one. The bands' entries and first pixels then follow
+// from one band to the next, and each band's displacements are written into one list. Then bands
+// of rows are moved side by side (see "the moves on threads" below).
 
 #include <algorithm>
 #include <array>
@@ -234,26 +234,6 @@ uint32_t ChainStarts(const uint8_t* Still, int32_t Bytes, uint32_t Entry, uint8_
   }
   Count = Found;
   return uint32_t(Shift / 16);
-}
-
-// The same without the start bits, from each of the three entries at once: how many pixels
-// start there, and the entry after them. Each chain is a shift and a mask per byte, one after
-// the other; the three side by side keep the processor busy while each waits for its last step.
-void ChainCounts(const uint8_t* Still, int32_t Bytes, uint32_t Exits[3], int64_t Pixels[3]) {
-  uint64_t Shift0 = 0, Shift1 = 16, Shift2 = 32;
-  int64_t Count0 = 0, Count1 = 0, Count2 = 0;
-  for (int32_t I = 0; I < Bytes; ++I) {
-    const uint64_t Table = StartTable[Still[I]];
-    const uint64_t Step0 = Table >> Shift0, Step1 = Table >> Shift1, Step2 = Table >> Shift2;
-    Count0 += int64_t(Step0 & 0xF);
-    Count1 += int64_t(Step1 & 0xF);
-    Count2 += int64_t(Step2 & 0xF);
-    Shift0 = Step0 & 0x30;
-    Shift1 = Step1 & 0x30;
-    Shift2 = Step2 & 0x30;
-  }
-  Pixels[0] = Count0, Pixels[1] = Count1, Pixels[2] = Count2;
-  Exits[0] = uint32_t(Shift0 / 16), Exits[1] = uint32_t(Shift1 / 16), Exits[2] = uint32_t(Shift2 / 16);
 }
 
 // The word of the Nth start (counted from 0) in the start bits.
@@ -501,15 +481,7 @@ class TSpongeWalk {
     }
     int32_t Starts;
     const uint32_t Exit = ChainStarts(Still, ChunkBytes, Entry, FStarts, Starts);
-    int32_t Made;
-#if VC_HAS_WIDE_PATH
-    if (FPath == TvcVectorPath::Widest)
-      Made = CodesWidest(FWords, FStarts, ChunkWords, FAmount, Limit, Codes);
-    else if (FPath == TvcVectorPath::Wide)
-      Made = CodesWide(FWords, FStarts, ChunkWords, FAmount, Limit, Codes);
-    else
-#endif
-      Made = CodesPlain(FWords, FStarts, ChunkWords, FAmount, Limit, Codes);
+    const int32_t Made = this->Codes(Limit, Codes);
     if (Made == Limit) {
       if (Made == 0) return 0;
       // Cut short: the walk goes on after the last pixel's draws (one word if it stood still).
@@ -534,17 +506,27 @@ class TSpongeWalk {
   }
 
   // Whether a pixel drawn by the rule ended the last chunk early.
-  bool Rejected() const {
-    return FRejected;
-  }
-  void ClearRejected() {
-    FRejected = false;
-  }
+  bool Rejected() const { return FRejected; }
+  void ClearRejected() { FRejected = false; }
 
-  // The still bits of the chunk at Base (for a survey, which keeps them).
+  // The words of the chunk at Base, and their still bits into Bits (which a band keeps).
   void Still(uint8_t* Bits) {
-    FillWords(FState, Base, FWords, ChunkWords + WordsAfter, FPath);
+    FillChunk();
     StillBits(FWords, ChunkWords, FLimit, Bits, FPath);
+  }
+  // The words of the chunk at Base.
+  void FillChunk() { FillWords(FState, Base, FWords, ChunkWords + WordsAfter, FPath); }
+  // The start bits of the chunk's pixels, which the caller may write.
+  uint8_t* Starts() { return FStarts; }
+  // The codes of the pixels that start at the start bits in the chunk's words, at most Limit:
+  // all of them, or those before the first whose draws reject a word.
+  int32_t Codes(int32_t Limit, uint32_t* Codes) const {
+#if VC_HAS_WIDE_PATH
+    if (FPath == TvcVectorPath::Widest)
+      return CodesWidest(FWords, FStarts, ChunkWords, FAmount, Limit, Codes);
+    if (FPath == TvcVectorPath::Wide) return CodesWide(FWords, FStarts, ChunkWords, FAmount, Limit, Codes);
+#endif
+    return CodesPlain(FWords, FStarts, ChunkWords, FAmount, Limit, Codes);
   }
 
  private:
@@ -753,30 +735,38 @@ uint64_t SpongeAlone(const TvcRaster& Image, int32_t Amount, uint64_t State, Tvc
 
 // --- several threads --------------------------------------------------------------------------------
 
-// A band of words: its still bits (from the survey) and, per entry, where its chain leaves it
-// and how many pixels start on it; then, once the bands before it are placed, its entry and
-// first pixel.
-struct TWordBand {
-  uint64_t Base = 0;
-  uint8_t* Still = nullptr;
-  uint32_t Exit[3] = {};
-  int64_t Pixels[3] = {};
-  uint32_t Entry = 0;
-  int64_t FirstPixel = 0;
-  int64_t Count = 0;  // pixels placed in the band (the picture may end in it)
-  // Set by the second pass: a pixel's draws rejected a word, and the band's codes end with it
-  // (Made codes), the walk going on at Resume.
-  bool Rejected = false;
-  int64_t Made = 0;
-  uint64_t Resume = 0;
-};
+// The word stream is cut into bands, and the threads take them in order from a counter. A band
+// can be entered at its first, second or third word (the last pixel of the band before draws one
+// or three words), and which one is known only once every band before it is placed. So a band is
+// first worked out alone: its still bits, the chain of starts entered at the first word (chain 0)
+// with that chain's displacements, kept in a slot of the band's own, and the chains entered at
+// the second and third words, followed until each meets chain 0 (the same entry into a byte of
+// still bits: from there on the two are one chain). Chains meet soon, within a few hundred words
+// as a rule, since a pixel that stands still moves its chain by one word instead of three. Then
+// the bands are placed one after the other, which takes a few steps a band, and in a second job
+// each band's displacements go into the picture's list: those of the entered chain before it met
+// chain 0 (made then, from the words of the first chunk or two), then chain 0's from the meeting
+// on. A band whose entered chain does not meet chain 0 within it, or where chain 0 rejects a word
+// before they meet, is walked again from its entry. A pixel whose draws reject a word ends the
+// run of bands there: the pixel is drawn by the rule, and a new run starts after its words.
+//
+// (Bands that placed themselves one after the other as soon as each was worked out kept every
+// thread waiting for the slowest band before its own, most of the time.)
 
-// Words a band is cut to (a multiple of the chunk), and bands at most, per run.
-constexpr int32_t BandChunks = 16;
-constexpr int64_t BandWords = int64_t(BandChunks) * ChunkWords;
+// The chunks a band of words is cut to (tests cut smaller ones, see SetSpongeBandChunks), and
+// bands at most, per run.
+constexpr int32_t UsualBandChunks = 16;
+std::atomic<int32_t> GBandChunks{UsualBandChunks};
 constexpr int32_t MaxBands = 1024;
+
+// A band's size in words and in bytes of still bits.
+struct TBandShape {
+  int32_t Chunks = GBandChunks.load(std::memory_order_relaxed);
+  int64_t Words = int64_t(Chunks) * ChunkWords;
+  int32_t Bytes = Chunks * ChunkBytes;
+};
 // Amounts up to this go on threads: a rejection (about 3 x Amount in 2^32 a pixel) ends a run of
-// bands early, and the bands after it are surveyed again.
+// bands early, and the bands after it are worked out again.
 constexpr int32_t ThreadedAmounts = 1024;
 
 // Bands of rows the moves are cut into, at most.
@@ -794,88 +784,285 @@ int64_t ExpectedWords(int64_t Pixels, int32_t Amount) {
   return int64_t(double(Pixels) / PixelsPerWord(Amount) + 16.0 * std::sqrt(double(Pixels) * Still) + 64);
 }
 
+// The three chains of a band, byte by byte of its still bits: chain 0 with its start bits, the
+// others counted, each until it meets chain 0 (Meet: the byte at whose start they meet, -1 while
+// they have not, with the pixels of chain 0 and of its own before that byte).
+struct TBandChains {
+  uint64_t Shift[3] = {0, 16, 32};
+  int64_t Count[3] = {};
+  int32_t Meet[3] = {0, -1, -1};
+  int64_t MeetCount0[3] = {}, MeetCount[3] = {};
+  bool Met() const { return Meet[1] >= 0 && Meet[2] >= 0; }
+};
+
+// Follows the chains over Bytes bytes of still bits that start at byte FirstByte of the band,
+// writing chain 0's start bits.
+void FollowChains(const uint8_t* Still, int32_t Bytes, int32_t FirstByte, uint8_t* Starts,
+                  TBandChains& Chains) {
+  for (int32_t I = 0; I < Bytes; ++I) {
+    for (int32_t E = 1; E < 3; ++E)
+      if (Chains.Meet[E] < 0 && Chains.Shift[E] == Chains.Shift[0]) {
+        Chains.Meet[E] = FirstByte + I;
+        Chains.MeetCount0[E] = Chains.Count[0];
+        Chains.MeetCount[E] = Chains.Count[E];
+      }
+    const uint64_t Table = StartTable[Still[I]];
+    const uint64_t Step0 = Table >> Chains.Shift[0], Step1 = Table >> Chains.Shift[1],
+                   Step2 = Table >> Chains.Shift[2];
+    Starts[I] = uint8_t(Step0 >> 8);
+    Chains.Count[0] += int64_t(Step0 & 0xF);
+    Chains.Count[1] += int64_t(Step1 & 0xF);
+    Chains.Count[2] += int64_t(Step2 & 0xF);
+    Chains.Shift[0] = Step0 & 0x30;
+    Chains.Shift[1] = Step1 & 0x30;
+    Chains.Shift[2] = Step2 & 0x30;
+  }
+}
+
+// A band of words: what its thread found working alone, its placement, and how it ended.
+struct TWordBand {
+  uint64_t Base = 0;
+  uint8_t* Still = nullptr;
+  // Chain 0's displacements, in a slot of the band's own (SlotCodes of them at most).
+  uint32_t* Slot = nullptr;
+  int64_t SlotCodes = 0;
+  // Per entry: the entry of the next band when the chain leaves this one, and the pixels that
+  // start on it (no word rejected); where the chain met chain 0.
+  uint32_t Exit[3] = {};
+  int64_t Pixels[3] = {};
+  int32_t Meet[3] = {};
+  int64_t MeetCount0[3] = {}, MeetCount[3] = {};
+  // Chain 0's displacements that were made: every pixel's, or those before the first whose
+  // draws reject a word, which starts at word Rejected0 (from the base), or those the slot
+  // holds (Full).
+  int64_t Made0 = 0;
+  int64_t Rejected0 = -1;
+  bool Full = false;
+  // The placement: the entry, the first pixel, and whether chain 0's displacements serve (else
+  // the band is walked again).
+  uint32_t Entry = 0;
+  int64_t FirstPixel = 0;
+  bool Walked = false;
+  // The task that worked it out.
+  int32_t Task = 0;
+  // Whether the run ends in this band: the picture's list then holds the displacements of the
+  // pixels before EndPixel, and the walk goes on at word EndWord.
+  bool Ends = false;
+  int64_t EndPixel = 0;
+  uint64_t EndWord = 0;
+};
+
+// The bands of one run on the threads.
+class TBandRun {
+ public:
+  TBandRun(const TBandShape& Shape, int64_t Pixels, int32_t Amount, uint64_t State, TvcVectorPath Path,
+           uint32_t* Codes)
+      : FShape(Shape), FPixels(Pixels), FAmount(Amount), FState(State), FPath(Path), FCodes(Codes) {}
+
+  // Works out a band alone (Walk: the thread's walk).
+  void Survey(TWordBand& Band, TSpongeWalk& Walk) const;
+  // Places Count bands one after the other from the run's start; returns how many the run
+  // takes (up to and with the band in which it is known to end).
+  int32_t Place(TWordBand* Bands, int32_t Count, uint32_t Entry, int64_t Pixel) const;
+  // Writes a placed band's displacements into the picture's list. A word rejected where only
+  // writing them finds it ends the run in the band all the same: the bands after it were
+  // written for nothing, and the run after this one writes over them.
+  void Write(TWordBand& Band, TSpongeWalk& Walk) const;
+
+ private:
+  // The run ends in Band: the list holds the pixels before Pixel, and the walk goes on at Word.
+  static void End(TWordBand& Band, int64_t Pixel, uint64_t Word) {
+    Band.Ends = true;
+    Band.EndPixel = Pixel;
+    Band.EndWord = Word;
+  }
+  // Draws pixel Pixel, whose draws starting at Word reject a word, by the rule, and ends the run
+  // after it.
+  void Reject(TWordBand& Band, int64_t Pixel, uint64_t Word) const;
+  // Walks Band again from its entry, by the walk's own rule.
+  void WalkAgain(TWordBand& Band, TSpongeWalk& Walk) const;
+
+  TBandShape FShape;
+  int64_t FPixels;
+  int32_t FAmount;
+  uint64_t FState;
+  TvcVectorPath FPath;
+  uint32_t* FCodes;
+};
+
+void TBandRun::Survey(TWordBand& Band, TSpongeWalk& Walk) const {
+  TBandChains Chains;
+  Band.Made0 = 0;
+  Band.Rejected0 = -1;
+  Band.Full = false;
+  Band.Ends = false;
+  for (int32_t Chunk = 0; Chunk < FShape.Chunks; ++Chunk) {
+    Walk.Base = Band.Base + uint64_t(Chunk) * ChunkWords;
+    uint8_t* const Still = Band.Still + Chunk * ChunkBytes;
+    Walk.Still(Still);
+    int32_t Starts;
+    if (Chains.Met()) {
+      int32_t Found;
+      Chains.Shift[0] =
+          16 * ChainStarts(Still, ChunkBytes, uint32_t(Chains.Shift[0] / 16), Walk.Starts(), Found);
+      Starts = Found;
+      Chains.Count[0] += Found;
+    } else {
+      const int64_t Before = Chains.Count[0];
+      FollowChains(Still, ChunkBytes, Chunk * ChunkBytes, Walk.Starts(), Chains);
+      Starts = int32_t(Chains.Count[0] - Before);
+    }
+    if (Band.Rejected0 >= 0 || Band.Full) continue;
+    if (Band.Made0 + Starts > Band.SlotCodes) {
+      Band.Full = true;
+      continue;
+    }
+    const int32_t Made = Walk.Codes(Starts, Band.Slot + Band.Made0);
+    Band.Made0 += Made;
+    if (Made < Starts) Band.Rejected0 = int64_t(Chunk) * ChunkWords + NthStart(Walk.Starts(), Made);
+  }
+  for (int32_t E = 0; E < 3; ++E) {
+    Band.Meet[E] = Chains.Meet[E];
+    Band.MeetCount0[E] = Chains.MeetCount0[E];
+    Band.MeetCount[E] = Chains.MeetCount[E];
+    // A chain that met chain 0 was no longer followed in the chunks after both met.
+    Band.Pixels[E] =
+        Chains.Meet[E] >= 0 ? Chains.MeetCount[E] + Chains.Count[0] - Chains.MeetCount0[E] : Chains.Count[E];
+    Band.Exit[E] = uint32_t((Chains.Meet[E] >= 0 ? Chains.Shift[0] : Chains.Shift[E]) / 16);
+  }
+}
+
+int32_t TBandRun::Place(TWordBand* Bands, int32_t Count, uint32_t Entry, int64_t Pixel) const {
+  for (int32_t B = 0; B < Count; ++B) {
+    TWordBand& Band = Bands[B];
+    Band.Entry = Entry;
+    Band.FirstPixel = Pixel;
+    const int64_t Room = FPixels - Pixel;
+    // The picture ended with the band before: the walk stands after its last pixel's draws.
+    if (Room <= 0) {
+      End(Band, Pixel, Band.Base + Entry);
+      return B + 1;
+    }
+    // Chain 0's displacements serve from the meeting on, up to a rejection on the entered chain,
+    // unless the picture ends in the band (the walk then finds where its last pixel's draws end).
+    Band.Walked = Band.Meet[Entry] < 0 || Band.Full ||
+                  (Band.Rejected0 >= 0 && Band.Made0 < Band.MeetCount0[Entry]) || Band.Pixels[Entry] > Room;
+    if (Band.Pixels[Entry] > Room || (!Band.Walked && Band.Rejected0 >= 0)) return B + 1;
+    Pixel += Band.Pixels[Entry];
+    Entry = Band.Exit[Entry];
+  }
+  return Count;
+}
+
+void TBandRun::Write(TWordBand& Band, TSpongeWalk& Walk) const {
+  if (Band.Ends) return;  // at the picture's end already
+  if (Band.Walked) return WalkAgain(Band, Walk);
+  const uint32_t Entry = Band.Entry;
+  uint32_t* const Out = FCodes + Band.FirstPixel;
+  // The entered chain's pixels before it met chain 0, from the words of the chunks they lie in.
+  const int32_t MeetByte = Band.Meet[Entry];
+  uint32_t ChunkEntry = Entry;
+  int64_t Made = 0;
+  for (int32_t Chunk = 0; Chunk * ChunkBytes < MeetByte; ++Chunk) {
+    const int32_t Bytes = std::min(ChunkBytes, MeetByte - Chunk * ChunkBytes);
+    Walk.Base = Band.Base + uint64_t(Chunk) * ChunkWords;
+    Walk.FillChunk();
+    uint8_t* const Starts = Walk.Starts();
+    int32_t Found;
+    ChunkEntry = ChainStarts(Band.Still + Chunk * ChunkBytes, Bytes, ChunkEntry, Starts, Found);
+    std::memset(Starts + Bytes, 0, size_t(ChunkBytes - Bytes));
+    const int32_t Codes = Walk.Codes(Found, Out + Made);
+    if (Codes < Found)
+      return Reject(Band, Band.FirstPixel + Made + Codes, Walk.Base + uint64_t(NthStart(Starts, Codes)));
+    Made += Found;
+  }
+  // Then chain 0's, from the meeting on.
+  const int64_t From = Band.MeetCount0[Entry];
+  const int64_t Count = (Band.Rejected0 >= 0 ? Band.Made0 : Band.Pixels[0]) - From;
+  std::memcpy(Out + Made, Band.Slot + From, size_t(Count) * sizeof(uint32_t));
+  if (Band.Rejected0 >= 0) Reject(Band, Band.FirstPixel + Made + Count, Band.Base + uint64_t(Band.Rejected0));
+}
+
+void TBandRun::Reject(TWordBand& Band, int64_t Pixel, uint64_t Word) const {
+  int32_t Dx, Dy;
+  const uint64_t After = DrawByRule(FAmount, FState, Word, Dx, Dy);
+  FCodes[Pixel] = Displacement(Dx, Dy);
+  End(Band, Pixel + 1, After);
+}
+
+void TBandRun::WalkAgain(TWordBand& Band, TSpongeWalk& Walk) const {
+  Walk.Base = Band.Base;
+  Walk.Entry = Band.Entry;
+  Walk.ClearRejected();
+  const int64_t First = Band.FirstPixel, Room = FPixels - First;
+  // The walk's vector stores reach past its last pixel up to its limit: no further than the
+  // band's own pixels, since the band after it is written at the same time.
+  const int64_t Limit = std::min(Room, Band.Pixels[Band.Entry]);
+  int64_t Made = 0;
+  for (int32_t Chunk = 0; Chunk < FShape.Chunks && Made < Limit; ++Chunk) {
+    Made += Walk.Next(int32_t(std::min<int64_t>(Limit - Made, ChunkWords)), FCodes + First + Made,
+                      Band.Still + Chunk * ChunkBytes);
+    // The walk drew the pixel whose draws rejected a word by the rule and stands after its words.
+    if (Walk.Rejected()) return End(Band, First + Made, Walk.Base + Walk.Entry);
+  }
+  if (Made >= Room) End(Band, FPixels, Walk.Base + Walk.Entry);
+}
+
+// Codes a slot holds: chain 0's expected pixels in a band with room for chance, at most one a word.
+int64_t SlotCodes(const TBandShape& Shape, int32_t Amount) {
+  const double Expected = double(Shape.Words) * PixelsPerWord(Amount);
+  return std::min<int64_t>(Shape.Words, int64_t(Expected * 1.05) + 256);
+}
+
 // The codes of every pixel of the picture into Codes, the bands on Threads threads. Returns the
-// word after the last pixel's draws.
-uint64_t CodesOnThreads(int64_t Pixels, int32_t Amount, uint64_t State, TvcVectorPath Path, int32_t Threads,
-                        TvcBandPool& Pool, uint32_t* Codes, uint32_t* WalkMemory, uint8_t* StillMemory,
-                        TWordBand* Bands) {
+// word after the last pixel's draws. Memory: the threads' walks, the bands' still bits and slots,
+// the bands.
+uint64_t CodesOnThreads(const TBandShape& Shape, int64_t Pixels, int32_t Amount, uint64_t State,
+                        TvcVectorPath Path, int32_t Threads, TvcBandPool& Pool, uint32_t* Codes,
+                        uint32_t* WalkMemory, uint32_t* SlotMemory, uint8_t* StillMemory, TWordBand* Bands) {
+  const TBandRun Run(Shape, Pixels, Amount, State, Path, Codes);
+  const int64_t Slot = SlotCodes(Shape, Amount);
   uint64_t Word = 0;
   uint32_t Entry = 0;
   int64_t Pixel = 0;
   while (Pixel < Pixels) {
     const int32_t Count = int32_t(
-        std::min<int64_t>(MaxBands, (ExpectedWords(Pixels - Pixel, Amount) + BandWords - 1) / BandWords));
+        std::min<int64_t>(MaxBands, (ExpectedWords(Pixels - Pixel, Amount) + Shape.Words - 1) / Shape.Words));
     for (int32_t I = 0; I < Count; ++I) {
-      Bands[I] = TWordBand{};
-      Bands[I].Base = Word + uint64_t(I) * BandWords;
-      Bands[I].Still = StillMemory + size_t(I) * (BandWords / 8);
+      Bands[I].Base = Word + uint64_t(I) * uint64_t(Shape.Words);
+      Bands[I].Still = StillMemory + size_t(I) * size_t(Shape.Bytes);
+      Bands[I].Slot = SlotMemory + size_t(I) * size_t(Slot);
+      Bands[I].SlotCodes = Slot;
     }
-    // Survey: each band's still bits, and its chain from each entry.
     std::atomic<int32_t> Next{0};
     Pool.Run(Threads, [&](int32_t Task) {
       TSpongeWalk Walk(State, Amount, Path, WalkMemory + size_t(Task) * WalkMemoryWords);
       for (int32_t B = Next.fetch_add(1, std::memory_order_relaxed); B < Count;
            B = Next.fetch_add(1, std::memory_order_relaxed)) {
-        TWordBand& Band = Bands[B];
-        for (int32_t Chunk = 0; Chunk < BandChunks; ++Chunk) {
-          Walk.Base = Band.Base + uint64_t(Chunk) * ChunkWords;
-          Walk.Still(Band.Still + Chunk * ChunkBytes);
-        }
-        ChainCounts(Band.Still, int32_t(BandWords / 8), Band.Exit, Band.Pixels);
+        Bands[B].Task = Task;
+        Run.Survey(Bands[B], Walk);
       }
     });
-    // Place the bands one after the other.
-    int32_t Used = 0;
-    int64_t Placed = Pixel;
-    uint32_t At = Entry;
-    for (; Used < Count && Placed < Pixels; ++Used) {
-      TWordBand& Band = Bands[Used];
-      Band.Entry = At;
-      Band.FirstPixel = Placed;
-      Band.Count = std::min(Band.Pixels[At], Pixels - Placed);
-      Placed += Band.Pixels[At];
-      At = Band.Exit[At];
-    }
-    // Codes: each band walks its chunks from its entry.
-    Next.store(0, std::memory_order_relaxed);
+    const int32_t Used = Run.Place(Bands, Count, Entry, Pixel);
+    // Each task writes the bands it worked out: their slots and still bits are still in its
+    // processor's cache (the pool runs a task on the same thread from job to job).
     Pool.Run(Threads, [&](int32_t Task) {
       TSpongeWalk Walk(State, Amount, Path, WalkMemory + size_t(Task) * WalkMemoryWords);
-      for (int32_t B = Next.fetch_add(1, std::memory_order_relaxed); B < Used;
-           B = Next.fetch_add(1, std::memory_order_relaxed)) {
-        TWordBand& Band = Bands[B];
-        Walk.Base = Band.Base;
-        Walk.Entry = Band.Entry;
-        Walk.ClearRejected();
-        int64_t Made = 0;
-        for (int32_t Chunk = 0; Chunk < BandChunks && Made < Band.Count; ++Chunk) {
-          Made += Walk.Next(int32_t(std::min<int64_t>(Band.Count - Made, ChunkWords)),
-                            Codes + Band.FirstPixel + Made, Band.Still + Chunk * ChunkBytes);
-          if (Walk.Rejected()) break;
-        }
-        Band.Made = Made;
-        Band.Rejected = Walk.Rejected();
-        Band.Resume = Walk.Base + Walk.Entry;
-      }
+      for (int32_t B = 0; B < Used; ++B)
+        if (Bands[B].Task == Task) Run.Write(Bands[B], Walk);
     });
-    // The codes hold up to the first band that ended early (a rejection), or the picture's end.
-    for (int32_t B = 0; B < Used; ++B) {
-      const TWordBand& Band = Bands[B];
-      if (Band.Rejected || B == Used - 1) {
-        Pixel = Band.FirstPixel + Band.Made;
-        Word = Band.Resume;
-        Entry = 0;
-        break;
-      }
-    }
-    if (Used > 0 && !Bands[Used - 1].Rejected && Placed < Pixels) {
-      // The run's bands fell short of the picture (or none was needed): go on after them.
-      const bool RejectedBefore =
-          std::any_of(Bands, Bands + Used, [](const TWordBand& B) { return B.Rejected; });
-      if (!RejectedBefore) {
-        Pixel = Placed;
-        Word = Bands[Used - 1].Base + BandWords;
-        Entry = At;
-      }
+    // The run ends in the first band that says so, or goes on after the last.
+    const TWordBand* const Last =
+        std::find_if(Bands, Bands + Used, [](const TWordBand& B) { return B.Ends; });
+    if (Last < Bands + Used) {
+      Pixel = Last->EndPixel;
+      Word = Last->EndWord;
+      Entry = 0;
+    } else {
+      const TWordBand& Band = Bands[Used - 1];
+      Pixel = Band.FirstPixel + Band.Pixels[Band.Entry];
+      Word = Band.Base + uint64_t(Shape.Words);
+      Entry = Band.Exit[Band.Entry];
     }
   }
   return Word + Entry;
@@ -890,15 +1077,19 @@ uint64_t CodesOnThreads(int64_t Pixels, int32_t Amount, uint64_t State, TvcVecto
 // its sources back for as long as they lie earlier, and a band of rows does not have to wait for
 // the band above it.
 //
-// Each thread takes a band of rows and works in a window of its own: the band's rows, the Reach
-// rows below them and the Reach rows above them, as they were. The first job (which only reads
-// the picture) fills the windows and makes the rows above each band final, in raster order in the
-// window like any others, except that a source above the window is followed back through the
-// codes to the original picture. The second job moves each band's rows in its window exactly as
-// on one thread, then copies them back into the picture. A thread so works on memory of its own
-// and never waits for another within a job: rows moved side by side, each a few columns behind
-// the row above, waited on each other and passed the rows at their borders from one processor's
-// cache to another's, and ran slower on six threads than on one.
+// Each thread takes a band of rows and moves it in place, in raster order, except near its
+// borders, where it reads rows that another band moves at the same time: its first Reach rows
+// read the Reach rows above the band in their final state, and its last Reach rows read the
+// Reach rows below it as they were. So the first job, which only reads the picture, keeps the
+// first Reach rows of every band as they are, and makes for every band a window of the Reach rows
+// above it, made final (in raster order in the window like any others, except that a source above
+// the window is followed back through the codes to the original picture), and the band's first
+// 2 x Reach rows. The second job moves each band's first rows in its window and copies them back,
+// moves the rows between in place, and moves its last rows in a second window that holds the
+// band's own rows above them and the kept rows of the band below. A thread so never waits for
+// another within a job: rows moved side by side, each a few columns behind the row above, waited
+// on each other and passed the rows at their borders from one processor's cache to another's,
+// and ran slower on six threads than on one.
 
 // The final value of pixel (X, Y): Image still holds the original picture.
 const uint8_t* FinalValue(const TvcRaster& Image, const uint32_t* Codes, int32_t X, int32_t Y) {
@@ -913,15 +1104,16 @@ const uint8_t* FinalValue(const TvcRaster& Image, const uint32_t* Codes, int32_t
   }
 }
 
-// A band of rows and its window (rows WindowTop ... WindowEnd - 1, from byte Offset of the windows'
-// memory on).
+// A band of rows (First ... End - 1) and its windows (byte offsets into the windows' memory): the
+// top window holds rows TopFrom ... First + 2 x Reach - 1, the bottom one rows End - 2 x Reach ...
+// BottomEnd - 1, the last Reach of them kept from the band below.
 struct TMoveBand {
-  int32_t First = 0, End = 0, WindowTop = 0, WindowEnd = 0;
-  size_t Offset = 0;
+  int32_t First = 0, End = 0, TopFrom = 0, BottomEnd = 0;
+  size_t Top = 0, Bottom = 0;
 };
 
-// Bands of rows to move side by side: one per thread, each at least four displacements high (a
-// band makes the rows above it final a second time).
+// Bands of rows to move side by side: one per thread, each at least four displacements high, so
+// that its first and last Reach rows and the rows the windows hold beside them do not overlap.
 int32_t MoveBandCount(const TvcRaster& Image, int32_t Amount, int32_t Threads) {
   return std::clamp(Image.Height / (4 * std::max(Amount, 2)), 1, std::min(Threads, MaxMoveBands));
 }
@@ -929,50 +1121,77 @@ int32_t MoveBandCount(const TvcRaster& Image, int32_t Amount, int32_t Threads) {
 void MoveOnThreads(const TvcRaster& Image, int32_t Amount, const uint32_t* Codes, int32_t Count,
                    TvcVectorPath Path, TvcEffectScratch& Scratch) {
   const int32_t W = Image.Width, H = Image.Height, Reach = Amount - 1;
-  const size_t RowBytes = size_t(3) * size_t(W);
+  const size_t RowBytes = size_t(3) * size_t(W), RowSize = size_t(Image.RowSize);
   TMoveBand Bands[MaxMoveBands];
   size_t Bytes = 0;
   for (int32_t B = 0; B < Count; ++B) {
     TMoveBand& Band = Bands[B];
     Band.First = vcBandStart(H, Count, B);
     Band.End = vcBandStart(H, Count, B + 1);
-    Band.WindowTop = std::max(0, Band.First - Reach);
-    Band.WindowEnd = std::min(H, Band.End + Reach);
-    Band.Offset = Bytes;
-    Bytes += size_t(Band.WindowEnd - Band.WindowTop) * size_t(Image.RowSize);
+    Band.TopFrom = std::max(0, Band.First - Reach);
+    Band.BottomEnd = std::min(H, Band.End + Reach);
+    Band.Top = Bytes;
+    Bytes += size_t(Band.First + 2 * Reach - Band.TopFrom) * RowSize;
+    Band.Bottom = Bytes;
+    Bytes += size_t(Band.BottomEnd - (Band.End - 2 * Reach)) * RowSize;
   }
   uint8_t* const Windows = Scratch.Image(Bytes);
-  const auto Window = [&](const TMoveBand& Band) {
-    return TMoveRows{Windows + Band.Offset, Band.WindowTop, W, H, Image.RowSize};
+  const auto TopWindow = [&](const TMoveBand& Band) {
+    return TMoveRows{Windows + Band.Top, Band.TopFrom, W, H, Image.RowSize};
   };
+  const auto BottomWindow = [&](const TMoveBand& Band) {
+    return TMoveRows{Windows + Band.Bottom, Band.End - 2 * Reach, W, H, Image.RowSize};
+  };
+  const auto CopyRows = [&](const TMoveRows& To, const TMoveRows& From, int32_t First, int32_t End) {
+    for (int32_t Y = First; Y < End; ++Y) std::memcpy(To.Row(Y), From.Row(Y), RowBytes);
+  };
+  const TMoveRows Picture = WholePicture(Image);
   TvcBandPool& Pool = Scratch.Bands();
   Pool.Run(Count, [&](int32_t B) {
     const TMoveBand& Band = Bands[B];
-    const TMoveRows Rows = Window(Band);
-    for (int32_t Y = Band.WindowTop; Y < Band.WindowEnd; ++Y)
-      std::memcpy(Rows.Row(Y), Image.Row(Y), RowBytes);
-    for (int32_t Y = Band.WindowTop; Y < Band.First; ++Y) {
+    // The band below reads this band's first rows as they are: they go into its bottom window.
+    if (B > 0) CopyRows(BottomWindow(Bands[B - 1]), Picture, Band.First, Band.First + Reach);
+    if (B == 0) return;
+    const TMoveRows Rows = TopWindow(Band);
+    CopyRows(Rows, Picture, Band.TopFrom, Band.First + 2 * Reach);
+    for (int32_t Y = Band.TopFrom; Y < Band.First; ++Y) {
       uint8_t* const Row = Rows.Row(Y);
       const uint32_t* const RowCodes = Codes + int64_t(Y) * W;
       for (int32_t X = 0; X < W; ++X) {
         const uint32_t Code = RowCodes[X];
         const int32_t Xs = ClampInt(X + int16_t(Code), 0, W - 1),
                       Ys = ClampInt(Y + (int32_t(Code) >> 16), 0, H - 1);
-        MovePixel(Row + 3 * X, Ys >= Band.WindowTop ? Rows.At(Xs, Ys) : FinalValue(Image, Codes, Xs, Ys));
+        MovePixel(Row + 3 * X, Ys >= Band.TopFrom ? Rows.At(Xs, Ys) : FinalValue(Image, Codes, Xs, Ys));
       }
     }
   });
   Pool.Run(Count, [&](int32_t B) {
     const TMoveBand& Band = Bands[B];
-    const TMoveRows Rows = Window(Band);
-    for (int32_t Y = Band.First; Y < Band.End; ++Y) {
-      MoveRow(Rows, Reach, Codes + int64_t(Y) * W, 0, W, Y, Path);
-      std::memcpy(Image.Row(Y), Rows.Row(Y), RowBytes);
+    const bool Above = B > 0, Below = B < Count - 1;
+    const auto Move = [&](const TMoveRows& Rows, int32_t First, int32_t End) {
+      for (int32_t Y = First; Y < End; ++Y) MoveRow(Rows, Reach, Codes + int64_t(Y) * W, 0, W, Y, Path);
+    };
+    const int32_t Middle = Above ? Band.First + Reach : Band.First,
+                  MiddleEnd = Below ? Band.End - Reach : Band.End;
+    if (Above) {
+      Move(TopWindow(Band), Band.First, Middle);
+      CopyRows(Picture, TopWindow(Band), Band.First, Middle);
+    }
+    Move(Picture, Middle, MiddleEnd);
+    if (Below) {
+      const TMoveRows Rows = BottomWindow(Band);
+      CopyRows(Rows, Picture, Band.End - 2 * Reach, Band.End);
+      Move(Rows, MiddleEnd, Band.End);
+      CopyRows(Picture, Rows, MiddleEnd, Band.End);
     }
   });
 }
 
 }  // namespace
+
+int32_t SetSpongeBandChunks(int32_t Chunks) {
+  return GBandChunks.exchange(Chunks > 0 ? Chunks : UsualBandChunks);
+}
 
 void ApplySponge(const TvcRaster& Image, int32_t Amount, TvcRandom& Random, TvcEffectScratch& Scratch) {
   // An amount of 0 or less draws nothing, 1 draws one word a pixel and moves nothing.
@@ -994,28 +1213,31 @@ void ApplySponge(const TvcRaster& Image, int32_t Amount, TvcRandom& Random, TvcE
   const int64_t Pixels = int64_t(Image.Width) * Image.Height;
   TvcBandPool& Pool = Scratch.Bands();
   // The bands cut the word stream, not rows: a picture of a few long rows is cut as well.
+  const TBandShape Shape;
   const int32_t Threads = Amount <= ThreadedAmounts && Pixels < INT32_MAX
-                              ? Pool.ThreadCount(ExpectedWords(Pixels, Amount) / BandWords, BandWords * 4)
+                              ? Pool.ThreadCount(ExpectedWords(Pixels, Amount) / Shape.Words, Shape.Words * 4)
                               : 1;
   if (Threads <= 1) return Random.Skip(SpongeAlone(Image, Amount, State, Path, Scratch));
   const int64_t Words = ExpectedWords(Pixels, Amount);
-  const int32_t Bands = int32_t(std::min<int64_t>(MaxBands, (Words + BandWords - 1) / BandWords));
-  // Codes for every pixel (and slack for the vector stores past the last), the walks' memory, the
-  // bands' still bits and the bands.
+  const int32_t Bands = int32_t(std::min<int64_t>(MaxBands, (Words + Shape.Words - 1) / Shape.Words));
+  // Codes for every pixel (and slack for the vector stores past the last), the walks' memory,
+  // the bands' slots and still bits, and the bands.
   const size_t CodeWords = size_t(Pixels) + ChunkWords + 16;
   const size_t WalkWords = size_t(Threads) * WalkMemoryWords;
-  const size_t StillWords = size_t(Bands) * (BandWords / 32);
-  const size_t BandWords = (size_t(Bands) * sizeof(TWordBand) + 3) / 4;
-  uint32_t* const Memory = Scratch.Records(CodeWords + WalkWords + StillWords + BandWords + 16);
+  const size_t SlotWords = size_t(Bands) * size_t(SlotCodes(Shape, Amount));
+  const size_t StillWords = size_t(Bands) * size_t(Shape.Bytes / 4);
+  const size_t ListWords = (size_t(Bands) * sizeof(TWordBand) + alignof(TWordBand)) / 4 + 1;
+  uint32_t* const Memory = Scratch.Records(CodeWords + WalkWords + SlotWords + StillWords + ListWords);
   uint32_t* const Codes = Memory;
   uint32_t* const Walks = Codes + CodeWords;
-  uint8_t* const Still = reinterpret_cast<uint8_t*>(Walks + WalkWords);
-  void* BandMemory = Walks + WalkWords + StillWords;
-  size_t Space = (BandWords + 16) * 4;
-  TWordBand* const BandList = static_cast<TWordBand*>(
-      std::align(alignof(TWordBand), sizeof(TWordBand) * size_t(Bands), BandMemory, Space));
+  uint32_t* const Slots = Walks + WalkWords;
+  uint8_t* const Still = reinterpret_cast<uint8_t*>(Slots + SlotWords);
+  void* ListMemory = Slots + SlotWords + StillWords;
+  size_t Space = ListWords * 4;
+  auto* const BandList = static_cast<TWordBand*>(
+      std::align(alignof(TWordBand), sizeof(TWordBand) * size_t(Bands), ListMemory, Space));
   const uint64_t End =
-      CodesOnThreads(Pixels, Amount, State, Path, Threads, Pool, Codes, Walks, Still, BandList);
+      CodesOnThreads(Shape, Pixels, Amount, State, Path, Threads, Pool, Codes, Walks, Slots, Still, BandList);
   // The moves: bands of rows side by side where the displacements are short against the
   // picture's height, else in raster order on this thread.
   if (const int32_t MoveBands = MoveBandCount(Image, Amount, Threads); MoveBands > 1)

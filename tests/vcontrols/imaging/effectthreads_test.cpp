@@ -42,6 +42,18 @@ class TThreadSetting {
 
 constexpr int32_t ThreadCounts[] = {1, 2, 3, 8};
 
+// The sponge's bands of words cut to a number of chunks for the life of the object.
+class TSpongeBands {
+ public:
+  explicit TSpongeBands(int32_t Chunks) : FChunks(vcfx::SetSpongeBandChunks(Chunks)) {}
+  ~TSpongeBands() { vcfx::SetSpongeBandChunks(FChunks); }
+  TSpongeBands(const TSpongeBands&) = delete;
+  TSpongeBands& operator=(const TSpongeBands&) = delete;
+
+ private:
+  int32_t FChunks;
+};
+
 std::string Setting(int32_t Threads, TvcVectorPath Path) {
   const char* const Names[] = {"plain", "wide", "widest"};
   return Format("%d threads, %s path", Threads, Names[int(Path)]);
@@ -581,17 +593,21 @@ TEST(EffectThreadsTest, FollowingRowsGiveTheReferenceWhateverTheTiming) {
 
 // --- the sponge in bands of words ----------------------------------------------------------------
 
-// With threads, the sponge's word stream is cut into bands: each band's chain of pixel starts is
-// followed from each word it can be entered at, the bands are placed one after the other, and
-// each works out its pixels' displacements by itself; the moves then run in bands of rows side
-// by side where the picture is tall against the amount (the rows above each band made final from
-// the original picture). Against the moves in order: one column and one row (a band spans many
-// rows, or a row spans many bands), a few columns, widths off the vector widths, pictures tall
-// enough for the moves on threads at small and middle amounts (sources that lie in the band above,
-// and pixels near a band's border whose sources lead back over it, link by link), amounts
-// of 2 (a third of the pixels draw one word) up to the largest with displacement codes (rejected
-// words now and then) and beyond the picture's size, on every vector path. One scratch serves
-// every case, so each frame starts from what the one before left in the buffers.
+// With threads, the sponge's word stream is cut into bands: each band's thread works out the
+// displacements of the chain of pixel starts entered at its first word and follows the chains
+// entered at its second and third until they meet it; placed after the band before, it takes
+// the entered chain's own pixels up to the meeting and the first chain's after it, or walks the
+// band again when they did not meet. The moves then run in bands of rows side by side where the
+// picture is tall against the amount (each band's first and last rows in windows: the rows
+// above made final from the original picture, the rows below as they were). Against the moves in
+// order: one column and one row (a band spans many rows, or a row spans many bands), a few
+// columns, widths off the vector widths, pictures tall enough for the moves on threads at small
+// and middle amounts (sources that lie in the band above, and pixels near a band's border whose
+// sources lead back over it, link by link), amounts of 2 (a third of the pixels draw one word) up
+// to the largest with displacement codes (rejected words now and then) and beyond the picture's
+// size, on every vector path, with the usual bands of words and with bands of one chunk (at the
+// large amounts many chains then leave a band before they meet). One scratch serves every case,
+// so each frame starts from what the one before left in the buffers.
 TEST(EffectThreadsTest, SpongeInBandsIsTheSameAsTheMovesInOrder) {
   const std::pair<int32_t, int32_t> Sizes[] = {
       {1, 4000},    // one column: every band is part of it
@@ -605,28 +621,34 @@ TEST(EffectThreadsTest, SpongeInBandsIsTheSameAsTheMovesInOrder) {
       {2600, 40},   // wide rows, moves on threads at amounts 2 and 3
       {90, 1300}};  // moves on threads up to amount 40, rows not a multiple of the bands
   for (int32_t Threads : {2, 3, 8})
-    for (TvcVectorPath Path : {TvcVectorPath::Plain, TvcVectorPath::Wide, TvcVectorPath::Widest}) {
-      TThreadSetting Fixed(Threads, Path);
-      TvcEffectScratch Scratch;
-      for (auto [w, h] : Sizes)
-        for (int32_t Amount : {2, 3, 10, 40, 500, 5000, 32767}) {
-          SCOPED_TRACE(Setting(Threads, Path) + Format(", %dx%d, amount %d", w, h, Amount));
-          const TTestImage Original = TTestImage::Random(w, h, uint64_t(w * 31 + h));
-          TTestImage Fast = Original, Reference = Original;
-          const uint64_t Seed = uint64_t(Amount) * 13 + uint64_t(w);
-          TvcRandom FastRandom(Seed), ReferenceRandom(Seed);
-          vcfx::ApplySponge(Fast.Raster(), Amount, FastRandom, Scratch);
-          vcreference::ApplySponge(Reference.Raster(), Amount, ReferenceRandom);
-          EXPECT_SAME_IMAGE(Fast, Reference);
-          EXPECT_TRUE(Fast.PadsIntact());
-          EXPECT_EQ(FastRandom.State(), ReferenceRandom.State());
-        }
-    }
+    for (TvcVectorPath Path : {TvcVectorPath::Plain, TvcVectorPath::Wide, TvcVectorPath::Widest})
+      for (int32_t Chunks : {16, 1}) {
+        TThreadSetting Fixed(Threads, Path);
+        const TSpongeBands Bands(Chunks);
+        TvcEffectScratch Scratch;
+        for (auto [w, h] : Sizes)
+          for (int32_t Amount : {2, 3, 10, 40, 500, 5000, 32767}) {
+            SCOPED_TRACE(Setting(Threads, Path) +
+                         Format(", bands of %d chunks, %dx%d, amount %d", Chunks, w, h, Amount));
+            const TTestImage Original = TTestImage::Random(w, h, uint64_t(w * 31 + h));
+            TTestImage Fast = Original, Reference = Original;
+            const uint64_t Seed = uint64_t(Amount) * 13 + uint64_t(w);
+            TvcRandom FastRandom(Seed), ReferenceRandom(Seed);
+            vcfx::ApplySponge(Fast.Raster(), Amount, FastRandom, Scratch);
+            vcreference::ApplySponge(Reference.Raster(), Amount, ReferenceRandom);
+            EXPECT_SAME_IMAGE(Fast, Reference);
+            EXPECT_TRUE(Fast.PadsIntact());
+            EXPECT_EQ(FastRandom.State(), ReferenceRandom.State());
+          }
+      }
 }
 
 // A draw that rejects its word (the bounded draw's retry, a few in ten million draws at the
-// largest amount that goes on threads) ends a band's displacements early; the run goes on from
-// that pixel with the bands after it surveyed again. Too rare to meet by chance in a small
+// largest amount that goes on threads) ends a run of bands at that pixel; the run goes on after
+// its words with the bands after it worked out again. With bands of one or two chunks the pixel
+// falls in every part of a band: among the entered chain's own pixels before it met the first
+// chain, after the meeting, or where the first chain rejected a word the entered one never
+// reaches, in a band walked again. Too rare to meet by chance in a small
 // picture, so the test looks for seeds whose draws reject a word somewhere in the picture, by
 // drawing them one after the other and counting the words.
 TEST(EffectThreadsTest, SpongeOnThreadsGoesOnAfterARejectedWord) {
@@ -659,20 +681,22 @@ TEST(EffectThreadsTest, SpongeOnThreadsGoesOnAfterARejectedWord) {
   ASSERT_EQ(Seeds.size(), 3u);
   const TTestImage Original = TTestImage::Random(W, H, 5);
   for (int32_t Threads : {2, 3, 8})
-    for (TvcVectorPath Path : {TvcVectorPath::Plain, TvcVectorPath::Wide, TvcVectorPath::Widest}) {
-      TThreadSetting Fixed(Threads, Path);
-      TvcEffectScratch Scratch;
-      for (auto [seed, pixel] : Seeds) {
-        SCOPED_TRACE(Setting(Threads, Path) +
-                     Format(", seed %d, rejected at pixel %d", int(seed), int(pixel)));
-        TTestImage Fast = Original, Reference = Original;
-        TvcRandom FastRandom(seed), ReferenceRandom(seed);
-        vcfx::ApplySponge(Fast.Raster(), Amount, FastRandom, Scratch);
-        vcreference::ApplySponge(Reference.Raster(), Amount, ReferenceRandom);
-        EXPECT_SAME_IMAGE(Fast, Reference);
-        EXPECT_EQ(FastRandom.State(), ReferenceRandom.State());
+    for (TvcVectorPath Path : {TvcVectorPath::Plain, TvcVectorPath::Wide, TvcVectorPath::Widest})
+      for (int32_t Chunks : {16, 2, 1}) {
+        TThreadSetting Fixed(Threads, Path);
+        const TSpongeBands Bands(Chunks);
+        TvcEffectScratch Scratch;
+        for (auto [seed, pixel] : Seeds) {
+          SCOPED_TRACE(Setting(Threads, Path) + Format(", bands of %d chunks, seed %d, rejected at pixel %d",
+                                                       Chunks, int(seed), int(pixel)));
+          TTestImage Fast = Original, Reference = Original;
+          TvcRandom FastRandom(seed), ReferenceRandom(seed);
+          vcfx::ApplySponge(Fast.Raster(), Amount, FastRandom, Scratch);
+          vcreference::ApplySponge(Reference.Raster(), Amount, ReferenceRandom);
+          EXPECT_SAME_IMAGE(Fast, Reference);
+          EXPECT_EQ(FastRandom.State(), ReferenceRandom.State());
+        }
       }
-    }
 }
 
 }  // namespace
