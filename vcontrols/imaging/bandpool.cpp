@@ -47,9 +47,13 @@ constexpr int64_t AutomaticBandBytes = 96 * 1024;
 // processor time a frame than on one, for a tenth of a millisecond less waiting.
 constexpr int64_t AutomaticStreamingBytes = 3 * 1024 * 1024;
 // Bands a job is cut into per thread, at most, and the smallest band worth a claim of its own
-// beyond one per thread.
-constexpr int32_t BandsPerThread = 2;
-constexpr int64_t MinimumBandBytes = 256 * 1024;
+// beyond one per thread. The processors of a virtual machine do not run at one speed: a
+// processor whose host is busy ran the same rows up to twice as slowly as its neighbours, and
+// which one changes from second to second. Bands of a sixteenth of a megabyte let the threads
+// that are done take the slow one's last bands (the whole chain of effects on six threads took
+// 7% less, in the median, than with bands of a quarter of a megabyte, two per thread).
+constexpr int32_t BandsPerThread = 8;
+constexpr int64_t MinimumBandBytes = 64 * 1024;
 int32_t SettingFromEnvironment() {
   const char* Value = std::getenv("KORCAM_EFFECT_THREADS");
   if (!Value || !*Value) return 0;

@@ -44,7 +44,7 @@ class TvcBandPool {
   // setting is automatic, no thread for less than a size worth its wake-up (see TWork).
   int32_t ThreadCount(int64_t Units, int64_t UnitBytes, TWork Work = TWork::Filter) const;
   // How many bands such a job is cut into: one when it runs on one thread, else one per thread and,
-  // for larger jobs, up to a few per thread (within Units), so that a thread that is late (the
+  // for larger jobs, up to eight per thread (within Units), so that a thread that is late (the
   // processor busy with something else) holds the others up by a small band only.
   int32_t BandCount(int64_t Units, int64_t UnitBytes, TWork Work = TWork::Filter) const;
 

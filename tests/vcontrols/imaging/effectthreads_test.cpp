@@ -119,16 +119,17 @@ TEST(EffectThreadsTest, ThreadAndBandCountsFollowTheSetting) {
   } Cases[] = {
       {"one thread keeps one band", 1, 1080, 5760, 1, 1},
       {"a fixed count cuts even a tiny picture", 8, 3, 12, 3, 3},
-      {"a fixed count, two bands each for a large job", 3, 1080, 5760, 3, 6},
-      {"a fixed count, one band each for a small job", 3, 480, 1920, 3, 3},
-      {"a 1280x720 frame: whole bands per thread, not ten on eight", 8, 720, 3840, 8, 8},
+      {"a fixed count, eight bands each for a large job", 3, 1080, 5760, 3, 24},
+      {"a fixed count, one band each for a small job", 3, 120, 1920, 3, 3},
+      {"a fixed count, bands of at least 64 KiB", 3, 480, 1920, 3, 12},
+      {"a 1280x720 frame: whole bands per thread, not 42 on eight", 8, 720, 3840, 8, 40},
       {"a single unit", 8, 1, 1 << 20, 1, 1},
       {"automatic: a glyph stays on the calling thread", 0, 16, 48, 1, 1},
       {"automatic: a frame is cut", 0, 1080, 5760, -1, -1},
       // A streaming pass over a 1280x720 frame costs less than the threads' wake-ups.
       {"automatic: a streaming pass over a frame stays on the calling thread", 0, 720, 3840, 1, 1,
        TvcBandPool::TWork::Streaming},
-      {"a fixed count cuts a streaming pass too", 3, 720, 3840, 3, 6, TvcBandPool::TWork::Streaming},
+      {"a fixed count cuts a streaming pass too", 3, 720, 3840, 3, 24, TvcBandPool::TWork::Streaming},
   };
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.Name);
