@@ -7,10 +7,10 @@
 // tick on the user-interface thread; the frame callback runs inside that grab. During streaming
 // capture (a movie, or the stream behind the video-source dialog) the capture library calls the
 // video-stream callback on its own thread for every frame: the callback sends the frame to the
-// main window and waits until the user-interface thread has composed it and written the composed
-// picture back into it, so the recorded movie carries the stamps. When the user-interface thread
-// stops the stream meanwhile, the capture library releases the waiting send, so the two threads
-// never wait for each other.
+// main window and waits until the user-interface thread has composed it and given the movie the
+// composed picture (or written it back into the frame), so the recorded movie carries the stamps. When the
+// user-interface thread stops the stream meanwhile, the capture library releases the waiting send, so the two
+// threads never wait for each other.
 
 #include <cstdint>
 #include <functional>
@@ -18,6 +18,7 @@
 
 #include "app/webcam/capturetypes.h"
 #include "app/webcam/framebuffer.h"
+#include "app/webcam/movieplanes.h"
 #include "platform/capture/framepacer.h"
 
 class TMainWindow;
@@ -118,6 +119,8 @@ class TCaptureDevice {
   void SetPreviewRunning(bool Running);
 
   TFrameBuffer& Frames() { return FFrames; }
+  // The picture a streamed frame gives its movie.
+  TMoviePlanes& MoviePlanes() { return FMoviePlanes; }
 
  private:
   TMainWindow& FWindow;
@@ -133,4 +136,5 @@ class TCaptureDevice {
   // The driver index each entry of the driver list stands for (-1 for entry 0, "no driver").
   std::vector<int32_t> FDriverIndices;
   TFrameBuffer FFrames;
+  TMoviePlanes FMoviePlanes;
 };

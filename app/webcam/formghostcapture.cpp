@@ -53,13 +53,14 @@ void GiveMoviePicture(TCaptureDevice& Capture) {
       Camera.Empty() || Camera.PixelFormat() != pf24bit || Camera.Width() != Width ||
       Camera.Height() != Height)
     return;
-  TCaptureStreamPicture Picture;
-  Picture.Top = static_cast<const BYTE*>(Camera.ScanLine(0));
-  Picture.Step = Height > 1 ? static_cast<const BYTE*>(Camera.ScanLine(1)) - Picture.Top : 0;
-  Picture.Width = Width;
-  Picture.Height = Height;
-  // Refused (no movie, a stream stopped meanwhile), the movie decodes the frame itself.
-  SendMessageA(Capture.CaptureWindow(), WM_CAP_SET_STREAM_PICTURE, 0, reinterpret_cast<LPARAM>(&Picture));
+  // In the JPEG's own planes, which the movie's encoder takes as they are. Refused (no movie, a
+  // stream stopped meanwhile), the movie decodes the frame itself.
+  const auto* Top = static_cast<const uint8_t*>(Camera.ScanLine(0));
+  const ptrdiff_t Step = Height > 1 ? static_cast<const uint8_t*>(Camera.ScanLine(1)) - Top : 0;
+  TMoviePlanes& Planes = Capture.MoviePlanes();
+  Planes.Expect(Width, Height);
+  Planes.ReadPicture(Top, Step, Width, Height);
+  Planes.Give(Capture.CaptureWindow());
 }
 
 }  // namespace
@@ -194,9 +195,24 @@ void TFormGhost::OnCaptureVideoStream(HWND Window, LPVIDEOHDR Header) {
     // A compressed camera's movie holds the camera's picture: it is given before the composition
     // borrows the frame to draw on.
     if (Frames.Decompressing()) GiveMoviePicture(*FCapture);
-    RefreshMainImage(false);
+    // An uncompressed camera's movie holds the composed picture, read for it as the live image's
+    // effects finish its rows, while they are in the cache; writing the picture back into the
+    // frame for the movie's encoder to read and convert went through memory twice more.
+    TMoviePlanes& Planes = FCapture->MoviePlanes();
+    const bool ForMovie = !Frames.Decompressing() && FCapture->Streaming() &&
+                          Frames.Matches(Frames.Header().biWidth, Frames.Header().biHeight, 24);
+    TvcBitmapOptions* Effects = ImageMain->BitmapOptions();
+    if (ForMovie) {
+      Planes.Expect(Frames.Header().biWidth, Frames.Header().biHeight);
+      Effects->SetRowsReader(&Planes);
+    }
+    {
+      TScopeExit Read([Effects] { Effects->SetRowsReader(nullptr); });
+      RefreshMainImage(false);
+    }
     // Composing processes window messages; a stream stopped meanwhile has let go of the frame.
     if (!Frame.lpData || Frames.Decompressing()) return;
+    if (ForMovie && Planes.Give(FCapture->CaptureWindow())) return;
     // The composed rows go into the frame from where the live image keeps them: taking the
     // composed picture first would copy every recorded frame once more.
     if (const TComposer::TComposedRows Rows = FComposer->ComposedRows(); Rows.Top) {

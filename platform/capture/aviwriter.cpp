@@ -8,6 +8,7 @@
 
 #include "platform/capture/avirepair.h"
 #include "platform/capture/ffmpeg.h"
+#include "platform/capture/jpegplanes.h"
 #include "platform/capture/trace.h"
 #include "platform/gdi/imagefile/jpegcodec.h"
 
@@ -199,10 +200,18 @@ bool TAviWriter::WritePicture(const TMoviePicture& Picture, int64_t Index) {
   if (Index <= FLastIndex) return true;
   const uint8_t* Jpeg = nullptr;
   size_t JpegSize = 0;
-  if (JpegCompressorEncode(FCompressor, Picture.Top, Picture.Stride, FFrames.Width(), FFrames.Height(),
-                           Picture.BitCount == 32 ? jlBgrx32 : jlBgr24, FQuality, &Jpeg, &JpegSize) != 0 ||
-      JpegSize > size_t(INT32_MAX))
-    return Cut("JPEG encoding failed");
+  int Failed = 0;
+  if (Picture.Planes) {
+    const TJpegPlanes Layout = TJpegPlanes::For(FFrames.Width(), FFrames.Height());
+    Failed = JpegCompressorEncodePlanes(FCompressor, Picture.Top, Layout.LumaStride,
+                                        Picture.Top + Layout.CbOffset(), Picture.Top + Layout.CrOffset(),
+                                        Layout.ChromaStride, Layout.Width, Layout.Height, FQuality, &Jpeg,
+                                        &JpegSize);
+  } else {
+    Failed = JpegCompressorEncode(FCompressor, Picture.Top, Picture.Stride, FFrames.Width(), FFrames.Height(),
+                                  Picture.BitCount == 32 ? jlBgrx32 : jlBgr24, FQuality, &Jpeg, &JpegSize);
+  }
+  if (Failed != 0 || JpegSize > size_t(INT32_MAX)) return Cut("JPEG encoding failed");
   // The packet refers to the encoder's buffer: the muxer writes it out before this returns.
   av_packet_unref(FPacket);
   FPacket->data = const_cast<uint8_t*>(Jpeg);

@@ -4,7 +4,8 @@
 // OpenDML (further RIFF chunks and their own index) once the file passes 1 GB. The frames are
 // JPEG-encoded by libjpeg-turbo from blue-first rows (see TMovieFrames): its vector code converts
 // and encodes a 24-bit frame in a fraction of the time a separate conversion to YUV and FFmpeg's
-// encoder took.
+// encoder took. A picture given in the JPEG's own planes (jpegplanes.h) is encoded as it is, to
+// the same bytes as its rows would give.
 //
 // The movie is written under the final name plus ".part" and renamed when complete, so a reader
 // never sees half a movie under the real name. A movie that cannot be written on (a full disk, a
@@ -55,7 +56,8 @@ class TAviWriter {
   // by enough of them is read where it lies.
   bool Write(const uint8_t* Data, size_t Size, size_t Readable, int64_t Index);
   // The same for a frame already made a picture of the format's size (by a TMovieFrames
-  // configured with Format()), which a stream does on a thread of its own.
+  // configured with Format(), or by the caller: rows, or the JPEG's own planes), which a stream
+  // does on a thread of its own.
   bool WritePicture(const TMoviePicture& Picture, int64_t Index);
   // The frames' format, as Open took it.
   const BITMAPINFOHEADER& Format() const { return FFrames.Format(); }

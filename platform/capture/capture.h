@@ -67,6 +67,12 @@ constexpr UINT WM_CAP_END = WM_CAP_PAL_AUTOCREATE + 2;
 // TCaptureStreamPicture), so that a compressed frame the program decoded for itself is not
 // decoded again for the movie. TRUE when the movie takes the picture for this frame.
 constexpr UINT WM_CAP_SET_STREAM_PICTURE = WM_CAP_START + 90;
+// The same with the picture in the JPEG's own planes, laid out as TJpegPlanes::For the format's
+// size says (platform/capture/jpegplanes.h), which the movie's encoder takes as they are. LParam
+// is a std::vector<uint8_t> holding them: it changes places with a buffer of the movie's (whose
+// contents are of no use), so the planes are not copied. TRUE when the movie takes them; the
+// vector is left as it was otherwise.
+constexpr UINT WM_CAP_EXCHANGE_STREAM_PLANES = WM_CAP_START + 91;
 
 // ---- records ----------------------------------------------------------------------------------
 

@@ -8,6 +8,7 @@
 #include "platform/capture/aviwriter.h"
 #include "platform/capture/capturedialog.h"
 #include "platform/capture/framedecoder.h"
+#include "platform/capture/jpegplanes.h"
 #include "platform/capture/streamwriter.h"
 #include "platform/capture/trace.h"
 #include "platform/rtl/clock.h"
@@ -346,8 +347,10 @@ void TCaptureSession::RunStream(std::unique_ptr<TAviWriter> Writer, CAPTUREPARMS
         const size_t Bytes = Compressed && Result.BytesUsed > 0 && Result.BytesUsed < FFrameBytes
                                  ? Result.BytesUsed
                                  : FFrameBytes;
-        const TStreamWriter::TAdded Added = PictureGiven ? Movie->AddPicture(FStreamPicture, int64_t(Slot))
-                                                         : Movie->Add(FBuffer, Bytes, int64_t(Slot));
+        const TStreamWriter::TAdded Added = !PictureGiven ? Movie->Add(FBuffer, Bytes, int64_t(Slot))
+                                            : FStreamPicturePlanes
+                                                ? Movie->AddPlanes(FStreamPicture, int64_t(Slot))
+                                                : Movie->AddPicture(FStreamPicture, int64_t(Slot));
         if (Added == TStreamWriter::TAdded::Failed) break;
         if (Added == TStreamWriter::TAdded::Full) {
           Kept = false;
@@ -407,6 +410,20 @@ bool TCaptureSession::SetStreamPicture(const TCaptureStreamPicture& Picture) {
     std::memcpy(FStreamPicture.data() + size_t(Y) * RowBytes, Picture.Top + ptrdiff_t(Y) * Picture.Step,
                 RowBytes);
   FStreamPictureGiven = true;
+  FStreamPicturePlanes = false;
+  return true;
+}
+
+bool TCaptureSession::ExchangeStreamPlanes(std::vector<uint8_t>& Planes) {
+  const int Width = FFormat.biWidth;
+  const int Height = std::abs(FFormat.biHeight);
+  if (Width <= 0 || Height <= 0 || Planes.size() < TJpegPlanes::For(Width, Height).Bytes()) return false;
+  std::lock_guard<std::mutex> Lock(FStreamPictureLock);
+  if (!FStreamPictureOpen) return false;
+  // The buffer given back is one the movie gave back, so a running stream allocates nothing here.
+  FStreamPicture.swap(Planes);
+  FStreamPictureGiven = true;
+  FStreamPicturePlanes = true;
   return true;
 }
 

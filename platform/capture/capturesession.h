@@ -105,6 +105,10 @@ class TCaptureSession {
   // the picture must be what the frame shows. False, and the frame recorded from its bytes, when
   // no frame is in that callback or the picture is not of the format's size.
   bool SetStreamPicture(const TCaptureStreamPicture& Picture);
+  // The same with the picture in the JPEG's own planes (jpegplanes.h), taken by exchanging
+  // Planes with a buffer of the movie's instead of a copy. False, and Planes left as it was, as
+  // above, or when Planes is shorter than the planes of the format's size.
+  bool ExchangeStreamPlanes(std::vector<uint8_t>& Planes);
 
   void SetPreview(bool Value) { FPreview = Value; }
   void SetUserData(LPARAM Value) { FUserData = Value; }
@@ -163,5 +167,6 @@ class TCaptureSession {
   std::mutex FStreamPictureLock;
   bool FStreamPictureOpen = false;
   bool FStreamPictureGiven = false;
+  bool FStreamPicturePlanes = false;  // the picture given is planes, not rows
   std::vector<uint8_t> FStreamPicture;
 };

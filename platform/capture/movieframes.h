@@ -16,11 +16,14 @@
 #include "platform/capture/videoformat.h"
 
 // One picture for the encoder: Top is its top row, Stride the step from a row to the one below
-// (negative for bottom-up rows); BitCount 24 (B, G, R) or 32 (B, G, R and a byte not read).
+// (negative for bottom-up rows); BitCount 24 (B, G, R) or 32 (B, G, R and a byte not read). A
+// picture in the JPEG's own samples has Planes set instead: Top is the start of its planes, laid
+// out as TJpegPlanes::For the format's size says (jpegplanes.h).
 struct TMoviePicture {
   const uint8_t* Top = nullptr;
   ptrdiff_t Stride = 0;
   int BitCount = 24;
+  bool Planes = false;
 };
 
 class TMovieFrames {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/capture/aviwriter.h"
+#include "platform/capture/jpegplanes.h"
 #include "platform/rtl/scopeexit.h"
 
 namespace {
@@ -101,20 +102,32 @@ TStreamWriter::TAdded TStreamWriter::Add(std::vector<uint8_t>& Bytes, size_t Siz
 
 TStreamWriter::TAdded TStreamWriter::AddPicture(std::vector<uint8_t>& Rows, int64_t Index) {
   const ptrdiff_t Stride = ptrdiff_t(FFrames.Width()) * 3;
-  const size_t Bytes = size_t(Stride) * size_t(FFrames.Height());
-  if (Rows.size() < Bytes) return TAdded::Full;
+  TMoviePicture Picture;
+  Picture.Stride = Stride;
+  Picture.BitCount = 24;
+  return AddDecoded(Rows, size_t(Stride) * size_t(FFrames.Height()), Picture, Index);
+}
+
+TStreamWriter::TAdded TStreamWriter::AddPlanes(std::vector<uint8_t>& Planes, int64_t Index) {
+  TMoviePicture Picture;
+  Picture.Planes = true;
+  return AddDecoded(Planes, TJpegPlanes::For(FFrames.Width(), FFrames.Height()).Bytes(), Picture, Index);
+}
+
+TStreamWriter::TAdded TStreamWriter::AddDecoded(std::vector<uint8_t>& Buffer, size_t Bytes,
+                                                TMoviePicture Picture, int64_t Index) {
+  if (Buffer.size() < Bytes) return TAdded::Full;
   TFrame Frame;
   const TAdded Added = Reserve(Frame.Bytes, true);
   if (Added != TAdded::Queued) return Added;
-  Frame.Bytes.resize(Rows.size());
-  Frame.Bytes.swap(Rows);
+  Frame.Bytes.resize(Buffer.size());
+  Frame.Bytes.swap(Buffer);
   Frame.Size = Bytes;
   Frame.Index = Index;
   Frame.Decoded = true;
   // A moved vector keeps its memory, so the picture stays valid on its way to the encoder.
-  Frame.Picture.Top = Frame.Bytes.data();
-  Frame.Picture.Stride = Stride;
-  Frame.Picture.BitCount = 24;
+  Picture.Top = Frame.Bytes.data();
+  Frame.Picture = Picture;
   Push(std::move(Frame));
   return TAdded::Queued;
 }

@@ -60,6 +60,9 @@ class TStreamWriter {
   // encoded as it is, the frame is not decoded again. Queued or not, Rows is exchanged as a
   // frame's buffer is; fewer bytes than a picture takes are refused as Full.
   TAdded AddPicture(std::vector<uint8_t>& Rows, int64_t Index);
+  // The same for a picture in the JPEG's own planes, laid out as TJpegPlanes::For the format's
+  // size says (jpegplanes.h): the encoder neither converts nor downsamples it.
+  TAdded AddPlanes(std::vector<uint8_t>& Planes, int64_t Index);
   // The movie could not be written on; the stream should end.
   bool Failed() const { return FFailed.load(); }
 
@@ -82,6 +85,9 @@ class TStreamWriter {
   // Takes a place in the queue and, where there is one, a buffer written before (a picture's
   // when Picture); Queued when the place is taken (Push then gives it the frame).
   TAdded Reserve(std::vector<uint8_t>& Spare, bool Picture);
+  // AddPicture and AddPlanes: Bytes of Buffer are a picture that Picture describes once it
+  // refers to the buffer's memory.
+  TAdded AddDecoded(std::vector<uint8_t>& Buffer, size_t Bytes, TMoviePicture Picture, int64_t Index);
   // Queues a frame whose place Reserve took: for the decoding thread, or for the encoding one
   // when it needs no decoding and nothing is ahead of it.
   void Push(TFrame Frame);

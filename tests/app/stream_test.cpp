@@ -9,8 +9,10 @@
 #include <thread>
 
 #include "platform/capture/avifile.h"
+#include "platform/capture/ffmpeg.h"
 #include "platform/capture/syntheticcamera.h"
 #include "platform/forms/graphics/picture.h"
+#include "platform/gdi/imagefile/jpegcodec.h"
 #include "tests/app/livepicture.h"
 
 namespace {
@@ -112,6 +114,62 @@ TEST_F(Streaming, AMovieCarriesTheComposedFramesWithTheirStamps) {
   ASSERT_EQ(Recorded.size(), 5u);
   for (const auto& Frame : Recorded) EXPECT_GT(StampPixels(Frame.get()), 20);
   EXPECT_FALSE(FormGhost->Composer().Composing());
+}
+
+// The JPEG pictures of a movie's frames as the file holds them.
+std::vector<std::vector<uint8_t>> Packets(const std::string& File) {
+  std::vector<std::vector<uint8_t>> Result;
+  AVFormatContext* Input = nullptr;
+  if (avformat_open_input(&Input, File.c_str(), nullptr, nullptr) < 0) return Result;
+  AVPacket* Packet = av_packet_alloc();
+  while (Packet && av_read_frame(Input, Packet) >= 0) {
+    Result.emplace_back(Packet->data, Packet->data + Packet->size);
+    av_packet_unref(Packet);
+  }
+  av_packet_free(&Packet);
+  avformat_close_input(&Input);
+  return Result;
+}
+
+// The movie of an uncompressed camera holds each composed picture exactly: the JPEG the movie's
+// encoder makes of the picture's rows (at the default quality, a quantiser of 3), whether the
+// live image's effects run over the picture in bands or not at all.
+TEST_F(Streaming, AMovieHoldsEachComposedPictureAsItsOwnJpeg) {
+  const std::string Effects =
+      "[Options]\nEnable Image Effects=True\nImage Effects Horizontally Flipped=True\n"
+      "Image Effects Contrast=True\n";
+  for (const std::string& Settings : {std::string(), Effects}) {
+    SCOPED_TRACE(Settings.empty() ? "no effects" : "the flip and the contrast");
+    StartWith(Settings);
+    // The composed picture of every composition, as the live image's rows hold it.
+    std::vector<std::vector<uint8_t>> Pictures;
+    TvcBitmapOptions* Options = FormGhost->ImageMain->BitmapOptions();
+    const TNotifyEvent Counting = Options->OnChange;
+    Options->OnChange = TNotifyEvent([&Pictures, Counting](TObject* Sender) {
+      Counting(Sender);
+      const TvcRaster Rows = FormGhost->ImageMain->WorkBitmap()->Raster();
+      Pictures.emplace_back();
+      for (int Y = 0; Y < Rows.Height; ++Y)
+        Pictures.back().insert(Pictures.back().end(), Rows.Row(Y), Rows.Row(Y) + Rows.Width * 3);
+    });
+    const std::string File = Path(Settings.empty() ? "plain.avi" : "effects.avi");
+    Record(File, 5, 1);
+    const auto Recorded = Packets(File);
+    ASSERT_EQ(Recorded.size(), 5u);
+    ASSERT_EQ(Pictures.size(), 5u);
+    const TvcRaster Size = FormGhost->ImageMain->WorkBitmap()->Raster();
+    TJpegCompressor* Compressor = JpegCompressorCreate();
+    for (size_t Index = 0; Index < Recorded.size(); ++Index) {
+      const uint8_t* Data = nullptr;
+      size_t Bytes = 0;
+      ASSERT_EQ(JpegCompressorEncode(Compressor, Pictures[Index].data(), Size.Width * 3, Size.Width,
+                                     Size.Height, jlBgr24, 91, &Data, &Bytes),
+                0);
+      EXPECT_EQ(Recorded[Index], std::vector<uint8_t>(Data, Data + Bytes)) << "frame " << Index;
+    }
+    JpegCompressorDestroy(Compressor);
+    Stop();
+  }
 }
 
 // Nothing is written back that the driver's frame could not hold as it is: a packed YUV or JPEG

@@ -247,12 +247,13 @@ void TvcBitmap::LoadFromBitmap(TBitmap* Source) {
   NoteSource(Source);
 }
 
-bool TvcBitmap::LoadFromBitmapInBands(TBitmap* Source, TvcBandProcessor& Processor) {
+bool TvcBitmap::LoadFromBitmapInBands(TBitmap* Source, TvcBandProcessor& Processor, bool Changes) {
   TDirectRows Rows;
   if (Empty() || Source->Width() != FWidth || Source->Height() != FHeight || !DirectRowsOf(Source, Rows))
     return false;
   FMask.reset();
-  const int32_t BandRows = std::max<int32_t>(1, LoadBandBytes / FRowSize);
+  // An even number of rows, so that a reader of row pairs (JPEG's halved chroma) gets whole pairs.
+  const int32_t BandRows = std::max<int32_t>(2, LoadBandBytes / FRowSize / 2 * 2);
   for (int32_t First = 0; First < FHeight; First += BandRows) {
     const int32_t End = std::min(FHeight, First + BandRows);
     Rows.Copy(FPixelData, FRowSize, First, End);
@@ -260,7 +261,7 @@ bool TvcBitmap::LoadFromBitmapInBands(TBitmap* Source, TvcBandProcessor& Process
   }
   Changed(this);
   NoteSource(Source);
-  PixelsChanged();
+  if (Changes) PixelsChanged();
   return true;
 }
 

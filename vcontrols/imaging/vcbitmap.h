@@ -74,9 +74,9 @@ class TvcBitmap : public TGraphic {
   // 24- or 32-bit DIB section), in bands of a few dozen rows, each handed to Processor as soon as
   // it is in, while it is still in the processor's cache: effects that make each row from that
   // row alone run there, and the picture goes through memory once instead of once per effect.
-  // What Processor does counts as an effect (the pixels are no longer the source's). False, with
-  // nothing loaded, for any other picture.
-  bool LoadFromBitmapInBands(TBitmap* Source, TvcBandProcessor& Processor);
+  // With Changes, what Processor does counts as an effect (the pixels are no longer the
+  // source's); without, it only reads the rows. False, with nothing loaded, for any other picture.
+  bool LoadFromBitmapInBands(TBitmap* Source, TvcBandProcessor& Processor, bool Changes = true);
   virtual void ImportGraphic(TGraphic* Source);
   virtual void LoadFromGraphic(TGraphic* Source);
   virtual void LoadFromDibBits(const void* Bits, int32_t ByteCount, POINT Extent);

@@ -340,19 +340,24 @@ bool RowByRow(const TvcEffectSettings& Settings) {
 
 // The chain run over each band of rows as it is loaded (see TvcBitmap::LoadFromBitmapInBands),
 // with the target's workspace and key colour: a row comes out as it would from the chain run over
-// the whole picture.
+// the whole picture. The reader, when there is one, then reads the band.
 class TChainInBands final : public TvcBandProcessor {
  public:
-  TChainInBands(const TvcEffectSettings& Settings, TvcBitmap& Target)
-      : FSettings(Settings), FTarget(Target) {}
+  TChainInBands(const TvcEffectSettings& Settings, TvcBitmap& Target, TvcRowsReader* Reader)
+      : FSettings(Settings), FTarget(Target), FReader(Reader), FEffects(vcAnyEffect(Settings)) {}
   void ProcessBand(const TvcRaster& Band) override {
-    TvcRasterTarget Rows(Band, FTarget.Workspace(), FTarget.TransparentColor());
-    RunEffectChain(Rows, FSettings, static_cast<const TvcBlendSource*>(nullptr));
+    if (FEffects) {
+      TvcRasterTarget Rows(Band, FTarget.Workspace(), FTarget.TransparentColor());
+      RunEffectChain(Rows, FSettings, static_cast<const TvcBlendSource*>(nullptr));
+    }
+    if (FReader) FReader->ReadRows(Band);
   }
 
  private:
   const TvcEffectSettings& FSettings;
   TvcBitmap& FTarget;
+  TvcRowsReader* FReader;
+  bool FEffects;
 };
 
 }  // namespace
@@ -371,10 +376,17 @@ void TvcBitmapOptions::ApplyEffects() {
     // band at a time, each band through the chain while it is in the cache (a frame of the live
     // picture with the contrast and the flip: one pass through memory instead of three). A class
     // derived from the bitmap gets every step as its own call instead.
+    // A reader of the rows reads them in the same bands, also when no effect is on.
     auto* Bitmap = dynamic_cast<TBitmap*>(Graphic);
-    TChainInBands Chain(Settings, *FTargetBitmap);
-    if (Bitmap && !Bitmap->Transparent() && FTargetBitmap->FusesPixelSteps() && RowByRow(Settings) &&
-        FTargetBitmap->LoadFromBitmapInBands(Bitmap, Chain)) {
+    const bool Effects = vcAnyEffect(Settings);
+    TvcRowsReader* const Reader = FRowsReader;
+    TChainInBands Chain(Settings, *FTargetBitmap, Reader);
+    const bool Banded = Bitmap && !Bitmap->Transparent() && FTargetBitmap->FusesPixelSteps() &&
+                        Bitmap->Width() == FTargetBitmap->Width() &&
+                        Bitmap->Height() == FTargetBitmap->Height() &&
+                        (RowByRow(Settings) || (Reader && !Effects));
+    if (Banded && Reader) Reader->BeginRows(FTargetBitmap->Width(), FTargetBitmap->Height());
+    if (Banded && FTargetBitmap->LoadFromBitmapInBands(Bitmap, Chain, Effects)) {
       // As the copy of an opaque bitmap would leave it.
       FTargetBitmap->SetTransparent(false);
     } else {
@@ -384,7 +396,12 @@ void TvcBitmapOptions::ApplyEffects() {
           vcEffectsWantWorkers(Settings, Graphic->Width(), Graphic->Height(), Bands) ? &Bands : nullptr);
       CopySource(Graphic);
       RunEffectChain(*FTargetBitmap, Settings, FAlphaBlend->Bitmap());
+      if (Reader) {
+        Reader->BeginRows(FTargetBitmap->Width(), FTargetBitmap->Height());
+        Reader->ReadRows(FTargetBitmap->Raster());
+      }
     }
+    if (Reader) Reader->EndRows();
   }
   if (OnChange) OnChange(this);
 }

@@ -100,6 +100,22 @@ class TvcWave : public TPersistent {
   TvcBitmapOptions* FOwner;
 };
 
+// A reader of the pictures the pipeline makes, row by row as the effects finish them: while they
+// are still in the processor's cache (a picture the effects run over in bands), or the whole
+// picture at once after the last effect. Each completed run of the pipeline begins with
+// BeginRows, gives every row once from the top and ends with EndRows; a run that raises gives
+// no EndRows.
+class TvcRowsReader {
+ public:
+  virtual void BeginRows(int32_t Width, int32_t Height) = 0;
+  // The next Rows.Height rows of the picture.
+  virtual void ReadRows(const TvcRaster& Rows) = 0;
+  virtual void EndRows() = 0;
+
+ protected:
+  ~TvcRowsReader() = default;
+};
+
 class TvcBitmapOptions : public TPersistent {
   KORCAM_CLASS(TvcBitmapOptions, TPersistent)
 
@@ -156,6 +172,10 @@ class TvcBitmapOptions : public TPersistent {
 
   // Fired with the options as sender at the end of every completed pipeline run.
   TNotifyEvent OnChange;
+  // The reader told of every run's rows until it is set to nullptr (not owned); told before
+  // OnChange.
+  TvcRowsReader* RowsReader() const { return FRowsReader; }
+  void SetRowsReader(TvcRowsReader* Reader) { FRowsReader = Reader; }
 
  private:
   // Stores a changed value and re-runs the pipeline.
@@ -180,6 +200,7 @@ class TvcBitmapOptions : public TPersistent {
   TvcBitmap* FTargetBitmap = nullptr;
   int32_t FLockCount = 0;
   bool FRunning = false;
+  TvcRowsReader* FRowsReader = nullptr;
   // A picture that cannot be read row by row in place (another pixel format, a JPEG image, a
   // transparent bitmap) is converted here before it is stretched; the bitmap is kept, so the
   // next frame of the same size reuses its memory.

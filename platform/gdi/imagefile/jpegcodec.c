@@ -170,6 +170,46 @@ int JpegCompressorEncode(TJpegCompressor* Compressor, const uint8_t* Top, ptrdif
   return 0;
 }
 
+int JpegCompressorEncodePlanes(TJpegCompressor* Compressor, const uint8_t* Luma, ptrdiff_t LumaStride,
+                               const uint8_t* Cb, const uint8_t* Cr, ptrdiff_t ChromaStride, int Width,
+                               int Height, int Quality, const uint8_t** Data, size_t* Size) {
+  j_compress_ptr Info = &Compressor->Info;
+  *Data = NULL;
+  *Size = 0;
+  if (setjmp(Compressor->Error.Target)) {
+    jpeg_abort_compress(Info);
+    return ErrorCode(&Compressor->Error);
+  }
+  Compressor->Error.Public.msg_code = 0;
+  if (Width <= 0 || Height <= 0) ERREXIT(Info, JERR_EMPTY_IMAGE);
+  Info->image_width = (JDIMENSION)Width;
+  Info->image_height = (JDIMENSION)Height;
+  Info->input_components = 3;
+  Info->in_color_space = JCS_YCbCr;
+  /* The defaults for YCbCr: the luma component sampled 2 x 2, the chroma ones 1 x 1. */
+  jpeg_set_defaults(Info);
+  jpeg_set_quality(Info, Quality, TRUE);
+  Info->raw_data_in = TRUE;
+  jpeg_start_compress(Info, TRUE);
+  while (Info->next_scanline < Info->image_height) {
+    /* One group of 16 luma rows and 8 rows of each chroma plane a call. */
+    JSAMPROW LumaRows[16], CbRows[8], CrRows[8];
+    JSAMPARRAY Planes[3] = {LumaRows, CbRows, CrRows};
+    const ptrdiff_t Row = (ptrdiff_t)Info->next_scanline;
+    int Index;
+    for (Index = 0; Index < 16; Index++) LumaRows[Index] = (JSAMPROW)(Luma + (Row + Index) * LumaStride);
+    for (Index = 0; Index < 8; Index++) {
+      CbRows[Index] = (JSAMPROW)(Cb + (Row / 2 + Index) * ChromaStride);
+      CrRows[Index] = (JSAMPROW)(Cr + (Row / 2 + Index) * ChromaStride);
+    }
+    if (jpeg_write_raw_data(Info, Planes, 16) != 16) ERREXIT(Info, JERR_BAD_BUFFER_MODE);
+  }
+  jpeg_finish_compress(Info);
+  *Data = Compressor->Buffer;
+  *Size = Compressor->Size;
+  return 0;
+}
+
 /* ---- Decoding ---- */
 
 struct TJpegDecompressor {

@@ -38,6 +38,16 @@ void JpegCompressorDestroy(TJpegCompressor* Compressor);
 int JpegCompressorEncode(TJpegCompressor* Compressor, const uint8_t* Top, ptrdiff_t Stride, int Width,
                          int Height, TJpegLayout Layout, int Quality, const uint8_t** Data, size_t* Size);
 
+/* The same from a picture already in the JPEG's own samples: full-range YCbCr, the chroma planes
+ * halved each way (4:2:0). Luma holds the picture's height rounded up to a multiple of 16 rows
+ * of LumaStride bytes (at least the width rounded up to a multiple of 16), Cb and Cr half as many
+ * rows of ChromaStride bytes (at least half of that width); the rows and columns past the
+ * picture are read, and should repeat its last ones as the library's own downsampling would.
+ * No conversion or downsampling runs: the samples are encoded as they are. */
+int JpegCompressorEncodePlanes(TJpegCompressor* Compressor, const uint8_t* Luma, ptrdiff_t LumaStride,
+                               const uint8_t* Cb, const uint8_t* Cr, ptrdiff_t ChromaStride, int Width,
+                               int Height, int Quality, const uint8_t** Data, size_t* Size);
+
 /* ---- Decoding ---- */
 
 typedef struct TJpegDecompressor TJpegDecompressor;

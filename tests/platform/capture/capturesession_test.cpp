@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/capture/avifile.h"
+#include "platform/capture/jpegplanes.h"
 #include "platform/capture/moviefile.h"
 #include "platform/capture/syntheticcamera.h"
 #include "platform/capture/vcm.h"
@@ -52,6 +53,10 @@ struct TRecorder {
   std::vector<uint8_t> Picture;
   int PictureWidth = 0, PictureHeight = 0;
   std::vector<bool> Given;
+  // Gives the planes instead (grey 0x30, the JPEG's own samples): whole on even frames, a byte
+  // short on odd ones. The vector given back is kept for the next frame, as a program keeps it.
+  bool GivePlanes = false;
+  std::vector<uint8_t> Planes;
 
   int FrameCount() {
     std::lock_guard Lock(Mutex);
@@ -70,7 +75,15 @@ LRESULT RecordFrame(HWND, LPVIDEOHDR Header) {
   Recorder->LastFrame.assign(Header->lpData, Header->lpData + Header->dwBytesUsed);
   if (Recorder->Rewrite >= 0) std::memset(Header->lpData, Recorder->Rewrite, Header->dwBytesUsed);
   if (Recorder->AdvanceClock) Recorder->AdvanceClock->Advance(100);
-  if (Recorder->GivePicture) {
+  if (Recorder->GivePicture && Recorder->GivePlanes) {
+    const TJpegPlanes Layout = TJpegPlanes::For(Recorder->PictureWidth, Recorder->PictureHeight);
+    Recorder->Planes.resize(Layout.Bytes() - (Recorder->Frames % 2 == 0 ? 1 : 0));
+    std::memset(Recorder->Planes.data(), 0x30, std::min(Layout.LumaBytes(), Recorder->Planes.size()));
+    if (Recorder->Planes.size() > Layout.LumaBytes())
+      std::memset(Recorder->Planes.data() + Layout.LumaBytes(), 128,
+                  Recorder->Planes.size() - Layout.LumaBytes());
+    Recorder->Given.push_back(Recorder->GivePicture->ExchangeStreamPlanes(Recorder->Planes));
+  } else if (Recorder->GivePicture) {
     TCaptureStreamPicture Picture;
     Picture.Top = Recorder->Picture.data();
     Picture.Step = ptrdiff_t(Recorder->PictureWidth) * 3;
@@ -531,6 +544,48 @@ TEST_F(CaptureSession, TheMovieTakesThePictureTheCallbackGaveForACompressedFrame
   ASSERT_TRUE(Session.StartSequence(false));
   ASSERT_TRUE(Drive(200));
   EXPECT_EQ(FRecorder.Given, std::vector<bool>(5, false));
+}
+
+// A program that composed a frame's picture can give it in the JPEG's own planes, in exchange for
+// a buffer of the movie's: the movie records it in place of the frame's bytes. Planes short of
+// the format's size are refused, and the frame recorded as the camera sent it; outside a callback
+// of a stream into a file nothing is taken.
+TEST_F(CaptureSession, TheMovieTakesThePlanesTheCallbackGave) {
+  constexpr int PictureWidth = 64, PictureHeight = 40;
+  SyntheticCameraSettings().Width = PictureWidth;
+  SyntheticCameraSettings().Height = PictureHeight;
+  FRecorder.GivePicture = &Session;
+  FRecorder.GivePlanes = true;
+  FRecorder.PictureWidth = PictureWidth;
+  FRecorder.PictureHeight = PictureHeight;
+  Session.SetVideoStreamCallback(RecordFrame);
+  ASSERT_TRUE(Session.Connect(0));
+  std::vector<uint8_t> Outside(TJpegPlanes::For(PictureWidth, PictureHeight).Bytes(), 0x30);
+  EXPECT_FALSE(Session.ExchangeStreamPlanes(Outside)) << "no stream";
+
+  const std::string File = Folder.File("planes.avi");
+  SetUpStream(5, 1, File);
+  ASSERT_TRUE(Session.StartSequence(true));
+  ASSERT_TRUE(Drive(200));
+  EXPECT_FALSE(Session.ExchangeStreamPlanes(Outside)) << "no frame in a callback";
+  EXPECT_EQ(Outside.size(), TJpegPlanes::For(PictureWidth, PictureHeight).Bytes());
+  ASSERT_EQ(FRecorder.Frames, 5);
+  EXPECT_EQ(FRecorder.Given, (std::vector<bool>{true, false, true, false, true}));
+  MovieTest::TOpenMovie Movie(File);
+  ASSERT_NE(Movie.Reader, nullptr);
+  ASSERT_EQ(AVIStreamLength(Movie.Stream), 5);
+  const std::vector<uint8_t> Scene = CaptureTest::StillScene(PictureWidth, PictureHeight);
+  for (LONG Index = 0; Index < 5; ++Index) {
+    SCOPED_TRACE(Index);
+    const BITMAPINFOHEADER* Frame = Movie.Frame(Index);
+    ASSERT_NE(Frame, nullptr);
+    if (Index % 2 == 0) {
+      MovieTest::ExpectFlat(Frame, 0x303030);
+    } else {
+      CaptureTest::ExpectDibNear(reinterpret_cast<const uint8_t*>(Frame) + Frame->biSize, PictureWidth,
+                                 PictureHeight, Frame->biBitCount, Frame->biHeight > 0, Scene, 12);
+    }
+  }
 }
 
 TEST_F(CaptureSession, StopAndAbortReleaseAStreamBlockedInItsCallback) {

@@ -558,6 +558,75 @@ TEST_F(ImagerTest, RowByRowEffectsGiveTheChainsBytesBandByBand) {
     }
 }
 
+// A reader of the pipeline's rows gets every row of each run once, from the top, as the effects
+// leave them: in several bands when the run works in bands (row-by-row effects, or none), at once
+// after a filter; a picture of another size than the work bitmap is read after it is stretched.
+TEST_F(ImagerTest, ARowsReaderReadsEachRunsRowsAsTheEffectsLeaveThem) {
+  struct TReader final : TvcRowsReader {
+    int Begun = 0, Ended = 0, Bands = 0, Width = 0, Height = 0;
+    std::vector<uint8_t> Rows;
+    void BeginRows(int32_t AWidth, int32_t AHeight) override {
+      ++Begun;
+      Width = AWidth;
+      Height = AHeight;
+      Rows.clear();
+      Bands = 0;
+    }
+    void ReadRows(const TvcRaster& Band) override {
+      ++Bands;
+      for (int Y = 0; Y < Band.Height; ++Y)
+        Rows.insert(Rows.end(), Band.Row(Y), Band.Row(Y) + Band.Width * 3);
+    }
+    void EndRows() override { ++Ended; }
+  };
+  struct TCase {
+    const char* Name;
+    std::function<void(TvcBitmapOptions&)> Set;
+    bool SameSize;
+    bool InBands;
+  } Cases[] = {
+      {"no effect", [](TvcBitmapOptions&) {}, true, true},
+      {"contrast and the flip",
+       [](TvcBitmapOptions& O) {
+         O.SetContrast(25);
+         O.SetHorizontallyFlipped(true);
+       },
+       true, true},
+      {"a blur", [](TvcBitmapOptions& O) { O.SetGaussianBlur(1); }, true, false},
+      {"a picture stretched to the control", [](TvcBitmapOptions&) {}, false, false},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TvcImager* Imager = AddImager(RECT{0, 0, 100, 80});
+    if (!Case.SameSize) {
+      Imager->SetPreProcess(false);
+      Imager->SetDrawStyle(dsStretch);
+    }
+    Case.Set(*Imager->BitmapOptions());
+    TReader Reader;
+    Imager->BitmapOptions()->SetRowsReader(&Reader);
+    auto Picture = NoisePicture(200, 400, 11);  // 600-byte rows: more than one band
+    Imager->Picture()->Assign(Picture.get());
+    Imager->BitmapOptions()->SetRowsReader(nullptr);
+    TvcBitmap* Work = Imager->WorkBitmap();
+    ASSERT_GE(Reader.Begun, 1);
+    EXPECT_EQ(Reader.Ended, Reader.Begun);
+    EXPECT_EQ(Reader.Width, Work->Width());
+    EXPECT_EQ(Reader.Height, Work->Height());
+    EXPECT_EQ(Case.InBands, Reader.Bands > 1);
+    ASSERT_EQ(Reader.Rows.size(), size_t(Work->Width()) * 3 * size_t(Work->Height()));
+    for (int Y = 0; Y < Work->Height(); ++Y)
+      ASSERT_EQ(std::memcmp(Reader.Rows.data() + size_t(Y) * Work->Width() * 3, Work->RowStart(Y),
+                            size_t(Work->Width()) * 3),
+                0)
+          << "row " << Y;
+    // Without a reader the pipeline runs as before.
+    const int Begun = Reader.Begun;
+    Imager->BitmapOptions()->SetLightness(10);
+    EXPECT_EQ(Reader.Begun, Begun);
+  }
+}
+
 TEST_F(ImagerTest, PublishedSettingsReadAndWriteByName) {
   TvcImager* Imager = AddImager(RECT{0, 0, 100, 80});
   TvcBitmapOptions* Options = Imager->BitmapOptions();
