@@ -1082,11 +1082,11 @@ uint64_t CodesOnThreads(const TBandShape& Shape, int64_t Pixels, int32_t Amount,
 // read the Reach rows above the band in their final state, and its last Reach rows read the
 // Reach rows below it as they were. So the first job, which only reads the picture, keeps the
 // first Reach rows of every band as they are, and makes for every band a window of the Reach rows
-// above it, made final (in raster order in the window like any others, except that a source above
-// the window is followed back through the codes to the original picture), and the band's first
-// 2 x Reach rows. The second job moves each band's first rows in its window and copies them back,
-// moves the rows between in place, and moves its last rows in a second window that holds the
-// band's own rows above them and the kept rows of the band below. A thread so never waits for
+// above it, made final (moved in raster order in the window like any others, after the sources
+// above them were followed back through the codes to the original picture and put where the
+// moves read them), and the band's first 2 x Reach rows. The second job moves each band's first rows in its
+// window and copies them back, moves the rows between in place, and moves its last rows in a second window
+// that holds the band's own rows above them and the kept rows of the band below. A thread so never waits for
 // another within a job: rows moved side by side, each a few columns behind the row above, waited
 // on each other and passed the rows at their borders from one processor's cache to another's,
 // and ran slower on six threads than on one.
@@ -1105,8 +1105,9 @@ const uint8_t* FinalValue(const TvcRaster& Image, const uint32_t* Codes, int32_t
 }
 
 // A band of rows (First ... End - 1) and its windows (byte offsets into the windows' memory): the
-// top window holds rows TopFrom ... First + 2 x Reach - 1, the bottom one rows End - 2 x Reach ...
-// BottomEnd - 1, the last Reach of them kept from the band below.
+// top window holds rows TopFrom - Reach ... First + 2 x Reach - 1 (the first Reach of them only
+// where the rows above the band read them), the bottom one rows End - 2 x Reach ... BottomEnd - 1,
+// the last Reach of them kept from the band below.
 struct TMoveBand {
   int32_t First = 0, End = 0, TopFrom = 0, BottomEnd = 0;
   size_t Top = 0, Bottom = 0;
@@ -1131,13 +1132,13 @@ void MoveOnThreads(const TvcRaster& Image, int32_t Amount, const uint32_t* Codes
     Band.TopFrom = std::max(0, Band.First - Reach);
     Band.BottomEnd = std::min(H, Band.End + Reach);
     Band.Top = Bytes;
-    Bytes += size_t(Band.First + 2 * Reach - Band.TopFrom) * RowSize;
+    Bytes += size_t(Band.First + 2 * Reach - std::max(0, Band.TopFrom - Reach)) * RowSize;
     Band.Bottom = Bytes;
     Bytes += size_t(Band.BottomEnd - (Band.End - 2 * Reach)) * RowSize;
   }
   uint8_t* const Windows = Scratch.Image(Bytes);
   const auto TopWindow = [&](const TMoveBand& Band) {
-    return TMoveRows{Windows + Band.Top, Band.TopFrom, W, H, Image.RowSize};
+    return TMoveRows{Windows + Band.Top, std::max(0, Band.TopFrom - Reach), W, H, Image.RowSize};
   };
   const auto BottomWindow = [&](const TMoveBand& Band) {
     return TMoveRows{Windows + Band.Bottom, Band.End - 2 * Reach, W, H, Image.RowSize};
@@ -1154,16 +1155,20 @@ void MoveOnThreads(const TvcRaster& Image, int32_t Amount, const uint32_t* Codes
     if (B == 0) return;
     const TMoveRows Rows = TopWindow(Band);
     CopyRows(Rows, Picture, Band.TopFrom, Band.First + 2 * Reach);
+    // A source above those rows gives its final value, followed back through the codes to the
+    // original picture; it goes where the moves read it, in the window's rows above them.
     for (int32_t Y = Band.TopFrom; Y < Band.First; ++Y) {
-      uint8_t* const Row = Rows.Row(Y);
       const uint32_t* const RowCodes = Codes + int64_t(Y) * W;
       for (int32_t X = 0; X < W; ++X) {
         const uint32_t Code = RowCodes[X];
-        const int32_t Xs = ClampInt(X + int16_t(Code), 0, W - 1),
-                      Ys = ClampInt(Y + (int32_t(Code) >> 16), 0, H - 1);
-        MovePixel(Row + 3 * X, Ys >= Band.TopFrom ? Rows.At(Xs, Ys) : FinalValue(Image, Codes, Xs, Ys));
+        const int32_t Ys = Y + (int32_t(Code) >> 16);
+        if (Ys >= Band.TopFrom) continue;
+        const int32_t Xs = ClampInt(X + int16_t(Code), 0, W - 1);
+        MovePixel(Rows.At(Xs, Ys), FinalValue(Image, Codes, Xs, Ys));
       }
     }
+    for (int32_t Y = Band.TopFrom; Y < Band.First; ++Y)
+      MoveRow(Rows, Reach, Codes + int64_t(Y) * W, 0, W, Y, Path);
   });
   Pool.Run(Count, [&](int32_t B) {
     const TMoveBand& Band = Bands[B];
