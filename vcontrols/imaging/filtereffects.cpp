@@ -14,10 +14,12 @@
 // fall into Distance chains (rows y = c + 1, c + 1 + d, c + 1 + 2d, ...) that read only rows of
 // their own chain, so at long distances runs of chains are the bands. Short distances, distance
 // 1 among them, have too few chains: there groups of consecutive rows run on the threads side
-// by side, each group some columns behind the group above (see TvcFollowingRows), since a row reads
-// the rows Distance away only up to Distance columns right of the column it makes. The emboss's
-// rows are cut into bands with each band's first row saved beforehand, since the band above
-// reads it as it was.
+// by side, each group some columns behind the group above (see TvcFollowingRows), since a row
+// reads the rows Distance away only up to Distance columns right of the column it makes; the
+// first and the last row run in their groups too, and the passes of a Gaussian blur at such
+// distances run as stages of the same groups, so the picture is walked once for all of them.
+// The emboss's rows are cut into bands with each band's first row saved beforehand, since the
+// band above reads it as it was.
 
 #include <algorithm>
 #include <cstring>
@@ -67,20 +69,24 @@ void ClampedColumns(int32_t Width, int32_t Distance, int32_t* Left, int32_t* Rig
 // --- rows that follow each other --------------------------------------------------------------
 
 // The blur and the sharpen at short distances have too few independent chains of rows for the
-// threads; there the rows between the first and the last run side by side (see
-// TvcFollowingRows), each one column behind the row above it in its group, since a row reads the
-// row Distance above it only up to Distance columns right of the column it makes.
+// threads; there the rows run side by side (see TvcFollowingRows), each one column behind the
+// row above it in its group, since a row reads the row Distance above it only up to Distance
+// columns right of the column it makes.
 
 // Rows per group of the blur and the sharpen at distances other than the wavefront's.
 constexpr int32_t FollowRows = 32;
 constexpr int32_t MinimumStep = TvcFollowingRows::MinimumStep;
 
-// Makes the groups that Following hands out, groups of GroupRows rows from row 1 to the row
-// before the last.
-template <class TStep>
-void MakeFollowingRows(const TvcFollowingRows& Following, int32_t Height, int32_t Distance, int32_t GroupRows,
-                       const TStep& Step) {
-  Following.Run(1, Height - 1, GroupRows, Distance, 1, Step);
+// The columns of row Y (at Index in its group) that Stage makes in a step of its group (see
+// TvcFollowingRows::Run).
+struct TSegment {
+  int32_t X0, X1;
+  bool Empty() const { return X0 >= X1; }
+};
+inline TSegment StepSegment(const TvcFollowingRows::TStage& Stage, int32_t Front, int32_t Next, int32_t Index,
+                            int32_t Y, const TvcRaster& Image) {
+  const int32_t Behind = Stage.Behind(Index, Y, Image.Height);
+  return TSegment{std::max(0, Front - Behind), std::min(Image.Width, Next - Behind)};
 }
 
 // Asks for the cache lines of bytes From ... To - 1 of two rows (a row being made and the row
@@ -130,12 +136,13 @@ VC_KERNEL void BlurRowBetween(uint8_t* __restrict Row, const uint8_t* __restrict
 // Columns X0 ... X1 - 1 of such a row (the same reads, for a row made in pieces).
 VC_KERNEL void BlurSegment(uint8_t* __restrict Row, const uint8_t* __restrict Above,
                            const uint8_t* __restrict Below, int32_t Width, int32_t Distance, int32_t X0,
-                           int32_t X1, const int32_t* Left, const int32_t* Right) {
+                           int32_t X1) {
   const int32_t First = Distance < Width ? Distance : Width;
   const int32_t Last = Width - Distance > First ? Width - Distance : First;
   const auto Pixels = [&](int32_t From, int32_t To) {
     for (int32_t X = From; X < To; ++X) {
-      const int32_t L = Left[X], R = Right[X];
+      const int32_t L = 3 * ClampInt(X - Distance, 0, Width - 1),
+                    R = 3 * ClampInt(X + Distance, 0, Width - 1);
       for (int C = 0; C < 3; ++C)
         Row[3 * X + C] = uint8_t((Below[R + C] + Above[R + C] + Below[L + C] + Above[L + C]) >> 2);
     }
@@ -149,20 +156,37 @@ VC_KERNEL void BlurSegment(uint8_t* __restrict Row, const uint8_t* __restrict Ab
   Pixels(std::max(X0, Last), X1);
 }
 
-// One step of a group of following rows (see MakeFollowingRows): row First + r makes columns
-// Front - r ... Next - r - 1 (within the row), and the memory its next step will read is fetched
-// ahead, since a step reads many short pieces of rows, which the processor does not foresee.
-VC_KERNEL void BlurStep(const TvcRaster& Image, int32_t Distance, int32_t First, int32_t Rows, int32_t Front,
-                        int32_t Next, const int32_t* Left, const int32_t* Right) {
+// Columns X0 ... X1 - 1 of a row whose neighbour rows may be the row itself (the first and the
+// last row), pixel by pixel, reading the image as it is: made from left to right, step after
+// step, they read their left neighbours replaced and their right ones as they were.
+VC_KERNEL void BlurPixelsInPlace(uint8_t* Row, const uint8_t* Above, const uint8_t* Below, int32_t Width,
+                                 int32_t Distance, int32_t X0, int32_t X1) {
+  for (int32_t X = X0; X < X1; ++X) {
+    const int32_t L = 3 * ClampInt(X - Distance, 0, Width - 1), R = 3 * ClampInt(X + Distance, 0, Width - 1);
+    for (int C = 0; C < 3; ++C)
+      Row[3 * X + C] = uint8_t((Below[R + C] + Above[R + C] + Below[L + C] + Above[L + C]) >> 2);
+  }
+}
+
+// The rows First ... End - 1 of a blur pass in one step of their group (see
+// TvcFollowingRows::Run), the row at Index r making the columns StepSegment gives; the memory
+// each row's next step will read is fetched ahead, since a step reads many short pieces of rows,
+// which the processor does not foresee.
+VC_KERNEL void BlurStageRows(const TvcRaster& Image, int32_t Distance, const TvcFollowingRows::TStage& Stage,
+                             int32_t First, int32_t End, int32_t Index, int32_t Front, int32_t Next) {
   const int32_t W = Image.Width, H = Image.Height, Ahead = 3 * (Next - Front);
-  for (int32_t R = 0; R < Rows; ++R) {
-    const int32_t X0 = std::max(0, Front - R), X1 = std::min(W, Next - R);
-    if (X0 >= X1) continue;
-    const int32_t Y = First + R;
+  for (int32_t Y = First; Y < End; ++Y) {
+    const TSegment Part = StepSegment(Stage, Front, Next, Index + (Y - First), Y, Image);
+    if (Part.Empty()) continue;
     uint8_t* Row = Image.Row(Y);
-    const uint8_t* Below = Image.Row(ClampInt(Y + Distance, 0, H - 1));
-    BlurSegment(Row, Image.Row(ClampInt(Y - Distance, 0, H - 1)), Below, W, Distance, X0, X1, Left, Right);
-    FetchAhead(Row, Below, 3 * X1, std::min(3 * X1 + Ahead, 3 * W));
+    const int32_t AboveY = ClampInt(Y - Distance, 0, H - 1), BelowY = ClampInt(Y + Distance, 0, H - 1);
+    const uint8_t* Above = Image.Row(AboveY);
+    const uint8_t* Below = Image.Row(BelowY);
+    if (AboveY == Y || BelowY == Y)
+      BlurPixelsInPlace(Row, Above, Below, W, Distance, Part.X0, Part.X1);
+    else
+      BlurSegment(Row, Above, Below, W, Distance, Part.X0, Part.X1);
+    FetchAhead(Row, Below, 3 * Part.X1, std::min(3 * Part.X1 + Ahead, 3 * W));
   }
 }
 
@@ -408,18 +432,20 @@ void SharpenFinishRow(uint8_t* Row, const int16_t* Sums, int32_t Width, int32_t 
   SharpenFinishSegment(Row, Sums, Width, Distance, 0, Width, Wide);
 }
 
-// Distance 1 as a wavefront over WaveRows rows: each row runs two pixels behind the one above,
-// so that when a row's pixel is due, the three pixels of the row above that it reads are
-// finished, and the three of the row below still hold their old values. The same reads as the
-// row-by-row rule, so the same bytes; but the rows' chains (each pixel waits for its left
+// Distance 1 as a wavefront over blocks of WaveRows rows: each row runs two pixels behind the
+// one above, so that when a row's pixel is due, the three pixels of the row above that it reads
+// are finished, and the three of the row below still hold their old values. The same reads as
+// the row-by-row rule, so the same bytes; but the rows' chains (each pixel waits for its left
 // neighbour) now run side by side. Per row, everything that does not come from the rows being
-// computed (the row below, the right neighbour, the centre; for the first row also the finished
-// row above) is summed beforehand into Partial; the wavefront subtracts the row above's three
-// fresh results and the left neighbour.
+// made (the row below, the right neighbour, the centre; for the block's first row also the
+// finished row above) is summed beforehand into Partial; the wavefront subtracts the row
+// above's three fresh results and the left neighbour. The blocks are the rows of groups that
+// follow each other (see TvcFollowingRows), made a piece of columns at a time: a step of the
+// block is a range of wave steps, row k of the block making column t - 2k at wave step t.
 constexpr int32_t WaveRows = 8;
 
 // One pixel of the wavefront: column X of Row, from its partial sums, the row above's results
-// (Above; none for the group's first row, whose row above is in its sums) and its left
+// (Above; none for the block's first row, whose row above is in its sums) and its left
 // neighbour (in column 0 the centre itself, which its sums hold).
 inline void SharpenWavePixel(uint8_t* Row, const uint8_t* Above, const int16_t* Partial, int32_t X,
                              int32_t Width) {
@@ -432,120 +458,124 @@ inline void SharpenWavePixel(uint8_t* Row, const uint8_t* Above, const int16_t* 
   }
 }
 
-// Steps of the wavefront between two looks at the group above: a few cache lines of each row.
-constexpr int32_t WaveTile = 64;
-
-// Subtracts from the first row's sums, in columns X0 ... X1 - 1, its three neighbours in the
-// finished row above (Above), which were left out when the sums were made: with the groups on
-// several threads, that row is made while the sums are, and is read only once it is finished.
-VC_KERNEL void FoldRowAbove(int16_t* __restrict Partial, const uint8_t* __restrict Above, int32_t X0,
-                            int32_t X1, int32_t Width) {
+// The partial sums of Row in columns X0 ... X1 - 1: 16 x centre less the right neighbour and the
+// three below, less the three above where Above is given (the block's first row, whose row
+// above is finished), and in column 0 less the centre, its own left neighbour.
+VC_KERNEL void SharpenPartial(int16_t* __restrict Partial, const uint8_t* __restrict Row,
+                              const uint8_t* __restrict Below, const uint8_t* __restrict Above, int32_t Width,
+                              int32_t X0, int32_t X1) {
   const auto Pixel = [&](int32_t X) {
-    const int32_t L = X > 0 ? X - 1 : 0, R = X + 1 < Width ? X + 1 : Width - 1;
-    for (int C = 0; C < 3; ++C)
-      Partial[3 * X + C] =
-          int16_t(Partial[3 * X + C] - (Above[3 * L + C] + Above[3 * X + C] + Above[3 * R + C]));
+    const int32_t L = 3 * (X > 0 ? X - 1 : 0), R = 3 * (X + 1 < Width ? X + 1 : Width - 1), I = 3 * X;
+    for (int C = 0; C < 3; ++C) {
+      int32_t Value = 16 * Row[I + C] - Row[R + C] - Below[L + C] - Below[I + C] - Below[R + C];
+      if (Above) Value -= Above[L + C] + Above[I + C] + Above[R + C];
+      if (X == 0) Value -= Row[C];
+      Partial[I + C] = int16_t(Value);
+    }
   };
   if (X0 == 0 && X1 > 0) Pixel(0);
   const int32_t From = 3 * std::max(X0, 1), To = 3 * std::min(X1, Width - 1);
-  for (int32_t I = From; I < To; ++I)
-    Partial[I] = int16_t(Partial[I] - (Above[I - 3] + Above[I] + Above[I + 3]));
-  if (X1 == Width && X0 < Width && Width > 1) Pixel(Width - 1);
+  if (Above) {
+    for (int32_t I = From; I < To; ++I)
+      Partial[I] = int16_t(16 * Row[I] - Row[I + 3] - Below[I - 3] - Below[I] - Below[I + 3] - Above[I - 3] -
+                           Above[I] - Above[I + 3]);
+  } else {
+    for (int32_t I = From; I < To; ++I)
+      Partial[I] = int16_t(16 * Row[I] - Row[I + 3] - Below[I - 3] - Below[I] - Below[I + 3]);
+  }
+  if (X1 == Width && Width > 1 && X0 < Width) Pixel(Width - 1);
 }
 
 #if VC_HAS_WIDE_PATH
-// Rows[k] (k = 0 ... WaveRows - 1, consecutive rows) with their partial sums; Width is at least
-// 2 x WaveRows + 1. Two rows share a register, four 16-bit lanes each (three channels and a
-// spare); at step t, row k works on column t - 2k. The pixels before the first step at which
-// every row's column is at least 1, and after the last at which every row's is at most
-// Width - 2, go one by one (rows in order: each row's earlier columns are then done).
-// Above is the row above the group: before the first row makes a column, the group waits (when
-// Following is given) until the group above has finished that row one column further, and folds
-// its three neighbours into the sums; after each tile of steps it publishes how far its last row
-// has come.
-VC_WIDE_WRITE_TARGET __attribute__((noinline)) void SharpenWaveWide(uint8_t* const* Rows,
-                                                                    int16_t* const* Partial,
-                                                                    const uint8_t* Above, int32_t Width,
-                                                                    const TvcFollowingRows* Following,
-                                                                    int32_t Group) {
-  constexpr int32_t FirstStep = 2 * WaveRows - 1;
+VC_WIDE_TARGET __attribute__((noinline)) void SharpenPartialWide(int16_t* Partial, const uint8_t* Row,
+                                                                 const uint8_t* Below, const uint8_t* Above,
+                                                                 int32_t Width, int32_t X0, int32_t X1) {
+  SharpenPartial(Partial, Row, Below, Above, Width, X0, X1);
+}
+
+// Wave steps From ... To - 1 of a block whose rows all make a column from 1 to Width - 2 at
+// each of them (From >= 2 x WaveRows - 1, To <= Width - 1). Two rows share a register, four
+// 16-bit lanes each (three channels and a spare). The results of each row's last three steps,
+// which the next steps read, come from the rows themselves (columns before 0 are only ever read
+// by the row below the block's last, which is not in the block).
+VC_WIDE_WRITE_TARGET __attribute__((noinline)) void SharpenWaveVector(uint8_t* const* Rows,
+                                                                      int16_t* const* Partial, int32_t From,
+                                                                      int32_t To) {
   constexpr int32_t Registers = WaveRows / 2;
-  // The first row is about to make columns X0 ... X1 - 1.
-  int32_t Known = 0;
-  const auto Follow = [&](int32_t X0, int32_t X1) {
-    if (Following) Following->Await(Group, std::min(X1 + 1, Width), Known);
-    FoldRowAbove(Partial[0], Above, X0, X1, Width);
-  };
-  const auto Publish = [&](int32_t Columns) {
-    if (Following) Following->Publish(Group, Columns);
-  };
-  Follow(0, FirstStep);
-  for (int32_t K = 0; K < WaveRows; ++K)
-    for (int32_t X = 0; X < FirstStep - 2 * K; ++X)
-      SharpenWavePixel(Rows[K], K ? Rows[K - 1] : nullptr, Partial[K], X, Width);
-  Publish(FirstStep - 2 * (WaveRows - 1));
-  // The results of the three steps before the first, each row at its own column (columns before
-  // 0 are only ever read by the row below the last, which is not in the group).
-  __m128i Recent[3][Registers];
+  __m128i V1[Registers], V2[Registers], V3[Registers];
+  __m128i* const Recent[3] = {V1, V2, V3};
   for (int32_t Back = 1; Back <= 3; ++Back) {
     alignas(16) int16_t Lanes[Registers][8] = {};
     for (int32_t K = 0; K < WaveRows; ++K) {
-      const int32_t X = FirstStep - Back - 2 * K;
+      const int32_t X = From - Back - 2 * K;
       if (X < 0) continue;
       for (int C = 0; C < 3; ++C) Lanes[K / 2][4 * (K % 2) + C] = Rows[K][3 * X + C];
     }
     for (int32_t J = 0; J < Registers; ++J)
       Recent[Back - 1][J] = _mm_load_si128(reinterpret_cast<const __m128i*>(Lanes[J]));
   }
-  __m128i V1[Registers], V2[Registers], V3[Registers];
-  for (int32_t J = 0; J < Registers; ++J) V1[J] = Recent[0][J], V2[J] = Recent[1][J], V3[J] = Recent[2][J];
-  const __m128i Zero = _mm_setzero_si128(), Top = _mm_set1_epi16(255);
-  for (int32_t Tile = FirstStep; Tile <= Width - 2; Tile += WaveTile) {
-    const int32_t TileEnd = std::min(Tile + WaveTile, Width - 1);
-    Follow(Tile, TileEnd);
-    // The rows' next tile, for writing: the rows were last written on another processor, most
-    // likely, and the step's chain would wait for each line.
-    for (int32_t K = 0; K < WaveRows; ++K)
-      for (int32_t I = 3 * (TileEnd - 2 * K), End = 3 * std::min(TileEnd + WaveTile - 2 * K, Width); I < End;
-           I += 64)
-        __builtin_prefetch(Rows[K] + I, 1);
-    for (int32_t T = Tile; T < TileEnd; ++T) {
-      __m128i Window[Registers], PartialLanes[Registers];
-      for (int32_t J = 0; J < Registers; ++J) {
-        // The row above's three results around the column: the last three steps of that row.
-        Window[J] = _mm_add_epi16(_mm_add_epi16(V1[J], V2[J]), V3[J]);
-        const int16_t* Upper = Partial[2 * J] + 3 * (T - 4 * J);
-        const int16_t* Lower = Partial[2 * J + 1] + 3 * (T - 4 * J - 2);
-        PartialLanes[J] = _mm_castpd_si128(
-            _mm_loadh_pd(_mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(Upper))),
-                         reinterpret_cast<const double*>(Lower)));
-      }
-      for (int32_t J = 0; J < Registers; ++J) {
-        // Each row's lanes take the window of the row above (the first row's is in its sums).
-        const __m128i AboveLanes =
-            J ? _mm_alignr_epi8(Window[J], Window[J - 1], 8) : _mm_slli_si128(Window[0], 8);
-        const __m128i Difference = _mm_sub_epi16(_mm_sub_epi16(PartialLanes[J], AboveLanes), V1[J]);
-        const __m128i Value = _mm_min_epi16(_mm_max_epi16(_mm_srai_epi16(Difference, 3), Zero), Top);
-        const __m128i Bytes = _mm_packus_epi16(Value, Value);
-        // 4 bytes a row; the fourth lands on the next column, which the next step writes.
-        const uint32_t UpperPixel = uint32_t(_mm_cvtsi128_si32(Bytes)),
-                       LowerPixel = uint32_t(_mm_extract_epi32(Bytes, 1));
-        std::memcpy(Rows[2 * J] + 3 * (T - 4 * J), &UpperPixel, 4);
-        std::memcpy(Rows[2 * J + 1] + 3 * (T - 4 * J - 2), &LowerPixel, 4);
-        V3[J] = V2[J];
-        V2[J] = V1[J];
-        V1[J] = Value;
-      }
-    }
-    // The last row has made the columns before its column at the tile's end (the byte each row
-    // wrote past its column belongs to a column not yet published).
-    Publish(TileEnd - 2 * (WaveRows - 1));
-  }
-  Follow(Width - 1, Width);
+  // The rows' next columns, for writing: they were last written on another processor, most
+  // likely, and the steps' chain would wait for each line.
   for (int32_t K = 0; K < WaveRows; ++K)
-    for (int32_t X = Width - 1 - 2 * K; X < Width; ++X)
-      SharpenWavePixel(Rows[K], K ? Rows[K - 1] : nullptr, Partial[K], X, Width);
-  Publish(Width);
+    for (int32_t I = 3 * (To - 2 * K), End = 3 * (2 * To - From - 2 * K); I < End; I += 64)
+      __builtin_prefetch(Rows[K] + I, 1);
+  // Each row's last step writes four bytes, the fourth on the column after, which is not made
+  // yet: it is put back afterwards.
+  uint8_t Past[WaveRows];
+  for (int32_t K = 0; K < WaveRows; ++K) Past[K] = Rows[K][3 * (To - 2 * K)];
+  const __m128i Zero = _mm_setzero_si128(), Top = _mm_set1_epi16(255);
+  for (int32_t T = From; T < To; ++T) {
+    __m128i Window[Registers], PartialLanes[Registers];
+    for (int32_t J = 0; J < Registers; ++J) {
+      // The row above's three results around the column: the last three steps of that row.
+      Window[J] = _mm_add_epi16(_mm_add_epi16(V1[J], V2[J]), V3[J]);
+      const int16_t* Upper = Partial[2 * J] + 3 * (T - 4 * J);
+      const int16_t* Lower = Partial[2 * J + 1] + 3 * (T - 4 * J - 2);
+      PartialLanes[J] = _mm_castpd_si128(
+          _mm_loadh_pd(_mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(Upper))),
+                       reinterpret_cast<const double*>(Lower)));
+    }
+    for (int32_t J = 0; J < Registers; ++J) {
+      // Each row's lanes take the window of the row above (the first row's is in its sums).
+      const __m128i AboveLanes =
+          J ? _mm_alignr_epi8(Window[J], Window[J - 1], 8) : _mm_slli_si128(Window[0], 8);
+      const __m128i Difference = _mm_sub_epi16(_mm_sub_epi16(PartialLanes[J], AboveLanes), V1[J]);
+      const __m128i Value = _mm_min_epi16(_mm_max_epi16(_mm_srai_epi16(Difference, 3), Zero), Top);
+      const __m128i Bytes = _mm_packus_epi16(Value, Value);
+      const uint32_t UpperPixel = uint32_t(_mm_cvtsi128_si32(Bytes)),
+                     LowerPixel = uint32_t(_mm_extract_epi32(Bytes, 1));
+      std::memcpy(Rows[2 * J] + 3 * (T - 4 * J), &UpperPixel, 4);
+      std::memcpy(Rows[2 * J + 1] + 3 * (T - 4 * J - 2), &LowerPixel, 4);
+      V3[J] = V2[J];
+      V2[J] = V1[J];
+      V1[J] = Value;
+    }
+  }
+  for (int32_t K = 0; K < WaveRows; ++K) Rows[K][3 * (To - 2 * K)] = Past[K];
+}
+
+// Wave steps From ... To - 1 of a block of Rows real rows (the rest of the WaveRows are rows of
+// scratch memory that no real row reads): the steps at which a row's column is at an edge one
+// pixel after the other, rows in order, the rest on the vector unit.
+void SharpenWaveSteps(uint8_t* const* Rows, int16_t* const* Partial, int32_t RealRows, int32_t Width,
+                      int32_t From, int32_t To) {
+  const auto Pixels = [&](int32_t T) {
+    for (int32_t K = 0; K < RealRows; ++K) {
+      const int32_t X = T - 2 * K;
+      if (X >= 0 && X < Width) SharpenWavePixel(Rows[K], K ? Rows[K - 1] : nullptr, Partial[K], X, Width);
+    }
+  };
+  // The first step at which every row's column is 1 or more, and the one after the last at which
+  // the first row's is Width - 2.
+  constexpr int32_t FirstVector = 2 * WaveRows - 1;
+  const int32_t VectorEnd = std::min(To, Width - 1);
+  int32_t T = From;
+  for (; T < To && T < FirstVector; ++T) Pixels(T);
+  if (T < VectorEnd) {
+    SharpenWaveVector(Rows, Partial, T, VectorEnd);
+    T = VectorEnd;
+  }
+  for (; T < To; ++T) Pixels(T);
 }
 #endif
 
@@ -554,6 +584,20 @@ void SharpenRowInPlace(uint8_t* Row, const uint8_t* Above, const uint8_t* Below,
                        const int32_t* Left, const int32_t* Right) {
   for (int32_t X = 0; X < Width; ++X) {
     const int32_t L = Left[X], R = Right[X], I = 3 * X;
+    for (int C = 0; C < 3; ++C) {
+      const int32_t Sum = Above[L + C] + Above[I + C] + Above[R + C] + Row[L + C] + Row[R + C] +
+                          Below[L + C] + Below[I + C] + Below[R + C];
+      Row[I + C] = uint8_t(SharpenResult(16 * Row[I + C] - Sum));
+    }
+  }
+}
+
+// Columns X0 ... X1 - 1 of such a row (made from left to right, step after step, as the blur's).
+void SharpenPixelsInPlace(uint8_t* Row, const uint8_t* Above, const uint8_t* Below, int32_t Width,
+                          int32_t Distance, int32_t X0, int32_t X1) {
+  for (int32_t X = X0; X < X1; ++X) {
+    const int32_t L = 3 * ClampInt(X - Distance, 0, Width - 1), R = 3 * ClampInt(X + Distance, 0, Width - 1),
+                  I = 3 * X;
     for (int C = 0; C < 3; ++C) {
       const int32_t Sum = Above[L + C] + Above[I + C] + Above[R + C] + Row[L + C] + Row[R + C] +
                           Below[L + C] + Below[I + C] + Below[R + C];
@@ -599,16 +643,15 @@ VC_BOTH_PATHS(BlurRowsBetween,
               (const TvcRaster& Image, int32_t Distance, int32_t FirstChain, int32_t EndChain,
                const int32_t* Left, const int32_t* Right),
               (Image, Distance, FirstChain, EndChain, Left, Right))
-VC_WIDE_WRITE_TARGET __attribute__((noinline)) void BlurStepWide(const TvcRaster& Image, int32_t Distance,
-                                                                 int32_t First, int32_t Rows, int32_t Front,
-                                                                 int32_t Next, const int32_t* Left,
-                                                                 const int32_t* Right) {
-  BlurStep(Image, Distance, First, Rows, Front, Next, Left, Right);
+VC_WIDE_WRITE_TARGET __attribute__((noinline)) void BlurStageRowsWide(
+    const TvcRaster& Image, int32_t Distance, const TvcFollowingRows::TStage& Stage, int32_t First,
+    int32_t End, int32_t Index, int32_t Front, int32_t Next) {
+  BlurStageRows(Image, Distance, Stage, First, End, Index, Front, Next);
 }
-__attribute__((noinline)) void BlurStepPlain(const TvcRaster& Image, int32_t Distance, int32_t First,
-                                             int32_t Rows, int32_t Front, int32_t Next, const int32_t* Left,
-                                             const int32_t* Right) {
-  BlurStep(Image, Distance, First, Rows, Front, Next, Left, Right);
+__attribute__((noinline)) void BlurStageRowsPlain(const TvcRaster& Image, int32_t Distance,
+                                                  const TvcFollowingRows::TStage& Stage, int32_t First,
+                                                  int32_t End, int32_t Index, int32_t Front, int32_t Next) {
+  BlurStageRows(Image, Distance, Stage, First, End, Index, Front, Next);
 }
 VC_BOTH_PATHS(EmbossRows,
               (const TvcRaster& Image, int32_t First, int32_t End, const uint8_t* __restrict Boundary,
@@ -658,9 +701,94 @@ int32_t FollowingThreads(TvcBandPool& Bands, const TvcRaster& Image, int32_t Gro
   return std::max(1, std::min(Threads, Image.Width / Lag));
 }
 
-// The claim counter and progress words of the following groups (scratch table 2).
+// The progress words of the following groups (scratch table 2).
 int32_t* FollowingWords(TvcEffectScratch& Scratch, int32_t Groups) {
   return Scratch.Table(2, TvcFollowingRows::Words(Groups));
+}
+
+// Whether a blur pass at distance D (a magnitude) runs as rows that follow each other (see
+// TvcFollowingRows) rather than as bands of independent chains of rows: at short distances,
+// where the chains are too few for the threads.
+bool BlurPassFollows(TvcBandPool& Bands, const TvcRaster& Image, int32_t D) {
+  const int32_t Groups = std::max(0, Image.Height / FollowRows);
+  const int32_t Threads = FollowingThreads(Bands, Image, FollowRows, MinimumStep + FollowRows + D, Groups);
+  return Threads > ChainBands(Bands, Image, ChainCount(Image, D));
+}
+
+// One pass as bands of chains: the first row, the chains on the threads, the last row.
+void BlurPassInChains(const TvcRaster& Image, int32_t D, TvcEffectScratch& Scratch) {
+  const int32_t W = Image.Width, H = Image.Height;
+  int32_t* Left = Scratch.Table(0, size_t(W));
+  int32_t* Right = Scratch.Table(1, size_t(W));
+  ClampedColumns(W, D, Left, Right);
+  BlurRowInPlace(Image.Row(0), Image.Row(0), Image.Row(ClampInt(D, 0, H - 1)), W, Left, Right);
+  TvcBandPool& Bands = Scratch.Bands();
+  const int32_t Chains = ChainCount(Image, D);
+  const int32_t Count = ChainBands(Bands, Image, Chains);
+  Bands.Run(Count, [&](int32_t Band) {
+    RunBlurRowsBetween(Image, D, vcBandStart(Chains, Count, Band), vcBandStart(Chains, Count, Band + 1), Left,
+                       Right);
+  });
+  if (H > 1)
+    BlurRowInPlace(Image.Row(H - 1), Image.Row(ClampInt(H - 1 - D, 0, H - 1)), Image.Row(H - 1), W, Left,
+                   Right);
+}
+
+// Passes at the distances Distances[0] > Distances[1] > ... (magnitudes) as one run of following
+// rows: each pass is a stage of the groups, so the picture is walked once and a pass reads rows
+// that the pass before it made a moment ago, on the same thread. Pass k trails pass k - 1 by
+// the distance of pass k - 1, in rows and in columns: by then pass k - 1 has made every row pass
+// k reads and has read for the last time every pixel pass k replaces.
+constexpr int32_t MaximumBlurStages = 8;
+void BlurPassesFollowing(const TvcRaster& Image, const int32_t* Distances, int32_t Count,
+                         TvcEffectScratch& Scratch) {
+  const int32_t W = Image.Width, H = Image.Height;
+  TvcFollowingRows::TStage Stages[MaximumBlurStages];
+  for (int32_t K = 0; K < Count; ++K) {
+    Stages[K].Edge = Distances[K] - 1;
+    if (K == 0) continue;
+    Stages[K].Offset = Stages[K - 1].Offset + Distances[K - 1];
+    // The distance of the pass before in columns, and twice more for the rows at the edges that
+    // run behind by up to twice that (see TStage::Edge).
+    Stages[K].Shift = Stages[K - 1].Shift + 3 * Distances[K - 1];
+  }
+  const int32_t Groups = std::max(1, H / FollowRows);
+  TvcBandPool& Bands = Scratch.Bands();
+  const int32_t Trails =
+      FollowRows + Stages[Count - 1].Offset + Stages[Count - 1].Shift + 2 * Stages[Count - 1].Edge;
+  const int32_t Threads =
+      FollowingThreads(Bands, Image, FollowRows, MinimumStep + Trails + Distances[0], Groups);
+  const TvcFollowingRows Following(FollowingWords(Scratch, TvcFollowingRows::MaximumGroups(H, FollowRows)), W,
+                                   H, FollowRows);
+  const bool Wide = vcUseWidePath();
+  Bands.Run(Threads, [&](int32_t) {
+    Following.Run(Stages, Count, Distances[0],
+                  [&](int32_t Stage, int32_t First, int32_t End, int32_t Index, int32_t Front, int32_t Next) {
+                    const int32_t D = Distances[Stage];
+                    Wide ? BlurStageRowsWide(Image, D, Stages[Stage], First, End, Index, Front, Next)
+                         : BlurStageRowsPlain(Image, D, Stages[Stage], First, End, Index, Front, Next);
+                  });
+  });
+}
+
+// Passes from distance Amount down to Last (Amount >= Last >= 1), each in the form that suits
+// it: the long distances one by one in chains, the short ones together as following rows.
+void BlurPasses(const TvcRaster& Image, int32_t Amount, int32_t Last, TvcEffectScratch& Scratch) {
+  int32_t Distances[MaximumBlurStages];
+  int32_t Count = 0;
+  for (int32_t Distance = Amount; Distance >= Last; --Distance) {
+    const int32_t D = DistanceMagnitude(Image, Distance);
+    if (Count == 0 && !BlurPassFollows(Scratch.Bands(), Image, D)) {
+      BlurPassInChains(Image, D, Scratch);
+      continue;
+    }
+    Distances[Count++] = D;
+    if (Count == MaximumBlurStages) {
+      BlurPassesFollowing(Image, Distances, Count, Scratch);
+      Count = 0;
+    }
+  }
+  if (Count > 0) BlurPassesFollowing(Image, Distances, Count, Scratch);
 }
 
 }  // namespace
@@ -669,41 +797,83 @@ void ApplyBlurPass(const TvcRaster& Image, int32_t Distance, TvcEffectScratch& S
   // Distance 0 averages the pixel with itself four times.
   if (Image.Empty() || Distance == 0) return;
   const int32_t D = DistanceMagnitude(Image, Distance);
-  const int32_t W = Image.Width, H = Image.Height;
-  int32_t* Left = Scratch.Table(0, size_t(W));
-  int32_t* Right = Scratch.Table(1, size_t(W));
-  ClampedColumns(W, D, Left, Right);
-
-  BlurRowInPlace(Image.Row(0), Image.Row(0), Image.Row(ClampInt(D, 0, H - 1)), W, Left, Right);
-  TvcBandPool& Bands = Scratch.Bands();
-  const int32_t Chains = ChainCount(Image, D);
-  const int32_t Count = ChainBands(Bands, Image, Chains);
-  const int32_t Groups = std::max(0, (H - 2 + FollowRows - 1) / FollowRows);
-  const int32_t Threads = FollowingThreads(Bands, Image, FollowRows, MinimumStep + FollowRows + D, Groups);
-  if (Threads > Count) {
-    const TvcFollowingRows Following(FollowingWords(Scratch, Groups), Groups, W);
-    const bool Wide = vcUseWidePath();
-    Bands.Run(Threads, [&](int32_t) {
-      MakeFollowingRows(Following, H, D, FollowRows,
-                        [&](int32_t First, int32_t Rows, int32_t Front, int32_t Next) {
-                          Wide ? BlurStepWide(Image, D, First, Rows, Front, Next, Left, Right)
-                               : BlurStepPlain(Image, D, First, Rows, Front, Next, Left, Right);
-                        });
-    });
-  } else {
-    Bands.Run(Count, [&](int32_t Band) {
-      RunBlurRowsBetween(Image, D, vcBandStart(Chains, Count, Band), vcBandStart(Chains, Count, Band + 1),
-                         Left, Right);
-    });
-  }
-  if (H > 1)
-    BlurRowInPlace(Image.Row(H - 1), Image.Row(ClampInt(H - 1 - D, 0, H - 1)), Image.Row(H - 1), W, Left,
-                   Right);
+  BlurPasses(Image, D, D, Scratch);
 }
 
 void ApplyGaussianBlur(const TvcRaster& Image, int32_t Amount, TvcEffectScratch& Scratch) {
-  for (int32_t Distance = Amount; Distance >= 1; --Distance) ApplyBlurPass(Image, Distance, Scratch);
+  if (Image.Empty() || Amount < 1) return;
+  BlurPasses(Image, Amount, 1, Scratch);
 }
+
+#if VC_HAS_WIDE_PATH
+namespace {
+
+// Distance 1 on the wide path: groups of rows that follow each other (see TvcFollowingRows), each
+// a run of blocks of WaveRows rows in a wavefront; the first group begins with the first row and
+// the last ends with the last, each made pixel by pixel in its turn. A block of the last group
+// may have fewer rows: scratch rows that no real row reads fill it up. A group stays two columns
+// behind the group above: a row's last wave step writes four bytes, the last of them on the
+// column after (put back at once), and the group above reads that column of this group's first
+// row, as the row below its last, until it has made the column after it.
+void SharpenWave(const TvcRaster& Image, TvcEffectScratch& Scratch) {
+  constexpr int32_t GroupRows = 3 * WaveRows;
+  const int32_t W = Image.Width, H = Image.Height;
+  TvcBandPool& Bands = Scratch.Bands();
+  const int32_t Threads =
+      FollowingThreads(Bands, Image, GroupRows, MinimumStep + 2 * GroupRows + 1, std::max(1, H / GroupRows));
+  // Per thread: the partial sums of a block's rows, then the scratch rows.
+  const size_t RowValues = size_t(W) * 3 + 4;
+  int16_t* const Sums = Scratch.Sums(RowValues * WaveRows * size_t(Threads));
+  uint8_t* const Spare = Scratch.Row(RowValues * (WaveRows - 1) * size_t(Threads));
+  const TvcFollowingRows Following(
+      FollowingWords(Scratch, TvcFollowingRows::MaximumGroups(H, GroupRows, WaveRows)), W, H, GroupRows,
+      WaveRows, 1);
+  // Each row runs two columns behind the row above it.
+  TvcFollowingRows::TStage Stage;
+  Stage.Lag = 2;
+  Bands.Run(Threads, [&](int32_t Band) {
+    int16_t* Partial[WaveRows];
+    uint8_t* Rows[WaveRows];
+    for (int32_t K = 0; K < WaveRows; ++K) Partial[K] = Sums + RowValues * (size_t(Band) * WaveRows + K);
+    uint8_t* const SpareRows = Spare + RowValues * (WaveRows - 1) * size_t(Band);
+    Following.Run(
+        &Stage, 1, 2,
+        [&](int32_t, int32_t First, int32_t End, int32_t Index, int32_t Front, int32_t Next) {
+          const auto InPlace = [&](int32_t Y, int32_t I) {
+            const TSegment Part = StepSegment(Stage, Front, Next, I, Y, Image);
+            if (!Part.Empty())
+              SharpenPixelsInPlace(Image.Row(Y), Image.Row(ClampInt(Y - 1, 0, H - 1)),
+                                   Image.Row(ClampInt(Y + 1, 0, H - 1)), W, 1, Part.X0, Part.X1);
+          };
+          int32_t Y = First, I = Index;
+          if (Y == 0) InPlace(Y++, I++);
+          const int32_t Between = End == H ? H - 1 : End;
+          while (Y < Between) {
+            const int32_t Real = std::min(WaveRows, Between - Y);
+            // Row k of the block makes the columns of wave steps From ... To - 1, less 2k.
+            const int32_t From = Front - Stage.Behind(I, Y, H), To = Next - Stage.Behind(I, Y, H);
+            for (int32_t K = 0; K < WaveRows; ++K) {
+              Rows[K] = K < Real ? Image.Row(Y + K) : SpareRows + RowValues * size_t(K - 1);
+              if (K >= Real) continue;
+              const int32_t X0 = std::max(0, From - 2 * K), X1 = std::min(W, To - 2 * K);
+              if (X0 < X1)
+                SharpenPartialWide(Partial[K], Rows[K], Image.Row(Y + K + 1),
+                                   K == 0 ? Image.Row(Y - 1) : nullptr, W, X0, X1);
+            }
+            const int32_t Last = W + 2 * (Real - 1);  // past the step of the last real row's last column
+            if (std::max(From, 0) < std::min(To, Last))
+              SharpenWaveSteps(Rows, Partial, Real, W, std::max(From, 0), std::min(To, Last));
+            Y += Real;
+            I += Real;
+          }
+          if (End == H && Y == H - 1) InPlace(Y, I);
+        },
+        Threads == 1);
+  });
+}
+
+}  // namespace
+#endif
 
 void ApplySharpen(const TvcRaster& Image, int32_t Distance, TvcEffectScratch& Scratch) {
   if (Image.Empty() || Distance == 0) return;
@@ -714,50 +884,8 @@ void ApplySharpen(const TvcRaster& Image, int32_t Distance, TvcEffectScratch& Sc
   ClampedColumns(W, D, Left, Right);
   const bool Wide = vcUseWidePath();
 
-  SharpenRowInPlace(Image.Row(0), Image.Row(0), Image.Row(ClampInt(D, 0, H - 1)), W, Left, Right);
 #if VC_HAS_WIDE_PATH
-  // Distance 1 on the wide path: groups of rows as a wavefront, the groups on the threads one
-  // after the other (see TvcFollowingRows), then the rows left one by one.
-  if (D == 1 && Wide && W >= 2 * WaveRows + 1 && H - 2 >= WaveRows) {
-    const size_t RowValues = size_t(W) * 3;
-    const int32_t Groups = (H - 2) / WaveRows;
-    const int32_t Threads =
-        std::min(FollowingThreads(Scratch.Bands(), Image, WaveRows, WaveTile + 2 * WaveRows, Groups), Groups);
-    // Per thread: the partial sums of a group's rows, then the vertical sums.
-    const size_t Stride = RowValues * (WaveRows + 1);
-    int16_t* const Buffers = Scratch.Sums(Stride * size_t(Threads));
-    uint8_t* const NoRow = Scratch.Row(RowValues);
-    std::memset(NoRow, 0, RowValues);
-    const TvcFollowingRows Following(FollowingWords(Scratch, Groups), Groups, W);
-    Scratch.Bands().Run(Threads, [&](int32_t Band) {
-      int16_t* const Buffer = Buffers + Stride * size_t(Band);
-      int16_t* const Vertical = Buffer + RowValues * WaveRows;
-      int16_t* Partial[WaveRows];
-      uint8_t* Rows[WaveRows];
-      for (int32_t Group = Following.Claim(); Group < Groups; Group = Following.Claim()) {
-        const int32_t FirstRow = 1 + Group * WaveRows;
-        for (int32_t K = 0; K < WaveRows; ++K) {
-          Rows[K] = Image.Row(FirstRow + K);
-          Partial[K] = Buffer + RowValues * size_t(K);
-          // The row above each row is made by the wavefront: its sums leave it out (the first
-          // row's is folded in as the group above finishes it).
-          SharpenSumsRowWide(Partial[K], Vertical, Rows[K], NoRow, Image.Row(FirstRow + K + 1), W, 1);
-          // Column 0's left neighbour is the centre itself.
-          for (int C = 0; C < 3; ++C) Partial[K][C] = int16_t(Partial[K][C] - Rows[K][C]);
-        }
-        SharpenWaveWide(Rows, Partial, Image.Row(FirstRow - 1), W, &Following, Group);
-      }
-    });
-    int16_t* const Buffer = Buffers;
-    int16_t* const Vertical = Buffer + RowValues * WaveRows;
-    const int32_t FirstRow = 1 + Groups * WaveRows;
-    for (int32_t Y = FirstRow; Y < H - 1; ++Y) {
-      SharpenSumsRowWide(Buffer, Vertical, Image.Row(Y), Image.Row(Y - 1), Image.Row(Y + 1), W, 1);
-      SharpenFinishRow(Image.Row(Y), Buffer, W, 1, true);
-    }
-    if (H > 1) SharpenRowInPlace(Image.Row(H - 1), Image.Row(H - 2), Image.Row(H - 1), W, Left, Right);
-    return;
-  }
+  if (D == 1 && Wide) return SharpenWave(Image, Scratch);
 #endif
   // The rows between, chain by chain as the blur's (the same reads: the row d above, finished,
   // the row d below, untouched); each band has its own sums.
@@ -767,35 +895,41 @@ void ApplySharpen(const TvcRaster& Image, int32_t Distance, TvcEffectScratch& Sc
   // Per band: the row sums, then the vertical sums (SharpenChainWide reads one value past the
   // row sums, which lands in the vertical ones), rounded up to whole cache lines.
   const size_t Stride = (size_t(W) * 6 + 1 + 31) & ~size_t(31);
-  const int32_t Groups = std::max(0, (H - 2 + FollowRows - 1) / FollowRows);
+  const int32_t Groups = std::max(1, H / FollowRows);
   const int32_t Threads = FollowingThreads(Bands, Image, FollowRows, MinimumStep + FollowRows + D, Groups);
   if (Threads > Count) {
-    // Short distances: rows that follow each other, in steps of columns, as the blur's.
+    // Short distances: rows that follow each other, in steps of columns, as the blur's, the first
+    // and the last row among them.
     int16_t* Sums = Scratch.Sums(Stride * size_t(Threads));
-    const TvcFollowingRows Following(FollowingWords(Scratch, Groups), Groups, W);
+    const TvcFollowingRows Following(FollowingWords(Scratch, TvcFollowingRows::MaximumGroups(H, FollowRows)),
+                                     W, H, FollowRows);
+    TvcFollowingRows::TStage Stage;
+    Stage.Edge = D - 1;
     Bands.Run(Threads, [&](int32_t Band) {
       int16_t* RowSums = Sums + Stride * size_t(Band);
       int16_t* Vertical = RowSums + size_t(W) * 3;
-      MakeFollowingRows(
-          Following, H, D, FollowRows, [&](int32_t First, int32_t Rows, int32_t Front, int32_t Next) {
-            for (int32_t R = 0; R < Rows; ++R) {
-              const int32_t X0 = std::max(0, Front - R), X1 = std::min(W, Next - R);
-              if (X0 >= X1) continue;
-              const int32_t Y = First + R;
+      Following.Run(
+          &Stage, 1, D, [&](int32_t, int32_t First, int32_t End, int32_t Index, int32_t Front, int32_t Next) {
+            for (int32_t Y = First; Y < End; ++Y) {
+              const TSegment Part = StepSegment(Stage, Front, Next, Index + (Y - First), Y, Image);
+              if (Part.Empty()) continue;
               uint8_t* Row = Image.Row(Y);
-              const uint8_t* Above = Image.Row(ClampInt(Y - D, 0, H - 1));
-              const uint8_t* Below = Image.Row(ClampInt(Y + D, 0, H - 1));
-              Wide ? SharpenSumsSegmentWide(RowSums, Vertical, Row, Above, Below, W, D, X0, X1)
-                   : SharpenSumsSegmentPlain(RowSums, Vertical, Row, Above, Below, W, D, X0, X1);
-              SharpenFinishSegment(Row, RowSums, W, D, X0, X1, Wide);
+              const int32_t AboveY = ClampInt(Y - D, 0, H - 1), BelowY = ClampInt(Y + D, 0, H - 1);
+              const uint8_t* Above = Image.Row(AboveY);
+              const uint8_t* Below = Image.Row(BelowY);
+              if (AboveY == Y || BelowY == Y) {
+                SharpenPixelsInPlace(Row, Above, Below, W, D, Part.X0, Part.X1);
+                continue;
+              }
+              Wide ? SharpenSumsSegmentWide(RowSums, Vertical, Row, Above, Below, W, D, Part.X0, Part.X1)
+                   : SharpenSumsSegmentPlain(RowSums, Vertical, Row, Above, Below, W, D, Part.X0, Part.X1);
+              SharpenFinishSegment(Row, RowSums, W, D, Part.X0, Part.X1, Wide);
             }
           });
     });
-    if (H > 1)
-      SharpenRowInPlace(Image.Row(H - 1), Image.Row(ClampInt(H - 1 - D, 0, H - 1)), Image.Row(H - 1), W, Left,
-                        Right);
     return;
   }
+  SharpenRowInPlace(Image.Row(0), Image.Row(0), Image.Row(ClampInt(D, 0, H - 1)), W, Left, Right);
   int16_t* Sums = Scratch.Sums(Stride * size_t(Count));
   Bands.Run(Count, [&](int32_t Band) {
     int16_t* RowSums = Sums + Stride * size_t(Band);

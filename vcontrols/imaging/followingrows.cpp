@@ -1,25 +1,84 @@
 #include "vcontrols/imaging/followingrows.h"
 
 #include <algorithm>
-#include <atomic>
+#include <chrono>
+#include <cmath>
 
 #include "vcontrols/imaging/waitpolicy.h"
 
-TvcFollowingRows::TvcFollowingRows(int32_t* Words, int32_t Groups, int32_t Width)
-    : FWords(Words), FGroups(Groups), FWidth(Width) {
-  for (int32_t I = 0; I <= Groups; ++I) {
+namespace {
+
+// The fewest and the most rows of a group but the last: half a group and a half more, in whole
+// quanta.
+int32_t FewestRows(int32_t GroupRows, int32_t Quantum) {
+  return std::max(Quantum, GroupRows / 2 / Quantum * Quantum);
+}
+
+int32_t MostRows(int32_t GroupRows, int32_t Quantum) {
+  return std::max(FewestRows(GroupRows, Quantum), GroupRows * 3 / 2 / Quantum * Quantum);
+}
+
+}  // namespace
+
+double vcFollowingClock() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+int32_t TvcFollowingRows::MaximumGroups(int32_t Height, int32_t GroupRows, int32_t Quantum) {
+  return std::max(1, Height / FewestRows(GroupRows, Quantum) + 1);
+}
+
+TvcFollowingRows::TvcFollowingRows(int32_t* Words, int32_t Width, int32_t Height, int32_t GroupRows,
+                                   int32_t Quantum, int32_t Lead)
+    : FWords(Words),
+      FWidth(Width),
+      FHeight(Height),
+      FGroupRows(std::max(Quantum, GroupRows / Quantum * Quantum)),
+      FQuantum(Quantum),
+      FLead(Lead),
+      FMaximumGroups(MaximumGroups(Height, GroupRows, Quantum)) {
+  for (int32_t I = 0; I < FMaximumGroups; ++I) {
     std::atomic_ref<int32_t>(Word(I)).store(0, std::memory_order_relaxed);
     std::atomic_ref<int32_t>(Sleeping(I)).store(0, std::memory_order_relaxed);
   }
 }
 
-int32_t TvcFollowingRows::Claim() const {
-  return std::min(std::atomic_ref<int32_t>(Word(0)).fetch_add(1, std::memory_order_relaxed), FGroups);
+bool TvcFollowingRows::Claim(double Rate, TGroup& Group) const {
+  const int32_t Fewest = FewestRows(FGroupRows, FQuantum);
+  int32_t Rows = FGroupRows;
+  const int32_t Reports = FRateCount.load(std::memory_order_relaxed);
+  if (Rate > 0 && Reports > 0) {
+    // As many rows as the thread is faster than the others: then its group crosses the columns
+    // as fast as theirs.
+    const double Mean = double(FRateSum.load(std::memory_order_relaxed)) / Reports;
+    const double Scaled = Mean > 0 ? FGroupRows * (Rate / 1000) / Mean : FGroupRows;
+    Rows = std::clamp(int32_t(std::lround(Scaled / FQuantum)) * FQuantum, Fewest,
+                      MostRows(FGroupRows, FQuantum));
+  }
+  uint64_t Old = FNext.load(std::memory_order_relaxed);
+  for (;;) {
+    const int32_t Number = int32_t(Old >> 32), First = int32_t(uint32_t(Old));
+    if (First >= FHeight) return false;
+    // The last group takes what is left when that is fewer than the fewest rows, and the last
+    // number whatever is left.
+    int32_t End = First + Rows + (Number == 0 ? FLead : 0);
+    if (FHeight - End < Fewest || Number + 1 >= FMaximumGroups) End = FHeight;
+    const uint64_t New = uint64_t(Number + 1) << 32 | uint32_t(End);
+    if (FNext.compare_exchange_weak(Old, New, std::memory_order_relaxed)) {
+      Group = TGroup{Number, First, End};
+      return true;
+    }
+  }
+}
+
+void TvcFollowingRows::Report(double Rate) const {
+  FRateSum.fetch_add(int64_t(Rate / 1000), std::memory_order_relaxed);
+  FRateCount.fetch_add(1, std::memory_order_relaxed);
 }
 
 void TvcFollowingRows::Publish(int32_t Group, int32_t Columns) const {
   // Wakes the group below only if it went to sleep on the word: a group publishes at every step.
-  vcwait::Store(Word(Group + 1), Sleeping(Group + 1), Columns);
+  vcwait::Store(Word(Group), Sleeping(Group), Columns);
 }
 
 int32_t TvcFollowingRows::AwaitAbove(int32_t Group, int32_t Columns, int32_t& Known) const {
@@ -27,5 +86,5 @@ int32_t TvcFollowingRows::AwaitAbove(int32_t Group, int32_t Columns, int32_t& Kn
   // A short wait is the rule (the group above is a few columns ahead). A long one means its
   // thread was slow to get a processor or lost it; a group that kept spinning then would keep
   // that thread from a processor, so it sleeps until the word changes.
-  return Known = vcwait::Await(Word(Group), Sleeping(Group), &vcwait::AtLeast, Columns);
+  return Known = vcwait::Await(Word(Group - 1), Sleeping(Group - 1), &vcwait::AtLeast, Columns);
 }

@@ -544,12 +544,14 @@ TEST(EffectThreadsTest, HeldPoolRunsEveryJobWhateverTheThreadCountDoes) {
 // --- rows that follow each other ------------------------------------------------------------------
 
 // The blur passes and the sharpen at short distances run groups of rows on several threads, each
-// group a few columns behind the one above it. How far apart they run depends on the threads'
-// timing, so each case runs a number of times, on both paths, on pictures whose rows fall into
-// several groups (with a group left short, a width that is not a multiple of the steps, and one
-// narrower than the wavefront), and must give the reference's bytes every time. More threads
-// than processors make some groups wait for a thread that has lost its processor, long enough
-// to yield and to sleep.
+// group a few columns behind the one above it, and the passes of a Gaussian blur as stages of the
+// same groups (up to eight at once: the blur of 10 runs two such runs, the second's first stage
+// reading what the first run left). How far apart the groups run, and how many rows each takes
+// (a thread's groups follow its speed), depends on the threads' timing, so each case runs a
+// number of times, on both paths, on pictures whose rows fall into several groups (with a group
+// left short, a width that is not a multiple of the steps, and one narrower than the wavefront),
+// and must give the reference's bytes every time. More threads than processors make some groups
+// wait for a thread that has lost its processor, long enough to yield and to sleep.
 TEST(EffectThreadsTest, FollowingRowsGiveTheReferenceWhateverTheTiming) {
   struct TCase {
     const char* Name;
@@ -562,6 +564,8 @@ TEST(EffectThreadsTest, FollowingRowsGiveTheReferenceWhateverTheTiming) {
        [](const TvcRaster& R) { vcreference::ApplyGaussianBlur(R, 3); }},
       {"blur pass 9", [](const TvcRaster& R, TvcEffectScratch& S) { vcfx::ApplyBlurPass(R, 9, S); },
        [](const TvcRaster& R) { vcreference::ApplyBlurPass(R, 9); }},
+      {"gaussian blur 10", [](const TvcRaster& R, TvcEffectScratch& S) { vcfx::ApplyGaussianBlur(R, 10, S); },
+       [](const TvcRaster& R) { vcreference::ApplyGaussianBlur(R, 10); }},
       {"sharpen 1", [](const TvcRaster& R, TvcEffectScratch& S) { vcfx::ApplySharpen(R, 1, S); },
        [](const TvcRaster& R) { vcreference::ApplySharpen(R, 1); }},
       {"sharpen 2", [](const TvcRaster& R, TvcEffectScratch& S) { vcfx::ApplySharpen(R, 2, S); },
