@@ -90,9 +90,9 @@ struct TReferenceTarget {
 // each step costs inside the chain (cold workers, a picture another step just wrote) rather than
 // on its own.
 const char* const ChainSteps[] = {
-    "frame copied in", "grey scale",       "lightness",      "alpha blend", "colour",  "tint",
-    "sponge",          "saturation",       "gaussian blur",  "emboss",      "invert",  "contrast",
-    "sharpen",         "flip, horizontal", "flip, vertical", "wave",        "rotation"};
+    "frame copied in", "grey scale",       "lightness",      "alpha blend", "colour", "tint",
+    "sponge",          "saturation",       "gaussian blur",  "emboss",      "invert", "contrast",
+    "sharpen",         "flip, horizontal", "flip, vertical", "both flips",  "wave",   "rotation"};
 constexpr int ChainStepCount = int(sizeof(ChainSteps) / sizeof(ChainSteps[0]));
 
 // Runs each operation of the inner target and adds its time to its step's total. It hands out
@@ -149,11 +149,14 @@ struct TStepTimedTarget {
   void ApplyFlip(bool H) {
     Time(H ? 13 : 14, [&] { Inner.ApplyFlip(H); });
   }
+  void ApplyFlips() {
+    Time(15, [&] { Inner.ApplyFlips(); });
+  }
   void ApplyWave(bool W, long double X, long double Y, long double R) {
-    Time(15, [&] { Inner.ApplyWave(W, X, Y, R); });
+    Time(16, [&] { Inner.ApplyWave(W, X, Y, R); });
   }
   void ApplyRotation(POINT C, long double A) {
-    Time(16, [&] { Inner.ApplyRotation(C, A); });
+    Time(17, [&] { Inner.ApplyRotation(C, A); });
   }
 };
 
@@ -268,6 +271,10 @@ std::vector<TEffectCase> EffectCases(const TFrame& SameSizeBlend, const TFrame& 
       "flip", "vertical", tgNone,
       [](auto& I, W& Workspace, R&) { vcfx::ApplyFlip(I, false, Workspace.Scratch); },
       [](auto& I, R&) { vcreference::ApplyFlip(I, false); });
+  Add(
+      "flips", "both in a pass", tgNone,
+      [](auto& I, W& Workspace, R&) { vcfx::ApplyFlips(I, Workspace.Scratch); },
+      [](auto& I, R&) { vcreference::ApplyFlip(I, true), vcreference::ApplyFlip(I, false); });
   Add(
       "wave", "5, 20, 15", tgOverReference,
       [](auto& I, W& Workspace, R&) { vcfx::ApplyWave(I, false, 20, 15, 5, Workspace.Scratch); },

@@ -161,6 +161,10 @@ void TvcRasterTarget::ApplyFlip(bool Horizontal) {
   vcfx::ApplyFlip(FImage, Horizontal, FWorkspace.Scratch);
 }
 
+void TvcRasterTarget::ApplyFlips() {
+  vcfx::ApplyFlips(FImage, FWorkspace.Scratch);
+}
+
 void TvcRasterTarget::ApplyWave(bool Wrap, long double XDiv, long double YDiv, long double Ratio) {
   vcfx::ApplyWave(FImage, Wrap, XDiv, YDiv, Ratio, FWorkspace.Scratch);
 }

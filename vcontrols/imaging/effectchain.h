@@ -143,8 +143,16 @@ void RunEffectChain(TTarget& Target, const TvcEffectSettings& Settings, const TB
     Pixels.Add(vcfx::ContrastStep(Settings.Contrast), [&] { Target.ApplyContrast(Settings.Contrast); });
   Pixels.Apply();
   if (Settings.Sharpen != 0) Target.ApplySharpen(Settings.Sharpen);
-  if (Settings.HorizontallyFlipped) Target.ApplyFlip(true);
-  if (Settings.VerticallyFlipped) Target.ApplyFlip(false);
+  // Both flips in one pass where the target has that pass. The bitmap graphic's flips are
+  // virtual and it has none: each flip goes through its own operation.
+  bool BothFlips = Settings.HorizontallyFlipped && Settings.VerticallyFlipped;
+  if constexpr (requires { Target.ApplyFlips(); }) {
+    if (BothFlips) Target.ApplyFlips();
+  } else {
+    BothFlips = false;
+  }
+  if (Settings.HorizontallyFlipped && !BothFlips) Target.ApplyFlip(true);
+  if (Settings.VerticallyFlipped && !BothFlips) Target.ApplyFlip(false);
   if (Settings.WaveRatio != 0 && Settings.WaveXDiv != 0 && Settings.WaveYDiv != 0)
     Target.ApplyWave(Settings.WaveWrap, (long double)Settings.WaveXDiv, (long double)Settings.WaveYDiv,
                      (long double)Settings.WaveRatio);
@@ -212,6 +220,8 @@ class TvcRasterTarget {
   void ApplyContrast(int32_t Amount);
   void ApplySharpen(int32_t Distance);
   void ApplyFlip(bool Horizontal);
+  // Both flips in one pass.
+  void ApplyFlips();
   void ApplyWave(bool Wrap, long double XDiv, long double YDiv, long double Ratio);
   void ApplyRotation(POINT Center, long double Angle);
   // Runs per-pixel steps in one pass (a colour step takes the target's key colour).

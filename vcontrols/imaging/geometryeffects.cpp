@@ -227,7 +227,87 @@ VC_WIDE_TARGET __attribute__((noinline)) void MirrorRowWide(uint8_t* Row, int32_
 }
 #endif
 
+// Both flips of the pixels of two rows at once: pixel x of Upper and pixel Width - 1 - x of
+// Lower change places.
+void SwapMirroredPixels(uint8_t* Upper, uint8_t* Lower, int32_t From, int32_t Width) {
+  for (int32_t X = From; X < Width; ++X) {
+    uint8_t* A = Upper + 3 * X;
+    uint8_t* B = Lower + 3 * (Width - 1 - X);
+    std::swap(A[0], B[0]);
+    std::swap(A[1], B[1]);
+    std::swap(A[2], B[2]);
+  }
+}
+
+#if VC_HAS_WIDE_PATH
+// The same five pixels at a time from each row, as MirrorRowWide takes them from each end of one
+// row: Upper forward, Lower backward, each load keeping a byte of the next group inward (put back
+// as it was), and only while that byte is still a pixel byte of its row (the row after may be
+// another thread's). The pixels left go one by one.
+VC_WIDE_TARGET __attribute__((noinline)) void SwapMirroredRowsWide(uint8_t* Upper, uint8_t* Lower,
+                                                                   int32_t Width) {
+  const __m128i RightToLeft = _mm_setr_epi8(13, 14, 15, 10, 11, 12, 7, 8, 9, 4, 5, 6, 1, 2, 3, -128);
+  const __m128i LeftToRight = _mm_setr_epi8(-128, 12, 13, 14, 9, 10, 11, 6, 7, 8, 3, 4, 5, 0, 1, 2);
+  const __m128i KeepLast = _mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1);
+  const __m128i KeepFirst = _mm_setr_epi8(-1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+  const int32_t Steps = Width >= 6 ? (3 * Width - 16) / 15 + 1 : 0;  // while 15 x step + 16 <= the bytes
+  uint8_t* Left = Upper;
+  uint8_t* Right = Lower + 3 * size_t(Width);
+  if (Steps > 0) {
+    __m128i LeftBytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Left));
+    __m128i RightBytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Right - 16));
+    for (int32_t Step = 0; Step < Steps; ++Step) {
+      const __m128i NewLeft = _mm_blendv_epi8(_mm_shuffle_epi8(RightBytes, RightToLeft), LeftBytes, KeepLast);
+      const __m128i NewRight =
+          _mm_blendv_epi8(_mm_shuffle_epi8(LeftBytes, LeftToRight), RightBytes, KeepFirst);
+      // The next group is read before the stores, so no load waits on a store it partly overlaps.
+      if (Step + 1 < Steps) {
+        LeftBytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Left + 15));
+        RightBytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Right - 31));
+      }
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(Left), NewLeft);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(Right - 16), NewRight);
+      Left += 15;
+      Right -= 15;
+    }
+  }
+  SwapMirroredPixels(Upper, Lower, 5 * Steps, Width);
+}
+#endif
+
 }  // namespace
+
+void ApplyFlips(const TvcRaster& Image, TvcEffectScratch& Scratch) {
+  if (Image.Empty()) return;
+  const int32_t W = Image.Width, H = Image.Height;
+  const size_t PixelBytes = 3 * size_t(W), RowSize = size_t(Image.RowSize);
+  const bool Wide = vcUseWidePath();
+  // Row pairs from the top and the bottom, and the middle row of an odd height alone; the
+  // vertical flip moves whole rows, padding included, as ApplyFlip does.
+  Scratch.Bands().RunStreamingRanges((H + 1) / 2, 2 * int64_t(RowSize), [&](int32_t First, int32_t End) {
+    for (int32_t Y = First; Y < End; ++Y) {
+      uint8_t* Upper = Image.Row(Y);
+      uint8_t* Lower = Image.Row(H - 1 - Y);
+      if (Upper == Lower) {
+#if VC_HAS_WIDE_PATH
+        if (Wide) {
+          MirrorRowWide(Upper, W);
+          continue;
+        }
+#endif
+        MirrorPixels(Upper, Upper + PixelBytes);
+        continue;
+      }
+#if VC_HAS_WIDE_PATH
+      if (Wide)
+        SwapMirroredRowsWide(Upper, Lower, W);
+      else
+#endif
+        SwapMirroredPixels(Upper, Lower, 0, W);
+      std::swap_ranges(Upper + PixelBytes, Upper + RowSize, Lower + PixelBytes);
+    }
+  });
+}
 
 void ApplyFlip(const TvcRaster& Image, bool Horizontal, TvcEffectScratch& Scratch) {
   if (Image.Empty()) return;

@@ -90,6 +90,8 @@ void ApplyInvert(const TvcRaster& Image, TvcEffectScratch& Scratch);
 void ApplyContrast(const TvcRaster& Image, int32_t Amount, TvcEffectScratch& Scratch);
 void ApplySharpen(const TvcRaster& Image, int32_t Distance, TvcEffectScratch& Scratch);
 void ApplyFlip(const TvcRaster& Image, bool Horizontal, TvcEffectScratch& Scratch);
+// Both flips in one pass: the same bytes as the horizontal flip and then the vertical one.
+void ApplyFlips(const TvcRaster& Image, TvcEffectScratch& Scratch);
 void ApplyWave(const TvcRaster& Image, bool Wrap, long double XDiv, long double YDiv, long double Ratio,
                TvcEffectScratch& Scratch);
 // A negative centre coordinate means the middle of the image on that axis.

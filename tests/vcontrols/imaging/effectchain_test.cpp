@@ -183,10 +183,11 @@ TEST(EffectChainTest, OrderShowsInThePixels) {
 
 // The bitmap graphic's operations are virtual. The chain runs per-pixel steps together only on a
 // bitmap of exactly that class; on a derived one every step goes through its own operation, so
-// an override always runs, and the pixels come out the same either way.
+// an override always runs, and the pixels come out the same either way. The flips always go
+// through their own operation on a bitmap (on a bare raster both run in one pass).
 TEST(EffectChainTest, PerPixelStepsGoThroughADerivedBitmapsOverrides) {
   struct TCountingBitmap : TvcBitmap {
-    int Inverts = 0, Contrasts = 0;
+    int Inverts = 0, Contrasts = 0, Flips = 0;
     void ApplyInvert() override {
       ++Inverts;
       TvcBitmap::ApplyInvert();
@@ -195,10 +196,15 @@ TEST(EffectChainTest, PerPixelStepsGoThroughADerivedBitmapsOverrides) {
       ++Contrasts;
       TvcBitmap::ApplyContrast(Amount);
     }
+    void ApplyFlip(bool Horizontal) override {
+      ++Flips;
+      TvcBitmap::ApplyFlip(Horizontal);
+    }
   };
   TvcEffectSettings Settings;
   Settings.GrayScale = Settings.Inverted = true;
   Settings.Contrast = 80;
+  Settings.HorizontallyFlipped = Settings.VerticallyFlipped = true;
   TTestImage Original = TTestImage::Random(13, 5, 3);
   TCountingBitmap Derived;
   TvcBitmap Plain;
@@ -211,6 +217,7 @@ TEST(EffectChainTest, PerPixelStepsGoThroughADerivedBitmapsOverrides) {
   EXPECT_FALSE(Derived.FusesPixelSteps());
   EXPECT_EQ(Derived.Inverts, 1);
   EXPECT_EQ(Derived.Contrasts, 1);
+  EXPECT_EQ(Derived.Flips, 2);
   for (int32_t Y = 0; Y < 5; ++Y)
     EXPECT_EQ(std::memcmp(Derived.RowStart(Y), Plain.RowStart(Y), 13 * 3), 0) << Y;
 }

@@ -546,6 +546,9 @@ std::vector<TOracleCase> OracleCases() {
   Add(
       "flip vertical", [](auto& R) { vcfx::ApplyFlip(R, false, Scratch()); },
       [](auto& R) { vcreference::ApplyFlip(R, false); });
+  Add(
+      "both flips", [](auto& R) { vcfx::ApplyFlips(R, Scratch()); },
+      [](auto& R) { vcreference::ApplyFlip(R, true), vcreference::ApplyFlip(R, false); });
   // (The largest amounts make the bounded draws reject words often: 2^32 mod 805306368 is a
   // quarter of 2^30, and twice a draw near that leaves a quarter of all words.)
   for (int32_t N : {1, 2, 10, 500, 805306368, 1 << 30})
