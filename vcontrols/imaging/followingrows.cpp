@@ -18,6 +18,10 @@ int32_t MostRows(int32_t GroupRows, int32_t Quantum) {
   return std::max(FewestRows(GroupRows, Quantum), GroupRows * 3 / 2 / Quantum * Quantum);
 }
 
+// How fast the thread made its last group against the others of that job: the first group of
+// its next job takes rows by it.
+thread_local double GRelativeSpeed = 1;
+
 }  // namespace
 
 double vcFollowingClock() {
@@ -45,16 +49,16 @@ TvcFollowingRows::TvcFollowingRows(int32_t* Words, int32_t Width, int32_t Height
 
 bool TvcFollowingRows::Claim(double Rate, TGroup& Group) const {
   const int32_t Fewest = FewestRows(FGroupRows, FQuantum);
-  int32_t Rows = FGroupRows;
+  double Relative = GRelativeSpeed;
   const int32_t Reports = FRateCount.load(std::memory_order_relaxed);
   if (Rate > 0 && Reports > 0) {
     // As many rows as the thread is faster than the others: then its group crosses the columns
     // as fast as theirs.
     const double Mean = double(FRateSum.load(std::memory_order_relaxed)) / Reports;
-    const double Scaled = Mean > 0 ? FGroupRows * (Rate / 1000) / Mean : FGroupRows;
-    Rows = std::clamp(int32_t(std::lround(Scaled / FQuantum)) * FQuantum, Fewest,
-                      MostRows(FGroupRows, FQuantum));
+    if (Mean > 0) Relative = GRelativeSpeed = (Rate / 1000) / Mean;
   }
+  const int32_t Rows = std::clamp(int32_t(std::lround(FGroupRows * Relative / FQuantum)) * FQuantum, Fewest,
+                                  MostRows(FGroupRows, FQuantum));
   uint64_t Old = FNext.load(std::memory_order_relaxed);
   for (;;) {
     const int32_t Number = int32_t(Old >> 32), First = int32_t(uint32_t(Old));

@@ -15,7 +15,8 @@
 // a virtual machine whose host is busy ran the same rows up to twice as slowly as its
 // neighbours) would hold every group below its own to its pace. So each thread measures how fast
 // it made its last group and takes its next one taller or shorter than the others' by as much
-// (within half a group either way): all groups then cross the picture at about one speed.
+// (within half a group either way; its first group of a job by how it ran in the job before, a
+// slow processor staying slow for a while): all groups then cross the picture at about one speed.
 
 #include <atomic>
 #include <climits>
