@@ -22,11 +22,13 @@
 // band above reads it as it was.
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "vcontrols/imaging/followingrows.h"
 #include "vcontrols/imaging/pixeleffects.h"
 #include "vcontrols/imaging/vectorpath.h"
+#include "vcontrols/imaging/waitpolicy.h"
 
 #if VC_HAS_WIDE_PATH
 #include <immintrin.h>
@@ -955,15 +957,36 @@ void ApplyEmboss(const TvcRaster& Image, TvcEffectScratch& Scratch) {
   const size_t LineBytes = size_t(W) * 3;
   TvcBandPool& Bands = Scratch.Bands();
   const int32_t Count = Bands.BandCount(H, RowBytes(Image));
-  // The last row, then the first row of every band but the first, as they are before any band
-  // starts: the last row of a band reads the row below it, which the next band may replace.
-  uint8_t* Saved = Scratch.Row(LineBytes * size_t(Count + 1));
-  std::memcpy(Saved, Image.Row(H - 1), LineBytes);
-  for (int32_t Band = 1; Band < Count; ++Band)
-    std::memcpy(Saved + LineBytes * size_t(Band), Image.Row(vcBandStart(H, Count, Band)), LineBytes);
+  // The first two pixels of the last row as they were (the last two rows' partner), then the
+  // first row of every band but the first as it was: the last row of a band reads the row below
+  // it, which the next band replaces.
+  uint8_t* const Saved = Scratch.Row(LineBytes * size_t(Count) + 6);
+  std::memcpy(Saved, Image.Row(H - 1), std::min<size_t>(LineBytes, 6));
+  const auto SavedRow = [&](int32_t Band) { return Saved + 6 + LineBytes * size_t(Band - 1); };
+  // Each band's first row is saved by the band itself before it replaces the row, or by the band
+  // above when it comes to its last row first: the band's word goes from 0 to 1 for whichever
+  // takes the copy, and to 2 when it is made; the other waits for that (a copy that a running
+  // thread makes), never for a band that has not started.
+  int32_t* const Words = Scratch.Table(3, size_t(Count) * TvcFollowingRows::WordStride);
+  for (int32_t Band = 0; Band < Count; ++Band) Words[size_t(Band) * TvcFollowingRows::WordStride] = 0;
+  const auto Save = [&](int32_t Band) {
+    int32_t& State = Words[size_t(Band) * TvcFollowingRows::WordStride];
+    int32_t& Sleepers = Words[size_t(Band) * TvcFollowingRows::WordStride + 1];
+    int32_t Free = 0;
+    if (std::atomic_ref<int32_t>(State).compare_exchange_strong(Free, 1, std::memory_order_acquire)) {
+      std::memcpy(SavedRow(Band), Image.Row(vcBandStart(H, Count, Band)), LineBytes);
+      vcwait::Store(State, Sleepers, 2);
+    } else {
+      vcwait::Await(State, Sleepers, &vcwait::AtLeast, 2);
+    }
+  };
   Bands.Run(Count, [&](int32_t Band) {
     const int32_t First = vcBandStart(H, Count, Band), End = vcBandStart(H, Count, Band + 1);
-    RunEmbossRows(Image, First, End, Saved + LineBytes * size_t(Band + 1), Saved);
+    if (Band > 0) Save(Band);
+    // The rows before the band's last read rows of the band, not replaced yet.
+    if (End - First > 1) RunEmbossRows(Image, First, End - 1, Image.Row(End - 1), Saved);
+    if (Band + 1 < Count) Save(Band + 1);
+    RunEmbossRows(Image, End - 1, End, Band + 1 < Count ? SavedRow(Band + 1) : nullptr, Saved);
   });
 }
 

@@ -596,6 +596,31 @@ TEST(EffectThreadsTest, FollowingRowsGiveTheReferenceWhateverTheTiming) {
     }
 }
 
+// The emboss's bands each read the first row of the band below as it was: that row is saved by
+// the band below before it replaces it, or by the band above when it comes to its last row
+// first, and the one that comes second waits for the copy. Which comes first depends on the
+// timing, so each picture runs a number of times, on more threads than processors too (bands of
+// one and two rows among them), and must give the reference's bytes every time.
+TEST(EffectThreadsTest, EmbossBandsGiveTheReferenceWhicheverSavesTheRowBetween) {
+  const std::pair<int32_t, int32_t> Sizes[] = {{240, 151}, {17, 40}, {5, 9}};
+  for (int32_t Threads : {2, 3, 8, 24}) {
+    SCOPED_TRACE(Setting(Threads, TvcVectorPath::Wide));
+    TThreadSetting Fixed(Threads);
+    TvcEffectScratch Scratch;
+    for (auto [w, h] : Sizes) {
+      SCOPED_TRACE(Format("%dx%d", w, h));
+      const TTestImage Original = TTestImage::Random(w, h, uint64_t(w * h));
+      TTestImage Reference = Original;
+      vcreference::ApplyEmboss(Reference.Raster());
+      for (int Run = 0; Run < 5; ++Run) {
+        TTestImage Image = Original;
+        vcfx::ApplyEmboss(Image.Raster(), Scratch);
+        ASSERT_EQ(DescribeDifference(Image, Reference), "") << "run " << Run;
+      }
+    }
+  }
+}
+
 // --- the sponge in bands of words ----------------------------------------------------------------
 
 // With threads, the sponge's word stream is cut into bands: each band's thread works out the
