@@ -237,8 +237,11 @@ void TFrameBuffer::KeepRows(TBitmap& From, int32_t Top, int32_t Count) {
   const size_t At = FKeptBytes;
   FKeptBytes += RowBytes * size_t(Count);
   if (FKeptPixels.size() < FKeptBytes) FKeptPixels.resize(FKeptBytes);
+  // The rows are found once (each scan line is asked of the bitmap under its lock).
+  const auto* First = static_cast<const uint8_t*>(From.ScanLine(Top));
+  const ptrdiff_t Step = Count > 1 ? static_cast<const uint8_t*>(From.ScanLine(Top + 1)) - First : 0;
   for (int32_t Row = 0; Row < Count; ++Row)
-    std::memcpy(FKeptPixels.data() + At + RowBytes * size_t(Row), From.ScanLine(Top + Row), RowBytes);
+    std::memcpy(FKeptPixels.data() + At + RowBytes * size_t(Row), First + Step * Row, RowBytes);
   FKept.push_back(TKept{Top, Count, RowBytes});
 }
 
@@ -254,8 +257,15 @@ void TFrameBuffer::PutFrameBack() const {
   // The pixels alone: the holder's other properties (the live image's transparency) are not the
   // frame's.
   const size_t RowBytes = size_t(FBitmap->RowBytes());
-  for (int32_t Row = 0; Row < FBitmap->Height(); ++Row)
-    std::memcpy(FBitmap->ScanLine(Row), From->ScanLine(Row), RowBytes);
+  const int32_t Height = FBitmap->Height();
+  // The rows are found once (each scan line is asked of the bitmap under its lock); both images
+  // have them in the same order, one after the other.
+  auto* Into = static_cast<uint8_t*>(FBitmap->ScanLine(0));
+  const auto* Source = static_cast<const uint8_t*>(From->ScanLine(0));
+  const ptrdiff_t Step = Height > 1 ? static_cast<uint8_t*>(FBitmap->ScanLine(1)) - Into : 0;
+  const ptrdiff_t SourceStep = Height > 1 ? static_cast<const uint8_t*>(From->ScanLine(1)) - Source : 0;
+  for (int32_t Row = 0; Row < Height; ++Row)
+    std::memcpy(Into + Step * Row, Source + SourceStep * Row, RowBytes);
   FBitmap->SetModified(true);
   // The rows kept last were kept over what the earlier drawings left: the first kept wins.
   size_t End = FKeptBytes;
@@ -263,7 +273,7 @@ void TFrameBuffer::PutFrameBack() const {
     if (Kept->RowBytes != RowBytes) return;
     End -= Kept->RowBytes * size_t(Kept->Count);
     for (int32_t Row = 0; Row < Kept->Count; ++Row)
-      std::memcpy(FBitmap->ScanLine(Kept->Top + Row), FKeptPixels.data() + End + Kept->RowBytes * size_t(Row),
+      std::memcpy(Into + Step * (Kept->Top + Row), FKeptPixels.data() + End + Kept->RowBytes * size_t(Row),
                   Kept->RowBytes);
   }
 }
