@@ -2,12 +2,19 @@
 //
 // Recording: the capture library streams the synthetic camera's still scene into a movie for a
 // few seconds with the real clock, the process held to four cores, once from a camera of 24-bit
-// rows and once from a camera that sends MJPEG (each frame decoded, then encoded again). Each
+// rows, once from the same camera with the video-stream callback giving each frame to the movie
+// in the JPEG's own planes (as the program gives its composed picture: converted on the capture
+// thread here, from the frame's rows), and once from a camera that sends MJPEG (each frame
+// decoded, then encoded again). Each
 // recording reports the frames the movie kept and the frames dropped, and the processor time of
 // the whole process (camera, capture thread, decoding and encoding threads) per kept frame.
 // Beside it FFmpeg, on the same cores, generates its test source at the same size and encodes as
 // many frames as MJPEG into an AVI file; the summary gives the ratio of the two and judges it
 // (at most half of FFmpeg's) and the MJPEG camera's drops (none).
+//
+// A frame's JPEG: the 24-bit rows of a 1280 x 720 picture encoded as the movie's encoder encodes
+// them (converting and downsampling them itself), the same picture's JPEG planes encoded, and
+// the rows converted into those planes (the same bytes of JPEG either way).
 //
 // Playing: a movie of ours (5 seconds, written by the program's own movie writer) played by the
 // movie device at its own size on the headless screen with the real clock. Each play reports how
@@ -36,10 +43,12 @@
 #include "bench/headlessbench.h"
 #include "platform/capture/aviwriter.h"
 #include "platform/capture/capturesession.h"
+#include "platform/capture/jpegplanes.h"
 #include "platform/capture/syntheticcamera.h"
 #include "platform/capture/videoformat.h"
 #include "platform/forms/core/application.h"
 #include "platform/forms/core/form.h"
+#include "platform/gdi/imagefile/jpegcodec.h"
 #include "platform/media/moviedevice.h"
 #include "platform/user/user.h"
 
@@ -109,9 +118,26 @@ int SyntheticDriverIndex() {
   return -1;
 }
 
-// Streams the camera's still scene into a movie for RecordSeconds; false with Error set when the
-// recording cannot start.
-bool Record(DWORD Compression, TRecording& Result, std::string& Error) {
+// The recording's session and planes, for a callback that gives each frame in the JPEG's own
+// planes (the callback is a plain function).
+TCaptureSession* PlanesSession = nullptr;
+std::vector<uint8_t> Planes;
+
+LRESULT GivePlanes(HWND, LPVIDEOHDR Header) {
+  const TJpegPlanes Layout = TJpegPlanes::For(Width, Height);
+  if (Planes.size() < Layout.Bytes()) Planes.resize(Layout.Bytes());
+  // The camera's rows are bottom-up.
+  const ptrdiff_t Stride = VideoRowStride(Width, 24);
+  TJpegPlanesWriter Writer;
+  Writer.Begin(Layout, Planes.data());
+  Writer.Add(Header->lpData + (Height - 1) * Stride, -Stride, Height);
+  if (Writer.Finish()) PlanesSession->ExchangeStreamPlanes(Planes);
+  return TRUE;
+}
+
+// Streams the camera's still scene into a movie for RecordSeconds, its frames given as planes by
+// the callback with GiveAsPlanes; false with Error set when the recording cannot start.
+bool Record(DWORD Compression, bool GiveAsPlanes, TRecording& Result, std::string& Error) {
   ResetSyntheticCameraSettings();
   TSyntheticCameraSettings& Camera = SyntheticCameraSettings();
   Camera.Compression = Compression;
@@ -119,6 +145,8 @@ bool Record(DWORD Compression, TRecording& Result, std::string& Error) {
   Camera.Width = Width;
   Camera.Height = Height;
   TCaptureSession Session;
+  PlanesSession = &Session;
+  if (GiveAsPlanes) Session.SetVideoStreamCallback(GivePlanes);
   if (!Session.Connect(SyntheticDriverIndex())) {
     Error = "the synthetic camera is not there";
     return false;
@@ -160,12 +188,12 @@ double FfmpegCpuMs(int Frames) {
   return (ChildrenCpuSeconds() - Before) * 1000 / Frames;
 }
 
-void Recording(benchmark::State& State, DWORD Compression, const std::string& Camera) {
+void Recording(benchmark::State& State, DWORD Compression, bool GiveAsPlanes, const std::string& Camera) {
   THeldToCores Held;
   for (auto _ : State) {
     TRecording Result;
     std::string Error;
-    if (!Record(Compression, Result, Error)) {
+    if (!Record(Compression, GiveAsPlanes, Result, Error)) {
       State.SkipWithError(Error.c_str());
       return;
     }
@@ -182,7 +210,7 @@ void Recording(benchmark::State& State, DWORD Compression, const std::string& Ca
 void PrintRecordings() {
   std::printf("\nRecording %d x %d at %d frames a second for %d s on %d cores (medians of the recordings):\n",
               Width, Height, Rate, RecordSeconds, RecordCores);
-  std::printf("  %-16s %8s %8s %13s %10s %8s  %s\n", "camera", "kept", "dropped", "ms CPU/frame", "ffmpeg ms",
+  std::printf("  %-24s %8s %8s %13s %10s %8s  %s\n", "camera", "kept", "dropped", "ms CPU/frame", "ffmpeg ms",
               "ratio", "targets");
   for (const auto& [Camera, Runs] : Recordings) {
     std::vector<double> Kept, Dropped, Cpu, Ffmpeg, Ratio;
@@ -201,8 +229,70 @@ void PrintRecordings() {
     // The MJPEG camera's movie keeps every frame: decoding and encoding on threads of their own.
     if (Camera.find("MJPEG") != std::string::npos)
       Targets += Median(Dropped) == 0 ? "; met (no frame dropped)" : "; MISSED (no frame dropped)";
-    std::printf("  %-16s %8.0f %8.0f %13.2f %10.2f %7.2fx  %s\n", Camera.c_str(), Median(Kept),
+    std::printf("  %-24s %8.0f %8.0f %13.2f %10.2f %7.2fx  %s\n", Camera.c_str(), Median(Kept),
                 Median(Dropped), Median(Cpu), Median(Ffmpeg), Ratios, Targets.c_str());
+  }
+}
+
+// ---- a frame's JPEG ---------------------------------------------------------------------------
+
+// A picture of 24-bit rows, top-down: a gradient under noise, so that the JPEG has detail to code.
+std::vector<uint8_t> TestPicture() {
+  std::vector<uint8_t> Rows(size_t(Width) * Height * 3);
+  uint32_t State = 2024;
+  for (int Y = 0; Y < Height; ++Y)
+    for (int X = 0; X < Width; ++X)
+      for (int Channel = 0; Channel < 3; ++Channel) {
+        State = State * 1664525u + 1013904223u;
+        Rows[(size_t(Y) * Width + X) * 3 + Channel] =
+            uint8_t((X / 5 + Y / 3 + Channel * 70) % 256 + (State >> 30));
+      }
+  return Rows;
+}
+
+void JpegOfRows(benchmark::State& State) {
+  const std::vector<uint8_t> Rows = TestPicture();
+  TJpegCompressor* Compressor = JpegCompressorCreate();
+  for (auto _ : State) {
+    const uint8_t* Data = nullptr;
+    size_t Size = 0;
+    JpegCompressorEncode(Compressor, Rows.data(), Width * 3, Width, Height, jlBgr24, 91, &Data, &Size);
+    benchmark::DoNotOptimize(Data);
+  }
+  JpegCompressorDestroy(Compressor);
+}
+
+void JpegOfPlanes(benchmark::State& State) {
+  const std::vector<uint8_t> Rows = TestPicture();
+  const TJpegPlanes Layout = TJpegPlanes::For(Width, Height);
+  std::vector<uint8_t> Made(Layout.Bytes());
+  TJpegPlanesWriter Writer;
+  Writer.Begin(Layout, Made.data());
+  Writer.Add(Rows.data(), Width * 3, Height);
+  Writer.Finish();
+  TJpegCompressor* Compressor = JpegCompressorCreate();
+  for (auto _ : State) {
+    const uint8_t* Data = nullptr;
+    size_t Size = 0;
+    JpegCompressorEncodePlanes(Compressor, Made.data(), Layout.LumaStride, Made.data() + Layout.CbOffset(),
+                               Made.data() + Layout.CrOffset(), Layout.ChromaStride, Width, Height, 91, &Data,
+                               &Size);
+    benchmark::DoNotOptimize(Data);
+  }
+  JpegCompressorDestroy(Compressor);
+}
+
+void RowsIntoPlanes(benchmark::State& State) {
+  const std::vector<uint8_t> Rows = TestPicture();
+  const TJpegPlanes Layout = TJpegPlanes::For(Width, Height);
+  std::vector<uint8_t> Made(Layout.Bytes());
+  TJpegPlanesWriter Writer;
+  for (auto _ : State) {
+    Writer.Begin(Layout, Made.data());
+    // In bands of 16 rows, as the live image's effects hand them over.
+    for (int First = 0; First < Height; First += 16)
+      Writer.Add(Rows.data() + size_t(First) * Width * 3, Width * 3, 16);
+    benchmark::DoNotOptimize(Writer.Finish());
   }
 }
 
@@ -283,23 +373,42 @@ int main(int argc, char** argv) {
   Form->Show();
   Application->ProcessMessages();
 
-  for (const auto& [Compression, Camera] : {std::pair<DWORD, const char*>{BI_RGB, "24-bit camera"},
-                                            std::pair<DWORD, const char*>{FOURCC_MJPG, "MJPEG camera"}})
-    benchmark::RegisterBenchmark(("1280x720 at 30 frames a second/record, " + std::string(Camera)).c_str(),
-                                 [Compression = Compression, Camera = std::string(Camera)](
-                                     benchmark::State& State) { Recording(State, Compression, Camera); })
+  struct TCamera {
+    DWORD Compression;
+    bool GiveAsPlanes;
+    const char* Name;
+  };
+  for (const TCamera& Camera :
+       {TCamera{BI_RGB, false, "24-bit camera"}, TCamera{BI_RGB, true, "24-bit, planes"},
+        TCamera{FOURCC_MJPG, false, "MJPEG camera"}})
+    benchmark::RegisterBenchmark(
+        ("1280x720 at 30 frames a second/record, " + std::string(Camera.Name)).c_str(),
+        [Camera](benchmark::State& State) {
+          Recording(State, Camera.Compression, Camera.GiveAsPlanes, Camera.Name);
+        })
         ->UseManualTime()
         ->Iterations(3);
+  RegisterRepeated("1280x720 frame/JPEG of the rows", JpegOfRows)->MinTime(0.2);
+  RegisterRepeated("1280x720 frame/JPEG of the planes", JpegOfPlanes)->MinTime(0.2);
+  RegisterRepeated("1280x720 frame/rows into planes", RowsIntoPlanes)->MinTime(0.2);
   benchmark::RegisterBenchmark("1280x720 MJPEG at 30 frames a second/play", Play)
       ->UseManualTime()
       ->Iterations(3);
-  benchmark::RunSpecifiedBenchmarks();
+  TMedianReporter Reporter;
+  benchmark::RunSpecifiedBenchmarks(&Reporter);
 
   std::printf(
       "\nMovie of %d x %d MJPEG, %d frames a second (a frame every %.1f ms), %d s (medians of the plays):\n",
       Width, Height, Rate, 1000.0 / Rate, Seconds);
   for (const auto& [Name, Values] : Results) std::printf("  %-40s %8.2f\n", Name.c_str(), Median(Values));
   PrintRecordings();
+  std::printf(
+      "\nA %d x %d frame's JPEG at the movie's quality, ms (medians, one thread): from its rows %.3f; from "
+      "its\n"
+      "planes %.3f, the rows converted into them %.3f (the same JPEG bytes)\n",
+      Width, Height, Reporter.Milliseconds("1280x720 frame/JPEG of the rows"),
+      Reporter.Milliseconds("1280x720 frame/JPEG of the planes"),
+      Reporter.Milliseconds("1280x720 frame/rows into planes"));
   std::error_code Ignored;
   std::filesystem::remove_all(Template, Ignored);
   return 0;
