@@ -189,6 +189,22 @@ void MirrorPixels(uint8_t* Left, uint8_t* Right) {
 }
 
 #if VC_HAS_WIDE_PATH
+// Five pixels (15 bytes) from each end of a reversal, in two 16-byte loads. Left group: bytes
+// 0..14 of [left, left + 16), byte 15 stays. Right group: bytes 1..15 of [right - 16, right),
+// byte 0 stays. Pixel p of one lands as pixel 4 - p of the other.
+struct TFiveMirrored {
+  __m128i Left, Right;
+};
+
+VC_WIDE_TARGET inline TFiveMirrored MirrorFive(__m128i LeftBytes, __m128i RightBytes) {
+  const __m128i RightToLeft = _mm_setr_epi8(13, 14, 15, 10, 11, 12, 7, 8, 9, 4, 5, 6, 1, 2, 3, -128);
+  const __m128i LeftToRight = _mm_setr_epi8(-128, 12, 13, 14, 9, 10, 11, 6, 7, 8, 3, 4, 5, 0, 1, 2);
+  const __m128i KeepLast = _mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1);
+  const __m128i KeepFirst = _mm_setr_epi8(-1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+  return {_mm_blendv_epi8(_mm_shuffle_epi8(RightBytes, RightToLeft), LeftBytes, KeepLast),
+          _mm_blendv_epi8(_mm_shuffle_epi8(LeftBytes, LeftToRight), RightBytes, KeepFirst)};
+}
+
 // Five pixels (15 bytes) at a time from each end: a 16-byte load takes the five pixels plus one
 // byte of the next group inward, one shuffle reverses the five, and the store puts the stray byte
 // back as it was. Each end's next group is loaded before the stores, so no load waits on a store
@@ -197,18 +213,10 @@ VC_WIDE_TARGET __attribute__((noinline)) void MirrorRowWide(uint8_t* Row, int32_
   uint8_t* Left = Row;
   uint8_t* Right = Row + 3 * size_t(Width);
   if (Right - Left >= 32) {
-    // Left group: bytes 0..14 of [left, left + 16), byte 15 stays. Right group: bytes 1..15 of
-    // [right - 16, right), byte 0 stays. Pixel p of one lands as pixel 4 - p of the other.
-    const __m128i RightToLeft = _mm_setr_epi8(13, 14, 15, 10, 11, 12, 7, 8, 9, 4, 5, 6, 1, 2, 3, -128);
-    const __m128i LeftToRight = _mm_setr_epi8(-128, 12, 13, 14, 9, 10, 11, 6, 7, 8, 3, 4, 5, 0, 1, 2);
-    const __m128i KeepLast = _mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1);
-    const __m128i KeepFirst = _mm_setr_epi8(-1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
     __m128i LeftBytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Left));
     __m128i RightBytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Right - 16));
     for (;;) {
-      const __m128i NewLeft = _mm_blendv_epi8(_mm_shuffle_epi8(RightBytes, RightToLeft), LeftBytes, KeepLast);
-      const __m128i NewRight =
-          _mm_blendv_epi8(_mm_shuffle_epi8(LeftBytes, LeftToRight), RightBytes, KeepFirst);
+      const TFiveMirrored New = MirrorFive(LeftBytes, RightBytes);
       // The next pair must not touch the bytes this pair writes (other than the stray bytes,
       // which keep their value).
       const bool More = (Right - 15) - (Left + 15) >= 32;
@@ -216,8 +224,8 @@ VC_WIDE_TARGET __attribute__((noinline)) void MirrorRowWide(uint8_t* Row, int32_
         LeftBytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Left + 15));
         RightBytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Right - 31));
       }
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(Left), NewLeft);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(Right - 16), NewRight);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(Left), New.Left);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(Right - 16), New.Right);
       Left += 15;
       Right -= 15;
       if (!More) break;
@@ -246,10 +254,6 @@ void SwapMirroredPixels(uint8_t* Upper, uint8_t* Lower, int32_t From, int32_t Wi
 // another thread's). The pixels left go one by one.
 VC_WIDE_TARGET __attribute__((noinline)) void SwapMirroredRowsWide(uint8_t* Upper, uint8_t* Lower,
                                                                    int32_t Width) {
-  const __m128i RightToLeft = _mm_setr_epi8(13, 14, 15, 10, 11, 12, 7, 8, 9, 4, 5, 6, 1, 2, 3, -128);
-  const __m128i LeftToRight = _mm_setr_epi8(-128, 12, 13, 14, 9, 10, 11, 6, 7, 8, 3, 4, 5, 0, 1, 2);
-  const __m128i KeepLast = _mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1);
-  const __m128i KeepFirst = _mm_setr_epi8(-1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
   const int32_t Steps = Width >= 6 ? (3 * Width - 16) / 15 + 1 : 0;  // while 15 x step + 16 <= the bytes
   uint8_t* Left = Upper;
   uint8_t* Right = Lower + 3 * size_t(Width);
@@ -257,16 +261,14 @@ VC_WIDE_TARGET __attribute__((noinline)) void SwapMirroredRowsWide(uint8_t* Uppe
     __m128i LeftBytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Left));
     __m128i RightBytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Right - 16));
     for (int32_t Step = 0; Step < Steps; ++Step) {
-      const __m128i NewLeft = _mm_blendv_epi8(_mm_shuffle_epi8(RightBytes, RightToLeft), LeftBytes, KeepLast);
-      const __m128i NewRight =
-          _mm_blendv_epi8(_mm_shuffle_epi8(LeftBytes, LeftToRight), RightBytes, KeepFirst);
+      const TFiveMirrored New = MirrorFive(LeftBytes, RightBytes);
       // The next group is read before the stores, so no load waits on a store it partly overlaps.
       if (Step + 1 < Steps) {
         LeftBytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Left + 15));
         RightBytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Right - 31));
       }
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(Left), NewLeft);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(Right - 16), NewRight);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(Left), New.Left);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(Right - 16), New.Right);
       Left += 15;
       Right -= 15;
     }

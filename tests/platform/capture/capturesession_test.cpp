@@ -493,6 +493,26 @@ TEST_F(CaptureSession, TheRecordedMovieCarriesWhatTheCallbackWroteBack) {
   AVIStreamRelease(Stream);
 }
 
+// The five frames of a movie whose callback gave a flat grey picture (0x30) on the even frames
+// and a refused one on the odd frames: those are recorded as the camera sent them.
+void ExpectGivenAndRefusedFrames(const std::string& File, int Width, int Height) {
+  MovieTest::TOpenMovie Movie(File);
+  ASSERT_NE(Movie.Reader, nullptr);
+  ASSERT_EQ(AVIStreamLength(Movie.Stream), 5);
+  const std::vector<uint8_t> Scene = CaptureTest::StillScene(Width, Height);
+  for (LONG Index = 0; Index < 5; ++Index) {
+    SCOPED_TRACE(Index);
+    const BITMAPINFOHEADER* Frame = Movie.Frame(Index);
+    ASSERT_NE(Frame, nullptr);
+    if (Index % 2 == 0) {
+      MovieTest::ExpectFlat(Frame, 0x303030);
+    } else {
+      CaptureTest::ExpectDibNear(reinterpret_cast<const uint8_t*>(Frame) + Frame->biSize, Width, Height,
+                                 Frame->biBitCount, Frame->biHeight > 0, Scene, 12);
+    }
+  }
+}
+
 // A program that decoded a camera's JPEG frame for itself gives the movie that picture, which is
 // recorded in place of the frame's bytes; a picture of another size is refused and the frame is
 // recorded as the camera sent it. Outside a callback of a stream into a file nothing is taken.
@@ -522,21 +542,7 @@ TEST_F(CaptureSession, TheMovieTakesThePictureTheCallbackGaveForACompressedFrame
   EXPECT_FALSE(Session.SetStreamPicture(Outside)) << "no frame in a callback";
   ASSERT_EQ(FRecorder.Frames, 5);
   EXPECT_EQ(FRecorder.Given, (std::vector<bool>{true, false, true, false, true}));
-  MovieTest::TOpenMovie Movie(File);
-  ASSERT_NE(Movie.Reader, nullptr);
-  ASSERT_EQ(AVIStreamLength(Movie.Stream), 5);
-  const std::vector<uint8_t> Scene = CaptureTest::StillScene(PictureWidth, PictureHeight);
-  for (LONG Index = 0; Index < 5; ++Index) {
-    SCOPED_TRACE(Index);
-    const BITMAPINFOHEADER* Frame = Movie.Frame(Index);
-    ASSERT_NE(Frame, nullptr);
-    if (Index % 2 == 0) {
-      MovieTest::ExpectFlat(Frame, 0x303030);
-    } else {
-      CaptureTest::ExpectDibNear(reinterpret_cast<const uint8_t*>(Frame) + Frame->biSize, PictureWidth,
-                                 PictureHeight, Frame->biBitCount, Frame->biHeight > 0, Scene, 12);
-    }
-  }
+  ExpectGivenAndRefusedFrames(File, PictureWidth, PictureHeight);
 
   // A stream without a file has no movie to give a picture to.
   FRecorder.Given.clear();
@@ -571,21 +577,7 @@ TEST_F(CaptureSession, TheMovieTakesThePlanesTheCallbackGave) {
   EXPECT_EQ(Outside.size(), TJpegPlanes::For(PictureWidth, PictureHeight).Bytes());
   ASSERT_EQ(FRecorder.Frames, 5);
   EXPECT_EQ(FRecorder.Given, (std::vector<bool>{true, false, true, false, true}));
-  MovieTest::TOpenMovie Movie(File);
-  ASSERT_NE(Movie.Reader, nullptr);
-  ASSERT_EQ(AVIStreamLength(Movie.Stream), 5);
-  const std::vector<uint8_t> Scene = CaptureTest::StillScene(PictureWidth, PictureHeight);
-  for (LONG Index = 0; Index < 5; ++Index) {
-    SCOPED_TRACE(Index);
-    const BITMAPINFOHEADER* Frame = Movie.Frame(Index);
-    ASSERT_NE(Frame, nullptr);
-    if (Index % 2 == 0) {
-      MovieTest::ExpectFlat(Frame, 0x303030);
-    } else {
-      CaptureTest::ExpectDibNear(reinterpret_cast<const uint8_t*>(Frame) + Frame->biSize, PictureWidth,
-                                 PictureHeight, Frame->biBitCount, Frame->biHeight > 0, Scene, 12);
-    }
-  }
+  ExpectGivenAndRefusedFrames(File, PictureWidth, PictureHeight);
 }
 
 TEST_F(CaptureSession, StopAndAbortReleaseAStreamBlockedInItsCallback) {
