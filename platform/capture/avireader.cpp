@@ -17,13 +17,14 @@ namespace {
 // How far back a frame without a picture of its own (an empty frame) looks for one.
 constexpr int64_t MaxStepsBack = 64;
 
-// The layout of the AVI file at Path, read apart from FFmpeg (which keeps its own view of the
-// file); false when it cannot be read.
-bool ScanFile(const std::string& Path, int Stream, TAviLayout& Layout) {
+// Reads the file at Path apart from FFmpeg (which keeps its own view of the file): Use is given
+// the reading and the file's size. False when the file cannot be opened, else what Use answers.
+template <class TUse>
+bool ReadFile(const std::string& Path, const TUse& Use) {
   const int Descriptor = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC);
   if (Descriptor < 0) return false;
   struct stat Info {};
-  bool Scanned = false;
+  bool Result = false;
   if (fstat(Descriptor, &Info) == 0) {
     const TAviReadAt Read = [Descriptor](int64_t Offset, void* Data, size_t Size) {
       auto* Bytes = static_cast<uint8_t*>(Data);
@@ -37,14 +38,32 @@ bool ScanFile(const std::string& Path, int Stream, TAviLayout& Layout) {
       }
       return true;
     };
-    Scanned = ScanAviFile(Read, Info.st_size, Stream, false, Layout) &&
-              (Layout.Indexed || ScanAviFile(Read, Info.st_size, Stream, true, Layout));
+    Result = Use(Read, int64_t(Info.st_size));
   }
   ::close(Descriptor);
-  return Scanned;
+  return Result;
+}
+
+// The layout of the AVI file at Path; false when it cannot be read.
+bool ScanFile(const std::string& Path, int Stream, TAviLayout& Layout) {
+  return ReadFile(Path, [&](const TAviReadAt& Read, int64_t Size) {
+    return ScanAviFile(Read, Size, Stream, false, Layout) &&
+           (Layout.Indexed || ScanAviFile(Read, Size, Stream, true, Layout));
+  });
 }
 
 }  // namespace
+
+bool OpenAviInput(const std::string& Path, AVFormatContext** Input) {
+  *Input = nullptr;
+  const AVInputFormat* Avi = av_find_input_format("avi");
+  if (!Avi || !ReadFile(Path, AviHeadersWhole)) return false;
+  if (avformat_open_input(Input, Path.c_str(), Avi, nullptr) < 0) {
+    *Input = nullptr;
+    return false;
+  }
+  return true;
+}
 
 TAviReader::~TAviReader() {
   Close();
@@ -66,11 +85,7 @@ void TAviReader::Close() {
 
 bool TAviReader::Open(const std::string& Path, int StreamIndex) {
   Close();
-  const AVInputFormat* Avi = av_find_input_format("avi");
-  if (!Avi || avformat_open_input(&FInput, Path.c_str(), Avi, nullptr) < 0) {
-    FInput = nullptr;
-    return false;
-  }
+  if (!OpenAviInput(Path, &FInput)) return false;
   if (avformat_find_stream_info(FInput, nullptr) < 0) {
     Close();
     return false;

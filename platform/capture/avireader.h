@@ -20,6 +20,11 @@ struct AVCodecContext;
 struct AVPacket;
 struct AVFrame;
 
+// Opens the AVI file at Path with libavformat's AVI reader into *Input once its headers proved
+// whole (see AviHeadersWhole); false, with *Input null, when the file cannot be read, its headers
+// claim more than it holds, or libavformat refuses it. Every reading of an AVI file opens it so.
+bool OpenAviInput(const std::string& Path, AVFormatContext** Input);
+
 class TAviReader {
  public:
   TAviReader() = default;

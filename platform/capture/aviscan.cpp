@@ -204,3 +204,24 @@ bool ScanAviFile(const TAviReadAt& Read, int64_t FileSize, int Stream, bool Deep
   }
   return true;
 }
+
+bool AviHeadersWhole(const TAviReadAt& Read, int64_t FileSize) {
+  uint8_t Header[12];
+  if (FileSize < 12 || !Read(0, Header, 12) || !Is(Header, "RIFF") || !Is(Header + 8, "AVI ")) return false;
+  for (int64_t At = 12; At + 8 <= FileSize;) {
+    if (!Read(At, Header, 8)) return false;
+    const uint32_t Size = Little32(Header + 4);
+    const int64_t End = At + 8 + int64_t(Size);
+    if (!Is(Header, "LIST")) {
+      if (End > FileSize) return false;
+      At = End + (Size & 1);
+      continue;
+    }
+    // A list's type is read even when the list claims less room than that.
+    if (At + 12 > FileSize || !Read(At + 8, Header + 8, 4)) return false;
+    if (Is(Header + 8, "movi")) return true;
+    if (Size < 4 || End > FileSize) return false;
+    At += 12;
+  }
+  return true;
+}

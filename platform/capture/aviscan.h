@@ -58,3 +58,12 @@ struct TAviLayout {
 // stream of the file). With DeepScan the stream's chunks are listed too (one small read per
 // chunk of the movie data). False when the file is no RIFF AVI file or has no such stream.
 bool ScanAviFile(const TAviReadAt& Read, int64_t FileSize, int Stream, bool DeepScan, TAviLayout& Layout);
+
+// Whether every chunk in front of the movie data lies whole inside a file of FileSize bytes, read
+// as FFmpeg's AVI reader reads the headers: into every list but the movie data's, over every
+// other chunk, whatever its id. That reader reserves memory of the size a header chunk claims (a
+// stream's name, its codec data) before it reads the chunk, so a 200-byte file claiming a 2 GB
+// stream name would have it reserve 2 GB. The headers come first in any AVI file, also in a movie
+// cut short, so one that claims more than the file holds is damage. False as well for a file
+// that is no RIFF AVI file.
+bool AviHeadersWhole(const TAviReadAt& Read, int64_t FileSize);

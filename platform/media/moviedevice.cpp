@@ -44,8 +44,7 @@ std::string FileNameOf(const std::string& Path) {
 // Why a file that the frame reader refused cannot be played, in words for the user.
 std::string Diagnose(const std::string& Path) {
   AVFormatContext* Input = nullptr;
-  const AVInputFormat* Avi = av_find_input_format("avi");
-  if (!Avi || avformat_open_input(&Input, Path.c_str(), Avi, nullptr) < 0)
+  if (!OpenAviInput(Path, &Input))
     return "The file \"" + FileNameOf(Path) + "\" is not a movie this program can play.";
   std::string Reason = "The movie \"" + FileNameOf(Path) + "\" cannot be read.";
   if (avformat_find_stream_info(Input, nullptr) >= 0) {
@@ -71,8 +70,7 @@ std::string Diagnose(const std::string& Path) {
 // The sound track of the movie, when there is one the program can decode.
 void ProbeSound(const std::string& Path, TMediaInfo& Info) {
   AVFormatContext* Input = nullptr;
-  const AVInputFormat* Avi = av_find_input_format("avi");
-  if (!Avi || avformat_open_input(&Input, Path.c_str(), Avi, nullptr) < 0) return;
+  if (!OpenAviInput(Path, &Input)) return;
   if (avformat_find_stream_info(Input, nullptr) >= 0) {
     const AVCodec* Codec = nullptr;
     const int Stream = av_find_best_stream(Input, AVMEDIA_TYPE_AUDIO, -1, -1, &Codec, 0);

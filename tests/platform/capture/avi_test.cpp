@@ -184,6 +184,87 @@ TEST(AviFile, AMovieAppearsUnderItsNameOnlyWhenComplete) {
   EXPECT_EQ(Empty.Frame(0), nullptr);
 }
 
+// Files made by hand, chunk by chunk, for the check in front of FFmpeg's reader.
+std::string Le32(uint32_t Value) {
+  std::string Bytes(4, '\0');
+  for (int Index = 0; Index < 4; ++Index) Bytes[size_t(Index)] = char((Value >> (8 * Index)) & 0xFF);
+  return Bytes;
+}
+std::string Chunk(const std::string& Id, const std::string& Data, uint32_t Claimed = UINT32_MAX) {
+  const uint32_t Size = Claimed == UINT32_MAX ? uint32_t(Data.size()) : Claimed;
+  return Id + Le32(Size) + Data + (Data.size() % 2 ? std::string(1, '\0') : std::string());
+}
+std::string List(const std::string& Type, const std::string& Data, uint32_t Claimed = UINT32_MAX) {
+  return Chunk("LIST", Type + Data, Claimed);
+}
+std::string Riff(const std::string& Data, const std::string& Form = "AVI ") {
+  return "RIFF" + Le32(uint32_t(Data.size() + 4)) + Form + Data;
+}
+
+TEST(AviFile, HeadersThatClaimMoreThanTheFileHoldsAreRefusedBeforeFFmpegReadsThem) {
+  const std::string Main = Chunk("avih", std::string(56, '\0'));
+  const std::string Streams = Chunk("strh", std::string(56, '\0')) + Chunk("strf", std::string(40, '\0'));
+  const std::string Movie = List("movi", Chunk("00dc", "abcd"));
+  struct TCase {
+    const char* What;
+    std::string Bytes;
+    bool Whole;
+  };
+  const TCase Cases[] = {
+      {"headers and movie data", Riff(List("hdrl", Main + List("strl", Streams)) + Movie), true},
+      {"movie data never closed (a movie cut short)",
+       Riff(List("hdrl", Main + List("strl", Streams)) + List("movi", Chunk("00dc", "ab"), 0x7FFFFFF0)),
+       true},
+      {"a name of odd length, padded",
+       Riff(List("hdrl", Main + List("strl", Streams + Chunk("strn", "cam"))) + Movie), true},
+      {"headers without movie data", Riff(List("hdrl", Main + List("strl", Streams))), true},
+      {"a stream name claiming 2 GB",
+       Riff(List("hdrl", Main + List("strl", Streams + Chunk("strn", "opar", 0x7261706F)))), false},
+      {"the same behind a chunk whose id is no text",
+       Riff(List("hdrl", Main + Chunk(std::string("\x01\x02\x03\x04", 4), "xy") +
+                             List("strl", Chunk("strd", "", 0x40000000)))),
+       false},
+      {"codec data claiming more than the file",
+       Riff(List("hdrl", Main + List("strl", Chunk("strf", "", 4096)))), false},
+      {"a headers list claiming more than the file", Riff(List("hdrl", Main, 1 << 20) + Movie), false},
+      {"a list shorter than its type", Riff(List("hdrl", "", 2) + Movie), false},
+      {"a sound file", Riff(Chunk("fmt ", std::string(16, '\0')), "WAVE"), false},
+      {"fewer bytes than a file header", "RIFF\x04", false},
+  };
+  for (const TCase& Case : Cases) {
+    const std::string& Bytes = Case.Bytes;
+    const auto ReadAt = [&](int64_t Offset, void* Data, size_t Size) {
+      if (Offset < 0 || size_t(Offset) + Size > Bytes.size()) return false;
+      std::memcpy(Data, Bytes.data() + Offset, Size);
+      return true;
+    };
+    EXPECT_EQ(AviHeadersWhole(ReadAt, int64_t(Bytes.size())), Case.Whole) << Case.What;
+  }
+
+  // A recorded movie, whole or cut in its movie data, passes; the stream name claiming 2 GB is
+  // refused by the file services (FFmpeg's reader would have reserved the 2 GB first).
+  TTempFolder Folder;
+  const std::string Path = Folder.File("movie.avi");
+  ASSERT_TRUE(WriteMovie(Path, {0, 1, 2}));
+  const std::string Recorded = Folder.Read("movie.avi");
+  const size_t MovieData = Recorded.find("movi");
+  ASSERT_NE(MovieData, std::string::npos);
+  for (const std::string& Bytes : {Recorded, Recorded.substr(0, (MovieData + Recorded.size()) / 2)}) {
+    const auto ReadAt = [&](int64_t Offset, void* Data, size_t Size) {
+      if (Offset < 0 || size_t(Offset) + Size > Bytes.size()) return false;
+      std::memcpy(Data, Bytes.data() + Offset, Size);
+      return true;
+    };
+    EXPECT_TRUE(AviHeadersWhole(ReadAt, int64_t(Bytes.size())));
+  }
+  Folder.Write("claims.avi", Cases[4].Bytes);
+  PAVISTREAM Stream = nullptr;
+  EXPECT_EQ(
+      AVIStreamOpenFromFileA(&Stream, Folder.File("claims.avi").c_str(), streamtypeVIDEO, 0, 0, nullptr),
+      AVIERR_FILEOPEN);
+  EXPECT_EQ(Stream, nullptr);
+}
+
 TEST(AviFile, OpenRefusesWhatIsNoVideoStreamOfAnAviFile) {
   TTempFolder Folder;
   const std::string Path = Folder.File("movie.avi");
