@@ -206,9 +206,13 @@ bool ScanAviFile(const TAviReadAt& Read, int64_t FileSize, int Stream, bool Deep
 }
 
 bool AviHeadersWhole(const TAviReadAt& Read, int64_t FileSize) {
+  // The headers of a movie are a few dozen chunks (a few per stream); each one costs a read here,
+  // so a file of millions of tiny chunks is refused before it is walked to the end.
+  constexpr int MaxHeaderChunks = 4096;
   uint8_t Header[12];
   if (FileSize < 12 || !Read(0, Header, 12) || !Is(Header, "RIFF") || !Is(Header + 8, "AVI ")) return false;
-  for (int64_t At = 12; At + 8 <= FileSize;) {
+  for (int64_t At = 12, Chunk = 0; At + 8 <= FileSize; ++Chunk) {
+    if (Chunk == MaxHeaderChunks) return false;
     if (!Read(At, Header, 8)) return false;
     const uint32_t Size = Little32(Header + 4);
     const int64_t End = At + 8 + int64_t(Size);

@@ -65,5 +65,5 @@ bool ScanAviFile(const TAviReadAt& Read, int64_t FileSize, int Stream, bool Deep
 // stream's name, its codec data) before it reads the chunk, so a 200-byte file claiming a 2 GB
 // stream name would have it reserve 2 GB. The headers come first in any AVI file, also in a movie
 // cut short, so one that claims more than the file holds is damage. False as well for a file
-// that is no RIFF AVI file.
+// that is no RIFF AVI file, and for one with thousands of chunks in front of its movie data.
 bool AviHeadersWhole(const TAviReadAt& Read, int64_t FileSize);

@@ -197,6 +197,11 @@ std::string Chunk(const std::string& Id, const std::string& Data, uint32_t Claim
 std::string List(const std::string& Type, const std::string& Data, uint32_t Claimed = UINT32_MAX) {
   return Chunk("LIST", Type + Data, Claimed);
 }
+std::string Repeated(const std::string& Part, int Count) {
+  std::string Result;
+  for (int Index = 0; Index < Count; ++Index) Result += Part;
+  return Result;
+}
 std::string Riff(const std::string& Data, const std::string& Form = "AVI ") {
   return "RIFF" + Le32(uint32_t(Data.size() + 4)) + Form + Data;
 }
@@ -229,6 +234,9 @@ TEST(AviFile, HeadersThatClaimMoreThanTheFileHoldsAreRefusedBeforeFFmpegReadsThe
       {"a headers list claiming more than the file", Riff(List("hdrl", Main, 1 << 20) + Movie), false},
       {"a list shorter than its type", Riff(List("hdrl", "", 2) + Movie), false},
       {"a sound file", Riff(Chunk("fmt ", std::string(16, '\0')), "WAVE"), false},
+      {"ten thousand empty chunks before the movie data", Riff(Repeated(Chunk("JUNK", ""), 10000) + Movie),
+       false},
+      {"a hundred of them", Riff(Repeated(Chunk("JUNK", ""), 100) + Movie), true},
       {"fewer bytes than a file header", "RIFF\x04", false},
   };
   for (const TCase& Case : Cases) {
