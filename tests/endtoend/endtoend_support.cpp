@@ -164,12 +164,28 @@ pid_t LaunchProgram(const fs::path& Folder, const std::string& Backend, const st
 
 namespace {
 
-// The first window at or under Parent whose name names the program.
+// Whether Candidate is an icon embedded in a tray: it carries the program's name as well (its tip),
+// and on a loaded machine it can be docked before the main window is mapped.
+bool IsTrayIcon(Display* Connection, Window Candidate) {
+  const Atom Info = XInternAtom(Connection, "_XEMBED_INFO", True);
+  if (Info == None) return false;
+  Atom Type = None;
+  int Format = 0;
+  unsigned long Items = 0, After = 0;
+  unsigned char* Data = nullptr;
+  const bool Has = XGetWindowProperty(Connection, Candidate, Info, 0, 2, False, AnyPropertyType, &Type,
+                                      &Format, &Items, &After, &Data) == Success &&
+                   Type != None;
+  if (Data) XFree(Data);
+  return Has;
+}
+
+// The first window at or under Parent whose name names the program (not its tray icon).
 Window FindNamed(Display* Connection, Window Parent, int Depth) {
   XTextProperty Name{};
   Window Found = 0;
   // The name is UTF-8 text, which XFetchName does not hand out.
-  if (XGetWMName(Connection, Parent, &Name) && Name.value) {
+  if (!IsTrayIcon(Connection, Parent) && XGetWMName(Connection, Parent, &Name) && Name.value) {
     const std::string Text(reinterpret_cast<const char*>(Name.value), Name.nitems);
     if (Text.find("Korvane Webcam") != std::string::npos) Found = Parent;
     XFree(Name.value);
