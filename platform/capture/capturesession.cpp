@@ -435,7 +435,7 @@ bool TCaptureSession::Stop() {
   }
   if (FThread.joinable()) {
     FCancel = true;
-    Clock().WakeWaiters();
+    Clock().WakeWaiters(FCancel);
     if (FDriver) FDriver->Interrupt();
     const uint32_t Id = FCaptureThreadId;
     if (FRelease) FRelease->Block(Id, true);

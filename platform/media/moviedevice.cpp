@@ -138,7 +138,7 @@ TMovieDevice::~TMovieDevice() {
     FCancel = true;
   }
   FWake.notify_all();
-  Clock().WakeWaiters();
+  Clock().WakeWaiters(FCancel);
   FThread.join();
   if (FStage) {
     Devices().erase(FStage);
@@ -219,7 +219,7 @@ void TMovieDevice::Ask(bool Play, int64_t From, int64_t To) {
     FCancel = true;
   }
   FWake.notify_all();
-  Clock().WakeWaiters();
+  Clock().WakeWaiters(FCancel);
 }
 
 // ---- the decoding thread ------------------------------------------------------------------------

@@ -1,9 +1,14 @@
 #include "platform/rtl/clock.h"
 
+#include <linux/futex.h>
+#include <sys/syscall.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
+
+#include "platform/rtl/scopeexit.h"
 
 namespace {
 
@@ -75,20 +80,70 @@ void TSystemClock::Sleep(uint32_t Milliseconds) {
   }
 }
 
+namespace {
+
+static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t) &&
+              std::atomic<uint32_t>::is_always_lock_free);
+
+// Sleeps while Word holds Expected, until a wake or until the monotonic clock reads Deadline
+// milliseconds (the tick's own clock); may return early for no reason.
+void SleepOnWord(std::atomic<uint32_t>& Word, uint32_t Expected, uint64_t Deadline) {
+  const timespec Until{static_cast<time_t>(Deadline / 1000), static_cast<long>(Deadline % 1000) * 1000000L};
+  syscall(SYS_futex, reinterpret_cast<uint32_t*>(&Word), FUTEX_WAIT_BITSET_PRIVATE, Expected, &Until, nullptr,
+          FUTEX_BITSET_MATCH_ANY);
+}
+
+// Wakes the thread sleeping on the word at Address. The word may be gone by now (its waiter
+// returned on its own): the kernel then wakes nobody, or a sleeper on whatever took its place,
+// which looks again and sleeps on, as every sleeper on a futex must.
+void WakeWord(std::atomic<uint32_t>* Address) {
+  syscall(SYS_futex, reinterpret_cast<uint32_t*>(Address), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+}
+
+}  // namespace
+
 bool TSystemClock::WaitUntilTick(uint64_t Deadline, const std::atomic<bool>& Cancel) {
-  std::unique_lock<std::mutex> Lock(FMutex);
+  TWaiter Self{&Cancel, {0}, nullptr};
+  {
+    std::lock_guard<std::mutex> Lock(FMutex);
+    Self.Next = FWaiters;
+    FWaiters = &Self;
+  }
+  const TScopeExit Unlink([&] {
+    std::lock_guard<std::mutex> Lock(FMutex);
+    TWaiter** Link = &FWaiters;
+    while (*Link != &Self) Link = &(*Link)->Next;
+    *Link = Self.Next;
+  });
   for (;;) {
+    // A wake after this reset leaves the word set, so the sleep below returns at once; one before
+    // it was for a Cancel already set, which the look below sees.
+    Self.Woken.store(0);
     if (Cancel.load()) return TickCount() >= Deadline;
-    uint64_t Now = TickCount();
-    if (Now >= Deadline) return true;
-    FWake.wait_for(Lock, std::chrono::milliseconds(Deadline - Now));
+    if (TickCount() >= Deadline) return true;
+    SleepOnWord(Self.Woken, 0, Deadline);
   }
 }
 
-void TSystemClock::WakeWaiters() {
-  // Taking the lock orders the waker after a waiter's look at Cancel, so no wake-up is lost.
-  std::lock_guard<std::mutex> Lock(FMutex);
-  FWake.notify_all();
+void TSystemClock::WakeWaiters(const std::atomic<bool>& Cancel) {
+  // The words are set under the lock, while their waiters are still linked in, and the kernel is
+  // called after it, so that a woken waiter does not find the lock held by its waker. Rarely do
+  // two threads wait on one flag; any beyond the first few are woken under the lock.
+  constexpr int Batch = 4;
+  std::atomic<uint32_t>* Woken[Batch];
+  int Count = 0;
+  {
+    std::lock_guard<std::mutex> Lock(FMutex);
+    for (TWaiter* Waiter = FWaiters; Waiter; Waiter = Waiter->Next) {
+      if (Waiter->Cancel != &Cancel) continue;
+      Waiter->Woken.store(1);
+      if (Count < Batch)
+        Woken[Count++] = &Waiter->Woken;
+      else
+        WakeWord(&Waiter->Woken);
+    }
+  }
+  for (int I = 0; I < Count; ++I) WakeWord(Woken[I]);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -129,7 +184,8 @@ bool TManualClock::WaitUntilTick(uint64_t Deadline, const std::atomic<bool>& Can
   return FTick >= Deadline;
 }
 
-void TManualClock::WakeWaiters() {
+void TManualClock::WakeWaiters(const std::atomic<bool>&) {
+  // Tests have a waiter or two: every one of them looks again.
   std::lock_guard<std::mutex> Lock(FMutex);
   FWake.notify_all();
 }

@@ -23,10 +23,10 @@ class TClock {
   // told to move itself, see TManualClock::SetSleepAdvances).
   virtual void Sleep(uint32_t Milliseconds) = 0;
   // Blocks the calling thread until TickCount() >= Deadline or Cancel becomes true (whoever sets
-  // Cancel then calls WakeWaiters()). Returns true when the deadline was reached.
+  // Cancel then calls WakeWaiters(Cancel)). Returns true when the deadline was reached.
   virtual bool WaitUntilTick(uint64_t Deadline, const std::atomic<bool>& Cancel) = 0;
-  // Wakes every thread blocked in WaitUntilTick so it can look at its Cancel flag again.
-  virtual void WakeWaiters() = 0;
+  // Wakes the threads blocked in WaitUntilTick on Cancel so they look at it again.
+  virtual void WakeWaiters(const std::atomic<bool>& Cancel) = 0;
 };
 
 // The installed clock (the system clock by default).
@@ -47,11 +47,21 @@ class TSystemClock : public TClock {
   TDateTime Now() override;
   void Sleep(uint32_t Milliseconds) override;
   bool WaitUntilTick(uint64_t Deadline, const std::atomic<bool>& Cancel) override;
-  void WakeWaiters() override;
+  void WakeWaiters(const std::atomic<bool>& Cancel) override;
 
  private:
+  // A thread blocked in WaitUntilTick, linked in while it waits, sleeping on a word of its own: a
+  // message posted to one thread's queue wakes that thread only, not every thread that waits for
+  // its next deadline (a camera's stream thread was woken some ten times a frame by the messages
+  // of the window's thread, each a futile trip through the scheduler).
+  struct TWaiter {
+    const std::atomic<bool>* Cancel;
+    std::atomic<uint32_t> Woken;
+    TWaiter* Next;
+  };
+  // Guards the list only; nobody sleeps or is woken while holding it.
   std::mutex FMutex;
-  std::condition_variable FWake;
+  TWaiter* FWaiters = nullptr;
 };
 
 // Monday 2026-01-05 09:00:00: a working-day morning, far from midnight and from a month's end.
@@ -70,7 +80,7 @@ class TManualClock : public TClock {
   // that sleeps on the user-interface thread.
   void Sleep(uint32_t Milliseconds) override;
   bool WaitUntilTick(uint64_t Deadline, const std::atomic<bool>& Cancel) override;
-  void WakeWaiters() override;
+  void WakeWaiters(const std::atomic<bool>& Cancel) override;
 
   // Moves tick and wall time together and wakes the waiters.
   void Advance(uint64_t Milliseconds);

@@ -111,7 +111,7 @@ TMessageQueue* QueueOfThreadLocked(DWORD ThreadId) {
 
 void WakeQueueLocked(TMessageQueue& Queue) {
   Queue.Wake.store(true);
-  Clock().WakeWaiters();
+  Clock().WakeWaiters(Queue.Wake);
 }
 
 std::vector<DWORD>& PendingSendBlocksLocked() {

@@ -73,7 +73,7 @@ class TClockDriver : public TClock {
   uint64_t TickCount() override { return FBase.TickCount(); }
   TDateTime Now() override { return FBase.Now(); }
   void Sleep(uint32_t Milliseconds) override { FBase.Sleep(Milliseconds); }
-  void WakeWaiters() override { FBase.WakeWaiters(); }
+  void WakeWaiters(const std::atomic<bool>& Cancel) override { FBase.WakeWaiters(Cancel); }
 
   bool WaitUntilTick(uint64_t Deadline, const std::atomic<bool>& Cancel) override {
     TWait Wait{std::this_thread::get_id(), Deadline, &Cancel, nullptr};

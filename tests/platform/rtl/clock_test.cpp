@@ -79,7 +79,7 @@ TEST(ManualClock, CancelReleasesAWaiterBeforeItsDeadline) {
   WaitForWaiters(Scoped.Get(), 1);
 
   Cancel = true;
-  Clock().WakeWaiters();
+  Clock().WakeWaiters(Cancel);
   Waiter.join();
   EXPECT_EQ(Result.load(), 0);
   EXPECT_EQ(GetTickCount64(), 1000u);
@@ -124,10 +124,61 @@ TEST(SystemClock, TickIsMonotonicAndWaitsEndAtTheDeadlineOrOnCancel) {
   std::thread Waiter([&] { Result = System.WaitUntilTick(System.TickCount() + 60000, Cancel) ? 1 : 0; });
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   Cancel = true;
-  System.WakeWaiters();
+  System.WakeWaiters(Cancel);
   Waiter.join();
   EXPECT_EQ(Result.load(), 0);
   EXPECT_LT(System.TickCount(), Start + 30000);
+}
+
+// Each thread waits on a flag of its own (its message queue's, a stream's cancel flag): a wake
+// for one flag releases that flag's waiters, however they lie in the clock's list of waiters, and
+// leaves the others waiting for their deadlines.
+TEST(SystemClock, AWakeReleasesTheWaitersOfItsFlagOnly) {
+  TSystemClock System;
+  std::atomic<bool> First{false}, Second{false};
+  std::atomic<int> Released{0}, SecondResult{-1};
+  const auto WaitOn = [&](std::atomic<bool>& Flag) {
+    EXPECT_FALSE(System.WaitUntilTick(System.TickCount() + 60000, Flag));
+    ++Released;
+  };
+  std::thread Oldest([&] { WaitOn(First); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  std::thread Other([&] { SecondResult = System.WaitUntilTick(System.TickCount() + 60000, Second) ? 1 : 0; });
+  std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  std::thread Newest([&] { WaitOn(First); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+
+  First = true;
+  System.WakeWaiters(First);
+  Oldest.join();
+  Newest.join();
+  EXPECT_EQ(Released.load(), 2);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(SecondResult.load(), -1);
+
+  Second = true;
+  System.WakeWaiters(Second);
+  Other.join();
+  EXPECT_EQ(SecondResult.load(), 0);
+}
+
+// A flag set and woken at any moment of a waiter's way in (before it is listed, between its look
+// at the flag and its sleep, asleep) releases it: a lost wake would keep it for ten seconds.
+TEST(SystemClock, ASetFlagReleasesItsWaiterAtAnyMomentOfItsWayIn) {
+  TSystemClock System;
+  const auto Start = std::chrono::steady_clock::now();
+  for (int Round = 0; Round < 1000; ++Round) {
+    std::atomic<bool> Flag{false};
+    std::thread Waiter([&] { System.WaitUntilTick(System.TickCount() + 10000, Flag); });
+    // Spread the wakes over the waiter's start, which takes some tens of microseconds.
+    const auto WakeAt = std::chrono::steady_clock::now() + std::chrono::microseconds(Round % 100);
+    while (std::chrono::steady_clock::now() < WakeAt) {
+    }
+    Flag = true;
+    System.WakeWaiters(Flag);
+    Waiter.join();
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - Start, std::chrono::seconds(8));
 }
 
 TEST(SystemClock, NowIsAPlausibleLocalTime) {
