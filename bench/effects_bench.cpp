@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "bench/benchreporter.h"
+#include "bench/hostpauses.h"
 #include "platform/rtl/format.h"
 #include "tests/vcontrols/imaging/effectreference.h"
 #include "vcontrols/imaging/bandpool.h"
@@ -666,9 +667,14 @@ int main(int argc, char** argv) {
     Summary.push_back({Size, std::move(Rows)});
   }
 
+  // The host's pauses around the run: the ratios of threaded work move with them.
+  UseAllThreads();
+  const THostPauses Before = MeasureHostPauses(1.0);
   TMedianReporter Reporter;
   benchmark::RunSpecifiedBenchmarks(&Reporter);
   benchmark::Shutdown();
+  UseAllThreads();
+  const THostPauses After = MeasureHostPauses(1.0);
 
   std::printf(
       "\nPer frame, medians of %d repetitions; one thread pinned to one processor, and all %d "
@@ -678,6 +684,8 @@ int main(int argc, char** argv) {
       "(one thread);\nthe sponge at least 3x faster than the reference (one thread); every item on from "
       "1280x720:\nall threads at least 4x faster than one.\n",
       Repetitions, ProcessorCount());
+  std::printf("The %d processors lost, before the run, %s;\nafter it, %s.\n", Before.Processors,
+              Before.Text().c_str(), After.Text().c_str());
   for (const auto& [size, rows] : Summary) {
     const double Copy = Reporter.Seconds(size.Name() + "/copy");
     if (Copy == 0) continue;
