@@ -59,7 +59,8 @@ class TSystemClock : public TClock {
     std::atomic<uint32_t> Woken;
     TWaiter* Next;
   };
-  // Guards the list only; nobody sleeps or is woken while holding it.
+  // Guards the list only: nobody sleeps while holding it, and a waker calls the kernel after
+  // releasing it (see WakeWaiters).
   std::mutex FMutex;
   TWaiter* FWaiters = nullptr;
 };
