@@ -63,6 +63,36 @@ void GiveMoviePicture(TCaptureDevice& Capture) {
   Planes.Give(Capture.CaptureWindow());
 }
 
+// The movie's picture of a streamed frame of 24-bit rows whose memory the frame bitmap took (see
+// TFrameBuffer::Take), where the live image gave it no planes: what writing back into the frame
+// would have left there, the composed picture, or the camera's own where there is none of the
+// frame's size.
+void GiveComposedPicture(TCaptureDevice& Capture, TComposer& Composer) {
+  if (!Capture.Streaming()) return;
+  TFrameBuffer& Frames = Capture.Frames();
+  const int32_t Width = Frames.Header().biWidth, Height = Frames.Header().biHeight;
+  TCaptureStreamPicture Picture;
+  Picture.Width = Width;
+  Picture.Height = Height;
+  auto RowsOf = [&](TBitmap& Bitmap) {
+    Picture.Top = static_cast<const uint8_t*>(Bitmap.ScanLine(0));
+    Picture.Step = Height > 1 ? static_cast<const uint8_t*>(Bitmap.ScanLine(1)) - Picture.Top : 0;
+  };
+  if (const TComposer::TComposedRows Rows = Composer.ComposedRows();
+      Rows.Top && Frames.Matches(Rows.Width, Rows.Height, 24)) {
+    Picture.Top = Rows.Top;
+    Picture.Step = Rows.Step;
+  } else if (auto* Composed = dynamic_cast<TBitmap*>(Composer.ComposedPicture()->Graphic());
+             Frames.Matches(Composed)) {
+    RowsOf(*Composed);
+  } else if (TBitmap& Camera = Frames.Bitmap(); Frames.Matches(&Camera)) {
+    RowsOf(Camera);
+  } else {
+    return;
+  }
+  SendMessageA(Capture.CaptureWindow(), WM_CAP_SET_STREAM_PICTURE, 0, reinterpret_cast<LPARAM>(&Picture));
+}
+
 }  // namespace
 
 // ---- connecting --------------------------------------------------------------------------------
@@ -177,7 +207,7 @@ void TFormGhost::kvDBComboBoxSelectDriverCloseUp(TObject*, bool) {
 void TFormGhost::OnCaptureFrame(HWND Window, LPVIDEOHDR Header) {
   if (Window != FCapture->CaptureWindow() || !Header) return;
   try {
-    if (FCapture->Frames().Take(*Header)) RefreshMainImage(false);
+    if (FCapture->Frames().Take(*Header, FCapture->CaptureWindow())) RefreshMainImage(false);
   } catch (const std::exception&) {
     WriteLog("Frame Callback failed");
     FCapture->PrepareFrameBuffer();
@@ -191,7 +221,7 @@ void TFormGhost::OnCaptureVideoStream(HWND Window, LPVIDEOHDR Header) {
   const VIDEOHDR Frame = *Header;
   TFrameBuffer& Frames = FCapture->Frames();
   try {
-    if (!Frames.Take(Frame)) return;
+    if (!Frames.Take(Frame, FCapture->CaptureWindow())) return;
     // A compressed camera's movie holds the camera's picture: it is given before the composition
     // borrows the frame to draw on.
     if (Frames.Decompressing()) GiveMoviePicture(*FCapture);
@@ -213,6 +243,11 @@ void TFormGhost::OnCaptureVideoStream(HWND Window, LPVIDEOHDR Header) {
     // Composing processes window messages; a stream stopped meanwhile has let go of the frame.
     if (!Frame.lpData || Frames.Decompressing()) return;
     if (ForMovie && Planes.Give(FCapture->CaptureWindow())) return;
+    // The frame bitmap took the frame's memory: the movie gets its picture from here instead.
+    if (Frames.TookFrameMemory()) {
+      GiveComposedPicture(*FCapture, *FComposer);
+      return;
+    }
     // The composed rows go into the frame from where the live image keeps them: taking the
     // composed picture first would copy every recorded frame once more.
     if (const TComposer::TComposedRows Rows = FComposer->ComposedRows(); Rows.Top) {

@@ -5,7 +5,9 @@
 #include <cstring>
 
 #include "platform/forms/graphics/bitmap.h"
+#include "platform/gdi/bitmap.h"
 #include "platform/rtl/streams.h"
+#include "platform/user/message.h"
 
 namespace {
 
@@ -106,14 +108,18 @@ uint8_t* TFrameBuffer::BitmapRows() const {
   return static_cast<uint8_t*>(Bitmap.ScanLine(Bitmap.Height() - 1));
 }
 
-bool TFrameBuffer::Take(const VIDEOHDR& Frame) {
+bool TFrameBuffer::Take(const VIDEOHDR& Frame, HWND CaptureWindow) {
   // The frame about to be written supersedes a lent one.
   FHolder = nullptr;
+  FTookFrameMemory = false;
   // Once the bitmap has been loaded in the buffer's layout, frames go straight into its rows:
   // loading it again from the buffer would copy every frame a second time.
   uint8_t* Direct = FBits ? BitmapRows() : nullptr;
   uint8_t* Target = Direct ? Direct : FBits;
   const size_t Area = Direct ? size_t(FBitmap->RowBytes()) * size_t(FBitmap->Height()) : PixelArea(*FImage);
+  if (Direct && FKind == FrameKindCopy && CaptureWindow &&
+      TakeFrameMemory(Frame, CaptureWindow, Direct, Area))
+    return true;
   if (Target) {
     int32_t Kind = FKind;
     if (Kind == FrameKindDecompress) {
@@ -140,6 +146,22 @@ bool TFrameBuffer::Take(const VIDEOHDR& Frame) {
   if (FImage->Size() == 0) return false;
   FImage->SetPosition(0);
   FBitmap->LoadFromStream(*FImage);
+  return true;
+}
+
+bool TFrameBuffer::TakeFrameMemory(const VIDEOHDR& Frame, HWND CaptureWindow, uint8_t* Rows, size_t Area) {
+  // Only a frame that covers every row of the bitmap (a shorter one is copied over the rows of
+  // the frame before, as it always was), and of 24-bit rows, which a movie takes as the
+  // frame's picture when the frame's bytes are gone (see WM_CAP_SET_STREAM_PICTURE).
+  if (!Frame.lpData || FHeader.biBitCount != 24 || CaptureImageSize(FCaptureFormat) < Area ||
+      Frame.dwBufferLength < Area)
+    return false;
+  if (SendMessageA(CaptureWindow, WM_CAP_EXCHANGE_FRAME_BUFFER, 0, reinterpret_cast<LPARAM>(&FSpare)) == 0)
+    return false;
+  FTookFrameMemory = true;
+  // The frame's bytes are FSpare's now; should the bitmap refuse them, they are copied in.
+  if (FSpare.data() != Frame.lpData || !ExchangeDIBSectionBits(FBitmap->Handle(), FSpare))
+    std::memcpy(Rows, Frame.lpData, Area);
   return true;
 }
 
@@ -188,6 +210,9 @@ void TFrameBuffer::CloseDecompressor() {
 
 void TFrameBuffer::Release() {
   FHolder = nullptr;
+  FSpare.clear();
+  FSpare.shrink_to_fit();
+  FTookFrameMemory = false;
   FDecompressor = nullptr;
   FImage->Clear();
   FBits = nullptr;

@@ -35,7 +35,13 @@ class TFrameBuffer {
   // buffer's layout, the frame goes straight into the bitmap's rows instead (the buffer's own
   // pixel area then keeps the frame that set the layout). False when the frame was dropped (no
   // buffer yet, a decompressor that failed, a kind that cannot be taken).
-  bool Take(const VIDEOHDR& Frame);
+  // Given the capture window whose frame or video-stream callback this is, an uncompressed
+  // frame in the bitmap's own layout is not copied: the bitmap takes the frame's memory, and the
+  // camera gets memory of the buffer's for its next frame (TookFrameMemory then answers true,
+  // and the frame's bytes must no longer be written).
+  bool Take(const VIDEOHDR& Frame, HWND CaptureWindow = nullptr);
+  // Whether the last frame taken is the frame's own memory (see Take).
+  bool TookFrameMemory() const { return FTookFrameMemory; }
   // Whether Composed has exactly the rows of a frame of the capture format, so that writing it
   // back gives the driver a frame of its own layout. A compressed or top-down format, or a
   // picture of another size or depth, does not.
@@ -90,6 +96,8 @@ class TFrameBuffer {
   uint8_t* BitmapRows() const;
   // Ends a loan, putting the frame back together from its holder and the kept rows.
   void PutFrameBack() const;
+  // Takes Frame's memory for the bitmap, whose rows are at Rows and Area bytes long (see Take).
+  bool TakeFrameMemory(const VIDEOHDR& Frame, HWND CaptureWindow, uint8_t* Rows, size_t Area);
 
   std::vector<uint8_t> FCaptureFormat;
   BITMAPINFOHEADER FDecompressFormat{};
@@ -100,6 +108,10 @@ class TFrameBuffer {
   uint8_t* FBits = nullptr;
   int32_t FKind = 0;
   std::unique_ptr<TBitmap> FBitmap;
+  // The memory that goes round between the camera and the bitmap when frames are taken by
+  // their memory: between two frames, the bitmap's former pixels.
+  std::vector<uint8_t> FSpare;
+  bool FTookFrameMemory = false;
   // The loan: who holds the borrowed image, and the kept rows (first row, count) with their
   // pixels one after the other; the memory is kept from one frame to the next.
   mutable THolder FHolder;

@@ -73,6 +73,13 @@ constexpr UINT WM_CAP_SET_STREAM_PICTURE = WM_CAP_START + 90;
 // contents are of no use), so the planes are not copied. TRUE when the movie takes them; the
 // vector is left as it was otherwise.
 constexpr UINT WM_CAP_EXCHANGE_STREAM_PLANES = WM_CAP_START + 91;
+// Sent from within a frame or video-stream callback: the frame's buffer changes places with a
+// std::vector<uint8_t> (LParam; grown to a frame's where it is shorter), so that the program
+// keeps the frame's bytes where the header points without copying them, and the camera writes
+// its next frame into the memory given. TRUE when exchanged (once per frame); the vector is left
+// as it was otherwise. A callback of a stream into a file that took the buffer gives the movie
+// the frame's picture itself (the two messages above), or the movie goes without that frame.
+constexpr UINT WM_CAP_EXCHANGE_FRAME_BUFFER = WM_CAP_START + 92;
 
 // ---- records ----------------------------------------------------------------------------------
 

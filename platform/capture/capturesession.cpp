@@ -182,7 +182,9 @@ bool TCaptureSession::GrabFrame() {
   FHeader.dwTimeCaptured = DWORD(Clock().TickCount() - FConnectTick);
   FHeader.dwFlags = VHDR_DONE | VHDR_KEYFRAME;
   KORCAM_CAPTURE_TRACE(Frames, "grab " + std::to_string(Clock().TickCount()));
+  OpenFrameBuffer();
   CallVideo(FFrameCallback.load(), FHeader);
+  CloseFrameBuffer();
   return true;
 }
 
@@ -334,7 +336,9 @@ void TCaptureSession::RunStream(std::unique_ptr<TAviWriter> Writer, CAPTUREPARMS
       KORCAM_CAPTURE_TRACE(Frames,
                            "stream " + std::to_string(Slot) + " " + std::to_string(Clock().TickCount()));
       OpenStreamPicture(Movie != nullptr);
+      OpenFrameBuffer();
       CallVideo(FVideoStreamCallback.load(), Header);
+      const bool BufferTaken = CloseFrameBuffer();
       const bool PictureGiven = CloseStreamPicture();
       // A frame whose hand-off was cut short by a stop was not composed: it stays out.
       if (FCancel) break;
@@ -347,15 +351,24 @@ void TCaptureSession::RunStream(std::unique_ptr<TAviWriter> Writer, CAPTUREPARMS
         const size_t Bytes = Compressed && Result.BytesUsed > 0 && Result.BytesUsed < FFrameBytes
                                  ? Result.BytesUsed
                                  : FFrameBytes;
-        const TStreamWriter::TAdded Added = !PictureGiven ? Movie->Add(FBuffer, Bytes, int64_t(Slot))
-                                            : FStreamPicturePlanes
-                                                ? Movie->AddPlanes(FStreamPicture, int64_t(Slot))
-                                                : Movie->AddPicture(FStreamPicture, int64_t(Slot));
-        if (Added == TStreamWriter::TAdded::Failed) break;
-        if (Added == TStreamWriter::TAdded::Full) {
+        const char* Lost = nullptr;
+        if (PictureGiven || !BufferTaken) {
+          const TStreamWriter::TAdded Added = !PictureGiven ? Movie->Add(FBuffer, Bytes, int64_t(Slot))
+                                              : FStreamPicturePlanes
+                                                  ? Movie->AddPlanes(FStreamPicture, int64_t(Slot))
+                                                  : Movie->AddPicture(FStreamPicture, int64_t(Slot));
+          if (Added == TStreamWriter::TAdded::Failed) break;
+          if (Added == TStreamWriter::TAdded::Full)
+            Lost = "the movie is written more slowly than it is captured";
+        } else {
+          // The callback kept the frame's buffer and gave no picture: nothing of the frame is
+          // left here to record.
+          Lost = "the program kept the frame and gave the movie no picture of it";
+        }
+        if (Lost) {
           Kept = false;
           ++FFramesDropped;
-          ReportDropped(Slot, 1, Period, "the movie is written more slowly than it is captured");
+          ReportDropped(Slot, 1, Period, Lost);
         }
       }
       if (Kept) ++FFramesCaptured;
@@ -424,6 +437,38 @@ bool TCaptureSession::ExchangeStreamPlanes(std::vector<uint8_t>& Planes) {
   FStreamPicture.swap(Planes);
   FStreamPictureGiven = true;
   FStreamPicturePlanes = true;
+  return true;
+}
+
+void TCaptureSession::OpenFrameBuffer() {
+  std::lock_guard<std::mutex> Lock(FStreamPictureLock);
+  FFrameBufferOpen = true;
+  FFrameBufferTaken = false;
+}
+
+bool TCaptureSession::CloseFrameBuffer() {
+  std::lock_guard<std::mutex> Lock(FStreamPictureLock);
+  FFrameBufferOpen = false;
+  return FFrameBufferTaken;
+}
+
+bool TCaptureSession::ExchangeFrameBuffer(std::vector<uint8_t>& Buffer) {
+  std::lock_guard<std::mutex> Lock(FStreamPictureLock);
+  if (!FFrameBufferOpen || FBuffer.empty()) return false;
+  // Rows of pixels are read where they lie and need no padding past the frame: a bitmap's own
+  // memory serves as it is, and the buffers then go round without allocating. The padding the
+  // conversion of other formats may read is kept.
+  const size_t Least = FFormat.biCompression == BI_RGB ? FFrameBytes : FBuffer.size();
+  if (Buffer.size() < Least) {
+    try {
+      Buffer.resize(Least);
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+  }
+  FBuffer.swap(Buffer);
+  FFrameBufferOpen = false;
+  FFrameBufferTaken = true;
   return true;
 }
 

@@ -109,6 +109,13 @@ class TCaptureSession {
   // Planes with a buffer of the movie's instead of a copy. False, and Planes left as it was, as
   // above, or when Planes is shorter than the planes of the format's size.
   bool ExchangeStreamPlanes(std::vector<uint8_t>& Planes);
+  // From within a frame or video-stream callback: the frame's buffer changes places with Buffer,
+  // so that the program keeps the frame's bytes (where the header points) without copying them,
+  // and the camera writes its next frame into the memory given (grown to a frame's where it is
+  // shorter). Once per frame; a callback of a stream into a file must then give the movie the
+  // frame's picture itself (SetStreamPicture, ExchangeStreamPlanes), or the movie goes without
+  // the frame. False, and Buffer left as it was, outside such a callback or without memory.
+  bool ExchangeFrameBuffer(std::vector<uint8_t>& Buffer);
 
   void SetPreview(bool Value) { FPreview = Value; }
   void SetUserData(LPARAM Value) { FUserData = Value; }
@@ -128,6 +135,10 @@ class TCaptureSession {
   // picture, and afterwards whether it did (the picture is then in FStreamPicture).
   void OpenStreamPicture(bool Open);
   bool CloseStreamPicture();
+  // Around every frame or video-stream callback: the callback may take the frame's buffer, and
+  // afterwards whether it did.
+  void OpenFrameBuffer();
+  bool CloseFrameBuffer();
 
   HWND FWindow;
   TCaptureThreadRelease* FRelease;
@@ -169,4 +180,7 @@ class TCaptureSession {
   bool FStreamPictureGiven = false;
   bool FStreamPicturePlanes = false;  // the picture given is planes, not rows
   std::vector<uint8_t> FStreamPicture;
+  // The same lock guards the frame's buffer while a callback may take it.
+  bool FFrameBufferOpen = false;
+  bool FFrameBufferTaken = false;
 };

@@ -123,6 +123,8 @@ LRESULT Dispatch(TCaptureSession& Session, UINT Message, WPARAM WParam, LPARAM L
       return Record && Session.SetStreamPicture(*static_cast<const TCaptureStreamPicture*>(Record));
     case WM_CAP_EXCHANGE_STREAM_PLANES:
       return Record && Session.ExchangeStreamPlanes(*static_cast<std::vector<uint8_t>*>(Record));
+    case WM_CAP_EXCHANGE_FRAME_BUFFER:
+      return Record && Session.ExchangeFrameBuffer(*static_cast<std::vector<uint8_t>*>(Record));
     default:
       return FALSE;
   }
@@ -141,8 +143,9 @@ LRESULT CaptureWindowProc(HWND Window, UINT Message, WPARAM WParam, LPARAM LPara
   } else if (Message == WM_NCDESTROY) {
     SetWindowLongPtrA(Window, SessionSlot, 0);
     delete Session;
-  } else if (Session && ((Message >= WM_CAP_START && Message <= WM_CAP_END) ||
-                         Message == WM_CAP_SET_STREAM_PICTURE || Message == WM_CAP_EXCHANGE_STREAM_PLANES)) {
+  } else if (Session &&
+             ((Message >= WM_CAP_START && Message <= WM_CAP_END) || Message == WM_CAP_SET_STREAM_PICTURE ||
+              Message == WM_CAP_EXCHANGE_STREAM_PLANES || Message == WM_CAP_EXCHANGE_FRAME_BUFFER)) {
     return Dispatch(*Session, Message, WParam, LParam);
   }
   return DefWindowProcA(Window, Message, WParam, LParam);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "platform/gdi/blt.h"
 #include "platform/gdi/dib.h"
@@ -21,9 +22,7 @@ constexpr size_t MaxImageBytes = size_t(1) << 31;
 
 }  // namespace
 
-TBitmapObject::~TBitmapObject() {
-  std::free(FBits);
-}
+TBitmapObject::~TBitmapObject() = default;
 
 bool TBitmapObject::Allocate(int Width, int Height, int BitCount, bool DibSection, bool BottomUp) {
   if (Width <= 0 || Height <= 0 || Width > MaxDimension || Height > MaxDimension) return false;
@@ -33,10 +32,13 @@ bool TBitmapObject::Allocate(int Width, int Height, int BitCount, bool DibSectio
   size_t RowBytes = DibSection ? ((RowBits + 31) / 32) * 4 : ((RowBits + 15) / 16) * 2;
   // 32-bit rows are always 4-byte multiples; the fill code relies on that.
   if (RowBytes * size_t(Height) > MaxImageBytes) return false;
-  auto* Bits = static_cast<uint8_t*>(std::calloc(RowBytes * size_t(Height), 1));
-  if (!Bits) return false;
-  std::free(FBits);
-  FBits = Bits;
+  std::vector<uint8_t> Store;
+  try {
+    Store.resize(RowBytes * size_t(Height));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  FStore.swap(Store);
   FRowBytes = int(RowBytes);
   FDibSection = DibSection;
   FBottomUp = BottomUp;
@@ -44,8 +46,7 @@ bool TBitmapObject::Allocate(int Width, int Height, int BitCount, bool DibSectio
   FSurface.Width = Width;
   FSurface.Height = Height;
   FSurface.BitCount = BitCount;
-  FSurface.Top = BottomUp ? Bits + RowBytes * size_t(Height - 1) : Bits;
-  FSurface.Stride = BottomUp ? -ptrdiff_t(RowBytes) : ptrdiff_t(RowBytes);
+  PlaceRows();
   if (BitCount == 1 && !DibSection) {
     FColorTable.assign(BlackWhite, BlackWhite + 2);
     FSurface.UsesDCColors = true;
@@ -57,6 +58,20 @@ bool TBitmapObject::Allocate(int Width, int Height, int BitCount, bool DibSectio
   }
   FSurface.ColorTable = FColorTable.empty() ? nullptr : FColorTable.data();
   FSurface.ColorCount = int(FColorTable.size());
+  return true;
+}
+
+void TBitmapObject::PlaceRows() {
+  const size_t RowBytes = size_t(FRowBytes);
+  uint8_t* const Bits = FStore.data();
+  FSurface.Top = FBottomUp ? Bits + RowBytes * size_t(FSurface.Height - 1) : Bits;
+  FSurface.Stride = FBottomUp ? -ptrdiff_t(RowBytes) : ptrdiff_t(RowBytes);
+}
+
+bool TBitmapObject::ExchangeBits(std::vector<uint8_t>& Store) {
+  if (!FDibSection || Store.size() < ImageSize()) return false;
+  FStore.swap(Store);
+  PlaceRows();
   return true;
 }
 
@@ -74,7 +89,7 @@ int TBitmapObject::GetObjectInfo(int Size, void* Buffer) const {
   Bitmap.bmWidthBytes = FRowBytes;
   Bitmap.bmPlanes = 1;
   Bitmap.bmBitsPixel = WORD(FSurface.BitCount);
-  Bitmap.bmBits = FDibSection ? FBits : nullptr;
+  Bitmap.bmBits = FDibSection ? Bits() : nullptr;
   if (!FDibSection || Size < int(sizeof(DIBSECTION))) {
     if (!Buffer) return FDibSection ? int(sizeof(DIBSECTION)) : int(sizeof(BITMAP));
     if (Size < int(sizeof(BITMAP))) return 0;
@@ -93,6 +108,14 @@ int TBitmapObject::GetObjectInfo(int Size, void* Buffer) const {
 
 TBitmapObject* GdiGetBitmap(HBITMAP Bitmap) {
   return GdiGetObjectAs<TBitmapObject>(Bitmap, OBJ_BITMAP);
+}
+
+bool ExchangeDIBSectionBits(HBITMAP Bitmap, std::vector<uint8_t>& Bits) {
+  TBitmapObject* Object = GdiGetBitmap(Bitmap);
+  if (!Object || !Object->ExchangeBits(Bits)) return false;
+  // A DC keeps its own view of the rows it draws on.
+  if (TDC* Context = GdiGetDC(Object->SelectedInto)) Context->RefreshSurface();
+  return true;
 }
 
 HBITMAP GdiDefaultBitmap() {

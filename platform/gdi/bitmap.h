@@ -87,7 +87,10 @@ class TBitmapObject : public TGdiObject {
   int RowBytes() const { return FRowBytes; }
   const TPixelSurface& Surface() const { return FSurface; }
   // The start of the pixel memory (the bottom row for bottom-up sections).
-  uint8_t* Bits() const { return FBits; }
+  uint8_t* Bits() const { return const_cast<uint8_t*>(FStore.data()); }
+  // A section's pixel memory changes places with Store, which holds at least ImageSize() bytes of
+  // rows laid out as the section's; false, and nothing exchanged, for anything else.
+  bool ExchangeBits(std::vector<uint8_t>& Store);
   size_t ImageSize() const { return size_t(FRowBytes) * size_t(FSurface.Height); }
   std::vector<uint32_t>& ColorTable() { return FColorTable; }
   const std::vector<uint32_t>& ColorTable() const { return FColorTable; }
@@ -100,8 +103,11 @@ class TBitmapObject : public TGdiObject {
   DWORD BitFields[3] = {0, 0, 0};
 
  private:
+  // Where the rows lie in the pixel memory.
+  void PlaceRows();
+
   TPixelSurface FSurface;
-  uint8_t* FBits = nullptr;
+  std::vector<uint8_t> FStore;
   int FRowBytes = 0;
   bool FDibSection = false;
   bool FBottomUp = false;
@@ -109,6 +115,13 @@ class TBitmapObject : public TGdiObject {
 };
 
 TBitmapObject* GdiGetBitmap(HBITMAP Bitmap);
+// This library's own: the pixel memory of a DIB section changes places with Bits, which must
+// hold at least the section's image in its row layout (size, depth, padding, row order), so that
+// a picture made elsewhere becomes the section's without being copied; Bits then holds the
+// section's former pixels. The DC the section is selected into draws on the new memory; a
+// pointer to the former bits (from CreateDIBSection or GetObject) points into Bits afterwards.
+// False, and nothing exchanged, for a bitmap that is not a section or a Bits too small.
+bool ExchangeDIBSectionBits(HBITMAP Bitmap, std::vector<uint8_t>& Bits);
 // The 1x1 monochrome bitmap every memory DC starts with.
 HBITMAP GdiDefaultBitmap();
 // Reads one pixel as 0x00RRGGBB (monochrome device-dependent pixels as black for 0 and white

@@ -346,15 +346,18 @@ TEST(FrameBufferTest, WriteBackGivesTheFrameThePicturesRows) {
 // Once the bitmap holds the buffer's layout, frames are written straight into its rows: every
 // frame shows, in memory that the frame bitmap, the composition's working bitmap and the live
 // image pass around (a composition borrows the frame's image), and the buffer's own rows keep the
-// frame that set the layout.
+// frame that set the layout. Frames of 24-bit rows are not even copied: the frame bitmap takes
+// the camera's buffer, and the camera gets memory the bitmaps had (the camera's buffer and the
+// memory between two frames make two images more).
 TEST_F(CaptureLayer, LaterFramesGoStraightIntoTheFrameBitmap) {
   struct TCase {
     const char* Code;
     DWORD Compression;
     int Bits;
+    size_t Images;
   } Cases[] = {
-      {"24-bit rows", BI_RGB, 24},
-      {"YUY2", mmioFOURCC('Y', 'U', 'Y', '2'), 32},
+      {"24-bit rows", BI_RGB, 24, 5},
+      {"YUY2", mmioFOURCC('Y', 'U', 'Y', '2'), 32, 3},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Code);
@@ -385,7 +388,8 @@ TEST_F(CaptureLayer, LaterFramesGoStraightIntoTheFrameBitmap) {
     for (int Frame = 1; Frame < 8; ++Frame) {
       Tick();
       NoteImages();
-      EXPECT_LE(Images.size(), 3u) << "no new image per frame";
+      EXPECT_LE(Images.size(), Case.Images) << "no new image per frame";
+      EXPECT_EQ(Frames.TookFrameMemory(), Case.Bits == 24);
       if (Pixels() != Still) {
         Moved = true;
         Tick();
@@ -394,6 +398,12 @@ TEST_F(CaptureLayer, LaterFramesGoStraightIntoTheFrameBitmap) {
       }
     }
     EXPECT_TRUE(Moved);
+    for (int Frame = 0; Frame < 6; ++Frame) {
+      Tick();
+      NoteImages();
+    }
+    EXPECT_LE(Images.size(), Case.Images) << "no new image per frame";
+    EXPECT_TRUE(Pixels() == Still);
     EXPECT_EQ(std::memcmp(Frames.Bits(), Still.data(), Size), 0);
     Stop();
     ResetSyntheticCameraSettings();

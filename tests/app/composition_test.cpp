@@ -304,23 +304,28 @@ TEST_F(Composition, TheLivePreviewAllocatesNothingFrameAfterFrame) {
   for (int Warm = 0; Warm < 3; ++Warm) Tick();
   const void* FrameBuffer = FormGhost->Capture().Frames().Image().Memory();
   // The frame bitmap, the working bitmap and the live image pass three images around: a
-  // composition borrows the frame's, and hands the working one to the live image.
+  // composition borrows the frame's, and hands the working one to the live image. The frame
+  // bitmap takes each frame's memory from the camera and gives the camera memory it had, so two
+  // more images go round: the camera's buffer, and what the frame buffer keeps between frames.
   const auto Images = [this] {
     return std::set<const void*>{FormGhost->Capture().Frames().Bitmap().ScanLine(0),
                                  FormGhost->Composer().WorkingBitmap()->ScanLine(0),
                                  FormGhost->ImageMain->Picture()->Bitmap()->ScanLine(0)};
   };
-  const std::set<const void*> Before = Images();
-  EXPECT_EQ(Before.size(), 3u);
+  std::set<const void*> Seen = Images();
+  EXPECT_EQ(Seen.size(), 3u);
   const void* ComposedRows = Composed()->ScanLine(0);
   GLargeAllocations = 0;
   GLargeAllocation = 320 * 240;
-  for (int Frame = 0; Frame < 31; ++Frame) Tick();
+  for (int Frame = 0; Frame < 31; ++Frame) {
+    Tick();
+    Seen.merge(Images());
+  }
   GLargeAllocation = SIZE_MAX;
   EXPECT_EQ(GLargeAllocations, 0);
   EXPECT_EQ(Compositions, 34);
   EXPECT_EQ(FormGhost->Capture().Frames().Image().Memory(), FrameBuffer);
-  EXPECT_EQ(Images(), Before);
+  EXPECT_LE(Seen.size(), 5u);
   EXPECT_EQ(Composed()->ScanLine(0), ComposedRows);
 }
 

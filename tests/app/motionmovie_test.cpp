@@ -244,16 +244,19 @@ TEST_F(MotionMovie, AMovieByHandRecordsWithDetectionOff) {
 }
 
 // A movie at the camera's size carries the stamps: its frames are the composed pictures, text
-// stamp included, whatever the size.
+// stamp included, whatever the size; also while a saved picture is shown, when the live image
+// gives the movie no picture of its own and the last composed one is recorded.
 TEST_F(MotionMovie, AMovieCarriesTheStampsAtTheCameraSize) {
   struct TCase {
     const char* Name;
     const char* Chosen;
     int ForcedWidth, ForcedHeight;
     int Width, Height;
+    bool LastShot;
   } Cases[] = {
-      {"640 x 480 chosen", "640 x 480", 0, 0, 640, 480},
-      {"a camera that delivers 1280 x 720 only", "320 x 240", 1280, 720, 1280, 720},
+      {"640 x 480 chosen", "640 x 480", 0, 0, 640, 480, false},
+      {"a camera that delivers 1280 x 720 only", "320 x 240", 1280, 720, 1280, 720, false},
+      {"a saved picture shown", "320 x 240", 0, 0, 320, 240, true},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
@@ -262,6 +265,10 @@ TEST_F(MotionMovie, AMovieCarriesTheStampsAtTheCameraSize) {
     std::filesystem::remove_all(Movies());
     StartWith(std::string("[Options]\nVideo Window Size=") + Case.Chosen +
               "\nMotion detection Capture video (sec)=1\nFrame Rate=2\n");
+    if (Case.LastShot) {
+      Tick();
+      FormGhost->Composer().SetShowingLastShot(true);
+    }
     {
       TClockDriver Driver(FClock.Get(), 5);
       DataModule1->ActionMovie->Execute();
@@ -294,8 +301,10 @@ TEST_F(MotionMovie, AMovieCarriesTheStampsAtTheCameraSize) {
     for (int Y = Top; Y < Top + 12; ++Y)
       for (int X = Left; X < Left + 90; ++X) Letters += Aqua(X, Y);
     EXPECT_GT(Letters, 30) << "the text stamp is in the movie";
+    EXPECT_EQ(MovieFrames(MovieFileName(Movies(), 1)), 2);
     AVIStreamGetFrameClose(Reader);
     AVIStreamRelease(Stream);
+    FormGhost->Composer().SetShowingLastShot(false);
     Stop();
   }
 }

@@ -57,6 +57,12 @@ struct TRecorder {
   // short on odd ones. The vector given back is kept for the next frame, as a program keeps it.
   bool GivePlanes = false;
   std::vector<uint8_t> Planes;
+  // Keeps every frame's buffer from this session in exchange for Kept (first a few bytes only):
+  // whether the exchange gave the frame's own bytes where the header points, and whether a
+  // second exchange in the same callback was refused, frame by frame.
+  TCaptureSession* KeepFrom = nullptr;
+  std::vector<uint8_t> Kept = std::vector<uint8_t>(10, 0xEE);
+  std::vector<bool> KeptTheFrame, RefusedTwice;
 
   int FrameCount() {
     std::lock_guard Lock(Mutex);
@@ -74,6 +80,15 @@ LRESULT RecordFrame(HWND, LPVIDEOHDR Header) {
   Recorder->LastHeader = *Header;
   Recorder->LastFrame.assign(Header->lpData, Header->lpData + Header->dwBytesUsed);
   if (Recorder->Rewrite >= 0) std::memset(Header->lpData, Recorder->Rewrite, Header->dwBytesUsed);
+  if (Recorder->KeepFrom) {
+    const bool Taken = Recorder->KeepFrom->ExchangeFrameBuffer(Recorder->Kept);
+    Recorder->KeptTheFrame.push_back(
+        Taken && Recorder->Kept.data() == Header->lpData && Recorder->Kept.size() >= Header->dwBytesUsed &&
+        std::equal(Recorder->LastFrame.begin(), Recorder->LastFrame.end(), Recorder->Kept.begin()));
+    std::vector<uint8_t> Again(16, 1);
+    Recorder->RefusedTwice.push_back(!Recorder->KeepFrom->ExchangeFrameBuffer(Again) &&
+                                     Again == std::vector<uint8_t>(16, 1));
+  }
   if (Recorder->AdvanceClock) Recorder->AdvanceClock->Advance(100);
   if (Recorder->GivePicture && Recorder->GivePlanes) {
     const TJpegPlanes Layout = TJpegPlanes::For(Recorder->PictureWidth, Recorder->PictureHeight);
@@ -578,6 +593,61 @@ TEST_F(CaptureSession, TheMovieTakesThePlanesTheCallbackGave) {
   ASSERT_EQ(FRecorder.Frames, 5);
   EXPECT_EQ(FRecorder.Given, (std::vector<bool>{true, false, true, false, true}));
   ExpectGivenAndRefusedFrames(File, PictureWidth, PictureHeight);
+}
+
+// A program may keep a frame's bytes where they lie: inside a frame or video-stream callback, once
+// a frame, the frame's buffer changes places with memory of the program's (of any size), and the
+// camera writes its next frame there. In a stream into a file the movie then records the picture
+// the callback gave, or goes without the frame, which is reported as dropped.
+TEST_F(CaptureSession, ACallbackMayKeepTheFramesBuffer) {
+  constexpr int PictureWidth = 64, PictureHeight = 40;
+  SyntheticCameraSettings().Width = PictureWidth;
+  SyntheticCameraSettings().Height = PictureHeight;
+  FRecorder.KeepFrom = &Session;
+  Session.SetFrameCallback(RecordFrame);
+  Session.SetVideoStreamCallback(RecordFrame);
+  Session.SetErrorCallback(RecordError);
+  ASSERT_TRUE(Session.Connect(0));
+  std::vector<uint8_t> Outside(16, 1);
+  EXPECT_FALSE(Session.ExchangeFrameBuffer(Outside)) << "no callback";
+  EXPECT_EQ(Outside, std::vector<uint8_t>(16, 1));
+
+  // The first grab gets the few bytes for its buffer, the next ones the frame memory kept before.
+  for (int Grab = 0; Grab < 3; ++Grab) ASSERT_TRUE(Session.GrabFrame());
+  EXPECT_EQ(FRecorder.KeptTheFrame, std::vector<bool>(3, true));
+  EXPECT_EQ(FRecorder.RefusedTwice, std::vector<bool>(3, true));
+  CaptureTest::ExpectDibNear(FRecorder.Kept.data(), PictureWidth, PictureHeight, 24, true,
+                             CaptureTest::StillScene(PictureWidth, PictureHeight), 0);
+
+  FRecorder.KeptTheFrame.clear();
+  FRecorder.Frames = 0;
+  FRecorder.GivePicture = &Session;
+  FRecorder.PictureWidth = PictureWidth;
+  FRecorder.PictureHeight = PictureHeight;
+  FRecorder.Picture.assign(size_t(PictureWidth) * PictureHeight * 3, 0x30);
+  const std::string File = Folder.File("kept.avi");
+  SetUpStream(5, 1, File);
+  ASSERT_TRUE(Session.StartSequence(true));
+  ASSERT_TRUE(Drive(200));
+  ASSERT_EQ(FRecorder.Frames, 5);
+  EXPECT_EQ(FRecorder.KeptTheFrame, std::vector<bool>(5, true));
+  EXPECT_EQ(FRecorder.Given, (std::vector<bool>{true, false, true, false, true}));
+  EXPECT_EQ(Status().dwCurrentVideoFramesDropped, 2u);
+  EXPECT_EQ(Status().dwCurrentVideoFrame, 3u);
+  ASSERT_EQ(FRecorder.Errors.size(), 2u);
+  for (const auto& [Id, Text] : FRecorder.Errors) {
+    EXPECT_EQ(Id, CAPERR_FRAME_DROPPED);
+    EXPECT_NE(Text.find("the program kept the frame and gave the movie no picture of it"), std::string::npos)
+        << Text;
+  }
+  MovieTest::TOpenMovie Movie(File);
+  ASSERT_NE(Movie.Reader, nullptr);
+  for (LONG Index : {0, 2, 4}) {
+    SCOPED_TRACE(Index);
+    const BITMAPINFOHEADER* Frame = Movie.Frame(Index);
+    ASSERT_NE(Frame, nullptr);
+    MovieTest::ExpectFlat(Frame, 0x303030);
+  }
 }
 
 TEST_F(CaptureSession, StopAndAbortReleaseAStreamBlockedInItsCallback) {

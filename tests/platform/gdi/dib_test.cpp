@@ -322,4 +322,63 @@ TEST(DibTest, MalformedHeadersAreRefused) {
   }
 }
 
+// A section's pixel memory can change places with memory of the caller's, in both row orders: the
+// section (and the DC it is selected into) then shows and draws on the new memory, and the caller
+// holds the former pixels. A bitmap that is no section, or memory short of the image, is refused.
+TEST(DibTest, ASectionExchangesItsPixelMemory) {
+  constexpr int Width = 5, Height = 3;
+  constexpr size_t Stride = 16, Image = Stride * Height;
+  for (bool TopDown : {false, true}) {
+    SCOPED_TRACE(TopDown ? "top-down" : "bottom-up");
+    BITMAPINFO Info = Header24(Width, TopDown ? -Height : Height);
+    void* Bits = nullptr;
+    HBITMAP Section = CreateDIBSection(nullptr, &Info, DIB_RGB_COLORS, &Bits, nullptr, 0);
+    ASSERT_NE(Section, nullptr);
+    HDC DC = CreateCompatibleDC(nullptr);
+    HGDIOBJ Old = SelectObject(DC, Section);
+    SetPixel(DC, 0, 0, RGB(1, 2, 3));
+
+    std::vector<uint8_t> Short(Image - 1, 0x55);
+    EXPECT_FALSE(ExchangeDIBSectionBits(Section, Short));
+    EXPECT_EQ(Short.size(), Image - 1);
+    EXPECT_EQ(GetPixel(DC, 0, 0), RGB(1, 2, 3));
+
+    // The new memory, longer than the image: every pixel 0x102030 but the first row's first,
+    // which is 0x405060.
+    std::vector<uint8_t> Memory(Image + 8, 0);
+    for (size_t Row = 0; Row < Height; ++Row)
+      for (size_t X = 0; X < Width; ++X) {
+        uint8_t* Pixel = Memory.data() + Row * Stride + X * 3;
+        Pixel[0] = 0x30, Pixel[1] = 0x20, Pixel[2] = 0x10;
+      }
+    uint8_t* Top = Memory.data() + (TopDown ? 0 : Stride * (Height - 1));
+    Top[0] = 0x60, Top[1] = 0x50, Top[2] = 0x40;
+    const uint8_t* Given = Memory.data();
+    ASSERT_TRUE(ExchangeDIBSectionBits(Section, Memory));
+    ASSERT_EQ(Memory.size(), Image);
+    EXPECT_EQ(Memory.data(), Bits) << "the caller holds the former pixels";
+    EXPECT_EQ(Memory[(TopDown ? 0 : Stride * (Height - 1)) + 2], 1);
+    EXPECT_EQ(GetPixel(DC, 0, 0), RGB(0x40, 0x50, 0x60));
+    EXPECT_EQ(GetPixel(DC, 4, 2), RGB(0x10, 0x20, 0x30));
+    DIBSECTION Described{};
+    ASSERT_EQ(GetObject(Section, sizeof(Described), &Described), int(sizeof(DIBSECTION)));
+    EXPECT_EQ(Described.dsBm.bmBits, Given);
+    // Drawing goes into the new memory.
+    SetPixel(DC, 4, 2, RGB(7, 8, 9));
+    const uint8_t* Bottom = Given + (TopDown ? Stride * (Height - 1) : 0);
+    EXPECT_EQ(Bottom[12], 9);
+    EXPECT_EQ(Bottom[14], 7);
+    SelectObject(DC, Old);
+    DeleteDC(DC);
+    DeleteObject(Section);
+  }
+  HBITMAP Device = CreateBitmap(Width, Height, 1, 24, nullptr);
+  ASSERT_NE(Device, nullptr);
+  std::vector<uint8_t> Memory(Image + 64, 0);
+  EXPECT_FALSE(ExchangeDIBSectionBits(Device, Memory));
+  EXPECT_FALSE(ExchangeDIBSectionBits(nullptr, Memory));
+  EXPECT_EQ(Memory.size(), Image + 64);
+  DeleteObject(Device);
+}
+
 }  // namespace
