@@ -54,7 +54,15 @@ TColor TMotionResponse::IdleColor() const {
 // ---- the response ------------------------------------------------------------------------------
 
 void TMotionResponse::TimerTick() {
-  if (FBusy) return;
+  if (FBusy) {
+    // The next response waits for the running one (a movie records inside it). The timer rests
+    // meanwhile instead of waking the thread at its interval for nothing, which without a
+    // starting delay is every few milliseconds for the whole movie; it ticks again a period
+    // after the response ends.
+    FControls.TimerMotion->SetEnabled(false);
+    FTickWaiting = true;
+    return;
+  }
   FControls.TimerMotion->SetEnabled(false);
   FBusy = true;
   {
@@ -64,7 +72,7 @@ void TMotionResponse::TimerTick() {
       // far as a device is connected to offer them.
       FControls.ActionVideoOptions->SetEnabled(FWindow.Capture().Connected());
       // A real close during the response leaves every activity busy, so that nothing runs after it.
-      if (!Application->Terminated()) FBusy = false;
+      if (!Application->Terminated()) SetBusy(false);
     });
     Application->ProcessMessages();
     FControls.ActionVideoOptions->SetEnabled(false);
@@ -75,6 +83,17 @@ void TMotionResponse::TimerTick() {
     }
   }
   Application->ProcessMessages();
+}
+
+void TMotionResponse::SetBusy(bool Busy) {
+  FBusy = Busy;
+  if (Busy || !FTickWaiting) return;
+  FTickWaiting = false;
+  TTimer* Timer = FControls.TimerMotion;
+  Timer->SetEnabled(true);
+  // The waiting tick comes a period from now, as the running timer's next one would have: not
+  // at once, inside what is left of the response that just ended.
+  Timer->SetNextTick(Clock().TickCount() + Timer->Interval());
 }
 
 void TMotionResponse::RespondToMotion() {

@@ -60,9 +60,10 @@ class TMotionResponse {
 
   // Where the motion label stands when it says "motion" (taken at start-up).
   void SetLabelHome(int32_t Left, int32_t Top);
-  // A response runs; the real close sets it for good, so that nothing runs after it.
+  // A response runs; the real close sets it for good, so that nothing runs after it. The end of
+  // a response lets a tick that came meanwhile answer.
   bool Busy() const { return FBusy; }
-  void SetBusy(bool Busy) { FBusy = Busy; }
+  void SetBusy(bool Busy);
   bool MailAllowed() const { return FMailAllowed; }
 
  private:
@@ -74,6 +75,8 @@ class TMotionResponse {
   TMainWindow& FWindow;
   TControls FControls;
   bool FBusy = false;
+  // A tick came while a response ran: the motion timer rests until the response ends.
+  bool FTickWaiting = false;
   bool FMailAllowed = true;
   int32_t FLabelLeft = 0;
   int32_t FLabelTop = 0;

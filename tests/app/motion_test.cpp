@@ -520,8 +520,11 @@ TEST_F(Motion, ABusyResponseKeepsTheNextOneWaiting) {
   TimerMotion()->SetEnabled(true);
   DataModule1->TimerMotionTimer(nullptr);
   EXPECT_TRUE(Launcher.Launches.empty());
-  EXPECT_TRUE(TimerMotion()->Enabled()) << "it answers once the running response is over";
+  EXPECT_FALSE(TimerMotion()->Enabled()) << "the timer rests while the response runs";
+  Advance(20);
+  EXPECT_TRUE(Launcher.Launches.empty());
   FormGhost->MotionResponse().SetBusy(false);
+  EXPECT_TRUE(TimerMotion()->Enabled()) << "it answers once the running response is over";
   Advance(20);
   EXPECT_EQ(Launcher.Launches.size(), 1u);
 }
