@@ -182,9 +182,9 @@ bool TCaptureSession::GrabFrame() {
   FHeader.dwTimeCaptured = DWORD(Clock().TickCount() - FConnectTick);
   FHeader.dwFlags = VHDR_DONE | VHDR_KEYFRAME;
   KORCAM_CAPTURE_TRACE(Frames, "grab " + std::to_string(Clock().TickCount()));
-  OpenFrameBuffer();
+  OpenCallback(false);
   CallVideo(FFrameCallback.load(), FHeader);
-  CloseFrameBuffer();
+  CloseCallback();
   return true;
 }
 
@@ -335,11 +335,9 @@ void TCaptureSession::RunStream(std::unique_ptr<TAviWriter> Writer, CAPTUREPARMS
       Header.dwFlags = VHDR_DONE | VHDR_KEYFRAME;
       KORCAM_CAPTURE_TRACE(Frames,
                            "stream " + std::to_string(Slot) + " " + std::to_string(Clock().TickCount()));
-      OpenStreamPicture(Movie != nullptr);
-      OpenFrameBuffer();
+      OpenCallback(Movie != nullptr);
       CallVideo(FVideoStreamCallback.load(), Header);
-      const bool BufferTaken = CloseFrameBuffer();
-      const bool PictureGiven = CloseStreamPicture();
+      const auto [PictureGiven, BufferTaken] = CloseCallback();
       // A frame whose hand-off was cut short by a stop was not composed: it stays out.
       if (FCancel) break;
       bool Kept = true;
@@ -397,16 +395,19 @@ void TCaptureSession::RunStream(std::unique_ptr<TAviWriter> Writer, CAPTUREPARMS
   FCapturing = false;
 }
 
-void TCaptureSession::OpenStreamPicture(bool Open) {
+void TCaptureSession::OpenCallback(bool Movie) {
   std::lock_guard<std::mutex> Lock(FStreamPictureLock);
-  FStreamPictureOpen = Open;
+  FStreamPictureOpen = Movie;
   FStreamPictureGiven = false;
+  FFrameBufferOpen = true;
+  FFrameBufferTaken = false;
 }
 
-bool TCaptureSession::CloseStreamPicture() {
+TCaptureSession::TCallbackOutcome TCaptureSession::CloseCallback() {
   std::lock_guard<std::mutex> Lock(FStreamPictureLock);
   FStreamPictureOpen = false;
-  return FStreamPictureGiven;
+  FFrameBufferOpen = false;
+  return {FStreamPictureGiven, FFrameBufferTaken};
 }
 
 bool TCaptureSession::SetStreamPicture(const TCaptureStreamPicture& Picture) {
@@ -438,18 +439,6 @@ bool TCaptureSession::ExchangeStreamPlanes(std::vector<uint8_t>& Planes) {
   FStreamPictureGiven = true;
   FStreamPicturePlanes = true;
   return true;
-}
-
-void TCaptureSession::OpenFrameBuffer() {
-  std::lock_guard<std::mutex> Lock(FStreamPictureLock);
-  FFrameBufferOpen = true;
-  FFrameBufferTaken = false;
-}
-
-bool TCaptureSession::CloseFrameBuffer() {
-  std::lock_guard<std::mutex> Lock(FStreamPictureLock);
-  FFrameBufferOpen = false;
-  return FFrameBufferTaken;
 }
 
 bool TCaptureSession::ExchangeFrameBuffer(std::vector<uint8_t>& Buffer) {

@@ -131,14 +131,15 @@ class TCaptureSession {
   // and when (CAPERR_FRAME_DROPPED).
   void ReportDropped(uint64_t Slot, uint64_t Count, uint64_t Period, const char* Why);
   void CallVideo(CAPVIDEOCALLBACK Callback, VIDEOHDR& Header);
-  // The capture thread around a video-stream callback: whether the callback may give the movie a
-  // picture, and afterwards whether it did (the picture is then in FStreamPicture).
-  void OpenStreamPicture(bool Open);
-  bool CloseStreamPicture();
-  // Around every frame or video-stream callback: the callback may take the frame's buffer, and
-  // afterwards whether it did.
-  void OpenFrameBuffer();
-  bool CloseFrameBuffer();
+  // Around every frame or video-stream callback, under the lock: before it, whether the callback
+  // may give the movie a picture (Movie) and that it may take the frame's buffer; after it, what
+  // it did (a picture given is then in FStreamPicture).
+  struct TCallbackOutcome {
+    bool PictureGiven;
+    bool BufferTaken;
+  };
+  void OpenCallback(bool Movie);
+  TCallbackOutcome CloseCallback();
 
   HWND FWindow;
   TCaptureThreadRelease* FRelease;
