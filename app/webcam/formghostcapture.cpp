@@ -63,34 +63,25 @@ void GiveMoviePicture(TCaptureDevice& Capture) {
   Planes.Give(Capture.CaptureWindow());
 }
 
-// The movie's picture of a streamed frame of 24-bit rows whose memory the frame bitmap took (see
-// TFrameBuffer::Take), where the live image gave it no planes: what writing back into the frame
-// would have left there, the composed picture, or the camera's own where there is none of the
-// frame's size.
-void GiveComposedPicture(TCaptureDevice& Capture, TComposer& Composer) {
-  if (!Capture.Streaming()) return;
-  TFrameBuffer& Frames = Capture.Frames();
-  const int32_t Width = Frames.Header().biWidth, Height = Frames.Header().biHeight;
-  TCaptureStreamPicture Picture;
-  Picture.Width = Width;
-  Picture.Height = Height;
-  auto RowsOf = [&](TBitmap& Bitmap) {
-    Picture.Top = static_cast<const uint8_t*>(Bitmap.ScanLine(0));
-    Picture.Step = Height > 1 ? static_cast<const uint8_t*>(Bitmap.ScanLine(1)) - Picture.Top : 0;
-  };
-  if (const TComposer::TComposedRows Rows = Composer.ComposedRows();
-      Rows.Top && Frames.Matches(Rows.Width, Rows.Height, 24)) {
-    Picture.Top = Rows.Top;
-    Picture.Step = Rows.Step;
-  } else if (auto* Composed = dynamic_cast<TBitmap*>(Composer.ComposedPicture()->Graphic());
-             Frames.Matches(Composed)) {
-    RowsOf(*Composed);
-  } else if (TBitmap& Camera = Frames.Bitmap(); Frames.Matches(&Camera)) {
-    RowsOf(Camera);
-  } else {
-    return;
-  }
-  SendMessageA(Capture.CaptureWindow(), WM_CAP_SET_STREAM_PICTURE, 0, reinterpret_cast<LPARAM>(&Picture));
+// A bitmap's rows where they lie, when it Matches the capture format; none otherwise.
+TComposer::TComposedRows BitmapRows(TBitmap* Bitmap, const TFrameBuffer& Frames) {
+  if (!Frames.Matches(Bitmap)) return {};
+  TComposer::TComposedRows Rows;
+  Rows.Width = Bitmap->Width();
+  Rows.Height = Bitmap->Height();
+  Rows.RowBytes = size_t(Bitmap->RowBytes());
+  Rows.Top = static_cast<const uint8_t*>(Bitmap->ScanLine(0));
+  Rows.Step = Rows.Height > 1 ? static_cast<const uint8_t*>(Bitmap->ScanLine(1)) - Rows.Top : 0;
+  return Rows;
+}
+
+// The rows of the composed picture where they lie, when they are a picture of the capture
+// format's own size and depth (the movie takes them in place of the frame's): the live image's
+// rows, or else the composed bitmap's. None otherwise.
+TComposer::TComposedRows MovieRows(TFrameBuffer& Frames, TComposer& Composer) {
+  if (const TComposer::TComposedRows Rows = Composer.ComposedRows(); Rows.Top)
+    return Frames.Matches(Rows.Width, Rows.Height, 24) ? Rows : TComposer::TComposedRows{};
+  return BitmapRows(dynamic_cast<TBitmap*>(Composer.ComposedPicture()->Graphic()), Frames);
 }
 
 }  // namespace
@@ -243,21 +234,25 @@ void TFormGhost::OnCaptureVideoStream(HWND Window, LPVIDEOHDR Header) {
     // Composing processes window messages; a stream stopped meanwhile has let go of the frame.
     if (!Frame.lpData || Frames.Decompressing()) return;
     if (ForMovie && Planes.Give(FCapture->CaptureWindow())) return;
-    // The frame bitmap took the frame's memory: the movie gets its picture from here instead.
-    if (Frames.TookFrameMemory()) {
-      GiveComposedPicture(*FCapture, *FComposer);
+    if (!FCapture->Streaming()) return;
+    // The composed rows go to the movie from where the live image keeps them: taking the composed
+    // picture first would copy every recorded frame once more.
+    TComposer::TComposedRows Rows = MovieRows(Frames, *FComposer);
+    if (!Frames.TookFrameMemory()) {
+      // Written back into the frame, which the movie then records.
+      if (Rows.Top) Frames.WriteBack(Rows.Top, Rows.Step, Rows.RowBytes, Rows.Height, Frame);
       return;
     }
-    // The composed rows go into the frame from where the live image keeps them: taking the
-    // composed picture first would copy every recorded frame once more.
-    if (const TComposer::TComposedRows Rows = FComposer->ComposedRows(); Rows.Top) {
-      if (Frames.Matches(Rows.Width, Rows.Height, 24) && FCapture->Streaming())
-        Frames.WriteBack(Rows.Top, Rows.Step, Rows.RowBytes, Rows.Height, Frame);
-      return;
-    }
-    TBitmap* Composed = dynamic_cast<TBitmap*>(FComposer->ComposedPicture()->Graphic());
-    if (!Frames.Matches(Composed) || !FCapture->Streaming()) return;
-    Frames.WriteBack(*Composed, Frame);
+    // The frame bitmap took the frame's memory, so the movie is given the picture instead; with
+    // no composed picture of the frame's size, the camera's own, as the frame would have carried.
+    if (!Rows.Top) Rows = BitmapRows(&Frames.Bitmap(), Frames);
+    if (!Rows.Top) return;
+    TCaptureStreamPicture Picture;
+    Picture.Top = Rows.Top;
+    Picture.Step = Rows.Step;
+    Picture.Width = Rows.Width;
+    Picture.Height = Rows.Height;
+    SendMessageA(FCapture->CaptureWindow(), WM_CAP_SET_STREAM_PICTURE, 0, reinterpret_cast<LPARAM>(&Picture));
   } catch (const std::exception&) {
     WriteLog("Video Stream Callback failed");
     FCapture->PrepareFrameBuffer();
