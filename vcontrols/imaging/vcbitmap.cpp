@@ -13,6 +13,7 @@
 #include "platform/user/paint.h"
 #include "vcontrols/common/changelink.h"
 #include "vcontrols/imaging/pixeleffects.h"
+#include "vcontrols/imaging/rowcopy.h"
 
 KORCAM_REGISTER_CLASS(TvcBitmap)
 
@@ -182,6 +183,13 @@ struct TDirectRows {
         std::memcpy(Target, Row, size_t(Width) * 3);
     }
   }
+
+  // The same through Through (24-bit rows only).
+  void CopyThrough(const vcfx::TvcRowCopy& Through, uint8_t* Pixels, int32_t RowSize, int32_t FirstRow,
+                   int32_t EndRow) const {
+    for (int32_t Y = FirstRow; Y < EndRow; ++Y)
+      vcfx::CopyRowThrough(Through, First + Stride * Y, Pixels + size_t(Y) * size_t(RowSize), Width);
+  }
 };
 
 // The direct rows of Source; false for any other kind of bitmap. Found on the calling thread.
@@ -254,9 +262,13 @@ bool TvcBitmap::LoadFromBitmapInBands(TBitmap* Source, TvcBandProcessor& Process
   FMask.reset();
   // An even number of rows, so that a reader of row pairs (JPEG's halved chroma) gets whole pairs.
   const int32_t BandRows = std::max<int32_t>(2, LoadBandBytes / FRowSize / 2 * 2);
+  const vcfx::TvcRowCopy* Through = Rows.Wide ? nullptr : Processor.TakeRowCopy();
   for (int32_t First = 0; First < FHeight; First += BandRows) {
     const int32_t End = std::min(FHeight, First + BandRows);
-    Rows.Copy(FPixelData, FRowSize, First, End);
+    if (Through)
+      Rows.CopyThrough(*Through, FPixelData, FRowSize, First, End);
+    else
+      Rows.Copy(FPixelData, FRowSize, First, End);
     Processor.ProcessBand(TvcRaster{RowStart(First), FWidth, End - First, FRowSize});
   }
   Changed(this);

@@ -1,10 +1,13 @@
 #include "vcontrols/imaging/vcbitmapoptions.h"
 
+#include <algorithm>
+
 #include "platform/forms/core/control.h"
 #include "platform/forms/graphics/bitmap.h"
 #include "platform/forms/graphics/picture.h"
 #include "platform/rtl/scopeexit.h"
 #include "vcontrols/common/vcdraw.h"
+#include "vcontrols/imaging/rowcopy.h"
 
 KORCAM_REGISTER_CLASS(TvcRotate)
 KORCAM_REGISTER_CLASS(TvcAlphaBlend)
@@ -341,23 +344,64 @@ bool RowByRow(const TvcEffectSettings& Settings) {
 // The chain run over each band of rows as it is loaded (see TvcBitmap::LoadFromBitmapInBands),
 // with the target's workspace and key colour: a row comes out as it would from the chain run over
 // the whole picture. The reader, when there is one, then reads the band.
+//
+// Where the processor has the vector units for it, the flip and byte-wise steps that come first
+// (lightness, invert, contrast, with no step that mixes a pixel's channels) are done by the copy
+// in itself (see rowcopy.h), and the band only goes through what is left.
 class TChainInBands final : public TvcBandProcessor {
  public:
   TChainInBands(const TvcEffectSettings& Settings, TvcBitmap& Target, TvcRowsReader* Reader)
-      : FSettings(Settings), FTarget(Target), FReader(Reader), FEffects(vcAnyEffect(Settings)) {}
+      : FSettings(Settings), FTarget(Target), FReader(Reader), FEffects(vcAnyEffect(Settings)) {
+    if (FEffects && vcfx::RowCopyPays()) SplitOffTheCopy();
+  }
+  const vcfx::TvcRowCopy* TakeRowCopy() override {
+    if (!FCopy.Mirror && !FCopy.Table) return nullptr;
+    FCopied = true;
+    return &FCopy;
+  }
   void ProcessBand(const TvcRaster& Band) override {
-    if (FEffects) {
+    if (FCopied ? FRestEffects : FEffects) {
       TvcRasterTarget Rows(Band, FTarget.Workspace(), FTarget.TransparentColor());
-      RunEffectChain(Rows, FSettings, static_cast<const TvcBlendSource*>(nullptr));
+      RunEffectChain(Rows, FCopied ? FRest : FSettings, static_cast<const TvcBlendSource*>(nullptr));
     }
     if (FReader) FReader->ReadRows(Band);
   }
 
  private:
+  // Only ever called for a chain of row-by-row steps (the loads in bands take no other).
+  void SplitOffTheCopy() {
+    FRest = FSettings;
+    FCopy.Mirror = FSettings.HorizontallyFlipped;
+    FRest.HorizontallyFlipped = false;
+    const bool ByteWise = !FSettings.GrayScale && FSettings.Color == clNone &&
+                          FSettings.TintColor == clNone && FSettings.Saturation == -1;
+    if (ByteWise && (FSettings.Lightness != 0 || FSettings.Inverted || FSettings.Contrast != 0)) {
+      // The table is what the chain's own steps make of every byte value.
+      TvcEffectSettings Steps;
+      Steps.Lightness = FSettings.Lightness;
+      Steps.Inverted = FSettings.Inverted;
+      Steps.Contrast = FSettings.Contrast;
+      uint8_t Values[258] = {};
+      for (int Value = 0; Value < 256; ++Value) Values[Value] = uint8_t(Value);
+      TvcRasterTarget Row(TvcRaster{Values, 86, 1, 258}, FTarget.Workspace());
+      RunEffectChain(Row, Steps, static_cast<const TvcBlendSource*>(nullptr));
+      std::copy(Values, Values + 256, FCopy.Bytes);
+      FCopy.Table = true;
+      FRest.Lightness = 0;
+      FRest.Inverted = false;
+      FRest.Contrast = 0;
+    }
+    FRestEffects = vcAnyEffect(FRest);
+  }
+
   const TvcEffectSettings& FSettings;
   TvcBitmap& FTarget;
   TvcRowsReader* FReader;
   bool FEffects;
+  vcfx::TvcRowCopy FCopy;
+  TvcEffectSettings FRest;
+  bool FRestEffects = false;
+  bool FCopied = false;
 };
 
 }  // namespace

@@ -10,11 +10,13 @@
 #include "platform/classes/formreader.h"
 #include "platform/forms/core/clipboard.h"
 #include "platform/forms/graphics/picture.h"
+#include "platform/rtl/scopeexit.h"
 #include "platform/user/input.h"
 #include "tests/vcontrols/imaging/image_support.h"
 #include "tests/vcontrols/imaging/imager_support.h"
 #include "vcontrols/common/changelink.h"
 #include "vcontrols/imaging/vcimager.h"
+#include "vcontrols/imaging/vectorpath.h"
 
 namespace {
 
@@ -509,6 +511,26 @@ TEST_F(ImagerTest, RowByRowEffectsGiveTheChainsBytesBandByBand) {
        [](TvcBitmapOptions& O, TvcEffectSettings& S) {
          O.SetHorizontallyFlipped(S.HorizontallyFlipped = true);
        }},
+      {"a contrast past the byte's reach alone",
+       [](TvcBitmapOptions& O, TvcEffectSettings& S) { O.SetContrast(S.Contrast = 600); }},
+      {"lightness, invert, contrast and the flip (one table)",
+       [](TvcBitmapOptions& O, TvcEffectSettings& S) {
+         O.SetLightness(S.Lightness = 70);
+         O.SetInverted(S.Inverted = true);
+         O.SetContrast(S.Contrast = -45);
+         O.SetHorizontallyFlipped(S.HorizontallyFlipped = true);
+       }},
+      {"full darkness and the flip",
+       [](TvcBitmapOptions& O, TvcEffectSettings& S) {
+         O.SetLightness(S.Lightness = -300);
+         O.SetHorizontallyFlipped(S.HorizontallyFlipped = true);
+       }},
+      {"grey, contrast and the flip (no table)",
+       [](TvcBitmapOptions& O, TvcEffectSettings& S) {
+         O.SetGrayScale(S.GrayScale = true);
+         O.SetContrast(S.Contrast = 30);
+         O.SetHorizontallyFlipped(S.HorizontallyFlipped = true);
+       }},
       {"every per-pixel step and the flip",
        [](TvcBitmapOptions& O, TvcEffectSettings& S) {
          O.SetGrayScale(S.GrayScale = true);
@@ -525,37 +547,42 @@ TEST_F(ImagerTest, RowByRowEffectsGiveTheChainsBytesBandByBand) {
     int Width, Height;
     TPixelFormat Format;
   } Pictures[] = {{333, 301, pf24bit}, {130, 90, pf32bit}, {57, 1, pf24bit}};
-  for (const TCase& Case : Cases)
-    for (const auto& Shape : Pictures) {
-      SCOPED_TRACE(std::string(Case.Name) + ", " + std::to_string(Shape.Width) + "x" +
-                   std::to_string(Shape.Height) + (Shape.Format == pf32bit ? " at 32 bits" : ""));
-      auto Picture = NoisePicture(Shape.Width, Shape.Height, 9);
-      Picture->SetPixelFormat(Shape.Format);
-      TvcImager* Imager = AddImager(RECT{0, 0, 100, 80});
-      // A key colour that the picture holds: the colour step leaves it alone.
-      const uint32_t Kept = BitmapColor(*Picture, 3, 0);  // 0xRRGGBB
-      Imager->SetTransparentColor(TColor((Kept & 0xFF) << 16 | (Kept & 0xFF00) | (Kept >> 16 & 0xFF)));
-      TvcEffectSettings Settings;
-      TvcBitmapOptions* Options = Imager->BitmapOptions();
-      Options->LockUpdates();
-      Case.Set(*Options, Settings);
-      TvcBitmapOptions Copy(nullptr);
-      Copy.Assign(Options);
-      TvcImager* Second = AddImager(RECT{0, 0, 100, 80});
-      Second->SetTransparentColor(Imager->TransparentColor());
-      Second->Picture()->Assign(Picture.get());
-      Second->BitmapOptions()->Assign(&Copy);
-      TvcBitmap* Work = Second->WorkBitmap();
-      TvcBitmap Expected;
-      Expected.SetTransparentColor(Imager->TransparentColor());
-      Expected.Assign(Picture.get());
-      RunEffectChain(Expected, Settings, static_cast<TvcBitmap*>(nullptr));
-      ASSERT_EQ(Expected.ImageSize(), Work->ImageSize());
-      for (int Y = 0; Y < Work->Height(); ++Y)
-        ASSERT_EQ(std::memcmp(Work->RowStart(Y), Expected.RowStart(Y), size_t(Work->Width()) * 3), 0)
-            << "row " << Y;
-      EXPECT_FALSE(Work->PixelsFromSource());
-    }
+  // The widest path copies the rows in through the flip and the byte-wise steps where it can.
+  for (const TvcVectorPath Path : {TvcVectorPath::Widest, TvcVectorPath::Wide})
+    for (const TCase& Case : Cases)
+      for (const auto& Shape : Pictures) {
+        const TvcVectorPath Previous = vcSetVectorPath(Path);
+        TScopeExit Restore([Previous] { vcSetVectorPath(Previous); });
+        SCOPED_TRACE(std::string(Case.Name) + ", " + std::to_string(Shape.Width) + "x" +
+                     std::to_string(Shape.Height) + (Shape.Format == pf32bit ? " at 32 bits" : "") +
+                     (Path == TvcVectorPath::Widest ? "" : ", 32-byte path"));
+        auto Picture = NoisePicture(Shape.Width, Shape.Height, 9);
+        Picture->SetPixelFormat(Shape.Format);
+        TvcImager* Imager = AddImager(RECT{0, 0, 100, 80});
+        // A key colour that the picture holds: the colour step leaves it alone.
+        const uint32_t Kept = BitmapColor(*Picture, 3, 0);  // 0xRRGGBB
+        Imager->SetTransparentColor(TColor((Kept & 0xFF) << 16 | (Kept & 0xFF00) | (Kept >> 16 & 0xFF)));
+        TvcEffectSettings Settings;
+        TvcBitmapOptions* Options = Imager->BitmapOptions();
+        Options->LockUpdates();
+        Case.Set(*Options, Settings);
+        TvcBitmapOptions Copy(nullptr);
+        Copy.Assign(Options);
+        TvcImager* Second = AddImager(RECT{0, 0, 100, 80});
+        Second->SetTransparentColor(Imager->TransparentColor());
+        Second->Picture()->Assign(Picture.get());
+        Second->BitmapOptions()->Assign(&Copy);
+        TvcBitmap* Work = Second->WorkBitmap();
+        TvcBitmap Expected;
+        Expected.SetTransparentColor(Imager->TransparentColor());
+        Expected.Assign(Picture.get());
+        RunEffectChain(Expected, Settings, static_cast<TvcBitmap*>(nullptr));
+        ASSERT_EQ(Expected.ImageSize(), Work->ImageSize());
+        for (int Y = 0; Y < Work->Height(); ++Y)
+          ASSERT_EQ(std::memcmp(Work->RowStart(Y), Expected.RowStart(Y), size_t(Work->Width()) * 3), 0)
+              << "row " << Y;
+        EXPECT_FALSE(Work->PixelsFromSource());
+      }
 }
 
 // A reader of the pipeline's rows gets every row of each run once, from the top, as the effects
