@@ -39,17 +39,18 @@ VC_BYTE_PERMUTE_TARGET inline __m512i Through(const TWideTable& Wide, __m512i Va
   return Value;
 }
 
-// Sixteen pixels (48 bytes) a step, the last sixteen of the source first, reversed by one byte
-// permutation; the fewer than sixteen left go one by one. Without a mirror, 64 bytes a step and
-// the rest under a mask.
+// Sixteen pixels a step (48 bytes, or 64 of a source of four bytes a pixel), the last sixteen of
+// the source first when mirrored, put in order (and their fourth bytes dropped) by one byte
+// permutation; the fewer than sixteen left go one by one. A straight copy of three-byte pixels
+// goes 64 bytes a step and the rest under a mask.
 template <bool Table>
-VC_BYTE_PERMUTE_TARGET void CopyRowWidest(const TvcRowCopy& Copy, const uint8_t* Source, uint8_t* Target,
-                                          int32_t Width) {
+VC_BYTE_PERMUTE_TARGET void CopyRowWidest(const TvcRowCopy& Copy, const uint8_t* Source, int32_t SourceBytes,
+                                          uint8_t* Target, int32_t Width) {
   TWideTable Wide{};
   if constexpr (Table)
     for (int Quarter = 0; Quarter < 4; ++Quarter)
       Wide.Quarters[Quarter] = _mm512_loadu_si512(Copy.Bytes + 64 * Quarter);
-  if (!Copy.Mirror) {
+  if (!Copy.Mirror && SourceBytes == 3) {
     const size_t Bytes = 3 * size_t(Width);
     size_t Done = 0;
     for (; Done + 64 <= Bytes; Done += 64)
@@ -62,17 +63,22 @@ VC_BYTE_PERMUTE_TARGET void CopyRowWidest(const TvcRowCopy& Copy, const uint8_t*
     return;
   }
   alignas(64) uint8_t Order[64] = {};
-  for (int Byte = 0; Byte < 48; ++Byte) Order[Byte] = uint8_t(3 * (15 - Byte / 3) + Byte % 3);
-  const __m512i Reverse = _mm512_load_si512(Order);
+  for (int Byte = 0; Byte < 48; ++Byte) {
+    const int Pixel = Copy.Mirror ? 15 - Byte / 3 : Byte / 3;
+    Order[Byte] = uint8_t(SourceBytes * Pixel + Byte % 3);
+  }
+  const __m512i Arrange = _mm512_load_si512(Order);
   const __mmask64 Sixteen = (__mmask64(1) << 48) - 1;
+  const __mmask64 Loaded = SourceBytes == 4 ? ~__mmask64(0) : Sixteen;
   int32_t X = 0;
   for (; X + 16 <= Width; X += 16) {
-    const __m512i Pixels = _mm512_maskz_loadu_epi8(Sixteen, Source + 3 * size_t(Width - 16 - X));
+    const int32_t First = Copy.Mirror ? Width - 16 - X : X;
+    const __m512i Pixels = _mm512_maskz_loadu_epi8(Loaded, Source + size_t(SourceBytes) * size_t(First));
     _mm512_mask_storeu_epi8(Target + 3 * size_t(X), Sixteen,
-                            Through<Table>(Wide, _mm512_maskz_permutexvar_epi8(Sixteen, Reverse, Pixels)));
+                            Through<Table>(Wide, _mm512_maskz_permutexvar_epi8(Sixteen, Arrange, Pixels)));
   }
   for (; X < Width; ++X) {
-    const uint8_t* From = Source + 3 * size_t(Width - 1 - X);
+    const uint8_t* From = Source + size_t(SourceBytes) * size_t(Copy.Mirror ? Width - 1 - X : X);
     for (int Channel = 0; Channel < 3; ++Channel)
       Target[3 * X + Channel] = Table ? Copy.Bytes[From[Channel]] : From[Channel];
   }
@@ -89,30 +95,32 @@ bool RowCopyPays() {
 #endif
 }
 
-void CopyRowThroughPlain(const TvcRowCopy& Copy, const uint8_t* Source, uint8_t* Target, int32_t Width) {
+void CopyRowThroughPlain(const TvcRowCopy& Copy, const uint8_t* Source, int32_t SourceBytes, uint8_t* Target,
+                         int32_t Width) {
   for (int32_t X = 0; X < Width; ++X) {
-    const uint8_t* From = Source + 3 * size_t(Copy.Mirror ? Width - 1 - X : X);
+    const uint8_t* From = Source + size_t(SourceBytes) * size_t(Copy.Mirror ? Width - 1 - X : X);
     for (int Channel = 0; Channel < 3; ++Channel)
       Target[3 * X + Channel] = Copy.Table ? Copy.Bytes[From[Channel]] : From[Channel];
   }
 }
 
-void CopyRowThrough(const TvcRowCopy& Copy, const uint8_t* Source, uint8_t* Target, int32_t Width) {
+void CopyRowThrough(const TvcRowCopy& Copy, const uint8_t* Source, int32_t SourceBytes, uint8_t* Target,
+                    int32_t Width) {
   if (Width <= 0) return;
-  if (!Copy.Mirror && !Copy.Table) {
+  if (!Copy.Mirror && !Copy.Table && SourceBytes == 3) {
     std::memcpy(Target, Source, 3 * size_t(Width));
     return;
   }
 #if VC_HAS_WIDE_PATH
   if (RowCopyPays()) {
     if (Copy.Table)
-      CopyRowWidest<true>(Copy, Source, Target, Width);
+      CopyRowWidest<true>(Copy, Source, SourceBytes, Target, Width);
     else
-      CopyRowWidest<false>(Copy, Source, Target, Width);
+      CopyRowWidest<false>(Copy, Source, SourceBytes, Target, Width);
     return;
   }
 #endif
-  CopyRowThroughPlain(Copy, Source, Target, Width);
+  CopyRowThroughPlain(Copy, Source, SourceBytes, Target, Width);
 }
 
 }  // namespace vcfx

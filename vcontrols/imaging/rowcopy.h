@@ -23,10 +23,13 @@ struct TvcRowCopy {
 // passes are faster than a byte at a time.
 bool RowCopyPays();
 
-// Width pixels of Source into Target (which do not overlap) through Copy.
-void CopyRowThrough(const TvcRowCopy& Copy, const uint8_t* Source, uint8_t* Target, int32_t Width);
+// Width pixels of Source into Target (which do not overlap) through Copy. Source has three bytes
+// a pixel, or four (SourceBytes 4), whose last is dropped.
+void CopyRowThrough(const TvcRowCopy& Copy, const uint8_t* Source, int32_t SourceBytes, uint8_t* Target,
+                    int32_t Width);
 
 // Tests: the same without the vector units.
-void CopyRowThroughPlain(const TvcRowCopy& Copy, const uint8_t* Source, uint8_t* Target, int32_t Width);
+void CopyRowThroughPlain(const TvcRowCopy& Copy, const uint8_t* Source, int32_t SourceBytes, uint8_t* Target,
+                         int32_t Width);
 
 }  // namespace vcfx

@@ -184,11 +184,12 @@ struct TDirectRows {
     }
   }
 
-  // The same through Through (24-bit rows only).
+  // The same through Through.
   void CopyThrough(const vcfx::TvcRowCopy& Through, uint8_t* Pixels, int32_t RowSize, int32_t FirstRow,
                    int32_t EndRow) const {
     for (int32_t Y = FirstRow; Y < EndRow; ++Y)
-      vcfx::CopyRowThrough(Through, First + Stride * Y, Pixels + size_t(Y) * size_t(RowSize), Width);
+      vcfx::CopyRowThrough(Through, First + Stride * Y, Wide ? 4 : 3, Pixels + size_t(Y) * size_t(RowSize),
+                           Width);
   }
 };
 
@@ -262,7 +263,7 @@ bool TvcBitmap::LoadFromBitmapInBands(TBitmap* Source, TvcBandProcessor& Process
   FMask.reset();
   // An even number of rows, so that a reader of row pairs (JPEG's halved chroma) gets whole pairs.
   const int32_t BandRows = std::max<int32_t>(2, LoadBandBytes / FRowSize / 2 * 2);
-  const vcfx::TvcRowCopy* Through = Rows.Wide ? nullptr : Processor.TakeRowCopy();
+  const vcfx::TvcRowCopy* Through = Processor.TakeRowCopy();
   for (int32_t First = 0; First < FHeight; First += BandRows) {
     const int32_t End = std::min(FHeight, First + BandRows);
     if (Through)

@@ -33,9 +33,9 @@ struct TvcRowCopy;
 // What LoadFromBitmapInBands runs over each band of rows once they are in.
 class TvcBandProcessor {
  public:
-  // Asked once a load, and only when the source has 24-bit rows: the copy the rows should come in
-  // through (a part of the processor's work done on the way), or null for a plain copy. A
-  // processor that answers one gets every band of that load through it.
+  // Asked once a load: the copy the rows should come in through (a part of the processor's work
+  // done on the way), or null for a plain copy. A processor that answers one gets every band of
+  // that load through it.
   virtual const vcfx::TvcRowCopy* TakeRowCopy() { return nullptr; }
   virtual void ProcessBand(const TvcRaster& Band) = 0;
 
