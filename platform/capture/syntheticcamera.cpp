@@ -381,7 +381,11 @@ TCaptureResult TSyntheticCamera::Capture(uint8_t* Buffer, size_t Size) {
   FRequest.Size = Size;
   FRequest.Asked = true;
   FRequest.Done = false;
+  // Each side tells the other once it has let the lock go: woken while it is held, the other
+  // thread would only wait for it once more.
+  Lock.unlock();
   FRequestChanged.notify_all();
+  Lock.lock();
   FRequestChanged.wait(Lock, [this] { return FRequest.Done; });
   FRequest.Done = false;
   if (FRequest.Failure) std::rethrow_exception(std::exchange(FRequest.Failure, nullptr));
@@ -409,7 +413,9 @@ void TSyntheticCamera::RunProducer() {
     FRequest.Result = Result;
     FRequest.Failure = Failure;
     FRequest.Done = true;
+    Lock.unlock();
     FRequestChanged.notify_all();
+    Lock.lock();
   }
 }
 

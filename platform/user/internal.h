@@ -20,6 +20,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <shared_mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -240,6 +241,25 @@ std::vector<DWORD>& PendingSendBlocksLocked();
 TMessageQueue* QueueOfThreadLocked(DWORD ThreadId);
 // Marks the queue as having work and wakes its thread if it waits.
 void WakeQueueLocked(TMessageQueue& Queue);
+// The same with the wake itself made once the table's lock is released. The woken thread goes
+// straight for that lock, and the scheduler often runs it at once, on the waker's processor: woken
+// under the lock, it would find it held, sleep, and need a second wake when the lock is let go.
+// Declared before the lock's guard, so that it wakes after the guard lets go; a mark made while a
+// thread is ending (its queue being freed) wakes under the lock as WakeQueueLocked does.
+class TDeferredWake {
+ public:
+  TDeferredWake() = default;
+  ~TDeferredWake();
+  TDeferredWake(const TDeferredWake&) = delete;
+  TDeferredWake& operator=(const TDeferredWake&) = delete;
+  // With the table's lock held; at most one queue.
+  void MarkLocked(TMessageQueue& Queue);
+
+ private:
+  // Keeps every queue from being freed until the wake is made.
+  std::shared_lock<std::shared_mutex> FAlive;
+  const std::atomic<bool>* FFlag = nullptr;
+};
 // The deadline of a timer's next tick, retrieved at Now for a tick due at Due (timer.cpp).
 uint64_t NextTimerDue(uint64_t Due, uint64_t Interval, uint64_t Now);
 // Drops the window's pending messages, timers and sends (the window is being destroyed).

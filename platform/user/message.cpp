@@ -80,11 +80,12 @@ bool ProcessIncomingSend(TMessageQueue& Queue) {
   LRESULT Result = 0;
   // Replies even when the procedure throws, so the sender is never left waiting.
   TScopeExit Finish([&Queue, &Sent, &Result] {
+    TDeferredWake Later;
     TGuard Lock(Mutex());
     if (Sent->State == TSentMessage::Processing) {
       Sent->Result = Result;
       Sent->State = TSentMessage::Replied;
-      if (TMessageQueue* Sender = QueueOfThreadLocked(Sent->SenderThread)) WakeQueueLocked(*Sender);
+      if (TMessageQueue* Sender = QueueOfThreadLocked(Sent->SenderThread)) Later.MarkLocked(*Sender);
     }
     auto& Receiving = Queue.Receiving;
     Receiving.erase(std::find(Receiving.begin(), Receiving.end(), Sent));
@@ -118,6 +119,7 @@ bool SendCore(HWND Handle, UINT Message, WPARAM WParam, LPARAM LParam, bool HasT
   TMessageQueue* Own;
   TSentPointer PreviousWait;
   {
+    TDeferredWake Later;
     TGuard Lock(Mutex());
     TWindow* Window = FindLocked(Handle);
     if (!Window) return false;
@@ -146,7 +148,7 @@ bool SendCore(HWND Handle, UINT Message, WPARAM WParam, LPARAM LParam, bool HasT
     Sent->SenderThread = Own->ThreadId;
     Sent->ReceiverThread = Receiver->ThreadId;
     Receiver->Incoming.push_back(Sent);
-    WakeQueueLocked(*Receiver);
+    Later.MarkLocked(*Receiver);
     PreviousWait = Own->Waiting;
     Own->Waiting = Sent;
   }

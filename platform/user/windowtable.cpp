@@ -38,6 +38,13 @@ struct TQueueOwner {
 };
 thread_local TQueueOwner ThisQueue;
 
+// Held shared by a wake made after the table's lock is let go (TDeferredWake), exclusively while
+// a queue is freed.
+std::shared_mutex& QueueLifetime() {
+  static std::shared_mutex Instance;
+  return Instance;
+}
+
 }  // namespace
 
 std::mutex& Mutex() {
@@ -74,6 +81,7 @@ TMessageQueue& CurrentQueue() {
 
 TQueueOwner::~TQueueOwner() {
   if (!Queue) return;
+  const std::unique_lock<std::shared_mutex> Freeing(QueueLifetime());
   TGuard Lock(Mutex());
   TTable& T = Table();
   std::vector<TWindow*> Owned;
@@ -112,6 +120,18 @@ TMessageQueue* QueueOfThreadLocked(DWORD ThreadId) {
 void WakeQueueLocked(TMessageQueue& Queue) {
   Queue.Wake.store(true);
   Clock().WakeWaiters(Queue.Wake);
+}
+
+void TDeferredWake::MarkLocked(TMessageQueue& Queue) {
+  // Never waits with the table's lock held: a queue being freed holds the lifetime lock first.
+  if (!FAlive.owns_lock()) FAlive = std::shared_lock<std::shared_mutex>(QueueLifetime(), std::try_to_lock);
+  if (!FAlive.owns_lock()) return WakeQueueLocked(Queue);
+  Queue.Wake.store(true);
+  FFlag = &Queue.Wake;
+}
+
+TDeferredWake::~TDeferredWake() {
+  if (FFlag) Clock().WakeWaiters(*FFlag);
 }
 
 std::vector<DWORD>& PendingSendBlocksLocked() {

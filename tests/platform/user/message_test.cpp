@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "tests/platform/user/messagelog.h"
 
@@ -318,6 +319,34 @@ TEST_F(CrossThreadTest, ProcessedByTheReceiverInsideItsRetrieval) {
   EXPECT_EQ(HandledOn.load(), Receiver);
   EXPECT_TRUE(SawInSend.load());
   EXPECT_FALSE(InSendMessage());
+  Log.Responder = nullptr;
+}
+
+// The reply wakes its sender once the receiver has let the table go; a sender whose thread ends as
+// soon as its reply is in frees its queue meanwhile. Rounds of senders that do, several at once,
+// all get their replies and end.
+TEST_F(CrossThreadTest, SendersThatEndAtTheirReplyAllGetIt) {
+  Log.Responder = [](HWND, UINT Message, WPARAM WParam, LPARAM) -> std::optional<LRESULT> {
+    if (Message != WM_USER) return std::nullopt;
+    return LRESULT(WParam + 1);
+  };
+  constexpr int Rounds = 50, AtOnce = 4;
+  std::atomic<int> Replied{0};
+  for (int Round = 0; Round < Rounds; ++Round) {
+    std::vector<std::thread> Senders;
+    for (int Index = 0; Index < AtOnce; ++Index)
+      Senders.emplace_back([&, Index] {
+        if (SendMessage(Window, WM_USER, WPARAM(Index), 0) == LRESULT(Index + 1)) ++Replied;
+      });
+    MSG Message;
+    while (Replied.load() < (Round + 1) * AtOnce) {
+      // Peeking handles the sends that wait.
+      while (PeekMessage(&Message, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&Message);
+      std::this_thread::yield();
+    }
+    for (std::thread& Sender : Senders) Sender.join();
+  }
+  EXPECT_EQ(Replied.load(), Rounds * AtOnce);
   Log.Responder = nullptr;
 }
 
