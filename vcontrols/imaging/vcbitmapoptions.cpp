@@ -351,10 +351,11 @@ bool RowByRow(const TvcEffectSettings& Settings) {
 class TChainInBands final : public TvcBandProcessor {
  public:
   TChainInBands(const TvcEffectSettings& Settings, TvcBitmap& Target, TvcRowsReader* Reader)
-      : FSettings(Settings), FTarget(Target), FReader(Reader), FEffects(vcAnyEffect(Settings)) {
-    if (FEffects && vcfx::RowCopyPays()) SplitOffTheCopy();
-  }
+      : FSettings(Settings), FTarget(Target), FReader(Reader), FEffects(vcAnyEffect(Settings)) {}
+  // Asked only by a load in bands, which takes row-by-row chains alone.
   const vcfx::TvcRowCopy* TakeRowCopy() override {
+    if (!FEffects || !vcfx::RowCopyPays()) return nullptr;
+    SplitOffTheCopy();
     if (!FCopy.Mirror && !FCopy.Table) return nullptr;
     FCopied = true;
     return &FCopy;
@@ -368,7 +369,6 @@ class TChainInBands final : public TvcBandProcessor {
   }
 
  private:
-  // Only ever called for a chain of row-by-row steps (the loads in bands take no other).
   void SplitOffTheCopy() {
     FRest = FSettings;
     FCopy.Mirror = FSettings.HorizontallyFlipped;
