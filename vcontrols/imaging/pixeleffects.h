@@ -78,6 +78,11 @@ void ApplySponge(const TvcRaster& Image, int32_t Amount, TvcRandom& Random, TvcE
 // instead of the usual sixteen, so that a small picture spans many bands and the rarer ways a
 // band can end come often. 0 restores the usual size; returns the previous count.
 int32_t SetSpongeBandChunks(int32_t Chunks);
+// Tests: the room kept in front of each band's slot for the displacements of the chain the band
+// is entered on, in displacements (0: none, so that bands whose entered chain has more pixels
+// than the first chain before they meet take the other way). Less than 0 restores the usual
+// room; returns the previous one.
+int32_t SetSpongeSlotRoom(int32_t Codes);
 // 256 leaves the image as it is, 0 makes it grey, more makes colours stronger.
 void ApplySaturation(const TvcRaster& Image, int32_t Amount, TvcEffectScratch& Scratch);
 // Blur passes of distance Amount, Amount - 1, ..., 1.

@@ -744,11 +744,18 @@ uint64_t SpongeAlone(const TvcRaster& Image, int32_t Amount, uint64_t State, Tvc
 // still bits: from there on the two are one chain). Chains meet soon, within a few hundred words
 // as a rule, since a pixel that stands still moves its chain by one word instead of three. Then
 // the bands are placed one after the other, which takes a few steps a band, and in a second job
-// each band's displacements go into the picture's list: those of the entered chain before it met
-// chain 0 (made then, from the words of the first chunk or two), then chain 0's from the meeting
-// on. A band whose entered chain does not meet chain 0 within it, or where chain 0 rejects a word
-// before they meet, is walked again from its entry. A pixel whose draws reject a word ends the
-// run of bands there: the pixel is drawn by the rule, and a new run starts after its words.
+// each band gets the displacements of its entered chain before it met chain 0 (made then, from
+// the words of the first chunk or two), written into its slot just in front of chain 0's from the
+// meeting on (over chain 0's own before the meeting, or into a little room kept in front of the
+// slot). The band's displacements so stand in one row in its slot, and the moves read them there:
+// copying every band's slot into one list for the picture took about a tenth of the sponge's time
+// on six threads. A band whose entered chain has more pixels before the meeting than that room
+// takes, or in which a word is rejected, has its displacements written into the picture's list
+// instead; so has a band whose entered chain does not meet chain 0 within it, or where chain 0
+// rejects a word before they meet, which is walked again from its entry. A pixel whose draws
+// reject a word ends the run of bands there: the pixel is drawn by the rule, and a new run starts
+// after its words; the slots serve that run, so the run before it copies its bands' displacements
+// from their slots into the picture's list first.
 //
 // (Bands that placed themselves one after the other as soon as each was worked out kept every
 // thread waiting for the slowest band before its own, most of the time.)
@@ -759,11 +766,18 @@ constexpr int32_t UsualBandChunks = 16;
 std::atomic<int32_t> GBandChunks{UsualBandChunks};
 constexpr int32_t MaxBands = 1024;
 
-// A band's size in words and in bytes of still bits.
+// Displacements a slot has room for in front of it: the entered chain has a pixel or two more
+// than chain 0 before they meet now and then, a few dozen never in practice (tests take the room
+// away, see SetSpongeSlotRoom).
+constexpr int32_t UsualSlotRoom = 64;
+std::atomic<int32_t> GSlotRoom{UsualSlotRoom};
+
+// A band's size in words and in bytes of still bits, and the room in front of its slot.
 struct TBandShape {
   int32_t Chunks = GBandChunks.load(std::memory_order_relaxed);
   int64_t Words = int64_t(Chunks) * ChunkWords;
   int32_t Bytes = Chunks * ChunkBytes;
+  int32_t Room = GSlotRoom.load(std::memory_order_relaxed);
 };
 // Amounts up to this go on threads: a rejection (about 3 x Amount in 2^32 a pixel) ends a run of
 // bands early, and the bands after it are worked out again.
@@ -845,6 +859,9 @@ struct TWordBand {
   bool Walked = false;
   // The task that worked it out.
   int32_t Task = 0;
+  // Where its displacements stand once written: Codes[I] is pixel FirstPixel + I's, in its slot or
+  // in the picture's list.
+  const uint32_t* Codes = nullptr;
   // Whether the run ends in this band: the picture's list then holds the displacements of the
   // pixels before EndPixel, and the walk goes on at word EndWord.
   bool Ends = false;
@@ -864,10 +881,14 @@ class TBandRun {
   // Places Count bands one after the other from the run's start; returns how many the run
   // takes (up to and with the band in which it is known to end).
   int32_t Place(TWordBand* Bands, int32_t Count, uint32_t Entry, int64_t Pixel) const;
-  // Writes a placed band's displacements into the picture's list. A word rejected where only
-  // writing them finds it ends the run in the band all the same: the bands after it were
-  // written for nothing, and the run after this one writes over them.
+  // Writes a placed band's displacements, into its slot where they fit there, else into the
+  // picture's list. A word rejected where only writing them finds it ends the run in the band
+  // all the same: the bands after it were written for nothing, and the run after this one writes
+  // over them.
   void Write(TWordBand& Band, TSpongeWalk& Walk) const;
+  // Copies a band's displacements from its slot into the picture's list (the run is followed by
+  // another, which takes the slots).
+  void Keep(TWordBand& Band) const;
 
  private:
   // The run ends in Band: the list holds the pixels before Pixel, and the walk goes on at Word.
@@ -955,10 +976,17 @@ int32_t TBandRun::Place(TWordBand* Bands, int32_t Count, uint32_t Entry, int64_t
 }
 
 void TBandRun::Write(TWordBand& Band, TSpongeWalk& Walk) const {
+  uint32_t* const List = FCodes + Band.FirstPixel;
+  Band.Codes = List;
   if (Band.Ends) return;  // at the picture's end already
   if (Band.Walked) return WalkAgain(Band, Walk);
   const uint32_t Entry = Band.Entry;
-  uint32_t* const Out = FCodes + Band.FirstPixel;
+  // Chain 0's displacements serve from the meeting on; the entered chain's before it go in
+  // front of them in the slot, unless a rejection ends the band (the walk then goes on from the
+  // picture's list) or they do not fit.
+  const int64_t From = Band.MeetCount0[Entry], Before = Band.MeetCount[Entry];
+  const bool InSlot = Band.Rejected0 < 0 && Before <= From + FShape.Room;
+  uint32_t* const Out = InSlot ? Band.Slot + (From - Before) : List;
   // The entered chain's pixels before it met chain 0, from the words of the chunks they lie in.
   const int32_t MeetByte = Band.Meet[Entry];
   uint32_t ChunkEntry = Entry;
@@ -972,15 +1000,27 @@ void TBandRun::Write(TWordBand& Band, TSpongeWalk& Walk) const {
     ChunkEntry = ChainStarts(Band.Still + Chunk * ChunkBytes, Bytes, ChunkEntry, Starts, Found);
     std::memset(Starts + Bytes, 0, size_t(ChunkBytes - Bytes));
     const int32_t Codes = Walk.Codes(Found, Out + Made);
-    if (Codes < Found)
+    if (Codes < Found) {
+      if (InSlot) std::memcpy(List, Out, size_t(Made + Codes) * sizeof(uint32_t));
       return Reject(Band, Band.FirstPixel + Made + Codes, Walk.Base + uint64_t(NthStart(Starts, Codes)));
+    }
     Made += Found;
   }
+  if (InSlot) {
+    Band.Codes = Out;
+    return;
+  }
   // Then chain 0's, from the meeting on.
-  const int64_t From = Band.MeetCount0[Entry];
   const int64_t Count = (Band.Rejected0 >= 0 ? Band.Made0 : Band.Pixels[0]) - From;
   std::memcpy(Out + Made, Band.Slot + From, size_t(Count) * sizeof(uint32_t));
   if (Band.Rejected0 >= 0) Reject(Band, Band.FirstPixel + Made + Count, Band.Base + uint64_t(Band.Rejected0));
+}
+
+void TBandRun::Keep(TWordBand& Band) const {
+  uint32_t* const List = FCodes + Band.FirstPixel;
+  if (Band.Codes == List) return;
+  std::memcpy(List, Band.Codes, size_t(Band.Pixels[Band.Entry]) * sizeof(uint32_t));
+  Band.Codes = List;
 }
 
 void TBandRun::Reject(TWordBand& Band, int64_t Pixel, uint64_t Word) const {
@@ -1014,14 +1054,59 @@ int64_t SlotCodes(const TBandShape& Shape, int32_t Amount) {
   return std::min<int64_t>(Shape.Words, int64_t(Expected * 1.05) + 256);
 }
 
-// The codes of every pixel of the picture into Codes, the bands on Threads threads. Returns the
-// word after the last pixel's draws. Memory: the threads' walks, the bands' still bits and slots,
-// the bands.
+// Where the displacements of the picture's pixels stand: runs of consecutive pixels, each in a
+// row of its own (a band's slot, or the picture's list), in pixel order.
+struct TCodeSpan {
+  int64_t First = 0;                // the run's first pixel
+  const uint32_t* Codes = nullptr;  // Codes[I]: pixel First + I's
+};
+
+class TCodeSpans {
+ public:
+  TCodeSpans(const TCodeSpan* Spans, int32_t Count) : FSpans(Spans), FCount(Count) {}
+
+  // The displacement of pixel Pixel.
+  uint32_t At(int64_t Pixel) const {
+    const TCodeSpan& Span = Holding(Pixel);
+    return Span.Codes[Pixel - Span.First];
+  }
+  // Calls Part(X0, X1, Codes) for the parts of pixels X0 ... X1 - 1 of row Y (Width pixels a row)
+  // that stand in one row, from the left; Codes holds their displacements from X0 on.
+  template <class TPart>
+  void ForRow(int32_t Y, int32_t Width, const TPart& Part) const {
+    const int64_t RowFirst = int64_t(Y) * Width;
+    for (int32_t X = 0; X < Width;) {
+      const TCodeSpan* const Span = &Holding(RowFirst + X);
+      const int64_t End = Span + 1 < FSpans + FCount ? Span[1].First : INT64_MAX;
+      const int32_t X1 = int32_t(std::min<int64_t>(Width, End - RowFirst));
+      Part(X, X1, Span->Codes + (RowFirst + X - Span->First));
+      X = X1;
+    }
+  }
+
+ private:
+  // The last span that starts at or before Pixel (spans may be empty: a later one starts at the
+  // same pixel).
+  const TCodeSpan& Holding(int64_t Pixel) const {
+    return *(std::upper_bound(FSpans, FSpans + FCount, Pixel,
+                              [](int64_t P, const TCodeSpan& Span) { return P < Span.First; }) -
+             1);
+  }
+
+  const TCodeSpan* FSpans;
+  int32_t FCount;
+};
+
+// The codes of every pixel of the picture, the bands on Threads threads: into Codes, or left in
+// the slots of the last run's bands. Spans (MaxBands + 1 of them) tells where each stands. Returns
+// the word after the last pixel's draws and the spans used. Memory: the threads' walks, the bands'
+// still bits and slots (each with the room in front of it), the bands.
 uint64_t CodesOnThreads(const TBandShape& Shape, int64_t Pixels, int32_t Amount, uint64_t State,
                         TvcVectorPath Path, int32_t Threads, TvcBandPool& Pool, uint32_t* Codes,
-                        uint32_t* WalkMemory, uint32_t* SlotMemory, uint8_t* StillMemory, TWordBand* Bands) {
+                        uint32_t* WalkMemory, uint32_t* SlotMemory, uint8_t* StillMemory, TWordBand* Bands,
+                        TCodeSpan* Spans, int32_t& SpanCount) {
   const TBandRun Run(Shape, Pixels, Amount, State, Path, Codes);
-  const int64_t Slot = SlotCodes(Shape, Amount);
+  const int64_t Slot = SlotCodes(Shape, Amount), SlotStride = Shape.Room + Slot;
   uint64_t Word = 0;
   uint32_t Entry = 0;
   int64_t Pixel = 0;
@@ -1031,7 +1116,7 @@ uint64_t CodesOnThreads(const TBandShape& Shape, int64_t Pixels, int32_t Amount,
     for (int32_t I = 0; I < Count; ++I) {
       Bands[I].Base = Word + uint64_t(I) * uint64_t(Shape.Words);
       Bands[I].Still = StillMemory + size_t(I) * size_t(Shape.Bytes);
-      Bands[I].Slot = SlotMemory + size_t(I) * size_t(Slot);
+      Bands[I].Slot = SlotMemory + size_t(I) * size_t(SlotStride) + size_t(Shape.Room);
       Bands[I].SlotCodes = Slot;
     }
     std::atomic<int32_t> Next{0};
@@ -1064,6 +1149,20 @@ uint64_t CodesOnThreads(const TBandShape& Shape, int64_t Pixels, int32_t Amount,
       Word = Band.Base + uint64_t(Shape.Words);
       Entry = Band.Exit[Band.Entry];
     }
+    const int32_t Taken = int32_t(std::min<ptrdiff_t>(Last - Bands + 1, Used));
+    if (Pixel < Pixels) {
+      // Another run follows and takes the slots (a rejected word, rare below the largest amounts).
+      Pool.Run(Threads, [&](int32_t Task) {
+        for (int32_t B = 0; B < Taken; ++B)
+          if (Bands[B].Task == Task) Run.Keep(Bands[B]);
+      });
+      continue;
+    }
+    // The last run: the pixels before it stand in the list (an empty span when it is the first),
+    // its bands' where they were written.
+    Spans[0] = TCodeSpan{0, Codes};
+    for (int32_t B = 0; B < Taken; ++B) Spans[B + 1] = TCodeSpan{Bands[B].FirstPixel, Bands[B].Codes};
+    SpanCount = Taken + 1;
   }
   return Word + Entry;
 }
@@ -1092,10 +1191,10 @@ uint64_t CodesOnThreads(const TBandShape& Shape, int64_t Pixels, int32_t Amount,
 // and ran slower on six threads than on one.
 
 // The final value of pixel (X, Y): Image still holds the original picture.
-const uint8_t* FinalValue(const TvcRaster& Image, const uint32_t* Codes, int32_t X, int32_t Y) {
+const uint8_t* FinalValue(const TvcRaster& Image, const TCodeSpans& Codes, int32_t X, int32_t Y) {
   const int32_t W = Image.Width, H = Image.Height;
   for (;;) {
-    const uint32_t Code = Codes[int64_t(Y) * W + X];
+    const uint32_t Code = Codes.At(int64_t(Y) * W + X);
     const int32_t Xs = ClampInt(X + int16_t(Code), 0, W - 1),
                   Ys = ClampInt(Y + (int32_t(Code) >> 16), 0, H - 1);
     if (Ys > Y || (Ys == Y && Xs >= X)) return Image.At(Xs, Ys);
@@ -1119,7 +1218,16 @@ int32_t MoveBandCount(const TvcRaster& Image, int32_t Amount, int32_t Threads) {
   return std::clamp(Image.Height / (4 * std::max(Amount, 2)), 1, std::min(Threads, MaxMoveBands));
 }
 
-void MoveOnThreads(const TvcRaster& Image, int32_t Amount, const uint32_t* Codes, int32_t Count,
+// Moves rows First ... End - 1 of Rows, their displacements in Codes.
+void MoveRows(const TMoveRows& Rows, int32_t Reach, const TCodeSpans& Codes, int32_t First, int32_t End,
+              TvcVectorPath Path) {
+  for (int32_t Y = First; Y < End; ++Y)
+    Codes.ForRow(Y, Rows.Width, [&](int32_t X0, int32_t X1, const uint32_t* From) {
+      MoveRow(Rows, Reach, From, X0, X1, Y, Path);
+    });
+}
+
+void MoveOnThreads(const TvcRaster& Image, int32_t Amount, const TCodeSpans& Codes, int32_t Count,
                    TvcVectorPath Path, TvcEffectScratch& Scratch) {
   const int32_t W = Image.Width, H = Image.Height, Reach = Amount - 1;
   const size_t RowBytes = size_t(3) * size_t(W), RowSize = size_t(Image.RowSize);
@@ -1157,24 +1265,23 @@ void MoveOnThreads(const TvcRaster& Image, int32_t Amount, const uint32_t* Codes
     CopyRows(Rows, Picture, Band.TopFrom, Band.First + 2 * Reach);
     // A source above those rows gives its final value, followed back through the codes to the
     // original picture; it goes where the moves read it, in the window's rows above them.
-    for (int32_t Y = Band.TopFrom; Y < Band.First; ++Y) {
-      const uint32_t* const RowCodes = Codes + int64_t(Y) * W;
-      for (int32_t X = 0; X < W; ++X) {
-        const uint32_t Code = RowCodes[X];
-        const int32_t Ys = Y + (int32_t(Code) >> 16);
-        if (Ys >= Band.TopFrom) continue;
-        const int32_t Xs = ClampInt(X + int16_t(Code), 0, W - 1);
-        MovePixel(Rows.At(Xs, Ys), FinalValue(Image, Codes, Xs, Ys));
-      }
-    }
     for (int32_t Y = Band.TopFrom; Y < Band.First; ++Y)
-      MoveRow(Rows, Reach, Codes + int64_t(Y) * W, 0, W, Y, Path);
+      Codes.ForRow(Y, W, [&](int32_t X0, int32_t X1, const uint32_t* RowCodes) {
+        for (int32_t X = X0; X < X1; ++X) {
+          const uint32_t Code = RowCodes[X - X0];
+          const int32_t Ys = Y + (int32_t(Code) >> 16);
+          if (Ys >= Band.TopFrom) continue;
+          const int32_t Xs = ClampInt(X + int16_t(Code), 0, W - 1);
+          MovePixel(Rows.At(Xs, Ys), FinalValue(Image, Codes, Xs, Ys));
+        }
+      });
+    MoveRows(Rows, Reach, Codes, Band.TopFrom, Band.First, Path);
   });
   Pool.Run(Count, [&](int32_t B) {
     const TMoveBand& Band = Bands[B];
     const bool Above = B > 0, Below = B < Count - 1;
     const auto Move = [&](const TMoveRows& Rows, int32_t First, int32_t End) {
-      for (int32_t Y = First; Y < End; ++Y) MoveRow(Rows, Reach, Codes + int64_t(Y) * W, 0, W, Y, Path);
+      MoveRows(Rows, Reach, Codes, First, End, Path);
     };
     const int32_t Middle = Above ? Band.First + Reach : Band.First,
                   MiddleEnd = Below ? Band.End - Reach : Band.End;
@@ -1196,6 +1303,10 @@ void MoveOnThreads(const TvcRaster& Image, int32_t Amount, const uint32_t* Codes
 
 int32_t SetSpongeBandChunks(int32_t Chunks) {
   return GBandChunks.exchange(Chunks > 0 ? Chunks : UsualBandChunks);
+}
+
+int32_t SetSpongeSlotRoom(int32_t Codes) {
+  return GSlotRoom.exchange(Codes >= 0 ? Codes : UsualSlotRoom);
 }
 
 void ApplySponge(const TvcRaster& Image, int32_t Amount, TvcRandom& Random, TvcEffectScratch& Scratch) {
@@ -1226,12 +1337,14 @@ void ApplySponge(const TvcRaster& Image, int32_t Amount, TvcRandom& Random, TvcE
   const int64_t Words = ExpectedWords(Pixels, Amount);
   const int32_t Bands = int32_t(std::min<int64_t>(MaxBands, (Words + Shape.Words - 1) / Shape.Words));
   // Codes for every pixel (and slack for the vector stores past the last), the walks' memory,
-  // the bands' slots and still bits, and the bands.
+  // the bands' slots (each with its room in front) and still bits, the bands and the spans.
   const size_t CodeWords = size_t(Pixels) + ChunkWords + 16;
   const size_t WalkWords = size_t(Threads) * WalkMemoryWords;
-  const size_t SlotWords = size_t(Bands) * size_t(SlotCodes(Shape, Amount));
+  const size_t SlotWords = size_t(Bands) * size_t(Shape.Room + SlotCodes(Shape, Amount));
   const size_t StillWords = size_t(Bands) * size_t(Shape.Bytes / 4);
-  const size_t ListWords = (size_t(Bands) * sizeof(TWordBand) + alignof(TWordBand)) / 4 + 1;
+  const size_t BandBytes = size_t(Bands) * sizeof(TWordBand),
+               SpanBytes = size_t(Bands + 1) * sizeof(TCodeSpan);
+  const size_t ListWords = (BandBytes + alignof(TWordBand) + SpanBytes + alignof(TCodeSpan)) / 4 + 1;
   uint32_t* const Memory = Scratch.Records(CodeWords + WalkWords + SlotWords + StillWords + ListWords);
   uint32_t* const Codes = Memory;
   uint32_t* const Walks = Codes + CodeWords;
@@ -1239,16 +1352,22 @@ void ApplySponge(const TvcRaster& Image, int32_t Amount, TvcRandom& Random, TvcE
   uint8_t* const Still = reinterpret_cast<uint8_t*>(Slots + SlotWords);
   void* ListMemory = Slots + SlotWords + StillWords;
   size_t Space = ListWords * 4;
-  auto* const BandList = static_cast<TWordBand*>(
-      std::align(alignof(TWordBand), sizeof(TWordBand) * size_t(Bands), ListMemory, Space));
-  const uint64_t End =
-      CodesOnThreads(Shape, Pixels, Amount, State, Path, Threads, Pool, Codes, Walks, Slots, Still, BandList);
+  auto* const BandList =
+      static_cast<TWordBand*>(std::align(alignof(TWordBand), BandBytes, ListMemory, Space));
+  void* SpanMemory = BandList + Bands;
+  Space -= BandBytes;
+  auto* const SpanList =
+      static_cast<TCodeSpan*>(std::align(alignof(TCodeSpan), SpanBytes, SpanMemory, Space));
+  int32_t SpanCount = 0;
+  const uint64_t End = CodesOnThreads(Shape, Pixels, Amount, State, Path, Threads, Pool, Codes, Walks, Slots,
+                                      Still, BandList, SpanList, SpanCount);
+  const TCodeSpans Spans(SpanList, SpanCount);
   // The moves: bands of rows side by side where the displacements are short against the
   // picture's height, else in raster order on this thread.
   if (const int32_t MoveBands = MoveBandCount(Image, Amount, Threads); MoveBands > 1)
-    MoveOnThreads(Image, Amount, Codes, MoveBands, Path, Scratch);
+    MoveOnThreads(Image, Amount, Spans, MoveBands, Path, Scratch);
   else
-    MoveCodes(Image, Amount - 1, Codes, 0, Pixels, Path);
+    MoveRows(WholePicture(Image), Amount - 1, Spans, 0, Image.Height, Path);
   Random.Skip(End);
 }
 

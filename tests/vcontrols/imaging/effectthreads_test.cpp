@@ -42,16 +42,21 @@ class TThreadSetting {
 
 constexpr int32_t ThreadCounts[] = {1, 2, 3, 8};
 
-// The sponge's bands of words cut to a number of chunks for the life of the object.
+// The sponge's bands of words cut to a number of chunks, and the room in front of their slots
+// (-1: the usual), for the life of the object.
 class TSpongeBands {
  public:
-  explicit TSpongeBands(int32_t Chunks) : FChunks(vcfx::SetSpongeBandChunks(Chunks)) {}
-  ~TSpongeBands() { vcfx::SetSpongeBandChunks(FChunks); }
+  explicit TSpongeBands(int32_t Chunks, int32_t Room = -1)
+      : FChunks(vcfx::SetSpongeBandChunks(Chunks)), FRoom(vcfx::SetSpongeSlotRoom(Room)) {}
+  ~TSpongeBands() {
+    vcfx::SetSpongeBandChunks(FChunks);
+    vcfx::SetSpongeSlotRoom(FRoom);
+  }
   TSpongeBands(const TSpongeBands&) = delete;
   TSpongeBands& operator=(const TSpongeBands&) = delete;
 
  private:
-  int32_t FChunks;
+  int32_t FChunks, FRoom;
 };
 
 std::string Setting(int32_t Threads, TvcVectorPath Path) {
@@ -626,8 +631,11 @@ TEST(EffectThreadsTest, EmbossBandsGiveTheReferenceWhicheverSavesTheRowBetween) 
 // With threads, the sponge's word stream is cut into bands: each band's thread works out the
 // displacements of the chain of pixel starts entered at its first word and follows the chains
 // entered at its second and third until they meet it; placed after the band before, it takes
-// the entered chain's own pixels up to the meeting and the first chain's after it, or walks the
-// band again when they did not meet. The moves then run in bands of rows side by side where the
+// the entered chain's own pixels up to the meeting and the first chain's after it (in the band's
+// own slot, where the moves read them, or copied into the picture's list where the entered chain
+// has more pixels before the meeting than the room in front of the slot takes: with no room, about
+// a third of the bands entered on another chain), or walks the band again when they did not meet.
+// The moves then run in bands of rows side by side where the
 // picture is tall against the amount (each band's first and last rows in windows: the rows
 // above made final from the original picture, the rows below as they were). Against the moves in
 // order: one column and one row (a band spans many rows, or a row spans many bands), a few
@@ -636,8 +644,9 @@ TEST(EffectThreadsTest, EmbossBandsGiveTheReferenceWhicheverSavesTheRowBetween) 
 // sources lead back over it, link by link), amounts of 2 (a third of the pixels draw one word) up
 // to the largest with displacement codes (rejected words now and then) and beyond the picture's
 // size, on every vector path, with the usual bands of words and with bands of one chunk (at the
-// large amounts many chains then leave a band before they meet). One scratch serves every case,
-// so each frame starts from what the one before left in the buffers.
+// large amounts many chains then leave a band before they meet), with the usual room in front of
+// the slots and none. One scratch serves every case, so each frame starts from what the one before
+// left in the buffers.
 TEST(EffectThreadsTest, SpongeInBandsIsTheSameAsTheMovesInOrder) {
   const std::pair<int32_t, int32_t> Sizes[] = {
       {1, 4000},    // one column: every band is part of it
@@ -652,14 +661,14 @@ TEST(EffectThreadsTest, SpongeInBandsIsTheSameAsTheMovesInOrder) {
       {90, 1300}};  // moves on threads up to amount 40, rows not a multiple of the bands
   for (int32_t Threads : {2, 3, 8})
     for (TvcVectorPath Path : {TvcVectorPath::Plain, TvcVectorPath::Wide, TvcVectorPath::Widest})
-      for (int32_t Chunks : {16, 1}) {
+      for (auto [Chunks, Room] : {std::pair{16, -1}, {16, 0}, {1, -1}, {1, 0}}) {
         TThreadSetting Fixed(Threads, Path);
-        const TSpongeBands Bands(Chunks);
+        const TSpongeBands Bands(Chunks, Room);
         TvcEffectScratch Scratch;
         for (auto [w, h] : Sizes)
           for (int32_t Amount : {2, 3, 10, 40, 500, 5000, 32767}) {
-            SCOPED_TRACE(Setting(Threads, Path) +
-                         Format(", bands of %d chunks, %dx%d, amount %d", Chunks, w, h, Amount));
+            SCOPED_TRACE(Setting(Threads, Path) + Format(", bands of %d chunks, room %d, %dx%d, amount %d",
+                                                         Chunks, Room, w, h, Amount));
             const TTestImage Original = TTestImage::Random(w, h, uint64_t(w * 31 + h));
             TTestImage Fast = Original, Reference = Original;
             const uint64_t Seed = uint64_t(Amount) * 13 + uint64_t(w);
@@ -678,9 +687,10 @@ TEST(EffectThreadsTest, SpongeInBandsIsTheSameAsTheMovesInOrder) {
 // its words with the bands after it worked out again. With bands of one or two chunks the pixel
 // falls in every part of a band: among the entered chain's own pixels before it met the first
 // chain, after the meeting, or where the first chain rejected a word the entered one never
-// reaches, in a band walked again. Too rare to meet by chance in a small
-// picture, so the test looks for seeds whose draws reject a word somewhere in the picture, by
-// drawing them one after the other and counting the words.
+// reaches, in a band walked again; and the run before it, whose displacements stood in the
+// bands' slots, has them copied out before the next run takes the slots. Too rare to meet by
+// chance in a small picture, so the test looks for seeds whose draws reject a word somewhere in
+// the picture, by drawing them one after the other and counting the words.
 TEST(EffectThreadsTest, SpongeOnThreadsGoesOnAfterARejectedWord) {
   constexpr int32_t W = 600, H = 400, Amount = 1024;
   struct TCountingWords {
@@ -712,13 +722,14 @@ TEST(EffectThreadsTest, SpongeOnThreadsGoesOnAfterARejectedWord) {
   const TTestImage Original = TTestImage::Random(W, H, 5);
   for (int32_t Threads : {2, 3, 8})
     for (TvcVectorPath Path : {TvcVectorPath::Plain, TvcVectorPath::Wide, TvcVectorPath::Widest})
-      for (int32_t Chunks : {16, 2, 1}) {
+      for (auto [Chunks, Room] : {std::pair{16, -1}, {2, -1}, {2, 0}, {1, -1}, {1, 0}}) {
         TThreadSetting Fixed(Threads, Path);
-        const TSpongeBands Bands(Chunks);
+        const TSpongeBands Bands(Chunks, Room);
         TvcEffectScratch Scratch;
         for (auto [seed, pixel] : Seeds) {
-          SCOPED_TRACE(Setting(Threads, Path) + Format(", bands of %d chunks, seed %d, rejected at pixel %d",
-                                                       Chunks, int(seed), int(pixel)));
+          SCOPED_TRACE(Setting(Threads, Path) +
+                       Format(", bands of %d chunks, room %d, seed %d, rejected at pixel %d", Chunks, Room,
+                              int(seed), int(pixel)));
           TTestImage Fast = Original, Reference = Original;
           TvcRandom FastRandom(seed), ReferenceRandom(seed);
           vcfx::ApplySponge(Fast.Raster(), Amount, FastRandom, Scratch);
