@@ -810,9 +810,10 @@ struct TBandChains {
 };
 
 // Follows the chains over Bytes bytes of still bits that start at byte FirstByte of the band,
-// writing chain 0's start bits.
-void FollowChains(const uint8_t* Still, int32_t Bytes, int32_t FirstByte, uint8_t* Starts,
-                  TBandChains& Chains) {
+// writing chain 0's start bits, until both other chains have met chain 0; returns the bytes
+// followed (chain 0 goes on alone from there, a third of the work a byte).
+int32_t FollowChains(const uint8_t* Still, int32_t Bytes, int32_t FirstByte, uint8_t* Starts,
+                     TBandChains& Chains) {
   for (int32_t I = 0; I < Bytes; ++I) {
     for (int32_t E = 1; E < 3; ++E)
       if (Chains.Meet[E] < 0 && Chains.Shift[E] == Chains.Shift[0]) {
@@ -820,6 +821,7 @@ void FollowChains(const uint8_t* Still, int32_t Bytes, int32_t FirstByte, uint8_
         Chains.MeetCount0[E] = Chains.Count[0];
         Chains.MeetCount[E] = Chains.Count[E];
       }
+    if (Chains.Met()) return I;
     const uint64_t Table = StartTable[Still[I]];
     const uint64_t Step0 = Table >> Chains.Shift[0], Step1 = Table >> Chains.Shift[1],
                    Step2 = Table >> Chains.Shift[2];
@@ -831,6 +833,7 @@ void FollowChains(const uint8_t* Still, int32_t Bytes, int32_t FirstByte, uint8_
     Chains.Shift[1] = Step1 & 0x30;
     Chains.Shift[2] = Step2 & 0x30;
   }
+  return Bytes;
 }
 
 // A band of words: what its thread found working alone, its placement, and how it ended.
@@ -921,18 +924,14 @@ void TBandRun::Survey(TWordBand& Band, TSpongeWalk& Walk) const {
     Walk.Base = Band.Base + uint64_t(Chunk) * ChunkWords;
     uint8_t* const Still = Band.Still + Chunk * ChunkBytes;
     Walk.Still(Still);
-    int32_t Starts;
-    if (Chains.Met()) {
-      int32_t Found;
-      Chains.Shift[0] =
-          16 * ChainStarts(Still, ChunkBytes, uint32_t(Chains.Shift[0] / 16), Walk.Starts(), Found);
-      Starts = Found;
-      Chains.Count[0] += Found;
-    } else {
-      const int64_t Before = Chains.Count[0];
-      FollowChains(Still, ChunkBytes, Chunk * ChunkBytes, Walk.Starts(), Chains);
-      Starts = int32_t(Chains.Count[0] - Before);
-    }
+    const int64_t Before = Chains.Count[0];
+    const int32_t Followed =
+        Chains.Met() ? 0 : FollowChains(Still, ChunkBytes, Chunk * ChunkBytes, Walk.Starts(), Chains);
+    int32_t Found;
+    Chains.Shift[0] = 16 * ChainStarts(Still + Followed, ChunkBytes - Followed,
+                                       uint32_t(Chains.Shift[0] / 16), Walk.Starts() + Followed, Found);
+    Chains.Count[0] += Found;
+    const int32_t Starts = int32_t(Chains.Count[0] - Before);
     if (Band.Rejected0 >= 0 || Band.Full) continue;
     if (Band.Made0 + Starts > Band.SlotCodes) {
       Band.Full = true;
@@ -946,7 +945,7 @@ void TBandRun::Survey(TWordBand& Band, TSpongeWalk& Walk) const {
     Band.Meet[E] = Chains.Meet[E];
     Band.MeetCount0[E] = Chains.MeetCount0[E];
     Band.MeetCount[E] = Chains.MeetCount[E];
-    // A chain that met chain 0 was no longer followed in the chunks after both met.
+    // A chain that met chain 0 was no longer followed once both met.
     Band.Pixels[E] =
         Chains.Meet[E] >= 0 ? Chains.MeetCount[E] + Chains.Count[0] - Chains.MeetCount0[E] : Chains.Count[E];
     Band.Exit[E] = uint32_t((Chains.Meet[E] >= 0 ? Chains.Shift[0] : Chains.Shift[E]) / 16);
