@@ -1064,10 +1064,12 @@ class TCodeSpans {
  public:
   TCodeSpans(const TCodeSpan* Spans, int32_t Count) : FSpans(Spans), FCount(Count) {}
 
-  // The displacement of pixel Pixel.
-  uint32_t At(int64_t Pixel) const {
-    const TCodeSpan& Span = Holding(Pixel);
-    return Span.Codes[Pixel - Span.First];
+  // The displacement of pixel Pixel. Span is where to look first (the span of the pixel looked
+  // up before, which holds the next one more often than not) and becomes the pixel's.
+  uint32_t At(int64_t Pixel, int32_t& Span) const {
+    if (Pixel < FSpans[Span].First || (Span + 1 < FCount && Pixel >= FSpans[Span + 1].First))
+      Span = int32_t(&Holding(Pixel) - FSpans);
+    return FSpans[Span].Codes[Pixel - FSpans[Span].First];
   }
   // Calls Part(X0, X1, Codes) for the parts of pixels X0 ... X1 - 1 of row Y (Width pixels a row)
   // that stand in one row, from the left; Codes holds their displacements from X0 on.
@@ -1190,10 +1192,12 @@ uint64_t CodesOnThreads(const TBandShape& Shape, int64_t Pixels, int32_t Amount,
 // and ran slower on six threads than on one.
 
 // The final value of pixel (X, Y): Image still holds the original picture.
-const uint8_t* FinalValue(const TvcRaster& Image, const TCodeSpans& Codes, int32_t X, int32_t Y) {
+// Span: see TCodeSpans::At.
+const uint8_t* FinalValue(const TvcRaster& Image, const TCodeSpans& Codes, int32_t X, int32_t Y,
+                          int32_t& Span) {
   const int32_t W = Image.Width, H = Image.Height;
   for (;;) {
-    const uint32_t Code = Codes.At(int64_t(Y) * W + X);
+    const uint32_t Code = Codes.At(int64_t(Y) * W + X, Span);
     const int32_t Xs = ClampInt(X + int16_t(Code), 0, W - 1),
                   Ys = ClampInt(Y + (int32_t(Code) >> 16), 0, H - 1);
     if (Ys > Y || (Ys == Y && Xs >= X)) return Image.At(Xs, Ys);
@@ -1264,6 +1268,7 @@ void MoveOnThreads(const TvcRaster& Image, int32_t Amount, const TCodeSpans& Cod
     CopyRows(Rows, Picture, Band.TopFrom, Band.First + 2 * Reach);
     // A source above those rows gives its final value, followed back through the codes to the
     // original picture; it goes where the moves read it, in the window's rows above them.
+    int32_t Span = 0;
     for (int32_t Y = Band.TopFrom; Y < Band.First; ++Y)
       Codes.ForRow(Y, W, [&](int32_t X0, int32_t X1, const uint32_t* RowCodes) {
         for (int32_t X = X0; X < X1; ++X) {
@@ -1271,7 +1276,7 @@ void MoveOnThreads(const TvcRaster& Image, int32_t Amount, const TCodeSpans& Cod
           const int32_t Ys = Y + (int32_t(Code) >> 16);
           if (Ys >= Band.TopFrom) continue;
           const int32_t Xs = ClampInt(X + int16_t(Code), 0, W - 1);
-          MovePixel(Rows.At(Xs, Ys), FinalValue(Image, Codes, Xs, Ys));
+          MovePixel(Rows.At(Xs, Ys), FinalValue(Image, Codes, Xs, Ys, Span));
         }
       });
     MoveRows(Rows, Reach, Codes, Band.TopFrom, Band.First, Path);
