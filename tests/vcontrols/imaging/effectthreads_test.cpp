@@ -634,10 +634,10 @@ TEST(EffectThreadsTest, EmbossBandsGiveTheReferenceWhicheverSavesTheRowBetween) 
 // the entered chain's own pixels up to the meeting and the first chain's after it (in the band's
 // own slot, where the moves read them, or copied into the picture's list where the entered chain
 // has more pixels before the meeting than the room in front of the slot takes: with no room, about
-// a third of the bands entered on another chain), or walks the band again when they did not meet.
-// The moves then run in bands of rows side by side where the
-// picture is tall against the amount (each band's first and last rows in windows: the rows
-// above made final from the original picture, the rows below as they were). Against the moves in
+// one in seven of the bands entered on another chain), or walks the band again when they did not
+// meet. The moves then run in bands of rows side by side where the picture is tall against the
+// amount (each band's first and last rows in windows: the rows above made final from the original
+// picture, the rows below as they were). Against the moves in
 // order: one column and one row (a band spans many rows, or a row spans many bands), a few
 // columns, widths off the vector widths, pictures tall enough for the moves on threads at small
 // and middle amounts (sources that lie in the band above, and pixels near a band's border whose
