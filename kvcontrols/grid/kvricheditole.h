@@ -19,7 +19,8 @@ constexpr DWORD DROPEFFECT_LINK = 4;
 
 class TRichEditOleCallback final : public IRichEditOleCallback {
  public:
-  explicit TRichEditOleCallback(TkvCustomRichEdit* RichEdit) : FRichEdit(RichEdit) {}
+  // Made by its control, whose window it answers for; no answer depends on the control.
+  explicit TRichEditOleCallback(TkvCustomRichEdit* /*RichEdit*/) {}
   ~TRichEditOleCallback() override = default;
 
   ULONG AddRef() override { return ++FReferences; }
@@ -36,6 +37,5 @@ class TRichEditOleCallback final : public IRichEditOleCallback {
   HRESULT GetDragDropEffect(bool Drag, DWORD KeyState, DWORD& Effect);
 
  private:
-  TkvCustomRichEdit* FRichEdit;
   ULONG FReferences = 0;
 };

@@ -44,7 +44,9 @@ class TkvTable : public TTable, public TkvDataSetExtras, public TkvLookupTable {
   // SQL or query-by-example text run in place of the table.
   ACCESSOR_PROPERTY(TStrings*, Query, nullptr)
   // A non-empty name empties Query.
-  ACCESSOR_PROPERTY(std::string, TableName, "")
+  const std::string& TableName() const override;
+  void SetTableName(const std::string& Value);
+  KORCAM_PROPERTY_ROW(TableName, KORCAM_DEFAULTED(std::string, TableName, &ThisClass::SetTableName, ""))
 
   // ----- Filters -----
   // The kvFilter lines without trailing blanks and TABs, empty lines skipped: the first line as

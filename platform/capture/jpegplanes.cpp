@@ -184,6 +184,15 @@ bool HasWidest() {
 
 #define KORCAM_WIDEST __attribute__((target("avx512f,avx512bw,avx512vbmi,avx512vnni")))
 
+#if defined(__GNUC__) && !defined(__clang__)
+// The compiler's own 512-bit shift and narrowing intrinsics pass a deliberately undefined vector
+// as the unused operand of their masked forms, which its checks of uninitialised values report
+// once they are inlined below.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 // Where the processor has AVX-512 with its byte permutes and its 16-bit dot products (VNNI),
 // sixteen pixels of a row make one vector: the permute puts two channels of each pixel into the
 // halves of its 32-bit lane straight from the loaded bytes, and each sum of weighted pairs is one
@@ -279,6 +288,10 @@ KORCAM_WIDEST int ConvertWidest(const uint8_t* Upper, const uint8_t* Lower, int 
   }
   return X;
 }
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 #endif
 
 }  // namespace

@@ -458,16 +458,17 @@ TClassInfo& MakeClassInfo(const char* Name) {
 }  // namespace korcam_detail
 
 // Declares a class's identity. Put it first in the class body; the class's .cpp registers it.
-#define KORCAM_CLASS(Class, ParentClass)            \
- public:                                            \
-  using inherited = ParentClass;                    \
-  static TClassInfo& StaticClass();                 \
-  const TClassInfo& ClassType() const override;     \
-                                                    \
- private:                                           \
-  using ThisClass = Class;                          \
-  static constexpr int KorcamRowBase = __COUNTER__; \
-                                                    \
+// (KorcamRowBase is read by the class's rows only: a class without rows of its own leaves it unused.)
+#define KORCAM_CLASS(Class, ParentClass)                             \
+ public:                                                             \
+  using inherited = ParentClass;                                     \
+  static TClassInfo& StaticClass();                                  \
+  const TClassInfo& ClassType() const override;                      \
+                                                                     \
+ private:                                                            \
+  using ThisClass = Class;                                           \
+  [[maybe_unused]] static constexpr int KorcamRowBase = __COUNTER__; \
+                                                                     \
  public:
 
 // Emits a class's identity and rows. Write it once, in the .cpp that defines the class, at

@@ -168,7 +168,9 @@ class TBCDField : public TNumericField {
   explicit TBCDField(TComponent* AOwner);
 
   // Decimals kept.
-  ACCESSOR_PROPERTY(int32_t, Size, 4)
+  int32_t Size() const;
+  void SetSize(int32_t Value) override;
+  KORCAM_PROPERTY_ROW(Size, KORCAM_DEFAULTED(int32_t, Size, &ThisClass::SetSize, 4))
   PROPERTY(bool, Currency, false)
   PROPERTY(double, MaxValue, 0)
   PROPERTY(double, MinValue, 0)

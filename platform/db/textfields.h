@@ -19,7 +19,9 @@ class TStringField : public TField {
   explicit TStringField(TComponent* AOwner);
 
   // The most characters a value keeps.
-  ACCESSOR_PROPERTY(int32_t, Size, 20)
+  int32_t Size() const;
+  void SetSize(int32_t Value) override;
+  KORCAM_PROPERTY_ROW(Size, KORCAM_DEFAULTED(int32_t, Size, &ThisClass::SetSize, 20))
   // Texts pass through the data set's character conversion; with UTF-8 throughout there is none.
   PLAIN_PROPERTY(bool, Transliterate, true)
 

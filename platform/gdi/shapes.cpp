@@ -30,7 +30,7 @@ constexpr int DashDotDotLengths[] = {9, 3, 3, 3, 3, 3};
 // position carries over from segment to segment, as along a polyline.
 class TLinePainter {
  public:
-  TLinePainter(TDC& DC, const TPenObject& Pen) : FDC(DC), FSurface(DC.Surface()), FClip(DC.Clip()) {
+  TLinePainter(TDC& DC, const TPenObject& Pen) : FSurface(DC.Surface()), FClip(DC.Clip()) {
     const TDCState& State = DC.State();
     FIndex = Rop2ToRop3(State.Rop2);
     FValue = DC.ColorToPixel(Pen.FollowsDCColor ? State.DCPenColor : Pen.Color);
@@ -110,7 +110,6 @@ class TLinePainter {
     WriteRow(FSurface, X, Y, 1, &Result);
   }
 
-  TDC& FDC;
   const TPixelSurface& FSurface;
   const TRegion& FClip;
   bool FSimpleClip = false;

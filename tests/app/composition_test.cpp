@@ -307,7 +307,7 @@ TEST_F(Composition, TheLivePreviewAllocatesNothingFrameAfterFrame) {
   // composition borrows the frame's, and hands the working one to the live image. The frame
   // bitmap takes each frame's memory from the camera and gives the camera memory it had, so two
   // more images go round: the camera's buffer, and what the frame buffer keeps between frames.
-  const auto Images = [this] {
+  const auto Images = [] {
     return std::set<const void*>{FormGhost->Capture().Frames().Bitmap().ScanLine(0),
                                  FormGhost->Composer().WorkingBitmap()->ScanLine(0),
                                  FormGhost->ImageMain->Picture()->Bitmap()->ScanLine(0)};

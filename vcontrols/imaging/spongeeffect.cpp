@@ -875,9 +875,8 @@ struct TWordBand {
 // The bands of one run on the threads.
 class TBandRun {
  public:
-  TBandRun(const TBandShape& Shape, int64_t Pixels, int32_t Amount, uint64_t State, TvcVectorPath Path,
-           uint32_t* Codes)
-      : FShape(Shape), FPixels(Pixels), FAmount(Amount), FState(State), FPath(Path), FCodes(Codes) {}
+  TBandRun(const TBandShape& Shape, int64_t Pixels, int32_t Amount, uint64_t State, uint32_t* Codes)
+      : FShape(Shape), FPixels(Pixels), FAmount(Amount), FState(State), FCodes(Codes) {}
 
   // Works out a band alone (Walk: the thread's walk).
   void Survey(TWordBand& Band, TSpongeWalk& Walk) const;
@@ -910,7 +909,6 @@ class TBandRun {
   int64_t FPixels;
   int32_t FAmount;
   uint64_t FState;
-  TvcVectorPath FPath;
   uint32_t* FCodes;
 };
 
@@ -1106,7 +1104,7 @@ uint64_t CodesOnThreads(const TBandShape& Shape, int64_t Pixels, int32_t Amount,
                         TvcVectorPath Path, int32_t Threads, TvcBandPool& Pool, uint32_t* Codes,
                         uint32_t* WalkMemory, uint32_t* SlotMemory, uint8_t* StillMemory, TWordBand* Bands,
                         TCodeSpan* Spans, int32_t& SpanCount) {
-  const TBandRun Run(Shape, Pixels, Amount, State, Path, Codes);
+  const TBandRun Run(Shape, Pixels, Amount, State, Codes);
   const int64_t Slot = SlotCodes(Shape, Amount), SlotStride = Shape.Room + Slot;
   uint64_t Word = 0;
   uint32_t Entry = 0;

@@ -28,7 +28,9 @@ namespace {
 
 // The auto-repeat timer of a held scroll button.
 constexpr UINT_PTR ScrollTimerId = 100;
+// The scroll buttons: squares of this size, this far in from the list's edges.
 constexpr int ScrollButtonSize = 15;
+constexpr int ScrollButtonInset = 10;
 
 bool Contains(const RECT& Rect, int X, int Y) {
   return X >= Rect.left && X < Rect.right && Y >= Rect.top && Y < Rect.bottom;
@@ -644,12 +646,16 @@ void TvcCustomOutlookList::CalcItemRects() {
 
 void TvcCustomOutlookList::CalcScrollButtonRects() {
   const int W = Width(), H = Height();
+  const int Near = ScrollButtonInset, FarX = W - ScrollButtonInset, FarY = H - ScrollButtonInset;
+  const auto Button = [](int Left, int Top) {
+    return RECT{Left, Top, Left + ScrollButtonSize, Top + ScrollButtonSize};
+  };
   if (FLayout == loVertical) {
-    FUpRect = RECT{W - 25, 10, W - 10, 25};
-    FDownRect = RECT{W - 25, H - 25, W - 10, H - 10};
+    FUpRect = Button(FarX - ScrollButtonSize, Near);
+    FDownRect = Button(FarX - ScrollButtonSize, FarY - ScrollButtonSize);
   } else {
-    FUpRect = RECT{10, 10, 25, 25};
-    FDownRect = RECT{W - 25, 10, W - 10, 25};
+    FUpRect = Button(Near, Near);
+    FDownRect = Button(FarX - ScrollButtonSize, Near);
   }
 }
 

@@ -196,7 +196,7 @@ class TvcStatusPanels : public TvcCollection {
   TvcStatusPanels(TvcCustomStatusBar* Bar, const TClassInfo& ItemClass);
 
   TvcStatusPanel* Items(int Index) const { return static_cast<TvcStatusPanel*>(TCollection::Items(Index)); }
-  TvcStatusPanel* Add() { return static_cast<TvcStatusPanel*>(TvcCollection::Add()); }
+  TvcStatusPanel* Add() override { return static_cast<TvcStatusPanel*>(TvcCollection::Add()); }
   TvcCustomStatusBar* StatusBar() const { return FBar; }
   TPersistent* GetOwner() const override;
   // The panel of that name (case-sensitive; the last one when several share it); nullptr when none.

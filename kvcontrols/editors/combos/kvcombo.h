@@ -85,7 +85,9 @@ class TkvDBCustomCombo : public TkvDBCustomEdit {
   // 0: the larger of the system's vertical scroll-bar width and 15.
   PROPERTY(int32_t, ButtonWidth, 0)
   OWNED_PROPERTY(TBitmap, ButtonGlyph)
-  ACCESSOR_PROPERTY(bool, ShowButton, true)
+  bool ShowButton() const;
+  void SetShowButton(bool Value) override;
+  KORCAM_PROPERTY_ROW(ShowButton, KORCAM_DEFAULTED(bool, ShowButton, &ThisClass::SetShowButton, true))
   PLAIN_PROPERTY(bool, AutoEnableEdit, true)
   PROPERTY(bool, LimitEditRect, false)
   OWNED_PROPERTY(TkvComboButtonEffects, ButtonEffects)

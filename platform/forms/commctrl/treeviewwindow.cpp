@@ -68,11 +68,6 @@ void LinkAfter(TTreeViewItem* Parent, TTreeViewItem* After, TTreeViewItem* Item)
   ++Parent->ChildCount;
 }
 
-void SetLevels(TTreeViewItem* Item) {
-  Item->Level = Item->Parent ? Item->Parent->Level + 1 : 0;
-  for (TTreeViewItem* Child = Item->FirstChild; Child; Child = Child->Next) SetLevels(Child);
-}
-
 void FillItem(TTreeViewItem* Item, TVITEMA& Out, UINT Mask) {
   Out.mask = Mask;
   Out.hItem = Item;

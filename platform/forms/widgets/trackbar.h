@@ -55,7 +55,7 @@ class TTrackBar : public TCustomControl {
   void Loaded() override;
 
  protected:
-  virtual void Changed();
+  void Changed() override;
   void Paint() override;
   void KeyDown(WORD& Key, TShiftState Shift) override;
   void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;

@@ -104,7 +104,8 @@ static void TermDestination(j_compress_ptr Info) {
 }
 
 TJpegCompressor* JpegCompressorCreate(void) {
-  TJpegCompressor* Compressor = (TJpegCompressor*)calloc(1, sizeof(TJpegCompressor));
+  /* Read again after the library's longjmp: kept in memory, not in a register setjmp saved. */
+  TJpegCompressor* volatile Compressor = (TJpegCompressor*)calloc(1, sizeof(TJpegCompressor));
   if (Compressor == NULL) return NULL;
   InitErrorManager(&Compressor->Error);
   Compressor->Info.err = &Compressor->Error.Public;
@@ -225,7 +226,8 @@ static void ProgressMonitor(j_common_ptr Common) {
 }
 
 TJpegDecompressor* JpegDecompressorCreate(void) {
-  TJpegDecompressor* Decompressor = (TJpegDecompressor*)calloc(1, sizeof(TJpegDecompressor));
+  /* Read again after the library's longjmp, as above. */
+  TJpegDecompressor* volatile Decompressor = (TJpegDecompressor*)calloc(1, sizeof(TJpegDecompressor));
   if (Decompressor == NULL) return NULL;
   InitErrorManager(&Decompressor->Error);
   Decompressor->Info.err = &Decompressor->Error.Public;

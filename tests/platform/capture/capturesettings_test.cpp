@@ -68,7 +68,9 @@ TEST(SyntheticCameraSettings, EachSettingShowsInTheNextFrame) {
     EXPECT_EQ(Camera.Controls()[Case.Id - 1].Value, Case.Value);
     const std::vector<uint8_t> Changed = Frame(Camera);
     EXPECT_NE(Changed, Plain);
-    if (Case.Brighter) EXPECT_GT(Mean(Changed), Mean(Plain) + 25);
+    if (Case.Brighter) {
+      EXPECT_GT(Mean(Changed), Mean(Plain) + 25);
+    }
     Camera.SetControl(Case.Id, Default);
     EXPECT_EQ(Frame(Camera), Plain) << "back to the default, back to the same frame";
   }

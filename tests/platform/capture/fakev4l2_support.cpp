@@ -133,7 +133,8 @@ class TFakeDevice : public TV4L2Device {
         *Query = {};
         Query->id = Found->Id;
         Query->type = Found->Type;
-        std::strncpy(reinterpret_cast<char*>(Query->name), Found->Name.c_str(), sizeof Query->name);
+        // Cut to leave the zero byte at the end, as the kernel does.
+        std::strncpy(reinterpret_cast<char*>(Query->name), Found->Name.c_str(), sizeof Query->name - 1);
         Query->minimum = Found->Minimum;
         Query->maximum = Found->Maximum;
         Query->step = Found->Step;

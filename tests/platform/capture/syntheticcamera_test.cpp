@@ -132,10 +132,11 @@ TEST(SyntheticCamera, ScriptedMotionChangesNearlyEveryByteOnlyInsideItsFrames) {
     const bool Moving = Frame >= 3 && Frame <= 6;
     EXPECT_EQ(Camera.Moving(Frame), Moving);
     // Motion detection with the default sensitivity wants fewer than a quarter unchanged.
-    if (Moving)
+    if (Moving) {
       EXPECT_GT(ChangedShare(Frames[Frame - 1], Frames[Frame]), 0.9);
-    else if (Frame != 7)
+    } else if (Frame != 7) {
       EXPECT_EQ(Frames[Frame - 1], Frames[Frame]);
+    }
   }
   EXPECT_EQ(Frames[0], Frames[8]) << "after the motion the still scene is back";
 }

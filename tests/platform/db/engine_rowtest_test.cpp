@@ -153,7 +153,9 @@ TEST_P(TRowTestTest, AFilteredKeysetKeepsTheCursorsPlace) {
   EXPECT_EQ(Record->Value(0).Integer(), 50);
   EXPECT_EQ(Cursor.VisibleCount(), RowCount / 50 * 40);
   // Where the provider tests rows in place, the keyset holds only the rows the filter passes.
-  if (GetParam() == TBackend::SQLite) EXPECT_EQ(Cursor.SpanCount(), RowCount / 50 * 40);
+  if (GetParam() == TBackend::SQLite) {
+    EXPECT_EQ(Cursor.SpanCount(), RowCount / 50 * 40);
+  }
   ASSERT_EQ(Cursor.DropFilter(Handle), engOK);
   Record = Cursor.Next();
   ASSERT_TRUE(Record);

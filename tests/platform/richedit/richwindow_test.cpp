@@ -235,7 +235,9 @@ TEST_F(RichWindow, FindsForwardBackwardAndByWords) {
     SCOPED_TRACE(Case.Name);
     FINDTEXTEXA Find{{Case.Min, Case.Max}, Case.What, {}};
     EXPECT_EQ(Send(EM_FINDTEXTEX, Case.Flags, LPARAM(&Find)), Case.Found);
-    if (Case.Found >= 0) EXPECT_EQ(Find.chrgText.cpMax - Find.chrgText.cpMin, LONG(std::strlen(Case.What)));
+    if (Case.Found >= 0) {
+      EXPECT_EQ(Find.chrgText.cpMax - Find.chrgText.cpMin, LONG(std::strlen(Case.What)));
+    }
   }
 }
 
@@ -432,10 +434,11 @@ TEST_F(RichWindow, DrawsTextSelectionAndFormatRanges) {
       const POINT At = PointOf(Position);
       const bool Selected = Position >= Move.Min && Position < Move.Max;
       const bool Was = Position >= Before.cpMin && Position < Before.cpMax;
-      if (Selected)
+      if (Selected) {
         EXPECT_EQ(GetPixel(DC, At.x + 1, At.y + 1), GetSysColor(COLOR_HIGHLIGHT)) << Position;
-      else if (Was)
+      } else if (Was) {
         EXPECT_NE(GetPixel(DC, At.x + 1, At.y + 1), GetSysColor(COLOR_HIGHLIGHT)) << Position;
+      }
     }
   }
   ReleaseDC(Rich, DC);

@@ -22,7 +22,7 @@ TEST(RtfReader, ReadsTextAndFormats) {
   const TReadCase Cases[] = {
       {"plain paragraphs; the last one is open", R"({\rtf1 one\par two})",
        "[a1]<Arial 200>one\n[a1]<Arial 200>two\n"},
-      {"a final \par leaves an empty open paragraph", R"({\rtf1 one\par})",
+      {"a final \\par leaves an empty open paragraph", R"({\rtf1 one\par})",
        "[a1]<Arial 200>one\n[a1]<Arial 200>\n"},
       {"fonts, sizes and effects",
        R"({\rtf1{\fonttbl{\f0\fswiss Arial;}{\f1\froman\fcharset0 Times New Roman;}}\f1\fs24\b B\b0\i I\i0\ul U\ulnone\strike S\strike0\protect P})",

@@ -169,7 +169,9 @@ TEST_F(ThumbnailCacheTest, TheThumbnailerServesRequestsOnItsThreads) {
   ASSERT_EQ(Results.size(), 7u);
   for (const TThumbnailer::TResult& Result : Results) {
     EXPECT_EQ(Result.Picture.has_value(), Result.Tag != 99) << Result.Path;
-    if (Result.Picture) EXPECT_EQ(Result.Picture->Width, 64);
+    if (Result.Picture) {
+      EXPECT_EQ(Result.Picture->Width, 64);
+    }
   }
   EXPECT_TRUE(Maker.TakeResults().empty());
   // Cancelling drops what waits; asking again is served again.

@@ -142,12 +142,15 @@ TEST(VcColorTablesTest, TheColourOrdersSortByClassThenByShade) {
         ASSERT_LE(KeyBefore, KeyAfter);
         if (KeyBefore != KeyAfter || KeyBefore == 0) continue;
         const bool Ascending = ByIntensity || KeyBefore % 2 == 1;
-        if (Ascending)
+        if (Ascending) {
           EXPECT_LE(IntensityOf(Before), IntensityOf(After));
-        else
+        } else {
           EXPECT_GE(IntensityOf(Before), IntensityOf(After));
+        }
       }
-      if (Group) EXPECT_EQ(GetValueAt(List, List.Count() - 1).substr(0, 2), "80");
+      if (Group) {
+        EXPECT_EQ(GetValueAt(List, List.Count() - 1).substr(0, 2), "80");
+      }
     }
 }
 

@@ -589,7 +589,7 @@ TEST_F(X11Windows, RegionsAndColourKeysShapeTheWindow) {
 
   // The key colour's pixels become holes: the left half is painted with it.
   const COLORREF Key = RGB(255, 251, 241);
-  SetPainter([Key](HWND, HDC DC, const RECT& Client) {
+  SetPainter([](HWND, HDC DC, const RECT& Client) {
     RECT Left{0, 0, Client.right / 2, Client.bottom}, Right{Client.right / 2, 0, Client.right, Client.bottom};
     HBRUSH KeyBrush = CreateSolidBrush(Key), Other = CreateSolidBrush(RGB(10, 20, 30));
     FillRect(DC, &Left, KeyBrush);

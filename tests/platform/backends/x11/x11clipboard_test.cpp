@@ -331,7 +331,13 @@ TEST_F(X11Clipboard, TransfersInPiecesRunSideBySideAndEndWithTheirRequestor) {
     TPieceReader Quitter(*Other, "CLIPBOARD", "UTF8_STRING");
     ASSERT_TRUE(PumpUntil([&] { return Quitter.Poll() || Quitter.Pieces > 0; }));
     Quitter.GoAway();
-    ASSERT_TRUE(PumpUntil([&] { return Utf8.Poll() & Latin.Poll(); }, 20000));
+    // Both readers are polled every round, whichever has its whole text already.
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+          const bool Utf8Done = Utf8.Poll(), LatinDone = Latin.Poll();
+          return Utf8Done && LatinDone;
+        },
+        20000));
     EXPECT_TRUE(Utf8.Data == Text) << "the text differs";
     EXPECT_EQ(Utf8.Pieces, int((Text.size() + 65535) / 65536));
     std::string Expected;
