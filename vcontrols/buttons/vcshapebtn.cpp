@@ -30,11 +30,15 @@ int32_t Trunc(long double Value) {
   return int32_t(Value);
 }
 
+// Value kept inside the 32-bit range (a form's point list may give a coordinate anywhere in it).
+int32_t Saturated(int64_t Value) {
+  return int32_t(
+      std::clamp<int64_t>(Value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
 // a * b div c in 64 bits, kept inside the 32-bit range.
 int32_t ScaleDiv(int64_t A, int64_t B, int64_t C) {
-  const int64_t Result = A * B / C;
-  return int32_t(
-      std::clamp<int64_t>(Result, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+  return Saturated(A * B / C);
 }
 
 // Whether a one-pixel bitmap of (192, 192, 192) reads back below 200 in every channel after a
@@ -132,7 +136,8 @@ void vcOrientPoints(std::vector<POINT>& Points, TvcShapeOrientation Orientation,
       break;
   }
   for (int Turn = 0; Turn < Turns; ++Turn)
-    for (POINT& Point : Points) Point = POINT{W - ScaleDiv(Point.y, W, H), ScaleDiv(Point.x, H, W)};
+    for (POINT& Point : Points)
+      Point = POINT{Saturated(int64_t(W) - ScaleDiv(Point.y, W, H)), ScaleDiv(Point.x, H, W)};
 }
 
 // --- life and settings ----------------------------------------------------------------------------

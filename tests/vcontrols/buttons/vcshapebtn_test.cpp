@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 
 #include "platform/classes/formreader.h"
 #include "platform/rtl/stringlist.h"
@@ -134,6 +135,12 @@ TEST(ShapePoints, PointsAndTurns) {
   std::vector<POINT> Thin = vcShapePoints(bsTriangle, 0, 19), Same = Thin;
   vcOrientPoints(Thin, soRight, 0, 19);
   EXPECT_TRUE(SamePoints(Thin, Same));
+  // A form's point list may give any 32-bit coordinate: a turn keeps it inside the range instead
+  // of overflowing (found by fuzzing: 198 less the least integer).
+  constexpr int32_t Least = std::numeric_limits<int32_t>::min(), Most = std::numeric_limits<int32_t>::max();
+  std::vector<POINT> Far{{Least, Least}, {Most, Most}, {Least, Most}};
+  vcOrientPoints(Far, soRight, 198, 198);
+  EXPECT_TRUE(SamePoints(Far, (std::vector<POINT>{{Most, Least}, {198 - Most, Most}, {198 - Most, Least}})));
 }
 
 class ShapeButtonTest : public TButtonTest {
