@@ -171,10 +171,22 @@ int JpegCompressorEncode(TJpegCompressor* Compressor, const uint8_t* Top, ptrdif
   return 0;
 }
 
+/* Asks for Rows rows of Bytes each, Stride apart, to be brought into the cache. The planes come
+ * from another thread, whose core still holds them: read in the encoder's order (eight bytes of
+ * eight rows a block, across the 32 rows of a group) they arrive a line at a time, and the
+ * encoder waits for each. */
+static void PrefetchRows(const uint8_t* First, ptrdiff_t Stride, int Rows, ptrdiff_t Bytes) {
+  int Row;
+  ptrdiff_t Offset;
+  for (Row = 0; Row < Rows; Row++)
+    for (Offset = 0; Offset < Bytes; Offset += 64) __builtin_prefetch(First + Row * Stride + Offset);
+}
+
 int JpegCompressorEncodePlanes(TJpegCompressor* Compressor, const uint8_t* Luma, ptrdiff_t LumaStride,
                                const uint8_t* Cb, const uint8_t* Cr, ptrdiff_t ChromaStride, int Width,
                                int Height, int Quality, const uint8_t** Data, size_t* Size) {
   j_compress_ptr Info = &Compressor->Info;
+  ptrdiff_t LumaBytes; /* of a luma row, as the encoder reads it */
   *Data = NULL;
   *Size = 0;
   if (setjmp(Compressor->Error.Target)) {
@@ -191,6 +203,7 @@ int JpegCompressorEncodePlanes(TJpegCompressor* Compressor, const uint8_t* Luma,
   jpeg_set_defaults(Info);
   jpeg_set_quality(Info, Quality, TRUE);
   Info->raw_data_in = TRUE;
+  LumaBytes = ((ptrdiff_t)Width + 15) / 16 * 16;
   jpeg_start_compress(Info, TRUE);
   while (Info->next_scanline < Info->image_height) {
     /* One group of 16 luma rows and 8 rows of each chroma plane a call. */
@@ -198,6 +211,12 @@ int JpegCompressorEncodePlanes(TJpegCompressor* Compressor, const uint8_t* Luma,
     JSAMPARRAY Planes[3] = {LumaRows, CbRows, CrRows};
     const ptrdiff_t Row = (ptrdiff_t)Info->next_scanline;
     int Index;
+    /* The next group is on its way while this one is encoded. */
+    if (Row + 16 < (ptrdiff_t)Info->image_height) {
+      PrefetchRows(Luma + (Row + 16) * LumaStride, LumaStride, 16, LumaBytes);
+      PrefetchRows(Cb + (Row / 2 + 8) * ChromaStride, ChromaStride, 8, LumaBytes / 2);
+      PrefetchRows(Cr + (Row / 2 + 8) * ChromaStride, ChromaStride, 8, LumaBytes / 2);
+    }
     for (Index = 0; Index < 16; Index++) LumaRows[Index] = (JSAMPROW)(Luma + (Row + Index) * LumaStride);
     for (Index = 0; Index < 8; Index++) {
       CbRows[Index] = (JSAMPROW)(Cb + (Row / 2 + Index) * ChromaStride);
