@@ -194,14 +194,18 @@ bool HasWidest() {
 #endif
 
 // Where the processor has AVX-512 with its byte permutes and its 16-bit dot products (VNNI),
-// sixteen pixels of a row make one vector: the permute puts two channels of each pixel into the
+// sixteen pixels of a row make one vector: a permute puts two channels of each pixel into the
 // halves of its 32-bit lane straight from the loaded bytes, and each sum of weighted pairs is one
-// dot-product step. The same 32-bit sums as above, so the same bytes.
+// dot-product step. The same 32-bit sums as above, so the same bytes. The dot products are what
+// the step waits for (one port runs them), so every channel pairs with a second one in a way that
+// needs two of them a sum, and what can go to the other port does: the luma bytes are picked out
+// of the sums by a permute, and each chroma sum is cut to its whole part by a mask, not a shift
+// (four sums so cut add up to the whole part of their sum, times 65536).
 struct TWidestConstants {
-  __m512i RedGreen, BlueGreen;
+  __m512i RedGreen, BlueGreen, RedBlue;
   __m512i YFromRedGreen, YFromBlueGreen;
-  __m512i CbFromRedGreen, HalfBlue, CrFromRedGreen, HalfRed, CrFromBlue;
-  __m512i LumaRound, ChromaRound, Bias, LowHalves;
+  __m512i CbFromRedBlue, CbFromBlueGreen, CrFromRedGreen, CrFromRedBlue;
+  __m512i LumaRound, ChromaRound, LumaBytes, WholeParts, Bias;
 };
 
 KORCAM_WIDEST __m512i WidestWeights(int Low, int High) {
@@ -224,23 +228,28 @@ KORCAM_WIDEST TWidestConstants MakeWidestConstants() {
   TWidestConstants C;
   C.RedGreen = WidestPairs(2, 1);
   C.BlueGreen = WidestPairs(0, 1);
+  C.RedBlue = WidestPairs(2, 0);
+  // Weights that do not fit 16 signed bits (the green one of Y, the blue one of Cb and the red one
+  // of Cr) are split over the two pairs that hold the channel.
   C.YFromRedGreen = WidestWeights(RedToY, GreenToY - 16384);
   C.YFromBlueGreen = WidestWeights(BlueToY, 16384);
-  C.CbFromRedGreen = WidestWeights(RedToCb, GreenToCb);
-  // 32768 does not fit 16 signed bits: the blue weight of Cb and the red one of Cr go in halves.
-  C.HalfBlue = WidestWeights(BlueToCb / 2, 0);
+  C.CbFromRedBlue = WidestWeights(RedToCb, BlueToCb / 2);
+  C.CbFromBlueGreen = WidestWeights(BlueToCb / 2, GreenToCb);
   C.CrFromRedGreen = WidestWeights(RedToCr / 2, GreenToCr);
-  C.HalfRed = WidestWeights(RedToCr / 2, 0);
-  C.CrFromBlue = WidestWeights(BlueToCr, 0);
+  C.CrFromRedBlue = WidestWeights(RedToCr / 2, BlueToCr);
   C.LumaRound = _mm512_set1_epi32(LumaRounding);
   C.ChromaRound = _mm512_set1_epi32(ChromaRounding);
-  C.Bias = _mm512_set_epi64(2, 1, 2, 1, 2, 1, 2, 1);
-  C.LowHalves = _mm512_set1_epi64(0xFFFFFFFF);
+  // A luma sum's byte is the third of its lane: the sixteen of the upper row, then the lower's.
+  alignas(64) int8_t Order[64] = {};
+  for (int Pixel = 0; Pixel < 32; ++Pixel) Order[Pixel] = int8_t(4 * Pixel + 2);
+  C.LumaBytes = _mm512_load_si512(Order);
+  C.WholeParts = _mm512_set1_epi32(int(0xFFFF0000u));
+  C.Bias = _mm512_set_epi64(2 << 16, 1 << 16, 2 << 16, 1 << 16, 2 << 16, 1 << 16, 2 << 16, 1 << 16);
   return C;
 }
 
 struct TSixteen {
-  __m512i Y, Cb, Cr;
+  __m512i Y, Cb, Cr;  // the sums before their shift
 };
 
 KORCAM_WIDEST inline TSixteen ConvertSixteen(const TWidestConstants& C, const uint8_t* Pixels) {
@@ -249,29 +258,25 @@ KORCAM_WIDEST inline TSixteen ConvertSixteen(const TWidestConstants& C, const ui
   constexpr __mmask64 Channels = 0x5555555555555555ull;
   const __m512i RedGreen = _mm512_maskz_permutexvar_epi8(Channels, C.RedGreen, In);
   const __m512i BlueGreen = _mm512_maskz_permutexvar_epi8(Channels, C.BlueGreen, In);
+  const __m512i RedBlue = _mm512_maskz_permutexvar_epi8(Channels, C.RedBlue, In);
   TSixteen Out;
-  Out.Y = _mm512_srli_epi32(_mm512_dpwssd_epi32(_mm512_dpwssd_epi32(C.LumaRound, RedGreen, C.YFromRedGreen),
-                                                BlueGreen, C.YFromBlueGreen),
-                            16);
-  Out.Cb = _mm512_srli_epi32(
-      _mm512_dpwssd_epi32(_mm512_dpwssd_epi32(_mm512_dpwssd_epi32(C.ChromaRound, RedGreen, C.CbFromRedGreen),
-                                              BlueGreen, C.HalfBlue),
-                          BlueGreen, C.HalfBlue),
-      16);
-  Out.Cr = _mm512_srli_epi32(
-      _mm512_dpwssd_epi32(_mm512_dpwssd_epi32(_mm512_dpwssd_epi32(C.ChromaRound, RedGreen, C.CrFromRedGreen),
-                                              RedGreen, C.HalfRed),
-                          BlueGreen, C.CrFromBlue),
-      16);
+  Out.Y = _mm512_dpwssd_epi32(_mm512_dpwssd_epi32(C.LumaRound, RedGreen, C.YFromRedGreen), BlueGreen,
+                              C.YFromBlueGreen);
+  Out.Cb = _mm512_dpwssd_epi32(_mm512_dpwssd_epi32(C.ChromaRound, RedBlue, C.CbFromRedBlue), BlueGreen,
+                               C.CbFromBlueGreen);
+  Out.Cr = _mm512_dpwssd_epi32(_mm512_dpwssd_epi32(C.ChromaRound, RedGreen, C.CrFromRedGreen), RedBlue,
+                               C.CrFromRedBlue);
   return Out;
 }
 
-// The chroma samples of sixteen pixels of two rows: each neighbouring pair of lanes summed, with
-// its bias, down two bits, as bytes.
+// The chroma samples of sixteen pixels of two rows from their sums: the whole parts of each
+// neighbouring pair of lanes summed (in the lower lane of the pair), with its bias, down
+// eighteen bits, as bytes.
 KORCAM_WIDEST inline __m128i Downsample(const TWidestConstants& C, __m512i Upper, __m512i Lower) {
-  const __m512i Rows = _mm512_add_epi32(Upper, Lower);
-  const __m512i Pairs = _mm512_add_epi64(_mm512_and_si512(Rows, C.LowHalves), _mm512_srli_epi64(Rows, 32));
-  return _mm512_cvtepi64_epi8(_mm512_srli_epi64(_mm512_add_epi64(Pairs, C.Bias), 2));
+  const __m512i Rows =
+      _mm512_add_epi32(_mm512_and_si512(Upper, C.WholeParts), _mm512_and_si512(Lower, C.WholeParts));
+  const __m512i Pairs = _mm512_add_epi64(Rows, _mm512_srli_epi64(Rows, 32));
+  return _mm512_cvtepi64_epi8(_mm512_srli_epi64(_mm512_add_epi64(Pairs, C.Bias), 18));
 }
 
 // Sixteen pixels of each row a step; answers the pixels done, a multiple of 16.
@@ -281,8 +286,9 @@ KORCAM_WIDEST int ConvertWidest(const uint8_t* Upper, const uint8_t* Lower, int 
   int X = 0;
   for (; X + 16 <= Width; X += 16) {
     const TSixteen Above = ConvertSixteen(C, Upper + 3 * X), Below = ConvertSixteen(C, Lower + 3 * X);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(LumaUpper + X), _mm512_cvtepi32_epi8(Above.Y));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(LumaLower + X), _mm512_cvtepi32_epi8(Below.Y));
+    const __m512i Luma = _mm512_permutex2var_epi8(Above.Y, C.LumaBytes, Below.Y);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(LumaUpper + X), _mm512_castsi512_si128(Luma));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(LumaLower + X), _mm512_extracti32x4_epi32(Luma, 1));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(Cb + X / 2), Downsample(C, Above.Cb, Below.Cb));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(Cr + X / 2), Downsample(C, Above.Cr, Below.Cr));
   }
