@@ -10,6 +10,7 @@
 #include "platform/capture/jpegplanes.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #if defined(__x86_64__)
@@ -279,18 +280,32 @@ KORCAM_WIDEST inline __m128i Downsample(const TWidestConstants& C, __m512i Upper
   return _mm512_cvtepi64_epi8(_mm512_srli_epi64(_mm512_add_epi64(Pairs, C.Bias), 18));
 }
 
-// Sixteen pixels of each row a step; answers the pixels done, a multiple of 16.
+// Sixteen pixels of each row a step; answers the pixels done, a multiple of 16. The planes are
+// written past the cache: the encoder reads them on another core (asking for them ahead), and a
+// line written through this core's cache would first be fetched from that core, which read the
+// buffer's last picture. Finish makes the stores visible before the planes are handed over.
 KORCAM_WIDEST int ConvertWidest(const uint8_t* Upper, const uint8_t* Lower, int Width, uint8_t* LumaUpper,
                                 uint8_t* LumaLower, uint8_t* Cb, uint8_t* Cr) {
   static const TWidestConstants C = MakeWidestConstants();
+  // The luma stores stream 16 bytes at a time, which must be aligned; a caller's rows that are not
+  // (a test's, say) take plain stores.
+  const bool Aligned =
+      ((reinterpret_cast<uintptr_t>(LumaUpper) | reinterpret_cast<uintptr_t>(LumaLower)) & 15) == 0;
   int X = 0;
   for (; X + 16 <= Width; X += 16) {
     const TSixteen Above = ConvertSixteen(C, Upper + 3 * X), Below = ConvertSixteen(C, Lower + 3 * X);
     const __m512i Luma = _mm512_permutex2var_epi8(Above.Y, C.LumaBytes, Below.Y);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(LumaUpper + X), _mm512_castsi512_si128(Luma));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(LumaLower + X), _mm512_extracti32x4_epi32(Luma, 1));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(Cb + X / 2), Downsample(C, Above.Cb, Below.Cb));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(Cr + X / 2), Downsample(C, Above.Cr, Below.Cr));
+    if (Aligned) {
+      _mm_stream_si128(reinterpret_cast<__m128i*>(LumaUpper + X), _mm512_castsi512_si128(Luma));
+      _mm_stream_si128(reinterpret_cast<__m128i*>(LumaLower + X), _mm512_extracti32x4_epi32(Luma, 1));
+    } else {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(LumaUpper + X), _mm512_castsi512_si128(Luma));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(LumaLower + X), _mm512_extracti32x4_epi32(Luma, 1));
+    }
+    _mm_stream_si64(reinterpret_cast<long long*>(Cb + X / 2),
+                    _mm_cvtsi128_si64(Downsample(C, Above.Cb, Below.Cb)));
+    _mm_stream_si64(reinterpret_cast<long long*>(Cr + X / 2),
+                    _mm_cvtsi128_si64(Downsample(C, Above.Cr, Below.Cr)));
   }
   return X;
 }
@@ -393,6 +408,10 @@ void TJpegPlanesWriter::Add(const uint8_t* Top, ptrdiff_t Step, int Count) {
 }
 
 bool TJpegPlanesWriter::Finish() {
+#if defined(__x86_64__)
+  // The widest conversion's streaming stores are ordered only by a fence.
+  _mm_sfence();
+#endif
   const bool Whole = FBuffer && FRows >= FLayout.Height;
   FBuffer = nullptr;
   return Whole;

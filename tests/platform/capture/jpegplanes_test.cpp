@@ -55,7 +55,8 @@ TEST(JpegPlanes, TheLayoutPadsToTheEncodersBlocks) {
 }
 
 // Every vector path the processor has, for every width up to a few vector steps and their tails,
-// and a camera's: the plain loop's bytes.
+// and a camera's, into planes aligned as a buffer of their own is and shifted off that by a byte:
+// the plain loop's bytes.
 TEST(JpegPlanes, VectorStepsGiveThePlainLoopsBytes) {
   std::vector<int> Widths;
   for (int Width = 1; Width <= 70; ++Width) Widths.push_back(Width);
@@ -63,26 +64,26 @@ TEST(JpegPlanes, VectorStepsGiveThePlainLoopsBytes) {
   for (const TJpegRowSteps Steps : {TJpegRowSteps::Avx2, TJpegRowSteps::Avx512}) {
     if (!JpegRowStepsAvailable(Steps)) continue;
     SCOPED_TRACE(Steps == TJpegRowSteps::Avx2 ? "AVX2" : "AVX-512");
-    for (const int Width : Widths) {
-      SCOPED_TRACE(Width);
-      const TJpegPlanes Layout = TJpegPlanes::For(Width, 2);
-      const std::vector<uint8_t> Rows = Picture(Width, 2, uint32_t(Width));
-      std::vector<uint8_t> Plain(Layout.Bytes(), 0x5A), Vector(Layout.Bytes(), 0xA5);
-      for (const bool UseVector : {false, true}) {
-        std::vector<uint8_t>& Out = UseVector ? Vector : Plain;
-        ConvertJpegRowPair(Layout, Rows.data(), Rows.data() + size_t(Width) * 3, Out.data(),
-                           Out.data() + Layout.LumaStride, Out.data() + Layout.CbOffset(),
-                           Out.data() + Layout.CrOffset(), UseVector ? Steps : TJpegRowSteps::Plain);
+    for (const int Width : Widths)
+      for (const size_t Shift : {0, 1}) {
+        SCOPED_TRACE(testing::Message() << Width << " pixels, shifted by " << Shift);
+        const TJpegPlanes Layout = TJpegPlanes::For(Width, 2);
+        const std::vector<uint8_t> Rows = Picture(Width, 2, uint32_t(Width));
+        std::vector<uint8_t> Plain(Layout.Bytes(), 0x5A), Shifted(Layout.Bytes() + 1, 0xA5);
+        uint8_t* const Vector = Shifted.data() + Shift;
+        for (uint8_t* const Out : {Plain.data(), Vector})
+          ConvertJpegRowPair(Layout, Rows.data(), Rows.data() + size_t(Width) * 3, Out,
+                             Out + Layout.LumaStride, Out + Layout.CbOffset(), Out + Layout.CrOffset(),
+                             Out == Vector ? Steps : TJpegRowSteps::Plain);
+        // The rows the pair writes: two luma rows and the first row of each chroma plane.
+        EXPECT_EQ(std::memcmp(Plain.data(), Vector, size_t(2) * Layout.LumaStride), 0);
+        EXPECT_EQ(
+            std::memcmp(Plain.data() + Layout.CbOffset(), Vector + Layout.CbOffset(), Layout.ChromaStride),
+            0);
+        EXPECT_EQ(
+            std::memcmp(Plain.data() + Layout.CrOffset(), Vector + Layout.CrOffset(), Layout.ChromaStride),
+            0);
       }
-      // The rows the pair writes: two luma rows and the first row of each chroma plane.
-      EXPECT_EQ(std::memcmp(Plain.data(), Vector.data(), size_t(2) * Layout.LumaStride), 0);
-      EXPECT_EQ(std::memcmp(Plain.data() + Layout.CbOffset(), Vector.data() + Layout.CbOffset(),
-                            Layout.ChromaStride),
-                0);
-      EXPECT_EQ(std::memcmp(Plain.data() + Layout.CrOffset(), Vector.data() + Layout.CrOffset(),
-                            Layout.ChromaStride),
-                0);
-    }
   }
 }
 
