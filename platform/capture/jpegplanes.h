@@ -41,7 +41,8 @@ class TJpegPlanesWriter {
   // bytes on (negative for rows stored bottom-up). The rows need not stay after the call. Rows
   // past the picture's height are ignored.
   void Add(const uint8_t* Top, ptrdiff_t Step, int Count);
-  // After the picture's last row: the padding. True when every row of the picture came.
+  // After the picture's last row: the padding. True when every row of the picture came. The
+  // planes go to another thread only after this: it also orders the conversion's streaming stores.
   bool Finish();
   const TJpegPlanes& Layout() const { return FLayout; }
 
@@ -64,7 +65,8 @@ bool JpegRowStepsAvailable(TJpegRowSteps Steps);
 
 // The same conversion of one pair of rows (Width pixels each, Upper above Lower) into two luma
 // rows and one row of each chroma plane, padded to Layout's widths; for tests and benchmarks,
-// with the steps asked for (the plain loop where the processor does not have them).
+// with the steps asked for (the plain loop where the processor does not have them). The AVX-512
+// steps write past the cache with stores that another thread sees only after a fence.
 void ConvertJpegRowPair(const TJpegPlanes& Layout, const uint8_t* Upper, const uint8_t* Lower,
                         uint8_t* LumaUpper, uint8_t* LumaLower, uint8_t* Cb, uint8_t* Cr,
                         TJpegRowSteps Steps = TJpegRowSteps::Best);
