@@ -1265,18 +1265,31 @@ void MoveOnThreads(const TvcRaster& Image, int32_t Amount, const TCodeSpans& Cod
     const TMoveRows Rows = TopWindow(Band);
     CopyRows(Rows, Picture, Band.TopFrom, Band.First + 2 * Reach);
     // A source above those rows gives its final value, followed back through the codes to the
-    // original picture; it goes where the moves read it, in the window's rows above them.
+    // original picture; it goes where the moves read it, in the window's rows above them. The
+    // columns whose source lies above are listed first, without a branch: a pixel in four or five
+    // has one, at random, and a branch on it mispredicted for most of them.
     int32_t Span = 0;
-    for (int32_t Y = Band.TopFrom; Y < Band.First; ++Y)
+    constexpr int32_t Block = 256;
+    int32_t Columns[Block];
+    for (int32_t Y = Band.TopFrom; Y < Band.First; ++Y) {
+      const int32_t Above = Band.TopFrom - Y;  // a row displacement below this reads above
       Codes.ForRow(Y, W, [&](int32_t X0, int32_t X1, const uint32_t* RowCodes) {
-        for (int32_t X = X0; X < X1; ++X) {
-          const uint32_t Code = RowCodes[X - X0];
-          const int32_t Ys = Y + (int32_t(Code) >> 16);
-          if (Ys >= Band.TopFrom) continue;
-          const int32_t Xs = ClampInt(X + int16_t(Code), 0, W - 1);
-          MovePixel(Rows.At(Xs, Ys), FinalValue(Image, Codes, Xs, Ys, Span));
+        for (int32_t From = X0; From < X1; From += Block) {
+          const int32_t To = std::min(X1, From + Block);
+          int32_t Found = 0;
+          for (int32_t X = From; X < To; ++X) {
+            Columns[Found] = X;
+            Found += int32_t((int32_t(RowCodes[X - X0]) >> 16) < Above);
+          }
+          for (int32_t I = 0; I < Found; ++I) {
+            const int32_t X = Columns[I];
+            const uint32_t Code = RowCodes[X - X0];
+            const int32_t Xs = ClampInt(X + int16_t(Code), 0, W - 1), Ys = Y + (int32_t(Code) >> 16);
+            MovePixel(Rows.At(Xs, Ys), FinalValue(Image, Codes, Xs, Ys, Span));
+          }
         }
       });
+    }
     MoveRows(Rows, Reach, Codes, Band.TopFrom, Band.First, Path);
   });
   Pool.Run(Count, [&](int32_t B) {
