@@ -25,6 +25,14 @@
 #include <immintrin.h>
 #endif
 
+#if defined(__GNUC__) && !defined(__clang__)
+// The compiler's 512-bit intrinsics fill the unused operand of their masked forms with a value
+// left undefined on purpose, which its own checks of uninitialised values then report once the
+// forms are inlined here.
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 namespace vcfx {
 
 namespace {
@@ -55,6 +63,22 @@ VC_WIDE_TARGET __attribute__((noinline)) int32_t GatherPixelsWide(uint8_t* Targe
     uint8_t* Pixel = Target + 3 * X;
     _mm_storeu_si128(reinterpret_cast<__m128i*>(Pixel), _mm256_castsi256_si128(Packed));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(Pixel + 16), _mm256_extracti128_si256(Packed, 1));
+  }
+  return X;
+}
+
+// Sixteen pixels at a time with the 64-byte units: one gather, the fourth bytes dropped within
+// each 16-byte lane and the lanes' twelve bytes put together, 48 bytes written at once.
+VC_WIDEST_TARGET __attribute__((noinline)) int32_t GatherPixelsWidest(uint8_t* Target, const uint8_t* Source,
+                                                                      const int32_t* Offsets, int32_t Count) {
+  const __m512i PackLane =
+      _mm512_broadcast_i32x4(_mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1));
+  const __m512i PackLanes = _mm512_setr_epi32(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, 15, 15, 15, 15);
+  int32_t X = 0;
+  for (; X + 16 <= Count; X += 16) {
+    const __m512i Pixels = _mm512_i32gather_epi32(_mm512_loadu_si512(Offsets + X), Source, 1);
+    const __m512i Packed = _mm512_permutexvar_epi32(PackLanes, _mm512_shuffle_epi8(Pixels, PackLane));
+    _mm512_mask_storeu_epi32(Target + 3 * X, 0x0FFF, Packed);
   }
   return X;
 }
@@ -162,6 +186,45 @@ VC_WIDE_TARGET __attribute__((noinline)) void RotationOffsetsWide(const Rotation
   }
   RotationOffsets(P, RowSin, RowCos, Offsets, X);
 }
+
+// Sixteen columns at a time with the 64-byte units, which round to even in the conversion itself.
+VC_WIDEST_TARGET inline __m512i RoundedPairWidest(__m512d Low, __m512d High) {
+  const int Mode = _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC;
+  return _mm512_inserti64x4(_mm512_castsi256_si512(_mm512_cvt_roundpd_epi32(Low, Mode)),
+                            _mm512_cvt_roundpd_epi32(High, Mode), 1);
+}
+
+VC_WIDEST_TARGET inline __m512i HalfStepWidest(__m512i Rounded, __m512i Center) {
+  const __m512i Numerator = _mm512_sub_epi32(Rounded, _mm512_set1_epi32(1));
+  return _mm512_add_epi32(_mm512_srai_epi32(_mm512_add_epi32(Numerator, _mm512_srli_epi32(Numerator, 31)), 1),
+                          Center);
+}
+
+VC_WIDEST_TARGET __attribute__((noinline)) void RotationOffsetsWidest(const RotationRowParameters& P,
+                                                                      double RowSin, double RowCos,
+                                                                      int32_t* Offsets) {
+  const __m512d RowSinLanes = _mm512_set1_pd(RowSin), RowCosLanes = _mm512_set1_pd(RowCos);
+  const __m512i CenterX = _mm512_set1_epi32(P.CenterX), CenterY = _mm512_set1_epi32(P.CenterY);
+  const __m512i Width = _mm512_set1_epi32(P.Width), Height = _mm512_set1_epi32(P.Height);
+  const __m512i RowSize = _mm512_set1_epi32(P.RowSize), Background = _mm512_set1_epi32(P.Background);
+  int32_t X = 0;
+  for (; X + 16 <= P.Width; X += 16) {
+    const __m512i Xs =
+        HalfStepWidest(RoundedPairWidest(_mm512_sub_pd(_mm512_loadu_pd(P.ColumnCos + X), RowSinLanes),
+                                         _mm512_sub_pd(_mm512_loadu_pd(P.ColumnCos + X + 8), RowSinLanes)),
+                       CenterX);
+    const __m512i Ys =
+        HalfStepWidest(RoundedPairWidest(_mm512_add_pd(_mm512_loadu_pd(P.ColumnSin + X), RowCosLanes),
+                                         _mm512_add_pd(_mm512_loadu_pd(P.ColumnSin + X + 8), RowCosLanes)),
+                       CenterY);
+    // 0 <= v < size as one unsigned compare.
+    const __mmask16 Inside = _mm512_cmplt_epu32_mask(Xs, Width) & _mm512_cmplt_epu32_mask(Ys, Height);
+    const __m512i Offset =
+        _mm512_add_epi32(_mm512_mullo_epi32(Ys, RowSize), _mm512_add_epi32(Xs, _mm512_add_epi32(Xs, Xs)));
+    _mm512_storeu_si512(Offsets + X, _mm512_mask_blend_epi32(Inside, Background, Offset));
+  }
+  RotationOffsets(P, RowSin, RowCos, Offsets, X);
+}
 #endif
 
 void RotationSourceOffsets(const RotationRowParameters& P, double RowSin, double RowCos, int32_t* Offsets) {
@@ -170,7 +233,8 @@ void RotationSourceOffsets(const RotationRowParameters& P, double RowSin, double
   constexpr int32_t Limit = 1 << 28;
   if (vcUseWidePath() && P.Width < Limit && P.Height < Limit && P.CenterX > -Limit && P.CenterX < Limit &&
       P.CenterY > -Limit && P.CenterY < Limit)
-    return RotationOffsetsWide(P, RowSin, RowCos, Offsets);
+    return (vcVectorPath() == TvcVectorPath::Widest ? RotationOffsetsWidest : RotationOffsetsWide)(
+        P, RowSin, RowCos, Offsets);
 #endif
   RotationOffsets(P, RowSin, RowCos, Offsets, 0);
 }
@@ -391,7 +455,10 @@ size_t OffsetsStride(int32_t Width) {
 void CopyByOffsets(uint8_t* Target, const uint8_t* Source, const int32_t* Offsets, int32_t Count) {
   int32_t X = 0;
 #if VC_HAS_WIDE_PATH
-  if (vcUseWidePath()) X = GatherPixelsWide(Target, Source, Offsets, Count);
+  if (vcVectorPath() == TvcVectorPath::Widest)
+    X = GatherPixelsWidest(Target, Source, Offsets, Count);
+  else if (vcUseWidePath())
+    X = GatherPixelsWide(Target, Source, Offsets, Count);
 #endif
   for (; X + 1 < Count; ++X) MovePixel(Target + 3 * X, Source + Offsets[X], true);
   if (X < Count) MovePixel(Target + 3 * X, Source + Offsets[X], false);
