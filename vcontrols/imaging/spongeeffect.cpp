@@ -91,16 +91,17 @@ VC_WIDE_TARGET __attribute__((noinline)) int32_t FillWordsWide(uint64_t State, u
 }
 
 // The mixer in eight lanes with the 64-byte units' own 64-bit multiply (the 32-byte units need
-// three 32-bit products for one).
+// three 32-bit products for one), all but its last step: that one is done on the words.
 VC_WIDEST_TARGET inline __m512i MixLanesWidest(__m512i Value) {
   const __m512i First = _mm512_set1_epi64(int64_t(0xBF58476D1CE4E5B9ull)),
                 Second = _mm512_set1_epi64(int64_t(0x94D049BB133111EBull));
   Value = _mm512_mullo_epi64(_mm512_xor_si512(Value, _mm512_srli_epi64(Value, 30)), First);
-  Value = _mm512_mullo_epi64(_mm512_xor_si512(Value, _mm512_srli_epi64(Value, 27)), Second);
-  return _mm512_xor_si512(Value, _mm512_srli_epi64(Value, 31));
+  return _mm512_mullo_epi64(_mm512_xor_si512(Value, _mm512_srli_epi64(Value, 27)), Second);
 }
 
-// Sixteen words at a time, even and odd positions as in the 32-byte form.
+// Sixteen words at a time, even and odd positions as in the 32-byte form. The high halves are
+// put in order by a shuffle (the shifts and products share one port of the 64-byte units), and
+// the mixer's last step, x ^ x >> 31, is done on them: its high half is hi ^ hi >> 31.
 VC_WIDEST_TARGET __attribute__((noinline)) int32_t FillWordsWidest(uint64_t State, uint64_t First,
                                                                    uint32_t* Words, int32_t Count) {
   constexpr uint64_t Step = TvcRandom::Increment;
@@ -113,9 +114,9 @@ VC_WIDEST_TARGET __attribute__((noinline)) int32_t FillWordsWidest(uint64_t Stat
   const __m512i Advance = _mm512_set1_epi64(int64_t(16 * Step));
   int32_t I = 0;
   for (; I + 16 <= Count; I += 16) {
-    const __m512i WordLanes =
-        _mm512_mask_blend_epi32(0xAAAA, _mm512_srli_epi64(MixLanesWidest(Even), 32), MixLanesWidest(Odd));
-    _mm512_storeu_si512(Words + I, WordLanes);
+    const __m512i High = _mm512_mask_shuffle_epi32(MixLanesWidest(Odd), __mmask16(0x5555),
+                                                   MixLanesWidest(Even), _MM_PERM_CDAB);
+    _mm512_storeu_si512(Words + I, _mm512_xor_si512(High, _mm512_srli_epi32(High, 31)));
     Even = _mm512_add_epi64(Even, Advance);
     Odd = _mm512_add_epi64(Odd, Advance);
   }
@@ -198,10 +199,21 @@ constexpr std::array<uint8_t, 256> BitCounts = MakeBitCounts();
 
 // The chain of starts over eight words. Entering with the first start Entry words in (0, 1 or
 // 2), a byte of still bits gives a byte of start bits and the entry of the next eight words. The
-// table holds, for each still byte, the three results side by side (16 bits each: the start bits
-// in the high byte; in the low byte the entry of the next byte times 16 and the number of
-// starts), so that a step is a shift by 16 x entry and a mask, with no lookup on the chain from
-// one byte to the next.
+// table holds, for each still byte, the three results side by side, 21 bits each from bit
+// 21 x entry: in the low six bits the next byte's field offset (21 x its entry), then the number
+// of starts in four bits, then the start bits. A step is one shift by the last step's low six
+// bits (the processor's own masking of a shift count), with no lookup on the chain from one byte
+// to the next.
+constexpr uint32_t FieldBits = 21;
+constexpr uint32_t StartCount(uint64_t Step) {
+  return uint32_t(Step >> 6 & 0xF);
+}
+constexpr uint8_t StartBits(uint64_t Step) {
+  return uint8_t(Step >> 10);
+}
+constexpr uint32_t NextField(uint64_t Step) {
+  return uint32_t(Step & 63);
+}
 constexpr std::array<uint64_t, 256> MakeStartTable() {
   std::array<uint64_t, 256> Table{};
   for (uint32_t Still = 0; Still < 256; ++Still)
@@ -215,25 +227,48 @@ constexpr std::array<uint64_t, 256> MakeStartTable() {
         Starts |= 1u << Bit;
         Skip = (Still >> Bit & 1) ? 0 : 2;
       }
-      Table[Still] |= uint64_t(Starts << 8 | Skip * 16 | BitCounts[Starts]) << (16 * Entry);
+      Table[Still] |= uint64_t(Starts << 10 | uint32_t(BitCounts[Starts]) << 6 | Skip * FieldBits)
+                      << (FieldBits * Entry);
     }
   return Table;
 }
 constexpr std::array<uint64_t, 256> StartTable = MakeStartTable();
 
 // The start bits of Bytes bytes of still bits, entered at Entry, and how many there are; returns
-// the entry after them.
-uint32_t ChainStarts(const uint8_t* Still, int32_t Bytes, uint32_t Entry, uint8_t* Starts, int32_t& Count) {
-  uint64_t Shift = 16 * Entry;
-  int32_t Found = 0;
+// the entry after them. They are counted apart, eight bytes at a time, off the chain.
+inline uint32_t ChainStartsIn(const uint8_t* Still, int32_t Bytes, uint32_t Entry, uint8_t* Starts,
+                              int32_t& Count) {
+  uint64_t Step = FieldBits * Entry;
   for (int32_t I = 0; I < Bytes; ++I) {
-    const uint64_t Step = StartTable[Still[I]] >> Shift;
-    Starts[I] = uint8_t(Step >> 8);
-    Found += int32_t(Step & 0xF);
-    Shift = Step & 0x30;
+    Step = StartTable[Still[I]] >> (Step & 63);
+    Starts[I] = StartBits(Step);
   }
+  int32_t Found = 0, I = 0;
+  for (; I + 8 <= Bytes; I += 8) {
+    uint64_t Eight;
+    std::memcpy(&Eight, Starts + I, 8);
+    Found += std::popcount(Eight);
+  }
+  for (; I < Bytes; ++I) Found += BitCounts[Starts[I]];
   Count = Found;
-  return uint32_t(Shift / 16);
+  return NextField(Step) / FieldBits;
+}
+
+#if VC_HAS_WIDE_PATH
+// With the processor's own shift by a register's count and its own bit count.
+VC_WIDEST_TARGET __attribute__((noinline)) uint32_t ChainStartsWidest(const uint8_t* Still, int32_t Bytes,
+                                                                      uint32_t Entry, uint8_t* Starts,
+                                                                      int32_t& Count) {
+  return ChainStartsIn(Still, Bytes, Entry, Starts, Count);
+}
+#endif
+
+uint32_t ChainStarts(const uint8_t* Still, int32_t Bytes, uint32_t Entry, uint8_t* Starts, int32_t& Count,
+                     TvcVectorPath Path) {
+#if VC_HAS_WIDE_PATH
+  if (Path == TvcVectorPath::Widest) return ChainStartsWidest(Still, Bytes, Entry, Starts, Count);
+#endif
+  return ChainStartsIn(Still, Bytes, Entry, Starts, Count);
 }
 
 // The word of the Nth start (counted from 0) in the start bits.
@@ -396,64 +431,98 @@ VC_WIDE_TARGET __attribute__((noinline)) int32_t CodesWide(const uint32_t* Words
   return std::min(Pixels, Limit);
 }
 
-// The 64-byte form: the draws of sixteen words side by side, as if a pixel started at each,
-// then the codes of the words where a pixel does start packed together by the units' own
-// compress. Working out the words where no pixel starts costs less than packing each pixel's
-// three words first: a store of a whole register per word kind was the slow part.
+// The 64-byte form packs first: a piece of the chunk at a time, the three words of every pixel
+// that starts in it are put together by the units' own compress (three registers of sixteen words
+// in, a whole register stored per word kind), then the codes are worked out sixteen pixels at a
+// time. Working out every word as if a pixel started there, as the 32-byte form does, costs the
+// 64-byte units more than the compress: about a third of the words start a pixel.
+constexpr int32_t CodePiece = 256;
+// The packed words of a piece: the first, across and down words of its pixels, each list with
+// room for a whole register stored at its last pixel and read one past it.
+constexpr int32_t PackedRoom = CodePiece + 32;
+constexpr size_t PackedWords = 3 * PackedRoom;
+static_assert(ChunkWords % CodePiece == 0);
 
-// The high halves of the unsigned products of sixteen 32-bit lanes.
-VC_WIDEST_TARGET inline __m512i HighProducts(__m512i A, __m512i B) {
-  const __m512i Even = _mm512_mul_epu32(A, B);
-  const __m512i Odd = _mm512_mul_epu32(_mm512_srli_epi64(A, 32), _mm512_srli_epi64(B, 32));
-  return _mm512_mask_blend_epi32(0xAAAA, _mm512_srli_epi64(Even, 32), Odd);
+// The high halves of the unsigned products of sixteen 32-bit lanes, from the products of the even
+// lanes (Even) and of the odd lanes (Odd), 64 bits in each pair of lanes.
+VC_WIDEST_TARGET inline __m512i HighHalves(__m512i Even, __m512i Odd) {
+  return _mm512_mask_blend_epi32(__mmask16(0xAAAA), _mm512_srli_epi64(Even, 32), Odd);
 }
 
+// The codes of Count packed pixels (First, Across and Down hold their words and more), at most
+// sixteen a step; returns Count, or the first pixel one of whose draws rejects its word.
+VC_WIDEST_TARGET inline int32_t PackedCodesWidest(const uint32_t* First, const uint32_t* Across,
+                                                  const uint32_t* Down, int32_t Count, uint32_t Amount,
+                                                  uint32_t* Codes) {
+  const __m512i AmountLanes = _mm512_set1_epi32(int32_t(Amount)), Low16 = _mm512_set1_epi32(0xFFFF);
+  for (int32_t P = 0; P < Count; P += 16) {
+    // A load one word further on puts the odd lanes where the products read (the even places).
+    const __m512i Even0 = _mm512_mul_epu32(_mm512_loadu_si512(First + P), AmountLanes);
+    const __m512i Odd0 = _mm512_mul_epu32(_mm512_loadu_si512(First + P + 1), AmountLanes);
+    const __m512i R = HighHalves(Even0, Odd0);
+    const __m512i Range = _mm512_add_epi32(R, R), RangeOdd = _mm512_srli_epi64(Range, 32);
+    const __m512i Even1 = _mm512_mul_epu32(_mm512_loadu_si512(Across + P), Range);
+    const __m512i Odd1 = _mm512_mul_epu32(_mm512_loadu_si512(Across + P + 1), RangeOdd);
+    const __m512i Even2 = _mm512_mul_epu32(_mm512_loadu_si512(Down + P), Range);
+    const __m512i Odd2 = _mm512_mul_epu32(_mm512_loadu_si512(Down + P + 1), RangeOdd);
+    const __m512i Code =
+        _mm512_ternarylogic_epi32(_mm512_sub_epi32(R, HighHalves(Even1, Odd1)), Low16,
+                                  _mm512_slli_epi32(_mm512_sub_epi32(R, HighHalves(Even2, Odd2)), 16),
+                                  0xEA);  // a & b | c
+    const __mmask16 Valid = Count - P >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << (Count - P)) - 1);
+    _mm512_mask_storeu_epi32(Codes + P, Valid, Code);
+    // A draw rejects its word only where the low half of its product lies below its range. The
+    // low halves stand in the even places of the products; the least of a pair of lanes' first
+    // draws says the pair may reject, and a rare hit is checked pixel by pixel by the rule.
+    const uint32_t Suspects =
+        uint32_t(_mm512_mask_cmplt_epu32_mask(__mmask16(0x5555), _mm512_min_epu32(Even0, Odd0), AmountLanes) |
+                 _mm512_mask_cmplt_epu32_mask(__mmask16(0x5555), _mm512_min_epu32(Even1, Even2), Range) |
+                 _mm512_mask_cmplt_epu32_mask(__mmask16(0x5555), _mm512_min_epu32(Odd1, Odd2), RangeOdd));
+    const uint32_t Candidates = (Suspects | Suspects << 1) & Valid;
+    if (Candidates != 0) {
+      const int32_t Lane = FirstRejected(Candidates, First + P, Across + P, Down + P, Amount, 16);
+      if (Lane < 16) return P + Lane;
+    }
+  }
+  return Count;
+}
+
+// Packed holds PackedWords words.
 VC_WIDEST_TARGET __attribute__((noinline)) int32_t CodesWidest(const uint32_t* Words, const uint8_t* Starts,
                                                                int32_t Count, uint32_t Amount, int32_t Limit,
-                                                               uint32_t* Codes) {
-  const __m512i AmountLanes = _mm512_set1_epi32(int32_t(Amount)), Low16 = _mm512_set1_epi32(0xFFFF);
-  int32_t Pixels = 0;
-  for (int32_t I = 0; I < Count && Pixels < Limit; I += 16) {
-    uint16_t Bits;
-    std::memcpy(&Bits, Starts + I / 8, 2);
-    const __m512i W0 = _mm512_loadu_si512(Words + I);
-    const __m512i W1 = _mm512_loadu_si512(Words + I + 1);
-    const __m512i W2 = _mm512_loadu_si512(Words + I + 2);
-    const __m512i R = HighProducts(W0, AmountLanes);
-    const __m512i Range = _mm512_add_epi32(R, R);
-    const __m512i Code =
-        _mm512_or_si512(_mm512_and_si512(_mm512_sub_epi32(R, HighProducts(W1, Range)), Low16),
-                        _mm512_slli_epi32(_mm512_sub_epi32(R, HighProducts(W2, Range)), 16));
-    const int32_t Moved = BitCounts[Bits & 0xFF] + BitCounts[Bits >> 8];
-    const int32_t Room = Limit - Pixels;
-    const __m512i Packed = _mm512_maskz_compress_epi32(Bits, Code);
-    // No store past the last pixel: the codes of the next band may follow.
-    if (Room >= 16)
-      _mm512_storeu_si512(Codes + Pixels, Packed);
-    else
-      _mm512_mask_storeu_epi32(Codes + Pixels, __mmask16((1u << std::min(Moved, Room)) - 1), Packed);
-    // A draw rejects its word only where the low half of its product lies below its range.
-    const uint32_t Candidates =
-        uint32_t(_mm512_cmplt_epu32_mask(_mm512_mullo_epi32(W0, AmountLanes), AmountLanes) |
-                 _mm512_cmplt_epu32_mask(_mm512_mullo_epi32(W1, Range), Range) |
-                 _mm512_cmplt_epu32_mask(_mm512_mullo_epi32(W2, Range), Range)) &
-        Bits;
-    if (Candidates != 0) {
-      const int32_t Lane = FirstRejected(Candidates, Words + I, Words + I + 1, Words + I + 2, Amount, 16);
-      if (Lane < 16) {
-        const uint32_t Before = Bits & ((1u << Lane) - 1);
-        const int32_t Pixel = Pixels + BitCounts[Before & 0xFF] + BitCounts[Before >> 8];
-        if (Pixel < Limit) return Pixel;
-      }
+                                                               uint32_t* Codes, uint32_t* Packed) {
+  uint32_t* const First = Packed;
+  uint32_t* const Across = First + PackedRoom;
+  uint32_t* const Down = Across + PackedRoom;
+  int32_t Made = 0;
+  for (int32_t Piece = 0; Piece < Count && Made < Limit; Piece += CodePiece) {
+    int32_t Pixels = 0;
+    for (int32_t I = Piece; I < Piece + CodePiece; I += 16) {
+      uint16_t Bits;
+      std::memcpy(&Bits, Starts + I / 8, 2);
+      _mm512_storeu_si512(First + Pixels, _mm512_maskz_compress_epi32(Bits, _mm512_loadu_si512(Words + I)));
+      _mm512_storeu_si512(Across + Pixels,
+                          _mm512_maskz_compress_epi32(Bits, _mm512_loadu_si512(Words + I + 1)));
+      _mm512_storeu_si512(Down + Pixels,
+                          _mm512_maskz_compress_epi32(Bits, _mm512_loadu_si512(Words + I + 2)));
+      Pixels += BitCounts[Bits & 0xFF] + BitCounts[Bits >> 8];
     }
-    Pixels += Moved;
+    // No code past Limit: the codes of the next band may follow.
+    const int32_t Wanted = std::min(Pixels, Limit - Made);
+    const int32_t Done = PackedCodesWidest(First, Across, Down, Wanted, Amount, Codes + Made);
+    Made += Done;
+    if (Done < Wanted) return Made;
   }
-  return std::min(Pixels, Limit);
+  return Made;
 }
 #endif
 
 // The memory one walk of the word stream uses (one per thread), in 32-bit words.
-constexpr size_t WalkMemoryWords = (ChunkWords + WordsAfter) + 2 * (ChunkBytes / 4 + 4);
+constexpr size_t WalkMemoryWords = (ChunkWords + WordsAfter) + 2 * (ChunkBytes / 4 + 4)
+#if VC_HAS_WIDE_PATH
+                                   + PackedWords
+#endif
+    ;
 
 // A walk along the word stream, a chunk at a time: where it stands is the word of the next
 // pixel's first draw, as a chunk's first word (Base) and how far into it (Entry).
@@ -466,7 +535,8 @@ class TSpongeWalk {
         FPath(Path),
         FWords(Memory),
         FStill(reinterpret_cast<uint8_t*>(Memory + ChunkWords + WordsAfter)),
-        FStarts(FStill + ChunkBytes + 16) {}
+        FStarts(FStill + ChunkBytes + 16),
+        FPacked(Memory + (ChunkWords + WordsAfter) + 2 * (ChunkBytes / 4 + 4)) {}
 
   uint64_t Base = 0;
   uint32_t Entry = 0;
@@ -480,7 +550,7 @@ class TSpongeWalk {
       Still = FStill;
     }
     int32_t Starts;
-    const uint32_t Exit = ChainStarts(Still, ChunkBytes, Entry, FStarts, Starts);
+    const uint32_t Exit = ChainStarts(Still, ChunkBytes, Entry, FStarts, Starts, FPath);
     const int32_t Made = this->Codes(Limit, Codes);
     if (Made == Limit) {
       if (Made == 0) return 0;
@@ -518,12 +588,13 @@ class TSpongeWalk {
   void FillChunk() { FillWords(FState, Base, FWords, ChunkWords + WordsAfter, FPath); }
   // The start bits of the chunk's pixels, which the caller may write.
   uint8_t* Starts() { return FStarts; }
+  TvcVectorPath Path() const { return FPath; }
   // The codes of the pixels that start at the start bits in the chunk's words, at most Limit:
   // all of them, or those before the first whose draws reject a word.
   int32_t Codes(int32_t Limit, uint32_t* Codes) const {
 #if VC_HAS_WIDE_PATH
     if (FPath == TvcVectorPath::Widest)
-      return CodesWidest(FWords, FStarts, ChunkWords, FAmount, Limit, Codes);
+      return CodesWidest(FWords, FStarts, ChunkWords, FAmount, Limit, Codes, FPacked);
     if (FPath == TvcVectorPath::Wide) return CodesWide(FWords, FStarts, ChunkWords, FAmount, Limit, Codes);
 #endif
     return CodesPlain(FWords, FStarts, ChunkWords, FAmount, Limit, Codes);
@@ -541,6 +612,7 @@ class TSpongeWalk {
   uint32_t* FWords;
   uint8_t* FStill;
   uint8_t* FStarts;
+  uint32_t* FPacked;  // the 64-byte form's packed words
   bool FRejected = false;
 };
 
@@ -600,33 +672,49 @@ VC_WIDEST_TARGET __attribute__((noinline)) int32_t MoveInnerWidest(uint8_t* Row,
                                                                    int32_t From, int32_t To,
                                                                    int32_t RowSize) {
   const __m512i Lanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-  const __m512i Zero = _mm512_setzero_si512(), One = _mm512_set1_epi32(1), Three = _mm512_set1_epi32(3);
-  const __m512i RowSizes = _mm512_set1_epi32(RowSize);
+  const __m512i LaneBytes = _mm512_mullo_epi32(Lanes, _mm512_set1_epi32(3));
+  const __m512i One = _mm512_set1_epi32(1), InRowLimit = _mm512_set1_epi32(0x10000);
+  const __m512i DxSign = _mm512_set1_epi32(0x8000);
+  // A code's two halves times 3 and RowSize, added: the source's offset from the pixel's.
+  const __m512i Steps = _mm512_set1_epi32(int32_t(uint32_t(RowSize) << 16 | 3));
   // The three bytes of each lane's pixel packed to the front of each 16-byte lane, then the
   // lanes' twelve bytes put together: 48 bytes, sixteen pixels.
   const __m512i PackLane =
       _mm512_broadcast_i32x4(_mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1));
   const __m512i PackLanes = _mm512_setr_epi32(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, 15, 15, 15, 15);
+  const __m512i Sixteen = _mm512_set1_epi32(0xFFF0);
+  // The sixteen pixels the last step wrote, a lane each; none before the first step.
+  __m512i Written = _mm512_setzero_si512();
+  __mmask16 Kept = 0;
   int32_t X = From;
   for (; X + 16 <= To; X += 16) {
     const __m512i Code = _mm512_loadu_si512(ByColumn + X);
-    const __m512i Dx = _mm512_srai_epi32(_mm512_slli_epi32(Code, 16), 16), Dy = _mm512_srai_epi32(Code, 16);
-    const __m512i SourceLane = _mm512_add_epi32(Lanes, Dx);  // the source's lane if in this row
-    const __m512i Offset =
-        _mm512_add_epi32(_mm512_mullo_epi32(Dy, RowSizes), _mm512_mullo_epi32(SourceLane, Three));
+    // The source's lane if in this row: lane + dx in the low half, dy left in the high half.
+    const __m512i SourceLane = _mm512_add_epi16(Code, Lanes);
+    const __m512i Offset = _mm512_add_epi32(_mm512_madd_epi16(Code, Steps), LaneBytes);
     uint8_t* const Target = Row + 3 * X;
-    __m512i Pixels = _mm512_i32gather_epi32(Offset, Target, 1);
+    // A source among the pixels the last step wrote is taken from the register: read back from
+    // memory so soon, it would wait for that store to reach the cache.
+    const __mmask16 InRow = _mm512_cmplt_epu32_mask(Code, InRowLimit);
+    const __mmask16 Behind = Kept & InRow & _mm512_cmpge_epu32_mask(SourceLane, Sixteen);
+    __m512i Pixels = _mm512_mask_i32gather_epi32(Written, __mmask16(~Behind), Offset, Target, 1);
+    Pixels = _mm512_mask_permutexvar_epi32(Pixels, Behind, SourceLane, Written);
     // Lanes whose source is an earlier lane: one round takes the sources' new values, which is
     // all unless a source lane itself took an earlier one's (a round per link, rare).
-    __mmask16 Earlier = _mm512_cmpeq_epi32_mask(Dy, Zero) & _mm512_cmplt_epi32_mask(Dx, Zero) &
-                        _mm512_cmpge_epi32_mask(SourceLane, Zero);
+    __mmask16 Earlier =
+        InRow & _mm512_test_epi32_mask(Code, DxSign) & _mm512_testn_epi32_mask(SourceLane, DxSign);
     while (Earlier != 0) {
       Pixels = _mm512_mask_permutexvar_epi32(Pixels, Earlier, SourceLane, Pixels);
       Earlier = _mm512_mask_test_epi32_mask(
           Earlier, _mm512_srlv_epi32(_mm512_set1_epi32(int32_t(Earlier)), SourceLane), One);
     }
     const __m512i Packed = _mm512_permutexvar_epi32(PackLanes, _mm512_shuffle_epi8(Pixels, PackLane));
-    _mm512_mask_storeu_epi32(Target, 0x0FFF, Packed);
+    // Two stores of exactly the sixteen pixels' bytes: a masked store of a whole register would
+    // hold up the next step's reads of the bytes after them.
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(Target), _mm512_castsi512_si256(Packed));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Target + 32), _mm512_extracti32x4_epi32(Packed, 2));
+    Written = Pixels;
+    Kept = 0xFFFF;
   }
   return X;
 }
@@ -684,7 +772,7 @@ void MoveRow(const TMoveRows& Image, int32_t Reach, const uint32_t* Codes, int32
   const int32_t To = std::min(X1, InnerRight);
 #if VC_HAS_WIDE_PATH
   if (Path >= TvcVectorPath::Wide && int64_t(Reach + 16) * RowSize < (int64_t(1) << 30))
-    From = (Path == TvcVectorPath::Widest ? MoveInnerWidest : MoveInnerWide)(
+    From = (Path == TvcVectorPath::Widest && RowSize <= INT16_MAX ? MoveInnerWidest : MoveInnerWide)(
         Row, ByColumn, From, std::max(From, To), int32_t(RowSize));
 #endif
   constexpr int32_t Ahead = 24;
@@ -802,7 +890,7 @@ int64_t ExpectedWords(int64_t Pixels, int32_t Amount) {
 // others counted, each until it meets chain 0 (Meet: the byte at whose start they meet, -1 while
 // they have not, with the pixels of chain 0 and of its own before that byte).
 struct TBandChains {
-  uint64_t Shift[3] = {0, 16, 32};
+  uint64_t Shift[3] = {0, FieldBits, 2 * FieldBits};  // the chains' field offsets
   int64_t Count[3] = {};
   int32_t Meet[3] = {0, -1, -1};
   int64_t MeetCount0[3] = {}, MeetCount[3] = {};
@@ -825,13 +913,13 @@ int32_t FollowChains(const uint8_t* Still, int32_t Bytes, int32_t FirstByte, uin
     const uint64_t Table = StartTable[Still[I]];
     const uint64_t Step0 = Table >> Chains.Shift[0], Step1 = Table >> Chains.Shift[1],
                    Step2 = Table >> Chains.Shift[2];
-    Starts[I] = uint8_t(Step0 >> 8);
-    Chains.Count[0] += int64_t(Step0 & 0xF);
-    Chains.Count[1] += int64_t(Step1 & 0xF);
-    Chains.Count[2] += int64_t(Step2 & 0xF);
-    Chains.Shift[0] = Step0 & 0x30;
-    Chains.Shift[1] = Step1 & 0x30;
-    Chains.Shift[2] = Step2 & 0x30;
+    Starts[I] = StartBits(Step0);
+    Chains.Count[0] += StartCount(Step0);
+    Chains.Count[1] += StartCount(Step1);
+    Chains.Count[2] += StartCount(Step2);
+    Chains.Shift[0] = NextField(Step0);
+    Chains.Shift[1] = NextField(Step1);
+    Chains.Shift[2] = NextField(Step2);
   }
   return Bytes;
 }
@@ -926,8 +1014,9 @@ void TBandRun::Survey(TWordBand& Band, TSpongeWalk& Walk) const {
     const int32_t Followed =
         Chains.Met() ? 0 : FollowChains(Still, ChunkBytes, Chunk * ChunkBytes, Walk.Starts(), Chains);
     int32_t Found;
-    Chains.Shift[0] = 16 * ChainStarts(Still + Followed, ChunkBytes - Followed,
-                                       uint32_t(Chains.Shift[0] / 16), Walk.Starts() + Followed, Found);
+    Chains.Shift[0] = FieldBits * ChainStarts(Still + Followed, ChunkBytes - Followed,
+                                              uint32_t(Chains.Shift[0] / FieldBits), Walk.Starts() + Followed,
+                                              Found, Walk.Path());
     Chains.Count[0] += Found;
     const int32_t Starts = int32_t(Chains.Count[0] - Before);
     if (Band.Rejected0 >= 0 || Band.Full) continue;
@@ -946,7 +1035,7 @@ void TBandRun::Survey(TWordBand& Band, TSpongeWalk& Walk) const {
     // A chain that met chain 0 was no longer followed once both met.
     Band.Pixels[E] =
         Chains.Meet[E] >= 0 ? Chains.MeetCount[E] + Chains.Count[0] - Chains.MeetCount0[E] : Chains.Count[E];
-    Band.Exit[E] = uint32_t((Chains.Meet[E] >= 0 ? Chains.Shift[0] : Chains.Shift[E]) / 16);
+    Band.Exit[E] = uint32_t((Chains.Meet[E] >= 0 ? Chains.Shift[0] : Chains.Shift[E]) / FieldBits);
   }
 }
 
@@ -994,7 +1083,7 @@ void TBandRun::Write(TWordBand& Band, TSpongeWalk& Walk) const {
     Walk.FillChunk();
     uint8_t* const Starts = Walk.Starts();
     int32_t Found;
-    ChunkEntry = ChainStarts(Band.Still + Chunk * ChunkBytes, Bytes, ChunkEntry, Starts, Found);
+    ChunkEntry = ChainStarts(Band.Still + Chunk * ChunkBytes, Bytes, ChunkEntry, Starts, Found, Walk.Path());
     std::memset(Starts + Bytes, 0, size_t(ChunkBytes - Bytes));
     const int32_t Codes = Walk.Codes(Found, Out + Made);
     if (Codes < Found) {
