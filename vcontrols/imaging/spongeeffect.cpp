@@ -101,9 +101,14 @@ VC_WIDEST_TARGET inline __m512i MixLanesWidest(__m512i Value) {
 
 // Sixteen words at a time, even and odd positions as in the 32-byte form. The high halves are
 // put in order by a shuffle (the shifts and products share one port of the 64-byte units), and
-// the mixer's last step, x ^ x >> 31, is done on them: its high half is hi ^ hi >> 31.
+// the mixer's last step, x ^ x >> 31, is done on them: its high half is hi ^ hi >> 31. The still
+// bits of the first StillCount words (at most Limit) go into Still on the way, a compare on the
+// port the products leave free.
 VC_WIDEST_TARGET __attribute__((noinline)) int32_t FillWordsWidest(uint64_t State, uint64_t First,
-                                                                   uint32_t* Words, int32_t Count) {
+                                                                   uint32_t* Words, int32_t Count,
+                                                                   uint32_t Limit = 0,
+                                                                   uint8_t* Still = nullptr,
+                                                                   int32_t StillCount = 0) {
   constexpr uint64_t Step = TvcRandom::Increment;
   const uint64_t Base = State + (First + 1) * Step;
   __m512i Even = _mm512_add_epi64(
@@ -116,7 +121,12 @@ VC_WIDEST_TARGET __attribute__((noinline)) int32_t FillWordsWidest(uint64_t Stat
   for (; I + 16 <= Count; I += 16) {
     const __m512i High = _mm512_mask_shuffle_epi32(MixLanesWidest(Odd), __mmask16(0x5555),
                                                    MixLanesWidest(Even), _MM_PERM_CDAB);
-    _mm512_storeu_si512(Words + I, _mm512_xor_si512(High, _mm512_srli_epi32(High, 31)));
+    const __m512i WordLanes = _mm512_xor_si512(High, _mm512_srli_epi32(High, 31));
+    _mm512_storeu_si512(Words + I, WordLanes);
+    if (I < StillCount) {
+      const uint16_t Bits = _mm512_cmple_epu32_mask(WordLanes, _mm512_set1_epi32(int32_t(Limit)));
+      std::memcpy(Still + I / 8, &Bits, 2);
+    }
     Even = _mm512_add_epi64(Even, Advance);
     Odd = _mm512_add_epi64(Odd, Advance);
   }
@@ -544,9 +554,10 @@ class TSpongeWalk {
   // The codes of the next pixels into Codes (at most Limit, and at most a chunk's worth), and
   // the walk moved past their draws. Still, when given, holds the chunk's still bits already.
   int32_t Next(int32_t Limit, uint32_t* Codes, const uint8_t* Still = nullptr) {
-    FillWords(FState, Base, FWords, ChunkWords + WordsAfter, FPath);
-    if (!Still) {
-      StillBits(FWords, ChunkWords, FLimit, FStill, FPath);
+    if (Still) {
+      FillChunk();
+    } else {
+      this->Still(FStill);
       Still = FStill;
     }
     int32_t Starts;
@@ -581,14 +592,28 @@ class TSpongeWalk {
 
   // The words of the chunk at Base, and their still bits into Bits (which a band keeps).
   void Still(uint8_t* Bits) {
+#if VC_HAS_WIDE_PATH
+    if (FPath == TvcVectorPath::Widest) {
+      const int32_t Count = ChunkWords + WordsAfter;
+      const int32_t Done = FillWordsWidest(FState, Base, FWords, Count, FLimit, Bits, ChunkWords);
+      FillWordsPlain(FState, Base + uint64_t(Done), FWords + Done, Count - Done);
+      return;
+    }
+#endif
     FillChunk();
     StillBits(FWords, ChunkWords, FLimit, Bits, FPath);
   }
   // The words of the chunk at Base.
-  void FillChunk() { FillWords(FState, Base, FWords, ChunkWords + WordsAfter, FPath); }
+  void FillChunk() {
+    FillWords(FState, Base, FWords, ChunkWords + WordsAfter, FPath);
+  }
   // The start bits of the chunk's pixels, which the caller may write.
-  uint8_t* Starts() { return FStarts; }
-  TvcVectorPath Path() const { return FPath; }
+  uint8_t* Starts() {
+    return FStarts;
+  }
+  TvcVectorPath Path() const {
+    return FPath;
+  }
   // The codes of the pixels that start at the start bits in the chunk's words, at most Limit:
   // all of them, or those before the first whose draws reject a word.
   int32_t Codes(int32_t Limit, uint32_t* Codes) const {
@@ -697,7 +722,8 @@ VC_WIDEST_TARGET __attribute__((noinline)) int32_t MoveInnerWidest(uint8_t* Row,
     // memory so soon, it would wait for that store to reach the cache.
     const __mmask16 InRow = _mm512_cmplt_epu32_mask(Code, InRowLimit);
     const __mmask16 Behind = Kept & InRow & _mm512_cmpge_epu32_mask(SourceLane, Sixteen);
-    __m512i Pixels = _mm512_mask_i32gather_epi32(Written, __mmask16(~Behind), Offset, Target, 1);
+    __m512i Pixels =
+        _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), __mmask16(~Behind), Offset, Target, 1);
     Pixels = _mm512_mask_permutexvar_epi32(Pixels, Behind, SourceLane, Written);
     // Lanes whose source is an earlier lane: one round takes the sources' new values, which is
     // all unless a source lane itself took an earlier one's (a round per link, rare).
