@@ -685,6 +685,30 @@ VC_WIDE_TARGET __attribute__((noinline)) int32_t MoveInnerWide(uint8_t* Row, con
   return X;
 }
 
+// The end of a step of sixteen moves on the 64-byte units: Pixels holds each lane's source as
+// read, Earlier the lanes whose source is an earlier lane of the sixteen (SourceLane), which take
+// that lane's new value, link by link where that one too took an earlier one's (a round per link,
+// rare); then the sixteen pixels are written at Target.
+VC_WIDEST_TARGET inline void PlaceSixteen(uint8_t* Target, __m512i& Pixels, __mmask16 Earlier,
+                                          __m512i SourceLane) {
+  const __m512i One = _mm512_set1_epi32(1);
+  while (Earlier != 0) {
+    Pixels = _mm512_mask_permutexvar_epi32(Pixels, Earlier, SourceLane, Pixels);
+    Earlier = _mm512_mask_test_epi32_mask(
+        Earlier, _mm512_srlv_epi32(_mm512_set1_epi32(int32_t(Earlier)), SourceLane), One);
+  }
+  // The three bytes of each lane's pixel packed to the front of each 16-byte lane, then the
+  // lanes' twelve bytes put together: 48 bytes, sixteen pixels.
+  const __m512i PackLane =
+      _mm512_broadcast_i32x4(_mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1));
+  const __m512i PackLanes = _mm512_setr_epi32(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, 15, 15, 15, 15);
+  const __m512i Packed = _mm512_permutexvar_epi32(PackLanes, _mm512_shuffle_epi8(Pixels, PackLane));
+  // Two stores of exactly the sixteen pixels' bytes: a masked store of a whole register would
+  // hold up the next step's reads of the bytes after them.
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(Target), _mm512_castsi512_si256(Packed));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(Target + 32), _mm512_extracti32x4_epi32(Packed, 2));
+}
+
 // The moves of the pixels of a row from From on that need no clamp, sixteen at a time with the
 // 64-byte units: the sources of sixteen pixels in one gather (four bytes each, as the plain moves
 // read them), then the sixteen written in one store. The gather reads every source before any of
@@ -698,15 +722,9 @@ VC_WIDEST_TARGET __attribute__((noinline)) int32_t MoveInnerWidest(uint8_t* Row,
                                                                    int32_t RowSize) {
   const __m512i Lanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
   const __m512i LaneBytes = _mm512_mullo_epi32(Lanes, _mm512_set1_epi32(3));
-  const __m512i One = _mm512_set1_epi32(1), InRowLimit = _mm512_set1_epi32(0x10000);
-  const __m512i DxSign = _mm512_set1_epi32(0x8000);
+  const __m512i InRowLimit = _mm512_set1_epi32(0x10000), DxSign = _mm512_set1_epi32(0x8000);
   // A code's two halves times 3 and RowSize, added: the source's offset from the pixel's.
   const __m512i Steps = _mm512_set1_epi32(int32_t(uint32_t(RowSize) << 16 | 3));
-  // The three bytes of each lane's pixel packed to the front of each 16-byte lane, then the
-  // lanes' twelve bytes put together: 48 bytes, sixteen pixels.
-  const __m512i PackLane =
-      _mm512_broadcast_i32x4(_mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1));
-  const __m512i PackLanes = _mm512_setr_epi32(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, 15, 15, 15, 15);
   const __m512i Sixteen = _mm512_set1_epi32(0xFFF0);
   // The sixteen pixels the last step wrote, a lane each; none before the first step.
   __m512i Written = _mm512_setzero_si512();
@@ -725,20 +743,9 @@ VC_WIDEST_TARGET __attribute__((noinline)) int32_t MoveInnerWidest(uint8_t* Row,
     __m512i Pixels =
         _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), __mmask16(~Behind), Offset, Target, 1);
     Pixels = _mm512_mask_permutexvar_epi32(Pixels, Behind, SourceLane, Written);
-    // Lanes whose source is an earlier lane: one round takes the sources' new values, which is
-    // all unless a source lane itself took an earlier one's (a round per link, rare).
-    __mmask16 Earlier =
+    const __mmask16 Earlier =
         InRow & _mm512_test_epi32_mask(Code, DxSign) & _mm512_testn_epi32_mask(SourceLane, DxSign);
-    while (Earlier != 0) {
-      Pixels = _mm512_mask_permutexvar_epi32(Pixels, Earlier, SourceLane, Pixels);
-      Earlier = _mm512_mask_test_epi32_mask(
-          Earlier, _mm512_srlv_epi32(_mm512_set1_epi32(int32_t(Earlier)), SourceLane), One);
-    }
-    const __m512i Packed = _mm512_permutexvar_epi32(PackLanes, _mm512_shuffle_epi8(Pixels, PackLane));
-    // Two stores of exactly the sixteen pixels' bytes: a masked store of a whole register would
-    // hold up the next step's reads of the bytes after them.
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(Target), _mm512_castsi512_si256(Packed));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(Target + 32), _mm512_extracti32x4_epi32(Packed, 2));
+    PlaceSixteen(Target, Pixels, Earlier, SourceLane);
     Written = Pixels;
     Kept = 0xFFFF;
   }
@@ -754,6 +761,55 @@ struct TMoveRows {
   uint8_t* Row(int32_t Y) const { return First + ptrdiff_t(Y - Top) * RowSize; }
   uint8_t* At(int32_t X, int32_t Y) const { return Row(Y) + ptrdiff_t(X) * 3; }
 };
+
+#if VC_HAS_WIDE_PATH
+// The moves of the pixels of row Y from From on whose sources may lie past the picture's edges
+// (clamped to them), sixteen at a time as the inner moves above do; a source in the row is one
+// whose clamped row is this one, whatever its displacement. A source in the last column is read
+// from one byte before it, so that no read passes its row's end. Returns the first column left to
+// the plain moves. Needs a width of at least 2, and RowSize x Reach far below 2^31.
+VC_WIDEST_TARGET __attribute__((noinline)) int32_t MoveClampedWidest(const TMoveRows& Image,
+                                                                     const uint32_t* ByColumn, int32_t From,
+                                                                     int32_t To, int32_t Y) {
+  const __m512i Lanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  const __m512i Zero = _mm512_setzero_si512(), Three = _mm512_set1_epi32(3);
+  const __m512i LastColumn = _mm512_set1_epi32(Image.Width - 1),
+                LastRow = _mm512_set1_epi32(Image.Height - 1);
+  const __m512i Row = _mm512_set1_epi32(Y), RowSizes = _mm512_set1_epi32(Image.RowSize);
+  const __m512i Minus16 = _mm512_set1_epi32(-16);
+  uint8_t* const RowStart = Image.Row(Y);
+  __m512i Written = Zero;
+  __mmask16 Kept = 0;
+  int32_t X = From;
+  for (; X + 16 <= To; X += 16) {
+    const __m512i Code = _mm512_loadu_si512(ByColumn + X);
+    const __m512i Dx = _mm512_srai_epi32(_mm512_slli_epi32(Code, 16), 16), Dy = _mm512_srai_epi32(Code, 16);
+    const __m512i Column = _mm512_add_epi32(_mm512_set1_epi32(X), Lanes);
+    const __m512i SourceColumn =
+        _mm512_min_epi32(_mm512_max_epi32(_mm512_add_epi32(Column, Dx), Zero), LastColumn);
+    const __m512i Rows =
+        _mm512_sub_epi32(_mm512_min_epi32(_mm512_max_epi32(_mm512_add_epi32(Row, Dy), Zero), LastRow), Row);
+    const __m512i SourceLane = _mm512_sub_epi32(SourceColumn, _mm512_set1_epi32(X));  // if in this row
+    const __mmask16 AtEnd = _mm512_cmpeq_epi32_mask(SourceColumn, LastColumn);
+    const __m512i Offset =
+        _mm512_add_epi32(_mm512_mullo_epi32(Rows, RowSizes), _mm512_mullo_epi32(SourceLane, Three));
+    const __m512i ReadAt = _mm512_mask_sub_epi32(Offset, AtEnd, Offset, _mm512_set1_epi32(1));
+    uint8_t* const Target = RowStart + 3 * X;
+    const __mmask16 InRow = _mm512_cmpeq_epi32_mask(Rows, Zero);
+    const __mmask16 Behind = Kept & InRow & _mm512_cmplt_epi32_mask(SourceLane, Zero) &
+                             _mm512_cmpge_epi32_mask(SourceLane, Minus16);
+    __m512i Pixels = _mm512_mask_i32gather_epi32(Zero, __mmask16(~Behind), ReadAt, Target, 1);
+    Pixels = _mm512_mask_srli_epi32(Pixels, AtEnd & __mmask16(~Behind), Pixels, 8);
+    Pixels = _mm512_mask_permutexvar_epi32(Pixels, Behind, SourceLane, Written);
+    const __mmask16 Earlier =
+        InRow & _mm512_cmpge_epi32_mask(SourceLane, Zero) & _mm512_cmplt_epi32_mask(SourceLane, Lanes);
+    PlaceSixteen(Target, Pixels, Earlier, SourceLane);
+    Written = Pixels;
+    Kept = 0xFFFF;
+  }
+  return X;
+}
+#endif
 
 TMoveRows WholePicture(const TvcRaster& Image) {
   return TMoveRows{Image.Pixels, 0, Image.Width, Image.Height, Image.RowSize};
@@ -793,7 +849,16 @@ void MoveRow(const TMoveRows& Image, int32_t Reach, const uint32_t* Codes, int32
       Target[2] = uint8_t(Source >> 16);
     }
   };
-  Clamped(X0, std::min(X1, InnerLeft));
+  const auto ClampedPart = [&](int32_t From, int32_t To) {
+#if VC_HAS_WIDE_PATH
+    // The sixteen-at-a-time form reads four bytes a source and keeps clear of a row's end itself,
+    // which needs two columns.
+    if (Path == TvcVectorPath::Widest && W >= 2 && int64_t(Reach + 16) * RowSize < (int64_t(1) << 30))
+      From = MoveClampedWidest(Image, ByColumn, From, std::max(From, To), Y);
+#endif
+    Clamped(From, To);
+  };
+  ClampedPart(X0, std::min(X1, InnerLeft));
   int32_t From = std::max(X0, InnerLeft);
   const int32_t To = std::min(X1, InnerRight);
 #if VC_HAS_WIDE_PATH
@@ -812,7 +877,7 @@ void MoveRow(const TMoveRows& Image, int32_t Reach, const uint32_t* Codes, int32
   } else {
     Inner(From, To);
   }
-  Clamped(std::max(X0, InnerRight), X1);
+  ClampedPart(std::max(X0, InnerRight), X1);
 }
 
 // Moves Count pixels in raster order from pixel First on, whose codes are Codes[0 ...].

@@ -4,9 +4,13 @@
 // one-thread run. The thread-sanitised build runs these tests as well.
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
@@ -230,6 +234,38 @@ TEST(EffectThreadsTest, SpongeDrawsTheSameWordsWhateverTheBlocks) {
         EXPECT_SAME_IMAGE(Fast, Reference);
         EXPECT_EQ(FastRandom.State(), ReferenceRandom.State());
       }
+}
+
+// A picture whose rows have no pad (a width of a multiple of four) ending right before a page no
+// one may read, and amounts whose sources clamp to the edges, down to the picture's last pixel:
+// the moves read nothing past it, and the picture is the reference's.
+TEST(EffectThreadsTest, SpongeClampsToTheLastPixelWithoutReadingPastIt) {
+  constexpr int32_t Width = 64, Height = 40;
+  ASSERT_EQ(vcRowSize(Width), Width * 3);
+  const size_t Bytes = size_t(Width) * 3 * Height;
+  const long Page = sysconf(_SC_PAGESIZE);
+  const size_t Room = (Bytes + size_t(Page) - 1) / size_t(Page) * size_t(Page);
+  auto* Pages = static_cast<uint8_t*>(
+      mmap(nullptr, Room + size_t(Page), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+  ASSERT_NE(Pages, MAP_FAILED);
+  ASSERT_EQ(mprotect(Pages + Room, size_t(Page), PROT_NONE), 0);
+  uint8_t* const Picture = Pages + Room - Bytes;
+  const TTestImage Original = TTestImage::Random(Width, Height, 5);
+  for (int32_t Threads : {1, 3})
+    for (int32_t Amount : {3, 40, 500}) {
+      SCOPED_TRACE(Setting(Threads, TvcVectorPath::Widest) + Format(", amount %d", Amount));
+      TThreadSetting Fixed(Threads, TvcVectorPath::Widest);
+      TvcEffectScratch Scratch;
+      std::memcpy(Picture, Original.Bytes().data(), Bytes);
+      TTestImage Reference = Original;
+      TvcRandom FastRandom(uint64_t(Amount) + 11), ReferenceRandom(uint64_t(Amount) + 11);
+      for (int Frame = 0; Frame < 3; ++Frame) {
+        vcfx::ApplySponge(TvcRaster{Picture, Width, Height, Width * 3}, Amount, FastRandom, Scratch);
+        vcreference::ApplySponge(Reference.Raster(), Amount, ReferenceRandom);
+      }
+      EXPECT_TRUE(std::equal(Picture, Picture + Bytes, Reference.Bytes().begin()));
+    }
+  munmap(Pages, Room + size_t(Page));
 }
 
 // --- stretches ----------------------------------------------------------------------------------
