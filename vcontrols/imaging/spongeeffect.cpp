@@ -100,10 +100,10 @@ VC_WIDEST_TARGET inline __m512i MixLanesWidest(__m512i Value) {
 }
 
 // Sixteen words at a time, even and odd positions as in the 32-byte form. The high halves are
-// put in order by a shuffle (the shifts and products share one port of the 64-byte units), and
+// put in order by a shuffle (the 64-byte units shift on one port and shuffle on the other), and
 // the mixer's last step, x ^ x >> 31, is done on them: its high half is hi ^ hi >> 31. The still
 // bits of the first StillCount words (at most Limit) go into Still on the way, a compare on the
-// port the products leave free.
+// port the shifts leave free.
 VC_WIDEST_TARGET __attribute__((noinline)) int32_t FillWordsWidest(uint64_t State, uint64_t First,
                                                                    uint32_t* Words, int32_t Count,
                                                                    uint32_t Limit = 0,
