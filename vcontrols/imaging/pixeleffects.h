@@ -83,6 +83,10 @@ int32_t SetSpongeBandChunks(int32_t Chunks);
 // than the first chain before they meet take the other way). Less than 0 restores the usual
 // room; returns the previous one.
 int32_t SetSpongeSlotRoom(int32_t Codes);
+// Tests: the sponge's moves alone. Every pixel of Image, in raster order, takes the value of the
+// pixel at its displacement in Codes (one a pixel: dx in the low 16 bits, dy in the high, each
+// within -Reach ... Reach), clamped to the picture; a source already moved gives its new value.
+void MoveSpongePixels(const TvcRaster& Image, int32_t Reach, const uint32_t* Codes);
 // 256 leaves the image as it is, 0 makes it grey, more makes colours stronger.
 void ApplySaturation(const TvcRaster& Image, int32_t Amount, TvcEffectScratch& Scratch);
 // Blur passes of distance Amount, Amount - 1, ..., 1.

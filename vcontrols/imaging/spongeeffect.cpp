@@ -685,18 +685,20 @@ VC_WIDE_TARGET __attribute__((noinline)) int32_t MoveInnerWide(uint8_t* Row, con
   return X;
 }
 
-// The end of a step of sixteen moves on the 64-byte units: Pixels holds each lane's source as
-// read, Earlier the lanes whose source is an earlier lane of the sixteen (SourceLane), which take
-// that lane's new value, link by link where that one too took an earlier one's (a round per link,
-// rare); then the sixteen pixels are written at Target.
-VC_WIDEST_TARGET inline void PlaceSixteen(uint8_t* Target, __m512i& Pixels, __mmask16 Earlier,
+// The end of a step of sixteen moves on the 64-byte units. Each lane's new value is one of 32:
+// the sixteen sources as read (Read, 0 ... 15) or the sixteen pixels the last step wrote
+// (Written, 16 ... 31). A lane in Linked takes another's: the new value of an earlier lane of the
+// sixteen, or one the last step wrote, as the low five bits of SourceLane say. An earlier lane may
+// itself have taken another's, so the links are followed by doubling: four rounds cover the
+// longest chain (fifteen links), without a branch on how long the chains are (the processor could
+// not foresee it). Then the sixteen pixels are written at Target and become Written.
+VC_WIDEST_TARGET inline void PlaceSixteen(uint8_t* Target, __m512i Read, __m512i& Written, __mmask16 Linked,
                                           __m512i SourceLane) {
-  const __m512i One = _mm512_set1_epi32(1);
-  while (Earlier != 0) {
-    Pixels = _mm512_mask_permutexvar_epi32(Pixels, Earlier, SourceLane, Pixels);
-    Earlier = _mm512_mask_test_epi32_mask(
-        Earlier, _mm512_srlv_epi32(_mm512_set1_epi32(int32_t(Earlier)), SourceLane), One);
-  }
+  const __m512i Lanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  const __m512i WrittenLanes = _mm512_add_epi32(Lanes, _mm512_set1_epi32(16));
+  __m512i Link = _mm512_mask_blend_epi32(Linked, Lanes, SourceLane);
+  for (int32_t Round = 0; Round < 4; ++Round) Link = _mm512_permutex2var_epi32(Link, Link, WrittenLanes);
+  const __m512i Pixels = _mm512_permutex2var_epi32(Read, Link, Written);
   // The three bytes of each lane's pixel packed to the front of each 16-byte lane, then the
   // lanes' twelve bytes put together: 48 bytes, sixteen pixels.
   const __m512i PackLane =
@@ -707,14 +709,15 @@ VC_WIDEST_TARGET inline void PlaceSixteen(uint8_t* Target, __m512i& Pixels, __mm
   // hold up the next step's reads of the bytes after them.
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(Target), _mm512_castsi512_si256(Packed));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(Target + 32), _mm512_extracti32x4_epi32(Packed, 2));
+  Written = Pixels;
 }
 
 // The moves of the pixels of a row from From on that need no clamp, sixteen at a time with the
 // 64-byte units: the sources of sixteen pixels in one gather (four bytes each, as the plain moves
 // read them), then the sixteen written in one store. The gather reads every source before any of
 // the sixteen is written, so a pixel whose source is an earlier one of the sixteen (same row, to
-// the left) takes that pixel's new value from the register instead, link by link where that one
-// too took an earlier one's. Sources further left were written by earlier stores, sources to the
+// the left) takes that pixel's new value from the register instead, and is not read (see
+// PlaceSixteen). Sources further left were written by earlier stores, sources to the
 // right and in other rows are read as the plain moves read them. Returns the first column left
 // to the plain moves (fewer than sixteen before To). RowSize x Reach stays far below 2^31.
 VC_WIDEST_TARGET __attribute__((noinline)) int32_t MoveInnerWidest(uint8_t* Row, const uint32_t* ByColumn,
@@ -740,13 +743,11 @@ VC_WIDEST_TARGET __attribute__((noinline)) int32_t MoveInnerWidest(uint8_t* Row,
     // memory so soon, it would wait for that store to reach the cache.
     const __mmask16 InRow = _mm512_cmplt_epu32_mask(Code, InRowLimit);
     const __mmask16 Behind = Kept & InRow & _mm512_cmpge_epu32_mask(SourceLane, Sixteen);
-    __m512i Pixels =
-        _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), __mmask16(~Behind), Offset, Target, 1);
-    Pixels = _mm512_mask_permutexvar_epi32(Pixels, Behind, SourceLane, Written);
     const __mmask16 Earlier =
         InRow & _mm512_test_epi32_mask(Code, DxSign) & _mm512_testn_epi32_mask(SourceLane, DxSign);
-    PlaceSixteen(Target, Pixels, Earlier, SourceLane);
-    Written = Pixels;
+    const __m512i Read = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), __mmask16(~(Behind | Earlier)),
+                                                     Offset, Target, 1);
+    PlaceSixteen(Target, Read, Written, Behind | Earlier, SourceLane);
     Kept = 0xFFFF;
   }
   return X;
@@ -798,13 +799,12 @@ VC_WIDEST_TARGET __attribute__((noinline)) int32_t MoveClampedWidest(const TMove
     const __mmask16 InRow = _mm512_cmpeq_epi32_mask(Rows, Zero);
     const __mmask16 Behind = Kept & InRow & _mm512_cmplt_epi32_mask(SourceLane, Zero) &
                              _mm512_cmpge_epi32_mask(SourceLane, Minus16);
-    __m512i Pixels = _mm512_mask_i32gather_epi32(Zero, __mmask16(~Behind), ReadAt, Target, 1);
-    Pixels = _mm512_mask_srli_epi32(Pixels, AtEnd & __mmask16(~Behind), Pixels, 8);
-    Pixels = _mm512_mask_permutexvar_epi32(Pixels, Behind, SourceLane, Written);
     const __mmask16 Earlier =
         InRow & _mm512_cmpge_epi32_mask(SourceLane, Zero) & _mm512_cmplt_epi32_mask(SourceLane, Lanes);
-    PlaceSixteen(Target, Pixels, Earlier, SourceLane);
-    Written = Pixels;
+    const __mmask16 Reads = __mmask16(~(Behind | Earlier));
+    __m512i Read = _mm512_mask_i32gather_epi32(Zero, Reads, ReadAt, Target, 1);
+    Read = _mm512_mask_srli_epi32(Read, AtEnd & Reads, Read, 8);
+    PlaceSixteen(Target, Read, Written, Behind | Earlier, SourceLane);
     Kept = 0xFFFF;
   }
   return X;
@@ -1502,6 +1502,10 @@ int32_t SetSpongeBandChunks(int32_t Chunks) {
 
 int32_t SetSpongeSlotRoom(int32_t Codes) {
   return GSlotRoom.exchange(Codes >= 0 ? Codes : UsualSlotRoom);
+}
+
+void MoveSpongePixels(const TvcRaster& Image, int32_t Reach, const uint32_t* Codes) {
+  MoveCodes(Image, Reach, Codes, 0, int64_t(Image.Width) * Image.Height, vcVectorPath());
 }
 
 void ApplySponge(const TvcRaster& Image, int32_t Amount, TvcRandom& Random, TvcEffectScratch& Scratch) {

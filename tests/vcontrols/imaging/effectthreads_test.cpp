@@ -268,6 +268,50 @@ TEST(EffectThreadsTest, SpongeClampsToTheLastPixelWithoutReadingPastIt) {
   munmap(Pages, Room + size_t(Page));
 }
 
+// The moves alone, from displacements made to order: rows where every pixel takes its left
+// neighbour's new value (a chain through all sixteen pixels the vector forms move at once and on
+// into the ones before), rows where every pixel takes one further left in its row, and rows of
+// any displacement, in the inner part and at the clamped edges. Each path gives the picture of
+// moving the pixels one by one.
+TEST(EffectThreadsTest, SpongeMovesFollowChainsOfEarlierPixels) {
+  constexpr int32_t Width = 100, Height = 40;
+  const TTestImage Original = TTestImage::Random(Width, Height, 17);
+  for (int32_t Reach : {9, 15}) {
+    std::vector<uint32_t> Codes;
+    uint32_t Seed = uint32_t(Reach);
+    const auto Next = [&Seed](int32_t Low, int32_t High) {
+      Seed = Seed * 1664525u + 1013904223u;
+      return Low + int32_t((Seed >> 8) % uint32_t(High - Low + 1));
+    };
+    for (int32_t Y = 0; Y < Height; ++Y)
+      for (int32_t X = 0; X < Width; ++X) {
+        int32_t Dx = -1, Dy = 0;
+        if (Y % 3 == 1) {
+          Dx = Next(-Reach, -1);
+        } else if (Y % 3 == 2) {
+          Dx = Next(-Reach, Reach);
+          Dy = Next(-Reach, Reach);
+        }
+        Codes.push_back((uint32_t(Dx) & 0xFFFF) | uint32_t(Dy) << 16);
+      }
+    TTestImage Expected = Original;
+    for (int32_t Y = 0; Y < Height; ++Y)
+      for (int32_t X = 0; X < Width; ++X) {
+        const uint32_t Code = Codes[size_t(Y) * Width + size_t(X)];
+        const int32_t Xs = std::clamp(X + int16_t(Code & 0xFFFF), 0, Width - 1);
+        const int32_t Ys = std::clamp(Y + (int32_t(Code) >> 16), 0, Height - 1);
+        std::memcpy(Expected.Raster().At(X, Y), Expected.Raster().At(Xs, Ys), 3);
+      }
+    for (TvcVectorPath Path : {TvcVectorPath::Plain, TvcVectorPath::Wide, TvcVectorPath::Widest}) {
+      SCOPED_TRACE(Setting(1, Path) + Format(", reach %d", Reach));
+      TThreadSetting Fixed(1, Path);
+      TTestImage Moved = Original;
+      vcfx::MoveSpongePixels(Moved.Raster(), Reach, Codes.data());
+      EXPECT_SAME_IMAGE(Moved, Expected);
+    }
+  }
+}
+
 // --- stretches ----------------------------------------------------------------------------------
 
 // The bilinear stretch against the rule at sizes where the vector loop runs its steady state
