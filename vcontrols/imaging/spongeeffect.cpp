@@ -693,7 +693,7 @@ VC_WIDE_TARGET __attribute__((noinline)) int32_t MoveInnerWide(uint8_t* Row, con
 // longest chain (fifteen links), without a branch on how long the chains are (the processor could
 // not foresee it). Then the sixteen pixels are written at Target and become Written.
 VC_WIDEST_TARGET inline void PlaceSixteen(uint8_t* Target, __m512i Read, __m512i& Written, __mmask16 Linked,
-                                          __m512i SourceLane) {
+                                          __m512i SourceLane, int32_t Count = 16) {
   const __m512i Lanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
   const __m512i WrittenLanes = _mm512_add_epi32(Lanes, _mm512_set1_epi32(16));
   __m512i Link = _mm512_mask_blend_epi32(Linked, Lanes, SourceLane);
@@ -706,51 +706,47 @@ VC_WIDEST_TARGET inline void PlaceSixteen(uint8_t* Target, __m512i Read, __m512i
   const __m512i PackLanes = _mm512_setr_epi32(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, 15, 15, 15, 15);
   const __m512i Packed = _mm512_permutexvar_epi32(PackLanes, _mm512_shuffle_epi8(Pixels, PackLane));
   // Two stores of exactly the sixteen pixels' bytes: a masked store of a whole register would
-  // hold up the next step's reads of the bytes after them.
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(Target), _mm512_castsi512_si256(Packed));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(Target + 32), _mm512_extracti32x4_epi32(Packed, 2));
+  // hold up the next step's reads of the bytes after them. A row's last step may move fewer.
+  if (Count == 16) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(Target), _mm512_castsi512_si256(Packed));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Target + 32), _mm512_extracti32x4_epi32(Packed, 2));
+  } else {
+    _mm512_mask_storeu_epi8(Target, (uint64_t(1) << (3 * Count)) - 1, Packed);
+  }
   Written = Pixels;
 }
 
-// The moves of the pixels of a row from From on that need no clamp, sixteen at a time with the
-// 64-byte units: the sources of sixteen pixels in one gather (four bytes each, as the plain moves
-// read them), then the sixteen written in one store. The gather reads every source before any of
-// the sixteen is written, so a pixel whose source is an earlier one of the sixteen (same row, to
-// the left) takes that pixel's new value from the register instead, and is not read (see
-// PlaceSixteen). Sources further left were written by earlier stores, sources to the
-// right and in other rows are read as the plain moves read them. Returns the first column left
-// to the plain moves (fewer than sixteen before To). RowSize x Reach stays far below 2^31.
-VC_WIDEST_TARGET __attribute__((noinline)) int32_t MoveInnerWidest(uint8_t* Row, const uint32_t* ByColumn,
-                                                                   int32_t From, int32_t To,
-                                                                   int32_t RowSize) {
+// Sixteen moves of pixels that need no clamp, from column X of Row on, with the 64-byte units:
+// the sources of the sixteen in one gather (four bytes each, as the plain moves read them), then
+// the sixteen written in one store. The gather reads every source before any of the sixteen is
+// written, so a pixel whose source is an earlier one of the sixteen (same row, to the left) takes
+// that pixel's new value from the register instead, and is not read (see PlaceSixteen); so does
+// one whose source the last step wrote (Written, when Kept): read back from memory so soon, it
+// would wait for that store to reach the cache. Sources further left were written by earlier
+// stores, sources to the right and in other rows are read as the plain moves read them.
+// RowSize x Reach stays far below 2^31, and RowSize below 2^15.
+VC_WIDEST_TARGET inline __attribute__((always_inline)) void InnerSixteen(uint8_t* Row,
+                                                                         const uint32_t* ByColumn, int32_t X,
+                                                                         int32_t RowSize, __m512i& Written,
+                                                                         __mmask16 Kept) {
   const __m512i Lanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
   const __m512i LaneBytes = _mm512_mullo_epi32(Lanes, _mm512_set1_epi32(3));
   const __m512i InRowLimit = _mm512_set1_epi32(0x10000), DxSign = _mm512_set1_epi32(0x8000);
   // A code's two halves times 3 and RowSize, added: the source's offset from the pixel's.
   const __m512i Steps = _mm512_set1_epi32(int32_t(uint32_t(RowSize) << 16 | 3));
   const __m512i Sixteen = _mm512_set1_epi32(0xFFF0);
-  // The sixteen pixels the last step wrote, a lane each; none before the first step.
-  __m512i Written = _mm512_setzero_si512();
-  __mmask16 Kept = 0;
-  int32_t X = From;
-  for (; X + 16 <= To; X += 16) {
-    const __m512i Code = _mm512_loadu_si512(ByColumn + X);
-    // The source's lane if in this row: lane + dx in the low half, dy left in the high half.
-    const __m512i SourceLane = _mm512_add_epi16(Code, Lanes);
-    const __m512i Offset = _mm512_add_epi32(_mm512_madd_epi16(Code, Steps), LaneBytes);
-    uint8_t* const Target = Row + 3 * X;
-    // A source among the pixels the last step wrote is taken from the register: read back from
-    // memory so soon, it would wait for that store to reach the cache.
-    const __mmask16 InRow = _mm512_cmplt_epu32_mask(Code, InRowLimit);
-    const __mmask16 Behind = Kept & InRow & _mm512_cmpge_epu32_mask(SourceLane, Sixteen);
-    const __mmask16 Earlier =
-        InRow & _mm512_test_epi32_mask(Code, DxSign) & _mm512_testn_epi32_mask(SourceLane, DxSign);
-    const __m512i Read = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), __mmask16(~(Behind | Earlier)),
-                                                     Offset, Target, 1);
-    PlaceSixteen(Target, Read, Written, Behind | Earlier, SourceLane);
-    Kept = 0xFFFF;
-  }
-  return X;
+  const __m512i Code = _mm512_loadu_si512(ByColumn + X);
+  // The source's lane if in this row: lane + dx in the low half, dy left in the high half.
+  const __m512i SourceLane = _mm512_add_epi16(Code, Lanes);
+  const __m512i Offset = _mm512_add_epi32(_mm512_madd_epi16(Code, Steps), LaneBytes);
+  uint8_t* const Target = Row + 3 * X;
+  const __mmask16 InRow = _mm512_cmplt_epu32_mask(Code, InRowLimit);
+  const __mmask16 Behind = Kept & InRow & _mm512_cmpge_epu32_mask(SourceLane, Sixteen);
+  const __mmask16 Earlier =
+      InRow & _mm512_test_epi32_mask(Code, DxSign) & _mm512_testn_epi32_mask(SourceLane, DxSign);
+  const __m512i Read =
+      _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), __mmask16(~(Behind | Earlier)), Offset, Target, 1);
+  PlaceSixteen(Target, Read, Written, Behind | Earlier, SourceLane);
 }
 #endif
 
@@ -764,50 +760,64 @@ struct TMoveRows {
 };
 
 #if VC_HAS_WIDE_PATH
-// The moves of the pixels of row Y from From on whose sources may lie past the picture's edges
-// (clamped to them), sixteen at a time as the inner moves above do; a source in the row is one
-// whose clamped row is this one, whatever its displacement. A source in the last column is read
-// from one byte before it, so that no read passes its row's end. Returns the first column left to
-// the plain moves. Needs a width of at least 2, and RowSize x Reach far below 2^31.
-VC_WIDEST_TARGET __attribute__((noinline)) int32_t MoveClampedWidest(const TMoveRows& Image,
-                                                                     const uint32_t* ByColumn, int32_t From,
-                                                                     int32_t To, int32_t Y) {
+// Count moves (at most sixteen) from column X of row Y on, of pixels whose sources may lie past
+// the picture's edges (clamped to them), as InnerSixteen does; a source in the row is one whose
+// clamped row is this one, whatever its displacement. A source in the last column is read from
+// one byte before it, so that no read passes its row's end. Needs a width of at least 2, and
+// RowSize x Reach far below 2^31.
+VC_WIDEST_TARGET inline __attribute__((always_inline)) void ClampedSixteen(const TMoveRows& Image,
+                                                                           const uint32_t* ByColumn,
+                                                                           int32_t X, int32_t Count,
+                                                                           int32_t Y, __m512i& Written,
+                                                                           __mmask16 Kept) {
   const __m512i Lanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
   const __m512i Zero = _mm512_setzero_si512(), Three = _mm512_set1_epi32(3);
   const __m512i LastColumn = _mm512_set1_epi32(Image.Width - 1),
                 LastRow = _mm512_set1_epi32(Image.Height - 1);
   const __m512i Row = _mm512_set1_epi32(Y), RowSizes = _mm512_set1_epi32(Image.RowSize);
   const __m512i Minus16 = _mm512_set1_epi32(-16);
-  uint8_t* const RowStart = Image.Row(Y);
-  __m512i Written = Zero;
+  const __mmask16 Moved = Count >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << Count) - 1);
+  const __m512i Code = _mm512_maskz_loadu_epi32(Moved, ByColumn + X);
+  const __m512i Dx = _mm512_srai_epi32(_mm512_slli_epi32(Code, 16), 16), Dy = _mm512_srai_epi32(Code, 16);
+  const __m512i Column = _mm512_add_epi32(_mm512_set1_epi32(X), Lanes);
+  const __m512i SourceColumn =
+      _mm512_min_epi32(_mm512_max_epi32(_mm512_add_epi32(Column, Dx), Zero), LastColumn);
+  const __m512i Rows =
+      _mm512_sub_epi32(_mm512_min_epi32(_mm512_max_epi32(_mm512_add_epi32(Row, Dy), Zero), LastRow), Row);
+  const __m512i SourceLane = _mm512_sub_epi32(SourceColumn, _mm512_set1_epi32(X));  // if in this row
+  const __mmask16 AtEnd = _mm512_cmpeq_epi32_mask(SourceColumn, LastColumn);
+  const __m512i Offset =
+      _mm512_add_epi32(_mm512_mullo_epi32(Rows, RowSizes), _mm512_mullo_epi32(SourceLane, Three));
+  const __m512i ReadAt = _mm512_mask_sub_epi32(Offset, AtEnd, Offset, _mm512_set1_epi32(1));
+  uint8_t* const Target = Image.Row(Y) + 3 * X;
+  const __mmask16 InRow = _mm512_cmpeq_epi32_mask(Rows, Zero);
+  const __mmask16 Behind =
+      Kept & InRow & _mm512_cmplt_epi32_mask(SourceLane, Zero) & _mm512_cmpge_epi32_mask(SourceLane, Minus16);
+  const __mmask16 Earlier =
+      InRow & _mm512_cmpge_epi32_mask(SourceLane, Zero) & _mm512_cmplt_epi32_mask(SourceLane, Lanes);
+  const __mmask16 Reads = __mmask16(~(Behind | Earlier) & Moved);
+  __m512i Read = _mm512_mask_i32gather_epi32(Zero, Reads, ReadAt, Target, 1);
+  Read = _mm512_mask_srli_epi32(Read, AtEnd & Reads, Read, 8);
+  PlaceSixteen(Target, Read, Written, Behind | Earlier, SourceLane, Count);
+}
+
+// The moves of pixels X0 ... X1 - 1 of row Y sixteen at a time, those from Left to Right with no
+// clamp (Left - X0 and Right - Left multiples of sixteen unless Left is X1), the others clamped,
+// a last step of fewer masked. The pixels the last step wrote stay in a register from one step to
+// the next, across the three parts.
+VC_WIDEST_TARGET __attribute__((noinline)) void MoveRowWidest(const TMoveRows& Image,
+                                                              const uint32_t* ByColumn, int32_t X0,
+                                                              int32_t Left, int32_t Right, int32_t X1,
+                                                              int32_t Y) {
+  __m512i Written = _mm512_setzero_si512();
   __mmask16 Kept = 0;
-  int32_t X = From;
-  for (; X + 16 <= To; X += 16) {
-    const __m512i Code = _mm512_loadu_si512(ByColumn + X);
-    const __m512i Dx = _mm512_srai_epi32(_mm512_slli_epi32(Code, 16), 16), Dy = _mm512_srai_epi32(Code, 16);
-    const __m512i Column = _mm512_add_epi32(_mm512_set1_epi32(X), Lanes);
-    const __m512i SourceColumn =
-        _mm512_min_epi32(_mm512_max_epi32(_mm512_add_epi32(Column, Dx), Zero), LastColumn);
-    const __m512i Rows =
-        _mm512_sub_epi32(_mm512_min_epi32(_mm512_max_epi32(_mm512_add_epi32(Row, Dy), Zero), LastRow), Row);
-    const __m512i SourceLane = _mm512_sub_epi32(SourceColumn, _mm512_set1_epi32(X));  // if in this row
-    const __mmask16 AtEnd = _mm512_cmpeq_epi32_mask(SourceColumn, LastColumn);
-    const __m512i Offset =
-        _mm512_add_epi32(_mm512_mullo_epi32(Rows, RowSizes), _mm512_mullo_epi32(SourceLane, Three));
-    const __m512i ReadAt = _mm512_mask_sub_epi32(Offset, AtEnd, Offset, _mm512_set1_epi32(1));
-    uint8_t* const Target = RowStart + 3 * X;
-    const __mmask16 InRow = _mm512_cmpeq_epi32_mask(Rows, Zero);
-    const __mmask16 Behind = Kept & InRow & _mm512_cmplt_epi32_mask(SourceLane, Zero) &
-                             _mm512_cmpge_epi32_mask(SourceLane, Minus16);
-    const __mmask16 Earlier =
-        InRow & _mm512_cmpge_epi32_mask(SourceLane, Zero) & _mm512_cmplt_epi32_mask(SourceLane, Lanes);
-    const __mmask16 Reads = __mmask16(~(Behind | Earlier));
-    __m512i Read = _mm512_mask_i32gather_epi32(Zero, Reads, ReadAt, Target, 1);
-    Read = _mm512_mask_srli_epi32(Read, AtEnd & Reads, Read, 8);
-    PlaceSixteen(Target, Read, Written, Behind | Earlier, SourceLane);
-    Kept = 0xFFFF;
-  }
-  return X;
+  int32_t X = X0;
+  for (; X < Left; X += 16, Kept = 0xFFFF)
+    ClampedSixteen(Image, ByColumn, X, std::min(16, Left - X), Y, Written, Kept);
+  for (uint8_t* const Row = Image.Row(Y); X < Right; X += 16, Kept = 0xFFFF)
+    InnerSixteen(Row, ByColumn, X, Image.RowSize, Written, Kept);
+  for (; X < X1; X += 16, Kept = 0xFFFF)
+    ClampedSixteen(Image, ByColumn, X, std::min(16, X1 - X), Y, Written, Kept);
 }
 #endif
 
@@ -849,22 +859,23 @@ void MoveRow(const TMoveRows& Image, int32_t Reach, const uint32_t* Codes, int32
       Target[2] = uint8_t(Source >> 16);
     }
   };
-  const auto ClampedPart = [&](int32_t From, int32_t To) {
 #if VC_HAS_WIDE_PATH
-    // The sixteen-at-a-time form reads four bytes a source and keeps clear of a row's end itself,
-    // which needs two columns.
-    if (Path == TvcVectorPath::Widest && W >= 2 && int64_t(Reach + 16) * RowSize < (int64_t(1) << 30))
-      From = MoveClampedWidest(Image, ByColumn, From, std::max(From, To), Y);
+  // The 64-byte form moves the whole row sixteen at a time: the clamped parts at the ends are
+  // widened to whole steps (clamping changes nothing inside). It reads four bytes a source and
+  // keeps clear of a row's end itself, which needs two columns.
+  if (Path == TvcVectorPath::Widest && W >= 2 && RowSize <= INT16_MAX &&
+      int64_t(Reach + 16) * RowSize < (int64_t(1) << 30)) {
+    const int32_t Left = X0 < InnerLeft ? std::min(X1, X0 + (InnerLeft - X0 + 15) / 16 * 16) : X0;
+    const int32_t InnerEnd = std::max(Left, std::min(X1, InnerRight));
+    return MoveRowWidest(Image, ByColumn, X0, Left, Left + (InnerEnd - Left) / 16 * 16, X1, Y);
+  }
 #endif
-    Clamped(From, To);
-  };
-  ClampedPart(X0, std::min(X1, InnerLeft));
+  Clamped(X0, std::min(X1, InnerLeft));
   int32_t From = std::max(X0, InnerLeft);
   const int32_t To = std::min(X1, InnerRight);
 #if VC_HAS_WIDE_PATH
   if (Path >= TvcVectorPath::Wide && int64_t(Reach + 16) * RowSize < (int64_t(1) << 30))
-    From = (Path == TvcVectorPath::Widest && RowSize <= INT16_MAX ? MoveInnerWidest : MoveInnerWide)(
-        Row, ByColumn, From, std::max(From, To), int32_t(RowSize));
+    From = MoveInnerWide(Row, ByColumn, From, std::max(From, To), int32_t(RowSize));
 #endif
   constexpr int32_t Ahead = 24;
   if (Reach > 16 && To - From > Ahead) {
@@ -877,7 +888,7 @@ void MoveRow(const TMoveRows& Image, int32_t Reach, const uint32_t* Codes, int32
   } else {
     Inner(From, To);
   }
-  ClampedPart(std::max(X0, InnerRight), X1);
+  Clamped(std::max(X0, InnerRight), X1);
 }
 
 // Moves Count pixels in raster order from pixel First on, whose codes are Codes[0 ...].
