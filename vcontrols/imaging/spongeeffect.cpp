@@ -445,8 +445,11 @@ VC_WIDE_TARGET __attribute__((noinline)) int32_t CodesWide(const uint32_t* Words
 // that starts in it are put together by the units' own compress (three registers of sixteen words
 // in, a whole register stored per word kind), then the codes are worked out sixteen pixels at a
 // time. Working out every word as if a pixel started there, as the 32-byte form does, costs the
-// 64-byte units more than the compress: about a third of the words start a pixel.
-constexpr int32_t CodePiece = 256;
+// 64-byte units more than the compress: about a third of the words start a pixel. Half a chunk a
+// piece: the codes' loop ends where the processor cannot foresee it, and a quarter of a chunk
+// ended it often enough to cost a twentieth of the sponge; the packed words still stay in the
+// first-level cache with the chunk's.
+constexpr int32_t CodePiece = 1024;
 // The packed words of a piece: the first, across and down words of its pixels, each list with
 // room for a whole register stored at its last pixel and read one past it.
 constexpr int32_t PackedRoom = CodePiece + 32;
