@@ -507,17 +507,18 @@ VC_WIDEST_TARGET __attribute__((noinline)) int32_t CodesWidest(const uint32_t* W
   uint32_t* const First = Packed;
   uint32_t* const Across = First + PackedRoom;
   uint32_t* const Down = Across + PackedRoom;
+  const __m512i Lanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
   int32_t Made = 0;
   for (int32_t Piece = 0; Piece < Count && Made < Limit; Piece += CodePiece) {
     int32_t Pixels = 0;
     for (int32_t I = Piece; I < Piece + CodePiece; I += 16) {
       uint16_t Bits;
       std::memcpy(&Bits, Starts + I / 8, 2);
-      _mm512_storeu_si512(First + Pixels, _mm512_maskz_compress_epi32(Bits, _mm512_loadu_si512(Words + I)));
+      const __m512i Order = _mm512_maskz_compress_epi32(Bits, Lanes);
+      _mm512_storeu_si512(First + Pixels, _mm512_permutexvar_epi32(Order, _mm512_loadu_si512(Words + I)));
       _mm512_storeu_si512(Across + Pixels,
-                          _mm512_maskz_compress_epi32(Bits, _mm512_loadu_si512(Words + I + 1)));
-      _mm512_storeu_si512(Down + Pixels,
-                          _mm512_maskz_compress_epi32(Bits, _mm512_loadu_si512(Words + I + 2)));
+                          _mm512_permutexvar_epi32(Order, _mm512_loadu_si512(Words + I + 1)));
+      _mm512_storeu_si512(Down + Pixels, _mm512_permutexvar_epi32(Order, _mm512_loadu_si512(Words + I + 2)));
       Pixels += BitCounts[Bits & 0xFF] + BitCounts[Bits >> 8];
     }
     // No code past Limit: the codes of the next band may follow.
