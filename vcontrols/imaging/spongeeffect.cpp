@@ -459,7 +459,8 @@ static_assert(ChunkWords % CodePiece == 0);
 // The high halves of the unsigned products of sixteen 32-bit lanes, from the products of the even
 // lanes (Even) and of the odd lanes (Odd), 64 bits in each pair of lanes.
 VC_WIDEST_TARGET inline __m512i HighHalves(__m512i Even, __m512i Odd) {
-  return _mm512_mask_blend_epi32(__mmask16(0xAAAA), _mm512_srli_epi64(Even, 32), Odd);
+  const __m512i Highs = _mm512_setr_epi32(1, 17, 3, 19, 5, 21, 7, 23, 9, 25, 11, 27, 13, 29, 15, 31);
+  return _mm512_permutex2var_epi32(Even, Highs, Odd);
 }
 
 // The codes of Count packed pixels (First, Across and Down hold their words and more), at most
