@@ -99,29 +99,40 @@ VC_WIDEST_TARGET inline __m512i MixLanesWidest(__m512i Value) {
   return _mm512_mullo_epi64(_mm512_xor_si512(Value, _mm512_srli_epi64(Value, 27)), Second);
 }
 
-// Sixteen words at a time, even and odd positions as in the 32-byte form. The high halves are
-// put in order by a shuffle (the 64-byte units shift on one port and shuffle on the other), and
-// the mixer's last step, x ^ x >> 31, is done on them: its high half is hi ^ hi >> 31. The still
-// bits of the first StillCount words (at most Limit) go into Still on the way, a compare on the
-// port the shifts leave free.
+// Sixteen words from the generator's values at even (Even) and odd (Odd) positions, as in the
+// 32-byte form. The high halves are put in order by a shuffle (the 64-byte units shift on one
+// port and shuffle on the other), and the mixer's last step, x ^ x >> 31, is done on them: its
+// high half is hi ^ hi >> 31.
+VC_WIDEST_TARGET inline __m512i SixteenWords(__m512i Even, __m512i Odd) {
+  const __m512i High =
+      _mm512_mask_shuffle_epi32(MixLanesWidest(Odd), __mmask16(0x5555), MixLanesWidest(Even), _MM_PERM_CDAB);
+  return _mm512_xor_si512(High, _mm512_srli_epi32(High, 31));
+}
+
+// The generator's values of sixteen words from word First on, at even and odd positions.
+VC_WIDEST_TARGET inline void FirstValues(uint64_t State, uint64_t First, __m512i& Even, __m512i& Odd) {
+  constexpr uint64_t Step = TvcRandom::Increment;
+  const uint64_t Base = State + (First + 1) * Step;
+  Even = _mm512_add_epi64(
+      _mm512_set1_epi64(int64_t(Base)),
+      _mm512_setr_epi64(0, int64_t(2 * Step), int64_t(4 * Step), int64_t(6 * Step), int64_t(8 * Step),
+                        int64_t(10 * Step), int64_t(12 * Step), int64_t(14 * Step)));
+  Odd = _mm512_add_epi64(Even, _mm512_set1_epi64(int64_t(Step)));
+}
+
+// Sixteen words at a time. The still bits of the first StillCount words (at most Limit) go into
+// Still on the way, a compare on the port the shifts leave free.
 VC_WIDEST_TARGET __attribute__((noinline)) int32_t FillWordsWidest(uint64_t State, uint64_t First,
                                                                    uint32_t* Words, int32_t Count,
                                                                    uint32_t Limit = 0,
                                                                    uint8_t* Still = nullptr,
                                                                    int32_t StillCount = 0) {
-  constexpr uint64_t Step = TvcRandom::Increment;
-  const uint64_t Base = State + (First + 1) * Step;
-  __m512i Even = _mm512_add_epi64(
-      _mm512_set1_epi64(int64_t(Base)),
-      _mm512_setr_epi64(0, int64_t(2 * Step), int64_t(4 * Step), int64_t(6 * Step), int64_t(8 * Step),
-                        int64_t(10 * Step), int64_t(12 * Step), int64_t(14 * Step)));
-  __m512i Odd = _mm512_add_epi64(Even, _mm512_set1_epi64(int64_t(Step)));
-  const __m512i Advance = _mm512_set1_epi64(int64_t(16 * Step));
+  __m512i Even, Odd;
+  FirstValues(State, First, Even, Odd);
+  const __m512i Advance = _mm512_set1_epi64(int64_t(16 * TvcRandom::Increment));
   int32_t I = 0;
   for (; I + 16 <= Count; I += 16) {
-    const __m512i High = _mm512_mask_shuffle_epi32(MixLanesWidest(Odd), __mmask16(0x5555),
-                                                   MixLanesWidest(Even), _MM_PERM_CDAB);
-    const __m512i WordLanes = _mm512_xor_si512(High, _mm512_srli_epi32(High, 31));
+    const __m512i WordLanes = SixteenWords(Even, Odd);
     _mm512_storeu_si512(Words + I, WordLanes);
     if (I < StillCount) {
       const uint16_t Bits = _mm512_cmple_epu32_mask(WordLanes, _mm512_set1_epi32(int32_t(Limit)));
@@ -280,6 +291,47 @@ uint32_t ChainStarts(const uint8_t* Still, int32_t Bytes, uint32_t Entry, uint8_
 #endif
   return ChainStartsIn(Still, Bytes, Entry, Starts, Count);
 }
+
+#if VC_HAS_WIDE_PATH
+// A chunk's words from word First on (ChunkWords and WordsAfter more), their still bits into
+// Still, and the chain of starts over them entered at Entry, as ChainStarts follows it, in the
+// same loop: the chain's steps wait on one another, a shift each, and run on the scalar units
+// while the vector units make the next words. Returns the entry after the chunk.
+VC_WIDEST_TARGET __attribute__((noinline)) uint32_t WordsAndStartsWidest(uint64_t State, uint64_t First,
+                                                                         uint32_t* Words, uint32_t Limit,
+                                                                         uint8_t* Still, uint32_t Entry,
+                                                                         uint8_t* Starts, int32_t& Count) {
+  __m512i Even, Odd;
+  FirstValues(State, First, Even, Odd);
+  const __m512i Advance = _mm512_set1_epi64(int64_t(16 * TvcRandom::Increment));
+  const __m512i Limits = _mm512_set1_epi32(int32_t(Limit));
+  uint64_t Step = FieldBits * Entry;
+  for (int32_t I = 0; I < ChunkWords + WordsAfter; I += 16) {
+    const __m512i WordLanes = SixteenWords(Even, Odd);
+    _mm512_storeu_si512(Words + I, WordLanes);
+    if (I < ChunkWords) {
+      const uint32_t Bits = _mm512_cmple_epu32_mask(WordLanes, Limits);
+      const uint16_t Low = uint16_t(Bits);
+      std::memcpy(Still + I / 8, &Low, 2);
+      Step = StartTable[Bits & 0xFF] >> (Step & 63);
+      Starts[I / 8] = StartBits(Step);
+      Step = StartTable[Bits >> 8] >> (Step & 63);
+      Starts[I / 8 + 1] = StartBits(Step);
+    }
+    Even = _mm512_add_epi64(Even, Advance);
+    Odd = _mm512_add_epi64(Odd, Advance);
+  }
+  int32_t Found = 0;
+  for (int32_t I = 0; I < ChunkBytes; I += 8) {
+    uint64_t Eight;
+    std::memcpy(&Eight, Starts + I, 8);
+    Found += std::popcount(Eight);
+  }
+  Count = Found;
+  return NextField(Step) / FieldBits;
+}
+static_assert(WordsAfter % 16 == 0);
+#endif
 
 // The word of the Nth start (counted from 0) in the start bits.
 int32_t NthStart(const uint8_t* Starts, int32_t Nth) {
@@ -559,14 +611,14 @@ class TSpongeWalk {
   // The codes of the next pixels into Codes (at most Limit, and at most a chunk's worth), and
   // the walk moved past their draws. Still, when given, holds the chunk's still bits already.
   int32_t Next(int32_t Limit, uint32_t* Codes, const uint8_t* Still = nullptr) {
+    int32_t Starts;
+    uint32_t Exit;
     if (Still) {
       FillChunk();
+      Exit = ChainStarts(Still, ChunkBytes, Entry, FStarts, Starts, FPath);
     } else {
-      this->Still(FStill);
-      Still = FStill;
+      Exit = StillAndStarts(Starts);
     }
-    int32_t Starts;
-    const uint32_t Exit = ChainStarts(Still, ChunkBytes, Entry, FStarts, Starts, FPath);
     const int32_t Made = this->Codes(Limit, Codes);
     if (Made == Limit) {
       if (Made == 0) return 0;
@@ -607,6 +659,16 @@ class TSpongeWalk {
 #endif
     FillChunk();
     StillBits(FWords, ChunkWords, FLimit, Bits, FPath);
+  }
+  // The words of the chunk at Base, their still bits and the chain of starts over them from
+  // Entry: returns the entry after the chunk, and the starts' count in Count.
+  uint32_t StillAndStarts(int32_t& Count) {
+#if VC_HAS_WIDE_PATH
+    if (FPath == TvcVectorPath::Widest)
+      return WordsAndStartsWidest(FState, Base, FWords, FLimit, FStill, Entry, FStarts, Count);
+#endif
+    Still(FStill);
+    return ChainStarts(FStill, ChunkBytes, Entry, FStarts, Count, FPath);
   }
   // The words of the chunk at Base.
   void FillChunk() {
