@@ -494,13 +494,13 @@ VC_WIDE_TARGET __attribute__((noinline)) int32_t CodesWide(const uint32_t* Words
 }
 
 // The 64-byte form packs first: a piece of the chunk at a time, the three words of every pixel
-// that starts in it are put together by the units' own compress (three registers of sixteen words
-// in, a whole register stored per word kind), then the codes are worked out sixteen pixels at a
-// time. Working out every word as if a pixel started there, as the 32-byte form does, costs the
-// 64-byte units more than the compress: about a third of the words start a pixel. Half a chunk a
-// piece: the codes' loop ends where the processor cannot foresee it, and a quarter of a chunk
-// ended it often enough to cost a twentieth of the sponge; the packed words still stay in the
-// first-level cache with the chunk's.
+// that starts in it are put together (the lanes of the starts among sixteen words by the units'
+// own compress, then each word kind by a permute of those lanes, a whole register stored per
+// kind), then the codes are worked out sixteen pixels at a time. Working out every word as if a pixel started
+// there, as the 32-byte form does, costs the 64-byte units more than the compress: about a third of the words
+// start a pixel. Half a chunk a piece: the codes' loop ends where the processor cannot foresee it, and a
+// quarter of a chunk ended it often enough to cost a twentieth of the sponge; the packed words still stay in
+// the first-level cache with the chunk's.
 constexpr int32_t CodePiece = 1024;
 // The packed words of a piece: the first, across and down words of its pixels, each list with
 // room for a whole register stored at its last pixel and read one past it.
@@ -509,7 +509,8 @@ constexpr size_t PackedWords = 3 * PackedRoom;
 static_assert(ChunkWords % CodePiece == 0);
 
 // The high halves of the unsigned products of sixteen 32-bit lanes, from the products of the even
-// lanes (Even) and of the odd lanes (Odd), 64 bits in each pair of lanes.
+// lanes (Even) and of the odd lanes (Odd), 64 bits in each pair of lanes: one permute of the two
+// (a shift and a blend took two operations).
 VC_WIDEST_TARGET inline __m512i HighHalves(__m512i Even, __m512i Odd) {
   const __m512i Highs = _mm512_setr_epi32(1, 17, 3, 19, 5, 21, 7, 23, 9, 25, 11, 27, 13, 29, 15, 31);
   return _mm512_permutex2var_epi32(Even, Highs, Odd);
