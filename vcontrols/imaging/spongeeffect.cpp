@@ -661,15 +661,17 @@ class TSpongeWalk {
     FillChunk();
     StillBits(FWords, ChunkWords, FLimit, Bits, FPath);
   }
-  // The words of the chunk at Base, their still bits and the chain of starts over them from
-  // Entry: returns the entry after the chunk, and the starts' count in Count.
-  uint32_t StillAndStarts(int32_t& Count) {
+  // The words of the chunk at Base, their still bits (into Bits, the walk's own by default) and
+  // the chain of starts over them from Entry: returns the entry after the chunk, and the starts'
+  // count in Count.
+  uint32_t StillAndStarts(int32_t& Count, uint8_t* Bits = nullptr) {
+    if (!Bits) Bits = FStill;
 #if VC_HAS_WIDE_PATH
     if (FPath == TvcVectorPath::Widest)
-      return WordsAndStartsWidest(FState, Base, FWords, FLimit, FStill, Entry, FStarts, Count);
+      return WordsAndStartsWidest(FState, Base, FWords, FLimit, Bits, Entry, FStarts, Count);
 #endif
-    Still(FStill);
-    return ChainStarts(FStill, ChunkBytes, Entry, FStarts, Count, FPath);
+    Still(Bits);
+    return ChainStarts(Bits, ChunkBytes, Entry, FStarts, Count, FPath);
   }
   // The words of the chunk at Base.
   void FillChunk() {
@@ -1179,14 +1181,19 @@ void TBandRun::Survey(TWordBand& Band, TSpongeWalk& Walk) const {
   for (int32_t Chunk = 0; Chunk < FShape.Chunks; ++Chunk) {
     Walk.Base = Band.Base + uint64_t(Chunk) * ChunkWords;
     uint8_t* const Still = Band.Still + Chunk * ChunkBytes;
-    Walk.Still(Still);
     const int64_t Before = Chains.Count[0];
-    const int32_t Followed =
-        Chains.Met() ? 0 : FollowChains(Still, ChunkBytes, Chunk * ChunkBytes, Walk.Starts(), Chains);
     int32_t Found;
-    Chains.Shift[0] = FieldBits * ChainStarts(Still + Followed, ChunkBytes - Followed,
-                                              uint32_t(Chains.Shift[0] / FieldBits), Walk.Starts() + Followed,
-                                              Found, Walk.Path());
+    if (Chains.Met()) {
+      // Chain 0 alone, followed while the words are made.
+      Walk.Entry = uint32_t(Chains.Shift[0] / FieldBits);
+      Chains.Shift[0] = FieldBits * Walk.StillAndStarts(Found, Still);
+    } else {
+      Walk.Still(Still);
+      const int32_t Followed = FollowChains(Still, ChunkBytes, Chunk * ChunkBytes, Walk.Starts(), Chains);
+      Chains.Shift[0] = FieldBits * ChainStarts(Still + Followed, ChunkBytes - Followed,
+                                                uint32_t(Chains.Shift[0] / FieldBits),
+                                                Walk.Starts() + Followed, Found, Walk.Path());
+    }
     Chains.Count[0] += Found;
     const int32_t Starts = int32_t(Chains.Count[0] - Before);
     if (Band.Rejected0 >= 0 || Band.Full) continue;
