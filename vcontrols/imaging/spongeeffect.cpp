@@ -310,9 +310,10 @@ VC_WIDEST_TARGET __attribute__((noinline)) uint32_t WordsAndStartsWidest(uint64_
     const __m512i WordLanes = SixteenWords(Even, Odd);
     _mm512_storeu_si512(Words + I, WordLanes);
     if (I < ChunkWords) {
-      const uint32_t Bits = _mm512_cmple_epu32_mask(WordLanes, Limits);
-      const uint16_t Low = uint16_t(Bits);
-      std::memcpy(Still + I / 8, &Low, 2);
+      // (Held as 16 bits: the compiler, not optimising, stored the mask's 16 bits and read 32
+      // back where it was widened.)
+      const uint16_t Bits = _mm512_cmple_epu32_mask(WordLanes, Limits);
+      std::memcpy(Still + I / 8, &Bits, 2);
       Step = StartTable[Bits & 0xFF] >> (Step & 63);
       Starts[I / 8] = StartBits(Step);
       Step = StartTable[Bits >> 8] >> (Step & 63);
