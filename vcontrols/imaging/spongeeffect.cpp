@@ -885,8 +885,10 @@ VC_WIDEST_TARGET __attribute__((noinline)) void MoveRowWidest(const TMoveRows& I
   int32_t X = X0;
   for (; X < Left; X += 16, Kept = 0xFFFF)
     ClampedSixteen(Image, ByColumn, X, std::min(16, Left - X), Y, Written, Kept);
+  // (The row's size read once: the stores could alias it, and it would be read every step.)
+  const int32_t RowSize = Image.RowSize;
   for (uint8_t* const Row = Image.Row(Y); X < Right; X += 16, Kept = 0xFFFF)
-    InnerSixteen(Row, ByColumn, X, Image.RowSize, Written, Kept);
+    InnerSixteen(Row, ByColumn, X, RowSize, Written, Kept);
   for (; X < X1; X += 16, Kept = 0xFFFF)
     ClampedSixteen(Image, ByColumn, X, std::min(16, X1 - X), Y, Written, Kept);
 }
