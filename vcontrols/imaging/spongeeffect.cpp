@@ -255,15 +255,8 @@ constexpr std::array<uint64_t, 256> MakeStartTable() {
 }
 constexpr std::array<uint64_t, 256> StartTable = MakeStartTable();
 
-// The start bits of Bytes bytes of still bits, entered at Entry, and how many there are; returns
-// the entry after them. They are counted apart, eight bytes at a time, off the chain.
-inline uint32_t ChainStartsIn(const uint8_t* Still, int32_t Bytes, uint32_t Entry, uint8_t* Starts,
-                              int32_t& Count) {
-  uint64_t Step = FieldBits * Entry;
-  for (int32_t I = 0; I < Bytes; ++I) {
-    Step = StartTable[Still[I]] >> (Step & 63);
-    Starts[I] = StartBits(Step);
-  }
+// How many start bits Bytes bytes of them hold, counted eight bytes at a time, off the chain.
+inline int32_t CountStarts(const uint8_t* Starts, int32_t Bytes) {
   int32_t Found = 0, I = 0;
   for (; I + 8 <= Bytes; I += 8) {
     uint64_t Eight;
@@ -271,7 +264,19 @@ inline uint32_t ChainStartsIn(const uint8_t* Still, int32_t Bytes, uint32_t Entr
     Found += std::popcount(Eight);
   }
   for (; I < Bytes; ++I) Found += BitCounts[Starts[I]];
-  Count = Found;
+  return Found;
+}
+
+// The start bits of Bytes bytes of still bits, entered at Entry, and how many there are; returns
+// the entry after them.
+inline uint32_t ChainStartsIn(const uint8_t* Still, int32_t Bytes, uint32_t Entry, uint8_t* Starts,
+                              int32_t& Count) {
+  uint64_t Step = FieldBits * Entry;
+  for (int32_t I = 0; I < Bytes; ++I) {
+    Step = StartTable[Still[I]] >> (Step & 63);
+    Starts[I] = StartBits(Step);
+  }
+  Count = CountStarts(Starts, Bytes);
   return NextField(Step) / FieldBits;
 }
 
@@ -322,13 +327,7 @@ VC_WIDEST_TARGET __attribute__((noinline)) uint32_t WordsAndStartsWidest(uint64_
     Even = _mm512_add_epi64(Even, Advance);
     Odd = _mm512_add_epi64(Odd, Advance);
   }
-  int32_t Found = 0;
-  for (int32_t I = 0; I < ChunkBytes; I += 8) {
-    uint64_t Eight;
-    std::memcpy(&Eight, Starts + I, 8);
-    Found += std::popcount(Eight);
-  }
-  Count = Found;
+  Count = CountStarts(Starts, ChunkBytes);
   return NextField(Step) / FieldBits;
 }
 static_assert(WordsAfter % 16 == 0);
@@ -497,11 +496,11 @@ VC_WIDE_TARGET __attribute__((noinline)) int32_t CodesWide(const uint32_t* Words
 // The 64-byte form packs first: a piece of the chunk at a time, the three words of every pixel
 // that starts in it are put together (the lanes of the starts among sixteen words by the units'
 // own compress, then each word kind by a permute of those lanes, a whole register stored per
-// kind), then the codes are worked out sixteen pixels at a time. Working out every word as if a pixel started
-// there, as the 32-byte form does, costs the 64-byte units more than the compress: about a third of the words
-// start a pixel. Half a chunk a piece: the codes' loop ends where the processor cannot foresee it, and a
-// quarter of a chunk ended it often enough to cost a twentieth of the sponge; the packed words still stay in
-// the first-level cache with the chunk's.
+// kind), then the codes are worked out sixteen pixels at a time. Working out every word as if a
+// pixel started there, as the 32-byte form does, costs the 64-byte units more than the compress:
+// about a third of the words start a pixel. Half a chunk a piece: the codes' loop ends where the
+// processor cannot foresee it, and a quarter of a chunk ended it often enough to cost a twentieth
+// of the sponge; the packed words still stay in the first-level cache with the chunk's.
 constexpr int32_t CodePiece = 1024;
 // The packed words of a piece: the first, across and down words of its pixels, each list with
 // room for a whole register stored at its last pixel and read one past it.
