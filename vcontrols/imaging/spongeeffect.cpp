@@ -1118,10 +1118,12 @@ struct TWordBand {
   int64_t Rejected0 = -1;
   bool Full = false;
   // The placement: the entry, the first pixel, and whether chain 0's displacements serve (else
-  // the band is walked again).
+  // the band is walked again); whether the picture ends in the band, its last pixel after the
+  // meeting and chain 0's displacement made (the walk's end then follows from the still bits).
   uint32_t Entry = 0;
   int64_t FirstPixel = 0;
   bool Walked = false;
+  bool EndsInside = false;
   // The task that worked it out.
   int32_t Task = 0;
   // Where its displacements stand once written: Codes[I] is pixel FirstPixel + I's, in its slot or
@@ -1166,6 +1168,8 @@ class TBandRun {
   void Reject(TWordBand& Band, int64_t Pixel, uint64_t Word) const;
   // Walks Band again from its entry, by the walk's own rule.
   void WalkAgain(TWordBand& Band, TSpongeWalk& Walk) const;
+  // The word after the draws of chain 0's pixel Index (counted from the band's first word).
+  uint64_t AfterPixel(const TWordBand& Band, int64_t Index, TSpongeWalk& Walk) const;
 
   TBandShape FShape;
   int64_t FPixels;
@@ -1229,11 +1233,18 @@ int32_t TBandRun::Place(TWordBand* Bands, int32_t Count, uint32_t Entry, int64_t
       End(Band, Pixel, Band.Base + Entry);
       return B + 1;
     }
-    // Chain 0's displacements serve from the meeting on, up to a rejection on the entered chain,
-    // unless the picture ends in the band (the walk then finds where its last pixel's draws end).
-    Band.Walked = Band.Meet[Entry] < 0 || Band.Full ||
-                  (Band.Rejected0 >= 0 && Band.Made0 < Band.MeetCount0[Entry]) || Band.Pixels[Entry] > Room;
-    if (Band.Pixels[Entry] > Room || (!Band.Walked && Band.Rejected0 >= 0)) return B + 1;
+    // Chain 0's displacements serve from the meeting on, up to a rejection on the entered chain.
+    // Where the picture ends in the band they serve if its last pixel comes after the meeting
+    // and before any rejection (the run then ends there); else the band is walked again.
+    Band.Walked =
+        Band.Meet[Entry] < 0 || Band.Full || (Band.Rejected0 >= 0 && Band.Made0 < Band.MeetCount0[Entry]);
+    const bool Inside = Band.Pixels[Entry] > Room;
+    if (Inside && !Band.Walked)
+      Band.Walked =
+          Room <= Band.MeetCount[Entry] ||
+          (Band.Rejected0 >= 0 && Band.Made0 <= Room - 1 - Band.MeetCount[Entry] + Band.MeetCount0[Entry]);
+    Band.EndsInside = Inside && !Band.Walked;
+    if (Inside || (!Band.Walked && Band.Rejected0 >= 0)) return B + 1;
     Pixel += Band.Pixels[Entry];
     Entry = Band.Exit[Entry];
   }
@@ -1271,14 +1282,39 @@ void TBandRun::Write(TWordBand& Band, TSpongeWalk& Walk) const {
     }
     Made += Found;
   }
+  // Where the picture ends in the band, its last pixel is chain 0's Last.
+  const int64_t Room = FPixels - Band.FirstPixel, Last = Room - 1 - Made + From;
   if (InSlot) {
     Band.Codes = Out;
-    return;
+  } else {
+    // Then chain 0's, from the meeting on.
+    const int64_t Count =
+        Band.EndsInside ? Last + 1 - From : (Band.Rejected0 >= 0 ? Band.Made0 : Band.Pixels[0]) - From;
+    std::memcpy(Out + Made, Band.Slot + From, size_t(Count) * sizeof(uint32_t));
+    if (!Band.EndsInside && Band.Rejected0 >= 0)
+      return Reject(Band, Band.FirstPixel + Made + Count, Band.Base + uint64_t(Band.Rejected0));
   }
-  // Then chain 0's, from the meeting on.
-  const int64_t Count = (Band.Rejected0 >= 0 ? Band.Made0 : Band.Pixels[0]) - From;
-  std::memcpy(Out + Made, Band.Slot + From, size_t(Count) * sizeof(uint32_t));
-  if (Band.Rejected0 >= 0) Reject(Band, Band.FirstPixel + Made + Count, Band.Base + uint64_t(Band.Rejected0));
+  if (Band.EndsInside) End(Band, FPixels, AfterPixel(Band, Last, Walk));
+}
+
+uint64_t TBandRun::AfterPixel(const TWordBand& Band, int64_t Index, TSpongeWalk& Walk) const {
+  // Chain 0 again over the band's still bits, a chunk at a time, to the chunk that holds it
+  // (Place took the band's end from the still bits only for a pixel whose displacement was made).
+  uint32_t Entry = 0;
+  int64_t Before = 0;
+  for (int32_t Chunk = 0;; ++Chunk) {
+    const uint8_t* const Still = Band.Still + Chunk * ChunkBytes;
+    int32_t Found;
+    const uint32_t Exit = ChainStarts(Still, ChunkBytes, Entry, Walk.Starts(), Found, Walk.Path());
+    if (Index < Before + Found) {
+      const int32_t Word = NthStart(Walk.Starts(), int32_t(Index - Before));
+      // A pixel that stands still draws one word, any other three.
+      const bool Stands = (Still[Word / 8] >> (Word % 8)) & 1;
+      return Band.Base + uint64_t(Chunk) * ChunkWords + uint64_t(Word) + (Stands ? 1 : 3);
+    }
+    Before += Found;
+    Entry = Exit;
+  }
 }
 
 void TBandRun::Keep(TWordBand& Band) const {
