@@ -1493,18 +1493,33 @@ uint64_t CodesOnThreads(const TBandShape& Shape, int64_t Pixels, int32_t Amount,
 // on each other and passed the rows at their borders from one processor's cache to another's,
 // and ran slower on six threads than on one.
 
-// The final value of pixel (X, Y): Image still holds the original picture.
-// Span: see TCodeSpans::At.
-const uint8_t* FinalValue(const TvcRaster& Image, const TCodeSpans& Codes, int32_t X, int32_t Y,
-                          int32_t& Span) {
+// Pixels whose final values are wanted, each followed back through its sources while they lie
+// earlier: Image still holds the original picture, and a pixel whose source comes at or after it
+// takes that source's original value. Target[I] gets the final value of (X[I], Y[I]); the arrays
+// are worked on in place. Every chain takes one step a round, so that the loads of many chains
+// overlap (followed one at a time, each chain waited on each load, mostly of displacements
+// another processor wrote, and the processor mispredicted where it ended). Span: see
+// TCodeSpans::At.
+void FollowToOriginals(const TvcRaster& Image, const TCodeSpans& Codes, int32_t* X, int32_t* Y,
+                       uint8_t** Target, int32_t Count, int32_t& Span) {
   const int32_t W = Image.Width, H = Image.Height;
-  for (;;) {
-    const uint32_t Code = Codes.At(int64_t(Y) * W + X, Span);
-    const int32_t Xs = ClampInt(X + int16_t(Code), 0, W - 1),
-                  Ys = ClampInt(Y + (int32_t(Code) >> 16), 0, H - 1);
-    if (Ys > Y || (Ys == Y && Xs >= X)) return Image.At(Xs, Ys);
-    X = Xs;
-    Y = Ys;
+  while (Count > 0) {
+    int32_t Going = 0;
+    for (int32_t I = 0; I < Count; ++I) {
+      const int32_t From = X[I], Row = Y[I];
+      uint8_t* const To = Target[I];
+      const uint32_t Code = Codes.At(int64_t(Row) * W + From, Span);
+      const int32_t Xs = ClampInt(From + int16_t(Code), 0, W - 1),
+                    Ys = ClampInt(Row + (int32_t(Code) >> 16), 0, H - 1);
+      // Written whether or not the chain ends here: a chain that goes on writes its target again
+      // in a later round (two chains with one target are the same chain).
+      MovePixel(To, Image.At(Xs, Ys));
+      X[Going] = Xs;
+      Y[Going] = Ys;
+      Target[Going] = To;
+      Going += int32_t(Ys < Row || (Ys == Row && Xs < From));
+    }
+    Count = Going;
   }
 }
 
@@ -1574,7 +1589,8 @@ void MoveOnThreads(const TvcRaster& Image, int32_t Amount, const TCodeSpans& Cod
     // has one, at random, and a branch on it mispredicted for most of them.
     int32_t Span = 0;
     constexpr int32_t Block = 256;
-    int32_t Columns[Block];
+    int32_t Columns[Block], Xs[Block], Ys[Block];
+    uint8_t* Targets[Block];
     for (int32_t Y = Band.TopFrom; Y < Band.First; ++Y) {
       const int32_t Above = Band.TopFrom - Y;  // a row displacement below this reads above
       Codes.ForRow(Y, W, [&](int32_t X0, int32_t X1, const uint32_t* RowCodes) {
@@ -1588,9 +1604,11 @@ void MoveOnThreads(const TvcRaster& Image, int32_t Amount, const TCodeSpans& Cod
           for (int32_t I = 0; I < Found; ++I) {
             const int32_t X = Columns[I];
             const uint32_t Code = RowCodes[X - X0];
-            const int32_t Xs = ClampInt(X + int16_t(Code), 0, W - 1), Ys = Y + (int32_t(Code) >> 16);
-            MovePixel(Rows.At(Xs, Ys), FinalValue(Image, Codes, Xs, Ys, Span));
+            Xs[I] = ClampInt(X + int16_t(Code), 0, W - 1);
+            Ys[I] = Y + (int32_t(Code) >> 16);
+            Targets[I] = Rows.At(Xs[I], Ys[I]);
           }
+          FollowToOriginals(Image, Codes, Xs, Ys, Targets, Found, Span);
         }
       });
     }
