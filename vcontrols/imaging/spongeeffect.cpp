@@ -1349,6 +1349,52 @@ void TBandRun::WalkAgain(TWordBand& Band, TSpongeWalk& Walk) const {
   if (Made >= Room) End(Band, FPixels, Walk.Base + Walk.Entry);
 }
 
+// The bands of a run cut into runs of consecutive bands, one per task: a task takes its own
+// run's bands from the front, then the others' last bands. A task's own run holds about the
+// pixels of the band of rows that the same thread moves later (the pool gives job after job the
+// same thread to a task of the same number, see MoveOnThreads), so the moves mostly read
+// displacements that their own processor's cache holds: taken from one shared counter, the bands
+// went to the threads at random, and the moves took about a sixth longer.
+class TBandClaims {
+ public:
+  TBandClaims(int32_t Count, int32_t Tasks) : FRuns(std::clamp(Tasks, 1, MaxRuns)) {
+    for (int32_t R = 0; R < FRuns; ++R)
+      FClaims[R].Word.store(
+          uint32_t(vcBandStart(Count, FRuns, R + 1)) << 16 | uint32_t(vcBandStart(Count, FRuns, R)),
+          std::memory_order_relaxed);
+  }
+
+  // Task's next band, or -1 when every band is taken.
+  int32_t Take(int32_t Task) {
+    for (int32_t I = 0; I < FRuns; ++I)
+      if (const int32_t Band = TakeFrom((Task + I) % FRuns, I == 0); Band >= 0) return Band;
+    return -1;
+  }
+
+ private:
+  static constexpr int32_t MaxRuns = 64;
+  static_assert(MaxBands <= 0xFFFF);
+
+  int32_t TakeFrom(int32_t Run, bool Front) {
+    std::atomic<uint32_t>& Word = FClaims[Run].Word;
+    uint32_t Observed = Word.load(std::memory_order_relaxed);
+    for (;;) {
+      const int32_t Next = int32_t(Observed & 0xFFFF), End = int32_t(Observed >> 16);
+      if (Next >= End) return -1;
+      if (Word.compare_exchange_weak(Observed, Front ? Observed + 1 : Observed - (1u << 16),
+                                     std::memory_order_relaxed))
+        return Front ? Next : End - 1;
+    }
+  }
+
+  // A run's next band in the low half of its word, its end in the high half.
+  struct alignas(64) TClaim {
+    std::atomic<uint32_t> Word{0};
+  };
+  int32_t FRuns;
+  TClaim FClaims[MaxRuns];
+};
+
 // Codes a slot holds: chain 0's expected pixels in a band with room for chance, at most one a word.
 int64_t SlotCodes(const TBandShape& Shape, int32_t Amount) {
   const double Expected = double(Shape.Words) * PixelsPerWord(Amount);
@@ -1422,11 +1468,10 @@ uint64_t CodesOnThreads(const TBandShape& Shape, int64_t Pixels, int32_t Amount,
       Bands[I].Slot = SlotMemory + size_t(I) * size_t(SlotStride) + size_t(Shape.Room);
       Bands[I].SlotCodes = Slot;
     }
-    std::atomic<int32_t> Next{0};
+    TBandClaims Claims(Count, Threads);
     Pool.Run(Threads, [&](int32_t Task) {
       TSpongeWalk Walk(State, Amount, Path, WalkMemory + size_t(Task) * WalkMemoryWords);
-      for (int32_t B = Next.fetch_add(1, std::memory_order_relaxed); B < Count;
-           B = Next.fetch_add(1, std::memory_order_relaxed)) {
+      for (int32_t B = Claims.Take(Task); B >= 0; B = Claims.Take(Task)) {
         Bands[B].Task = Task;
         Run.Survey(Bands[B], Walk);
       }
