@@ -1524,19 +1524,21 @@ uint64_t CodesOnThreads(const TBandShape& Shape, int64_t Pixels, int32_t Amount,
 // its sources back for as long as they lie earlier, and a band of rows does not have to wait for
 // the band above it.
 //
-// Each thread takes a band of rows and moves it in place, in raster order, except near its
-// borders, where it reads rows that another band moves at the same time: its first Reach rows
-// read the Reach rows above the band in their final state, and its last Reach rows read the
-// Reach rows below it as they were. So the first job, which only reads the picture, keeps the
-// first Reach rows of every band as they are, and makes for every band a window of the Reach rows
-// above it, made final (moved in raster order in the window like any others, after the sources
-// above them were followed back through the codes to the original picture and put where the
-// moves read them), and the band's first 2 x Reach rows. The second job moves each band's first rows in its
-// window and copies them back, moves the rows between in place, and moves its last rows in a second window
-// that holds the band's own rows above them and the kept rows of the band below. A thread so never waits for
-// another within a job: rows moved side by side, each a few columns behind the row above, waited
-// on each other and passed the rows at their borders from one processor's cache to another's,
-// and ran slower on six threads than on one.
+// Each thread takes a band of rows and moves it in place, in raster order, except near its borders,
+// where it reads rows that another band moves at the same time: its first Reach rows read the Reach
+// rows above the band in their final state, and its last Reach rows read the Reach rows below it as
+// they were. So the first job, which only reads the picture, keeps the first Reach rows of every
+// band as they are, and makes for every band a window of the Reach rows above it, made final (moved
+// in raster order in the window like any others, after the sources above them were followed back
+// through the codes to the original picture and put where the moves read them), and the band's
+// first 2 x Reach rows. The thread of the band above makes a band's windows: the rows and
+// displacements the sources are followed back through are that band's, in its processor's cache
+// (made by the band's own thread, the windows took a fifth longer). The second job moves each
+// band's first rows in its window and copies them back, moves the rows between in place, and moves
+// its last rows in a second window that holds the band's own rows above them and the kept rows of
+// the band below. A thread so never waits for another within a job: rows moved side by side, each a
+// few columns behind the row above, waited on each other and passed the rows at their borders from
+// one processor's cache to another's, and ran slower on six threads than on one.
 
 // Pixels whose final values are wanted, each followed back through its sources while they lie
 // earlier: Image still holds the original picture, and a pixel whose source comes at or after it
@@ -1621,11 +1623,12 @@ void MoveOnThreads(const TvcRaster& Image, int32_t Amount, const TCodeSpans& Cod
   };
   const TMoveRows Picture = WholePicture(Image);
   TvcBandPool& Pool = Scratch.Bands();
-  Pool.Run(Count, [&](int32_t B) {
+  Pool.Run(Count, [&](int32_t Task) {
+    const int32_t B = Task + 1;
+    if (B == Count) return;
     const TMoveBand& Band = Bands[B];
     // The band below reads this band's first rows as they are: they go into its bottom window.
-    if (B > 0) CopyRows(BottomWindow(Bands[B - 1]), Picture, Band.First, Band.First + Reach);
-    if (B == 0) return;
+    CopyRows(BottomWindow(Bands[B - 1]), Picture, Band.First, Band.First + Reach);
     const TMoveRows Rows = TopWindow(Band);
     CopyRows(Rows, Picture, Band.TopFrom, Band.First + 2 * Reach);
     // A source above those rows gives its final value, followed back through the codes to the
