@@ -1,6 +1,7 @@
 #include "vcontrols/imaging/effectchain.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "platform/rtl/exceptions.h"
@@ -38,12 +39,23 @@ bool vcEffectsWantWorkers(const TvcEffectSettings& Settings, int32_t Width, int3
   return Filters || Pool.ThreadCount(Height, int64_t(Width) * 3, TvcBandPool::TWork::Streaming) > 1;
 }
 
-bool TvcBlendCache::Matches(const TvcBlendSource& Source, int32_t Width, int32_t Height) const {
+bool TvcBlendCache::Matches(const TvcBlendSource& Source, int32_t Width, int32_t Height,
+                            TvcBandPool& Pool) const {
   const TvcRaster& Bitmap = Source.Bitmap;
-  return FValid && FWidth == Width && FHeight == Height && FSmooth == Source.SmoothStretching &&
-         FSourceWidth == Bitmap.Width && FSourceHeight == Bitmap.Height &&
-         Bitmap.RowSize == vcRowSize(Bitmap.Width) &&
-         std::memcmp(FSourceCopy.data(), Bitmap.Pixels, PixelBytes(Bitmap)) == 0;
+  if (!FValid || FWidth != Width || FHeight != Height || FSmooth != Source.SmoothStretching ||
+      FSourceWidth != Bitmap.Width || FSourceHeight != Bitmap.Height ||
+      Bitmap.RowSize != vcRowSize(Bitmap.Width))
+    return false;
+  // Compared in bands on the effects' threads: the live picture compares the blend bitmap every
+  // frame, and one thread took longer for it than the threads take for a per-pixel step.
+  const size_t RowSize = size_t(Bitmap.RowSize), Bytes = PixelBytes(Bitmap);
+  std::atomic<bool> Differs{false};
+  Pool.RunRanges(Bitmap.Height, Bitmap.RowSize, [&](int32_t First, int32_t End) {
+    const size_t From = size_t(First) * RowSize, To = std::min(size_t(End) * RowSize, Bytes);
+    if (std::memcmp(FSourceCopy.data() + From, Bitmap.Pixels + From, To - From) != 0)
+      Differs.store(true, std::memory_order_relaxed);
+  });
+  return !Differs.load(std::memory_order_relaxed);
 }
 
 TvcRaster TvcBlendCache::Stretched(const TvcBlendSource& Source, int32_t Width, int32_t Height,
@@ -51,7 +63,7 @@ TvcRaster TvcBlendCache::Stretched(const TvcBlendSource& Source, int32_t Width, 
   const TvcRaster& Bitmap = Source.Bitmap;
   if (Bitmap.Width == Width && Bitmap.Height == Height) return Bitmap;
   const int32_t RowSize = vcRowSize(Width);
-  if (!Matches(Source, Width, Height)) {
+  if (!Matches(Source, Width, Height, Scratch.Bands())) {
     FValid = false;
     FStretched.resize(size_t(RowSize) * size_t(Height));
     const TvcRaster Target{FStretched.data(), Width, Height, RowSize};

@@ -180,7 +180,7 @@ class TvcBlendCache {
   void Clear();
 
  private:
-  bool Matches(const TvcBlendSource& Source, int32_t Width, int32_t Height) const;
+  bool Matches(const TvcBlendSource& Source, int32_t Width, int32_t Height, TvcBandPool& Pool) const;
 
   std::vector<uint8_t> FSourceCopy;
   std::vector<uint8_t> FStretched;

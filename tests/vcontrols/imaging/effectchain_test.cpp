@@ -236,24 +236,36 @@ TEST(EffectChainTest, ColourSparesTheTargetsKeyColour) {
 }
 
 TEST(EffectChainTest, AlphaBlendStretchesAndCachesTheBlendBitmap) {
-  TvcEffectWorkspace Workspace;
-  TTestImage Blend = TTestImage::Random(3, 2, 41);
-  for (bool Smooth : {true, false}) {
-    SCOPED_TRACE(Smooth ? "bilinear" : "plain");
-    TvcBlendSource Source{Blend.Raster(), false, Smooth};
-    for (int Frame = 0; Frame < 3; ++Frame) {
-      if (Frame == 2) Blend.SetColor(1, 1, Blend.Color(1, 1) ^ 0x808080);  // changed behind the cache
-      TTestImage Image = TTestImage::Random(7, 5, 42);
-      TTestImage Expected = Image;
-      TTestImage Stretched(7, 5);
-      if (Smooth)
-        vcreference::SmoothStretch(Blend.Raster(), Stretched.Raster());
-      else
-        vcfx::PlainStretch(Blend.Raster(), Stretched.Raster(), Workspace.Scratch);
-      vcreference::ApplyAlphaBlend(Expected.Raster(), Stretched.Raster(), 100, nullptr);
-      TvcRasterTarget(Image.Raster(), Workspace).ApplyAlphaBlend(&Source, 100, true);
-      EXPECT_SAME_IMAGE(Image, Expected) << "frame " << Frame;
+  // On three threads the cache compares its copy in bands: a change in the first or the last
+  // band is seen as well.
+  for (int32_t Threads : {1, 3}) {
+    const int32_t Previous = vcSetEffectThreads(Threads);
+    TvcEffectWorkspace Workspace;
+    TTestImage Blend = TTestImage::Random(3, 7, 41);
+    for (bool Smooth : {true, false}) {
+      SCOPED_TRACE(Format("%s, %d threads", Smooth ? "bilinear" : "plain", Threads));
+      TvcBlendSource Source{Blend.Raster(), false, Smooth};
+      for (int Frame = 0; Frame < 5; ++Frame) {
+        // Changed behind the cache: a pixel of the middle row, then one of the last, then one of
+        // the first.
+        if (Frame >= 2) {
+          const int32_t Y = Frame == 2 ? 3 : Frame == 3 ? 6 : 0;
+          Blend.SetColor(2, Y, Blend.Color(2, Y) ^ 0x808080);
+        }
+        // Taller and wider than the blend, so that every pixel of the blend shows.
+        TTestImage Image = TTestImage::Random(7, 9, 42);
+        TTestImage Expected = Image;
+        TTestImage Stretched(7, 9);
+        if (Smooth)
+          vcreference::SmoothStretch(Blend.Raster(), Stretched.Raster());
+        else
+          vcfx::PlainStretch(Blend.Raster(), Stretched.Raster(), Workspace.Scratch);
+        vcreference::ApplyAlphaBlend(Expected.Raster(), Stretched.Raster(), 100, nullptr);
+        TvcRasterTarget(Image.Raster(), Workspace).ApplyAlphaBlend(&Source, 100, true);
+        EXPECT_SAME_IMAGE(Image, Expected) << "frame " << Frame;
+      }
     }
+    vcSetEffectThreads(Previous);
   }
 }
 
