@@ -562,18 +562,24 @@ VC_WIDEST_TARGET __attribute__((noinline)) int32_t CodesWidest(const uint32_t* W
   uint32_t* const Across = First + PackedRoom;
   uint32_t* const Down = Across + PackedRoom;
   const __m512i Lanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  const __m512i One = _mm512_set1_epi32(1), Two = _mm512_set1_epi32(2);
   int32_t Made = 0;
   for (int32_t Piece = 0; Piece < Count && Made < Limit; Piece += CodePiece) {
     int32_t Pixels = 0;
+    // The across and down words, a word or two further on, are picked from this register and the
+    // next: a load one or two words on would straddle two cache lines.
+    __m512i Here = _mm512_loadu_si512(Words + Piece);
     for (int32_t I = Piece; I < Piece + CodePiece; I += 16) {
+      const __m512i Next = _mm512_loadu_si512(Words + I + 16);
       uint16_t Bits;
       std::memcpy(&Bits, Starts + I / 8, 2);
       const __m512i Order = _mm512_maskz_compress_epi32(Bits, Lanes);
-      _mm512_storeu_si512(First + Pixels, _mm512_permutexvar_epi32(Order, _mm512_loadu_si512(Words + I)));
+      _mm512_storeu_si512(First + Pixels, _mm512_permutexvar_epi32(Order, Here));
       _mm512_storeu_si512(Across + Pixels,
-                          _mm512_permutexvar_epi32(Order, _mm512_loadu_si512(Words + I + 1)));
-      _mm512_storeu_si512(Down + Pixels, _mm512_permutexvar_epi32(Order, _mm512_loadu_si512(Words + I + 2)));
+                          _mm512_permutex2var_epi32(Here, _mm512_add_epi32(Order, One), Next));
+      _mm512_storeu_si512(Down + Pixels, _mm512_permutex2var_epi32(Here, _mm512_add_epi32(Order, Two), Next));
       Pixels += BitCounts[Bits & 0xFF] + BitCounts[Bits >> 8];
+      Here = Next;
     }
     // No code past Limit: the codes of the next band may follow.
     const int32_t Wanted = std::min(Pixels, Limit - Made);
@@ -585,12 +591,29 @@ VC_WIDEST_TARGET __attribute__((noinline)) int32_t CodesWidest(const uint32_t* W
 }
 #endif
 
+// A walk's words and packed words start on a cache line: the vector loops read and write them a
+// whole register at a time, and a register that straddles two lines costs two accesses.
+constexpr size_t LineWords = 64 / sizeof(uint32_t);
+constexpr size_t WholeLines(size_t Words) {
+  return (Words + LineWords - 1) / LineWords * LineWords;
+}
+// Memory handed to walks, rounded up to the next line; the caller asks for LineWords more.
+uint32_t* LineAligned(uint32_t* Memory) {
+  const auto Address = reinterpret_cast<uintptr_t>(Memory);
+  return Memory + (WholeLines(Address) - Address) / sizeof(uint32_t);
+}
+// Where the parts of a walk's memory start, in 32-bit words: the words, the still bits and start
+// bits (each with a little room after), the packed words.
+constexpr size_t WalkStillAt = ChunkWords + WordsAfter;
+constexpr size_t WalkStartsAt = WalkStillAt + ChunkBytes / 4 + 4;
+constexpr size_t WalkPackedAt = WholeLines(WalkStartsAt + ChunkBytes / 4 + 4);
+static_assert(WalkStillAt % LineWords == 0);
 // The memory one walk of the word stream uses (one per thread), in 32-bit words.
-constexpr size_t WalkMemoryWords = (ChunkWords + WordsAfter) + 2 * (ChunkBytes / 4 + 4)
+constexpr size_t WalkMemoryWords = WholeLines(WalkPackedAt
 #if VC_HAS_WIDE_PATH
-                                   + PackedWords
+                                              + PackedWords
 #endif
-    ;
+);
 
 // A walk along the word stream, a chunk at a time: where it stands is the word of the next
 // pixel's first draw, as a chunk's first word (Base) and how far into it (Entry).
@@ -602,9 +625,9 @@ class TSpongeWalk {
         FLimit(StillLimit(uint32_t(Amount))),
         FPath(Path),
         FWords(Memory),
-        FStill(reinterpret_cast<uint8_t*>(Memory + ChunkWords + WordsAfter)),
-        FStarts(FStill + ChunkBytes + 16),
-        FPacked(Memory + (ChunkWords + WordsAfter) + 2 * (ChunkBytes / 4 + 4)) {}
+        FStill(reinterpret_cast<uint8_t*>(Memory + WalkStillAt)),
+        FStarts(reinterpret_cast<uint8_t*>(Memory + WalkStartsAt)),
+        FPacked(Memory + WalkPackedAt) {}
 
   uint64_t Base = 0;
   uint32_t Entry = 0;
@@ -983,7 +1006,7 @@ void MoveCodes(const TvcRaster& Image, int32_t Reach, const uint32_t* Codes, int
 // Returns the word after the last pixel's draws.
 uint64_t SpongeAlone(const TvcRaster& Image, int32_t Amount, uint64_t State, TvcVectorPath Path,
                      TvcEffectScratch& Scratch) {
-  uint32_t* const Memory = Scratch.Records(WalkMemoryWords + ChunkWords + 16);
+  uint32_t* const Memory = LineAligned(Scratch.Records(WalkMemoryWords + ChunkWords + 16 + LineWords));
   uint32_t* const Codes = Memory + WalkMemoryWords;
   TSpongeWalk Walk(State, Amount, Path, Memory);
   const int64_t Pixels = int64_t(Image.Width) * Image.Height;
@@ -1728,7 +1751,7 @@ void ApplySponge(const TvcRaster& Image, int32_t Amount, TvcRandom& Random, TvcE
   // Codes for every pixel (and slack for the vector stores past the last), the walks' memory,
   // the bands' slots (each with its room in front) and still bits, the bands and the spans.
   const size_t CodeWords = size_t(Pixels) + ChunkWords + 16;
-  const size_t WalkWords = size_t(Threads) * WalkMemoryWords;
+  const size_t WalkWords = size_t(Threads) * WalkMemoryWords + LineWords;
   const size_t SlotWords = size_t(Bands) * size_t(Shape.Room + SlotCodes(Shape, Amount));
   const size_t StillWords = size_t(Bands) * size_t(Shape.Bytes / 4);
   const size_t BandBytes = size_t(Bands) * sizeof(TWordBand),
@@ -1736,8 +1759,8 @@ void ApplySponge(const TvcRaster& Image, int32_t Amount, TvcRandom& Random, TvcE
   const size_t ListWords = (BandBytes + alignof(TWordBand) + SpanBytes + alignof(TCodeSpan)) / 4 + 1;
   uint32_t* const Memory = Scratch.Records(CodeWords + WalkWords + SlotWords + StillWords + ListWords);
   uint32_t* const Codes = Memory;
-  uint32_t* const Walks = Codes + CodeWords;
-  uint32_t* const Slots = Walks + WalkWords;
+  uint32_t* const Walks = LineAligned(Codes + CodeWords);
+  uint32_t* const Slots = Codes + CodeWords + WalkWords;
   uint8_t* const Still = reinterpret_cast<uint8_t*>(Slots + SlotWords);
   void* ListMemory = Slots + SlotWords + StillWords;
   size_t Space = ListWords * 4;
