@@ -301,29 +301,35 @@ uint32_t ChainStarts(const uint8_t* Still, int32_t Bytes, uint32_t Entry, uint8_
 // A chunk's words from word First on (ChunkWords and WordsAfter more), their still bits into
 // Still, and the chain of starts over them entered at Entry, as ChainStarts follows it, in the
 // same loop: the chain's steps wait on one another, a shift each, and run on the scalar units
-// while the vector units make the next words. Returns the entry after the chunk.
+// while the vector units make the next words. The chain reads the still bits back from memory
+// a few words behind: a compare's bits moved to a scalar register take a turn on a port the
+// multiplies need, where a store of them does not. Returns the entry after the chunk.
 VC_WIDEST_TARGET __attribute__((noinline)) uint32_t WordsAndStartsWidest(uint64_t State, uint64_t First,
                                                                          uint32_t* Words, uint32_t Limit,
                                                                          uint8_t* Still, uint32_t Entry,
                                                                          uint8_t* Starts, int32_t& Count) {
+  constexpr int32_t Block = 32;  // words made before the chain follows their still bits
+  static_assert(ChunkWords % Block == 0);
   __m512i Even, Odd;
   FirstValues(State, First, Even, Odd);
   const __m512i Advance = _mm512_set1_epi64(int64_t(16 * TvcRandom::Increment));
   const __m512i Limits = _mm512_set1_epi32(int32_t(Limit));
   uint64_t Step = FieldBits * Entry;
-  for (int32_t I = 0; I < ChunkWords + WordsAfter; I += 16) {
-    const __m512i WordLanes = SixteenWords(Even, Odd);
-    _mm512_storeu_si512(Words + I, WordLanes);
-    if (I < ChunkWords) {
-      // (Held as 16 bits: the compiler, not optimising, stored the mask's 16 bits and read 32
-      // back where it was widened.)
-      const uint16_t Bits = _mm512_cmple_epu32_mask(WordLanes, Limits);
-      std::memcpy(Still + I / 8, &Bits, 2);
-      Step = StartTable[Bits & 0xFF] >> (Step & 63);
-      Starts[I / 8] = StartBits(Step);
-      Step = StartTable[Bits >> 8] >> (Step & 63);
-      Starts[I / 8 + 1] = StartBits(Step);
+  for (int32_t From = 0; From < ChunkWords; From += Block) {
+    for (int32_t I = From; I < From + Block; I += 16) {
+      const __m512i WordLanes = SixteenWords(Even, Odd);
+      _mm512_storeu_si512(Words + I, WordLanes);
+      _store_mask16(reinterpret_cast<__mmask16*>(Still + I / 8), _mm512_cmple_epu32_mask(WordLanes, Limits));
+      Even = _mm512_add_epi64(Even, Advance);
+      Odd = _mm512_add_epi64(Odd, Advance);
     }
+    for (int32_t Byte = From / 8; Byte < (From + Block) / 8; ++Byte) {
+      Step = StartTable[Still[Byte]] >> (Step & 63);
+      Starts[Byte] = StartBits(Step);
+    }
+  }
+  for (int32_t I = ChunkWords; I < ChunkWords + WordsAfter; I += 16) {
+    _mm512_storeu_si512(Words + I, SixteenWords(Even, Odd));
     Even = _mm512_add_epi64(Even, Advance);
     Odd = _mm512_add_epi64(Odd, Advance);
   }
