@@ -750,11 +750,24 @@ inline void MovePixel(uint8_t* Target, const uint8_t* Source) {
   Target[2] = Red;
 }
 
+// The row of a move's sources that the moves reach first: the farthest below, Reach rows down. Its
+// bytes are first read by the gathers, at columns that jump about, which the processor's own
+// fetching does not follow; so the moves fetch that row a stretch ahead of the column they make
+// (FrontAhead bytes), as a stream. Without it, a picture larger than the caches nearest the
+// processor (1920 x 1080) moved at half the speed of a smaller one.
+constexpr int32_t FrontAhead = 1024;
+struct TMoveFront {
+  const uint8_t* Row;  // the farthest row below, within the picture
+  int32_t Last;        // its last byte's offset
+  void Fetch(int32_t X) const { __builtin_prefetch(Row + std::min(3 * X + FrontAhead, Last)); }
+};
+
 #if VC_HAS_WIDE_PATH
 // The moves of the pixels of a row from From on that need no clamp, eight at a time with the
 // 32-byte units, as the 64-byte form below does sixteen.
 VC_WIDE_TARGET __attribute__((noinline)) int32_t MoveInnerWide(uint8_t* Row, const uint32_t* ByColumn,
-                                                               int32_t From, int32_t To, int32_t RowSize) {
+                                                               int32_t From, int32_t To, int32_t RowSize,
+                                                               TMoveFront Front) {
   const __m256i Lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
   const __m256i Zero = _mm256_setzero_si256(), Three = _mm256_set1_epi32(3);
   const __m256i RowSizes = _mm256_set1_epi32(RowSize);
@@ -763,6 +776,7 @@ VC_WIDE_TARGET __attribute__((noinline)) int32_t MoveInnerWide(uint8_t* Row, con
   const __m256i PackLanes = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 7, 7);
   int32_t X = From;
   for (; X + 8 <= To; X += 8) {
+    Front.Fetch(X);
     const __m256i Code = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ByColumn + X));
     const __m256i Dx = _mm256_srai_epi32(_mm256_slli_epi32(Code, 16), 16), Dy = _mm256_srai_epi32(Code, 16);
     const __m256i SourceLane = _mm256_add_epi32(Lanes, Dx);
@@ -907,7 +921,7 @@ VC_WIDEST_TARGET inline __attribute__((always_inline)) void ClampedSixteen(const
 VC_WIDEST_TARGET __attribute__((noinline)) void MoveRowWidest(const TMoveRows& Image,
                                                               const uint32_t* ByColumn, int32_t X0,
                                                               int32_t Left, int32_t Right, int32_t X1,
-                                                              int32_t Y) {
+                                                              int32_t Y, TMoveFront Front) {
   __m512i Written = _mm512_setzero_si512();
   __mmask16 Kept = 0;
   int32_t X = X0;
@@ -915,8 +929,10 @@ VC_WIDEST_TARGET __attribute__((noinline)) void MoveRowWidest(const TMoveRows& I
     ClampedSixteen(Image, ByColumn, X, std::min(16, Left - X), Y, Written, Kept);
   // (The row's size read once: the stores could alias it, and it would be read every step.)
   const int32_t RowSize = Image.RowSize;
-  for (uint8_t* const Row = Image.Row(Y); X < Right; X += 16, Kept = 0xFFFF)
+  for (uint8_t* const Row = Image.Row(Y); X < Right; X += 16, Kept = 0xFFFF) {
+    Front.Fetch(X);
     InnerSixteen(Row, ByColumn, X, RowSize, Written, Kept);
+  }
   for (; X < X1; X += 16, Kept = 0xFFFF)
     ClampedSixteen(Image, ByColumn, X, std::min(16, X1 - X), Y, Written, Kept);
 }
@@ -941,6 +957,7 @@ void MoveRow(const TMoveRows& Image, int32_t Reach, const uint32_t* Codes, int32
   const bool InnerRow = Y >= Reach && Y < H - Reach;
   const int32_t InnerLeft = InnerRow ? std::min(Reach, W) : W;
   const int32_t InnerRight = InnerRow ? std::max(InnerLeft, W - Reach - 1) : W;
+  [[maybe_unused]] const TMoveFront Front{Image.Row(std::min(Y + Reach, H - 1)), 3 * W - 1};
   const auto Clamped = [&](int32_t From, int32_t To) {
     for (int32_t X = From; X < To; ++X) {
       const uint32_t Code = ByColumn[X];
@@ -968,7 +985,7 @@ void MoveRow(const TMoveRows& Image, int32_t Reach, const uint32_t* Codes, int32
       int64_t(Reach + 16) * RowSize < (int64_t(1) << 30)) {
     const int32_t Left = X0 < InnerLeft ? std::min(X1, X0 + (InnerLeft - X0 + 15) / 16 * 16) : X0;
     const int32_t InnerEnd = std::max(Left, std::min(X1, InnerRight));
-    return MoveRowWidest(Image, ByColumn, X0, Left, Left + (InnerEnd - Left) / 16 * 16, X1, Y);
+    return MoveRowWidest(Image, ByColumn, X0, Left, Left + (InnerEnd - Left) / 16 * 16, X1, Y, Front);
   }
 #endif
   Clamped(X0, std::min(X1, InnerLeft));
@@ -976,7 +993,7 @@ void MoveRow(const TMoveRows& Image, int32_t Reach, const uint32_t* Codes, int32
   const int32_t To = std::min(X1, InnerRight);
 #if VC_HAS_WIDE_PATH
   if (Path >= TvcVectorPath::Wide && int64_t(Reach + 16) * RowSize < (int64_t(1) << 30))
-    From = MoveInnerWide(Row, ByColumn, From, std::max(From, To), int32_t(RowSize));
+    From = MoveInnerWide(Row, ByColumn, From, std::max(From, To), int32_t(RowSize), Front);
 #endif
   constexpr int32_t Ahead = 24;
   if (Reach > 16 && To - From > Ahead) {
