@@ -112,10 +112,20 @@ bool TCaptureSession::Disconnect() {
   FDriverName.clear();
   FDriverVersion.clear();
   FFormat = {};
+  if (FOwnerCallbacks > 0 && FBufferInUse.empty())
+    FBufferInUse.swap(FBuffer);  // the running callback's frame lies in it
   FBuffer.clear();
   FBuffer.shrink_to_fit();
   FFrameBytes = 0;
   return true;
+}
+
+void TCaptureSession::EnterOwnerCallback() {
+  ++FOwnerCallbacks;
+}
+
+void TCaptureSession::LeaveOwnerCallback() {
+  if (--FOwnerCallbacks == 0) std::vector<uint8_t>().swap(FBufferInUse);
 }
 
 void TCaptureSession::AdoptDriverFormat() {
@@ -183,8 +193,10 @@ bool TCaptureSession::GrabFrame() {
   FHeader.dwFlags = VHDR_DONE | VHDR_KEYFRAME;
   KORCAM_CAPTURE_TRACE(Frames, "grab " + std::to_string(Clock().TickCount()));
   OpenCallback(false);
+  EnterOwnerCallback();
   CallVideo(FFrameCallback.load(), FHeader);
   CloseCallback();
+  LeaveOwnerCallback();
   return true;
 }
 
@@ -258,7 +270,9 @@ bool TCaptureSession::StartSequence(bool ToFile) {
   const CAPTUREPARMS Parameters = FParameters;
   if (!Parameters.fYield) {
     FSynchronousThread = std::this_thread::get_id();
+    EnterOwnerCallback();
     RunStream(std::move(Writer), Parameters);
+    LeaveOwnerCallback();
     FSynchronousThread = {};
     return true;
   }

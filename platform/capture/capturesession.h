@@ -131,6 +131,9 @@ class TCaptureSession {
   // and when (CAPERR_FRAME_DROPPED).
   void ReportDropped(uint64_t Slot, uint64_t Count, uint64_t Period, const char* Why);
   void CallVideo(CAPVIDEOCALLBACK Callback, VIDEOHDR& Header);
+  // Around frame callbacks on the owner's thread (see FOwnerCallbacks).
+  void EnterOwnerCallback();
+  void LeaveOwnerCallback();
   // Around every frame or video-stream callback, under the lock: before it, whether the callback
   // may give the movie a picture (Movie) and that it may take the frame's buffer; after it, what
   // it did (a picture given is then in FStreamPicture).
@@ -150,6 +153,12 @@ class TCaptureSession {
   std::vector<uint8_t> FBuffer;
   // The bytes of a frame at the start of FBuffer; the rest is padding the conversion may read.
   size_t FFrameBytes = 0;
+  // Frame callbacks running on the owner's thread (a grab, a stream on that thread). The program
+  // may disconnect from inside one (its callback handles messages, and one of them ends the
+  // session); the frame it holds still points into the buffer, so the buffer is kept here until
+  // the last of them returns.
+  int FOwnerCallbacks = 0;
+  std::vector<uint8_t> FBufferInUse;
   VIDEOHDR FHeader{};
   CAPTUREPARMS FParameters{};
   TMovieCompression FCompression;

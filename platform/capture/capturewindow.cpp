@@ -33,8 +33,19 @@ TSendRelease& SendRelease() {
   return Instance;
 }
 
-TCaptureSession* SessionOf(HWND Window) {
-  return reinterpret_cast<TCaptureSession*>(GetWindowLongPtrA(Window, SessionSlot));
+// A window's session, and how many of the window's messages are being handled for it. A message
+// may call the program (a grabbed frame, an error), which may handle other messages, and one of
+// them may destroy the window: the session then goes when the outermost of those messages is
+// done, not under the code that is still handling it.
+struct THeldSession {
+  TCaptureSession Session;
+  int Handling = 0;
+  bool WindowGone = false;
+  THeldSession(HWND Window, TCaptureThreadRelease* Release) : Session(Window, Release) {}
+};
+
+THeldSession* SessionOf(HWND Window) {
+  return reinterpret_cast<THeldSession*>(GetWindowLongPtrA(Window, SessionSlot));
 }
 
 // Copies Text into a caller's buffer of Size bytes, cut to fit, zero-terminated.
@@ -133,20 +144,26 @@ LRESULT Dispatch(TCaptureSession& Session, UINT Message, WPARAM WParam, LPARAM L
 LRESULT CaptureWindowProc(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam) {
   if (Message == WM_NCCREATE) {
     SetWindowLongPtrA(Window, SessionSlot,
-                      reinterpret_cast<LONG_PTR>(new TCaptureSession(Window, &SendRelease())));
+                      reinterpret_cast<LONG_PTR>(new THeldSession(Window, &SendRelease())));
     return DefWindowProcA(Window, Message, WParam, LParam);
   }
-  TCaptureSession* Session = SessionOf(Window);
-  if (Message == WM_DESTROY && Session) {
+  THeldSession* Held = SessionOf(Window);
+  if (Message == WM_DESTROY && Held) {
     // A stream ends (and its file is completed) before the window goes.
-    Session->Disconnect();
+    Held->Session.Disconnect();
   } else if (Message == WM_NCDESTROY) {
     SetWindowLongPtrA(Window, SessionSlot, 0);
-    delete Session;
-  } else if (Session &&
+    if (Held && Held->Handling > 0)
+      Held->WindowGone = true;
+    else
+      delete Held;
+  } else if (Held &&
              ((Message >= WM_CAP_START && Message <= WM_CAP_END) || Message == WM_CAP_SET_STREAM_PICTURE ||
               Message == WM_CAP_EXCHANGE_STREAM_PLANES || Message == WM_CAP_EXCHANGE_FRAME_BUFFER)) {
-    return Dispatch(*Session, Message, WParam, LParam);
+    ++Held->Handling;
+    const LRESULT Result = Dispatch(Held->Session, Message, WParam, LParam);
+    if (--Held->Handling == 0 && Held->WindowGone) delete Held;
+    return Result;
   }
   return DefWindowProcA(Window, Message, WParam, LParam);
 }

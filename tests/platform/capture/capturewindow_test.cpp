@@ -36,6 +36,7 @@ struct TProgram {
   std::atomic<bool> StopInsideHandOff{false};
   std::thread::id UiThread;
   std::atomic<bool> WrongThread{false};
+  uint32_t FrameSum = 0;
 };
 TProgram* Program = nullptr;
 
@@ -52,6 +53,17 @@ LRESULT MainWindowProc(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam) 
 LRESULT FrameCallback(HWND Window, LPVIDEOHDR Header) {
   if (Window != Program->CaptureWindow || !Header->lpData) Program->WrongThread = true;
   ++Program->Grabbed;
+  return TRUE;
+}
+
+// A frame callback that ends the session from inside, as the program's may when a message it
+// handles there closes the program, and then still reads the frame it was given.
+LRESULT DestroyingCallback(HWND Window, LPVIDEOHDR Header) {
+  ++Program->Grabbed;
+  DestroyWindow(Window);
+  uint32_t Sum = 0;
+  for (DWORD I = 0; I < Header->dwBytesUsed; ++I) Sum += Header->lpData[I];
+  Program->FrameSum = Sum;
   return TRUE;
 }
 
@@ -262,6 +274,36 @@ TEST_F(CaptureWindow, GrabbingRunsTheFrameCallbackInsideTheSend) {
   EXPECT_EQ(Send(WM_CAP_GRAB_FRAME_NOSTOP), TRUE);
   EXPECT_EQ(State.Grabbed, 2);
   EXPECT_FALSE(State.WrongThread);
+}
+
+TEST_F(CaptureWindow, AFrameCallbackMayDestroyTheWindowAndStillReadItsFrame) {
+  // A grabbed frame, and a stream that runs on this thread.
+  for (const bool Stream : {false, true}) {
+    SCOPED_TRACE(Stream ? "stream on this thread" : "grab");
+    if (!IsWindow(State.CaptureWindow))
+      State.CaptureWindow =
+          capCreateCaptureWindowA("Korvane Window", WS_CHILD, 0, 0, 320, 240, State.MainWindow, 0);
+    State.Grabbed = 0;
+    State.FrameSum = 0;
+    ASSERT_EQ(Send(WM_CAP_DRIVER_CONNECT, 0), TRUE);
+    if (Stream) {
+      ASSERT_EQ(Send(WM_CAP_SET_CALLBACK_VIDEOSTREAM, 0, reinterpret_cast<LPARAM>(DestroyingCallback)), TRUE);
+      CAPTUREPARMS Parameters{};
+      ASSERT_TRUE(SendRecord(WM_CAP_GET_SEQUENCE_SETUP, Parameters));
+      Parameters.dwRequestMicroSecPerFrame = 100000;
+      Parameters.fYield = FALSE;
+      Parameters.fLimitEnabled = FALSE;
+      ASSERT_TRUE(SendRecord(WM_CAP_SET_SEQUENCE_SETUP, Parameters));
+      EXPECT_EQ(Send(WM_CAP_SEQUENCE_NOFILE), TRUE);
+    } else {
+      ASSERT_EQ(Send(WM_CAP_SET_CALLBACK_FRAME, 0, reinterpret_cast<LPARAM>(DestroyingCallback)), TRUE);
+      EXPECT_EQ(Send(WM_CAP_GRAB_FRAME), TRUE);
+    }
+    EXPECT_EQ(State.Grabbed, 1) << "the destroyed session calls the program no more";
+    EXPECT_GT(State.FrameSum, 0u) << "the frame was there to read after the window went";
+    EXPECT_FALSE(IsWindow(State.CaptureWindow));
+    EXPECT_EQ(Send(WM_CAP_GRAB_FRAME), 0);
+  }
 }
 
 TEST_F(CaptureWindow, AMovieHandsEveryFrameToTheUserInterfaceThreadAndEndsAtItsLimit) {
