@@ -271,6 +271,9 @@ void TApplication::HintMouseMessage(TControl* Control, TMessage& Message) {
 void TApplication::StartHintTimer(int32_t Interval, bool Activate) {
   if (!FHintTimer) {
     FHintTimer = new TTimer(this);
+    // Freeing everything the application owns (the program's end) frees the timer among the
+    // rest, and the forms freed after it still cancel their hints: they must find it gone.
+    FHintTimer->FreeNotification(this);
     FHintTimer->SetEnabled(false);
     FHintTimer->OnTimer = TNotifyEvent(this, &TApplication::HintTimerExpired);
   }
@@ -318,6 +321,7 @@ void TApplication::ActivateHint(POINT CursorPos) {
   if (!FHintWindow) {
     if (Wanted->CreateComponent) FHintWindow = dynamic_cast<THintWindow*>(Wanted->CreateComponent(this));
     if (!FHintWindow) FHintWindow = new THintWindow(this);
+    FHintWindow->FreeNotification(this);  // as the timer's
     FHintWindow->SetColor(FHintColor);
   }
   const int MaxWidth = Screen ? Screen->Width() : 640;

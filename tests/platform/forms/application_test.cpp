@@ -161,6 +161,33 @@ TEST_F(ApplicationTest, HintShowsAfterThePauseAndHidesAgain) {
   Form->Free();
 }
 
+TEST_F(ApplicationTest, FreeingItsFormsWithAHintPendingOrShownLeavesNothingBehind) {
+  // The program's end: the application frees what it owns, its forms among them, after the
+  // pointer rested on a control with a hint (a timer pending, or a hint shown and timed to go).
+  for (const uint64_t Rest : {300, 600}) {
+    SCOPED_TRACE(Rest == 300 ? "pending" : "shown");
+    TForm* Form = nullptr;
+    Application->CreateForm(Form);
+    Form->SetBounds(100, 100, 300, 200);
+    auto* Panel = new TTestPanel(Form);
+    Panel->SetBounds(10, 10, 100, 50);
+    Panel->SetParent(Form);
+    Panel->SetHint("Capture");
+    Panel->SetShowHint(true);
+    Form->Show();
+    Pump();
+    Application->SetHintPause(500);
+    const POINT P = Panel->ClientToScreen(POINT{20, 20});
+    InjectMouseMove(P.x, P.y);
+    Advance(Rest);
+    EXPECT_EQ(Application->HintWindow() != nullptr, Rest > 500);
+    Application->DestroyComponents();
+    EXPECT_EQ(Application->HintWindow(), nullptr);
+    EXPECT_EQ(Application->ComponentCount(), 0);
+    Advance(3000);  // no timer of the freed ones fires
+  }
+}
+
 class TLargeHintWindow : public THintWindow {
   KORCAM_CLASS(TLargeHintWindow, THintWindow)
 
