@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -163,11 +164,14 @@ TEST(SystemClock, AWakeReleasesTheWaitersOfItsFlagOnly) {
 }
 
 // A flag set and woken at any moment of a waiter's way in (before it is listed, between its look
-// at the flag and its sleep, asleep) releases it: a lost wake would keep it for ten seconds.
+// at the flag and its sleep, asleep) releases it: a lost wake would keep it for ten seconds. Each
+// round is judged on its own: a thousand thread starts on a loaded machine may well take longer
+// than one lost wake, while a single round never comes near it.
 TEST(SystemClock, ASetFlagReleasesItsWaiterAtAnyMomentOfItsWayIn) {
   TSystemClock System;
-  const auto Start = std::chrono::steady_clock::now();
+  std::chrono::steady_clock::duration Longest{};
   for (int Round = 0; Round < 1000; ++Round) {
+    const auto Start = std::chrono::steady_clock::now();
     std::atomic<bool> Flag{false};
     std::thread Waiter([&] { System.WaitUntilTick(System.TickCount() + 10000, Flag); });
     // Spread the wakes over the waiter's start, which takes some tens of microseconds.
@@ -177,8 +181,9 @@ TEST(SystemClock, ASetFlagReleasesItsWaiterAtAnyMomentOfItsWayIn) {
     Flag = true;
     System.WakeWaiters(Flag);
     Waiter.join();
+    Longest = std::max(Longest, std::chrono::steady_clock::now() - Start);
   }
-  EXPECT_LT(std::chrono::steady_clock::now() - Start, std::chrono::seconds(8));
+  EXPECT_LT(Longest, std::chrono::seconds(5));
 }
 
 TEST(SystemClock, NowIsAPlausibleLocalTime) {
