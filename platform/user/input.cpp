@@ -47,7 +47,10 @@ WPARAM MouseKeys(const BYTE* State) {
   return Keys;
 }
 
-// The window mouse input at a point goes to: the capture window, else the window under it.
+// The window mouse input at a point goes to: the capture window, else the window under it. The
+// wheel too: it turns what the pointer is over (a list beside the focused control scrolls without
+// a click first), as on the Linux desktops and in current systems of the other kind; a window
+// that holds the mouse (an open drop-down list) takes it wherever the pointer is.
 TWindow* MouseTargetLocked(POINT Point) {
   TInputState& Input = InputLocked();
   if (TWindow* Capture = FindLocked(Input.Capture)) return Capture;
@@ -67,7 +70,7 @@ void QueueMouse(UINT Message, int X, int Y, int Delta) {
   TInputState& Input = InputLocked();
   Input.CursorPos = POINT{X, Y};
   if (int Key = ButtonKey(Message)) ApplyKeyToState(Input.AsyncKeys, Key, IsButtonDown(Message));
-  TWindow* Target = Message == WM_MOUSEWHEEL ? KeyTargetLocked() : MouseTargetLocked(POINT{X, Y});
+  TWindow* Target = MouseTargetLocked(POINT{X, Y});
   if (!Target) return;
   TMessageQueue* Queue = QueueOfThreadLocked(Target->ThreadId);
   if (!Queue) return;
@@ -170,9 +173,7 @@ namespace UserImpl {
 
 bool InputMatchesFilterLocked(TMessageQueue& Queue, const TInputEvent& Event, HWND Filter, UINT Min,
                               UINT Max) {
-  TWindow* Target = Event.Kind == TInputEvent::Key || Event.MouseMessage == WM_MOUSEWHEEL
-                        ? KeyTargetLocked()
-                        : MouseTargetLocked(Event.Point);
+  TWindow* Target = Event.Kind == TInputEvent::Key ? KeyTargetLocked() : MouseTargetLocked(Event.Point);
   if (Filter && !MatchesWindowLocked(Filter, Target ? Target->Handle : nullptr)) return false;
   if (Min == 0 && Max == 0) return true;
   if (Event.Kind == TInputEvent::Key)
@@ -224,26 +225,13 @@ bool TakeMouse(TMessageQueue& Queue, const TInputEvent& Event, MSG& Message, boo
   BYTE State[256];
   {
     TGuard Lock(Mutex());
-    TWindow* Window = Raw == WM_MOUSEWHEEL ? KeyTargetLocked() : MouseTargetLocked(Screen);
+    TWindow* Window = MouseTargetLocked(Screen);
     if (!Window || Window->ThreadId != Queue.ThreadId) return false;
     Target = Window->Handle;
-    Captured = Raw != WM_MOUSEWHEEL && InputLocked().Capture == Target;
+    Captured = InputLocked().Capture == Target;
     std::copy(std::begin(Queue.KeyState), std::end(Queue.KeyState), State);
   }
   if (int Key = ButtonKey(Raw)) ApplyKeyToState(State, Key, IsButtonDown(Raw));
-
-  if (Raw == WM_MOUSEWHEEL) {
-    Message = MSG{Target,
-                  WM_MOUSEWHEEL,
-                  MAKEWPARAM(WORD(MouseKeys(State)), WORD(short(Event.WheelDelta))),
-                  MAKELPARAM(WORD(Screen.x), WORD(Screen.y)),
-                  Event.Time,
-                  Screen};
-    if (!Remove) return true;
-    MOUSEHOOKSTRUCT Hook{Screen, Target, UINT(HTCLIENT), 0};
-    if (CallHooks(WH_MOUSE, HC_ACTION, WM_MOUSEWHEEL, LPARAM(&Hook))) return false;
-    return true;
-  }
 
   LRESULT Hit = HTCLIENT;
   if (!Captured) {
@@ -263,6 +251,25 @@ bool TakeMouse(TMessageQueue& Queue, const TInputEvent& Event, MSG& Message, boo
       Target = Parent;
       Hit = SendMessage(Target, WM_NCHITTEST, 0, MAKELPARAM(WORD(Screen.x), WORD(Screen.y)));
     }
+  }
+  if (Raw == WM_MOUSEWHEEL) {
+    // Screen coordinates wherever the pointer is. A disabled control leaves the wheel to its
+    // parent (the panel it sits on still scrolls); nothing under a disabled form (a modal
+    // dialog's owner) hears it.
+    while (!IsWindowEnabled(Target)) {
+      if (!(GetWindowLongA(Target, GWL_STYLE) & WS_CHILD)) return false;
+      Target = GetParent(Target);
+      if (!Target) return false;
+    }
+    Message = MSG{Target,
+                  WM_MOUSEWHEEL,
+                  MAKEWPARAM(WORD(MouseKeys(State)), WORD(short(Event.WheelDelta))),
+                  MAKELPARAM(WORD(Screen.x), WORD(Screen.y)),
+                  Event.Time,
+                  Screen};
+    if (!Remove) return true;
+    MOUSEHOOKSTRUCT Hook{Screen, Target, UINT(Hit), 0};
+    return !CallHooks(WH_MOUSE, HC_ACTION, WM_MOUSEWHEEL, LPARAM(&Hook));
   }
   bool Client = Hit == HTCLIENT;
   UINT Kind = Client ? Raw : Raw - NonClientOffset;

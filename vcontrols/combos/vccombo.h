@@ -208,6 +208,8 @@ class TvcCustomCombo : public TCustomEdit {
   virtual void SelectAll();
   virtual bool IsDataBound() const;
   virtual bool GetDroppedDown() { return false; }
+  // While the drop-down shows, the wheel scrolls it, wherever over the combo it turns.
+  bool DoMouseWheel(TShiftState Shift, int WheelDelta, POINT MousePos) override;
   // Closes without accepting when the cursor is neither over the drop-down control nor over the
   // combo.
   virtual void CloseUpIfOutside();

@@ -85,6 +85,15 @@ LRESULT ComboMouseHook(int Code, WPARAM WParam, LPARAM LParam) {
   return Result;
 }
 
+bool TvcCustomCombo::DoMouseWheel(TShiftState Shift, int WheelDelta, POINT MousePos) {
+  if (TCustomEdit::DoMouseWheel(Shift, WheelDelta, MousePos)) return true;
+  TWinControl* Control = GetDroppedDown() ? GetDropDownControl() : nullptr;
+  if (!Control || !Control->HandleAllocated()) return false;
+  Control->Perform(WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(int16_t(WheelDelta))),
+                   MAKELPARAM(WORD(int16_t(MousePos.x)), WORD(int16_t(MousePos.y))));
+  return true;
+}
+
 void TvcCustomCombo::DoDropDown() {
   if (OnDropDown) OnDropDown(this);
 }

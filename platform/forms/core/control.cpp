@@ -810,11 +810,15 @@ void TControl::WMMouseWheel(TMessage& Message) {
   TShiftState Shift = KeysToShiftState(LOWORD(Message.WParam));
   int Delta = GET_WHEEL_DELTA_WPARAM(Message.WParam);
   Message.Result = 0;
-  if (DoMouseWheel(Shift, Delta, Message.Pos()))
+  if (DoMouseWheel(Shift, Delta, Message.Pos())) {
     Message.Result = 1;
-  else if (FParent)
-    // Unhandled turns go to the parent, as the window system passes them on.
+  } else if (auto* Window = dynamic_cast<TWinControl*>(this); Window && Window->HandleAllocated()) {
+    // The window's own handling: a tree or list view scrolls its items; a plain window passes
+    // the turn on to its parent window, as the window system does.
+    DefaultHandler(Message);
+  } else if (FParent) {
     Message.Result = FParent->Perform(WM_MOUSEWHEEL, Message.WParam, Message.LParam);
+  }
 }
 
 void TControl::WMCancelMode(TMessage& Message) {

@@ -504,6 +504,15 @@ int TCustomListBox::FindPrefix(int StartAfter, const std::string& Text, bool Exa
 
 // ---- messages --------------------------------------------------------------------------------
 
+bool TCustomListBox::DoMouseWheel(TShiftState Shift, int WheelDelta, POINT MousePos) {
+  if (TCustomControl::DoMouseWheel(Shift, WheelDelta, MousePos)) return true;
+  if (FTopIndex == 0 && Count() <= VisibleCount()) return false;
+  UINT Lines = 3;
+  SystemParametersInfoA(SPI_GETWHEELSCROLLLINES, 0, &Lines, 0);
+  SetTopIndex(FTopIndex - WheelDelta / WHEEL_DELTA * int(Lines));
+  return true;
+}
+
 void TCustomListBox::WMVScroll(TMessage& Message) {
   const int Page = std::max(VisibleCount() - 1, 1);
   switch (LOWORD(Message.WParam)) {

@@ -121,6 +121,9 @@ class TCustomListBox : public TCustomControl {
   void KeyPress(char32_t& Key) override;
   void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
   void MouseMove(TShiftState Shift, int X, int Y) override;
+  // The wheel scrolls the entries (SPI_GETWHEELSCROLLLINES a notch) while they do not all fit;
+  // a list that shows them all passes it on to its parent.
+  bool DoMouseWheel(TShiftState Shift, int WheelDelta, POINT MousePos) override;
   // Draws entry Index: OnDrawItem for owner-drawn styles when assigned, else the text on the
   // selection colours.
   virtual void DrawItem(int Index, RECT Rect, TOwnerDrawState State);

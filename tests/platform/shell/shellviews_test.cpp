@@ -259,6 +259,44 @@ TEST_F(ShellViewsTest, AFolderThatCannotBeReadSaysSo) {
   ::chmod((Album + "/closed").c_str(), 0755);
 }
 
+// The wheel scrolls the list and the tree the pointer is over, three rows a notch, while the
+// focus stays in the folder box.
+TEST_F(ShellViewsTest, TheWheelScrollsTheViewUnderThePointer) {
+  const std::string Many = Home.File("many");
+  for (int Index = 0; Index < 80; ++Index) {
+    char Name[32];
+    std::snprintf(Name, sizeof Name, "many/kv%02d.jpg", Index);
+    Home.Write(Name, "x");
+    std::snprintf(Name, sizeof Name, "many/d%02d", Index);
+    std::filesystem::create_directories(Home.File(Name));
+  }
+  List->SetAutoRefresh(false);
+  Tree->SetPath(Home.File("many/d00"));  // opens the folder of eighty in the tree
+  Pump();
+  List->SetPath(Many);
+  Pump();
+  Combo->SetFocus();
+  Pump();
+  ASSERT_NE(GetFocus(), List->Handle());
+  const auto Turn = [this](TControl* Over, int Delta) {
+    const POINT At = Over->ClientToScreen(POINT{60, 100});
+    InjectMouseWheel(Delta, At.x, At.y);
+    Pump();
+  };
+  const auto TreeTop = [this] { return SendMessageA(Tree->Handle(), TVM_GETNEXTITEM, TVGN_FIRSTVISIBLE, 0); };
+  ASSERT_EQ(ListView_GetTopIndex(List->Handle()), 0);
+  Turn(List, -WHEEL_DELTA);
+  EXPECT_EQ(ListView_GetTopIndex(List->Handle()), 3);
+  const LRESULT TreeBefore = TreeTop();
+  Turn(Tree, -2 * WHEEL_DELTA);
+  EXPECT_NE(TreeTop(), TreeBefore);
+  Turn(Tree, 2 * WHEEL_DELTA);
+  EXPECT_EQ(TreeTop(), TreeBefore);
+  EXPECT_EQ(ListView_GetTopIndex(List->Handle()), 3);
+  EXPECT_NE(GetFocus(), List->Handle());
+  EXPECT_NE(GetFocus(), Tree->Handle());
+}
+
 TEST_F(ShellViewsTest, ALongFolderAsksThumbnailsOnlyForTheRowsInSight) {
   const std::string Many = Home.File("many");
   std::filesystem::create_directories(Many);

@@ -530,20 +530,46 @@ TEST_F(InputTest, DoubleClicks) {
   EXPECT_TRUE(Plain);
 }
 
-TEST_F(InputTest, WheelGoesToTheFocusAndClimbsToParents) {
+// The wheel turns what the pointer is over, not the focus; unanswered it climbs to the parents.
+// A window holding the mouse takes it anywhere; a disabled child passes it to its parent, and
+// nothing under a disabled form (a modal dialog's owner) hears it.
+TEST_F(InputTest, WheelGoesToTheWindowUnderThePointerAndClimbsToParents) {
   HWND Form = CreateTestWindow(0, WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
-  HWND Child = CreateTestWindow(0, WS_CHILD | WS_VISIBLE, 0, 0, 50, 50, Form);
-  SetFocus(Child);
-  Drain();
+  HWND Focused = CreateTestWindow(0, WS_CHILD | WS_VISIBLE, 0, 0, 40, 40, Form);
+  HWND Pointed = CreateTestWindow(0, WS_CHILD | WS_VISIBLE, 50, 50, 40, 40, Form);
   Log.MarkParent(Form);
-  Log.Clear();
-  InjectMouseWheel(-WHEEL_DELTA, 80, 80);  // over the form, not the child
-  Drain();
-  std::vector<std::pair<HWND, short>> Wheels;
-  for (const TLoggedMessage& Entry : Log.Entries())
-    if (Entry.Message == WM_MOUSEWHEEL)
-      Wheels.push_back({Entry.Window, GET_WHEEL_DELTA_WPARAM(Entry.WParamValue)});
-  EXPECT_EQ(Wheels, (std::vector<std::pair<HWND, short>>{{Child, -120}, {Form, -120}}));
+  using TWheels = std::vector<std::pair<HWND, short>>;
+  struct TCase {
+    const char* Name;
+    POINT At;
+    HWND Capture;
+    HWND Disabled;
+    TWheels Expected;
+  };
+  const TCase Cases[] = {
+      {"over an unfocused child", {60, 60}, nullptr, nullptr, {{Pointed, -120}, {Form, -120}}},
+      {"over the form itself", {45, 80}, nullptr, nullptr, {{Form, -120}}},
+      {"another window holds the mouse", {60, 60}, Focused, nullptr, {{Focused, -120}, {Form, -120}}},
+      {"over a disabled child", {60, 60}, nullptr, Pointed, {{Form, -120}}},
+      {"over a disabled form", {60, 60}, nullptr, Form, {}},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    SetFocus(Focused);
+    if (Case.Capture) SetCapture(Case.Capture);
+    if (Case.Disabled) EnableWindow(Case.Disabled, FALSE);
+    Drain();
+    Log.Clear();
+    InjectMouseWheel(-WHEEL_DELTA, Case.At.x, Case.At.y);
+    Drain();
+    TWheels Wheels;
+    for (const TLoggedMessage& Entry : Log.Entries())
+      if (Entry.Message == WM_MOUSEWHEEL)
+        Wheels.push_back({Entry.Window, GET_WHEEL_DELTA_WPARAM(Entry.WParamValue)});
+    EXPECT_EQ(Wheels, Case.Expected);
+    if (Case.Capture) ReleaseCapture();
+    if (Case.Disabled) EnableWindow(Case.Disabled, TRUE);
+  }
 }
 
 // ---- redraw switch, cursors, system services -------------------------------------------------

@@ -179,6 +179,33 @@ TEST_F(TColorComboTest, TheDropDownTakesTheHighlightedColourOrGoesBack) {
   SaveScreen("vccolorcombo_closed", RECT{0, 0, 320, 240});
 }
 
+// With the drop-down open, the wheel scrolls its list over the combo as over the list, and
+// chooses nothing.
+TEST_F(TColorComboTest, TheWheelScrollsTheOpenList) {
+  Combo->SetSelectedColor(clBlack);
+  Combo->SetFocus();
+  Pump();
+  Stroke(VK_F4);
+  ASSERT_TRUE(Combo->GetDroppedDown());
+  TvcColorList* List = Combo->ColorList();
+  ASSERT_GT(List->Items()->Count(), Combo->DropDownCount() + 6);
+  const int Top = List->TopIndex();
+  const auto Turn = [this](TControl* Over, int Delta) {
+    const POINT At = Over->ClientToScreen(POINT{30, 8});
+    InjectMouseWheel(Delta, At.x, At.y);
+    Pump();
+  };
+  Turn(Combo, -WHEEL_DELTA);
+  EXPECT_EQ(List->TopIndex(), Top + 3);
+  Turn(List, -WHEEL_DELTA);
+  EXPECT_EQ(List->TopIndex(), Top + 6);
+  Turn(List, WHEEL_DELTA);
+  EXPECT_EQ(List->TopIndex(), Top + 3);
+  EXPECT_TRUE(Combo->GetDroppedDown());
+  EXPECT_EQ(Combo->SelectedColor(), clBlack);
+  Stroke(VK_ESCAPE);
+}
+
 TEST_F(TColorComboTest, TheListsEventsReachTheComboWithTheListAsSender) {
   std::vector<TObject*> Added, Filtered;
   Combo->OnAddNewColor = TvcAddNewColorEvent([&](TObject* Sender, TColor, std::string& Name, bool&) {

@@ -166,6 +166,33 @@ TEST_F(ComboBoxTest, TheListDropsDownAndIsChosenFrom) {
   EXPECT_FALSE(Combo->DroppedDown());
 }
 
+// An open list scrolls with the wheel wherever the pointer turns it (the list holds the mouse),
+// and the entry chosen stays until a click or a key takes another.
+TEST_F(ComboBoxTest, TheWheelScrollsTheOpenList) {
+  for (const char* Fruit :
+       {"Grape", "Guava", "Kiwi", "Lemon", "Lime", "Mango", "Melon", "Olive", "Peach", "Pear"})
+    Combo->Items()->Add(Fruit);
+  Combo->SetItemIndex(0);
+  ClickButton();
+  ASSERT_TRUE(Combo->DroppedDown());
+  TCustomListBox* List = Combo->ListControl();
+  ASSERT_EQ(List->TopIndex(), 0);
+  const auto Turn = [this](TControl* Over, int Delta) {
+    const POINT At = Over->ClientToScreen(POINT{20, 8});
+    InjectMouseWheel(Delta, At.x, At.y);
+    Pump();
+  };
+  Turn(Combo, -WHEEL_DELTA);
+  EXPECT_EQ(List->TopIndex(), 3);
+  Turn(List, -2 * WHEEL_DELTA);
+  EXPECT_EQ(List->TopIndex(), 8);  // the last page: 16 entries, 8 shown
+  Turn(List, WHEEL_DELTA);
+  EXPECT_EQ(List->TopIndex(), 5);
+  EXPECT_TRUE(Combo->DroppedDown());
+  EXPECT_EQ(Combo->Text(), "Apple");
+  EXPECT_EQ(Combo->ItemIndex(), 0);
+}
+
 TEST_F(ComboBoxTest, OwnerDrawnFaceAndEntries) {
   Combo->SetStyle(csOwnerDrawFixed);
   std::vector<std::pair<int, bool>> Drawn;  // index, face

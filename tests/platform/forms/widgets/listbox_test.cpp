@@ -106,6 +106,35 @@ TEST_F(ListBoxTest, SelectionAndScrollingMessages) {
   EXPECT_EQ(List->ItemIndex(), -1);
 }
 
+// The wheel scrolls a list that does not show every entry, three a notch up to its last page,
+// whether it has the focus or not; a list that shows them all leaves the wheel to its form.
+TEST_F(ListBoxTest, TheWheelScrollsWhatDoesNotFit) {
+  int FormWheels = 0;
+  Form->OnMouseWheel = TMouseWheelEvent([&](TObject*, TShiftState, int, POINT, bool&) { ++FormWheels; });
+  TEdit* Focused = new TEdit(Form);
+  Focused->SetParent(Form);
+  Focused->SetBounds(150, 10, 100, 22);
+  Focused->SetFocus();
+  Pump();
+  const auto Turn = [this](int Delta) {
+    const POINT At = List->ClientToScreen(POINT{20, 20});
+    InjectMouseWheel(Delta, At.x, At.y);
+    Pump();
+  };
+  Turn(-WHEEL_DELTA);
+  EXPECT_EQ(List->TopIndex(), 3);
+  Turn(-WHEEL_DELTA);
+  EXPECT_EQ(List->TopIndex(), 3);
+  Turn(WHEEL_DELTA);
+  EXPECT_EQ(List->TopIndex(), 0);
+  EXPECT_EQ(FormWheels, 0);
+  EXPECT_EQ(List->ItemIndex(), -1);
+  while (List->Items()->Count() > 5) List->Items()->Delete(0);
+  Turn(-WHEEL_DELTA);
+  EXPECT_EQ(List->TopIndex(), 0);
+  EXPECT_EQ(FormWheels, 1);
+}
+
 TEST_F(ListBoxTest, UserSelectionIsReported) {
   struct TCase {
     const char* Name;
