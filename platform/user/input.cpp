@@ -57,14 +57,6 @@ TWindow* MouseTargetLocked(POINT Point) {
   return WindowFromPointLocked(nullptr, Point);
 }
 
-TWindow* KeyTargetLocked(bool* NoFocus = nullptr) {
-  TInputState& Input = InputLocked();
-  TWindow* Target = FindLocked(Input.Focus);
-  if (NoFocus) *NoFocus = Target == nullptr;
-  if (!Target) Target = FindLocked(Input.Active);
-  return Target;
-}
-
 void QueueMouse(UINT Message, int X, int Y, int Delta) {
   TGuard Lock(Mutex());
   TInputState& Input = InputLocked();
@@ -170,6 +162,15 @@ BOOL SetCursorPos(int X, int Y) {
 }
 
 namespace UserImpl {
+
+TWindow* KeyTargetLocked(bool* NoFocus) {
+  TInputState& Input = InputLocked();
+  TWindow* Target = FindLocked(Input.Focus);
+  if (NoFocus) *NoFocus = Target == nullptr;
+  if (!Target) Target = FindLocked(Input.Active);
+  if (!Target) Target = FindLocked(Input.Capture);
+  return Target;
+}
 
 bool InputMatchesFilterLocked(TMessageQueue& Queue, const TInputEvent& Event, HWND Filter, UINT Min,
                               UINT Max) {

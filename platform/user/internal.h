@@ -83,6 +83,8 @@ struct TWindow {
   RECT Client{};
   // The bounds to restore a minimised or maximised window to.
   RECT Normal{};
+  // Minimised from maximised: a restore maximises it again.
+  bool RestoreMaximized = false;
   DWORD ThreadId = 0;
   TScrollBar HorzScroll;
   TScrollBar VertScroll;
@@ -299,6 +301,10 @@ struct TInputState {
   int CursorShowCount = 0;
 };
 TInputState& InputLocked();
+// Where key input goes: the focus; without one (NoFocus set) the active window, which hears
+// them as system keys; without that the window holding the mouse (a menu of the tray icon open
+// while no window of the program is active hears its Escape and arrows).
+TWindow* KeyTargetLocked(bool* NoFocus = nullptr);
 
 // Activation helpers shared by focus and window-position code.
 void ActivateOtherWindow(HWND Leaving);

@@ -324,8 +324,7 @@ void QueueKey(int VirtualKey, bool Down, std::optional<std::u32string> Text, BYT
   TGuard Lock(Mutex());
   TInputState& Input = InputLocked();
   ApplyKey(Input.AsyncKeys, VirtualKey, Down);
-  TWindow* Target = FindLocked(Input.Focus);
-  if (!Target) Target = FindLocked(Input.Active);
+  TWindow* Target = KeyTargetLocked();
   if (!Target) return;
   TMessageQueue* Queue = QueueOfThreadLocked(Target->ThreadId);
   if (!Queue) return;

@@ -255,7 +255,8 @@ RECT MinMaxRect(HWND Handle, int Command, const RECT& Normal, bool Child) {
   {
     TGuard Lock(Mutex());
     if (TWindow* Window = FindLocked(Handle))
-      Insets = NonClientInsets(Window->Style & ~(WS_VSCROLL | WS_HSCROLL), Window->ExStyle, false);
+      Insets =
+          NonClientInsets(Window->Style & ~(WS_VSCROLL | WS_HSCROLL | WS_MINIMIZE), Window->ExStyle, false);
   }
   MINMAXINFO Info{};
   Info.ptMaxPosition = POINT{Work.left - Insets.left, Work.top - Insets.top};
@@ -271,7 +272,7 @@ RECT MinMaxRect(HWND Handle, int Command, const RECT& Normal, bool Child) {
 }  // namespace
 
 BOOL ShowWindow(HWND Handle, int Command) {
-  bool WasVisible, ParentVisible, Child, Active;
+  bool WasVisible, ParentVisible, Child, Active, RestoreMaximized;
   DWORD Style;
   RECT Normal, Current;
   {
@@ -285,6 +286,7 @@ BOOL ShowWindow(HWND Handle, int Command) {
     Style = Window->Style;
     Normal = Window->Normal;
     Current = Window->Window;
+    RestoreMaximized = Window->RestoreMaximized;
   }
   UINT Flags = 0;
   bool Show = true;
@@ -339,7 +341,13 @@ BOOL ShowWindow(HWND Handle, int Command) {
     case SW_SHOWDEFAULT:
     default:
       Flags |= SWP_SHOWWINDOW;
-      if (Style & (WS_MINIMIZE | WS_MAXIMIZE)) {
+      if ((Style & WS_MINIMIZE) && RestoreMaximized) {
+        // A window minimised from maximised is restored to maximised.
+        Flags |= SWP_FRAMECHANGED;
+        NewRect = MinMaxRect(Handle, SW_SHOWMAXIMIZED, Normal, Child);
+        SetStyle = WS_MAXIMIZE;
+        ClearStyle = WS_MINIMIZE;
+      } else if (Style & (WS_MINIMIZE | WS_MAXIMIZE)) {
         Flags |= SWP_FRAMECHANGED;
         NewRect = Normal;
         ClearStyle = WS_MINIMIZE | WS_MAXIMIZE;
@@ -355,6 +363,7 @@ BOOL ShowWindow(HWND Handle, int Command) {
     TGuard Lock(Mutex());
     if (TWindow* Window = FindLocked(Handle)) {
       if (!(Window->Style & (WS_MINIMIZE | WS_MAXIMIZE))) Window->Normal = Window->Window;
+      if (SetStyle & WS_MINIMIZE) Window->RestoreMaximized = (Window->Style & WS_MAXIMIZE) != 0;
       Window->Style = (Window->Style & ~ClearStyle) | SetStyle;
     }
   }

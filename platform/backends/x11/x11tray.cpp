@@ -306,6 +306,9 @@ void TX11Tray::OnButton(TEntry& Entry, const XButtonEvent& Event) {
     Notify(Entry, Up);
     return;
   }
+  // The icon is the tray's, not one of the program's windows: a press on it ends what holds the
+  // mouse (the icon's own open menu, a drop-down), as a press on another program's window does.
+  if (HWND Capture = GetCapture()) SendMessage(Capture, WM_CANCELMODE, 0, 0);
   // A second press soon enough is a double click (the message is the button's DBLCLK).
   bool Double = Entry.LastButton == Event.button && Event.time - Entry.LastPress <= GetDoubleClickTime();
   Entry.LastButton = Double ? 0 : Event.button;

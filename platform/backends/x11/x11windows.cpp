@@ -322,7 +322,10 @@ void TX11WindowDriver::CreateXWindow(TX11Window& Window, const TModel& Model) {
 void TX11WindowDriver::DestroyXWindow(TX11Window& Window) {
   if (!Window.Id) return;
   if (FGrab == Window.Id) {
-    if (!FConnection.Lost()) XUngrabPointer(FConnection.Get(), CurrentTime);
+    if (!FConnection.Lost()) {
+      XUngrabPointer(FConnection.Get(), CurrentTime);
+      XUngrabKeyboard(FConnection.Get(), CurrentTime);
+    }
     FGrab = 0;
   }
   if (FFocus == Window.Id) FFocus = 0;
@@ -606,7 +609,9 @@ void TX11WindowDriver::SyncActivation() {
 
 void TX11WindowDriver::SyncPointerGrab() {
   // A pop-up holding the capture (an open drop-down or menu) must hear of a click anywhere, also
-  // on another program's window, to close: the pointer is grabbed for it meanwhile.
+  // on another program's window, to close: the pointer is grabbed for it meanwhile. The keyboard
+  // too, so that its keys reach it when none of the program's windows has the focus (the tray
+  // icon's menu over a hidden main window); with a window of ours focused they go there as ever.
   ::Window Wanted = 0;
   if (HWND Capture = GetCapture()) {
     HWND Root = GetAncestor(Capture, GA_ROOT);
@@ -615,11 +620,16 @@ void TX11WindowDriver::SyncPointerGrab() {
   }
   if (Wanted == FGrab) return;
   Display* Server = FConnection.Get();
-  if (FGrab) XUngrabPointer(Server, CurrentTime);
+  if (FGrab) {
+    XUngrabPointer(Server, CurrentTime);
+    XUngrabKeyboard(Server, CurrentTime);
+  }
   FGrab = 0;
   if (Wanted && XGrabPointer(Server, Wanted, True, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
-                             GrabModeAsync, GrabModeAsync, 0, 0, CurrentTime) == GrabSuccess)
+                             GrabModeAsync, GrabModeAsync, 0, 0, CurrentTime) == GrabSuccess) {
     FGrab = Wanted;
+    XGrabKeyboard(Server, Wanted, True, GrabModeAsync, GrabModeAsync, CurrentTime);
+  }
 }
 
 void TX11WindowDriver::CursorChanged(HCURSOR Cursor) {

@@ -363,7 +363,14 @@ void TApplication::Minimize() {
 }
 
 void TApplication::Restore() {
-  if (FMainForm && FMainForm->HandleAllocated()) ShowWindow(FMainForm->HandleIfAllocated(), SW_RESTORE);
+  if (FMainForm && FMainForm->HandleAllocated()) {
+    HWND Main = FMainForm->HandleIfAllocated();
+    ShowWindow(Main, SW_RESTORE);
+    // A main form hidden while minimised (into the tray) hears of no restore while hidden and
+    // would show itself minimised again: its state follows the window's.
+    if (!FMainForm->Showing() && FMainForm->WindowState() == wsMinimized && !IsIconic(Main))
+      FMainForm->SetWindowState(IsZoomed(Main) ? wsMaximized : wsNormal);
+  }
   for (TMinimizeWatcher* Watcher : std::vector<TMinimizeWatcher*>(FMinimizeWatchers))
     if (std::find(FMinimizeWatchers.begin(), FMinimizeWatchers.end(), Watcher) != FMinimizeWatchers.end())
       Watcher->ApplicationRestored();

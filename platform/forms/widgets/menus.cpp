@@ -450,6 +450,11 @@ void TPopupMenuWindow::Dispatch(TMessage& Message) {
     case WM_MOUSEACTIVATE:
       Message.Result = MA_NOACTIVATE;
       return;
+    case WM_CANCELMODE:
+      // Whatever cancels the mouse's mode (a modal dialog opening, a press on a window outside
+      // the program's, such as its own tray icon) closes the menu without a pick.
+      Finish(nullptr);
+      break;
     case WM_MOUSEMOVE: {
       const int Index = EntryAt(Message.Pos());
       Highlight(Selectable(Index) ? Index : -1);

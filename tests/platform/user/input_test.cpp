@@ -134,6 +134,24 @@ TEST_F(InputTest, CaptureSequencesAndRouting) {
   // Hiding the capture window releases the capture.
   ShowWindow(First, SW_HIDE);
   EXPECT_EQ(GetCapture(), nullptr);
+
+  // With no window focused or active (the main window hidden into the tray), keys go to the
+  // window holding the mouse, as system keys: the tray icon's menu hears its Escape.
+  HWND Menu = CreateTestWindow(WS_EX_NOACTIVATE | WS_EX_TOPMOST, WS_POPUP, 300, 0, 50, 50);
+  ShowWindow(Menu, SW_SHOWNOACTIVATE);
+  ShowWindow(Form, SW_HIDE);
+  Drain();
+  ASSERT_EQ(GetFocus(), nullptr);
+  ASSERT_EQ(GetActiveWindow(), nullptr);
+  SetCapture(Menu);
+  Log.Clear();
+  InjectKeyStroke(VK_ESCAPE);
+  Drain();
+  std::vector<std::pair<HWND, UINT>> Keys;
+  for (const TLoggedMessage& Entry : Log.Entries())
+    if (Entry.WParamValue == VK_ESCAPE) Keys.push_back({Entry.Window, Entry.Message});
+  EXPECT_EQ(Keys, (std::vector<std::pair<HWND, UINT>>{{Menu, WM_SYSKEYDOWN}, {Menu, WM_SYSKEYUP}}));
+  ReleaseCapture();
 }
 
 // ---- keys ------------------------------------------------------------------------------------

@@ -557,6 +557,23 @@ TEST_F(WindowTest, MinimiseAndRestoreKeepTheNormalBounds) {
   RECT Client{};
   GetClientRect(Form, &Client);
   EXPECT_EQ(Client.right, Work.right - Work.left);
+  // Minimised from maximised, a restore maximises it again; the next restore goes back to the
+  // normal bounds, and a window minimised from those comes back to them.
+  RECT Maximised{};
+  GetWindowRect(Form, &Maximised);
+  ShowWindow(Form, SW_MINIMIZE);
+  ShowWindow(Form, SW_RESTORE);
+  EXPECT_TRUE(IsZoomed(Form));
+  EXPECT_FALSE(IsIconic(Form));
+  GetWindowRect(Form, &Rect);
+  EXPECT_EQ(Rect, Maximised);
+  ShowWindow(Form, SW_RESTORE);
+  EXPECT_FALSE(IsZoomed(Form));
+  ShowWindow(Form, SW_MINIMIZE);
+  ShowWindow(Form, SW_RESTORE);
+  EXPECT_FALSE(IsZoomed(Form));
+  GetWindowRect(Form, &Rect);
+  EXPECT_EQ(Rect, (RECT{50, 60, 450, 360}));
 }
 
 }  // namespace

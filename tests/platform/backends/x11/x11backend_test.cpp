@@ -235,7 +235,10 @@ TEST_F(X11Windows, ThePointerEnteringAndLeavingMovesTheCursor) {
   }));
 }
 
-TEST_F(X11Windows, APopUpHoldingTheCaptureGrabsThePointer) {
+// An open pop-up holding the capture (a drop-down, a menu) grabs the pointer, to hear of a click
+// anywhere, and the keyboard, so that its keys (Escape, the arrows) reach it also when no
+// window of the program has the focus (the tray icon's menu).
+TEST_F(X11Windows, APopUpHoldingTheCaptureGrabsThePointerAndTheKeyboard) {
   HWND Main = CreateTestWindow(0, WS_OVERLAPPEDWINDOW, 100, 100, 300, 200);
   ShowWindow(Main, SW_SHOW);
   HWND DropDown = CreateTestWindow(WS_EX_TOOLWINDOW, WS_POPUP | WS_BORDER, 120, 180, 100, 80, Main);
@@ -243,21 +246,24 @@ TEST_F(X11Windows, APopUpHoldingTheCaptureGrabsThePointer) {
   ASSERT_NE(WaitForXWindow(DropDown), 0u);
   Display* Server = Other->Get();
   auto OthersCanGrab = [&] {
-    int Result = XGrabPointer(Server, Other->Root(), False, ButtonPressMask, GrabModeAsync, GrabModeAsync, 0,
-                              0, CurrentTime);
-    if (Result == GrabSuccess) XUngrabPointer(Server, CurrentTime);
+    int Pointer = XGrabPointer(Server, Other->Root(), False, ButtonPressMask, GrabModeAsync, GrabModeAsync, 0,
+                               0, CurrentTime);
+    if (Pointer == GrabSuccess) XUngrabPointer(Server, CurrentTime);
+    int Keyboard = XGrabKeyboard(Server, Other->Root(), False, GrabModeAsync, GrabModeAsync, CurrentTime);
+    if (Keyboard == GrabSuccess) XUngrabKeyboard(Server, CurrentTime);
     XSync(Server, False);
-    return Result == GrabSuccess;
+    return std::pair{Pointer == GrabSuccess, Keyboard == GrabSuccess};
   };
+  const std::pair Free{true, true}, Held{false, false};
   // A normal window holding the capture (a drag) needs no grab.
   SetCapture(Main);
   PumpFor(30);
-  EXPECT_TRUE(OthersCanGrab());
+  EXPECT_EQ(OthersCanGrab(), Free);
   // An open drop-down holding it must hear of a click anywhere.
   SetCapture(DropDown);
-  EXPECT_TRUE(PumpUntil([&] { return !OthersCanGrab(); }));
+  EXPECT_TRUE(PumpUntil([&] { return OthersCanGrab() == Held; }));
   ReleaseCapture();
-  EXPECT_TRUE(PumpUntil(OthersCanGrab));
+  EXPECT_TRUE(PumpUntil([&] { return OthersCanGrab() == Free; }));
 }
 
 TEST_F(X11Windows, KeysArriveAsVirtualKeysAndTypedText) {

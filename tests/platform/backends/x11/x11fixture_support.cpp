@@ -206,6 +206,7 @@ bool Interesting(UINT Message) {
     case WM_CLOSE:
     case WM_SYSCOMMAND:
     case WM_ENDSESSION:
+    case WM_CANCELMODE:
     case WM_MOVE:
     case WM_SIZE:
       return true;

@@ -79,6 +79,22 @@ TEST_F(X11Tray, IconsDockWithTheTrayAndReportTheMouse) {
     EXPECT_EQ(Log()[I].LParam, Expected[I]);
   }
 
+  // A press on the icon cancels what holds the mouse (an open menu of the icon) at once, before
+  // the icon's report of it is handled; a release does not.
+  HWND Holder = CreateTestWindow(0, WS_POPUP | WS_VISIBLE, 40, 40, 10, 10);
+  SetCapture(Holder);
+  PumpFor(20);
+  Log().clear();
+  Other->SendButton(Icon, Button1, false, 5, 5, Button1Mask);
+  Other->SendButton(Icon, Button3, true, 5, 5);
+  ASSERT_TRUE(PumpUntil([&] { return Log().size() >= 3; }));
+  std::vector<std::pair<HWND, LPARAM>> Order;
+  for (const TLogged& Entry : Log())
+    Order.push_back({Entry.Window, Entry.Message == WM_CANCELMODE ? -1 : Entry.LParam});
+  EXPECT_EQ(Order, (std::vector<std::pair<HWND, LPARAM>>{
+                       {Holder, -1}, {Window, WM_LBUTTONUP}, {Window, WM_RBUTTONDOWN}}));
+  ReleaseCapture();
+
   // Adding it again changes it; modifying changes the tip; removing takes the window away.
   EXPECT_TRUE(X11TrayModifyIcon(RedIcon(Window, "Motion detected")));
   EXPECT_TRUE(PumpUntil([&] { return Other->StringProperty(Icon, "_NET_WM_NAME") == "Motion detected"; }));

@@ -109,6 +109,12 @@ TEST_F(MenusTest, PicksAndCloses) {
        {[&] { ClickEntry(Item(3)); }, [&] { Keys({VK_ESCAPE}); }},
        ""},
       {"a press outside closes and reaches the form", {[&] { ClickAt(Form, 250, 150); }}, "", 1},
+      {"the mouse's mode cancelled",
+       {[&] {
+         SendMessageA(GetCapture(), WM_CANCELMODE, 0, 0);
+         EXPECT_TRUE(Menu->Window() && Menu->Window()->Done());
+       }},
+       ""},
   };
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Name);

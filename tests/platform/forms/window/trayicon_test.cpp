@@ -169,8 +169,30 @@ TEST_F(TrayIconTest, TheMainWindowGoesIntoTheTrayAndComesBack) {
     Pump();
     EXPECT_EQ(FormOnScreen(), Case.OnScreen);
     EXPECT_EQ(Log, Case.Log);
+    // Back from the tray it is restored, not shown minimised.
+    if (Case.OnScreen && Icon->HideOnMinimize()) {
+      EXPECT_FALSE(IsIconic(Form->Handle()));
+      EXPECT_EQ(Form->WindowState(), wsNormal);
+    }
   }
   EXPECT_TRUE(IsIconic(Form->Handle()));
+}
+
+// A window maximised before it went into the tray comes back maximised.
+TEST_F(TrayIconTest, AMaximisedWindowComesBackFromTheTrayMaximised) {
+  Icon->SetVisible(true);
+  Form->SetWindowState(wsMaximized);
+  Pump();
+  ASSERT_TRUE(IsZoomed(Form->Handle()));
+  Icon->Minimize();
+  Pump();
+  ASSERT_FALSE(FormOnScreen());
+  TrayMouse(WM_LBUTTONDBLCLK);
+  Pump();
+  EXPECT_TRUE(FormOnScreen());
+  EXPECT_FALSE(IsIconic(Form->Handle()));
+  EXPECT_TRUE(IsZoomed(Form->Handle()));
+  EXPECT_EQ(Form->WindowState(), wsMaximized);
 }
 
 TEST_F(TrayIconTest, WithoutATrayNothingIsHiddenBeyondReach) {
