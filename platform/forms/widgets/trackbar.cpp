@@ -255,6 +255,13 @@ void TTrackBar::KeyDown(WORD& Key, TShiftState Shift) {
   SetPosition(int32_t(std::clamp<int64_t>(Target, FMin, FMax)));
 }
 
+bool TTrackBar::DoMouseWheel(TShiftState Shift, int WheelDelta, POINT MousePos) {
+  if (TCustomControl::DoMouseWheel(Shift, WheelDelta, MousePos)) return true;
+  const int64_t Target = int64_t(FPosition) - int64_t(WheelDelta / WHEEL_DELTA) * FLineSize;
+  SetPosition(int32_t(std::clamp<int64_t>(Target, FMin, FMax)));
+  return true;
+}
+
 void TTrackBar::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
   TObjectProtector Protector(this);
   if (CanFocus() && !Focused()) SetFocus();

@@ -7,7 +7,8 @@
 // moves it with the keys while the bar has the focus (Left and Up by LineSize down, Right and
 // Down up, Page Up and Page Down by PageSize, Home and End to the ends), by dragging the thumb,
 // and by pressing the channel beside the thumb, which steps by PageSize towards the mouse and
-// repeats while the button stays down. A click takes the focus.
+// repeats while the button stays down. A click takes the focus. The wheel under the pointer
+// steps it by LineSize a notch as the keys do: turned away as Up, towards the user as Down.
 //
 // Ticks: with TickStyle tsAuto one every Frequency values from Min, and one at Max; tsManual
 // only at both ends; tsNone none. ThumbLength is the thumb's height across the channel.
@@ -61,6 +62,7 @@ class TTrackBar : public TCustomControl {
   void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
   void MouseMove(TShiftState Shift, int X, int Y) override;
   void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  bool DoMouseWheel(TShiftState Shift, int WheelDelta, POINT MousePos) override;
 
  private:
   int ThumbWidth() const;

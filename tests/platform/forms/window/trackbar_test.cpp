@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/forms/edits/edit.h"
 #include "platform/user/input.h"
 #include "tests/platform/forms/controltest.h"
 #include "tests/platform/forms/widgets/widgettest.h"
@@ -68,6 +69,28 @@ TEST_F(TrackBarTest, KeysMoveByLinesPagesAndToTheEnds) {
       EXPECT_EQ(Changes[0], Case.Position);
     }
   }
+}
+
+// The wheel over the bar steps it as the keys do, whether it has the focus or not, and stops at
+// the ends.
+TEST_F(TrackBarTest, TheWheelStepsItAsTheKeysDo) {
+  TEdit* Focused = new TEdit(Form);
+  Focused->SetBounds(10, 60, 100, 22);
+  Focused->SetParent(Form);
+  Focused->SetFocus();
+  Bar->SetPosition(1);
+  Pump();
+  Changes.clear();
+  const POINT At = Bar->ClientToScreen(POINT{100, 16});
+  for (const int Delta : {-WHEEL_DELTA, -2 * WHEEL_DELTA, WHEEL_DELTA, WHEEL_DELTA, WHEEL_DELTA}) {
+    InjectMouseWheel(Delta, At.x, At.y);
+    Pump();
+  }
+  EXPECT_EQ(Changes, (std::vector<int>{2, 4, 3, 2, 1}));
+  InjectMouseWheel(3 * WHEEL_DELTA, At.x, At.y);
+  Pump();
+  EXPECT_EQ(Bar->Position(), 0);
+  EXPECT_EQ(GetFocus(), Focused->Handle());
 }
 
 TEST_F(TrackBarTest, TheProgramsChangesRaiseOnChangeToo) {
