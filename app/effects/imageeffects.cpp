@@ -1,11 +1,10 @@
 #include "app/effects/imageeffects.h"
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
 
 #include "app/mainwindow.h"
 #include "app/settings/optionfiledialog.h"
+#include "app/settings/optionnumber.h"
 #include "app/settings/optiontable.h"
 #include "kvcontrols/editors/combos/kvcombo.h"
 #include "kvcontrols/editors/edits/kvspinedit.h"
@@ -17,14 +16,6 @@
 #include "vcontrols/imaging/vcimager.h"
 
 namespace {
-
-// An editor's value truncated toward zero (2.9 gives 2, -2.9 gives -2), within 32 bits.
-int32_t Whole(TkvDBSpinEdit* Editor) {
-  const double Value = Editor->Value();
-  if (std::isnan(Value)) return 0;
-  constexpr double Low = std::numeric_limits<int32_t>::min(), High = std::numeric_limits<int32_t>::max();
-  return int32_t(std::trunc(std::clamp(Value, Low, High)));
-}
 
 // A colour combo without a selection stands for no colour.
 TColor SelectedColorOf(TvcColorCombo* Combo) {
@@ -72,15 +63,15 @@ void TImageEffects::Apply(TEffect Effect) {
     case TEffect::Rotation: {
       TvcRotate* Rotation = Options->Rotation();
       const bool On = ValuedOn(TOptionKey::ImageEffectsRotation);
-      Rotation->SetAngle(On ? Whole(FControls.RotationAngle) : 0);
-      Rotation->SetCenterX(On ? Whole(FControls.RotationCenterX) : -1);
-      Rotation->SetCenterY(On ? Whole(FControls.RotationCenterY) : -1);
+      Rotation->SetAngle(On ? WholeOptionNumber(FControls.RotationAngle) : 0);
+      Rotation->SetCenterX(On ? WholeOptionNumber(FControls.RotationCenterX) : -1);
+      Rotation->SetCenterY(On ? WholeOptionNumber(FControls.RotationCenterY) : -1);
       break;
     }
     case TEffect::AlphaBlend: {
       TvcAlphaBlend* Blend = Options->AlphaBlend();
       if (ValuedOn(TOptionKey::ImageEffectsAlphaBlend)) {
-        Blend->SetAmount(uint8_t(std::clamp<int32_t>(Whole(FControls.AlphaBlendAmount), 0, 255)));
+        Blend->SetAmount(uint8_t(std::clamp<int32_t>(WholeOptionNumber(FControls.AlphaBlendAmount), 0, 255)));
         // The file is read again every time, so a changed picture on disk shows at once.
         const std::string File = FTable.Text(TOptionKey::AlphaBlendBitmap);
         try {
@@ -105,31 +96,35 @@ void TImageEffects::Apply(TEffect Effect) {
       if (!Master) Options->SetTintColor(clNone);
       break;
     case TEffect::Contrast:
-      Options->SetContrast(ValuedOn(TOptionKey::ImageEffectsContrast) ? Whole(FControls.Contrast) : 0);
+      Options->SetContrast(ValuedOn(TOptionKey::ImageEffectsContrast) ? WholeOptionNumber(FControls.Contrast)
+                                                                      : 0);
       break;
     case TEffect::Lightness:
-      Options->SetLightness(ValuedOn(TOptionKey::ImageEffectsLightness) ? Whole(FControls.Lightness) : 0);
+      Options->SetLightness(
+          ValuedOn(TOptionKey::ImageEffectsLightness) ? WholeOptionNumber(FControls.Lightness) : 0);
       break;
     case TEffect::Saturation:
-      Options->SetSaturation(ValuedOn(TOptionKey::ImageEffectsSaturation) ? Whole(FControls.Saturation) : -1);
+      Options->SetSaturation(
+          ValuedOn(TOptionKey::ImageEffectsSaturation) ? WholeOptionNumber(FControls.Saturation) : -1);
       break;
     case TEffect::Sharpen:
-      Options->SetSharpen(ValuedOn(TOptionKey::ImageEffectsSharpen) ? Whole(FControls.Sharpen) : 0);
+      Options->SetSharpen(ValuedOn(TOptionKey::ImageEffectsSharpen) ? WholeOptionNumber(FControls.Sharpen)
+                                                                    : 0);
       break;
     case TEffect::Sponge:
-      Options->SetSponge(ValuedOn(TOptionKey::ImageEffectsSponge) ? Whole(FControls.Sponge) : 0);
+      Options->SetSponge(ValuedOn(TOptionKey::ImageEffectsSponge) ? WholeOptionNumber(FControls.Sponge) : 0);
       break;
     case TEffect::GaussianBlur:
-      Options->SetGaussianBlur(ValuedOn(TOptionKey::ImageEffectsGaussianBlur) ? Whole(FControls.GaussianBlur)
-                                                                              : 0);
+      Options->SetGaussianBlur(
+          ValuedOn(TOptionKey::ImageEffectsGaussianBlur) ? WholeOptionNumber(FControls.GaussianBlur) : 0);
       break;
     case TEffect::Wave: {
       TvcWave* Wave = Options->Wave();
       const bool On = ValuedOn(TOptionKey::ImageEffectsWave);
-      Wave->SetRatio(On ? Whole(FControls.WaveRatio) : 0);
+      Wave->SetRatio(On ? WholeOptionNumber(FControls.WaveRatio) : 0);
       Wave->SetWrap(On && Checked(TOptionKey::WaveWrap));
-      Wave->SetXDiv(On ? Whole(FControls.WaveXDiv) : 0);
-      Wave->SetYDiv(On ? Whole(FControls.WaveYDiv) : 0);
+      Wave->SetXDiv(On ? WholeOptionNumber(FControls.WaveXDiv) : 0);
+      Wave->SetYDiv(On ? WholeOptionNumber(FControls.WaveYDiv) : 0);
       break;
     }
   }

@@ -1,8 +1,8 @@
 #include "app/gamerview/translucency.h"
 
 #include "app/mainwindow.h"
+#include "app/settings/optionnumber.h"
 #include "app/settings/optiontable.h"
-#include "kvcontrols/editors/edits/kvspinedit.h"
 #include "platform/forms/core/form.h"
 #include "platform/user/desktopservices.h"
 
@@ -13,7 +13,7 @@ TTranslucency::TTranslucency(TForm& Form, TMainWindow& Window, TOptionTable& Opt
     : FForm(Form), FWindow(Window), FOptions(Options), FControls(Controls) {}
 
 uint8_t TTranslucency::AlphaOfPercent(int32_t Percent) {
-  // The editors keep 1 to 95; a hand-edited value outside 0 to 100 must not wrap the byte.
+  // The rows keep 1 to 95; a value outside 0 to 100 must not wrap the byte.
   if (Percent < 0) Percent = 0;
   if (Percent > 100) Percent = 100;
   return uint8_t((100 - Percent) * 255 / 100);
@@ -25,7 +25,7 @@ void TTranslucency::ApplyTransparency() {
 
 void TTranslucency::NormalValueChanged() {
   if (FOptions.Checked(TOptionKey::Translucent))
-    FForm.SetAlphaBlendValue(AlphaOfPercent(int32_t(FControls.NormalValue->Value())));
+    FForm.SetAlphaBlendValue(AlphaOfPercent(WholeOptionNumber(FControls.NormalValue)));
 }
 
 void TTranslucency::ApplyNormal() {
@@ -35,7 +35,7 @@ void TTranslucency::ApplyNormal() {
 
 void TTranslucency::GamerValueChanged() {
   if (FOptions.Checked(TOptionKey::TranslucentGamer))
-    FForm.SetAlphaBlendValue(AlphaOfPercent(int32_t(FControls.GamerValue->Value())));
+    FForm.SetAlphaBlendValue(AlphaOfPercent(WholeOptionNumber(FControls.GamerValue)));
 }
 
 void TTranslucency::ApplyGamer() {

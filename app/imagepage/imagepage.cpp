@@ -8,8 +8,8 @@
 #include "app/album/albumpage.h"
 #include "app/datamodule1.h"
 #include "app/formghost.h"
+#include "app/settings/optionnumber.h"
 #include "app/settings/optiontable.h"
-#include "kvcontrols/editors/edits/kvspinedit.h"
 #include "kvcontrols/editors/inspector/kvinspector.h"
 #include "platform/forms/core/application.h"
 #include "platform/forms/core/clipboard.h"
@@ -389,7 +389,7 @@ void TImagePage::SaveAs() {
   if (Jpeg) {
     TJPEGImage Image;
     Image.Assign(Bitmap.get());
-    Image.SetCompressionQuality(TJPEGQualityRange(std::trunc(W.kvDBSpinEditJPEGQuality->Value())));
+    Image.SetCompressionQuality(TJPEGQualityRange(WholeOptionNumber(W.kvDBSpinEditJPEGQuality)));
     WriteGraphic(Image, Target);
   } else {
     WriteGraphic(*Bitmap, Target);

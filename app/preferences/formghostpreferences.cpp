@@ -9,6 +9,7 @@
 #include "app/preferences/preferences.h"
 #include "app/settings/charsets.h"
 #include "app/settings/optionfiledialog.h"
+#include "app/settings/optionnumber.h"
 #include "app/settings/optiontable.h"
 #include "kvcontrols/editors/combos/kvcombo.h"
 #include "kvcontrols/editors/combos/kvcombobox.h"
@@ -27,9 +28,8 @@ void TFormGhost::kvDBComboBoxCharSetChange(TObject*) {
 }
 
 void TFormGhost::kvDBSpinEditPreviewRateChange(TObject*) {
-  // The editor keeps the rate in 1 to 30 frames per second; a rate below 1 cannot come from it,
-  // and would divide by zero.
-  int32_t Rate = int32_t(kvDBSpinEditPreviewRate->Value());
+  // 1 to 30 frames per second; a rate below 1 (no number at all) would divide by zero.
+  int32_t Rate = WholeOptionNumber(kvDBSpinEditPreviewRate);
   if (Rate < 1) Rate = 1;
   DataModule1->TimerPreview->SetInterval(uint32_t(1000 / Rate));
 }

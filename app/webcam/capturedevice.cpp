@@ -8,8 +8,8 @@
 #include <utility>
 
 #include "app/mainwindow.h"
+#include "app/settings/optionnumber.h"
 #include "app/settings/optiontable.h"
-#include "kvcontrols/editors/edits/kvspinedit.h"
 #include "platform/forms/core/application.h"
 #include "platform/forms/core/timer.h"
 #include "platform/rtl/clock.h"
@@ -259,13 +259,13 @@ void TCaptureDevice::SetupSequenceCapture(bool ToFile) {
                           reinterpret_cast<LPARAM>(&Parameters)))
     return;
   // The editor keeps the rate at 1 frame a second or more; anything lower would ask for no frames.
-  Parameters.dwRequestMicroSecPerFrame = DWORD(1000000.0 / std::max(1.0, FControls.FrameRate->Value()));
+  Parameters.dwRequestMicroSecPerFrame = DWORD(1000000.0 / std::max(1.0, OptionNumber(FControls.FrameRate)));
   Parameters.fYield = TRUE;
   Parameters.wPercentDropForError = 30;
   Parameters.fAbortLeftMouse = FALSE;
   Parameters.fAbortRightMouse = FALSE;
   Parameters.fLimitEnabled = ToFile ? TRUE : FALSE;
-  if (ToFile) Parameters.wTimeLimit = UINT(std::clamp(FControls.MovieLength->Value(), 0.0, 65535.0));
+  if (ToFile) Parameters.wTimeLimit = UINT(std::clamp(OptionNumber(FControls.MovieLength), 0.0, 65535.0));
   Parameters.fMCIControl = FALSE;
   Parameters.fCaptureAudio = FWindow.Options().Checked(TOptionKey::CaptureAudio) ? TRUE : FALSE;
   Parameters.vKeyAbort = 0;

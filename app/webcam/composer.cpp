@@ -6,6 +6,7 @@
 
 #include "app/mainwindow.h"
 #include "app/settings/charsets.h"
+#include "app/settings/optionnumber.h"
 #include "app/settings/optiontable.h"
 #include "app/webcam/capturedevice.h"
 #include "app/webcam/framebuffer.h"
@@ -31,7 +32,7 @@ namespace {
 
 // The offset of a GMT editor in days: whole hours, truncated toward zero.
 double GmtDays(TkvDBSpinEdit* Editor) {
-  return std::trunc(Editor->Value()) / 24.0;
+  return WholeOptionNumber(Editor) / 24.0;
 }
 
 // What a stamp says: its first part when its own switch is on, its second part when the other
@@ -173,23 +174,23 @@ void TComposer::Compose(bool Force) {
     // Without a selected font the canvas keeps the one it has.
     if (!FControls.TextFont->SelectedFont().empty())
       Canvas->Font()->SetName(FControls.TextFont->SelectedFont());
-    Canvas->Font()->SetSize(int32_t(FControls.TextFontSize->Value()));
+    Canvas->Font()->SetSize(WholeOptionNumber(FControls.TextFontSize));
     Canvas->Font()->SetCharset(CharsetOfText(FControls.Charset->Text()));
     const bool TextText = Options.Checked(TOptionKey::EnableTextTextStamp);
     const bool TextTime = Options.Checked(TOptionKey::EnableTextTimeStamp);
     if (!GamerView && (TextText || TextTime))
-      Stamp(int(FControls.TextHorizontal->Value()), int(FControls.TextVertical->Value()),
+      Stamp(WholeOptionNumber(FControls.TextHorizontal), WholeOptionNumber(FControls.TextVertical),
             StampText(TextText, StampCaption, TextTime, TextStampTime), FControls.TextColor->SelectedColor(),
             FControls.TextShadow->SelectedColor());
 
     // The time stamp, in the character set the text stamp chose.
     if (!FControls.TimeFont->SelectedFont().empty())
       Canvas->Font()->SetName(FControls.TimeFont->SelectedFont());
-    Canvas->Font()->SetSize(int32_t(FControls.TimeFontSize->Value()));
+    Canvas->Font()->SetSize(WholeOptionNumber(FControls.TimeFontSize));
     const bool TimeTime = Options.Checked(TOptionKey::EnableTimeTimeStamp);
     const bool TimeText = Options.Checked(TOptionKey::EnableTimeTextStamp);
     if (!GamerView && (TimeTime || TimeText))
-      Stamp(int(FControls.TimeHorizontal->Value()), int(FControls.TimeVertical->Value()),
+      Stamp(WholeOptionNumber(FControls.TimeHorizontal), WholeOptionNumber(FControls.TimeVertical),
             StampText(TimeTime, TimeStampTime, TimeText, TimeCaption), FControls.TimeColor->SelectedColor(),
             FControls.TimeShadow->SelectedColor());
 
@@ -282,9 +283,9 @@ void TComposer::BlendWatermark(TBitmap* Picture) {
   if (!Options.Checked(TOptionKey::EnablePictureStamp)) return;
   float Opacity = 1;
   if (Options.Checked(TOptionKey::EnablePictureTransparency))
-    Opacity = std::clamp(float(FControls.Transparency->Value() * 0.01), 0.0f, 1.0f);
-  FWindow.Watermark().Blend(Picture, FControls.PictureHorizontal->Value(), FControls.PictureVertical->Value(),
-                            Opacity);
+    Opacity = std::clamp(float(OptionNumber(FControls.Transparency) * 0.01), 0.0f, 1.0f);
+  FWindow.Watermark().Blend(Picture, OptionNumber(FControls.PictureHorizontal),
+                            OptionNumber(FControls.PictureVertical), Opacity);
 }
 
 // ---- the stamp placements ----------------------------------------------------------------------
@@ -324,7 +325,7 @@ void TComposer::RescaleStampPlacements(int32_t OldWidth, int32_t OldHeight, int3
 }
 
 void TComposer::FollowEditor(TPlacement Placement) {
-  const int32_t Value = int32_t(PlacementEditor(Placement)->Value());
+  const int32_t Value = WholeOptionNumber(PlacementEditor(Placement));
   float& Stored = FPlacements[size_t(Placement)];
   if (Value != int32_t(Stored)) Stored = float(Value);
 }

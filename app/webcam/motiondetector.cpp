@@ -2,8 +2,8 @@
 
 #include <utility>
 
+#include "app/settings/optionnumber.h"
 #include "app/webcam/motion.h"
-#include "kvcontrols/editors/edits/kvspinedit.h"
 #include "platform/forms/core/timer.h"
 #include "vcontrols/buttons/vcshapebtn.h"
 
@@ -40,7 +40,7 @@ bool TMotionDetector::DetectMotion(const uint8_t* Current, const uint8_t* Snapsh
 bool TMotionDetector::JudgeMotion(size_t Equal) {
   const float Measure = MotionMeasure(Equal, FSnapshotSize);
   // The measure tops out at 50 (no byte changed): a sensitivity above 50 sees motion every time.
-  if (!(FControls.Sensitivity->Value() > double(Measure))) return false;
+  if (!(OptionNumber(FControls.Sensitivity) > double(Measure))) return false;
   FControls.MotionButton->SetColor(clYellow);
   return true;
 }
@@ -48,10 +48,10 @@ bool TMotionDetector::JudgeMotion(size_t Equal) {
 void TMotionDetector::ArmTimers() {
   // The motion timer keeps a countdown that runs already, unless the delay was changed meanwhile:
   // setting the interval it has changes nothing, setting another one starts it again.
-  FControls.TimerMotion->SetInterval(StartingDelayInterval(FControls.StartingDelay->Value()));
+  FControls.TimerMotion->SetInterval(StartingDelayInterval(OptionNumber(FControls.StartingDelay)));
   FControls.TimerMotion->SetEnabled(true);
   FControls.TimerMovie->SetEnabled(false);
-  FControls.TimerMovie->SetInterval(MotionIndicationInterval(FControls.MovieLength->Value()));
+  FControls.TimerMovie->SetInterval(MotionIndicationInterval(OptionNumber(FControls.MovieLength)));
   FControls.TimerMovie->SetEnabled(true);
 }
 

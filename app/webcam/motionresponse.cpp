@@ -4,13 +4,13 @@
 #include <string>
 
 #include "app/mainwindow.h"
+#include "app/settings/optionnumber.h"
 #include "app/settings/optiontable.h"
 #include "app/webcam/capturedevice.h"
 #include "app/webcam/composer.h"
 #include "app/webcam/motion.h"
 #include "app/webcam/picturesaver.h"
 #include "app/webcam/soundplayer.h"
-#include "kvcontrols/editors/edits/kvspinedit.h"
 #include "kvcontrols/editors/inspector/kvinspector.h"
 #include "platform/forms/actions/actions.h"
 #include "platform/forms/core/application.h"
@@ -123,7 +123,8 @@ void TMotionResponse::RespondToMotion() {
     // A pause of 0 minutes allows the next message at once rather than never.
     TTimer* Pause = FControls.TimerMessagePer;
     Pause->SetEnabled(false);
-    Pause->SetInterval(std::max<uint32_t>(1, OptionInterval(FControls.MessagePerMinutes->Value(), 60000)));
+    Pause->SetInterval(
+        std::max<uint32_t>(1, OptionInterval(OptionNumber(FControls.MessagePerMinutes), 60000)));
     Pause->SetEnabled(true);
   }
 
@@ -153,7 +154,7 @@ void TMotionResponse::RecordMotionMovie() {
   Folder = IncludeTrailingPathDelimiter(Folder);
 
   // Without a device nothing would be recorded, and a movie of no length holds no frame.
-  if (!Capture.CaptureWindow() || !Capture.Connected() || FControls.MovieLength->Value() < 1) return;
+  if (!Capture.CaptureWindow() || !Capture.Connected() || OptionNumber(FControls.MovieLength) < 1) return;
 
   const std::string Path = MovieFileName(Folder, 0);
   Capture.SendCaptureMessage(WM_CAP_FILE_SET_CAPTURE_FILEA, 0, reinterpret_cast<LPARAM>(Path.c_str()));
@@ -208,7 +209,7 @@ void TMotionResponse::EndIndication() {
 void TMotionResponse::StartMovieByHand() {
   TTimer* Indication = FControls.TimerMovie;
   Indication->SetEnabled(false);
-  Indication->SetInterval(MotionIndicationInterval(FControls.MovieLength->Value()));
+  Indication->SetInterval(MotionIndicationInterval(OptionNumber(FControls.MovieLength)));
   Indication->SetEnabled(true);
   FControls.MotionLabel->SetCaption("movie");
   FControls.MotionLabel->SetLeft(FLabelLeft + 2);

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "app/mainwindow.h"
+#include "app/settings/optionnumber.h"
 #include "app/settings/optiontable.h"
 #include "app/settings/optiontext.h"
 #include "app/webcam/capturedevice.h"
@@ -224,7 +225,7 @@ bool TPictureSaver::PrepareJpeg(TJPEGImage& Jpeg) {
     TBitmap Composed;
     FWindow.Composer().CopyComposedPicture(Composed);
     Jpeg.Assign(&Composed);
-    const double Quality = FControls.JpegQuality->Value();
+    const double Quality = OptionNumber(FControls.JpegQuality);
     Jpeg.SetCompressionQuality(std::isnan(Quality) ? 90
                                                    : int32_t(std::trunc(std::clamp(Quality, 0.0, 100.0))));
     return true;

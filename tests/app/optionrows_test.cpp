@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "app/shell/optionhints.h"
 #include "platform/backends/headless/headless.h"
 #include "platform/forms/graphics/bitmap.h"
@@ -293,6 +295,54 @@ TEST_F(OptionRows, AFontRowWithoutTheFocusIsNotHighlighted) {
       Highlighted += Window.At(P.x - Outer.left, P.y - Outer.top) == Wanted;
     }
   EXPECT_EQ(Highlighted, 0);
+}
+
+// A number typed past its row's range reads as typed until its editor is left, and the table
+// writes the row's text back into the editor whenever it paints the row: the program takes the
+// number at the range's end all the same, while typing, after the row is left and after the table
+// is painted (a translucency of 2055 made the window wholly transparent, a rate of 500 woke the
+// preview 500 times a second).
+TEST_F(OptionRows, ANumberTypedPastItsRangeReachesTheProgramAtTheRangesEnd) {
+  WriteText("korcam.ini",
+            "[Options]\nTranslucent=True\nTransparency value=20\nEnable Image Effects=True\n"
+            "Image Effects Sponge=True\nSponge Value=10\n");
+  Start();
+  const auto Alpha = [] {
+    BYTE Value = 255;
+    GetLayeredWindowAttributes(FormGhost->Handle(), nullptr, &Value, nullptr);
+    return int(Value);
+  };
+  const struct {
+    const char* Key;
+    const char32_t* Typed;
+    std::function<int()> Taken;
+    int Expected;
+  } Cases[] = {
+      {"Transparency value", U"2055", Alpha, 12},
+      {"Preview Rate", U"500", [] { return int(DataModule1->TimerPreview->Interval()); }, 33},
+      {"Sponge Value", U"90000", [] { return FormGhost->ImageMain->BitmapOptions()->Sponge(); }, 500},
+      {"Transparency value", U"0", Alpha, 252},
+  };
+  TkvDataInspector* Table = FormGhost->InspectorOptions;
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Key);
+    Table->SetFocus();
+    TkvInspectorItem* Row = Show(Option(Case.Key));
+    auto* Editor = dynamic_cast<TkvDBSpinEdit*>(Row->CustomControl());
+    ASSERT_NE(Editor, nullptr);
+    ASSERT_TRUE(Editor->Focused());
+    Editor->SelectAll();
+    InjectText(Case.Typed);
+    Pump();
+    EXPECT_EQ(Case.Taken(), Case.Expected) << "while typing";
+    InjectKeyStroke(VK_TAB);
+    Pump();
+    ASSERT_NE(Table->GetActiveItem(), Row);
+    EXPECT_EQ(Case.Taken(), Case.Expected) << "the row left";
+    Table->Repaint();
+    Pump();
+    EXPECT_EQ(Case.Taken(), Case.Expected) << "the table painted";
+  }
 }
 
 }  // namespace

@@ -581,6 +581,9 @@ void TCustomEdit::WMChar(TMessage& Message) {
   if (DoKeyPress(Message)) return;
   const char32_t Key = char32_t(Message.WParam);
   switch (Key) {
+    case 1:  // Ctrl+A, as in the desktop's other text fields
+      SelectAll();
+      return;
     case 3:
       CopyToClipboard();
       return;  // Ctrl+C

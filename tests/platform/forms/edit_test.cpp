@@ -74,6 +74,7 @@ const TEditCase EditCases[] = {
      0,
      0,
      1},
+    {"Ctrl+A selects everything, typing replaces it", "hello", 2, {Ctrl('A'), Type(U"x")}, "x", 1, 0, 0, 1},
     {"Backspace at the start does nothing", "abc", 0, {Key(VK_BACK)}, "abc", 0, 0, 0, 0},
     {"Delete at the end does nothing", "abc", -1, {Key(VK_DELETE)}, "abc", 3, 0, 0, 0},
     {"Left collapses a selection to its start",
