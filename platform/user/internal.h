@@ -278,8 +278,10 @@ POINT ClientOriginLocked(const TWindow* Window);
 RECT WindowRectScreenLocked(const TWindow* Window);
 bool IsVisibleLocked(const TWindow* Window);  // it and all its ancestors have WS_VISIBLE
 bool IsEnabledLocked(const TWindow* Window);
-// Puts the window into its parent's z-order list.
-void LinkWindowLocked(TWindow* Window, HWND InsertAfter);
+// Puts the window into its parent's z-order list. A top-level window goes in front of its owner
+// and brings the windows it owns in front of itself; those whose topmost flag changed with it are
+// added to Restyled.
+void LinkWindowLocked(TWindow* Window, HWND InsertAfter, std::vector<HWND>* Restyled = nullptr);
 void UnlinkWindowLocked(TWindow* Window);
 // The deepest visible window containing the screen point, searching under Scope (the desktop
 // when null); window regions count, windows both layered and transparent are passed through.

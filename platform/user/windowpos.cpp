@@ -1,6 +1,7 @@
 // Position, size, visibility and z-order of windows; coordinates and hit testing.
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/gdi/sysmetrics.h"
 #include "platform/user/input.h"
@@ -182,6 +183,7 @@ BOOL SetWindowPos(HWND Handle, HWND InsertAfter, int X, int Y, int Width, int He
 
   bool WasVisible, NowVisible;
   RECT OldScreen;
+  std::vector<HWND> Restyled;  // owned windows that became topmost with it
   {
     TGuard Lock(Mutex());
     TWindow* Window = FindLocked(Handle);
@@ -191,7 +193,7 @@ BOOL SetWindowPos(HWND Handle, HWND InsertAfter, int X, int Y, int Width, int He
     Window->Window = NewWindow;
     Window->Client = NewClient;
     if (!(Window->Style & (WS_MINIMIZE | WS_MAXIMIZE))) Window->Normal = NewWindow;
-    if (!(Pos.flags & SWP_NOZORDER)) LinkWindowLocked(Window, Pos.hwndInsertAfter);
+    if (!(Pos.flags & SWP_NOZORDER)) LinkWindowLocked(Window, Pos.hwndInsertAfter, &Restyled);
     if (Pos.flags & SWP_SHOWWINDOW) Window->Style |= WS_VISIBLE;
     if (Pos.flags & SWP_HIDEWINDOW) Window->Style &= ~WS_VISIBLE;
     NowVisible = IsVisibleLocked(Window);
@@ -224,6 +226,7 @@ BOOL SetWindowPos(HWND Handle, HWND InsertAfter, int X, int Y, int Width, int He
   // A hidden active window hands the activation on once it is out of sight.
   if ((Pos.flags & SWP_HIDEWINDOW) && TopLevel && GetActiveWindow() == Handle) ActivateOtherWindow(Handle);
   NotifyDriverWindowChanged(Handle);
+  for (HWND Owned : Restyled) NotifyDriverWindowChanged(Owned);
   return TRUE;
 }
 

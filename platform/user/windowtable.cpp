@@ -1,6 +1,7 @@
 // The window table, the tree helpers, the per-thread queues and their registry.
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/gdi/sysmetrics.h"
 #include "platform/rtl/clock.h"
@@ -257,7 +258,18 @@ void UnlinkWindowLocked(TWindow* Window) {
   Siblings.erase(std::remove(Siblings.begin(), Siblings.end(), Window), Siblings.end());
 }
 
-void LinkWindowLocked(TWindow* Window, HWND InsertAfter) {
+namespace {
+
+// Whether Owner owns Window, directly or through the windows between them.
+bool OwnsLocked(const TWindow* Owner, const TWindow* Window) {
+  for (const TWindow* Up = Window->Owner; Up; Up = Up->Owner)
+    if (Up == Owner) return true;
+  return false;
+}
+
+}  // namespace
+
+void LinkWindowLocked(TWindow* Window, HWND InsertAfter, std::vector<HWND>* Restyled) {
   TWindow* Parent = Window->Parent;
   if (!Parent) return;
   UnlinkWindowLocked(Window);
@@ -265,6 +277,10 @@ void LinkWindowLocked(TWindow* Window, HWND InsertAfter) {
   bool TopLevel = Parent->Parent == nullptr;
   if (TopLevel && InsertAfter == HWND_TOPMOST) Window->ExStyle |= WS_EX_TOPMOST;
   if (TopLevel && InsertAfter == HWND_NOTOPMOST) Window->ExStyle &= ~WS_EX_TOPMOST;
+  // An owned window stays in front of its owner: the windows of a topmost owner are topmost too
+  // (the dialog of an always-on-top window would otherwise sit behind it and miss its clicks).
+  TWindow* Owner = TopLevel ? Window->Owner : nullptr;
+  if (Owner && (Owner->ExStyle & WS_EX_TOPMOST)) Window->ExStyle |= WS_EX_TOPMOST;
   // Among top-level windows the topmost ones stay in front of all others.
   size_t FirstNonTopmost = 0;
   if (TopLevel)
@@ -282,7 +298,35 @@ void LinkWindowLocked(TWindow* Window, HWND InsertAfter) {
     Index = Found == Siblings.end() ? (Topmost ? 0 : FirstNonTopmost) : size_t(Found - Siblings.begin()) + 1;
     if (TopLevel) Index = Topmost ? std::min(Index, FirstNonTopmost) : std::max(Index, FirstNonTopmost);
   }
-  Siblings.insert(Siblings.begin() + std::min(Index, Siblings.size()), Window);
+  if (Owner) {
+    auto Found = std::find(Siblings.begin(), Siblings.end(), Owner);
+    if (Found != Siblings.end()) Index = std::min(Index, size_t(Found - Siblings.begin()));
+  }
+  Index = std::min(Index, Siblings.size());
+  Siblings.insert(Siblings.begin() + Index, Window);
+  if (!TopLevel) return;
+  // The windows it owns come in front of it, in their order, into its band: made topmost with
+  // it, and no longer topmost when it no longer is. One topmost of its own (a drop-down) stays in
+  // the band, in front all the same.
+  std::vector<TWindow*> Owned;
+  for (size_t At = 0; At < Siblings.size();) {
+    TWindow* Sibling = Siblings[At];
+    const bool Band = (Sibling->ExStyle & WS_EX_TOPMOST) != 0;
+    if (Sibling == Window || !OwnsLocked(Window, Sibling) ||
+        (Band && !Topmost && InsertAfter != HWND_NOTOPMOST)) {
+      ++At;
+      continue;
+    }
+    if (Band != Topmost) {
+      Sibling->ExStyle ^= WS_EX_TOPMOST;
+      if (Restyled) Restyled->push_back(Sibling->Handle);
+    }
+    Owned.push_back(Sibling);
+    Siblings.erase(Siblings.begin() + At);
+  }
+  if (Owned.empty()) return;
+  auto Position = std::find(Siblings.begin(), Siblings.end(), Window);
+  Siblings.insert(Position, Owned.begin(), Owned.end());
 }
 
 namespace {

@@ -310,6 +310,59 @@ TEST_F(WindowTest, ZOrderOfSiblings) {
   EXPECT_FALSE(GetWindowLong(Topmost, GWL_EXSTYLE) & WS_EX_TOPMOST);
 }
 
+// An owned window stays in front of its owner, as the clicks that reach it depend on: the dialog
+// of a topmost window is topmost too, and an owner brought to the top takes its windows along.
+TEST_F(WindowTest, OwnedWindowsStayInFrontOfTheirOwner) {
+  // Position of a top-level window from the front.
+  auto Place = [](HWND Window) {
+    int Index = 0;
+    for (HWND W = GetTopWindow(nullptr); W; W = GetWindow(W, GW_HWNDNEXT), ++Index)
+      if (W == Window) return Index;
+    return -1;
+  };
+  auto Topmost = [](HWND Window) { return (GetWindowLong(Window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; };
+  const UINT Keep = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
+
+  HWND Owner = CreateTestWindow(0, WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+  SetWindowPos(Owner, HWND_TOPMOST, 0, 0, 0, 0, Keep);
+  HWND Dialog = CreateTestWindow(0, WS_POPUP | WS_VISIBLE, 20, 20, 50, 50, Owner);
+  EXPECT_TRUE(Topmost(Dialog));
+  EXPECT_LT(Place(Dialog), Place(Owner));
+  EXPECT_EQ(WindowFromPoint(POINT{30, 30}), Dialog);
+  HWND Other = CreateTestWindow(0, WS_POPUP | WS_VISIBLE, 0, 0, 10, 10);
+  SetWindowPos(Owner, HWND_TOP, 0, 0, 0, 0, Keep);
+  EXPECT_LT(Place(Dialog), Place(Owner));
+  EXPECT_LT(Place(Owner), Place(Other));
+  // Sent to the bottom, an owned window stops in front of its owner.
+  SetWindowPos(Dialog, HWND_BOTTOM, 0, 0, 0, 0, Keep);
+  EXPECT_EQ(Place(Dialog) + 1, Place(Owner));
+
+  // Plain windows: the owner's windows, and theirs, come to the top with it, in their order.
+  HWND Plain = CreateTestWindow(0, WS_POPUP | WS_VISIBLE, 200, 0, 100, 100);
+  HWND First = CreateTestWindow(0, WS_POPUP | WS_VISIBLE, 210, 10, 50, 50, Plain);
+  HWND Second = CreateTestWindow(0, WS_POPUP | WS_VISIBLE, 220, 20, 50, 50, Plain);
+  HWND Nested = CreateTestWindow(0, WS_POPUP | WS_VISIBLE, 230, 30, 10, 10, First);
+  HWND Later = CreateTestWindow(0, WS_POPUP | WS_VISIBLE, 200, 0, 100, 100);
+  EXPECT_EQ(WindowFromPoint(POINT{235, 35}), Later);
+  BringWindowToTop(Plain);
+  EXPECT_FALSE(Topmost(First));
+  EXPECT_EQ(WindowFromPoint(POINT{235, 35}), Nested);
+  const int At = Place(Plain);
+  EXPECT_EQ(Place(First), At - 1);
+  EXPECT_EQ(Place(Second), At - 2);
+  EXPECT_EQ(Place(Nested), At - 3) << "Nested stays in front of First";
+  EXPECT_GT(Place(Later), At);
+  // Made topmost, the owner takes its windows into the band.
+  SetWindowPos(Plain, HWND_TOPMOST, 0, 0, 0, 0, Keep);
+  EXPECT_TRUE(Topmost(First) && Topmost(Second) && Topmost(Nested));
+  EXPECT_EQ(GetTopWindow(nullptr), Nested);
+  // No longer topmost, it takes them out of the band again, still in front of it.
+  SetWindowPos(Plain, HWND_NOTOPMOST, 0, 0, 0, 0, Keep);
+  EXPECT_FALSE(Topmost(First) || Topmost(Second) || Topmost(Nested));
+  EXPECT_EQ(Place(First) + 1, Place(Plain));
+  EXPECT_LT(Place(Dialog), Place(Nested)) << "the first owner's band is untouched";
+}
+
 TEST_F(WindowTest, LayeredAttributesAreStateForTheBackEnd) {
   HWND Plain = CreateTestWindow(0, WS_POPUP, 0, 0, 10, 10);
   EXPECT_FALSE(SetLayeredWindowAttributes(Plain, 0, 128, LWA_ALPHA));  // not a layered window
