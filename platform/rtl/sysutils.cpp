@@ -392,7 +392,13 @@ bool EndsStr(const std::string& SubText, const std::string& Text) {
 std::string ProgramPath() {
   std::error_code Error;
   const std::filesystem::path Path = std::filesystem::read_symlink("/proc/self/exe", Error);
-  return Error ? std::string() : Path.string();
+  return Error ? std::string() : ProgramPathOfLink(Path.string());
+}
+
+std::string ProgramPathOfLink(const std::string& Link) {
+  static constexpr std::string_view Deleted = " (deleted)";
+  if (!Link.ends_with(Deleted) || FileExists(Link)) return Link;
+  return Link.substr(0, Link.size() - Deleted.size());
 }
 
 std::string ProgramFolder() {

@@ -85,6 +85,10 @@ bool EndsStr(const std::string& SubText, const std::string& Text);
 std::string ProgramFolder();
 // The executable's full path (what the first command-line parameter names).
 std::string ProgramPath();
+// The executable's path as the system's link to it gives it: once its file was replaced while
+// the program runs (an update), the link names it with " (deleted)" after it; the path is still
+// where the program was started from (a file really named so is left alone).
+std::string ProgramPathOfLink(const std::string& Link);
 
 // The rest of the utility routines (numbers, Format, files, dates), so that code written against
 // the class library's single utility unit needs one include.

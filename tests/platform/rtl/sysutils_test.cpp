@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 
 namespace {
@@ -234,6 +236,22 @@ class TScopedEnvironment {
   const char* FName;
   std::optional<std::string> FOld;
 };
+
+// An executable replaced while the program runs (an update) is linked as "<path> (deleted)": an
+// autostart entry written then must still name the path.
+TEST(ProgramPath, OfALinkToAReplacedExecutable) {
+  const std::string Folder = testing::TempDir() + "korcam-program-path/";
+  std::filesystem::create_directories(Folder);
+  std::ofstream(Folder + "cam (deleted)") << "a file really named so";
+  const std::pair<std::string, std::string> Cases[] = {
+      {Folder + "korcam (deleted)", Folder + "korcam"},
+      {Folder + "cam (deleted)", Folder + "cam (deleted)"},
+      {"/usr/bin/korcam", "/usr/bin/korcam"},
+      {" (deleted)", ""},
+  };
+  for (const auto& [Link, Path] : Cases) EXPECT_EQ(ProgramPathOfLink(Link), Path) << Link;
+  std::filesystem::remove_all(Folder);
+}
 
 TEST(ProgramFolder, FromTheEnvironmentOrTheExecutable) {
   {
