@@ -12,6 +12,7 @@
 #include "platform/backends/headless/headless.h"
 #include "platform/forms/actions/actiontoolbar.h"
 #include "platform/forms/core/timer.h"
+#include "platform/forms/widgets/menus.h"
 #include "platform/shell/desktopopener.h"
 #include "platform/shell/launcher.h"
 #include "platform/user/desktopservices.h"
@@ -65,11 +66,37 @@ class Shell : public TAppTest {
     Pump();
   }
   void Click(TControl* Control) { ClickAt(Control, Control->Width() / 2, Control->Height() / 2); }
-  // The tool bar's button of an action, clicked.
-  void ClickTool(TAction* Action) {
-    TActionToolButton* Button = FormGhost->ActionToolBar2->FindButton(Action);
+  // The tool bar's button of an action, clicked; a tool past the bar's end is picked from the
+  // chevron's menu (Through says which way it went).
+  void ClickTool(TAction* Action, bool* Through = nullptr) {
+    TActionToolBar* Bar = FormGhost->ActionToolBar2;
+    TActionToolButton* Button = Bar->FindButton(Action);
     ASSERT_NE(Button, nullptr) << Action->Name();
-    Click(Button);
+    const bool Hidden = Bar->OverflowIndex() >= 0 && Bar->IndexOfButton(Button) >= Bar->OverflowIndex();
+    if (Through) *Through = Hidden;
+    if (!Hidden) {
+      Click(Button);
+      return;
+    }
+    bool Picked = false;
+    Application->OnIdle = TIdleEvent([&](TObject*, bool& Done) {
+      Done = false;
+      TPopupMenu* Menu = Bar->DroppedMenu();
+      if (!Menu || Picked) return;
+      Picked = true;
+      // Down to the tool's entry (separators are passed over), then Enter.
+      for (int Index = 0; Index < Menu->Items()->Count(); ++Index) {
+        TMenuItem* Item = Menu->Items()->Items(Index);
+        if (Item->Caption() == "-") continue;
+        InjectKeyStroke(VK_DOWN);
+        if (Item->Action() == Action) break;
+      }
+      InjectKeyStroke(VK_RETURN);
+    });
+    const RECT Chevron = Bar->ChevronRect();
+    ClickAt(Bar, (Chevron.left + Chevron.right) / 2, (Chevron.top + Chevron.bottom) / 2);
+    Application->OnIdle = TIdleEvent();
+    EXPECT_TRUE(Picked) << Action->Name();
   }
   TTestTray Tray;
   // A mouse drag from one point of a control to another, the left button held.
@@ -368,14 +395,17 @@ TEST_F(Shell, TheToolBarTogglesActAndOpenTheirGroups) {
   EXPECT_TRUE(Module->ActionButtons->Checked());
   EXPECT_FALSE(Module->ActionMark->Visible());
   EXPECT_FALSE(Module->ActionHelp->Visible());
-  ClickTool(Module->ActionButtons);
+  // The small window's bar has no room for it: it is in the chevron's menu.
+  bool Chevron = false;
+  ClickTool(Module->ActionButtons, &Chevron);
+  EXPECT_TRUE(Chevron);
   EXPECT_TRUE(Module->ActionMark->Visible());
   EXPECT_TRUE(Module->ActionHelp->Visible());
   EXPECT_FALSE(Module->ActionHTTPServer->Visible());
   EXPECT_EQ(FormGhost->ClientWidth(), FormGhost->VideoWidth() + FormGhost->Splitter1->Width() + 2);
   EXPECT_EQ(FormGhost->ClientHeight(), FormGhost->VideoHeight() + FormGhost->ActionToolBar2->Height() +
                                            FormGhost->PageControl1->TabHeight());
-  // The small window's tool bar cuts the last tools off now: Ctrl+G leaves gamer view.
+  // Ctrl+G leaves gamer view.
   Chord({VK_CONTROL}, 'G');
   EXPECT_FALSE(Option("Gamer View Enable")->IsChecked());
   EXPECT_TRUE(FormGhost->vcPanelTitle->Visible());

@@ -1,6 +1,7 @@
 #include "platform/forms/actions/actiontoolbar.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "platform/forms/actions/actionmanager.h"
 #include "platform/forms/graphics/imagelist.h"
@@ -22,6 +23,40 @@ constexpr int DropDownWidth = 11;  // the arrow's part of a button with a menu
 constexpr int GlyphFrame = 7;      // across a glyph-only button, beyond the glyph
 constexpr int CaptionFrame = 12;   // across a caption, beyond its text
 constexpr int GlyphGap = 4;        // between a glyph and its caption
+constexpr int ChevronWidth = 14;   // the chevron of the buttons that do not fit
+
+// Adds the menu items of Entries to Parent: actions, captions and separators (none first, last or
+// twice in a row), an entry with items as a submenu of them.
+void AddMenuEntries(TMenuItem* Parent, TComponent* Owner, const std::vector<TActionClientItem*>& Entries) {
+  bool SeparatorDue = false;
+  for (TActionClientItem* Entry : Entries) {
+    TBasicAction* Action = Entry->Action();
+    auto* Shown = dynamic_cast<TCustomAction*>(Action);
+    if (!Entry->Visible() || (Shown && !Shown->Visible())) continue;
+    if (Entry->IsSeparator()) {
+      SeparatorDue = Parent->Count() > 0;
+      continue;
+    }
+    if (SeparatorDue) {
+      auto* Line = new TMenuItem(Owner);
+      Line->SetCaption("-");
+      Parent->Add(Line);
+      SeparatorDue = false;
+    }
+    auto* Item = new TMenuItem(Owner);
+    if (Action)
+      Item->SetAction(Action);
+    else
+      Item->SetCaption(Entry->Caption());
+    Parent->Add(Item);
+    if (Entry->HasItems()) {
+      std::vector<TActionClientItem*> Inner;
+      for (int Index = 0; Index < Entry->Items()->Count(); ++Index)
+        Inner.push_back(Entry->Items()->Items(Index));
+      AddMenuEntries(Item, Owner, Inner);
+    }
+  }
+}
 
 // The size of a text in a font, without a window.
 SIZE MeasureText(TFont* Font, const std::string& Text) {
@@ -327,13 +362,37 @@ void TActionToolBar::LayoutButtons() {
   const int Height = ButtonHeight();
   if (FAutoSize && this->Height() != Height + 2 * FVertMargin)
     SetBounds(Left(), Top(), Width(), Height + 2 * FVertMargin);
+  // What the buttons need; when that is more than the bar's width, the chevron takes the right
+  // end and the buttons from the first one that does not fit before it go into its menu.
+  int Needed = FHorzMargin;
+  for (const auto& Button : FButtons)
+    if (Button->Visible()) Needed += Button->NeededWidth(Height) + FSpacing;
+  const bool Overflow = Needed - FSpacing > Width() - FHorzMargin;
+  const int Limit = Width() - FHorzMargin - (Overflow ? ChevronWidth : 0);
+  const int OldOverflow = FOverflowIndex;
+  FOverflowIndex = -1;
   int X = FHorzMargin;
-  for (const auto& Button : FButtons) {
+  for (size_t Index = 0; Index < FButtons.size(); ++Index) {
+    TActionToolButton* Button = FButtons[Index].get();
     if (!Button->Visible()) continue;
     const int Width = Button->NeededWidth(Height);
+    if (Overflow && (FOverflowIndex >= 0 || X + Width > Limit)) {
+      if (FOverflowIndex < 0) FOverflowIndex = int(Index);
+      // Out of sight beyond the bar's right edge: neither painted nor under the mouse.
+      Button->SetBounds(this->Width(), FVertMargin, Width, Height);
+      continue;
+    }
     Button->SetBounds(X, FVertMargin, Width, Height);
     X += Width + FSpacing;
   }
+  if (FOverflowIndex >= 0 && FHotIndex >= FOverflowIndex) FHotIndex = -1;
+  if (FOverflowIndex != OldOverflow || Overflow) Invalidate();
+}
+
+RECT TActionToolBar::ChevronRect() const {
+  if (FOverflowIndex < 0) return RECT{0, 0, 0, 0};
+  const int Right = Width() - FHorzMargin;
+  return RECT{Right - ChevronWidth, FVertMargin, Right, Height() - FVertMargin};
 }
 
 void TActionToolBar::AlignControls(TControl*, RECT&) {
@@ -346,27 +405,43 @@ void TActionToolBar::Paint() {
   C->Brush()->SetStyle(bsSolid);
   C->Brush()->SetColor(Color());
   C->FillRect(ClientRect());
+  if (FOverflowIndex < 0) return;
+  // The chevron: two small arrows pointing right, sunken while its menu is down.
+  RECT R = ChevronRect();
+  if (FChevronPressed) {
+    C->Pen()->SetColor(clBtnShadow);
+    C->MoveTo(R.left, R.bottom - 1);
+    C->LineTo(R.left, R.top);
+    C->LineTo(R.right - 1, R.top);
+    C->Pen()->SetColor(clBtnHighlight);
+    C->LineTo(R.right - 1, R.bottom - 1);
+    C->LineTo(R.left, R.bottom - 1);
+  }
+  C->Pen()->SetColor(clBtnText);
+  const int Middle = (R.top + R.bottom) / 2 + (FChevronPressed ? 1 : 0);
+  const int Left = R.left + 3 + (FChevronPressed ? 1 : 0);
+  for (int Arrow = 0; Arrow < 2; ++Arrow)
+    for (int Row = -3; Row <= 3; ++Row) {
+      const int X = Left + Arrow * 4 + (3 - std::abs(Row));
+      C->MoveTo(X, Middle + Row);
+      C->LineTo(X + 2, Middle + Row);
+    }
 }
 
-void TActionToolBar::DropDown(TActionToolButton* Button) {
-  if (!Button || !Button->HasDropDown() || FDroppedMenu) return;
+void TActionToolBar::PopupEntries(const std::vector<TActionClientItem*>& Entries, POINT Below,
+                                  TActionToolButton* Pressed) {
   TObjectProtector Protector(this);
   auto Menu = std::make_unique<TPopupMenu>(nullptr);
-  TActionClients* Entries = Button->Item()->Items();
-  for (int Index = 0; Index < Entries->Count(); ++Index) {
-    TActionClientItem* Entry = Entries->Items(Index);
-    if (!Entry->Visible()) continue;
-    auto* MenuItem = new TMenuItem(Menu.get());
-    if (TBasicAction* Action = Entry->Action())
-      MenuItem->SetAction(Action);
-    else
-      MenuItem->SetCaption(Entry->Caption());
-    Menu->Items()->Add(MenuItem);
-  }
-  const POINT Below = Button->ClientToScreen(POINT{0, Button->Height()});
+  AddMenuEntries(Menu->Items(), Menu.get(), Entries);
+  if (Menu->Items()->Count() == 0) return;
   FDroppedMenu = Menu.get();
-  Button->FPressed = true;
-  Button->Invalidate();
+  if (Pressed) {
+    Pressed->FPressed = true;
+    Pressed->Invalidate();
+  } else {
+    FChevronPressed = true;
+    Invalidate();
+  }
   struct TEnd {
     TObjectProtector& Protector;
     TActionToolBar* Bar;
@@ -374,6 +449,8 @@ void TActionToolBar::DropDown(TActionToolButton* Button) {
     ~TEnd() {
       if (!Protector.Alive()) return;
       Bar->FDroppedMenu = nullptr;
+      Bar->FChevronPressed = false;
+      Bar->Invalidate();
       // The button may have been rebuilt away by the action the menu ran.
       for (const auto& Each : Bar->FButtons)
         if (Each.get() == Button) {
@@ -381,8 +458,35 @@ void TActionToolBar::DropDown(TActionToolButton* Button) {
           Button->Invalidate();
         }
     }
-  } End{Protector, this, Button};
+  } End{Protector, this, Pressed};
   Menu->Popup(Below.x, Below.y);
+}
+
+void TActionToolBar::DropDown(TActionToolButton* Button) {
+  if (!Button || !Button->HasDropDown() || FDroppedMenu) return;
+  std::vector<TActionClientItem*> Entries;
+  TActionClients* Items = Button->Item()->Items();
+  for (int Index = 0; Index < Items->Count(); ++Index) Entries.push_back(Items->Items(Index));
+  PopupEntries(Entries, Button->ClientToScreen(POINT{0, Button->Height()}), Button);
+}
+
+void TActionToolBar::DropDownChevron() {
+  if (FOverflowIndex < 0 || FDroppedMenu) return;
+  std::vector<TActionClientItem*> Entries;
+  for (size_t Index = size_t(FOverflowIndex); Index < FButtons.size(); ++Index)
+    Entries.push_back(FButtons[Index]->Item());
+  const RECT R = ChevronRect();
+  PopupEntries(Entries, ClientToScreen(POINT{R.left, R.bottom}), nullptr);
+}
+
+void TActionToolBar::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  TCustomControl::MouseDown(Button, Shift, X, Y);
+  const RECT R = ChevronRect();
+  if (Button == mbLeft && X >= R.left && X < R.right && Y >= R.top && Y < R.bottom) {
+    // The menu holds the mouse from here on: the bar lets go of it.
+    if (GetCapture() == Handle()) ReleaseCapture();
+    DropDownChevron();
+  }
 }
 
 void TActionToolBar::SetHot(int Index) {
@@ -396,7 +500,8 @@ int TActionToolBar::NextHot(int From, int Step) const {
   for (int Tried = 0, Index = From; Tried < Count; ++Tried) {
     Index = (Index + Step + Count) % Count;
     const TActionToolButton* Button = FButtons[size_t(Index)].get();
-    if (Button->Visible() && Button->Enabled() && !Button->IsSeparator()) return Index;
+    const bool Shown = FOverflowIndex < 0 || Index < FOverflowIndex;
+    if (Shown && Button->Visible() && Button->Enabled() && !Button->IsSeparator()) return Index;
   }
   return -1;
 }
@@ -436,10 +541,11 @@ void TActionToolBar::KeyDown(WORD& Key, TShiftState Shift) {
     case VK_DOWN:
       if (FHotIndex >= 0 && FHotIndex < ButtonCount()) {
         TActionToolButton* Button = Buttons(FHotIndex);
+        const WORD Pressed = Key;
         Key = 0;
         if (Button->HasDropDown())
           DropDown(Button);
-        else if (Key != VK_DOWN)
+        else if (Pressed != VK_DOWN)
           Button->Click();
       }
       break;

@@ -10,9 +10,10 @@
 // its caption (ShowCaption: both). Buttons are flat: raised while the mouse is over them, sunken
 // while pressed or checked, greyed while disabled. They are laid out left to right from
 // HorzMargin, VertMargin below the top, Spacing apart, all as high as the tallest needs; with
-// AutoSize (the default) the bar is as high as its buttons plus both vertical margins. The bar
-// can take the focus: Left and Right then move between the buttons, Space and Enter press one,
-// Down drops a button's menu.
+// AutoSize (the default) the bar is as high as its buttons plus both vertical margins. Buttons
+// that do not fit the bar's width go into a menu instead: a chevron at the bar's right end drops
+// it down. The bar can take the focus: Left and Right then move between the buttons it shows,
+// Space and Enter press one, Down drops a button's menu.
 
 #include <memory>
 #include <vector>
@@ -121,6 +122,13 @@ class TActionToolBar : public TCustomControl {
   TPopupMenu* DroppedMenu() const { return FDroppedMenu; }
   // The button the keyboard is on while the bar has the focus (-1: none).
   int HotIndex() const { return FHotIndex; }
+  // The first button that did not fit and went into the chevron's menu (-1: every one fits).
+  int OverflowIndex() const { return FOverflowIndex; }
+  // Where the chevron is while buttons do not fit (an empty rectangle otherwise).
+  RECT ChevronRect() const;
+  // Drops the menu of the buttons that do not fit down below the chevron and returns when it has
+  // closed; nothing while every button fits.
+  void DropDownChevron();
 
   void Dispatch(TMessage& Message) override;
   void Loaded() override;
@@ -132,6 +140,7 @@ class TActionToolBar : public TCustomControl {
   void AlignControls(TControl* AControl, RECT& Rect) override;
   void Paint() override;
   void KeyDown(WORD& Key, TShiftState Shift) override;
+  void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
   void DoEnter() override;
   void DoExit() override;
   // The manager's images or actions changed.
@@ -144,6 +153,8 @@ class TActionToolBar : public TCustomControl {
   void WatchImages();
   void SetHot(int Index);
   int NextHot(int From, int Step) const;
+  // Shows Entries in a menu dropped down at Below (screen), Pressed looking pressed meanwhile.
+  void PopupEntries(const std::vector<TActionClientItem*>& Entries, POINT Below, TActionToolButton* Pressed);
 
   // Buttons go with Free: one may be running its own click when the bar is rebuilt.
   struct TFreeButton {
@@ -154,6 +165,8 @@ class TActionToolBar : public TCustomControl {
   TCustomImageList* FWatchedImages = nullptr;
   TPopupMenu* FDroppedMenu = nullptr;
   int FHotIndex = -1;
+  int FOverflowIndex = -1;
+  bool FChevronPressed = false;
   bool FLayingOut = false;
 };
 

@@ -234,6 +234,59 @@ TEST_F(ToolBarTest, TheKeyboardWhileTheBarHasTheFocus) {
   EXPECT_EQ(Executed, "Buttons;");
   Keys({VK_HOME, VK_LEFT});
   EXPECT_EQ(Bar->HotIndex(), 5);
+  // Down drops a menu; on a button without one it runs nothing.
+  Keys({VK_HOME, VK_DOWN});
+  EXPECT_EQ(Executed, "Buttons;");
+}
+
+// A bar narrower than its buttons shows those that fit and a chevron at its right end, whose menu
+// holds the others (an entry with items as a submenu); wide enough again, it shows them all.
+TEST_F(ToolBarTest, ButtonsThatDoNotFitGoIntoTheChevronsMenu) {
+  ASSERT_EQ(Bar->OverflowIndex(), -1);
+  ASSERT_EQ(Bar->ChevronRect().right, 0);
+  Form->SetClientWidth(90);
+  Pump();
+  ASSERT_EQ(Bar->Width(), 90);
+  // Glyphs, the two separators, then the caption "Buttons" would pass the chevron.
+  EXPECT_EQ(Bar->OverflowIndex(), 4);
+  const RECT Chevron = Bar->ChevronRect();
+  EXPECT_EQ(Chevron.right, 90 - Bar->HorzMargin());
+  EXPECT_GE(Chevron.left, BoundsOf(3).right);
+  EXPECT_GE(BoundsOf(4).left, Bar->Width()) << "out of sight";
+  EXPECT_GE(BoundsOf(5).left, Bar->Width());
+  // The keyboard stays on the buttons it can see.
+  Bar->SetFocus();
+  Pump();
+  Keys({VK_END});
+  EXPECT_EQ(Bar->HotIndex(), 1);
+
+  std::vector<std::string> Entries;
+  std::vector<int> SubEntries;
+  TIdleScript Script(FClock.Get(), {[&] {
+                       TPopupMenu* Menu = Bar->DroppedMenu();
+                       ASSERT_NE(Menu, nullptr);
+                       for (int Index = 0; Index < Menu->Items()->Count(); ++Index) {
+                         Entries.push_back(Menu->Items()->Items(Index)->Caption());
+                         SubEntries.push_back(Menu->Items()->Items(Index)->Count());
+                       }
+                       SaveWindowPng(Bar, "action_toolbar_chevron", 3);
+                       InjectKeyStroke(VK_DOWN);
+                       InjectKeyStroke(VK_RETURN);
+                     }},
+                     [&] { Bar->DroppedMenu()->CloseMenu(); });
+  ClickAt(Bar, (Chevron.left + Chevron.right) / 2, (Chevron.top + Chevron.bottom) / 2);
+  Pump();
+  EXPECT_EQ(Entries, (std::vector<std::string>{"Buttons", "View"}));
+  EXPECT_EQ(SubEntries, (std::vector<int>{0, 3}));
+  EXPECT_EQ(Executed, "Buttons;");
+  EXPECT_EQ(Bar->DroppedMenu(), nullptr);
+
+  // Wide enough, every button shows again.
+  Form->SetClientWidth(400);
+  Pump();
+  EXPECT_EQ(Bar->OverflowIndex(), -1);
+  EXPECT_EQ(Bar->ChevronRect().right, 0);
+  EXPECT_LT(BoundsOf(5).right, Bar->Width());
 }
 
 TEST_F(ToolBarTest, RebuildsWhenItsEntriesOrItsManagerChange) {
