@@ -196,7 +196,13 @@ bool TakeKey(TMessageQueue& Queue, const TInputEvent& Event, MSG& Message, bool 
     TGuard Lock(Mutex());
     bool NoFocus;
     TWindow* Target = KeyTargetLocked(&NoFocus);
-    if (!Target || Target->ThreadId != Queue.ThreadId) return false;
+    if (!Target || Target->ThreadId != Queue.ThreadId) {
+      // No window of this thread hears it, but the key went down or up all the same: a release
+      // lost while the window was away a moment (gamer view hides and shows it) left Ctrl held
+      // for good, and every Alt chord after it read as Ctrl+Alt.
+      if (Remove) ApplyKeyToState(Queue.KeyState, Event.VirtualKey, !Event.Up);
+      return false;
+    }
     const BYTE* State = Queue.KeyState;
     bool AltDown = (State[VK_MENU] & 0x80) || (Key == VK_MENU && !Event.Up);
     bool ControlDown = (State[VK_CONTROL] & 0x80) || (Key == VK_CONTROL && !Event.Up);
@@ -224,10 +230,22 @@ bool TakeMouse(TMessageQueue& Queue, const TInputEvent& Event, MSG& Message, boo
   HWND Target;
   bool Captured;
   BYTE State[256];
+  // A button's press or release that no window hears still changes what the button is (as for
+  // keys, above).
+  auto Drop = [&] {
+    if (int Key = ButtonKey(Raw); Key && Remove) {
+      TGuard Lock(Mutex());
+      ApplyKeyToState(Queue.KeyState, Key, IsButtonDown(Raw));
+    }
+    return false;
+  };
   {
     TGuard Lock(Mutex());
     TWindow* Window = MouseTargetLocked(Screen);
-    if (!Window || Window->ThreadId != Queue.ThreadId) return false;
+    if (!Window || Window->ThreadId != Queue.ThreadId) {
+      if (int Key = ButtonKey(Raw); Key && Remove) ApplyKeyToState(Queue.KeyState, Key, IsButtonDown(Raw));
+      return false;
+    }
     Target = Window->Handle;
     Captured = InputLocked().Capture == Target;
     std::copy(std::begin(Queue.KeyState), std::end(Queue.KeyState), State);
@@ -241,13 +259,17 @@ bool TakeMouse(TMessageQueue& Queue, const TInputEvent& Event, MSG& Message, boo
     // (a hint over a control) to the window of this thread beneath it, as if it were not there.
     while (Hit == HTTRANSPARENT) {
       HWND Parent = GetAncestor(Target, GA_PARENT);
-      if (!Parent) return false;
+      if (!Parent) return Drop();
       if (Parent == GetDesktopWindow()) {
-        TGuard Lock(Mutex());
-        TWindow* Window = FindLocked(Target);
-        TWindow* Below = Window ? WindowFromPointBelowLocked(Window, Screen) : nullptr;
-        if (!Below || Below->ThreadId != Queue.ThreadId) return false;
-        Parent = Below->Handle;
+        TWindow* Below;
+        {
+          TGuard Lock(Mutex());
+          TWindow* Window = FindLocked(Target);
+          Below = Window ? WindowFromPointBelowLocked(Window, Screen) : nullptr;
+          if (Below && Below->ThreadId != Queue.ThreadId) Below = nullptr;
+          if (Below) Parent = Below->Handle;
+        }
+        if (!Below) return Drop();
       }
       Target = Parent;
       Hit = SendMessage(Target, WM_NCHITTEST, 0, MAKELPARAM(WORD(Screen.x), WORD(Screen.y)));

@@ -241,6 +241,8 @@ std::vector<TMessageQueue*> AllQueuesLocked();
 // Thread ids blocked (BlockThreadSends) before they had a queue.
 std::vector<DWORD>& PendingSendBlocksLocked();
 TMessageQueue* QueueOfThreadLocked(DWORD ThreadId);
+// A key let go while no window had the keyboard: up in every thread's key state.
+void ReleaseKeyInEveryQueueLocked(int VirtualKey);
 // Marks the queue as having work and wakes its thread if it waits.
 void WakeQueueLocked(TMessageQueue& Queue);
 // The same with the wake itself made once the table's lock is released. The woken thread goes

@@ -325,7 +325,12 @@ void QueueKey(int VirtualKey, bool Down, std::optional<std::u32string> Text, BYT
   TInputState& Input = InputLocked();
   ApplyKey(Input.AsyncKeys, VirtualKey, Down);
   TWindow* Target = KeyTargetLocked();
-  if (!Target) return;
+  if (!Target) {
+    // No window has the keyboard (the program's window away a moment): a key let go meanwhile is
+    // up for every thread all the same, or it would read as held from then on.
+    if (!Down) ReleaseKeyInEveryQueueLocked(VirtualKey);
+    return;
+  }
   TMessageQueue* Queue = QueueOfThreadLocked(Target->ThreadId);
   if (!Queue) return;
   TInputEvent Event;

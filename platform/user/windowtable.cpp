@@ -7,6 +7,7 @@
 #include "platform/rtl/clock.h"
 #include "platform/user/internal.h"
 #include "platform/user/paintstore.h"
+#include "platform/user/queueinput.h"
 
 namespace UserImpl {
 
@@ -116,6 +117,10 @@ TQueueOwner::~TQueueOwner() {
 TMessageQueue* QueueOfThreadLocked(DWORD ThreadId) {
   auto Found = Table().Queues.find(ThreadId);
   return Found == Table().Queues.end() ? nullptr : Found->second.get();
+}
+
+void ReleaseKeyInEveryQueueLocked(int VirtualKey) {
+  for (auto& Entry : Table().Queues) ApplyKeyToState(Entry.second->KeyState, VirtualKey, false);
 }
 
 void WakeQueueLocked(TMessageQueue& Queue) {

@@ -10,6 +10,7 @@
 
 #include "platform/rtl/fileutils.h"
 #include "platform/shell/desktopopener.h"
+#include "platform/user/input.h"
 #include "platform/user/winuser.h"
 #include "tests/app/picturetest.h"
 
@@ -218,6 +219,25 @@ TEST_F(HotKeys, MinimiseAndGamerView) {
   EXPECT_FALSE(Option("Gamer View Enable")->IsChecked());
   EXPECT_TRUE(FormGhost->vcPanelTitle->Visible());
   EXPECT_EQ(FormGhost->ImageMain->Hint(), "Double-click to Album page");
+}
+
+// Typed for real: Ctrl+G into gamer view and out again hides and shows the window while Ctrl is
+// held; Alt+I afterwards must still be Alt+I (Ctrl stayed down, and it read as Ctrl+Alt+I).
+TEST_F(HotKeys, AltChordsAfterGamerViewThereAndBack) {
+  ShowPage(TPage::WebCam);
+  auto Chord = [this](int Modifier, int Key) {
+    InjectKey(Modifier, true);
+    InjectKeyStroke(Key);
+    InjectKey(Modifier, false);
+    Pump();
+  };
+  Chord(VK_CONTROL, 'G');
+  ASSERT_TRUE(Option("Gamer View Enable")->IsChecked());
+  Chord(VK_CONTROL, 'G');
+  ASSERT_FALSE(Option("Gamer View Enable")->IsChecked());
+  EXPECT_GE(GetKeyState(VK_CONTROL), 0);
+  Chord(VK_MENU, 'I');
+  EXPECT_TRUE(FormGhost->vcButtonGroupTitlevcShapeBtnImage->Down());
 }
 
 }  // namespace

@@ -263,6 +263,53 @@ TEST_F(InputTest, KeyMessageParametersAndKeyboardState) {
   EXPECT_EQ(MapVirtualKey(0x1E, MAPVK_VSC_TO_VK), UINT('A'));
 }
 
+// A key or button let go while no window of the program hears it (its only window hidden a
+// moment) is up afterwards, whether it was queued before the window went or pressed while it was
+// away: a Ctrl held through such a moment turned every later Alt chord into Ctrl+Alt.
+TEST_F(InputTest, KeysAndButtonsLetGoWhileNoWindowHearsAreUpAfterwards) {
+  HWND Window = CreateTestWindow(0, WS_POPUP | WS_VISIBLE, 0, 0, 50, 50);
+  auto Show = [&] {
+    ShowWindow(Window, SW_SHOW);
+    SetActiveWindow(Window);
+    SetFocus(Window);
+    Drain();
+  };
+  Show();
+  InjectKey(VK_CONTROL, true);
+  InjectMouseButton(VK_LBUTTON, true, 10, 10);
+  Drain();
+  ASSERT_LT(GetKeyState(VK_CONTROL), 0);
+  ASSERT_LT(GetKeyState(VK_LBUTTON), 0);
+  // Queued while the window shows, taken once it is gone.
+  InjectKey(VK_CONTROL, false);
+  InjectMouseButton(VK_LBUTTON, false, 10, 10);
+  ShowWindow(Window, SW_HIDE);
+  Drain();
+  EXPECT_GE(GetKeyState(VK_CONTROL), 0);
+  EXPECT_GE(GetKeyState(VK_LBUTTON), 0);
+  // Let go while it is away.
+  Show();
+  InjectKey(VK_CONTROL, true);
+  Drain();
+  ASSERT_LT(GetKeyState(VK_CONTROL), 0);
+  ShowWindow(Window, SW_HIDE);
+  Drain();
+  InjectKey(VK_CONTROL, false);
+  Drain();
+  EXPECT_GE(GetKeyState(VK_CONTROL), 0);
+  // Back, an Alt chord is a system key again.
+  Show();
+  Log.Clear();
+  InjectKey(VK_MENU, true);
+  InjectKeyStroke('X');
+  InjectKey(VK_MENU, false);
+  Drain();
+  bool SystemX = false;
+  for (const auto& Entry : Log.Entries())
+    SystemX |= Entry.Message == UINT(WM_SYSKEYDOWN) && Entry.WParamValue == WPARAM('X');
+  EXPECT_TRUE(SystemX);
+}
+
 // ---- hooks -----------------------------------------------------------------------------------
 
 LRESULT LoggingKeyboardHook(int Code, WPARAM WParam, LPARAM LParam) {
