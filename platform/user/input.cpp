@@ -239,17 +239,16 @@ bool TakeMouse(TMessageQueue& Queue, const TInputEvent& Event, MSG& Message, boo
     }
     return false;
   };
+  bool Heard;
   {
     TGuard Lock(Mutex());
     TWindow* Window = MouseTargetLocked(Screen);
-    if (!Window || Window->ThreadId != Queue.ThreadId) {
-      if (int Key = ButtonKey(Raw); Key && Remove) ApplyKeyToState(Queue.KeyState, Key, IsButtonDown(Raw));
-      return false;
-    }
-    Target = Window->Handle;
-    Captured = InputLocked().Capture == Target;
+    Heard = Window && Window->ThreadId == Queue.ThreadId;
+    Target = Heard ? Window->Handle : nullptr;
+    Captured = Heard && InputLocked().Capture == Target;
     std::copy(std::begin(Queue.KeyState), std::end(Queue.KeyState), State);
   }
+  if (!Heard) return Drop();
   if (int Key = ButtonKey(Raw)) ApplyKeyToState(State, Key, IsButtonDown(Raw));
 
   LRESULT Hit = HTCLIENT;
