@@ -14,6 +14,32 @@
 const char* const TVideoWindowSize::Sizes[SizeCount] = {"160 x 120", "176 x 144", "320 x 240", "352 x 288",
                                                         "640 x 480"};
 
+namespace {
+
+// The video size goes to a connected driver, and what it settles on comes back as the video size.
+void AskCameraFor(TFormGhost& Window) {
+  TCaptureDevice& Capture = Window.Capture();
+  if (!Capture.Connected()) return;
+  Capture.RequestFormat(Window.VideoWidth(), Window.VideoHeight());
+  Capture.PrepareFrameBuffer();
+  Window.ApplyCaptureSize();
+}
+
+}  // namespace
+
+void TVideoWindowSize::AskCamera() {
+  TFormGhost& Window = FWindow;
+  Screen->SetCursor(crHourGlass);
+  TScopeExit Restore([] { Screen->SetCursor(crDefault); });
+  try {
+    FSizeApplying = true;
+    TScopeExit Applied([this] { FSizeApplying = false; });
+    AskCameraFor(Window);
+  } catch (const std::exception&) {
+    Window.WriteLog("Set video window size failed");
+  }
+}
+
 void TVideoWindowSize::ApplyRow(TOptionKey Row) {
   TFormGhost& Window = FWindow;
   const int32_t OldWidth = Window.VideoWidth();
@@ -25,7 +51,14 @@ void TVideoWindowSize::ApplyRow(TOptionKey Row) {
   Window.SetVideoSize(Width, Height);
   Window.Composer().RescaleStampPlacements(OldWidth, OldHeight, Width, Height);
   Window.InspectorOptions->Refresh();
-  if (!FSizeApplying) Window.ArrangePanels();
+  if (!FSizeApplying) {
+    Window.ArrangePanels();
+    // A size the user chose in the row is asked of a running camera at once, as the action asks
+    // for its size: otherwise the old frame would be shown stretched to the new size, with the
+    // stamps placed for the new one (past its edge, some of them). Only a changed size is asked
+    // for, since the live master runs this handler again for every effects switch.
+    if (Window.Created() && (Width != OldWidth || Height != OldHeight)) AskCamera();
+  }
   Window.RefreshMainImage(false);
   if (Window.Created() && Window.Options().Checked(TOptionKey::EnableHTTPServer)) {
     DataModule1->HTTPServer->SetActive(false);
@@ -63,12 +96,7 @@ void TVideoWindowSize::Step() {
       TScopeExit Applied([this] { FSizeApplying = false; });
       ApplyRow(Row);
     }
-    TCaptureDevice& Capture = Window.Capture();
-    if (Capture.Connected()) {
-      Capture.RequestFormat(Window.VideoWidth(), Window.VideoHeight());
-      Capture.PrepareFrameBuffer();
-      Window.ApplyCaptureSize();
-    }
+    AskCameraFor(Window);
   } catch (const std::exception&) {
     Window.WriteLog("Set video window size failed");
   }

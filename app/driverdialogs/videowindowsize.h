@@ -24,8 +24,8 @@ class TVideoWindowSize {
   static const char* const Sizes[SizeCount];
 
   // A size row changed: its size (a text without one keeps the size) becomes the video size, the
-  // stamps move with it, the layout follows unless the action applies the size, and the picture
-  // is composed again.
+  // stamps move with it, the layout follows unless the action applies the size (a changed size is
+  // then also asked of a running camera), and the picture is composed again.
   void ApplyRow(TOptionKey Row);
   // The size action. Failures are logged as "Set video window size failed"; the cursor and the
   // action come back whatever happened.
@@ -36,6 +36,9 @@ class TVideoWindowSize {
   void SetGamerSwitching(bool Value) { FGamerSwitching = Value; }
 
  private:
+  // The row's size asked of a running camera; failures are logged as the action's are.
+  void AskCamera();
+
   TFormGhost& FWindow;
   bool FSizeApplying = false;
   bool FGamerSwitching = false;

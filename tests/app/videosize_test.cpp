@@ -77,6 +77,37 @@ TEST_F(VideoSize, EverySizeOfTheStepKeepsBothStamps) {
   }
 }
 
+// A size chosen in the row while the camera runs is asked of the camera at once, as the size
+// action's is: the picture is not the old frame stretched to the new size with the stamps placed
+// for the new one (the time stamp then lay past the frame's right edge). A camera that keeps a
+// size of its own has the row, the video and the stamps follow it.
+TEST_F(VideoSize, ASizeChosenInTheRowReachesTheCamera) {
+  struct TCase {
+    const char* Name;
+    const char* Chosen;
+    int ForcedWidth, ForcedHeight;
+    int Width, Height;
+  } Cases[] = {
+      {"640 x 480", "640 x 480", 0, 0, 640, 480},
+      {"160 x 120", "160 x 120", 0, 0, 160, 120},
+      {"a camera that delivers 1280 x 720 only", "640 x 480", 1280, 720, 1280, 720},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    SyntheticCameraSettings().ForcedWidth = Case.ForcedWidth;
+    SyntheticCameraSettings().ForcedHeight = Case.ForcedHeight;
+    StartWith();
+    Tick();
+    Option("Video Window Size")->SetEditText(Case.Chosen);
+    FormGhost->InspectorOptionsItems0Items5ItemChanged(nullptr, nullptr, Case.Chosen);
+    Tick();
+    ExpectStampedAt(Case.Width, Case.Height);
+    EXPECT_EQ(Option("Video Window Size")->EditText(),
+              std::to_string(Case.Width) + " x " + std::to_string(Case.Height));
+    Stop();
+  }
+}
+
 // A picture saved at 640 x 480 is the composed picture: the camera's size, both stamps at full
 // size.
 TEST_F(VideoSize, ASavedPictureHasTheCameraSizeAndTheStamps) {

@@ -354,6 +354,8 @@ class TkvDataInspector : public TCustomGrid {
   void CaptionFontChanged(TObject* Sender);
   // The shared combo, made on first use and filled from the item's pick list.
   TkvInspectorComboBox* PreparedComboBox(TkvInspectorItem* Item);
+  // The open pick-list combo shows its row's value again when the program changed it.
+  void SyncComboWithItem();
   void ApplyGridOptions(TkvDataInspectorOptions Value);
   void PaintRowLines(int32_t ARow, int32_t Y);
   void PaintVerticalLines();

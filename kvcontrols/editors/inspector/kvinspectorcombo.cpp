@@ -37,6 +37,10 @@ void TkvInspectorComboBox::CloseUp(bool Accept) {
   Item->SetEditText(Value);
   if (Item->EditText() == Before) return;
   Item->DoItemChanged();
+  // The handler may have put another value into the row (the one the program settled on): the
+  // combo shows that, since leaving the row writes the combo's text back into it.
+  if (FInspector && FInspector->GetActiveItem() == Item && Item->EditText() != Value)
+    SelectValue(Item->EditText());
   // Announced here: leaving the row afterwards must not announce the same choice again.
   SetModified(false);
 }

@@ -445,6 +445,20 @@ TkvInspectorComboBox* TkvDataInspector::PreparedComboBox(TkvInspectorItem* Item)
   return FComboBox;
 }
 
+// The program may change a pick-list row's value while the row's combo is open (a size the camera
+// did not take comes back as the size it settled on). Unless the user has changed the combo
+// meanwhile, it shows the row's value again: leaving the row writes the combo's text into the
+// row, which would otherwise put the stale value back.
+void TkvDataInspector::SyncComboWithItem() {
+  if (!FComboBox || FActiveEditor != FComboBox || FComboBox->IsDroppedDown()) return;
+  TkvInspectorItem* Item = GetActiveItem();
+  if (!Item || !Item->UsesPickListCombo() || Item->CustomControl()) return;
+  if (Item->GetDataSource() && !Item->DataField().empty()) return;
+  if (ControlReportsModified(FComboBox) || ControlValueText(FComboBox) == Item->EditText()) return;
+  FComboBox->SelectValue(Item->EditText());
+  FComboBox->SetModified(false);
+}
+
 void TkvDataInspector::AttachCustomControl(TWinControl* Control, TkvInspectorItem* Item) {
   if (!Control || !Item) return;
   if (Control->Parent() != this) {

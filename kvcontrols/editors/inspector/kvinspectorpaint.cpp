@@ -71,8 +71,9 @@ void TkvDataInspector::Paint() {
     if (InplaceEditor() && InplaceEditor()->Visible()) HideEditor();
   }
   FDesigning = ComponentState().Contains(csDesigning);
-  FBitmapPainting = true;
   const bool Copy = ControlState().Contains(csPaintCopy);
+  if (!Copy) SyncComboWithItem();
+  FBitmapPainting = true;
   const TScopeExit Done([this] {
     FBitmapPainting = false;
     if (HandleAllocated()) ValidateRect(Handle(), nullptr);

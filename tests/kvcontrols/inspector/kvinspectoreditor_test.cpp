@@ -257,6 +257,50 @@ TEST_F(InspectorEditorTest, ChoosingFromTheComboAnnouncesOnce) {
   EXPECT_TRUE(Changes.empty()) << Changes.front();
 }
 
+// A handler that puts another value into its own row (the size a camera settled on instead of
+// the one chosen) is shown in the open combo, and leaving the row keeps it. What the user is
+// choosing meanwhile is not overwritten.
+TEST_F(InspectorEditorTest, AValueTheProgramPutsIntoTheOpenRowShowsAndStays) {
+  Pick->OnItemChanged =
+      TkvInspectorItemChanged([this](TkvDataInspector*, TkvInspectorItem*, const std::string&) {
+        Pick->SetEditText("320 x 240");
+        Inspector->Refresh();
+      });
+  Select(Pick);
+  TkvInspectorComboBox* Combo = Inspector->ComboBox();
+  ASSERT_NE(Combo, nullptr);
+  InjectKeyStroke(VK_F4);
+  Pump();
+  InjectKeyStroke(VK_UP);
+  InjectKeyStroke(VK_RETURN);
+  Pump();
+  EXPECT_EQ(Changes, (std::vector<std::string>{"Pick=320 x 240"}));
+  EXPECT_EQ(Combo->Text(), "320 x 240");
+  Select(Text);
+  EXPECT_EQ(Pick->EditText(), "320 x 240");
+  EXPECT_EQ(Changes.size(), 1u);
+
+  // A value the program puts into the row later (a driver's dialog settled on another size)
+  // shows at the next paint.
+  Pick->OnItemChanged = nullptr;
+  Select(Pick);
+  Pick->SetEditText("160 x 120");
+  Inspector->Refresh();
+  Pump();
+  EXPECT_EQ(Combo->Text(), "160 x 120");
+  Select(Text);
+  EXPECT_EQ(Pick->EditText(), "160 x 120");
+
+  // A program's change while the user has typed into the combo leaves the typed text alone.
+  Select(Pick);
+  Combo->SetText("352 x 288");
+  Combo->SetModified(true);
+  Pick->SetEditText("320 x 240");
+  Inspector->Refresh();
+  Pump();
+  EXPECT_EQ(Combo->Text(), "352 x 288");
+}
+
 TEST_F(InspectorEditorTest, EditButtonHandlerReplacesTheList) {
   TkvInspectorItem* Folder = Add("Folder", "/tmp");
   Folder->PickList()->SetButtonStyle(cbsEllipsis);
