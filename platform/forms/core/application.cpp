@@ -124,7 +124,12 @@ bool TApplication::IsKeyMsg(MSG& Message) {
 }
 
 void TApplication::IsHintMsg(const MSG& Message) {
-  if (FHintWindow && FHintActive && FHintWindow->IsHintMsg(Message)) CancelHint();
+  // A hint still waiting for its pause goes as well as one shown: a click would otherwise have it
+  // appear over whatever the click opened (a drop-down list, a menu). The window need not exist
+  // yet to say which messages take a hint away.
+  if (!FHintActive && !FHintControl) return;
+  const bool Cancels = FHintWindow ? FHintWindow->IsHintMsg(Message) : THintWindow::TakesHintAway(Message);
+  if (Cancels) CancelHint();
 }
 
 bool TApplication::Idle() {

@@ -64,6 +64,10 @@ void THintWindow::ActivateHintData(RECT Rect, const std::string& AHint, void*) {
 }
 
 bool THintWindow::IsHintMsg(const MSG& Msg) const {
+  return TakesHintAway(Msg);
+}
+
+bool THintWindow::TakesHintAway(const MSG& Msg) {
   switch (Msg.message) {
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:

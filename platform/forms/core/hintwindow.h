@@ -18,6 +18,9 @@ class THintWindow : public TCustomControl {
   virtual RECT CalcHintRect(int MaxWidth, const std::string& AHint, void* AData);
   // Whether Msg (input) should take the hint away.
   virtual bool IsHintMsg(const MSG& Msg) const;
+  // What IsHintMsg answers unless a hint window class says otherwise: a key or a button pressed,
+  // an activation, the wheel.
+  static bool TakesHintAway(const MSG& Msg);
   // Hides the hint by destroying its window.
   void ReleaseHandle();
   // Shown now.

@@ -110,7 +110,16 @@ TEST_F(ApplicationTest, HintShowsAfterThePauseAndHidesAgain) {
   int HintChanges = 0;
   Application->OnHint = TNotifyEvent([&](TObject*) { ++HintChanges; });
 
+  // A click before the pause is over takes the coming hint away (it would cover what the click
+  // opened, a drop-down list), until the mouse moves again.
   POINT P = Panel->ClientToScreen(POINT{20, 20});
+  InjectMouseMove(P.x, P.y);
+  Advance(300);
+  InjectMouseClick(1, P.x, P.y);
+  Advance(700);
+  EXPECT_EQ(Application->HintWindow(), nullptr);
+
+  InjectMouseMove(P.x + 1, P.y);
   InjectMouseMove(P.x, P.y);
   Advance(400);
   EXPECT_EQ(Application->HintWindow(), nullptr);
@@ -158,6 +167,23 @@ TEST_F(ApplicationTest, HintShowsAfterThePauseAndHidesAgain) {
   Application->CancelHint();
   Advance(500);
   EXPECT_FALSE(Application->HintWindow()->Active());
+  // So does a click, or a key, once the hint window exists.
+  for (const bool Click : {true, false}) {
+    SCOPED_TRACE(Click ? "click" : "key");
+    InjectMouseMove(Q.x, Q.y);
+    Advance(300);
+    if (Click)
+      InjectMouseClick(1, Q.x, Q.y);
+    else
+      InjectKeyStroke(VK_SHIFT);
+    Advance(500);
+    EXPECT_FALSE(Application->HintWindow()->Active());
+    InjectMouseMove(P.x, P.y);
+    Advance(600);
+    EXPECT_TRUE(Application->HintWindow()->Active()) << "the next move brings hints back";
+    InjectMouseMove(Away.x, Away.y);
+    Advance(1000);
+  }
   Form->Free();
 }
 
