@@ -10,6 +10,7 @@
 
 #include "app/webcam/watermarkblend.h"
 #include "platform/forms/dialogs/filedialogs.h"
+#include "platform/forms/dialogs/filefilter.h"
 #include "platform/gdi/imagefile/imagefile.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/shell/launcher.h"
@@ -472,6 +473,13 @@ TEST_F(Watermark, FileIsChosenThroughTheDialogOnly) {
   // Cancelled: nothing changes.
   FormGhost->kvDBComboDlgPictureStampCustomDlg(nullptr);
   EXPECT_EQ(Seen.InitialDir, Folder);
+  // The dialog shows first every kind of file the watermark loads, a PNG with its alpha above
+  // all; other files do not show.
+  const std::vector<TFileFilter> Filters = ParseFileFilter(Seen.Filter);
+  ASSERT_FALSE(Filters.empty());
+  for (const char* Name : {"logo.png", "LOGO.PNG", "a.gif", "a.tif", "a.ico", "a.jpg", "a.jpeg", "a.bmp"})
+    EXPECT_TRUE(MatchesAnyFilePattern(Name, Filters.front().Patterns)) << Name;
+  EXPECT_FALSE(MatchesAnyFilePattern("notes.txt", Filters.front().Patterns));
   EXPECT_EQ(Option("Picture file")->EditText(), "");
   EXPECT_EQ(GetCurrentDir(), Before);
   // Confirmed: the file is the row's and is loaded at once.
