@@ -1,5 +1,7 @@
 #include "app/shell/hotkeys.h"
 
+#include "platform/user/input.h"
+#include "platform/user/message.h"
 #include "platform/user/winuser.h"
 
 namespace {
@@ -87,6 +89,18 @@ bool Holds(TWhere Where, THotKeyPage Page, bool FileExists) {
   return false;
 }
 
+// The characters the key's press made (Ctrl+M a line break, Ctrl+V a paste, Ctrl+I a tab) wait in
+// the queue for the focused control: a key that runs its command types nothing. They go before the
+// command runs, since a dialog it opens would deliver them meanwhile.
+void DropTypedCharacters() {
+  HWND Focus = GetFocus();
+  if (!Focus) return;
+  MSG Message;
+  while (PeekMessageA(&Message, Focus, WM_CHAR, WM_CHAR, PM_REMOVE) ||
+         PeekMessageA(&Message, Focus, WM_SYSCHAR, WM_SYSCHAR, PM_REMOVE)) {
+  }
+}
+
 }  // namespace
 
 THotKeys::THotKeys(TCanRun CanRun, TRun Run) : FCanRun(std::move(CanRun)), FRun(std::move(Run)) {}
@@ -97,6 +111,7 @@ bool THotKeys::KeyDown(WORD& Key, TShiftState Shift, THotKeyPage Page, bool File
     if ((Row.Modifiers & Alt) && !Shift.Contains(ssAlt)) continue;
     if ((Row.Modifiers & Ctrl) && !Shift.Contains(ssCtrl)) continue;
     if (!Holds(Row.Where, Page, FileExists) || !FCanRun(Row.Command)) continue;
+    if (!Row.PassesOn) DropTypedCharacters();
     FRun(Row.Command);
     if (!Row.PassesOn) Key = 0;
     return true;

@@ -240,4 +240,36 @@ TEST_F(HotKeys, AltChordsAfterGamerViewThereAndBack) {
   EXPECT_TRUE(FormGhost->vcButtonGroupTitlevcShapeBtnImage->Down());
 }
 
+// A key that runs its command is not also typed into the field that has the focus: Ctrl+M is a
+// line break, Ctrl+V a paste, Ctrl+I a tab. A key that runs nothing reaches the field as before.
+TEST_F(HotKeys, AKeyThatRunsItsCommandTypesNothing) {
+  ShowPage(TPage::WebCam);
+  FormGhost->InspectorOptions->SetFocus();
+  FormGhost->InspectorOptions->SetActiveItem(Option("Text Font Size"));
+  Pump();
+  TkvDBSpinEdit* Field = FormGhost->kvDBSpinEditTextFontSize;
+  if (!Field->Focused()) Field->SetFocus();
+  Pump();
+  ASSERT_TRUE(Field->Focused());
+  std::u32string Typed;
+  Field->OnKeyPress = TKeyPressEvent([&Typed](TObject*, char32_t& Key) { Typed += Key; });
+  const std::string Before = Field->Text();
+  auto Chord = [this](int Key) {
+    InjectKey(VK_CONTROL, true);
+    InjectKeyStroke(Key);
+    InjectKey(VK_CONTROL, false);
+    Pump();
+  };
+  // Ctrl+Q is no key of the window's: its character goes on.
+  Chord('Q');
+  EXPECT_EQ(Typed, U"\x11");
+  Typed.clear();
+  const bool EffectsBefore = Option("Enable Image Effects")->IsChecked();
+  Chord('E');
+  EXPECT_NE(Option("Enable Image Effects")->IsChecked(), EffectsBefore);
+  EXPECT_EQ(Typed, U"");
+  EXPECT_EQ(Field->Text(), Before);
+  Field->OnKeyPress = nullptr;
+}
+
 }  // namespace

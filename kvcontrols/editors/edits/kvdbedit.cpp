@@ -493,11 +493,14 @@ void TkvDBCustomEdit::KeyPress(char32_t& Key) {
     if (!HasEditableText()) Key = 0;
   } else if (Key == 9) {
     if (InCustomDBGrid) Key = 0;
-  } else if (Key == 13) {
+  } else if (Key == 13 || Key == 10) {
+    // Enter, and Ctrl+M or Ctrl+J that type the same breaks. Without WantReturns they type
+    // nothing: a borderless edit is multi-line only to place its one line, and a break in it
+    // corrupts the value (a number no longer reads, the settings file refuses it).
     if (FWantReturns) {
       FDataLink->Edit();
       SetModifiedFlag(true);
-    } else if (InCustomDBGrid) {
+    } else {
       Key = 0;
     }
   } else if (Key == 27) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "kvcontrols/editors/common/kvdrawing.h"
+#include "kvcontrols/editors/edits/kvspinedit.h"
 #include "platform/db/datasource.h"
 #include "platform/db/dbconsts.h"
 #include "platform/db/memorydataset.h"
@@ -171,6 +172,37 @@ TEST_F(KvEditTest, ANewEditAcceptsTypingUnlessReadOnly) {
   Type(U"x");
   Key(VK_DELETE);
   EXPECT_EQ(Other->Text(), "keep");
+}
+
+// A borderless edit is multi-line only to place its text: Enter, Ctrl+M and Ctrl+J (the line
+// breaks a key can type) put no line break into its one line unless WantReturns asks for them.
+TEST_F(KvEditTest, LineBreaksOnlyWithWantReturns) {
+  auto* Spin = new TkvDBSpinEdit(Form);
+  Spin->SetBounds(10, 90, 120, 20);
+  Spin->SetBorderStyle(bsNone);
+  Spin->SetParent(Form);
+  Edit->SetBorderStyle(bsNone);
+  struct TCase {
+    const char* Name;
+    TkvDBCustomEdit* Control;
+    bool Want;
+  } const Cases[] = {{"number", Spin, false}, {"text", Edit, false}, {"text with WantReturns", Edit, true}};
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Case.Control->SetWantReturns(Case.Want);
+    Case.Control->SetFocus();
+    Pump();
+    ASSERT_TRUE(GetWindowLongA(Case.Control->Handle(), GWL_STYLE) & LONG(ES_MULTILINE));
+    Type(U"5");  // typing lifts the new edit's read-only window
+    Case.Control->SetText("20");
+    Case.Control->SetSelStart(0);
+    Key('M', true);
+    Key('J', true);
+    Key(VK_RETURN);
+    const std::string Text = Case.Control->Text();
+    EXPECT_EQ(Text.find_first_of("\r\n") != std::string::npos, Case.Want) << Text;
+    EXPECT_NE(Text.find("20"), std::string::npos);
+  }
 }
 
 TEST_F(KvEditTest, EveryTextChangeOfAnUnboundEditMarksItModified) {
