@@ -84,15 +84,23 @@ TEST_F(X11Tray, IconsDockWithTheTrayAndReportTheMouse) {
   HWND Holder = CreateTestWindow(0, WS_POPUP | WS_VISIBLE, 40, 40, 10, 10);
   SetCapture(Holder);
   PumpFor(20);
+  auto Order = [] {
+    std::vector<std::pair<HWND, LPARAM>> Seen;
+    for (const TLogged& Entry : Log())
+      Seen.push_back({Entry.Window, Entry.Message == WM_CANCELMODE ? -1 : Entry.LParam});
+    return Seen;
+  };
+  // Each event is waited for on its own: the server may hand both over in one read or in two.
   Log().clear();
   Other->SendButton(Icon, Button1, false, 5, 5, Button1Mask);
+  ASSERT_TRUE(PumpUntil([&] { return !Log().empty(); }));
+  PumpFor(20);
+  EXPECT_EQ(Order(), (std::vector<std::pair<HWND, LPARAM>>{{Window, WM_LBUTTONUP}}));
+  EXPECT_EQ(GetCapture(), Holder);
+  Log().clear();
   Other->SendButton(Icon, Button3, true, 5, 5);
-  ASSERT_TRUE(PumpUntil([&] { return Log().size() >= 3; }));
-  std::vector<std::pair<HWND, LPARAM>> Order;
-  for (const TLogged& Entry : Log())
-    Order.push_back({Entry.Window, Entry.Message == WM_CANCELMODE ? -1 : Entry.LParam});
-  EXPECT_EQ(Order, (std::vector<std::pair<HWND, LPARAM>>{
-                       {Holder, -1}, {Window, WM_LBUTTONUP}, {Window, WM_RBUTTONDOWN}}));
+  ASSERT_TRUE(PumpUntil([&] { return Log().size() >= 2; }));
+  EXPECT_EQ(Order(), (std::vector<std::pair<HWND, LPARAM>>{{Holder, -1}, {Window, WM_RBUTTONDOWN}}));
   ReleaseCapture();
 
   // Adding it again changes it; modifying changes the tip; removing takes the window away.
