@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "app/datamodule1.h"
 #include "app/formghost.h"
@@ -17,6 +18,12 @@
 #include "platform/user/signals.h"
 
 int main() {
+  // A program folder named by the environment may not exist yet: without it nothing the user
+  // changes or takes would be kept, and the program would not say so.
+  if (std::string Error; !MakeProgramFolder(Error))
+    std::fprintf(stderr,
+                 "Korvane Webcam: the program folder %s cannot be made (%s); nothing will be saved.\n",
+                 ProgramFolder().c_str(), Error.c_str());
   std::unique_ptr<THeadlessBackend> Headless;
   const bool OnDisplay = ChooseBackend() == TBackendKind::X11 && StartX11Backend();
   if (!OnDisplay) {

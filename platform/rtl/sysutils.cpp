@@ -415,3 +415,11 @@ std::string ProgramFolder() {
   if (Folder.empty() || Folder.back() != '/') Folder += '/';
   return Folder;
 }
+
+bool MakeProgramFolder(std::string& Error) {
+  std::error_code Failure;
+  std::filesystem::create_directories(ProgramFolder(), Failure);
+  if (!Failure) return true;
+  Error = Failure.message();
+  return false;
+}

@@ -83,6 +83,10 @@ bool EndsStr(const std::string& SubText, const std::string& Text);
 // The program's folder: $KORCAM_HOME when set and not empty, else the folder of the executable.
 // Always ends with "/".
 std::string ProgramFolder();
+// Makes the program's folder when it does not exist yet (a folder named by $KORCAM_HOME that a
+// first run has still to create): the settings, the log and "My Pictures" go into it. False with
+// the system's reason in Error when it cannot be made.
+bool MakeProgramFolder(std::string& Error);
 // The executable's full path (what the first command-line parameter names).
 std::string ProgramPath();
 // The executable's path as the system's link to it gives it: once its file was replaced while

@@ -306,6 +306,16 @@ void TApplication::HintTimerExpired(TObject*) {
 
 void TApplication::ActivateHint(POINT CursorPos) {
   if (!FHintControl) return;
+  // The control may have gone from under the mouse while its hint waited (a double click on it
+  // turned the page): its hint would stand over what came. A control holding the mouse keeps it
+  // wherever the mouse is, as the mouse's idle update has it.
+  TControl* Source = GetCaptureControl();
+  if (!Source) Source = FindDragTarget(CursorPos, true);
+  while (Source && Source != FHintControl) Source = Source->Parent();
+  if (!Source) {
+    CancelHint();
+    return;
+  }
   std::string Text;
   for (TControl* Walk = FHintControl; Walk; Walk = Walk->Parent())
     if (!Walk->Hint().empty()) {

@@ -187,6 +187,45 @@ TEST_F(ApplicationTest, HintShowsAfterThePauseAndHidesAgain) {
   Form->Free();
 }
 
+// A double click that turns a page hides the control under the mouse while its hint waits for
+// the pause: the hint would stand over the page that came.
+TEST_F(ApplicationTest, AHintWaitingForAControlThatGoesFromUnderTheMouseIsNotShown) {
+  TForm* Form = NewForm<TForm>(nullptr);
+  Form->SetBounds(100, 100, 300, 200);
+  auto* Panel = new TTestPanel(Form);
+  Panel->SetBounds(10, 10, 100, 50);
+  Panel->SetParent(Form);
+  Panel->SetHint("Double-click or Enter to Image page");
+  Panel->SetShowHint(true);
+  Form->Show();
+  Pump();
+  Application->SetHintPause(500);
+  const POINT P = Panel->ClientToScreen(POINT{20, 20});
+  const std::pair<const char*, std::function<void()>> Cases[] = {
+      {"hidden", [&] { Panel->SetVisible(false); }},
+      {"moved away", [&] { Panel->SetLeft(180); }},
+  };
+  for (const auto& [Name, TakeAway] : Cases) {
+    SCOPED_TRACE(Name);
+    Panel->SetBounds(10, 10, 100, 50);
+    Panel->SetVisible(true);
+    InjectMouseMove(P.x + 1, P.y);
+    InjectMouseMove(P.x, P.y);
+    Advance(300);
+    TakeAway();
+    Advance(600);
+    EXPECT_TRUE(!Application->HintWindow() || !Application->HintWindow()->Active());
+  }
+  // Where it still is, its hint shows.
+  Panel->SetBounds(10, 10, 100, 50);
+  Panel->SetVisible(true);
+  InjectMouseMove(P.x + 1, P.y);
+  Advance(600);
+  ASSERT_TRUE(Application->HintWindow());
+  EXPECT_TRUE(Application->HintWindow()->Active());
+  Form->Free();
+}
+
 TEST_F(ApplicationTest, FreeingItsFormsWithAHintPendingOrShownLeavesNothingBehind) {
   // The program's end: the application frees what it owns, its forms among them, after the
   // pointer rested on a control with a hint (a timer pending, or a hint shown and timed to go).

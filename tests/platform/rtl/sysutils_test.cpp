@@ -1,11 +1,13 @@
 #include "platform/rtl/sysutils.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <string>
 
 namespace {
 
@@ -274,6 +276,28 @@ TEST(ProgramFolder, FromTheEnvironmentOrTheExecutable) {
     EXPECT_EQ(ProgramFolder().back(), '/');
     EXPECT_NE(ProgramFolder(), "/");
   }
+}
+
+TEST(ProgramFolder, AFolderNamedByTheEnvironmentIsMadeWhenMissing) {
+  const std::string Root =
+      std::filesystem::temp_directory_path() / ("korcam-home-" + std::to_string(getpid()));
+  std::filesystem::remove_all(Root);
+  std::string Error;
+  {
+    TScopedEnvironment Home("KORCAM_HOME", (Root + "/new/Камера").c_str());
+    EXPECT_TRUE(MakeProgramFolder(Error)) << Error;
+    EXPECT_TRUE(std::filesystem::is_directory(Root + "/new/Камера"));
+    EXPECT_TRUE(MakeProgramFolder(Error)) << "an existing folder is fine";
+  }
+  {
+    // A file where the folder should be: the reason is told, and the file stays.
+    std::ofstream(Root + "/taken") << "a file of the user's";
+    TScopedEnvironment Home("KORCAM_HOME", (Root + "/taken").c_str());
+    EXPECT_FALSE(MakeProgramFolder(Error));
+    EXPECT_FALSE(Error.empty());
+    EXPECT_TRUE(std::filesystem::is_regular_file(Root + "/taken"));
+  }
+  std::filesystem::remove_all(Root);
 }
 
 }  // namespace
