@@ -104,7 +104,7 @@ void TFormGhost::CreateFeatures() {
   auto Log = [this](const std::string& Message) { WriteLog(Message); };
   FOptions = std::make_unique<TOptionTable>(InspectorOptions, TOptionTableKind::Options, Log);
   FImageOptions = std::make_unique<TOptionTable>(InspectorImageEffects, TOptionTableKind::Image, Log);
-  FLog = std::make_unique<TErrorLog>(*FOptions);
+  FLog = std::make_unique<TErrorLog>(*FOptions, kvDBSpinEditMaxFileSize);
   FSound = std::make_unique<TSoundPlayer>();
   FCapture = std::make_unique<TCaptureDevice>(
       *this, TCaptureDevice::TControls{Module->TimerPreview, kvDBSpinEditFrameRate, kvDBSpinEditMotionValue});

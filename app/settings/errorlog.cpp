@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "app/settings/optiontable.h"
+#include "kvcontrols/editors/edits/kvspinedit.h"
 #include "platform/rtl/atomicfile.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/fileutils.h"
@@ -70,7 +71,10 @@ void TErrorLog::Write(const std::string& Message) const {
   // file edited by hand before it was read) leaves the file without a limit rather than trimming
   // it by a guess.
   int32_t MaxKilobytes = 0;
-  const bool HasLimit = TryStrToInt(FOptions.Text(TOptionKey::MaxFileSize), MaxKilobytes);
+  bool HasLimit = TryStrToInt(FOptions.Text(TOptionKey::MaxFileSize), MaxKilobytes);
+  // A number typed past the editor's bounds (5 for 16) would wipe the history at the next entry.
+  if (FMaxFileSize && HasLimit)
+    MaxKilobytes = int32_t(kvSpinClamp(MaxKilobytes, FMaxFileSize->MinValue(), FMaxFileSize->MaxValue()));
   AppendErrorLogEntry(Path, ErrorLogEntry(Now(), Message), ControlSize && HasLimit,
                       int64_t(MaxKilobytes) * 1024);
 }

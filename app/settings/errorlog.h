@@ -32,15 +32,20 @@ bool AppendErrorLogEntry(const std::string& Path, const std::string& Entry, bool
                          int64_t MaxBytes);
 
 class TOptionTable;
+class TkvDBSpinEdit;
 
 // The program's log, as the options say: written only while "Error history" is on, to the file
 // "Log File" names, kept under "Max file size" KB while "Control size" is on.
 class TErrorLog {
  public:
-  explicit TErrorLog(const TOptionTable& Options) : FOptions(Options) {}
+  // MaxFileSize is the "Max file size" row's editor, whose bounds the limit keeps within (a row
+  // may hold a number typed past them); without it the row's text is taken as it stands.
+  explicit TErrorLog(const TOptionTable& Options, const TkvDBSpinEdit* MaxFileSize = nullptr)
+      : FOptions(Options), FMaxFileSize(MaxFileSize) {}
   // Appends one entry; a log that cannot be written loses it and the caller goes on.
   void Write(const std::string& Message) const;
 
  private:
   const TOptionTable& FOptions;
+  const TkvDBSpinEdit* FMaxFileSize;
 };

@@ -176,6 +176,12 @@ std::string MovieFileName(const std::string& Folder, int Number) {
   return Folder + Name;
 }
 
+std::string RecordingFileName(const std::string& Folder) {
+  std::string Name = MovieFileName(Folder, 0);
+  for (int Copy = 2; FileExists(Name); ++Copy) Name = Folder + "video00 (" + std::to_string(Copy) + ").avi";
+  return Name;
+}
+
 void RotateMovieFiles(const std::string& Folder) {
   for (int Number = MovieFileCount; Number >= 2; --Number) {
     const std::string Newer = MovieFileName(Folder, Number);

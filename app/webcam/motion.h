@@ -47,6 +47,10 @@ uint32_t MotionIndicationInterval(double Seconds);
 // "video01.avi" .. "video99.avi": the movie of that number in Folder (which ends with "/").
 std::string MovieFileName(const std::string& Folder, int Number);
 constexpr int MovieFileCount = 99;
+// The name a new movie is recorded under before it becomes video01.avi: video00.avi, or while a
+// file of that name is there (a user's own, or a movie whose renaming failed), the first free
+// "video00 (2).avi", "video00 (3).avi", ...: recording never replaces a file.
+std::string RecordingFileName(const std::string& Folder);
 
 // Makes room for a new video01.avi in Folder: video99.avi is deleted and every other numbered
 // movie moves up by one, the newest last. Failures (a file that cannot be deleted or moved) are

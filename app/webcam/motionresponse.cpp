@@ -139,9 +139,10 @@ void TMotionResponse::RespondToMotion() {
 // one number. The movie carries the stamps, the watermark and the effects: every streamed frame
 // is composed on this thread and written back before it is recorded.
 //
-// The movie is recorded as video00.avi and the older movies move up only once it is there: a
-// movie that could not be written (a full disk, a folder that cannot be made) leaves the numbered
-// movies as they were, rather than losing the oldest and leaving video01.avi missing.
+// The movie is recorded under a name of its own (video00.avi) and the older movies move up only
+// once it is there: a movie that could not be written (a full disk, a folder that cannot be made)
+// leaves the numbered movies as they were, rather than losing the oldest and leaving video01.avi
+// missing.
 void TMotionResponse::RecordMotionMovie() {
   TCaptureDevice& Capture = FWindow.Capture();
   std::string Folder = Trim(FWindow.Options().Text(TOptionKey::MotionDetectionTargetFolder));
@@ -156,7 +157,7 @@ void TMotionResponse::RecordMotionMovie() {
   // Without a device nothing would be recorded, and a movie of no length holds no frame.
   if (!Capture.CaptureWindow() || !Capture.Connected() || OptionNumber(FControls.MovieLength) < 1) return;
 
-  const std::string Path = MovieFileName(Folder, 0);
+  const std::string Path = RecordingFileName(Folder);
   Capture.SendCaptureMessage(WM_CAP_FILE_SET_CAPTURE_FILEA, 0, reinterpret_cast<LPARAM>(Path.c_str()));
   Capture.SetPreviewRunning(false);
   // A preview grab still running ends first.
@@ -171,7 +172,7 @@ void TMotionResponse::RecordMotionMovie() {
   Capture.SetupSequenceCapture(false);
   Capture.SendCaptureMessage(WM_CAP_STOP);
   Capture.WaitWhileCapturing();
-  NumberNewMovie(Folder);
+  NumberNewMovie(Folder, Path);
   // The preview goes on, unless the device went away while the movie ran.
   if (Capture.Connected()) Capture.SetPreviewRunning(true);
   Application->ProcessMessages();
@@ -179,8 +180,7 @@ void TMotionResponse::RecordMotionMovie() {
 
 // The movie just recorded becomes video01.avi, the older ones moving up by one number; a movie
 // that was not written changes nothing.
-void TMotionResponse::NumberNewMovie(const std::string& Folder) {
-  const std::string Recorded = MovieFileName(Folder, 0);
+void TMotionResponse::NumberNewMovie(const std::string& Folder, const std::string& Recorded) {
   if (!FileExists(Recorded)) {
     FWindow.WriteLog("Save movie failed");
     return;

@@ -68,7 +68,7 @@ class TMotionResponse {
 
  private:
   void RecordMotionMovie();
-  void NumberNewMovie(const std::string& Folder);
+  void NumberNewMovie(const std::string& Folder, const std::string& Recorded);
   // The motion button's colour outside a motion indication.
   TColor IdleColor() const;
 

@@ -213,7 +213,7 @@ void TWatermark::Load(const std::string& FileName, HWND Owner) {
   if (!FileExists(Name)) return;
 
   try {
-    if (Extension == ".JPG") {
+    if (Extension == ".JPG" || Extension == ".JPEG") {
       TJPEGImage Jpeg;
       Jpeg.LoadFromFile(Name);
       FBitmap->Assign(&Jpeg);

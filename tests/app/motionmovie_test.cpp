@@ -227,6 +227,9 @@ TEST_F(MotionMovie, AMotionRecordsVideo01AndMovesTheOlderMoviesUp) {
 }
 
 TEST_F(MotionMovie, AMovieByHandRecordsWithDetectionOff) {
+  // A file of the user's under the name a new movie is first recorded as stays as it is.
+  std::filesystem::create_directory(Movies());
+  WriteText("My Pictures/video00.avi", "a file of the user's");
   StartWith(
       "[Options]\nPlay Sound motion detection=True\nMotion detection Picture=True\n"
       "Motion detection Capture video (sec)=1\nFrame Rate=4\n");
@@ -236,6 +239,8 @@ TEST_F(MotionMovie, AMovieByHandRecordsWithDetectionOff) {
   ASSERT_TRUE(RunUntil(
       [&] { return MovieFrames(MovieFileName(Movies(), 1)) > 0 && !FormGhost->MotionResponse().Busy(); }));
   EXPECT_EQ(MovieFrames(MovieFileName(Movies(), 1)), 4);
+  EXPECT_EQ(ReadText("My Pictures/video00.avi"), "a file of the user's");
+  EXPECT_FALSE(Exists("My Pictures/video00 (2).avi")) << "the movie was recorded beside it, then numbered";
   // The motion sound played; no picture was saved.
   EXPECT_TRUE(Exists("dog.wav"));
   EXPECT_FALSE(Exists("My Pictures/kv0001.jpg"));

@@ -193,6 +193,12 @@ TEST_F(Settings, TheLogFollowsItsOptions) {
   FormGhost->WriteLog(std::string(70, 'y'));
   const std::string Log = ReadText("off.log");
   EXPECT_EQ(Log.size(), 23 + 2 + 70 + 2u) << "only the new entry is left";
+
+  // A number typed below the row's range (16 to 512) is taken at its end: a 9 KB history stays.
+  Option("Max file size")->SetEditText("5");
+  WriteText("off.log", std::string(9000, 'x'));
+  FormGhost->WriteLog("fifth");
+  EXPECT_EQ(ReadText("off.log").size(), 9000 + 23 + 2 + 5 + 2u);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "platform/forms/dialogs/filefilter.h"
 #include "platform/gdi/imagefile/imagefile.h"
 #include "platform/rtl/fileutils.h"
+#include "platform/rtl/sysutils.h"
 #include "platform/shell/launcher.h"
 #include "platform/shell/modules.h"
 #include "platform/user/message.h"
@@ -160,20 +161,21 @@ TEST_F(Watermark, EachKindOfFileLoadsSqueezedToAMultipleOf4) {
     int Step;  // red per column
   };
   const TCase Cases[] = {
-      {"mark.bmp", 7, 3, 4, 36},  // the class library's bitmap
-      {"mark.jpg", 9, 5, 8, 28},  // the class library's JPEG image
-      {"mark.png", 7, 2, 4, 36},  // the picture library
-      {"mark.ico", 6, 6, 4, 36},  // the picture library
+      {"mark.bmp", 7, 3, 4, 36},   // the class library's bitmap
+      {"mark.jpg", 9, 5, 8, 28},   // the class library's JPEG image
+      {"MARK.JPEG", 9, 5, 8, 28},  // a JPEG by its longer name too (the dialog offers it)
+      {"mark.png", 7, 2, 4, 36},   // the picture library
+      {"mark.ico", 6, 6, 4, 36},   // the picture library
       {"wide.bmp", 101, 2, 100, 2}, {"even.bmp", 8, 2, 8, 30},
       {"narrow.bmp", 3, 2, 0, 36},  // nothing is left of it: no watermark
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
-    const std::string Extension = ExtractFileExt(Case.Name);
+    const std::string Extension = LowerCase(ExtractFileExt(Case.Name));
     const int Step = Case.Step;
     auto Rgb = [Step](int X, int Y) { return SteppedColour(X, Y, Step); };
     auto Argb = [Step](int X, int Y) { return 0xFF000000 | SteppedColour(X, Y, Step); };
-    if (Extension == ".jpg")
+    if (Extension == ".jpg" || Extension == ".jpeg")
       WriteJpegFile(Path(Case.Name), Case.Width, Case.Height, Rgb);
     else if (Extension == ".png")
       WritePngFile(Path(Case.Name), Case.Width, Case.Height, Argb);
@@ -187,7 +189,7 @@ TEST_F(Watermark, EachKindOfFileLoadsSqueezedToAMultipleOf4) {
     EXPECT_EQ(FormGhost->Watermark().Bitmap().Empty(), Case.StoredWidth == 0);
     EXPECT_EQ(FormGhost->Watermark().Pixels().size(), size_t(Case.StoredWidth) * 3 * Case.Height);
     EXPECT_FALSE(FormGhost->Watermark().HasAlpha());
-    if (Case.StoredWidth == 0 || Extension == ".jpg") continue;
+    if (Case.StoredWidth == 0 || Extension == ".jpg" || Extension == ".jpeg") continue;
     // Squeezed, not cropped: a narrower picture skips source columns across its whole width.
     bool Cropped = true;
     for (int X = 0; X < Case.StoredWidth; ++X) {

@@ -14,6 +14,16 @@ namespace {
 
 class ApplicationTest : public TFormsTest {};
 
+// A panel at (10, 10, 100 x 50) of Form that shows Hint.
+TTestPanel* NewHintedPanel(TForm* Form, const char* Hint) {
+  auto* Panel = new TTestPanel(Form);
+  Panel->SetBounds(10, 10, 100, 50);
+  Panel->SetParent(Form);
+  Panel->SetHint(Hint);
+  Panel->SetShowHint(true);
+  return Panel;
+}
+
 struct TExceptionCase {
   const char* Name;
   std::function<void()> Raise;
@@ -96,11 +106,7 @@ TEST_F(ApplicationTest, MessageBoxesTakeScriptedAnswers) {
 TEST_F(ApplicationTest, HintShowsAfterThePauseAndHidesAgain) {
   TForm* Form = NewForm<TForm>(nullptr);
   Form->SetBounds(100, 100, 300, 200);
-  auto* Panel = new TTestPanel(Form);
-  Panel->SetBounds(10, 10, 100, 50);
-  Panel->SetParent(Form);
-  Panel->SetHint("Capture|Capture an image now");
-  Panel->SetShowHint(true);
+  auto* Panel = NewHintedPanel(Form, "Capture|Capture an image now");
   auto* Quiet = new TTestPanel(Form);
   Quiet->SetBounds(150, 10, 100, 50);
   Quiet->SetParent(Form);
@@ -192,11 +198,7 @@ TEST_F(ApplicationTest, HintShowsAfterThePauseAndHidesAgain) {
 TEST_F(ApplicationTest, AHintWaitingForAControlThatGoesFromUnderTheMouseIsNotShown) {
   TForm* Form = NewForm<TForm>(nullptr);
   Form->SetBounds(100, 100, 300, 200);
-  auto* Panel = new TTestPanel(Form);
-  Panel->SetBounds(10, 10, 100, 50);
-  Panel->SetParent(Form);
-  Panel->SetHint("Double-click or Enter to Image page");
-  Panel->SetShowHint(true);
+  auto* Panel = NewHintedPanel(Form, "Double-click or Enter to Image page");
   Form->Show();
   Pump();
   Application->SetHintPause(500);
@@ -234,11 +236,7 @@ TEST_F(ApplicationTest, FreeingItsFormsWithAHintPendingOrShownLeavesNothingBehin
     TForm* Form = nullptr;
     Application->CreateForm(Form);
     Form->SetBounds(100, 100, 300, 200);
-    auto* Panel = new TTestPanel(Form);
-    Panel->SetBounds(10, 10, 100, 50);
-    Panel->SetParent(Form);
-    Panel->SetHint("Capture");
-    Panel->SetShowHint(true);
+    auto* Panel = NewHintedPanel(Form, "Capture");
     Form->Show();
     Pump();
     Application->SetHintPause(500);
@@ -264,11 +262,7 @@ KORCAM_REGISTER_CLASS(TLargeHintWindow)
 TEST_F(ApplicationTest, TheNextHintComesInTheHintWindowClassNamedThen) {
   TForm* Form = NewForm<TForm>(nullptr);
   Form->SetBounds(100, 100, 300, 200);
-  auto* Panel = new TTestPanel(Form);
-  Panel->SetBounds(10, 10, 100, 50);
-  Panel->SetParent(Form);
-  Panel->SetHint("Font");
-  Panel->SetShowHint(true);
+  auto* Panel = NewHintedPanel(Form, "Font");
   Form->Show();
   Pump();
   const POINT P = Panel->ClientToScreen(POINT{20, 20});
