@@ -208,8 +208,10 @@ bool TakeKey(TMessageQueue& Queue, const TInputEvent& Event, MSG& Message, bool 
     bool ControlDown = (State[VK_CONTROL] & 0x80) || (Key == VK_CONTROL && !Event.Up);
     bool System = (AltDown && !ControlDown) || Key == VK_F10 || NoFocus;
     bool WasDown = (State[Key] & 0x80) != 0;
+    // Alt held with Ctrl makes a plain key message, which still says Alt is down: Ctrl+Alt chords
+    // (the album's view keys) would otherwise read as Ctrl alone.
     LParam = 1 | (LPARAM(Event.ScanCode) << 16) | (Event.Extended ? KF_EXTENDED_BIT : 0) |
-             (System && AltDown ? KF_ALTDOWN_BIT : 0) | (WasDown || Event.Up ? KF_REPEAT_BIT : 0) |
+             (AltDown ? KF_ALTDOWN_BIT : 0) | (WasDown || Event.Up ? KF_REPEAT_BIT : 0) |
              (Event.Up ? KF_UP_BIT : 0);
     UINT Kind = System ? (Event.Up ? WM_SYSKEYUP : WM_SYSKEYDOWN) : (Event.Up ? WM_KEYUP : WM_KEYDOWN);
     Message = MSG{Target->Handle, Kind, WPARAM(Key), LParam, Event.Time, InputLocked().CursorPos};

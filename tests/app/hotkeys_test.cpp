@@ -240,6 +240,20 @@ TEST_F(HotKeys, AltChordsAfterGamerViewThereAndBack) {
   EXPECT_TRUE(FormGhost->vcButtonGroupTitlevcShapeBtnImage->Down());
 }
 
+// Ctrl+Alt chords typed for real: the window hears Alt as well as Ctrl.
+TEST_F(HotKeys, CtrlAltChordsTypedForReal) {
+  ShowPage(TPage::Album);
+  for (const auto& [Key, Style] : {std::pair<int, TViewStyle>{'P', vsReport}, {'L', vsList}}) {
+    InjectKey(VK_CONTROL, true);
+    InjectKey(VK_MENU, true);
+    InjectKeyStroke(Key);
+    InjectKey(VK_MENU, false);
+    InjectKey(VK_CONTROL, false);
+    Pump();
+    EXPECT_EQ(FormGhost->ShellListView1->ViewStyle(), Style) << char(Key);
+  }
+}
+
 // A key that runs its command is not also typed into the field that has the focus: Ctrl+M is a
 // line break, Ctrl+V a paste, Ctrl+I a tab. A key that runs nothing reaches the field as before.
 TEST_F(HotKeys, AKeyThatRunsItsCommandTypesNothing) {

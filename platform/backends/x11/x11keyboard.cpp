@@ -105,6 +105,25 @@ constexpr TKeysymEntry KeysymTable[] = {
     {XK_greater, VK_OEM_102},
 };
 
+// A modifier let go while the program's window was away (gamer view hides it and shows it again
+// under a held Ctrl) never reaches the program, which would take it for held from then on. The
+// server says with every key which modifiers are held: one the program still holds is let go
+// before the key (the key's own modifier is the key itself, not yet in the state).
+void ReleaseModifiersNotHeld(unsigned State, int Key) {
+  struct TGroup {
+    unsigned Mask;
+    int Left, Right;
+  };
+  static constexpr TGroup Groups[] = {{ShiftMask, VK_LSHIFT, VK_RSHIFT},
+                                      {ControlMask, VK_LCONTROL, VK_RCONTROL},
+                                      {Mod1Mask, VK_LMENU, VK_RMENU}};
+  for (const TGroup& Group : Groups) {
+    if ((State & Group.Mask) || Key == Group.Left || Key == Group.Right) continue;
+    for (int Side : {Group.Left, Group.Right})
+      if (GetAsyncKeyState(Side) < 0) InjectKey(Side, false, std::u32string());
+  }
+}
+
 bool IsKeypadKeysym(KeySym Symbol) {
   return Symbol >= XK_KP_Space && Symbol <= XK_KP_Equal;
 }
@@ -253,6 +272,7 @@ void TX11Keyboard::HandleKey(XKeyEvent& Event) {
   // The Delete key types nothing on the platform the program knows (X gives it DEL).
   if (Key == VK_DELETE) Characters.clear();
   if (Key) {
+    ReleaseModifiersNotHeld(Event.state, Key);
     InjectKey(Key, true, Characters);
   } else if (!Characters.empty()) {
     InjectText(Characters);

@@ -319,6 +319,17 @@ TEST_F(X11Windows, KeysArriveAsVirtualKeysAndTypedText) {
     }
   }
 
+  // A Ctrl let go while another client had the keyboard never comes: the next key's state says
+  // no modifier is held, and the key types its letter, not Ctrl's control character.
+  Other->SendKey(Id, XK_Control_L, true);
+  ASSERT_TRUE(PumpUntil([] { return GetAsyncKeyState(VK_CONTROL) < 0; }));
+  Log().clear();
+  Other->SendKey(Id, XK_a, true);
+  Other->SendKey(Id, XK_a, false);
+  ASSERT_TRUE(PumpUntil([&] { return FindLogged(WM_CHAR, Window) != nullptr; }));
+  EXPECT_EQ(FindLogged(WM_CHAR, Window)->WParam, WPARAM(U'a'));
+  EXPECT_GE(GetKeyState(VK_CONTROL), 0);
+
   // A Russian layout on the Q key: the key stays VK 'Q' for shortcuts, the text is the letter.
   int PerCode = 0;
   KeySym* Saved = XGetKeyboardMapping(Server, KeyCode(KeyQ), 1, &PerCode);
