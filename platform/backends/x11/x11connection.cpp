@@ -169,6 +169,8 @@ void TX11Connection::InternAtoms() {
       {&FAtoms.NetWmStateSkipTaskbar, "_NET_WM_STATE_SKIP_TASKBAR"},
       {&FAtoms.NetWmStateModal, "_NET_WM_STATE_MODAL"},
       {&FAtoms.NetWmStateHidden, "_NET_WM_STATE_HIDDEN"},
+      {&FAtoms.NetWmStateMaximizedVert, "_NET_WM_STATE_MAXIMIZED_VERT"},
+      {&FAtoms.NetWmStateMaximizedHorz, "_NET_WM_STATE_MAXIMIZED_HORZ"},
       {&FAtoms.NetWmWindowOpacity, "_NET_WM_WINDOW_OPACITY"},
       {&FAtoms.NetWmWindowType, "_NET_WM_WINDOW_TYPE"},
       {&FAtoms.NetWmWindowTypeNormal, "_NET_WM_WINDOW_TYPE_NORMAL"},

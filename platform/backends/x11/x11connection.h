@@ -30,6 +30,8 @@ struct TAtoms {
   Atom NetWmStateSkipTaskbar = 0;
   Atom NetWmStateHidden = 0;
   Atom NetWmStateModal = 0;
+  Atom NetWmStateMaximizedVert = 0;
+  Atom NetWmStateMaximizedHorz = 0;
   Atom NetWmWindowOpacity = 0;
   Atom NetWmWindowType = 0;
   Atom NetWmWindowTypeNormal = 0;

@@ -60,6 +60,7 @@ bool TX11WindowDriver::HandleEvent(XEvent& Event) {
       break;
     case PropertyNotify:
       FConnection.NoteTime(Event.xproperty.time);
+      if (Event.xproperty.atom == FConnection.Atoms().NetWmState) FollowManagerMaximized(*Window);
       break;
     default:
       break;
@@ -146,6 +147,9 @@ void TX11WindowDriver::OnConfigure(TX11Window& Window, const XConfigureEvent& Ev
       return;
     }
   }
+  // A manager that maximises a window may move it before it says so in the window's state: the
+  // model learns of the state first, so that the size it keeps for the restore is the old one.
+  FollowManagerMaximized(Window);
   if (SameRect(Reported, Window.Geometry)) return;
   Window.PendingConfigures.clear();
   Window.Geometry = Reported;
@@ -174,6 +178,28 @@ bool TX11WindowDriver::WmSaysIconic(TX11Window& Window) {
   std::vector<unsigned long> State =
       ReadLongProperty(FConnection.Get(), Window.Id, Atoms.WmState, Atoms.WmState);
   return !State.empty() && State[0] == IconicState;
+}
+
+bool TX11WindowDriver::WmSaysMaximized(TX11Window& Window) {
+  const TAtoms& Atoms = FConnection.Atoms();
+  bool Vertical = false, Horizontal = false;
+  for (unsigned long State : ReadLongProperty(FConnection.Get(), Window.Id, Atoms.NetWmState, XA_ATOM)) {
+    Vertical = Vertical || State == Atoms.NetWmStateMaximizedVert;
+    Horizontal = Horizontal || State == Atoms.NetWmStateMaximizedHorz;
+  }
+  return Vertical && Horizontal;
+}
+
+void TX11WindowDriver::FollowManagerMaximized(TX11Window& Window) {
+  // A withdrawn window's state is the manager's to drop; a minimised one keeps its own.
+  if (Window.Kind == TX11Kind::PopUp || !Window.MapRequested || Window.Iconic) return;
+  const bool Maximized = WmSaysMaximized(Window);
+  if (Maximized == Window.Maximized) return;
+  Window.Maximized = Maximized;
+  HWND Handle = Window.Handle;
+  if (!IsWindowVisible(Handle) || IsIconic(Handle) || (IsZoomed(Handle) != FALSE) == Maximized) return;
+  // What the caption's own buttons do; at once, so that a move reported with it lands after.
+  SendMessage(Handle, WM_SYSCOMMAND, Maximized ? SC_MAXIMIZE : SC_RESTORE, 0);
 }
 
 void TX11WindowDriver::OnMap(TX11Window& Window) {

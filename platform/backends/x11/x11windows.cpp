@@ -93,6 +93,7 @@ struct TX11WindowDriver::TModel {
   bool Iconic = false;
   RECT Window{};  // screen coordinates
   RECT Client{};  // screen coordinates
+  RECT Normal{};  // where a minimised or maximised window restores to, screen coordinates
   HWND Owner = nullptr;
   std::string Title;
   COLORREF Key = 0;
@@ -146,6 +147,9 @@ TX11WindowDriver::TModel TX11WindowDriver::ReadModel(HWND TopLevel) {
   Model.Visible = IsWindowVisible(TopLevel) != FALSE;
   Model.Iconic = IsIconic(TopLevel) != FALSE;
   GetWindowRect(TopLevel, &Model.Window);
+  WINDOWPLACEMENT Placement{};
+  Placement.length = sizeof(Placement);
+  Model.Normal = GetWindowPlacement(TopLevel, &Placement) ? Placement.rcNormalPosition : Model.Window;
   RECT Client{};
   GetClientRect(TopLevel, &Client);
   POINT Corner{0, 0};
@@ -193,6 +197,14 @@ void TX11WindowDriver::WindowChanged(HWND TopLevel) {
                  Model.Window.right - Model.Client.right, Model.Window.bottom - Model.Client.bottom};
     Wanted = Model.Client;
   }
+  const bool Managed = FConnection.WmSupports(FConnection.Atoms().NetWmState);
+  const bool Maximized = (Model.Style & WS_MAXIMIZE) != 0;
+  if (Managed && Maximized && Kind != TX11Kind::PopUp && !Window->MapRequested) {
+    // To be mapped maximised: put where it restores to, the manager maximises it from there and
+    // keeps that place for its own restore, which then agrees with the model's.
+    Wanted = RECT{Model.Normal.left + Frame.left, Model.Normal.top + Frame.top,
+                  Model.Normal.right - Frame.right, Model.Normal.bottom - Frame.bottom};
+  }
   // X windows are at least one pixel in each direction.
   Wanted.right = std::max(Wanted.right, Wanted.left + 1);
   Wanted.bottom = std::max(Wanted.bottom, Wanted.top + 1);
@@ -207,8 +219,14 @@ void TX11WindowDriver::WindowChanged(HWND TopLevel) {
     Window->Geometry = Wanted;
     CreateXWindow(*Window, Model);
   } else {
-    // A minimised window sits far off screen in the model; its X window keeps its place.
-    if (!Model.Iconic && !SameRect(Wanted, Window->Geometry)) {
+    // A minimised window is neither maximised nor restored to the manager: it keeps the state
+    // it is to come back in.
+    if (!Model.Iconic && Window->MapRequested && Kind != TX11Kind::PopUp && Maximized != Window->Maximized)
+      SetMaximized(*Window, Maximized);
+    // A minimised window sits far off screen in the model; its X window keeps its place. A
+    // maximised one is placed by the manager, which answers with where it put it.
+    const bool ManagerPlaces = Managed && Maximized && Window->Maximized && Window->MapRequested;
+    if (!Model.Iconic && !ManagerPlaces && !SameRect(Wanted, Window->Geometry)) {
       bool Resized =
           Wanted.right - Wanted.left != Window->Width() || Wanted.bottom - Wanted.top != Window->Height();
       Window->Geometry = Wanted;
@@ -271,6 +289,8 @@ void TX11WindowDriver::WindowChanged(HWND TopLevel) {
   } else if (Window->MapRequested) {
     Window->MapRequested = false;
     Window->Iconic = false;
+    // A manager forgets the state of a withdrawn window; it is given again at the next map.
+    Window->Maximized = false;
     // A hidden window (a hint between two showings) keeps no image memory.
     Window->Image.reset();
     if (Kind == TX11Kind::PopUp) {
@@ -333,7 +353,7 @@ void TX11WindowDriver::DestroyXWindow(TX11Window& Window) {
   if (!FConnection.Lost()) XDestroyWindow(FConnection.Get(), Window.Id);
   FById.erase(Window.Id);
   Window.Id = 0;
-  Window.MapRequested = Window.Viewable = Window.Iconic = Window.Reparented = false;
+  Window.MapRequested = Window.Viewable = Window.Iconic = Window.Reparented = Window.Maximized = false;
   Window.PendingConfigures.clear();
   Window.AppliedShape.reset();
   Window.OpacitySet = false;
@@ -429,9 +449,15 @@ void TX11WindowDriver::SetManagerHints(TX11Window& Window, const TModel& Model) 
 
   // The initial state list; once mapped under a manager, only the manager writes it.
   if (!Window.MapRequested || !FConnection.WmSupports(Atoms.NetWmState)) {
-    long States[3];
+    long States[5];
     int Count = 0;
     if (Window.Topmost) States[Count++] = long(Atoms.NetWmStateAbove);
+    // Shown again after a time in the tray, a maximised window comes back maximised.
+    Window.Maximized = (Model.Style & WS_MAXIMIZE) != 0;
+    if (Window.Maximized) {
+      States[Count++] = long(Atoms.NetWmStateMaximizedVert);
+      States[Count++] = long(Atoms.NetWmStateMaximizedHorz);
+    }
     if ((Model.ExStyle & WS_EX_TOOLWINDOW) || (Model.Owner && !(Model.ExStyle & WS_EX_APPWINDOW)))
       States[Count++] = long(Atoms.NetWmStateSkipTaskbar);
     // A dialog shown while its owner takes no input is modal: the manager keeps it above the
@@ -464,20 +490,33 @@ void TX11WindowDriver::SetTitle(TX11Window& Window, const std::string& Title) {
 
 void TX11WindowDriver::SetTopmost(TX11Window& Window, bool Topmost) {
   Window.Topmost = Topmost;
-  Display* Server = FConnection.Get();
-  const TAtoms& Atoms = FConnection.Atoms();
   if (Window.Kind == TX11Kind::PopUp) {
-    if (Topmost) XRaiseWindow(Server, Window.Id);
+    if (Topmost) XRaiseWindow(FConnection.Get(), Window.Id);
     return;
   }
+  ChangeManagerState(Window, Topmost, FConnection.Atoms().NetWmStateAbove);
+  if (Topmost && Window.MapRequested && !FConnection.WmSupports(FConnection.Atoms().NetWmState))
+    XRaiseWindow(FConnection.Get(), Window.Id);
+}
+
+void TX11WindowDriver::SetMaximized(TX11Window& Window, bool Maximized) {
+  Window.Maximized = Maximized;
+  const TAtoms& Atoms = FConnection.Atoms();
+  ChangeManagerState(Window, Maximized, Atoms.NetWmStateMaximizedVert, Atoms.NetWmStateMaximizedHorz);
+}
+
+void TX11WindowDriver::ChangeManagerState(TX11Window& Window, bool Add, Atom First, Atom Second) {
+  Display* Server = FConnection.Get();
+  const TAtoms& Atoms = FConnection.Atoms();
   if (Window.MapRequested && FConnection.WmSupports(Atoms.NetWmState)) {
     XEvent Event{};
     Event.xclient.type = ClientMessage;
     Event.xclient.window = Window.Id;
     Event.xclient.message_type = Atoms.NetWmState;
     Event.xclient.format = 32;
-    Event.xclient.data.l[0] = Topmost ? StateAdd : StateRemove;
-    Event.xclient.data.l[1] = long(Atoms.NetWmStateAbove);
+    Event.xclient.data.l[0] = Add ? StateAdd : StateRemove;
+    Event.xclient.data.l[1] = long(First);
+    Event.xclient.data.l[2] = long(Second);
     Event.xclient.data.l[3] = 1;  // a normal application asks
     XSendEvent(Server, FConnection.Root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &Event);
     return;
@@ -486,11 +525,13 @@ void TX11WindowDriver::SetTopmost(TX11Window& Window, bool Topmost) {
   std::vector<unsigned long> Current = ReadLongProperty(Server, Window.Id, Atoms.NetWmState, XA_ATOM);
   std::vector<long> States;
   for (unsigned long State : Current)
-    if (State != Atoms.NetWmStateAbove) States.push_back(long(State));
-  if (Topmost) States.push_back(long(Atoms.NetWmStateAbove));
+    if (State != First && (Second == 0 || State != Second)) States.push_back(long(State));
+  if (Add) {
+    States.push_back(long(First));
+    if (Second != 0) States.push_back(long(Second));
+  }
   XChangeProperty(Server, Window.Id, Atoms.NetWmState, XA_ATOM, 32, PropModeReplace,
                   reinterpret_cast<unsigned char*>(States.data()), int(States.size()));
-  if (Topmost && Window.MapRequested) XRaiseWindow(Server, Window.Id);
 }
 
 void TX11WindowDriver::SetOpacity(TX11Window& Window, const TModel& Model) {

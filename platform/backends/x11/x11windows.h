@@ -56,6 +56,9 @@ struct TX11Window {
   DWORD ExStyle = 0;
   HWND Owner = nullptr;
   bool Topmost = false;
+  // Maximised as the manager's state list has it (or as we asked it to be): while it is, the
+  // manager places the window and the model follows.
+  bool Maximized = false;
   bool OpacitySet = false;
   unsigned long Opacity = 0;
   // Window shape: the model's window region (window coordinates) and the colour key.
@@ -114,6 +117,8 @@ class TX11WindowDriver : public TWindowDriver {
   void SetInitialState(TX11Window& Window, int State);
   void SetTitle(TX11Window& Window, const std::string& Title);
   void SetTopmost(TX11Window& Window, bool Topmost);
+  void SetMaximized(TX11Window& Window, bool Maximized);
+  void ChangeManagerState(TX11Window& Window, bool Add, Atom First, Atom Second = 0);
   void SetOpacity(TX11Window& Window, const TModel& Model);
   void Present(TX11Window& Window);
   void UpdateShape(TX11Window& Window, const TPixelSurface& Surface);
@@ -130,6 +135,8 @@ class TX11WindowDriver : public TWindowDriver {
   void OnPointer(TX11Window& Window, XEvent& Event);
   POINT ScreenPoint(TX11Window& Window, int X, int Y);
   bool WmSaysIconic(TX11Window& Window);
+  bool WmSaysMaximized(TX11Window& Window);
+  void FollowManagerMaximized(TX11Window& Window);
 
   TX11Connection& FConnection;
   TX11Keyboard& FKeyboard;

@@ -11,6 +11,8 @@
 #include "platform/forms/dialogs/dialogtext.h"
 #include "platform/forms/dialogs/inputbox.h"
 #include "platform/forms/edits/edit.h"
+#include "platform/forms/graphics/bitmap.h"
+#include "platform/forms/graphics/imagecodec.h"
 #include "platform/forms/graphics/picture.h"
 #include "platform/forms/widgets/buttons.h"
 #include "platform/forms/widgets/listbox.h"
@@ -207,6 +209,38 @@ class TFilterBox : public TCustomControl {
 };
 KORCAM_REGISTER_CLASS(TFilterBox)
 
+// The file as an opaque bitmap, its transparent parts over the box's colour; null when the
+// file is no picture the reader knows.
+std::unique_ptr<TPicture> LoadedThroughFileReader(const std::string& Path) {
+  imagecodec::TImage Image;
+  try {
+    imagecodec::LoadPictureFile(Path, Image);
+  } catch (const std::exception&) {
+    return nullptr;  // not a picture at all: the preview says so
+  }
+  TBitmap Bitmap;
+  Bitmap.SetPixelFormat(pf24bit);
+  Bitmap.SetSize(Image.Width, Image.Height);
+  const TColor Back = ColorToRGB(clWindow);
+  const unsigned BackBlue = unsigned(Back >> 16) & 0xFF, BackGreen = unsigned(Back >> 8) & 0xFF,
+                 BackRed = unsigned(Back) & 0xFF;
+  auto Over = [](unsigned Value, unsigned Under, unsigned Alpha) {
+    return uint8_t((Value * Alpha + Under * (255 - Alpha) + 127) / 255);
+  };
+  for (int32_t Y = 0; Y < Image.Height; ++Y) {
+    const uint8_t* From = Image.Pixels.data() + size_t(Y) * size_t(Image.Width) * 4;
+    auto* To = static_cast<uint8_t*>(Bitmap.ScanLine(Y));
+    for (int32_t X = 0; X < Image.Width; ++X, From += 4, To += 3) {
+      To[0] = Over(From[0], BackBlue, From[3]);
+      To[1] = Over(From[1], BackGreen, From[3]);
+      To[2] = Over(From[2], BackRed, From[3]);
+    }
+  }
+  auto Result = std::make_unique<TPicture>();
+  Result->SetBitmap(&Bitmap);
+  return Result;
+}
+
 // The picture of the selected file, fitted into the box, with its size below.
 class TPicturePreview : public TCustomControl {
   KORCAM_CLASS(TPicturePreview, TCustomControl)
@@ -222,10 +256,13 @@ class TPicturePreview : public TCustomControl {
       auto Loaded = std::make_unique<TPicture>();
       try {
         Loaded->LoadFromFile(Path);
-        if (Loaded->Graphic() && Loaded->Width() > 0 && Loaded->Height() > 0) FPicture = std::move(Loaded);
       } catch (const std::exception&) {
-        // Not a picture this program reads: the preview says so.
+        // The picture classes know bitmaps, JPEG and icons; PNG, GIF and TIFF files, which a
+        // program may read through other means, are shown from what the file reader makes of them.
+        Loaded = LoadedThroughFileReader(Path);
       }
+      if (Loaded && Loaded->Graphic() && Loaded->Width() > 0 && Loaded->Height() > 0)
+        FPicture = std::move(Loaded);
     }
     Invalidate();
   }

@@ -4,6 +4,7 @@
 
 #include "platform/gdi/imagefile/bmpfile.h"
 #include "platform/gdi/imagefile/icofile.h"
+#include "platform/gdi/imagefile/imagefile.h"
 #include "platform/gdi/imagefile/pngfile.h"
 
 namespace imagecodec {
@@ -36,6 +37,11 @@ std::vector<TIconInfo> IconDirectory(std::span<const uint8_t> Bytes, size_t* Bes
 
 void DecodeIco(std::span<const uint8_t> Bytes, int32_t Index, TImage& Out) {
   TBgraImage Image = ::DecodeIco(Bytes, Index);
+  MoveOut(Image, Out);
+}
+
+void LoadPictureFile(const std::string& FileName, TImage& Out) {
+  TBgraImage Image = LoadImageFile(FileName);
   MoveOut(Image, Out);
 }
 

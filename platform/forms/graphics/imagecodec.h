@@ -36,6 +36,10 @@ std::vector<TIconInfo> IconDirectory(std::span<const uint8_t> Bytes, size_t* Bes
 // Picture Index (-1: the default one) of an icon file.
 void DecodeIco(std::span<const uint8_t> Bytes, int32_t Index, TImage& Out);
 
+// Any picture file the device layer reads (bitmap, JPEG, PNG, GIF, TIFF, icon), told by its
+// content. Raises EInvalidGraphic on a fault, EFOpenError when the file cannot be read.
+void LoadPictureFile(const std::string& FileName, TImage& Out);
+
 // Writes rows of 3 or 4 bytes per pixel (blue first; the fourth byte is ignored) as an opaque PNG.
 void SavePng(const std::string& FileName, const uint8_t* Top, ptrdiff_t Stride, int32_t Width, int32_t Height,
              int32_t BytesPerPixel);

@@ -453,6 +453,107 @@ TEST_F(X11Windows, ManagerMinimiseAndRestoreReachTheModel) {
   EXPECT_FALSE(IsIconic(Window));
 }
 
+// Under a real window manager: maximised and restored by it, the model follows (and keeps the
+// size to restore to); maximised by the program, the manager is asked; and a maximised window
+// sent to the tray (minimised, then hidden) comes back maximised, not merely as large.
+TEST_F(X11Windows, MaximisedStateIsSharedWithTheManager) {
+  std::unique_ptr<TDesktopProgram> Manager = TDesktopProgram::Start(Server->Name(), "openbox", {});
+  if (!Manager) GTEST_SKIP() << "openbox is not installed";
+  Display* Server = Other->Get();
+  const auto ForgetManager = [&] {
+    // The properties a manager leaves on the root would make later tests think one still runs.
+    XDeleteProperty(Server, Other->Root(), Other->Intern("_NET_SUPPORTING_WM_CHECK"));
+    XDeleteProperty(Server, Other->Root(), Other->Intern("_NET_SUPPORTED"));
+    XSync(Server, False);
+  };
+  ASSERT_TRUE(PumpUntil(
+      [&] { return !Other->LongProperty(Other->Root(), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).empty(); },
+      15000));
+  PumpFor(300);
+  Restart(false);  // the back end reads what the manager supports once, at its first window
+
+  HWND Window = CreateTestWindow(0, WS_OVERLAPPEDWINDOW, 50, 60, 300, 200);
+  ShowWindow(Window, SW_SHOW);
+  ::Window Id = WaitForXWindow(Window);
+  ASSERT_NE(Id, 0u);
+  ASSERT_TRUE(
+      PumpUntil([&] { return !Other->LongProperty(Id, "WM_STATE", Other->Intern("WM_STATE")).empty(); }));
+  PumpFor(300);
+  RECT Normal{}, NormalClient{};
+  GetWindowRect(Window, &Normal);
+  GetClientRect(Window, &NormalClient);
+  const Atom Vertical = Other->Intern("_NET_WM_STATE_MAXIMIZED_VERT"),
+             Horizontal = Other->Intern("_NET_WM_STATE_MAXIMIZED_HORZ"),
+             State = Other->Intern("_NET_WM_STATE");
+  const auto ManagerSaysMaximized = [&] {
+    const std::vector<unsigned long> States = Other->LongProperty(Id, "_NET_WM_STATE", XA_ATOM);
+    return std::count(States.begin(), States.end(), Vertical) +
+               std::count(States.begin(), States.end(), Horizontal) ==
+           2;
+  };
+  const auto Large = [&] {
+    RECT Client{};
+    GetClientRect(Window, &Client);
+    return Client.right > 600 && Client.bottom > 400;
+  };
+  const auto AtNormal = [&] {
+    RECT Now{};
+    GetWindowRect(Window, &Now);
+    return Now.left == Normal.left && Now.top == Normal.top && Now.right == Normal.right &&
+           Now.bottom == Normal.bottom;
+  };
+
+  // The manager maximises (as a task bar asks it to) and restores.
+  const auto AskManager = [&](long Action) {
+    XEvent Event{};
+    Event.xclient.type = ClientMessage;
+    Event.xclient.window = Id;
+    Event.xclient.message_type = State;
+    Event.xclient.format = 32;
+    Event.xclient.data.l[0] = Action;
+    Event.xclient.data.l[1] = long(Vertical);
+    Event.xclient.data.l[2] = long(Horizontal);
+    Event.xclient.data.l[3] = 2;  // a pager asks
+    XSendEvent(Server, Other->Root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &Event);
+    XFlush(Server);
+  };
+  AskManager(1);
+  EXPECT_TRUE(PumpUntil([&] { return IsZoomed(Window) && Large(); }, 5000));
+  AskManager(0);
+  EXPECT_TRUE(PumpUntil([&] { return !IsZoomed(Window) && AtNormal(); }, 5000));
+
+  // The program maximises: the manager is told, and places the window.
+  ShowWindow(Window, SW_MAXIMIZE);
+  EXPECT_TRUE(PumpUntil([&] { return ManagerSaysMaximized() && Large(); }, 5000));
+
+  // Into the tray and back. Mapped again, the window is put where it restores to before the
+  // manager maximises it: the manager keeps that place for its own restore.
+  ShowWindow(Window, SW_MINIMIZE);
+  ShowWindow(Window, SW_HIDE);
+  EXPECT_TRUE(PumpUntil([&] { return !Other->Viewable(Id); }, 5000));
+  PumpFor(300);
+  XSelectInput(Server, Id, StructureNotifyMask);
+  ShowWindow(Window, SW_RESTORE);
+  EXPECT_TRUE(PumpUntil(
+      [&] { return Other->Viewable(Id) && IsZoomed(Window) && ManagerSaysMaximized() && Large(); }, 5000));
+  // Up to the manager taking the window into its frame.
+  XEvent Event{};
+  while (XCheckWindowEvent(Server, Id, StructureNotifyMask, &Event) && Event.type != ReparentNotify)
+    if (Event.type == ConfigureNotify)
+      EXPECT_EQ(Event.xconfigure.width * 1000 + Event.xconfigure.height,
+                NormalClient.right * 1000 + NormalClient.bottom)
+          << "placed at another size before the map";
+  EXPECT_EQ(Event.type, ReparentNotify);
+  XSelectInput(Server, Id, NoEventMask);
+
+  // The manager's restore returns it to where it was before it was maximised.
+  AskManager(0);
+  EXPECT_TRUE(PumpUntil([&] { return !IsZoomed(Window) && AtNormal(); }, 5000));
+  DestroyWindow(Window);
+  Manager.reset();
+  ForgetManager();
+}
+
 TEST_F(X11Windows, CloseButtonOfTheManagerClosesAsTheCaptionWould) {
   HWND Window = CreateTestWindow(0, WS_OVERLAPPEDWINDOW, 50, 60, 200, 150);
   ShowWindow(Window, SW_SHOW);

@@ -9,6 +9,7 @@
 
 #include "platform/forms/dialogs/filedialogs.h"
 #include "platform/forms/edits/edit.h"
+#include "platform/forms/graphics/imagecodec.h"
 #include "platform/forms/graphics/picture.h"
 #include "platform/forms/widgets/buttons.h"
 #include "platform/forms/widgets/listbox.h"
@@ -99,6 +100,38 @@ TEST_F(FileDialogWindow, APictureIsChosenFromTheListWithItsPreview) {
   EXPECT_NE(PreviewMiddle, ColorToRGB(clWindow));  // the picture shows, not the empty box
   ASSERT_TRUE(Chosen);
   EXPECT_EQ(Dialog.FileName(), Root + "/ramp.bmp");
+}
+
+// PNG, GIF and TIFF pictures, which the picture classes do not read, preview as well; a file
+// with a picture's name that holds none says "(None)".
+TEST_F(FileDialogWindow, PicturesOfEveryKindTheReaderKnowsPreview) {
+  std::vector<uint8_t> Red(size_t(40) * 30 * 4);
+  for (size_t At = 0; At < Red.size(); At += 4) Red[At + 2] = 0xFF;
+  imagecodec::SavePng(Tree.File("logo.png"), Red.data(), 40 * 4, 40, 30, 4);
+  Tree.Write("text.png", "not a picture");
+  const struct {
+    int Entry;  // in the list: the two folders, then logo.png, text.png
+    const char* Name;
+    bool Shown;
+  } Cases[] = {{2, "logo.png", true}, {3, "text.png", false}};
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TOpenPictureDialog Dialog(nullptr);
+    Dialog.SetFilter("Pictures|*.png;*.gif;*.tif");
+    Dialog.SetInitialDir(Root);
+    std::string NameAfterClick;
+    TColor PreviewMiddle = clNone;
+    Run(Dialog, {[&] { ClickEntry(Case.Entry); },
+                 [&] {
+                   NameAfterClick = Named<TEdit>("FileNameEdit")->Text();
+                   auto* Preview = Named<TWinControl>("Preview");
+                   PreviewMiddle = PixelAt(Preview, Preview->Width() / 2, (Preview->Height() - 18) / 2);
+                 },
+                 Key(VK_ESCAPE)});
+    EXPECT_EQ(NameAfterClick, Case.Name);
+    EXPECT_EQ(PreviewMiddle == ColorToRGB(clRed), Case.Shown);
+    EXPECT_EQ(PreviewMiddle == ColorToRGB(clWindow), !Case.Shown);
+  }
 }
 
 TEST_F(FileDialogWindow, TypingAPathBackspaceAndTheTypeBox) {
