@@ -689,6 +689,9 @@ void TCustomListBox::Dispatch(TMessage& Message) {
       return;
     case WM_SIZE:
       TCustomControl::Dispatch(Message);
+      // A list grown past its last page scrolls back, so no blank rows stand below the last
+      // entry while entries above are out of sight.
+      SetTopIndex(FTopIndex);
       UpdateScrollBar();
       return;
     case CN_COMMAND:

@@ -193,6 +193,26 @@ TEST_F(ComboBoxTest, TheWheelScrollsTheOpenList) {
   EXPECT_EQ(Combo->ItemIndex(), 0);
 }
 
+// Opened on its last entry, a list that holds all its entries shows them from the first: the
+// list's earlier, smaller size must not leave it scrolled with blank rows below.
+TEST_F(ComboBoxTest, AListThatFitsOpensAtItsTop) {
+  for (const char* Fruit : {"Grape", "Guava", "Kiwi", "Lemon", "Lime"}) Combo->Items()->Add(Fruit);
+  Combo->SetDropDownCount(12);
+  Combo->SetItemIndex(10);
+  ClickButton();
+  ASSERT_TRUE(Combo->DroppedDown());
+  TCustomListBox* List = Combo->ListControl();
+  EXPECT_EQ(List->TopIndex(), 0);
+  EXPECT_EQ(List->ItemIndex(), 10);
+  // Too many to fit: the chosen entry is shown, on the last page at most.
+  Keys({VK_ESCAPE});
+  Combo->SetDropDownCount(4);
+  ClickButton();
+  ASSERT_TRUE(Combo->DroppedDown());
+  EXPECT_EQ(List->TopIndex(), 7);
+  Keys({VK_ESCAPE});
+}
+
 TEST_F(ComboBoxTest, OwnerDrawnFaceAndEntries) {
   Combo->SetStyle(csOwnerDrawFixed);
   std::vector<std::pair<int, bool>> Drawn;  // index, face
