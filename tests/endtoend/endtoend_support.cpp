@@ -11,6 +11,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/childprocess.h"
+
 extern char** environ;
 
 namespace EndToEnd {
@@ -57,19 +59,15 @@ std::optional<std::string> Capture(const std::vector<std::string>& Arguments) {
 bool TXvfb::Start() {
   int Pipe[2];
   if (pipe2(Pipe, O_CLOEXEC) != 0) return false;
-  posix_spawn_file_actions_t Actions;
-  posix_spawn_file_actions_init(&Actions);
-  posix_spawn_file_actions_adddup2(&Actions, Pipe[1], 3);
-  posix_spawn_file_actions_addopen(&Actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&Actions, 2, "/dev/null", O_WRONLY, 0);
-  const char* Arguments[] = {"Xvfb",        "-displayfd", "3",   "-screen",  "0",
-                             "1024x768x24", "-nolisten",  "tcp", "-noreset", nullptr};
-  const int Error = posix_spawnp(&FPid, "Xvfb", &Actions, nullptr, const_cast<char**>(Arguments), environ);
-  posix_spawn_file_actions_destroy(&Actions);
+  TChildSpawn Spawn;
+  Spawn.Arguments = {"Xvfb",        "-displayfd", "3",   "-screen", "0",
+                     "1024x768x24", "-nolisten",  "tcp", "-noreset"};
+  Spawn.Descriptors = {{Pipe[1], 3}};
+  Spawn.Files = {{1, "/dev/null"}, {2, "/dev/null"}};
+  FPid = SpawnTiedChild(Spawn);
   close(Pipe[1]);
-  if (Error != 0) {
+  if (FPid < 0) {
     close(Pipe[0]);
-    FPid = -1;
     return false;
   }
   // The server writes its display number once it takes connections.
@@ -99,25 +97,13 @@ bool ProgramOnPath(const char* Name) {
 }
 
 TDisplayClient::TDisplayClient(const std::string& Display, const std::vector<std::string>& Arguments) {
-  std::vector<std::string> Environment;
+  TChildSpawn Spawn;
+  Spawn.Arguments = Arguments;
   for (char** Entry = environ; *Entry; ++Entry)
-    if (std::string(*Entry).rfind("DISPLAY=", 0) != 0) Environment.push_back(*Entry);
-  Environment.push_back("DISPLAY=" + Display);
-  std::vector<char*> EnvironmentPointers;
-  for (std::string& Entry : Environment) EnvironmentPointers.push_back(Entry.data());
-  EnvironmentPointers.push_back(nullptr);
-  std::vector<char*> Pointers;
-  for (const std::string& Argument : Arguments) Pointers.push_back(const_cast<char*>(Argument.c_str()));
-  Pointers.push_back(nullptr);
-  posix_spawn_file_actions_t Actions;
-  posix_spawn_file_actions_init(&Actions);
-  posix_spawn_file_actions_addopen(&Actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&Actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&Actions, 2, "/dev/null", O_WRONLY, 0);
-  if (posix_spawnp(&FPid, Arguments[0].c_str(), &Actions, nullptr, Pointers.data(),
-                   EnvironmentPointers.data()) != 0)
-    FPid = -1;
-  posix_spawn_file_actions_destroy(&Actions);
+    if (std::string(*Entry).rfind("DISPLAY=", 0) != 0) Spawn.Environment.push_back(*Entry);
+  Spawn.Environment.push_back("DISPLAY=" + Display);
+  Spawn.Files = {{0, "/dev/null"}, {1, "/dev/null"}, {2, "/dev/null"}};
+  FPid = SpawnTiedChild(Spawn);
 }
 
 TDisplayClient::~TDisplayClient() {
@@ -143,22 +129,12 @@ pid_t LaunchProgram(const fs::path& Folder, const std::string& Backend, const st
   if (!Display.empty()) Environment.push_back("DISPLAY=" + Display);
   Environment.push_back("SDL_AUDIODRIVER=dummy");
   Environment.insert(Environment.end(), Extra.begin(), Extra.end());
-  std::vector<char*> EnvironmentPointers;
-  for (std::string& Entry : Environment) EnvironmentPointers.push_back(Entry.data());
-  EnvironmentPointers.push_back(nullptr);
-
-  posix_spawn_file_actions_t Actions;
-  posix_spawn_file_actions_init(&Actions);
-  posix_spawn_file_actions_addopen(&Actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&Actions, 1, (Folder / "stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0644);
-  posix_spawn_file_actions_addopen(&Actions, 2, (Folder / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0644);
-  char* Arguments[] = {const_cast<char*>(KORCAM_PROGRAM), nullptr};
-  pid_t Pid = -1;
-  if (posix_spawn(&Pid, KORCAM_PROGRAM, &Actions, nullptr, Arguments, EnvironmentPointers.data()) != 0)
-    Pid = -1;
-  posix_spawn_file_actions_destroy(&Actions);
+  TChildSpawn Spawn;
+  Spawn.Arguments = {KORCAM_PROGRAM};
+  Spawn.Environment = std::move(Environment);
+  Spawn.Files = {
+      {0, "/dev/null"}, {1, (Folder / "stdout.txt").string()}, {2, (Folder / "stderr.txt").string()}};
+  const pid_t Pid = SpawnTiedChild(Spawn);
   return Pid;
 }
 

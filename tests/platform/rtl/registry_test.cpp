@@ -362,8 +362,8 @@ TEST_F(Registry, AHostileStoreCostsNoMoreThanItsSize) {
     return Line + "]\n";
   };
   std::string ManyValues = "[HKEY_CURRENT_USER\\Software\\Flat]\n";
-  for (int Index = 0; Index < 40000; ++Index)
-    ManyValues += "\"v" + std::to_string(Index % 20000) + "\"=dword:00000001\n";
+  for (int Index = 0; Index < 120000; ++Index)
+    ManyValues += "\"v" + std::to_string(Index % 60000) + "\"=dword:00000001\n";
   struct TCase {
     const char* Name;
     std::string Body;
@@ -374,8 +374,9 @@ TEST_F(Registry, AHostileStoreCostsNoMoreThanItsSize) {
       {"keys as deep as allowed", Nested(MaxRegistryDepth) + "\"Deep\"=sz:bottom\n", true},
       // Beyond the limit a line cannot be read; 300,000 levels used to overflow the stack.
       {"keys deeper than allowed", Nested(MaxRegistryDepth + 1) + Nested(300000), false},
-      // 20,000 names met twice in one key: each was looked for among all before it.
-      {"a key with 40,000 values", ManyValues, false},
+      // 60,000 names met twice in one key: each was looked for among all before it, 1.8
+      // billion comparisons.
+      {"a key with 120,000 values", ManyValues, false},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
@@ -393,13 +394,14 @@ TEST_F(Registry, AHostileStoreCostsNoMoreThanItsSize) {
     if (Case.DeepestReadable) {
       EXPECT_EQ(Reader.ReadString("Deep"), "bottom");
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - Start, std::chrono::seconds(2));
+    // Far above what a sound reader takes on a busy machine, far below what a quadratic one does.
+    EXPECT_LT(std::chrono::steady_clock::now() - Start, std::chrono::seconds(10));
   }
   TRegistry Flat;
   ASSERT_TRUE(Flat.OpenKeyReadOnly("\\Software\\Flat"));
   TStringList Names;
   Flat.GetValueNames(Names);
-  EXPECT_EQ(Names.Count(), 20000);
+  EXPECT_EQ(Names.Count(), 60000);
   EXPECT_EQ(Names[19999], "v19999");
 }
 

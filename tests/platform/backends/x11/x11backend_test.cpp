@@ -530,7 +530,15 @@ TEST_F(X11Windows, MaximisedStateIsSharedWithTheManager) {
   // manager maximises it: the manager keeps that place for its own restore.
   ShowWindow(Window, SW_MINIMIZE);
   ShowWindow(Window, SW_HIDE);
-  EXPECT_TRUE(PumpUntil([&] { return !Other->Viewable(Id); }, 5000));
+  // The manager has let it go once the window is back on the root, out of its frame.
+  const auto OnTheRoot = [&] {
+    ::Window Root = 0, Parent = 0, *Children = nullptr;
+    unsigned Count = 0;
+    if (!XQueryTree(Server, Id, &Root, &Parent, &Children, &Count)) return false;
+    if (Children) XFree(Children);
+    return Parent == Root;
+  };
+  EXPECT_TRUE(PumpUntil([&] { return !Other->Viewable(Id) && OnTheRoot(); }, 5000));
   PumpFor(300);
   XSelectInput(Server, Id, StructureNotifyMask);
   ShowWindow(Window, SW_RESTORE);
@@ -538,7 +546,8 @@ TEST_F(X11Windows, MaximisedStateIsSharedWithTheManager) {
       [&] { return Other->Viewable(Id) && IsZoomed(Window) && ManagerSaysMaximized() && Large(); }, 5000));
   // Up to the manager taking the window into its frame.
   XEvent Event{};
-  while (XCheckWindowEvent(Server, Id, StructureNotifyMask, &Event) && Event.type != ReparentNotify)
+  while (XCheckWindowEvent(Server, Id, StructureNotifyMask, &Event) &&
+         !(Event.type == ReparentNotify && Event.xreparent.parent != Other->Root()))
     if (Event.type == ConfigureNotify)
       EXPECT_EQ(Event.xconfigure.width * 1000 + Event.xconfigure.height,
                 NormalClient.right * 1000 + NormalClient.bottom)

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <thread>
 
+#include "tests/childprocess.h"
 #include "tests/platform/backends/x11/x11fixture.h"
 
 extern char** environ;
@@ -54,26 +55,15 @@ std::unique_ptr<TDesktopProgram> TDesktopProgram::Start(const std::string& Displ
     Start = End + 1;
   }
   if (Found.empty()) return nullptr;
-  std::vector<std::string> Strings{Found};
-  Strings.insert(Strings.end(), Arguments.begin(), Arguments.end());
-  std::vector<char*> Pointers;
-  for (std::string& Argument : Strings) Pointers.push_back(Argument.data());
-  Pointers.push_back(nullptr);
-  std::vector<std::string> Environment{"DISPLAY=" + DisplayName};
+  TChildSpawn Spawn;
+  Spawn.Arguments = {Found};
+  Spawn.Arguments.insert(Spawn.Arguments.end(), Arguments.begin(), Arguments.end());
+  Spawn.Environment = {"DISPLAY=" + DisplayName};
   for (char** Variable = environ; *Variable; ++Variable)
-    if (std::string(*Variable).rfind("DISPLAY=", 0) != 0) Environment.push_back(*Variable);
-  std::vector<char*> EnvironmentPointers;
-  for (std::string& Variable : Environment) EnvironmentPointers.push_back(Variable.data());
-  EnvironmentPointers.push_back(nullptr);
-  posix_spawn_file_actions_t Actions;
-  posix_spawn_file_actions_init(&Actions);
-  posix_spawn_file_actions_addopen(&Actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&Actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t Pid = -1;
-  const int Error =
-      posix_spawn(&Pid, Found.c_str(), &Actions, nullptr, Pointers.data(), EnvironmentPointers.data());
-  posix_spawn_file_actions_destroy(&Actions);
-  if (Error != 0) return nullptr;
+    if (std::string(*Variable).rfind("DISPLAY=", 0) != 0) Spawn.Environment.push_back(*Variable);
+  Spawn.Files = {{1, "/dev/null"}, {2, "/dev/null"}};
+  const pid_t Pid = SpawnTiedChild(Spawn);
+  if (Pid < 0) return nullptr;
   std::unique_ptr<TDesktopProgram> Started(new TDesktopProgram());
   Started->FPid = Pid;
   return Started;
@@ -91,25 +81,18 @@ std::unique_ptr<TXvfb> TXvfb::Start(int Depth) {
   if (Program.empty()) return nullptr;
   int Pipe[2];
   if (pipe2(Pipe, O_CLOEXEC) != 0) return nullptr;
-  posix_spawn_file_actions_t Actions;
-  posix_spawn_file_actions_init(&Actions);
   // Xvfb writes its display number to descriptor 3.
-  posix_spawn_file_actions_adddup2(&Actions, Pipe[1], 3);
-  posix_spawn_file_actions_addopen(&Actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&Actions, 2, "/dev/null", O_WRONLY, 0);
   // -noreset: the server would otherwise start over whenever its last client leaves (between
   // two tests), refusing the next test's connections meanwhile.
-  std::vector<std::string> Arguments{Program,     "-displayfd", "3",
-                                     "-screen",   "0",          "1024x768x" + std::to_string(Depth),
-                                     "-nolisten", "tcp",        "-noreset"};
-  std::vector<char*> Pointers;
-  for (std::string& Argument : Arguments) Pointers.push_back(Argument.data());
-  Pointers.push_back(nullptr);
-  pid_t Pid = -1;
-  int Error = posix_spawn(&Pid, Program.c_str(), &Actions, nullptr, Pointers.data(), environ);
-  posix_spawn_file_actions_destroy(&Actions);
+  TChildSpawn Spawn;
+  Spawn.Arguments = {Program,     "-displayfd", "3",
+                     "-screen",   "0",          "1024x768x" + std::to_string(Depth),
+                     "-nolisten", "tcp",        "-noreset"};
+  Spawn.Descriptors = {{Pipe[1], 3}};
+  Spawn.Files = {{1, "/dev/null"}, {2, "/dev/null"}};
+  const pid_t Pid = SpawnTiedChild(Spawn);
   close(Pipe[1]);
-  if (Error != 0) {
+  if (Pid < 0) {
     close(Pipe[0]);
     return nullptr;
   }
