@@ -386,13 +386,20 @@ void TImagePage::SaveAs() {
     return;
   // A movie being overwritten is let go first.
   if (Target == Player->FileName() && Player->DeviceID() != 0) Player->Close();
-  if (Jpeg) {
-    TJPEGImage Image;
-    Image.Assign(Bitmap.get());
-    Image.SetCompressionQuality(TJPEGQualityRange(WholeOptionNumber(W.kvDBSpinEditJPEGQuality)));
-    WriteGraphic(Image, Target);
-  } else {
-    WriteGraphic(*Bitmap, Target);
+  try {
+    if (Jpeg) {
+      TJPEGImage Image;
+      Image.Assign(Bitmap.get());
+      Image.SetCompressionQuality(TJPEGQualityRange(WholeOptionNumber(W.kvDBSpinEditJPEGQuality)));
+      WriteGraphic(Image, Target);
+    } else {
+      WriteGraphic(*Bitmap, Target);
+    }
+  } catch (...) {
+    // Nothing was written: the page comes back on the picture it showed, not on a file that is
+    // not there.
+    W.FSelectedPathName = Shown;
+    throw;
   }
   W.FImageOptions->SetChecked(TOptionKey::EnableImageEffects, false);
 }

@@ -300,15 +300,28 @@ TEST_F(ImagePage, FailedSaveKeepsThePictureShown) {
   OpenImagePage();
   const std::string Before = ReadText("My Pictures/p.jpg");
   const std::string CurrentDir = GetCurrentDir();
-  AnswerSave(AlbumPath("p.jpg"), 2);
-  Answers = {IDOK};
-  SetAtomicWriteFault(TAtomicWriteFault::Write);
-  EXPECT_THROW(DataModule1->ActionSaveImage->Execute(), EFCreateError);
-  SetAtomicWriteFault(TAtomicWriteFault::None);
-  EXPECT_EQ(ReadText("My Pictures/p.jpg"), Before);
-  EXPECT_EQ(Shown(), "p.jpg");
-  EXPECT_EQ(GetCurrentDir(), CurrentDir);
-  EXPECT_TRUE(Picture()->Visible());
+  struct TCase {
+    const char* Name;
+    std::string Target;
+  };
+  // The disk fills up half-way through the write.
+  const TCase Cases[] = {{"over the picture shown", AlbumPath("p.jpg")},
+                         {"under a new name", AlbumPath("q.jpg")}};
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    AnswerSave(Case.Target, 2);
+    Answers = {IDOK};
+    SetAtomicWriteFault(TAtomicWriteFault::Write);
+    EXPECT_THROW(DataModule1->ActionSaveImage->Execute(), EFCreateError);
+    SetAtomicWriteFault(TAtomicWriteFault::None);
+    EXPECT_EQ(ReadText("My Pictures/p.jpg"), Before);
+    EXPECT_FALSE(FileExists(AlbumPath("q.jpg")));
+    // The page still shows the picture it showed, and goes on from it.
+    EXPECT_EQ(Shown(), "p.jpg");
+    EXPECT_EQ(FormGhost->SelectedPathName(), AlbumPath("p.jpg"));
+    EXPECT_EQ(GetCurrentDir(), CurrentDir);
+    EXPECT_TRUE(Picture()->Visible());
+  }
 }
 
 TEST_F(ImagePage, DeleteAsksThenShowsTheNextFile) {

@@ -129,8 +129,10 @@ void TControl::SetParent(TWinControl* AParent) {
   for (const TControl* Walk = AParent; Walk; Walk = Walk->FParent)
     if (Walk == this)
       throw EInvalidOperation("A control cannot have itself or a child of its own as its parent");
-  if (FParent) FParent->RemoveControl(this);
-  if (AParent) AParent->InsertControl(this);
+  // Handlers run on the way out (the old parent's notices, its realignment) may give the control
+  // a parent of their own: it leaves that one too, and is not put into the new one twice.
+  for (int Round = 0; FParent && FParent != AParent && Round < 8; ++Round) FParent->RemoveControl(this);
+  if (AParent && FParent != AParent) AParent->InsertControl(this);
 }
 
 TComponent* TControl::GetParentComponent() const {

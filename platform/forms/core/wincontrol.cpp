@@ -344,6 +344,10 @@ TControl* TWinControl::Controls(int Index) const {
 }
 
 void TWinControl::InsertIntoLists(TControl* AControl) {
+  // A control is in one parent's lists, once: one that a handler placed elsewhere meanwhile is
+  // taken out of those lists first.
+  if (AControl->FParent && AControl->FParent != this) AControl->FParent->RemoveFromLists(AControl);
+  RemoveFromLists(AControl);
   if (auto* Windowed = dynamic_cast<TWinControl*>(AControl)) {
     FWinControls.push_back(Windowed);
     FTabList.push_back(Windowed);
@@ -360,7 +364,7 @@ void TWinControl::RemoveFromLists(TControl* AControl) {
   } else {
     EraseFirst(FControls, AControl);
   }
-  AControl->FParent = nullptr;
+  if (AControl->FParent == this) AControl->FParent = nullptr;
 }
 
 void TWinControl::InsertControl(TControl* AControl) {

@@ -13,6 +13,7 @@
 #include "platform/forms/edits/edit.h"
 #include "platform/forms/graphics/bitmap.h"
 #include "platform/forms/graphics/imagecodec.h"
+#include "platform/forms/graphics/jpegimage.h"
 #include "platform/forms/graphics/picture.h"
 #include "platform/forms/widgets/buttons.h"
 #include "platform/forms/widgets/listbox.h"
@@ -256,6 +257,9 @@ class TPicturePreview : public TCustomControl {
       auto Loaded = std::make_unique<TPicture>();
       try {
         Loaded->LoadFromFile(Path);
+        // A JPEG reads its header here and its picture when drawn: a damaged one must fail now,
+        // not in the middle of painting, where the failure would be shown as an error.
+        if (auto* Jpeg = dynamic_cast<TJPEGImage*>(Loaded->Graphic())) Jpeg->DIBNeeded();
       } catch (const std::exception&) {
         // The picture classes know bitmaps, JPEG and icons; PNG, GIF and TIFF files, which a
         // program may read through other means, are shown from what the file reader makes of them.

@@ -210,6 +210,44 @@ TEST_F(ControlTest, InsertAndRemoveNotifyTheParent) {
   EXPECT_THROW(Panel->SetParent(static_cast<TWinControl*>(Panel)), EInvalidOperation);
 }
 
+// A handler run while a control changes parent (here the old parent's, told that the control
+// left it) may give the control a parent itself: the control ends up in one parent's list only,
+// the one asked for last, and freeing it takes it out of that list.
+TEST_F(ControlTest, AParentGivenWhileChangingParentIsHeldOnce) {
+  struct TCase {
+    const char* Name;
+    bool HandlerPicksTheSame;  // the handler asks for the parent being given, or for a third
+  };
+  for (const TCase Case : {TCase{"the same parent", true}, TCase{"another parent", false}}) {
+    SCOPED_TRACE(Case.Name);
+    MakeForm();
+    auto* Target = new TTestPanel(Form);
+    Target->SetParent(Form);
+    auto* Third = new TTestPanel(Form);
+    Third->SetParent(Form);
+    bool Ran = false;
+    const TWndMethod Previous = Panel->WindowProc;
+    Panel->WindowProc = [&](TMessage& Message) {
+      Previous(Message);
+      if (Message.Msg == CM_CONTROLLISTCHANGE && Message.LParam == 0 && !Ran) {
+        Ran = true;
+        Box->SetParent(Case.HandlerPicksTheSame ? Target : Third);
+      }
+    };
+    Box->SetParent(Target);
+    Panel->WindowProc = Previous;
+    EXPECT_TRUE(Ran);
+    EXPECT_EQ(Box->Parent(), Target);
+    EXPECT_EQ(Target->ControlCount(), 1);
+    EXPECT_EQ(Third->ControlCount(), 0);
+    EXPECT_EQ(Panel->ControlCount(), 1);  // the shape
+    Box->Free();
+    EXPECT_EQ(Target->ControlCount(), 0);
+    Form->Free();
+    Form = nullptr;
+  }
+}
+
 TEST_F(ControlTest, WindowsAreMadeWhenShowingAndMadeAgainWithTheirState) {
   MakeForm();
   // Nothing is showing yet: no windows.

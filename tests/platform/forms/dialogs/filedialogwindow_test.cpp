@@ -109,22 +109,28 @@ TEST_F(FileDialogWindow, PicturesOfEveryKindTheReaderKnowsPreview) {
   for (size_t At = 0; At < Red.size(); At += 4) Red[At + 2] = 0xFF;
   imagecodec::SavePng(Tree.File("logo.png"), Red.data(), 40 * 4, 40, 30, 4);
   Tree.Write("text.png", "not a picture");
+  // A JPEG cut short: its header reads, its picture does not.
+  const std::string Whole = Tree.Read("Снимки/кот.jpg");
+  Tree.Write("cut.jpg", Whole.substr(0, Whole.size() / 2));
   const struct {
-    int Entry;  // in the list: the two folders, then logo.png, text.png
+    int Entry;  // in the list: the two folders, then cut.jpg, logo.png, text.png
     const char* Name;
     bool Shown;
-  } Cases[] = {{2, "logo.png", true}, {3, "text.png", false}};
+  } Cases[] = {{2, "cut.jpg", false}, {3, "logo.png", true}, {4, "text.png", false}};
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Name);
     TOpenPictureDialog Dialog(nullptr);
-    Dialog.SetFilter("Pictures|*.png;*.gif;*.tif");
+    Dialog.SetFilter("Pictures|*.jpg;*.png;*.gif;*.tif");
     Dialog.SetInitialDir(Root);
     std::string NameAfterClick;
     TColor PreviewMiddle = clNone;
     Run(Dialog, {[&] { ClickEntry(Case.Entry); },
                  [&] {
-                   NameAfterClick = Named<TEdit>("FileNameEdit")->Text();
+                   // Still the dialog: no message box came up over it.
+                   auto* Edit = Named<TEdit>("FileNameEdit");
                    auto* Preview = Named<TWinControl>("Preview");
+                   if (!Edit || !Preview) return;
+                   NameAfterClick = Edit->Text();
                    PreviewMiddle = PixelAt(Preview, Preview->Width() / 2, (Preview->Height() - 18) / 2);
                  },
                  Key(VK_ESCAPE)});
