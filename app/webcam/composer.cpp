@@ -150,6 +150,12 @@ void TComposer::Compose(bool Force) {
     TCanvas* Canvas = Working->Canvas();
     const bool GamerView = Options.Checked(TOptionKey::GamerViewEnable);
     const auto Stamp = [&](int X, int Y, const std::string& Text, TColor Color, TColor Shadow) {
+      // A placement has no bounds. A stamp that starts past the picture's right or bottom edge,
+      // or ends (with its shadow's pixel) before its left or top edge, shows nothing: it is left
+      // out, which also keeps the arithmetic below within range for any number typed.
+      if (X > Working->Width() || Y > Working->Height()) return;
+      if (X < 0 && int64_t(X) + Canvas->TextWidth(Text) + 1 < 0) return;
+      if (Y < 0 && int64_t(Y) + Canvas->TextHeight(Text) + 1 < 0) return;
       if (!Lent) {
         DrawStamp(Canvas, X, Y, Text, Color, Shadow);
         return;

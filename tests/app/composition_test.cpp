@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <set>
 
 #include "app/webcam/framebuffer.h"
@@ -96,6 +97,33 @@ TEST_F(Composition, StampsFollowTheirSwitchesShadowsAndGamerView) {
     Option("Gamer View Enable")->SetChecked(Case.Gamer);
     Tick();
     const auto Expected = WithStamps(&FormGhost->Capture().Frames().Bitmap(), Case.Stamps);
+    EXPECT_TRUE(SamePixels(Expected.get(), Composed()));
+  }
+}
+
+// A placement has no bounds: a stamp placed anywhere, however far off the picture, draws what
+// of it falls on the picture and nothing else, with its shadow, on a lent frame or not.
+TEST_F(Composition, StampsPlacedFarOffThePictureDrawNothing) {
+  constexpr int Most = std::numeric_limits<int32_t>::max(), Least = std::numeric_limits<int32_t>::min();
+  const struct {
+    int X, Y;
+  } Places[] = {{30, Most},     {30, Least}, {Most, 5}, {Least, 5}, {Most, Most},
+                {Least, Least}, {30, 241},   {321, 5},  {30, -40},  {-400, 5}};
+  StartWith();
+  ASSERT_TRUE(FormGhost->Capture().Connected());
+  Option("Enable time/time stamp")->SetChecked(false);
+  FormGhost->vcColorComboShadowText->SetSelectedColor(clBlack);
+  for (const auto& Place : Places) {
+    SCOPED_TRACE(std::to_string(Place.X) + ", " + std::to_string(Place.Y));
+    // Typed as the user does: far past what a whole number holds, taken at its end.
+    FormGhost->kvDBSpinEditTextPlacementHorizontal->SetValue(Place.X == Most    ? 1e11
+                                                             : Place.X == Least ? -1e11
+                                                                                : Place.X);
+    FormGhost->kvDBSpinEditTextPlacementVertical->SetValue(Place.Y == Most    ? 1e11
+                                                           : Place.Y == Least ? -1e11
+                                                                              : Place.Y);
+    Tick();
+    const auto Expected = WithStamps(&FormGhost->Capture().Frames().Bitmap(), {});
     EXPECT_TRUE(SamePixels(Expected.get(), Composed()));
   }
 }
