@@ -149,10 +149,24 @@ void TX11WindowDriver::OnConfigure(TX11Window& Window, const XConfigureEvent& Ev
   }
   // A manager that maximises a window may move it before it says so in the window's state: the
   // model learns of the state first, so that the size it keeps for the restore is the old one.
+  // The model's handlers may end the window meanwhile: it is looked up again.
+  const HWND Handle = Window.Handle;
   FollowManagerMaximized(Window);
-  if (SameRect(Reported, Window.Geometry)) return;
-  Window.PendingConfigures.clear();
-  Window.Geometry = Reported;
+  TX11Window* Still = Find(Handle);
+  if (!Still || SameRect(Reported, Still->Geometry)) return;
+  Still->PendingConfigures.clear();
+  Still->Geometry = Reported;
+  // While the model takes the manager's maximised state, it is placed afterwards, once: a place
+  // given in the middle would be laid out before the state's own and lost under it.
+  if (FFollowingManager) {
+    Still->PlaceAfterState = true;
+    return;
+  }
+  PlaceModelWhereReported(*Still);
+}
+
+void TX11WindowDriver::PlaceModelWhereReported(TX11Window& Window) {
+  const RECT Reported = Window.Geometry;
   // Only we move override-redirect windows.
   if (Window.Kind == TX11Kind::PopUp) return;
   HWND Handle = Window.Handle;
@@ -199,7 +213,16 @@ void TX11WindowDriver::FollowManagerMaximized(TX11Window& Window) {
   HWND Handle = Window.Handle;
   if (!IsWindowVisible(Handle) || IsIconic(Handle) || (IsZoomed(Handle) != FALSE) == Maximized) return;
   // What the caption's own buttons do; at once, so that a move reported with it lands after.
+  const bool Outer = !FFollowingManager;
+  FFollowingManager = true;
   SendMessage(Handle, WM_SYSCOMMAND, Maximized ? SC_MAXIMIZE : SC_RESTORE, 0);
+  if (!Outer) return;
+  FFollowingManager = false;
+  // The manager's place, reported while the model changed state, is taken last.
+  TX11Window* Still = Find(Handle);
+  if (!Still || !Still->PlaceAfterState) return;
+  Still->PlaceAfterState = false;
+  PlaceModelWhereReported(*Still);
 }
 
 void TX11WindowDriver::OnMap(TX11Window& Window) {

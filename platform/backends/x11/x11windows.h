@@ -59,6 +59,8 @@ struct TX11Window {
   // Maximised as the manager's state list has it (or as we asked it to be): while it is, the
   // manager places the window and the model follows.
   bool Maximized = false;
+  // A place the manager reported while the model took its maximised state, to be taken after.
+  bool PlaceAfterState = false;
   bool OpacitySet = false;
   unsigned long Opacity = 0;
   // Window shape: the model's window region (window coordinates) and the colour key.
@@ -137,6 +139,7 @@ class TX11WindowDriver : public TWindowDriver {
   bool WmSaysIconic(TX11Window& Window);
   bool WmSaysMaximized(TX11Window& Window);
   void FollowManagerMaximized(TX11Window& Window);
+  void PlaceModelWhereReported(TX11Window& Window);
 
   TX11Connection& FConnection;
   TX11Keyboard& FKeyboard;
@@ -151,6 +154,8 @@ class TX11WindowDriver : public TWindowDriver {
   // window as last synchronised with the server.
   ::Window FFocus = 0;
   bool FFocusLost = false;
+  // The model is taking the manager's maximised state (FollowManagerMaximized).
+  bool FFollowingManager = false;
   HWND FSyncedActive = nullptr;
   ::Window FGrab = 0;
   bool FSharedPending = false;

@@ -517,8 +517,31 @@ TEST_F(X11Windows, MaximisedStateIsSharedWithTheManager) {
     XSendEvent(Server, Other->Root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &Event);
     XFlush(Server);
   };
+  // The window handles the messages that came meanwhile before it takes the new state, as
+  // programs do: the last size it is told is the size it has, the manager's.
+  bool Pumping = false;
+  SetMessageAction([&](HWND, UINT Message) {
+    if (Message != WM_SYSCOMMAND || Pumping) return;
+    Pumping = true;
+    PumpFor(100);
+    Pumping = false;
+  });
+  const auto ToldItsSize = [&] {
+    const TLogged* Last = nullptr;
+    for (const TLogged& Entry : Log())
+      if (Entry.Window == Window && Entry.Message == WM_SIZE) Last = &Entry;
+    RECT Client{};
+    GetClientRect(Window, &Client);
+    XWindowAttributes Shown{};
+    XGetWindowAttributes(Server, Id, &Shown);
+    return Last && LOWORD(Last->LParam) == Client.right && HIWORD(Last->LParam) == Client.bottom &&
+           Client.right == Shown.width && Client.bottom == Shown.height;
+  };
   AskManager(1);
   EXPECT_TRUE(PumpUntil([&] { return IsZoomed(Window) && Large(); }, 5000));
+  PumpFor(200);
+  EXPECT_TRUE(ToldItsSize());
+  SetMessageAction(nullptr);
   AskManager(0);
   EXPECT_TRUE(PumpUntil([&] { return !IsZoomed(Window) && AtNormal(); }, 5000));
 
@@ -541,18 +564,23 @@ TEST_F(X11Windows, MaximisedStateIsSharedWithTheManager) {
   EXPECT_TRUE(PumpUntil([&] { return !Other->Viewable(Id) && OnTheRoot(); }, 5000));
   PumpFor(300);
   XSelectInput(Server, Id, StructureNotifyMask);
+  XWindowAttributes Withdrawn{};
+  XGetWindowAttributes(Server, Id, &Withdrawn);
   ShowWindow(Window, SW_RESTORE);
   EXPECT_TRUE(PumpUntil(
       [&] { return Other->Viewable(Id) && IsZoomed(Window) && ManagerSaysMaximized() && Large(); }, 5000));
-  // Up to the manager taking the window into its frame.
+  // Its size when the manager takes it into its frame.
   XEvent Event{};
+  int LastWidth = Withdrawn.width, LastHeight = Withdrawn.height;
   while (XCheckWindowEvent(Server, Id, StructureNotifyMask, &Event) &&
          !(Event.type == ReparentNotify && Event.xreparent.parent != Other->Root()))
-    if (Event.type == ConfigureNotify)
-      EXPECT_EQ(Event.xconfigure.width * 1000 + Event.xconfigure.height,
-                NormalClient.right * 1000 + NormalClient.bottom)
-          << "placed at another size before the map";
+    if (Event.type == ConfigureNotify) {
+      LastWidth = Event.xconfigure.width;
+      LastHeight = Event.xconfigure.height;
+    }
   EXPECT_EQ(Event.type, ReparentNotify);
+  EXPECT_EQ(LastWidth, NormalClient.right) << "placed at another size before the map";
+  EXPECT_EQ(LastHeight, NormalClient.bottom);
   XSelectInput(Server, Id, NoEventMask);
 
   // The manager's restore returns it to where it was before it was maximised.

@@ -64,6 +64,8 @@ HWND CreateTestWindow(DWORD ExStyle, DWORD Style, int X, int Y, int Width, int H
 void SetPainter(TPainter Painter);
 // What a test window does when the typed character 3 (Ctrl+C) arrives.
 void SetCopyAction(std::function<void(HWND)> Action);
+// What a test window does with a message it logs, before handling it.
+void SetMessageAction(std::function<void(HWND, UINT)> Action);
 
 // The second X connection: the other programs of the desktop.
 class TOtherClient {

@@ -170,6 +170,11 @@ std::function<void(HWND)>& CopyAction() {
   return Instance;
 }
 
+std::function<void(HWND, UINT)>& MessageAction() {
+  static std::function<void(HWND, UINT)> Instance;
+  return Instance;
+}
+
 bool Interesting(UINT Message) {
   switch (Message) {
     case WM_KEYDOWN:
@@ -199,7 +204,10 @@ bool Interesting(UINT Message) {
 }
 
 LRESULT TestProc(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam) {
-  if (Interesting(Message)) Log().push_back(TLogged{Window, Message, WParam, LParam});
+  if (Interesting(Message)) {
+    Log().push_back(TLogged{Window, Message, WParam, LParam});
+    if (MessageAction()) MessageAction()(Window, Message);
+  }
   switch (Message) {
     case WM_PAINT: {
       PAINTSTRUCT Paint;
@@ -281,6 +289,9 @@ void SetPainter(TPainter Value) {
 }
 void SetCopyAction(std::function<void(HWND)> Action) {
   CopyAction() = std::move(Action);
+}
+void SetMessageAction(std::function<void(HWND, UINT)> Action) {
+  MessageAction() = std::move(Action);
 }
 
 // ---- the other client ------------------------------------------------------------------------
@@ -473,6 +484,7 @@ void TX11BackendTest::SetUp() {
   Log().clear();
   SetPainter(nullptr);
   SetCopyAction(nullptr);
+  SetMessageAction(nullptr);
 }
 
 void TX11BackendTest::TearDown() {
@@ -490,6 +502,7 @@ void TX11BackendTest::TearDown() {
   Other.reset();
   SetPainter(nullptr);
   SetCopyAction(nullptr);
+  SetMessageAction(nullptr);
 }
 
 ::Window TX11BackendTest::WaitForXWindow(HWND Window, bool Mapped) {
