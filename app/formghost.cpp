@@ -394,7 +394,8 @@ void TFormGhost::RestoreDriverAndFormats() {
   const std::string TextFormat = Options.Text(TOptionKey::TextFormat);
   kvDBComboBoxTextFormat->SetItemIndex(IndexOfExact(kvDBComboBoxTextFormat->Items(), TextFormat));
   kvDBComboBoxTextFormat->SetText(TextFormat);
-  for (TkvDBComboBox* List : {kvDBComboBoxSelectDriver, kvDBComboBoxTimeFormat, kvDBComboBoxTextFormat})
+  for (TkvDBComboBox* List :
+       {kvDBComboBoxSelectDriver, kvDBComboBoxTimeFormat, kvDBComboBoxTextFormat, kvDBComboBoxCharSet})
     TOptionTableView::FitListToEntries(List);
 
   // The picture server's address (hidden group). The list holds one entry in this edition; an

@@ -17,14 +17,16 @@
 #include "kvcontrols/editors/inspector/kvinspector.h"
 #include "platform/forms/core/application.h"
 #include "platform/shell/shellctrls.h"
+#include "platform/user/paint.h"
 #include "vcontrols/outlook/vcoutlookbar.h"
 
 void TFormGhost::kvDBComboBoxCharSetChange(TObject*) {
   Font()->SetCharset(CharsetOfText(kvDBComboBoxCharSet->Text()));
-  if (FCreated) {
-    vcOutlookBar1->Repaint();
-    InspectorOptions->Repaint();
-  }
+  // Every control that takes the window's font asks for a repaint, and the panels, which do not
+  // clip their children, paint over the page buttons and the option table when their turn comes
+  // after them. The window is drawn again whole, each parent before its children.
+  if (FCreated && HandleAllocated())
+    RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
 }
 
 void TFormGhost::kvDBSpinEditPreviewRateChange(TObject*) {

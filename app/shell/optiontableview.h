@@ -48,7 +48,7 @@ class TOptionTableView {
   void MouseMoved(int X, int Y);
 
   // A row's list drops down at least as wide as its widest entry: the value column is narrower
-  // than the entries of the time formats and of the drivers.
+  // than the entries of the time formats, the drivers and the character sets.
   static void FitListToEntries(TkvDBCustomComboBox* Combo);
 
  private:

@@ -177,6 +177,47 @@ TEST_F(OptionRows, ScrollingLeavesWhatAFullRepaintShows) {
   EXPECT_EQ(White, 0);
 }
 
+// Paging the table with the scroll bar while a row's list is its editor leaves on the screen what
+// a full repaint shows: the row's value neither blank nor the picture of the row that stood there.
+TEST_F(OptionRows, PagingWithARowsListOpenLeavesWhatAFullRepaintShows) {
+  THeadlessBackend Backend{1024, 768};
+  Start();
+  TkvDataInspector* Table = FormGhost->InspectorOptions;
+  TkvInspectorItem* Format = Show(Option("JPEG"));
+  Table->SetTopRow(Table->FixedRows());
+  Pump();
+  const RECT Cell = Table->CellRect(1, Table->RowOfItem(Format));
+  ASSERT_LT(Cell.top, Cell.bottom);
+  const POINT At = Table->ClientToScreen(POINT{(Cell.left + Cell.right) / 2, (Cell.top + Cell.bottom) / 2});
+  InjectMouseClick(VK_LBUTTON, At.x, At.y);
+  Pump();
+  ASSERT_EQ(Table->GetActiveItem(), Format);
+  for (const WPARAM Page : {SB_PAGEDOWN, SB_PAGEUP}) {
+    SCOPED_TRACE(Page == SB_PAGEDOWN ? "down" : "up");
+    const int32_t Top = Table->TopRow();
+    SendMessage(Table->Handle(), WM_VSCROLL, Page, 0);
+    SendMessage(Table->Handle(), WM_VSCROLL, SB_ENDSCROLL, 0);
+    Pump();
+    ASSERT_NE(Table->TopRow(), Top);
+    const std::vector<uint32_t> Before = Shown(Backend, Table);
+    EXPECT_TRUE(Before == Repainted(Backend, Table));
+  }
+}
+
+// Choosing a character set changes the window's font, which its controls take: the window then
+// shows what a full repaint shows (the page buttons and the table stayed blank until a resize).
+TEST_F(OptionRows, ACharacterSetChosenLeavesTheWindowWhole) {
+  THeadlessBackend Backend{1024, 768};
+  Start();
+  for (const char* Charset : {"Greek", "Western"}) {
+    SCOPED_TRACE(Charset);
+    FormGhost->kvDBComboBoxCharSet->SetText(Charset);
+    Pump();
+    const std::vector<uint32_t> Before = Shown(Backend, FormGhost);
+    EXPECT_TRUE(Before == Repainted(Backend, FormGhost));
+  }
+}
+
 // The font list drops down over the window from F4 and Alt+Down, as a window of its own: one made
 // the child of the table's editor would be cut off at the row.
 TEST_F(OptionRows, TheFontListDropsDownOverTheWindow) {
@@ -260,7 +301,7 @@ TEST_F(OptionRows, AClickedRowShowsItsEditorWhole) {
 TEST_F(OptionRows, RowListsAreAsWideAsTheirEntries) {
   Start();
   for (TkvDBComboBox* List : {FormGhost->kvDBComboBoxTimeFormat, FormGhost->kvDBComboBoxTextFormat,
-                              FormGhost->kvDBComboBoxSelectDriver}) {
+                              FormGhost->kvDBComboBoxSelectDriver, FormGhost->kvDBComboBoxCharSet}) {
     SCOPED_TRACE(List->Name());
     TBitmap Measure;
     Measure.Canvas()->Font()->Assign(List->Font());
@@ -301,7 +342,7 @@ TEST_F(OptionRows, AFontRowWithoutTheFocusIsNotHighlighted) {
 // writes the row's text back into the editor whenever it paints the row: the program takes the
 // number at the range's end all the same, while typing, after the row is left and after the table
 // is painted (a translucency of 2055 made the window wholly transparent, a rate of 500 woke the
-// preview 500 times a second).
+// preview 500 times a second). The row then shows the number taken, as a click elsewhere leaves it.
 TEST_F(OptionRows, ANumberTypedPastItsRangeReachesTheProgramAtTheRangesEnd) {
   WriteText("korcam.ini",
             "[Options]\nTranslucent=True\nTransparency value=20\nEnable Image Effects=True\n"
@@ -317,11 +358,12 @@ TEST_F(OptionRows, ANumberTypedPastItsRangeReachesTheProgramAtTheRangesEnd) {
     const char32_t* Typed;
     std::function<int()> Taken;
     int Expected;
+    const char* Shown;
   } Cases[] = {
-      {"Transparency value", U"2055", Alpha, 12},
-      {"Preview Rate", U"500", [] { return int(DataModule1->TimerPreview->Interval()); }, 33},
-      {"Sponge Value", U"90000", [] { return FormGhost->ImageMain->BitmapOptions()->Sponge(); }, 500},
-      {"Transparency value", U"0", Alpha, 252},
+      {"Transparency value", U"2055", Alpha, 12, "95"},
+      {"Preview Rate", U"500", [] { return int(DataModule1->TimerPreview->Interval()); }, 33, "30"},
+      {"Sponge Value", U"90000", [] { return FormGhost->ImageMain->BitmapOptions()->Sponge(); }, 500, "500"},
+      {"Transparency value", U"0", Alpha, 252, "1"},
   };
   TkvDataInspector* Table = FormGhost->InspectorOptions;
   for (const auto& Case : Cases) {
@@ -339,6 +381,8 @@ TEST_F(OptionRows, ANumberTypedPastItsRangeReachesTheProgramAtTheRangesEnd) {
     Pump();
     ASSERT_NE(Table->GetActiveItem(), Row);
     EXPECT_EQ(Case.Taken(), Case.Expected) << "the row left";
+    // The row, and so the settings file, holds the number the program took.
+    EXPECT_EQ(Row->EditText(), Case.Shown);
     Table->Repaint();
     Pump();
     EXPECT_EQ(Case.Taken(), Case.Expected) << "the table painted";

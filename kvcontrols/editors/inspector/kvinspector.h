@@ -361,7 +361,8 @@ class TkvDataInspector : public TCustomGrid {
   void PaintVerticalLines();
   void PaintFrames();
   void DrawTreeButton(TkvInspectorItem* Item, const RECT& Rect);
-  void CopyToScreen();
+  // Answers the part of the client area it copied (empty when nothing went to the screen).
+  RECT CopyToScreen();
   // The grid row under the point of a click on a record's column, remembered by the mouse
   // handling; -1 when none.
   int32_t RememberedClickRow() const { return FClickRow; }

@@ -525,6 +525,11 @@ void TkvDataInspector::MoveToCell(int32_t ACol, int32_t ARow) {
   }
   if (TkvInspectorItem* Item = GetActiveItem()) {
     if (FActiveEditor) {
+      // A key moves the row while the editor still has the focus. The editor gives it to the
+      // table before its value is taken, so that its own checks on leaving run first (a spin edit
+      // puts a number typed past its bounds at the nearer bound), as they do when a click on
+      // the table moves the row; otherwise the row would keep what the editor then corrects.
+      if (FActiveEditor->Focused() && FormActive && CanFocus()) SetFocus();
       Item->SetEditText(ControlValueText(FActiveEditor));
       if (ControlReportsModified(FActiveEditor)) {
         ControlCommitted(FActiveEditor);

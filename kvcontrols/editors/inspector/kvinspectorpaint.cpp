@@ -19,6 +19,7 @@
 #include "platform/forms/edits/edit.h"
 #include "platform/forms/graphics/imagelist.h"
 #include "platform/gdi/drawedge.h"
+#include "platform/gdi/rect.h"
 #include "platform/gdi/text.h"
 #include "platform/rtl/scopeexit.h"
 #include "platform/user/user.h"
@@ -127,13 +128,22 @@ void TkvDataInspector::Paint() {
   }
   PaintVerticalLines();
   PaintFrames();
-  CopyToScreen();
+  const RECT Copied = CopyToScreen();
 
   if (UsesInplaceEdit() && InplaceEditor()) {
     InplaceEditor()->Invalidate();
     InplaceEditor()->Update();
   } else if (FActiveEditor && FActiveEditor->Visible()) {
-    FActiveEditor->Update();
+    // The table does not clip its children, so the rows copied to the screen lie over the editor
+    // wherever the two meet; the editor's own windows (a combo's text field) are not made invalid
+    // by that, and would keep showing the rows' picture (after a page of scrolling, the row that
+    // stood there before). The editor is drawn again whole where the copy reached it.
+    RECT Bounds = FActiveEditor->BoundsRect(), Overlap{};
+    if (IntersectRect(&Overlap, &Bounds, &Copied) && FActiveEditor->HandleAllocated())
+      RedrawWindow(FActiveEditor->Handle(), nullptr, nullptr,
+                   RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    else
+      FActiveEditor->Update();
   }
   TkvInspectorItem* Now = GetActiveItem();
   if (!FPaintedOnce || Now != FLastPaintedActive) {
@@ -740,15 +750,16 @@ void TkvDataInspector::PaintFrames() {
   IndicatorFrame();
 }
 
-void TkvDataInspector::CopyToScreen() {
-  if (GetPaintCanvas() != FPaintBitmap->Canvas()) return;
+RECT TkvDataInspector::CopyToScreen() {
+  if (GetPaintCanvas() != FPaintBitmap->Canvas()) return RECT{};
   RECT Area{0, 0, ClientWidth(), ClientHeight()};
   if (FHasUpdateRect) {
     Area.top = std::max<LONG>(0, FUpdateRect.top);
     Area.bottom = std::min<LONG>(ClientHeight(), FUpdateRect.bottom);
   }
-  if (Area.bottom <= Area.top) return;
+  if (Area.bottom <= Area.top) return RECT{};
   FPaintBitmap->Canvas()->SetCopyMode(cmSrcCopy);
   Canvas()->SetCopyMode(cmSrcCopy);
   Canvas()->CopyRect(Area, FPaintBitmap->Canvas(), Area);
+  return Area;
 }
