@@ -141,7 +141,8 @@ TkvPopupListbox::TkvPopupListbox(TComponent* AOwner)
 
 void TkvPopupListbox::CreateParams(TCreateParams& Params) {
   TCustomControl::CreateParams(Params);
-  Params.Style = WS_POPUP | WS_BORDER;
+  // The scroll bar shows only while there are more entries than rows (UpdateScrollBar).
+  Params.Style = WS_POPUP | WS_BORDER | WS_VSCROLL;
   Params.ExStyle = WS_EX_TOOLWINDOW;
   Params.WindowClass.style |= CS_SAVEBITS;
   Params.WndParent = nullptr;  // a top-level window, not a child of the combo
@@ -156,14 +157,92 @@ void TkvPopupListbox::SetItemIndex(int Value) {
 void TkvPopupListbox::ResetScroll() {
   FTopIndex = 0;
   ScrollIntoView();
+  UpdateScrollBar();
   Invalidate();
+}
+
+int TkvPopupListbox::VisibleRows() const {
+  return std::max(1, (ClientHeight() - 2) / std::max(1, FItemHeight));
 }
 
 void TkvPopupListbox::ScrollIntoView() {
   if (FItemIndex < 0 || FItemHeight <= 0) return;
-  const int Visible = std::max(1, (ClientHeight() - 2) / FItemHeight);
+  const int Visible = VisibleRows();
   if (FItemIndex < FTopIndex) FTopIndex = FItemIndex;
   if (FItemIndex >= FTopIndex + Visible) FTopIndex = FItemIndex - Visible + 1;
+  UpdateScrollBar();
+}
+
+void TkvPopupListbox::SetTopIndex(int Value) {
+  const int Top = std::clamp(Value, 0, std::max(0, FItems.Count() - VisibleRows()));
+  if (Top == FTopIndex) return;
+  FTopIndex = Top;
+  UpdateScrollBar();
+  Invalidate();
+}
+
+void TkvPopupListbox::UpdateScrollBar() {
+  if (!HandleAllocated()) return;
+  const int Visible = VisibleRows();
+  const bool Needed = FItems.Count() > Visible;
+  ShowScrollBar(Handle(), SB_VERT, Needed);
+  if (!Needed) return;
+  SCROLLINFO Info{};
+  Info.cbSize = sizeof(Info);
+  Info.fMask = SIF_ALL;
+  Info.nMax = FItems.Count() - 1;
+  Info.nPage = UINT(Visible);
+  Info.nPos = FTopIndex;
+  SetScrollInfo(Handle(), SB_VERT, &Info, TRUE);
+}
+
+bool TkvPopupListbox::DoMouseWheel(TShiftState Shift, int WheelDelta, POINT MousePos) {
+  if (TCustomControl::DoMouseWheel(Shift, WheelDelta, MousePos)) return true;
+  UINT Lines = 3;
+  SystemParametersInfoA(SPI_GETWHEELSCROLLLINES, 0, &Lines, 0);
+  SetTopIndex(FTopIndex - WheelDelta / WHEEL_DELTA * int(Lines));
+  return true;
+}
+
+void TkvPopupListbox::Dispatch(TMessage& Message) {
+  if (Message.Msg == WM_MOUSEACTIVATE) {
+    // A click on the list, its scroll bar included, leaves the focus with the combo: the list
+    // closes when the combo loses it.
+    Message.Result = MA_NOACTIVATE;
+    return;
+  }
+  if (Message.Msg != WM_VSCROLL) {
+    TCustomControl::Dispatch(Message);
+    return;
+  }
+  const int Page = std::max(VisibleRows() - 1, 1);
+  switch (LOWORD(Message.WParam)) {
+    case SB_LINEUP:
+      SetTopIndex(FTopIndex - 1);
+      break;
+    case SB_LINEDOWN:
+      SetTopIndex(FTopIndex + 1);
+      break;
+    case SB_PAGEUP:
+      SetTopIndex(FTopIndex - Page);
+      break;
+    case SB_PAGEDOWN:
+      SetTopIndex(FTopIndex + Page);
+      break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION:
+      SetTopIndex(int(int16_t(HIWORD(Message.WParam))));
+      break;
+    case SB_TOP:
+      SetTopIndex(0);
+      break;
+    case SB_BOTTOM:
+      SetTopIndex(FItems.Count());
+      break;
+    default:
+      break;
+  }
+  Message.Result = 0;
 }
 
 int TkvPopupListbox::FindPrefix(const std::string& Prefix, int StartAfter) const {

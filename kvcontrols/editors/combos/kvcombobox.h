@@ -68,6 +68,8 @@ class TkvPopupListbox : public TCustomControl {
   int ItemHeight() const { return FItemHeight; }
   void SetItemHeight(int Value) { FItemHeight = Value; }
   int TopIndex() const { return FTopIndex; }
+  // The first row shown, held where the last entry still fills the list's last row.
+  void SetTopIndex(int Value);
   // Back to the first row, then the selection scrolled into view (after a size change).
   void ResetScroll();
   // The first entry after StartAfter (cyclically) that begins with Prefix, a-z folded; -1 when
@@ -93,9 +95,14 @@ class TkvPopupListbox : public TCustomControl {
   void Paint() override;
   void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
   void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  bool DoMouseWheel(TShiftState Shift, int WheelDelta, POINT MousePos) override;
+  void Dispatch(TMessage& Message) override;
 
  private:
   void ScrollIntoView();
+  int VisibleRows() const;
+  // Shows the scroll bar while the list holds more entries than it shows, at the first row shown.
+  void UpdateScrollBar();
   TkvDBCustomComboBox* FCombo;
   TStringList FItems;
   int FItemIndex = -1;

@@ -237,6 +237,57 @@ TEST_F(KvComboTest, DropDownKeysOpenMoveAcceptAndCancel) {
   EXPECT_EQ(Combo->Text(), "one") << "no entry before the first";
 }
 
+// A list with more entries than rows has a scroll bar; the wheel and the bar move its rows, and a
+// click then takes the entry under the pointer. A short list has no bar.
+TEST_F(KvComboTest, ALongListScrollsByWheelAndBar) {
+  std::vector<std::string> Entries;
+  for (int Index = 0; Index < 14; ++Index) Entries.push_back("entry " + std::to_string(Index));
+  SetItems(Entries);
+  Focus();
+  Stroke(VK_F4);
+  TkvPopupListbox* List = Combo->ListBox();
+  ASSERT_TRUE(Combo->IsDroppedDown());
+  EXPECT_TRUE(GetWindowLongA(List->Handle(), GWL_STYLE) & WS_VSCROLL);
+  RECT Area{};
+  GetWindowRect(List->Handle(), &Area);
+  const POINT Middle{(Area.left + Area.right) / 2, Area.top + 5};
+  InjectMouseWheel(-WHEEL_DELTA, Middle.x, Middle.y);
+  Pump();
+  EXPECT_EQ(List->TopIndex(), 3);
+  for (int Turn = 0; Turn < 5; ++Turn) InjectMouseWheel(-WHEEL_DELTA, Middle.x, Middle.y);
+  Pump();
+  EXPECT_EQ(List->TopIndex(), 6) << "the last entry fills the last row";
+  SCROLLINFO Info{};
+  Info.cbSize = sizeof(Info);
+  Info.fMask = SIF_ALL;
+  ASSERT_TRUE(GetScrollInfo(List->Handle(), SB_VERT, &Info));
+  EXPECT_EQ(Info.nPos, 6);
+  EXPECT_EQ(Info.nMax, 13);
+  EXPECT_EQ(Info.nPage, 8u);
+  SendMessage(List->Handle(), WM_VSCROLL, SB_PAGEUP, 0);
+  EXPECT_EQ(List->TopIndex(), 0);
+  // A click on the bar's lower arrow.
+  const int Bar = GetSystemMetrics(SM_CXVSCROLL);
+  InjectMouseClick(VK_LBUTTON, Area.right - 1 - Bar / 2, Area.bottom - 1 - Bar / 2);
+  Pump();
+  ASSERT_EQ(List->TopIndex(), 1);
+  EXPECT_TRUE(Combo->IsDroppedDown()) << "scrolling leaves the list open";
+  EXPECT_TRUE(Combo->Focused());
+  const RECT Row = List->ItemRect(4);
+  const POINT At = List->ClientToScreen(POINT{Row.left + 10, (Row.top + Row.bottom) / 2});
+  InjectMouseClick(VK_LBUTTON, At.x, At.y);
+  Pump();
+  EXPECT_FALSE(Combo->IsDroppedDown());
+  EXPECT_EQ(Combo->Text(), "entry 4");
+
+  SetItems({"one", "two"});
+  Stroke(VK_F4);
+  EXPECT_FALSE(GetWindowLongA(List->Handle(), GWL_STYLE) & WS_VSCROLL);
+  InjectMouseWheel(-WHEEL_DELTA, Middle.x, Middle.y);
+  Pump();
+  EXPECT_EQ(List->TopIndex(), 0);
+}
+
 TEST_F(KvComboTest, AClickOutsideClosesAndAcceptsAndFocusLossCloses) {
   SetItems({"one", "two"});
   Focus();
