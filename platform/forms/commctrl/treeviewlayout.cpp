@@ -88,6 +88,13 @@ void MarkRowsDirty(TTreeViewState& State) {
 void BuildRows(TTreeViewState& State) {
   if (!State.RowsDirty) return;
   State.RowsDirty = false;
+  // The item at the top stays there: items added, removed, expanded or collapsed above it must
+  // not move the rows under the pointer (folders appearing above the view while the user aims at
+  // one). A top item that went away leaves the row number as it was. Items are looked up, not
+  // read, since the old rows may hold items that have been freed.
+  TTreeViewItem* Top =
+      State.TopRow > 0 && State.TopRow < int(State.Rows.size()) ? State.Rows[size_t(State.TopRow)] : nullptr;
+  if (Top && (!State.Items.count(Top) || Top->Deleting)) Top = nullptr;
   State.Rows.clear();
   for (auto& Entry : State.Items) Entry.second->Row = -1;
   // Depth first; a collapsed item's children are skipped.
@@ -101,6 +108,12 @@ void BuildRows(TTreeViewState& State) {
     if (IsExpanded(Item))
       for (TTreeViewItem* Child = Item->LastChild; Child; Child = Child->Prev) Pending.push_back(Child);
   }
+  // A top item now inside a collapsed branch gives the top to the branch's visible parent.
+  for (TTreeViewItem* Item = Top; Item && Item != &State.Root; Item = Item->Parent)
+    if (Item->Row >= 0) {
+      State.TopRow = Item->Row;
+      break;
+    }
 }
 
 RECT ClientRectOf(const TTreeViewState& State) {

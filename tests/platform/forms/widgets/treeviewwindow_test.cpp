@@ -716,6 +716,44 @@ TEST_F(TreeViewWindowTest, ScrollsToTheSelection) {
   EXPECT_EQ(TreeView_GetNextItem(Tree, nullptr, TVGN_FIRSTVISIBLE), Items[6]);
 }
 
+// The first visible item stays first while items are added or removed above it, and while a
+// branch above it opens or closes; one inside a branch that closes gives the top to the branch.
+TEST_F(TreeViewWindowTest, TheTopItemStaysWhileRowsChangeAboveIt) {
+  std::vector<HTREEITEM> Items;
+  for (int Index = 0; Index < 40; ++Index)
+    Items.push_back(Add(TVI_ROOT, ("item " + std::to_string(Index)).c_str()));
+  const HTREEITEM Child = Add(Items[2], "child of 2");
+  const auto First = [&] { return TreeView_GetNextItem(Tree, nullptr, TVGN_FIRSTVISIBLE); };
+  const auto Position = [&] {
+    SCROLLINFO Info{sizeof(SCROLLINFO), SIF_POS, 0, 0, 0, 0, 0};
+    GetScrollInfo(Tree, SB_VERT, &Info);
+    return Info.nPos;
+  };
+  SendMessageA(Tree, TVM_SELECTITEM, TVGN_FIRSTVISIBLE, reinterpret_cast<LPARAM>(Items[10]));
+  ASSERT_EQ(First(), Items[10]);
+
+  Add(TVI_ROOT, "new first", TVI_FIRST);
+  Add(TVI_ROOT, "after 3", Items[3]);
+  EXPECT_EQ(First(), Items[10]) << "added above";
+  EXPECT_EQ(ItemRect(Items[10], false).top, 0);
+  EXPECT_EQ(Position(), 12);
+  TreeView_Expand(Tree, Items[2], TVE_EXPAND);
+  EXPECT_EQ(First(), Items[10]) << "opened above";
+  TreeView_DeleteItem(Tree, Items[1]);
+  EXPECT_EQ(First(), Items[10]) << "removed above";
+  EXPECT_EQ(Position(), 12);
+
+  // The top item goes: the row number stays, and the next item moves up into it.
+  TreeView_DeleteItem(Tree, Items[10]);
+  EXPECT_EQ(First(), Items[11]);
+
+  // The top inside a branch that closes.
+  SendMessageA(Tree, TVM_SELECTITEM, TVGN_FIRSTVISIBLE, reinterpret_cast<LPARAM>(Child));
+  ASSERT_EQ(First(), Child);
+  TreeView_Expand(Tree, Items[2], TVE_COLLAPSE);
+  EXPECT_EQ(First(), Items[2]);
+}
+
 TEST_F(TreeViewWindowTest, DrawnByItself) {
   HTREEITEM Fruit = Add(TVI_ROOT, "Fruit");
   Add(Fruit, "Apple");
