@@ -72,6 +72,39 @@ TEST(ReadFileContent, AFifoIsRefusedWithoutWaitingForAWriter) {
 
 // A kill between the write and the rename leaves a temporary file: the next start removes those
 // of processes that are gone, and only those.
+// A failed write names the file the caller asked for, never the temporary name beside it, and
+// leaves neither a temporary file nor a changed target behind.
+TEST(WriteFileAtomically, AFailureNamesTheTargetAndLeavesNothing) {
+  TTempFolder Folder;
+  const std::string Target = (Folder.Path() / "kv.jpg").string();
+  ASSERT_TRUE(WriteFileAtomically(Target, "old"));
+  const struct {
+    const char* Name;
+    TAtomicWriteFault Fault;
+    const char* Reason;
+  } Cases[] = {
+      {"writing", TAtomicWriteFault::Write, "No space left on device"},
+      {"syncing", TAtomicWriteFault::Sync, "Input/output error"},
+      {"renaming", TAtomicWriteFault::Rename, "Permission denied"},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    SetAtomicWriteFault(Case.Fault);
+    std::string Error;
+    EXPECT_FALSE(WriteFileAtomically(Target, "new", &Error));
+    EXPECT_EQ(Error, Target + ": " + Case.Reason);
+    std::string Content;
+    EXPECT_EQ(ReadFileContent(Target, Content), TFileReadResult::Read);
+    EXPECT_EQ(Content, "old");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Folder.Path()), {}), 1);
+  }
+  SetAtomicWriteFault(TAtomicWriteFault::None);
+  const std::string Missing = (Folder.Path() / "gone" / "kv.jpg").string();
+  std::string Error;
+  EXPECT_FALSE(WriteFileAtomically(Missing, "new", &Error));
+  EXPECT_EQ(Error, Missing + ": No such file or directory");
+}
+
 TEST(TemporaryFiles, OnlyThoseOfProcessesThatAreGoneAreRemoved) {
   TTempFolder Folder;
   // A process number that no process has now: a child that has ended and been waited for.
