@@ -282,8 +282,16 @@ int ShowMessageWindow(const TMessageBoxRequest& Request) {
   const int Count = int(Buttons.size());
   const int RowWidth = Count * ButtonWidth + (Count - 1) * ButtonGap;
 
+  // Room for the title beside the window manager's own icon and buttons on the title bar, within
+  // the text's widest: a short message under a long program name would otherwise show its title
+  // cut down to a few letters.
+  RECT TitleBox{0, 0, 0, 0};
+  DrawTextA(DC, Request.Caption.c_str(), int(Request.Caption.size()), &TitleBox, DT_SINGLELINE | DT_CALCRECT);
+  const int TitleWidth =
+      std::min<int>(TitleBox.right - TitleBox.left + ScreenPixels(110), MaxTextWidth + 2 * Margin);
+
   const int TextLeft = Margin + (IconSize ? IconSize + Gap : 0);
-  const int ClientWidth = std::max(TextLeft + TextWidth + Margin, RowWidth + 2 * Margin);
+  const int ClientWidth = std::max({TextLeft + TextWidth + Margin, RowWidth + 2 * Margin, TitleWidth});
   // A text taller than the screen allows is cut off rather than pushing the buttons away.
   const int MaxTextHeight = WorkHeight - ScreenPixels(60) - 2 * Margin - ButtonHeight - ScreenPixels(14);
   TextHeight = std::max(0, std::min(TextHeight, MaxTextHeight));

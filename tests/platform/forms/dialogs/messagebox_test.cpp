@@ -185,6 +185,24 @@ TEST_F(MessageBoxWindow, ALongTextWrapsBesideItsIcon) {
   EXPECT_TRUE(DefaultFocused);
 }
 
+// A short message under a long title is wide enough for the title beside the title bar's buttons;
+// a title longer than the screen allows does not make the box wider than a long text would.
+TEST_F(MessageBoxWindow, TheTitleHasRoomBesideTheTitleBarsButtons) {
+  for (const char* Title :
+       {"Korvane Webcam Lite",
+        "A title far longer than any program would give its box, running on past the screen"}) {
+    SCOPED_TRACE(Title);
+    TBitmap Measure;
+    const int TitleWidth = Measure.Canvas()->TextWidth(Title);
+    RECT Client{};
+    Answer([&] { return MessageBoxA(nullptr, "Saved.", Title, MB_OK); },
+           {[&] { GetClientRect(ActiveForm()->Handle(), &Client); }, Key(VK_RETURN)});
+    // Five eighths of the 800-pixel screen at most.
+    EXPECT_GE(Client.right, std::min(TitleWidth + 100, 500 - 40));
+    EXPECT_LE(Client.right, 500);
+  }
+}
+
 TEST_F(MessageBoxWindow, EachKindHasItsIcon) {
   TBitmap Strip;
   Strip.SetPixelFormat(pf24bit);
