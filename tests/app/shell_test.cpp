@@ -11,6 +11,7 @@
 #include "app/shell/optionhints.h"
 #include "platform/backends/headless/headless.h"
 #include "platform/forms/actions/actiontoolbar.h"
+#include "platform/forms/commctrl/commctrl.h"
 #include "platform/forms/core/timer.h"
 #include "platform/forms/widgets/menus.h"
 #include "platform/shell/desktopopener.h"
@@ -298,6 +299,9 @@ TEST_F(Shell, AStatusMessageShowsForTenSeconds) {
   EXPECT_EQ(Panel->Text(), "");
   EXPECT_EQ(Panel->Style(), psHintContainerOnly);
   EXPECT_FALSE(DataModule1->TimerIconInfo->Enabled());
+  // The bar has no size grip: the window's frame sizes it.
+  EXPECT_FALSE(FormGhost->vcStatusBar1->SizeGrip());
+  EXPECT_FALSE(GetWindowLongA(FormGhost->vcStatusBar1->Handle(), GWL_STYLE) & SBARS_SIZEGRIP);
   // Every panel is drawn on the status colour.
   FormGhost->vcStatusBar1->Repaint();
   Pump();
