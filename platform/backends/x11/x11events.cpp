@@ -149,9 +149,11 @@ void TX11WindowDriver::OnConfigure(TX11Window& Window, const XConfigureEvent& Ev
   }
   // A manager that maximises a window may move it before it says so in the window's state: the
   // model learns of the state first, so that the size it keeps for the restore is the old one.
-  // The model's handlers may end the window meanwhile: it is looked up again.
+  // A restore waits for its own notice: this move may be the maximised size of a moment ago, and
+  // restoring for it would give the restored window that size. The model's handlers may end the
+  // window meanwhile: it is looked up again.
   const HWND Handle = Window.Handle;
-  FollowManagerMaximized(Window);
+  FollowManagerMaximized(Window, true);
   TX11Window* Still = Find(Handle);
   if (!Still || SameRect(Reported, Still->Geometry)) return;
   Still->PendingConfigures.clear();
@@ -204,11 +206,11 @@ bool TX11WindowDriver::WmSaysMaximized(TX11Window& Window) {
   return Vertical && Horizontal;
 }
 
-void TX11WindowDriver::FollowManagerMaximized(TX11Window& Window) {
+void TX11WindowDriver::FollowManagerMaximized(TX11Window& Window, bool MaximizeOnly) {
   // A withdrawn window's state is the manager's to drop; a minimised one keeps its own.
   if (Window.Kind == TX11Kind::PopUp || !Window.MapRequested || Window.Iconic) return;
   const bool Maximized = WmSaysMaximized(Window);
-  if (Maximized == Window.Maximized) return;
+  if (Maximized == Window.Maximized || (MaximizeOnly && !Maximized)) return;
   Window.Maximized = Maximized;
   HWND Handle = Window.Handle;
   if (!IsWindowVisible(Handle) || IsIconic(Handle) || (IsZoomed(Handle) != FALSE) == Maximized) return;

@@ -138,7 +138,10 @@ class TX11WindowDriver : public TWindowDriver {
   POINT ScreenPoint(TX11Window& Window, int X, int Y);
   bool WmSaysIconic(TX11Window& Window);
   bool WmSaysMaximized(TX11Window& Window);
-  void FollowManagerMaximized(TX11Window& Window);
+  // MaximizeOnly: from a move the manager reported, which may be older than the state read now
+  // (a maximised size still queued when the manager has restored the window again): only a
+  // maximise is taken ahead of its own notice, so the size kept for the restore stays the old one.
+  void FollowManagerMaximized(TX11Window& Window, bool MaximizeOnly = false);
   void PlaceModelWhereReported(TX11Window& Window);
 
   TX11Connection& FConnection;
