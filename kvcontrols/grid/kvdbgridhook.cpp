@@ -25,7 +25,7 @@ bool IsKeyDown(int VirtualKey) {
 }
 
 bool HasOpenDropDown(TWinControl* Control) {
-  if (kvHasChildOutsideClient(Control)) return true;
+  if (kvHasChildOutsideClient(Control) || kvReportsDroppedDown(Control)) return true;
   if (auto* Edit = dynamic_cast<TkvDBCustomEdit*>(Control)) return Edit->IsDroppedDown();
   if (auto* Picker = dynamic_cast<TkvDBCustomDateTimePicker*>(Control)) return Picker->GetDroppedDown();
   return false;

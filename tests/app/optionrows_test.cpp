@@ -256,6 +256,37 @@ TEST_F(OptionRows, TheFontListDropsDownOverTheWindow) {
   EXPECT_FALSE(Combo->GetDroppedDown());
 }
 
+// With a font or colour row's list open, the arrow keys move in the list; they neither close it
+// nor move the table to another row.
+TEST_F(OptionRows, ArrowsStayInAnOpenFontOrColourList) {
+  THeadlessBackend Backend{1024, 768};
+  Start();
+  TkvDataInspector* Table = FormGhost->InspectorOptions;
+  const struct {
+    const char* Key;
+    TvcCustomCombo* Combo;
+  } Cases[] = {{"Font Text Stamp", FormGhost->vcFontComboText},
+               {"Color Text Stamp", FormGhost->vcColorComboText}};
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Key);
+    TkvInspectorItem* Row = Show(Option(Case.Key));
+    const RECT Cell = Table->CellRect(1, Table->RowOfItem(Row));
+    const POINT At = Table->ClientToScreen(POINT{Cell.left + 8, (Cell.top + Cell.bottom) / 2});
+    InjectMouseClick(VK_LBUTTON, At.x, At.y);
+    Pump();
+    ASSERT_TRUE(Case.Combo->Focused());
+    // A click on the colour list's face opens it already.
+    if (!Case.Combo->GetDroppedDown()) Keys({VK_F4});
+    ASSERT_TRUE(Case.Combo->GetDroppedDown());
+    Keys({VK_DOWN, VK_DOWN, VK_UP});
+    EXPECT_TRUE(Case.Combo->GetDroppedDown());
+    EXPECT_EQ(Table->GetActiveItem(), Row);
+    Keys({VK_ESCAPE});
+    EXPECT_FALSE(Case.Combo->GetDroppedDown());
+    EXPECT_EQ(Table->GetActiveItem(), Row);
+  }
+}
+
 // Enter in a text row moves on to the next row, whose list shows the row's value at once.
 TEST_F(OptionRows, EnterMovesOnToTheNextRowWithItsValueShown) {
   THeadlessBackend Backend{1024, 768};

@@ -485,6 +485,11 @@ void TvcCustomCombo::Dispatch(TMessage& Message) {
     case CN_KEYDOWN:
       CNKeyDown(Message);
       return;
+    case CB_GETDROPPEDSTATE:
+      // Hosts that pass every key to an open list (the option table) ask this way: the list is
+      // a window of its own, not a child they could see.
+      Message.Result = GetDroppedDown() ? 1 : 0;
+      return;
     case CM_WANTSPECIALKEY:
       // Enter and Escape stay with the combo while they close its drop-down, and Escape while it
       // reverts a modified text; otherwise a dialog's buttons may have them.

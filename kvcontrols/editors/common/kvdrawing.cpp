@@ -110,6 +110,10 @@ bool kvHasChildOutsideClient(const TWinControl* Control) {
   return false;
 }
 
+bool kvReportsDroppedDown(TWinControl* Control) {
+  return Control && Control->HandleAllocated() && Control->Perform(CB_GETDROPPEDSTATE, 0, 0) != 0;
+}
+
 bool kvPictureMaskKeyPress(TCustomEdit* Edit, const std::string& Mask, bool AutoFill, char32_t& Key) {
   if (!Edit || Key < 32 || Key > 254) return false;
   const std::string Old = Edit->Text();

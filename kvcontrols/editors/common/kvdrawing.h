@@ -51,6 +51,9 @@ void kvClearClipChildren(TWinControl* Control);
 // A child window control that shows on screen has its top-left corner outside the client area
 // (an open drop-down); False for nil.
 bool kvHasChildOutsideClient(const TWinControl* Control);
+// The control answers CB_GETDROPPEDSTATE with an open list (a combo whose list is a window of
+// its own); False for nil or a control without a window.
+bool kvReportsDroppedDown(TWinControl* Control);
 
 // Types Key into Edit through a picture mask, but only when the selection reaches the end of the
 // text and Key is a character from the blank to U+00FE. The validator completes the text (with

@@ -61,7 +61,7 @@ bool HoldsKeyboardFocus(TkvDataInspector* Inspector) {
 
 // A drop-down list or calendar of the control is open: every key belongs to it.
 bool HasOpenDropDown(TWinControl* Control) {
-  if (kvHasChildOutsideClient(Control)) return true;
+  if (kvHasChildOutsideClient(Control) || kvReportsDroppedDown(Control)) return true;
   if (auto* Edit = dynamic_cast<TkvDBCustomEdit*>(Control)) return Edit->IsDroppedDown();
   if (auto* Picker = dynamic_cast<TkvDBCustomDateTimePicker*>(Control)) return Picker->GetDroppedDown();
   return false;
