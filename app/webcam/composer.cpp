@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "app/mainwindow.h"
@@ -309,6 +310,21 @@ void TComposer::SetPlacements(float TextX, float TextY, float TimeX, float TimeY
   std::copy(std::begin(Values), std::end(Values), FPlacements);
 }
 
+namespace {
+
+// A placement in whole pixels. Single precision rounds the largest whole numbers up past their
+// range (2147483647 becomes 2^31), and a conversion from there wrapped to the other sign: a
+// stamp typed at the right-hand end came back at the left after two size changes. Held at the
+// range's ends instead.
+int32_t WholePlacement(float Value) {
+  if (std::isnan(Value)) return 0;
+  if (Value >= 2147483648.0f) return std::numeric_limits<int32_t>::max();
+  if (Value <= -2147483648.0f) return std::numeric_limits<int32_t>::min();
+  return int32_t(Value);
+}
+
+}  // namespace
+
 void TComposer::RescaleStampPlacements(int32_t OldWidth, int32_t OldHeight, int32_t NewWidth,
                                        int32_t NewHeight) {
   // A size of nothing (a driver that reports 0 x 0, or a settings file that says so) has no
@@ -324,7 +340,7 @@ void TComposer::RescaleStampPlacements(int32_t OldWidth, int32_t OldHeight, int3
     // The stored placements keep their fractions, so sizes that go back and forth do not drift.
     if (AlongWidth && Horizontal) Value = float(NewWidth) * Value / float(OldWidth);
     if (!AlongWidth && Vertical) Value = float(NewHeight) * Value / float(OldHeight);
-    const int32_t Pixels = int32_t(Value);
+    const int32_t Pixels = WholePlacement(Value);
     FWindow.Options().SetText(Keys[Index], IntToStr(Pixels));
     PlacementEditor(TPlacement(Index))->SetValue(Pixels);
   }
@@ -333,5 +349,5 @@ void TComposer::RescaleStampPlacements(int32_t OldWidth, int32_t OldHeight, int3
 void TComposer::FollowEditor(TPlacement Placement) {
   const int32_t Value = WholeOptionNumber(PlacementEditor(Placement));
   float& Stored = FPlacements[size_t(Placement)];
-  if (Value != int32_t(Stored)) Stored = float(Value);
+  if (Value != WholePlacement(Stored)) Stored = float(Value);
 }

@@ -312,6 +312,14 @@ TEST_F(Composition, PlacementsRescaleWithoutDriftAndNeverFromNothing) {
   FormGhost->kvDBSpinEditTimePlacementHorizontal->SetValue(100);
   FormGhost->Composer().RescaleStampPlacements(320, 240, 640, 480);
   EXPECT_EQ(Option("Time horisontal placement")->EditText(), "200");
+
+  // Placements at the whole numbers' ends keep their sign through sizes that go and come back.
+  FormGhost->kvDBSpinEditTextPlacementHorizontal->SetValue(2147483647);
+  FormGhost->kvDBSpinEditTextPlacementVertical->SetValue(-2147483647.0 - 1);
+  FormGhost->Composer().RescaleStampPlacements(640, 480, 320, 240);
+  FormGhost->Composer().RescaleStampPlacements(320, 240, 640, 480);
+  EXPECT_EQ(Option("Text horisontal placement")->EditText(), "2147483647");
+  EXPECT_EQ(Option("Text vertical placement")->EditText(), "-2147483648");
 }
 
 // Both stamp formats come back from the settings file at start-up, also a format the list lacks,
