@@ -3,6 +3,7 @@
 // window's handlers that hand over to them; the pages' title buttons, the tool bar's toggles, the
 // tray and the About page's links.
 
+#include <algorithm>
 #include <string>
 
 #include "app/datamodule1.h"
@@ -286,6 +287,24 @@ void TFormGhost::ToolBarButtonsChanged() {
 // ---- the hot keys ------------------------------------------------------------------------------
 
 void TFormGhost::FormKeyDown(TObject*, WORD& Key, TShiftState Shift) {
+  // Tab takes the focus to the title strip, whose own arrows select a button without clicking
+  // it: the button down and the page shown then disagreed, and the page's keys went dead. There
+  // the arrows turn the page, as a click on the next button does.
+  const bool Arrow = Key == VK_LEFT || Key == VK_RIGHT || Key == VK_UP || Key == VK_DOWN;
+  if (Arrow && Shift.Empty() && vcButtonGroupTitle->Focused()) {
+    TvcShapeBtn* const Buttons[] = {vcButtonGroupTitlevcShapeBtnWebCam, vcButtonGroupTitlevcShapeBtnAlbum,
+                                    vcButtonGroupTitlevcShapeBtnImage};
+    int Current = 0;
+    while (Current < 2 && !Buttons[Current]->Down()) ++Current;
+    const int Next = std::clamp(Current + (Key == VK_LEFT || Key == VK_UP ? -1 : 1), 0, 2);
+    Key = 0;
+    if (Next == Current) return;
+    Buttons[Next]->SetDown(true);
+    if (Next == 0) vcButtonGroupTitlevcShapeBtnWebCamClick(Buttons[Next]);
+    if (Next == 1) vcButtonGroupTitlevcShapeBtnAlbumClick(Buttons[Next]);
+    if (Next == 2) vcButtonGroupTitlevcShapeBtnImageClick(Buttons[Next]);
+    return;
+  }
   THotKeyPage Page = THotKeyPage::WebCam;
   if (vcButtonGroupTitlevcShapeBtnAlbum->Down()) Page = THotKeyPage::Album;
   if (vcButtonGroupTitlevcShapeBtnImage->Down()) Page = THotKeyPage::Image;
@@ -305,11 +324,16 @@ bool TFormGhost::CanRunHotKey(THotKeyCommand Command) {
       return Module->ActionMovie->Enabled();
     case THotKeyCommand::LastSaved:
       return Module->ActionLastSaved->Enabled();
+    // Only a dialog the driver offers (its action shows): Ctrl+O on a camera without a display
+    // dialog showed nothing and made "Video Options" repeat that nothing, for good.
     case THotKeyCommand::VideoFormat:
+      return Module->ActionVideoOptions->Enabled() && Module->ActionFormatSetup->Visible();
     case THotKeyCommand::VideoSource:
+      return Module->ActionVideoOptions->Enabled() && Module->ActionSourceSetup->Visible();
     case THotKeyCommand::VideoCompression:
+      return Module->ActionVideoOptions->Enabled() && Module->ActionVideoCompression->Visible();
     case THotKeyCommand::VideoOutput:
-      return Module->ActionVideoOptions->Enabled();
+      return Module->ActionVideoOptions->Enabled() && Module->ActionVideoOutput->Visible();
     case THotKeyCommand::CopyAddress:
     case THotKeyCommand::RunBrowser:
     case THotKeyCommand::HangUp:

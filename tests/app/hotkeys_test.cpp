@@ -200,6 +200,60 @@ TEST_F(HotKeys, EveryRowOnItsPage) {
 }
 
 // Alt+M asks to minimise; Ctrl+G switches gamer view on and off.
+// With the focus on the title strip, the arrows turn the page with its button: the button down
+// and the page shown always agree, and the page's keys work after.
+TEST_F(HotKeys, TitleStripArrowsTurnThePage) {
+  ShowPage(TPage::WebCam);
+  const struct {
+    WORD Key;
+    TvcShapeBtn* Down;
+    TTabSheet* Page;
+  } Steps[] = {
+      {VK_RIGHT, FormGhost->vcButtonGroupTitlevcShapeBtnAlbum, FormGhost->TabSheetAlbum},
+      {VK_DOWN, FormGhost->vcButtonGroupTitlevcShapeBtnImage, FormGhost->TabSheetImage},
+      {VK_RIGHT, FormGhost->vcButtonGroupTitlevcShapeBtnImage, FormGhost->TabSheetImage},
+      {VK_LEFT, FormGhost->vcButtonGroupTitlevcShapeBtnAlbum, FormGhost->TabSheetAlbum},
+      {VK_UP, FormGhost->vcButtonGroupTitlevcShapeBtnWebCam, FormGhost->TabSheetWebCam},
+  };
+  for (const auto& Step : Steps) {
+    // A page may take the focus into itself (the album's tree): the user tabs back to the strip.
+    FormGhost->vcButtonGroupTitle->SetFocus();
+    Pump();
+    ASSERT_TRUE(FormGhost->vcButtonGroupTitle->Focused());
+    Press(Step.Key, None);
+    EXPECT_TRUE(Step.Down->Down()) << Step.Down->Name();
+    EXPECT_EQ(FormGhost->PageControl1->ActivePage(), Step.Page) << Step.Down->Name();
+  }
+}
+
+// The dialog keys open only the dialogs the driver offers; one it does not offer runs nothing and
+// leaves "Video Options" repeating the dialog used last.
+TEST_F(HotKeys, DialogKeysOpenOnlyTheDriversDialogs) {
+  TDataModule1* Module = DataModule1;
+  ShowPage(TPage::WebCam);
+  Module->ActionVideoOptions->SetEnabled(true);
+  Module->ActionVideoOptions->SetTag(1);
+  const struct {
+    const char* Name;
+    WORD Key;
+    TAction* Action;
+    bool Offered;
+  } Cases[] = {
+      {"Ctrl+T", 'T', Module->ActionFormatSetup, true},
+      {"Ctrl+V", 'V', Module->ActionSourceSetup, false},
+      {"Ctrl+R", 'R', Module->ActionVideoCompression, true},
+      {"Ctrl+O", 'O', Module->ActionVideoOutput, false},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Case.Action->SetVisible(Case.Offered);
+    Case.Action->OnExecute = TNotifyEvent([this, &Case](TObject*) { ++Ran[Case.Action]; });
+    Press(Case.Key, Ctrl);
+    EXPECT_EQ(Ran[Case.Action], Case.Offered ? 1 : 0);
+    EXPECT_EQ(Module->ActionVideoOptions->Tag(), 1);
+  }
+}
+
 TEST_F(HotKeys, MinimiseAndGamerView) {
   EXPECT_FALSE(Press('M', Alt));
   EXPECT_TRUE(IsIconic(FormGhost->Handle()));
