@@ -215,33 +215,7 @@ void TkvPopupListbox::Dispatch(TMessage& Message) {
     TCustomControl::Dispatch(Message);
     return;
   }
-  const int Page = std::max(VisibleRows() - 1, 1);
-  switch (LOWORD(Message.WParam)) {
-    case SB_LINEUP:
-      SetTopIndex(FTopIndex - 1);
-      break;
-    case SB_LINEDOWN:
-      SetTopIndex(FTopIndex + 1);
-      break;
-    case SB_PAGEUP:
-      SetTopIndex(FTopIndex - Page);
-      break;
-    case SB_PAGEDOWN:
-      SetTopIndex(FTopIndex + Page);
-      break;
-    case SB_THUMBTRACK:
-    case SB_THUMBPOSITION:
-      SetTopIndex(int(int16_t(HIWORD(Message.WParam))));
-      break;
-    case SB_TOP:
-      SetTopIndex(0);
-      break;
-    case SB_BOTTOM:
-      SetTopIndex(FItems.Count());
-      break;
-    default:
-      break;
-  }
+  SetTopIndex(ScrolledTopRow(Message.WParam, FTopIndex, std::max(VisibleRows() - 1, 1), FItems.Count()));
   Message.Result = 0;
 }
 

@@ -513,34 +513,30 @@ bool TCustomListBox::DoMouseWheel(TShiftState Shift, int WheelDelta, POINT Mouse
   return true;
 }
 
-void TCustomListBox::WMVScroll(TMessage& Message) {
-  const int Page = std::max(VisibleCount() - 1, 1);
-  switch (LOWORD(Message.WParam)) {
+int ScrolledTopRow(WPARAM Request, int Top, int Page, int Count) {
+  switch (LOWORD(Request)) {
     case SB_LINEUP:
-      SetTopIndex(FTopIndex - 1);
-      break;
+      return Top - 1;
     case SB_LINEDOWN:
-      SetTopIndex(FTopIndex + 1);
-      break;
+      return Top + 1;
     case SB_PAGEUP:
-      SetTopIndex(FTopIndex - Page);
-      break;
+      return Top - Page;
     case SB_PAGEDOWN:
-      SetTopIndex(FTopIndex + Page);
-      break;
+      return Top + Page;
     case SB_THUMBTRACK:
     case SB_THUMBPOSITION:
-      SetTopIndex(int(int16_t(HIWORD(Message.WParam))));
-      break;
+      return int(int16_t(HIWORD(Request)));
     case SB_TOP:
-      SetTopIndex(0);
-      break;
+      return 0;
     case SB_BOTTOM:
-      SetTopIndex(Count());
-      break;
+      return Count;
     default:
-      break;
+      return Top;
   }
+}
+
+void TCustomListBox::WMVScroll(TMessage& Message) {
+  SetTopIndex(ScrolledTopRow(Message.WParam, FTopIndex, std::max(VisibleCount() - 1, 1), Count()));
   Message.Result = 0;
 }
 

@@ -66,6 +66,11 @@ using TDrawItemEvent = TEvent<TWinControl*, int32_t, RECT, TOwnerDrawState>;
 // (Control, Index, Height): the height of entry Index (variable owner draw).
 using TMeasureItemEvent = TEvent<TWinControl*, int32_t, int32_t&>;
 
+// The first row a vertical scroll-bar request (SB_LINEUP to SB_BOTTOM in its low word, the thumb's
+// place in its high word) asks for, from Top with Page rows to a page and Count rows in all; Top
+// for any other request. The list clamps it to its rows.
+int ScrolledTopRow(WPARAM Request, int Top, int Page, int Count);
+
 class TCustomListBox : public TCustomControl {
   KORCAM_CLASS(TCustomListBox, TCustomControl)
 
