@@ -287,16 +287,19 @@ void TFormGhost::ToolBarButtonsChanged() {
 // ---- the hot keys ------------------------------------------------------------------------------
 
 void TFormGhost::FormKeyDown(TObject*, WORD& Key, TShiftState Shift) {
-  // Tab takes the focus to the title strip, whose own arrows select a button without clicking
-  // it: the button down and the page shown then disagreed, and the page's keys went dead. There
-  // the arrows turn the page, as a click on the next button does.
-  const bool Arrow = Key == VK_LEFT || Key == VK_RIGHT || Key == VK_UP || Key == VK_DOWN;
-  if (Arrow && Shift.Empty() && vcButtonGroupTitle->Focused()) {
+  // Tab takes the focus to the title strip, whose own keys (the arrows, Home and End, with any
+  // modifier) select a button without clicking it: the button down and the page shown then
+  // disagreed, and the page's keys went dead. There those keys turn the page, as a click on the
+  // button the strip would select does (the arrows go round, as the strip's own do).
+  const bool StripKey =
+      Key == VK_LEFT || Key == VK_RIGHT || Key == VK_UP || Key == VK_DOWN || Key == VK_HOME || Key == VK_END;
+  if (StripKey && vcButtonGroupTitle->Focused()) {
     TvcShapeBtn* const Buttons[] = {vcButtonGroupTitlevcShapeBtnWebCam, vcButtonGroupTitlevcShapeBtnAlbum,
                                     vcButtonGroupTitlevcShapeBtnImage};
     int Current = 0;
     while (Current < 2 && !Buttons[Current]->Down()) ++Current;
-    const int Next = std::clamp(Current + (Key == VK_LEFT || Key == VK_UP ? -1 : 1), 0, 2);
+    int Next = Key == VK_HOME ? 0 : Key == VK_END ? 2 : Current + (Key == VK_LEFT || Key == VK_UP ? -1 : 1);
+    Next = (Next + 3) % 3;
     Key = 0;
     if (Next == Current) return;
     Buttons[Next]->SetDown(true);

@@ -200,27 +200,30 @@ TEST_F(HotKeys, EveryRowOnItsPage) {
 }
 
 // Alt+M asks to minimise; Ctrl+G switches gamer view on and off.
-// With the focus on the title strip, the arrows turn the page with its button: the button down
-// and the page shown always agree, and the page's keys work after.
+// With the focus on the title strip, its keys (the arrows round the strip, Home and End, with or
+// without Ctrl) turn the page with its button: the button down and the page shown always agree.
 TEST_F(HotKeys, TitleStripArrowsTurnThePage) {
   ShowPage(TPage::WebCam);
+  TvcShapeBtn* const WebCam = FormGhost->vcButtonGroupTitlevcShapeBtnWebCam;
+  TvcShapeBtn* const Album = FormGhost->vcButtonGroupTitlevcShapeBtnAlbum;
+  TvcShapeBtn* const Image = FormGhost->vcButtonGroupTitlevcShapeBtnImage;
   const struct {
     WORD Key;
+    TShiftState Shift;
     TvcShapeBtn* Down;
     TTabSheet* Page;
   } Steps[] = {
-      {VK_RIGHT, FormGhost->vcButtonGroupTitlevcShapeBtnAlbum, FormGhost->TabSheetAlbum},
-      {VK_DOWN, FormGhost->vcButtonGroupTitlevcShapeBtnImage, FormGhost->TabSheetImage},
-      {VK_RIGHT, FormGhost->vcButtonGroupTitlevcShapeBtnImage, FormGhost->TabSheetImage},
-      {VK_LEFT, FormGhost->vcButtonGroupTitlevcShapeBtnAlbum, FormGhost->TabSheetAlbum},
-      {VK_UP, FormGhost->vcButtonGroupTitlevcShapeBtnWebCam, FormGhost->TabSheetWebCam},
+      {VK_RIGHT, None, Album, FormGhost->TabSheetAlbum},   {VK_DOWN, None, Image, FormGhost->TabSheetImage},
+      {VK_RIGHT, None, WebCam, FormGhost->TabSheetWebCam}, {VK_LEFT, None, Image, FormGhost->TabSheetImage},
+      {VK_HOME, Ctrl, WebCam, FormGhost->TabSheetWebCam},  {VK_END, None, Image, FormGhost->TabSheetImage},
+      {VK_UP, None, Album, FormGhost->TabSheetAlbum},
   };
   for (const auto& Step : Steps) {
     // A page may take the focus into itself (the album's tree): the user tabs back to the strip.
     FormGhost->vcButtonGroupTitle->SetFocus();
     Pump();
     ASSERT_TRUE(FormGhost->vcButtonGroupTitle->Focused());
-    Press(Step.Key, None);
+    Press(Step.Key, Step.Shift);
     EXPECT_TRUE(Step.Down->Down()) << Step.Down->Name();
     EXPECT_EQ(FormGhost->PageControl1->ActivePage(), Step.Page) << Step.Down->Name();
   }
