@@ -100,6 +100,10 @@ bool TTrayIcon::SystemTrayExists() {
   return NotifyAreaExists();
 }
 
+bool TTrayIcon::IconShown() const {
+  return FShown && SystemTrayExists();
+}
+
 void TTrayIcon::SetVisible(bool Value) {
   if (FVisible == Value) return;
   FVisible = Value;
@@ -196,7 +200,7 @@ void TTrayIcon::ApplicationMinimized() {
   TObjectProtector Protector(this);
   TCustomForm* Main = Application ? Application->MainForm() : nullptr;
   // Off the screen only into a tray that is there to bring it back from.
-  if (Main && FHideOnMinimize && FShown) Main->Hide();
+  if (Main && FHideOnMinimize && IconShown()) Main->Hide();
   if (Protector.Alive() && OnMinimize) OnMinimize(this);
 }
 

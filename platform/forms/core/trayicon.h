@@ -45,7 +45,8 @@ class TTrayIcon : public TComponent, public TMinimizeWatcher {
 
  public:
   static bool SystemTrayExists();
-  bool IconShown() const { return FShown; }
+  // The icon went in and the tray that took it still runs (a panel may quit at any time).
+  bool IconShown() const;
   // See the top of the file.
   void Minimize();
   void Restore();

@@ -199,14 +199,18 @@ TEST_F(TrayIconTest, WithoutATrayNothingIsHiddenBeyondReach) {
   struct TCase {
     const char* Name;
     bool Installed;  // a tray service at all (a headless run has none)
+    bool EndsLater;  // the tray ran while the icon was added, and ended since (its panel quit)
   };
-  const TCase Cases[] = {{"no tray running", true}, {"no tray service", false}};
+  const TCase Cases[] = {{"no tray running", true, false},
+                         {"no tray service", false, false},
+                         {"the tray ended after the icon went in", true, true}};
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
+    Tray.Present = Case.EndsLater;
+    Icon->SetVisible(true);
     Tray.Present = false;
     if (!Case.Installed) SetNotifyArea(nullptr);
     EXPECT_FALSE(TTrayIcon::SystemTrayExists());
-    Icon->SetVisible(true);
     EXPECT_FALSE(Icon->IconShown());
     EXPECT_TRUE(Icon->Visible());
     Log.clear();
