@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/forms/graphics/bitmapfile.h"
 #include "platform/rtl/sysutils.h"
 
 namespace {
@@ -52,6 +53,11 @@ bool VideoSizeFromOptionText(const std::string& Text, int32_t& Width, int32_t& H
   if (X == std::string::npos) return false;
   int32_t NewWidth = 0, NewHeight = 0;
   if (!TryStrToInt(Trim(Text.substr(0, X)), NewWidth) || !TryStrToInt(Trim(Text.substr(X + 1)), NewHeight))
+    return false;
+  // A size no camera gives and no window lays out (a hand-edited file): the layout's sums would
+  // run past the integer range, and a frame of it would take gigabytes.
+  if (NewWidth < 1 || NewHeight < 1 || NewWidth > MaxPictureSide || NewHeight > MaxPictureSide ||
+      int64_t(NewWidth) * NewHeight > MaxPicturePixels)
     return false;
   Width = NewWidth;
   Height = NewHeight;

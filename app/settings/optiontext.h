@@ -21,5 +21,6 @@ bool IntervalFromOptionText(int64_t Count, const std::string& Period, uint32_t& 
 
 // The width and height of a video window size text: the whole numbers before and after its first
 // "x", blanks around them allowed ("320 x 240", also a hand-edited "640x480"). False, and both
-// untouched, when the text holds no such pair.
+// untouched, when the text holds no such pair or a size past what a picture may have (a side of
+// 1 to 32768 pixels, at most 2^25 pixels in all).
 bool VideoSizeFromOptionText(const std::string& Text, int32_t& Width, int32_t& Height);

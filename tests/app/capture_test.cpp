@@ -76,6 +76,14 @@ TEST(VideoWindowSizeText, TheNumbersAroundTheX) {
       {"", false, 0, 0},
       {"1 x 2 x 3", false, 0, 0},
       {"99999999999 x 1", false, 0, 0},
+      // No picture: a size the window could not lay out or a camera fill (a hand-edited file).
+      {"0 x 240", false, 0, 0},
+      {"320 x -5", false, 0, 0},
+      {"2147483647 x 2147483647", false, 0, 0},
+      {"40000 x 1", false, 0, 0},
+      {"9999 x 9999", false, 0, 0},
+      {"8192 x 4096", true, 8192, 4096},
+      {"32768 x 1024", true, 32768, 1024},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Text);
@@ -499,6 +507,25 @@ TEST_F(CaptureLayer, TheSizeActionStepsThroughTheSizesAndAppliesThem) {
     EXPECT_TRUE(DataModule1->ActionVideoWindowSize->Enabled());
     Tick();
     EXPECT_EQ(FormGhost->Capture().Frames().Bitmap().Width(), Case.Width);
+  }
+}
+
+// A hand-edited settings file with a size no window or camera can hold starts at the size the
+// program has, in either view, without the layout's sums running past the integer range.
+TEST_F(CaptureLayer, AStoredSizeWithoutAPictureKeepsTheSize) {
+  struct TCase {
+    const char* Row;
+    const char* Gamer;
+  } Cases[] = {{"Video Window Size", "False"}, {"Video Window Size Gamer", "True"}};
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Row);
+    StartWith(std::string("[Options]\nGamer View Enable=") + Case.Gamer + "\n" + Case.Row +
+              "=2147483647 x 2147483647\n");
+    EXPECT_EQ(FormGhost->VideoWidth(), 320);
+    EXPECT_EQ(FormGhost->VideoHeight(), 240);
+    Tick();
+    EXPECT_EQ(FormGhost->Capture().Frames().Bitmap().Width(), 320);
+    Stop();
   }
 }
 
