@@ -469,6 +469,12 @@ void TAlbumPage::DeleteSelected() {
   TFormGhost& W = FWindow;
   TShellListView* List = W.ShellListView1;
   if (!List->Focused() || W.FSelectedPathName.empty()) return;
+  // The page's file is the one chosen last, also after the list went to another folder (Home,
+  // Back): only while its entry is the list's selected one does the user see what "the current
+  // file" is.
+  const int Shown = List->ItemIndex();
+  if (Shown < 0 || Shown >= List->Items()->Count() || List->Folders(Shown)->PathName() != W.FSelectedPathName)
+    return;
   if (!ConfirmDelete()) return;
   TMediaPlayer* Player = W.MediaPlayerAlbum;
   Player->SetWait(true);

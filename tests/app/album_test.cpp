@@ -208,6 +208,25 @@ TEST_F(Album, DeleteActionNeedsTheListsFocusAndMovesToTheNextEntry) {
   EXPECT_FALSE(FormGhost->vcImagerAlbumPreview->Visible());
 }
 
+// The file last chosen stays the page's file when the list goes to another folder (Home, Back, a
+// folder opened): with its entry no longer in the list, Delete asks nothing and deletes nothing.
+TEST_F(Album, DeleteLeavesAFileTheListNoLongerShows) {
+  ForceDirectories(AlbumPath("sub"));
+  WriteJpegFile(AlbumPath("sub/a.jpg"), 8, 6, Flat(0x102030));
+  WriteJpegFile(AlbumPath("b.jpg"), 8, 6, Flat(0x102030));
+  OpenAlbum();
+  FormGhost->ShellListView1->SetPath(AlbumPath("sub"));
+  Select("a.jpg");
+  ASSERT_EQ(FormGhost->SelectedPathName(), AlbumPath("sub/a.jpg"));
+  DataModule1->ActionHome->Execute();
+  FormGhost->ShellListView1->SetFocus();
+  Answers = {IDOK};
+  DataModule1->ActionDelete->Execute();
+  EXPECT_TRUE(Boxes.empty());
+  EXPECT_TRUE(FileExists(AlbumPath("sub/a.jpg")));
+  EXPECT_TRUE(FileExists(AlbumPath("b.jpg")));
+}
+
 TEST_F(Album, ViewActionsSetTheirStyleWhateverTheResourceTags) {
   OpenAlbum();
   struct TCase {
