@@ -29,6 +29,11 @@ void TGamerView::Switch() {
   const bool Shown = Window.Visible();
   // A window in the tray takes no focus.
   if (Shown && Window.ActionToolBar2->CanFocus()) Window.ActionToolBar2->SetFocus();
+  // Restored while on the screen, so that the bounds kept below are the normal ones.
+  if (On) {
+    FMaximizedBefore = Window.WindowState() == wsMaximized;
+    if (FMaximizedBefore) Window.SetWindowState(wsNormal);
+  }
   Window.Hide();
 
   if (On)
@@ -45,6 +50,11 @@ void TGamerView::Switch() {
     TScopeExit Switched([this] { FVideoSize.SetGamerSwitching(false); });
     DataModule1->ActionButtonsExecute(nullptr);
     DataModule1->ActionVideoWindowSizeExecute(nullptr);
+  }
+  // Shown maximised; the stored bounds are what it restores to.
+  if (!On && FMaximizedBefore) {
+    FMaximizedBefore = false;
+    Window.SetWindowState(wsMaximized);
   }
   if (Shown) Window.Show();
 }

@@ -35,4 +35,7 @@ class TGamerView {
   TFormGhost& FWindow;
   TTranslucency& FTranslucency;
   TVideoWindowSize& FVideoSize;
+  // The normal window was maximised: gamer view's small window is a restored one, and the way
+  // back maximises it again.
+  bool FMaximizedBefore = false;
 };

@@ -182,6 +182,36 @@ TEST_F(GamerView, ThereAndBackRestoresTheNormalWindow) {
   EXPECT_TRUE(Topmost());
 }
 
+// Gamer view's small window is no maximised one: the window is restored first and maximised
+// again on the way back, its contents filling it both ways.
+TEST_F(GamerView, AMaximisedWindowIsRestoredForGamerViewAndMaximisedAfter) {
+  Start();
+  FormGhost->SetBounds(40, 30, 760, 540);
+  FormGhost->SetWindowState(wsMaximized);
+  Pump();
+  ASSERT_TRUE(IsZoomed(FormGhost->Handle()));
+
+  Check("Gamer View Enable", true);
+  EXPECT_FALSE(IsZoomed(FormGhost->Handle()));
+  EXPECT_EQ(FormGhost->WindowState(), wsNormal);
+  EXPECT_EQ(FormGhost->ClientWidth(), FormGhost->Splitter1->Width() + 176 + 2);
+  EXPECT_EQ(FormGhost->ClientHeight(),
+            FormGhost->ActionToolBar2->Height() + 144 + FormGhost->PageControl1->TabHeight());
+  EXPECT_EQ(Option("FormWidth")->EditText(), "760") << "the normal bounds are the ones kept";
+  EXPECT_EQ(Option("FormLeft")->EditText(), "40");
+
+  Check("Gamer View Enable", false);
+  Pump();
+  EXPECT_TRUE(IsZoomed(FormGhost->Handle()));
+  EXPECT_EQ(FormGhost->WindowState(), wsMaximized);
+  EXPECT_EQ(FormGhost->PageControl1->Width(), FormGhost->ClientWidth() + 2);
+  EXPECT_EQ(FormGhost->vcStatusBar1->Top() + FormGhost->vcStatusBar1->Height(), FormGhost->ClientHeight());
+  FormGhost->SetWindowState(wsNormal);
+  Pump();
+  EXPECT_EQ(Bounds().left, 40);
+  EXPECT_EQ(Bounds().right, 800);
+}
+
 TEST_F(GamerView, GamerTranslucencyActsAtOnceInEitherView) {
   WriteText("korcam.ini", "[Options]\nTranslucent=True\nTransparency value=20\nTranslucent Gamer=True\n");
   Start();
