@@ -402,6 +402,18 @@ TEST_F(AlbumMovie, TimerMovesTheBarAndRewindsAtTheEnd) {
   EXPECT_EQ(FormGhost->vcLabelAVICurrent->Caption(), "100");
 }
 
+// The labels are filled as the movie opens (setting its time format notifies), not only at its
+// end: a movie chosen after another shows its own length at once.
+TEST_F(AlbumMovie, TheLabelsShowAChosenMoviesLengthAtOnce) {
+  ASSERT_TRUE(MovieTest::WriteMovie(AlbumPath("short.avi"), {0, 1, 2}));
+  SelectMovie();
+  EXPECT_EQ(FormGhost->vcLabelAVICurrent->Caption(), "100");
+  NextMovieFrames = 3;
+  Select("short.avi");
+  EXPECT_EQ(FormGhost->vcLabelAVICurrent->Caption(), "3");
+  EXPECT_EQ(Player()->Mode(), mpPlaying);
+}
+
 TEST_F(AlbumMovie, DraggingTheBarSeeksAndShowsTheFrameUnderTheThumb) {
   SelectMovie();
   Click(btPause);

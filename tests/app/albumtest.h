@@ -80,6 +80,8 @@ class TAlbumTest : public TPictureTest {
   // The size of the next movie opened (0: the movie file's own, 64 x 48).
   int NextMovieWidth = 0;
   int NextMovieHeight = 0;
+  // The length of the next movie opened, in frames (0: 100).
+  int64_t NextMovieFrames = 0;
 
  private:
   TMediaDeviceOpener FSavedOpener;

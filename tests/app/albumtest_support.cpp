@@ -77,7 +77,8 @@ void TAlbumTest::SetUp() {
           return nullptr;
         }
         auto Made = std::make_unique<TFakeMovie>(NextMovieWidth ? NextMovieWidth : MovieTest::Width,
-                                                 NextMovieHeight ? NextMovieHeight : MovieTest::Height, 100);
+                                                 NextMovieHeight ? NextMovieHeight : MovieTest::Height,
+                                                 NextMovieFrames ? NextMovieFrames : 100);
         FMovie = Made.get();
         return Made;
       });

@@ -473,7 +473,11 @@ void TMediaPlayer::SetEndPos(uint32_t Value) {
   FEndPos = FromTimeFormat(Value);
 }
 
+// A command of its own, as the device's settings are: with Notify it reports its end, which is
+// how a program fills its position and length labels as a movie opens.
 void TMediaPlayer::SetTimeFormat(TMPTimeFormats Value) {
+  bool Notifies = false, Waits = false;
+  BeginCommand(false, Notifies, Waits);
   RequireDevice("time format");
   // Bytes and samples count the sound track; a movie without one has none to count.
   if ((Value == tfBytes || Value == tfSamples) && !FDevice->Info().HasSound) {
@@ -481,6 +485,7 @@ void TMediaPlayer::SetTimeFormat(TMPTimeFormats Value) {
     return;
   }
   FTimeFormat = Value;
+  EndCommand(Notifies);
 }
 
 uint32_t TMediaPlayer::ToTimeFormat(int64_t Frame) const {

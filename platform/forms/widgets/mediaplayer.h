@@ -11,7 +11,8 @@
 // formats, and bytes and samples of the sound track (refused for a movie without one). Length
 // raises EMCIDeviceError while no device is open.
 //
-// Notify and Wait are one-shot: they apply to the next command only. A command with Notify
+// Notify and Wait are one-shot: they apply to the next command only (setting TimeFormat is one,
+// and Position, a seek). A command with Notify
 // reports its end with OnNotify (NotifyValue nvSuccessful) through a message to the player's
 // window; Play notifies unless told otherwise, when the movie reaches its end (or the end
 // position), and a play that another command breaks off reports nvAborted (nvSuperseded when a

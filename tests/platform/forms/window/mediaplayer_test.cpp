@@ -245,6 +245,14 @@ TEST_F(MediaPlayerTest, NotifyIsOneShotAndPlaysReportHowTheyEnded) {
          P->SetPosition(6);
        },
        {nvSuccessful}},
+      {"setting the time format asked to notify, then once more not asked",
+       [](TMediaPlayer* P, TFakeMovie*) {
+         P->SetNotify(true);
+         P->SetTimeFormat(tfFrames);
+         P->SetTimeFormat(tfMilliseconds);
+         P->SetTimeFormat(tfFrames);
+       },
+       {nvSuccessful}},
       {"closing a play",
        [](TMediaPlayer* P, TFakeMovie*) {
          P->Previous();
