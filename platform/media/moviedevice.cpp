@@ -374,6 +374,9 @@ void TMovieDevice::EnsureStage() {
 void TMovieDevice::SetStage(HWND Stage) {
   std::lock_guard Lock(FMutex);
   FStage = Stage;
+  // A notice posted to the window before goes with it: the next picture tells the new one, or no
+  // picture would be taken again (a movie played black to its end).
+  FReadyPosted = false;
 }
 
 void TMovieDevice::PlaceStage() {

@@ -193,6 +193,30 @@ TEST_F(MovieDeviceTest, APlayKeepsTheClocksTimeAndEnds) {
   SaveWindowPng(Panel, "movie-device");
 }
 
+// A picture made ready for a window that goes before it hears of it (a player given its display
+// right after opening, the device's own window first) is made again for the new window.
+TEST_F(MovieDeviceTest, APictureMadeForAWindowGoneShowsInTheNewOne) {
+  std::string Error;
+  Device = TMovieDevice::Open(Movie, Error);
+  ASSERT_TRUE(Device) << Error;
+  Device->SetDisplay(nullptr);
+  HWND Own = Device->StageWindow();
+  ASSERT_NE(Own, nullptr);
+  // The decoding thread has told the first window of its picture; the window has not taken it.
+  const UINT Ready = RegisterWindowMessageA("KorcamMovieFrame");
+  MSG Message{};
+  const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!PeekMessageA(&Message, Own, Ready, Ready, PM_NOREMOVE) &&
+         std::chrono::steady_clock::now() < Deadline)
+    std::this_thread::yield();
+  ASSERT_EQ(Message.message, Ready);
+  ASSERT_EQ(Device->ShownFrame(), -1);
+  Device->SetDisplay(Panel->Handle());
+  EXPECT_FALSE(IsWindow(Own));
+  ASSERT_TRUE(WaitForFrame(0));
+  ExpectColour(Middle(), 0);
+}
+
 TEST_F(MovieDeviceTest, ThePlayerPlaysItAndTellsTheEnd) {
   auto* Player = new TMediaPlayer(Form);
   Player->SetParent(Form);
