@@ -9,6 +9,7 @@
 #include "kvcontrols/editors/edits/kvspinedit.h"
 #include "kvcontrols/editors/inspector/kvinspector.h"
 #include "platform/rtl/profile.h"
+#include "platform/rtl/profiledocument.h"
 #include "platform/rtl/sysutils.h"
 
 namespace {
@@ -45,21 +46,24 @@ void LoadTable(TkvDataInspector* Table, const std::string& Section, const std::s
   Table->UnlockRedraw(true);
 }
 
-// Writes the table's keys; returns the keys whose value the file format cannot hold.
-std::vector<std::string> SaveTable(TkvDataInspector* Table, const std::string& Section,
-                                   const std::string& Path) {
-  std::vector<std::string> Refused;
+// Writes the table's keys; adds to Refused the keys whose value the file format cannot hold.
+// False when the file itself cannot be written (nothing more is tried).
+bool SaveTable(TkvDataInspector* Table, const std::string& Section, const std::string& Path,
+               std::vector<std::string>& Refused) {
   for (TkvInspectorItem* Item = Table->FirstItem(false); Item; Item = Item->NextItem(false, false)) {
     const std::string Key = Item->TagString();
     if (Key.empty()) continue;
     // An empty text is written too: an option the user emptied stays empty at the next start
     // instead of taking back the value an earlier run stored.
-    if (!WritePrivateProfileStringA(Section.c_str(), Key.c_str(), Item->EditText().c_str(), Path.c_str()))
+    const std::string& Text = Item->EditText();
+    if (!WritePrivateProfileStringA(Section.c_str(), Key.c_str(), Text.c_str(), Path.c_str())) {
+      if (TProfileDocument::CanStoreValue(Text)) return false;
       Refused.push_back(Key);
+    }
     const char* Expanded = Item->Visible() && Item->Expanded() ? "true" : "false";
     WritePrivateProfileStringA(Section.c_str(), (Key + ExpandedSuffix).c_str(), Expanded, Path.c_str());
   }
-  return Refused;
+  return true;
 }
 
 }  // namespace
@@ -76,12 +80,11 @@ void SaveSettingsFile(const std::string& Path, TkvDataInspector* ImageTable, Tkv
     // One replacement of the whole file: a failed write (a read-only folder, a full disk) leaves
     // the previous file as it was.
     TProfileBatch Batch(Path);
+    bool Written = true;
     for (const TTableSection& Part :
-         {TTableSection{ImageTable, "Image"}, TTableSection{OptionsTable, "Options"}}) {
-      std::vector<std::string> Keys = SaveTable(Part.Table, Part.Section, Path);
-      Refused.insert(Refused.end(), Keys.begin(), Keys.end());
-    }
-    if (!Batch.Commit()) {
+         {TTableSection{ImageTable, "Image"}, TTableSection{OptionsTable, "Options"}})
+      Written = Written && SaveTable(Part.Table, Part.Section, Path, Refused);
+    if (!Written || !Batch.Commit()) {
       Log.Write("Save settings failed");
       return;
     }

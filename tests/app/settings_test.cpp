@@ -165,6 +165,18 @@ TEST_F(Settings, AFailedWriteIsLoggedAndThePreviousFileKept) {
   EXPECT_NE(ReadText("korcam.log").find("Save settings failed"), std::string::npos);
 }
 
+// A settings file that cannot be read at all (a folder of that name) is one failure, not one for
+// every value.
+TEST_F(Settings, AFileThatCannotBeReadIsOneFailure) {
+  std::filesystem::create_directories(SettingsPath());
+  Start();
+  CloseForReal();
+  const std::string Log = ReadText("korcam.log");
+  EXPECT_NE(Log.find("Save settings failed"), std::string::npos);
+  EXPECT_EQ(Log.find("cannot be stored"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::is_directory(SettingsPath()));
+}
+
 // The log's four options, read afresh on every entry.
 TEST_F(Settings, TheLogFollowsItsOptions) {
   Start();
