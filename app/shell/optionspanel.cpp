@@ -13,7 +13,7 @@ constexpr int32_t HiddenWidth = 1;
 }  // namespace
 
 TOptionsPanel::TOptionsPanel(const TControls& Controls, const THints& Hints)
-    : FControls(Controls), FHints(Hints) {}
+    : FControls(Controls), FHints(Hints), FFirstWidth(Controls.Panel->Width()) {}
 
 bool TOptionsPanel::Hidden() const {
   return FControls.HideButton->Tag() != 0;
@@ -26,12 +26,18 @@ void TOptionsPanel::SplitterMoved(const std::function<void()>& Arrange) {
   Button->SetLeft(Splitter->Left() + Splitter->Width() / 2 - Button->Width() / 2);
   const int32_t Above = FControls.ToolBarAbove ? FControls.ToolBarAbove->Height() : 0;
   Button->SetTop((Panel->Height() + Above - Button->Height()) / 2);
-  // Dragging the splitter of a hidden panel shows it again, at the width it was dragged to.
-  if (Panel->Width() != HiddenWidth) {
+  // Dragging the splitter of a hidden panel shows it again, at the width it was dragged to; a
+  // panel dragged shut to its edge is hidden, so that the button offers to restore it.
+  if (Panel->Width() > HiddenWidth) {
     Button->SetTag(0);
     Button->SetDown(false);
     Button->SetHint(FHints.Hide);
     FRememberedWidth = Panel->Width();
+  } else if (!Hidden()) {
+    Button->SetTag(1);
+    Button->SetDown(true);
+    Button->SetHint(FHints.Restore);
+    Panel->SetWidth(HiddenWidth);
   }
   if (Arrange) Arrange();
   TvcOutlookBar* Bar = FControls.OutlookBar;
@@ -49,7 +55,9 @@ void TOptionsPanel::ToggleHidden() {
   } else {
     Button->SetDown(false);
     Button->SetHint(FHints.Hide);
-    FControls.Panel->SetWidth(FRememberedWidth);
+    // A panel dragged shut to its edge (or a width of none in the settings file) would stay out
+    // of sight while the button says it is restored.
+    FControls.Panel->SetWidth(FRememberedWidth > HiddenWidth ? FRememberedWidth : FFirstWidth);
   }
 }
 

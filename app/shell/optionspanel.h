@@ -55,4 +55,6 @@ class TOptionsPanel {
   TControls FControls;
   THints FHints;
   int32_t FRememberedWidth = 0;
+  // The panel's first width, restored where none is remembered (dragged shut to its edge).
+  int32_t FFirstWidth = 0;
 };

@@ -218,6 +218,24 @@ TEST_F(Shell, DraggingTheSplitterSizesThePanelAndCentresTheHideButton) {
   EXPECT_FALSE(Hide->Down());
   EXPECT_EQ(Hide->Hint(), "Hide Options F8");
   EXPECT_EQ(FormGhost->SplitterLeft(), Panel->Width());
+
+  // Dragged shut to its edge, the panel is hidden: F8 brings it back at the width it had before
+  // the drag.
+  const int Before = Panel->Width();
+  const int Left = Splitter->Left();
+  Drag(Splitter, POINT{Splitter->Width() / 2, 5}, POINT{Splitter->Width() / 2 - Left - 20, 5});
+  EXPECT_EQ(Panel->Width(), 1);
+  EXPECT_TRUE(Hide->Down());
+  EXPECT_EQ(Hide->Hint(), "Restore Options F8");
+  Keys({VK_F8});
+  EXPECT_EQ(Panel->Width(), Before);
+  EXPECT_FALSE(Hide->Down());
+  // A width of none from the settings file gives the panel's first width back.
+  Keys({VK_F8});
+  FormGhost->SetSplitterLeft(0);
+  Keys({VK_F8});
+  EXPECT_EQ(Panel->Width(), Width);
+  EXPECT_EQ(Hide->Hint(), "Hide Options F8");
 }
 
 // Every visible row, also those under a collapsed one, follows F9; the button tells what the
