@@ -209,7 +209,12 @@ void TMotionResponse::EndIndication() {
 void TMotionResponse::StartMovieByHand() {
   TTimer* Indication = FControls.TimerMovie;
   Indication->SetEnabled(false);
-  Indication->SetInterval(MotionIndicationInterval(OptionNumber(FControls.MovieLength)));
+  // The response (the motion timer below, due at once) must run while the movie is still marked
+  // as one by hand: the indication of a movie of no length would otherwise end first, taking the
+  // mark and with it the response's sound and program.
+  constexpr uint32_t LeastIndication = 50;
+  Indication->SetInterval(
+      std::max<uint32_t>(MotionIndicationInterval(OptionNumber(FControls.MovieLength)), LeastIndication));
   Indication->SetEnabled(true);
   FControls.MotionLabel->SetCaption("movie");
   FControls.MotionLabel->SetLeft(FLabelLeft + 2);

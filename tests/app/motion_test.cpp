@@ -499,6 +499,22 @@ TEST_F(Motion, TheResponseFollowsItsSwitches) {
   }
 }
 
+// A movie by hand of no length records nothing, but its response runs before the indication
+// ends: the program and the sound follow their switches as for a movie of any length.
+TEST_F(Motion, AMovieByHandOfNoLengthStillRunsItsResponse) {
+  WriteText("prog.sh", "#!/bin/sh\n");
+  ::chmod(Path("prog.sh").c_str(), 0755);
+  SyntheticCameraSettings().Present = true;
+  StartWith("Motion detection Capture video (sec)=0\nLaunch Program motion detection=True\n");
+  ASSERT_TRUE(DataModule1->ActionMovie->Enabled());
+  Option("Launch Program File name")->SetEditText(Path("prog.sh"));
+  DataModule1->ActionMovie->Execute();
+  Advance(200, 1);
+  EXPECT_EQ(Launcher.Launches.size(), 1u);
+  EXPECT_FALSE(DataModule1->ActionMovie->Checked()) << "the indication is over";
+  EXPECT_FALSE(DataModule1->TimerMovie->Enabled());
+}
+
 TEST_F(Motion, AFailedResponseIsLoggedAndEndsTheBusyState) {
   WriteText("prog.sh", "#!/bin/sh\n");
   ::chmod(Path("prog.sh").c_str(), 0755);
