@@ -12,11 +12,11 @@
 // raises EMCIDeviceError while no device is open.
 //
 // Notify and Wait are one-shot: they apply to the next command only (setting TimeFormat is one,
-// and Position, a seek). A command with Notify
-// reports its end with OnNotify (NotifyValue nvSuccessful) through a message to the player's
-// window; Play notifies unless told otherwise, when the movie reaches its end (or the end
-// position), and a play that another command breaks off reports nvAborted (nvSuperseded when a
-// new play replaces it). Wait makes Play return only once the play has ended.
+// and Position, a seek). A command with Notify reports its end with OnNotify (NotifyValue
+// nvSuccessful) through a message to the player's window; Play notifies unless told otherwise,
+// when the movie reaches its end (or the end position), and a play that another command breaks
+// off reports nvAborted (nvSuperseded when a new play replaces it). Wait makes Play return only
+// once the play has ended.
 //
 // The buttons: the VisibleButtons are drawn side by side in equal widths; a click on one of the
 // EnabledButtons fires OnClick(Sender, Button, DoDefault) and then, unless the handler cleared
