@@ -255,7 +255,9 @@ void TWinControl::CNKeyUp(TMessage& Message) {
 
 void TWinControl::CNChar(TMessage& Message) {
   Message.Result = 1;
-  if ((Perform(WM_GETDLGCODE, 0, 0) & DLGC_WANTCHARS) == 0) {
+  // A control that wants the characters wants the typed ones: Alt and a letter is the form's
+  // mnemonic wherever the focus is, an edit of a dialog included.
+  if (Message.Msg == CN_SYSCHAR || (Perform(WM_GETDLGCODE, 0, 0) & DLGC_WANTCHARS) == 0) {
     if (TCustomForm* Form = GetParentForm(this))
       if (Form->Perform(CM_DIALOGCHAR, Message.WParam, Message.LParam) != 0) return;
   }

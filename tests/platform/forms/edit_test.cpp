@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/forms/core/clipboard.h"
+#include "platform/forms/widgets/buttons.h"
 #include "platform/rtl/unicode.h"
 #include "tests/platform/forms/controltest.h"
 
@@ -404,5 +405,28 @@ TEST_F(EditTest, OnKeyPressCanDiscardOrChangeCharacters) {
   EXPECT_GT(Edit->Height(), Before);
 }
 
+// Alt and a letter is the mnemonic of the form's button even while an edit, which takes every
+// plain character, has the focus (a file dialog's "File name" field and its buttons); without Alt
+// the letter is typed.
+TEST_F(EditTest, AltLetterReachesTheFormsButtonFromAnEdit) {
+  auto* Go = new TButton(Form);
+  Go->SetCaption("&Go");
+  Go->SetBounds(10, 50, 80, 24);
+  Go->SetParent(Form);
+  int Clicks = 0;
+  Go->OnClick = TNotifyEvent([&](TObject*) { ++Clicks; });
+  Edit->SetFocus();
+  Pump();
+  InjectText(U"g");
+  Pump();
+  EXPECT_EQ(Edit->Text(), "g");
+  EXPECT_EQ(Clicks, 0);
+  InjectKey(VK_MENU, true);
+  InjectKeyStroke('G');
+  InjectKey(VK_MENU, false);
+  Pump();
+  EXPECT_EQ(Clicks, 1);
+  EXPECT_EQ(Edit->Text(), "g");
+}
 }  // namespace
 }  // namespace FormsTest
