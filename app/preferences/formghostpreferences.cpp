@@ -127,6 +127,13 @@ void TFormGhost::kvDBComboDlgLaunchKeyPress(TObject*, char32_t& Key) {
   Key = 0;
 }
 
+// The rows above, the picture rows' folder and sounds, the watermark's and the live blend's
+// pictures: Delete, Shift+Delete and Shift+Insert edit the text without typing a character, so
+// they are refused here as the characters are in the key-press handlers (copying stays).
+void TFormGhost::ChosenOnlyEditKeyDown(TObject*, WORD& Key, TShiftState Shift) {
+  if (Key == VK_DELETE || (Key == VK_INSERT && Shift.Contains(ssShift))) Key = 0;
+}
+
 // ---- the hidden network groups ---------------------------------------------------------------
 
 // "EnableFTP".

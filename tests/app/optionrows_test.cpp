@@ -8,6 +8,7 @@
 
 #include "app/shell/optionhints.h"
 #include "platform/backends/headless/headless.h"
+#include "platform/forms/core/clipboard.h"
 #include "platform/forms/graphics/bitmap.h"
 #include "platform/forms/graphics/canvas.h"
 #include "platform/rtl/fileutils.h"
@@ -305,6 +306,50 @@ TEST_F(OptionRows, EnterMovesOnToTheNextRowWithItsValueShown) {
   // The list with its button painted, as a full repaint shows it.
   const std::vector<uint32_t> Before = Shown(Backend, Table);
   EXPECT_TRUE(Before == Repainted(Backend, Table));
+}
+
+// The file, folder, driver and picture rows change only through their dialog or list: the
+// editing keys that are not characters (Delete, Shift+Delete, Shift+Insert) must not change them
+// either, or a deleted letter of the driver's name loses the camera at the next start.
+TEST_F(OptionRows, RowsChangedOnlyThroughTheirDialogTakeNoEditingKeys) {
+  THeadlessBackend Backend{1024, 768};
+  SyntheticCameraSettings().Present = true;
+  Start();
+  TkvDataInspector* Table = FormGhost->InspectorOptions;
+  const char* const Rows[] = {"Select driver",
+                              "Picture Target Folder",
+                              "Motion detection Target folder",
+                              "Log File",
+                              "Launch Program File name",
+                              "Play Sound File name",
+                              "Play  capture sound File name",
+                              "Picture file",
+                              "Alpha Blend Bitmap"};
+  for (const char* Key : Rows)
+    if (Option(Key)->EditText().empty()) Option(Key)->SetEditText(Path("some/where.bmp"));
+  Clipboard()->SetAsText("/pasted");
+  for (const char* Key : Rows) {
+    SCOPED_TRACE(Key);
+    TkvInspectorItem* Row = Show(Option(Key));
+    const std::string Before = Row->EditText();
+    ASSERT_FALSE(Before.empty());
+    const RECT Cell = Table->CellRect(1, Table->RowOfItem(Row));
+    const POINT At = Table->ClientToScreen(POINT{Cell.left + 8, (Cell.top + Cell.bottom) / 2});
+    InjectMouseClick(VK_LBUTTON, At.x, At.y);
+    Pump();
+    ASSERT_EQ(Table->GetActiveItem(), Row);
+    Keys({VK_HOME, VK_DELETE, VK_BACK, 'A'});
+    InjectKey(VK_SHIFT, true);
+    InjectKeyStroke(VK_DELETE);
+    InjectKeyStroke(VK_INSERT);
+    InjectKey(VK_SHIFT, false);
+    Pump();
+    Keys({VK_END, VK_DELETE, VK_BACK});
+    // The row is left for the next one, which stores what the editor holds.
+    Table->SetActiveItem(Option("Video Window Size"));
+    Pump();
+    EXPECT_EQ(Row->EditText(), Before);
+  }
 }
 
 // A click on a row's caption shows the row's editor whole, its button included, as a full
