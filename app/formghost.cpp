@@ -379,6 +379,12 @@ void TFormGhost::RestoreWindowBounds() {
                                std::max(0, ScreenHeight - VisiblePart)));
 }
 
+// The driver, format and character-set lists drop down as wide as their widest entry, and as
+// their field, which the options panel's width sets.
+void TFormGhost::OptionListDropDown(TObject* Sender) {
+  TOptionTableView::FitListToEntries(static_cast<TkvDBCustomComboBox*>(Sender));
+}
+
 // The chosen driver and the stamps' time formats; the picture server's address.
 void TFormGhost::RestoreDriverAndFormats() {
   TOptionTable& Options = *FOptions;
@@ -394,9 +400,6 @@ void TFormGhost::RestoreDriverAndFormats() {
   const std::string TextFormat = Options.Text(TOptionKey::TextFormat);
   kvDBComboBoxTextFormat->SetItemIndex(IndexOfExact(kvDBComboBoxTextFormat->Items(), TextFormat));
   kvDBComboBoxTextFormat->SetText(TextFormat);
-  for (TkvDBComboBox* List :
-       {kvDBComboBoxSelectDriver, kvDBComboBoxTimeFormat, kvDBComboBoxTextFormat, kvDBComboBoxCharSet})
-    TOptionTableView::FitListToEntries(List);
 
   // The picture server's address (hidden group). The list holds one entry in this edition; an
   // index it does not have falls back to that entry.

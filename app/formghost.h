@@ -421,6 +421,7 @@ class TFormGhost : public TForm, public TMainWindow {
   PUBLISHED_METHOD(kvDBComboBoxSelectDriverCloseUp, TObject* Sender, bool Accepted)
   PUBLISHED_METHOD(kvDBComboBoxSelectDriverKeyPress, TObject* Sender, char32_t& Key)
   PUBLISHED_METHOD(ChosenOnlyEditKeyDown, TObject* Sender, WORD& Key, TShiftState Shift)
+  PUBLISHED_METHOD(OptionListDropDown, TObject* Sender)
   PUBLISHED_METHOD(kvDBComboBoxTimeFormatChange, TObject* Sender)
   PUBLISHED_METHOD(kvDBComboBoxTimeFormatKeyPress, TObject* Sender, char32_t& Key)
   PUBLISHED_METHOD(kvDBComboBoxIPAddressesCloseUp, TObject* Sender, bool Accepted)

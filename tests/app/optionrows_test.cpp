@@ -373,8 +373,8 @@ TEST_F(OptionRows, AClickedRowShowsItsEditorWhole) {
 }
 
 // The lists of the value column drop down as wide as their widest entry, though the column is
-// narrower.
-TEST_F(OptionRows, RowListsAreAsWideAsTheirEntries) {
+// narrower, and never narrower than the row's field, which a wider options panel widens.
+TEST_F(OptionRows, RowListsAreAsWideAsTheirEntriesAndTheirField) {
   Start();
   for (TkvDBComboBox* List : {FormGhost->kvDBComboBoxTimeFormat, FormGhost->kvDBComboBoxTextFormat,
                               FormGhost->kvDBComboBoxSelectDriver, FormGhost->kvDBComboBoxCharSet}) {
@@ -382,9 +382,19 @@ TEST_F(OptionRows, RowListsAreAsWideAsTheirEntries) {
     TBitmap Measure;
     Measure.Canvas()->Font()->Assign(List->Font());
     ASSERT_GT(List->Items()->Count(), 0);
-    for (int Index = 0; Index < List->Items()->Count(); ++Index)
-      EXPECT_GT(List->DropDownWidth(), Measure.Canvas()->TextWidth(List->Items()->Strings(Index)) + 4)
-          << List->Items()->Strings(Index);
+    for (const int FieldWidth : {60, 600}) {
+      List->SetWidth(FieldWidth);
+      List->DropDown();
+      Pump();
+      ASSERT_TRUE(List->IsDroppedDown());
+      const int Shown = List->ListBox()->Width();
+      List->CloseUp(false);
+      Pump();
+      EXPECT_GE(Shown, FieldWidth);
+      for (int Index = 0; Index < List->Items()->Count(); ++Index)
+        EXPECT_GT(Shown, Measure.Canvas()->TextWidth(List->Items()->Strings(Index)) + 4)
+            << List->Items()->Strings(Index);
+    }
   }
 }
 
