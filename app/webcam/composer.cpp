@@ -113,7 +113,10 @@ void TComposer::Compose(bool Force) {
     const std::string TimeCaption = Trim(Options.Text(TOptionKey::TimeStampCaption));
 
     // The working bitmap: the raw frame at its own size, or the still picture at the panel's size.
-    if (!FWorkingBitmap) FWorkingBitmap = std::make_unique<TBitmap>();
+    if (!FWorkingBitmap) {
+      FWorkingBitmap = std::make_unique<TBitmap>();
+      FCanvasFontName = FWorkingBitmap->Canvas()->Font()->Name();
+    }
     TBitmap* Working = FWorkingBitmap.get();
     TFrameBuffer& Frames = Capture.Frames();
     // Motion detection reads the untouched frame, so it looks before anything draws on it.
@@ -178,9 +181,12 @@ void TComposer::Compose(bool Force) {
 
     // The text stamp.
     Canvas->Brush()->SetStyle(bsClear);
-    // Without a selected font the canvas keeps the one it has.
-    if (!FControls.TextFont->SelectedFont().empty())
-      Canvas->Font()->SetName(FControls.TextFont->SelectedFont());
+    // Without a selected font (one not installed) the stamp takes the canvas's first font, not
+    // the one the other stamp left on the working bitmap.
+    const auto StampFont = [this](const std::string& Selected) -> const std::string& {
+      return Selected.empty() ? FCanvasFontName : Selected;
+    };
+    Canvas->Font()->SetName(StampFont(FControls.TextFont->SelectedFont()));
     Canvas->Font()->SetSize(WholeOptionNumber(FControls.TextFontSize));
     Canvas->Font()->SetCharset(CharsetOfText(FControls.Charset->Text()));
     const bool TextText = Options.Checked(TOptionKey::EnableTextTextStamp);
@@ -191,8 +197,7 @@ void TComposer::Compose(bool Force) {
             FControls.TextShadow->SelectedColor());
 
     // The time stamp, in the character set the text stamp chose.
-    if (!FControls.TimeFont->SelectedFont().empty())
-      Canvas->Font()->SetName(FControls.TimeFont->SelectedFont());
+    Canvas->Font()->SetName(StampFont(FControls.TimeFont->SelectedFont()));
     Canvas->Font()->SetSize(WholeOptionNumber(FControls.TimeFontSize));
     const bool TimeTime = Options.Checked(TOptionKey::EnableTimeTimeStamp);
     const bool TimeText = Options.Checked(TOptionKey::EnableTimeTextStamp);

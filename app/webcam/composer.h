@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "platform/rtl/wintypes.h"
 
@@ -125,6 +126,9 @@ class TComposer {
   std::unique_ptr<TPicture> FStillPicture;
   std::unique_ptr<TPicture> FComposedPicture;
   std::unique_ptr<TBitmap> FWorkingBitmap;
+  // The font the working bitmap's canvas had when made: a stamp whose font is not installed is
+  // drawn in it, as on a bitmap made for each composition.
+  std::string FCanvasFontName;
   // Gives Shown the image of Working, which then holds Shown's former image (a connected
   // composition, whose next frame overwrites the working bitmap anyway).
   static void HandOver(TBitmap& Working, TBitmap& Shown);

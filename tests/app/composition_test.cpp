@@ -158,6 +158,20 @@ TEST_F(Composition, TheCharacterSetComesFromItsTable) {
   }
 }
 
+// A stamp font that is not installed selects none: that stamp is drawn in the font of a new
+// canvas, frame after frame, not in the one the other stamp left on the working picture.
+TEST_F(Composition, AStampFontNotInstalledDoesNotTakeTheOtherStampsFont) {
+  StartWith("[Options]\nFont Text Stamp=No Such Font\nFont Time Stamp=Liberation Serif\n");
+  for (int Frame = 0; Frame < 3; ++Frame) {
+    SCOPED_TRACE(Frame);
+    Tick();
+    const auto Expected = WithStamps(&FormGhost->Capture().Frames().Bitmap(),
+                                     {{30, 5, "Korvane Software", clAqua, clNone, 8, ""},
+                                      {190, 5, Morning, clAqua, clNone, 8, "Liberation Serif"}});
+    EXPECT_TRUE(SamePixels(Expected.get(), Composed()));
+  }
+}
+
 // Without a device the still picture fills the video panel, whatever its own size.
 TEST_F(Composition, WithoutADeviceTheStillPictureIsStretchedToThePanel) {
   StartWith("[Options]\nSelect driver=no driver\nGamer View Enable=True\n");

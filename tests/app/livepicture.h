@@ -45,6 +45,7 @@ class TLivePictureTest : public TAppTest {
     TColor Color;
     TColor Shadow = clNone;
     int Size = 8;
+    std::string Font = "Verdana";  // empty: the font a new canvas has
   };
   // Base with the stamps drawn over it, each in the stamp font, text stamp first.
   static std::unique_ptr<TBitmap> WithStamps(TBitmap* Base, const std::vector<TStamp>& Stamps);

@@ -103,9 +103,10 @@ std::unique_ptr<TBitmap> TLivePictureTest::WithStamps(TBitmap* Base, const std::
   Picture->Assign(Base);
   TCanvas* Canvas = Picture->Canvas();
   Canvas->Brush()->SetStyle(bsClear);
-  Canvas->Font()->SetName("Verdana");
+  const std::string CanvasFont = Canvas->Font()->Name();
   Canvas->Font()->SetCharset(0);
   for (const TStamp& Stamp : Stamps) {
+    Canvas->Font()->SetName(Stamp.Font.empty() ? CanvasFont : Stamp.Font);
     Canvas->Font()->SetSize(Stamp.Size);
     if (Stamp.Shadow != clNone) {
       Canvas->Font()->SetColor(Stamp.Shadow);
