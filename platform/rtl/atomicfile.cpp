@@ -9,8 +9,12 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <system_error>
+
+#include "platform/rtl/unicode.h"
 
 namespace fs = std::filesystem;
 
@@ -154,8 +158,18 @@ std::string TemporaryNameBeside(const std::string& Path, const std::string& Tag)
   const fs::path Target(Path);
   fs::path Folder = Target.parent_path();
   if (Folder.empty()) Folder = ".";
-  return (Folder / ("." + Target.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" + Tag))
-      .string();
+  std::string Name = Target.filename().string();
+  const std::string Suffix = ".tmp-" + std::to_string(::getpid()) + "-" + Tag;
+  // A folder entry holds at most 255 bytes, and the target's name may take them all: a longer
+  // name is cut on a character's boundary and ends in a digest of the whole, so that two long
+  // names that begin alike keep temporary names of their own.
+  constexpr size_t MaxEntry = 255, DigestLength = 9;
+  if (1 + Name.size() + Suffix.size() > MaxEntry && MaxEntry > 1 + Suffix.size() + DigestLength) {
+    char Digest[DigestLength + 1];
+    std::snprintf(Digest, sizeof Digest, "~%08x", unsigned(std::hash<std::string>{}(Name)&0xFFFFFFFFu));
+    Name = std::string(Utf8TruncateBytes(Name, MaxEntry - 1 - Suffix.size() - DigestLength)) + Digest;
+  }
+  return (Folder / ("." + Name + Suffix)).string();
 }
 
 int RemoveStaleTemporaryFiles(const std::string& Folder) {

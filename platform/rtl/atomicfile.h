@@ -28,7 +28,8 @@ bool WriteFileAtomically(const std::string& Path, std::string_view Content, std:
 
 // The name of a temporary file beside Path that belongs to this process (".<name>.tmp-<pid>-<tag>"):
 // what WriteFileAtomically writes into before the rename, and what a caller that stages a file
-// of its own names it, so that RemoveStaleTemporaryFiles knows it.
+// of its own names it, so that RemoveStaleTemporaryFiles knows it. A name too long to leave room
+// for the rest within a folder entry's 255 bytes is cut and ends in a digest of the whole.
 std::string TemporaryNameBeside(const std::string& Path, const std::string& Tag);
 // Removes the temporary files in Folder that a process which no longer runs left behind (a kill
 // between the write and the rename). Those of a process that still runs are left alone. Returns

@@ -89,6 +89,9 @@ TEST_F(PictureSaving, NamesNumbersAndWhatIsKept) {
     std::vector<std::pair<const char*, uint32_t>> Expected;  // every file left, with its picture
     int CounterAfter;
   };
+  // Numbered, the longest name a folder entry takes (255 bytes); its temporary names are cut.
+  const std::string Long(247, 'l'), LongName = Long + ".bmp", Long1 = Long + "0001.bmp",
+                                    Long2 = Long + "0002.bmp";
   const TCase Cases[] = {
       {"shifting: 0001 is the newest, at most 5 files",
        "kv.bmp",
@@ -128,6 +131,7 @@ TEST_F(PictureSaving, NamesNumbersAndWhatIsKept) {
        2,
        {{"kv0001.bmp", 2}, {"kv0002.bmp", 1}},
        1},
+      {"the longest name", LongName.c_str(), "5", false, 1, 2, {{Long1.c_str(), 2}, {Long2.c_str(), 1}}, 1},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);

@@ -13,6 +13,7 @@
 #include <future>
 
 #include "platform/rtl/profile.h"
+#include "platform/rtl/unicode.h"
 #include "tests/platform/rtl/temp_folder.h"
 
 namespace {
@@ -133,6 +134,37 @@ TEST(TemporaryFiles, OnlyThoseOfProcessesThatAreGoneAreRemoved) {
   }
   EXPECT_EQ(TemporaryNameBeside("/some/folder/kv0001.jpg", "new"),
             "/some/folder/.kv0001.jpg.tmp-" + Alive + "-new");
+}
+
+// A file name may take the whole 255 bytes a folder entry allows; the temporary name written
+// beside it must fit too (cut on a character's boundary, and still its own for each name), or a
+// long picture name cannot be saved at all.
+TEST(TemporaryFiles, ANameOfTheLongestLengthIsWrittenBesideItsOwnTemporaryName) {
+  TTempFolder Folder;
+  const std::string Accents = "\xC3\xA9";  // one character of two bytes
+  for (const std::string& Name : {std::string(255, 'a'), std::string(251, 'b') + ".jpg", "c" + [&] {
+                                    std::string Text;
+                                    while (Text.size() + 2 <= 254) Text += Accents;
+                                    return Text;
+                                  }()}) {
+    SCOPED_TRACE(Name.size());
+    const std::string Target = (Folder.Path() / Name).string();
+    std::string Error;
+    EXPECT_TRUE(WriteFileAtomically(Target, "picture", &Error)) << Error;
+    std::string Content;
+    EXPECT_EQ(ReadFileContent(Target, Content), TFileReadResult::Read);
+    EXPECT_EQ(Content, "picture");
+    for (const char* Tag : {"new", "123456789"}) {
+      const std::string Temporary =
+          std::filesystem::path(TemporaryNameBeside(Target, Tag)).filename().string();
+      EXPECT_LE(Temporary.size(), 255u);
+      EXPECT_EQ(Temporary.find(".tmp-"), Temporary.rfind(".tmp-"));
+      EXPECT_TRUE(Utf8IsValid(Temporary)) << "cut between characters";
+    }
+    EXPECT_NE(TemporaryNameBeside(Target, "new"),
+              TemporaryNameBeside(Target.substr(0, Target.size() - 1) + "z", "new"));
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Folder.Path()), {}), 3);
 }
 
 }  // namespace
