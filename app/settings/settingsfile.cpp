@@ -56,8 +56,14 @@ bool SaveTable(TkvDataInspector* Table, const std::string& Section, const std::s
     // An empty text is written too: an option the user emptied stays empty at the next start
     // instead of taking back the value an earlier run stored.
     const std::string& Text = Item->EditText();
-    if (!WritePrivateProfileStringA(Section.c_str(), Key.c_str(), Text.c_str(), Path.c_str())) {
-      if (TProfileDocument::CanStoreValue(Text)) return false;
+    // The reader drops the blanks around a value and one pair of quotes enclosing it: a value
+    // that has them goes inside one more pair, so that it comes back as typed.
+    const bool Enclosed =
+        Text.size() >= 2 && (Text.front() == '"' || Text.front() == '\'') && Text.back() == Text.front();
+    const std::string Stored =
+        Enclosed || TProfileDocument::TrimBlanks(Text).size() != Text.size() ? '"' + Text + '"' : Text;
+    if (!WritePrivateProfileStringA(Section.c_str(), Key.c_str(), Stored.c_str(), Path.c_str())) {
+      if (TProfileDocument::CanStoreValue(Stored)) return false;
       Refused.push_back(Key);
     }
     const char* Expanded = Item->Visible() && Item->Expanded() ? "true" : "false";

@@ -152,6 +152,31 @@ TEST_F(Settings, LongValuesAreStoredAndReadWhole) {
   EXPECT_EQ(Option("Picture Target Folder")->EditText(), Folder);
 }
 
+// The file's reader drops the blanks around a value and one pair of quotes enclosing it, so a
+// value that has them is stored inside one more pair; any other value is stored as it is.
+TEST_F(Settings, ValuesInQuotesOrWithBlanksAtTheirEndsComeBackAsTyped) {
+  const struct {
+    const char* Key;
+    const char* Value;
+    const char* Stored;
+  } Cases[] = {
+      {"Text Format", "\"at \"hh:nn\" UTC\"", "\"\"at \"hh:nn\" UTC\"\""},
+      {"Text/Text", "'Live'", "\"'Live'\""},
+      {"Time Format", "  hh:nn", "\"  hh:nn\""},
+      {"Text/Time", "a=b;c [d] \\e\t", "\"a=b;c [d] \\e\t\""},
+      {"Picture FileName", "shot \"one\".jpg", "shot \"one\".jpg"},
+  };
+  Start();
+  for (const auto& Case : Cases) Option(Case.Key)->SetEditText(Case.Value);
+  CloseForReal();
+  const std::string File = ReadText("korcam.ini");
+  for (const auto& Case : Cases)
+    EXPECT_NE(File.find(std::string("\n") + Case.Key + "=" + Case.Stored + "\r\n"), std::string::npos)
+        << Case.Key;
+  Restart();
+  for (const auto& Case : Cases) EXPECT_EQ(Option(Case.Key)->EditText(), Case.Value) << Case.Key;
+}
+
 // A settings file that cannot be replaced (a full disk, a vanished folder) is logged and the
 // previous file stays as it was.
 TEST_F(Settings, AFailedWriteIsLoggedAndThePreviousFileKept) {
