@@ -218,14 +218,15 @@ std::u32string TCustomEdit::ShownChars() const {
 std::vector<int> TCustomEdit::Offsets() {
   const std::u32string Shown = ShownChars();
   std::vector<int> Result(Shown.size() + 1, 0);
+  if (Shown.empty()) return Result;
+  // One measure of the whole text gives every character's end: measuring each prefix apart made
+  // a long pasted text take minutes.
+  const std::string Text = Utf32ToUtf8(Shown);
+  std::vector<int> Ends(Text.size(), 0);
   TEditMeasureDC Measure(Font()->Handle());
-  std::string Prefix;
-  for (size_t Index = 0; Index < Shown.size(); ++Index) {
-    Utf8Append(Prefix, Shown[Index]);
-    SIZE Size{};
-    GetTextExtentPoint32A(Measure.DC, Prefix.c_str(), int(Prefix.size()), &Size);
-    Result[Index + 1] = Size.cx;
-  }
+  SIZE Size{};
+  GetTextExtentExPointA(Measure.DC, Text.c_str(), int(Text.size()), 0, nullptr, Ends.data(), &Size);
+  std::copy_n(Ends.begin(), Shown.size(), Result.begin() + 1);
   return Result;
 }
 

@@ -8,6 +8,7 @@
 #include "platform/forms/core/clipboard.h"
 #include "platform/forms/widgets/buttons.h"
 #include "platform/rtl/unicode.h"
+#include "platform/user/input.h"
 #include "tests/platform/forms/controltest.h"
 
 namespace FormsTest {
@@ -427,6 +428,31 @@ TEST_F(EditTest, AltLetterReachesTheFormsButtonFromAnEdit) {
   Pump();
   EXPECT_EQ(Clicks, 1);
   EXPECT_EQ(Edit->Text(), "g");
+}
+
+// A long text pasted at once (a page copied by mistake) is taken in a moment, the caret at its
+// end and in sight; the places of its characters come from one measure of the whole text.
+TEST_F(EditTest, ALongPastedTextEndsWithTheCaretInSight) {
+  std::string Long;
+  while (Long.size() < 20000) Long += "word\xC3\xA9 ";
+  Clipboard()->SetAsText(Long);
+  Edit->SetFocus();
+  Pump();
+  InjectKey(VK_CONTROL, true);
+  InjectKeyStroke('V');
+  InjectKey(VK_CONTROL, false);
+  Pump();
+  EXPECT_EQ(Edit->Text(), Long);
+  EXPECT_EQ(size_t(Edit->SelStart()), Utf8Length(Long));
+  POINT Caret{};
+  ASSERT_TRUE(GetCaretPos(&Caret));
+  const RECT Client = Edit->ClientRect();
+  EXPECT_GE(Caret.x, Client.left);
+  EXPECT_LT(Caret.x, Client.right);
+  InjectKeyStroke(VK_HOME);
+  Pump();
+  ASSERT_TRUE(GetCaretPos(&Caret));
+  EXPECT_LE(Caret.x, Client.left + 4);
 }
 }  // namespace
 }  // namespace FormsTest
