@@ -1,6 +1,7 @@
 #include "app/preferences/preferences.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/mainwindow.h"
 #include "app/settings/errorlog.h"
@@ -40,7 +41,14 @@ void TPreferences::HideMinimizedWindow() {
 }
 
 std::string TPreferences::RunValueData() {
-  return "\"" + ProgramPath() + "\"";
+  const std::string Program = "\"" + ProgramPath() + "\"";
+  // A program folder named by KORCAM_HOME (an installed copy's) is the one the user works with:
+  // the program the session starts gets it too, or it would start with other settings.
+  const char* Home = std::getenv("KORCAM_HOME");
+  if (Home == nullptr || *Home == '\0') return Program;
+  std::string Folder = ProgramFolder();
+  if (Folder.size() > 1) Folder.pop_back();
+  return "\"/usr/bin/env\" \"KORCAM_HOME=" + Folder + "\" " + Program;
 }
 
 void TPreferences::SetStartWithWindows(bool On) {

@@ -99,7 +99,14 @@ TEST_F(Preferences, StartWithTheSessionWritesAndRemovesTheAutostartEntry) {
   ASSERT_TRUE(FileExists(AutostartEntry()));
   const TDesktopFile Entry = ParseDesktopFile(ReadText("config/autostart/korvane-webcam.desktop"));
   EXPECT_EQ(Entry.Value("Desktop Entry", "Name"), "Korvane WebCam");
-  // The session starts the program by its full path.
+  // The session starts the program by its full path, with the program folder it was given, or
+  // without one where it was given none (its own folder then).
+  const std::string Home = ProgramFolder().substr(0, ProgramFolder().size() - 1);
+  EXPECT_EQ(ReadAutostartEntry("Korvane WebCam"),
+            "\"/usr/bin/env\" KORCAM_HOME=" + Home + " " + ProgramPath());
+  ::unsetenv("KORCAM_HOME");
+  Check("Start with Windows", true);
+  ::setenv("KORCAM_HOME", Home.c_str(), 1);
   EXPECT_EQ(ReadAutostartEntry("Korvane WebCam"), "\"" + ProgramPath() + "\"");
   // Writing it again is no error; switching off removes it, and removing it twice is no error.
   Check("Start with Windows", true);
