@@ -634,7 +634,8 @@ void TFormGhost::RestoredFromTray() {
   if (!Visible()) Show();
   Application->BringToFront();
   FInTray = false;
-  if (FCapture->Connected()) FCapture->SetPreviewRunning(true);
+  // A movie being recorded stopped the preview; its end starts it again.
+  if (FCapture->Connected() && !FMotionResponse->Busy()) FCapture->SetPreviewRunning(true);
 }
 
 // ---- messages ----------------------------------------------------------------------------------

@@ -292,10 +292,15 @@ void TCaptureDevice::PreviewTick() {
   if (!FPreviewPacer.Started() || FPreviewPacer.Rate() != Rate)
     FPreviewPacer.Start(Clock().TickCount(), Rate);
   FPreviewPaused = true;
+  // In the tray a tick made for a picture leaves a resting preview at rest.
+  const bool WasRunning = Timer->Enabled();
   // Paused while the frame is taken: the messages processed meanwhile do not tick again.
   Timer->SetEnabled(false);
   Application->ProcessMessages();
-  if (FCaptureWindow) {
+  // A movie's stream delivers and composes its frames itself. A grab would wait for the movie's
+  // end, and from inside the composition of one of its frames (a picture saved from the tray)
+  // that end never comes: the stream waits for that frame.
+  if (FCaptureWindow && !Streaming()) {
     try {
       SendCaptureMessage(WM_CAP_GRAB_FRAME_NOSTOP);
       WaitWhileCapturing();
@@ -306,7 +311,7 @@ void TCaptureDevice::PreviewTick() {
   // In the tray the frame callback composes only while motion detection watches; the tick
   // composes anyway, so that a picture saved from the tray is current.
   if (FWindow.InTray()) FWindow.RefreshMainImage(true);
-  if (FConnected) {
+  if (FConnected && (WasRunning || !FWindow.InTray())) {
     // The next tick falls on the rate's own deadline, whatever this one's work took; the
     // interval's whole milliseconds alone would give 30.3 frames a second for 30.
     Timer->SetEnabled(true);

@@ -454,32 +454,32 @@ TEST_F(CaptureLayer, AFrameThatCannotBeLoadedIsLoggedAndTheBufferRebuilt) {
 
 // While the window is in the tray, a tick composes once; with motion detection watching a
 // connected device the frame is composed in the callback as well. A paused preview only stops
-// a capture still running.
+// a capture still running. In the tray the preview runs on only for motion detection: a tick
+// made there for a picture leaves it at rest.
 TEST_F(CaptureLayer, TicksComposeByTrayMotionDetectionAndPause) {
   struct TCase {
     const char* Name;
     bool InTray, Motion, Paused;
     int Compositions;
+    bool Running;  // the preview timer after the tick
   } Cases[] = {
-      {"on the screen: the frame callback", false, false, false, 1},
-      {"in the tray: the tick itself", true, false, false, 1},
-      {"in the tray with motion detection: both", true, true, false, 2},
-      {"paused: nothing", false, false, true, 0},
+      {"on the screen: the frame callback", false, false, false, 1, true},
+      {"in the tray: the tick itself", true, false, false, 1, false},
+      {"in the tray with motion detection: both", true, true, false, 2, true},
+      {"paused: nothing", false, false, true, 0, true},
   };
   StartWith();
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
-    if (Case.InTray)
-      FormGhost->MinimizedToTray();
-    else
-      FormGhost->RestoredFromTray();
     Option("Enable motion detection")->SetChecked(Case.Motion);
+    FormGhost->RestoredFromTray();
+    if (Case.InTray) FormGhost->MinimizedToTray();
     FormGhost->Capture().SetPreviewPaused(Case.Paused);
     Compositions = 0;
     Tick();
     EXPECT_EQ(Compositions, Case.Compositions);
     EXPECT_EQ(FormGhost->Capture().PreviewPaused(), Case.Paused) << "a tick leaves the pause as it found it";
-    EXPECT_TRUE(DataModule1->TimerPreview->Enabled());
+    EXPECT_EQ(DataModule1->TimerPreview->Enabled(), Case.Running);
     FormGhost->Capture().SetPreviewPaused(false);
   }
 }

@@ -226,6 +226,45 @@ TEST_F(MotionMovie, AMotionRecordsVideo01AndMovesTheOlderMoviesUp) {
   EXPECT_EQ(FormGhost->vcShapeBtnMotion->Color(), clLime);
 }
 
+// A preview tick from inside the composition of one of a movie's frames (a picture saved from
+// the tray takes its fresh frame so) neither grabs nor waits for the movie's end, which would wait
+// in turn for the frame the tick interrupts; and the window brought back from the tray meanwhile
+// leaves the preview stopped until the movie's end, as the movie stopped it.
+TEST_F(MotionMovie, TicksAndTheTrayDuringAMoviesFrameLetTheMovieEnd) {
+  for (const bool FromTheTray : {false, true}) {
+    SCOPED_TRACE(FromTheTray ? "restored from the tray" : "a preview tick");
+    // In the tray the frames are composed while motion detection watches.
+    StartWith(
+        "[Options]\nMotion detection Capture video (sec)=2\nFrame Rate=5\nEnable motion detection=True\n");
+    TClockDriver Driver(FClock.Get(), 5);
+    if (FromTheTray) FormGhost->MinimizedToTray();
+    TvcBitmapOptions* Options = FormGhost->ImageMain->BitmapOptions();
+    const TNotifyEvent Counting = Options->OnChange;
+    int Interrupted = 0;
+    bool PreviewDuringTheMovie = false;
+    Options->OnChange = TNotifyEvent([&, Counting](TObject* Sender) {
+      Counting(Sender);
+      if (Interrupted > 0 || !Recording()) return;
+      ++Interrupted;
+      if (FromTheTray) {
+        FormGhost->RestoredFromTray();
+        PreviewDuringTheMovie = DataModule1->TimerPreview->Enabled();
+      } else {
+        FormGhost->Capture().PreviewTick();
+      }
+    });
+    DataModule1->ActionMovie->Execute();
+    ASSERT_TRUE(RunUntil(
+        [&] { return MovieFrames(MovieFileName(Movies(), 1)) > 0 && !FormGhost->MotionResponse().Busy(); }));
+    EXPECT_EQ(Interrupted, 1);
+    EXPECT_EQ(MovieFrames(MovieFileName(Movies(), 1)), 10);
+    EXPECT_FALSE(PreviewDuringTheMovie);
+    EXPECT_TRUE(DataModule1->TimerPreview->Enabled()) << "the preview goes on after the movie";
+    Stop();
+    std::filesystem::remove_all(Movies());
+  }
+}
+
 TEST_F(MotionMovie, AMovieByHandRecordsWithDetectionOff) {
   // A file of the user's under the name a new movie is first recorded as stays as it is.
   std::filesystem::create_directory(Movies());
