@@ -12,6 +12,7 @@
 #include "app/webcam/picturesaver.h"
 #include "app/webcam/soundplayer.h"
 #include "kvcontrols/editors/inspector/kvinspector.h"
+#include "platform/capture/avifile.h"
 #include "platform/forms/actions/actions.h"
 #include "platform/forms/core/application.h"
 #include "platform/forms/core/timer.h"
@@ -184,6 +185,19 @@ void TMotionResponse::NumberNewMovie(const std::string& Folder, const std::strin
   if (!FileExists(Recorded)) {
     FWindow.WriteLog("Save movie failed");
     return;
+  }
+  // A movie that holds no frame (the camera gone as it began) is no movie: numbered, it would
+  // push the oldest of the user's movies out.
+  PAVISTREAM Stream = nullptr;
+  if (AVIStreamOpenFromFileA(&Stream, Recorded.c_str(), streamtypeVIDEO, 0, OF_SHARE_DENY_WRITE, nullptr) ==
+      AVIERR_OK) {
+    const LONG Frames = AVIStreamLength(Stream);
+    AVIStreamRelease(Stream);
+    if (Frames == 0) {
+      DeleteFile(Recorded);
+      FWindow.WriteLog("Save movie failed");
+      return;
+    }
   }
   RotateMovieFiles(Folder);
   if (!RenameFile(Recorded, MovieFileName(Folder, 1))) FWindow.WriteLog("Save movie failed: " + Recorded);

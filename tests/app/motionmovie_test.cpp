@@ -419,4 +419,23 @@ TEST_F(MotionMovie, ARealCloseDuringAMovieKeepsWhatWasRecorded) {
   Application->ResetTerminated();
 }
 
+// A camera gone as a movie begins leaves a movie of no frames: it is no movie, so it takes no
+// number and moves none of the user's movies up (the oldest would have gone for it).
+TEST_F(MotionMovie, AMovieOfNoFramesMovesNothing) {
+  WriteOldMovies();
+  StartWith("[Options]\nMotion detection Capture video (sec)=2\nFrame Rate=5\n");
+  TClockDriver Driver(FClock.Get(), 5);
+  SetSyntheticCameraUnplugged(true);
+  TScopeExit Plugged([] { SetSyntheticCameraUnplugged(false); });
+  DataModule1->ActionMovie->Execute();
+  ASSERT_TRUE(
+      RunUntil([&] { return !DataModule1->ActionMovie->Checked() && !FormGhost->MotionResponse().Busy(); }));
+  EXPECT_EQ(ReadText(MovieFileName("My Pictures/", 1)), "old 1");
+  EXPECT_EQ(ReadText(MovieFileName("My Pictures/", 2)), "old 2");
+  EXPECT_EQ(ReadText(MovieFileName("My Pictures/", 99)), "old 99");
+  EXPECT_FALSE(Exists(MovieFileName("My Pictures/", 3)));
+  EXPECT_FALSE(Exists("My Pictures/video00.avi"));
+  EXPECT_NE(ReadText("korcam.log").find("Save movie failed"), std::string::npos);
+}
+
 }  // namespace
