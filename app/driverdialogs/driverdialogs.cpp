@@ -11,6 +11,7 @@
 #include "app/settings/optiontable.h"
 #include "app/webcam/capturedevice.h"
 #include "app/webcam/composer.h"
+#include "app/webcam/motionresponse.h"
 #include "platform/capture/capturedialog.h"
 #include "platform/forms/core/application.h"
 #include "platform/rtl/scopeexit.h"
@@ -54,6 +55,8 @@ bool TDriverDialogs::RunWindow(TCaptureDialog Dialog, TCaptureDialogTarget& Targ
 }
 
 void TDriverDialogs::ShowDialog(TCaptureDialog Dialog) {
+  // A motion response put off while the dialog held the capture comes once its stream is over.
+  TScopeExit Closed([this] { FWindow.MotionResponse().DriverDialogClosed(); });
   if (Dialog == TCaptureDialog::Source) return ShowSourceDialog();
   TCaptureDevice& Capture = FWindow.Capture();
   TTimer* Preview = DataModule1->TimerPreview;

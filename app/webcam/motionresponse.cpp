@@ -55,7 +55,10 @@ TColor TMotionResponse::IdleColor() const {
 // ---- the response ------------------------------------------------------------------------------
 
 void TMotionResponse::TimerTick() {
-  if (FBusy) {
+  // A driver dialog holds the capture (the source dialog streams behind itself until it returns):
+  // a movie started from inside its loop would wait for that stream for good. The tick waits
+  // for the dialog's end as for a running response.
+  if (FBusy || FWindow.DriverDialogOpen()) {
     // The next response waits for the running one (a movie records inside it). The timer rests
     // meanwhile instead of waking the thread at its interval for nothing, which without a
     // starting delay is every few milliseconds for the whole movie; it ticks again a period
@@ -84,6 +87,11 @@ void TMotionResponse::TimerTick() {
     }
   }
   Application->ProcessMessages();
+}
+
+void TMotionResponse::DriverDialogClosed() {
+  // A real close while the dialog was open leaves every activity as it is.
+  if (!FBusy && !Application->Terminated()) SetBusy(false);
 }
 
 void TMotionResponse::SetBusy(bool Busy) {

@@ -39,6 +39,8 @@ class TMotionResponse {
   // The motion timer's tick: the response, guarded against a second one and against failures
   // (logged). No driver dialog opens meanwhile.
   void TimerTick();
+  // A tick put off while a driver dialog held the capture comes a period from now.
+  void DriverDialogClosed();
   // The response itself; returns at once unless motion detection is on or a movie was asked for
   // by hand.
   void RespondToMotion();

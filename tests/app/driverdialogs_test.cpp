@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "app/driverdialogs/videosourcedialog.h"
+#include "app/webcam/motionresponse.h"
 #include "platform/capture/capture.h"
 #include "platform/capture/syntheticcamera.h"
 #include "platform/forms/dialogs/dialogtext.h"
@@ -112,6 +113,27 @@ TEST_F(DriverDialogs, TheSourceDialogChangesASettingLiveWithTheStreamBehindIt) {
   EXPECT_EQ(DataModule1->ActionVideoOptions->Tag(), 1);
   Tick();
   EXPECT_GT(Brightness(), Before + 20) << "the next frame shows it";
+}
+
+// A motion response due while the source dialog streams behind itself (the user's change of a
+// setting is itself motion) waits for the dialog: a movie started inside the dialog's loop would
+// wait for that stream, which ends only after the dialog, and the program would hang.
+TEST_F(DriverDialogs, AMotionResponseDueWhileTheSourceDialogIsOpenComesAfterIt) {
+  StartWith(
+      "[Options]\nEnable motion detection=True\nMotion detection Capture video=True\n"
+      "Motion detection Capture video (sec)=1\n");
+  Script([&](TDriverDialogForm& Dialog) {
+    Advance(600);
+    EXPECT_TRUE(FormGhost->Capture().Streaming());
+    FormGhost->MotionResponse().TimerTick();
+    EXPECT_FALSE(FormGhost->MotionResponse().Busy());
+    EXPECT_FALSE(DataModule1->TimerMotion->Enabled());
+    Close(Dialog, true);
+  });
+  DataModule1->ActionSourceSetup->Execute();
+  EXPECT_EQ(Opened, 1);
+  EXPECT_FALSE(FormGhost->Capture().Streaming());
+  EXPECT_TRUE(DataModule1->TimerMotion->Enabled()) << "the response put off comes after the dialog";
 }
 
 TEST_F(DriverDialogs, ASourceDialogClosedWithinHalfASecondStartsNoStream) {
