@@ -20,6 +20,7 @@
 #include "platform/forms/actions/actions.h"
 #include "platform/forms/actions/actiontoolbar.h"
 #include "platform/forms/core/application.h"
+#include "platform/forms/edits/edit.h"
 #include "platform/forms/widgets/pagecontrol.h"
 #include "platform/forms/widgets/splitter.h"
 #include "platform/rtl/fileutils.h"
@@ -313,6 +314,14 @@ void TFormGhost::FormKeyDown(TObject*, WORD& Key, TShiftState Shift) {
   if (vcButtonGroupTitlevcShapeBtnImage->Down()) Page = THotKeyPage::Image;
   const bool FileThere =
       Page == THotKeyPage::Image && !FSelectedPathName.empty() && FileExists(FSelectedPathName);
+  // In a text field (a row's editor in the Image page's table) the keys that edit its text are
+  // its own: Delete there means a character, not the picture's file (one Enter from gone), and
+  // the numeric pad's minus a sign.
+  const bool EditingKey = Key == VK_DELETE || Key == VK_HOME || Key == VK_END || Key == VK_LEFT ||
+                          Key == VK_RIGHT || Key == VK_ADD || Key == VK_SUBTRACT || Key == VK_DIVIDE;
+  if (Page == THotKeyPage::Image && EditingKey && Shift == TShiftState{} &&
+      dynamic_cast<TCustomEdit*>(ActiveControl()))
+    return;
   FHotKeys->KeyDown(Key, Shift, Page, FileThere);
 }
 

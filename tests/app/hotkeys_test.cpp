@@ -311,6 +311,33 @@ TEST_F(HotKeys, CtrlAltChordsTypedForReal) {
   }
 }
 
+// In a text field of the Image page's table (a row's editor) the keys that edit its text are its
+// own: Delete deletes a character, not the picture's file; the arrows, Home and End move the
+// caret, not to another picture; the numeric pad's minus types a sign. Elsewhere on the page they
+// act on the pictures.
+TEST_F(HotKeys, ImagePageKeysThatEditTextStayInATextField) {
+  ShowPage(TPage::Image);
+  FormGhost->InspectorImageEffects->SetFocus();
+  FormGhost->InspectorImageEffects->SetActiveItem(ImageOption("Wave Ratio"));
+  Pump();
+  TkvDBSpinEdit* Field = FormGhost->kvDBSpinImageEditWaveRatio;
+  if (!Field->Focused()) Field->SetFocus();
+  Pump();
+  ASSERT_TRUE(Field->Focused());
+  for (const WORD Key : {WORD(VK_DELETE), WORD(VK_HOME), WORD(VK_END), WORD(VK_LEFT), WORD(VK_RIGHT),
+                         WORD(VK_ADD), WORD(VK_SUBTRACT), WORD(VK_DIVIDE)}) {
+    SCOPED_TRACE(Key);
+    Ran.clear();
+    EXPECT_TRUE(Press(Key, None));
+    EXPECT_TRUE(Ran.empty());
+  }
+  EXPECT_TRUE(FileExists(Path("My Pictures/shot.jpg")));
+  // Alt+C is no editing key: the picture is copied from the field too.
+  Ran.clear();
+  EXPECT_FALSE(Press('C', Alt));
+  EXPECT_EQ(Ran[DataModule1->ActionCopyImage], 1);
+}
+
 // A key that runs its command is not also typed into the field that has the focus: Ctrl+M is a
 // line break, Ctrl+V a paste, Ctrl+I a tab. A key that runs nothing reaches the field as before.
 TEST_F(HotKeys, AKeyThatRunsItsCommandTypesNothing) {
