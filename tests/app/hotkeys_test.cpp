@@ -66,6 +66,15 @@ class HotKeys : public TAppTest {
     }
     Pump();
   }
+  // The row's editor with the focus, as a click on the row gives it.
+  TkvDBSpinEdit* FocusRowEditor(TkvInspectorItem* Row, TkvDBSpinEdit* Field) {
+    Row->GetInspector()->SetFocus();
+    Row->GetInspector()->SetActiveItem(Row);
+    Pump();
+    if (!Field->Focused()) Field->SetFocus();
+    Pump();
+    return Field;
+  }
   // The key as the window's preview sees it; answers whether it goes on to the control.
   bool Press(WORD Key, TShiftState Shift) {
     FormGhost->FormKeyDown(FormGhost, Key, Shift);
@@ -317,12 +326,7 @@ TEST_F(HotKeys, CtrlAltChordsTypedForReal) {
 // act on the pictures.
 TEST_F(HotKeys, ImagePageKeysThatEditTextStayInATextField) {
   ShowPage(TPage::Image);
-  FormGhost->InspectorImageEffects->SetFocus();
-  FormGhost->InspectorImageEffects->SetActiveItem(ImageOption("Wave Ratio"));
-  Pump();
-  TkvDBSpinEdit* Field = FormGhost->kvDBSpinImageEditWaveRatio;
-  if (!Field->Focused()) Field->SetFocus();
-  Pump();
+  TkvDBSpinEdit* Field = FocusRowEditor(ImageOption("Wave Ratio"), FormGhost->kvDBSpinImageEditWaveRatio);
   ASSERT_TRUE(Field->Focused());
   for (const WORD Key : {WORD(VK_DELETE), WORD(VK_HOME), WORD(VK_END), WORD(VK_LEFT), WORD(VK_RIGHT),
                          WORD(VK_ADD), WORD(VK_SUBTRACT), WORD(VK_DIVIDE)}) {
@@ -342,12 +346,7 @@ TEST_F(HotKeys, ImagePageKeysThatEditTextStayInATextField) {
 // line break, Ctrl+V a paste, Ctrl+I a tab. A key that runs nothing reaches the field as before.
 TEST_F(HotKeys, AKeyThatRunsItsCommandTypesNothing) {
   ShowPage(TPage::WebCam);
-  FormGhost->InspectorOptions->SetFocus();
-  FormGhost->InspectorOptions->SetActiveItem(Option("Text Font Size"));
-  Pump();
-  TkvDBSpinEdit* Field = FormGhost->kvDBSpinEditTextFontSize;
-  if (!Field->Focused()) Field->SetFocus();
-  Pump();
+  TkvDBSpinEdit* Field = FocusRowEditor(Option("Text Font Size"), FormGhost->kvDBSpinEditTextFontSize);
   ASSERT_TRUE(Field->Focused());
   std::u32string Typed;
   Field->OnKeyPress = TKeyPressEvent([&Typed](TObject*, char32_t& Key) { Typed += Key; });
