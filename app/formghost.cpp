@@ -333,7 +333,11 @@ void TFormGhost::RestoreLayoutFromOptions() {
   FSplitterAlbum = Across(TOptionKey::SplitterAlbum);
   vcImageBtnHide->SetTag(Options.Integer(TOptionKey::BtnHideTag));
   vcImageBtnImageHide->SetTag(Options.Integer(TOptionKey::BtnImageHideTag));
-  vcPanelInspector->SetWidth(Across(TOptionKey::PanelInspectorWidth));
+  // A real close in gamer view stores that view's collapsed panel beside the hide tag from before
+  // it: the panel the user had shown comes back as wide as it was.
+  int32_t InspectorWidth = Across(TOptionKey::PanelInspectorWidth);
+  if (vcImageBtnHide->Tag() == 0 && InspectorWidth <= 1) InspectorWidth = FOptionsPanel->RememberedWidth();
+  vcPanelInspector->SetWidth(InspectorWidth);
   vcPanelImage->SetWidth(Across(TOptionKey::PanelImageWidth));
   DataModule1->ActionVideoOptions->SetTag(Options.Integer(TOptionKey::VideoOptionsTag));
   FPictures->SetDirectSaveNumber(Options.Integer(TOptionKey::DirectSaveNumber));

@@ -551,6 +551,7 @@ class TFormGhost : public TForm, public TMainWindow {
   void MinimizedToTray() override;
   void RestoredFromTray() override;
   void StepVideoWindowSize() override;
+  void MovieRecorded() override;
   void SwitchLiveEffects(bool On) override;
   void SwitchImagePageEffects(bool On) override;
   void SwitchWatermark(bool On) override;

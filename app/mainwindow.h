@@ -63,6 +63,9 @@ class TMainWindow {
   virtual void RestoredFromTray() = 0;
   // The next video window size (the data module's size action).
   virtual void StepVideoWindowSize() = 0;
+  // A movie is over: a video size that a switch of view could not have while it recorded is
+  // asked for now.
+  virtual void MovieRecorded() = 0;
   // One of the capture driver's dialogs with the preview paused around it.
   virtual void ShowVideoDialog(TCaptureDialog Dialog) = 0;
   // The stream behind the source dialog, once its delay is over.

@@ -13,3 +13,7 @@ void TFormGhost::InspectorOptionsItems0Items5ItemChanged(TkvDataInspector*, TkvI
 void TFormGhost::StepVideoWindowSize() {
   FVideoSize->Step();
 }
+
+void TFormGhost::MovieRecorded() {
+  FVideoSize->MovieEnded();
+}

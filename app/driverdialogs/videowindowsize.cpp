@@ -1,5 +1,7 @@
 #include "app/driverdialogs/videowindowsize.h"
 
+#include <string>
+
 #include "app/datamodule1.h"
 #include "app/formghost.h"
 #include "app/gamerview/gamerview.h"
@@ -91,12 +93,19 @@ void TVideoWindowSize::Step() {
 
   Screen->SetCursor(crHourGlass);
   try {
+    const std::string Chosen = Options.Text(Row);
     {
       FSizeApplying = true;
       TScopeExit Applied([this] { FSizeApplying = false; });
       ApplyRow(Row);
     }
     AskCameraFor(Window);
+    // A camera recording a movie keeps the movie's size. The view switched to shows that size for
+    // now, but its row keeps the size the user stored, which is asked for once the movie is over.
+    if (FGamerSwitching && Options.Text(Row) != Chosen && Window.Capture().Streaming()) {
+      Options.SetText(Row, Chosen);
+      FAskAfterMovie = true;
+    }
   } catch (const std::exception&) {
     Window.WriteLog("Set video window size failed");
   }
@@ -104,4 +113,13 @@ void TVideoWindowSize::Step() {
   if (Window.Created() && !FGamerSwitching) Window.OpenOptionGroup(TOptionKey::VideoDevice);
   Window.InspectorOptions->Refresh();
   if (Gamer) Window.GamerView().FitWindowToVideo();
+}
+
+void TVideoWindowSize::MovieEnded() {
+  if (!FAskAfterMovie) return;
+  FAskAfterMovie = false;
+  // The view's own size, as gamer view's switch applies it: without stepping.
+  FGamerSwitching = true;
+  TScopeExit Switched([this] { FGamerSwitching = false; });
+  Step();
 }

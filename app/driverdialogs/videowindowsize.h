@@ -31,6 +31,9 @@ class TVideoWindowSize {
   // action come back whatever happened.
   void Step();
 
+  // A movie is over: a size gamer view's switch could not have while it recorded is asked for.
+  void MovieEnded();
+
   bool SizeApplying() const { return FSizeApplying; }
   bool GamerSwitching() const { return FGamerSwitching; }
   void SetGamerSwitching(bool Value) { FGamerSwitching = Value; }
@@ -42,4 +45,5 @@ class TVideoWindowSize {
   TFormGhost& FWindow;
   bool FSizeApplying = false;
   bool FGamerSwitching = false;
+  bool FAskAfterMovie = false;
 };

@@ -33,6 +33,10 @@ void TGamerView::Switch() {
   if (On) {
     FMaximizedBefore = Window.WindowState() == wsMaximized;
     if (FMaximizedBefore) Window.SetWindowState(wsNormal);
+  } else if (Window.WindowState() == wsMaximized) {
+    // Maximised in gamer view: the bounds given back below are a restored window's, or the window
+    // manager would keep them as the maximised ones and restore to gamer view's size.
+    Window.SetWindowState(wsNormal);
   }
   Window.Hide();
 

@@ -46,6 +46,9 @@ void TTranslucency::ApplyGamer() {
 void TTranslucency::SetBlending(bool On) {
   const bool WasOn = FForm.AlphaBlend();
   FForm.SetAlphaBlend(On);
-  if (On && !WasOn && FWindow.Created() && !DesktopShowsTranslucency())
+  // Gamer view has no status bar: the word would wait there to be read in the normal view, about
+  // a translucency that view does not have.
+  if (On && !WasOn && FWindow.Created() && !FOptions.Checked(TOptionKey::GamerViewEnable) &&
+      !DesktopShowsTranslucency())
     FWindow.ShowStatusMessage(NotShownMessage);
 }

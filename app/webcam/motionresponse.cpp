@@ -184,6 +184,7 @@ void TMotionResponse::RecordMotionMovie() {
   NumberNewMovie(Folder, Path);
   // The preview goes on, unless the device went away while the movie ran.
   if (Capture.Connected()) Capture.SetPreviewRunning(true);
+  FWindow.MovieRecorded();
   Application->ProcessMessages();
 }
 

@@ -104,6 +104,15 @@ TEST_F(GamerView, TranslucencyTheDesktopCannotShowIsSaidSo) {
   Effects.Shown = true;
   Check("Translucent", true);
   EXPECT_EQ(Message().find(TTranslucency::NotShownMessage), std::string::npos);
+  // Gamer view hides the status bar: a word said there would be read in the normal view after,
+  // about a translucency it no longer has.
+  Check("Translucent", false);
+  Effects.Shown = false;
+  Option("Translucent Gamer")->SetChecked(true);
+  Check("Gamer View Enable", true);
+  EXPECT_EQ(Alpha(), 178);
+  Check("Gamer View Enable", false);
+  EXPECT_EQ(Message().find(TTranslucency::NotShownMessage), std::string::npos);
 }
 
 TEST_F(GamerView, ThereAndBackRestoresTheNormalWindow) {
@@ -298,6 +307,27 @@ TEST_F(GamerView, ARealCloseInGamerViewKeepsTheNormalBoundsForTheNextStart) {
   EXPECT_EQ(FormGhost->Left(), 20);
   EXPECT_EQ(FormGhost->Width(), 700);
   EXPECT_EQ(FormGhost->Height(), 520);
+  // The options panel was shown before gamer view: the file holds gamer view's collapsed width,
+  // and the panel comes back as wide as it was, its button saying it is shown.
+  EXPECT_GT(FormGhost->vcPanelInspector->Width(), 1);
+  EXPECT_EQ(FormGhost->vcImageBtnHide->Tag(), 0);
+}
+
+TEST_F(GamerView, MaximisedInGamerViewTheWindowLeavesItAtItsNormalBounds) {
+  Start();
+  FormGhost->SetBounds(40, 30, 760, 540);
+  Check("Gamer View Enable", true);
+  FormGhost->SetWindowState(wsMaximized);
+  Pump();
+  ASSERT_TRUE(IsZoomed(FormGhost->Handle()));
+
+  Check("Gamer View Enable", false);
+  Pump();
+  EXPECT_FALSE(IsZoomed(FormGhost->Handle()));
+  EXPECT_EQ(Bounds().left, 40);
+  EXPECT_EQ(Bounds().top, 30);
+  EXPECT_EQ(Bounds().right, 800);
+  EXPECT_EQ(Bounds().bottom, 570);
 }
 
 }  // namespace

@@ -265,6 +265,36 @@ TEST_F(MotionMovie, TicksAndTheTrayDuringAMoviesFrameLetTheMovieEnd) {
   }
 }
 
+// The camera keeps its size while a movie records: gamer view entered meanwhile shows the movie's
+// size, and its own size, which the user stored, is asked for once the movie is over rather than
+// replaced by the movie's.
+TEST_F(MotionMovie, GamerViewEnteredDuringAMovieKeepsItsOwnSize) {
+  StartWith(
+      "[Options]\nVideo Window Size=352 x 288\nVideo Window Size Gamer=176 x 144\n"
+      "Motion detection Capture video (sec)=2\nFrame Rate=5\n");
+  ASSERT_EQ(FormGhost->VideoWidth(), 352);
+  TClockDriver Driver(FClock.Get(), 5);
+  TvcBitmapOptions* Options = FormGhost->ImageMain->BitmapOptions();
+  const TNotifyEvent Counting = Options->OnChange;
+  int SizeDuringTheMovie = 0;
+  Options->OnChange = TNotifyEvent([&, Counting](TObject* Sender) {
+    Counting(Sender);
+    if (SizeDuringTheMovie != 0 || !Recording()) return;
+    Option("Gamer View Enable")->SetChecked(true);
+    Option("Gamer View Enable")->DoItemChanged();
+    SizeDuringTheMovie = FormGhost->VideoWidth();
+  });
+  DataModule1->ActionMovie->Execute();
+  ASSERT_TRUE(RunUntil(
+      [&] { return MovieFrames(MovieFileName(Movies(), 1)) > 0 && !FormGhost->MotionResponse().Busy(); }));
+  Options->OnChange = Counting;
+  EXPECT_EQ(SizeDuringTheMovie, 352);
+  EXPECT_EQ(Option("Video Window Size Gamer")->EditText(), "176 x 144");
+  EXPECT_EQ(FormGhost->VideoWidth(), 176) << "asked for once the movie was over";
+  EXPECT_EQ(FormGhost->ClientWidth(), FormGhost->Splitter1->Width() + 176 + 2);
+  EXPECT_EQ(Option("Video Window Size")->EditText(), "352 x 288");
+}
+
 TEST_F(MotionMovie, AMovieByHandRecordsWithDetectionOff) {
   // A file of the user's under the name a new movie is first recorded as stays as it is.
   std::filesystem::create_directory(Movies());
