@@ -11,6 +11,7 @@
 #include "platform/capture/aviscan.h"
 #include "platform/capture/ffmpeg.h"
 #include "platform/capture/trace.h"
+#include "platform/rtl/atomicfile.h"
 
 namespace {
 
@@ -21,7 +22,8 @@ constexpr int64_t MaxStepsBack = 64;
 // the reading and the file's size. False when the file cannot be opened, else what Use answers.
 template <class TUse>
 bool ReadFile(const std::string& Path, const TUse& Use) {
-  const int Descriptor = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Only a regular file: FFmpeg, which opens it next, would wait on a FIFO under a movie's name.
+  const int Descriptor = OpenRegularFile(Path, O_RDONLY);
   if (Descriptor < 0) return false;
   struct stat Info {};
   bool Result = false;

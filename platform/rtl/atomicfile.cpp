@@ -50,14 +50,34 @@ bool WriteAll(int Handle, std::string_view Content) {
 
 }  // namespace
 
+int OpenRegularFile(const std::string& Path, int Flags) {
+  // Without O_NONBLOCK, opening a FIFO waits for a writer: the kind of file is learnt first.
+  const int Handle = ::open(Path.c_str(), Flags | O_NONBLOCK | O_CLOEXEC);
+  if (Handle < 0) return -1;
+  struct stat Info {};
+  int Error = 0;
+  if (fstat(Handle, &Info) != 0)
+    Error = errno;
+  else if (S_ISDIR(Info.st_mode))
+    Error = EISDIR;
+  else if (!S_ISREG(Info.st_mode))
+    Error = EINVAL;
+  else if (const int Status = fcntl(Handle, F_GETFL);
+           Status < 0 || fcntl(Handle, F_SETFL, Status & ~O_NONBLOCK) < 0)
+    Error = errno;
+  if (Error == 0) return Handle;
+  ::close(Handle);
+  errno = Error;
+  return -1;
+}
+
 TFileReadResult ReadFileContent(const std::string& Path, std::string& Content, size_t MaxBytes) {
   Content.clear();
-  // Without O_NONBLOCK, opening a FIFO waits for a writer: the kind of file is learnt first.
-  const int Handle = ::open(Path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  const int Handle = OpenRegularFile(Path, O_RDONLY);
   if (Handle < 0)
     return errno == ENOENT || errno == ENOTDIR ? TFileReadResult::Missing : TFileReadResult::Failed;
   struct stat Info {};
-  if (fstat(Handle, &Info) != 0 || !S_ISREG(Info.st_mode) || uint64_t(Info.st_size) > MaxBytes) {
+  if (fstat(Handle, &Info) != 0 || uint64_t(Info.st_size) > MaxBytes) {
     ::close(Handle);
     return TFileReadResult::Failed;
   }

@@ -19,6 +19,13 @@ constexpr size_t DefaultMaxFileBytes = size_t(64) << 20;
 TFileReadResult ReadFileContent(const std::string& Path, std::string& Content,
                                 size_t MaxBytes = DefaultMaxFileBytes);
 
+// Opens the file at Path (a link is followed) with the given access flags when it is a regular
+// file; -1 otherwise, errno saying why: EISDIR for a folder, EINVAL for anything else that is no
+// regular file. Whatever a name says, a FIFO would hold its opener until somebody writes into it,
+// and a device such as /dev/zero never ends: neither can be read as a picture, a movie or a text.
+// The descriptor is closed on exec and reads as any file does (it blocks).
+int OpenRegularFile(const std::string& Path, int Flags);
+
 // Replaces the file at Path with Content so that every reader, and the disk after a crash, sees
 // either the old file or the new one: the content goes to a new file beside it, is flushed to
 // the disk and is then renamed over the old name. An existing file's permissions are kept; a

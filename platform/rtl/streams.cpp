@@ -11,6 +11,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/rtl/atomicfile.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/rtlconsts.h"
 
@@ -25,6 +26,8 @@ constexpr int64_t MaxMemoryStreamSize = int64_t(1) << 40;
 std::string OsReason(int Error) {
   return std::error_code(Error, std::generic_category()).message();
 }
+
+constexpr const char* NotARegularFile = "Not a regular file";
 
 }  // namespace
 
@@ -207,18 +210,14 @@ TFileStream::TFileStream(const std::string& FileName, uint16_t Mode) : FFileName
       Flags |= O_RDONLY;
       break;
   }
-  FHandle = ::open(FileName.c_str(), Flags);
-  int Error = errno;
-  if (FHandle >= 0) {
-    // A folder opens for reading on Linux; as a file stream it is an error, as elsewhere.
-    struct stat Info {};
-    if (fstat(FHandle, &Info) == 0 && S_ISDIR(Info.st_mode)) {
-      ::close(FHandle);
-      FHandle = -1;
-      Error = EISDIR;
-    }
+  // A folder opens for reading on Linux, a FIFO waits for its peer and a device may never end: as
+  // a file stream each is an error.
+  FHandle = OpenRegularFile(FileName, Flags);
+  if (FHandle < 0) {
+    const int Error = errno;
+    throw EFOpenError(
+        Format(SFOpenError, FileName, Error == EINVAL ? std::string(NotARegularFile) : OsReason(Error)));
   }
-  if (FHandle < 0) throw EFOpenError(Format(SFOpenError, FileName, OsReason(Error)));
 }
 
 TFileStream::~TFileStream() {

@@ -15,6 +15,7 @@
 #include "platform/gdi/imagefile/jpegfile.h"
 #include "platform/gdi/imagefile/pngfile.h"
 #include "platform/gdi/imagefile/tifffile.h"
+#include "platform/rtl/atomicfile.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/rtlconsts.h"
 
@@ -104,11 +105,12 @@ std::vector<uint8_t> ReadFileBytes(const std::string& FileName) {
   auto Fail = [&](int Error) -> std::vector<uint8_t> {
     throw EFOpenError(Format(SFOpenError, FileName, std::strerror(Error)));
   };
-  TFileDescriptor File{::open(FileName.c_str(), O_RDONLY | O_CLOEXEC)};
+  // Only a regular file: a FIFO under a picture's name would hold the reader until somebody
+  // writes into it, and a link to a device such as /dev/zero would never end.
+  TFileDescriptor File{OpenRegularFile(FileName, O_RDONLY)};
   if (File.Handle < 0) return Fail(errno);
   struct stat Status;
   if (::fstat(File.Handle, &Status) != 0) return Fail(errno);
-  if (S_ISDIR(Status.st_mode)) return Fail(EISDIR);
   std::vector<uint8_t> Bytes;
   Bytes.reserve(Status.st_size > 0 ? size_t(Status.st_size) : 0);
   uint8_t Chunk[65536];

@@ -1,10 +1,15 @@
 // Movies: written by the AVI writer, read back through the AVI file services (and, when the
 // ffprobe tool is installed, checked by FFmpeg as any player would read them).
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -292,6 +297,20 @@ TEST(AviFile, OpenRefusesWhatIsNoVideoStreamOfAnAviFile) {
   EXPECT_EQ(AVIStreamOpenFromFileA(&Stream, Path.c_str(), mmioFOURCC('a', 'u', 'd', 's'), 0, 0, nullptr),
             AVIERR_NODATA);
   EXPECT_EQ(AVIStreamOpenFromFileA(nullptr, Path.c_str(), streamtypeVIDEO, 0, 0, nullptr), AVIERR_BADPARAM);
+
+  // A FIFO under a movie's name is refused at once, not waited on until something writes into it.
+  const std::string Fifo = Folder.File("pipe.avi");
+  ASSERT_EQ(::mkfifo(Fifo.c_str(), 0600), 0);
+  auto Opening = std::async(std::launch::async, [&] {
+    PAVISTREAM Piped = nullptr;
+    const HRESULT Result = AVIStreamOpenFromFileA(&Piped, Fifo.c_str(), streamtypeVIDEO, 0, 0, nullptr);
+    if (Piped) AVIStreamRelease(Piped);
+    return Result;
+  });
+  const bool Finished = Opening.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+  EXPECT_TRUE(Finished) << "the open waits for a writer";
+  if (!Finished) ::close(::open(Fifo.c_str(), O_WRONLY));
+  EXPECT_EQ(Opening.get(), AVIERR_FILEOPEN);
 
   // A truncated movie opens or not, and gives the frames it still has; it never crashes.
   {

@@ -1,8 +1,13 @@
 #include "platform/rtl/streams.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstring>
+#include <future>
 #include <string>
 
 #include "tests/platform/rtl/temp_folder.h"
@@ -235,6 +240,31 @@ TEST(FileStream, OpenAndCreateFailuresNameTheFileAndTheReason) {
       EXPECT_EQ(Error.Message(), Case.Expected);
       EXPECT_STREQ(Error.ClassName(), Case.Mode == fmCreate ? "EFCreateError" : "EFOpenError");
     }
+  }
+}
+
+// A FIFO or a device under a file's name (a picture in the album, a text to load) is refused at
+// once: the open would wait for a writer, and /dev/zero would never end.
+TEST(FileStream, OnlyARegularFileOpens) {
+  TTempFolder Folder;
+  const std::string Fifo = Folder.File("pipe.jpg"), Device = Folder.File("zero.jpg");
+  ASSERT_EQ(::mkfifo(Fifo.c_str(), 0600), 0);
+  ASSERT_EQ(::symlink("/dev/zero", Device.c_str()), 0);
+  for (const std::string& Path : {Fifo, Device}) {
+    SCOPED_TRACE(Path);
+    auto Opening = std::async(std::launch::async, [&]() -> std::string {
+      try {
+        TFileStream Stream(Path, fmOpenRead | fmShareDenyWrite);
+        return "opened";
+      } catch (const EFOpenError& Error) {
+        return Error.Message();
+      }
+    });
+    const bool Finished = Opening.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    EXPECT_TRUE(Finished) << "the open waits for a writer";
+    // Release a waiting open: a writer comes and goes.
+    if (!Finished) ::close(::open(Path.c_str(), O_WRONLY));
+    EXPECT_EQ(Opening.get(), "Cannot open file \"" + Path + "\". Not a regular file");
   }
 }
 

@@ -1,9 +1,13 @@
 #include "platform/gdi/imagefile/imagefile.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <future>
 
 #include "platform/gdi/imagefile/jpegfile.h"
 #include "tests/platform/gdi/imagefile/imagefile_support.h"
@@ -169,6 +173,32 @@ TEST_F(TImageFileFolder, FailuresLeaveEarlierFilesAlone) {
   EXPECT_THROW(WriteFileBytes(Blocked, std::vector<uint8_t>{1, 2}), EWriteError);
   EXPECT_TRUE(fs::is_directory(Blocked + "/inside"));
   EXPECT_FALSE(fs::exists(Blocked + ".part"));
+}
+
+// The thumbnails' reader is given a FIFO and a link to /dev/zero under pictures' names: each is
+// refused at once, rather than holding its thread (and the program's end, which waits for it).
+TEST_F(TImageFileFolder, OnlyARegularFileIsRead) {
+  const std::string Fifo = Folder + "/pipe.jpg", Device = Folder + "/zero.bmp";
+  ASSERT_EQ(::mkfifo(Fifo.c_str(), 0600), 0);
+  ASSERT_EQ(::symlink("/dev/zero", Device.c_str()), 0);
+  for (const std::string& Path : {Fifo, Device}) {
+    SCOPED_TRACE(Path);
+    auto Reading = std::async(std::launch::async, [&] {
+      try {
+        return std::to_string(LoadImageFile(Path).Width);
+      } catch (const EFOpenError&) {
+        return std::string("refused");
+      }
+    });
+    const bool Finished = Reading.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    EXPECT_TRUE(Finished) << "the reader waits for a writer, or reads without end";
+    if (!Finished) {
+      // Released as well as it can be: a writer comes and goes. A reader of /dev/zero is not.
+      ::close(::open(Path.c_str(), O_WRONLY | O_NONBLOCK));
+      if (Path == Device) std::_Exit(1);
+    }
+    EXPECT_EQ(Reading.get(), "refused");
+  }
 }
 
 }  // namespace
