@@ -212,7 +212,7 @@ bool TShellListView::Navigate(const std::string& Folder, bool Tell) {
     FWatcher->UnwatchAll();
     if (FAutoRefresh) FWatcher->Watch(1, FPath);
   }
-  Reload(std::string(), -1);
+  Reload(std::string(), -1, false);
   if (Tell) {
     if (FShellTreeView) FShellTreeView->SetPath(FPath);
     if (FShellComboBox) FShellComboBox->SetPath(FPath);
@@ -277,7 +277,7 @@ void TShellListView::SortEntries() {
   }
 }
 
-void TShellListView::Reload(const std::string& SelectPath, int SelectIndex) {
+void TShellListView::Reload(const std::string& SelectPath, int SelectIndex, bool SameFolder) {
   TFolderContent Content{};
   if (FObjectTypes.Contains(otFolders)) Content = Content | TFolderContent::Folders;
   if (FObjectTypes.Contains(otNonFolders)) Content = Content | TFolderContent::NonFolders;
@@ -301,14 +301,18 @@ void TShellListView::Reload(const std::string& SelectPath, int SelectIndex) {
       if (FEntries[Index].PathName() == SelectPath) FItemIndex = int(Index);
   if (FItemIndex < 0 && SelectIndex >= 0 && !FEntries.empty())
     FItemIndex = std::min(SelectIndex, int(FEntries.size()) - 1);
-  FillWindow();
+  FillWindow(SameFolder);
 }
 
-void TShellListView::FillWindow() {
+void TShellListView::FillWindow(bool KeepPlace) {
   if (!HandleAllocated()) return;
   HWND Window = HandleIfAllocated();
   FFilling = true;
   if (FUpdateCount == 0) SendMessageA(Window, WM_SETREDRAW, FALSE, 0);
+  // The same folder read again (a refresh, a file another program added, a return to the page)
+  // keeps the rows in sight where they were; emptied, the list would scroll back to its top.
+  POINT Origin{0, 0};
+  if (KeepPlace) SendMessageA(Window, LVM_GETORIGIN, 0, reinterpret_cast<LPARAM>(&Origin));
   ListView_DeleteAllItems(Window);
   SendMessageA(Window, LVM_SETITEMCOUNT, WPARAM(FEntries.size()), 0);
   LVITEMA Item{};
@@ -322,6 +326,7 @@ void TShellListView::FillWindow() {
     for (int Column = 1; Column <= 3; ++Column)
       ListView_SetItemText(Window, int(Index), Column, LPSTR_TEXTCALLBACKA);
   }
+  if (Origin.x != 0 || Origin.y != 0) SendMessageA(Window, LVM_SCROLL, WPARAM(Origin.x), LPARAM(Origin.y));
   if (FItemIndex >= 0) {
     ListView_SetItemState(Window, FItemIndex, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     SendMessageA(Window, LVM_SETSELECTIONMARK, 0, FItemIndex);

@@ -120,9 +120,10 @@ class TShellListView : public TWinControl {
   // Shows Folder (normalised, existing); Tell moves the linked tree and box along.
   bool Navigate(const std::string& Folder, bool Tell);
   // Reads the folder into FEntries (filtered and sorted), keeping the selection on the entry at
-  // SelectPath (or at SelectIndex when that path is gone), and fills the window.
-  void Reload(const std::string& SelectPath, int SelectIndex);
-  void FillWindow();
+  // SelectPath (or at SelectIndex when that path is gone), and fills the window. The folder shown
+  // read again (SameFolder) keeps the rows in sight where they stood.
+  void Reload(const std::string& SelectPath, int SelectIndex, bool SameFolder = true);
+  void FillWindow(bool KeepPlace = false);
   void SortEntries();
   void Opened(const TShellFolder& Entry);
   void ShowProperties(const TShellFolder& Entry);

@@ -297,6 +297,39 @@ TEST_F(ShellViewsTest, TheWheelScrollsTheViewUnderThePointer) {
   EXPECT_NE(GetFocus(), Tree->Handle());
 }
 
+// The folder read again (a refresh, a file another program adds, a return to the page) keeps
+// the rows in sight where they were, with or without a selected row among them; another folder
+// starts at its top.
+TEST_F(ShellViewsTest, AFolderReadAgainKeepsTheRowsInSight) {
+  std::filesystem::create_directories(Home.File("many"));
+  for (int Index = 0; Index < 80; ++Index) {
+    char Name[32];
+    std::snprintf(Name, sizeof Name, "many/kv%02d.jpg", Index);
+    Home.Write(Name, "x");
+  }
+  List->SetAutoRefresh(false);
+  List->SetViewStyle(vsReport);
+  List->SetPath(Home.File("many"));
+  Pump();
+  const HWND Window = List->Handle();
+  ListView_EnsureVisible(Window, 60, FALSE);
+  const int Top = ListView_GetTopIndex(Window);
+  ASSERT_GT(Top, 30);
+  List->Refresh();
+  EXPECT_EQ(ListView_GetTopIndex(Window), Top) << "no row selected";
+  List->SetItemIndex(Top + 1);
+  Home.Write("many/kv99.jpg", "x");
+  List->Refresh();
+  EXPECT_EQ(List->Items()->Count(), 81);
+  EXPECT_EQ(ListView_GetTopIndex(Window), Top) << "a row in sight selected";
+  EXPECT_EQ(List->ItemIndex(), Top + 1);
+  List->SetPath(Home.Path().string());
+  Pump();
+  List->SetPath(Home.File("many"));
+  Pump();
+  EXPECT_EQ(ListView_GetTopIndex(Window), 0);
+}
+
 TEST_F(ShellViewsTest, ALongFolderAsksThumbnailsOnlyForTheRowsInSight) {
   const std::string Many = Home.File("many");
   std::filesystem::create_directories(Many);
