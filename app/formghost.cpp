@@ -22,6 +22,7 @@
 #include "app/preferences/preferences.h"
 #include "app/settings/errorlog.h"
 #include "app/settings/optiontable.h"
+#include "app/settings/optiontext.h"
 #include "app/shell/hotkeys.h"
 #include "app/shell/optionspanel.h"
 #include "app/shell/optiontableview.h"
@@ -328,6 +329,12 @@ void TFormGhost::RestoreLayoutFromOptions() {
   };
   FVideoWidth = Options.Integer(TOptionKey::PanelWidth);
   FVideoHeight = Options.Integer(TOptionKey::PanelHeight);
+  // The stamps' placements are kept for this size and scaled from it to the camera's at the first
+  // frame: from a size no picture has (a hand-edited file) they would all come out 0.
+  if (!PlausibleVideoSize(FVideoWidth, FVideoHeight)) {
+    FVideoWidth = StrToIntDef(Options.RestoreFormValue(TOptionKey::PanelWidth, "is not a video size"), 320);
+    FVideoHeight = StrToIntDef(Options.RestoreFormValue(TOptionKey::PanelHeight, "is not a video size"), 240);
+  }
   FOptionsPanel->SetRememberedWidth(Across(TOptionKey::SplitterLeft));
   FImageOptionsPanel->SetRememberedWidth(Across(TOptionKey::SplitterImageLeft));
   FSplitterAlbum = Across(TOptionKey::SplitterAlbum);
@@ -369,18 +376,18 @@ void TFormGhost::RestoreLayoutFromOptions() {
 void TFormGhost::RestoreWindowBounds() {
   SetTop((Screen->Height() - Height()) / 2);
   SetLeft((Screen->Width() - Width()) / 2);
-  const auto Stored = [this](TOptionKey Key) { return FOptions->Text(Key) != "-1"; };
+  // Read as numbers first: a text that is none (a hand-edited file) turns into the form's "-1",
+  // which keeps the form's own bound as well.
+  const int32_t StoredWidth = FOptions->Integer(TOptionKey::FormWidth);
+  const int32_t StoredHeight = FOptions->Integer(TOptionKey::FormHeight);
+  const int32_t StoredLeft = FOptions->Integer(TOptionKey::FormLeft);
+  const int32_t StoredTop = FOptions->Integer(TOptionKey::FormTop);
   const int32_t ScreenWidth = Screen->Width(), ScreenHeight = Screen->Height();
-  if (Stored(TOptionKey::FormWidth))
-    SetWidth(std::clamp<int32_t>(FOptions->Integer(TOptionKey::FormWidth), 0, ScreenWidth));
-  if (Stored(TOptionKey::FormHeight))
-    SetHeight(std::clamp<int32_t>(FOptions->Integer(TOptionKey::FormHeight), 0, ScreenHeight));
-  if (Stored(TOptionKey::FormLeft))
-    SetLeft(std::clamp<int32_t>(FOptions->Integer(TOptionKey::FormLeft), VisiblePart - Width(),
-                                std::max(0, ScreenWidth - VisiblePart)));
-  if (Stored(TOptionKey::FormTop))
-    SetTop(std::clamp<int32_t>(FOptions->Integer(TOptionKey::FormTop), 0,
-                               std::max(0, ScreenHeight - VisiblePart)));
+  if (StoredWidth != -1) SetWidth(std::clamp<int32_t>(StoredWidth, 0, ScreenWidth));
+  if (StoredHeight != -1) SetHeight(std::clamp<int32_t>(StoredHeight, 0, ScreenHeight));
+  if (StoredLeft != -1)
+    SetLeft(std::clamp<int32_t>(StoredLeft, VisiblePart - Width(), std::max(0, ScreenWidth - VisiblePart)));
+  if (StoredTop != -1) SetTop(std::clamp<int32_t>(StoredTop, 0, std::max(0, ScreenHeight - VisiblePart)));
 }
 
 // The driver, format and character-set lists drop down as wide as their widest entry, and as

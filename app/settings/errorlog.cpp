@@ -1,8 +1,10 @@
 #include "app/settings/errorlog.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "app/settings/optiontable.h"
@@ -41,9 +43,12 @@ bool WriteAll(int File, const std::string& Text) {
 bool AppendErrorLogEntry(const std::string& Path, const std::string& Entry, bool ControlSize,
                          int64_t MaxBytes) {
   const std::string Line = Entry + "\r\n";
-  const int File = ::open(Path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  // Only into a regular file: a FIFO nobody reads would hold the program at its first entry
+  // (O_NONBLOCK makes that open fail at once), and a device is no log.
+  const int File = ::open(Path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_CLOEXEC, 0644);
   if (File < 0) return false;
-  const off_t Size = ::lseek(File, 0, SEEK_END);
+  struct stat Info {};
+  const off_t Size = ::fstat(File, &Info) == 0 && S_ISREG(Info.st_mode) ? ::lseek(File, 0, SEEK_END) : -1;
   if (Size < 0) {
     ::close(File);
     return false;
@@ -51,7 +56,9 @@ bool AppendErrorLogEntry(const std::string& Path, const std::string& Entry, bool
   if (ControlSize && MaxBytes < int64_t(Size) + int64_t(Entry.size())) {
     ::close(File);
     std::string Old;
-    if (ReadFileContent(Path, Old) != TFileReadResult::Read) return false;
+    // Whatever its size: a log that grew while its size was not controlled is trimmed as well.
+    const size_t Limit = std::max<size_t>(DefaultMaxFileBytes, size_t(Size) + (size_t(1) << 20));
+    if (ReadFileContent(Path, Old, Limit) != TFileReadResult::Read) return false;
     std::string Kept;
     if (int64_t(Old.size()) > ErrorLogTrimStep) {
       const size_t LineFeed = Old.find('\n', size_t(ErrorLogTrimStep));

@@ -54,14 +54,17 @@ bool VideoSizeFromOptionText(const std::string& Text, int32_t& Width, int32_t& H
   int32_t NewWidth = 0, NewHeight = 0;
   if (!TryStrToInt(Trim(Text.substr(0, X)), NewWidth) || !TryStrToInt(Trim(Text.substr(X + 1)), NewHeight))
     return false;
-  // A size no camera gives and no window lays out (a hand-edited file): the layout's sums would
-  // run past the integer range, and a frame of it would take gigabytes.
-  if (NewWidth < 1 || NewHeight < 1 || NewWidth > MaxPictureSide || NewHeight > MaxPictureSide ||
-      int64_t(NewWidth) * NewHeight > MaxPicturePixels)
-    return false;
+  if (!PlausibleVideoSize(NewWidth, NewHeight)) return false;
   Width = NewWidth;
   Height = NewHeight;
   return true;
+}
+
+bool PlausibleVideoSize(int32_t Width, int32_t Height) {
+  // A size no camera gives and no window lays out (a hand-edited file): the layout's sums would
+  // run past the integer range, and a frame of it would take gigabytes.
+  return Width >= 1 && Height >= 1 && Width <= MaxPictureSide && Height <= MaxPictureSide &&
+         int64_t(Width) * Height <= MaxPicturePixels;
 }
 
 bool IntervalFromOptionText(int64_t Count, const std::string& Period, uint32_t& Interval) {

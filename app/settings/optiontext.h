@@ -24,3 +24,5 @@ bool IntervalFromOptionText(int64_t Count, const std::string& Period, uint32_t& 
 // untouched, when the text holds no such pair or a size past what a picture may have (a side of
 // 1 to 32768 pixels, at most 2^25 pixels in all).
 bool VideoSizeFromOptionText(const std::string& Text, int32_t& Width, int32_t& Height);
+// Whether a picture of that size may be: the bounds above.
+bool PlausibleVideoSize(int32_t Width, int32_t Height);

@@ -3,10 +3,15 @@
 
 #include "app/settings/errorlog.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <sstream>
 
 #include "platform/rtl/datetime.h"
@@ -80,6 +85,9 @@ TEST(ErrorLog, TrimmingDropsTheOldestSixteenKilobytesUpToALineEnd) {
       {"without Control size nothing is trimmed", OldContent(20000, {16390}), 10, false, 16 * 1024, 0},
       // One 16 KB step per entry: a file far above a lowered limit shrinks over several entries.
       {"far above the limit loses one step", OldContent(60000, {16400}), 10, true, 16 * 1024, 16401},
+      // A log that grew while its size was not controlled, past what a settings file may hold.
+      {"past 64 MB still loses one step", OldContent((size_t(65) << 20) + 100, {16400}), 10, true, 128 * 1024,
+       16401},
   };
   const std::string Path = ScratchPath("trim.log");
   for (const TCase& Case : Cases) {
@@ -88,8 +96,10 @@ TEST(ErrorLog, TrimmingDropsTheOldestSixteenKilobytesUpToALineEnd) {
     const std::string Entry(Case.EntrySize, 'e');
     ASSERT_TRUE(AppendErrorLogEntry(Path, Entry, Case.ControlSize, Case.MaxBytes));
     const std::string Kept = Case.KeptFrom == None ? std::string() : Case.Old.substr(Case.KeptFrom);
-    // The new entry is always written, after the trimming.
-    EXPECT_EQ(ReadAll(Path), Kept + Entry + "\r\n");
+    // The new entry is always written, after the trimming (compared whole, not printed whole).
+    const std::string Written = ReadAll(Path), Expected = Kept + Entry + "\r\n";
+    EXPECT_EQ(Written.size(), Expected.size());
+    EXPECT_TRUE(Written == Expected);
   }
 }
 
@@ -100,6 +110,17 @@ TEST(ErrorLog, AMissingFileIsCreatedAndAnUnwritableOneLosesTheEntry) {
   EXPECT_TRUE(AppendErrorLogEntry(Path, "second", true, 128 * 1024));
   EXPECT_EQ(ReadAll(Path), "first\r\nsecond\r\n");
   EXPECT_FALSE(AppendErrorLogEntry(ScratchPath("no such folder/x.log"), "lost", true, 128 * 1024));
+  // A FIFO nobody reads named as the log: the entry is lost at once, the program goes on.
+  const std::string Fifo = ScratchPath("fifo.log");
+  std::filesystem::remove(Fifo);
+  ASSERT_EQ(::mkfifo(Fifo.c_str(), 0600), 0);
+  auto Appending =
+      std::async(std::launch::async, [&] { return AppendErrorLogEntry(Fifo, "lost", true, 128 * 1024); });
+  const bool Finished = Appending.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+  EXPECT_TRUE(Finished) << "the entry waits for a reader";
+  // Release a waiting writer: a reader comes and goes.
+  if (!Finished) ::close(::open(Fifo.c_str(), O_RDONLY | O_NONBLOCK));
+  EXPECT_FALSE(Appending.get());
 }
 
 }  // namespace

@@ -139,6 +139,8 @@ TEST_F(StartUp, ATextThatDoesNotConvertIsLoggedAndTheFormValueKept) {
     bool Logged;
   } Cases[] = {
       {"a layout value", "PanelWidth", "wide", "320", true},
+      // The stamps' placements would scale from it to nothing.
+      {"a video size no picture has", "PanelWidth", "100000", "320", true},
       {"a counter", "DirectCurrNumber", "many", "1", true},
       // A spin editor's row never takes a text that is not a whole number: nothing to log.
       {"a placement with its spin editor", "Text horisontal placement", "left", "30", false},
@@ -154,6 +156,7 @@ TEST_F(StartUp, ATextThatDoesNotConvertIsLoggedAndTheFormValueKept) {
     EXPECT_TRUE(FormGhost->Created());
     EXPECT_EQ(Option(Case.Key)->EditText(), Case.Kept);
     EXPECT_EQ(Option("Text/Text")->EditText(), "kept");
+    EXPECT_EQ(Option("Text horisontal placement")->EditText(), "30");
     const std::string Log = ReadText("korcam.log");
     EXPECT_EQ(Log.find(std::string("\"") + Case.Stored + "\" of \"" + Case.Key + "\"") != std::string::npos,
               Case.Logged)
@@ -161,6 +164,20 @@ TEST_F(StartUp, ATextThatDoesNotConvertIsLoggedAndTheFormValueKept) {
     Stop();
   }
   EXPECT_EQ(FormGhost, nullptr);
+}
+
+// Bounds that are no numbers keep the form's own, as "-1" does: not a window of no width.
+TEST_F(StartUp, WindowBoundsThatAreNoNumbersKeepTheFormsOwn) {
+  Start();
+  const RECT Own{FormGhost->Left(), FormGhost->Top(), FormGhost->Width(), FormGhost->Height()};
+  Stop();
+  WriteText("korcam.ini", "[Options]\nFormWidth=wide\nFormHeight=tall\nFormLeft=left\nFormTop=top\n");
+  Start();
+  EXPECT_EQ(FormGhost->Width(), Own.right);
+  EXPECT_EQ(FormGhost->Height(), Own.bottom);
+  EXPECT_EQ(FormGhost->Left(), Own.left);
+  EXPECT_EQ(FormGhost->Top(), Own.top);
+  EXPECT_EQ(Option("FormWidth")->EditText(), "-1");
 }
 
 // The colour combos can hold colours they do not list; such a colour is stored as its RGB text
