@@ -112,7 +112,9 @@ bool TFrameDecoder::Configure(const BITMAPINFOHEADER& Format) {
   FCodec->width = Format.biWidth;
   FCodec->height = std::abs(Format.biHeight);
   // A JPEG that claims a bigger picture than the format is refused before anything is allocated.
-  FCodec->max_pixels = int64_t(Format.biWidth + 16) * (std::abs(Format.biHeight) + 16);
+  // The decoder holds the limit against its own buffers too, whose width it rounds up for its
+  // vector code (to 64 pixels on processors with 512-bit registers): the margin covers that.
+  FCodec->max_pixels = int64_t(Format.biWidth + 128) * (std::abs(Format.biHeight) + 16);
   FCodec->codec_tag = Format.biCompression;
   if (avcodec_open2(FCodec, Codec, nullptr) < 0) {
     Release();

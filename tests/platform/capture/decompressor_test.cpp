@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/capture/ffmpeg.h"
@@ -109,6 +110,30 @@ TEST(Decompressor, EveryCodeDecompressesTheKnownFrameIntoTheProposedAndTheOtherF
         ExpectDibNear(Bits.data(), Width, Height, BitCount, BottomUp, Reference, Case.Tolerance);
       }
     }
+    EXPECT_EQ(ICClose(Decompressor), ICERR_OK);
+  }
+}
+
+// Sizes whose width the decoder rounds up for its own buffers by more than a few pixels (848 x 480
+// is a common size of cameras that send JPEG): each frame decodes, none is taken for a picture
+// that claims more than its format.
+TEST(Decompressor, FramesOfWidthsTheDecoderRoundsUpDecode) {
+  const struct {
+    DWORD Compression;
+    int Width, Height;
+  } Sizes[] = {
+      {FOURCC_MJPG, 848, 480}, {FOURCC_MJPG, 1360, 768}, {FOURCC_Y41P, 160, 240}, {FOURCC_Y41P, 328, 240}};
+  for (const auto& Size : Sizes) {
+    SCOPED_TRACE(std::to_string(Size.Width) + " x " + std::to_string(Size.Height));
+    BITMAPINFOHEADER Input = MakeVideoFormat(Size.Compression, Size.Width, Size.Height);
+    std::vector<uint8_t> Frame = MakeFrame(Input);
+    HIC Decompressor = ICLocate(ICTYPE_VIDEO, 0, &Input, nullptr, ICMODE_DECOMPRESS);
+    ASSERT_NE(Decompressor, nullptr);
+    BITMAPINFOHEADER Output = MakeVideoFormat(BI_RGB, Size.Width, Size.Height, 24);
+    std::vector<uint8_t> Bits(Output.biSizeImage, 0xEE);
+    ASSERT_EQ(ICDecompressBegin(Decompressor, &Input, &Output), ICERR_OK);
+    EXPECT_EQ(ICDecompress(Decompressor, 0, &Input, Frame.data(), &Output, Bits.data()), DWORD(ICERR_OK));
+    EXPECT_EQ(ICDecompressEnd(Decompressor), ICERR_OK);
     EXPECT_EQ(ICClose(Decompressor), ICERR_OK);
   }
 }
