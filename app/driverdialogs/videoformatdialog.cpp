@@ -5,6 +5,7 @@
 
 #include "platform/forms/dialogs/dialogtext.h"
 #include "platform/forms/widgets/combobox.h"
+#include "platform/gdi/text.h"
 #include "platform/rtl/stringlist.h"
 
 KORCAM_REGISTER_CLASS(TVideoFormatDialog)
@@ -31,8 +32,11 @@ TVideoFormatDialog::TVideoFormatDialog(TCaptureDriver& Driver, HWND Owner)
   FSizes->SetParent(this);
   FSizes->SetStyle(csDropDownList);
   FSizes->SetBounds(Left, Margin + Row, ListWidth, Pixels(24));
-  FAnswer = AddText("AnswerText", "", Margin, Margin + 2 * Row, Width - 2 * Margin);
-  AddOkCancel(Width, Margin + 2 * Row + Pixels(28));
+  // Two lines: the device's answer names a format and two sizes.
+  FAnswer = AddText("AnswerText", "", Margin, Margin + 2 * Row, Width - 2 * Margin,
+                    DT_LEFT | DT_TOP | DT_WORDBREAK | DT_NOPREFIX);
+  FAnswer->SetHeight(Pixels(36));
+  AddOkCancel(Width, Margin + 2 * Row + Pixels(44));
   ShowCurrent();
 }
 
@@ -48,16 +52,37 @@ void TVideoFormatDialog::ShowCurrent() {
   FSizes->SetItemIndex(FSizes->Items()->IndexOf(Size));
 }
 
+int TVideoFormatDialog::SizeFor(const std::vector<std::pair<int32_t, int32_t>>& Sizes,
+                                const std::pair<int32_t, int32_t>& Before) {
+  // A device lists its sizes in an order of its own: the list's last is not its largest, and may
+  // be far larger than the size the user had (a high-resolution format at a few frames a second).
+  const auto Pixels = [](const std::pair<int32_t, int32_t>& Size) {
+    return int64_t(Size.first) * Size.second;
+  };
+  int Best = -1, Smallest = -1;
+  for (int Index = 0; Index < int(Sizes.size()); ++Index) {
+    const auto& Size = Sizes[size_t(Index)];
+    if (Size == Before) return Index;
+    if (Smallest < 0 || Pixels(Size) < Pixels(Sizes[size_t(Smallest)])) Smallest = Index;
+    if (Size.first <= Before.first && Size.second <= Before.second &&
+        (Best < 0 || Pixels(Size) > Pixels(Sizes[size_t(Best)])))
+      Best = Index;
+  }
+  return Best >= 0 ? Best : Smallest;
+}
+
 void TVideoFormatDialog::FillSizes() {
-  const std::string Before = FSizes->Text();
+  std::pair<int32_t, int32_t> Before{0, 0};
+  if (const int Format = FFormatShown, Size = FSizes->ItemIndex();
+      Format >= 0 && size_t(Format) < FChoices.size() && Size >= 0 &&
+      size_t(Size) < FChoices[size_t(Format)].Sizes.size())
+    Before = FChoices[size_t(Format)].Sizes[size_t(Size)];
   FSizes->Items()->Clear();
   const int Index = FFormats->ItemIndex();
+  FFormatShown = Index;
   if (Index < 0 || size_t(Index) >= FChoices.size()) return;
   for (const auto& Size : FChoices[size_t(Index)].Sizes) FSizes->Items()->Add(SizeText(Size));
-  // The size stays where the new format has it; else the largest that is not larger.
-  int Kept = FSizes->Items()->IndexOf(Before);
-  if (Kept < 0) Kept = FSizes->Items()->Count() - 1;
-  FSizes->SetItemIndex(Kept);
+  FSizes->SetItemIndex(SizeFor(FChoices[size_t(Index)].Sizes, Before));
 }
 
 void TVideoFormatDialog::FormatChange(TObject*) {

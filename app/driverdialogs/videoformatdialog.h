@@ -21,6 +21,10 @@ class TVideoFormatDialog : public TDriverDialogForm {
 
   // The text of a size ("640 x 480").
   static std::string SizeText(const std::pair<int32_t, int32_t>& Size);
+  // Where another format's list of Sizes puts the size Before: the same size, else the largest
+  // (in pixels) that is not larger on either side, else the smallest; -1 for no sizes.
+  static int SizeFor(const std::vector<std::pair<int32_t, int32_t>>& Sizes,
+                     const std::pair<int32_t, int32_t>& Before);
 
  protected:
   bool Confirm() override;
@@ -34,5 +38,7 @@ class TVideoFormatDialog : public TDriverDialogForm {
   std::vector<TCaptureFormatChoice> FChoices;
   TComboBox* FFormats = nullptr;
   TComboBox* FSizes = nullptr;
+  // The format whose sizes the size list holds.
+  int FFormatShown = -1;
   TDialogText* FAnswer = nullptr;
 };

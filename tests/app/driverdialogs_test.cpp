@@ -13,7 +13,10 @@
 #include <functional>
 #include <numeric>
 #include <thread>
+#include <utility>
+#include <vector>
 
+#include "app/driverdialogs/videoformatdialog.h"
 #include "app/driverdialogs/videosourcedialog.h"
 #include "app/webcam/motionresponse.h"
 #include "platform/capture/capture.h"
@@ -244,6 +247,28 @@ TEST_F(DriverDialogs, TheFormatDialogChangesTheFormatAndTheSize) {
   EXPECT_TRUE(DataModule1->TimerPreview->Enabled());
   Tick();
   EXPECT_EQ(FormGhost->Capture().Frames().Bitmap().Width(), 640) << "the next frame comes in the new format";
+}
+
+// Another format's sizes, in the device's own order: the size the user had, else the largest not
+// larger, else the smallest; never simply the list's last.
+TEST(VideoFormatDialog, AnotherFormatKeepsTheSizeOrTheLargestNotLarger) {
+  const std::vector<std::pair<int32_t, int32_t>> Sizes = {
+      {640, 480}, {1920, 1080}, {320, 240}, {800, 600}, {1280, 720}};
+  const struct {
+    std::pair<int32_t, int32_t> Before;
+    int Chosen;
+  } Cases[] = {
+      {{800, 600}, 3},    // the same size
+      {{848, 480}, 0},    // 640 x 480: 800 x 600 is taller
+      {{1024, 768}, 3},   // 800 x 600, not the last listed 1280 x 720
+      {{4096, 2160}, 1},  // the largest of all
+      {{160, 120}, 2},    // none that small: the smallest
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(TVideoFormatDialog::SizeText(Case.Before));
+    EXPECT_EQ(TVideoFormatDialog::SizeFor(Sizes, Case.Before), Case.Chosen);
+  }
+  EXPECT_EQ(TVideoFormatDialog::SizeFor({}, {320, 240}), -1);
 }
 
 TEST_F(DriverDialogs, TheCompressionDialogKeepsTheMovieQuality) {
