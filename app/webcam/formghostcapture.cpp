@@ -10,6 +10,7 @@
 #include "app/settings/optiontable.h"
 #include "app/webcam/capturedevice.h"
 #include "app/webcam/composer.h"
+#include "app/webcam/motionresponse.h"
 #include "kvcontrols/editors/combos/kvcombobox.h"
 #include "kvcontrols/editors/inspector/kvinspector.h"
 #include "platform/capture/videoformat.h"
@@ -260,7 +261,12 @@ void TFormGhost::OnCaptureVideoStream(HWND Window, LPVIDEOHDR Header) {
 }
 
 void TFormGhost::OnCaptureError(HWND, int, const char* Text) {
-  WriteLog(std::string("Capture error: ") + (Text && *Text ? Text : "unknown"));
+  // Said once until a movie is saved, as the movie's own failures are.
+  const std::string Line = std::string("Capture error: ") + (Text && *Text ? Text : "unknown");
+  if (FMotionResponse)
+    FMotionResponse->LogMovieFailure(Line);
+  else
+    WriteLog(Line);
 }
 
 // ---- the video size ----------------------------------------------------------------------------

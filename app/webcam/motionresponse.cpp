@@ -158,7 +158,7 @@ void TMotionResponse::RecordMotionMovie() {
   if (Folder.empty()) Folder = ProgramFolder() + "My Pictures";
   // One level only, as for the pictures.
   if (!DirectoryExists(Folder) && !CreateDir(Folder)) {
-    FWindow.WriteLog("Create motion folder failed: " + Folder);
+    LogMovieFailure("Create motion folder failed: " + Folder);
     return;
   }
   Folder = IncludeTrailingPathDelimiter(Folder);
@@ -192,7 +192,7 @@ void TMotionResponse::RecordMotionMovie() {
 // that was not written changes nothing.
 void TMotionResponse::NumberNewMovie(const std::string& Folder, const std::string& Recorded) {
   if (!FileExists(Recorded)) {
-    FWindow.WriteLog("Save movie failed");
+    LogMovieFailure("Save movie failed");
     return;
   }
   // A movie that holds no frame (the camera gone as it began) is no movie: numbered, it would
@@ -204,12 +204,25 @@ void TMotionResponse::NumberNewMovie(const std::string& Folder, const std::strin
     AVIStreamRelease(Stream);
     if (Frames == 0) {
       DeleteFile(Recorded);
-      FWindow.WriteLog("Save movie failed");
+      LogMovieFailure("Save movie failed");
       return;
     }
   }
   RotateMovieFiles(Folder);
-  if (!RenameFile(Recorded, MovieFileName(Folder, 1))) FWindow.WriteLog("Save movie failed: " + Recorded);
+  if (!RenameFile(Recorded, MovieFileName(Folder, 1))) {
+    LogMovieFailure("Save movie failed: " + Recorded);
+    return;
+  }
+  FFailuresSaid.clear();
+}
+
+void TMotionResponse::LogMovieFailure(const std::string& Line) {
+  // Held to a few kinds: a name in the line (a folder typed anew each time) must not grow it.
+  constexpr size_t MostKept = 32;
+  if (FFailuresSaid.count(Line)) return;
+  if (FFailuresSaid.size() >= MostKept) FFailuresSaid.clear();
+  FFailuresSaid.insert(Line);
+  FWindow.WriteLog(Line);
 }
 
 // ---- the end of the motion indication ----------------------------------------------------------

@@ -10,6 +10,7 @@
 // WaitWhileCapturing. A second response stays out meanwhile.
 
 #include <cstdint>
+#include <set>
 #include <string>
 
 #include "platform/gdi/colors.h"
@@ -67,6 +68,10 @@ class TMotionResponse {
   bool Busy() const { return FBusy; }
   void SetBusy(bool Busy);
   bool MailAllowed() const { return FMailAllowed; }
+  // Writes a movie's failure (the capture's own errors included) to the log once until a movie
+  // is saved: motion that goes on fails at every check, and a line each time would push the
+  // user's history out of a log whose size is controlled.
+  void LogMovieFailure(const std::string& Line);
 
  private:
   void RecordMotionMovie();
@@ -76,6 +81,8 @@ class TMotionResponse {
 
   TMainWindow& FWindow;
   TControls FControls;
+  // The failures said since the last movie was saved.
+  std::set<std::string> FFailuresSaid;
   bool FBusy = false;
   // A tick came while a response ran: the motion timer rests until the response ends.
   bool FTickWaiting = false;

@@ -399,29 +399,44 @@ TEST_F(MotionMovie, AMovieOfNoLengthRecordsNothingAndMovesNothing) {
 
 // A movie that cannot be written leaves the numbered movies as they were, and the log says why:
 // a motion folder that cannot be made (two levels below a missing one), and a capture file that
-// the capture cannot write (a folder stands where the movie would go).
+// the capture cannot write (a folder stands where the movie would go). Each failure is said once
+// until a movie is saved: motion goes on and fails at every check, and a line a check would push
+// the user's history out of a log whose size is controlled.
 TEST_F(MotionMovie, AMovieThatIsNotWrittenMovesNothingAndIsLogged) {
   WriteOldMovies();
   StartWith("[Options]\nMotion detection Capture video (sec)=1\nFrame Rate=4\n");
   TClockDriver Driver(FClock.Get(), 5);
+  const auto Record = [&] {
+    DataModule1->ActionMovie->Execute();
+    ASSERT_TRUE(RunUntil(
+        [&] { return !DataModule1->ActionMovie->Checked() && !FormGhost->MotionResponse().Busy(); }));
+  };
+  const auto Count = [&](const std::string& Line) {
+    const std::string Log = ReadText("korcam.log");
+    int Found = 0;
+    for (size_t At = Log.find(Line); At != std::string::npos; At = Log.find(Line, At + 1)) ++Found;
+    return Found;
+  };
 
   Option("Motion detection Target folder")->SetEditText(Path("missing/movies"));
-  DataModule1->ActionMovie->Execute();
-  ASSERT_TRUE(
-      RunUntil([&] { return !DataModule1->ActionMovie->Checked() && !FormGhost->MotionResponse().Busy(); }));
-  EXPECT_NE(ReadText("korcam.log").find("Create motion folder failed: " + Path("missing/movies")),
-            std::string::npos);
+  for (int Attempt = 0; Attempt < 3; ++Attempt) Record();
+  EXPECT_EQ(Count("Create motion folder failed: " + Path("missing/movies")), 1);
 
   Option("Motion detection Target folder")->SetEditText("");
   std::filesystem::create_directory(MovieFileName(Movies(), 0));
-  DataModule1->ActionMovie->Execute();
-  ASSERT_TRUE(
-      RunUntil([&] { return !DataModule1->ActionMovie->Checked() && !FormGhost->MotionResponse().Busy(); }));
-  const std::string Log = ReadText("korcam.log");
-  EXPECT_NE(Log.find("  Capture error: "), std::string::npos) << "the capture's own error";
-  EXPECT_NE(Log.find("  Save movie failed"), std::string::npos);
+  for (int Attempt = 0; Attempt < 3; ++Attempt) Record();
+  EXPECT_EQ(Count("  Capture error: "), 1) << "the capture's own error";
+  EXPECT_EQ(Count("  Save movie failed"), 1);
   for (int Number : {1, 2, 99})
     EXPECT_EQ(ReadText(MovieFileName("My Pictures/", Number)), "old " + std::to_string(Number));
+
+  // A movie saved: the next failure is said again.
+  std::filesystem::remove(MovieFileName(Movies(), 0));
+  Record();
+  EXPECT_GT(MovieFrames(MovieFileName(Movies(), 1)), 0);
+  std::filesystem::create_directory(MovieFileName(Movies(), 0));
+  Record();
+  EXPECT_EQ(Count("  Save movie failed"), 2);
 }
 
 // The end of the session while a movie records: the close is real, the movie is finished with
