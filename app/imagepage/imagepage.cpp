@@ -132,6 +132,27 @@ void TImagePage::Prev() {
   M->ActionLastImage->SetEnabled(true);
 }
 
+namespace {
+
+// Holds the slide show while a modal box or dialog is up: its timer would go on moving the page
+// to other files behind it.
+class TSlideShowPause {
+ public:
+  TSlideShowPause() : FRunning(DataModule1->TimerImageSlide->Enabled()) {
+    DataModule1->TimerImageSlide->SetEnabled(false);
+  }
+  ~TSlideShowPause() {
+    if (FRunning) DataModule1->TimerImageSlide->SetEnabled(true);
+  }
+  TSlideShowPause(const TSlideShowPause&) = delete;
+  TSlideShowPause& operator=(const TSlideShowPause&) = delete;
+
+ private:
+  const bool FRunning;
+};
+
+}  // namespace
+
 // ---- the slide show ----------------------------------------------------------------------------
 
 void TImagePage::ToggleSlideShow() {
@@ -175,6 +196,12 @@ bool TImagePage::SizeAllowed(int32_t Width, int32_t Height) {
 void TImagePage::ResetZoom() {
   FPictureZoom = 0;
   FMovieZoom = 0;
+  // A file shown anew starts at its natural size, where both steps are open: a limit one of them
+  // met was the file before's.
+  if (FWindow.ShellListView1->Items()->Count() > 0) {
+    DataModule1->ActionIncImage->SetEnabled(true);
+    DataModule1->ActionDecImage->SetEnabled(true);
+  }
 }
 
 bool TImagePage::ShowsMovie() const {
@@ -337,6 +364,8 @@ void WriteGraphic(TGraphic& Graphic, const std::string& Path) {
 void TImagePage::SaveAs() {
   TFormGhost& W = FWindow;
   TDataModule1* M = DataModule1;
+  // The picture saved is the one shown when the user asked; the show goes on after.
+  const TSlideShowPause Pause;
   const std::string CurrentDir = GetCurrentDir();
   const std::string Shown = W.FSelectedPathName;
   const std::string Name = ExtractFileName(Shown);
@@ -375,7 +404,8 @@ void TImagePage::SaveAs() {
   });
   if (!Dialog->Execute()) return;
   const bool Jpeg = Dialog->FilterIndex() != 2;
-  if (Dialog->FileName().find('.') == std::string::npos)
+  // A dot in a folder of the path (a home folder "jane.doe") is no extension of the name.
+  if (ExtractFileName(Dialog->FileName()).find('.') == std::string::npos)
     Dialog->SetFileName(Dialog->FileName() + (Jpeg ? ".jpg" : ".bmp"));
   const std::string Target = Dialog->FileName();
   // The file written becomes the file shown: the one just written, wherever the dialog put it.
@@ -406,13 +436,19 @@ void TImagePage::SaveAs() {
 
 void TImagePage::DeleteShown() {
   TFormGhost& W = FWindow;
-  if (W.FSelectedPathName.empty()) return;
-  if (!TAlbumPage::ConfirmDelete()) return;
+  // The file asked about is the one deleted: the slide show rests while the question is up, as
+  // its timer still ticks behind a modal box and would move the page on to another file.
+  const std::string Asked = W.FSelectedPathName;
+  if (Asked.empty()) return;
+  {
+    const TSlideShowPause Pause;
+    if (!TAlbumPage::ConfirmDelete()) return;
+  }
   TMediaPlayer* Player = W.MediaPlayerImage;
   Player->SetWait(true);
   if (Player->DeviceID() != 0) Player->Close();
   Player->SetWait(false);
-  if (FileExists(W.FSelectedPathName)) DeleteFile(W.FSelectedPathName);
+  if (FileExists(Asked)) DeleteFile(Asked);
   // The list lets the deleted entry go, and the page shows the file now at its place.
   TShellListView* List = W.ShellListView1;
   List->Refresh();
@@ -420,7 +456,8 @@ void TImagePage::DeleteShown() {
     W.FSelectedPathName.clear();
     W.FShowSelectedPath = true;
   }
+  // The actions first: showing a movie then takes the effects away from it.
+  W.FAlbum->UpdateImageActions();
   W.FAlbum->ShowSelection();
   W.FShowSelectedPath = false;
-  W.FAlbum->UpdateImageActions();
 }

@@ -123,6 +123,14 @@ void TFormGhost::vcImageBtnHideClick(TObject*) {
 void TFormGhost::vcImageBtnImageHideClick(TObject*) {
   FImageOptionsPanel->ToggleHidden();
   Splitter3Moved(nullptr);
+  LeaveHiddenImageOptions();
+}
+
+// A row's editor the Image page's options panel hides keeps no focus: the keys the user presses
+// would go on changing an effect's value out of sight instead of acting on the pictures.
+void TFormGhost::LeaveHiddenImageOptions() {
+  if (vcPanelImage->Width() > 1 || !vcPanelImage->ContainsControl(ActiveControl())) return;
+  FocusWhereShown(ActionToolBarImage);
 }
 
 // ---- expanding the option tables ---------------------------------------------------------------
@@ -319,8 +327,10 @@ void TFormGhost::FormKeyDown(TObject*, WORD& Key, TShiftState Shift) {
   // the numeric pad's minus a sign.
   const bool EditingKey = Key == VK_DELETE || Key == VK_HOME || Key == VK_END || Key == VK_LEFT ||
                           Key == VK_RIGHT || Key == VK_ADD || Key == VK_SUBTRACT || Key == VK_DIVIDE;
+  // A field the options panel hides is none the user types in.
   if (Page == THotKeyPage::Image && EditingKey && Shift == TShiftState{} &&
-      dynamic_cast<TCustomEdit*>(ActiveControl()))
+      dynamic_cast<TCustomEdit*>(ActiveControl()) &&
+      !(vcPanelImage->ContainsControl(ActiveControl()) && vcPanelImage->Width() <= 1))
     return;
   FHotKeys->KeyDown(Key, Shift, Page, FileThere);
 }

@@ -342,6 +342,22 @@ TEST_F(HotKeys, ImagePageKeysThatEditTextStayInATextField) {
   EXPECT_EQ(Ran[DataModule1->ActionCopyImage], 1);
 }
 
+// The options panel hidden (F8) with a row's editor open: the field is out of sight, so the page's
+// keys act on the pictures, and the field is no longer the one keys go to.
+TEST_F(HotKeys, ImagePageKeysActOnThePicturesOnceTheFieldIsHidden) {
+  ShowPage(TPage::Image);
+  TkvDBSpinEdit* Field = FocusRowEditor(ImageOption("Wave Ratio"), FormGhost->kvDBSpinImageEditWaveRatio);
+  ASSERT_TRUE(Field->Focused());
+  const std::string Before = Field->Text();
+  FormGhost->vcImageBtnImageHideClick(nullptr);
+  Pump();
+  EXPECT_FALSE(Field->Focused());
+  Ran.clear();
+  EXPECT_FALSE(Press(VK_END, None));
+  EXPECT_EQ(Ran[DataModule1->ActionLastImage], 1);
+  EXPECT_EQ(Field->Text(), Before);
+}
+
 // A key that runs its command is not also typed into the field that has the focus: Ctrl+M is a
 // line break, Ctrl+V a paste, Ctrl+I a tab. A key that runs nothing reaches the field as before.
 TEST_F(HotKeys, AKeyThatRunsItsCommandTypesNothing) {

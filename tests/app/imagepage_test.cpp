@@ -185,6 +185,7 @@ TEST_F(ImagePage, ZoomArithmeticIsExtendedPrecision) {
 // for: the zoom stops at the last size that fits and Increase turns off.
 TEST_F(ImagePage, ZoomStopsAtTheLargestPicture) {
   WriteBmpFile(AlbumPath("wide.bmp"), 32000, 1, Flat(0x808080));
+  WriteBmpFile(AlbumPath("x.bmp"), 20, 10, Flat(0x808080));
   OpenAlbum();
   Select("wide.bmp");
   OpenImagePage();
@@ -192,6 +193,12 @@ TEST_F(ImagePage, ZoomStopsAtTheLargestPicture) {
   EXPECT_EQ(SizeShown(), "32000x1");
   EXPECT_FALSE(DataModule1->ActionIncImage->Enabled());
   EXPECT_EQ(FormGhost->ImagePage().PictureZoom(), 0);
+  // The limit was that picture's: the next starts with both steps open.
+  DataModule1->ActionNextImage->Execute();
+  EXPECT_EQ(Shown(), "x.bmp");
+  EXPECT_TRUE(DataModule1->ActionIncImage->Enabled());
+  DataModule1->ActionIncImage->Execute();
+  EXPECT_EQ(SizeShown(), "21x10");
 }
 
 TEST_F(ImagePage, CopyPutsThePictureAsShownOnTheClipboard) {
@@ -236,6 +243,8 @@ TEST_F(ImagePage, SaveAsWritesWhatIsShownAndShowsItWithoutTheEffectsAgain) {
       {"BMP gets .bmp", AlbumPath("copy2"), 2, AlbumPath("copy2.bmp")},
       {"a name with a dot keeps it", AlbumPath("copy3.jpeg.jpg"), 1, AlbumPath("copy3.jpeg.jpg")},
       {"another folder", Path("pictures.new/x.jpg"), 1, Path("pictures.new/x.jpg")},
+      // The dot of a folder on the way ("jane.doe") is no extension of the name.
+      {"a folder with a dot", Path("pictures.new/copy4"), 1, Path("pictures.new/copy4.jpg")},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
@@ -335,6 +344,36 @@ TEST_F(ImagePage, DeleteAsksThenShowsTheNextFile) {
   EXPECT_EQ(IndexOf("b.jpg"), -1);
   EXPECT_EQ(Shown(), "c.jpg");
   EXPECT_TRUE(Picture()->Visible());
+}
+
+// The slide show's timer runs on behind the question: the file deleted is the one asked about,
+// not the one the show reached meanwhile.
+TEST_F(ImagePage, DeleteDuringASlideShowDeletesTheFileAskedAbout) {
+  FourPictures("b.jpg");
+  DataModule1->ActionSlideImage->Execute();
+  ASSERT_TRUE(DataModule1->TimerImageSlide->Enabled());
+  SetMessageBoxSink([this](const TMessageBoxRequest&) {
+    Advance(4000);
+    return IDOK;
+  });
+  DataModule1->ActionDeleteImage->Execute();
+  EXPECT_FALSE(FileExists(AlbumPath("b.jpg")));
+  for (const char* Kept : {"a.jpg", "c.jpg", "d.jpg"}) EXPECT_TRUE(FileExists(AlbumPath(Kept))) << Kept;
+  EXPECT_TRUE(DataModule1->TimerImageSlide->Enabled()) << "the show goes on";
+}
+
+// A movie shown after a deletion takes no picture effects, as when it is reached otherwise.
+TEST_F(ImagePage, AMovieShownAfterADeletionTakesNoEffects) {
+  int Width = 10;
+  for (const char* Name : {"a.jpg", "b.jpg"}) WriteJpegFile(AlbumPath(Name), Width += 10, 10, Flat(0x808080));
+  ASSERT_TRUE(MovieTest::WriteMovie(AlbumPath("m.avi"), {0, 1, 2}));
+  OpenAlbum();
+  Select("b.jpg");
+  OpenImagePage();
+  Answers = {IDOK};
+  DataModule1->ActionDeleteImage->Execute();
+  EXPECT_EQ(Shown(), "m.avi");
+  EXPECT_FALSE(DataModule1->ActionImageEffects->Enabled());
 }
 
 TEST_F(ImagePage, DeletingTheShownMovieClosesItFirst) {
