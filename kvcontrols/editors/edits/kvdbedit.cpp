@@ -681,6 +681,10 @@ void TkvDBCustomEdit::CMEnter(TMessage& Message) {
     else
       FStartValue = Text();
   }
+  // A borderless edit keeps a box of lines for its formatting rectangle, and the plain edit's
+  // entry selects no box of lines: this one is a single line to the user, whose typing replaces
+  // it (an option row entered by the keyboard would otherwise put the digits before the value).
+  if (AutoSelect() && !ControlState().Contains(csLButtonDown)) SelectAll();
   TkvCustomMaskEdit::Dispatch(Message);
   if (!HasEditableText()) Invalidate();
   if (FFrame->IsTransparentInEffect()) {

@@ -179,6 +179,23 @@ TEST_F(KvSpinEditTest, ATypedValueIsClampedWhenTheEditIsLeft) {
   EXPECT_TRUE(Spin->Modified());
 }
 
+// Entered by the keyboard, the editor's text is selected, so that a number typed replaces it:
+// also borderless, as the option rows place it, where the edit keeps a box of lines for its
+// formatting rectangle and the plain edit's entry selects nothing.
+TEST_F(KvSpinEditTest, EnteredByTheKeyboardTheTextIsReplacedByTyping) {
+  for (const TBorderStyle Border : {bsSingle, bsNone}) {
+    SCOPED_TRACE(Border == bsNone ? "borderless" : "with a border");
+    Spin->SetBorderStyle(Border);
+    Spin->SetMaxValue(100);
+    Spin->SetValue(5);
+    Park();
+    Spin->SetFocus();
+    Pump();
+    Type(U"12");
+    EXPECT_EQ(Spin->Text(), "12");
+  }
+}
+
 TEST_F(KvSpinEditTest, ArrowKeysStepAndLettersBeep) {
   Spin->SetIncrement(2.5);
   Spin->SetFocus();
