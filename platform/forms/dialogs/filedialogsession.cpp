@@ -184,7 +184,11 @@ bool TFileDialogSession::ChangeFolder(const std::string& Path) {
 bool TFileDialogSession::Up() {
   if (FFolder == "/") return false;
   const std::string Left = LastPart(FFolder);
-  if (!ChangeFolder(ParentOf(FFolder))) return false;
+  // The folder above may be gone with the one shown (a drive pulled out): the nearest that is
+  // still there, rather than a message at every press.
+  std::string Above = ParentOf(FFolder);
+  while (Above != "/" && !IsFolder(Above)) Above = ParentOf(Above);
+  if (!ChangeFolder(Above)) return false;
   for (size_t Index = 0; Index < FEntries.size(); ++Index)
     if (FEntries[Index].Folder && FEntries[Index].Name == Left) FSelected = int(Index);
   Changed();
@@ -286,7 +290,10 @@ bool TFileDialogSession::AcceptFile() {
   }
   const size_t Slash = Text.find_last_of('/');
   const std::string Last = Slash == std::string::npos ? Text : Text.substr(Slash + 1);
-  if (HasFileWildcards(Last)) {
+  // A file that is there under a name with "?" or "*" (a legal name here) is that file, not a
+  // pattern.
+  const std::string Named = Resolve(Text);
+  if (HasFileWildcards(Last) && !(Exists(Named) && !IsFolder(Named))) {
     // A pattern typed as the name: it filters the list, in the folder typed before it.
     if (Slash != std::string::npos && !ChangeFolder(Slash == 0 ? std::string("/") : Text.substr(0, Slash)))
       return false;

@@ -176,6 +176,50 @@ TEST_F(FileDialogs, MovingAboutByTypingAndByTheList) {
   EXPECT_EQ(GetCurrentDir(), SavedFolder);  // ofNoChangeDir
 }
 
+// "?" and "*" are legal in a name here: a file that is there under such a name is chosen, from the
+// name field and from the list, while a pattern that names no file still filters.
+TEST_F(FileDialogs, AFileNamedWithWildcardsIsThatFile) {
+  Tree.Write("sounds/why?.wav", "x");
+  Tree.Write("sounds/star*.wav", "x");
+  for (const bool FromTheList : {false, true}) {
+    SCOPED_TRACE(FromTheList ? "from the list" : "typed");
+    TOpenDialog Dialog(nullptr);
+    Dialog.SetInitialDir(Root + "/sounds");
+    Dialog.SetOptions({ofHideReadOnly, ofNoChangeDir, ofFileMustExist});
+    Answer([&](TFileDialogSession& Session) {
+      if (FromTheList) {
+        for (size_t Index = 0; Index < Session.Entries().size(); ++Index)
+          if (Session.Entries()[Index].Name == "why?.wav") EXPECT_TRUE(Session.Activate(int(Index)));
+        return;
+      }
+      Session.SetFileName("s*.wav");
+      EXPECT_FALSE(Session.Accept());
+      EXPECT_EQ(Names(Session), "old/ save.wav star*.wav");
+      Session.SetFileName("star*.wav");
+      EXPECT_TRUE(Session.Accept());
+    });
+    ASSERT_TRUE(Dialog.Execute());
+    EXPECT_EQ(Dialog.FileName(), Root + (FromTheList ? "/sounds/why?.wav" : "/sounds/star*.wav"));
+  }
+}
+
+// Up from a folder that went with the one above it (a drive pulled out) reaches the nearest folder
+// still there.
+TEST_F(FileDialogs, UpFromAFolderGoneWithItsParentReachesOneThatIsThere) {
+  std::filesystem::create_directories(Tree.Path() / "gone/sub");
+  TOpenDialog Dialog(nullptr);
+  Dialog.SetInitialDir(Root + "/gone/sub");
+  std::string After;
+  Answer([&](TFileDialogSession& Session) {
+    std::filesystem::remove_all(Tree.Path() / "gone");
+    EXPECT_TRUE(Session.Up());
+    After = Session.Folder();
+  });
+  Dialog.Execute();
+  EXPECT_EQ(After, Root);
+  EXPECT_TRUE(Boxes.empty());
+}
+
 TEST_F(FileDialogs, TheCurrentFolderFollowsUnlessTheDialogMayNotChangeIt) {
   for (bool NoChange : {false, true}) {
     SCOPED_TRACE(NoChange ? "ofNoChangeDir" : "default options");
