@@ -80,11 +80,13 @@ void TFormGhost::kvDBComboDlgLocallyFileCustomDlg(TObject*) {
 }
 
 void TFormGhost::kvDBComboDlgCaptureSoundFileNameCustomDlg(TObject*) {
+  TSoundPlayer::WriteOwnSounds();
   ChooseOptionRowFile(DataModule1->OpenDialogSoundFile, kvDBComboDlgCaptureSoundFileName,
                       FOptions->Item(TOptionKey::PlayCaptureSoundFileName));
 }
 
 void TFormGhost::kvDBComboDlgSoundNameCustomDlg(TObject*) {
+  TSoundPlayer::WriteOwnSounds();
   ChooseOptionRowFile(DataModule1->OpenDialogSoundFile, kvDBComboDlgSoundName,
                       FOptions->Item(TOptionKey::PlaySoundFileName));
 }

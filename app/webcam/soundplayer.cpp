@@ -33,6 +33,10 @@ TSoundPlayer::~TSoundPlayer() {
   Stop();
 }
 
+void TSoundPlayer::WriteOwnSounds() {
+  for (const char* Own : DefaultSounds) SoundPath(Own);
+}
+
 void TSoundPlayer::Play(const std::string& FileName, HWND NotifyWindow) {
   const std::string Path = SoundPath(FileName);
   // Closing the last device stops a sound that still plays. Nothing here reports a failure: a

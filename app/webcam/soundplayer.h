@@ -18,6 +18,9 @@ class TSoundPlayer {
   // Plays FileName (a bare name lies in the program folder; one of the program's own sounds that
   // is missing there is written first), telling NotifyWindow when it ends.
   void Play(const std::string& FileName, HWND NotifyWindow);
+  // Writes the program's own sounds that are missing into the program folder, where the sound
+  // dialogs open: without them there, the sound a row names by default could not be chosen again.
+  static void WriteOwnSounds();
   // Stops the sound that plays, if any.
   void Stop();
   bool Playing() const { return FDevice != 0; }

@@ -529,6 +529,9 @@ TEST_F(PictureSaving, PictureButtonSwitchesTimedPictures) {
 TEST_F(PictureSaving, FolderAndSoundRowsChangeThroughTheirDialogsOnly) {
   fs::create_directories(Folder + "chosen");
   WriteText("click.wav", "RIFF");
+  // The program's own sounds are in the folder the sound dialogs open on, so that a user can
+  // choose them again, though none has played yet.
+  for (const char* Own : {"save.wav", "dog.wav"}) fs::remove(Folder + Own);
   const std::string Before = GetCurrentDir();
   TFileDialogAnswers Dialogs;
   TFileDialogSetup& Seen = Dialogs.Seen;
@@ -561,6 +564,8 @@ TEST_F(PictureSaving, FolderAndSoundRowsChangeThroughTheirDialogsOnly) {
     Case.Open();
     EXPECT_EQ(Option(Case.Key)->EditText(), Case.Chosen);
     EXPECT_EQ(GetCurrentDir(), Before);
+    if (Case.Kind == TFileDialogKind::Open)
+      for (const char* Own : {"save.wav", "dog.wav"}) EXPECT_TRUE(fs::exists(Folder + Own)) << Own;
   }
   // The folder dialog starts in "My Pictures" while the row names no folder, then in the row's.
   Option("Picture Target Folder")->SetEditText("");
