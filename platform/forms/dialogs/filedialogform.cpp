@@ -341,9 +341,23 @@ class TFileDialogForm : public TForm {
   void ListDblClick(TObject* Sender);
   void NameChange(TObject* Sender);
 
+  // A field's text as the form put it there (see Put).
+  class TFieldText {
+   public:
+    // Puts Text into Field unless it shows it already.
+    void Put(TEdit* Field, const std::string& Text);
+    bool Shows(TEdit* Field, const std::string& Text) const;
+    // The field's text; the text put there, while the field holds it unchanged.
+    std::string Get(TEdit* Field) const;
+
+   private:
+    std::string FPut, FHeld;
+  };
+
   TFileDialogSession& FSession;
   HWND FOwnerWindow;
   bool FSyncing = false;
+  TFieldText FFolderText, FNameText;
   std::string FListedFolder;
   std::vector<TFileDialogEntry> FListed;
   TDialogText* FFolderLabel = nullptr;
@@ -488,9 +502,29 @@ void TFileDialogForm::Layout() {
   FList->SetBounds(Margin, ListTop, std::max(10, ListRight - Margin), std::max(10, ListBottom - ListTop));
 }
 
+// A field holds characters: a name that is no UTF-8 (a file of an older system's character set)
+// comes back from it with its bytes replaced. What the form put into a field is kept beside how the
+// field holds it, so that a field the user has not changed gives back the name itself.
+void TFileDialogForm::TFieldText::Put(TEdit* Field, const std::string& Text) {
+  if (Shows(Field, Text)) return;
+  Field->SetText(Text);
+  FPut = Text;
+  FHeld = Field->Text();
+}
+
+bool TFileDialogForm::TFieldText::Shows(TEdit* Field, const std::string& Text) const {
+  const std::string Held = Field->Text();
+  return Held == Text || (Held == FHeld && FPut == Text);
+}
+
+std::string TFileDialogForm::TFieldText::Get(TEdit* Field) const {
+  const std::string Held = Field->Text();
+  return Held == FHeld ? FPut : Held;
+}
+
 void TFileDialogForm::Sync() {
   FSyncing = true;
-  if (FFolderEdit->Text() != FSession.Folder()) FFolderEdit->SetText(FSession.Folder());
+  FFolderText.Put(FFolderEdit, FSession.Folder());
   const std::vector<TFileDialogEntry>& Entries = FSession.Entries();
   const bool Same =
       FListedFolder == FSession.Folder() && FListed.size() == Entries.size() &&
@@ -510,7 +544,7 @@ void TFileDialogForm::Sync() {
     Items->EndUpdate();
   }
   if (FList->ItemIndex() != FSession.Selected()) FList->SetItemIndex(FSession.Selected());
-  if (FNameEdit->Text() != FSession.FileName()) FNameEdit->SetText(FSession.FileName());
+  FNameText.Put(FNameEdit, FSession.FileName());
   if (FSession.FilterIndex() > 0 && FFilterBox->Index != FSession.FilterIndex() - 1) {
     FFilterBox->Index = FSession.FilterIndex() - 1;
     FFilterBox->Invalidate();
@@ -523,7 +557,7 @@ void TFileDialogForm::OkClick(TObject*) {
   TWinControl* Active = ActiveControl();
   if (Active == FFolderEdit) {
     // Enter in the folder field goes there; a path that leads nowhere is put back.
-    if (!FSession.ChangeFolder(FFolderEdit->Text())) FFolderEdit->SetText(FSession.Folder());
+    if (!FSession.ChangeFolder(FFolderText.Get(FFolderEdit))) FFolderEdit->SetText(FSession.Folder());
     FFolderEdit->SelectAll();
     return;
   }
@@ -532,7 +566,7 @@ void TFileDialogForm::OkClick(TObject*) {
     FSession.Activate(Selected);
     return;
   }
-  FSession.SetFileName(FNameEdit->Text());
+  FSession.SetFileName(FNameText.Get(FNameEdit));
   if (FSession.Accept()) {
     SetModalResult(mrOk);
     return;
@@ -562,7 +596,7 @@ void TFileDialogForm::ListDblClick(TObject*) {
 }
 
 void TFileDialogForm::NameChange(TObject*) {
-  if (!FSyncing) FSession.SetFileName(FNameEdit->Text());
+  if (!FSyncing) FSession.SetFileName(FNameText.Get(FNameEdit));
 }
 
 KORCAM_REGISTER_CLASS(TFileDialogForm)

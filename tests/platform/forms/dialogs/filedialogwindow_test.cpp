@@ -61,6 +61,14 @@ class FileDialogWindow : public TDialogTest {
     ClickAt(List, (R.left + R.right) / 2, (R.top + R.bottom) / 2);
   }
 
+  // The place of the entry named Name in the dialog's list; -1 without one.
+  int EntryNamed(const std::string& Name) {
+    TStrings* Items = Named<TCustomListBox>("FileList")->Items();
+    for (int Index = 0; Index < Items->Count(); ++Index)
+      if (Items->Strings(Index) == Name) return Index;
+    return -1;
+  }
+
   TTempFolder Tree;
   std::string Root, SavedFolder;
 };
@@ -274,6 +282,32 @@ TEST_F(FileDialogWindow, AFolderIsChosenAndAMissingOneMadeAfterAsking) {
   ASSERT_TRUE(Chosen);
   EXPECT_EQ(Directory, Root + "/2026");
   EXPECT_TRUE(DirectoryExists(Root + "/2026"));
+}
+
+// Names of an older system's character set (Latin-1 bytes, no UTF-8) are chosen as they are on
+// the disk: a folder clicked and confirmed, a file clicked and confirmed with Enter. A field gives
+// back such a name with its bytes replaced, which named a folder that is not there.
+TEST_F(FileDialogWindow, NamesThatAreNoUtf8AreChosenAsTheyAre) {
+  const std::string Folder = Root + "/d\xe9j\xe0", File = Root + "/caf\xe9.wav";
+  std::filesystem::create_directories(Folder);
+  Tree.Write("caf\xe9.wav", "x");
+  std::string Directory = Root;
+  {
+    TIdleScript Script(
+        FClock.Get(),
+        {[&] { ClickEntry(EntryNamed("d\xe9j\xe0")); }, [&] { ClickAt(Named<TButton>("OkButton"), 10, 10); }},
+        [this] {
+          while (TCustomForm* Form = ActiveForm()) Form->SetModalResult(mrCancel);
+        });
+    ASSERT_TRUE(SelectDirectory(Directory, {sdAllowCreate, sdPerformCreate, sdPrompt}, 0));
+  }
+  EXPECT_EQ(Directory, Folder);
+  EXPECT_TRUE(Boxes.empty()) << "no folder to make";
+  TOpenDialog Dialog(nullptr);
+  Dialog.SetInitialDir(Root);
+  Dialog.SetFilter("Wav Files(*.wav)|*.wav");
+  ASSERT_TRUE(Run(Dialog, {[&] { ClickEntry(EntryNamed("caf\xe9.wav")); }, Key(VK_RETURN)}));
+  EXPECT_EQ(Dialog.FileName(), File);
 }
 
 }  // namespace
