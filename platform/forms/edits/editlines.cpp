@@ -109,6 +109,10 @@ void TCustomEdit::ScrollLinesToCaret() {
     // A third of the width at a time, so typing on does not scroll at every character.
     if (At < X) X = std::max(0, At - Width / 3);
     if (At > X + Width - 1) X = At - Width + Width / 3;
+    // A box of one line (a borderless edit's) is kept as a line edit keeps its text: no empty room
+    // after it while some of it lies scrolled away to the left, as after a narrowing undone.
+    const int End = Shown.Offsets[Shown.Length];
+    if (Count == 1 && X > 0 && End - X < Width - 1) X = std::max(0, End - Width + 1);
   }
   ScrollLinesTo(Top, X);
 }

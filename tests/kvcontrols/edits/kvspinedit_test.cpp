@@ -196,6 +196,30 @@ TEST_F(KvSpinEditTest, EnteredByTheKeyboardTheTextIsReplacedByTyping) {
   }
 }
 
+// A borderless editor (an option row's) narrowed below its text and widened again shows its text
+// from the start: no room is left empty after the text while some of it is scrolled away.
+TEST_F(KvSpinEditTest, WidenedAgainTheTextIsInSightFromItsStart) {
+  Spin->SetBorderStyle(bsNone);
+  Spin->SetMaxValue(100);
+  Spin->SetValue(15);
+  Spin->SetWidth(120);
+  Spin->SetFocus();
+  Pump();
+  Spin->SetSelStart(2);
+  const auto Start = [this] {
+    RECT Rect{};
+    SendMessageA(Spin->Handle(), EM_GETRECT, 0, LPARAM(&Rect));
+    return int(GET_X_LPARAM(SendMessageA(Spin->Handle(), EM_POSFROMCHAR, 0, 0))) - int(Rect.left);
+  };
+  ASSERT_EQ(Start(), 0);
+  Spin->SetWidth(Spin->Width() - 120 + 24);
+  Pump();
+  Spin->SetWidth(120);
+  Pump();
+  EXPECT_EQ(Start(), 0);
+  EXPECT_EQ(Spin->Text(), "15");
+}
+
 TEST_F(KvSpinEditTest, ArrowKeysStepAndLettersBeep) {
   Spin->SetIncrement(2.5);
   Spin->SetFocus();
