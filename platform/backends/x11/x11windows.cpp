@@ -100,6 +100,8 @@ struct TX11WindowDriver::TModel {
   BYTE Alpha = 255;
   DWORD LayeredFlags = 0;
   std::optional<TRegion> Region;
+  // The least size the user may give a sizable window by its frame (its window's size; 0: none).
+  POINT MinTrack{0, 0};
 
   TX11Kind Kind() const {
     if ((Style & WS_CAPTION) == WS_CAPTION) return TX11Kind::Framed;
@@ -159,6 +161,11 @@ TX11WindowDriver::TModel TX11WindowDriver::ReadModel(HWND TopLevel) {
   if (GetMenu(TopLevel))
     Model.Client.top = std::max<LONG>(Model.Window.top, Model.Client.top - GetSystemMetrics(SM_CYMENU));
   Model.Owner = GetWindow(TopLevel, GW_OWNER);
+  if (Model.Style & WS_THICKFRAME) {
+    MINMAXINFO Info{};
+    SendMessageA(TopLevel, WM_GETMINMAXINFO, 0, LPARAM(&Info));
+    Model.MinTrack = Info.ptMinTrackSize;
+  }
   Model.Title = GetWindowTextString(TopLevel);
   GetLayeredWindowAttributes(TopLevel, &Model.Key, &Model.Alpha, &Model.LayeredFlags);
   if (HRGN Probe = CreateRectRgn(0, 0, 0, 0)) {
@@ -418,6 +425,17 @@ void TX11WindowDriver::SetManagerHints(TX11Window& Window, const TModel& Model) 
     Size->flags |= PMinSize | PMaxSize;
     Size->min_width = Size->max_width = Window.Width();
     Size->min_height = Size->max_height = Window.Height();
+  } else if (Model.MinTrack.x > 0 || Model.MinTrack.y > 0) {
+    // A sizable window's least size, less the frame the manager draws in its place: a dialog is
+    // not sized below its layout.
+    const bool Framed = Window.Kind == TX11Kind::Framed;
+    const int FrameWidth =
+        Framed ? (Model.Window.right - Model.Window.left) - (Model.Client.right - Model.Client.left) : 0;
+    const int FrameHeight =
+        Framed ? (Model.Window.bottom - Model.Window.top) - (Model.Client.bottom - Model.Client.top) : 0;
+    Size->flags |= PMinSize;
+    Size->min_width = std::max(1, int(Model.MinTrack.x) - std::max(0, FrameWidth));
+    Size->min_height = std::max(1, int(Model.MinTrack.y) - std::max(0, FrameHeight));
   }
   XSetWMNormalHints(Server, Window.Id, Size);
   XFree(Size);

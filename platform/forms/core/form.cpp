@@ -1,5 +1,6 @@
 #include "platform/forms/core/form.h"
 
+#include <algorithm>
 #include <map>
 #include <utility>
 
@@ -784,6 +785,18 @@ void TCustomForm::Dispatch(TMessage& Message) {
       return;
     case WM_PAINT:
       WMPaint(Message);
+      return;
+    case WM_GETMINMAXINFO:
+      // The size the user may give the window by its frame follows the form's constraints, so
+      // that a window manager asked about it keeps a dialog from being sized below its layout.
+      TWinControl::Dispatch(Message);
+      if (auto* Info = reinterpret_cast<MINMAXINFO*>(Message.LParam)) {
+        TSizeConstraints* Limits = Constraints();
+        if (Limits->MinWidth() > 0)
+          Info->ptMinTrackSize.x = std::max<LONG>(Info->ptMinTrackSize.x, Limits->MinWidth());
+        if (Limits->MinHeight() > 0)
+          Info->ptMinTrackSize.y = std::max<LONG>(Info->ptMinTrackSize.y, Limits->MinHeight());
+      }
       return;
     case WM_SIZE:
       if (Message.WParam == SIZE_MINIMIZED)

@@ -20,6 +20,7 @@
 #include "tests/platform/backends/x11/demorender.h"
 
 // Xlib last: its macros (None, Status, KeyPress...) would rename the class library's names.
+#include <X11/Xutil.h>
 #include <X11/keysym.h>
 
 #include "tests/platform/backends/x11/x11fixture.h"
@@ -166,6 +167,16 @@ TEST_F(X11Dialogs, AnOpenPictureDialogIsAnsweredWithAClickAndEnter) {
           {[&](TCustomForm* Form) { return Shown(Form, "x11-open-picture-start", Id); },
            [&](TCustomForm* Form) {
              ExpectDialogOfMain(Id);
+             // The manager is told the least size of the dialog's layout: it cannot be sized
+             // until its fields and buttons vanish.
+             XSizeHints Hints{};
+             long Supplied = 0;
+             EXPECT_TRUE(XGetWMNormalHints(Other->Get(), Id, &Hints, &Supplied));
+             EXPECT_TRUE(Hints.flags & PMinSize);
+             EXPECT_EQ(Hints.min_width,
+                       Form->Constraints()->MinWidth() - (Form->Width() - Form->ClientWidth()));
+             EXPECT_EQ(Hints.min_height,
+                       Form->Constraints()->MinHeight() - (Form->Height() - Form->ClientHeight()));
              // A click on the second entry (watermark.jpg) of the list, in the dialog's client area.
              auto* List = dynamic_cast<TCustomListBox*>(Form->FindComponent("FileList"));
              const RECT Item = List->ItemRect(1);
