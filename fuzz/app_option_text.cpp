@@ -1,6 +1,8 @@
 // Arbitrary bytes as the option texts the program converts from a hand-edited settings file: a
-// colour ("Aqua", "RGB: 86, 52, 18"), a log file name and a video window size ("320 x 240"). A
-// colour that converts is a real colour: a named one, or red, green and blue within 0 to 255.
+// colour ("Aqua", "RGB: 86, 52, 18"), a log file name, a video window size ("320 x 240") and a
+// spin row's number ("0.5"). A colour that converts is a real colour: a named one, or red, green
+// and blue within 0 to 255; a number that converts is finite and written with digits alone.
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -24,5 +26,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     KORCAM_ASSERT(Width == -7 && Height == -7);
   else
     KORCAM_ASSERT(Text.find('x') != std::string::npos);
+  double Number = -7.5;
+  if (!NumberFromOptionText(Text, Number))
+    KORCAM_ASSERT(Number == -7.5);
+  else
+    KORCAM_ASSERT(std::isfinite(Number) && Text.find_first_not_of("+-0123456789.") == std::string::npos);
   return 0;
 }

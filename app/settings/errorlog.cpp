@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 
 #include "app/settings/optiontable.h"
+#include "app/settings/optiontext.h"
 #include "kvcontrols/editors/edits/kvspinedit.h"
 #include "platform/rtl/atomicfile.h"
 #include "platform/rtl/datetime.h"
@@ -79,6 +81,12 @@ void TErrorLog::Write(const std::string& Message) const {
   // it by a guess.
   int32_t MaxKilobytes = 0;
   bool HasLimit = TryStrToInt(FOptions.Text(TOptionKey::MaxFileSize), MaxKilobytes);
+  // A fraction, as the editor lets it be typed, is the whole kilobytes before it.
+  if (double Fraction = 0;
+      !HasLimit && NumberFromOptionText(FOptions.Text(TOptionKey::MaxFileSize), Fraction)) {
+    MaxKilobytes = int32_t(std::clamp(std::trunc(Fraction), -1e9, 1e9));
+    HasLimit = true;
+  }
   // A number typed past the editor's bounds (5 for 16) would wipe the history at the next entry.
   if (FMaxFileSize && HasLimit)
     MaxKilobytes = int32_t(kvSpinClamp(MaxKilobytes, FMaxFileSize->MinValue(), FMaxFileSize->MaxValue()));

@@ -1,8 +1,11 @@
 #include "app/settings/optiontext.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <string_view>
+#include <system_error>
 
 #include "platform/forms/graphics/bitmapfile.h"
 #include "platform/rtl/sysutils.h"
@@ -80,5 +83,27 @@ bool IntervalFromOptionText(int64_t Count, const std::string& Period, uint32_t& 
   else
     return false;
   Interval = uint32_t(std::clamp<int64_t>(Count * Unit, 0, LongestTimerInterval));
+  return true;
+}
+
+bool NumberFromOptionText(const std::string& Text, double& Value) {
+  size_t At = Text.empty() || (Text[0] != '+' && Text[0] != '-') ? 0 : 1;
+  const size_t Whole = At;
+  while (At < Text.size() && Text[At] >= '0' && Text[At] <= '9') ++At;
+  const bool WholeDigits = At > Whole;
+  bool FractionDigits = false;
+  if (At < Text.size() && Text[At] == '.') {
+    const size_t Fraction = ++At;
+    while (At < Text.size() && Text[At] >= '0' && Text[At] <= '9') ++At;
+    FractionDigits = At > Fraction;
+  }
+  if (At != Text.size() || !(WholeDigits || FractionDigits)) return false;
+  // Read with the point whatever the locale: the editor writes it so (the program's settings
+  // keep the point as their decimal separator).
+  const char* First = Text.data() + (Text[0] == '+' ? 1 : 0);
+  double Read = 0;
+  const auto [End, Error] = std::from_chars(First, Text.data() + Text.size(), Read);
+  if (Error != std::errc() || End != Text.data() + Text.size() || !std::isfinite(Read)) return false;
+  Value = Read;
   return true;
 }

@@ -26,3 +26,8 @@ bool IntervalFromOptionText(int64_t Count, const std::string& Period, uint32_t& 
 bool VideoSizeFromOptionText(const std::string& Text, int32_t& Width, int32_t& Height);
 // Whether a picture of that size may be: the bounds above.
 bool PlausibleVideoSize(int32_t Width, int32_t Height);
+
+// The number of a spin row's text as its editor writes it: an optional sign, digits, and at most
+// one decimal point followed by digits ("15", "-4", "0.5"). False, and Value untouched, for
+// anything else (an exponent, a second point, letters, blanks).
+bool NumberFromOptionText(const std::string& Text, double& Value);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/settings/errorlog.h"
+#include "app/settings/optiontext.h"
 #include "kvcontrols/editors/edits/kvspinedit.h"
 #include "kvcontrols/editors/inspector/kvinspector.h"
 #include "platform/rtl/profile.h"
@@ -29,10 +30,16 @@ void LoadTable(TkvDataInspector* Table, const std::string& Section, const std::s
       // Values are read whole: a long folder path comes back as it was stored.
       const std::string Text = GetPrivateProfileStringA(Section, Key, Item->EditText(), Path);
       if (auto* Spin = dynamic_cast<TkvDBSpinEdit*>(Item->CustomControl())) {
-        // A spin editor takes only a whole number; anything else counts as a missing key. The
-        // editor clamps the number to its range while the item keeps the text as stored.
-        int32_t Number = 0;
-        if (TryStrToInt(Text, Number)) {
+        // A spin editor takes a number as it writes one: a whole number, or one with a fraction,
+        // which the editor lets a user type and the program saves (half a minute's delay), and
+        // which would otherwise be lost at the next start. Anything else counts as a missing key.
+        // The editor clamps the number to its range while the item keeps the text as stored.
+        int32_t Whole = 0;
+        double Number = 0;
+        if (TryStrToInt(Text, Whole)) {
+          Item->SetEditText(Text);
+          Spin->SetValue(Whole);
+        } else if (NumberFromOptionText(Text, Number)) {
           Item->SetEditText(Text);
           Spin->SetValue(Number);
         }

@@ -99,9 +99,10 @@ TEST_F(Settings, OnlyExactlyTrueExpandsAndHiddenRowsStoreFalse) {
   EXPECT_EQ(GetPrivateProfileStringA("Options", "Picture -Expanded", "", SettingsPath()), "true");
 }
 
-// A spin editor's row takes only a whole number; the editor clamps what it shows, the row keeps
-// what was stored.
-TEST_F(Settings, SpinRowsTakeWholeNumbersAndTheEditorClamps) {
+// A spin editor's row takes a number as its editor writes it, a whole one or one with a fraction
+// (the editor lets a user type "0.5" minutes, and that is saved); anything else counts as missing.
+// The editor clamps what it shows, the row keeps what was stored.
+TEST_F(Settings, SpinRowsTakeNumbersAndTheEditorClamps) {
   struct TCase {
     const char* Name;
     const char* Stored;
@@ -110,7 +111,9 @@ TEST_F(Settings, SpinRowsTakeWholeNumbersAndTheEditorClamps) {
     uint32_t Interval;
   } Cases[] = {
       {"not a number: treated as missing", "abc", "15", 15, 66},
-      {"a fraction: treated as missing", "12.5", "15", 15, 66},
+      {"a fraction, as the editor writes it", "12.5", "12.5", 12.5, 83},
+      {"an exponent: treated as missing", "1e1", "15", 15, 66},
+      {"two points: treated as missing", "1.2.5", "15", 15, 66},
       {"above the editor's range", "99", "99", 30, 33},
       {"below it", "-4", "-4", 1, 1000},
       {"in range", "10", "10", 10, 100},
@@ -230,6 +233,12 @@ TEST_F(Settings, TheLogFollowsItsOptions) {
   FormGhost->WriteLog(std::string(70, 'y'));
   const std::string Log = ReadText("off.log");
   EXPECT_EQ(Log.size(), 23 + 2 + 70 + 2u) << "only the new entry is left";
+
+  // A fraction, as the editor lets it be typed, is the whole kilobytes before it, not no limit.
+  Option("Max file size")->SetEditText("16.5");
+  WriteText("off.log", std::string(16300, 'x'));
+  FormGhost->WriteLog(std::string(70, 'y'));
+  EXPECT_EQ(ReadText("off.log").size(), 23 + 2 + 70 + 2u);
 
   // A number typed below the row's range (16 to 512) is taken at its end: a 9 KB history stays.
   Option("Max file size")->SetEditText("5");
