@@ -105,6 +105,8 @@ void TkvDataSetExtras::StoreFilterOptions(TkvOnFilterOptions Value) {
 }
 
 void TkvDataSetExtras::Reread() {
+  // A pending edit is posted before the records are read again, or it would be lost.
+  FExtrasDataSet.CheckBrowseMode();
   FExtrasDataSet.UpdateCursorPos();
   FExtrasDataSet.Resync({});
 }

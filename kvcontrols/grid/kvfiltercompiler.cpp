@@ -81,8 +81,10 @@ class TParser {
   std::unique_ptr<TNode> Parse() {
     try {
       ParseL();
-      // Whatever follows the filter would be silently dropped otherwise.
-      if (!Peek(false).empty()) return nullptr;
+      // Whatever follows the filter would be silently dropped otherwise, a token or a character
+      // no token starts with ("40,000", "&", "|"): Peek only steps over the blanks.
+      Peek(false);
+      if (FPos < FText.size()) return nullptr;
       std::unique_ptr<TNode> Root = FNodes.Pop();
       if (!Root || FNodes.Count() != 0) return nullptr;
       return Root;

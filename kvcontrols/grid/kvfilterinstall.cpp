@@ -12,11 +12,15 @@ constexpr int FirstDriverTableType = 5;
 // Showing the records again after a filter changed: the cursor is put on the current record
 // before the change, and the records are read around it afterwards. The record itself may no
 // longer pass: the data set then stands on the next one that does (a plain refresh would fail
-// to find it).
+// to find it). A record being edited is posted first, as a refresh does: reading the records
+// again under an open edit would drop the edit and leave the next Post writing into whichever
+// record the data set then stands on.
 class TFilterChange {
  public:
   explicit TFilterChange(TDBDataSet* DataSet) : FDataSet(DataSet) {
-    if (FDataSet->Active()) FDataSet->UpdateCursorPos();
+    if (!FDataSet->Active()) return;
+    FDataSet->CheckBrowseMode();
+    FDataSet->UpdateCursorPos();
   }
   void ShowRecords() {
     if (FDataSet->Active()) FDataSet->Resync({});

@@ -44,7 +44,7 @@ TStrings* TkvTable::kvFilter() const {
 void TkvTable::SetkvFilter(TStrings* Value) {
   FFilterLines->Assign(*Value);
   if (!TTable::Active()) return;
-  if (!ApplyFilterText(GetFilterText(), this, FFilterHandle, false))
+  if (!ApplyFilterText(CompiledFilterText(), this, FFilterHandle, false))
     MessageDlg("Fail to set filter", mtWarning, TMsgDlgButtons{mbOK}, 0);
 }
 
@@ -80,20 +80,40 @@ void TkvTable::ClearTableAndLinks() {
 
 // ---- filters -------------------------------------------------------------------------------------
 
-std::string TkvTable::GetFilterText() const {
-  std::string Text;
-  for (int Line = 0; Line < FFilterLines->Count(); ++Line) {
-    std::string Condition = (*FFilterLines)[Line];
+namespace {
+
+// The kvFilter lines joined: trailing blanks and TABs go, empty lines are skipped, the first line
+// that holds a condition stands first and every further one is appended as " AND (" line ")".
+// BracketFirst puts the first one in brackets too when others follow: the compiler binds AND
+// tighter than OR, so an OR in the first line would otherwise escape the AND of the next.
+std::string JoinFilterLines(const TStrings& Lines, bool BracketFirst) {
+  std::string First;
+  std::string Rest;
+  for (int Line = 0; Line < Lines.Count(); ++Line) {
+    std::string Condition = Lines[Line];
     while (!Condition.empty() && (Condition.back() == ' ' || Condition.back() == '\t')) Condition.pop_back();
     if (Condition.empty()) continue;
-    // The first line that holds a condition stands as it is, even after empty lines.
-    Text += Text.empty() ? Condition : " AND (" + Condition + ")";
+    if (First.empty())
+      First = std::move(Condition);
+    else
+      Rest += " AND (" + Condition + ")";
   }
-  return Text;
+  if (BracketFirst && !Rest.empty()) First = "(" + First + ")";
+  return First + Rest;
+}
+
+}  // namespace
+
+std::string TkvTable::GetFilterText() const {
+  return JoinFilterLines(*FFilterLines, false);
+}
+
+std::string TkvTable::CompiledFilterText() const {
+  return JoinFilterLines(*FFilterLines, true);
 }
 
 bool TkvTable::InstallFilters() {
-  const bool Result = ApplyFilterText(GetFilterText(), this, FFilterHandle, FOpening);
+  const bool Result = ApplyFilterText(CompiledFilterText(), this, FFilterHandle, FOpening);
   if (FOnFilter) InstallFilterCallback();
   return Result;
 }

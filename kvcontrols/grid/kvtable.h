@@ -52,7 +52,10 @@ class TkvTable : public TTable, public TkvDataSetExtras, public TkvLookupTable {
   // The kvFilter lines without trailing blanks and TABs, empty lines skipped: the first line as
   // it is, every further one appended as " AND (" line ")".
   std::string GetFilterText() const;
-  // Compiles and installs GetFilterText, then the OnFilter callback when assigned; the
+  // GetFilterText as the compiler gets it: the first line in brackets when others follow, so that
+  // the lines stay joined by AND whatever they hold.
+  std::string CompiledFilterText() const;
+  // Compiles and installs CompiledFilterText, then the OnFilter callback when assigned; the
   // compiler's result.
   bool InstallFilters();
   bool IsSequenced() const override;

@@ -4,6 +4,7 @@
 #include "kvcontrols/grid/kvfiltercompiler.h"
 
 #include <cstring>
+#include <functional>
 #include <memory>
 
 #include "datasets_fixture.h"
@@ -168,6 +169,10 @@ TEST(KvFilterCompiler, GivesNoFilterRatherThanAWrongOne) {
       {"><", "A >< 1", TkvFilterError::Syntax, ""},
       // Text left over was ignored: the filter would have meant something else.
       {"trailing text", "Amount > 10 junk", TkvFilterError::Syntax, ""},
+      {"a character no token starts with", "Amount > 10 & B = 1", TkvFilterError::Syntax, ""},
+      {"a thousands separator", "Price > 40,000", TkvFilterError::Syntax, ""},
+      {"a semicolon", "Amount > 10 ;", TkvFilterError::Syntax, ""},
+      {"a bar for OR", "Amount > 10 | Amount < 2", TkvFilterError::Syntax, ""},
       {"constant that swallows AND", "Name = Jones AND City = X", TkvFilterError::Syntax, ""},
       {"quoted number for a number", "Amount > \"10\"", TkvFilterError::Conversion, ""},
       {"no number", "Price = abc", TkvFilterError::Conversion, ""},
@@ -262,6 +267,9 @@ TEST_P(TKvFilterTest, FilterTextsKeepTheMatchingRecords) {
     EXPECT_EQ(Ids(*Table), Case.Ids);
     EXPECT_TRUE(Messages.Texts.empty());
   }
+  // Lines are joined by AND whatever they hold: the OR of the first stays inside it.
+  Table->SetkvFilter(Lines({"City = \"Oslo\" OR City = \"Paris\"", "Age > 30"}).get());
+  EXPECT_EQ(Ids(*Table), (std::vector<int>{1, 3, 6}));
   Table->SetkvFilter(Lines({}).get());
   EXPECT_EQ(Ids(*Table).size(), People.size()) << "the empty text removes the filter";
 }
@@ -289,6 +297,42 @@ TEST_P(TKvFilterTest, AFilterThatDoesNotCompileFiltersNothing) {
   EXPECT_TRUE(Table->Active());
   EXPECT_TRUE(Messages.Texts.empty()) << "at open the result is not shown";
   EXPECT_EQ(Ids(*Table).size(), People.size());
+}
+
+// A filter set while a record is edited used to read the records again under the open edit: the
+// typed value was gone and the next Post wrote into whichever record the table then stood on.
+TEST_P(TKvFilterTest, AFilterSetDuringAnEditPostsTheEditFirst) {
+  CreatePeople();
+  TOwned<TkvTable> Table = MakeKvTable();
+  Table->Open();
+  auto AgeOf = [&](int Id) {
+    TOwned<TTable> Check = MakeTable("People");
+    Check->Open();
+    EXPECT_TRUE(Check->Locate("ID", TFieldValue(Id), {}));
+    return Check->FieldByName("Age")->AsInteger();
+  };
+  const int SecondAge = AgeOf(2);
+  const std::function<void()> Filters[] = {
+      [&] { Table->SetkvFilter(Lines({"City = \"Bergen\""}).get()); },
+      [&] {
+        Table->SetOnFilter(TkvTableFilterEvent([](TDataSet* DataSet, bool& Accept) {
+          Accept = DataSet->FieldByName("City")->AsString() == "Bergen";
+        }));
+      },
+  };
+  int Typed = 90;
+  for (const std::function<void()>& SetFilter : Filters) {
+    Table->SetkvFilter(Lines({}).get());
+    Table->SetOnFilter(nullptr);
+    Table->First();
+    ASSERT_EQ(CurrentId(*Table), 1);
+    Table->Edit();
+    Table->FieldByName("Age")->SetAsInteger(++Typed);
+    SetFilter();
+    EXPECT_EQ(Table->State(), dsBrowse);
+    EXPECT_EQ(AgeOf(1), Typed) << "the edit is kept";
+    EXPECT_EQ(AgeOf(2), SecondAge) << "and written into no other record";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, TKvFilterTest, ::testing::Values(TBackend::SQLite, TBackend::PostgreSQL),
