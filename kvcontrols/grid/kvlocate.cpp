@@ -311,9 +311,12 @@ bool kvLocateRecord(bool FromFirst, TDataSet* DataSet, const std::string& FieldN
   if (double Number = 0; Search.FloatExact && TryStrToFloat(Value, Number)) Search.Number = Number;
   const bool Memo = IsMemoField(Field);
 
+  // The index and the engine's raw records know nothing of the data set's own filter: with one,
+  // the data set's moves decide which records are seen.
+  const bool OwnFilter = DataSet->Filtered() && DataSet->OnFilterRecord;
   bool IndexUsed = false;
   if (auto* Table = dynamic_cast<TTable*>(DataSet);
-      Table && !Memo && !kvTableHasQuery(DataSet) && Table->Active()) {
+      Table && !Memo && !OwnFilter && !kvTableHasQuery(DataSet) && Table->Active()) {
     const TBookmark Before = Table->GetBookmark();
     const int Result = SearchIndex(Table, Field, Search, FromFirst, IndexUsed);
     // A nearest key that does not match moved the table: back to where the search started.
@@ -324,7 +327,7 @@ bool kvLocateRecord(bool FromFirst, TDataSet* DataSet, const std::string& FieldN
 
   // The scan. Whatever happens, the data set ends on the record found or where it started.
   const TBookmark Start = DataSet->GetBookmark();
-  const bool RecordScan = !Engine || kvFieldNeedsRecordScan(Field) || Memo;
+  const bool RecordScan = !Engine || kvFieldNeedsRecordScan(Field) || Memo || OwnFilter;
   bool Found = false;
   bool Disabled = false;
   const TCursor SavedCursor = Screen->Cursor();

@@ -225,6 +225,17 @@ void TDBDataSet::SetRecNo(int Value) {
   DoAfterScroll();
 }
 
+bool TDBDataSet::EngineRecordAccepted(const TEngineRecord& Record) {
+  if (!Filtered() || !OnFilterRecord) return true;
+  if (FEngineRecordDepth == FEngineRecordBuffers.size()) FEngineRecordBuffers.push_back(AllocRecordBuffer());
+  TRecordBuffer* Buffer = FEngineRecordBuffers[FEngineRecordDepth].get();
+  FillBuffer(Buffer, Record);
+  ++FEngineRecordDepth;
+  TScopeExit Leave([this] { --FEngineRecordDepth; });
+  if (RecordSlotCount() > DataSlotCount()) CalculateFields(Buffer);
+  return RecordAccepted(Buffer);
+}
+
 int TDBDataSet::RecordCount() {
   if (!FHandle) return 0;
   if (!(Filtered() && OnFilterRecord)) return static_cast<int>(FHandle->VisibleCount());

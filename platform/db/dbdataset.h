@@ -55,6 +55,10 @@ class TDBDataSet : public TDataSet {
   // without moving the data set; calculated fields read blank meanwhile.
   void ReadEngineRecord(const TEngineRecord& Record, const std::function<void()>& Reader);
 
+  // Whether the data set's own filter (OnFilterRecord while Filtered) keeps Record; true without
+  // one. The cursor stays where it is.
+  bool EngineRecordAccepted(const TEngineRecord& Record);
+
   static TBookmark IdBookmark(int64_t Id);
   static int64_t BookmarkId(const TBookmark& Bookmark);
 

@@ -490,6 +490,9 @@ bool TTable::SearchKey(TEngineKeySearch Search) {
   if (Found) {
     Record = Cursor->Current();
     if (!Record) Record = Cursor->Next();
+    // The engine knows only its own filters: a row the data set's filter hides is passed over,
+    // as the data set's own moves pass it (the exact search below then finds the key gone).
+    while (Record && !EngineRecordAccepted(*Record)) Record = Cursor->Next();
   }
   if (Search == TEngineKeySearch::Exact && Record) {
     // A filter may hide the first rows of the key: the row reached must still carry it.

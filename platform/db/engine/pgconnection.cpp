@@ -258,7 +258,11 @@ std::string PgText(const TFieldValue& Value, TFieldType DataType) {
   }
   if (DataType == ftBlob || DataType == ftGraphic || DataType == ftOraBlob || DataType == ftTypedBinary)
     return HexBytes(Typed.String());
-  return Typed.ToText();
+  std::string Text = Typed.ToText();
+  // The server's text ends at a NUL: what follows would be dropped without a word.
+  if (Text.find('\0') != std::string::npos)
+    EngineError(engInvalidParameter, "A text value holds a NUL character, which this database cannot store");
+  return Text;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -146,6 +146,34 @@ TEST_P(TKvLocateTest, FindNextGoesOnAfterTheCurrentRecord) {
   EXPECT_EQ(CurrentId(*ByCity), 5);
 }
 
+// The index and the engine's raw records do not know the data set's own filter: a search used to
+// land on a record it hides and end in "Record not found".
+TEST_P(TKvLocateTest, RecordsTheDataSetFilterHidesAreNotFound) {
+  CreatePeople();
+  for (const char* Index : {"ByName", ""}) {
+    SCOPED_TRACE(*Index ? "index" : "cursor");
+    TOwned<TkvTable> Oslo = MakeKvTable("People", Index);
+    Oslo->OnFilterRecord = TFilterRecordEvent(
+        [](TDataSet* DataSet, bool& Accept) { Accept = DataSet->FieldByName("City")->AsString() == "Oslo"; });
+    Oslo->SetFiltered(true);
+    Oslo->Open();
+    ASSERT_TRUE(Oslo->Locate("ID", 3, {}));
+    bool Found = true;
+    EXPECT_NO_THROW(Found = kvLocateRecord(true, Oslo.get(), "Name", "Adams", kvMatchExact, false, false));
+    EXPECT_FALSE(Found) << "Adams lives in Bergen";
+    EXPECT_EQ(CurrentId(*Oslo), 3);
+    EXPECT_NO_THROW(Found = kvLocateFieldValue(Oslo.get(), "Zed", "Name", kvMatchStart, false));
+    EXPECT_FALSE(Found);
+    EXPECT_EQ(CurrentId(*Oslo), 3);
+    // The same search still finds what is shown, past a hidden record of the same start.
+    EXPECT_TRUE(kvLocateRecord(true, Oslo.get(), "Name", "SMITH", kvMatchExact, false, false));
+    EXPECT_EQ(CurrentId(*Oslo), 1);
+    EXPECT_FALSE(kvLocateRecord(false, Oslo.get(), "Name", "SMITH", kvMatchExact, false, false))
+        << "the other Smith lives in Bergen";
+    EXPECT_EQ(CurrentId(*Oslo), 1);
+  }
+}
+
 TEST_P(TKvLocateTest, NumbersAndMissingFields) {
   CreatePeople();
   TOwned<TkvTable> Table = MakeKvTable();

@@ -127,6 +127,72 @@ TEST_P(TTableTest, FindsKeysExactAndNearest) {
   }
 }
 
+// The engine searches its index without the data set's own filter: a key on a record that filter
+// hides used to land there and end in "Record not found".
+TEST_P(TTableTest, KeySearchesPassOverRecordsTheDataSetFilterHides) {
+  CreatePeople();
+  struct TCase {
+    const char* Name;
+    const char* Key;
+    bool Nearest;
+    bool Found;
+    int Id;
+  };
+  // ByName over Oslo alone: baker (5), Brown (3), smith (1).
+  const TCase Cases[] = {
+      {"exact on a hidden key: not found, the table stays", "Adams", false, false, 3},
+      {"exact on a shown key", "baker", false, true, 5},
+      {"nearest on a hidden key: the next shown record", "Adams", true, true, 5},
+      {"nearest past the shown records: the last one", "Zed", true, false, 1},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TOwned<TTable> Table = MakeTable("People", "ByName");
+    Table->OnFilterRecord = TFilterRecordEvent(
+        [](TDataSet* DataSet, bool& Accept) { Accept = DataSet->FieldByName("City")->AsString() == "Oslo"; });
+    Table->SetFiltered(true);
+    Table->Open();
+    ASSERT_TRUE(Table->Locate("ID", 3, {}));
+    if (Case.Nearest) {
+      EXPECT_NO_THROW(Table->FindNearest({Case.Key}));
+    } else {
+      bool Found = !Case.Found;
+      EXPECT_NO_THROW(Found = Table->FindKey({Case.Key}));
+      EXPECT_EQ(Found, Case.Found);
+    }
+    EXPECT_EQ(Table->FieldByName("ID")->AsInteger(), Case.Id);
+  }
+}
+
+// A server whose text ends at a NUL used to keep the bytes before it and say nothing: the value is
+// kept whole or refused, never cut.
+TEST_P(TTableTest, ATextWithANulIsKeptWholeOrRefused) {
+  TOwned<TTable> Table = MakeTable("Notes");
+  Table->FieldDefs()->Add("ID", ftAutoInc, 0, false);
+  Table->FieldDefs()->Add("Text", ftMemo, 0, false);
+  Table->CreateTable();
+  Table->Open();
+  const std::string Value("ab\0cd", 5);
+  Table->Append();
+  Table->FieldByName("Text")->SetAsString(Value);
+  bool Posted = false;
+  try {
+    Table->Post();
+    Posted = true;
+  } catch (const std::exception&) {
+    Table->Cancel();
+  }
+  EXPECT_EQ(Posted, GetParam() == TBackend::SQLite);
+  Table->Close();
+  Table->Open();
+  if (Posted) {
+    ASSERT_EQ(Table->RecordCount(), 1);
+    EXPECT_EQ(Table->FieldByName("Text")->AsString(), Value);
+  } else {
+    EXPECT_EQ(Table->RecordCount(), 0);
+  }
+}
+
 TEST_P(TTableTest, KeyBuffersAreEditedAndCancelled) {
   CreatePeople();
   TOwned<TTable> Table = MakeTable("People", "ByCityName");
