@@ -566,10 +566,11 @@ bool TkvDBCustomEdit::AutoCompleteDateTime(char32_t& Key) {
   DecodeTime(Moment, Hour, Minute, Second, MSec);
   const std::string LowerFormat = LowerCase(Settings.ShortDateFormat);
 
+  // A complete date, or a time kind, takes no further date part: the time comes next (a plain
+  // date kind then stops below, where time parts are refused).
+  const bool DatePart = Part == dtpDay || Part == dtpMonth || Part == dtpYear;
+  if (DatePart && (Time || (DateSeparators >= 2 && !EndsWith(Value, DateSep)))) Part = dtpHour;
   if (Part == dtpDay || Part == dtpMonth || Part == dtpYear) {
-    if (Time) return true;
-    // A complete date takes no further date part.
-    if (DateSeparators >= 2 && !EndsWith(Value, DateSep)) return true;
     if (Part == dtpDay)
       Value += Padded(Day, LowerFormat.find("dd") != std::string::npos);
     else if (Part == dtpMonth)

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "kvcontrols/editors/common/kvdrawing.h"
 #include "kvcontrols/editors/edits/kvspinedit.h"
 #include "platform/db/datasource.h"
@@ -115,14 +117,27 @@ TEST_F(KvEditTest, SpaceCompletesADateInTheLocaleOrder) {
   Settings.DateSeparator = '/';
   TScopedFormatSettings Locale(Settings);
   FClock->SetNow(EncodeDate(2026, 3, 7) + EncodeTime(15, 4, 5, 0));
-  Edit->SetUnboundDataType(kvEdtDate);
   Edit->SetFocus();
   Pump();
-  const char* Steps[] = {"3/", "3/7/", "3/7/2026", "3/7/2026"};
-  for (const char* Expected : Steps) {
-    SCOPED_TRACE(Expected);
-    Type(U" ");
-    EXPECT_EQ(Edit->Text(), Expected);
+  // A date kind stops at the whole date; a date-and-time kind goes on to the time (it used to
+  // stop there too, the Space swallowed).
+  const struct {
+    TkvEditDataType Kind;
+    std::vector<const char*> Steps;
+  } Kinds[] = {
+      {kvEdtDate, {"3/", "3/7/", "3/7/2026", "3/7/2026"}},
+      {kvEdtDateTime,
+       {"3/", "3/7/", "3/7/2026", "3/7/2026 ", "3/7/2026 3:", "3/7/2026 3:04:", "3/7/2026 3:04:05",
+        "3/7/2026 3:04:05 PM"}},
+  };
+  for (const auto& Kind : Kinds) {
+    Edit->SetUnboundDataType(Kind.Kind);
+    Edit->SetText("");
+    for (const char* Expected : Kind.Steps) {
+      SCOPED_TRACE(Expected);
+      Type(U" ");
+      EXPECT_EQ(Edit->Text(), Expected);
+    }
   }
   // A text typed by hand first gets its separator.
   Edit->SetText("12");
