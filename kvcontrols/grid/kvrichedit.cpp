@@ -422,10 +422,12 @@ void TkvCustomRichEdit::RemoveHighlight() {
   while (true) {
     const size_t Found = Text.find(Word, From);
     if (Found == std::string::npos) break;
-    // An escaped backslash before the word makes it text ("\\highlight"), which stays.
-    const size_t Escaped = Text.find("\\\\highlight", From);
-    if (Escaped != std::string::npos && Escaped < Found) {
-      From = Escaped + Word.size() + 1;
+    // An odd run of backslashes before the word escapes its own: "\\highlight" is text, which
+    // stays; after an even run ("C:\\" then the word) it is the control word.
+    size_t Run = 0;
+    while (Found > Run && Text[Found - 1 - Run] == '\\') ++Run;
+    if (Run % 2 == 1) {
+      From = Found + Word.size();
       continue;
     }
     size_t End = Found + Word.size();

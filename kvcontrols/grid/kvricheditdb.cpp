@@ -1,5 +1,7 @@
 #include "kvcontrols/grid/kvricheditdb.h"
 
+#include <cstring>
+
 #include "kvcontrols/editors/common/kvdrawing.h"
 #include "kvcontrols/editors/common/kvhelpers.h"
 #include "kvcontrols/grid/kvcursorguard.h"
@@ -307,8 +309,12 @@ void TkvDBRichEdit::KeyDown(WORD& Key, TShiftState Shift) {
       (Key == VK_INSERT && Shift.Contains(ssShift)) || (Key == 'V' && Shift.Contains(ssCtrl));
   if (PasteKey && !CanPaste()) Key = 0;
   if (GetField() && FMemoLoaded) {
+    // The window's own format keys (bold, italic, underline, the alignments) change the content
+    // as typing does: without the edit started first the window stays read-only and refuses them.
+    const bool FormatKey = Shift.Contains(ssCtrl) && !Shift.Contains(ssAlt) && Key < 0x80 &&
+                           std::strchr("BIULERJ", static_cast<int>(Key)) != nullptr;
     const bool Editing =
-        Key == VK_DELETE || Key == VK_BACK || PasteKey || (Key == 'X' && Shift.Contains(ssCtrl));
+        Key == VK_DELETE || Key == VK_BACK || PasteKey || (Key == 'X' && Shift.Contains(ssCtrl)) || FormatKey;
     if (Editing) BeginFieldEdit();
     if (Key == VK_RETURN) {
       if (WantReturns()) {

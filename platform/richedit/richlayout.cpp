@@ -175,8 +175,10 @@ void TRichLayout::LayOut(int Index) {
   // Indents, and the bullet before the first line.
   const int32_t Width = FTarget.Width;
   const TRichFont& MarkFont = FFonts->Font(FDocument.Format(Paragraph.Runs.back().Format));
-  int32_t FirstIndent = FFonts->Pixels(Format.StartIndent);
-  const int32_t RestIndent = FFonts->Pixels(Format.StartIndent + Format.Offset);
+  // A negative indent (a hanging first line with no left indent) would put text left of the
+  // formatting rectangle, where it can be neither seen nor clicked: it starts at the edge.
+  int32_t FirstIndent = std::max(0, FFonts->Pixels(Format.StartIndent));
+  const int32_t RestIndent = std::max(0, FFonts->Pixels(Format.StartIndent + Format.Offset));
   const int32_t RightIndent = FFonts->Pixels(Format.RightIndent);
   if (Format.Numbering == PFN_BULLET) {
     Layout.BulletX = FirstIndent;

@@ -201,6 +201,13 @@ TEST_F(KvRichEdit, RemovingTheHighlightLeavesEscapedTextAlone) {
     SendMessageA(Edit->Handle(), EM_GETCHARFORMAT, SCF_SELECTION, LPARAM(&Format));
     EXPECT_TRUE(Format.dwEffects & CFE_AUTOBACKCOLOR) << "no highlight is left";
   }
+  // A text ending in a backslash, written "\\", right before the control word: the word is the
+  // control word and goes (it used to be taken for text and kept in what is saved).
+  LoadRtf(R"({\rtf1{\colortbl;\red255\green255\blue0;}path C:\\{\highlight1 marked} end})");
+  Select(0, static_cast<int>(Edit->Text().size()));
+  Edit->RemoveHighlight();
+  EXPECT_EQ(Edit->Text(), "path C:\\marked end");
+  EXPECT_EQ(Rtf().find("highlight1"), std::string::npos) << Rtf();
 }
 
 TEST_F(KvRichEdit, LinksOpenWhenClicked) {

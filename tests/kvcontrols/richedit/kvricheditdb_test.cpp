@@ -99,6 +99,27 @@ TEST_F(KvDBRichEdit, ABlobLoadsOnDemandAndPostsRichText) {
   EXPECT_EQ(Edit->Text(), "new stored bold text");
 }
 
+// The window's own format keys used to beep in a loaded field until something had been typed.
+TEST_F(KvDBRichEdit, FormatKeysStartTheEditAsTypingDoes) {
+  Edit->SetDataSource(Source);
+  Edit->SetDataField("Notes");
+  Edit->SetFocus();
+  Pump();
+  Select(7, 4);  // "bold"
+  InjectKey(VK_CONTROL, true);
+  InjectKeyStroke('I');
+  InjectKey(VK_CONTROL, false);
+  Pump();
+  EXPECT_EQ(Data->State(), dsEdit);
+  Other->SetFocus();
+  Pump();
+  Data->Post();
+  TRichDocument Stored;
+  ASSERT_TRUE(ReadRtf(Data->FieldByName("Notes")->AsString(), TRichCharFormat(), Stored));
+  EXPECT_EQ(Stored.Text(), U"stored bold text");
+  EXPECT_TRUE(Stored.Format(Stored.Paragraph(0).Runs[1].Format).Effects & CFE_ITALIC);
+}
+
 TEST_F(KvDBRichEdit, EscapeAndEnterWithoutReturns) {
   Edit->SetDataSource(Source);
   Edit->SetDataField("Notes");

@@ -161,6 +161,25 @@ TEST(RichLayout, AlignmentIndentsAndSpacing) {
   EXPECT_EQ(Second.Lines[0].Height, 2 * (Font.Ascent + Font.Descent));
 }
 
+// A negative indent (a hanging first line without a left indent, as the paragraph dialog allows)
+// used to lay the line out left of the formatting rectangle, out of sight and out of reach.
+TEST(RichLayout, NegativeIndentsStartAtTheEdge) {
+  TRichDocument Document = Make(U"one two three four five six seven eight nine ten");
+  PARAFORMAT2 Para{};
+  Para.cbSize = sizeof(Para);
+  Para.dwMask = PFM_STARTINDENT | PFM_OFFSET;
+  Para.dxStartIndent = -720;
+  Para.dxOffset = 360;
+  Document.ApplyParaFormat(0, 0, Para);
+  TRichLayout Layout(Document, TRichLayoutTarget{96, 150, true});
+  const TRichParagraphLayout& First = Layout.Paragraph(0);
+  ASSERT_GE(First.Lines.size(), 2u);
+  for (const TRichLine& Line : First.Lines) {
+    EXPECT_GE(Line.Left, 0);
+    EXPECT_LE(Line.Left + Line.Width, 150);
+  }
+}
+
 TEST(RichLayout, AnEditLaysOutOnlyWhatItTouched) {
   std::u32string Text;
   for (int Index = 0; Index < 200; ++Index) Text += U"paragraph of some length that wraps maybe\r";
