@@ -13,6 +13,7 @@
 #include "kvcontrols/editors/common/kvdatetextutils.h"
 #include "kvcontrols/editors/common/kvhelpers.h"
 #include "kvcontrols/grid/kvcustomdbgrid.h"
+#include "kvcontrols/grid/kvinplaceedit.h"
 #include "platform/db/dataset.h"
 #include "platform/db/datasource.h"
 #include "platform/db/field.h"
@@ -412,11 +413,17 @@ void TkvCustomDBGrid::UpdateFooter() {
 // ---- posting -------------------------------------------------------------------------------------------
 
 void TkvCustomDBGrid::PostEditText() {
-  // The in-place editor's picture check belongs to the editor (it has none here); a text that
-  // fails it would be handed to DoInvalidValue and not posted.
   if (FDataLink->FieldCount() == 0) return;
   TField* Field = SelectedField();
   if (!Field) return;
+  // A text the column's picture does not match is not posted (the editor only refuses what can
+  // never fit while typing: a text left short reaches here), unless the picture lets it out.
+  if (auto* Editor = dynamic_cast<TkvInplaceEdit*>(InplaceEditor());
+      Editor && !Editor->Picture()->PictureMask().empty() && !Editor->Picture()->AllowInvalidExit() &&
+      !Editor->IsTextValid(Editor->Text())) {
+    kvReportInvalidValue(Field, [&] { DoInvalidValue(Field); });
+    return;
+  }
   const std::string Text = FEditText;
   if (KeepsFieldUnchangedMark()) FFieldUnchanged = Field->Text() == Text;
   auto* Numeric = dynamic_cast<TNumericField*>(Field);

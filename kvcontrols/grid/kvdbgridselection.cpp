@@ -132,10 +132,21 @@ void TkvDBGrid::SelectRecordRange(const TBookmark& Current, const TBookmark& Anc
     });
     // Records already selected inside the range are taken once: they leave and join again.
     UnselectRecords(Start, Stop);
+    // What is still selected inside the range is only what refused to leave (usually nothing):
+    // the walk asks that short list, not the whole selection, which grows with every record.
+    std::vector<TBookmark> Stayed;
+    for (const TBookmark& Selected : FSelectedBookmarks)
+      if (DataSet->CompareBookmarks(Selected, Start) != -1 && DataSet->CompareBookmarks(Stop, Selected) != -1)
+        Stayed.push_back(Selected);
+    auto HasStayed = [&](const TBookmark& Here) {
+      for (const TBookmark& Selected : Stayed)
+        if (SameRecord(DataSet->CompareBookmarks(Here, Selected))) return true;
+      return false;
+    };
     DataSet->GotoBookmark(Start);
     while (!DataSet->Eof()) {
       const TBookmark Here = DataSet->GetBookmark();
-      if (!IsBookmarkSelected(Here) && AcceptSelection(true)) FSelectedBookmarks.push_back(Here);
+      if (!HasStayed(Here) && AcceptSelection(true)) FSelectedBookmarks.push_back(Here);
       if (SameRecord(DataSet->CompareBookmarks(Here, Stop)) || DataSet->CompareBookmarks(Here, Stop) == 1)
         break;
       DataSet->Next();

@@ -278,6 +278,10 @@ std::string TkvExportOptions::SYLKRow() {
         std::string Value = Grid->GetFieldText(Index);
         for (size_t At = Value.find("\r\n"); At != std::string::npos; At = Value.find("\r\n", At))
           Value.replace(At, 2, " ");
+        // A lone line feed or return (text typed here ends its lines so) would end the record
+        // inside its quotes as well.
+        for (char& Ch : Value)
+          if (Ch == '\n' || Ch == '\r') Ch = ' ';
         if (Utf8Length(Value) > 255) Value.resize(Utf8OffsetOf(Value, 255));
         // Always in quotes: an unquoted text is read as a number or an error.
         Text += Value.empty() ? std::string("C;K\"\"\r\n") : "C;K\"" + SYLKText(Value) + "\"\r\n";

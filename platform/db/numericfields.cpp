@@ -1,6 +1,7 @@
 #include "platform/db/numericfields.h"
 
 #include <cmath>
+#include <limits>
 
 #include "platform/db/dbconsts.h"
 #include "platform/rtl/formatsettings.h"
@@ -46,7 +47,10 @@ std::string FloatText(double Value, const std::string& Format, bool Currency, bo
 
 double ParseFloat(const TField& Field, const std::string& Text) {
   long double Value = 0;
-  if (!TryStrToFloat(Text, Value)) DatabaseErrorFmt(SInvalidFloatValue, {Text, Field.DisplayName()});
+  // A number past the double's range ("1e400") would be stored as an infinity that cannot even
+  // be typed back.
+  if (!TryStrToFloat(Text, Value) || !(std::fabs(Value) <= std::numeric_limits<double>::max()))
+    DatabaseErrorFmt(SInvalidFloatValue, {Text, Field.DisplayName()});
   return static_cast<double>(Value);
 }
 

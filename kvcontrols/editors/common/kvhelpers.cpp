@@ -353,6 +353,18 @@ bool kvIsPictureTextValid(const std::string& Mask, const std::string& Text) {
   return Validator.CheckText(Checked, false) == pmrComplete;
 }
 
+void kvReportInvalidValue(TField* Field, const std::function<void()>& Fallback) {
+  TDataSet* DataSet = Field ? Field->DataSet() : nullptr;
+  TkvInvalidValueEvent Handler;
+  // The data set's own handler, reached through its published method name.
+  if (const TMethod Method = kvGetOnInvalidValueProp(DataSet); Method.Data)
+    Handler.BindByName(Method.Data, Method.Name);
+  if (Handler)
+    Handler(DataSet, DataSet, Field);
+  else
+    Fallback();
+}
+
 void kvValidatePictureMasks(TDataSet* DataSet, const TkvInvalidValueEvent& OnInvalidValue) {
   for (TField* Field : *DataSet->Fields()) {
     std::string Mask;

@@ -8,6 +8,7 @@
 // there" as nil, empty, False or 0. Names are compared with a-z folded.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "kvcontrols/editors/common/kvtypes.h"
@@ -121,6 +122,9 @@ bool kvIsPictureTextValid(const std::string& Mask, const std::string& Text);
 
 // (Sender, DataSet, Field): told about a field whose text fails its picture mask.
 using TkvInvalidValueEvent = TEvent<TObject*, TDataSet*, TField*>;
+// A text of Field failed its picture mask in a control: the data set's published OnInvalidValue
+// handler hears it when it has one (with the data set as sender), else Fallback runs.
+void kvReportInvalidValue(TField* Field, const std::function<void()>& Fallback);
 // Checks every field's text against its picture mask. The first writable field that fails gets
 // the focus, OnInvalidValue is told, and EDatabaseError is raised with the global settings'
 // PictureValidateError text followed by the field's display name. Read-only fields are passed

@@ -277,20 +277,7 @@ void TkvDBCustomEdit::UpdateData(TObject*) {
   TField* F = Field();
   if (!F) return;
   if (PictureMaskInUse()) {
-    if (!IsPictureValid(Text())) {
-      TDataSet* DataSet = F->DataSet();
-      // The data set's own OnInvalidValue handler, reached through its published method name.
-      TkvInvalidValueEvent Handler;
-      if (DataSet && GetPropInfo(DataSet, "OnInvalidValue")) {
-        const TValue Bound = GetPropValue(DataSet, "OnInvalidValue");
-        if (const TMethod* Method = std::get_if<TMethod>(&Bound); Method && Method->Data)
-          Handler.BindByName(Method->Data, Method->Name);
-      }
-      if (Handler)
-        Handler(DataSet, DataSet, F);
-      else
-        DoInvalidValue(F);
-    }
+    if (!IsPictureValid(Text())) kvReportInvalidValue(F, [&] { DoInvalidValue(F); });
   } else if (!(IsMasked() && EditMaskTextIsBlank())) {
     ValidateEdit();
   }

@@ -49,9 +49,11 @@ struct TImageListData {
   }
 };
 
+// Never destroyed: lists held by other statics (the grids' shared glyphs) are destroyed at the
+// program's end after this table would be, whatever was made first.
 std::map<uintptr_t, std::unique_ptr<TImageListData>>& Lists() {
-  static std::map<uintptr_t, std::unique_ptr<TImageListData>> Table;
-  return Table;
+  static auto* Table = new std::map<uintptr_t, std::unique_ptr<TImageListData>>;
+  return *Table;
 }
 
 TImageListData* Find(HIMAGELIST List) {

@@ -357,6 +357,30 @@ TEST_F(GridKeysTest, PictureMaskIsCheckedWhileTyping) {
   EXPECT_FALSE(Checks.back());
 }
 
+// A text left short of the mask used to be posted as it stood when the cell was left.
+TEST_F(GridKeysTest, ATextThatFailsThePictureIsNotPosted) {
+  FillSales(3);
+  Grid = MakeGrid(400, 200);
+  Grid->PictureMasks()->Add("Name\t##-##\tT\tT");
+  Grid->SetFocus();
+  Pump();
+  const std::string Before = Set->FieldByName("Name")->AsString();
+  Press(VK_F2);
+  auto* Editor = dynamic_cast<TkvInplaceEdit*>(Grid->InplaceEditor());
+  ASSERT_NE(Editor, nullptr);
+  Editor->SelectAll();
+  Type(U"12");
+  ASSERT_EQ(Editor->Text(), "12-");
+  // The library's mask error is raised where the key is handled, and shown as any error there.
+  try {
+    Press(VK_DOWN);
+  } catch (const std::exception&) {
+  }
+  EXPECT_EQ(Set->RecNo(), 1) << "the grid stays on the record";
+  EXPECT_EQ(Set->State(), dsEdit);
+  EXPECT_EQ(Set->FieldByName("Name")->AsString(), Before) << "nothing is posted";
+}
+
 TEST_F(GridKeysTest, FixedDataColumnsStayWhileTheOthersScroll) {
   FillSales(3);
   Grid = MakeGrid(220, 150);

@@ -429,6 +429,35 @@ TEST_F(GridMouseTest, ClicksSelectSeveralRecords) {
   EXPECT_EQ(Selected(), (std::vector<int>{3}));
 }
 
+// Each record of a Shift range used to be looked up in the whole selection as it grew: thousands of
+// records took millions of bookmark comparisons, and the grid froze for seconds.
+TEST_F(GridMouseTest, ARangeOfManyRecordsIsSelectedInLinearWork) {
+  struct TCounting : TMemoryDataSet {
+    using TMemoryDataSet::TMemoryDataSet;
+    int CompareBookmarks(const TBookmark& First, const TBookmark& Second) override {
+      ++Compares;
+      return TMemoryDataSet::CompareBookmarks(First, Second);
+    }
+    long Compares = 0;
+  };
+  auto* Many = new TCounting(Form);
+  Many->FieldDefs()->Add("ID", ftInteger);
+  Many->Open();
+  constexpr int Count = 3000;
+  for (int Id = 1; Id <= Count; ++Id) Many->AppendRecord({Id});
+  Source->SetDataSet(Many);
+  Grid = MakeGrid();
+  Grid->SetOptions(Grid->Options() + dgMultiSelect);
+  Many->First();
+  const TBookmark First = Many->GetBookmark();
+  Many->Last();
+  const TBookmark Last = Many->GetBookmark();
+  Many->Compares = 0;
+  Grid->SelectRecordRange(Last, First);
+  EXPECT_EQ(Grid->SelectedBookmarks().size(), size_t(Count));
+  EXPECT_LT(Many->Compares, 10L * Count);
+}
+
 TEST_F(GridMouseTest, CheckBoxCellsToggleByClickAndSpace) {
   FocusedGrid(4);
   Grid->ControlType()->Add("Name;CheckBox;Yes;No");

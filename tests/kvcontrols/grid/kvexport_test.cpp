@@ -103,6 +103,20 @@ TEST_F(GridExportTest, ALineEndInAValueStaysInsideItsRecord) {
   Grid->ExportOptions()->SetDelimiter("");
   Grid->ExportOptions()->ExportToFile();
   EXPECT_EQ(ReadFileBytes(FileName), "one  two       0 \r\nA \"b\",c;d      1 \r\n");
+  // A SYLK record is one line: a line end of either kind becomes a blank (a lone line feed used to
+  // end the record inside its quotes).
+  Grid->ExportOptions()->SetExportType(kvgetSYLK);
+  for (const char* Value : {"one\r\ntwo", "one\ntwo", "one\rtwo"}) {
+    SCOPED_TRACE(Value);
+    Set->Edit();
+    Set->FieldByName("Name")->SetAsString(Value);
+    Set->Post();
+    Grid->ExportOptions()->ExportToFile();
+    const std::string Sheet = ReadFileBytes(FileName);
+    EXPECT_NE(Sheet.find("C;K\"one two\"\r\n"), std::string::npos);
+    EXPECT_EQ(Sheet.find("one\n"), std::string::npos);
+    EXPECT_EQ(Sheet.find("one\r"), std::string::npos);
+  }
 }
 
 TEST_F(GridExportTest, TheSelectedRecordsAreWrittenInRecordOrderAndTheCurrentRecordStays) {

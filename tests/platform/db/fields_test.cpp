@@ -63,6 +63,11 @@ TEST_F(TFieldKinds, TextsBothWaysAndRefusals) {
       {"float", "F", "2.5", "2.5", "2.5", nullptr},
       {"float refuses a thousands separator", "F", "1,5", "", "",
        "'1,5' is not a valid floating point value for field 'F'"},
+      // Past the double's range the value would have been kept as an infinity.
+      {"float refuses a number past its range", "F", "1e400", "", "",
+       "'1e400' is not a valid floating point value for field 'F'"},
+      {"float refuses a negative number past its range", "F", "-1e309", "", "",
+       "'-1e309' is not a valid floating point value for field 'F'"},
       {"currency", "C", "12.5", "$12.50", "12.50", nullptr},
       {"bcd keeps its decimals", "B", "2.375", "2.38", "2.38", nullptr},
       {"boolean", "BO", "true", "True", "True", nullptr},
