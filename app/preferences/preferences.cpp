@@ -17,6 +17,7 @@
 #include "platform/rtl/registry.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/shell/autostart.h"
+#include "platform/shell/commandline.h"
 #include "platform/shell/shellapi.h"
 #include "platform/user/input.h"
 #include "platform/user/window.h"
@@ -41,14 +42,15 @@ void TPreferences::HideMinimizedWindow() {
 }
 
 std::string TPreferences::RunValueData() {
-  const std::string Program = "\"" + ProgramPath() + "\"";
   // A program folder named by KORCAM_HOME (an installed copy's) is the one the user works with:
-  // the program the session starts gets it too, or it would start with other settings.
+  // the program the session starts gets it too, or it would start with other settings. The
+  // arguments are quoted by the command line's rules: a folder with quotes in its name, or one
+  // ending in a backslash, would otherwise come back as another folder or swallow the program.
   const char* Home = std::getenv("KORCAM_HOME");
-  if (Home == nullptr || *Home == '\0') return Program;
+  if (Home == nullptr || *Home == '\0') return JoinCommandLine({ProgramPath()});
   std::string Folder = ProgramFolder();
   if (Folder.size() > 1) Folder.pop_back();
-  return "\"/usr/bin/env\" \"KORCAM_HOME=" + Folder + "\" " + Program;
+  return JoinCommandLine({"/usr/bin/env", "KORCAM_HOME=" + Folder, ProgramPath()});
 }
 
 void TPreferences::SetStartWithWindows(bool On) {

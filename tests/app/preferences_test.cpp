@@ -6,8 +6,10 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "platform/forms/dialogs/filedialogs.h"
 #include "platform/forms/widgets/menus.h"
@@ -15,6 +17,7 @@
 #include "platform/rtl/stringlist.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/shell/autostart.h"
+#include "platform/shell/commandline.h"
 #include "platform/shell/desktopentry.h"
 #include "platform/user/desktopservices.h"
 #include "tests/app/apptest.h"
@@ -104,6 +107,18 @@ TEST_F(Preferences, StartWithTheSessionWritesAndRemovesTheAutostartEntry) {
   const std::string Home = ProgramFolder().substr(0, ProgramFolder().size() - 1);
   EXPECT_EQ(ReadAutostartEntry("Korvane WebCam"),
             "\"/usr/bin/env\" KORCAM_HOME=" + Home + " " + ProgramPath());
+  // Folder names the command line's quoting could misread come back as they are: a quote in
+  // the name used to be dropped, a backslash at its end swallowed the program.
+  for (const std::string Odd : {Home + "/with \"quotes\"", Home + "/ends in\\", Home + "/a $b %c"}) {
+    SCOPED_TRACE(Odd);
+    ::setenv("KORCAM_HOME", Odd.c_str(), 1);
+    Check("Start with Windows", false);
+    Check("Start with Windows", true);
+    const std::optional<std::string> Line = ReadAutostartEntry("Korvane WebCam");
+    ASSERT_TRUE(Line);
+    EXPECT_EQ(SplitCommandLine(*Line),
+              (std::vector<std::string>{"/usr/bin/env", "KORCAM_HOME=" + Odd, ProgramPath()}));
+  }
   ::unsetenv("KORCAM_HOME");
   Check("Start with Windows", true);
   ::setenv("KORCAM_HOME", Home.c_str(), 1);

@@ -74,6 +74,11 @@ TX11Tray::~TX11Tray() {
 ::Window TX11Tray::Manager() {
   if (FConnection.Lost()) return 0;
   ::Window Owner = XGetSelectionOwner(FConnection.Get(), FConnection.Atoms().TraySelection);
+  // Asked after the tray ended but before its end was read from the queue: the end is told here.
+  if (FManager && !Owner) {
+    TrayEnded();
+    return 0;
+  }
   if (Owner != FManager) {
     FManager = Owner;
     // Its end (the panel quits) must reach us.
@@ -316,6 +321,16 @@ void TX11Tray::OnButton(TEntry& Entry, const XButtonEvent& Event) {
   Notify(Entry, Double ? Down + 2 : Down);
 }
 
+void TX11Tray::TrayEnded() {
+  FManager = 0;
+  for (auto& Entry : FIcons) Entry->DockedWith = 0;
+  // The program hears of it: a window hidden into this tray must come back.
+  UINT Gone = RegisterWindowMessageA("NotifyAreaGone");
+  std::vector<HWND> Windows;
+  EnumThreadWindows(FOwnerThread, CollectWindow, reinterpret_cast<LPARAM>(&Windows));
+  for (HWND Window : Windows) PostMessage(Window, Gone, 0, 0);
+}
+
 bool TX11Tray::HandleEvent(XEvent& Event) {
   const TAtoms& Atoms = FConnection.Atoms();
   if (Event.type == ClientMessage && Event.xclient.window == FConnection.Root() &&
@@ -336,8 +351,7 @@ bool TX11Tray::HandleEvent(XEvent& Event) {
     return true;
   }
   if (Event.type == DestroyNotify && FManager && Event.xdestroywindow.window == FManager) {
-    FManager = 0;
-    for (auto& Entry : FIcons) Entry->DockedWith = 0;
+    TrayEnded();
     return true;
   }
   TEntry* Entry = FindById(Event.xany.window);

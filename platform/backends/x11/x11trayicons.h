@@ -52,6 +52,8 @@ class TX11Tray {
   };
 
   ::Window Manager();
+  // The tray manager went away: every icon is undocked and the program is told.
+  void TrayEnded();
   void Dock(TEntry& Entry);
   void DestroyIconWindow(TEntry& Entry);
   void Draw(TEntry& Entry);

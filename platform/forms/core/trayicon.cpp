@@ -34,6 +34,11 @@ UINT TaskbarCreatedMessage() {
   return Message;
 }
 
+UINT NotifyAreaGoneMessage() {
+  static const UINT Message = RegisterWindowMessageA("NotifyAreaGone");
+  return Message;
+}
+
 }  // namespace
 
 LRESULT TrayIconWindowProc(HWND Window, UINT Msg, WPARAM WParam, LPARAM LParam) {
@@ -48,6 +53,10 @@ LRESULT TrayIconWindowProc(HWND Window, UINT Msg, WPARAM WParam, LPARAM LParam) 
         // A tray started: the icon the program wants goes into it.
         Icon->FShown = false;
         Icon->Refresh();
+        return 0;
+      }
+      if (Msg == NotifyAreaGoneMessage()) {
+        Icon->NotifyAreaGone();
         return 0;
       }
     } catch (...) {
@@ -211,6 +220,13 @@ void TTrayIcon::ApplicationRestored() {
     Application->BringToFront();
   }
   if (Protector.Alive() && OnRestore) OnRestore(this);
+}
+
+void TTrayIcon::NotifyAreaGone() {
+  FShown = false;
+  TCustomForm* Main = Application ? Application->MainForm() : nullptr;
+  // Hidden into the tray that ended, the window would be out of the user's reach for good.
+  if (Main && FHideOnMinimize && !Main->Visible()) Restore();
 }
 
 // ---- the mouse over the icon ---------------------------------------------------------------------

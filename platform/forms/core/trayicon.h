@@ -9,7 +9,8 @@
 // Restore brings the main window back and to the front. OnMinimize and OnRestore follow, also
 // when the user minimises or restores the window by other means (its title bar, the task bar).
 // A window is never hidden into a tray that does not exist: without one it only minimises, so
-// the user can always get it back.
+// the user can always get it back; and a window hidden into a tray that then ends comes back
+// (the back end posts the registered message "NotifyAreaGone" to the program's windows).
 //
 // Visible is what the program wants: the icon shows while it is on and a tray exists. A tray
 // that starts later (or again, after its program ended) gets the icon then. SystemTrayExists
@@ -71,6 +72,8 @@ class TTrayIcon : public TComponent, public TMinimizeWatcher {
  private:
   friend LRESULT TrayIconWindowProc(HWND Window, UINT Msg, WPARAM WParam, LPARAM LParam);
   void HandleMouse(UINT MouseMessage);
+  // The tray ended (its panel quit or crashed): a window hidden into it comes back.
+  void NotifyAreaGone();
   void IconChanged(TObject* Sender);
   // Adds or changes the icon in the tray as Visible says.
   void Refresh();

@@ -188,9 +188,12 @@ TEST_F(X11Tray, ATrayThatStartsLaterGetsTheIconsAndIsAnnounced) {
     PumpFor(20);
     ASSERT_TRUE(X11TrayAddIcon(RedIcon(Window, "Korvane Webcam")));
     ASSERT_TRUE(PumpUntil([&] { return First.Docked() != 0; }));
+    Log().clear();
   }
-  // The panel quit: no tray until another starts.
+  // The panel quit: no tray until another starts, and the program hears of its end (a window
+  // hidden into it must come back).
   EXPECT_TRUE(PumpUntil([&] { return !X11TrayExists(); }));
+  EXPECT_TRUE(PumpUntil([&] { return Logged(RegisterWindowMessageA("NotifyAreaGone"), Window); }));
   Log().clear();
   TFakeTray Second(*Other);
   EXPECT_TRUE(PumpUntil([&] { return Second.Docked() != 0; }));

@@ -226,6 +226,19 @@ TEST_F(TrayIconTest, WithoutATrayNothingIsHiddenBeyondReach) {
     Icon->SetVisible(false);
     SetNotifyArea(&Tray);
   }
+  // A window hidden into a tray that then ends comes back (it was out of reach for good).
+  Tray.Present = true;
+  Icon->SetVisible(true);
+  Icon->Minimize();
+  Pump();
+  ASSERT_FALSE(Form->Visible());
+  Tray.Present = false;
+  PostMessageA(Icon->CallbackWindow(), RegisterWindowMessageA("NotifyAreaGone"), 0, 0);
+  Pump();
+  EXPECT_TRUE(Form->Visible());
+  EXPECT_FALSE(IsIconic(Form->Handle()));
+  EXPECT_FALSE(Icon->IconShown());
+  Icon->SetVisible(false);
   // A tray that starts later gets the icon the program wants.
   Tray.Present = false;
   Icon->SetVisible(true);
