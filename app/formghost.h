@@ -669,9 +669,9 @@ class TFormGhost : public TForm, public TMainWindow {
   // button ask for this, where a close box without a tray closes for real.
   void MinimizeToTray();
   void FocusWhereShown(TWinControl* Control);
-  // Moves the focus out of a row's editor that the Image page's options panel, hidden or
-  // collapsed, keeps out of sight.
-  void LeaveHiddenImageOptions();
+  // An options panel that is hidden or collapsed (one pixel wide) loses the focus to
+  // ShownInstead and takes none while hidden; shown again, it takes the focus again.
+  void LeaveHiddenOptions(TvcPanel* Panel, TWinControl* ShownInstead);
   void StoreLayoutInOptions();
   void StopEveryActivity();
   void SwitchNetworkOff();

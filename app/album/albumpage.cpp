@@ -107,7 +107,6 @@ void TAlbumPage::CollapseImageOptions() {
   W.vcImageBtnImageHide->SetVisible(false);
   W.Splitter3->SetCursor(crDefault);
   W.Splitter3Moved(nullptr);
-  W.LeaveHiddenImageOptions();
 }
 
 void TAlbumPage::RestoreImageOptions() {

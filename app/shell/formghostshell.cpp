@@ -67,6 +67,12 @@ void TFormGhost::CreateShell() {
       TOptionsPanel::TControls{vcPanelImage, Splitter3, vcImageBtnImageHide, vcOutlookBarImage,
                                ActionToolBarImage},
       TOptionsPanel::THints{"Hide Image Options F8", "Restore Image Options F8"});
+  // However a panel comes to one pixel (F8, gamer view, dragged shut, the Album page, a stored
+  // width), its rows leave the keyboard's reach.
+  vcPanelInspector->OnResize =
+      TNotifyEvent([this](TObject*) { LeaveHiddenOptions(vcPanelInspector, ActionToolBar2); });
+  vcPanelImage->OnResize =
+      TNotifyEvent([this](TObject*) { LeaveHiddenOptions(vcPanelImage, ActionToolBarImage); });
   FOptionsView = std::make_unique<TOptionTableView>(
       *FOptions, TOptionTableView::TControls{InspectorOptions, vcImageBtnExpand, ImageListTriangle},
       TOptionTableView::THints{"Expand Options F9", "Collapse Options F9"});
@@ -123,14 +129,19 @@ void TFormGhost::vcImageBtnHideClick(TObject*) {
 void TFormGhost::vcImageBtnImageHideClick(TObject*) {
   FImageOptionsPanel->ToggleHidden();
   Splitter3Moved(nullptr);
-  LeaveHiddenImageOptions();
 }
 
-// A row's editor the Image page's options panel hides keeps no focus: the keys the user presses
-// would go on changing an effect's value out of sight instead of acting on the pictures.
-void TFormGhost::LeaveHiddenImageOptions() {
-  if (vcPanelImage->Width() > 1 || !vcPanelImage->ContainsControl(ActiveControl())) return;
-  FocusWhereShown(ActionToolBarImage);
+// A hidden options panel (one pixel wide: F8, gamer view, dragged shut, the Album page) keeps no
+// focus and takes none: the keys the user presses would go on changing a row's value out of
+// sight, and Tab would walk into its rows. The focus goes to the page's tool bar; a disabled
+// panel is no Tab stop.
+void TFormGhost::LeaveHiddenOptions(TvcPanel* Panel, TWinControl* ShownInstead) {
+  const bool Hidden = Panel->Width() <= 1;
+  if (Hidden && Panel->ContainsControl(ActiveControl())) {
+    FocusWhereShown(ShownInstead);
+    if (Panel->ContainsControl(ActiveControl())) SetActiveControl(nullptr);
+  }
+  Panel->SetEnabled(!Hidden);
 }
 
 // ---- expanding the option tables ---------------------------------------------------------------

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "app/gamerview/translucency.h"
 #include "platform/user/desktopservices.h"
 #include "platform/user/window.h"
@@ -189,6 +191,46 @@ TEST_F(GamerView, ThereAndBackRestoresTheNormalWindow) {
   Check("Gamer View Enable", true);
   Check("Gamer View Enable", false);
   EXPECT_TRUE(Topmost());
+}
+
+// A hidden options panel is one pixel wide but used to keep its rows as Tab stops: Tab walked
+// into them and the arrow keys changed a value out of sight (F8 and gamer view alike).
+TEST_F(GamerView, TheKeysDoNotReachAHiddenOptionsPanel) {
+  Start();
+  TvcPanel* Panel = FormGhost->vcPanelInspector;
+  const std::string Rate = Option("Preview Rate")->EditText();
+  const struct {
+    const char* Name;
+    std::function<void()> Hide, Show;
+  } Cases[] = {
+      {"F8", [] { FormGhost->vcImageBtnHideClick(nullptr); },
+       [] { FormGhost->vcImageBtnHideClick(nullptr); }},
+      {"gamer view", [] { Check("Gamer View Enable", true); }, [] { Check("Gamer View Enable", false); }},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    FormGhost->InspectorOptions->SetFocus();
+    Pump();
+    ASSERT_TRUE(Panel->ContainsControl(FormGhost->ActiveControl()));
+    Case.Hide();
+    Pump();
+    ASSERT_EQ(Panel->Width(), 1);
+    EXPECT_FALSE(Panel->ContainsControl(FormGhost->ActiveControl()));
+    for (int Step = 0; Step < 3; ++Step) {
+      Keys({VK_TAB});
+      EXPECT_FALSE(Panel->ContainsControl(FormGhost->ActiveControl()));
+      // The arrows act where the focus is (on the title strip they would turn the page: the
+      // WebCam page comes back first).
+      Keys({VK_DOWN, VK_DOWN});
+      FormGhost->vcButtonGroupTitlevcShapeBtnWebCam->SetDown(true);
+      FormGhost->vcButtonGroupTitlevcShapeBtnWebCamClick(nullptr);
+    }
+    EXPECT_EQ(Option("Preview Rate")->EditText(), Rate);
+    Case.Show();
+    Pump();
+    EXPECT_GT(Panel->Width(), 1);
+    EXPECT_TRUE(Panel->Enabled()) << "shown again, it takes the keys again";
+  }
 }
 
 // Gamer view's small window is no maximised one: the window is restored first and maximised
