@@ -230,7 +230,9 @@ void TFormGhost::OnCaptureVideoStream(HWND Window, LPVIDEOHDR Header) {
     }
     {
       TScopeExit Read([Effects] { Effects->SetRowsReader(nullptr); });
-      RefreshMainImage(false);
+      // The movie takes the composed picture: in the tray, where nothing is composed for the
+      // screen, it would repeat the last picture composed before the window went there.
+      RefreshMainImage(ForMovie);
     }
     // Composing processes window messages; a stream stopped meanwhile has let go of the frame.
     if (!Frame.lpData || Frames.Decompressing()) return;

@@ -197,7 +197,8 @@ void TWatermark::Load(const std::string& FileName, HWND Owner) {
 
   const std::string Extension = UpperCase(ExtractFileExt(Name));
   const bool Png = Extension == ".PNG";
-  const bool ThroughLibrary = Png || Extension == ".GIF" || Extension == ".TIF" || Extension == ".ICO";
+  const bool ThroughLibrary =
+      Png || Extension == ".GIF" || Extension == ".TIF" || Extension == ".TIFF" || Extension == ".ICO";
   HMODULE Library = nullptr;
   if (ThroughLibrary) {
     Library = LoadLibraryA(PictureLibraryName);

@@ -116,6 +116,20 @@ TEST_F(Streaming, AMovieCarriesTheComposedFramesWithTheirStamps) {
   EXPECT_FALSE(FormGhost->Composer().Composing());
 }
 
+// In the tray nothing is composed for the screen; a movie recorded there used to repeat the last
+// picture composed before the window went there, stamps and all.
+TEST_F(Streaming, AMovieRecordedInTheTrayComposesEveryFrame) {
+  StartWith();
+  FormGhost->MinimizedToTray();
+  const std::string File = Path("video01.avi");
+  Record(File, 5, 1);
+  EXPECT_EQ(Compositions, 5);
+  const auto Recorded = Frames(File);
+  ASSERT_EQ(Recorded.size(), 5u);
+  for (const auto& Frame : Recorded) EXPECT_GT(StampPixels(Frame.get()), 20);
+  FormGhost->RestoredFromTray();
+}
+
 // The JPEG pictures of a movie's frames as the file holds them.
 std::vector<std::vector<uint8_t>> Packets(const std::string& File) {
   std::vector<std::vector<uint8_t>> Result;

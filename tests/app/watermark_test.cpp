@@ -20,6 +20,7 @@
 #include "tests/app/picturetest.h"
 #include "tests/platform/forms/alloc_counter.h"
 #include "tests/platform/forms/forms_fixture.h"
+#include "tests/sourcepath.h"
 
 namespace {
 
@@ -150,6 +151,25 @@ uint32_t SteppedColour(int X, int Y, int Step) {
 }
 uint32_t ColumnColour(int X, int Y) {
   return SteppedColour(X, Y, 36);
+}
+
+// ".tiff", the usual name of a TIFF file here, used to go to the bitmap loader and fail.
+TEST_F(Watermark, ATiffLoadsByEitherName) {
+  Start();
+  const std::vector<uint8_t> Bytes =
+      ReadFileBytes(SourcePath("tests/fixtures/fuzz/image_tiff/rgb24_raw.tif"));
+  ASSERT_FALSE(Bytes.empty());
+  std::vector<std::vector<uint8_t>> Loaded;
+  for (const char* Name : {"mark.tif", "mark.tiff", "MARK.TIFF"}) {
+    SCOPED_TRACE(Name);
+    WriteFileBytes(Path(Name), Bytes);
+    Load(Name);
+    EXPECT_FALSE(FormGhost->Watermark().NotReady());
+    EXPECT_FALSE(FormGhost->Watermark().Pixels().empty());
+    Loaded.emplace_back(FormGhost->Watermark().Pixels().begin(), FormGhost->Watermark().Pixels().end());
+  }
+  EXPECT_EQ(Loaded[1], Loaded[0]);
+  EXPECT_EQ(Loaded[2], Loaded[0]);
 }
 
 TEST_F(Watermark, EachKindOfFileLoadsSqueezedToAMultipleOf4) {
@@ -479,7 +499,8 @@ TEST_F(Watermark, FileIsChosenThroughTheDialogOnly) {
   // all; other files do not show.
   const std::vector<TFileFilter> Filters = ParseFileFilter(Seen.Filter);
   ASSERT_FALSE(Filters.empty());
-  for (const char* Name : {"logo.png", "LOGO.PNG", "a.gif", "a.tif", "a.ico", "a.jpg", "a.jpeg", "a.bmp"})
+  for (const char* Name :
+       {"logo.png", "LOGO.PNG", "a.gif", "a.tif", "a.tiff", "a.ico", "a.jpg", "a.jpeg", "a.bmp"})
     EXPECT_TRUE(MatchesAnyFilePattern(Name, Filters.front().Patterns)) << Name;
   EXPECT_FALSE(MatchesAnyFilePattern("notes.txt", Filters.front().Patterns));
   EXPECT_EQ(Option("Picture file")->EditText(), "");
