@@ -380,7 +380,9 @@ void TApplication::Minimize() {
 void TApplication::Restore() {
   if (FMainForm && FMainForm->HandleAllocated()) {
     HWND Main = FMainForm->HandleIfAllocated();
-    ShowWindow(Main, SW_RESTORE);
+    // Only a window minimised or hidden comes back; one on the screen keeps its state (restoring
+    // a maximised one would shrink it to its normal bounds).
+    if (IsIconic(Main) || !IsWindowVisible(Main)) ShowWindow(Main, SW_RESTORE);
     // A main form hidden while minimised (into the tray) hears of no restore while hidden and
     // would show itself minimised again: its state follows the window's.
     if (!FMainForm->Showing() && FMainForm->WindowState() == wsMinimized && !IsIconic(Main))

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "platform/forms/widgets/menus.h"
 #include "platform/user/desktopservices.h"
 #include "platform/user/input.h"
@@ -193,6 +195,18 @@ TEST_F(TrayIconTest, AMaximisedWindowComesBackFromTheTrayMaximised) {
   EXPECT_FALSE(IsIconic(Form->Handle()));
   EXPECT_TRUE(IsZoomed(Form->Handle()));
   EXPECT_EQ(Form->WindowState(), wsMaximized);
+  // A double-click while it is on the screen leaves it as it is (it used to be shrunk to its
+  // normal bounds).
+  RECT Before{};
+  GetWindowRect(Form->Handle(), &Before);
+  TrayMouse(WM_LBUTTONDBLCLK);
+  Pump();
+  RECT After{};
+  GetWindowRect(Form->Handle(), &After);
+  EXPECT_TRUE(IsZoomed(Form->Handle()));
+  EXPECT_EQ(Form->WindowState(), wsMaximized);
+  EXPECT_EQ(std::make_tuple(After.left, After.top, After.right, After.bottom),
+            std::make_tuple(Before.left, Before.top, Before.right, Before.bottom));
 }
 
 TEST_F(TrayIconTest, WithoutATrayNothingIsHiddenBeyondReach) {
