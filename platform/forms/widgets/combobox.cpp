@@ -23,6 +23,9 @@ class TComboListBox : public TCustomListBox {
   }
   void Open(int X, int Y, int AWidth, int AHeight) {
     FArmed = false;
+    // The list appears under a pointer at rest (opened from the keyboard): that is no move, and
+    // the entry under it is not marked until the pointer really moves.
+    FPointerMoved = !GetCursorPos(&FOpenedAt);
     ShowPopup(X, Y, AWidth, AHeight);
     SetCapture(Handle());
   }
@@ -38,6 +41,12 @@ class TComboListBox : public TCustomListBox {
         FArmed = true;
         break;
       case WM_MOUSEMOVE:
+        if (!FPointerMoved) {
+          POINT At{GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)};
+          ::ClientToScreen(Handle(), &At);
+          if (At.x == FOpenedAt.x && At.y == FOpenedAt.y) return;
+          FPointerMoved = true;
+        }
         if (Inside(Message.LParam)) {
           // The entry under the pointer is marked as the one a release would choose.
           const int Index =
@@ -87,6 +96,9 @@ class TComboListBox : public TCustomListBox {
   }
   TCustomComboBox* FCombo;
   bool FArmed = false;
+  // Where the pointer was when the list opened, and whether it moved since.
+  POINT FOpenedAt{};
+  bool FPointerMoved = true;
 };
 
 // The edit of csDropDown and csSimple: the combo's keys come first, and every change of the

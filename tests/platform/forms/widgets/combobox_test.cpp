@@ -166,6 +166,39 @@ TEST_F(ComboBoxTest, TheListDropsDownAndIsChosenFrom) {
   EXPECT_FALSE(Combo->DroppedDown());
 }
 
+// A list opened from the keyboard under a pointer at rest: the list appearing under it is no move
+// (the window system reports one all the same); the entry under it used to be marked, and Enter
+// or Tab chose it.
+TEST_F(ComboBoxTest, AListOpenedUnderAPointerAtRestKeepsItsEntry) {
+  Combo->SetItemIndex(2);
+  Combo->SetFocus();
+  Pump();
+  RECT Face{};
+  GetWindowRect(Combo->Handle(), &Face);
+  // Where the list's first entry will show.
+  const POINT Rest{Face.left + 10, Face.bottom + 5};
+  InjectMouseMove(Rest.x, Rest.y);
+  Pump();
+  Keys({VK_F4});
+  ASSERT_TRUE(Combo->DroppedDown());
+  TCustomListBox* List = Combo->ListControl();
+  InjectMouseMove(Rest.x, Rest.y);
+  Pump();
+  EXPECT_EQ(List->ItemIndex(), 2);
+  Keys({VK_RETURN});
+  EXPECT_EQ(Combo->Text(), "Cherry");
+  // Once the pointer moves, the entry under it is marked.
+  Keys({VK_F4});
+  ASSERT_TRUE(Combo->DroppedDown());
+  InjectMouseMove(Rest.x, Rest.y);
+  const RECT Second = List->ItemRect(1);
+  MoveTo(List, 10, (Second.top + Second.bottom) / 2);
+  Pump();
+  EXPECT_EQ(List->ItemIndex(), 1);
+  Keys({VK_RETURN});
+  EXPECT_EQ(Combo->Text(), "Banana");
+}
+
 // An open list scrolls with the wheel wherever the pointer turns it (the list holds the mouse),
 // and the entry chosen stays until a click or a key takes another.
 TEST_F(ComboBoxTest, TheWheelScrollsTheOpenList) {
