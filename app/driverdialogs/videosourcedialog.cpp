@@ -42,7 +42,7 @@ TVideoSourceDialog::TVideoSourceDialog(TCaptureDriver& Driver, HWND Owner)
     AddText("NoSettings", "The device has no settings to show.", Margin, Margin, Width - 2 * Margin);
   FAnswer = AddText("AnswerText", "", Margin, Top, Width - 2 * Margin);
   Top += Pixels(26);
-  TButton* Default = AddButton("DefaultButton", "Default", Margin, Top, Pixels(80));
+  TButton* Default = AddButton("DefaultButton", "&Default", Margin, Top, Pixels(80));
   Default->OnClick = TNotifyEvent(this, &TVideoSourceDialog::DefaultClick);
   Default->SetEnabled(!Controls.empty());
   AddOkCancel(Width, Top);

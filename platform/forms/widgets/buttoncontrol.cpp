@@ -106,6 +106,13 @@ void TButtonControl::DrawItem(const DRAWITEMSTRUCT& Item) {
       InflateRect(&TextRect, 1, 1);
       DrawFocusRect(DC, &TextRect);
     }
+  } else if (Item.itemState & ODS_FOCUS) {
+    // A box without a caption (its name painted beside it by its owner) shows the focus round
+    // its mark: nothing else would tell where the keys go.
+    RECT Around = Mark;
+    InflateRect(&Around, 2, 2);
+    IntersectRect(&Around, &Around, &Client);
+    DrawFocusRect(DC, &Around);
   }
   RestoreDC(DC, Saved);
 }

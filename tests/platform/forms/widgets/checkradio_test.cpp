@@ -162,5 +162,27 @@ TEST_F(CheckRadioTest, DefaultDrawingShowsTheMarkOnTheAlignmentSide) {
   EXPECT_EQ(PixelAt(Right, 6, 3 + 6), TColor(0xFFFFFF)) << "nothing at the left";
 }
 
+// A box without a caption (its name painted beside it by its owner) used to show no focus at all.
+TEST_F(CheckRadioTest, ABoxWithoutACaptionShowsTheFocusRoundItsMark) {
+  auto* Box = Make<TCheckBox>(10, "");
+  auto* Other = Make<TCheckBox>(40, "other");
+  Form->SetColor(clWhite);
+  Box->SetColor(clWhite);
+  auto MarkedBeside = [&] {
+    Form->Update();
+    int Count = 0;
+    // The column just right of the 13-pixel mark, and the row just under it.
+    for (int Y = 1; Y < 19; ++Y) Count += PixelAt(Box, 14, Y) != TColor(0xFFFFFF);
+    for (int X = 0; X < 15; ++X) Count += PixelAt(Box, X, 17) != TColor(0xFFFFFF);
+    return Count;
+  };
+  Other->SetFocus();
+  Pump();
+  EXPECT_EQ(MarkedBeside(), 0);
+  Box->SetFocus();
+  Pump();
+  EXPECT_GT(MarkedBeside(), 4);
+}
+
 }  // namespace
 }  // namespace FormsTest
