@@ -116,6 +116,8 @@ std::unique_ptr<TMediaDevice> OpenMediaDevice(const std::string& FileName, std::
 TMediaPlayer::TMediaPlayer(TComponent* AOwner) : TCustomControl(AOwner) {
   FControlStyle = TControlStyle{csOpaque};
   SetBounds(0, 0, 253, 30);
+  // The keyboard reaches the buttons too: the arrows move between them, Space or Enter presses.
+  SetTabStop(true);
 }
 
 TMediaPlayer::~TMediaPlayer() = default;
@@ -247,6 +249,17 @@ void TMediaPlayer::Dispatch(TMessage& Message) {
       DoNotify();
     }
     return;
+  }
+  switch (Message.Msg) {
+    case WM_GETDLGCODE:
+      Message.Result = DLGC_WANTARROWS;
+      return;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+      Invalidate();
+      break;
+    default:
+      break;
   }
   TCustomControl::Dispatch(Message);
 }
@@ -700,6 +713,43 @@ void TMediaPlayer::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
     ButtonClick(Released);
 }
 
+TMPBtnType TMediaPlayer::FocusedButton() const {
+  if (FVisibleButtons.Contains(FFocusButton)) return FFocusButton;
+  for (int Button = btPlay; Button <= btEject; ++Button)
+    if (FVisibleButtons.Contains(TMPBtnType(Button))) return TMPBtnType(Button);
+  return FFocusButton;
+}
+
+void TMediaPlayer::KeyDown(WORD& Key, TShiftState Shift) {
+  TCustomControl::KeyDown(Key, Shift);
+  if (Key == 0 || VisibleCount() == 0) return;
+  const TMPBtnType Current = FocusedButton();
+  switch (Key) {
+    case VK_LEFT:
+    case VK_UP:
+    case VK_RIGHT:
+    case VK_DOWN: {
+      // To the next visible button that way, round from the end to the start.
+      const int Way = Key == VK_LEFT || Key == VK_UP ? -1 : 1;
+      const int Count = btEject - btPlay + 1;
+      int Button = Current;
+      do Button = (Button - btPlay + Way + Count) % Count + btPlay;
+      while (!FVisibleButtons.Contains(TMPBtnType(Button)));
+      FFocusButton = TMPBtnType(Button);
+      Invalidate();
+      Key = 0;
+      break;
+    }
+    case VK_SPACE:
+    case VK_RETURN:
+      if (Enabled() && FEnabledButtons.Contains(Current)) ButtonClick(Current);
+      Key = 0;
+      break;
+    default:
+      break;
+  }
+}
+
 namespace {
 
 void DrawGlyph(HDC DC, TMPBtnType Button, const RECT& Rect, COLORREF Colour, bool Pressed) {
@@ -778,5 +828,9 @@ void TMediaPlayer::Paint() {
     DrawEdge(DC, &Rect, Pressed ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
     const bool Active = Enabled() && FEnabledButtons.Contains(Button);
     DrawGlyph(DC, Button, Rect, Active ? GetSysColor(COLOR_BTNTEXT) : GetSysColor(COLOR_GRAYTEXT), Pressed);
+    if (Focused() && Button == FocusedButton()) {
+      InflateRect(&Rect, -3, -3);
+      DrawFocusRect(DC, &Rect);
+    }
   }
 }

@@ -145,6 +145,7 @@ class TMediaPlayer : public TCustomControl {
   void Paint() override;
   void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
   void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  void KeyDown(WORD& Key, TShiftState Shift) override;
   virtual void DoNotify();
 
  private:
@@ -183,4 +184,7 @@ class TMediaPlayer : public TCustomControl {
   RECT FDisplayRect{};
   bool FPressedValid = false;
   TMPBtnType FPressed = btPlay;
+  // The button the keys act on (the first visible one when that one is not shown).
+  TMPBtnType FFocusButton = btPlay;
+  TMPBtnType FocusedButton() const;
 };

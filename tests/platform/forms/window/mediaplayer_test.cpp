@@ -373,5 +373,30 @@ TEST_F(MediaPlayerTest, ButtonsTheirHandlerAutoEnableAndAutoRewind) {
   EXPECT_EQ(Notices, std::vector<TMPNotifyValues>{nvSuccessful});
 }
 
+// The player used to be out of the keyboard's reach: no Tab stop, no keys.
+TEST_F(MediaPlayerTest, TheKeysMoveBetweenTheButtonsAndPressThem) {
+  OpenMovie();
+  EXPECT_TRUE(Player->TabStop());
+  Player->SetFocus();
+  Pump();
+  // Visible: Play, Pause, Stop, Step, Back. Space presses the first; the arrows go round.
+  Keys({VK_SPACE});
+  EXPECT_EQ(Clicked, std::vector<TMPBtnType>{btPlay});
+  EXPECT_EQ(Player->Mode(), mpPlaying);
+  Clicked.clear();
+  Keys({VK_RIGHT, VK_RETURN});
+  EXPECT_EQ(Clicked, std::vector<TMPBtnType>{btPause});
+  EXPECT_EQ(Player->Mode(), mpPaused);
+  Clicked.clear();
+  Keys({VK_LEFT, VK_LEFT, VK_SPACE});
+  EXPECT_EQ(Clicked, std::vector<TMPBtnType>{btBack}) << "left of the first is the last";
+  // A button that is not enabled is not pressed.
+  Player->SetAutoEnable(false);
+  Player->SetEnabledButtons(TButtonSet{btPlay});
+  Clicked.clear();
+  Keys({VK_RIGHT, VK_RIGHT, VK_SPACE});
+  EXPECT_TRUE(Clicked.empty());
+}
+
 }  // namespace
 }  // namespace FormsTest
