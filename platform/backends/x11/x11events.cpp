@@ -168,25 +168,52 @@ void TX11WindowDriver::OnConfigure(TX11Window& Window, const XConfigureEvent& Ev
 }
 
 void TX11WindowDriver::PlaceModelWhereReported(TX11Window& Window) {
-  const RECT Reported = Window.Geometry;
   // Only we move override-redirect windows.
   if (Window.Kind == TX11Kind::PopUp) return;
-  HWND Handle = Window.Handle;
+  const HWND Handle = Window.Handle;
+  // The model's handlers may process messages while they lay out a size (the program composes
+  // its picture), and a size the manager reports meanwhile is placed then, inside theirs: their
+  // layout, for the size before, would end last (a window coming back maximised showed its
+  // contents at its normal size). Once they are done, the window is laid out again for the size
+  // it has.
+  if (Window.Placing) {
+    Window.PlaceAgain = true;
+    PlaceModelAt(Handle, Window.Geometry, Window.Frame);
+    return;
+  }
+  Window.Placing = true;
+  Window.PlaceAgain = false;
+  PlaceModelAt(Handle, Window.Geometry, Window.Frame);
+  // The model's handlers may end the window meanwhile: it is looked up again.
+  TX11Window* Still = Find(Handle);
+  if (!Still) return;
+  Still->Placing = false;
+  if (!Still->PlaceAgain) return;
+  Still->PlaceAgain = false;
   if (!IsWindowVisible(Handle) || IsIconic(Handle)) return;
+  RECT Client{};
+  GetClientRect(Handle, &Client);
+  SendMessage(Handle, WM_SIZE, IsZoomed(Handle) ? SIZE_MAXIMIZED : SIZE_RESTORED,
+              MAKELPARAM(Client.right, Client.bottom));
+}
+
+bool TX11WindowDriver::PlaceModelAt(HWND Handle, const RECT& Reported, const RECT& Frame) {
+  if (!IsWindowVisible(Handle) || IsIconic(Handle)) return false;
   RECT Current{};
   GetWindowRect(Handle, &Current);
-  RECT Target{Reported.left - Window.Frame.left, Reported.top - Window.Frame.top,
-              Reported.right + Window.Frame.right, Reported.bottom + Window.Frame.bottom};
+  RECT Target{Reported.left - Frame.left, Reported.top - Frame.top, Reported.right + Frame.right,
+              Reported.bottom + Frame.bottom};
   UINT Flags = SWP_NOZORDER | SWP_NOACTIVATE;
   if (Target.left == Current.left && Target.top == Current.top) Flags |= SWP_NOMOVE;
   if (Target.right - Target.left == Current.right - Current.left &&
       Target.bottom - Target.top == Current.bottom - Current.top)
     Flags |= SWP_NOSIZE;
-  if ((Flags & SWP_NOMOVE) && (Flags & SWP_NOSIZE)) return;
+  if ((Flags & SWP_NOMOVE) && (Flags & SWP_NOSIZE)) return false;
   // As if the user moved or sized the window: the model's handlers see it and may refuse, in
   // which case WindowChanged puts the X window back.
   SetWindowPos(Handle, nullptr, Target.left, Target.top, Target.right - Target.left,
                Target.bottom - Target.top, Flags);
+  return true;
 }
 
 bool TX11WindowDriver::WmSaysIconic(TX11Window& Window) {

@@ -61,6 +61,10 @@ struct TX11Window {
   bool Maximized = false;
   // A place the manager reported while the model took its maximised state, to be taken after.
   bool PlaceAfterState = false;
+  // The model is being placed where the manager put the window, and another place was reported
+  // (and taken) while its handlers laid out that one: the layout is done again once they are.
+  bool Placing = false;
+  bool PlaceAgain = false;
   bool OpacitySet = false;
   unsigned long Opacity = 0;
   // Window shape: the model's window region (window coordinates) and the colour key.
@@ -143,6 +147,9 @@ class TX11WindowDriver : public TWindowDriver {
   // maximise is taken ahead of its own notice, so the size kept for the restore stays the old one.
   void FollowManagerMaximized(TX11Window& Window, bool MaximizeOnly = false);
   void PlaceModelWhereReported(TX11Window& Window);
+  // Moves and sizes the model's window to Reported (the X window's place, Frame around it);
+  // false when nothing was to be done.
+  bool PlaceModelAt(HWND Handle, const RECT& Reported, const RECT& Frame);
 
   TX11Connection& FConnection;
   TX11Keyboard& FKeyboard;

@@ -416,6 +416,47 @@ TEST_F(X11Windows, ManagerMovesAndResizesReachTheModel) {
   }
 }
 
+// The model's handlers may process messages while they lay out a size the manager gave (the
+// program composes its picture): a second size arriving meanwhile used to be laid out inside the
+// first, whose layout then finished last, for the size before (a window back from the tray
+// maximised showed its contents at its normal size).
+TEST_F(X11Windows, ASizeReportedWhileTheLastIsLaidOutIsLaidOutAfterIt) {
+  HWND Window = CreateTestWindow(0, WS_POPUP | WS_THICKFRAME, 50, 60, 200, 150);
+  ShowWindow(Window, SW_SHOW);
+  ::Window Id = WaitForXWindow(Window);
+  ASSERT_NE(Id, 0u);
+  PumpFor(50);
+  std::vector<std::pair<int, int>> Finished;  // the sizes whose handling ended, in that order
+  bool Moved = false;
+  SetMessageAction([&](HWND Target, UINT Message) {
+    if (Target != Window || Message != WM_SIZE) return;
+    RECT Outer{};
+    GetWindowRect(Window, &Outer);
+    const std::pair<int, int> Size{Outer.right - Outer.left, Outer.bottom - Outer.top};
+    if (!Moved && Size == std::pair<int, int>{180, 120}) {
+      Moved = true;
+      XMoveResizeWindow(Other->Get(), Id, 300, 210, 240, 160);
+      XSync(Other->Get(), False);
+      PumpFor(200);
+    }
+    Finished.push_back(Size);
+  });
+  XMoveResizeWindow(Other->Get(), Id, 300, 210, 180, 120);
+  XSync(Other->Get(), False);
+  EXPECT_TRUE(PumpUntil(
+      [&] {
+        return Moved && !Finished.empty() && Finished.back() == std::pair<int, int>{240, 160};
+      },
+      2000));
+  SetMessageAction(nullptr);
+  RECT Outer{};
+  GetWindowRect(Window, &Outer);
+  EXPECT_EQ(Outer.right - Outer.left, 240);
+  ASSERT_FALSE(Finished.empty());
+  EXPECT_EQ(Finished.back(), (std::pair<int, int>{240, 160}));
+  DestroyWindow(Window);
+}
+
 TEST_F(X11Windows, ManagerMinimiseAndRestoreReachTheModel) {
   HWND Window = CreateTestWindow(0, WS_OVERLAPPEDWINDOW, 50, 60, 200, 150);
   ShowWindow(Window, SW_SHOW);
