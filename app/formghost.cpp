@@ -478,10 +478,13 @@ void TFormGhost::ShowInTrayOrOnScreen() {
   if (FOptions->Checked(TOptionKey::ShowWebCamIconInSystemTray)) Application->SetShowMainForm(false);
   FInTray = FOptions->Checked(TOptionKey::MinimizeOnStart);
   if (FInTray) {
-    if (Tray->IconShown())
+    if (Tray->IconShown()) {
       Tray->Minimize();
-    else
+    } else {
+      // No tray to come back from: the window is shown, minimised, where the user can reach it.
+      Application->SetShowMainForm(true);
       SetWindowState(wsMinimized);
+    }
   } else {
     Tray->Restore();
   }

@@ -105,6 +105,7 @@ TEST_F(Closing, MinimizeOnStart) {
     Start();
     EXPECT_TRUE(FormGhost->InTray());
     EXPECT_FALSE(IsWindowVisible(FormGhost->Handle()));
+    EXPECT_FALSE(Application->ShowMainForm());
     Stop();
   }
   {
@@ -113,6 +114,8 @@ TEST_F(Closing, MinimizeOnStart) {
     Start();
     EXPECT_TRUE(FormGhost->InTray());
     EXPECT_EQ(FormGhost->WindowState(), wsMinimized);
+    // The loop shows it, minimised: it used to be left unshown where nothing could bring it back.
+    EXPECT_TRUE(Application->ShowMainForm());
   }
 }
 
