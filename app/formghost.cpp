@@ -374,6 +374,10 @@ void TFormGhost::RestoreLayoutFromOptions() {
 // Centred on the screen, then the stored bounds ("-1" keeps the form's own), held to the screen:
 // no larger than it, and with its title bar and some of the window on it.
 void TFormGhost::RestoreWindowBounds() {
+  // A form larger than the screen (a small one) is held to it before it is centred: centred as
+  // it was, its title bar lay off the screen's top, out of the mouse's reach.
+  if (Width() > Screen->Width()) SetWidth(Screen->Width());
+  if (Height() > Screen->Height()) SetHeight(Screen->Height());
   SetTop((Screen->Height() - Height()) / 2);
   SetLeft((Screen->Width() - Width()) / 2);
   // Read as numbers first: a text that is none (a hand-edited file) turns into the form's "-1",

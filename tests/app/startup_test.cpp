@@ -9,6 +9,7 @@
 
 #include "app/datamodule1.h"
 #include "app/formghost.h"
+#include "platform/backends/headless/headless.h"
 #include "platform/forms/core/screen.h"
 #include "platform/user/winuser.h"
 #include "tests/app/apptest.h"
@@ -16,6 +17,17 @@
 namespace {
 
 using StartUp = TAppTest;
+
+// On a screen smaller than the form the window used to be centred past the screen's top and left,
+// its title bar out of reach.
+TEST_F(StartUp, AFirstStartOnASmallScreenKeepsTheWindowOnIt) {
+  THeadlessBackend Backend(640, 480);
+  Start();
+  EXPECT_GE(FormGhost->Left(), 0);
+  EXPECT_GE(FormGhost->Top(), 0);
+  EXPECT_LE(FormGhost->Left() + FormGhost->Width(), 640);
+  EXPECT_LE(FormGhost->Top() + FormGhost->Height(), 480);
+}
 
 TEST_F(StartUp, FirstStartWithoutSettingsFile) {
   Start();
