@@ -546,6 +546,7 @@ void TFormGhost::FormClose(TObject*, TCloseAction& Action) {
 
 // Saves the settings and lets the device go: what the end of the program needs.
 void TFormGhost::RealClose() {
+  FClosedForReal = true;
   if (FOptions->Checked(TOptionKey::DisconnectAfterUsage)) HangUp();
   StoreLayoutInOptions();
   FRealClose = false;
@@ -677,6 +678,9 @@ void TFormGhost::Dispatch(TMessage& Message) {
 }
 
 void TFormGhost::WMEndSession(TMessage&) {
+  // Signals sent one after the other (SIGTERM, then SIGHUP) each end the session: the program
+  // closes once.
+  if (FClosedForReal) return;
   CloseForReal();
 }
 

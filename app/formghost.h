@@ -727,6 +727,8 @@ class TFormGhost : public TForm, public TMainWindow {
   // Window state.
   bool FInTray = false;
   bool FRealClose = false;
+  // The settings were saved and the device let go for the program's end.
+  bool FClosedForReal = false;
   bool FCreated = false;
 };
 

@@ -133,8 +133,14 @@ TEST_F(Closing, EveryWayOfARealCloseSaves) {
          InjectKeyStroke('X');
          InjectKey(VK_MENU, false);
        }},
-      // The end of the session, whatever its parameters say.
+      // The end of the session, whatever its parameters say, and told twice (two signals) it
+      // closes once.
       {"the end of the session", [] { PostMessageA(FormGhost->Handle(), WM_ENDSESSION, 0, 0); }},
+      {"the end of the session twice",
+       [] {
+         PostMessageA(FormGhost->Handle(), WM_ENDSESSION, 0, 0);
+         PostMessageA(FormGhost->Handle(), WM_ENDSESSION, 0, 0);
+       }},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
@@ -142,8 +148,15 @@ TEST_F(Closing, EveryWayOfARealCloseSaves) {
     Case.Close();
     Pump();
     ExpectClosedForReal();
+    // One run, one closing entry (an empty line) in the log.
+    const std::string Log = ReadText("korcam.log");
+    size_t Entries = 0;
+    for (size_t At = Log.find("\r\n\r\n"); At != std::string::npos; At = Log.find("\r\n\r\n", At + 4))
+      ++Entries;
+    EXPECT_EQ(Entries, 1u) << Log;
     Stop();
     ::unlink(SettingsPath().c_str());
+    ::unlink(Path("korcam.log").c_str());
     Application->ResetTerminated();
   }
 }
