@@ -107,6 +107,14 @@ std::string TkvExportOptions::QuoteField(const std::string& Value) const {
 }
 
 void TkvExportOptions::ExportToFile() {
+  // A record being edited is posted first, while the grid can still hand over the text typed
+  // into its cell: the walk over the records runs with the controls disabled, and leaving the
+  // record there cancelled the edit without a word. A post that fails raises before any file is
+  // made.
+  if (FGrid && FGrid->DataLink()->Active()) {
+    TDataSet* DataSet = FGrid->DataLink()->DataSet();
+    if (DataSet->State() == dsEdit || DataSet->State() == dsInsert) DataSet->CheckBrowseMode();
+  }
   if (FOptions.Contains(esoClipboard)) {
     TMemoryStream Unused;
     WriteExport(Unused);

@@ -119,6 +119,23 @@ TEST_F(GridExportTest, ALineEndInAValueStaysInsideItsRecord) {
   }
 }
 
+// The walk over the records runs with the controls disabled: the text typed into a cell was never
+// handed to the field, and the record was left with its edit cancelled.
+TEST_F(GridExportTest, TextTypedIntoACellIsPostedAndExported) {
+  auto* Grid = ExportGrid();
+  Grid->ExportOptions()->SetOptions(TkvExportSaveOptions{});
+  Grid->SetFocus();
+  Pump();
+  InjectText(U"Zed");
+  Pump();
+  ASSERT_EQ(Set->State(), dsEdit);
+  Grid->ExportOptions()->ExportToFile();
+  EXPECT_EQ(ReadFileBytes(FileName).rfind("Zed,0,\r\n", 0), 0u) << ReadFileBytes(FileName);
+  EXPECT_EQ(Set->State(), dsBrowse);
+  Set->First();
+  EXPECT_EQ(Set->FieldByName("Name")->AsString(), "Zed");
+}
+
 TEST_F(GridExportTest, TheSelectedRecordsAreWrittenInRecordOrderAndTheCurrentRecordStays) {
   auto* Grid = ExportGrid();
   Grid->OnMultiSelectRecord = TkvSelectRecordEvent([](TObject*, bool, bool& Accept) { Accept = true; });
