@@ -104,6 +104,10 @@ void TkvCustomRichEdit::Print(const std::string& Caption) {
     Range.rc = RECT{PrinterPixelsToTwipsX(PageRect.left), PrinterPixelsToTwipsY(PageRect.top),
                     PrinterPixelsToTwipsX(PageRect.right), PrinterPixelsToTwipsY(PageRect.bottom)};
   }
+  // Margins that meet or cross leave the text no width or height: laid out a glyph to a line, it
+  // would go on page after blank page.
+  if (Range.rc.right <= Range.rc.left || Range.rc.bottom <= Range.rc.top)
+    throw EPrinter("The margins leave no room on the page");
   Range.rcPage = Range.rc;
   const RECT Kept = Range.rc;
   Range.chrg.cpMax = -1;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 #include "kvcontrols/grid/kvpagesetupdialog.h"
@@ -168,6 +169,21 @@ TEST_F(KvRichPrint, APrintThatFailsDropsItsDocument) {
   EXPECT_ANY_THROW(Alone->Print("Lost"));
   EXPECT_FALSE(::Printer()->Printing()) << "the failed document still holds the printer";
   // The next document prints.
+  FillLines(3);
+  Edit->Print("After");
+  EXPECT_EQ(ReadPdfInfo(File()).Pages, 1);
+}
+
+// Margins that meet or cross left the text no room: laid out a glyph to a line, 150 lines went on
+// for hundreds of blank pages. The print is refused, and the printer is free for the next one.
+TEST_F(KvRichPrint, MarginsThatLeaveNoRoomAreRefused) {
+  FillLines(150);
+  for (const auto& Margins : {std::array<double, 4>{5, 1, 5, 1}, std::array<double, 4>{1, 6, 1, 6}}) {
+    SetMargins(Margins[0], Margins[1], Margins[2], Margins[3]);
+    EXPECT_THROW(Edit->Print("No room"), EPrinter);
+    EXPECT_FALSE(::Printer()->Printing());
+  }
+  SetMargins(1, 1, 1, 1);
   FillLines(3);
   Edit->Print("After");
   EXPECT_EQ(ReadPdfInfo(File()).Pages, 1);
