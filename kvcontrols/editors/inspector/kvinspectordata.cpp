@@ -268,8 +268,20 @@ void TkvDataInspector::RecordChanged(TField* Field) {
   InvalidateRow(Row(), 1);
   TkvInspectorItem* Active = GetActiveItem();
   TField* ActiveField = Active ? Active->GetField() : nullptr;
-  if (!Field || (Field == ActiveField && ActiveField->EditText() != FLastEditText))
-    if (TInplaceEdit* Edit = InplaceEditor()) Edit->UpdateContents();
+  TInplaceEdit* Edit = InplaceEditor();
+  // The record entering its edit state (the first key typed into the editor) refreshes the editor
+  // with the text it already shows: the selection is kept, or the key typed over a selected value
+  // would land in front of it.
+  const bool Same = ActiveField && ActiveField->EditText() == FLastEditText;
+  const bool KeepSelection = Same && Edit && Edit->HandleAllocated();
+  const int32_t SelStart = KeepSelection ? Edit->SelStart() : 0;
+  const int32_t SelLength = KeepSelection ? Edit->SelLength() : 0;
+  if (!Edit || !(!Field || (Field == ActiveField && !Same))) return;
+  Edit->UpdateContents();
+  if (KeepSelection) {
+    Edit->SetSelStart(SelStart);
+    Edit->SetSelLength(SelLength);
+  }
 }
 
 void TkvDataInspector::RefreshFieldRows(TField* Field) {

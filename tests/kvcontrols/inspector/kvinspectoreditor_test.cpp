@@ -561,6 +561,21 @@ TEST_F(InspectorPostTest, DateTextsAndFormattedNumbersAreReadAsValues) {
   EXPECT_DOUBLE_EQ(Set->FieldByName("Price")->AsFloat(), 2.5);
 }
 
+// The first key typed over a selected value puts the record into its edit state, which refreshed
+// the editor and lost the selection: the key landed in front of the old value ("x00:00").
+TEST_F(InspectorPostTest, TheFirstKeyTypedOverASelectedValueReplacesIt) {
+  Select(Price);
+  Select(Code);
+  ASSERT_EQ(Set->State(), dsBrowse);
+  TInplaceEdit* Editor = Inspector->InplaceEditor();
+  ASSERT_NE(Editor, nullptr);
+  Editor->SelectAll();
+  InjectText(U"x");
+  Pump();
+  EXPECT_EQ(Set->State(), dsEdit);
+  EXPECT_EQ(Editor->Text(), "x");
+}
+
 TEST_F(InspectorPostTest, TextFailingTheMaskIsNotPosted) {
   TkvDBPicture Mask;
   Mask.SetPictureMask("##:##");
