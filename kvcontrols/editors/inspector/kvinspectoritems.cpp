@@ -129,7 +129,6 @@ void TkvInspectorIndicatorRow::Assign(TPersistent* Source) {
 TkvInspectorItem::TkvInspectorItem(TCollection* Collection) : TCollectionItem(Collection) {
   auto* Owner = dynamic_cast<TkvInspectorCollection*>(Collection);
   TComponent* Control = Owner ? Owner->Control() : nullptr;
-  FParentItem = Owner ? Owner->ParentItem() : nullptr;
   FWordWrap = false;
   FItems = std::make_unique<TkvInspectorCollection>(Control, this);
   FItems->SetPropName("Items");
@@ -265,6 +264,11 @@ void TkvInspectorItem::SetCustomControl(TWinControl* Value) {
 
 // ---- items: tree -------------------------------------------------------------------------------
 
+TkvInspectorItem* TkvInspectorItem::ParentItem() const {
+  const TkvInspectorCollection* Holder = ItemCollection();
+  return Holder ? Holder->ParentItem() : nullptr;
+}
+
 TkvInspectorCollection* TkvInspectorItem::ItemCollection() const {
   return dynamic_cast<TkvInspectorCollection*>(Collection());
 }
@@ -276,7 +280,7 @@ TkvDataInspector* TkvInspectorItem::GetInspector() const {
 
 int TkvInspectorItem::Level() const {
   int Result = 0;
-  for (TkvInspectorItem* Parent = FParentItem; Parent; Parent = Parent->FParentItem) ++Result;
+  for (TkvInspectorItem* Parent = ParentItem(); Parent; Parent = Parent->ParentItem()) ++Result;
   return Result;
 }
 
@@ -321,14 +325,14 @@ TkvInspectorItem* TkvInspectorItem::PreviousSibling(bool VisibleOnly) const {
 TkvInspectorItem* TkvInspectorItem::NextItem(bool VisibleOnly, bool ExpandedOnly) const {
   if (TkvInspectorItem* Child = FirstChild(VisibleOnly, ExpandedOnly)) return Child;
   if (TkvInspectorItem* Sibling = NextSibling(VisibleOnly)) return Sibling;
-  for (TkvInspectorItem* Parent = FParentItem; Parent; Parent = Parent->FParentItem)
+  for (TkvInspectorItem* Parent = ParentItem(); Parent; Parent = Parent->ParentItem())
     if (TkvInspectorItem* Sibling = Parent->NextSibling(VisibleOnly)) return Sibling;
   return nullptr;
 }
 
 TkvInspectorItem* TkvInspectorItem::PreviousItem(bool VisibleOnly, bool ExpandedOnly) const {
   TkvInspectorItem* Previous = PreviousSibling(VisibleOnly);
-  if (!Previous) return FParentItem;
+  if (!Previous) return ParentItem();
   if (TkvInspectorItem* Child = Previous->LastChild(VisibleOnly, ExpandedOnly)) return Child;
   return Previous;
 }
@@ -452,7 +456,7 @@ std::string TkvInspectorItem::DisplayName() const {
 
 std::string TkvInspectorItem::GetNamePath() const {
   std::string Path;
-  for (const TkvInspectorItem* Item = this; Item; Item = Item->FParentItem)
+  for (const TkvInspectorItem* Item = this; Item; Item = Item->ParentItem())
     Path = "Items[" + std::to_string(Item->Index()) + "]" + Path;
   TkvInspectorCollection* Owner = ItemCollection();
   const std::string Name = Owner && Owner->Control() ? Owner->Control()->Name() : std::string();

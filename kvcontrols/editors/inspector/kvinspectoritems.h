@@ -212,8 +212,9 @@ class TkvInspectorItem : public TCollectionItem {
  public:
   // ---- tree ------------------------------------------------------------------------------
   TkvInspectorCollection* ItemCollection() const;
-  // The item whose Items hold this one; nullptr at the top level.
-  TkvInspectorItem* ParentItem() const { return FParentItem; }
+  // The item whose Items hold this one; nullptr at the top level. Asked of the collection that
+  // holds the item now: an item moved to another collection has another parent.
+  TkvInspectorItem* ParentItem() const;
   // The inspector of the tree, or nullptr when the owning control is not an inspector.
   TkvDataInspector* GetInspector() const;
   // Parent items above this one: 0 at the top level.
@@ -265,7 +266,6 @@ class TkvInspectorItem : public TCollectionItem {
   std::string GetNamePath() const override;
 
  private:
-  TkvInspectorItem* FParentItem = nullptr;
   std::string FDataFieldCopy;
   std::unique_ptr<TkvInspectorFieldDataLink> FFieldLink;
   POINT FButtonPoint{0, 0};

@@ -240,6 +240,20 @@ TEST_F(InspectorItemsTest, LevelsNamesAndWalkItems) {
   EXPECT_EQ(Seen, (std::vector<std::string>{"General", "Start", "Hidden", "SharedA", "Video", "Last"}));
 }
 
+// An item moved to another collection kept the parent it was made under: walks from it climbed
+// back into its old place and went round for good, or read a parent since deleted.
+TEST_F(InspectorItemsTest, AnItemMovedToAnotherCollectionHasItsNewParent) {
+  TkvInspectorItem* Width = ByCaption("Width");
+  Width->SetCollection(Inspector->Items());
+  EXPECT_EQ(Width->ParentItem(), nullptr);
+  EXPECT_EQ(Width->Level(), 0);
+  EXPECT_EQ(Inspector->FindItemByTagString("no such key"), nullptr) << "the walk ends";
+  // Its old parent deleted, the walk reads nothing of it.
+  TkvInspectorItem* Video = ByCaption("Video");
+  Inspector->Items()->Delete(Video->Index());
+  EXPECT_EQ(Inspector->FindItemByTagString("no such key"), nullptr);
+}
+
 TEST_F(InspectorItemsTest, CheckStateAgainstPickListEntryZero) {
   struct TCase {
     const char* Name;
