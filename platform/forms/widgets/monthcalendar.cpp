@@ -136,10 +136,16 @@ bool InRange(const TMonthCalState& State, TDateTime Day) {
   return true;
 }
 
+// The last day a date can hold: the grid of December 9999 runs past it into days that are none.
+TDateTime LastDay() {
+  static const TDateTime Day = EncodeDate(9999, 12, 31);
+  return Day;
+}
+
 TDateTime ClampToRange(const TMonthCalState& State, TDateTime Day) {
   if ((State.RangeFlags & GDTR_MIN) && Day < State.RangeMin) return State.RangeMin;
   if ((State.RangeFlags & GDTR_MAX) && Day > State.RangeMax) return State.RangeMax;
-  return Day;
+  return std::min(Day, LastDay());
 }
 
 int IsoWeek(TDateTime Day) {
@@ -178,6 +184,7 @@ std::string HeaderName(int MondayBased) {
 }
 
 std::string MonthName(int Month) {
+  if (Month < 1 || Month > 12) return std::string();
   return FormatSettings().LongMonthNames[Month - 1];
 }
 
@@ -266,6 +273,11 @@ UINT HitTest(const TMonthCalState& State, const TLayout& L, POINT P, TDateTime& 
   if (Inside(Grid, P)) {
     const int Index = (P.y - L.GridTop) / L.CellHeight * 7 + (P.x - L.GridLeft) / L.CellWidth;
     Day = GridStart(State) + Index;
+    // The cells after 9999-12-31 hold no day.
+    if (Day > LastDay()) {
+      Day = 0;
+      return MCHT_CALENDARBK;
+    }
     const int Month = MonthOf(Day);
     if (Month == State.ShownMonth) return MCHT_CALENDARDATE;
     return Day < EncodeDate(State.ShownYear, State.ShownMonth, 1) ? MCHT_CALENDARDATEPREV
@@ -473,6 +485,7 @@ void Paint(TMonthCalState& State, HDC DC) {
   const TDateTime Today = TodayOf(State);
   for (int Index = 0; Index < 7 * Weeks; ++Index) {
     const TDateTime Day = Start + Index;
+    if (Day > LastDay()) break;  // past the last day a date can hold: blank cells
     const bool Trailing = MonthOf(Day) != State.ShownMonth;
     RECT R = L.Cell(Index);
     COLORREF TextColor = Trailing || !InRange(State, Day) ? C[MCSC_TRAILINGTEXT] : C[MCSC_TEXT];

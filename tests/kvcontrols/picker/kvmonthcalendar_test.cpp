@@ -198,6 +198,30 @@ TEST_F(KvMonthCalendarTest, ClicksClampToTheRange) {
   EXPECT_EQ(Beeps, 1);
 }
 
+// The grid of December 9999 runs on past the last day a date can hold: those cells showed "0" and
+// a click on one made the calendar show month 0 of year 0, and fail.
+TEST_F(KvMonthCalendarTest, TheCellsPastTheLastDayAreBlankAndTakeNoClick) {
+  Calendar->SetDate(EncodeDate(9999, 12, 31));
+  Pump();
+  const SYSTEMTIME Last = St(9999, 12, 31);
+  RECT R{};
+  ASSERT_TRUE(MonthCalGetPartRect(Calendar->Handle(), MCHT_CALENDARDATE, &Last, R));
+  // The cell right of December 31 (a Friday), and the row under it.
+  for (const POINT Cell : {POINT{R.right + (R.right - R.left) / 2, (R.top + R.bottom) / 2},
+                           POINT{(R.left + R.right) / 2, R.bottom + (R.bottom - R.top) / 2}}) {
+    MCHITTESTINFO Info{};
+    Info.cbSize = sizeof Info;
+    Info.pt = Cell;
+    SendMessageA(Calendar->Handle(), MCM_HITTEST, 0, reinterpret_cast<LPARAM>(&Info));
+    EXPECT_EQ(Info.uHit, UINT(MCHT_CALENDARBK));
+    const POINT At = Calendar->ClientToScreen(Cell);
+    InjectMouseClick(VK_LBUTTON, At.x, At.y);
+    Pump();
+    EXPECT_EQ(std::floor(Calendar->Date()), EncodeDate(9999, 12, 31));
+  }
+  Form->Repaint();
+}
+
 TEST_F(KvMonthCalendarTest, KeysStayInRange) {
   Calendar->SetFocus();
   Pump();
