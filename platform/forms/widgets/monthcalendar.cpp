@@ -189,6 +189,13 @@ std::string MonthName(int Month) {
 }
 
 // DC must have the calendar's font selected.
+HFONT MakeBoldFont(HFONT Font) {
+  LOGFONTA Log{};
+  if (!GetObjectA(Font, sizeof(Log), &Log)) return nullptr;
+  Log.lfWeight = FW_BOLD;
+  return CreateFontIndirectA(&Log);
+}
+
 TLayout MeasureOn(const TMonthCalState& State, HDC DC) {
   TLayout L;
   TEXTMETRICA Metric{};
@@ -217,8 +224,16 @@ TLayout MeasureOn(const TMonthCalState& State, HDC DC) {
   if (State.ShownMonth >= 1 && State.ShownMonth <= 12) {
     const std::string Month = MonthName(State.ShownMonth);
     const std::string Year = std::to_string(State.ShownYear);
+    // The title is drawn in bold: measured in the regular face, its ends were cut off, and the
+    // clicks on them missed the month and year menus.
+    HFONT Bold = MakeBoldFont(static_cast<HFONT>(GetCurrentObject(DC, OBJ_FONT)));
+    HGDIOBJ Regular = Bold ? SelectObject(DC, Bold) : nullptr;
     const int MonthWidth = TextWidthOn(DC, Month), Gap = TextWidthOn(DC, " "),
               YearWidth = TextWidthOn(DC, Year);
+    if (Bold) {
+      SelectObject(DC, Regular);
+      DeleteObject(Bold);
+    }
     const int TextLeft = Left + (L.MinWidth - MonthWidth - Gap - YearWidth) / 2;
     const int TextTop = Top + (L.TitleHeight - TextHeight) / 2;
     L.MonthText = RECT{TextLeft, TextTop, TextLeft + MonthWidth, TextTop + TextHeight};
@@ -431,13 +446,6 @@ void Line(HDC DC, int X1, int Y1, int X2, int Y2, COLORREF Color) {
 void CenteredText(HDC DC, const std::string& Text, RECT R, COLORREF Color) {
   SetTextColor(DC, Color);
   DrawTextA(DC, Text.c_str(), int(Text.size()), &R, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-}
-
-HFONT MakeBoldFont(HFONT Font) {
-  LOGFONTA Log{};
-  if (!GetObjectA(Font, sizeof(Log), &Log)) return nullptr;
-  Log.lfWeight = FW_BOLD;
-  return CreateFontIndirectA(&Log);
 }
 
 bool DayIsBold(const TMonthCalState& State, TDateTime Day) {

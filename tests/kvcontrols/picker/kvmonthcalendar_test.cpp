@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "kvcontrols/editors/common/kvintl.h"
+#include "platform/gdi/text.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/formatsettings.h"
 #include "platform/user/input.h"
@@ -220,6 +221,28 @@ TEST_F(KvMonthCalendarTest, TheCellsPastTheLastDayAreBlankAndTakeNoClick) {
     EXPECT_EQ(std::floor(Calendar->Date()), EncodeDate(9999, 12, 31));
   }
   Form->Repaint();
+}
+
+// The title is drawn in bold but was measured in the regular face: "October" lost its ends.
+TEST_F(KvMonthCalendarTest, TheTitleHasRoomForItsBoldText) {
+  Calendar->SetDate(EncodeDate(2026, 10, 5));
+  Pump();
+  RECT Month{};
+  ASSERT_TRUE(MonthCalGetPartRect(Calendar->Handle(), MCHT_TITLEMONTH, nullptr, Month));
+  HFONT Font = reinterpret_cast<HFONT>(SendMessageA(Calendar->Handle(), WM_GETFONT, 0, 0));
+  if (!Font) Font = Calendar->Font()->Handle();
+  LOGFONTA Log{};
+  ASSERT_TRUE(GetObjectA(Font, sizeof Log, &Log));
+  Log.lfWeight = FW_BOLD;
+  HFONT Bold = CreateFontIndirectA(&Log);
+  HDC DC = GetDC(Calendar->Handle());
+  HGDIOBJ Old = SelectObject(DC, Bold);
+  SIZE Text{};
+  GetTextExtentPoint32A(DC, "October", 7, &Text);
+  SelectObject(DC, Old);
+  ReleaseDC(Calendar->Handle(), DC);
+  DeleteObject(Bold);
+  EXPECT_GE(Month.right - Month.left, Text.cx);
 }
 
 TEST_F(KvMonthCalendarTest, KeysStayInRange) {
