@@ -721,7 +721,9 @@ void TkvDBCustomLookupCombo::KeyUp(WORD& Key, TShiftState Shift) {
       FGrid->DisplayText.clear();
       FGrid->HighlightRow = -1;
       Key = 0;
-    } else if (!Dropped && SelLength() == int32_t(Utf8Length(Text())) && !Text().empty()) {
+    } else if (!Dropped && SelLength() == int32_t(Utf8Length(Text()))) {
+      // An empty text counts as wholly selected: in a drop-down style the edit has already
+      // deleted it by now, and the clear was skipped, the key kept and the old name put back.
       if (IsLinkBound()) {
         SetText("");
         FGrid->KeyValue.clear();

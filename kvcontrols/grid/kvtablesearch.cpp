@@ -4,6 +4,7 @@
 #include "kvcontrols/editors/common/kvintl.h"
 #include "kvcontrols/grid/kvtable.h"
 #include "platform/db/database.h"
+#include "platform/db/engine/collation.h"
 #include "platform/db/engine/engineerror.h"
 #include "platform/db/engine/enginestatement.h"
 #include "platform/db/field.h"
@@ -213,7 +214,9 @@ bool kvSearchTableByIndex(TDataSet* DataSet, const std::string& Text, int KeyInd
     return !Key->IsNull() && TryStrToFloat(Text, Number) && Number == Key->AsFloat();
   }
   if (Class == TTextClass::Integer) return Text == Current;
-  return UpperCase(Current).rfind(UpperCase(Text), 0) == 0;
+  // Folded as the index folds its keys (beyond ASCII too), or a record it reached for "öl" would
+  // be refused as not starting so.
+  return EngineTextStartsWith(Current, Text, true);
 }
 
 void kvSwitchIndexKeepRecord(TTable* Table, TIndexDef* IndexDef) {

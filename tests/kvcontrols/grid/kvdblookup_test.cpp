@@ -232,6 +232,68 @@ TEST_F(LookupTest, TypedTextIsSearchedInEveryKindOfLookupTable) {
   }
 }
 
+// The index folds case beyond ASCII; the check of the record it reached folded only ASCII and
+// refused "Öl" for a typed "öl".
+TEST_F(LookupTest, ATypedPrefixBeyondASCIIFindsItsRecordInAnIndexedTable) {
+  auto* Accented = new TkvTable(Form);
+  DefineTable(Accented, "Accented", {{"ID", ftInteger}, {"Name", ftString, 20}});
+  Accented->IndexDefs()->Add("PrimaryKey", "ID", TIndexOptions{ixPrimary, ixUnique});
+  Accented->IndexDefs()->Add("ByName", "Name", TIndexOptions{ixCaseInsensitive});
+  CreateAndFill(Accented, {{1, "\xC3\x84pfel"},
+                           {2, "\xC3\x96l"},
+                           {3,
+                            "\xC3\x9C"
+                            "ber"},
+                           {4, "Apfel"}});
+  TkvDBLookupCombo* Combo = MakeCombo(Accented);
+  ASSERT_FALSE(Combo->UsesRecordSearch());
+  const struct {
+    std::u32string Typed;
+    const char* Key;
+  } Cases[] = {{U"\u00F6l", "2"},
+               {U"\u00E4", "1"},
+               {U"\u00FC"
+                U"b",
+                "3"}};
+  for (const auto& Case : Cases) {
+    Focus(Combo);
+    Keys({VK_F4});
+    ASSERT_TRUE(Combo->IsDroppedDown());
+    Type(Case.Typed);
+    Advance(250);
+    EXPECT_TRUE(Combo->ValueInList) << Case.Key;
+    EXPECT_EQ(Combo->Grid()->KeyValue, Case.Key);
+    Keys({VK_ESCAPE});
+  }
+}
+
+// With AllowClearKey, Delete or Backspace over the whole text clears the field. In the drop-down
+// style the edit had deleted the text before the clear looked at it, and the clear was skipped:
+// the key stayed and the old name came back on leaving.
+TEST_F(LookupTest, AllowClearKeyClearsTheFieldInEitherStyle) {
+  for (const auto Style : {kvdotdot::csDropDown, kvdotdot::csDropDownList}) {
+    for (const int Key : {VK_DELETE, VK_BACK}) {
+      SCOPED_TRACE(std::to_string(int(Style)) + " " + std::to_string(Key));
+      Orders->First();
+      Orders->Edit();
+      Orders->FieldByName("ColorID")->SetAsInteger(3);
+      Orders->Post();
+      TkvDBLookupCombo* Combo = MakeCombo(Colors);
+      Combo->SetAllowClearKey(true);
+      Combo->SetStyle(Style);
+      Focus(Combo);
+      Combo->SelectAll();
+      Keys({Key});
+      Focus(Other);
+      if (Orders->State() != dsBrowse) Orders->Post();
+      EXPECT_TRUE(Orders->FieldByName("ColorID")->IsNull());
+      EXPECT_EQ(Combo->Text(), "");
+      Combo->Free();
+      Pump();
+    }
+  }
+}
+
 TEST_F(LookupTest, EnterStoresTheKeyOfTheTypedRecordAndShowsItsName) {
   TkvDBLookupCombo* Combo = MakeCombo(Colors);
   Focus(Combo);
