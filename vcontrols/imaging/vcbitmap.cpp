@@ -406,10 +406,13 @@ void TvcBitmap::AssignTo(TPersistent* Dest) {
 }
 
 void TvcBitmap::AssignToBitmap(TBitmap* Target) {
-  Target->SetPixelFormat(FPixelsFromSource ? FSourcePixelFormat : pf24bit);
+  // An untouched picture goes out at its own depth, but a 5-6-5 one at 24 bits: drawn into a
+  // 5-6-5 section its words were packed 5-5-5, and every red and green came out wrong.
+  const bool KeepDepth = FPixelsFromSource && FSourcePixelFormat != pf16bit;
+  Target->SetPixelFormat(KeepDepth ? FSourcePixelFormat : pf24bit);
   Target->SetSize(FWidth, FHeight);
   if (Target->Empty()) return;
-  if (FPixelsFromSource) SetDIBColorTable(Target->Canvas()->Handle(), 0, 256, FSourceColorTable.data());
+  if (KeepDepth) SetDIBColorTable(Target->Canvas()->Handle(), 0, 256, FSourceColorTable.data());
   // Drawn opaque: a transparent bitmap is copied pixel for pixel.
   FDrawingForCopy = true;
   TScopeExit Restore([this] { FDrawingForCopy = false; });

@@ -308,6 +308,31 @@ TEST(VcBitmapTest, ProcessedPicturesAreCopiedOutAtFullDepth) {
   EXPECT_EQ(Resized.PixelFormat(), pf24bit);
 }
 
+// A 5-6-5 picture copied out (saved, copied to the clipboard) kept its depth, and its words were
+// packed 5-5-5 into the 5-6-5 copy: red came out at half strength, white as 7BFFFE.
+TEST(VcBitmapTest, AFiveSixFivePictureIsCopiedOutWithItsColours) {
+  TBitmap Source;
+  Source.SetPixelFormat(pf16bit);
+  Source.SetSize(2, 1);
+  auto* Words = static_cast<uint16_t*>(Source.ScanLine(0));
+  Words[0] = 0xF800;  // red
+  Words[1] = 0xFFFF;  // white
+  TvcBitmap Vc;
+  Vc.Assign(&Source);
+  TBitmap Out;
+  Out.Assign(&Vc);
+  // Read as a program reads the copy: drawn into a picture of 24 bits.
+  TBitmap Seen;
+  Seen.SetPixelFormat(pf24bit);
+  Seen.SetSize(2, 1);
+  Seen.Canvas()->Draw(0, 0, &Out);
+  const auto* Bytes = static_cast<const uint8_t*>(Seen.ScanLine(0));  // blue, green, red
+  EXPECT_GE(Bytes[2], 0xF0) << "red";
+  EXPECT_EQ(Bytes[1], 0) << "green";
+  EXPECT_EQ(Bytes[0], 0) << "blue";
+  for (int Channel = 3; Channel < 6; ++Channel) EXPECT_GE(Bytes[Channel], 0xF0) << "white";
+}
+
 TEST(VcBitmapTest, StoreAndRestoreGiveBackThePixels) {
   TvcBitmap Bitmap;
   const TTestImage Image = TTestImage::Random(6, 5, 4);
