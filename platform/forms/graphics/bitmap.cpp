@@ -818,6 +818,11 @@ void TBitmap::LoadFromStream(TStream& Stream) {
     LoadBitmapFile(Data, size_t(Total));
     Stream.SetPosition(Position + Total);
   } else {
+    // No bitmap within the pixel limits needs more than its 32-bit pixels and a table: a file
+    // that claims more is refused before it is read (a header of 20000 x 20000 took the file's
+    // size in memory for every reader only to be refused then).
+    constexpr int64_t MostBytes = MaxPicturePixels * 4 + (int64_t(1) << 20);
+    if (Total > MostBytes) throw EInvalidGraphic("Bitmap image is too large");
     std::vector<uint8_t> Data(static_cast<size_t>(Total));
     std::memcpy(Data.data(), Head, 14);
     Stream.ReadBuffer(Data.data() + 14, int32_t(Total - 14));

@@ -143,6 +143,9 @@ void TJPEGImage::SetData(const uint8_t* Data, size_t Size) {
 void TJPEGImage::LoadFromStream(TStream& Stream) {
   const int64_t Count = Stream.Size() - Stream.Position();
   if (Count <= 0) throw EInvalidGraphic("JPEG image is not valid");
+  // A JPEG within the pixel limits is far smaller (it holds at most 24 bits a pixel before its
+  // compression): a larger file is refused before it is read into memory.
+  if (Count > MaxPicturePixels * 4) throw EInvalidGraphic("JPEG image is too large");
   std::vector<uint8_t> Data(static_cast<size_t>(Count));
   Stream.ReadBuffer(Data.data(), int32_t(Count));
   SetData(Data.data(), Data.size());

@@ -50,6 +50,9 @@ struct TImageLimits {
   int32_t MaxWidth = 32768;
   int32_t MaxHeight = 32768;
   int64_t MaxPixels = int64_t(1) << 25;
+  // No picture file within those needs more bytes (16-bit channels of four, uncompressed, and
+  // room for the rest): a larger file is refused before it is read into memory.
+  int64_t MaxFileBytes = int64_t(1) << 29;
 };
 
 struct TBgraImage {

@@ -97,6 +97,9 @@ TBgraImage DecodeImage(std::span<const uint8_t> Bytes, TImageFileFormat Format, 
 }
 
 TBgraImage LoadImageFile(const std::string& FileName, TImageFileFormat Format, const TImageLimits& Limits) {
+  struct stat Status;
+  if (::stat(FileName.c_str(), &Status) == 0 && Status.st_size > Limits.MaxFileBytes)
+    throw EGraphicTooLarge("Picture file is too large");
   const std::vector<uint8_t> Bytes = ReadFileBytes(FileName);
   return DecodeImage(Bytes, Format, Limits);
 }

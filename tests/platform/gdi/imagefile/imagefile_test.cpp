@@ -2,10 +2,12 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <future>
 
@@ -177,6 +179,36 @@ TEST_F(TImageFileFolder, FailuresLeaveEarlierFilesAlone) {
 
 // The thumbnails' reader is given a FIFO and a link to /dev/zero under pictures' names: each is
 // refused at once, rather than holding its thread (and the program's end, which waits for it).
+// A file far larger than any picture within the limits (here a 1.2 GB one, empty but for its header
+// claiming 20000 x 20000) used to be read whole before its header refused it: a folder of such
+// files took gigabytes on the thumbnail threads.
+TEST_F(TImageFileFolder, AFileLargerThanAnyPictureIsRefusedUnread) {
+  const std::string Path = Folder + "/huge.bmp";
+  {
+    uint8_t Header[54] = {'B', 'M'};
+    const uint32_t FileSize = 1200000000u;
+    std::memcpy(Header + 2, &FileSize, 4);
+    Header[10] = 54;
+    Header[14] = 40;
+    const int32_t Side = 20000;
+    std::memcpy(Header + 18, &Side, 4);
+    std::memcpy(Header + 22, &Side, 4);
+    Header[26] = 1;
+    Header[28] = 24;
+    const int File = ::open(Path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(File, 0);
+    ASSERT_EQ(::write(File, Header, sizeof Header), ssize_t(sizeof Header));
+    ASSERT_EQ(::ftruncate(File, off_t(FileSize)), 0);  // sparse: no disk is used
+    ::close(File);
+  }
+  rusage Before{};
+  ::getrusage(RUSAGE_SELF, &Before);
+  EXPECT_THROW(LoadImageFile(Path), EGraphicTooLarge);
+  rusage After{};
+  ::getrusage(RUSAGE_SELF, &After);
+  EXPECT_LT(After.ru_maxrss - Before.ru_maxrss, 256 * 1024) << "kilobytes more at the peak";
+}
+
 TEST_F(TImageFileFolder, OnlyARegularFileIsRead) {
   const std::string Fifo = Folder + "/pipe.jpg", Device = Folder + "/zero.bmp";
   ASSERT_EQ(::mkfifo(Fifo.c_str(), 0600), 0);
