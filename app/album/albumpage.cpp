@@ -1,5 +1,7 @@
 #include "app/album/albumpage.h"
 
+#include <sys/stat.h>
+
 #include "app/album/albumlabels.h"
 #include "app/album/albummovies.h"
 #include "app/datamodule1.h"
@@ -172,6 +174,9 @@ void TAlbumPage::ShowSelection() {
 
   const bool IsFolder = !W.FShowSelectedPath && Selected && Selected->IsFolder();
   const bool Exists = !Path.empty() && FileExists(Path) && !DirectoryExists(Path);
+  FShownFile = TShownFile{};
+  if (struct stat Status; !IsFolder && Exists && ::stat(Path.c_str(), &Status) == 0)
+    FShownFile = TShownFile{Path, uint64_t(Status.st_dev), uint64_t(Status.st_ino)};
   if (Exists && IsPictureExtension(Extension)) {
     if (!ShowPicture(Path)) return;
   }
@@ -366,6 +371,8 @@ void TAlbumPage::ListKeyDown(WORD& Key, TShiftState) {
     Player->SetWait(true);
     if (Player->DeviceID() != 0) Player->Close();
     Player->SetWait(false);
+    Key = 0;
+    if (ReplacedSinceShown(Path)) return;
     if (FileExists(Path)) DeleteFile(Path);
     List->Refresh();
     Key = 0;
@@ -377,6 +384,21 @@ void TAlbumPage::ListKeyDown(WORD& Key, TShiftState) {
       HideAlbumPreviews();
     }
   }
+}
+
+bool TAlbumPage::ReplacedSinceShown(const std::string& Path) {
+  TFormGhost& W = FWindow;
+  struct stat Status;
+  if (Path.empty() || Path != FShownFile.Path || ::stat(Path.c_str(), &Status) != 0) return false;
+  if (uint64_t(Status.st_dev) == FShownFile.Device && uint64_t(Status.st_ino) == FShownFile.Inode)
+    return false;
+  W.ShowStatusMessage("The file changed since it was shown: nothing was deleted");
+  W.ShellListView1->Refresh();
+  W.FSelectedPathName = Path;
+  W.FShowSelectedPath = true;
+  ShowSelection();
+  W.FShowSelectedPath = false;
+  return true;
 }
 
 void TAlbumPage::ListKeyUp(WORD Key) {
@@ -480,7 +502,7 @@ void TAlbumPage::DeleteSelected() {
   Player->SetWait(true);
   if (Player->DeviceID() != 0) Player->Close();
   Player->SetWait(false);
-  if (!FileExists(W.FSelectedPathName)) return;
+  if (!FileExists(W.FSelectedPathName) || ReplacedSinceShown(W.FSelectedPathName)) return;
   DeleteFile(W.FSelectedPathName);
   // The entry after the deleted one is shown next, or the one before it at the end of the list;
   // when it was the only entry nothing is left to show.

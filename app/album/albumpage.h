@@ -13,6 +13,7 @@
 // its folder. The first opening of either page in a run moves the folder controls to the album
 // folder ("AlbumPathName", else "My Pictures" in the program folder).
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -73,6 +74,11 @@ class TAlbumPage {
   void RestoreImageOptions();
   // Asks whether the file shown may be deleted (the same question everywhere).
   static bool ConfirmDelete();
+  // Whether Path, the file shown last, now holds another file than the one shown (the timed
+  // pictures and the motion movies move their files up by one under the same names). Such a
+  // file is not deleted: the user never saw it. The page then shows what the name holds, and
+  // the status bar says why nothing was deleted.
+  bool ReplacedSinceShown(const std::string& Path);
 
  private:
   // The viewers for a picture (false when it cannot be read) or a movie (false when it cannot be
@@ -85,4 +91,10 @@ class TAlbumPage {
 
   TFormGhost& FWindow;
   std::unique_ptr<TAlbumMovies> FMovies;
+  // The file shown last: its name, and which file it was (device and inode).
+  struct TShownFile {
+    std::string Path;
+    uint64_t Device = 0;
+    uint64_t Inode = 0;
+  } FShownFile;
 };

@@ -448,6 +448,7 @@ void TImagePage::DeleteShown() {
   Player->SetWait(true);
   if (Player->DeviceID() != 0) Player->Close();
   Player->SetWait(false);
+  if (W.FAlbum->ReplacedSinceShown(Asked)) return;
   if (FileExists(Asked)) DeleteFile(Asked);
   // The list lets the deleted entry go, and the page shows the file now at its place.
   TShellListView* List = W.ShellListView1;

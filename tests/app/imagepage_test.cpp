@@ -362,6 +362,24 @@ TEST_F(ImagePage, DeleteDuringASlideShowDeletesTheFileAskedAbout) {
   EXPECT_TRUE(DataModule1->TimerImageSlide->Enabled()) << "the show goes on";
 }
 
+// The timed pictures (and the motion movies) move their files up by one under the same names: the
+// name shown came to hold a newer file, which Delete took while the file shown lived on.
+TEST_F(ImagePage, DeleteLeavesAFileThatReplacedTheShownOne) {
+  FourPictures("b.jpg");
+  std::filesystem::rename(AlbumPath("b.jpg"), AlbumPath("e.jpg"));
+  WriteJpegFile(AlbumPath("b.jpg"), 99, 10, Flat(0x808080));
+  Answers = {IDOK};
+  DataModule1->ActionDeleteImage->Execute();
+  EXPECT_TRUE(FileExists(AlbumPath("b.jpg"))) << "never shown, so never deleted";
+  EXPECT_TRUE(FileExists(AlbumPath("e.jpg")));
+  EXPECT_EQ(Shown(), "b.jpg");
+  EXPECT_EQ(SizeShown(), "99x10") << "the page now shows what the name holds";
+  // Asked again, now that it was shown, it goes.
+  Answers = {IDOK};
+  DataModule1->ActionDeleteImage->Execute();
+  EXPECT_FALSE(FileExists(AlbumPath("b.jpg")));
+}
+
 // A movie shown after a deletion takes no picture effects, as when it is reached otherwise.
 TEST_F(ImagePage, AMovieShownAfterADeletionTakesNoEffects) {
   int Width = 10;
