@@ -97,11 +97,11 @@ bool TAviWriter::Cut(const std::string& Text) {
   std::error_code Failure;
   if (RepairMovieFile(FFile, Frames, RepairError) && Frames > 0) {
     std::filesystem::rename(Temporary, FPath, Failure);
-    if (!Failure) {
-      FKept = true;
-      FFramesWritten = Frames;
-      FError += "; the movie ends after " + std::to_string(Frames) + (Frames == 1 ? " frame" : " frames");
-    }
+    FKept = true;
+    FFramesWritten = Frames;
+    FError += "; the movie ends after " + std::to_string(Frames) + (Frames == 1 ? " frame" : " frames");
+    // Frames that were recorded stay, under the working name when the movie's own is refused.
+    if (Failure) FError += ", kept as " + Temporary;
   } else if (!RepairError.empty()) {
     FError += " (" + RepairError + ")";
   }
@@ -241,8 +241,9 @@ bool TAviWriter::Finish() {
   std::error_code Error;
   std::filesystem::rename(TemporaryName(FPath), FPath, Error);
   if (Error) {
-    FError = "Cannot rename the file: " + Error.message();
-    std::filesystem::remove(TemporaryName(FPath), Error);
+    // The movie is whole: it stays under its working name, where the next movie of that name
+    // recovers it, rather than going with the name it could not take.
+    FError = "Cannot rename the file: " + Error.message() + "; the movie is kept as " + TemporaryName(FPath);
     KORCAM_CAPTURE_TRACE(Avi, FPath + ": " + FError);
     return false;
   }

@@ -72,7 +72,8 @@ class TAviWriter {
   const std::string& Error() const { return FError; }
   // The frames of the movie: written so far, or kept after a failure.
   int64_t FramesWritten() const { return FFramesWritten; }
-  // After a failure: whether the frames before it were kept as the movie.
+  // After a failure: whether the frames before it were kept (under the movie's name, or under its
+  // working name when the movie's own could not be taken).
   bool Kept() const { return FKept; }
   static std::string TemporaryName(const std::string& Path) { return Path + ".part"; }
 

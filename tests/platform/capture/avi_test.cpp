@@ -189,6 +189,26 @@ TEST(AviFile, AMovieAppearsUnderItsNameOnlyWhenComplete) {
   EXPECT_EQ(Empty.Frame(0), nullptr);
 }
 
+// A whole movie whose own name cannot be taken (a folder holds it) used to be deleted with its
+// working file: it stays under the working name, where the next movie of that name recovers it.
+TEST(AviFile, AMovieThatCannotTakeItsNameIsKeptUnderItsWorkingName) {
+  TTempFolder Folder;
+  const std::string Path = Folder.File("video01.avi");
+  ASSERT_TRUE(std::filesystem::create_directory(Path));
+  Folder.Write("video01.avi/inside", "a folder in the way");
+  const BITMAPINFOHEADER Format = MakeVideoFormat(BI_RGB, Width, Height, 24);
+  const std::vector<uint8_t> Frame = FlatFrame(Format, ColourOf(1));
+  TAviWriter Writer;
+  ASSERT_TRUE(Writer.Open(Path, Format, 100000));
+  ASSERT_TRUE(Writer.Write(Frame.data(), Frame.size(), 0));
+  ASSERT_TRUE(Writer.Write(Frame.data(), Frame.size(), 1));
+  EXPECT_FALSE(Writer.Finish());
+  EXPECT_NE(Writer.Error().find("kept as"), std::string::npos) << Writer.Error();
+  TOpenMovie Kept(TAviWriter::TemporaryName(Path));
+  ASSERT_EQ(Kept.Result, AVIERR_OK);
+  EXPECT_EQ(AVIStreamLength(Kept.Stream), 2);
+}
+
 // Files made by hand, chunk by chunk, for the check in front of FFmpeg's reader.
 std::string Le32(uint32_t Value) {
   std::string Bytes(4, '\0');
