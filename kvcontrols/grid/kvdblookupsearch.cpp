@@ -581,8 +581,21 @@ void TkvDBCustomLookupCombo::CloseUpHidden() {
     }
     SavedDisplayText = Text();
   } else if (FStyle == kvdotdot::csDropDown && !DisplayIsKey() && Text() != SavedDisplayText &&
-             !ValueInList && !InNotInList) {
-    RestoreSaved();
+             !InNotInList) {
+    // A text typed with the list closed was never searched: what ValueInList says is the last
+    // search's, not this text's, and the combo went on showing a name whose key it never took.
+    // It is searched now: found, its key is the combo's; else the text goes back.
+    if (!Text().empty() && Text() != LastSearchText) {
+      ApplyLookupOrder(true);
+      LastSearchText.clear();
+      RefreshLookup();
+      // Found: the combo shows the record's name as the list writes it.
+      if (ValueInList && !FGrid->DisplayText.empty() && FGrid->DisplayText != Text()) {
+        SetDisplayValue(FGrid->DisplayText);
+        SetText(FGrid->DisplayText);
+      }
+    }
+    if (!ValueInList) RestoreSaved();
   }
 }
 

@@ -294,6 +294,35 @@ TEST_F(LookupTest, AllowClearKeyClearsTheFieldInEitherStyle) {
   }
 }
 
+// A name typed with the list closed was never searched: leaving showed it while the record kept
+// the old key. It is searched on leaving: found, its key is stored; else the old name comes back.
+TEST_F(LookupTest, ANameTypedWithTheListClosedIsSearchedOnLeaving) {
+  const struct {
+    std::u32string Typed;
+    int Stored;
+    const char* Shown;
+  } Cases[] = {{U"green", 2, "Green"}, {U"zz", 3, "Blue"}};
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Shown);
+    Orders->First();
+    Orders->Edit();
+    Orders->FieldByName("ColorID")->SetAsInteger(3);
+    Orders->Post();
+    TkvDBLookupCombo* Combo = MakeCombo(Colors);
+    Focus(Combo);
+    Combo->SelectAll();
+    Type(Case.Typed);
+    Advance(300);
+    ASSERT_FALSE(Combo->IsDroppedDown());
+    Focus(Other);
+    if (Orders->State() != dsBrowse) Orders->Post();
+    EXPECT_EQ(StoredColor(), Case.Stored);
+    EXPECT_EQ(Combo->Text(), Case.Shown);
+    Combo->Free();
+    Pump();
+  }
+}
+
 TEST_F(LookupTest, EnterStoresTheKeyOfTheTypedRecordAndShowsItsName) {
   TkvDBLookupCombo* Combo = MakeCombo(Colors);
   Focus(Combo);
