@@ -686,7 +686,9 @@ void ApplyWave(const TvcRaster& Image, bool Wrap, long double XDiv, long double 
     int32_t* Offsets = AllOffsets + Stride * size_t(Band);
     int32_t* BandWrapped = Tabled ? Wrapped : Wrapped + Stride * size_t(Band);
     for (int32_t Y = vcBandStart(H, Count, Band), End = vcBandStart(H, Count, Band + 1); Y < End; ++Y) {
-      const int32_t Shift = RowShift[Y];
+      // Without wrap, a shift of the width or more takes the whole row outside either way: held
+      // there, its offsets stay within 32 bits whatever the ratio.
+      const int32_t Shift = Wrap ? RowShift[Y] : std::clamp(RowShift[Y], -W, W);
       const int32_t RowStart = int32_t(Y * RowSize);
       if (!Wrap) {
         // Columns whose source column lies inside; the rest are white.

@@ -1749,7 +1749,9 @@ void ApplySponge(const TvcRaster& Image, int32_t Amount, TvcRandom& Random, TvcE
   if (Image.Empty() || Amount <= 0) return;
   if (Amount == 1) return Random.Skip(uint64_t(Image.Width) * uint64_t(Image.Height));
   if (Amount > CodedAmounts) {
-    // Displacements beyond 16 bits: the rule itself, pixel by pixel (as far as any other).
+    // Displacements beyond 16 bits: the rule itself, pixel by pixel (as far as any other). Twice
+    // a displacement must fit 32 bits: larger amounts move no pixel farther across any picture.
+    Amount = std::min(Amount, int32_t(1) << 30);
     for (int32_t Y = 0; Y < Image.Height; ++Y)
       for (int32_t X = 0; X < Image.Width; ++X) {
         const int32_t R = Random.Below(Amount);

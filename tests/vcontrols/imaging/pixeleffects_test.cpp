@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <numbers>
 #include <string>
@@ -316,6 +317,29 @@ TEST(PixelEffectsTest, WaveWrapRules) {
        [](auto& R) { ApplyWave(R, true, QuarterTurnDivisor, 1, 1, Scratch()); },
        {1, 2, 3}},
   });
+}
+
+// Amounts near the ends of their integers used to overflow a signed product (twice a sponge's
+// displacement, a wave's row offset): the pictures stay defined.
+TEST(PixelEffectsTest, ExtremeAmountsStayWithinTheirArithmetic) {
+  using namespace vcfx;
+  const TTestImage Original = TTestImage::Random(5, 5, 31);
+  TTestImage Sponged = Original;
+  TvcRandom Random(9);
+  ApplySponge(Sponged.Raster(), INT32_MAX, Random, Scratch());
+  for (int32_t Y = 0; Y < 5; ++Y)
+    for (int32_t X = 0; X < 5; ++X) {
+      bool Own = false;
+      for (int32_t Ys = 0; Ys < 5 && !Own; ++Ys)
+        for (int32_t Xs = 0; Xs < 5 && !Own; ++Xs) Own = Sponged.Color(X, Y) == Original.Color(Xs, Ys);
+      EXPECT_TRUE(Own) << X << "," << Y << ": every pixel is one of the picture's own";
+    }
+  TTestImage Waved = Original;
+  ApplyWave(Waved.Raster(), false, 1, 1, 1e30L, Scratch());
+  // Row 0 and column 0 shift by sin(0) = 0; every other shift leaves the picture.
+  for (int32_t Y = 0; Y < 5; ++Y)
+    for (int32_t X = 0; X < 5; ++X)
+      EXPECT_EQ(Waved.Color(X, Y), X == 0 && Y == 0 ? Original.Color(0, 0) : 0xFFFFFFu) << X << "," << Y;
 }
 
 TEST(PixelEffectsTest, RotationRules) {
