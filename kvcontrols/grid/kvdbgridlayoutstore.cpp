@@ -159,6 +159,17 @@ void TkvDBGrid::LoadColumnLayout() {
     // Refused as a whole: the columns stay as they were.
     return;
   }
+  // A layout that names none of the data set's fields (its columns renamed since) would hide
+  // every field, and the empty grid would store nothing to mend it: the columns stay as they were.
+  if (TDataSet* DataSet = DataLink()->DataSet(); UseTFields() && DataSet && DataSet->FieldCount() > 0) {
+    bool NamesAField = false;
+    for (int Index = 0; Index < Lines.Count() && !NamesAField; ++Index)
+      NamesAField = DataSet->FindField(kvSelectedLinePart(Lines[Index], kvSelectedName)) != nullptr;
+    if (!NamesAField) {
+      Warn("The column layout stored in " + Section + " is not used: it names none of the fields");
+      return;
+    }
+  }
   if (FIniAttributes->CheckNewFields()) kvAppendNewColumns(*Selected(), Lines);
   Selected()->Assign(Lines);
   ApplySelectedToFields();

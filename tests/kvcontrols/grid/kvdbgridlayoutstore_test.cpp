@@ -285,6 +285,26 @@ TEST_F(GridLayoutStoreTest, LoadedFieldLayoutOrdersRelabelsAndHidesTheFields) {
   Grid->Free();
 }
 
+// A layout stored for columns renamed since named none of the fields: every field was hidden, the
+// grid stood empty, and an empty grid stored nothing that could mend it at the next start.
+TEST_F(GridLayoutStoreTest, ALayoutNamingNoneOfTheFieldsLeavesTheColumnsAsTheyWere) {
+  FillSales(3);
+  WriteFileBytes(IniName, "[Form1DBGrid1]\nCustomer=12;;Customer;;F\nTotal=10;;Total;;F\n");
+  auto* Grid = LayoutGrid(true);
+  PlaceGrid(Grid, 400, 200);
+  const int Columns = Grid->FieldCount();
+  ASSERT_GT(Columns, 0);
+  Grid->LoadColumnLayout();
+  EXPECT_EQ(Grid->FieldCount(), Columns);
+  for (int Index = 0; Index < Set->FieldCount(); ++Index)
+    EXPECT_TRUE(Set->Fields()->Fields(Index)->Visible());
+  ASSERT_EQ(Boxes.size(), 1u);
+  EXPECT_EQ(Boxes[0].Text,
+            "The column layout stored in Form1DBGrid1 is not used: it names none of the fields");
+  Boxes.clear();
+  Grid->Free();
+}
+
 TEST(IniAttributesTest, ReplaceAllTextScansLeftToRightWithoutOverlap) {
   struct TCase {
     const char* Text;
