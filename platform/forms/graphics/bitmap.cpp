@@ -812,21 +812,32 @@ void TBitmap::LoadFromStream(TStream& Stream) {
       uint32_t(Head[2]) | (uint32_t(Head[3]) << 8) | (uint32_t(Head[4]) << 16) | (uint32_t(Head[5]) << 24);
   // The file header's size when it is plausible, else the rest of the stream.
   const int64_t Total = FileSize > 14 && FileSize <= Remaining ? int64_t(FileSize) : Remaining;
-  if (auto* Memory = dynamic_cast<TCustomMemoryStream*>(&Stream)) {
-    // Read in place: a frame handed over in memory is not copied first.
-    const uint8_t* Data = static_cast<const uint8_t*>(Memory->Memory()) + Position;
-    LoadBitmapFile(Data, size_t(Total));
-    Stream.SetPosition(Position + Total);
-  } else {
+  auto LoadBytes = [&](int64_t Count) {
+    if (auto* Memory = dynamic_cast<TCustomMemoryStream*>(&Stream)) {
+      // Read in place: a frame handed over in memory is not copied first.
+      const uint8_t* Data = static_cast<const uint8_t*>(Memory->Memory()) + Position;
+      LoadBitmapFile(Data, size_t(Count));
+      Stream.SetPosition(Position + Count);
+      return;
+    }
     // No bitmap within the pixel limits needs more than its 32-bit pixels and a table: a file
     // that claims more is refused before it is read (a header of 20000 x 20000 took the file's
     // size in memory for every reader only to be refused then).
     constexpr int64_t MostBytes = MaxPicturePixels * 4 + (int64_t(1) << 20);
-    if (Total > MostBytes) throw EInvalidGraphic("Bitmap image is too large");
-    std::vector<uint8_t> Data(static_cast<size_t>(Total));
+    if (Count > MostBytes) throw EInvalidGraphic("Bitmap image is too large");
+    std::vector<uint8_t> Data(static_cast<size_t>(Count));
     std::memcpy(Data.data(), Head, 14);
-    Stream.ReadBuffer(Data.data() + 14, int32_t(Total - 14));
+    Stream.SetPosition(Position + 14);
+    Stream.ReadBuffer(Data.data() + 14, int32_t(Count - 14));
     LoadBitmapFile(Data.data(), Data.size());
+  };
+  try {
+    LoadBytes(Total);
+  } catch (const EInvalidGraphic&) {
+    // Some writers put the size of the pixels, not of the file, into the file header: the rest of
+    // the stream is tried before the picture is refused.
+    if (Total >= Remaining) throw;
+    LoadBytes(Remaining);
   }
   FDormant = false;
   FDormantImage.clear();

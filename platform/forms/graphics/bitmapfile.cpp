@@ -121,7 +121,14 @@ TBitmapFileInfo ParseBitmapFile(const uint8_t* Data, size_t Size) {
   // A zero or impossible offset means "right after the colour table", as writers that leave it
   // out expect.
   Info.BitsOffset = OffBits >= TableStart && OffBits < Size ? OffBits : TableStart;
-  if (Info.BitsOffset + Info.RowBytes * size_t(Info.Height) > Size) Invalid();
+  const size_t Needed = Info.BitsOffset + Info.RowBytes * size_t(Info.Height);
+  if (Needed > Size) {
+    // Some writers stop at the last pixel, without the last row's padding: the general reader
+    // takes such a file, row by row.
+    const size_t Used = (size_t(Info.Width) * size_t(Info.BitCount) + 7) / 8;
+    if (Needed - (Info.RowBytes - Used) > Size) Invalid();
+    Info.Direct = false;
+  }
   return Info;
 }
 

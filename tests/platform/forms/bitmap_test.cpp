@@ -298,6 +298,40 @@ TEST(Bitmap, ReadsOtherFileLayouts) {
   }
 }
 
+// Files other programs write that were refused here while the general reader took them: the last
+// row without its padding, and a file header giving the size of the pixels, not of the file.
+TEST(Bitmap, ReadsFilesOfWritersThatCutCorners) {
+  TBitmap Original;
+  Original.SetPixelFormat(pf24bit);
+  Original.SetSize(3, 2);  // rows of 9 bytes, padded to 12
+  Original.Canvas()->SetPixels(0, 0, clRed);
+  Original.Canvas()->SetPixels(2, 1, clBlue);
+  const std::vector<uint8_t> Whole = SavedBytes(Original);
+  ASSERT_EQ(Whole.size(), 54u + 24u);
+  auto WithFileSize = [](std::vector<uint8_t> Bytes, uint32_t Size) {
+    for (int Index = 0; Index < 4; ++Index) Bytes[size_t(2 + Index)] = uint8_t(Size >> (8 * Index));
+    return Bytes;
+  };
+  const struct {
+    const char* Name;
+    std::vector<uint8_t> Bytes;
+  } Cases[] = {
+      {"the last row without its padding",
+       WithFileSize(std::vector<uint8_t>(Whole.begin(), Whole.end() - 3), uint32_t(Whole.size() - 3))},
+      {"the pixels' size as the file's", WithFileSize(Whole, 24)},
+      {"the header's size as the file's", WithFileSize(Whole, 54)},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TBitmap Bitmap;
+    ASSERT_NO_THROW(LoadBytes(Bitmap, Case.Bytes));
+    EXPECT_EQ(Bitmap.Width(), 3);
+    EXPECT_EQ(Bitmap.Height(), 2);
+    EXPECT_EQ(ColorAt(Bitmap, 0, 0), clRed);
+    EXPECT_EQ(ColorAt(Bitmap, 2, 1), clBlue);
+  }
+}
+
 TEST(Bitmap, DormantImagesComeBack) {
   auto Bitmap = ColorStrip();
   Bitmap->SetPixelFormat(pf8bit);
