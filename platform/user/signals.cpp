@@ -1,4 +1,4 @@
-// SIGTERM and SIGHUP through a self-pipe.
+// SIGTERM, SIGHUP and SIGINT through a self-pipe.
 
 #include "platform/user/signals.h"
 
@@ -23,7 +23,7 @@ int PendingSignal = 0;
 std::thread Reader;
 std::mutex Lock;
 struct sigaction PreviousTerm {
-}, PreviousHup{};
+}, PreviousHup{}, PreviousInt{};
 
 // Only async-signal-safe calls here: write, and errno restored for the interrupted code.
 void OnSignal(int Signal) {
@@ -66,6 +66,11 @@ BOOL InstallSessionSignals(HWND Window) {
   Action.sa_flags = SA_RESTART;
   sigaction(SIGTERM, &Action, &PreviousTerm);
   sigaction(SIGHUP, &Action, &PreviousHup);
+  // Ctrl+C in the terminal that started the program ends it as the session's end does, saving
+  // what it holds; a second Ctrl+C ends it at once, should the first close hang.
+  struct sigaction Interrupt = Action;
+  Interrupt.sa_flags |= SA_RESETHAND;
+  sigaction(SIGINT, &Interrupt, &PreviousInt);
   return TRUE;
 }
 
@@ -74,6 +79,7 @@ void RemoveSessionSignals() {
   if (!Reader.joinable()) return;
   sigaction(SIGTERM, &PreviousTerm, nullptr);
   sigaction(SIGHUP, &PreviousHup, nullptr);
+  sigaction(SIGINT, &PreviousInt, nullptr);
   unsigned char Stop = 0;
   [[maybe_unused]] ssize_t Written = write(Pipe[1], &Stop, 1);
   Reader.join();

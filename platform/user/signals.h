@@ -1,8 +1,9 @@
 #pragma once
-// The end of the session (SIGTERM, SIGHUP) as a message. The signal handler does nothing but
-// write the signal's number into a pipe; a small reader thread turns each byte into
-// WM_ENDSESSION (wParam TRUE, lParam the signal number) posted to the target window, so all the
-// work of closing happens in the window's own message handling, never in a signal handler.
+// The end of the session (SIGTERM, SIGHUP, and the first SIGINT of Ctrl+C) as a message. The
+// signal handler does nothing but write the signal's number into a pipe; a small reader thread
+// turns each byte into WM_ENDSESSION (wParam TRUE, lParam the signal number) posted to the target
+// window, so all the work of closing happens in the window's own message handling, never in a
+// signal handler.
 
 #include "platform/user/winuser.h"
 

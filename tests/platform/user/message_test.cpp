@@ -523,7 +523,7 @@ TEST_F(CrossThreadTest, SendMessageTimeoutFollowsTheClock) {
 TEST_F(MessageTest, SessionEndSignalsArriveAsMessages) {
   HWND Window = CreateTestWindow(0, WS_POPUP, 0, 0, 10, 10);
   ASSERT_TRUE(InstallSessionSignals(Window));
-  for (int Signal : {SIGTERM, SIGHUP}) {
+  for (int Signal : {SIGTERM, SIGHUP, SIGTERM, SIGINT}) {
     SCOPED_TRACE(Signal);
     raise(Signal);
     MSG Message;
@@ -533,6 +533,10 @@ TEST_F(MessageTest, SessionEndSignalsArriveAsMessages) {
     EXPECT_EQ(Message.wParam, WPARAM(TRUE));
     EXPECT_EQ(Message.lParam, LPARAM(Signal));
   }
+  // The first Ctrl+C was heard; a second one would end the program at once.
+  struct sigaction Now {};
+  sigaction(SIGINT, nullptr, &Now);
+  EXPECT_EQ(Now.sa_handler, SIG_DFL);
   RemoveSessionSignals();
 }
 
