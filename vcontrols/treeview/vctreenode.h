@@ -263,4 +263,7 @@ class TvcTreeNodes : public TPersistent {
   // Nesting of the node being read: a stream nested deeper than any tree a user builds is
   // refused instead of exhausting the stack.
   int32_t FReadDepth = 0;
+  // The stream read was written by a tree of this program (a new window's, a copy's): it is as
+  // deep as a tree that exists, whose writing recursed as deep, and takes no nesting limit.
+  bool FReadingOwnStream = false;
 };

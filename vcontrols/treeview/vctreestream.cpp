@@ -124,7 +124,7 @@ void TvcTreeNode::ReadData(TStream& Stream, TvcNodeRecord& Record) {
   SetChecked((Flags & 1) != 0);
   SetGrayed((Flags & 2) != 0);
   if (Children > 0) {
-    if (++FOwner->FReadDepth > MaxNesting) {
+    if (++FOwner->FReadDepth > MaxNesting && !FOwner->FReadingOwnStream) {
       FOwner->FReadDepth = 0;
       throw EReadError("Tree nodes nested too deeply");
     }
@@ -172,6 +172,7 @@ void TvcTreeNodes::ReadData(TStream& Stream) {
     if (Remaining(Stream) > 0) Saved->CopyFrom(Stream, Remaining(Stream));
     Saved->SetPosition(0);
     FOwner->FSavedStream = std::move(Saved);
+    FOwner->FSavedStreamOwn = false;
     FOwner->FSavedNodes.clear();
     FOwner->FSavedMultiSelect.clear();
     return;
@@ -229,6 +230,8 @@ void TvcTreeNodes::Assign(TPersistent* Source) {
   TMemoryStream Stream;
   Nodes->WriteData(Stream);
   Stream.SetPosition(0);
+  FReadingOwnStream = true;
+  const TScopeExit Done([this] { FReadingOwnStream = false; });
   ReadData(Stream);
   // The stream holds 255 bytes of each text; the copy keeps them whole.
   TvcTreeNode* To = GetFirstNode();

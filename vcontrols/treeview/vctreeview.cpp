@@ -224,6 +224,7 @@ void TvcCustomTreeView::SaveNodes() {
   FSavedTopIndex = TopItem() ? TopItem()->AbsoluteIndex() : -1;
   FSavedSelectedIndex = Selected() ? Selected()->AbsoluteIndex() : -1;
   FSavedStream = std::move(Stream);
+  FSavedStreamOwn = true;
 }
 
 void TvcCustomTreeView::RestoreNodes() {
@@ -233,7 +234,10 @@ void TvcCustomTreeView::RestoreNodes() {
   FSavedNodes.clear();
   FSavedMultiSelect.clear();
   Stream->SetPosition(0);
+  FItems->FReadingOwnStream = FSavedStreamOwn;
+  FSavedStreamOwn = false;
   try {
+    const TScopeExit Done([this] { FItems->FReadingOwnStream = false; });
     FItems->ReadData(*Stream);
   } catch (const EReadError&) {
     // Nodes that waited for the window in a damaged stream: those read stay.

@@ -344,6 +344,8 @@ class TvcCustomTreeView : public TWinControl, public TDragClient {
     bool Expanded = false, MultiSelected = false, Cut = false, DropTarget = false, Focused = false;
   };
   std::unique_ptr<TMemoryStream> FSavedStream;
+  // FSavedStream was written by this tree (its window went), not read from a form resource.
+  bool FSavedStreamOwn = false;
   std::vector<TSavedNode> FSavedNodes;
   std::vector<int32_t> FSavedMultiSelect;  // absolute indexes, in selection order
   int32_t FSavedRangeAnchor = -1;

@@ -543,6 +543,26 @@ TEST_F(TreeNodeTest, ReCreatingTheWindowKeepsNodesStatesAndMultiSelection) {
   EXPECT_EQ(Other->Selected(), Other->Items()->GetFirstNode());
 }
 
+// The limit on nesting guards against damaged form resources; a branch the program built deeper
+// than it, carried through a new window or a copy, used to lose itself and every root after it.
+TEST_F(TreeNodeTest, ADeepBranchTheProgramBuiltSurvivesANewWindowAndACopy) {
+  View->Items()->AddChild(nullptr, "before");
+  TvcTreeNode* Parent = nullptr;
+  for (int Level = 0; Level < 300; ++Level)
+    Parent = View->Items()->AddChild(Parent, "level " + std::to_string(Level));
+  View->Items()->AddChild(nullptr, "after");
+  ASSERT_EQ(View->Items()->Count(), 302);
+  View->SetColor(clYellow);  // a new window
+  Pump();
+  EXPECT_EQ(View->Items()->Count(), 302);
+  EXPECT_EQ(View->Items()->Item(301)->Text(), "after");
+  EXPECT_EQ(View->Items()->Item(300)->Level(), 299);
+  auto* Other = new TvcTreeView(Form);
+  Other->SetParent(Form);
+  EXPECT_NO_THROW(Other->Items()->Assign(View->Items()));
+  EXPECT_EQ(Other->Items()->Count(), 302);
+}
+
 TEST_F(TreeNodeTest, NodesWaitForTheWindowOfAViewWithoutParent) {
   const auto Nodes = Build({"x", " y"});
   const std::vector<uint8_t> Data = Streamed(View->Items());
