@@ -302,6 +302,21 @@ void TCustomGrid::ColumnMoved(int32_t, int32_t) {}
 
 void TCustomGrid::RowMoved(int32_t, int32_t) {}
 
+namespace {
+
+// Where a column or row at Position stands once the one at From moved to To: the one moved goes
+// with it, those it passed over shift by one toward From.
+void FollowMove(int32_t& Position, int32_t From, int32_t To) {
+  if (Position == From)
+    Position = To;
+  else if (From < To && Position > From && Position <= To)
+    --Position;
+  else if (From > To && Position < From && Position >= To)
+    ++Position;
+}
+
+}  // namespace
+
 void TCustomGrid::MoveColumn(int32_t FromIndex, int32_t ToIndex) {
   if (FromIndex == ToIndex) return;
   if (FromIndex < 0 || FromIndex >= FColCount || ToIndex < 0 || ToIndex >= FColCount)
@@ -317,7 +332,12 @@ void TCustomGrid::MoveColumn(int32_t FromIndex, int32_t ToIndex) {
     FTabStops.insert(FTabStops.begin() + ToIndex, Stop);
   }
   ColumnMoved(FromIndex, ToIndex);
-  if (FCurrent.X == FromIndex) FCurrent.X = ToIndex;
+  // The current cell, the anchor and the editor stay with their columns: a column passed over
+  // the current one left the cursor (and the typing) on another field.
+  FollowMove(FCurrent.X, FromIndex, ToIndex);
+  FollowMove(FAnchor.X, FromIndex, ToIndex);
+  if (FInplaceCol != -1) FollowMove(FInplaceCol, FromIndex, ToIndex);
+  if (FInplaceEdit && FInplaceEdit->Visible()) UpdateEdit();
   InvalidateGrid();
 }
 
@@ -331,7 +351,10 @@ void TCustomGrid::MoveRow(int32_t FromIndex, int32_t ToIndex) {
     FRowHeights.insert(FRowHeights.begin() + ToIndex, Height);
   }
   RowMoved(FromIndex, ToIndex);
-  if (FCurrent.Y == FromIndex) FCurrent.Y = ToIndex;
+  FollowMove(FCurrent.Y, FromIndex, ToIndex);
+  FollowMove(FAnchor.Y, FromIndex, ToIndex);
+  if (FInplaceRow != -1) FollowMove(FInplaceRow, FromIndex, ToIndex);
+  if (FInplaceEdit && FInplaceEdit->Visible()) UpdateEdit();
   InvalidateGrid();
 }
 

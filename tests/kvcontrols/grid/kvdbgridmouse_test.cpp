@@ -458,6 +458,20 @@ TEST_F(GridMouseTest, ARangeOfManyRecordsIsSelectedInLinearWork) {
   EXPECT_LT(Many->Compares, 10L * Count);
 }
 
+// A column dragged across the current one left the cursor on the field that came to its place:
+// the next key typed changed a field the user never chose.
+TEST_F(GridMouseTest, TheCurrentFieldStaysCurrentWhenAColumnIsMovedAcrossIt) {
+  FocusedGrid(4);
+  Grid->SetSelectedField(Set->FieldByName("Name"));
+  ASSERT_EQ(Grid->SelectedField()->FieldName(), "Name");
+  const int32_t NameColumn = Grid->Col();
+  // The column after Name to before it, and back.
+  Grid->MoveColumn(NameColumn + 1, NameColumn);
+  EXPECT_EQ(Grid->SelectedField()->FieldName(), "Name");
+  Grid->MoveColumn(NameColumn, NameColumn + 1);
+  EXPECT_EQ(Grid->SelectedField()->FieldName(), "Name");
+}
+
 TEST_F(GridMouseTest, CheckBoxCellsToggleByClickAndSpace) {
   FocusedGrid(4);
   Grid->ControlType()->Add("Name;CheckBox;Yes;No");

@@ -131,6 +131,26 @@ TEST_F(TGridMouseTest, DraggingAFixedCellMovesItsColumn) {
   EXPECT_EQ(Grid->ColumnMoves.size(), 1u);
 }
 
+// A column or row moved across the current one used to leave the cursor on the same index: on
+// another column's cell, where the next key typed went.
+TEST_F(TGridMouseTest, TheCurrentCellStaysWithItsColumnAndRowWhenOthersMove) {
+  Grid->SetColCount(6);
+  Grid->SetRowCount(6);
+  struct TCase {
+    int32_t Current, From, To, Expected;
+  };
+  const TCase Cases[] = {{2, 1, 3, 1}, {2, 3, 1, 3}, {2, 2, 4, 4}, {1, 2, 4, 1}, {4, 5, 1, 5}};
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(std::to_string(Case.Current) + " " + std::to_string(Case.From) + "->" +
+                 std::to_string(Case.To));
+    Grid->FocusCell(Case.Current, Case.Current, true);
+    Grid->MoveColumn(Case.From, Case.To);
+    EXPECT_EQ(Grid->Col(), Case.Expected);
+    Grid->MoveRow(Case.From, Case.To);
+    EXPECT_EQ(Grid->Row(), Case.Expected);
+  }
+}
+
 TEST_F(TGridMouseTest, SizingCursorOverABorder) {
   Grid->SetOptions(Grid->Options() + goRowSizing);
   MoveTo(10, 49);
