@@ -111,8 +111,10 @@ void TkvCustomDBGrid::UpdateCellHint(int X, int Y) {
   else
     Place.right = Place.left + Size.cx + 8;
   const POINT TopLeft = ClientToScreen(POINT{Place.left, Place.top - 1});
+  // Four pixels more below than the cell gives: the hint draws its text 2 pixels down inside a
+  // border, and the cell's own height cut the text's foot off.
   const RECT OnScreen{TopLeft.x, TopLeft.y, TopLeft.x + (Place.right - Place.left),
-                      TopLeft.y + (Place.bottom - Place.top)};
+                      TopLeft.y + (Place.bottom - Place.top) + 4};
   FHintWindow->ActivateHint(OnScreen, Text);
   FHintTicks = 0;
   if (HandleAllocated()) SetTimer(Handle(), HintTimerId, HintInterval, nullptr);

@@ -538,6 +538,10 @@ TEST_F(GridMouseTest, CellsWhoseTextDoesNotFitShowAHint) {
   Pump();
   ASSERT_NE(Grid->CellHintWindow(), nullptr) << "Name1 does not fit three characters";
   EXPECT_EQ(Grid->CellHintWindow()->Caption(), "Name1");
+  // Room for its text, drawn 2 pixels down inside a border of 1 (the text's foot was cut off).
+  RECT HintClient{};
+  GetClientRect(Grid->CellHintWindow()->Handle(), &HintClient);
+  EXPECT_GE(HintClient.bottom, Grid->Canvas()->TextHeight("Wg") + 2);
   Paint();
   SaveWindowPng(Form, "kvdbgrid_hint");
   MoveTo(Grid, Short.x, Short.y);
