@@ -718,14 +718,21 @@ void TvcCustomOutlookList::InvalidateScrollButton(TvcScrollButton Button) {
 
 void TvcCustomOutlookList::ItemClicked(TvcOutlookListItem* Item) {
   TObjectProtector Protector(this);
+  // A handler may clear or rebuild the items (a navigation list does): every later step checks
+  // that the item is still one of the list's before it touches it.
+  const int Id = Item->ID();
+  auto Gone = [&] { return !Protector.Alive() || FItems->FindItemID(Id) != Item; };
   if (FClickStyle == csSelect && !Item->Selected()) {
     Item->SetSelected(true);
     if (OnItemChange) OnItemChange(this, Item);
+    if (Gone()) return;
   }
   if (OnItemClick) OnItemClick(this, Item);
+  if (Gone()) return;
   if (Item->OnClick) Item->OnClick(this, Item);
+  if (Gone()) return;
   if (TBasicAction* Action = Item->Action(); Action && Action->OnExecute) Action->OnExecute(Item);
-  UpdateHotItems();
+  if (Protector.Alive()) UpdateHotItems();
 }
 
 void TvcCustomOutlookList::UpdateHotItems() {
@@ -796,14 +803,19 @@ void TvcCustomOutlookList::MouseUp(TMouseButton Button, TShiftState Shift, int X
   TvcOutlookPanel::MouseUp(Button, Shift, X, Y);
   if (Button != mbLeft) return;
   TObjectProtector Protector(this);
-  std::vector<TvcOutlookListItem*> Clicked;
+  // By their IDs: a click's handlers may free the items clicked after it.
+  std::vector<int> Clicked;
   for (int Index = 0; Index < FItems->Count(); ++Index) {
     TvcOutlookListItem* Item = FItems->Items(Index);
     if (!Item->IsVisible(false)) continue;
-    if (Item->FPressed && Contains(Item->FHitRect, X, Y)) Clicked.push_back(Item);
+    if (Item->FPressed && Contains(Item->FHitRect, X, Y)) Clicked.push_back(Item->ID());
     Item->SetPressed(false);
   }
-  for (TvcOutlookListItem* Item : Clicked) ItemClicked(Item);
+  for (int Id : Clicked) {
+    auto* Item = static_cast<TvcOutlookListItem*>(FItems->FindItemID(Id));
+    if (Item) ItemClicked(Item);
+    if (!Protector.Alive()) return;
+  }
   if (FPressedButton == sbNone) return;
   if (ButtonAt(X, Y) == FPressedButton && CanScroll(FPressedButton)) Scroll();
   const TvcScrollButton Released = FPressedButton;

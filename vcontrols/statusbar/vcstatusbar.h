@@ -170,6 +170,9 @@ class TvcStatusPanel : public TvcCollectionItem {
   // The parts are sent again and the panel's part repaints.
   void MarkChanged() { Changed(false); }
   static TPropertyInfo MakeWidthProperty();
+  // Whether Bar still holds Panel under Id (a handler of the panel may have deleted it; the
+  // pointer is compared, never followed).
+  static bool StillHeld(TvcCustomStatusBar* Bar, int Id, const TvcStatusPanel* Panel);
 
   TCanvas* FDrawCanvas = nullptr;
   int32_t FCaretColumn = 0;

@@ -280,9 +280,20 @@ void TvcStatusPanel::Click() {
   if (OnClick) OnClick(this);
 }
 
+// A panel's own handler may delete the panel ("close on double-click"): after one, the panel is
+// touched only while its bar still holds it.
+bool TvcStatusPanel::StillHeld(TvcCustomStatusBar* Bar, int Id, const TvcStatusPanel* Panel) {
+  return Bar && Bar->Panels()->FindItemID(Id) == Panel;
+}
+
 void TvcStatusPanel::DblClick() {
-  if (OnDblClick) OnDblClick(this);
   const int Key = KeyOfStyle(FStyle);
+  TvcCustomStatusBar* Bar = StatusBar();
+  const int Id = ID();
+  if (OnDblClick) {
+    OnDblClick(this);
+    if (!StillHeld(Bar, Id, this)) return;
+  }
   if (!Key) return;
   // A press and a release of the key go through the input queue and toggle it there; the
   // keyboard state the thread sees meanwhile is left as it was.
@@ -295,7 +306,12 @@ void TvcStatusPanel::DblClick() {
 }
 
 void TvcStatusPanel::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  if (OnMouseDown) OnMouseDown(this, Button, Shift, X, Y);
+  if (OnMouseDown) {
+    TvcCustomStatusBar* Bar = StatusBar();
+    const int Id = ID();
+    OnMouseDown(this, Button, Shift, X, Y);
+    if (!StillHeld(Bar, Id, this)) return;
+  }
   if (Button == mbRight && FPopupMenu) {
     const POINT At = PanelToScreen(POINT{X, Y});
     FPopupMenu->Popup(At.x, At.y);
@@ -303,8 +319,12 @@ void TvcStatusPanel::MouseDown(TMouseButton Button, TShiftState Shift, int X, in
 }
 
 void TvcStatusPanel::MouseMove(TShiftState Shift, int X, int Y) {
-  if (OnMouseMove) OnMouseMove(this, Shift, X, Y);
   TvcCustomStatusBar* Bar = StatusBar();
+  if (OnMouseMove) {
+    const int Id = ID();
+    OnMouseMove(this, Shift, X, Y);
+    if (!StillHeld(Bar, Id, this)) return;
+  }
   if (Bar && Bar->Hint() != FHint) {
     if (Application) Application->CancelHint();
     Bar->SetHint(FHint);

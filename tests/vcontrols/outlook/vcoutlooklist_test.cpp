@@ -237,6 +237,33 @@ TEST_F(OutlookListTest, ClicksSelectAndReportInOrder) {
   EXPECT_EQ(Events.size(), 2u);
 }
 
+// A handler that rebuilds the items (a navigation list) freed the item clicked, which the click
+// went on reading (its own handler, its action).
+TEST_F(OutlookListTest, AHandlerMayRebuildTheItemsItWasToldOf) {
+  for (const bool FromChange : {false, true}) {
+    SCOPED_TRACE(FromChange ? "from OnItemChange" : "from OnItemClick");
+    List->Items()->Clear();
+    Add("One");
+    Add("Two");
+    Add("Three");
+    List->SetClickStyle(FromChange ? csSelect : csClick);
+    Show();
+    const TvcCustomOutlookListItemEvent Rebuild([this](TvcCustomOutlookList*, TvcOutlookListItem*) {
+      List->Items()->Clear();
+      Add("Back");
+    });
+    List->OnItemChange = FromChange ? Rebuild : TvcCustomOutlookListItemEvent();
+    List->OnItemClick = FromChange ? TvcCustomOutlookListItemEvent() : Rebuild;
+    Item(1)->OnClick = TvcCustomOutlookListItemEvent(
+        [this](TvcCustomOutlookList*, TvcOutlookListItem*) { Events.push_back("item"); });
+    const POINT At = MiddleOf(Item(1));
+    Click(List, At.x, At.y);
+    ASSERT_EQ(List->Items()->Count(), 1);
+    EXPECT_EQ(Item(0)->Text(), "Back");
+    EXPECT_TRUE(Events.empty()) << "the item gone, its own handler is not run";
+  }
+}
+
 TEST_F(OutlookListTest, OnDrawItemCanTakeOverTheDrawing) {
   List->SetColor(TColor(0x204060));
   Add("Hidden");

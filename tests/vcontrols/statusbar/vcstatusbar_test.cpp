@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,54 @@ class StatusBarTest : public TVcFormTest {
   }
   TvcStatusBar* Bar = nullptr;
 };
+
+// A panel's handler may delete its panel ("close on double-click", on a press, on a move): the
+// panel used to be read after its handler all the same.
+TEST_F(StatusBarTest, APanelsHandlerMayDeleteThePanel) {
+  const struct {
+    const char* Name;
+    std::function<void(TvcStatusPanel*)> Arm;
+    std::function<void(POINT)> Act;
+  } Cases[] = {
+      {"double click",
+       [](TvcStatusPanel* Panel) {
+         Panel->OnDblClick =
+             TNotifyEvent([](TObject* Sender) { delete static_cast<TvcStatusPanel*>(Sender); });
+       },
+       [](POINT At) {
+         InjectMouseClick(VK_LBUTTON, At.x, At.y);
+         InjectMouseClick(VK_LBUTTON, At.x, At.y);
+       }},
+      {"press",
+       [](TvcStatusPanel* Panel) {
+         Panel->OnMouseDown = TMouseEvent([](TObject* Sender, TMouseButton, TShiftState, int, int) {
+           delete static_cast<TvcStatusPanel*>(Sender);
+         });
+       },
+       [](POINT At) { InjectMouseClick(VK_RBUTTON, At.x, At.y); }},
+      {"move",
+       [](TvcStatusPanel* Panel) {
+         Panel->OnMouseMove = TMouseMoveEvent(
+             [](TObject* Sender, TShiftState, int, int) { delete static_cast<TvcStatusPanel*>(Sender); });
+       },
+       [](POINT At) { InjectMouseMove(At.x, At.y); }},
+  };
+  Show();
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Bar->Panels()->Clear();
+    TvcStatusPanel* Doomed = Add("100", psCapsLock);
+    Add("100");
+    Pump();
+    Case.Arm(Doomed);
+    const RECT Part = Doomed->GetRect();
+    InjectMouseMove(Part.right + 50, 5);
+    Pump();
+    Case.Act(Bar->ClientToScreen(POINT{(Part.left + Part.right) / 2, (Part.top + Part.bottom) / 2}));
+    Pump();
+    EXPECT_EQ(Bar->Panels()->Count(), 1);
+  }
+}
 
 TEST_F(StatusBarTest, WidthsInPixelsAndPercent) {
   struct TCase {
