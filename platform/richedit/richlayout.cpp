@@ -363,9 +363,11 @@ void TRichLayout::LayOut(int Index) {
 
   TRichParagraphLayout& Slot = FParagraphs[size_t(Index)];
   if (!Slot.Valid) --FUnlaid;
-  if (Slot.Height != Layout.Height) FTopsValid = std::min(FTopsValid, Index + 1);
+  // The tops and line starts after this paragraph follow from its height and line count: a
+  // change makes every one from the next paragraph's on stale (valid up to this one's own).
+  if (Slot.Height != Layout.Height) FTopsValid = std::min(FTopsValid, Index);
   if (!Slot.Valid || Slot.Lines.size() != Layout.Lines.size())
-    FLineStartsValid = std::min(FLineStartsValid, Index + 1);
+    FLineStartsValid = std::min(FLineStartsValid, Index);
   Slot = std::move(Layout);
 }
 
@@ -425,7 +427,7 @@ void TRichLayout::ForgetBefore(int Index) {
     Kept.Level = Paragraph.Level;
     Paragraph = std::move(Kept);
     ++FUnlaid;
-    FLineStartsValid = std::min(FLineStartsValid, Each + 1);
+    FLineStartsValid = std::min(FLineStartsValid, Each);
   }
 }
 

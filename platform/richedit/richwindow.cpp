@@ -141,6 +141,9 @@ void TRichWindow::ContentChanged(const TRichDirty& Dirty) {
     if (!ToBottom && NewHeight == Dirty.OldHeight) Band.bottom = Band.top + NewHeight;
     InvalidateRect(FWindow, &Band, FALSE);
     UpdateScrollBars();
+    // A change of format moves the text under a caret that stays where it is in the text (a
+    // paragraph centred, spaced, indented): the caret is drawn at its character again.
+    UpdateCaret();
   }
   if (FEventMask & ENM_REQUESTRESIZE) {
     const int32_t Height = FEditor.Layout().Height();

@@ -180,6 +180,25 @@ TEST(RichLayout, NegativeIndentsStartAtTheEdge) {
   }
 }
 
+// A paragraph laid out to another height than its estimate (it wraps under a wide indent) moved
+// the paragraphs after it all but the very next one, which was drawn over it.
+TEST(RichLayout, AParagraphTallerThanItsEstimatePushesTheNextOneDown) {
+  TRichDocument Document = Make(U"one two three four five six seven eight nine ten\rNext\rThird");
+  PARAFORMAT2 Para{};
+  Para.cbSize = sizeof(Para);
+  Para.dwMask = PFM_STARTINDENT;
+  Para.dxStartIndent = 2880;  // two inches of a three-inch width: the first paragraph wraps
+  Document.ApplyParaFormat(0, 0, Para);
+  TRichLayout Layout(Document, TRichLayoutTarget{96, 290, true});
+  // Laid out from the last paragraph up, as a window asking for the end first does.
+  const int32_t NextTop = Layout.ParagraphTop(1);
+  const TRichParagraphLayout& First = Layout.Paragraph(0);
+  ASSERT_GE(First.Lines.size(), 3u);
+  EXPECT_EQ(Layout.ParagraphTop(1), Layout.ParagraphTop(0) + First.Height) << "first asked: " << NextTop;
+  EXPECT_EQ(Layout.ParagraphTop(2), Layout.ParagraphTop(1) + Layout.Paragraph(1).Height);
+  EXPECT_EQ(Layout.LineCount(), int(First.Lines.size()) + 2);
+}
+
 TEST(RichLayout, AnEditLaysOutOnlyWhatItTouched) {
   std::u32string Text;
   for (int Index = 0; Index < 200; ++Index) Text += U"paragraph of some length that wraps maybe\r";

@@ -312,6 +312,27 @@ TEST_F(RichWindow, KeysAndMouseEdit) {
   EXPECT_EQ(Beeps, 1);
 }
 
+// A paragraph format that moves the text (centring it) left the caret drawn where the text had
+// been, until the caret itself moved.
+TEST_F(RichWindow, TheCaretFollowsTextAFormatMoves) {
+  SetFocus(Rich);
+  Type(U"Third");
+  Press(VK_LEFT);
+  Press(VK_LEFT);
+  const POINT Before = PointOf(3);
+  PARAFORMAT2 Para{};
+  Para.cbSize = sizeof(Para);
+  Para.dwMask = PFM_ALIGNMENT;
+  Para.wAlignment = PFA_CENTER;
+  SendMessageA(Rich, EM_SETPARAFORMAT, 0, LPARAM(&Para));
+  const POINT After = PointOf(3);
+  ASSERT_GT(After.x, Before.x) << "the text moved";
+  POINT Caret{};
+  ASSERT_TRUE(GetCaretPos(&Caret));
+  EXPECT_EQ(Caret.x, After.x);
+  EXPECT_EQ(Caret.y, After.y);
+}
+
 TEST_F(RichWindow, ClipboardCarriesRichText) {
   SetText("bold plain");
   Select(0, 4);
