@@ -61,6 +61,8 @@ class TkvRichEditForm : public TForm {
   TBevel* UserButtonBevel = nullptr;
   TkvDBComboBox* FontNameCombo = nullptr;
   TkvDBComboBox* FontSizeCombo = nullptr;
+  // The Escape being handled closes an open font list: the window does nothing more with it.
+  bool FEscapeClosesList = false;
   TSpeedButton* BoldButton = nullptr;
   TSpeedButton* ItalicButton = nullptr;
   TSpeedButton* UnderlineButton = nullptr;

@@ -357,6 +357,10 @@ void TkvRichEditForm::Ruler1Click(TObject*) {
 // ---- keys ----------------------------------------------------------------------------------------
 
 void TkvRichEditForm::FormKeyDown(TObject*, WORD& Key, TShiftState Shift) {
+  // Escape in an open font list closes the list only: the window hears the key first (it
+  // previews the keys) and would close, or undo, as well.
+  FEscapeClosesList = Key == VK_ESCAPE && ((FontNameCombo && FontNameCombo->IsDroppedDown()) ||
+                                           (FontSizeCombo && FontSizeCombo->IsDroppedDown()));
   // Ctrl+B, Ctrl+U and Ctrl+I are the form's (their characters, below): the rich-text window
   // would toggle the effect on the key itself as well, and the two toggles would cancel out.
   if (!ReadOnlyEditor() && Shift.Contains(ssCtrl) && !Shift.Contains(ssAlt) &&
@@ -365,6 +369,10 @@ void TkvRichEditForm::FormKeyDown(TObject*, WORD& Key, TShiftState Shift) {
 }
 
 void TkvRichEditForm::FormKeyPress(TObject*, char32_t& Key) {
+  if (Key == 27 && FEscapeClosesList) {
+    FEscapeClosesList = false;
+    return;
+  }
   if (ReadOnlyEditor()) {
     if (Key == 27) Close();
     return;

@@ -636,6 +636,13 @@ void TkvDBCustomEdit::CNKeyDown(TMessage& Message) {
     Message.Result = 0;  // the window types the line end
     return;
   }
+  // An open list closes at Enter or Escape, in the combo's own key handling: the form must not
+  // take them as its dialog keys (Escape cancelled the whole dialog, Enter pressed its default
+  // button).
+  if (IsDroppedDown() && (Key == VK_RETURN || Key == VK_ESCAPE)) {
+    Message.Result = 0;
+    return;
+  }
   auto* Grid = kvParentIsGrid(this) ? dynamic_cast<TWinControl*>(Parent()) : nullptr;
   const bool Tabs = Grid && kvHasOptionByName(Grid, "goTabs");
   // An open drop-down takes Enter and Escape itself (it closes); only then do they go on.

@@ -283,6 +283,35 @@ TEST_F(KvRichDialogs, AlignmentsAndTheFirstWindowVersion) {
   EXPECT_EQ(Format().dxStartIndent, 720);
 }
 
+// Escape or Enter in the open alignment list reached the dialog: Escape cancelled it, Enter
+// pressed OK. They close the list only.
+TEST_F(KvRichDialogs, EnterAndEscapeInAnOpenListCloseTheListOnly) {
+  Edit->SetText("text");
+  bool StillOpen[2] = {false, false};
+  EXPECT_TRUE(RunParagraph({[&](TkvRichParagraphDialog& D) {
+                              D.AlignmentCombo->SetFocus();
+                              D.AlignmentCombo->DropDown();
+                              ASSERT_TRUE(D.AlignmentCombo->IsDroppedDown());
+                              InjectKeyStroke(VK_ESCAPE);
+                            },
+                            [&](TkvRichParagraphDialog& D) {
+                              StillOpen[0] = D.Visible();
+                              EXPECT_FALSE(D.AlignmentCombo->IsDroppedDown());
+                              D.AlignmentCombo->SetItemIndex(0);
+                              D.AlignmentCombo->DropDown();
+                              InjectKeyStroke(VK_DOWN);
+                              InjectKeyStroke(VK_RETURN);
+                            },
+                            [&](TkvRichParagraphDialog& D) {
+                              StillOpen[1] = D.Visible();
+                              EXPECT_FALSE(D.AlignmentCombo->IsDroppedDown());
+                              EXPECT_EQ(D.AlignmentCombo->ItemIndex(), 1);
+                              ClickAt(D.OKBtn, 5, 5);
+                            }}));
+  EXPECT_TRUE(StillOpen[0]) << "Escape";
+  EXPECT_TRUE(StillOpen[1]) << "Enter";
+}
+
 TEST_F(KvRichDialogs, TabsAreListedInOrderOnce) {
   Edit->SetText("a\tb");
   EXPECT_TRUE(RunTabs({[&](TkvRichTabDialog& D) { Type(D.Edit1, U"2"); },
