@@ -339,6 +339,11 @@ bool TkvDataInspector::IsAutoLookupItem(const TkvInspectorItem* Item) const {
 
 void TkvDataInspector::RebuildRows() {
   if (ComponentState().Contains(csLoading) || ComponentState().Contains(csDestroying)) return;
+  // Rows coming or going move other items under a hint's cell: the hint would go on showing the
+  // text of the item that was there.
+  CancelHint();
+  FHintCol = -1;
+  FHintRow = -1;
   LockRedraw();
   TCanvas* Measure = FPaintBitmap->Canvas();
   Measure->Font()->Assign(Font());

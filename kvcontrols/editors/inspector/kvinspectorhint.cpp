@@ -86,6 +86,13 @@ void TkvDataInspector::CancelHint() {
 
 void TkvDataInspector::HintTimerTick(TObject*) {
   if (!FHintWindow) return;
+  // An inspector hidden (or its form) leaves no hint over what lies beneath.
+  if (!HandleAllocated() || !IsWindowVisible(Handle())) {
+    CancelHint();
+    FHintCol = -1;
+    FHintRow = -1;
+    return;
+  }
   POINT Mouse{};
   GetCursorPos(&Mouse);
   Mouse = ScreenToClient(Mouse);
@@ -137,6 +144,9 @@ void TkvDataInspector::ShowCellHint(TShiftState, int X, int Y) {
     Text = Item->Caption();
   } else if (Field && IsDataSetActive()) {
     // Several records side by side: the column's own record gives the text.
+    // A column past the buffered records is painted empty: it has no text to show either (it
+    // showed the active record's).
+    if (ACol - 1 >= FDataLink->RecordCount()) return;
     const int SavedRecord = FDataLink->ActiveRecord();
     const bool OtherRecord = ACol - 1 < FDataLink->RecordCount();
     if (OtherRecord) FDataLink->SetActiveRecord(ACol - 1);

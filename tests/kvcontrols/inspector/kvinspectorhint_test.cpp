@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "kvcontrols/editors/inspector/kvinspector.h"
+#include "platform/db/datasource.h"
+#include "platform/db/memorydataset.h"
 #include "platform/forms/core/timer.h"
 #include "platform/forms/edits/edit.h"
 #include "platform/gdi/colors.h"
@@ -211,9 +213,19 @@ TEST_F(InspectorHintTest, MovesScrollingAndClicksCancel) {
       {"scrolling", [&] { SendMessage(Inspector->Handle(), WM_VSCROLL, SB_LINEDOWN, 0); }},
       {"selecting a cell", [&] { Inspector->SetRow(Inspector->RowOfItem(LongCaptionItem)); }},
       {"CancelHint", [&] { Inspector->CancelHint(); }},
+      // Rows coming or going move another item under the cell; a hidden inspector's hint stayed
+      // over whatever lay beneath.
+      {"rows rebuilt", [&] { Inspector->RebuildRows(); }},
+      {"the form hidden",
+       [&] {
+         Form->Hide();
+         Advance(250);
+       }},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
+    Form->Show();
+    Pump();
     SendMessage(Inspector->Handle(), WM_VSCROLL, SB_TOP, 0);
     Inspector->SetRow(Inspector->RowOfItem(Short));
     Inspector->CancelHint();
@@ -223,6 +235,33 @@ TEST_F(InspectorHintTest, MovesScrollingAndClicksCancel) {
     Case.Action();
     EXPECT_EQ(Inspector->HintWindow(), nullptr);
   }
+}
+
+// Records side by side: a column past the records the link holds is painted empty, and its hint
+// showed the active record's text, a value that is in no column.
+TEST_F(InspectorHintTest, AColumnWithoutARecordShowsNoHint) {
+  auto* Set = new TMemoryDataSet(Form);
+  Set->FieldDefs()->Add("Name", ftString, 80);
+  Set->Open();
+  Set->AppendRecord({LongValue + " one"});
+  Set->AppendRecord({LongValue + " two"});
+  Set->First();
+  auto* Source = new TDataSource(Form);
+  Source->SetDataSet(Set);
+  Inspector->Items()->Clear();
+  TkvInspectorItem* Name = Add("Name", "");
+  Name->SetDataField("Name");
+  Inspector->SetDataSource(Source);
+  Inspector->SetDataColumns(4);
+  Inspector->RebuildRows();
+  Pump();
+  HoverOver(Name, 2);
+  ASSERT_TRUE(HintShown());
+  EXPECT_EQ(Inspector->HintWindow()->Caption(), LongValue + " two");
+  Inspector->CancelHint();
+  HoverOver(Name, 3);
+  EXPECT_FALSE(HintShown());
+  Inspector->SetDataSource(nullptr);
 }
 
 TEST_F(InspectorHintTest, MouseMovesReachTheHint) {
