@@ -380,7 +380,13 @@ bool TX11Tray::HandleEvent(XEvent& Event) {
       break;
     case MotionNotify:
       FConnection.NoteTime(Event.xmotion.time);
+      // The program shows the icon's tooltip where the mouse is, as it does its menu.
+      InjectMouseMove(Event.xmotion.x_root, Event.xmotion.y_root);
       Notify(*Entry, WM_MOUSEMOVE);
+      break;
+    case LeaveNotify:
+      // The program draws the icon's tooltip itself: it goes when the mouse leaves.
+      if (Event.xcrossing.detail != NotifyInferior) Notify(*Entry, WM_MOUSELEAVE);
       break;
     default:
       break;

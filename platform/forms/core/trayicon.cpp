@@ -1,7 +1,10 @@
 #include "platform/forms/core/trayicon.h"
 
 #include "platform/forms/core/form.h"
+#include "platform/forms/core/hintwindow.h"
+#include "platform/forms/core/timer.h"
 #include "platform/forms/widgets/menus.h"
+#include "platform/gdi/rect.h"
 #include "platform/user/desktopservices.h"
 #include "platform/user/user.h"
 
@@ -233,15 +236,62 @@ void TTrayIcon::NotifyAreaGone() {
 
 void TTrayIcon::HandleMouse(UINT MouseMessage) {
   switch (MouseMessage) {
+    case WM_MOUSEMOVE:
+      MouseRested();
+      break;
     case WM_LBUTTONDBLCLK:
+      HideHint();
       DoubleClicked();
       break;
     case WM_RBUTTONUP:
+      HideHint();
       PopupAtCursor();
       break;
     default:
+      // The mouse left the icon, or a button went down on it: the tooltip goes.
+      HideHint();
       break;
   }
+}
+
+void TTrayIcon::MouseRested() {
+  if (FHint.empty() || (FHintWindow && FHintWindow->Active())) return;
+  if (!FHintTimer) {
+    FHintTimer = new TTimer(this);
+    FHintTimer->OnTimer = TNotifyEvent(this, &TTrayIcon::HintTimerFired);
+  }
+  // Every move starts the pause again: the tooltip comes once the mouse rests.
+  FHintTimer->SetEnabled(false);
+  FHintTimer->SetInterval(uint32_t(Application ? Application->HintPause() : 500));
+  FHintTimer->SetEnabled(true);
+}
+
+void TTrayIcon::HintTimerFired(TObject*) {
+  FHintTimer->SetEnabled(false);
+  // The hide pause ran out.
+  if (FHintWindow && FHintWindow->Active()) {
+    HideHint();
+    return;
+  }
+  if (FHint.empty()) return;
+  if (!FHintWindow) {
+    FHintWindow = new THintWindow(this);
+    if (Application) FHintWindow->SetColor(Application->HintColor());
+  }
+  POINT At{};
+  GetCursorPos(&At);
+  RECT Place = FHintWindow->CalcHintRect(GetSystemMetrics(SM_CXSCREEN), FHint, nullptr);
+  OffsetRect(&Place, At.x, At.y + 16);
+  // A tray on a panel at the screen's bottom: the tooltip goes above the pointer.
+  if (Place.bottom > GetSystemMetrics(SM_CYSCREEN)) OffsetRect(&Place, 0, -(Place.bottom - Place.top) - 20);
+  FHintWindow->ActivateHint(Place, FHint);
+  FHintTimer->SetInterval(uint32_t(Application ? Application->HintHidePause() : 2500));
+  FHintTimer->SetEnabled(true);
+}
+
+void TTrayIcon::HideHint() {
+  if (FHintTimer) FHintTimer->SetEnabled(false);
+  if (FHintWindow && FHintWindow->Active()) FHintWindow->ReleaseHandle();
 }
 
 void TTrayIcon::DoubleClicked() {

@@ -16,7 +16,8 @@
 // that starts later (or again, after its program ended) gets the icon then. SystemTrayExists
 // tells whether there is a tray at all; IconShown whether the icon is in it now.
 //
-// The icon's picture is Icon; an empty Icon shows a small built-in camera.
+// The icon's picture is Icon; an empty Icon shows a small built-in camera. Hint shows as the
+// icon's tooltip while the mouse rests on it (the tray reports the moves and the leaving).
 
 #include <memory>
 #include <string>
@@ -26,7 +27,9 @@
 #include "platform/forms/core/application.h"
 #include "platform/forms/graphics/icon.h"
 
+class THintWindow;
 class TPopupMenu;
+class TTimer;
 
 class TTrayIcon : public TComponent, public TMinimizeWatcher {
   KORCAM_CLASS(TTrayIcon, TComponent)
@@ -74,6 +77,11 @@ class TTrayIcon : public TComponent, public TMinimizeWatcher {
   void HandleMouse(UINT MouseMessage);
   // The tray ended (its panel quit or crashed): a window hidden into it comes back.
   void NotifyAreaGone();
+  // The tooltip: the trays of the X desktop draw none for an icon, so the icon shows its Hint
+  // itself once the mouse rests on it for the application's hint pause, for its hide pause.
+  void MouseRested();
+  void HintTimerFired(TObject* Sender);
+  void HideHint();
   void IconChanged(TObject* Sender);
   // Adds or changes the icon in the tray as Visible says.
   void Refresh();
@@ -82,5 +90,7 @@ class TTrayIcon : public TComponent, public TMinimizeWatcher {
 
   HWND FWindow = nullptr;
   bool FShown = false;
+  THintWindow* FHintWindow = nullptr;    // owned, made when first shown
+  TTimer* FHintTimer = nullptr;          // owned
   TApplication* FApplication = nullptr;  // the one watched
 };

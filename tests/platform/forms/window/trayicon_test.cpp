@@ -9,6 +9,7 @@
 
 #include <tuple>
 
+#include "platform/forms/core/hintwindow.h"
 #include "platform/forms/widgets/menus.h"
 #include "platform/user/desktopservices.h"
 #include "platform/user/input.h"
@@ -178,6 +179,36 @@ TEST_F(TrayIconTest, TheMainWindowGoesIntoTheTrayAndComesBack) {
     }
   }
   EXPECT_TRUE(IsIconic(Form->Handle()));
+}
+
+// The trays of the X desktop draw no tooltip for an icon: the icon shows its hint itself once the
+// mouse rests on it, and takes it away when the mouse leaves or a button goes down.
+TEST_F(TrayIconTest, TheHintShowsWhileTheMouseRestsOnTheIcon) {
+  Icon->SetHint("Korvane Webcam Lite");
+  Icon->SetVisible(true);
+  auto HintShown = [&]() -> std::string {
+    for (int Index = 0; Index < Icon->ComponentCount(); ++Index)
+      if (auto* Window = dynamic_cast<THintWindow*>(Icon->Components(Index)); Window && Window->Active())
+        return Window->Caption();
+    return "";
+  };
+  TrayMouse(WM_MOUSEMOVE);
+  EXPECT_EQ(HintShown(), "") << "not before the pause";
+  Advance(600);
+  EXPECT_EQ(HintShown(), "Korvane Webcam Lite");
+  TrayMouse(WM_MOUSELEAVE);
+  EXPECT_EQ(HintShown(), "");
+  TrayMouse(WM_MOUSEMOVE);
+  Advance(600);
+  ASSERT_EQ(HintShown(), "Korvane Webcam Lite");
+  TrayMouse(WM_LBUTTONDOWN);
+  EXPECT_EQ(HintShown(), "");
+  // Shown, it goes by itself after the hide pause.
+  TrayMouse(WM_MOUSEMOVE);
+  Advance(600);
+  ASSERT_NE(HintShown(), "");
+  Advance(3000);
+  EXPECT_EQ(HintShown(), "");
 }
 
 // A window maximised before it went into the tray comes back maximised.
