@@ -25,10 +25,7 @@ void TCollectionItem::SetCollection(TCollection* Value) {
 }
 
 int TCollectionItem::Index() const {
-  if (!FCollection) return -1;
-  const auto& Items = FCollection->FItems;
-  auto Where = std::find(Items.begin(), Items.end(), this);
-  return Where == Items.end() ? -1 : static_cast<int>(Where - Items.begin());
+  return FCollection ? FIndex : -1;
 }
 
 void TCollectionItem::SetIndex(int Value) {
@@ -39,6 +36,7 @@ void TCollectionItem::SetIndex(int Value) {
   if (Value > Last) Value = Last;
   Items.erase(Items.begin() + Current);
   Items.insert(Items.begin() + Value, this);
+  FCollection->Renumber(std::min(Current, Value), std::max(Current, Value));
   Changed(true);
 }
 
@@ -145,6 +143,7 @@ void TCollection::Changed() {
 }
 
 void TCollection::InsertItem(TCollectionItem* Item) {
+  Item->FIndex = Count();
   FItems.push_back(Item);
   Item->FCollection = this;
   Item->FID = FNextID++;
@@ -153,8 +152,16 @@ void TCollection::InsertItem(TCollectionItem* Item) {
 
 void TCollection::RemoveItem(TCollectionItem* Item) {
   Notify(Item, cnExtracting);
-  auto Where = std::find(FItems.begin(), FItems.end(), Item);
-  if (Where != FItems.end()) FItems.erase(Where);
+  const int Index = Item->FIndex;
+  if (Index >= 0 && Index < Count() && FItems[static_cast<size_t>(Index)] == Item) {
+    FItems.erase(FItems.begin() + Index);
+    Renumber(Index, Count() - 1);
+  }
   Item->FCollection = nullptr;
+  Item->FIndex = -1;
   Changed();
+}
+
+void TCollection::Renumber(int First, int Last) {
+  for (int Index = First; Index <= Last; ++Index) FItems[static_cast<size_t>(Index)]->FIndex = Index;
 }

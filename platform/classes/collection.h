@@ -38,6 +38,9 @@ class TCollectionItem : public TPersistent {
   friend class TCollection;
   TCollection* FCollection = nullptr;
   int FID = 0;
+  // The item's place in its collection, kept by the collection on every change: walks over an
+  // inspector's or a grid's thousands of items ask each item for it.
+  int FIndex = -1;
 };
 
 class TCollection : public TPersistent {
@@ -81,6 +84,8 @@ class TCollection : public TPersistent {
   friend class TCollectionItem;
   void InsertItem(TCollectionItem* Item);
   void RemoveItem(TCollectionItem* Item);
+  // Gives the items from First to Last (inclusive) their places again after a change.
+  void Renumber(int First, int Last);
   TCollectionItem* Created(TCollectionItem* Item);
 
   const TClassInfo* FItemClass;

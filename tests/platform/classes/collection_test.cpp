@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "fixture_classes.h"
 
 TEST(Collection, AddIndexDeleteAndMove) {
@@ -24,6 +26,45 @@ TEST(Collection, AddIndexDeleteAndMove) {
   EXPECT_THROW(Items.Items(2), EListError);
   delete Second;  // an item freed directly leaves its collection
   EXPECT_EQ(Items.Count(), 1);
+}
+
+// Every item's Index is its place, through every way an item comes, goes or moves (a stale place
+// sends walks over an inspector's items to the wrong sibling).
+TEST(Collection, IndexFollowsInsertsDeletesMovesAndTransfers) {
+  TFixturePanel Panel(nullptr);
+  TFixturePanel Other(nullptr);
+  TFixtureItems& Items = *Panel.Items();
+  const auto ExpectPlaces = [](const TCollection& Collection) {
+    for (int Index = 0; Index < Collection.Count(); ++Index)
+      ASSERT_EQ(Collection.Items(Index)->Index(), Index);
+  };
+  for (int Index = 0; Index < 8; ++Index) Items.Add();
+  const struct {
+    const char* What;
+    std::function<void()> Step;
+  } Steps[] = {
+      {"insert in front", [&] { Items.Insert(0); }},
+      {"insert in the middle", [&] { Items.Insert(4); }},
+      {"move forward", [&] { Items.Items(1)->SetIndex(6); }},
+      {"move back", [&] { Items.Items(7)->SetIndex(2); }},
+      {"move past the end", [&] { Items.Items(0)->SetIndex(100); }},
+      {"delete the first", [&] { Items.Delete(0); }},
+      {"delete in the middle", [&] { Items.Delete(3); }},
+      {"free directly", [&] { delete Items.Items(2); }},
+      {"move to another collection", [&] { Items.Items(1)->SetCollection(Other.Items()); }},
+      {"move back again", [&] { Other.Items()->Items(0)->SetCollection(&Items); }},
+  };
+  for (const auto& Step : Steps) {
+    SCOPED_TRACE(Step.What);
+    Step.Step();
+    ExpectPlaces(Items);
+    ExpectPlaces(*Other.Items());
+  }
+  TCollectionItem* Loose = Items.Items(0);
+  Loose->SetCollection(nullptr);
+  EXPECT_EQ(Loose->Index(), -1);
+  ExpectPlaces(Items);
+  delete Loose;
 }
 
 TEST(Collection, UpdateRunsOnceAfterAnUpdateBlock) {
