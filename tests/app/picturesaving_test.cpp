@@ -564,8 +564,9 @@ TEST_F(PictureSaving, FolderAndSoundRowsChangeThroughTheirDialogsOnly) {
     Case.Open();
     EXPECT_EQ(Option(Case.Key)->EditText(), Case.Chosen);
     EXPECT_EQ(GetCurrentDir(), Before);
-    if (Case.Kind == TFileDialogKind::Open)
+    if (Case.Kind == TFileDialogKind::Open) {
       for (const char* Own : {"save.wav", "dog.wav"}) EXPECT_TRUE(fs::exists(Folder + Own)) << Own;
+    }
   }
   // The folder dialog starts in "My Pictures" while the row names no folder, then in the row's.
   Option("Picture Target Folder")->SetEditText("");

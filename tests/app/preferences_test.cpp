@@ -109,7 +109,7 @@ TEST_F(Preferences, StartWithTheSessionWritesAndRemovesTheAutostartEntry) {
             "\"/usr/bin/env\" KORCAM_HOME=" + Home + " " + ProgramPath());
   // Folder names the command line's quoting could misread come back as they are: a quote in
   // the name used to be dropped, a backslash at its end swallowed the program.
-  for (const std::string Odd : {Home + "/with \"quotes\"", Home + "/ends in\\", Home + "/a $b %c"}) {
+  for (const std::string& Odd : {Home + "/with \"quotes\"", Home + "/ends in\\", Home + "/a $b %c"}) {
     SCOPED_TRACE(Odd);
     ::setenv("KORCAM_HOME", Odd.c_str(), 1);
     Check("Start with Windows", false);
