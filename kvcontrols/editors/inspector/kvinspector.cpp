@@ -13,6 +13,7 @@
 #include "platform/forms/core/screen.h"
 #include "platform/forms/core/timer.h"
 #include "platform/forms/graphics/imagelist.h"
+#include "platform/rtl/scopeexit.h"
 #include "platform/user/user.h"
 
 KORCAM_REGISTER_CLASS(TkvDataInspector)
@@ -641,6 +642,15 @@ void TkvDataInspector::Dispatch(TMessage& Message) {
     case WM_CHAR:
       WMChar(Message);
       return;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+      // The press first cancels an open drop-down list, whose row then commits: what the user
+      // pressed on is taken before that.
+      FPress = PressedCellAt(GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam));
+      const TScopeExit Taken([this] { FPress.reset(); });
+      TCustomGrid::Dispatch(Message);
+      return;
+    }
   }
   TCustomGrid::Dispatch(Message);
 }

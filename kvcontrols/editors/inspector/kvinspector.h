@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "kvcontrols/editors/inspector/kvinspectoritems.h"
@@ -395,6 +396,14 @@ class TkvDataInspector : public TCustomGrid {
   bool FEditMode = false;
   bool FClickPending = false;
   int32_t FClickRow = -1;
+  // What was under the pointer when a press arrived, taken before the press cancels an open
+  // drop-down list (which commits its row, and the change may show or hide rows).
+  struct TPressedCell {
+    TkvInspectorItem* Item = nullptr;
+    bool OnCheckbox = false;
+  };
+  TPressedCell PressedCellAt(int X, int Y);
+  std::optional<TPressedCell> FPress;
   RECT FLaidOutSize{0, 0, 0, 0};
   RECT FUpdateRect{0, 0, 0, 0};
   bool FHasUpdateRect = false;

@@ -519,6 +519,9 @@ void TkvDataInspector::MoveToCell(int32_t ACol, int32_t ARow) {
   }
 
   if (FIndicatorRow->Enabled() && ARow <= 0) ARow = Row();
+  // Committing the row being left may show or hide rows: the move goes to the item that was at
+  // the target row, wherever it now is.
+  TkvInspectorItem* const Target = ItemAtRow(ARow);
   if (ACol != Col() || ARow != Row()) {
     FEditMode = false;
     FDataLink->UpdateData();
@@ -540,6 +543,11 @@ void TkvDataInspector::MoveToCell(int32_t ACol, int32_t ARow) {
       Item->DoItemChanged();
       Edit->SetModified(false);
     }
+  }
+
+  if (Target && ItemAtRow(ARow) != Target) {
+    ARow = RowOfItem(Target);
+    if (ARow < 0) return;
   }
 
   const int32_t OldTop = TopRow();

@@ -393,14 +393,27 @@ void TkvDataInspector::Click() {
 
 void TkvDataInspector::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
   CancelHint();
+  // Leaving the current row commits its editor, and the change may show or hide rows (the
+  // program hides its JPEG quality row for BMP): the click stays with the item that was under the
+  // pointer, and its check box with the box the user saw there.
+  const TPressedCell Press = FPress ? *FPress : PressedCellAt(X, Y);
+  TkvInspectorItem* const Clicked = Press.Item;
   int32_t ACol = -1, ARow = -1;
   CellAtPoint(X, Y, ACol, ARow);
+  bool Shifted = false;
+  const auto FollowClicked = [&] {
+    if (!Clicked || ItemAtRow(ARow) == Clicked) return true;
+    Shifted = true;
+    ARow = RowOfItem(Clicked);
+    return ARow >= 0;
+  };
+  if (!FollowClicked()) return;
 
   if (!(ACol == 0 && ARow == Row() && IsFocusedOrChildFocused())) {
     if (FEntered) FClickPending = true;
     const bool Arrived = TrySetFocus();
     FClickPending = false;
-    if (!Arrived) return;
+    if (!Arrived || !FollowClicked()) return;
   }
   if (ACol < 0 || ARow < 0 || Shift.Contains(ssDouble)) {
     FDataLink->UpdateData();
@@ -458,11 +471,13 @@ void TkvDataInspector::MouseDown(TMouseButton Button, TShiftState Shift, int X, 
     FDataLink->MoveBy(ACol - Col());
     FClickRow = -1;
   }
+  if (!FollowClicked()) return;
 
   // The click that placed an editor reaches it too: a click on a dialog combo's button opens
-  // the dialog at once.
+  // the dialog at once. Not when the row moved from under the pointer: the point is no longer
+  // over the editor.
   TWinControl* Editor = GetActiveEditor();
-  if (ACol != 0 && (ACol != OldCol || ARow != OldRow) && TopRow() == OldTop && Editor &&
+  if (ACol != 0 && (ACol != OldCol || ARow != OldRow) && TopRow() == OldTop && !Shifted && Editor &&
       Editor->HandleAllocated() && IsWindowVisible(Editor->HandleIfAllocated())) {
     const POINT InEditor{X - Editor->Left(), Y - Editor->Top()};
     TWinControl* Child = nullptr;
@@ -478,16 +493,25 @@ void TkvDataInspector::MouseDown(TMouseButton Button, TShiftState Shift, int X, 
     }
   }
 
-  if (ACol >= 1 && IsCheckboxRow(ARow)) {
+  if (Press.OnCheckbox && IsCheckboxRow(ARow)) {
+    ToggleCheckbox(Clicked);
+    InvalidateRow(ARow, ACol);
+  }
+}
+
+TkvDataInspector::TPressedCell TkvDataInspector::PressedCellAt(int X, int Y) {
+  TPressedCell Press;
+  int32_t ACol = -1, ARow = -1;
+  CellAtPoint(X, Y, ACol, ARow);
+  if (ARow < 0) return Press;
+  Press.Item = ItemAtRow(ARow);
+  if (Press.Item && ACol >= 1 && IsCheckboxRow(ARow)) {
     RECT Box{};
     GetCheckboxRect(CellRect(ACol, ARow), Box);
     InflateRect(&Box, 1, 1);
-    const POINT Point{X, Y};
-    if (PtInRect(&Box, Point)) {
-      ToggleCheckbox(ItemAtRow(ARow));
-      InvalidateRow(ARow, ACol);
-    }
+    Press.OnCheckbox = PtInRect(&Box, POINT{X, Y});
   }
+  return Press;
 }
 
 int32_t TkvDataInspector::DraggedCaptionWidth() {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -401,6 +402,87 @@ TEST_F(InspectorInputTest, CaptionBorderDrag) {
     Pump();
     EXPECT_EQ(Inspector->CaptionWidth(), Case.Width);
   }
+}
+
+class InspectorRowShiftTest : public TFormsTest {
+ protected:
+  void SetUp() override {
+    TFormsTest::SetUp();
+    Form = new TForm(nullptr, 0);
+    Form->SetBounds(0, 0, 360, 360);
+    Inspector = new TkvDataInspector(Form);
+    Inspector->SetBorderStyle(bsNone);
+    Inspector->SetBounds(0, 30, 300, 260);
+    Inspector->SetDefaultRowHeight(20);
+    Inspector->SetCaptionWidth(100);
+    Inspector->SetParent(Form);
+    Format = AddOption(Inspector, "Format", "JPEG");
+    Format->PickList()->Items()->Add("JPEG");
+    Format->PickList()->Items()->Add("BMP");
+    Quality = AddOption(Inspector, "Quality", "90");
+    // Rows that the open list covers, so that the click that closes it falls on the table.
+    AddOption(Inspector, "Text", "Hello");
+    AddOption(Inspector, "Folder", "/tmp");
+    for (TkvInspectorItem** Flag : {&Transparent, &Translucent}) {
+      *Flag = AddOption(Inspector, Flag == &Transparent ? "Transparent" : "Translucent", "False");
+      (*Flag)->PickList()->Items()->Add("True");
+      (*Flag)->PickList()->Items()->Add("False");
+      (*Flag)->PickList()->SetDisplayAsCheckbox(true);
+    }
+    Inspector->RebuildRows();
+    Form->Show();
+    Pump();
+    Inspector->OnItemChanged =
+        TkvInspectorItemChanged([this](TkvDataInspector*, TkvInspectorItem* Item, const std::string& Value) {
+          if (Item == Format) Quality->SetVisible(Value == "JPEG");
+        });
+  }
+  void TearDown() override {
+    Form->Free();
+    TFormsTest::TearDown();
+  }
+  void ClickCheckBoxOf(TkvInspectorItem* Item) {
+    RECT Box{};
+    Inspector->GetCheckboxRect(Inspector->CellRect(1, Inspector->RowOfItem(Item)), Box);
+    const POINT At = Inspector->ClientToScreen(POINT{(Box.left + Box.right) / 2, (Box.top + Box.bottom) / 2});
+    InjectMouseClick(VK_LBUTTON, At.x, At.y);
+    Pump();
+  }
+
+  void ChooseBmpThenClickTransparent(const std::function<void()>& Choose) {
+    Inspector->SetFocus();
+    Pump();
+    Inspector->SetActiveItem(Format);
+    Pump();
+    Choose();
+    Pump();
+    ClickCheckBoxOf(Transparent);
+    EXPECT_EQ(Format->EditText(), "BMP");
+    EXPECT_FALSE(Quality->Visible());
+    EXPECT_EQ(Inspector->GetActiveItem(), Transparent);
+    EXPECT_EQ(Transparent->EditText(), "True");
+    EXPECT_EQ(Translucent->EditText(), "False") << "the row that moved under the pointer was toggled";
+  }
+
+  TForm* Form = nullptr;
+  TkvDataInspector* Inspector = nullptr;
+  TkvInspectorItem *Format = nullptr, *Quality = nullptr, *Transparent = nullptr, *Translucent = nullptr;
+};
+
+// A change that hides a row above the clicked one (the program shows its JPEG quality row for
+// JPEG only) is committed by the click itself: the click still lands on the row that was under
+// the pointer, and toggles its check box, not the one of the row that moved up there.
+TEST_F(InspectorRowShiftTest, AClickThatCommitsATypedChoiceLandsOnTheClickedRow) {
+  ChooseBmpThenClickTransparent([] { InjectText(U"b"); });
+}
+
+TEST_F(InspectorRowShiftTest, AClickThatClosesTheListLandsOnTheClickedRow) {
+  ChooseBmpThenClickTransparent([] {
+    InjectKey(VK_MENU, true);
+    InjectKeyStroke(VK_DOWN);
+    InjectKey(VK_MENU, false);
+    InjectKeyStroke(VK_DOWN);
+  });
 }
 
 }  // namespace
