@@ -967,6 +967,16 @@ void TkvDBCustomComboBox::Dispatch(TMessage& Message) {
       if (Sender != this && Sender != FListBox && Sender != Button()) CloseUp(true);
       return;
     }
+    case WM_KILLFOCUS: {
+      // The window minimised or left for another program takes the focus from the combo but
+      // leaves the form's active control as it was, so no exit comes: the list must not stay
+      // alone on the desktop. The focus going to the list itself is part of choosing from it.
+      TkvDBCustomCombo::Dispatch(Message);
+      const HWND Taking = reinterpret_cast<HWND>(Message.WParam);
+      if (FListVisible && !(Taking && HandleAllocated() && IsChild(HandleIfAllocated(), Taking)))
+        CloseUp(true);
+      return;
+    }
     case WM_PASTE:
       if (FStyle == csDropDownList) return;
       break;

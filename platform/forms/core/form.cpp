@@ -780,6 +780,13 @@ void TCustomForm::Dispatch(TMessage& Message) {
     case WM_ACTIVATE:
       WMActivate(Message);
       return;
+    case WM_MOVE:
+      // A drop-down list or a pressed button does not follow its window across the screen: the
+      // window dragged by its frame (whose clicks the window manager keeps) ends their mode, as a
+      // click elsewhere does.
+      if (!Parent() && !ParentWindow()) SendCancelMode(this);
+      TWinControl::Dispatch(Message);
+      return;
     case WM_SYSCOMMAND:
       WMSysCommand(Message);
       return;

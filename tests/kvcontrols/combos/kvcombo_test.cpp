@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -303,6 +304,36 @@ TEST_F(KvComboTest, AClickOutsideClosesAndAcceptsAndFocusLossCloses) {
   Other->SetFocus();
   Pump();
   EXPECT_FALSE(Combo->IsDroppedDown());
+}
+
+// An open list goes with the window that opened it: minimised (into the tray), moved by its
+// frame, or left for another program, the window must not leave its list alone on the desktop
+// where a click still changes the value.
+TEST_F(KvComboTest, TheListClosesWhenItsWindowIsMinimisedMovedOrLeft) {
+  SetItems({"one", "two"});
+  const struct {
+    const char* What;
+    std::function<void()> Do;
+  } Cases[] = {
+      {"minimised", [this] { ShowWindow(Form->Handle(), SW_MINIMIZE); }},
+      {"another program takes the focus", [] { SetActiveWindow(nullptr); }},
+      {"moved",
+       [this] {
+         SetWindowPos(Form->Handle(), nullptr, 300, 200, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+       }},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.What);
+    ShowWindow(Form->Handle(), SW_RESTORE);
+    SetActiveWindow(Form->Handle());
+    Pump();
+    Focus();
+    Stroke(VK_F4);
+    ASSERT_TRUE(Combo->IsDroppedDown());
+    Case.Do();
+    Pump();
+    EXPECT_FALSE(Combo->IsDroppedDown());
+  }
 }
 
 // The outside-click hook is one for every combo box: freeing another combo while a list is
