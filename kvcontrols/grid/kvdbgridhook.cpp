@@ -2,8 +2,8 @@
 // edit, a date/time picker) has the focus while the user edits with it, yet Tab, Enter and the
 // navigation keys should still move between the grid's cells. One thread keyboard hook, put in
 // place when a grid is entered, sees every key first and posts the navigation keys to the grid
-// the focused control sits in: an edit keeps the keys that move its caret inside its text, and
-// a control whose drop-down is open keeps every key.
+// the focused control (or the grid's own in-place editor) sits in: an edit keeps the keys that
+// move its caret inside its text, and a control whose drop-down is open keeps every key.
 
 #include "kvcontrols/editors/common/kvdrawing.h"
 #include "kvcontrols/editors/common/kvhelpers.h"
@@ -72,9 +72,10 @@ LRESULT GridKeyboardHook(int Code, WPARAM Key, LPARAM Flags) {
   if (Next == 1 || Code < 0) return Next;
   TWinControl* Control = Screen ? Screen->ActiveControl() : nullptr;
   if (!Control) return Next;
-  // The in-place editor hands its keys to its grid itself; only a control of the form laid over
-  // a cell needs the hook.
-  if (dynamic_cast<TkvCustomDBGrid*>(Control) || dynamic_cast<TInplaceEdit*>(Control)) return Next;
+  // The grid reads its own keys. Its in-place editor is an edit in a cell like any other: unless
+  // the editor is always shown, it would keep Ctrl+Home/End/Left/Right and the arrows at its
+  // text's ends for its caret, so those go by the same rules as for a control laid over a cell.
+  if (dynamic_cast<TkvCustomDBGrid*>(Control)) return Next;
   TkvCustomDBGrid* Grid = TargetGridOf(Control);
   if (!Grid || !Grid->HandleAllocated() || !FocusInside(Grid)) return Next;
   const bool Released = (Flags & (LPARAM(1) << 31)) != 0;

@@ -458,6 +458,45 @@ TEST_F(GridKeysTest, TheEditorTakesLinesFromCtrlEnterAndWrapsThemWithTheGrid) {
   EXPECT_EQ(Editor->Text(), "7");
 }
 
+// With the editor opened by F2 (not always shown), the moves held with Ctrl and the arrows at
+// the ends of the text are still the grid's; an arrow inside the text moves the caret.
+TEST_F(GridKeysTest, CtrlMovesAndArrowsAtTheTextsEndsLeaveAnOpenedEditor) {
+  struct TCase {
+    const char* Name;
+    int Key;
+    bool Ctrl;
+    int Caret;  // -1: at the text's end
+    int StartColumn;
+    int Record;
+    int Column;
+  };
+  const TCase Cases[] = {
+      {"Ctrl+End: last record", VK_END, true, -1, 0, 20, 0},
+      {"Ctrl+Home: first record", VK_HOME, true, -1, 0, 1, 0},
+      {"Ctrl+Right: last column", VK_RIGHT, true, -1, 0, 3, 4},
+      {"Ctrl+Left: first column", VK_LEFT, true, -1, 1, 3, 0},
+      {"Left with the caret at the start: previous column", VK_LEFT, false, 0, 1, 3, 0},
+      {"Right with the caret at the end: next column", VK_RIGHT, false, -1, 0, 3, 1},
+      {"Left inside the text moves the caret", VK_LEFT, false, 1, 0, 3, 0},
+  };
+  FocusedGrid(20);
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    if (Grid->EditorMode()) Press(VK_ESCAPE);
+    Set->SetRecNo(Case.Name[5] == 'H' ? 5 : 3);
+    Grid->MoveToColumn(Case.StartColumn);
+    Pump();
+    Press(VK_F2);
+    TInplaceEdit* Editor = Grid->InplaceEditor();
+    ASSERT_TRUE(Editor && Editor->Focused());
+    Editor->SetSelStart(Case.Caret < 0 ? int32_t(Editor->Text().size()) : Case.Caret);
+    Editor->SetSelLength(0);
+    Press(Case.Key, Case.Ctrl);
+    EXPECT_EQ(Record(), Case.Record);
+    EXPECT_EQ(Grid->SelectedIndex(), Case.Column);
+  }
+}
+
 TEST_F(GridKeysTest, RightToLeftArrowsLeaveTheEditorAtItsEnds) {
   FocusedGrid(3);
   Grid->SetOptions(Grid->Options() + dgAlwaysShowEditor);
