@@ -152,8 +152,10 @@ bool TProfileDocument::ReadValue(std::string_view Section, std::string_view Key,
   if (Line == FLines.end()) return false;
   std::string_view Text = Line->Text;
   size_t Equals = Text.find('=');
-  std::string_view Raw =
-      Equals == std::string_view::npos ? std::string_view() : TrimBlanks(Text.substr(Equals + 1));
+  std::string_view Raw = Equals == std::string_view::npos ? std::string_view() : Text.substr(Equals + 1);
+  // The value is a C string to every reader of such files: a NUL byte (a damaged or hand-edited
+  // file) ends it, so what the program uses is what it writes back.
+  Raw = TrimBlanks(Raw.substr(0, Raw.find('\0')));
   if (Raw.size() >= 2 && (Raw.front() == '"' || Raw.front() == '\'') && Raw.back() == Raw.front())
     Raw = Raw.substr(1, Raw.size() - 2);
   Value.assign(Raw);

@@ -74,6 +74,9 @@ TEST(ProfileRead, RulesOfTheSettingsFile) {
       {"LF file", "[S]\nA=1\nB=2", "S", "B", "", "2"},
       {"CR file", "[S]\rA=1\rB=2\r", "S", "B", "", "2"},
       {"byte-order mark before the first section", "\xEF\xBB\xBF[S]\r\nA=1\r\n", "S", "A", "", "1"},
+      // A damaged or hand-edited file: what the program shows, uses and writes back must agree,
+      // and file names built from the value must not lose their number and extension.
+      {"a NUL ends the value", std::string("[S]\nK= ab\0cd \n", 14), "S", "K", "", "ab"},
       {"long value through a short buffer", "[S]\nP=" + LongPath + "\n", "S", "P", "",
        LongPath.substr(0, 259)},
   };
