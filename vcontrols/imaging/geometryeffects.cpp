@@ -744,6 +744,9 @@ void ApplyRotationLarge(const TvcRaster& Image, int32_t CenterX, int32_t CenterY
 void ApplyRotation(const TvcRaster& Image, int32_t CenterX, int32_t CenterY, long double Angle,
                    TvcEffectScratch& Scratch) {
   if (Image.Empty()) return;
+  // An angle with no finite radians (infinite, NaN, or so large its product overflows) has no
+  // sine to turn by: the picture stays as it is.
+  if (!std::isfinite(-Angle * std::numbers::pi_v<long double> / 180)) return;
   // Source offsets are kept in 32 bits.
   if (Image.ImageSize() > size_t(INT32_MAX) - 8)
     return ApplyRotationLarge(Image, CenterX, CenterY, Angle, Scratch);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -205,6 +206,11 @@ TEST(PixelEffectsTest, OperationsThatLeaveTheImage) {
       {"wave divisor 0", [](auto& R) { ApplyWave(R, true, 0, 15, 9, Scratch()); }, false},
       {"rotation 360", [](auto& R) { ApplyRotation(R, -1, -1, 360, Scratch()); }, false},
       {"rotation 0 about any centre", [](auto& R) { ApplyRotation(R, 2, 100, 0, Scratch()); }, false},
+      // An angle that is no number, or whose radians are none, turns nothing.
+      {"rotation by infinity", [](auto& R) { ApplyRotation(R, -1, -1, HUGE_VALL, Scratch()); }, false},
+      {"rotation by minus infinity", [](auto& R) { ApplyRotation(R, -1, -1, -HUGE_VALL, Scratch()); }, false},
+      {"rotation by NaN", [](auto& R) { ApplyRotation(R, -1, -1, std::nanl(""), Scratch()); }, false},
+      {"rotation by the largest angle", [](auto& R) { ApplyRotation(R, 1, 1, LDBL_MAX, Scratch()); }, false},
       {"sponge 1", [](auto& R) { ApplySponge(R, 1, vcSharedRandom(), Scratch()); }, false},
       {"sponge 0", [](auto& R) { ApplySponge(R, 0, vcSharedRandom(), Scratch()); }, false},
       {"lightness 0", [](auto& R) { ApplyLightness(R, 0, Scratch()); }, false},
