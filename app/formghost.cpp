@@ -205,6 +205,7 @@ void TFormGhost::FormCreate(TObject*) {
   RestoreEditorsFromOptions();
   RestoreLayoutFromOptions();
   RestoreWindowBounds();
+  KeepPanelsInWindow();
   FCapture->ListCaptureDrivers(kvDBComboBoxSelectDriver->Items());
   // The picture server's connections start empty.
   FOptions->SetText(TOptionKey::ConnectionsQty, "");

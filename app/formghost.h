@@ -592,6 +592,9 @@ class TFormGhost : public TForm, public TMainWindow {
   void CaptureImageNow();
   // Lays out the video block and the album and image previews.
   void ArrangePanels();
+  // Narrows each shown side panel wider than the window leaves it (a width from a larger window
+  // or screen), so that its page keeps the room its splitter's drag keeps.
+  void KeepPanelsInWindow();
   // The frame at the movie's position into the still picture of the page shown.
   void ShowVideoFrame();
   // Closes every other option group and opens Group near the top of the options table.

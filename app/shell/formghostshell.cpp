@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "app/datamodule1.h"
 #include "app/formghost.h"
@@ -100,9 +101,22 @@ void TFormGhost::SetSplitterLeft(int32_t Value) {
   FOptionsPanel->SetRememberedWidth(Value);
 }
 
+void TFormGhost::KeepPanelsInWindow() {
+  const std::pair<TControl*, TSplitter*> Panels[] = {
+      {vcPanelInspector, Splitter1}, {vcPanelImage, Splitter3}, {vcPanelAlbumLeft, Splitter2}};
+  for (const auto& [Panel, Splitter] : Panels) {
+    // A hidden panel keeps its one pixel; the width it comes back at is held when it is shown.
+    if (Panel->Width() <= 1) continue;
+    const int32_t Room = std::max(2, ClientWidth() - Splitter->Width() - Splitter->MinSize());
+    if (Panel->Width() > Room) Panel->SetWidth(Room);
+  }
+  if (vcPanelAlbumLeft->Width() < FSplitterAlbum) FSplitterAlbum = vcPanelAlbumLeft->Width();
+}
+
 void TFormGhost::FormResize(TObject*) {
   // The form resizes while its resource is read, before there is a shell to lay out.
   if (!FLayout) return;
+  KeepPanelsInWindow();
   Splitter1Moved(nullptr);
   Splitter3Moved(nullptr);
   // The exit button shows only where it does not cover the page buttons.

@@ -11,6 +11,8 @@
 #include "app/formghost.h"
 #include "platform/backends/headless/headless.h"
 #include "platform/forms/core/screen.h"
+#include "platform/forms/widgets/splitter.h"
+#include "platform/rtl/profile.h"
 #include "platform/user/winuser.h"
 #include "tests/app/apptest.h"
 
@@ -120,6 +122,35 @@ TEST_F(StartUp, LayoutValuesBeyondTheScreenAreHeldToIt) {
   const std::string Stored = ReadText("korcam.ini");
   EXPECT_EQ(Stored.find("100000"), std::string::npos);
   EXPECT_EQ(Stored.find("2000000"), std::string::npos);
+}
+
+// Panels given their width in a wider window (a settings file from a larger screen, a window
+// narrowed afterwards) give way: each page keeps the room its splitter's drag keeps, and the next
+// settings file holds what was shown.
+TEST_F(StartUp, PanelsLeaveTheirPageRoomInANarrowerWindow) {
+  WriteText("korcam.ini",
+            "[Options]\nFormWidth=700\nFormHeight=550\nPanelInspectorWidth=660\nSplitterLeft=660\n"
+            "BtnHideTag=0\nPanelImageWidth=690\nSplitterImageLeft=690\nBtnImageHideTag=0\n"
+            "SplitterAlbum=680\n");
+  Start();
+  const auto ExpectRoom = [this](const char* When) {
+    SCOPED_TRACE(When);
+    const std::pair<TControl*, TSplitter*> Panels[] = {{FormGhost->vcPanelInspector, FormGhost->Splitter1},
+                                                       {FormGhost->vcPanelImage, FormGhost->Splitter3},
+                                                       {FormGhost->vcPanelAlbumLeft, FormGhost->Splitter2}};
+    for (const auto& [Panel, Splitter] : Panels) {
+      SCOPED_TRACE(Panel->Name());
+      EXPECT_GT(Panel->Width(), 1) << "a shown panel stays shown";
+      EXPECT_LE(Panel->Width() + Splitter->Width() + Splitter->MinSize(), FormGhost->ClientWidth());
+    }
+  };
+  ExpectRoom("at the start");
+  FormGhost->SetWidth(480);
+  Pump();
+  ExpectRoom("narrowed");
+  EXPECT_GT(FormGhost->vcPanelVideo->Width(), 0) << "the live picture's area";
+  CloseForReal();
+  EXPECT_LE(std::stoi(GetPrivateProfileStringA("Options", "SplitterLeft", "", SettingsPath())), 480);
 }
 
 // Temporary files a killed run left beside the settings file and the pictures go at the next start;
