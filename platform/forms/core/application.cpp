@@ -387,6 +387,15 @@ void TApplication::Restore() {
     // would show itself minimised again: its state follows the window's.
     if (!FMainForm->Showing() && FMainForm->WindowState() == wsMinimized && !IsIconic(Main))
       FMainForm->SetWindowState(IsZoomed(Main) ? wsMaximized : wsNormal);
+    // A window manager minimises the dialogs open over the window with it; they come back with
+    // it, or a modal one would hold a window the user cannot reach.
+    if (Screen)
+      for (int Index = 0; Index < Screen->FormCount(); ++Index) {
+        TCustomForm* Form = Screen->Forms(Index);
+        if (Form != FMainForm && Form->Visible() && Form->HandleAllocated() &&
+            IsIconic(Form->HandleIfAllocated()))
+          ShowWindow(Form->HandleIfAllocated(), SW_RESTORE);
+      }
   }
   for (TMinimizeWatcher* Watcher : std::vector<TMinimizeWatcher*>(FMinimizeWatchers))
     if (std::find(FMinimizeWatchers.begin(), FMinimizeWatchers.end(), Watcher) != FMinimizeWatchers.end())

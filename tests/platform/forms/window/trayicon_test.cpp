@@ -181,6 +181,27 @@ TEST_F(TrayIconTest, TheMainWindowGoesIntoTheTrayAndComesBack) {
   EXPECT_TRUE(IsIconic(Form->Handle()));
 }
 
+// A dialog open over the window goes with it when the window manager minimises the window into
+// the tray: it comes back with the window, or its modal loop would hold a window the user cannot
+// reach.
+TEST_F(TrayIconTest, ADialogMinimisedWithTheWindowComesBackWithIt) {
+  Icon->SetVisible(true);
+  auto* Dialog = new TForm(nullptr, 0);
+  Dialog->SetBounds(140, 120, 160, 80);
+  Dialog->Show();
+  Pump();
+  SendMessageA(Dialog->Handle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  SendMessageA(Form->Handle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  Pump();
+  ASSERT_FALSE(FormOnScreen());
+  ASSERT_TRUE(IsIconic(Dialog->Handle()));
+  TrayMouse(WM_LBUTTONDBLCLK);
+  EXPECT_TRUE(FormOnScreen());
+  EXPECT_FALSE(IsIconic(Dialog->Handle()));
+  EXPECT_TRUE(IsWindowVisible(Dialog->Handle()));
+  Dialog->Free();
+}
+
 // The trays of the X desktop draw no tooltip for an icon: the icon shows its hint itself once the
 // mouse rests on it, and takes it away when the mouse leaves or a button goes down.
 TEST_F(TrayIconTest, TheHintShowsWhileTheMouseRestsOnTheIcon) {
