@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/gdi/bidi.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/fontengine.h"
 #include "platform/gdi/textrender.h"
@@ -51,6 +52,35 @@ int Sum(const std::vector<int>& Values) {
   int64_t Total = 0;
   for (int Value : Values) Total += Value;
   return int(std::clamp<int64_t>(Total, -(int64_t(1) << 30), int64_t(1) << 30));
+}
+
+// Hebrew and Arabic are stored first letter first but read from the right: a run holding any is
+// drawn in visual order, every character with its own advance, so the run keeps its width. A
+// character of no advance (a mark over the letter before it) stays after its letter. A run with
+// no right-to-left letter is drawn as it is stored.
+void ToVisualOrder(std::u32string& Codes, std::vector<int>& Advances, bool RightToLeftReading) {
+  if (std::none_of(Codes.begin(), Codes.end(), IsRightToLeftChar)) return;
+  std::vector<uint8_t> Levels;
+  BidiLevels(Codes, RightToLeftReading ? 1 : 0, Levels);
+  std::vector<size_t> Starts;
+  std::vector<uint8_t> ClusterLevels;
+  for (size_t Index = 0; Index < Codes.size(); ++Index) {
+    if (Index > 0 && Advances[Index] == 0 && !IsControlCode(Codes[Index])) continue;
+    Starts.push_back(Index);
+    ClusterLevels.push_back(Levels[Index]);
+  }
+  Starts.push_back(Codes.size());
+  std::u32string VisualCodes;
+  std::vector<int> VisualAdvances;
+  VisualCodes.reserve(Codes.size());
+  VisualAdvances.reserve(Codes.size());
+  for (int Cluster : BidiVisualOrder(ClusterLevels))
+    for (size_t Index = Starts[size_t(Cluster)]; Index < Starts[size_t(Cluster) + 1]; ++Index) {
+      VisualCodes.push_back(Codes[Index]);
+      VisualAdvances.push_back(Advances[Index]);
+    }
+  Codes = std::move(VisualCodes);
+  Advances = std::move(VisualAdvances);
 }
 
 std::vector<int>& AdvanceBuffer() {
@@ -128,6 +158,7 @@ BOOL ExtTextOutA(HDC DC, int X, int Y, UINT Options, const RECT* Rect, LPCSTR Te
     TRunDecoration Decoration;
     Decoration.Underline = Font->LogFont().lfUnderline != 0;
     Decoration.StrikeOut = Font->LogFont().lfStrikeOut != 0;
+    ToVisualOrder(Codes, Advances, (Options & ETO_RTLREADING) != 0);
     RenderTextRun(*Context, *Font, Frame, Codes, Advances.data(), true, Decoration,
                   Context->ResolveColor(State.TextColor), Clip);
   }
@@ -195,6 +226,7 @@ int DrawTextExA(HDC DC, LPCSTR Text, int Count, LPRECT Rect, UINT Format, LPDRAW
   FontLines.Underline = Font->LogFont().lfUnderline != 0;
   FontLines.StrikeOut = Font->LogFont().lfStrikeOut != 0;
   std::vector<int> Advances;
+  std::u32string Shown;
   for (const TTextLine& Line : Layout.Lines) {
     for (const TTextSegment& Segment : Line.Segments) {
       TTextFrame Frame =
@@ -205,7 +237,9 @@ int DrawTextExA(HDC DC, LPCSTR Text, int Count, LPRECT Rect, UINT Format, LPDRAW
       int Width = Sum(Advances);
       if (State.BkMode == OPAQUE && Layout.DrawGlyphs)
         FillTextCell(*Context, *Font, Frame, Width, BkColor, Clip);
-      RenderTextRun(*Context, *Font, Frame, Segment.Text, Advances.data(), Layout.DrawGlyphs,
+      Shown.assign(Segment.Text.begin(), Segment.Text.end());
+      ToVisualOrder(Shown, Advances, (Format & DT_RTLREADING) != 0);
+      RenderTextRun(*Context, *Font, Frame, Shown, Advances.data(), Layout.DrawGlyphs,
                     Layout.DrawGlyphs ? FontLines : TRunDecoration(), TextColor, Clip);
     }
     if (Layout.DrawUnderlines && Line.UnderlineWidth > 0) {

@@ -4,8 +4,8 @@
 #include <climits>
 #include <tuple>
 
+#include "platform/gdi/bidi.h"
 #include "platform/gdi/fontengine.h"
-#include "platform/richedit/richbidi.h"
 
 namespace {
 
@@ -103,9 +103,9 @@ void TRichLayout::LayOut(int Index) {
   const int32_t Count = int32_t(Text.size());
   TRichParagraphLayout Layout;
   Layout.Valid = true;
-  Layout.Level = RichParagraphLevel(Text, Format.Effects & PFE_RTLPARA);
+  Layout.Level = BidiParagraphLevel(Text, Format.Effects & PFE_RTLPARA);
   std::vector<uint8_t> Levels;
-  RichBidiLevels(Text, Layout.Level, Levels);
+  BidiLevels(Text, Layout.Level, Levels);
   Layout.Advances.assign(size_t(Count), 0);
   std::vector<bool> ClusterStart(size_t(Count) + 1, true);
 
@@ -351,7 +351,7 @@ void TRichLayout::LayOut(int Index) {
       }
     }
     int32_t X = 0;
-    for (int Logical : RichVisualOrder(PieceLevels)) {
+    for (int Logical : BidiVisualOrder(PieceLevels)) {
       TRichSegment Piece = Pieces[size_t(Logical)];
       Piece.X = X;
       X += Piece.Width;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/gdi/dc.h"
 #include "platform/gdi/font.h"
@@ -431,6 +432,48 @@ TEST(DrawText, RotatedLinesStartAtTheTopLeft) {
 // Coordinates near the ends of the integer range must not wrap around onto the surface: text,
 // its opaque cell and its underline placed far outside draw nothing on it, and a huge advance
 // after the first letter leaves that letter where an ordinary call puts it.
+// Hebrew is stored first letter first and read from the right: "אב" (alef, bet) shows bet at the
+// left, in a line of left-to-right text too, by TextOut and by DrawText alike. Measured widths
+// stay the same; text with no right-to-left letter is drawn as stored.
+TEST(Text, RightToLeftLettersAreDrawnInReadingOrder) {
+  const auto Draw = [](const std::vector<std::string>& Pieces, bool ByDrawText) {
+    TTextCanvas Canvas(220, 40);
+    Canvas.UseFont(MakeTestFont("DejaVu Sans", -16));
+    HDC DC = Canvas.DC();
+    SetBkMode(DC, TRANSPARENT);
+    SetTextColor(DC, Black);
+    int X = 4;
+    for (const std::string& Piece : Pieces) {
+      if (ByDrawText) {
+        RECT Box{X, 4, 220, 40};
+        DrawTextA(DC, Piece.c_str(), int(Piece.size()), &Box, DT_SINGLELINE | DT_NOPREFIX);
+      } else {
+        TextOutA(DC, X, 4, Piece.c_str(), int(Piece.size()));
+      }
+      X += Extent(DC, Piece.c_str()).cx;
+    }
+    return Canvas.Hash();
+  };
+  const struct {
+    const char* Name;
+    std::string Stored;
+    std::vector<std::string> Seen;  // drawn piece by piece from the left
+  } Cases[] = {
+      {"two Hebrew letters", "\u05D0\u05D1", {"\u05D1", "\u05D0"}},
+      {"a Hebrew word inside Latin text",
+       "ab \u05E9\u05DC\u05D5\u05DD cd",
+       {"ab ", "\u05DD", "\u05D5", "\u05DC", "\u05E9", " cd"}},
+      {"Latin text as stored", "Plain text", {"Pl", "ain", " text"}},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    for (bool ByDrawText : {false, true}) {
+      SCOPED_TRACE(ByDrawText ? "DrawText" : "TextOut");
+      EXPECT_EQ(Draw({Case.Stored}, ByDrawText), Draw(Case.Seen, ByDrawText));
+    }
+  }
+}
+
 TEST(Text, ExtremeCoordinatesAreHarmless) {
   TTextCanvas Canvas(40, 20);
   Canvas.UseFont(MakeTestFont("Arial", -16, FW_NORMAL, 0, false, true));

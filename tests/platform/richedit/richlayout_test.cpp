@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/gdi/bidi.h"
 #include "platform/gdi/fontengine.h"
-#include "platform/richedit/richbidi.h"
 #include "platform/rtl/unicode.h"
 
 namespace {
@@ -222,13 +222,13 @@ TEST(RichLayout, AnEditLaysOutOnlyWhatItTouched) {
 
 TEST(RichBidi, LevelsAndVisualOrder) {
   std::vector<uint8_t> Levels;
-  RichBidiLevels(U"ab \u05D0\u05D1 12 cd", 0, Levels);
+  BidiLevels(U"ab \u05D0\u05D1 12 cd", 0, Levels);
   EXPECT_EQ(Levels, (std::vector<uint8_t>{0, 0, 0, 1, 1, 1, 2, 2, 0, 0, 0}));
-  EXPECT_EQ(RichVisualOrder({0, 1, 1, 0}), (std::vector<int>{0, 2, 1, 3}));
-  EXPECT_EQ(RichVisualOrder({1, 2, 2, 1}), (std::vector<int>{3, 1, 2, 0}));
-  EXPECT_EQ(RichParagraphLevel(U"  \u0627b", false), 1);
-  EXPECT_EQ(RichParagraphLevel(U"123", false), 0);
-  EXPECT_EQ(RichParagraphLevel(U"abc", true), 1);
+  EXPECT_EQ(BidiVisualOrder({0, 1, 1, 0}), (std::vector<int>{0, 2, 1, 3}));
+  EXPECT_EQ(BidiVisualOrder({1, 2, 2, 1}), (std::vector<int>{3, 1, 2, 0}));
+  EXPECT_EQ(BidiParagraphLevel(U"  \u0627b", false), 1);
+  EXPECT_EQ(BidiParagraphLevel(U"123", false), 0);
+  EXPECT_EQ(BidiParagraphLevel(U"abc", true), 1);
 }
 
 }  // namespace

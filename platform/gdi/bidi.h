@@ -1,8 +1,8 @@
 #pragma once
-// Direction of mixed left-to-right and right-to-left text, in the simple form a rich-text line
-// needs: every character gets an embedding level (even: left to right, odd: right to left) from
-// its strong direction, and the pieces of a line are put in visual order by reversing, from the
-// highest level down to the lowest odd one, every run of pieces at or above that level.
+// Direction of mixed left-to-right and right-to-left text, in the simple form a line of text
+// needs (a rich-text line, a line a control draws): every character gets an embedding level (even: left to
+// right, odd: right to left) from its strong direction, and the pieces of a line are put in visual order by
+// reversing, from the highest level down to the lowest odd one, every run of pieces at or above that level.
 //
 // Letters of Hebrew, Arabic and the scripts written like them are right to left; other letters
 // left to right. Digits keep their own order inside right-to-left text (they sit one level above
@@ -16,9 +16,9 @@
 
 bool IsRightToLeftChar(char32_t Code);
 // The paragraph's level (0 or 1): 1 when Forced, else by its first strong character.
-uint8_t RichParagraphLevel(std::u32string_view Text, bool Forced);
+uint8_t BidiParagraphLevel(std::u32string_view Text, bool Forced);
 // One level per character of Text.
-void RichBidiLevels(std::u32string_view Text, uint8_t ParagraphLevel, std::vector<uint8_t>& Levels);
+void BidiLevels(std::u32string_view Text, uint8_t ParagraphLevel, std::vector<uint8_t>& Levels);
 // The visual order of pieces with the given levels: Order[i] is the logical index of the i-th
 // piece from the left.
-std::vector<int> RichVisualOrder(const std::vector<uint8_t>& Levels);
+std::vector<int> BidiVisualOrder(const std::vector<uint8_t>& Levels);

@@ -1,4 +1,4 @@
-#include "platform/richedit/richbidi.h"
+#include "platform/gdi/bidi.h"
 
 #include <algorithm>
 
@@ -33,7 +33,7 @@ bool IsRightToLeftChar(char32_t Code) {
          (Code >= 0x10800 && Code <= 0x10FFF) || (Code >= 0x1E800 && Code <= 0x1EFFF);
 }
 
-uint8_t RichParagraphLevel(std::u32string_view Text, bool Forced) {
+uint8_t BidiParagraphLevel(std::u32string_view Text, bool Forced) {
   if (Forced) return 1;
   for (char32_t Code : Text) {
     const TClass Class = ClassOf(Code);
@@ -43,7 +43,7 @@ uint8_t RichParagraphLevel(std::u32string_view Text, bool Forced) {
   return 0;
 }
 
-void RichBidiLevels(std::u32string_view Text, uint8_t ParagraphLevel, std::vector<uint8_t>& Levels) {
+void BidiLevels(std::u32string_view Text, uint8_t ParagraphLevel, std::vector<uint8_t>& Levels) {
   const size_t Count = Text.size();
   std::vector<TClass> Classes(Count);
   for (size_t Index = 0; Index < Count; ++Index) Classes[Index] = ClassOf(Text[Index]);
@@ -101,7 +101,7 @@ void RichBidiLevels(std::u32string_view Text, uint8_t ParagraphLevel, std::vecto
     Levels[Tail - 1] = ParagraphLevel;
 }
 
-std::vector<int> RichVisualOrder(const std::vector<uint8_t>& Levels) {
+std::vector<int> BidiVisualOrder(const std::vector<uint8_t>& Levels) {
   std::vector<int> Order(Levels.size());
   for (size_t Index = 0; Index < Order.size(); ++Index) Order[Index] = int(Index);
   if (Levels.empty()) return Order;
