@@ -34,6 +34,12 @@ class TEngineRowSource {
   virtual const std::vector<std::string>& BaseColumns() const;
 };
 
+// Whether Stored (the row of an identity now) is still the row Read was read as: the values of the
+// table's key (its primary or first unique index), or, without one, of every column. Blobs are
+// not compared, nor floating-point values (dates and times among them), which the database may
+// round on writing; texts are compared without trailing blanks, which fixed-size texts gain.
+bool EngineSameRow(const TEngineTableInfo& Info, const TEngineRow& Read, const TEngineRow& Stored);
+
 class TEngineConnection {
  public:
   virtual ~TEngineConnection() = default;
@@ -71,10 +77,14 @@ class TEngineConnection {
   // Writes a new row; auto-increment columns left null are given their value in Row. Returns the
   // new row's identity.
   virtual int64_t InsertRow(const TEngineTableInfo& Info, TEngineRow& Row) = 0;
-  // Writes the row of Id; returns its identity afterwards (a provider may move the row).
-  // engRecordNotFound when the row is gone.
-  virtual int64_t UpdateRow(const TEngineTableInfo& Info, int64_t Id, const TEngineRow& Row) = 0;
-  virtual void DeleteRow(const TEngineTableInfo& Info, int64_t Id) = 0;
+  // Writes the row of Id; returns its identity afterwards (a provider may move the row). Read is
+  // the row as the caller last read it (empty when it has none): a provider gives the identity
+  // of a row that is gone to a new row, so the row of Id must still be that row (EngineSameRow),
+  // checked and written as one step. engRecordNotFound when the row is gone or is another row.
+  virtual int64_t UpdateRow(const TEngineTableInfo& Info, int64_t Id, const TEngineRow& Read,
+                            const TEngineRow& Row) = 0;
+  // Deletes the row of Id, with Read as for UpdateRow.
+  virtual void DeleteRow(const TEngineTableInfo& Info, int64_t Id, const TEngineRow& Read) = 0;
   // The identities of at most Limit rows whose Column equals Value (texts compared as the
   // engine's collation does, with or without case), found through the database's own indexes.
   // False when the provider cannot answer exactly (the caller then reads the rows itself).

@@ -653,7 +653,24 @@ int64_t TPgConnection::InsertRow(const TEngineTableInfo& Info, TEngineRow& Row) 
   return CtidToId(Result.Text(0, 0));
 }
 
-int64_t TPgConnection::UpdateRow(const TEngineTableInfo& Info, int64_t Id, const TEngineRow& Row) {
+void TPgConnection::LockSameRow(const TEngineTableInfo& Info, int64_t Id, const TEngineRow& Read) {
+  if (Read.empty()) return;
+  // Blobs are not compared: no need to carry them over.
+  std::string Columns;
+  for (const TEngineColumn& Column : Info.Columns)
+    Columns += (Columns.empty() ? "" : ", ") +
+               (EngineIsBlobType(Column.DataType) ? std::string("NULL") : QuoteName(Column.Name));
+  const std::string Ctid = IdToCtid(Id);
+  TPgResult Result =
+      Run("SELECT " + Columns + " FROM " + QuoteName(Info.Name) + " WHERE ctid = $1::tid FOR UPDATE",
+          {Ctid.c_str()});
+  TEngineRow Stored;
+  if (Result.Rows() > 0) ReadRow(Result, 0, 0, Info.Columns, Stored);
+  if (Result.Rows() == 0 || !EngineSameRow(Info, Read, Stored)) EngineError(engRecordNotFound, Info.Name);
+}
+
+int64_t TPgConnection::UpdateRow(const TEngineTableInfo& Info, int64_t Id, const TEngineRow& Read,
+                                 const TEngineRow& Row) {
   std::string Sets;
   std::vector<std::string> Texts;
   for (size_t Index = 0; Index < Info.Columns.size(); ++Index) {
@@ -666,17 +683,34 @@ int64_t TPgConnection::UpdateRow(const TEngineTableInfo& Info, int64_t Id, const
   for (size_t Index = 0; Index < Info.Columns.size(); ++Index)
     Params.push_back(Row[Index].IsNull() ? nullptr : Texts[Index].c_str());
   Params.push_back(Ctid.c_str());
+  // The check and the write in one transaction: the lock keeps the row as it was checked.
+  const bool Own = !Read.empty() && !InTransaction();
+  if (Own) Run("BEGIN");
+  TScopeExit Rollback([&] {
+    if (Own) PQclear(PQexec(FConnection, "ROLLBACK"));
+  });
+  LockSameRow(Info, Id, Read);
   TPgResult Result = Run("UPDATE " + QuoteName(Info.Name) + " SET " + Sets + " WHERE ctid = $" +
                              std::to_string(Info.Columns.size() + 1) + "::tid RETURNING ctid",
                          Params);
   if (Result.Rows() == 0) EngineError(engRecordNotFound, Info.Name);
+  if (Own) Run("COMMIT");
+  Rollback.Dismiss();
   return CtidToId(Result.Text(0, 0));
 }
 
-void TPgConnection::DeleteRow(const TEngineTableInfo& Info, int64_t Id) {
+void TPgConnection::DeleteRow(const TEngineTableInfo& Info, int64_t Id, const TEngineRow& Read) {
   const std::string Ctid = IdToCtid(Id);
+  const bool Own = !Read.empty() && !InTransaction();
+  if (Own) Run("BEGIN");
+  TScopeExit Rollback([&] {
+    if (Own) PQclear(PQexec(FConnection, "ROLLBACK"));
+  });
+  LockSameRow(Info, Id, Read);
   TPgResult Result = Run("DELETE FROM " + QuoteName(Info.Name) + " WHERE ctid = $1::tid", {Ctid.c_str()});
   if (std::string(PQcmdTuples(Result.Get())) == "0") EngineError(engRecordNotFound, Info.Name);
+  if (Own) Run("COMMIT");
+  Rollback.Dismiss();
 }
 
 bool TPgConnection::FindRows(const TEngineTableInfo& Info, int Column, const TFieldValue& Value,

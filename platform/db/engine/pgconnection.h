@@ -48,8 +48,9 @@ class TPgConnection : public TEngineConnection {
   void FetchRows(const TEngineTableInfo& Info, const int64_t* Ids, size_t Count,
                  std::vector<TEngineRow>& Rows, std::vector<bool>& Found) override;
   int64_t InsertRow(const TEngineTableInfo& Info, TEngineRow& Row) override;
-  int64_t UpdateRow(const TEngineTableInfo& Info, int64_t Id, const TEngineRow& Row) override;
-  void DeleteRow(const TEngineTableInfo& Info, int64_t Id) override;
+  int64_t UpdateRow(const TEngineTableInfo& Info, int64_t Id, const TEngineRow& Read,
+                    const TEngineRow& Row) override;
+  void DeleteRow(const TEngineTableInfo& Info, int64_t Id, const TEngineRow& Read) override;
   bool FindRows(const TEngineTableInfo& Info, int Column, const TFieldValue& Value, bool CaseInsensitive,
                 size_t Limit, std::vector<int64_t>& Ids) override;
 
@@ -78,6 +79,9 @@ class TPgConnection : public TEngineConnection {
   [[noreturn]] void Fail(PGresult* Result, const std::string& What);
   std::string TypeName(const TEngineColumn& Column) const;
   std::string RelationOid(const std::string& Table);
+  // Locks the row of Id until the end of the transaction; engRecordNotFound unless it is still the
+  // row Read (when not empty) was read as.
+  void LockSameRow(const TEngineTableInfo& Info, int64_t Id, const TEngineRow& Read);
 
   PGconn* FConnection = nullptr;
 };

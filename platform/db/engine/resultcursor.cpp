@@ -60,7 +60,7 @@ void TEngineResultCursor::UpdateRow(TEngineRow& Row) {
   if (!FLive) EngineError(engReadOnlyCursor);
   if (!OnRow()) EngineError(engRecordNotFound);
   const auto Position = static_cast<size_t>(FPos);
-  FIds[Position] = FConnection.UpdateRow(FBase, FIds[Position], Row);
+  FIds[Position] = FConnection.UpdateRow(FBase, FIds[Position], FRows[Position], Row);
   FRows[Position] = Row;
   InvalidatePositions();
 }
@@ -69,7 +69,7 @@ void TEngineResultCursor::DeleteRow() {
   if (!FLive) EngineError(engReadOnlyCursor);
   if (!OnRow()) EngineError(engRecordNotFound);
   const auto Position = static_cast<size_t>(FPos);
-  FConnection.DeleteRow(FBase, FIds[Position]);
+  FConnection.DeleteRow(FBase, FIds[Position], FRows[Position]);
   FIds.erase(FIds.begin() + static_cast<std::ptrdiff_t>(Position));
   FRows.erase(FRows.begin() + static_cast<std::ptrdiff_t>(Position));
   FHi = FIds.size();

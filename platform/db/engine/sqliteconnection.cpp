@@ -779,8 +779,20 @@ int64_t TSQLiteConnection::InsertRow(const TEngineTableInfo& Info, TEngineRow& R
   return Id;
 }
 
-int64_t TSQLiteConnection::UpdateRow(const TEngineTableInfo& Info, int64_t Id, const TEngineRow& Row) {
+void TSQLiteConnection::CheckSameRow(const TEngineTableInfo& Info, int64_t Id, const TEngineRow& Read) {
+  if (Read.empty()) return;
+  // Inside the caller's change: the read holds the database until the write, so no other
+  // connection slips a row in between.
+  std::vector<TEngineRow> Rows;
+  std::vector<bool> Found;
+  FetchRows(Info, &Id, 1, Rows, Found);
+  if (!Found[0] || !EngineSameRow(Info, Read, Rows[0])) EngineError(engRecordNotFound, Info.Name);
+}
+
+int64_t TSQLiteConnection::UpdateRow(const TEngineTableInfo& Info, int64_t Id, const TEngineRow& Read,
+                                     const TEngineRow& Row) {
   TChange Change(*this);
+  CheckSameRow(Info, Id, Read);
   std::string Sets;
   for (size_t Index = 0; Index < Info.Columns.size(); ++Index) {
     if (!Sets.empty()) Sets += ", ";
@@ -806,13 +818,16 @@ int64_t TSQLiteConnection::UpdateRow(const TEngineTableInfo& Info, int64_t Id, c
   return NewId;
 }
 
-void TSQLiteConnection::DeleteRow(const TEngineTableInfo& Info, int64_t Id) {
+void TSQLiteConnection::DeleteRow(const TEngineTableInfo& Info, int64_t Id, const TEngineRow& Read) {
+  TChange Change(*this);
+  CheckSameRow(Info, Id, Read);
   sqlite3_stmt* Statement = Cached("DELETE FROM " + QuoteName(Info.Name) + " WHERE rowid = ?1");
   sqlite3_bind_int64(Statement, 1, Id);
   const int Code = sqlite3_step(Statement);
   sqlite3_reset(Statement);
   if (Code != SQLITE_DONE) Fail(Code, Info.Name);
   if (sqlite3_changes(FDatabase) == 0) EngineError(engRecordNotFound, Info.Name);
+  Change.Done();
 }
 
 bool TSQLiteConnection::FindRows(const TEngineTableInfo& Info, int Column, const TFieldValue& Value,
