@@ -1,5 +1,6 @@
 #include "platform/db/engine/pgconnection.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -281,7 +282,7 @@ std::string Quoted(const std::string& Value) {
 }  // namespace
 
 TPgConnection::TPgConnection(const std::string& Connection, const std::string& User,
-                             const std::string& Password) {
+                             const std::string& Password, int LockTimeoutMs) {
   std::string Info = Connection;
   if (!User.empty()) Info += " user=" + Quoted(User);
   if (!Password.empty()) Info += " password=" + Quoted(Password);
@@ -296,8 +297,11 @@ TPgConnection::TPgConnection(const std::string& Connection, const std::string& U
     EngineError(Missing ? engPasswordRequired : (Refused ? engPasswordInvalid : engCannotConnect),
                 Trim(Message));
   }
+  // Without lock_timeout a statement waits for a held row lock without end; the server reads 0 as
+  // no limit, so the shortest wait stands for "do not wait".
   Run("SET DateStyle = 'ISO, YMD'; SET IntervalStyle = 'iso_8601'; SET extra_float_digits = 3; "
-      "SET client_min_messages = warning");
+      "SET client_min_messages = warning; SET lock_timeout = " +
+      std::to_string(std::max(1, LockTimeoutMs)));
 }
 
 TPgConnection::~TPgConnection() {

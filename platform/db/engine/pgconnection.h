@@ -24,10 +24,16 @@ class TPgResult;
 
 class TPgConnection : public TEngineConnection {
  public:
+  // Another user's transaction may hold a row for as long as that user looks at it: long enough
+  // to outwait a short change, short enough not to look like a frozen program.
+  static constexpr int DefaultLockTimeoutMs = 5000;
+
   // Connects with a libpq connection string and, when not empty, a user and password. Raises
   // engPasswordRequired / engPasswordInvalid when the server wants (another) password,
-  // engCannotConnect otherwise.
-  TPgConnection(const std::string& Connection, const std::string& User, const std::string& Password);
+  // engCannotConnect otherwise. A statement waits at most LockTimeoutMs for a lock another
+  // session holds (a row that session changed), then fails with engFileLocked.
+  TPgConnection(const std::string& Connection, const std::string& User, const std::string& Password,
+                int LockTimeoutMs = DefaultLockTimeoutMs);
   ~TPgConnection() override;
 
   std::string DriverName() const override { return "POSTGRESQL"; }

@@ -2,6 +2,10 @@
 // (options, the query-by-example failure path), answer tables, and the failures of servers: each
 // case runs on each provider where it applies.
 
+#include <chrono>
+#include <future>
+#include <thread>
+
 #include "engine_fixture.h"
 #include "platform/db/engine/engineerror.h"
 #include "platform/db/engine/enginestatement.h"
@@ -244,6 +248,52 @@ TEST_P(TServerTest, ConnectionDroppedMidFetch) {
   EXPECT_EQ(Code, engConnectionLost);
   EXPECT_EQ(Table->State(), dsBrowse);
   Table->Close();
+}
+
+// Another user's open transaction holds a row: posting an edit of it waits at most the database's
+// BUSY TIMEOUT and then fails as a locked record, instead of freezing the program.
+TEST_P(TServerTest, ARowLockedByAnotherUserEndsThePostInsteadOfWaiting) {
+  CreatePeople();
+  Database->Close();
+  Database->Params()->Add("BUSY TIMEOUT=300");
+  Database->Open();
+  const TPostgresCluster& Cluster = TPostgresCluster::Instance();
+  TOwned<TDatabase> Holder(new TDatabase(nullptr));
+  Holder->SetDatabaseName("holder");
+  Holder->SetDriverName("POSTGRESQL");
+  Holder->Params()->Add("CONNECTION=" + Cluster.ConnectionBase + " options=-csearch_path=" + Schema +
+                        " application_name=kvholder");
+  Holder->Open();
+  Holder->StartTransaction();
+  Holder->Execute("UPDATE \"People\" SET \"Age\" = 1 WHERE \"ID\" = 3");
+  // Should the post wait regardless, the holder's session ends after a while: the test then fails
+  // rather than hangs.
+  std::promise<void> Finished;
+  std::thread Watchdog([&Cluster, Done = Finished.get_future()] {
+    if (Done.wait_for(std::chrono::seconds(10)) == std::future_status::timeout)
+      Cluster.Exec(
+          "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE application_name = 'kvholder'");
+  });
+  TOwned<TTable> Table = MakeTable("People");
+  Table->Open();
+  ASSERT_TRUE(Table->Locate("ID", 3, {}));
+  Table->Edit();
+  Table->FieldByName("Name")->SetAsString("Changed");
+  const auto Start = std::chrono::steady_clock::now();
+  int Code = 0;
+  try {
+    Table->Post();
+  } catch (const EDBEngineError& Failure) {
+    Code = Failure.ErrorCode();
+  }
+  const auto Waited = std::chrono::steady_clock::now() - Start;
+  Finished.set_value();
+  Watchdog.join();
+  EXPECT_EQ(Code, engFileLocked);
+  EXPECT_LT(Waited, std::chrono::seconds(5));
+  EXPECT_EQ(Table->State(), dsEdit);
+  Table->Cancel();
+  Holder->Rollback();
 }
 
 TEST_P(TServerTest, ServerDownAndPasswords) {
