@@ -356,6 +356,7 @@ int64_t TEngineTableCursor::InsertRow(TEngineRow& Row) {
   SyncRows();
   if (FReadOnly) EngineError(engReadOnlyCursor, FInfo.Name);
   const int64_t Id = FConnection.InsertRow(FInfo, Row);
+  ForgetMoved(Id);
   FCache[Id] = Row;
   if (FKeyCount == 0 && !FOrder.Natural()) {
     Load();
@@ -374,6 +375,7 @@ void TEngineTableCursor::UpdateRow(TEngineRow& Row) {
   const size_t Position = static_cast<size_t>(FPos);
   const int64_t OldId = FIds[Position];
   const int64_t Id = FConnection.UpdateRow(FInfo, OldId, ReadRowAt(Position), Row);
+  NoteMoved(OldId, Id);
   FCache.erase(OldId);
   FCache[Id] = Row;
   if (FKeyCount == 0 && !FOrder.Natural()) {

@@ -479,6 +479,38 @@ TEST_P(TTableTest, ChangesNeverReachARecordThatTookTheShownOnesPlace) {
   }
 }
 
+// A server may give an edited row a new identity (a new place): a bookmark taken before the edit
+// still leads to the record, in the table's own order, in an index order, and in a live query.
+TEST_P(TTableTest, BookmarksFollowTheirRecordThroughItsOwnEdit) {
+  CreatePeople();
+  TOwned<TTable> Natural = MakeTable("People");
+  TOwned<TTable> Indexed = MakeTable("People", "ByName");
+  TOwned<TQuery> Live(new TQuery(nullptr));
+  Live->SetDatabaseName("kvtest");
+  Live->SQL()->SetText("SELECT \"ID\", \"Age\" FROM \"People\" ORDER BY \"ID\"");
+  Live->SetRequestLive(true);
+  const std::pair<const char*, TDBDataSet*> Cases[] = {
+      {"table order", Natural.get()}, {"index order", Indexed.get()}, {"live query", Live.get()}};
+  for (const auto& [Name, DataSet] : Cases) {
+    SCOPED_TRACE(Name);
+    DataSet->Open();
+    ASSERT_TRUE(DataSet->Locate("ID", 3, {}));
+    const TBookmark Mark = DataSet->GetBookmark();
+    for (int Age : {70, 71}) {
+      DataSet->Edit();
+      DataSet->FieldByName("Age")->SetAsInteger(Age);
+      DataSet->Post();
+    }
+    DataSet->First();
+    EXPECT_TRUE(DataSet->BookmarkValid(Mark));
+    EXPECT_EQ(DataSet->CompareBookmarks(Mark, DataSet->GetBookmark()), 1);
+    DataSet->GotoBookmark(Mark);
+    EXPECT_EQ(DataSet->FieldByName("ID")->AsInteger(), 3);
+    EXPECT_EQ(DataSet->FieldByName("Age")->AsInteger(), 71);
+    DataSet->Close();
+  }
+}
+
 TEST_P(TTableTest, SequenceNumbers) {
   CreatePeople();
   TOwned<TTable> Table = MakeTable("People", "ByAgeDesc");
