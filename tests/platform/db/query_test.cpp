@@ -48,6 +48,31 @@ TEST_P(TQueryTest, SelectsWithParameters) {
   EXPECT_TRUE(Query->Locate("ID", 3, {}));
 }
 
+// A parameter the program forgot to give a value is an error, not a null written to the row; a
+// parameter cleared on purpose is a null.
+TEST_P(TQueryTest, AParameterWithoutAValueIsRefused) {
+  CreatePeople();
+  TOwned<TQuery> Update = MakeQuery("UPDATE \"People\" SET \"Age\" = :Age WHERE \"ID\" = :ID");
+  Update->ParamByName("ID")->SetAsInteger(3);
+  try {
+    Update->ExecSQL();
+    ADD_FAILURE() << "ran without a value for Age";
+  } catch (const EDatabaseError& Error) {
+    EXPECT_NE(Error.Message().find("'Age'"), std::string::npos) << Error.Message();
+  }
+  TOwned<TQuery> Select = MakeQuery("SELECT \"ID\" FROM \"People\" WHERE \"Age\" = :Age");
+  EXPECT_THROW(Select->Open(), EDatabaseError);
+  TOwned<TTable> Table = MakeTable("People");
+  Table->Open();
+  ASSERT_TRUE(Table->Locate("ID", 3, {}));
+  EXPECT_EQ(Table->FieldByName("Age")->AsInteger(), 31);
+  Update->ParamByName("Age")->Clear();
+  Update->ExecSQL();
+  EXPECT_EQ(Update->RowsAffected(), 1);
+  Table->Refresh();
+  EXPECT_TRUE(Table->FieldByName("Age")->IsNull());
+}
+
 TEST_P(TQueryTest, LiveResultsWriteBackToTheirTable) {
   CreatePeople();
   TOwned<TQuery> Query =
