@@ -153,3 +153,9 @@ std::vector<TFieldValue> TParams::ValuesFor(const std::vector<std::string>& Name
   }
   return Values;
 }
+
+std::vector<TFieldType> TParams::TypesFor(const std::vector<std::string>& Names) const {
+  std::vector<TFieldType> Types;
+  for (const std::string& Name : Names) Types.push_back(ParamByName(Name)->DataType());
+  return Types;
+}

@@ -114,9 +114,12 @@ class TEngineConnection {
   // Runs Sql, whose parameters are written as Placeholder(0), Placeholder(1), ... With Live, a
   // single-table SELECT is run so that its rows carry their identities (a statement that cannot
   // be read that way gives a result that is not live). Returns the result rows, or nullptr for a
-  // statement without a result set, with RowsAffected set.
+  // statement without a result set, with RowsAffected set. ParamTypes gives the parameters' data
+  // types where the caller knows them (a missing or ftUnknown one is read from the value): the
+  // bytes of a binary parameter are sent as bytes, not as text.
   virtual std::unique_ptr<TEngineRowSource> Execute(const std::string& Sql,
-                                                    const std::vector<TFieldValue>& Params, bool Live,
+                                                    const std::vector<TFieldValue>& Params,
+                                                    const std::vector<TFieldType>& ParamTypes, bool Live,
                                                     int64_t& RowsAffected) = 0;
   virtual std::string Placeholder(int Index) const = 0;
   virtual std::string QuoteName(const std::string& Name) const;

@@ -784,19 +784,26 @@ void TPgConnection::PrepareCheck(const std::string& Sql) {
 }
 
 std::unique_ptr<TEngineRowSource> TPgConnection::Execute(const std::string& Sql,
-                                                         const std::vector<TFieldValue>& Params, bool Live,
+                                                         const std::vector<TFieldValue>& Params,
+                                                         const std::vector<TFieldType>& ParamTypes, bool Live,
                                                          int64_t& RowsAffected) {
   RowsAffected = 0;
   std::vector<std::string> Texts;
-  for (const TFieldValue& Value : Params)
-    Texts.push_back(Value.IsNull() ? std::string() : PgText(Value, ftUnknown));
+  // Bytes go as bytea's hex text, and say so: as text a NUL would end them.
+  std::vector<::Oid> Types;
+  for (size_t Index = 0; Index < Params.size(); ++Index) {
+    const bool Binary = Index < ParamTypes.size() && EngineIsBinaryType(ParamTypes[Index]);
+    Types.push_back(Binary ? ByteaOid : 0);
+    Texts.push_back(Params[Index].IsNull() ? std::string()
+                                           : PgText(Params[Index], Binary ? ftBlob : ftUnknown));
+  }
   std::vector<const char*> Values;
   for (size_t Index = 0; Index < Params.size(); ++Index)
     Values.push_back(Params[Index].IsNull() ? nullptr : Texts[Index].c_str());
   auto Exec = [&](const std::string& Text) {
     return Values.empty() ? PQexec(FConnection, Text.c_str())
-                          : PQexecParams(FConnection, Text.c_str(), static_cast<int>(Values.size()), nullptr,
-                                         Values.data(), nullptr, nullptr, 0);
+                          : PQexecParams(FConnection, Text.c_str(), static_cast<int>(Values.size()),
+                                         Types.data(), Values.data(), nullptr, nullptr, 0);
   };
   // A live result reads each row's place in front of the statement's columns; it is live only
   // when that runs and every column comes from one table. Inside a transaction the attempt runs
@@ -874,7 +881,7 @@ std::unique_ptr<TEngineRowSource> TPgConnection::ExecuteProcedure(const std::str
   std::string Arguments;
   for (size_t Index = 0; Index < Params.size(); ++Index)
     Arguments += (Index ? ", " : "") + Placeholder(static_cast<int>(Index));
-  return Execute("SELECT * FROM " + QuoteName(Name) + "(" + Arguments + ")", Params, false, RowsAffected);
+  return Execute("SELECT * FROM " + QuoteName(Name) + "(" + Arguments + ")", Params, {}, false, RowsAffected);
 }
 
 void TPgConnection::StartTransaction() {

@@ -386,8 +386,7 @@ void TSQLiteConnection::BindValue(sqlite3_stmt* Statement, int Index, const TFie
         sqlite3_bind_double(Statement, Index, Stored.Float());
         break;
     }
-  } else if (EngineIsBlobType(DataType) && DataType != ftMemo && DataType != ftFmtMemo &&
-             DataType != ftOraClob) {
+  } else if (EngineIsBinaryType(DataType)) {
     sqlite3_bind_blob64(Statement, Index, Stored.String().data(), Stored.String().size(), SQLITE_TRANSIENT);
   } else {
     sqlite3_bind_text64(Statement, Index, Stored.String().data(), Stored.String().size(), SQLITE_TRANSIENT,
@@ -954,6 +953,7 @@ void TSQLiteConnection::PrepareCheck(const std::string& Sql) {
 
 std::unique_ptr<TEngineRowSource> TSQLiteConnection::Execute(const std::string& Sql,
                                                              const std::vector<TFieldValue>& Params,
+                                                             const std::vector<TFieldType>& ParamTypes,
                                                              bool Live, int64_t& RowsAffected) {
   RowsAffected = 0;
   sqlite3_stmt* Statement = nullptr;
@@ -1000,8 +1000,14 @@ std::unique_ptr<TEngineRowSource> TSQLiteConnection::Execute(const std::string& 
     EngineError(engInvalidParameter,
                 "statement needs " + std::to_string(sqlite3_bind_parameter_count(Statement)) + " parameters");
   }
-  for (int Index = 1; Index <= sqlite3_bind_parameter_count(Statement); ++Index)
-    BindValue(Statement, Index, Params[static_cast<size_t>(Index - 1)], ftUnknown);
+  for (int Index = 1; Index <= sqlite3_bind_parameter_count(Statement); ++Index) {
+    // Other values already come as the engine keeps them; only bytes need their type to be bound
+    // as a blob rather than as text (which never equals a blob).
+    const auto At = static_cast<size_t>(Index - 1);
+    const TFieldType Type =
+        At < ParamTypes.size() && EngineIsBinaryType(ParamTypes[At]) ? ParamTypes[At] : ftUnknown;
+    BindValue(Statement, Index, Params[At], Type);
+  }
   if (sqlite3_column_count(Statement) == 0) {
     const int Code = sqlite3_step(Statement);
     sqlite3_finalize(Statement);
@@ -1076,7 +1082,7 @@ std::unique_ptr<TEngineRowSource> TSQLiteConnection::ExecuteProcedure(const std:
     while (Position < Names.size() && !SameText(Names[Position], Used)) ++Position;
     Values.push_back(Position < Params.size() ? Params[Position] : TFieldValue());
   }
-  return Execute(Text.Sql, Values, false, RowsAffected);
+  return Execute(Text.Sql, Values, {}, false, RowsAffected);
 }
 
 // ---------------------------------------------------------------------------------------------

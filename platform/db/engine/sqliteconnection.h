@@ -64,7 +64,8 @@ class TSQLiteConnection : public TEngineConnection {
 
   void PrepareCheck(const std::string& Sql) override;
   std::unique_ptr<TEngineRowSource> Execute(const std::string& Sql, const std::vector<TFieldValue>& Params,
-                                            bool Live, int64_t& RowsAffected) override;
+                                            const std::vector<TFieldType>& ParamTypes, bool Live,
+                                            int64_t& RowsAffected) override;
   std::string Placeholder(int Index) const override { return "?" + std::to_string(Index + 1); }
   std::unique_ptr<TEngineRowSource> ExecuteProcedure(const std::string& Name,
                                                      const std::vector<TFieldValue>& Params,

@@ -73,6 +73,31 @@ TEST_P(TQueryTest, AParameterWithoutAValueIsRefused) {
   EXPECT_TRUE(Table->FieldByName("Age")->IsNull());
 }
 
+// Bytes given to a parameter of a binary type reach the database as bytes, whatever they hold
+// (a NUL, a high byte, what looks like an escape): written whole and equal to the same bytes
+// stored through a table.
+TEST_P(TQueryTest, BinaryParametersAreSentAsBytes) {
+  TOwned<TTable> Table = MakeTable("Pictures");
+  Table->FieldDefs()->Add("ID", ftInteger, 0, false);
+  Table->FieldDefs()->Add("Data", ftBlob, 0, false);
+  Table->CreateTable();
+  Table->Open();
+  const std::string Bytes("ab\0\xff\\x", 6);
+  Table->AppendRecord({1, Bytes});
+  TOwned<TQuery> Insert = MakeQuery("INSERT INTO \"Pictures\" (\"ID\", \"Data\") VALUES (2, :Data)");
+  Insert->ParamByName("Data")->SetDataType(ftBlob);
+  Insert->ParamByName("Data")->SetAsString(Bytes);
+  Insert->ExecSQL();
+  TOwned<TQuery> Select =
+      MakeQuery("SELECT \"ID\", \"Data\" FROM \"Pictures\" WHERE \"Data\" = :Data ORDER BY 1");
+  Select->ParamByName("Data")->SetDataType(ftBlob);
+  Select->ParamByName("Data")->SetAsString(Bytes);
+  Select->Open();
+  EXPECT_EQ(Ids(*Select), (std::vector<int>{1, 2}));
+  Select->First();
+  for (; !Select->Eof(); Select->Next()) EXPECT_EQ(Select->FieldByName("Data")->AsString(), Bytes);
+}
+
 TEST_P(TQueryTest, LiveResultsWriteBackToTheirTable) {
   CreatePeople();
   TOwned<TQuery> Query =
