@@ -10,6 +10,7 @@
 #include "platform/db/engine/engineerror.h"
 #include "platform/db/engine/enginestatement.h"
 #include "platform/db/engine/sqliteconnection.h"
+#include "platform/db/engine/sqlparams.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/sysutils.h"
 
@@ -46,6 +47,26 @@ TEST_P(TQueryTest, SelectsWithParameters) {
   Query->Open();
   EXPECT_EQ(Ids(*Query), (std::vector<int>{1, 3}));
   EXPECT_TRUE(Query->Locate("ID", 3, {}));
+}
+
+// Where a parameter marker counts: not inside quoted texts, quoted names or comments, but inside
+// an array's brackets and after a dollar-quoted text holding an apostrophe.
+TEST(SqlParams, MarkersOutsideQuotedPartsOnly) {
+  struct TCase {
+    const char* Sql;
+    std::vector<std::string> Names;
+  };
+  const TCase Cases[] = {
+      {"SELECT * FROM T WHERE A = :A AND B = ':B' -- :C\n AND \"x:D\" = /* :E */ :F", {"A", "F"}},
+      {"SELECT [Name:x], [A] FROM T WHERE [A] = :A", {"A"}},
+      {"SELECT * FROM T WHERE Age = ANY(ARRAY[:A, :B]) AND Tags[:I] = 1", {"A", "B", "I"}},
+      {"SELECT $$it's :x$$ AS Text, $tag$ :y $$ $tag$ FROM T WHERE Age > :Age", {"Age"}},
+      {"SELECT A::text, $1 FROM T WHERE A = :A", {"A"}},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Sql);
+    EXPECT_EQ(ParseSqlParams(Case.Sql, [](int) { return std::string("?"); }).Names, Case.Names);
+  }
 }
 
 // A parameter the program forgot to give a value is an error, not a null written to the row; a
