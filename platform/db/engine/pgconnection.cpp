@@ -237,6 +237,45 @@ TFieldValue PgValue(const char* Text, int Length, TFieldType DataType) {
   return EngineValueForType(TFieldValue(Value), DataType);
 }
 
+::Oid PgTypeOid(TFieldType DataType) {
+  if (EngineIsBinaryType(DataType)) return ByteaOid;
+  switch (DataType) {
+    case ftString:
+    case ftFixedChar:
+    case ftWideString:
+    case ftGuid:
+    case ftMemo:
+    case ftFmtMemo:
+    case ftOraClob:
+      return TextOid;
+    case ftSmallint:
+      return Int2Oid;
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc:
+      return Int4Oid;
+    case ftLargeint:
+      return Int8Oid;
+    case ftBoolean:
+      return BoolOid;
+    case ftFloat:
+      return Float8Oid;
+    case ftCurrency:
+    case ftBCD:
+    case ftFMTBcd:
+      return NumericOid;
+    case ftDate:
+      return DateOid;
+    case ftTime:
+      return TimeOid;
+    case ftDateTime:
+    case ftTimeStamp:
+      return TimestampOid;
+    default:
+      return 0;
+  }
+}
+
 std::string PgText(const TFieldValue& Value, TFieldType DataType) {
   const TFieldValue Typed = DataType == ftUnknown ? Value : EngineValueForType(Value, DataType);
   if (Typed.IsBoolean()) return Typed.Boolean() ? "t" : "f";
@@ -800,10 +839,40 @@ std::unique_ptr<TEngineRowSource> TPgConnection::Execute(const std::string& Sql,
   std::vector<const char*> Values;
   for (size_t Index = 0; Index < Params.size(); ++Index)
     Values.push_back(Params[Index].IsNull() ? nullptr : Texts[Index].c_str());
-  auto Exec = [&](const std::string& Text) {
-    return Values.empty() ? PQexec(FConnection, Text.c_str())
-                          : PQexecParams(FConnection, Text.c_str(), static_cast<int>(Values.size()),
-                                         Types.data(), Values.data(), nullptr, nullptr, 0);
+  std::vector<::Oid> GivenTypes;
+  for (size_t Index = 0; Index < Params.size(); ++Index)
+    GivenTypes.push_back(Index < ParamTypes.size() ? PgTypeOid(ParamTypes[Index]) : 0);
+  // Otherwise the server types each parameter from the statement, which lets a text given for a
+  // number column through; only a parameter it cannot type that way (":x IS NULL") or types
+  // wrongly (texts in ARRAY[:A, :B] compared with a number) makes it run again with the types
+  // given. Inside a transaction the first attempt runs under a savepoint, as its failure would end
+  // the transaction.
+  const bool Retypable = GivenTypes != Types;
+  auto Exec = [&](const std::string& Text) -> PGresult* {
+    if (Values.empty()) return PQexec(FConnection, Text.c_str());
+    const bool Savepoint = Retypable && InTransaction();
+    if (Savepoint) Run("SAVEPOINT kvtypes");
+    PGresult* Result = PQexecParams(FConnection, Text.c_str(), static_cast<int>(Values.size()), Types.data(),
+                                    Values.data(), nullptr, nullptr, 0);
+    const char* State = Result ? PQresultErrorField(Result, PG_DIAG_SQLSTATE) : nullptr;
+    // Indeterminate type, no such operator or function, types that do not match.
+    const bool Untyped = Retypable && State &&
+                         (std::strcmp(State, "42P18") == 0 || std::strcmp(State, "42883") == 0 ||
+                          std::strcmp(State, "42804") == 0);
+    const ExecStatusType Status = Result ? PQresultStatus(Result) : PGRES_FATAL_ERROR;
+    if (Savepoint && (Status == PGRES_COMMAND_OK || Status == PGRES_TUPLES_OK)) {
+      Run("RELEASE SAVEPOINT kvtypes");
+      return Result;
+    }
+    // Another failure ends the transaction as any failed statement does.
+    if (!Untyped) return Result;
+    PQclear(Result);
+    if (Savepoint) {
+      Run("ROLLBACK TO SAVEPOINT kvtypes");
+      Run("RELEASE SAVEPOINT kvtypes");
+    }
+    return PQexecParams(FConnection, Text.c_str(), static_cast<int>(Values.size()), GivenTypes.data(),
+                        Values.data(), nullptr, nullptr, 0);
   };
   // A live result reads each row's place in front of the statement's columns; it is live only
   // when that runs and every column comes from one table. Inside a transaction the attempt runs

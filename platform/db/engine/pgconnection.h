@@ -116,6 +116,9 @@ class TPgResult {
 TEngineColumn PgResultColumn(const PGresult* Result, int Column);
 // A column value from its text, as the kind DataType keeps.
 TFieldValue PgValue(const char* Text, int Length, TFieldType DataType);
+// The server's type of a parameter of a data type; 0 (the server decides) for one it has no
+// match for.
+::Oid PgTypeOid(TFieldType DataType);
 // The text a value is sent as.
 std::string PgText(const TFieldValue& Value, TFieldType DataType);
 // The declared SQL type (format_type) as an engine column; false when the engine does not know it.

@@ -69,6 +69,42 @@ TEST(SqlParams, MarkersOutsideQuotedPartsOnly) {
   }
 }
 
+// A parameter whose type the statement alone does not tell (compared with null only) takes the
+// type it was given, inside a transaction as well; on PostgreSQL, parameters in an array too.
+TEST_P(TQueryTest, ParametersTakeTheTypeTheyWereGiven) {
+  CreatePeople();
+  TOwned<TQuery> Query =
+      MakeQuery("SELECT \"ID\" FROM \"People\" WHERE (:City IS NULL OR \"City\" = :City) ORDER BY \"ID\"");
+  TParam* City = Query->ParamByName("City");
+  City->SetDataType(ftString);
+  for (const bool InTransaction : {false, true}) {
+    SCOPED_TRACE(InTransaction ? "in a transaction" : "on its own");
+    if (InTransaction) Database->StartTransaction();
+    City->Clear();
+    Query->Open();
+    EXPECT_EQ(Ids(*Query), (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
+    Query->Close();
+    City->SetAsString("Oslo");
+    Query->Open();
+    EXPECT_EQ(Ids(*Query), (std::vector<int>{1, 3, 5}));
+    Query->Close();
+    if (InTransaction) Database->Commit();
+  }
+  // A number given as text still finds its row: the statement's own type comes first.
+  TOwned<TQuery> ByText = MakeQuery("SELECT \"ID\" FROM \"People\" WHERE \"ID\" = :ID");
+  ByText->ParamByName("ID")->SetAsString("3");
+  ByText->Open();
+  EXPECT_EQ(Ids(*ByText), (std::vector<int>{3}));
+  if (GetParam() != TBackend::PostgreSQL) return;
+  TOwned<TQuery> Array =
+      MakeQuery("SELECT \"ID\" FROM \"People\" WHERE \"Age\" = ANY(ARRAY[:A, :B]) ORDER BY \"ID\"");
+  ASSERT_EQ(Array->ParamCount(), 2);
+  Array->ParamByName("A")->SetAsInteger(25);
+  Array->ParamByName("B")->SetAsInteger(52);
+  Array->Open();
+  EXPECT_EQ(Ids(*Array), (std::vector<int>{2, 4, 5}));
+}
+
 // A parameter the program forgot to give a value is an error, not a null written to the row; a
 // parameter cleared on purpose is a null.
 TEST_P(TQueryTest, AParameterWithoutAValueIsRefused) {
