@@ -875,36 +875,48 @@ std::unique_ptr<TEngineRowSource> TPgConnection::Execute(const std::string& Sql,
                         Values.data(), nullptr, nullptr, 0);
   };
   // A live result reads each row's place in front of the statement's columns; it is live only
-  // when that runs and every column comes from one table. Inside a transaction the attempt runs
-  // under a savepoint, since a failed statement would end the transaction.
+  // when that prepares and every column comes from one table. The prepared statement's
+  // description tells, before anything runs: a statement run to find out would run twice.
+  // Inside a transaction the attempt runs under a savepoint, since a failed one would end the
+  // transaction.
   const size_t SelectEnd = Live ? SqlSelectKeywordEnd(Sql) : std::string::npos;
   if (SelectEnd != std::string::npos && !SqlHasWord(Sql, "DISTINCT") && !SqlHasWord(Sql, "GROUP") &&
       !SqlHasWord(Sql, "UNION") && !SqlHasWord(Sql, "INTERSECT") && !SqlHasWord(Sql, "EXCEPT")) {
     const bool Savepoint = InTransaction();
     if (Savepoint) Run("SAVEPOINT kvlive");
     const std::string LiveSql = Sql.substr(0, SelectEnd) + " ctid AS \"kv$ctid\"," + Sql.substr(SelectEnd);
-    TPgResult Result(Exec(LiveSql));
-    if (PQresultStatus(Result.Get()) == PGRES_TUPLES_OK) {
+    const int Count = static_cast<int>(Values.size());
+    TPgResult Prepared(PQprepare(FConnection, "", LiveSql.c_str(), Count, Count ? Types.data() : nullptr));
+    TPgResult Described(
+        PQresultStatus(Prepared.Get()) == PGRES_COMMAND_OK ? PQdescribePrepared(FConnection, "") : nullptr);
+    bool SameTable = false;
+    ::Oid Table = InvalidOid;
+    std::vector<std::string> Numbers;
+    if (Described.Get() && PQresultStatus(Described.Get()) == PGRES_COMMAND_OK) {
+      Table = PQftable(Described.Get(), 0);
+      SameTable = Table != InvalidOid && PQnfields(Described.Get()) > 1;
+      for (int Index = 1; Index < PQnfields(Described.Get()) && SameTable; ++Index) {
+        SameTable = PQftable(Described.Get(), Index) == Table && PQftablecol(Described.Get(), Index) > 0;
+        Numbers.push_back(std::to_string(PQftablecol(Described.Get(), Index)));
+      }
+    }
+    if (SameTable) {
       if (Savepoint) Run("RELEASE SAVEPOINT kvlive");
-      const ::Oid Table = PQftable(Result.Get(), 0);
-      bool SameTable = Table != InvalidOid && PQnfields(Result.Get()) > 1;
-      std::vector<std::string> Numbers;
-      for (int Index = 1; Index < PQnfields(Result.Get()) && SameTable; ++Index) {
-        SameTable = PQftable(Result.Get(), Index) == Table && PQftablecol(Result.Get(), Index) > 0;
-        Numbers.push_back(std::to_string(PQftablecol(Result.Get(), Index)));
+      PGresult* Raw =
+          PQexecPrepared(FConnection, "", Count, Count ? Values.data() : nullptr, nullptr, nullptr, 0);
+      if (!Raw || PQresultStatus(Raw) != PGRES_TUPLES_OK) Fail(Raw, "");
+      TPgResult Result(Raw);
+      const std::string TableOid = std::to_string(Table);
+      TPgResult Name = Run("SELECT relname FROM pg_class WHERE oid = $1", {TableOid.c_str()});
+      std::vector<std::string> Columns;
+      for (const std::string& Number : Numbers) {
+        TPgResult Column = Run("SELECT attname FROM pg_attribute WHERE attrelid = $1 AND attnum = $2",
+                               {TableOid.c_str(), Number.c_str()});
+        Columns.push_back(Column.Rows() ? Column.Text(0, 0) : std::string());
       }
-      if (SameTable) {
-        const std::string TableOid = std::to_string(Table);
-        TPgResult Name = Run("SELECT relname FROM pg_class WHERE oid = $1", {TableOid.c_str()});
-        std::vector<std::string> Columns;
-        for (const std::string& Number : Numbers) {
-          TPgResult Column = Run("SELECT attname FROM pg_attribute WHERE attrelid = $1 AND attnum = $2",
-                                 {TableOid.c_str(), Number.c_str()});
-          Columns.push_back(Column.Rows() ? Column.Text(0, 0) : std::string());
-        }
-        return std::make_unique<TPgRowSource>(std::move(Result), true, Name.Text(0, 0), std::move(Columns));
-      }
-    } else if (Savepoint) {
+      return std::make_unique<TPgRowSource>(std::move(Result), true, Name.Text(0, 0), std::move(Columns));
+    }
+    if (Savepoint) {
       Run("ROLLBACK TO SAVEPOINT kvlive");
       Run("RELEASE SAVEPOINT kvlive");
     }

@@ -188,6 +188,21 @@ TEST_P(TQueryTest, LiveResultsWriteBackToTheirTable) {
   Join->SetRequestLive(true);
   Join->Open();
   EXPECT_FALSE(Join->CanModify());
+  // Nor can a computed column; finding that out must not run the statement twice (a sequence
+  // would move on twice), on its own or inside a transaction.
+  if (GetParam() != TBackend::PostgreSQL) return;
+  Database->Execute("CREATE SEQUENCE \"Counter\"");
+  TOwned<TQuery> Counted =
+      MakeQuery("SELECT nextval('\"Counter\"') AS \"N\", \"ID\" FROM \"People\" WHERE \"ID\" = 1");
+  Counted->SetRequestLive(true);
+  for (int Expected : {1, 2}) {
+    if (Expected == 2) Database->StartTransaction();
+    Counted->Open();
+    EXPECT_FALSE(Counted->CanModify());
+    EXPECT_EQ(Counted->FieldByName("N")->AsInteger(), Expected);
+    Counted->Close();
+  }
+  Database->Commit();
 }
 
 TEST_P(TQueryTest, StatementsWithoutResultsAndStatementsThatFail) {
