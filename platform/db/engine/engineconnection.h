@@ -17,6 +17,13 @@
 
 #include "platform/db/engine/enginetypes.h"
 
+// A parameter of a stored procedure: a value it takes (In), gives back (Out), or both.
+struct TEngineProcParam {
+  std::string Name;
+  bool In = true;
+  bool Out = false;
+};
+
 // The rows of an executed statement, read forward once.
 class TEngineRowSource {
  public:
@@ -123,12 +130,13 @@ class TEngineConnection {
                                                     int64_t& RowsAffected) = 0;
   virtual std::string Placeholder(int Index) const = 0;
   virtual std::string QuoteName(const std::string& Name) const;
-  // Runs a stored procedure with its parameters in order: its result rows, or nullptr.
+  // Runs a stored procedure with the values of its In parameters in order: its result rows, or
+  // nullptr. The Out parameters' values are the first row's columns of their names.
   virtual std::unique_ptr<TEngineRowSource> ExecuteProcedure(const std::string& Name,
                                                              const std::vector<TFieldValue>& Params,
                                                              int64_t& RowsAffected) = 0;
-  // The names of a procedure's parameters, in order (empty when it has none or does not exist).
-  virtual std::vector<std::string> ProcedureParams(const std::string& Name) = 0;
+  // A procedure's parameters, in order (empty when it has none or does not exist).
+  virtual std::vector<TEngineProcParam> ProcedureParams(const std::string& Name) = 0;
   virtual std::vector<std::string> ProcedureNames() = 0;
 
   // ----- Transactions -----

@@ -942,27 +942,60 @@ std::vector<std::string> TPgConnection::ProcedureNames() {
   return Names;
 }
 
-std::vector<std::string> TPgConnection::ProcedureParams(const std::string& Name) {
+char TPgConnection::ProcedureArguments(const std::string& Name,
+                                       std::vector<std::pair<std::string, char>>& Arguments) {
+  // One row per argument (the first of overloaded routines): its name and mode ('i' in, 'o' out,
+  // 'b' both, 'v' variadic, 't' a column of RETURNS TABLE); one row without an argument for a
+  // routine without arguments.
   TPgResult Result = Run(
-      "SELECT COALESCE(array_to_string(ARRAY(SELECT a.name FROM unnest(p.proargnames, "
-      "COALESCE(p.proargmodes, "
-      "array_fill('i'::\"char\", ARRAY[array_length(p.proargnames, 1)]))) AS a(name, mode) WHERE a.mode IN "
-      "('i', 'b')), ';'), '') FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
-      "WHERE n.nspname = current_schema() AND p.proname = $1 LIMIT 1",
+      "SELECT p.prokind, s.i, COALESCE(p.proargnames[s.i], ''), COALESCE(p.proargmodes[s.i]::text, 'i') "
+      "FROM pg_proc p LEFT JOIN LATERAL generate_series(1, COALESCE(array_length(p.proargmodes, 1), "
+      "p.pronargs)) AS s(i) ON true WHERE p.oid = (SELECT min(q.oid) FROM pg_proc q JOIN pg_namespace n ON "
+      "n.oid = q.pronamespace WHERE n.nspname = current_schema() AND q.proname = $1) ORDER BY s.i",
       {Name.c_str()});
-  if (Result.Rows() == 0) return {};
-  std::vector<std::string> Params;
-  for (const std::string& Param : SplitFieldNames(Result.Text(0, 0))) Params.push_back(Param);
+  Arguments.clear();
+  if (Result.Rows() == 0) return 0;
+  for (int Row = 0; Row < Result.Rows(); ++Row)
+    if (!Result.IsNull(Row, 1)) Arguments.emplace_back(Result.Text(Row, 2), Result.Text(Row, 3)[0]);
+  return Result.Text(0, 0)[0];
+}
+
+std::vector<TEngineProcParam> TPgConnection::ProcedureParams(const std::string& Name) {
+  std::vector<std::pair<std::string, char>> Arguments;
+  ProcedureArguments(Name, Arguments);
+  std::vector<TEngineProcParam> Params;
+  for (size_t Index = 0; Index < Arguments.size(); ++Index) {
+    const auto& [ArgumentName, Mode] = Arguments[Index];
+    if (Mode == 't') continue;
+    TEngineProcParam Param;
+    // An argument without a name is known by its place, as the routine's body refers to it.
+    Param.Name = ArgumentName.empty() ? "$" + std::to_string(Index + 1) : ArgumentName;
+    Param.In = Mode != 'o';
+    Param.Out = Mode == 'o' || Mode == 'b';
+    Params.push_back(std::move(Param));
+  }
   return Params;
 }
 
 std::unique_ptr<TEngineRowSource> TPgConnection::ExecuteProcedure(const std::string& Name,
                                                                   const std::vector<TFieldValue>& Params,
                                                                   int64_t& RowsAffected) {
-  std::string Arguments;
+  std::vector<std::pair<std::string, char>> Arguments;
+  const char Kind = ProcedureArguments(Name, Arguments);
+  std::string List;
+  if (Kind == 'p') {
+    // A procedure is called, and takes a place for each argument, an out one too (a null).
+    int Given = 0;
+    for (const auto& [ArgumentName, Mode] : Arguments) {
+      if (Mode == 't') continue;
+      if (!List.empty()) List += ", ";
+      List += Mode == 'o' ? std::string("NULL") : Placeholder(Given++);
+    }
+    return Execute("CALL " + QuoteName(Name) + "(" + List + ")", Params, {}, false, RowsAffected);
+  }
   for (size_t Index = 0; Index < Params.size(); ++Index)
-    Arguments += (Index ? ", " : "") + Placeholder(static_cast<int>(Index));
-  return Execute("SELECT * FROM " + QuoteName(Name) + "(" + Arguments + ")", Params, {}, false, RowsAffected);
+    List += (Index ? ", " : "") + Placeholder(static_cast<int>(Index));
+  return Execute("SELECT * FROM " + QuoteName(Name) + "(" + List + ")", Params, {}, false, RowsAffected);
 }
 
 void TPgConnection::StartTransaction() {

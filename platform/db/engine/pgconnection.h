@@ -68,7 +68,7 @@ class TPgConnection : public TEngineConnection {
   std::unique_ptr<TEngineRowSource> ExecuteProcedure(const std::string& Name,
                                                      const std::vector<TFieldValue>& Params,
                                                      int64_t& RowsAffected) override;
-  std::vector<std::string> ProcedureParams(const std::string& Name) override;
+  std::vector<TEngineProcParam> ProcedureParams(const std::string& Name) override;
   std::vector<std::string> ProcedureNames() override;
 
   void StartTransaction() override;
@@ -86,6 +86,9 @@ class TPgConnection : public TEngineConnection {
   [[noreturn]] void Fail(PGresult* Result, const std::string& What);
   std::string TypeName(const TEngineColumn& Column) const;
   std::string RelationOid(const std::string& Table);
+  // A routine's kind ('f' function, 'p' procedure, ...; 0 when there is none) and its arguments'
+  // names and modes, in order.
+  char ProcedureArguments(const std::string& Name, std::vector<std::pair<std::string, char>>& Arguments);
   // Locks the row of Id until the end of the transaction; engRecordNotFound unless it is still the
   // row Read (when not empty) was read as.
   void LockSameRow(const TEngineTableInfo& Info, int64_t Id, const TEngineRow& Read);

@@ -1046,14 +1046,14 @@ bool ReadProcedure(TSQLiteConnection& Connection, const std::string& Name, std::
 
 }  // namespace
 
-std::vector<std::string> TSQLiteConnection::ProcedureParams(const std::string& Name) {
+std::vector<TEngineProcParam> TSQLiteConnection::ProcedureParams(const std::string& Name) {
   std::string Body;
   if (!ReadProcedure(*this, Name, Body)) return {};
-  std::vector<std::string> Result;
+  std::vector<TEngineProcParam> Result;
   for (const std::string& Param : ParseSqlParams(Body, [](int) { return std::string("?"); }).Names) {
     bool Seen = false;
-    for (const std::string& Other : Result) Seen = Seen || SameText(Other, Param);
-    if (!Seen) Result.push_back(Param);
+    for (const TEngineProcParam& Other : Result) Seen = Seen || SameText(Other.Name, Param);
+    if (!Seen) Result.push_back({Param});
   }
   return Result;
 }
@@ -1074,12 +1074,12 @@ std::unique_ptr<TEngineRowSource> TSQLiteConnection::ExecuteProcedure(const std:
   std::string Body;
   if (!ReadProcedure(*this, Name, Body))
     EngineError(engRecordNotFound, "Stored procedure " + Name + " not found");
-  const std::vector<std::string> Names = ProcedureParams(Name);
+  const std::vector<TEngineProcParam> Names = ProcedureParams(Name);
   const TSqlParamText Text = ParseSqlParams(Body, [this](int Index) { return Placeholder(Index); });
   std::vector<TFieldValue> Values;
   for (const std::string& Used : Text.Names) {
     size_t Position = 0;
-    while (Position < Names.size() && !SameText(Names[Position], Used)) ++Position;
+    while (Position < Names.size() && !SameText(Names[Position].Name, Used)) ++Position;
     Values.push_back(Position < Params.size() ? Params[Position] : TFieldValue());
   }
   return Execute(Text.Sql, Values, {}, false, RowsAffected);

@@ -70,7 +70,7 @@ class TSQLiteConnection : public TEngineConnection {
   std::unique_ptr<TEngineRowSource> ExecuteProcedure(const std::string& Name,
                                                      const std::vector<TFieldValue>& Params,
                                                      int64_t& RowsAffected) override;
-  std::vector<std::string> ProcedureParams(const std::string& Name) override;
+  std::vector<TEngineProcParam> ProcedureParams(const std::string& Name) override;
   std::vector<std::string> ProcedureNames() override;
   // Stores a procedure: Body is SQL whose ":name" parameters are the procedure's parameters.
   void StoreProcedure(const std::string& Name, const std::string& Body);

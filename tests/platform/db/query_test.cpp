@@ -267,6 +267,48 @@ TEST_P(TQueryTest, StoredProcedures) {
   Missing->SetDatabaseName("kvtest");
   Missing->SetStoredProcName("Nothing");
   EXPECT_THROW(Missing->Open(), EDatabaseError);
+  if (GetParam() != TBackend::PostgreSQL) return;
+  // A function's arguments without names count, named by their place; INOUT and OUT values come
+  // back after ExecProc; a procedure (not a function) runs as well.
+  Database->Execute(
+      "CREATE FUNCTION \"Above\"(integer) RETURNS TABLE(\"ID\" integer) LANGUAGE sql AS "
+      "'SELECT p.\"ID\" FROM \"People\" p WHERE p.\"Age\" > $1 ORDER BY 1'");
+  Database->Execute(
+      "CREATE FUNCTION \"Twice\"(INOUT \"X\" integer, OUT \"Y\" integer) LANGUAGE plpgsql AS "
+      "$$BEGIN \"Y\" := \"X\" * 2; \"X\" := \"X\" + 1; END$$");
+  Database->Execute(
+      "CREATE PROCEDURE \"Older\"(\"Years\" integer) LANGUAGE sql AS "
+      "'UPDATE \"People\" SET \"Age\" = \"Age\" + $1'");
+  TOwned<TStoredProc> Above(new TStoredProc(nullptr));
+  Above->SetDatabaseName("kvtest");
+  Above->SetStoredProcName("Above");
+  Above->Prepare();
+  ASSERT_EQ(Above->ParamCount(), 1);
+  Above->Params()->Items(0)->SetAsInteger(35);
+  Above->Open();
+  EXPECT_EQ(Ids(*Above), (std::vector<int>{1, 4}));
+  TOwned<TStoredProc> Twice(new TStoredProc(nullptr));
+  Twice->SetDatabaseName("kvtest");
+  Twice->SetStoredProcName("Twice");
+  Twice->Prepare();
+  ASSERT_EQ(Twice->ParamCount(), 2);
+  EXPECT_EQ(Twice->ParamByName("X")->ParamType(), ptInputOutput);
+  EXPECT_EQ(Twice->ParamByName("Y")->ParamType(), ptOutput);
+  Twice->ParamByName("X")->SetAsInteger(20);
+  Twice->ExecProc();
+  EXPECT_EQ(Twice->ParamByName("X")->AsInteger(), 21);
+  EXPECT_EQ(Twice->ParamByName("Y")->AsInteger(), 40);
+  TOwned<TStoredProc> Older(new TStoredProc(nullptr));
+  Older->SetDatabaseName("kvtest");
+  Older->SetStoredProcName("Older");
+  Older->Prepare();
+  ASSERT_EQ(Older->ParamCount(), 1);
+  Older->ParamByName("Years")->SetAsInteger(1);
+  Older->ExecProc();
+  TOwned<TTable> Table = MakeTable("People");
+  Table->Open();
+  ASSERT_TRUE(Table->Locate("ID", 7, {}));
+  EXPECT_EQ(Table->FieldByName("Age")->AsInteger(), 20);
 }
 
 TEST_P(TQueryTest, EngineStatementsAndAnswerTables) {
