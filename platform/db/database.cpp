@@ -204,7 +204,7 @@ bool TDatabase::InTransaction() const {
 int64_t TDatabase::Execute(const std::string& Sql) {
   if (!FConnection) Open();
   int64_t Rows = 0;
-  FConnection->Execute(Sql, {}, false, Rows);
+  FConnection->Execute(Sql, {}, {}, false, Rows);
   return Rows;
 }
 

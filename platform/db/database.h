@@ -38,7 +38,9 @@ class TDatabase : public TComponent {
   PLAIN_PROPERTY(bool, ReadOnly, false)
 
   // Connection parameters, "NAME=VALUE": PATH, CONNECTION, USER NAME, PASSWORD, READ ONLY,
-  // BUSY TIMEOUT; an alias's parameters are taken first and these override them.
+  // BUSY TIMEOUT (milliseconds a statement waits for a lock another connection holds: 100 for a
+  // SQLite file, 5000 on a server by default); an alias's parameters are taken first and these
+  // override them.
   TStrings* Params() const;
   void SetParams(const TStrings* Value);
 

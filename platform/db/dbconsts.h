@@ -42,6 +42,7 @@ inline constexpr const char* SDatabaseClosed = "Database is not connected";
 inline constexpr const char* SEmptySQLStatement = "No SQL statement available";
 inline constexpr const char* SNoTableName = "Missing TableName property";
 inline constexpr const char* SIndexNotFound = "Index '%s' not found";
+inline constexpr const char* SNoParameterValue = "No value for parameter '%s'";
 inline constexpr const char* STextTrue = "True";
 inline constexpr const char* STextFalse = "False";
 

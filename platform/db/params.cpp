@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/classes/component.h"
 #include "platform/db/dbconsts.h"
 #include "platform/db/engine/encodings.h"
 #include "platform/rtl/sysutils.h"
@@ -143,6 +144,18 @@ void TParams::SetNames(const std::vector<std::string>& Names) {
 
 std::vector<TFieldValue> TParams::ValuesFor(const std::vector<std::string>& Names) const {
   std::vector<TFieldValue> Values;
-  for (const std::string& Name : Names) Values.push_back(ParamByName(Name)->EngineValue());
+  for (const std::string& Name : Names) {
+    const TParam* Param = ParamByName(Name);
+    if (!Param->Bound())
+      DatabaseError(DBFormat(SNoParameterValue, {Param->Name()}),
+                    dynamic_cast<const TComponent*>(GetOwner()));
+    Values.push_back(Param->EngineValue());
+  }
   return Values;
+}
+
+std::vector<TFieldType> TParams::TypesFor(const std::vector<std::string>& Names) const {
+  std::vector<TFieldType> Types;
+  for (const std::string& Name : Names) Types.push_back(ParamByName(Name)->DataType());
+  return Types;
 }

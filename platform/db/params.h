@@ -66,6 +66,9 @@ class TParams : public TOwnedCollection {
   TParam* ParamByName(const std::string& Name) const;
   // Makes one parameter per distinct name, in order, keeping the values of names that stay.
   void SetNames(const std::vector<std::string>& Names);
-  // The values in the order of Names (a name used twice gives its value twice).
+  // The values in the order of Names (a name used twice gives its value twice). Raises for a
+  // parameter never given a value: running it as a null would write nulls the program never meant.
   std::vector<TFieldValue> ValuesFor(const std::vector<std::string>& Names) const;
+  // The data types of the same parameters, in the same order.
+  std::vector<TFieldType> TypesFor(const std::vector<std::string>& Names) const;
 };

@@ -121,7 +121,8 @@ std::unique_ptr<TEngineCursor> TQuery::CreateHandle() {
   const TSqlParamText Parsed =
       ParseSqlParams(Source, [Connection](int Index) { return Connection->Placeholder(Index); });
   std::unique_ptr<TEngineRowSource> Rows =
-      Connection->Execute(Parsed.Sql, FParams->ValuesFor(Parsed.Names), FRequestLive, FRowsAffected);
+      Connection->Execute(Parsed.Sql, FParams->ValuesFor(Parsed.Names), FParams->TypesFor(Parsed.Names),
+                          FRequestLive, FRowsAffected);
   if (!Rows) return nullptr;
   auto Cursor = std::make_unique<TEngineResultCursor>(*Connection, *Rows);
   if (Cursor->Live() && SqlHasWord(Source, "WHERE")) Cursor->SetFilterRefusal(engFilterRefused);
@@ -162,5 +163,6 @@ void TQuery::ExecSQL() {
   const TSqlParamText Parsed =
       ParseSqlParams(FSQL->Text(), [Connection](int Index) { return Connection->Placeholder(Index); });
   // A statement that happens to return rows runs all the same; its rows are not kept.
-  Connection->Execute(Parsed.Sql, FParams->ValuesFor(Parsed.Names), false, FRowsAffected);
+  Connection->Execute(Parsed.Sql, FParams->ValuesFor(Parsed.Names), FParams->TypesFor(Parsed.Names), false,
+                      FRowsAffected);
 }

@@ -27,14 +27,24 @@ void TStoredProc::Prepare() {
   TScopeExit Close([this, HadDatabase] {
     if (!HadDatabase) CloseDatabase();
   });
-  FParams->SetNames(DBHandle()->ProcedureParams(FStoredProcName));
+  const std::vector<TEngineProcParam> Engine = DBHandle()->ProcedureParams(FStoredProcName);
+  std::vector<std::string> Names;
+  for (const TEngineProcParam& Param : Engine) Names.push_back(Param.Name);
+  FParams->SetNames(Names);
+  for (const TEngineProcParam& Param : Engine)
+    FParams->ParamByName(Param.Name)
+        ->SetParamType(Param.In && Param.Out ? ptInputOutput : (Param.Out ? ptOutput : ptInput));
   FPrepared = true;
 }
 
 std::vector<TFieldValue> TStoredProc::Values() const {
   std::vector<TFieldValue> Result;
-  for (int Index = 0; Index < FParams->Count(); ++Index)
-    Result.push_back(FParams->Items(Index)->EngineValue());
+  for (int Index = 0; Index < FParams->Count(); ++Index) {
+    const TParam* Param = FParams->Items(Index);
+    // The procedure gives these; it takes no value for them.
+    if (Param->ParamType() == ptOutput || Param->ParamType() == ptResult) continue;
+    Result.push_back(Param->EngineValue());
+  }
   return Result;
 }
 
@@ -52,5 +62,14 @@ void TStoredProc::ExecProc() {
   if (!FPrepared) Prepare();
   OpenDatabase();
   TScopeExit Close([this] { CloseDatabase(); });
-  DBHandle()->ExecuteProcedure(FStoredProcName, Values(), FRowsAffected);
+  std::unique_ptr<TEngineRowSource> Rows =
+      DBHandle()->ExecuteProcedure(FStoredProcName, Values(), FRowsAffected);
+  // What the procedure gives back comes as one row, a column per output parameter.
+  TEngineRow Row;
+  if (!Rows || !Rows->Next(Row)) return;
+  for (size_t Column = 0; Column < Rows->Columns().size() && Column < Row.size(); ++Column) {
+    TParam* Param = FParams->FindParam(Rows->Columns()[Column].Name);
+    if (Param && (Param->ParamType() == ptOutput || Param->ParamType() == ptInputOutput))
+      Param->SetValue(Row[Column]);
+  }
 }

@@ -1,7 +1,8 @@
 #pragma once
 // TStoredProc: runs a stored procedure of the database with its parameters: ExecProc for one
-// without a result set, Open for one whose rows form the data set. Prepare reads the parameter
-// names from the engine (keeping values already set).
+// without a result set (its output parameters then hold what it gave back), Open for one whose
+// rows form the data set. Prepare reads the parameters' names and directions from the engine
+// (keeping values already set).
 
 #include <memory>
 #include <string>

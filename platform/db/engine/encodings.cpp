@@ -204,6 +204,10 @@ bool EngineIsBlobType(TFieldType DataType) {
   }
 }
 
+bool EngineIsBinaryType(TFieldType DataType) {
+  return EngineIsBlobType(DataType) && DataType != ftMemo && DataType != ftFmtMemo && DataType != ftOraClob;
+}
+
 bool EngineIsTextType(TFieldType DataType) {
   return DataType == ftString || DataType == ftFixedChar || DataType == ftWideString || DataType == ftGuid ||
          EngineIsBlobType(DataType);

@@ -63,3 +63,5 @@ TFieldValue EngineValueForType(const TFieldValue& Value, TFieldType DataType);
 // Whether the type keeps its value as text (strings, memos and blobs).
 bool EngineIsTextType(TFieldType DataType);
 bool EngineIsBlobType(TFieldType DataType);
+// Blobs of bytes, not of text (memos): stored and sent as bytes.
+bool EngineIsBinaryType(TFieldType DataType);

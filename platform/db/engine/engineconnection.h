@@ -17,6 +17,13 @@
 
 #include "platform/db/engine/enginetypes.h"
 
+// A parameter of a stored procedure: a value it takes (In), gives back (Out), or both.
+struct TEngineProcParam {
+  std::string Name;
+  bool In = true;
+  bool Out = false;
+};
+
 // The rows of an executed statement, read forward once.
 class TEngineRowSource {
  public:
@@ -33,6 +40,12 @@ class TEngineRowSource {
   // For a live result: the table column each result column comes from (empty for a computed one).
   virtual const std::vector<std::string>& BaseColumns() const;
 };
+
+// Whether Stored (the row of an identity now) is still the row Read was read as: the values of the
+// table's key (its primary or first unique index), or, without one, of every column. Blobs are
+// not compared, nor floating-point values (dates and times among them), which the database may
+// round on writing; texts are compared without trailing blanks, which fixed-size texts gain.
+bool EngineSameRow(const TEngineTableInfo& Info, const TEngineRow& Read, const TEngineRow& Stored);
 
 class TEngineConnection {
  public:
@@ -71,10 +84,14 @@ class TEngineConnection {
   // Writes a new row; auto-increment columns left null are given their value in Row. Returns the
   // new row's identity.
   virtual int64_t InsertRow(const TEngineTableInfo& Info, TEngineRow& Row) = 0;
-  // Writes the row of Id; returns its identity afterwards (a provider may move the row).
-  // engRecordNotFound when the row is gone.
-  virtual int64_t UpdateRow(const TEngineTableInfo& Info, int64_t Id, const TEngineRow& Row) = 0;
-  virtual void DeleteRow(const TEngineTableInfo& Info, int64_t Id) = 0;
+  // Writes the row of Id; returns its identity afterwards (a provider may move the row). Read is
+  // the row as the caller last read it (empty when it has none): a provider gives the identity
+  // of a row that is gone to a new row, so the row of Id must still be that row (EngineSameRow),
+  // checked and written as one step. engRecordNotFound when the row is gone or is another row.
+  virtual int64_t UpdateRow(const TEngineTableInfo& Info, int64_t Id, const TEngineRow& Read,
+                            const TEngineRow& Row) = 0;
+  // Deletes the row of Id, with Read as for UpdateRow.
+  virtual void DeleteRow(const TEngineTableInfo& Info, int64_t Id, const TEngineRow& Read) = 0;
   // The identities of at most Limit rows whose Column equals Value (texts compared as the
   // engine's collation does, with or without case), found through the database's own indexes.
   // False when the provider cannot answer exactly (the caller then reads the rows itself).
@@ -104,18 +121,22 @@ class TEngineConnection {
   // Runs Sql, whose parameters are written as Placeholder(0), Placeholder(1), ... With Live, a
   // single-table SELECT is run so that its rows carry their identities (a statement that cannot
   // be read that way gives a result that is not live). Returns the result rows, or nullptr for a
-  // statement without a result set, with RowsAffected set.
+  // statement without a result set, with RowsAffected set. ParamTypes gives the parameters' data
+  // types where the caller knows them (a missing or ftUnknown one is read from the value): the
+  // bytes of a binary parameter are sent as bytes, not as text.
   virtual std::unique_ptr<TEngineRowSource> Execute(const std::string& Sql,
-                                                    const std::vector<TFieldValue>& Params, bool Live,
+                                                    const std::vector<TFieldValue>& Params,
+                                                    const std::vector<TFieldType>& ParamTypes, bool Live,
                                                     int64_t& RowsAffected) = 0;
   virtual std::string Placeholder(int Index) const = 0;
   virtual std::string QuoteName(const std::string& Name) const;
-  // Runs a stored procedure with its parameters in order: its result rows, or nullptr.
+  // Runs a stored procedure with the values of its In parameters in order: its result rows, or
+  // nullptr. The Out parameters' values are the first row's columns of their names.
   virtual std::unique_ptr<TEngineRowSource> ExecuteProcedure(const std::string& Name,
                                                              const std::vector<TFieldValue>& Params,
                                                              int64_t& RowsAffected) = 0;
-  // The names of a procedure's parameters, in order (empty when it has none or does not exist).
-  virtual std::vector<std::string> ProcedureParams(const std::string& Name) = 0;
+  // A procedure's parameters, in order (empty when it has none or does not exist).
+  virtual std::vector<TEngineProcParam> ProcedureParams(const std::string& Name) = 0;
   virtual std::vector<std::string> ProcedureNames() = 0;
 
   // ----- Transactions -----

@@ -101,12 +101,30 @@ const TEngineRecord* TEngineCursor::Current() {
 
 bool TEngineCursor::SetToId(int64_t Id) {
   SyncRows();
-  const size_t Position = PositionOfId(Id);
+  const size_t Position = PositionFollowingMoves(Id);
   if (Position == npos || Position < FLo || Position >= FHi) return false;
   const TEngineRow* Row = FetchRow(Position, 0);
   if (!Row || !Accepts(*Row, Id)) return false;
   FPos = static_cast<int64_t>(Position);
   return true;
+}
+
+void TEngineCursor::NoteMoved(int64_t From, int64_t To) {
+  if (From == To) return;
+  FMoved.erase(To);
+  FMoved[From] = To;
+}
+
+size_t TEngineCursor::PositionFollowingMoves(int64_t& Id) {
+  size_t Position = PositionOfId(Id);
+  // Each edit of a row adds a step; the bound only guards against a cycle.
+  for (size_t Step = 0; Position == npos && Step <= FMoved.size(); ++Step) {
+    auto Where = FMoved.find(Id);
+    if (Where == FMoved.end()) break;
+    Id = Where->second;
+    Position = PositionOfId(Id);
+  }
+  return Position;
 }
 
 size_t TEngineCursor::MappedPositionOf(int64_t Id) {
@@ -154,7 +172,7 @@ bool TEngineCursor::HasActiveFilters() const {
 
 int64_t TEngineCursor::SequenceNumberOf(int64_t Id) {
   SyncRows();
-  const size_t Position = PositionOfId(Id);
+  const size_t Position = PositionFollowingMoves(Id);
   if (Position == npos || Position < FLo || Position >= FHi) return 0;
   return static_cast<int64_t>(Position - FLo) + 1;
 }
@@ -180,8 +198,8 @@ int64_t TEngineCursor::VisibleCount() {
 int TEngineCursor::CompareIds(int64_t A, int64_t B) {
   SyncRows();
   if (A == B) return 0;
-  const size_t PositionA = PositionOfId(A);
-  const size_t PositionB = PositionOfId(B);
+  const size_t PositionA = PositionFollowingMoves(A);
+  const size_t PositionB = PositionFollowingMoves(B);
   if (PositionA == npos || PositionB == npos) return A < B ? -1 : 1;
   return PositionA < PositionB ? -1 : (PositionA > PositionB ? 1 : 0);
 }

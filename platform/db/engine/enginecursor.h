@@ -115,6 +115,10 @@ class TEngineCursor {
   // The position of Id through a map of all identities, built when first needed after a change
   // (InvalidatePositions).
   size_t MappedPositionOf(int64_t Id);
+  // A change gave the row of From the identity To (a server moves an updated row): what still
+  // names From, a bookmark, leads to the row. A new row given From again (Forget) is From's.
+  void NoteMoved(int64_t From, int64_t To);
+  void ForgetMoved(int64_t Id) { FMoved.erase(Id); }
   void InvalidatePositions() { FPositionsValid = false; }
   const TEngineRecord* Publish(const TEngineRow* Row, int64_t Id);
 
@@ -134,5 +138,9 @@ class TEngineCursor {
   TEngineRecord FRecord;
   TEngineRow FCallbackRow;
   std::unordered_map<int64_t, size_t> FPositions;
+  std::unordered_map<int64_t, int64_t> FMoved;
+  // PositionOfId, following the moves of a row that is not found under Id; Id becomes the
+  // identity the row has now.
+  size_t PositionFollowingMoves(int64_t& Id);
   bool FPositionsValid = false;
 };

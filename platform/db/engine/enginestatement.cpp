@@ -64,7 +64,7 @@ int TEngineStatement::Execute(std::unique_ptr<TEngineCursor>& Cursor) {
   Cursor.reset();
   if (!FPrepared) return Failed(engInvalidHandle, "Statement is not prepared");
   try {
-    std::unique_ptr<TEngineRowSource> Rows = FConnection.Execute(FText, {}, FLive, FRowsAffected);
+    std::unique_ptr<TEngineRowSource> Rows = FConnection.Execute(FText, {}, {}, FLive, FRowsAffected);
     if (!Rows) return engOK;
     auto Result = std::make_unique<TEngineResultCursor>(FConnection, *Rows);
     // A live result narrowed by its own WHERE clause takes no further filters.

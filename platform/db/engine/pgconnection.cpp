@@ -1,5 +1,6 @@
 #include "platform/db/engine/pgconnection.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -236,6 +237,45 @@ TFieldValue PgValue(const char* Text, int Length, TFieldType DataType) {
   return EngineValueForType(TFieldValue(Value), DataType);
 }
 
+::Oid PgTypeOid(TFieldType DataType) {
+  if (EngineIsBinaryType(DataType)) return ByteaOid;
+  switch (DataType) {
+    case ftString:
+    case ftFixedChar:
+    case ftWideString:
+    case ftGuid:
+    case ftMemo:
+    case ftFmtMemo:
+    case ftOraClob:
+      return TextOid;
+    case ftSmallint:
+      return Int2Oid;
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc:
+      return Int4Oid;
+    case ftLargeint:
+      return Int8Oid;
+    case ftBoolean:
+      return BoolOid;
+    case ftFloat:
+      return Float8Oid;
+    case ftCurrency:
+    case ftBCD:
+    case ftFMTBcd:
+      return NumericOid;
+    case ftDate:
+      return DateOid;
+    case ftTime:
+      return TimeOid;
+    case ftDateTime:
+    case ftTimeStamp:
+      return TimestampOid;
+    default:
+      return 0;
+  }
+}
+
 std::string PgText(const TFieldValue& Value, TFieldType DataType) {
   const TFieldValue Typed = DataType == ftUnknown ? Value : EngineValueForType(Value, DataType);
   if (Typed.IsBoolean()) return Typed.Boolean() ? "t" : "f";
@@ -281,7 +321,7 @@ std::string Quoted(const std::string& Value) {
 }  // namespace
 
 TPgConnection::TPgConnection(const std::string& Connection, const std::string& User,
-                             const std::string& Password) {
+                             const std::string& Password, int LockTimeoutMs) {
   std::string Info = Connection;
   if (!User.empty()) Info += " user=" + Quoted(User);
   if (!Password.empty()) Info += " password=" + Quoted(Password);
@@ -296,8 +336,11 @@ TPgConnection::TPgConnection(const std::string& Connection, const std::string& U
     EngineError(Missing ? engPasswordRequired : (Refused ? engPasswordInvalid : engCannotConnect),
                 Trim(Message));
   }
+  // Without lock_timeout a statement waits for a held row lock without end; the server reads 0 as
+  // no limit, so the shortest wait stands for "do not wait".
   Run("SET DateStyle = 'ISO, YMD'; SET IntervalStyle = 'iso_8601'; SET extra_float_digits = 3; "
-      "SET client_min_messages = warning");
+      "SET client_min_messages = warning; SET lock_timeout = " +
+      std::to_string(std::max(1, LockTimeoutMs)));
 }
 
 TPgConnection::~TPgConnection() {
@@ -653,7 +696,24 @@ int64_t TPgConnection::InsertRow(const TEngineTableInfo& Info, TEngineRow& Row) 
   return CtidToId(Result.Text(0, 0));
 }
 
-int64_t TPgConnection::UpdateRow(const TEngineTableInfo& Info, int64_t Id, const TEngineRow& Row) {
+void TPgConnection::LockSameRow(const TEngineTableInfo& Info, int64_t Id, const TEngineRow& Read) {
+  if (Read.empty()) return;
+  // Blobs are not compared: no need to carry them over.
+  std::string Columns;
+  for (const TEngineColumn& Column : Info.Columns)
+    Columns += (Columns.empty() ? "" : ", ") +
+               (EngineIsBlobType(Column.DataType) ? std::string("NULL") : QuoteName(Column.Name));
+  const std::string Ctid = IdToCtid(Id);
+  TPgResult Result =
+      Run("SELECT " + Columns + " FROM " + QuoteName(Info.Name) + " WHERE ctid = $1::tid FOR UPDATE",
+          {Ctid.c_str()});
+  TEngineRow Stored;
+  if (Result.Rows() > 0) ReadRow(Result, 0, 0, Info.Columns, Stored);
+  if (Result.Rows() == 0 || !EngineSameRow(Info, Read, Stored)) EngineError(engRecordNotFound, Info.Name);
+}
+
+int64_t TPgConnection::UpdateRow(const TEngineTableInfo& Info, int64_t Id, const TEngineRow& Read,
+                                 const TEngineRow& Row) {
   std::string Sets;
   std::vector<std::string> Texts;
   for (size_t Index = 0; Index < Info.Columns.size(); ++Index) {
@@ -666,17 +726,34 @@ int64_t TPgConnection::UpdateRow(const TEngineTableInfo& Info, int64_t Id, const
   for (size_t Index = 0; Index < Info.Columns.size(); ++Index)
     Params.push_back(Row[Index].IsNull() ? nullptr : Texts[Index].c_str());
   Params.push_back(Ctid.c_str());
+  // The check and the write in one transaction: the lock keeps the row as it was checked.
+  const bool Own = !Read.empty() && !InTransaction();
+  if (Own) Run("BEGIN");
+  TScopeExit Rollback([&] {
+    if (Own) PQclear(PQexec(FConnection, "ROLLBACK"));
+  });
+  LockSameRow(Info, Id, Read);
   TPgResult Result = Run("UPDATE " + QuoteName(Info.Name) + " SET " + Sets + " WHERE ctid = $" +
                              std::to_string(Info.Columns.size() + 1) + "::tid RETURNING ctid",
                          Params);
   if (Result.Rows() == 0) EngineError(engRecordNotFound, Info.Name);
+  if (Own) Run("COMMIT");
+  Rollback.Dismiss();
   return CtidToId(Result.Text(0, 0));
 }
 
-void TPgConnection::DeleteRow(const TEngineTableInfo& Info, int64_t Id) {
+void TPgConnection::DeleteRow(const TEngineTableInfo& Info, int64_t Id, const TEngineRow& Read) {
   const std::string Ctid = IdToCtid(Id);
+  const bool Own = !Read.empty() && !InTransaction();
+  if (Own) Run("BEGIN");
+  TScopeExit Rollback([&] {
+    if (Own) PQclear(PQexec(FConnection, "ROLLBACK"));
+  });
+  LockSameRow(Info, Id, Read);
   TPgResult Result = Run("DELETE FROM " + QuoteName(Info.Name) + " WHERE ctid = $1::tid", {Ctid.c_str()});
   if (std::string(PQcmdTuples(Result.Get())) == "0") EngineError(engRecordNotFound, Info.Name);
+  if (Own) Run("COMMIT");
+  Rollback.Dismiss();
 }
 
 bool TPgConnection::FindRows(const TEngineTableInfo& Info, int Column, const TFieldValue& Value,
@@ -746,51 +823,100 @@ void TPgConnection::PrepareCheck(const std::string& Sql) {
 }
 
 std::unique_ptr<TEngineRowSource> TPgConnection::Execute(const std::string& Sql,
-                                                         const std::vector<TFieldValue>& Params, bool Live,
+                                                         const std::vector<TFieldValue>& Params,
+                                                         const std::vector<TFieldType>& ParamTypes, bool Live,
                                                          int64_t& RowsAffected) {
   RowsAffected = 0;
   std::vector<std::string> Texts;
-  for (const TFieldValue& Value : Params)
-    Texts.push_back(Value.IsNull() ? std::string() : PgText(Value, ftUnknown));
+  // Bytes go as bytea's hex text, and say so: as text a NUL would end them.
+  std::vector<::Oid> Types;
+  for (size_t Index = 0; Index < Params.size(); ++Index) {
+    const bool Binary = Index < ParamTypes.size() && EngineIsBinaryType(ParamTypes[Index]);
+    Types.push_back(Binary ? ByteaOid : 0);
+    Texts.push_back(Params[Index].IsNull() ? std::string()
+                                           : PgText(Params[Index], Binary ? ftBlob : ftUnknown));
+  }
   std::vector<const char*> Values;
   for (size_t Index = 0; Index < Params.size(); ++Index)
     Values.push_back(Params[Index].IsNull() ? nullptr : Texts[Index].c_str());
-  auto Exec = [&](const std::string& Text) {
-    return Values.empty() ? PQexec(FConnection, Text.c_str())
-                          : PQexecParams(FConnection, Text.c_str(), static_cast<int>(Values.size()), nullptr,
-                                         Values.data(), nullptr, nullptr, 0);
+  std::vector<::Oid> GivenTypes;
+  for (size_t Index = 0; Index < Params.size(); ++Index)
+    GivenTypes.push_back(Index < ParamTypes.size() ? PgTypeOid(ParamTypes[Index]) : 0);
+  // Otherwise the server types each parameter from the statement, which lets a text given for a
+  // number column through; only a parameter it cannot type that way (":x IS NULL") or types
+  // wrongly (texts in ARRAY[:A, :B] compared with a number) makes it run again with the types
+  // given. Inside a transaction the first attempt runs under a savepoint, as its failure would end
+  // the transaction.
+  const bool Retypable = GivenTypes != Types;
+  auto Exec = [&](const std::string& Text) -> PGresult* {
+    if (Values.empty()) return PQexec(FConnection, Text.c_str());
+    const bool Savepoint = Retypable && InTransaction();
+    if (Savepoint) Run("SAVEPOINT kvtypes");
+    PGresult* Result = PQexecParams(FConnection, Text.c_str(), static_cast<int>(Values.size()), Types.data(),
+                                    Values.data(), nullptr, nullptr, 0);
+    const char* State = Result ? PQresultErrorField(Result, PG_DIAG_SQLSTATE) : nullptr;
+    // Indeterminate type, no such operator or function, types that do not match.
+    const bool Untyped = Retypable && State &&
+                         (std::strcmp(State, "42P18") == 0 || std::strcmp(State, "42883") == 0 ||
+                          std::strcmp(State, "42804") == 0);
+    const ExecStatusType Status = Result ? PQresultStatus(Result) : PGRES_FATAL_ERROR;
+    if (Savepoint && (Status == PGRES_COMMAND_OK || Status == PGRES_TUPLES_OK)) {
+      Run("RELEASE SAVEPOINT kvtypes");
+      return Result;
+    }
+    // Another failure ends the transaction as any failed statement does.
+    if (!Untyped) return Result;
+    PQclear(Result);
+    if (Savepoint) {
+      Run("ROLLBACK TO SAVEPOINT kvtypes");
+      Run("RELEASE SAVEPOINT kvtypes");
+    }
+    return PQexecParams(FConnection, Text.c_str(), static_cast<int>(Values.size()), GivenTypes.data(),
+                        Values.data(), nullptr, nullptr, 0);
   };
   // A live result reads each row's place in front of the statement's columns; it is live only
-  // when that runs and every column comes from one table. Inside a transaction the attempt runs
-  // under a savepoint, since a failed statement would end the transaction.
+  // when that prepares and every column comes from one table. The prepared statement's
+  // description tells, before anything runs: a statement run to find out would run twice.
+  // Inside a transaction the attempt runs under a savepoint, since a failed one would end the
+  // transaction.
   const size_t SelectEnd = Live ? SqlSelectKeywordEnd(Sql) : std::string::npos;
   if (SelectEnd != std::string::npos && !SqlHasWord(Sql, "DISTINCT") && !SqlHasWord(Sql, "GROUP") &&
       !SqlHasWord(Sql, "UNION") && !SqlHasWord(Sql, "INTERSECT") && !SqlHasWord(Sql, "EXCEPT")) {
     const bool Savepoint = InTransaction();
     if (Savepoint) Run("SAVEPOINT kvlive");
     const std::string LiveSql = Sql.substr(0, SelectEnd) + " ctid AS \"kv$ctid\"," + Sql.substr(SelectEnd);
-    TPgResult Result(Exec(LiveSql));
-    if (PQresultStatus(Result.Get()) == PGRES_TUPLES_OK) {
+    const int Count = static_cast<int>(Values.size());
+    TPgResult Prepared(PQprepare(FConnection, "", LiveSql.c_str(), Count, Count ? Types.data() : nullptr));
+    TPgResult Described(
+        PQresultStatus(Prepared.Get()) == PGRES_COMMAND_OK ? PQdescribePrepared(FConnection, "") : nullptr);
+    bool SameTable = false;
+    ::Oid Table = InvalidOid;
+    std::vector<std::string> Numbers;
+    if (Described.Get() && PQresultStatus(Described.Get()) == PGRES_COMMAND_OK) {
+      Table = PQftable(Described.Get(), 0);
+      SameTable = Table != InvalidOid && PQnfields(Described.Get()) > 1;
+      for (int Index = 1; Index < PQnfields(Described.Get()) && SameTable; ++Index) {
+        SameTable = PQftable(Described.Get(), Index) == Table && PQftablecol(Described.Get(), Index) > 0;
+        Numbers.push_back(std::to_string(PQftablecol(Described.Get(), Index)));
+      }
+    }
+    if (SameTable) {
       if (Savepoint) Run("RELEASE SAVEPOINT kvlive");
-      const ::Oid Table = PQftable(Result.Get(), 0);
-      bool SameTable = Table != InvalidOid && PQnfields(Result.Get()) > 1;
-      std::vector<std::string> Numbers;
-      for (int Index = 1; Index < PQnfields(Result.Get()) && SameTable; ++Index) {
-        SameTable = PQftable(Result.Get(), Index) == Table && PQftablecol(Result.Get(), Index) > 0;
-        Numbers.push_back(std::to_string(PQftablecol(Result.Get(), Index)));
+      PGresult* Raw =
+          PQexecPrepared(FConnection, "", Count, Count ? Values.data() : nullptr, nullptr, nullptr, 0);
+      if (!Raw || PQresultStatus(Raw) != PGRES_TUPLES_OK) Fail(Raw, "");
+      TPgResult Result(Raw);
+      const std::string TableOid = std::to_string(Table);
+      TPgResult Name = Run("SELECT relname FROM pg_class WHERE oid = $1", {TableOid.c_str()});
+      std::vector<std::string> Columns;
+      for (const std::string& Number : Numbers) {
+        TPgResult Column = Run("SELECT attname FROM pg_attribute WHERE attrelid = $1 AND attnum = $2",
+                               {TableOid.c_str(), Number.c_str()});
+        Columns.push_back(Column.Rows() ? Column.Text(0, 0) : std::string());
       }
-      if (SameTable) {
-        const std::string TableOid = std::to_string(Table);
-        TPgResult Name = Run("SELECT relname FROM pg_class WHERE oid = $1", {TableOid.c_str()});
-        std::vector<std::string> Columns;
-        for (const std::string& Number : Numbers) {
-          TPgResult Column = Run("SELECT attname FROM pg_attribute WHERE attrelid = $1 AND attnum = $2",
-                                 {TableOid.c_str(), Number.c_str()});
-          Columns.push_back(Column.Rows() ? Column.Text(0, 0) : std::string());
-        }
-        return std::make_unique<TPgRowSource>(std::move(Result), true, Name.Text(0, 0), std::move(Columns));
-      }
-    } else if (Savepoint) {
+      return std::make_unique<TPgRowSource>(std::move(Result), true, Name.Text(0, 0), std::move(Columns));
+    }
+    if (Savepoint) {
       Run("ROLLBACK TO SAVEPOINT kvlive");
       Run("RELEASE SAVEPOINT kvlive");
     }
@@ -816,27 +942,60 @@ std::vector<std::string> TPgConnection::ProcedureNames() {
   return Names;
 }
 
-std::vector<std::string> TPgConnection::ProcedureParams(const std::string& Name) {
+char TPgConnection::ProcedureArguments(const std::string& Name,
+                                       std::vector<std::pair<std::string, char>>& Arguments) {
+  // One row per argument (the first of overloaded routines): its name and mode ('i' in, 'o' out,
+  // 'b' both, 'v' variadic, 't' a column of RETURNS TABLE); one row without an argument for a
+  // routine without arguments.
   TPgResult Result = Run(
-      "SELECT COALESCE(array_to_string(ARRAY(SELECT a.name FROM unnest(p.proargnames, "
-      "COALESCE(p.proargmodes, "
-      "array_fill('i'::\"char\", ARRAY[array_length(p.proargnames, 1)]))) AS a(name, mode) WHERE a.mode IN "
-      "('i', 'b')), ';'), '') FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
-      "WHERE n.nspname = current_schema() AND p.proname = $1 LIMIT 1",
+      "SELECT p.prokind, s.i, COALESCE(p.proargnames[s.i], ''), COALESCE(p.proargmodes[s.i]::text, 'i') "
+      "FROM pg_proc p LEFT JOIN LATERAL generate_series(1, COALESCE(array_length(p.proargmodes, 1), "
+      "p.pronargs)) AS s(i) ON true WHERE p.oid = (SELECT min(q.oid) FROM pg_proc q JOIN pg_namespace n ON "
+      "n.oid = q.pronamespace WHERE n.nspname = current_schema() AND q.proname = $1) ORDER BY s.i",
       {Name.c_str()});
-  if (Result.Rows() == 0) return {};
-  std::vector<std::string> Params;
-  for (const std::string& Param : SplitFieldNames(Result.Text(0, 0))) Params.push_back(Param);
+  Arguments.clear();
+  if (Result.Rows() == 0) return 0;
+  for (int Row = 0; Row < Result.Rows(); ++Row)
+    if (!Result.IsNull(Row, 1)) Arguments.emplace_back(Result.Text(Row, 2), Result.Text(Row, 3)[0]);
+  return Result.Text(0, 0)[0];
+}
+
+std::vector<TEngineProcParam> TPgConnection::ProcedureParams(const std::string& Name) {
+  std::vector<std::pair<std::string, char>> Arguments;
+  ProcedureArguments(Name, Arguments);
+  std::vector<TEngineProcParam> Params;
+  for (size_t Index = 0; Index < Arguments.size(); ++Index) {
+    const auto& [ArgumentName, Mode] = Arguments[Index];
+    if (Mode == 't') continue;
+    TEngineProcParam Param;
+    // An argument without a name is known by its place, as the routine's body refers to it.
+    Param.Name = ArgumentName.empty() ? "$" + std::to_string(Index + 1) : ArgumentName;
+    Param.In = Mode != 'o';
+    Param.Out = Mode == 'o' || Mode == 'b';
+    Params.push_back(std::move(Param));
+  }
   return Params;
 }
 
 std::unique_ptr<TEngineRowSource> TPgConnection::ExecuteProcedure(const std::string& Name,
                                                                   const std::vector<TFieldValue>& Params,
                                                                   int64_t& RowsAffected) {
-  std::string Arguments;
+  std::vector<std::pair<std::string, char>> Arguments;
+  const char Kind = ProcedureArguments(Name, Arguments);
+  std::string List;
+  if (Kind == 'p') {
+    // A procedure is called, and takes a place for each argument, an out one too (a null).
+    int Given = 0;
+    for (const auto& [ArgumentName, Mode] : Arguments) {
+      if (Mode == 't') continue;
+      if (!List.empty()) List += ", ";
+      List += Mode == 'o' ? std::string("NULL") : Placeholder(Given++);
+    }
+    return Execute("CALL " + QuoteName(Name) + "(" + List + ")", Params, {}, false, RowsAffected);
+  }
   for (size_t Index = 0; Index < Params.size(); ++Index)
-    Arguments += (Index ? ", " : "") + Placeholder(static_cast<int>(Index));
-  return Execute("SELECT * FROM " + QuoteName(Name) + "(" + Arguments + ")", Params, false, RowsAffected);
+    List += (Index ? ", " : "") + Placeholder(static_cast<int>(Index));
+  return Execute("SELECT * FROM " + QuoteName(Name) + "(" + List + ")", Params, {}, false, RowsAffected);
 }
 
 void TPgConnection::StartTransaction() {

@@ -24,10 +24,16 @@ class TPgResult;
 
 class TPgConnection : public TEngineConnection {
  public:
+  // Another user's transaction may hold a row for as long as that user looks at it: long enough
+  // to outwait a short change, short enough not to look like a frozen program.
+  static constexpr int DefaultLockTimeoutMs = 5000;
+
   // Connects with a libpq connection string and, when not empty, a user and password. Raises
   // engPasswordRequired / engPasswordInvalid when the server wants (another) password,
-  // engCannotConnect otherwise.
-  TPgConnection(const std::string& Connection, const std::string& User, const std::string& Password);
+  // engCannotConnect otherwise. A statement waits at most LockTimeoutMs for a lock another
+  // session holds (a row that session changed), then fails with engFileLocked.
+  TPgConnection(const std::string& Connection, const std::string& User, const std::string& Password,
+                int LockTimeoutMs = DefaultLockTimeoutMs);
   ~TPgConnection() override;
 
   std::string DriverName() const override { return "POSTGRESQL"; }
@@ -48,19 +54,21 @@ class TPgConnection : public TEngineConnection {
   void FetchRows(const TEngineTableInfo& Info, const int64_t* Ids, size_t Count,
                  std::vector<TEngineRow>& Rows, std::vector<bool>& Found) override;
   int64_t InsertRow(const TEngineTableInfo& Info, TEngineRow& Row) override;
-  int64_t UpdateRow(const TEngineTableInfo& Info, int64_t Id, const TEngineRow& Row) override;
-  void DeleteRow(const TEngineTableInfo& Info, int64_t Id) override;
+  int64_t UpdateRow(const TEngineTableInfo& Info, int64_t Id, const TEngineRow& Read,
+                    const TEngineRow& Row) override;
+  void DeleteRow(const TEngineTableInfo& Info, int64_t Id, const TEngineRow& Read) override;
   bool FindRows(const TEngineTableInfo& Info, int Column, const TFieldValue& Value, bool CaseInsensitive,
                 size_t Limit, std::vector<int64_t>& Ids) override;
 
   void PrepareCheck(const std::string& Sql) override;
   std::unique_ptr<TEngineRowSource> Execute(const std::string& Sql, const std::vector<TFieldValue>& Params,
-                                            bool Live, int64_t& RowsAffected) override;
+                                            const std::vector<TFieldType>& ParamTypes, bool Live,
+                                            int64_t& RowsAffected) override;
   std::string Placeholder(int Index) const override { return "$" + std::to_string(Index + 1); }
   std::unique_ptr<TEngineRowSource> ExecuteProcedure(const std::string& Name,
                                                      const std::vector<TFieldValue>& Params,
                                                      int64_t& RowsAffected) override;
-  std::vector<std::string> ProcedureParams(const std::string& Name) override;
+  std::vector<TEngineProcParam> ProcedureParams(const std::string& Name) override;
   std::vector<std::string> ProcedureNames() override;
 
   void StartTransaction() override;
@@ -78,6 +86,12 @@ class TPgConnection : public TEngineConnection {
   [[noreturn]] void Fail(PGresult* Result, const std::string& What);
   std::string TypeName(const TEngineColumn& Column) const;
   std::string RelationOid(const std::string& Table);
+  // A routine's kind ('f' function, 'p' procedure, ...; 0 when there is none) and its arguments'
+  // names and modes, in order.
+  char ProcedureArguments(const std::string& Name, std::vector<std::pair<std::string, char>>& Arguments);
+  // Locks the row of Id until the end of the transaction; engRecordNotFound unless it is still the
+  // row Read (when not empty) was read as.
+  void LockSameRow(const TEngineTableInfo& Info, int64_t Id, const TEngineRow& Read);
 
   PGconn* FConnection = nullptr;
 };
@@ -105,6 +119,9 @@ class TPgResult {
 TEngineColumn PgResultColumn(const PGresult* Result, int Column);
 // A column value from its text, as the kind DataType keeps.
 TFieldValue PgValue(const char* Text, int Length, TFieldType DataType);
+// The server's type of a parameter of a data type; 0 (the server decides) for one it has no
+// match for.
+::Oid PgTypeOid(TFieldType DataType);
 // The text a value is sent as.
 std::string PgText(const TFieldValue& Value, TFieldType DataType);
 // The declared SQL type (format_type) as an engine column; false when the engine does not know it.

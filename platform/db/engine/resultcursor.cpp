@@ -48,6 +48,7 @@ size_t TEngineResultCursor::PositionOfId(int64_t Id) {
 int64_t TEngineResultCursor::InsertRow(TEngineRow& Row) {
   if (!FLive) EngineError(engReadOnlyCursor);
   const int64_t Id = FConnection.InsertRow(FBase, Row);
+  ForgetMoved(Id);
   FIds.push_back(Id);
   FRows.push_back(Row);
   FHi = FIds.size();
@@ -60,7 +61,9 @@ void TEngineResultCursor::UpdateRow(TEngineRow& Row) {
   if (!FLive) EngineError(engReadOnlyCursor);
   if (!OnRow()) EngineError(engRecordNotFound);
   const auto Position = static_cast<size_t>(FPos);
-  FIds[Position] = FConnection.UpdateRow(FBase, FIds[Position], Row);
+  const int64_t OldId = FIds[Position];
+  FIds[Position] = FConnection.UpdateRow(FBase, OldId, FRows[Position], Row);
+  NoteMoved(OldId, FIds[Position]);
   FRows[Position] = Row;
   InvalidatePositions();
 }
@@ -69,7 +72,7 @@ void TEngineResultCursor::DeleteRow() {
   if (!FLive) EngineError(engReadOnlyCursor);
   if (!OnRow()) EngineError(engRecordNotFound);
   const auto Position = static_cast<size_t>(FPos);
-  FConnection.DeleteRow(FBase, FIds[Position]);
+  FConnection.DeleteRow(FBase, FIds[Position], FRows[Position]);
   FIds.erase(FIds.begin() + static_cast<std::ptrdiff_t>(Position));
   FRows.erase(FRows.begin() + static_cast<std::ptrdiff_t>(Position));
   FHi = FIds.size();

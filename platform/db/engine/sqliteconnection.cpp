@@ -386,8 +386,7 @@ void TSQLiteConnection::BindValue(sqlite3_stmt* Statement, int Index, const TFie
         sqlite3_bind_double(Statement, Index, Stored.Float());
         break;
     }
-  } else if (EngineIsBlobType(DataType) && DataType != ftMemo && DataType != ftFmtMemo &&
-             DataType != ftOraClob) {
+  } else if (EngineIsBinaryType(DataType)) {
     sqlite3_bind_blob64(Statement, Index, Stored.String().data(), Stored.String().size(), SQLITE_TRANSIENT);
   } else {
     sqlite3_bind_text64(Statement, Index, Stored.String().data(), Stored.String().size(), SQLITE_TRANSIENT,
@@ -779,8 +778,20 @@ int64_t TSQLiteConnection::InsertRow(const TEngineTableInfo& Info, TEngineRow& R
   return Id;
 }
 
-int64_t TSQLiteConnection::UpdateRow(const TEngineTableInfo& Info, int64_t Id, const TEngineRow& Row) {
+void TSQLiteConnection::CheckSameRow(const TEngineTableInfo& Info, int64_t Id, const TEngineRow& Read) {
+  if (Read.empty()) return;
+  // Inside the caller's change: the read holds the database until the write, so no other
+  // connection slips a row in between.
+  std::vector<TEngineRow> Rows;
+  std::vector<bool> Found;
+  FetchRows(Info, &Id, 1, Rows, Found);
+  if (!Found[0] || !EngineSameRow(Info, Read, Rows[0])) EngineError(engRecordNotFound, Info.Name);
+}
+
+int64_t TSQLiteConnection::UpdateRow(const TEngineTableInfo& Info, int64_t Id, const TEngineRow& Read,
+                                     const TEngineRow& Row) {
   TChange Change(*this);
+  CheckSameRow(Info, Id, Read);
   std::string Sets;
   for (size_t Index = 0; Index < Info.Columns.size(); ++Index) {
     if (!Sets.empty()) Sets += ", ";
@@ -806,13 +817,16 @@ int64_t TSQLiteConnection::UpdateRow(const TEngineTableInfo& Info, int64_t Id, c
   return NewId;
 }
 
-void TSQLiteConnection::DeleteRow(const TEngineTableInfo& Info, int64_t Id) {
+void TSQLiteConnection::DeleteRow(const TEngineTableInfo& Info, int64_t Id, const TEngineRow& Read) {
+  TChange Change(*this);
+  CheckSameRow(Info, Id, Read);
   sqlite3_stmt* Statement = Cached("DELETE FROM " + QuoteName(Info.Name) + " WHERE rowid = ?1");
   sqlite3_bind_int64(Statement, 1, Id);
   const int Code = sqlite3_step(Statement);
   sqlite3_reset(Statement);
   if (Code != SQLITE_DONE) Fail(Code, Info.Name);
   if (sqlite3_changes(FDatabase) == 0) EngineError(engRecordNotFound, Info.Name);
+  Change.Done();
 }
 
 bool TSQLiteConnection::FindRows(const TEngineTableInfo& Info, int Column, const TFieldValue& Value,
@@ -939,6 +953,7 @@ void TSQLiteConnection::PrepareCheck(const std::string& Sql) {
 
 std::unique_ptr<TEngineRowSource> TSQLiteConnection::Execute(const std::string& Sql,
                                                              const std::vector<TFieldValue>& Params,
+                                                             const std::vector<TFieldType>& ParamTypes,
                                                              bool Live, int64_t& RowsAffected) {
   RowsAffected = 0;
   sqlite3_stmt* Statement = nullptr;
@@ -985,8 +1000,14 @@ std::unique_ptr<TEngineRowSource> TSQLiteConnection::Execute(const std::string& 
     EngineError(engInvalidParameter,
                 "statement needs " + std::to_string(sqlite3_bind_parameter_count(Statement)) + " parameters");
   }
-  for (int Index = 1; Index <= sqlite3_bind_parameter_count(Statement); ++Index)
-    BindValue(Statement, Index, Params[static_cast<size_t>(Index - 1)], ftUnknown);
+  for (int Index = 1; Index <= sqlite3_bind_parameter_count(Statement); ++Index) {
+    // Other values already come as the engine keeps them; only bytes need their type to be bound
+    // as a blob rather than as text (which never equals a blob).
+    const auto At = static_cast<size_t>(Index - 1);
+    const TFieldType Type =
+        At < ParamTypes.size() && EngineIsBinaryType(ParamTypes[At]) ? ParamTypes[At] : ftUnknown;
+    BindValue(Statement, Index, Params[At], Type);
+  }
   if (sqlite3_column_count(Statement) == 0) {
     const int Code = sqlite3_step(Statement);
     sqlite3_finalize(Statement);
@@ -1025,14 +1046,14 @@ bool ReadProcedure(TSQLiteConnection& Connection, const std::string& Name, std::
 
 }  // namespace
 
-std::vector<std::string> TSQLiteConnection::ProcedureParams(const std::string& Name) {
+std::vector<TEngineProcParam> TSQLiteConnection::ProcedureParams(const std::string& Name) {
   std::string Body;
   if (!ReadProcedure(*this, Name, Body)) return {};
-  std::vector<std::string> Result;
+  std::vector<TEngineProcParam> Result;
   for (const std::string& Param : ParseSqlParams(Body, [](int) { return std::string("?"); }).Names) {
     bool Seen = false;
-    for (const std::string& Other : Result) Seen = Seen || SameText(Other, Param);
-    if (!Seen) Result.push_back(Param);
+    for (const TEngineProcParam& Other : Result) Seen = Seen || SameText(Other.Name, Param);
+    if (!Seen) Result.push_back({Param});
   }
   return Result;
 }
@@ -1053,15 +1074,15 @@ std::unique_ptr<TEngineRowSource> TSQLiteConnection::ExecuteProcedure(const std:
   std::string Body;
   if (!ReadProcedure(*this, Name, Body))
     EngineError(engRecordNotFound, "Stored procedure " + Name + " not found");
-  const std::vector<std::string> Names = ProcedureParams(Name);
+  const std::vector<TEngineProcParam> Names = ProcedureParams(Name);
   const TSqlParamText Text = ParseSqlParams(Body, [this](int Index) { return Placeholder(Index); });
   std::vector<TFieldValue> Values;
   for (const std::string& Used : Text.Names) {
     size_t Position = 0;
-    while (Position < Names.size() && !SameText(Names[Position], Used)) ++Position;
+    while (Position < Names.size() && !SameText(Names[Position].Name, Used)) ++Position;
     Values.push_back(Position < Params.size() ? Params[Position] : TFieldValue());
   }
-  return Execute(Text.Sql, Values, false, RowsAffected);
+  return Execute(Text.Sql, Values, {}, false, RowsAffected);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -51,8 +51,9 @@ class TSQLiteConnection : public TEngineConnection {
   void FetchRows(const TEngineTableInfo& Info, const int64_t* Ids, size_t Count,
                  std::vector<TEngineRow>& Rows, std::vector<bool>& Found) override;
   int64_t InsertRow(const TEngineTableInfo& Info, TEngineRow& Row) override;
-  int64_t UpdateRow(const TEngineTableInfo& Info, int64_t Id, const TEngineRow& Row) override;
-  void DeleteRow(const TEngineTableInfo& Info, int64_t Id) override;
+  int64_t UpdateRow(const TEngineTableInfo& Info, int64_t Id, const TEngineRow& Read,
+                    const TEngineRow& Row) override;
+  void DeleteRow(const TEngineTableInfo& Info, int64_t Id, const TEngineRow& Read) override;
   bool FindRows(const TEngineTableInfo& Info, int Column, const TFieldValue& Value, bool CaseInsensitive,
                 size_t Limit, std::vector<int64_t>& Ids) override;
   // Both run the test inside SQLite's own scan of the table (sqliterowtest.cpp).
@@ -63,12 +64,13 @@ class TSQLiteConnection : public TEngineConnection {
 
   void PrepareCheck(const std::string& Sql) override;
   std::unique_ptr<TEngineRowSource> Execute(const std::string& Sql, const std::vector<TFieldValue>& Params,
-                                            bool Live, int64_t& RowsAffected) override;
+                                            const std::vector<TFieldType>& ParamTypes, bool Live,
+                                            int64_t& RowsAffected) override;
   std::string Placeholder(int Index) const override { return "?" + std::to_string(Index + 1); }
   std::unique_ptr<TEngineRowSource> ExecuteProcedure(const std::string& Name,
                                                      const std::vector<TFieldValue>& Params,
                                                      int64_t& RowsAffected) override;
-  std::vector<std::string> ProcedureParams(const std::string& Name) override;
+  std::vector<TEngineProcParam> ProcedureParams(const std::string& Name) override;
   std::vector<std::string> ProcedureNames() override;
   // Stores a procedure: Body is SQL whose ":name" parameters are the procedure's parameters.
   void StoreProcedure(const std::string& Name, const std::string& Body);
@@ -91,6 +93,8 @@ class TSQLiteConnection : public TEngineConnection {
  private:
   class TChange;
   void BindValue(sqlite3_stmt* Statement, int Index, const TFieldValue& Value, TFieldType DataType);
+  // engRecordNotFound unless the row of Id is still the row Read (when not empty) was read as.
+  void CheckSameRow(const TEngineTableInfo& Info, int64_t Id, const TEngineRow& Read);
   std::string SelectList(const TEngineTableInfo& Info) const;
   std::string StoredIndexName(const std::string& Table, const std::string& IndexName) const;
   void EnsureMetaTable(const char* Name, const char* Columns);

@@ -12,8 +12,14 @@ bool IsWordChar(char Ch) {
 // whether the skipped part was plain text (not quoted, not a comment).
 size_t SkipPart(const std::string& Sql, size_t Pos, bool& Plain) {
   const char Ch = Sql[Pos];
+  const char Before = Pos > 0 ? Sql[Pos - 1] : ' ';
   Plain = false;
-  if (Ch == '\'' || Ch == '"' || Ch == '`' || Ch == '[') {
+  // "[" quotes a name (SQLite) where a name may start; after a word, a closing bracket or
+  // parenthesis or a quoted name it opens an array or a subscript (PostgreSQL), whose
+  // parameters count.
+  const bool NameBracket =
+      Ch == '[' && !IsWordChar(Before) && Before != ']' && Before != ')' && Before != '"';
+  if (Ch == '\'' || Ch == '"' || Ch == '`' || NameBracket) {
     const char Close = Ch == '[' ? ']' : Ch;
     size_t End = Pos + 1;
     while (End < Sql.size()) {
@@ -27,6 +33,18 @@ size_t SkipPart(const std::string& Sql, size_t Pos, bool& Plain) {
       ++End;
     }
     return Sql.size();
+  }
+  // A dollar-quoted text, "$tag$ ... $tag$" with an empty tag or one that does not start with a
+  // digit ("$1" is a placeholder); "$" inside a word belongs to the word.
+  if (Ch == '$' && !IsWordChar(Before)) {
+    size_t TagEnd = Pos + 1;
+    if (TagEnd < Sql.size() && !std::isdigit(static_cast<unsigned char>(Sql[TagEnd])))
+      while (TagEnd < Sql.size() && IsWordChar(Sql[TagEnd])) ++TagEnd;
+    if (TagEnd < Sql.size() && Sql[TagEnd] == '$') {
+      const std::string Tag = Sql.substr(Pos, TagEnd + 1 - Pos);
+      const size_t End = Sql.find(Tag, TagEnd + 1);
+      return End == std::string::npos ? Sql.size() : End + Tag.size();
+    }
   }
   if (Ch == '-' && Pos + 1 < Sql.size() && Sql[Pos + 1] == '-') {
     const size_t End = Sql.find('\n', Pos);

@@ -1,6 +1,8 @@
 #pragma once
 // Named parameters in SQL text: ":Name" outside quotes and comments (a "::" cast and a ":" inside
-// a word are left alone). The engine rewrites them into a provider's positional placeholders.
+// a word are left alone). Quotes are '...', "...", `...`, a name in [...] (not an array's or a
+// subscript's brackets) and dollar-quoted texts. The engine rewrites them into a provider's
+// positional placeholders.
 
 #include <functional>
 #include <string>

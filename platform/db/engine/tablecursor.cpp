@@ -282,6 +282,11 @@ const TEngineRow* TEngineTableCursor::FetchRow(size_t Position, int Direction) {
   return CachedRow(Id);
 }
 
+TEngineRow TEngineTableCursor::ReadRowAt(size_t Position) {
+  const TEngineRow* Row = FetchRow(Position, 0);
+  return Row ? *Row : TEngineRow();
+}
+
 std::vector<TFieldValue> TEngineTableCursor::KeyOf(const TEngineRow& Row) const {
   std::vector<TFieldValue> Key;
   for (int Column : FOrder.Columns) Key.push_back(Row[static_cast<size_t>(Column)]);
@@ -351,6 +356,7 @@ int64_t TEngineTableCursor::InsertRow(TEngineRow& Row) {
   SyncRows();
   if (FReadOnly) EngineError(engReadOnlyCursor, FInfo.Name);
   const int64_t Id = FConnection.InsertRow(FInfo, Row);
+  ForgetMoved(Id);
   FCache[Id] = Row;
   if (FKeyCount == 0 && !FOrder.Natural()) {
     Load();
@@ -368,7 +374,8 @@ void TEngineTableCursor::UpdateRow(TEngineRow& Row) {
   if (!OnRow()) EngineError(engRecordNotFound, FInfo.Name);
   const size_t Position = static_cast<size_t>(FPos);
   const int64_t OldId = FIds[Position];
-  const int64_t Id = FConnection.UpdateRow(FInfo, OldId, Row);
+  const int64_t Id = FConnection.UpdateRow(FInfo, OldId, ReadRowAt(Position), Row);
+  NoteMoved(OldId, Id);
   FCache.erase(OldId);
   FCache[Id] = Row;
   if (FKeyCount == 0 && !FOrder.Natural()) {
@@ -386,7 +393,7 @@ void TEngineTableCursor::DeleteRow() {
   if (FReadOnly) EngineError(engReadOnlyCursor, FInfo.Name);
   if (!OnRow()) EngineError(engRecordNotFound, FInfo.Name);
   const size_t Position = static_cast<size_t>(FPos);
-  FConnection.DeleteRow(FInfo, FIds[Position]);
+  FConnection.DeleteRow(FInfo, FIds[Position], ReadRowAt(Position));
   FCache.erase(FIds[Position]);
   EraseAt(Position);
   UpdateSpan();

@@ -88,6 +88,9 @@ class TEngineTableCursor : public TEngineCursor {
   // Puts the cursor on Id when it is in the span, else before the place where Id would be.
   void PlaceAfterChange(int64_t Id, size_t Fallback);
   const TEngineRow* CachedRow(int64_t Id);
+  // The row at Position as this cursor read it (empty when it is gone), which a change checks the
+  // stored row against.
+  TEngineRow ReadRowAt(size_t Position);
   void ClearScan() { FScanIds.clear(); }
 
   TEngineConnection& FConnection;

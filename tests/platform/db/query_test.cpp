@@ -2,10 +2,15 @@
 // (options, the query-by-example failure path), answer tables, and the failures of servers: each
 // case runs on each provider where it applies.
 
+#include <chrono>
+#include <future>
+#include <thread>
+
 #include "engine_fixture.h"
 #include "platform/db/engine/engineerror.h"
 #include "platform/db/engine/enginestatement.h"
 #include "platform/db/engine/sqliteconnection.h"
+#include "platform/db/engine/sqlparams.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/sysutils.h"
 
@@ -44,6 +49,112 @@ TEST_P(TQueryTest, SelectsWithParameters) {
   EXPECT_TRUE(Query->Locate("ID", 3, {}));
 }
 
+// Where a parameter marker counts: not inside quoted texts, quoted names or comments, but inside
+// an array's brackets and after a dollar-quoted text holding an apostrophe.
+TEST(SqlParams, MarkersOutsideQuotedPartsOnly) {
+  struct TCase {
+    const char* Sql;
+    std::vector<std::string> Names;
+  };
+  const TCase Cases[] = {
+      {"SELECT * FROM T WHERE A = :A AND B = ':B' -- :C\n AND \"x:D\" = /* :E */ :F", {"A", "F"}},
+      {"SELECT [Name:x], [A] FROM T WHERE [A] = :A", {"A"}},
+      {"SELECT * FROM T WHERE Age = ANY(ARRAY[:A, :B]) AND Tags[:I] = 1", {"A", "B", "I"}},
+      {"SELECT $$it's :x$$ AS Text, $tag$ :y $$ $tag$ FROM T WHERE Age > :Age", {"Age"}},
+      {"SELECT A::text, $1 FROM T WHERE A = :A", {"A"}},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Sql);
+    EXPECT_EQ(ParseSqlParams(Case.Sql, [](int) { return std::string("?"); }).Names, Case.Names);
+  }
+}
+
+// A parameter whose type the statement alone does not tell (compared with null only) takes the
+// type it was given, inside a transaction as well; on PostgreSQL, parameters in an array too.
+TEST_P(TQueryTest, ParametersTakeTheTypeTheyWereGiven) {
+  CreatePeople();
+  TOwned<TQuery> Query =
+      MakeQuery("SELECT \"ID\" FROM \"People\" WHERE (:City IS NULL OR \"City\" = :City) ORDER BY \"ID\"");
+  TParam* City = Query->ParamByName("City");
+  City->SetDataType(ftString);
+  for (const bool InTransaction : {false, true}) {
+    SCOPED_TRACE(InTransaction ? "in a transaction" : "on its own");
+    if (InTransaction) Database->StartTransaction();
+    City->Clear();
+    Query->Open();
+    EXPECT_EQ(Ids(*Query), (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
+    Query->Close();
+    City->SetAsString("Oslo");
+    Query->Open();
+    EXPECT_EQ(Ids(*Query), (std::vector<int>{1, 3, 5}));
+    Query->Close();
+    if (InTransaction) Database->Commit();
+  }
+  // A number given as text still finds its row: the statement's own type comes first.
+  TOwned<TQuery> ByText = MakeQuery("SELECT \"ID\" FROM \"People\" WHERE \"ID\" = :ID");
+  ByText->ParamByName("ID")->SetAsString("3");
+  ByText->Open();
+  EXPECT_EQ(Ids(*ByText), (std::vector<int>{3}));
+  if (GetParam() != TBackend::PostgreSQL) return;
+  TOwned<TQuery> Array =
+      MakeQuery("SELECT \"ID\" FROM \"People\" WHERE \"Age\" = ANY(ARRAY[:A, :B]) ORDER BY \"ID\"");
+  ASSERT_EQ(Array->ParamCount(), 2);
+  Array->ParamByName("A")->SetAsInteger(25);
+  Array->ParamByName("B")->SetAsInteger(52);
+  Array->Open();
+  EXPECT_EQ(Ids(*Array), (std::vector<int>{2, 4, 5}));
+}
+
+// A parameter the program forgot to give a value is an error, not a null written to the row; a
+// parameter cleared on purpose is a null.
+TEST_P(TQueryTest, AParameterWithoutAValueIsRefused) {
+  CreatePeople();
+  TOwned<TQuery> Update = MakeQuery("UPDATE \"People\" SET \"Age\" = :Age WHERE \"ID\" = :ID");
+  Update->ParamByName("ID")->SetAsInteger(3);
+  try {
+    Update->ExecSQL();
+    ADD_FAILURE() << "ran without a value for Age";
+  } catch (const EDatabaseError& Error) {
+    EXPECT_NE(Error.Message().find("'Age'"), std::string::npos) << Error.Message();
+  }
+  TOwned<TQuery> Select = MakeQuery("SELECT \"ID\" FROM \"People\" WHERE \"Age\" = :Age");
+  EXPECT_THROW(Select->Open(), EDatabaseError);
+  TOwned<TTable> Table = MakeTable("People");
+  Table->Open();
+  ASSERT_TRUE(Table->Locate("ID", 3, {}));
+  EXPECT_EQ(Table->FieldByName("Age")->AsInteger(), 31);
+  Update->ParamByName("Age")->Clear();
+  Update->ExecSQL();
+  EXPECT_EQ(Update->RowsAffected(), 1);
+  Table->Refresh();
+  EXPECT_TRUE(Table->FieldByName("Age")->IsNull());
+}
+
+// Bytes given to a parameter of a binary type reach the database as bytes, whatever they hold
+// (a NUL, a high byte, what looks like an escape): written whole and equal to the same bytes
+// stored through a table.
+TEST_P(TQueryTest, BinaryParametersAreSentAsBytes) {
+  TOwned<TTable> Table = MakeTable("Pictures");
+  Table->FieldDefs()->Add("ID", ftInteger, 0, false);
+  Table->FieldDefs()->Add("Data", ftBlob, 0, false);
+  Table->CreateTable();
+  Table->Open();
+  const std::string Bytes("ab\0\xff\\x", 6);
+  Table->AppendRecord({1, Bytes});
+  TOwned<TQuery> Insert = MakeQuery("INSERT INTO \"Pictures\" (\"ID\", \"Data\") VALUES (2, :Data)");
+  Insert->ParamByName("Data")->SetDataType(ftBlob);
+  Insert->ParamByName("Data")->SetAsString(Bytes);
+  Insert->ExecSQL();
+  TOwned<TQuery> Select =
+      MakeQuery("SELECT \"ID\", \"Data\" FROM \"Pictures\" WHERE \"Data\" = :Data ORDER BY 1");
+  Select->ParamByName("Data")->SetDataType(ftBlob);
+  Select->ParamByName("Data")->SetAsString(Bytes);
+  Select->Open();
+  EXPECT_EQ(Ids(*Select), (std::vector<int>{1, 2}));
+  Select->First();
+  for (; !Select->Eof(); Select->Next()) EXPECT_EQ(Select->FieldByName("Data")->AsString(), Bytes);
+}
+
 TEST_P(TQueryTest, LiveResultsWriteBackToTheirTable) {
   CreatePeople();
   TOwned<TQuery> Query =
@@ -77,6 +188,21 @@ TEST_P(TQueryTest, LiveResultsWriteBackToTheirTable) {
   Join->SetRequestLive(true);
   Join->Open();
   EXPECT_FALSE(Join->CanModify());
+  // Nor can a computed column; finding that out must not run the statement twice (a sequence
+  // would move on twice), on its own or inside a transaction.
+  if (GetParam() != TBackend::PostgreSQL) return;
+  Database->Execute("CREATE SEQUENCE \"Counter\"");
+  TOwned<TQuery> Counted =
+      MakeQuery("SELECT nextval('\"Counter\"') AS \"N\", \"ID\" FROM \"People\" WHERE \"ID\" = 1");
+  Counted->SetRequestLive(true);
+  for (int Expected : {1, 2}) {
+    if (Expected == 2) Database->StartTransaction();
+    Counted->Open();
+    EXPECT_FALSE(Counted->CanModify());
+    EXPECT_EQ(Counted->FieldByName("N")->AsInteger(), Expected);
+    Counted->Close();
+  }
+  Database->Commit();
 }
 
 TEST_P(TQueryTest, StatementsWithoutResultsAndStatementsThatFail) {
@@ -141,6 +267,48 @@ TEST_P(TQueryTest, StoredProcedures) {
   Missing->SetDatabaseName("kvtest");
   Missing->SetStoredProcName("Nothing");
   EXPECT_THROW(Missing->Open(), EDatabaseError);
+  if (GetParam() != TBackend::PostgreSQL) return;
+  // A function's arguments without names count, named by their place; INOUT and OUT values come
+  // back after ExecProc; a procedure (not a function) runs as well.
+  Database->Execute(
+      "CREATE FUNCTION \"Above\"(integer) RETURNS TABLE(\"ID\" integer) LANGUAGE sql AS "
+      "'SELECT p.\"ID\" FROM \"People\" p WHERE p.\"Age\" > $1 ORDER BY 1'");
+  Database->Execute(
+      "CREATE FUNCTION \"Twice\"(INOUT \"X\" integer, OUT \"Y\" integer) LANGUAGE plpgsql AS "
+      "$$BEGIN \"Y\" := \"X\" * 2; \"X\" := \"X\" + 1; END$$");
+  Database->Execute(
+      "CREATE PROCEDURE \"Older\"(\"Years\" integer) LANGUAGE sql AS "
+      "'UPDATE \"People\" SET \"Age\" = \"Age\" + $1'");
+  TOwned<TStoredProc> Above(new TStoredProc(nullptr));
+  Above->SetDatabaseName("kvtest");
+  Above->SetStoredProcName("Above");
+  Above->Prepare();
+  ASSERT_EQ(Above->ParamCount(), 1);
+  Above->Params()->Items(0)->SetAsInteger(35);
+  Above->Open();
+  EXPECT_EQ(Ids(*Above), (std::vector<int>{1, 4}));
+  TOwned<TStoredProc> Twice(new TStoredProc(nullptr));
+  Twice->SetDatabaseName("kvtest");
+  Twice->SetStoredProcName("Twice");
+  Twice->Prepare();
+  ASSERT_EQ(Twice->ParamCount(), 2);
+  EXPECT_EQ(Twice->ParamByName("X")->ParamType(), ptInputOutput);
+  EXPECT_EQ(Twice->ParamByName("Y")->ParamType(), ptOutput);
+  Twice->ParamByName("X")->SetAsInteger(20);
+  Twice->ExecProc();
+  EXPECT_EQ(Twice->ParamByName("X")->AsInteger(), 21);
+  EXPECT_EQ(Twice->ParamByName("Y")->AsInteger(), 40);
+  TOwned<TStoredProc> Older(new TStoredProc(nullptr));
+  Older->SetDatabaseName("kvtest");
+  Older->SetStoredProcName("Older");
+  Older->Prepare();
+  ASSERT_EQ(Older->ParamCount(), 1);
+  Older->ParamByName("Years")->SetAsInteger(1);
+  Older->ExecProc();
+  TOwned<TTable> Table = MakeTable("People");
+  Table->Open();
+  ASSERT_TRUE(Table->Locate("ID", 7, {}));
+  EXPECT_EQ(Table->FieldByName("Age")->AsInteger(), 20);
 }
 
 TEST_P(TQueryTest, EngineStatementsAndAnswerTables) {
@@ -244,6 +412,52 @@ TEST_P(TServerTest, ConnectionDroppedMidFetch) {
   EXPECT_EQ(Code, engConnectionLost);
   EXPECT_EQ(Table->State(), dsBrowse);
   Table->Close();
+}
+
+// Another user's open transaction holds a row: posting an edit of it waits at most the database's
+// BUSY TIMEOUT and then fails as a locked record, instead of freezing the program.
+TEST_P(TServerTest, ARowLockedByAnotherUserEndsThePostInsteadOfWaiting) {
+  CreatePeople();
+  Database->Close();
+  Database->Params()->Add("BUSY TIMEOUT=300");
+  Database->Open();
+  const TPostgresCluster& Cluster = TPostgresCluster::Instance();
+  TOwned<TDatabase> Holder(new TDatabase(nullptr));
+  Holder->SetDatabaseName("holder");
+  Holder->SetDriverName("POSTGRESQL");
+  Holder->Params()->Add("CONNECTION=" + Cluster.ConnectionBase + " options=-csearch_path=" + Schema +
+                        " application_name=kvholder");
+  Holder->Open();
+  Holder->StartTransaction();
+  Holder->Execute("UPDATE \"People\" SET \"Age\" = 1 WHERE \"ID\" = 3");
+  // Should the post wait regardless, the holder's session ends after a while: the test then fails
+  // rather than hangs.
+  std::promise<void> Finished;
+  std::thread Watchdog([&Cluster, Done = Finished.get_future()] {
+    if (Done.wait_for(std::chrono::seconds(10)) == std::future_status::timeout)
+      Cluster.Exec(
+          "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE application_name = 'kvholder'");
+  });
+  TOwned<TTable> Table = MakeTable("People");
+  Table->Open();
+  ASSERT_TRUE(Table->Locate("ID", 3, {}));
+  Table->Edit();
+  Table->FieldByName("Name")->SetAsString("Changed");
+  const auto Start = std::chrono::steady_clock::now();
+  int Code = 0;
+  try {
+    Table->Post();
+  } catch (const EDBEngineError& Failure) {
+    Code = Failure.ErrorCode();
+  }
+  const auto Waited = std::chrono::steady_clock::now() - Start;
+  Finished.set_value();
+  Watchdog.join();
+  EXPECT_EQ(Code, engFileLocked);
+  EXPECT_LT(Waited, std::chrono::seconds(5));
+  EXPECT_EQ(Table->State(), dsEdit);
+  Table->Cancel();
+  Holder->Rollback();
 }
 
 TEST_P(TServerTest, ServerDownAndPasswords) {

@@ -421,6 +421,96 @@ TEST_P(TTableTest, BookmarksFindTheirRecords) {
   EXPECT_FALSE(Table->BookmarkValid(Adams));
 }
 
+// Another user deletes the record shown and adds one, which the database may store in the freed
+// place (SQLite hands the highest row number out again, PostgreSQL a vacuumed slot). A delete or
+// an edit of the record shown must fail rather than reach the newcomer: with a key (People's ID)
+// and without one (Notes).
+TEST_P(TTableTest, ChangesNeverReachARecordThatTookTheShownOnesPlace) {
+  CreatePeople();
+  struct TCase {
+    const char* Name;
+    bool Keyed;
+    bool Delete;
+  };
+  const TCase Cases[] = {
+      {"keyless delete", false, true},
+      {"keyless edit", false, false},
+      {"keyed delete", true, true},
+      {"keyed edit", true, false},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    const std::string Name = Case.Keyed ? "People" : std::string("Notes") + (Case.Delete ? "1" : "2");
+    const std::string Field = Case.Keyed ? "Name" : "Code";
+    TOwned<TTable> Table = MakeTable(Name);
+    if (!Case.Keyed) {
+      Table->FieldDefs()->Add("Code", ftString, 10, false);
+      Table->CreateTable();
+      Table->Open();
+      for (const char* Code : {"a", "b", "c"}) Table->AppendRecord({Code});
+    } else {
+      Table->Open();
+    }
+    Table->Last();
+    const std::string Shown = Table->FieldByName(Field)->AsString();
+    const std::string ShownId = Case.Keyed ? Table->FieldByName("ID")->AsString() : "";
+    Database->Execute("DELETE FROM \"" + Name + "\" WHERE \"" + Field + "\" = '" + Shown + "'");
+    if (GetParam() == TBackend::PostgreSQL) Database->Execute("VACUUM \"" + Name + "\"");
+    Database->Execute(Case.Keyed ? "INSERT INTO \"People\" (\"ID\", \"Name\") VALUES (9, 'Newcomer')"
+                                 : "INSERT INTO \"" + Name + "\" (\"Code\") VALUES ('Newcomer')");
+    if (Case.Delete) {
+      EXPECT_THROW(Table->Delete(), EDatabaseError);
+    } else {
+      Table->Edit();
+      Table->FieldByName(Field)->SetAsString("Overwritten");
+      EXPECT_THROW(Table->Post(), EDatabaseError);
+      Table->Cancel();
+    }
+    TOwned<TTable> Reader = MakeTable(Name);
+    Reader->Open();
+    EXPECT_TRUE(Reader->Locate(Field, "Newcomer", {}));
+    EXPECT_FALSE(Reader->Locate(Field, "Overwritten", {}));
+    // People was left as it was for the next case.
+    if (Case.Keyed) {
+      Database->Execute("DELETE FROM \"People\" WHERE \"ID\" = 9");
+      Database->Execute("INSERT INTO \"People\" (\"ID\", \"Name\") VALUES (" + ShownId + ", '" + Shown +
+                        "')");
+    }
+  }
+}
+
+// A server may give an edited row a new identity (a new place): a bookmark taken before the edit
+// still leads to the record, in the table's own order, in an index order, and in a live query.
+TEST_P(TTableTest, BookmarksFollowTheirRecordThroughItsOwnEdit) {
+  CreatePeople();
+  TOwned<TTable> Natural = MakeTable("People");
+  TOwned<TTable> Indexed = MakeTable("People", "ByName");
+  TOwned<TQuery> Live(new TQuery(nullptr));
+  Live->SetDatabaseName("kvtest");
+  Live->SQL()->SetText("SELECT \"ID\", \"Age\" FROM \"People\" ORDER BY \"ID\"");
+  Live->SetRequestLive(true);
+  const std::pair<const char*, TDBDataSet*> Cases[] = {
+      {"table order", Natural.get()}, {"index order", Indexed.get()}, {"live query", Live.get()}};
+  for (const auto& [Name, DataSet] : Cases) {
+    SCOPED_TRACE(Name);
+    DataSet->Open();
+    ASSERT_TRUE(DataSet->Locate("ID", 3, {}));
+    const TBookmark Mark = DataSet->GetBookmark();
+    for (int Age : {70, 71}) {
+      DataSet->Edit();
+      DataSet->FieldByName("Age")->SetAsInteger(Age);
+      DataSet->Post();
+    }
+    DataSet->First();
+    EXPECT_TRUE(DataSet->BookmarkValid(Mark));
+    EXPECT_EQ(DataSet->CompareBookmarks(Mark, DataSet->GetBookmark()), 1);
+    DataSet->GotoBookmark(Mark);
+    EXPECT_EQ(DataSet->FieldByName("ID")->AsInteger(), 3);
+    EXPECT_EQ(DataSet->FieldByName("Age")->AsInteger(), 71);
+    DataSet->Close();
+  }
+}
+
 TEST_P(TTableTest, SequenceNumbers) {
   CreatePeople();
   TOwned<TTable> Table = MakeTable("People", "ByAgeDesc");
