@@ -366,6 +366,15 @@ void TAlbumPage::ListKeyDown(WORD& Key, TShiftState) {
   }
   if (Key == VK_DELETE && Selected && !Selected->IsFolder()) {
     const std::string Path = Trim(Selected->PathName());
+    // The folder read again (another program renamed or removed the file shown) may have moved
+    // the selection to a neighbour the page does not show: it is shown first, and only a Delete
+    // with it in sight deletes it.
+    if (Path != FShownFile.Path) {
+      Key = 0;
+      W.ShowStatusMessage("The selected file is not the one shown: nothing was deleted");
+      ShowSelection();
+      return;
+    }
     if (!ConfirmDelete()) return;
     TMediaPlayer* Player = W.MediaPlayerAlbum;
     Player->SetWait(true);

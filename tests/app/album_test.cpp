@@ -176,6 +176,29 @@ TEST_F(Album, DeleteKeyAsksThenDeletesAndShowsWhatIsSelectedNow) {
   EXPECT_EQ(Names(), std::vector<std::string>{"b.jpg"});
 }
 
+// Another program renames the file shown: the list read again selects the entry now at its place,
+// which the page does not show. Delete deletes nothing the user has not seen: it shows the entry
+// selected, and only a second Delete, with that file in sight, deletes it.
+TEST_F(Album, DeleteKeySparesAnEntryTheListSelectedBehindThePage) {
+  for (const char* Name : {"a.jpg", "b.jpg", "c.jpg"}) WriteJpegFile(AlbumPath(Name), 8, 6, Flat(0x102030));
+  OpenAlbum();
+  Select("a.jpg");
+  std::filesystem::rename(AlbumPath("a.jpg"), AlbumPath("z.jpg"));
+  FormGhost->ShellListView1->Refresh();
+  ASSERT_EQ(FormGhost->ShellListView1->SelectedFolder()->PathName(), AlbumPath("b.jpg"));
+  ASSERT_EQ(FormGhost->vcLabelName->Caption(), "a.jpg");
+  FormGhost->ShellListView1->SetFocus();
+  Answers = {IDOK, IDOK};
+  Keys({VK_DELETE});
+  EXPECT_TRUE(FileExists(AlbumPath("b.jpg")));
+  EXPECT_TRUE(FileExists(AlbumPath("z.jpg")));
+  EXPECT_TRUE(Boxes.empty()) << "nothing is asked about a file not shown";
+  EXPECT_EQ(FormGhost->vcLabelName->Caption(), "b.jpg");
+  Keys({VK_DELETE});
+  EXPECT_FALSE(FileExists(AlbumPath("b.jpg")));
+  EXPECT_TRUE(FileExists(AlbumPath("z.jpg")));
+}
+
 TEST_F(Album, DeleteActionNeedsTheListsFocusAndMovesToTheNextEntry) {
   for (const char* Name : {"a.jpg", "b.jpg", "c.jpg"}) WriteJpegFile(AlbumPath(Name), 8, 6, Flat(0x102030));
   OpenAlbum();
