@@ -428,6 +428,38 @@ TEST_F(ShellViewsTest, ThumbnailsDoNotPileUpOverReadsAndVisits) {
   }
 }
 
+// The keypad's star opens every folder below the selected one, but not the folders links lead to:
+// a link back up would be opened again inside itself, level after level (two such links never
+// end), and a link may lead anywhere on the disk.
+TEST_F(ShellViewsTest, StarOpensTheFoldersBelowButNotWhereLinksLead) {
+  const std::string Loop = Album + "/loop";
+  std::filesystem::create_directories(Loop + "/a/b");
+  std::filesystem::create_directory_symlink(".", Loop + "/up");
+  Tree->SetAutoRefresh(false);
+  Tree->SetPath(Loop);
+  Tree->SetFocus();
+  Keys({VK_MULTIPLY});
+  const std::string Outline = Tree->Outline();
+  EXPECT_NE(Outline.find("\n    loop\n      a\n        b\n      up\n"), std::string::npos) << Outline;
+  EXPECT_EQ(Outline.find("up\n        "), std::string::npos) << "the link stays closed:\n" << Outline;
+  // Opened in the window too: the rows under the folder are the folders below it, then the link.
+  std::vector<std::string> Shown;
+  HTREEITEM Item = TreeView_GetNextItem(Tree->Handle(), nullptr, TVGN_CARET);
+  while ((Item = TreeView_GetNextItem(Tree->Handle(), Item, TVGN_NEXTVISIBLE)) && Shown.size() < 4) {
+    char Text[64] = {};
+    TVITEMA Get{};
+    Get.mask = TVIF_TEXT;
+    Get.hItem = Item;
+    Get.pszText = Text;
+    Get.cchTextMax = sizeof Text;
+    TreeView_GetItem(Tree->Handle(), &Get);
+    Shown.push_back(Text);
+  }
+  EXPECT_EQ(Shown, (std::vector<std::string>{"a", "b", "up", "sub"}));
+  // The star typed nothing into the tree's search: the selection stays.
+  EXPECT_EQ(Tree->Path(), Loop);
+}
+
 TEST_F(ShellViewsTest, TheTreeTheListAndTheBoxMoveTogether) {
   Combo->SetPath(Album);
   EXPECT_EQ(Tree->Path(), Album);
