@@ -395,13 +395,16 @@ void TAlbumPage::ListKeyDown(WORD& Key, TShiftState) {
   }
 }
 
-bool TAlbumPage::ReplacedSinceShown(const std::string& Path) {
-  TFormGhost& W = FWindow;
+bool TAlbumPage::NameHoldsAnotherFile(const std::string& Path) const {
   struct stat Status;
   if (Path.empty() || Path != FShownFile.Path || ::stat(Path.c_str(), &Status) != 0) return false;
-  if (uint64_t(Status.st_dev) == FShownFile.Device && uint64_t(Status.st_ino) == FShownFile.Inode)
-    return false;
-  W.ShowStatusMessage("The file changed since it was shown: nothing was deleted");
+  return uint64_t(Status.st_dev) != FShownFile.Device || uint64_t(Status.st_ino) != FShownFile.Inode;
+}
+
+bool TAlbumPage::ReplacedSinceShown(const std::string& Path, const std::string& Refused) {
+  TFormGhost& W = FWindow;
+  if (!NameHoldsAnotherFile(Path)) return false;
+  W.ShowStatusMessage("The file changed since it was shown: " + Refused);
   W.ShellListView1->Refresh();
   W.FSelectedPathName = Path;
   W.FShowSelectedPath = true;

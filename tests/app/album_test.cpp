@@ -392,6 +392,17 @@ TEST_F(AlbumMovie, PauseStopStepAndBackShowTheFrameFromTheMovieFile) {
   EXPECT_FALSE(Enabled(btStep));
 }
 
+// The player keeps the movie it opened when motion recording moves it to another name and writes
+// a new movie under its name: a pause shows no frame of the new movie as the still.
+TEST_F(AlbumMovie, PauseShowsNoFrameOfAMovieWrittenUnderItsName) {
+  SelectMovie("video01.avi");
+  std::filesystem::rename(AlbumPath("video01.avi"), AlbumPath("video02.avi"));
+  ASSERT_TRUE(AlbumTest::WriteFlatMovie(AlbumPath("video01.avi"), 0xFF0000));
+  Movie()->SetPositionForTest(37);
+  Click(btPause);
+  EXPECT_FALSE(AlbumTest::NearColour(StillColour(), 0xFF0000));
+}
+
 TEST_F(AlbumMovie, PlayAfterPauseGoesOnWherePaused) {
   SelectMovie();
   Movie()->SetPositionForTest(40);
