@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/album/albumlabels.h"
+#include "app/album/albumpage.h"
 #include "app/datamodule1.h"
 #include "app/formghost.h"
 #include "platform/capture/avifile.h"
@@ -340,6 +341,10 @@ std::string BitmapFileOf(const void* Packed) {
 
 void TAlbumMovies::ShowVideoFrame(const TPage& Page) {
   TMediaPlayer* Player = Page.Player;
+  // The frame is read by the movie's name while the player keeps the file it opened: once the
+  // name holds another movie (motion recording moves its movies up by one), a frame read by it
+  // would be of that other movie. The still stays as it was.
+  if (FWindow.FAlbum && FWindow.FAlbum->NameHoldsAnotherFile(Player->FileName())) return;
   const HRESULT Com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   PAVISTREAM Stream = nullptr;
   if (AVIStreamOpenFromFileA(&Stream, Player->FileName().c_str(), streamtypeVIDEO, 0,

@@ -366,6 +366,15 @@ void TAlbumPage::ListKeyDown(WORD& Key, TShiftState) {
   }
   if (Key == VK_DELETE && Selected && !Selected->IsFolder()) {
     const std::string Path = Trim(Selected->PathName());
+    // The folder read again (another program renamed or removed the file shown) may have moved
+    // the selection to a neighbour the page does not show: it is shown first, and only a Delete
+    // with it in sight deletes it.
+    if (Path != FShownFile.Path) {
+      Key = 0;
+      W.ShowStatusMessage("The selected file is not the one shown: nothing was deleted");
+      ShowSelection();
+      return;
+    }
     if (!ConfirmDelete()) return;
     TMediaPlayer* Player = W.MediaPlayerAlbum;
     Player->SetWait(true);
@@ -386,13 +395,16 @@ void TAlbumPage::ListKeyDown(WORD& Key, TShiftState) {
   }
 }
 
-bool TAlbumPage::ReplacedSinceShown(const std::string& Path) {
-  TFormGhost& W = FWindow;
+bool TAlbumPage::NameHoldsAnotherFile(const std::string& Path) const {
   struct stat Status;
   if (Path.empty() || Path != FShownFile.Path || ::stat(Path.c_str(), &Status) != 0) return false;
-  if (uint64_t(Status.st_dev) == FShownFile.Device && uint64_t(Status.st_ino) == FShownFile.Inode)
-    return false;
-  W.ShowStatusMessage("The file changed since it was shown: nothing was deleted");
+  return uint64_t(Status.st_dev) != FShownFile.Device || uint64_t(Status.st_ino) != FShownFile.Inode;
+}
+
+bool TAlbumPage::ReplacedSinceShown(const std::string& Path, const std::string& Refused) {
+  TFormGhost& W = FWindow;
+  if (!NameHoldsAnotherFile(Path)) return false;
+  W.ShowStatusMessage("The file changed since it was shown: " + Refused);
   W.ShellListView1->Refresh();
   W.FSelectedPathName = Path;
   W.FShowSelectedPath = true;

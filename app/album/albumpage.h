@@ -75,10 +75,12 @@ class TAlbumPage {
   // Asks whether the file shown may be deleted (the same question everywhere).
   static bool ConfirmDelete();
   // Whether Path, the file shown last, now holds another file than the one shown (the timed
-  // pictures and the motion movies move their files up by one under the same names). Such a
-  // file is not deleted: the user never saw it. The page then shows what the name holds, and
-  // the status bar says why nothing was deleted.
-  bool ReplacedSinceShown(const std::string& Path);
+  // pictures and the motion movies move their files up by one under the same names).
+  bool NameHoldsAnotherFile(const std::string& Path) const;
+  // The same, for an action on the file shown: such a file is not acted on, the user never saw
+  // it. The page then shows what the name holds, and the status bar says why nothing was done
+  // (Refused: "nothing was deleted").
+  bool ReplacedSinceShown(const std::string& Path, const std::string& Refused = "nothing was deleted");
 
  private:
   // The viewers for a picture (false when it cannot be read) or a movie (false when it cannot be

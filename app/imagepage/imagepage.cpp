@@ -330,6 +330,9 @@ std::unique_ptr<TBitmap> ShownBitmap(TFormGhost& W, bool Movie) {
 void TImagePage::CopyToClipboard() {
   TFormGhost& W = FWindow;
   const bool Movie = ShowsMovie();
+  // A movie's frame is read from the file by its name: a name that holds another movie now has
+  // no frame of the one shown.
+  if (Movie && W.FAlbum->ReplacedSinceShown(W.FSelectedPathName, "nothing was copied")) return;
   TMediaPlayer* Player = W.MediaPlayerImage;
   bool Playing = false;
   if (Movie) {
@@ -366,6 +369,8 @@ void TImagePage::SaveAs() {
   TDataModule1* M = DataModule1;
   // The picture saved is the one shown when the user asked; the show goes on after.
   const TSlideShowPause Pause;
+  // As for a copy: no frame of another movie under the shown one's name.
+  if (ShowsMovie() && W.FAlbum->ReplacedSinceShown(W.FSelectedPathName, "nothing was saved")) return;
   const std::string CurrentDir = GetCurrentDir();
   const std::string Shown = W.FSelectedPathName;
   const std::string Name = ExtractFileName(Shown);

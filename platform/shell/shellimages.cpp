@@ -60,12 +60,51 @@ int TShellImageList::IconIndex(const std::vector<std::string>& Names, bool Folde
   for (const std::string& Name : Names) Key += Name + ";";
   if (auto Found = FIcons.find(Key); Found != FIcons.end()) return Found->second;
   const std::optional<TBgraImage> Themed = TIconTheme::Desktop().Load(Names, FSize);
-  const int Index = AddPicture(Themed ? *Themed : DrawnShellIcon(FSize, Folder));
+  const int Index = PutPicture(Themed ? *Themed : DrawnShellIcon(FSize, Folder), -1);
   FIcons.emplace(Key, Index);
   return Index;
 }
 
-int TShellImageList::AddPicture(const TBgraImage& Picture) {
+int TShellImageList::ThumbnailIndex(const std::string& Path, const TStamp& Stamp) const {
+  const auto Found = FThumbnails.find(Path);
+  return Found != FThumbnails.end() && Found->second.Stamp == Stamp ? Found->second.Index : -1;
+}
+
+int TShellImageList::SetThumbnail(const std::string& Path, const TStamp& Stamp, const TBgraImage& Picture) {
+  int Slot = -1;
+  bool Reused = false;
+  if (const auto Found = FThumbnails.find(Path); Found != FThumbnails.end()) {
+    Slot = Found->second.Index;
+  } else if (!FFreeSlots.empty()) {
+    Slot = FFreeSlots.back();
+    Reused = true;
+  }
+  const int Index = PutPicture(Picture, Slot);
+  if (Index < 0) return -1;
+  if (Reused) FFreeSlots.pop_back();
+  FThumbnails[Path] = TThumbnail{Index, Stamp};
+  return Index;
+}
+
+void TShellImageList::KeepThumbnails(const std::set<std::string>& Paths) {
+  for (auto Entry = FThumbnails.begin(); Entry != FThumbnails.end();) {
+    if (Paths.count(Entry->first)) {
+      ++Entry;
+      continue;
+    }
+    FFreeSlots.push_back(Entry->second.Index);
+    Entry = FThumbnails.erase(Entry);
+  }
+}
+
+void TShellImageList::Clear() {
+  if (FList) ImageList_RemoveAll(FList);
+  FIcons.clear();
+  FThumbnails.clear();
+  FFreeSlots.clear();
+}
+
+int TShellImageList::PutPicture(const TBgraImage& Picture, int Slot) {
   if (!FList || Picture.Empty()) return -1;
   int Width = 0, Height = 0;
   FitInto(Picture.Width, Picture.Height, FSize, Width, Height);
@@ -115,7 +154,11 @@ int TShellImageList::AddPicture(const TBgraImage& Picture) {
   }
   std::memcpy(Bits, Colour.data(), Colour.size());
   HBITMAP MaskBitmap = CreateBitmap(FSize, FSize, 1, 1, Mask.data());
-  const int Index = ImageList_Add(FList, Image, MaskBitmap);
+  int Index = Slot;
+  if (Slot < 0)
+    Index = ImageList_Add(FList, Image, MaskBitmap);
+  else if (!ImageList_Replace(FList, Slot, Image, MaskBitmap))
+    Index = -1;
   DeleteObject(Image);
   DeleteObject(MaskBitmap);
   return Index;

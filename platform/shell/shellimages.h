@@ -4,7 +4,9 @@
 // the control's background (the lists' masks are one bit deep, so soft edges are blended onto
 // the colour they will be drawn on). A theme without an icon leaves a folder or a page drawn here.
 
+#include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,14 +25,37 @@ class TShellImageList {
   // The icon of the first of Names the theme has, added on first use (a drawn folder when Folder,
   // else a drawn page, when the theme has none of them).
   int IconIndex(const std::vector<std::string>& Names, bool Folder);
-  // Adds Picture fitted into the square, centred; its index.
-  int AddPicture(const TBgraImage& Picture);
+  // The thumbnails of files, one slot a file: the index of Path's thumbnail made of the file as
+  // Stamp says it was (modified time and size), -1 when there is none of that file yet.
+  struct TStamp {
+    int64_t Modified = 0;
+    uint64_t Size = 0;
+    bool operator==(const TStamp&) const = default;
+  };
+  int ThumbnailIndex(const std::string& Path, const TStamp& Stamp) const;
+  // Puts Picture, fitted into the square and centred, in Path's slot: a file written anew keeps
+  // its slot, another file takes a slot given up or a new one. Its index (-1 on failure).
+  int SetThumbnail(const std::string& Path, const TStamp& Stamp, const TBgraImage& Picture);
+  // The folder read again holds only Paths: the slots of the other files are free for new ones.
+  void KeepThumbnails(const std::set<std::string>& Paths);
+  // Every icon and thumbnail goes (another folder is shown); the indexes given out are void.
+  void Clear();
 
  private:
+  // Picture fitted into the square, centred, over the background, as image Slot (added when -1);
+  // its index.
+  int PutPicture(const TBgraImage& Picture, int Slot);
+
+  struct TThumbnail {
+    int Index;
+    TStamp Stamp;
+  };
   HIMAGELIST FList = nullptr;
   int FSize;
   COLORREF FBackground;
   std::map<std::string, int> FIcons;
+  std::map<std::string, TThumbnail> FThumbnails;
+  std::vector<int> FFreeSlots;
 };
 
 // A folder or a page drawn Size x Size, for a theme without the icon.

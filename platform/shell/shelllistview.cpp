@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <set>
 
 #include "platform/forms/commctrl/listviewwindow.h"
 #include "platform/forms/dialogs/messagebox.h"
@@ -293,6 +294,16 @@ void TShellListView::Reload(const std::string& SelectPath, int SelectIndex, bool
   }
   SortEntries();
   FImages.assign(FEntries.size(), TEntryImages{});
+  // The image lists only ever grow by adding: another folder starts them afresh, and the same
+  // folder read again lets the files gone give up their thumbnails' slots.
+  std::set<std::string> Paths;
+  if (SameFolder)
+    for (const TShellFolder& Entry : FEntries) Paths.insert(Entry.PathName());
+  for (TShellImageList* List : {FSmallImages.get(), FLargeImages.get()})
+    if (List && SameFolder)
+      List->KeepThumbnails(Paths);
+    else if (List)
+      List->Clear();
   ++FGeneration;
   if (FThumbnailer) FThumbnailer->CancelAll();
   FItemIndex = -1;

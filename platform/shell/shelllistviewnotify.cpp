@@ -33,6 +33,10 @@ uint64_t ThumbnailTag(uint32_t Generation, bool Large, size_t Index) {
   return uint64_t(Generation) << 33 | uint64_t(Large) << 32 | uint64_t(uint32_t(Index));
 }
 
+TShellImageList::TStamp ThumbnailStamp(const TShellFolder& Entry) {
+  return TShellImageList::TStamp{Entry.ModifiedSeconds(), Entry.Size()};
+}
+
 }  // namespace
 
 void TShellListView::Dispatch(TMessage& Message) {
@@ -164,7 +168,9 @@ int TShellListView::ImageFor(int Index) {
   TShellImageList* List = Large ? FLargeImages.get() : FSmallImages.get();
   if (!List) return I_IMAGENONE;
   if (HasThumbnail(Entry) && !Images.NoThumbnail) {
-    const int Made = Large ? Images.Large : Images.Small;
+    // The folder read again finds the thumbnails of the files that did not change in the list.
+    int& Made = Large ? Images.Large : Images.Small;
+    if (Made < 0) Made = List->ThumbnailIndex(Entry.PathName(), ThumbnailStamp(Entry));
     if (Made >= 0) return Made;
     bool& Asked = Large ? Images.LargeAsked : Images.SmallAsked;
     // Asked for only when painted: the rows in sight, never the whole folder.
@@ -190,7 +196,8 @@ void TShellListView::TakeThumbnails() {
     } else {
       TShellImageList* List = Large ? FLargeImages.get() : FSmallImages.get();
       if (!List) continue;
-      (Large ? Images.Large : Images.Small) = List->AddPicture(*Result.Picture);
+      (Large ? Images.Large : Images.Small) =
+          List->SetThumbnail(Result.Path, ThumbnailStamp(FEntries[Index]), *Result.Picture);
     }
     if (HandleAllocated()) SendMessageA(HandleIfAllocated(), LVM_UPDATE, WPARAM(Index), 0);
   }

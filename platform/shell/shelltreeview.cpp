@@ -1,5 +1,7 @@
 #include "platform/shell/shelltreeview.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -408,15 +410,61 @@ void TShellTreeView::ExpandNode(TNode* Node) {
   Node->Expanded = true;
 }
 
+void TShellTreeView::ExpandAll(TNode* Node) {
+  // The tree window's own star opens whatever it finds, and folders are no plain tree: a link
+  // back up opens inside itself until the system's limit on links (two of them double the
+  // folders at every level and never end), a link may lead across the whole disk, and the
+  // system's own file systems (/proc, /sys) hold links everywhere. Only the folders that really
+  // lie below, on the disk of the folder opened, are opened; links and mounted folders are shown
+  // closed, for the user to open one by one.
+  struct stat Status {};
+  if (::stat(Node->Folder.PathName().c_str(), &Status) != 0) return;
+  const dev_t Device = Status.st_dev;
+  HWND Window = HandleAllocated() ? HandleIfAllocated() : nullptr;
+  // Each row inserted would otherwise lay out all the rows again.
+  if (Window) SendMessageA(Window, WM_SETREDRAW, FALSE, 0);
+  std::vector<TNode*> Pending{Node};
+  while (!Pending.empty()) {
+    TNode* Next = Pending.back();
+    Pending.pop_back();
+    ExpandNode(Next);
+    if (Window && Next->Item) {
+      FFilling = true;
+      TreeView_Expand(Window, Next->Item, TVE_EXPAND);
+      FFilling = false;
+    }
+    for (const auto& Child : Next->Children)
+      if (::lstat(Child->Folder.PathName().c_str(), &Status) == 0 && S_ISDIR(Status.st_mode) &&
+          Status.st_dev == Device)
+        Pending.push_back(Child.get());
+  }
+  if (Window) {
+    SendMessageA(Window, WM_SETREDRAW, TRUE, 0);
+    if (FSelected && FSelected->Item)
+      SendMessageA(Window, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(FSelected->Item));
+  }
+}
+
 void TShellTreeView::KeyDown(WORD& Key, TShiftState Shift) {
   TWinControl::KeyDown(Key, Shift);
-  if (Key == VK_F5) {
+  FSkipStar = false;
+  if (Key == VK_MULTIPLY) {
+    if (FSelected) ExpandAll(FSelected);
+    FSkipStar = true;
+    Key = 0;
+  } else if (Key == VK_F5) {
     Refresh();
     Key = 0;
   } else if (Key == VK_BACK && FSelected && FSelected->Parent) {
     Select(FSelected->Parent, true);
     Key = 0;
   }
+}
+
+void TShellTreeView::KeyPress(char32_t& Key) {
+  TWinControl::KeyPress(Key);
+  if (FSkipStar && Key == U'*') Key = 0;
+  FSkipStar = false;
 }
 
 void TShellTreeView::Dispatch(TMessage& Message) {

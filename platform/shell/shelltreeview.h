@@ -79,6 +79,7 @@ class TShellTreeView : public TWinControl {
   void CreateWnd() override;
   void DestroyWnd() override;
   void KeyDown(WORD& Key, TShiftState Shift) override;
+  void KeyPress(char32_t& Key) override;
 
   void EnsureRoots();
   // Reads a node's sub-folders (keeping the nodes of those still there) and shows them.
@@ -88,6 +89,8 @@ class TShellTreeView : public TWinControl {
   void SortItems(TNode* Node);
   void Select(TNode* Node, bool Tell);
   void ExpandNode(TNode* Node);
+  // Opens Node and every folder below it on the same file system, leaving links closed.
+  void ExpandAll(TNode* Node);
   int ImageOf(const TNode* Node, bool Selected);
   TNode* NodeOf(TTreeViewItem* Item) const;
   TNode* FindNode(const std::string& Path) const;
@@ -98,6 +101,8 @@ class TShellTreeView : public TWinControl {
   std::vector<std::unique_ptr<TNode>> FRoots;
   TNode* FSelected = nullptr;
   bool FFilling = false;
+  // The keypad's star was a command: its character is no search.
+  bool FSkipStar = false;
   std::unique_ptr<class TShellImageList> FImages;
   std::unique_ptr<TFolderWatcher> FWatcher;
   static const std::string FNoPath;

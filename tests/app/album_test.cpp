@@ -176,6 +176,29 @@ TEST_F(Album, DeleteKeyAsksThenDeletesAndShowsWhatIsSelectedNow) {
   EXPECT_EQ(Names(), std::vector<std::string>{"b.jpg"});
 }
 
+// Another program renames the file shown: the list read again selects the entry now at its place,
+// which the page does not show. Delete deletes nothing the user has not seen: it shows the entry
+// selected, and only a second Delete, with that file in sight, deletes it.
+TEST_F(Album, DeleteKeySparesAnEntryTheListSelectedBehindThePage) {
+  for (const char* Name : {"a.jpg", "b.jpg", "c.jpg"}) WriteJpegFile(AlbumPath(Name), 8, 6, Flat(0x102030));
+  OpenAlbum();
+  Select("a.jpg");
+  std::filesystem::rename(AlbumPath("a.jpg"), AlbumPath("z.jpg"));
+  FormGhost->ShellListView1->Refresh();
+  ASSERT_EQ(FormGhost->ShellListView1->SelectedFolder()->PathName(), AlbumPath("b.jpg"));
+  ASSERT_EQ(FormGhost->vcLabelName->Caption(), "a.jpg");
+  FormGhost->ShellListView1->SetFocus();
+  Answers = {IDOK, IDOK};
+  Keys({VK_DELETE});
+  EXPECT_TRUE(FileExists(AlbumPath("b.jpg")));
+  EXPECT_TRUE(FileExists(AlbumPath("z.jpg")));
+  EXPECT_TRUE(Boxes.empty()) << "nothing is asked about a file not shown";
+  EXPECT_EQ(FormGhost->vcLabelName->Caption(), "b.jpg");
+  Keys({VK_DELETE});
+  EXPECT_FALSE(FileExists(AlbumPath("b.jpg")));
+  EXPECT_TRUE(FileExists(AlbumPath("z.jpg")));
+}
+
 TEST_F(Album, DeleteActionNeedsTheListsFocusAndMovesToTheNextEntry) {
   for (const char* Name : {"a.jpg", "b.jpg", "c.jpg"}) WriteJpegFile(AlbumPath(Name), 8, 6, Flat(0x102030));
   OpenAlbum();
@@ -367,6 +390,17 @@ TEST_F(AlbumMovie, PauseStopStepAndBackShowTheFrameFromTheMovieFile) {
   Click(btStep);
   EXPECT_EQ(Player()->Position(), 100u);
   EXPECT_FALSE(Enabled(btStep));
+}
+
+// The player keeps the movie it opened when motion recording moves it to another name and writes
+// a new movie under its name: a pause shows no frame of the new movie as the still.
+TEST_F(AlbumMovie, PauseShowsNoFrameOfAMovieWrittenUnderItsName) {
+  SelectMovie("video01.avi");
+  std::filesystem::rename(AlbumPath("video01.avi"), AlbumPath("video02.avi"));
+  ASSERT_TRUE(AlbumTest::WriteFlatMovie(AlbumPath("video01.avi"), 0xFF0000));
+  Movie()->SetPositionForTest(37);
+  Click(btPause);
+  EXPECT_FALSE(AlbumTest::NearColour(StillColour(), 0xFF0000));
 }
 
 TEST_F(AlbumMovie, PlayAfterPauseGoesOnWherePaused) {

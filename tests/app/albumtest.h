@@ -47,6 +47,9 @@ class TFakeMovie : public TMediaDevice {
 // The frames 0 to 99 of a test movie.
 std::vector<int> Frames100();
 
+// A movie of 100 frames of the test movies' size, every one in Colour (0xRRGGBB).
+bool WriteFlatMovie(const std::string& Path, uint32_t Colour);
+
 // Every pixel in one colour.
 TPixelFunction Flat(uint32_t Rgb);
 

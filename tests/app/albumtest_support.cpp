@@ -1,5 +1,6 @@
 #include <cstdlib>
 
+#include "platform/capture/aviwriter.h"
 #include "platform/forms/graphics/canvas.h"
 #include "platform/forms/graphics/picture.h"
 #include "platform/rtl/fileutils.h"
@@ -37,6 +38,16 @@ std::vector<int> Frames100() {
   std::vector<int> Frames;
   for (int Index = 0; Index < 100; ++Index) Frames.push_back(Index);
   return Frames;
+}
+
+bool WriteFlatMovie(const std::string& Path, uint32_t Colour) {
+  const BITMAPINFOHEADER Format = MakeVideoFormat(BI_RGB, MovieTest::Width, MovieTest::Height, 24);
+  TAviWriter Writer;
+  if (!Writer.Open(Path, Format, 100000)) return false;
+  const std::vector<uint8_t> Frame = MovieTest::FlatFrame(Format, Colour);
+  for (int Index = 0; Index < 100; ++Index)
+    if (!Writer.Write(Frame.data(), Frame.size(), Index)) return false;
+  return Writer.Finish();
 }
 
 TPixelFunction Flat(uint32_t Rgb) {

@@ -228,6 +228,37 @@ TEST_F(ImagePage, CopyWhileAMoviePlaysTakesItsFrameAndPlaysOn) {
   EXPECT_TRUE(DataModule1->TimerAlbum->Enabled());
 }
 
+// Motion recording renumbers its movies: the movie shown moves to another name and a new one is
+// written under its name, while the player goes on with the movie it opened. Neither copy nor
+// save takes a frame of the new movie for the one on the page: they do nothing, and the page
+// shows what the name now holds.
+TEST_F(ImagePage, CopyAndSaveTakeNoFrameOfAMovieWrittenUnderTheShownName) {
+  ASSERT_TRUE(MovieTest::WriteMovie(AlbumPath("video01.avi"), AlbumTest::Frames100()));
+  OpenAlbum();
+  Select("video01.avi");
+  OpenImagePage();
+  const size_t OpenedBefore = Opened.size();
+  const auto Renumber = [this](const char* OldTo, uint32_t NewColour) {
+    std::filesystem::rename(AlbumPath("video01.avi"), AlbumPath(OldTo));
+    ASSERT_TRUE(AlbumTest::WriteFlatMovie(AlbumPath("video01.avi"), NewColour));
+    Movie()->SetPositionForTest(25);
+  };
+
+  Renumber("video02.avi", 0xFF0000);
+  Clipboard()->Clear();
+  DataModule1->ActionCopyImage->Execute();
+  EXPECT_EQ(Clipboard()->Bitmap(), nullptr) << "nothing copied";
+  ASSERT_EQ(Opened.size(), OpenedBefore + 1) << "the page shows the movie now under the name";
+  EXPECT_EQ(Opened.back(), AlbumPath("video01.avi"));
+  EXPECT_EQ(FormGhost->MediaPlayerImage->Mode(), mpPlaying);
+
+  Renumber("video03.avi", 0x00FF00);
+  AnswerSave(AlbumPath("frame"), 2);
+  DataModule1->ActionSaveImage->Execute();
+  EXPECT_FALSE(FileExists(AlbumPath("frame.bmp"))) << "nothing saved";
+  EXPECT_EQ(Opened.size(), OpenedBefore + 2);
+}
+
 TEST_F(ImagePage, SaveAsWritesWhatIsShownAndShowsItWithoutTheEffectsAgain) {
   ShowInvertedBluePicture();
   const std::string Before = GetCurrentDir();

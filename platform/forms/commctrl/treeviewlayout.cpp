@@ -224,6 +224,15 @@ void EnsureVisible(TTreeViewState& State, TTreeViewItem* Item, bool Top) {
     SetTopRow(State, Item->Row);
   else if (Item->Row >= State.TopRow + Full)
     SetTopRow(State, Item->Row - Full + 1);
+  // Sideways too: a deep item's label lies far to the right, past nothing but indent lines. From
+  // its button to the end of its label when that fits, else from its button on.
+  const int Left = Item->Level * State.Indent;
+  const int Right = ItemStart(State, Item) + State.ScrollX + StateImageWidth(State, Item) +
+                    ImageWidth(State) + TextWidth(State, Item);
+  int X = State.ScrollX;
+  if (Right > X + int(ClientRectOf(State).right)) X = Right - int(ClientRectOf(State).right);
+  if (Left < X) X = Left;
+  if (X != State.ScrollX) SetScrollX(State, X);
 }
 
 void SetTopRow(TTreeViewState& State, int Row) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/forms/commctrl/imagelistapi.h"
 #include "platform/forms/commctrl/listviewwindow.h"
 #include "platform/forms/commctrl/treeviewwindow.h"
 #include "platform/forms/edits/edit.h"
@@ -367,6 +368,96 @@ TEST_F(ShellViewsTest, ALongFolderAsksThumbnailsOnlyForTheRowsInSight) {
   EXPECT_GE(Made, 10);
   EXPECT_LE(Made, PerPage + 2);
   SaveWindowPng(List, "shell-list-thumbnails");
+}
+
+// A folder of pictures read again and again (another program saving into it while it is shown)
+// or left and entered again must not pile up thumbnails: the view's image list stays the size
+// of what the folder shows, and a picture rewritten in place takes its old slot.
+TEST_F(ShellViewsTest, ThumbnailsDoNotPileUpOverReadsAndVisits) {
+  const std::string Many = Home.File("many");
+  std::filesystem::create_directories(Many);
+  const std::string Jpeg = FlatJpeg(0xC02020);
+  for (int Index = 0; Index < 40; ++Index) {
+    char Name[32];
+    std::snprintf(Name, sizeof Name, "many/kv%02d.jpg", Index);
+    Home.Write(Name, Jpeg);
+  }
+  List->SetAutoRefresh(false);
+  List->SetViewStyle(vsIcon);
+  List->SetPath(Many);
+  const HIMAGELIST Images =
+      reinterpret_cast<HIMAGELIST>(SendMessageA(List->Handle(), LVM_GETIMAGELIST, LVSIL_NORMAL, 0));
+  ASSERT_NE(Images, nullptr);
+  const auto Settle = [&] {
+    UpdateWindow(List->Handle());
+    List->Thumbnailer()->WaitIdle();
+    List->TakeThumbnails();
+    UpdateWindow(List->Handle());
+  };
+  Settle();
+  const int First = ImageList_GetImageCount(Images);
+  ASSERT_GT(First, 5) << "the rows in sight got their thumbnails";
+  for (int Round = 0; Round < 5; ++Round) {
+    List->Refresh();
+    Settle();
+    EXPECT_EQ(ImageList_GetImageCount(Images), First) << "read again, round " << Round;
+  }
+  // A picture written anew (a new time stamp) shows the new picture in the slot of the old one.
+  const std::string Rewritten = Home.File("many/kv00.jpg");
+  Home.Write("many/kv00.jpg", FlatJpeg(0x2020C0));
+  const auto Later = std::filesystem::last_write_time(Rewritten) + std::chrono::seconds(5);
+  std::filesystem::last_write_time(Rewritten, Later);
+  List->Refresh();
+  Settle();
+  EXPECT_EQ(ImageList_GetImageCount(Images), First) << "rewritten in place";
+  RECT Icon{};
+  Icon.left = LVIR_ICON;
+  ASSERT_TRUE(SendMessageA(List->Handle(), LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&Icon)));
+  HDC DC = GetDC(List->Handle());
+  const COLORREF Middle = GetPixel(DC, (Icon.left + Icon.right) / 2, (Icon.top + Icon.bottom) / 2);
+  ReleaseDC(List->Handle(), DC);
+  EXPECT_GT(int(GetBValue(Middle)), 150) << "the new picture shows";
+  EXPECT_LT(int(GetRValue(Middle)), 80);
+  // Away and back: the other folder's icons and this folder's thumbnails, not both piled up.
+  for (int Round = 0; Round < 3; ++Round) {
+    List->SetPath(Home.Path().string());
+    Settle();
+    List->SetPath(Many);
+    Settle();
+    EXPECT_EQ(ImageList_GetImageCount(Images), First) << "visited again, round " << Round;
+  }
+}
+
+// The keypad's star opens every folder below the selected one, but not the folders links lead to:
+// a link back up would be opened again inside itself, level after level (two such links never
+// end), and a link may lead anywhere on the disk.
+TEST_F(ShellViewsTest, StarOpensTheFoldersBelowButNotWhereLinksLead) {
+  const std::string Loop = Album + "/loop";
+  std::filesystem::create_directories(Loop + "/a/b");
+  std::filesystem::create_directory_symlink(".", Loop + "/up");
+  Tree->SetAutoRefresh(false);
+  Tree->SetPath(Loop);
+  Tree->SetFocus();
+  Keys({VK_MULTIPLY});
+  const std::string Outline = Tree->Outline();
+  EXPECT_NE(Outline.find("\n    loop\n      a\n        b\n      up\n"), std::string::npos) << Outline;
+  EXPECT_EQ(Outline.find("up\n        "), std::string::npos) << "the link stays closed:\n" << Outline;
+  // Opened in the window too: the rows under the folder are the folders below it, then the link.
+  std::vector<std::string> Shown;
+  HTREEITEM Item = TreeView_GetNextItem(Tree->Handle(), nullptr, TVGN_CARET);
+  while ((Item = TreeView_GetNextItem(Tree->Handle(), Item, TVGN_NEXTVISIBLE)) && Shown.size() < 4) {
+    char Text[64] = {};
+    TVITEMA Get{};
+    Get.mask = TVIF_TEXT;
+    Get.hItem = Item;
+    Get.pszText = Text;
+    Get.cchTextMax = sizeof Text;
+    TreeView_GetItem(Tree->Handle(), &Get);
+    Shown.push_back(Text);
+  }
+  EXPECT_EQ(Shown, (std::vector<std::string>{"a", "b", "up", "sub"}));
+  // The star typed nothing into the tree's search: the selection stays.
+  EXPECT_EQ(Tree->Path(), Loop);
 }
 
 TEST_F(ShellViewsTest, TheTreeTheListAndTheBoxMoveTogether) {

@@ -716,6 +716,35 @@ TEST_F(TreeViewWindowTest, ScrollsToTheSelection) {
   EXPECT_EQ(TreeView_GetNextItem(Tree, nullptr, TVGN_FIRSTVISIBLE), Items[6]);
 }
 
+// A selection deep in the tree brings its label into sight sideways too, and a selection back at
+// the top scrolls back; a label in sight already leaves the view where it is.
+TEST_F(TreeViewWindowTest, ScrollsSidewaysToADeepSelection) {
+  std::vector<HTREEITEM> Chain{Add(TVI_ROOT, "level 0")};
+  for (int Level = 1; Level < 30; ++Level)
+    Chain.push_back(Add(Chain.back(), ("level " + std::to_string(Level)).c_str()));
+  RECT Client{};
+  GetClientRect(Tree, &Client);
+  const auto LabelInSight = [&](HTREEITEM Item) {
+    const RECT Label = ItemRect(Item, true);
+    return Label.left >= 0 && Label.right <= Client.right;
+  };
+  const auto Sideways = [&] {
+    SCROLLINFO Info{sizeof(SCROLLINFO), SIF_POS, 0, 0, 0, 0, 0};
+    GetScrollInfo(Tree, SB_HORZ, &Info);
+    return Info.nPos;
+  };
+  ASSERT_TRUE(TreeView_SelectItem(Tree, Chain.back()));
+  EXPECT_TRUE(LabelInSight(Chain.back()));
+  EXPECT_GT(Sideways(), 0);
+  ASSERT_TRUE(TreeView_SelectItem(Tree, Chain[27]));
+  EXPECT_TRUE(LabelInSight(Chain[27]));
+  ASSERT_TRUE(TreeView_SelectItem(Tree, Chain[0]));
+  EXPECT_TRUE(LabelInSight(Chain[0]));
+  EXPECT_EQ(Sideways(), 0);
+  ASSERT_TRUE(TreeView_SelectItem(Tree, Chain[1]));
+  EXPECT_EQ(Sideways(), 0) << "in sight already";
+}
+
 // The first visible item stays first while items are added or removed above it, and while a
 // branch above it opens or closes; one inside a branch that closes gives the top to the branch.
 TEST_F(TreeViewWindowTest, TheTopItemStaysWhileRowsChangeAboveIt) {
