@@ -70,6 +70,22 @@ TEST_F(KvRichEditCommands, ReplaceAllReplacesEveryOccurrenceOnce) {
   }
 }
 
+TEST_F(KvRichEditCommands, ReplaceAllShowsWhereItEnded) {
+  // The round draws nothing until it ends, then scrolls once to the last replacement.
+  std::string Text;
+  for (int Line = 0; Line < 60; ++Line)
+    Text += "line " + std::to_string(Line) + (Line == 57 ? " lazy\r\n" : "\r\n");
+  Edit->SetText(Text);
+  Select(0, 0);
+  ReplaceAll("lazy", "sleepy");
+  ASSERT_NE(Edit->Text().find("line 57 sleepy"), std::string::npos);
+  const int CaretLine = int(Edit->Perform(EM_LINEFROMCHAR, WPARAM(Edit->SelStart()), 0));
+  const int FirstVisible = int(Edit->Perform(EM_GETFIRSTVISIBLELINE, 0, 0));
+  EXPECT_EQ(CaretLine, 57);
+  EXPECT_GT(FirstVisible, 40);
+  EXPECT_LE(FirstVisible, CaretLine);
+}
+
 TEST_F(KvRichEditCommands, FindNextWrapsOnceAndEndsTheRound) {
   Edit->SetText("one two one two one");
   Select(5, 0);  // inside the first "two"

@@ -239,6 +239,22 @@ TEST_F(RichWindow, FindsForwardBackwardAndByWords) {
       EXPECT_EQ(Find.chrgText.cpMax - Find.chrgText.cpMin, LONG(std::strlen(Case.What)));
     }
   }
+  // A long text is searched a piece at a time (4096 starts from 1: the second begins at 4097):
+  // matches and the neighbours that decide a whole word lie on either side of where one piece
+  // ends. "cat" at 0, "scat" at 4096, "cat" at 4101.
+  SetText("cat" + std::string(4093, '.') + "scat cat" + std::string(5000, '.'));
+  const TCase Long[] = {
+      {"forward, a match that starts last in a piece", 1, -1, FR_DOWN, "scat", 4096},
+      {"forward, a match first in the next piece", 1, -1, FR_DOWN, "cat", 4097},
+      {"forward, whole words, the neighbour in the piece before", 1, -1, FR_DOWN | FR_WHOLEWORD, "cat", 4101},
+      {"backward from the end", 9104, -1, 0, "cat", 4101},
+      {"backward, whole words over a piece", 4100, -1, FR_WHOLEWORD, "cat", 0},
+  };
+  for (const TCase& Case : Long) {
+    SCOPED_TRACE(Case.Name);
+    FINDTEXTEXA Find{{Case.Min, Case.Max}, Case.What, {}};
+    EXPECT_EQ(Send(EM_FINDTEXTEX, Case.Flags, LPARAM(&Find)), Case.Found);
+  }
 }
 
 TEST_F(RichWindow, UndoesAndRedoesInSteps) {
