@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 #include "platform/forms/core/clipboard.h"
 #include "platform/gdi/bitmap.h"
@@ -374,6 +375,69 @@ TEST_F(RichWindow, ClipboardCarriesRichText) {
   Send(WM_CUT);
   EXPECT_EQ(Clipboard()->AsText(), "x\r\ny");
   EXPECT_EQ(Text(), "bold plainbold");
+}
+
+TEST_F(RichWindow, EditsByMessageBringTheCaretIntoView) {
+  std::string Lines;
+  for (int Line = 0; Line < 300; ++Line) Lines += "line " + std::to_string(Line) + "\r\n";
+  const LONG End = LONG(Lines.size() - 300);  // each line end counts one character
+  const LONG Line250 = LONG(Lines.find("line 250") - 250);
+  auto ToTop = [&] { Send(WM_VSCROLL, SB_TOP); };
+  struct TCase {
+    const char* Name;
+    std::function<void()> Edit;
+    int CaretLine;
+  };
+  const TCase Cases[] = {
+      {"paste",
+       [&] {
+         SetText("");
+         Clipboard()->SetAsText(Lines);
+         Send(WM_PASTE);
+       },
+       300},
+      {"cut",
+       [&] {
+         SetText(Lines);
+         Select(Line250, End);
+         ToTop();
+         Send(WM_CUT);
+       },
+       250},
+      {"clear",
+       [&] {
+         SetText(Lines);
+         Select(Line250, End);
+         ToTop();
+         Send(WM_CLEAR);
+       },
+       250},
+      {"undo",
+       [&] {
+         SetText(Lines);
+         Select(End, End);
+         Send(EM_REPLACESEL, TRUE, LPARAM("x"));
+         ToTop();
+         Send(EM_UNDO);
+       },
+       300},
+      {"redo",
+       [&] {
+         Send(EM_UNDO);
+         ToTop();
+         Send(EM_REDO);
+       },
+       300},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Case.Edit();
+    const int Caret = int(Send(EM_LINEFROMCHAR, WPARAM(-1)));
+    const int First = int(Send(EM_GETFIRSTVISIBLELINE));
+    EXPECT_EQ(Caret, Case.CaretLine);
+    EXPECT_LE(First, Caret);
+    EXPECT_GT(First, Caret - 20) << "a 200-pixel window shows fewer than 20 lines";
+  }
 }
 
 TEST_F(RichWindow, ProtectedTextAsksTheParent) {
