@@ -257,15 +257,16 @@ bool TRichEditor::SetCharFormat(WPARAM Scope, const CHARFORMAT2A& Record) {
     return true;
   }
   if (!AllowChange(Start, End)) return false;
+  // The whole text's format also reaches the final mark, which an empty last line shows in.
+  const int32_t Through = End == FDocument.TextLength() && ((Scope & SCF_ALL) || PlainText) ? End + 1 : End;
   TStep Step;
   Step.Start = Start;
   Step.Old = FDocument.Extract(Start, End);
   Step.NewLength = End - Start;
+  if (Through > End) Step.Mark = FDocument.Format(FDocument.FormatIndexAt(End));
   Step.Anchor = FAnchor;
   Step.Caret = FCaret;
   Remember(std::move(Step));
-  // The whole text's format also reaches the final mark, which an empty last line shows in.
-  const int32_t Through = End == FDocument.TextLength() && ((Scope & SCF_ALL) || PlainText) ? End + 1 : End;
   Edited(FDocument.ApplyCharFormat(Start, Through, Record));
   FGrouping = false;
   Notify();
@@ -334,10 +335,20 @@ bool TRichEditor::Apply(std::deque<TStep>& From, std::deque<TStep>& To) {
     Reverse.Start = Step.Start;
     Reverse.Old = FDocument.Extract(Step.Start, Step.Start + Step.NewLength);
     Reverse.NewLength = Step.Old.TextLength();
+    if (Step.Mark) Reverse.Mark = FDocument.Format(FDocument.FormatIndexAt(FDocument.TextLength()));
     Change = FDocument.ReplaceWithPiece(Step.Start, Step.Start + Step.NewLength, Step.Old);
   }
   To.push_back(std::move(Reverse));
   Edited(Change);
+  if (Step.Mark) {
+    // The piece ends before the final mark, so the mark's own format is put back apart (told
+    // after the piece, whose paragraphs the layout must know first).
+    const int32_t End = FDocument.TextLength();
+    CHARFORMAT2A Record{};
+    Record.cbSize = sizeof(Record);
+    Step.Mark->Fill(Record);
+    Edited(FDocument.ApplyCharFormat(End, End + 1, Record));
+  }
   FGrouping = false;
   const int32_t Length = FDocument.TextLength();
   // The selection comes back with the step.

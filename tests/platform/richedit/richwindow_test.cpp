@@ -287,6 +287,28 @@ TEST_F(RichWindow, UndoesAndRedoesInSteps) {
   EXPECT_FALSE(Send(EM_CANUNDO)) << "a limit of 0 keeps nothing";
 }
 
+// A format for the whole text also reaches the final mark, which text typed on an empty last
+// line takes; undoing it used to leave the mark bold, and redoing it must make it bold again.
+TEST_F(RichWindow, UndoingAWholeTextFormatReachesTheLastEmptyLine) {
+  for (const bool Redo : {false, true}) {
+    SCOPED_TRACE(Redo ? "undone and redone" : "undone");
+    SetText("abc\r\n");
+    CHARFORMAT2A Bold = CharFormat(CFM_BOLD, CFE_BOLD);
+    Send(EM_SETCHARFORMAT, SCF_ALL, LPARAM(&Bold));
+    ASSERT_TRUE(Send(EM_UNDO));
+    if (Redo) {
+      ASSERT_TRUE(Send(EM_REDO));
+    }
+    Select(4, 4);
+    Send(WM_CHAR, 'x');
+    EXPECT_EQ(Text(), "abc\r\nx");
+    Select(4, 5);
+    CHARFORMAT2A Got = CharFormat(0, 0);
+    Send(EM_GETCHARFORMAT, SCF_SELECTION, LPARAM(&Got));
+    EXPECT_EQ((Got.dwEffects & CFE_BOLD) != 0, Redo);
+  }
+}
+
 TEST_F(RichWindow, KeysAndMouseEdit) {
   SetFocus(Rich);
   Type(U"Hello world");
