@@ -1,15 +1,20 @@
 // The rich edit on a whole screen (1280 x 1024, headless): a document of 1 MB of rich text loaded
-// until its first page is painted, and one key typed in the middle of a 200-page document until
-// the line is painted again. The documents are written by our own writer from paragraphs that mix
-// plain, bold, italic and coloured runs, so the reader meets every kind of run it writes.
+// until its first page is painted, one key typed in the middle of a 200-page document until the
+// line is painted again, and the library edit's Replace All over 2,000 to 8,000 paragraphs that
+// each hold the word once (its time should grow with the count, not with the count's square).
+// The first two documents are written by our own writer from paragraphs that mix plain, bold,
+// italic and coloured runs, so the reader meets every kind of run it writes.
 
 #include <benchmark/benchmark.h>
 
 #include <string>
 
 #include "bench/headlessbench.h"
+#include "kvcontrols/grid/kvricheditdb.h"
 #include "platform/forms/core/application.h"
 #include "platform/forms/core/form.h"
+#include "platform/forms/dialogs/finddialogsession.h"
+#include "platform/forms/dialogs/messagebox.h"
 #include "platform/richedit/customrichedit.h"
 #include "platform/richedit/rtfreader.h"
 #include "platform/richedit/rtfwriter.h"
@@ -99,8 +104,59 @@ void KeyInTheMiddleOf200Pages(benchmark::State& State) {
   }
 }
 
+void ReplaceAllOverParagraphs(benchmark::State& State) {
+  const int Paragraphs = int(State.range(0));
+  std::string Rtf = R"({\rtf1\ansi\deff0{\fonttbl{\f0 Sans;}}{\colortbl;\red200\green0\blue0;}\f0\fs20 )";
+  // The blank after each paragraph mark ends the word: without it the next paragraph's first
+  // word would join it and the whole document be one paragraph.
+  for (int Index = 0; Index < Paragraphs; ++Index)
+    Rtf += "Paragraph " + std::to_string(Index) +
+           R"( of {\b bold} and {\cf1 red} words over the lazy dog.\par )";
+  Rtf += "}";
+  TForm* Form = new TForm(nullptr, 0);
+  Form->SetBorderStyle(bsNone);
+  Form->SetBounds(0, 0, 1280, 1024);
+  auto* Edit = new TkvDBRichEdit(Form);
+  Edit->SetParent(Form);
+  Edit->SetAlign(alClient);
+  Form->Show();
+  Application->ProcessMessages();
+  // The message that ends the round is answered at once, as a user's OK would.
+  TMessageBoxSink Before =
+      SetMessageBoxSink([](const TMessageBoxRequest& Request) { return Request.DefaultAnswer; });
+  for (auto _ : State) {
+    State.PauseTiming();
+    TMemoryStream Stream;
+    Stream.Write(Rtf.data(), int32_t(Rtf.size()));
+    Stream.SetPosition(0);
+    Edit->Lines()->LoadFromStream(Stream);
+    Edit->SetSelStart(0);
+    Application->ProcessMessages();
+    State.ResumeTiming();
+    SetFindDialogScript([](TFindDialogSession& Session) {
+      Session.SetFindText("lazy");
+      Session.SetReplaceText("sleepy");
+      Session.ReplaceAll();
+    });
+    Edit->ShowReplaceDialog();
+    Application->ProcessMessages();
+    UpdateWindow(Edit->Handle());
+  }
+  SetFindDialogScript(nullptr);
+  SetMessageBoxSink(std::move(Before));
+  Form->Free();
+}
+
 }  // namespace
 
+BENCHMARK(ReplaceAllOverParagraphs)
+    ->Arg(2000)
+    ->Arg(4000)
+    ->Arg(8000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(LoadOneMegabyteToFirstPage)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)

@@ -105,6 +105,21 @@ DWORD RestCallback(DWORD_PTR Cookie, LPBYTE Buffer, LONG Count, LONG* Done) {
   return *Done < Asked ? 1 : 0;
 }
 
+// Whether a control word (a backslash, letters, an optional signed number) ends right before At.
+// A backslash escaped by another ("\\b") starts text, not a word.
+bool EndsControlWord(const std::string& Text, size_t At) {
+  size_t Index = At;
+  while (Index > 0 && Text[Index - 1] >= '0' && Text[Index - 1] <= '9') --Index;
+  if (Index < At && Index > 0 && Text[Index - 1] == '-') --Index;
+  const size_t LettersEnd = Index;
+  auto IsLetter = [](char Char) { return (Char >= 'a' && Char <= 'z') || (Char >= 'A' && Char <= 'Z'); };
+  while (Index > 0 && IsLetter(Text[Index - 1])) --Index;
+  if (Index == LettersEnd || Index == 0) return false;
+  size_t Run = 0;
+  while (Index > Run && Text[Index - 1 - Run] == '\\') ++Run;
+  return Run % 2 == 1;
+}
+
 }  // namespace
 
 void TkvPrintMargins::Assign(TPersistent* Source) {
@@ -432,7 +447,9 @@ void TkvCustomRichEdit::RemoveHighlight() {
     }
     size_t End = Found + Word.size();
     while (End < Text.size() && Text[End] >= '0' && Text[End] <= '9') ++End;
-    if (End < Text.size() && Text[End] == ' ') ++End;
+    // The blank ends the word; when another control word ends right before it ("\b\highlight1
+    // bold") the blank ends that one too and stays, or the text after it would join the word.
+    if (End < Text.size() && Text[End] == ' ' && !EndsControlWord(Text, Found)) ++End;
     Text.erase(Found, End - Found);
     From = Found;
   }

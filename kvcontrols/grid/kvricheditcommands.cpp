@@ -118,6 +118,18 @@ void TkvCustomRichEdit::Replace() {
 }
 
 void TkvCustomRichEdit::SearchText(TFindDialog* Dialog, const std::string* ReplaceText) {
+  // Replace All holds the window's drawing for the whole round and scrolls to where it ended
+  // once: otherwise every replacement is laid out, drawn and scrolled to on its own, which on a
+  // long text takes far longer than the replacing.
+  bool Holding = ReplaceText && Dialog->Options().Contains(frReplaceAll);
+  if (Holding) SendMessageA(Handle(), WM_SETREDRAW, 0, 0);
+  auto Release = [&] {
+    if (!Holding) return;
+    Holding = false;
+    SendMessageA(Handle(), WM_SETREDRAW, 1, 0);
+    SendMessageA(Handle(), EM_SCROLLCARET, 0, 0);
+  };
+  const TScopeExit Released([&] { Release(); });
   do {
     const std::string Find = Dialog->FindText();
     if (Find.empty()) return;
@@ -145,6 +157,7 @@ void TkvCustomRichEdit::SearchText(TFindDialog* Dialog, const std::string* Repla
       if (Hit >= StartingFindPos) Hit = -1;
     }
     if (Hit < 0) {
+      Release();
       MessageDlg(kvGlobalIntl->UserMessages()->LocateNoMoreMatches(), mtInformation, {mbOK}, 0);
       StartingFindPos = SelStart();
       InResetToStart = false;
@@ -152,7 +165,7 @@ void TkvCustomRichEdit::SearchText(TFindDialog* Dialog, const std::string* Repla
     }
     SetSelStart(Hit);
     SetSelLength(FindLength);
-    SendMessageA(Handle(), EM_SCROLLCARET, 0, 0);
+    if (!Holding) SendMessageA(Handle(), EM_SCROLLCARET, 0, 0);
   } while (ReplaceText && Dialog->Options().Contains(frReplaceAll));
 }
 

@@ -257,15 +257,16 @@ bool TRichEditor::SetCharFormat(WPARAM Scope, const CHARFORMAT2A& Record) {
     return true;
   }
   if (!AllowChange(Start, End)) return false;
+  // The whole text's format also reaches the final mark, which an empty last line shows in.
+  const int32_t Through = End == FDocument.TextLength() && ((Scope & SCF_ALL) || PlainText) ? End + 1 : End;
   TStep Step;
   Step.Start = Start;
   Step.Old = FDocument.Extract(Start, End);
   Step.NewLength = End - Start;
+  if (Through > End) Step.Mark = FDocument.Format(FDocument.FormatIndexAt(End));
   Step.Anchor = FAnchor;
   Step.Caret = FCaret;
   Remember(std::move(Step));
-  // The whole text's format also reaches the final mark, which an empty last line shows in.
-  const int32_t Through = End == FDocument.TextLength() && ((Scope & SCF_ALL) || PlainText) ? End + 1 : End;
   Edited(FDocument.ApplyCharFormat(Start, Through, Record));
   FGrouping = false;
   Notify();
@@ -334,10 +335,20 @@ bool TRichEditor::Apply(std::deque<TStep>& From, std::deque<TStep>& To) {
     Reverse.Start = Step.Start;
     Reverse.Old = FDocument.Extract(Step.Start, Step.Start + Step.NewLength);
     Reverse.NewLength = Step.Old.TextLength();
+    if (Step.Mark) Reverse.Mark = FDocument.Format(FDocument.FormatIndexAt(FDocument.TextLength()));
     Change = FDocument.ReplaceWithPiece(Step.Start, Step.Start + Step.NewLength, Step.Old);
   }
   To.push_back(std::move(Reverse));
   Edited(Change);
+  if (Step.Mark) {
+    // The piece ends before the final mark, so the mark's own format is put back apart (told
+    // after the piece, whose paragraphs the layout must know first).
+    const int32_t End = FDocument.TextLength();
+    CHARFORMAT2A Record{};
+    Record.cbSize = sizeof(Record);
+    Step.Mark->Fill(Record);
+    Edited(FDocument.ApplyCharFormat(End, End + 1, Record));
+  }
   FGrouping = false;
   const int32_t Length = FDocument.TextLength();
   // The selection comes back with the step.
@@ -405,30 +416,45 @@ int32_t TRichEditor::Find(std::u32string_view What, int32_t Min, int32_t Max, WP
     High = Min;
   }
   if (High - Low < Size) return -1;
-  const std::u32string Text = FDocument.Text(std::max(Low - 1, 0), std::min(High + 1, Length));
-  const int32_t Base = std::max(Low - 1, 0);
   const bool MatchCase = Flags & FR_MATCHCASE;
-  auto MatchesAt = [&](int32_t Position) {
-    for (int32_t Index = 0; Index < Size; ++Index) {
-      const char32_t A = Text[size_t(Position - Base + Index)], B = What[size_t(Index)];
-      if (MatchCase ? A != B : Fold(A) != Fold(B)) return false;
+  // Candidate starts First .. Last, read with one character on either side for whole words. The
+  // text is read a piece at a time and the scan stops at the first match, so a replace-all that
+  // finds its next match close by does not copy the rest of the document for every match.
+  auto Scan = [&](int32_t First, int32_t Last) -> int32_t {
+    const int32_t Base = std::max(First - 1, 0);
+    const std::u32string Text = FDocument.Text(Base, std::min(Last + Size + 1, Length));
+    auto MatchesAt = [&](int32_t Position) {
+      for (int32_t Index = 0; Index < Size; ++Index) {
+        const char32_t A = Text[size_t(Position - Base + Index)], B = What[size_t(Index)];
+        if (MatchCase ? A != B : Fold(A) != Fold(B)) return false;
+      }
+      if (Flags & FR_WHOLEWORD) {
+        if (Position > 0 && IsWordChar(Text[size_t(Position - 1 - Base)]) && IsWordChar(What.front()))
+          return false;
+        const int32_t After = Position + Size - Base;
+        if (After < int32_t(Text.size()) && Position + Size < Length && IsWordChar(Text[size_t(After)]) &&
+            IsWordChar(What.back()))
+          return false;
+      }
+      return true;
+    };
+    if (Flags & FR_DOWN) {
+      for (int32_t Position = First; Position <= Last; ++Position)
+        if (MatchesAt(Position)) return Position;
+    } else {
+      for (int32_t Position = Last; Position >= First; --Position)
+        if (MatchesAt(Position)) return Position;
     }
-    if (Flags & FR_WHOLEWORD) {
-      if (Position > 0 && IsWordChar(Text[size_t(Position - 1 - Base)]) && IsWordChar(What.front()))
-        return false;
-      const int32_t After = Position + Size - Base;
-      if (After < int32_t(Text.size()) && Position + Size < Length && IsWordChar(Text[size_t(After)]) &&
-          IsWordChar(What.back()))
-        return false;
-    }
-    return true;
+    return -1;
   };
+  // Pieces no shorter than the text searched for, so the overlap read twice stays the smaller part.
+  const int32_t Piece = std::max<int32_t>(4096, Size);
   if (Flags & FR_DOWN) {
-    for (int32_t Position = Low; Position + Size <= High; ++Position)
-      if (MatchesAt(Position)) return Position;
+    for (int32_t First = Low; First <= High - Size; First += Piece)
+      if (const int32_t Hit = Scan(First, std::min(First + Piece - 1, High - Size)); Hit >= 0) return Hit;
   } else {
-    for (int32_t Position = High - Size; Position >= Low; --Position)
-      if (MatchesAt(Position)) return Position;
+    for (int32_t Last = High - Size; Last >= Low; Last -= Piece)
+      if (const int32_t Hit = Scan(std::max(Last - Piece + 1, Low), Last); Hit >= 0) return Hit;
   }
   return -1;
 }

@@ -136,6 +136,9 @@ class TRichEditor {
     int32_t NewLength = 0;
     int First = 0;
     std::vector<TRichParaFormat> Formats;
+    // A format of the whole text changes the final mark too, outside Start .. Start + NewLength:
+    // its format before the step.
+    std::optional<TRichCharFormat> Mark;
     int32_t Anchor = 0, Caret = 0;
   };
   bool Replace(int32_t Start, int32_t End, const TRichDocument* Piece, std::u32string_view Text, bool CanUndo,

@@ -68,9 +68,16 @@ int32_t TRichLayout::Changed(const TRichChange& Change) {
     OldHeight += FParagraphs[size_t(Index)].Height;
     if (!FParagraphs[size_t(Index)].Valid) --FUnlaid;
   }
-  FParagraphs.erase(FParagraphs.begin() + First, FParagraphs.begin() + First + Removed);
-  FParagraphs.insert(FParagraphs.begin() + First, size_t(std::max(Change.Inserted, 0)),
-                     TRichParagraphLayout{});
+  if (Change.Inserted == Removed) {
+    // An edit inside the paragraphs (the usual typing and replacing): the entries are emptied
+    // where they are, so the ones after them are not moved along for every key.
+    for (int Index = First; Index < First + Removed; ++Index)
+      FParagraphs[size_t(Index)] = TRichParagraphLayout{};
+  } else {
+    FParagraphs.erase(FParagraphs.begin() + First, FParagraphs.begin() + First + Removed);
+    FParagraphs.insert(FParagraphs.begin() + First, size_t(std::max(Change.Inserted, 0)),
+                       TRichParagraphLayout{});
+  }
   FUnlaid += std::max(Change.Inserted, 0);
   if (int(FParagraphs.size()) != FDocument.ParagraphCount()) {
     // Out of step with the document: start again rather than show something wrong.

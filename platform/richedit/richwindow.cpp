@@ -304,20 +304,31 @@ LRESULT TRichWindow::Handle(UINT Message, WPARAM WParam, LPARAM LParam) {
     case WM_COPY:
       Copy();
       return 0;
+    // The edits a command makes (a menu, a toolbar button, a paste key the owner handles) show
+    // where the caret went, as the same edits by key do: a long paste would leave it off screen.
     case WM_CUT:
       if (UserMayEdit()) Cut();
+      if (!FDestroyed) EnsureCaretVisible();
       return 0;
     case WM_PASTE:
       if (UserMayEdit()) Paste();
+      if (!FDestroyed) EnsureCaretVisible();
       return 0;
     case WM_CLEAR:
       if (UserMayEdit()) Editor.ReplaceSelection(U"");
+      if (!FDestroyed) EnsureCaretVisible();
       return 0;
     case WM_UNDO:
-    case EM_UNDO:
-      return Editor.Undo();
-    case EM_REDO:
-      return Editor.Redo();
+    case EM_UNDO: {
+      const bool Undone = Editor.Undo();
+      if (!FDestroyed) EnsureCaretVisible();
+      return Undone;
+    }
+    case EM_REDO: {
+      const bool Redone = Editor.Redo();
+      if (!FDestroyed) EnsureCaretVisible();
+      return Redone;
+    }
     case EM_CANUNDO:
       return Editor.CanUndo();
     case EM_CANREDO:

@@ -174,14 +174,17 @@ void TRichWindow::KeyDown(WPARAM Key) {
       }
       break;
     case VK_INSERT:
-      if (Control)
+      if (Control) {
         Copy();
-      else if (Shift) {
-        if (UserMayEdit()) Paste();
-      } else {
-        FOvertype = !FOvertype;
-        UpdateCaret();
+        return;
       }
+      if (Shift) {
+        // A paste, like Ctrl+V, ends with the caret in view.
+        if (UserMayEdit()) Paste();
+        break;
+      }
+      FOvertype = !FOvertype;
+      UpdateCaret();
       return;
     default:
       if (!Control || Down(VK_MENU)) return;

@@ -41,6 +41,16 @@ constexpr TImageLimits PastedPictureLimits{16384, 16384, int64_t(1) << 25};
 constexpr const char* STextTooLarge = "The text on the clipboard is too large to paste";
 constexpr const char* SPictureTooLarge = "The picture on the clipboard is too large to paste";
 
+// The program's windows end lines with CR LF, as its own clipboard keeps them; the programs of
+// this desktop expect LF alone and would show the CR (or paste it into a terminal).
+std::string WithLineFeeds(const std::string& Text) {
+  std::string Result;
+  Result.reserve(Text.size());
+  for (size_t Index = 0; Index < Text.size(); ++Index)
+    if (!(Text[Index] == '\r' && Index + 1 < Text.size() && Text[Index + 1] == '\n')) Result += Text[Index];
+  return Result;
+}
+
 struct TNotifyMatch {
   ::Window Requestor;
   Atom Selection;
@@ -258,11 +268,13 @@ void TX11Selections::Answer(const XSelectionRequestEvent& Request) {
                       reinterpret_cast<unsigned char*>(&Since), 1);
       Answered = true;
     } else if (Content->HasText && (Target == Atoms.Utf8String || Target == Atoms.Text)) {
-      Put(Atoms.Utf8String, Content->Text.data(), Content->Text.size());
+      const std::string Text = WithLineFeeds(Content->Text);
+      Put(Atoms.Utf8String, Text.data(), Text.size());
     } else if (Content->HasText && Target == Atoms.TextPlainUtf8) {
-      Put(Atoms.TextPlainUtf8, Content->Text.data(), Content->Text.size());
+      const std::string Text = WithLineFeeds(Content->Text);
+      Put(Atoms.TextPlainUtf8, Text.data(), Text.size());
     } else if (Content->HasText && (Target == XA_STRING || Target == Atoms.TextPlain)) {
-      std::string Latin = Utf8ToLatin1(Content->Text);
+      std::string Latin = Utf8ToLatin1(WithLineFeeds(Content->Text));
       Put(Target, Latin.data(), Latin.size());
     } else if (auto Extra = std::find_if(Content->Data.begin(), Content->Data.end(),
                                          [Target](const auto& Entry) { return Entry.first == Target; });

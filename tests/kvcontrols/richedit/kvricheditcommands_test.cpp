@@ -70,6 +70,22 @@ TEST_F(KvRichEditCommands, ReplaceAllReplacesEveryOccurrenceOnce) {
   }
 }
 
+TEST_F(KvRichEditCommands, ReplaceAllShowsWhereItEnded) {
+  // The round draws nothing until it ends, then scrolls once to the last replacement.
+  std::string Text;
+  for (int Line = 0; Line < 60; ++Line)
+    Text += "line " + std::to_string(Line) + (Line == 57 ? " lazy\r\n" : "\r\n");
+  Edit->SetText(Text);
+  Select(0, 0);
+  ReplaceAll("lazy", "sleepy");
+  ASSERT_NE(Edit->Text().find("line 57 sleepy"), std::string::npos);
+  const int CaretLine = int(Edit->Perform(EM_LINEFROMCHAR, WPARAM(Edit->SelStart()), 0));
+  const int FirstVisible = int(Edit->Perform(EM_GETFIRSTVISIBLELINE, 0, 0));
+  EXPECT_EQ(CaretLine, 57);
+  EXPECT_GT(FirstVisible, 40);
+  EXPECT_LE(FirstVisible, CaretLine);
+}
+
 TEST_F(KvRichEditCommands, FindNextWrapsOnceAndEndsTheRound) {
   Edit->SetText("one two one two one");
   Select(5, 0);  // inside the first "two"
@@ -147,6 +163,46 @@ TEST_F(KvRichEditCommands, FormatsOfTheSelection) {
   EXPECT_EQ(Paragraph.cTabCount, 2);
   EXPECT_EQ(Paragraph.bLineSpacingRule, 5);
   EXPECT_EQ(Paragraph.dyLineSpacing, 40);
+}
+
+TEST_F(KvRichEditCommands, TakingOffTheHighlightKeepsTheFormattedText) {
+  // The highlight's control word is written right after the word of a changed format
+  // ("\b\highlight1 bold"); the blank after it then ends both words and must stay.
+  struct TCase {
+    const char* Name;
+    DWORD Mask;
+    DWORD Effects;
+    LONG Height;
+  };
+  const TCase Cases[] = {
+      {"a word ending in a letter", CFM_BOLD, CFE_BOLD, 0},
+      {"a word ending in digits", CFM_SIZE, 0, 14 * 20},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Edit->SetText("plain bold plain");
+    Select(6, 4);
+    CHARFORMAT2A Format{};
+    Format.cbSize = sizeof(Format);
+    Format.dwMask = Case.Mask;
+    Format.dwEffects = Case.Effects;
+    Format.yHeight = Case.Height;
+    SendMessageA(Edit->Handle(), EM_SETCHARFORMAT, SCF_SELECTION, LPARAM(&Format));
+    Edit->SetSelectionBackColor(clYellow);
+    Edit->SelectAll();
+    Edit->SetSelectionBackColor(TColor(-1));
+    EXPECT_EQ(Edit->Text(), "plain bold plain");
+    EXPECT_EQ(Rtf().find("highlight1"), std::string::npos) << Rtf();
+    Select(6, 4);
+    CHARFORMAT2A Now{};
+    Now.cbSize = sizeof(Now);
+    SendMessageA(Edit->Handle(), EM_GETCHARFORMAT, SCF_SELECTION, LPARAM(&Now));
+    EXPECT_EQ(Now.dwMask & Case.Mask, Case.Mask) << "the whole word keeps one format";
+    EXPECT_EQ(Now.dwEffects & Case.Effects, Case.Effects);
+    if (Case.Height != 0) {
+      EXPECT_EQ(Now.yHeight, Case.Height);
+    }
+  }
 }
 
 TEST_F(KvRichEditCommands, TheFontDialogChangesTheSelection) {

@@ -12,6 +12,7 @@
 #include "platform/db/datasource.h"
 #include "platform/db/memorydataset.h"
 #include "platform/db/table.h"
+#include "platform/forms/core/clipboard.h"
 #include "platform/forms/graphics/bitmap.h"
 #include "platform/richedit/rtfreader.h"
 #include "platform/user/user.h"
@@ -118,6 +119,34 @@ TEST_F(KvDBRichEdit, FormatKeysStartTheEditAsTypingDoes) {
   ASSERT_TRUE(ReadRtf(Data->FieldByName("Notes")->AsString(), TRichCharFormat(), Stored));
   EXPECT_EQ(Stored.Text(), U"stored bold text");
   EXPECT_TRUE(Stored.Format(Stored.Paragraph(0).Runs[1].Format).Effects & CFE_ITALIC);
+}
+
+// The paste keys paste through the clipboard command, which used to leave the view where it was.
+TEST_F(KvDBRichEdit, PasteKeysScrollToTheCaret) {
+  std::string Lines;
+  for (int Line = 0; Line < 300; ++Line) Lines += "line " + std::to_string(Line) + "\n";
+  struct TCase {
+    const char* Name;
+    int Modifier;
+    int Key;
+  };
+  const TCase Cases[] = {{"Ctrl+V", VK_CONTROL, 'V'}, {"Shift+Insert", VK_SHIFT, VK_INSERT}};
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Edit->SetText("");
+    Clipboard()->SetAsText(Lines);
+    Edit->SetFocus();
+    Pump();
+    InjectKey(Case.Modifier, true);
+    InjectKeyStroke(Case.Key);
+    InjectKey(Case.Modifier, false);
+    Pump();
+    const int Caret = int(Edit->Perform(EM_LINEFROMCHAR, WPARAM(Edit->SelStart()), 0));
+    const int First = int(Edit->Perform(EM_GETFIRSTVISIBLELINE, 0, 0));
+    EXPECT_EQ(Caret, 300);
+    EXPECT_LE(First, Caret);
+    EXPECT_GT(First, Caret - 20) << "a 200-pixel edit shows fewer than 20 lines";
+  }
 }
 
 TEST_F(KvDBRichEdit, EscapeAndEnterWithoutReturns) {

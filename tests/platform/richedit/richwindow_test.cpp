@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 #include "platform/forms/core/clipboard.h"
 #include "platform/gdi/bitmap.h"
@@ -239,6 +240,22 @@ TEST_F(RichWindow, FindsForwardBackwardAndByWords) {
       EXPECT_EQ(Find.chrgText.cpMax - Find.chrgText.cpMin, LONG(std::strlen(Case.What)));
     }
   }
+  // A long text is searched a piece at a time (4096 starts from 1: the second begins at 4097):
+  // matches and the neighbours that decide a whole word lie on either side of where one piece
+  // ends. "cat" at 0, "scat" at 4096, "cat" at 4101.
+  SetText("cat" + std::string(4093, '.') + "scat cat" + std::string(5000, '.'));
+  const TCase Long[] = {
+      {"forward, a match that starts last in a piece", 1, -1, FR_DOWN, "scat", 4096},
+      {"forward, a match first in the next piece", 1, -1, FR_DOWN, "cat", 4097},
+      {"forward, whole words, the neighbour in the piece before", 1, -1, FR_DOWN | FR_WHOLEWORD, "cat", 4101},
+      {"backward from the end", 9104, -1, 0, "cat", 4101},
+      {"backward, whole words over a piece", 4100, -1, FR_WHOLEWORD, "cat", 0},
+  };
+  for (const TCase& Case : Long) {
+    SCOPED_TRACE(Case.Name);
+    FINDTEXTEXA Find{{Case.Min, Case.Max}, Case.What, {}};
+    EXPECT_EQ(Send(EM_FINDTEXTEX, Case.Flags, LPARAM(&Find)), Case.Found);
+  }
 }
 
 TEST_F(RichWindow, UndoesAndRedoesInSteps) {
@@ -268,6 +285,28 @@ TEST_F(RichWindow, UndoesAndRedoesInSteps) {
   Send(EM_SETUNDOLIMIT, 0);
   Send(EM_REPLACESEL, TRUE, LPARAM("x"));
   EXPECT_FALSE(Send(EM_CANUNDO)) << "a limit of 0 keeps nothing";
+}
+
+// A format for the whole text also reaches the final mark, which text typed on an empty last
+// line takes; undoing it used to leave the mark bold, and redoing it must make it bold again.
+TEST_F(RichWindow, UndoingAWholeTextFormatReachesTheLastEmptyLine) {
+  for (const bool Redo : {false, true}) {
+    SCOPED_TRACE(Redo ? "undone and redone" : "undone");
+    SetText("abc\r\n");
+    CHARFORMAT2A Bold = CharFormat(CFM_BOLD, CFE_BOLD);
+    Send(EM_SETCHARFORMAT, SCF_ALL, LPARAM(&Bold));
+    ASSERT_TRUE(Send(EM_UNDO));
+    if (Redo) {
+      ASSERT_TRUE(Send(EM_REDO));
+    }
+    Select(4, 4);
+    Send(WM_CHAR, 'x');
+    EXPECT_EQ(Text(), "abc\r\nx");
+    Select(4, 5);
+    CHARFORMAT2A Got = CharFormat(0, 0);
+    Send(EM_GETCHARFORMAT, SCF_SELECTION, LPARAM(&Got));
+    EXPECT_EQ((Got.dwEffects & CFE_BOLD) != 0, Redo);
+  }
 }
 
 TEST_F(RichWindow, KeysAndMouseEdit) {
@@ -358,6 +397,69 @@ TEST_F(RichWindow, ClipboardCarriesRichText) {
   Send(WM_CUT);
   EXPECT_EQ(Clipboard()->AsText(), "x\r\ny");
   EXPECT_EQ(Text(), "bold plainbold");
+}
+
+TEST_F(RichWindow, EditsByMessageBringTheCaretIntoView) {
+  std::string Lines;
+  for (int Line = 0; Line < 300; ++Line) Lines += "line " + std::to_string(Line) + "\r\n";
+  const LONG End = LONG(Lines.size() - 300);  // each line end counts one character
+  const LONG Line250 = LONG(Lines.find("line 250") - 250);
+  auto ToTop = [&] { Send(WM_VSCROLL, SB_TOP); };
+  struct TCase {
+    const char* Name;
+    std::function<void()> Edit;
+    int CaretLine;
+  };
+  const TCase Cases[] = {
+      {"paste",
+       [&] {
+         SetText("");
+         Clipboard()->SetAsText(Lines);
+         Send(WM_PASTE);
+       },
+       300},
+      {"cut",
+       [&] {
+         SetText(Lines);
+         Select(Line250, End);
+         ToTop();
+         Send(WM_CUT);
+       },
+       250},
+      {"clear",
+       [&] {
+         SetText(Lines);
+         Select(Line250, End);
+         ToTop();
+         Send(WM_CLEAR);
+       },
+       250},
+      {"undo",
+       [&] {
+         SetText(Lines);
+         Select(End, End);
+         Send(EM_REPLACESEL, TRUE, LPARAM("x"));
+         ToTop();
+         Send(EM_UNDO);
+       },
+       300},
+      {"redo",
+       [&] {
+         Send(EM_UNDO);
+         ToTop();
+         Send(EM_REDO);
+       },
+       300},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Case.Edit();
+    const int Caret = int(Send(EM_LINEFROMCHAR, WPARAM(-1)));
+    const int First = int(Send(EM_GETFIRSTVISIBLELINE));
+    EXPECT_EQ(Caret, Case.CaretLine);
+    EXPECT_LE(First, Caret);
+    EXPECT_GT(First, Caret - 20) << "a 200-pixel window shows fewer than 20 lines";
+  }
 }
 
 TEST_F(RichWindow, ProtectedTextAsksTheParent) {

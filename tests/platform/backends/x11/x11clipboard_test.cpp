@@ -117,6 +117,9 @@ TEST_F(X11Clipboard, TextCopiedInOurWindowIsReadByAnotherProgram) {
       {"Cyrillic as UTF8_STRING", "Привет", "UTF8_STRING", "Привет", "UTF8_STRING"},
       {"text/plain;charset=utf-8", "Привет", "text/plain;charset=utf-8", "Привет",
        "text/plain;charset=utf-8"},
+      // Our windows end lines with CR LF; the programs of this desktop read LF alone.
+      {"line ends as UTF8_STRING", "one\r\ntwo\r\n", "UTF8_STRING", "one\ntwo\n", "UTF8_STRING"},
+      {"line ends as text/plain", "one\r\ntwo", "text/plain", "one\ntwo", "text/plain"},
       {"STRING is Latin-1; what it lacks becomes ?", "café Ж", "STRING", "caf\xE9 ?", "STRING"},
   };
   for (const TCase& Case : Cases) {
@@ -146,6 +149,9 @@ TEST_F(X11Clipboard, TextCopiedInOurWindowIsReadByAnotherProgram) {
   EXPECT_EQ(OtherReads("CLIPBOARD", "UTF8_STRING"), "café Ж");
   // An image cannot be asked for where there is none.
   EXPECT_EQ(OtherReads("CLIPBOARD", "image/png"), std::nullopt);
+  // Our own copy keeps its line ends: the program compares it with what it put there.
+  ASSERT_TRUE(X11SetSelectionText(TX11Selection::Clipboard, "one\r\ntwo"));
+  EXPECT_EQ(X11GetSelectionText(TX11Selection::Clipboard), "one\r\ntwo");
 }
 
 TEST_F(X11Clipboard, TextOfAnotherProgramIsPasted) {
@@ -269,7 +275,10 @@ TEST_F(X11Clipboard, AContentOfSeveralFormatsIsOfferedWhole) {
   EXPECT_NE(Page->find("charset=utf-8"), std::string::npos);
   EXPECT_EQ(Page->find("Version:"), std::string::npos);
   EXPECT_EQ(OtherReads("CLIPBOARD", "HTML Format"), HtmlFormat);
-  EXPECT_EQ(OtherReads("CLIPBOARD", "UTF8_STRING"), HtmlFormat);
+  // The text reads with this desktop's line ends; the formats beside it keep their bytes.
+  std::string TextPart = HtmlFormat;
+  std::erase(TextPart, '\r');
+  EXPECT_EQ(OtherReads("CLIPBOARD", "UTF8_STRING"), TextPart);
   EXPECT_EQ(OtherReads("CLIPBOARD", "application/x-sylk"), "ID;PQRK 3000;N;E\r\nE");
   EXPECT_EQ(OtherReads("CLIPBOARD", "text/tab-separated-values"), "Кадр\t1\n");
   const std::optional<std::string> Png = OtherReads("CLIPBOARD", "image/png");
