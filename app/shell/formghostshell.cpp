@@ -325,9 +325,14 @@ void TFormGhost::FormKeyDown(TObject*, WORD& Key, TShiftState Shift) {
   // modifier) select a button without clicking it: the button down and the page shown then
   // disagreed, and the page's keys went dead. There those keys turn the page, as a click on the
   // button the strip would select does (the arrows go round, as the strip's own do).
+  // On the Image page with its file there, Home, End, Left and Right are the pictures' keys: the
+  // window sees every key before the focused control.
   const bool StripKey =
       Key == VK_LEFT || Key == VK_RIGHT || Key == VK_UP || Key == VK_DOWN || Key == VK_HOME || Key == VK_END;
-  if (StripKey && vcButtonGroupTitle->Focused()) {
+  const bool PictureKey = vcButtonGroupTitlevcShapeBtnImage->Down() && Shift == TShiftState{} &&
+                          Key != VK_UP && Key != VK_DOWN && !FSelectedPathName.empty() &&
+                          FileExists(FSelectedPathName);
+  if (StripKey && !PictureKey && vcButtonGroupTitle->Focused()) {
     TvcShapeBtn* const Buttons[] = {vcButtonGroupTitlevcShapeBtnWebCam, vcButtonGroupTitlevcShapeBtnAlbum,
                                     vcButtonGroupTitlevcShapeBtnImage};
     int Current = 0;

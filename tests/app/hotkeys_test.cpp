@@ -222,9 +222,9 @@ TEST_F(HotKeys, TitleStripArrowsTurnThePage) {
     TvcShapeBtn* Down;
     TTabSheet* Page;
   } Steps[] = {
-      {VK_RIGHT, None, Album, FormGhost->TabSheetAlbum},   {VK_DOWN, None, Image, FormGhost->TabSheetImage},
-      {VK_RIGHT, None, WebCam, FormGhost->TabSheetWebCam}, {VK_LEFT, None, Image, FormGhost->TabSheetImage},
-      {VK_HOME, Ctrl, WebCam, FormGhost->TabSheetWebCam},  {VK_END, None, Image, FormGhost->TabSheetImage},
+      {VK_RIGHT, None, Album, FormGhost->TabSheetAlbum},  {VK_DOWN, None, Image, FormGhost->TabSheetImage},
+      {VK_DOWN, None, WebCam, FormGhost->TabSheetWebCam}, {VK_LEFT, None, Image, FormGhost->TabSheetImage},
+      {VK_HOME, Ctrl, WebCam, FormGhost->TabSheetWebCam}, {VK_END, None, Image, FormGhost->TabSheetImage},
       {VK_UP, None, Album, FormGhost->TabSheetAlbum},
   };
   for (const auto& Step : Steps) {
@@ -235,6 +235,27 @@ TEST_F(HotKeys, TitleStripArrowsTurnThePage) {
     Press(Step.Key, Step.Shift);
     EXPECT_TRUE(Step.Down->Down()) << Step.Down->Name();
     EXPECT_EQ(FormGhost->PageControl1->ActivePage(), Step.Page) << Step.Down->Name();
+  }
+}
+
+// On the Image page with its file there, the picture keys are the page's also while the title
+// strip has the focus (the window sees every key first): they move through the pictures and do
+// not turn the page.
+TEST_F(HotKeys, PictureKeysOnTheImagePageWinOverTheTitleStrip) {
+  ShowPage(TPage::Image);
+  TDataModule1* Module = DataModule1;
+  const std::pair<WORD, TAction*> Keys[] = {{VK_RIGHT, Module->ActionNextImage},
+                                            {VK_LEFT, Module->ActionPrevImage},
+                                            {VK_HOME, Module->ActionFirstImage},
+                                            {VK_END, Module->ActionLastImage}};
+  for (const auto& [Key, Action] : Keys) {
+    SCOPED_TRACE(Action->Name());
+    FormGhost->vcButtonGroupTitle->SetFocus();
+    Pump();
+    ASSERT_TRUE(FormGhost->vcButtonGroupTitle->Focused());
+    EXPECT_FALSE(Press(Key, None));
+    EXPECT_EQ(Ran[Action], 1);
+    EXPECT_EQ(FormGhost->PageControl1->ActivePage(), FormGhost->TabSheetImage);
   }
 }
 
