@@ -46,6 +46,10 @@ const char* const SupportAddress = "mailto:support@korvane.com";
 const char* const SalesAddress = "mailto:sales@korvane.com";
 const char* const InfoAddress = "mailto:info@korvane.com";
 
+// What a narrowed window leaves a page beside its panel: room for the smallest picture the
+// cameras give (160 x 120), the page's tool bar reachable at its chevron.
+constexpr int32_t LeastPageRoom = 160;
+
 }  // namespace
 
 void TFormGhost::CreateShell() {
@@ -107,7 +111,12 @@ void TFormGhost::KeepPanelsInWindow() {
   for (const auto& [Panel, Splitter] : Panels) {
     // A hidden panel keeps its one pixel; the width it comes back at is held when it is shown.
     if (Panel->Width() <= 1) continue;
-    const int32_t Room = std::max(2, ClientWidth() - Splitter->Width() - Splitter->MinSize());
+    // The page the panel sits on lies inside the window's frame; a page not shown may still have
+    // the width of an earlier layout.
+    const int32_t Across =
+        std::min(ClientWidth(), Panel->Parent() ? Panel->Parent()->ClientWidth() : ClientWidth());
+    const int32_t Room =
+        std::max(2, Across - Splitter->Width() - std::max(Splitter->MinSize(), LeastPageRoom));
     if (Panel->Width() > Room) Panel->SetWidth(Room);
   }
   if (vcPanelAlbumLeft->Width() < FSplitterAlbum) FSplitterAlbum = vcPanelAlbumLeft->Width();

@@ -141,14 +141,15 @@ TEST_F(StartUp, PanelsLeaveTheirPageRoomInANarrowerWindow) {
     for (const auto& [Panel, Splitter] : Panels) {
       SCOPED_TRACE(Panel->Name());
       EXPECT_GT(Panel->Width(), 1) << "a shown panel stays shown";
-      EXPECT_LE(Panel->Width() + Splitter->Width() + Splitter->MinSize(), FormGhost->ClientWidth());
+      EXPECT_LE(Panel->Width() + Splitter->Width() + 160, FormGhost->ClientWidth())
+          << "room for a 160 x 120 picture";
     }
   };
   ExpectRoom("at the start");
   FormGhost->SetWidth(480);
   Pump();
   ExpectRoom("narrowed");
-  EXPECT_GT(FormGhost->vcPanelVideo->Width(), 0) << "the live picture's area";
+  EXPECT_GE(FormGhost->vcPanelVideo->Width(), 160) << "the live picture's area";
   CloseForReal();
   EXPECT_LE(std::stoi(GetPrivateProfileStringA("Options", "SplitterLeft", "", SettingsPath())), 480);
 }
