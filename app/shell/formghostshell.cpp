@@ -27,6 +27,7 @@
 #include "platform/rtl/fileutils.h"
 #include "platform/shell/shellapi.h"
 #include "platform/shell/shellctrls.h"
+#include "platform/user/window.h"
 #include "platform/user/winuser.h"
 #include "vcontrols/buttons/vcbuttongroup.h"
 #include "vcontrols/buttons/vcimgbtn.h"
@@ -106,6 +107,8 @@ void TFormGhost::SetSplitterLeft(int32_t Value) {
 }
 
 void TFormGhost::KeepPanelsInWindow() {
+  // A minimised window (or one into the tray) has no room to share: it comes back as it was.
+  if (WindowState() == wsMinimized || (HandleAllocated() && IsIconic(HandleIfAllocated()))) return;
   const std::pair<TControl*, TSplitter*> Panels[] = {
       {vcPanelInspector, Splitter1}, {vcPanelImage, Splitter3}, {vcPanelAlbumLeft, Splitter2}};
   for (const auto& [Panel, Splitter] : Panels) {

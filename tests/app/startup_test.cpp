@@ -146,6 +146,13 @@ TEST_F(StartUp, PanelsLeaveTheirPageRoomInANarrowerWindow) {
     }
   };
   ExpectRoom("at the start");
+  // Minimised (into the tray) and back, the window keeps its panels as they were.
+  const int Shown = FormGhost->vcPanelInspector->Width();
+  ShowWindow(FormGhost->Handle(), SW_MINIMIZE);
+  Pump();
+  ShowWindow(FormGhost->Handle(), SW_RESTORE);
+  Pump();
+  EXPECT_EQ(FormGhost->vcPanelInspector->Width(), Shown) << "minimised and back";
   FormGhost->SetWidth(480);
   Pump();
   ExpectRoom("narrowed");
