@@ -13,6 +13,7 @@
 #include "platform/capture/trace.h"
 #include "platform/rtl/clock.h"
 #include "platform/rtl/fileutils.h"
+#include "platform/rtl/scopeexit.h"
 
 namespace {
 
@@ -107,7 +108,10 @@ bool TCaptureSession::Connect(int Index) {
 bool TCaptureSession::Disconnect() {
   Stop();
   if (!FDriver) return false;
-  FDriver.reset();
+  if (FDialogsRunning > 0)
+    FRetiredDrivers.push_back(std::move(FDriver));
+  else
+    FDriver.reset();
   FDriverIndex = -1;
   FDriverName.clear();
   FDriverVersion.clear();
@@ -497,7 +501,14 @@ bool TCaptureSession::ShowDialog(TCaptureDialog Dialog) {
   JoinFinishedStream();
   if (!FDriver || !FDriver->HasDialog(Dialog)) return false;
   TCaptureDialogTarget Target{*FDriver, FCompression};
-  const bool Shown = RunCaptureDialog(FWindow, Dialog, Target);
+  ++FDialogsRunning;
+  bool Shown = false;
+  {
+    const TScopeExit Over([this] {
+      if (--FDialogsRunning == 0) FRetiredDrivers.clear();
+    });
+    Shown = RunCaptureDialog(FWindow, Dialog, Target);
+  }
   // The dialog may have ended the connection (a handler that disconnects).
   if (FDriver && !FCapturing) AdoptDriverFormat();
   return Shown;

@@ -147,6 +147,11 @@ class TCaptureSession {
   HWND FWindow;
   TCaptureThreadRelease* FRelease;
   std::unique_ptr<TCaptureDriver> FDriver;
+  // The driver's dialogs running, and drivers disconnected while one runs: a dialog works on its
+  // driver until it returns (the program may end the connection inside the dialog's loop, as the
+  // tray menu's Exit does), so such a driver lives until the last dialog is over.
+  int FDialogsRunning = 0;
+  std::vector<std::unique_ptr<TCaptureDriver>> FRetiredDrivers;
   int FDriverIndex = -1;
   std::string FDriverName, FDriverVersion;
   BITMAPINFOHEADER FFormat{};

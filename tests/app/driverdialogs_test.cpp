@@ -118,6 +118,21 @@ TEST_F(DriverDialogs, TheSourceDialogChangesASettingLiveWithTheStreamBehindIt) {
   EXPECT_GT(Brightness(), Before + 20) << "the next frame shows it";
 }
 
+// The program may end its camera connection while a camera dialog is open (the tray menu's
+// Exit is handled inside the dialog's loop): the dialog's own checks on the device must not
+// reach a camera that is gone.
+TEST_F(DriverDialogs, AConnectionEndedWhileADialogIsOpenLeavesItsDeviceToTheDialog) {
+  StartWith();
+  Script([&](TDriverDialogForm& Dialog) {
+    FormGhost->DisconnectCaptureDriver();
+    Advance(TDriverDialogForm::PresenceInterval + 100);
+    Close(Dialog, false);
+  });
+  DataModule1->ActionSourceSetup->Execute();
+  EXPECT_EQ(Opened, 1);
+  EXPECT_FALSE(FormGhost->Capture().Connected());
+}
+
 // A motion response due while the source dialog streams behind itself (the user's change of a
 // setting is itself motion) waits for the dialog: a movie started inside the dialog's loop would
 // wait for that stream, which ends only after the dialog, and the program would hang.
