@@ -112,7 +112,10 @@ class TParser {
       if (Head.rfind("OR", 0) == 0) return FText.substr(FPos, 2);
     }
     size_t Index = FPos;
-    if (IsNameStart(Utf8Decode(FText, Index))) {
+    // A minus straight before a digit signs a number: read as a name it would take the ".5" of
+    // "-1.5" or the AND of "Amount = -5 AND ..." with it, and the filter would not compile.
+    const bool SignedNumber = First == '-' && FPos + 1 < FText.size() && IsDigit(FText[FPos + 1]);
+    if (!SignedNumber && IsNameStart(Utf8Decode(FText, Index))) {
       size_t End = Index;
       while (End < FText.size()) {
         size_t Next = End;

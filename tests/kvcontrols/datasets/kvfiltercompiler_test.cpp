@@ -252,6 +252,8 @@ TEST_P(TKvFilterTest, FilterTextsKeepTheMatchingRecords) {
       {"arithmetic", "(Age)*(2) <= 50", {2, 5, 7}},
       {"addition", "(Age)+(1) = 41", {1}},
       {"float", "Salary >= 40000", {1, 4}},
+      {"a negative fraction", "Salary > -1.5", {1, 2, 3, 4, 5, 6, 7}},
+      {"a negative number before AND", "Age > -5 AND City = \"Oslo\"", {1, 3, 5}},
       {"Boolean", "Active = True", {1, 3, 5, 7}},
       {"Boolean false", "Active = F", {2, 4, 6}},
       // A date holds "/": unquoted it would read as a number and a name.
