@@ -49,6 +49,9 @@ int CompareFieldValues(const TFieldValue& A, const TFieldValue& B, bool CaseInse
     bool Flag = false;
     Result = TryStrToBool(Text.String(), Flag) ? CompareNumbers(AsNumber(TFieldValue(Flag)), AsNumber(Other))
                                                : CompareTexts(Text.String(), Other.ToText(), CaseInsensitive);
+  } else if (int64_t Whole = 0; Other.IsInteger() && TryStrToInt64(Text.String(), Whole)) {
+    // Whole numbers past 2^53 are not all doubles: two of them would compare equal as doubles.
+    Result = Whole < Other.Integer() ? -1 : (Whole > Other.Integer() ? 1 : 0);
   } else if (TryStrToFloat(Text.String(), Number)) {
     Result = CompareNumbers(TFieldValue(static_cast<double>(Number)), Other);
   } else {

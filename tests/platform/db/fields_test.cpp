@@ -3,6 +3,7 @@
 // flags the controls read.
 
 #include "db_fixture.h"
+#include "platform/db/fieldvalue.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/formatsettings.h"
 #include "platform/rtl/stringlist.h"
@@ -397,3 +398,28 @@ TEST(Fields, PersistentFieldsBindByNameAndType) {
 }
 
 }  // namespace
+
+// A text compared with a whole number (a filter's or a key's constant against a large-integer
+// field) compares exactly: past 2^53 two whole numbers can be one double.
+TEST(FieldValues, TextAgainstAWholeNumberComparesExactly) {
+  const int64_t Edge = int64_t{1} << 53;
+  const struct {
+    const char* Text;
+    int64_t Number;
+    int Expected;
+  } Cases[] = {
+      {"9007199254740993", Edge, 1},
+      {"9007199254740992", Edge + 1, -1},
+      {"9007199254740992", Edge, 0},
+      {"-9223372036854775808", INT64_MIN, 0},
+      {"1.5", 1, 1},
+      {"0.5", 1, -1},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Text);
+    EXPECT_EQ(CompareFieldValues(TFieldValue(std::string(Case.Text)), TFieldValue(Case.Number), false),
+              Case.Expected);
+    EXPECT_EQ(CompareFieldValues(TFieldValue(Case.Number), TFieldValue(std::string(Case.Text)), false),
+              -Case.Expected);
+  }
+}
