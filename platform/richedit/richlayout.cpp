@@ -185,8 +185,18 @@ void TRichLayout::LayOut(int Index) {
   // A negative indent (a hanging first line with no left indent) would put text left of the
   // formatting rectangle, where it can be neither seen nor clicked: it starts at the edge.
   int32_t FirstIndent = std::max(0, FFonts->Pixels(Format.StartIndent));
-  const int32_t RestIndent = std::max(0, FFonts->Pixels(Format.StartIndent + Format.Offset));
-  const int32_t RightIndent = FFonts->Pixels(Format.RightIndent);
+  int32_t RestIndent = std::max(0, FFonts->Pixels(Format.StartIndent + Format.Offset));
+  int32_t RightIndent = FFonts->Pixels(Format.RightIndent);
+  // Indents wider than the rectangle (a ruler dragged in a wide window, a document laid out for
+  // wider paper) would put the text right of it, one letter a line, where a printed page clips it
+  // away: the right indent gives way first, then the left ones, until a quarter of the line is
+  // left for the text.
+  if (FTarget.WordWrap && Width > 1) {
+    const int32_t Least = std::max(1, Width / 4);
+    RightIndent = std::min(RightIndent, std::max(0, Width - Least - std::max(FirstIndent, RestIndent)));
+    FirstIndent = std::min(FirstIndent, std::max(0, Width - Least - std::max(0, RightIndent)));
+    RestIndent = std::min(RestIndent, std::max(0, Width - Least - std::max(0, RightIndent)));
+  }
   if (Format.Numbering == PFN_BULLET) {
     Layout.BulletX = FirstIndent;
     const int32_t Room = std::max(FFonts->Pixels(Format.Offset), 2 * MarkFont.Face->Advance(0x2022));

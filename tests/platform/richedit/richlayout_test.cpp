@@ -161,22 +161,37 @@ TEST(RichLayout, AlignmentIndentsAndSpacing) {
   EXPECT_EQ(Second.Lines[0].Height, 2 * (Font.Ascent + Font.Descent));
 }
 
-// A negative indent (a hanging first line without a left indent, as the paragraph dialog allows)
-// used to lay the line out left of the formatting rectangle, out of sight and out of reach.
-TEST(RichLayout, NegativeIndentsStartAtTheEdge) {
-  TRichDocument Document = Make(U"one two three four five six seven eight nine ten");
-  PARAFORMAT2 Para{};
-  Para.cbSize = sizeof(Para);
-  Para.dwMask = PFM_STARTINDENT | PFM_OFFSET;
-  Para.dxStartIndent = -720;
-  Para.dxOffset = 360;
-  Document.ApplyParaFormat(0, 0, Para);
-  TRichLayout Layout(Document, TRichLayoutTarget{96, 150, true});
-  const TRichParagraphLayout& First = Layout.Paragraph(0);
-  ASSERT_GE(First.Lines.size(), 2u);
-  for (const TRichLine& Line : First.Lines) {
-    EXPECT_GE(Line.Left, 0);
-    EXPECT_LE(Line.Left + Line.Width, 150);
+// Indents lay text out inside the formatting rectangle, where it can be seen, clicked and
+// printed: a negative indent (a hanging first line without a left indent, as the paragraph dialog
+// allows) used to put the line left of it, and a left indent wider than the rectangle (a ruler
+// dragged in a wide window, a document laid out for wider paper) one letter a line right of it,
+// where a printed page clips it away.
+TEST(RichLayout, IndentsKeepTheTextInsideTheWidth) {
+  const struct {
+    const char* Name;
+    int32_t Start, Offset, Right;  // twips; 1440 = 96 pixels
+  } Cases[] = {
+      {"negative first line", -720, 360, 0},        {"left indent past the width", 2880, 0, 0},
+      {"hanging lines past the width", 0, 2880, 0}, {"left and right together past the width", 1200, 0, 1200},
+      {"right indent past the width", 0, 0, 2880},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TRichDocument Document = Make(U"one two three four five six seven eight nine ten");
+    PARAFORMAT2 Para{};
+    Para.cbSize = sizeof(Para);
+    Para.dwMask = PFM_STARTINDENT | PFM_OFFSET | PFM_RIGHTINDENT;
+    Para.dxStartIndent = Case.Start;
+    Para.dxOffset = Case.Offset;
+    Para.dxRightIndent = Case.Right;
+    Document.ApplyParaFormat(0, 0, Para);
+    TRichLayout Layout(Document, TRichLayoutTarget{96, 150, true});
+    const TRichParagraphLayout& First = Layout.Paragraph(0);
+    ASSERT_GE(First.Lines.size(), 2u);
+    for (const TRichLine& Line : First.Lines) {
+      EXPECT_GE(Line.Left, 0);
+      EXPECT_LE(Line.Left + Line.Width, 150);
+    }
   }
 }
 
