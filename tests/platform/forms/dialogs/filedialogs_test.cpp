@@ -274,7 +274,8 @@ TEST_F(FileDialogs, SavingOverAFileAsksFirst) {
 }
 
 // What a typed name comes to when the user confirms it: the default extension completes a name
-// without one before the dialog checks it, so the file it names is the one asked about.
+// without one before the dialog checks it, so the file it names is the one asked about; a name
+// ending in "/" names a folder.
 TEST_F(FileDialogs, WhatATypedNameComesTo) {
   Tree.Write("pic.rtf", "x");
   struct TCase {
@@ -313,6 +314,22 @@ TEST_F(FileDialogs, WhatATypedNameComesTo) {
        "",
        {"The file \"gone.rtf\" does not exist.\nCheck the file name and try again."}},
       {"a folder is entered, not completed", false, {ofFileMustExist}, "sounds", {}, "", {}},
+      {"a folder's name with a slash is entered", false, {}, "sounds/", {}, "", {}},
+      // A name ending in "/" asks for a folder: one that is not there is not taken for a file.
+      {"saving into a folder that is not there",
+       true,
+       {},
+       "nope/",
+       {},
+       "",
+       {"The folder \"" + Root + "/nope\" does not exist.\nCheck the path and try again."}},
+      {"opening a file named as a folder",
+       false,
+       {},
+       "readme.txt/",
+       {},
+       "",
+       {"The folder \"" + Root + "/readme.txt\" does not exist.\nCheck the path and try again."}},
   };
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Name);
