@@ -58,17 +58,21 @@ TEST(ColorDialogSession, TheColourCustomColoursAndTheFullPart) {
   EXPECT_FALSE(Session.SetChannelText(2, "300"));
   EXPECT_FALSE(Session.SetChannelText(3, "1"));
   EXPECT_EQ(Session.Color(), 0x0080FF);
-  // Adding fills the custom slots in turn, from the chosen one, or the first when a basic colour
-  // was chosen last.
+  // Adding fills the custom slots in turn, from the first or the chosen one; picking basic
+  // colours in between does not send the next add back to the first slot.
   Session.AddToCustomColors();
   Session.SetColor(0x111111);
   Session.AddToCustomColors();
   EXPECT_EQ(Session.CustomColors()[0], 0x0080FF);
   EXPECT_EQ(Session.CustomColors()[1], 0x111111);
-  Session.SelectBasic(0);
-  const TColor FirstBasic = Session.Color();
-  Session.AddToCustomColors();
-  EXPECT_EQ(Session.CustomColors()[0], FirstBasic);
+  const int Picks[] = {16, 21, 19};
+  for (int Pick : Picks) {
+    Session.SelectBasic(Pick);
+    Session.AddToCustomColors();
+  }
+  for (size_t Index = 0; Index < std::size(Picks); ++Index)
+    EXPECT_EQ(Session.CustomColors()[2 + Index], TColorDialogSession::BasicColors()[size_t(Picks[Index])]);
+  EXPECT_EQ(Session.CustomColors()[0], 0x0080FF);
   Session.SelectCustom(15);
   Session.SetColor(0x010203);
   Session.AddToCustomColors();
