@@ -99,12 +99,21 @@ TEST(ColorDialogComponent, CustomColoursGoInAndComeOutAsEntries) {
   Dialog.CustomColors()->Add("ColorA=00FF80");
   Dialog.CustomColors()->Add("ColorC= 0000FF ");
   Dialog.CustomColors()->Add("ColorD=not a colour");
+  // Values with the top byte set are no plain colours: they show white, and stay as they were
+  // unless the user fills their slot.
+  Dialog.CustomColors()->Add("ColorE=FFFFFFFF");
+  Dialog.CustomColors()->Add("ColorF=FF000000");
+  Dialog.CustomColors()->Add("ColorG=01234567");
+  Dialog.CustomColors()->Add("ColorH=FF000000");
   std::array<TColor, TColorDialogSession::CustomColorCount> Seen{};
   TColor Shown = 0;
   bool Confirm = true;
   const TColorDialogScript Previous = SetColorDialogScript([&](TColorDialogSession& Session) {
     Shown = Session.Color();
     Seen = Session.CustomColors();
+    Session.SetColor(0xABCDEF);
+    Session.AddToCustomColors();
+    Session.SelectCustom(7);
     Session.SetColor(0xABCDEF);
     Session.AddToCustomColors();
     if (Confirm) Session.Accept();
@@ -115,9 +124,15 @@ TEST(ColorDialogComponent, CustomColoursGoInAndComeOutAsEntries) {
   EXPECT_EQ(Seen[1], 0xFFFFFF);
   EXPECT_EQ(Seen[2], 0x0000FF);
   EXPECT_EQ(Seen[3], 0xFFFFFF);
+  for (size_t Slot : {4, 5, 6, 7}) EXPECT_EQ(Seen[Slot], 0xFFFFFF) << Slot;
   EXPECT_EQ(Dialog.Color(), 0xABCDEF);
   ASSERT_EQ(Dialog.CustomColors()->Count(), 16);
   EXPECT_EQ(Dialog.CustomColors()->Get(0), "ColorA=ABCDEF");
+  EXPECT_EQ(Dialog.CustomColors()->Get(3), "ColorD=FFFFFF");
+  EXPECT_EQ(Dialog.CustomColors()->Get(4), "ColorE=FFFFFFFF");
+  EXPECT_EQ(Dialog.CustomColors()->Get(5), "ColorF=FF000000");
+  EXPECT_EQ(Dialog.CustomColors()->Get(6), "ColorG=01234567");
+  EXPECT_EQ(Dialog.CustomColors()->Get(7), "ColorH=ABCDEF");
   EXPECT_EQ(Dialog.CustomColors()->Get(15), "ColorP=FFFFFF");
   // Cancelled: the colour and the entries stay.
   Confirm = false;
