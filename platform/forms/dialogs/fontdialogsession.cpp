@@ -53,6 +53,9 @@ TFontDialogSession::TFontDialogSession(const TFontChoice& Initial, TFontDialogOp
                   [](const std::string& A, const std::string& B) { return CompareText(A, B) == 0; }),
       Enumeration.Names.end());
   FFamilies = std::move(Enumeration.Names);
+  // The program's font may name its family in another case: the list's spelling, or the dialog
+  // would refuse the family it shows as chosen.
+  FChoice.Name = ListSpelling(FChoice.Name);
 }
 
 std::vector<int> TFontDialogSession::Sizes() const {
@@ -85,15 +88,15 @@ void TFontDialogSession::Changed() {
   if (OnChange) OnChange();
 }
 
+std::string TFontDialogSession::ListSpelling(const std::string& Value) const {
+  for (const std::string& Family : FFamilies)
+    if (CompareText(Family, Value) == 0) return Family;
+  return Value;
+}
+
 void TFontDialogSession::SetName(const std::string& Value) {
   // A name from the list takes the list's spelling.
-  for (const std::string& Family : FFamilies)
-    if (CompareText(Family, Value) == 0) {
-      FChoice.Name = Family;
-      Changed();
-      return;
-    }
-  FChoice.Name = Value;
+  FChoice.Name = ListSpelling(Value);
   Changed();
 }
 

@@ -74,6 +74,8 @@ class TFontDialogSession {
 
  private:
   void Changed();
+  // Value as the list spells it when the list holds it in any case, else as given.
+  std::string ListSpelling(const std::string& Value) const;
 
   TFontDialogOptions FOptions;
   int FMinSize;

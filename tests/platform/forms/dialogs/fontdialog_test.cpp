@@ -51,6 +51,12 @@ TEST(FontDialogSession, FamiliesAndTheChecksOfOk) {
   TFontDialogSession Forced(Initial, {fdForceFontExist}, 0, 0);
   Forced.SetName("No Such Face");
   EXPECT_FALSE(Forced.Accept());
+  // A starting family in another case is the list's, as a typed one is.
+  TFontChoice Lower;
+  Lower.Name = "dejavu sans";
+  TFontDialogSession Started(Lower, {fdForceFontExist}, 0, 0);
+  EXPECT_EQ(Started.Problem(), "");
+  EXPECT_EQ(Started.Choice().Name, "DejaVu Sans");
   TFontDialogSession Free(Initial, {}, 0, 0);
   Free.SetName("No Such Face");
   EXPECT_TRUE(Free.Accept()) << "a typed name is taken when the list need not hold it";
