@@ -12,6 +12,9 @@
 
 namespace {
 
+// The largest size the dialog takes, limits or not.
+constexpr int LargestSize = 1638;
+
 TFontDialogScript& CurrentScript() {
   static TFontDialogScript Script;
   return Script;
@@ -110,7 +113,7 @@ void TFontDialogSession::SetStyle(int Index) {
 void TFontDialogSession::SetSizeText(const std::string& Value) {
   FSizeText = Value;
   int Size = 0;
-  if (TryStrToInt(Trim(Value), Size) && Size > 0 && Size <= 1638) FChoice.Size = Size;
+  if (TryStrToInt(Trim(Value), Size) && Size > 0 && Size <= LargestSize) FChoice.Size = Size;
   Changed();
 }
 
@@ -134,7 +137,9 @@ void TFontDialogSession::SetColor(TColor Value) {
 
 std::string TFontDialogSession::Problem() const {
   int Size = 0;
-  if (!TryStrToInt(Trim(FSizeText), Size) || Size <= 0 || Size > 1638) return "Size must be a number.";
+  if (!TryStrToInt(Trim(FSizeText), Size)) return "Size must be a number.";
+  if (Size <= 0 || Size > LargestSize)
+    return "Size must be between 1 and " + std::to_string(LargestSize) + " points.";
   if (FOptions.Contains(fdLimitSize) &&
       ((FMinSize > 0 && Size < FMinSize) || (FMaxSize > 0 && Size > FMaxSize)))
     return "Size must be between " + std::to_string(FMinSize) + " and " + std::to_string(FMaxSize) +
