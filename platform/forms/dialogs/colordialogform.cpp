@@ -8,6 +8,7 @@
 #include "platform/forms/core/graphiccontrol.h"
 #include "platform/forms/core/screen.h"
 #include "platform/forms/dialogs/dialogplacement.h"
+#include "platform/forms/dialogs/dialogtext.h"
 #include "platform/forms/dialogs/messagebox.h"
 #include "platform/forms/edits/edit.h"
 #include "platform/forms/widgets/buttons.h"
@@ -24,24 +25,6 @@ int ScreenPixels(int Value) {
   const int PixelsPerInch = Screen ? Screen->PixelsPerInch() : 96;
   return (Value * PixelsPerInch + 48) / 96;
 }
-
-class TColorDialogLabel : public TGraphicControl {
-  KORCAM_CLASS(TColorDialogLabel, TGraphicControl)
-
- public:
-  explicit TColorDialogLabel(TComponent* AOwner) : TGraphicControl(AOwner) {}
-
- protected:
-  void Paint() override {
-    TCanvas* C = Canvas();
-    C->SetFont(Font());
-    C->Brush()->SetStyle(bsClear);
-    RECT R = ClientRect();
-    const std::string Text = Caption();
-    DrawTextA(C->Handle(), Text.c_str(), int(Text.size()), &R, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
-  }
-};
-KORCAM_REGISTER_CLASS(TColorDialogLabel)
 
 // A grid of colour swatches: each in a sunken well, the chosen one framed in black (and with a
 // focus rectangle while the grid has the focus). A click or an arrow key chooses a swatch.
@@ -182,7 +165,7 @@ class TColorDialogForm : public TForm {
   void CreateParams(TCreateParams& Params) override;
 
  private:
-  TColorDialogLabel* AddLabel(const std::string& Caption, int Left, int Top, int Width);
+  TDialogText* AddLabel(const std::string& Caption, int Left, int Top, int Width);
   TButton* AddButton(const char* Name, const std::string& Caption);
   TEdit* AddChannel(const char* Name, const std::string& Caption, int Channel, int Top);
   void Layout();
@@ -201,7 +184,7 @@ class TColorDialogForm : public TForm {
   TButton* FOkButton = nullptr;
   TButton* FCancelButton = nullptr;
   TEdit* FChannels[3] = {};
-  TColorDialogLabel* FChannelLabels[3] = {};
+  TDialogText* FChannelLabels[3] = {};
   TColorPreview* FPreview = nullptr;
   TButton* FAddButton = nullptr;
 };
@@ -215,7 +198,7 @@ TColorDialogForm::TColorDialogForm(TColorDialogSession& Session, HWND OwnerWindo
   SetBorderIcons({biSystemMenu});
   SetCaption(Session.Title());
   const int M = ScreenPixels(8);
-  AddLabel("&Basic colors:", M, M, ScreenPixels(LeftWidth - 16));
+  TDialogText* BasicLabel = AddLabel("&Basic colors:", M, M, ScreenPixels(LeftWidth - 16));
   FBasic = new TColorSwatchGrid(this);
   FBasic->SetName("BasicColors");
   FBasic->SetParent(this);
@@ -223,8 +206,9 @@ TColorDialogForm::TColorDialogForm(TColorDialogSession& Session, HWND OwnerWindo
   FBasic->ColorAt = [](int Index) { return TColorDialogSession::BasicColors()[size_t(Index)]; };
   FBasic->OnPick = [this](int Index) { FSession.SelectBasic(Index); };
   FBasic->SetBounds(M, M + ScreenPixels(18), ScreenPixels(LeftWidth - 16), ScreenPixels(6 * 22));
+  BasicLabel->SetFocusControl(FBasic);
   const int CustomTop = FBasic->Top() + FBasic->Height() + ScreenPixels(6);
-  AddLabel("&Custom colors:", M, CustomTop, ScreenPixels(LeftWidth - 16));
+  TDialogText* CustomLabel = AddLabel("&Custom colors:", M, CustomTop, ScreenPixels(LeftWidth - 16));
   FCustom = new TColorSwatchGrid(this);
   FCustom->SetName("CustomColors");
   FCustom->SetParent(this);
@@ -232,6 +216,7 @@ TColorDialogForm::TColorDialogForm(TColorDialogSession& Session, HWND OwnerWindo
   FCustom->ColorAt = [this](int Index) { return FSession.CustomColors()[size_t(Index)]; };
   FCustom->OnPick = [this](int Index) { FSession.SelectCustom(Index); };
   FCustom->SetBounds(M, CustomTop + ScreenPixels(18), ScreenPixels(LeftWidth - 16), ScreenPixels(2 * 22));
+  CustomLabel->SetFocusControl(FCustom);
   const int Row = ScreenPixels(23);
   FDefineButton = AddButton("DefineButton", "&Define Custom Colors >>");
   FDefineButton->SetBounds(M, FCustom->Top() + FCustom->Height() + ScreenPixels(8),
@@ -279,8 +264,8 @@ void TColorDialogForm::CreateParams(TCreateParams& Params) {
   if (FOwnerWindow && IsWindow(FOwnerWindow)) Params.WndParent = FOwnerWindow;
 }
 
-TColorDialogLabel* TColorDialogForm::AddLabel(const std::string& Caption, int Left, int Top, int Width) {
-  auto* Label = new TColorDialogLabel(this);
+TDialogText* TColorDialogForm::AddLabel(const std::string& Caption, int Left, int Top, int Width) {
+  auto* Label = new TDialogText(this, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
   Label->SetParent(this);
   Label->SetCaption(Caption);
   Label->SetBounds(Left, Top, Width, ScreenPixels(18));
@@ -305,6 +290,7 @@ TEdit* TColorDialogForm::AddChannel(const char* Name, const std::string& Caption
   Edit->SetMaxLength(3);
   Edit->SetBounds(Left + ScreenPixels(60), Top, ScreenPixels(60), Row);
   Edit->OnChange = TNotifyEvent(this, &TColorDialogForm::ChannelChange);
+  FChannelLabels[Channel]->SetFocusControl(Edit);
   return Edit;
 }
 

@@ -116,7 +116,7 @@ void TColorDialogSession::SelectBasic(int Index) {
 
 void TColorDialogSession::SelectCustom(int Index) {
   if (Index < 0 || Index >= CustomColorCount) return;
-  FSelectedCustom = Index;
+  FSelectedCustom = FNextCustom = Index;
   FSelectedBasic = -1;
   FColor = FCustom[size_t(Index)];
   Changed();
@@ -137,9 +137,8 @@ bool TColorDialogSession::SetChannelText(int Channel, std::string_view Text) {
 }
 
 void TColorDialogSession::AddToCustomColors() {
-  const int Slot = FSelectedCustom >= 0 ? FSelectedCustom : 0;
-  FCustom[size_t(Slot)] = FColor;
-  FSelectedCustom = (Slot + 1) % CustomColorCount;
+  FCustom[size_t(FNextCustom)] = FColor;
+  FSelectedCustom = FNextCustom = (FNextCustom + 1) % CustomColorCount;
   Changed();
 }
 

@@ -57,8 +57,9 @@ class TColorDialogSession {
 
   // ---- custom colours ---------------------------------------------------------------------
   const std::array<TColor, CustomColorCount>& CustomColors() const { return FCustom; }
-  // The current colour goes into the chosen custom slot, or the first slot when none is chosen;
-  // the next slot becomes the chosen one, so that repeated adds fill the slots in turn.
+  // The current colour goes into the custom slot chosen last, else the one after the slot the
+  // last add filled (the first at the start); the next slot becomes the chosen one, so that
+  // repeated adds fill the slots in turn, basic colours picked between them or not.
   void AddToCustomColors();
   // The part that defines custom colours (the channel fields and the add button) is shown.
   bool FullOpen() const { return FFullOpen; }
@@ -82,6 +83,9 @@ class TColorDialogSession {
   std::array<TColor, CustomColorCount> FCustom{};
   int FSelectedBasic = -1;
   int FSelectedCustom = -1;
+  // Where the next add goes. Apart from the chosen swatch, which a basic pick clears: a user
+  // adding a row of basic colours expects them side by side.
+  int FNextCustom = 0;
   bool FFullOpen = false;
   bool FAccepted = false;
 };

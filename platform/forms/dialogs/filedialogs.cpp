@@ -68,16 +68,12 @@ bool TOpenDialog::Execute() {
   Setup.FilterIndex = FFilterIndex;
   Setup.InitialDir = FInitialDir;
   Setup.FileName = FFileName;
+  Setup.DefaultExt = FDefaultExt;
   Setup.Options = FOptions;
   Setup.Preview = ShowsPreview();
   TFileDialogSession Session(std::move(Setup));
   if (!RunFileDialog(Session)) return false;
   FFileName = Session.Result();
-  if (!FDefaultExt.empty()) {
-    const size_t Slash = FFileName.rfind('/');
-    const std::string Base = Slash == std::string::npos ? FFileName : FFileName.substr(Slash + 1);
-    if (!Base.empty() && Base.find('.') == std::string::npos) FFileName += "." + FDefaultExt;
-  }
   if (Session.FilterIndex() > 0) FFilterIndex = Session.FilterIndex();
   return true;
 }

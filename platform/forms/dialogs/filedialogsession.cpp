@@ -302,7 +302,7 @@ bool TFileDialogSession::AcceptFile() {
     Refresh();
     return false;
   }
-  const std::string Path = Resolve(Text);
+  std::string Path = Resolve(Text);
   if (IsFolder(Path)) {
     if (ChangeFolder(Path)) {
       FFileName.clear();
@@ -310,6 +310,17 @@ bool TFileDialogSession::AcceptFile() {
     }
     return false;
   }
+  // A "/" at the end asks for a folder; the path's normal form has lost it, so a folder that is
+  // not there would otherwise be taken as a file of that name.
+  if (Text.back() == '/') {
+    Tell("The folder \"" + Path + "\" does not exist.\nCheck the path and try again.",
+         MB_OK | MB_ICONWARNING);
+    return false;
+  }
+  // Completed before the checks below: the file that must exist, or that would be replaced, is
+  // the one the program will use.
+  if (!FSetup.DefaultExt.empty() && LastPart(Path).find('.') == std::string::npos)
+    Path += "." + FSetup.DefaultExt;
   const std::string Parent = ParentOf(Path);
   if (!IsFolder(Parent)) {
     Tell("The folder \"" + Parent + "\" does not exist.\nCheck the path and try again.",

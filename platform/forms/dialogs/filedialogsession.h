@@ -39,6 +39,9 @@ struct TFileDialogSetup {
   // Open and save: the starting name (a folder part, when that folder exists, is where the
   // dialog starts). Folder selection: the starting folder.
   std::string FileName;
+  // Open and save: added (after a dot) to a confirmed name that has no extension of its own,
+  // before the name is checked.
+  std::string DefaultExt;
   TOpenOptions Options;
   TSelectDirOpts FolderOptions;
   bool Preview = false;  // a picture dialog: the view shows the chosen file's picture

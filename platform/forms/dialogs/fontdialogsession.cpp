@@ -12,6 +12,9 @@
 
 namespace {
 
+// The largest size the dialog takes, limits or not.
+constexpr int LargestSize = 1638;
+
 TFontDialogScript& CurrentScript() {
   static TFontDialogScript Script;
   return Script;
@@ -53,6 +56,9 @@ TFontDialogSession::TFontDialogSession(const TFontChoice& Initial, TFontDialogOp
                   [](const std::string& A, const std::string& B) { return CompareText(A, B) == 0; }),
       Enumeration.Names.end());
   FFamilies = std::move(Enumeration.Names);
+  // The program's font may name its family in another case: the list's spelling, or the dialog
+  // would refuse the family it shows as chosen.
+  FChoice.Name = ListSpelling(FChoice.Name);
 }
 
 std::vector<int> TFontDialogSession::Sizes() const {
@@ -85,15 +91,15 @@ void TFontDialogSession::Changed() {
   if (OnChange) OnChange();
 }
 
+std::string TFontDialogSession::ListSpelling(const std::string& Value) const {
+  for (const std::string& Family : FFamilies)
+    if (CompareText(Family, Value) == 0) return Family;
+  return Value;
+}
+
 void TFontDialogSession::SetName(const std::string& Value) {
   // A name from the list takes the list's spelling.
-  for (const std::string& Family : FFamilies)
-    if (CompareText(Family, Value) == 0) {
-      FChoice.Name = Family;
-      Changed();
-      return;
-    }
-  FChoice.Name = Value;
+  FChoice.Name = ListSpelling(Value);
   Changed();
 }
 
@@ -107,7 +113,7 @@ void TFontDialogSession::SetStyle(int Index) {
 void TFontDialogSession::SetSizeText(const std::string& Value) {
   FSizeText = Value;
   int Size = 0;
-  if (TryStrToInt(Trim(Value), Size) && Size > 0 && Size <= 1638) FChoice.Size = Size;
+  if (TryStrToInt(Trim(Value), Size) && Size > 0 && Size <= LargestSize) FChoice.Size = Size;
   Changed();
 }
 
@@ -131,7 +137,9 @@ void TFontDialogSession::SetColor(TColor Value) {
 
 std::string TFontDialogSession::Problem() const {
   int Size = 0;
-  if (!TryStrToInt(Trim(FSizeText), Size) || Size <= 0 || Size > 1638) return "Size must be a number.";
+  if (!TryStrToInt(Trim(FSizeText), Size)) return "Size must be a number.";
+  if (Size <= 0 || Size > LargestSize)
+    return "Size must be between 1 and " + std::to_string(LargestSize) + " points.";
   if (FOptions.Contains(fdLimitSize) &&
       ((FMinSize > 0 && Size < FMinSize) || (FMaxSize > 0 && Size > FMaxSize)))
     return "Size must be between " + std::to_string(FMinSize) + " and " + std::to_string(FMaxSize) +

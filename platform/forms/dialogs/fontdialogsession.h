@@ -2,9 +2,9 @@
 // What the font dialog does, apart from its window: the font being chosen -- its family from the
 // fonts the screen offers, its style (regular, italic, bold, bold italic), its size in points
 // and, with fdEffects, underline, strike-out and colour -- and the checks its OK makes: a size
-// must be a whole number (within MinFontSize .. MaxFontSize with fdLimitSize), and with
-// fdForceFontExist the family must be one of the list. The window is one view of a session; a
-// test's script is another.
+// must be a whole number from 1 to 1638 (within MinFontSize .. MaxFontSize with fdLimitSize),
+// and with fdForceFontExist the family must be one of the list. The window is one view of a
+// session; a test's script is another.
 
 #include <functional>
 #include <string>
@@ -74,6 +74,8 @@ class TFontDialogSession {
 
  private:
   void Changed();
+  // Value as the list spells it when the list holds it in any case, else as given.
+  std::string ListSpelling(const std::string& Value) const;
 
   TFontDialogOptions FOptions;
   int FMinSize;

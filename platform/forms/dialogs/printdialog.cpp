@@ -2,14 +2,20 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include "platform/forms/core/application.h"
+#include "platform/forms/dialogs/messagebox.h"
 #include "platform/forms/dialogs/printdialogform.h"
 #include "platform/forms/printing/printers.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/user/paint.h"
+#include "platform/user/user.h"
 
 KORCAM_REGISTER_CLASS(TPrintDialog)
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -103,12 +109,34 @@ std::string TPrintDialogSession::Problem() const {
       return "The page numbers must be " + Limits;
     if (From > To) return "The first page must not come after the last page.";
   }
-  if (WritesFile() && Trim(FChoice.FileName).empty()) return "Enter the name of the file to print to.";
+  if (WritesFile()) {
+    const std::string Name = Trim(FChoice.FileName);
+    if (Name.empty()) return "Enter the name of the file to print to.";
+    // Found here rather than when the printer opens the file, after the dialog has gone.
+    std::error_code Error;
+    if (fs::is_directory(Name, Error))
+      return "\"" + Name + "\" is a folder.\nEnter the name of a file to print to.";
+    const fs::path Folder = fs::path(Name).parent_path();
+    if (!Folder.empty() && !fs::is_directory(Folder, Error))
+      return "The folder \"" + Folder.string() +
+             "\" does not exist.\nCheck the path of the file to print to.";
+  }
   return std::string();
 }
 
 bool TPrintDialogSession::Accept() {
   if (!Problem().empty()) return false;
+  if (WritesFile()) {
+    const std::string Name = Trim(FChoice.FileName);
+    std::error_code Error;
+    if (fs::exists(fs::symlink_status(Name, Error)) &&
+        MessageBoxA(
+            GetActiveWindow(),
+            ("\"" + fs::path(Name).filename().string() + "\" already exists.\nDo you want to replace it?")
+                .c_str(),
+            FTitle.c_str(), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES)
+      return false;
+  }
   int Copies = 1;
   ReadNumber(FCopiesText, Copies);
   FChoice.Copies = Copies;

@@ -58,6 +58,8 @@ class TPrintDialogSession {
 
   // What OK would refuse, as the message it shows; empty when the choice is complete.
   std::string Problem() const;
+  // Takes the choice when there is no problem; a file the PDF printer would replace is asked
+  // about first, and a No leaves the choice untaken. True when taken.
   bool Accept();
   void Cancel();
   bool Accepted() const { return FAccepted; }

@@ -162,7 +162,14 @@ void TPrintDialogForm::OkClick(TObject*) {
     }
     return;
   }
-  FSession.Accept();
+  if (!FSession.Accept()) {
+    // No to replacing the file: the dialog stays for another name.
+    if (FFile->CanFocus()) {
+      FFile->SetFocus();
+      FFile->SelectAll();
+    }
+    return;
+  }
   SetModalResult(mrOk);
 }
 

@@ -58,17 +58,21 @@ TEST(ColorDialogSession, TheColourCustomColoursAndTheFullPart) {
   EXPECT_FALSE(Session.SetChannelText(2, "300"));
   EXPECT_FALSE(Session.SetChannelText(3, "1"));
   EXPECT_EQ(Session.Color(), 0x0080FF);
-  // Adding fills the custom slots in turn, from the chosen one, or the first when a basic colour
-  // was chosen last.
+  // Adding fills the custom slots in turn, from the first or the chosen one; picking basic
+  // colours in between does not send the next add back to the first slot.
   Session.AddToCustomColors();
   Session.SetColor(0x111111);
   Session.AddToCustomColors();
   EXPECT_EQ(Session.CustomColors()[0], 0x0080FF);
   EXPECT_EQ(Session.CustomColors()[1], 0x111111);
-  Session.SelectBasic(0);
-  const TColor FirstBasic = Session.Color();
-  Session.AddToCustomColors();
-  EXPECT_EQ(Session.CustomColors()[0], FirstBasic);
+  const int Picks[] = {16, 21, 19};
+  for (int Pick : Picks) {
+    Session.SelectBasic(Pick);
+    Session.AddToCustomColors();
+  }
+  for (size_t Index = 0; Index < std::size(Picks); ++Index)
+    EXPECT_EQ(Session.CustomColors()[2 + Index], TColorDialogSession::BasicColors()[size_t(Picks[Index])]);
+  EXPECT_EQ(Session.CustomColors()[0], 0x0080FF);
   Session.SelectCustom(15);
   Session.SetColor(0x010203);
   Session.AddToCustomColors();
@@ -95,12 +99,21 @@ TEST(ColorDialogComponent, CustomColoursGoInAndComeOutAsEntries) {
   Dialog.CustomColors()->Add("ColorA=00FF80");
   Dialog.CustomColors()->Add("ColorC= 0000FF ");
   Dialog.CustomColors()->Add("ColorD=not a colour");
+  // Values with the top byte set are no plain colours: they show white, and stay as they were
+  // unless the user fills their slot.
+  Dialog.CustomColors()->Add("ColorE=FFFFFFFF");
+  Dialog.CustomColors()->Add("ColorF=FF000000");
+  Dialog.CustomColors()->Add("ColorG=01234567");
+  Dialog.CustomColors()->Add("ColorH=FF000000");
   std::array<TColor, TColorDialogSession::CustomColorCount> Seen{};
   TColor Shown = 0;
   bool Confirm = true;
   const TColorDialogScript Previous = SetColorDialogScript([&](TColorDialogSession& Session) {
     Shown = Session.Color();
     Seen = Session.CustomColors();
+    Session.SetColor(0xABCDEF);
+    Session.AddToCustomColors();
+    Session.SelectCustom(7);
     Session.SetColor(0xABCDEF);
     Session.AddToCustomColors();
     if (Confirm) Session.Accept();
@@ -111,9 +124,15 @@ TEST(ColorDialogComponent, CustomColoursGoInAndComeOutAsEntries) {
   EXPECT_EQ(Seen[1], 0xFFFFFF);
   EXPECT_EQ(Seen[2], 0x0000FF);
   EXPECT_EQ(Seen[3], 0xFFFFFF);
+  for (size_t Slot : {4, 5, 6, 7}) EXPECT_EQ(Seen[Slot], 0xFFFFFF) << Slot;
   EXPECT_EQ(Dialog.Color(), 0xABCDEF);
   ASSERT_EQ(Dialog.CustomColors()->Count(), 16);
   EXPECT_EQ(Dialog.CustomColors()->Get(0), "ColorA=ABCDEF");
+  EXPECT_EQ(Dialog.CustomColors()->Get(3), "ColorD=FFFFFF");
+  EXPECT_EQ(Dialog.CustomColors()->Get(4), "ColorE=FFFFFFFF");
+  EXPECT_EQ(Dialog.CustomColors()->Get(5), "ColorF=FF000000");
+  EXPECT_EQ(Dialog.CustomColors()->Get(6), "ColorG=01234567");
+  EXPECT_EQ(Dialog.CustomColors()->Get(7), "ColorH=ABCDEF");
   EXPECT_EQ(Dialog.CustomColors()->Get(15), "ColorP=FFFFFF");
   // Cancelled: the colour and the entries stay.
   Confirm = false;
@@ -188,6 +207,31 @@ TEST_F(ColorDialogWindow, ARefusedFieldKeepsTheDialogOpenAndEscapeCancels) {
   EXPECT_TRUE(StillOpen);
   EXPECT_FALSE(Chosen);
   EXPECT_EQ(Dialog.Color(), clRed);
+}
+
+// Alt and a caption's underlined letter moves to what the caption names.
+TEST_F(ColorDialogWindow, AltAndACaptionsLetterFocusesWhatItNames) {
+  TColorDialog Dialog(nullptr);
+  Dialog.SetOptions({cdFullOpen});
+  const std::pair<char, std::string> Keys[] = {
+      {'G', "GreenEdit"}, {'U', "BlueEdit"}, {'R', "RedEdit"}, {'C', "CustomColors"}, {'B', "BasicColors"}};
+  std::vector<std::string> Expected, Focused;
+  std::vector<std::function<void()>> Steps;
+  for (const auto& [Key, Name] : Keys) {
+    Expected.push_back(Name);
+    Steps.push_back([Key = Key] {
+      InjectKey(VK_MENU, true);
+      InjectKeyStroke(Key);
+      InjectKey(VK_MENU, false);
+    });
+    Steps.push_back([&] {
+      TWinControl* Control = ActiveForm()->ActiveControl();
+      Focused.push_back(Control ? Control->Name() : "(none)");
+    });
+  }
+  Steps.push_back([] { InjectKeyStroke(VK_ESCAPE); });
+  EXPECT_FALSE(Run(Dialog, std::move(Steps)));
+  EXPECT_EQ(Focused, Expected);
 }
 
 }  // namespace

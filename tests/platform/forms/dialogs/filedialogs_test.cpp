@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 
 #include "platform/classes/formreader.h"
 #include "platform/forms/core/datamodule.h"
@@ -269,6 +270,86 @@ TEST_F(FileDialogs, SavingOverAFileAsksFirst) {
       EXPECT_EQ(Boxes[0].Text, "\"a.jpg\" already exists.\nDo you want to replace it?");
       EXPECT_EQ(Boxes[0].Type, UINT(MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2));
     }
+  }
+}
+
+// What a typed name comes to when the user confirms it: the default extension completes a name
+// without one before the dialog checks it, so the file it names is the one asked about; a name
+// ending in "/" names a folder.
+TEST_F(FileDialogs, WhatATypedNameComesTo) {
+  Tree.Write("pic.rtf", "x");
+  struct TCase {
+    const char* Name;
+    bool Save;
+    TOpenOptions Options;
+    const char* Typed;
+    std::vector<int> Answers;
+    std::string Result;  // "": not accepted
+    std::vector<std::string> Told;
+  };
+  const std::string Replace = "\"pic.rtf\" already exists.\nDo you want to replace it?";
+  const TCase Cases[] = {
+      {"saving over the completed name asks, No keeps it",
+       true,
+       {ofOverwritePrompt},
+       "pic",
+       {IDNO},
+       "",
+       {Replace}},
+      {"saving over the completed name asks, Yes takes it",
+       true,
+       {ofOverwritePrompt},
+       "pic",
+       {IDYES},
+       Root + "/pic.rtf",
+       {Replace}},
+      {"a new name is completed", true, {ofOverwritePrompt}, "new", {}, Root + "/new.rtf", {}},
+      {"a name with an extension stays", true, {ofOverwritePrompt}, "notes.txt", {}, Root + "/notes.txt", {}},
+      {"opening finds the completed name", false, {ofFileMustExist}, "pic", {}, Root + "/pic.rtf", {}},
+      {"opening a completed name that is not there",
+       false,
+       {ofFileMustExist},
+       "gone",
+       {},
+       "",
+       {"The file \"gone.rtf\" does not exist.\nCheck the file name and try again."}},
+      {"a folder is entered, not completed", false, {ofFileMustExist}, "sounds", {}, "", {}},
+      {"a folder's name with a slash is entered", false, {}, "sounds/", {}, "", {}},
+      // A name ending in "/" asks for a folder: one that is not there is not taken for a file.
+      {"saving into a folder that is not there",
+       true,
+       {},
+       "nope/",
+       {},
+       "",
+       {"The folder \"" + Root + "/nope\" does not exist.\nCheck the path and try again."}},
+      {"opening a file named as a folder",
+       false,
+       {},
+       "readme.txt/",
+       {},
+       "",
+       {"The folder \"" + Root + "/readme.txt\" does not exist.\nCheck the path and try again."}},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Boxes.clear();
+    Answers.assign(Case.Answers.begin(), Case.Answers.end());
+    std::unique_ptr<TOpenDialog> Dialog(Case.Save ? new TSaveDialog(nullptr) : new TOpenDialog(nullptr));
+    Dialog->SetInitialDir(Root);
+    Dialog->SetDefaultExt("rtf");
+    Dialog->SetOptions(Case.Options + ofNoChangeDir);
+    Answer([&](TFileDialogSession& Session) {
+      Session.SetFileName(Case.Typed);
+      Session.Accept();
+    });
+    EXPECT_EQ(Dialog->Execute(), !Case.Result.empty());
+    if (!Case.Result.empty()) {
+      EXPECT_EQ(Dialog->FileName(), Case.Result);
+    }
+    std::vector<std::string> Told;
+    for (const TMessageBoxRequest& Box : Boxes) Told.push_back(Box.Text);
+    EXPECT_EQ(Told, Case.Told);
   }
 }
 

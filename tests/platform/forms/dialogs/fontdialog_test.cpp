@@ -38,19 +38,29 @@ TEST(FontDialogSession, FamiliesAndTheChecksOfOk) {
   struct TCase {
     const char* Size;
     TFontDialogOptions Options;
-    bool Accepted;
+    const char* Problem;  // "": accepted
   };
+  const char* const Outside = "Size must be between 1 and 1638 points.";
   for (const TCase& Case :
-       {TCase{"14", {}, true}, TCase{" 9 ", {}, true}, TCase{"abc", {}, false}, TCase{"0", {}, false},
-        TCase{"30", {fdLimitSize}, false}, TCase{"12", {fdLimitSize}, true}}) {
+       {TCase{"14", {}, ""}, TCase{" 9 ", {}, ""}, TCase{"abc", {}, "Size must be a number."},
+        TCase{"0", {}, Outside}, TCase{"1638", {}, ""}, TCase{"2000", {}, Outside},
+        TCase{"30", {fdLimitSize}, "Size must be between 8 and 20 points."},
+        TCase{"12", {fdLimitSize}, ""}}) {
     SCOPED_TRACE(Case.Size);
     TFontDialogSession Checked(Initial, Case.Options, 8, 20);
     Checked.SetSizeText(Case.Size);
-    EXPECT_EQ(Checked.Accept(), Case.Accepted) << Checked.Problem();
+    EXPECT_EQ(Checked.Problem(), Case.Problem);
+    EXPECT_EQ(Checked.Accept(), !*Case.Problem);
   }
   TFontDialogSession Forced(Initial, {fdForceFontExist}, 0, 0);
   Forced.SetName("No Such Face");
   EXPECT_FALSE(Forced.Accept());
+  // A starting family in another case is the list's, as a typed one is.
+  TFontChoice Lower;
+  Lower.Name = "dejavu sans";
+  TFontDialogSession Started(Lower, {fdForceFontExist}, 0, 0);
+  EXPECT_EQ(Started.Problem(), "");
+  EXPECT_EQ(Started.Choice().Name, "DejaVu Sans");
   TFontDialogSession Free(Initial, {}, 0, 0);
   Free.SetName("No Such Face");
   EXPECT_TRUE(Free.Accept()) << "a typed name is taken when the list need not hold it";

@@ -3,6 +3,9 @@
 // answered by typing and clicks (pictures are written for looking at).
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
+#include "platform/forms/dialogs/messagebox.h"
 #include "platform/forms/dialogs/pagesetupdialog.h"
 #include "platform/forms/dialogs/printdialog.h"
 #include "platform/forms/edits/edit.h"
@@ -11,6 +14,7 @@
 #include "platform/forms/widgets/checkbox.h"
 #include "platform/forms/widgets/combobox.h"
 #include "platform/forms/widgets/radiobutton.h"
+#include "platform/rtl/unicode.h"
 #include "platform/user/input.h"
 #include "platform/user/user.h"
 #include "platform/user/winuser.h"
@@ -21,13 +25,14 @@ namespace FormsTest {
 namespace {
 
 TEST(PrintDialogSession, TheChecksOfOk) {
+  TPdfFolder Folder;
   struct TCase {
     const char* Copies;
     TPrintRange Range;
     const char* From;
     const char* To;
     int Printer;  // 1 writes a file
-    const char* File;
+    std::string File;
     bool Accepted;
   };
   for (const TCase& Case :
@@ -36,7 +41,11 @@ TEST(PrintDialogSession, TheChecksOfOk) {
         TCase{"1", prPageNums, "2", "5", 0, "", true}, TCase{"1", prPageNums, "5", "2", 0, "", false},
         TCase{"1", prPageNums, "0", "3", 0, "", false}, TCase{"1", prPageNums, "2", "11", 0, "", false},
         TCase{"1", prPageNums, "", "3", 0, "", false}, TCase{"1", prAllPages, "", "", 1, " ", false},
-        TCase{"1", prAllPages, "", "", 1, "/tmp/a.pdf", true}}) {
+        TCase{"1", prAllPages, "", "", 1, Folder.File("a.pdf"), true},
+        // The file's folder must be there, and the name must not be a folder's.
+        TCase{"1", prAllPages, "", "", 1, "/nonexistent/dir/x.pdf", false},
+        TCase{"1", prAllPages, "", "", 1, Folder.File(""), false},
+        TCase{"1", prAllPages, "", "", 1, Folder.File("."), false}}) {
     SCOPED_TRACE(std::string(Case.Copies) + " " + Case.From + "-" + Case.To + " " + Case.File);
     TPrintDialogSession Session({"Laser", "Print to PDF"}, 1, TPrintChoice{}, {poPageNums}, 1, 10);
     Session.SetPrinterIndex(Case.Printer);
@@ -50,6 +59,42 @@ TEST(PrintDialogSession, TheChecksOfOk) {
   TPrintDialogSession Plain({"Laser"}, -1, TPrintChoice{}, {}, 1, 10);
   Plain.SetRange(prSelection);
   EXPECT_EQ(Plain.Choice().Range, prAllPages) << "the selection is offered only with poSelection";
+}
+
+// The PDF printer's file is replaced only after a Yes, as the save dialog asks.
+TEST(PrintDialogSession, ReplacingAFileAsksFirst) {
+  TPdfFolder Folder;
+  const std::string Existing = Folder.File("there.pdf");
+  std::FILE* File = std::fopen(Existing.c_str(), "w");
+  ASSERT_NE(File, nullptr);
+  std::fclose(File);
+  std::vector<std::string> Questions;
+  int Answer = IDNO;
+  const TMessageBoxSink Previous = SetMessageBoxSink([&](const TMessageBoxRequest& Request) {
+    Questions.push_back(Request.Text);
+    EXPECT_EQ(Request.Type, UINT(MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2));
+    return Answer;
+  });
+  TPrintDialogSession Session({"Laser", "Print to PDF"}, 1, TPrintChoice{}, {}, 1, 10);
+  Session.SetPrinterIndex(1);
+  Session.SetFileName(Existing);
+  EXPECT_FALSE(Session.Accept());
+  EXPECT_FALSE(Session.Accepted());
+  Answer = IDYES;
+  EXPECT_TRUE(Session.Accept());
+  const std::string Asked = "\"there.pdf\" already exists.\nDo you want to replace it?";
+  EXPECT_EQ(Questions, (std::vector<std::string>{Asked, Asked}));
+  // A new file, or another printer, is not asked about.
+  Questions.clear();
+  TPrintDialogSession Fresh({"Laser", "Print to PDF"}, 1, TPrintChoice{}, {}, 1, 10);
+  Fresh.SetPrinterIndex(1);
+  Fresh.SetFileName(Folder.File("new.pdf"));
+  EXPECT_TRUE(Fresh.Accept());
+  TPrintDialogSession Paper({"Laser", "Print to PDF"}, 1, TPrintChoice{}, {}, 1, 10);
+  Paper.SetFileName(Existing);
+  EXPECT_TRUE(Paper.Accept());
+  EXPECT_TRUE(Questions.empty());
+  SetMessageBoxSink(Previous);
 }
 
 TEST(PrintDialogComponent, ThePrinterTakesTheChoice) {
@@ -227,10 +272,19 @@ TEST_F(PrintDialogsWindow, PageSetupTakesTypedMarginsAndALandscapeClick) {
 TEST_F(PrintDialogsWindow, PrintDialogTakesCopiesAndTheFile) {
   TPdfFolder Folder;
   TPdfPrinterScope Printer(Folder.File("out.pdf"));
+  std::FILE* File = std::fopen(Folder.File("there.pdf").c_str(), "w");
+  ASSERT_NE(File, nullptr);
+  std::fclose(File);
+  const std::u32string There = Utf8ToUtf32(Folder.File("there.pdf"));
+  const std::u32string Typed = Utf8ToUtf32(Folder.File("typed.pdf"));
   TPrintDialog Dialog(nullptr);
+  bool StillOpen = false;
   TIdleScript Script(FClock.Get(),
-                     {[&] { Type("CopiesEdit", U"2"); }, [&] { Type("FileEdit", U"/tmp/typed.pdf"); },
-                      [&] { Click(Named<TCheckBox>("CollateBox"), 4, 6); },
+                     {[&] { Type("CopiesEdit", U"2"); }, [&] { Type("FileEdit", There); },
+                      [&] { Click(Named<TButton>("OkButton"), 5, 5); },
+                      [] { InjectKeyStroke(VK_RETURN); },  // No: the file stays, and so does the dialog
+                      [&] { StillOpen = Named<TEdit>("FileEdit") != nullptr; },
+                      [&] { Type("FileEdit", Typed); }, [&] { Click(Named<TCheckBox>("CollateBox"), 4, 6); },
                       [&] { SaveScreenshot(ActiveForm()->Handle(), "printdialog"); },
                       [&] { Click(Named<TButton>("OkButton"), 5, 5); }},
                      [this] {
@@ -238,9 +292,10 @@ TEST_F(PrintDialogsWindow, PrintDialogTakesCopiesAndTheFile) {
                      });
   ASSERT_TRUE(Dialog.Execute());
   EXPECT_FALSE(Script.Escaped());
+  EXPECT_TRUE(StillOpen);
   EXPECT_EQ(Printer->Copies(), 2);
   EXPECT_TRUE(Printer->Collate());
-  EXPECT_EQ(Printer->FileName, "/tmp/typed.pdf");
+  EXPECT_EQ(Printer->FileName, Folder.File("typed.pdf"));
 }
 
 }  // namespace
