@@ -13,6 +13,7 @@
 #include "platform/gdi/devmode.h"
 #include "platform/gdi/pdfdevice.h"
 #include "platform/gdi/sysmetrics.h"
+#include "platform/rtl/unicode.h"
 
 KORCAM_REGISTER_CLASS(TPrinter)
 
@@ -75,11 +76,25 @@ class TPrinterInfoDevice : public TVectorDevice {
   std::function<TPageGeometry()> FGeometry;
 };
 
+// The file a title names in the home folder: slashes and control characters (a line break)
+// become dashes, leading dots go (a hidden file the user would not find), and the name is cut at
+// a character's boundary to what a file system takes with its ".pdf" (255 bytes); the title
+// itself still goes whole into the document.
 std::string DefaultFileName(const std::string& Title) {
-  std::string Name = Title.empty() ? std::string("Document") : Title;
-  std::replace(Name.begin(), Name.end(), '/', '-');
+  constexpr size_t MostBytes = 255 - 4;
+  std::u32string Name = Utf8ToUtf32(Title);
+  for (char32_t& Code : Name)
+    if (Code == U'/' || Code < 0x20 || Code == 0x7F) Code = U'-';
+  Name.erase(0, std::min(Name.find_first_not_of(U'.'), Name.size()));
+  std::string Bytes;
+  for (char32_t Code : Name) {
+    const std::string One = Utf32ToUtf8(std::u32string_view(&Code, 1));
+    if (Bytes.size() + One.size() > MostBytes) break;
+    Bytes += One;
+  }
+  if (Bytes.empty()) Bytes = "Document";
   const char* Home = std::getenv("HOME");
-  return std::string(Home && *Home ? Home : ".") + "/" + Name + ".pdf";
+  return std::string(Home && *Home ? Home : ".") + "/" + Bytes + ".pdf";
 }
 
 // A new empty file for a queue's pages.

@@ -2,12 +2,14 @@
 // page metrics, pages drawn on its canvas read back from the PDF file, and its refusals.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "platform/forms/printing/printers.h"
 #include "platform/gdi/devmode.h"
 #include "platform/gdi/sysmetrics.h"
 #include "platform/gdi/vectordevice.h"
+#include "platform/rtl/unicode.h"
 #include "platform/user/paint.h"
 #include "tests/platform/forms/pdftest.h"
 
@@ -110,6 +112,50 @@ TEST(Printer, CanvasPagesComeOutAsPdfPages) {
   EXPECT_NEAR(Words.front().XMin, 72, 1.5) << "600 dots in is an inch";
   EXPECT_NEAR(Words.front().YMin, 72, 2.0);
   EXPECT_EQ(Words.back().Page, 2);
+}
+
+// Without a file chosen, the PDF goes into the home folder under the document's title: a title of
+// any length, one of dots or with a line break still makes a name a user can write and find.
+TEST(Printer, TheTitleMakesAFileNameThatCanBeWritten) {
+  TPdfFolder Folder;
+  const std::string Home = Folder.File("home");
+  std::filesystem::create_directory(Home);
+  const char* SavedHome = std::getenv("HOME");
+  const std::string Saved = SavedHome ? SavedHome : "";
+  ::setenv("HOME", Home.c_str(), 1);
+  std::string Ticks;
+  for (int Index = 0; Index < 200; ++Index) Ticks += "\u2713";
+  const struct {
+    const char* Name;
+    std::string Title;
+  } Cases[] = {
+      {"600 bytes of UTF-8", Ticks},
+      {"260 letters", std::string(260, 'x')},
+      {"dots", ".."},
+      {"a line break", "Report\nfor May"},
+      {"a slash", "Q1/Q2"},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TPdfPrinterScope Printer("");
+    Printer->FileName.clear();
+    Printer->Title = Case.Title;
+    const std::filesystem::path Name = Printer->PdfFileName();
+    EXPECT_EQ(Name.parent_path(), Home);
+    const std::string Base = Name.filename().string();
+    EXPECT_LE(Base.size(), 255u);
+    EXPECT_NE(Base.front(), '.') << "a hidden file";
+    EXPECT_EQ(Base.find_first_of("\n\r/"), std::string::npos);
+    EXPECT_TRUE(Base.ends_with(".pdf"));
+    EXPECT_EQ(Utf32ToUtf8(Utf8ToUtf32(Base)), Base) << "cut inside a character";
+    ASSERT_NO_THROW(Printer->BeginDoc());
+    Printer->EndDoc();
+    EXPECT_TRUE(std::filesystem::exists(Name));
+  }
+  if (SavedHome)
+    ::setenv("HOME", Saved.c_str(), 1);
+  else
+    ::unsetenv("HOME");
 }
 
 TEST(Printer, TheOffsetMovesTheDrawingAndLandscapeTurnsThePage) {
