@@ -26,6 +26,14 @@ void TOwnedDialogForm::Caption(TWinControl* Parent, const std::string& Text, int
   Label->SetParent(Parent);
   Label->SetCaption(Text);
   Label->SetBounds(Left, Top, Width, Height);
+  FPendingCaption = Label;
+}
+
+void TOwnedDialogForm::NameByCaption(TControl* Control, TWinControl* Parent) {
+  auto* Named = dynamic_cast<TWinControl*>(Control);
+  if (!FPendingCaption || !Named || FPendingCaption->Parent() != Parent) return;
+  FPendingCaption->SetFocusControl(Named);
+  FPendingCaption = nullptr;
 }
 
 void TOwnedDialogForm::PlaceOn(TControl* Control, TWinControl* Parent, int Left, int Top, int Width,

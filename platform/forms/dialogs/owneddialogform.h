@@ -10,6 +10,8 @@
 // Value pixels of a 96-dpi layout on this screen.
 int DialogPixels(int Value);
 
+class TDialogText;
+
 class TOwnedDialogForm : public TForm {
   KORCAM_CLASS(TOwnedDialogForm, TForm)
 
@@ -25,14 +27,20 @@ class TOwnedDialogForm : public TForm {
     auto* Control = new T(this);
     if (Name) Control->SetName(Name);
     PlaceOn(Control, Parent, Left, Top, Width, Height);
+    NameByCaption(Control, Parent);
     return Control;
   }
-  // A one-line caption left of the control it names, vertically centred in Height.
+  // A one-line caption left of the control it names, vertically centred in Height. The control
+  // added next on the same parent is the one it names: Alt and the caption's '&' letter go there.
   void Caption(TWinControl* Parent, const std::string& Text, int Left, int Top, int Width,
                int Height = DialogPixels(18));
 
  private:
   static void PlaceOn(TControl* Control, TWinControl* Parent, int Left, int Top, int Width, int Height);
+  void NameByCaption(TControl* Control, TWinControl* Parent);
+
+  // The caption last placed, until the control it names is added.
+  TDialogText* FPendingCaption = nullptr;
 
   HWND FOwnerWindow;
 };

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "platform/forms/edits/edit.h"
 #include "platform/forms/widgets/buttons.h"
@@ -118,6 +121,32 @@ class FontDialogWindow : public TDialogTest {
     InjectMouseButton(VK_LBUTTON, false, At.x, At.y);
   }
 };
+
+// Alt and a caption's underlined letter takes the focus to the field the caption names.
+TEST_F(FontDialogWindow, AltAndACaptionsLetterFocusesWhatItNames) {
+  TFontDialog Dialog(nullptr);
+  Dialog.Font()->SetName("DejaVu Sans");
+  std::vector<std::string> Focused;
+  std::vector<std::function<void()>> Steps;
+  for (char Key : {'S', 'Y', 'F'}) {
+    Steps.push_back([Key] {
+      InjectKey(VK_MENU, true);
+      InjectKeyStroke(Key);
+      InjectKey(VK_MENU, false);
+    });
+    Steps.push_back([&] {
+      TWinControl* Control = ActiveForm()->ActiveControl();
+      Focused.push_back(Control ? Control->Name() : "(none)");
+    });
+  }
+  Steps.push_back([] { InjectKeyStroke(VK_ESCAPE); });
+  TIdleScript Script(FClock.Get(), std::move(Steps), [this] {
+    while (TCustomForm* Form = ActiveForm()) Form->SetModalResult(mrCancel);
+  });
+  EXPECT_FALSE(Dialog.Execute());
+  EXPECT_FALSE(Script.Escaped());
+  EXPECT_EQ(Focused, (std::vector<std::string>{"SizeEdit", "StyleList", "FontEdit"}));
+}
 
 TEST_F(FontDialogWindow, PicksAFamilyAStyleAndASize) {
   TFontDialog Dialog(nullptr);
