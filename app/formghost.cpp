@@ -332,9 +332,16 @@ void TFormGhost::RestoreLayoutFromOptions() {
   FVideoHeight = Options.Integer(TOptionKey::PanelHeight);
   // The stamps' placements are kept for this size and scaled from it to the camera's at the first
   // frame: from a size no picture has (a hand-edited file) they would all come out 0.
+  // The side that is wrong alone is restored and named in the log; when each side is fine but
+  // their product is not, both are.
   if (!PlausibleVideoSize(FVideoWidth, FVideoHeight)) {
-    FVideoWidth = StrToIntDef(Options.RestoreFormValue(TOptionKey::PanelWidth, "is not a video size"), 320);
-    FVideoHeight = StrToIntDef(Options.RestoreFormValue(TOptionKey::PanelHeight, "is not a video size"), 240);
+    const bool WidthWrong = !PlausibleVideoSize(FVideoWidth, 1),
+               HeightWrong = !PlausibleVideoSize(1, FVideoHeight);
+    if (WidthWrong || !HeightWrong)
+      FVideoWidth = StrToIntDef(Options.RestoreFormValue(TOptionKey::PanelWidth, "is not a video size"), 320);
+    if (HeightWrong || !WidthWrong)
+      FVideoHeight =
+          StrToIntDef(Options.RestoreFormValue(TOptionKey::PanelHeight, "is not a video size"), 240);
   }
   FOptionsPanel->SetRememberedWidth(Across(TOptionKey::SplitterLeft));
   FImageOptionsPanel->SetRememberedWidth(Across(TOptionKey::SplitterImageLeft));
