@@ -404,6 +404,8 @@ class TkvDataInspector : public TCustomGrid {
   };
   TPressedCell PressedCellAt(int X, int Y);
   std::optional<TPressedCell> FPress;
+  // The item a click moves to while MouseDown moves there (see MoveToCell).
+  TkvInspectorItem* FFollowItem = nullptr;
   RECT FLaidOutSize{0, 0, 0, 0};
   RECT FUpdateRect{0, 0, 0, 0};
   bool FHasUpdateRect = false;

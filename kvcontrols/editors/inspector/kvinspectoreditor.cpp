@@ -519,9 +519,6 @@ void TkvDataInspector::MoveToCell(int32_t ACol, int32_t ARow) {
   }
 
   if (FIndicatorRow->Enabled() && ARow <= 0) ARow = Row();
-  // Committing the row being left may show or hide rows: the move goes to the item that was at
-  // the target row, wherever it now is.
-  TkvInspectorItem* const Target = ItemAtRow(ARow);
   if (ACol != Col() || ARow != Row()) {
     FEditMode = false;
     FDataLink->UpdateData();
@@ -545,10 +542,11 @@ void TkvDataInspector::MoveToCell(int32_t ACol, int32_t ARow) {
     }
   }
 
-  if (Target && ItemAtRow(ARow) != Target) {
-    ARow = RowOfItem(Target);
-    if (ARow < 0) return;
-  }
+  // Committing the row being left may show or hide rows. A click goes to the item it was on,
+  // wherever that now is; a key to the row at its place in the rows as they now are.
+  if (FFollowItem && ItemAtRow(ARow) != FFollowItem && RowOfItem(FFollowItem) >= 0)
+    ARow = RowOfItem(FFollowItem);
+  if (RowCount() > 0) ARow = std::min(ARow, RowCount() - 1);
 
   const int32_t OldTop = TopRow();
   const int32_t OldRow = Row();

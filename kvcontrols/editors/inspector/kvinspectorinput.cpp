@@ -408,6 +408,8 @@ void TkvDataInspector::MouseDown(TMouseButton Button, TShiftState Shift, int X, 
     return ARow >= 0;
   };
   if (!FollowClicked()) return;
+  FFollowItem = Clicked;
+  const TScopeExit Followed([this] { FFollowItem = nullptr; });
 
   if (!(ACol == 0 && ARow == Row() && IsFocusedOrChildFocused())) {
     if (FEntered) FClickPending = true;

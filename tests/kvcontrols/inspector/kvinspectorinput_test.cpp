@@ -485,5 +485,33 @@ TEST_F(InspectorRowShiftTest, AClickThatClosesTheListLandsOnTheClickedRow) {
   });
 }
 
+// A key that commits such a change moves by the rows as they are after it: Down from the format
+// goes to the row now below it, neither lost nor past a row the change showed.
+TEST_F(InspectorRowShiftTest, DownAfterAChangeThatHidesOrShowsARowGoesToTheRowNowBelow) {
+  TkvInspectorItem* const Text = Inspector->FindItemByTagString("Text");
+  ASSERT_NE(Text, nullptr);
+  const struct {
+    const char* Name;
+    const char* Format;
+    char32_t Typed;
+    TkvInspectorItem* Below;
+  } Cases[] = {{"the quality row hidden", "JPEG", U'b', Text},
+               {"the quality row shown", "BMP", U'j', Quality}};
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Format->SetEditText(Case.Format);
+    Quality->SetVisible(std::string(Case.Format) == "JPEG");
+    Inspector->SetFocus();
+    Pump();
+    Inspector->SetActiveItem(Format);
+    Pump();
+    InjectText(std::u32string(1, Case.Typed));
+    Pump();
+    InjectKeyStroke(VK_DOWN);
+    Pump();
+    EXPECT_EQ(Inspector->GetActiveItem(), Case.Below);
+  }
+}
+
 }  // namespace
 }  // namespace FormsTest
