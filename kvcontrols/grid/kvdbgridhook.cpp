@@ -95,6 +95,9 @@ LRESULT GridKeyboardHook(int Code, WPARAM Key, LPARAM Flags) {
   }
   const bool Navigation = Key == VK_PRIOR || Key == VK_NEXT || Key == VK_HOME || Key == VK_LEFT ||
                           Key == VK_UP || Key == VK_RIGHT || Key == VK_DOWN || Key == VK_INSERT;
+  // Shift+Insert is an edit's paste; with Shift the grid's own editor selects in its text.
+  const bool Shift = IsKeyDown(VK_SHIFT);
+  if (Shift && (Key == VK_INSERT || dynamic_cast<TInplaceEdit*>(Control))) return Next;
   if (Navigation && !Ctrl && !Alt) {
     if (Released) return 0;
     // A control inside a control of the cell (a radio group's button) keeps its arrows.

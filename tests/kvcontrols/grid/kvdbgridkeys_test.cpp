@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "kvcontrols/grid/kvinplaceedit.h"
+#include "platform/forms/core/clipboard.h"
 #include "platform/user/input.h"
 #include "tests/kvcontrols/grid/gridtest.h"
 #include "tests/platform/forms/widgets/widgettest.h"
@@ -495,6 +496,30 @@ TEST_F(GridKeysTest, CtrlMovesAndArrowsAtTheTextsEndsLeaveAnOpenedEditor) {
     EXPECT_EQ(Record(), Case.Record);
     EXPECT_EQ(Grid->SelectedIndex(), Case.Column);
   }
+}
+
+// Shift+Insert in an open cell editor is the edit's paste, not the grid's Insert; and Shift with
+// an arrow at the text's start selects in the text.
+TEST_F(GridKeysTest, ShiftInsertPastesIntoAnOpenedEditor) {
+  FocusedGrid(5);
+  Clipboard()->SetAsText("Pasted");
+  Set->SetRecNo(2);
+  Grid->MoveToColumn(0);
+  Press(VK_F2);
+  TInplaceEdit* Editor = Grid->InplaceEditor();
+  ASSERT_TRUE(Editor && Editor->Focused());
+  const std::string Before = Editor->Text();
+  Editor->SetSelStart(int32_t(Before.size()));
+  Editor->SetSelLength(0);
+  Press(VK_INSERT, false, true);
+  EXPECT_NE(Set->State(), dsInsert);
+  EXPECT_EQ(Set->RecordCount(), 5);
+  EXPECT_EQ(Editor->Text(), Before + "Pasted");
+  Editor->SetSelStart(0);
+  Editor->SetSelLength(0);
+  Press(VK_RIGHT, false, true);
+  EXPECT_EQ(Grid->SelectedIndex(), 0) << "Shift+Right selects in the text";
+  EXPECT_EQ(Editor->SelLength(), 1);
 }
 
 TEST_F(GridKeysTest, RightToLeftArrowsLeaveTheEditorAtItsEnds) {
