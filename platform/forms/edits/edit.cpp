@@ -775,6 +775,8 @@ void TCustomEdit::PaintEdit(HDC DC, const RECT&) {
     C->Brush()->SetStyle(bsSolid);
     C->Brush()->SetColor(clHighlight);
     C->Font()->SetColor(clHighlightText);
-    C->TextRect(Band, Left + X[Start], R.top, Utf32ToUtf8(Shown.substr(Start, End - Start)));
+    // The whole line, clipped to the band: right-to-left letters are drawn in the line's reading
+    // order, which a part of the line drawn alone would not keep.
+    C->TextRect(Band, Left, R.top, All);
   }
 }

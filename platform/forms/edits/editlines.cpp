@@ -336,28 +336,25 @@ void TCustomEdit::PaintLines(TCanvas* C, const RECT& R) {
   const bool ShowSelection = FBuffer.SelLength() > 0 && (Focused() || !FHideSelection);
   const size_t SelStart = FBuffer.SelStart(), SelEnd = FBuffer.SelEnd();
   const int Left = R.left - FScrollX;
-  // Draws the characters From .. To of a line in its colours, piece by piece between tabs.
-  auto Draw = [&](const TEditLine& Line, int Y, size_t From, size_t To, bool Selected) {
-    if (Selected) {
-      const RECT Band{Left + Line.Offsets[From], Y, Left + Line.Offsets[To], Y + Height};
-      C->Brush()->SetStyle(bsSolid);
-      C->Brush()->SetColor(clHighlight);
-      C->FillRect(Band);
-      C->Font()->SetColor(clHighlightText);
-    } else {
-      C->Font()->SetColor(FEnabled ? Font()->Color() : clGrayText);
-    }
+  // Draws a whole line piece by piece between tabs, clipped to Band when one is given: the
+  // selection is the line drawn again in its colours over its band, so that right-to-left letters
+  // keep the line's reading order, which a part of the line drawn alone would not.
+  auto Draw = [&](const TEditLine& Line, int Y, const RECT* Band) {
     C->Brush()->SetStyle(bsClear);
-    size_t Piece = From;
-    while (Piece < To) {
+    size_t Piece = 0;
+    while (Piece < Line.Length) {
       if (Shown[Line.Start + Piece] == U'\t') {
         ++Piece;
         continue;
       }
       size_t End = Piece;
-      while (End < To && Shown[Line.Start + End] != U'\t') ++End;
-      C->TextOut(Left + Line.Offsets[Piece], Y,
-                 Utf32ToUtf8(std::u32string_view(Shown).substr(Line.Start + Piece, End - Piece)));
+      while (End < Line.Length && Shown[Line.Start + End] != U'\t') ++End;
+      const std::string Text =
+          Utf32ToUtf8(std::u32string_view(Shown).substr(Line.Start + Piece, End - Piece));
+      if (Band)
+        C->TextRect(*Band, Left + Line.Offsets[Piece], Y, Text);
+      else
+        C->TextOut(Left + Line.Offsets[Piece], Y, Text);
       Piece = End;
     }
   };
@@ -371,8 +368,15 @@ void TCustomEdit::PaintLines(TCanvas* C, const RECT& R) {
       From = std::max(SelStart, Line.Start) - Line.Start;
       To = std::min(SelEnd, Line.Start + Line.Length) - Line.Start;
     }
-    Draw(Line, Y, 0, From, false);
-    if (To > From) Draw(Line, Y, From, To, true);
-    Draw(Line, Y, To, Line.Length, false);
+    C->Font()->SetColor(FEnabled ? Font()->Color() : clGrayText);
+    Draw(Line, Y, nullptr);
+    if (To > From) {
+      const RECT Band{Left + Line.Offsets[From], Y, Left + Line.Offsets[To], Y + Height};
+      C->Brush()->SetStyle(bsSolid);
+      C->Brush()->SetColor(clHighlight);
+      C->FillRect(Band);
+      C->Font()->SetColor(clHighlightText);
+      Draw(Line, Y, &Band);
+    }
   }
 }

@@ -7,8 +7,11 @@
 
 #include "platform/forms/core/clipboard.h"
 #include "platform/forms/widgets/buttons.h"
+#include "platform/gdi/colors.h"
+#include "platform/gdi/shapes.h"
 #include "platform/rtl/unicode.h"
 #include "platform/user/input.h"
+#include "platform/user/paint.h"
 #include "tests/platform/forms/controltest.h"
 
 namespace FormsTest {
@@ -221,6 +224,52 @@ class EditTest : public TFormsTest {
   TForm* Form;
   TEdit* Edit;
 };
+
+// A selection over Hebrew shows the letters the line shows there, in the line's reading order:
+// drawn alone, the selected letters came out in the band and the letters under it went.
+TEST_F(EditTest, ASelectionOverRightToLeftTextKeepsTheLettersShown) {
+  Edit->Font()->SetName("DejaVu Sans");
+  Edit->Font()->SetSize(14);
+  Edit->SetText("\u05E9\u05DC\u05D5\u05DD abc");
+  Edit->SetFocus();
+  Pump();
+  // Which pixels of the edit hold ink: nearer the text's colour than the background's, the band's
+  // colours in a column the selection's band crosses (the glyphs' edges blend into either).
+  const auto Distance = [](COLORREF A, COLORREF B) {
+    return std::abs(int(GetRValue(A)) - int(GetRValue(B))) + std::abs(int(GetGValue(A)) - int(GetGValue(B))) +
+           std::abs(int(GetBValue(A)) - int(GetBValue(B)));
+  };
+  const auto Ink = [this, &Distance](bool Selected) {
+    Edit->SetSelStart(0);
+    Edit->SetSelLength(Selected ? 2 : 0);
+    Edit->Repaint();
+    Pump();
+    HDC DC = GetDC(Edit->Handle());
+    const int Width = Edit->ClientWidth(), Height = Edit->ClientHeight();
+    const COLORREF Back = GetPixel(DC, Width - 1, Height - 1);
+    const COLORREF Band = COLORREF(ColorToRGB(clHighlight));
+    const COLORREF Text = COLORREF(ColorToRGB(Edit->Font()->Color()));
+    const COLORREF BandText = COLORREF(ColorToRGB(clHighlightText));
+    // The band: the columns and rows its colour reaches.
+    RECT Area{Width, Height, -1, -1};
+    for (int X = 0; X < Width; ++X)
+      for (int Y = 0; Y < Height; ++Y)
+        if (GetPixel(DC, X, Y) == Band)
+          Area = RECT{std::min<LONG>(Area.left, X), std::min<LONG>(Area.top, Y),
+                      std::max<LONG>(Area.right, X), std::max<LONG>(Area.bottom, Y)};
+    std::vector<bool> Mask;
+    for (int X = 0; X < Width; ++X)
+      for (int Y = 0; Y < Height; ++Y) {
+        const COLORREF Pixel = GetPixel(DC, X, Y);
+        const bool InBand = X >= Area.left && X <= Area.right && Y >= Area.top && Y <= Area.bottom;
+        Mask.push_back(InBand ? Distance(Pixel, BandText) < Distance(Pixel, Band)
+                              : Distance(Pixel, Text) < Distance(Pixel, Back));
+      }
+    ReleaseDC(Edit->Handle(), DC);
+    return Mask;
+  };
+  EXPECT_EQ(Ink(true), Ink(false));
+}
 
 TEST_F(EditTest, KeySequencesTable) {
   for (const auto& Case : EditCases) {
