@@ -109,6 +109,9 @@ void TFormGhost::SetSplitterLeft(int32_t Value) {
 void TFormGhost::KeepPanelsInWindow() {
   // A minimised window (or one into the tray) has no room to share: it comes back as it was.
   if (WindowState() == wsMinimized || (HandleAllocated() && IsIconic(HandleIfAllocated()))) return;
+  // Gamer view fits the window to the live picture alone; the pages' panels wait for the normal
+  // window it gives back.
+  if (GamerSwitching() || FOptions->Checked(TOptionKey::GamerViewEnable)) return;
   const std::pair<TControl*, TSplitter*> Panels[] = {
       {vcPanelInspector, Splitter1}, {vcPanelImage, Splitter3}, {vcPanelAlbumLeft, Splitter2}};
   for (const auto& [Panel, Splitter] : Panels) {

@@ -128,6 +128,9 @@ TEST_F(GamerView, ThereAndBackRestoresTheNormalWindow) {
   const int32_t HideTag = FormGhost->vcImageBtnHide->Tag();
   const int32_t PanelWidth = FormGhost->vcPanelInspector->Width();
   ASSERT_GT(PanelWidth, 1);
+  // The other pages' panels, which gamer view leaves alone.
+  const int32_t AlbumWidth = FormGhost->vcPanelAlbumLeft->Width();
+  const int32_t ImageWidth = FormGhost->vcPanelImage->Width();
   EXPECT_EQ(Alpha(), 255);
 
   Check("Gamer View Enable", true);
@@ -171,6 +174,8 @@ TEST_F(GamerView, ThereAndBackRestoresTheNormalWindow) {
   EXPECT_EQ(FormGhost->ActionToolBar2->HorzMargin(), 5);
   EXPECT_EQ(FormGhost->SplitterLeft(), SplitterLeft);
   EXPECT_EQ(FormGhost->vcPanelInspector->Width(), PanelWidth);
+  EXPECT_EQ(FormGhost->vcPanelAlbumLeft->Width(), AlbumWidth) << "the album's tree";
+  EXPECT_EQ(FormGhost->vcPanelImage->Width(), ImageWidth) << "the Image page's options";
   EXPECT_EQ(FormGhost->vcImageBtnHide->Tag(), HideTag);
   EXPECT_EQ(FormGhost->ImageMain->Hint(), "Double-click to Album page");
   EXPECT_EQ(FormGhost->VideoWidth(), 320) << "the normal size is back";
