@@ -213,25 +213,11 @@ TEST_F(ColorDialogWindow, ARefusedFieldKeepsTheDialogOpenAndEscapeCancels) {
 TEST_F(ColorDialogWindow, AltAndACaptionsLetterFocusesWhatItNames) {
   TColorDialog Dialog(nullptr);
   Dialog.SetOptions({cdFullOpen});
-  const std::pair<char, std::string> Keys[] = {
-      {'G', "GreenEdit"}, {'U', "BlueEdit"}, {'R', "RedEdit"}, {'C', "CustomColors"}, {'B', "BasicColors"}};
-  std::vector<std::string> Expected, Focused;
-  std::vector<std::function<void()>> Steps;
-  for (const auto& [Key, Name] : Keys) {
-    Expected.push_back(Name);
-    Steps.push_back([Key = Key] {
-      InjectKey(VK_MENU, true);
-      InjectKeyStroke(Key);
-      InjectKey(VK_MENU, false);
-    });
-    Steps.push_back([&] {
-      TWinControl* Control = ActiveForm()->ActiveControl();
-      Focused.push_back(Control ? Control->Name() : "(none)");
-    });
-  }
-  Steps.push_back([] { InjectKeyStroke(VK_ESCAPE); });
+  std::vector<std::string> Focused;
+  std::vector<std::function<void()>> Steps = AltLetterSteps("GURCB", Focused);
   EXPECT_FALSE(Run(Dialog, std::move(Steps)));
-  EXPECT_EQ(Focused, Expected);
+  EXPECT_EQ(Focused,
+            (std::vector<std::string>{"GreenEdit", "BlueEdit", "RedEdit", "CustomColors", "BasicColors"}));
 }
 
 }  // namespace

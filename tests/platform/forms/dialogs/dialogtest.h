@@ -3,8 +3,10 @@
 // so that boxes and dialogs come up as windows and are answered with keys and clicks from a
 // script, and PNG pictures of the window on top for looking at.
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/backends/headless/headless.h"
 #include "platform/forms/core/form.h"
@@ -23,6 +25,10 @@ class TDialogTest : public TFormsTest {
   // A PNG of a window as the screen shows it, frame and caption included, under
   // $KORCAM_TEST_IMAGES (or /tmp/korcam-dialogs); answers the path.
   std::string SaveScreenshot(HWND Window, const std::string& Name);
+  // Script steps that press Alt with each of Letters in turn, noting the name of the control that
+  // has the focus after each in Focused ("(none)": nothing), then Escape.
+  std::vector<std::function<void()>> AltLetterSteps(const std::string& Letters,
+                                                    std::vector<std::string>& Focused);
 
   std::unique_ptr<THeadlessBackend> Backend;
 };

@@ -2,6 +2,7 @@
 #include <filesystem>
 
 #include "platform/forms/core/screen.h"
+#include "platform/user/input.h"
 #include "tests/platform/forms/dialogs/dialogtest.h"
 
 namespace FormsTest {
@@ -19,6 +20,24 @@ void TDialogTest::TearDown() {
 
 TCustomForm* TDialogTest::ActiveForm() const {
   return Screen ? Screen->ActiveForm() : nullptr;
+}
+
+std::vector<std::function<void()>> TDialogTest::AltLetterSteps(const std::string& Letters,
+                                                               std::vector<std::string>& Focused) {
+  std::vector<std::function<void()>> Steps;
+  for (char Letter : Letters) {
+    Steps.push_back([Letter] {
+      InjectKey(VK_MENU, true);
+      InjectKeyStroke(Letter);
+      InjectKey(VK_MENU, false);
+    });
+    Steps.push_back([this, &Focused] {
+      TWinControl* Control = ActiveForm()->ActiveControl();
+      Focused.push_back(Control ? Control->Name() : "(none)");
+    });
+  }
+  Steps.push_back([] { InjectKeyStroke(VK_ESCAPE); });
+  return Steps;
 }
 
 std::string TDialogTest::SaveScreenshot(HWND Window, const std::string& Name) {

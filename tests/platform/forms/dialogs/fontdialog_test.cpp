@@ -127,19 +127,7 @@ TEST_F(FontDialogWindow, AltAndACaptionsLetterFocusesWhatItNames) {
   TFontDialog Dialog(nullptr);
   Dialog.Font()->SetName("DejaVu Sans");
   std::vector<std::string> Focused;
-  std::vector<std::function<void()>> Steps;
-  for (char Key : {'S', 'Y', 'F'}) {
-    Steps.push_back([Key] {
-      InjectKey(VK_MENU, true);
-      InjectKeyStroke(Key);
-      InjectKey(VK_MENU, false);
-    });
-    Steps.push_back([&] {
-      TWinControl* Control = ActiveForm()->ActiveControl();
-      Focused.push_back(Control ? Control->Name() : "(none)");
-    });
-  }
-  Steps.push_back([] { InjectKeyStroke(VK_ESCAPE); });
+  std::vector<std::function<void()>> Steps = AltLetterSteps("SYF", Focused);
   TIdleScript Script(FClock.Get(), std::move(Steps), [this] {
     while (TCustomForm* Form = ActiveForm()) Form->SetModalResult(mrCancel);
   });
