@@ -226,7 +226,8 @@ int DrawTextExA(HDC DC, LPCSTR Text, int Count, LPRECT Rect, UINT Format, LPDRAW
   FontLines.Underline = Font->LogFont().lfUnderline != 0;
   FontLines.StrikeOut = Font->LogFont().lfStrikeOut != 0;
   std::vector<int> Advances;
-  std::u32string Shown;
+  // A copy of a segment only where its right-to-left letters are put in visual order.
+  std::u32string Reordered;
   for (const TTextLine& Line : Layout.Lines) {
     for (const TTextSegment& Segment : Line.Segments) {
       TTextFrame Frame =
@@ -237,8 +238,12 @@ int DrawTextExA(HDC DC, LPCSTR Text, int Count, LPRECT Rect, UINT Format, LPDRAW
       int Width = Sum(Advances);
       if (State.BkMode == OPAQUE && Layout.DrawGlyphs)
         FillTextCell(*Context, *Font, Frame, Width, BkColor, Clip);
-      Shown.assign(Segment.Text.begin(), Segment.Text.end());
-      ToVisualOrder(Shown, Advances, (Format & DT_RTLREADING) != 0);
+      std::u32string_view Shown = Segment.Text;
+      if (std::any_of(Shown.begin(), Shown.end(), IsRightToLeftChar)) {
+        Reordered.assign(Shown.begin(), Shown.end());
+        ToVisualOrder(Reordered, Advances, (Format & DT_RTLREADING) != 0);
+        Shown = Reordered;
+      }
       RenderTextRun(*Context, *Font, Frame, Shown, Advances.data(), Layout.DrawGlyphs,
                     Layout.DrawGlyphs ? FontLines : TRunDecoration(), TextColor, Clip);
     }
