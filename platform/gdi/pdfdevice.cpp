@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "platform/gdi/dc.h"
@@ -23,8 +24,13 @@ using TFaceKey = std::tuple<std::string, int, bool, bool>;
 }  // namespace
 
 struct TPdfDevice::TCairo {
-  cairo_surface_t* Surface = nullptr;
+  cairo_surface_t* Surface = nullptr;  // the file
+  // What the drawing goes to: the file's surface, or, when pages are copied, the page's recording.
   cairo_t* Context = nullptr;
+  cairo_surface_t* Recording = nullptr;
+  // Recorded pages of a collated document, written once for each copy at the end.
+  std::vector<std::pair<cairo_surface_t*, TPageGeometry>> Pages;
+  bool Broken = false;  // a recording or its writing failed
   cairo_font_options_t* Options = nullptr;
   std::map<TFaceKey, cairo_font_face_t*> Faces;
   // Glyphs of one face, size, colour and clip gathered from consecutive calls (the lines of a
@@ -42,24 +48,28 @@ struct TPdfDevice::TCairo {
     for (auto& [Key, Face] : Faces) cairo_font_face_destroy(Face);
     if (Options) cairo_font_options_destroy(Options);
     if (Context) cairo_destroy(Context);
+    if (Recording) cairo_surface_destroy(Recording);
+    for (auto& [Page, Geometry] : Pages) cairo_surface_destroy(Page);
     if (Surface) cairo_surface_destroy(Surface);
   }
 };
 
-TPdfDevice::TPdfDevice(const std::string& FileName, const std::string& Title, const TPageGeometry& Page)
-    : FCairo(std::make_unique<TCairo>()), FPage(Page) {
+TPdfDevice::TPdfDevice(const std::string& FileName, const std::string& Title, const TPageGeometry& Page,
+                       int Copies, bool Collate)
+    : FCairo(std::make_unique<TCairo>()),
+      FPage(Page),
+      FCopies(std::clamp(Copies, 1, 9999)),
+      FCollate(Collate) {
   FPage.PixelsPerInch = std::max(FPage.PixelsPerInch, 1);
   const double Points = 72.0 / FPage.PixelsPerInch;
   FCairo->Surface = cairo_pdf_surface_create(FileName.c_str(), FPage.Width * Points, FPage.Height * Points);
   if (!Title.empty())
     cairo_pdf_surface_set_metadata(FCairo->Surface, CAIRO_PDF_METADATA_TITLE, Title.c_str());
-  FCairo->Context = cairo_create(FCairo->Surface);
   // The layout placed every glyph itself: the outlines are drawn where they were measured,
   // neither hinted nor moved to whole points.
   FCairo->Options = cairo_font_options_create();
   cairo_font_options_set_hint_style(FCairo->Options, CAIRO_HINT_STYLE_NONE);
   cairo_font_options_set_hint_metrics(FCairo->Options, CAIRO_HINT_METRICS_OFF);
-  cairo_set_font_options(FCairo->Context, FCairo->Options);
   ApplyPageSize();
   FDC = GdiCreateVectorDC(this);
 }
@@ -69,23 +79,70 @@ TPdfDevice::~TPdfDevice() {
   DeleteDC(FDC);
 }
 
+namespace {
+
+// The first failure of the file, the drawing or a recorded page.
+cairo_status_t StatusOf(cairo_surface_t* File, cairo_t* Context, bool Broken) {
+  cairo_status_t Status = cairo_surface_status(File);
+  if (Status == CAIRO_STATUS_SUCCESS && Context) Status = cairo_status(Context);
+  if (Status == CAIRO_STATUS_SUCCESS && Broken) Status = CAIRO_STATUS_NO_MEMORY;
+  return Status;
+}
+
+}  // namespace
+
 bool TPdfDevice::Failed() const {
-  return cairo_surface_status(FCairo->Surface) != CAIRO_STATUS_SUCCESS ||
-         cairo_status(FCairo->Context) != CAIRO_STATUS_SUCCESS;
+  return StatusOf(FCairo->Surface, FCairo->Context, FCairo->Broken) != CAIRO_STATUS_SUCCESS;
 }
 
 std::string TPdfDevice::ErrorText() const {
-  cairo_status_t Status = cairo_surface_status(FCairo->Surface);
-  if (Status == CAIRO_STATUS_SUCCESS) Status = cairo_status(FCairo->Context);
-  return cairo_status_to_string(Status);
+  return cairo_status_to_string(StatusOf(FCairo->Surface, FCairo->Context, FCairo->Broken));
 }
 
+// Starts a page: on the file itself, or, when pages are copied, on a recording of its own that is
+// written out as often as the copies ask.
 void TPdfDevice::ApplyPageSize() {
+  TCairo& Cairo = *FCairo;
   const double Points = 72.0 / FPage.PixelsPerInch;
-  cairo_pdf_surface_set_size(FCairo->Surface, FPage.Width * Points, FPage.Height * Points);
-  cairo_identity_matrix(FCairo->Context);
-  cairo_scale(FCairo->Context, Points, Points);
-  cairo_translate(FCairo->Context, FPage.OffsetX, FPage.OffsetY);
+  if (Cairo.Context) cairo_destroy(Cairo.Context);
+  if (FCopies == 1) {
+    cairo_pdf_surface_set_size(Cairo.Surface, FPage.Width * Points, FPage.Height * Points);
+    Cairo.Context = cairo_create(Cairo.Surface);
+  } else {
+    const cairo_rectangle_t Paper{0, 0, FPage.Width * Points, FPage.Height * Points};
+    Cairo.Recording = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &Paper);
+    Cairo.Context = cairo_create(Cairo.Recording);
+  }
+  cairo_set_font_options(Cairo.Context, Cairo.Options);
+  cairo_scale(Cairo.Context, Points, Points);
+  cairo_translate(Cairo.Context, FPage.OffsetX, FPage.OffsetY);
+}
+
+void TPdfDevice::WriteRecordedPage(void* Recording, const TPageGeometry& Page) {
+  const double Points = 72.0 / Page.PixelsPerInch;
+  cairo_pdf_surface_set_size(FCairo->Surface, Page.Width * Points, Page.Height * Points);
+  cairo_t* Out = cairo_create(FCairo->Surface);
+  cairo_set_source_surface(Out, static_cast<cairo_surface_t*>(Recording), 0, 0);
+  cairo_paint(Out);
+  cairo_show_page(Out);
+  if (cairo_status(Out) != CAIRO_STATUS_SUCCESS) FCairo->Broken = true;
+  cairo_destroy(Out);
+}
+
+// Ends a recorded page: not collated, its copies follow each other now and the recording goes;
+// collated, it waits for the document's end.
+void TPdfDevice::EndRecordedPage() {
+  TCairo& Cairo = *FCairo;
+  cairo_destroy(Cairo.Context);
+  Cairo.Context = nullptr;
+  cairo_surface_t* Recording = std::exchange(Cairo.Recording, nullptr);
+  if (cairo_surface_status(Recording) != CAIRO_STATUS_SUCCESS) Cairo.Broken = true;
+  if (FCollate) {
+    Cairo.Pages.emplace_back(Recording, FPage);
+    return;
+  }
+  for (int Copy = 0; Copy < FCopies; ++Copy) WriteRecordedPage(Recording, FPage);
+  cairo_surface_destroy(Recording);
 }
 
 void TPdfDevice::SetPage(const TPageGeometry& Page) {
@@ -97,7 +154,10 @@ void TPdfDevice::SetPage(const TPageGeometry& Page) {
 
 void TPdfDevice::NewPage() {
   FlushGlyphs();
-  cairo_show_page(FCairo->Context);
+  if (FCopies == 1)
+    cairo_show_page(FCairo->Context);
+  else
+    EndRecordedPage();
   ApplyPageSize();
 }
 
@@ -105,6 +165,11 @@ bool TPdfDevice::Finish() {
   if (FFinished) return !Failed();
   FlushGlyphs();
   FFinished = true;
+  if (FCopies > 1) {
+    EndRecordedPage();
+    for (int Copy = 0; Copy < FCopies; ++Copy)
+      for (auto& [Recording, Geometry] : FCairo->Pages) WriteRecordedPage(Recording, Geometry);
+  }
   cairo_surface_finish(FCairo->Surface);
   return !Failed();
 }
@@ -177,7 +242,7 @@ void TPdfDevice::SetColor(COLORREF Color) {
 }
 
 void TPdfDevice::FillRect(const RECT& Rect, COLORREF Color, const RECT* Clip) {
-  if (Rect.right <= Rect.left || Rect.bottom <= Rect.top) return;
+  if (Rect.right <= Rect.left || Rect.bottom <= Rect.top || !FCairo->Context) return;
   // What was drawn before stays beneath.
   FlushGlyphs();
   BeginClip(Clip);
@@ -243,6 +308,10 @@ void TPdfDevice::DrawGlyphs(TFontInstance& Face, const TPlacedGlyph* Glyphs, siz
 void TPdfDevice::FlushGlyphs() {
   TCairo& Cairo = *FCairo;
   if (Cairo.Run.empty()) return;
+  if (!Cairo.Context) {  // the document has ended
+    Cairo.Run.clear();
+    return;
+  }
   // A clip costs as much as the glyphs it holds: it is left out when every glyph's em box lies
   // well inside it (a printed page's lines always do).
   bool Inside = true;

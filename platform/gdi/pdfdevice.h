@@ -5,7 +5,8 @@
 // the same font files, at the same em size and in the same places as the layout measured them,
 // so the printed text matches the screen's line breaks; the PDF embeds the faces' subsets.
 //
-// Pages are written out as they are finished, so a long document does not pile up in memory.
+// Pages are written out as they are finished, so a long document does not pile up in memory;
+// only copies of a collated document keep every page (as drawing commands) until the end.
 
 #include <cstdint>
 #include <map>
@@ -29,8 +30,11 @@ int PageDeviceCaps(const TPageGeometry& Page, int Index);
 
 class TPdfDevice : public TVectorDevice {
  public:
-  // Starts FileName (replacing it). Failed() tells whether the file could be made.
-  TPdfDevice(const std::string& FileName, const std::string& Title, const TPageGeometry& Page);
+  // Starts FileName (replacing it). Failed() tells whether the file could be made. With more than
+  // one copy, each page comes out Copies times: after each other, or, collated, the whole
+  // document again for each copy.
+  TPdfDevice(const std::string& FileName, const std::string& Title, const TPageGeometry& Page, int Copies = 1,
+             bool Collate = false);
   ~TPdfDevice() override;
 
   bool Failed() const;
@@ -52,6 +56,8 @@ class TPdfDevice : public TVectorDevice {
  private:
   struct TCairo;
   void ApplyPageSize();
+  void EndRecordedPage();
+  void WriteRecordedPage(void* Recording, const TPageGeometry& Page);
   void BeginClip(const RECT* Clip);
   void SetColor(COLORREF Color);
   void* FaceFor(TFontInstance& Face);
@@ -61,4 +67,6 @@ class TPdfDevice : public TVectorDevice {
   TPageGeometry FPage;
   HDC FDC = nullptr;
   bool FFinished = false;
+  int FCopies = 1;
+  bool FCollate = false;
 };

@@ -347,7 +347,9 @@ void TPrinter::BeginDoc() {
   if (FOutput.empty()) throw EPrinter("Cannot make a file for the printed pages");
   const TPageGeometry Page =
       ReadMode(Entry.DeviceMode, [&](const DEVMODEA& Mode) { return GeometryOf(Mode, Entry.Offset); });
-  auto Device = std::make_unique<TPdfDevice>(FOutput, Title, Page);
+  // A queue makes the copies of its job itself; the PDF printer has its file hold them.
+  auto Device = Entry.IsPdf ? std::make_unique<TPdfDevice>(FOutput, Title, Page, Copies(), Collate())
+                            : std::make_unique<TPdfDevice>(FOutput, Title, Page);
   if (Device->Failed()) {
     const std::string Why = Device->ErrorText();
     Device.reset();

@@ -202,6 +202,49 @@ TEST(Printer, RefusalsAndAbort) {
   EXPECT_EQ(ReadPdfInfo(Folder.File("empty.pdf")).Pages, 1);
 }
 
+// Copies asked of the PDF printer are pages of the one file, in the order a printer would stack
+// them: the whole document again and again when collated, each page repeated when not; every copy
+// keeps its page's paper and text.
+TEST(Printer, CopiesComeOutAsPagesOfTheFile) {
+  const struct {
+    bool Collate;
+    const char* Order;
+  } Cases[] = {{true, "ABABAB"}, {false, "AAABBB"}};
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Order);
+    TPdfFolder Folder;
+    const std::string File = Folder.File("copies.pdf");
+    TPdfPrinterScope Printer(File);
+    Printer.SetPaper(DMPAPER_LETTER, true);
+    Printer->SetPrintingOffset(POINT{0, 0});
+    Printer->SetCopies(3);
+    Printer->SetCollate(Case.Collate);
+    Printer->BeginDoc();
+    TCanvas* Canvas = Printer->Canvas();
+    Canvas->Font()->SetName("DejaVu Sans");
+    Canvas->Font()->SetSize(12);
+    Canvas->TextOut(600, 600, "Page A");
+    Printer->NewPage();
+    Canvas->TextOut(600, 600, "Page B");
+    Printer->EndDoc();
+
+    const TPdfInfo Info = ReadPdfInfo(File);
+    EXPECT_EQ(Info.Pages, 6);
+    EXPECT_NEAR(Info.Width, 792, 0.5) << "landscape letter";
+    EXPECT_NEAR(Info.Height, 612, 0.5);
+    std::string Order;
+    for (const TPdfWord& Word : PdfWords(File)) {
+      if (Word.Text == "Page") {
+        EXPECT_NEAR(Word.XMin, 72, 1.5) << "the drawing stays where it was put";
+      }
+      if (Word.Text != "A" && Word.Text != "B") continue;
+      EXPECT_EQ(Word.Page, int(Order.size()) + 1);
+      Order += Word.Text;
+    }
+    EXPECT_EQ(Order, Case.Order);
+  }
+}
+
 TEST(Printer, ShapesAndLinesOnTheCanvasPrintInTheirColours) {
   TPdfFolder Folder;
   const std::string File = Folder.File("shapes.pdf");
