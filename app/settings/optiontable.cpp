@@ -1,5 +1,8 @@
 #include "app/settings/optiontable.h"
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
 #include <unordered_map>
 
 #include "app/settings/optiontext.h"
@@ -75,6 +78,10 @@ std::string TOptionTable::RestoreFormValue(TOptionKey Key, const std::string& Re
 int32_t TOptionTable::Integer(TOptionKey Key) {
   int32_t Value = 0;
   if (TryStrToInt(Text(Key), Value)) return Value;
+  // A spin row may hold a fraction (its editor lets one be typed, and the settings file keeps it):
+  // the number is its whole part, and the row keeps what the user typed.
+  if (double Number = 0; NumberFromOptionText(Text(Key), Number))
+    return int32_t(std::clamp(std::trunc(Number), double(INT32_MIN), double(INT32_MAX)));
   return StrToIntDef(RestoreFormValue(Key, "is not a whole number"), 0);
 }
 

@@ -219,6 +219,9 @@ TEST_F(PictureSaving, TimerIntervalFromValueAndPeriod) {
       {"a period the list does not offer leaves it", "9", "weeks", 0},
       {"hours past the timer's range wait as long as it goes", "1000", "hours", 0x7FFFFFFF},
       {"a negative value never fires", "-5", "minutes", 0},
+      {"a fraction counts its whole part", "2.5", "seconds", 2000},
+      {"a fraction past the integer's range waits as long as it goes", "99999999999.5", "seconds",
+       0x7FFFFFFF},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
@@ -226,6 +229,7 @@ TEST_F(PictureSaving, TimerIntervalFromValueAndPeriod) {
     Option("Picture Period")->SetEditText(Case.Period);
     FormGhost->InspectorOptionsItems8Items3Items1ItemChanged(nullptr, nullptr, Case.Period);
     EXPECT_EQ(Timer()->Interval(), Case.Interval);
+    EXPECT_EQ(Option("Picture Value")->EditText(), Case.Value) << "the row keeps what was typed";
   }
 }
 
