@@ -1,6 +1,7 @@
 #include "platform/gdi/bidi.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -24,7 +25,143 @@ TClass ClassOf(char32_t Code) {
   return TClass::Left;
 }
 
+// Signs that join a number next to them: a single one between two digits ("2.50", "12:30",
+// "03-1234567"), and any run of them against a digit ("50%", "$3", "20°").
+bool IsNumberSeparator(char32_t Code) {
+  return Code == U',' || Code == U'.' || Code == U'/' || Code == U':' || Code == 0x00A0;
+}
+bool IsNumberSign(char32_t Code) {
+  return Code == U'+' || Code == U'-';
+}
+bool IsNumberEnd(char32_t Code) {
+  return Code == U'#' || Code == U'$' || Code == U'%' || (Code >= 0x00A2 && Code <= 0x00A5) ||
+         Code == 0x00B0 || Code == 0x00B1 || Code == 0x066A || (Code >= 0x2030 && Code <= 0x2034) ||
+         (Code >= 0x20A0 && Code <= 0x20CF);
+}
+bool IsArabicIndicDigit(char32_t Code) {
+  return Code >= 0x0660 && Code <= 0x0669;
+}
+
+void JoinNumbers(std::u32string_view Text, std::vector<TClass>& Classes) {
+  const size_t Count = Text.size();
+  for (size_t Index = 1; Index + 1 < Count; ++Index) {
+    if (Classes[Index - 1] != TClass::Digit || Classes[Index + 1] != TClass::Digit) continue;
+    // A plus or minus joins only the digits of the European kind.
+    const bool Sign = IsNumberSign(Text[Index]) && !IsArabicIndicDigit(Text[Index - 1]) &&
+                      !IsArabicIndicDigit(Text[Index + 1]);
+    if (Sign || IsNumberSeparator(Text[Index])) Classes[Index] = TClass::Digit;
+  }
+  size_t Index = 0;
+  while (Index < Count) {
+    if (!IsNumberEnd(Text[Index])) {
+      ++Index;
+      continue;
+    }
+    size_t End = Index;
+    while (End < Count && IsNumberEnd(Text[End])) ++End;
+    const bool Joined =
+        (Index > 0 && Classes[Index - 1] == TClass::Digit && !IsArabicIndicDigit(Text[Index - 1])) ||
+        (End < Count && Classes[End] == TClass::Digit && !IsArabicIndicDigit(Text[End]));
+    if (Joined) std::fill(Classes.begin() + long(Index), Classes.begin() + long(End), TClass::Digit);
+    Index = End;
+  }
+}
+
+struct TMirror {
+  char32_t Open, Close;
+  bool Paired;  // a bracket pair that takes one direction
+};
+constexpr TMirror Mirrors[] = {
+    {U'(', U')', true},     {U'[', U']', true},      {U'{', U'}', true},      {0x2045, 0x2046, true},
+    {0x207D, 0x207E, true}, {0x208D, 0x208E, true},  {0x3008, 0x3009, true},  {0x300A, 0x300B, true},
+    {0x300C, 0x300D, true}, {0x300E, 0x300F, true},  {0x3010, 0x3011, true},  {0xFF08, 0xFF09, true},
+    {U'<', U'>', false},    {0x00AB, 0x00BB, false}, {0x2039, 0x203A, false}, {0x2264, 0x2265, false},
+};
+
+// The opening bracket Code closes, or 0.
+char32_t OpenerOf(char32_t Code) {
+  for (const TMirror& Mirror : Mirrors)
+    if (Mirror.Paired && Mirror.Close == Code) return Mirror.Open;
+  return 0;
+}
+bool IsOpener(char32_t Code) {
+  for (const TMirror& Mirror : Mirrors)
+    if (Mirror.Paired && Mirror.Open == Code) return true;
+  return false;
+}
+
+// The direction a strong character or a number gives the text after it (a number reads as the
+// strong text before it, or as the paragraph when none is).
+bool IsStrong(TClass Class) {
+  return Class == TClass::Left || Class == TClass::Right;
+}
+
+// Pairs of brackets take one direction: the paragraph's when they hold text of that direction,
+// else the other one when they hold text of it and the text before them is of it too; the
+// pair's brackets then count as strong characters of that direction.
+void ResolveBrackets(std::u32string_view Text, uint8_t ParagraphLevel, std::vector<TClass>& Classes) {
+  struct TPair {
+    size_t Open, Close;
+  };
+  std::vector<TPair> Pairs;
+  std::vector<std::pair<char32_t, size_t>> Stack;  // opener, where
+  constexpr size_t Deepest = 63;
+  for (size_t Index = 0; Index < Text.size(); ++Index) {
+    if (Classes[Index] != TClass::Neutral) continue;
+    if (IsOpener(Text[Index])) {
+      if (Stack.size() == Deepest) break;  // too deep to be text: no more pairs
+      Stack.emplace_back(Text[Index], Index);
+    } else if (const char32_t Opener = OpenerOf(Text[Index])) {
+      for (size_t Depth = Stack.size(); Depth > 0; --Depth)
+        if (Stack[Depth - 1].first == Opener) {
+          Pairs.push_back({Stack[Depth - 1].second, Index});
+          Stack.resize(Depth - 1);
+          break;
+        }
+    }
+  }
+  std::sort(Pairs.begin(), Pairs.end(), [](const TPair& A, const TPair& B) { return A.Open < B.Open; });
+  const TClass Embedding = ParagraphLevel & 1 ? TClass::Right : TClass::Left;
+  const TClass Opposite = Embedding == TClass::Left ? TClass::Right : TClass::Left;
+  // What a character counts as here: numbers as the strong text before them.
+  const auto DirectionAt = [&](size_t Index, TClass Before) {
+    return Classes[Index] == TClass::Digit ? Before : Classes[Index];
+  };
+  for (const TPair& Pair : Pairs) {
+    TClass Before = Embedding;
+    for (size_t Index = Pair.Open; Index > 0; --Index)
+      if (IsStrong(Classes[Index - 1])) {
+        Before = Classes[Index - 1];
+        break;
+      }
+    bool HasEmbedding = false, HasOpposite = false;
+    TClass Last = Before;
+    for (size_t Index = Pair.Open + 1; Index < Pair.Close; ++Index) {
+      const TClass Direction = DirectionAt(Index, Last);
+      if (IsStrong(Classes[Index])) Last = Classes[Index];
+      HasEmbedding = HasEmbedding || Direction == Embedding;
+      HasOpposite = HasOpposite || Direction == Opposite;
+    }
+    TClass Resolved = TClass::Neutral;
+    if (HasEmbedding)
+      Resolved = Embedding;
+    else if (HasOpposite)
+      Resolved = Before == Opposite ? Opposite : Embedding;
+    if (Resolved == TClass::Neutral) continue;
+    Classes[Pair.Open] = Resolved;
+    Classes[Pair.Close] = Resolved;
+  }
+}
+
 }  // namespace
+
+char32_t BidiMirrored(char32_t Code) {
+  for (const TMirror& Mirror : Mirrors) {
+    if (Code == Mirror.Open) return Mirror.Close;
+    if (Code == Mirror.Close) return Mirror.Open;
+  }
+  return Code;
+}
 
 bool IsRightToLeftChar(char32_t Code) {
   return (Code >= 0x0590 && Code <= 0x08FF && !(Code >= 0x0660 && Code <= 0x0669) &&
@@ -47,6 +184,8 @@ void BidiLevels(std::u32string_view Text, uint8_t ParagraphLevel, std::vector<ui
   const size_t Count = Text.size();
   std::vector<TClass> Classes(Count);
   for (size_t Index = 0; Index < Count; ++Index) Classes[Index] = ClassOf(Text[Index]);
+  JoinNumbers(Text, Classes);
+  ResolveBrackets(Text, ParagraphLevel, Classes);
   Levels.assign(Count, ParagraphLevel);
   // Digits count as right to left among right-to-left text when neutrals are settled.
   auto Strong = [&](TClass Class, bool& Right) {

@@ -8,7 +8,9 @@
 // left to right. Digits keep their own order inside right-to-left text (they sit one level above
 // it). Blanks and punctuation take the direction of the strong characters around them when both
 // sides agree, else the paragraph's, and blanks at the end of a line take the paragraph's.
-// A paragraph is right to left when asked, or when its first strong character is.
+// A paragraph is right to left when asked, or when its first strong character is. A number keeps
+// its separators ("2.50", "12:30", "15/12/2026") and signs ("50%", "$3") with it, and a pair of
+// brackets takes the direction of what it holds, so both brackets stand on the same side.
 
 #include <cstdint>
 #include <string_view>
@@ -19,6 +21,9 @@ bool IsRightToLeftChar(char32_t Code);
 uint8_t BidiParagraphLevel(std::u32string_view Text, bool Forced);
 // One level per character of Text.
 void BidiLevels(std::u32string_view Text, uint8_t ParagraphLevel, std::vector<uint8_t>& Levels);
+// The character a right-to-left level shows in place of Code: a bracket or another paired sign
+// facing the other way; Code itself when it has no mirror.
+char32_t BidiMirrored(char32_t Code);
 // The visual order of pieces with the given levels: Order[i] is the logical index of the i-th
 // piece from the left.
 std::vector<int> BidiVisualOrder(const std::vector<uint8_t>& Levels);

@@ -57,7 +57,8 @@ int Sum(const std::vector<int>& Values) {
 // Hebrew and Arabic are stored first letter first but read from the right: a run holding any is
 // drawn in visual order, every character with its own advance, so the run keeps its width. A
 // character of no advance (a mark over the letter before it) stays after its letter. A run with
-// no right-to-left letter is drawn as it is stored.
+// no right-to-left letter is drawn as it is stored. Brackets inside right-to-left text show
+// their mirror images.
 void ToVisualOrder(std::u32string& Codes, std::vector<int>& Advances, bool RightToLeftReading) {
   if (std::none_of(Codes.begin(), Codes.end(), IsRightToLeftChar)) return;
   std::vector<uint8_t> Levels;
@@ -76,7 +77,8 @@ void ToVisualOrder(std::u32string& Codes, std::vector<int>& Advances, bool Right
   VisualAdvances.reserve(Codes.size());
   for (int Cluster : BidiVisualOrder(ClusterLevels))
     for (size_t Index = Starts[size_t(Cluster)]; Index < Starts[size_t(Cluster) + 1]; ++Index) {
-      VisualCodes.push_back(Codes[Index]);
+      // A bracket read from the right faces the other way.
+      VisualCodes.push_back(Levels[Index] & 1 ? BidiMirrored(Codes[Index]) : Codes[Index]);
       VisualAdvances.push_back(Advances[Index]);
     }
   Codes = std::move(VisualCodes);

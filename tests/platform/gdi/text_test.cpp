@@ -464,6 +464,16 @@ TEST(Text, RightToLeftLettersAreDrawnInReadingOrder) {
        "ab \u05E9\u05DC\u05D5\u05DD cd",
        {"ab ", "\u05DD", "\u05D5", "\u05DC", "\u05E9", " cd"}},
       {"Latin text as stored", "Plain text", {"Pl", "ain", " text"}},
+      // A number keeps its separators and signs inside right-to-left text.
+      {"a price", "\u05D0 2.50", {"2.50", " ", "\u05D0"}},
+      {"a date", "\u05D0 15/12/2026", {"15/12/2026", " ", "\u05D0"}},
+      {"a time", "\u05D0 12:30", {"12:30", " ", "\u05D0"}},
+      {"a telephone number", "\u05D0 03-1234567", {"03-1234567", " ", "\u05D0"}},
+      {"a percentage", "\u05D0 50%", {"50%", " ", "\u05D0"}},
+      // Brackets face the other way when read from the right, and a pair stays together.
+      {"brackets in Hebrew", "\u05D0 (\u05D1) \u05D2", {"\u05D2", " ", "(", "\u05D1", ")", " ", "\u05D0"}},
+      {"brackets ending the text", "\u05D0\u05D1 (\u05D2)", {"(", "\u05D2", ")", " ", "\u05D1", "\u05D0"}},
+      {"Hebrew in brackets in Latin text", "ab (\u05D0\u05D1) cd", {"ab (", "\u05D1", "\u05D0", ") cd"}},
   };
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Name);
