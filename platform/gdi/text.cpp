@@ -59,7 +59,8 @@ int Sum(const std::vector<int>& Values) {
 // character of no advance (a mark over the letter before it) stays after its letter. A run with
 // no right-to-left letter is drawn as it is stored. Brackets inside right-to-left text show
 // their mirror images.
-void ToVisualOrder(std::u32string& Codes, std::vector<int>& Advances, bool RightToLeftReading) {
+void ToVisualOrder(std::u32string& Codes, std::vector<int>& Advances, bool RightToLeftReading,
+                   std::vector<int>* Order = nullptr) {
   if (std::none_of(Codes.begin(), Codes.end(), IsRightToLeftChar)) return;
   std::vector<uint8_t> Levels;
   BidiLevels(Codes, RightToLeftReading ? 1 : 0, Levels);
@@ -75,8 +76,10 @@ void ToVisualOrder(std::u32string& Codes, std::vector<int>& Advances, bool Right
   std::vector<int> VisualAdvances;
   VisualCodes.reserve(Codes.size());
   VisualAdvances.reserve(Codes.size());
+  if (Order) Order->clear();
   for (int Cluster : BidiVisualOrder(ClusterLevels))
     for (size_t Index = Starts[size_t(Cluster)]; Index < Starts[size_t(Cluster) + 1]; ++Index) {
+      if (Order) Order->push_back(int(Index));
       // A bracket read from the right faces the other way.
       VisualCodes.push_back(Levels[Index] & 1 ? BidiMirrored(Codes[Index]) : Codes[Index]);
       VisualAdvances.push_back(Advances[Index]);
@@ -230,8 +233,11 @@ int DrawTextExA(HDC DC, LPCSTR Text, int Count, LPRECT Rect, UINT Format, LPDRAW
   std::vector<int> Advances;
   // A copy of a segment only where its right-to-left letters are put in visual order.
   std::u32string Reordered;
+  std::vector<int> Order;
   for (const TTextLine& Line : Layout.Lines) {
-    for (const TTextSegment& Segment : Line.Segments) {
+    int UnderlineX = Line.UnderlineX;
+    for (size_t SegmentIndex = 0; SegmentIndex < Line.Segments.size(); ++SegmentIndex) {
+      const TTextSegment& Segment = Line.Segments[SegmentIndex];
       TTextFrame Frame =
           Corner.Moved(double(Segment.X) - Rect->left, double(Line.Y) - Rect->top + Metrics.Ascent);
       Advances.resize(Segment.Text.size());
@@ -243,8 +249,15 @@ int DrawTextExA(HDC DC, LPCSTR Text, int Count, LPRECT Rect, UINT Format, LPDRAW
       std::u32string_view Shown = Segment.Text;
       if (std::any_of(Shown.begin(), Shown.end(), IsRightToLeftChar)) {
         Reordered.assign(Shown.begin(), Shown.end());
-        ToVisualOrder(Reordered, Advances, (Format & DT_RTLREADING) != 0);
+        ToVisualOrder(Reordered, Advances, (Format & DT_RTLREADING) != 0, &Order);
         Shown = Reordered;
+        // The access key's line goes under its letter where the letter is now shown.
+        if (int(SegmentIndex) == Line.UnderlineSegment) {
+          int64_t X = Segment.X;
+          for (size_t Visual = 0; Visual < Order.size() && Order[Visual] != Line.UnderlineIndex; ++Visual)
+            X += Advances[Visual];
+          UnderlineX = int(std::clamp<int64_t>(X, -(int64_t(1) << 30), int64_t(1) << 30));
+        }
       }
       RenderTextRun(*Context, *Font, Frame, Shown, Advances.data(), Layout.DrawGlyphs,
                     Layout.DrawGlyphs ? FontLines : TRunDecoration(), TextColor, Clip);
@@ -253,7 +266,7 @@ int DrawTextExA(HDC DC, LPCSTR Text, int Count, LPRECT Rect, UINT Format, LPDRAW
       TTextFrame Frame =
           Corner.Moved(double(Line.X) - Rect->left, double(Line.Y) - Rect->top + Metrics.Ascent);
       TRunDecoration Prefix;
-      Prefix.PrefixU = int(int64_t(Line.UnderlineX) - Line.X);
+      Prefix.PrefixU = int(int64_t(UnderlineX) - Line.X);
       Prefix.PrefixWidth = Line.UnderlineWidth;
       RenderTextRun(*Context, *Font, Frame, {}, nullptr, false, Prefix, TextColor, Clip);
     }

@@ -200,6 +200,10 @@ TTextLine TLayouter::MakeLine(const TParagraph& Paragraph, size_t Begin, size_t 
     if (int(Index) == Prefix) {
       Line.UnderlineX = ClampToInt(int64_t(Line.X) + X);
       Line.UnderlineWidth = NextX - X;
+      if (Code != Tab || !Has(DT_EXPANDTABS)) {
+        Line.UnderlineSegment = int(Line.Segments.size());
+        Line.UnderlineIndex = int(Segment.Text.size());
+      }
     }
     if (Code == Tab && Has(DT_EXPANDTABS)) {
       if (!Segment.Text.empty()) Line.Segments.push_back(std::move(Segment));

@@ -78,9 +78,12 @@ struct TTextLine {
   int X = 0;  // left of the line
   int Y = 0;  // top of the line's cell
   int Width = 0;
-  // The prefix underline under one character: its left and width (Width 0 = none).
+  // The prefix underline under one character: its left and width (Width 0 = none), and where
+  // the character is among the segments' text (its segment -1 when it is in none).
   int UnderlineX = 0;
   int UnderlineWidth = 0;
+  int UnderlineSegment = -1;
+  int UnderlineIndex = 0;
 };
 
 struct TTextLayout {

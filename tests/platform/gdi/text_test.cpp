@@ -484,6 +484,29 @@ TEST(Text, RightToLeftLettersAreDrawnInReadingOrder) {
   }
 }
 
+// The access key's line stays under its letter when the letters are shown from the right.
+TEST(Text, TheAccessKeyLineFollowsItsLetterInRightToLeftText) {
+  const auto Draw = [](const std::vector<std::string>& Pieces) {
+    TTextCanvas Canvas(220, 40);
+    Canvas.UseFont(MakeTestFont("DejaVu Sans", -16));
+    HDC DC = Canvas.DC();
+    SetBkMode(DC, TRANSPARENT);
+    SetTextColor(DC, Black);
+    int X = 4;
+    for (const std::string& Piece : Pieces) {
+      RECT Box{X, 4, 220, 40};
+      DrawTextA(DC, Piece.c_str(), int(Piece.size()), &Box, DT_SINGLELINE);
+      std::string Plain = Piece;
+      std::erase(Plain, '&');
+      X += Extent(DC, Plain.c_str()).cx;
+    }
+    return Canvas.Hash();
+  };
+  EXPECT_EQ(Draw({"&\u05D0\u05D1\u05D2"}), Draw({"\u05D2", "\u05D1", "&\u05D0"}));
+  EXPECT_EQ(Draw({"\u05D0\u05D1&\u05D2"}), Draw({"&\u05D2", "\u05D1", "\u05D0"}));
+  EXPECT_EQ(Draw({"a&b \u05D0\u05D1"}), Draw({"a&b ", "\u05D1", "\u05D0"})) << "Latin letters keep theirs";
+}
+
 TEST(Text, ExtremeCoordinatesAreHarmless) {
   TTextCanvas Canvas(40, 20);
   Canvas.UseFont(MakeTestFont("Arial", -16, FW_NORMAL, 0, false, true));
