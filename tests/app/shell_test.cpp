@@ -456,6 +456,15 @@ TEST_F(Shell, TheOutlookPagesSlideWithoutTrails) {
   }
 }
 
+// The tray menu's Exit, the motion button and the size action tell what they do in the status
+// bar's hint panel.
+TEST_F(Shell, HintsOfTheTrayExitTheMotionButtonAndTheSizeAction) {
+  Start();
+  EXPECT_EQ(DataModule1->Close1->Hint(), "Application Close");
+  EXPECT_EQ(FormGhost->vcShapeBtnMotion->Hint(), "Enable motion detection cycle  Ctrl+D");
+  EXPECT_EQ(DataModule1->ActionVideoWindowSize->Hint(), "Video Window Size.  Ctrl+S");
+}
+
 TEST_F(Shell, TheAboutLinksOpenThroughTheDesktop) {
   Start();
   Click(FormGhost->vcOutlookBar1vcShapeBtnAbout);
@@ -463,17 +472,19 @@ TEST_F(Shell, TheAboutLinksOpenThroughTheDesktop) {
   Advance(1000, 20);
   struct TCase {
     TvcLabel* Label;
+    const char* Caption;
     const char* Opened;
   } const Cases[] = {
-      {FormGhost->vcLabelWebSite, "http://www.korvane.com/"},
-      {FormGhost->vcLabelForum, "http://www.korvane.com/forum/"},
-      {FormGhost->vcLabelSupport, "mailto:support@korvane.com"},
-      {FormGhost->vcLabelSales, "mailto:sales@korvane.com"},
-      {FormGhost->vcLabelInfo, "mailto:info@korvane.com"},
+      {FormGhost->vcLabelWebSite, "Home page", "http://www.korvane.com/"},
+      {FormGhost->vcLabelForum, "Forum", "http://www.korvane.com/forum/"},
+      {FormGhost->vcLabelSupport, "Support", "mailto:support@korvane.com"},
+      {FormGhost->vcLabelSales, "Sales", "mailto:sales@korvane.com"},
+      {FormGhost->vcLabelInfo, "Info", "mailto:info@korvane.com"},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Opened);
     ASSERT_TRUE(Case.Label->Visible());
+    EXPECT_EQ(Case.Label->Caption(), Case.Caption);
     TRecordingLauncher Launcher;
     const POINT At = Case.Label->ClientToScreen(POINT{2, Case.Label->Height() / 2});
     InjectMouseMove(At.x, At.y);
