@@ -69,6 +69,9 @@ bool AppendErrorLogEntry(const std::string& Path, const std::string& Entry, bool
     return WriteFileAtomically(Path, Kept + Line);
   }
   const bool Written = WriteAll(File, Line);
+  // A disk that fills in the middle of the entry keeps no piece of it: the next entry would
+  // follow the piece on its line. (A file that cannot be cut either is left as it is.)
+  [[maybe_unused]] const int Cut = Written ? 0 : ::ftruncate(File, Size);
   return ::close(File) == 0 && Written;
 }
 

@@ -5,10 +5,12 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -121,6 +123,29 @@ TEST(ErrorLog, AMissingFileIsCreatedAndAnUnwritableOneLosesTheEntry) {
   // Release a waiting writer: a reader comes and goes.
   if (!Finished) ::close(::open(Fifo.c_str(), O_RDONLY | O_NONBLOCK));
   EXPECT_FALSE(Appending.get());
+}
+
+// A disk that fills in the middle of an entry: the piece written stays out of the file, or the
+// next entry would be glued to it for good. (The process's file size limit stands in for the
+// full disk: a write past it is cut short and the next one fails.)
+TEST(ErrorLog, AnEntryCutShortByAFullDiskLeavesNoPiece) {
+  for (const bool ControlSize : {false, true}) {
+    SCOPED_TRACE(ControlSize ? "size controlled" : "no limit");
+    const std::string Path = ScratchPath("full.log");
+    WriteAll(Path, "old entry\r\n");
+    rlimit Old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &Old), 0);
+    const auto OldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit Small = Old;
+    Small.rlim_cur = 20;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &Small), 0);
+    const bool Written =
+        AppendErrorLogEntry(Path, "12/15/2026 07:00:09.511  Save picture failed", ControlSize, 128 * 1024);
+    ::setrlimit(RLIMIT_FSIZE, &Old);
+    std::signal(SIGXFSZ, OldSignal);
+    EXPECT_FALSE(Written);
+    EXPECT_EQ(ReadAll(Path), "old entry\r\n");
+  }
 }
 
 }  // namespace
