@@ -127,19 +127,20 @@ bool WriteFileAtomically(const std::string& Path, std::string_view Content, std:
 
   struct stat Existing {};
   bool Exists = ::stat(Target.c_str(), &Existing) == 0;
-  if (Exists && !S_ISREG(Existing.st_mode)) return Fail(Target.string() + ": not a regular file");
+  if (Exists && !S_ISREG(Existing.st_mode)) return Fail("not a regular file");
 
-  // A name of our own beside the target; O_EXCL keeps us off anybody else's file. Errors name the
-  // file the caller asked for: the temporary name means nothing to whoever reads the message.
+  // A name of our own beside the target; O_EXCL keeps us off anybody else's file. Errors give the
+  // reason alone: the caller names the file it asked for (the temporary name means nothing to
+  // whoever reads the message, and a caller's message naming the file twice reads badly).
   static std::atomic<unsigned> Counter{0};
   std::string TempName;
   int Handle = -1;
   for (int Attempt = 0; Attempt < 100 && Handle < 0; ++Attempt) {
     TempName = TemporaryNameBeside(Target.string(), std::to_string(Counter++));
     Handle = ::open(TempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, Exists ? 0600 : 0666);
-    if (Handle < 0 && errno != EEXIST) return Fail(Path + ": " + Reason(errno));
+    if (Handle < 0 && errno != EEXIST) return Fail(Reason(errno));
   }
-  if (Handle < 0) return Fail(Path + ": no free temporary name");
+  if (Handle < 0) return Fail("no free temporary name");
 
   auto Abandon = [&](const std::string& What) {
     if (Handle >= 0) ::close(Handle);
@@ -154,16 +155,16 @@ bool WriteFileAtomically(const std::string& Path, std::string_view Content, std:
   }
   if (TakeFault(TAtomicWriteFault::Write)) {
     (void)WriteAll(Handle, Content.substr(0, Content.size() / 2));
-    return Abandon(Path + ": " + Reason(ENOSPC));
+    return Abandon(Reason(ENOSPC));
   }
-  if (!WriteAll(Handle, Content)) return Abandon(Path + ": " + Reason(errno));
-  if (TakeFault(TAtomicWriteFault::Sync)) return Abandon(Path + ": " + Reason(EIO));
-  if (SyncEnabled && ::fsync(Handle) != 0) return Abandon(Path + ": " + Reason(errno));
+  if (!WriteAll(Handle, Content)) return Abandon(Reason(errno));
+  if (TakeFault(TAtomicWriteFault::Sync)) return Abandon(Reason(EIO));
+  if (SyncEnabled && ::fsync(Handle) != 0) return Abandon(Reason(errno));
   int Closed = ::close(Handle);
   Handle = -1;
-  if (Closed != 0) return Abandon(Path + ": " + Reason(errno));
-  if (TakeFault(TAtomicWriteFault::Rename)) return Abandon(Path + ": " + Reason(EACCES));
-  if (::rename(TempName.c_str(), Target.c_str()) != 0) return Abandon(Path + ": " + Reason(errno));
+  if (Closed != 0) return Abandon(Reason(errno));
+  if (TakeFault(TAtomicWriteFault::Rename)) return Abandon(Reason(EACCES));
+  if (::rename(TempName.c_str(), Target.c_str()) != 0) return Abandon(Reason(errno));
 
   // Make the new name itself durable.
   int FolderHandle = SyncEnabled ? ::open(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;

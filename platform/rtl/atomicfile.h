@@ -30,7 +30,8 @@ int OpenRegularFile(const std::string& Path, int Flags);
 // either the old file or the new one: the content goes to a new file beside it, is flushed to
 // the disk and is then renamed over the old name. An existing file's permissions are kept; a
 // symbolic link is followed and the file it points at is replaced. Returns false on any failure,
-// leaving the old file as it was and no temporary file behind; Error (when given) gets the reason.
+// leaving the old file as it was and no temporary file behind; Error (when given) gets the reason
+// alone ("No space left on device"), for the caller's message that names the file.
 bool WriteFileAtomically(const std::string& Path, std::string_view Content, std::string* Error = nullptr);
 
 // The name of a temporary file beside Path that belongs to this process (".<name>.tmp-<pid>-<tag>"):

@@ -352,7 +352,13 @@ TEST_F(ImagePage, FailedSaveKeepsThePictureShown) {
     AnswerSave(Case.Target, 2);
     Answers = {IDOK};
     SetAtomicWriteFault(TAtomicWriteFault::Write);
-    EXPECT_THROW(DataModule1->ActionSaveImage->Execute(), EFCreateError);
+    try {
+      DataModule1->ActionSaveImage->Execute();
+      ADD_FAILURE() << "the save went through";
+    } catch (const EFCreateError& Error) {
+      // The message names the file once, then the reason.
+      EXPECT_EQ(Error.Message(), "Cannot create file \"" + Case.Target + "\". No space left on device");
+    }
     SetAtomicWriteFault(TAtomicWriteFault::None);
     EXPECT_EQ(ReadText("My Pictures/p.jpg"), Before);
     EXPECT_FALSE(FileExists(AlbumPath("q.jpg")));
