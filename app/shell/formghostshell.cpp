@@ -156,6 +156,9 @@ void TFormGhost::vcImageBtnHideClick(TObject*) {
 }
 
 void TFormGhost::vcImageBtnImageHideClick(TObject*) {
+  // Beside a movie the page folded the panel away itself (its splitter and button are hidden):
+  // F8 has nothing to restore there, and the next picture brings the panel back.
+  if (!Splitter3->Visible()) return;
   FImageOptionsPanel->ToggleHidden();
   Splitter3Moved(nullptr);
 }

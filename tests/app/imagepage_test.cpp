@@ -211,6 +211,23 @@ TEST_F(ImagePage, CopyPutsThePictureAsShownOnTheClipboard) {
   EXPECT_NEAR_COLOUR(AlbumTest::PixelOf(*Copied, 20, 15), 0xFFFF00) << "with the page's effect applied";
 }
 
+// A movie has the page to itself: the page folded the effects panel away, not the user, so the
+// hide key has nothing to bring back beside it, and the next picture brings the panel back.
+TEST_F(ImagePage, HideKeyBesideAMovieLeavesTheEffectsPanelFolded) {
+  WriteJpegFile(AlbumPath("a.jpg"), 20, 10, Flat(0x808080));
+  ASSERT_TRUE(MovieTest::WriteMovie(AlbumPath("m.avi"), AlbumTest::Frames100()));
+  OpenAlbum();
+  Select("m.avi");
+  OpenImagePage();
+  ASSERT_FALSE(FormGhost->Splitter3->Visible());
+  FormGhost->vcImageBtnImageHideClick(nullptr);  // what F8 runs on this page
+  EXPECT_EQ(FormGhost->vcPanelImage->Width(), 1);
+  DataModule1->ActionFirstImage->Execute();
+  EXPECT_EQ(Shown(), "a.jpg");
+  EXPECT_TRUE(FormGhost->Splitter3->Visible());
+  EXPECT_GT(FormGhost->vcPanelImage->Width(), 1);
+}
+
 TEST_F(ImagePage, CopyWhileAMoviePlaysTakesItsFrameAndPlaysOn) {
   ASSERT_TRUE(MovieTest::WriteMovie(AlbumPath("m.avi"), AlbumTest::Frames100()));
   OpenAlbum();
