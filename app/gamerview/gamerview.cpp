@@ -48,6 +48,9 @@ void TGamerView::Switch() {
   Window.PageControl1->SetLeft(-1);
   Window.PageControl1->SetWidth(Window.ClientWidth() + 2);
   Window.Splitter1Moved(nullptr);
+  // The pages got their height back after the window's bounds had laid them out: the Image
+  // page's hide button is put half-way down its splitter again.
+  Window.Splitter3Moved(nullptr);
 
   {
     FVideoSize.SetGamerSwitching(true);

@@ -180,6 +180,13 @@ TEST_F(GamerView, ThereAndBackRestoresTheNormalWindow) {
   EXPECT_EQ(FormGhost->ImageMain->Hint(), "Double-click to Album page");
   EXPECT_EQ(FormGhost->VideoWidth(), 320) << "the normal size is back";
   EXPECT_EQ(FormGhost->PageControl1->Top(), FormGhost->vcPanelTitle->Height());
+  // The hide buttons sit half-way down their splitters of the pages' heights now.
+  const auto Centred = [](TvcImageBtn* Button, TControl* Panel, TControl* ToolBar) {
+    return Button->Top() == (Panel->Height() + (ToolBar ? ToolBar->Height() : 0) - Button->Height()) / 2;
+  };
+  EXPECT_TRUE(Centred(FormGhost->vcImageBtnHide, FormGhost->vcPanelInspector, nullptr));
+  EXPECT_TRUE(
+      Centred(FormGhost->vcImageBtnImageHide, FormGhost->vcPanelImage, FormGhost->ActionToolBarImage));
 
   // A panel hidden before gamer view stays hidden after it.
   FormGhost->vcImageBtnHideClick(nullptr);
