@@ -264,3 +264,33 @@ std::vector<int> BidiVisualOrder(const std::vector<uint8_t>& Levels) {
   }
   return Order;
 }
+
+std::vector<std::pair<int, int>> BidiSelectionSpans(std::u32string_view Text,
+                                                    const std::vector<int>& Advances, size_t From, size_t To,
+                                                    uint8_t ParagraphLevel) {
+  std::vector<std::pair<int, int>> Spans;
+  const size_t Count = std::min(Text.size(), Advances.size());
+  To = std::min(To, Count);
+  if (From >= To) return Spans;
+  std::vector<int> Order;
+  if (std::any_of(Text.begin(), Text.begin() + long(Count), IsRightToLeftChar)) {
+    std::vector<uint8_t> Levels;
+    BidiLevels(Text.substr(0, Count), ParagraphLevel, Levels);
+    Order = BidiVisualOrder(Levels);
+  } else {
+    Order.resize(Count);
+    for (size_t Index = 0; Index < Count; ++Index) Order[Index] = int(Index);
+  }
+  int64_t X = 0;
+  for (int Logical : Order) {
+    const int64_t Next = X + Advances[size_t(Logical)];
+    if (size_t(Logical) >= From && size_t(Logical) < To) {
+      if (!Spans.empty() && Spans.back().second == int(X))
+        Spans.back().second = int(Next);
+      else
+        Spans.emplace_back(int(X), int(Next));
+    }
+    X = Next;
+  }
+  return Spans;
+}

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 bool IsRightToLeftChar(char32_t Code);
@@ -24,6 +25,12 @@ void BidiLevels(std::u32string_view Text, uint8_t ParagraphLevel, std::vector<ui
 // The character a right-to-left level shows in place of Code: a bracket or another paired sign
 // facing the other way; Code itself when it has no mirror.
 char32_t BidiMirrored(char32_t Code);
+// The stretches of x, from the left, that the characters From..To of Text cover once the text is
+// shown in visual order at the paragraph level; Advances[i] is character i's width from x 0.
+// Stretches that touch are one. Text with no right-to-left letter gives the one stretch in order.
+std::vector<std::pair<int, int>> BidiSelectionSpans(std::u32string_view Text,
+                                                    const std::vector<int>& Advances, size_t From, size_t To,
+                                                    uint8_t ParagraphLevel);
 // The visual order of pieces with the given levels: Order[i] is the logical index of the i-th
 // piece from the left.
 std::vector<int> BidiVisualOrder(const std::vector<uint8_t>& Levels);

@@ -5,6 +5,7 @@
 
 #include "platform/forms/core/clipboard.h"
 #include "platform/forms/edits/editmeasure.h"
+#include "platform/gdi/bidi.h"
 #include "platform/gdi/font.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/text.h"
@@ -770,13 +771,17 @@ void TCustomEdit::PaintEdit(HDC DC, const RECT&) {
   C->TextOut(Left, R.top, All);
   const bool ShowSelection = FBuffer.SelLength() > 0 && (Focused() || !FHideSelection);
   if (ShowSelection) {
-    const size_t Start = FBuffer.SelStart(), End = FBuffer.SelEnd();
-    const RECT Band{Left + X[Start], R.top, Left + X[End], R.top + TextHeight()};
     C->Brush()->SetStyle(bsSolid);
     C->Brush()->SetColor(clHighlight);
     C->Font()->SetColor(clHighlightText);
-    // The whole line, clipped to the band: right-to-left letters are drawn in the line's reading
-    // order, which a part of the line drawn alone would not keep.
-    C->TextRect(Band, Left, R.top, All);
+    // The bands lie under the selected letters where the line shows them (right-to-left letters
+    // are shown in reading order, so a selection may take more than one band); in each, the
+    // whole line is drawn clipped to it, as a part of the line drawn alone would not keep that
+    // order.
+    std::vector<int> Advances(Shown.size());
+    for (size_t Index = 0; Index < Shown.size(); ++Index) Advances[Index] = X[Index + 1] - X[Index];
+    for (const auto& [From, To] :
+         BidiSelectionSpans(Shown, Advances, FBuffer.SelStart(), FBuffer.SelEnd(), 0))
+      C->TextRect(RECT{Left + X[0] + From, R.top, Left + X[0] + To, R.top + TextHeight()}, Left, R.top, All);
   }
 }

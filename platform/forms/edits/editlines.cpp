@@ -6,6 +6,7 @@
 
 #include "platform/forms/edits/edit.h"
 #include "platform/forms/edits/editmeasure.h"
+#include "platform/gdi/bidi.h"
 #include "platform/gdi/text.h"
 #include "platform/rtl/unicode.h"
 #include "platform/user/scrollbar.h"
@@ -358,6 +359,36 @@ void TCustomEdit::PaintLines(TCanvas* C, const RECT& R) {
       Piece = End;
     }
   };
+  // The bands under a line's selected characters From..To where the line shows them: a piece
+  // between tabs shows its right-to-left letters in reading order, so a selection may take more
+  // than one band.
+  auto SelectionBands = [&](const TEditLine& Line, size_t From, size_t To) {
+    std::vector<std::pair<int, int>> Bands;
+    const auto Add = [&Bands](int BandLeft, int BandRight) {
+      if (!Bands.empty() && Bands.back().second == BandLeft)
+        Bands.back().second = BandRight;
+      else
+        Bands.emplace_back(BandLeft, BandRight);
+    };
+    std::vector<int> Advances;
+    size_t Piece = 0;
+    while (Piece < Line.Length) {
+      size_t End = Piece + 1;
+      if (Shown[Line.Start + Piece] != U'\t')
+        while (End < Line.Length && Shown[Line.Start + End] != U'\t') ++End;
+      if (End > From && Piece < To) {
+        Advances.resize(End - Piece);
+        for (size_t Index = Piece; Index < End; ++Index)
+          Advances[Index - Piece] = Line.Offsets[Index + 1] - Line.Offsets[Index];
+        const std::u32string_view Text = std::u32string_view(Shown).substr(Line.Start + Piece, End - Piece);
+        for (const auto& [SpanLeft, SpanRight] :
+             BidiSelectionSpans(Text, Advances, std::max(From, Piece) - Piece, std::min(To, End) - Piece, 0))
+          Add(Line.Offsets[Piece] + SpanLeft, Line.Offsets[Piece] + SpanRight);
+      }
+      Piece = End;
+    }
+    return Bands;
+  };
   const int Last = std::min<int>(int(Lines.LineCount()), FTopLine + VisibleLines() + 1);
   for (int Index = FTopLine; Index < Last; ++Index) {
     const TEditLine& Line = Lines.Line(size_t(Index));
@@ -371,12 +402,14 @@ void TCustomEdit::PaintLines(TCanvas* C, const RECT& R) {
     C->Font()->SetColor(FEnabled ? Font()->Color() : clGrayText);
     Draw(Line, Y, nullptr);
     if (To > From) {
-      const RECT Band{Left + Line.Offsets[From], Y, Left + Line.Offsets[To], Y + Height};
-      C->Brush()->SetStyle(bsSolid);
-      C->Brush()->SetColor(clHighlight);
-      C->FillRect(Band);
-      C->Font()->SetColor(clHighlightText);
-      Draw(Line, Y, &Band);
+      for (const auto& [BandLeft, BandRight] : SelectionBands(Line, From, To)) {
+        const RECT Band{Left + BandLeft, Y, Left + BandRight, Y + Height};
+        C->Brush()->SetStyle(bsSolid);
+        C->Brush()->SetColor(clHighlight);
+        C->FillRect(Band);
+        C->Font()->SetColor(clHighlightText);
+        Draw(Line, Y, &Band);
+      }
     }
   }
 }

@@ -271,6 +271,51 @@ TEST_F(EditTest, ASelectionOverRightToLeftTextKeepsTheLettersShown) {
   EXPECT_EQ(Ink(true), Ink(false));
 }
 
+// The selection's band lies under the letters a Delete or a copy would take, where the line
+// shows them: the first stored letters of a Hebrew word are shown at its right, and a selection
+// from Hebrew into Latin text takes two bands.
+TEST_F(EditTest, TheSelectionBandLiesUnderTheSelectedLettersWhereTheyAreShown) {
+  Edit->Font()->SetName("DejaVu Sans");
+  Edit->Font()->SetSize(14);
+  Edit->SetText("\u05E9\u05DC\u05D5\u05DD abc");
+  Edit->SetFocus();
+  Pump();
+  // The runs of columns the band's colour takes in its top row.
+  const auto Bands = [this](int Start, int Length) {
+    Edit->SetSelStart(Start);
+    Edit->SetSelLength(Length);
+    Edit->Repaint();
+    Pump();
+    HDC DC = GetDC(Edit->Handle());
+    const COLORREF Band = COLORREF(ColorToRGB(clHighlight));
+    // The band's top row, above the letters' ink.
+    int Row = 0;
+    for (bool Found = false; !Found && Row < Edit->ClientHeight(); Row += Found ? 0 : 1)
+      for (int X = 0; X < Edit->ClientWidth() && !Found; ++X) Found = GetPixel(DC, X, Row) == Band;
+    std::vector<std::pair<int, int>> Runs;
+    for (int X = 0; X < Edit->ClientWidth(); ++X) {
+      if (GetPixel(DC, X, Row) != Band) continue;
+      if (!Runs.empty() && Runs.back().second == X - 1)
+        Runs.back().second = X;
+      else
+        Runs.emplace_back(X, X);
+    }
+    ReleaseDC(Edit->Handle(), DC);
+    return Runs;
+  };
+  const auto First = Bands(0, 2), Last = Bands(2, 2), Word = Bands(0, 4);
+  ASSERT_EQ(First.size(), 1u);
+  ASSERT_EQ(Last.size(), 1u);
+  ASSERT_EQ(Word.size(), 1u);
+  EXPECT_EQ(First[0].second, Word[0].second) << "the first stored letters are shown at the word's right";
+  EXPECT_EQ(Last[0].first, Word[0].first);
+  EXPECT_EQ(Last[0].second + 1, First[0].first);
+  const auto Across = Bands(3, 3);  // the last stored Hebrew letter, the blank and "a"
+  ASSERT_EQ(Across.size(), 2u);
+  EXPECT_EQ(Across[0].first, Word[0].first) << "that letter is shown at the word's left";
+  EXPECT_EQ(Across[1].first, Word[0].second + 1);
+}
+
 TEST_F(EditTest, KeySequencesTable) {
   for (const auto& Case : EditCases) {
     SCOPED_TRACE(Case.Name);

@@ -7,7 +7,10 @@
 
 #include "platform/forms/core/clipboard.h"
 #include "platform/forms/widgets/buttons.h"
+#include "platform/gdi/colors.h"
+#include "platform/gdi/shapes.h"
 #include "platform/user/input.h"
+#include "platform/user/paint.h"
 #include "platform/user/scrollbar.h"
 #include "tests/platform/forms/controltest.h"
 #include "tests/platform/forms/forms_fixture.h"
@@ -118,6 +121,45 @@ const TMemoCase MemoCases[] = {
     {"Tab types a tab with WantTabs", "", 0, {T(U"a"), K(VK_TAB), T(U"b")}, "a\tb", 3, 0, true, true},
     {"Enter types nothing without WantReturns", "ab", 2, {K(VK_RETURN)}, "ab", 2, 0, false},
 };
+
+// The selection's band lies under the letters a Delete or a copy would take, where the line
+// shows them: the first stored letters of a Hebrew word are shown at its right.
+TEST_F(MemoTest, TheSelectionBandLiesUnderTheSelectedLettersWhereTheyAreShown) {
+  Memo->Font()->SetName("DejaVu Sans");
+  Memo->Font()->SetSize(14);
+  Memo->SetText("\u05D0\u05D1\u05D2\u05D3 abc\r\nnext");
+  Pump();
+  const auto Bands = [this](int Start, int Length) {
+    Memo->SetSelStart(Start);
+    Memo->SetSelLength(Length);
+    Memo->Repaint();
+    Pump();
+    HDC DC = GetDC(Memo->Handle());
+    const COLORREF Band = COLORREF(ColorToRGB(clHighlight));
+    // The band's top row, above the letters' ink.
+    int Row = 0;
+    for (bool Found = false; !Found && Row < Memo->ClientHeight(); Row += Found ? 0 : 1)
+      for (int X = 0; X < Memo->ClientWidth() && !Found; ++X) Found = GetPixel(DC, X, Row) == Band;
+    std::vector<std::pair<int, int>> Runs;
+    for (int X = 0; X < Memo->ClientWidth(); ++X) {
+      if (GetPixel(DC, X, Row) != Band) continue;
+      if (!Runs.empty() && Runs.back().second == X - 1)
+        Runs.back().second = X;
+      else
+        Runs.emplace_back(X, X);
+    }
+    ReleaseDC(Memo->Handle(), DC);
+    return Runs;
+  };
+  const auto Second = Bands(1, 1), Word = Bands(0, 4);
+  ASSERT_EQ(Second.size(), 1u);
+  ASSERT_EQ(Word.size(), 1u);
+  EXPECT_GT(Second[0].first, Word[0].first);
+  EXPECT_LT(Second[0].second, Word[0].second);
+  const auto Across = Bands(3, 3);  // the last stored Hebrew letter, the blank and "a"
+  ASSERT_EQ(Across.size(), 2u);
+  EXPECT_EQ(Across[0].first, Word[0].first) << "that letter is shown at the word's left";
+}
 
 TEST_F(MemoTest, KeySequencesTable) {
   for (const auto& Case : MemoCases) {
