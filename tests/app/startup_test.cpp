@@ -213,8 +213,9 @@ TEST_F(StartUp, ATextThatDoesNotConvertIsLoggedAndTheFormValueKept) {
               Case.Logged)
         << Log;
     // Only the side that is wrong is named: the height beside a width no picture has is fine.
-    if (std::string(Case.Key) == "PanelWidth")
+    if (std::string(Case.Key) == "PanelWidth") {
       EXPECT_EQ(Log.find("of \"PanelHeight\""), std::string::npos) << Log;
+    }
     Stop();
   }
   EXPECT_EQ(FormGhost, nullptr);
