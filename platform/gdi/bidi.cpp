@@ -265,6 +265,66 @@ std::vector<int> BidiVisualOrder(const std::vector<uint8_t>& Levels) {
   return Order;
 }
 
+namespace {
+
+// Each character's level and the x its shown cell starts at.
+struct TShownCells {
+  std::vector<uint8_t> Levels;
+  std::vector<int64_t> Left;
+  std::vector<int> Order;  // logical index of each cell from the left
+};
+
+TShownCells ShownCells(std::u32string_view Text, const std::vector<int>& Advances, uint8_t ParagraphLevel) {
+  TShownCells Cells;
+  const size_t Count = std::min(Text.size(), Advances.size());
+  if (std::any_of(Text.begin(), Text.begin() + long(Count), IsRightToLeftChar)) {
+    BidiLevels(Text.substr(0, Count), ParagraphLevel, Cells.Levels);
+    Cells.Order = BidiVisualOrder(Cells.Levels);
+  } else {
+    Cells.Levels.assign(Count, 0);
+    Cells.Order.resize(Count);
+    for (size_t Index = 0; Index < Count; ++Index) Cells.Order[Index] = int(Index);
+  }
+  Cells.Left.assign(Count, 0);
+  int64_t X = 0;
+  for (int Logical : Cells.Order) {
+    Cells.Left[size_t(Logical)] = X;
+    X += Advances[size_t(Logical)];
+  }
+  return Cells;
+}
+
+int ClampX(int64_t X) {
+  return int(std::clamp<int64_t>(X, -(int64_t(1) << 30), int64_t(1) << 30));
+}
+
+}  // namespace
+
+int BidiCaretX(std::u32string_view Text, const std::vector<int>& Advances, size_t Position,
+               uint8_t ParagraphLevel) {
+  const TShownCells Cells = ShownCells(Text, Advances, ParagraphLevel);
+  const size_t Count = Cells.Left.size();
+  if (Count == 0) return 0;
+  if (Position == 0) return ClampX(Cells.Left[0] + (Cells.Levels[0] & 1 ? Advances[0] : 0));
+  const size_t Before = std::min(Position, Count) - 1;
+  return ClampX(Cells.Left[Before] + (Cells.Levels[Before] & 1 ? 0 : Advances[Before]));
+}
+
+size_t BidiPositionAtX(std::u32string_view Text, const std::vector<int>& Advances, int X,
+                       uint8_t ParagraphLevel) {
+  const TShownCells Cells = ShownCells(Text, Advances, ParagraphLevel);
+  const size_t Count = Cells.Left.size();
+  if (Count == 0) return 0;
+  // The cell under X: left of the text counts as the first cell's left half, right of it as the
+  // last cell's right half.
+  size_t Cell = 0;
+  while (Cell + 1 < Count && X >= Cells.Left[size_t(Cells.Order[Cell + 1])]) ++Cell;
+  const size_t Logical = size_t(Cells.Order[Cell]);
+  const bool RightHalf = X >= (2 * Cells.Left[Logical] + Advances[Logical]) / 2;
+  const bool ReadsLeftwards = Cells.Levels[Logical] & 1;
+  return RightHalf != ReadsLeftwards ? Logical + 1 : Logical;
+}
+
 std::vector<std::pair<int, int>> BidiSelectionSpans(std::u32string_view Text,
                                                     const std::vector<int>& Advances, size_t From, size_t To,
                                                     uint8_t ParagraphLevel) {

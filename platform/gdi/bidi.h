@@ -31,6 +31,15 @@ char32_t BidiMirrored(char32_t Code);
 std::vector<std::pair<int, int>> BidiSelectionSpans(std::u32string_view Text,
                                                     const std::vector<int>& Advances, size_t From, size_t To,
                                                     uint8_t ParagraphLevel);
+// Where a caret at boundary Position (0 to the text's length) is shown, in x from the left: beside
+// the character before it, on the side that character is read towards (its left when it reads
+// from the right); at the start, on the first character's starting side.
+int BidiCaretX(std::u32string_view Text, const std::vector<int>& Advances, size_t Position,
+               uint8_t ParagraphLevel);
+// The boundary a click at X (from the left) is nearest: the half of the character it lands in
+// decides, and the boundary is before or after it in the direction the character reads.
+size_t BidiPositionAtX(std::u32string_view Text, const std::vector<int>& Advances, int X,
+                       uint8_t ParagraphLevel);
 // The visual order of pieces with the given levels: Order[i] is the logical index of the i-th
 // piece from the left.
 std::vector<int> BidiVisualOrder(const std::vector<uint8_t>& Levels);

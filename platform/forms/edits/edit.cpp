@@ -231,25 +231,39 @@ std::vector<int> TCustomEdit::Offsets() {
   return Result;
 }
 
-int TCustomEdit::CaretX() {
+namespace {
+
+std::vector<int> AdvancesOf(const std::vector<int>& Offsets) {
+  std::vector<int> Advances(Offsets.size() - 1);
+  for (size_t Index = 0; Index < Advances.size(); ++Index)
+    Advances[Index] = Offsets[Index + 1] - Offsets[Index];
+  return Advances;
+}
+
+}  // namespace
+
+// The caret's x in the text as it is shown: right-to-left letters are shown in reading order, and
+// the caret stands beside the letter before it on the side that letter reads towards.
+int TCustomEdit::ShownCaretX() {
   const std::vector<int> X = Offsets();
-  return EditRect().left - FScrollX + X[std::min(FBuffer.Caret(), X.size() - 1)];
+  return BidiCaretX(ShownChars(), AdvancesOf(X), std::min(FBuffer.Caret(), X.size() - 1), 0);
+}
+
+int TCustomEdit::CaretX() {
+  return EditRect().left - FScrollX + ShownCaretX();
 }
 
 size_t TCustomEdit::CharFromX(int X) {
   const std::vector<int> Offset = Offsets();
-  const int Local = X - EditRect().left + FScrollX;
-  // The boundary nearest the point: the middle of a character decides.
-  for (size_t Index = 0; Index + 1 < Offset.size(); ++Index)
-    if (Local < (Offset[Index] + Offset[Index + 1]) / 2) return Index;
-  return Offset.size() - 1;
+  // The boundary nearest the point where the text is shown: the middle of a character decides.
+  return BidiPositionAtX(ShownChars(), AdvancesOf(Offset), X - EditRect().left + FScrollX, 0);
 }
 
 void TCustomEdit::ScrollCaretIntoView() {
   const std::vector<int> X = Offsets();
   const RECT R = EditRect();
   const int Width = std::max<int>(1, R.right - R.left);
-  const int Caret = X[std::min(FBuffer.Caret(), X.size() - 1)];
+  const int Caret = ShownCaretX();
   if (Caret - FScrollX < 0) FScrollX = Caret;
   if (Caret - FScrollX > Width - 1) FScrollX = Caret - Width + 1;
   // No empty room after the text while there is text scrolled away to the left.
@@ -778,10 +792,8 @@ void TCustomEdit::PaintEdit(HDC DC, const RECT&) {
     // are shown in reading order, so a selection may take more than one band); in each, the
     // whole line is drawn clipped to it, as a part of the line drawn alone would not keep that
     // order.
-    std::vector<int> Advances(Shown.size());
-    for (size_t Index = 0; Index < Shown.size(); ++Index) Advances[Index] = X[Index + 1] - X[Index];
     for (const auto& [From, To] :
-         BidiSelectionSpans(Shown, Advances, FBuffer.SelStart(), FBuffer.SelEnd(), 0))
+         BidiSelectionSpans(Shown, AdvancesOf(X), FBuffer.SelStart(), FBuffer.SelEnd(), 0))
       C->TextRect(RECT{Left + X[0] + From, R.top, Left + X[0] + To, R.top + TextHeight()}, Left, R.top, All);
   }
 }

@@ -162,6 +162,8 @@ class TCustomEdit : public TWinControl {
   virtual void PaintEdit(HDC DC, const RECT& Update);
 
  private:
+  // The caret's x from the text's start, as the text is shown.
+  int ShownCaretX();
   void WMPaint(TMessage& Message);
   void WMChar(TMessage& Message);
   void WMKeyDown(TMessage& Message);

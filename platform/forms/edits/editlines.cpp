@@ -61,13 +61,46 @@ int TCustomEdit::VisibleLines() {
   return std::max(1, int(R.bottom - R.top) / std::max(1, TextHeight()));
 }
 
+namespace {
+
+// The piece of a line between tabs that holds column Column ([Begin, End); a tab is a piece of
+// its own): each piece is drawn apart, right-to-left letters in reading order within it.
+std::pair<size_t, size_t> PieceAt(const std::u32string& Shown, const TEditLine& Line, size_t Column) {
+  if (Line.Length == 0) return {0, 0};
+  Column = std::min(Column, Line.Length - 1);
+  const auto Tab = [&](size_t At) { return Shown[Line.Start + At] == U'\t'; };
+  if (Tab(Column)) return {Column, Column + 1};
+  size_t Begin = Column, End = Column + 1;
+  while (Begin > 0 && !Tab(Begin - 1)) --Begin;
+  while (End < Line.Length && !Tab(End)) ++End;
+  return {Begin, End};
+}
+
+std::vector<int> PieceAdvances(const TEditLine& Line, size_t Begin, size_t End) {
+  std::vector<int> Advances(End - Begin);
+  for (size_t Index = Begin; Index < End; ++Index)
+    Advances[Index - Begin] = Line.Offsets[Index + 1] - Line.Offsets[Index];
+  return Advances;
+}
+
+}  // namespace
+
 POINT TCustomEdit::PosFromChar(size_t Position) {
   const TEditLayout& Lines = Layout();
   const RECT R = EditRect();
   const size_t Index = Lines.LineOf(Position);
   const TEditLine& Line = Lines.Line(Index);
   const size_t Column = std::min(Position - std::min(Position, Line.Start), Line.Length);
-  return POINT{R.left - FScrollX + Line.Offsets[Column], R.top + (int(Index) - FTopLine) * TextHeight()};
+  int X = Line.Offsets[Column];
+  // Beside right-to-left letters the caret stands where the letter before it is shown.
+  const std::u32string_view Text = std::u32string_view(FLayoutText).substr(Line.Start, Line.Length);
+  if (std::any_of(Text.begin(), Text.end(), IsRightToLeftChar)) {
+    const auto [Begin, End] = PieceAt(FLayoutText, Line, Column > 0 ? Column - 1 : 0);
+    if (End > Begin && Text[Begin] != U'\t')
+      X = Line.Offsets[Begin] +
+          BidiCaretX(Text.substr(Begin, End - Begin), PieceAdvances(Line, Begin, End), Column - Begin, 0);
+  }
+  return POINT{R.left - FScrollX + X, R.top + (int(Index) - FTopLine) * TextHeight()};
 }
 
 size_t TCustomEdit::CharFromPoint(int X, int Y) {
@@ -77,7 +110,19 @@ size_t TCustomEdit::CharFromPoint(int X, int Y) {
   // Above the first line shown counts as the line before it (a drag scrolls up).
   const int Row = Y < R.top ? -1 - (int(R.top) - Y - 1) / Height : (Y - int(R.top)) / Height;
   const int Index = std::clamp(FTopLine + Row, 0, int(Lines.LineCount()) - 1);
-  return Lines.CharAt(size_t(Index), X - R.left + FScrollX);
+  const int Local = X - R.left + FScrollX;
+  const size_t Position = Lines.CharAt(size_t(Index), Local);
+  // Over right-to-left letters, the letter shown under the point decides.
+  const TEditLine& Line = Lines.Line(size_t(Index));
+  const std::u32string_view Text = std::u32string_view(FLayoutText).substr(Line.Start, Line.Length);
+  if (Line.Length == 0 || std::none_of(Text.begin(), Text.end(), IsRightToLeftChar)) return Position;
+  size_t Column = 0;
+  while (Column + 1 < Line.Length && Local >= Line.Offsets[Column + 1]) ++Column;
+  const auto [Begin, End] = PieceAt(FLayoutText, Line, Column);
+  if (Text[Begin] == U'\t') return Position;
+  return Line.Start + Begin +
+         BidiPositionAtX(Text.substr(Begin, End - Begin), PieceAdvances(Line, Begin, End),
+                         Local - Line.Offsets[Begin], 0);
 }
 
 void TCustomEdit::ScrollLinesTo(int TopLine, int ScrollX) {

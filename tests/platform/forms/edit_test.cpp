@@ -316,6 +316,33 @@ TEST_F(EditTest, TheSelectionBandLiesUnderTheSelectedLettersWhereTheyAreShown) {
   EXPECT_EQ(Across[1].first, Word[0].second + 1);
 }
 
+// The caret stands beside the letter before it where that letter is shown, and a click finds the
+// letter shown under it: a Hebrew word reads from its right end.
+TEST_F(EditTest, TheCaretAndClicksFollowRightToLeftLettersWhereTheyAreShown) {
+  Edit->Font()->SetName("DejaVu Sans");
+  Edit->Font()->SetSize(14);
+  Edit->SetText("\u05E9\u05DC\u05D5\u05DD abc");
+  Edit->SetFocus();
+  Pump();
+  const auto CaretAt = [this](int Position) {
+    Edit->SetSelStart(Position);
+    Edit->SetSelLength(0);
+    return Edit->CaretX() - Edit->EditRect().left;
+  };
+  const int Start = CaretAt(0), AfterFirst = CaretAt(1), AfterWord = CaretAt(4), AfterBlank = CaretAt(5);
+  EXPECT_EQ(AfterWord, 0) << "the word's last stored letter is shown at its left";
+  EXPECT_GT(Start, AfterFirst) << "the first stored letter is shown at the word's right";
+  EXPECT_GT(AfterFirst, AfterWord);
+  EXPECT_GT(AfterBlank, Start);
+  EXPECT_GT(CaretAt(8), CaretAt(7)) << "Latin letters as stored";
+  // Clicks: the right and the left quarter of the first stored letter's cell.
+  const int Left = Edit->EditRect().left, Width = Start - AfterFirst;
+  EXPECT_EQ(Edit->CharFromX(Left + AfterFirst + Width * 3 / 4), 0u);
+  EXPECT_EQ(Edit->CharFromX(Left + AfterFirst + Width / 4), 1u);
+  EXPECT_EQ(Edit->CharFromX(Left - 5), 4u) << "left of the text is the Hebrew word's end";
+  EXPECT_EQ(Edit->CharFromX(Left + AfterBlank + 1), 5u);
+}
+
 TEST_F(EditTest, KeySequencesTable) {
   for (const auto& Case : EditCases) {
     SCOPED_TRACE(Case.Name);

@@ -161,6 +161,30 @@ TEST_F(MemoTest, TheSelectionBandLiesUnderTheSelectedLettersWhereTheyAreShown) {
   EXPECT_EQ(Across[0].first, Word[0].first) << "that letter is shown at the word's left";
 }
 
+// The caret stands beside the letter before it where that letter is shown, and a click finds the
+// letter shown under it; a line after a tab keeps its own pieces.
+TEST_F(MemoTest, TheCaretAndClicksFollowRightToLeftLettersWhereTheyAreShown) {
+  Memo->Font()->SetName("DejaVu Sans");
+  Memo->Font()->SetSize(14);
+  Memo->SetText("\u05D0\u05D1\u05D2\u05D3 abc\r\nx\t\u05D0\u05D1");
+  Pump();
+  const int Left = Memo->EditRect().left;
+  const auto X = [this](size_t Position) { return Memo->PosFromChar(Position).x; };
+  EXPECT_EQ(X(4), Left) << "the word's last stored letter is shown at its left";
+  EXPECT_GT(X(0), X(1));
+  EXPECT_GT(X(1), X(4));
+  EXPECT_GT(X(5), X(0));
+  const int Y = Memo->PosFromChar(0).y + 2;
+  EXPECT_EQ(Memo->CharFromPoint(Left + 1, Y), 4u);
+  EXPECT_EQ(Memo->CharFromPoint(X(0) - 1, Y), 0u) << "the right edge of the first stored letter";
+  // After the tab: "x", the tab, then alef and bet shown bet first.
+  const size_t Second = 10;  // the second line's start
+  EXPECT_LT(X(Second + 4), X(Second + 3)) << "after bet the caret stands at the pair's left";
+  EXPECT_GT(X(Second + 3), X(Second + 2));
+  const int Y2 = Memo->PosFromChar(Second).y + 2;
+  EXPECT_EQ(Memo->CharFromPoint(X(Second + 4) + 1, Y2), Second + 4);
+}
+
 TEST_F(MemoTest, KeySequencesTable) {
   for (const auto& Case : MemoCases) {
     SCOPED_TRACE(Case.Name);
