@@ -102,8 +102,10 @@ bool TAviWriter::Cut(const std::string& Text) {
     FError += "; the movie ends after " + std::to_string(Frames) + (Frames == 1 ? " frame" : " frames");
     // Frames that were recorded stay, under the working name when the movie's own is refused.
     if (Failure) FError += ", kept as " + Temporary;
-  } else if (!RepairError.empty()) {
-    FError += " (" + RepairError + ")";
+  } else {
+    // The repair's own reason (no movie data, no header) would read as if the user's file were
+    // at fault; what matters is that nothing of the movie stays.
+    FError += "; no frame was kept";
   }
   if (!FKept) {
     FFramesWritten = 0;
@@ -143,9 +145,9 @@ bool TAviWriter::Open(const std::string& Path, const BITMAPINFOHEADER& Format, u
   RecoverUnfinishedMovie(Temporary, Path);
   if (!FFile.Open(Temporary, TMovieFile::TMode::Create)) {
     const int Error = FFile.LastError();
-    return Fail(Error == EWOULDBLOCK
-                    ? "The movie is being recorded by another writer"
-                    : "Cannot create the file: " + std::error_code(Error, std::generic_category()).message());
+    return Fail(Error == EWOULDBLOCK ? "The movie is being recorded by another writer"
+                                     : "Cannot create " + Path + ": " +
+                                           std::error_code(Error, std::generic_category()).message());
   }
   const AVOutputFormat* Avi = av_guess_format("avi", nullptr, nullptr);
   if (!Avi || avformat_alloc_output_context2(&FOutput, Avi, nullptr, Temporary.c_str()) < 0 || !FOutput)
@@ -179,7 +181,7 @@ bool TAviWriter::Open(const std::string& Path, const BITMAPINFOHEADER& Format, u
   }
   FOutput->pb = FIo;
   if (const int Result = avformat_write_header(FOutput, nullptr); Result < 0)
-    return Fail("Cannot write the file: " + Reason(Result));
+    return Fail("Cannot write " + FPath + ": " + Reason(Result));
   return true;
 }
 
@@ -223,8 +225,8 @@ bool TAviWriter::WritePicture(const TMoviePicture& Picture, int64_t Index) {
   const int Result = av_write_frame(FOutput, FPacket);
   FPacket->data = nullptr;
   FPacket->size = 0;
-  if (Result < 0) return Cut("Cannot write the file: " + Reason(Result));
-  if (FIo->error < 0) return Cut("Cannot write the file: " + Reason(FIo->error));
+  if (Result < 0) return Cut("Cannot write " + FPath + ": " + Reason(Result));
+  if (FIo->error < 0) return Cut("Cannot write " + FPath + ": " + Reason(FIo->error));
   FLastIndex = Index;
   ++FFramesWritten;
   return true;
@@ -233,9 +235,9 @@ bool TAviWriter::WritePicture(const TMoviePicture& Picture, int64_t Index) {
 bool TAviWriter::Finish() {
   if (!FOutput) return false;
   if (const int Result = av_write_trailer(FOutput); Result < 0)
-    return Cut("Cannot complete the file: " + Reason(Result));
+    return Cut("Cannot complete " + FPath + ": " + Reason(Result));
   avio_flush(FIo);
-  if (FIo->error < 0) return Cut("Cannot complete the file: " + Reason(FIo->error));
+  if (FIo->error < 0) return Cut("Cannot complete " + FPath + ": " + Reason(FIo->error));
   CloseOutput();
   FFile.Close();
   std::error_code Error;
@@ -243,7 +245,8 @@ bool TAviWriter::Finish() {
   if (Error) {
     // The movie is whole: it stays under its working name, where the next movie of that name
     // recovers it, rather than going with the name it could not take.
-    FError = "Cannot rename the file: " + Error.message() + "; the movie is kept as " + TemporaryName(FPath);
+    FError =
+        "Cannot name the movie " + FPath + ": " + Error.message() + "; it is kept as " + TemporaryName(FPath);
     KORCAM_CAPTURE_TRACE(Avi, FPath + ": " + FError);
     return false;
   }

@@ -201,10 +201,14 @@ TEST(MovieCut, AMovieOnAFullDiskEndsAtItsLastWholeFrame) {
     }
     EXPECT_FALSE(Writer.IsOpen());
     EXPECT_NE(Writer.Error().find("No space left on device"), std::string::npos) << Writer.Error();
+    EXPECT_NE(Writer.Error().find(Path), std::string::npos) << "the log names the movie: " << Writer.Error();
     EXPECT_EQ(Writer.Kept(), Case.Kept > 0);
     EXPECT_EQ(Writer.FramesWritten(), Case.Kept);
     if (Case.Kept == 0) {
       EXPECT_EQ(Disk.Listing(), "") << "nothing is left of a movie without frames";
+      // Said as such, not as the repair's reason about a file the user never asked it to read.
+      EXPECT_NE(Writer.Error().find("no frame was kept"), std::string::npos) << Writer.Error();
+      EXPECT_EQ(Writer.Error().find('('), std::string::npos) << Writer.Error();
       continue;
     }
     EXPECT_NE(Writer.Error().find("the movie ends after " + std::to_string(Case.Kept) + " frames"),
