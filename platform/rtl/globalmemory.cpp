@@ -1,5 +1,7 @@
 #include "platform/rtl/globalmemory.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <new>
 
@@ -18,7 +20,10 @@ TBlock* BlockOf(HGLOBAL Memory) {
 }  // namespace
 
 HGLOBAL GlobalAlloc(UINT Flags, size_t Bytes) {
-  void* Raw = ::operator new(offsetof(TBlock, Data) + (Bytes ? Bytes : 1), std::nothrow);
+  // Never less than the header's own size: the block is made as a whole TBlock, whose data
+  // member is aligned past what a one-byte block would reserve.
+  void* Raw =
+      ::operator new(std::max(sizeof(TBlock), offsetof(TBlock, Data) + (Bytes ? Bytes : 1)), std::nothrow);
   if (!Raw) return nullptr;
   auto* Block = new (Raw) TBlock;
   Block->Size = Bytes;
