@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/gdi/arabicforms.h"
 #include "platform/gdi/bidi.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/fontengine.h"
@@ -16,9 +17,13 @@ namespace {
 
 constexpr char32_t BreakChar = U' ';
 
+// The text's characters, Arabic letters already in the forms their neighbours give them (measured
+// and drawn alike, so a field's caret places match what is shown).
 std::u32string Decode(LPCSTR Text, size_t Count) {
   if (Text == nullptr || Count == 0) return {};
-  return Utf8ToUtf32(std::string_view(Text, Count));
+  std::u32string Codes = Utf8ToUtf32(std::string_view(Text, Count));
+  ToArabicPresentationForms(Codes);
+  return Codes;
 }
 
 // The advances of a string as the DC draws it: the font's advances plus the character extra,

@@ -474,6 +474,8 @@ TEST(Text, RightToLeftLettersAreDrawnInReadingOrder) {
       {"brackets in Hebrew", "\u05D0 (\u05D1) \u05D2", {"\u05D2", " ", "(", "\u05D1", ")", " ", "\u05D0"}},
       {"brackets ending the text", "\u05D0\u05D1 (\u05D2)", {"(", "\u05D2", ")", " ", "\u05D1", "\u05D0"}},
       {"Hebrew in brackets in Latin text", "ab (\u05D0\u05D1) cd", {"ab (", "\u05D1", "\u05D0", ") cd"}},
+      // Arabic letters joined: beh, beh is drawn as its initial and final forms are.
+      {"two joined Arabic letters", "\u0628\u0628", {"\uFE91\uFE90"}},
   };
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Name);
