@@ -15,13 +15,19 @@
 
 namespace {
 
+// The pipe lives as long as the process: a handler already running when the handlers are put
+// back may still write its byte, which must never land in a closed or reused descriptor.
 int Pipe[2] = {-1, -1};
+std::atomic<int> WriteEnd{-1};
 std::atomic<HWND> Target{nullptr};
 // The signal that came while no window was set (0: none); the reader and the installer hand it
 // on under Lock.
 int PendingSignal = 0;
 std::thread Reader;
 std::mutex Lock;
+// Installing and removing, one at a time; held while the reader is waited for, which Lock must
+// not be (the reader needs Lock to hand on a signal it read before the stop byte).
+std::mutex Life;
 struct sigaction PreviousTerm {
 }, PreviousHup{}, PreviousInt{};
 
@@ -29,7 +35,7 @@ struct sigaction PreviousTerm {
 void OnSignal(int Signal) {
   int Saved = errno;
   unsigned char Byte = static_cast<unsigned char>(Signal);
-  [[maybe_unused]] ssize_t Written = write(Pipe[1], &Byte, 1);
+  [[maybe_unused]] ssize_t Written = write(WriteEnd.load(), &Byte, 1);
   errno = Saved;
 }
 
@@ -51,6 +57,7 @@ void ReadSignals() {
 }  // namespace
 
 BOOL InstallSessionSignals(HWND Window) {
+  std::lock_guard<std::mutex> Living(Life);
   std::lock_guard<std::mutex> Guard(Lock);
   Target = Window;
   if (Window && PendingSignal != 0) {
@@ -58,7 +65,18 @@ BOOL InstallSessionSignals(HWND Window) {
     PendingSignal = 0;
   }
   if (Reader.joinable()) return TRUE;
-  if (pipe2(Pipe, O_CLOEXEC) != 0) return FALSE;
+  if (Pipe[0] < 0) {
+    if (pipe2(Pipe, O_CLOEXEC) != 0) return FALSE;
+    WriteEnd = Pipe[1];
+  } else {
+    // Bytes of signals that came while the last reader was stopping belonged to that end.
+    const int Flags = fcntl(Pipe[0], F_GETFL);
+    fcntl(Pipe[0], F_SETFL, Flags | O_NONBLOCK);
+    unsigned char Stale[64];
+    while (read(Pipe[0], Stale, sizeof Stale) > 0) {
+    }
+    fcntl(Pipe[0], F_SETFL, Flags);
+  }
   Reader = std::thread(ReadSignals);
   struct sigaction Action {};
   Action.sa_handler = OnSignal;
@@ -75,7 +93,7 @@ BOOL InstallSessionSignals(HWND Window) {
 }
 
 void RemoveSessionSignals() {
-  std::lock_guard<std::mutex> Guard(Lock);
+  std::lock_guard<std::mutex> Living(Life);
   if (!Reader.joinable()) return;
   sigaction(SIGTERM, &PreviousTerm, nullptr);
   sigaction(SIGHUP, &PreviousHup, nullptr);
@@ -83,9 +101,7 @@ void RemoveSessionSignals() {
   unsigned char Stop = 0;
   [[maybe_unused]] ssize_t Written = write(Pipe[1], &Stop, 1);
   Reader.join();
-  close(Pipe[0]);
-  close(Pipe[1]);
-  Pipe[0] = Pipe[1] = -1;
+  std::lock_guard<std::mutex> Guard(Lock);
   Target = nullptr;
   PendingSignal = 0;
 }

@@ -2,8 +2,11 @@
 // clock, registered messages, and sends between threads with their release.
 
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -555,6 +558,43 @@ TEST_F(MessageTest, ASessionEndSignalBeforeTheWindowWaitsForIt) {
   EXPECT_EQ(Message.lParam, LPARAM(SIGTERM));
   RemoveSessionSignals();
   EXPECT_FALSE(PeekMessage(&Message, nullptr, 0, 0, PM_REMOVE)) << "once";
+}
+
+// Signals that keep coming while the program ends (a session manager's SIGTERM then SIGHUP, a
+// second kill) must not hold the end: the reader thread, busy handing a signal on, had to wait
+// for the lock the ending thread held while it waited for the reader. Run in a child process,
+// which the test ends should it hang.
+TEST(SessionSignals, EndingWhileSignalsKeepComingNeverHangs) {
+  const pid_t Child = fork();
+  ASSERT_GE(Child, 0);
+  if (Child == 0) {
+    struct sigaction Quiet {};
+    Quiet.sa_handler = [](int) {};
+    sigaction(SIGHUP, &Quiet, nullptr);
+    std::atomic<bool> Done{false};
+    std::thread Sender([&Done] {
+      while (!Done) kill(getpid(), SIGHUP);
+    });
+    for (int Round = 0; Round < 300; ++Round) {
+      InstallSessionSignals(nullptr);
+      RemoveSessionSignals();
+    }
+    Done = true;
+    Sender.join();
+    _exit(0);
+  }
+  int Status = 0;
+  pid_t Ended = 0;
+  const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while ((Ended = waitpid(Child, &Status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < Deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  if (Ended == 0) {
+    kill(Child, SIGKILL);
+    waitpid(Child, &Status, 0);
+    FAIL() << "the end hung while signals came";
+  }
+  ASSERT_TRUE(WIFEXITED(Status)) << Status;
+  EXPECT_EQ(WEXITSTATUS(Status), 0);
 }
 
 }  // namespace
