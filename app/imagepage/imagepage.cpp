@@ -163,6 +163,12 @@ void TImagePage::ToggleSlideShow() {
 }
 
 void TImagePage::SlideTick() {
+  // A slide slower to show than the interval lets the next tick come while it is shown (the page
+  // lays itself out through the message loop): that tick is dropped, not run inside this one,
+  // which would nest the ticks deeper for as long as the slides stay slow.
+  if (FSlideTicking) return;
+  FSlideTicking = true;
+  const TScopeExit Ticked([this] { FSlideTicking = false; });
   TDataModule1* M = DataModule1;
   TShellListView* List = FWindow.ShellListView1;
   if (M->ActionSlideImage->Checked() && FWindow.vcButtonGroupTitlevcShapeBtnImage->Down()) {

@@ -66,6 +66,7 @@ class TImagePage {
   TFormGhost& FWindow;
   int32_t FPictureZoom = 0;
   int32_t FMovieZoom = 0;
+  bool FSlideTicking = false;  // a slide tick is running (and lets the message loop run)
   const int32_t FPictureZoomStep = 5;
   const int32_t FMovieZoomStep = 5;
 };

@@ -126,6 +126,36 @@ TEST_F(ImagePage, SlideShowStepsEveryOneAndAHalfSecondsAndStartsOver) {
   EXPECT_EQ(Shown(), "b.jpg");
 }
 
+// A slide that takes longer than the show's interval lets the next tick come while it is shown
+// (the page lays itself out through the message loop): that tick must not run inside this one,
+// or the ticks nest deeper as long as the slides stay slow.
+TEST_F(ImagePage, ASlideTickIsNotRunAgainFromInsideItself) {
+  FourPictures("a.jpg");
+  DataModule1->ActionSlideImage->Execute();
+  static int Nested;
+  Nested = 0;
+  WNDCLASSA Class{};
+  Class.lpfnWndProc = [](HWND Window, UINT Message, WPARAM WParam, LPARAM LParam) -> LRESULT {
+    if (Message == WM_APP + 9) {
+      ++Nested;
+      DataModule1->TimerImageSlideTimer(nullptr);  // the interval passed while the slide loads
+      return 0;
+    }
+    return DefWindowProcA(Window, Message, WParam, LParam);
+  };
+  Class.lpszClassName = "SlideTickProbe";
+  RegisterClassA(&Class);
+  HWND Window = CreateWindowExA(0, "SlideTickProbe", "", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+  PostMessageA(Window, WM_APP + 9, 0, 0);
+  DataModule1->TimerImageSlideTimer(nullptr);
+  DestroyWindow(Window);
+  EXPECT_EQ(Nested, 1) << "the probe ran inside the tick";
+  EXPECT_EQ(Shown(), "b.jpg") << "one tick, one step";
+  EXPECT_TRUE(DataModule1->TimerImageSlide->Enabled()) << "the show goes on";
+  Advance(1500);
+  EXPECT_EQ(Shown(), "c.jpg");
+}
+
 TEST_F(ImagePage, ZoomStepsAndRealSize) {
   WriteJpegFile(AlbumPath("p.jpg"), 400, 300, Flat(0x808080));
   WriteJpegFile(AlbumPath("q.jpg"), 10, 10, Flat(0x808080));
