@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 
@@ -26,9 +27,9 @@ class TAudioSystem {
     if (FReady) SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
   // One line on standard error the first time sound cannot be played; later failures are quiet.
+  // (Two sounds failing to start on two threads may come here at once.)
   void Warn(const char* Reason) {
-    if (FWarned) return;
-    FWarned = true;
+    if (FWarned.exchange(true)) return;
     std::fprintf(stderr, "korcam: no sound output, sounds are not played (%s)\n", Reason ? Reason : "");
   }
 
@@ -36,7 +37,7 @@ class TAudioSystem {
   std::mutex FMutex;
   bool FTried = false;
   bool FReady = false;
-  bool FWarned = false;
+  std::atomic<bool> FWarned{false};
 };
 
 TAudioSystem& AudioSystem() {
