@@ -86,12 +86,17 @@ struct TSearch {
   }
 };
 
-// FindKey with a text in the first index field; a text that does not convert finds nothing.
+// FindKey with a text in the first index field; a text that does not convert finds nothing. The
+// field refuses such a text (no number, out of its range) with a database error, not a conversion
+// error.
 bool FindKeyText(TTable* Table, const std::string& Text, bool Nearest) {
   Table->SetKey();
   try {
     Table->IndexFields(0)->SetAsString(Text);
   } catch (const EConvertError&) {
+    Table->Cancel();
+    return false;
+  } catch (const EDatabaseError&) {
     Table->Cancel();
     return false;
   }

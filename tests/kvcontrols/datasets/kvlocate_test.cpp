@@ -209,6 +209,36 @@ TEST_P(TKvLocateTest, NumbersAndMissingFields) {
   EXPECT_EQ(CurrentId(*Table), 1);
 }
 
+// Through an index the text goes into the key field: a text that field cannot hold is no key, and
+// the search fails as the record scan does. It used to raise and leave the table in key entry.
+TEST_P(TKvLocateTest, TextsTheKeyFieldCannotHoldFindNothing) {
+  CreatePeople();
+  struct TCase {
+    const char* Index;
+    const char* Field;
+    const char* Value;
+  };
+  const TCase Cases[] = {
+      {"ByAgeDesc", "Age", "x"},
+      {"ByAgeDesc", "Age", "25.5"},
+      {"ByAgeDesc", "Age", "99999999999"},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Value);
+    TOwned<TkvTable> Table = MakeKvTable("People", Case.Index);
+    Table->Open();
+    ASSERT_TRUE(Table->Locate("ID", 3, {}));
+    bool Found = true;
+    EXPECT_NO_THROW(
+        Found = kvLocateRecord(true, Table.get(), Case.Field, Case.Value, kvMatchExact, false, false));
+    EXPECT_FALSE(Found);
+    EXPECT_NO_THROW(Found = Table->LocateValue(Case.Value, Case.Field, kvMatchExact, false));
+    EXPECT_FALSE(Found);
+    EXPECT_EQ(Table->State(), dsBrowse);
+    EXPECT_EQ(CurrentId(*Table), 3);
+  }
+}
+
 TEST_P(TKvLocateTest, MemosLongTextsAndDates) {
   TOwned<TTable> Maker = MakeTable("Notes");
   Maker->FieldDefs()->Add("ID", ftInteger, 0, false);
