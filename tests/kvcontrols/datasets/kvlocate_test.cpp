@@ -213,6 +213,13 @@ TEST_P(TKvLocateTest, NumbersAndMissingFields) {
 // the search fails as the record scan does. It used to raise and leave the table in key entry.
 TEST_P(TKvLocateTest, TextsTheKeyFieldCannotHoldFindNothing) {
   CreatePeople();
+  // A name as long as the field holds (20 characters).
+  const std::string Longest = "ABCDEFGHIJKLMNOPQRST";
+  {
+    TOwned<TTable> Maker = MakeTable("People");
+    Maker->Open();
+    Maker->AppendRecord({8, Longest, "Oslo", 30});
+  }
   struct TCase {
     const char* Index;
     const char* Field;
@@ -222,6 +229,8 @@ TEST_P(TKvLocateTest, TextsTheKeyFieldCannotHoldFindNothing) {
       {"ByAgeDesc", "Age", "x"},
       {"ByAgeDesc", "Age", "25.5"},
       {"ByAgeDesc", "Age", "99999999999"},
+      // Cut to the field's size the text would be the key of the longest name.
+      {"ByName", "Name", "ABCDEFGHIJKLMNOPQRSTUV"},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Value);
@@ -237,6 +246,10 @@ TEST_P(TKvLocateTest, TextsTheKeyFieldCannotHoldFindNothing) {
     EXPECT_EQ(Table->State(), dsBrowse);
     EXPECT_EQ(CurrentId(*Table), 3);
   }
+  TOwned<TkvTable> Table = MakeKvTable("People", "ByName");
+  Table->Open();
+  EXPECT_TRUE(kvLocateRecord(true, Table.get(), "Name", Longest, kvMatchExact, false, false));
+  EXPECT_EQ(CurrentId(*Table), 8);
 }
 
 TEST_P(TKvLocateTest, MemosLongTextsAndDates) {
