@@ -13,6 +13,7 @@
 #include "platform/db/engine/encodings.h"
 #include "platform/db/field.h"
 #include "platform/db/table.h"
+#include "platform/db/textfields.h"
 #include "platform/forms/core/screen.h"
 #include "platform/forms/dialogs/messagebox.h"
 #include "platform/richedit/rtfreader.h"
@@ -86,12 +87,17 @@ struct TSearch {
   }
 };
 
-// FindKey with a text in the first index field; a text that does not convert finds nothing.
+// FindKey with a text in the first index field; a text that does not convert finds nothing. The
+// field refuses such a text (no number, out of its range) with a database error, not a conversion
+// error.
 bool FindKeyText(TTable* Table, const std::string& Text, bool Nearest) {
   Table->SetKey();
   try {
     Table->IndexFields(0)->SetAsString(Text);
   } catch (const EConvertError&) {
+    Table->Cancel();
+    return false;
+  } catch (const EDatabaseError&) {
     Table->Cancel();
     return false;
   }
@@ -115,8 +121,13 @@ int SearchIndex(TTable* Table, TField* Field, const TSearch& Search, bool FromFi
   if (Search.MatchType == kvMatchExact) {
     const std::string Current = Folded(Field->AsString());
     if ((Current != Search.Text || FromFirst) && Field->DataType() != ftBoolean &&
-        (Field->DataType() != ftString || CaseMatches))
+        (Field->DataType() != ftString || CaseMatches)) {
+      // The key buffer cuts a text to the field's size, and the shorter key would find a record
+      // that only begins the text. No value of the field is longer than its size.
+      const auto* Text = dynamic_cast<const TStringField*>(Leading);
+      if (Text && Text->Size() > 0 && Utf8Length(Search.Text) > static_cast<size_t>(Text->Size())) return 0;
       return FindKeyText(Table, Search.Text, false) ? 1 : 0;
+    }
     return -1;
   }
   if (Search.MatchType != kvMatchStart || Field->DataType() != ftString || !CaseMatches) return -1;

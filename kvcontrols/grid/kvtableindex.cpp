@@ -29,6 +29,24 @@ void SetKeyValue(TField* Field, const TFieldValue& Value) {
     Field->SetValue(Value);
 }
 
+// The key values of index fields 0 to HighIndex, written into the key buffer being edited. A value
+// a field refuses (a link text like "1,500" for an integer key) is no key of the table: the key
+// entry ends and the result is false, so the caller finds nothing.
+bool SetKeyValues(TTable* Table, const std::vector<TFieldValue>& Keys, int HighIndex) {
+  try {
+    for (int Index = 0; Index <= HighIndex; ++Index)
+      SetKeyValue(Table->IndexFields(Index), Keys[static_cast<size_t>(Index)]);
+  } catch (const EConvertError&) {
+    Table->Cancel();
+    return false;
+  } catch (const EDatabaseError&) {
+    Table->Cancel();
+    return false;
+  }
+  Table->SetKeyFieldCount(HighIndex + 1);
+  return true;
+}
+
 bool IsSqlBased(TTable* Table) {
   TDatabase* Database = Table->Database();
   return Database && Database->IsSQLBased();
@@ -145,8 +163,14 @@ void TkvTable::ApplyRangeFromKey(const std::vector<TFieldValue>& Values, int Hig
   SetRangeStart();
   const int Count =
       std::min<int>(HighIndex + 1, std::min<int>(static_cast<int>(Values.size()), TTable::IndexFieldCount()));
-  for (int Index = 0; Index < Count; ++Index)
-    SetKeyValue(IndexFields(Index), Values[static_cast<size_t>(Index)]);
+  // As SetRange: a refused value ends the key entry and raises; the range in force stays.
+  try {
+    for (int Index = 0; Index < Count; ++Index)
+      SetKeyValue(IndexFields(Index), Values[static_cast<size_t>(Index)]);
+  } catch (...) {
+    Cancel();
+    throw;
+  }
   SetKeyFieldCount(Count);
   SetRangeEnd();
   ApplyRange();
@@ -200,9 +224,7 @@ bool FindRecordByKey(TkvTable* Table, const std::vector<TFieldValue>& Values, in
     if (Table->NarrowSearch()) Table->CancelRange();
     if (Table->CarriesKey(Keys, HighIndex)) return true;
     Table->SetKey();
-    for (int Index = 0; Index <= HighIndex; ++Index)
-      SetKeyValue(Table->IndexFields(Index), Keys[static_cast<size_t>(Index)]);
-    Table->SetKeyFieldCount(HighIndex + 1);
+    if (!SetKeyValues(Table, Keys, HighIndex)) return false;
     return Table->GotoKey();
   }
   if (Table->CarriesKey(Keys, HighIndex) && (!Table->RangeEndInForce() || Table->Busy)) return true;
@@ -210,20 +232,13 @@ bool FindRecordByKey(TkvTable* Table, const std::vector<TFieldValue>& Values, in
     if (!Table->Busy) Table->CancelRange();
     return false;
   }
-  if (Table->Busy) {
-    // Filling lookup fields: the table narrows to exactly the key.
-    Table->SetRangeStart();
-    for (int Index = 0; Index <= HighIndex; ++Index)
-      SetKeyValue(Table->IndexFields(Index), Keys[static_cast<size_t>(Index)]);
-    Table->SetKeyFieldCount(HighIndex + 1);
-    Table->SetRangeEnd();
-    for (int Index = 0; Index <= HighIndex; ++Index)
-      SetKeyValue(Table->IndexFields(Index), Keys[static_cast<size_t>(Index)]);
-    Table->SetKeyFieldCount(HighIndex + 1);
-    Table->ApplyRange();
-  } else {
-    Table->ApplyRangeFromKey(Keys, HighIndex);
-  }
+  // Filling lookup fields (busy) the table narrows to exactly the key; a search from a lookup combo
+  // ranges from the key onward. A refused value leaves the range in force as it was.
+  Table->SetRangeStart();
+  if (!SetKeyValues(Table, Keys, HighIndex)) return false;
+  Table->SetRangeEnd();
+  if (Table->Busy && !SetKeyValues(Table, Keys, HighIndex)) return false;
+  Table->ApplyRange();
   Table->First();
   return Table->CarriesKey(Keys, HighIndex);
 }

@@ -83,16 +83,32 @@ void CancelOrReset(TTable* Table) {
     Table->CancelRange();
 }
 
-void RangeFromKey(TTable* Table, const std::vector<TFieldValue>& Values) {
-  if (auto* Library = dynamic_cast<TkvTable*>(Table)) {
-    Library->ApplyRangeFromKey(Values, static_cast<int>(Values.size()) - 1);
-    return;
+// The texts of Values written into the leading index fields of the key buffer being edited. Digits
+// beyond an integer key's range pass the check of the text and are then refused by the field:
+// such a text is no key, so the key entry ends and the result is false.
+bool WriteKeyTexts(TTable* Table, const std::vector<TFieldValue>& Values) {
+  try {
+    for (size_t Index = 0; Index < Values.size(); ++Index)
+      Table->IndexFields(static_cast<int>(Index))->SetAsString(Values[Index].ToText());
+  } catch (const EConvertError&) {
+    Table->Cancel();
+    return false;
+  } catch (const EDatabaseError&) {
+    Table->Cancel();
+    return false;
   }
+  return true;
+}
+
+// A range from Values onward; false, with the range in force kept, when a key field refuses one.
+bool RangeFromKey(TTable* Table, const std::vector<TFieldValue>& Values) {
   Table->SetRangeStart();
-  for (size_t Index = 0; Index < Values.size(); ++Index)
-    Table->IndexFields(static_cast<int>(Index))->SetAsString(Values[Index].ToText());
+  if (!WriteKeyTexts(Table, Values)) return false;
+  // The library's table ranges on exactly these fields, as its ApplyRangeFromKey does.
+  if (dynamic_cast<TkvTable*>(Table)) Table->SetKeyFieldCount(static_cast<int>(Values.size()));
   Table->SetRangeEnd();
   Table->ApplyRange();
+  return true;
 }
 
 }  // namespace
@@ -153,7 +169,7 @@ bool kvSearchTableByIndex(TDataSet* DataSet, const std::string& Text, int KeyInd
   if (NarrowSearch) {
     TBusyMove Busy(Table);
     if (Class != TTextClass::Text) {
-      RangeFromKey(Table, {TFieldValue(Text)});
+      if (!RangeFromKey(Table, {TFieldValue(Text)})) return false;
     } else if (Text.empty()) {
       CancelOrReset(Table);
     } else {
@@ -175,8 +191,8 @@ bool kvSearchTableByIndex(TDataSet* DataSet, const std::string& Text, int KeyInd
     TBusyMove Busy(Table);
     if (Text.empty())
       CancelOrReset(Table);
-    else if (KeyIndex <= 3)
-      RangeFromKey(Table, LeadingKeys(Table, KeyIndex, Text));
+    else if (KeyIndex <= 3 && !RangeFromKey(Table, LeadingKeys(Table, KeyIndex, Text)))
+      return false;
   } else if (kvGlobalIntl->UseLocateMethodForSearch()) {
     TLocateOptions Options{loPartialKey};
     const TEngineTableCursor* Cursor = Table->TableCursor();
@@ -198,8 +214,7 @@ bool kvSearchTableByIndex(TDataSet* DataSet, const std::string& Text, int KeyInd
   } else if (KeyIndex <= 3) {
     const std::vector<TFieldValue> Values = LeadingKeys(Table, KeyIndex, Text);
     Table->SetKey();
-    for (size_t Index = 0; Index < Values.size(); ++Index)
-      Table->IndexFields(static_cast<int>(Index))->SetAsString(Values[Index].ToText());
+    if (!WriteKeyTexts(Table, Values)) return false;
     Table->SetKeyFieldCount(static_cast<int>(Values.size()));
     Table->GotoNearest();
   }

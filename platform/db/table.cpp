@@ -469,10 +469,17 @@ std::vector<TFieldValue> TTable::KeyValues(TKeyIndex Index) const {
 }
 
 void TTable::SetKeyFields(TKeyIndex Index, const std::vector<TFieldValue>& Values) {
-  if (static_cast<int>(Values.size()) > IndexFieldCount())
-    DatabaseError("Too many key values for index fields", this);
-  for (size_t Field = 0; Field < Values.size(); ++Field)
-    IndexFields(static_cast<int>(Field))->SetValue(Values[Field]);
+  // A value the field refuses ends the key entry before the error goes on: left in it, the table
+  // would show its controls the key buffer in place of the record it stands on.
+  try {
+    if (static_cast<int>(Values.size()) > IndexFieldCount())
+      DatabaseError("Too many key values for index fields", this);
+    for (size_t Field = 0; Field < Values.size(); ++Field)
+      IndexFields(static_cast<int>(Field))->SetValue(Values[Field]);
+  } catch (...) {
+    Cancel();
+    throw;
+  }
   FKeys[Index].FieldCount = static_cast<int>(Values.size());
 }
 

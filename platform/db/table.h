@@ -131,6 +131,7 @@ class TTable : public TDBDataSet {
   void ClearKeyBuffer(TKeyIndex Index);
   // The key values a buffer holds for the current index (as many as it compares on).
   std::vector<TFieldValue> KeyValues(TKeyIndex Index) const;
+  // Fills the key buffer being edited; a value a field refuses cancels the key entry and raises.
   void SetKeyFields(TKeyIndex Index, const std::vector<TFieldValue>& Values);
   bool SearchKey(TEngineKeySearch Search);
   void CheckIndexed() const;

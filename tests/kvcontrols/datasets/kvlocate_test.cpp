@@ -209,6 +209,49 @@ TEST_P(TKvLocateTest, NumbersAndMissingFields) {
   EXPECT_EQ(CurrentId(*Table), 1);
 }
 
+// Through an index the text goes into the key field: a text that field cannot hold is no key, and
+// the search fails as the record scan does. It used to raise and leave the table in key entry.
+TEST_P(TKvLocateTest, TextsTheKeyFieldCannotHoldFindNothing) {
+  CreatePeople();
+  // A name as long as the field holds (20 characters).
+  const std::string Longest = "ABCDEFGHIJKLMNOPQRST";
+  {
+    TOwned<TTable> Maker = MakeTable("People");
+    Maker->Open();
+    Maker->AppendRecord({8, Longest, "Oslo", 30});
+  }
+  struct TCase {
+    const char* Index;
+    const char* Field;
+    const char* Value;
+  };
+  const TCase Cases[] = {
+      {"ByAgeDesc", "Age", "x"},
+      {"ByAgeDesc", "Age", "25.5"},
+      {"ByAgeDesc", "Age", "99999999999"},
+      // Cut to the field's size the text would be the key of the longest name.
+      {"ByName", "Name", "ABCDEFGHIJKLMNOPQRSTUV"},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Value);
+    TOwned<TkvTable> Table = MakeKvTable("People", Case.Index);
+    Table->Open();
+    ASSERT_TRUE(Table->Locate("ID", 3, {}));
+    bool Found = true;
+    EXPECT_NO_THROW(
+        Found = kvLocateRecord(true, Table.get(), Case.Field, Case.Value, kvMatchExact, false, false));
+    EXPECT_FALSE(Found);
+    EXPECT_NO_THROW(Found = Table->LocateValue(Case.Value, Case.Field, kvMatchExact, false));
+    EXPECT_FALSE(Found);
+    EXPECT_EQ(Table->State(), dsBrowse);
+    EXPECT_EQ(CurrentId(*Table), 3);
+  }
+  TOwned<TkvTable> Table = MakeKvTable("People", "ByName");
+  Table->Open();
+  EXPECT_TRUE(kvLocateRecord(true, Table.get(), "Name", Longest, kvMatchExact, false, false));
+  EXPECT_EQ(CurrentId(*Table), 8);
+}
+
 TEST_P(TKvLocateTest, MemosLongTextsAndDates) {
   TOwned<TTable> Maker = MakeTable("Notes");
   Maker->FieldDefs()->Add("ID", ftInteger, 0, false);

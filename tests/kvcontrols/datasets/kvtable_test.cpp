@@ -196,6 +196,38 @@ TEST_P(TKvTableTest, FindRecordByKey) {
   EXPECT_EQ(Text, "Bergen");
 }
 
+// A key value the index field refuses is no key of the table: not found, the table browsing where
+// it stood, on each way the search takes (a key search, and on a server the two kinds of range).
+TEST_P(TKvTableTest, FindRecordByKeyWithAValueTheKeyRefuses) {
+  CreatePeople();
+  for (const bool SyncByRange : {false, true}) {
+    for (const bool Busy : {false, true}) {
+      SCOPED_TRACE(std::string(SyncByRange ? "by range" : "by key") + (Busy ? ", busy" : ""));
+      TOwned<TkvTable> Table = MakeKvTable("People", "PrimaryKey");
+      Table->SetSyncSQLByRange(SyncByRange);
+      Table->Open();
+      ASSERT_TRUE(Table->Locate("ID", 3, {}));
+      Table->Busy = Busy;
+      TkvLookupTable& Lookup = *Table;
+      bool Found = true;
+      EXPECT_NO_THROW(Found = Lookup.FindRecordByKey({"12a"}));
+      EXPECT_FALSE(Found);
+      EXPECT_EQ(Table->State(), dsBrowse);
+      EXPECT_EQ(Table->FindInProgress(), 0);
+      EXPECT_TRUE(Lookup.FindRecordByKey({"4"}));
+      EXPECT_EQ(CurrentId(*Table), 4);
+    }
+  }
+  // Setting the range itself raises, as the table's own ranges do, but ends the key entry.
+  TOwned<TkvTable> Table = MakeKvTable("People", "PrimaryKey");
+  Table->Open();
+  ASSERT_TRUE(Table->Locate("ID", 3, {}));
+  EXPECT_THROW(Table->ApplyRangeFromKey({TFieldValue("12a")}, 0), EDatabaseError);
+  EXPECT_EQ(Table->State(), dsBrowse);
+  EXPECT_EQ(CurrentId(*Table), 3);
+  EXPECT_FALSE(Table->RangeStartInForce());
+}
+
 TEST_P(TKvTableTest, ServerTablesPositionByKeyRanges) {
   CreatePeople();
   TOwned<TkvTable> Table = MakeKvTable("People", "ByCityName");
@@ -336,6 +368,47 @@ TEST_P(TKvTableTest, LookupFieldsShareACachedTable) {
     EXPECT_EQ(Orders->FieldByName("CustomerName")->AsString(), "");
   EXPECT_TRUE(Orders->LookupTables().empty());
   EXPECT_EQ(Orders->ComponentCount(), Owned);
+}
+
+// The link passes the field's text as shown: with a thousands separator 1500 reads "1,500", which
+// the integer key refuses. That order finds no customer; it used to raise while the grid read the
+// row and leave the cached table in key entry.
+TEST_P(TKvTableTest, ALinkTextTheKeyRefusesFindsNoLookupRecord) {
+  CreatePeople();
+  TOwned<TTable> Maker = MakeTable("Orders");
+  Maker->FieldDefs()->Add("ID", ftInteger, 0, false);
+  Maker->FieldDefs()->Add("Customer", ftInteger, 0, false);
+  Maker->CreateTable();
+  Maker->Open();
+  Maker->AppendRecord({1, 4});
+  Maker->AppendRecord({2, 1500});
+  Maker->AppendRecord({3, 6});
+  Maker->Close();
+
+  TOwned<TkvTable> Orders = MakeKvTable("Orders");
+  for (const char* Name : {"ID", "Customer"}) {
+    auto* Field = new TIntegerField(Orders.get());
+    Field->SetFieldName(Name);
+    Field->SetDisplayFormat("#,##0");
+    Field->SetDataSet(Orders.get());
+  }
+  TField* Name = new TStringField(Orders.get());
+  Name->SetFieldName("CustomerName");
+  Name->SetFieldKind(fkCalculated);
+  Name->SetDataSet(Orders.get());
+  SetLines(Orders->LookupFields(), {"CustomerName;kvtest;People;Name;PrimaryKey"});
+  SetLines(Orders->LookupLinks(), {"Customer;ID"});
+  Orders->Open();
+  std::vector<std::string> Seen;
+  EXPECT_NO_THROW({
+    for (Orders->First(); !Orders->Eof(); Orders->Next())
+      Seen.push_back(Orders->FieldByName("CustomerName")->AsString());
+  });
+  EXPECT_EQ(Seen, (std::vector<std::string>{"Smith", "", "Émile"}));
+  ASSERT_EQ(Orders->LookupTables().size(), 1u);
+  auto* Cached = dynamic_cast<TkvTable*>(Orders->LookupTables()[0]);
+  ASSERT_TRUE(Cached);
+  EXPECT_EQ(Cached->State(), dsBrowse);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, TKvTableTest, ::testing::Values(TBackend::SQLite, TBackend::PostgreSQL),

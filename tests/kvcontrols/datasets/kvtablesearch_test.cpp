@@ -143,6 +143,39 @@ TEST_P(TKvTableSearchTest, ServersPositionByRanges) {
   EXPECT_EQ(CurrentId(*Table), 6);
 }
 
+// Digits beyond the range of an integer key pass the check of the text and are then refused by
+// the key field: used to raise with the table left in key entry, on each way of moving.
+TEST_P(TKvTableSearchTest, ANumberTheKeyCannotHoldMovesNothing) {
+  CreatePeople();
+  struct TCase {
+    const char* Name;
+    bool NarrowSearch;
+    bool SyncByRange;
+    bool UseLocate;
+  };
+  const TCase Cases[] = {
+      {"nearest key", false, false, false},
+      {"narrowing range", true, false, false},
+      {"server's range", false, true, false},
+      {"partial-key Locate", false, false, true},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    kvGlobalIntl->SetUseLocateMethodForSearch(Case.UseLocate);
+    TOwned<TkvTable> Table = MakeKvTable("People", "ByAgeDesc");
+    Table->SetNarrowSearch(Case.NarrowSearch);
+    Table->SetSyncSQLByRange(Case.SyncByRange);
+    Table->Open();
+    ASSERT_TRUE(Table->Locate("ID", 3, {}));
+    bool Found = true;
+    EXPECT_NO_THROW(Found = Table->SearchByIndex("99999999999", 0));
+    EXPECT_FALSE(Found);
+    EXPECT_EQ(Table->State(), dsBrowse);
+    EXPECT_EQ(CurrentId(*Table), 3);
+    EXPECT_EQ(Table->FindInProgress(), 0);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, TKvTableSearchTest,
                          ::testing::Values(TBackend::SQLite, TBackend::PostgreSQL), BackendName);
 

@@ -3,6 +3,7 @@
 // provider against the same People rows (engine_fixture.h).
 
 #include <algorithm>
+#include <functional>
 
 #include "engine_fixture.h"
 #include "platform/rtl/datetime.h"
@@ -190,6 +191,39 @@ TEST_P(TTableTest, ATextWithANulIsKeptWholeOrRefused) {
     EXPECT_EQ(Table->FieldByName("Text")->AsString(), Value);
   } else {
     EXPECT_EQ(Table->RecordCount(), 0);
+  }
+}
+
+// A key value the index field refuses used to raise with the table left in key entry, its bound
+// controls showing the empty key buffer: the refusal still raises, but the table browses again on
+// the record it stood on, and the next search works.
+TEST_P(TTableTest, ARefusedKeyValueLeavesTheTableBrowsing) {
+  CreatePeople();
+  struct TCase {
+    const char* Name;
+    std::function<void(TTable&)> Search;
+  };
+  const TCase Cases[] = {
+      {"FindKey", [](TTable& Table) { Table.FindKey({"x"}); }},
+      {"FindNearest", [](TTable& Table) { Table.FindNearest({"25.5"}); }},
+      {"SetRange, refused start", [](TTable& Table) { Table.SetRange({"x"}, {30}); }},
+      {"SetRange, refused end", [](TTable& Table) { Table.SetRange({30}, {"99999999999"}); }},
+      {"too many key values",
+       [](TTable& Table) {
+         Table.FindKey({30, 1});
+       }},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TOwned<TTable> Table = MakeTable("People", "ByAgeDesc");
+    Table->Open();
+    ASSERT_TRUE(Table->Locate("ID", 3, {}));
+    EXPECT_THROW(Case.Search(*Table), EDatabaseError);
+    EXPECT_EQ(Table->State(), dsBrowse);
+    EXPECT_EQ(Table->FieldByName("ID")->AsInteger(), 3);
+    EXPECT_FALSE(Table->RangeStartInForce());
+    EXPECT_TRUE(Table->FindKey({52}));
+    EXPECT_EQ(Table->FieldByName("ID")->AsInteger(), 4);
   }
 }
 
