@@ -86,6 +86,21 @@ TEST_F(GridControlsTest, TypingGoesToTheControlAndTabComesBackToTheGrid) {
   EXPECT_NE(Name().find('Q'), std::string::npos) << "the control wrote its text into the field";
 }
 
+// Real keystrokes, each a key press that also types its letter: the grid hands the key press to
+// the control and forwards the letter, and the control must see each letter once.
+TEST_F(GridControlsTest, KeystrokesTypedOnTheCellReachTheControlOnce) {
+  MakeGridWithEdit();
+  for (const char32_t Letter : std::u32string(U"abc")) {
+    InjectKeyStroke(int('A' + (Letter - U'a')), std::u32string(1, Letter));
+    Pump();
+  }
+  EXPECT_TRUE(Edit->Focused());
+  EXPECT_EQ(Edit->Text(), "abc");
+  Press(VK_DOWN);
+  Set->First();
+  EXPECT_EQ(Name(), "abc");
+}
+
 TEST_F(GridControlsTest, ArrowsLeaveTheControlOnlyAtTheTextEnds) {
   MakeGridWithEdit();
   Grid->MoveToColumn(1);
