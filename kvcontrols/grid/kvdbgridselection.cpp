@@ -300,7 +300,11 @@ void TkvDBGrid::KeyDown(WORD& Key, TShiftState Shift) {
     ExecuteCellMemo();
     return;
   }
-  if (Key != VK_SPACE && HasCellControl(Col(), Row()) && CanEditGrid()) {
+  // The grid keeps Space for a check-box cell and for the record selection; a control shown over
+  // the cell takes it like any other editing key (a check box of the form toggles on it).
+  const bool SpaceForControl =
+      Key == VK_SPACE && IsCellControlShown() && FindControlForCell(Col(), Row()) != nullptr;
+  if ((Key != VK_SPACE || SpaceForControl) && HasCellControl(Col(), Row()) && CanEditGrid()) {
     // F2 and the keys that change text hand the cell to its control.
     if (Key == VK_F2)
       FocusCellControl();
