@@ -161,7 +161,9 @@ class TkvDBGrid : public TkvCustomDBGrid {
   bool IsDateTimeCell(int ACol, int ARow);
   // The current cell's control, the picker made when the cell needs it.
   TWinControl* ControlForCurrentCell();
-  // Focuses the shown control and posts it Key (none for 0); False when no control shows.
+  // Focuses the shown control and returns it; null when no control shows.
+  TWinControl* FocusCellControl();
+  // Focuses the shown control and hands it Key as a key press; False when no control shows.
   bool SendKeyToCellControl(WORD Key);
   TkvDBCustomDateTimePicker* FDateTimePicker = nullptr;
   int32_t FDataFixedCols = 0;

@@ -9,6 +9,8 @@
 // again when the cell is left. Keys typed on the grid go to the shown control, and navigation
 // keys pressed inside it come back to the grid through the grid's keyboard hook.
 
+#include <array>
+
 #include "kvcontrols/editors/common/kvhelpers.h"
 #include "kvcontrols/editors/common/kvtextutils.h"
 #include "kvcontrols/editors/picker/kvdatetimepicker.h"
@@ -21,6 +23,8 @@
 #include "platform/forms/core/screen.h"
 #include "platform/forms/edits/edit.h"
 #include "platform/gdi/rect.h"
+#include "platform/rtl/scopeexit.h"
+#include "platform/user/input.h"
 #include "platform/user/user.h"
 
 namespace {
@@ -221,10 +225,25 @@ void TkvDBGrid::DoExit() {
   TkvCustomDBGrid::DoExit();
 }
 
-bool TkvDBGrid::SendKeyToCellControl(WORD Key) {
+TWinControl* TkvDBGrid::FocusCellControl() {
   TWinControl* Control = FCellControl;
-  if (!Control || !Control->Visible() || !IsCellControlShown() || !Control->CanFocus()) return false;
+  if (!Control || !Control->Visible() || !IsCellControlShown() || !Control->CanFocus()) return nullptr;
   Control->SetFocus();
-  if (Key) PostMessage(Control->Handle(), WM_KEYDOWN, Key, 0);
+  return Control;
+}
+
+bool TkvDBGrid::SendKeyToCellControl(WORD Key) {
+  TWinControl* Control = FocusCellControl();
+  if (!Control) return false;
+  // The key goes in at once, not through the queue: a queued key press would be turned into a
+  // character again on its way, and the character the user typed follows on its own (the grid
+  // forwards it), so the first letter would be typed twice.
+  std::array<BYTE, 256> Saved{};
+  GetKeyboardState(Saved.data());
+  std::array<BYTE, 256> Pressed = Saved;
+  Pressed[Key & 0xFF] |= 0x80;
+  SetKeyboardState(Pressed.data());
+  const TScopeExit Restore([&Saved] { SetKeyboardState(Saved.data()); });
+  Control->Perform(WM_KEYDOWN, Key, 0);
   return true;
 }

@@ -285,10 +285,14 @@ bool TkvDBGrid::CanEditShow() {
 // ---- keys and clicks ------------------------------------------------------------------------------------
 
 void TkvDBGrid::KeyDown(WORD& Key, TShiftState Shift) {
-  // Alt+Down opens the list of the control shown over the cell.
-  if (Key == VK_DOWN && Shift.Contains(ssAlt) && SendKeyToCellControl(VK_DOWN)) {
-    Key = 0;
-    return;
+  // Alt+Down opens the list of the control shown over the cell. Down types no character, so it
+  // may go through the queue and arrive once the control has settled in with the focus.
+  if (Key == VK_DOWN && Shift.Contains(ssAlt)) {
+    if (TWinControl* Control = FocusCellControl()) {
+      PostMessage(Control->Handle(), WM_KEYDOWN, VK_DOWN, 0);
+      Key = 0;
+      return;
+    }
   }
   TkvCustomDBGrid::KeyDown(Key, Shift);
   if (Key == 0 || !DataLink()->Active() || !CanGridAcceptKey(Key, Shift)) return;
@@ -296,10 +300,14 @@ void TkvDBGrid::KeyDown(WORD& Key, TShiftState Shift) {
     ExecuteCellMemo();
     return;
   }
-  if (Key != VK_SPACE && HasCellControl(Col(), Row()) && CanEditGrid()) {
+  // The grid keeps Space for a check-box cell and for the record selection; a control shown over
+  // the cell takes it like any other editing key (a check box of the form toggles on it).
+  const bool SpaceForControl =
+      Key == VK_SPACE && IsCellControlShown() && FindControlForCell(Col(), Row()) != nullptr;
+  if ((Key != VK_SPACE || SpaceForControl) && HasCellControl(Col(), Row()) && CanEditGrid()) {
     // F2 and the keys that change text hand the cell to its control.
     if (Key == VK_F2)
-      SendKeyToCellControl(0);
+      FocusCellControl();
     else if (kvIsEditingKey(Key) && !Shift.Contains(ssCtrl) && !Shift.Contains(ssAlt))
       SendKeyToCellControl(Key);
     return;
@@ -347,8 +355,8 @@ void TkvDBGrid::Dispatch(TMessage& Message) {
     // a check box, a picture or a memo takes no typing.
     const char32_t Key = char32_t(Message.WParam);
     if ((Key == 8 || Key >= 32) && (HasCellControl(Col(), Row()) || IsMemoCell(Col(), Row()))) {
-      if (CanEditGrid() && SendKeyToCellControl(0))
-        PostMessage(FCellControl->Handle(), WM_CHAR, Message.WParam, 0);
+      if (TWinControl* Control = CanEditGrid() ? FocusCellControl() : nullptr)
+        PostMessage(Control->Handle(), WM_CHAR, Message.WParam, 0);
       return;
     }
   }

@@ -820,6 +820,10 @@ void TkvDBCustomLookupCombo::Dispatch(TMessage& Message) {
       HasFocus = true;
       Invalidate();
       return;
+    case CM_VISIBLECHANGED:
+      TkvDBCustomCombo::Dispatch(Message);
+      ShowPendingName();
+      return;
     case WM_KILLFOCUS:
       TkvDBCustomCombo::Dispatch(Message);
       if (IsDroppedDown() && Modified() && !FAllowClearKey && Text().empty()) TakeHighlightedRecord();

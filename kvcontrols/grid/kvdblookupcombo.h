@@ -164,6 +164,8 @@ class TkvDBCustomLookupCombo : public TkvDBCustomCombo {
   void SetLookupValue(const std::string& Value);
   void WriteLinkFields(bool& Changed);
   void DeriveLookupField();
+  // Shown again over a grid cell: looks up the name of a key that changed while hidden.
+  void ShowPendingName();
   std::string GetLinkValue2();
   std::string GetLinkValue3();
   // The names of the link fields a link-bound combo writes the key values into.

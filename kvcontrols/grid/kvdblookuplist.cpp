@@ -294,6 +294,7 @@ void TkvDBLookupList::SetKeyValue(const std::string& Value) {
   if ((KeyValue == Value && Row() != TitleOffset()) || !DataLink()->Active() || !ValueField) return;
   KeyValue = Value;
   HighlightRow = -1;
+  DisplayTextPending = false;
   if (FCombo && DataChangeDepth > 0 && FCombo->IsLinkBound()) {
     DisplayText = FCombo->Field() ? FCombo->Field()->Text() : std::string();
   } else if (DisplayField == ValueField) {
@@ -304,6 +305,12 @@ void TkvDBLookupList::SetKeyValue(const std::string& Value) {
     else
       ValueFound = !Value.empty() && PositionOnKey(Value, true);
     DisplayText = ValueFound && DisplayField ? DisplayField->Text() : std::string();
+  } else {
+    // A grid's hidden combo looks nothing up; the name of the former key must not stay on as
+    // the new key's name (the combo would show it, or search it, over the next record).
+    DisplayText.clear();
+    ValueFound = false;
+    DisplayTextPending = true;
   }
 }
 

@@ -56,6 +56,9 @@ class TkvDBLookupList : public TkvCustomDBGrid {
   // The data row (0-based) of the record that holds the current value; -1 when none shows.
   int HighlightRow = -1;
   bool ValueFound = false;
+  // KeyValue changed while the combo was hidden in a data grid, so its name was not looked up
+  // (DisplayText is empty until the combo shows again).
+  bool DisplayTextPending = false;
   bool InKeySelect = false;
   // WM_SIZE lays the columns out even while the grid is hidden (the combo sets it while it sizes
   // its drop-down).

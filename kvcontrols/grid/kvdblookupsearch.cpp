@@ -645,6 +645,16 @@ void TkvDBCustomLookupCombo::DataChange(TObject*) {
   if (Focused()) SelectAllIfTyping();
 }
 
+void TkvDBCustomLookupCombo::ShowPendingName() {
+  if (!FGrid || !FGrid->DisplayTextPending || IgnoreDataChange || !Visible()) return;
+  // The record's value is taken afresh: with the key seen as changed the name is looked up now
+  // that the combo shows. Should nothing be looked up after all, the key stays what it was.
+  const std::string Key = FGrid->KeyValue;
+  FGrid->KeyValue.clear();
+  DataChange(this);
+  if (FGrid->DisplayTextPending) FGrid->KeyValue = Key;
+}
+
 void TkvDBCustomLookupCombo::EditingChange(TObject*) {
   SetWindowReadOnly(!CanEdit());
 }

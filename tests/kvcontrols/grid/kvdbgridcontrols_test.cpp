@@ -41,6 +41,22 @@ class GridControlsTest : public TGridTest {
     Paint();
   }
   std::string Name() const { return Set->FieldByName("Name")->AsString(); }
+  // A grid whose Active column is edited by the check box Flag, focused on the first record's
+  // Active cell.
+  TkvCheckBox* MakeGridWithCheckBox() {
+    FillSales(3);
+    auto* Box = new TkvCheckBox(Form);
+    Box->SetName("Flag");
+    Box->SetParent(Form);
+    Box->SetBounds(10, 300, 60, 18);
+    Grid = MakeGrid(500, 150);
+    Grid->ControlType()->Add("Active;CustomEdit;Flag");
+    Grid->SizeColumns();
+    Grid->SetFocus();
+    Grid->MoveToColumn(4);
+    Paint();
+    return Box;
+  }
 
   TkvDBEdit* Edit = nullptr;
   TkvDBGrid* Grid = nullptr;
@@ -84,6 +100,23 @@ TEST_F(GridControlsTest, TypingGoesToTheControlAndTabComesBackToTheGrid) {
   EXPECT_EQ(Grid->SelectedIndex(), 1) << "Tab in the control moves to the next column";
   EXPECT_TRUE(Grid->Focused());
   EXPECT_NE(Name().find('Q'), std::string::npos) << "the control wrote its text into the field";
+}
+
+// Real keystrokes, each a key press that also types its letter: the grid hands the key press to
+// the control and forwards the letter, and the control must see each letter once (Space too,
+// which the grid hands over as well).
+TEST_F(GridControlsTest, KeystrokesTypedOnTheCellReachTheControlOnce) {
+  MakeGridWithEdit();
+  const std::pair<int, char32_t> Strokes[] = {{'A', U'a'}, {'B', U'b'}, {VK_SPACE, U' '}, {'C', U'c'}};
+  for (const auto& [Key, Letter] : Strokes) {
+    InjectKeyStroke(Key, std::u32string(1, Letter));
+    Pump();
+  }
+  EXPECT_TRUE(Edit->Focused());
+  EXPECT_EQ(Edit->Text(), "ab c");
+  Press(VK_DOWN);
+  Set->First();
+  EXPECT_EQ(Name(), "ab c");
 }
 
 TEST_F(GridControlsTest, ArrowsLeaveTheControlOnlyAtTheTextEnds) {
@@ -214,17 +247,7 @@ TEST_F(GridControlsTest, AClickOnAnotherRowReachesTheControlLaidOverItsCell) {
 }
 
 TEST_F(GridControlsTest, ACheckBoxOverTheCurrentCellTakesTheGridsHighlight) {
-  FillSales(3);
-  auto* Box = new TkvCheckBox(Form);
-  Box->SetName("Flag");
-  Box->SetParent(Form);
-  Box->SetBounds(10, 300, 60, 18);
-  Grid = MakeGrid(500, 150);
-  Grid->ControlType()->Add("Active;CustomEdit;Flag");
-  Grid->SizeColumns();
-  Grid->SetFocus();
-  Grid->MoveToColumn(4);
-  Paint();
+  TkvCheckBox* Box = MakeGridWithCheckBox();
   ASSERT_EQ(Grid->CellControl(), Box);
   ASSERT_TRUE(Box->Visible());
   struct TCase {
@@ -252,6 +275,20 @@ TEST_F(GridControlsTest, ACheckBoxOverTheCurrentCellTakesTheGridsHighlight) {
     EXPECT_EQ(ColorToRGB(PixelAt(Grid, X, Y)), ColorToRGB(Case.Expected));
   }
   SaveWindowPng(Grid, "kvdbgrid_checkboxhighlight");
+}
+
+// Space is one of the keys handed to the cell's control: the box toggles on the first press, as
+// it does under a click, and the record keeps the new state.
+TEST_F(GridControlsTest, SpaceOnTheCellTogglesItsCheckBoxAtOnce) {
+  TkvCheckBox* Box = MakeGridWithCheckBox();
+  ASSERT_TRUE(Box->Checked()) << "the first record is active";
+  InjectKeyStroke(VK_SPACE, std::u32string(U" "));
+  Pump();
+  EXPECT_TRUE(Box->Focused());
+  EXPECT_FALSE(Box->Checked());
+  Press(VK_DOWN);
+  Set->First();
+  EXPECT_FALSE(Set->FieldByName("Active")->AsBoolean());
 }
 
 TEST_F(GridControlsTest, AHorizontalScrollOverABackgroundPictureRepaintsWithoutTheControl) {

@@ -104,6 +104,26 @@ class LookupTest : public TDatabaseFormTest {
     Pump();
     return Made;
   }
+  // A grid over Orders whose ColorID cells Combo edits (showing Name, storing ID), focused on the
+  // first record's ColorID cell.
+  TkvDBGrid* MakeGridOverCombo(TkvDBLookupCombo* Combo) {
+    Combo->SetName("ColorCombo");
+    Combo->SetParent(Form);
+    Combo->SetBounds(20, 300, 120, 22);
+    Combo->SetLookupTable(Colors);
+    Combo->Selected()->Add("Name\t20\tName");
+    Combo->SetLookupField("ID");
+    auto* Grid = new TkvDBGrid(Form);
+    Grid->SetParent(Form);
+    Grid->SetBounds(20, 20, 400, 150);
+    Grid->ControlType()->Add("ColorID;CustomEdit;ColorCombo;T");
+    Grid->SetDataSource(OrdersSource);
+    Pump();
+    Focus(Grid);
+    Grid->MoveToColumn(1);
+    Pump();
+    return Grid;
+  }
   void Focus(TWinControl* Control) {
     Control->SetFocus();
     Pump();
@@ -635,21 +655,7 @@ TEST_F(LookupTest, LookupFieldIsWrittenThroughItsKeyField) {
 // as a painted control, its pictures in the other rows show the names of their keys.
 TEST_F(LookupTest, InAGridCellTheComboEditsTheKeyAndShowsNames) {
   auto* Combo = new TkvDBLookupCombo(Form);
-  Combo->SetName("ColorCombo");
-  Combo->SetParent(Form);
-  Combo->SetBounds(20, 300, 120, 22);
-  Combo->SetLookupTable(Colors);
-  Combo->Selected()->Add("Name\t20\tName");
-  Combo->SetLookupField("ID");
-  auto* Grid = new TkvDBGrid(Form);
-  Grid->SetParent(Form);
-  Grid->SetBounds(20, 20, 400, 150);
-  Grid->ControlType()->Add("ColorID;CustomEdit;ColorCombo;T");
-  Grid->SetDataSource(OrdersSource);
-  Pump();
-  Focus(Grid);
-  Grid->MoveToColumn(1);
-  Pump();
+  TkvDBGrid* Grid = MakeGridOverCombo(Combo);
   EXPECT_EQ(Combo->Parent(), Grid);
   EXPECT_TRUE(Combo->Visible());
   EXPECT_EQ(Combo->Text(), "Blue");
@@ -685,6 +691,25 @@ TEST_F(LookupTest, InAGridCellTheComboEditsTheKeyAndShowsNames) {
   Keys({VK_RETURN});
   EXPECT_EQ(StoredColor(), 4);
   EXPECT_EQ(Combo->Text(), "Grey");
+}
+
+// A name typed into the combo with its list closed is stored when the grid moves on, and the
+// combo over the next record shows that record's name, not the one typed.
+TEST_F(LookupTest, InAGridCellTheComboShowsTheNextRecordsNameAfterATypedOne) {
+  auto* Combo = new TkvDBLookupCombo(Form);
+  TkvDBGrid* Grid = MakeGridOverCombo(Combo);
+  ASSERT_EQ(Combo->Text(), "Blue");
+  Focus(Combo);
+  Type(U"grey");
+  Advance(250);
+  Keys({VK_DOWN});
+  EXPECT_EQ(Orders->RecNo(), 2);
+  EXPECT_EQ(Grid->CellControl(), Combo);
+  EXPECT_TRUE(Combo->Visible());
+  EXPECT_EQ(Combo->Text(), "Red");
+  Keys({VK_UP});
+  EXPECT_EQ(Combo->Text(), "Grey");
+  EXPECT_EQ(StoredColor(), 4);
 }
 
 // The drop-down's scroll bar: a line down goes to the record after the rows shown, a line up to
