@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <numbers>
 #include <random>
 
@@ -39,6 +40,12 @@ int ScreenBitsPerPixel() {
 
 uint8_t Clamp(int Value) {
   return static_cast<uint8_t>(std::clamp(Value, 0, 255));
+}
+
+// The amounts of the pixel operations are any integer a caller passes; their products with a
+// channel value are formed in 64 bits so that even the extremes give the limiting picture.
+uint8_t ClampWide(int64_t Value) {
+  return static_cast<uint8_t>(std::clamp<int64_t>(Value, 0, 255));
 }
 
 struct TRgb {
@@ -661,6 +668,9 @@ void TkvBitmap::ApplyTable(const std::array<uint8_t, 256>& Table) {
 
 void TkvBitmap::BlurPass(int32_t Distance) {
   if (Empty()) return;
+  // Coordinates are clamped to the picture: a longer distance reaches no further than its edges.
+  const int32_t Reach = std::max(FWidth, FHeight);
+  Distance = std::clamp(Distance, -Reach, Reach);
   auto At = [&](int X, int Y) {
     return FRows[size_t(std::clamp(Y, 0, FHeight - 1))] + std::clamp(X, 0, FWidth - 1) * 3;
   };
@@ -681,8 +691,8 @@ void TkvBitmap::ApplyContrast(int32_t Amount) {
   if (Empty()) return;
   std::array<uint8_t, 256> Table;
   for (int Value = 0; Value < 256; ++Value) {
-    const int Spread = std::abs(128 - Value) * Amount / 256;
-    Table[size_t(Value)] = Clamp(Value < 127 ? Value - Spread : Value + Spread);
+    const int64_t Spread = int64_t(std::abs(128 - Value)) * Amount / 256;
+    Table[size_t(Value)] = ClampWide(Value < 127 ? Value - Spread : Value + Spread);
   }
   ApplyTable(Table);
   Changed(this);
@@ -727,7 +737,22 @@ void TkvBitmap::ApplyFlip(bool Horizontal) {
 }
 
 void TkvBitmap::ApplyGaussianBlur(int32_t Amount) {
-  for (int32_t Distance = Amount; Distance >= 1; --Distance) BlurPass(Distance);
+  if (Empty()) return;
+  int32_t Distance = Amount;
+  // From the picture's size on, every pass is the same: each pixel becomes the average of the
+  // four corners. The brightest corner loses at least one step a pass until all four agree, so
+  // such passes settle within a few hundred; once one changes nothing the rest would not either.
+  const int32_t Reach = std::max(FWidth, FHeight);
+  std::vector<uint8_t> Before;
+  for (; Distance > Reach; --Distance) {
+    Before.assign(FBits, FBits + FImageSize);
+    BlurPass(Distance);
+    if (std::equal(Before.begin(), Before.end(), FBits)) {
+      Distance = Reach - 1;
+      break;
+    }
+  }
+  for (; Distance >= 1; --Distance) BlurPass(Distance);
 }
 
 void TkvBitmap::ApplyGrayScale() {
@@ -755,8 +780,8 @@ void TkvBitmap::ApplyLightness(int32_t Amount) {
   if (Empty()) return;
   std::array<uint8_t, 256> Table;
   for (int Value = 0; Value < 256; ++Value)
-    Table[size_t(Value)] =
-        Clamp(Amount <= 0 ? Value - Value * std::abs(Amount) / 256 : Value + Amount * (255 - Value) / 256);
+    Table[size_t(Value)] = ClampWide(Amount <= 0 ? Value - Value * -int64_t(Amount) / 256
+                                                 : Value + int64_t(Amount) * (255 - Value) / 256);
   ApplyTable(Table);
   Changed(this);
 }
@@ -788,9 +813,9 @@ void TkvBitmap::AddColorOffsets(int32_t R, int32_t G, int32_t B) {
   if (Empty()) return;
   std::array<uint8_t, 256> Red, Green, Blue;
   for (int Value = 0; Value < 256; ++Value) {
-    Red[size_t(Value)] = Clamp(Value + R);
-    Green[size_t(Value)] = Clamp(Value + G);
-    Blue[size_t(Value)] = Clamp(Value + B);
+    Red[size_t(Value)] = ClampWide(int64_t(Value) + R);
+    Green[size_t(Value)] = ClampWide(int64_t(Value) + G);
+    Blue[size_t(Value)] = ClampWide(int64_t(Value) + B);
   }
   ForEachPixel([&](uint8_t* Pixel) {
     Pixel[0] = Blue[Pixel[0]];
@@ -828,9 +853,10 @@ void TkvBitmap::ApplyRotation(POINT Center, double Angle) {
     uint8_t* Out = Result.data() + size_t(Y) * size_t(FRowSize);
     std::memcpy(Out + FWidth * 3, FRows[size_t(Y)] + FWidth * 3, size_t(FRowGap));
     for (int X = 0; X < FWidth; ++X) {
-      const double U = 2.0 * (X - CX) + 1, V = 2.0 * (Y - CY) + 1;
-      const int SX = CX + (int(std::nearbyint(U * Cos - V * Sin)) - 1) / 2;
-      const int SY = CY + (int(std::nearbyint(U * Sin + V * Cos)) - 1) / 2;
+      // A centre far outside the picture puts the sources beyond the range of an int.
+      const double U = 2.0 * (double(X) - CX) + 1, V = 2.0 * (double(Y) - CY) + 1;
+      const int64_t SX = CX + (int64_t(std::nearbyint(U * Cos - V * Sin)) - 1) / 2;
+      const int64_t SY = CY + (int64_t(std::nearbyint(U * Sin + V * Cos)) - 1) / 2;
       const uint8_t* Source =
           SX >= 0 && SY >= 0 && SX < FWidth && SY < FHeight ? FRows[size_t(SY)] + SX * 3 : Fill;
       std::memcpy(Out + X * 3, Source, 3);
@@ -845,13 +871,17 @@ void TkvBitmap::ApplySaturation(int32_t Amount) {
   ForEachPixel([&](uint8_t* Pixel) {
     const int Gray = Pixel[0] / 3 + Pixel[1] / 3 + Pixel[2] / 3;
     for (int Channel = 0; Channel < 3; ++Channel)
-      Pixel[Channel] = Clamp(Gray + Amount * Pixel[Channel] / 256 - Amount * Gray / 256);
+      Pixel[Channel] =
+          ClampWide(Gray + int64_t(Amount) * Pixel[Channel] / 256 - int64_t(Amount) * Gray / 256);
   });
   Changed(this);
 }
 
 void TkvBitmap::ApplySharpen(int32_t Distance) {
   if (Empty()) return;
+  // As for the blur: the neighbours are clamped to the picture, so its size is as far as they go.
+  const int32_t Reach = std::max(FWidth, FHeight);
+  Distance = std::clamp(Distance, -Reach, Reach);
   const std::vector<uint8_t> Source(FBits, FBits + FImageSize);
   auto At = [&](int X, int Y) {
     return Source.data() + size_t(std::clamp(Y, 0, FHeight - 1)) * size_t(FRowSize) +
@@ -871,6 +901,9 @@ void TkvBitmap::ApplySharpen(int32_t Distance) {
 
 void TkvBitmap::ApplySponge(int32_t Amount) {
   if (Empty()) return;
+  // Twice the random offset (below Amount) must stay an int; offsets of this size already reach
+  // far past any picture's edges, to which they are clamped.
+  Amount = std::min(Amount, std::numeric_limits<int32_t>::max() / 2 + 1);
   for (int Y = 0; Y < FHeight; ++Y)
     for (int X = 0; X < FWidth; ++X) {
       const int A = RandomBelow(Amount);

@@ -93,6 +93,7 @@ void TkvDataInspector::BeforeDestruction() {
   // it is going away, and its field link leaves the data source.
   FItems->Clear();
   FActiveEditor = nullptr;
+  FEditorItem = nullptr;
   TCustomGrid::BeforeDestruction();
 }
 
@@ -391,6 +392,7 @@ void TkvDataInspector::RebuildRows() {
   if (ColCount() != FDataColumns + 1) SetColCount(FDataColumns + 1);
   FDataLink->SetBufferCount(std::max(1, FDataColumns));
   if (FDataColumns > 0 && Col() == 0) SetCol(1);
+  FollowEditorItem();
   UnlockRedraw(true);
   if (UsesInplaceEdit() && HandleAllocated()) ShowEditor();
 }
@@ -678,6 +680,7 @@ void TkvDataInspector::HideActiveEditor() {
   FActiveEditor = nullptr;
   FEditorCol = -1;
   FEditorRow = -1;
+  FEditorItem = nullptr;
 }
 
 // ---- the rest ----------------------------------------------------------------------------------
@@ -703,6 +706,7 @@ void TkvDataInspector::Notification(TComponent* AComponent, TOperation Operation
   if (AComponent == FActiveEditor) {
     FActiveEditor = nullptr;
     FEditorCol = FEditorRow = -1;
+    FEditorItem = nullptr;
   }
   // The shared editors and the hint are owned components; their owner frees them last.
   if (AComponent == FComboBox) FComboBox = nullptr;

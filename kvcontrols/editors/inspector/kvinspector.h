@@ -163,6 +163,8 @@ class TkvDataInspector : public TCustomGrid {
   void RecountRows();
   void SetRowRecountNeeded() { FRowRecountNeeded = true; }
   bool RowRecountNeeded() const { return FRowRecountNeeded; }
+  // An item is going away: an editor open for it goes too, with what was typed into it.
+  void ItemDestroyed(const TkvInspectorItem* Item);
   virtual void UpdateColumnWidths();
   virtual void UpdateItemRowHeight(TkvInspectorItem* Item);
   void SetBaseFixedRows(int32_t Count);
@@ -368,6 +370,12 @@ class TkvDataInspector : public TCustomGrid {
   // handling; -1 when none.
   int32_t RememberedClickRow() const { return FClickRow; }
   void HideActiveEditor();
+  // The item the active editor's text goes into: the one it was placed for, wherever its row is
+  // now; without an editor control, the active item.
+  TkvInspectorItem* EditorItem();
+  // After the rows were laid out again: the current row and the editor go back to the editor's
+  // item, or the editor is committed into its item and let go when the item is no longer shown.
+  void FollowEditorItem();
   void ShowInplaceEditorReset();
   // The keyboard hook's bookkeeping: an inspector counts from its entry to its exit or end.
   void RegisterEntered();
@@ -413,10 +421,12 @@ class TkvDataInspector : public TCustomGrid {
   TkvInspectorItem* FLastPaintedActive = nullptr;
   bool FPaintedOnce = false;
 
-  // The editor placed over the value cell and the cell it was placed for.
+  // The editor placed over the value cell, the cell it was placed for and the item whose value
+  // it holds: rows may come or go while it is open, and what was typed belongs to the item.
   TWinControl* FActiveEditor = nullptr;
   int32_t FEditorCol = -1;
   int32_t FEditorRow = -1;
+  TkvInspectorItem* FEditorItem = nullptr;
   std::string FLastEditText;
   TkvInspectorComboBox* FComboBox = nullptr;       // owned as a component
   TkvDBDateTimePicker* FDateTimePicker = nullptr;  // owned as a component

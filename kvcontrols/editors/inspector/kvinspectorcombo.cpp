@@ -28,7 +28,8 @@ void TkvInspectorComboBox::DblClick() {
 
 void TkvInspectorComboBox::CloseUp(bool Accept) {
   const bool WasVisible = IsDroppedDown();
-  TkvInspectorItem* Item = FInspector ? FInspector->GetActiveItem() : nullptr;
+  // The row the list was opened for, though rows may have moved while it was open.
+  TkvInspectorItem* Item = FInspector ? FInspector->EditorItem() : nullptr;
   const std::string Before = Item ? Item->EditText() : std::string();
   TkvDBComboBox::CloseUp(Accept);
   if (!Accept || !WasVisible || !Item || !FInspector) return;
@@ -39,7 +40,7 @@ void TkvInspectorComboBox::CloseUp(bool Accept) {
   Item->DoItemChanged();
   // The handler may have put another value into the row (the one the program settled on): the
   // combo shows that, since leaving the row writes the combo's text back into it.
-  if (FInspector && FInspector->GetActiveItem() == Item && Item->EditText() != Value)
+  if (FInspector && FInspector->EditorItem() == Item && Item->EditText() != Value)
     SelectValue(Item->EditText());
   // Announced here: leaving the row afterwards must not announce the same choice again.
   SetModified(false);

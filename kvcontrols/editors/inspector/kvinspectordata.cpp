@@ -123,6 +123,7 @@ void TkvDataInspector::DataSetActiveChanged(bool Active) {
   }
   FActiveEditor = nullptr;
   FEditorCol = FEditorRow = -1;
+  FEditorItem = nullptr;
   if (TInplaceEdit* Edit = InplaceEditor()) Edit->UpdateContents();
   RebuildRows();
   SyncColToRecord();

@@ -367,6 +367,7 @@ void TkvDataInspector::ActivateItemEditor() {
     }
     FEditorCol = Col();
     FEditorRow = Row();
+    FEditorItem = Item;
   }
   FActiveEditor = Control;
 }
@@ -508,6 +509,7 @@ void TkvDataInspector::MoveToCell(int32_t ACol, int32_t ARow) {
       FActiveEditor->Hide();
       FActiveEditor = nullptr;
       FEditorCol = FEditorRow = -1;
+      FEditorItem = nullptr;
     }
     ActivateItemEditor();
     if (FActiveEditor) {
@@ -523,7 +525,7 @@ void TkvDataInspector::MoveToCell(int32_t ACol, int32_t ARow) {
     FEditMode = false;
     FDataLink->UpdateData();
   }
-  if (TkvInspectorItem* Item = GetActiveItem()) {
+  if (TkvInspectorItem* Item = EditorItem()) {
     if (FActiveEditor) {
       // A key moves the row while the editor still has the focus. The editor gives it to the
       // table before its value is taken, so that its own checks on leaving run first (a spin edit
@@ -562,6 +564,7 @@ void TkvDataInspector::MoveToCell(int32_t ACol, int32_t ARow) {
     FActiveEditor->Hide();
     FActiveEditor = nullptr;
     FEditorCol = FEditorRow = -1;
+    FEditorItem = nullptr;
   }
   if (UsesInplaceEdit())
     ShowInplaceEditorReset();
@@ -590,7 +593,7 @@ void TkvDataInspector::MoveToCell(int32_t ACol, int32_t ARow) {
 }
 
 void TkvDataInspector::CommitEditor() {
-  if (TkvInspectorItem* Item = GetActiveItem()) {
+  if (TkvInspectorItem* Item = EditorItem()) {
     if (FActiveEditor) {
       Item->SetEditText(ControlValueText(FActiveEditor));
       if (ControlReportsModified(FActiveEditor)) {
@@ -603,6 +606,38 @@ void TkvDataInspector::CommitEditor() {
     }
   }
   FDataLink->UpdateData();
+}
+
+TkvInspectorItem* TkvDataInspector::EditorItem() {
+  return FActiveEditor && FEditorItem ? FEditorItem : GetActiveItem();
+}
+
+void TkvDataInspector::FollowEditorItem() {
+  if (!FActiveEditor || !FEditorItem) return;
+  const int32_t Shown = RowOfItem(FEditorItem);
+  if (Shown >= FixedRows() && Shown < RowCount()) {
+    FEditorRow = Shown;
+    if (Row() != Shown) MoveColRow(Col(), Shown, true, true);
+    if (Row() == Shown) {
+      FEditorCol = Col();
+      FActiveEditor->SetBoundsRect(GetEditorRect(Col(), Row()));
+      return;
+    }
+  }
+  // The item is no longer shown (a parent collapsed, the item hidden), or its row may not be
+  // selected: what was typed is its value, announced as leaving the row would have.
+  TWinControl* Control = FActiveEditor;
+  TkvInspectorItem* Item = FEditorItem;
+  HideActiveEditor();
+  Item->SetEditText(ControlValueText(Control));
+  if (ControlReportsModified(Control)) {
+    ControlCommitted(Control);
+    Item->DoItemChanged();
+  }
+}
+
+void TkvDataInspector::ItemDestroyed(const TkvInspectorItem* Item) {
+  if (Item && Item == FEditorItem) HideActiveEditor();
 }
 
 void TkvDataInspector::WMSetFocus(TMessage& Message) {

@@ -378,6 +378,7 @@ void TkvDataInspector::DoExit() {
     FActiveEditor->Hide();
     FActiveEditor = nullptr;
     FEditorCol = FEditorRow = -1;
+    FEditorItem = nullptr;
   }
   HideEditor();
   TCustomGrid::DoExit();

@@ -152,6 +152,7 @@ TkvInspectorItem::~TkvInspectorItem() {
   const bool InspectorGoing = !Inspector || Inspector->ComponentState().Contains(csDestroying);
   if (!InspectorGoing && Inspector->ComponentState().Contains(csDesigning) && FCustomControl)
     SetCustomControl(nullptr);
+  if (!InspectorGoing) Inspector->ItemDestroyed(this);
   FItems.reset();
   FPickList.reset();
   FPicture.reset();

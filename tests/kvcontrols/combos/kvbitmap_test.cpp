@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -188,6 +190,107 @@ TEST(KvBitmapPixels, SharpenAndBlurReactToAnEdge) {
   Bitmap.BlurPass(1);
   // (0,0): diagonals (-1,-1)->(0,0) black, (1,-1)->(1,0) white, (-1,1)->(0,1) black, (1,1) white.
   EXPECT_EQ(Bitmap.PixelColor(0, 0) & 0xFF, 510 / 4);
+}
+
+// The largest and smallest integers a program may pass: no overflow, and the picture the
+// amount's direction gives (distances beyond the picture act as its edges).
+TEST(KvBitmapPixels, ExtremeArgumentsGiveTheLimitingPicture) {
+  constexpr int32_t Max = std::numeric_limits<int32_t>::max();
+  constexpr int32_t Min = std::numeric_limits<int32_t>::min();
+  auto Gray = [](TColor C) { return int((C & 0xFF) / 3 + ((C >> 8) & 0xFF) / 3 + ((C >> 16) & 0xFF) / 3); };
+  // What the same operation gives with the picture's larger side (3) as its argument.
+  auto AsWith = [](void (TkvBitmap::*Operation)(int32_t), int32_t Argument) {
+    TkvBitmap Bitmap;
+    FillFixture(Bitmap);
+    (Bitmap.*Operation)(Argument);
+    return PixelsOf(Bitmap);
+  };
+  struct TCase {
+    const char* Name;
+    std::function<void(TkvBitmap&)> Apply;
+    std::function<std::vector<TColor>()> Expected;
+  };
+  auto Each = [](const std::function<TColor(TColor)>& F) {
+    return [F] {
+      std::vector<TColor> Result;
+      for (TColor C : FixturePixels()) Result.push_back(F(C));
+      return Result;
+    };
+  };
+  const TCase Cases[] = {
+      {"ApplyContrast max", [](TkvBitmap& B) { B.ApplyContrast(Max); }, Each([](TColor C) {
+         return MapChannels(C, [](int V) { return V == 128 ? 128 : V < 127 ? 0 : 255; });
+       })},
+      {"ApplyContrast min", [](TkvBitmap& B) { B.ApplyContrast(Min); }, Each([](TColor C) {
+         return MapChannels(C, [](int V) { return V == 128 ? 128 : V < 127 ? 255 : 0; });
+       })},
+      {"ApplyLightness max", [](TkvBitmap& B) { B.ApplyLightness(Max); },
+       Each([](TColor) { return TColor(0xFFFFFF); })},
+      {"ApplyLightness min", [](TkvBitmap& B) { B.ApplyLightness(Min); },
+       Each([](TColor) { return TColor(0); })},
+      {"AddColorOffsets", [](TkvBitmap& B) { B.AddColorOffsets(Max, Min, Max); },
+       Each([](TColor) { return TColor(0xFF00FF); })},
+      {"ApplySaturation max", [](TkvBitmap& B) { B.ApplySaturation(Max); }, Each([&](TColor C) {
+         const int G = Gray(C);
+         return MapChannels(C, [G](int V) { return V > G ? 255 : V < G ? 0 : G; });
+       })},
+      {"ApplySaturation min", [](TkvBitmap& B) { B.ApplySaturation(Min); }, Each([&](TColor C) {
+         const int G = Gray(C);
+         return MapChannels(C, [G](int V) { return V > G ? 0 : V < G ? 255 : G; });
+       })},
+      // Turned by nothing about a far point the picture stays; by half a turn it lies far away,
+      // and the top-left colour fills it.
+      {"ApplyRotation 0 about max",
+       [](TkvBitmap& B) {
+         B.ApplyRotation(POINT{Max, Max}, 0);
+       },
+       FixturePixels},
+      {"ApplyRotation 180 about max",
+       [](TkvBitmap& B) {
+         B.ApplyRotation(POINT{Max, Max}, 180);
+       },
+       Each([](TColor) { return Fixture[0][0]; })},
+      {"ApplyRotation 180 about min",
+       [](TkvBitmap& B) {
+         B.ApplyRotation(POINT{Min, Min}, 180);
+       },
+       Each([](TColor) { return Fixture[0][0]; })},
+      {"BlurPass max", [](TkvBitmap& B) { B.BlurPass(Max); },
+       [&] { return AsWith(&TkvBitmap::BlurPass, 3); }},
+      {"BlurPass min", [](TkvBitmap& B) { B.BlurPass(Min); },
+       [&] { return AsWith(&TkvBitmap::BlurPass, -3); }},
+      {"ApplySharpen max", [](TkvBitmap& B) { B.ApplySharpen(Max); },
+       [&] { return AsWith(&TkvBitmap::ApplySharpen, 3); }},
+      {"ApplySharpen min", [](TkvBitmap& B) { B.ApplySharpen(Min); },
+       [&] { return AsWith(&TkvBitmap::ApplySharpen, -3); }},
+      // Passes beyond the picture's size settle on one colour long before two thousand of them:
+      // the blur at its largest is those passes one by one.
+      {"ApplyGaussianBlur max", [](TkvBitmap& B) { B.ApplyGaussianBlur(Max); },
+       [] {
+         TkvBitmap Bitmap;
+         FillFixture(Bitmap);
+         for (int32_t Distance = 2000; Distance >= 1; --Distance) Bitmap.BlurPass(Distance);
+         return PixelsOf(Bitmap);
+       }},
+      {"ApplyGaussianBlur min", [](TkvBitmap& B) { B.ApplyGaussianBlur(Min); }, FixturePixels},
+      {"ApplySponge min", [](TkvBitmap& B) { B.ApplySponge(Min); }, FixturePixels},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TkvBitmap Bitmap;
+    FillFixture(Bitmap);
+    Case.Apply(Bitmap);
+    EXPECT_EQ(PixelsOf(Bitmap), Case.Expected());
+  }
+  const std::vector<TColor> Blurred = AsWith(&TkvBitmap::ApplyGaussianBlur, 2000);
+  EXPECT_EQ(Blurred, std::vector<TColor>(6, Blurred[0])) << "one colour";
+  // The sponge at its largest takes every pixel from somewhere in the picture.
+  TkvBitmap Sponged;
+  FillFixture(Sponged);
+  Sponged.ApplySponge(Max);
+  const std::vector<TColor> Colours = FixturePixels();
+  for (TColor Color : PixelsOf(Sponged))
+    EXPECT_NE(std::find(Colours.begin(), Colours.end(), Color), Colours.end());
 }
 
 TEST(KvBitmapPixels, ApplyColorSkipsTheTransparentColour) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -402,6 +403,147 @@ TEST_F(InspectorInputTest, CaptionBorderDrag) {
     Pump();
     EXPECT_EQ(Inspector->CaptionWidth(), Case.Width);
   }
+}
+
+// The program shows, hides or adds rows while the user may be typing in one (the motion options
+// come and go with the camera). The value typed stays with its row, whichever way the rows move,
+// and no other row is written or announced.
+enum class TRowsMove { InsertedAbove, AboveHidden, ParentCollapsed, AboveHiddenWithListOpen };
+
+struct TRowsMoveCase {
+  const char* Name;
+  TRowsMove Move;
+};
+
+void PrintTo(const TRowsMoveCase& Case, std::ostream* Out) {
+  *Out << Case.Name;
+}
+
+class InspectorRowsMoveUnderEditorTest : public InspectorInputTest,
+                                         public ::testing::WithParamInterface<TRowsMoveCase> {
+ protected:
+  // The rows of the table and their values, but for the one typed into.
+  std::vector<std::string> OtherValues(const TkvInspectorItem* Typed) {
+    std::vector<std::string> Values;
+    for (int Index = 0; Index < Inspector->Items()->Count(); ++Index) {
+      auto* Item = static_cast<TkvInspectorItem*>(Inspector->Items()->Items(Index));
+      if (Item != Typed) Values.push_back(Item->TagString() + "=" + Item->EditText());
+      for (int Child = 0; Child < Item->Items()->Count(); ++Child) {
+        auto* Sub = static_cast<TkvInspectorItem*>(Item->Items()->Items(Child));
+        if (Sub != Typed) Values.push_back(Sub->TagString() + "=" + Sub->EditText());
+      }
+    }
+    return Values;
+  }
+};
+
+TEST_P(InspectorRowsMoveUnderEditorTest, TheTypedValueStaysWithItsRow) {
+  const TRowsMove Move = GetParam().Move;
+  TkvInspectorItem* Typed = Rate;
+  TkvInspectorItem* Group = nullptr;
+  if (Move == TRowsMove::AboveHidden) {
+    Rate->SetIndex(1);  // below Quality
+    Inspector->RebuildRows();
+  } else if (Move == TRowsMove::ParentCollapsed) {
+    // A group with a spin row, and a row after it that moves up into the spin row's place.
+    Group = Add("Group", "");
+    auto* Delay = new TkvDBSpinEdit(Form);
+    Delay->SetMinValue(1);
+    Delay->SetMaxValue(60);
+    Typed = Group->Items()->Add();
+    Typed->SetCaption("Delay");
+    Typed->SetTagString("Delay");
+    Typed->SetEditText("15");
+    Typed->SetCustomControl(Delay);
+    Add("Last", "end");
+    Group->SetExpanded(true);
+    Inspector->RebuildRows();
+  } else if (Move == TRowsMove::AboveHiddenWithListOpen) {
+    Typed = Size;
+  }
+  Pump();
+  Enter(Typed);
+  if (Typed == Size) {
+    ASSERT_TRUE(Inspector->ComboBox() && Inspector->ComboBox()->Focused());
+    Keys({VK_F4});
+    ASSERT_TRUE(Inspector->ComboBox()->IsDroppedDown());
+  } else {
+    auto* Editor = dynamic_cast<TkvDBSpinEdit*>(Inspector->ActiveEditorControl());
+    ASSERT_NE(Editor, nullptr);
+    ASSERT_TRUE(Editor->Focused());
+    Editor->SelectAll();
+    InjectText(U"7");
+    Pump();
+  }
+  std::vector<std::string> Others = OtherValues(Typed);
+
+  switch (Move) {
+    case TRowsMove::InsertedAbove: {
+      auto* Extra = static_cast<TkvInspectorItem*>(Inspector->Items()->Insert(0));
+      Extra->SetCaption("Extra");
+      Extra->SetTagString("Extra");
+      Extra->SetEditText("x");
+      Inspector->RebuildRows();
+      break;
+    }
+    case TRowsMove::AboveHidden:
+    case TRowsMove::AboveHiddenWithListOpen:
+      Quality->SetVisible(false);
+      break;
+    case TRowsMove::ParentCollapsed:
+      Group->SetExpanded(false);
+      break;
+  }
+  Pump();
+  if (Typed == Size) Keys({VK_UP, VK_RETURN});  // the list's other entry
+  Keys({VK_DOWN});
+  After->SetFocus();
+  Pump();
+
+  const std::string Expected = Typed == Size ? "160 x 120" : "7";
+  EXPECT_EQ(Typed->EditText(), Expected);
+  EXPECT_EQ(Changes, (std::vector<std::string>{Typed->TagString() + "=" + Expected}));
+  if (Move == TRowsMove::InsertedAbove) Others.insert(Others.begin(), "Extra=x");
+  EXPECT_EQ(OtherValues(Typed), Others);
+}
+
+INSTANTIATE_TEST_SUITE_P(Moves, InspectorRowsMoveUnderEditorTest,
+                         ::testing::Values(TRowsMoveCase{"RowInsertedAbove", TRowsMove::InsertedAbove},
+                                           TRowsMoveCase{"RowAboveHidden", TRowsMove::AboveHidden},
+                                           TRowsMoveCase{"ParentCollapsed", TRowsMove::ParentCollapsed},
+                                           TRowsMoveCase{"RowAboveHiddenWhileTheListIsOpen",
+                                                         TRowsMove::AboveHiddenWithListOpen}),
+                         [](const ::testing::TestParamInfo<TRowsMoveCase>& Info) { return Info.param.Name; });
+
+// A row that goes away while its editor is open takes the editor and what was typed with it; a
+// row whose list is open closes the list as it goes out of sight.
+TEST_F(InspectorInputTest, ARowGoneUnderItsEditorTakesTheEditorAlong) {
+  Enter(Rate);
+  Spin->SelectAll();
+  InjectText(U"7");
+  Pump();
+  Inspector->Items()->Delete(Rate->Index());
+  Rate = nullptr;
+  Inspector->RebuildRows();
+  Pump();
+  EXPECT_EQ(Inspector->ActiveEditorControl(), nullptr);
+  EXPECT_FALSE(Spin->Visible());
+  Keys({VK_DOWN});
+  EXPECT_EQ(Inspector->GetActiveItem(), Folder);
+  Enter(Size);
+  Keys({VK_F4});
+  ASSERT_TRUE(Inspector->ComboBox()->IsDroppedDown());
+  Size->SetVisible(false);
+  Pump();
+  EXPECT_FALSE(Inspector->ComboBox()->IsDroppedDown());
+  EXPECT_FALSE(Inspector->ComboBox()->Visible());
+  Keys({VK_UP, VK_RETURN});
+  After->SetFocus();
+  Pump();
+  EXPECT_EQ(Changes, std::vector<std::string>{});
+  EXPECT_EQ(Quality->EditText(), "Low");
+  EXPECT_EQ(Size->EditText(), "320 x 240");
+  EXPECT_EQ(Sound->EditText(), "True");
 }
 
 class InspectorRowShiftTest : public TFormsTest {
