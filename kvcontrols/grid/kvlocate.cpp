@@ -92,15 +92,7 @@ struct TSearch {
 // error.
 bool FindKeyText(TTable* Table, const std::string& Text, bool Nearest) {
   Table->SetKey();
-  try {
-    Table->IndexFields(0)->SetAsString(Text);
-  } catch (const EConvertError&) {
-    Table->Cancel();
-    return false;
-  } catch (const EDatabaseError&) {
-    Table->Cancel();
-    return false;
-  }
+  if (!kvWriteKeyOrCancel(Table, [&] { Table->IndexFields(0)->SetAsString(Text); })) return false;
   Table->SetKeyFieldCount(1);
   if (!Nearest) return Table->GotoKey();
   Table->GotoNearest();

@@ -9,6 +9,7 @@
 // - the picture masks that Paradox tables keep in the table itself;
 // - the state that lets it serve as a cached lookup table (TkvLookupTable).
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -174,6 +175,10 @@ class TkvFindScope {
 void GetFieldsOfIndex(TTable* Table, const std::string& IndexName, std::string& Fields);
 // Reads the index definitions when there are none (or only the ones a component made up).
 void kvRefreshIndexDefs(TTable* Table);
+// Runs Write, which puts values into the key buffer being edited (after SetKey or EditKey). A value
+// a field refuses (no number, past its range, a link text like "1,500" for an integer key) is no
+// key of the table: the key entry ends and the result is false, so the caller finds nothing.
+bool kvWriteKeyOrCancel(TTable* Table, const std::function<void()>& Write);
 // Positions the table on the record whose index fields 0 to HighIndex hold Values (compared as
 // texts). See the table's SyncSQLByRange for databases of a server.
 bool FindRecordByKey(TkvTable* Table, const std::vector<TFieldValue>& Values, int HighIndex);

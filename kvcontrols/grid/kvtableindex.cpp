@@ -29,22 +29,15 @@ void SetKeyValue(TField* Field, const TFieldValue& Value) {
     Field->SetValue(Value);
 }
 
-// The key values of index fields 0 to HighIndex, written into the key buffer being edited. A value
-// a field refuses (a link text like "1,500" for an integer key) is no key of the table: the key
-// entry ends and the result is false, so the caller finds nothing.
+// The key values of index fields 0 to HighIndex, written into the key buffer being edited; false
+// (the key entry ended) when a field refuses one.
 bool SetKeyValues(TTable* Table, const std::vector<TFieldValue>& Keys, int HighIndex) {
-  try {
+  const bool Written = kvWriteKeyOrCancel(Table, [&] {
     for (int Index = 0; Index <= HighIndex; ++Index)
       SetKeyValue(Table->IndexFields(Index), Keys[static_cast<size_t>(Index)]);
-  } catch (const EConvertError&) {
-    Table->Cancel();
-    return false;
-  } catch (const EDatabaseError&) {
-    Table->Cancel();
-    return false;
-  }
-  Table->SetKeyFieldCount(HighIndex + 1);
-  return true;
+  });
+  if (Written) Table->SetKeyFieldCount(HighIndex + 1);
+  return Written;
 }
 
 bool IsSqlBased(TTable* Table) {
@@ -66,6 +59,19 @@ void GetFieldsOfIndex(TTable* Table, const std::string& IndexName, std::string& 
       return;
     }
   }
+}
+
+bool kvWriteKeyOrCancel(TTable* Table, const std::function<void()>& Write) {
+  try {
+    Write();
+  } catch (const EConvertError&) {
+    Table->Cancel();
+    return false;
+  } catch (const EDatabaseError&) {
+    Table->Cancel();
+    return false;
+  }
+  return true;
 }
 
 void kvRefreshIndexDefs(TTable* Table) {

@@ -87,17 +87,10 @@ void CancelOrReset(TTable* Table) {
 // beyond an integer key's range pass the check of the text and are then refused by the field:
 // such a text is no key, so the key entry ends and the result is false.
 bool WriteKeyTexts(TTable* Table, const std::vector<TFieldValue>& Values) {
-  try {
+  return kvWriteKeyOrCancel(Table, [&] {
     for (size_t Index = 0; Index < Values.size(); ++Index)
       Table->IndexFields(static_cast<int>(Index))->SetAsString(Values[Index].ToText());
-  } catch (const EConvertError&) {
-    Table->Cancel();
-    return false;
-  } catch (const EDatabaseError&) {
-    Table->Cancel();
-    return false;
-  }
-  return true;
+  });
 }
 
 // A range from Values onward; false, with the range in force kept, when a key field refuses one.
