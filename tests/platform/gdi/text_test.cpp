@@ -429,31 +429,34 @@ TEST(DrawText, RotatedLinesStartAtTheTopLeft) {
   EXPECT_EQ(RectText(Canvas.ColorBounds(Red)), RectText(RECT{50, 150 - Length, 50 + 2 * Cell, 150}));
 }
 
-// Coordinates near the ends of the integer range must not wrap around onto the surface: text,
-// its opaque cell and its underline placed far outside draw nothing on it, and a huge advance
-// after the first letter leaves that letter where an ordinary call puts it.
+// The hash of a canvas with Pieces drawn one after the other from the left, each where the one
+// before ended, by DrawText with Format or by TextOut.
+uint64_t DrawPieces(const std::vector<std::string>& Pieces, bool ByDrawText,
+                    UINT Format = DT_SINGLELINE | DT_NOPREFIX) {
+  TTextCanvas Canvas(220, 40);
+  Canvas.UseFont(MakeTestFont("DejaVu Sans", -16));
+  HDC DC = Canvas.DC();
+  SetBkMode(DC, TRANSPARENT);
+  SetTextColor(DC, Black);
+  int X = 4;
+  for (const std::string& Piece : Pieces) {
+    if (ByDrawText) {
+      RECT Box{X, 4, 220, 40};
+      DrawTextA(DC, Piece.c_str(), int(Piece.size()), &Box, Format);
+    } else {
+      TextOutA(DC, X, 4, Piece.c_str(), int(Piece.size()));
+    }
+    std::string Shown = Piece;
+    if (ByDrawText && !(Format & DT_NOPREFIX)) std::erase(Shown, '&');
+    X += Extent(DC, Shown.c_str()).cx;
+  }
+  return Canvas.Hash();
+}
+
 // Hebrew is stored first letter first and read from the right: "אב" (alef, bet) shows bet at the
 // left, in a line of left-to-right text too, by TextOut and by DrawText alike. Measured widths
 // stay the same; text with no right-to-left letter is drawn as stored.
 TEST(Text, RightToLeftLettersAreDrawnInReadingOrder) {
-  const auto Draw = [](const std::vector<std::string>& Pieces, bool ByDrawText) {
-    TTextCanvas Canvas(220, 40);
-    Canvas.UseFont(MakeTestFont("DejaVu Sans", -16));
-    HDC DC = Canvas.DC();
-    SetBkMode(DC, TRANSPARENT);
-    SetTextColor(DC, Black);
-    int X = 4;
-    for (const std::string& Piece : Pieces) {
-      if (ByDrawText) {
-        RECT Box{X, 4, 220, 40};
-        DrawTextA(DC, Piece.c_str(), int(Piece.size()), &Box, DT_SINGLELINE | DT_NOPREFIX);
-      } else {
-        TextOutA(DC, X, 4, Piece.c_str(), int(Piece.size()));
-      }
-      X += Extent(DC, Piece.c_str()).cx;
-    }
-    return Canvas.Hash();
-  };
   const struct {
     const char* Name;
     std::string Stored;
@@ -481,7 +484,7 @@ TEST(Text, RightToLeftLettersAreDrawnInReadingOrder) {
     SCOPED_TRACE(Case.Name);
     for (bool ByDrawText : {false, true}) {
       SCOPED_TRACE(ByDrawText ? "DrawText" : "TextOut");
-      EXPECT_EQ(Draw({Case.Stored}, ByDrawText), Draw(Case.Seen, ByDrawText));
+      EXPECT_EQ(DrawPieces({Case.Stored}, ByDrawText), DrawPieces(Case.Seen, ByDrawText));
     }
   }
 }
@@ -489,26 +492,16 @@ TEST(Text, RightToLeftLettersAreDrawnInReadingOrder) {
 // The access key's line stays under its letter when the letters are shown from the right.
 TEST(Text, TheAccessKeyLineFollowsItsLetterInRightToLeftText) {
   const auto Draw = [](const std::vector<std::string>& Pieces) {
-    TTextCanvas Canvas(220, 40);
-    Canvas.UseFont(MakeTestFont("DejaVu Sans", -16));
-    HDC DC = Canvas.DC();
-    SetBkMode(DC, TRANSPARENT);
-    SetTextColor(DC, Black);
-    int X = 4;
-    for (const std::string& Piece : Pieces) {
-      RECT Box{X, 4, 220, 40};
-      DrawTextA(DC, Piece.c_str(), int(Piece.size()), &Box, DT_SINGLELINE);
-      std::string Plain = Piece;
-      std::erase(Plain, '&');
-      X += Extent(DC, Plain.c_str()).cx;
-    }
-    return Canvas.Hash();
+    return DrawPieces(Pieces, true, DT_SINGLELINE);
   };
   EXPECT_EQ(Draw({"&\u05D0\u05D1\u05D2"}), Draw({"\u05D2", "\u05D1", "&\u05D0"}));
   EXPECT_EQ(Draw({"\u05D0\u05D1&\u05D2"}), Draw({"&\u05D2", "\u05D1", "\u05D0"}));
   EXPECT_EQ(Draw({"a&b \u05D0\u05D1"}), Draw({"a&b ", "\u05D1", "\u05D0"})) << "Latin letters keep theirs";
 }
 
+// Coordinates near the ends of the integer range must not wrap around onto the surface: text,
+// its opaque cell and its underline placed far outside draw nothing on it, and a huge advance
+// after the first letter leaves that letter where an ordinary call puts it.
 TEST(Text, ExtremeCoordinatesAreHarmless) {
   TTextCanvas Canvas(40, 20);
   Canvas.UseFont(MakeTestFont("Arial", -16, FW_NORMAL, 0, false, true));
