@@ -10,7 +10,19 @@
 
 namespace {
 
-using TKvTableTest = TDataSetTest;
+class TKvTableTest : public TDataSetTest {
+ protected:
+  // An Orders table of (ID, Customer) rows, the customers the People table's IDs.
+  void CreateOrders(const std::vector<std::pair<int, int>>& Rows) {
+    TOwned<TTable> Maker = MakeTable("Orders");
+    Maker->FieldDefs()->Add("ID", ftInteger, 0, false);
+    Maker->FieldDefs()->Add("Customer", ftInteger, 0, false);
+    Maker->CreateTable();
+    Maker->Open();
+    for (const auto& [Id, Customer] : Rows) Maker->AppendRecord({Id, Customer});
+    Maker->Close();
+  }
+};
 
 TEST(KvTable, FilterLinesJoinIntoOneFilter) {
   struct TCase {
@@ -319,15 +331,7 @@ TEST_P(TKvTableTest, ParadoxPicturesComeFromTheTable) {
 
 TEST_P(TKvTableTest, LookupFieldsShareACachedTable) {
   CreatePeople();
-  TOwned<TTable> Maker = MakeTable("Orders");
-  Maker->FieldDefs()->Add("ID", ftInteger, 0, false);
-  Maker->FieldDefs()->Add("Customer", ftInteger, 0, false);
-  Maker->CreateTable();
-  Maker->Open();
-  Maker->AppendRecord({1, 4});
-  Maker->AppendRecord({2, 6});
-  Maker->AppendRecord({3, 99});
-  Maker->Close();
+  CreateOrders({{1, 4}, {2, 6}, {3, 99}});
 
   TOwned<TkvTable> Orders = MakeKvTable("Orders");
   for (const char* Name : {"ID", "Customer"}) {
@@ -375,15 +379,7 @@ TEST_P(TKvTableTest, LookupFieldsShareACachedTable) {
 // row and leave the cached table in key entry.
 TEST_P(TKvTableTest, ALinkTextTheKeyRefusesFindsNoLookupRecord) {
   CreatePeople();
-  TOwned<TTable> Maker = MakeTable("Orders");
-  Maker->FieldDefs()->Add("ID", ftInteger, 0, false);
-  Maker->FieldDefs()->Add("Customer", ftInteger, 0, false);
-  Maker->CreateTable();
-  Maker->Open();
-  Maker->AppendRecord({1, 4});
-  Maker->AppendRecord({2, 1500});
-  Maker->AppendRecord({3, 6});
-  Maker->Close();
+  CreateOrders({{1, 4}, {2, 1500}, {3, 6}});
 
   TOwned<TkvTable> Orders = MakeKvTable("Orders");
   for (const char* Name : {"ID", "Customer"}) {
