@@ -79,7 +79,7 @@ void TvcCustomTreeView::MouseDown(TMouseButton Button, TShiftState Shift, int X,
   // A second click on the selected node's label edits it.
   if (Node == FSelectedAtMouseDown && Hits.Contains(vchtOnLabel) && FOptions.Contains(tvoEditText)) {
     HideNodeHint();
-    if (FImages && Node->ImageIndex() == -2)
+    if (FImages && Node->ImageIndex() == -2 && !FReadOnly)
       SendMessageA(HandleIfAllocated(), TVM_EDITLABELA, 0, reinterpret_cast<LPARAM>(Node->ItemId()));
   }
   if (Node == FNodeAtMouseDown && Hits.Contains(vchtOnStateIcon) && HasCheckbox(Node) && !FReadOnly) {

@@ -222,6 +222,26 @@ TEST_F(TreeViewTest, LabelEditingByClickAndOnEdited) {
   EXPECT_FALSE(GetWindowLongA(View->Handle(), GWL_STYLE) & TVS_EDITLABELS);
 }
 
+// A node without an image (index -2) starts its edit itself, since the window's own second click
+// goes by the image; read-only must stop that one too.
+TEST_F(TreeViewTest, ReadOnlyRefusesTheSecondClickOnEveryNode) {
+  auto* Images = new TImageList(Form);
+  Images->SetSize(16, 16);
+  View->SetImages(Images);
+  const auto Nodes = Build({"plain", "bare"});
+  Nodes[1]->SetImageIndex(-2);
+  View->SetOptions(View->Options() + TvcTreeViewOptions{tvoEditText});
+  View->SetReadOnly(true);
+  for (TvcTreeNode* Node : Nodes) {
+    ClickNode(Node);
+    const POINT P = PointOf(Node, TPart::Label);
+    FormsTest::ClickAt(View, P.x, P.y);
+    Pump();
+    Advance(GetDoubleClickTime() + 50);
+    EXPECT_FALSE(View->IsEditing()) << Node->Text();
+  }
+}
+
 TEST_F(TreeViewTest, RightClickSelectsWhenAsked) {
   const auto Nodes = Build({"a", "b"});
   int Ups = 0;
