@@ -4,6 +4,7 @@
 #include "vcontrols/combos/vctreecombo.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/db/field.h"
 #include "platform/forms/graphics/imagelist.h"
@@ -278,6 +279,31 @@ void TvcPopupTreeView::PopupMouseUp(TMessage& Message) {
   if (!Guard.Alive()) return;
   FReleaseAccepts = true;
   FPressedInside = false;
+}
+
+void TvcPopupTreeView::DestroyWnd() {
+  // The nodes are freed with the window and read back from their stream as new objects: the combo
+  // keeps where its nodes stood, not the nodes.
+  const bool Keep = FCombo && HandleAllocated() && !ComponentState().Contains(csDestroying);
+  FSavedSelectedNode = Keep && FCombo->FSelectedNode ? FCombo->FSelectedNode->AbsoluteIndex() : -1;
+  FSavedOpeningNode = Keep && FCombo->FOpeningNode ? FCombo->FOpeningNode->AbsoluteIndex() : -1;
+  TvcTreeView::DestroyWnd();
+}
+
+void TvcPopupTreeView::CreateWnd() {
+  TvcTreeView::CreateWnd();
+  const int32_t Selected = std::exchange(FSavedSelectedNode, -1);
+  const int32_t Opening = std::exchange(FSavedOpeningNode, -1);
+  if (!FCombo) return;
+  const int32_t Count = Items()->Count();
+  if (Selected >= 0 && Selected < Count) FCombo->FSelectedNode = Items()->Item(Selected);
+  if (Opening >= 0 && Opening < Count) FCombo->FOpeningNode = Items()->Item(Opening);
+}
+
+void TvcPopupTreeView::ComboNodesNeeded() {
+  // A tree whose window went holds the combo's nodes only as places until the window is back.
+  if (HandleAllocated() || (FSavedSelectedNode < 0 && FSavedOpeningNode < 0)) return;
+  if (Parent() || ParentWindow()) HandleNeeded();
 }
 
 void TvcPopupTreeView::Change(TvcTreeNode* Node) {
@@ -607,6 +633,7 @@ void TvcCustomTreeCombo::DropDown() {
 
 void TvcCustomTreeCombo::CloseUp(bool Accept) {
   const bool WasOpen = GetDroppedDown();
+  FTreeView->ComboNodesNeeded();
   TObjectProtector Guard(this);
   TvcCustomCombo::CloseUp(Accept);
   if (!Guard.Alive()) return;
@@ -782,9 +809,15 @@ void TvcCustomTreeCombo::DataChange(TObject*) {
   SetModified(false);
 }
 
+TvcTreeNode* TvcCustomTreeCombo::SelectedNode() const {
+  if (FTreeView) FTreeView->ComboNodesNeeded();
+  return FSelectedNode;
+}
+
 void TvcCustomTreeCombo::UpdateData(TObject*) {
   TField* F = Field();
   if (!F) return;
+  FTreeView->ComboNodesNeeded();
   std::string Value;
   if (FStoreKind == tcsText)
     Value = Text();

@@ -70,6 +70,8 @@ class TvcPopupTreeView : public TvcTreeView {
   virtual void StopScrollTimer();
   virtual void StartScrollTimer();
   bool ScrollTimerOn() const { return FScrollTimerOn; }
+  // Brings the window (and with it the combo's chosen and opening nodes) back when it went.
+  void ComboNodesNeeded();
 
   void Dispatch(TMessage& Message) override;
 
@@ -78,6 +80,8 @@ class TvcPopupTreeView : public TvcTreeView {
   void Change(TvcTreeNode* Node) override;
   void Collapse(TvcTreeNode* Node) override;
   void CalcNodeAttributes(TvcTreeNode* Node, TvcItemStates State) override;
+  void CreateWnd() override;
+  void DestroyWnd() override;
 
   void PopupMouseDown(TMessage& Message);
   void PopupMouseMove(TMessage& Message);
@@ -92,6 +96,9 @@ class TvcPopupTreeView : public TvcTreeView {
   // A release accepts the node under it (cleared by a press on a button or state icon).
   bool FReleaseAccepts = true;
   bool FPressedInside = false;
+  // The combo's chosen and opening nodes by absolute index while the window is away (-1: none).
+  int32_t FSavedSelectedNode = -1;
+  int32_t FSavedOpeningNode = -1;
 };
 
 class TvcCustomTreeCombo : public TvcCustomCombo {
@@ -121,7 +128,7 @@ class TvcCustomTreeCombo : public TvcCustomCombo {
   // ---- state -----------------------------------------------------------------------------------------
   TvcPopupTreeView* TreeView() const { return FTreeView; }
   TvcPopupPanel* PopupPanel() const { return FPopupPanel; }
-  TvcTreeNode* SelectedNode() const { return FSelectedNode; }
+  TvcTreeNode* SelectedNode() const;
   // "Text=ImageIndex" of every node.
   TStringList* TextImages() const { return FTextImages.get(); }
 

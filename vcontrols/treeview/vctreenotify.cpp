@@ -168,7 +168,9 @@ void TvcCustomTreeView::CNNotify(TMessage& Message) {
     Node->FItemId = nullptr;
     StopChangeTimer();
     if (FDestroyingWindow) {
-      // The window goes (a re-creation): the nodes go with it, without events.
+      // The window goes (a re-creation): the nodes go with it, without events; the node hook
+      // still hears of it, as what it keeps follows the node objects, which come back as new ones.
+      if (NodeChangeHook) NodeChangeHook(this, Node, TValue(), 1);
       if (!Node->Deleting()) Node->Free();
     } else {
       FItems->Delete(Node);

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/db/datasource.h"
+#include "platform/db/field.h"
+#include "platform/db/memorydataset.h"
 #include "platform/forms/graphics/imagelist.h"
 #include "platform/rtl/streams.h"
 #include "platform/user/user.h"
@@ -257,6 +260,41 @@ TEST_F(TTreeComboTest, TheTextToImageListFollowsTheNodes) {
   EXPECT_EQ(Tree->TextImages()->Text(), "album=5\n");
   // The edit's text starts after the image.
   EXPECT_EQ(Tree->GetLeftIndent(), 1 + 16 + 2);
+}
+
+// The drop-down tree gets a new window when its look changes; its nodes are freed and read back
+// from their stream. The combo's chosen node, and the text-to-image list, must follow the new nodes.
+TEST_F(TTreeComboTest, ANewWindowForTheDropDownTreeKeepsTheChosenNodeAndTheImageList) {
+  auto* Data = new TMemoryDataSet(Form);
+  Data->FieldDefs()->Add("Code", ftString, 30);
+  Data->Open();
+  Data->AppendRecord({TFieldValue("")});
+  Data->First();
+  auto* Source = new TDataSource(Form);
+  Source->SetDataSet(Data);
+  Tree->SetStoreKind(tcsDataText);
+  const auto Nodes = Build({"Apple", "Banana"});
+  Nodes[0]->SetDataText("A1");
+  Nodes[0]->SetImageIndex(2);
+  Nodes[1]->SetDataText("B2");
+  Tree->SetDataSource(Source);
+  Tree->SetDataField("Code");
+  Pump();
+  Focus();
+  Type(U"b");
+  ASSERT_EQ(SelectedText(), "Banana");
+  Tree->TreeView()->SetColor(clInfoBk);
+  Pump();
+  Tree->TreeView()->HandleNeeded();
+  ASSERT_NE(Tree->SelectedNode(), nullptr);
+  EXPECT_EQ(Tree->SelectedNode()->Text(), "Banana");
+  EXPECT_EQ(Tree->TextImages()->Text(), "Apple=2\nBanana=0\n");
+  // Leaving the combo writes the chosen node's data text.
+  Other->SetFocus();
+  Pump();
+  EXPECT_EQ(Data->FieldByName("Code")->AsString(), "B2");
+  Tree->TreeView()->Items()->Clear();
+  EXPECT_EQ(Tree->TextImages()->Text(), "");
 }
 
 TEST_F(TTreeComboTest, NodesStreamTheirSelectableFlag) {
