@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "platform/forms/core/application.h"
 #include "platform/forms/core/screen.h"
@@ -79,8 +80,28 @@ TvcFontPopupTreeView::TvcFontPopupTreeView(TComponent* AOwner) : TvcPopupTreeVie
 
 void TvcFontPopupTreeView::CreateWnd() {
   TvcPopupTreeView::CreateWnd();
-  if (auto* Combo = dynamic_cast<TvcCustomFontCombo*>(FCombo); Combo && Combo->PreLoad())
-    Combo->LoadOnDemand();
+  auto* Combo = dynamic_cast<TvcCustomFontCombo*>(FCombo);
+  if (!Combo) return;
+  if (std::exchange(FRecentRemoved, false)) {
+    Combo->InsertRecentNodes();
+    // The block comes first, so a name's first node is its copy there.
+    if (!FRecentSelected.empty()) Combo->FSelectedNode = Items()->FindNode(FRecentSelected, false);
+    if (!FRecentOpening.empty()) Combo->FOpeningNode = Items()->FindNode(FRecentOpening, false);
+  }
+  FRecentSelected.clear();
+  FRecentOpening.clear();
+  if (Combo->PreLoad()) Combo->LoadOnDemand();
+}
+
+void TvcFontPopupTreeView::DestroyWnd() {
+  auto* Combo = dynamic_cast<TvcCustomFontCombo*>(FCombo);
+  if (Combo && HandleAllocated() && !ComponentState().Contains(csDestroying)) {
+    FRecentSelected = IsRecent(Combo->FSelectedNode) ? Combo->FSelectedNode->Text() : std::string();
+    FRecentOpening = IsRecent(Combo->FOpeningNode) ? Combo->FOpeningNode->Text() : std::string();
+    Combo->RemoveRecentNodes();
+    FRecentRemoved = true;
+  }
+  TvcPopupTreeView::DestroyWnd();
 }
 
 void TvcFontPopupTreeView::PaintItem(TvcTreeNode* Node, RECT Rect, TvcItemStates State) {

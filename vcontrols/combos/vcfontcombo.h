@@ -62,8 +62,17 @@ class TvcFontPopupTreeView : public TvcPopupTreeView {
  protected:
   // The item, then the line between the recent block and the other fonts.
   void PaintItem(TvcTreeNode* Node, RECT Rect, TvcItemStates State) override;
-  // A PreLoad combo fills the list as soon as the tree's window exists.
+  // A PreLoad combo fills the list as soon as the tree's window exists. The recent block, which the
+  // node stream cannot carry (its mark is not written, and a sorted tree reads its nodes back in
+  // sorted places), leaves with the window and is made again with the new one.
   void CreateWnd() override;
+  void DestroyWnd() override;
+
+ private:
+  // The combo's chosen and opening nodes when they were in the recent block (empty: not there).
+  std::string FRecentSelected;
+  std::string FRecentOpening;
+  bool FRecentRemoved = false;
 };
 
 class TvcCustomFontCombo : public TvcCustomTreeCombo {

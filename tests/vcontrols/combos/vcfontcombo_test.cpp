@@ -196,6 +196,25 @@ TEST_F(TFontComboTest, RecentFontsKeepTheNewestOnTop) {
   EXPECT_EQ((*Fonts->RecentFonts())[0], "Verdana");
 }
 
+// A new window for the drop-down tree (another colour) reads the nodes back from their stream,
+// which does not carry the recent mark: the block must still be known as the block, or the next
+// choice leaves its old copies in the sorted list.
+TEST_F(TFontComboTest, TheRecentBlockOutlivesANewWindowForTheTree) {
+  Choose("Verdana");
+  Choose("Arial");
+  Fonts->TreeView()->SetColor(clYellow);
+  Pump();
+  Fonts->TreeView()->HandleNeeded();
+  EXPECT_EQ(Listed()[0], "*Arial");
+  EXPECT_EQ(Listed()[1], "*Verdana");
+  ASSERT_NE(Fonts->SelectedNode(), nullptr);
+  EXPECT_EQ(Fonts->SelectedNode()->Text(), "Arial");
+  Choose("DejaVu Sans");
+  std::vector<std::string> Expected{"*DejaVu Sans", "*Arial", "*Verdana"};
+  Expected.insert(Expected.end(), std::begin(Sorted), std::end(Sorted));
+  EXPECT_EQ(Listed(), Expected);
+}
+
 TEST_F(TFontComboTest, TypingLooksPastTheRecentBlock) {
   TStringList Given;
   Given.Add("Verdana");
