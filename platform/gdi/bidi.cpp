@@ -8,6 +8,8 @@ namespace {
 enum class TClass : uint8_t { Left, Right, Digit, Neutral };
 
 TClass ClassOf(char32_t Code) {
+  // The Arabic decimal and thousands separators belong to the numbers they stand in.
+  if (Code == 0x066B || Code == 0x066C) return TClass::Neutral;
   if (IsRightToLeftChar(Code)) return TClass::Right;
   if ((Code >= U'0' && Code <= U'9') || (Code >= 0x0660 && Code <= 0x0669) ||
       (Code >= 0x06F0 && Code <= 0x06F9))
@@ -28,7 +30,8 @@ TClass ClassOf(char32_t Code) {
 // Signs that join a number next to them: a single one between two digits ("2.50", "12:30",
 // "03-1234567"), and any run of them against a digit ("50%", "$3", "20°").
 bool IsNumberSeparator(char32_t Code) {
-  return Code == U',' || Code == U'.' || Code == U'/' || Code == U':' || Code == 0x00A0;
+  return Code == U',' || Code == U'.' || Code == U'/' || Code == U':' || Code == 0x00A0 || Code == 0x060C ||
+         Code == 0x066B || Code == 0x066C;
 }
 bool IsNumberSign(char32_t Code) {
   return Code == U'+' || Code == U'-';

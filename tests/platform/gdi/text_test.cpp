@@ -473,6 +473,12 @@ TEST(Text, RightToLeftLettersAreDrawnInReadingOrder) {
       {"a time", "\u05D0 12:30", {"12:30", " ", "\u05D0"}},
       {"a telephone number", "\u05D0 03-1234567", {"03-1234567", " ", "\u05D0"}},
       {"a percentage", "\u05D0 50%", {"50%", " ", "\u05D0"}},
+      {"Arabic-Indic digits with their decimal separator",
+       "\u05D0 \u0661\u0662\u066B\u0665",
+       {"\u0661\u0662\u066B\u0665", " ", "\u05D0"}},
+      {"Arabic-Indic digits with their thousands separator",
+       "\u05D0 \u0661\u066C\u0660\u0660\u0660",
+       {"\u0661\u066C\u0660\u0660\u0660", " ", "\u05D0"}},
       // Brackets face the other way when read from the right, and a pair stays together.
       {"brackets in Hebrew", "\u05D0 (\u05D1) \u05D2", {"\u05D2", " ", "(", "\u05D1", ")", " ", "\u05D0"}},
       {"brackets ending the text", "\u05D0\u05D1 (\u05D2)", {"(", "\u05D2", ")", " ", "\u05D1", "\u05D0"}},
