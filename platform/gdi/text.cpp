@@ -61,7 +61,7 @@ int Sum(const std::vector<int>& Values) {
 
 // Hebrew and Arabic are stored first letter first but read from the right: a run holding any is
 // drawn in visual order, every character with its own advance, so the run keeps its width. A
-// character of no advance (a mark over the letter before it) stays after its letter. A run with
+// character of no advance (a mark over the letter before it) stays with its letter. A run with
 // no right-to-left letter is drawn as it is stored. Brackets inside right-to-left text show
 // their mirror images.
 void ToVisualOrder(std::u32string& Codes, std::vector<int>& Advances, bool RightToLeftReading,
@@ -82,13 +82,18 @@ void ToVisualOrder(std::u32string& Codes, std::vector<int>& Advances, bool Right
   VisualCodes.reserve(Codes.size());
   VisualAdvances.reserve(Codes.size());
   if (Order) Order->clear();
-  for (int Cluster : BidiVisualOrder(ClusterLevels))
-    for (size_t Index = Starts[size_t(Cluster)]; Index < Starts[size_t(Cluster) + 1]; ++Index) {
+  for (int Cluster : BidiVisualOrder(ClusterLevels)) {
+    const size_t First = Starts[size_t(Cluster)], Last = Starts[size_t(Cluster) + 1];
+    // The fonts place a right-to-left letter's marks from the letter's left edge: the marks go in
+    // before their letter, at the pen position the letter starts from.
+    for (size_t Step = First; Step < Last; ++Step) {
+      const size_t Index = ClusterLevels[size_t(Cluster)] & 1 ? First + Last - 1 - Step : Step;
       if (Order) Order->push_back(int(Index));
       // A bracket read from the right faces the other way.
       VisualCodes.push_back(Levels[Index] & 1 ? BidiMirrored(Codes[Index]) : Codes[Index]);
       VisualAdvances.push_back(Advances[Index]);
     }
+  }
   Codes = std::move(VisualCodes);
   Advances = std::move(VisualAdvances);
 }

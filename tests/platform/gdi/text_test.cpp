@@ -495,6 +495,30 @@ TEST(Text, RightToLeftLettersAreDrawnInReadingOrder) {
   }
 }
 
+// A mark over a letter read from the right is drawn on that letter, inside its cell: the fonts
+// place such marks to the right of where they are drawn, so they go in at the letter's left edge.
+TEST(Text, MarksOfRightToLeftLettersStayOnTheirLetter) {
+  const struct {
+    const char* Name;
+    const char* Base;
+    const char* Marked;
+  } Cases[] = {
+      {"Hebrew bet with qamats", "\u05D1", "\u05D1\u05B8"},
+      {"Hebrew shin with qamats and shin dot", "\u05E9", "\u05E9\u05B8\u05C1"},
+      {"Arabic beh with fatha", "\u0628", "\u0628\u064E"},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TTextCanvas Canvas(200, 80);
+    Canvas.UseFont(MakeTestFont("DejaVu Sans", 48));
+    const SIZE Cell = Extent(Canvas.DC(), Case.Base);
+    TextOutA(Canvas.DC(), 20, 10, Case.Marked, int(strlen(Case.Marked)));
+    const RECT Ink = Canvas.InkBounds();
+    EXPECT_GE(Ink.left, 20 - 2);
+    EXPECT_LE(Ink.right, 20 + Cell.cx + 2) << "the mark lies past its letter";
+  }
+}
+
 // The access key's line stays under its letter when the letters are shown from the right.
 TEST(Text, TheAccessKeyLineFollowsItsLetterInRightToLeftText) {
   const auto Draw = [](const std::vector<std::string>& Pieces) {
