@@ -150,8 +150,8 @@ void TCustomEdit::ScrollLinesToCaret() {
     const RECT R = EditRect();
     const int Width = std::max<int>(1, R.right - R.left);
     const TEditLine& Shown = Lines.Line(size_t(Line));
-    const int At =
-        Shown.Offsets[std::min(FBuffer.Caret() - std::min(FBuffer.Caret(), Shown.Start), Shown.Length)];
+    // Where the caret is shown, which beside right-to-left letters is not its stored place.
+    const int At = PosFromChar(FBuffer.Caret()).x - R.left + FScrollX;
     // A third of the width at a time, so typing on does not scroll at every character.
     if (At < X) X = std::max(0, At - Width / 3);
     if (At > X + Width - 1) X = At - Width + Width / 3;

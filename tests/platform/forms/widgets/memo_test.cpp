@@ -185,6 +185,29 @@ TEST_F(MemoTest, TheCaretAndClicksFollowRightToLeftLettersWhereTheyAreShown) {
   EXPECT_EQ(Memo->CharFromPoint(X(Second + 4) + 1, Y2), Second + 4);
 }
 
+// Without word wrap a long right-to-left line scrolls to where the caret is shown, not to its
+// stored place: typing on at the line's end and Home both keep the caret in view.
+TEST_F(MemoTest, ALongRightToLeftLineScrollsToTheCaretWhereItIsShown) {
+  Memo->Font()->SetName("DejaVu Sans");
+  Memo->Font()->SetSize(14);
+  Pump();
+  std::u32string Typed;
+  for (int Word = 0; Word < 12; ++Word) Typed += U"\u05E9\u05DC\u05D5\u05DD ";
+  Typed += U"\u05D0";
+  for (char32_t Code : Typed) Send(WM_CHAR, WPARAM(Code));
+  Pump();
+  const RECT R = Memo->EditRect();
+  const auto InView = [&] {
+    const int X = Memo->PosFromChar(Memo->SelStart()).x;
+    EXPECT_GE(X, R.left);
+    EXPECT_LE(X, R.right);
+  };
+  InView();
+  InjectKeyStroke(VK_HOME);
+  Pump();
+  InView();
+}
+
 TEST_F(MemoTest, KeySequencesTable) {
   for (const auto& Case : MemoCases) {
     SCOPED_TRACE(Case.Name);
