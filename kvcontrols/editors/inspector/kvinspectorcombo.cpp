@@ -37,6 +37,8 @@ void TkvInspectorComboBox::CloseUp(bool Accept) {
   GetValueText(Value);
   Item->SetEditText(Value);
   if (Item->EditText() == Before) return;
+  // Announced now, so nothing the handler does (hiding this very row) finds the choice pending.
+  SetModified(false);
   Item->DoItemChanged();
   // The handler may have put another value into the row (the one the program settled on): the
   // combo shows that, since leaving the row writes the combo's text back into it.

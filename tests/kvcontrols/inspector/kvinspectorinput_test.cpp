@@ -546,6 +546,26 @@ TEST_F(InspectorInputTest, ARowGoneUnderItsEditorTakesTheEditorAlong) {
   EXPECT_EQ(Sound->EditText(), "True");
 }
 
+// A choice whose announcement hides its own row (an option that comes and goes with the value
+// picked) is announced once: hiding the row must not find the choice still pending.
+TEST_F(InspectorInputTest, APickThatHidesItsOwnRowIsAnnouncedOnce) {
+  Inspector->OnItemChanged =
+      TkvInspectorItemChanged([this](TkvDataInspector*, TkvInspectorItem* Item, const std::string& Value) {
+        Changes.push_back(Item->TagString() + "=" + Value);
+        if (Item == Size && Value == "160 x 120") Size->SetVisible(false);
+      });
+  Enter(Size);
+  Keys({VK_F4});
+  ASSERT_TRUE(Inspector->ComboBox()->IsDroppedDown());
+  Keys({VK_UP, VK_RETURN});
+  Keys({VK_DOWN});
+  After->SetFocus();
+  Pump();
+  EXPECT_EQ(Changes, std::vector<std::string>{"Size=160 x 120"});
+  EXPECT_EQ(Sound->EditText(), "True");
+  EXPECT_EQ(Name->EditText(), "cam");
+}
+
 class InspectorRowShiftTest : public TFormsTest {
  protected:
   void SetUp() override {
