@@ -648,8 +648,10 @@ void TkvDataInspector::FollowEditorItem() {
   // The item is no longer shown (a parent collapsed, the item hidden), or its row may not be
   // selected: what was typed is its value, announced as leaving the row would have.
   if (!FActiveEditor) {
-    // Typing stored the text in the item as it went.
+    // Typing stored the text in the item as it went; a bound item's field takes it now, while
+    // the editor still names the item, as leaving the row would post it.
     TInplaceEdit* Edit = InplaceEditor();
+    FDataLink->UpdateData();
     const bool Typed = Edit->Modified();
     Edit->SetModified(false);
     DropInplaceEditor();

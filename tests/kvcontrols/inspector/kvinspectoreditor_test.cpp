@@ -604,6 +604,28 @@ TEST_F(InspectorPostTest, EscapeAfterTheRowMovedTakesBackItsOwnValue) {
   EXPECT_EQ(Set->FieldByName("Count")->AsInteger(), 1);
 }
 
+// A bound row hidden while it is typed into: what was typed goes to its own field at once, as
+// leaving the row would post it, and no other field takes it.
+TEST_F(InspectorPostTest, ARowHiddenWhileTypedIntoPostsToItsOwnField) {
+  Select(Price);
+  Select(Code);
+  TInplaceEdit* Editor = Inspector->InplaceEditor();
+  ASSERT_TRUE(Editor && Editor->Focused());
+  Editor->SelectAll();
+  InjectText(U"zz");
+  Pump();
+  Code->SetVisible(false);
+  Pump();
+  EXPECT_EQ(Set->FieldByName("Code")->AsString(), "zz");
+  EXPECT_EQ(Changes, std::vector<std::string>{"Code=zz"});
+  InjectKeyStroke(VK_DOWN);
+  Pump();
+  EXPECT_EQ(Changes, std::vector<std::string>{"Code=zz"});
+  EXPECT_EQ(Set->FieldByName("Code")->AsString(), "zz");
+  EXPECT_TRUE(Set->FieldByName("Stamp")->IsNull());
+  EXPECT_EQ(Set->FieldByName("Count")->AsInteger(), 1);
+}
+
 TEST_F(InspectorPostTest, TextFailingTheMaskIsNotPosted) {
   TkvDBPicture Mask;
   Mask.SetPictureMask("##:##");
