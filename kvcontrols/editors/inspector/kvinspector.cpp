@@ -94,6 +94,7 @@ void TkvDataInspector::BeforeDestruction() {
   FItems->Clear();
   FActiveEditor = nullptr;
   FEditorItem = nullptr;
+  FInplaceItem = nullptr;
   TCustomGrid::BeforeDestruction();
 }
 
@@ -347,6 +348,9 @@ void TkvDataInspector::RebuildRows() {
   FHintCol = -1;
   FHintRow = -1;
   LockRedraw();
+  const bool WasLayingOut = FLayingOutRows;
+  FLayingOutRows = true;
+  const TScopeExit LaidOut([this, WasLayingOut] { FLayingOutRows = WasLayingOut; });
   TCanvas* Measure = FPaintBitmap->Canvas();
   Measure->Font()->Assign(Font());
   FNaturalRowHeight = Measure->TextHeight("0") + 3;
@@ -392,6 +396,7 @@ void TkvDataInspector::RebuildRows() {
   if (ColCount() != FDataColumns + 1) SetColCount(FDataColumns + 1);
   FDataLink->SetBufferCount(std::max(1, FDataColumns));
   if (FDataColumns > 0 && Col() == 0) SetCol(1);
+  FLayingOutRows = WasLayingOut;
   FollowEditorItem();
   UnlockRedraw(true);
   if (UsesInplaceEdit() && HandleAllocated()) ShowEditor();

@@ -370,12 +370,17 @@ class TkvDataInspector : public TCustomGrid {
   // handling; -1 when none.
   int32_t RememberedClickRow() const { return FClickRow; }
   void HideActiveEditor();
-  // The item the active editor's text goes into: the one it was placed for, wherever its row is
-  // now; without an editor control, the active item.
+  // The item the open editor's text goes into: the one the editor control or the in-place editor
+  // was placed for, wherever its row is now; without either, the active item.
   TkvInspectorItem* EditorItem();
+  // The item the in-place editor was placed for; nullptr while it is not placed on a cell.
+  TkvInspectorItem* InplaceItem() const;
   // After the rows were laid out again: the current row and the editor go back to the editor's
   // item, or the editor is committed into its item and let go when the item is no longer shown.
   void FollowEditorItem();
+  // The in-place editor goes without its text reaching any row (its item is gone or has what was
+  // typed already), and without the focus handling placing it again.
+  void DropInplaceEditor();
   void ShowInplaceEditorReset();
   // The keyboard hook's bookkeeping: an inspector counts from its entry to its exit or end.
   void RegisterEntered();
@@ -427,6 +432,11 @@ class TkvDataInspector : public TCustomGrid {
   int32_t FEditorCol = -1;
   int32_t FEditorRow = -1;
   TkvInspectorItem* FEditorItem = nullptr;
+  // The same for the grid's in-place editor, whose cell the grid keeps as a row number.
+  TkvInspectorItem* FInplaceItem = nullptr;
+  // Set while RebuildRows lays out the rows: the in-place editor is not placed again meanwhile,
+  // as the rows under it are not yet where they will be.
+  bool FLayingOutRows = false;
   std::string FLastEditText;
   TkvInspectorComboBox* FComboBox = nullptr;       // owned as a component
   TkvDBDateTimePicker* FDateTimePicker = nullptr;  // owned as a component

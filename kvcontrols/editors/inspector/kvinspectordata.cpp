@@ -295,9 +295,10 @@ void TkvDataInspector::RefreshFieldRows(TField* Field) {
 }
 
 void TkvDataInspector::PostEditorToField() {
-  if (IsCheckboxRow(Row())) return;
-  TkvInspectorItem* Item = GetActiveItem();
-  if (!Item) return;
+  // The field of the row the editor was placed for: rows may have moved since. A check-box row
+  // never has the editor, so only the current row can be one.
+  TkvInspectorItem* Item = EditorItem();
+  if (!Item || (Item == GetActiveItem() && IsCheckboxRow(Row()))) return;
   // A text that fails the row's mask is not posted; the user fixes it or abandons it with Escape.
   TkvDataInspectorEdit* Edit = InspectorEdit();
   if (Edit && Edit->HasPictureMask() && FDataLink->IsModified() && !Edit->CheckPicture(Edit->Text()) &&

@@ -19,6 +19,7 @@
 #include "platform/forms/core/form.h"
 #include "platform/forms/core/screen.h"
 #include "platform/forms/dialogs/messagebox.h"
+#include "platform/rtl/scopeexit.h"
 #include "platform/rtl/unicode.h"
 #include "platform/user/message.h"
 #include "platform/user/user.h"
@@ -129,6 +130,8 @@ void TkvDataInspectorEdit::UpdateContents() {
   TkvDataInspector* Owner = Inspector();
   if (!Owner) return;
   TkvInspectorItem* Item = Owner->GetActiveItem();
+  // The text now held is this row's: what is typed into it goes there, wherever the row moves.
+  Owner->FInplaceItem = Item;
   if (!Item) return;
   SetReadOnly(Item->ReadOnly());
   TField* Field = Item->GetField();
@@ -539,8 +542,10 @@ void TkvDataInspector::MoveToCell(int32_t ACol, int32_t ARow) {
       }
     } else if (TInplaceEdit* Edit = InplaceEditor(); Edit && Edit->Modified()) {
       if (Edit->Text() != Item->EditText()) Item->SetEditText(Edit->Text());
-      Item->DoItemChanged();
+      // Committed before it is announced: a handler that hides the row must not see the text
+      // as still pending and announce it again.
       Edit->SetModified(false);
+      Item->DoItemChanged();
     }
   }
 
@@ -601,33 +606,59 @@ void TkvDataInspector::CommitEditor() {
         Item->DoItemChanged();
       }
     } else if (TInplaceEdit* Edit = InplaceEditor(); Edit && Edit->Modified()) {
-      Item->DoItemChanged();
       Edit->SetModified(false);
+      Item->DoItemChanged();
     }
   }
   FDataLink->UpdateData();
 }
 
 TkvInspectorItem* TkvDataInspector::EditorItem() {
-  return FActiveEditor && FEditorItem ? FEditorItem : GetActiveItem();
+  if (FActiveEditor && FEditorItem) return FEditorItem;
+  if (TkvInspectorItem* Item = InplaceItem()) return Item;
+  return GetActiveItem();
+}
+
+TkvInspectorItem* TkvDataInspector::InplaceItem() const {
+  return FInplaceEdit && FInplaceRow != -1 ? FInplaceItem : nullptr;
 }
 
 void TkvDataInspector::FollowEditorItem() {
-  if (!FActiveEditor || !FEditorItem) return;
-  const int32_t Shown = RowOfItem(FEditorItem);
+  // An editor control and the in-place editor are never open together: the row uses one or the
+  // other.
+  TkvInspectorItem* Item = FActiveEditor ? FEditorItem : InplaceItem();
+  if (!Item) return;
+  const int32_t Shown = RowOfItem(Item);
   if (Shown >= FixedRows() && Shown < RowCount()) {
-    FEditorRow = Shown;
+    // The editor's cell first: moving the current row there then keeps the editor, text, caret
+    // and all, instead of placing it afresh.
+    if (FActiveEditor)
+      FEditorRow = Shown;
+    else
+      FInplaceRow = Shown;
     if (Row() != Shown) MoveColRow(Col(), Shown, true, true);
     if (Row() == Shown) {
-      FEditorCol = Col();
-      FActiveEditor->SetBoundsRect(GetEditorRect(Col(), Row()));
+      if (FActiveEditor) {
+        FEditorCol = Col();
+        FActiveEditor->SetBoundsRect(GetEditorRect(Col(), Row()));
+      }
       return;
     }
   }
   // The item is no longer shown (a parent collapsed, the item hidden), or its row may not be
   // selected: what was typed is its value, announced as leaving the row would have.
+  if (!FActiveEditor) {
+    // Typing stored the text in the item as it went; a bound item's field takes it now, while
+    // the editor still names the item, as leaving the row would post it.
+    TInplaceEdit* Edit = InplaceEditor();
+    FDataLink->UpdateData();
+    const bool Typed = Edit->Modified();
+    Edit->SetModified(false);
+    DropInplaceEditor();
+    if (Typed) Item->DoItemChanged();
+    return;
+  }
   TWinControl* Control = FActiveEditor;
-  TkvInspectorItem* Item = FEditorItem;
   HideActiveEditor();
   Item->SetEditText(ControlValueText(Control));
   if (ControlReportsModified(Control)) {
@@ -636,8 +667,23 @@ void TkvDataInspector::FollowEditorItem() {
   }
 }
 
+void TkvDataInspector::DropInplaceEditor() {
+  const bool Placed = InplaceItem() != nullptr;
+  FInplaceItem = nullptr;
+  if (!Placed) return;
+  const bool SavedHide = FEditorHide, SavedReset = FFocusReset;
+  FEditorHide = FFocusReset = true;
+  const TScopeExit Restore([this, SavedHide, SavedReset] {
+    FEditorHide = SavedHide;
+    FFocusReset = SavedReset;
+  });
+  HideEditor();
+}
+
 void TkvDataInspector::ItemDestroyed(const TkvInspectorItem* Item) {
-  if (Item && Item == FEditorItem) HideActiveEditor();
+  if (!Item) return;
+  if (Item == FEditorItem) HideActiveEditor();
+  if (Item == FInplaceItem) DropInplaceEditor();
 }
 
 void TkvDataInspector::WMSetFocus(TMessage& Message) {
@@ -698,7 +744,9 @@ bool TkvDataInspector::CanEditModify() {
 }
 
 bool TkvDataInspector::CanEditShow() {
-  return UsesInplaceEdit() && TCustomGrid::CanEditShow();
+  // While rows are laid out the editor stays where it is; FollowEditorItem then takes it to its
+  // item's row with what was typed, which placing it afresh would throw away.
+  return !FLayingOutRows && UsesInplaceEdit() && TCustomGrid::CanEditShow();
 }
 
 std::string TkvDataInspector::GetEditText(int32_t, int32_t ARow) {
@@ -725,7 +773,10 @@ std::string TkvDataInspector::GetEditText(int32_t, int32_t ARow) {
 
 void TkvDataInspector::SetEditText(int32_t, int32_t ARow, const std::string& Value) {
   if (FEditorHide) return;
-  if (TkvInspectorItem* Item = ItemAtRow(ARow)) Item->SetEditText(Value);
+  // Rows may have come or gone since the editor was placed: its text belongs to its item, not to
+  // whatever now stands at the row number the grid remembers.
+  TkvInspectorItem* Item = ARow == FInplaceRow && InplaceItem() ? FInplaceItem : ItemAtRow(ARow);
+  if (Item) Item->SetEditText(Value);
   FLastEditText = Value;
 }
 

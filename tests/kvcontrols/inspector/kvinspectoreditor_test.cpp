@@ -576,6 +576,56 @@ TEST_F(InspectorPostTest, TheFirstKeyTypedOverASelectedValueReplacesIt) {
   EXPECT_EQ(Editor->Text(), "x");
 }
 
+// A row hidden above the one being typed into moves it off the row number its editor was placed
+// at. Escape then takes back that row's own value, not the value of the row now at that number,
+// and what is typed afterwards goes to its own field, announced once.
+TEST_F(InspectorPostTest, EscapeAfterTheRowMovedTakesBackItsOwnValue) {
+  Select(Price);
+  Select(Code);
+  TInplaceEdit* Editor = Inspector->InplaceEditor();
+  ASSERT_TRUE(Editor && Editor->Focused());
+  Editor->SelectAll();
+  InjectText(U"zz");
+  Pump();
+  Check->SetVisible(false);
+  Pump();
+  EXPECT_EQ(Inspector->GetActiveItem(), Code);
+  InjectKeyStroke(VK_ESCAPE);
+  Pump();
+  EXPECT_EQ(Editor->Text(), "00:00");
+  InjectText(U"7");  // over the value Escape selected
+  Pump();
+  InjectKeyStroke(VK_DOWN);
+  Pump();
+  EXPECT_EQ(Inspector->GetActiveItem(), Stamp);
+  EXPECT_EQ(Changes, std::vector<std::string>{"Code=7"});
+  EXPECT_EQ(Set->FieldByName("Code")->AsString(), "7");
+  EXPECT_TRUE(Set->FieldByName("Stamp")->IsNull());
+  EXPECT_EQ(Set->FieldByName("Count")->AsInteger(), 1);
+}
+
+// A bound row hidden while it is typed into: what was typed goes to its own field at once, as
+// leaving the row would post it, and no other field takes it.
+TEST_F(InspectorPostTest, ARowHiddenWhileTypedIntoPostsToItsOwnField) {
+  Select(Price);
+  Select(Code);
+  TInplaceEdit* Editor = Inspector->InplaceEditor();
+  ASSERT_TRUE(Editor && Editor->Focused());
+  Editor->SelectAll();
+  InjectText(U"zz");
+  Pump();
+  Code->SetVisible(false);
+  Pump();
+  EXPECT_EQ(Set->FieldByName("Code")->AsString(), "zz");
+  EXPECT_EQ(Changes, std::vector<std::string>{"Code=zz"});
+  InjectKeyStroke(VK_DOWN);
+  Pump();
+  EXPECT_EQ(Changes, std::vector<std::string>{"Code=zz"});
+  EXPECT_EQ(Set->FieldByName("Code")->AsString(), "zz");
+  EXPECT_TRUE(Set->FieldByName("Stamp")->IsNull());
+  EXPECT_EQ(Set->FieldByName("Count")->AsInteger(), 1);
+}
+
 TEST_F(InspectorPostTest, TextFailingTheMaskIsNotPosted) {
   TkvDBPicture Mask;
   Mask.SetPictureMask("##:##");

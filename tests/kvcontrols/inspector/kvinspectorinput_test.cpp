@@ -113,6 +113,19 @@ class InspectorInputTest : public TFormsTest {
     const RECT Cell = Inspector->CellRect(1, Inspector->RowOfItem(Item));
     return POINT{(Cell.left + Cell.right) / 2, (Cell.top + Cell.bottom) / 2};
   }
+  // The rows of the table and their values, but for the one typed into.
+  std::vector<std::string> OtherValues(const TkvInspectorItem* Typed) {
+    std::vector<std::string> Values;
+    for (int Index = 0; Index < Inspector->Items()->Count(); ++Index) {
+      auto* Item = static_cast<TkvInspectorItem*>(Inspector->Items()->Items(Index));
+      if (Item != Typed) Values.push_back(Item->TagString() + "=" + Item->EditText());
+      for (int Child = 0; Child < Item->Items()->Count(); ++Child) {
+        auto* Sub = static_cast<TkvInspectorItem*>(Item->Items()->Items(Child));
+        if (Sub != Typed) Values.push_back(Sub->TagString() + "=" + Sub->EditText());
+      }
+    }
+    return Values;
+  }
 
   TForm* Form = nullptr;
   TTestBox *Before = nullptr, *After = nullptr;
@@ -420,22 +433,7 @@ void PrintTo(const TRowsMoveCase& Case, std::ostream* Out) {
 }
 
 class InspectorRowsMoveUnderEditorTest : public InspectorInputTest,
-                                         public ::testing::WithParamInterface<TRowsMoveCase> {
- protected:
-  // The rows of the table and their values, but for the one typed into.
-  std::vector<std::string> OtherValues(const TkvInspectorItem* Typed) {
-    std::vector<std::string> Values;
-    for (int Index = 0; Index < Inspector->Items()->Count(); ++Index) {
-      auto* Item = static_cast<TkvInspectorItem*>(Inspector->Items()->Items(Index));
-      if (Item != Typed) Values.push_back(Item->TagString() + "=" + Item->EditText());
-      for (int Child = 0; Child < Item->Items()->Count(); ++Child) {
-        auto* Sub = static_cast<TkvInspectorItem*>(Item->Items()->Items(Child));
-        if (Sub != Typed) Values.push_back(Sub->TagString() + "=" + Sub->EditText());
-      }
-    }
-    return Values;
-  }
-};
+                                         public ::testing::WithParamInterface<TRowsMoveCase> {};
 
 TEST_P(InspectorRowsMoveUnderEditorTest, TheTypedValueStaysWithItsRow) {
   const TRowsMove Move = GetParam().Move;
@@ -565,6 +563,107 @@ TEST_F(InspectorInputTest, APickThatHidesItsOwnRowIsAnnouncedOnce) {
   EXPECT_EQ(Sound->EditText(), "True");
   EXPECT_EQ(Name->EditText(), "cam");
 }
+
+// A plain text row is typed into with the table's own one-line editor. What was typed stays with
+// its row when rows move under it, whichever way they move: no other row is written or
+// announced, and the row is announced once.
+enum class TPlainRowsMove { ShownAbove, HiddenAbove, AddedAbove, GroupCollapsed, Removed };
+
+struct TPlainRowsMoveCase {
+  const char* Name;
+  TPlainRowsMove Move;
+};
+
+void PrintTo(const TPlainRowsMoveCase& Case, std::ostream* Out) {
+  *Out << Case.Name;
+}
+
+class InspectorRowsMoveUnderTypingTest : public InspectorInputTest,
+                                         public ::testing::WithParamInterface<TPlainRowsMoveCase> {};
+
+TEST_P(InspectorRowsMoveUnderTypingTest, TheTypedTextStaysWithItsRow) {
+  const TPlainRowsMove Move = GetParam().Move;
+  TkvInspectorItem* Typed = Name;
+  TkvInspectorItem* Group = nullptr;
+  if (Move == TPlainRowsMove::GroupCollapsed) {
+    Group = Add("Group", "");
+    Typed = Group->Items()->Add();
+    Typed->SetCaption("Device");
+    Typed->SetTagString("Device");
+    Typed->SetEditText("cam");
+    Group->SetExpanded(true);
+  }
+  // A plain row below the typed one: it is the row that moves to the typed row's place.
+  Add("Last", "end");
+  if (Move == TPlainRowsMove::ShownAbove) Quality->SetVisible(false);
+  Inspector->RebuildRows();
+  Pump();
+  Enter(Typed);
+  TInplaceEdit* Edit = Inspector->InplaceEditor();
+  ASSERT_TRUE(Edit && Edit->Focused());
+  Edit->SelectAll();
+  InjectText(U"usb");
+  Pump();
+  std::vector<std::string> Others = OtherValues(Typed);
+
+  switch (Move) {
+    case TPlainRowsMove::ShownAbove:
+      Quality->SetVisible(true);
+      break;
+    case TPlainRowsMove::HiddenAbove:
+      Quality->SetVisible(false);
+      break;
+    case TPlainRowsMove::AddedAbove: {
+      auto* Extra = static_cast<TkvInspectorItem*>(Inspector->Items()->Insert(0));
+      Extra->SetCaption("Extra");
+      Extra->SetTagString("Extra");
+      Extra->SetEditText("x");
+      Inspector->RebuildRows();
+      Others.insert(Others.begin(), "Extra=x");
+      break;
+    }
+    case TPlainRowsMove::GroupCollapsed:
+      Group->SetExpanded(false);
+      break;
+    case TPlainRowsMove::Removed:
+      Inspector->Items()->Delete(Typed->Index());
+      Typed = Name = nullptr;
+      Inspector->RebuildRows();
+      break;
+  }
+  Pump();
+  std::vector<std::string> Expected;
+  if (Move == TPlainRowsMove::GroupCollapsed) {
+    // Out of sight, the row takes what was typed at once.
+    Expected = {"Device=usb"};
+    EXPECT_EQ(Changes, Expected);
+  } else if (Typed) {
+    // Still shown: the row stays the current one and the typing goes on in it.
+    EXPECT_EQ(Inspector->GetActiveItem(), Typed);
+    EXPECT_TRUE(Edit->Focused());
+    InjectText(U"2");
+    Pump();
+    Expected = {"Name=usb2"};
+  }
+  Keys({VK_DOWN});
+  After->SetFocus();
+  Pump();
+
+  EXPECT_EQ(Changes, Expected);
+  if (Typed) {
+    EXPECT_EQ(Typed->TagString() + "=" + Typed->EditText(), Expected.front());
+  }
+  EXPECT_EQ(OtherValues(Typed), Others);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moves, InspectorRowsMoveUnderTypingTest,
+    ::testing::Values(TPlainRowsMoveCase{"RowShownAbove", TPlainRowsMove::ShownAbove},
+                      TPlainRowsMoveCase{"RowHiddenAbove", TPlainRowsMove::HiddenAbove},
+                      TPlainRowsMoveCase{"RowAddedAbove", TPlainRowsMove::AddedAbove},
+                      TPlainRowsMoveCase{"GroupCollapsed", TPlainRowsMove::GroupCollapsed},
+                      TPlainRowsMoveCase{"RowRemoved", TPlainRowsMove::Removed}),
+    [](const ::testing::TestParamInfo<TPlainRowsMoveCase>& Info) { return Info.param.Name; });
 
 class InspectorRowShiftTest : public TFormsTest {
  protected:
