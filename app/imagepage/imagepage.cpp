@@ -1,6 +1,10 @@
 #include "app/imagepage/imagepage.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 #include "app/album/albumlabels.h"
@@ -27,6 +31,7 @@
 #include "platform/rtl/rtlconsts.h"
 #include "platform/rtl/scopeexit.h"
 #include "platform/rtl/streams.h"
+#include "platform/rtl/sysutils.h"
 #include "platform/shell/shellctrls.h"
 #include "vcontrols/buttons/vcshapebtn.h"
 #include "vcontrols/imaging/vcbitmap.h"
@@ -175,8 +180,8 @@ void TImagePage::SlideTick() {
     if (List->ItemIndex() != List->Items()->Count() - 1) {
       Next();
     } else {
-      Select(0);
-      FWindow.FAlbum->ShowSelection();
+      // Starting over at the first file, with its actions.
+      First();
     }
     return;
   }
@@ -360,6 +365,10 @@ namespace {
 // Writes Graphic to Path through a temporary file beside it, so that a write that fails (a full
 // disk) leaves the file that was there, which may be the very picture the page shows.
 void WriteGraphic(TGraphic& Graphic, const std::string& Path) {
+  // The file is written beside and renamed over, which the folder alone allows: a picture the
+  // user made read-only is refused here, as writing into it would be.
+  if (struct stat Status; ::stat(Path.c_str(), &Status) == 0 && !(Status.st_mode & 0222))
+    throw EFCreateError(Format(SFCreateError, Path, std::strerror(EACCES)));
   TMemoryStream Stream;
   Graphic.SaveToStream(Stream);
   std::string Error;
@@ -407,6 +416,8 @@ void TImagePage::SaveAs() {
       // A selection that cannot be shown (its folder gone meanwhile) does not stop the rest of
       // the page from coming back.
     }
+    // The file shown is at another place in the list now: the actions go by that place.
+    W.FAlbum->UpdateImageActions();
     W.FShowSelectedPath = false;
     if (!W.FImageOptions->Checked(TOptionKey::EnableImageEffects))
       W.InspectorImageEffectsItems0Items16ItemChanged(nullptr, nullptr, "");
@@ -461,12 +472,18 @@ void TImagePage::DeleteShown() {
   Player->SetWait(false);
   if (W.FAlbum->ReplacedSinceShown(Asked)) return;
   if (FileExists(Asked)) DeleteFile(Asked);
-  // The list lets the deleted entry go, and the page shows the file now at its place.
+  // The deleted picture leaves the page even when the entry now selected cannot be loaded (the
+  // page kept the picture before it, the one deleted).
+  W.vcImagerAlbumImage->SetPicture(nullptr);
+  // The list lets the deleted entry go, and the page shows the file now at its place, going on
+  // from that entry whether or not it can be shown.
   TShellListView* List = W.ShellListView1;
   List->Refresh();
   if (List->Items()->Count() == 0 || List->ItemIndex() < 0) {
     W.FSelectedPathName.clear();
     W.FShowSelectedPath = true;
+  } else {
+    W.FSelectedPathName = Trim(List->Folders(List->ItemIndex())->PathName());
   }
   // The actions first: showing a movie then takes the effects away from it.
   W.FAlbum->UpdateImageActions();

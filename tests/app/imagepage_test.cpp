@@ -5,6 +5,7 @@
 #include "app/imagepage/imagepage.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -124,6 +125,20 @@ TEST_F(ImagePage, SlideShowStepsEveryOneAndAHalfSecondsAndStartsOver) {
   EXPECT_FALSE(DataModule1->ActionSlideImage->Checked());
   EXPECT_FALSE(DataModule1->TimerImageSlide->Enabled());
   EXPECT_EQ(Shown(), "b.jpg");
+}
+
+// From the last file the show starts over at the first, and the actions follow it there.
+TEST_F(ImagePage, ASlideShowStartingOverEnablesNextAndLast) {
+  FourPictures("a.jpg");
+  DataModule1->ActionLastImage->Execute();
+  ASSERT_FALSE(On(DataModule1->ActionNextImage));
+  DataModule1->ActionSlideImage->Execute();
+  Advance(1500);
+  ASSERT_EQ(Shown(), "a.jpg");
+  EXPECT_TRUE(On(DataModule1->ActionNextImage));
+  EXPECT_TRUE(On(DataModule1->ActionLastImage));
+  EXPECT_FALSE(On(DataModule1->ActionFirstImage));
+  EXPECT_FALSE(On(DataModule1->ActionPrevImage));
 }
 
 // A slide that takes longer than the show's interval lets the next tick come while it is shown
@@ -380,6 +395,46 @@ TEST_F(ImagePage, SaveOverAnExistingFileAsksFirst) {
 }
 
 // A save whose file cannot be written leaves the file that was there, and the page as it was.
+// The file saved joins the list and is shown at its place there: the actions go by that place.
+TEST_F(ImagePage, TheActionsFollowTheSavedFilesPlace) {
+  struct TCase {
+    const char* Name;
+    TAction* From;
+    const char* Saved;
+  };
+  const TCase Cases[] = {{"from the first file to a middle place", DataModule1->ActionFirstImage, "c2"},
+                         {"from the last file to a middle place", DataModule1->ActionLastImage, "a0"}};
+  FourPictures("a.jpg");
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Case.From->Execute();
+    AnswerSave(AlbumPath(Case.Saved), 1);
+    DataModule1->ActionSaveImage->Execute();
+    ASSERT_EQ(Shown(), std::string(Case.Saved) + ".jpg");
+    for (TAction* Action : {DataModule1->ActionFirstImage, DataModule1->ActionPrevImage,
+                            DataModule1->ActionNextImage, DataModule1->ActionLastImage})
+      EXPECT_TRUE(On(Action)) << Action->Name();
+  }
+}
+
+// A read-only picture is the user's word that it must not change: saving over it is refused as
+// the system refuses it, and the file stays as it was.
+TEST_F(ImagePage, SaveOverAReadOnlyFileIsRefused) {
+  WriteJpegFile(AlbumPath("p.jpg"), 40, 30, Flat(0x0000FF));
+  WriteJpegFile(AlbumPath("q.jpg"), 20, 10, Flat(0x00FF00));
+  ASSERT_EQ(::chmod(AlbumPath("q.jpg").c_str(), 0444), 0);
+  const std::string Before = ReadText("My Pictures/q.jpg");
+  OpenAlbum();
+  Select("p.jpg");
+  OpenImagePage();
+  AnswerSave(AlbumPath("q.jpg"), 1);
+  Answers = {IDOK};
+  EXPECT_THROW(DataModule1->ActionSaveImage->Execute(), EFCreateError);
+  EXPECT_EQ(ReadText("My Pictures/q.jpg"), Before);
+  EXPECT_EQ(Shown(), "p.jpg");
+  ::chmod(AlbumPath("q.jpg").c_str(), 0644);
+}
+
 TEST_F(ImagePage, FailedSaveKeepsThePictureShown) {
   WriteJpegFile(AlbumPath("p.jpg"), 40, 30, Flat(0x0000FF));
   OpenAlbum();
@@ -428,6 +483,28 @@ TEST_F(ImagePage, DeleteAsksThenShowsTheNextFile) {
   EXPECT_EQ(IndexOf("b.jpg"), -1);
   EXPECT_EQ(Shown(), "c.jpg");
   EXPECT_TRUE(Picture()->Visible());
+}
+
+// A picture that cannot be loaded leaves the one before it on the page, and Delete deletes that
+// one: the page then shows neither the deleted picture nor a name the keys cannot go on from.
+TEST_F(ImagePage, DeleteBesideAPictureThatCannotBeLoaded) {
+  WriteJpegFile(AlbumPath("a.jpg"), 20, 10, Flat(0x808080));
+  WriteJpegFile(AlbumPath("b.jpg"), 30, 10, Flat(0x808080));
+  WriteText("My Pictures/c.jpg", "not a picture");
+  WriteJpegFile(AlbumPath("d.jpg"), 50, 10, Flat(0x808080));
+  OpenAlbum();
+  Select("b.jpg");
+  OpenImagePage();
+  DataModule1->ActionNextImage->Execute();
+  ASSERT_EQ(Picture()->Picture()->Width(), 30) << "b.jpg stays on the page";
+  Answers = {IDOK};
+  DataModule1->ActionDeleteImage->Execute();
+  EXPECT_FALSE(FileExists(AlbumPath("b.jpg")));
+  EXPECT_FALSE(Picture()->Visible() && Picture()->Picture()->Width() == 30)
+      << "the deleted picture is still shown";
+  EXPECT_TRUE(FileExists(FormGhost->SelectedPathName())) << FormGhost->SelectedPathName();
+  DataModule1->ActionNextImage->Execute();
+  EXPECT_EQ(Shown(), "d.jpg");
 }
 
 // The slide show's timer runs on behind the question: the file deleted is the one asked about,
