@@ -421,6 +421,9 @@ void TAlbumPage::ListKeyUp(WORD Key) {
     case VK_UP:
     case VK_HOME:
     case VK_END:
+    // In the views that lay entries side by side, Left and Right move the selection too.
+    case VK_LEFT:
+    case VK_RIGHT:
       ShowSelection();
       break;
     default:
@@ -502,20 +505,21 @@ void TAlbumPage::RefreshList() {
 void TAlbumPage::DeleteSelected() {
   TFormGhost& W = FWindow;
   TShellListView* List = W.ShellListView1;
-  if (!List->Focused() || W.FSelectedPathName.empty()) return;
-  // The page's file is the one chosen last, also after the list went to another folder (Home,
-  // Back): only while its entry is the list's selected one does the user see what "the current
-  // file" is.
+  // The file deleted is the one the page showed last, or tried to (a picture that could not be
+  // loaded is chosen all the same), as for the Delete key; and only while its entry is the list's
+  // selected one, also after the list went to another folder (Home, Back), does the user see
+  // what "the current file" is.
+  const std::string Path = FShownFile.Path;
+  if (!List->Focused() || Path.empty()) return;
   const int Shown = List->ItemIndex();
-  if (Shown < 0 || Shown >= List->Items()->Count() || List->Folders(Shown)->PathName() != W.FSelectedPathName)
-    return;
+  if (Shown < 0 || Shown >= List->Items()->Count() || Trim(List->Folders(Shown)->PathName()) != Path) return;
   if (!ConfirmDelete()) return;
   TMediaPlayer* Player = W.MediaPlayerAlbum;
   Player->SetWait(true);
   if (Player->DeviceID() != 0) Player->Close();
   Player->SetWait(false);
-  if (!FileExists(W.FSelectedPathName) || ReplacedSinceShown(W.FSelectedPathName)) return;
-  DeleteFile(W.FSelectedPathName);
+  if (!FileExists(Path) || ReplacedSinceShown(Path)) return;
+  DeleteFile(Path);
   // The entry after the deleted one is shown next, or the one before it at the end of the list;
   // when it was the only entry nothing is left to show.
   const int Index = List->ItemIndex();

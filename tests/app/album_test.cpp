@@ -250,6 +250,45 @@ TEST_F(Album, DeleteLeavesAFileTheListNoLongerShows) {
   EXPECT_TRUE(FileExists(AlbumPath("b.jpg")));
 }
 
+// In the views that lay entries out side by side, Left and Right move the selection too: the
+// page shows what they move to, and Delete then finds it shown.
+TEST_F(Album, LeftAndRightShowTheirEntryInTheIconViews) {
+  for (const char* Name : {"a.jpg", "b.jpg", "c.jpg"}) WriteJpegFile(AlbumPath(Name), 8, 6, Flat(0x102030));
+  OpenAlbum();
+  for (TAction* View : {DataModule1->ActionIcon, DataModule1->ActionSmallIcon, DataModule1->ActionList}) {
+    SCOPED_TRACE(View->Name());
+    View->Execute();
+    Select("a.jpg");
+    FormGhost->ShellListView1->SetFocus();
+    TShellListView* List = FormGhost->ShellListView1;
+    const auto ShownIsSelected = [&] {
+      ASSERT_GE(List->ItemIndex(), 0);
+      EXPECT_EQ(FormGhost->vcLabelName->Caption(),
+                ExtractFileName(List->Folders(List->ItemIndex())->PathName()));
+    };
+    Keys({VK_RIGHT});
+    ASSERT_NE(List->ItemIndex(), IndexOf("a.jpg"));
+    ShownIsSelected();
+    Keys({VK_LEFT});
+    ShownIsSelected();
+  }
+}
+
+// The tool bar's Delete goes by the file the page tried to show last, as the Delete key does: a
+// picture that could not be loaded can be deleted by either.
+TEST_F(Album, DeleteActionTakesAPictureThatCannotBeLoaded) {
+  WriteJpegFile(AlbumPath("a.jpg"), 8, 6, Flat(0x102030));
+  WriteText("My Pictures/b.jpg", "not a picture");
+  OpenAlbum();
+  Select("a.jpg");
+  Select("b.jpg");
+  FormGhost->ShellListView1->SetFocus();
+  Answers = {IDOK};
+  DataModule1->ActionDelete->Execute();
+  EXPECT_FALSE(FileExists(AlbumPath("b.jpg")));
+  EXPECT_TRUE(FileExists(AlbumPath("a.jpg")));
+}
+
 TEST_F(Album, ViewActionsSetTheirStyleWhateverTheResourceTags) {
   OpenAlbum();
   struct TCase {
