@@ -97,11 +97,17 @@ bool TAviWriter::Cut(const std::string& Text) {
   std::error_code Failure;
   if (RepairMovieFile(FFile, Frames, RepairError) && Frames > 0) {
     std::filesystem::rename(Temporary, FPath, Failure);
-    FKept = true;
-    FFramesWritten = Frames;
-    FError += "; the movie ends after " + std::to_string(Frames) + (Frames == 1 ? " frame" : " frames");
-    // Frames that were recorded stay, under the working name when the movie's own is refused.
-    if (Failure) FError += ", kept as " + Temporary;
+    std::error_code Missing;
+    if (Failure && !std::filesystem::exists(Temporary, Missing)) {
+      // The working file went with its folder (removed while the movie recorded).
+      FError += "; no frame was kept";
+    } else {
+      FKept = true;
+      FFramesWritten = Frames;
+      FError += "; the movie ends after " + std::to_string(Frames) + (Frames == 1 ? " frame" : " frames");
+      // Frames that were recorded stay, under the working name when the movie's own is refused.
+      if (Failure) FError += ", kept as " + Temporary;
+    }
   } else {
     // The repair's own reason (no movie data, no header) would read as if the user's file were
     // at fault; what matters is that nothing of the movie stays.
@@ -244,9 +250,12 @@ bool TAviWriter::Finish() {
   std::filesystem::rename(TemporaryName(FPath), FPath, Error);
   if (Error) {
     // The movie is whole: it stays under its working name, where the next movie of that name
-    // recovers it, rather than going with the name it could not take.
+    // recovers it, rather than going with the name it could not take; unless that went too (its
+    // folder removed while it recorded).
+    const std::string Temporary = TemporaryName(FPath);
     FError =
-        "Cannot name the movie " + FPath + ": " + Error.message() + "; it is kept as " + TemporaryName(FPath);
+        "Cannot name the movie " + FPath + ": " + Error.message() +
+        (std::filesystem::exists(Temporary, Error) ? "; it is kept as " + Temporary : "; nothing was kept");
     KORCAM_CAPTURE_TRACE(Avi, FPath + ": " + FError);
     return false;
   }

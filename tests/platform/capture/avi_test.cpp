@@ -209,6 +209,25 @@ TEST(AviFile, AMovieThatCannotTakeItsNameIsKeptUnderItsWorkingName) {
   EXPECT_EQ(AVIStreamLength(Kept.Stream), 2);
 }
 
+// A movie whose folder is removed while it records has nowhere to be kept: the error says so
+// rather than sending the user to a working file that is gone with its folder.
+TEST(AviFile, AMovieWhoseFolderWentSaysNothingWasKept) {
+  TTempFolder Folder;
+  const std::string Inside = Folder.File("gone");
+  ASSERT_TRUE(std::filesystem::create_directory(Inside));
+  const std::string Path = Inside + "/video00.avi";
+  const BITMAPINFOHEADER Format = MakeVideoFormat(BI_RGB, Width, Height, 24);
+  const std::vector<uint8_t> Frame = FlatFrame(Format, ColourOf(1));
+  TAviWriter Writer;
+  ASSERT_TRUE(Writer.Open(Path, Format, 100000));
+  ASSERT_TRUE(Writer.Write(Frame.data(), Frame.size(), 0));
+  std::filesystem::remove_all(Inside);
+  EXPECT_FALSE(Writer.Finish());
+  EXPECT_EQ(Writer.Error().find("kept as"), std::string::npos) << Writer.Error();
+  EXPECT_NE(Writer.Error().find("nothing was kept"), std::string::npos) << Writer.Error();
+  EXPECT_FALSE(Writer.Kept());
+}
+
 // Files made by hand, chunk by chunk, for the check in front of FFmpeg's reader.
 std::string Le32(uint32_t Value) {
   std::string Bytes(4, '\0');
