@@ -181,6 +181,9 @@ void TMotionResponse::RecordMotionMovie() {
   Capture.SetupSequenceCapture(false);
   Capture.SendCaptureMessage(WM_CAP_STOP);
   Capture.WaitWhileCapturing();
+  // What the capture thread met (the camera gone, the file not written) is said before what it
+  // did to the movie: its notice may still be waiting behind the stream's end.
+  Capture.DeliverErrors();
   NumberNewMovie(Folder, Path);
   // The preview goes on, unless the device went away while the movie ran.
   if (Capture.Connected()) Capture.SetPreviewRunning(true);

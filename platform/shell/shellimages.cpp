@@ -65,24 +65,37 @@ int TShellImageList::IconIndex(const std::vector<std::string>& Names, bool Folde
   return Index;
 }
 
-int TShellImageList::ThumbnailIndex(const std::string& Path, const TStamp& Stamp) const {
+int TShellImageList::ThumbnailIndex(const std::string& Path, const TStamp& Stamp) {
   const auto Found = FThumbnails.find(Path);
-  return Found != FThumbnails.end() && Found->second.Stamp == Stamp ? Found->second.Index : -1;
+  if (Found == FThumbnails.end() || !(Found->second.Stamp == Stamp)) return -1;
+  FShown.splice(FShown.begin(), FShown, Found->second.Shown);
+  return Found->second.Index;
 }
 
-int TShellImageList::SetThumbnail(const std::string& Path, const TStamp& Stamp, const TBgraImage& Picture) {
+int TShellImageList::SetThumbnail(const std::string& Path, const TStamp& Stamp, const TBgraImage& Picture,
+                                  bool Shown) {
+  const auto Found = FThumbnails.find(Path);
   int Slot = -1;
   bool Reused = false;
-  if (const auto Found = FThumbnails.find(Path); Found != FThumbnails.end()) {
+  if (Found != FThumbnails.end()) {
     Slot = Found->second.Index;
-  } else if (!FFreeSlots.empty()) {
-    Slot = FFreeSlots.back();
-    Reused = true;
+  } else {
+    if (FThumbnails.size() >= FThumbnailLimit) DropOldestThumbnail();
+    if (!FFreeSlots.empty()) {
+      Slot = FFreeSlots.back();
+      Reused = true;
+    }
   }
   const int Index = PutPicture(Picture, Slot);
   if (Index < 0) return -1;
   if (Reused) FFreeSlots.pop_back();
-  FThumbnails[Path] = TThumbnail{Index, Stamp};
+  if (Found != FThumbnails.end()) {
+    Found->second.Stamp = Stamp;
+    if (Shown) FShown.splice(FShown.begin(), FShown, Found->second.Shown);
+  } else {
+    const auto Order = Shown ? FShown.insert(FShown.begin(), Path) : FShown.insert(FShown.end(), Path);
+    FThumbnails.emplace(Path, TThumbnail{Index, Stamp, Order});
+  }
   return Index;
 }
 
@@ -93,6 +106,7 @@ void TShellImageList::KeepThumbnails(const std::set<std::string>& Paths) {
       continue;
     }
     FFreeSlots.push_back(Entry->second.Index);
+    FShown.erase(Entry->second.Shown);
     Entry = FThumbnails.erase(Entry);
   }
 }
@@ -101,7 +115,24 @@ void TShellImageList::Clear() {
   if (FList) ImageList_RemoveAll(FList);
   FIcons.clear();
   FThumbnails.clear();
+  FShown.clear();
   FFreeSlots.clear();
+}
+
+void TShellImageList::SetThumbnailLimit(size_t Limit) {
+  FThumbnailLimit = std::max<size_t>(1, Limit);
+  while (FThumbnails.size() > FThumbnailLimit) DropOldestThumbnail();
+}
+
+void TShellImageList::DropOldestThumbnail() {
+  if (FShown.empty()) return;
+  const auto Found = FThumbnails.find(FShown.back());
+  FShown.pop_back();
+  if (Found == FThumbnails.end()) return;
+  // The slot stays in the image list for the next thumbnail: taking it out would move the
+  // indexes of every image after it.
+  FFreeSlots.push_back(Found->second.Index);
+  FThumbnails.erase(Found);
 }
 
 int TShellImageList::PutPicture(const TBgraImage& Picture, int Slot) {

@@ -98,6 +98,8 @@ class TShellListView : public TWinControl {
   const std::string& FolderError() const { return FFolderError; }
   // The view's pictures: the thumbnailer's pending work, for tests and benchmarks.
   TThumbnailer* Thumbnailer() const { return FThumbnailer.get(); }
+  // The images of the icon view and of the others, for tests.
+  TShellImageList* Images(bool Large) const { return Large ? FLargeImages.get() : FSmallImages.get(); }
   // Takes the thumbnails made so far into the view (the message that says some are ready does
   // the same).
   void TakeThumbnails();
@@ -136,9 +138,11 @@ class TShellListView : public TWinControl {
   void FolderChanged();
   void PaintFolderError(void* Draw);
 
+  // What the view knows of an entry's thumbnails; the images themselves are the lists' to keep
+  // or drop.
   struct TEntryImages {
-    int Small = -1;
-    int Large = -1;
+    bool SmallMade = false;
+    bool LargeMade = false;
     bool SmallAsked = false;
     bool LargeAsked = false;
     bool NoThumbnail = false;

@@ -37,6 +37,27 @@ TShellImageList::TStamp ThumbnailStamp(const TShellFolder& Entry) {
   return TShellImageList::TStamp{Entry.ModifiedSeconds(), Entry.Size()};
 }
 
+// The thumbnails a view keeps: twice as many as its window could show at once (an image takes
+// at least its square), so a page scrolled back finds its pictures, and never fewer than a few
+// pages of a small window.
+constexpr size_t FewestThumbnails = 128;
+
+size_t ThumbnailLimit(HWND Window, int Size) {
+  RECT Client{};
+  if (Window) GetClientRect(Window, &Client);
+  const size_t Across = size_t(std::max<LONG>(0, Client.right - Client.left) / std::max(1, Size) + 1);
+  const size_t Down = size_t(std::max<LONG>(0, Client.bottom - Client.top) / std::max(1, Size) + 1);
+  return std::max(FewestThumbnails, 2 * Across * Down);
+}
+
+bool InSight(HWND Window, size_t Index) {
+  RECT Item{}, Client{}, Both{};
+  Item.left = LVIR_BOUNDS;
+  if (!SendMessageA(Window, LVM_GETITEMRECT, WPARAM(Index), reinterpret_cast<LPARAM>(&Item))) return false;
+  GetClientRect(Window, &Client);
+  return IntersectRect(&Both, &Item, &Client);
+}
+
 }  // namespace
 
 void TShellListView::Dispatch(TMessage& Message) {
@@ -168,11 +189,17 @@ int TShellListView::ImageFor(int Index) {
   TShellImageList* List = Large ? FLargeImages.get() : FSmallImages.get();
   if (!List) return I_IMAGENONE;
   if (HasThumbnail(Entry) && !Images.NoThumbnail) {
-    // The folder read again finds the thumbnails of the files that did not change in the list.
-    int& Made = Large ? Images.Large : Images.Small;
-    if (Made < 0) Made = List->ThumbnailIndex(Entry.PathName(), ThumbnailStamp(Entry));
-    if (Made >= 0) return Made;
+    // Looked up at every paint: the folder read again finds the thumbnails of the files that did
+    // not change, and the list learns which were shown last, to keep them.
+    const int Slot = List->ThumbnailIndex(Entry.PathName(), ThumbnailStamp(Entry));
+    if (Slot >= 0) return Slot;
     bool& Asked = Large ? Images.LargeAsked : Images.SmallAsked;
+    // Made once and dropped since (scrolled far out of sight): asked for again, and made quickly
+    // from the desktop's cache.
+    if (bool& Made = Large ? Images.LargeMade : Images.SmallMade; Made) {
+      Made = false;
+      Asked = false;
+    }
     // Asked for only when painted: the rows in sight, never the whole folder.
     if (!Asked && FThumbnailer) {
       Asked = true;
@@ -185,6 +212,7 @@ int TShellListView::ImageFor(int Index) {
 
 void TShellListView::TakeThumbnails() {
   if (!FThumbnailer) return;
+  const HWND Window = HandleAllocated() ? HandleIfAllocated() : nullptr;
   for (TThumbnailer::TResult& Result : FThumbnailer->TakeResults()) {
     if (uint32_t(Result.Tag >> 33) != FGeneration) continue;
     const size_t Index = size_t(uint32_t(Result.Tag));
@@ -196,10 +224,12 @@ void TShellListView::TakeThumbnails() {
     } else {
       TShellImageList* List = Large ? FLargeImages.get() : FSmallImages.get();
       if (!List) continue;
-      (Large ? Images.Large : Images.Small) =
-          List->SetThumbnail(Result.Path, ThumbnailStamp(FEntries[Index]), *Result.Picture);
+      List->SetThumbnailLimit(ThumbnailLimit(Window, List->Size()));
+      const bool Shown = Window && InSight(Window, Index);
+      (Large ? Images.LargeMade : Images.SmallMade) =
+          List->SetThumbnail(Result.Path, ThumbnailStamp(FEntries[Index]), *Result.Picture, Shown) >= 0;
     }
-    if (HandleAllocated()) SendMessageA(HandleIfAllocated(), LVM_UPDATE, WPARAM(Index), 0);
+    if (Window) SendMessageA(Window, LVM_UPDATE, WPARAM(Index), 0);
   }
 }
 

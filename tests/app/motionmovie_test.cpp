@@ -72,10 +72,27 @@ class TClockDriver : public TClock {
 
   uint64_t TickCount() override { return FBase.TickCount(); }
   TDateTime Now() override { return FBase.Now(); }
-  void Sleep(uint32_t Milliseconds) override { FBase.Sleep(Milliseconds); }
+  void Sleep(uint32_t Milliseconds) override {
+    FBase.Sleep(Milliseconds);
+    AfterWait();
+  }
   void WakeWaiters(const std::atomic<bool>& Cancel) override { FBase.WakeWaiters(Cancel); }
 
   bool WaitUntilTick(uint64_t Deadline, const std::atomic<bool>& Cancel) override {
+    const bool Reached = TrackedWait(Deadline, Cancel);
+    AfterWait();
+    return Reached;
+  }
+
+  // Runs on the user-interface thread whenever it comes back from a wait or a sleep.
+  void SetAfterUserInterfaceWait(std::function<void()> Then) { FAfterWait = std::move(Then); }
+
+ private:
+  void AfterWait() {
+    if (FAfterWait && std::this_thread::get_id() == FUserInterface) FAfterWait();
+  }
+
+  bool TrackedWait(uint64_t Deadline, const std::atomic<bool>& Cancel) {
     TWait Wait{std::this_thread::get_id(), Deadline, &Cancel, nullptr};
     // The stream is looked up on the user-interface thread, whose window it belongs to, so it
     // cannot go away while that thread waits here. The capture window keeps its session at offset 0
@@ -94,7 +111,6 @@ class TClockDriver : public TClock {
     return FBase.WaitUntilTick(Deadline, Cancel);
   }
 
- private:
   struct TWait {
     std::thread::id Thread;
     uint64_t Deadline;
@@ -130,6 +146,7 @@ class TClockDriver : public TClock {
   std::mutex FMutex;
   std::vector<TWait*> FWaits;
   std::atomic<bool> FStop{false};
+  std::function<void()> FAfterWait;
   std::thread FThread;
 };
 
@@ -481,6 +498,38 @@ TEST_F(MotionMovie, AMovieOfNoFramesMovesNothing) {
   EXPECT_FALSE(Exists(MovieFileName("My Pictures/", 3)));
   EXPECT_FALSE(Exists("My Pictures/video00.avi"));
   EXPECT_NE(ReadText("korcam.log").find("Save movie failed"), std::string::npos);
+}
+
+// The capture thread's error reaches the log before the movie's failure it caused, however late
+// the user-interface thread comes to it: here that thread, back from each wait, finds the stream
+// already ended by a camera gone at its first frame, as when it was busy elsewhere meanwhile. Each
+// line is written once.
+TEST_F(MotionMovie, TheCaptureErrorIsLoggedBeforeTheMovieItSpoilt) {
+  WriteOldMovies();
+  StartWith("[Options]\nMotion detection Capture video (sec)=2\nFrame Rate=5\n");
+  TClockDriver Driver(FClock.Get(), 5);
+  Driver.SetAfterUserInterfaceWait([&] {
+    const HWND Window = FormGhost->Capture().CaptureWindow();
+    const auto* Stream =
+        Window ? reinterpret_cast<const TCaptureSession*>(GetWindowLongPtrA(Window, 0)) : nullptr;
+    const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (Stream && Stream->Capturing() && std::chrono::steady_clock::now() < Deadline)
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
+  });
+  SetSyntheticCameraUnplugged(true);
+  TScopeExit Plugged([] { SetSyntheticCameraUnplugged(false); });
+  DataModule1->ActionMovie->Execute();
+  ASSERT_TRUE(
+      RunUntil([&] { return !DataModule1->ActionMovie->Checked() && !FormGhost->MotionResponse().Busy(); }));
+  Driver.SetAfterUserInterfaceWait(nullptr);
+  const std::string Log = ReadText("korcam.log");
+  const size_t Cause = Log.find("  Capture error: ");
+  const size_t Effect = Log.find("  Save movie failed");
+  ASSERT_NE(Cause, std::string::npos) << Log;
+  ASSERT_NE(Effect, std::string::npos) << Log;
+  EXPECT_LT(Cause, Effect) << Log;
+  EXPECT_EQ(Log.find("  Capture error: ", Cause + 1), std::string::npos) << Log;
+  EXPECT_EQ(Log.find("  Save movie failed", Effect + 1), std::string::npos) << Log;
 }
 
 }  // namespace

@@ -100,7 +100,7 @@ BOOL CollectTopLevel(HWND Window, LPARAM Param) {
 // message. For our display both return instead: the back end stops using the display and asks
 // the program to close for real. Other connections keep the handler they had.
 XIOErrorHandler PreviousIOHandler = nullptr;
-// Our display, until it is closed (closing a broken one runs into the error once more).
+// Our display, while the back end runs (a broken one is never closed: see the connection).
 std::atomic<Display*> OwnDisplay{nullptr};
 
 int OnIOError(Display* Source) {

@@ -2,6 +2,7 @@
 // waiting for one particular event.
 
 #include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -50,6 +51,13 @@ int OnProtocolError(Display* Source, XErrorEvent* Error) {
     // Called from inside Xlib: nothing may unwind through it.
   }
   return 0;
+}
+
+// Xlib's records of the displays lost in this process (the displays, their graphics contexts),
+// never freed: see the connection's destructor. The list itself outlives the process's end too.
+std::vector<void*>& KeptLostRecords() {
+  static auto* Instance = new std::vector<void*>;
+  return *Instance;
 }
 
 }  // namespace
@@ -129,8 +137,24 @@ std::unique_ptr<TX11Connection> TX11Connection::Open(const char* Name) {
 
 TX11Connection::~TX11Connection() {
   if (!FDisplay) return;
-  if (!FLost && FHelper) XDestroyWindow(FDisplay, FHelper);
+  if (FLost) {
+    // Closing a broken display runs into the broken connection once more, inside Xlib, which then
+    // works on what its error path left behind. Only the socket is closed; the display's records
+    // stay, reachable, for the little that is left of the session (a lost display ends it).
+    close(ConnectionNumber(FDisplay));
+    KeptLostRecords().push_back(FDisplay);
+    return;
+  }
+  if (FHelper) XDestroyWindow(FDisplay, FHelper);
   XCloseDisplay(FDisplay);
+}
+
+void TX11Connection::FreeGC(GC Context) {
+  if (!Context) return;
+  if (FLost)
+    KeptLostRecords().push_back(Context);
+  else
+    XFreeGC(FDisplay, Context);
 }
 
 int TX11Connection::Descriptor() const {

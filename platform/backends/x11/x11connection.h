@@ -89,11 +89,14 @@ class TX11Connection {
   bool WmSupports(Atom Feature);
   void ForgetWmSupport() { FSupportedRead = false; }
 
-  // Once the connection broke, nothing may use the display any more (except closing it).
+  // Once the connection broke, nothing may use the display any more, not even to close it.
   bool Lost() const { return FLost; }
   // Marks the connection broken and tells the handler (once).
   void ReportLost();
   void SetLostHandler(std::function<void()> Handler) { FOnLost = std::move(Handler); }
+  // Frees a graphics context; on a broken connection Xlib is left alone and its record is kept,
+  // as the display's are.
+  void FreeGC(GC Context);
   // Looks at the socket first: a server that went away is noticed here, before an Xlib call
   // would run into the broken connection. False once the connection is lost.
   bool Alive();

@@ -196,7 +196,9 @@ TX11Keyboard::TX11Keyboard(TX11Connection& Connection) : FConnection(Connection)
 }
 
 TX11Keyboard::~TX11Keyboard() {
-  // Also on a broken connection: Xlib frees its records either way.
+  // Not on a broken connection: Xlib would run into it again. The records stay with the display,
+  // which is kept.
+  if (FConnection.Lost()) return;
   if (FContext) XDestroyIC(FContext);
   if (FMethod) XCloseIM(FMethod);
 }

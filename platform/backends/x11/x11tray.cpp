@@ -105,7 +105,7 @@ TX11Tray::TEntry* TX11Tray::FindById(::Window Id) {
 }
 
 void TX11Tray::DestroyIconWindow(TEntry& Entry) {
-  if (Entry.Context) XFreeGC(FConnection.Get(), Entry.Context);
+  FConnection.FreeGC(Entry.Context);
   if (Entry.Id && !FConnection.Lost()) XDestroyWindow(FConnection.Get(), Entry.Id);
   Entry.Context = nullptr;
   Entry.Id = 0;

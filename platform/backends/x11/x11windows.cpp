@@ -122,8 +122,7 @@ TX11WindowDriver::~TX11WindowDriver() {
   DestroyEveryWindow();
   if (!FConnection.Lost())
     for (auto& Entry : FCursors) XFreeCursor(FConnection.Get(), Entry.second);
-  // Also on a broken connection: the request goes nowhere, but Xlib frees its own record.
-  if (FContext) XFreeGC(FConnection.Get(), FContext);
+  FConnection.FreeGC(FContext);
 }
 
 bool TX11WindowDriver::OnOwnerThread() const {

@@ -22,6 +22,7 @@
 #include "platform/gdi/imagefile/jpegfile.h"
 #include "platform/shell/desktopopener.h"
 #include "platform/shell/shellctrls.h"
+#include "platform/shell/shellimages.h"
 #include "platform/shell/thumbnailer.h"
 #include "platform/user/input.h"
 #include "tests/platform/forms/controltest.h"
@@ -426,6 +427,61 @@ TEST_F(ShellViewsTest, ThumbnailsDoNotPileUpOverReadsAndVisits) {
     Settle();
     EXPECT_EQ(ImageList_GetImageCount(Images), First) << "visited again, round " << Round;
   }
+}
+
+// A long folder of pictures scrolled through from top to bottom keeps only the thumbnails of
+// about the rows in sight: the one shown longest ago gives its slot to the next, and a picture
+// scrolled back into sight is made again and shows itself, not the picture that took its slot.
+TEST_F(ShellViewsTest, ThumbnailsOfALongFolderStayBoundedAsItScrolls) {
+  constexpr int Count = 300;
+  // Each picture a colour of its own, so a thumbnail in the wrong slot shows.
+  const auto Colour = [](int Index) {
+    return uint32_t((Index * 53) % 200 + 40) << 16 | uint32_t((Index * 97) % 200 + 40) << 8 |
+           uint32_t((Index * 31) % 200 + 40);
+  };
+  std::filesystem::create_directories(Home.File("many"));
+  for (int Index = 0; Index < Count; ++Index) {
+    char Name[32];
+    std::snprintf(Name, sizeof Name, "many/kv%03d.jpg", Index);
+    Home.Write(Name, FlatJpeg(Colour(Index), 16, 12));
+  }
+  List->SetAutoRefresh(false);
+  List->SetViewStyle(vsIcon);
+  List->SetPath(Home.File("many"));
+  ASSERT_EQ(List->Items()->Count(), Count);
+  const HWND Window = List->Handle();
+  TShellImageList* Images = List->Images(true);
+  ASSERT_NE(Images, nullptr);
+  const auto Settle = [&] {
+    UpdateWindow(Window);
+    List->Thumbnailer()->WaitIdle();
+    List->TakeThumbnails();
+    UpdateWindow(Window);
+  };
+  Settle();
+  const size_t Limit = Images->ThumbnailLimit();
+  ASSERT_LT(Limit, size_t(Count)) << "the folder must be longer than the bound";
+  for (int Index = 0; Index < Count; Index += 10) {
+    ListView_EnsureVisible(Window, Index, FALSE);
+    Settle();
+    ASSERT_LE(Images->ThumbnailCount(), Limit) << "scrolled to " << Index;
+  }
+  // The slots the image list holds: the thumbnails and the few icons of the types.
+  EXPECT_LE(size_t(ImageList_GetImageCount(Images->Handle())), Limit + 4);
+  ListView_EnsureVisible(Window, 0, FALSE);
+  Settle();
+  HDC DC = GetDC(Window);
+  for (int Index = 0; Index < 3; ++Index) {
+    RECT Icon{};
+    Icon.left = LVIR_ICON;
+    ASSERT_TRUE(SendMessageA(Window, LVM_GETITEMRECT, WPARAM(Index), reinterpret_cast<LPARAM>(&Icon)));
+    const COLORREF Middle = GetPixel(DC, (Icon.left + Icon.right) / 2, (Icon.top + Icon.bottom) / 2);
+    const uint32_t Want = Colour(Index);
+    EXPECT_NEAR(int(GetRValue(Middle)), int(Want >> 16 & 255), 16) << "row " << Index;
+    EXPECT_NEAR(int(GetGValue(Middle)), int(Want >> 8 & 255), 16) << "row " << Index;
+    EXPECT_NEAR(int(GetBValue(Middle)), int(Want & 255), 16) << "row " << Index;
+  }
+  ReleaseDC(Window, DC);
 }
 
 // The keypad's star opens every folder below the selected one, but not the folders links lead to:

@@ -877,4 +877,46 @@ TEST(X11DisplayLoss, PostsARealCloseAndStopsUsingTheDisplay) {
   EXPECT_FALSE(X11BackendRunning());
 }
 
+// Xlib's IO error handler, counting: every time Xlib runs into the broken connection it calls it.
+int GIOErrors = 0;
+XIOErrorHandler GBackendIOHandler = nullptr;
+
+int CountIOError(Display* Source) {
+  ++GIOErrors;
+  return GBackendIOHandler ? GBackendIOHandler(Source) : 0;
+}
+
+// Once the display is known lost, the end of the back end leaves Xlib alone: closing the display
+// would run into the broken connection once more, inside Xlib, whether Xlib found the loss
+// (requests sent after the server went) or the back end did (the socket hung up, nothing sent).
+TEST(X11DisplayLoss, TheEndMakesNoCallOnALostDisplay) {
+  if (!XvfbInstalled()) GTEST_SKIP() << "Xvfb is not installed (scripts/deps.sh installs the xvfb package)";
+  for (const bool SendAfterKill : {true, false}) {
+    SCOPED_TRACE(SendAfterKill ? "requests sent to the dead server" : "nothing sent after the kill");
+    std::unique_ptr<TXvfb> Server = TXvfb::Start();
+    ASSERT_NE(Server, nullptr);
+    ASSERT_TRUE(StartX11Backend(Server->Name().c_str()));
+    GBackendIOHandler = XSetIOErrorHandler(CountIOError);
+    Log().clear();
+    HWND Main = CreateTestWindow(0, WS_OVERLAPPEDWINDOW, 10, 10, 200, 150, nullptr, "Main");
+    ShowWindow(Main, SW_SHOW);
+    SetX11SessionTarget(Main);
+    ASSERT_TRUE(PumpUntil([&] { return X11WindowOf(Main) != 0; }));
+    PumpFor(50);
+    Server->Kill();
+    if (SendAfterKill) {
+      SetWindowTextA(Main, "Still here");
+      MoveWindow(Main, 20, 20, 120, 120, TRUE);
+    }
+    ASSERT_TRUE(PumpUntil([&] { return Logged(WM_ENDSESSION); }));
+    EXPECT_TRUE(X11DisplayLost());
+    DestroyWindow(Main);
+    SetX11SessionTarget(nullptr);
+    const int Before = GIOErrors;
+    StopX11Backend();
+    EXPECT_EQ(GIOErrors, Before);
+    XSetIOErrorHandler(GBackendIOHandler);
+  }
+}
+
 }  // namespace
