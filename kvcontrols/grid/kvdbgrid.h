@@ -114,6 +114,8 @@ class TkvDBGrid : public TkvCustomDBGrid {
   virtual void LoadColumnLayout();
   // Puts Selected into effect: onto the fields with UseTFields, else into the columns.
   void ApplySelectedToFields() override;
+  // Each time the link becomes active the data set is attached (AttachDataSet).
+  void LinkActive(bool Active) override;
   void Loaded() override;
   void BeforeDestruction() override;
 
@@ -149,6 +151,13 @@ class TkvDBGrid : public TkvCustomDBGrid {
   void RememberFormName();
   // Saves the layout once, when the grid is freed (or deleted).
   void SaveLayoutOnDestruction();
+  // Puts Selected onto the data set that just became active: fields made by an open know nothing
+  // of the layout applied to those of an earlier open, or read before the data set was open.
+  void AttachDataSet();
+  // Set while AttachDataSet runs: applying the layout moves fields, and that runs layouts again.
+  bool FAttachingDataSet = false;
+  // Some line of Lines names a field of DataSet.
+  static bool NamesAFieldOf(const TStrings& Lines, TDataSet* DataSet);
   bool FLayoutSaved = false;
   // The layout is read when the first window is made.
   bool FLayoutLoadPending = true;
