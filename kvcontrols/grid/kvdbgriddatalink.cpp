@@ -79,7 +79,7 @@ void TkvGridDataLink::FocusControl(TField*& Field) {
 }
 
 void TkvGridDataLink::LayoutChanged() {
-  if (FGrid) FGrid->SizeColumns();
+  if (FGrid) FGrid->LinkLayoutChanged();
 }
 
 void TkvGridDataLink::RecordChanged(TField* Field) {
