@@ -125,6 +125,12 @@ class TkvDBGrid : public TkvCustomDBGrid {
   bool IsRowSelected(int DataRow) override;
   bool IsCurrentRecordSelected() override;
   void UpdateSelectionCache() override;
+  // With records selected: remembers the current record, whose loss at the next data set change
+  // means records were deleted (the data set has no notice of its own for a delete).
+  void LinkCheckBrowseMode() override;
+  // Deleted records leave the selection: a data set may hand a deleted record's bookmark to the
+  // next record appended, which would then show as selected.
+  void DataChanged() override;
   bool HasCellControl(int ACol, int ARow) override;
   // A memo cell shows "(Memo)", or its text with mGridShow; other cells as the engine shows them.
   std::string GetFieldText(int DataCol) override;
@@ -182,6 +188,8 @@ class TkvDBGrid : public TkvCustomDBGrid {
   bool AcceptSelection(bool Selecting);
 
   std::vector<TBookmark> FSelectedBookmarks;
+  // The current record when the data set last checked its browse mode (only with a selection).
+  TBookmark FRecordBeforeChange;
   // Per record of the data link's window: selected or not, built at the start of every paint.
   std::vector<bool> FSelectionCache;
 };

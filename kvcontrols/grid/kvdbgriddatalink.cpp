@@ -61,6 +61,10 @@ void TkvGridDataLink::ActiveChanged() {
   if (FGrid) FGrid->LinkActive(Active());
 }
 
+void TkvGridDataLink::CheckBrowseMode() {
+  if (FGrid) FGrid->LinkCheckBrowseMode();
+}
+
 void TkvGridDataLink::DataSetChanged() {
   if (FGrid) FGrid->DataChanged();
   FModified = false;
