@@ -243,6 +243,8 @@ class TkvCustomDBGrid : public TCustomGrid {
   void LinkFocusControl(TField*& Field);
   void LinkRecordChanged(TField* Field);
   void LinkUpdateData();
+  // The fields' layout changed: the typed text is written, then the columns are laid out anew.
+  void LinkLayoutChanged();
   // The five-position bar's meaning of a dropped thumb: 0 first, 1 page up, 3 page down, 4 last.
   void ScrollToFivePosition(int Position);
 
@@ -320,6 +322,9 @@ class TkvCustomDBGrid : public TCustomGrid {
   // Lays the current cell's control over the cell (the published grid has controls).
   virtual void PositionCellControl() {}
   virtual void UnselectAll() {}
+  // The data set is about to change records or its contents (deletes included): the published
+  // grid notes which record was current, to tell afterwards whether it was deleted.
+  virtual void LinkCheckBrowseMode() {}
   virtual void DataChanged();
   virtual void DoTopRowChanged();
   virtual void DoRowChanged();
@@ -557,6 +562,8 @@ class TkvCustomDBGrid : public TCustomGrid {
   int FBaseRowHeightPercent = 100;
   bool FAcquireFocus = true;
   std::string FEditText;
+  // The field FEditText was read from. Only compared, never used: it may be gone by then.
+  const TField* FEditField = nullptr;
   TBookmark FLastBookmark;
   // A row-changed check has run since the link became active (FLastBookmark may be empty: an
   // empty data set has no record to mark).

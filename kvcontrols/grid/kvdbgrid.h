@@ -114,6 +114,8 @@ class TkvDBGrid : public TkvCustomDBGrid {
   virtual void LoadColumnLayout();
   // Puts Selected into effect: onto the fields with UseTFields, else into the columns.
   void ApplySelectedToFields() override;
+  // Each time the link becomes active the data set is attached (AttachDataSet).
+  void LinkActive(bool Active) override;
   void Loaded() override;
   void BeforeDestruction() override;
 
@@ -123,6 +125,12 @@ class TkvDBGrid : public TkvCustomDBGrid {
   bool IsRowSelected(int DataRow) override;
   bool IsCurrentRecordSelected() override;
   void UpdateSelectionCache() override;
+  // With records selected: remembers the current record, whose loss at the next data set change
+  // means records were deleted (the data set has no notice of its own for a delete).
+  void LinkCheckBrowseMode() override;
+  // Deleted records leave the selection: a data set may hand a deleted record's bookmark to the
+  // next record appended, which would then show as selected.
+  void DataChanged() override;
   bool HasCellControl(int ACol, int ARow) override;
   // A memo cell shows "(Memo)", or its text with mGridShow; other cells as the engine shows them.
   std::string GetFieldText(int DataCol) override;
@@ -149,6 +157,13 @@ class TkvDBGrid : public TkvCustomDBGrid {
   void RememberFormName();
   // Saves the layout once, when the grid is freed (or deleted).
   void SaveLayoutOnDestruction();
+  // Puts Selected onto the data set that just became active: fields made by an open know nothing
+  // of the layout applied to those of an earlier open, or read before the data set was open.
+  void AttachDataSet();
+  // Set while AttachDataSet runs: applying the layout moves fields, and that runs layouts again.
+  bool FAttachingDataSet = false;
+  // Some line of Lines names a field of DataSet.
+  static bool NamesAFieldOf(const TStrings& Lines, TDataSet* DataSet);
   bool FLayoutSaved = false;
   // The layout is read when the first window is made.
   bool FLayoutLoadPending = true;
@@ -173,6 +188,8 @@ class TkvDBGrid : public TkvCustomDBGrid {
   bool AcceptSelection(bool Selecting);
 
   std::vector<TBookmark> FSelectedBookmarks;
+  // The current record when the data set last checked its browse mode (only with a selection).
+  TBookmark FRecordBeforeChange;
   // Per record of the data link's window: selected or not, built at the start of every paint.
   std::vector<bool> FSelectionCache;
 };

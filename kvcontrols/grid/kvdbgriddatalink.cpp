@@ -61,6 +61,10 @@ void TkvGridDataLink::ActiveChanged() {
   if (FGrid) FGrid->LinkActive(Active());
 }
 
+void TkvGridDataLink::CheckBrowseMode() {
+  if (FGrid) FGrid->LinkCheckBrowseMode();
+}
+
 void TkvGridDataLink::DataSetChanged() {
   if (FGrid) FGrid->DataChanged();
   FModified = false;
@@ -79,7 +83,7 @@ void TkvGridDataLink::FocusControl(TField*& Field) {
 }
 
 void TkvGridDataLink::LayoutChanged() {
-  if (FGrid) FGrid->SizeColumns();
+  if (FGrid) FGrid->LinkLayoutChanged();
 }
 
 void TkvGridDataLink::RecordChanged(TField* Field) {

@@ -47,6 +47,7 @@ class TkvGridDataLink : public TDataLink {
 
  protected:
   void ActiveChanged() override;
+  void CheckBrowseMode() override;
   void DataSetChanged() override;
   void DataSetScrolled(int Distance) override;
   void EditingChanged() override;

@@ -96,6 +96,7 @@ bool TkvCustomDBGrid::CanEditShow() {
 
 std::string TkvCustomDBGrid::GetEditText(int32_t ACol, int32_t) {
   TField* Field = FieldOfDataColumn(DataColumnOf(ACol));
+  FEditField = Field;
   FEditText = Field ? Field->Text() : std::string();
   return FEditText;
 }

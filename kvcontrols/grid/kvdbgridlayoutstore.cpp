@@ -18,6 +18,7 @@
 #include "platform/rtl/profile.h"
 #include "platform/rtl/profiledocument.h"
 #include "platform/rtl/registryinifile.h"
+#include "platform/rtl/scopeexit.h"
 #include "platform/rtl/stringlist.h"
 
 namespace {
@@ -162,16 +163,41 @@ void TkvDBGrid::LoadColumnLayout() {
   // A layout that names none of the data set's fields (its columns renamed since) would hide
   // every field, and the empty grid would store nothing to mend it: the columns stay as they were.
   if (TDataSet* DataSet = DataLink()->DataSet(); UseTFields() && DataSet && DataSet->FieldCount() > 0) {
-    bool NamesAField = false;
-    for (int Index = 0; Index < Lines.Count() && !NamesAField; ++Index)
-      NamesAField = DataSet->FindField(kvSelectedLinePart(Lines[Index], kvSelectedName)) != nullptr;
-    if (!NamesAField) {
+    if (!NamesAFieldOf(Lines, DataSet)) {
       Warn("The column layout stored in " + Section + " is not used: it names none of the fields");
       return;
     }
   }
   if (FIniAttributes->CheckNewFields()) kvAppendNewColumns(*Selected(), Lines);
   Selected()->Assign(Lines);
+  ApplySelectedToFields();
+}
+
+bool TkvDBGrid::NamesAFieldOf(const TStrings& Lines, TDataSet* DataSet) {
+  for (int Index = 0; Index < Lines.Count(); ++Index)
+    if (DataSet->FindField(kvSelectedLinePart(Lines[Index], kvSelectedName))) return true;
+  return false;
+}
+
+void TkvDBGrid::LinkActive(bool Active) {
+  TkvCustomDBGrid::LinkActive(Active);
+  if (Active && !ComponentState().Contains(csDestroying)) AttachDataSet();
+}
+
+void TkvDBGrid::AttachDataSet() {
+  TDataSet* DataSet = DataLink()->DataSet();
+  if (FAttachingDataSet || Selected()->Count() == 0 || !DataSet) return;
+  FAttachingDataSet = true;
+  const TScopeExit Done([this] { FAttachingDataSet = false; });
+  FreeOrigColWidths();
+  if (Options().Contains(dgProportionalColResize)) SizeColumns();
+  // A data set with calculated fields keeps the columns its program gave it, except while designing.
+  bool HasCalculated = false;
+  for (int Index = 0; Index < DataSet->FieldCount() && !HasCalculated; ++Index)
+    HasCalculated = DataSet->Fields()->Fields(Index)->Calculated();
+  if (HasCalculated && !ComponentState().Contains(csDesigning)) return;
+  // A layout that names none of the fields would leave the grid without columns.
+  if (UseTFields() && !NamesAFieldOf(*Selected(), DataSet)) return;
   ApplySelectedToFields();
 }
 

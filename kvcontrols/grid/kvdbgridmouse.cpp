@@ -395,6 +395,9 @@ void TkvCustomDBGrid::RowSized(int ARow) {
 // ---- columns moved and sized by the user ---------------------------------------------------------
 
 void TkvCustomDBGrid::ColumnMoved(int32_t FromIndex, int32_t ToIndex) {
+  // The typed text goes into its field while the columns still map to the fields they showed:
+  // the layout run below refreshes the editor from whatever field then sits under the cursor.
+  if (FDataLink->Active()) FDataLink->UpdateRecord();
   TCustomGrid::ColumnMoved(FromIndex, ToIndex);
   const int From = FromIndex - FIndicatorOffset, To = ToIndex - FIndicatorOffset;
   if (!ColumnsFromFields()) {

@@ -122,6 +122,16 @@ void TkvCustomDBGrid::LinkUpdateData() {
   FDataLink->SetModified(false);
 }
 
+void TkvCustomDBGrid::LinkLayoutChanged() {
+  // The layout run maps the columns anew and refreshes the editor from the field then under the
+  // cursor, so typed text goes into its field first. Only while the current column still leads
+  // to the field the editor was filled from: a field moved by index shifts the map under the
+  // cursor before this notice, and the text would land in another field. The columns follow
+  // the fields even when the text is refused.
+  const TScopeExit Layout([this] { SizeColumns(); });
+  if (FDataLink->Modified() && FEditField && SelectedField() == FEditField) FDataLink->UpdateRecord();
+}
+
 // ---- rows ----------------------------------------------------------------------------------------------
 
 void TkvCustomDBGrid::UpdateRowCount() {

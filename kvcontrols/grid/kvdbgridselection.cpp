@@ -66,6 +66,22 @@ void TkvDBGrid::UpdateSelectionCache() {
   }
 }
 
+void TkvDBGrid::LinkCheckBrowseMode() {
+  TDataSet* DataSet = DataLink()->DataSet();
+  FRecordBeforeChange = FSelectedBookmarks.empty() || !DataSet ? TBookmark() : DataSet->GetBookmark();
+}
+
+void TkvDBGrid::DataChanged() {
+  TDataSet* DataSet = DataLink()->DataSet();
+  // Only after the record current before the change is gone: scrolls and posts keep it, so the
+  // selection is not walked for them.
+  if (!FRecordBeforeChange.empty() && DataSet && !DataSet->BookmarkValid(FRecordBeforeChange))
+    std::erase_if(FSelectedBookmarks,
+                  [DataSet](const TBookmark& Selected) { return !DataSet->BookmarkValid(Selected); });
+  FRecordBeforeChange.clear();
+  TkvCustomDBGrid::DataChanged();
+}
+
 bool TkvDBGrid::AcceptSelection(bool Selecting) {
   bool Accept = true;
   OnMultiSelectRecord(this, Selecting, Accept);

@@ -274,6 +274,43 @@ TEST_F(GridKeysTest, TypedTextIsPostedWhenTheRecordIsLeftAndEscapeDropsIt) {
   EXPECT_EQ(Name(), "Name1");
 }
 
+// The program changed the fields' layout while the user typed into a cell: the columns were laid
+// out anew and the editor refreshed from the field then under the cursor, so the typed text was
+// lost. A field moved by index has shifted the columns before the grid hears of it; there the
+// text may be lost, but it must not land in the field that took the edited column.
+TEST_F(GridKeysTest, TypedTextSurvivesAFieldLayoutChangedByTheProgram) {
+  struct TCase {
+    const char* Name;
+    void (*Change)(TDataSet* DataSet);
+    bool TextKept;
+  };
+  const TCase Cases[] = {
+      {"a field before it hidden", [](TDataSet* DataSet) { DataSet->FieldByName("Name")->SetVisible(false); },
+       true},
+      {"a field moved before it", [](TDataSet* DataSet) { DataSet->FieldByName("Count")->SetIndex(0); },
+       false},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Set->Close();
+    FocusedGrid(3);
+    Press(VK_TAB);
+    Type(U"55");
+    ASSERT_EQ(Grid->SelectedField()->FieldName(), "Amount");
+    Case.Change(Set);
+    Pump();
+    Press(VK_DOWN);
+    EXPECT_TRUE(Boxes.empty());
+    if (Set->State() != dsBrowse) Set->Cancel();
+    Set->First();
+    if (Case.TextKept) EXPECT_EQ(Set->FieldByName("Amount")->AsString(), "55");
+    EXPECT_EQ(Name(), "Name0");
+    EXPECT_EQ(Set->FieldByName("Count")->AsString(), "0");
+    Boxes.clear();
+    Grid->Free();
+  }
+}
+
 TEST_F(GridKeysTest, EnterToTabMovesLikeTab) {
   FocusedGrid(3);
   Grid->SetKeyOptions(Grid->KeyOptions() + dgEnterToTab);

@@ -285,6 +285,41 @@ TEST_F(GridLayoutStoreTest, LoadedFieldLayoutOrdersRelabelsAndHidesTheFields) {
   Grid->Free();
 }
 
+// A program opens its tables after the form shows, so the layout is read while the grid has no
+// fields to put it on. It used to stay in Selected unused, and the default columns were saved over
+// it when the grid was freed: the user's layout was lost for good.
+TEST_F(GridLayoutStoreTest, ALayoutReadBeforeTheFieldsExistIsAppliedWhenTheLinkBecomesActive) {
+  const std::string Stored = "[Form1DBGrid1]\r\nCount=11;;Pieces;;F\r\nName=33;;Customer;;F\r\n";
+  for (bool SourceBeforeWindow : {true, false}) {
+    SCOPED_TRACE(SourceBeforeWindow ? "the table opens after the window is made"
+                                    : "the data source is set after the window is made");
+    WriteFileBytes(IniName, Stored);
+    // Fields in their first order for the records, whatever the last round made of them.
+    Set->Close();
+    FillSales(3);
+    if (SourceBeforeWindow) Set->Close();
+    auto* Grid = LayoutGrid(true);
+    Grid->IniAttributes()->SetEnabled(true);
+    Grid->SetParent(Form);
+    Grid->SetBounds(10, 10, 400, 200);
+    if (SourceBeforeWindow) Grid->SetDataSource(Source);
+    Grid->HandleNeeded();
+    ASSERT_EQ(Grid->Selected()->Count(), 2);
+    if (SourceBeforeWindow)
+      Set->Open();
+    else
+      Grid->SetDataSource(Source);
+    Pump();
+    ASSERT_EQ(Grid->FieldCount(), 2);
+    EXPECT_EQ(Grid->Fields(0)->FieldName(), "Count");
+    EXPECT_EQ(Set->FieldByName("Count")->DisplayLabel(), "Pieces");
+    EXPECT_EQ(Set->FieldByName("Name")->DisplayWidth(), 33);
+    Grid->Free();
+    EXPECT_EQ(ReadFileBytes(IniName), Stored);
+  }
+  EXPECT_TRUE(Boxes.empty());
+}
+
 // A layout stored for columns renamed since named none of the fields: every field was hidden, the
 // grid stood empty, and an empty grid stored nothing that could mend it at the next start.
 TEST_F(GridLayoutStoreTest, ALayoutNamingNoneOfTheFieldsLeavesTheColumnsAsTheyWere) {

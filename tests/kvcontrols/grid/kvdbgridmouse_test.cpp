@@ -472,6 +472,60 @@ TEST_F(GridMouseTest, TheCurrentFieldStaysCurrentWhenAColumnIsMovedAcrossIt) {
   EXPECT_EQ(Grid->SelectedField()->FieldName(), "Name");
 }
 
+// A title dragged while a cell was being edited refreshed the editor from the field that came to
+// the edited column: the typed value was lost, and the other field's text was later posted into
+// the edited field (refused for a number field, stored silently for a text field).
+TEST_F(GridMouseTest, ATitleDraggedWhileACellIsEditedKeepsTheTypedValueInItsField) {
+  struct TCase {
+    const char* Name;
+    bool UseTFields;
+    int EditedColumn;
+    const char32_t* Typed;
+    int DraggedFrom, DraggedTo;
+    const char* NameAfter;
+    const char* AmountAfter;
+  };
+  const TCase Cases[] = {
+      {"the edited column dragged onto another", true, 1, U"77", 1, 0, "Name0", "77"},
+      {"another column dragged onto the edited one", true, 0, U"Zed", 1, 0, "Zed", "0"},
+      {"columns of Selected", false, 1, U"77", 1, 0, "Name0", "77"},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Set->Close();
+    FocusedGrid(3);
+    if (!Case.UseTFields) {
+      Grid->SetUseTFields(false);
+      Grid->Selected()->Clear();
+      Grid->Selected()->Add("Name\t10\tName");
+      Grid->Selected()->Add("Amount\t8\tAmount");
+      Grid->ApplySelectedToFields();
+      Pump();
+    }
+    for (int Tab = 0; Tab < Case.EditedColumn; ++Tab) InjectKeyStroke(VK_TAB);
+    InjectText(Case.Typed);
+    Pump();
+    ASSERT_TRUE(Grid->EditorMode());
+    const POINT From = TitleCentre(Case.DraggedFrom), To = TitleCentre(Case.DraggedTo);
+    PressAt(Grid, From.x, From.y);
+    MoveTo(Grid, (From.x + To.x) / 2, To.y);
+    MoveTo(Grid, To.x, To.y);
+    ReleaseAt(Grid, To.x, To.y);
+    Pump();
+    ASSERT_EQ(Grid->Fields(1)->FieldName(), "Name") << "the columns changed places";
+    InjectKeyStroke(VK_DOWN);
+    Pump();
+    EXPECT_TRUE(Boxes.empty());
+    EXPECT_EQ(Set->State(), dsBrowse) << "Down posts the record";
+    if (Set->State() != dsBrowse) Set->Cancel();
+    Set->First();
+    EXPECT_EQ(Field("Name"), Case.NameAfter);
+    EXPECT_EQ(Field("Amount"), Case.AmountAfter);
+    Boxes.clear();
+    Grid->Free();
+  }
+}
+
 TEST_F(GridMouseTest, CheckBoxCellsToggleByClickAndSpace) {
   FocusedGrid(4);
   Grid->ControlType()->Add("Name;CheckBox;Yes;No");

@@ -102,5 +102,57 @@ TEST_F(GridSqliteTest, ClicksSelectRecordsByTheEnginesBookmarks) {
   EXPECT_EQ(Names, (std::vector<std::string>{"Item1", "Item3"}));
 }
 
+// A deleted record stayed in the selection, and the engine hands its row number to the next
+// record appended: the fresh record then showed as selected (and an export of the selected
+// records took it along).
+TEST_F(GridSqliteTest, DeletedRecordsLeaveTheSelection) {
+  Grid->SetOptions(Grid->Options() + dgMultiSelect);
+  for (int Row : {1, 2, 4}) {
+    const RECT R = Grid->CellRect(1, Row + 1);
+    InjectKey(VK_CONTROL, true);
+    ClickAt(Grid, (R.left + R.right) / 2, (R.top + R.bottom) / 2);
+    InjectKey(VK_CONTROL, false);
+    Pump();
+    Advance(1000, 500);
+  }
+  auto SelectedNames = [&] {
+    const TBookmark Current = Table->GetBookmark();
+    Grid->SortSelectedBookmarks();
+    std::vector<std::string> Names;
+    for (const TBookmark& Bookmark : Grid->SelectedBookmarks()) {
+      if (!Table->BookmarkValid(Bookmark)) {
+        Names.push_back("(deleted)");
+        continue;
+      }
+      Table->GotoBookmark(Bookmark);
+      Names.push_back(Table->FieldByName("Name")->AsString());
+    }
+    Table->GotoBookmark(Current);
+    return Names;
+  };
+  ASSERT_EQ(SelectedNames(), (std::vector<std::string>{"Item1", "Item2", "Item4"}));
+
+  // From the keys, on the last record (the one whose row number comes back).
+  ASSERT_EQ(Table->FieldByName("Name")->AsString(), "Item4");
+  Press(VK_DELETE, VK_CONTROL);
+  EXPECT_EQ(SelectedNames(), (std::vector<std::string>{"Item1", "Item2"}));
+  Table->Append();
+  Table->FieldByName("Name")->SetAsString("Fresh");
+  Table->Post();
+  Pump();
+  EXPECT_FALSE(Grid->IsCurrentRecordSelected());
+  EXPECT_EQ(SelectedNames(), (std::vector<std::string>{"Item1", "Item2"}));
+
+  // From the program: a selected record leaves, an unselected one changes nothing.
+  ASSERT_TRUE(Table->Locate("Name", "Item2", {}));
+  Table->Delete();
+  Pump();
+  EXPECT_EQ(SelectedNames(), (std::vector<std::string>{"Item1"}));
+  ASSERT_TRUE(Table->Locate("Name", "Item3", {}));
+  Table->Delete();
+  Pump();
+  EXPECT_EQ(SelectedNames(), (std::vector<std::string>{"Item1"}));
+}
+
 }  // namespace
 }  // namespace FormsTest
