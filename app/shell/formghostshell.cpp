@@ -152,6 +152,8 @@ void TFormGhost::Splitter3Moved(TObject*) {
 
 void TFormGhost::vcImageBtnHideClick(TObject*) {
   FOptionsPanel->ToggleHidden();
+  // The window may have narrowed while the panel was hidden: it comes back at the room left.
+  KeepPanelsInWindow();
   Splitter1Moved(nullptr);
 }
 
@@ -160,6 +162,7 @@ void TFormGhost::vcImageBtnImageHideClick(TObject*) {
   // F8 has nothing to restore there, and the next picture brings the panel back.
   if (!Splitter3->Visible()) return;
   FImageOptionsPanel->ToggleHidden();
+  KeepPanelsInWindow();
   Splitter3Moved(nullptr);
 }
 
