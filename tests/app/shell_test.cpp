@@ -481,6 +481,31 @@ TEST_F(Shell, TheToolBarTogglesActAndOpenTheirGroups) {
   EXPECT_TRUE(Application->Terminated());
 }
 
+// A toggle's group opens one row below the table's top, the group it follows in sight above it:
+// the groups this edition hides take no row, so they take no scroll either.
+TEST_F(Shell, AToggleOpensItsGroupOneRowBelowTheTop) {
+  THeadlessBackend Backend{1024, 768};
+  Start();
+  FormGhost->SetBounds(FormGhost->Left(), FormGhost->Top(), 784, 480);
+  Pump();
+  TkvDataInspector* Table = FormGhost->InspectorOptions;
+  TkvInspectorItem* Group = Option("Image Effects");
+  TkvInspectorItem* Above = Group->PreviousSibling(true);
+  ASSERT_NE(Above, nullptr);
+  ASSERT_FALSE(Option("FTP Upload")->Visible());
+  ASSERT_LT(Option("FTP Upload")->Index(), Group->Index()) << "a hidden group above this one";
+  Chord({VK_CONTROL}, 'E');
+  ASSERT_TRUE(Option("Enable Image Effects")->IsChecked());
+  TkvInspectorItem* Top = Table->ItemAtRow(Table->TopRow());
+  ASSERT_NE(Top, nullptr);
+  EXPECT_EQ(Top, Above) << Top->Caption();
+  EXPECT_EQ(Table->RowOfItem(Group), Table->TopRow() + 1);
+  // The row Ctrl+E ticked shows under its group.
+  const int32_t Enable = Table->RowOfItem(Option("Enable Image Effects"));
+  EXPECT_GT(Enable, Table->TopRow());
+  EXPECT_LT(Enable, Table->TopRow() + Table->VisibleRowCount());
+}
+
 // ---- the About page ----------------------------------------------------------------------------
 
 // The options panel on the screen is what a full repaint shows: at start (the page buttons
