@@ -675,6 +675,8 @@ class TFormGhost : public TForm, public TMainWindow {
   // An options panel that is hidden or collapsed (one pixel wide) loses the focus to
   // ShownInstead and takes none while hidden; shown again, it takes the focus again.
   void LeaveHiddenOptions(TvcPanel* Panel, TWinControl* ShownInstead);
+  // The exit button shows only where it does not cover the page buttons.
+  void ShowExitButtonWhereRoom();
   void StoreLayoutInOptions();
   void StopEveryActivity();
   void SwitchNetworkOff();

@@ -102,9 +102,13 @@ TColor TOptionTable::Color(TOptionKey Key) {
 void TOptionTable::ScrollGroupToTop(TOptionKey Group, int32_t LinesAbove) {
   TkvInspectorItem* Row = Item(Group);
   Row->SetExpanded(true);
+  // Each line scrolls past one row shown: the groups hidden above this one take none.
+  int32_t RowsAbove = 0;
+  for (TkvInspectorItem* Above = Row->PreviousSibling(true); Above; Above = Above->PreviousSibling(true))
+    ++RowsAbove;
   // The table scrolls a line at a time, as its own scroll bar would; redrawn once at the end.
   FInspector->LockRedraw();
-  for (int32_t Line = 0; Line < Row->Index() - LinesAbove; ++Line)
+  for (int32_t Line = 0; Line < RowsAbove - LinesAbove; ++Line)
     FInspector->Perform(WM_VSCROLL, SB_LINEDOWN, 0);
   FInspector->UnlockRedraw(false);
 }

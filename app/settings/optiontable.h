@@ -49,7 +49,7 @@ class TOptionTable {
   // Puts a row back to the form's text after logging Reason; answers that text.
   std::string RestoreFormValue(TOptionKey Key, const std::string& Reason);
 
-  // Expands Group and scrolls the table down by the group's place among the top rows less
+  // Expands Group and scrolls the table down by the group's place among the top rows shown less
   // LinesAbove, so that the group stands that many rows below the top (the row above it shows
   // which group it follows). The caller collapses the other groups first where it should.
   void ScrollGroupToTop(TOptionKey Group, int32_t LinesAbove = 1);

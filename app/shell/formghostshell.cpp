@@ -74,11 +74,20 @@ void TFormGhost::CreateShell() {
                                ActionToolBarImage},
       TOptionsPanel::THints{"Hide Image Options F8", "Restore Image Options F8"});
   // However a panel comes to one pixel (F8, gamer view, dragged shut, the Album page, a stored
-  // width), its rows leave the keyboard's reach.
-  vcPanelInspector->OnResize =
-      TNotifyEvent([this](TObject*) { LeaveHiddenOptions(vcPanelInspector, ActionToolBar2); });
-  vcPanelImage->OnResize =
-      TNotifyEvent([this](TObject*) { LeaveHiddenOptions(vcPanelImage, ActionToolBarImage); });
+  // width), its rows leave the keyboard's reach. At start-up the pages take the stored window's
+  // height only after the window's own resize has placed the hide buttons: each follows its
+  // panel's height (its state follows the splitter alone, which a change of height leaves).
+  vcPanelInspector->OnResize = TNotifyEvent([this](TObject*) {
+    LeaveHiddenOptions(vcPanelInspector, ActionToolBar2);
+    FOptionsPanel->CentreHideButton();
+  });
+  vcPanelImage->OnResize = TNotifyEvent([this](TObject*) {
+    LeaveHiddenOptions(vcPanelImage, ActionToolBarImage);
+    FImageOptionsPanel->CentreHideButton();
+  });
+  // The exit button keeps to the title strip's right edge, which reaches a stored width after
+  // the window's resize has run.
+  vcPanelTitle->OnResize = TNotifyEvent([this](TObject*) { ShowExitButtonWhereRoom(); });
   FOptionsView = std::make_unique<TOptionTableView>(
       *FOptions, TOptionTableView::TControls{InspectorOptions, vcImageBtnExpand, ImageListTriangle},
       TOptionTableView::THints{"Expand Options F9", "Collapse Options F9"});
@@ -134,7 +143,10 @@ void TFormGhost::FormResize(TObject*) {
   KeepPanelsInWindow();
   Splitter1Moved(nullptr);
   Splitter3Moved(nullptr);
-  // The exit button shows only where it does not cover the page buttons.
+  ShowExitButtonWhereRoom();
+}
+
+void TFormGhost::ShowExitButtonWhereRoom() {
   vcShapeBtnExit->SetVisible(vcButtonGroupTitle->Left() + vcButtonGroupTitle->Width() <
                              vcShapeBtnExit->Left());
 }
@@ -152,6 +164,8 @@ void TFormGhost::Splitter3Moved(TObject*) {
 
 void TFormGhost::vcImageBtnHideClick(TObject*) {
   FOptionsPanel->ToggleHidden();
+  // The window may have narrowed while the panel was hidden: it comes back at the room left.
+  KeepPanelsInWindow();
   Splitter1Moved(nullptr);
 }
 
@@ -160,6 +174,7 @@ void TFormGhost::vcImageBtnImageHideClick(TObject*) {
   // F8 has nothing to restore there, and the next picture brings the panel back.
   if (!Splitter3->Visible()) return;
   FImageOptionsPanel->ToggleHidden();
+  KeepPanelsInWindow();
   Splitter3Moved(nullptr);
 }
 

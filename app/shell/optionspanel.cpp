@@ -19,13 +19,18 @@ bool TOptionsPanel::Hidden() const {
   return FControls.HideButton->Tag() != 0;
 }
 
-void TOptionsPanel::SplitterMoved(const std::function<void()>& Arrange) {
-  TvcPanel* Panel = FControls.Panel;
+void TOptionsPanel::CentreHideButton() {
   TSplitter* Splitter = FControls.Splitter;
   TvcImageBtn* Button = FControls.HideButton;
   Button->SetLeft(Splitter->Left() + Splitter->Width() / 2 - Button->Width() / 2);
   const int32_t Above = FControls.ToolBarAbove ? FControls.ToolBarAbove->Height() : 0;
-  Button->SetTop((Panel->Height() + Above - Button->Height()) / 2);
+  Button->SetTop((FControls.Panel->Height() + Above - Button->Height()) / 2);
+}
+
+void TOptionsPanel::SplitterMoved(const std::function<void()>& Arrange) {
+  TvcPanel* Panel = FControls.Panel;
+  TvcImageBtn* Button = FControls.HideButton;
+  CentreHideButton();
   // Dragging the splitter of a hidden panel shows it again, at the width it was dragged to; a
   // panel dragged shut to its edge is hidden, so that the button offers to restore it.
   if (Panel->Width() > HiddenWidth) {

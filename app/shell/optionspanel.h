@@ -39,6 +39,9 @@ class TOptionsPanel {
   // the splitter's middle, a panel that is shown is remembered as shown at its width, Arrange
   // lays out the page, and the outlook bar takes the panel's width.
   void SplitterMoved(const std::function<void()>& Arrange);
+  // The hide button to the splitter's middle alone (the panel changed size, by the window or by
+  // its page): the shown or hidden state stays as it is.
+  void CentreHideButton();
   // The hide button: hides a shown panel or restores a hidden one. The caller then runs the
   // splitter's handler.
   void ToggleHidden();

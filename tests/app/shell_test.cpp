@@ -14,11 +14,13 @@
 #include "platform/forms/commctrl/commctrl.h"
 #include "platform/forms/core/timer.h"
 #include "platform/forms/widgets/menus.h"
+#include "platform/rtl/fileutils.h"
 #include "platform/shell/desktopopener.h"
 #include "platform/shell/launcher.h"
 #include "platform/user/desktopservices.h"
 #include "platform/user/input.h"
 #include "tests/app/apptest.h"
+#include "tests/app/picturetest.h"
 
 namespace {
 
@@ -238,6 +240,49 @@ TEST_F(Shell, DraggingTheSplitterSizesThePanelAndCentresTheHideButton) {
   EXPECT_EQ(Hide->Hint(), "Hide Options F8");
 }
 
+// A panel hidden wide and restored in a window narrowed meanwhile comes back at the room the
+// window leaves it: the picture, its tool bar and the splitter stay in sight.
+TEST_F(Shell, APanelRestoredInANarrowerWindowLeavesThePageItsRoom) {
+  THeadlessBackend Backend{1600, 1000};
+  // The Image page shows its options beside a picture.
+  ForceDirectories(Path("My Pictures"));
+  WriteJpegFile(Path("My Pictures/a.jpg"), 8, 6, [](int, int) { return 0x808080u; });
+  WriteText("korcam.ini", "[Options]\nSelectedPathName=" + Path("My Pictures/a.jpg") + "\n");
+  Start();
+  struct TCase {
+    TvcShapeBtn* Page;
+    TvcPanel* Panel;
+    TSplitter* Splitter;
+    TvcImageBtn* Hide;
+    TControl* Picture;
+  } const Cases[] = {
+      {FormGhost->vcButtonGroupTitlevcShapeBtnWebCam, FormGhost->vcPanelInspector, FormGhost->Splitter1,
+       FormGhost->vcImageBtnHide, FormGhost->vcPanelVideo},
+      {FormGhost->vcButtonGroupTitlevcShapeBtnImage, FormGhost->vcPanelImage, FormGhost->Splitter3,
+       FormGhost->vcImageBtnImageHide, FormGhost->vcPanelAlbumImage},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Page->Caption());
+    FormGhost->SetWidth(1200);
+    Pump();
+    Click(Case.Page);
+    ASSERT_TRUE(Case.Splitter->Visible());
+    ASSERT_GT(Case.Panel->Width(), 1);
+    const int Grip = Case.Splitter->Width() / 2;
+    Drag(Case.Splitter, POINT{Grip, 5}, POINT{Grip + 600 - Case.Panel->Width(), 5});
+    ASSERT_GE(Case.Panel->Width(), 550);
+    Click(Case.Hide);
+    ASSERT_EQ(Case.Panel->Width(), 1);
+    FormGhost->SetWidth(420);
+    Pump();
+    Click(Case.Hide);
+    EXPECT_GT(Case.Panel->Width(), 1) << "restored";
+    EXPECT_LE(Case.Panel->Width() + Case.Splitter->Width() + 160, FormGhost->ClientWidth());
+    EXPECT_GE(Case.Picture->Width(), 160);
+    EXPECT_LE(Case.Hide->Left() + Case.Hide->Width(), FormGhost->ClientWidth()) << "the hide button";
+  }
+}
+
 // Every visible row, also those under a collapsed one, follows F9; the button tells what the
 // next press does.
 TEST_F(Shell, F9ExpandsAndCollapsesEveryRow) {
@@ -434,6 +479,31 @@ TEST_F(Shell, TheToolBarTogglesActAndOpenTheirGroups) {
 
   ClickTool(Module->ActionExit);
   EXPECT_TRUE(Application->Terminated());
+}
+
+// A toggle's group opens one row below the table's top, the group it follows in sight above it:
+// the groups this edition hides take no row, so they take no scroll either.
+TEST_F(Shell, AToggleOpensItsGroupOneRowBelowTheTop) {
+  THeadlessBackend Backend{1024, 768};
+  Start();
+  FormGhost->SetBounds(FormGhost->Left(), FormGhost->Top(), 784, 480);
+  Pump();
+  TkvDataInspector* Table = FormGhost->InspectorOptions;
+  TkvInspectorItem* Group = Option("Image Effects");
+  TkvInspectorItem* Above = Group->PreviousSibling(true);
+  ASSERT_NE(Above, nullptr);
+  ASSERT_FALSE(Option("FTP Upload")->Visible());
+  ASSERT_LT(Option("FTP Upload")->Index(), Group->Index()) << "a hidden group above this one";
+  Chord({VK_CONTROL}, 'E');
+  ASSERT_TRUE(Option("Enable Image Effects")->IsChecked());
+  TkvInspectorItem* Top = Table->ItemAtRow(Table->TopRow());
+  ASSERT_NE(Top, nullptr);
+  EXPECT_EQ(Top, Above) << Top->Caption();
+  EXPECT_EQ(Table->RowOfItem(Group), Table->TopRow() + 1);
+  // The row Ctrl+E ticked shows under its group.
+  const int32_t Enable = Table->RowOfItem(Option("Enable Image Effects"));
+  EXPECT_GT(Enable, Table->TopRow());
+  EXPECT_LT(Enable, Table->TopRow() + Table->VisibleRowCount());
 }
 
 // ---- the About page ----------------------------------------------------------------------------

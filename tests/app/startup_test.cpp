@@ -161,6 +161,41 @@ TEST_F(StartUp, PanelsLeaveTheirPageRoomInANarrowerWindow) {
   EXPECT_LE(std::stoi(GetPrivateProfileStringA("Options", "SplitterLeft", "", SettingsPath())), 480);
 }
 
+// A stored window size reaches the pages only once the window has laid itself out: the hide
+// buttons sit on their splitters' middles of the pages' real heights (each page's panel, with the
+// Image page's tool bar above it, fills its page's height), and the exit button shows only where
+// the page buttons leave it room, as a resize to that size would place them.
+TEST_F(StartUp, AStoredWindowSizePlacesTheHideAndExitButtonsAsAResizeWould) {
+  THeadlessBackend Backend(1600, 1000);
+  struct TCase {
+    const char* Name;
+    int Width, Height;
+    bool ExitShown;
+  } const Cases[] = {
+      {"larger than the form", 1200, 820, true},
+      {"too narrow for the exit button", 360, 600, false},
+  };
+  const auto ExpectCentred = [](TvcImageBtn* Button, TTabSheet* Page) {
+    EXPECT_EQ(Button->Top(), (Page->ClientHeight() - Button->Height()) / 2) << Page->Name();
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    WriteText("korcam.ini", "[Options]\nFormWidth=" + std::to_string(Case.Width) +
+                                "\nFormHeight=" + std::to_string(Case.Height) + "\n");
+    Start();
+    ASSERT_EQ(FormGhost->Width(), Case.Width);
+    ExpectCentred(FormGhost->vcImageBtnHide, FormGhost->TabSheetWebCam);
+    TvcButtonGroup* Pages = FormGhost->vcButtonGroupTitle;
+    TvcShapeBtn* Exit = FormGhost->vcShapeBtnExit;
+    EXPECT_EQ(Pages->Left() + Pages->Width() < Exit->Left(), Case.ExitShown);
+    EXPECT_EQ(Exit->Visible(), Case.ExitShown);
+    FormGhost->vcButtonGroupTitlevcShapeBtnImage->Click();
+    Pump();
+    ExpectCentred(FormGhost->vcImageBtnImageHide, FormGhost->TabSheetImage);
+    Stop();
+  }
+}
+
 // Temporary files a killed run left beside the settings file and the pictures go at the next start;
 // the user's files stay.
 TEST_F(StartUp, TemporaryFilesOfAKilledRunAreRemoved) {
