@@ -454,7 +454,7 @@ void TkvCustomDBGrid::PostEditText() {
       if (dynamic_cast<TFloatField*>(Field))
         Field->SetAsFloat(double(Value));
       else
-        Field->SetAsLargeInt(int64_t(std::nearbyint(Value)));
+        kvSetWholeNumber(Field, Value, Text);
     } else {
       Field->SetText(Text);
     }

@@ -1,9 +1,11 @@
 #include "kvcontrols/editors/common/kvdatetextutils.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "kvcontrols/editors/common/kvtextutils.h"
+#include "platform/db/field.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/numberformat.h"
 #include "platform/rtl/unicode.h"
@@ -391,12 +393,22 @@ bool kvFormattedTextToFloat(const std::string& Text, long double& Value, const s
     while (At < Text.size() && !IsNumberStart(Text[At], false)) ++At;
   }
   std::string Number;
+  const auto IsDigit = [](char Ch) { return Ch >= '0' && Ch <= '9'; };
   for (; At < Text.size(); ++At) {
     const char Ch = Text[At];
-    if (Ch == '(')
+    if (Ch == '(') {
       Number += '-';
-    else if ((Ch >= '0' && Ch <= '9') || Ch == Decimal)
+    } else if (IsDigit(Ch) || Ch == Decimal) {
       Number += Ch;
+    } else if ((Ch == 'E' || Ch == 'e') && !Number.empty() && IsDigit(Number.back())) {
+      // An exponent: its sign and digits follow at once ("EUR" after a number is no exponent).
+      size_t Digits = At + 1;
+      if (Digits < Text.size() && (Text[Digits] == '+' || Text[Digits] == '-')) ++Digits;
+      if (Digits >= Text.size() || !IsDigit(Text[Digits])) continue;
+      Number.append(Text, At, Digits - At);
+      for (At = Digits; At < Text.size() && IsDigit(Text[At]); ++At) Number += Text[At];
+      --At;
+    }
   }
   if (Negative) Number.insert(Number.begin(), '-');
   long double Read;
@@ -436,4 +448,14 @@ TkvDateTimePart kvDateTimePartAt(int Caret, const std::string& Text, bool TimeOn
 TkvDateTimePart kvTimePartAt(int Caret, const std::string& Text, const TFormatSettings& Settings) {
   if (Caret == 0) return dtpHour;
   return TimePartFrom(Caret, Text, 1, Settings);
+}
+
+void kvSetWholeNumber(TField* Field, long double Number, const std::string& Text) {
+  const long double Rounded = std::nearbyint(Number);  // ties to even
+  // Past the 64-bit range a cast would be undefined (and wrapped a number into an integer
+  // field's range); the field's own reading refuses it.
+  if (!(Rounded >= -9.2e18L && Rounded <= 9.2e18L))
+    Field->SetText(Text);
+  else
+    Field->SetAsLargeInt(int64_t(Rounded));
 }

@@ -16,6 +16,8 @@
 #include "platform/rtl/datetime_type.h"
 #include "platform/rtl/formatsettings.h"
 
+class TField;
+
 // The parts of a date/time text a caret can stand in.
 enum TkvDateTimePart : int {
   dtpDay = 0,
@@ -112,13 +114,19 @@ bool kvIsFloatText(const std::string& Text, const TFormatSettings& Settings = Fo
 long double kvFloatTextToValue(const std::string& Text, long double Default,
                                const TFormatSettings& Settings = FormatSettings());
 // Reads a number back from a formatted display text: "(" stands for a minus sign, a leading "-"
-// makes the number negative, digits and the decimal separator are collected and everything else
-// (blanks, currency symbols, thousand separators, letters) is skipped. An empty Text gives True
+// makes the number negative, digits and the decimal separator are collected, and so is an
+// exponent ("E" or "e" right after a digit, with its sign and digits, which the numeric key
+// filter lets a user type); everything else (blanks, currency symbols, thousand separators,
+// other letters) is skipped. An empty Text gives True
 // and leaves Value alone. When Format (a FormatFloat format) is given and the value read is
 // positive, but the text is what the format prints for its negative, the value is negated (for
 // formats whose negative section shows no minus sign).
 bool kvFormattedTextToFloat(const std::string& Text, long double& Value, const std::string& Format,
                             const TFormatSettings& Settings = FormatSettings());
+// Puts Number, read from Text, into an integer Field rounded to the nearest (ties to even). The
+// field checks the range: a number past even the 64-bit range goes in as Text, for the field to
+// refuse in its own words.
+void kvSetWholeNumber(TField* Field, long double Number, const std::string& Text);
 
 // The date or time part the caret stands in. TimeOnly texts are walked as times from the start;
 // otherwise the time is looked at once the caret has passed a date at the start of the text.

@@ -310,7 +310,7 @@ void TkvDBCustomEdit::UpdateData(TObject*) {
     const auto* Numeric = static_cast<TNumericField*>(F);
     if (kvFormattedTextToFloat(Value, Number, Numeric->DisplayFormat())) {
       if (IsInteger)
-        F->SetAsInteger(int32_t(std::nearbyint(double(Number))));  // ties to even
+        kvSetWholeNumber(F, Number, Value);
       else
         F->SetAsFloat(double(Number));
       return;

@@ -329,7 +329,7 @@ void TkvDataInspector::PostEditorToField() {
     if (!kvFormattedTextToFloat(Text, Number, Numeric->EditFormat()))
       Field->SetText(Text);
     else if (IsInteger)
-      Field->SetAsInteger(static_cast<int32_t>(std::nearbyint(static_cast<double>(Number))));
+      kvSetWholeNumber(Field, Number, Text);
     else
       Field->SetAsFloat(static_cast<double>(Number));
   } else {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "kvcontrols/editors/common/kvdrawing.h"
@@ -314,6 +315,50 @@ TEST_F(KvBoundEditTest, AValueTheFieldRefusesKeepsTheEditFocusedAndModified) {
   Pump();
   EXPECT_TRUE(Other->Focused());
   EXPECT_EQ(Data->FieldByName("Name")->AsString(), "Good");
+}
+
+// A number typed under a display format goes into the field as a number: past the integer
+// field's range the field refuses it (it was wrapped into the range), and an exponent counts.
+TEST_F(KvBoundEditTest, NumbersTypedUnderADisplayFormatKeepTheirValue) {
+  Data->Close();
+  Data->FieldDefs()->Clear();
+  Data->FieldDefs()->Add("Count", ftInteger);
+  Data->FieldDefs()->Add("Price", ftFloat);
+  Data->Open();
+  Data->AppendRecord({7, 2.5});
+  Data->First();
+  static_cast<TNumericField*>(Data->FieldByName("Count"))->SetDisplayFormat("#,##0");
+  static_cast<TNumericField*>(Data->FieldByName("Price"))->SetDisplayFormat("0.00");
+  Edit->SetDataField("Count");
+  Pump();
+  struct TCase {
+    const char* Typed;
+    bool Refused;
+  };
+  for (const TCase Case : {TCase{"99999999999", true}, TCase{"2147483648", true}, TCase{"1234", false}}) {
+    SCOPED_TRACE(Case.Typed);
+    Edit->SetFocus();
+    Pump();
+    Edit->SelectAll();
+    Type(std::u32string(Case.Typed, Case.Typed + strlen(Case.Typed)));
+    Other->SetFocus();
+    Pump();
+    EXPECT_EQ(Edit->Focused(), Case.Refused);
+    if (Case.Refused) {
+      EXPECT_EQ(Data->FieldByName("Count")->AsInteger(), 7);
+      Data->Cancel();
+      Pump();
+    } else {
+      EXPECT_EQ(Data->FieldByName("Count")->AsInteger(), 1234);
+    }
+  }
+  Other->SetFocus();
+  Pump();
+  Other->SelectAll();
+  Type(U"1e3");
+  Edit->SetFocus();
+  Pump();
+  EXPECT_EQ(Data->FieldByName("Price")->AsFloat(), 1000.0);
 }
 
 TEST_F(KvBoundEditTest, ReadOnlyOnABoundEditLeavesTheWindowToTheLink) {
