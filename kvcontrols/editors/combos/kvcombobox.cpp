@@ -757,7 +757,12 @@ bool TkvDBCustomComboBox::SelectEntry(int Index, bool SelectText) {
 
 void TkvDBCustomComboBox::KeyDown(WORD& Key, TShiftState Shift) {
   const bool Alt = Shift.Contains(ssAlt) || (GetKeyState(VK_MENU) & 0x8000) != 0;
-  if (Key == VK_RETURN && FHistoryList->Enabled()) AddToHistory(Text(), true);
+  // Kept at once: the list is read again from its storage before the combo is left (an opened
+  // drop-down reads it), which would lose an entry only held in memory.
+  if (Key == VK_RETURN && FHistoryList->Enabled()) {
+    AddToHistory(Text(), true);
+    FHistoryList->Save();
+  }
   if (kvIsEditingKey(Key) && Key != VK_BACK && Key != VK_DELETE && !Alt && !FListVisible && FAutoDropDown) {
     FAutoDroppingDown = true;
     DropDown();

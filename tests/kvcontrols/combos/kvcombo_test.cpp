@@ -15,6 +15,8 @@
 #include "platform/db/memorydataset.h"
 #include "platform/forms/core/form.h"
 #include "platform/forms/edits/edit.h"
+#include "platform/rtl/fileutils.h"
+#include "platform/rtl/inifiles.h"
 #include "platform/user/input.h"
 #include "tests/platform/forms/controltest.h"
 #include "tests/platform/forms/forms_fixture.h"
@@ -153,6 +155,34 @@ TEST_F(KvComboTest, ItemIndexWritesTheTextAndReadsTheList) {
   SetItems({"a\tAlpha", "b"});
   Combo->SetItemIndex(0);
   EXPECT_EQ(Combo->Text(), "Alpha");
+}
+
+// An entry accepted with Enter is kept, though the list read again from its file before the
+// combo is left (opening the drop-down reads it).
+TEST_F(KvComboTest, AnEntryAcceptedWithEnterSurvivesOpeningTheList) {
+  const std::string Ini = ScratchPath("AnEntryAcceptedWithEnter.ini");
+  DeleteFile(Ini);
+  TkvHistoryList* History = Combo->HistoryList();
+  History->SetFileName(Ini);
+  History->SetSection("Entered");
+  History->SetEnabled(true);
+  Combo->SetFocus();
+  Pump();
+  Combo->SelectAll();
+  Type(U"foo");
+  Stroke(VK_RETURN);
+  Stroke(VK_F4);
+  Stroke(VK_ESCAPE);
+  Combo->SelectAll();
+  Type(U"bar");
+  Stroke(VK_RETURN);
+  Other->SetFocus();
+  Pump();
+  TStringList Stored;
+  TIniFile(Ini).ReadSection("Entered", Stored);
+  EXPECT_EQ(Stored.Count(), 2);
+  EXPECT_GE(History->Items().IndexOf("foo"), 0);
+  DeleteFile(Ini);
 }
 
 TEST_F(KvComboTest, HistoryEntriesComeFirstNewestFirst) {
