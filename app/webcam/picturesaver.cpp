@@ -164,7 +164,15 @@ bool TPictureSaver::PictureDue() {
 // editor's limit holds here too.
 int32_t TPictureSaver::KeptCount() {
   const int32_t Limit = int32_t(FControls.SaveLast->MaxValue());
-  int32_t Kept = StrToInt(Trim(FWindow.Options().Text(TOptionKey::PictureSaveLast)));
+  const std::string SaveLast = Trim(FWindow.Options().Text(TOptionKey::PictureSaveLast));
+  int32_t Kept = 0;
+  if (!TryStrToInt(SaveLast, Kept)) {
+    // The row's editor takes a fraction, as every number row does, and its whole part counts;
+    // a text that is no number fails the save.
+    double Number = 0;
+    if (!NumberFromOptionText(SaveLast, Number)) Kept = StrToInt(SaveLast);
+    Kept = int32_t(std::clamp(std::trunc(Number), double(INT32_MIN), double(INT32_MAX)));
+  }
   if (Limit > 0 && Kept > Limit) Kept = Limit;
   return Kept;
 }
