@@ -94,9 +94,12 @@ void TVideoWindowSize::Step() {
   Screen->SetCursor(crHourGlass);
   try {
     const std::string Chosen = Options.Text(Row);
-    {
+    if (Window.Capture().Connected()) {
       FSizeApplying = true;
       TScopeExit Applied([this] { FSizeApplying = false; });
+      ApplyRow(Row);
+    } else {
+      // No camera settles the size: the video is laid out at the row's size at once.
       ApplyRow(Row);
     }
     AskCameraFor(Window);

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+
 #include "platform/capture/syntheticcamera.h"
 #include "platform/forms/graphics/bitmap.h"
 #include "tests/app/livepicture.h"
@@ -74,6 +77,23 @@ TEST_F(VideoSize, EverySizeOfTheStepKeepsBothStamps) {
     DataModule1->ActionVideoWindowSize->Execute();
     Tick();
     ExpectStampedAt(Step.Width, Step.Height);
+  }
+}
+
+// Without a camera the size action still lays the video out at the size it stepped to: the still
+// picture is composed at that size, with the stamps the rescale placed for it.
+TEST_F(VideoSize, TheSizeStepWithoutACameraLaysTheVideoOut) {
+  StartWith("[Options]\nSelect driver=no driver\n");
+  ASSERT_FALSE(FormGhost->Capture().Connected());
+  for (const auto& [Width, Height] : {std::pair{352, 288}, std::pair{640, 480}}) {
+    SCOPED_TRACE(std::to_string(Width) + " x " + std::to_string(Height));
+    DataModule1->ActionVideoWindowSize->Execute();
+    Tick();
+    EXPECT_EQ(FormGhost->VideoWidth(), Width);
+    EXPECT_EQ(FormGhost->vcPanel1->Width(), Width);
+    EXPECT_EQ(FormGhost->vcPanel1->Height(), Height);
+    ASSERT_NE(Composed(), nullptr);
+    EXPECT_EQ(Composed()->Width(), Width);
   }
 }
 
