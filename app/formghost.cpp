@@ -343,6 +343,7 @@ void TFormGhost::RestoreLayoutFromOptions() {
       FVideoHeight =
           StrToIntDef(Options.RestoreFormValue(TOptionKey::PanelHeight, "is not a video size"), 240);
   }
+  FComposer->SetPlacementSize(FVideoWidth, FVideoHeight);
   FOptionsPanel->SetRememberedWidth(Across(TOptionKey::SplitterLeft));
   FImageOptionsPanel->SetRememberedWidth(Across(TOptionKey::SplitterImageLeft));
   FSplitterAlbum = Across(TOptionKey::SplitterAlbum);
@@ -584,8 +585,13 @@ void TFormGhost::CloseForReal() {
 void TFormGhost::StoreLayoutInOptions() {
   TOptionTable& Options = *FOptions;
   TDataModule1* Module = DataModule1;
-  Options.SetText(TOptionKey::PanelWidth, IntToStr(FVideoWidth));
-  Options.SetText(TOptionKey::PanelHeight, IntToStr(FVideoHeight));
+  // The stamps' placements are stored with a size at which they are whole, which need not be the
+  // video size (gamer view's, a small one): a start takes its video size from its view's size row
+  // and scales the placements from the stored size to it, as from any other.
+  int32_t PlacementWidth = FVideoWidth, PlacementHeight = FVideoHeight;
+  FComposer->StoreWholePlacements(PlacementWidth, PlacementHeight);
+  Options.SetText(TOptionKey::PanelWidth, IntToStr(PlacementWidth));
+  Options.SetText(TOptionKey::PanelHeight, IntToStr(PlacementHeight));
   if (!Options.Checked(TOptionKey::GamerViewEnable)) {
     Options.SetText(TOptionKey::FormWidth, IntToStr(Width()));
     Options.SetText(TOptionKey::FormHeight, IntToStr(Height()));

@@ -317,6 +317,12 @@ void TComposer::SetPlacements(float TextX, float TextY, float TimeX, float TimeY
 
 namespace {
 
+// The rows of the placements, in the order of TPlacement.
+constexpr TOptionKey PlacementKeys[] = {
+    TOptionKey::TextHorizontalPlacement,    TOptionKey::TextVerticalPlacement,
+    TOptionKey::TimeHorizontalPlacement,    TOptionKey::TimeVerticalPlacement,
+    TOptionKey::PictureHorizontalPlacement, TOptionKey::PictureVerticalPlacement};
+
 // A placement in whole pixels. Single precision rounds the largest whole numbers up past their
 // range (2147483647 becomes 2^31), and a conversion from there wrapped to the other sign: a
 // stamp typed at the right-hand end came back at the left after two size changes. Held at the
@@ -328,7 +334,32 @@ int32_t WholePlacement(float Value) {
   return int32_t(Value);
 }
 
+// Scaled there and back, a whole placement may come out a hair below itself (29.999998 for 30),
+// which cut to whole pixels would move it; a fraction a video size gives is far larger.
+bool IsWhole(float Value) {
+  return std::fabs(Value - std::round(Value)) <= 1e-3f;
+}
+
 }  // namespace
+
+void TComposer::SetPlacementSize(int32_t Width, int32_t Height) {
+  FPlacementWidth = Width;
+  FPlacementHeight = Height;
+  FWholeWidth = FWholeHeight = 0;
+  TakeWholePlacements();
+}
+
+bool TComposer::TakeWholePlacements() {
+  if (FPlacementWidth <= 0 || FPlacementHeight <= 0) return false;
+  if (!std::all_of(std::begin(FPlacements), std::end(FPlacements), IsWhole)) return false;
+  FWholeWidth = FPlacementWidth;
+  FWholeHeight = FPlacementHeight;
+  for (size_t Index = 0; Index < std::size(FPlacements); ++Index) {
+    FPlacements[Index] = std::round(FPlacements[Index]);
+    FWholePlacements[Index] = WholePlacement(FPlacements[Index]);
+  }
+  return true;
+}
 
 void TComposer::RescaleStampPlacements(int32_t OldWidth, int32_t OldHeight, int32_t NewWidth,
                                        int32_t NewHeight) {
@@ -336,23 +367,52 @@ void TComposer::RescaleStampPlacements(int32_t OldWidth, int32_t OldHeight, int3
   // proportions: the placements stay where they are along that side.
   const bool Horizontal = OldWidth > 0 && NewWidth > 0;
   const bool Vertical = OldHeight > 0 && NewHeight > 0;
-  const TOptionKey Keys[] = {TOptionKey::TextHorizontalPlacement,    TOptionKey::TextVerticalPlacement,
-                             TOptionKey::TimeHorizontalPlacement,    TOptionKey::TimeVerticalPlacement,
-                             TOptionKey::PictureHorizontalPlacement, TOptionKey::PictureVerticalPlacement};
-  for (size_t Index = 0; Index < std::size(Keys); ++Index) {
+  for (size_t Index = 0; Index < std::size(FPlacements); ++Index) {
     const bool AlongWidth = Index % 2 == 0;
     float& Value = FPlacements[Index];
     // The stored placements keep their fractions, so sizes that go back and forth do not drift.
     if (AlongWidth && Horizontal) Value = float(NewWidth) * Value / float(OldWidth);
     if (!AlongWidth && Vertical) Value = float(NewHeight) * Value / float(OldHeight);
-    const int32_t Pixels = WholePlacement(Value);
-    FWindow.Options().SetText(Keys[Index], IntToStr(Pixels));
+  }
+  FPlacementWidth = NewWidth;
+  FPlacementHeight = NewHeight;
+  // Back at the size the user's numbers belong to, the placements are those numbers again.
+  if (NewWidth == FWholeWidth && NewHeight == FWholeHeight)
+    for (size_t Index = 0; Index < std::size(FPlacements); ++Index)
+      FPlacements[Index] = float(FWholePlacements[Index]);
+  else
+    TakeWholePlacements();
+  for (size_t Index = 0; Index < std::size(FPlacements); ++Index) {
+    const int32_t Pixels = WholePlacement(FPlacements[Index]);
+    FWindow.Options().SetText(PlacementKeys[Index], IntToStr(Pixels));
     PlacementEditor(TPlacement(Index))->SetValue(Pixels);
   }
 }
 
 void TComposer::FollowEditor(TPlacement Placement) {
+  const size_t Index = size_t(Placement);
   const int32_t Value = WholeOptionNumber(PlacementEditor(Placement));
-  float& Stored = FPlacements[size_t(Placement)];
-  if (Value != WholePlacement(Stored)) Stored = float(Value);
+  float& Stored = FPlacements[Index];
+  if (Value == WholePlacement(Stored)) return;
+  Stored = float(Value);
+  // The user's number holds at this size. Where the others are not whole here, it is carried to
+  // the size they are whole at, to the nearest pixel there.
+  if (FPlacementWidth == FWholeWidth && FPlacementHeight == FWholeHeight) {
+    FWholePlacements[Index] = Value;
+  } else if (!TakeWholePlacements()) {
+    const bool AlongWidth = Index % 2 == 0;
+    const int32_t From = AlongWidth ? FPlacementWidth : FPlacementHeight;
+    const int32_t To = AlongWidth ? FWholeWidth : FWholeHeight;
+    FWholePlacements[Index] =
+        From > 0 && To > 0 ? WholePlacement(std::round(float(To) * Stored / float(From))) : Value;
+  }
+}
+
+void TComposer::StoreWholePlacements(int32_t& Width, int32_t& Height) {
+  if (FWholeWidth <= 0 || FWholeHeight <= 0) return;
+  if (Width == FWholeWidth && Height == FWholeHeight) return;
+  for (size_t Index = 0; Index < std::size(FWholePlacements); ++Index)
+    FWindow.Options().SetText(PlacementKeys[Index], IntToStr(FWholePlacements[Index]));
+  Width = FWholeWidth;
+  Height = FWholeHeight;
 }

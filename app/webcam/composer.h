@@ -108,9 +108,18 @@ class TComposer {
   // ---- the stamp placements --------------------------------------------------------------------
   // The placements as the options hold them (start-up).
   void SetPlacements(float TextX, float TextY, float TimeX, float TimeY, float PictureX, float PictureY);
+  // The video size the placements the options held belong to (start-up, once that size is known):
+  // they are the user's whole numbers there.
+  void SetPlacementSize(int32_t Width, int32_t Height);
   // Moves the three placements from one video size to another, keeping their fractions, and
   // writes them into their rows and editors.
   void RescaleStampPlacements(int32_t OldWidth, int32_t OldHeight, int32_t NewWidth, int32_t NewHeight);
+  // For the settings file, which keeps the placements as whole numbers with one video size: at a
+  // size where they are not whole (gamer view's 176 x 144 splits pixels), rows cut to whole pixels
+  // would bring the stamps back moved at the next start, a little more each run. So where the
+  // video size to be stored (Width x Height) is not the last size the placements were all whole
+  // at, their rows get the placements of that size, and Width and Height become it.
+  void StoreWholePlacements(int32_t& Width, int32_t& Height);
   // A placement the user typed becomes the stored one, so that the next size change moves it
   // from where the user put it; a value that only writes the stored placement back leaves its
   // fraction alone.
@@ -147,4 +156,14 @@ class TComposer {
   bool FLending = false;
   HBITMAP FLentImage = nullptr;
   float FPlacements[6] = {};
+  // The video size the placements belong to, and the last size at which they were all whole with
+  // those whole values: the user's own numbers (0 x 0 before start-up has told).
+  int32_t FPlacementWidth = 0;
+  int32_t FPlacementHeight = 0;
+  int32_t FWholeWidth = 0;
+  int32_t FWholeHeight = 0;
+  int32_t FWholePlacements[6] = {};
+  // Takes the present placements as the whole ones when every one of them is whole at the present
+  // size (a size that is no size keeps the former).
+  bool TakeWholePlacements();
 };

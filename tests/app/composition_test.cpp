@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <set>
 
@@ -334,6 +335,62 @@ TEST_F(Composition, PlacementsRescaleWithoutDriftAndNeverFromNothing) {
   FormGhost->Composer().RescaleStampPlacements(320, 240, 640, 480);
   EXPECT_EQ(Option("Text horisontal placement")->EditText(), "2147483647");
   EXPECT_EQ(Option("Text vertical placement")->EditText(), "-2147483648");
+}
+
+// Runs closed at a size that splits pixels (gamer view's, a small video size) bring the stamps and
+// the watermark back where the user put them once the size is back: the settings file keeps the
+// user's whole numbers, not the placements cut at that size, so nothing creeps run after run.
+TEST_F(Composition, PlacementsSurviveRunsClosedAtASizeThatSplitsPixels) {
+  struct TCase {
+    const char* Name;
+    std::function<void()> Leave, Return;
+  } Cases[] = {
+      {"gamer view, 176 x 144", [] { FormGhost->SwitchGamerView(true); },
+       [] { FormGhost->SwitchGamerView(false); }},
+      {"a small video size, 160 x 120",
+       [] {
+         for (int Step = 0; Step < 3; ++Step) DataModule1->ActionVideoWindowSize->Execute();
+       },
+       [] {
+         for (int Step = 0; Step < 2; ++Step) DataModule1->ActionVideoWindowSize->Execute();
+       }},
+  };
+  const std::pair<const char*, const char*> Placements[] = {
+      {"Text horisontal placement", "30"},    {"Text vertical placement", "5"},
+      {"Time horisontal placement", "190"},   {"Time vertical placement", "5"},
+      {"Picture horisontal placement", "10"}, {"Picture vertical placement", "7"}};
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    StartWith(
+        "[Options]\nSelect driver=no driver\nPicture horisontal placement=10\nPicture vertical "
+        "placement=7\n");
+    ASSERT_EQ(FormGhost->VideoWidth(), 320);
+    for (int Round = 1; Round <= 3; ++Round) {
+      SCOPED_TRACE(testing::Message() << "round " << Round);
+      Case.Leave();
+      ASSERT_NE(FormGhost->VideoWidth(), 320);
+      CloseForReal();
+      Restart();
+      Case.Return();
+      ASSERT_EQ(FormGhost->VideoWidth(), 320);
+      ASSERT_EQ(FormGhost->VideoHeight(), 240);
+      for (const auto& [Key, Text] : Placements) EXPECT_EQ(Option(Key)->EditText(), Text) << Key;
+    }
+    Stop();
+  }
+
+  // A placement typed at such a size comes back as typed there, and as the pixel nearest to it
+  // at the size the others are whole at (17 at 176 wide is 30.9 at 320); the others stay.
+  StartWith("[Options]\nSelect driver=no driver\n");
+  FormGhost->SwitchGamerView(true);
+  FormGhost->kvDBSpinEditTextPlacementHorizontal->SetValue(17);
+  CloseForReal();
+  Restart();
+  EXPECT_EQ(Option("Text horisontal placement")->EditText(), "17");
+  FormGhost->SwitchGamerView(false);
+  EXPECT_EQ(Option("Text horisontal placement")->EditText(), "31");
+  EXPECT_EQ(Option("Time horisontal placement")->EditText(), "190");
+  EXPECT_EQ(Option("Text vertical placement")->EditText(), "5");
 }
 
 // Both stamp formats come back from the settings file at start-up, also a format the list lacks,
