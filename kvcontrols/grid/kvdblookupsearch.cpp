@@ -375,10 +375,10 @@ void TkvDBCustomLookupCombo::TakeHighlightedRecord() {
 void TkvDBCustomLookupCombo::AcceptGridValue(TObject*) {
   ValueInList = true;
   if (IsBound()) {
-    if (!FDataLink->Editing() && !Modified()) {
-      FDataLink->Edit();
-      if (!FDataLink->Editing() && !IsLinkBound()) return;
-    }
+    // Nothing was typed or picked (a pick by keys or a search puts the link into edit first):
+    // taking the row already shown must leave the record as it is, or the next move posts it.
+    if (!FDataLink->Editing() && !Modified()) return;
+    FDataLink->Edit();
     if (!FDataLink->Editing() && !IsLinkBound()) return;
     if (IsLinkBound()) {
       TDataSet* Own = Field()->DataSet();

@@ -513,6 +513,27 @@ void TkvRadioGroup::SetValues(TStrings* Value) {
 
 void TkvRadioGroup::ValuesChange(TStringList&) {
   DataChange(nullptr);
+  SelectItemOfValue();
+}
+
+void TkvRadioGroup::ItemsChange(TStringList& Sender) {
+  TkvCustomRadioGroup::ItemsChange(Sender);
+  SelectItemOfValue();
+}
+
+int TkvRadioGroup::IndexOfValue(const std::string& Value) const {
+  for (int Index = 0; Index < Items()->Count(); ++Index)
+    if (GetItemValue(Index) == Value) return Index;
+  return -1;
+}
+
+void TkvRadioGroup::SelectItemOfValue() {
+  // A value read from the field before the lists named it left no item chosen, and reading the
+  // same value again is no change; an unbound group keeps the item it was given.
+  if (Reading() || !FDataLink->Field()) return;
+  FChanging = true;
+  const TScopeExit Clear([this] { FChanging = false; });
+  SetItemIndex(IndexOfValue(FValue));
 }
 
 std::string TkvRadioGroup::GetItemValue(int Index) const {
@@ -532,13 +553,7 @@ void TkvRadioGroup::SetValue(const std::string& Value) {
   if (Value == FValue) return;
   FChanging = true;
   const TScopeExit Clear([this] { FChanging = false; });
-  int Found = -1;
-  for (int Index = 0; Index < Items()->Count(); ++Index)
-    if (GetItemValue(Index) == Value) {
-      Found = Index;
-      break;
-    }
-  SetItemIndex(Found);
+  SetItemIndex(IndexOfValue(Value));
   FValue = Value;
   Change();
 }

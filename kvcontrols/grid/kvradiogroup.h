@@ -92,7 +92,7 @@ class TkvCustomRadioGroup : public TkvCustomTransparentGroupBox {
   void KeyDown(WORD& Key, TShiftState Shift) override;
   // A button was checked (its OnClick): the group's choice follows.
   void ButtonClick(TObject* Sender);
-  void ItemsChange(TStringList& Sender);
+  virtual void ItemsChange(TStringList& Sender);
   bool Reading() const;
 
   TColor FPaintedBackgroundColor = clNone;
@@ -145,12 +145,18 @@ class TkvRadioGroup : public TkvCustomRadioGroup {
  protected:
   void Paint() override;
   void KeyPress(char32_t& Key) override;
+  void ItemsChange(TStringList& Sender) override;
   virtual void Change();
 
  private:
   void DataChange(TObject* Sender);
   void UpdateData(TObject* Sender);
   void ValuesChange(TStringList& Sender);
+  // The first item whose value equals Value, or -1.
+  int IndexOfValue(const std::string& Value) const;
+  // Bound to a field: chooses again the item of the current value after the items or the values
+  // changed, without firing OnChange (the value itself is the same).
+  void SelectItemOfValue();
 
   std::unique_ptr<TFieldDataLink> FDataLink;
   std::unique_ptr<TStringList> FValues;

@@ -68,6 +68,8 @@ struct TFilterExpression::TNode {
   const TNode* Right = nullptr;
   int Column = -1;
   TOperand Constant;
+  // A constant written as a 16-bit literal: its bits may stand for a word above 32767.
+  bool SmallLiteral = false;
 };
 
 TFilterExpression::~TFilterExpression() = default;
@@ -149,8 +151,9 @@ class TDecoder {
       }
     } else if (Class == 5 && Code == 14) {
       Made->Kind = TNodeKind::Constant;
-      Status = Constant(Read<uint16_t>(Slot + 8), Read<uint16_t>(Slot + 10), Read<uint16_t>(Slot + 12),
-                        Made->Constant);
+      const uint16_t Type = Read<uint16_t>(Slot + 8);
+      Made->SmallLiteral = Type == fltSmallint;
+      Status = Constant(Type, Read<uint16_t>(Slot + 10), Read<uint16_t>(Slot + 12), Made->Constant);
     } else {
       Status = engInvalidFilter;
     }
@@ -278,11 +281,22 @@ class TEvaluator {
       case fopDivide:
         return Arithmetic(Node->Code, Evaluate(Node->Left), Evaluate(Node->Right));
       default:
-        return Condition(Compare(Node->Code, Evaluate(Node->Left), Evaluate(Node->Right)));
+        return Condition(Compare(Node->Code, Side(Node->Left, Node->Right), Side(Node->Right, Node->Left)));
     }
   }
 
  private:
+  // The 16-bit literal is read as signed, which suits small integers; set against a word field it
+  // holds the word's low 16 bits, so 40000 must not be taken for -25536.
+  TOperand Side(const TFilterExpression::TNode* Node, const TFilterExpression::TNode* Other) const {
+    TOperand Result = Evaluate(Node);
+    if (Node->Kind == TNodeKind::Constant && Node->SmallLiteral && Other->Kind == TNodeKind::Field &&
+        static_cast<size_t>(Other->Column) < FTypes.size() &&
+        FTypes[static_cast<size_t>(Other->Column)] == ftWord && Result.Value.IsInteger())
+      Result.Value = TFieldValue(Result.Value.Integer() & 0xFFFF);
+    return Result;
+  }
+
   static TOperand Condition(bool Value) {
     TOperand Result;
     Result.Value = TFieldValue(Value);

@@ -276,6 +276,41 @@ TEST_P(TKvFilterTest, FilterTextsKeepTheMatchingRecords) {
   EXPECT_EQ(Ids(*Table).size(), People.size()) << "the empty text removes the filter";
 }
 
+// A word constant travels as its low 16 bits, the same bits a negative small integer has: read
+// as signed, 40000 became -25536 and every comparison above 32767 went the wrong way.
+TEST_P(TKvFilterTest, AWordFieldComparesAboveTheSignedRange) {
+  {
+    TOwned<TTable> Create = MakeTable("Words");
+    Create->FieldDefs()->Add("ID", ftAutoInc, 0, false);
+    Create->FieldDefs()->Add("W", ftWord, 0, false);
+    Create->CreateTable();
+    Create->Open();
+    for (int Word : {10, 40000, 65535}) {
+      Create->Append();
+      Create->FieldByName("W")->SetAsInteger(Word);
+      Create->Post();
+    }
+  }
+  TOwned<TkvTable> Table = MakeKvTable("Words");
+  Table->Open();
+  // PostgreSQL has no unsigned 16-bit type and gives the column back as an integer; the records
+  // found must be the same.
+  if (GetParam() == TBackend::SQLite) ASSERT_EQ(Table->FieldByName("W")->DataType(), ftWord);
+  const TFilterCase Cases[] = {
+      {"equal above the signed range", "W = 40000", {2}},
+      {"less than", "W < 40000", {1}},
+      {"from the first unsigned-only value", "W >= 32768", {2, 3}},
+      {"the largest word", "W = 65535", {3}},
+      {"small values as before", "W > 100", {2, 3}},
+  };
+  for (const TFilterCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Table->SetkvFilter(Lines({Case.Text}).get());
+    EXPECT_EQ(Ids(*Table), Case.Ids);
+    EXPECT_TRUE(Messages.Texts.empty());
+  }
+}
+
 TEST_P(TKvFilterTest, AFilterThatDoesNotCompileFiltersNothing) {
   CreatePeople();
   TOwned<TkvTable> Table = MakeKvTable();

@@ -391,6 +391,48 @@ TEST_F(LookupTest, EscapeAndRefusedCloseUpLeaveTheFieldAlone) {
   EXPECT_EQ(Combo->SavedDisplayText, "Green");
 }
 
+// Opening the drop-down and closing it on the row already shown changes nothing, so the record
+// must not go into edit: a later move would post it unchanged, with its events and its locks.
+// Whatever is actually picked still reaches the field once.
+TEST_F(LookupTest, TakingTheRowAlreadyShownLeavesTheRecordUnedited) {
+  TkvDBLookupCombo* Combo = MakeCombo(Colors);
+  int Changes = 0;
+  Orders->FieldByName("ColorID")->OnChange = TFieldNotifyEvent([&](TField*) { ++Changes; });
+  Focus(Combo);
+  Keys({VK_F4, VK_RETURN});
+  EXPECT_FALSE(Combo->IsDroppedDown());
+  EXPECT_EQ(Orders->State(), dsBrowse) << "F4, Enter";
+  // The button closing the open drop-down takes its row the same way.
+  InjectMouseClick(1, ButtonPoint(Combo).x, ButtonPoint(Combo).y);
+  Pump();
+  ASSERT_TRUE(Combo->IsDroppedDown());
+  InjectMouseClick(1, ButtonPoint(Combo).x, ButtonPoint(Combo).y);
+  Pump();
+  EXPECT_FALSE(Combo->IsDroppedDown());
+  EXPECT_EQ(Orders->State(), dsBrowse) << "button, button";
+  EXPECT_EQ(Changes, 0);
+  EXPECT_EQ(StoredColor(), 3);
+  EXPECT_EQ(Combo->Text(), "Blue");
+
+  Keys({VK_F4, VK_DOWN, VK_RETURN});
+  EXPECT_EQ(Orders->State(), dsEdit);
+  EXPECT_EQ(Changes, 1);
+  EXPECT_NE(StoredColor(), 3);
+  Orders->Cancel();
+
+  // From an empty key: the drop-down offers a row, but Enter without a choice keeps the key empty.
+  Orders->Edit();
+  Orders->FieldByName("ColorID")->Clear();
+  Orders->Post();
+  Pump();
+  ASSERT_EQ(Combo->Text(), "");
+  Changes = 0;
+  Keys({VK_F4, VK_ESCAPE, VK_F4, VK_RETURN});
+  EXPECT_EQ(Orders->State(), dsBrowse) << "from an empty key";
+  EXPECT_TRUE(Orders->FieldByName("ColorID")->IsNull());
+  EXPECT_EQ(Changes, 0);
+}
+
 TEST_F(LookupTest, ButtonOpensAndAClickOnARowPicksIt) {
   TkvDBLookupCombo* Combo = MakeCombo(Colors);
   InjectMouseClick(1, ButtonPoint(Combo).x, ButtonPoint(Combo).y);

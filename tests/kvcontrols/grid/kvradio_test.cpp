@@ -215,6 +215,38 @@ TEST_F(RadioTest, BoundGroupFollowsAndWritesItsField) {
   EXPECT_EQ(Group->ItemIndex(), 0);
 }
 
+// A group bound before its items and values are filled already holds the field's value; the item
+// of that value must show as soon as the lists name it, without waiting for the record to move.
+TEST_F(RadioTest, BoundGroupShowsItsValueOnceItemsAndValuesArrive) {
+  FillSales(3);
+  auto* Group = MakeGroup(Form, {});
+  Group->SetDataSource(Source);
+  Group->SetDataField("Active");
+  ASSERT_EQ(Group->Value(), "True");
+  int Changes = 0;
+  Group->OnChange = TNotifyEvent([&](TObject*) { ++Changes; });
+  auto Refill = [](TStrings* List, std::initializer_list<const char*> Lines) {
+    List->Clear();
+    for (const char* Line : Lines) List->Add(Line);
+  };
+  Group->Items()->Add("On");
+  Group->Items()->Add("Off");
+  EXPECT_EQ(Group->ItemIndex(), -1) << "no item has the value yet";
+  Group->Values()->Add("True");
+  Group->Values()->Add("False");
+  EXPECT_EQ(Group->ItemIndex(), 0) << "values filled";
+  // Reordered values move the choice with them.
+  Refill(Group->Values(), {"False", "True"});
+  EXPECT_EQ(Group->ItemIndex(), 1) << "values reordered";
+  // Items whose own text is the value: the items' change is enough.
+  Group->Values()->Clear();
+  Refill(Group->Items(), {"False", "True", "Unknown"});
+  EXPECT_EQ(Group->ItemIndex(), 1) << "items named by value";
+  EXPECT_EQ(Changes, 0) << "the value itself never changed";
+  EXPECT_EQ(Set->State(), dsBrowse);
+  EXPECT_EQ(Group->Value(), "True");
+}
+
 TEST_F(RadioTest, ArrowPastTheLastButtonGoesToTheGrid) {
   FillSales(3);
   auto* Grid = MakeGrid(400, 150);
