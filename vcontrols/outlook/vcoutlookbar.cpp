@@ -294,6 +294,17 @@ void TvcOutlookPages::ArrangeButtons() {
       for (int Index = 0; Index < Count(); ++Index)
         if (TvcCustomBitBtn* Button = Items(Index)->Button()) Button->SetClicksSuppressed(false);
     });
+    // The steps let messages through: a dialog closing itself then (a key, a timer) would free
+    // the bar and its buttons under the slide and the page change around it. Its release waits.
+    std::vector<TCustomForm*> Forms;
+    for (TWinControl* Parent = Bar->Parent(); Parent; Parent = Parent->Parent())
+      if (auto* Form = dynamic_cast<TCustomForm*>(Parent)) {
+        Form->HoldRelease();
+        Forms.push_back(Form);
+      }
+    TScopeExit Hold([&Forms] {
+      for (TCustomForm* Form : Forms) Form->EndReleaseHold();
+    });
     AnimateControls(Entries, Interval, Steps,
                     [this](TControl* Control, const RECT& Rect) { PlaceControl(Control, Rect); });
   }

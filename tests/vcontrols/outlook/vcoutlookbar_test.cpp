@@ -257,6 +257,53 @@ TEST_F(OutlookBarTest, APageChangeAskedForDuringASlideIsUndone) {
   EXPECT_FALSE(Page(1)->Panel()->Visible());
 }
 
+// A dialog that frees itself when closed, closed while a page slides in: the slide lets the
+// release through between its steps, and the dialog must go only after the slide and the page
+// change are done with its bar and buttons.
+TEST_F(OutlookBarTest, ADialogReleasedDuringASlideGoesAfterIt) {
+  for (const bool ByKey : {true, false}) {
+    SCOPED_TRACE(ByKey ? "Escape pressed while a clicked page slides in"
+                       : "released before a page set in code");
+    auto* Dialog = new TForm(nullptr);
+    Dialog->SetBounds(0, 0, 300, 360);
+    Dialog->SetKeyPreview(true);
+    Dialog->OnKeyDown = TKeyEvent([Dialog](TObject*, WORD& Key, TShiftState) {
+      if (Key == VK_ESCAPE) Dialog->Close();
+    });
+    Dialog->OnClose = TCloseEvent([](TObject*, TCloseAction& Action) { Action = caFree; });
+    auto* DialogBar = new TvcOutlookBar(Dialog);
+    DialogBar->SetParent(Dialog);
+    DialogBar->SetBounds(0, 0, 223, 304);
+    std::vector<std::string> DialogChanges;
+    DialogBar->OnChange = TvcButtonGroupChangeEvent(
+        [&](TvcCustomButtonGroup*, TvcButtonGroupItem* Old, TvcButtonGroupItem* New) {
+          DialogChanges.push_back((Old ? std::to_string(Old->Index()) : "-") + ">" +
+                                  std::to_string(New->Index()));
+        });
+    for (int I = 0; I < 3; ++I) DialogBar->OutlookItems()->Add();
+    Dialog->Show();
+    Pump();
+    DialogChanges.clear();
+    const auto Life = Dialog->LifeToken();
+    TvcCustomBitBtn* Button = DialogBar->OutlookItems()->Items(2)->Button();
+    if (ByKey) {
+      MouseDown(Button, 5, 5);
+      const POINT At = Button->ClientToScreen(POINT{5, 5});
+      // The release and the key wait in the queue together: the key arrives during the slide.
+      InjectMouseButton(VK_LBUTTON, false, At.x, At.y);
+      InjectKeyStroke(VK_ESCAPE);
+      Pump();
+    } else {
+      Dialog->Release();
+      DialogBar->SetActivePage(Button);
+      ASSERT_TRUE(Life->Alive) << "the page change ran to its end on a whole dialog";
+      Pump();
+    }
+    EXPECT_EQ(DialogChanges, (std::vector<std::string>{"0>2"}));
+    EXPECT_FALSE(Life->Alive) << "the release was kept, not lost";
+  }
+}
+
 TEST_F(OutlookBarTest, ReadFromAFormThePanelsGoToThePagesInOrder) {
   Bar->Free();
   Bar = nullptr;
