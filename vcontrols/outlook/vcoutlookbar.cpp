@@ -143,8 +143,10 @@ void TvcOutlookPage::CreateOutlookList() {
 }
 
 void TvcOutlookPage::Activate() {
+  // The change handlers may free this page while it is selected: the pages are taken first.
+  auto* Pages = dynamic_cast<TvcOutlookPages*>(Collection());
   SetSelected(true);
-  if (auto* Pages = dynamic_cast<TvcOutlookPages*>(Collection())) Pages->ArrangeButtons();
+  if (Pages) Pages->ArrangeButtons();
 }
 
 // --- TvcOutlookPages ------------------------------------------------------------------------------

@@ -231,6 +231,41 @@ TEST_F(ButtonGroupTest, SelectionReportsTheOldAndTheNewItem) {
   EXPECT_FALSE(Item(0)->Button()->Font()->Style().Contains(fsBold));
 }
 
+// An OnChange that builds the items anew frees the item (and button) being selected under the
+// selection change: whatever way the selection came, it ends on the new items.
+TEST_F(ButtonGroupTest, AnOnChangeMayRebuildTheItems) {
+  enum TWay { ByCode, ByKey, ByClick };
+  for (const TWay Way : {ByCode, ByKey, ByClick}) {
+    SCOPED_TRACE(Way == ByCode ? "in code" : Way == ByKey ? "an arrow key" : "a click");
+    Group->ButtonItems()->ClearItems();
+    Group->SetBounds(0, 0, 80, 120);
+    Add(3);
+    int Rebuilds = 0;
+    Group->OnChange =
+        TvcButtonGroupChangeEvent([&](TvcCustomButtonGroup*, TvcButtonGroupItem*, TvcButtonGroupItem*) {
+          if (Rebuilds++ > 0) return;
+          Group->ButtonItems()->ClearItems();
+          Add(4);
+        });
+    Form->Show();
+    Pump();
+    if (Way == ByCode) {
+      Group->SetSelected(Item(1));
+    } else if (Way == ByKey) {
+      Group->SetFocus();
+      Pump();
+      Keys({VK_DOWN});
+    } else {
+      Click(Item(1)->Button(), 5, 5);
+    }
+    Pump();
+    EXPECT_EQ(Rebuilds, 1);
+    ASSERT_EQ(Group->ButtonItems()->Count(), 4);
+    EXPECT_EQ(Group->Selected(), nullptr) << "the new buttons are all up";
+    EXPECT_EQ(BoundsOf(3).top, 91) << "and laid out as four buttons are";
+  }
+}
+
 TEST_F(ButtonGroupTest, ClickStylesDecideHowButtonsToggle) {
   Group->SetBounds(0, 0, 80, 90);
   Add(3);

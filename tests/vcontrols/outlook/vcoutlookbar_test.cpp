@@ -304,6 +304,26 @@ TEST_F(OutlookBarTest, ADialogReleasedDuringASlideGoesAfterIt) {
   }
 }
 
+// An OnChange that builds the pages anew frees the page being activated: the page change (and
+// the first page's activation among the new ones) ends on the new pages.
+TEST_F(OutlookBarTest, AnOnChangeMayRebuildThePages) {
+  Add(3);
+  Form->Show();
+  Pump();
+  int Rebuilds = 0;
+  Bar->OnChange =
+      TvcButtonGroupChangeEvent([&](TvcCustomButtonGroup*, TvcButtonGroupItem*, TvcButtonGroupItem*) {
+        if (Rebuilds++ > 0) return;
+        Bar->OutlookItems()->ClearItems();
+        Add(4);
+      });
+  Bar->SetActivePage(Page(2)->Button());
+  Pump();
+  ASSERT_EQ(Bar->OutlookItems()->Count(), 4);
+  EXPECT_EQ(Bar->Selected(), Page(0)) << "the first new page is active";
+  EXPECT_EQ(PanelAt(0), (RECT{0, 20, 223, 244})) << "304 - 4 * 20 high, under its button";
+}
+
 TEST_F(OutlookBarTest, ReadFromAFormThePanelsGoToThePagesInOrder) {
   Bar->Free();
   Bar = nullptr;
