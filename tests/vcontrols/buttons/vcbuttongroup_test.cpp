@@ -266,6 +266,29 @@ TEST_F(ButtonGroupTest, AnOnChangeMayRebuildTheItems) {
   }
 }
 
+// An access key selects its button the way a click does: the group reports the change and bolds
+// the new button; the key of the button already selected changes nothing.
+TEST_F(ButtonGroupTest, AnAccessKeySelectsLikeAClick) {
+  Group->SetBounds(0, 0, 80, 90);
+  Add(3);
+  Item(0)->Button()->SetCaption("&Options");
+  Item(1)->Button()->SetCaption("&Effects");
+  Item(2)->Button()->SetCaption("A&bout");
+  Group->SetSelected(Item(0));
+  Form->Show();
+  Pump();
+  Events.clear();
+  EXPECT_EQ(Form->Perform(CM_DIALOGCHAR, 'b', 0), 1);
+  EXPECT_EQ(Group->Selected(), Item(2));
+  EXPECT_EQ(Events, (std::vector<std::string>{"changing 0>2", "change 0>2"}));
+  EXPECT_TRUE(Item(2)->Button()->Font()->Style().Contains(fsBold));
+  EXPECT_FALSE(Item(0)->Button()->Font()->Style().Contains(fsBold));
+  Events.clear();
+  EXPECT_EQ(Form->Perform(CM_DIALOGCHAR, 'b', 0), 1);
+  EXPECT_EQ(Group->Selected(), Item(2));
+  EXPECT_TRUE(Events.empty());
+}
+
 TEST_F(ButtonGroupTest, ClickStylesDecideHowButtonsToggle) {
   Group->SetBounds(0, 0, 80, 90);
   Add(3);

@@ -324,6 +324,18 @@ TEST_F(OutlookBarTest, AnOnChangeMayRebuildThePages) {
   EXPECT_EQ(PanelAt(0), (RECT{0, 20, 223, 244})) << "304 - 4 * 20 high, under its button";
 }
 
+TEST_F(OutlookBarTest, AnAccessKeyOpensItsPage) {
+  Add(3);
+  Page(2)->Button()->SetCaption("A&bout");
+  Form->Show();
+  Pump();
+  Changes.clear();
+  EXPECT_EQ(Form->Perform(CM_DIALOGCHAR, 'b', 0), 1);
+  EXPECT_EQ(Changes, (std::vector<std::string>{"0>2"}));
+  EXPECT_EQ(PanelAt(2), (RECT{0, 60, 223, 304}));
+  EXPECT_FALSE(Page(0)->Panel()->Visible());
+}
+
 TEST_F(OutlookBarTest, ReadFromAFormThePanelsGoToThePagesInOrder) {
   Bar->Free();
   Bar = nullptr;
