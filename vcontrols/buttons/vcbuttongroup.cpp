@@ -125,8 +125,14 @@ void TvcButtonGroupItem::SetGroupIndex(int32_t Value) {
 }
 
 void TvcButtonGroupItem::SetSelected(bool Value) {
-  if (FButton) FButton->SetDown(Value);
-  if (auto* Items = dynamic_cast<TvcButtonGroupItems*>(Collection())) Items->ArrangeButtons();
+  // The change handlers may build the items anew, freeing this item and its button under
+  // SetDown: the collection is taken first, and the button kept alive until SetDown returns.
+  auto* Items = dynamic_cast<TvcButtonGroupItems*>(Collection());
+  if (TvcCustomBitBtn* Button = FButton) {
+    TObjectProtector Hold(Button);
+    Button->SetDown(Value);
+  }
+  if (Items) Items->ArrangeButtons();
 }
 
 void TvcButtonGroupItem::AttachButton() {

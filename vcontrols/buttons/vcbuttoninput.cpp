@@ -237,7 +237,15 @@ void TvcCustomBitBtn::CMDialogChar(TMessage& Message) {
     return;
   }
   if (IsAccel(char32_t(Message.WParam), Caption()) && CanFocus()) {
-    if (FGroupIndex > 0) SetDownState(true, true, false);
+    // The selection change may run handlers that free the button (a group building its items
+    // anew): it lives until this message is done.
+    TObjectProtector Hold(this);
+    if (FGroupIndex > 0) {
+      const bool WasDown = FDown;
+      SetDownState(true, true, false);
+      // A new selection, as by a click: the group hears of it (its OnChange, the bold button).
+      if (!WasDown && FDown) SelectionChanged();
+    }
     Click();
     Invalidate();
     Message.Result = 1;

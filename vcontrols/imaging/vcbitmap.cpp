@@ -88,6 +88,7 @@ void TvcBitmap::ClearImage() {
 }
 
 void TvcBitmap::Clear() {
+  FreeStoredBits();
   ClearImage();
 }
 
@@ -129,6 +130,8 @@ void TvcBitmap::SetupRows() {
 }
 
 void TvcBitmap::CreateDib(int32_t AWidth, int32_t AHeight) {
+  // New content: pixels parked by StoreBits would otherwise come back over it on RestoreBits.
+  FreeStoredBits();
   ClearImage();
   if (AWidth <= 0 || AHeight <= 0) return;
   FWidth = AWidth;
@@ -230,6 +233,7 @@ constexpr int32_t LoadBandBytes = 64 * 1024;
 }  // namespace
 
 void TvcBitmap::LoadFromBitmap(TBitmap* Source) {
+  FreeStoredBits();
   if (!Empty() && Source->Width() == FWidth && Source->Height() == FHeight) {
     // A picture of the same size (the next frame of a video) goes into the section the bitmap
     // already has: the image is replaced all the same, without a new frame-sized allocation.
@@ -303,6 +307,7 @@ void TvcBitmap::ImportGraphic(TGraphic* Source) {
 }
 
 void TvcBitmap::LoadFromGraphic(TGraphic* Source) {
+  FreeStoredBits();
   ImportGraphic(Source);
 }
 
@@ -360,6 +365,7 @@ void TvcBitmap::Assign(TPersistent* Source) {
     return;
   }
   if (!Source || Bitmap) {
+    FreeStoredBits();
     ClearImage();
     Changed(this);
     return;
@@ -382,6 +388,7 @@ void TvcBitmap::AssignTo(TPersistent* Dest) {
   }
   if (TvcBitmap* Target = dynamic_cast<TvcBitmap*>(Dest)) {
     if (Empty()) {
+      Target->FreeStoredBits();
       Target->ClearImage();
     } else {
       // The copy fires one change at the end, not one per property set on the way.

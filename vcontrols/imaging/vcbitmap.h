@@ -93,7 +93,7 @@ class TvcBitmap : public TGraphic {
   // Changes the size keeping the picture, stretched.
   virtual void StretchResize(int32_t AWidth, int32_t AHeight);
   // Keeps a plain copy of the pixels and gives the GDI objects back (the bitmap is empty until
-  // RestoreBits).
+  // RestoreBits). New content meanwhile (CreateDib, the loaders, Assign, Clear) drops the copy.
   virtual void StoreBits();
   virtual void SmoothStretchDraw(TCanvas* ACanvas, const RECT& Rect);
   virtual void FastStretchDraw(TCanvas* ACanvas, const RECT& Rect);

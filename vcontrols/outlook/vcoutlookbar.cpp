@@ -143,8 +143,10 @@ void TvcOutlookPage::CreateOutlookList() {
 }
 
 void TvcOutlookPage::Activate() {
+  // The change handlers may free this page while it is selected: the pages are taken first.
+  auto* Pages = dynamic_cast<TvcOutlookPages*>(Collection());
   SetSelected(true);
-  if (auto* Pages = dynamic_cast<TvcOutlookPages*>(Collection())) Pages->ArrangeButtons();
+  if (Pages) Pages->ArrangeButtons();
 }
 
 // --- TvcOutlookPages ------------------------------------------------------------------------------
@@ -293,6 +295,17 @@ void TvcOutlookPages::ArrangeButtons() {
     TScopeExit Input([this] {
       for (int Index = 0; Index < Count(); ++Index)
         if (TvcCustomBitBtn* Button = Items(Index)->Button()) Button->SetClicksSuppressed(false);
+    });
+    // The steps let messages through: a dialog closing itself then (a key, a timer) would free
+    // the bar and its buttons under the slide and the page change around it. Its release waits.
+    std::vector<TCustomForm*> Forms;
+    for (TWinControl* Parent = Bar->Parent(); Parent; Parent = Parent->Parent())
+      if (auto* Form = dynamic_cast<TCustomForm*>(Parent)) {
+        Form->HoldRelease();
+        Forms.push_back(Form);
+      }
+    TScopeExit Hold([&Forms] {
+      for (TCustomForm* Form : Forms) Form->EndReleaseHold();
     });
     AnimateControls(Entries, Interval, Steps,
                     [this](TControl* Control, const RECT& Rect) { PlaceControl(Control, Rect); });

@@ -395,7 +395,9 @@ SIZE TvcText::GetTextSize() {
   TScopeExit Release([this, OwnFont] {
     if (OwnFont) ReleaseFont();
   });
-  const std::string Caption = FOptions.Contains(toShowAccel) ? StripAccelerators(FText) : FText;
+  // A line ends at CR LF or at a lone LF (the line end of our own texts), as drawing splits it.
+  const std::string Caption =
+      ReplaceAll(FOptions.Contains(toShowAccel) ? StripAccelerators(FText) : FText, "\r\n", "\n");
   RECT R = FTextRect;
   const POINT Extrude = FExtrudeEffects->Extent(false);
   const POINT Offset = FShadow->EffectiveOffset();
@@ -404,9 +406,9 @@ SIZE TvcText::GetTextSize() {
   const int32_t WrapWidth = FWordWrap ? RectWidth(R) : 0;
   int32_t Widest = 0;
   int32_t Total = 0;
-  const int32_t Count = Caption.empty() ? 0 : CountTokens(Caption, "\r\n");
+  const int32_t Count = Caption.empty() ? 0 : CountTokens(Caption, "\n");
   for (int32_t Index = 0; Index < Count; ++Index) {
-    const std::string Line = GetToken(Caption, "\r\n", Index);
+    const std::string Line = GetToken(Caption, "\n", Index);
     if (WrapWidth != 0) {
       RECT Box{0, 0, WrapWidth, 0};
       DrawTextExA(TextDC(), Line.c_str(), int(Line.size()), &Box, DT_CALCRECT | FFlags, nullptr);

@@ -224,9 +224,12 @@ void TvcText::DrawPlainLines(const RECT& R, int32_t) {
   const long double Angle = RotationRadians();
   const long double Sin = std::sin(Angle), Cos = std::cos(Angle);
   RECT Line = R;
-  const int32_t Count = FText.empty() ? 0 : CountTokens(FText, "\r\n");
+  // Split where GetTextSize splits: at CR LF or a lone LF. A lone LF left in a line would be
+  // broken by the text routine itself, one line lower than measured and without the spacing.
+  const std::string Lines = ReplaceAll(FText, "\r\n", "\n");
+  const int32_t Count = Lines.empty() ? 0 : CountTokens(Lines, "\n");
   for (int32_t Index = 0; Index < Count; ++Index) {
-    const std::string Text = GetToken(FText, "\r\n", Index);
+    const std::string Text = GetToken(Lines, "\n", Index);
     RECT Box = Line;
     DrawTextExA(TextDC(), Text.c_str(), int(Text.size()), &Box, FFlags, nullptr);
     const int32_t Advance = MeasureHeight(Text, RectWidth(R)) + FLineSpacing;

@@ -478,7 +478,22 @@ void TCustomForm::Release() {
     Free();
 }
 
+void TCustomForm::HoldRelease() {
+  ++FReleaseHolds;
+}
+
+void TCustomForm::EndReleaseHold() {
+  if (FReleaseHolds == 0 || --FReleaseHolds > 0 || !FReleaseWaiting) return;
+  FReleaseWaiting = false;
+  // Posted, not freed here: the holder is still on the stack below this call.
+  PostMessageA(Handle(), CM_RELEASE, 0, 0);
+}
+
 void TCustomForm::CMRelease(TMessage&) {
+  if (FReleaseHolds > 0) {
+    FReleaseWaiting = true;
+    return;
+  }
   Free();
 }
 

@@ -103,6 +103,10 @@ class TCustomForm : public TWinControl {
   virtual bool CloseQuery();
   // Frees the form once the messages now queued are handled (from inside its own handlers).
   void Release();
+  // A control that lets messages through in the middle of its own work (a slide) holds the
+  // release of its form meanwhile: a release that comes in then waits until the last hold ends.
+  void HoldRelease();
+  void EndReleaseHold();
   // Shows the form and runs a message loop until ModalResult is set (or the form closes).
   TModalResult ShowModal();
   TModalResult ModalResult() const { return FModalResult; }
@@ -186,6 +190,8 @@ class TCustomForm : public TWinControl {
   // While a control inside re-creates its window, the focus leaving and coming back is not a
   // move of the focus (no CM_EXIT / CM_ENTER).
   int FFocusSuspend = 0;
+  int FReleaseHolds = 0;
+  bool FReleaseWaiting = false;
   int32_t FPendingClientWidth = -1;
   int32_t FPendingClientHeight = -1;
 };

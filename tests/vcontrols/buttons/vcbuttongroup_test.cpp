@@ -231,6 +231,64 @@ TEST_F(ButtonGroupTest, SelectionReportsTheOldAndTheNewItem) {
   EXPECT_FALSE(Item(0)->Button()->Font()->Style().Contains(fsBold));
 }
 
+// An OnChange that builds the items anew frees the item (and button) being selected under the
+// selection change: whatever way the selection came, it ends on the new items.
+TEST_F(ButtonGroupTest, AnOnChangeMayRebuildTheItems) {
+  enum TWay { ByCode, ByKey, ByClick };
+  for (const TWay Way : {ByCode, ByKey, ByClick}) {
+    SCOPED_TRACE(Way == ByCode ? "in code" : Way == ByKey ? "an arrow key" : "a click");
+    Group->ButtonItems()->ClearItems();
+    Group->SetBounds(0, 0, 80, 120);
+    Add(3);
+    int Rebuilds = 0;
+    Group->OnChange =
+        TvcButtonGroupChangeEvent([&](TvcCustomButtonGroup*, TvcButtonGroupItem*, TvcButtonGroupItem*) {
+          if (Rebuilds++ > 0) return;
+          Group->ButtonItems()->ClearItems();
+          Add(4);
+        });
+    Form->Show();
+    Pump();
+    if (Way == ByCode) {
+      Group->SetSelected(Item(1));
+    } else if (Way == ByKey) {
+      Group->SetFocus();
+      Pump();
+      Keys({VK_DOWN});
+    } else {
+      Click(Item(1)->Button(), 5, 5);
+    }
+    Pump();
+    EXPECT_EQ(Rebuilds, 1);
+    ASSERT_EQ(Group->ButtonItems()->Count(), 4);
+    EXPECT_EQ(Group->Selected(), nullptr) << "the new buttons are all up";
+    EXPECT_EQ(BoundsOf(3).top, 91) << "and laid out as four buttons are";
+  }
+}
+
+// An access key selects its button the way a click does: the group reports the change and bolds
+// the new button; the key of the button already selected changes nothing.
+TEST_F(ButtonGroupTest, AnAccessKeySelectsLikeAClick) {
+  Group->SetBounds(0, 0, 80, 90);
+  Add(3);
+  Item(0)->Button()->SetCaption("&Options");
+  Item(1)->Button()->SetCaption("&Effects");
+  Item(2)->Button()->SetCaption("A&bout");
+  Group->SetSelected(Item(0));
+  Form->Show();
+  Pump();
+  Events.clear();
+  EXPECT_EQ(Form->Perform(CM_DIALOGCHAR, 'b', 0), 1);
+  EXPECT_EQ(Group->Selected(), Item(2));
+  EXPECT_EQ(Events, (std::vector<std::string>{"changing 0>2", "change 0>2"}));
+  EXPECT_TRUE(Item(2)->Button()->Font()->Style().Contains(fsBold));
+  EXPECT_FALSE(Item(0)->Button()->Font()->Style().Contains(fsBold));
+  Events.clear();
+  EXPECT_EQ(Form->Perform(CM_DIALOGCHAR, 'b', 0), 1);
+  EXPECT_EQ(Group->Selected(), Item(2));
+  EXPECT_TRUE(Events.empty());
+}
+
 TEST_F(ButtonGroupTest, ClickStylesDecideHowButtonsToggle) {
   Group->SetBounds(0, 0, 80, 90);
   Add(3);

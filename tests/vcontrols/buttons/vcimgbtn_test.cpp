@@ -287,4 +287,39 @@ TEST_F(ImageButtonTest, WithoutAWindowThePictureIsKeptAsPlainPixels) {
   EXPECT_EQ(PictureColor(*Button->Image(), 2, 1), Ink);
 }
 
+// A picture given while the button has no window replaces the parked one: the button shows it,
+// not its old pixels, when it has a window again.
+TEST_F(ImageButtonTest, APictureGivenWithoutAWindowIsKept) {
+  TvcBitmap Blue, Nothing;
+  PaintPicture(Blue, 20, 20, [](int, int) { return 0x0000FFu; });
+  struct TCase {
+    const char* Name;
+    TvcBitmap* Picture;
+    int Width;
+  };
+  const TCase Cases[] = {{"another picture", &Blue, 20}, {"an empty picture", &Nothing, 0}};
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TvcImageBtn* Button = AddImageButton("Arrow", RECT{10, 10, 40, 40});
+    Button->SetTransparentColor(TColor(0x0FFFFFFF));
+    TvcBitmap Red;
+    PaintPicture(Red, 30, 30, [](int, int) { return 0xFF0000u; });
+    Button->SetImage(&Red);
+    Form->Show();
+    Pump();
+    Button->SetParent(nullptr);
+    ASSERT_TRUE(Button->Image()->HasStoredBits());
+    Button->SetImage(Case.Picture);
+    Button->SetParent(Form);
+    Pump();
+    ASSERT_TRUE(Button->HandleAllocated());
+    EXPECT_EQ(Button->Image()->Width(), Case.Width);
+    if (Case.Width > 0) {
+      EXPECT_EQ(PictureColor(*Button->Image(), 5, 5), 0x0000FFu);
+      EXPECT_EQ(ScreenColor(Form, 20, 20), 0x0000FFu);
+    }
+    Button->Free();
+  }
+}
+
 }  // namespace

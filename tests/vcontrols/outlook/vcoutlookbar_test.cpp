@@ -257,6 +257,85 @@ TEST_F(OutlookBarTest, APageChangeAskedForDuringASlideIsUndone) {
   EXPECT_FALSE(Page(1)->Panel()->Visible());
 }
 
+// A dialog that frees itself when closed, closed while a page slides in: the slide lets the
+// release through between its steps, and the dialog must go only after the slide and the page
+// change are done with its bar and buttons.
+TEST_F(OutlookBarTest, ADialogReleasedDuringASlideGoesAfterIt) {
+  for (const bool ByKey : {true, false}) {
+    SCOPED_TRACE(ByKey ? "Escape pressed while a clicked page slides in"
+                       : "released before a page set in code");
+    auto* Dialog = new TForm(nullptr);
+    Dialog->SetBounds(0, 0, 300, 360);
+    Dialog->SetKeyPreview(true);
+    Dialog->OnKeyDown = TKeyEvent([Dialog](TObject*, WORD& Key, TShiftState) {
+      if (Key == VK_ESCAPE) Dialog->Close();
+    });
+    Dialog->OnClose = TCloseEvent([](TObject*, TCloseAction& Action) { Action = caFree; });
+    auto* DialogBar = new TvcOutlookBar(Dialog);
+    DialogBar->SetParent(Dialog);
+    DialogBar->SetBounds(0, 0, 223, 304);
+    std::vector<std::string> DialogChanges;
+    DialogBar->OnChange = TvcButtonGroupChangeEvent(
+        [&](TvcCustomButtonGroup*, TvcButtonGroupItem* Old, TvcButtonGroupItem* New) {
+          DialogChanges.push_back((Old ? std::to_string(Old->Index()) : "-") + ">" +
+                                  std::to_string(New->Index()));
+        });
+    for (int I = 0; I < 3; ++I) DialogBar->OutlookItems()->Add();
+    Dialog->Show();
+    Pump();
+    DialogChanges.clear();
+    const auto Life = Dialog->LifeToken();
+    TvcCustomBitBtn* Button = DialogBar->OutlookItems()->Items(2)->Button();
+    if (ByKey) {
+      MouseDown(Button, 5, 5);
+      const POINT At = Button->ClientToScreen(POINT{5, 5});
+      // The release and the key wait in the queue together: the key arrives during the slide.
+      InjectMouseButton(VK_LBUTTON, false, At.x, At.y);
+      InjectKeyStroke(VK_ESCAPE);
+      Pump();
+    } else {
+      Dialog->Release();
+      DialogBar->SetActivePage(Button);
+      ASSERT_TRUE(Life->Alive) << "the page change ran to its end on a whole dialog";
+      Pump();
+    }
+    EXPECT_EQ(DialogChanges, (std::vector<std::string>{"0>2"}));
+    EXPECT_FALSE(Life->Alive) << "the release was kept, not lost";
+  }
+}
+
+// An OnChange that builds the pages anew frees the page being activated: the page change (and
+// the first page's activation among the new ones) ends on the new pages.
+TEST_F(OutlookBarTest, AnOnChangeMayRebuildThePages) {
+  Add(3);
+  Form->Show();
+  Pump();
+  int Rebuilds = 0;
+  Bar->OnChange =
+      TvcButtonGroupChangeEvent([&](TvcCustomButtonGroup*, TvcButtonGroupItem*, TvcButtonGroupItem*) {
+        if (Rebuilds++ > 0) return;
+        Bar->OutlookItems()->ClearItems();
+        Add(4);
+      });
+  Bar->SetActivePage(Page(2)->Button());
+  Pump();
+  ASSERT_EQ(Bar->OutlookItems()->Count(), 4);
+  EXPECT_EQ(Bar->Selected(), Page(0)) << "the first new page is active";
+  EXPECT_EQ(PanelAt(0), (RECT{0, 20, 223, 244})) << "304 - 4 * 20 high, under its button";
+}
+
+TEST_F(OutlookBarTest, AnAccessKeyOpensItsPage) {
+  Add(3);
+  Page(2)->Button()->SetCaption("A&bout");
+  Form->Show();
+  Pump();
+  Changes.clear();
+  EXPECT_EQ(Form->Perform(CM_DIALOGCHAR, 'b', 0), 1);
+  EXPECT_EQ(Changes, (std::vector<std::string>{"0>2"}));
+  EXPECT_EQ(PanelAt(2), (RECT{0, 60, 223, 304}));
+  EXPECT_FALSE(Page(0)->Panel()->Visible());
+}
+
 TEST_F(OutlookBarTest, ReadFromAFormThePanelsGoToThePagesInOrder) {
   Bar->Free();
   Bar = nullptr;

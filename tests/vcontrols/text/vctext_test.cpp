@@ -243,6 +243,10 @@ TEST_F(TextTest, MeasuresLinesWithSpacingAccelerators) {
       {"one line", "Ab", TvcTextOptions{toShowAccel}, SIZE{A.cx + 1, A.cy}},
       {"two lines: spacing between them only", "Ab\r\nSecond line", TvcTextOptions{toShowAccel},
        SIZE{B.cx + 1, A.cy + 5 + B.cy}},
+      {"a lone LF ends a line too", "Ab\nSecond line", TvcTextOptions{toShowAccel},
+       SIZE{B.cx + 1, A.cy + 5 + B.cy}},
+      {"CR LF is one line end, next to a lone LF", "Ab\r\nSecond line\nAb", TvcTextOptions{toShowAccel},
+       SIZE{B.cx + 1, A.cy + 5 + B.cy + 5 + A.cy}},
       {"doubled ampersand measured once", "A&&B", TvcTextOptions{toShowAccel}, SIZE{Amp.cx + 1, Amp.cy}},
       {"without accelerators every ampersand is text", "A&&B", TvcTextOptions{}, SIZE{Raw.cx + 1, Raw.cy}},
   };
@@ -254,6 +258,25 @@ TEST_F(TextTest, MeasuresLinesWithSpacingAccelerators) {
     EXPECT_EQ(Got.cx, Case.Expected.cx);
     EXPECT_EQ(Got.cy, Case.Expected.cy);
   }
+}
+
+// Drawing splits the lines where measuring does: a lone LF draws as CR LF does, inside the
+// measured box.
+TEST_F(TextTest, ALoneLineFeedDrawsAsCrLfDoes) {
+  auto Draw = [this](const std::string& Caption) {
+    Bitmap = WhiteBitmap(240, 120);
+    Text->SetCanvas(Bitmap->Canvas());
+    Text->SetText(Caption);
+    Text->SetTextRect(RECT{0, 0, 240, 120});
+    Text->Draw();
+    return CountPixels(*Bitmap, [](uint32_t Color) { return Color != 0xFFFFFF; });
+  };
+  const TPixelCount CrLf = Draw("Two\r\nlines here");
+  const SIZE Size = Text->GetTextSize();
+  const TPixelCount Lf = Draw("Two\nlines here");
+  EXPECT_EQ(Lf.Count, CrLf.Count);
+  EXPECT_EQ(Lf.Bounds, CrLf.Bounds);
+  EXPECT_LE(Lf.Bounds.bottom, Size.cy);
 }
 
 TEST_F(TextTest, RotatedSizeIsTheTurnedBoxWithEffectsAndOutline) {
