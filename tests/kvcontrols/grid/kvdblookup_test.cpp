@@ -154,6 +154,10 @@ class LookupTest : public TDatabaseFormTest {
     TControl* Button = Combo->Button();
     return Button->ClientToScreen(POINT{Button->Width() / 2, Button->Height() / 2});
   }
+  void ClickButton(TkvDBLookupCombo* Combo) {
+    InjectMouseClick(1, ButtonPoint(Combo).x, ButtonPoint(Combo).y);
+    Pump();
+  }
   // A sale (ID 1) of the colour ColorId, with the lookup field ColorName showing the colour's
   // name; in Sales, with its source SalesSource.
   void MakeSales(int ColorId) {
@@ -403,11 +407,9 @@ TEST_F(LookupTest, TakingTheRowAlreadyShownLeavesTheRecordUnedited) {
   EXPECT_FALSE(Combo->IsDroppedDown());
   EXPECT_EQ(Orders->State(), dsBrowse) << "F4, Enter";
   // The button closing the open drop-down takes its row the same way.
-  InjectMouseClick(1, ButtonPoint(Combo).x, ButtonPoint(Combo).y);
-  Pump();
+  ClickButton(Combo);
   ASSERT_TRUE(Combo->IsDroppedDown());
-  InjectMouseClick(1, ButtonPoint(Combo).x, ButtonPoint(Combo).y);
-  Pump();
+  ClickButton(Combo);
   EXPECT_FALSE(Combo->IsDroppedDown());
   EXPECT_EQ(Orders->State(), dsBrowse) << "button, button";
   EXPECT_EQ(Changes, 0);
@@ -435,8 +437,7 @@ TEST_F(LookupTest, TakingTheRowAlreadyShownLeavesTheRecordUnedited) {
 
 TEST_F(LookupTest, ButtonOpensAndAClickOnARowPicksIt) {
   TkvDBLookupCombo* Combo = MakeCombo(Colors);
-  InjectMouseClick(1, ButtonPoint(Combo).x, ButtonPoint(Combo).y);
-  Pump();
+  ClickButton(Combo);
   ASSERT_TRUE(Combo->IsDroppedDown());
   EXPECT_TRUE(Combo->Focused());
   // One column for the one Selected entry (the other fields of the table stay out of sight).
@@ -449,11 +450,9 @@ TEST_F(LookupTest, ButtonOpensAndAClickOnARowPicksIt) {
   EXPECT_EQ(Combo->Text(), "Green");
   EXPECT_EQ(StoredColor(), 2);
   // A second press on the button of an open drop-down closes it.
-  InjectMouseClick(1, ButtonPoint(Combo).x, ButtonPoint(Combo).y);
-  Pump();
+  ClickButton(Combo);
   ASSERT_TRUE(Combo->IsDroppedDown());
-  InjectMouseClick(1, ButtonPoint(Combo).x, ButtonPoint(Combo).y);
-  Pump();
+  ClickButton(Combo);
   EXPECT_FALSE(Combo->IsDroppedDown());
 }
 

@@ -522,6 +522,16 @@ class InspectorPostTest : public InspectorEditorTest {
     return Item;
   }
   // What the editor of the active row holds, posted as leaving it would.
+  // Enters the Code row from the Price row, as a user does, and types Text over its value.
+  void TypeIntoCode(const std::u32string& Text) {
+    Select(Price);
+    Select(Code);
+    TInplaceEdit* Editor = Inspector->InplaceEditor();
+    ASSERT_TRUE(Editor && Editor->Focused());
+    Editor->SelectAll();
+    InjectText(Text);
+    Pump();
+  }
   void Post(const std::string& Value) {
     Set->Edit();
     Inspector->SetLastEditText(Value);
@@ -580,13 +590,8 @@ TEST_F(InspectorPostTest, TheFirstKeyTypedOverASelectedValueReplacesIt) {
 // at. Escape then takes back that row's own value, not the value of the row now at that number,
 // and what is typed afterwards goes to its own field, announced once.
 TEST_F(InspectorPostTest, EscapeAfterTheRowMovedTakesBackItsOwnValue) {
-  Select(Price);
-  Select(Code);
+  ASSERT_NO_FATAL_FAILURE(TypeIntoCode(U"zz"));
   TInplaceEdit* Editor = Inspector->InplaceEditor();
-  ASSERT_TRUE(Editor && Editor->Focused());
-  Editor->SelectAll();
-  InjectText(U"zz");
-  Pump();
   Check->SetVisible(false);
   Pump();
   EXPECT_EQ(Inspector->GetActiveItem(), Code);
@@ -607,13 +612,7 @@ TEST_F(InspectorPostTest, EscapeAfterTheRowMovedTakesBackItsOwnValue) {
 // A bound row hidden while it is typed into: what was typed goes to its own field at once, as
 // leaving the row would post it, and no other field takes it.
 TEST_F(InspectorPostTest, ARowHiddenWhileTypedIntoPostsToItsOwnField) {
-  Select(Price);
-  Select(Code);
-  TInplaceEdit* Editor = Inspector->InplaceEditor();
-  ASSERT_TRUE(Editor && Editor->Focused());
-  Editor->SelectAll();
-  InjectText(U"zz");
-  Pump();
+  ASSERT_NO_FATAL_FAILURE(TypeIntoCode(U"zz"));
   Code->SetVisible(false);
   Pump();
   EXPECT_EQ(Set->FieldByName("Code")->AsString(), "zz");
