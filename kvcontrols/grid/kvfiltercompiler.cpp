@@ -330,9 +330,17 @@ class TTyper {
         Node.Decimals = Field.Size;
         break;
       case ftSmallint:
-      case ftWord:
         Node.LiteralType = ltSmallInt;
         break;
+      case ftWord: {
+        // A word's 16 bits are read back unsigned against it; a number no word can hold (below 0,
+        // past 65535) is written whole, so that no word is taken for it.
+        int64_t Number = 0;
+        Node.LiteralType = TryStrToInt64(Trim(Node.Text), Number) && (Number < 0 || Number > 0xFFFF)
+                               ? ltInteger
+                               : ltSmallInt;
+        break;
+      }
       default:
         // No literal type of its own (large integers, memos): the engine compares the text with
         // the field's value, as a number when it is one.

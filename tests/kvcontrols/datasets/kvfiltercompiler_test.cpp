@@ -302,6 +302,10 @@ TEST_P(TKvFilterTest, AWordFieldComparesAboveTheSignedRange) {
       {"from the first unsigned-only value", "W >= 32768", {2, 3}},
       {"the largest word", "W = 65535", {3}},
       {"small values as before", "W > 100", {2, 3}},
+      // Numbers no word can hold are compared as they are, not by their low 16 bits.
+      {"every word is above minus one", "W > -1", {1, 2, 3}},
+      {"no word is minus one", "W = -1", {}},
+      {"no word is past the largest", "W = 70000", {}},
   };
   for (const TFilterCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
