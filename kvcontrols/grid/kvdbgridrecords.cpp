@@ -452,7 +452,7 @@ void TkvCustomDBGrid::PostEditText() {
     long double Value = 0;
     if (kvFormattedTextToFloat(Text, Value, Numeric->DisplayFormat())) {
       if (dynamic_cast<TFloatField*>(Field))
-        Field->SetAsFloat(double(Value));
+        kvSetFloatNumber(Field, Value, Text);
       else
         kvSetWholeNumber(Field, Value, Text);
     } else {

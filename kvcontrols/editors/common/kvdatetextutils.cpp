@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "kvcontrols/editors/common/kvtextutils.h"
 #include "platform/db/field.h"
@@ -458,4 +459,11 @@ void kvSetWholeNumber(TField* Field, long double Number, const std::string& Text
     Field->SetText(Text);
   else
     Field->SetAsLargeInt(int64_t(Rounded));
+}
+
+void kvSetFloatNumber(TField* Field, long double Number, const std::string& Text) {
+  if (!(std::fabs(Number) <= std::numeric_limits<double>::max()))
+    Field->SetText(Text);
+  else
+    Field->SetAsFloat(double(Number));
 }

@@ -127,6 +127,9 @@ bool kvFormattedTextToFloat(const std::string& Text, long double& Value, const s
 // field checks the range: a number past even the 64-bit range goes in as Text, for the field to
 // refuse in its own words.
 void kvSetWholeNumber(TField* Field, long double Number, const std::string& Text);
+// Puts Number, read from Text, into a float Field; past the double's range it goes in as Text,
+// for the field to refuse in its own words.
+void kvSetFloatNumber(TField* Field, long double Number, const std::string& Text);
 
 // The date or time part the caret stands in. TimeOnly texts are walked as times from the start;
 // otherwise the time is looked at once the caret has passed a date at the start of the text.

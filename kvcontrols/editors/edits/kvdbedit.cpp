@@ -312,7 +312,7 @@ void TkvDBCustomEdit::UpdateData(TObject*) {
       if (IsInteger)
         kvSetWholeNumber(F, Number, Value);
       else
-        F->SetAsFloat(double(Number));
+        kvSetFloatNumber(F, Number, Value);
       return;
     }
   }

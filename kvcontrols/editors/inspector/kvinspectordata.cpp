@@ -331,7 +331,7 @@ void TkvDataInspector::PostEditorToField() {
     else if (IsInteger)
       kvSetWholeNumber(Field, Number, Text);
     else
-      Field->SetAsFloat(static_cast<double>(Number));
+      kvSetFloatNumber(Field, Number, Text);
   } else {
     Field->SetEditText(Text);
   }

@@ -359,6 +359,15 @@ TEST_F(KvBoundEditTest, NumbersTypedUnderADisplayFormatKeepTheirValue) {
   Edit->SetFocus();
   Pump();
   EXPECT_EQ(Data->FieldByName("Price")->AsFloat(), 1000.0);
+  // Past the double's range the field refuses it, as it refuses the same text without a format.
+  Other->SetFocus();
+  Pump();
+  Other->SelectAll();
+  Type(U"1e400");
+  Edit->SetFocus();
+  Pump();
+  EXPECT_TRUE(Other->Focused());
+  EXPECT_EQ(Data->FieldByName("Price")->AsFloat(), 1000.0);
 }
 
 TEST_F(KvBoundEditTest, ReadOnlyOnABoundEditLeavesTheWindowToTheLink) {
