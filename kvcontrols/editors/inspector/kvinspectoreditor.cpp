@@ -368,6 +368,7 @@ void TkvDataInspector::ActivateItemEditor() {
       Item->MapValueToDisplay(Item->EditText(), Shown);
       Control->SetText(Shown);
     }
+    FEditorPlacedText = ControlValueText(Control);
     FEditorCol = Col();
     FEditorRow = Row();
     FEditorItem = Item;
@@ -461,6 +462,7 @@ void TkvDataInspector::SyncComboWithItem() {
   if (ControlReportsModified(FComboBox) || ControlValueText(FComboBox) == Item->EditText()) return;
   FComboBox->SelectValue(Item->EditText());
   FComboBox->SetModified(false);
+  EditorValueSettled();
 }
 
 void TkvDataInspector::AttachCustomControl(TWinControl* Control, TkvInspectorItem* Item) {
@@ -535,11 +537,7 @@ void TkvDataInspector::MoveToCell(int32_t ACol, int32_t ARow) {
       // puts a number typed past its bounds at the nearer bound), as they do when a click on
       // the table moves the row; otherwise the row would keep what the editor then corrects.
       if (FActiveEditor->Focused() && FormActive && CanFocus()) SetFocus();
-      Item->SetEditText(ControlValueText(FActiveEditor));
-      if (ControlReportsModified(FActiveEditor)) {
-        ControlCommitted(FActiveEditor);
-        Item->DoItemChanged();
-      }
+      CommitEditorControl(Item, FActiveEditor);
     } else if (TInplaceEdit* Edit = InplaceEditor(); Edit && Edit->Modified()) {
       if (Edit->Text() != Item->EditText()) Item->SetEditText(Edit->Text());
       // Committed before it is announced: a handler that hides the row must not see the text
@@ -600,11 +598,7 @@ void TkvDataInspector::MoveToCell(int32_t ACol, int32_t ARow) {
 void TkvDataInspector::CommitEditor() {
   if (TkvInspectorItem* Item = EditorItem()) {
     if (FActiveEditor) {
-      Item->SetEditText(ControlValueText(FActiveEditor));
-      if (ControlReportsModified(FActiveEditor)) {
-        ControlCommitted(FActiveEditor);
-        Item->DoItemChanged();
-      }
+      CommitEditorControl(Item, FActiveEditor);
     } else if (TInplaceEdit* Edit = InplaceEditor(); Edit && Edit->Modified()) {
       Edit->SetModified(false);
       Item->DoItemChanged();
@@ -660,11 +654,22 @@ void TkvDataInspector::FollowEditorItem() {
   }
   TWinControl* Control = FActiveEditor;
   HideActiveEditor();
-  Item->SetEditText(ControlValueText(Control));
-  if (ControlReportsModified(Control)) {
-    ControlCommitted(Control);
-    Item->DoItemChanged();
-  }
+  CommitEditorControl(Item, Control);
+}
+
+void TkvDataInspector::CommitEditorControl(TkvInspectorItem* Item, TWinControl* Control) {
+  const std::string Value = ControlValueText(Control);
+  const bool Changed = ControlReportsModified(Control);
+  if (!Changed && Value == FEditorPlacedText) return;
+  Item->SetEditText(Value);
+  FEditorPlacedText = Value;
+  if (!Changed) return;
+  ControlCommitted(Control);
+  Item->DoItemChanged();
+}
+
+void TkvDataInspector::EditorValueSettled() {
+  if (FActiveEditor) FEditorPlacedText = ControlValueText(FActiveEditor);
 }
 
 void TkvDataInspector::DropInplaceEditor() {

@@ -774,5 +774,61 @@ TEST_F(InspectorRowShiftTest, DownAfterAChangeThatHidesOrShowsARowGoesToTheRowNo
   }
 }
 
+// A map-list row whose stored value has no entry shows an empty combo; leaving the row leaves
+// the value alone, also when the program put such a value in while the row was open.
+TEST_F(InspectorInputTest, PassingAMapListRowKeepsAValueWithoutAnEntry) {
+  Size->PickList()->Items()->Clear();
+  Size->PickList()->Items()->Add("Small\t160 x 120");
+  Size->PickList()->Items()->Add("Medium\t320 x 240");
+  Size->PickList()->SetMapList(true);
+  const struct {
+    const char* Name;
+    bool SetWhileOpen;
+    bool LeaveTheTable;
+  } Cases[] = {{"passed with Down", false, false},
+               {"left for another control", false, true},
+               {"set while the row is open", true, false}};
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Changes.clear();
+    Size->SetEditText(Case.SetWhileOpen ? "320 x 240" : "640 x 480");
+    Enter(Size);
+    ASSERT_EQ(Inspector->ActiveEditorControl(), Inspector->ComboBox());
+    if (Case.SetWhileOpen) {
+      Size->SetEditText("640 x 480");
+      Inspector->Invalidate();
+      Pump();
+    }
+    if (Case.LeaveTheTable) {
+      After->SetFocus();
+      Pump();
+    } else {
+      Keys({VK_DOWN});
+      EXPECT_EQ(Inspector->GetActiveItem(), Sound);
+    }
+    EXPECT_EQ(Size->EditText(), "640 x 480");
+    EXPECT_EQ(Changes, std::vector<std::string>{});
+  }
+}
+// The program may answer a choice with a value the list does not name (the size the camera
+// settled on): leaving the row keeps that value, and the choice is announced once.
+TEST_F(InspectorInputTest, AChoiceAnsweredWithAValueWithoutAnEntryKeepsIt) {
+  Size->PickList()->Items()->Clear();
+  Size->PickList()->Items()->Add("Small\t160 x 120");
+  Size->PickList()->Items()->Add("Medium\t320 x 240");
+  Size->PickList()->SetMapList(true);
+  Inspector->OnItemChanged =
+      TkvInspectorItemChanged([this](TkvDataInspector*, TkvInspectorItem* Item, const std::string& Value) {
+        Changes.push_back(Item->TagString() + "=" + Value);
+        if (Item == Size && Value == "160 x 120") Size->SetEditText("640 x 480");
+      });
+  Enter(Size);
+  Keys({VK_F4});
+  ASSERT_TRUE(Inspector->ComboBox()->IsDroppedDown());
+  Keys({VK_UP, VK_RETURN});
+  Keys({VK_DOWN});
+  EXPECT_EQ(Size->EditText(), "640 x 480");
+  EXPECT_EQ(Changes, std::vector<std::string>{"Size=160 x 120"});
+}
 }  // namespace
 }  // namespace FormsTest
