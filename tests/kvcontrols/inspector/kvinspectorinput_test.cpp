@@ -774,6 +774,33 @@ TEST_F(InspectorRowShiftTest, DownAfterAChangeThatHidesOrShowsARowGoesToTheRowNo
   }
 }
 
+// A repaint while another of the program's windows is active leaves what was typed in the row's
+// editor alone, and leaving the row afterwards announces it.
+TEST_F(InspectorInputTest, ARepaintUnderAnotherWindowKeepsTheTypedText) {
+  Enter(Rate);
+  Spin->SelectAll();
+  InjectText(U"30");
+  Pump();
+  auto* Other = new TForm(nullptr, 0);
+  auto* Box = new TTestBox(Other);
+  Box->SetTabStop(true);
+  Box->SetParent(Other);
+  Other->Show();
+  Pump();
+  Box->SetFocus();
+  Pump();
+  ASSERT_NE(Screen->ActiveControl(), Spin) << "the situation of the fault";
+  Inspector->Invalidate();
+  Pump();
+  EXPECT_EQ(Spin->Text(), "30");
+  Other->Free();
+  Pump();
+  ASSERT_TRUE(Spin->Focused());
+  Keys({VK_DOWN});
+  EXPECT_EQ(Rate->EditText(), "30");
+  EXPECT_EQ(Changes, std::vector<std::string>{"Rate=30"});
+}
+
 // A map-list row whose stored value has no entry shows an empty combo; leaving the row leaves
 // the value alone, also when the program put such a value in while the row was open.
 TEST_F(InspectorInputTest, PassingAMapListRowKeepsAValueWithoutAnEntry) {
