@@ -369,6 +369,7 @@ void TkvDataInspector::ActivateItemEditor() {
       Control->SetText(Shown);
     }
     FEditorPlacedText = ControlValueText(Control);
+    FEditorPending = false;
     FEditorCol = Col();
     FEditorRow = Row();
     FEditorItem = Item;
@@ -509,6 +510,13 @@ void TkvDataInspector::MoveToCell(int32_t ACol, int32_t ARow) {
   TCustomForm* Form = GetParentForm(this);
   const bool FormActive = Form && Screen && Screen->ActiveForm() == Form;
   if (ACol == Col() && ARow == Row()) {
+    // The same row's editor is placed anew; what the user typed in it and what it was placed
+    // with stay, so that leaving the row still stores and announces the change.
+    TWinControl* Was = FActiveEditor;
+    TkvInspectorItem* WasItem = FEditorItem;
+    KeepEditorChange();
+    const bool Pending = FEditorPending;
+    const std::string Placed = FEditorPlacedText;
     if (FActiveEditor) {
       if (FEntered && FormActive && CanFocus()) SetFocus();
       FActiveEditor->Hide();
@@ -517,6 +525,10 @@ void TkvDataInspector::MoveToCell(int32_t ACol, int32_t ARow) {
       FEditorItem = nullptr;
     }
     ActivateItemEditor();
+    if (Was && FActiveEditor == Was && FEditorItem == WasItem) {
+      FEditorPending = Pending;
+      FEditorPlacedText = Placed;
+    }
     if (FActiveEditor) {
       FActiveEditor->Show();
       FActiveEditor->Update();
@@ -659,7 +671,8 @@ void TkvDataInspector::FollowEditorItem() {
 
 void TkvDataInspector::CommitEditorControl(TkvInspectorItem* Item, TWinControl* Control) {
   const std::string Value = ControlValueText(Control);
-  const bool Changed = ControlReportsModified(Control);
+  const bool Changed = FEditorPending || ControlReportsModified(Control);
+  FEditorPending = false;
   if (!Changed && Value == FEditorPlacedText) return;
   Item->SetEditText(Value);
   FEditorPlacedText = Value;
@@ -669,7 +682,13 @@ void TkvDataInspector::CommitEditorControl(TkvInspectorItem* Item, TWinControl* 
 }
 
 void TkvDataInspector::EditorValueSettled() {
-  if (FActiveEditor) FEditorPlacedText = ControlValueText(FActiveEditor);
+  if (!FActiveEditor) return;
+  FEditorPlacedText = ControlValueText(FActiveEditor);
+  FEditorPending = false;
+}
+
+void TkvDataInspector::KeepEditorChange() {
+  if (FActiveEditor && ControlReportsModified(FActiveEditor)) FEditorPending = true;
 }
 
 void TkvDataInspector::DropInplaceEditor() {

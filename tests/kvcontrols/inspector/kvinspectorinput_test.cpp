@@ -774,6 +774,47 @@ TEST_F(InspectorRowShiftTest, DownAfterAChangeThatHidesOrShowsARowGoesToTheRowNo
   }
 }
 
+// Entering a row's editor again (a click on the row's caption, or the row wheeled out of sight
+// and back) keeps a change typed into it pending: leaving the row still announces it.
+TEST_F(InspectorInputTest, ATypedChangeSurvivesTheEditorBeingEnteredAgain) {
+  const struct {
+    const char* Name;
+    bool Wheel;
+  } Cases[] = {{"a click on its caption", false}, {"wheeled out of sight and back", true}};
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Changes.clear();
+    Rate->SetEditText("15");
+    // Three rows in sight, so that a few notches take the first one out of sight.
+    Inspector->SetHeight(Case.Wheel ? 60 : 260);
+    Pump();
+    Enter(Rate);
+    ASSERT_TRUE(Spin->Focused());
+    Spin->SelectAll();
+    InjectText(U"30");
+    Pump();
+    const RECT Caption = Inspector->CellRect(0, Inspector->RowOfItem(Rate));
+    const POINT At{Caption.left + 60, (Caption.top + Caption.bottom) / 2};
+    if (Case.Wheel) {
+      const POINT Screen = Inspector->ClientToScreen(At);
+      InjectMouseWheel(-3 * WHEEL_DELTA, Screen.x, Screen.y);
+      Pump();
+      ASSERT_GT(Inspector->TopRow(), Inspector->RowOfItem(Rate));
+      InjectMouseWheel(3 * WHEEL_DELTA, Screen.x, Screen.y);
+      Pump();
+      ASSERT_EQ(Inspector->TopRow(), Inspector->RowOfItem(Rate));
+    } else {
+      Click(At.x, At.y);
+    }
+    ASSERT_TRUE(Spin->Focused());
+    EXPECT_EQ(Spin->Text(), "30");
+    Keys({VK_DOWN});
+    EXPECT_EQ(Inspector->GetActiveItem(), Quality);
+    EXPECT_EQ(Rate->EditText(), "30");
+    EXPECT_EQ(Changes, std::vector<std::string>{"Rate=30"});
+  }
+}
+
 // A repaint while another of the program's windows is active leaves what was typed in the row's
 // editor alone, and leaving the row afterwards announces it.
 TEST_F(InspectorInputTest, ARepaintUnderAnotherWindowKeepsTheTypedText) {
