@@ -557,6 +557,7 @@ void TkvDataInspector::TopLeftChanged() {
   TCustomGrid::TopLeftChanged();
   if (OnTopLeftChanged) OnTopLeftChanged(this);
   if (!FActiveEditor) return;
+  KeepEditorChange();
   TGridDrawInfo Info;
   CalcDrawInfo(Info);
   if (Row() < TopRow() || Row() > Info.Vert.LastFullVisibleCell + 1) {

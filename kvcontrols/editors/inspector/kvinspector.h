@@ -370,6 +370,15 @@ class TkvDataInspector : public TCustomGrid {
   // handling; -1 when none.
   int32_t RememberedClickRow() const { return FClickRow; }
   void HideActiveEditor();
+  // What leaving the row does with the editor control's value: the item takes it when the user
+  // changed it (and hears of it then) or when it differs from what the control was placed with.
+  void CommitEditorControl(TkvInspectorItem* Item, TWinControl* Control);
+  // The editor control's value as it now stands is the item's: leaving the row untouched after
+  // the program or a committed choice set it writes nothing back.
+  void EditorValueSettled();
+  // Called before the table takes the focus from the editor control and gives it back: a change
+  // the control reports stays pending across its next entry.
+  void KeepEditorChange();
   // The item the open editor's text goes into: the one the editor control or the in-place editor
   // was placed for, wherever its row is now; without either, the active item.
   TkvInspectorItem* EditorItem();
@@ -432,6 +441,14 @@ class TkvDataInspector : public TCustomGrid {
   int32_t FEditorCol = -1;
   int32_t FEditorRow = -1;
   TkvInspectorItem* FEditorItem = nullptr;
+  // The value text the editor control showed when it was placed for its item. Leaving the row
+  // writes the control's value back only when the user changed it or it differs from this: a
+  // map list shows nothing for a value without an entry, and that empty text is no choice.
+  std::string FEditorPlacedText;
+  // A change of the user's in the editor control that is not committed yet. The control forgets
+  // its change when it is entered again (the table takes the focus from it and gives it back as
+  // it places it anew or scrolls), so the table keeps it until the row is left.
+  bool FEditorPending = false;
   // The same for the grid's in-place editor, whose cell the grid keeps as a row number.
   TkvInspectorItem* FInplaceItem = nullptr;
   // Set while RebuildRows lays out the rows: the in-place editor is not placed again meanwhile,

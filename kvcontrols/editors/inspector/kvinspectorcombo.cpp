@@ -44,8 +44,10 @@ void TkvInspectorComboBox::CloseUp(bool Accept) {
   // combo shows that, since leaving the row writes the combo's text back into it.
   if (FInspector && FInspector->EditorItem() == Item && Item->EditText() != Value)
     SelectValue(Item->EditText());
-  // Announced here: leaving the row afterwards must not announce the same choice again.
+  // Announced here: leaving the row afterwards must not announce the same choice again, nor
+  // write back an empty text for a value the handler put in that has no entry.
   SetModified(false);
+  if (FInspector && FInspector->EditorItem() == Item) FInspector->EditorValueSettled();
 }
 
 void TkvInspectorComboBox::DropDown() {

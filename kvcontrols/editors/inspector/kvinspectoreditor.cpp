@@ -368,6 +368,8 @@ void TkvDataInspector::ActivateItemEditor() {
       Item->MapValueToDisplay(Item->EditText(), Shown);
       Control->SetText(Shown);
     }
+    FEditorPlacedText = ControlValueText(Control);
+    FEditorPending = false;
     FEditorCol = Col();
     FEditorRow = Row();
     FEditorItem = Item;
@@ -461,6 +463,7 @@ void TkvDataInspector::SyncComboWithItem() {
   if (ControlReportsModified(FComboBox) || ControlValueText(FComboBox) == Item->EditText()) return;
   FComboBox->SelectValue(Item->EditText());
   FComboBox->SetModified(false);
+  EditorValueSettled();
 }
 
 void TkvDataInspector::AttachCustomControl(TWinControl* Control, TkvInspectorItem* Item) {
@@ -507,6 +510,13 @@ void TkvDataInspector::MoveToCell(int32_t ACol, int32_t ARow) {
   TCustomForm* Form = GetParentForm(this);
   const bool FormActive = Form && Screen && Screen->ActiveForm() == Form;
   if (ACol == Col() && ARow == Row()) {
+    // The same row's editor is placed anew; what the user typed in it and what it was placed
+    // with stay, so that leaving the row still stores and announces the change.
+    TWinControl* Was = FActiveEditor;
+    TkvInspectorItem* WasItem = FEditorItem;
+    KeepEditorChange();
+    const bool Pending = FEditorPending;
+    const std::string Placed = FEditorPlacedText;
     if (FActiveEditor) {
       if (FEntered && FormActive && CanFocus()) SetFocus();
       FActiveEditor->Hide();
@@ -515,6 +525,10 @@ void TkvDataInspector::MoveToCell(int32_t ACol, int32_t ARow) {
       FEditorItem = nullptr;
     }
     ActivateItemEditor();
+    if (Was && FActiveEditor == Was && FEditorItem == WasItem) {
+      FEditorPending = Pending;
+      FEditorPlacedText = Placed;
+    }
     if (FActiveEditor) {
       FActiveEditor->Show();
       FActiveEditor->Update();
@@ -535,11 +549,7 @@ void TkvDataInspector::MoveToCell(int32_t ACol, int32_t ARow) {
       // puts a number typed past its bounds at the nearer bound), as they do when a click on
       // the table moves the row; otherwise the row would keep what the editor then corrects.
       if (FActiveEditor->Focused() && FormActive && CanFocus()) SetFocus();
-      Item->SetEditText(ControlValueText(FActiveEditor));
-      if (ControlReportsModified(FActiveEditor)) {
-        ControlCommitted(FActiveEditor);
-        Item->DoItemChanged();
-      }
+      CommitEditorControl(Item, FActiveEditor);
     } else if (TInplaceEdit* Edit = InplaceEditor(); Edit && Edit->Modified()) {
       if (Edit->Text() != Item->EditText()) Item->SetEditText(Edit->Text());
       // Committed before it is announced: a handler that hides the row must not see the text
@@ -600,11 +610,7 @@ void TkvDataInspector::MoveToCell(int32_t ACol, int32_t ARow) {
 void TkvDataInspector::CommitEditor() {
   if (TkvInspectorItem* Item = EditorItem()) {
     if (FActiveEditor) {
-      Item->SetEditText(ControlValueText(FActiveEditor));
-      if (ControlReportsModified(FActiveEditor)) {
-        ControlCommitted(FActiveEditor);
-        Item->DoItemChanged();
-      }
+      CommitEditorControl(Item, FActiveEditor);
     } else if (TInplaceEdit* Edit = InplaceEditor(); Edit && Edit->Modified()) {
       Edit->SetModified(false);
       Item->DoItemChanged();
@@ -660,11 +666,29 @@ void TkvDataInspector::FollowEditorItem() {
   }
   TWinControl* Control = FActiveEditor;
   HideActiveEditor();
-  Item->SetEditText(ControlValueText(Control));
-  if (ControlReportsModified(Control)) {
-    ControlCommitted(Control);
-    Item->DoItemChanged();
-  }
+  CommitEditorControl(Item, Control);
+}
+
+void TkvDataInspector::CommitEditorControl(TkvInspectorItem* Item, TWinControl* Control) {
+  const std::string Value = ControlValueText(Control);
+  const bool Changed = FEditorPending || ControlReportsModified(Control);
+  FEditorPending = false;
+  if (!Changed && Value == FEditorPlacedText) return;
+  Item->SetEditText(Value);
+  FEditorPlacedText = Value;
+  if (!Changed) return;
+  ControlCommitted(Control);
+  Item->DoItemChanged();
+}
+
+void TkvDataInspector::EditorValueSettled() {
+  if (!FActiveEditor) return;
+  FEditorPlacedText = ControlValueText(FActiveEditor);
+  FEditorPending = false;
+}
+
+void TkvDataInspector::KeepEditorChange() {
+  if (FActiveEditor && ControlReportsModified(FActiveEditor)) FEditorPending = true;
 }
 
 void TkvDataInspector::DropInplaceEditor() {

@@ -522,7 +522,10 @@ void TkvDataInspector::PaintControlImage(TWinControl* Control, const RECT& Rect,
   AttachCustomControl(Control, Item);
   if (Item->DataField().empty() || !Item->GetDataSource()) {
     Control->HandleNeeded();
-    if (Control->InheritsFrom("TCustomEdit") && Control->Text() != Item->EditText())
+    // The editor open on this very row holds what the user is typing, newer than the row's
+    // value; the screen's active control does not tell, as another window may be active.
+    const bool OpenHere = Control == FActiveEditor && FEditorItem == Item;
+    if (!OpenHere && Control->InheritsFrom("TCustomEdit") && Control->Text() != Item->EditText())
       Control->SetText(Item->EditText());
   }
   const int32_t ARow = RowOfItem(Item);

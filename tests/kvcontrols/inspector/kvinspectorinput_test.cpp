@@ -774,5 +774,129 @@ TEST_F(InspectorRowShiftTest, DownAfterAChangeThatHidesOrShowsARowGoesToTheRowNo
   }
 }
 
+// Entering a row's editor again (a click on the row's caption, or the row wheeled out of sight
+// and back) keeps a change typed into it pending: leaving the row still announces it.
+TEST_F(InspectorInputTest, ATypedChangeSurvivesTheEditorBeingEnteredAgain) {
+  const struct {
+    const char* Name;
+    bool Wheel;
+  } Cases[] = {{"a click on its caption", false}, {"wheeled out of sight and back", true}};
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Changes.clear();
+    Rate->SetEditText("15");
+    // Three rows in sight, so that a few notches take the first one out of sight.
+    Inspector->SetHeight(Case.Wheel ? 60 : 260);
+    Pump();
+    Enter(Rate);
+    ASSERT_TRUE(Spin->Focused());
+    Spin->SelectAll();
+    InjectText(U"30");
+    Pump();
+    const RECT Caption = Inspector->CellRect(0, Inspector->RowOfItem(Rate));
+    const POINT At{Caption.left + 60, (Caption.top + Caption.bottom) / 2};
+    if (Case.Wheel) {
+      const POINT Screen = Inspector->ClientToScreen(At);
+      InjectMouseWheel(-3 * WHEEL_DELTA, Screen.x, Screen.y);
+      Pump();
+      ASSERT_GT(Inspector->TopRow(), Inspector->RowOfItem(Rate));
+      InjectMouseWheel(3 * WHEEL_DELTA, Screen.x, Screen.y);
+      Pump();
+      ASSERT_EQ(Inspector->TopRow(), Inspector->RowOfItem(Rate));
+    } else {
+      Click(At.x, At.y);
+    }
+    ASSERT_TRUE(Spin->Focused());
+    EXPECT_EQ(Spin->Text(), "30");
+    Keys({VK_DOWN});
+    EXPECT_EQ(Inspector->GetActiveItem(), Quality);
+    EXPECT_EQ(Rate->EditText(), "30");
+    EXPECT_EQ(Changes, std::vector<std::string>{"Rate=30"});
+  }
+}
+
+// A repaint while another of the program's windows is active leaves what was typed in the row's
+// editor alone, and leaving the row afterwards announces it.
+TEST_F(InspectorInputTest, ARepaintUnderAnotherWindowKeepsTheTypedText) {
+  Enter(Rate);
+  Spin->SelectAll();
+  InjectText(U"30");
+  Pump();
+  auto* Other = new TForm(nullptr, 0);
+  auto* Box = new TTestBox(Other);
+  Box->SetTabStop(true);
+  Box->SetParent(Other);
+  Other->Show();
+  Pump();
+  Box->SetFocus();
+  Pump();
+  ASSERT_NE(Screen->ActiveControl(), Spin) << "the situation of the fault";
+  Inspector->Invalidate();
+  Pump();
+  EXPECT_EQ(Spin->Text(), "30");
+  Other->Free();
+  Pump();
+  ASSERT_TRUE(Spin->Focused());
+  Keys({VK_DOWN});
+  EXPECT_EQ(Rate->EditText(), "30");
+  EXPECT_EQ(Changes, std::vector<std::string>{"Rate=30"});
+}
+
+// A map-list row whose stored value has no entry shows an empty combo; leaving the row leaves
+// the value alone, also when the program put such a value in while the row was open.
+TEST_F(InspectorInputTest, PassingAMapListRowKeepsAValueWithoutAnEntry) {
+  Size->PickList()->Items()->Clear();
+  Size->PickList()->Items()->Add("Small\t160 x 120");
+  Size->PickList()->Items()->Add("Medium\t320 x 240");
+  Size->PickList()->SetMapList(true);
+  const struct {
+    const char* Name;
+    bool SetWhileOpen;
+    bool LeaveTheTable;
+  } Cases[] = {{"passed with Down", false, false},
+               {"left for another control", false, true},
+               {"set while the row is open", true, false}};
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Changes.clear();
+    Size->SetEditText(Case.SetWhileOpen ? "320 x 240" : "640 x 480");
+    Enter(Size);
+    ASSERT_EQ(Inspector->ActiveEditorControl(), Inspector->ComboBox());
+    if (Case.SetWhileOpen) {
+      Size->SetEditText("640 x 480");
+      Inspector->Invalidate();
+      Pump();
+    }
+    if (Case.LeaveTheTable) {
+      After->SetFocus();
+      Pump();
+    } else {
+      Keys({VK_DOWN});
+      EXPECT_EQ(Inspector->GetActiveItem(), Sound);
+    }
+    EXPECT_EQ(Size->EditText(), "640 x 480");
+    EXPECT_EQ(Changes, std::vector<std::string>{});
+  }
+}
+// The program may answer a choice with a value the list does not name (the size the camera
+// settled on): leaving the row keeps that value, and the choice is announced once.
+TEST_F(InspectorInputTest, AChoiceAnsweredWithAValueWithoutAnEntryKeepsIt) {
+  Size->PickList()->Items()->Clear();
+  Size->PickList()->Items()->Add("Small\t160 x 120");
+  Size->PickList()->Items()->Add("Medium\t320 x 240");
+  Size->PickList()->SetMapList(true);
+  Inspector->OnItemChanged =
+      TkvInspectorItemChanged([this](TkvDataInspector*, TkvInspectorItem* Item, const std::string& Value) {
+        Changes.push_back(Item->TagString() + "=" + Value);
+        if (Item == Size && Value == "160 x 120") Size->SetEditText("640 x 480");
+      });
+  Enter(Size);
+  Keys({VK_F4});
+  ASSERT_TRUE(Inspector->ComboBox()->IsDroppedDown());
+  Keys({VK_UP, VK_RETURN});
+  Keys({VK_DOWN});
+  EXPECT_EQ(Size->EditText(), "640 x 480");
+  EXPECT_EQ(Changes, std::vector<std::string>{"Size=160 x 120"});
+}
 }  // namespace
 }  // namespace FormsTest
