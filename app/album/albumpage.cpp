@@ -152,12 +152,12 @@ void TAlbumPage::SetNames(const std::string& Name) {
     Label->SetCaption(Name);
 }
 
-void TAlbumPage::ShowSelection() {
+bool TAlbumPage::ShowSelection() {
   TFormGhost& W = FWindow;
   TShellListView* List = W.ShellListView1;
   if (!W.FShowSelectedPath && List->ItemIndex() < 0) {
     CollapseImageOptions();
-    return;
+    return true;
   }
   DataModule1->TimerAlbum->SetEnabled(false);
   W.TabSheetAlbumExit(nullptr);
@@ -178,10 +178,10 @@ void TAlbumPage::ShowSelection() {
   if (struct stat Status; !IsFolder && Exists && ::stat(Path.c_str(), &Status) == 0)
     FShownFile = TShownFile{Path, uint64_t(Status.st_dev), uint64_t(Status.st_ino)};
   if (Exists && IsPictureExtension(Extension)) {
-    if (!ShowPicture(Path)) return;
+    if (!ShowPicture(Path)) return false;
   }
   if (!IsFolder && IsMovieExtension(Extension)) {
-    if (!ShowMovie(Path)) return;
+    if (!ShowMovie(Path)) return false;
   }
 
   if (!IsFolder && !Path.empty()) {
@@ -199,6 +199,13 @@ void TAlbumPage::ShowSelection() {
   }
   if (!W.FShowSelectedPath && Selected) W.FSelectedPathName = Selected->PathName();
   W.ArrangePanels();
+  return true;
+}
+
+void TAlbumPage::ShowAfterDeletion() {
+  if (ShowSelection()) return;
+  HideAlbumPreviews();
+  SetNames(ExtractFileName(FShownFile.Path));
 }
 
 bool TAlbumPage::ShowPicture(const std::string& Path) {
@@ -387,7 +394,7 @@ void TAlbumPage::ListKeyDown(WORD& Key, TShiftState) {
     Key = 0;
     // The viewers show what is selected now, not the file that is gone.
     if (List->ItemIndex() >= 0)
-      ShowSelection();
+      ShowAfterDeletion();
     else {
       SetNames("");
       HideAlbumPreviews();
@@ -532,7 +539,7 @@ void TAlbumPage::DeleteSelected() {
   W.FSelectedPathName = Next ? Next->PathName() : std::string();
   List->Refresh();
   W.FShowSelectedPath = true;
-  ShowSelection();
+  ShowAfterDeletion();
   W.FShowSelectedPath = false;
 }
 

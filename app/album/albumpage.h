@@ -39,8 +39,13 @@ class TAlbumPage {
   // Selects the first list entry whose path is Path (exact text); false when none is.
   bool SelectPath(const std::string& Path);
 
-  // The selection routine.
-  void ShowSelection();
+  // The selection routine; false when the file selected could not be loaded or opened (the
+  // viewers then keep what they showed).
+  bool ShowSelection();
+  // The selection routine after a deletion: when the entry now selected cannot be shown, the
+  // viewers, which would keep the deleted file, show nothing, and the page names that entry, the
+  // one a further Delete takes.
+  void ShowAfterDeletion();
   // The list's entry filter: pictures and movies, and folders while the Album page is shown.
   static bool ShownInList(const TShellFolder& Entry, bool AlbumPageShown);
   // The list's own events.

@@ -472,9 +472,6 @@ void TImagePage::DeleteShown() {
   Player->SetWait(false);
   if (W.FAlbum->ReplacedSinceShown(Asked)) return;
   if (FileExists(Asked)) DeleteFile(Asked);
-  // The deleted picture leaves the page even when the entry now selected cannot be loaded (the
-  // page kept the picture before it, the one deleted).
-  W.vcImagerAlbumImage->SetPicture(nullptr);
   // The list lets the deleted entry go, and the page shows the file now at its place, going on
   // from that entry whether or not it can be shown.
   TShellListView* List = W.ShellListView1;
@@ -487,6 +484,6 @@ void TImagePage::DeleteShown() {
   }
   // The actions first: showing a movie then takes the effects away from it.
   W.FAlbum->UpdateImageActions();
-  W.FAlbum->ShowSelection();
+  W.FAlbum->ShowAfterDeletion();
   W.FShowSelectedPath = false;
 }

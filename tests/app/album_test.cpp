@@ -289,6 +289,29 @@ TEST_F(Album, DeleteActionTakesAPictureThatCannotBeLoaded) {
   EXPECT_TRUE(FileExists(AlbumPath("a.jpg")));
 }
 
+// A picture deleted beside one that cannot be loaded: the viewers, which keep what they showed
+// when a load fails, show nothing rather than the deleted picture, and the page names the entry
+// now selected. By the tool bar's Delete and by the key alike.
+TEST_F(Album, ADeletionBesideAPictureThatCannotBeLoadedShowsNothingDeleted) {
+  for (bool ByKey : {false, true}) {
+    SCOPED_TRACE(ByKey ? "the Delete key" : "the tool bar's Delete");
+    WriteJpegFile(AlbumPath("a.jpg"), 8, 6, Flat(0x102030));
+    WriteText("My Pictures/b.jpg", "not a picture");
+    OpenAlbum();
+    Select("a.jpg");
+    FormGhost->ShellListView1->SetFocus();
+    Answers = {IDOK};
+    if (ByKey)
+      Keys({VK_DELETE});
+    else
+      DataModule1->ActionDelete->Execute();
+    ASSERT_FALSE(FileExists(AlbumPath("a.jpg")));
+    EXPECT_FALSE(FormGhost->vcImagerAlbumPreview->Visible()) << "the deleted picture is still shown";
+    EXPECT_EQ(FormGhost->vcLabelName->Caption(), "b.jpg");
+    DeleteFile(AlbumPath("b.jpg"));
+  }
+}
+
 TEST_F(Album, ViewActionsSetTheirStyleWhateverTheResourceTags) {
   OpenAlbum();
   struct TCase {

@@ -500,9 +500,11 @@ TEST_F(ImagePage, DeleteBesideAPictureThatCannotBeLoaded) {
   Answers = {IDOK};
   DataModule1->ActionDeleteImage->Execute();
   EXPECT_FALSE(FileExists(AlbumPath("b.jpg")));
-  EXPECT_FALSE(Picture()->Visible() && Picture()->Picture()->Width() == 30)
-      << "the deleted picture is still shown";
-  EXPECT_TRUE(FileExists(FormGhost->SelectedPathName())) << FormGhost->SelectedPathName();
+  // The entry now selected cannot be loaded either: nothing is shown, and the page names that
+  // entry, the one a further Delete would take.
+  EXPECT_FALSE(Picture()->Visible()) << "the deleted picture is still shown";
+  EXPECT_EQ(Shown(), "c.jpg");
+  EXPECT_EQ(FormGhost->SelectedPathName(), AlbumPath("c.jpg"));
   DataModule1->ActionNextImage->Execute();
   EXPECT_EQ(Shown(), "d.jpg");
 }
