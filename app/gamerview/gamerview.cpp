@@ -138,9 +138,11 @@ void TGamerView::FitWindowToVideo() {
   Window.SetClientWidth(Window.VideoWidth() + Window.Splitter1->Width() + 2);
   Window.SetClientHeight(Window.VideoHeight() + Window.ActionToolBar2->Height() +
                          Window.PageControl1->TabHeight());
+  // The page control's one-pixel frame lies outside the client area on every side, or its top
+  // and bottom rows would hide the picture's last two.
   Window.PageControl1->SetLeft(-1);
   Window.PageControl1->SetWidth(Window.ClientWidth() + 2);
-  Window.PageControl1->SetTop(0);
-  Window.PageControl1->SetHeight(Window.ClientHeight());
+  Window.PageControl1->SetTop(-1);
+  Window.PageControl1->SetHeight(Window.ClientHeight() + 2);
   Window.Splitter1Moved(nullptr);
 }

@@ -150,8 +150,14 @@ TEST_F(GamerView, ThereAndBackRestoresTheNormalWindow) {
   EXPECT_EQ(FormGhost->ClientWidth(), FormGhost->Splitter1->Width() + 176 + 2);
   EXPECT_EQ(FormGhost->ClientHeight(),
             FormGhost->ActionToolBar2->Height() + 144 + FormGhost->PageControl1->TabHeight());
-  EXPECT_EQ(FormGhost->PageControl1->Top(), 0);
-  EXPECT_EQ(FormGhost->PageControl1->Height(), FormGhost->ClientHeight());
+  // The page control's frame lies outside the client area, on every side: the picture is whole,
+  // its last rows included.
+  EXPECT_EQ(FormGhost->PageControl1->Top(), -1);
+  EXPECT_EQ(FormGhost->PageControl1->Height(), FormGhost->ClientHeight() + 2);
+  const POINT PictureEnd = FormGhost->ScreenToClient(FormGhost->ImageMain->ClientToScreen(
+      POINT{FormGhost->ImageMain->Width(), FormGhost->ImageMain->Height()}));
+  EXPECT_LE(PictureEnd.y, FormGhost->ClientHeight());
+  EXPECT_LE(PictureEnd.x, FormGhost->ClientWidth());
   // The normal window is kept in the hidden rows.
   EXPECT_EQ(Option("FormWidth")->EditText(), "760");
   EXPECT_EQ(Option("FormLeft")->EditText(), "40");
