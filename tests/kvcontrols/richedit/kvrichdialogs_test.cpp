@@ -259,6 +259,18 @@ TEST_F(KvRichDialogs, AlignmentsAndTheFirstWindowVersion) {
     EXPECT_EQ(D.LeftEdit->Hint(), Captions->LeftEditHint()) << "hints shown with the option";
     ClickAt(D.CancelBtn, 5, 5);
   }});
+  // A justified paragraph while justification is not listed: no entry is chosen, and changing
+  // an indent only must leave the alignment as it was (it used to become centred).
+  LoadRtf(R"({\rtf1\ansi\pard\qj justified text\par})");
+  Select(0, 0);
+  EXPECT_TRUE(RunParagraph({[&](TkvRichParagraphDialog& D) {
+                              EXPECT_EQ(D.AlignmentCombo->ItemIndex(), -1);
+                              Type(D.LeftEdit, U"0.5");
+                            },
+                            [&](TkvRichParagraphDialog& D) { ClickAt(D.OKBtn, 5, 5); }}));
+  EXPECT_EQ(Format().wAlignment, PFA_JUSTIFY);
+  EXPECT_EQ(Format().dxStartIndent, 720);
+  Edit->SetText("text");
   Edit->SetEditorOptions(TkvRichEditOptions(Edit->EditorOptions()).Include(reoShowJustifyButton));
   EXPECT_TRUE(RunParagraph({[&](TkvRichParagraphDialog& D) {
                               ASSERT_EQ(D.AlignmentCombo->Items()->Count(), 4);
