@@ -404,6 +404,14 @@ TEST_F(KvRichDialogs, TheTabListHoldsWhatAParagraphCan) {
                          EXPECT_EQ(D.ListBox1->Count(), 32);
                          EXPECT_EQ(D.Edit1->Text(), "20") << "the position not taken stays typed";
                          EXPECT_EQ(Beeps, 1);
+                         // OK with the position still typed keeps the dialog open on it, rather
+                         // than dropping it without a word.
+                         ClickAt(D.OKButton, 5, 5);
+                       },
+                       [&](TkvRichTabDialog& D) {
+                         EXPECT_TRUE(D.Visible());
+                         EXPECT_TRUE(D.Edit1->Focused());
+                         EXPECT_EQ(D.Edit1->Text(), "20");
                          Type(D.Edit1, U"");
                          ClickAt(D.OKButton, 5, 5);
                        }}));
