@@ -204,6 +204,8 @@ class TkvCustomRichEdit : public TCustomRichEdit {
   virtual void DoCreateDialog(TForm* Form);
   virtual bool SpellCheck();
   virtual bool PrintWithWord(const std::string& DocumentFile);
+  // Whether the editor window opens as a viewer: read-only, or taking no typing for now.
+  virtual bool EditorReadOnly() { return GetReadOnly(); }
 
   // ---- formatting commands -----------------------------------------------------------------
   // Style bits: bold 1, italic 2, underline 4, strike-out 8; Color kvRichNoColor keeps colours.

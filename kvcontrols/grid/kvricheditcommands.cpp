@@ -22,6 +22,7 @@
 #include "platform/forms/dialogs/messagebox.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/font.h"
+#include "platform/richedit/richformat.h"
 #include "platform/rtl/scopeexit.h"
 #include "platform/rtl/unicode.h"
 #include "platform/user/user.h"
@@ -216,7 +217,7 @@ void TkvCustomRichEdit::SetSelectionFont(const std::string& Name, int Size, TCol
   if (Style & 2) Format.dwEffects |= CFE_ITALIC;
   if (Style & 4) Format.dwEffects |= CFE_UNDERLINE;
   if (Style & 8) Format.dwEffects |= CFE_STRIKEOUT;
-  Format.yHeight = Size * 20;
+  Format.yHeight = RichCharHeightOfPoints(Size);
   std::strncpy(Format.szFaceName, Name.c_str(), sizeof(Format.szFaceName) - 1);
   Format.bCharSet = CharsetOfFont(Name);
   SendMessageA(Handle(), EM_SETCHARFORMAT, SCF_SELECTION, LPARAM(&Format));

@@ -105,6 +105,14 @@ bool TkvDBRichEdit::GetReadOnly() {
   return DataSet->CanModify() ? Field->ReadOnly() : true;
 }
 
+bool TkvDBRichEdit::EditorReadOnly() {
+  if (GetReadOnly()) return true;
+  // Without AutoEdit the control takes no typing until the record is put in edit mode, and the
+  // window's content could not be stored at OK either.
+  TDataSource* Source = FDataLink->DataSource();
+  return GetField() && Source && !Source->AutoEdit() && !FDataLink->Editing();
+}
+
 TField* TkvDBRichEdit::GetField() {
   return FDataLink ? FDataLink->Field() : nullptr;
 }

@@ -62,6 +62,7 @@ class TkvDBRichEdit : public TkvCustomRichEdit {
   void LoadFieldPreview(TField* Field, int Limit);
 
   bool GetReadOnly() override;
+  bool EditorReadOnly() override;
   TField* GetField() override;
   bool IsContentLoaded() override { return FMemoLoaded; }
   void LoadMemo() override;

@@ -476,7 +476,7 @@ bool TkvCustomRichEdit::ExecuteEditor() {
     Edit->SetReadOnly(false);
   } else {
     Edit->SetEditorOptions(EditorOptions());
-    Edit->SetReadOnly(GetReadOnly());
+    Edit->SetReadOnly(EditorReadOnly());
   }
 
   // Where the window goes: as it was left, else centred in the work area.

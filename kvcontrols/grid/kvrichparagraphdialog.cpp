@@ -236,7 +236,10 @@ void TkvRichParagraphDialog::ApplyFormat() {
   } else if (!At.empty()) {
     Spacing = Edit.MeasureToTwips(At);
   }
-  int Mask = 1 | 4 | 8 | 16;
+  // An alignment the list does not offer (justified, without its button) leaves no entry chosen;
+  // the paragraph keeps its own then.
+  int Mask = 4 | 8 | 16;
+  if (AlignmentCombo->ItemIndex() >= 0) Mask |= 1;
   if (Edit.RichEditVersion() >= 2) Mask |= 64 | 128 | 256;
   const int32_t Before = Edit.RichEditVersion() >= 2 ? Edit.MeasureToTwips(BeforeParagraphEdit->Text()) : 0;
   const int32_t After = Edit.RichEditVersion() >= 2 ? Edit.MeasureToTwips(AfterParagraphEdit->Text()) : 0;

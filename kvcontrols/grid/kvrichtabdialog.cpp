@@ -163,7 +163,8 @@ void TkvRichTabDialog::OKButtonClick(TObject*) {
   if (!FRichEdit || Edit1->Text().empty()) return;
   if (FRichEdit->IsMeasure(Edit1->Text(), -MaxTabTwips, MaxTabTwips)) {
     SetButtonClick(Edit1);
-    return;
+    // Still there when the list is full: closing would drop it without a word.
+    if (Edit1->Text().empty()) return;
   }
   if (Edit1->CanFocus()) Edit1->SetFocus();
   SetModalResult(mrNone);

@@ -17,6 +17,12 @@ void HashCombine(size_t& Seed, size_t Value) {
 
 }  // namespace
 
+int32_t RichCharHeightOfPoints(int64_t Points) {
+  // Held in points first, so the product stays well inside 64 bits.
+  const int64_t Held = std::clamp<int64_t>(Points, RichMinCharHeight / 20, RichMaxCharHeight / 20);
+  return int32_t(Held * 20);
+}
+
 size_t TRichCharFormat::Hash() const {
   size_t Seed = std::hash<std::string>()(Face);
   HashCombine(Seed, Charset);
@@ -42,7 +48,7 @@ void TRichCharFormat::Apply(const CHARFORMAT2A& Record) {
     BackColor = Record.crBackColor & 0x00FFFFFF;
   }
   // A height below one point or beyond 1638 points is not a size a window can show.
-  if (Mask & CFM_SIZE) Height = std::clamp<int32_t>(Record.yHeight, 20, 32760);
+  if (Mask & CFM_SIZE) Height = std::clamp<int32_t>(Record.yHeight, RichMinCharHeight, RichMaxCharHeight);
   if (Mask & CFM_OFFSET) Offset = std::clamp<int32_t>(Record.yOffset, -32760, 32760);
   if (Mask & CFM_CHARSET) Charset = Record.bCharSet;
   if (Mask & CFM_FACE) {

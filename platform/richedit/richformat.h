@@ -11,6 +11,14 @@
 
 #include "platform/richedit/richedit.h"
 
+// A window shows characters from one point up to 1638 points (heights in twips).
+constexpr int32_t RichMinCharHeight = 20;
+constexpr int32_t RichMaxCharHeight = 32760;
+
+// A size in points as a record's height, held to what a window shows: any size a program or a
+// user's typing gives fits without overflowing on the way to twips.
+int32_t RichCharHeightOfPoints(int64_t Points);
+
 struct TRichCharFormat {
   std::string Face = "Arial";  // UTF-8, at most 31 bytes
   uint8_t Charset = 0;

@@ -1,10 +1,13 @@
 #include "platform/richedit/textattributes.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/forms/core/screen.h"
 #include "platform/forms/graphics/font.h"
 #include "platform/richedit/customrichedit.h"
+#include "platform/richedit/richformat.h"
 #include "platform/user/user.h"
 
 KORCAM_REGISTER_CLASS(TTextAttributes)
@@ -129,7 +132,7 @@ int32_t TTextAttributes::Size() const {
 void TTextAttributes::SetSize(int32_t Value) {
   CHARFORMAT2A Format{};
   Format.dwMask = CFM_SIZE;
-  Format.yHeight = Value * 20;
+  Format.yHeight = RichCharHeightOfPoints(Value);
   Set(Format);
 }
 
@@ -138,7 +141,8 @@ int32_t TTextAttributes::Height() const {
 }
 
 void TTextAttributes::SetHeight(int32_t Value) {
-  SetSize((Value * 72 + ScreenPixelsPerInch() / 2) / ScreenPixelsPerInch());
+  const int64_t Points = (int64_t(Value) * 72 + ScreenPixelsPerInch() / 2) / ScreenPixelsPerInch();
+  SetSize(int32_t(std::clamp<int64_t>(Points, INT32_MIN, INT32_MAX)));
 }
 
 TFontStyles TTextAttributes::Style() const {
@@ -166,7 +170,7 @@ void TTextAttributes::Assign(TPersistent* Source) {
     CHARFORMAT2A Format{};
     Format.dwMask =
         CFM_SIZE | CFM_COLOR | CFM_FACE | CFM_CHARSET | CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT;
-    Format.yHeight = Font->Size() * 20;
+    Format.yHeight = RichCharHeightOfPoints(Font->Size());
     if (Font->Color() == clWindowText)
       Format.dwEffects = CFE_AUTOCOLOR;
     else

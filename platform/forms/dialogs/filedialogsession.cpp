@@ -7,6 +7,7 @@
 
 #include "platform/forms/dialogs/messagebox.h"
 #include "platform/rtl/fileutils.h"
+#include "platform/rtl/sysutils.h"
 #include "platform/user/user.h"
 
 namespace fs = std::filesystem;
@@ -54,6 +55,17 @@ bool Before(const TFileDialogEntry& A, const TFileDialogEntry& B) {
   }
   if (A.Name.size() != B.Name.size()) return A.Name.size() < B.Name.size();
   return A.Name < B.Name;
+}
+
+// The extension a bare name takes: that of the chosen file type when its first pattern names
+// one ("*.txt"), so that a file saved as text is not named as the default kind; else Default.
+std::string ExtensionFor(const std::vector<std::string>& Patterns, const std::string& Default) {
+  if (Patterns.empty()) return Default;
+  const std::string& First = Patterns.front();
+  if (First.size() < 3 || First.compare(0, 2, "*.") != 0) return Default;
+  const std::string Extension = First.substr(2);
+  if (HasFileWildcards(Extension)) return Default;
+  return LowerCase(Extension);
 }
 
 // A typed pattern may list several, as a filter does ("*.jpg;*.png").
@@ -320,7 +332,9 @@ bool TFileDialogSession::AcceptFile() {
   // Completed before the checks below: the file that must exist, or that would be replaced, is
   // the one the program will use.
   if (!FSetup.DefaultExt.empty() && LastPart(Path).find('.') == std::string::npos)
-    Path += "." + FSetup.DefaultExt;
+    Path += "." + ExtensionFor(FFilterIndex > 0 ? FFilters[size_t(FFilterIndex - 1)].Patterns
+                                                : std::vector<std::string>{},
+                               FSetup.DefaultExt);
   const std::string Parent = ParentOf(Path);
   if (!IsFolder(Parent)) {
     Tell("The folder \"" + Parent + "\" does not exist.\nCheck the path and try again.",

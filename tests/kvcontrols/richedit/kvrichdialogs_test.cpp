@@ -259,6 +259,18 @@ TEST_F(KvRichDialogs, AlignmentsAndTheFirstWindowVersion) {
     EXPECT_EQ(D.LeftEdit->Hint(), Captions->LeftEditHint()) << "hints shown with the option";
     ClickAt(D.CancelBtn, 5, 5);
   }});
+  // A justified paragraph while justification is not listed: no entry is chosen, and changing
+  // an indent only must leave the alignment as it was (it used to become centred).
+  LoadRtf(R"({\rtf1\ansi\pard\qj justified text\par})");
+  Select(0, 0);
+  EXPECT_TRUE(RunParagraph({[&](TkvRichParagraphDialog& D) {
+                              EXPECT_EQ(D.AlignmentCombo->ItemIndex(), -1);
+                              Type(D.LeftEdit, U"0.5");
+                            },
+                            [&](TkvRichParagraphDialog& D) { ClickAt(D.OKBtn, 5, 5); }}));
+  EXPECT_EQ(Format().wAlignment, PFA_JUSTIFY);
+  EXPECT_EQ(Format().dxStartIndent, 720);
+  Edit->SetText("text");
   Edit->SetEditorOptions(TkvRichEditOptions(Edit->EditorOptions()).Include(reoShowJustifyButton));
   EXPECT_TRUE(RunParagraph({[&](TkvRichParagraphDialog& D) {
                               ASSERT_EQ(D.AlignmentCombo->Items()->Count(), 4);
@@ -392,6 +404,14 @@ TEST_F(KvRichDialogs, TheTabListHoldsWhatAParagraphCan) {
                          EXPECT_EQ(D.ListBox1->Count(), 32);
                          EXPECT_EQ(D.Edit1->Text(), "20") << "the position not taken stays typed";
                          EXPECT_EQ(Beeps, 1);
+                         // OK with the position still typed keeps the dialog open on it, rather
+                         // than dropping it without a word.
+                         ClickAt(D.OKButton, 5, 5);
+                       },
+                       [&](TkvRichTabDialog& D) {
+                         EXPECT_TRUE(D.Visible());
+                         EXPECT_TRUE(D.Edit1->Focused());
+                         EXPECT_EQ(D.Edit1->Text(), "20");
                          Type(D.Edit1, U"");
                          ClickAt(D.OKButton, 5, 5);
                        }}));

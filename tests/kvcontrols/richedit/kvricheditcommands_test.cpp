@@ -132,6 +132,10 @@ TEST_F(KvRichEditCommands, FormatsOfTheSelection) {
   EXPECT_EQ(Edit->SelAttributes()->Size(), 14);
   EXPECT_EQ(Edit->SelAttributes()->Color(), clRed);
   EXPECT_EQ(Edit->SelAttributes()->Style(), (TFontStyles{fsBold, fsUnderline}));
+  // A size typed beyond what the window shows is held to its largest, not overflowed.
+  Edit->SetSelectionFont("DejaVu Serif", INT32_MAX, clRed, 1 | 4);
+  EXPECT_EQ(Edit->SelAttributes()->Size(), 1638);
+  Edit->SetSelectionFont("DejaVu Serif", 14, clRed, 1 | 4);
   // The no-colour sentinel keeps the colours.
   Select(2, 6);
   Edit->SetSelectionFont("DejaVu Sans", 10, kvRichNoColor, 0);

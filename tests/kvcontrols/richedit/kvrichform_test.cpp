@@ -539,6 +539,45 @@ TEST_F(KvRichForm, BoundFieldsTakeTheEditedContent) {
   }
 }
 
+TEST_F(KvRichForm, ARecordTheControlCannotEditOpensAViewer) {
+  // Without AutoEdit the control takes no typing until its record is put in edit mode; the
+  // editor window must follow it, or the typing was lost at Save and Exit with a raised error.
+  for (const bool Editing : {false, true}) {
+    SCOPED_TRACE(Editing ? "record in edit mode" : "record browsed");
+    auto* Data = new TMemoryDataSet(Form);
+    Data->FieldDefs()->Add("Notes", ftBlob);
+    Data->Open();
+    Data->AppendRecord({std::string(R"({\rtf1 first})")});
+    Data->First();
+    auto* Source = new TDataSource(Form);
+    Source->SetDataSet(Data);
+    Source->SetAutoEdit(false);
+    Edit->SetDataSource(Source);
+    Edit->SetDataField("Notes");
+    Edit->SetEditorOptions(Edit->EditorOptions() + reoNoConfirmation);
+    if (Editing) Data->Edit();
+    EXPECT_NO_THROW(Run({[&](TkvRichEditForm& F) {
+                           EXPECT_EQ(F.RichEdit1->ReadOnly(), !Editing);
+                           EXPECT_EQ(F.NewButton->Visible(), Editing);
+                           F.RichEdit1->SetSelStart(5);
+                           InjectText(U" added");
+                         },
+                         [](TkvRichEditForm& F) {
+                           // Escape closes a viewer; Save and Exit is not shown there.
+                           if (F.RichEdit1->ReadOnly())
+                             InjectKeyStroke(VK_ESCAPE);
+                           else
+                             F.SaveExit1->Click();
+                         }}));
+    EXPECT_EQ(Data->State(), Editing ? dsEdit : dsBrowse);
+    const std::string Stored = Data->FieldByName("Notes")->AsString();
+    EXPECT_EQ(Stored.find("added") != std::string::npos, Editing) << Stored;
+    Edit->SetDataSource(nullptr);
+    Source->Free();
+    Data->Free();
+  }
+}
+
 TEST_F(KvRichForm, ALoadedFileCountsAsAChange) {
   const std::filesystem::path Folder = std::filesystem::path(testing::TempDir()) / "kvrichform_load";
   std::filesystem::create_directories(Folder);

@@ -198,6 +198,28 @@ TEST_F(CustomRichEdit, FindsForwardAndFormats) {
   EXPECT_EQ(Edit->Paragraph()->FirstIndent(), 36);
 }
 
+// Any size a program or a user's typing gives is held to what the window can show (the extreme
+// ones overflowed on the way to twips).
+TEST_F(CustomRichEdit, AnyFontSizeIsHeldToWhatTheWindowShows) {
+  Edit->SetText("text");
+  Edit->SelectAll();
+  struct TCase {
+    int32_t Size;
+    int32_t Shown;
+  };
+  const TCase Cases[] = {{INT32_MAX, 1638}, {INT32_MIN, 1}};
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Size);
+    Edit->SelAttributes()->SetSize(12);
+    Edit->SelAttributes()->SetSize(Case.Size);
+    EXPECT_EQ(Edit->SelAttributes()->Size(), Case.Shown);
+    // A height in pixels as large comes to the same.
+    Edit->SelAttributes()->SetSize(12);
+    Edit->SelAttributes()->SetHeight(Case.Size);
+    EXPECT_EQ(Edit->SelAttributes()->Size(), Case.Shown);
+  }
+}
+
 // The class library's own printing fills the printable area page after page, or the page
 // rectangle the program gives in the printer's dots.
 TEST_F(CustomRichEdit, PrintsPagesOnThePrintableArea) {

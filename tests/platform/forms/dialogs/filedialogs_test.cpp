@@ -353,6 +353,44 @@ TEST_F(FileDialogs, WhatATypedNameComesTo) {
   }
 }
 
+// A bare name takes the extension of the file type chosen, so that plain text is not written
+// under the default extension (over a file of that kind); a type matching many extensions leaves
+// the default.
+TEST_F(FileDialogs, ABareNameTakesTheChosenTypesExtension) {
+  struct TCase {
+    const char* Name;
+    const char* Filter;
+    int Index;        // as the program sets it
+    int ChosenIndex;  // 0: not changed in the dialog
+    const char* Result;
+  };
+  const TCase Cases[] = {
+      {"the second type", "A|*.RTF|B|*.TXT", 2, 0, "/note.txt"},
+      {"the first type", "A|*.RTF|B|*.TXT", 1, 0, "/note.rtf"},
+      {"a type chosen in the dialog", "A|*.RTF|B|*.TXT", 1, 2, "/note.txt"},
+      {"its first pattern decides", "B|*.txt;*.log", 1, 0, "/note.txt"},
+      {"every file", "A|*.RTF|All|*.*", 2, 0, "/note.rtf"},
+      {"a pattern with a wildcard in the extension", "Pictures|*.jp*", 1, 0, "/note.rtf"},
+      {"no filter", "", 1, 0, "/note.rtf"},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TSaveDialog Dialog(nullptr);
+    Dialog.SetInitialDir(Root);
+    Dialog.SetDefaultExt("rtf");
+    Dialog.SetFilter(Case.Filter);
+    Dialog.SetFilterIndex(Case.Index);
+    Dialog.SetOptions(TOpenOptions{ofNoChangeDir});
+    Answer([&](TFileDialogSession& Session) {
+      if (Case.ChosenIndex) Session.SetFilterIndex(Case.ChosenIndex);
+      Session.SetFileName("note");
+      Session.Accept();
+    });
+    ASSERT_TRUE(Dialog.Execute());
+    EXPECT_EQ(Dialog.FileName(), Root + Case.Result);
+  }
+}
+
 TEST_F(FileDialogs, ANewFolderIsMadeAndEntered) {
   TSaveDialog Dialog(nullptr);
   Dialog.SetInitialDir(Root);
