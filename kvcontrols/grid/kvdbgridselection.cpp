@@ -181,11 +181,14 @@ void TkvDBGrid::RestoreShownRow(int RowBefore) {
   if (!DataSet || RowBefore < 0 || CurrentDataRow() == RowBefore) return;
   TkvGridDataLink* Link = DataLink();
   const int Wanted = std::min(RowBefore, std::max(0, Link->RecordCount() - 1));
-  if (Wanted == Link->ActiveRecord() || Wanted >= Link->BufferCount()) return;
-  const int Distance = Link->ActiveRecord() - Wanted;
+  const int Active = Link->ActiveRecord();
+  if (Wanted == Active || Wanted >= Link->BufferCount()) return;
+  // A walk that stays inside the rows shown scrolls nothing: the record is pushed to the top edge
+  // (it shows too high) or the bottom edge (too low) first, then walked back by what was really
+  // moved, which leaves it in the wanted row.
   DataSet->DisableControls();
-  DataSet->MoveBy(-Distance);
-  DataSet->MoveBy(Distance);
+  const int Moved = DataSet->MoveBy(Active < Wanted ? -Wanted : Link->BufferCount() - 1 - Wanted);
+  DataSet->MoveBy(-Moved);
   DataSet->EnableControls();
 }
 

@@ -150,6 +150,31 @@ TEST_F(GridExportTest, TheSelectedRecordsAreWrittenInRecordOrderAndTheCurrentRec
   EXPECT_EQ(Set->RecNo(), 2);
 }
 
+// An export visits every record and comes back to the current one: the grid shows it in the row
+// it stood in, whether that lay above or below the grid's middle.
+TEST_F(GridExportTest, TheCurrentRecordKeepsItsRowOnTheGrid) {
+  FillSales(40);
+  auto* Grid = MakeGrid(400, 200);
+  Grid->ExportOptions()->SetFileName(ScratchPath("TheCurrentRecordKeepsItsRowOnTheGrid.txt"));
+  Grid->SetFocus();
+  Pump();
+  for (int Ups : {8, 1}) {
+    SCOPED_TRACE(std::to_string(Ups) + " rows up");
+    Set->First();
+    Pump();
+    for (int Step = 0; Step < 20 + Ups; ++Step) {
+      InjectKeyStroke(Step < 20 ? VK_DOWN : VK_UP);
+      Pump();
+    }
+    const int Row = Grid->Row();
+    const int RecNo = Set->RecNo();
+    Grid->ExportOptions()->ExportToFile();
+    Pump();
+    EXPECT_EQ(Set->RecNo(), RecNo);
+    EXPECT_EQ(Grid->Row(), Row);
+  }
+}
+
 TEST_F(GridExportTest, AFileThatCannotBeMadeRaisesBeforeAnyRecordIsVisited) {
   auto* Grid = ExportGrid();
   Set->Last();
