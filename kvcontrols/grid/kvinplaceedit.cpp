@@ -190,7 +190,9 @@ bool TkvInplaceEdit::MaskKeyPress(char32_t& Key) {
     }
   }
   const bool WholeSelected = Start == 0 && Selected >= Length && Length > 0;
-  const int Growth = int(Utf8Length(Candidate)) - Length;
+  // What the key added (its character and any literals filled in), against the text with the
+  // selection gone.
+  const int Growth = int(Utf8Length(Candidate)) - (Length - Selected);
   switch (Result) {
     case pmrComplete:
     case pmrIncomplete: {

@@ -395,6 +395,40 @@ TEST_F(GridKeysTest, PictureMaskIsCheckedWhileTyping) {
   EXPECT_FALSE(Checks.back());
 }
 
+// Keys typed over part of a masked cell's text go in one after the other, as in any field.
+TEST_F(GridKeysTest, KeysTypedOverASelectionInAMaskedCellKeepTheirOrder) {
+  struct TCase {
+    const char* Mask;
+    const char* Start;
+    int SelStart, SelLength;
+    std::u32string Typed;
+    const char* Expected;
+  };
+  const TCase Cases[] = {{"####", "1234", 1, 2, U"98", "1984"},
+                         {"&&&&&&", "abcdef", 1, 3, U"XY", "AXYEF"},
+                         {"##-##", "12-34", 3, 1, U"9", "12-94"}};
+  FillSales(3);
+  Grid = MakeGrid(400, 200);
+  Grid->SetFocus();
+  Pump();
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Mask);
+    Grid->PictureMasks()->Clear();
+    Grid->PictureMasks()->Add(std::string("Name\t") + Case.Mask + "\tF\tT");
+    Set->Edit();
+    Set->FieldByName("Name")->SetAsString(Case.Start);
+    Press(VK_F2);
+    auto* Editor = dynamic_cast<TkvInplaceEdit*>(Grid->InplaceEditor());
+    ASSERT_NE(Editor, nullptr);
+    Editor->SetSelStart(Case.SelStart);
+    Editor->SetSelLength(Case.SelLength);
+    Type(Case.Typed);
+    EXPECT_EQ(Editor->Text(), Case.Expected);
+    Press(VK_ESCAPE);
+    Set->Cancel();
+  }
+}
+
 // A text left short of the mask used to be posted as it stood when the cell was left.
 TEST_F(GridKeysTest, ATextThatFailsThePictureIsNotPosted) {
   FillSales(3);
