@@ -12,8 +12,9 @@
 // incomplete one got further into the text. When the text runs out, CompleteIfOptional decides
 // whether everything left up to the limit may be absent.
 //
-// No backtracking crosses an element, so a check costs about the mask length times the text
-// length. Two guards keep hostile masks harmless: a mask nested deeper than MaxNesting groups and
+// No backtracking crosses an element, so a check of an ordinary mask costs about the mask length
+// times the text length. Three guards keep hostile masks harmless: a check that runs past
+// MaxSteps gives up as for a malformed mask, a mask nested deeper than MaxNesting groups and
 // repetitions fails the syntax check (the matcher recurses once per level), and a counted
 // repetition whose round consumed and changed nothing stops repeating, because every later round
 // would start from the very same state and end the same way.
@@ -21,6 +22,7 @@
 #include "kvcontrols/editors/common/kvpicturevalidator.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "platform/rtl/unicode.h"
@@ -33,8 +35,14 @@ constexpr int MaxNesting = 64;
 // Recursion frames the matcher may use; a mask that passes the nesting check needs far fewer.
 constexpr int MaxFrames = 8 * MaxNesting + 64;
 
-// Thrown inside the matcher when it would nest beyond MaxFrames; the check then reports the
-// mask as malformed. Never leaves this file.
+// Alternatives under open repetitions, nested, retry their inner repetitions from every place in
+// the text: the work grows as the text's length to the power of the nesting, and a dozen typed
+// characters could hold the program up for minutes at every key. A check that takes more steps
+// than any sensible mask needs gives up.
+constexpr int64_t MaxSteps = 2'000'000;
+
+// Thrown inside the matcher when it would nest beyond MaxFrames or run past MaxSteps; the check
+// then reports the mask as malformed. Never leaves this file.
 struct TTooDeep {};
 
 bool IsDigit(char32_t Ch) {
@@ -221,7 +229,7 @@ class TMatcher {
  private:
   struct TFrame {
     explicit TFrame(TMatcher& Matcher) : FMatcher(Matcher) {
-      if (++FMatcher.FFrames > MaxFrames) throw TTooDeep();
+      if (++FMatcher.FFrames > MaxFrames || ++FMatcher.FSteps > MaxSteps) throw TTooDeep();
     }
     ~TFrame() { --FMatcher.FFrames; }
     TFrame(const TFrame&) = delete;
@@ -444,6 +452,7 @@ class TMatcher {
   const TMask& FMask;
   std::u32string& FText;
   int FFrames = 0;
+  int64_t FSteps = 0;
 };
 
 }  // namespace

@@ -225,6 +225,14 @@ TEST(PictureValidator, HostileMasksEndQuickly) {
   EXPECT_EQ(ManyStars.Status(), 1);
   std::string Text = "1";
   EXPECT_EQ(ManyStars.CheckText(Text, false), pmrSyntax);
+  // Alternatives under open repetitions, nested fourteen deep, would retry every inner repetition
+  // from every place in the text (about a minute for a dozen digits): the check gives up as for a
+  // malformed mask, and the edit lets the text through for the field to judge.
+  std::string Retrying = "*#";
+  for (char Level = 'A'; Level < 'A' + 14; ++Level) Retrying = "*{" + Retrying + Level + ",#}";
+  TkvPictureValidator Costly(Retrying, false);
+  Text = std::string(12, '1') + "Z";
+  EXPECT_EQ(Costly.CheckText(Text, false), pmrSyntax);
   // Moderate nesting still works.
   const std::string Nested = std::string(20, '[') + "#" + std::string(20, ']');
   TkvPictureValidator Twenty(Nested, false);
