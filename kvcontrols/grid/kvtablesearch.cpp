@@ -168,12 +168,18 @@ bool kvSearchTableByIndex(TDataSet* DataSet, const std::string& Text, int KeyInd
     } else {
       // The upper bound: the text padded with the chosen character up to the field's size, so
       // the range holds every key that begins with the text.
-      const char Pad = static_cast<char>(Library->NarrowSearchUpperChar() & 0xFF);
+      // Code 255, the default, stands for "above every character": keys are UTF-8, where a raw
+      // byte 255 is no character (read as U+FFFD, below the letters past the Basic Multilingual
+      // Plane), so the highest code point stands in for it; another code is written as its
+      // character.
+      const int Code = Library->NarrowSearchUpperChar() & 0xFF;
+      std::string Pad;
+      Utf8Append(Pad, Code == 0xFF ? char32_t(0x10FFFF) : char32_t(Code));
       std::string Upper = Text;
       const size_t Length = Utf8Length(Text);
       const TField* First = Table->IndexFields(0);
       if (First->Size() > 0 && Length < static_cast<size_t>(First->Size()))
-        Upper.append(static_cast<size_t>(First->Size()) - Length, Pad);
+        for (size_t Count = static_cast<size_t>(First->Size()) - Length; Count > 0; --Count) Upper += Pad;
       const TEngineTableCursor* Cursor = Table->TableCursor();
       if (Cursor && Cursor->Order().Descending)
         Table->SetRange({TFieldValue(Upper)}, {TFieldValue(Text)});

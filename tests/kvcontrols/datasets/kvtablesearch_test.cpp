@@ -121,6 +121,26 @@ TEST_P(TKvTableSearchTest, NarrowSearchRangesTheTable) {
   EXPECT_EQ(CurrentId(*Table), 7);
 }
 
+// The range's upper bound lies above every character, those past the Basic Multilingual Plane
+// (an emoji, a rare CJK letter) included, in the case-insensitive order as in the plain one.
+TEST_P(TKvTableSearchTest, NarrowSearchHoldsKeysWithCharactersPastTheBasicPlane) {
+  CreatePeople();
+  {
+    TOwned<TTable> Add = MakeTable("People");
+    Add->Open();
+    Add->Append();
+    Add->FieldByName("Name")->SetAsString("Sm\xF0\x9F\x98\x80th");
+    Add->FieldByName("City")->SetAsString("Oslo");
+    Add->FieldByName("Age")->SetAsInteger(60);
+    Add->Post();
+  }
+  TOwned<TkvTable> Table = MakeKvTable("People", "ByName");
+  Table->SetNarrowSearch(true);
+  Table->Open();
+  ASSERT_TRUE(Table->SearchByIndex("Sm", 0));
+  EXPECT_EQ(Ids(*Table).size(), 3u);
+}
+
 TEST_P(TKvTableSearchTest, ServersPositionByRanges) {
   CreatePeople();
   TOwned<TkvTable> Table = MakeKvTable("People", "ByName");
