@@ -571,6 +571,15 @@ TEST_F(TreeNodeTest, ReCreatingTheWindowKeepsNodesStatesAndMultiSelection) {
   EXPECT_EQ(Other->Selected(), Other->Items()->GetFirstNode());
 }
 
+// A copy of the nodes onto themselves (the Items writer given the view's own Items) used to clear
+// the tree before reading it, and so lost every node.
+TEST_F(TreeNodeTest, AssigningTheNodesToThemselvesKeepsThem) {
+  const auto Nodes = Build({"a", " a1", "b"});
+  View->SetItems(View->Items());
+  EXPECT_EQ(Shape(), "a| a1|b");
+  EXPECT_EQ(View->Items()->GetFirstNode(), Nodes[0]);
+}
+
 // The limit on nesting guards against damaged form resources; a branch the program built deeper
 // than it, carried through a new window or a copy, used to lose itself and every root after it.
 TEST_F(TreeNodeTest, ADeepBranchTheProgramBuiltSurvivesANewWindowAndACopy) {
