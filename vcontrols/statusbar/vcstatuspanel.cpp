@@ -252,6 +252,9 @@ void TvcStatusPanel::AssignTo(TPersistent* Dest) {
     TvcCollectionItem::AssignTo(Dest);
     return;
   }
+  // Handing the control to the copy takes it from this panel, which then turns to plain text:
+  // the copy is to get the style this panel had.
+  const TvcStatusPanelStyle Style = FStyle;
   Other->SetBevel(FBevel);
   Other->SetColor(FColor);
   Other->SetComponent(FComponent);
@@ -262,7 +265,7 @@ void TvcStatusPanel::AssignTo(TPersistent* Dest) {
   Other->SetIndent(FIndent);
   Other->SetMargin(FMargin);
   Other->SetPopupMenu(FPopupMenu);
-  Other->SetStyle(FStyle);
+  Other->SetStyle(Style);
   Other->SetText(FText);
   Other->SetWidth(FWidth);
   Other->OnClick = OnClick;

@@ -78,7 +78,9 @@ void TvcTreeNode::Teardown() {
   if (FDeleting) return;
   FDeleting = true;
   if (FOwner) {
-    if (FOwner->FCacheNode == this) FOwner->ClearCache();
+    // Every node after this one in tree order moves up: the cached index is wrong from here on,
+    // not only when it held this node.
+    FOwner->ClearCache();
     if (TvcCustomTreeView* View = TreeView()) {
       View->NodeGone(this);
       // The last child leaves: its parent shows no button any more.

@@ -221,6 +221,8 @@ void TvcTreeNodes::Assign(TPersistent* Source) {
     TPersistent::Assign(Source);
     return;
   }
+  // The copy clears this tree before it writes the source: onto itself it would copy nothing.
+  if (Nodes == this) return;
   ClearCache();
   if (!FOwner) return;
   HWND Window = FOwner->Handle();

@@ -397,6 +397,26 @@ TEST_F(StatusBarTest, AControlPlacedInAPanel) {
   EXPECT_EQ(Holder->Component(), nullptr);
 }
 
+// Copying the panels to another bar hands the control over with its panel: the copy shows it.
+TEST_F(StatusBarTest, CopiedPanelsTakeTheirControlAlong) {
+  auto* Control = new FormsTest::TTestPanel(Form);
+  Control->SetParent(Form);
+  Add("100")->SetComponent(Control);
+  Add("50", psCapsLock);
+  auto* Copy = new TvcStatusBar(Form);
+  Copy->SetParent(Form);
+  Copy->SetPanels(Bar->Panels());
+  ASSERT_EQ(Copy->Panels()->Count(), 2);
+  TvcStatusPanel* Taker = Copy->Panels()->Items(0);
+  EXPECT_EQ(Taker->Component(), Control);
+  EXPECT_EQ(Taker->Style(), psControl);
+  EXPECT_EQ(Copy->Panels()->Items(1)->Style(), psCapsLock);
+  EXPECT_EQ(Bar->Panels()->Items(0)->Component(), nullptr);
+  EXPECT_EQ(Bar->Panels()->Items(0)->Style(), psTextOnly);
+  Show();
+  EXPECT_EQ(Control->Parent(), Copy) << "placed by the panel that holds it";
+}
+
 TEST_F(StatusBarTest, NamesSimplePartAndMouse) {
   TvcStatusPanel* User = Add("150", psUserName);
   TvcStatusPanel* Computer = Add("150", psComputerName);

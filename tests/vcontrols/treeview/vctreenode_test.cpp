@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 #include "platform/classes/formreader.h"
 #include "platform/rtl/streams.h"
@@ -147,6 +148,33 @@ TEST_F(TreeNodeTest, ItemWalksFromTheCacheOnlyForNeighbours) {
   Items->AddChildFirst(nullptr, "first");
   EXPECT_EQ(Items->Item(3)->Text(), "a2");
   EXPECT_EQ(Items->Item(0)->AbsoluteIndex(), 0);
+  // So does a deletion before the node it holds, whichever way the node goes.
+  const std::function<void(TvcTreeNode*)> Deletions[] = {
+      [](TvcTreeNode* Node) { Node->Delete(); },
+      [Items](TvcTreeNode* Node) { Items->Delete(Node); },
+      [this](TvcTreeNode* Node) { TreeView_DeleteItem(View->Handle(), Node->ItemId()); },
+  };
+  for (const auto& Delete : Deletions) {
+    Items->Clear();
+    TvcTreeNode* A = Build({"a", " a1", "b", "c"})[0];
+    TvcTreeNode* C = Items->Item(3);
+    Delete(A);  // and its child
+    EXPECT_EQ(Shape(), "b|c");
+    EXPECT_THROW(Items->Item(2), ETreeViewError);
+    EXPECT_EQ(C->AbsoluteIndex(), 1);
+    EXPECT_EQ(Items->Item(1), C);
+    EXPECT_EQ(Items->Item(0)->Text(), "b");
+  }
+  // What a new window restores is placed by the same indexes.
+  Items->Clear();
+  TvcTreeNode* A = Build({"a", " a1", "b", "c"})[0];
+  TvcTreeNode* C = Items->Item(3);
+  C->SetSelected(true);
+  A->Delete();
+  View->SetBorderStyle(bsNone);  // a new window
+  Pump();
+  ASSERT_NE(View->Selected(), nullptr);
+  EXPECT_EQ(View->Selected()->Text(), "c");
 }
 
 TEST_F(TreeNodeTest, MoveToEveryModeAndTheGuards) {
@@ -541,6 +569,15 @@ TEST_F(TreeNodeTest, ReCreatingTheWindowKeepsNodesStatesAndMultiSelection) {
   ASSERT_EQ(Other->Items()->Count(), 5);
   EXPECT_EQ(Other->Items()->Item(4)->Text(), LongText);
   EXPECT_EQ(Other->Selected(), Other->Items()->GetFirstNode());
+}
+
+// A copy of the nodes onto themselves (the Items writer given the view's own Items) used to clear
+// the tree before reading it, and so lost every node.
+TEST_F(TreeNodeTest, AssigningTheNodesToThemselvesKeepsThem) {
+  const auto Nodes = Build({"a", " a1", "b"});
+  View->SetItems(View->Items());
+  EXPECT_EQ(Shape(), "a| a1|b");
+  EXPECT_EQ(View->Items()->GetFirstNode(), Nodes[0]);
 }
 
 // The limit on nesting guards against damaged form resources; a branch the program built deeper
