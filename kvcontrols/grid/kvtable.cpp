@@ -170,7 +170,10 @@ int TkvTable::OpenQueryCursor(std::unique_ptr<TEngineCursor>& Cursor) {
     Statement.SetOption(stmtAuxiliaryTables, 0);
     Statement.SetOption(stmtBlankAsZero, 1);
   }
-  int Code = Statement.Prepare(kvJoinLinesToText(*FQueryLines, !Qbe));
+  // Lines end with a line end in SQL as in QBE: a "--" comment runs to the end of its line, and
+  // with the lines joined by blanks it took the rest of the statement with it (a WHERE clause,
+  // and the records it kept out came back).
+  int Code = Statement.Prepare(kvJoinLinesToText(*FQueryLines, false));
   if (Code == engOK) {
     const TCursor Saved = Screen->Cursor();
     Screen->SetCursor(crHourGlass);

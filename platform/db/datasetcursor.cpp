@@ -13,6 +13,7 @@
 // next to the window can put the cursor back in place first (SetCurrentRecord).
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/db/datalink.h"
 #include "platform/db/dataset.h"
@@ -20,6 +21,7 @@
 #include "platform/db/dbconsts.h"
 #include "platform/db/field.h"
 #include "platform/rtl/assertion.h"
+#include "platform/rtl/datetime.h"
 #include "platform/rtl/scopeexit.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/rtl/unicode.h"
@@ -309,6 +311,39 @@ int TDataSet::CompareBookmarks(const TBookmark& Bookmark1, const TBookmark& Book
 // Locate and Lookup: a scan over every record with a buffer of their own, so the window and the
 // links see nothing until a found record becomes current.
 
+namespace {
+
+// The key values as their fields keep them. A date, time or date-time given as text (a typed
+// search, a key copied from a field's text) is read as the field reads a typed text, in the
+// locale's formats; compared as a text with the stored day number it matched no record. A text
+// that is no such value is left as it is and finds nothing.
+std::vector<TFieldValue> KeysAsFieldsKeepThem(const std::vector<TField*>& Fields,
+                                              const std::vector<TFieldValue>& Values) {
+  std::vector<TFieldValue> Keys = Values;
+  for (size_t Index = 0; Index < Keys.size() && Index < Fields.size(); ++Index) {
+    if (!Keys[Index].IsString()) continue;
+    TDateTime Value = 0;
+    switch (Fields[Index]->DataType()) {
+      case ftDate:
+        if (TryStrToDate(Keys[Index].String(), Value)) Keys[Index] = TFieldValue(std::trunc(Value));
+        break;
+      case ftTime:
+        if (TryStrToTime(Keys[Index].String(), Value))
+          Keys[Index] = TFieldValue(std::fabs(Value - std::trunc(Value)));
+        break;
+      case ftDateTime:
+      case ftTimeStamp:
+        if (TryStrToDateTime(Keys[Index].String(), Value)) Keys[Index] = TFieldValue(Value);
+        break;
+      default:
+        break;
+    }
+  }
+  return Keys;
+}
+
+}  // namespace
+
 bool TDataSet::RecordMatches(const std::vector<TField*>& Fields, const std::vector<TFieldValue>& Values,
                              TLocateOptions Options) const {
   const bool CaseInsensitive = Options.Contains(loCaseInsensitive);
@@ -380,7 +415,7 @@ bool TDataSet::Locate(const std::string& KeyFields, const std::vector<TFieldValu
   std::vector<TField*> Fields;
   GetFieldList(Fields, KeyFields);
   TBookmark Found;
-  if (!LocateRecord(Fields, KeyValues, Options, Found)) return false;
+  if (!LocateRecord(Fields, KeysAsFieldsKeepThem(Fields, KeyValues), Options, Found)) return false;
   DoBeforeScroll();
   InternalGotoBookmark(Found);
   Resync({rmExact, rmCenter});
@@ -395,7 +430,8 @@ TFieldValue TDataSet::Lookup(const std::string& KeyFields, const std::vector<TFi
   GetFieldList(Fields, KeyFields);
   TField* Result = FieldByName(ResultField);
   TFieldValue Value;
-  if (!ScanForRecord(Fields, KeyValues, {}, nullptr, Result, &Value)) return TFieldValue();
+  if (!ScanForRecord(Fields, KeysAsFieldsKeepThem(Fields, KeyValues), {}, nullptr, Result, &Value))
+    return TFieldValue();
   return Value;
 }
 

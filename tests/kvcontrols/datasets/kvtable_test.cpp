@@ -107,6 +107,27 @@ TEST_P(TKvTableTest, QueryLinesRunInPlaceOfTheTable) {
   EXPECT_EQ(Table->QueryType(), "QBE");
 }
 
+// A comment in the SQL lines ends with its line: with the lines joined by blanks it took the WHERE
+// clause after it along, so every record came back, and a change meant for one record reached
+// them all.
+TEST_P(TKvTableTest, ACommentInTheQueryLinesEndsWithItsLine) {
+  CreatePeople();
+  TOwned<TkvTable> Table = MakeKvTable();
+  Table->SetQuery(Lines({"SELECT \"ID\" FROM \"People\" -- the people of one city",
+                         "WHERE \"City\" = 'Oslo' ORDER BY \"ID\""})
+                      .get());
+  Table->Open();
+  EXPECT_EQ(Ids(*Table), (std::vector<int>{1, 3, 5}));
+
+  // A statement without rows runs, and opening then reports that no cursor came of it.
+  TOwned<TkvTable> Change = MakeKvTable();
+  Change->SetQuery(Lines({"UPDATE \"People\" SET \"Age\" = 1 -- Brown only", "WHERE \"ID\" = 3"}).get());
+  EXPECT_THROW(Change->Open(), Exception);
+  TOwned<TTable> People = MakeTable("People");
+  People->Open();
+  EXPECT_EQ(Ids(*People, "Age"), (std::vector<int>{40, 25, 1, 52, 25, 33, 19}));
+}
+
 TEST_P(TKvTableTest, IndexesAreFoundByFieldNames) {
   CreatePeople();
   TOwned<TkvTable> Table = MakeKvTable();

@@ -163,6 +163,26 @@ TEST_P(TKvTableSearchTest, ServersPositionByRanges) {
   EXPECT_EQ(CurrentId(*Table), 6);
 }
 
+// A date typed into the search of a date key reaches its record on each way of moving; with the
+// partial-key Locate (the library's default) it found nothing and the table stayed put.
+TEST_P(TKvTableSearchTest, ADateKeyFindsTheTypedDate) {
+  CreatePeople();
+  {
+    TOwned<TTable> Indexer = MakeTable("People");
+    Indexer->AddIndex("ByBorn", "Born", {});
+  }
+  // Brown (ID 3) is 31: born on 1993-01-04.
+  const std::string Day = DateToStr(EncodeDate(1993, 1, 4));
+  for (bool UseLocate : {true, false}) {
+    SCOPED_TRACE(UseLocate ? "Locate" : "nearest key");
+    kvGlobalIntl->SetUseLocateMethodForSearch(UseLocate);
+    TOwned<TkvTable> Table = MakeKvTable("People", "ByBorn");
+    Table->Open();
+    EXPECT_TRUE(Table->SearchByIndex(Day, 0));
+    EXPECT_EQ(CurrentId(*Table), 3);
+  }
+}
+
 // Digits beyond the range of an integer key pass the check of the text and are then refused by
 // the key field: used to raise with the table left in key entry, on each way of moving.
 TEST_P(TKvTableSearchTest, ANumberTheKeyCannotHoldMovesNothing) {

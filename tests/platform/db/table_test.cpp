@@ -428,6 +428,44 @@ TEST_P(TTableTest, LocateFindsTheFirstMatchOnEveryPath) {
   EXPECT_EQ(Table->FieldByName("ID")->AsInteger(), 4);
 }
 
+// A date given as its text (a typed search, a key taken from a field's text) is read as the date
+// field reads a typed text: compared as a text with the stored day, it found no record on any
+// path, nor through Lookup.
+TEST_P(TTableTest, LocateAndLookupReadADateGivenAsText) {
+  CreatePeople();
+  {
+    TOwned<TTable> Indexer = MakeTable("People");
+    Indexer->AddIndex("ByBorn", "Born", {});
+  }
+  // Brown (ID 3) is 31: born on 1993-01-04.
+  const std::string Day = DateToStr(EncodeDate(1993, 1, 4));
+  struct TCase {
+    const char* Name;
+    const char* IndexName;
+    const char* Fields;
+    std::vector<TFieldValue> Values;
+    int Id;  // 0: not found
+  };
+  const TCase Cases[] = {
+      {"a scan", "", "Born", {Day}, 3},
+      {"the index of the order", "ByBorn", "Born", {Day}, 3},
+      {"an index of the field", "ByName", "Born", {Day}, 3},
+      {"beside a text", "ByCityName", "City;Born", {"Oslo", Day}, 3},
+      {"another day", "ByBorn", "Born", {DateToStr(EncodeDate(1993, 1, 5))}, 0},
+      {"a text that is no date", "", "Born", {"someday"}, 0},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TOwned<TTable> Table = MakeTable("People", Case.IndexName);
+    Table->Open();
+    ASSERT_TRUE(Table->Locate("ID", 1, {}));
+    EXPECT_EQ(Table->Locate(Case.Fields, Case.Values, {}), Case.Id != 0);
+    EXPECT_EQ(Table->FieldByName("ID")->AsInteger(), Case.Id != 0 ? Case.Id : 1);
+    const TFieldValue Name = Table->Lookup(Case.Fields, Case.Values, "Name");
+    EXPECT_EQ(Name.IsNull() ? std::string("(none)") : Name.String(), Case.Id != 0 ? "Brown" : "(none)");
+  }
+}
+
 TEST_P(TTableTest, BookmarksFindTheirRecords) {
   CreatePeople();
   TOwned<TTable> Table = MakeTable("People", "ByName");
