@@ -218,7 +218,8 @@ class TkvCustomRichEdit : public TCustomRichEdit {
   void SetSelectionEffect(int Kind, bool On);
   void SetBullet(bool On);
   // Mask bits: 1 alignment, 2 numbering, 4 offset, 8 right indent, 16 start indent, 32 tabs,
-  // 64 space before, 128 space after, 256 line spacing.
+  // 64 space before, 128 space after, 256 line spacing; 512 moves each paragraph's start indent
+  // by StartIndent instead of setting it (16 is then not needed).
   void SetParagraphFormat(int Mask, const std::string& AlignmentCaption, int SpacingKind, int SpacingValue,
                           int SpaceAfter, int SpaceBefore, const int32_t* Tabs, int TabCount, int StartIndent,
                           int RightIndent, int Offset, bool Bullet);

@@ -274,10 +274,10 @@ void TkvCustomRichEdit::SetParagraphFormat(int Mask, const std::string& Alignmen
   BeginFieldEdit();
   PARAFORMAT2 Format{};
   Format.cbSize = FRichEditVersion < 2 ? sizeof(PARAFORMAT) : sizeof(PARAFORMAT2);
-  static constexpr DWORD Masks[] = {PFM_ALIGNMENT,   PFM_NUMBERING,   PFM_OFFSET,
-                                    PFM_RIGHTINDENT, PFM_STARTINDENT, PFM_TABSTOPS,
-                                    PFM_SPACEBEFORE, PFM_SPACEAFTER,  PFM_LINESPACING};
-  for (int Bit = 0; Bit < 9; ++Bit)
+  static constexpr DWORD Masks[] = {PFM_ALIGNMENT,   PFM_NUMBERING,   PFM_OFFSET,      PFM_RIGHTINDENT,
+                                    PFM_STARTINDENT, PFM_TABSTOPS,    PFM_SPACEBEFORE, PFM_SPACEAFTER,
+                                    PFM_LINESPACING, PFM_OFFSETINDENT};
+  for (int Bit = 0; Bit < 10; ++Bit)
     if (Mask & (1 << Bit)) Format.dwMask |= Masks[Bit];
   const TkvRichEditParagraphDlg* Captions = kvGlobalIntl->RichEdit()->ParagraphDialog();
   if (AlignmentCaption == Captions->AlignLeft())

@@ -86,7 +86,7 @@ void TkvCustomRichEdit::SetPopupCaptions() {
   if (!FDefaultPopupMenu || !kvGlobalIntl) return;
   const TkvRichEditPopupMenuLabels* Labels = kvGlobalIntl->RichEdit()->PopupMenuLabels();
   const std::pair<int, std::string> Captions[] = {
-      {piEdit, GetReadOnly() ? Labels->ViewCaption() : Labels->EditCaption()},
+      {piEdit, EditorReadOnly() ? Labels->ViewCaption() : Labels->EditCaption()},
       {piCut, Labels->CutCaption()},
       {piCopy, Labels->CopyCaption()},
       {piPaste, Labels->PasteCaption()},
@@ -119,7 +119,9 @@ void TkvCustomRichEdit::PreparePopup(TObject*) {
   // The spell-check item belongs to a descendant that checks spelling; this library has none.
   if (!kvInheritsFromClassName(&ClassType(), "TkvDBRichEditMSWord"))
     Options.Exclude(rpoPopupMSWordSpellCheck);
-  const bool ReadOnlyNow = GetReadOnly();
+  // Read-only as the editor window would open: a bound control that takes no typing until its
+  // record is put in edit mode counts too, so the edit item is captioned as the viewer it opens.
+  const bool ReadOnlyNow = EditorReadOnly();
   if (ReadOnlyNow) {
     TkvRichEditPopupOptions Kept;
     for (TkvRichEditPopupOption Option :

@@ -164,7 +164,8 @@ void TkvRichParagraphDialog::ReadFormat() {
   FirstLineEdit->SetText(Edit.FormatMeasureRounded(0, Edit.TwipsToMeasure(-Offset)));
   RightEdit->SetText(Edit.FormatMeasureRounded(0, Edit.TwipsToMeasure(Right)));
   PARAFORMAT2 Format{};
-  Edit.GetParagraphFormat(Format);
+  // The window leaves out of the mask what the selected paragraphs do not share.
+  const bool Read = Edit.GetParagraphFormat(Format);
   if (Edit.RichEditVersion() >= 2) {
     BeforeParagraphEdit->SetText(Edit.FormatMeasureRounded(100, Edit.TwipsToMeasure(Format.dySpaceBefore)));
     AfterParagraphEdit->SetText(Edit.FormatMeasureRounded(100, Edit.TwipsToMeasure(Format.dySpaceAfter)));
@@ -196,6 +197,16 @@ void TkvRichParagraphDialog::ReadFormat() {
   else if (Format.wAlignment == PFA_RIGHT)
     Alignment = Captions->AlignRight();
   AlignmentCombo->SetItemIndex(AlignmentCombo->Items()->IndexOf(Alignment));
+  FShown.SameMask = Read ? Format.dwMask : PFM_ALL2;
+  FShown.Offset = Offset;
+  FShown.Left = LeftEdit->Text();
+  FShown.FirstLine = FirstLineEdit->Text();
+  FShown.Right = RightEdit->Text();
+  FShown.Before = BeforeParagraphEdit->Text();
+  FShown.After = AfterParagraphEdit->Text();
+  FShown.At = WithinParagraphEdit->Text();
+  FShown.Alignment = AlignmentCombo->ItemIndex();
+  FShown.LineSpacing = LineSpacingComboBox->ItemIndex();
 }
 
 void TkvRichParagraphDialog::OKClick(TObject*) {
@@ -236,14 +247,45 @@ void TkvRichParagraphDialog::ApplyFormat() {
   } else if (!At.empty()) {
     Spacing = Edit.MeasureToTwips(At);
   }
+  // A field applies when the selected paragraphs share it or the user changed it; one left as
+  // shown over paragraphs that differ in it would give them all the first one's value.
+  auto Applies = [this](uint32_t Shared, bool Changed) {
+    return (FShown.SameMask & Shared) == Shared || Changed;
+  };
+  int Mask = 0;
   // An alignment the list does not offer (justified, without its button) leaves no entry chosen;
   // the paragraph keeps its own then.
-  int Mask = 4 | 8 | 16;
-  if (AlignmentCombo->ItemIndex() >= 0) Mask |= 1;
-  if (Edit.RichEditVersion() >= 2) Mask |= 64 | 128 | 256;
-  const int32_t Before = Edit.RichEditVersion() >= 2 ? Edit.MeasureToTwips(BeforeParagraphEdit->Text()) : 0;
-  const int32_t After = Edit.RichEditVersion() >= 2 ? Edit.MeasureToTwips(AfterParagraphEdit->Text()) : 0;
-  Edit.SetParagraphFormat(Mask, AlignmentCombo->Text(), Kind, Spacing, After, Before, nullptr, 0, Start,
+  if (AlignmentCombo->ItemIndex() >= 0 &&
+      Applies(PFM_ALIGNMENT, AlignmentCombo->ItemIndex() != FShown.Alignment))
+    Mask |= 1;
+  if (Applies(PFM_RIGHTINDENT, RightEdit->Text() != FShown.Right)) Mask |= 8;
+  // Left and First line both come from the window's start indent and offset.
+  const bool LeftChanged = LeftEdit->Text() != FShown.Left;
+  const bool FirstLineChanged = FirstLineEdit->Text() != FShown.FirstLine;
+  const bool OffsetShared = (FShown.SameMask & PFM_OFFSET) != 0;
+  int32_t StartValue = Start;
+  if (Applies(PFM_STARTINDENT | PFM_OFFSET, LeftChanged) && Applies(PFM_OFFSET, FirstLineChanged)) {
+    Mask |= 4 | 16;
+  } else if (FirstLineChanged && !LeftChanged && OffsetShared) {
+    // A new first line over paragraphs with different left indents: moving each start indent
+    // by the change of the shared offset keeps every paragraph's left indent.
+    Mask |= 4 | 512;
+    StartValue = FShown.Offset - Offset;
+  } else if (LeftChanged || FirstLineChanged) {
+    // FIXME: the paragraphs differ in their first lines and one field was changed; one format
+    // for all of them cannot keep the other field of each, so both apply as shown.
+    Mask |= 4 | 16;
+  }
+  int32_t Before = 0, After = 0;
+  if (Edit.RichEditVersion() >= 2) {
+    Before = Edit.MeasureToTwips(BeforeParagraphEdit->Text());
+    After = Edit.MeasureToTwips(AfterParagraphEdit->Text());
+    if (Applies(PFM_SPACEBEFORE, BeforeParagraphEdit->Text() != FShown.Before)) Mask |= 64;
+    if (Applies(PFM_SPACEAFTER, AfterParagraphEdit->Text() != FShown.After)) Mask |= 128;
+    if (Applies(PFM_LINESPACING, Kind != FShown.LineSpacing || WithinParagraphEdit->Text() != FShown.At))
+      Mask |= 256;
+  }
+  Edit.SetParagraphFormat(Mask, AlignmentCombo->Text(), Kind, Spacing, After, Before, nullptr, 0, StartValue,
                           Right, Offset, false);
 }
 

@@ -19,6 +19,13 @@
 // OK checks every length before the dialog closes: the first one that is no measurement (an
 // empty field among them) takes the focus and the dialog stays open, so what is applied always
 // converts. The At field may be empty (no value for the single, 1.5 and double rules).
+//
+// Over several paragraphs the fields show the first one's format. A field left as shown is not
+// applied where the paragraphs differ in it, so each keeps its own; what the user changed
+// applies to all of them.
+
+#include <cstdint>
+#include <string>
 
 #include "platform/forms/core/form.h"
 
@@ -78,7 +85,17 @@ class TkvRichParagraphDialog : public TForm {
   void ApplyFormat();
 
  private:
+  // What ReadFormat showed, to tell the fields the user changed from those left alone.
+  struct TShown {
+    uint32_t SameMask = 0;  // the PFM_ bits of what every selected paragraph shares
+    int32_t Offset = 0;     // the first paragraph's offset, in twips
+    std::string Left, FirstLine, Right, Before, After, At;
+    int Alignment = -1;
+    int LineSpacing = 0;
+  };
+
   TkvCustomRichEdit* FRichEdit = nullptr;
+  TShown FShown;
 };
 
 // Shows the dialog for RichEdit's selection; True when it ended with OK and the format was applied.

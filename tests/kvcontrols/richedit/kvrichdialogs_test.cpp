@@ -159,6 +159,108 @@ TEST_F(KvRichDialogs, IndentsComeBackAsTyped) {
   }
 }
 
+// Over two paragraphs of different formats OK used to give both the first one's alignment,
+// indents and spacing although nothing had been changed. What the user leaves as shown stays as
+// each paragraph had it; what the user changes applies to both.
+TEST_F(KvRichDialogs, ParagraphsThatDifferKeepWhatWasNotChanged) {
+  struct TParagraph {
+    WORD Alignment;
+    int32_t Start, Offset, Right, Before, After;
+    BYTE Rule;
+    int32_t Spacing;
+  };
+  auto With = [](TParagraph Paragraph, auto Change) {
+    Change(Paragraph);
+    return Paragraph;
+  };
+  // Left-aligned with no indent, and centred, indented 1'' left and 0.5'' right, spaced exactly
+  // 0.25'', 240 twips before and 120 after.
+  const char* const Formats =
+      R"({\rtf1\ansi\pard\ql first\par\pard\qc\li1440\ri720\sb240\sa120\sl-360 second\par})";
+  const TParagraph Plain{PFA_LEFT, 0, 0, 0, 0, 0, 0, 0};
+  const TParagraph Centred{PFA_CENTER, 1440, 0, 720, 240, 120, 4, 360};
+  // No indent, and indented 0.5'' with its first line 0.25'' further out.
+  const char* const FirstLines = R"({\rtf1\ansi\pard first\par\pard\li720\fi-360 second\par})";
+  const TParagraph Hanging{PFA_LEFT, 360, 360, 0, 0, 0, 0, 0};
+  struct TCase {
+    const char* Name;
+    const char* Rtf;
+    std::function<void(TkvRichParagraphDialog&)> Change;
+    TParagraph First, Second;
+  };
+  const TCase Cases[] = {
+      {"nothing changed", Formats, [](TkvRichParagraphDialog&) {}, Plain, Centred},
+      {"the right indent", Formats, [this](TkvRichParagraphDialog& D) { Type(D.RightEdit, U"0.25"); },
+       With(Plain, [](TParagraph& P) { P.Right = 360; }),
+       With(Centred, [](TParagraph& P) { P.Right = 360; })},
+      {"the alignment", Formats, [](TkvRichParagraphDialog& D) { D.AlignmentCombo->SetItemIndex(2); },
+       With(Plain, [](TParagraph& P) { P.Alignment = PFA_RIGHT; }),
+       With(Centred, [](TParagraph& P) { P.Alignment = PFA_RIGHT; })},
+      // A hanging first line for both; each keeps its own left indent (0 and 1'').
+      {"the first line", Formats, [this](TkvRichParagraphDialog& D) { Type(D.FirstLineEdit, U"-0.25"); },
+       With(Plain,
+            [](TParagraph& P) {
+              P.Start = -360;
+              P.Offset = 360;
+            }),
+       With(Centred,
+            [](TParagraph& P) {
+              P.Start = 1080;
+              P.Offset = 360;
+            })},
+      {"the left indent", Formats, [this](TkvRichParagraphDialog& D) { Type(D.LeftEdit, U"0.5"); },
+       With(Plain, [](TParagraph& P) { P.Start = 720; }),
+       With(Centred, [](TParagraph& P) { P.Start = 720; })},
+      {"the space before", Formats,
+       [this](TkvRichParagraphDialog& D) { Type(D.BeforeParagraphEdit, U"0.1"); },
+       With(Plain, [](TParagraph& P) { P.Before = 144; }),
+       With(Centred, [](TParagraph& P) { P.Before = 144; })},
+      {"the line spacing", Formats, [](TkvRichParagraphDialog& D) { D.LineSpacingComboBox->SetItemIndex(2); },
+       With(Plain,
+            [](TParagraph& P) {
+              P.Rule = 5;
+              P.Spacing = 40;
+            }),
+       With(Centred,
+            [](TParagraph& P) {
+              P.Rule = 5;
+              P.Spacing = 40;
+            })},
+      // Paragraphs that differ in their first lines keep them when another field changes.
+      {"first lines differ, nothing changed", FirstLines, [](TkvRichParagraphDialog&) {}, Plain, Hanging},
+      {"first lines differ, the right indent", FirstLines,
+       [this](TkvRichParagraphDialog& D) { Type(D.RightEdit, U"0.25"); },
+       With(Plain, [](TParagraph& P) { P.Right = 360; }),
+       With(Hanging, [](TParagraph& P) { P.Right = 360; })},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    LoadRtf(Case.Rtf);
+    Select(0, 8);
+    EXPECT_TRUE(RunParagraph({[&](TkvRichParagraphDialog& D) {
+                                // The first paragraph's format is shown.
+                                EXPECT_EQ(D.LeftEdit->Text(), "0''");
+                                EXPECT_EQ(D.FirstLineEdit->Text(), "0''");
+                                EXPECT_EQ(D.AlignmentCombo->ItemIndex(), 0);
+                                Case.Change(D);
+                              },
+                              [&](TkvRichParagraphDialog& D) { ClickAt(D.OKBtn, 5, 5); }}));
+    for (const auto& [Position, Expected] : {std::pair{0, Case.First}, std::pair{8, Case.Second}}) {
+      SCOPED_TRACE(Position ? "second paragraph" : "first paragraph");
+      Select(Position, 0);
+      const PARAFORMAT2 Got = Format();
+      EXPECT_EQ(Got.wAlignment, Expected.Alignment);
+      EXPECT_EQ(Got.dxStartIndent, Expected.Start);
+      EXPECT_EQ(Got.dxOffset, Expected.Offset);
+      EXPECT_EQ(Got.dxRightIndent, Expected.Right);
+      EXPECT_EQ(Got.dySpaceBefore, Expected.Before);
+      EXPECT_EQ(Got.dySpaceAfter, Expected.After);
+      EXPECT_EQ(Got.bLineSpacingRule, Expected.Rule);
+      EXPECT_EQ(Got.dyLineSpacing, Expected.Spacing);
+    }
+  }
+}
+
 TEST_F(KvRichDialogs, AFieldThatIsNoMeasurementKeepsTheDialogOpen) {
   Edit->SetText("text");
   struct TCase {

@@ -14,6 +14,7 @@
 #include "platform/db/table.h"
 #include "platform/forms/core/clipboard.h"
 #include "platform/forms/graphics/bitmap.h"
+#include "platform/forms/widgets/menus.h"
 #include "platform/richedit/rtfreader.h"
 #include "platform/user/user.h"
 #include "tests/kvcontrols/richedit/kvrichtest.h"
@@ -225,6 +226,48 @@ TEST_F(KvDBRichEdit, AReadOnlyFieldRefusesTyping) {
   Pump();
   EXPECT_EQ(Edit->Text(), "stored bold text");
   EXPECT_EQ(Data->State(), dsBrowse);
+}
+
+// Without AutoEdit a browsed record takes no typing and the editor window opens as a viewer,
+// yet the popup offered "Edit" and the formatting items as for a record that can be edited.
+TEST_F(KvDBRichEdit, ThePopupMenuIsReadOnlyAsTheEditorWouldOpen) {
+  struct TCase {
+    const char* Name;
+    bool AutoEdit, Editing, FieldReadOnly;
+    std::vector<std::string> Shown;
+  };
+  const std::vector<std::string> Writable{"&Edit", "-",     "Cu&t",          "&Copy",      "&Paste",
+                                          "-",     "&Font", "&Bullet Style", "P&aragraph", "&Tabs",
+                                          "-",     "Fin&d", "&Replace"};
+  const std::vector<std::string> Viewer{"&View", "-", "Cu&t(off)", "&Copy", "&Paste(off)", "-", "Fin&d"};
+  const TCase Cases[] = {
+      {"AutoEdit, record browsed", true, false, false, Writable},
+      {"no AutoEdit, record browsed", false, false, false, Viewer},
+      {"no AutoEdit, record in edit mode", false, true, false, Writable},
+      {"a read-only field", true, false, true, Viewer},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Data->FieldByName("Notes")->SetReadOnly(Case.FieldReadOnly);
+    Source->SetAutoEdit(Case.AutoEdit);
+    Edit->SetDataSource(Source);
+    Edit->SetDataField("Notes");
+    if (Case.Editing) Data->Edit();
+    Select(0, 6);
+    Clipboard()->SetAsText("x");
+    TPopupMenu* Menu = Edit->GetPopupMenu();
+    ASSERT_NE(Menu, nullptr);
+    Edit->PreparePopup(Menu);
+    std::vector<std::string> Shown;
+    for (int Index = 0; Index < Menu->Items()->Count(); ++Index)
+      if (TMenuItem* Item = Menu->Items()->Items(Index); Item->Visible())
+        Shown.push_back(Item->Caption() + (Item->Enabled() ? "" : "(off)"));
+    EXPECT_EQ(Shown, Case.Shown);
+    EXPECT_EQ(Edit->EditorReadOnly(), Case.Shown == Viewer) << "the editor window opens as the item says";
+    Data->Cancel();
+    Edit->SetDataField("");
+    Edit->SetDataSource(nullptr);
+  }
 }
 
 TEST_F(KvDBRichEdit, PreviewReadsOnlyTheFirstPart) {
