@@ -272,7 +272,7 @@ void TkvRichParagraphDialog::ApplyFormat() {
     Mask |= 4 | 512;
     StartValue = FShown.Offset - Offset;
   } else if (LeftChanged || FirstLineChanged) {
-    // FIXME: the paragraphs differ in their first lines and one field was changed; one format
+    // The paragraphs differ in their first lines and one field was changed: one format
     // for all of them cannot keep the other field of each, so both apply as shown.
     Mask |= 4 | 16;
   }
