@@ -160,6 +160,10 @@ class TkvDBGrid : public TkvCustomDBGrid {
   // Puts Selected onto the data set that just became active: fields made by an open know nothing
   // of the layout applied to those of an earlier open, or read before the data set was open.
   void AttachDataSet();
+  // With UseTFields the user's moves and widths change the fields, not Selected: before the data
+  // set closes, Selected takes the columns as they show, so that AttachDataSet at the next open
+  // puts back what the user left instead of the layout read at the start.
+  void KeepFieldLayout();
   // Set while AttachDataSet runs: applying the layout moves fields, and that runs layouts again.
   bool FAttachingDataSet = false;
   // Some line of Lines names a field of DataSet.
