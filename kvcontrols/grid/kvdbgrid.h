@@ -125,11 +125,9 @@ class TkvDBGrid : public TkvCustomDBGrid {
   bool IsRowSelected(int DataRow) override;
   bool IsCurrentRecordSelected() override;
   void UpdateSelectionCache() override;
-  // With records selected: remembers the current record, whose loss at the next data set change
-  // means records were deleted (the data set has no notice of its own for a delete).
-  void LinkCheckBrowseMode() override;
   // Deleted records leave the selection: a data set may hand a deleted record's bookmark to the
-  // next record appended, which would then show as selected.
+  // next record appended, which would then show as selected. The data set has no notice of its own
+  // for a delete, so every change of its contents drops the bookmarks it no longer accepts.
   void DataChanged() override;
   bool HasCellControl(int ACol, int ARow) override;
   // A memo cell shows "(Memo)", or its text with mGridShow; other cells as the engine shows them.
@@ -192,8 +190,6 @@ class TkvDBGrid : public TkvCustomDBGrid {
   bool AcceptSelection(bool Selecting);
 
   std::vector<TBookmark> FSelectedBookmarks;
-  // The current record when the data set last checked its browse mode (only with a selection).
-  TBookmark FRecordBeforeChange;
   // Per record of the data link's window: selected or not, built at the start of every paint.
   std::vector<bool> FSelectionCache;
 };
