@@ -322,9 +322,6 @@ class TkvCustomDBGrid : public TCustomGrid {
   // Lays the current cell's control over the cell (the published grid has controls).
   virtual void PositionCellControl() {}
   virtual void UnselectAll() {}
-  // The data set is about to change records or its contents (deletes included): the published
-  // grid notes which record was current, to tell afterwards whether it was deleted.
-  virtual void LinkCheckBrowseMode() {}
   virtual void DataChanged();
   virtual void DoTopRowChanged();
   virtual void DoRowChanged();

@@ -125,11 +125,9 @@ class TkvDBGrid : public TkvCustomDBGrid {
   bool IsRowSelected(int DataRow) override;
   bool IsCurrentRecordSelected() override;
   void UpdateSelectionCache() override;
-  // With records selected: remembers the current record, whose loss at the next data set change
-  // means records were deleted (the data set has no notice of its own for a delete).
-  void LinkCheckBrowseMode() override;
   // Deleted records leave the selection: a data set may hand a deleted record's bookmark to the
-  // next record appended, which would then show as selected.
+  // next record appended, which would then show as selected. The data set has no notice of its own
+  // for a delete, so every change of its contents drops the bookmarks it no longer accepts.
   void DataChanged() override;
   bool HasCellControl(int ACol, int ARow) override;
   // A memo cell shows "(Memo)", or its text with mGridShow; other cells as the engine shows them.
@@ -160,6 +158,10 @@ class TkvDBGrid : public TkvCustomDBGrid {
   // Puts Selected onto the data set that just became active: fields made by an open know nothing
   // of the layout applied to those of an earlier open, or read before the data set was open.
   void AttachDataSet();
+  // With UseTFields the user's moves and widths change the fields, not Selected: before the data
+  // set closes, Selected takes the columns as they show, so that AttachDataSet at the next open
+  // puts back what the user left instead of the layout read at the start.
+  void KeepFieldLayout();
   // Set while AttachDataSet runs: applying the layout moves fields, and that runs layouts again.
   bool FAttachingDataSet = false;
   // Some line of Lines names a field of DataSet.
@@ -188,8 +190,6 @@ class TkvDBGrid : public TkvCustomDBGrid {
   bool AcceptSelection(bool Selecting);
 
   std::vector<TBookmark> FSelectedBookmarks;
-  // The current record when the data set last checked its browse mode (only with a selection).
-  TBookmark FRecordBeforeChange;
   // Per record of the data link's window: selected or not, built at the start of every paint.
   std::vector<bool> FSelectionCache;
 };

@@ -61,10 +61,6 @@ void TkvGridDataLink::ActiveChanged() {
   if (FGrid) FGrid->LinkActive(Active());
 }
 
-void TkvGridDataLink::CheckBrowseMode() {
-  if (FGrid) FGrid->LinkCheckBrowseMode();
-}
-
 void TkvGridDataLink::DataSetChanged() {
   if (FGrid) FGrid->DataChanged();
   FModified = false;

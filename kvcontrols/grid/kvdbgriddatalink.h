@@ -47,7 +47,6 @@ class TkvGridDataLink : public TDataLink {
 
  protected:
   void ActiveChanged() override;
-  void CheckBrowseMode() override;
   void DataSetChanged() override;
   void DataSetScrolled(int Distance) override;
   void EditingChanged() override;

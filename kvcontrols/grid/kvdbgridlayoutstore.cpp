@@ -25,6 +25,17 @@ namespace {
 
 const char* const DelimiterRequired = "Key delimiter required";
 
+// The read-only flag and group name of a Selected line, with the TAB before them; empty when the
+// line ends with its title.
+std::string PartsAfterTitle(const std::string& Line) {
+  size_t Tab = std::string::npos;
+  for (size_t From = 0, Part = 0; Part <= size_t(kvSelectedTitle); ++Part, From = Tab + 1) {
+    Tab = Line.find('\t', From);
+    if (Tab == std::string::npos) return std::string();
+  }
+  return Line.substr(Tab);
+}
+
 void Warn(const std::string& Text) {
   MessageDlg(Text, mtWarning, TMsgDlgButtons{mbOK}, 0);
 }
@@ -180,8 +191,31 @@ bool TkvDBGrid::NamesAFieldOf(const TStrings& Lines, TDataSet* DataSet) {
 }
 
 void TkvDBGrid::LinkActive(bool Active) {
+  // Taken while the fields still stand and the columns still show them.
+  if (!Active && !ComponentState().Contains(csDestroying)) KeepFieldLayout();
   TkvCustomDBGrid::LinkActive(Active);
   if (Active && !ComponentState().Contains(csDestroying)) AttachDataSet();
+}
+
+void TkvDBGrid::KeepFieldLayout() {
+  TDataSet* DataSet = DataLink()->DataSet();
+  if (!UseTFields() || Selected()->Count() == 0 || !DataSet || ComponentState().Contains(csDesigning)) return;
+  TStringList Lines;
+  kvFieldsToSelected(DataSet, Lines);
+  // Fields already freed by the close, or none shown: nothing better to keep than what is there.
+  if (Lines.Count() == 0) return;
+  for (int Index = 0; Index < Lines.Count(); ++Index) {
+    int Entry = -1;
+    if (!kvFindSelectedEntry(Selected(), kvSelectedLinePart(Lines[Index], kvSelectedName), Entry)) continue;
+    // The column's read-only flag and group name are the grid's own, not the field's.
+    Lines.SetStrings(Index, Lines[Index] + PartsAfterTitle((*Selected())[Entry]));
+  }
+  // A line for a field this data set lacks is kept for the data set that has it.
+  for (int Index = 0; Index < Selected()->Count(); ++Index) {
+    const std::string Line = (*Selected())[Index];
+    if (!DataSet->FindField(kvSelectedLinePart(Line, kvSelectedName))) Lines.Add(Line);
+  }
+  Selected()->Assign(Lines);
 }
 
 void TkvDBGrid::AttachDataSet() {

@@ -66,19 +66,15 @@ void TkvDBGrid::UpdateSelectionCache() {
   }
 }
 
-void TkvDBGrid::LinkCheckBrowseMode() {
-  TDataSet* DataSet = DataLink()->DataSet();
-  FRecordBeforeChange = FSelectedBookmarks.empty() || !DataSet ? TBookmark() : DataSet->GetBookmark();
-}
-
 void TkvDBGrid::DataChanged() {
+  // Every change of the contents is checked, not only one that took the record current before it:
+  // changes made while the data set's controls were disabled reach the grid as this one notice when
+  // they are enabled again, after any number of deletes, wherever the cursor then stands. A walk
+  // asks each selected record once, less than the paint's cache asks it for every shown row.
   TDataSet* DataSet = DataLink()->DataSet();
-  // Only after the record current before the change is gone: scrolls and posts keep it, so the
-  // selection is not walked for them.
-  if (!FRecordBeforeChange.empty() && DataSet && !DataSet->BookmarkValid(FRecordBeforeChange))
+  if (!FSelectedBookmarks.empty() && DataSet && DataSet->Active())
     std::erase_if(FSelectedBookmarks,
                   [DataSet](const TBookmark& Selected) { return !DataSet->BookmarkValid(Selected); });
-  FRecordBeforeChange.clear();
   TkvCustomDBGrid::DataChanged();
 }
 

@@ -8,6 +8,8 @@
 
 #include "kvcontrols/editors/common/kvintl.h"
 #include "kvcontrols/grid/kviniattributes.h"
+#include "platform/db/fieldclasses.h"
+#include "platform/db/fielddefs.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/registry.h"
 #include "tests/kvcontrols/grid/gridtest.h"
@@ -316,6 +318,58 @@ TEST_F(GridLayoutStoreTest, ALayoutReadBeforeTheFieldsExistIsAppliedWhenTheLinkB
     EXPECT_EQ(Set->FieldByName("Name")->DisplayWidth(), 33);
     Grid->Free();
     EXPECT_EQ(ReadFileBytes(IniName), Stored);
+  }
+  EXPECT_TRUE(Boxes.empty());
+}
+
+// The layout read at the start was put onto the fields again each time the data set opened, so a
+// refresh by Close and Open put back the stored columns over those the user had moved and sized
+// since (and the grid then stored those at the end of the run).
+TEST_F(GridLayoutStoreTest, ColumnsTheUserMovedAndSizedSurviveTheDataSetOpeningAgain) {
+  const std::string Stored = "[Form1DBGrid1]\r\nCount=11;;Pieces;;T\r\nName=33;;Customer;;F;;Who\r\n";
+  for (bool OwnFields : {false, true}) {
+    SCOPED_TRACE(OwnFields ? "fields of the program's own, kept across the close"
+                           : "fields made anew by every open");
+    WriteFileBytes(IniName, Stored);
+    Set->Close();
+    if (OwnFields) {
+      for (int Index = 0; Index < Set->FieldDefs()->Count(); ++Index) {
+        const TFieldDef* Def = Set->FieldDefs()->Items(Index);
+        TField* Field = CreateFieldForType(Def->DataType(), Form);
+        Field->SetFieldName(Def->Name());
+        if (Def->DataType() == ftString) Field->SetSize(Def->Size());
+        Field->SetDataSet(Set);
+      }
+    }
+    FillSales(3);
+    auto* Grid = LayoutGrid(true);
+    Grid->IniAttributes()->SetEnabled(true);
+    PlaceGrid(Grid, 400, 200);
+    ASSERT_EQ(Grid->FieldCount(), 2);
+    ASSERT_EQ(Grid->Fields(0)->FieldName(), "Count");
+    // The user drags Name before Count and widens Count.
+    Grid->MoveColumn(2, 1);
+    ASSERT_EQ(Grid->Fields(0)->FieldName(), "Name");
+    Grid->SetColWidths(2, Grid->ColWidths(2) + 60);
+    const int Widened = Set->FieldByName("Count")->DisplayWidth();
+    ASSERT_GT(Widened, 11);
+
+    Set->Close();
+    Set->Open();
+    Pump();
+    ASSERT_EQ(Grid->FieldCount(), 2);
+    EXPECT_EQ(Grid->Fields(0)->FieldName(), "Name");
+    EXPECT_EQ(Grid->Fields(1)->FieldName(), "Count");
+    EXPECT_EQ(Set->FieldByName("Count")->DisplayWidth(), Widened);
+    EXPECT_EQ(Set->FieldByName("Count")->DisplayLabel(), "Pieces");
+    EXPECT_FALSE(Set->FieldByName("Amount")->Visible());
+    // The grid's own parts of the columns stay with them.
+    EXPECT_EQ(LinesOf(*Grid->Selected()),
+              (std::vector<std::string>{"Name\t33\tCustomer\tF\tWho",
+                                        "Count\t" + std::to_string(Widened) + "\tPieces\tT"}));
+    Grid->Free();
+    EXPECT_EQ(ReadFileBytes(IniName), "[Form1DBGrid1]\r\nName=33;;Customer;;F\r\nCount=" +
+                                          std::to_string(Widened) + ";;Pieces;;T\r\n");
   }
   EXPECT_TRUE(Boxes.empty());
 }

@@ -55,6 +55,35 @@ class GridSqliteTest : public TDatabaseFormTest {
     return Names;
   }
 
+  // Ctrl+clicks the data rows in turn: each one's record joins the selection.
+  void CtrlClickRows(std::initializer_list<int> Rows) {
+    for (int Row : Rows) {
+      const RECT R = Grid->CellRect(1, Row + 1);
+      InjectKey(VK_CONTROL, true);
+      ClickAt(Grid, (R.left + R.right) / 2, (R.top + R.bottom) / 2);
+      InjectKey(VK_CONTROL, false);
+      Pump();
+      Advance(1000, 500);
+    }
+  }
+  // The names of the selected records in the table's order, "(deleted)" for a record that is
+  // gone; the current record stays.
+  std::vector<std::string> SelectedNames() {
+    const TBookmark Current = Table->GetBookmark();
+    Grid->SortSelectedBookmarks();
+    std::vector<std::string> Names;
+    for (const TBookmark& Bookmark : Grid->SelectedBookmarks()) {
+      if (!Table->BookmarkValid(Bookmark)) {
+        Names.push_back("(deleted)");
+        continue;
+      }
+      Table->GotoBookmark(Bookmark);
+      Names.push_back(Table->FieldByName("Name")->AsString());
+    }
+    Table->GotoBookmark(Current);
+    return Names;
+  }
+
   TTable* Table = nullptr;
   TDataSource* Source = nullptr;
   TkvDBGrid* Grid = nullptr;
@@ -107,29 +136,7 @@ TEST_F(GridSqliteTest, ClicksSelectRecordsByTheEnginesBookmarks) {
 // records took it along).
 TEST_F(GridSqliteTest, DeletedRecordsLeaveTheSelection) {
   Grid->SetOptions(Grid->Options() + dgMultiSelect);
-  for (int Row : {1, 2, 4}) {
-    const RECT R = Grid->CellRect(1, Row + 1);
-    InjectKey(VK_CONTROL, true);
-    ClickAt(Grid, (R.left + R.right) / 2, (R.top + R.bottom) / 2);
-    InjectKey(VK_CONTROL, false);
-    Pump();
-    Advance(1000, 500);
-  }
-  auto SelectedNames = [&] {
-    const TBookmark Current = Table->GetBookmark();
-    Grid->SortSelectedBookmarks();
-    std::vector<std::string> Names;
-    for (const TBookmark& Bookmark : Grid->SelectedBookmarks()) {
-      if (!Table->BookmarkValid(Bookmark)) {
-        Names.push_back("(deleted)");
-        continue;
-      }
-      Table->GotoBookmark(Bookmark);
-      Names.push_back(Table->FieldByName("Name")->AsString());
-    }
-    Table->GotoBookmark(Current);
-    return Names;
-  };
+  CtrlClickRows({1, 2, 4});
   ASSERT_EQ(SelectedNames(), (std::vector<std::string>{"Item1", "Item2", "Item4"}));
 
   // From the keys, on the last record (the one whose row number comes back).
@@ -152,6 +159,48 @@ TEST_F(GridSqliteTest, DeletedRecordsLeaveTheSelection) {
   Table->Delete();
   Pump();
   EXPECT_EQ(SelectedNames(), (std::vector<std::string>{"Item1"}));
+}
+
+// A program deleted selected records with the table's controls disabled: the grid hears of it
+// only when they are enabled again, in one notice, wherever the cursor then stands, and the
+// deleted records stayed in the selection (counted, and handed to whatever used it next).
+TEST_F(GridSqliteTest, RecordsDeletedWhileTheControlsAreDisabledLeaveTheSelection) {
+  Grid->SetOptions(Grid->Options() + dgMultiSelect);
+  CtrlClickRows({0, 1, 2, 4});
+  ASSERT_EQ(SelectedNames(), (std::vector<std::string>{"Item0", "Item1", "Item2", "Item4"}));
+  ASSERT_EQ(Table->FieldByName("Name")->AsString(), "Item4");
+
+  // Two of them, the cursor brought back to the record it stood on.
+  const TBookmark Current = Table->GetBookmark();
+  Table->DisableControls();
+  for (const char* Name : {"Item1", "Item2"}) {
+    ASSERT_TRUE(Table->Locate("Name", Name, {}));
+    Table->Delete();
+  }
+  Table->GotoBookmark(Current);
+  Table->EnableControls();
+  EXPECT_EQ(Grid->SelectedBookmarks().size(), 2u);
+  EXPECT_EQ(SelectedNames(), (std::vector<std::string>{"Item0", "Item4"}));
+
+  // Nested: the notice comes with the outer enable.
+  Table->DisableControls();
+  Table->DisableControls();
+  ASSERT_TRUE(Table->Locate("Name", "Item0", {}));
+  Table->Delete();
+  Table->EnableControls();
+  Table->EnableControls();
+  Pump();
+  EXPECT_EQ(Grid->SelectedBookmarks().size(), 1u);
+  EXPECT_EQ(SelectedNames(), (std::vector<std::string>{"Item4"}));
+
+  // A record changed and posted is still there, and stays selected.
+  ASSERT_TRUE(Table->Locate("Name", "Item4", {}));
+  Table->Edit();
+  Table->FieldByName("Qty")->SetAsInteger(7);
+  Table->Post();
+  Pump();
+  EXPECT_TRUE(Grid->IsCurrentRecordSelected());
+  EXPECT_EQ(SelectedNames(), (std::vector<std::string>{"Item4"}));
 }
 
 }  // namespace
