@@ -1,6 +1,7 @@
 #include "kvcontrols/editors/inspector/kvinspector.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "kvcontrols/editors/inspector/kvinspectorcombo.h"
 #include "kvcontrols/editors/inspector/kvinspectoredit.h"
@@ -9,6 +10,7 @@
 #include "platform/db/dataset.h"
 #include "platform/db/datasource.h"
 #include "platform/db/field.h"
+#include "platform/forms/core/application.h"
 #include "platform/forms/core/form.h"
 #include "platform/forms/core/screen.h"
 #include "platform/forms/core/timer.h"
@@ -397,9 +399,19 @@ void TkvDataInspector::RebuildRows() {
   FDataLink->SetBufferCount(std::max(1, FDataColumns));
   if (FDataColumns > 0 && Col() == 0) SetCol(1);
   FLayingOutRows = WasLayingOut;
-  FollowEditorItem();
+  const std::exception_ptr Refusal = FollowEditorItem();
   UnlockRedraw(true);
   if (UsesInplaceEdit() && HandleAllocated()) ShowEditor();
+  // A value refused as its row went is reported as a refusal on leaving the row is, once the rows
+  // stand as they now are. It is not the business of whoever showed or hid a row: a handler or
+  // the program's own option code would otherwise stop halfway.
+  if (Refusal) {
+    try {
+      std::rethrow_exception(Refusal);
+    } catch (...) {
+      if (Application) Application->HandleException(this);
+    }
+  }
 }
 
 void TkvDataInspector::RecountRows() {

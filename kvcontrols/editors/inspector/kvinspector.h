@@ -12,6 +12,7 @@
 // placement and the in-place editor).
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
@@ -386,7 +387,9 @@ class TkvDataInspector : public TCustomGrid {
   TkvInspectorItem* InplaceItem() const;
   // After the rows were laid out again: the current row and the editor go back to the editor's
   // item, or the editor is committed into its item and let go when the item is no longer shown.
-  void FollowEditorItem();
+  // Answers the field's refusal of the text typed into a row no longer shown, for the caller to
+  // report once the rows stand; the editor is let go all the same.
+  std::exception_ptr FollowEditorItem();
   // The in-place editor goes without its text reaching any row (its item is gone or has what was
   // typed already), and without the focus handling placing it again.
   void DropInplaceEditor();

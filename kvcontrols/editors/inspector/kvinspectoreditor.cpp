@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 
 #include "kvcontrols/editors/common/kvhelpers.h"
 #include "kvcontrols/editors/common/kvpicturevalidator.h"
@@ -629,11 +630,11 @@ TkvInspectorItem* TkvDataInspector::InplaceItem() const {
   return FInplaceEdit && FInplaceRow != -1 ? FInplaceItem : nullptr;
 }
 
-void TkvDataInspector::FollowEditorItem() {
+std::exception_ptr TkvDataInspector::FollowEditorItem() {
   // An editor control and the in-place editor are never open together: the row uses one or the
   // other.
   TkvInspectorItem* Item = FActiveEditor ? FEditorItem : InplaceItem();
-  if (!Item) return;
+  if (!Item) return nullptr;
   const int32_t Shown = RowOfItem(Item);
   if (Shown >= FixedRows() && Shown < RowCount()) {
     // The editor's cell first: moving the current row there then keeps the editor, text, caret
@@ -648,7 +649,7 @@ void TkvDataInspector::FollowEditorItem() {
         FEditorCol = Col();
         FActiveEditor->SetBoundsRect(GetEditorRect(Col(), Row()));
       }
-      return;
+      return nullptr;
     }
   }
   // The item is no longer shown (a parent collapsed, the item hidden), or its row may not be
@@ -657,16 +658,27 @@ void TkvDataInspector::FollowEditorItem() {
     // Typing stored the text in the item as it went; a bound item's field takes it now, while
     // the editor still names the item, as leaving the row would post it.
     TInplaceEdit* Edit = InplaceEditor();
-    FDataLink->UpdateData();
-    const bool Typed = Edit->Modified();
+    std::exception_ptr Refusal;
+    try {
+      FDataLink->UpdateData();
+    } catch (...) {
+      // The field refused the text (no number, out of its range, short of the row's mask). The
+      // row goes all the same, and the editor with it, so the text is given up as Escape gives it
+      // up: the field keeps its value, nothing is announced, and no later post of another row
+      // writes the refused text.
+      Refusal = std::current_exception();
+    }
+    const bool Typed = !Refusal && Edit->Modified();
     Edit->SetModified(false);
     DropInplaceEditor();
+    if (Refusal) FDataLink->Reset();
     if (Typed) Item->DoItemChanged();
-    return;
+    return Refusal;
   }
   TWinControl* Control = FActiveEditor;
   HideActiveEditor();
   CommitEditorControl(Item, Control);
+  return nullptr;
 }
 
 void TkvDataInspector::CommitEditorControl(TkvInspectorItem* Item, TWinControl* Control) {

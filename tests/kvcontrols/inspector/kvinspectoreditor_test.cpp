@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -624,6 +625,95 @@ TEST_F(InspectorPostTest, ARowHiddenWhileTypedIntoPostsToItsOwnField) {
   EXPECT_TRUE(Set->FieldByName("Stamp")->IsNull());
   EXPECT_EQ(Set->FieldByName("Count")->AsInteger(), 1);
 }
+
+// A bound row hidden by the program while its editor holds a value the field refuses: the
+// refusal is reported as leaving the row reports it, not thrown at whoever hid the row; the row
+// goes, its field keeps its value, nothing is announced, and the table draws again.
+struct TRefusedCase {
+  const char* Name;
+  const char* Field;
+  std::u32string Typed;
+  const char* Mask;      // the row's picture mask, when any
+  int32_t MaxValue;      // the field's range 0..MaxValue, when not 0
+  const char* Reported;  // a part of the report
+  const char* Kept;      // the field's value
+};
+
+void PrintTo(const TRefusedCase& Case, std::ostream* Out) {
+  *Out << Case.Name;
+}
+
+class InspectorRefusedPostTest : public InspectorPostTest,
+                                 public ::testing::WithParamInterface<TRefusedCase> {};
+
+TEST_P(InspectorRefusedPostTest, ARowHiddenWhileItHoldsARefusedValueReportsTheRefusal) {
+  const TRefusedCase& Case = GetParam();
+  TkvInspectorItem* Row = Inspector->FindItemByTagString(Case.Field);
+  ASSERT_NE(Row, nullptr);
+  if (Case.Mask) {
+    TkvDBPicture Mask;
+    Mask.SetPictureMask(Case.Mask);
+    Row->SetPicture(&Mask);
+  }
+  if (Case.MaxValue) static_cast<TIntegerField*>(Set->FieldByName(Case.Field))->SetMaxValue(Case.MaxValue);
+  // The date row gets the shared picker, which leaves the table's last edit text as it is: with the
+  // Code row hidden it is the current row, and leaving it would post a refused text still pending.
+  Stamp->SetOptions(TkvInspectorItemOptions{iioAutoDateTimePicker});
+  const auto TypeIntoRow = [&] {
+    Select(Row == Price ? Code : Price);
+    Select(Row);
+    TInplaceEdit* Editor = Inspector->InplaceEditor();
+    ASSERT_TRUE(Editor && Editor->Focused());
+    Editor->SelectAll();
+    InjectText(Case.Typed);
+    Pump();
+  };
+  ASSERT_NO_FATAL_FAILURE(TypeIntoRow());
+  Boxes.clear();
+
+  EXPECT_NO_THROW(Row->SetVisible(false));
+  Pump();
+  ASSERT_EQ(Boxes.size(), 1u);
+  EXPECT_NE(Boxes[0].Text.find(Case.Reported), std::string::npos) << Boxes[0].Text;
+  EXPECT_EQ(Set->FieldByName(Case.Field)->AsString(), Case.Kept);
+  EXPECT_TRUE(Changes.empty());
+  EXPECT_EQ(Inspector->RowOfItem(Row), -1);
+  EXPECT_NE(Inspector->GetActiveItem(), Row);
+  EXPECT_EQ(Inspector->RedrawLockCount(), 0);
+  // The refused text went with the row: leaving the row now current posts nothing of it.
+  Keys({VK_UP, VK_UP});
+  EXPECT_EQ(Boxes.size(), 1u);
+  EXPECT_TRUE(Changes.empty());
+  EXPECT_EQ(Set->FieldByName("Code")->AsString(), Row == Code ? Case.Kept : "00:00");
+  EXPECT_EQ(Set->FieldByName("Count")->AsInteger(), 1);
+  EXPECT_TRUE(Set->FieldByName("Stamp")->IsNull());
+
+  // Shown again, the row offers its field's value; the same text typed and the row left by a key
+  // gives the same report, and the row keeps what was typed for a correction.
+  Row->SetVisible(true);
+  Pump();
+  Select(Row);
+  ASSERT_NE(Inspector->InplaceEditor(), nullptr);
+  EXPECT_EQ(Inspector->InplaceEditor()->Text(), Case.Kept);
+  ASSERT_NO_FATAL_FAILURE(TypeIntoRow());
+  const std::string Typed = Inspector->InplaceEditor()->Text();
+  Keys({VK_DOWN});
+  ASSERT_EQ(Boxes.size(), 2u);
+  EXPECT_EQ(Boxes[1].Text, Boxes[0].Text);
+  EXPECT_EQ(Inspector->GetActiveItem(), Row);
+  EXPECT_EQ(Inspector->InplaceEditor()->Text(), Typed);
+  EXPECT_EQ(Set->FieldByName(Case.Field)->AsString(), Case.Kept);
+  EXPECT_TRUE(Changes.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Refusals, InspectorRefusedPostTest,
+                         ::testing::Values(TRefusedCase{"NoNumber", "Count", U"zz", nullptr, 0,
+                                                        "'zz' is not a valid integer value", "1"},
+                                           TRefusedCase{"PastTheRange", "Count", U"99", nullptr, 10,
+                                                        "99 is not a valid value", "1"},
+                                           TRefusedCase{"FailingTheMask", "Code", U"12:3", "##:##", 0,
+                                                        "Invalid input value.", "00:00"}),
+                         [](const ::testing::TestParamInfo<TRefusedCase>& Info) { return Info.param.Name; });
 
 TEST_F(InspectorPostTest, TextFailingTheMaskIsNotPosted) {
   TkvDBPicture Mask;
