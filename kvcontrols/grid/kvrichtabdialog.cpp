@@ -93,17 +93,22 @@ void TkvRichTabDialog::SetCaptions() {
 void TkvRichTabDialog::ReadTabs() {
   if (!FRichEdit) return;
   PARAFORMAT2 Format{};
-  FRichEdit->GetParagraphFormat(Format);
+  // The window leaves the tab stops out of the mask when the selected paragraphs' stops differ.
+  const bool Read = FRichEdit->GetParagraphFormat(Format);
+  FTabsShared = !Read || (Format.dwMask & PFM_TABSTOPS) != 0;
   TStrings* Items = ListBox1->Items();
   Items->Clear();
   const int Count = std::clamp<int>(Format.cTabCount, 0, MAX_TAB_STOPS);
   for (int Index = 0; Index < Count; ++Index)
     Items->Add(FRichEdit->FormatMeasure(FRichEdit->TwipsToMeasure(Format.rgxTabs[Index])));
+  FShownTabs = Items->Text();
 }
 
 void TkvRichTabDialog::ApplyTabs() {
   if (!FRichEdit) return;
   TStrings* Items = ListBox1->Items();
+  // The first paragraph's stops, left as shown, are not meant for the others.
+  if (!FTabsShared && Items->Text() == FShownTabs) return;
   std::vector<int32_t> Tabs;
   for (int Index = 0; Index < Items->Count() && int(Tabs.size()) < MAX_TAB_STOPS; ++Index)
     Tabs.push_back(FRichEdit->MeasureToTwips(Items->Get(Index)));

@@ -13,6 +13,11 @@
 // entries, Clear All every entry. While the position field has the focus, Enter sets the typed
 // position instead of closing the dialog; on an empty field it closes with OK. A paragraph holds
 // at most 32 tab stops, so a full list takes no more (the field keeps the text and a beep says so).
+//
+// Over several paragraphs the list shows the first one's stops. Where the paragraphs' stops
+// differ, OK with the list as shown leaves each paragraph its own; a changed list applies to all.
+
+#include <string>
 
 #include "platform/forms/core/form.h"
 
@@ -58,6 +63,9 @@ class TkvRichTabDialog : public TForm {
 
  private:
   TkvCustomRichEdit* FRichEdit = nullptr;
+  // What ReadTabs listed, and whether every selected paragraph has those stops.
+  std::string FShownTabs;
+  bool FTabsShared = true;
 };
 
 // Shows the dialog for RichEdit's selection; True when it ended with OK and the tabs were applied.

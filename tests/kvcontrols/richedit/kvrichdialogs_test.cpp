@@ -494,6 +494,38 @@ TEST_F(KvRichDialogs, TabsAreListedInOrderOnce) {
   EXPECT_EQ(Format().cTabCount, 0);
 }
 
+TEST_F(KvRichDialogs, ParagraphsWithOtherTabsKeepThemUnlessTheListChanged) {
+  // A stop at 0.5'', and stops at 1'' and 2''.
+  const char* const Rtf = R"({\rtf1\ansi\pard\tx720 first\par\pard\tx1440\tx2880 second\par})";
+  struct TCase {
+    const char* Name;
+    std::function<void(TkvRichTabDialog&)> Change;
+    std::vector<int32_t> First, Second;
+  };
+  const TCase Cases[] = {
+      {"nothing changed", [](TkvRichTabDialog&) {}, {720}, {1440, 2880}},
+      {"a stop set", [this](TkvRichTabDialog& D) { Type(D.Edit1, U"1.5"); }, {720, 2160}, {720, 2160}},
+      {"the list cleared", [this](TkvRichTabDialog& D) { ClickAt(D.Button4, 5, 5); }, {}, {}},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    LoadRtf(Rtf);
+    Select(0, 8);
+    EXPECT_TRUE(RunTabs({[&](TkvRichTabDialog& D) {
+                           // The first paragraph's stops are listed.
+                           EXPECT_EQ(D.ListBox1->Items()->Text(), "0.5''\n");
+                           Case.Change(D);
+                         },
+                         [&](TkvRichTabDialog& D) { ClickAt(D.OKButton, 5, 5); }}));
+    for (const auto& [Position, Expected] : {std::pair{0, Case.First}, std::pair{8, Case.Second}}) {
+      SCOPED_TRACE(Position ? "second paragraph" : "first paragraph");
+      Select(Position, 0);
+      const PARAFORMAT2 Got = Format();
+      EXPECT_EQ(std::vector<int32_t>(Got.rgxTabs, Got.rgxTabs + Got.cTabCount), Expected);
+    }
+  }
+}
+
 TEST_F(KvRichDialogs, TheTabListHoldsWhatAParagraphCan) {
   Edit->SetText("text");
   EXPECT_TRUE(RunTabs({[&](TkvRichTabDialog& D) {
