@@ -374,6 +374,9 @@ class TkvDataInspector : public TCustomGrid {
   // What leaving the row does with the editor control's value: the item takes it when the user
   // changed it (and hears of it then) or when it differs from what the control was placed with.
   void CommitEditorControl(TkvInspectorItem* Item, TWinControl* Control);
+  // The editor control, given the focus to leave, kept it: its field refused the value the
+  // control posted on its way out, and the control has reported that.
+  bool EditorControlKeptRefusal() const;
   // The editor control's value as it now stands is the item's: leaving the row untouched after
   // the program or a committed choice set it writes nothing back.
   void EditorValueSettled();

@@ -14,9 +14,11 @@
 #include "kvcontrols/editors/inspector/kvinspectoredit.h"
 #include "kvcontrols/editors/picker/kvdatetimepicker.h"
 #include "kvcontrols/grid/kvdblookupcombo.h"
+#include "platform/db/datalink.h"
 #include "platform/db/dataset.h"
 #include "platform/db/datasource.h"
 #include "platform/db/field.h"
+#include "platform/forms/core/controls.h"
 #include "platform/forms/core/form.h"
 #include "platform/forms/core/screen.h"
 #include "platform/forms/dialogs/messagebox.h"
@@ -50,6 +52,25 @@ bool ControlReportsModified(TWinControl* Control) {
 // without an edit must not announce the same value again.
 void ControlCommitted(TWinControl* Control) {
   if (Control->HandleAllocated()) SendMessage(Control->Handle(), EM_SETMODIFY, 0, 0);
+}
+
+// The link through which a data-aware control posts its value to its field, when it has one.
+TFieldDataLink* ControlFieldLink(TWinControl* Control) {
+  return dynamic_cast<TFieldDataLink*>(reinterpret_cast<TDataLink*>(Control->Perform(CM_GETDATALINK, 0, 0)));
+}
+
+// A data-aware control's exit (the focus leaving it) posts its value to its field. A value the
+// field refuses is reported there, and the control keeps the focus with the value still pending:
+// the control was not let go.
+bool ControlKeptRefusedValue(TWinControl* Control) {
+  const TFieldDataLink* Link = ControlFieldLink(Control);
+  return Link && Link->IsModified() && Control->Focused();
+}
+
+// The control shows its field's value again and forgets what was typed, as Escape makes it do.
+void GiveUpControlValue(TWinControl* Control) {
+  if (TFieldDataLink* Link = ControlFieldLink(Control)) Link->Reset();
+  ControlCommitted(Control);
 }
 
 // Positions in an edit count code points, not bytes.
@@ -549,8 +570,15 @@ void TkvDataInspector::MoveToCell(int32_t ACol, int32_t ARow) {
       // table before its value is taken, so that its own checks on leaving run first (a spin edit
       // puts a number typed past its bounds at the nearer bound), as they do when a click on
       // the table moves the row; otherwise the row would keep what the editor then corrects.
-      if (FActiveEditor->Focused() && FormActive && CanFocus()) SetFocus();
-      CommitEditorControl(Item, FActiveEditor);
+      TWinControl* Control = FActiveEditor;
+      if (Control->Focused() && FormActive && CanFocus()) {
+        SetFocus();
+        // Its field refused the value and the control has said so. As with the table's own
+        // editor, the row stays where it is with the text there to correct; nothing is committed
+        // or announced.
+        if (EditorControlKeptRefusal()) return;
+      }
+      CommitEditorControl(Item, Control);
     } else if (TInplaceEdit* Edit = InplaceEditor(); Edit && Edit->Modified()) {
       if (Edit->Text() != Item->EditText()) Item->SetEditText(Edit->Text());
       // Committed before it is announced: a handler that hides the row must not see the text
@@ -675,7 +703,22 @@ std::exception_ptr TkvDataInspector::FollowEditorItem() {
     if (Typed) Item->DoItemChanged();
     return Refusal;
   }
+  // The control's own exit runs first, as leaving the row runs it: its checks, and the post of a
+  // data-aware control's value to its field.
   TWinControl* Control = FActiveEditor;
+  if (Control->Visible() && Control->Focused() && CanFocus()) {
+    SetFocus();
+    if (EditorControlKeptRefusal()) {
+      // Its field refused the value and the control has said so, once. The row goes all the
+      // same, so the value is given up as Escape gives it up: the field keeps its value, nothing
+      // is announced, and neither hiding the control nor a later post of the record meets it
+      // again.
+      GiveUpControlValue(Control);
+      FEditorPending = false;
+      HideActiveEditor();
+      return nullptr;
+    }
+  }
   HideActiveEditor();
   CommitEditorControl(Item, Control);
   return nullptr;
@@ -691,6 +734,10 @@ void TkvDataInspector::CommitEditorControl(TkvInspectorItem* Item, TWinControl* 
   if (!Changed) return;
   ControlCommitted(Control);
   Item->DoItemChanged();
+}
+
+bool TkvDataInspector::EditorControlKeptRefusal() const {
+  return FActiveEditor && ControlKeptRefusedValue(FActiveEditor);
 }
 
 void TkvDataInspector::EditorValueSettled() {

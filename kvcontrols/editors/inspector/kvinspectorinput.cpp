@@ -416,6 +416,9 @@ void TkvDataInspector::MouseDown(TMouseButton Button, TShiftState Shift, int X, 
     if (FEntered) FClickPending = true;
     const bool Arrived = TrySetFocus();
     FClickPending = false;
+    // The editor control held on to a value its field refused, and has said so: the click leaves
+    // the row where it is, as a key does, rather than have the control asked, and report, again.
+    if (EditorControlKeptRefusal()) return;
     if (!Arrived || !FollowClicked()) return;
   }
   if (ACol < 0 || ARow < 0 || Shift.Contains(ssDouble)) {

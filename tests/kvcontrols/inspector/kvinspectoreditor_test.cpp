@@ -715,6 +715,109 @@ INSTANTIATE_TEST_SUITE_P(Refusals, InspectorRefusedPostTest,
                                                         "Invalid input value.", "00:00"}),
                          [](const ::testing::TestParamInfo<TRefusedCase>& Info) { return Info.param.Name; });
 
+// A bound row whose editor is a data-aware edit of its own, holding a value the field refuses,
+// left by a key or a click or hidden by the program: as for a row with the table's own editor, the
+// refusal is reported once and nothing is announced. A key or a click leaves the row where it is,
+// the text there to be corrected; a hidden row gives the text up, so that no later post of the
+// record meets it again.
+enum class TLeaveRow { ByDown, ByClick, ByHiding };
+
+const char* LeaveRowName(TLeaveRow Way) {
+  switch (Way) {
+    case TLeaveRow::ByDown:
+      return "ByDown";
+    case TLeaveRow::ByClick:
+      return "ByClick";
+    case TLeaveRow::ByHiding:
+      return "ByHiding";
+  }
+  return "";
+}
+
+void PrintTo(TLeaveRow Way, std::ostream* Out) {
+  *Out << LeaveRowName(Way);
+}
+
+class InspectorRefusedControlTest : public InspectorPostTest,
+                                    public ::testing::WithParamInterface<TLeaveRow> {};
+
+TEST_P(InspectorRefusedControlTest, ARefusedValueIsReportedOnceAndNotAnnounced) {
+  auto* Edit = new TkvDBEdit(Form);
+  Count->SetCustomControl(Edit);
+  static_cast<TIntegerField*>(Set->FieldByName("Count"))->SetMaxValue(10);
+  Inspector->RebuildRows();
+  Pump();
+  Select(Price);
+  Select(Count);
+  ASSERT_EQ(Inspector->ActiveEditorControl(), Edit);
+  ASSERT_TRUE(Edit->Focused());
+  Edit->SelectAll();
+  InjectText(U"99");
+  Pump();
+  ASSERT_EQ(Edit->Text(), "99");
+  Boxes.clear();
+
+  if (GetParam() == TLeaveRow::ByDown) {
+    Keys({VK_DOWN});
+  } else if (GetParam() == TLeaveRow::ByClick) {
+    const RECT Cell = Inspector->CellRect(1, Inspector->RowOfItem(Price));
+    const POINT At =
+        Inspector->ClientToScreen(POINT{(Cell.left + Cell.right) / 2, (Cell.top + Cell.bottom) / 2});
+    InjectMouseClick(VK_LBUTTON, At.x, At.y);
+    Pump();
+  } else {
+    EXPECT_NO_THROW(Count->SetVisible(false));
+    Pump();
+  }
+  ASSERT_FALSE(Boxes.empty());
+  EXPECT_EQ(Boxes.size(), 1u);
+  EXPECT_NE(Boxes[0].Text.find("99 is not a valid value"), std::string::npos) << Boxes[0].Text;
+  EXPECT_TRUE(Changes.empty());
+  EXPECT_EQ(Set->FieldByName("Count")->AsInteger(), 1);
+  EXPECT_EQ(Inspector->RedrawLockCount(), 0);
+
+  if (GetParam() != TLeaveRow::ByHiding) {
+    EXPECT_EQ(Inspector->GetActiveItem(), Count);
+    EXPECT_EQ(Inspector->ActiveEditorControl(), Edit);
+    EXPECT_TRUE(Edit->Focused());
+    EXPECT_EQ(Edit->Text(), "99");
+    // Corrected, the value goes to the field and is announced once as the row is left.
+    Edit->SelectAll();
+    InjectText(U"7");
+    Pump();
+    Keys({VK_DOWN});
+    EXPECT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Inspector->GetActiveItem(), Price);
+    EXPECT_EQ(Set->FieldByName("Count")->AsInteger(), 7);
+    EXPECT_EQ(Changes, std::vector<std::string>{"Count=7"});
+    return;
+  }
+  EXPECT_EQ(Inspector->RowOfItem(Count), -1);
+  EXPECT_FALSE(Edit->Visible());
+  EXPECT_EQ(Inspector->ActiveEditorControl(), nullptr);
+  // The refused text went with the row: neither leaving the row now current nor posting the
+  // record meets it again.
+  Keys({VK_UP});
+  EXPECT_NO_THROW(Set->CheckBrowseMode());
+  Pump();
+  EXPECT_EQ(Boxes.size(), 1u);
+  EXPECT_TRUE(Changes.empty());
+  EXPECT_EQ(Set->FieldByName("Count")->AsInteger(), 1);
+  // Shown again, the row offers its field's value.
+  Count->SetVisible(true);
+  Pump();
+  Select(Count);
+  ASSERT_EQ(Inspector->ActiveEditorControl(), Edit);
+  EXPECT_EQ(Edit->Text(), "1");
+  EXPECT_TRUE(Changes.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, InspectorRefusedControlTest,
+                         ::testing::Values(TLeaveRow::ByDown, TLeaveRow::ByClick, TLeaveRow::ByHiding),
+                         [](const ::testing::TestParamInfo<TLeaveRow>& Info) {
+                           return LeaveRowName(Info.param);
+                         });
+
 TEST_F(InspectorPostTest, TextFailingTheMaskIsNotPosted) {
   TkvDBPicture Mask;
   Mask.SetPictureMask("##:##");
