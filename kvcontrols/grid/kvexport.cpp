@@ -12,6 +12,7 @@
 #include "platform/db/field.h"
 #include "platform/forms/core/application.h"
 #include "platform/forms/core/clipboard.h"
+#include "platform/forms/core/form.h"
 #include "platform/forms/dialogs/messagebox.h"
 #include "platform/rtl/scopeexit.h"
 #include "platform/rtl/streams.h"
@@ -263,6 +264,18 @@ void TkvExportOptions::WriteExport(TStream& Stream) {
     Collected += Text;
     Flush();
   };
+
+  // Messages are let through after every record (below): a window closed then would free the
+  // grid, and these options with it, under the walk. Its release waits until the walk is over.
+  std::vector<TCustomForm*> Forms;
+  for (TWinControl* Parent = FGrid->Parent(); Parent; Parent = Parent->Parent())
+    if (auto* Form = dynamic_cast<TCustomForm*>(Parent)) {
+      Form->HoldRelease();
+      Forms.push_back(Form);
+    }
+  const TScopeExit Hold([&Forms] {
+    for (TCustomForm* Form : Forms) Form->EndReleaseHold();
+  });
 
   const TBookmark Saved = DataSet->GetBookmark();
   const int RowBefore = FGrid->CurrentDataRow();
