@@ -9,6 +9,7 @@
 #include "kvcontrols/editors/common/kvtextutils.h"
 #include "kvcontrols/grid/kvdbgrid.h"
 #include "platform/db/dataset.h"
+#include "platform/db/dbconsts.h"
 #include "platform/db/field.h"
 #include "platform/forms/core/application.h"
 #include "platform/forms/core/clipboard.h"
@@ -277,12 +278,17 @@ void TkvExportOptions::WriteExport(TStream& Stream) {
     for (TCustomForm* Form : Forms) Form->EndReleaseHold();
   });
 
+  // The data set may live elsewhere (another window's) and be freed meanwhile: the walk then
+  // stops as it does for a data set closed under it, and nothing of the data set is touched.
+  const auto DataSetLife = DataSet->LifeToken();
   const TBookmark Saved = DataSet->GetBookmark();
   const int RowBefore = FGrid->CurrentDataRow();
   DataSet->DisableControls();
-  const TScopeExit Restore([Grid = FGrid, DataSet, &Saved, RowBefore] {
-    if (!Saved.empty() && DataSet->BookmarkValid(Saved)) DataSet->GotoBookmark(Saved);
-    DataSet->EnableControls();
+  const TScopeExit Restore([Grid = FGrid, DataSet, &DataSetLife, &Saved, RowBefore] {
+    if (DataSetLife->Alive) {
+      if (!Saved.empty() && DataSet->BookmarkValid(Saved)) DataSet->GotoBookmark(Saved);
+      DataSet->EnableControls();
+    }
     Grid->RestoreShownRow(RowBefore);
   });
 
@@ -305,6 +311,7 @@ void TkvExportOptions::WriteExport(TStream& Stream) {
     Flush();
     if (ToClipboard) Tabbed += TabbedLine(std::to_string(FCounter), false);
     Application->ProcessMessages();
+    if (!DataSetLife->Alive) DatabaseError(SDataSetClosed);
   };
   if (FOptions.Contains(esoSaveSelectedOnly)) {
     FGrid->SortSelectedBookmarks();

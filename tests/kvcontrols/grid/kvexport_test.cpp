@@ -203,6 +203,31 @@ TEST_F(GridExportTest, AWindowClosedDuringTheExportGoesWhenTheExportEnds) {
   if (!Life->Alive) Form = nullptr;
 }
 
+// A data set of another window may go while the export lets messages through: the export stops
+// as it does for a data set closed under it, instead of walking on over the freed records.
+TEST_F(GridExportTest, ADataSetClosedOrFreedDuringTheExportStopsIt) {
+  for (const bool Freed : {false, true}) {
+    SCOPED_TRACE(Freed ? "freed" : "closed");
+    auto* Grid = ExportGrid();
+    Form->OnClose = TCloseEvent([this, Freed](TObject*, TCloseAction& Action) {
+      Action = caNone;
+      if (Freed)
+        FreeAndNil(Set);
+      else
+        Set->Close();
+    });
+    PostMessageA(Form->Handle(), WM_CLOSE, 0, 0);
+    try {
+      Grid->ExportOptions()->ExportToFile();
+      ADD_FAILURE() << "the export ended as if every record was written";
+    } catch (const EDatabaseError& Error) {
+      EXPECT_EQ(Error.Message(), "Cannot perform this operation on a closed dataset");
+    }
+    Pump();
+    Grid->Free();
+  }
+}
+
 // The HTML of the two records, with a caption and record numbers; every text from the data or
 // the options comes out as entities, so a reader finds the cells as they were.
 TEST_F(GridExportTest, AnHTMLTableEscapesEveryTextAndClosesInOrder) {
