@@ -1,5 +1,8 @@
 #include "kvcontrols/grid/kvtablesearch.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "kvcontrols/editors/common/kvdatetextutils.h"
 #include "kvcontrols/editors/common/kvintl.h"
 #include "kvcontrols/grid/kvqbe.h"
@@ -14,6 +17,7 @@
 #include "platform/db/session.h"
 #include "platform/forms/core/screen.h"
 #include "platform/forms/dialogs/messagebox.h"
+#include "platform/rtl/fileutils.h"
 #include "platform/rtl/numberformat.h"
 #include "platform/rtl/scopeexit.h"
 #include "platform/rtl/sysutils.h"
@@ -282,6 +286,16 @@ std::string StatementText(TDataSet* DataSet) {
   return std::string();
 }
 
+// Whether an answer table of that name lands in the data set's own database: a bare name does,
+// and so does a path into the database's folder (an alias of that folder).
+bool InOwnDatabase(TDBDataSet* DataSet, const std::string& Target) {
+  if (Target.find('/') == std::string::npos) return true;
+  const TDatabase* Database = DataSet->Database();
+  const std::string Directory = Database ? Database->Directory() : std::string();
+  std::error_code Failed;
+  return !Directory.empty() && std::filesystem::equivalent(ExtractFileDir(Target), Directory, Failed);
+}
+
 }  // namespace
 
 bool kvSaveAnswerTable(TDataSet* DataSet, TEngineCursor* Cursor, const std::string& AnswerTable) {
@@ -310,7 +324,7 @@ bool kvSaveAnswerTable(TDataSet* DataSet, TEngineCursor* Cursor, const std::stri
     // statement names is kept and the answer refused; a column or alias of that name is refused
     // the same way, which loses nothing.
     int Code = engFileLocked;
-    if (Target.find('/') == std::string::npos && SqlHasName(StatementText(DataSet), Target))
+    if (InOwnDatabase(Engine, Target) && SqlHasName(StatementText(DataSet), ExtractFileName(Target)))
       Error = "The answer cannot replace a table the query reads ";
     else
       Code = EngineSaveCursorAsTable(*Connection, *Cursor, Target, &Error);

@@ -174,6 +174,21 @@ TEST_P(TKvQBETest, AnAnswerTableTheQueryReadsKeepsTheTable) {
     EXPECT_NE(People->FindField("Age"), nullptr);
   }
 
+  // Named through an alias of the database's own folder, it is the same table.
+  if (GetParam() == TBackend::SQLite) {
+    Messages.Texts.clear();
+    Session()->AddStandardAlias("kvsamefolder", Folder->Path().string() + "/", "");
+    Query->SetAnswerTable(":kvsamefolder:People");
+    Query->Open();
+    EXPECT_EQ(Messages.Texts, std::vector<std::string>{"The answer cannot replace a table the query reads (" +
+                                                       Folder->Path().string() + "/People)"});
+    Query->Close();
+    Session()->DeleteAlias("kvsamefolder");
+    TOwned<TTable> People = MakeTable("People");
+    People->Open();
+    EXPECT_EQ(Ids(*People), (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
+  }
+
   // The table a statement does not read takes the answer.
   Messages.Texts.clear();
   Query->SQL()->Clear();
