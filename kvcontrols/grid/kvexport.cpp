@@ -9,9 +9,11 @@
 #include "kvcontrols/editors/common/kvtextutils.h"
 #include "kvcontrols/grid/kvdbgrid.h"
 #include "platform/db/dataset.h"
+#include "platform/db/dbconsts.h"
 #include "platform/db/field.h"
 #include "platform/forms/core/application.h"
 #include "platform/forms/core/clipboard.h"
+#include "platform/forms/core/form.h"
 #include "platform/forms/dialogs/messagebox.h"
 #include "platform/rtl/scopeexit.h"
 #include "platform/rtl/streams.h"
@@ -264,12 +266,29 @@ void TkvExportOptions::WriteExport(TStream& Stream) {
     Flush();
   };
 
+  // Messages are let through after every record (below): a window closed then would free the
+  // grid, and these options with it, under the walk. Its release waits until the walk is over.
+  std::vector<TCustomForm*> Forms;
+  for (TWinControl* Parent = FGrid->Parent(); Parent; Parent = Parent->Parent())
+    if (auto* Form = dynamic_cast<TCustomForm*>(Parent)) {
+      Form->HoldRelease();
+      Forms.push_back(Form);
+    }
+  const TScopeExit Hold([&Forms] {
+    for (TCustomForm* Form : Forms) Form->EndReleaseHold();
+  });
+
+  // The data set may live elsewhere (another window's) and be freed meanwhile: the walk then
+  // stops as it does for a data set closed under it, and nothing of the data set is touched.
+  const auto DataSetLife = DataSet->LifeToken();
   const TBookmark Saved = DataSet->GetBookmark();
   const int RowBefore = FGrid->CurrentDataRow();
   DataSet->DisableControls();
-  const TScopeExit Restore([Grid = FGrid, DataSet, &Saved, RowBefore] {
-    if (!Saved.empty() && DataSet->BookmarkValid(Saved)) DataSet->GotoBookmark(Saved);
-    DataSet->EnableControls();
+  const TScopeExit Restore([Grid = FGrid, DataSet, &DataSetLife, &Saved, RowBefore] {
+    if (DataSetLife->Alive) {
+      if (!Saved.empty() && DataSet->BookmarkValid(Saved)) DataSet->GotoBookmark(Saved);
+      DataSet->EnableControls();
+    }
     Grid->RestoreShownRow(RowBefore);
   });
 
@@ -292,6 +311,7 @@ void TkvExportOptions::WriteExport(TStream& Stream) {
     Flush();
     if (ToClipboard) Tabbed += TabbedLine(std::to_string(FCounter), false);
     Application->ProcessMessages();
+    if (!DataSetLife->Alive) DatabaseError(SDataSetClosed);
   };
   if (FOptions.Contains(esoSaveSelectedOnly)) {
     FGrid->SortSelectedBookmarks();

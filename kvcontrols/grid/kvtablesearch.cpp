@@ -1,16 +1,23 @@
 #include "kvcontrols/grid/kvtablesearch.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "kvcontrols/editors/common/kvdatetextutils.h"
 #include "kvcontrols/editors/common/kvintl.h"
+#include "kvcontrols/grid/kvqbe.h"
 #include "kvcontrols/grid/kvtable.h"
 #include "platform/db/database.h"
 #include "platform/db/engine/collation.h"
 #include "platform/db/engine/engineerror.h"
 #include "platform/db/engine/enginestatement.h"
+#include "platform/db/engine/sqlparams.h"
 #include "platform/db/field.h"
+#include "platform/db/query.h"
 #include "platform/db/session.h"
 #include "platform/forms/core/screen.h"
 #include "platform/forms/dialogs/messagebox.h"
+#include "platform/rtl/fileutils.h"
 #include "platform/rtl/numberformat.h"
 #include "platform/rtl/scopeexit.h"
 #include "platform/rtl/sysutils.h"
@@ -270,6 +277,27 @@ void GetAliasPath(const std::string& Alias, std::string& Path) {
     }
 }
 
+namespace {
+
+// The text a query data set runs (empty for other data sets).
+std::string StatementText(TDataSet* DataSet) {
+  if (auto* Query = dynamic_cast<TQuery*>(DataSet)) return Query->SQL()->Text();
+  if (auto* Qbe = dynamic_cast<TkvQBE*>(DataSet)) return Qbe->QBE()->Text();
+  return std::string();
+}
+
+// Whether an answer table of that name lands in the data set's own database: a bare name does,
+// and so does a path into the database's folder (an alias of that folder).
+bool InOwnDatabase(TDBDataSet* DataSet, const std::string& Target) {
+  if (Target.find('/') == std::string::npos) return true;
+  const TDatabase* Database = DataSet->Database();
+  const std::string Directory = Database ? Database->Directory() : std::string();
+  std::error_code Failed;
+  return !Directory.empty() && std::filesystem::equivalent(ExtractFileDir(Target), Directory, Failed);
+}
+
+}  // namespace
+
 bool kvSaveAnswerTable(TDataSet* DataSet, TEngineCursor* Cursor, const std::string& AnswerTable) {
   if (AnswerTable.empty()) return false;
   std::string Target = AnswerTable;
@@ -291,7 +319,15 @@ bool kvSaveAnswerTable(TDataSet* DataSet, TEngineCursor* Cursor, const std::stri
     TEngineConnection* Connection = Engine ? Engine->DBHandle() : nullptr;
     if (!Connection || !Cursor) EngineError(engInvalidHandle, "no open query");
     std::string Error;
-    const int Code = EngineSaveCursorAsTable(*Connection, *Cursor, Target, &Error);
+    // The answer goes in place of a table of that name, and the table the statement itself reads
+    // would be lost to its own answer (all but the rows found, its keys and indexes). A table the
+    // statement names is kept and the answer refused; a column or alias of that name is refused
+    // the same way, which loses nothing.
+    int Code = engFileLocked;
+    if (InOwnDatabase(Engine, Target) && SqlHasName(StatementText(DataSet), ExtractFileName(Target)))
+      Error = "The answer cannot replace a table the query reads ";
+    else
+      Code = EngineSaveCursorAsTable(*Connection, *Cursor, Target, &Error);
     if (Code != engOK) {
       MessageDlg(Error + "(" + Target + ")", mtError, TMsgDlgButtons{mbOK}, 0);
       return false;

@@ -58,6 +58,15 @@ size_t SkipPart(const std::string& Sql, size_t Pos, bool& Plain) {
   return Pos + 1;
 }
 
+bool SameLetters(const std::string& A, const std::string& B) {
+  if (A.size() != B.size()) return false;
+  for (size_t Index = 0; Index < A.size(); ++Index)
+    if (std::toupper(static_cast<unsigned char>(A[Index])) !=
+        std::toupper(static_cast<unsigned char>(B[Index])))
+      return false;
+  return true;
+}
+
 }  // namespace
 
 TSqlParamText ParseSqlParams(const std::string& Sql, const std::function<std::string(int)>& Placeholder) {
@@ -107,6 +116,37 @@ bool SqlHasWord(const std::string& Sql, const std::string& Word) {
                  std::toupper(static_cast<unsigned char>(Word[Index]));
         if (Same) return true;
       }
+      Pos = End;
+      continue;
+    }
+    Pos = Next;
+  }
+  return false;
+}
+
+bool SqlHasName(const std::string& Sql, const std::string& Name) {
+  if (Name.empty()) return false;
+  size_t Pos = 0;
+  while (Pos < Sql.size()) {
+    bool Plain = false;
+    const size_t Next = SkipPart(Sql, Pos, Plain);
+    const char Ch = Sql[Pos];
+    if (!Plain && (Ch == '"' || Ch == '`' || Ch == '[') && Next >= Pos + 2) {
+      const char Close = Ch == '[' ? ']' : Ch;
+      std::string Quoted;
+      for (size_t At = Pos + 1; At + 1 < Next; ++At) {
+        Quoted += Sql[At];
+        // A doubled closing quote stands for one.
+        if (Close != ']' && Sql[At] == Close) ++At;
+      }
+      if (Sql[Next - 1] == Close && SameLetters(Quoted, Name)) return true;
+      Pos = Next;
+      continue;
+    }
+    if (Plain && IsWordChar(Ch) && (Pos == 0 || !IsWordChar(Sql[Pos - 1]))) {
+      size_t End = Pos;
+      while (End < Sql.size() && IsWordChar(Sql[End])) ++End;
+      if (SameLetters(Sql.substr(Pos, End - Pos), Name)) return true;
       Pos = End;
       continue;
     }

@@ -18,5 +18,9 @@ struct TSqlParamText {
 TSqlParamText ParseSqlParams(const std::string& Sql, const std::function<std::string(int)>& Placeholder);
 // Whether the text holds Word (ASCII case ignored) as a whole word outside quotes and comments.
 bool SqlHasWord(const std::string& Sql, const std::string& Word);
+// Whether the text names Name (ASCII case ignored): as a whole word outside quotes and comments,
+// or as a name in double quotes, backquotes or brackets. A table read by a statement is named
+// there (a qualified name ends with it), but so may be a column or an alias of that name.
+bool SqlHasName(const std::string& Sql, const std::string& Name);
 // The position just after the leading SELECT keyword (after blanks and comments), or npos.
 size_t SqlSelectKeywordEnd(const std::string& Sql);

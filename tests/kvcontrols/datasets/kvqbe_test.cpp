@@ -137,6 +137,71 @@ TEST_P(TKvQBETest, QueriesKeepTheirResultUnderAnAlias) {
   Session()->DeleteAlias(Alias);
 }
 
+// An answer table replaces a table of its name, but not one the statement reads: the table
+// became the rows the query found, without its keys and indexes. The query still opens and
+// shows its rows; a table it does not read is replaced as before.
+TEST_P(TKvQBETest, AnAnswerTableTheQueryReadsKeepsTheTable) {
+  CreatePeople();
+  TOwned<TkvQuery> Query(new TkvQuery(nullptr));
+  Query->SetDatabaseName("kvtest");
+  const char* Statements[] = {
+      "SELECT \"ID\", \"City\" FROM \"People\" WHERE \"City\" = 'Oslo' ORDER BY \"ID\"",
+      "SELECT P.\"ID\", P.\"City\" FROM \"Other\" O, \"People\" P WHERE P.\"City\" = 'Oslo' AND O.\"ID\" = 1 "
+      "ORDER BY P.\"ID\"",
+  };
+  {
+    TOwned<TTable> Other = MakeTable("Other");
+    Other->FieldDefs()->Add("ID", ftInteger, 0, false);
+    Other->CreateTable();
+    Other->Open();
+    Other->AppendRecord({1});
+  }
+  for (const char* Statement : Statements) {
+    SCOPED_TRACE(Statement);
+    Messages.Texts.clear();
+    Query->Close();
+    Query->SQL()->Clear();
+    Query->SQL()->Add(Statement);
+    Query->SetAnswerTable("People");
+    Query->Open();
+    EXPECT_EQ(Ids(*Query), (std::vector<int>{1, 3, 5}));
+    EXPECT_EQ(Messages.Texts,
+              std::vector<std::string>{"The answer cannot replace a table the query reads (People)"});
+    Query->Close();
+    TOwned<TTable> People = MakeTable("People");
+    People->Open();
+    EXPECT_EQ(Ids(*People), (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_NE(People->FindField("Age"), nullptr);
+  }
+
+  // Named through an alias of the database's own folder, it is the same table.
+  if (GetParam() == TBackend::SQLite) {
+    Messages.Texts.clear();
+    Session()->AddStandardAlias("kvsamefolder", Folder->Path().string() + "/", "");
+    Query->SetAnswerTable(":kvsamefolder:People");
+    Query->Open();
+    EXPECT_EQ(Messages.Texts, std::vector<std::string>{"The answer cannot replace a table the query reads (" +
+                                                       Folder->Path().string() + "/People)"});
+    Query->Close();
+    Session()->DeleteAlias("kvsamefolder");
+    TOwned<TTable> People = MakeTable("People");
+    People->Open();
+    EXPECT_EQ(Ids(*People), (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
+  }
+
+  // The table a statement does not read takes the answer.
+  Messages.Texts.clear();
+  Query->SQL()->Clear();
+  Query->SQL()->Add("SELECT \"ID\", \"City\" FROM \"People\" WHERE \"City\" = 'Oslo' ORDER BY \"ID\"");
+  Query->SetAnswerTable("Other");
+  Query->Open();
+  EXPECT_TRUE(Messages.Texts.empty());
+  Query->Close();
+  TOwned<TTable> Other = MakeTable("Other");
+  Other->Open();
+  EXPECT_EQ(Ids(*Other), (std::vector<int>{1, 3, 5}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, TKvQBETest, ::testing::Values(TBackend::SQLite, TBackend::PostgreSQL),
                          BackendName);
 

@@ -36,7 +36,8 @@ void TGridTest::SetUp() {
 }
 
 void TGridTest::TearDown() {
-  Form->Free();
+  // A test may have let the form free itself (a close with caFree).
+  if (Form) Form->Free();
   TFormsTest::TearDown();
 }
 

@@ -186,6 +186,48 @@ TEST_F(GridExportTest, AFileThatCannotBeMadeRaisesBeforeAnyRecordIsVisited) {
   EXPECT_EQ(Set->RecNo(), 2);
 }
 
+// The walk lets messages through after every record: the user closing the window then freed the
+// form, and the grid and its export options with it, under the walk. The window goes once the
+// export has ended, with every record written.
+TEST_F(GridExportTest, AWindowClosedDuringTheExportGoesWhenTheExportEnds) {
+  auto* Grid = ExportGrid();
+  Grid->ExportOptions()->SetOptions(TkvExportSaveOptions{});
+  const auto Life = Form->LifeToken();
+  Form->OnClose = TCloseEvent([](TObject*, TCloseAction& Action) { Action = caFree; });
+  Form->Close();
+  Grid->ExportOptions()->ExportToFile();
+  EXPECT_TRUE(Life->Alive);
+  EXPECT_EQ(ReadFileBytes(FileName), "Name0,0,\r\n\"A \"\"b\"\",c;d\",1,\r\n");
+  Pump();
+  EXPECT_FALSE(Life->Alive);
+  if (!Life->Alive) Form = nullptr;
+}
+
+// A data set of another window may go while the export lets messages through: the export stops
+// as it does for a data set closed under it, instead of walking on over the freed records.
+TEST_F(GridExportTest, ADataSetClosedOrFreedDuringTheExportStopsIt) {
+  for (const bool Freed : {false, true}) {
+    SCOPED_TRACE(Freed ? "freed" : "closed");
+    auto* Grid = ExportGrid();
+    Form->OnClose = TCloseEvent([this, Freed](TObject*, TCloseAction& Action) {
+      Action = caNone;
+      if (Freed)
+        FreeAndNil(Set);
+      else
+        Set->Close();
+    });
+    PostMessageA(Form->Handle(), WM_CLOSE, 0, 0);
+    try {
+      Grid->ExportOptions()->ExportToFile();
+      ADD_FAILURE() << "the export ended as if every record was written";
+    } catch (const EDatabaseError& Error) {
+      EXPECT_EQ(Error.Message(), "Cannot perform this operation on a closed dataset");
+    }
+    Pump();
+    Grid->Free();
+  }
+}
+
 // The HTML of the two records, with a caption and record numbers; every text from the data or
 // the options comes out as entities, so a reader finds the cells as they were.
 TEST_F(GridExportTest, AnHTMLTableEscapesEveryTextAndClosesInOrder) {

@@ -69,6 +69,32 @@ TEST(SqlParams, MarkersOutsideQuotedPartsOnly) {
   }
 }
 
+TEST(SqlNames, ANameCountsAsAWordOrAQuotedNameNotInsideATextOrAComment) {
+  struct TCase {
+    const char* Sql;
+    bool Named;
+  };
+  const TCase Cases[] = {
+      {"SELECT * FROM People WHERE Age > 3", true},
+      {"select * from PEOPLE", true},
+      {"SELECT * FROM \"People\"", true},
+      {"SELECT * FROM main.\"People\" P", true},
+      {"SELECT * FROM [People]", true},
+      {"SELECT * FROM `People`", true},
+      {"SELECT * FROM \"Peo\"\"ple\"", false},
+      {"SELECT * FROM PeopleOld", false},
+      {"SELECT * FROM \"People Old\"", false},
+      {"SELECT 'People' FROM T", false},
+      {"SELECT A FROM T -- People\n", false},
+      {"SELECT A /* People */ FROM T", false},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Sql);
+    EXPECT_EQ(SqlHasName(Case.Sql, "People"), Case.Named);
+  }
+  EXPECT_TRUE(SqlHasName("SELECT * FROM \"Peo\"\"ple\"", "Peo\"ple"));
+}
+
 // A parameter whose type the statement alone does not tell (compared with null only) takes the
 // type it was given, inside a transaction as well; on PostgreSQL, parameters in an array too.
 TEST_P(TQueryTest, ParametersTakeTheTypeTheyWereGiven) {
