@@ -394,6 +394,23 @@ TEST_F(ImagePage, SaveOverAnExistingFileAsksFirst) {
   EXPECT_EQ(Picture()->Picture()->Width(), 40);
 }
 
+// A picture saved into a folder the list does not show is shown from its path: it has no place
+// among the list's files, so the page tells none rather than the place of the file shown before.
+TEST_F(ImagePage, APictureSavedIntoAnotherFolderTellsNoPlaceInTheList) {
+  FourPictures("b.jpg");
+  ASSERT_EQ(FormGhost->vcLabelImageCount->Caption(), "2 from 4");
+  ForceDirectories(Path("elsewhere"));
+  AnswerSave(Path("elsewhere/x"), 1);
+  DataModule1->ActionSaveImage->Execute();
+  ASSERT_EQ(Shown(), "x.jpg");
+  EXPECT_EQ(FormGhost->vcLabelImageCount->Caption(), "");
+  // Saved into the album's folder again, the picture has its place there.
+  AnswerSave(AlbumPath("c2"), 1);
+  DataModule1->ActionSaveImage->Execute();
+  ASSERT_EQ(Shown(), "c2.jpg");
+  EXPECT_EQ(FormGhost->vcLabelImageCount->Caption(), "4 from 5");
+}
+
 // A save whose file cannot be written leaves the file that was there, and the page as it was.
 // The file saved joins the list and is shown at its place there: the actions go by that place.
 TEST_F(ImagePage, TheActionsFollowTheSavedFilesPlace) {
