@@ -38,6 +38,15 @@ std::string AlbumHomeFolder() {
   return ProgramFolder() + "My Pictures";
 }
 
+// The place of the file shown among the list's entries. A file shown from its path alone (a
+// picture the Image page saved into another folder) may be no entry of the list at all: it then
+// has no place, and the selection left on another entry is not its place.
+std::string ShownPosition(TShellListView* List, const std::string& Path) {
+  TShellFolder* Selected = List->SelectedFolder();
+  if (!Selected || Trim(Selected->PathName()) != Path) return "";
+  return PositionLabel(List->ItemIndex(), List->Items()->Count());
+}
+
 }  // namespace
 
 TAlbumPage::TAlbumPage(TFormGhost& Window)
@@ -242,7 +251,7 @@ bool TAlbumPage::ShowPicture(const std::string& Path) {
   const std::string Kilobytes = FileSizeLabel(Path);
   W.vcLabelImageKB->SetCaption(Kilobytes);
   W.vcLabelKB->SetCaption(Kilobytes);
-  W.vcLabelImageCount->SetCaption(PositionLabel(List->ItemIndex(), List->Items()->Count()));
+  W.vcLabelImageCount->SetCaption(ShownPosition(List, Path));
   W.vcImagerAlbumPreview->SetVisible(true);
   W.vcImagerAlbumImage->SetVisible(true);
   for (TControl* Control : std::initializer_list<TControl*>{
@@ -280,7 +289,7 @@ bool TAlbumPage::ShowMovie(const std::string& Path) {
   const std::string Size = SizeLabel(Movie.right, Movie.bottom);
   (OnAlbum ? W.vcLabelAVISize : W.vcLabelAVIImageSize)->SetCaption(Size);
   (OnAlbum ? W.vcLabelAVIKB : W.vcLabelAVIImageKB)->SetCaption(Kilobytes);
-  if (!OnAlbum) W.vcLabelAVIImageCount->SetCaption(PositionLabel(List->ItemIndex(), List->Items()->Count()));
+  if (!OnAlbum) W.vcLabelAVIImageCount->SetCaption(ShownPosition(List, Path));
 
   Player->SetFrames(Page.Position->PageSize());
   const int32_t Length = int32_t(Player->Length());

@@ -425,11 +425,18 @@ void TImagePage::SaveAs() {
     SetCurrentDir(CurrentDir);
   });
   if (!Dialog->Execute()) return;
-  const bool Jpeg = Dialog->FilterIndex() != 2;
+  bool Jpeg = Dialog->FilterIndex() != 2;
   // A dot in a folder of the path (a home folder "jane.doe") is no extension of the name.
   if (ExtractFileName(Dialog->FileName()).find('.') == std::string::npos)
     Dialog->SetFileName(Dialog->FileName() + (Jpeg ? ".jpg" : ".bmp"));
   const std::string Target = Dialog->FileName();
+  // A name typed with an extension of its own says what the file is to hold, whatever filter the
+  // dialog stood on: JPEG bytes under ".bmp" (or a bitmap under ".jpg") would be a file that lies
+  // about itself, which the album, going by the name, then cannot open.
+  if (const std::string Extension = UpperExtension(Target); Extension == ".BMP")
+    Jpeg = false;
+  else if (Extension == ".JPG" || Extension == ".JPEG")
+    Jpeg = true;
   // The file written becomes the file shown: the one just written, wherever the dialog put it.
   W.FSelectedPathName = Target;
   if (Bitmap->Width() <= 0 || Bitmap->Height() <= 0) return;

@@ -11,7 +11,8 @@
 // - values have no length limit through the std::string forms (the C-buffer form cuts to the
 //   caller's buffer);
 // - a write replaces the file atomically (a temporary file beside it, flushed, then renamed): a
-//   failed write leaves the old file in place and returns FALSE.
+//   failed write leaves the old file in place and returns FALSE; so does a write to a file that
+//   nobody may write into (read-only), which is left as it is.
 // A file name without a folder ("app.ini") lies in the program folder, the way the window
 // system keeps such files in one fixed folder of its own rather than in the current folder.
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <deque>
 
 #include "platform/forms/commctrl/treeviewwindow.h"
 #include "platform/gdi/colors.h"
@@ -423,16 +424,21 @@ void TShellTreeView::ExpandAll(TNode* Node) {
   HWND Window = HandleAllocated() ? HandleIfAllocated() : nullptr;
   // Each row inserted would otherwise lay out all the rows again.
   if (Window) SendMessageA(Window, WM_SETREDRAW, FALSE, 0);
-  std::vector<TNode*> Pending{Node};
-  while (!Pending.empty()) {
-    TNode* Next = Pending.back();
-    Pending.pop_back();
+  // Even so, the folders below the file system's root are the whole disk, read one by one while
+  // the program waits: the star opens the nearest folders first, level by level, and stops once
+  // it has shown a bounded number of them. The rest stay closed, for the user to open.
+  std::deque<TNode*> Pending{Node};
+  size_t Shown = 0;
+  while (!Pending.empty() && Shown < size_t(StarFolderLimit)) {
+    TNode* Next = Pending.front();
+    Pending.pop_front();
     ExpandNode(Next);
     if (Window && Next->Item) {
       FFilling = true;
       TreeView_Expand(Window, Next->Item, TVE_EXPAND);
       FFilling = false;
     }
+    Shown += Next->Children.size();
     for (const auto& Child : Next->Children)
       if (::lstat(Child->Folder.PathName().c_str(), &Status) == 0 && S_ISDIR(Status.st_mode) &&
           Status.st_dev == Device)

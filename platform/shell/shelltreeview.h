@@ -52,6 +52,9 @@ class TShellTreeView : public TWinControl {
   TShellFolder* SelectedFolder() const;
   // Reads every opened folder again.
   void Refresh();
+  // The most folders the keypad's star shows below the folder it opens (the nearest first).
+  static constexpr int StarFolderLimit = 2000;
+
   // The top entries (the places), and the sub-folders of the folders opened so far, as paths
   // indented two blanks a level, for tests: "Home\n  Pictures\n".
   std::string Outline() const;
@@ -89,7 +92,8 @@ class TShellTreeView : public TWinControl {
   void SortItems(TNode* Node);
   void Select(TNode* Node, bool Tell);
   void ExpandNode(TNode* Node);
-  // Opens Node and every folder below it on the same file system, leaving links closed.
+  // Opens Node and the folders below it on the same file system, nearest first and up to
+  // StarFolderLimit of them shown, leaving links closed.
   void ExpandAll(TNode* Node);
   int ImageOf(const TNode* Node, bool Selected);
   TNode* NodeOf(TTreeViewItem* Item) const;

@@ -394,6 +394,53 @@ TEST_F(ImagePage, SaveOverAnExistingFileAsksFirst) {
   EXPECT_EQ(Picture()->Picture()->Width(), 40);
 }
 
+// A picture saved into a folder the list does not show is shown from its path: it has no place
+// among the list's files, so the page tells none rather than the place of the file shown before.
+TEST_F(ImagePage, APictureSavedIntoAnotherFolderTellsNoPlaceInTheList) {
+  FourPictures("b.jpg");
+  ASSERT_EQ(FormGhost->vcLabelImageCount->Caption(), "2 from 4");
+  ForceDirectories(Path("elsewhere"));
+  AnswerSave(Path("elsewhere/x"), 1);
+  DataModule1->ActionSaveImage->Execute();
+  ASSERT_EQ(Shown(), "x.jpg");
+  EXPECT_EQ(FormGhost->vcLabelImageCount->Caption(), "");
+  // Saved into the album's folder again, the picture has its place there.
+  AnswerSave(AlbumPath("c2"), 1);
+  DataModule1->ActionSaveImage->Execute();
+  ASSERT_EQ(Shown(), "c2.jpg");
+  EXPECT_EQ(FormGhost->vcLabelImageCount->Caption(), "4 from 5");
+}
+
+// The name's own extension says what the file holds, whatever filter the dialog stood on: a JPEG
+// written under ".bmp" is no bitmap, and the page could not even show the file it had just saved.
+TEST_F(ImagePage, TheNamesOwnExtensionChoosesTheFormat) {
+  WriteJpegFile(AlbumPath("p.jpg"), 40, 30, Flat(0x0000FF));
+  OpenAlbum();
+  Select("p.jpg");
+  OpenImagePage();
+  struct TCase {
+    const char* Name;
+    int Filter;
+    bool Jpeg;
+  };
+  const TCase Cases[] = {{"x.bmp", 1, false}, {"y.jpg", 2, true},  {"z.JPG", 2, true},
+                         {"w.BMP", 1, false}, {"v.jpeg", 2, true}, {"u", 2, false}};
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Select("p.jpg");
+    AnswerSave(AlbumPath(Case.Name), Case.Filter);
+    DataModule1->ActionSaveImage->Execute();
+    const std::string Written = AlbumPath(Case.Name) + (std::string(Case.Name) == "u" ? ".bmp" : "");
+    const std::string Head = ReadText("My Pictures/" + ExtractFileName(Written)).substr(0, 2);
+    EXPECT_EQ(Head, Case.Jpeg ? "\xFF\xD8" : "BM");
+    // Shown as soon as it is saved, at its own size.
+    if (IsPictureExtension(UpperExtension(Written))) {
+      EXPECT_EQ(Shown(), ExtractFileName(Written));
+      EXPECT_EQ(Picture()->Picture()->Width(), 40);
+    }
+  }
+}
+
 // A save whose file cannot be written leaves the file that was there, and the page as it was.
 // The file saved joins the list and is shown at its place there: the actions go by that place.
 TEST_F(ImagePage, TheActionsFollowTheSavedFilesPlace) {

@@ -1,6 +1,7 @@
 // The settings file: what a real close writes, in which order, and what the next start reads back.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -190,6 +191,23 @@ TEST_F(Settings, AFailedWriteIsLoggedAndThePreviousFileKept) {
   CloseForReal();
   SetAtomicWriteFault(TAtomicWriteFault::None);
   EXPECT_EQ(ReadText("korcam.ini"), "[Options]\nText/Text=Before\n");
+  EXPECT_NE(ReadText("korcam.log").find("Save settings failed"), std::string::npos);
+}
+
+// A settings file the user made read-only is the user's word that it stays as it is: the close
+// leaves it, and its protection, in place and logs the failure.
+TEST_F(Settings, AReadOnlyFileIsLeftAsItWas) {
+  WriteText("korcam.ini", "[Options]\nText/Text=Pinned\n");
+  ASSERT_EQ(::chmod(SettingsPath().c_str(), 0444), 0);
+  Start();
+  EXPECT_EQ(Option("Text/Text")->EditText(), "Pinned");
+  Option("Text/Text")->SetEditText("Changed");
+  CloseForReal();
+  struct stat Status {};
+  ASSERT_EQ(::stat(SettingsPath().c_str(), &Status), 0);
+  EXPECT_EQ(Status.st_mode & 0777, 0444u);
+  ::chmod(SettingsPath().c_str(), 0644);
+  EXPECT_EQ(ReadText("korcam.ini"), "[Options]\nText/Text=Pinned\n");
   EXPECT_NE(ReadText("korcam.log").find("Save settings failed"), std::string::npos);
 }
 

@@ -516,6 +516,34 @@ TEST_F(ShellViewsTest, StarOpensTheFoldersBelowButNotWhereLinksLead) {
   EXPECT_EQ(Tree->Path(), Loop);
 }
 
+// The star on a folder holding a great many folders below it (the whole file system under its
+// root) opens the nearest ones first and stops after a bounded number, instead of reading the
+// whole disk while the program hangs.
+TEST_F(ShellViewsTest, StarOnAHugeTreeOpensTheNearestFoldersAndStops) {
+  const std::string Wide = Album + "/wide";
+  // More folders on the second level than the star may show; each of them holds one more.
+  const int First = 40;
+  const int Second = TShellTreeView::StarFolderLimit / First + 10;
+  for (int Outer = 0; Outer < First; ++Outer)
+    for (int Inner = 0; Inner < Second; ++Inner) {
+      char Name[64];
+      std::snprintf(Name, sizeof Name, "/f%02d/s%02d_%02d/deep", Outer, Outer, Inner);
+      std::filesystem::create_directories(Wide + Name);
+    }
+  Tree->SetAutoRefresh(false);
+  Tree->SetPath(Wide);
+  Tree->SetFocus();
+  Keys({VK_MULTIPLY});
+  const std::string Outline = Tree->Outline();
+  size_t Rows = 0;
+  for (size_t At = Outline.find('\n'); At != std::string::npos; At = Outline.find('\n', At + 1)) ++Rows;
+  EXPECT_LE(Rows, size_t(TShellTreeView::StarFolderLimit + Second + 20));
+  // The nearest level first: the folder's own folders are open, the deepest level is not.
+  EXPECT_NE(Outline.find("\n      f00\n        s00_00\n"), std::string::npos);
+  EXPECT_EQ(Outline.find("deep"), std::string::npos);
+  EXPECT_EQ(Tree->Path(), Wide);
+}
+
 TEST_F(ShellViewsTest, TheTreeTheListAndTheBoxMoveTogether) {
   Combo->SetPath(Album);
   EXPECT_EQ(Tree->Path(), Album);
