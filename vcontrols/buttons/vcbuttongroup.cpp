@@ -3,6 +3,9 @@
 #include "vcontrols/buttons/vcbuttongroup.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <map>
+#include <utility>
 #include <vector>
 
 #include "platform/forms/dialogs/messagebox.h"
@@ -37,9 +40,18 @@ class TFlagHold {
   bool FOld;
 };
 
-int CeilDiv(int Numerator, int Denominator) {
+int64_t CeilDiv(int64_t Numerator, int64_t Denominator) {
   // Denominator > 0; C++ division truncates, which is the ceiling for a negative numerator.
   return Numerator / Denominator + (Numerator % Denominator > 0 ? 1 : 0);
+}
+
+// The grid is worked out in 64 bits and its places and sizes kept within this many pixels either
+// way: a Columns or ControlSpacing near the limits of an Integer would otherwise overflow the
+// sums or ask for a cell table of billions of entries. It is far past any screen.
+constexpr int64_t GridLimit = int64_t(1) << 24;
+
+int GridClamp(int64_t Value) {
+  return int(std::clamp(Value, -GridLimit, GridLimit));
 }
 
 }  // namespace
@@ -228,11 +240,11 @@ void TvcButtonGroupItems::ArrangeButtons() {
   const bool WasTransparent = FGroup->ExchangeTransparentField(false);
   TScopeExit Restore([this, WasTransparent] { FGroup->ExchangeTransparentField(WasTransparent); });
 
-  const int N = Count();
-  const int C = std::max(1, FGroup->Columns());  // no columns lays out as one
-  const int Spacing = FGroup->ControlSpacing();
+  const int64_t N = Count();
+  const int64_t C = std::max(1, FGroup->Columns());  // no columns lays out as one
+  const int64_t Spacing = FGroup->ControlSpacing();
   const bool Vertical = FGroup->Layout() == loVertical;
-  int Columns, Rows, Full = 0, Extra = 0;
+  int64_t Columns, Rows, Full = 0, Extra = 0;
   if (Vertical) {
     Full = N / C;
     Extra = N % C;
@@ -242,19 +254,19 @@ void TvcButtonGroupItems::ArrangeButtons() {
     Rows = C;
     Columns = N / C + (N % C > 0 ? 1 : 0);
   }
-  const int Border = FGroup->BorderWidth();
-  const int W = FGroup->ClientWidth() - 2 * Border;
-  const int H = FGroup->ClientHeight() - 2 * Border;
-  int CellW = (W - (Columns - 1) * Spacing) / Columns;
-  int CellH = (H - (Rows - 1) * Spacing) / Rows;
-  const int MaxSize = FGroup->MaxControlSize();
+  const int64_t Border = FGroup->BorderWidth();
+  const int64_t W = FGroup->ClientWidth() - 2 * Border;
+  const int64_t H = FGroup->ClientHeight() - 2 * Border;
+  int64_t CellW = (W - (Columns - 1) * Spacing) / Columns;
+  int64_t CellH = (H - (Rows - 1) * Spacing) / Rows;
+  const int64_t MaxSize = FGroup->MaxControlSize();
   if (MaxSize > 0) {
     if (Vertical)
       CellH = std::min(CellH, MaxSize);
     else
       CellW = std::min(CellW, MaxSize);
   }
-  int SpareW = 0, SpareH = 0, StepW = 0, StepH = 0;
+  int64_t SpareW = 0, SpareH = 0, StepW = 0, StepH = 0;
   if ((Vertical ? CellH : CellW) != MaxSize) {
     SpareH = H - Rows * CellH - (Rows - 1) * Spacing;
     StepH = CeilDiv(SpareH, Rows);
@@ -262,20 +274,21 @@ void TvcButtonGroupItems::ArrangeButtons() {
     StepW = CeilDiv(SpareW, Columns);
   }
 
-  // The bounds each placed button ended up with, by grid cell.
-  std::vector<RECT> Placed(size_t(Columns) * size_t(Rows));
-  auto At = [&](int X, int Y) -> RECT& { return Placed[size_t(X) * size_t(Rows) + size_t(Y)]; };
+  // The bounds each placed button ended up with, by grid cell (an empty cell reads as zero). Only
+  // the cells of the buttons are held: the grid may be far larger than the buttons in it.
+  std::map<std::pair<int64_t, int64_t>, RECT> Placed;
+  auto At = [&](int64_t X, int64_t Y) -> RECT& { return Placed[{X, Y}]; };
   const int Visible = VisibleCount();
   for (int K = 1; K <= Visible; ++K) {
     TvcButtonGroupItem* Item = VisibleItems(K - 1);
     TvcCustomBitBtn* Button = Item ? Item->Button() : nullptr;
-    int X, Y;
+    int64_t X, Y;
     if (Vertical) {
       if (K <= Extra * (Full + 1)) {
         X = (K - 1) / (Full + 1);
         Y = (K - 1) % (Full + 1);
       } else {
-        const int J = K - 1 - Extra * (Full + 1);
+        const int64_t J = K - 1 - Extra * (Full + 1);
         X = Extra + J / Full;
         Y = J % Full;
       }
@@ -284,7 +297,7 @@ void TvcButtonGroupItems::ArrangeButtons() {
       Y = (K - 1) % C;
     }
     if (X >= Columns || Y >= Rows) continue;
-    int Left, Top, Width, Height;
+    int64_t Left, Top, Width, Height;
     if (Y > 0)
       Left = At(X, Y - 1).left;
     else if (X > 0)
@@ -296,19 +309,21 @@ void TvcButtonGroupItems::ArrangeButtons() {
       Width = At(X, Y - 1).right - At(X, Y - 1).left;
     } else {
       Width = CellW + std::min(StepW, SpareW);
-      SpareW = std::max(0, SpareW - StepW);
+      SpareW = std::max<int64_t>(0, SpareW - StepW);
     }
     if (X > 0) {
       Height = At(X - 1, Y).bottom - At(X - 1, Y).top;
     } else {
       Height = CellH + std::min(StepH, SpareH);
-      SpareH = std::max(0, SpareH - StepH);
+      SpareH = std::max<int64_t>(0, SpareH - StepH);
     }
+    const int PlacedLeft = GridClamp(Left), PlacedTop = GridClamp(Top);
+    const int PlacedWidth = GridClamp(Width), PlacedHeight = GridClamp(Height);
     if (Button) {
-      Button->SetBounds(Left, Top, std::max(0, Width), std::max(0, Height));
+      Button->SetBounds(PlacedLeft, PlacedTop, std::max(0, PlacedWidth), std::max(0, PlacedHeight));
       At(X, Y) = Button->BoundsRect();
     } else {
-      At(X, Y) = RECT{Left, Top, Left + Width, Top + Height};
+      At(X, Y) = RECT{PlacedLeft, PlacedTop, PlacedLeft + PlacedWidth, PlacedTop + PlacedHeight};
     }
   }
 }
@@ -540,15 +555,16 @@ void TvcCustomButtonGroup::CalcGroupSize(TControl* Control, bool Resize, SIZE& S
   if (N == 0) return;
   if (!Control) Control = FButtonItems->Items(0)->Button();
   if (!Control) return;
-  const int C = std::max(1, FColumns);
-  const int S = FControlSpacing;
-  const int Lines = CeilDiv(N, C);
+  const int64_t C = std::max(1, FColumns);
+  const int64_t S = FControlSpacing;
+  const int64_t Lines = CeilDiv(N, C);
+  const int64_t ButtonW = Control->Width(), ButtonH = Control->Height();
   if (FLayout == loVertical) {
-    Size.cx = (Control->Width() + S) * C - S;
-    Size.cy = Lines * (Control->Height() + S) - S;
+    Size.cx = GridClamp((ButtonW + S) * C - S);
+    Size.cy = GridClamp(Lines * (ButtonH + S) - S);
   } else {
-    Size.cx = Lines * (Control->Width() + S) - S;
-    Size.cy = (Control->Height() + S) * C - S;
+    Size.cx = GridClamp(Lines * (ButtonW + S) - S);
+    Size.cy = GridClamp((ButtonH + S) * C - S);
   }
   if (Resize) {
     SetWidth(Size.cx);

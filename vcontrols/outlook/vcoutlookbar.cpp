@@ -4,6 +4,7 @@
 #include "vcontrols/outlook/vcoutlookbar.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "platform/forms/core/form.h"
@@ -21,6 +22,19 @@ KORCAM_REGISTER_CLASS(TvcOutlookPage)
 KORCAM_REGISTER_CLASS(TvcOutlookPages)
 KORCAM_REGISTER_CLASS(TvcCustomOutlookBar)
 KORCAM_REGISTER_CLASS(TvcOutlookBar)
+
+namespace {
+
+// Button sizes, the panel size and the places of the pages are kept within this many pixels either
+// way: a ButtonSize near the limits of an Integer (read from a form or set by a caller) would
+// otherwise overflow them. It is far past any screen.
+constexpr int64_t PlaceLimit = int64_t(1) << 24;
+
+int PlaceClamp(int64_t Value) {
+  return int(std::clamp(Value, -PlaceLimit, PlaceLimit));
+}
+
+}  // namespace
 
 void TvcAnimation::Assign(TPersistent* Source) {
   auto* Other = dynamic_cast<TvcAnimation*>(Source);
@@ -207,9 +221,9 @@ void TvcOutlookPages::ArrangeButtons() {
   });
   const int CW = Bar->ClientWidth(), CH = Bar->ClientHeight();
   const bool Vertical = Bar->Layout() == loVertical;
-  const int Size = Bar->ButtonSize();
-  const int P = (Vertical ? CH : CW) - Size * VisibleCount();
-  int Pos = Bar->PanelAlignment() == paTop ? P : 0;
+  const int Size = PlaceClamp(Bar->ButtonSize());
+  const int P = PlaceClamp(int64_t(Vertical ? CH : CW) - int64_t(Size) * VisibleCount());
+  int64_t Pos = Bar->PanelAlignment() == paTop ? P : 0;
 
   TvcOutlookPanel* Open = nullptr;
   int OpenIndex = -1;
@@ -245,7 +259,8 @@ void TvcOutlookPages::ArrangeButtons() {
     TvcAnimationEntry Entry;
     Entry.First.Control = Page->Button();
     Entry.First.Start = Page->Button()->BoundsRect();
-    Entry.First.End = Vertical ? RECT{0, Pos, CW, Pos + Size} : RECT{Pos, 0, Pos + Size, CH};
+    const int Near = PlaceClamp(Pos), Far = PlaceClamp(Pos + Size);
+    Entry.First.End = Vertical ? RECT{0, Near, CW, Far} : RECT{Near, 0, Far, CH};
     const RECT Now = Entry.First.Start, Target = Entry.First.End;
     TvcOutlookPanel* Panel = Page->Panel();
     if (Panel && (Page == Selected || Panel == Open)) {

@@ -31,6 +31,15 @@ constexpr UINT_PTR ScrollTimerId = 100;
 // The scroll buttons: squares of this size, this far in from the list's edges.
 constexpr int ScrollButtonSize = 15;
 constexpr int ScrollButtonInset = 10;
+// An item is never measured larger than this either way, nor placed further from the top item:
+// a spacing or fixed width near the limits of an Integer (a value read from a form or typed into
+// an inspector) would otherwise overflow the sums and rectangles of the layout. It is far past any
+// screen, so the items shown are the same.
+constexpr int64_t MaxItemExtent = int64_t(1) << 24;
+
+int32_t ClampExtent(int64_t Value) {
+  return int32_t(std::clamp(Value, -MaxItemExtent, MaxItemExtent));
+}
 
 bool Contains(const RECT& Rect, int X, int Y) {
   return X >= Rect.left && X < Rect.right && Y >= Rect.top && Y < Rect.bottom;
@@ -530,7 +539,8 @@ void TvcCustomOutlookList::SetItemSelectedDitherColor(TColor Value) {
 }
 
 void TvcCustomOutlookList::SetItemSpacing(int32_t Value) {
-  if (Value % 2 != 0) ++Value;
+  // The largest odd Integer has no even one above it and keeps to the one below.
+  if (Value % 2 != 0) Value = Value == INT32_MAX ? Value - 1 : Value + 1;
   if (FItemSpacing == Value) return;
   FItemSpacing = Value;
   Invalidate();
@@ -567,7 +577,7 @@ TvcOutlookListItem* TvcCustomOutlookList::LastVisibleItem() const {
   if (!Top) return nullptr;
   const RECT Client = ClientRect();
   const int Room = FLayout == loVertical ? Client.bottom - Client.top : Client.right - Client.left;
-  int Sum = 0;
+  int64_t Sum = 0;
   for (int Index = Top->Index(); Index < FItems->Count(); ++Index) {
     Sum += FItems->Items(Index)->Extent();
     if (Sum > Room) return FItems->Items(Index);
@@ -586,20 +596,21 @@ bool TvcCustomOutlookList::IconHitMode() const {
 SIZE TvcCustomOutlookList::ItemSize(const TvcOutlookListItem* Item) const {
   TCanvas* C = DrawCanvas();
   C->Font()->Assign(Font());
-  SIZE Size = C->TextExtent(Item->Text());
+  const SIZE Text = C->TextExtent(Item->Text());
+  int64_t Cx = Text.cx, Cy = Text.cy;
   if (FLayout == loVertical)
-    Size.cy += FItemSpacing;
+    Cy += FItemSpacing;
   else
-    Size.cx += FItemSpacing;
+    Cx += FItemSpacing;
   if (FImages) {
     const SIZE Image = ImageSize();
     if (FItemLayout == blGlyphLeft || FItemLayout == blGlyphRight)
-      Size.cx += Image.cx + Item->GlyphOffset() + Item->Separation() + 8;
+      Cx += int64_t(Image.cx) + Item->GlyphOffset() + Item->Separation() + 8;
     else
-      Size.cy += Image.cy + Item->Separation();
+      Cy += int64_t(Image.cy) + Item->Separation();
   }
-  if (FLayout == loHorizontal && FItemsWidth > 0) Size.cx = FItemsWidth;
-  return Size;
+  if (FLayout == loHorizontal && FItemsWidth > 0) Cx = FItemsWidth;
+  return SIZE{ClampExtent(Cx), ClampExtent(Cy)};
 }
 
 bool TvcCustomOutlookList::ItemRects(const TvcOutlookListItem* Item, RECT& ItemRect, RECT& CaptionRect,
@@ -607,8 +618,9 @@ bool TvcCustomOutlookList::ItemRects(const TvcOutlookListItem* Item, RECT& ItemR
   TvcOutlookListItem* Top = TopItem();
   TvcOutlookListItem* Last = LastVisibleItem();
   if (!Item || !Top || !Last || Item->Index() < Top->Index() || Item->Index() > Last->Index()) return false;
-  int Offset = 0;
-  for (int Index = Top->Index(); Index < Item->Index(); ++Index) Offset += FItems->Items(Index)->Extent();
+  int64_t Sum = 0;
+  for (int Index = Top->Index(); Index < Item->Index(); ++Index) Sum += FItems->Items(Index)->Extent();
+  const int32_t Offset = ClampExtent(Sum);
   const SIZE Size = ItemSize(Item);
   const RECT Client = ClientRect();
   ItemRect = FLayout == loVertical ? RECT{0, Offset, Client.right, Offset + Size.cy}

@@ -316,7 +316,10 @@ void TvcStatusPanel::MouseDown(TMouseButton Button, TShiftState Shift, int X, in
     if (!StillHeld(Bar, Id, this)) return;
   }
   if (Button == mbRight && FPopupMenu) {
-    const POINT At = PanelToScreen(POINT{X, Y});
+    // The bar hands on its own event, so X and Y are already the bar's client coordinates; moving
+    // them by the panel's corner would open the menu that far right of the mouse.
+    TvcCustomStatusBar* Bar = StatusBar();
+    const POINT At = Bar ? Bar->ClientToScreen(POINT{X, Y}) : POINT{X, Y};
     FPopupMenu->Popup(At.x, At.y);
   }
 }

@@ -438,9 +438,16 @@ void TvcTreeNode::Collapse(bool Recursive) {
 void TvcTreeNode::ExpandOrCollapse(UINT Action, bool Recursive) {
   const bool Expanding = Action == TVE_EXPAND;
   if (Recursive) {
-    // The node and its descendants one by one, in tree order.
-    for (TvcTreeNode* Walk = this; Walk && (Walk == this || Walk->HasAsParent(this)); Walk = Walk->GetNext())
+    // The node and its descendants one by one, in tree order. The step to the next node climbs
+    // back no higher than this node, so every node is passed a bounded number of times: asking
+    // each node whether this one is among its ancestors walked the whole branch above it, which
+    // took minutes on a deep tree.
+    for (TvcTreeNode* Walk = this; Walk;) {
       Walk->ExpandOrCollapse(Action, false);
+      TvcTreeNode* Next = Walk->GetFirstChild();
+      for (TvcTreeNode* Up = Walk; !Next && Up && Up != this; Up = Up->Parent()) Next = Up->GetNextSibling();
+      Walk = Next;
+    }
     return;
   }
   TvcCustomTreeView* View = TreeView();

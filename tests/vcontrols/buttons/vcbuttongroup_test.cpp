@@ -204,6 +204,47 @@ TEST_F(ButtonGroupTest, GroupSizeCoversTheGridOfOneButtonSize) {
   EXPECT_EQ(BoundsOf(2), (RECT{0, 64, 50, 94}));
 }
 
+// Columns or spacing at the limits of an Integer: the grid asked for a table of one cell per
+// column (billions of them) and its sums overflowed.
+TEST_F(ButtonGroupTest, ColumnsAndSpacingAtTheLimitsOfTheirType) {
+  Add(3);
+  Form->Show();
+  Pump();
+  struct TCase {
+    const char* Name;
+    TvcLayout Layout;
+    int32_t Columns, Spacing;
+  };
+  const TCase Cases[] = {
+      {"vertical, most columns", loVertical, INT32_MAX, 1},
+      {"horizontal, most rows", loHorizontal, INT32_MAX, 1},
+      {"largest spacing", loVertical, 2, INT32_MAX},
+      {"smallest spacing", loHorizontal, 2, INT32_MIN},
+      {"both", loVertical, INT32_MAX, INT32_MAX},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Group->SetBounds(0, 0, 75, 100);
+    Group->SetLayout(Case.Layout);
+    Group->SetColumns(Case.Columns);
+    Group->SetControlSpacing(Case.Spacing);
+    Pump();
+    EXPECT_EQ(BoundsOf(0).left, 0);
+    EXPECT_EQ(BoundsOf(0).top, 0);
+    for (int Index = 0; Index < 3; ++Index) {
+      EXPECT_GE(BoundsOf(Index).right, BoundsOf(Index).left);
+      EXPECT_GE(BoundsOf(Index).bottom, BoundsOf(Index).top);
+    }
+    // A button of another size sizes the group to the whole grid.
+    Item(0)->Button()->SetWidth(50);
+    Pump();
+    EXPECT_GE(Group->Width(), 0);
+    EXPECT_GE(Group->Height(), 0);
+    Group->SetColumns(1);
+    Group->SetControlSpacing(1);
+  }
+}
+
 TEST_F(ButtonGroupTest, SelectionReportsTheOldAndTheNewItem) {
   Group->SetBounds(0, 0, 80, 90);
   Add(3);

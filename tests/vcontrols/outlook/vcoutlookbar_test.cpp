@@ -121,6 +121,25 @@ TEST_F(OutlookBarTest, PlacesTheButtonsAndTheOpenPanel) {
   EXPECT_TRUE(Page(0)->Button()->Visible());
 }
 
+// A ButtonSize at the limits of an Integer overflowed the panel size and the buttons' places.
+TEST_F(OutlookBarTest, ButtonSizeAtTheLimitsOfItsType) {
+  Add(3);
+  for (const TvcPanelAlignment Alignment : {paDynamic, paTop, paBottom})
+    for (const int32_t Size : {INT32_MAX, INT32_MIN}) {
+      SCOPED_TRACE(std::to_string(int(Alignment)) + " " + std::to_string(Size));
+      Bar->SetPanelAlignment(Alignment);
+      Bar->SetButtonSize(Size);
+      ClickPage(Bar->Selected()->Index() == 1 ? 2 : 1);
+      EXPECT_TRUE(Page(1)->Panel()->Visible() || Page(2)->Panel()->Visible());
+    }
+  // Back to a plain size, the pages lie where they belong.
+  Bar->SetPanelAlignment(paDynamic);
+  Bar->SetButtonSize(20);
+  ClickPage(0);
+  EXPECT_EQ(ButtonAt(1), (RECT{0, 264, 223, 284}));
+  EXPECT_EQ(PanelAt(0), (RECT{0, 20, 223, 264}));
+}
+
 TEST_F(OutlookBarTest, PagesComeWithTheirPanelsAndLists) {
   TvcOutlookPage* First = Add();
   EXPECT_EQ(Bar->Selected(), First) << "the first page is the active one";

@@ -344,3 +344,28 @@ TEST_F(OutlookListTest, RefusesChildControls) {
 }
 
 }  // namespace
+
+TEST_F(OutlookListTest, SpacingAtTheLimitsOfItsType) {
+  for (const char* Text : {"One", "Two", "Three"}) Add(Text);
+  Show();
+  // The largest odd value has no even value above it: it stays at the largest even one.
+  List->SetItemSpacing(INT32_MAX);
+  EXPECT_EQ(List->ItemSpacing(), INT32_MAX - 1);
+  for (const TvcLayout Layout : {loVertical, loHorizontal})
+    for (const int32_t Spacing : {INT32_MAX, INT32_MIN, INT32_MIN + 1}) {
+      SCOPED_TRACE(std::to_string(Spacing) + (Layout == loVertical ? " vertical" : " horizontal"));
+      List->SetLayout(Layout);
+      List->SetItemSpacing(Spacing);
+      // Sizes and places stay inside the coordinate range, the list paints and scrolls.
+      const int Extent = Item(0)->Extent();
+      EXPECT_EQ(Extent > 0, Spacing > 0);
+      EXPECT_EQ(List->LastVisibleItem(), Spacing > 0 ? Item(0) : Item(2));
+      Pump();
+      RECT Whole{}, Caption{}, Glyph{};
+      EXPECT_TRUE(List->ItemRects(Item(0), Whole, Caption, Glyph));
+      const POINT Down = MiddleOf(sbDownRight);
+      Click(List, Down.x, Down.y);
+      Pump();
+      List->SetTopItem(nullptr);
+    }
+}

@@ -14,6 +14,7 @@
 
 #include "platform/forms/commctrl/commctrl.h"
 #include "platform/forms/edits/edit.h"
+#include "platform/forms/widgets/menus.h"
 #include "platform/gdi/gdi.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/formatsettings.h"
@@ -488,3 +489,31 @@ TEST_F(StatusBarTest, BevelsAndTheSizeGrip) {
 }
 
 }  // namespace
+
+// A menu that records where it was asked to show instead of showing.
+class TRecordingPopupMenu : public TPopupMenu {
+ public:
+  explicit TRecordingPopupMenu(TComponent* AOwner) : TPopupMenu(AOwner) {}
+  void Popup(int X, int Y) override { Shown.push_back(POINT{X, Y}); }
+  std::vector<POINT> Shown;
+};
+
+TEST_F(StatusBarTest, APanelsMenuShowsAtTheMouse) {
+  Add("150");
+  TvcStatusPanel* Second = Add("200");
+  Add("100");
+  TRecordingPopupMenu Menu(nullptr);
+  Second->SetPopupMenu(&Menu);
+  Show();
+  const RECT Part = Second->GetRect();
+  const POINT At = Bar->ClientToScreen(POINT{Part.left + 30, Part.top + 4});
+  InjectMouseClick(VK_RBUTTON, At.x, At.y);
+  Pump();
+  ASSERT_EQ(Menu.Shown.size(), 1u);
+  EXPECT_EQ(Menu.Shown[0].x, At.x) << "not shifted by the panel's left edge";
+  EXPECT_EQ(Menu.Shown[0].y, At.y);
+  // A left click opens nothing.
+  InjectMouseClick(VK_LBUTTON, At.x, At.y);
+  Pump();
+  EXPECT_EQ(Menu.Shown.size(), 1u);
+}

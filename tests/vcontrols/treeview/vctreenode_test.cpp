@@ -600,6 +600,52 @@ TEST_F(TreeNodeTest, ADeepBranchTheProgramBuiltSurvivesANewWindowAndACopy) {
   EXPECT_EQ(Other->Items()->Count(), 302);
 }
 
+// Expanding a branch with its descendants used to ask, for every node, whether the branch was
+// among its ancestors: on a deep tree that walked the whole chain above each node, and an
+// expand-all of 20,000 nested nodes took minutes.
+TEST_F(TreeNodeTest, ExpandingADeepBranchStepsOncePerNode) {
+  const int Depth = 2000;
+  TvcTreeNode* Before = View->Items()->AddChild(nullptr, "before");
+  View->Items()->AddChild(Before, "before child");
+  TvcTreeNode* Top = View->Items()->AddChild(nullptr, "top");
+  TvcTreeNode* Parent = Top;
+  for (int Level = 1; Level < Depth; ++Level) {
+    Parent = View->Items()->AddChild(Parent, "level " + std::to_string(Level));
+    // A leaf beside every tenth level, so the walk climbs back as well as down.
+    if (Level % 10 == 0) View->Items()->AddChild(Parent->Parent(), "leaf " + std::to_string(Level));
+  }
+  TvcTreeNode* After = View->Items()->AddChild(nullptr, "after");
+  View->Items()->AddChild(After, "after child");
+  Form->Show();
+  Pump();
+
+  int Queries = 0;
+  const TWndMethod Previous = View->WindowProc;
+  View->WindowProc = [&](TMessage& Message) {
+    if (Message.Msg == TVM_GETNEXTITEM) ++Queries;
+    Previous(Message);
+  };
+  Top->Expand(true);
+  View->WindowProc = Previous;
+  const int Nodes = View->Items()->Count() - 4;
+  EXPECT_LT(Queries, 20 * Nodes) << "a bounded number of steps per node";
+  // Every node of the branch is expanded, and nothing outside it.
+  int Expanded = 0;
+  for (TvcTreeNode* Node = Top; Node && Node != After; Node = Node->GetNext())
+    Expanded += Node->Expanded() ? 1 : 0;
+  EXPECT_EQ(Expanded, Depth - 1) << "every level with a child";
+  EXPECT_FALSE(Before->Expanded());
+  EXPECT_FALSE(After->Expanded());
+
+  View->FullCollapse();
+  EXPECT_FALSE(Top->Expanded());
+  EXPECT_FALSE(Parent->Parent()->Expanded());
+  View->FullExpand();
+  EXPECT_TRUE(Before->Expanded());
+  EXPECT_TRUE(After->Expanded());
+  EXPECT_TRUE(Parent->Parent()->Expanded());
+}
+
 TEST_F(TreeNodeTest, NodesWaitForTheWindowOfAViewWithoutParent) {
   const auto Nodes = Build({"x", " y"});
   const std::vector<uint8_t> Data = Streamed(View->Items());
