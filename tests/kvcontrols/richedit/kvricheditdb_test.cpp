@@ -150,6 +150,50 @@ TEST_F(KvDBRichEdit, PasteKeysScrollToTheCaret) {
   }
 }
 
+// A window made again while the record was being edited came back unmodified: the typing showed
+// but the post kept the stored value.
+TEST_F(KvDBRichEdit, TypingSurvivesTheWindowMadeAgain) {
+  struct TCase {
+    const char* Name;
+    void (*Remake)(TkvDBRichEdit*);
+  };
+  for (const TCase& Case : {
+           TCase{"objects switched off", [](TkvDBRichEdit* Rich) { Rich->SetOleOptions({reoDisableOLE}); }},
+           TCase{"scroll bars", [](TkvDBRichEdit* Rich) { Rich->SetScrollBars(ssBoth); }},
+       }) {
+    SCOPED_TRACE(Case.Name);
+    Edit->SetDataSource(Source);
+    Edit->SetDataField("Notes");
+    Edit->SetFocus();
+    Pump();
+    Edit->SetSelStart(0);
+    InjectText(U"new ");
+    Pump();
+    ASSERT_EQ(Data->State(), dsEdit);
+    const HWND Before = Edit->Handle();
+    Case.Remake(Edit);
+    Pump();
+    ASSERT_NE(Edit->Handle(), Before) << "the window was made again";
+    EXPECT_EQ(Edit->Text(), "new stored bold text");
+    EXPECT_TRUE(Edit->Modified());
+    Other->SetFocus();
+    Pump();
+    Data->Post();
+    TRichDocument Stored;
+    ASSERT_TRUE(ReadRtf(Data->FieldByName("Notes")->AsString(), TRichCharFormat(), Stored));
+    EXPECT_EQ(Stored.Text(), U"new stored bold text");
+
+    // Unmodified content stays unmodified.
+    Data->Edit();
+    Data->FieldByName("Notes")->SetAsString(R"({\rtf1 stored {\b bold} text})");
+    Data->Post();
+    Edit->SetOleOptions({reoAdjustPopupMenu});
+    Edit->SetScrollBars(ssNone);
+    Pump();
+    EXPECT_FALSE(Edit->Modified());
+  }
+}
+
 TEST_F(KvDBRichEdit, EscapeAndEnterWithoutReturns) {
   Edit->SetDataSource(Source);
   Edit->SetDataField("Notes");
