@@ -15,6 +15,7 @@
 #include "platform/forms/core/clipboard.h"
 #include "platform/forms/graphics/bitmap.h"
 #include "platform/forms/widgets/menus.h"
+#include "platform/forms/widgets/panel.h"
 #include "platform/richedit/rtfreader.h"
 #include "platform/user/user.h"
 #include "tests/kvcontrols/richedit/kvrichtest.h"
@@ -148,6 +149,30 @@ TEST_F(KvDBRichEdit, PasteKeysScrollToTheCaret) {
     EXPECT_LE(First, Caret);
     EXPECT_GT(First, Caret - 20) << "a 200-pixel edit shows fewer than 20 lines";
   }
+}
+
+// Moved onto another parent, a control over a plain field came up empty and dropped every key:
+// its window is made anew without the content, and only a blob field loaded again.
+TEST_F(KvDBRichEdit, APlainFieldShowsAgainOnAnotherParent) {
+  auto* Panel = new TPanel(Form);
+  Panel->SetParent(Form);
+  Panel->SetBounds(0, 0, 400, 300);
+  Edit->SetDataSource(Source);
+  Edit->SetDataField("Name");
+  ASSERT_EQ(Edit->Text(), "first");
+  Edit->SetParent(Panel);
+  Pump();
+  EXPECT_EQ(Edit->Text(), "first");
+  EXPECT_TRUE(Edit->MemoLoaded());
+  Edit->SetFocus();
+  Pump();
+  Edit->SetSelStart(0);
+  InjectText(U"the ");
+  Pump();
+  EXPECT_EQ(Edit->Text(), "the first");
+  Other->SetFocus();
+  Pump();
+  EXPECT_EQ(Data->FieldByName("Name")->AsString(), "the first");
 }
 
 // A window made again while the record was being edited came back unmodified: the typing showed
