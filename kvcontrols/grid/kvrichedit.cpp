@@ -302,6 +302,9 @@ void TkvCustomRichEdit::CreateWnd() {
     TFlagGuard Skip(SkipChange);
     TLimitGuard Limit(this);
     BaseLines()->LoadFromStream(*FReloadStream);
+    // Loading marks the content as unchanged; changes made before the window went are still
+    // to be taken (a bound control posts only modified content).
+    if (FReloadModified) SetModified(true);
   }
   if (FAutoURLDetect) {
     SendMessageA(Window, EM_AUTOURLDETECT, TRUE, 0);
@@ -327,6 +330,7 @@ void TkvCustomRichEdit::DestroyWnd() {
     SetPlainText(false);
     BaseLines()->SaveToStream(*FReloadStream);
     SetPlainText(Plain);
+    FReloadModified = Modified();
     FUseReloadStream = true;
   } else {
     FUseReloadStream = false;

@@ -309,6 +309,7 @@ class TkvCustomRichEdit : public TCustomRichEdit {
   int FScreenPixelsPerInch = 96;
   std::unique_ptr<TkvRichMemoryStream> FReloadStream;
   bool FUseReloadStream = false;
+  bool FReloadModified = false;  // the kept content had changes not yet taken
   bool FInMouseUp = false;
   bool FURLDetectButtonPressed = false;
   int32_t FOldCharPos = -1;

@@ -387,6 +387,10 @@ void TkvDBRichEdit::SetParent(TWinControl* AParent) {
   const TScopeExit Reset([this] { InParentChanging = false; });
   TkvCustomRichEdit::SetParent(AParent);
   FMemoLoaded = false;
+  // A blob field loads again when it is painted or asked for; a plain field has nothing that
+  // would bring it back, so its text is shown again now.
+  TField* Field = GetField();
+  if (AParent && Field && !Field->IsBlob() && !ComponentState().Contains(csDestroying)) DataChange(this);
 }
 
 // ---- painting ----------------------------------------------------------------------------------

@@ -15,6 +15,7 @@
 #include "platform/forms/core/clipboard.h"
 #include "platform/forms/graphics/bitmap.h"
 #include "platform/forms/widgets/menus.h"
+#include "platform/forms/widgets/panel.h"
 #include "platform/richedit/rtfreader.h"
 #include "platform/user/user.h"
 #include "tests/kvcontrols/richedit/kvrichtest.h"
@@ -147,6 +148,74 @@ TEST_F(KvDBRichEdit, PasteKeysScrollToTheCaret) {
     EXPECT_EQ(Caret, 300);
     EXPECT_LE(First, Caret);
     EXPECT_GT(First, Caret - 20) << "a 200-pixel edit shows fewer than 20 lines";
+  }
+}
+
+// Moved onto another parent, a control over a plain field came up empty and dropped every key:
+// its window is made anew without the content, and only a blob field loaded again.
+TEST_F(KvDBRichEdit, APlainFieldShowsAgainOnAnotherParent) {
+  auto* Panel = new TPanel(Form);
+  Panel->SetParent(Form);
+  Panel->SetBounds(0, 0, 400, 300);
+  Edit->SetDataSource(Source);
+  Edit->SetDataField("Name");
+  ASSERT_EQ(Edit->Text(), "first");
+  Edit->SetParent(Panel);
+  Pump();
+  EXPECT_EQ(Edit->Text(), "first");
+  EXPECT_TRUE(Edit->MemoLoaded());
+  Edit->SetFocus();
+  Pump();
+  Edit->SetSelStart(0);
+  InjectText(U"the ");
+  Pump();
+  EXPECT_EQ(Edit->Text(), "the first");
+  Other->SetFocus();
+  Pump();
+  EXPECT_EQ(Data->FieldByName("Name")->AsString(), "the first");
+}
+
+// A window made again while the record was being edited came back unmodified: the typing showed
+// but the post kept the stored value.
+TEST_F(KvDBRichEdit, TypingSurvivesTheWindowMadeAgain) {
+  struct TCase {
+    const char* Name;
+    void (*Remake)(TkvDBRichEdit*);
+  };
+  for (const TCase& Case : {
+           TCase{"objects switched off", [](TkvDBRichEdit* Rich) { Rich->SetOleOptions({reoDisableOLE}); }},
+           TCase{"scroll bars", [](TkvDBRichEdit* Rich) { Rich->SetScrollBars(ssBoth); }},
+       }) {
+    SCOPED_TRACE(Case.Name);
+    Edit->SetDataSource(Source);
+    Edit->SetDataField("Notes");
+    Edit->SetFocus();
+    Pump();
+    Edit->SetSelStart(0);
+    InjectText(U"new ");
+    Pump();
+    ASSERT_EQ(Data->State(), dsEdit);
+    const HWND Before = Edit->Handle();
+    Case.Remake(Edit);
+    Pump();
+    ASSERT_NE(Edit->Handle(), Before) << "the window was made again";
+    EXPECT_EQ(Edit->Text(), "new stored bold text");
+    EXPECT_TRUE(Edit->Modified());
+    Other->SetFocus();
+    Pump();
+    Data->Post();
+    TRichDocument Stored;
+    ASSERT_TRUE(ReadRtf(Data->FieldByName("Notes")->AsString(), TRichCharFormat(), Stored));
+    EXPECT_EQ(Stored.Text(), U"new stored bold text");
+
+    // Unmodified content stays unmodified.
+    Data->Edit();
+    Data->FieldByName("Notes")->SetAsString(R"({\rtf1 stored {\b bold} text})");
+    Data->Post();
+    Edit->SetOleOptions({reoAdjustPopupMenu});
+    Edit->SetScrollBars(ssNone);
+    Pump();
+    EXPECT_FALSE(Edit->Modified());
   }
 }
 
