@@ -58,6 +58,9 @@ bool DisplayShowsColors() {
   return Passes;
 }
 
+// How far outside the button a shape's outline may run before it is cut.
+constexpr int32_t ShapeClipMargin = 1024;
+
 POINT Plus(POINT Point, POINT Step, int32_t Times) {
   return POINT{Point.x + Step.x * Times, Point.y + Step.y * Times};
 }
@@ -138,6 +141,54 @@ void vcOrientPoints(std::vector<POINT>& Points, TvcShapeOrientation Orientation,
   for (int Turn = 0; Turn < Turns; ++Turn)
     for (POINT& Point : Points)
       Point = POINT{Saturated(int64_t(W) - ScaleDiv(Point.y, W, H)), ScaleDiv(Point.x, H, W)};
+}
+
+namespace {
+
+// One side of the clipping box: it keeps the points whose x (Vertical) or y, times Sign, is at
+// most Limit times Sign.
+struct TClipSide {
+  bool Vertical;  // true: a limit on x, false: on y
+  int32_t Limit;
+  int32_t Sign;
+  bool Keeps(POINT Point) const {
+    return int64_t(Sign) * (Vertical ? Point.x : Point.y) <= int64_t(Sign) * Limit;
+  }
+  // Where the edge from A to B (one kept, the other not) crosses the side, to the nearest pixel.
+  POINT Crossing(POINT A, POINT B) const {
+    const long double Along = Vertical ? (long double)(Limit - int64_t(A.x)) / (int64_t(B.x) - A.x)
+                                       : (long double)(Limit - int64_t(A.y)) / (int64_t(B.y) - A.y);
+    const int32_t Other = Saturated(
+        std::llround(Vertical ? A.y + Along * (int64_t(B.y) - A.y) : A.x + Along * (int64_t(B.x) - A.x)));
+    return Vertical ? POINT{Limit, Other} : POINT{Other, Limit};
+  }
+};
+
+}  // namespace
+
+std::vector<POINT> vcClipShapePoints(const std::vector<POINT>& Points, int32_t W, int32_t H, int32_t Margin) {
+  const int32_t Left = -Margin, Top = -Margin;
+  const int32_t Right = Saturated(int64_t(W) + Margin), Bottom = Saturated(int64_t(H) + Margin);
+  const bool Inside = std::all_of(Points.begin(), Points.end(), [&](POINT Point) {
+    return Point.x >= Left && Point.x <= Right && Point.y >= Top && Point.y <= Bottom;
+  });
+  if (Inside || Points.size() < 2) return Points;
+  // Each side in turn cuts the outline (without its closing point) where it leaves the box and
+  // joins the cut ends along the side, which lies outside the button.
+  std::vector<POINT> Outline(Points.begin(), Points.end() - 1), Kept;
+  for (const TClipSide& Side : {TClipSide{true, Left, -1}, TClipSide{true, Right, 1},
+                                TClipSide{false, Top, -1}, TClipSide{false, Bottom, 1}}) {
+    Kept.clear();
+    for (size_t Index = 0; Index < Outline.size(); ++Index) {
+      const POINT From = Outline[Index], To = Outline[(Index + 1) % Outline.size()];
+      if (Side.Keeps(From)) Kept.push_back(From);
+      if (Side.Keeps(From) != Side.Keeps(To)) Kept.push_back(Side.Crossing(From, To));
+    }
+    Outline.swap(Kept);
+    if (Outline.empty()) return Outline;
+  }
+  Outline.push_back(Outline.front());
+  return Outline;
 }
 
 // --- life and settings ----------------------------------------------------------------------------
@@ -271,7 +322,11 @@ std::vector<POINT> TvcCustomShapeBtn::GetShapePoints() {
     Points = vcShapePoints(FShape, Width() - 1, Height() - 1);
   }
   OrientPoints(Points);
-  return Points;
+  // A point list may give any 32-bit coordinate, and every line to such a point was drawn and
+  // filled pixel by pixel all the way (a point a million pixels off took seconds a paint, one
+  // at the end of the range minutes, and its edges overflowed). Cut far enough outside that the
+  // cut and the bevel drawn inside it stay off the button.
+  return vcClipShapePoints(Points, Width() - 1, Height() - 1, ShapeClipMargin);
 }
 
 // --- face and region ------------------------------------------------------------------------------

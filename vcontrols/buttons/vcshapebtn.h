@@ -35,6 +35,12 @@ std::vector<POINT> vcStarPoints(int32_t W, int32_t H);
 // extent to scale to.
 void vcOrientPoints(std::vector<POINT>& Points, TvcShapeOrientation Orientation, int32_t W, int32_t H);
 
+// A closed polygon (the first point again at the end) with everything further than Margin
+// outside the box (0, 0)-(W, H) cut off along its edges' own lines; closed again, and empty when
+// nothing of it is left. Inside the box its edges keep their lines (the cut points, a margin
+// away, are rounded to whole pixels). A polygon that lies within the margin comes back as it is.
+std::vector<POINT> vcClipShapePoints(const std::vector<POINT>& Points, int32_t W, int32_t H, int32_t Margin);
+
 class TvcCustomShapeBtn : public TvcCustomImageBtn {
   KORCAM_CLASS(TvcCustomShapeBtn, TvcCustomImageBtn)
 

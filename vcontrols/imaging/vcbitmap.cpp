@@ -420,10 +420,35 @@ void TvcBitmap::AssignToBitmap(TBitmap* Target) {
   Target->SetSize(FWidth, FHeight);
   if (Target->Empty()) return;
   if (KeepDepth) SetDIBColorTable(Target->Canvas()->Handle(), 0, 256, FSourceColorTable.data());
+  if (KeepDepth && FSourcePixelFormat == pf1bit) {
+    // A colour drawn into a one-bit picture becomes a bit by the background colour alone (white
+    // or not), whatever two colours the picture's table holds: red on black came out all black,
+    // a white-on-black table inverted. The pixels are still the source's, each one of its two
+    // colours, so each bit is set to the entry its pixel has.
+    CopyOutTwoColors(Target);
+    Target->SetModified(true);
+    return;
+  }
   // Drawn opaque: a transparent bitmap is copied pixel for pixel.
   FDrawingForCopy = true;
   TScopeExit Restore([this] { FDrawingForCopy = false; });
   Target->Canvas()->Draw(0, 0, this);
+}
+
+void TvcBitmap::CopyOutTwoColors(TBitmap* Target) {
+  const auto Distance = [](const uint8_t* Pixel, const RGBQUAD& Entry) {
+    const int32_t Blue = Pixel[0] - Entry.rgbBlue, Green = Pixel[1] - Entry.rgbGreen,
+                  Red = Pixel[2] - Entry.rgbRed;
+    return Blue * Blue + Green * Green + Red * Red;
+  };
+  for (int32_t Y = 0; Y < FHeight; ++Y) {
+    auto* Bits = static_cast<uint8_t*>(Target->ScanLine(Y));
+    const uint8_t* Pixel = RowStart(Y);
+    std::memset(Bits, 0, (size_t(FWidth) + 7) / 8);
+    for (int32_t X = 0; X < FWidth; ++X, Pixel += 3)
+      if (Distance(Pixel, FSourceColorTable[1]) < Distance(Pixel, FSourceColorTable[0]))
+        Bits[X / 8] |= uint8_t(0x80 >> (X % 8));
+  }
 }
 
 void TvcBitmap::LoadFromStream(TStream& Stream) {

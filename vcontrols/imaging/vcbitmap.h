@@ -199,6 +199,8 @@ class TvcBitmap : public TGraphic {
     FMask.reset();
   }
   void CanvasChanged(TObject* Sender) { PixelsChanged(); }
+  // The pixels into a one-bit copy as the indexes of the entries of the source's two colours.
+  void CopyOutTwoColors(TBitmap* Target);
   // Palette work happens only on displays of 8 bits per pixel or fewer, when asked for.
   bool PaletteDisplay() const;
   TvcRasterTarget Target();

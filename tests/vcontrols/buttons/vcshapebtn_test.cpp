@@ -143,6 +143,23 @@ TEST(ShapePoints, PointsAndTurns) {
   EXPECT_TRUE(SamePoints(Far, (std::vector<POINT>{{Most, Least}, {198 - Most, Most}, {198 - Most, Least}})));
 }
 
+// An outline that runs far outside the button is cut along its edges' own lines a margin away
+// from the box, and closed again; one within the margin is left alone.
+TEST(ShapePoints, OutlinesFarOutsideAreCutAMarginAway) {
+  constexpr int32_t Most = std::numeric_limits<int32_t>::max(), Least = std::numeric_limits<int32_t>::min();
+  const std::vector<POINT> Near{{-5, 0}, {15, 0}, {0, 15}, {-5, 0}};
+  EXPECT_TRUE(SamePoints(vcClipShapePoints(Near, 10, 10, 5), Near));
+  EXPECT_TRUE(SamePoints(vcClipShapePoints({{0, 0}, {10, 0}, {0, Most}, {0, 0}}, 10, 10, 5),
+                         (std::vector<POINT>{{0, 0}, {10, 0}, {10, 15}, {0, 15}, {0, 0}})));
+  // Far out on every side: the cut leaves the margin's box.
+  EXPECT_TRUE(
+      SamePoints(vcClipShapePoints(
+                     {{Least, Least}, {Most, Least}, {Most, Most}, {Least, Most}, {Least, Least}}, 10, 10, 5),
+                 (std::vector<POINT>{{15, -5}, {15, 15}, {-5, 15}, {-5, -5}, {15, -5}})));
+  // Nothing of it near the button: nothing is left.
+  EXPECT_TRUE(vcClipShapePoints({{100, 100}, {200, 100}, {100, 200}, {100, 100}}, 10, 10, 5).empty());
+}
+
 class ShapeButtonTest : public TButtonTest {
  protected:
   // The region of the rendered face, as the button builds it.
@@ -243,6 +260,34 @@ TEST_F(ShapeButtonTest, OnePixelButtonsAreDrawnWithoutDividingByZero) {
       }
   Form->Show();
   Pump();
+}
+
+// A point list may give any 32-bit coordinate: the lines to such a point were drawn and filled
+// pixel by pixel all the way, a paint that took minutes (and overflowed on the way). The part of
+// the shape on the button is drawn as the same shape would be without the far point (but for
+// the bevel of the near shape's left edge, which the far one does not have).
+TEST_F(ShapeButtonTest, APointListFarOutsideDrawsOnlyWhatLiesOnTheButton) {
+  TvcShapeBtn* Far = AddButton("Far", RECT{0, 0, 40, 30});
+  TvcShapeBtn* Near = AddButton("Near", RECT{0, 40, 40, 70});
+  for (const auto& [Button, Lines] :
+       {std::pair{Far, std::vector<const char*>{"0, 0", "Width, Height", "0 - 2147483647 - 1, Height"}},
+        std::pair{Near, std::vector<const char*>{"0, 0", "Width, Height", "0, Height"}}}) {
+    TStringList List;
+    for (const char* Line : Lines) List.Add(Line);
+    Button->SetPointList(&List);
+    Button->SetShape(bsCustom);
+    Button->SetDefault(true);  // the bevel's widest form
+  }
+  TvcBitmap FarFace, NearFace;
+  Far->RenderFace(&FarFace, false, fbsHighlight, false);
+  Near->RenderFace(&NearFace, false, fbsHighlight, false);
+  for (int Y = 0; Y < 30; ++Y)
+    for (int X = 3; X < 40; ++X)
+      ASSERT_EQ(PictureColor(FarFace, X, Y), PictureColor(NearFace, X, Y)) << X << ", " << Y;
+  const TRegion Region = FaceRegion(Far);
+  EXPECT_TRUE(Region == FaceRegion(Near));
+  EXPECT_TRUE(Region.Contains(2, 20));
+  EXPECT_FALSE(Region.Contains(30, 5));
 }
 
 TEST_F(ShapeButtonTest, TheFaceIsFilledOnAKeyThatIsNeverItsOwnColour) {

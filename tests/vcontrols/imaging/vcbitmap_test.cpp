@@ -12,6 +12,7 @@
 
 #include "platform/gdi/gdi.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/streams.h"
 #include "tests/vcontrols/imaging/image_support.h"
 #include "vcontrols/common/changelink.h"
 #include "vcontrols/common/vcdraw.h"
@@ -331,6 +332,59 @@ TEST(VcBitmapTest, AFiveSixFivePictureIsCopiedOutWithItsColours) {
   EXPECT_EQ(Bytes[1], 0) << "green";
   EXPECT_EQ(Bytes[0], 0) << "blue";
   for (int Channel = 3; Channel < 6; ++Channel) EXPECT_GE(Bytes[Channel], 0xF0) << "white";
+}
+
+// A one-bit picture copied out (assigned to a bitmap, saved to a file) kept its depth and its
+// two colours, but its bits were set by the background colour alone: red on black came out all
+// black, and a table of white before black came out inverted.
+TEST(VcBitmapTest, AOneBitPictureIsCopiedOutWithItsTwoColours) {
+  const struct {
+    const char* Name;
+    uint32_t Zero, One;  // 0xRRGGBB of the table's entries
+  } Cases[] = {
+      {"black and red", 0x000000, 0xFF0000},
+      {"white before black", 0xFFFFFF, 0x000000},
+      {"blue and yellow", 0x0000FF, 0xFFFF00},
+      {"black and white", 0x000000, 0xFFFFFF},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TBitmap Source;
+    Source.SetPixelFormat(pf1bit);
+    Source.SetSize(10, 2);
+    const RGBQUAD Table[2] = {{uint8_t(Case.Zero), uint8_t(Case.Zero >> 8), uint8_t(Case.Zero >> 16), 0},
+                              {uint8_t(Case.One), uint8_t(Case.One >> 8), uint8_t(Case.One >> 16), 0}};
+    SetDIBColorTable(Source.Canvas()->Handle(), 0, 2, Table);
+    // Row 0: bits 1010000001, row 1: the opposite.
+    for (int32_t Y = 0; Y < 2; ++Y) {
+      auto* Bits = static_cast<uint8_t*>(Source.ScanLine(Y));
+      Bits[0] = Y == 0 ? 0xA0 : 0x5F;
+      Bits[1] = Y == 0 ? 0x40 : 0x80;
+    }
+    const auto Expected = [&](int32_t X, int32_t Y) {
+      const bool Set = (X == 0 || X == 2 || X == 9) == (Y == 0);
+      return Set ? Case.One : Case.Zero;
+    };
+    TvcBitmap Vc;
+    Vc.Assign(&Source);
+    ASSERT_EQ(Vc.SourcePixelFormat(), pf1bit);
+
+    TBitmap Out;
+    Out.Assign(&Vc);
+    EXPECT_EQ(Out.PixelFormat(), pf1bit);
+    TMemoryStream File;
+    Vc.SaveToStream(File);
+    File.SetPosition(0);
+    TvcBitmap Loaded;
+    Loaded.LoadFromStream(File);
+    for (int32_t Y = 0; Y < 2; ++Y)
+      for (int32_t X = 0; X < 10; ++X) {
+        SCOPED_TRACE(std::to_string(X) + ", " + std::to_string(Y));
+        EXPECT_EQ(uint32_t(ColorToRGB(Out.Canvas()->Pixels(X, Y))),
+                  (Expected(X, Y) & 0xFF) << 16 | (Expected(X, Y) & 0xFF00) | Expected(X, Y) >> 16);
+        EXPECT_EQ(PixelOf(Loaded, X, Y), Expected(X, Y));
+      }
+  }
 }
 
 TEST(VcBitmapTest, StoreAndRestoreGiveBackThePixels) {
