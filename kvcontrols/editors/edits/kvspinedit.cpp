@@ -240,7 +240,11 @@ void TkvDBSpinEdit::SetValue(double X) {
   } else if (IsFloat) {
     SetText(FloatToStr(Clamped));
   } else if (IsInteger) {
-    SetText(IntToStr(int64_t(std::trunc(Clamped))));
+    // Past the 64-bit range a cast would be undefined (it wrapped to the most negative number):
+    // such a number stays as large as it is, for the field to refuse when it is posted.
+    const double Whole = std::trunc(Clamped);
+    const double Limit = std::ldexp(1.0, 63);
+    SetText(Whole >= -Limit && Whole < Limit ? IntToStr(int64_t(Whole)) : FloatToStr(Whole));
   } else if (IsDateKind()) {
     SetText(DateToStr(Clamped));
   } else if (IsTimeKind()) {

@@ -322,5 +322,39 @@ TEST_F(KvSpinEditTest, ABoundIntegerFieldIsSteppedAndWritten) {
   EXPECT_EQ(Spin->Value(), 1);
 }
 
+// Stepped beyond what 64 bits hold, a bound integer stays that large (for the field to refuse
+// when the edit is left) instead of wrapping round to the most negative number.
+TEST_F(KvSpinEditTest, ABoundIntegerPastThe64BitRangeDoesNotWrap) {
+  auto* Data = new TMemoryDataSet(Form);
+  Data->FieldDefs()->Add("Count", ftInteger);
+  Data->Open();
+  Data->AppendRecord({7});
+  Data->First();
+  auto* Source = new TDataSource(Form);
+  Source->SetDataSet(Data);
+  Spin->SetDataSource(Source);
+  Spin->SetDataField("Count");
+  Spin->SetFocus();
+  Pump();
+  struct TCase {
+    const char* Name;
+    std::u32string Typed;
+    int Key;
+    double Expected;
+  } const Cases[] = {
+      {"far above", U"99999999999999999999", VK_UP, 1e20},
+      {"far below", U"-99999999999999999999", VK_DOWN, -1e20},
+      {"a whole number a double holds exactly", U"9007199254740990", VK_UP, 9007199254740991.0},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Spin->SelectAll();
+    Type(Case.Typed);
+    Spin->SetSelStart(0);
+    Key(Case.Key);
+    EXPECT_EQ(Spin->Value(), Case.Expected) << Spin->Text();
+  }
+}
+
 }  // namespace
 }  // namespace FormsTest
