@@ -54,7 +54,9 @@ double kvSpinClamp(double Value, double MinValue, double MaxValue) {
 }
 
 TDateTime kvStepDateTimePart(TDateTime Value, TkvDateTimePart Part, bool Up, bool TimeKind) {
-  const TDateTime TimeOfDay = TimeKind ? Value : Value - std::trunc(Value);
+  // The time of day as a positive fraction: before 30 December 1899 it is counted away from a
+  // negative day count, so a date part stepped across that day must compose the value anew.
+  const TDateTime TimeOfDay = TimeKind ? Value : std::fabs(Value - std::trunc(Value));
   uint16_t Year, Month, Day, Hour, Minute, Second, MSec;
   DecodeDate(Value, Year, Month, Day);
   DecodeTime(Value, Hour, Minute, Second, MSec);
@@ -69,7 +71,7 @@ TDateTime kvStepDateTimePart(TDateTime Value, TkvDateTimePart Part, bool Up, boo
     TDateTime Date = 0;
     while (!kvTryEncodeDate(Y, M, D, Date) && D > 28) --D;
     if (!kvTryEncodeDate(Y, M, D, Date)) return Value;
-    return Date + TimeOfDay;
+    return ComposeDateTime(Date, TimeOfDay);
   }
   int H = Hour, N = Minute, S = Second;
   switch (Part) {

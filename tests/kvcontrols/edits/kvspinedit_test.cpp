@@ -65,6 +65,13 @@ TEST(KvSpinValue, StepDateAndTimePartsTable) {
       {"AM/PM moves twelve hours", EncodeTime(9, 0, 0, 0), dtpAMPM, true, true, EncodeTime(21, 0, 0, 0)},
       {"a time part keeps the date", EncodeDate(2025, 3, 3) + EncodeTime(10, 0, 0, 0), dtpHour, true, false,
        EncodeDate(2025, 3, 3) + EncodeTime(11, 0, 0, 0)},
+      // Before 30 December 1899 the time of day is counted away from a negative day count.
+      {"a date part before 1900 keeps the time of day", EncodeDateTime(1850, 12, 31, 10, 0, 0, 0), dtpMonth,
+       true, false, EncodeDateTime(1850, 1, 31, 10, 0, 0, 0)},
+      {"a year stepped into 1900 keeps the time of day", EncodeDateTime(1899, 12, 29, 6, 0, 0, 0), dtpYear,
+       true, false, EncodeDateTime(1900, 12, 29, 6, 0, 0, 0)},
+      {"a year stepped back into 1899 keeps the time of day", EncodeDateTime(1900, 1, 2, 18, 0, 0, 0),
+       dtpYear, false, false, EncodeDateTime(1899, 1, 2, 18, 0, 0, 0)},
   };
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Name);
@@ -266,6 +273,24 @@ TEST_F(KvSpinEditTest, UpStepsTheDatePartUnderTheCaret) {
   EXPECT_EQ(Spin->Text(), "2/28/2025");
   EXPECT_EQ(Spin->SelStart(), 0);
   EXPECT_EQ(Spin->SelLength(), 1);
+}
+
+// A date and time before 1900 in a date-time edit reads as shown, and Up steps the part under
+// the caret with the time of day kept.
+TEST_F(KvSpinEditTest, UpStepsADateAndTimeBefore1900) {
+  TFormatSettings Settings = DefaultFormatSettings();
+  Settings.ShortDateFormat = "M/d/yyyy";
+  Settings.DateSeparator = '/';
+  Settings.LongTimeFormat = "hh:nn:ss";
+  TScopedFormatSettings Locale(Settings);
+  Spin->SetUnboundDataType(kvEdtDateTime);
+  Spin->SetText("12/31/1850 10:00:00");
+  EXPECT_NEAR(Spin->Value(), EncodeDateTime(1850, 12, 31, 10, 0, 0, 0), 1e-9);
+  Spin->SetFocus();
+  Pump();
+  Spin->SetSelStart(0);  // in the month
+  Key(VK_UP);
+  EXPECT_EQ(Spin->Text(), "1/31/1850 10:00:00");
 }
 
 TEST_F(KvSpinEditTest, HoldingAButtonRepeatsAfter400ThenEvery100Ms) {
