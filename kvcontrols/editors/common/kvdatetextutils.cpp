@@ -326,7 +326,9 @@ bool ScanDateTime(const TChars& Chars, TDateTime& Value, const TFormatSettings& 
   TDateTime Date, Time;
   if (!ScanDateWindow(Chars, Position, Date, kvDefaultCenturyBase, Settings)) return false;
   if (!ScanTime(Chars, Position, Time, Settings) || Position <= LengthOf(Chars)) return false;
-  Value = Date + Time;
+  // Before 30 December 1899 the day count is negative and the time of day is counted away from
+  // it: a plain sum read back as the next day with the time mirrored about noon.
+  Value = ComposeDateTime(Date, Time);
   return true;
 }
 

@@ -9,6 +9,7 @@
 #include "platform/db/dataset.h"
 #include "platform/db/datasource.h"
 #include "platform/db/field.h"
+#include "platform/forms/core/clipboard.h"
 #include "platform/forms/dialogs/messagebox.h"
 #include "platform/rtl/scopeexit.h"
 #include "platform/rtl/unicode.h"
@@ -303,10 +304,25 @@ void TkvCustomMaskEdit::KeyUp(WORD& Key, TShiftState Shift) {
   if (Key == VK_DELETE) RecheckForEvent();
 }
 
+bool TkvCustomMaskEdit::PasteOneLine() {
+  // A borderless edit is multi-line only to place its one line, and its window would paste every
+  // line break as typed: a number copied with its line end stopped reading as a number, and a
+  // value with a break corrupts the settings file. Without WantReturns (and without the word wrap
+  // that shows real lines) the text goes in as a single-line edit takes it.
+  if (FWantReturns || FWordWrap || IsMasked()) return false;
+  if (!Clipboard()->HasFormat(CF_TEXT)) return false;
+  std::string Pasted = Clipboard()->AsText();
+  const size_t Break = Pasted.find_first_of("\r\n");
+  if (Break == std::string::npos) return false;
+  Pasted.resize(Break);
+  Perform(EM_REPLACESEL, 1, LPARAM(Pasted.c_str()));
+  return true;
+}
+
 void TkvCustomMaskEdit::WMPasteCut(TMessage& Message) {
   const std::string Old = Text();
   const int OldCaret = SelStart();
-  TCustomMaskEdit::Dispatch(Message);
+  if (Message.Msg != WM_PASTE || !PasteOneLine()) TCustomMaskEdit::Dispatch(Message);
   if (Message.Msg == WM_PASTE && PictureMaskInUse()) {
     std::string Filled = Text();
     TkvPictureValidator Validator(FPicture->PictureMask(), FPicture->AutoFill());

@@ -137,6 +137,10 @@ class TkvCustomMaskEdit : public TCustomMaskEdit {
   // Messages whose handling the bound edit extends.
   virtual void WMPasteCut(TMessage& Message);
   virtual void CMExit(TMessage& Message);
+  // Pastes the clipboard's text up to its first line break when the edit shows one line but its
+  // window is multi-line (borderless) and would take the breaks; false when the window's own
+  // paste is right.
+  bool PasteOneLine();
   // Assigns a text that the user typed: a text change counts as a modification meanwhile.
   void SetTextAsEdit(const std::string& Value);
 

@@ -54,7 +54,9 @@ double kvSpinClamp(double Value, double MinValue, double MaxValue) {
 }
 
 TDateTime kvStepDateTimePart(TDateTime Value, TkvDateTimePart Part, bool Up, bool TimeKind) {
-  const TDateTime TimeOfDay = TimeKind ? Value : Value - std::trunc(Value);
+  // The time of day as a positive fraction: before 30 December 1899 it is counted away from a
+  // negative day count, so a date part stepped across that day must compose the value anew.
+  const TDateTime TimeOfDay = TimeKind ? Value : std::fabs(Value - std::trunc(Value));
   uint16_t Year, Month, Day, Hour, Minute, Second, MSec;
   DecodeDate(Value, Year, Month, Day);
   DecodeTime(Value, Hour, Minute, Second, MSec);
@@ -69,7 +71,7 @@ TDateTime kvStepDateTimePart(TDateTime Value, TkvDateTimePart Part, bool Up, boo
     TDateTime Date = 0;
     while (!kvTryEncodeDate(Y, M, D, Date) && D > 28) --D;
     if (!kvTryEncodeDate(Y, M, D, Date)) return Value;
-    return Date + TimeOfDay;
+    return ComposeDateTime(Date, TimeOfDay);
   }
   int H = Hour, N = Minute, S = Second;
   switch (Part) {
@@ -240,7 +242,11 @@ void TkvDBSpinEdit::SetValue(double X) {
   } else if (IsFloat) {
     SetText(FloatToStr(Clamped));
   } else if (IsInteger) {
-    SetText(IntToStr(int64_t(std::trunc(Clamped))));
+    // Past the 64-bit range a cast would be undefined (it wrapped to the most negative number):
+    // such a number stays as large as it is, for the field to refuse when it is posted.
+    const double Whole = std::trunc(Clamped);
+    const double Limit = std::ldexp(1.0, 63);
+    SetText(Whole >= -Limit && Whole < Limit ? IntToStr(int64_t(Whole)) : FloatToStr(Whole));
   } else if (IsDateKind()) {
     SetText(DateToStr(Clamped));
   } else if (IsTimeKind()) {

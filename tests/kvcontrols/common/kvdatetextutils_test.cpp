@@ -275,6 +275,30 @@ TEST_F(DateText, WholeTextTests) {
   EXPECT_EQ(kvTimeTextToValue("12:30 and more", Settings), 0);
 }
 
+// Before 30 December 1899 the day count is negative and the time of day is counted away from it:
+// the text reads back as the date and time it shows, in both centuries of the window.
+TEST_F(DateText, DatesAndTimesBefore1900ReadAsShown) {
+  const TFormatSettings Settings = DayMonthYear();
+  struct TCase {
+    const char* Text;
+    int Year, Month, Day, Hour, Minute;
+  } const Cases[] = {
+      {"31.12.1850 10:00", 1850, 12, 31, 10, 0},  {"1.1.1601 18:30", 1601, 1, 1, 18, 30},
+      {"29.12.1899 06:15", 1899, 12, 29, 6, 15},  {"30.12.1899 06:15", 1899, 12, 30, 6, 15},
+      {"31.12.9999 23:59", 9999, 12, 31, 23, 59},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Text);
+    const TDateTime Value = kvDateTimeTextToValue(Case.Text, Settings);
+    EXPECT_EQ(Milliseconds(Value),
+              Milliseconds(EncodeDateTime(Case.Year, Case.Month, Case.Day, Case.Hour, Case.Minute, 0, 0)));
+    uint16_t Year, Month, Day, Hour, Minute, Second, MSec;
+    DecodeDateTime(Value, Year, Month, Day, Hour, Minute, Second, MSec);
+    EXPECT_EQ(Day, Case.Day);
+    EXPECT_EQ(Hour, Case.Hour);
+  }
+}
+
 TEST(NumberText, IntegerAndFloatTests) {
   struct TCase {
     const char* Name;

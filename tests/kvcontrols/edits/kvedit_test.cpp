@@ -15,6 +15,7 @@
 #include "platform/db/dbconsts.h"
 #include "platform/db/memorydataset.h"
 #include "platform/db/numericfields.h"
+#include "platform/forms/core/clipboard.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/formatsettings.h"
 #include "tests/kvcontrols/edits/kvedittest.h"
@@ -219,6 +220,50 @@ TEST_F(KvEditTest, LineBreaksOnlyWithWantReturns) {
     EXPECT_EQ(Text.find_first_of("\r\n") != std::string::npos, Case.Want) << Text;
     EXPECT_NE(Text.find("20"), std::string::npos);
   }
+}
+
+// Pasted text with line breaks goes into a borderless edit as into a single-line one: up to its
+// first break (the option rows' number edits are borderless); WantReturns takes every line.
+TEST_F(KvEditTest, PastedLineBreaksOnlyWithWantReturns) {
+  auto* Spin = new TkvDBSpinEdit(Form);
+  Spin->SetBounds(10, 90, 120, 20);
+  Spin->SetBorderStyle(bsNone);
+  Spin->SetParent(Form);
+  Edit->SetBorderStyle(bsNone);
+  struct TCase {
+    const char* Name;
+    TkvDBCustomEdit* Control;
+    bool Want;
+    const char* Pasted;
+    const char* Expected;
+  } const Cases[] = {
+      {"number with its line end", Spin, false, "42\r\n", "42"},
+      {"number over two lines", Spin, false, "12\n34", "12"},
+      {"text with a lone CR", Edit, false, "one\rtwo", "one"},
+      {"a break first: the selection goes", Edit, false, "\r\nlater", ""},
+      {"text with WantReturns", Edit, true, "one\r\ntwo", "one\r\ntwo"},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Case.Control->SetWantReturns(Case.Want);
+    Case.Control->SetText("7");
+    Case.Control->SetFocus();
+    Pump();
+    ASSERT_TRUE(GetWindowLongA(Case.Control->Handle(), GWL_STYLE) & LONG(ES_MULTILINE));
+    Case.Control->SelectAll();
+    Clipboard()->SetAsText(Case.Pasted);
+    Key('V', true);
+    EXPECT_EQ(Case.Control->Text(), Case.Expected);
+    EXPECT_TRUE(Case.Control->Modified());
+    Park();
+  }
+  Spin->SetText("5");
+  Spin->SetFocus();
+  Pump();
+  Spin->SelectAll();
+  Clipboard()->SetAsText("42\r\n");
+  Key('V', true);
+  EXPECT_EQ(Spin->Value(), 42);
 }
 
 TEST_F(KvEditTest, EveryTextChangeOfAnUnboundEditMarksItModified) {

@@ -65,6 +65,13 @@ TEST(KvSpinValue, StepDateAndTimePartsTable) {
       {"AM/PM moves twelve hours", EncodeTime(9, 0, 0, 0), dtpAMPM, true, true, EncodeTime(21, 0, 0, 0)},
       {"a time part keeps the date", EncodeDate(2025, 3, 3) + EncodeTime(10, 0, 0, 0), dtpHour, true, false,
        EncodeDate(2025, 3, 3) + EncodeTime(11, 0, 0, 0)},
+      // Before 30 December 1899 the time of day is counted away from a negative day count.
+      {"a date part before 1900 keeps the time of day", EncodeDateTime(1850, 12, 31, 10, 0, 0, 0), dtpMonth,
+       true, false, EncodeDateTime(1850, 1, 31, 10, 0, 0, 0)},
+      {"a year stepped into 1900 keeps the time of day", EncodeDateTime(1899, 12, 29, 6, 0, 0, 0), dtpYear,
+       true, false, EncodeDateTime(1900, 12, 29, 6, 0, 0, 0)},
+      {"a year stepped back into 1899 keeps the time of day", EncodeDateTime(1900, 1, 2, 18, 0, 0, 0),
+       dtpYear, false, false, EncodeDateTime(1899, 1, 2, 18, 0, 0, 0)},
   };
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Name);
@@ -268,6 +275,24 @@ TEST_F(KvSpinEditTest, UpStepsTheDatePartUnderTheCaret) {
   EXPECT_EQ(Spin->SelLength(), 1);
 }
 
+// A date and time before 1900 in a date-time edit reads as shown, and Up steps the part under
+// the caret with the time of day kept.
+TEST_F(KvSpinEditTest, UpStepsADateAndTimeBefore1900) {
+  TFormatSettings Settings = DefaultFormatSettings();
+  Settings.ShortDateFormat = "M/d/yyyy";
+  Settings.DateSeparator = '/';
+  Settings.LongTimeFormat = "hh:nn:ss";
+  TScopedFormatSettings Locale(Settings);
+  Spin->SetUnboundDataType(kvEdtDateTime);
+  Spin->SetText("12/31/1850 10:00:00");
+  EXPECT_NEAR(Spin->Value(), EncodeDateTime(1850, 12, 31, 10, 0, 0, 0), 1e-9);
+  Spin->SetFocus();
+  Pump();
+  Spin->SetSelStart(0);  // in the month
+  Key(VK_UP);
+  EXPECT_EQ(Spin->Text(), "1/31/1850 10:00:00");
+}
+
 TEST_F(KvSpinEditTest, HoldingAButtonRepeatsAfter400ThenEvery100Ms) {
   TkvTimerSpeedButton* Up = Spin->SpinButton()->UpButton();
   const POINT Centre = Up->ClientToScreen(POINT{Up->Width() / 2, Up->Height() / 2});
@@ -320,6 +345,40 @@ TEST_F(KvSpinEditTest, ABoundIntegerFieldIsSteppedAndWritten) {
   // A text the field cannot hold reads as the minimum instead of failing.
   Spin->SetText("x");
   EXPECT_EQ(Spin->Value(), 1);
+}
+
+// Stepped beyond what 64 bits hold, a bound integer stays that large (for the field to refuse
+// when the edit is left) instead of wrapping round to the most negative number.
+TEST_F(KvSpinEditTest, ABoundIntegerPastThe64BitRangeDoesNotWrap) {
+  auto* Data = new TMemoryDataSet(Form);
+  Data->FieldDefs()->Add("Count", ftInteger);
+  Data->Open();
+  Data->AppendRecord({7});
+  Data->First();
+  auto* Source = new TDataSource(Form);
+  Source->SetDataSet(Data);
+  Spin->SetDataSource(Source);
+  Spin->SetDataField("Count");
+  Spin->SetFocus();
+  Pump();
+  struct TCase {
+    const char* Name;
+    std::u32string Typed;
+    int Key;
+    double Expected;
+  } const Cases[] = {
+      {"far above", U"99999999999999999999", VK_UP, 1e20},
+      {"far below", U"-99999999999999999999", VK_DOWN, -1e20},
+      {"a whole number a double holds exactly", U"9007199254740990", VK_UP, 9007199254740991.0},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Spin->SelectAll();
+    Type(Case.Typed);
+    Spin->SetSelStart(0);
+    Key(Case.Key);
+    EXPECT_EQ(Spin->Value(), Case.Expected) << Spin->Text();
+  }
 }
 
 }  // namespace
