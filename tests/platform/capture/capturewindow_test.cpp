@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <thread>
@@ -120,9 +121,12 @@ class CaptureWindow : public ::testing::Test {
   }
   // The program's "wait while capturing": ask the status, process messages, repeat. The manual
   // clock moves on one frame period for every frame the user-interface thread has handled.
+  // Bounded by time, not by rounds: on a loaded machine the capture thread may not run for a
+  // long while, and a count of rounds can run out before its first frame arrives.
   void WaitWhileCapturing(uint64_t Period) {
     int Handled = 0;
-    for (int Round = 0; Round < 200000 && Capturing(); ++Round) {
+    const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (Capturing() && std::chrono::steady_clock::now() < Deadline) {
       ProcessMessages();
       if (State.Composed > Handled) {
         Handled = State.Composed;
@@ -351,7 +355,11 @@ TEST_F(CaptureWindow, AStopSentWhileHandlingAHandOffEndsTheStream) {
   SetUpStream(10, -1);
   ASSERT_EQ(Send(WM_CAP_SEQUENCE_NOFILE), TRUE);
   State.StopInsideHandOff = true;
-  for (int Round = 0; Round < 100000 && Capturing(); ++Round) ProcessMessages();
+  const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (Capturing() && std::chrono::steady_clock::now() < Deadline) {
+    ProcessMessages();
+    std::this_thread::yield();
+  }
   EXPECT_FALSE(Capturing());
   EXPECT_EQ(State.Composed, 1);
   // The window can stream again afterwards: the block on the old capture thread is gone.
