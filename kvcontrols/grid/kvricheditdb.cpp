@@ -138,7 +138,7 @@ void TkvDBRichEdit::DataChange(TObject*) {
   }
   if (!Field->IsBlob()) {
     FMemoLoaded = false;
-    SetText(Focused() && FDataLink->CanModify() ? Field->EditText() : Field->DisplayText());
+    LoadPlainField(Field);
     FMemoLoaded = true;
     return;
   }
@@ -170,6 +170,12 @@ void TkvDBRichEdit::LoadFromBlob(TField* Field) {
   });
   BaseLines()->Clear();
   BaseLines()->LoadFromStream(Stream);
+}
+
+void TkvDBRichEdit::LoadPlainField(TField* Field) {
+  // The hidden copy that paints a cell is never focused, so it shows the display text as an
+  // unfocused control does.
+  SetText(Focused() && FDataLink->CanModify() ? Field->EditText() : Field->DisplayText());
 }
 
 void TkvDBRichEdit::LoadMemo() {
@@ -409,7 +415,11 @@ void TkvDBRichEdit::PaintCopy(HDC DC) {
     FPaintControl->HandleNeeded();
     SetWindowLongA(FPaintControl->Handle(), GWL_EXSTYLE,
                    GetWindowLongA(FPaintControl->Handle(), GWL_EXSTYLE) | LONG(WS_EX_TRANSPARENT));
-    FPaintControl->LoadFromBlob(Field);
+    // Only a blob field holds rich text; any other field paints its text as the control shows it.
+    if (Field->IsBlob())
+      FPaintControl->LoadFromBlob(Field);
+    else
+      FPaintControl->LoadPlainField(Field);
     Source = FPaintControl.get();
   }
   RECT Format{};

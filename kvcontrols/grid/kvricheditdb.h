@@ -86,6 +86,9 @@ class TkvDBRichEdit : public TkvCustomRichEdit {
   void CMExit(TMessage& Message);
   void WMPaint(TMessage& Message);
   void PaintCopy(HDC DC);
+  // Puts a field that holds no rich text into the window as plain text: its edit text while
+  // focused and editable, its display text otherwise.
+  void LoadPlainField(TField* Field);
   bool BlobBound();
 
   std::unique_ptr<TFieldDataLink> FDataLink;

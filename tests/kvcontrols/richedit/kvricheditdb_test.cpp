@@ -1,8 +1,9 @@
 // The data-aware rich edit over the in-memory data set: a text field shown as its edit or
 // display text, a blob field of rich text loaded on demand and posted back as rich text, the
 // edit state started without reloading what was typed, Escape and Enter, a failed post that
-// keeps the focus, the partial preview of a long stored document, an image painted into another
-// device context, and rich text posted into an SQLite table and read back.
+// keeps the focus, the partial preview of a long stored document, an image of rich text or of a
+// plain field painted into another device context, and rich text posted into an SQLite table and
+// read back.
 #include "kvcontrols/grid/kvricheditdb.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include "platform/db/database.h"
 #include "platform/db/datasource.h"
 #include "platform/db/memorydataset.h"
+#include "platform/db/numericfields.h"
 #include "platform/db/table.h"
 #include "platform/forms/core/clipboard.h"
 #include "platform/forms/graphics/bitmap.h"
@@ -31,9 +33,10 @@ class KvDBRichEdit : public TKvRichTest {
     Data = new TMemoryDataSet(Form);
     Data->FieldDefs()->Add("Name", ftString, 20);
     Data->FieldDefs()->Add("Notes", ftBlob);
+    Data->FieldDefs()->Add("Count", ftInteger);
     Data->Open();
-    Data->AppendRecord({"first", std::string(R"({\rtf1 stored {\b bold} text})")});
-    Data->AppendRecord({"second", std::string("")});
+    Data->AppendRecord({"first", std::string(R"({\rtf1 stored {\b bold} text})"), 42});
+    Data->AppendRecord({"second", std::string(""), 7});
     Data->First();
     Data->FieldByName("Notes")->SetDisplayLabel("Notes");
     Source = new TDataSource(Form);
@@ -45,6 +48,21 @@ class KvDBRichEdit : public TKvRichTest {
   TMemoryDataSet* Data = nullptr;
   TDataSource* Source = nullptr;
   TkvDBRichEdit* Other = nullptr;
+
+  // Paints a copy of the edit onto white and counts the dark pixels of its first line, inside the
+  // border.
+  int InkOfCopy() {
+    TBitmap Picture;
+    Picture.SetSize(Edit->Width(), Edit->Height());
+    Picture.Canvas()->Brush()->SetColor(clWhite);
+    Picture.Canvas()->FillRect(RECT{0, 0, Edit->Width(), Edit->Height()});
+    Edit->PaintTo(Picture.Canvas()->Handle(), 0, 0);
+    int Ink = 0;
+    for (int X = 3; X < 120; ++X)
+      for (int Y = 3; Y < 24; ++Y)
+        if ((ColorToRGB(Picture.Canvas()->Pixels(X, Y)) & 0xFF) < 100) ++Ink;
+    return Ink;
+  }
 };
 
 TEST_F(KvDBRichEdit, ATextFieldShowsItsEditTextWhileFocused) {
@@ -356,17 +374,36 @@ TEST_F(KvDBRichEdit, PreviewReadsOnlyTheFirstPart) {
 TEST_F(KvDBRichEdit, PaintsAnImageOfTheFieldIntoAnotherDeviceContext) {
   Edit->SetDataSource(Source);
   Edit->SetDataField("Notes");
-  TBitmap Picture;
-  Picture.SetSize(Edit->Width(), Edit->Height());
-  Picture.Canvas()->Brush()->SetColor(clWhite);
-  Picture.Canvas()->FillRect(RECT{0, 0, Edit->Width(), Edit->Height()});
-  Edit->PaintTo(Picture.Canvas()->Handle(), 0, 0);
-  int Ink = 0;
-  for (int X = 0; X < 120; ++X)
-    for (int Y = 0; Y < 24; ++Y)
-      if ((ColorToRGB(Picture.Canvas()->Pixels(X, Y)) & 0xFF) < 100) ++Ink;
-  EXPECT_GT(Ink, 20);
+  EXPECT_GT(InkOfCopy(), 20);
   EXPECT_NE(Edit->PaintControl(), nullptr) << "a hidden copy loads the field for the image";
+}
+
+// A copy of a control over a field that holds no rich text (what a grid or the inspector paints
+// for a cell not being edited) came out blank: the hidden copy read the field as a blob.
+TEST_F(KvDBRichEdit, ACopyOfAPlainFieldShowsItsDisplayText) {
+  auto* Count = dynamic_cast<TNumericField*>(Data->FieldByName("Count"));
+  ASSERT_NE(Count, nullptr);
+  Count->SetDisplayFormat("000000");
+  Count->SetEditFormat("0");
+  Other->SetFocus();
+  Pump();
+  struct TCase {
+    const char* Field;
+    const char* Shown;
+  };
+  for (const TCase& Case : {TCase{"Name", "first"}, TCase{"Count", "000042"}}) {
+    SCOPED_TRACE(Case.Field);
+    Edit->SetDataSource(Source);
+    Edit->SetDataField(Case.Field);
+    ASSERT_EQ(Edit->Text(), Case.Shown);
+    EXPECT_GT(InkOfCopy(), 20);
+    ASSERT_NE(Edit->PaintControl(), nullptr);
+    EXPECT_EQ(Edit->PaintControl()->Text(), Case.Shown) << "as the control shows it while not focused";
+  }
+  // The copy follows the record the host paints.
+  Data->Next();
+  EXPECT_GT(InkOfCopy(), 20);
+  EXPECT_EQ(Edit->PaintControl()->Text(), "000007");
 }
 
 }  // namespace
