@@ -302,6 +302,25 @@ TEST_F(KvMonthCalendarTest, MonthMenu) {
   EXPECT_EQ(Calendar->Date(), EncodeDate(2003, 3, 20) + 0.25);
 }
 
+// January of year 1 is the first month a date can hold. The window asked for the bold days of
+// the month before it as well, could not make that month a date, and the failure came up as an
+// error message when the month menu went to January.
+TEST_F(KvMonthCalendarTest, TheMonthMenuGoesToTheFirstMonth) {
+  std::vector<std::string> Errors;
+  Application->OnException = TExceptionEvent([&](TObject*, Exception* E) { Errors.push_back(E->Message()); });
+  Calendar->SetTime(0);
+  Calendar->SetMinDate(EncodeDate(1, 1, 1));
+  Calendar->SetDate(EncodeDate(1, 2, 10));
+  Pump();
+  // Down once picks January.
+  Click(MCHT_TITLEMONTH, nullptr, {VK_DOWN, VK_RETURN});
+  Application->OnException = nullptr;
+  EXPECT_EQ(Errors, std::vector<std::string>());
+  EXPECT_EQ(Calendar->Date(), EncodeDate(1, 1, 10));
+  EXPECT_EQ(WindowSelection(), EncodeDate(1, 1, 10));
+  EXPECT_EQ(Changes, 1);
+}
+
 TEST_F(KvMonthCalendarTest, YearMenu) {
   Click(MCHT_TITLEYEAR, nullptr, {VK_ESCAPE});
   TCalendarPopupMenu* Menu = Calendar->YearMenu();
