@@ -547,8 +547,15 @@ void TkvMonthCalendar::TitleButton(bool Next) {
     MessageBeep(0);
     return;
   }
-  TDateTime Target = CutDate(Year, Month);
-  if (FMinDate != 0 && Target < WholeDay(FMinDate)) {
+  // A month before January of year 1 is no date: it lies before any minimum, which it becomes,
+  // and without a minimum there is nowhere to go. (Taken as the date 0 it passed every limit.)
+  const bool BeforeFirstMonth = Year < 1;
+  if (BeforeFirstMonth && FMinDate == 0) {
+    MessageBeep(0);
+    return;
+  }
+  TDateTime Target = BeforeFirstMonth ? 0 : CutDate(Year, Month);
+  if (FMinDate != 0 && (BeforeFirstMonth || Target < WholeDay(FMinDate))) {
     Target = FMinDate;
     MessageBeep(0);
   } else if (FMaxDate != 0 && Target > WholeDay(FMaxDate)) {

@@ -330,8 +330,15 @@ bool AskDayState(HWND Window) {
   Note.nmhdr.hwndFrom = Window;
   Note.nmhdr.idFrom = UINT_PTR(GetWindowLongA(Window, GWL_ID));
   Note.nmhdr.code = MCN_GETDAYSTATE;
-  const TDateTime First = IncMonth(EncodeDate(State->ShownYear, State->ShownMonth, 1), -1);
-  Note.stStart = DaySystemTime(First);
+  // The month before January of year 1 is no date: the request then starts at month 12 of year
+  // 0, the way the request for December 9999 runs on into January 10000, and the parent leaves
+  // such a month plain.
+  Note.stStart = SYSTEMTIME{};
+  Note.stStart.wYear = WORD(State->ShownMonth == 1 ? State->ShownYear - 1 : State->ShownYear);
+  Note.stStart.wMonth = WORD(State->ShownMonth == 1 ? 12 : State->ShownMonth - 1);
+  Note.stStart.wDay = 1;
+  const TDateTime First = DayOf(Note.stStart);
+  if (First != 0) Note.stStart.wDayOfWeek = WORD(DayOfWeek(First) - 1);
   Note.cDayState = 3;
   SendMessageA(State->Notify, WM_NOTIFY, Note.nmhdr.idFrom, reinterpret_cast<LPARAM>(&Note));
   State = StateOf(Window);

@@ -302,6 +302,67 @@ TEST_F(KvMonthCalendarTest, MonthMenu) {
   EXPECT_EQ(Calendar->Date(), EncodeDate(2003, 3, 20) + 0.25);
 }
 
+// January of year 1 is the first month a date can hold. The window asked for the bold days of
+// the month before it as well, could not make that month a date, and the failure came up as an
+// error message when the month menu went to January.
+TEST_F(KvMonthCalendarTest, TheMonthMenuGoesToTheFirstMonth) {
+  std::vector<std::string> Errors;
+  Application->OnException = TExceptionEvent([&](TObject*, Exception* E) { Errors.push_back(E->Message()); });
+  Calendar->SetTime(0);
+  Calendar->SetMinDate(EncodeDate(1, 1, 1));
+  Calendar->SetDate(EncodeDate(1, 2, 10));
+  Pump();
+  // Down once picks January.
+  Click(MCHT_TITLEMONTH, nullptr, {VK_DOWN, VK_RETURN});
+  Application->OnException = nullptr;
+  EXPECT_EQ(Errors, std::vector<std::string>());
+  EXPECT_EQ(Calendar->Date(), EncodeDate(1, 1, 10));
+  EXPECT_EQ(WindowSelection(), EncodeDate(1, 1, 10));
+  EXPECT_EQ(Changes, 1);
+}
+
+// The title buttons at the ends of the dates: a month before January of year 1 came out as the
+// date 0, which passed every limit, so the calendar neither beeped nor went to the minimum.
+TEST_F(KvMonthCalendarTest, TheTitleButtonsStopAtTheFirstAndLastMonth) {
+  Calendar->SetTime(0);
+  struct TCase {
+    const char* Name;
+    TDateTime Start, Min;
+    int Delta;
+    UINT Button;
+    TDateTime Expected;
+    int ExpectedChanges;
+  };
+  const TCase Cases[] = {
+      {"previous from January of year 1 goes to the minimum", EncodeDate(1, 1, 10), EncodeDate(1, 1, 1), 1,
+       MCHT_TITLEBTNPREV, EncodeDate(1, 1, 1), 1},
+      {"three months back from March of year 1", EncodeDate(1, 3, 10), EncodeDate(1, 1, 1), 3,
+       MCHT_TITLEBTNPREV, EncodeDate(1, 1, 1), 1},
+      {"previous from January of year 1 without a minimum", EncodeDate(1, 1, 10), 0, 1, MCHT_TITLEBTNPREV,
+       EncodeDate(1, 1, 10), 0},
+      {"next from December 9999", EncodeDate(9999, 12, 10), 0, 1, MCHT_TITLEBTNNEXT, EncodeDate(9999, 12, 10),
+       0},
+      {"three months on from November 9999", EncodeDate(9999, 11, 10), 0, 3, MCHT_TITLEBTNNEXT,
+       EncodeDate(9999, 11, 10), 0},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    // Only a minimum lets a date before 1900 be set.
+    Calendar->SetMinDate(EncodeDate(1, 1, 1));
+    Calendar->SetDate(Case.Start);
+    Calendar->SetMinDate(Case.Min);
+    SendMessageA(Calendar->Handle(), MCM_SETMONTHDELTA, WPARAM(Case.Delta), 0);
+    Pump();
+    const int BeepsBefore = Beeps;
+    Changes = 0;
+    Click(Case.Button);
+    EXPECT_EQ(Calendar->Date(), Case.Expected);
+    EXPECT_EQ(WindowSelection(), Case.Expected);
+    EXPECT_EQ(Beeps, BeepsBefore + 1);
+    EXPECT_EQ(Changes, Case.ExpectedChanges);
+  }
+}
+
 TEST_F(KvMonthCalendarTest, YearMenu) {
   Click(MCHT_TITLEYEAR, nullptr, {VK_ESCAPE});
   TCalendarPopupMenu* Menu = Calendar->YearMenu();
