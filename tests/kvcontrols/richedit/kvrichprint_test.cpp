@@ -189,6 +189,26 @@ TEST_F(KvRichPrint, MarginsThatLeaveNoRoomAreRefused) {
   EXPECT_EQ(ReadPdfInfo(File()).Pages, 1);
 }
 
+// Text past 120 points printed at 120: the glyphs were held to 1000 dots, which is 120 points at
+// the printer's 600 dots per inch. Each size now prints as large as it is.
+TEST_F(KvRichPrint, LargeTextPrintsAtItsSize) {
+  const auto PrintedHeight = [this](int Size) {
+    Edit->SetText("Big");
+    Edit->SelectAll();
+    Edit->SelAttributes()->SetName("DejaVu Sans");
+    Edit->SelAttributes()->SetSize(Size);
+    Edit->SetSelLength(0);
+    Edit->Print("Big");
+    const std::vector<TPdfWord> Words = PdfWords(File());
+    EXPECT_EQ(Words.size(), 1u);
+    return Words.empty() ? 0.0 : Words.front().YMax - Words.front().YMin;
+  };
+  const double At120 = PrintedHeight(120), At200 = PrintedHeight(200), At250 = PrintedHeight(250);
+  EXPECT_GT(At120, 100);
+  EXPECT_NEAR(At200 / At120, 200.0 / 120, 0.1);
+  EXPECT_NEAR(At250 / At120, 250.0 / 120, 0.15);
+}
+
 TEST_F(KvRichPrint, PrintLayoutTakesThePaperAndThePrintedWidth) {
   Edit->SetEditWidth(rewPrinterSize);
   Edit->SetPrintPageSize(DMPAPER_A4);
