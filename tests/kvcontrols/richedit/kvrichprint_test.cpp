@@ -304,5 +304,47 @@ TEST_F(KvRichPrint, PageSetupRoundTripsMarginsInTheEditsUnits) {
   SetPageSetupScript(Previous);
 }
 
+// Side margins set in code past the paper made the printed line's width negative (a formatting
+// rectangle ending left of its start, a ruler of negative width), margins of a billion inches
+// overflowed their sum, and negative ones made a line of 266 million pixels that took a minute to
+// lay out and paint. The printed line keeps between nothing and the paper's width.
+TEST_F(KvRichPrint, MarginsPastThePaperUnderPrintLayout) {
+  FillLines(40);
+  Edit->SetEditWidth(rewPrinterSize);
+  Edit->SetPrintPageSize(DMPAPER_A4);
+  auto* Ruler = new TkvRulerPanel(Form);
+  Ruler->SetParent(Form);
+  Ruler->SetRichEdit(Edit);
+  Form->Show();
+  const int Paper = 793;  // A4's 8.27 inches at 96 pixels per inch
+  struct TCase {
+    double Left, Right, Top;
+    int Width;  // the printed line in screen pixels
+    bool Prints;
+  };
+  for (const TCase& Case :
+       {TCase{5, 5, 1, 0, false}, TCase{1e9, 1e9, 1, 0, false}, TCase{-1e9, -1e9, 1, Paper, true},
+        TCase{-1, 10, 1, 0, false}, TCase{1, 1, 1e12, 601, false}}) {
+    SCOPED_TRACE(std::to_string(Case.Left) + " " + std::to_string(Case.Right) + " " +
+                 std::to_string(Case.Top));
+    SetMargins(Case.Left, Case.Top, Case.Right, 1);
+    Edit->SetPrintPageSize(DMPAPER_A4);  // lays the formatting rectangle out again
+    EXPECT_EQ(Edit->PrintTextWidth(), Case.Width);
+    RECT Rect{};
+    SendMessageA(Edit->Handle(), EM_GETRECT, 0, LPARAM(&Rect));
+    EXPECT_LE(Rect.left, Rect.right);
+    EXPECT_LE(Rect.right, Paper + Edit->GutterWidth() + 4);
+    Ruler->SizeToPage(Edit);
+    EXPECT_EQ(Ruler->Width(), Case.Width + 12);
+    Form->Repaint();
+    if (Case.Prints) {
+      Edit->Print("Wide");
+      EXPECT_EQ(ReadPdfInfo(File()).Pages, 1);
+    } else {
+      EXPECT_THROW(Edit->Print("No room"), EPrinter);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace KvRichTest
