@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
@@ -350,7 +351,8 @@ void TkvCustomRichEdit::LayoutEditRect() {
     HDC Page = Printer()->Handle();
     Rect.left = FGutterWidth + 10;
     Rect.top = 0;
-    Rect.right = PrintTextWidth() + FGutterWidth + 4;
+    // A line with no room ends where it starts rather than left of it.
+    Rect.right = std::max(PrintTextWidth() + FGutterWidth + 4, Rect.left);
     if (ScrollBars() == ssVertical || ScrollBars() == ssBoth) {
       int Min = 0, Max = 0;
       GetScrollRange(HandleIfAllocated(), SB_VERT, &Min, &Max);

@@ -3,7 +3,9 @@
 // margin rectangle on the printer's page, and printing the content page after page.
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 
 #include "kvcontrols/grid/kvrichedit.h"
 #include "platform/forms/printing/printers.h"
@@ -39,9 +41,13 @@ int TkvCustomRichEdit::PrintTextWidth() const {
   HDC DC = Printer()->Handle();
   const double PageInches =
       double(GetDeviceCaps(DC, PHYSICALWIDTH)) / std::max(GetDeviceCaps(DC, LOGPIXELSX), 1);
+  // Each margin may be as large as the twips' integer holds: their sum is taken in doubles.
   const double MarginInches =
-      double(MarginToTwips(FPrintMargins->Left()) + MarginToTwips(FPrintMargins->Right())) / 1440;
-  return int(std::trunc((PageInches - MarginInches) * FScreenPixelsPerInch));
+      (double(MarginToTwips(FPrintMargins->Left())) + double(MarginToTwips(FPrintMargins->Right()))) / 1440;
+  // The printed line is never wider than the paper (negative margins) nor narrower than nothing
+  // (side margins wider than the paper), as the margin rectangle keeps to the page.
+  const double Width = std::trunc((PageInches - MarginInches) * FScreenPixelsPerInch);
+  return int(std::clamp(Width, 0.0, std::trunc(std::max(PageInches, 0.0) * FScreenPixelsPerInch)));
 }
 
 void TkvCustomRichEdit::ApplyPaperSize() {

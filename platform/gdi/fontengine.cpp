@@ -15,8 +15,15 @@
 namespace {
 
 constexpr int DefaultCellHeight = 16;
-constexpr int MaxPixelHeight = 1000;
+// The largest em or cell, in pixels, an instance is scaled to. Printed text needs the most: the
+// largest size a rich text holds (1638 points) is 13650 dots at the printer's 600 per inch. A font
+// asked for larger is drawn at this size, so that an absurd height cannot ask FreeType for glyphs
+// whose images would take the machine's memory.
+constexpr int MaxPixelHeight = 16384;
 constexpr size_t GlyphCacheBound = 4096;
+// An image at least this large is the first to go when the cache is over its byte budget, so that
+// a few huge letters do not push out the many small ones every paint uses.
+constexpr size_t LargeGlyphBytes = TFontInstance::GlyphCacheBudget / 64;
 constexpr size_t InstanceCacheBound = 64;
 constexpr const char* FallbackFamily = "DejaVu Sans";
 
@@ -244,8 +251,11 @@ void TFontInstance::ComputeMetrics() {
     NaturalAverage = Os2 && Os2->version != 0xFFFF && Os2->xAvgCharWidth > 0 ? Os2->xAvgCharWidth : Units / 2;
   long EmX = Em;
   if (FKey.Width != 0) {
-    long Want = std::min(std::abs(FKey.Width), MaxPixelHeight);
-    EmX = std::max(1L, RoundDiv(Em * Want * Units, std::max(1L, NaturalAverage * Em)));
+    const long Want = long(std::min<int64_t>(std::abs(int64_t(FKey.Width)), MaxPixelHeight));
+    // A face whose letters are very narrow would need a huge em across for a wide average: the em
+    // across keeps to the same bound as the height.
+    EmX =
+        std::clamp(RoundDiv(Em * Want * Units, std::max(1L, NaturalAverage * Em)), 1L, long(MaxPixelHeight));
   }
   FPixelsX = int(EmX);
   FPixelsY = int(Em);
@@ -344,7 +354,8 @@ int TFontInstance::Advance(char32_t Code) {
   std::lock_guard Lock(EngineLock());
   if (Code < FLatinAdvance.size() && FLatinAdvance[Code] >= 0) return FLatinAdvance[Code];
   int Value = Lookup(Code).Advance;
-  if (Code < FLatinAdvance.size()) FLatinAdvance[Code] = int16_t(std::clamp(Value, 0, 32767));
+  // An advance past the small table's range (a wide letter of a printed size) stays in the map.
+  if (Code < FLatinAdvance.size() && Value >= 0 && Value <= INT16_MAX) FLatinAdvance[Code] = int16_t(Value);
   return Value;
 }
 
@@ -368,7 +379,21 @@ const TGlyphImage& TFontInstance::Glyph(char32_t Code, int Angle) {
   } else if (!IsControlCode(Code)) {
     *Image = Render(Info, Angle);
   }
+  return Keep(Key, std::move(Image));
+}
+
+const TGlyphImage& TFontInstance::Keep(uint64_t Key, std::unique_ptr<TGlyphImage> Image) {
+  FGlyphBytes += ImageBytes(*Image);
   return *FGlyphs.emplace(Key, std::move(Image)).first->second;
+}
+
+size_t TFontInstance::ImageBytes(const TGlyphImage& Image) {
+  return sizeof(TGlyphImage) + Image.Coverage.capacity();
+}
+
+size_t TFontInstance::GlyphCacheBytes() const {
+  std::lock_guard Lock(EngineLock());
+  return FGlyphBytes;
 }
 
 TFontInstance* TFontInstance::FaceFor(char32_t Code) {
@@ -401,13 +426,24 @@ const TGlyphImage& TFontInstance::GlyphByIndex(uint32_t GlyphIndex) {
   if (Found != FGlyphs.end()) return *Found->second;
   TCodeInfo Info;
   Info.GlyphIndex = GlyphIndex;
-  auto Image = std::make_unique<TGlyphImage>(Render(Info, 0));
-  return *FGlyphs.emplace(Key, std::move(Image)).first->second;
+  return Keep(Key, std::make_unique<TGlyphImage>(Render(Info, 0)));
 }
 
 void TFontInstance::TrimGlyphCache() {
   std::lock_guard Lock(EngineLock());
-  if (FGlyphs.size() > GlyphCacheBound) FGlyphs.clear();
+  if (FGlyphBytes > GlyphCacheBudget) {
+    // The huge images go first; the small ones of the usual sizes stay when that is enough.
+    std::erase_if(FGlyphs, [this](const auto& Entry) {
+      const size_t Bytes = ImageBytes(*Entry.second);
+      if (Bytes < LargeGlyphBytes) return false;
+      FGlyphBytes -= Bytes;
+      return true;
+    });
+  }
+  if (FGlyphs.size() > GlyphCacheBound || FGlyphBytes > GlyphCacheBudget) {
+    FGlyphs.clear();
+    FGlyphBytes = 0;
+  }
   if (FFallback) FFallback->TrimGlyphCache();
 }
 

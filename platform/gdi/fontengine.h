@@ -14,7 +14,8 @@
 // rotation of its unrotated pen position, so measuring never depends on the angle.
 //
 // Instances are shared and cached by (file, size, width, synthesised styles); each caches its
-// advances by code point and its glyph images by (code point, angle). A code point the face
+// advances by code point and its glyph images by (code point, angle), within a count of glyphs and
+// a budget of bytes (a printed size makes letters of megabytes each). A code point the face
 // lacks is taken from a fallback face with wide coverage (DejaVu Sans) at the same em size.
 // All calls are serialised by one engine lock; text is drawn from one thread at a time anyway.
 
@@ -100,9 +101,14 @@ class TFontInstance {
   // The glyph for Code drawn at Angle (tenths of a degree, counter-clockwise). The reference
   // stays valid until the next TrimGlyphCache call.
   const TGlyphImage& Glyph(char32_t Code, int Angle);
-  // Drops the glyph images when the cache has grown past its bound; callers run it before
-  // collecting the glyphs of one run, never in the middle of one.
+  // The bytes the glyph images of one instance may hold between runs.
+  static constexpr size_t GlyphCacheBudget = size_t(32) << 20;
+  // Drops glyph images when the cache has grown past its count or its byte budget (the largest
+  // images first); callers run it before collecting the glyphs of one run and after drawing
+  // them, never in the middle of one.
   void TrimGlyphCache();
+  // The bytes the cached glyph images take now.
+  size_t GlyphCacheBytes() const;
   // Whether the face (or its fallback) has a glyph for Code.
   bool HasGlyph(char32_t Code);
 
@@ -133,6 +139,9 @@ class TFontInstance {
   bool LoadGlyph(uint32_t GlyphIndex);
   TGlyphImage Render(const TCodeInfo& Info, int Angle);
   TFontInstance* FallbackInstance();
+  // Caches Image under Key and counts its bytes.
+  const TGlyphImage& Keep(uint64_t Key, std::unique_ptr<TGlyphImage> Image);
+  static size_t ImageBytes(const TGlyphImage& Image);
 
   TFontInstanceKey FKey;
   std::shared_ptr<TFreeTypeFace> FFace;
@@ -144,6 +153,7 @@ class TFontInstance {
   std::array<int16_t, 256> FLatinAdvance;  // -1 = not yet known
   std::unordered_map<char32_t, TCodeInfo> FCodes;
   std::unordered_map<uint64_t, std::unique_ptr<TGlyphImage>> FGlyphs;
+  size_t FGlyphBytes = 0;  // of the images in FGlyphs
   std::shared_ptr<TFontInstance> FFallback;
   bool FFallbackTried = false;
 };

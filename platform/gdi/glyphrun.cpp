@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <mutex>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "platform/gdi/font.h"
 #include "platform/gdi/fontengine.h"
 #include "platform/gdi/vectordevice.h"
+#include "platform/rtl/scopeexit.h"
 
 void DrawPlacedGlyphs(HDC DC, TFontInstance& Face, const TPlacedGlyph* Glyphs, size_t Count, COLORREF Color,
                       const RECT* Clip) {
@@ -31,6 +33,25 @@ void DrawPlacedGlyphs(HDC DC, TFontInstance& Face, const TPlacedGlyph* Glyphs, s
   if (!Target->Surface().IsValid()) return;
   std::lock_guard Lock(TFontInstance::EngineLock());
   Face.TrimGlyphCache();
+  // The images of a run of huge letters are let go once it is drawn, not at the next run.
+  const TScopeExit Trim([&Face] { Face.TrimGlyphCache(); });
+  // Only what the clip leaves visible is gathered; a glyph whose pen lies further from it than a
+  // letter of the face can reach is not rendered at all.
+  const RECT Bounds = Target->Clip().Bounds();
+  const POINT Origin = Target->Origin();
+  RECT Visible{Bounds.left - Origin.x, Bounds.top - Origin.y, Bounds.right - Origin.x,
+               Bounds.bottom - Origin.y};
+  RECT DeviceClip{};
+  if (Clip) {
+    DeviceClip = Target->LogicalToDevice(*Clip);
+    Visible.left = std::max<int>(Visible.left, DeviceClip.left);
+    Visible.top = std::max<int>(Visible.top, DeviceClip.top);
+    Visible.right = std::min<int>(Visible.right, DeviceClip.right);
+    Visible.bottom = std::min<int>(Visible.bottom, DeviceClip.bottom);
+  }
+  const TFontMetrics& Metrics = Face.Metrics();
+  const int64_t Reach =
+      4 * int64_t(std::max({Metrics.Height, Metrics.EmHeight, Metrics.MaxCharWidth, 1})) + 4;
 
   struct TItem {
     const TGlyphImage* Image;
@@ -40,9 +61,12 @@ void DrawPlacedGlyphs(HDC DC, TFontInstance& Face, const TPlacedGlyph* Glyphs, s
   Items.clear();
   int Left = INT_MAX, Top = INT_MAX, Right = INT_MIN, Bottom = INT_MIN;
   for (size_t Index = 0; Index < Count; ++Index) {
+    const POINT Pen = Target->LogicalToDevice(POINT{Glyphs[Index].X, Glyphs[Index].Y});
+    if (Pen.x <= Visible.left - Reach || Pen.x >= Visible.right + Reach || Pen.y <= Visible.top - Reach ||
+        Pen.y >= Visible.bottom + Reach)
+      continue;
     const TGlyphImage& Image = Face.GlyphByIndex(Glyphs[Index].Index);
     if (Image.Width <= 0 || Image.Height <= 0) continue;
-    const POINT Pen = Target->LogicalToDevice(POINT{Glyphs[Index].X, Glyphs[Index].Y});
     const TItem Item{&Image, Pen.x + Image.Left, Pen.y + Image.Top};
     Left = std::min(Left, Item.X);
     Top = std::min(Top, Item.Y);
@@ -51,21 +75,10 @@ void DrawPlacedGlyphs(HDC DC, TFontInstance& Face, const TPlacedGlyph* Glyphs, s
     Items.push_back(Item);
   }
   if (Items.empty()) return;
-  // Only what the clip leaves visible is gathered.
-  const RECT Bounds = Target->Clip().Bounds();
-  const POINT Origin = Target->Origin();
-  Left = std::max<int>(Left, Bounds.left - Origin.x);
-  Top = std::max<int>(Top, Bounds.top - Origin.y);
-  Right = std::min<int>(Right, Bounds.right - Origin.x);
-  Bottom = std::min<int>(Bottom, Bounds.bottom - Origin.y);
-  RECT DeviceClip{};
-  if (Clip) {
-    DeviceClip = Target->LogicalToDevice(*Clip);
-    Left = std::max<int>(Left, DeviceClip.left);
-    Top = std::max<int>(Top, DeviceClip.top);
-    Right = std::min<int>(Right, DeviceClip.right);
-    Bottom = std::min<int>(Bottom, DeviceClip.bottom);
-  }
+  Left = std::max<int>(Left, Visible.left);
+  Top = std::max<int>(Top, Visible.top);
+  Right = std::min<int>(Right, Visible.right);
+  Bottom = std::min<int>(Bottom, Visible.bottom);
   if (Left >= Right || Top >= Bottom) return;
   const int Width = Right - Left, Height = Bottom - Top;
   thread_local std::vector<uint8_t> Mask;

@@ -9,6 +9,7 @@
 #include "platform/gdi/font.h"
 #include "platform/gdi/fontengine.h"
 #include "platform/gdi/vectordevice.h"
+#include "platform/rtl/scopeexit.h"
 
 namespace {
 
@@ -64,6 +65,18 @@ constexpr double FarAway = double(1 << 26);
 
 bool OutOfReach(const TTextFrame& Frame) {
   return !(std::abs(Frame.OriginX) < FarAway && std::abs(Frame.OriginY) < FarAway);
+}
+
+// How far from its pen position a glyph of these metrics may reach, with room for slanted,
+// turned and fallback letters: a glyph whose pen lies further from the visible box cannot touch
+// it, and is not rendered (a letter of a printed size takes megabytes).
+int GlyphReach(const TFontMetrics& Metrics) {
+  return 4 * std::max({Metrics.Height, Metrics.EmHeight, Metrics.MaxCharWidth, 1}) + 4;
+}
+
+bool NearBox(const TBox& Box, double X, double Y, int Reach) {
+  return X > double(Box.Left) - Reach && X < double(Box.Right) + Reach && Y > double(Box.Top) - Reach &&
+         Y < double(Box.Bottom) + Reach;
 }
 
 std::vector<uint8_t>& MaskBuffer() {
@@ -176,18 +189,22 @@ void RenderTextRun(TDC& DC, TGdiFont& Font, const TTextFrame& Frame, std::u32str
   TFontInstance& Instance = Font.Instance();
   const TFontMetrics& Metrics = Instance.Metrics();
   Instance.TrimGlyphCache();
+  // The images of a run of huge letters are let go once it is drawn, not at the next run.
+  const TScopeExit Trim([&Instance] { Instance.TrimGlyphCache(); });
 
   thread_local std::vector<TPlaced> Placed;
   Placed.clear();
   std::vector<TGlyphImage> Lines;  // rotated decorations
   std::vector<TSolid> Solids;      // unrotated decorations
   TBox Box;
+  const TBox Visible = VisibleBox(DC, Clip);
+  const int Reach = GlyphReach(Metrics);
 
   const bool Straight = Frame.Angle == 0;
   int Width = 0;
   for (size_t Index = 0; Index < Text.size() && std::abs(Width) < int(FarAway); ++Index) {
     char32_t Code = Text[Index];
-    if (DrawGlyphs && !IsControlCode(Code)) {
+    if (DrawGlyphs && !IsControlCode(Code) && NearBox(Visible, Frame.X(Width, 0), Frame.Y(Width, 0), Reach)) {
       const TGlyphImage& Image = Instance.Glyph(Code, Frame.Angle);
       if (Image.Width > 0 && Image.Height > 0) {
         int PenX = int(std::lround(Frame.X(Width, 0)));
@@ -221,7 +238,6 @@ void RenderTextRun(TDC& DC, TGdiFont& Font, const TTextFrame& Frame, std::u32str
             Metrics.UnderlineThickness);
   for (const TGlyphImage& Image : Lines) Placed.push_back({&Image, Image.Left, Image.Top});
 
-  TBox Visible = VisibleBox(DC, Clip);
   Box.Intersect(Visible.Left, Visible.Top, Visible.Right, Visible.Bottom);
   if (Box.Empty()) return;
   const int MaskWidth = Box.Right - Box.Left;

@@ -339,13 +339,15 @@ void TvcOutlookListItem::Paint() {
   const int Shift = WholeItem && Down ? 1 : 0;
   POINT GlyphPos{Glyph.left, Glyph.top};
   POINT TextPos{Caption.left, Caption.top};
-  if (FGlyphOffset > 0 && HasImages && SideLayout) {
+  // Offsets near the limits of an Integer are taken at the layout's bound, as the item's size is.
+  const int64_t GlyphOffset = ClampExtent(FGlyphOffset), Separation = ClampExtent(FSeparation);
+  if (GlyphOffset > 0 && HasImages && SideLayout) {
     if (Layout == blGlyphLeft) {
-      TextPos.x = Item.left + ImageSize.cx + FGlyphOffset + FSeparation + 4 + Shift;
-      GlyphPos.x = Item.left + FGlyphOffset;
+      TextPos.x = ClampExtent(int64_t(Item.left) + ImageSize.cx + GlyphOffset + Separation + 4 + Shift);
+      GlyphPos.x = ClampExtent(int64_t(Item.left) + GlyphOffset);
     } else {
       TextPos.x = Item.left + 3 + Shift;
-      GlyphPos.x = Item.right - ImageSize.cx - FGlyphOffset - 1;
+      GlyphPos.x = ClampExtent(int64_t(Item.right) - ImageSize.cx - GlyphOffset - 1);
     }
   }
   bool DefaultDrawing = true;
@@ -366,14 +368,14 @@ void TvcOutlookListItem::Paint() {
 
   PaintGlyph(HitGlyph);
 
-  if (FGlyphOffset > 0 && SideLayout) {
+  if (GlyphOffset > 0 && SideLayout) {
     Caption.left = Item.left + 3;
     Caption.right = Item.right - 4;
     if (HasImages) {
       if (Layout == blGlyphRight)
-        Caption.right = Glyph.left - FSeparation;
+        Caption.right = ClampExtent(int64_t(Glyph.left) - Separation);
       else
-        Caption.left = Glyph.right + FSeparation;
+        Caption.left = ClampExtent(int64_t(Glyph.right) + Separation);
     }
     if (WholeItem && Down) OffsetRect(&Caption, 1, 0);
   }
@@ -605,9 +607,9 @@ SIZE TvcCustomOutlookList::ItemSize(const TvcOutlookListItem* Item) const {
   if (FImages) {
     const SIZE Image = ImageSize();
     if (FItemLayout == blGlyphLeft || FItemLayout == blGlyphRight)
-      Cx += int64_t(Image.cx) + Item->GlyphOffset() + Item->Separation() + 8;
+      Cx += int64_t(Image.cx) + ClampExtent(Item->GlyphOffset()) + ClampExtent(Item->Separation()) + 8;
     else
-      Cy += int64_t(Image.cy) + Item->Separation();
+      Cy += int64_t(Image.cy) + ClampExtent(Item->Separation());
   }
   if (FLayout == loHorizontal && FItemsWidth > 0) Cx = FItemsWidth;
   return SIZE{ClampExtent(Cx), ClampExtent(Cy)};
@@ -628,7 +630,8 @@ bool TvcCustomOutlookList::ItemRects(const TvcOutlookListItem* Item, RECT& ItemR
   const SIZE Image = ImageSize();
   RECT Measure = ItemRect;
   if (FItemLayout == blGlyphLeft && FImages)
-    Measure.left += Image.cx + Item->GlyphOffset() + Item->Separation() + 4;
+    Measure.left = ClampExtent(int64_t(Measure.left) + Image.cx + ClampExtent(Item->GlyphOffset()) +
+                               ClampExtent(Item->Separation()) + 4);
   TCanvas* C = DrawCanvas();
   C->Font()->Assign(Font());
   const std::string& Text = Item->Text();
@@ -637,7 +640,7 @@ bool TvcCustomOutlookList::ItemRects(const TvcOutlookListItem* Item, RECT& ItemR
   const SIZE CaptionSize{Measure.right - Measure.left, Measure.bottom - Measure.top};
   const POINT Center{(ItemRect.left + ItemRect.right) / 2, (ItemRect.top + ItemRect.bottom) / 2};
   CalcGlyphTextLayout(Center, &CaptionRect, &GlyphRect, CaptionSize, Image, int32_t(FItemLayout),
-                      Item->Separation());
+                      ClampExtent(Item->Separation()));
   return true;
 }
 

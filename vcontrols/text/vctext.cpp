@@ -3,6 +3,8 @@
 
 #include "vcontrols/text/vctext.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -67,7 +69,15 @@ int32_t Sign(int32_t Value) {
   return (Value > 0) - (Value < 0);
 }
 
+int32_t ClampCoordinate(int64_t Value) {
+  return int32_t(std::clamp<int64_t>(Value, INT32_MIN, INT32_MAX));
+}
+
 }  // namespace
+
+int32_t ClampEffectExtent(int64_t Value) {
+  return int32_t(std::clamp<int64_t>(Value, -vcMaxEffectExtent, vcMaxEffectExtent));
+}
 
 // --- TvcShadowEffects -------------------------------------------------------------------------
 
@@ -93,7 +103,7 @@ KORCAM_EFFECT_SIZE_SETTER(TvcShadowEffects, int32_t, XOffset)
 KORCAM_EFFECT_SIZE_SETTER(TvcShadowEffects, int32_t, YOffset)
 
 POINT TvcShadowEffects::EffectiveOffset() const {
-  POINT Offset = FEnabled ? POINT{FXOffset, FYOffset} : POINT{0, 0};
+  POINT Offset = FEnabled ? POINT{ClampEffectExtent(FXOffset), ClampEffectExtent(FYOffset)} : POINT{0, 0};
   if (FOwner && FOwner->ExtrudeEffects()->Enabled()) {
     // A shadow on the side the body extends to hides behind the body: it adds nothing.
     const POINT Step = vcOrientationVectors[FOwner->ExtrudeEffects()->Orientation()];
@@ -135,9 +145,10 @@ KORCAM_EXTRUDE_LOOK_SETTER(bool, Striated)
 
 POINT TvcExtrudeEffects::Extent(bool Directional) const {
   if (!FEnabled) return POINT{0, 0};
-  if (!Directional) return POINT{FDepth, FDepth};
+  const int32_t Depth = ClampEffectExtent(FDepth);
+  if (!Directional) return POINT{Depth, Depth};
   const POINT Step = vcOrientationVectors[FOrientation];
-  return POINT{FDepth * std::abs(Step.x), FDepth * std::abs(Step.y)};
+  return POINT{Depth * std::abs(Step.x), Depth * std::abs(Step.y)};
 }
 
 void TvcExtrudeEffects::AssignTo(TPersistent* Dest) {
@@ -401,8 +412,8 @@ SIZE TvcText::GetTextSize() {
   RECT R = FTextRect;
   const POINT Extrude = FExtrudeEffects->Extent(false);
   const POINT Offset = FShadow->EffectiveOffset();
-  R.right -= Max(Offset.x, Extrude.x);
-  R.bottom -= Max(Offset.y, Extrude.y);
+  R.right = ClampCoordinate(int64_t(R.right) - Max(Offset.x, Extrude.x));
+  R.bottom = ClampCoordinate(int64_t(R.bottom) - Max(Offset.y, Extrude.y));
   const int32_t WrapWidth = FWordWrap ? RectWidth(R) : 0;
   int32_t Widest = 0;
   int32_t Total = 0;
@@ -429,8 +440,8 @@ SIZE TvcText::GetRotatedSize(bool Unclipped) {
   const SIZE Text = GetTextSize();
   const POINT Extrude = FExtrudeEffects->Extent(false);
   const POINT Offset = FShadow->EffectiveOffset();
-  long double W = Text.cx + Extrude.x + Offset.x;
-  long double H = Text.cy + Extrude.y + Offset.y;
+  long double W = static_cast<long double>(Text.cx) + Extrude.x + Offset.x;
+  long double H = static_cast<long double>(Text.cy) + Extrude.y + Offset.y;
   if (FStyle == vclsOutline) {
     W += 2;
     H += 2;

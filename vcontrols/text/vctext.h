@@ -43,6 +43,13 @@ KORCAM_ENUM(TvcVAlignment, vaTop, vaVCenter, vaBottom)
 // One step (dx, dy) per orientation; walked in order, the eight one-pixel offsets of the outline.
 extern const POINT vcOrientationVectors[8];
 
+// Shadow offsets and extrude depths are taken up to this many pixels either way: a value near the
+// limits of an Integer (read from a form or set by a caller) would overflow the caption's sizes
+// and places, and a depth that large would draw copies for minutes. It is far past any screen, so
+// what shows is the same.
+constexpr int32_t vcMaxEffectExtent = int32_t(1) << 24;
+int32_t ClampEffectExtent(int64_t Value);
+
 // The nearest integer to X - 0.4999, ties to even.
 int32_t Rnd(long double X);
 // Whether Key is the caption's accelerator: the character after its first single "&" ("&&" is a
@@ -215,6 +222,9 @@ class TvcText : public TPersistent {
 
   void DrawRaisedLoweredCopies(bool Raised);
   void DrawExtrude();
+  // Narrows the copies First..Last of the extruded body, each one Step further from Start, to
+  // those that can reach the canvas's visible area.
+  void VisibleCopies(const RECT& Start, const POINT& Step, int64_t& First, int64_t& Last);
 
  protected:
   void AssignTo(TPersistent* Dest) override;

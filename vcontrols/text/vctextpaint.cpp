@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/text.h"
@@ -143,15 +144,20 @@ void TvcText::DrawExtrude() {
   // Start on the far side, so the copies end under the caption.
   OffsetRect(&FDrawRect, A, B);
   OffsetRect(&FDrawRect, -Step.x * A, -Step.y * B);
-  const int32_t Depth = FExtrudeEffects->Depth();
-  for (int32_t Index = 1; Index <= Depth; ++Index) {
-    OffsetRect(&FDrawRect, Step.x, Step.y);
+  const RECT Start = FDrawRect;
+  const int32_t Depth = ClampEffectExtent(FExtrudeEffects->Depth());
+  int64_t First = 1, Last = Depth;
+  VisibleCopies(Start, Step, First, Last);
+  for (int64_t Index = First; Index <= Last; ++Index) {
+    FDrawRect = Moved(Start, int32_t(Step.x * Index), int32_t(Step.y * Index));
     int32_t Channel[3];
     for (int Part = 0; Part < 3; ++Part) {
       const int32_t Difference = NearChannel[Part] - FarChannel[Part];
       if (FExtrudeEffects->Striated()) {
-        Channel[Part] = (Difference / Depth + FarChannel[Part]) * Index;
-        if (Index % 2 == 0) Channel[Part] /= 4;
+        // Only the low eight bits of a channel count; a deep body's product needs more than 32.
+        int64_t Value = int64_t(Difference / Depth + FarChannel[Part]) * Index;
+        if (Index % 2 == 0) Value /= 4;
+        Channel[Part] = int32_t(Value & 0xFF);
       } else {
         Channel[Part] = Rnd(Difference / (static_cast<long double>(Depth) / Index) + FarChannel[Part]);
       }
@@ -159,12 +165,41 @@ void TvcText::DrawExtrude() {
     SetFontColor(ChannelsToColor(Channel[0], Channel[1], Channel[2]));
     DrawTextBlock(FDrawRect);
   }
+  // The caption goes where the last copy went, drawn or not.
+  if (Depth > 0) FDrawRect = Moved(Start, Step.x * Depth, Step.y * Depth);
+}
+
+void TvcText::VisibleCopies(const RECT& Start, const POINT& Step, int64_t& First, int64_t& Last) {
+  HDC DC = TextDC();
+  RECT Clip{};
+  if (GetClipBox(DC, &Clip) == NULLREGION) {
+    Last = First - 1;
+    return;
+  }
+  // A copy's letters lie within its rectangle widened by the caption's whole size and a line
+  // (centred, right-aligned or turned lines may start outside it).
+  const SIZE Text = GetTextSize();
+  const int64_t Reach = 2 * (int64_t(Text.cx) + Text.cy) + 4 * int64_t(MeasureHeight("AgTpjW", 5)) + 16;
+  const auto Narrow = [&](int64_t Near, int64_t FarEdge, int64_t Low, int64_t High, int32_t Direction) {
+    // Copy i spans [Near + Direction * i - Reach, FarEdge + Direction * i + Reach].
+    if (Direction == 0) {
+      if (Near - Reach >= High || FarEdge + Reach <= Low) Last = First - 1;
+    } else if (Direction > 0) {
+      First = std::max(First, Low - FarEdge - Reach);
+      Last = std::min(Last, High - Near + Reach);
+    } else {
+      First = std::max(First, Near - High - Reach);
+      Last = std::min(Last, FarEdge - Low + Reach);
+    }
+  };
+  Narrow(Start.left, Start.right, std::min(Clip.left, Clip.right), std::max(Clip.left, Clip.right), Step.x);
+  Narrow(Start.top, Start.bottom, std::min(Clip.top, Clip.bottom), std::max(Clip.top, Clip.bottom), Step.y);
 }
 
 void TvcText::DrawShadow(const RECT& R) {
   if (!FShadow->Enabled()) return;
   SetFontColor(IsEnabled() ? FShadow->Color() : FDisabledColors->ShadeColor());
-  DrawTextBlock(Moved(R, FShadow->XOffset(), FShadow->YOffset()));
+  DrawTextBlock(Moved(R, ClampEffectExtent(FShadow->XOffset()), ClampEffectExtent(FShadow->YOffset())));
 }
 
 void TvcText::DrawOutlineCopies() {

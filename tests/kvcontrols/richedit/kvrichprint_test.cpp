@@ -189,6 +189,26 @@ TEST_F(KvRichPrint, MarginsThatLeaveNoRoomAreRefused) {
   EXPECT_EQ(ReadPdfInfo(File()).Pages, 1);
 }
 
+// Text past 120 points printed at 120: the glyphs were held to 1000 dots, which is 120 points at
+// the printer's 600 dots per inch. Each size now prints as large as it is.
+TEST_F(KvRichPrint, LargeTextPrintsAtItsSize) {
+  const auto PrintedHeight = [this](int Size) {
+    Edit->SetText("Big");
+    Edit->SelectAll();
+    Edit->SelAttributes()->SetName("DejaVu Sans");
+    Edit->SelAttributes()->SetSize(Size);
+    Edit->SetSelLength(0);
+    Edit->Print("Big");
+    const std::vector<TPdfWord> Words = PdfWords(File());
+    EXPECT_EQ(Words.size(), 1u);
+    return Words.empty() ? 0.0 : Words.front().YMax - Words.front().YMin;
+  };
+  const double At120 = PrintedHeight(120), At200 = PrintedHeight(200), At250 = PrintedHeight(250);
+  EXPECT_GT(At120, 100);
+  EXPECT_NEAR(At200 / At120, 200.0 / 120, 0.1);
+  EXPECT_NEAR(At250 / At120, 250.0 / 120, 0.15);
+}
+
 TEST_F(KvRichPrint, PrintLayoutTakesThePaperAndThePrintedWidth) {
   Edit->SetEditWidth(rewPrinterSize);
   Edit->SetPrintPageSize(DMPAPER_A4);
@@ -282,6 +302,48 @@ TEST_F(KvRichPrint, PageSetupRoundTripsMarginsInTheEditsUnits) {
   EXPECT_FALSE(Dialog.Execute()) << "cancelled";
   EXPECT_DOUBLE_EQ(Edit->PrintMargins()->Left(), 2.01);
   SetPageSetupScript(Previous);
+}
+
+// Side margins set in code past the paper made the printed line's width negative (a formatting
+// rectangle ending left of its start, a ruler of negative width), margins of a billion inches
+// overflowed their sum, and negative ones made a line of 266 million pixels that took a minute to
+// lay out and paint. The printed line keeps between nothing and the paper's width.
+TEST_F(KvRichPrint, MarginsPastThePaperUnderPrintLayout) {
+  FillLines(40);
+  Edit->SetEditWidth(rewPrinterSize);
+  Edit->SetPrintPageSize(DMPAPER_A4);
+  auto* Ruler = new TkvRulerPanel(Form);
+  Ruler->SetParent(Form);
+  Ruler->SetRichEdit(Edit);
+  Form->Show();
+  const int Paper = 793;  // A4's 8.27 inches at 96 pixels per inch
+  struct TCase {
+    double Left, Right, Top;
+    int Width;  // the printed line in screen pixels
+    bool Prints;
+  };
+  for (const TCase& Case :
+       {TCase{5, 5, 1, 0, false}, TCase{1e9, 1e9, 1, 0, false}, TCase{-1e9, -1e9, 1, Paper, true},
+        TCase{-1, 10, 1, 0, false}, TCase{1, 1, 1e12, 601, false}}) {
+    SCOPED_TRACE(std::to_string(Case.Left) + " " + std::to_string(Case.Right) + " " +
+                 std::to_string(Case.Top));
+    SetMargins(Case.Left, Case.Top, Case.Right, 1);
+    Edit->SetPrintPageSize(DMPAPER_A4);  // lays the formatting rectangle out again
+    EXPECT_EQ(Edit->PrintTextWidth(), Case.Width);
+    RECT Rect{};
+    SendMessageA(Edit->Handle(), EM_GETRECT, 0, LPARAM(&Rect));
+    EXPECT_LE(Rect.left, Rect.right);
+    EXPECT_LE(Rect.right, Paper + Edit->GutterWidth() + 4);
+    Ruler->SizeToPage(Edit);
+    EXPECT_EQ(Ruler->Width(), Case.Width + 12);
+    Form->Repaint();
+    if (Case.Prints) {
+      Edit->Print("Wide");
+      EXPECT_EQ(ReadPdfInfo(File()).Pages, 1);
+    } else {
+      EXPECT_THROW(Edit->Print("No room"), EPrinter);
+    }
+  }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "platform/gdi/dc.h"
 #include "platform/gdi/fontengine.h"
 #include "platform/gdi/fontmatch.h"
+#include "platform/gdi/text.h"
 #include "platform/rtl/sysutils.h"
 #include "tests/platform/gdi/text_support.h"
 
@@ -416,6 +417,59 @@ TEST(FontEnumeration, StylesOfOneFamily) {
   Records.clear();
   EXPECT_EQ(EnumFontFamiliesA(Canvas.DC(), "No Such Face", CollectFont, LPARAM(&Records)), 1);
   EXPECT_TRUE(Records.empty());
+}
+
+// Printed text is scaled to the printer's dots: a letter of a size the rich text allows is
+// thousands of pixels high. The instance takes that size (it was held to 1000 pixels, so text
+// past 120 points printed at 120), an absurd size keeps to a bound, and the glyph cache keeps to
+// its byte budget however many huge letters are drawn.
+TEST(FontEngine, PrintedSizesAreScaledAndTheGlyphCacheKeepsToItsBudget) {
+  TFontInstanceKey Key;
+  Key.Path = DejaVu + "DejaVuSans.ttf";
+  Key.Height = -13650;  // 1638 points at 600 dots per inch
+  EXPECT_EQ(TFontInstance::Get(Key)->Metrics().EmHeight, 13650);
+  EXPECT_EQ(TFontInstance::Get(Key)->EmPixelsY(), 13650);
+  for (const int Height : {INT32_MIN, -1000000, 1000000, INT32_MAX}) {
+    SCOPED_TRACE(Height);
+    Key.Height = Height;
+    Key.Width = Height;  // an average width as absurd
+    auto Absurd = TFontInstance::Get(Key);
+    EXPECT_GT(Absurd->Metrics().EmHeight, 1000);
+    EXPECT_LE(Absurd->Metrics().EmHeight, 16384);
+    EXPECT_LE(Absurd->EmPixelsX(), 16384);
+  }
+
+  // Letters of 2000 pixels take about two megabytes each; the alphabet is more than the budget.
+  TTextCanvas Canvas(300, 300);
+  Canvas.UseFont(MakeTestFont("DejaVu Sans", -2000));
+  HDC DC = Canvas.DC();
+  TFontInstance& Huge = GdiSelectedFont(DC)->Instance();
+  ASSERT_EQ(Huge.Metrics().EmHeight, 2000);
+  // A letter whose pen lies far from the surface is not rendered at all.
+  EXPECT_TRUE(TextOutA(DC, 40000, -40000, "WM", 2));
+  EXPECT_EQ(Huge.GlyphCacheBytes(), 0u);
+  // Each letter's middle on the canvas's middle.
+  const auto DrawLetter = [&](char Letter) {
+    SIZE Size{};
+    GetTextExtentPoint32A(DC, &Letter, 1, &Size);
+    return TextOutA(DC, 150 - Size.cx / 2, 150 - Huge.Metrics().Ascent + Huge.Metrics().EmHeight * 7 / 20,
+                    &Letter, 1);
+  };
+  size_t Most = 0;
+  for (char Letter = 'A'; Letter <= 'Z'; ++Letter) {
+    EXPECT_TRUE(DrawLetter(Letter));
+    Most = std::max(Most, Huge.GlyphCacheBytes());
+  }
+  EXPECT_NE(Canvas.InkBounds(), RECT{}) << "the letters drew nothing";
+  EXPECT_GT(Most, size_t(1) << 20) << "the letters were cached between runs";
+  EXPECT_LE(Most, TFontInstance::GlyphCacheBudget);
+
+  // When huge letters push the cache past its budget they go first, and a small image of the
+  // same instance stays.
+  const TGlyphImage* Dot = &Huge.Glyph(U'.', 0);
+  ASSERT_LT(Dot->Coverage.size(), TFontInstance::GlyphCacheBudget / 64);
+  for (char Letter = 'A'; Letter <= 'Z'; ++Letter) EXPECT_TRUE(DrawLetter(Letter));
+  EXPECT_EQ(&Huge.Glyph(U'.', 0), Dot) << "the small image was dropped with the huge ones";
 }
 
 }  // namespace

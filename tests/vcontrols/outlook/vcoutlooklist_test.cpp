@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -368,4 +370,42 @@ TEST_F(OutlookListTest, SpacingAtTheLimitsOfItsType) {
       Pump();
       List->SetTopItem(nullptr);
     }
+}
+
+// An item's GlyphOffset and Separation near the limits of an Integer overflowed the sums that
+// place its icon and caption (painting, hit areas, the caption's measure); they now keep to the
+// layout's bound, as the spacing does.
+TEST_F(OutlookListTest, GlyphOffsetAndSeparationAtTheLimitsOfTheirType) {
+  TImageList Images(nullptr);
+  Images.SetSize(32, 24);
+  List->SetImages(&Images);
+  for (const char* Text : {"One", "Two"}) Add(Text);
+  Show();
+  for (const TvcLayout Layout : {loVertical, loHorizontal})
+    for (const TButtonLayout ItemLayout : {blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom})
+      for (const int32_t Value : {INT32_MAX, INT32_MIN, INT32_MAX - 3, INT32_MIN + 3}) {
+        SCOPED_TRACE(std::to_string(Value) + " layout " + std::to_string(int(Layout)) + " item layout " +
+                     std::to_string(int(ItemLayout)));
+        List->SetLayout(Layout);
+        List->SetItemLayout(ItemLayout);
+        Item(0)->SetGlyphOffset(Value);
+        Item(0)->SetSeparation(Value);
+        Item(0)->SetSelected(Value > 0);
+        const SIZE Size = List->ItemSize(Item(0));
+        EXPECT_LE(std::abs(int64_t(Size.cx)), int64_t(1) << 26);
+        EXPECT_LE(std::abs(int64_t(Size.cy)), int64_t(1) << 26);
+        RECT Whole{}, Caption{}, Glyph{};
+        if (List->ItemRects(Item(0), Whole, Caption, Glyph)) {
+          EXPECT_LE(Glyph.left, Glyph.right);
+          EXPECT_LE(Caption.top, Caption.bottom);
+        }
+        // Painted, hot under the mouse and clicked.
+        List->Invalidate();
+        Pump();
+        Click(List, 20, 20);
+        Pump();
+      }
+  Item(0)->SetGlyphOffset(0);
+  Item(0)->SetSeparation(10);
+  List->SetImages(nullptr);
 }

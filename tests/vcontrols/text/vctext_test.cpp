@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "platform/gdi/gdi.h"
@@ -567,6 +570,72 @@ TEST_F(TextTest, OffScreenDrawingGivesTheSamePixels) {
   for (int Y = 0; Y < 120; ++Y)
     for (int X = 0; X < 240; ++X) Different += BitmapColor(*Bitmap, X, Y) != BitmapColor(*Direct, X, Y);
   EXPECT_EQ(Different, 0);
+}
+
+// Depths and offsets at the ends of an Integer overflowed the caption's sizes and places, and a
+// deep body drew a copy for each of its two billion steps. They are taken at a bound far past any
+// screen, and only the copies that can reach the canvas are drawn.
+TEST_F(TextTest, DepthsAndOffsetsAtTheLimitsOfTheirType) {
+  Text->SetText("Deep\r\nbody");
+  for (const bool Enabled : {true, false})
+    for (const int32_t Value : {INT32_MAX, INT32_MIN, INT32_MAX - 1, INT32_MIN + 1})
+      for (const TvcOrientation Orientation : {vcTopLeft, vcBottomRight, vcRight, vcTop}) {
+        SCOPED_TRACE(std::to_string(Value) + " orientation " + std::to_string(int(Orientation)) +
+                     (Enabled ? " with a body" : " with a shadow only"));
+        Text->ExtrudeEffects()->SetEnabled(Enabled);
+        Text->ExtrudeEffects()->SetOrientation(Orientation);
+        Text->ExtrudeEffects()->SetDepth(Value);
+        Text->ExtrudeEffects()->SetStriated(Value % 2 == 0);
+        Text->Shadow()->SetEnabled(true);
+        Text->Shadow()->SetXOffset(Value);
+        Text->Shadow()->SetYOffset(Value);
+        for (const bool Unclipped : {true, false}) {
+          RECT R{};
+          Text->CalcRect(Unclipped, R);
+          EXPECT_LE(std::abs(int64_t(R.right) - R.left), int64_t(1) << 26);
+          EXPECT_LE(std::abs(int64_t(R.bottom) - R.top), int64_t(1) << 26);
+        }
+        Text->Record = true;
+        Text->Blocks.clear();
+        Text->SetTextRect(RECT{0, 0, 240, 120});
+        Text->Draw();
+        // The copies that can show on a 240 x 120 canvas, the shadow and the caption.
+        EXPECT_LT(Text->Blocks.size(), 2000u);
+        Text->Record = false;
+        Text->SetTextRect(RECT{0, 0, 240, 120});
+        Text->Draw();
+      }
+}
+
+// Only the copies of the body that can reach the canvas are drawn: what shows is what drawing all
+// of them showed, here against a canvas large enough to take every copy.
+TEST_F(TextTest, ADeepBodyShowsAsEveryCopyDrawnWould) {
+  for (const TvcOrientation Orientation : {vcTopLeft, vcBottomRight, vcBottom, vcLeft}) {
+    SCOPED_TRACE(int(Orientation));
+    auto Large = WhiteBitmap(1000, 1000);
+    for (TBitmap* Target : {Bitmap.get(), Large.get()}) {
+      Target->Canvas()->Brush()->SetColor(clWhite);
+      Target->Canvas()->FillRect(RECT{0, 0, Target->Width(), Target->Height()});
+      Text->SetCanvas(Target->Canvas());
+      Text->SetText("Deep\r\nbody");
+      Text->ExtrudeEffects()->SetEnabled(true);
+      Text->ExtrudeEffects()->SetOrientation(Orientation);
+      Text->ExtrudeEffects()->SetDepth(300);
+      Text->ExtrudeEffects()->SetNearColor(clRed);
+      Text->ExtrudeEffects()->SetFarColor(clBlue);
+      Text->SetTextRect(RECT{0, 0, 240, 120});
+      Text->Draw();
+    }
+    int Different = 0;
+    for (int Y = 0; Y < 120; ++Y)
+      for (int X = 0; X < 240; ++X) Different += BitmapColor(*Bitmap, X, Y) != BitmapColor(*Large, X, Y);
+    EXPECT_EQ(Different, 0);
+    int Inked = 0;
+    for (int Y = 0; Y < 120; ++Y)
+      for (int X = 0; X < 240; ++X) Inked += BitmapColor(*Bitmap, X, Y) != BitmapColor(*Large, 999, 999);
+    EXPECT_GT(Inked, 100) << "the body shows";
+  }
+  Text->SetCanvas(Bitmap->Canvas());
 }
 
 }  // namespace
