@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <unordered_map>
 
@@ -11,6 +12,7 @@
 #include "platform/db/engine/engineerror.h"
 #include "platform/db/engine/sqlparams.h"
 #include "platform/db/fielddefs.h"
+#include "platform/rtl/scopeexit.h"
 #include "platform/rtl/sysutils.h"
 
 namespace {
@@ -931,6 +933,74 @@ class TSQLiteRowSource : public TEngineRowSource {
   int64_t FRowId = 0;
 };
 
+// The table columns a statement reads or sets, as SQLite resolves its names while preparing it
+// (aliases, views and unqualified names included).
+struct TColumnRead {
+  std::string Database, Table, Column;
+};
+
+int CollectColumnRead(void* Data, int Action, const char* Table, const char* Column, const char* Database,
+                      const char*) {
+  if ((Action != SQLITE_READ && Action != SQLITE_UPDATE) || !Table || !Column || !*Column) return SQLITE_OK;
+  auto& Reads = *static_cast<std::vector<TColumnRead>*>(Data);
+  TColumnRead Read{Database ? Database : "main", Table, Column};
+  if (std::none_of(Reads.begin(), Reads.end(), [&](const TColumnRead& Other) {
+        return Other.Database == Read.Database && Other.Table == Read.Table && Other.Column == Read.Column;
+      }))
+    Reads.push_back(std::move(Read));
+  return SQLITE_OK;
+}
+
+// The engine type of the column that Ref names among the statement's reads (the qualifier picks a
+// table when it is one; an alias leaves every read of that name); ftUnknown when none matches or
+// the matches differ.
+TFieldType ReadColumnType(sqlite3* Database, const std::vector<TColumnRead>& Reads,
+                          const TSqlColumnRef& Ref) {
+  const auto Named = [&](const TColumnRead& Read) { return SameText(Read.Column, Ref.Name); };
+  const bool ByTable =
+      !Ref.Qualifier.empty() && std::any_of(Reads.begin(), Reads.end(), [&](const TColumnRead& Read) {
+        return Named(Read) && SameText(Read.Table, Ref.Qualifier);
+      });
+  TFieldType Result = ftUnknown;
+  for (const TColumnRead& Read : Reads) {
+    if (!Named(Read) || (ByTable && !SameText(Read.Table, Ref.Qualifier))) continue;
+    const char* Declared = nullptr;
+    TEngineColumn Column;
+    if (sqlite3_table_column_metadata(Database, Read.Database.c_str(), Read.Table.c_str(),
+                                      Read.Column.c_str(), &Declared, nullptr, nullptr, nullptr,
+                                      nullptr) != SQLITE_OK ||
+        !Declared || !SQLiteColumnType(Declared, Column) ||
+        (Result != ftUnknown && Result != Column.DataType))
+      return ftUnknown;
+    Result = Column.DataType;
+  }
+  return Result;
+}
+
+// A date or time given as text (a date-time parameter arrives as one) for a column of dates or
+// times takes the column's own type and form, as a server types a parameter by the column it
+// meets: SQLite compares the texts, and a DATE column holds "YYYY-MM-DD" where a date-time reads
+// "YYYY-MM-DD hh:mm:ss.zzz", which never equalled a stored day and ordered after it. So a DATE
+// column takes the day, a TIME column the time of day, a DATETIME column both. Texts that are not
+// whole engine dates or times stay as they are.
+TFieldValue ValueForColumn(const TFieldValue& Value, TFieldType Column) {
+  if (!Value.IsString() ||
+      (Column != ftDate && Column != ftTime && Column != ftDateTime && Column != ftTimeStamp))
+    return Value;
+  const std::string& Text = Value.String();
+  TDateTime Moment = 0;
+  size_t Used = 0;
+  if (!EngineScanDateTime(Text, Moment, &Used) || Used != Text.size()) return Value;
+  switch (Column) {
+    case ftDate:
+      return TFieldValue(EngineDateText(Moment));
+    case ftTime:
+      return TFieldValue(EngineTimeText(Moment));
+    default:
+      return TFieldValue(EngineDateTimeText(Moment));
+  }
+}
+
 bool OnlyBlanksAfter(const char* Tail) {
   while (Tail && *Tail) {
     if (*Tail != ' ' && *Tail != '\t' && *Tail != '\r' && *Tail != '\n' && *Tail != ';') return false;
@@ -958,6 +1028,20 @@ std::unique_ptr<TEngineRowSource> TSQLiteConnection::Execute(const std::string& 
   RowsAffected = 0;
   sqlite3_stmt* Statement = nullptr;
   std::string BaseTable;
+  // A parameter compared with a column of dates or times is bound in that column's own form;
+  // which column it meets, SQLite tells through the reads it resolves while preparing.
+  std::vector<TSqlColumnRef> Compared;
+  std::vector<TColumnRead> Reads;
+  if (std::any_of(Params.begin(), Params.end(), [](const TFieldValue& Value) { return Value.IsString(); }))
+    Compared = SqlParamColumns(Sql, Params.size());
+  bool Collecting =
+      std::any_of(Compared.begin(), Compared.end(), [](const TSqlColumnRef& Ref) { return !Ref.Empty(); });
+  if (Collecting) sqlite3_set_authorizer(FDatabase, CollectColumnRead, &Reads);
+  const auto StopCollecting = [this, &Collecting] {
+    if (Collecting) sqlite3_set_authorizer(FDatabase, nullptr, nullptr);
+    Collecting = false;
+  };
+  const TScopeExit AtExit(StopCollecting);
   // A live result reads each row's rowid in front of the statement's own columns; it is live
   // only when that prepares and every column comes from one table.
   const size_t SelectEnd = Live ? SqlSelectKeywordEnd(Sql) : std::string::npos;
@@ -995,6 +1079,7 @@ std::unique_ptr<TEngineRowSource> TSQLiteConnection::Execute(const std::string& 
       EngineError(engPrepareFailed, "more than one statement");
     }
   }
+  StopCollecting();
   if (sqlite3_bind_parameter_count(Statement) > static_cast<int>(Params.size())) {
     sqlite3_finalize(Statement);
     EngineError(engInvalidParameter,
@@ -1006,7 +1091,11 @@ std::unique_ptr<TEngineRowSource> TSQLiteConnection::Execute(const std::string& 
     const auto At = static_cast<size_t>(Index - 1);
     const TFieldType Type =
         At < ParamTypes.size() && EngineIsBinaryType(ParamTypes[At]) ? ParamTypes[At] : ftUnknown;
-    BindValue(Statement, Index, Params[At], Type);
+    if (At < Compared.size() && !Compared[At].Empty() && Type == ftUnknown)
+      BindValue(Statement, Index, ValueForColumn(Params[At], ReadColumnType(FDatabase, Reads, Compared[At])),
+                Type);
+    else
+      BindValue(Statement, Index, Params[At], Type);
   }
   if (sqlite3_column_count(Statement) == 0) {
     const int Code = sqlite3_step(Statement);
