@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <unordered_map>
 
@@ -603,6 +604,8 @@ void TSQLiteConnection::DropTable(const std::string& Table) {
   }
   sqlite3_finalize(Statement);
   Change.Done();
+  // A table made again under the name is another table.
+  FHighestRowIds.erase(UpperCase(Table));
 }
 
 void TSQLiteConnection::EmptyTable(const std::string& Table) {
@@ -735,13 +738,21 @@ void TSQLiteConnection::FetchRows(const TEngineTableInfo& Info, const int64_t* I
   sqlite3_reset(Statement);
 }
 
+void TSQLiteConnection::NoteRowId(const std::string& Table, int64_t Id) {
+  int64_t& Highest = FHighestRowIds[UpperCase(Table)];
+  Highest = std::max(Highest, Id);
+}
+
 int64_t TSQLiteConnection::InsertRow(const TEngineTableInfo& Info, TEngineRow& Row) {
   TChange Change(*this);
   std::string Names, Values;
   std::vector<size_t> Written;
   int RowidColumn = -1;
+  bool RowidGiven = false;
   for (size_t Index = 0; Index < Info.Columns.size(); ++Index) {
     const TEngineColumn& Column = Info.Columns[Index];
+    // A column that stands for the rowid (INTEGER PRIMARY KEY) given a value is the identity.
+    if (Column.AutoIncrement && Column.DataType != ftAutoInc && !Row[Index].IsNull()) RowidGiven = true;
     if (Column.AutoIncrement && Row[Index].IsNull()) {
       if (Column.DataType == ftAutoInc) {
         // The engine's own counter: one more than the highest value, inside the change.
@@ -764,18 +775,39 @@ int64_t TSQLiteConnection::InsertRow(const TEngineTableInfo& Info, TEngineRow& R
     Values += "?" + std::to_string(Written.size() + 1);
     Written.push_back(Index);
   }
+  // Above every identity this connection has known of the table, not only above the rows left.
+  int64_t NewId = 0;
+  const auto Known = FHighestRowIds.find(UpperCase(Info.Name));
+  if (!RowidGiven && Known != FHighestRowIds.end()) {
+    sqlite3_stmt* Highest = Cached("SELECT COALESCE(MAX(rowid), 0) FROM " + QuoteName(Info.Name));
+    const int Code = sqlite3_step(Highest);
+    if (Code != SQLITE_ROW) Fail(Code, Info.Name);
+    const int64_t Left = sqlite3_column_int64(Highest, 0);
+    sqlite3_reset(Highest);
+    if (Left < Known->second && Known->second < INT64_MAX) NewId = Known->second + 1;
+  }
+  if (NewId != 0) {
+    if (!Names.empty()) {
+      Names += ", ";
+      Values += ", ";
+    }
+    Names += "rowid";
+    Values += "?" + std::to_string(Written.size() + 1);
+  }
   const std::string Sql =
-      Written.empty() ? "INSERT INTO " + QuoteName(Info.Name) + " DEFAULT VALUES"
-                      : "INSERT INTO " + QuoteName(Info.Name) + " (" + Names + ") VALUES (" + Values + ")";
+      Names.empty() ? "INSERT INTO " + QuoteName(Info.Name) + " DEFAULT VALUES"
+                    : "INSERT INTO " + QuoteName(Info.Name) + " (" + Names + ") VALUES (" + Values + ")";
   sqlite3_stmt* Statement = Cached(Sql);
   for (size_t Index = 0; Index < Written.size(); ++Index)
     BindValue(Statement, static_cast<int>(Index) + 1, Row[Written[Index]],
               Info.Columns[Written[Index]].DataType);
+  if (NewId != 0) sqlite3_bind_int64(Statement, static_cast<int>(Written.size()) + 1, NewId);
   const int Code = sqlite3_step(Statement);
   sqlite3_reset(Statement);
   if (Code != SQLITE_DONE) Fail(Code, Info.Name);
   const int64_t Id = sqlite3_last_insert_rowid(FDatabase);
   if (RowidColumn >= 0) Row[static_cast<size_t>(RowidColumn)] = TFieldValue(Id);
+  NoteRowId(Info.Name, Id);
   Change.Done();
   return Id;
 }
@@ -828,6 +860,7 @@ void TSQLiteConnection::DeleteRow(const TEngineTableInfo& Info, int64_t Id, cons
   sqlite3_reset(Statement);
   if (Code != SQLITE_DONE) Fail(Code, Info.Name);
   if (sqlite3_changes(FDatabase) == 0) EngineError(engRecordNotFound, Info.Name);
+  NoteRowId(Info.Name, Id);
   Change.Done();
 }
 
