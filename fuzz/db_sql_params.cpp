@@ -1,7 +1,8 @@
 // Arbitrary text as an SQL statement whose :name parameters the engine rewrites. The scan must
 // end, find only names of word characters, number the placeholders from 0 in order, and change
 // nothing but the parameters: putting ":" and the found name back in place of each placeholder
-// gives the statement byte for byte, whatever quotes, comments or brackets it leaves open.
+// gives the statement byte for byte, whatever quotes, comments or brackets it leaves open. The
+// search for the column a parameter is compared with must end on any text.
 #include <cctype>
 #include <cstdint>
 #include <string>
@@ -39,5 +40,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     KORCAM_ASSERT(SqlHasWord(Sql, "select"));
   }
   SqlHasWord(Sql, "ORDER");
+
+  // The column each parameter is compared with: one answer per parameter, on the numbered text and
+  // on the text as given (which may hold markers like "?2" or "$9" of its own).
+  KORCAM_ASSERT(SqlParamColumns(Numbered.Sql, Numbered.Names.size()).size() == Numbered.Names.size());
+  KORCAM_ASSERT(SqlParamColumns(Sql, 4).size() == 4);
   return 0;
 }

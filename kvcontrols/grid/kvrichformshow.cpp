@@ -9,9 +9,11 @@
 #include "kvcontrols/editors/common/kvintl.h"
 #include "kvcontrols/editors/common/kvintlcaptions.h"
 #include "kvcontrols/grid/kvrichedit.h"
+#include "kvcontrols/grid/kvricheditdb.h"
 #include "kvcontrols/grid/kvrichform.h"
 #include "kvcontrols/grid/kvrichruler.h"
 #include "kvcontrols/grid/kvtrackicon.h"
+#include "platform/db/field.h"
 #include "platform/forms/core/application.h"
 #include "platform/forms/core/screen.h"
 #include "platform/forms/dialogs/messagebox.h"
@@ -49,6 +51,12 @@ void TkvRichEditForm::FormShow(TObject*) {
   const bool WasModified = EditedControl->Modified();
   CopyRichText(EditedControl, RichEdit1);
   EditedControl->SetModified(WasModified);
+  // A field that holds no rich text is edited as its value, as in the focused control: an
+  // unfocused one shows the display text (a number formatted with its unit, a text as OnGetText
+  // gives it), which Save and Exit would have written back into the field.
+  if (auto* Bound = dynamic_cast<TkvDBRichEdit*>(EditedControl))
+    if (TField* Field = Bound->GetField(); Field && !Field->IsBlob() && Bound->DataLink()->CanModify())
+      RichEdit1->SetText(Field->EditText());
   Screen->SetCursor(crDefault);
   RichEdit1->SetGutterWidth(6);
 

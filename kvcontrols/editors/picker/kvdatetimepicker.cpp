@@ -50,6 +50,13 @@ TDateTime Combine(TDateTime Day, TDateTime Fraction) {
   return Day < 0 ? Day - Fraction : Day + Fraction;
 }
 
+// Whether A comes before B in time. Before 30 December 1899 a later time of day is a more negative
+// value, so a time on the minimum day itself compared below that day.
+bool Before(TDateTime A, TDateTime B) {
+  const auto Moment = [](TDateTime Value) { return WholeDays(Value) + std::fabs(Fraction(Value)); };
+  return Moment(A) < Moment(B);
+}
+
 [[noreturn]] void RaiseAboveMax(TDateTime MaxDate) {
   throw EDateTimeError(Format("Date exceeds maximum of %s", DateToStr(MaxDate)));
 }
@@ -425,7 +432,7 @@ void TkvDBCustomDateTimePicker::StoreValue(TDateTime X) {
   TField* Field = BoundField();
   if (X != 0 && (WholeDays(X) != 0 || !IsTimeOnly()) && (!Field || !Field->IsNull())) {
     if (FMaxDate != 0 && WholeDays(X) > FMaxDate) RaiseAboveMax(FMaxDate);
-    if (FMinDate != 0 && X < FMinDate) RaiseBelowMin(FMinDate);
+    if (FMinDate != 0 && Before(X, FMinDate)) RaiseBelowMin(FMinDate);
   }
   FValue = X;
   const std::string Shown = ValueToText(X);
@@ -460,7 +467,7 @@ void TkvDBCustomDateTimePicker::SetDate(TDateTime Value) {
   // Whole days against the maximum, as everywhere else: a value late on the last allowed day is
   // allowed.
   if (FMaxDate != 0 && WholeDays(Candidate) > FMaxDate) RaiseAboveMax(FMaxDate);
-  if (FMinDate != 0 && Candidate < FMinDate) RaiseBelowMin(FMinDate);
+  if (FMinDate != 0 && Before(Candidate, FMinDate)) RaiseBelowMin(FMinDate);
   StoreValue(Candidate);
   Rollback.Dismiss();
 }

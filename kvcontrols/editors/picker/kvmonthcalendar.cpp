@@ -27,6 +27,12 @@ TDateTime WholeDay(TDateTime Value) {
   return std::trunc(Value);
 }
 
+// The time of day as a positive fraction: before 30 December 1899 the day count is negative and
+// the time of day counts away from it.
+TDateTime TimeOfDay(TDateTime Value) {
+  return std::fabs(Value - std::trunc(Value));
+}
+
 [[noreturn]] void RaiseAboveMax(TDateTime MaxDate) {
   throw EDateTimeError(Format("Date exceeds maximum of %s", DateToStr(MaxDate)));
 }
@@ -149,7 +155,9 @@ void TkvMonthCalendar::Loaded() {
 
 void TkvMonthCalendar::SetDate(TDateTime Value) {
   if (WholeDay(Value) == WholeDay(FDateTime)) return;
-  const TDateTime Candidate = WholeDay(Value) + (FDateTime - WholeDay(FDateTime));
+  // Composed with the day's sign: a plain sum put the time of day onto the next day on either side
+  // of 30 December 1899.
+  const TDateTime Candidate = ComposeDateTime(WholeDay(Value), TimeOfDay(FDateTime));
   if (Candidate == 0) {
     Invalidate();
     return;
@@ -163,9 +171,8 @@ void TkvMonthCalendar::SetDate(TDateTime Value) {
 }
 
 void TkvMonthCalendar::SetTime(TDateTime Value) {
-  const TDateTime Fraction = Value - WholeDay(Value);
-  if (Fraction == FDateTime - WholeDay(FDateTime)) return;
-  const TDateTime Candidate = WholeDay(FDateTime) + Fraction;
+  if (TimeOfDay(Value) == TimeOfDay(FDateTime)) return;
+  const TDateTime Candidate = ComposeDateTime(WholeDay(FDateTime), TimeOfDay(Value));
   if (Candidate == 0) {
     Invalidate();
     return;

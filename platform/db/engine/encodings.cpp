@@ -78,7 +78,7 @@ std::string EngineDateTimeText(TDateTime Value) {
   return EngineDateText(Day) + " " + EngineTimeText(static_cast<double>(Stamp.Time) / MSecsPerDay);
 }
 
-bool EngineScanDateTime(std::string_view Text, TDateTime& Value) {
+bool EngineScanDateTime(std::string_view Text, TDateTime& Value, size_t* Used) {
   size_t Pos = 0;
   TDateTime Date = 0, Time = 0;
   if (Text.size() >= 10 && Text[4] == '-') {
@@ -88,10 +88,11 @@ bool EngineScanDateTime(std::string_view Text, TDateTime& Value) {
       if (!ScanTime(Text, Pos, Time)) return false;
     }
     Value = Date < 0 ? Date - Time : Date + Time;
-    return true;
+  } else {
+    if (!ScanTime(Text, Pos, Time)) return false;
+    Value = Time;
   }
-  if (!ScanTime(Text, Pos, Time)) return false;
-  Value = Time;
+  if (Used) *Used = Pos;
   return true;
 }
 

@@ -22,8 +22,9 @@ std::string EngineDateText(TDateTime Value);
 std::string EngineTimeText(TDateTime Value);
 std::string EngineDateTimeText(TDateTime Value);
 // Reads "YYYY-MM-DD", "HH:MM[:SS[.fff]]" or both separated by a blank or "T" (a trailing zone or
-// more fraction digits are ignored). False for anything else.
-bool EngineScanDateTime(std::string_view Text, TDateTime& Value);
+// more fraction digits are ignored). False for anything else. Used, when given, receives how many
+// characters were read.
+bool EngineScanDateTime(std::string_view Text, TDateTime& Value, size_t* Used = nullptr);
 
 // ----- Time stamps -----
 struct TEngineTimeStamp {

@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <unordered_map>
 
@@ -11,6 +13,7 @@
 #include "platform/db/engine/engineerror.h"
 #include "platform/db/engine/sqlparams.h"
 #include "platform/db/fielddefs.h"
+#include "platform/rtl/scopeexit.h"
 #include "platform/rtl/sysutils.h"
 
 namespace {
@@ -601,6 +604,8 @@ void TSQLiteConnection::DropTable(const std::string& Table) {
   }
   sqlite3_finalize(Statement);
   Change.Done();
+  // A table made again under the name is another table.
+  FHighestRowIds.erase(UpperCase(Table));
 }
 
 void TSQLiteConnection::EmptyTable(const std::string& Table) {
@@ -733,13 +738,21 @@ void TSQLiteConnection::FetchRows(const TEngineTableInfo& Info, const int64_t* I
   sqlite3_reset(Statement);
 }
 
+void TSQLiteConnection::NoteRowId(const std::string& Table, int64_t Id) {
+  int64_t& Highest = FHighestRowIds[UpperCase(Table)];
+  Highest = std::max(Highest, Id);
+}
+
 int64_t TSQLiteConnection::InsertRow(const TEngineTableInfo& Info, TEngineRow& Row) {
   TChange Change(*this);
   std::string Names, Values;
   std::vector<size_t> Written;
   int RowidColumn = -1;
+  bool RowidGiven = false;
   for (size_t Index = 0; Index < Info.Columns.size(); ++Index) {
     const TEngineColumn& Column = Info.Columns[Index];
+    // A column that stands for the rowid (INTEGER PRIMARY KEY) given a value is the identity.
+    if (Column.AutoIncrement && Column.DataType != ftAutoInc && !Row[Index].IsNull()) RowidGiven = true;
     if (Column.AutoIncrement && Row[Index].IsNull()) {
       if (Column.DataType == ftAutoInc) {
         // The engine's own counter: one more than the highest value, inside the change.
@@ -762,18 +775,39 @@ int64_t TSQLiteConnection::InsertRow(const TEngineTableInfo& Info, TEngineRow& R
     Values += "?" + std::to_string(Written.size() + 1);
     Written.push_back(Index);
   }
+  // Above every identity this connection has known of the table, not only above the rows left.
+  int64_t NewId = 0;
+  const auto Known = FHighestRowIds.find(UpperCase(Info.Name));
+  if (!RowidGiven && Known != FHighestRowIds.end()) {
+    sqlite3_stmt* Highest = Cached("SELECT COALESCE(MAX(rowid), 0) FROM " + QuoteName(Info.Name));
+    const int Code = sqlite3_step(Highest);
+    if (Code != SQLITE_ROW) Fail(Code, Info.Name);
+    const int64_t Left = sqlite3_column_int64(Highest, 0);
+    sqlite3_reset(Highest);
+    if (Left < Known->second && Known->second < INT64_MAX) NewId = Known->second + 1;
+  }
+  if (NewId != 0) {
+    if (!Names.empty()) {
+      Names += ", ";
+      Values += ", ";
+    }
+    Names += "rowid";
+    Values += "?" + std::to_string(Written.size() + 1);
+  }
   const std::string Sql =
-      Written.empty() ? "INSERT INTO " + QuoteName(Info.Name) + " DEFAULT VALUES"
-                      : "INSERT INTO " + QuoteName(Info.Name) + " (" + Names + ") VALUES (" + Values + ")";
+      Names.empty() ? "INSERT INTO " + QuoteName(Info.Name) + " DEFAULT VALUES"
+                    : "INSERT INTO " + QuoteName(Info.Name) + " (" + Names + ") VALUES (" + Values + ")";
   sqlite3_stmt* Statement = Cached(Sql);
   for (size_t Index = 0; Index < Written.size(); ++Index)
     BindValue(Statement, static_cast<int>(Index) + 1, Row[Written[Index]],
               Info.Columns[Written[Index]].DataType);
+  if (NewId != 0) sqlite3_bind_int64(Statement, static_cast<int>(Written.size()) + 1, NewId);
   const int Code = sqlite3_step(Statement);
   sqlite3_reset(Statement);
   if (Code != SQLITE_DONE) Fail(Code, Info.Name);
   const int64_t Id = sqlite3_last_insert_rowid(FDatabase);
   if (RowidColumn >= 0) Row[static_cast<size_t>(RowidColumn)] = TFieldValue(Id);
+  NoteRowId(Info.Name, Id);
   Change.Done();
   return Id;
 }
@@ -826,6 +860,7 @@ void TSQLiteConnection::DeleteRow(const TEngineTableInfo& Info, int64_t Id, cons
   sqlite3_reset(Statement);
   if (Code != SQLITE_DONE) Fail(Code, Info.Name);
   if (sqlite3_changes(FDatabase) == 0) EngineError(engRecordNotFound, Info.Name);
+  NoteRowId(Info.Name, Id);
   Change.Done();
 }
 
@@ -931,6 +966,74 @@ class TSQLiteRowSource : public TEngineRowSource {
   int64_t FRowId = 0;
 };
 
+// The table columns a statement reads or sets, as SQLite resolves its names while preparing it
+// (aliases, views and unqualified names included).
+struct TColumnRead {
+  std::string Database, Table, Column;
+};
+
+int CollectColumnRead(void* Data, int Action, const char* Table, const char* Column, const char* Database,
+                      const char*) {
+  if ((Action != SQLITE_READ && Action != SQLITE_UPDATE) || !Table || !Column || !*Column) return SQLITE_OK;
+  auto& Reads = *static_cast<std::vector<TColumnRead>*>(Data);
+  TColumnRead Read{Database ? Database : "main", Table, Column};
+  if (std::none_of(Reads.begin(), Reads.end(), [&](const TColumnRead& Other) {
+        return Other.Database == Read.Database && Other.Table == Read.Table && Other.Column == Read.Column;
+      }))
+    Reads.push_back(std::move(Read));
+  return SQLITE_OK;
+}
+
+// The engine type of the column that Ref names among the statement's reads (the qualifier picks a
+// table when it is one; an alias leaves every read of that name); ftUnknown when none matches or
+// the matches differ.
+TFieldType ReadColumnType(sqlite3* Database, const std::vector<TColumnRead>& Reads,
+                          const TSqlColumnRef& Ref) {
+  const auto Named = [&](const TColumnRead& Read) { return SameText(Read.Column, Ref.Name); };
+  const bool ByTable =
+      !Ref.Qualifier.empty() && std::any_of(Reads.begin(), Reads.end(), [&](const TColumnRead& Read) {
+        return Named(Read) && SameText(Read.Table, Ref.Qualifier);
+      });
+  TFieldType Result = ftUnknown;
+  for (const TColumnRead& Read : Reads) {
+    if (!Named(Read) || (ByTable && !SameText(Read.Table, Ref.Qualifier))) continue;
+    const char* Declared = nullptr;
+    TEngineColumn Column;
+    if (sqlite3_table_column_metadata(Database, Read.Database.c_str(), Read.Table.c_str(),
+                                      Read.Column.c_str(), &Declared, nullptr, nullptr, nullptr,
+                                      nullptr) != SQLITE_OK ||
+        !Declared || !SQLiteColumnType(Declared, Column) ||
+        (Result != ftUnknown && Result != Column.DataType))
+      return ftUnknown;
+    Result = Column.DataType;
+  }
+  return Result;
+}
+
+// A date or time given as text (a date-time parameter arrives as one) for a column of dates or
+// times takes the column's own type and form, as a server types a parameter by the column it
+// meets: SQLite compares the texts, and a DATE column holds "YYYY-MM-DD" where a date-time reads
+// "YYYY-MM-DD hh:mm:ss.zzz", which never equalled a stored day and ordered after it. So a DATE
+// column takes the day, a TIME column the time of day, a DATETIME column both. Texts that are not
+// whole engine dates or times stay as they are.
+TFieldValue ValueForColumn(const TFieldValue& Value, TFieldType Column) {
+  if (!Value.IsString() ||
+      (Column != ftDate && Column != ftTime && Column != ftDateTime && Column != ftTimeStamp))
+    return Value;
+  const std::string& Text = Value.String();
+  TDateTime Moment = 0;
+  size_t Used = 0;
+  if (!EngineScanDateTime(Text, Moment, &Used) || Used != Text.size()) return Value;
+  switch (Column) {
+    case ftDate:
+      return TFieldValue(EngineDateText(Moment));
+    case ftTime:
+      return TFieldValue(EngineTimeText(Moment));
+    default:
+      return TFieldValue(EngineDateTimeText(Moment));
+  }
+}
+
 bool OnlyBlanksAfter(const char* Tail) {
   while (Tail && *Tail) {
     if (*Tail != ' ' && *Tail != '\t' && *Tail != '\r' && *Tail != '\n' && *Tail != ';') return false;
@@ -958,6 +1061,20 @@ std::unique_ptr<TEngineRowSource> TSQLiteConnection::Execute(const std::string& 
   RowsAffected = 0;
   sqlite3_stmt* Statement = nullptr;
   std::string BaseTable;
+  // A parameter compared with a column of dates or times is bound in that column's own form;
+  // which column it meets, SQLite tells through the reads it resolves while preparing.
+  std::vector<TSqlColumnRef> Compared;
+  std::vector<TColumnRead> Reads;
+  if (std::any_of(Params.begin(), Params.end(), [](const TFieldValue& Value) { return Value.IsString(); }))
+    Compared = SqlParamColumns(Sql, Params.size());
+  bool Collecting =
+      std::any_of(Compared.begin(), Compared.end(), [](const TSqlColumnRef& Ref) { return !Ref.Empty(); });
+  if (Collecting) sqlite3_set_authorizer(FDatabase, CollectColumnRead, &Reads);
+  const auto StopCollecting = [this, &Collecting] {
+    if (Collecting) sqlite3_set_authorizer(FDatabase, nullptr, nullptr);
+    Collecting = false;
+  };
+  const TScopeExit AtExit(StopCollecting);
   // A live result reads each row's rowid in front of the statement's own columns; it is live
   // only when that prepares and every column comes from one table.
   const size_t SelectEnd = Live ? SqlSelectKeywordEnd(Sql) : std::string::npos;
@@ -995,6 +1112,7 @@ std::unique_ptr<TEngineRowSource> TSQLiteConnection::Execute(const std::string& 
       EngineError(engPrepareFailed, "more than one statement");
     }
   }
+  StopCollecting();
   if (sqlite3_bind_parameter_count(Statement) > static_cast<int>(Params.size())) {
     sqlite3_finalize(Statement);
     EngineError(engInvalidParameter,
@@ -1006,7 +1124,11 @@ std::unique_ptr<TEngineRowSource> TSQLiteConnection::Execute(const std::string& 
     const auto At = static_cast<size_t>(Index - 1);
     const TFieldType Type =
         At < ParamTypes.size() && EngineIsBinaryType(ParamTypes[At]) ? ParamTypes[At] : ftUnknown;
-    BindValue(Statement, Index, Params[At], Type);
+    if (At < Compared.size() && !Compared[At].Empty() && Type == ftUnknown)
+      BindValue(Statement, Index, ValueForColumn(Params[At], ReadColumnType(FDatabase, Reads, Compared[At])),
+                Type);
+    else
+      BindValue(Statement, Index, Params[At], Type);
   }
   if (sqlite3_column_count(Statement) == 0) {
     const int Code = sqlite3_step(Statement);

@@ -103,9 +103,17 @@ class TSQLiteConnection : public TEngineConnection {
   void RunKeyset(const TEngineTableInfo& Info, const TEngineOrder& Order, const TEngineRowTest* Test,
                  std::vector<int64_t>& Ids, std::vector<TFieldValue>& Keys);
 
+  // Raises the highest row identity known of Table to Id.
+  void NoteRowId(const std::string& Table, int64_t Id);
+
   std::string FFileName;
   sqlite3* FDatabase = nullptr;
   std::map<std::string, sqlite3_stmt*> FStatements;
+  // The highest row identity of each table (by its upper-cased name) that this connection read
+  // into a keyset, inserted or deleted. A new row is numbered above it: SQLite numbers one above
+  // the rows left, which gives a row appended after the last was deleted the deleted row's
+  // identity, and a bookmark kept of that row (a grid's selection) would name the new one.
+  std::map<std::string, int64_t> FHighestRowIds;
 };
 
 // Reads a declared column type; false for a type the engine does not know.

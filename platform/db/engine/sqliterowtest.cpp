@@ -4,6 +4,7 @@
 // that pass leave SQLite. An exception of the test is kept and raised again once SQLite has
 // returned: it never unwinds through SQLite's own frames.
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 
@@ -104,11 +105,15 @@ void TSQLiteConnection::RunKeyset(const TEngineTableInfo& Info, const TEngineOrd
   }
   Sql += " ORDER BY " + OrderBy + "rowid";
   const size_t KeyCount = Types.size();
+  int64_t Highest = 0;
   StepRows(*this, Sql, Run.get(), Info.Name, [&](sqlite3_stmt* Statement) {
     Ids.push_back(sqlite3_column_int64(Statement, 0));
+    Highest = std::max(Highest, Ids.back());
     for (size_t Index = 0; Index < KeyCount; ++Index)
       Keys.push_back(SQLiteColumnValue(Statement, static_cast<int>(Index) + 1, Types[Index]));
   });
+  // The identities a cursor holds, and its data set's bookmarks, are never handed to a new row.
+  NoteRowId(Info.Name, Highest);
 }
 
 bool TSQLiteConnection::ReadKeysetWhere(const TEngineTableInfo& Info, const TEngineOrder& Order,

@@ -1,6 +1,8 @@
 #include "platform/db/engine/sqlparams.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstddef>
 
 namespace {
 
@@ -178,4 +180,219 @@ size_t SqlSelectKeywordEnd(const std::string& Sql) {
     return std::string::npos;
   }
   return std::string::npos;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The column a parameter is compared with.
+
+namespace {
+
+enum class TTokenKind { Word, Name, Literal, Param, Compare, Dot, Open, Close, Comma, Other };
+
+struct TToken {
+  TTokenKind Kind;
+  std::string Text;
+  size_t Param = 0;  // 1-based number of a Param token
+};
+
+std::vector<TToken> SqlTokens(const std::string& Sql) {
+  std::vector<TToken> Tokens;
+  size_t Pos = 0;
+  while (Pos < Sql.size()) {
+    const char Ch = Sql[Pos];
+    if (std::isspace(static_cast<unsigned char>(Ch))) {
+      ++Pos;
+      continue;
+    }
+    bool Plain = false;
+    const size_t Next = SkipPart(Sql, Pos, Plain);
+    if (!Plain) {
+      if (Ch == '"' || Ch == '`' || Ch == '[') {
+        const char Close = Ch == '[' ? ']' : Ch;
+        std::string Name;
+        for (size_t At = Pos + 1; At < Next && !(At + 1 == Next && Sql[At] == Close); ++At) {
+          Name += Sql[At];
+          if (Close != ']' && Sql[At] == Close) ++At;
+        }
+        Tokens.push_back({TTokenKind::Name, Name});
+      } else if (Ch == '\'' || Ch == '$') {
+        Tokens.push_back({TTokenKind::Literal, Sql.substr(Pos, Next - Pos)});
+      }
+      // Comments leave no token.
+      Pos = Next;
+      continue;
+    }
+    if (IsWordChar(Ch)) {
+      const bool Number = std::isdigit(static_cast<unsigned char>(Ch)) != 0;
+      size_t End = Pos;
+      while (End < Sql.size() && (IsWordChar(Sql[End]) || (Number && Sql[End] == '.'))) ++End;
+      Tokens.push_back({Number ? TTokenKind::Literal : TTokenKind::Word, Sql.substr(Pos, End - Pos)});
+      Pos = End;
+      continue;
+    }
+    if ((Ch == '?' || Ch == '$') && Pos + 1 < Sql.size() &&
+        std::isdigit(static_cast<unsigned char>(Sql[Pos + 1]))) {
+      size_t End = Pos + 1;
+      size_t Number = 0;
+      while (End < Sql.size() && std::isdigit(static_cast<unsigned char>(Sql[End])))
+        Number = std::min<size_t>(Number * 10 + static_cast<size_t>(Sql[End++] - '0'), 1000000);
+      Tokens.push_back({TTokenKind::Param, Sql.substr(Pos, End - Pos), Number});
+      Pos = End;
+      continue;
+    }
+    const char After = Pos + 1 < Sql.size() ? Sql[Pos + 1] : '\0';
+    size_t Length = 1;
+    TTokenKind Kind = TTokenKind::Other;
+    switch (Ch) {
+      case '=':
+        Kind = TTokenKind::Compare;
+        Length = After == '=' ? 2 : 1;
+        break;
+      case '<':
+        if (After != '<') Kind = TTokenKind::Compare;
+        Length = After == '=' || After == '>' || After == '<' ? 2 : 1;
+        break;
+      case '>':
+        if (After != '>') Kind = TTokenKind::Compare;
+        Length = After == '=' || After == '>' ? 2 : 1;
+        break;
+      case '!':
+        if (After == '=') {
+          Kind = TTokenKind::Compare;
+          Length = 2;
+        }
+        break;
+      case '.':
+        Kind = TTokenKind::Dot;
+        break;
+      case '(':
+        Kind = TTokenKind::Open;
+        break;
+      case ')':
+        Kind = TTokenKind::Close;
+        break;
+      case ',':
+        Kind = TTokenKind::Comma;
+        break;
+      default:
+        break;
+    }
+    Tokens.push_back({Kind, Sql.substr(Pos, Length)});
+    Pos += Length;
+  }
+  return Tokens;
+}
+
+bool IsIdent(const TToken& Token) {
+  return Token.Kind == TTokenKind::Word || Token.Kind == TTokenKind::Name;
+}
+
+bool IsWord(const std::vector<TToken>& Tokens, ptrdiff_t At, const char* Word) {
+  return At >= 0 && static_cast<size_t>(At) < Tokens.size() &&
+         Tokens[static_cast<size_t>(At)].Kind == TTokenKind::Word &&
+         SameLetters(Tokens[static_cast<size_t>(At)].Text, Word);
+}
+
+// A term may start after nothing, "(", "," or a keyword ("WHERE", "AND", "SET", ...).
+bool StartsTerm(const std::vector<TToken>& Tokens, ptrdiff_t Before) {
+  if (Before < 0) return true;
+  const TTokenKind Kind = Tokens[static_cast<size_t>(Before)].Kind;
+  return Kind == TTokenKind::Open || Kind == TTokenKind::Comma || Kind == TTokenKind::Word;
+}
+
+// A term may end before nothing, ")", ",", ";" or a keyword.
+bool EndsTerm(const std::vector<TToken>& Tokens, size_t After) {
+  if (After >= Tokens.size()) return true;
+  const TToken& Token = Tokens[After];
+  return Token.Kind == TTokenKind::Close || Token.Kind == TTokenKind::Comma ||
+         Token.Kind == TTokenKind::Word || (Token.Kind == TTokenKind::Other && Token.Text == ";");
+}
+
+// A column name, maybe qualified ("t.c", "s.t.c"), ending at End and standing as a whole term.
+bool ColumnEndingAt(const std::vector<TToken>& Tokens, ptrdiff_t End, TSqlColumnRef& Ref) {
+  if (End < 0 || !IsIdent(Tokens[static_cast<size_t>(End)])) return false;
+  Ref = {"", Tokens[static_cast<size_t>(End)].Text};
+  ptrdiff_t Start = End;
+  if (Start >= 2 && Tokens[static_cast<size_t>(Start - 1)].Kind == TTokenKind::Dot &&
+      IsIdent(Tokens[static_cast<size_t>(Start - 2)])) {
+    Ref.Qualifier = Tokens[static_cast<size_t>(Start - 2)].Text;
+    Start -= 2;
+    if (Start >= 2 && Tokens[static_cast<size_t>(Start - 1)].Kind == TTokenKind::Dot &&
+        IsIdent(Tokens[static_cast<size_t>(Start - 2)]))
+      Start -= 2;
+  }
+  return StartsTerm(Tokens, Start - 1);
+}
+
+// The same, starting at Start.
+bool ColumnStartingAt(const std::vector<TToken>& Tokens, size_t Start, TSqlColumnRef& Ref) {
+  std::vector<size_t> Parts;
+  size_t At = Start;
+  while (At < Tokens.size() && IsIdent(Tokens[At]) && Parts.size() < 3) {
+    Parts.push_back(At);
+    if (At + 2 < Tokens.size() && Tokens[At + 1].Kind == TTokenKind::Dot && IsIdent(Tokens[At + 2]))
+      At += 2;
+    else
+      break;
+  }
+  if (Parts.empty()) return false;
+  Ref = {Parts.size() > 1 ? Tokens[Parts[Parts.size() - 2]].Text : "", Tokens[Parts.back()].Text};
+  return EndsTerm(Tokens, Parts.back() + 1);
+}
+
+bool IsOperand(const TToken& Token) {
+  return Token.Kind == TTokenKind::Param || Token.Kind == TTokenKind::Literal || IsIdent(Token);
+}
+
+// The column compared with the parameter at Index, or an empty reference.
+TSqlColumnRef ComparedColumn(const std::vector<TToken>& Tokens, size_t Index) {
+  TSqlColumnRef Ref;
+  const auto At = static_cast<ptrdiff_t>(Index);
+  // column op ?N
+  if (At >= 1 && Tokens[Index - 1].Kind == TTokenKind::Compare && EndsTerm(Tokens, Index + 1) &&
+      ColumnEndingAt(Tokens, At - 2, Ref))
+    return Ref;
+  // ?N op column
+  if (Index + 1 < Tokens.size() && Tokens[Index + 1].Kind == TTokenKind::Compare &&
+      StartsTerm(Tokens, At - 1) && ColumnStartingAt(Tokens, Index + 2, Ref))
+    return Ref;
+  // column [NOT] BETWEEN ?N AND x, column [NOT] BETWEEN x AND ?N
+  ptrdiff_t Between = -1;
+  if (IsWord(Tokens, At - 1, "BETWEEN") && IsWord(Tokens, At + 1, "AND"))
+    Between = At - 1;
+  else if (IsWord(Tokens, At - 1, "AND") && At >= 3 && IsOperand(Tokens[Index - 2]) &&
+           IsWord(Tokens, At - 3, "BETWEEN") && EndsTerm(Tokens, Index + 1))
+    Between = At - 3;
+  if (Between >= 0) {
+    const ptrdiff_t End = IsWord(Tokens, Between - 1, "NOT") ? Between - 2 : Between - 1;
+    if (ColumnEndingAt(Tokens, End, Ref)) return Ref;
+    return {};
+  }
+  // column [NOT] IN (x, ?N, y)
+  if (Index + 1 < Tokens.size() &&
+      (Tokens[Index + 1].Kind == TTokenKind::Comma || Tokens[Index + 1].Kind == TTokenKind::Close)) {
+    ptrdiff_t Open = At - 1;
+    while (Open >= 1 && Tokens[static_cast<size_t>(Open)].Kind == TTokenKind::Comma &&
+           IsOperand(Tokens[static_cast<size_t>(Open - 1)]))
+      Open -= 2;
+    if (Open >= 1 && Tokens[static_cast<size_t>(Open)].Kind == TTokenKind::Open &&
+        IsWord(Tokens, Open - 1, "IN")) {
+      const ptrdiff_t End = IsWord(Tokens, Open - 2, "NOT") ? Open - 3 : Open - 2;
+      if (ColumnEndingAt(Tokens, End, Ref)) return Ref;
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+std::vector<TSqlColumnRef> SqlParamColumns(const std::string& Sql, size_t Count) {
+  std::vector<TSqlColumnRef> Result(Count);
+  const std::vector<TToken> Tokens = SqlTokens(Sql);
+  for (size_t Index = 0; Index < Tokens.size(); ++Index) {
+    const TToken& Token = Tokens[Index];
+    if (Token.Kind != TTokenKind::Param || Token.Param == 0 || Token.Param > Count) continue;
+    Result[Token.Param - 1] = ComparedColumn(Tokens, Index);
+  }
+  return Result;
 }

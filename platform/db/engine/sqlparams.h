@@ -22,5 +22,18 @@ bool SqlHasWord(const std::string& Sql, const std::string& Word);
 // or as a name in double quotes, backquotes or brackets. A table read by a statement is named
 // there (a qualified name ends with it), but so may be a column or an alias of that name.
 bool SqlHasName(const std::string& Sql, const std::string& Name);
+// A column named in SQL text: Qualifier (a table name or an alias; empty when not given) and Name,
+// unquoted.
+struct TSqlColumnRef {
+  std::string Qualifier;
+  std::string Name;
+  bool Empty() const { return Name.empty(); }
+};
+// For each of Count positional parameters written "?N" or "$N" (N from 1), the column it is
+// compared with: "column op ?N" or "?N op column" (op one of = == <> != < <= > >=), "column
+// [NOT] BETWEEN ?N AND x", "column [NOT] BETWEEN x AND ?N", "column [NOT] IN (..., ?N, ...)";
+// empty where the parameter is used any other way (inside a calculation, as a function's
+// argument, beside an expression).
+std::vector<TSqlColumnRef> SqlParamColumns(const std::string& Sql, size_t Count);
 // The position just after the leading SELECT keyword (after blanks and comments), or npos.
 size_t SqlSelectKeywordEnd(const std::string& Sql);

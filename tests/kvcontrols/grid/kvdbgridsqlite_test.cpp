@@ -203,5 +203,38 @@ TEST_F(GridSqliteTest, RecordsDeletedWhileTheControlsAreDisabledLeaveTheSelectio
   EXPECT_EQ(SelectedNames(), (std::vector<std::string>{"Item4"}));
 }
 
+// A program deleted the last record, selected, and appended one, all with the table's controls
+// disabled: the new record is not the deleted one and must not show as selected when they are
+// enabled again (it took the deleted record's place at the end of the table's file).
+TEST_F(GridSqliteTest, ARecordAppendedAfterTheLastWasDeletedIsNotSelected) {
+  Grid->SetOptions(Grid->Options() + dgMultiSelect);
+  CtrlClickRows({1, 4});
+  ASSERT_EQ(SelectedNames(), (std::vector<std::string>{"Item1", "Item4"}));
+  Table->DisableControls();
+  Table->Last();
+  Table->Delete();
+  Table->Append();
+  Table->FieldByName("Name")->SetAsString("Fresh");
+  Table->Post();
+  Table->EnableControls();
+  Pump();
+  EXPECT_EQ(Table->FieldByName("Name")->AsString(), "Fresh");
+  EXPECT_FALSE(Grid->IsCurrentRecordSelected());
+  EXPECT_EQ(SelectedNames(), (std::vector<std::string>{"Item1"}));
+  // The same with the new record still being appended when the controls come back.
+  CtrlClickRows({4});
+  ASSERT_EQ(SelectedNames(), (std::vector<std::string>{"Item1", "Fresh"}));
+  Table->DisableControls();
+  Table->Last();
+  Table->Delete();
+  Table->Append();
+  Table->FieldByName("Name")->SetAsString("Second");
+  Table->EnableControls();
+  Table->Post();
+  Pump();
+  EXPECT_FALSE(Grid->IsCurrentRecordSelected());
+  EXPECT_EQ(SelectedNames(), (std::vector<std::string>{"Item1"}));
+}
+
 }  // namespace
 }  // namespace FormsTest

@@ -95,7 +95,19 @@ TEST_F(PickerTest, DateAndTimeWritersKeepTheOtherPart) {
       {"Time keeps the date", kvDTEdtDateTime, false, Day + 0.25, 0.5, Day + 0.5},
       {"Time on a date picker does nothing", kvDTEdtDate, false, Day, 0.5, Day},
       {"Date on a date picker", kvDTEdtDate, true, Day, Day + 1, Day + 1},
+      // Before 30 December 1899 the day count is negative and the time of day counts away from it.
+      {"Date before 1900 keeps the time of day", kvDTEdtDateTime, true, Day + 0.25, EncodeDate(1850, 6, 1),
+       EncodeDateTime(1850, 6, 1, 6, 0, 0, 0)},
+      {"Date on the first allowed day keeps the time of day", kvDTEdtDateTime, true, Day + 0.25,
+       EncodeDate(1800, 1, 1), EncodeDateTime(1800, 1, 1, 6, 0, 0, 0)},
+      {"Date after 1900 keeps a time of day from before", kvDTEdtDateTime, true,
+       EncodeDateTime(1899, 12, 29, 18, 0, 0, 0), Day, Day + 0.75},
+      {"Time keeps a date before 1900", kvDTEdtDateTime, false, EncodeDateTime(1899, 12, 29, 6, 0, 0, 0),
+       0.75, EncodeDateTime(1899, 12, 29, 18, 0, 0, 0)},
+      {"Time given as read before 1900", kvDTEdtDateTime, false, EncodeDate(1850, 6, 1),
+       -EncodeTime(18, 0, 0, 0), EncodeDateTime(1850, 6, 1, 18, 0, 0, 0)},
   };
+  Picker->SetMinDate(EncodeDate(1800, 1, 1));
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Name);
     Picker->SetUnboundDataType(Case.Kind);

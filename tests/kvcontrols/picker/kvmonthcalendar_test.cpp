@@ -124,6 +124,46 @@ TEST_F(KvMonthCalendarTest, ValueAndLimits) {
   EXPECT_EQ(Changes, 0);
 }
 
+// Before 30 December 1899 the day count is negative and the time of day counts away from it:
+// writing Date keeps the time of day and writing Time keeps the day on either side of that day
+// (a plain sum put the time onto the next day).
+TEST_F(KvMonthCalendarTest, DateAndTimeWritersAroundTheFirstDayOfTheCount) {
+  Calendar->SetMinDate(EncodeDate(1800, 1, 1));
+  const TDateTime Later = EncodeDate(2003, 2, 14);
+  struct TCase {
+    const char* Name;
+    bool WriteDate;
+    TDateTime Start, Written, Expected;
+  } const Cases[] = {
+      {"a date before 1900", true, Later + 0.25, EncodeDate(1850, 6, 1),
+       EncodeDateTime(1850, 6, 1, 6, 0, 0, 0)},
+      {"the day before the first", true, Later + 0.25, EncodeDate(1899, 12, 29),
+       EncodeDateTime(1899, 12, 29, 6, 0, 0, 0)},
+      {"the day after the first", true, Later + 0.25, EncodeDate(1899, 12, 31),
+       EncodeDateTime(1899, 12, 31, 6, 0, 0, 0)},
+      {"the minimum day", true, Later + 0.75, EncodeDate(1800, 1, 1),
+       EncodeDateTime(1800, 1, 1, 18, 0, 0, 0)},
+      {"from before 1900 to after", true, EncodeDateTime(1850, 6, 1, 6, 0, 0, 0), Later, Later + 0.25},
+      {"a time on a date before 1900", false, EncodeDate(1850, 6, 1), 0.75,
+       EncodeDateTime(1850, 6, 1, 18, 0, 0, 0)},
+      {"a time on the day before the first", false, EncodeDateTime(1899, 12, 29, 6, 0, 0, 0), 0.5,
+       EncodeDateTime(1899, 12, 29, 12, 0, 0, 0)},
+      {"a time given as read before 1900", false, EncodeDateTime(1850, 6, 1, 6, 0, 0, 0),
+       -EncodeTime(18, 0, 0, 0), EncodeDateTime(1850, 6, 1, 18, 0, 0, 0)},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Calendar->SetDateTime(Case.Start);
+    ASSERT_EQ(Calendar->Date(), Case.Start);
+    if (Case.WriteDate)
+      Calendar->SetDate(Case.Written);
+    else
+      Calendar->SetTime(Case.Written);
+    EXPECT_DOUBLE_EQ(Calendar->Date(), Case.Expected);
+    EXPECT_EQ(WindowSelection(), std::trunc(Case.Expected));
+  }
+}
+
 TEST_F(KvMonthCalendarTest, SettingsReachTheWindow) {
   Calendar->CalColors()->SetTitleBackColor(TColor(0x00336699));
   EXPECT_EQ(SendMessageA(Calendar->Handle(), MCM_GETCOLOR, MCSC_TITLEBK, 0), LRESULT(0x00336699));

@@ -17,6 +17,7 @@
 #include "platform/db/blobfields.h"
 #include "platform/db/datasource.h"
 #include "platform/db/memorydataset.h"
+#include "platform/db/numericfields.h"
 #include "platform/forms/dialogs/filedialogs.h"
 #include "platform/forms/dialogs/pagesetupdialog.h"
 #include "platform/forms/dialogs/printdialog.h"
@@ -533,6 +534,47 @@ TEST_F(KvRichForm, BoundFieldsTakeTheEditedContent) {
     const std::string Stored = Data->FieldByName(Case.Field)->AsString();
     EXPECT_NE(Stored.find(Case.Stored), std::string::npos) << Stored;
     EXPECT_NE(Stored.find("added"), std::string::npos) << Stored;
+    Edit->SetDataSource(nullptr);
+    Source->Free();
+    Data->Free();
+  }
+}
+
+// A field whose display text differs from its value (a formatted number): the window edits the
+// value whichever control has the focus when it opens; it used to start from the display text of
+// an unfocused control, and Save and Exit then wrote that text back, unit and all.
+TEST_F(KvRichForm, TheWindowEditsTheFieldsValueNotItsDisplayText) {
+  auto* Other = new TkvDBRichEdit(Form);
+  Other->SetParent(Form);
+  Other->SetBounds(10, 220, 100, 40);
+  for (const bool Focused : {false, true}) {
+    SCOPED_TRACE(Focused ? "control focused" : "control unfocused");
+    auto* Data = new TMemoryDataSet(Form);
+    Data->FieldDefs()->Add("Weight", ftFloat);
+    Data->Open();
+    auto* Weight = static_cast<TFloatField*>(Data->FieldByName("Weight"));
+    Weight->SetDisplayFormat("#,##0.00 kg");
+    Weight->SetEditFormat("0.##");
+    Data->AppendRecord({1234.5});
+    Data->First();
+    auto* Source = new TDataSource(Form);
+    Source->SetDataSet(Data);
+    Edit->SetDataSource(Source);
+    Edit->SetDataField("Weight");
+    Edit->SetEditorOptions(Edit->EditorOptions() + reoNoConfirmation);
+    (Focused ? static_cast<TWinControl*>(Edit) : Other)->SetFocus();
+    Pump();
+    EXPECT_EQ(Edit->Text(), Focused ? "1234.5" : "1,234.50 kg");
+    EXPECT_TRUE(Run({[](TkvRichEditForm& F) {
+                       EXPECT_EQ(F.RichEdit1->Text(), "1234.5");
+                       F.RichEdit1->SetSelStart(6);
+                       InjectText(U"6");
+                     },
+                     [](TkvRichEditForm& F) { F.SaveExit1->Click(); }}));
+    Data->Post();
+    EXPECT_DOUBLE_EQ(Weight->AsFloat(), 1234.56);
+    // The control shows the field again as its focus state asks.
+    EXPECT_EQ(Edit->Text(), Focused ? "1234.56" : "1,234.56 kg");
     Edit->SetDataSource(nullptr);
     Source->Free();
     Data->Free();

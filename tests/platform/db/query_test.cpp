@@ -95,6 +95,87 @@ TEST(SqlNames, ANameCountsAsAWordOrAQuotedNameNotInsideATextOrAComment) {
   EXPECT_TRUE(SqlHasName("SELECT * FROM \"Peo\"\"ple\"", "Peo\"ple"));
 }
 
+// Which column a positional parameter meets: a comparison either way round, BETWEEN, an IN list;
+// nothing where it stands in a calculation, inside a function, beside an expression or in a text.
+TEST(SqlParams, TheColumnAParameterIsComparedWith) {
+  struct TCase {
+    const char* Sql;
+    std::vector<std::string> Columns;  // "qualifier.name", "name" or "" per parameter
+  };
+  const TCase Cases[] = {
+      {"SELECT * FROM T WHERE \"Born\" = ?1 AND ?2 <= t.Age", {"Born", "t.Age"}},
+      {"SELECT * FROM T p WHERE p.\"Born\" NOT BETWEEN ?1 AND ?2", {"p.Born", "p.Born"}},
+      {"SELECT * FROM T WHERE [Born] IN (?1, '2000-01-01', ?2) OR Born<>?3", {"Born", "Born", "Born"}},
+      {"SELECT * FROM T WHERE main.T.Born >= $1", {"T.Born"}},
+      {"UPDATE T SET Born = ?1 WHERE ID = ?2", {"Born", "ID"}},
+      {"SELECT * FROM T WHERE Born = ?1 + 1 OR Age + 1 = ?2 OR date(Born) = ?3 OR Born = date(?4)",
+       {"", "", "", ""}},
+      {"SELECT ?1, 'Born = ?2' FROM T WHERE Born = -?3 OR Born IN (?4 || 'x')", {"", "", "", ""}},
+      {"SELECT * FROM T WHERE Born = ?2 AND ?9 = Born", {"", "Born"}},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Sql);
+    std::vector<std::string> Columns;
+    for (const TSqlColumnRef& Ref : SqlParamColumns(Case.Sql, Case.Columns.size()))
+      Columns.push_back(Ref.Qualifier.empty() ? Ref.Name : Ref.Qualifier + "." + Ref.Name);
+    EXPECT_EQ(Columns, Case.Columns);
+  }
+}
+
+// A parameter compared with a DATE column finds the rows of the day it names, however it was
+// given: a date, a date-time (its day, as the server types it by the column), or an engine date
+// text with or without a time. On SQLite the column holds "YYYY-MM-DD" texts, which a date-time
+// written in full never equalled and always ordered after. Born: 1 1984-01-02, 2 1999-01-03, 3 1993-01-04,
+// 4 1972-01-05, 5 1999-01-06, 6 1991-01-07, 7 2005-01-08.
+TEST_P(TQueryTest, DateColumnsMeetDateTimeAndTextParameters) {
+  CreatePeople();
+  const TDateTime Day = EncodeDate(1999, 1, 3), Noon = Day + 0.5;
+  using TGive = std::function<void(TParam*)>;
+  const TGive AsDate = [&](TParam* P) { P->SetAsDate(Day); };
+  const TGive AsMidnight = [&](TParam* P) { P->SetAsDateTime(Day); };
+  const TGive AsNoon = [&](TParam* P) { P->SetAsDateTime(Noon); };
+  const auto AsText = [](const char* Text) { return TGive([Text](TParam* P) { P->SetAsString(Text); }); };
+  struct TCase {
+    const char* Name;
+    const char* Where;
+    TGive Give;
+    std::vector<int> Ids;
+  };
+  const TCase Cases[] = {
+      {"a date", "\"Born\" = :D", AsDate, {2}},
+      {"a date-time at midnight", "\"Born\" = :D", AsMidnight, {2}},
+      {"a date-time at midnight, written first", ":D = \"Born\"", AsMidnight, {2}},
+      {"a date text", "\"Born\" = :D", AsText("1999-01-03"), {2}},
+      {"a date-time text", "\"Born\" = :D", AsText("1999-01-03 00:00:00"), {2}},
+      {"a date-time text with a T", "p.\"Born\" = :D", AsText("1999-01-03T00:00"), {2}},
+      {"a date-time later that day", "\"Born\" = :D", AsNoon, {2}},
+      {"before midnight", "\"Born\" < :D", AsMidnight, {1, 3, 4, 6}},
+      {"up to midnight", "\"Born\" <= :D", AsMidnight, {1, 2, 3, 4, 6}},
+      {"up to a text", "\"Born\" <= :D", AsText("1999-01-03 00:00:00.000"), {1, 2, 3, 4, 6}},
+      {"before a date-time: the days before", "\"Born\" < :D", AsNoon, {1, 3, 4, 6}},
+      {"after a date-time: the days after", "\"Born\" > :D", AsNoon, {5, 7}},
+      {"from midnight", "\"Born\" >= :D", AsMidnight, {2, 5, 7}},
+      {"between", "\"Born\" BETWEEN :D AND '2000-01-01'", AsMidnight, {2, 5}},
+      {"in a list", "\"Born\" IN ('1972-01-05', :D)", AsMidnight, {2, 4}},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TOwned<TQuery> Query =
+        MakeQuery(std::string("SELECT \"ID\" FROM \"People\" p WHERE ") + Case.Where + " ORDER BY \"ID\"");
+    Case.Give(Query->ParamByName("D"));
+    Query->Open();
+    EXPECT_EQ(Ids(*Query), Case.Ids);
+  }
+  // Written through a statement, a date-time lands in the column as a date, found as one.
+  TOwned<TQuery> Update = MakeQuery("UPDATE \"People\" SET \"Born\" = :D WHERE \"ID\" = 7");
+  Update->ParamByName("D")->SetAsDateTime(EncodeDate(1850, 6, 1));
+  Update->ExecSQL();
+  TOwned<TQuery> Select = MakeQuery("SELECT \"ID\" FROM \"People\" WHERE \"Born\" = :D");
+  Select->ParamByName("D")->SetAsDate(EncodeDate(1850, 6, 1));
+  Select->Open();
+  EXPECT_EQ(Ids(*Select), (std::vector<int>{7}));
+}
+
 // A parameter whose type the statement alone does not tell (compared with null only) takes the
 // type it was given, inside a transaction as well; on PostgreSQL, parameters in an array too.
 TEST_P(TQueryTest, ParametersTakeTheTypeTheyWereGiven) {

@@ -493,6 +493,37 @@ TEST_P(TTableTest, BookmarksFindTheirRecords) {
   EXPECT_FALSE(Table->BookmarkValid(Adams));
 }
 
+// A record appended after the last one was deleted is a new record with a bookmark of its own:
+// the deleted record's bookmark (a grid's selection keeps it) stays invalid instead of coming to
+// name the newcomer, which SQLite would number as the row that left. Deleted through the table
+// or by a statement on the same database.
+TEST_P(TTableTest, ABookmarkOfADeletedRecordNeverNamesANewOne) {
+  CreatePeople();
+  TOwned<TTable> Table = MakeTable("People");
+  Table->Open();
+  for (const bool ByStatement : {false, true}) {
+    SCOPED_TRACE(ByStatement ? "deleted by a statement" : "deleted through the table");
+    Table->Last();
+    const TBookmark Gone = Table->GetBookmark();
+    if (ByStatement) {
+      TOwned<TQuery> Delete(new TQuery(nullptr));
+      Delete->SetDatabaseName("kvtest");
+      Delete->SQL()->SetText("DELETE FROM \"People\" WHERE \"ID\" = " + Table->FieldByName("ID")->AsString());
+      Delete->ExecSQL();
+      Table->Refresh();
+    } else {
+      Table->Delete();
+    }
+    EXPECT_FALSE(Table->BookmarkValid(Gone));
+    Table->Append();
+    Table->FieldByName("Name")->SetAsString("Newcomer");
+    Table->Post();
+    EXPECT_FALSE(Table->BookmarkValid(Gone));
+    EXPECT_NE(Table->CompareBookmarks(Table->GetBookmark(), Gone), 0);
+    EXPECT_EQ(Table->FieldByName("Name")->AsString(), "Newcomer");
+  }
+}
+
 // Another user deletes the record shown and adds one, which the database may store in the freed
 // place (SQLite hands the highest row number out again, PostgreSQL a vacuumed slot). A delete or
 // an edit of the record shown must fail rather than reach the newcomer: with a key (People's ID)
