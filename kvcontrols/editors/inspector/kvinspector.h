@@ -314,6 +314,12 @@ class TkvDataInspector : public TCustomGrid {
   virtual void DoDrawCaptionCell(TkvInspectorItem* Item, bool ASelected, const RECT& ACellRect,
                                  RECT& ACaptionRect, bool& DefaultTextDrawing);
   virtual void DoCalcDataPaintText(TkvInspectorItem* Item, std::string& PaintText);
+  // A plain value cell of a pick-list row paints the display part of its stored value in place of
+  // Text (the data link's active record is the cell's).
+  void PickListDisplayText(TkvInspectorItem* Item, std::string& Text);
+  // Turns a value cell's text into the text its plain-text drawing paints: the paint-text
+  // handler's, then a pick-list row's display part (the hints show what the cell paints).
+  void PaintedValueText(TkvInspectorItem* Item, std::string& Text);
 
   // Grid hooks.
   bool SelectCell(int32_t ACol, int32_t ARow) override;

@@ -19,6 +19,7 @@
 #include "platform/gdi/sysmetrics.h"
 #include "platform/gdi/text.h"
 #include "platform/gdi/textlayout.h"
+#include "platform/rtl/scopeexit.h"
 #include "platform/user/input.h"
 #include "platform/user/user.h"
 
@@ -111,6 +112,13 @@ void TkvDataInspector::HintTimerTick(TObject*) {
   }
 }
 
+// The hint stands in for the clipped text of the cell, so it shows what the cell paints: the text
+// a paint-text handler gives, or the display part of a pick-list row's stored value.
+void TkvDataInspector::PaintedValueText(TkvInspectorItem* Item, std::string& Text) {
+  DoCalcDataPaintText(Item, Text);
+  PickListDisplayText(Item, Text);
+}
+
 void TkvDataInspector::ShowCellHint(TShiftState, int X, int Y) {
   if (ComponentState().Contains(csDesigning) && FOptions.Contains(ovShowCellHints)) return;
   int32_t ACol = -1, ARow = -1;
@@ -150,13 +158,18 @@ void TkvDataInspector::ShowCellHint(TShiftState, int X, int Y) {
     const int SavedRecord = FDataLink->ActiveRecord();
     const bool OtherRecord = ACol - 1 < FDataLink->RecordCount();
     if (OtherRecord) FDataLink->SetActiveRecord(ACol - 1);
-    if (IsMemoLikeField(Field))
+    const TScopeExit Restore([&] {
+      if (OtherRecord) FDataLink->SetActiveRecord(SavedRecord);
+    });
+    if (IsMemoLikeField(Field)) {
       Text = Field->AsString();
-    else if (!Field->IsBlob())
+    } else if (!Field->IsBlob()) {
       Text = Field->DisplayText();
-    if (OtherRecord) FDataLink->SetActiveRecord(SavedRecord);
+      PaintedValueText(Item, Text);
+    }
   } else {
     Text = Item->EditText();
+    PaintedValueText(Item, Text);
   }
   if (Text.empty()) return;
 

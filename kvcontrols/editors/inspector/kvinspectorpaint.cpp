@@ -299,15 +299,7 @@ void TkvDataInspector::DrawCell(int32_t ACol, int32_t ARow, const RECT& ARect, T
         TextRect.right -= 2;
       }
       if (Item->WordWrap()) Flags |= DT_WORDBREAK;
-      if (Item->UsesPickListCombo()) {
-        // A MapList pick list shows the display part of the stored value.
-        std::string Value = Item->EditText();
-        if (Field)
-          Value = FDataLink->Active() || Item->HasOwnDataSource() ? Field->AsString() : std::string();
-        else if (Item->GetDataSource() && !Item->DataField().empty())
-          Value.clear();
-        Item->MapValueToDisplay(Value, Text);
-      }
+      PickListDisplayText(Item, Text);
       DrawTextA(DC, Text.c_str(), int(Text.size()), &TextRect, Flags);
     }
     return;
@@ -346,6 +338,17 @@ void TkvDataInspector::DrawCell(int32_t ACol, int32_t ARow, const RECT& ARect, T
   DrawTextA(DC, Caption.c_str(), int(Caption.size()), &CaptionRect, DT_END_ELLIPSIS);
   if (Item->HasVisibleChildren()) DrawTreeButton(Item, Cell);
   DrawTreeLines(Item);
+}
+
+void TkvDataInspector::PickListDisplayText(TkvInspectorItem* Item, std::string& Text) {
+  if (!Item->UsesPickListCombo()) return;
+  // A MapList pick list shows the display part of the stored value.
+  std::string Value = Item->EditText();
+  if (TField* Field = Item->GetField())
+    Value = FDataLink->Active() || Item->HasOwnDataSource() ? Field->AsString() : std::string();
+  else if (Item->GetDataSource() && !Item->DataField().empty())
+    Value.clear();
+  Item->MapValueToDisplay(Value, Text);
 }
 
 void TkvDataInspector::PaintCaptionBackground(const RECT& Rect, int32_t ARow) {
