@@ -573,7 +573,17 @@ void TkvDataInspector::TopLeftChanged() {
   TGridDrawInfo Info;
   CalcDrawInfo(Info);
   if (Row() < TopRow() || Row() > Info.Vert.LastFullVisibleCell + 1) {
-    if (FActiveEditor->Focused() && CanFocus()) SetFocus();
+    if (FActiveEditor->Focused() && CanFocus()) {
+      SetFocus();
+      // Its field refused the value and the control has said so, keeping the focus for a
+      // correction. Out of sight it cannot be corrected, and hiding the control would take the
+      // focus from it once more and report the same refusal again; the value is given up as
+      // Escape gives it up, so neither hiding it nor a later post of the record meets it again.
+      if (EditorControlKeptRefusal()) {
+        GiveUpEditorValue();
+        if (CanFocus()) SetFocus();
+      }
+    }
     FActiveEditor->Hide();
   } else {
     FActiveEditor->SetBoundsRect(GetEditorRect(Col(), Row()));

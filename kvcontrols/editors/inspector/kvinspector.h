@@ -383,6 +383,9 @@ class TkvDataInspector : public TCustomGrid {
   // The editor control, given the focus to leave, kept it: its field refused the value the
   // control posted on its way out, and the control has reported that.
   bool EditorControlKeptRefusal() const;
+  // The active editor control shows its field's value again and forgets what was typed, as
+  // Escape makes it do.
+  void GiveUpEditorValue();
   // The editor control's value as it now stands is the item's: leaving the row untouched after
   // the program or a committed choice set it writes nothing back.
   void EditorValueSettled();

@@ -713,8 +713,7 @@ std::exception_ptr TkvDataInspector::FollowEditorItem() {
       // same, so the value is given up as Escape gives it up: the field keeps its value, nothing
       // is announced, and neither hiding the control nor a later post of the record meets it
       // again.
-      GiveUpControlValue(Control);
-      FEditorPending = false;
+      GiveUpEditorValue();
       HideActiveEditor();
       return nullptr;
     }
@@ -734,6 +733,12 @@ void TkvDataInspector::CommitEditorControl(TkvInspectorItem* Item, TWinControl* 
   if (!Changed) return;
   ControlCommitted(Control);
   Item->DoItemChanged();
+}
+
+void TkvDataInspector::GiveUpEditorValue() {
+  if (!FActiveEditor) return;
+  GiveUpControlValue(FActiveEditor);
+  FEditorPending = false;
 }
 
 bool TkvDataInspector::EditorControlKeptRefusal() const {
