@@ -170,6 +170,7 @@ class TkvDBGrid : public TkvCustomDBGrid {
   // The layout is read when the first window is made.
   bool FLayoutLoadPending = true;
   bool ShowsControlsNow() const;
+  void GiveCellTextToPlainEdit(TWinControl* Control, int32_t ACol, int32_t ARow);
   // Control may be laid over the current cell now.
   bool MayShowControl(TWinControl* Control) const;
   // Where Control lies over a cell of rectangle Cell.

@@ -147,9 +147,32 @@ void TkvDBGrid::DrawCell(int32_t ACol, int32_t ARow, const RECT& ARect, TGridDra
       const RECT Bounds = Control->BoundsRect();
       if (Bounds.left != ARect.left || Bounds.right != ARect.right || Bounds.top != ARect.top)
         Control->SetBoundsRect(ControlRect(Control, ARect));
+      if (AState.Contains(gdSelected) && !ComponentState().Contains(csDesigning))
+        GiveCellTextToPlainEdit(Control, ACol, ARow);
     }
   }
   TkvCustomDBGrid::DrawCell(ACol, ARow, ARect, AState);
+}
+
+// A plain edit of the form laid over the current cell knows nothing of the record: while the grid
+// has the focus it is given the cell's text, so that it shows the current record's value and not
+// what it held at another record. A control with a field link of its own reads its field itself
+// (a text set from here would count as typed into it), and one the user is typing into keeps
+// what is typed.
+void TkvDBGrid::GiveCellTextToPlainEdit(TWinControl* Control, int32_t ACol, int32_t ARow) {
+  auto* Edit = dynamic_cast<TCustomEdit*>(Control);
+  if (!Edit || kvInheritsFromClassName(&Control->ClassType(), "TCustomRichEdit") ||
+      Control->Perform(CM_GETDATALINK, 0, 0) != 0)
+    return;
+  TCustomForm* Form = GetParentForm(this);
+  if (!Form || Form->ActiveControl() != this) return;
+  if (ChildGridHasFocus() && !Options().Contains(dgAlwaysShowSelection)) return;
+  TDataLink* Link = DataLink();
+  const int Saved = Link->ActiveRecord();
+  Link->SetActiveRecord(DataRowOf(ARow) + RowOffset());
+  const TScopeExit Restore([Link, Saved] { Link->SetActiveRecord(Saved); });
+  const std::string Text = GetFieldText(DataColumnOf(ACol));
+  if (Edit->Text() != Text) Edit->SetText(Text);
 }
 
 bool TkvDBGrid::ShowsControlsNow() const {

@@ -10,6 +10,7 @@
 #include "kvcontrols/grid/kvcheckbox.h"
 #include "kvcontrols/grid/kvgroupbutton.h"
 #include "kvcontrols/grid/kvradiogroup.h"
+#include "platform/forms/edits/edit.h"
 #include "platform/forms/edits/memo.h"
 #include "platform/forms/graphics/bitmap.h"
 #include "platform/user/input.h"
@@ -341,6 +342,37 @@ TEST_F(GridControlsTest, EnterStaysInAnEmbeddedMemoThatWantsReturns) {
   Memo->SetWantReturns(false);
   Press(VK_RETURN);
   EXPECT_EQ(Grid->SelectedIndex(), 1);
+}
+
+// A plain edit of the form (no data link of its own) laid over the current cell shows that
+// cell's text while the grid has the focus, record after record: the grid gives it the text.
+TEST_F(GridControlsTest, APlainEditOverTheCellShowsTheCellsText) {
+  FillSales(4);
+  auto* Plain = new TEdit(Form);
+  Plain->SetName("PlainEdit");
+  Plain->SetParent(Form);
+  Plain->SetBounds(10, 400, 100, 20);
+  Plain->SetText("stale");
+  Grid = MakeGrid(500, 200);
+  Grid->ControlType()->Add("Name;CustomEdit;PlainEdit");
+  Grid->SizeColumns();
+  Grid->SetFocus();
+  Paint();
+  ASSERT_EQ(Grid->CellControl(), Plain);
+  ASSERT_TRUE(Plain->Visible());
+  EXPECT_EQ(Plain->Parent(), Grid);
+  EXPECT_EQ(Plain->Text(), "Name0");
+  const RECT Cell = Grid->CellRect(Grid->Col(), Grid->Row());
+  EXPECT_EQ(Plain->BoundsRect().left, Cell.left);
+  EXPECT_EQ(Plain->BoundsRect().top, Cell.top);
+  for (const char* Expected : {"Name1", "Name2"}) {
+    Press(VK_DOWN);
+    ASSERT_TRUE(Grid->Focused());
+    EXPECT_EQ(Plain->Text(), Expected);
+    EXPECT_EQ(Plain->BoundsRect().top, Grid->CellRect(Grid->Col(), Grid->Row()).top);
+  }
+  Press(VK_UP);
+  EXPECT_EQ(Plain->Text(), "Name1");
 }
 
 }  // namespace
