@@ -183,6 +183,8 @@ class TkvDBGrid : public TkvCustomDBGrid {
   TWinControl* FocusCellControl();
   // Focuses the shown control and hands it Key as a key press; False when no control shows.
   bool SendKeyToCellControl(WORD Key);
+  // Focuses the shown control and hands it an Alt+Down stroke; False when no control shows.
+  bool SendAltDownToCellControl();
   TkvDBCustomDateTimePicker* FDateTimePicker = nullptr;
   int32_t FDataFixedCols = 0;
   // The current cell's control was placed during the paint under way.

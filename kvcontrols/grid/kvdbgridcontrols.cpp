@@ -255,6 +255,26 @@ TWinControl* TkvDBGrid::FocusCellControl() {
   return Control;
 }
 
+bool TkvDBGrid::SendAltDownToCellControl() {
+  TWinControl* Control = FocusCellControl();
+  if (!Control) return false;
+  // The control gets the whole stroke at once, with Alt held as the user holds it. A key-down
+  // through the queue arrived after the user had let Alt go (a plain Down: the record moved
+  // instead), and the stroke's own release, which the focus now sends to the control, must find
+  // the control's press already handled, not still on its way.
+  std::array<BYTE, 256> Saved{};
+  GetKeyboardState(Saved.data());
+  std::array<BYTE, 256> Pressed = Saved;
+  Pressed[VK_DOWN] |= 0x80;
+  Pressed[VK_MENU] |= 0x80;
+  SetKeyboardState(Pressed.data());
+  const TScopeExit Restore([&Saved] { SetKeyboardState(Saved.data()); });
+  constexpr LPARAM AltDown = LPARAM(1) << 29;
+  Control->Perform(WM_KEYDOWN, VK_DOWN, AltDown);
+  Control->Perform(WM_KEYUP, VK_DOWN, AltDown | (LPARAM(1) << 30) | (LPARAM(1) << 31));
+  return true;
+}
+
 bool TkvDBGrid::SendKeyToCellControl(WORD Key) {
   TWinControl* Control = FocusCellControl();
   if (!Control) return false;
