@@ -171,6 +171,11 @@ class TkvDataInspector : public TCustomGrid {
   void SetBaseFixedRows(int32_t Count);
   int32_t BaseFixedRows() const { return FBaseFixedRows; }
   RECT GetEditorRect(int32_t ACol, int32_t ARow);
+  // Right to left the columns run from the right: the cells are laid out from the left as ever
+  // and mirrored on the screen. MirroredX turns a client x into a layout x and back; MirroredRect
+  // a layout rectangle into the client rectangle it shows at (and back).
+  int MirroredX(int X) const;
+  RECT MirroredRect(const RECT& Rect) const;
   // Repaints one row (ACol -1) or one cell of it, without erasing.
   void InvalidateRow(int32_t ARow, int32_t ACol = -1);
   // The grid's own default row height (the published DefaultRowHeight may be 0).
@@ -349,6 +354,8 @@ class TkvDataInspector : public TCustomGrid {
                        int32_t& SizingOfs, TGridDrawInfo& FixedInfo) override;
   // The dotted XOR line of a border drag (drawing it again erases it).
   void DrawSizingLine();
+  // Right to left, the paint bitmap takes the cells' layout mirrored, as the screen shows it.
+  void MirrorPaintBitmap(bool On);
   void DoExit() override;
   void Click() override;
   void CMEnter(TMessage& Message);
@@ -427,6 +434,8 @@ class TkvDataInspector : public TCustomGrid {
   bool FEntered = false;
   bool FThumbTracking = false;
   bool FBitmapPainting = false;
+  // The paint bitmap's coordinates run from the right (a right-to-left table) while it paints.
+  bool FPaintMirrored = false;
   bool FDesigning = false;
   bool FFocusReset = false;
   bool FEditorHide = false;

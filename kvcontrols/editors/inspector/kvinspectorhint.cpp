@@ -97,6 +97,7 @@ void TkvDataInspector::HintTimerTick(TObject*) {
   POINT Mouse{};
   GetCursorPos(&Mouse);
   Mouse = ScreenToClient(Mouse);
+  Mouse.x = MirroredX(Mouse.x);
   RECT Cell = CellRect(FHintCol, FHintRow);
   InflateRect(&Cell, 1, 1);
   const RECT Client = ClientRect();
@@ -253,6 +254,7 @@ void TkvDataInspector::ShowCellHint(TShiftState, int X, int Y) {
       Hint.right = Hint.left + FullWidth + 8;
   }
 
+  Hint = MirroredRect(Hint);
   const POINT Origin = ClientOrigin();
   OffsetRect(&Hint, Origin.x - 1, Origin.y - 2);
   FHintWindow->ActivateHint(Hint, Text);
