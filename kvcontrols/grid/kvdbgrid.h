@@ -170,6 +170,7 @@ class TkvDBGrid : public TkvCustomDBGrid {
   // The layout is read when the first window is made.
   bool FLayoutLoadPending = true;
   bool ShowsControlsNow() const;
+  void GiveCellTextToPlainEdit(TWinControl* Control, int32_t ACol, int32_t ARow);
   // Control may be laid over the current cell now.
   bool MayShowControl(TWinControl* Control) const;
   // Where Control lies over a cell of rectangle Cell.
@@ -182,6 +183,8 @@ class TkvDBGrid : public TkvCustomDBGrid {
   TWinControl* FocusCellControl();
   // Focuses the shown control and hands it Key as a key press; False when no control shows.
   bool SendKeyToCellControl(WORD Key);
+  // Focuses the shown control and hands it an Alt+Down stroke; False when no control shows.
+  bool SendAltDownToCellControl();
   TkvDBCustomDateTimePicker* FDateTimePicker = nullptr;
   int32_t FDataFixedCols = 0;
   // The current cell's control was placed during the paint under way.

@@ -147,9 +147,32 @@ void TkvDBGrid::DrawCell(int32_t ACol, int32_t ARow, const RECT& ARect, TGridDra
       const RECT Bounds = Control->BoundsRect();
       if (Bounds.left != ARect.left || Bounds.right != ARect.right || Bounds.top != ARect.top)
         Control->SetBoundsRect(ControlRect(Control, ARect));
+      if (AState.Contains(gdSelected) && !ComponentState().Contains(csDesigning))
+        GiveCellTextToPlainEdit(Control, ACol, ARow);
     }
   }
   TkvCustomDBGrid::DrawCell(ACol, ARow, ARect, AState);
+}
+
+// A plain edit of the form laid over the current cell knows nothing of the record: while the grid
+// has the focus it is given the cell's text, so that it shows the current record's value and not
+// what it held at another record. A control with a field link of its own reads its field itself
+// (a text set from here would count as typed into it), and one the user is typing into keeps
+// what is typed.
+void TkvDBGrid::GiveCellTextToPlainEdit(TWinControl* Control, int32_t ACol, int32_t ARow) {
+  auto* Edit = dynamic_cast<TCustomEdit*>(Control);
+  if (!Edit || kvInheritsFromClassName(&Control->ClassType(), "TCustomRichEdit") ||
+      Control->Perform(CM_GETDATALINK, 0, 0) != 0)
+    return;
+  TCustomForm* Form = GetParentForm(this);
+  if (!Form || Form->ActiveControl() != this) return;
+  if (ChildGridHasFocus() && !Options().Contains(dgAlwaysShowSelection)) return;
+  TDataLink* Link = DataLink();
+  const int Saved = Link->ActiveRecord();
+  Link->SetActiveRecord(DataRowOf(ARow) + RowOffset());
+  const TScopeExit Restore([Link, Saved] { Link->SetActiveRecord(Saved); });
+  const std::string Text = GetFieldText(DataColumnOf(ACol));
+  if (Edit->Text() != Text) Edit->SetText(Text);
 }
 
 bool TkvDBGrid::ShowsControlsNow() const {
@@ -230,6 +253,26 @@ TWinControl* TkvDBGrid::FocusCellControl() {
   if (!Control || !Control->Visible() || !IsCellControlShown() || !Control->CanFocus()) return nullptr;
   Control->SetFocus();
   return Control;
+}
+
+bool TkvDBGrid::SendAltDownToCellControl() {
+  TWinControl* Control = FocusCellControl();
+  if (!Control) return false;
+  // The control gets the whole stroke at once, with Alt held as the user holds it. A key-down
+  // through the queue arrived after the user had let Alt go (a plain Down: the record moved
+  // instead), and the stroke's own release, which the focus now sends to the control, must find
+  // the control's press already handled, not still on its way.
+  std::array<BYTE, 256> Saved{};
+  GetKeyboardState(Saved.data());
+  std::array<BYTE, 256> Pressed = Saved;
+  Pressed[VK_DOWN] |= 0x80;
+  Pressed[VK_MENU] |= 0x80;
+  SetKeyboardState(Pressed.data());
+  const TScopeExit Restore([&Saved] { SetKeyboardState(Saved.data()); });
+  constexpr LPARAM AltDown = LPARAM(1) << 29;
+  Control->Perform(WM_KEYDOWN, VK_DOWN, AltDown);
+  Control->Perform(WM_KEYUP, VK_DOWN, AltDown | (LPARAM(1) << 30) | (LPARAM(1) << 31));
+  return true;
 }
 
 bool TkvDBGrid::SendKeyToCellControl(WORD Key) {

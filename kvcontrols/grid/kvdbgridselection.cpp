@@ -300,11 +300,9 @@ bool TkvDBGrid::CanEditShow() {
 // ---- keys and clicks ------------------------------------------------------------------------------------
 
 void TkvDBGrid::KeyDown(WORD& Key, TShiftState Shift) {
-  // Alt+Down opens the list of the control shown over the cell. Down types no character, so it
-  // may go through the queue and arrive once the control has settled in with the focus.
+  // Alt+Down opens the list of the control shown over the cell.
   if (Key == VK_DOWN && Shift.Contains(ssAlt)) {
-    if (TWinControl* Control = FocusCellControl()) {
-      PostMessage(Control->Handle(), WM_KEYDOWN, VK_DOWN, 0);
+    if (SendAltDownToCellControl()) {
       Key = 0;
       return;
     }

@@ -275,7 +275,7 @@ int32_t TkvDataInspector::CountDisplayedRows() const {
 }
 
 void TkvDataInspector::CellAtPoint(int X, int Y, int32_t& ACol, int32_t& ARow) {
-  const TGridCoord Cell = MouseCoord(X, Y);
+  const TGridCoord Cell = MouseCoord(MirroredX(X), Y);
   ACol = Cell.X;
   ARow = Cell.Y;
 }
@@ -452,7 +452,16 @@ RECT TkvDataInspector::GetEditorRect(int32_t ACol, int32_t ARow) {
   Rect.left += 1;
   Rect.right -= 1;
   Rect.bottom = Rect.top + RowHeights(ARow) - 1;
-  return Rect;
+  return MirroredRect(Rect);
+}
+
+int TkvDataInspector::MirroredX(int X) const {
+  return UseRightToLeftAlignment() ? ClientWidth() - X : X;
+}
+
+RECT TkvDataInspector::MirroredRect(const RECT& Rect) const {
+  if (!UseRightToLeftAlignment()) return Rect;
+  return RECT{ClientWidth() - Rect.right, Rect.top, ClientWidth() - Rect.left, Rect.bottom};
 }
 
 void TkvDataInspector::InvalidateRow(int32_t ARow, int32_t ACol) {
@@ -467,6 +476,7 @@ void TkvDataInspector::InvalidateRow(int32_t ARow, int32_t ACol) {
   Rect.top -= 2;
   Rect.bottom += 1;
   Rect.left -= 1;
+  Rect = MirroredRect(Rect);
   ::InvalidateRect(Handle(), &Rect, FALSE);
 }
 
@@ -573,7 +583,17 @@ void TkvDataInspector::TopLeftChanged() {
   TGridDrawInfo Info;
   CalcDrawInfo(Info);
   if (Row() < TopRow() || Row() > Info.Vert.LastFullVisibleCell + 1) {
-    if (FActiveEditor->Focused() && CanFocus()) SetFocus();
+    if (FActiveEditor->Focused() && CanFocus()) {
+      SetFocus();
+      // Its field refused the value and the control has said so, keeping the focus for a
+      // correction. Out of sight it cannot be corrected, and hiding the control would take the
+      // focus from it once more and report the same refusal again; the value is given up as
+      // Escape gives it up, so neither hiding it nor a later post of the record meets it again.
+      if (EditorControlKeptRefusal()) {
+        GiveUpEditorValue();
+        if (CanFocus()) SetFocus();
+      }
+    }
     FActiveEditor->Hide();
   } else {
     FActiveEditor->SetBoundsRect(GetEditorRect(Col(), Row()));
@@ -589,8 +609,10 @@ void TkvDataInspector::WMSetCursor(TMessage& Message) {
     POINT Mouse{};
     GetCursorPos(&Mouse);
     Mouse = ScreenToClient(Mouse);
-    if (FGridState == gsColSizing || (Sizing(Mouse.x, Mouse.y) && Mouse.x > ColWidths(0) + 3)) {
-      if (Mouse.x > ColWidths(0) + 3) {
+    // Sizing takes the client point; the caption width is measured along the cells' layout.
+    const int X = MirroredX(Mouse.x);
+    if (FGridState == gsColSizing || (Sizing(Mouse.x, Mouse.y) && X > ColWidths(0) + 3)) {
+      if (X > ColWidths(0) + 3) {
         Message.Result = 1;
         return;
       }

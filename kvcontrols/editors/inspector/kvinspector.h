@@ -171,6 +171,11 @@ class TkvDataInspector : public TCustomGrid {
   void SetBaseFixedRows(int32_t Count);
   int32_t BaseFixedRows() const { return FBaseFixedRows; }
   RECT GetEditorRect(int32_t ACol, int32_t ARow);
+  // Right to left the columns run from the right: the cells are laid out from the left as ever
+  // and mirrored on the screen. MirroredX turns a client x into a layout x and back; MirroredRect
+  // a layout rectangle into the client rectangle it shows at (and back).
+  int MirroredX(int X) const;
+  RECT MirroredRect(const RECT& Rect) const;
   // Repaints one row (ACol -1) or one cell of it, without erasing.
   void InvalidateRow(int32_t ARow, int32_t ACol = -1);
   // The grid's own default row height (the published DefaultRowHeight may be 0).
@@ -314,6 +319,12 @@ class TkvDataInspector : public TCustomGrid {
   virtual void DoDrawCaptionCell(TkvInspectorItem* Item, bool ASelected, const RECT& ACellRect,
                                  RECT& ACaptionRect, bool& DefaultTextDrawing);
   virtual void DoCalcDataPaintText(TkvInspectorItem* Item, std::string& PaintText);
+  // A plain value cell of a pick-list row paints the display part of its stored value in place of
+  // Text (the data link's active record is the cell's).
+  void PickListDisplayText(TkvInspectorItem* Item, std::string& Text);
+  // Turns a value cell's text into the text its plain-text drawing paints: the paint-text
+  // handler's, then a pick-list row's display part (the hints show what the cell paints).
+  void PaintedValueText(TkvInspectorItem* Item, std::string& Text);
 
   // Grid hooks.
   bool SelectCell(int32_t ACol, int32_t ARow) override;
@@ -343,6 +354,8 @@ class TkvDataInspector : public TCustomGrid {
                        int32_t& SizingOfs, TGridDrawInfo& FixedInfo) override;
   // The dotted XOR line of a border drag (drawing it again erases it).
   void DrawSizingLine();
+  // Right to left, the paint bitmap takes the cells' layout mirrored, as the screen shows it.
+  void MirrorPaintBitmap(bool On);
   void DoExit() override;
   void Click() override;
   void CMEnter(TMessage& Message);
@@ -377,6 +390,9 @@ class TkvDataInspector : public TCustomGrid {
   // The editor control, given the focus to leave, kept it: its field refused the value the
   // control posted on its way out, and the control has reported that.
   bool EditorControlKeptRefusal() const;
+  // The active editor control shows its field's value again and forgets what was typed, as
+  // Escape makes it do.
+  void GiveUpEditorValue();
   // The editor control's value as it now stands is the item's: leaving the row untouched after
   // the program or a committed choice set it writes nothing back.
   void EditorValueSettled();
@@ -418,6 +434,8 @@ class TkvDataInspector : public TCustomGrid {
   bool FEntered = false;
   bool FThumbTracking = false;
   bool FBitmapPainting = false;
+  // The paint bitmap's coordinates run from the right (a right-to-left table) while it paints.
+  bool FPaintMirrored = false;
   bool FDesigning = false;
   bool FFocusReset = false;
   bool FEditorHide = false;

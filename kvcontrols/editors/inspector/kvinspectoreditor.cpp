@@ -173,6 +173,10 @@ void TkvDataInspectorEdit::UpdateContents() {
 }
 
 void TkvDataInspectorEdit::BoundsChanged() {
+  // The grid lays the editor over the cell's place from the left; a right-to-left table shows
+  // that cell mirrored, and the editor goes there.
+  if (TkvDataInspector* Owner = Inspector(); Owner && Owner->UseRightToLeftAlignment())
+    SetBoundsRect(Owner->MirroredRect(BoundsRect()));
   // One pixel of the cell's frame stays visible on each side and below.
   if (HandleAllocated()) {
     SetWindowPos(Handle(), nullptr, Left() + 1, Top(), std::max(0, Width() - 2), std::max(0, Height() - 1),
@@ -713,8 +717,7 @@ std::exception_ptr TkvDataInspector::FollowEditorItem() {
       // same, so the value is given up as Escape gives it up: the field keeps its value, nothing
       // is announced, and neither hiding the control nor a later post of the record meets it
       // again.
-      GiveUpControlValue(Control);
-      FEditorPending = false;
+      GiveUpEditorValue();
       HideActiveEditor();
       return nullptr;
     }
@@ -734,6 +737,12 @@ void TkvDataInspector::CommitEditorControl(TkvInspectorItem* Item, TWinControl* 
   if (!Changed) return;
   ControlCommitted(Control);
   Item->DoItemChanged();
+}
+
+void TkvDataInspector::GiveUpEditorValue() {
+  if (!FActiveEditor) return;
+  GiveUpControlValue(FActiveEditor);
+  FEditorPending = false;
 }
 
 bool TkvDataInspector::EditorControlKeptRefusal() const {

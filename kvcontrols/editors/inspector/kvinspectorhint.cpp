@@ -19,6 +19,7 @@
 #include "platform/gdi/sysmetrics.h"
 #include "platform/gdi/text.h"
 #include "platform/gdi/textlayout.h"
+#include "platform/rtl/scopeexit.h"
 #include "platform/user/input.h"
 #include "platform/user/user.h"
 
@@ -96,6 +97,7 @@ void TkvDataInspector::HintTimerTick(TObject*) {
   POINT Mouse{};
   GetCursorPos(&Mouse);
   Mouse = ScreenToClient(Mouse);
+  Mouse.x = MirroredX(Mouse.x);
   RECT Cell = CellRect(FHintCol, FHintRow);
   InflateRect(&Cell, 1, 1);
   const RECT Client = ClientRect();
@@ -109,6 +111,13 @@ void TkvDataInspector::HintTimerTick(TObject*) {
     FHintCol = -1;
     FHintRow = -1;
   }
+}
+
+// The hint stands in for the clipped text of the cell, so it shows what the cell paints: the text
+// a paint-text handler gives, or the display part of a pick-list row's stored value.
+void TkvDataInspector::PaintedValueText(TkvInspectorItem* Item, std::string& Text) {
+  DoCalcDataPaintText(Item, Text);
+  PickListDisplayText(Item, Text);
 }
 
 void TkvDataInspector::ShowCellHint(TShiftState, int X, int Y) {
@@ -150,13 +159,18 @@ void TkvDataInspector::ShowCellHint(TShiftState, int X, int Y) {
     const int SavedRecord = FDataLink->ActiveRecord();
     const bool OtherRecord = ACol - 1 < FDataLink->RecordCount();
     if (OtherRecord) FDataLink->SetActiveRecord(ACol - 1);
-    if (IsMemoLikeField(Field))
+    const TScopeExit Restore([&] {
+      if (OtherRecord) FDataLink->SetActiveRecord(SavedRecord);
+    });
+    if (IsMemoLikeField(Field)) {
       Text = Field->AsString();
-    else if (!Field->IsBlob())
+    } else if (!Field->IsBlob()) {
       Text = Field->DisplayText();
-    if (OtherRecord) FDataLink->SetActiveRecord(SavedRecord);
+      PaintedValueText(Item, Text);
+    }
   } else {
     Text = Item->EditText();
+    PaintedValueText(Item, Text);
   }
   if (Text.empty()) return;
 
@@ -240,6 +254,7 @@ void TkvDataInspector::ShowCellHint(TShiftState, int X, int Y) {
       Hint.right = Hint.left + FullWidth + 8;
   }
 
+  Hint = MirroredRect(Hint);
   const POINT Origin = ClientOrigin();
   OffsetRect(&Hint, Origin.x - 1, Origin.y - 2);
   FHintWindow->ActivateHint(Hint, Text);

@@ -432,7 +432,7 @@ void TkvDataInspector::MouseDown(TMouseButton Button, TShiftState Shift, int X, 
   TkvInspectorItem* Item = ItemAtRow(ARow);
   if (ACol == 0 && Item && Item->FirstChild(false, false)) {
     const POINT Center = Item->ButtonPoint();
-    if (std::abs(X - Center.x) <= 4 && std::abs(Y - Center.y) <= 4) {
+    if (std::abs(MirroredX(X) - Center.x) <= 4 && std::abs(Y - Center.y) <= 4) {
       MoveToCell(Col(), ARow);
       if (UsesInplaceEdit())
         ShowEditor();
@@ -447,7 +447,7 @@ void TkvDataInspector::MouseDown(TMouseButton Button, TShiftState Shift, int X, 
     }
   }
 
-  if (ACol < 0 || ACol > ColCount() || (Sizing(X, Y) && X <= ColWidths(0) + 3)) {
+  if (ACol < 0 || ACol > ColCount() || (Sizing(X, Y) && MirroredX(X) <= ColWidths(0) + 3)) {
     TGridDrawInfo Info;
     CalcDrawInfo(Info);
     TGridState State = gsNormal;
@@ -458,7 +458,7 @@ void TkvDataInspector::MouseDown(TMouseButton Button, TShiftState Shift, int X, 
     if (FGridState == gsColSizing) {
       // The caption column resizes live while the mouse moves: no line follows it. Only the
       // caption column's border can be dragged.
-      TCustomGrid::DrawSizingLine(Info);
+      DrawSizingLine();
       if (FSizingPos > ColWidths(0) + 3) FGridState = gsNormal;
     }
     return;
@@ -515,7 +515,7 @@ TkvDataInspector::TPressedCell TkvDataInspector::PressedCellAt(int X, int Y) {
     RECT Box{};
     GetCheckboxRect(CellRect(ACol, ARow), Box);
     InflateRect(&Box, 1, 1);
-    Press.OnCheckbox = PtInRect(&Box, POINT{X, Y});
+    Press.OnCheckbox = PtInRect(&Box, POINT{MirroredX(X), Y});
   }
   return Press;
 }
@@ -532,7 +532,7 @@ int32_t TkvDataInspector::DraggedCaptionWidth() {
 void TkvDataInspector::MouseMove(TShiftState Shift, int X, int Y) {
   if (FGridState == gsColSizing) {
     // The caption follows the mouse while it moves.
-    FSizingPos = X + FSizingOfs;
+    FSizingPos = MirroredX(X) + FSizingOfs;
     const int32_t Width = DraggedCaptionWidth();
     if (Width > 1 && Width != FCaptionWidth) SetCaptionWidth(Width);
     return;
@@ -544,7 +544,7 @@ void TkvDataInspector::MouseMove(TShiftState Shift, int X, int Y) {
 void TkvDataInspector::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
   switch (FGridState) {
     case gsColSizing: {
-      FSizingPos = (UseRightToLeftAlignment() ? ClientWidth() - X : X) + FSizingOfs;
+      FSizingPos = MirroredX(X) + FSizingOfs;
       const int32_t Width = DraggedCaptionWidth();
       if (Width > 1 && Width != FCaptionWidth) SetCaptionWidth(Width);
       if (OnMouseUp) OnMouseUp(this, Button, Shift, X, Y);
@@ -582,7 +582,7 @@ void TkvDataInspector::CalcSizingState(int X, int Y, TGridState& State, int32_t&
   Index = -1;
   TGridOptions Allowed = GridOptions();
   if (!Allowed.Contains(goColSizing) && !Allowed.Contains(goRowSizing)) return;
-  if (UseRightToLeftAlignment()) X = ClientWidth() - X;
+  X = MirroredX(X);
 
   auto HotBorder = [](const TGridAxisDrawInfo& Axis, int Position, int32_t Width, int32_t& Border,
                       int32_t& Cell) {
@@ -627,5 +627,9 @@ void TkvDataInspector::CalcSizingState(int X, int Y, TGridState& State, int32_t&
 void TkvDataInspector::DrawSizingLine() {
   TGridDrawInfo Info;
   CalcDrawInfo(Info);
+  // The line goes where the border shows, on the screen's side of a right-to-left table.
+  const int32_t Position = FSizingPos;
+  if (FGridState == gsColSizing) FSizingPos = MirroredX(FSizingPos);
   TCustomGrid::DrawSizingLine(Info);
+  FSizingPos = Position;
 }

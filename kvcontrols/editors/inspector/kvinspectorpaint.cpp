@@ -59,6 +59,24 @@ bool IsMemoLikeField(const TField* Field) {
 
 }  // namespace
 
+void TkvDataInspector::MirrorPaintBitmap(bool On) {
+  if (On == FPaintMirrored) return;
+  TCanvas* Target = FPaintBitmap->Canvas();
+  Target->RequiredState(TCanvasState{csHandleValid});
+  HDC DC = Target->Handle();
+  if (On) {
+    const int Width = ClientWidth(), Height = std::max(1, ClientHeight());
+    SetMapMode(DC, MM_ANISOTROPIC);
+    SetWindowOrgEx(DC, Width, 0, nullptr);
+    SetViewportExtEx(DC, Width, Height, nullptr);
+    SetWindowExtEx(DC, -Width, Height, nullptr);
+  } else {
+    SetMapMode(DC, MM_TEXT);
+    SetWindowOrgEx(DC, 0, 0, nullptr);
+  }
+  FPaintMirrored = On;
+}
+
 TCanvas* TkvDataInspector::GetPaintCanvas() {
   if (FBitmapPainting && !ControlState().Contains(csPaintCopy)) return FPaintBitmap->Canvas();
   return Canvas();
@@ -76,6 +94,7 @@ void TkvDataInspector::Paint() {
   if (!Copy) SyncComboWithItem();
   FBitmapPainting = true;
   const TScopeExit Done([this] {
+    MirrorPaintBitmap(false);
     FBitmapPainting = false;
     if (HandleAllocated()) ValidateRect(Handle(), nullptr);
   });
@@ -83,6 +102,9 @@ void TkvDataInspector::Paint() {
   if (!Copy && (FPaintBitmap->Width() != Width || FPaintBitmap->Height() != Height))
     FPaintBitmap->SetSize(std::max(1, Width), std::max(1, Height));
   TCanvas* Target = GetPaintCanvas();
+  // Everything below is laid out from the left and lands mirrored in the bitmap: the cells, the
+  // lines and the frames alike, so the caption border shows where the mouse finds it.
+  if (UseRightToLeftAlignment() && Target == FPaintBitmap->Canvas()) MirrorPaintBitmap(true);
   TGridDrawInfo Info;
   CalcDrawInfo(Info);
 
@@ -128,6 +150,7 @@ void TkvDataInspector::Paint() {
   }
   PaintVerticalLines();
   PaintFrames();
+  MirrorPaintBitmap(false);
   const RECT Copied = CopyToScreen();
 
   if (UsesInplaceEdit() && InplaceEditor()) {
@@ -299,15 +322,9 @@ void TkvDataInspector::DrawCell(int32_t ACol, int32_t ARow, const RECT& ARect, T
         TextRect.right -= 2;
       }
       if (Item->WordWrap()) Flags |= DT_WORDBREAK;
-      if (Item->UsesPickListCombo()) {
-        // A MapList pick list shows the display part of the stored value.
-        std::string Value = Item->EditText();
-        if (Field)
-          Value = FDataLink->Active() || Item->HasOwnDataSource() ? Field->AsString() : std::string();
-        else if (Item->GetDataSource() && !Item->DataField().empty())
-          Value.clear();
-        Item->MapValueToDisplay(Value, Text);
-      }
+      // Mirrored, the text runs from the cell's right edge (its start when read right to left).
+      if (FPaintMirrored) Flags ^= DT_RIGHT;
+      PickListDisplayText(Item, Text);
       DrawTextA(DC, Text.c_str(), int(Text.size()), &TextRect, Flags);
     }
     return;
@@ -343,9 +360,21 @@ void TkvDataInspector::DrawCell(int32_t ACol, int32_t ARow, const RECT& ARect, T
   SetBkMode(DC, TRANSPARENT);
   const std::string& Caption = Item->Caption();
   // No DT_NOPREFIX: an ampersand in a caption underlines the next character.
-  DrawTextA(DC, Caption.c_str(), int(Caption.size()), &CaptionRect, DT_END_ELLIPSIS);
+  DrawTextA(DC, Caption.c_str(), int(Caption.size()), &CaptionRect,
+            DT_END_ELLIPSIS | (FPaintMirrored ? DT_RIGHT : 0));
   if (Item->HasVisibleChildren()) DrawTreeButton(Item, Cell);
   DrawTreeLines(Item);
+}
+
+void TkvDataInspector::PickListDisplayText(TkvInspectorItem* Item, std::string& Text) {
+  if (!Item->UsesPickListCombo()) return;
+  // A MapList pick list shows the display part of the stored value.
+  std::string Value = Item->EditText();
+  if (TField* Field = Item->GetField())
+    Value = FDataLink->Active() || Item->HasOwnDataSource() ? Field->AsString() : std::string();
+  else if (Item->GetDataSource() && !Item->DataField().empty())
+    Value.clear();
+  Item->MapValueToDisplay(Value, Text);
 }
 
 void TkvDataInspector::PaintCaptionBackground(const RECT& Rect, int32_t ARow) {
@@ -542,7 +571,17 @@ void TkvDataInspector::PaintControlImage(TWinControl* Control, const RECT& Rect,
   const TScopeExit Unlock([Target] { Target->Unlock(); });
   {
     const TScopeExit Restore([DC, Saved] { RestoreDC(DC, Saved); });
-    Control->PaintTo(DC, Rect.left + 1, Rect.top);
+    if (FPaintMirrored) {
+      // The control's image is not mirrored, only its place.
+      const RECT Shown = MirroredRect(RECT{Rect.left + 1, Rect.top, Rect.right, Rect.bottom});
+      SetMapMode(DC, MM_TEXT);
+      SetWindowOrgEx(DC, 0, 0, nullptr);
+      SelectClipRgn(DC, nullptr);
+      IntersectClipRect(DC, Shown.left, Shown.top, Shown.right, Shown.bottom);
+      Control->PaintTo(DC, Shown.left, Shown.top);
+    } else {
+      Control->PaintTo(DC, Rect.left + 1, Rect.top);
+    }
   }
   Target->Refresh();
 }

@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include "kvcontrols/editors/combos/kvcombobox.h"
 #include "kvcontrols/editors/edits/kvedit.h"
 #include "kvcontrols/editors/picker/kvdatetimepicker.h"
 #include "kvcontrols/grid/kvcheckbox.h"
 #include "kvcontrols/grid/kvgroupbutton.h"
 #include "kvcontrols/grid/kvradiogroup.h"
+#include "platform/forms/edits/edit.h"
 #include "platform/forms/edits/memo.h"
 #include "platform/forms/graphics/bitmap.h"
 #include "platform/user/input.h"
@@ -341,6 +343,104 @@ TEST_F(GridControlsTest, EnterStaysInAnEmbeddedMemoThatWantsReturns) {
   Memo->SetWantReturns(false);
   Press(VK_RETURN);
   EXPECT_EQ(Grid->SelectedIndex(), 1);
+}
+
+// A plain edit of the form (no data link of its own) laid over the current cell shows that
+// cell's text while the grid has the focus, record after record: the grid gives it the text.
+TEST_F(GridControlsTest, APlainEditOverTheCellShowsTheCellsText) {
+  FillSales(4);
+  auto* Plain = new TEdit(Form);
+  Plain->SetName("PlainEdit");
+  Plain->SetParent(Form);
+  Plain->SetBounds(10, 400, 100, 20);
+  Plain->SetText("stale");
+  Grid = MakeGrid(500, 200);
+  Grid->ControlType()->Add("Name;CustomEdit;PlainEdit");
+  Grid->SizeColumns();
+  Grid->SetFocus();
+  Paint();
+  ASSERT_EQ(Grid->CellControl(), Plain);
+  ASSERT_TRUE(Plain->Visible());
+  EXPECT_EQ(Plain->Parent(), Grid);
+  EXPECT_EQ(Plain->Text(), "Name0");
+  const RECT Cell = Grid->CellRect(Grid->Col(), Grid->Row());
+  EXPECT_EQ(Plain->BoundsRect().left, Cell.left);
+  EXPECT_EQ(Plain->BoundsRect().top, Cell.top);
+  for (const char* Expected : {"Name1", "Name2"}) {
+    Press(VK_DOWN);
+    ASSERT_TRUE(Grid->Focused());
+    EXPECT_EQ(Plain->Text(), Expected);
+    EXPECT_EQ(Plain->BoundsRect().top, Grid->CellRect(Grid->Col(), Grid->Row()).top);
+  }
+  Press(VK_UP);
+  EXPECT_EQ(Plain->Text(), "Name1");
+}
+
+// Alt+Down on a cell whose control shows over it opens the control's list, dialog or calendar
+// once, whether the keys are let go before or after the grid handled the press, and the keys'
+// releases neither open or close it again nor reach the grid (which would move the record).
+TEST_F(GridControlsTest, AltDownOpensTheCellsControlOnce) {
+  FillSales(4);
+  int Opens = 0, Closes = 0;
+  auto* Combo = new TkvDBComboBox(Form);
+  Combo->SetName("NameCombo");
+  Combo->ItemList().Add("Name0");
+  Combo->ItemList().Add("Name1");
+  Combo->OnDropDown = TNotifyEvent([&](TObject*) { ++Opens; });
+  Combo->OnCloseUp = TkvComboCloseUpEvent([&](TObject*, bool) { ++Closes; });
+  auto* Dialog = new TkvDBComboDlg(Form);
+  Dialog->SetName("AmountDialog");
+  Dialog->OnCustomDlg = TNotifyEvent([&](TObject*) { ++Opens; });
+  for (TWinControl* Control : {static_cast<TWinControl*>(Combo), static_cast<TWinControl*>(Dialog)}) {
+    Control->SetParent(Form);
+    Control->SetBounds(10, 400, 100, 20);
+  }
+  Grid = MakeGrid(500, 200);
+  Grid->ControlType()->Add("Name;Combo;NameCombo");
+  Grid->ControlType()->Add("Amount;CustomEdit;AmountDialog");
+  Grid->SizeColumns();
+  Grid->OnCreateDateTimePicker = TkvCreateDTPEvent([&](TObject*, TkvDBCustomDateTimePicker* Picker) {
+    Picker->OnDropDown = TNotifyEvent([&](TObject*) { ++Opens; });
+    Picker->OnCloseUp = TNotifyEvent([&](TObject*) { ++Closes; });
+  });
+  struct TCase {
+    const char* Name;
+    int Column;
+    bool PumpBetween;  // each key event handled before the next one comes
+  };
+  const TCase Cases[] = {
+      {"combo, keys handled one by one", 0, true},  {"combo, keys let go at once", 0, false},
+      {"dialog, keys handled one by one", 1, true}, {"dialog, keys let go at once", 1, false},
+      {"picker, keys handled one by one", 2, true}, {"picker, keys let go at once", 2, false},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Set->First();
+    Grid->SetFocus();
+    Grid->MoveToColumn(Case.Column);
+    Paint();
+    TWinControl* Control = Grid->CellControl();
+    ASSERT_NE(Control, nullptr);
+    ASSERT_TRUE(Grid->Focused());
+    Opens = Closes = 0;
+    const int Events[][2] = {{VK_MENU, 1}, {VK_DOWN, 1}, {VK_DOWN, 0}, {VK_MENU, 0}};
+    for (const auto& Event : Events) {
+      InjectKey(Event[0], Event[1] != 0);
+      if (Case.PumpBetween) Pump();
+    }
+    Pump();
+    Paint();
+    EXPECT_EQ(Opens, 1);
+    EXPECT_EQ(Closes, 0);
+    bool ControlFocused = false;
+    for (HWND Window = GetFocus(); Window; Window = GetParent(Window))
+      ControlFocused |= Window == Control->Handle();
+    EXPECT_TRUE(ControlFocused);
+    EXPECT_EQ(Set->RecNo(), 1) << "the record stays";
+    if (Control == Combo) Combo->CloseUp(false);
+    if (Control == Grid->DateTimePicker()) Grid->DateTimePicker()->CloseUp(false);
+    Pump();
+  }
 }
 
 }  // namespace

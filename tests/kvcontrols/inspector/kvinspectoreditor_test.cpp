@@ -720,7 +720,7 @@ INSTANTIATE_TEST_SUITE_P(Refusals, InspectorRefusedPostTest,
 // refusal is reported once and nothing is announced. A key or a click leaves the row where it is,
 // the text there to be corrected; a hidden row gives the text up, so that no later post of the
 // record meets it again.
-enum class TLeaveRow { ByDown, ByClick, ByHiding };
+enum class TLeaveRow { ByDown, ByClick, ByHiding, ByScrolling };
 
 const char* LeaveRowName(TLeaveRow Way) {
   switch (Way) {
@@ -730,6 +730,8 @@ const char* LeaveRowName(TLeaveRow Way) {
       return "ByClick";
     case TLeaveRow::ByHiding:
       return "ByHiding";
+    case TLeaveRow::ByScrolling:
+      return "ByScrolling";
   }
   return "";
 }
@@ -765,6 +767,17 @@ TEST_P(InspectorRefusedControlTest, ARefusedValueIsReportedOnceAndNotAnnounced) 
         Inspector->ClientToScreen(POINT{(Cell.left + Cell.right) / 2, (Cell.top + Cell.bottom) / 2});
     InjectMouseClick(VK_LBUTTON, At.x, At.y);
     Pump();
+  } else if (GetParam() == TLeaveRow::ByScrolling) {
+    // The table is made short enough that its first rows scroll the edited one out of sight.
+    Inspector->SetHeight(3 * 20);
+    Pump();
+    Inspector->SetTopRow(Inspector->RowOfItem(Count));
+    Pump();
+    ASSERT_TRUE(Edit->Focused());
+    Boxes.clear();
+    SendMessage(Inspector->Handle(), WM_VSCROLL, SB_TOP, 0);
+    Pump();
+    ASSERT_GT(Inspector->RowOfItem(Count), Inspector->TopRow() + Inspector->VisibleRowCount());
   } else {
     EXPECT_NO_THROW(Count->SetVisible(false));
     Pump();
@@ -776,6 +789,21 @@ TEST_P(InspectorRefusedControlTest, ARefusedValueIsReportedOnceAndNotAnnounced) 
   EXPECT_EQ(Set->FieldByName("Count")->AsInteger(), 1);
   EXPECT_EQ(Inspector->RedrawLockCount(), 0);
 
+  if (GetParam() == TLeaveRow::ByScrolling) {
+    // Out of sight the row is still the current one, its value given up as for a hidden row:
+    // scrolling back shows the field's value, and nothing reports the refusal again.
+    EXPECT_EQ(Inspector->GetActiveItem(), Count);
+    EXPECT_FALSE(Edit->Visible());
+    SendMessage(Inspector->Handle(), WM_VSCROLL, SB_BOTTOM, 0);
+    Pump();
+    Keys({VK_UP});
+    EXPECT_NO_THROW(Set->CheckBrowseMode());
+    Pump();
+    EXPECT_EQ(Boxes.size(), 1u);
+    EXPECT_TRUE(Changes.empty());
+    EXPECT_EQ(Set->FieldByName("Count")->AsInteger(), 1);
+    return;
+  }
   if (GetParam() != TLeaveRow::ByHiding) {
     EXPECT_EQ(Inspector->GetActiveItem(), Count);
     EXPECT_EQ(Inspector->ActiveEditorControl(), Edit);
@@ -813,7 +841,8 @@ TEST_P(InspectorRefusedControlTest, ARefusedValueIsReportedOnceAndNotAnnounced) 
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, InspectorRefusedControlTest,
-                         ::testing::Values(TLeaveRow::ByDown, TLeaveRow::ByClick, TLeaveRow::ByHiding),
+                         ::testing::Values(TLeaveRow::ByDown, TLeaveRow::ByClick, TLeaveRow::ByHiding,
+                                           TLeaveRow::ByScrolling),
                          [](const ::testing::TestParamInfo<TLeaveRow>& Info) {
                            return LeaveRowName(Info.param);
                          });

@@ -298,6 +298,47 @@ TEST_F(InspectorHintTest, NoHintOverTheCellItsEditorShows) {
   EXPECT_TRUE(HintShown());
 }
 
+// The hint shows the text the cell paints, and only when that text is clipped: a row with a
+// map list paints the display part of its stored value, and a paint-text handler may replace a
+// plain row's text.
+TEST_F(InspectorHintTest, HintShowsTheTextTheCellPaints) {
+  const std::string LongDisplay = "Highest quality, slow and very large files";
+  TkvInspectorItem* Mapped = Add("Mapped", "2");
+  Mapped->PickList()->SetMapList(true);
+  Mapped->PickList()->Items()->Add("Low\t1");
+  Mapped->PickList()->Items()->Add(LongDisplay + "\t2");
+  // Stored values need not be short: this one is shown as "Fast", which fits.
+  TkvInspectorItem* ShortShown = Add("Short shown", LongValue);
+  ShortShown->PickList()->SetMapList(true);
+  ShortShown->PickList()->Items()->Add("Fast\t" + LongValue);
+  TkvInspectorItem* Replaced = Add("Replaced", "x");
+  Inspector->RebuildRows();
+  Inspector->OnCalcDataPaintText =
+      TkvInspectorPaintTextEvent([&](TkvDataInspector*, TkvInspectorItem* Item, std::string& Text) {
+        if (Item == Replaced) Text = "replaced by the handler: " + LongValue;
+      });
+  Inspector->SetTopRow(Inspector->RowOfItem(Mapped));
+  Pump();
+  struct THover {
+    const char* Name;
+    TkvInspectorItem* Item;
+    std::string Expected;  // empty: no hint
+  };
+  const THover Cases[] = {
+      {"the display part of a stored value", Mapped, LongDisplay},
+      {"a short display part of a long value", ShortShown, ""},
+      {"a handler's text", Replaced, "replaced by the handler: " + LongValue},
+  };
+  for (const THover& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    HoverOver(Case.Item, 1);
+    EXPECT_EQ(HintShown(), !Case.Expected.empty());
+    if (HintShown()) {
+      EXPECT_EQ(Inspector->HintWindow()->Caption(), Case.Expected);
+    }
+  }
+}
+
 TEST_F(InspectorHintTest, HandlerShapesOrSuppressesTheHint) {
   std::vector<std::string> Calls;
   bool Suppress = true;

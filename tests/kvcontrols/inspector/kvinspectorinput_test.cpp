@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -20,6 +21,7 @@
 #include "platform/user/input.h"
 #include "tests/kvcontrols/inspector/inspectortest.h"
 #include "tests/platform/forms/controltest.h"
+#include "tests/platform/forms/forms_fixture.h"
 
 namespace FormsTest {
 namespace {
@@ -416,6 +418,70 @@ TEST_F(InspectorInputTest, CaptionBorderDrag) {
     Pump();
     EXPECT_EQ(Inspector->CaptionWidth(), Case.Width);
   }
+}
+
+// Right to left the caption column shows at the table's right. Its border is painted where the
+// left-to-right border shows mirrored, the mouse finds it there, and dragged to the left (into
+// the values) it widens the caption column, the border painted under the mouse all the way.
+TEST_F(InspectorInputTest, RightToLeftCaptionBorderFollowsTheMouse) {
+  Enter(Rate);
+  const int Width = Inspector->ClientWidth();
+  const int Y = ValueCell(Name).y;  // a row without an editor over it
+  const TColor Black = ColorToRGB(clBlack);
+  // The x positions near Around whose pixels on the row are black (the border's line).
+  const auto BlackNear = [&](int Around) {
+    std::vector<int> Found;
+    Inspector->Invalidate();
+    Pump();
+    for (int X = std::max(0, Around - 4); X <= std::min(Width - 1, Around + 4); ++X)
+      if (PixelAt(Inspector, X, Y) == Black) Found.push_back(X);
+    return Found;
+  };
+  const std::vector<int> LeftToRight = BlackNear(Inspector->CaptionWidth());
+  ASSERT_FALSE(LeftToRight.empty());
+
+  Inspector->SetBiDiMode(bdRightToLeft);
+  Pump();
+  // A line is drawn at a point, and the mirror takes points, not pixels, to Width - X.
+  std::vector<int> Mirrored;
+  for (int X : LeftToRight) Mirrored.push_back(Width - X);
+  std::sort(Mirrored.begin(), Mirrored.end());
+  EXPECT_EQ(BlackNear(Width - Inspector->CaptionWidth()), Mirrored) << "the border shows mirrored";
+  SavePng(*Inspector->PaintBitmap(), "inspector_righttoleft", 2);
+
+  const int From = Width - Inspector->CaptionWidth();
+  const POINT Down = Inspector->ClientToScreen(POINT{From, Y});
+  InjectMouseButton(VK_LBUTTON, true, Down.x, Down.y);
+  Pump();
+  for (const int Wider : {130, 150}) {
+    SCOPED_TRACE(Wider);
+    const POINT To = Inspector->ClientToScreen(POINT{Width - Wider, Y});
+    InjectMouseMove(To.x, To.y);
+    Pump();
+    EXPECT_EQ(Inspector->CaptionWidth(), Wider) << "live, the way the mouse went";
+  }
+  const POINT Up = Inspector->ClientToScreen(POINT{Width - 150, Y});
+  InjectMouseButton(VK_LBUTTON, false, Up.x, Up.y);
+  Pump();
+  EXPECT_EQ(Inspector->CaptionWidth(), 150);
+  std::vector<int> Moved;
+  for (int X : LeftToRight) Moved.push_back(Width - (X + 50));
+  std::sort(Moved.begin(), Moved.end());
+  EXPECT_EQ(BlackNear(Width - 150), Moved) << "the border painted where the mouse let it go";
+  // A click on a row's caption (now at the right) still selects that row.
+  const RECT Caption = Inspector->CellRect(0, Inspector->RowOfItem(Name));
+  const POINT On = Inspector->ClientToScreen(POINT{Width - (Caption.left + Caption.right) / 2, Y});
+  InjectMouseClick(VK_LBUTTON, On.x, On.y);
+  Pump();
+  EXPECT_EQ(Inspector->GetActiveItem(), Name);
+  // Its value is edited over the value cell as it shows, at the table's left.
+  TInplaceEdit* Editor = Inspector->InplaceEditor();
+  ASSERT_TRUE(Editor && Editor->Visible());
+  RECT Placed{};
+  GetWindowRect(Editor->Handle(), &Placed);
+  const POINT Origin = Inspector->ClientToScreen(POINT{0, 0});
+  EXPECT_LE(Placed.left - Origin.x, 2);
+  EXPECT_LE(Placed.right - Origin.x, Width - 150);
 }
 
 // The program shows, hides or adds rows while the user may be typing in one (the motion options
