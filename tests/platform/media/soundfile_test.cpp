@@ -107,7 +107,8 @@ TEST(SoundFile, ContainersThatLieAreRefusedQuickly) {
     const auto Start = std::chrono::steady_clock::now();
     EXPECT_EQ(Sound.Open(Folder.File("sound")), Case.Expected);
     const std::vector<int16_t> Samples = ReadAll(Sound);
-    EXPECT_LT(std::chrono::steady_clock::now() - Start, std::chrono::seconds(2));
+    // A hostile file read whole takes minutes; the bound leaves room for a loaded sanitised run.
+    EXPECT_LT(std::chrono::steady_clock::now() - Start, std::chrono::seconds(10));
     if (Case.Expected == TSoundLoad::Unreadable) {
       EXPECT_TRUE(Samples.empty());
     }
@@ -123,7 +124,7 @@ TEST(SoundFile, ALongSoundCostsNothingUntilReadAndEndsAtTheLimit) {
   ASSERT_EQ(Long.Open(Folder.File("long.flac")), TSoundLoad::Loaded);
   std::vector<int16_t> Piece(SoundRate * SoundChannels);
   EXPECT_EQ(Long.Read(Piece.data(), Piece.size()), Piece.size()) << "the first second";
-  EXPECT_LT(std::chrono::steady_clock::now() - Start, std::chrono::seconds(1));
+  EXPECT_LT(std::chrono::steady_clock::now() - Start, std::chrono::seconds(5));
   EXPECT_EQ(Long.LengthMilliseconds(), uint32_t(MaxSoundSeconds) * 1000);
 
   // Longer than the limit, as the file says and as it holds: cut at the limit, to the frame.

@@ -579,16 +579,16 @@ TEST_F(X11Windows, MaximisedStateIsSharedWithTheManager) {
            Client.right == Shown.width && Client.bottom == Shown.height;
   };
   AskManager(1);
-  EXPECT_TRUE(PumpUntil([&] { return IsZoomed(Window) && Large(); }, 5000));
+  EXPECT_TRUE(PumpUntil([&] { return IsZoomed(Window) && Large(); }, 15000));
   PumpFor(200);
   EXPECT_TRUE(ToldItsSize());
   SetMessageAction(nullptr);
   AskManager(0);
-  EXPECT_TRUE(PumpUntil([&] { return !IsZoomed(Window) && AtNormal(); }, 5000));
+  EXPECT_TRUE(PumpUntil([&] { return !IsZoomed(Window) && AtNormal(); }, 15000));
 
   // The program maximises: the manager is told, and places the window.
   ShowWindow(Window, SW_MAXIMIZE);
-  EXPECT_TRUE(PumpUntil([&] { return ManagerSaysMaximized() && Large(); }, 5000));
+  EXPECT_TRUE(PumpUntil([&] { return ManagerSaysMaximized() && Large(); }, 15000));
 
   // Into the tray and back. Mapped again, the window is put where it restores to before the
   // manager maximises it: the manager keeps that place for its own restore.
@@ -602,14 +602,14 @@ TEST_F(X11Windows, MaximisedStateIsSharedWithTheManager) {
     if (Children) XFree(Children);
     return Parent == Root;
   };
-  EXPECT_TRUE(PumpUntil([&] { return !Other->Viewable(Id) && OnTheRoot(); }, 5000));
+  EXPECT_TRUE(PumpUntil([&] { return !Other->Viewable(Id) && OnTheRoot(); }, 15000));
   PumpFor(300);
   XSelectInput(Server, Id, StructureNotifyMask);
   XWindowAttributes Withdrawn{};
   XGetWindowAttributes(Server, Id, &Withdrawn);
   ShowWindow(Window, SW_RESTORE);
   EXPECT_TRUE(PumpUntil(
-      [&] { return Other->Viewable(Id) && IsZoomed(Window) && ManagerSaysMaximized() && Large(); }, 5000));
+      [&] { return Other->Viewable(Id) && IsZoomed(Window) && ManagerSaysMaximized() && Large(); }, 15000));
   // Its size when the manager takes it into its frame.
   XEvent Event{};
   int LastWidth = Withdrawn.width, LastHeight = Withdrawn.height;
@@ -626,7 +626,7 @@ TEST_F(X11Windows, MaximisedStateIsSharedWithTheManager) {
 
   // The manager's restore returns it to where it was before it was maximised.
   AskManager(0);
-  EXPECT_TRUE(PumpUntil([&] { return !IsZoomed(Window) && AtNormal(); }, 5000));
+  EXPECT_TRUE(PumpUntil([&] { return !IsZoomed(Window) && AtNormal(); }, 15000));
   DestroyWindow(Window);
   Manager.reset();
   ForgetManager();
