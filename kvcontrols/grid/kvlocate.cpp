@@ -344,7 +344,12 @@ bool kvLocateRecord(bool FromFirst, TDataSet* DataSet, const std::string& FieldN
         Engine->CursorPosChanged();
     }
   });
-  if (FromFirst) DataSet->First();
+  if (FromFirst) {
+    DataSet->First();
+    // First fills every record buffer the data set's controls show, which leaves the engine
+    // cursor on the last of them: the raw scan would start behind the records in between.
+    if (!RecordScan && !DataSet->IsEmpty()) Engine->SyncCursor();
+  }
   const bool RichText = Memo && kvIsRichTextField(Field, true);
   Screen->SetCursor(crHourGlass);
   auto TestCurrent = [&] {

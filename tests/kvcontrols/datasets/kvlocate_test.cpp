@@ -6,6 +6,8 @@
 
 #include "datasets_fixture.h"
 #include "kvcontrols/grid/kvquery.h"
+#include "platform/db/datalink.h"
+#include "platform/db/datasource.h"
 #include "platform/db/engine/rawrecord.h"
 #include "platform/db/fieldclasses.h"
 #include "platform/rtl/datetime.h"
@@ -144,6 +146,35 @@ TEST_P(TKvLocateTest, FindNextGoesOnAfterTheCurrentRecord) {
   ByCity->Open();
   EXPECT_TRUE(kvLocateRecord(true, ByCity.get(), "Name", "ba", kvMatchStart, false, false));
   EXPECT_EQ(CurrentId(*ByCity), 5);
+}
+
+// A grid keeps several records in the data set's buffers: going to the first record reads them
+// all, and the engine cursor stood on the last of them when the search read on from there, so a
+// match among the records in between was passed over.
+TEST_P(TKvLocateTest, RecordsAGridShowsAreSearchedFromTheFirst) {
+  CreatePeople();
+  for (TPath Path : {TPath::TableCursor, TPath::QueryCursor}) {
+    SCOPED_TRACE("path " + std::to_string(static_cast<int>(Path)));
+    std::string Field;
+    TDataSet* DataSet = Open(Path, Field);
+    TOwned<TDataSource> Source(new TDataSource(nullptr));
+    Source->SetDataSet(DataSet);
+    TDataLink Grid;
+    Grid.SetBufferCount(5);
+    Grid.SetDataSource(Source.get());
+    for (const TLocateCase& Case : {TLocateCase{"second", kvMatchExact, true, "Adams", 2},
+                                    TLocateCase{"third", kvMatchStart, false, "BR", 3},
+                                    TLocateCase{"fifth", kvMatchAnywhere, true, "ake", 5}}) {
+      SCOPED_TRACE(Case.Name);
+      DataSet->Last();
+      EXPECT_TRUE(
+          kvLocateRecord(true, DataSet, Field, Case.Value, Case.MatchType, Case.CaseSensitive, false));
+      EXPECT_EQ(CurrentId(*DataSet), Case.Id);
+    }
+    Grid.SetDataSource(nullptr);
+    Table.reset();
+    Query.reset();
+  }
 }
 
 // The index and the engine's raw records do not know the data set's own filter: a search used to
