@@ -99,6 +99,17 @@ bool FindKeyText(TTable* Table, const std::string& Text, bool Nearest) {
   return true;
 }
 
+// Whether the table's current index (the definition named like IndexName) runs in descending
+// order.
+bool IndexIsDescending(TTable* Table) {
+  TIndexDefs* Defs = Table->IndexDefs();
+  for (int Index = 0; Index < Defs->Count(); ++Index) {
+    const TIndexDef* Def = Defs->Items(Index);
+    if (AnsiSameText(Def->Name(), Table->IndexName())) return Def->Options().Contains(ixDescending);
+  }
+  return false;
+}
+
 // Step 3 of a search: the index of a table. -1 when the search goes on to the scan.
 int SearchIndex(TTable* Table, TField* Field, const TSearch& Search, bool FromFirst, bool& IndexUsed) {
   kvRefreshIndexDefs(Table);
@@ -122,7 +133,11 @@ int SearchIndex(TTable* Table, TField* Field, const TSearch& Search, bool FromFi
     }
     return -1;
   }
-  if (Search.MatchType != kvMatchStart || Field->DataType() != ftString || !CaseMatches) return -1;
+  // The nearest key and the order of texts below assume keys that rise: on a descending index
+  // the nearest key lies past every key that begins with the text, and the scan finds them.
+  if (Search.MatchType != kvMatchStart || Field->DataType() != ftString || !CaseMatches ||
+      IndexIsDescending(Table))
+    return -1;
   IndexUsed = true;
   // MatchText decides, as on every other path: an empty text starts no key.
   if (!FromFirst && MatchText(Leading->AsString(), Search.Text, kvMatchStart, Search.CaseSensitive))

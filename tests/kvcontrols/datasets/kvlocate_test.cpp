@@ -177,6 +177,36 @@ TEST_P(TKvLocateTest, RecordsAGridShowsAreSearchedFromTheFirst) {
   }
 }
 
+// The nearest key of a descending index lies past every key that begins with the text: a start
+// search through such an index found nothing, and a text below the current key was taken to lie
+// behind it.
+TEST_P(TKvLocateTest, AStartSearchOnADescendingIndexFindsItsRecords) {
+  {
+    TOwned<TTable> Maker = MakeTable("Fruit");
+    Maker->FieldDefs()->Add("ID", ftInteger, 0, false);
+    Maker->FieldDefs()->Add("Name", ftString, 10, false);
+    Maker->IndexDefs()->Add("ByNameDesc", "Name", TIndexOptions{ixDescending, ixCaseInsensitive});
+    Maker->CreateTable();
+    Maker->Open();
+    for (const auto& [Id, Name] : {std::pair{1, "apple"}, std::pair{2, "banana"}, std::pair{3, "cherry"}})
+      Maker->AppendRecord({Id, Name});
+  }
+  TOwned<TkvTable> Table = MakeKvTable("Fruit", "ByNameDesc");
+  Table->Open();
+  ASSERT_EQ(Ids(*Table), (std::vector<int>{3, 2, 1}));
+  EXPECT_TRUE(kvLocateRecord(true, Table.get(), "Name", "BAN", kvMatchStart, false, false));
+  EXPECT_EQ(CurrentId(*Table), 2);
+  Table->First();
+  EXPECT_TRUE(kvLocateRecord(false, Table.get(), "Name", "AP", kvMatchStart, false, false))
+      << "apple comes after cherry";
+  EXPECT_EQ(CurrentId(*Table), 1);
+  EXPECT_FALSE(kvLocateRecord(false, Table.get(), "Name", "BAN", kvMatchStart, false, false))
+      << "banana lies behind";
+  EXPECT_EQ(CurrentId(*Table), 1);
+  EXPECT_TRUE(kvLocateRecord(true, Table.get(), "Name", "CHERRY", kvMatchExact, false, false));
+  EXPECT_EQ(CurrentId(*Table), 3);
+}
+
 // The index and the engine's raw records do not know the data set's own filter: a search used to
 // land on a record it hides and end in "Record not found".
 TEST_P(TKvLocateTest, RecordsTheDataSetFilterHidesAreNotFound) {
