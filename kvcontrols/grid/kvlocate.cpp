@@ -123,8 +123,10 @@ int SearchIndex(TTable* Table, TField* Field, const TSearch& Search, bool FromFi
   const bool CaseMatches = kvIndexIsCaseSensitive(Table) == Search.CaseSensitive;
   if (Search.MatchType == kvMatchExact) {
     const std::string Current = Folded(Field->AsString());
+    // The index finds keys by its own case rule: a text of any kind (fixed-length ones too) is
+    // looked up through it only when that rule is the search's.
     if ((Current != Search.Text || FromFirst) && Field->DataType() != ftBoolean &&
-        (Field->DataType() != ftString || CaseMatches)) {
+        (!IsTextType(Field->DataType()) || CaseMatches)) {
       // The key buffer cuts a text to the field's size, and the shorter key would find a record
       // that only begins the text. No value of the field is longer than its size.
       const auto* Text = dynamic_cast<const TStringField*>(Leading);

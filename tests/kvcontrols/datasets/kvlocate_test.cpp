@@ -207,6 +207,35 @@ TEST_P(TKvLocateTest, AStartSearchOnADescendingIndexFindsItsRecords) {
   EXPECT_EQ(CurrentId(*Table), 3);
 }
 
+// The case rule of an index was weighed for variable-length texts only: on a fixed-length text
+// field the index found "smith" for a search of Smith with case, and nothing for SMITH without
+// case when the index keeps case.
+TEST_P(TKvLocateTest, AnExactSearchOnAFixedLengthTextKeepsItsCaseRule) {
+  {
+    TOwned<TTable> Maker = MakeTable("Codes");
+    Maker->FieldDefs()->Add("ID", ftInteger, 0, false);
+    // As long as the names: a fixed-length text is filled with blanks up to its size.
+    Maker->FieldDefs()->Add("Name", ftFixedChar, 5, false);
+    Maker->IndexDefs()->Add("ByName", "Name", TIndexOptions{ixCaseInsensitive});
+    Maker->IndexDefs()->Add("ByNameWithCase", "Name", TIndexOptions{});
+    Maker->CreateTable();
+    Maker->Open();
+    Maker->AppendRecord({1, "smith"});
+    Maker->AppendRecord({2, "Smith"});
+  }
+  for (const char* Index : {"ByName", "ByNameWithCase"}) {
+    SCOPED_TRACE(Index);
+    TOwned<TkvTable> Table = MakeKvTable("Codes", Index);
+    Table->Open();
+    ASSERT_EQ(Table->FieldByName("Name")->DataType(), ftFixedChar);
+    EXPECT_TRUE(kvLocateRecord(true, Table.get(), "Name", "Smith", kvMatchExact, true, false));
+    EXPECT_EQ(CurrentId(*Table), 2);
+    EXPECT_FALSE(kvLocateRecord(true, Table.get(), "Name", "SMITH", kvMatchExact, true, false));
+    EXPECT_TRUE(kvLocateRecord(true, Table.get(), "Name", "SMITH", kvMatchExact, false, false));
+    EXPECT_NE(CurrentId(*Table), 0);
+  }
+}
+
 // The index and the engine's raw records do not know the data set's own filter: a search used to
 // land on a record it hides and end in "Record not found".
 TEST_P(TKvLocateTest, RecordsTheDataSetFilterHidesAreNotFound) {
