@@ -93,6 +93,18 @@ int TkvDataSetExtras::FilterRecord(const TEngineRecord& Record) {
 
 void TkvDataSetExtras::StoreFilterOptions(TkvOnFilterOptions Value) {
   const bool Disabled = FFilterOptions.Contains(ofoEnabled) && !Value.Contains(ofoEnabled);
+  const bool Enabled = !FFilterOptions.Contains(ofoEnabled) && Value.Contains(ofoEnabled);
+  if (Enabled && FExtrasDataSet.Active() && FilterEvent() && FInFilterCallback == 0) {
+    // Switched back on: the records shown are those of the data set without its filter, and the
+    // one it stands on may be one the filter now passes over, which could then no longer be
+    // found. Its place is taken while it still shows, and the records are read around it under
+    // the filter.
+    FExtrasDataSet.CheckBrowseMode();
+    FExtrasDataSet.UpdateCursorPos();
+    FFilterOptions = Value;
+    FExtrasDataSet.Resync({});
+    return;
+  }
   FFilterOptions = Value;
   if (!Disabled || !FExtrasDataSet.Active() || !FilterEvent()) return;
   // Switched off by Escape from inside the engine's fetch: the fetch finishes with every record

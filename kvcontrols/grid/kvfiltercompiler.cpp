@@ -329,9 +329,15 @@ class TTyper {
         Node.LiteralType = ltBCD;
         Node.Decimals = Field.Size;
         break;
-      case ftSmallint:
-        Node.LiteralType = ltSmallInt;
+      case ftSmallint: {
+        // A number no small integer can hold would keep only its low 16 bits, another number
+        // ("S < 40000" would keep the values below -25536): it is written whole.
+        int64_t Number = 0;
+        Node.LiteralType =
+            TryStrToInt64(Trim(Node.Text), Number) && (Number < INT16_MIN || Number > INT16_MAX) ? ltInteger
+                                                                                                 : ltSmallInt;
         break;
+      }
       case ftWord: {
         // A word's 16 bits are read back unsigned against it; a number no word can hold (below 0,
         // past 65535) is written whole, so that no word is taken for it.

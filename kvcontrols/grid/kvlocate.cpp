@@ -99,6 +99,17 @@ bool FindKeyText(TTable* Table, const std::string& Text, bool Nearest) {
   return true;
 }
 
+// Whether the table's current index (the definition named like IndexName) runs in descending
+// order.
+bool IndexIsDescending(TTable* Table) {
+  TIndexDefs* Defs = Table->IndexDefs();
+  for (int Index = 0; Index < Defs->Count(); ++Index) {
+    const TIndexDef* Def = Defs->Items(Index);
+    if (AnsiSameText(Def->Name(), Table->IndexName())) return Def->Options().Contains(ixDescending);
+  }
+  return false;
+}
+
 // Step 3 of a search: the index of a table. -1 when the search goes on to the scan.
 int SearchIndex(TTable* Table, TField* Field, const TSearch& Search, bool FromFirst, bool& IndexUsed) {
   kvRefreshIndexDefs(Table);
@@ -112,8 +123,10 @@ int SearchIndex(TTable* Table, TField* Field, const TSearch& Search, bool FromFi
   const bool CaseMatches = kvIndexIsCaseSensitive(Table) == Search.CaseSensitive;
   if (Search.MatchType == kvMatchExact) {
     const std::string Current = Folded(Field->AsString());
+    // The index finds keys by its own case rule: a text of any kind (fixed-length ones too) is
+    // looked up through it only when that rule is the search's.
     if ((Current != Search.Text || FromFirst) && Field->DataType() != ftBoolean &&
-        (Field->DataType() != ftString || CaseMatches)) {
+        (!IsTextType(Field->DataType()) || CaseMatches)) {
       // The key buffer cuts a text to the field's size, and the shorter key would find a record
       // that only begins the text. No value of the field is longer than its size.
       const auto* Text = dynamic_cast<const TStringField*>(Leading);
@@ -122,7 +135,11 @@ int SearchIndex(TTable* Table, TField* Field, const TSearch& Search, bool FromFi
     }
     return -1;
   }
-  if (Search.MatchType != kvMatchStart || Field->DataType() != ftString || !CaseMatches) return -1;
+  // The nearest key and the order of texts below assume keys that rise: on a descending index
+  // the nearest key lies past every key that begins with the text, and the scan finds them.
+  if (Search.MatchType != kvMatchStart || Field->DataType() != ftString || !CaseMatches ||
+      IndexIsDescending(Table))
+    return -1;
   IndexUsed = true;
   // MatchText decides, as on every other path: an empty text starts no key.
   if (!FromFirst && MatchText(Leading->AsString(), Search.Text, kvMatchStart, Search.CaseSensitive))
@@ -344,7 +361,12 @@ bool kvLocateRecord(bool FromFirst, TDataSet* DataSet, const std::string& FieldN
         Engine->CursorPosChanged();
     }
   });
-  if (FromFirst) DataSet->First();
+  if (FromFirst) {
+    DataSet->First();
+    // First fills every record buffer the data set's controls show, which leaves the engine
+    // cursor on the last of them: the raw scan would start behind the records in between.
+    if (!RecordScan && !DataSet->IsEmpty()) Engine->SyncCursor();
+  }
   const bool RichText = Memo && kvIsRichTextField(Field, true);
   Screen->SetCursor(crHourGlass);
   auto TestCurrent = [&] {

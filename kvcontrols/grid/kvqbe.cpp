@@ -49,11 +49,12 @@ std::string kvSubstituteQBEParams(const std::string& Line,
     size_t End = Tilde + 1;
     while (End < Line.size() && IsParamNameChar(Line[End])) ++End;
     const std::string Name = LowerCase(Line.substr(Tilde + 1, End - Tilde - 1));
-    // A whole name: "~ab" is never the parameter "a" followed by a "b".
-    const auto Param = std::find_if(Params.begin(), Params.end(), [&Name](const auto& Entry) {
+    // A whole name: "~ab" is never the parameter "a" followed by a "b". The list is read from
+    // its end, so that a name given again takes the value given last.
+    const auto Param = std::find_if(Params.rbegin(), Params.rend(), [&Name](const auto& Entry) {
       return !Name.empty() && LowerCase(Entry.first) == Name;
     });
-    Result += Param != Params.end() ? EngineToDatabaseText(Param->second, 255) : std::string(" ");
+    Result += Param != Params.rend() ? EngineToDatabaseText(Param->second, 255) : std::string(" ");
     Position = End;
   }
   return Result;

@@ -75,7 +75,7 @@ class TkvQBE : public TDBDataSet, public TkvDataSetExtras {
 };
 
 // One line of a QBE text with its "~name" markers replaced: a name of the parameter list (a-z
-// folded, the whole name) by its value, any other "~" with the name characters after it
-// ("#", digits, "_", letters) by one blank.
+// folded, the whole name) by its value (the last one given for the name), any other "~" with the
+// name characters after it ("#", digits, "_", letters) by one blank.
 std::string kvSubstituteQBEParams(const std::string& Line,
                                   const std::vector<std::pair<std::string, std::string>>& Params);

@@ -132,7 +132,10 @@ TEST(KvFilterCompiler, ConstantsTakeTheTypeOfTheirField) {
        BytesOf<double>(TimeStampToMSecs(DateTimeToTimeStamp(Moment)))},
       {"time: milliseconds", "Start = \"13:05:09\"", fltTime, BytesOf<int32_t>(47109000)},
       {"BCD with the field's decimals", "Cost = 12.5", fltBCD, BytesOf(Bcd)},
-      {"small integer: low 16 bits", "Small = 65537", fltSmallint, BytesOf<int16_t>(1)},
+      {"small integer", "Small = -3", fltSmallint, BytesOf<int16_t>(-3)},
+      // Its low 16 bits would be another number, which records holding 1 would equal.
+      {"a number no small integer holds is written whole", "Small = 65537", fltInteger,
+       BytesOf<int32_t>(65537)},
       // Types without a literal of their own compare as text, which the engine reads by value.
       {"large integer as text", "Big = 5", fltString, {'5', 0}},
   };
@@ -306,6 +309,40 @@ TEST_P(TKvFilterTest, AWordFieldComparesAboveTheSignedRange) {
       {"every word is above minus one", "W > -1", {1, 2, 3}},
       {"no word is minus one", "W = -1", {}},
       {"no word is past the largest", "W = 70000", {}},
+  };
+  for (const TFilterCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Table->SetkvFilter(Lines({Case.Text}).get());
+    EXPECT_EQ(Ids(*Table), Case.Ids);
+    EXPECT_TRUE(Messages.Texts.empty());
+  }
+}
+
+// A small-integer constant travelled as its low 16 bits whatever its size: 40000 became -25536,
+// so "S < 40000" kept only the values below -25536 and "S = 40000" found -25536.
+TEST_P(TKvFilterTest, ASmallIntegerFieldComparesNumbersItCannotHold) {
+  {
+    TOwned<TTable> Create = MakeTable("Smalls");
+    Create->FieldDefs()->Add("ID", ftAutoInc, 0, false);
+    Create->FieldDefs()->Add("S", ftSmallint, 0, false);
+    Create->CreateTable();
+    Create->Open();
+    for (int Small : {-25536, -3, 100, 32767}) {
+      Create->Append();
+      Create->FieldByName("S")->SetAsInteger(Small);
+      Create->Post();
+    }
+  }
+  TOwned<TkvTable> Table = MakeKvTable("Smalls");
+  Table->Open();
+  ASSERT_EQ(Table->FieldByName("S")->DataType(), ftSmallint);
+  const TFilterCase Cases[] = {
+      {"every small integer is below", "S < 40000", {1, 2, 3, 4}},
+      {"none is above", "S > 40000", {}},
+      {"none equals", "S = 40000", {}},
+      {"every one is above", "S > -40000", {1, 2, 3, 4}},
+      {"values it holds as before", "S >= -3", {2, 3, 4}},
+      {"the smallest", "S = -25536", {1}},
   };
   for (const TFilterCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);

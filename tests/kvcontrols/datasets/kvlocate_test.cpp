@@ -6,6 +6,8 @@
 
 #include "datasets_fixture.h"
 #include "kvcontrols/grid/kvquery.h"
+#include "platform/db/datalink.h"
+#include "platform/db/datasource.h"
 #include "platform/db/engine/rawrecord.h"
 #include "platform/db/fieldclasses.h"
 #include "platform/rtl/datetime.h"
@@ -144,6 +146,94 @@ TEST_P(TKvLocateTest, FindNextGoesOnAfterTheCurrentRecord) {
   ByCity->Open();
   EXPECT_TRUE(kvLocateRecord(true, ByCity.get(), "Name", "ba", kvMatchStart, false, false));
   EXPECT_EQ(CurrentId(*ByCity), 5);
+}
+
+// A grid keeps several records in the data set's buffers: going to the first record reads them
+// all, and the engine cursor stood on the last of them when the search read on from there, so a
+// match among the records in between was passed over.
+TEST_P(TKvLocateTest, RecordsAGridShowsAreSearchedFromTheFirst) {
+  CreatePeople();
+  for (TPath Path : {TPath::TableCursor, TPath::QueryCursor}) {
+    SCOPED_TRACE("path " + std::to_string(static_cast<int>(Path)));
+    std::string Field;
+    TDataSet* DataSet = Open(Path, Field);
+    TOwned<TDataSource> Source(new TDataSource(nullptr));
+    Source->SetDataSet(DataSet);
+    TDataLink Grid;
+    Grid.SetBufferCount(5);
+    Grid.SetDataSource(Source.get());
+    for (const TLocateCase& Case : {TLocateCase{"second", kvMatchExact, true, "Adams", 2},
+                                    TLocateCase{"third", kvMatchStart, false, "BR", 3},
+                                    TLocateCase{"fifth", kvMatchAnywhere, true, "ake", 5}}) {
+      SCOPED_TRACE(Case.Name);
+      DataSet->Last();
+      EXPECT_TRUE(
+          kvLocateRecord(true, DataSet, Field, Case.Value, Case.MatchType, Case.CaseSensitive, false));
+      EXPECT_EQ(CurrentId(*DataSet), Case.Id);
+    }
+    Grid.SetDataSource(nullptr);
+    Table.reset();
+    Query.reset();
+  }
+}
+
+// The nearest key of a descending index lies past every key that begins with the text: a start
+// search through such an index found nothing, and a text below the current key was taken to lie
+// behind it.
+TEST_P(TKvLocateTest, AStartSearchOnADescendingIndexFindsItsRecords) {
+  {
+    TOwned<TTable> Maker = MakeTable("Fruit");
+    Maker->FieldDefs()->Add("ID", ftInteger, 0, false);
+    Maker->FieldDefs()->Add("Name", ftString, 10, false);
+    Maker->IndexDefs()->Add("ByNameDesc", "Name", TIndexOptions{ixDescending, ixCaseInsensitive});
+    Maker->CreateTable();
+    Maker->Open();
+    for (const auto& [Id, Name] : {std::pair{1, "apple"}, std::pair{2, "banana"}, std::pair{3, "cherry"}})
+      Maker->AppendRecord({Id, Name});
+  }
+  TOwned<TkvTable> Table = MakeKvTable("Fruit", "ByNameDesc");
+  Table->Open();
+  ASSERT_EQ(Ids(*Table), (std::vector<int>{3, 2, 1}));
+  EXPECT_TRUE(kvLocateRecord(true, Table.get(), "Name", "BAN", kvMatchStart, false, false));
+  EXPECT_EQ(CurrentId(*Table), 2);
+  Table->First();
+  EXPECT_TRUE(kvLocateRecord(false, Table.get(), "Name", "AP", kvMatchStart, false, false))
+      << "apple comes after cherry";
+  EXPECT_EQ(CurrentId(*Table), 1);
+  EXPECT_FALSE(kvLocateRecord(false, Table.get(), "Name", "BAN", kvMatchStart, false, false))
+      << "banana lies behind";
+  EXPECT_EQ(CurrentId(*Table), 1);
+  EXPECT_TRUE(kvLocateRecord(true, Table.get(), "Name", "CHERRY", kvMatchExact, false, false));
+  EXPECT_EQ(CurrentId(*Table), 3);
+}
+
+// The case rule of an index was weighed for variable-length texts only: on a fixed-length text
+// field the index found "smith" for a search of Smith with case, and nothing for SMITH without
+// case when the index keeps case.
+TEST_P(TKvLocateTest, AnExactSearchOnAFixedLengthTextKeepsItsCaseRule) {
+  {
+    TOwned<TTable> Maker = MakeTable("Codes");
+    Maker->FieldDefs()->Add("ID", ftInteger, 0, false);
+    // As long as the names: a fixed-length text is filled with blanks up to its size.
+    Maker->FieldDefs()->Add("Name", ftFixedChar, 5, false);
+    Maker->IndexDefs()->Add("ByName", "Name", TIndexOptions{ixCaseInsensitive});
+    Maker->IndexDefs()->Add("ByNameWithCase", "Name", TIndexOptions{});
+    Maker->CreateTable();
+    Maker->Open();
+    Maker->AppendRecord({1, "smith"});
+    Maker->AppendRecord({2, "Smith"});
+  }
+  for (const char* Index : {"ByName", "ByNameWithCase"}) {
+    SCOPED_TRACE(Index);
+    TOwned<TkvTable> Table = MakeKvTable("Codes", Index);
+    Table->Open();
+    ASSERT_EQ(Table->FieldByName("Name")->DataType(), ftFixedChar);
+    EXPECT_TRUE(kvLocateRecord(true, Table.get(), "Name", "Smith", kvMatchExact, true, false));
+    EXPECT_EQ(CurrentId(*Table), 2);
+    EXPECT_FALSE(kvLocateRecord(true, Table.get(), "Name", "SMITH", kvMatchExact, true, false));
+    EXPECT_TRUE(kvLocateRecord(true, Table.get(), "Name", "SMITH", kvMatchExact, false, false));
+    EXPECT_NE(CurrentId(*Table), 0);
+  }
 }
 
 // The index and the engine's raw records do not know the data set's own filter: a search used to

@@ -5,8 +5,11 @@
 #include <set>
 
 #include "datasets_fixture.h"
+#include "kvcontrols/grid/kvlocate.h"
 #include "kvcontrols/grid/kvquery.h"
 #include "kvcontrols/grid/kvstoredproc.h"
+#include "platform/db/datalink.h"
+#include "platform/db/datasource.h"
 #include "platform/db/engine/sqliteconnection.h"
 #include "platform/forms/core/screen.h"
 #include "platform/user/message.h"
@@ -81,6 +84,36 @@ TEST_P(TKvOnFilterTest, TheHandlerSeesEachRecordThroughTheFields) {
   Table->SetOnFilter(TkvTableFilterEvent(
       [](TDataSet* DataSet, bool& Accept) { Accept = DataSet->FieldByName("ID")->AsInteger() != 3; }));
   EXPECT_EQ(Ids(*Table), (std::vector<int>{1, 4, 6}));
+}
+
+// Switched back on, the filter used to leave the grid showing every record, the data set standing
+// on one the filter passes over; the next search, refresh or other step that puts the engine
+// cursor on the current record then failed with "Record not found".
+TEST_P(TKvOnFilterTest, SwitchedBackOnTheFilterShowsOnlyItsRecords) {
+  CreatePeople();
+  TOwned<TkvQuery> Query(new TkvQuery(nullptr));
+  Query->SetDatabaseName("kvtest");
+  Query->SQL()->Add("SELECT * FROM \"People\" ORDER BY \"ID\"");
+  TOwned<TDataSource> Source(new TDataSource(nullptr));
+  Source->SetDataSet(Query.get());
+  TDataLink Grid;
+  Grid.SetBufferCount(5);
+  Grid.SetDataSource(Source.get());
+  Query->SetOnFilter(TkvQueryFilterEvent(
+      [](TDataSet* DataSet, bool& Accept) { Accept = DataSet->FieldByName("City")->AsString() == "Oslo"; }));
+  Query->Open();
+  ASSERT_EQ(Grid.RecordCount(), 3);
+  kvSetFilterOptionEnabled(Query.get(), false);
+  ASSERT_TRUE(Query->Locate("ID", 6, {}));
+  kvSetFilterOptionEnabled(Query.get(), true);
+  EXPECT_EQ(Grid.RecordCount(), 3);
+  EXPECT_EQ(CurrentId(*Query), 5) << "the nearest record the filter keeps";
+  bool Found = false;
+  EXPECT_NO_THROW(Found = kvLocateRecord(true, Query.get(), "Name", "Brown", kvMatchExact, true, false));
+  EXPECT_TRUE(Found);
+  EXPECT_EQ(CurrentId(*Query), 3);
+  EXPECT_NO_THROW(Query->Refresh());
+  Grid.SetDataSource(nullptr);
 }
 
 TEST_P(TKvOnFilterTest, EscapeSwitchesFilteringOffAfterAtMostAHundredRecords) {

@@ -29,6 +29,7 @@ TEST(KvQBE, TildeMarkersTakeTheirValues) {
       {"name characters", "x~p#_1,y", {{"p#_1", "v"}}, "xv,y"},
       {"a tilde alone", "a ~ b", {}, "a   b"},
       {"values are not read again", "~a", {{"a", "~a"}}, "~a"},
+      {"a name given again takes its last value", "~limit", {{"limit", "10"}, {"LIMIT", "20"}}, "20"},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
