@@ -344,7 +344,13 @@ bool kvLocateRecord(bool FromFirst, TDataSet* DataSet, const std::string& FieldN
         Engine->CursorPosChanged();
     }
   });
-  if (FromFirst) DataSet->First();
+  if (FromFirst) {
+    DataSet->First();
+    // Going to the first record fills the buffers of every control that shows the data set (a
+    // grid, an open lookup list): the engine's cursor then stands on the last record read, and
+    // the scan of raw records from there would miss the records in between.
+    if (Engine && Engine->Active() && !Engine->IsEmpty()) Engine->SyncCursor();
+  }
   const bool RichText = Memo && kvIsRichTextField(Field, true);
   Screen->SetCursor(crHourGlass);
   auto TestCurrent = [&] {

@@ -37,7 +37,7 @@ namespace {
 // Colors as the database holds them (ID, Name); the name order differs from the ID order.
 const std::vector<TColorRow> ColorRows = FirstLookupColors(5);
 
-enum class TLookupKind { IndexedTable, PlainTable, MemoryDataSet };
+enum class TLookupKind { IndexedTable, PlainTable, UnindexedLibraryTable, MemoryDataSet };
 
 class LookupTest : public TDatabaseFormTest {
  protected:
@@ -82,6 +82,15 @@ class LookupTest : public TDatabaseFormTest {
         auto* Plain = new TTable(Form);
         DefineColors(Plain, "PlainColors");
         return Plain;
+      }
+      case TLookupKind::UnindexedLibraryTable: {
+        // The library's table without any index: searched record by record by the locate engine.
+        auto* Unindexed = new TkvTable(Form);
+        DefineTable(Unindexed, "UnindexedColors", {{"ID", ftInteger}, {"Name", ftString, 20}});
+        std::vector<std::vector<TFieldValue>> Rows;
+        for (const auto& [Id, Color] : ColorRows) Rows.push_back({Id, Color});
+        CreateAndFill(Unindexed, Rows);
+        return Unindexed;
       }
       case TLookupKind::MemoryDataSet:
         return MakeColorSet(Form, ColorRows);
@@ -220,6 +229,9 @@ TEST_F(LookupTest, BoundComboShowsTheDisplayTextOfTheStoredKey) {
 
 // Typing into the open drop-down searches the lookup table by each of its means; the result is
 // the same whether the table is searched through its index, by Locate or by the locate engine.
+// The open list holds several records of the table, which left the engine's cursor past the
+// first ones: the locate engine's scan of a library table without index began there and found
+// nothing.
 TEST_F(LookupTest, TypedTextIsSearchedInEveryKindOfLookupTable) {
   struct TCase {
     const char* Name;
@@ -232,7 +244,8 @@ TEST_F(LookupTest, TypedTextIsSearchedInEveryKindOfLookupTable) {
       {"longer than any name", U"greyish", nullptr},
       {"no name begins so", U"zz", nullptr},
   };
-  for (TLookupKind Kind : {TLookupKind::IndexedTable, TLookupKind::PlainTable, TLookupKind::MemoryDataSet}) {
+  for (TLookupKind Kind : {TLookupKind::IndexedTable, TLookupKind::PlainTable,
+                           TLookupKind::UnindexedLibraryTable, TLookupKind::MemoryDataSet}) {
     SCOPED_TRACE("lookup kind " + std::to_string(int(Kind)));
     TkvDBLookupCombo* Combo = MakeCombo(LookupOf(Kind));
     EXPECT_EQ(Combo->UsesRecordSearch(), Kind != TLookupKind::IndexedTable);
