@@ -226,8 +226,12 @@ bool TkvDBCustomLookupCombo::LocateLookupValue(const std::string& Value, const s
   }
   TkvFindScope Finding(KvTable);
   if (Detail) return kvSearchTableByIndex(Table, Value, MasterCount);
-  if (const int Position = SearchFieldIndexPos(); Position >= 0 && KvTable)
-    return kvSearchTableByIndex(Table, Value, Position);
+  // The index serves only a search of the field it orders at that position: a table kept in key
+  // order (OrderByDisplay off) is searched for a typed name by the name field, not by its key.
+  if (const int Position = SearchFieldIndexPos();
+      Position >= 0 && KvTable && Position < Table->IndexFieldCount())
+    if (TField* Key = Table->IndexFields(Position); Key && kvEqualsIgnoreCase(Key->FieldName(), FieldName))
+      return kvSearchTableByIndex(Table, Value, Position);
   return SearchLookupTable(Value, FieldName, Partial, CaseSensitive, false);
 }
 

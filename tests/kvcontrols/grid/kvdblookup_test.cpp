@@ -375,6 +375,25 @@ TEST_F(LookupTest, EnterStoresTheKeyOfTheTypedRecordAndShowsItsName) {
   EXPECT_EQ(StoredColor(), 2);
 }
 
+// With OrderByDisplay off the drop-down keeps the table in key order, and a typed name is
+// searched in the name field: the index of the key field was asked for the name and found
+// nothing, so the name could not be typed at all.
+TEST_F(LookupTest, ATypedNameIsFoundInATableKeptInKeyOrder) {
+  TkvDBLookupCombo* Combo = MakeCombo(Colors);
+  Combo->SetOrderByDisplay(false);
+  Focus(Combo);
+  Keys({VK_F4});
+  ASSERT_TRUE(Combo->IsDroppedDown());
+  ASSERT_EQ(Colors->IndexFields(0)->FieldName(), "ID");
+  Type(U"gre");
+  Advance(250);
+  EXPECT_TRUE(Combo->ValueInList);
+  EXPECT_EQ(Combo->Grid()->KeyValue, "2");
+  Keys({VK_RETURN});
+  EXPECT_EQ(Combo->Text(), "Green");
+  EXPECT_EQ(StoredColor(), 2);
+}
+
 // Escape in the open drop-down goes back to what the combo showed when it took the focus, even
 // after several rows were picked with the keys; a close-up without acceptance never writes the
 // field. An accepted choice becomes what Escape returns to.
