@@ -410,8 +410,9 @@ void TkvDBCustomLookupCombo::RestoreSaved() {
 }
 
 bool TkvDBCustomLookupCombo::OfferNotInList(const std::string& Offered) {
-  bool Accept = false;
-  if (!OnNotInList || Offered.empty()) return Accept;
+  if (!OnNotInList || Offered.empty()) return false;
+  // The handler is offered the text as kept: it sets Accept to false to refuse it.
+  bool Accept = true;
   {
     TRaise Offering(InNotInList);
     OnNotInList(this, LookupTable(), Offered, Accept);
@@ -461,7 +462,7 @@ void TkvDBCustomLookupCombo::CloseUpVisible(bool Accept) {
     if ((FStyle == kvdotdot::csDropDown && DisplayIsKey()) || OnNotInList) {
       NotInListAccepted = true;
       if (OnNotInList && !Text().empty()) {
-        NotInListAccepted = false;
+        // Offered as kept: the handler refuses the text by setting Accept to false.
         {
           TRaise Offering(InNotInList);
           OnNotInList(this, LookupTable(), Text(), NotInListAccepted);

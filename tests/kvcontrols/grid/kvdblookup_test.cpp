@@ -700,6 +700,43 @@ TEST_F(LookupTest, NotInListIsOfferedAndARefusalRestores) {
   }
 }
 
+// OnNotInList is offered the text with Accept already set: a handler that only refuses some
+// texts keeps every other one, whether the list was open (Enter) or closed (leaving the combo).
+// Accept began as false, and such a handler threw away every text it meant to keep.
+TEST_F(LookupTest, NotInListAcceptsWhatTheHandlerDoesNotRefuse) {
+  const struct {
+    const char* Name;
+    bool Open;
+    std::u32string Typed;
+    const char* Shown;
+  } Cases[] = {
+      {"open, kept", true, U"Purple", "Purple"},
+      {"open, refused", true, U"Bad", "Blue"},
+      {"closed, kept", false, U"Purple", "Purple"},
+      {"closed, refused", false, U"Bad", "Blue"},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TkvDBLookupCombo* Combo = MakeCombo(Colors, false);
+    Combo->OnNotInList = TNotInListEvent([](TObject*, TDataSet*, const std::string& Text, bool& Accept) {
+      if (Text == "Bad") Accept = false;
+    });
+    Combo->SetLookupValue("3");
+    ASSERT_EQ(Combo->Text(), "Blue");
+    Focus(Combo);
+    if (Case.Open) Keys({VK_F4});
+    Combo->SelectAll();
+    Type(Case.Typed);
+    Advance(250);
+    if (Case.Open) Keys({VK_RETURN});
+    Focus(Other);
+    EXPECT_FALSE(Combo->IsDroppedDown());
+    EXPECT_EQ(Combo->Text(), Case.Shown);
+    Combo->Free();
+    Pump();
+  }
+}
+
 // A combo on a lookup field writes the key into the field's key field.
 TEST_F(LookupTest, LookupFieldIsWrittenThroughItsKeyField) {
   MakeSales(1);
