@@ -226,8 +226,12 @@ bool TkvDBCustomLookupCombo::LocateLookupValue(const std::string& Value, const s
   }
   TkvFindScope Finding(KvTable);
   if (Detail) return kvSearchTableByIndex(Table, Value, MasterCount);
-  if (const int Position = SearchFieldIndexPos(); Position >= 0 && KvTable)
-    return kvSearchTableByIndex(Table, Value, Position);
+  // The index serves only a search of the field it orders at that position: a table kept in key
+  // order (OrderByDisplay off) is searched for a typed name by the name field, not by its key.
+  if (const int Position = SearchFieldIndexPos();
+      Position >= 0 && KvTable && Position < Table->IndexFieldCount())
+    if (TField* Key = Table->IndexFields(Position); Key && kvEqualsIgnoreCase(Key->FieldName(), FieldName))
+      return kvSearchTableByIndex(Table, Value, Position);
   return SearchLookupTable(Value, FieldName, Partial, CaseSensitive, false);
 }
 
@@ -406,8 +410,9 @@ void TkvDBCustomLookupCombo::RestoreSaved() {
 }
 
 bool TkvDBCustomLookupCombo::OfferNotInList(const std::string& Offered) {
-  bool Accept = false;
-  if (!OnNotInList || Offered.empty()) return Accept;
+  if (!OnNotInList || Offered.empty()) return false;
+  // The handler is offered the text as kept: it sets Accept to false to refuse it.
+  bool Accept = true;
   {
     TRaise Offering(InNotInList);
     OnNotInList(this, LookupTable(), Offered, Accept);
@@ -457,7 +462,7 @@ void TkvDBCustomLookupCombo::CloseUpVisible(bool Accept) {
     if ((FStyle == kvdotdot::csDropDown && DisplayIsKey()) || OnNotInList) {
       NotInListAccepted = true;
       if (OnNotInList && !Text().empty()) {
-        NotInListAccepted = false;
+        // Offered as kept: the handler refuses the text by setting Accept to false.
         {
           TRaise Offering(InNotInList);
           OnNotInList(this, LookupTable(), Text(), NotInListAccepted);

@@ -37,7 +37,7 @@ namespace {
 // Colors as the database holds them (ID, Name); the name order differs from the ID order.
 const std::vector<TColorRow> ColorRows = FirstLookupColors(5);
 
-enum class TLookupKind { IndexedTable, PlainTable, MemoryDataSet };
+enum class TLookupKind { IndexedTable, PlainTable, UnindexedLibraryTable, MemoryDataSet };
 
 class LookupTest : public TDatabaseFormTest {
  protected:
@@ -82,6 +82,15 @@ class LookupTest : public TDatabaseFormTest {
         auto* Plain = new TTable(Form);
         DefineColors(Plain, "PlainColors");
         return Plain;
+      }
+      case TLookupKind::UnindexedLibraryTable: {
+        // The library's table without any index: searched record by record by the locate engine.
+        auto* Unindexed = new TkvTable(Form);
+        DefineTable(Unindexed, "UnindexedColors", {{"ID", ftInteger}, {"Name", ftString, 20}});
+        std::vector<std::vector<TFieldValue>> Rows;
+        for (const auto& [Id, Color] : ColorRows) Rows.push_back({Id, Color});
+        CreateAndFill(Unindexed, Rows);
+        return Unindexed;
       }
       case TLookupKind::MemoryDataSet:
         return MakeColorSet(Form, ColorRows);
@@ -220,6 +229,9 @@ TEST_F(LookupTest, BoundComboShowsTheDisplayTextOfTheStoredKey) {
 
 // Typing into the open drop-down searches the lookup table by each of its means; the result is
 // the same whether the table is searched through its index, by Locate or by the locate engine.
+// The open list holds several records of the table, which left the engine's cursor past the
+// first ones: the locate engine's scan of a library table without index began there and found
+// nothing.
 TEST_F(LookupTest, TypedTextIsSearchedInEveryKindOfLookupTable) {
   struct TCase {
     const char* Name;
@@ -232,7 +244,8 @@ TEST_F(LookupTest, TypedTextIsSearchedInEveryKindOfLookupTable) {
       {"longer than any name", U"greyish", nullptr},
       {"no name begins so", U"zz", nullptr},
   };
-  for (TLookupKind Kind : {TLookupKind::IndexedTable, TLookupKind::PlainTable, TLookupKind::MemoryDataSet}) {
+  for (TLookupKind Kind : {TLookupKind::IndexedTable, TLookupKind::PlainTable,
+                           TLookupKind::UnindexedLibraryTable, TLookupKind::MemoryDataSet}) {
     SCOPED_TRACE("lookup kind " + std::to_string(int(Kind)));
     TkvDBLookupCombo* Combo = MakeCombo(LookupOf(Kind));
     EXPECT_EQ(Combo->UsesRecordSearch(), Kind != TLookupKind::IndexedTable);
@@ -359,6 +372,25 @@ TEST_F(LookupTest, EnterStoresTheKeyOfTheTypedRecordAndShowsItsName) {
   EXPECT_EQ(Orders->State(), dsEdit);
   EXPECT_EQ(StoredColor(), 2);
   Orders->Post();
+  EXPECT_EQ(StoredColor(), 2);
+}
+
+// With OrderByDisplay off the drop-down keeps the table in key order, and a typed name is
+// searched in the name field: the index of the key field was asked for the name and found
+// nothing, so the name could not be typed at all.
+TEST_F(LookupTest, ATypedNameIsFoundInATableKeptInKeyOrder) {
+  TkvDBLookupCombo* Combo = MakeCombo(Colors);
+  Combo->SetOrderByDisplay(false);
+  Focus(Combo);
+  Keys({VK_F4});
+  ASSERT_TRUE(Combo->IsDroppedDown());
+  ASSERT_EQ(Colors->IndexFields(0)->FieldName(), "ID");
+  Type(U"gre");
+  Advance(250);
+  EXPECT_TRUE(Combo->ValueInList);
+  EXPECT_EQ(Combo->Grid()->KeyValue, "2");
+  Keys({VK_RETURN});
+  EXPECT_EQ(Combo->Text(), "Green");
   EXPECT_EQ(StoredColor(), 2);
 }
 
@@ -665,6 +697,43 @@ TEST_F(LookupTest, NotInListIsOfferedAndARefusalRestores) {
     ASSERT_EQ(Offered.size(), 1u);
     EXPECT_EQ(Offered[0], "Purple");
     EXPECT_EQ(Combo->Text(), Accept ? "Purple" : "Blue");
+  }
+}
+
+// OnNotInList is offered the text with Accept already set: a handler that only refuses some
+// texts keeps every other one, whether the list was open (Enter) or closed (leaving the combo).
+// Accept began as false, and such a handler threw away every text it meant to keep.
+TEST_F(LookupTest, NotInListAcceptsWhatTheHandlerDoesNotRefuse) {
+  const struct {
+    const char* Name;
+    bool Open;
+    std::u32string Typed;
+    const char* Shown;
+  } Cases[] = {
+      {"open, kept", true, U"Purple", "Purple"},
+      {"open, refused", true, U"Bad", "Blue"},
+      {"closed, kept", false, U"Purple", "Purple"},
+      {"closed, refused", false, U"Bad", "Blue"},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TkvDBLookupCombo* Combo = MakeCombo(Colors, false);
+    Combo->OnNotInList = TNotInListEvent([](TObject*, TDataSet*, const std::string& Text, bool& Accept) {
+      if (Text == "Bad") Accept = false;
+    });
+    Combo->SetLookupValue("3");
+    ASSERT_EQ(Combo->Text(), "Blue");
+    Focus(Combo);
+    if (Case.Open) Keys({VK_F4});
+    Combo->SelectAll();
+    Type(Case.Typed);
+    Advance(250);
+    if (Case.Open) Keys({VK_RETURN});
+    Focus(Other);
+    EXPECT_FALSE(Combo->IsDroppedDown());
+    EXPECT_EQ(Combo->Text(), Case.Shown);
+    Combo->Free();
+    Pump();
   }
 }
 
