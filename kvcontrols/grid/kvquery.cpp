@@ -1,6 +1,7 @@
 #include "kvcontrols/grid/kvquery.h"
 
 #include "kvcontrols/grid/kvtablesearch.h"
+#include "platform/db/table.h"
 #include "platform/rtl/stringlist.h"
 
 KORCAM_REGISTER_CLASS(TkvQuery)
@@ -65,4 +66,13 @@ int TkvQuery::GetNextRecords() {
   const int Result = TQuery::GetNextRecords();
   RecordsFetched();
   return Result;
+}
+
+bool kvFieldsMapToIndex(TDataSet* DataSet, const std::string& FieldNames, bool CaseSensitive) {
+  const auto* Table = dynamic_cast<const TTable*>(DataSet);
+  // A closed table has no current index (and may not know its fields yet).
+  if (!Table || !Table->Active()) return false;
+  std::vector<TField*> Fields;
+  Table->GetFieldList(Fields, FieldNames);
+  return Table->MapsToIndex(Fields, !CaseSensitive);
 }

@@ -48,3 +48,9 @@ class TkvQuery : public TQuery, public TkvDataSetExtras {
 
 // The warning a query or stored procedure shows when the engine refuses its OnFilter.
 extern const char* const kvLiveQueryFilterRefused;
+
+// Whether the fields of DataSet named in FieldNames (";"-separated) lead its current index, with
+// the index comparing texts with case when CaseSensitive. False for a data set that has no index
+// (a query's result) or that is closed; a name the data set lacks raises, as naming fields does
+// everywhere.
+bool kvFieldsMapToIndex(TDataSet* DataSet, const std::string& FieldNames, bool CaseSensitive);

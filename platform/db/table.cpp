@@ -258,6 +258,21 @@ TField* TTable::IndexFields(int Index) const {
   return FindField(Name);
 }
 
+bool TTable::MapsToIndex(const std::vector<TField*>& Fields, bool CaseInsensitive) const {
+  const TEngineTableCursor* Cursor = TableCursor();
+  if (!Cursor) return false;
+  const TEngineOrder& Order = Cursor->Order();
+  if (Fields.size() > Order.Columns.size()) return false;
+  bool AnyText = false;
+  for (size_t Index = 0; Index < Fields.size(); ++Index) {
+    if (!Fields[Index] || Fields[Index]->FieldKind() != fkData ||
+        Fields[Index]->FieldNo() - 1 != Order.Columns[Index])
+      return false;
+    AnyText = AnyText || EngineIsTextType(Fields[Index]->DataType());
+  }
+  return !AnyText || Order.CaseInsensitive == CaseInsensitive;
+}
+
 void TTable::CheckIndexed() const {
   if (IndexFieldCount() == 0) DatabaseError("No index currently active", this);
 }
@@ -636,12 +651,8 @@ bool TTable::LocateRecord(const std::vector<TField*>& Fields, const std::vector<
   }
   if (Partial && !EngineIsTextType(Fields.back()->DataType())) return Base();
   const TEngineOrder& Order = Cursor->Order();
-  bool Leads =
-      Fields.size() <= Order.Columns.size() && (!AnyText || Order.CaseInsensitive == CaseInsensitive);
-  for (size_t Index = 0; Index < Fields.size() && Leads; ++Index)
-    Leads = Fields[Index]->FieldNo() - 1 == Order.Columns[Index];
   CursorPosChanged();
-  if (Leads) {
+  if (MapsToIndex(Fields, CaseInsensitive)) {
     if (!Partial) {
       if (!Cursor->FindKey(Keys, TEngineKeySearch::Exact)) return false;
     } else {

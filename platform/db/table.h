@@ -53,6 +53,9 @@ class TTable : public TDBDataSet {
   // The fields of the current order's key.
   int IndexFieldCount() const;
   TField* IndexFields(int Index) const;
+  // Whether Fields, in order, lead the current order's key, and the order compares texts with
+  // CaseInsensitive when any of them is a text (an order serves a search only on both counts).
+  bool MapsToIndex(const std::vector<TField*>& Fields, bool CaseInsensitive) const;
   // The data source of the master link (MasterSource).
   TDataSource* GetDataSource() const override { return FMasterSource; }
 

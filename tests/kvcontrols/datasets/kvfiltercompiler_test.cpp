@@ -298,7 +298,9 @@ TEST_P(TKvFilterTest, AWordFieldComparesAboveTheSignedRange) {
   Table->Open();
   // PostgreSQL has no unsigned 16-bit type and gives the column back as an integer; the records
   // found must be the same.
-  if (GetParam() == TBackend::SQLite) ASSERT_EQ(Table->FieldByName("W")->DataType(), ftWord);
+  if (GetParam() == TBackend::SQLite) {
+    ASSERT_EQ(Table->FieldByName("W")->DataType(), ftWord);
+  }
   const TFilterCase Cases[] = {
       {"equal above the signed range", "W = 40000", {2}},
       {"less than", "W < 40000", {1}},

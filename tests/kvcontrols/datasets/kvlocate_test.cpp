@@ -236,6 +236,48 @@ TEST_P(TKvLocateTest, AnExactSearchOnAFixedLengthTextKeepsItsCaseRule) {
   }
 }
 
+// Which named fields lead the current index, and with which case rule: a search may use the index
+// only on both counts.
+TEST_P(TKvLocateTest, FieldsMapToTheCurrentIndexByOrderAndCase) {
+  CreatePeople();
+  struct TCase {
+    const char* Index;
+    const char* Fields;
+    bool CaseSensitive;
+    bool Maps;
+  };
+  const TCase Cases[] = {
+      {"ByName", "Name", false, true},
+      {"ByName", "name", false, true},
+      {"ByName", "Name", true, false},  // the index ignores case
+      {"ByCityName", "City", true, true},
+      {"ByCityName", "City;Name", true, true},
+      {"ByCityName", "Name;City", true, false},  // not in the key's order
+      {"ByCityName", "City;Name", false, false},
+      {"ByCityName", "Name", true, false},  // not the leading field
+      {"ByAgeDesc", "Age", true, true},     // no text: the case rule does not matter
+      {"ByAgeDesc", "Age", false, true},
+      {"ByAgeDesc", "Age;Name", false, false},  // more fields than the key has
+      {"", "ID", false, true},                  // the primary key
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(std::string(Case.Index) + ": " + Case.Fields + (Case.CaseSensitive ? " with case" : ""));
+    TOwned<TkvTable> Indexed = MakeKvTable("People", Case.Index);
+    Indexed->Open();
+    EXPECT_EQ(kvFieldsMapToIndex(Indexed.get(), Case.Fields, Case.CaseSensitive), Case.Maps);
+  }
+  Table = MakeKvTable();
+  Table->Open();
+  EXPECT_THROW(kvFieldsMapToIndex(Table.get(), "Nowhere", false), EDatabaseError);
+  Table->Close();
+  EXPECT_FALSE(kvFieldsMapToIndex(Table.get(), "ID", false)) << "a closed table has no current index";
+  Query.reset(new TkvQuery(nullptr));
+  Query->SetDatabaseName("kvtest");
+  Query->SQL()->Add("SELECT \"ID\", \"Name\" FROM \"People\"");
+  Query->Open();
+  EXPECT_FALSE(kvFieldsMapToIndex(Query.get(), "ID", false)) << "a query's result has no index";
+}
+
 // The index and the engine's raw records do not know the data set's own filter: a search used to
 // land on a record it hides and end in "Record not found".
 TEST_P(TKvLocateTest, RecordsTheDataSetFilterHidesAreNotFound) {
