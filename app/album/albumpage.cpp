@@ -8,6 +8,7 @@
 #include "app/formghost.h"
 #include "app/imagepage/imagepage.h"
 #include "app/settings/optiontable.h"
+#include "app/shell/statusmessage.h"
 #include "platform/forms/core/application.h"
 #include "platform/forms/dialogs/messagebox.h"
 #include "platform/forms/graphics/jpegimage.h"
@@ -15,6 +16,7 @@
 #include "platform/forms/widgets/pagecontrol.h"
 #include "platform/forms/widgets/splitter.h"
 #include "platform/forms/widgets/trackbar.h"
+#include "platform/gdi/imagefile/bgraimage.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/shell/shellctrls.h"
@@ -234,8 +236,9 @@ bool TAlbumPage::ShowPicture(const std::string& Path) {
     }
     if (Picture.Width() <= 0 || Picture.Height() <= 0) throw EInvalidGraphic("The picture is empty.");
     W.vcImagerAlbumPreview->SetPicture(&Picture);
-  } catch (const Exception&) {
+  } catch (const Exception& Error) {
     W.WriteLog("Load album image file failed");
+    if (dynamic_cast<const EGraphicTooLarge*>(&Error)) W.ShowStatusMessage(PictureTooLargeMessage(Path));
     W.vcImagerAlbumImage->SetVisible(true);
     W.vcPanelStatisticsAVIImage->SetVisible(false);
     W.vcPanelStatisticsImageImage->SetVisible(true);

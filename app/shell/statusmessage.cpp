@@ -3,7 +3,12 @@
 #include "app/shell/shellcolors.h"
 #include "platform/forms/core/application.h"
 #include "platform/forms/core/timer.h"
+#include "platform/rtl/sysutils.h"
 #include "vcontrols/statusbar/vcstatusbar.h"
+
+std::string PictureTooLargeMessage(const std::string& FileName) {
+  return ExtractFileName(FileName) + " is too large to show: a picture may have at most 33,554,432 pixels";
+}
 
 TStatusMessage::TStatusMessage(TvcStatusBar* StatusBar, TTimer* Timer)
     : FStatusBar(StatusBar), FTimer(Timer) {}

@@ -9,6 +9,11 @@ class TTimer;
 class TvcStatusBar;
 class TvcStatusPanel;
 
+// The status message for a picture file past the size the program reads (a guard against files
+// that claim far more pixels than memory holds): the log line alone says only that a load failed,
+// and the picture shown before stays in sight, as if the file had been shown.
+std::string PictureTooLargeMessage(const std::string& FileName);
+
 class TStatusMessage {
  public:
   // Timer clears the message when it fires (the data module's; ten seconds).

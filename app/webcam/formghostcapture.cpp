@@ -40,9 +40,9 @@ void ShowDriverDialogs(TDataModule1& Module, bool Visible) {
 void GiveMoviePicture(TCaptureDevice& Capture) {
   // A camera's JPEG frame went through the same decoder the movie would run on it, into the
   // frame buffer's rows: the movie takes that picture instead of decoding the frame once more.
-  // It is the camera's picture, which is what a movie from a compressed camera has always held
-  // (the composed picture cannot be written back into a JPEG frame). Other compressed formats
-  // are decoded by the movie itself, whose decoder rounds otherwise than the frame buffer's.
+  // Only where the composed picture could not be given (see OnCaptureVideoStream): the camera's
+  // picture then stands in for it, as the frame itself would have. Other compressed formats are
+  // decoded by the movie itself, whose decoder rounds otherwise than the frame buffer's.
   const TFrameBuffer& Frames = Capture.Frames();
   BITMAPINFOHEADER Format{};
   if (Frames.CaptureFormat().size() < sizeof Format || !Capture.Streaming()) return;
@@ -214,18 +214,19 @@ void TFormGhost::OnCaptureVideoStream(HWND Window, LPVIDEOHDR Header) {
   TFrameBuffer& Frames = FCapture->Frames();
   try {
     if (!Frames.Take(Frame, FCapture->CaptureWindow())) return;
-    // A compressed camera's movie holds the camera's picture: it is given before the composition
-    // borrows the frame to draw on.
-    if (Frames.Decompressing()) GiveMoviePicture(*FCapture);
-    // An uncompressed camera's movie holds the composed picture, read for it as the live image's
-    // effects finish its rows, while they are in the cache; writing the picture back into the
-    // frame for the movie's encoder to read and convert went through memory twice more.
+    // Every camera's movie holds the composed picture (stamps, watermark, effects), read for it
+    // as the live image's effects finish its rows, while they are in the cache, whatever the
+    // camera delivers: 24- or 32-bit rows, packed YUV or JPEG frames. Only 24-bit rows could take
+    // the picture written back into the frame; the movie's encoder takes it in its own planes
+    // from any camera, and writing it back for the encoder to read and convert went through
+    // memory twice more anyway.
     TMoviePlanes& Planes = FCapture->MoviePlanes();
-    const bool ForMovie = !Frames.Decompressing() && FCapture->Streaming() &&
-                          Frames.Matches(Frames.Header().biWidth, Frames.Header().biHeight, 24);
+    const int32_t Width = Frames.Header().biWidth;
+    const int32_t Height = std::abs(Frames.Header().biHeight);
+    const bool ForMovie = FCapture->Streaming() && Width > 0 && Height > 0;
     TvcBitmapOptions* Effects = ImageMain->BitmapOptions();
     if (ForMovie) {
-      Planes.Expect(Frames.Header().biWidth, Frames.Header().biHeight);
+      Planes.Expect(Width, Height);
       Effects->SetRowsReader(&Planes);
     }
     {
@@ -235,8 +236,14 @@ void TFormGhost::OnCaptureVideoStream(HWND Window, LPVIDEOHDR Header) {
       RefreshMainImage(ForMovie);
     }
     // Composing processes window messages; a stream stopped meanwhile has let go of the frame.
-    if (!Frame.lpData || Frames.Decompressing()) return;
+    if (!Frame.lpData) return;
     if (ForMovie && Planes.Give(FCapture->CaptureWindow())) return;
+    // No composed picture of the frame's size (the live image at another size than the video,
+    // a composition that did not run): a compressed camera's movie takes the camera's picture.
+    if (Frames.Decompressing()) {
+      GiveMoviePicture(*FCapture);
+      return;
+    }
     if (!FCapture->Streaming()) return;
     // The composed rows go to the movie from where the live image keeps them: taking the composed
     // picture first would copy every recorded frame once more.

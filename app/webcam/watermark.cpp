@@ -21,6 +21,7 @@
 #include <new>
 
 #include "app/mainwindow.h"
+#include "app/shell/statusmessage.h"
 #include "app/webcam/capturetypes.h"
 #include "app/webcam/watermarkblend.h"
 #include "platform/forms/dialogs/messagebox.h"
@@ -29,6 +30,7 @@
 #include "platform/forms/graphics/jpegimage.h"
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/gdiplus.h"
+#include "platform/gdi/imagefile/bgraimage.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/scopeexit.h"
 #include "platform/rtl/sysutils.h"
@@ -56,6 +58,9 @@ const char* const PictureLibraryMessage =
     "Press OK to open the page where you can download and install it.";
 
 void RaiseOnStatus(GpStatus Status, const std::string& FileName) {
+  // The picture library runs out of memory for a picture past the size the program reads.
+  if (Status == OutOfMemory)
+    throw EGraphicTooLarge("The picture \"" + FileName + "\" is too large for the picture library");
   if (Status != Ok)
     throw EInvalidGraphic("The picture \"" + FileName + "\" cannot be read (picture library status " +
                           IntToStr(Status) + ")");
@@ -232,6 +237,9 @@ void TWatermark::Load(const std::string& FileName, HWND Owner) {
     SqueezeToMultipleOf4(*FBitmap);
     FPixels = BottomUpRows(*FBitmap);
     FNotReady = false;
+  } catch (const EGraphicTooLarge&) {
+    Drop();
+    FWindow.ShowStatusMessage(PictureTooLargeMessage(Name));
   } catch (const Exception&) {
     Drop();
   } catch (const std::bad_alloc&) {

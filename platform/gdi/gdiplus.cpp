@@ -58,6 +58,9 @@ GpStatus GdipCreateBitmapFromFile(const char* FileName, GpBitmap** Bitmap) {
     return Ok;
   } catch (const EFOpenError&) {
     return Win32Error;
+  } catch (const EGraphicTooLarge&) {
+    // A picture past the readers' limits is one the library would not have the memory for.
+    return OutOfMemory;
   } catch (const Exception&) {
     return UnknownImageFormat;
   } catch (const std::bad_alloc&) {

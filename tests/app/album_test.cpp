@@ -103,6 +103,22 @@ TEST_F(Album, DamagedPictureIsLoggedAndTheShownOneStays) {
   EXPECT_EQ(FormGhost->SelectedPathName(), AlbumPath("a.jpg")) << "the remembered selection stays";
 }
 
+// A picture past the size the program reads is refused as a damaged one is, and the status bar
+// says why: the page goes on showing the picture before, as if it were the one selected.
+TEST_F(Album, APictureTooLargeToShowIsNamedInTheStatusBar) {
+  WriteJpegFile(AlbumPath("a.jpg"), 20, 10, Flat(0x102030));
+  // One pixel column more than the most a picture may have.
+  WriteJpegFile(AlbumPath("huge.jpg"), 8193, 4096, Flat(0x102030));
+  OpenAlbum();
+  Select("a.jpg");
+  Select("huge.jpg");
+  EXPECT_NE(ReadText("korcam.log").find("Load album image file failed"), std::string::npos);
+  EXPECT_EQ(FormGhost->vcStatusBar1->Panels()->Items(0)->Text(),
+            "  huge.jpg is too large to show: a picture may have at most 33,554,432 pixels");
+  EXPECT_TRUE(FileExists(AlbumPath("huge.jpg")));
+  EXPECT_EQ(FormGhost->SelectedPathName(), AlbumPath("a.jpg")) << "the remembered selection stays";
+}
+
 // A picture another program removed while it was selected is not shown as if it were there.
 TEST_F(Album, PictureRemovedBehindTheListIsNoLongerShown) {
   WriteJpegFile(AlbumPath("a.jpg"), 20, 10, Flat(0x102030));

@@ -475,4 +475,54 @@ TEST_F(OptionRows, ANumberTypedPastItsRangeReachesTheProgramAtTheRangesEnd) {
   }
 }
 
+// A row may keep a value its editor's range does not reach ("Picture Value" keeps "60" while its
+// editor runs 0 to 59): the keyboard passing through the row, forwards or back, leaves the value
+// as it is and announces nothing, so the picture timer keeps its minute. A number typed there
+// past the range still reaches the row at the range's end.
+TEST_F(OptionRows, PassingThroughARowLeavesAValueItsEditorDoesNotReach) {
+  Start();
+  TkvDataInspector* Table = FormGhost->InspectorOptions;
+  TkvInspectorItem* Value = Option("Picture Value");
+  ASSERT_EQ(Value->EditText(), "60");
+  const uint32_t Interval = DataModule1->TimerSaveLocally->Interval();
+  ASSERT_EQ(Interval, 60000u);
+  Table->SetFocus();
+  const struct {
+    const char* Name;
+    const char* From;  // the row next to it, where the pass starts
+    int Key;
+    bool Shifted;
+  } Passes[] = {
+      {"Tab from the row above", "Picture Interval", VK_TAB, false},
+      {"Enter from the row above", "Picture Interval", VK_RETURN, false},
+      {"Shift+Tab from the row below", "Picture Period", VK_TAB, true},
+  };
+  for (const auto& Pass : Passes) {
+    SCOPED_TRACE(Pass.Name);
+    Show(Option(Pass.From));
+    for (int Step = 0; Step < 2; ++Step) {
+      if (Pass.Shifted) InjectKey(VK_SHIFT, true);
+      InjectKeyStroke(Pass.Key);
+      if (Pass.Shifted) InjectKey(VK_SHIFT, false);
+      Pump();
+      if (Step == 0) ASSERT_EQ(Table->GetActiveItem(), Value);
+    }
+    ASSERT_NE(Table->GetActiveItem(), Value);
+    EXPECT_EQ(Value->EditText(), "60");
+    EXPECT_EQ(DataModule1->TimerSaveLocally->Interval(), Interval);
+  }
+
+  TkvInspectorItem* Row = Show(Value);
+  auto* Editor = dynamic_cast<TkvDBSpinEdit*>(Row->CustomControl());
+  ASSERT_NE(Editor, nullptr);
+  ASSERT_TRUE(Editor->Focused());
+  Editor->SelectAll();
+  InjectText(U"75");
+  Pump();
+  InjectKeyStroke(VK_TAB);
+  Pump();
+  EXPECT_EQ(Value->EditText(), "59") << "typed past the range";
+  EXPECT_EQ(DataModule1->TimerSaveLocally->Interval(), 59000u);
+}
+
 }  // namespace

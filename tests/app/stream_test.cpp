@@ -1,6 +1,7 @@
 // Streaming capture: the capture thread hands every frame to the user-interface thread, which
-// composes it and writes the composed picture back, so a recorded movie carries the stamps;
-// only a composed picture of the capture format's own layout is written back.
+// composes it and gives the movie the composed picture, so a recorded movie carries the stamps
+// whatever the camera delivers; only a composed picture of another size than the frame's is not
+// given.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include "platform/forms/graphics/picture.h"
 #include "platform/gdi/imagefile/jpegcodec.h"
 #include "tests/app/livepicture.h"
+#include "tests/platform/forms/alloc_counter.h"
 
 namespace {
 
@@ -186,37 +188,105 @@ TEST_F(Streaming, AMovieHoldsEachComposedPictureAsItsOwnJpeg) {
   }
 }
 
-// Nothing is written back that the driver's frame could not hold as it is: a packed YUV or JPEG
-// frame, or a composed picture of another size than the frame.
-TEST_F(Streaming, FramesOfAnotherLayoutAreRecordedAsCaptured) {
+// Every camera's movie carries the stamps, as the live picture and saved pictures do: also a
+// camera of 32-bit rows, whose composed picture comes out at 24 bits once an effect runs over it,
+// and a test card in YUV or JPEG; none of their frames can take the composed picture written
+// back. The same recording with the stamps switched off shows the card where the stamp would be.
+TEST_F(Streaming, EveryCamerasMovieCarriesTheStamps) {
+  const std::string Lighter = "Enable Image Effects=True\nImage Effects Lightness=True\n";
   struct TCase {
     const char* Name;
     DWORD Compression;
-    int PanelWidth, PanelHeight;
+    int BitCount;
+    std::string Effects;
   } Cases[] = {
-      {"a YUY2 camera", mmioFOURCC('Y', 'U', 'Y', '2'), 320, 240},
-      // The movie takes the camera's picture the window decoded, not the composed one.
-      {"a camera of JPEG frames", mmioFOURCC('M', 'J', 'P', 'G'), 320, 240},
-      {"a video panel of another size", BI_RGB, 640, 480},
+      {"a camera of 32-bit rows", BI_RGB, 32, ""},
+      {"a camera of 32-bit rows, the live picture lightened", BI_RGB, 32, Lighter},
+      {"a YUY2 camera", mmioFOURCC('Y', 'U', 'Y', '2'), 16, ""},
+      {"a UYVY camera", mmioFOURCC('U', 'Y', 'V', 'Y'), 16, ""},
+      {"a camera of JPEG frames", mmioFOURCC('M', 'J', 'P', 'G'), 24, ""},
+  };
+  int Number = 0;
+  for (const TCase& Case : Cases) {
+    for (const bool Stamped : {true, false}) {
+      SCOPED_TRACE(std::string(Case.Name) + (Stamped ? ", stamped" : ", without stamps"));
+      SyntheticCameraSettings().Compression = Case.Compression;
+      SyntheticCameraSettings().BitCount = Case.BitCount;
+      // The camera keeps its own format against the program's request for 24-bit rows.
+      SyntheticCameraSettings().RefuseAll = true;
+      // (Each start reads the settings the close before wrote.)
+      const std::string Switch = Stamped ? "True" : "False";
+      StartWith("[Options]\nEnable text/text stamp=" + Switch + "\nEnable text/time stamp=" + Switch + "\n" +
+                Case.Effects);
+      const std::string File = Path("video" + std::to_string(++Number) + ".avi");
+      Record(File, 5, 1);
+      EXPECT_EQ(Compositions, 5);
+      const auto Recorded = Frames(File);
+      ASSERT_EQ(Recorded.size(), 5u);
+      for (const auto& Frame : Recorded) {
+        if (Stamped)
+          EXPECT_GT(StampPixels(Frame.get()), 20);
+        else
+          EXPECT_EQ(StampPixels(Frame.get()), 0);
+      }
+      Stop();
+      ResetSyntheticCameraSettings();
+    }
+  }
+}
+
+// The composed picture reaches the movie through buffers that go round between the window and
+// the movie, from a camera whose frames could take the picture written back and from those whose
+// frames cannot: after the first frames nothing frame-sized comes from the heap for a frame. (A
+// buffer more is made only when the movie's queue, behind on a loaded machine, reaches a depth it
+// never had: a few in a movie at most.)
+TEST_F(Streaming, AMovieAllocatesNothingFrameAfterFrame) {
+  struct TCase {
+    const char* Name;
+    DWORD Compression;
+    int BitCount;
+  } Cases[] = {
+      {"a camera of 24-bit rows", BI_RGB, 24},
+      {"a camera of 32-bit rows", BI_RGB, 32},
+      {"a YUY2 camera", mmioFOURCC('Y', 'U', 'Y', '2'), 16},
+      {"a camera of JPEG frames", mmioFOURCC('M', 'J', 'P', 'G'), 24},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
     SyntheticCameraSettings().Compression = Case.Compression;
-    if (Case.Compression != BI_RGB) SyntheticCameraSettings().RefusedCodes = {BI_RGB};
-    StartWith();
-    FormGhost->vcPanel1->SetBounds(0, 0, Case.PanelWidth, Case.PanelHeight);
-    const std::string File = Path(std::string("raw") + Case.Name[2] + ".avi");
-    Record(File, 5, 1);
-    EXPECT_EQ(Compositions, 5) << "every frame is still composed for the screen";
-    if (Case.PanelWidth == 320) {
-      EXPECT_GT(StampPixels(Composed()), 20) << "the screen shows the stamps";
-    }
-    const auto Recorded = Frames(File);
-    ASSERT_EQ(Recorded.size(), 5u);
-    for (const auto& Frame : Recorded) EXPECT_EQ(StampPixels(Frame.get()), 0);
+    SyntheticCameraSettings().BitCount = Case.BitCount;
+    SyntheticCameraSettings().RefuseAll = true;
+    StartWith("[Options]\nEnable Image Effects=True\nImage Effects Lightness=True\n");
+    // Counted from the eleventh composition to the end of the movie.
+    TvcBitmapOptions* Options = FormGhost->ImageMain->BitmapOptions();
+    const TNotifyEvent Counting = Options->OnChange;
+    Options->OnChange = TNotifyEvent([this, Counting](TObject* Sender) {
+      Counting(Sender);
+      if (Compositions == 10) {
+        GLargeAllocations = 0;
+        GLargeAllocation = 320 * 240;
+      }
+    });
+    Record(Path(std::string("steady") + Case.Name[2] + ".avi"), 5, 5);
+    GLargeAllocation = SIZE_MAX;
+    EXPECT_EQ(Compositions, 25);
+    EXPECT_LT(GLargeAllocations, 5) << "15 frames counted";
     Stop();
     ResetSyntheticCameraSettings();
   }
+}
+
+// A composed picture of another size than the frame is not what the frame shows: the movie
+// records the frame as captured.
+TEST_F(Streaming, AComposedPictureOfAnotherSizeLeavesTheFrameAsCaptured) {
+  StartWith();
+  FormGhost->vcPanel1->SetBounds(0, 0, 640, 480);
+  const std::string File = Path("raw.avi");
+  Record(File, 5, 1);
+  EXPECT_EQ(Compositions, 5) << "every frame is still composed for the screen";
+  const auto Recorded = Frames(File);
+  ASSERT_EQ(Recorded.size(), 5u);
+  for (const auto& Frame : Recorded) EXPECT_EQ(StampPixels(Frame.get()), 0);
 }
 
 // Stopping a stream from inside the composition of one of its frames releases the capture

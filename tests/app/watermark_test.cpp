@@ -433,6 +433,35 @@ TEST_F(Watermark, WhatALoadThatFailsLeaves) {
   EXPECT_TRUE(Blended());
 }
 
+// A picture past the size the program reads (a file that claims far more pixels than memory
+// holds) is refused as a damaged one is, and the status bar says why: the log line alone would
+// leave the user wondering where the watermark went.
+TEST_F(Watermark, APictureTooLargeToReadIsNamedInTheStatusBar) {
+  Start();
+  WriteBmpFile(Path("good.bmp"), 8, 4, ColumnColour);
+  // Headers alone, of 8193 x 4096 pixels: one pixel row more than the most a picture may have.
+  uint8_t Bitmap[54] = {'B', 'M', 54, 0,    0,    0, 0, 0,    0,    0, 54, 0, 0, 0,  40,
+                        0,   0,   0,  0x01, 0x20, 0, 0, 0x00, 0x10, 0, 0,  1, 0, 24, 0};
+  WriteFileBytes(Path("huge.bmp"), Bitmap);
+  const uint8_t Png[] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48,
+                         0x44, 0x52, 0x00, 0x00, 0x20, 0x01, 0x00, 0x00, 0x10, 0x00, 0x08, 0x02, 0x00, 0x00,
+                         0x00, 0xBA, 0x69, 0x93, 0x62, 0x00, 0x00, 0x00, 0x09, 0x49, 0x44, 0x41, 0x54, 0x78,
+                         0x9C, 0x63, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01, 0x5E, 0xFF, 0x7D, 0xF9, 0x00, 0x00,
+                         0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
+  WriteFileBytes(Path("huge.png"), Png);
+  for (const char* File : {"huge.bmp", "huge.png"}) {
+    SCOPED_TRACE(File);
+    Load("good.bmp");
+    Load(File);
+    EXPECT_TRUE(FormGhost->Watermark().Bitmap().Empty());
+    EXPECT_TRUE(Logged("Load watermark file failed"));
+    EXPECT_EQ(
+        FormGhost->vcStatusBar1->Panels()->Items(0)->Text(),
+        std::string("  ") + File + " is too large to show: a picture may have at most 33,554,432 pixels");
+    EXPECT_EQ(Option("Picture file")->EditText(), Path(File)) << "the choice is kept";
+  }
+}
+
 // Without the picture library, PNG, GIF, TIF and ICO files cannot load: the user is told and may
 // open the page where the library is found; nothing is blended.
 TEST_F(Watermark, WithoutThePictureLibraryTheUserIsOfferedItsPage) {

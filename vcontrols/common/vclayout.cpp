@@ -1,5 +1,7 @@
 #include "vcontrols/common/vclayout.h"
 
+#include <algorithm>
+
 RECT IntersectRects(const RECT& A, const RECT& B) {
   RECT Result{Max(A.left, B.left), Max(A.top, B.top), Min(A.right, B.right), Min(A.bottom, B.bottom)};
   if (Result.right <= Result.left || Result.bottom <= Result.top) Result = RECT{0, 0, 0, 0};
@@ -17,27 +19,32 @@ bool Degenerate(const RECT& Rect, int32_t PictureWidth, int32_t PictureHeight) {
   return RectWidth(Rect) <= 0 || RectHeight(Rect) <= 0 || PictureWidth <= 0 || PictureHeight <= 0;
 }
 
+// The fitted extent on the free axis: Side x Picture div Deciding, but never below one pixel. A
+// picture that exists shows at least one row or column; a long, thin one (4000 x 2 in a box of
+// 120) would otherwise be fitted to nothing and show blank.
+int32_t FittedExtent(int32_t Side, int32_t Picture, int32_t Deciding) {
+  return std::max<int32_t>(1, int32_t((int64_t(Side) * Picture) / Deciding));
+}
+
 }  // namespace
 
 RECT ProportionalRect(const RECT& Rect, int32_t PictureWidth, int32_t PictureHeight) {
   if (Degenerate(Rect, PictureWidth, PictureHeight)) return RECT{Rect.left, Rect.top, Rect.left, Rect.top};
   const int32_t W = RectWidth(Rect), H = RectHeight(Rect);
   if (HeightDecides(W, H, PictureWidth, PictureHeight))
-    return RECT{Rect.left, Rect.top, Rect.left + int32_t((int64_t(H) * PictureWidth) / PictureHeight),
-                Rect.top + H};
-  return RECT{Rect.left, Rect.top, Rect.left + W,
-              Rect.top + int32_t((int64_t(W) * PictureHeight) / PictureWidth)};
+    return RECT{Rect.left, Rect.top, Rect.left + FittedExtent(H, PictureWidth, PictureHeight), Rect.top + H};
+  return RECT{Rect.left, Rect.top, Rect.left + W, Rect.top + FittedExtent(W, PictureHeight, PictureWidth)};
 }
 
 RECT ProportionalCenterRect(const RECT& Rect, int32_t PictureWidth, int32_t PictureHeight) {
   if (Degenerate(Rect, PictureWidth, PictureHeight)) return RECT{Rect.left, Rect.top, Rect.left, Rect.top};
   const int32_t W = RectWidth(Rect), H = RectHeight(Rect);
   if (HeightDecides(W, H, PictureWidth, PictureHeight)) {
-    const int32_t Fitted = int32_t((int64_t(H) * PictureWidth) / PictureHeight);
+    const int32_t Fitted = FittedExtent(H, PictureWidth, PictureHeight);
     const int32_t Offset = int32_t((W - (long double)H / PictureHeight * PictureWidth) / 2);
     return RECT{Rect.left + Offset, Rect.top, Rect.left + Fitted + Offset, Rect.top + H};
   }
-  const int32_t Fitted = int32_t((int64_t(W) * PictureHeight) / PictureWidth);
+  const int32_t Fitted = FittedExtent(W, PictureHeight, PictureWidth);
   const int32_t Offset = int32_t((H - (long double)W / PictureWidth * PictureHeight) / 2);
   return RECT{Rect.left, Rect.top + Offset, Rect.left + W, Rect.top + Fitted + Offset};
 }

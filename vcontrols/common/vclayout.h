@@ -42,8 +42,8 @@ inline bool IsZeroRect(const RECT& Rect) {
 }
 
 // The largest rectangle of the picture's proportions at the rectangle's top-left corner, and
-// the same centred on the free axis. An empty rectangle or picture gives an empty rectangle at
-// the top-left corner.
+// the same centred on the free axis; at least one pixel across, however long and thin the
+// picture. An empty rectangle or picture gives an empty rectangle at the top-left corner.
 RECT ProportionalRect(const RECT& Rect, int32_t PictureWidth, int32_t PictureHeight);
 RECT ProportionalCenterRect(const RECT& Rect, int32_t PictureWidth, int32_t PictureHeight);
 

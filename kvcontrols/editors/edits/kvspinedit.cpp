@@ -346,8 +346,12 @@ void TkvDBSpinEdit::WMPasteCut(TMessage& Message) {
 }
 
 void TkvDBSpinEdit::CMExit(TMessage& Message) {
+  // Only a value the user changed (typed, pasted, stepped) is put within the bounds. A text the
+  // program placed and nobody edited (an option row's stored value, which its editor's range
+  // may not reach) stays as it is when the focus only passes through, or leaving the edit would
+  // rewrite a value the user never touched.
   const double Current = Value();
-  if (kvSpinClamp(Current, FMinValue, FMaxValue) != Current) {
+  if (Modified() && kvSpinClamp(Current, FMinValue, FMaxValue) != Current) {
     const std::string Before = Text();
     SetValue(Current);
     if (Text() != Before) SetModifiedFlag(true);

@@ -13,6 +13,7 @@
 #include "platform/gdi/blt.h"
 #include "platform/gdi/dib.h"
 #include "platform/gdi/gdiconsts.h"
+#include "platform/gdi/imagefile/bgraimage.h"
 #include "platform/gdi/palette.h"
 #include "platform/gdi/shapes.h"
 #include "platform/gdi/surface.h"
@@ -824,7 +825,7 @@ void TBitmap::LoadFromStream(TStream& Stream) {
     // that claims more is refused before it is read (a header of 20000 x 20000 took the file's
     // size in memory for every reader only to be refused then).
     constexpr int64_t MostBytes = MaxPicturePixels * 4 + (int64_t(1) << 20);
-    if (Count > MostBytes) throw EInvalidGraphic("Bitmap image is too large");
+    if (Count > MostBytes) throw EGraphicTooLarge("Bitmap image is too large");
     std::vector<uint8_t> Data(static_cast<size_t>(Count));
     std::memcpy(Data.data(), Head, 14);
     Stream.SetPosition(Position + 14);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/gdi/gdiconsts.h"
+#include "platform/gdi/imagefile/bgraimage.h"
 #include "platform/rtl/exceptions.h"
 
 namespace {
@@ -66,7 +67,7 @@ TBitmapFileInfo ParseBitmapFile(const uint8_t* Data, size_t Size) {
   Info.TopDown = RawHeight < 0;
   if (Info.Width > MaxPictureSide || Info.Height > MaxPictureSide ||
       int64_t(Info.Width) * Info.Height > MaxPicturePixels)
-    throw EInvalidGraphic("Bitmap image is too large");
+    throw EGraphicTooLarge("Bitmap image is too large");
 
   size_t TableStart = FileHeaderSize + HeaderSize;
   const bool BitFields = Info.Compression == BiBitFields || Info.Compression == BiAlphaBitFields;

@@ -8,6 +8,7 @@
 #include "platform/forms/graphics/bitmapfile.h"
 #include "platform/forms/graphics/canvas.h"
 #include "platform/forms/graphics/picture.h"
+#include "platform/gdi/imagefile/bgraimage.h"
 #include "platform/gdi/imagefile/jpegcodec.h"
 #include "platform/gdi/palette.h"
 
@@ -132,7 +133,7 @@ void TJPEGImage::SetData(const uint8_t* Data, size_t Size) {
   if (Info.Width <= 0 || Info.Height <= 0) throw EInvalidGraphic("JPEG image is not valid");
   if (Info.Width > MaxPictureSide || Info.Height > MaxPictureSide ||
       int64_t(Info.Width) * Info.Height > MaxPicturePixels)
-    throw EInvalidGraphic("JPEG image is too large");
+    throw EGraphicTooLarge("JPEG image is too large");
   FData.assign(Data, Data + Size);
   FDataWidth = Info.Width;
   FDataHeight = Info.Height;
@@ -145,7 +146,7 @@ void TJPEGImage::LoadFromStream(TStream& Stream) {
   if (Count <= 0) throw EInvalidGraphic("JPEG image is not valid");
   // A JPEG within the pixel limits is far smaller (it holds at most 24 bits a pixel before its
   // compression): a larger file is refused before it is read into memory.
-  if (Count > MaxPicturePixels * 4) throw EInvalidGraphic("JPEG image is too large");
+  if (Count > MaxPicturePixels * 4) throw EGraphicTooLarge("JPEG image is too large");
   std::vector<uint8_t> Data(static_cast<size_t>(Count));
   Stream.ReadBuffer(Data.data(), int32_t(Count));
   SetData(Data.data(), Data.size());

@@ -186,6 +186,19 @@ TEST_F(KvSpinEditTest, ATypedValueIsClampedWhenTheEditIsLeft) {
   EXPECT_TRUE(Spin->Modified());
 }
 
+// A text the program placed past the bounds, which nobody edited, is left as it is when the focus
+// only passes through the edit.
+TEST_F(KvSpinEditTest, APlacedValueIsLeftWhenTheFocusPassesThrough) {
+  Spin->SetMinValue(0);
+  Spin->SetMaxValue(59);
+  Spin->SetText("60");
+  Spin->SetFocus();
+  Pump();
+  Park();
+  EXPECT_EQ(Spin->Text(), "60");
+  EXPECT_FALSE(Spin->Modified());
+}
+
 // Entered by the keyboard, the editor's text is selected, so that a number typed replaces it:
 // also borderless, as the option rows place it, where the edit keeps a box of lines for its
 // formatting rectangle and the plain edit's entry selects nothing.

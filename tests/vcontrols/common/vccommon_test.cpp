@@ -161,6 +161,11 @@ TEST(VcCommonTest, Geometry) {
   EXPECT_EQ(ProportionalRect(RECT{0, 0, 640, 480}, 320, 240), (RECT{0, 0, 640, 480}));
   EXPECT_EQ(ProportionalRect(RECT{5, 5, 5, 50}, 10, 10), (RECT{5, 5, 5, 5}));
   EXPECT_EQ(ProportionalCenterRect(RECT{0, 0, 100, 100}, 0, 10), (RECT{0, 0, 0, 0}));
+  // A picture that exists keeps at least one row or column.
+  EXPECT_EQ(ProportionalRect(RECT{0, 0, 120, 120}, 4000, 2), (RECT{0, 0, 120, 1}));
+  EXPECT_EQ(ProportionalCenterRect(RECT{0, 0, 120, 120}, 4000, 2), (RECT{0, 59, 120, 60}));
+  EXPECT_EQ(ProportionalRect(RECT{0, 0, 120, 120}, 2, 4000), (RECT{0, 0, 1, 120}));
+  EXPECT_EQ(ProportionalCenterRect(RECT{0, 0, 120, 120}, 2, 4000), (RECT{59, 0, 60, 120}));
 
   RECT Caption, Glyph;
   CalcGlyphTextLayout(POINT{50, 20}, &Caption, &Glyph, SIZE{30, 13}, SIZE{16, 16}, 0, 4);

@@ -133,6 +133,35 @@ TEST_F(ImagerTest, DrawStylesPaintTheWorkBitmapIntoTheirRectangle) {
   }
 }
 
+// A long, thin picture fitted into a box keeps its proportions down to a single row or column:
+// it is never fitted to nothing and left blank. (600 x 2 in 60 x 40 gives 0.2 of a row.)
+TEST_F(ImagerTest, ALongThinPictureShowsAtLeastOneRowOrColumn) {
+  const struct {
+    const char* Name;
+    TvcImagerDrawStyle Style;
+    int PictureWidth, PictureHeight;
+    POINT Shown;  // a pixel of the picture's one row or column, in control coordinates
+  } Cases[] = {
+      {"wide, proportional: the top row", dsProportional, 600, 2, {30, 0}},
+      {"wide, centred: the middle row", dsProportionalCenter, 600, 2, {30, 19}},
+      {"tall, proportional: the left column", dsProportional, 2, 600, {0, 20}},
+      {"tall, centred: the middle column", dsProportionalCenter, 2, 600, {29, 20}},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TvcImager* Imager = AddImager(RECT{10, 10, 70, 50});
+    Imager->SetDrawStyle(Case.Style);
+    Imager->Picture()->Assign(
+        MakePatternBitmap(Case.PictureWidth, Case.PictureHeight, [](int, int) { return 0xFF0000u; }).get());
+    Form->Show();
+    Pump();
+    const RECT Drawn = Imager->GetDrawRect();
+    EXPECT_EQ(std::min(Drawn.right - Drawn.left, Drawn.bottom - Drawn.top), 1);
+    EXPECT_EQ(ScreenColor(Form, 10 + Case.Shown.x, 10 + Case.Shown.y), 0xFF0000u);
+    Imager->Free();
+  }
+}
+
 // A new picture that covers the whole control is painted over what was there, without the
 // parent erasing the control's area first (the live picture changes every frame); one that leaves
 // part of the control bare still has that part erased, so the earlier picture does not show there.
