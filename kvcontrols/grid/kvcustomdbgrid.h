@@ -219,6 +219,8 @@ class TkvCustomDBGrid : public TCustomGrid {
   TGridCoord MouseCoord(int X, int Y);
   int MirroredX(int X) const;
   RECT MirroredRect(const RECT& Rect) const;
+  // The cells the class library invalidates are repainted where they show.
+  RECT ShownRect(const RECT& Layout) const override { return MirroredRect(Layout); }
 
   // ---- painting services -----------------------------------------------------------------------
   TCanvas* GetDrawCanvas();

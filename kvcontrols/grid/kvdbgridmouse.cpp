@@ -242,7 +242,7 @@ void TkvCustomDBGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
     PositionCellControl();
   } else if (HandleAllocated()) {
     // Only the current cell now: its control is laid over it while it paints.
-    const RECT Current = CellRect(Col(), Row());
+    const RECT Current = MirroredRect(CellRect(Col(), Row()));
     ::InvalidateRect(Handle(), &Current, FALSE);
   }
   Update();

@@ -793,3 +793,31 @@ TEST_F(GridRightToLeftMouseTest, AHintLiesOverTheCellWhereItShows) {
 
 }  // namespace
 }  // namespace FormsTest
+
+namespace FormsTest {
+namespace {
+
+// The cells the grid repaints after a click are the ones where they show: the clicked cell shows
+// the highlight and the cell that was current shows it no more.
+TEST_F(GridRightToLeftMouseTest, TheClickedCellIsRepaintedWhereItShows) {
+  MakeRightToLeft(10);
+  Paint();
+  const TColor Highlight = ColorToRGB(clHighlight);
+  // How much of the cell, where it shows, is painted in the highlight colour (in percent).
+  const auto Highlighted = [&](int DataCol, int DataRow) {
+    const RECT Cell = Grid->CellRect(DataCol + Grid->IndicatorOffset(), DataRow + 1);
+    const int Right = Grid->ClientWidth() - Cell.left, Left = Grid->ClientWidth() - Cell.right;
+    int Count = 0, All = 0;
+    for (int Y = int(Cell.top) + 1; Y < Cell.bottom - 1; ++Y)
+      for (int X = Left + 1; X < Right - 1; ++X, ++All) Count += PixelAt(Grid, X, Y) == Highlight;
+    return All ? Count * 100 / All : 0;
+  };
+  ASSERT_GT(Highlighted(0, 0), 50) << "the current cell at the start";
+  Click(Shown(CellCentre(2, 3)));
+  Paint();
+  EXPECT_GT(Highlighted(2, 3), 50) << "the clicked cell";
+  EXPECT_LT(Highlighted(0, 0), 5) << "the cell that was current";
+}
+
+}  // namespace
+}  // namespace FormsTest
