@@ -549,13 +549,14 @@ void TkvCustomDBGrid::TopLeftChanged() {
   RECT Titles{0, 0, Client.right, FTitleOffset ? RowHeights(0) : 0};
   ::InvalidateRect(Handle(), &Titles, FALSE);
   if (FOptions.Contains(dgShowFooter)) {
-    RECT Footer = GetFooterRect();
+    RECT Footer = MirroredRect(GetFooterRect());
     Footer.bottom += 1;
     ::InvalidateRect(Handle(), &Footer, FALSE);
   }
   TGridDrawInfo DrawInfo;
   CalcDrawInfo(DrawInfo);
-  RECT Strip{DrawInfo.Horz.FullVisBoundary - 1, 0, DrawInfo.Horz.FullVisBoundary, Client.bottom};
+  const RECT Strip =
+      MirroredRect(RECT{DrawInfo.Horz.FullVisBoundary - 1, 0, DrawInfo.Horz.FullVisBoundary, Client.bottom});
   ::InvalidateRect(Handle(), &Strip, FALSE);
 }
 
@@ -621,7 +622,7 @@ RECT TkvCustomDBGrid::GetFooterRect() const {
 
 void TkvCustomDBGrid::InvalidateFooter() {
   if (!HandleAllocated()) return;
-  RECT Footer = GetFooterRect();
+  const RECT Footer = MirroredRect(GetFooterRect());
   ::InvalidateRect(Handle(), &Footer, FALSE);
 }
 

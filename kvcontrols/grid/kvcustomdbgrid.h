@@ -211,6 +211,17 @@ class TkvCustomDBGrid : public TCustomGrid {
   int FooterBandHeight() const;
   void InvalidateFooter();
 
+  // ---- right to left ---------------------------------------------------------------------------
+  // A right-to-left grid lays its cells out from the left as ever (CellRect and the other
+  // rectangles) and shows them mirrored. MouseCoord takes a client point where the cells show;
+  // MirroredX turns a client x into the layout's x and back, MirroredRect a layout rectangle into
+  // the client rectangle it shows at (and back).
+  TGridCoord MouseCoord(int X, int Y);
+  int MirroredX(int X) const;
+  RECT MirroredRect(const RECT& Rect) const;
+  // The cells the class library invalidates are repainted where they show.
+  RECT ShownRect(const RECT& Layout) const override { return MirroredRect(Layout); }
+
   // ---- painting services -----------------------------------------------------------------------
   TCanvas* GetDrawCanvas();
   TBitmap* PaintBitmap() const { return FPaintBitmap.get(); }
@@ -463,7 +474,7 @@ class TkvCustomDBGrid : public TCustomGrid {
   bool WMHScroll(TMessage& Message);
   // kvdbgridmouse.cpp
   void PressTitle(int ACol, int ARow, int Y);
-  // The title drag's steps (TrackTitleDrag).
+  // The title drag's steps (TrackTitleDrag); their x runs along the cells' layout (MirroredX).
   void StartTitleDrag(int X, int Y);
   void PaintDragImage(int Width);
   void PlaceDragImage(int X);

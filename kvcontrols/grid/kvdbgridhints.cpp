@@ -110,6 +110,8 @@ void TkvCustomDBGrid::UpdateCellHint(int X, int Y) {
     Place.left = Place.right - Size.cx - 8;
   else
     Place.right = Place.left + Size.cx + 8;
+  // Over the cell where it shows: a right-to-left grid shows its cells mirrored.
+  Place = MirroredRect(Place);
   const POINT TopLeft = ClientToScreen(POINT{Place.left, Place.top - 1});
   // Four pixels more below than the cell gives: the hint draws its text 2 pixels down inside a
   // border, and the cell's own height cut the text's foot off.
@@ -132,7 +134,8 @@ bool TkvCustomDBGrid::HintTimerTick(WPARAM TimerId) {
   RECT Cell = CellRect(FLastHintCell.X, FLastHintCell.Y);
   InflateRect(&Cell, 1, 1);
   const RECT Client = ClientRect();
-  if (PtInRect(&Cell, Local) && PtInRect(&Client, Local)) {
+  const POINT InLayout{MirroredX(Local.x), Local.y};
+  if (PtInRect(&Cell, InLayout) && PtInRect(&Client, Local)) {
     const int Limit = std::max(Application ? Application->HintHidePause() / HintInterval : 0, 16);
     if (++FHintTicks > Limit) HideCellHint();
   } else {

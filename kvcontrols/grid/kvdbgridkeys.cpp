@@ -204,7 +204,8 @@ void TkvCustomDBGrid::MoveToColumn(int DataCol) {
     // The fixed columns' edge line moved with the scrolled columns.
     TGridDrawInfo DrawInfo;
     CalcDrawInfo(DrawInfo);
-    RECT Strip{DrawInfo.Horz.FixedBoundary - 1, 0, DrawInfo.Horz.FixedBoundary, ClientRect().bottom};
+    const RECT Strip = MirroredRect(
+        RECT{DrawInfo.Horz.FixedBoundary - 1, 0, DrawInfo.Horz.FixedBoundary, ClientRect().bottom});
     ::InvalidateRect(Handle(), &Strip, FALSE);
   }
 }

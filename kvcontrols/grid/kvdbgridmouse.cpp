@@ -107,38 +107,59 @@ void TkvCustomDBGrid::PressTitle(int ACol, int ARow, int Y) {
       GetTitleRect(ACol, ARow, Pressed);
     }
   }
-  const RECT Grown{Pressed.left, Pressed.top, Pressed.right + 1, Pressed.bottom + 1};
+  const RECT Grown = MirroredRect(RECT{Pressed.left, Pressed.top, Pressed.right + 1, Pressed.bottom + 1});
   ::InvalidateRect(Handle(), &Grown, FALSE);
 }
 
 // ---- the mouse ------------------------------------------------------------------------------------
 
+TGridCoord TkvCustomDBGrid::MouseCoord(int X, int Y) {
+  return TCustomGrid::MouseCoord(MirroredX(X), Y);
+}
+
+int TkvCustomDBGrid::MirroredX(int X) const {
+  return UseRightToLeftAlignment() ? ClientWidth() - X : X;
+}
+
+RECT TkvCustomDBGrid::MirroredRect(const RECT& Rect) const {
+  if (!UseRightToLeftAlignment()) return Rect;
+  return RECT{ClientWidth() - Rect.right, Rect.top, ClientWidth() - Rect.left, Rect.bottom};
+}
+
 void TkvCustomDBGrid::CalcSizingState(int X, int Y, TGridState& State, int32_t& Index, int32_t& SizingPos,
                                       int32_t& SizingOfs, TGridDrawInfo& FixedInfo) {
-  TCustomGrid::CalcSizingState(X, Y, State, Index, SizingPos, SizingOfs, FixedInfo);
-  if (State != gsNormal || !FOptions.Contains(dgFixedResizable) || !FOptions.Contains(dgColumnResize) ||
-      !TCustomGrid::Options().Contains(goColSizing) || Y >= FixedInfo.Vert.FixedBoundary)
-    return;
-  // The right border of each fixed data column catches the mouse as a scrolling column's does:
-  // 7 pixels (or the line's width when wider) around the line. The indicator column keeps its
-  // width.
-  const int LineWidth = FixedInfo.Horz.EffectiveLineWidth;
-  const int Range = std::max(LineWidth, 7);
-  const int Back = LineWidth < 7 ? (7 - LineWidth) / 2 : 0;
-  const int Position = X;
-  int Line = 0;
-  for (int ACol = 0; ACol < TCustomGrid::FixedCols(); ++ACol) {
-    const int Width = ColWidths(ACol);
-    if (Width < 0) continue;
-    Line += Width;
-    if (ACol >= FIndicatorOffset && Position >= Line - Back && Position <= Line - Back + Range) {
-      State = gsColSizing;
-      Index = ACol;
-      SizingPos = Line;
-      SizingOfs = Line - Position;
-      return;
+  // The borders are found along the cells' layout, where the mouse is mirrored on a right-to-left
+  // grid.
+  const int Position = MirroredX(X);
+  TCustomGrid::CalcSizingState(Position, Y, State, Index, SizingPos, SizingOfs, FixedInfo);
+  if (State == gsNormal && FOptions.Contains(dgFixedResizable) && FOptions.Contains(dgColumnResize) &&
+      TCustomGrid::Options().Contains(goColSizing) && Y < FixedInfo.Vert.FixedBoundary) {
+    // The right border of each fixed data column catches the mouse as a scrolling column's does:
+    // 7 pixels (or the line's width when wider) around the line. The indicator column keeps its
+    // width.
+    const int LineWidth = FixedInfo.Horz.EffectiveLineWidth;
+    const int Range = std::max(LineWidth, 7);
+    const int Back = LineWidth < 7 ? (7 - LineWidth) / 2 : 0;
+    int Line = 0;
+    for (int ACol = 0; ACol < TCustomGrid::FixedCols(); ++ACol) {
+      const int Width = ColWidths(ACol);
+      if (Width < 0) continue;
+      Line += Width;
+      if (ACol >= FIndicatorOffset && Position >= Line - Back && Position <= Line - Back + Range) {
+        State = gsColSizing;
+        Index = ACol;
+        SizingPos = Line;
+        SizingOfs = Line - Position;
+        break;
+      }
+      Line += LineWidth;
     }
-    Line += LineWidth;
+  }
+  // The dragged border's line follows the mouse on the screen: its place is kept in client
+  // coordinates while the mouse moves, and taken back into the layout when the mouse lets go.
+  if (State == gsColSizing && UseRightToLeftAlignment()) {
+    SizingPos = MirroredX(SizingPos);
+    SizingOfs = -SizingOfs;
   }
 }
 
@@ -154,7 +175,8 @@ void TkvCustomDBGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
   if (Sizing(X, Y)) {
     TGridDrawInfo DrawInfo;
     CalcDrawInfo(DrawInfo);
-    const TGridCoord Left = MouseCoord(X - 8, Y);
+    // The column before the border: left of it, or right of it on a right-to-left grid.
+    const TGridCoord Left = MouseCoord(UseRightToLeftAlignment() ? X + 8 : X - 8, Y);
     if (Left.X >= 0) SetSizingColumn(Left.X, ColWidths(Left.X));
     if (FDataLink->Active()) FDataLink->UpdateRecord();
     TCustomGrid::MouseDown(Button, Shift, X, Y);
@@ -220,7 +242,7 @@ void TkvCustomDBGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
     PositionCellControl();
   } else if (HandleAllocated()) {
     // Only the current cell now: its control is laid over it while it paints.
-    const RECT Current = CellRect(Col(), Row());
+    const RECT Current = MirroredRect(CellRect(Col(), Row()));
     ::InvalidateRect(Handle(), &Current, FALSE);
   }
   Update();
@@ -348,6 +370,15 @@ void TkvCustomDBGrid::MouseUp(TMouseButton Button, TShiftState Shift, int X, int
   const TGridState State = FGridState;
   const int SizedColumn = FSizingColumn;
   const int SizedRow = State == gsRowSizing ? FSizingIndex : -1;
+  if (State == gsColSizing && UseRightToLeftAlignment()) {
+    // The line was drawn where the border shows; the new width is measured along the layout.
+    if (SizingLineShown()) {
+      TGridDrawInfo DrawInfo;
+      CalcDrawInfo(DrawInfo);
+      DrawSizingLine(DrawInfo);
+    }
+    FSizingPos = MirroredX(FSizingPos);
+  }
   TCustomGrid::MouseUp(Button, Shift, X, Y);
   if (State == gsColSizing && SizedColumn >= 0) OnColWidthChanged(this, SizedColumn);
   if (SizedRow >= 0 && SizedRow < RowCount() && FOptions.Contains(dgRowResize)) RowSized(SizedRow);
@@ -365,7 +396,7 @@ void TkvCustomDBGrid::MouseUp(TMouseButton Button, TShiftState Shift, int X, int
           int First = PressedCol, Last = PressedCol;
           RECT Header{};
           GetGroupHeaderRect(PressedCol, 0, First, Last, true, Header);
-          const POINT Point{X, Y};
+          const POINT Point{MirroredX(X), Y};
           if (PtInRect(&Header, Point)) Name = Group;
         }
         OnTitleButtonClick(this, Name);

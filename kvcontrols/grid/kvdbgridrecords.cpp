@@ -193,10 +193,10 @@ void TkvCustomDBGrid::InvalidateIndicatorRow() {
 
 void TkvCustomDBGrid::ScrollData(int Distance) {
   if (!HandleAllocated()) return;
-  const RECT OldRow = BoxRect(0, Row(), ColCount() - 1, Row());
+  const RECT OldRow = MirroredRect(BoxRect(0, Row(), ColCount() - 1, Row()));
   UpdateScrollBar();
   SyncCurrentRow();
-  const RECT NewRow = BoxRect(0, Row(), ColCount() - 1, Row());
+  const RECT NewRow = MirroredRect(BoxRect(0, Row(), ColCount() - 1, Row()));
   // The old current row is marked before the rows move, so that the mark moves with its record;
   // the new one is marked where it is after the move.
   ::InvalidateRect(Handle(), &OldRow, FALSE);

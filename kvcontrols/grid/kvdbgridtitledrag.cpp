@@ -45,6 +45,7 @@ void TkvCustomDBGrid::GroupColumns(int ACol, int& First, int& Last) {
 }
 
 void TkvCustomDBGrid::TrackTitleDrag(int X, int Y) {
+  X = MirroredX(X);  // along the layout, as the cursor below
   HWND Window = Handle();
   SetCapture(Window);
   bool Started = false;
@@ -83,6 +84,8 @@ void TkvCustomDBGrid::TrackTitleDrag(int X, int Y) {
     ::ScreenToClient(Window, &Cursor);
     Cursor.x = std::clamp<LONG>(Cursor.x, 0, std::max(0, ClientWidth() - 1));
     Cursor.y = std::clamp<LONG>(Cursor.y, 0, std::max(0, ClientHeight() - 1));
+    // The drag works along the cells' layout; a right-to-left grid shows it mirrored.
+    Cursor.x = MirroredX(Cursor.x);
 
     if (Message.hwnd == Window && Message.message == WM_TIMER && Message.wParam == DragTimerId && Started) {
       if (ScrollTitleDrag(Cursor)) {
@@ -134,7 +137,7 @@ void TkvCustomDBGrid::StartTitleDrag(int X, int Y) {
   ClearTitleClick();
   FTitleClickSuppressed = true;
   if (Pressed >= 0) InvalidateRow(Pressed);
-  FDragCol = MouseCoord(X, Y).X;
+  FDragCol = TCustomGrid::MouseCoord(X, Y).X;
   if (FDragCol < FixedCols()) FDragCol = FixedCols();
   GetTitleRectUnderGroup(FDragCol, 0, Y, FDragPart);
   const bool Grouped = !ColumnOfDataCol(DataColumnOf(FDragCol))->GroupName().empty();
@@ -198,8 +201,10 @@ void TkvCustomDBGrid::PlaceDragImage(int X) {
   if (!FDragBitmap) return;
   const int Height = FDragPart.bottom - FDragPart.top;
   const RECT Old = FDragImageRect;
-  FDragImageRect = RECT{X - FDragOffsetX, FDragPart.top + DragVertOffset(),
-                        X - FDragOffsetX + FDragBitmap->Width(), FDragPart.top + DragVertOffset() + Height};
+  // X runs along the layout; the picture goes where that shows.
+  FDragImageRect =
+      MirroredRect(RECT{X - FDragOffsetX, FDragPart.top + DragVertOffset(),
+                        X - FDragOffsetX + FDragBitmap->Width(), FDragPart.top + DragVertOffset() + Height});
   // What lay under the old picture is painted again; under the new one it would only be covered.
   if (!IsRectEmpty(&Old)) ::InvalidateRect(Handle(), &Old, FALSE);
   ::ValidateRect(Handle(), &FDragImageRect);
@@ -244,7 +249,7 @@ int TkvCustomDBGrid::TitleDropTarget(int X) {
   CalcDrawInfo(DrawInfo);
   const int Last = ColCount() - 1;
   if (Last < FixedCols() || FDragCol < 0) return -1;
-  int Target = MouseCoord(X, 5).X;
+  int Target = TCustomGrid::MouseCoord(X, 5).X;
   if (Target < 0) {
     // Right of the last column shown, or in the fixed area left of the columns.
     Target = X >= DrawInfo.Horz.FixedBoundary ? std::min(Last, DrawInfo.Horz.LastFullVisibleCell + 1)
@@ -270,7 +275,8 @@ void TkvCustomDBGrid::DrawDropMarkers(int X) {
   if (Target < 0 || !Arrows) return;
   const RECT Cell = CellRect(Target, 0);
   if (IsRectEmpty(&Cell)) return;
-  const int Edge = Target > FDragCol ? Cell.right : Cell.left;
+  // The target's edge where it shows: the arrows point at it from both sides either way.
+  const int Edge = MirroredX(Target > FDragCol ? Cell.right : Cell.left);
   const int ArrowWidth = Arrows->Width(), ArrowHeight = Arrows->Height();
   const int Top = std::max(0, (RowHeights(0) - ArrowHeight) / 2);
   FDropMarkers = RECT{Edge - ArrowWidth, Top, Edge + ArrowWidth, Top + ArrowHeight};

@@ -691,7 +691,7 @@ void TCustomGrid::InvalidateRect(const TGridRect& ARect) {
   const RECT R = BoxRect(ARect.Left, ARect.Top, ARect.Right, ARect.Bottom);
   if (R.right <= R.left || R.bottom <= R.top) return;
   // The lines after the cells belong to them.
-  RECT WithLines{R.left, R.top, R.right + FGridLineWidth, R.bottom + FGridLineWidth};
+  const RECT WithLines = ShownRect(RECT{R.left, R.top, R.right + FGridLineWidth, R.bottom + FGridLineWidth});
   ::InvalidateRect(FHandle, &WithLines, FALSE);
 }
 

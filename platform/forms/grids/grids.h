@@ -291,11 +291,16 @@ class TCustomGrid : public TCustomControl {
   void UpdateText();
   // Whether the grid's form has it (or its editor) as the active control.
   bool IsActiveControl();
-  // The XOR line a border drag shows while the mouse moves.
+  // The XOR line a border drag shows while the mouse moves, and whether it shows now.
   void DrawSizingLine(const TGridDrawInfo& DrawInfo);
+  bool SizingLineShown() const { return FSizingLineShown; }
   // The cell rectangle in the given draw information (empty when not shown).
   RECT CalcCellRect(const TGridDrawInfo& DrawInfo, int32_t ACol, int32_t ARow) const;
   void InvalidateRect(const TGridRect& ARect);
+  // Where a rectangle of the cells' layout shows in the client area: the same place here. A
+  // descendant that paints its cells elsewhere (mirrored) answers that place, and the cells it
+  // invalidates are repainted where they show.
+  virtual RECT ShownRect(const RECT& Layout) const { return Layout; }
   // True when X, Y lies on a border the options let the user drag.
   bool Sizing(int X, int Y);
 

@@ -667,3 +667,157 @@ TEST_F(GridMouseTest, DraggingARowEdgeSetsEveryRowsHeight) {
 
 }  // namespace
 }  // namespace FormsTest
+
+namespace FormsTest {
+namespace {
+
+// A right-to-left grid shows its columns from the right. The mouse meets the cells where they
+// show: a click selects the cell under it, a title click reports that title, a dragged title
+// border sizes the column whose border it is, the way the mouse went, and a dragged title lands
+// where it is dropped.
+class GridRightToLeftMouseTest : public GridMouseTest {
+ protected:
+  void MakeRightToLeft(int Count) {
+    FocusedGrid(Count);
+    Grid->SetBiDiMode(bdRightToLeft);
+    Grid->Invalidate();
+    Pump();
+  }
+  // Where a layout point shows.
+  POINT Shown(POINT P) const { return POINT{Grid->ClientWidth() - P.x, P.y}; }
+};
+
+TEST_F(GridRightToLeftMouseTest, ClicksSelectTheCellWhereItShows) {
+  MakeRightToLeft(10);
+  struct TCase {
+    const char* Name;
+    int DataCol, DataRow;
+    int Record;
+  };
+  const TCase Cases[] = {
+      {"first column, another row", 0, 3, 4},
+      {"third column, same row", 2, 3, 4},
+      {"last column, first row", 4, 0, 1},
+      {"second column, last shown row", 1, 5, 6},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Click(Shown(CellCentre(Case.DataCol, Case.DataRow)));
+    EXPECT_EQ(Set->RecNo(), Case.Record);
+    EXPECT_EQ(Grid->SelectedIndex(), Case.DataCol);
+    EXPECT_EQ(Grid->Row(), Case.DataRow + 1);
+  }
+  // A second click on the cell edits it.
+  Click(Shown(CellCentre(1, 5)));
+  ASSERT_NE(Grid->InplaceEditor(), nullptr);
+  EXPECT_TRUE(Grid->InplaceEditor()->Visible());
+}
+
+TEST_F(GridRightToLeftMouseTest, DoubleClicksAndTitleClicksReachTheCellWhereItShows) {
+  MakeRightToLeft(4);
+  Grid->ControlType()->Add("Name;CheckBox;Yes;No");
+  Grid->SizeColumns();
+  Set->Edit();
+  Set->FieldByName("Name")->SetAsString("Yes");
+  Set->Post();
+  DoubleClick(Shown(CellCentre(0, 0)));
+  EXPECT_EQ(Field("Name"), "No") << "the check box shown under the mouse toggles";
+  Set->CheckBrowseMode();
+
+  Grid->SetTitleButtons(true);
+  Grid->SetOptions(Grid->Options() - dgColumnResize);
+  std::vector<std::string> Clicked;
+  Grid->OnTitleButtonClick =
+      TkvTitleButtonClickEvent([&](TObject*, const std::string& Name) { Clicked.push_back(Name); });
+  Click(Shown(TitleCentre(1)));
+  Click(Shown(TitleCentre(3)));
+  EXPECT_EQ(Clicked, (std::vector<std::string>{"Amount", "Count"}));
+}
+
+TEST_F(GridRightToLeftMouseTest, DraggingATitleBorderSizesItsColumn) {
+  MakeRightToLeft(3);
+  const int Col = 1 + Grid->IndicatorOffset();
+  const RECT Title = Grid->CellRect(Col, 0);
+  const int Before = Grid->ColWidths(Col), NextBefore = Grid->ColWidths(Col + 1);
+  int Reported = -1;
+  Grid->OnColWidthChanged = TkvColWidthChangedEvent([&](TObject*, int Column) { Reported = Column; });
+  // The column's far border shows at its left; dragged further left the column grows.
+  const int Border = Grid->ClientWidth() - Title.right, Y = (Title.top + Title.bottom) / 2;
+  PressAt(Grid, Border, Y);
+  MoveTo(Grid, Border - 40, Y);
+  ReleaseAt(Grid, Border - 40, Y);
+  Pump();
+  // The kept width is whole characters of the field's display width.
+  EXPECT_GT(Grid->ColWidths(Col), Before + 20);
+  EXPECT_EQ(Reported, Col);
+  EXPECT_EQ(Grid->ColWidths(Col + 1), NextBefore) << "the neighbour keeps its width";
+}
+
+TEST_F(GridRightToLeftMouseTest, DraggingATitleMovesItsColumnWhereItIsDropped) {
+  MakeRightToLeft(3);
+  std::vector<std::pair<int, int>> Moves;
+  Grid->OnColumnMoved = TkvColumnMovedEvent([&](TObject*, int From, int To) { Moves.push_back({From, To}); });
+  const POINT From = Shown(TitleCentre(0)), To = Shown(TitleCentre(2));
+  PressAt(Grid, From.x, From.y);
+  MoveTo(Grid, (From.x + To.x) / 2, To.y);
+  MoveTo(Grid, To.x, To.y);
+  ReleaseAt(Grid, To.x, To.y);
+  Pump();
+  ASSERT_EQ(Moves.size(), 1u);
+  EXPECT_EQ(Moves[0], std::make_pair(0, 2));
+  EXPECT_EQ(Grid->Fields(2)->FieldName(), "Name");
+}
+
+TEST_F(GridRightToLeftMouseTest, AHintLiesOverTheCellWhereItShows) {
+  FillSales(3);
+  Set->FieldByName("Name")->SetDisplayWidth(3);
+  Grid = MakeGrid(500, 200);
+  Grid->SetOptions(Grid->Options() + dgShowCellHint);
+  Grid->SetBiDiMode(bdRightToLeft);
+  Pump();
+  const POINT Long = Shown(CellCentre(0, 1));
+  MoveTo(Grid, Long.x, Long.y);
+  Pump();
+  ASSERT_NE(Grid->CellHintWindow(), nullptr) << "Name1 does not fit three characters";
+  EXPECT_EQ(Grid->CellHintWindow()->Caption(), "Name1");
+  RECT HintRect{};
+  GetWindowRect(Grid->CellHintWindow()->Handle(), &HintRect);
+  POINT OnScreen = Long;
+  ClientToScreen(Grid->Handle(), &OnScreen);
+  EXPECT_TRUE(OnScreen.x >= HintRect.left && OnScreen.x < HintRect.right && OnScreen.y >= HintRect.top &&
+              OnScreen.y < HintRect.bottom);
+  // It stays while the mouse rests on the cell.
+  Advance(1500, 250);
+  EXPECT_NE(Grid->CellHintWindow(), nullptr);
+}
+
+}  // namespace
+}  // namespace FormsTest
+
+namespace FormsTest {
+namespace {
+
+// The cells the grid repaints after a click are the ones where they show: the clicked cell shows
+// the highlight and the cell that was current shows it no more.
+TEST_F(GridRightToLeftMouseTest, TheClickedCellIsRepaintedWhereItShows) {
+  MakeRightToLeft(10);
+  Paint();
+  const TColor Highlight = ColorToRGB(clHighlight);
+  // How much of the cell, where it shows, is painted in the highlight colour (in percent).
+  const auto Highlighted = [&](int DataCol, int DataRow) {
+    const RECT Cell = Grid->CellRect(DataCol + Grid->IndicatorOffset(), DataRow + 1);
+    const int Right = Grid->ClientWidth() - Cell.left, Left = Grid->ClientWidth() - Cell.right;
+    int Count = 0, All = 0;
+    for (int Y = int(Cell.top) + 1; Y < Cell.bottom - 1; ++Y)
+      for (int X = Left + 1; X < Right - 1; ++X, ++All) Count += PixelAt(Grid, X, Y) == Highlight;
+    return All ? Count * 100 / All : 0;
+  };
+  ASSERT_GT(Highlighted(0, 0), 50) << "the current cell at the start";
+  Click(Shown(CellCentre(2, 3)));
+  Paint();
+  EXPECT_GT(Highlighted(2, 3), 50) << "the clicked cell";
+  EXPECT_LT(Highlighted(0, 0), 5) << "the cell that was current";
+}
+
+}  // namespace
+}  // namespace FormsTest
