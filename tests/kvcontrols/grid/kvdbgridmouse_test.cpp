@@ -813,9 +813,10 @@ TEST_F(GridRightToLeftMouseTest, TheClickedCellIsRepaintedWhereItShows) {
   MakeRightToLeft(10);
   Paint();
   ASSERT_GT(Highlighted(0, 0), 50) << "the current cell at the start";
-  Click(Shown(CellCentre(2, 3)));
+  // A plain number cell: the date cell beside it has the date/time picker laid over it.
+  Click(Shown(CellCentre(3, 3)));
   Paint();
-  EXPECT_GT(Highlighted(2, 3), 50) << "the clicked cell";
+  EXPECT_GT(Highlighted(3, 3), 50) << "the clicked cell";
   EXPECT_LT(Highlighted(0, 0), 5) << "the cell that was current";
 }
 
