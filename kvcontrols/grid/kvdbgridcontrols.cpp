@@ -118,7 +118,8 @@ void TkvDBGrid::PositionCellControl() {
   if (!Control || !MayShowControl(Control)) return;
   FCellControl = Control;
   if (ComponentState().Contains(csDesigning) || Control->Parent() != this) return;
-  const RECT Cell = ControlRect(Control, CellRect(Col(), Row()));
+  // The control covers the cell where it shows (mirrored in a right-to-left grid).
+  const RECT Cell = MirroredRect(ControlRect(Control, CellRect(Col(), Row())));
   const RECT Bounds = Control->BoundsRect();
   if (Bounds.top != Cell.top || Bounds.left != Cell.left || Bounds.right != Cell.right ||
       Bounds.bottom != Cell.bottom)
@@ -144,9 +145,11 @@ void TkvDBGrid::DrawCell(int32_t ACol, int32_t ARow, const RECT& ARect, TGridDra
       FCellControl = Control;
       FPlacedThisPaint = true;
       if (Control->Parent() != this) PlaceCellControl(Control);
+      // ARect runs along the cells' layout; the control goes where the cell shows.
+      const RECT Shown = MirroredRect(ARect);
       const RECT Bounds = Control->BoundsRect();
-      if (Bounds.left != ARect.left || Bounds.right != ARect.right || Bounds.top != ARect.top)
-        Control->SetBoundsRect(ControlRect(Control, ARect));
+      if (Bounds.left != Shown.left || Bounds.right != Shown.right || Bounds.top != Shown.top)
+        Control->SetBoundsRect(ControlRect(Control, Shown));
       if (AState.Contains(gdSelected) && !ComponentState().Contains(csDesigning))
         GiveCellTextToPlainEdit(Control, ACol, ARow);
     }
@@ -229,7 +232,7 @@ void TkvDBGrid::TopLeftChanged() {
   TkvCustomDBGrid::TopLeftChanged();
   TWinControl* Control = FCellControl;
   if (!Control || !Control->Visible()) return;
-  const RECT Cell = CellRect(Col(), Row());
+  const RECT Cell = MirroredRect(CellRect(Col(), Row()));
   if (IsRectEmpty(&Cell)) {
     HideCellControl();
   } else {

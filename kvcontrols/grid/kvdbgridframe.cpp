@@ -329,7 +329,8 @@ void TkvCustomDBGrid::PaintCells(const TGridDrawInfo& DrawInfo) {
   if (UseRightToLeftAlignment()) SetCanvasRightToLeft(true);
   const TGridAxisDrawInfo& Horz = DrawInfo.Horz;
   const TGridAxisDrawInfo& Vert = DrawInfo.Vert;
-  const RECT& Clip = FUpdateRect;
+  // The update rectangle is where the cells show; the cells are walked along their layout.
+  const RECT Clip = MirroredRect(FUpdateRect);
   const TGridDrawState Fixed{gdFixed};
   PaintRegion(DrawInfo, 0, 0, 0, 0, Horz.FixedBoundary, Vert.FixedBoundary, Fixed, Clip);
   PaintRegion(DrawInfo, LeftCol(), 0, Horz.FixedBoundary, 0, Horz.GridBoundary, Vert.FixedBoundary, Fixed,

@@ -232,7 +232,11 @@ void TkvInplaceEdit::BoundsChanged() {
     // A fixed data column keeps its line on the left visible beside the editor.
     if (FDBGrid->Col() < FDBGrid->LeftCol() && !Options.Contains(dgColLinesDisableFixed)) {
       const int Narrower = Options.Contains(dgColLines) ? 1 : 2;
-      SetBounds(Left() + 1, Top(), Width() - Narrower, Height());
+      // Right to left that line shows on the editor's right: the editor keeps clear of it there.
+      if (FDBGrid->UseRightToLeftAlignment())
+        SetBounds(Left() + Narrower - 1, Top(), Width() - Narrower, Height());
+      else
+        SetBounds(Left() + 1, Top(), Width() - Narrower, Height());
       Format.right = Width() - 2;
     }
     if (Options.Contains(dgRowLinesDisableFixed)) Format.top = 1;

@@ -77,7 +77,8 @@ void TCustomGrid::UpdateEdit() {
     HideEdit();
     UpdateEditor();
   }
-  if (CanEditShow()) FInplaceEdit->Move(CellRect(Col(), Row()));
+  // The editor covers the cell where it shows (a mirrored grid paints it elsewhere).
+  if (CanEditShow()) FInplaceEdit->Move(ShownRect(CellRect(Col(), Row())));
 }
 
 void TCustomGrid::UpdateText() {

@@ -550,7 +550,7 @@ void TCustomGrid::MoveTopLeft(int32_t ALeft, int32_t ATop) {
 }
 
 void TCustomGrid::TopLeftChanged() {
-  if (FEditorMode && FInplaceEdit) FInplaceEdit->UpdateLoc(CellRect(Col(), Row()));
+  if (FEditorMode && FInplaceEdit) FInplaceEdit->UpdateLoc(ShownRect(CellRect(Col(), Row())));
 }
 
 TGridCoord TCustomGrid::CalcMaxTopLeft(const TGridCoord& Coord, const TGridDrawInfo& DrawInfo) const {

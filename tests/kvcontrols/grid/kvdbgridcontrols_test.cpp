@@ -14,6 +14,7 @@
 #include "platform/forms/edits/edit.h"
 #include "platform/forms/edits/memo.h"
 #include "platform/forms/graphics/bitmap.h"
+#include "platform/gdi/rect.h"
 #include "platform/user/input.h"
 #include "platform/user/user.h"
 #include "tests/kvcontrols/grid/gridtest.h"
@@ -440,6 +441,65 @@ TEST_F(GridControlsTest, AltDownOpensTheCellsControlOnce) {
     if (Control == Combo) Combo->CloseUp(false);
     if (Control == Grid->DateTimePicker()) Grid->DateTimePicker()->CloseUp(false);
     Pump();
+  }
+}
+
+}  // namespace
+}  // namespace FormsTest
+
+namespace FormsTest {
+namespace {
+
+// A right-to-left grid shows its cells mirrored: the control of a cell, the date/time picker and
+// the in-place editor lie over the cell where it shows, not where it would stand from the left.
+TEST_F(GridControlsTest, RightToLeftEditorsAndControlsLieOverTheCellWhereItShows) {
+  MakeGridWithEdit();
+  Grid->SetBiDiMode(bdRightToLeft);
+  Grid->Invalidate();
+  Paint();
+  // The current cell where it shows, and a window's place in the grid's client area.
+  const auto ShownCell = [&] {
+    const RECT Cell = Grid->CellRect(Grid->Col(), Grid->Row());
+    return RECT{Grid->ClientWidth() - Cell.right, Cell.top, Grid->ClientWidth() - Cell.left, Cell.bottom};
+  };
+  const auto WindowPlace = [&](TWinControl* Control) {
+    RECT Window{};
+    GetWindowRect(Control->Handle(), &Window);
+    const POINT Origin = Grid->ClientOrigin();
+    OffsetRect(&Window, -Origin.x, -Origin.y);
+    return Window;
+  };
+  const auto ExpectOver = [&](TWinControl* Control, const RECT& Cell) {
+    ASSERT_TRUE(Control->Visible());
+    ASSERT_TRUE(Control->HandleAllocated());
+    const RECT Window = WindowPlace(Control);
+    EXPECT_EQ(Window.left, Cell.left);
+    EXPECT_EQ(Window.right, Cell.right);
+    EXPECT_EQ(Window.top, Cell.top);
+  };
+  {
+    SCOPED_TRACE("the Name column's control");
+    const RECT Cell = ShownCell();
+    ASSERT_NE(Cell.left, Grid->CellRect(Grid->Col(), Grid->Row()).left) << "the fixture must mirror";
+    ExpectOver(Edit, Cell);
+    Press(VK_DOWN);
+    ExpectOver(Edit, ShownCell());
+  }
+  {
+    SCOPED_TRACE("the date column's picker");
+    Grid->MoveToColumn(2);
+    Paint();
+    ASSERT_NE(Grid->DateTimePicker(), nullptr);
+    ExpectOver(Grid->DateTimePicker(), ShownCell());
+  }
+  {
+    SCOPED_TRACE("the in-place editor");
+    Grid->MoveToColumn(1);
+    Paint();
+    Press(VK_F2);
+    ASSERT_NE(Grid->InplaceEditor(), nullptr);
+    ExpectOver(Grid->InplaceEditor(), ShownCell());
+    Press(VK_ESCAPE);
   }
 }
 

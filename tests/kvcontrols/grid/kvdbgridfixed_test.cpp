@@ -88,6 +88,33 @@ TEST_F(GridFixedTest, TypingInAFixedCellEditsItsField) {
   SaveWindowPng(Grid, "kvdbgrid_fixededitable");
 }
 
+// Right to left the fixed cell shows mirrored: its editor lies where the left-to-right one lies,
+// mirrored, so the column line it keeps clear of stays visible on the side where it shows.
+TEST_F(GridFixedTest, ARightToLeftFixedCellsEditorIsTheMirroredOne) {
+  MakeFixedGrid({dgFixedEditable});
+  const auto EditorPlace = [&] {
+    Set->First();
+    Pump();
+    InjectText(U"Zed");
+    Pump();
+    EXPECT_TRUE(Grid->InplaceEditor() && Grid->InplaceEditor()->Visible());
+    const RECT Place = Grid->InplaceEditor() ? Grid->InplaceEditor()->BoundsRect() : RECT{};
+    Press(VK_ESCAPE);
+    Press(VK_ESCAPE);
+    return Place;
+  };
+  const RECT LeftToRight = EditorPlace();
+  Grid->SetBiDiMode(bdRightToLeft);
+  Grid->Invalidate();
+  Pump();
+  const RECT RightToLeft = EditorPlace();
+  const int Width = Grid->ClientWidth();
+  EXPECT_EQ(RightToLeft.left, Width - LeftToRight.right);
+  EXPECT_EQ(RightToLeft.right, Width - LeftToRight.left);
+  EXPECT_EQ(RightToLeft.top, LeftToRight.top);
+  EXPECT_EQ(RightToLeft.bottom, LeftToRight.bottom);
+}
+
 TEST_F(GridFixedTest, WithoutTheOptionTheFixedColumnsAreNotEntered) {
   MakeFixedGrid({});
   EXPECT_EQ(Grid->SelectedIndex(), 2);

@@ -685,6 +685,16 @@ class GridRightToLeftMouseTest : public GridMouseTest {
   }
   // Where a layout point shows.
   POINT Shown(POINT P) const { return POINT{Grid->ClientWidth() - P.x, P.y}; }
+  // How much of the cell, where it shows, is painted in the highlight colour (in percent).
+  int Highlighted(int DataCol, int DataRow) {
+    const TColor Highlight = ColorToRGB(clHighlight);
+    const RECT Cell = Grid->CellRect(DataCol + Grid->IndicatorOffset(), DataRow + 1);
+    const int Right = Grid->ClientWidth() - Cell.left, Left = Grid->ClientWidth() - Cell.right;
+    int Count = 0, All = 0;
+    for (int Y = int(Cell.top) + 1; Y < Cell.bottom - 1; ++Y)
+      for (int X = Left + 1; X < Right - 1; ++X, ++All) Count += PixelAt(Grid, X, Y) == Highlight;
+    return All ? Count * 100 / All : 0;
+  }
 };
 
 TEST_F(GridRightToLeftMouseTest, ClicksSelectTheCellWhereItShows) {
@@ -802,20 +812,24 @@ namespace {
 TEST_F(GridRightToLeftMouseTest, TheClickedCellIsRepaintedWhereItShows) {
   MakeRightToLeft(10);
   Paint();
-  const TColor Highlight = ColorToRGB(clHighlight);
-  // How much of the cell, where it shows, is painted in the highlight colour (in percent).
-  const auto Highlighted = [&](int DataCol, int DataRow) {
-    const RECT Cell = Grid->CellRect(DataCol + Grid->IndicatorOffset(), DataRow + 1);
-    const int Right = Grid->ClientWidth() - Cell.left, Left = Grid->ClientWidth() - Cell.right;
-    int Count = 0, All = 0;
-    for (int Y = int(Cell.top) + 1; Y < Cell.bottom - 1; ++Y)
-      for (int X = Left + 1; X < Right - 1; ++X, ++All) Count += PixelAt(Grid, X, Y) == Highlight;
-    return All ? Count * 100 / All : 0;
-  };
   ASSERT_GT(Highlighted(0, 0), 50) << "the current cell at the start";
-  Click(Shown(CellCentre(2, 3)));
+  // A plain number cell: the date cell beside it has the date/time picker laid over it.
+  Click(Shown(CellCentre(3, 3)));
   Paint();
-  EXPECT_GT(Highlighted(2, 3), 50) << "the clicked cell";
+  EXPECT_GT(Highlighted(3, 3), 50) << "the clicked cell";
+  EXPECT_LT(Highlighted(0, 0), 5) << "the cell that was current";
+}
+
+// A key that moves the record repaints the rows where they show, the first column (shown at the
+// far right) too: the highlight goes down with the current cell.
+TEST_F(GridRightToLeftMouseTest, TheRowsAKeyMovesBetweenAreRepaintedWhereTheyShow) {
+  MakeRightToLeft(10);
+  Paint();
+  ASSERT_GT(Highlighted(0, 0), 50) << "the current cell at the start";
+  InjectKeyStroke(VK_DOWN);
+  Pump();
+  Paint();
+  EXPECT_GT(Highlighted(0, 1), 50) << "the new current cell";
   EXPECT_LT(Highlighted(0, 0), 5) << "the cell that was current";
 }
 
