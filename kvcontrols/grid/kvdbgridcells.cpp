@@ -241,12 +241,9 @@ void TkvCustomDBGrid::PaintFixedBackground(const RECT& Rect, int DataRow, TColor
 
 void TkvCustomDBGrid::DrawCheckBox(const RECT& Rect, int DataCol, bool Checked, int) {
   TCanvas* Canvas = GetDrawCanvas();
+  // Laid out as left to right: a right-to-left grid draws its cells through a mirrored canvas,
+  // which puts the box where the left-to-right box shows mirrored, in the middle of its cell.
   RECT Frame{Rect.left - 1, Rect.top - 1, Rect.right + 2, Rect.bottom + 2};
-  if (UseRightToLeftAlignment()) {
-    const int OldLeft = Rect.left, OldRight = Rect.right;
-    Frame.left = OldRight - 1;
-    Frame.right = 2 * OldRight - OldLeft - 1;
-  }
   const bool ReadOnlyColumn = ColumnOfDataCol(DataCol)->ReadOnly();
   const TkvCheckBoxInGridStyle Style = kvGlobalIntl->CheckBoxInGridStyle();
   HDC DC = Canvas->Handle();

@@ -114,6 +114,8 @@ void TkvCustomDBGrid::CopyShownControlsFrom(HDC Source, HDC Target) {
   if (!ShowsCellControlOverCell()) return;
   RECT Cell = CellRect(Col(), Row());
   ++Cell.left;
+  // Where the cell shows: a right-to-left grid shows it, and lays its control, mirrored.
+  Cell = MirroredRect(Cell);
   // Only where the control lies: an open child grid's row is taller than its button.
   Cell.bottom = std::min<LONG>(Cell.bottom, FCellControl->Top() + FCellControl->Height());
   if (!IsEmptyRect(Cell))

@@ -276,8 +276,11 @@ void TkvCustomDBGrid::ResizeColumnsProportionally() {
   if (WholeGrid && FIndicatorOffset == 0) {
     Available = ClientWidth() - 2;
   } else {
+    // The room after the start column in reading order. The cells are laid out from the left in
+    // either direction (a right-to-left grid only shows them mirrored), so it lies right of the
+    // start cell's layout place.
     const RECT StartCell = CellRect(Start, 0);
-    Available = UseRightToLeftAlignment() ? StartCell.left - 2 : ClientWidth() - StartCell.right - 2;
+    Available = ClientWidth() - StartCell.right - 2;
   }
   if (FShowVertScrollBar && Width() - ClientWidth() <= 9) Available -= GetSystemMetrics(SM_CXHTHUMB) + 1;
   for (int ACol = WholeGrid ? FIndicatorOffset : Start + 1; ACol <= Last && Rest != 0; ++ACol) {

@@ -274,6 +274,10 @@ void TkvCustomDBGrid::ClickThrough(const TGridCoord& Cell, int X, int Y, int Old
     // horizontal place counts: the sign stands at the top of a tall row.
     RECT Sign{};
     Expand->GetButtonRect(Sign);
+    // A button laid out right to left (in a right-to-left grid) draws its sign mirrored.
+    if (Expand->UseRightToLeftAlignment())
+      Sign =
+          RECT{Expand->ClientWidth() - Sign.right, Sign.top, Expand->ClientWidth() - Sign.left, Sign.bottom};
     if (InControl.x >= Sign.left - 4 && InControl.x < Sign.right + 4) {
       SetRowOffset(OldOffset);
       const bool Above = Row() < OldRow + OldOffset && OldOffset >= 1;

@@ -364,7 +364,13 @@ void TkvExpandButton::Expand(TkvCustomDBGrid* KvHost, TCustomGrid* Host) {
   if (!Placed) SetTop(Top() - Shift * (RowLines ? R + 1 : R));
   // 6. The child under the button.
   if (IsPublishedGrid(Child)) Child->SetCtl3D(false);
-  Child->SetLeft(Left() + 11 + FGridIndents->X());
+  // The button lies where its cell shows. A right-to-left host shows its cells mirrored, and the
+  // child is placed as mirrored: the indent is taken from the button's right and the child
+  // reaches to the left from there.
+  if (KvHost && KvHost->UseRightToLeftAlignment())
+    Child->SetLeft(Left() + Width() - 11 - FGridIndents->X() - Child->Width());
+  else
+    Child->SetLeft(Left() + 11 + FGridIndents->X());
   Child->SetTop(Top() + Height() + FGridIndents->Y());
   Child->SetVisible(true);
   if (Child->CanFocus()) Child->SetFocus();

@@ -464,6 +464,10 @@ RECT TkvDataInspector::MirroredRect(const RECT& Rect) const {
   return RECT{ClientWidth() - Rect.right, Rect.top, ClientWidth() - Rect.left, Rect.bottom};
 }
 
+RECT TkvDataInspector::ShownRect(const RECT& Layout) const {
+  return MirroredRect(Layout);
+}
+
 void TkvDataInspector::InvalidateRow(int32_t ARow, int32_t ACol) {
   if (!HandleAllocated()) return;
   RECT Rect;

@@ -176,6 +176,9 @@ class TkvDataInspector : public TCustomGrid {
   // a layout rectangle into the client rectangle it shows at (and back).
   int MirroredX(int X) const;
   RECT MirroredRect(const RECT& Rect) const;
+  // The cells the class library's grid invalidates (the current cell, the selection, the
+  // indicator row) and its in-place editor go where the cells show: mirrored right to left.
+  RECT ShownRect(const RECT& Layout) const override;
   // Repaints one row (ACol -1) or one cell of it, without erasing.
   void InvalidateRow(int32_t ARow, int32_t ACol = -1);
   // The grid's own default row height (the published DefaultRowHeight may be 0).

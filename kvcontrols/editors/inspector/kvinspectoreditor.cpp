@@ -173,10 +173,7 @@ void TkvDataInspectorEdit::UpdateContents() {
 }
 
 void TkvDataInspectorEdit::BoundsChanged() {
-  // The grid lays the editor over the cell's place from the left; a right-to-left table shows
-  // that cell mirrored, and the editor goes there.
-  if (TkvDataInspector* Owner = Inspector(); Owner && Owner->UseRightToLeftAlignment())
-    SetBoundsRect(Owner->MirroredRect(BoundsRect()));
+  // The grid has laid the editor over the cell where it shows (mirrored in a right-to-left table).
   // One pixel of the cell's frame stays visible on each side and below.
   if (HandleAllocated()) {
     SetWindowPos(Handle(), nullptr, Left() + 1, Top(), std::max(0, Width() - 2), std::max(0, Height() - 1),

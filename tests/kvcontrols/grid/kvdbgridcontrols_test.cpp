@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "kvcontrols/editors/combos/kvcombobox.h"
 #include "kvcontrols/editors/edits/kvedit.h"
 #include "kvcontrols/editors/picker/kvdatetimepicker.h"
@@ -14,7 +16,9 @@
 #include "platform/forms/edits/edit.h"
 #include "platform/forms/edits/memo.h"
 #include "platform/forms/graphics/bitmap.h"
+#include "platform/gdi/brush.h"
 #include "platform/gdi/rect.h"
+#include "platform/gdi/shapes.h"
 #include "platform/user/input.h"
 #include "platform/user/user.h"
 #include "tests/kvcontrols/grid/gridtest.h"
@@ -501,6 +505,39 @@ TEST_F(GridControlsTest, RightToLeftEditorsAndControlsLieOverTheCellWhereItShows
     ExpectOver(Grid->InplaceEditor(), ShownCell());
     Press(VK_ESCAPE);
   }
+}
+
+// While a control lies over the current cell, a repaint keeps the picture under the control as it
+// is. Right to left that is the cell where it shows: the cell at the current cell's left-to-right
+// place is another one, and a repaint paints it afresh like any other.
+TEST_F(GridControlsTest, RightToLeftARepaintBesideTheControlPaintsTheCellThere) {
+  MakeGridWithEdit();
+  Grid->SetBiDiMode(bdRightToLeft);
+  Grid->Invalidate();
+  Paint();
+  ASSERT_TRUE(Edit->Visible());
+  const RECT Cell = Grid->CellRect(Grid->Col(), Grid->Row());
+  const RECT Shown{Grid->ClientWidth() - Cell.right, Cell.top, Grid->ClientWidth() - Cell.left, Cell.bottom};
+  RECT Both{};
+  ASSERT_FALSE(IntersectRect(&Both, &Shown, &Cell)) << "the two places must not meet";
+  const RECT Inside{Cell.left + 2, Cell.top + 2, Cell.right - 2, Cell.bottom - 2};
+  const auto Pixels = [&] {
+    std::vector<TColor> Found;
+    for (int Y = Inside.top; Y < Inside.bottom; ++Y)
+      for (int X = Inside.left; X < Inside.right; ++X) Found.push_back(PixelAt(Grid, X, Y));
+    return Found;
+  };
+  const std::vector<TColor> Painted = Pixels();
+  // Something else covered that place meanwhile (another window's picture, say).
+  HDC DC = GetDC(Grid->Handle());
+  HBRUSH Brush = CreateSolidBrush(RGB(255, 0, 255));
+  FillRect(DC, &Inside, Brush);
+  DeleteObject(Brush);
+  ReleaseDC(Grid->Handle(), DC);
+  ASSERT_NE(Pixels(), Painted);
+  Grid->Invalidate();
+  Grid->Update();
+  EXPECT_EQ(Pixels(), Painted) << "the grid painted its cell there again";
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "kvcontrols/grid/kvdbgridselected.h"
 #include "platform/forms/graphics/bitmap.h"
 #include "tests/kvcontrols/grid/gridtest.h"
@@ -128,6 +130,28 @@ TEST_F(GridLayoutTest, ProportionalSingleColumnTakesTheWholeWidth) {
   std::string Width;
   GetSelectedEntryPart(Grid->Selected(), "Name", kvSelectedWidth, Width);
   EXPECT_EQ(Width, std::to_string((Grid->ColWidths(1) - 4) / Zero)) << "the list follows the width";
+}
+
+// Right to left the columns show from the right, but share the room after the indicator as they
+// do left to right: the same widths either way.
+TEST_F(GridLayoutTest, ProportionalColumnsShareTheWidthAlikeInBothDirections) {
+  FillSales(2);
+  std::vector<int> Widths[2];
+  for (const TBiDiMode Mode : {bdLeftToRight, bdRightToLeft}) {
+    SCOPED_TRACE(Mode == bdRightToLeft ? "right to left" : "left to right");
+    auto* Grid = MakeGrid(300, 120);
+    Grid->SetBiDiMode(Mode);
+    SetSelected(Grid, {"Name\t4\tWho", "Count\t8\tHow many"});
+    Grid->SetUseTFields(false);
+    Grid->SetOptions(Grid->Options() + dgProportionalColResize);
+    for (int ACol = 1; ACol < Grid->ColCount(); ++ACol)
+      Widths[Mode == bdRightToLeft].push_back(Grid->ColWidths(ACol));
+    const RECT Last = Grid->CellRect(Grid->ColCount() - 1, 0);
+    EXPECT_GE(Last.left + Grid->ColWidths(Grid->ColCount() - 1), Grid->ClientWidth() - 1 - 11)
+        << "the columns reach across the grid";
+    Grid->Free();
+  }
+  EXPECT_EQ(Widths[1], Widths[0]);
 }
 
 TEST_F(GridLayoutTest, RowsAreTheRecordsThatFitAndTheLinkBuffersThem) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "kvcontrols/editors/common/kvintl.h"
@@ -288,6 +289,37 @@ TEST_F(GridPaintTest, RightToLeftGridMirrorsItsCells) {
   }
   EXPECT_GT(Silver, 100);
   EXPECT_GE(Same, Silver - 4) << "the mirrored row line";
+}
+
+// A check-box cell shows its box where the left-to-right box shows mirrored: in the middle of the
+// cell either way.
+TEST_F(GridPaintTest, RightToLeftCheckBoxCellsShowTheirBoxMirrored) {
+  FillSales(3);
+  auto* Grid = MakeGrid(300, 120);
+  Grid->ControlType()->Add("Name;CheckBox;Yes;No");
+  Grid->SizeColumns();
+  const int Width = Grid->ClientWidth();
+  const RECT Cell = Grid->CellRect(Grid->IndicatorOffset(), 2);
+  const int Y = (Cell.top + Cell.bottom) / 2;
+  // The first and last x inside the cell where the box's frame shows on the row through its middle.
+  const auto BoxSpan = [&](int Left, int Right) {
+    int First = -1, Last = -1;
+    for (int X = Left + 1; X < Right - 1; ++X) {
+      if (At(Grid, X, Y) == TColor(0xFFFFFF)) continue;
+      if (First < 0) First = X;
+      Last = X;
+    }
+    return std::pair<int, int>{First, Last};
+  };
+  Paint();
+  const auto LeftToRight = BoxSpan(Cell.left, Cell.right);
+  ASSERT_GE(LeftToRight.first, 0);
+  Grid->SetBiDiMode(bdRightToLeft);
+  Grid->Invalidate();
+  Paint();
+  const auto RightToLeft = BoxSpan(Width - Cell.right, Width - Cell.left);
+  EXPECT_NEAR(RightToLeft.first, Width - 1 - LeftToRight.second, 1);
+  EXPECT_NEAR(RightToLeft.second, Width - 1 - LeftToRight.first, 1);
 }
 
 }  // namespace

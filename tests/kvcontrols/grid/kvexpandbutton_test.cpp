@@ -9,6 +9,7 @@
 
 #include <functional>
 
+#include "platform/gdi/rect.h"
 #include "platform/user/input.h"
 #include "platform/user/message.h"
 #include "platform/user/user.h"
@@ -336,6 +337,56 @@ TEST_F(ExpandButtonTest, ATargetRowTheRecordsCannotReachIsAnError) {
   }
   EXPECT_EQ(Button->TargetRow(), -1) << "the target is reset on the way out";
   EXPECT_FALSE(Button->Expanding());
+}
+
+// A right-to-left host shows its cells mirrored, and the button draws its sign mirrored. A click
+// on the sign of another row where it shows opens that record's child grid, and the child opens
+// under the button where the cell shows, reaching from the button's right (less the indent)
+// towards the left, as it reaches from the left to the right in a left-to-right grid.
+TEST_F(ExpandButtonTest, RightToLeftTheChildGridOpensUnderTheCellWhereItShows) {
+  MakeHost(5);
+  // The grid and its button read right to left.
+  Grid->SetBiDiMode(bdRightToLeft);
+  Button->SetBiDiMode(bdRightToLeft);
+  Grid->Invalidate();
+  Paint();
+  Button->GridIndents()->SetX(5);
+  const int Width = Grid->ClientWidth();
+  const auto Shown = [Width](const RECT& R) {
+    return RECT{Width - R.right, R.top, Width - R.left, R.bottom};
+  };
+  const auto WindowPlace = [&](TWinControl* Control) {
+    RECT Window{};
+    GetWindowRect(Control->Handle(), &Window);
+    const POINT Origin = Grid->ClientOrigin();
+    OffsetRect(&Window, -Origin.x, -Origin.y);
+    return Window;
+  };
+  // The sign in row 3, where it shows: mirrored in the button, and the button in the grid.
+  RECT Sign{};
+  Button->GetButtonRect(Sign);
+  const RECT Row3 = Shown(Grid->CellRect(Grid->Col(), 3));
+  ClickAt(Grid, Row3.left + Button->ClientWidth() - (Sign.left + Sign.right) / 2,
+          (Row3.top + Row3.bottom) / 2);
+  Pump();
+  Paint();
+  Advance(1000, 500);
+  EXPECT_EQ(Set->RecNo(), 3);
+  ASSERT_TRUE(Open());
+  const RECT Cell = Grid->CellRect(Grid->Col(), Grid->Row());
+  const RECT Place = Shown(Cell);
+  ASSERT_NE(Place.left, Cell.left) << "the fixture must mirror";
+  const RECT ButtonPlace = WindowPlace(Button);
+  EXPECT_EQ(ButtonPlace.left, Place.left);
+  EXPECT_EQ(ButtonPlace.right, Place.right);
+  const RECT ChildPlace = WindowPlace(Child);
+  EXPECT_EQ(ChildPlace.right, Place.right - 11 - 5) << "under the button, from its right";
+  EXPECT_EQ(ChildPlace.top, ButtonPlace.bottom);
+  EXPECT_EQ(ChildPlace.right - ChildPlace.left, Child->Width());
+  SaveWindowPng(Form, "kvexpandbutton_righttoleft");
+  SetExpandState(Button, false);
+  Paint();
+  ExpectClosed();
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "kvcontrols/editors/inspector/kvinspector.h"
 #include "platform/classes/formreader.h"
@@ -17,6 +18,7 @@
 #include "platform/forms/edits/edit.h"
 #include "platform/forms/graphics/imagelist.h"
 #include "platform/gdi/colors.h"
+#include "platform/gdi/rect.h"
 #include "tests/platform/forms/controltest.h"
 #include "tests/platform/forms/forms_fixture.h"
 
@@ -370,6 +372,68 @@ TEST_F(InspectorPaintTest, BoundTableFollowsItsRecordWithTheStateGlyph) {
   Inspector->Invalidate();
   Pump();
   EXPECT_GT(Mismatches("KVINSPECTORARROW"), 10);
+  Inspector->SetDataSource(nullptr);
+}
+
+// A right-to-left table shows its cells mirrored. The cells the class library's grid repaints by
+// itself (the indicator cell when the data set starts editing, the indicator row when its caption
+// changes) are marked where they show, and what shows afterwards is what a full repaint shows.
+TEST_F(InspectorPaintTest, RightToLeftACellRepaintedAloneIsRepaintedWhereItShows) {
+  auto* Set = new TMemoryDataSet(Form);
+  Set->FieldDefs()->Add("RATE", ftString, 10);
+  Set->Open();
+  Set->AppendRecord({"15"});
+  auto* Source = new TDataSource(Form);
+  Source->SetDataSet(Set);
+  Inspector->SetDataSource(Source);
+  Find("Preview Rate")->SetDataField("RATE");
+  Inspector->IndicatorRow()->SetEnabled(true);
+  Inspector->SetBiDiMode(bdRightToLeft);
+  Inspector->Invalidate();
+  Pump();
+  const int Width = Inspector->ClientWidth();
+  const auto Shown = [Width](const RECT& R) {
+    return RECT{Width - R.right, R.top, Width - R.left, R.bottom};
+  };
+  const auto Pixels = [&](const RECT& R) {
+    std::vector<TColor> Found;
+    for (int Y = R.top; Y < R.bottom; ++Y)
+      for (int X = R.left; X < R.right; ++X) Found.push_back(At(X, Y));
+    return Found;
+  };
+  struct TCase {
+    const char* Name;
+    int32_t Col;
+    std::function<void()> Change;
+  };
+  const TCase Cases[] = {
+      {"the data set starts editing: the value column's indicator cell", 1, [&] { Set->Edit(); }},
+      {"the indicator row's caption changes: its caption cell", 0,
+       [&] { Inspector->IndicatorRow()->SetCaption("Value"); }},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    const RECT Cell = Inspector->CellRect(Case.Col, 0);
+    const RECT Place = Shown(Cell);
+    const POINT Middle{(Cell.left + Cell.right) / 2, (Cell.top + Cell.bottom) / 2};
+    ASSERT_FALSE(PtInRect(&Place, Middle)) << "the fixture must mirror the cell away";
+    const std::vector<TColor> Before = Pixels(Place);
+    ValidateRect(Inspector->Handle(), nullptr);
+    Case.Change();
+    RECT Update{};
+    ASSERT_TRUE(GetUpdateRect(Inspector->Handle(), &Update, FALSE)) << "the cell is marked";
+    EXPECT_LE(Update.left, Place.left);
+    EXPECT_GE(Update.right, Place.right);
+    EXPECT_FALSE(PtInRect(&Update, Middle)) << "not at the cell's left-to-right place";
+    Pump();
+    const std::vector<TColor> Repainted = Pixels(Place);
+    Inspector->Invalidate();
+    Pump();
+    EXPECT_NE(Pixels(Place), Before) << "the cell shows the change";
+    EXPECT_EQ(Repainted, Pixels(Place)) << "as a full repaint shows it";
+  }
+  SavePng(*Inspector->PaintBitmap(), "inspector_righttoleft_indicator", 3);
+  Set->Cancel();
   Inspector->SetDataSource(nullptr);
 }
 

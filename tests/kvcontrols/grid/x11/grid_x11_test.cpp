@@ -100,4 +100,28 @@ TEST_F(X11Grid, ARealClickOnAnExpandSignOpensTheChildGridInTheRow) {
   EXPECT_TRUE(PumpUntil([&] { return !ChildGridShown(Button); }, 2000));
 }
 
+// Right to left the Name cells show at the grid's right: a real click on a sign there opens that
+// record's child grid under the cell where it shows, inside the grid.
+TEST_F(X11Grid, RightToLeftARealClickOnAnExpandSignOpensTheChildGridUnderItsCell) {
+  TkvDBGrid* Grid = nullptr;
+  TMemoryDataSet* Set = nullptr;
+  TGridFormHolder Form = MakeGridForm(Grid, Set);
+  TkvExpandButton* Button = AddExpandButton(Form.get(), Grid);
+  SetRightToLeft(Grid, Button);
+  const ::Window Id = ShowOnServer(Form.get());
+  ASSERT_NE(Id, 0u);
+  PumpFor(100);
+  const POINT Sign = Form->ScreenToClient(ExpandSignPoint(Grid, Button, 2));
+  Other->SendButton(Id, Button1, true, Sign.x, Sign.y);
+  Other->SendButton(Id, Button1, false, Sign.x, Sign.y, Button1Mask);
+  ASSERT_TRUE(PumpUntil([&] { return ChildGridShown(Button); }, 2000));
+  EXPECT_EQ(CurrentName(Set), "Name2");
+  PumpFor(100);
+  SaveShown(Id, Form->ClientWidth(), Form->ClientHeight(), "kvexpandbutton-righttoleft");
+  const RECT Cell = ShownCurrentCell(Grid);
+  const RECT Child = ChildGridPlace(Button);
+  EXPECT_EQ(Child.right, Cell.right - 11) << "from the button's right";
+  EXPECT_GE(Child.left, 0) << "inside the grid";
+}
+
 }  // namespace

@@ -39,10 +39,15 @@ bool GridEditing(TkvDBGrid* Grid, std::string& Text);
 // A child grid of order lines in the grid's Name cells, opened by an expand button; the grid
 // becomes the form's active control.
 TkvExpandButton* AddExpandButton(TForm* Form, TkvDBGrid* Grid);
-// The expand sign's place in a data row's Name cell, in screen coordinates.
+// The expand sign's place in a data row's Name cell where it shows, in screen coordinates.
 POINT ExpandSignPoint(TkvDBGrid* Grid, TkvExpandButton* Button, int DataRow);
 // The button shows its child grid.
 bool ChildGridShown(TkvExpandButton* Button);
+// The grid and its button read right to left.
+void SetRightToLeft(TkvDBGrid* Grid, TkvExpandButton* Button);
+// In the grid's client coordinates: the current cell where it shows, and the button's child grid.
+RECT ShownCurrentCell(TkvDBGrid* Grid);
+RECT ChildGridPlace(TkvExpandButton* Button);
 
 struct TGridRun {
   TScreenImage Before;

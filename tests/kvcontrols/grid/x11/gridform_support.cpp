@@ -60,12 +60,29 @@ TkvExpandButton* AddExpandButton(TForm* Form, TkvDBGrid* Grid) {
 POINT ExpandSignPoint(TkvDBGrid* Grid, TkvExpandButton* Button, int DataRow) {
   RECT Sign{};
   Button->GetButtonRect(Sign);
+  // Right to left the button draws its sign mirrored, and the grid shows the cell mirrored.
+  int InCell = (Sign.left + Sign.right) / 2;
+  if (Button->UseRightToLeftAlignment()) InCell = Button->ClientWidth() - InCell;
   const RECT Cell = Grid->CellRect(Grid->IndicatorOffset(), DataRow + 1);
-  return Grid->ClientToScreen(POINT{Cell.left + (Sign.left + Sign.right) / 2, (Cell.top + Cell.bottom) / 2});
+  const int Left = Grid->UseRightToLeftAlignment() ? Grid->ClientWidth() - Cell.right : Cell.left;
+  return Grid->ClientToScreen(POINT{Left + InCell, (Cell.top + Cell.bottom) / 2});
 }
 
 bool ChildGridShown(TkvExpandButton* Button) {
   return Button->Checked() && Button->Grid() && Button->Grid()->Visible();
+}
+
+void SetRightToLeft(TkvDBGrid* Grid, TkvExpandButton* Button) {
+  Grid->SetBiDiMode(bdRightToLeft);
+  Button->SetBiDiMode(bdRightToLeft);
+}
+
+RECT ShownCurrentCell(TkvDBGrid* Grid) {
+  return Grid->MirroredRect(Grid->CellRect(Grid->Col(), Grid->Row()));
+}
+
+RECT ChildGridPlace(TkvExpandButton* Button) {
+  return Button->Grid()->BoundsRect();
 }
 
 std::string CurrentName(TMemoryDataSet* Set) {
