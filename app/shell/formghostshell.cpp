@@ -133,8 +133,10 @@ void TFormGhost::KeepPanelsInWindow() {
     // the width of an earlier layout.
     const int32_t Across =
         std::min(ClientWidth(), Panel->Parent() ? Panel->Parent()->ClientWidth() : ClientWidth());
-    const int32_t Room =
-        std::max(2, Across - Splitter->Width() - std::max(Splitter->MinSize(), LeastPageRoom));
+    // No panel goes below the width its splitter's drag leaves it (the album's folder panel has
+    // no hide button to bring a sliver back).
+    const int32_t Room = std::max(std::max(2, Splitter->MinSize()),
+                                  Across - Splitter->Width() - std::max(Splitter->MinSize(), LeastPageRoom));
     if (Panel->Width() <= Room) continue;
     // A sliver of an options panel would be neither shown nor hidden: F8 could only toggle it
     // between one pixel and two, and the settings file would keep it. Hidden, it keeps the width

@@ -347,6 +347,33 @@ TEST_F(Shell, AWindowTooNarrowForAPanelHidesItAndF8BringsItBack) {
   EXPECT_EQ(GetPrivateProfileStringA("Options", "BtnHideTag", "", SettingsPath()), "1");
 }
 
+// The album's folder panel has no hide button: a window narrowed below it, or a settings file
+// of an earlier run that saved such a squeeze, leaves it the least width its splitter's drag gives
+// it, so that its tree, its previews and the splitter stay in sight.
+TEST_F(Shell, TheAlbumPanelKeepsTheWidthItsSplitterGivesIt) {
+  THeadlessBackend Backend{1600, 1000};
+  WriteText("korcam.ini", "[Options]\nSplitterAlbum=2\n");
+  Start();
+  TvcPanel* const Panel = FormGhost->vcPanelAlbumLeft;
+  const int Least = FormGhost->Splitter2->MinSize();
+  ASSERT_GT(Least, 2);
+  FormGhost->SetWidth(900);
+  Pump();
+  Click(FormGhost->vcButtonGroupTitlevcShapeBtnAlbum);
+  EXPECT_GE(Panel->Width(), Least) << "from the settings file";
+  const int Grip = FormGhost->Splitter2->Width() / 2;
+  Drag(FormGhost->Splitter2, POINT{Grip, 5}, POINT{Grip + 250 - Panel->Width(), 5});
+  ASSERT_GE(Panel->Width(), 200);
+  FormGhost->SetWidth(170);
+  Pump();
+  EXPECT_GE(Panel->Width(), Least) << "in a narrow window";
+  FormGhost->SetWidth(900);
+  Pump();
+  EXPECT_GE(Panel->Width(), Least) << "widened again";
+  CloseForReal();
+  EXPECT_GE(std::stoi(GetPrivateProfileStringA("Options", "SplitterAlbum", "", SettingsPath())), Least);
+}
+
 // Every visible row, also those under a collapsed one, follows F9; the button tells what the
 // next press does.
 TEST_F(Shell, F9ExpandsAndCollapsesEveryRow) {
