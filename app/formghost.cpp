@@ -346,7 +346,9 @@ void TFormGhost::RestoreLayoutFromOptions() {
   FComposer->SetPlacementSize(FVideoWidth, FVideoHeight);
   FOptionsPanel->SetRememberedWidth(Across(TOptionKey::SplitterLeft));
   FImageOptionsPanel->SetRememberedWidth(Across(TOptionKey::SplitterImageLeft));
-  FSplitterAlbum = Across(TOptionKey::SplitterAlbum);
+  // The album's folder panel is no narrower than its splitter's drag makes it: a sliver that an
+  // earlier run saved would hide its tree and previews with no button to bring them back.
+  FSplitterAlbum = std::max(Across(TOptionKey::SplitterAlbum), Splitter2->MinSize());
   vcImageBtnHide->SetTag(Options.Integer(TOptionKey::BtnHideTag));
   vcImageBtnImageHide->SetTag(Options.Integer(TOptionKey::BtnImageHideTag));
   // A real close in gamer view stores that view's collapsed panel beside the hide tag from before

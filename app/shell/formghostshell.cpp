@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include "app/datamodule1.h"
@@ -121,18 +122,29 @@ void TFormGhost::KeepPanelsInWindow() {
   // Gamer view fits the window to the live picture alone; the pages' panels wait for the normal
   // window it gives back.
   if (GamerSwitching() || FOptions->Checked(TOptionKey::GamerViewEnable)) return;
-  const std::pair<TControl*, TSplitter*> Panels[] = {
-      {vcPanelInspector, Splitter1}, {vcPanelImage, Splitter3}, {vcPanelAlbumLeft, Splitter2}};
-  for (const auto& [Panel, Splitter] : Panels) {
+  const std::tuple<TControl*, TSplitter*, TOptionsPanel*> Panels[] = {
+      {vcPanelInspector, Splitter1, FOptionsPanel.get()},
+      {vcPanelImage, Splitter3, FImageOptionsPanel.get()},
+      {vcPanelAlbumLeft, Splitter2, nullptr}};
+  for (const auto& [Panel, Splitter, Options] : Panels) {
     // A hidden panel keeps its one pixel; the width it comes back at is held when it is shown.
     if (Panel->Width() <= 1) continue;
     // The page the panel sits on lies inside the window's frame; a page not shown may still have
     // the width of an earlier layout.
     const int32_t Across =
         std::min(ClientWidth(), Panel->Parent() ? Panel->Parent()->ClientWidth() : ClientWidth());
-    const int32_t Room =
-        std::max(2, Across - Splitter->Width() - std::max(Splitter->MinSize(), LeastPageRoom));
-    if (Panel->Width() > Room) Panel->SetWidth(Room);
+    // No panel goes below the width its splitter's drag leaves it (the album's folder panel has
+    // no hide button to bring a sliver back).
+    const int32_t Room = std::max(std::max(2, Splitter->MinSize()),
+                                  Across - Splitter->Width() - std::max(Splitter->MinSize(), LeastPageRoom));
+    if (Panel->Width() <= Room) continue;
+    // A sliver of an options panel would be neither shown nor hidden: F8 could only toggle it
+    // between one pixel and two, and the settings file would keep it. Hidden, it keeps the width
+    // it had for F8 once the window is wide enough again.
+    if (Options && Room < TOptionsPanel::LeastShownWidth)
+      Options->HideForLackOfRoom();
+    else
+      Panel->SetWidth(Room);
   }
   if (vcPanelAlbumLeft->Width() < FSplitterAlbum) FSplitterAlbum = vcPanelAlbumLeft->Width();
 }

@@ -60,10 +60,14 @@ void TOptionsPanel::ToggleHidden() {
   } else {
     Button->SetDown(false);
     Button->SetHint(FHints.Hide);
-    // A panel dragged shut to its edge (or a width of none in the settings file) would stay out
-    // of sight while the button says it is restored.
-    FControls.Panel->SetWidth(FRememberedWidth > HiddenWidth ? FRememberedWidth : FFirstWidth);
+    // A panel dragged shut to its edge (or a width of none in the settings file, or a sliver
+    // an earlier run left there) would stay out of sight while the button says it is restored.
+    FControls.Panel->SetWidth(FRememberedWidth >= LeastShownWidth ? FRememberedWidth : FFirstWidth);
   }
+}
+
+void TOptionsPanel::HideForLackOfRoom() {
+  if (!Hidden()) ToggleHidden();
 }
 
 void TOptionsPanel::ShowHiddenState() {

@@ -18,6 +18,10 @@ class TvcPanel;
 
 class TOptionsPanel {
  public:
+  // Narrower than this a panel shows no more than the signs of its rows: a window that leaves a
+  // shown panel less room hides it, and a width below it is no width to restore.
+  static constexpr int32_t LeastShownWidth = 40;
+
   struct TControls {
     TvcPanel* Panel;
     TSplitter* Splitter;
@@ -45,6 +49,10 @@ class TOptionsPanel {
   // The hide button: hides a shown panel or restores a hidden one. The caller then runs the
   // splitter's handler.
   void ToggleHidden();
+  // The window leaves the panel too little room to show anything: it is hidden as one dragged
+  // shut, and the width it had is kept for the hide button to bring back. A hidden panel stays
+  // as it is.
+  void HideForLackOfRoom();
   // The hide button's pressed state and hint as its tag says (start-up, after the tags were
   // restored).
   void ShowHiddenState();

@@ -15,6 +15,7 @@
 #include "platform/forms/core/timer.h"
 #include "platform/forms/widgets/menus.h"
 #include "platform/rtl/fileutils.h"
+#include "platform/rtl/profile.h"
 #include "platform/shell/desktopopener.h"
 #include "platform/shell/launcher.h"
 #include "platform/user/desktopservices.h"
@@ -281,6 +282,96 @@ TEST_F(Shell, APanelRestoredInANarrowerWindowLeavesThePageItsRoom) {
     EXPECT_GE(Case.Picture->Width(), 160);
     EXPECT_LE(Case.Hide->Left() + Case.Hide->Width(), FormGhost->ClientWidth()) << "the hide button";
   }
+}
+
+// A window narrowed until it leaves a panel no room to show anything hides the panel, as one
+// dragged shut, instead of leaving a sliver of it that F8 could neither restore nor hide: widened
+// again, the window gives F8 the panel back at its width, and the settings file keeps that width.
+// A sliver in a settings file of an earlier run comes back at the panel's first width.
+TEST_F(Shell, AWindowTooNarrowForAPanelHidesItAndF8BringsItBack) {
+  THeadlessBackend Backend{1600, 1000};
+  ForceDirectories(Path("My Pictures"));
+  WriteJpegFile(Path("My Pictures/a.jpg"), 8, 6, [](int, int) { return 0x808080u; });
+  WriteText("korcam.ini", "[Options]\nSelectedPathName=" + Path("My Pictures/a.jpg") +
+                              "\nPanelImageWidth=2\nSplitterImageLeft=2\nBtnImageHideTag=0\n");
+  Start();
+  TvcPanel* const ImagePanel = FormGhost->vcPanelImage;
+  TvcImageBtn* const ImageHide = FormGhost->vcImageBtnImageHide;
+  FormGhost->SetWidth(900);
+  Pump();
+  Click(FormGhost->vcButtonGroupTitlevcShapeBtnImage);
+  ASSERT_TRUE(FormGhost->Splitter3->Visible());
+  {
+    SCOPED_TRACE("a sliver from the settings file");
+    ASSERT_LE(ImagePanel->Width(), 2);
+    Click(ImageHide);
+    if (ImagePanel->Width() == 1) Click(ImageHide);
+    EXPECT_GE(ImagePanel->Width(), 100) << "restored at the panel's first width";
+  }
+
+  struct TCase {
+    TvcShapeBtn* Page;
+    TvcPanel* Panel;
+    TvcImageBtn* Hide;
+    const char* Restore;
+  } const Cases[] = {
+      {FormGhost->vcButtonGroupTitlevcShapeBtnWebCam, FormGhost->vcPanelInspector, FormGhost->vcImageBtnHide,
+       "Restore Options F8"},
+      {FormGhost->vcButtonGroupTitlevcShapeBtnImage, ImagePanel, ImageHide, "Restore Image Options F8"},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Page->Caption());
+    FormGhost->SetWidth(900);
+    Pump();
+    Click(Case.Page);
+    // The narrow window of the case before hid this page's panel as well.
+    if (Case.Panel->Width() == 1) Click(Case.Hide);
+    const int Shown = Case.Panel->Width();
+    ASSERT_GE(Shown, 100);
+    FormGhost->SetWidth(170);
+    Pump();
+    EXPECT_EQ(Case.Panel->Width(), 1) << "hidden, not a sliver";
+    EXPECT_TRUE(Case.Hide->Down());
+    EXPECT_EQ(Case.Hide->Hint(), Case.Restore);
+    FormGhost->SetWidth(900);
+    Pump();
+    EXPECT_EQ(Case.Panel->Width(), 1) << "it stays hidden until F8";
+    Click(Case.Hide);
+    EXPECT_EQ(Case.Panel->Width(), Shown) << "F8 brings back the width it had";
+    EXPECT_FALSE(Case.Hide->Down());
+  }
+  FormGhost->SetWidth(170);
+  Pump();
+  CloseForReal();
+  EXPECT_GE(std::stoi(GetPrivateProfileStringA("Options", "SplitterLeft", "", SettingsPath())), 100);
+  EXPECT_EQ(GetPrivateProfileStringA("Options", "BtnHideTag", "", SettingsPath()), "1");
+}
+
+// The album's folder panel has no hide button: a window narrowed below it, or a settings file
+// of an earlier run that saved such a squeeze, leaves it the least width its splitter's drag gives
+// it, so that its tree, its previews and the splitter stay in sight.
+TEST_F(Shell, TheAlbumPanelKeepsTheWidthItsSplitterGivesIt) {
+  THeadlessBackend Backend{1600, 1000};
+  WriteText("korcam.ini", "[Options]\nSplitterAlbum=2\n");
+  Start();
+  TvcPanel* const Panel = FormGhost->vcPanelAlbumLeft;
+  const int Least = FormGhost->Splitter2->MinSize();
+  ASSERT_GT(Least, 2);
+  FormGhost->SetWidth(900);
+  Pump();
+  Click(FormGhost->vcButtonGroupTitlevcShapeBtnAlbum);
+  EXPECT_GE(Panel->Width(), Least) << "from the settings file";
+  const int Grip = FormGhost->Splitter2->Width() / 2;
+  Drag(FormGhost->Splitter2, POINT{Grip, 5}, POINT{Grip + 250 - Panel->Width(), 5});
+  ASSERT_GE(Panel->Width(), 200);
+  FormGhost->SetWidth(170);
+  Pump();
+  EXPECT_GE(Panel->Width(), Least) << "in a narrow window";
+  FormGhost->SetWidth(900);
+  Pump();
+  EXPECT_GE(Panel->Width(), Least) << "widened again";
+  CloseForReal();
+  EXPECT_GE(std::stoi(GetPrivateProfileStringA("Options", "SplitterAlbum", "", SettingsPath())), Least);
 }
 
 // Every visible row, also those under a collapsed one, follows F9; the button tells what the
