@@ -112,12 +112,23 @@ TEST(SqlParams, TheColumnAParameterIsComparedWith) {
        {"", "", "", ""}},
       {"SELECT ?1, 'Born = ?2' FROM T WHERE Born = -?3 OR Born IN (?4 || 'x')", {"", "", "", ""}},
       {"SELECT * FROM T WHERE Born = ?2 AND ?9 = Born", {"", "Born"}},
+      // Written by an INSERT ("+" and the column, or "+#" and the place in a row without a list).
+      {"INSERT INTO main.T AS p (\"ID\", [Born], Age) VALUES (?1, ?2, ?3 + 1), (?4, (?5), ?6)",
+       {"+ID", "+Born", "", "+ID", "", "+Age"}},
+      {"INSERT OR REPLACE INTO T VALUES (1, ?1, lower(?2), ?3) ON CONFLICT DO UPDATE SET Born = ?4",
+       {"+#1", "", "+#3", "Born"}},
+      {"REPLACE INTO T (A) VALUES (?1, ?2)", {"+A", ""}},
+      {"INSERT INTO T (A, B) SELECT ?1, ?2", {"", ""}},
+      {"UPDATE T SET (A, \"Born\") = (?1, ?2), C = ?3 WHERE (A, B) = (?4, ?5)", {"A", "Born", "C", "", ""}},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Sql);
     std::vector<std::string> Columns;
     for (const TSqlColumnRef& Ref : SqlParamColumns(Case.Sql, Case.Columns.size()))
-      Columns.push_back(Ref.Qualifier.empty() ? Ref.Name : Ref.Qualifier + "." + Ref.Name);
+      Columns.push_back(Ref.Inserted
+                            ? "+" + (Ref.Name.empty() ? "#" + std::to_string(Ref.Position) : Ref.Name)
+                        : Ref.Qualifier.empty() ? Ref.Name
+                                                : Ref.Qualifier + "." + Ref.Name);
     EXPECT_EQ(Columns, Case.Columns);
   }
 }
@@ -174,6 +185,57 @@ TEST_P(TQueryTest, DateColumnsMeetDateTimeAndTextParameters) {
   Select->ParamByName("D")->SetAsDate(EncodeDate(1850, 6, 1));
   Select->Open();
   EXPECT_EQ(Ids(*Select), (std::vector<int>{7}));
+}
+
+// A date-time parameter written by a statement lands in a column of dates or times in that
+// column's own form: a DATE column takes the day, a TIME column the time of day, a DATETIME column
+// both, however the statement names the column (INSERT with or without a list of columns, several
+// rows, an UPDATE of one column or of a row of them). On SQLite a DATE column that kept the whole
+// date-time text no longer equalled the day it holds.
+TEST_P(TQueryTest, DateTimeParametersAreWrittenInTheirColumnsForm) {
+  TOwned<TTable> Table = MakeTable("Log");
+  Table->FieldDefs()->Add("ID", ftInteger, 0, false);
+  Table->FieldDefs()->Add("Day", ftDate, 0, false);
+  Table->FieldDefs()->Add("At", ftTime, 0, false);
+  Table->FieldDefs()->Add("Stamp", ftDateTime, 0, false);
+  Table->CreateTable();
+  const TDateTime Day = EncodeDate(1999, 1, 3), Moment = Day + EncodeTime(12, 30, 0, 0);
+  struct TCase {
+    const char* Sql;
+    int Rows;  // how many it writes
+  };
+  const TCase Cases[] = {
+      {"INSERT INTO \"Log\" (\"ID\", \"Day\", \"At\", \"Stamp\") VALUES (1, :D, :D, :D)", 1},
+      {"INSERT INTO \"Log\" (\"Stamp\", \"At\", \"Day\", \"ID\") VALUES (:D, :D, :D, 2)", 1},
+      {"INSERT INTO \"Log\" VALUES (3, :D, :D, :D)", 1},
+      {"INSERT INTO \"Log\" AS l VALUES (4, :D, :D, :D), (5, :D, :D, :D)", 2},
+      {"INSERT INTO \"Log\" (\"ID\") VALUES (6), (7)", 2},
+      {"UPDATE \"Log\" SET \"Day\" = :D, \"At\" = :D, \"Stamp\" = :D WHERE \"ID\" = 6", 1},
+      {"UPDATE \"Log\" SET (\"Day\", \"At\", \"Stamp\") = (:D, :D, :D) WHERE \"ID\" = 7", 1},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Sql);
+    TOwned<TQuery> Write = MakeQuery(Case.Sql);
+    if (Write->ParamCount() > 0) Write->ParamByName("D")->SetAsDateTime(Moment);
+    Write->ExecSQL();
+    EXPECT_EQ(Write->RowsAffected(), Case.Rows);
+  }
+  // Every row holds the day, the time and the moment, each found as its own column's value.
+  TOwned<TQuery> Select = MakeQuery(
+      "SELECT \"ID\" FROM \"Log\" WHERE \"Day\" = :Day AND \"At\" = :At AND \"Stamp\" = :Stamp ORDER BY 1");
+  Select->ParamByName("Day")->SetAsDate(Day);
+  Select->ParamByName("At")->SetAsString("12:30:00");
+  Select->ParamByName("Stamp")->SetAsDateTime(Moment);
+  Select->Open();
+  EXPECT_EQ(Ids(*Select), (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
+  TOwned<TTable> Read = MakeTable("Log");
+  Read->Open();
+  while (!Read->Eof()) {
+    SCOPED_TRACE(Read->FieldByName("ID")->AsInteger());
+    EXPECT_EQ(Read->FieldByName("Day")->AsDateTime(), Day);
+    EXPECT_EQ(Read->FieldByName("Stamp")->AsDateTime(), Moment);
+    Read->Next();
+  }
 }
 
 // A parameter whose type the statement alone does not tell (compared with null only) takes the
