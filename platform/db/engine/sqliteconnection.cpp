@@ -13,6 +13,7 @@
 #include "platform/db/engine/engineerror.h"
 #include "platform/db/engine/sqlparams.h"
 #include "platform/db/fielddefs.h"
+#include "platform/rtl/datetime.h"
 #include "platform/rtl/scopeexit.h"
 #include "platform/rtl/sysutils.h"
 
@@ -1059,8 +1060,10 @@ TFieldType InsertedColumnType(sqlite3* Database, const TColumnRead& Target, cons
 // times takes the column's own type and form, as a server types a parameter by the column it
 // meets: SQLite compares the texts, and a DATE column holds "YYYY-MM-DD" where a date-time reads
 // "YYYY-MM-DD hh:mm:ss.zzz", which never equalled a stored day and ordered after it. So a DATE
-// column takes the day, a TIME column the time of day, a DATETIME column both. Texts that are not
-// whole engine dates or times stay as they are.
+// column takes the day, a TIME column the time of day, a DATETIME column both. A text that is no
+// whole engine date or time is read as the program reads a typed one, in the locale's formats (a
+// date editor's text, "3.1.1999" where the locale writes days first); for a column of dates it
+// must hold a date, as a time alone names no day. Other texts stay as they are.
 TFieldValue ValueForColumn(const TFieldValue& Value, TFieldType Column) {
   if (!Value.IsString() ||
       (Column != ftDate && Column != ftTime && Column != ftDateTime && Column != ftTimeStamp))
@@ -1068,7 +1071,13 @@ TFieldValue ValueForColumn(const TFieldValue& Value, TFieldType Column) {
   const std::string& Text = Value.String();
   TDateTime Moment = 0;
   size_t Used = 0;
-  if (!EngineScanDateTime(Text, Moment, &Used) || Used != Text.size()) return Value;
+  if (!EngineScanDateTime(Text, Moment, &Used) || Used != Text.size()) {
+    TDateTime Time = 0;
+    const bool Typed = Column == ftTime ? TryStrToDateTime(Text, Moment)
+                                        : TryStrToDate(Text, Moment) ||
+                                              (TryStrToDateTime(Text, Moment) && !TryStrToTime(Text, Time));
+    if (!Typed) return Value;
+  }
   switch (Column) {
     case ftDate:
       return TFieldValue(EngineDateText(Moment));

@@ -12,6 +12,7 @@
 #include "platform/db/engine/sqliteconnection.h"
 #include "platform/db/engine/sqlparams.h"
 #include "platform/rtl/datetime.h"
+#include "platform/rtl/formatsettings.h"
 #include "platform/rtl/sysutils.h"
 
 namespace {
@@ -236,6 +237,61 @@ TEST_P(TQueryTest, DateTimeParametersAreWrittenInTheirColumnsForm) {
     EXPECT_EQ(Read->FieldByName("Stamp")->AsDateTime(), Moment);
     Read->Next();
   }
+}
+
+// A date given as text in the locale's own format, as the program's date editors write it, finds
+// the rows of that day in a DATE or DATETIME column, and a date-time text the row of that moment.
+// A parameter typed as a date reads the same texts on
+// both databases (on PostgreSQL the server reads an untyped text itself, in its own formats), and
+// refuses a text that is no date rather than sending some other day.
+TEST_P(TQueryTest, DateTextsInTheLocalesFormatFindTheirRows) {
+  TOwned<TTable> Table = MakeTable("Visits");
+  Table->FieldDefs()->Add("ID", ftInteger, 0, false);
+  Table->FieldDefs()->Add("Day", ftDate, 0, false);
+  Table->FieldDefs()->Add("Stamp", ftDateTime, 0, false);
+  Table->CreateTable();
+  Table->Open();
+  const TDateTime Day = EncodeDate(1999, 1, 3);
+  Table->AppendRecord({1, Day - 1, Day - 1 + EncodeTime(9, 0, 0, 0)});
+  Table->AppendRecord({2, Day, Day + EncodeTime(14, 30, 0, 0)});
+  Table->AppendRecord({3, Day + 1, Day + 1});
+  Table->Close();
+  TFormatSettings Settings = DefaultFormatSettings();
+  Settings.DateSeparator = '.';
+  Settings.ShortDateFormat = "dd.MM.yyyy";
+  const TScopedFormatSettings Locale(Settings);
+  struct TCase {
+    const char* Where;
+    const char* Text;
+    std::vector<int> Ids;
+  };
+  const TCase Cases[] = {
+      {"\"Day\" = :D", "03.01.1999", {2}},
+      {"\"Day\" = :D", "3.1.1999", {2}},
+      {"\"Day\" = :D", "03.01.1999 14:30:00", {2}},
+      {"\"Day\" < :D", "3.1.1999", {1}},
+      {"\"Day\" BETWEEN :D AND '2000-01-01'", "03.01.1999", {2, 3}},
+      {"\"Day\" = :D", "1999-01-03", {2}},
+      {"\"Stamp\" = :D", "03.01.1999 14:30", {2}},
+      {"\"Stamp\" >= :D", "03.01.1999", {2, 3}},
+      {"\"Stamp\" < :D", "4.1.1999", {1, 2}},
+  };
+  for (const bool Typed : {false, true}) {
+    if (!Typed && GetParam() == TBackend::PostgreSQL) continue;
+    for (const TCase& Case : Cases) {
+      SCOPED_TRACE(std::string(Case.Where) + " with " + Case.Text + (Typed ? ", typed" : ""));
+      TOwned<TQuery> Query =
+          MakeQuery(std::string("SELECT \"ID\" FROM \"Visits\" WHERE ") + Case.Where + " ORDER BY 1");
+      if (Typed) Query->ParamByName("D")->SetDataType(SqlHasName(Case.Where, "Day") ? ftDate : ftDateTime);
+      Query->ParamByName("D")->SetAsString(Case.Text);
+      Query->Open();
+      EXPECT_EQ(Ids(*Query), Case.Ids);
+    }
+  }
+  TOwned<TQuery> NoDate = MakeQuery("SELECT \"ID\" FROM \"Visits\" WHERE \"Day\" = :D");
+  NoDate->ParamByName("D")->SetDataType(ftDate);
+  NoDate->ParamByName("D")->SetAsString("soon");
+  EXPECT_THROW(NoDate->Open(), EConvertError);
 }
 
 // A parameter whose type the statement alone does not tell (compared with null only) takes the
