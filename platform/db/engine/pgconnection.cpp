@@ -231,7 +231,12 @@ TEngineColumn PgResultColumn(const PGresult* Result, int Index) {
 TFieldValue PgValue(const char* Text, int Length, TFieldType DataType) {
   if (DataType == ftBlob || DataType == ftGraphic || DataType == ftOraBlob || DataType == ftTypedBinary)
     return TFieldValue(UnHexBytes(Text, Length));
-  const std::string Value(Text, static_cast<size_t>(Length));
+  std::string Value(Text, static_cast<size_t>(Length));
+  // The server pads a fixed-length text with blanks to its length and holds the blanks for
+  // nothing (it compares and converts the text without them). Kept, they made the value differ
+  // from the text that was stored, so an exact search, a key search or a filter for that text
+  // missed the row; the value is the text without them, as SQLite keeps it.
+  if (DataType == ftFixedChar) Value.erase(Value.find_last_not_of(' ') + 1);
   if (EngineIsTextType(DataType)) return TFieldValue(Value);
   if (DataType == ftBoolean) return TFieldValue(Value == "t");
   return EngineValueForType(TFieldValue(Value), DataType);
