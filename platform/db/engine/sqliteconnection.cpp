@@ -1168,10 +1168,10 @@ std::unique_ptr<TEngineRowSource> TSQLiteConnection::Execute(const std::string& 
     }
   }
   StopCollecting();
-  if (sqlite3_bind_parameter_count(Statement) > static_cast<int>(Params.size())) {
+  // Counted before the statement is released: a released statement is no longer there to ask.
+  if (const int Needed = sqlite3_bind_parameter_count(Statement); Needed > static_cast<int>(Params.size())) {
     sqlite3_finalize(Statement);
-    EngineError(engInvalidParameter,
-                "statement needs " + std::to_string(sqlite3_bind_parameter_count(Statement)) + " parameters");
+    EngineError(engInvalidParameter, "statement needs " + std::to_string(Needed) + " parameters");
   }
   for (int Index = 1; Index <= sqlite3_bind_parameter_count(Statement); ++Index) {
     // Other values already come as the engine keeps them; only bytes need their type to be bound

@@ -353,6 +353,11 @@ TEST_P(TQueryTest, AParameterWithoutAValueIsRefused) {
   EXPECT_EQ(Update->RowsAffected(), 1);
   Table->Refresh();
   EXPECT_TRUE(Table->FieldByName("Age")->IsNull());
+  // A marker of the database's own that no named parameter stands for has no value either.
+  TOwned<TQuery> Marker =
+      MakeQuery(GetParam() == TBackend::SQLite ? "SELECT \"ID\" FROM \"People\" WHERE \"ID\" = ?"
+                                               : "SELECT \"ID\" FROM \"People\" WHERE \"ID\" = $1");
+  EXPECT_THROW(Marker->Open(), EDatabaseError);
 }
 
 // Bytes given to a parameter of a binary type reach the database as bytes, whatever they hold
