@@ -841,6 +841,42 @@ std::unique_ptr<TEngineRowSource> TPgConnection::Execute(const std::string& Sql,
     Texts.push_back(Params[Index].IsNull() ? std::string()
                                            : PgText(Params[Index], Binary ? ftBlob : ftUnknown));
   }
+  // The server reads a date only in its own formats, so a date typed in the locale's ("3.1.1999"
+  // where the locale writes days first) was refused or read as another day. Where a text reads
+  // that way, the statement is described first: a parameter the server types as a date, time or
+  // time stamp gets the text in the engine's form. Inside a transaction the description runs
+  // under a savepoint, as its failure would end the transaction.
+  std::vector<size_t> LocaleDates;
+  for (size_t Index = 0; Index < Params.size(); ++Index)
+    if (Params[Index].IsString() && Types[Index] == 0 && EngineIsLocaleDateText(Params[Index].String()))
+      LocaleDates.push_back(Index);
+  if (!LocaleDates.empty()) {
+    const bool Savepoint = InTransaction();
+    if (Savepoint) Run("SAVEPOINT kvdates");
+    TPgResult Prepared(PQprepare(FConnection, "", Sql.c_str(), static_cast<int>(Types.size()), Types.data()));
+    TPgResult Described(
+        PQresultStatus(Prepared.Get()) == PGRES_COMMAND_OK ? PQdescribePrepared(FConnection, "") : nullptr);
+    const bool Typed = Described.Get() && PQresultStatus(Described.Get()) == PGRES_COMMAND_OK;
+    if (Savepoint && !Typed) Run("ROLLBACK TO SAVEPOINT kvdates");
+    if (Savepoint) Run("RELEASE SAVEPOINT kvdates");
+    for (size_t Index : LocaleDates) {
+      if (!Typed || static_cast<int>(Index) >= PQnparams(Described.Get())) break;
+      switch (PQparamtype(Described.Get(), static_cast<int>(Index))) {
+        case DateOid:
+          Texts[Index] = EngineDateForColumn(Params[Index], ftDate).String();
+          break;
+        case TimeOid:
+          Texts[Index] = EngineDateForColumn(Params[Index], ftTime).String();
+          break;
+        case TimestampOid:
+        case TimestampTzOid:
+          Texts[Index] = EngineDateForColumn(Params[Index], ftDateTime).String();
+          break;
+        default:
+          break;
+      }
+    }
+  }
   std::vector<const char*> Values;
   for (size_t Index = 0; Index < Params.size(); ++Index)
     Values.push_back(Params[Index].IsNull() ? nullptr : Texts[Index].c_str());

@@ -13,7 +13,6 @@
 #include "platform/db/engine/engineerror.h"
 #include "platform/db/engine/sqlparams.h"
 #include "platform/db/fielddefs.h"
-#include "platform/rtl/datetime.h"
 #include "platform/rtl/scopeexit.h"
 #include "platform/rtl/sysutils.h"
 
@@ -1056,38 +1055,6 @@ TFieldType InsertedColumnType(sqlite3* Database, const TColumnRead& Target, cons
   return ftUnknown;
 }
 
-// A date or time given as text (a date-time parameter arrives as one) for a column of dates or
-// times takes the column's own type and form, as a server types a parameter by the column it
-// meets: SQLite compares the texts, and a DATE column holds "YYYY-MM-DD" where a date-time reads
-// "YYYY-MM-DD hh:mm:ss.zzz", which never equalled a stored day and ordered after it. So a DATE
-// column takes the day, a TIME column the time of day, a DATETIME column both. A text that is no
-// whole engine date or time is read as the program reads a typed one, in the locale's formats (a
-// date editor's text, "3.1.1999" where the locale writes days first); for a column of dates it
-// must hold a date, as a time alone names no day. Other texts stay as they are.
-TFieldValue ValueForColumn(const TFieldValue& Value, TFieldType Column) {
-  if (!Value.IsString() ||
-      (Column != ftDate && Column != ftTime && Column != ftDateTime && Column != ftTimeStamp))
-    return Value;
-  const std::string& Text = Value.String();
-  TDateTime Moment = 0;
-  size_t Used = 0;
-  if (!EngineScanDateTime(Text, Moment, &Used) || Used != Text.size()) {
-    TDateTime Time = 0;
-    const bool Typed = Column == ftTime ? TryStrToDateTime(Text, Moment)
-                                        : TryStrToDate(Text, Moment) ||
-                                              (TryStrToDateTime(Text, Moment) && !TryStrToTime(Text, Time));
-    if (!Typed) return Value;
-  }
-  switch (Column) {
-    case ftDate:
-      return TFieldValue(EngineDateText(Moment));
-    case ftTime:
-      return TFieldValue(EngineTimeText(Moment));
-    default:
-      return TFieldValue(EngineDateTimeText(Moment));
-  }
-}
-
 bool OnlyBlanksAfter(const char* Tail) {
   while (Tail && *Tail) {
     if (*Tail != ' ' && *Tail != '\t' && *Tail != '\r' && *Tail != '\n' && *Tail != ';') return false;
@@ -1179,11 +1146,15 @@ std::unique_ptr<TEngineRowSource> TSQLiteConnection::Execute(const std::string& 
     const auto At = static_cast<size_t>(Index - 1);
     const TFieldType Type =
         At < ParamTypes.size() && EngineIsBinaryType(ParamTypes[At]) ? ParamTypes[At] : ftUnknown;
+    // A date or time given as text meets a column of dates or times in that column's own form, as
+    // a server types a parameter by the column it meets: SQLite compares the texts, and a DATE
+    // column holds "YYYY-MM-DD" where a date-time reads "YYYY-MM-DD hh:mm:ss.zzz", which never
+    // equalled a stored day and ordered after it.
     if (At < Compared.size() && !Compared[At].Empty() && Type == ftUnknown && Params[At].IsString()) {
       const TSqlColumnRef& Ref = Compared[At];
       const TFieldType Column = Ref.Inserted ? InsertedColumnType(FDatabase, Prepared.Inserted, Ref)
                                              : ReadColumnType(FDatabase, Prepared.Reads, Ref);
-      BindValue(Statement, Index, ValueForColumn(Params[At], Column), Type);
+      BindValue(Statement, Index, EngineDateForColumn(Params[At], Column), Type);
     } else
       BindValue(Statement, Index, Params[At], Type);
   }

@@ -240,9 +240,9 @@ TEST_P(TQueryTest, DateTimeParametersAreWrittenInTheirColumnsForm) {
 }
 
 // A date given as text in the locale's own format, as the program's date editors write it, finds
-// the rows of that day in a DATE or DATETIME column, and a date-time text the row of that moment.
-// A parameter typed as a date reads the same texts on
-// both databases (on PostgreSQL the server reads an untyped text itself, in its own formats), and
+// the rows of that day in a DATE or DATETIME column, and a date-time text the row of that moment,
+// whether the parameter is typed as a date or given as a plain text (which SQLite compared as a
+// text and the PostgreSQL server read in its own formats only). A parameter typed as a date
 // refuses a text that is no date rather than sending some other day.
 TEST_P(TQueryTest, DateTextsInTheLocalesFormatFindTheirRows) {
   TOwned<TTable> Table = MakeTable("Visits");
@@ -277,7 +277,8 @@ TEST_P(TQueryTest, DateTextsInTheLocalesFormatFindTheirRows) {
       {"\"Stamp\" < :D", "4.1.1999", {1, 2}},
   };
   for (const bool Typed : {false, true}) {
-    if (!Typed && GetParam() == TBackend::PostgreSQL) continue;
+    // Plain texts inside a transaction, which the statement's description must leave usable.
+    if (!Typed) Database->StartTransaction();
     for (const TCase& Case : Cases) {
       SCOPED_TRACE(std::string(Case.Where) + " with " + Case.Text + (Typed ? ", typed" : ""));
       TOwned<TQuery> Query =
@@ -287,6 +288,7 @@ TEST_P(TQueryTest, DateTextsInTheLocalesFormatFindTheirRows) {
       Query->Open();
       EXPECT_EQ(Ids(*Query), Case.Ids);
     }
+    if (!Typed) Database->Commit();
   }
   TOwned<TQuery> NoDate = MakeQuery("SELECT \"ID\" FROM \"Visits\" WHERE \"Day\" = :D");
   NoDate->ParamByName("D")->SetDataType(ftDate);
