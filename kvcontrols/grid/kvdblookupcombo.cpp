@@ -490,6 +490,7 @@ void TkvDBCustomLookupCombo::ButtonPress(TObject*, TMouseButton Button, TShiftSt
   }
   if (!WasOpen && IsDroppedDown()) return;  // the focus change opened it already
   if (WasOpen) {
+    RunPendingSearch();
     if (ValueInList) AcceptGridValue(this);
     CloseUp(true);
   } else {
@@ -826,6 +827,7 @@ void TkvDBCustomLookupCombo::Dispatch(TMessage& Message) {
       return;
     case WM_KILLFOCUS:
       TkvDBCustomCombo::Dispatch(Message);
+      if (IsDroppedDown()) RunPendingSearch();
       if (IsDroppedDown() && Modified() && !FAllowClearKey && Text().empty()) TakeHighlightedRecord();
       CloseUp(true);
       return;

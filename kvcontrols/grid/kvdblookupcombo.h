@@ -172,6 +172,8 @@ class TkvDBCustomLookupCombo : public TkvDBCustomCombo {
   std::string LinkFieldNames() const;
   // Starts (or restarts) the search timer.
   void StartSearchTimer();
+  // Runs at once a search that the typed letters left waiting on the search timer.
+  void RunPendingSearch();
 
   // ---- extension points ------------------------------------------------------------------------
   virtual void DrawButtonGlyph(TCanvas* Canvas, const RECT& Rect, bool& UseDefault, bool Pressed,

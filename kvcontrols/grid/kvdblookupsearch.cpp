@@ -241,6 +241,12 @@ void TkvDBCustomLookupCombo::StartSearchTimer() {
   FSearchTimer->SetEnabled(true);
 }
 
+void TkvDBCustomLookupCombo::RunPendingSearch() {
+  // Letters typed into the open list are searched a moment later; whatever takes a record within
+  // that moment takes the one they find, not the one found before them.
+  if (FSearchTimer->Enabled()) RefreshLookup();
+}
+
 void TkvDBCustomLookupCombo::SearchTimerTick(TObject*) {
   RefreshLookup();
 }
@@ -358,8 +364,7 @@ void TkvDBCustomLookupCombo::ApplyLookupOrder(bool ByDisplay) {
 void TkvDBCustomLookupCombo::TakeHighlightedRecord() {
   if (FSearchTimer->Enabled()) {
     // A search still pending decides which record the text means.
-    FSearchTimer->SetEnabled(false);
-    RefreshLookup();
+    RunPendingSearch();
     return;
   }
   if (IsDroppedDown() && FGrid->HighlightRow < 0) return;

@@ -5,6 +5,8 @@
 
 #include "platform/db/dbconsts.h"
 #include "platform/db/field.h"
+#include "platform/rtl/assertion.h"
+#include "platform/rtl/scopeexit.h"
 #include "platform/rtl/sysutils.h"
 
 KORCAM_REGISTER_CLASS(TMemoryDataSet)
@@ -65,7 +67,7 @@ void TMemoryDataSet::InternalOpen() {
                         IntToStr(Def->Size()));
   }
   if (Structure != FStructure) {
-    FRecords.clear();
+    ClearRecords();
     FStructure = Structure;
   }
   SortSlots(FSortFields);
@@ -77,7 +79,6 @@ void TMemoryDataSet::InternalOpen() {
 void TMemoryDataSet::InternalClose() {
   FCursorOpen = false;
   FView.clear();
-  FPositions.clear();
   FViewValid = false;
   FFilterRecord.reset();
 }
@@ -110,17 +111,34 @@ void TMemoryDataSet::InternalGotoBookmark(const TBookmark& Bookmark) {
   FCursor = Index;
 }
 
-void TMemoryDataSet::FillAutoIncrements(std::vector<TFieldValue>& Values) const {
+void TMemoryDataSet::FillAutoIncrements(std::vector<TFieldValue>& Values) {
+  FHighest.resize(Values.size());
   for (int Slot = 0; Slot < FieldDefs()->Count(); ++Slot) {
-    if (FieldDefs()->Items(Slot)->DataType() != ftAutoInc || !Values[static_cast<size_t>(Slot)].IsNull())
-      continue;
-    int64_t Highest = 0;
-    for (const auto& Record : FRecords) {
-      const TFieldValue& Value = Record->Values[static_cast<size_t>(Slot)];
-      if (Value.IsInteger()) Highest = std::max(Highest, Value.Integer());
+    const auto At = static_cast<size_t>(Slot);
+    if (FieldDefs()->Items(Slot)->DataType() != ftAutoInc || !Values[At].IsNull()) continue;
+    THighest& Highest = FHighest[At];
+    if (!Highest.Known) {
+      Highest.Value = 0;
+      for (const auto& Record : FRecords)
+        if (const TFieldValue& Value = Record->Values[At]; Value.IsInteger())
+          Highest.Value = std::max(Highest.Value, Value.Integer());
+      Highest.Known = true;
     }
-    Values[static_cast<size_t>(Slot)] = TFieldValue(Highest + 1);
+    Values[At] = TFieldValue(Highest.Value + 1);
   }
+}
+
+void TMemoryDataSet::NoteAutoIncrements(const std::vector<TFieldValue>& Values) {
+  for (size_t Slot = 0; Slot < FHighest.size() && Slot < Values.size(); ++Slot)
+    if (FHighest[Slot].Known && Values[Slot].IsInteger())
+      FHighest[Slot].Value = std::max(FHighest[Slot].Value, Values[Slot].Integer());
+}
+
+void TMemoryDataSet::ForgetAutoIncrements(const std::vector<TFieldValue>& Values) {
+  // Only the record that holds the highest number can lower it; it is counted again when needed.
+  for (size_t Slot = 0; Slot < FHighest.size() && Slot < Values.size(); ++Slot)
+    if (FHighest[Slot].Known && Values[Slot].IsInteger() && Values[Slot].Integer() >= FHighest[Slot].Value)
+      FHighest[Slot].Known = false;
 }
 
 void TMemoryDataSet::InternalPost() {
@@ -128,46 +146,51 @@ void TMemoryDataSet::InternalPost() {
   const TRecordBuffer* Buffer = ActiveBuffer();
   std::vector<TFieldValue> Values(Buffer->Values.begin(), Buffer->Values.begin() + DataSlotCount());
   FillAutoIncrements(Values);
-  int64_t Id = 0;
+  TMemoryRecord* Posted = nullptr;
   int Fallback = 0;  // where the cursor goes when the filter hides the stored record
   if (State() == dsInsert) {
     auto Record = std::make_unique<TMemoryRecord>();
-    Record->Id = Id = FNextId++;
+    Record->Id = FNextId++;
     Record->Values = std::move(Values);
     size_t Place = FRecords.size();
+    const TMemoryRecord* Following = nullptr;
     if (Buffer->BookmarkFlag == bfBOF) {
       Place = 0;
     } else if (Buffer->BookmarkFlag == bfInserted && !Buffer->Bookmark.empty()) {
-      const int Following = StoredIndexOf(BookmarkId(Buffer->Bookmark));
-      if (Following >= 0) Place = static_cast<size_t>(Following);
+      Following = RecordOf(BookmarkId(Buffer->Bookmark));
+      if (Following) Place = Following->Stored;
     }
-    const int FollowingInView =
-        Buffer->BookmarkFlag == bfInserted ? ViewIndexOf(BookmarkId(Buffer->Bookmark)) : -1;
-    Fallback = FollowingInView >= 0 ? FollowingInView : static_cast<int>(FView.size());
+    Fallback = Following && Following->Shown >= 0 ? Following->Shown : static_cast<int>(FView.size());
+    Posted = Record.get();
     FRecords.insert(FRecords.begin() + static_cast<std::ptrdiff_t>(Place), std::move(Record));
+    NumberStored(Place);
+    FById[Posted->Id] = Posted;
+    NoteAutoIncrements(Posted->Values);
   } else {
-    Id = BookmarkId(Buffer->Bookmark);
-    const int Index = StoredIndexOf(Id);
-    if (Index < 0) DatabaseError(SRecordNotFound, this);
-    FRecords[static_cast<size_t>(Index)]->Values = std::move(Values);
-    Fallback = std::max(0, ViewIndexOf(Id));
+    Posted = RecordOf(BookmarkId(Buffer->Bookmark));
+    if (!Posted) DatabaseError(SRecordNotFound, this);
+    Fallback = std::max(0, Posted->Shown);
+    HideRecord(Posted);
+    ForgetAutoIncrements(Posted->Values);
+    Posted->Values = std::move(Values);
+    NoteAutoIncrements(Posted->Values);
   }
-  RebuildView();
-  const int Index = ViewIndexOf(Id);
-  FCursor = Index >= 0 ? Index : std::min(Fallback, static_cast<int>(FView.size()));
+  ShowRecord(Posted);
+  FCursor = Posted->Shown >= 0 ? Posted->Shown : std::min(Fallback, static_cast<int>(FView.size()));
 }
 
 void TMemoryDataSet::InternalDelete() {
   EnsureView();
   if (FCursor < 0 || FCursor >= static_cast<int>(FView.size())) DatabaseError(SRecordNotFound, this);
-  const int64_t Id = FView[static_cast<size_t>(FCursor)]->Id;
+  TMemoryRecord* Record = FView[static_cast<size_t>(FCursor)];
   // The view keeps its order without the record; the cursor stays on the place, which the next
   // record now takes.
-  FView.erase(FView.begin() + FCursor);
-  FRecords.erase(FRecords.begin() + StoredIndexOf(Id));
-  FPositions.clear();
-  for (size_t Index = 0; Index < FView.size(); ++Index)
-    FPositions[FView[Index]->Id] = static_cast<int>(Index);
+  HideRecord(Record);
+  ForgetAutoIncrements(Record->Values);
+  const size_t Place = Record->Stored;
+  FById.erase(Record->Id);
+  FRecords.erase(FRecords.begin() + static_cast<std::ptrdiff_t>(Place));
+  NumberStored(Place);
 }
 
 void TMemoryDataSet::InternalRefresh() {
@@ -185,7 +208,7 @@ void TMemoryDataSet::FilterChanged() {
 
 void TMemoryDataSet::EmptyDataSet() {
   if (Active()) CheckBrowseMode();
-  FRecords.clear();
+  ClearRecords();
   FViewValid = false;
   if (Active()) First();
 }
@@ -210,12 +233,12 @@ bool TMemoryDataSet::Accepts(const TMemoryRecord& Record) {
 
 void TMemoryDataSet::RebuildView() {
   FView.clear();
-  for (const auto& Record : FRecords)
+  for (const auto& Record : FRecords) {
+    Record->Shown = -1;
     if (Accepts(*Record)) FView.push_back(Record.get());
+  }
   Reorder();
-  FPositions.clear();
-  for (size_t Index = 0; Index < FView.size(); ++Index)
-    FPositions[FView[Index]->Id] = static_cast<int>(Index);
+  NumberShown(0);
   FViewValid = true;
 }
 
@@ -237,31 +260,74 @@ std::vector<int> TMemoryDataSet::SortSlots(const std::string& Names) const {
 }
 
 void TMemoryDataSet::Reorder() {
-  if (FSortFields.empty()) return;
-  const std::vector<int> Slots = SortSlots(FSortFields);
+  FSortSlots = SortSlots(FSortFields);
+  if (FSortSlots.empty()) return;
+  // Stable, so records with equal keys keep the order they are held in.
+  std::stable_sort(FView.begin(), FView.end(),
+                   [this](const TMemoryRecord* A, const TMemoryRecord* B) { return ShownBefore(A, B); });
+}
+
+bool TMemoryDataSet::ShownBefore(const TMemoryRecord* A, const TMemoryRecord* B) const {
   const bool CaseInsensitive = FSortOptions.Contains(msoCaseInsensitive);
   const bool Descending = FSortOptions.Contains(msoDescending);
-  // Stable, so records with equal keys keep the order they were added in.
-  std::stable_sort(FView.begin(), FView.end(), [&](const TMemoryRecord* A, const TMemoryRecord* B) {
-    for (int Slot : Slots) {
-      const int Order = CompareFieldValues(A->Values[static_cast<size_t>(Slot)],
-                                           B->Values[static_cast<size_t>(Slot)], CaseInsensitive);
-      if (Order != 0) return Descending ? Order > 0 : Order < 0;
-    }
-    return false;
-  });
+  for (int Slot : FSortSlots) {
+    const int Order = CompareFieldValues(A->Values[static_cast<size_t>(Slot)],
+                                         B->Values[static_cast<size_t>(Slot)], CaseInsensitive);
+    if (Order != 0) return Descending ? Order > 0 : Order < 0;
+  }
+  return A->Stored < B->Stored;
+}
+
+void TMemoryDataSet::ShowRecord(TMemoryRecord* Record) {
+  Record->Shown = -1;
+  // A filter that raises leaves the record out of a view that no longer holds every record it
+  // should: the next look builds the view again.
+  TScopeExit Unsure([this] { FViewValid = false; });
+  const bool Accepted = Accepts(*Record);
+  Unsure.Dismiss();
+  if (!Accepted) return;
+  // Unsorted, the view keeps the order held, which the same comparison finds.
+  const auto Place =
+      std::lower_bound(FView.begin(), FView.end(), Record,
+                       [this](const TMemoryRecord* A, const TMemoryRecord* B) { return ShownBefore(A, B); });
+  const auto From = static_cast<size_t>(Place - FView.begin());
+  FView.insert(Place, Record);
+  NumberShown(From);
+}
+
+void TMemoryDataSet::HideRecord(TMemoryRecord* Record) {
+  if (Record->Shown < 0) return;
+  const auto From = static_cast<size_t>(Record->Shown);
+  KORCAM_ASSERT(From < FView.size() && FView[From] == Record);
+  FView.erase(FView.begin() + static_cast<std::ptrdiff_t>(From));
+  Record->Shown = -1;
+  NumberShown(From);
+}
+
+void TMemoryDataSet::NumberShown(size_t From) {
+  for (size_t Index = From; Index < FView.size(); ++Index) FView[Index]->Shown = static_cast<int>(Index);
+}
+
+void TMemoryDataSet::NumberStored(size_t From) {
+  for (size_t Index = From; Index < FRecords.size(); ++Index) FRecords[Index]->Stored = Index;
+}
+
+void TMemoryDataSet::ClearRecords() {
+  FView.clear();
+  FById.clear();
+  FRecords.clear();
+  FHighest.clear();
 }
 
 int TMemoryDataSet::ViewIndexOf(int64_t Id) {
   EnsureView();
-  auto Where = FPositions.find(Id);
-  return Where == FPositions.end() ? -1 : Where->second;
+  const TMemoryRecord* Record = RecordOf(Id);
+  return Record ? Record->Shown : -1;
 }
 
-int TMemoryDataSet::StoredIndexOf(int64_t Id) const {
-  for (size_t Index = 0; Index < FRecords.size(); ++Index)
-    if (FRecords[Index]->Id == Id) return static_cast<int>(Index);
-  return -1;
+TMemoryDataSet::TMemoryRecord* TMemoryDataSet::RecordOf(int64_t Id) const {
+  const auto Where = FById.find(Id);
+  return Where == FById.end() ? nullptr : Where->second;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -7,7 +7,8 @@
 // It is the data set the data-aware controls are tested with, and the real one for data that does
 // not live in a database. Records stay while the data set is closed and reopened with the same
 // columns; opening with other columns starts empty. A new OnFilterRecord handler assigned while
-// Filtered is set takes effect at the next Refresh.
+// Filtered is set takes effect at the next Refresh: a post asks the filter about the posted record
+// only, and an append costs the same however many records are held.
 
 #include <cstdint>
 #include <memory>
@@ -61,6 +62,14 @@ class TMemoryDataSet : public TDataSet {
   struct TMemoryRecord {
     int64_t Id = 0;
     std::vector<TFieldValue> Values;
+    // Its place among the records held, and among the records shown (-1: hidden by the filter).
+    size_t Stored = 0;
+    int Shown = -1;
+  };
+  // The highest number an auto-increment column holds, while it is known.
+  struct THighest {
+    bool Known = false;
+    int64_t Value = 0;
   };
 
   void EnsureView();
@@ -69,14 +78,27 @@ class TMemoryDataSet : public TDataSet {
   // The value slots of a ";" list of sort fields; raises "Field '...' not found".
   std::vector<int> SortSlots(const std::string& Names) const;
   int ViewIndexOf(int64_t Id);
-  int StoredIndexOf(int64_t Id) const;
+  TMemoryRecord* RecordOf(int64_t Id) const;
   bool Accepts(const TMemoryRecord& Record);
-  void FillAutoIncrements(std::vector<TFieldValue>& Values) const;
+  // True when A is shown before B: by the sort fields, and in the order held where they tie.
+  bool ShownBefore(const TMemoryRecord* A, const TMemoryRecord* B) const;
+  // One record joins or leaves the view in its place; the records after it move along.
+  void ShowRecord(TMemoryRecord* Record);
+  void HideRecord(TMemoryRecord* Record);
+  void NumberShown(size_t From);
+  void NumberStored(size_t From);
+  void ClearRecords();
+  void FillAutoIncrements(std::vector<TFieldValue>& Values);
+  void NoteAutoIncrements(const std::vector<TFieldValue>& Values);
+  void ForgetAutoIncrements(const std::vector<TFieldValue>& Values);
 
   std::vector<std::unique_ptr<TMemoryRecord>> FRecords;
-  // The records shown, in the order shown, and each one's place there.
+  std::unordered_map<int64_t, TMemoryRecord*> FById;
+  // The records shown, in the order shown. A post or a delete changes it one record at a time,
+  // so adding a record costs no walk over the others.
   std::vector<TMemoryRecord*> FView;
-  std::unordered_map<int64_t, int> FPositions;
+  std::vector<int> FSortSlots;
+  std::vector<THighest> FHighest;
   bool FViewValid = false;
   bool FCursorOpen = false;
   int FCursor = -1;

@@ -14,6 +14,11 @@ namespace {
 
 constexpr size_t HeaderSize = 10;
 constexpr size_t NodeSize = 14;
+// The most nodes a block's tree can have written out one slot per node. A node that two places
+// of a block share is evaluated once for each place, so a block of a few dozen shared nodes
+// could stand for a tree of billions; the tree a block stands for is held to what a block could
+// hold without sharing.
+constexpr size_t MaxTreeNodes = (UINT16_MAX - HeaderSize) / NodeSize;
 
 enum class TNodeKind { Operator, Field, Constant };
 
@@ -98,6 +103,8 @@ class TDecoder {
     FPoolSize = Total - LiteralStart;
     FMade.assign(FCount, nullptr);
     FVisiting.assign(FCount, false);
+    FHeight.assign(FCount, 0);
+    FTreeSize.assign(FCount, 0);
     return Node(0, Root, 0);
   }
 
@@ -107,6 +114,8 @@ class TDecoder {
     if (Offset % NodeSize != 0 || Offset / NodeSize >= FCount) return engInvalidFilter;
     const size_t Index = Offset / NodeSize;
     if (FMade[Index]) {
+      // A shared node: its subtree is read again in this place, as deep as it goes from here.
+      if (Depth + FHeight[Index] > FilterBlockMaxDepth) return engInvalidFilter;
       Result = FMade[Index];
       return engOK;
     }
@@ -158,6 +167,14 @@ class TDecoder {
       Status = engInvalidFilter;
     }
     if (Status != engOK) return Status;
+    if (Made->Kind == TNodeKind::Operator) {
+      const size_t Left = Read<uint16_t>(Slot + 8) / NodeSize, Right = Read<uint16_t>(Slot + 10) / NodeSize;
+      FHeight[Index] = 1 + std::max(FHeight[Left], FHeight[Right]);
+      FTreeSize[Index] = 1 + FTreeSize[Left] + FTreeSize[Right];
+      if (FTreeSize[Index] > MaxTreeNodes) return engInvalidFilter;
+    } else {
+      FTreeSize[Index] = 1;
+    }
     FVisiting[Index] = false;
     FMade[Index] = Made.get();
     Result = Made.get();
@@ -250,6 +267,9 @@ class TDecoder {
   size_t FPoolSize = 0;
   std::vector<const TFilterExpression::TNode*> FMade;
   std::vector<bool> FVisiting;
+  // Of each node read: the longest path below it, and the nodes of its subtree written out.
+  std::vector<int> FHeight;
+  std::vector<size_t> FTreeSize;
 };
 
 class TEvaluator {

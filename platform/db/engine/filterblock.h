@@ -42,7 +42,10 @@ class TFilterExpression {
   ~TFilterExpression();
   // Reads a block of Size bytes for a cursor with Columns. engOK, or engInvalidFilter for a
   // block that is malformed (bad header, offsets outside the block, cycles, an unknown operator
-  // or literal type), or engFieldNotFound naming no column of the cursor.
+  // or literal type, nodes shared between places so that the tree they stand for is deeper than
+  // FilterBlockMaxDepth or larger than a block could hold written out), or engFieldNotFound
+  // naming no column of the cursor. A node shared by a few places (one field compared twice) is
+  // read once.
   static int Decode(const uint8_t* Block, size_t Size, const std::vector<TEngineColumn>& Columns,
                     std::unique_ptr<TFilterExpression>& Expression);
   bool Accepts(const TEngineRow& Row) const;

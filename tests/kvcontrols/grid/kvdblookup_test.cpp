@@ -23,6 +23,7 @@
 #include "platform/forms/core/form.h"
 #include "platform/gdi/rect.h"
 #include "platform/gdi/sysmetrics.h"
+#include "platform/rtl/sysutils.h"
 #include "platform/user/input.h"
 #include "platform/user/paint.h"
 #include "platform/user/user.h"
@@ -392,6 +393,48 @@ TEST_F(LookupTest, ATypedNameIsFoundInATableKeptInKeyOrder) {
   Keys({VK_RETURN});
   EXPECT_EQ(Combo->Text(), "Green");
   EXPECT_EQ(StoredColor(), 2);
+}
+
+// Letters typed into the open list are searched a moment later. Whatever closes the list within
+// that moment takes the record the whole typed text finds, as it would a moment later: a click on
+// the combo's button, on another control or on the form, and the focus leaving without a click.
+TEST_F(LookupTest, ClosingWithinTheSearchDelayTakesWhatTheLastLettersFind) {
+  enum class TClose { Button, OtherControl, Form, FocusLeaves };
+  for (const TClose How : {TClose::Button, TClose::OtherControl, TClose::Form, TClose::FocusLeaves}) {
+    for (const int Wait : {300, 50}) {
+      SCOPED_TRACE(testing::Message() << "way " << static_cast<int>(How) << " after " << Wait << " ms");
+      Orders->First();
+      TkvDBLookupCombo* Combo = MakeCombo(Colors);
+      Focus(Combo);
+      Keys({VK_F4});
+      ASSERT_TRUE(Combo->IsDroppedDown());
+      Type(U"gre");
+      Advance(250);
+      ASSERT_EQ(Combo->Grid()->KeyValue, "2");  // Green
+      Type(U"y");                               // Grey
+      Advance(Wait);
+      if (How == TClose::FocusLeaves) {
+        Focus(Other);
+      } else {
+        POINT Point = ButtonPoint(Combo);
+        if (How == TClose::OtherControl) Point = Other->ClientToScreen(POINT{20, 10});
+        if (How == TClose::Form) Point = Form->ClientToScreen(POINT{600, 380});
+        InjectMouseClick(1, Point.x, Point.y);
+        Pump();
+      }
+      Advance(300);
+      EXPECT_FALSE(Combo->IsDroppedDown());
+      EXPECT_EQ(Combo->Grid()->KeyValue, "4");
+      EXPECT_EQ(UpperCase(Combo->Text()), "GREY");
+      if (Orders->State() != dsBrowse) Orders->Post();
+      EXPECT_EQ(StoredColor(), 4);
+      Orders->Edit();
+      Orders->FieldByName("ColorID")->SetAsInteger(3);
+      Orders->Post();
+      Combo->Free();
+      Pump();
+    }
+  }
 }
 
 // Escape in the open drop-down goes back to what the combo showed when it took the focus, even

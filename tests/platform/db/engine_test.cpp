@@ -227,6 +227,59 @@ TEST_P(TFilterTest, RawScanDoesNotMoveTheDataSet) {
   EXPECT_EQ(Table->FieldByName("ID")->AsInteger(), 6);
 }
 
+// A block written by hand may let two places share one node. A field compared twice is read
+// once and filters as written out; sharing that stands for a tree too wide to evaluate (each
+// AND over the same node twice doubles it) or deeper than a block may be is refused, not left
+// to hang or exhaust the stack on the first record.
+TEST(TFilterBlockTest, SharedNodes) {
+  const std::vector<TEngineColumn> Columns{{"Age", ftInteger}};
+  const struct {
+    const char* Name;
+    std::function<void(TBlockWriter&)> Build;
+    int Status;
+  } Cases[] = {
+      {"one field compared twice",
+       [](TBlockWriter& W) {
+         const int Age = W.Field("Age");
+         W.Operator(fopAnd, W.Operator(fopGreater, Age, W.Constant<int32_t>(fltInteger, 20)),
+                    W.Operator(fopLess, Age, W.Constant<int32_t>(fltInteger, 40)));
+       },
+       engOK},
+      {"each AND over one node twice, forty times",
+       [](TBlockWriter& W) {
+         int Below = W.Operator(fopGreater, W.Field("Age"), W.Constant<int32_t>(fltInteger, 20));
+         for (int Level = 0; Level < 40; ++Level) Below = W.Operator(fopAnd, Below, Below);
+       },
+       engInvalidFilter},
+      {"a shared chain reached again at depth",
+       [](TBlockWriter& W) {
+         const int No = W.Constant<int16_t>(fltBoolean, 0);
+         int Shared = W.Operator(fopGreater, W.Field("Age"), W.Constant<int32_t>(fltInteger, 20));
+         for (int Level = 0; Level < 200; ++Level) Shared = W.Operator(fopOr, Shared, No);
+         int Other = Shared;
+         for (int Level = 0; Level < 200; ++Level) Other = W.Operator(fopOr, Other, No);
+         W.Operator(fopAnd, Shared, Other);
+       },
+       engInvalidFilter},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TBlockWriter Writer;
+    Case.Build(Writer);
+    const std::vector<uint8_t> Block = Writer.Block();
+    std::unique_ptr<TFilterExpression> Expression;
+    ASSERT_EQ(TFilterExpression::Decode(Block.data(), Block.size(), Columns, Expression), Case.Status);
+    if (Case.Status != engOK) {
+      EXPECT_EQ(Expression, nullptr);
+      continue;
+    }
+    EXPECT_TRUE(Expression->Accepts({TFieldValue(30)}));
+    EXPECT_FALSE(Expression->Accepts({TFieldValue(40)}));
+    EXPECT_FALSE(Expression->Accepts({TFieldValue(20)}));
+    EXPECT_EQ(Expression->Columns(), std::vector<int>{0});
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Providers, TFilterTest, ::testing::Values(TBackend::SQLite, TBackend::PostgreSQL),
                          BackendName);
 
