@@ -3,12 +3,13 @@
 // preview tick for a camera of 24-bit rows (copied) and of YUY2 frames (decompressed), and its
 // parts: the camera alone, the frame into the frame buffer and the frame bitmap, the composition
 // (working bitmap, stamps, hand-off to the live image, its effect pipeline, the composed
-// picture) with and without the stamps, the write-back of a streamed frame, and the synchronous
-// hand-off of a streamed frame from the capture thread; and the YUY2 frame's conversion to 32-bit
-// rows by itself, whole on one thread and cut into slices on the slice workers. The program runs
-// headless, as it does without a display. After the benchmark table a summary gives
-// milliseconds per frame, the YUY2 tick's ratio to the 24-bit tick and whether it is within 2x
-// at 1280 x 720.
+// picture) with and without the stamps, a streamed frame's composition with the movie's planes
+// read from it (the live picture at the movie's size and at another size), the write-back of a
+// streamed frame, and the synchronous hand-off of a streamed frame from the capture thread; and
+// the YUY2 frame's conversion to 32-bit rows by itself, whole on one thread and cut into slices
+// on the slice workers. The program runs headless, as it does without a display. After the
+// benchmark table a summary gives milliseconds per frame, the YUY2 tick's ratio to the 24-bit
+// tick and whether it is within 2x at 1280 x 720.
 //
 //   bench_composition [--benchmark_filter=...]
 
@@ -28,6 +29,7 @@
 #include "app/webcam/capturedevice.h"
 #include "app/webcam/composer.h"
 #include "app/webcam/motiondetector.h"
+#include "app/webcam/movieplanes.h"
 #include "bench/benchreporter.h"
 #include "bench/camerabench.h"
 #include "kvcontrols/editors/inspector/kvinspector.h"
@@ -38,6 +40,9 @@
 #include "platform/forms/graphics/picture.h"
 #include "platform/rtl/streams.h"
 #include "platform/user/user.h"
+#include "vcontrols/imaging/vcbitmapoptions.h"
+#include "vcontrols/imaging/vcimager.h"
+#include "vcontrols/panels/vcpanel.h"
 
 namespace {
 
@@ -131,6 +136,30 @@ int main(int argc, char** argv) {
       for (auto _ : State) FormGhost->RefreshMainImage(false);
       Gamer->SetChecked(false);
     });
+    // A streamed frame's composition with the movie's planes read from the live image's rows: at
+    // the frame's size, and from a live picture of another size than the movie (the panel at
+    // 5/4 of the frame's size each way), scaled to the movie's on the way.
+    for (const int Quarters : {4, 5}) {
+      const std::string Name = Quarters == 4 ? "composition into movie planes, same size"
+                                             : "composition into movie planes, other size";
+      Register(Prefix + Name, [Size, Quarters](benchmark::State& State) {
+        UseCamera(BI_RGB, Size);
+        TFormGhost* Form = FormGhost;
+        Form->vcPanel1->SetBounds(0, 0, Size.Width * Quarters / 4, Size.Height * Quarters / 4);
+        TMoviePlanes& Planes = Form->Capture().MoviePlanes();
+        TvcBitmapOptions* Effects = Form->ImageMain->BitmapOptions();
+        bool Whole = true;
+        for (auto _ : State) {
+          Planes.Expect(Size.Width, Size.Height);
+          Effects->SetRowsReader(&Planes);
+          Form->RefreshMainImage(true);
+          Effects->SetRowsReader(nullptr);
+          Whole = Whole && Planes.Whole();
+        }
+        State.counters["planes whole"] = Whole ? 1 : 0;
+        Form->vcPanel1->SetBounds(0, 0, Size.Width, Size.Height);
+      });
+    }
     Register(Prefix + "write-back of a streamed frame", [Size](benchmark::State& State) {
       UseCamera(BI_RGB, Size);
       TFormGhost* Form = FormGhost;
@@ -219,6 +248,14 @@ int main(int argc, char** argv) {
                 Size.Name().c_str(), Tick24, TickYuy2, Ratio, CopyIn, DecompressIn, Ms("composition"), Stamps,
                 Ms("write-back of a streamed frame"), Reporter.Milliseconds("cross-thread hand-off"),
                 Ms("YUY2 conversion, whole"), Ms("YUY2 conversion, sliced"), Verdict.c_str());
+  }
+  std::printf("\nA streamed frame's composition into the movie's planes, ms per frame (medians)\n");
+  std::printf("%-11s %12s %12s\n", "size", "same size", "other size");
+  for (const TFrameSize& Size : Sizes) {
+    const std::string P = Size.Name() + "/";
+    std::printf("%-11s %12.3f %12.3f\n", Size.Name().c_str(),
+                Reporter.Milliseconds(P + "composition into movie planes, same size"),
+                Reporter.Milliseconds(P + "composition into movie planes, other size"));
   }
   std::printf(
       "\nThe option reads of one composition, microseconds (medians): by key text %.3f, resolved %.3f\n",

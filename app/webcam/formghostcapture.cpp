@@ -219,7 +219,8 @@ void TFormGhost::OnCaptureVideoStream(HWND Window, LPVIDEOHDR Header) {
     // camera delivers: 24- or 32-bit rows, packed YUV or JPEG frames. Only 24-bit rows could take
     // the picture written back into the frame; the movie's encoder takes it in its own planes
     // from any camera, and writing it back for the encoder to read and convert went through
-    // memory twice more anyway.
+    // memory twice more anyway. A live image of another size than the frames (the video panel's
+    // size is not the one the camera delivers) is scaled to the movie's size on the way.
     TMoviePlanes& Planes = FCapture->MoviePlanes();
     const int32_t Width = Frames.Header().biWidth;
     const int32_t Height = std::abs(Frames.Header().biHeight);
@@ -238,8 +239,8 @@ void TFormGhost::OnCaptureVideoStream(HWND Window, LPVIDEOHDR Header) {
     // Composing processes window messages; a stream stopped meanwhile has let go of the frame.
     if (!Frame.lpData) return;
     if (ForMovie && Planes.Give(FCapture->CaptureWindow())) return;
-    // No composed picture of the frame's size (the live image at another size than the video,
-    // a composition that did not run): a compressed camera's movie takes the camera's picture.
+    // No composed picture (a composition that did not run, the movie refused the planes): a
+    // compressed camera's movie takes the camera's picture.
     if (Frames.Decompressing()) {
       GiveMoviePicture(*FCapture);
       return;

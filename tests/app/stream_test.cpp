@@ -1,7 +1,6 @@
 // Streaming capture: the capture thread hands every frame to the user-interface thread, which
 // composes it and gives the movie the composed picture, so a recorded movie carries the stamps
-// whatever the camera delivers; only a composed picture of another size than the frame's is not
-// given.
+// whatever the camera delivers and whatever the live picture's size.
 
 #include <gtest/gtest.h>
 
@@ -237,19 +236,21 @@ TEST_F(Streaming, EveryCamerasMovieCarriesTheStamps) {
 
 // The composed picture reaches the movie through buffers that go round between the window and
 // the movie, from a camera whose frames could take the picture written back and from those whose
-// frames cannot: after the first frames nothing frame-sized comes from the heap for a frame. (A
-// buffer more is made only when the movie's queue, behind on a loaded machine, reaches a depth it
-// never had: a few in a movie at most.)
+// frames cannot, and scaled from a live picture of another size: after the first frames nothing
+// frame-sized comes from the heap for a frame. (A buffer more is made only when the movie's
+// queue, behind on a loaded machine, reaches a depth it never had: a few in a movie at most.)
 TEST_F(Streaming, AMovieAllocatesNothingFrameAfterFrame) {
   struct TCase {
     const char* Name;
     DWORD Compression;
     int BitCount;
+    int PanelWidth = 0, PanelHeight = 0;  // the camera's, unless given
   } Cases[] = {
       {"a camera of 24-bit rows", BI_RGB, 24},
       {"a camera of 32-bit rows", BI_RGB, 32},
       {"a YUY2 camera", mmioFOURCC('Y', 'U', 'Y', '2'), 16},
       {"a camera of JPEG frames", mmioFOURCC('M', 'J', 'P', 'G'), 24},
+      {"a live picture of another size", BI_RGB, 24, 352, 288},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
@@ -257,6 +258,7 @@ TEST_F(Streaming, AMovieAllocatesNothingFrameAfterFrame) {
     SyntheticCameraSettings().BitCount = Case.BitCount;
     SyntheticCameraSettings().RefuseAll = true;
     StartWith("[Options]\nEnable Image Effects=True\nImage Effects Lightness=True\n");
+    if (Case.PanelWidth > 0) FormGhost->vcPanel1->SetBounds(0, 0, Case.PanelWidth, Case.PanelHeight);
     // Counted from the eleventh composition to the end of the movie.
     TvcBitmapOptions* Options = FormGhost->ImageMain->BitmapOptions();
     const TNotifyEvent Counting = Options->OnChange;
@@ -267,7 +269,7 @@ TEST_F(Streaming, AMovieAllocatesNothingFrameAfterFrame) {
         GLargeAllocation = 320 * 240;
       }
     });
-    Record(Path(std::string("steady") + Case.Name[2] + ".avi"), 5, 5);
+    Record(Path("steady" + std::to_string(&Case - Cases) + ".avi"), 5, 5);
     GLargeAllocation = SIZE_MAX;
     EXPECT_EQ(Compositions, 25);
     EXPECT_LT(GLargeAllocations, 5) << "15 frames counted";
@@ -276,17 +278,49 @@ TEST_F(Streaming, AMovieAllocatesNothingFrameAfterFrame) {
   }
 }
 
-// A composed picture of another size than the frame is not what the frame shows: the movie
-// records the frame as captured.
-TEST_F(Streaming, AComposedPictureOfAnotherSizeLeavesTheFrameAsCaptured) {
-  StartWith();
-  FormGhost->vcPanel1->SetBounds(0, 0, 640, 480);
-  const std::string File = Path("raw.avi");
-  Record(File, 5, 1);
-  EXPECT_EQ(Compositions, 5) << "every frame is still composed for the screen";
-  const auto Recorded = Frames(File);
-  ASSERT_EQ(Recorded.size(), 5u);
-  for (const auto& Frame : Recorded) EXPECT_EQ(StampPixels(Frame.get()), 0);
+// The movie keeps the camera's size while the live picture has another (the video panel bigger,
+// smaller or not in proportion): its frames still carry the stamps, the live picture scaled to
+// the movie's size; the same recording without the stamps shows the card where they would be.
+TEST_F(Streaming, AMovieOfAnotherSizeThanTheLivePictureCarriesTheStamps) {
+  struct TCase {
+    const char* Name;
+    DWORD Compression;
+    int BitCount;
+    int PanelWidth, PanelHeight;
+  } Cases[] = {
+      {"a live picture twice the movie's size", BI_RGB, 24, 640, 480},
+      {"a live picture half the movie's size", BI_RGB, 24, 160, 120},
+      {"a live picture out of the movie's proportions", BI_RGB, 24, 352, 288},
+      {"a YUY2 camera, a live picture twice the movie's size", mmioFOURCC('Y', 'U', 'Y', '2'), 16, 640, 480},
+  };
+  int Number = 0;
+  for (const TCase& Case : Cases) {
+    for (const bool Stamped : {true, false}) {
+      SCOPED_TRACE(std::string(Case.Name) + (Stamped ? ", stamped" : ", without stamps"));
+      SyntheticCameraSettings().Compression = Case.Compression;
+      SyntheticCameraSettings().BitCount = Case.BitCount;
+      SyntheticCameraSettings().RefuseAll = true;
+      const std::string Switch = Stamped ? "True" : "False";
+      StartWith("[Options]\nEnable text/text stamp=" + Switch + "\nEnable text/time stamp=" + Switch + "\n");
+      FormGhost->vcPanel1->SetBounds(0, 0, Case.PanelWidth, Case.PanelHeight);
+      const std::string File = Path("sized" + std::to_string(++Number) + ".avi");
+      Record(File, 5, 1);
+      EXPECT_EQ(Compositions, 5);
+      ASSERT_EQ(Composed()->Width(), Case.PanelWidth) << "the live picture has the panel's size";
+      const auto Recorded = Frames(File);
+      ASSERT_EQ(Recorded.size(), 5u);
+      for (const auto& Frame : Recorded) {
+        EXPECT_EQ(Frame->Width(), 320) << "the movie keeps the camera's size";
+        EXPECT_EQ(Frame->Height(), 240);
+        if (Stamped)
+          EXPECT_GT(StampPixels(Frame.get()), 20);
+        else
+          EXPECT_EQ(StampPixels(Frame.get()), 0);
+      }
+      Stop();
+      ResetSyntheticCameraSettings();
+    }
+  }
 }
 
 // Stopping a stream from inside the composition of one of its frames releases the capture
