@@ -2,7 +2,7 @@
 // end, find only names of word characters, number the placeholders from 0 in order, and change
 // nothing but the parameters: putting ":" and the found name back in place of each placeholder
 // gives the statement byte for byte, whatever quotes, comments or brackets it leaves open. The
-// search for the column a parameter is compared with must end on any text.
+// search for the column a parameter is compared with or written into must end on any text.
 #include <cctype>
 #include <cstdint>
 #include <string>
@@ -44,6 +44,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   // The column each parameter is compared with: one answer per parameter, on the numbered text and
   // on the text as given (which may hold markers like "?2" or "$9" of its own).
   KORCAM_ASSERT(SqlParamColumns(Numbered.Sql, Numbered.Names.size()).size() == Numbered.Names.size());
-  KORCAM_ASSERT(SqlParamColumns(Sql, 4).size() == 4);
+  const std::vector<TSqlColumnRef> Columns = SqlParamColumns(Sql, 4);
+  KORCAM_ASSERT(Columns.size() == 4);
+  // A place in a row is only ever given for an inserted value, and then without a name.
+  for (const TSqlColumnRef& Ref : Columns)
+    KORCAM_ASSERT(Ref.Position < 0 || (Ref.Inserted && Ref.Name.empty() && Ref.Qualifier.empty()));
   return 0;
 }

@@ -5,6 +5,7 @@
 #include "platform/classes/component.h"
 #include "platform/db/dbconsts.h"
 #include "platform/db/engine/encodings.h"
+#include "platform/rtl/datetime.h"
 #include "platform/rtl/sysutils.h"
 
 KORCAM_REGISTER_CLASS(TParam)
@@ -88,16 +89,34 @@ void TParam::Assign(TPersistent* Source) {
   TCollectionItem::Assign(Source);
 }
 
+namespace {
+
+// A date, time or date-time parameter's value as a day number. A text is read in the engine's
+// form ("YYYY-MM-DD hh:mm:ss") or else as the program reads a typed one, in the locale's formats;
+// a text that is neither raises the conversion error rather than sending a wrong value.
+TDateTime ParamMoment(const TFieldValue& Value, TFieldType DataType) {
+  TFieldValue Typed = EngineValueForType(Value, DataType);
+  if (Typed.IsNull()) {
+    TDateTime Moment = StrToDateTime(Value.ToText());
+    if (DataType == ftDate) Moment = std::trunc(Moment);
+    if (DataType == ftTime) Moment = std::fabs(Moment - std::trunc(Moment));
+    return Moment;
+  }
+  return Typed.Float();
+}
+
+}  // namespace
+
 TFieldValue TParam::EngineValue() const {
   if (FValue.IsNull()) return FValue;
   switch (FDataType) {
     case ftDate:
-      return TFieldValue(EngineDateText(EngineValueForType(FValue, ftDate).Float()));
+      return TFieldValue(EngineDateText(ParamMoment(FValue, ftDate)));
     case ftTime:
-      return TFieldValue(EngineTimeText(EngineValueForType(FValue, ftTime).Float()));
+      return TFieldValue(EngineTimeText(ParamMoment(FValue, ftTime)));
     case ftDateTime:
     case ftTimeStamp:
-      return TFieldValue(EngineDateTimeText(EngineValueForType(FValue, ftDateTime).Float()));
+      return TFieldValue(EngineDateTimeText(ParamMoment(FValue, ftDateTime)));
     case ftUnknown:
       return FValue;
     default: {

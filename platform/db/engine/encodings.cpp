@@ -96,6 +96,45 @@ bool EngineScanDateTime(std::string_view Text, TDateTime& Value, size_t* Used) {
   return true;
 }
 
+namespace {
+
+bool IsWholeEngineDateTime(const std::string& Text, TDateTime& Moment) {
+  size_t Used = 0;
+  return EngineScanDateTime(Text, Moment, &Used) && Used == Text.size();
+}
+
+// A typed text that names a day: a date, or a date and a time (not a time alone).
+bool ReadLocaleDate(const std::string& Text, TDateTime& Moment) {
+  TDateTime Time = 0;
+  return TryStrToDate(Text, Moment) || (TryStrToDateTime(Text, Moment) && !TryStrToTime(Text, Time));
+}
+
+}  // namespace
+
+TFieldValue EngineDateForColumn(const TFieldValue& Value, TFieldType Column) {
+  if (!Value.IsString() ||
+      (Column != ftDate && Column != ftTime && Column != ftDateTime && Column != ftTimeStamp))
+    return Value;
+  const std::string& Text = Value.String();
+  TDateTime Moment = 0;
+  if (!IsWholeEngineDateTime(Text, Moment) &&
+      !(Column == ftTime ? TryStrToDateTime(Text, Moment) : ReadLocaleDate(Text, Moment)))
+    return Value;
+  switch (Column) {
+    case ftDate:
+      return TFieldValue(EngineDateText(Moment));
+    case ftTime:
+      return TFieldValue(EngineTimeText(Moment));
+    default:
+      return TFieldValue(EngineDateTimeText(Moment));
+  }
+}
+
+bool EngineIsLocaleDateText(const std::string& Text) {
+  TDateTime Moment = 0;
+  return !IsWholeEngineDateTime(Text, Moment) && ReadLocaleDate(Text, Moment);
+}
+
 // ---------------------------------------------------------------------------------------------
 
 TEngineTimeStamp DateTimeToTimeStamp(TDateTime Value) {

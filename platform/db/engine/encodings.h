@@ -25,6 +25,15 @@ std::string EngineDateTimeText(TDateTime Value);
 // more fraction digits are ignored). False for anything else. Used, when given, receives how many
 // characters were read.
 bool EngineScanDateTime(std::string_view Text, TDateTime& Value, size_t* Used = nullptr);
+// A date or time given as text (a date-time parameter arrives as one) for a column of Column's
+// type, in the form that column keeps: a DATE column the day, a TIME column the time of day, a
+// DATETIME (or time stamp) column both, as engine text. The text is read in the engine's form or,
+// failing that, as the program reads a typed one, in the locale's formats; for a column of dates
+// it must hold a date, as a time alone names no day. Other values, other texts and other columns'
+// values come back as they are.
+TFieldValue EngineDateForColumn(const TFieldValue& Value, TFieldType Column);
+// Whether Text holds a date in the locale's formats (maybe with a time) and is no engine text.
+bool EngineIsLocaleDateText(const std::string& Text);
 
 // ----- Time stamps -----
 struct TEngineTimeStamp {

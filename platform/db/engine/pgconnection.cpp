@@ -231,7 +231,12 @@ TEngineColumn PgResultColumn(const PGresult* Result, int Index) {
 TFieldValue PgValue(const char* Text, int Length, TFieldType DataType) {
   if (DataType == ftBlob || DataType == ftGraphic || DataType == ftOraBlob || DataType == ftTypedBinary)
     return TFieldValue(UnHexBytes(Text, Length));
-  const std::string Value(Text, static_cast<size_t>(Length));
+  std::string Value(Text, static_cast<size_t>(Length));
+  // The server pads a fixed-length text with blanks to its length and holds the blanks for
+  // nothing (it compares and converts the text without them). Kept, they made the value differ
+  // from the text that was stored, so an exact search, a key search or a filter for that text
+  // missed the row; the value is the text without them, as SQLite keeps it.
+  if (DataType == ftFixedChar) Value.erase(Value.find_last_not_of(' ') + 1);
   if (EngineIsTextType(DataType)) return TFieldValue(Value);
   if (DataType == ftBoolean) return TFieldValue(Value == "t");
   return EngineValueForType(TFieldValue(Value), DataType);
@@ -835,6 +840,42 @@ std::unique_ptr<TEngineRowSource> TPgConnection::Execute(const std::string& Sql,
     Types.push_back(Binary ? ByteaOid : 0);
     Texts.push_back(Params[Index].IsNull() ? std::string()
                                            : PgText(Params[Index], Binary ? ftBlob : ftUnknown));
+  }
+  // The server reads a date only in its own formats, so a date typed in the locale's ("3.1.1999"
+  // where the locale writes days first) was refused or read as another day. Where a text reads
+  // that way, the statement is described first: a parameter the server types as a date, time or
+  // time stamp gets the text in the engine's form. Inside a transaction the description runs
+  // under a savepoint, as its failure would end the transaction.
+  std::vector<size_t> LocaleDates;
+  for (size_t Index = 0; Index < Params.size(); ++Index)
+    if (Params[Index].IsString() && Types[Index] == 0 && EngineIsLocaleDateText(Params[Index].String()))
+      LocaleDates.push_back(Index);
+  if (!LocaleDates.empty()) {
+    const bool Savepoint = InTransaction();
+    if (Savepoint) Run("SAVEPOINT kvdates");
+    TPgResult Prepared(PQprepare(FConnection, "", Sql.c_str(), static_cast<int>(Types.size()), Types.data()));
+    TPgResult Described(
+        PQresultStatus(Prepared.Get()) == PGRES_COMMAND_OK ? PQdescribePrepared(FConnection, "") : nullptr);
+    const bool Typed = Described.Get() && PQresultStatus(Described.Get()) == PGRES_COMMAND_OK;
+    if (Savepoint && !Typed) Run("ROLLBACK TO SAVEPOINT kvdates");
+    if (Savepoint) Run("RELEASE SAVEPOINT kvdates");
+    for (size_t Index : LocaleDates) {
+      if (!Typed || static_cast<int>(Index) >= PQnparams(Described.Get())) break;
+      switch (PQparamtype(Described.Get(), static_cast<int>(Index))) {
+        case DateOid:
+          Texts[Index] = EngineDateForColumn(Params[Index], ftDate).String();
+          break;
+        case TimeOid:
+          Texts[Index] = EngineDateForColumn(Params[Index], ftTime).String();
+          break;
+        case TimestampOid:
+        case TimestampTzOid:
+          Texts[Index] = EngineDateForColumn(Params[Index], ftDateTime).String();
+          break;
+        default:
+          break;
+      }
+    }
   }
   std::vector<const char*> Values;
   for (size_t Index = 0; Index < Params.size(); ++Index)

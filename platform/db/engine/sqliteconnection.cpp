@@ -972,10 +972,22 @@ struct TColumnRead {
   std::string Database, Table, Column;
 };
 
+// What preparing tells of a statement: the columns it reads or sets, and the table its INSERT
+// writes (not one a trigger writes; empty when it inserts nothing).
+struct TPreparedColumns {
+  std::vector<TColumnRead> Reads;
+  TColumnRead Inserted;
+};
+
 int CollectColumnRead(void* Data, int Action, const char* Table, const char* Column, const char* Database,
-                      const char*) {
+                      const char* Trigger) {
+  auto& Prepared = *static_cast<TPreparedColumns*>(Data);
+  if (Action == SQLITE_INSERT && Table && !Trigger && Prepared.Inserted.Table.empty()) {
+    Prepared.Inserted = {Database ? Database : "main", Table, ""};
+    return SQLITE_OK;
+  }
   if ((Action != SQLITE_READ && Action != SQLITE_UPDATE) || !Table || !Column || !*Column) return SQLITE_OK;
-  auto& Reads = *static_cast<std::vector<TColumnRead>*>(Data);
+  auto& Reads = Prepared.Reads;
   TColumnRead Read{Database ? Database : "main", Table, Column};
   if (std::none_of(Reads.begin(), Reads.end(), [&](const TColumnRead& Other) {
         return Other.Database == Read.Database && Other.Table == Read.Table && Other.Column == Read.Column;
@@ -1010,28 +1022,37 @@ TFieldType ReadColumnType(sqlite3* Database, const std::vector<TColumnRead>& Rea
   return Result;
 }
 
-// A date or time given as text (a date-time parameter arrives as one) for a column of dates or
-// times takes the column's own type and form, as a server types a parameter by the column it
-// meets: SQLite compares the texts, and a DATE column holds "YYYY-MM-DD" where a date-time reads
-// "YYYY-MM-DD hh:mm:ss.zzz", which never equalled a stored day and ordered after it. So a DATE
-// column takes the day, a TIME column the time of day, a DATETIME column both. Texts that are not
-// whole engine dates or times stay as they are.
-TFieldValue ValueForColumn(const TFieldValue& Value, TFieldType Column) {
-  if (!Value.IsString() ||
-      (Column != ftDate && Column != ftTime && Column != ftDateTime && Column != ftTimeStamp))
-    return Value;
-  const std::string& Text = Value.String();
-  TDateTime Moment = 0;
-  size_t Used = 0;
-  if (!EngineScanDateTime(Text, Moment, &Used) || Used != Text.size()) return Value;
-  switch (Column) {
-    case ftDate:
-      return TFieldValue(EngineDateText(Moment));
-    case ftTime:
-      return TFieldValue(EngineTimeText(Moment));
-    default:
-      return TFieldValue(EngineDateTimeText(Moment));
+// The engine type of the column of the inserted table that Ref names, or of the table's column
+// at Ref's position (the columns an INSERT without a list fills, in order); ftUnknown when there
+// is none.
+TFieldType InsertedColumnType(sqlite3* Database, const TColumnRead& Target, const TSqlColumnRef& Ref) {
+  if (Target.Table.empty()) return ftUnknown;
+  TEngineColumn Column;
+  if (!Ref.Name.empty()) {
+    const char* Declared = nullptr;
+    if (sqlite3_table_column_metadata(Database, Target.Database.c_str(), Target.Table.c_str(),
+                                      Ref.Name.c_str(), &Declared, nullptr, nullptr, nullptr,
+                                      nullptr) != SQLITE_OK ||
+        !Declared || !SQLiteColumnType(Declared, Column))
+      return ftUnknown;
+    return Column.DataType;
   }
+  const auto Quote = [](const std::string& Name) {
+    std::string Result = "\"";
+    for (char Ch : Name) Result += Ch == '"' ? std::string("\"\"") : std::string(1, Ch);
+    return Result + "\"";
+  };
+  // table_info lists the columns an INSERT without a list fills: generated ones are left out.
+  const std::string Sql = "PRAGMA " + Quote(Target.Database) + ".table_info(" + Quote(Target.Table) + ")";
+  TStatement Columns;
+  if (sqlite3_prepare_v2(Database, Sql.c_str(), -1, &Columns.Handle, nullptr) != SQLITE_OK) return ftUnknown;
+  for (int Index = 0; sqlite3_step(Columns.Handle) == SQLITE_ROW; ++Index) {
+    if (Index != Ref.Position) continue;
+    const unsigned char* Declared = sqlite3_column_text(Columns.Handle, 2);
+    return Declared && SQLiteColumnType(reinterpret_cast<const char*>(Declared), Column) ? Column.DataType
+                                                                                         : ftUnknown;
+  }
+  return ftUnknown;
 }
 
 bool OnlyBlanksAfter(const char* Tail) {
@@ -1061,15 +1082,16 @@ std::unique_ptr<TEngineRowSource> TSQLiteConnection::Execute(const std::string& 
   RowsAffected = 0;
   sqlite3_stmt* Statement = nullptr;
   std::string BaseTable;
-  // A parameter compared with a column of dates or times is bound in that column's own form;
-  // which column it meets, SQLite tells through the reads it resolves while preparing.
+  // A parameter compared with or written into a column of dates or times is bound in that
+  // column's own form; which column it meets, SQLite tells through the reads, sets and the insert
+  // it resolves while preparing.
   std::vector<TSqlColumnRef> Compared;
-  std::vector<TColumnRead> Reads;
+  TPreparedColumns Prepared;
   if (std::any_of(Params.begin(), Params.end(), [](const TFieldValue& Value) { return Value.IsString(); }))
     Compared = SqlParamColumns(Sql, Params.size());
   bool Collecting =
       std::any_of(Compared.begin(), Compared.end(), [](const TSqlColumnRef& Ref) { return !Ref.Empty(); });
-  if (Collecting) sqlite3_set_authorizer(FDatabase, CollectColumnRead, &Reads);
+  if (Collecting) sqlite3_set_authorizer(FDatabase, CollectColumnRead, &Prepared);
   const auto StopCollecting = [this, &Collecting] {
     if (Collecting) sqlite3_set_authorizer(FDatabase, nullptr, nullptr);
     Collecting = false;
@@ -1113,10 +1135,10 @@ std::unique_ptr<TEngineRowSource> TSQLiteConnection::Execute(const std::string& 
     }
   }
   StopCollecting();
-  if (sqlite3_bind_parameter_count(Statement) > static_cast<int>(Params.size())) {
+  // Counted before the statement is released: a released statement is no longer there to ask.
+  if (const int Needed = sqlite3_bind_parameter_count(Statement); Needed > static_cast<int>(Params.size())) {
     sqlite3_finalize(Statement);
-    EngineError(engInvalidParameter,
-                "statement needs " + std::to_string(sqlite3_bind_parameter_count(Statement)) + " parameters");
+    EngineError(engInvalidParameter, "statement needs " + std::to_string(Needed) + " parameters");
   }
   for (int Index = 1; Index <= sqlite3_bind_parameter_count(Statement); ++Index) {
     // Other values already come as the engine keeps them; only bytes need their type to be bound
@@ -1124,10 +1146,16 @@ std::unique_ptr<TEngineRowSource> TSQLiteConnection::Execute(const std::string& 
     const auto At = static_cast<size_t>(Index - 1);
     const TFieldType Type =
         At < ParamTypes.size() && EngineIsBinaryType(ParamTypes[At]) ? ParamTypes[At] : ftUnknown;
-    if (At < Compared.size() && !Compared[At].Empty() && Type == ftUnknown)
-      BindValue(Statement, Index, ValueForColumn(Params[At], ReadColumnType(FDatabase, Reads, Compared[At])),
-                Type);
-    else
+    // A date or time given as text meets a column of dates or times in that column's own form, as
+    // a server types a parameter by the column it meets: SQLite compares the texts, and a DATE
+    // column holds "YYYY-MM-DD" where a date-time reads "YYYY-MM-DD hh:mm:ss.zzz", which never
+    // equalled a stored day and ordered after it.
+    if (At < Compared.size() && !Compared[At].Empty() && Type == ftUnknown && Params[At].IsString()) {
+      const TSqlColumnRef& Ref = Compared[At];
+      const TFieldType Column = Ref.Inserted ? InsertedColumnType(FDatabase, Prepared.Inserted, Ref)
+                                             : ReadColumnType(FDatabase, Prepared.Reads, Ref);
+      BindValue(Statement, Index, EngineDateForColumn(Params[At], Column), Type);
+    } else
       BindValue(Statement, Index, Params[At], Type);
   }
   if (sqlite3_column_count(Statement) == 0) {

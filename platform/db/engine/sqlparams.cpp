@@ -384,6 +384,100 @@ TSqlColumnRef ComparedColumn(const std::vector<TToken>& Tokens, size_t Index) {
   return {};
 }
 
+// "(name, name, ...)" at At: the names, with At moved past the closing parenthesis. False (At
+// unchanged) for anything else.
+bool NameListAt(const std::vector<TToken>& Tokens, size_t& At, std::vector<std::string>& Names) {
+  size_t Pos = At;
+  if (Pos >= Tokens.size() || Tokens[Pos].Kind != TTokenKind::Open) return false;
+  Names.clear();
+  for (++Pos; Pos < Tokens.size() && IsIdent(Tokens[Pos]); Pos += 2) {
+    Names.push_back(Tokens[Pos].Text);
+    if (Pos + 1 < Tokens.size() && Tokens[Pos + 1].Kind == TTokenKind::Close) {
+      At = Pos + 2;
+      return true;
+    }
+    if (Pos + 1 >= Tokens.size() || Tokens[Pos + 1].Kind != TTokenKind::Comma) return false;
+  }
+  return false;
+}
+
+// A parenthesised row of values at At: calls Found(place, parameter number) for each value that is
+// a parameter alone, and moves At past the closing parenthesis. False when the row does not
+// close.
+template <class TFound>
+bool ValueRowAt(const std::vector<TToken>& Tokens, size_t& At, TFound Found) {
+  if (At >= Tokens.size() || Tokens[At].Kind != TTokenKind::Open) return false;
+  size_t Pos = At + 1;
+  for (size_t Place = 0;; ++Place) {
+    const size_t Start = Pos;
+    size_t Depth = 0;
+    for (; Pos < Tokens.size(); ++Pos) {
+      const TTokenKind Kind = Tokens[Pos].Kind;
+      if (Depth == 0 && (Kind == TTokenKind::Comma || Kind == TTokenKind::Close)) break;
+      if (Kind == TTokenKind::Open) ++Depth;
+      if (Kind == TTokenKind::Close) --Depth;
+    }
+    if (Pos >= Tokens.size()) return false;
+    if (Pos == Start + 1 && Tokens[Start].Kind == TTokenKind::Param) Found(Place, Tokens[Start].Param);
+    if (Tokens[Pos++].Kind == TTokenKind::Close) break;
+  }
+  At = Pos;
+  return true;
+}
+
+// The parameters an INSERT writes as values of its rows.
+void InsertedColumns(const std::vector<TToken>& Tokens, size_t Count, std::vector<TSqlColumnRef>& Result) {
+  size_t At = 0;
+  if (IsWord(Tokens, 0, "REPLACE"))
+    At = 1;
+  else if (IsWord(Tokens, 0, "INSERT"))
+    At = IsWord(Tokens, 1, "OR") ? 3 : 1;
+  else
+    return;
+  if (!IsWord(Tokens, static_cast<ptrdiff_t>(At), "INTO") || At + 1 >= Tokens.size() ||
+      !IsIdent(Tokens[At + 1]))
+    return;
+  At += 2;
+  while (At + 1 < Tokens.size() && Tokens[At].Kind == TTokenKind::Dot && IsIdent(Tokens[At + 1])) At += 2;
+  if (IsWord(Tokens, static_cast<ptrdiff_t>(At), "AS")) {
+    if (At + 1 >= Tokens.size() || !IsIdent(Tokens[At + 1])) return;
+    At += 2;
+  }
+  std::vector<std::string> Columns;
+  const bool Listed = NameListAt(Tokens, At, Columns);
+  if (!IsWord(Tokens, static_cast<ptrdiff_t>(At), "VALUES")) return;
+  ++At;
+  const auto Found = [&](size_t Place, size_t Param) {
+    if (Param == 0 || Param > Count || (Listed && Place >= Columns.size())) return;
+    TSqlColumnRef& Ref = Result[Param - 1];
+    Ref = {};
+    Ref.Inserted = true;
+    if (Listed)
+      Ref.Name = Columns[Place];
+    else
+      Ref.Position = static_cast<int>(std::min<size_t>(Place, 1000000));
+  };
+  while (ValueRowAt(Tokens, At, Found) && At < Tokens.size() && Tokens[At].Kind == TTokenKind::Comma) ++At;
+}
+
+// "SET (column, ...) = (value, ...)": each value that is a parameter alone meets the column of its
+// place.
+void SetRowColumns(const std::vector<TToken>& Tokens, size_t Count, std::vector<TSqlColumnRef>& Result) {
+  std::vector<std::string> Columns;
+  for (size_t Index = 0; Index < Tokens.size(); ++Index) {
+    if (!IsWord(Tokens, static_cast<ptrdiff_t>(Index), "SET")) continue;
+    size_t At = Index + 1;
+    if (!NameListAt(Tokens, At, Columns) || At >= Tokens.size() || Tokens[At].Kind != TTokenKind::Compare ||
+        Tokens[At].Text != "=")
+      continue;
+    ++At;
+    ValueRowAt(Tokens, At, [&](size_t Place, size_t Param) {
+      if (Param == 0 || Param > Count || Place >= Columns.size()) return;
+      Result[Param - 1] = {"", Columns[Place]};
+    });
+  }
+}
+
 }  // namespace
 
 std::vector<TSqlColumnRef> SqlParamColumns(const std::string& Sql, size_t Count) {
@@ -394,5 +488,7 @@ std::vector<TSqlColumnRef> SqlParamColumns(const std::string& Sql, size_t Count)
     if (Token.Kind != TTokenKind::Param || Token.Param == 0 || Token.Param > Count) continue;
     Result[Token.Param - 1] = ComparedColumn(Tokens, Index);
   }
+  InsertedColumns(Tokens, Count, Result);
+  SetRowColumns(Tokens, Count, Result);
   return Result;
 }

@@ -23,17 +23,23 @@ bool SqlHasWord(const std::string& Sql, const std::string& Word);
 // there (a qualified name ends with it), but so may be a column or an alias of that name.
 bool SqlHasName(const std::string& Sql, const std::string& Name);
 // A column named in SQL text: Qualifier (a table name or an alias; empty when not given) and Name,
-// unquoted.
+// unquoted. A column an INSERT writes is Inserted, without a qualifier (it belongs to the table
+// the statement writes); when the statement lists no columns, Name is empty and Position gives
+// the value's place in the row, which is the table's column of that number.
 struct TSqlColumnRef {
   std::string Qualifier;
   std::string Name;
-  bool Empty() const { return Name.empty(); }
+  bool Inserted = false;
+  int Position = -1;
+  bool Empty() const { return Name.empty() && Position < 0; }
 };
 // For each of Count positional parameters written "?N" or "$N" (N from 1), the column it is
-// compared with: "column op ?N" or "?N op column" (op one of = == <> != < <= > >=), "column
-// [NOT] BETWEEN ?N AND x", "column [NOT] BETWEEN x AND ?N", "column [NOT] IN (..., ?N, ...)";
-// empty where the parameter is used any other way (inside a calculation, as a function's
-// argument, beside an expression).
+// compared with or written into: "column op ?N" or "?N op column" (op one of = == <> != < <= >
+// >=, so also "SET column = ?N"), "column [NOT] BETWEEN ?N AND x", "column [NOT] BETWEEN x AND
+// ?N", "column [NOT] IN (..., ?N, ...)", "SET (column, ...) = (..., ?N, ...)", and a value of
+// "INSERT [OR x] INTO table [AS alias] [(column, ...)] VALUES (..., ?N, ...)[, (...)]" (or
+// "REPLACE INTO"); empty where the parameter is used any other way (inside a calculation, as a
+// function's argument, beside an expression).
 std::vector<TSqlColumnRef> SqlParamColumns(const std::string& Sql, size_t Count);
 // The position just after the leading SELECT keyword (after blanks and comments), or npos.
 size_t SqlSelectKeywordEnd(const std::string& Sql);

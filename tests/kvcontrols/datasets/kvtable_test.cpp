@@ -5,6 +5,7 @@
 #include "kvcontrols/editors/common/kvhelpers.h"
 #include "kvcontrols/editors/common/kvintl.h"
 #include "kvcontrols/editors/edits/kvedit.h"
+#include "kvcontrols/grid/kvlocate.h"
 #include "platform/db/engine/engineerror.h"
 #include "platform/db/engine/sqliteconnection.h"
 
@@ -227,6 +228,45 @@ TEST_P(TKvTableTest, FindRecordByKey) {
   std::string Text;
   EXPECT_TRUE(Lookup.FieldText("City", Text));
   EXPECT_EQ(Text, "Bergen");
+}
+
+// A fixed-length text reads as it was stored, without the blanks a server pads it with to its
+// length, so the exact searches find it by that text: the locate engine, a key search on an index
+// of the field, and a filter line comparing it for equality.
+TEST_P(TKvTableTest, FixedLengthTextsAreFoundByTheirText) {
+  TOwned<TTable> Maker = MakeTable("Codes");
+  Maker->FieldDefs()->Add("ID", ftInteger, 0, false);
+  Maker->FieldDefs()->Add("Code", ftFixedChar, 6, false);
+  Maker->IndexDefs()->Add("PrimaryKey", "ID", TIndexOptions{ixPrimary, ixUnique});
+  Maker->IndexDefs()->Add("ByCode", "Code", TIndexOptions{});
+  Maker->CreateTable();
+  Maker->Open();
+  for (const auto& [Id, Code] : std::vector<std::pair<int, const char*>>{{1, "ab"}, {2, "xyz"}, {3, "ab x"}})
+    Maker->AppendRecord({Id, Code});
+  Maker->Close();
+  TOwned<TkvTable> Table = MakeKvTable("Codes");
+  Table->Open();
+  ASSERT_TRUE(Table->Locate("ID", 3, {}));
+  EXPECT_EQ(Table->FieldByName("Code")->AsString(), "ab x");
+  struct TCase {
+    const char* Text;
+    uint8_t Match;
+    int Id;  // 0: not found
+  };
+  const TCase Cases[] = {{"xyz", kvMatchExact, 2}, {"XYZ", kvMatchExact, 2},  {"ab", kvMatchExact, 1},
+                         {"ab ", kvMatchExact, 0}, {"ab x", kvMatchExact, 3}, {"ab", kvMatchStart, 1}};
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(std::string("'") + Case.Text + "'");
+    Table->First();
+    EXPECT_EQ(Table->LocateValue(Case.Text, "Code", Case.Match, false), Case.Id != 0);
+    if (Case.Id != 0) EXPECT_EQ(CurrentId(*Table), Case.Id);
+  }
+  Table->SetIndexName("ByCode");
+  ASSERT_TRUE(Table->Locate("ID", 1, {}));
+  EXPECT_TRUE(FindRecordByKey(Table.get(), {TFieldValue("xyz")}, 0));
+  EXPECT_EQ(CurrentId(*Table), 2);
+  Table->SetkvFilter(Lines({"Code = \"xyz\""}).get());
+  EXPECT_EQ(Ids(*Table), (std::vector<int>{2}));
 }
 
 // A key value the index field refuses is no key of the table: not found, the table browsing where

@@ -12,6 +12,7 @@
 #include "platform/db/engine/sqliteconnection.h"
 #include "platform/db/engine/sqlparams.h"
 #include "platform/rtl/datetime.h"
+#include "platform/rtl/formatsettings.h"
 #include "platform/rtl/sysutils.h"
 
 namespace {
@@ -112,12 +113,23 @@ TEST(SqlParams, TheColumnAParameterIsComparedWith) {
        {"", "", "", ""}},
       {"SELECT ?1, 'Born = ?2' FROM T WHERE Born = -?3 OR Born IN (?4 || 'x')", {"", "", "", ""}},
       {"SELECT * FROM T WHERE Born = ?2 AND ?9 = Born", {"", "Born"}},
+      // Written by an INSERT ("+" and the column, or "+#" and the place in a row without a list).
+      {"INSERT INTO main.T AS p (\"ID\", [Born], Age) VALUES (?1, ?2, ?3 + 1), (?4, (?5), ?6)",
+       {"+ID", "+Born", "", "+ID", "", "+Age"}},
+      {"INSERT OR REPLACE INTO T VALUES (1, ?1, lower(?2), ?3) ON CONFLICT DO UPDATE SET Born = ?4",
+       {"+#1", "", "+#3", "Born"}},
+      {"REPLACE INTO T (A) VALUES (?1, ?2)", {"+A", ""}},
+      {"INSERT INTO T (A, B) SELECT ?1, ?2", {"", ""}},
+      {"UPDATE T SET (A, \"Born\") = (?1, ?2), C = ?3 WHERE (A, B) = (?4, ?5)", {"A", "Born", "C", "", ""}},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Sql);
     std::vector<std::string> Columns;
     for (const TSqlColumnRef& Ref : SqlParamColumns(Case.Sql, Case.Columns.size()))
-      Columns.push_back(Ref.Qualifier.empty() ? Ref.Name : Ref.Qualifier + "." + Ref.Name);
+      Columns.push_back(Ref.Inserted
+                            ? "+" + (Ref.Name.empty() ? "#" + std::to_string(Ref.Position) : Ref.Name)
+                        : Ref.Qualifier.empty() ? Ref.Name
+                                                : Ref.Qualifier + "." + Ref.Name);
     EXPECT_EQ(Columns, Case.Columns);
   }
 }
@@ -174,6 +186,114 @@ TEST_P(TQueryTest, DateColumnsMeetDateTimeAndTextParameters) {
   Select->ParamByName("D")->SetAsDate(EncodeDate(1850, 6, 1));
   Select->Open();
   EXPECT_EQ(Ids(*Select), (std::vector<int>{7}));
+}
+
+// A date-time parameter written by a statement lands in a column of dates or times in that
+// column's own form: a DATE column takes the day, a TIME column the time of day, a DATETIME column
+// both, however the statement names the column (INSERT with or without a list of columns, several
+// rows, an UPDATE of one column or of a row of them). On SQLite a DATE column that kept the whole
+// date-time text no longer equalled the day it holds.
+TEST_P(TQueryTest, DateTimeParametersAreWrittenInTheirColumnsForm) {
+  TOwned<TTable> Table = MakeTable("Log");
+  Table->FieldDefs()->Add("ID", ftInteger, 0, false);
+  Table->FieldDefs()->Add("Day", ftDate, 0, false);
+  Table->FieldDefs()->Add("At", ftTime, 0, false);
+  Table->FieldDefs()->Add("Stamp", ftDateTime, 0, false);
+  Table->CreateTable();
+  const TDateTime Day = EncodeDate(1999, 1, 3), Moment = Day + EncodeTime(12, 30, 0, 0);
+  struct TCase {
+    const char* Sql;
+    int Rows;  // how many it writes
+  };
+  const TCase Cases[] = {
+      {"INSERT INTO \"Log\" (\"ID\", \"Day\", \"At\", \"Stamp\") VALUES (1, :D, :D, :D)", 1},
+      {"INSERT INTO \"Log\" (\"Stamp\", \"At\", \"Day\", \"ID\") VALUES (:D, :D, :D, 2)", 1},
+      {"INSERT INTO \"Log\" VALUES (3, :D, :D, :D)", 1},
+      {"INSERT INTO \"Log\" AS l VALUES (4, :D, :D, :D), (5, :D, :D, :D)", 2},
+      {"INSERT INTO \"Log\" (\"ID\") VALUES (6), (7)", 2},
+      {"UPDATE \"Log\" SET \"Day\" = :D, \"At\" = :D, \"Stamp\" = :D WHERE \"ID\" = 6", 1},
+      {"UPDATE \"Log\" SET (\"Day\", \"At\", \"Stamp\") = (:D, :D, :D) WHERE \"ID\" = 7", 1},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Sql);
+    TOwned<TQuery> Write = MakeQuery(Case.Sql);
+    if (Write->ParamCount() > 0) Write->ParamByName("D")->SetAsDateTime(Moment);
+    Write->ExecSQL();
+    EXPECT_EQ(Write->RowsAffected(), Case.Rows);
+  }
+  // Every row holds the day, the time and the moment, each found as its own column's value.
+  TOwned<TQuery> Select = MakeQuery(
+      "SELECT \"ID\" FROM \"Log\" WHERE \"Day\" = :Day AND \"At\" = :At AND \"Stamp\" = :Stamp ORDER BY 1");
+  Select->ParamByName("Day")->SetAsDate(Day);
+  Select->ParamByName("At")->SetAsString("12:30:00");
+  Select->ParamByName("Stamp")->SetAsDateTime(Moment);
+  Select->Open();
+  EXPECT_EQ(Ids(*Select), (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
+  TOwned<TTable> Read = MakeTable("Log");
+  Read->Open();
+  while (!Read->Eof()) {
+    SCOPED_TRACE(Read->FieldByName("ID")->AsInteger());
+    EXPECT_EQ(Read->FieldByName("Day")->AsDateTime(), Day);
+    EXPECT_EQ(Read->FieldByName("Stamp")->AsDateTime(), Moment);
+    Read->Next();
+  }
+}
+
+// A date given as text in the locale's own format, as the program's date editors write it, finds
+// the rows of that day in a DATE or DATETIME column, and a date-time text the row of that moment,
+// whether the parameter is typed as a date or given as a plain text (which SQLite compared as a
+// text and the PostgreSQL server read in its own formats only). A parameter typed as a date
+// refuses a text that is no date rather than sending some other day.
+TEST_P(TQueryTest, DateTextsInTheLocalesFormatFindTheirRows) {
+  TOwned<TTable> Table = MakeTable("Visits");
+  Table->FieldDefs()->Add("ID", ftInteger, 0, false);
+  Table->FieldDefs()->Add("Day", ftDate, 0, false);
+  Table->FieldDefs()->Add("Stamp", ftDateTime, 0, false);
+  Table->CreateTable();
+  Table->Open();
+  const TDateTime Day = EncodeDate(1999, 1, 3);
+  Table->AppendRecord({1, Day - 1, Day - 1 + EncodeTime(9, 0, 0, 0)});
+  Table->AppendRecord({2, Day, Day + EncodeTime(14, 30, 0, 0)});
+  Table->AppendRecord({3, Day + 1, Day + 1});
+  Table->Close();
+  TFormatSettings Settings = DefaultFormatSettings();
+  Settings.DateSeparator = '.';
+  Settings.ShortDateFormat = "dd.MM.yyyy";
+  const TScopedFormatSettings Locale(Settings);
+  struct TCase {
+    const char* Where;
+    const char* Text;
+    std::vector<int> Ids;
+  };
+  const TCase Cases[] = {
+      {"\"Day\" = :D", "03.01.1999", {2}},
+      {"\"Day\" = :D", "3.1.1999", {2}},
+      {"\"Day\" = :D", "03.01.1999 14:30:00", {2}},
+      {"\"Day\" < :D", "3.1.1999", {1}},
+      {"\"Day\" BETWEEN :D AND '2000-01-01'", "03.01.1999", {2, 3}},
+      {"\"Day\" = :D", "1999-01-03", {2}},
+      {"\"Stamp\" = :D", "03.01.1999 14:30", {2}},
+      {"\"Stamp\" >= :D", "03.01.1999", {2, 3}},
+      {"\"Stamp\" < :D", "4.1.1999", {1, 2}},
+  };
+  for (const bool Typed : {false, true}) {
+    // Plain texts inside a transaction, which the statement's description must leave usable.
+    if (!Typed) Database->StartTransaction();
+    for (const TCase& Case : Cases) {
+      SCOPED_TRACE(std::string(Case.Where) + " with " + Case.Text + (Typed ? ", typed" : ""));
+      TOwned<TQuery> Query =
+          MakeQuery(std::string("SELECT \"ID\" FROM \"Visits\" WHERE ") + Case.Where + " ORDER BY 1");
+      if (Typed) Query->ParamByName("D")->SetDataType(SqlHasName(Case.Where, "Day") ? ftDate : ftDateTime);
+      Query->ParamByName("D")->SetAsString(Case.Text);
+      Query->Open();
+      EXPECT_EQ(Ids(*Query), Case.Ids);
+    }
+    if (!Typed) Database->Commit();
+  }
+  TOwned<TQuery> NoDate = MakeQuery("SELECT \"ID\" FROM \"Visits\" WHERE \"Day\" = :D");
+  NoDate->ParamByName("D")->SetDataType(ftDate);
+  NoDate->ParamByName("D")->SetAsString("soon");
+  EXPECT_THROW(NoDate->Open(), EConvertError);
 }
 
 // A parameter whose type the statement alone does not tell (compared with null only) takes the
@@ -235,6 +355,11 @@ TEST_P(TQueryTest, AParameterWithoutAValueIsRefused) {
   EXPECT_EQ(Update->RowsAffected(), 1);
   Table->Refresh();
   EXPECT_TRUE(Table->FieldByName("Age")->IsNull());
+  // A marker of the database's own that no named parameter stands for has no value either.
+  TOwned<TQuery> Marker =
+      MakeQuery(GetParam() == TBackend::SQLite ? "SELECT \"ID\" FROM \"People\" WHERE \"ID\" = ?"
+                                               : "SELECT \"ID\" FROM \"People\" WHERE \"ID\" = $1");
+  EXPECT_THROW(Marker->Open(), EDatabaseError);
 }
 
 // Bytes given to a parameter of a binary type reach the database as bytes, whatever they hold
