@@ -567,6 +567,7 @@ bool TkvDBCustomLookupCombo::HandleKeyMessage(WORD Key) {
 }
 
 void TkvDBCustomLookupCombo::EscapeRestore() {
+  DropPendingSearch();
   FGrid->DisplayText = SavedDisplayText;
   FGrid->KeyValue = SavedValue;
   SetText(SavedDisplayText);
@@ -664,6 +665,7 @@ void TkvDBCustomLookupCombo::KeyPress(char32_t& Key) {
     return;
   }
   if (Key == 27) {
+    DropPendingSearch();
     if (Dropped) CloseUp(false);
     if (IsBound()) {
       FGrid->DisplayText = SavedDisplayText;

@@ -174,6 +174,8 @@ class TkvDBCustomLookupCombo : public TkvDBCustomCombo {
   void StartSearchTimer();
   // Runs at once a search that the typed letters left waiting on the search timer.
   void RunPendingSearch();
+  // Forgets a search that the typed letters left waiting on the search timer.
+  void DropPendingSearch();
 
   // ---- extension points ------------------------------------------------------------------------
   virtual void DrawButtonGlyph(TCanvas* Canvas, const RECT& Rect, bool& UseDefault, bool Pressed,

@@ -247,6 +247,12 @@ void TkvDBCustomLookupCombo::RunPendingSearch() {
   if (FSearchTimer->Enabled()) RefreshLookup();
 }
 
+void TkvDBCustomLookupCombo::DropPendingSearch() {
+  // Escape gives up the typed letters: their search, run later on the text Escape put back, would
+  // look that text up again and could take another record of the same name as the key.
+  FSearchTimer->SetEnabled(false);
+}
+
 void TkvDBCustomLookupCombo::SearchTimerTick(TObject*) {
   RefreshLookup();
 }

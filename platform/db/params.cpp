@@ -107,6 +107,14 @@ TDateTime ParamMoment(const TFieldValue& Value, TFieldType DataType) {
 
 }  // namespace
 
+TDateTime TParam::AsDateTime() const {
+  if (FValue.IsNull()) return 0;
+  // A text read as a plain number gave 0 for every date typed in the locale's format; it is read
+  // as the date that is sent for it, and a text that names none is an error, not the day 0.
+  if (FValue.IsString()) return ParamMoment(FValue, ftDateTime);
+  return AsFloat();
+}
+
 TFieldValue TParam::EngineValue() const {
   if (FValue.IsNull()) return FValue;
   switch (FDataType) {

@@ -39,7 +39,10 @@ class TParam : public TCollectionItem {
   void SetAsFloat(double Value);
   bool AsBoolean() const;
   void SetAsBoolean(bool Value);
-  TDateTime AsDateTime() const { return AsFloat(); }
+  // A number as its day number; a text as the date and time it names, in the engine's form or the
+  // locale's formats (a time alone gives that time of day). Raises EConvertError for a text that is
+  // no date or time. 0 when null.
+  TDateTime AsDateTime() const;
   void SetAsDateTime(TDateTime Value);
   void SetAsDate(TDateTime Value);
 

@@ -470,6 +470,42 @@ TEST_F(LookupTest, EscapeAndRefusedCloseUpLeaveTheFieldAlone) {
   EXPECT_EQ(Combo->SavedDisplayText, "Green");
 }
 
+// Escape gives up letters typed into the open list, and with them their waiting search: run a
+// moment later on the name Escape put back, it would take the first record of that name, and the
+// value would turn into another record's key where two records share the name.
+TEST_F(LookupTest, EscapeWithinTheSearchDelayKeepsTheValueOfARecordWhoseNameRepeats) {
+  TDataSet* Lookup = MakeColorSet(Form, {{1, "Red"}, {2, "Green"}, {3, "Blue"}, {4, "Red"}});
+  Orders->Edit();
+  Orders->FieldByName("ColorID")->SetAsInteger(4);
+  Orders->Post();
+  for (const bool Bound : {true, false}) {
+    SCOPED_TRACE(Bound ? "bound" : "unbound");
+    TkvDBLookupCombo* Combo = MakeCombo(Lookup, Bound);
+    if (!Bound) Combo->SetLookupValue("4");
+    Focus(Combo);
+    ASSERT_EQ(Combo->Text(), "Red");
+    ASSERT_EQ(Combo->Grid()->KeyValue, "4");
+    Keys({VK_F4});
+    ASSERT_TRUE(Combo->IsDroppedDown());
+    Type(U"g");
+    Advance(250);
+    ASSERT_EQ(Combo->Grid()->KeyValue, "2");  // Green
+    Type(U"r");
+    Advance(50);
+    Keys({VK_ESCAPE});
+    EXPECT_FALSE(Combo->IsDroppedDown());
+    Advance(300);
+    EXPECT_EQ(Combo->Text(), "Red");
+    EXPECT_EQ(Combo->Grid()->KeyValue, "4");
+    Focus(Other);
+    EXPECT_EQ(Combo->Grid()->KeyValue, "4");
+    if (Orders->State() != dsBrowse) Orders->Post();  // the typed letters put the record into edit
+    EXPECT_EQ(StoredColor(), 4);
+    Combo->Free();
+    Pump();
+  }
+}
+
 // Opening the drop-down and closing it on the row already shown changes nothing, so the record
 // must not go into edit: a later move would post it unchanged, with its events and its locks.
 // Whatever is actually picked still reaches the field once.

@@ -296,6 +296,53 @@ TEST_P(TQueryTest, DateTextsInTheLocalesFormatFindTheirRows) {
   EXPECT_THROW(NoDate->Open(), EConvertError);
 }
 
+// A parameter holding a date as text reads as that date, in the locale's formats as typed or in
+// the engine's form, as it is sent; a text that names no date or time is a conversion error, not
+// the day 0.
+TEST(QueryParams, ADateTextReadsAsItsDate) {
+  TFormatSettings Settings = DefaultFormatSettings();
+  Settings.DateSeparator = '.';
+  Settings.ShortDateFormat = "dd.MM.yyyy";
+  const TScopedFormatSettings Locale(Settings);
+  const TDateTime Day = EncodeDate(1999, 1, 3);
+  const TDateTime HalfPastTwo = EncodeTime(14, 30, 0, 0);
+  struct TCase {
+    const char* Text;
+    TDateTime Expected;
+  };
+  const TCase Cases[] = {
+      {"03.01.1999", Day},
+      {"3.1.99", Day},
+      {"03.01.1999 14:30", Day + HalfPastTwo},
+      {"1999-01-03", Day},
+      {"1999-01-03 14:30:00", Day + HalfPastTwo},
+      {"14:30", HalfPastTwo},
+      {"30.12.1899", 0},
+  };
+  TParams Params(nullptr);
+  TParam* Param = Params.CreateParam(ftUnknown, "D", ptInput);
+  for (const TFieldType Type : {ftString, ftDateTime}) {
+    Param->SetDataType(Type);
+    for (const TCase& Case : Cases) {
+      SCOPED_TRACE(std::string(Case.Text) + (Type == ftString ? "" : ", typed as a date-time"));
+      Param->SetAsString(Case.Text);
+      EXPECT_NEAR(Param->AsDateTime(), Case.Expected, 1e-9);
+    }
+    for (const char* Text : {"soon", "", "31.02.1999", "36163.5", "03.01.1999 25:00"}) {
+      SCOPED_TRACE(std::string("no date: \"") + Text + "\"");
+      Param->SetAsString(Text);
+      EXPECT_THROW(Param->AsDateTime(), EConvertError);
+    }
+  }
+  // Numbers and dates given as such read as they are; a null as 0.
+  Param->SetAsDateTime(Day + HalfPastTwo);
+  EXPECT_DOUBLE_EQ(Param->AsDateTime(), Day + HalfPastTwo);
+  Param->SetAsFloat(36163.5);
+  EXPECT_DOUBLE_EQ(Param->AsDateTime(), 36163.5);
+  Param->Clear();
+  EXPECT_EQ(Param->AsDateTime(), 0);
+}
+
 // A parameter whose type the statement alone does not tell (compared with null only) takes the
 // type it was given, inside a transaction as well; on PostgreSQL, parameters in an array too.
 TEST_P(TQueryTest, ParametersTakeTheTypeTheyWereGiven) {
