@@ -238,7 +238,8 @@ TEST_F(Streaming, EveryCamerasMovieCarriesTheStamps) {
 // the movie, from a camera whose frames could take the picture written back and from those whose
 // frames cannot, and scaled from a live picture of another size: after the first frames nothing
 // frame-sized comes from the heap for a frame. (A buffer more is made only when the movie's
-// queue, behind on a loaded machine, reaches a depth it never had: a few in a movie at most.)
+// queue, behind on a loaded machine, reaches a depth it never had: a few in a movie at most, six
+// seen on a machine loaded past its processors; an allocation per frame would make fifteen.)
 TEST_F(Streaming, AMovieAllocatesNothingFrameAfterFrame) {
   struct TCase {
     const char* Name;
@@ -272,7 +273,7 @@ TEST_F(Streaming, AMovieAllocatesNothingFrameAfterFrame) {
     Record(Path("steady" + std::to_string(&Case - Cases) + ".avi"), 5, 5);
     GLargeAllocation = SIZE_MAX;
     EXPECT_EQ(Compositions, 25);
-    EXPECT_LT(GLargeAllocations, 5) << "15 frames counted";
+    EXPECT_LT(GLargeAllocations, 10) << "15 frames counted";
     Stop();
     ResetSyntheticCameraSettings();
   }
