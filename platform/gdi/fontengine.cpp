@@ -51,6 +51,55 @@ long WeightedAverageWidth(FT_Face Face) {
   return Total / 1000;
 }
 
+// The pixels an outline touches, in device orientation (y downward): its control box widened to
+// whole pixels, as the renderer sizes a glyph's whole image.
+struct TPixelBox {
+  int64_t Left, Top, Right, Bottom;
+  int64_t Bytes() const { return (Right - Left) * (Bottom - Top); }
+};
+
+TPixelBox OutlinePixels(const FT_Outline& Outline) {
+  FT_BBox Box{};
+  FT_Outline_Get_CBox(&Outline, &Box);
+  // Floor and ceiling of the 26.6 coordinates; y turns downward.
+  return TPixelBox{int64_t(Box.xMin) >> 6, -((int64_t(Box.yMax) + 63) >> 6), (int64_t(Box.xMax) + 63) >> 6,
+                   -(int64_t(Box.yMin) >> 6)};
+}
+
+// When the whole image of the outline in Slot would be huge and reach outside Window, renders only
+// the part inside Window into Image (nothing when they do not meet) and answers true; otherwise
+// leaves Image alone and answers false. The outline is moved by whole pixels only, so each pixel
+// of the part has the coverage it has in the whole image.
+bool RenderPart(FT_GlyphSlot Slot, const TGlyphWindow& Window, TGlyphImage& Image) {
+  const TPixelBox Box = OutlinePixels(Slot->outline);
+  if (Box.Right <= Box.Left || Box.Bottom <= Box.Top) return false;
+  if (Box.Bytes() <= int64_t(TFontInstance::HugeGlyphBytes)) return false;
+  if (Box.Left >= Window.Left && Box.Top >= Window.Top && Box.Right <= Window.Right &&
+      Box.Bottom <= Window.Bottom)
+    return false;
+  const int64_t Left = std::max<int64_t>(Box.Left, Window.Left), Top = std::max<int64_t>(Box.Top, Window.Top);
+  const int64_t Right = std::min<int64_t>(Box.Right, Window.Right),
+                Bottom = std::min<int64_t>(Box.Bottom, Window.Bottom);
+  if (Left >= Right || Top >= Bottom) return true;
+  Image.Left = int(Left);
+  Image.Top = int(Top);
+  Image.Width = int(Right - Left);
+  Image.Height = int(Bottom - Top);
+  Image.Coverage.assign(size_t(Image.Width) * size_t(Image.Height), 0);
+  // The part's bottom-left corner becomes the bitmap's origin (y upward there); what lies outside
+  // the bitmap is clipped by the rasteriser without being drawn.
+  FT_Outline_Translate(&Slot->outline, FT_Pos(-Left * 64), FT_Pos(Bottom * 64));
+  FT_Bitmap Bitmap{};
+  Bitmap.rows = unsigned(Image.Height);
+  Bitmap.width = unsigned(Image.Width);
+  Bitmap.pitch = Image.Width;
+  Bitmap.buffer = Image.Coverage.data();
+  Bitmap.num_grays = 256;
+  Bitmap.pixel_mode = FT_PIXEL_MODE_GRAY;
+  if (FT_Outline_Get_Bitmap(Slot->library, &Slot->outline, &Bitmap) != 0) Image = TGlyphImage{};
+  return true;
+}
+
 }  // namespace
 
 // The FreeType library, shared by every face so the last face to go frees it (fonts may outlive
@@ -366,25 +415,48 @@ bool TFontInstance::HasGlyph(char32_t Code) {
 }
 
 const TGlyphImage& TFontInstance::Glyph(char32_t Code, int Angle) {
+  return CodeGlyph(Code, Angle, nullptr);
+}
+
+const TGlyphImage& TFontInstance::Glyph(char32_t Code, int Angle, const TGlyphWindow& Window) {
+  return CodeGlyph(Code, Angle, &Window);
+}
+
+const TGlyphImage& TFontInstance::CodeGlyph(char32_t Code, int Angle, const TGlyphWindow* Window) {
   std::lock_guard Lock(EngineLock());
   Angle %= 3600;
   if (Angle < 0) Angle += 3600;
   uint64_t Key = (uint64_t(uint32_t(Angle)) << 32) | uint32_t(Code);
   auto Found = FGlyphs.find(Key);
   if (Found != FGlyphs.end()) return *Found->second;
-  TCodeInfo Info = Lookup(Code);
-  auto Image = std::make_unique<TGlyphImage>();
+  const TCodeInfo Info = Lookup(Code);
   if (Info.Fallback) {
-    *Image = FallbackInstance()->Glyph(Code, Angle);
-  } else if (!IsControlCode(Code)) {
-    *Image = Render(Info, Angle);
+    TFontInstance* Fallback = FallbackInstance();
+    const TGlyphImage& Image = Fallback->CodeGlyph(Code, Angle, Window);
+    // A part of a huge glyph stays the fallback's until the trim; a whole image is kept here too.
+    if (Fallback->IsPart(Image)) return Image;
+    return Keep(Key, std::make_unique<TGlyphImage>(Image));
   }
-  return Keep(Key, std::move(Image));
+  if (IsControlCode(Code)) return Keep(Key, std::make_unique<TGlyphImage>());
+  bool Whole = true;
+  TGlyphImage Image = Render(Info.GlyphIndex, Angle, Window, Whole);
+  return KeepRendered(Key, std::move(Image), Whole);
 }
 
 const TGlyphImage& TFontInstance::Keep(uint64_t Key, std::unique_ptr<TGlyphImage> Image) {
   FGlyphBytes += ImageBytes(*Image);
   return *FGlyphs.emplace(Key, std::move(Image)).first->second;
+}
+
+const TGlyphImage& TFontInstance::KeepRendered(uint64_t Key, TGlyphImage Image, bool Whole) {
+  if (Whole) return Keep(Key, std::make_unique<TGlyphImage>(std::move(Image)));
+  FParts.push_back(std::make_unique<TGlyphImage>(std::move(Image)));
+  return *FParts.back();
+}
+
+bool TFontInstance::IsPart(const TGlyphImage& Image) const {
+  return std::any_of(FParts.begin(), FParts.end(),
+                     [&Image](const auto& Part) { return Part.get() == &Image; });
 }
 
 size_t TFontInstance::ImageBytes(const TGlyphImage& Image) {
@@ -419,18 +491,27 @@ double TFontInstance::DesignAdvance(uint32_t GlyphIndex) {
 }
 
 const TGlyphImage& TFontInstance::GlyphByIndex(uint32_t GlyphIndex) {
+  return IndexGlyph(GlyphIndex, nullptr);
+}
+
+const TGlyphImage& TFontInstance::GlyphByIndex(uint32_t GlyphIndex, const TGlyphWindow& Window) {
+  return IndexGlyph(GlyphIndex, &Window);
+}
+
+const TGlyphImage& TFontInstance::IndexGlyph(uint32_t GlyphIndex, const TGlyphWindow* Window) {
   std::lock_guard Lock(EngineLock());
   // Kept beside the code point images under keys no angle uses.
   const uint64_t Key = (uint64_t(0xFFFFFFFFu) << 32) | GlyphIndex;
   auto Found = FGlyphs.find(Key);
   if (Found != FGlyphs.end()) return *Found->second;
-  TCodeInfo Info;
-  Info.GlyphIndex = GlyphIndex;
-  return Keep(Key, std::make_unique<TGlyphImage>(Render(Info, 0)));
+  bool Whole = true;
+  TGlyphImage Image = Render(GlyphIndex, 0, Window, Whole);
+  return KeepRendered(Key, std::move(Image), Whole);
 }
 
 void TFontInstance::TrimGlyphCache() {
   std::lock_guard Lock(EngineLock());
+  FParts.clear();
   if (FGlyphBytes > GlyphCacheBudget) {
     // The huge images go first; the small ones of the usual sizes stay when that is enough.
     std::erase_if(FGlyphs, [this](const auto& Entry) {
@@ -447,9 +528,10 @@ void TFontInstance::TrimGlyphCache() {
   if (FFallback) FFallback->TrimGlyphCache();
 }
 
-TGlyphImage TFontInstance::Render(const TCodeInfo& Info, int Angle) {
+TGlyphImage TFontInstance::Render(uint32_t GlyphIndex, int Angle, const TGlyphWindow* Window, bool& Whole) {
+  Whole = true;
   TGlyphImage Image;
-  if (!LoadGlyph(Info.GlyphIndex)) return Image;
+  if (!LoadGlyph(GlyphIndex)) return Image;
   FT_GlyphSlot Slot = FFace->Handle()->glyph;
   if (Slot->format == FT_GLYPH_FORMAT_OUTLINE) {
     if (FKey.SynthesizeBold) {
@@ -469,6 +551,10 @@ TGlyphImage TFontInstance::Render(const TCodeInfo& Info, int Angle) {
       FT_Matrix Rotation = {Cos, -Sin, Sin, Cos};
       FT_Outline_Transform(&Slot->outline, &Rotation);
     }
+  }
+  if (Window && Slot->format == FT_GLYPH_FORMAT_OUTLINE && RenderPart(Slot, *Window, Image)) {
+    Whole = false;
+    return Image;
   }
   if (Slot->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(Slot, FT_RENDER_MODE_NORMAL) != 0)
     return Image;

@@ -66,6 +66,15 @@ struct TGlyphImage {
   std::vector<uint8_t> Coverage;
 };
 
+// A rectangle around a pen position, in pixels from the pen origin (y downward, right and bottom
+// edges excluded): the part of the device a glyph may show in.
+struct TGlyphWindow {
+  int Left = 0;
+  int Top = 0;
+  int Right = 0;
+  int Bottom = 0;
+};
+
 struct TFontInstanceKey {
   std::string Path;
   int Index = 0;
@@ -101,8 +110,15 @@ class TFontInstance {
   // The glyph for Code drawn at Angle (tenths of a degree, counter-clockwise). The reference
   // stays valid until the next TrimGlyphCache call.
   const TGlyphImage& Glyph(char32_t Code, int Angle);
+  // The same glyph where it can show: one whose whole image would take more than HugeGlyphBytes
+  // and reaches outside Window is rendered for the part inside Window only (possibly nothing),
+  // and that part is not cached; a glyph of the usual sizes is the cached whole image Glyph gives.
+  const TGlyphImage& Glyph(char32_t Code, int Angle, const TGlyphWindow& Window);
   // The bytes the glyph images of one instance may hold between runs.
   static constexpr size_t GlyphCacheBudget = size_t(32) << 20;
+  // A whole glyph image larger than this (a letter about 2000 pixels high) is rendered only where
+  // it can show when drawn: at the largest sizes one letter would take hundreds of megabytes.
+  static constexpr size_t HugeGlyphBytes = GlyphCacheBudget / 8;
   // Drops glyph images when the cache has grown past its count or its byte budget (the largest
   // images first); callers run it before collecting the glyphs of one run and after drawing
   // them, never in the middle of one.
@@ -122,6 +138,8 @@ class TFontInstance {
   // across (what an unhinted rendering of the same outline advances by).
   double DesignAdvance(uint32_t GlyphIndex);
   const TGlyphImage& GlyphByIndex(uint32_t GlyphIndex);
+  // As Glyph with a window: a huge glyph is rendered only for the part inside Window.
+  const TGlyphImage& GlyphByIndex(uint32_t GlyphIndex, const TGlyphWindow& Window);
 
   // The lock every text call holds while it uses instances.
   static std::recursive_mutex& EngineLock();
@@ -137,10 +155,18 @@ class TFontInstance {
   void ComputeMetrics();
   TCodeInfo& Lookup(char32_t Code);
   bool LoadGlyph(uint32_t GlyphIndex);
-  TGlyphImage Render(const TCodeInfo& Info, int Angle);
+  // Renders the glyph whole, or, when Window is given and the whole image would be huge and reach
+  // outside it, only the part inside Window; Whole tells which.
+  TGlyphImage Render(uint32_t GlyphIndex, int Angle, const TGlyphWindow* Window, bool& Whole);
+  const TGlyphImage& CodeGlyph(char32_t Code, int Angle, const TGlyphWindow* Window);
+  const TGlyphImage& IndexGlyph(uint32_t GlyphIndex, const TGlyphWindow* Window);
   TFontInstance* FallbackInstance();
   // Caches Image under Key and counts its bytes.
   const TGlyphImage& Keep(uint64_t Key, std::unique_ptr<TGlyphImage> Image);
+  // Holds the part of a huge glyph Render gave until the next TrimGlyphCache (Whole: cached under
+  // Key instead).
+  const TGlyphImage& KeepRendered(uint64_t Key, TGlyphImage Image, bool Whole);
+  bool IsPart(const TGlyphImage& Image) const;
   static size_t ImageBytes(const TGlyphImage& Image);
 
   TFontInstanceKey FKey;
@@ -154,6 +180,8 @@ class TFontInstance {
   std::unordered_map<char32_t, TCodeInfo> FCodes;
   std::unordered_map<uint64_t, std::unique_ptr<TGlyphImage>> FGlyphs;
   size_t FGlyphBytes = 0;  // of the images in FGlyphs
+  // Parts of huge glyphs drawn in the current run; let go by TrimGlyphCache.
+  std::vector<std::unique_ptr<TGlyphImage>> FParts;
   std::shared_ptr<TFontInstance> FFallback;
   bool FFallbackTried = false;
 };

@@ -65,7 +65,13 @@ void DrawPlacedGlyphs(HDC DC, TFontInstance& Face, const TPlacedGlyph* Glyphs, s
     if (Pen.x <= Visible.left - Reach || Pen.x >= Visible.right + Reach || Pen.y <= Visible.top - Reach ||
         Pen.y >= Visible.bottom + Reach)
       continue;
-    const TGlyphImage& Image = Face.GlyphByIndex(Glyphs[Index].Index);
+    // A huge letter is rendered only where it can show.
+    const auto Relative = [](int Edge, int Pen) {
+      return int(std::clamp<int64_t>(int64_t(Edge) - Pen, INT_MIN, INT_MAX));
+    };
+    const TGlyphWindow Window{Relative(Visible.left, Pen.x), Relative(Visible.top, Pen.y),
+                              Relative(Visible.right, Pen.x), Relative(Visible.bottom, Pen.y)};
+    const TGlyphImage& Image = Face.GlyphByIndex(Glyphs[Index].Index, Window);
     if (Image.Width <= 0 || Image.Height <= 0) continue;
     const TItem Item{&Image, Pen.x + Image.Left, Pen.y + Image.Top};
     Left = std::min(Left, Item.X);

@@ -79,6 +79,15 @@ bool NearBox(const TBox& Box, double X, double Y, int Reach) {
          Y < double(Box.Bottom) + Reach;
 }
 
+// The visible box as seen from a pen position.
+TGlyphWindow WindowAround(const TBox& Box, int PenX, int PenY) {
+  const auto Relative = [](int Edge, int Pen) {
+    return int(std::clamp<int64_t>(int64_t(Edge) - Pen, INT_MIN, INT_MAX));
+  };
+  return TGlyphWindow{Relative(Box.Left, PenX), Relative(Box.Top, PenY), Relative(Box.Right, PenX),
+                      Relative(Box.Bottom, PenY)};
+}
+
 std::vector<uint8_t>& MaskBuffer() {
   thread_local std::vector<uint8_t> Buffer;
   return Buffer;
@@ -205,10 +214,11 @@ void RenderTextRun(TDC& DC, TGdiFont& Font, const TTextFrame& Frame, std::u32str
   for (size_t Index = 0; Index < Text.size() && std::abs(Width) < int(FarAway); ++Index) {
     char32_t Code = Text[Index];
     if (DrawGlyphs && !IsControlCode(Code) && NearBox(Visible, Frame.X(Width, 0), Frame.Y(Width, 0), Reach)) {
-      const TGlyphImage& Image = Instance.Glyph(Code, Frame.Angle);
+      const int PenX = int(std::lround(Frame.X(Width, 0)));
+      const int PenY = int(std::lround(Frame.Y(Width, 0)));
+      // A huge letter is rendered only where it can show.
+      const TGlyphImage& Image = Instance.Glyph(Code, Frame.Angle, WindowAround(Visible, PenX, PenY));
       if (Image.Width > 0 && Image.Height > 0) {
-        int PenX = int(std::lround(Frame.X(Width, 0)));
-        int PenY = int(std::lround(Frame.Y(Width, 0)));
         TPlaced Item{&Image, PenX + Image.Left, PenY + Image.Top};
         Box.Add(Item.X, Item.Y, Item.X + Image.Width, Item.Y + Image.Height);
         Placed.push_back(Item);

@@ -83,19 +83,23 @@ void TvcCustomBitBtn::PaintContent(TCanvas* ACanvas, RECT& R) {
 
 void TvcCustomBitBtn::CalcLayout(TCanvas*, const RECT& R, RECT& OutTextRect, RECT& OutGlyphRect,
                                  SIZE TextSize, RECT& Area) {
-  Area = R;
-  InflateRect(&Area, -FMargin, -FMargin);
-  const int32_t Margin = FMargin == -1 ? 4 : FMargin;
+  // Margin, Spacing and the offsets may lie near the limits of an Integer: the sums are made in 64
+  // bits and the rectangles kept within the layout's bound.
+  const int64_t Inset = FMargin;
+  Area = RECT{ClampLayoutCoordinate(R.left + Inset), ClampLayoutCoordinate(R.top + Inset),
+              ClampLayoutCoordinate(R.right - Inset), ClampLayoutCoordinate(R.bottom - Inset)};
+  const int64_t Margin = FMargin == -1 ? 4 : FMargin;
   OutGlyphRect = RECT{0, 0, 0, 0};
-  const int32_t GW = FGlyph->Empty() ? 0 : GlyphWidth();
-  const int32_t GH = FGlyph->Empty() ? 0 : FGlyph->Height();
-  const int32_t TW = TextSize.cx, TH = TextSize.cy;
-  int32_t S = !Caption().empty() && !FGlyph->Empty() ? FSpacing : 0;
-  POINT P{Width() / 2, Height() / 2};
+  const int64_t GW = FGlyph->Empty() ? 0 : GlyphWidth();
+  const int64_t GH = FGlyph->Empty() ? 0 : FGlyph->Height();
+  const int64_t TW = TextSize.cx, TH = TextSize.cy;
+  int64_t S = !Caption().empty() && !FGlyph->Empty() ? FSpacing : 0;
+  int64_t PX = Width() / 2;
+  const int64_t PY = Height() / 2;
   if (FTextOptions->Alignment() == taLeftJustify)
-    P.x = (TW + GW + S) / 2 + Margin;
+    PX = (TW + GW + S) / 2 + Margin;
   else if (FTextOptions->Alignment() == taRightJustify)
-    P.x = Width() - Margin - (TW + GW + S) / 2;
+    PX = Width() - Margin - (TW + GW + S) / 2;
   if (GW == 0 || GH == 0) S = (S - 6) / 2;
 
   // One coordinate of one rectangle: the group's extent on the axis counts the glyph, the text
@@ -107,40 +111,51 @@ void TvcCustomBitBtn::CalcLayout(TCanvas*, const RECT& R, RECT& OutTextRect, REC
   auto ExtentY = [&](TCounts Counts) {
     return (Counts != TextOnly ? GH + 1 : 0) + (Counts != GlyphOnly ? TH : 0) + (Counts == Both ? S : 0);
   };
-  auto X = [&](TCounts Counts, bool After, int32_t Other) {
-    return P.x - ExtentX(Counts) / 2 + (After ? S + Other : 0);
+  auto X = [&](TCounts Counts, bool After, int64_t Other) {
+    return PX - ExtentX(Counts) / 2 + (After ? S + Other : 0);
   };
-  auto Y = [&](TCounts Counts, bool After, int32_t Other) {
-    return P.y - ExtentY(Counts) / 2 + (After ? S + Other : 0);
+  auto Y = [&](TCounts Counts, bool After, int64_t Other) {
+    return PY - ExtentY(Counts) / 2 + (After ? S + Other : 0);
   };
 
-  POINT Text{}, Glyph{};
+  struct TCorner {
+    int64_t X, Y;
+  };
+  TCorner Text{}, Glyph{};
   switch (FLayout) {
     case blGlyphLeft:
-      Text = POINT{X(Both, true, GW), Y(TextOnly, false, 0)};
-      Glyph = POINT{X(Both, false, 0), Y(GlyphOnly, false, 0)};
+      Text = TCorner{X(Both, true, GW), Y(TextOnly, false, 0)};
+      Glyph = TCorner{X(Both, false, 0), Y(GlyphOnly, false, 0)};
       break;
     case blGlyphRight:
-      Text = POINT{X(Both, false, 0), Y(TextOnly, false, 0)};
-      Glyph = POINT{X(Both, true, TW), Y(GlyphOnly, false, 0)};
+      Text = TCorner{X(Both, false, 0), Y(TextOnly, false, 0)};
+      Glyph = TCorner{X(Both, true, TW), Y(GlyphOnly, false, 0)};
       break;
     case blGlyphTop:
-      Text = POINT{X(TextOnly, false, 0), Y(Both, true, GH)};
-      Glyph = POINT{X(GlyphOnly, false, 0), Y(Both, false, 0)};
+      Text = TCorner{X(TextOnly, false, 0), Y(Both, true, GH)};
+      Glyph = TCorner{X(GlyphOnly, false, 0), Y(Both, false, 0)};
       break;
     case blGlyphBottom:
-      Text = POINT{X(TextOnly, false, 0), Y(Both, false, 0)};
-      Glyph = POINT{X(GlyphOnly, false, 0), Y(Both, true, TH)};
+      Text = TCorner{X(TextOnly, false, 0), Y(Both, false, 0)};
+      Glyph = TCorner{X(GlyphOnly, false, 0), Y(Both, true, TH)};
       break;
   }
-  OutTextRect = RECT{Text.x, Text.y, Text.x + TW, Text.y + TH};
-  OutGlyphRect = RECT{Glyph.x, Glyph.y, Glyph.x + GW, Glyph.y + GH};
-  OffsetRect(&OutTextRect, FOffsets->TextX(), FOffsets->TextY());
-  OffsetRect(&OutGlyphRect, FOffsets->GlyphX(), FOffsets->GlyphY());
+  Text.X += FOffsets->TextX();
+  Text.Y += FOffsets->TextY();
+  Glyph.X += FOffsets->GlyphX();
+  Glyph.Y += FOffsets->GlyphY();
   if (DrawnDown()) {
-    OffsetRect(&OutTextRect, FOffsets->TextDownX(), FOffsets->TextDownY());
-    OffsetRect(&OutGlyphRect, FOffsets->TextDownX(), FOffsets->TextDownY());
+    Text.X += FOffsets->TextDownX();
+    Text.Y += FOffsets->TextDownY();
+    Glyph.X += FOffsets->TextDownX();
+    Glyph.Y += FOffsets->TextDownY();
   }
+  const auto Box = [](const TCorner& Corner, int64_t W, int64_t H) {
+    return RECT{ClampLayoutCoordinate(Corner.X), ClampLayoutCoordinate(Corner.Y),
+                ClampLayoutCoordinate(Corner.X + W), ClampLayoutCoordinate(Corner.Y + H)};
+  };
+  OutTextRect = Box(Text, TW, TH);
+  OutGlyphRect = Box(Glyph, GW, GH);
 }
 
 void TvcCustomBitBtn::DrawGlyph(TCanvas* ACanvas, const RECT& Rect) {

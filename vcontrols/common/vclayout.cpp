@@ -49,27 +49,32 @@ RECT ProportionalCenterRect(const RECT& Rect, int32_t PictureWidth, int32_t Pict
   return RECT{Rect.left, Rect.top + Offset, Rect.left + W, Rect.top + Fitted + Offset};
 }
 
+int32_t ClampLayoutCoordinate(int64_t Value) {
+  return int32_t(std::clamp(Value, -vcMaxLayoutCoordinate, vcMaxLayoutCoordinate));
+}
+
 void CalcGlyphTextLayout(const POINT& Center, RECT* CaptionRect, RECT* GlyphRect, const SIZE& CaptionSize,
                          const SIZE& GlyphSize, int32_t Layout, int32_t Spacing) {
-  if (GlyphSize.cx == 0 || GlyphSize.cy == 0) Spacing = (Spacing - 6) / 2;
+  int64_t Gap = Spacing;
+  if (GlyphSize.cx == 0 || GlyphSize.cy == 0) Gap = (Gap - 6) / 2;
   // Flags per axis: 1 the glyph takes part, 2 the caption takes part, 4 this item comes second.
   static const int32_t Flags[4][4] = {{7, 2, 3, 1}, {3, 2, 7, 1}, {2, 7, 1, 3}, {2, 3, 1, 7}};
   const int32_t* F = Flags[Layout >= 0 && Layout < 4 ? Layout : 0];
-  auto Place = [&](int32_t AxisFlags, bool Vertical, int32_t OtherExtent) {
-    const int32_t Glyph = Vertical ? GlyphSize.cy + 1 : GlyphSize.cx;
-    const int32_t Caption = Vertical ? CaptionSize.cy : CaptionSize.cx;
-    const int32_t Extent = ((AxisFlags & 3) == 3 ? Spacing : 0) + ((AxisFlags & 1) ? Glyph : 0) +
-                           ((AxisFlags & 2) ? Caption : 0);
-    int32_t Position = (Vertical ? Center.y : Center.x) - Extent / 2;
-    if (AxisFlags & 4) Position += Spacing + OtherExtent;
+  auto Place = [&](int32_t AxisFlags, bool Vertical, int64_t OtherExtent) {
+    const int64_t Glyph = Vertical ? int64_t(GlyphSize.cy) + 1 : GlyphSize.cx;
+    const int64_t Caption = Vertical ? CaptionSize.cy : CaptionSize.cx;
+    const int64_t Extent =
+        ((AxisFlags & 3) == 3 ? Gap : 0) + ((AxisFlags & 1) ? Glyph : 0) + ((AxisFlags & 2) ? Caption : 0);
+    int64_t Position = (Vertical ? Center.y : Center.x) - Extent / 2;
+    if (AxisFlags & 4) Position += Gap + OtherExtent;
     return Position;
   };
-  if (CaptionRect) {
-    const int32_t X = Place(F[0], false, GlyphSize.cx), Y = Place(F[1], true, GlyphSize.cy);
-    *CaptionRect = RECT{X, Y, X + CaptionSize.cx, Y + CaptionSize.cy};
-  }
-  if (GlyphRect) {
-    const int32_t X = Place(F[2], false, CaptionSize.cx), Y = Place(F[3], true, CaptionSize.cy);
-    *GlyphRect = RECT{X, Y, X + GlyphSize.cx, Y + GlyphSize.cy};
-  }
+  const auto Box = [](int64_t X, int64_t Y, const SIZE& Size) {
+    return RECT{ClampLayoutCoordinate(X), ClampLayoutCoordinate(Y), ClampLayoutCoordinate(X + Size.cx),
+                ClampLayoutCoordinate(Y + Size.cy)};
+  };
+  if (CaptionRect)
+    *CaptionRect = Box(Place(F[0], false, GlyphSize.cx), Place(F[1], true, GlyphSize.cy), CaptionSize);
+  if (GlyphRect)
+    *GlyphRect = Box(Place(F[2], false, CaptionSize.cx), Place(F[3], true, CaptionSize.cy), GlyphSize);
 }

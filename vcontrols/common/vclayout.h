@@ -47,6 +47,12 @@ inline bool IsZeroRect(const RECT& Rect) {
 RECT ProportionalRect(const RECT& Rect, int32_t PictureWidth, int32_t PictureHeight);
 RECT ProportionalCenterRect(const RECT& Rect, int32_t PictureWidth, int32_t PictureHeight);
 
+// Layouts add up spacings, margins and offsets that a form or a caller may set near the limits of
+// an Integer: they sum in 64 bits, and each coordinate they give is kept within this bound, far
+// past any screen, so that a caller can still widen or move the rectangle by a few pixels.
+constexpr int64_t vcMaxLayoutCoordinate = int64_t(1) << 30;
+int32_t ClampLayoutCoordinate(int64_t Value);
+
 // Glyph and caption around Center: Layout 0 glyph left, 1 glyph right, 2 glyph top, 3 glyph
 // bottom, Spacing pixels between them. Either output may be null.
 void CalcGlyphTextLayout(const POINT& Center, RECT* CaptionRect, RECT* GlyphRect, const SIZE& CaptionSize,

@@ -1,5 +1,9 @@
 #include "vcontrols/common/vcpaint.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+
 #include "platform/forms/commctrl/imagelistapi.h"
 #include "platform/forms/graphics/imagelist.h"
 #include "platform/gdi/drawedge.h"
@@ -132,6 +136,9 @@ int32_t TextHeightWrapped(TCanvas* Canvas, UINT Format, int32_t Width, const std
 void MultiLineTextExtent(TCanvas* Canvas, const std::string& Text, int32_t LineSpacing, int32_t WrapWidth,
                          UINT Format, SIZE& Size) {
   Size = SIZE{0, 0};
+  // Summed in 64 bits: a spacing near the limits of an Integer keeps the height at the nearest
+  // value an Integer holds instead of wrapping round.
+  int64_t Height = 0;
   const int32_t Lines = CountTokens(Text, "\r\n");
   for (int32_t I = 0; I < Lines; ++I) {
     const std::string Line = GetToken(Text, "\r\n", I);
@@ -144,6 +151,7 @@ void MultiLineTextExtent(TCanvas* Canvas, const std::string& Text, int32_t LineS
       Extent = Canvas->TextExtent(Line);
     }
     Size.cx = Max(Size.cx, Extent.cx);
-    Size.cy += Extent.cy + (I > 0 ? LineSpacing : 0);
+    Height += int64_t(Extent.cy) + (I > 0 ? LineSpacing : 0);
   }
+  Size.cy = int32_t(std::clamp<int64_t>(Height, INT32_MIN, INT32_MAX));
 }

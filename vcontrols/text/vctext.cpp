@@ -415,8 +415,9 @@ SIZE TvcText::GetTextSize() {
   R.right = ClampCoordinate(int64_t(R.right) - Max(Offset.x, Extrude.x));
   R.bottom = ClampCoordinate(int64_t(R.bottom) - Max(Offset.y, Extrude.y));
   const int32_t WrapWidth = FWordWrap ? RectWidth(R) : 0;
+  const int32_t Spacing = ClampEffectExtent(FLineSpacing);
   int32_t Widest = 0;
-  int32_t Total = 0;
+  int64_t Total = 0;
   const int32_t Count = Caption.empty() ? 0 : CountTokens(Caption, "\n");
   for (int32_t Index = 0; Index < Count; ++Index) {
     const std::string Line = GetToken(Caption, "\n", Index);
@@ -431,9 +432,9 @@ SIZE TvcText::GetTextSize() {
       Total += Size.cy;
       Widest = Max(Widest, Size.cx);
     }
-    if (Index + 1 < Count) Total += FLineSpacing;
+    if (Index + 1 < Count) Total += Spacing;
   }
-  return SIZE{Widest + 1, Total};
+  return SIZE{Widest + 1, ClampEffectExtent(Total)};
 }
 
 SIZE TvcText::GetRotatedSize(bool Unclipped) {

@@ -43,10 +43,10 @@ KORCAM_ENUM(TvcVAlignment, vaTop, vaVCenter, vaBottom)
 // One step (dx, dy) per orientation; walked in order, the eight one-pixel offsets of the outline.
 extern const POINT vcOrientationVectors[8];
 
-// Shadow offsets and extrude depths are taken up to this many pixels either way: a value near the
-// limits of an Integer (read from a form or set by a caller) would overflow the caption's sizes
-// and places, and a depth that large would draw copies for minutes. It is far past any screen, so
-// what shows is the same.
+// Shadow offsets, extrude depths and line spacings are taken up to this many pixels either way, and
+// a caption's measured height keeps to it: a value near the limits of an Integer (read from a form
+// or set by a caller) would overflow the caption's sizes and places, and a depth that large would
+// draw copies for minutes. It is far past any screen, so what shows is the same.
 constexpr int32_t vcMaxEffectExtent = int32_t(1) << 24;
 int32_t ClampEffectExtent(int64_t Value);
 

@@ -25,6 +25,20 @@ RECT Moved(RECT R, int32_t DX, int32_t DY) {
   return R;
 }
 
+// The lines of a block step from its rectangle by sums that a huge LineSpacing takes past an
+// Integer; they are kept in 64 bits, and a line that lands further out than this is not drawn (no
+// canvas reaches it, and its rectangle could not be held).
+constexpr int64_t FarAway = int64_t(1) << 30;
+
+// R moved by (DX, DY) into Out, when all of it stays within reach.
+bool MovedWithinReach(const RECT& R, int64_t DX, int64_t DY, RECT& Out) {
+  const int64_t Left = R.left + DX, Top = R.top + DY, Right = R.right + DX, Bottom = R.bottom + DY;
+  for (const int64_t Edge : {Left, Top, Right, Bottom})
+    if (Edge < -FarAway || Edge > FarAway) return false;
+  Out = RECT{int32_t(Left), int32_t(Top), int32_t(Right), int32_t(Bottom)};
+  return true;
+}
+
 // The composed colour of three channels of which only the low eight bits count.
 TColor ChannelsToColor(int32_t Red, int32_t Green, int32_t Blue) {
   return TColor((Red & 0xFF) | (Green & 0xFF) << 8 | (Blue & 0xFF) << 16);
@@ -258,17 +272,21 @@ void TvcText::DrawTextBlock(RECT R) {
 void TvcText::DrawPlainLines(const RECT& R, int32_t) {
   const long double Angle = RotationRadians();
   const long double Sin = std::sin(Angle), Cos = std::cos(Angle);
-  RECT Line = R;
+  const int32_t Spacing = ClampEffectExtent(FLineSpacing);
+  // The line's offset from R.
+  int64_t DX = 0, DY = 0;
   // Split where GetTextSize splits: at CR LF or a lone LF. A lone LF left in a line would be
   // broken by the text routine itself, one line lower than measured and without the spacing.
   const std::string Lines = ReplaceAll(FText, "\r\n", "\n");
   const int32_t Count = Lines.empty() ? 0 : CountTokens(Lines, "\n");
   for (int32_t Index = 0; Index < Count; ++Index) {
     const std::string Text = GetToken(Lines, "\n", Index);
-    RECT Box = Line;
-    DrawTextExA(TextDC(), Text.c_str(), int(Text.size()), &Box, FFlags, nullptr);
-    const int32_t Advance = MeasureHeight(Text, RectWidth(R)) + FLineSpacing;
-    OffsetRect(&Line, Rnd(Sin * Advance), Rnd(Cos * Advance));
+    RECT Box{};
+    if (MovedWithinReach(R, DX, DY, Box))
+      DrawTextExA(TextDC(), Text.c_str(), int(Text.size()), &Box, FFlags, nullptr);
+    const int64_t Advance = int64_t(MeasureHeight(Text, RectWidth(R))) + Spacing;
+    DX += Rnd(Sin * Advance);
+    DY += Rnd(Cos * Advance);
   }
 }
 
@@ -276,6 +294,13 @@ void TvcText::DrawJustifiedLines(RECT R, int32_t LineHeight, int32_t MaxLines) {
   const long double Angle = RotationRadians();
   const long double Sin = std::sin(Angle), Cos = std::cos(Angle);
   const int32_t Width = RectWidth(R);
+  const int32_t Spacing = ClampEffectExtent(FLineSpacing);
+  // The line's offset from R.
+  int64_t DX = 0, DY = 0;
+  const auto Step = [&](int64_t Distance) {
+    DX += Rnd(Sin * Distance);
+    DY += Rnd(Cos * Distance);
+  };
   const std::string Separator = FText.find("\n\n") != std::string::npos ? "\n\n" : "\r\n";
   const int32_t Paragraphs = FText.empty() ? 0 : CountTokens(FText, Separator);
   for (int32_t Paragraph = 0; Paragraph < Paragraphs; ++Paragraph) {
@@ -285,7 +310,7 @@ void TvcText::DrawJustifiedLines(RECT R, int32_t LineHeight, int32_t MaxLines) {
       int32_t Before = Position;
       std::string Token = GetNextToken(Text, Position, 0, "");
       if (Token.empty()) {
-        OffsetRect(&R, Rnd(Sin * LineHeight), Rnd(Cos * LineHeight));
+        Step(LineHeight);
         break;
       }
       // Words are taken while the line still fits; a one-letter word swallowed the blank after
@@ -318,11 +343,13 @@ void TvcText::DrawJustifiedLines(RECT R, int32_t LineHeight, int32_t MaxLines) {
       const int32_t Blanks = CountBlanks(Line);
       HDC DC = TextDC();
       if (!Last && Blanks > 0) SetTextJustification(DC, Width - TextWidth(Line), Blanks);
-      TextOutA(DC, R.left, R.top, Line.c_str(), int(Line.size()));
+      RECT Place{};
+      if (MovedWithinReach(R, DX, DY, Place))
+        TextOutA(DC, Place.left, Place.top, Line.c_str(), int(Line.size()));
       SetTextJustification(DC, 0, 0);
-      OffsetRect(&R, Rnd(Sin * LineHeight), Rnd(Cos * LineHeight));
+      Step(LineHeight);
       if (Last) {
-        OffsetRect(&R, Rnd(Sin * FLineSpacing), Rnd(Cos * FLineSpacing));
+        Step(Spacing);
         break;
       }
     }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -470,6 +471,151 @@ TEST(FontEngine, PrintedSizesAreScaledAndTheGlyphCacheKeepsToItsBudget) {
   ASSERT_LT(Dot->Coverage.size(), TFontInstance::GlyphCacheBudget / 64);
   for (char Letter = 'A'; Letter <= 'Z'; ++Letter) EXPECT_TRUE(DrawLetter(Letter));
   EXPECT_EQ(&Huge.Glyph(U'.', 0), Dot) << "the small image was dropped with the huge ones";
+}
+
+// The process's peak resident memory in kilobytes since the last reset; -1 when the system does
+// not let the peak be reset (the rise of one call cannot be told apart then).
+long ResetPeakMemory() {
+  std::FILE* Refs = std::fopen("/proc/self/clear_refs", "w");
+  if (!Refs) return -1;
+  const bool Written = std::fputs("5", Refs) >= 0;
+  if (std::fclose(Refs) != 0 || !Written) return -1;
+  return 0;
+}
+
+long PeakMemoryKb() {
+  std::FILE* Status = std::fopen("/proc/self/status", "r");
+  if (!Status) return -1;
+  char Line[256];
+  long Value = -1;
+  while (std::fgets(Line, sizeof(Line), Status))
+    if (std::sscanf(Line, "VmHWM: %ld", &Value) == 1) break;
+  std::fclose(Status);
+  return Value;
+}
+
+// A glyph whose whole image is huge is rendered only inside the window it can show in: every
+// pixel of the part has the coverage it has in the whole image, and the part is not cached.
+TEST(FontEngine, AHugeGlyphIsRenderedOnlyInsideItsWindow) {
+  TFontInstanceKey Key;
+  Key.Path = DejaVu + "DejaVuSans.ttf";
+  Key.Height = -4000;  // a 'W' of about 4000 x 2900 pixels: past the size rendered whole
+  struct TCase {
+    const char* Name;
+    char32_t Code;
+    int Angle;
+    bool Italic;
+    TGlyphWindow Window;
+  };
+  const TCase Cases[] = {
+      {"the top-left corner", U'W', 0, false, {-100, -3000, 300, -2700}},
+      {"a strip across the middle", U'W', 0, false, {-5000, -1500, 5000, -1490}},
+      {"the part right of the pen and below the baseline", U'g', 0, false, {1000, 0, 6000, 6000}},
+      {"a turned letter", U'W', 300, false, {0, -3500, 1000, -2500}},
+      {"a slanted letter", U'M', 0, true, {-1000, -1400, 5000, -1300}},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Key.SynthesizeItalic = Case.Italic;
+    auto Instance = TFontInstance::Get(Key);
+    Instance->TrimGlyphCache();
+    const TGlyphImage Part = Instance->Glyph(Case.Code, Case.Angle, Case.Window);
+    EXPECT_EQ(Instance->GlyphCacheBytes(), 0u) << "the part was cached";
+    ASSERT_GT(Part.Width, 0);
+    ASSERT_GT(Part.Height, 0);
+    EXPECT_GE(Part.Left, Case.Window.Left);
+    EXPECT_GE(Part.Top, Case.Window.Top);
+    EXPECT_LE(Part.Left + Part.Width, Case.Window.Right);
+    EXPECT_LE(Part.Top + Part.Height, Case.Window.Bottom);
+    Instance->TrimGlyphCache();
+    // The whole image from an instance of its own (the weight tells them apart, it is drawn the
+    // same), so that once cached it cannot stand in for the part of the next case.
+    TFontInstanceKey WholeKey = Key;
+    WholeKey.Weight = 401;
+    auto Reference = TFontInstance::Get(WholeKey);
+    const TGlyphImage& Whole = Reference->Glyph(Case.Code, Case.Angle);
+    ASSERT_GT(Whole.Coverage.size(), TFontInstance::HugeGlyphBytes);
+    int Different = 0, Inked = 0;
+    for (int Y = Part.Top; Y < Part.Top + Part.Height; ++Y)
+      for (int X = Part.Left; X < Part.Left + Part.Width; ++X) {
+        const uint8_t Value = Part.Coverage[size_t(Y - Part.Top) * Part.Width + (X - Part.Left)];
+        const bool Inside =
+            X >= Whole.Left && X < Whole.Left + Whole.Width && Y >= Whole.Top && Y < Whole.Top + Whole.Height;
+        const uint8_t Expected =
+            Inside ? Whole.Coverage[size_t(Y - Whole.Top) * Whole.Width + (X - Whole.Left)] : 0;
+        Different += Value != Expected;
+        Inked += Value != 0;
+      }
+    EXPECT_EQ(Different, 0);
+    EXPECT_GT(Inked, 0);
+    // The window's part of the whole image is all the part holds.
+    const int Left = std::max(Whole.Left, Case.Window.Left), Top = std::max(Whole.Top, Case.Window.Top);
+    const int Right = std::min(Whole.Left + Whole.Width, Case.Window.Right);
+    const int Bottom = std::min(Whole.Top + Whole.Height, Case.Window.Bottom);
+    EXPECT_EQ(Part.Left, Left);
+    EXPECT_EQ(Part.Top, Top);
+    EXPECT_EQ(Part.Width, Right - Left);
+    EXPECT_EQ(Part.Height, Bottom - Top);
+    Reference->TrimGlyphCache();
+  }
+  Key.SynthesizeItalic = false;
+
+  // A window the glyph does not reach gives nothing; a small glyph is the cached whole image
+  // whatever the window.
+  auto Instance = TFontInstance::Get(Key);
+  EXPECT_EQ(Instance->Glyph(U'W', 0, TGlyphWindow{5000, 5000, 6000, 6000}).Width, 0);
+  EXPECT_EQ(Instance->GlyphByIndex(Instance->GlyphIndexOf(U'W'), TGlyphWindow{-10, 10, 10, 20}).Width, 0);
+  Key.Height = -20;
+  auto Small = TFontInstance::Get(Key);
+  const TGlyphImage& Cached = Small->Glyph(U'W', 0);
+  EXPECT_EQ(&Small->Glyph(U'W', 0, TGlyphWindow{0, 0, 2, 2}), &Cached);
+  EXPECT_GT(Cached.Width, 2);
+}
+
+// One letter at the largest size (16384 pixels) drawn on a small canvas: only its visible corner
+// is rendered, so it takes neither hundreds of megabytes nor seconds, and the corner shows as the
+// same letter on a larger canvas shows there.
+TEST(FontEngine, ALetterAtTheLargestSizeRendersOnlyItsVisibleCorner) {
+  TFontInstanceKey Key;
+  Key.Path = DejaVu + "DejaVuSans.ttf";
+  Key.Height = -16384;
+  auto Instance = TFontInstance::Get(Key);
+  // A row through the middle of an 'l': the stem, as wide as the face draws it (184 of 2048 units).
+  const TGlyphImage& Row = Instance->Glyph(U'l', 0, TGlyphWindow{-100000, -6000, 100000, -5999});
+  ASSERT_EQ(Row.Height, 1);
+  EXPECT_LT(Row.Width, 2000);
+  int Full = 0;
+  for (const uint8_t Value : Row.Coverage) Full += Value == 255;
+  EXPECT_NEAR(Full, 184 * 16384 / 2048, 4);
+  Instance->TrimGlyphCache();
+
+  TTextCanvas Small(300, 300), Large(900, 900);
+  long Rise = -1;
+  for (TTextCanvas* Canvas : {&Small, &Large}) {
+    Canvas->UseFont(MakeTestFont("DejaVu Sans", -16384));
+    HDC DC = Canvas->DC();
+    TFontInstance& Huge = GdiSelectedFont(DC)->Instance();
+    ASSERT_EQ(Huge.Metrics().EmHeight, 16384);
+    // The top of the 'W' at y = 100 and its first stroke's top-left corner (68 units right of the
+    // pen) at x = 150: the canvases show the top of that stroke.
+    const bool Measured = Canvas == &Small && ResetPeakMemory() == 0;
+    const long Before = Measured ? PeakMemoryKb() : -1;
+    const int CapHeight = 1493 * 16384 / 2048;
+    EXPECT_TRUE(TextOutA(DC, 150 - 68 * 16384 / 2048, 100 + CapHeight - Huge.Metrics().Ascent, "W", 1));
+    if (Measured && Before >= 0) Rise = PeakMemoryKb() - Before;
+    EXPECT_LT(Huge.GlyphCacheBytes(), size_t(1) << 20);
+  }
+  // The whole letter's image would be about 190 MB.
+  if (Rise >= 0) {
+    EXPECT_LT(Rise, 48 * 1024) << "kilobytes";
+  }
+  const RECT Ink = Small.InkBounds();
+  EXPECT_NE(Ink, RECT{}) << "the corner drew nothing";
+  int Different = 0;
+  for (int Y = 0; Y < 300; ++Y)
+    for (int X = 0; X < 300; ++X) Different += Small.Pixel(X, Y) != Large.Pixel(X, Y);
+  EXPECT_EQ(Different, 0);
+  Small.SaveForViewing("huge-letter-corner");
 }
 
 }  // namespace

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
 #include "platform/classes/formreader.h"
 #include "platform/forms/actions/actionlist.h"
 #include "platform/forms/actions/actions.h"
@@ -13,6 +17,7 @@
 #include "platform/rtl/streams.h"
 #include "platform/user/user.h"
 #include "tests/vcontrols/buttons/buttontest.h"
+#include "vcontrols/common/vclayout.h"
 
 using namespace VcTest;
 using namespace FormsTest;
@@ -100,6 +105,60 @@ TEST_F(ButtonTest, LaysGlyphAndCaptionOut) {
   EXPECT_EQ(Button->NumGlyphs(), 4);
   Button->SetNumGlyphs(0);
   EXPECT_EQ(Button->NumGlyphs(), 1);
+}
+
+// Spacing, Margin and the offsets near the limits of an Integer (read from a form or set by a
+// caller) overflowed the layout's sums and the rectangles moved by them. The sums are made in 64
+// bits and the rectangles keep to the layout's bound; the button paints, down and up.
+TEST_F(ButtonTest, LayoutSettingsAtTheLimitsOfTheirType) {
+  TvcShapeBtn* Button = AddButton("Button", RECT{0, 0, 75, 25});
+  Button->SetCaption("Caption");
+  TBitmap Glyph16;
+  Glyph16.SetSize(32, 16);
+  Button->SetNumGlyphs(2);
+  Button->SetGroupIndex(1);
+  Form->Show();
+  Pump();
+  for (const int32_t Value : {INT32_MAX, INT32_MIN, INT32_MAX - 1, INT32_MIN + 1})
+    for (const bool WithGlyph : {true, false})
+      for (const TButtonLayout Layout : {blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom})
+        for (const TAlignment Alignment : {taLeftJustify, taRightJustify, taCenter}) {
+          SCOPED_TRACE(std::to_string(Value) + (WithGlyph ? " with a glyph" : " without a glyph") +
+                       " layout " + std::to_string(int(Layout)) + " alignment " +
+                       std::to_string(int(Alignment)));
+          Button->SetGlyph(WithGlyph ? &Glyph16 : nullptr);
+          Button->SetLayout(Layout);
+          Button->TextOptions()->SetAlignment(Alignment);
+          Button->SetSpacing(Value);
+          Button->SetMargin(Value);  // below -1 it is refused
+          Button->Offsets()->SetTextX(Value);
+          Button->Offsets()->SetGlyphY(Value);
+          Button->Offsets()->SetTextDownX(Value);
+          Button->Offsets()->SetTextDownY(Value);
+          Button->SetDown(Value > 0);
+          RECT Text{}, GlyphRect{}, Area{};
+          Button->CalcLayout(nullptr, RECT{2, 2, 73, 23}, Text, GlyphRect, SIZE{30, 13}, Area);
+          for (const RECT& R : {Text, GlyphRect, Area})
+            for (const int32_t Edge : {R.left, R.top, R.right, R.bottom})
+              EXPECT_LE(std::abs(int64_t(Edge)), vcMaxLayoutCoordinate);
+          EXPECT_LE(Text.left, Text.right);
+          EXPECT_LE(GlyphRect.top, GlyphRect.bottom);
+          Button->Repaint();
+          Pump();
+        }
+  // Large values short of the limits still lay out exactly: the caption Spacing after the glyph.
+  Button->SetDown(false);
+  Button->Offsets()->SetTextX(0);
+  Button->Offsets()->SetGlyphY(0);
+  Button->SetGlyph(&Glyph16);
+  Button->SetLayout(blGlyphLeft);
+  Button->TextOptions()->SetAlignment(taCenter);
+  Button->SetMargin(-1);
+  Button->SetSpacing(100000000);
+  RECT Text{}, GlyphRect{}, Area{};
+  Button->CalcLayout(nullptr, RECT{2, 2, 73, 23}, Text, GlyphRect, SIZE{30, 13}, Area);
+  EXPECT_EQ(GlyphRect.left, 37 - (16 + 30 + 100000000) / 2);
+  EXPECT_EQ(Text.left, GlyphRect.left + 16 + 100000000);
 }
 
 // --- kinds ----------------------------------------------------------------------------------------

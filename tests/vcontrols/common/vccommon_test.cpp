@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -180,6 +182,27 @@ TEST(VcCommonTest, Geometry) {
   // No glyph: the spacing becomes (4 - 6) div 2 = -1.
   CalcGlyphTextLayout(POINT{50, 20}, &Caption, nullptr, SIZE{30, 13}, SIZE{0, 0}, 0, 4);
   EXPECT_EQ(Caption, (RECT{35, 14, 65, 27}));
+
+  // Spacings, centres and sizes at the ends of an Integer overflowed the sums; the rectangles now
+  // keep to the layout's bound, in order, and still part the caption from the glyph.
+  for (const int32_t Spacing : {INT32_MAX, INT32_MIN, INT32_MIN + 5})
+    for (const POINT Center : {POINT{50, 20}, POINT{INT32_MAX, INT32_MIN}, POINT{INT32_MIN, INT32_MAX}})
+      for (const SIZE GlyphSize : {SIZE{16, 16}, SIZE{0, 0}, SIZE{INT32_MAX, INT32_MAX}})
+        for (int32_t Layout = 0; Layout < 4; ++Layout) {
+          SCOPED_TRACE(std::to_string(Spacing) + " centre " + std::to_string(Center.x) + " glyph " +
+                       std::to_string(GlyphSize.cx) + " layout " + std::to_string(Layout));
+          CalcGlyphTextLayout(Center, &Caption, &Glyph, SIZE{INT32_MAX, 13}, GlyphSize, Layout, Spacing);
+          for (const RECT& R : {Caption, Glyph}) {
+            EXPECT_LE(R.left, R.right);
+            EXPECT_LE(R.top, R.bottom);
+            for (const int32_t Edge : {R.left, R.top, R.right, R.bottom})
+              EXPECT_LE(std::abs(int64_t(Edge)), vcMaxLayoutCoordinate);
+          }
+        }
+  // Far from the limits the sums are as before: the glyph left of the caption, a huge gap between.
+  CalcGlyphTextLayout(POINT{50, 20}, &Caption, &Glyph, SIZE{30, 13}, SIZE{16, 16}, 0, 100000000);
+  EXPECT_EQ(Glyph, (RECT{50 - 50000023, 12, 50 - 50000023 + 16, 28}));
+  EXPECT_EQ(Caption, (RECT{50 - 50000023 + 16 + 100000000, 14, 50 - 50000023 + 16 + 100000000 + 30, 27}));
 
   EXPECT_EQ(IntersectRects(RECT{0, 0, 10, 10}, RECT{5, 5, 20, 20}), (RECT{5, 5, 10, 10}));
   EXPECT_TRUE(IsZeroRect(IntersectRects(RECT{0, 0, 10, 10}, RECT{10, 0, 20, 10})));

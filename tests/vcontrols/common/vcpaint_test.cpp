@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdint>
 #include <memory>
 #include <set>
 #include <string>
@@ -278,6 +280,14 @@ TEST(VcPaintTest, TextMeasurements) {
       {"an empty line counts", "ab\r\n\r\nc", 0, 0, {Canvas->TextWidth("ab"), 3 * Line}},
       {"a lone LF does not cut", "ab\ncd", 0, 0, Canvas->TextExtent("ab\ncd")},
       {"wrapped lines", "www www\r\nw", 2, Narrow, {Canvas->TextWidth("www"), 2 * Line + Line + 2}},
+      // Spacings at the ends of an Integer keep the height at the nearest one it holds.
+      {"the largest spacing", "ab\r\nc\r\nd", INT32_MAX, 0, {Canvas->TextWidth("ab"), INT32_MAX}},
+      {"the smallest spacing", "ab\r\nc\r\nd", INT32_MIN, 0, {Canvas->TextWidth("ab"), INT32_MIN}},
+      {"a large negative spacing",
+       "ab\r\nc",
+       -1000000000,
+       0,
+       {Canvas->TextWidth("ab"), 2 * Line - 1000000000}},
   };
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.Name);

@@ -638,4 +638,54 @@ TEST_F(TextTest, ADeepBodyShowsAsEveryCopyDrawnWould) {
   Text->SetCanvas(Bitmap->Canvas());
 }
 
+// A LineSpacing near the limits of an Integer overflowed the caption's measured height and the
+// steps from line to line, plain or justified, turned or not. It is taken, as shadow offsets are,
+// at a bound far past any screen; the lines that land out of every canvas's reach are skipped.
+TEST_F(TextTest, LineSpacingAtTheLimitsOfItsType) {
+  std::string Many;
+  for (int Line = 0; Line < 300; ++Line) Many += "a b\r\n";
+  for (const int32_t Value : {INT32_MAX, INT32_MIN, INT32_MAX - 1, INT32_MIN + 1, -1000000000})
+    for (const bool Justify : {false, true})
+      for (const int32_t Rotation : {0, 90, 30}) {
+        SCOPED_TRACE(std::to_string(Value) + (Justify ? " justified" : " plain") + " turned " +
+                     std::to_string(Rotation));
+        Text->SetLineSpacing(Value);
+        Text->SetWordWrap(Justify);
+        Text->SetOptions(Justify ? TvcTextOptions{toShowAccel, toFullJustify} : TvcTextOptions{toShowAccel});
+        Text->SetRotation(Rotation);
+        for (const std::string& Caption : {std::string("One\r\nTwo\r\nThree"), Many}) {
+          Text->SetText(Caption);
+          const SIZE Size = Text->GetTextSize();
+          EXPECT_LE(std::abs(int64_t(Size.cy)), int64_t(vcMaxEffectExtent));
+          RECT R{};
+          Text->CalcRect(true, R);
+          EXPECT_LE(std::abs(int64_t(R.bottom) - R.top), int64_t(1) << 26);
+          EXPECT_LE(std::abs(int64_t(R.right) - R.left), int64_t(1) << 26);
+          Text->SetTextRect(RECT{0, 0, 240, 120});
+          Text->Draw();
+        }
+      }
+  Text->SetRotation(0);
+  Text->SetWordWrap(false);
+  Text->SetOptions(TvcTextOptions{toShowAccel});
+
+  // The first line lies where it lies with the usual spacing; the others are out of sight.
+  auto Drawn = [this](int32_t Spacing) {
+    Bitmap = WhiteBitmap(240, 120);
+    Text->SetCanvas(Bitmap->Canvas());
+    Text->SetLineSpacing(Spacing);
+    Text->SetText("One\r\nTwo\r\nThree");
+    Text->SetTextRect(RECT{0, 0, 240, 120});
+    Text->Draw();
+    return CountPixels(*Bitmap, [](uint32_t Color) { return Color != 0xFFFFFF; });
+  };
+  const TPixelCount Usual = Drawn(5), Widest = Drawn(INT32_MAX);
+  const int32_t LineHeight = Measure("One").cy;
+  EXPECT_GT(Widest.Count, 0);
+  EXPECT_LT(Widest.Bounds.bottom, LineHeight + 1) << "only the first line shows";
+  EXPECT_EQ(Widest.Bounds.left, Usual.Bounds.left);
+  EXPECT_EQ(Widest.Bounds.top, Usual.Bounds.top);
+  Text->SetLineSpacing(5);
+}
+
 }  // namespace
