@@ -430,13 +430,10 @@ const TGlyphImage& TFontInstance::CodeGlyph(char32_t Code, int Angle, const TGly
   auto Found = FGlyphs.find(Key);
   if (Found != FGlyphs.end()) return *Found->second;
   const TCodeInfo Info = Lookup(Code);
-  if (Info.Fallback) {
-    TFontInstance* Fallback = FallbackInstance();
-    const TGlyphImage& Image = Fallback->CodeGlyph(Code, Angle, Window);
-    // A part of a huge glyph stays the fallback's until the trim; a whole image is kept here too.
-    if (Fallback->IsPart(Image)) return Image;
-    return Keep(Key, std::make_unique<TGlyphImage>(Image));
-  }
+  // The fallback's image is held by the fallback alone, under its own budget: a copy here would
+  // hold every such glyph twice, a huge one too. Trimming this instance trims the fallback, so the
+  // reference lives as long as one of this instance's own.
+  if (Info.Fallback) return FallbackInstance()->CodeGlyph(Code, Angle, Window);
   if (IsControlCode(Code)) return Keep(Key, std::make_unique<TGlyphImage>());
   bool Whole = true;
   TGlyphImage Image = Render(Info.GlyphIndex, Angle, Window, Whole);
@@ -452,11 +449,6 @@ const TGlyphImage& TFontInstance::KeepRendered(uint64_t Key, TGlyphImage Image, 
   if (Whole) return Keep(Key, std::make_unique<TGlyphImage>(std::move(Image)));
   FParts.push_back(std::make_unique<TGlyphImage>(std::move(Image)));
   return *FParts.back();
-}
-
-bool TFontInstance::IsPart(const TGlyphImage& Image) const {
-  return std::any_of(FParts.begin(), FParts.end(),
-                     [&Image](const auto& Part) { return Part.get() == &Image; });
 }
 
 size_t TFontInstance::ImageBytes(const TGlyphImage& Image) {

@@ -123,7 +123,8 @@ class TFontInstance {
   // images first); callers run it before collecting the glyphs of one run and after drawing
   // them, never in the middle of one.
   void TrimGlyphCache();
-  // The bytes the cached glyph images take now.
+  // The bytes the cached glyph images of this instance's face take now (the fallback holds and
+  // counts the images of the glyphs it draws).
   size_t GlyphCacheBytes() const;
   // Whether the face (or its fallback) has a glyph for Code.
   bool HasGlyph(char32_t Code);
@@ -166,7 +167,6 @@ class TFontInstance {
   // Holds the part of a huge glyph Render gave until the next TrimGlyphCache (Whole: cached under
   // Key instead).
   const TGlyphImage& KeepRendered(uint64_t Key, TGlyphImage Image, bool Whole);
-  bool IsPart(const TGlyphImage& Image) const;
   static size_t ImageBytes(const TGlyphImage& Image);
 
   TFontInstanceKey FKey;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 
 #include "platform/forms/commctrl/commctrl.h"
 #include "platform/forms/commctrl/imagelistapi.h"
@@ -17,6 +18,7 @@
 #include "platform/rtl/sysutils.h"
 #include "platform/user/user.h"
 #include "vcontrols/common/vchosts.h"
+#include "vcontrols/common/vclayout.h"
 #include "vcontrols/common/vcpaint.h"
 #include "vcontrols/statusbar/vcstatusbar.h"
 
@@ -484,7 +486,18 @@ void TvcStatusPanel::PaintControl() {
     if (FTextOptions->Alignment() == taLeftJustify) Place.left = Drawn.right + 2;
     if (FTextOptions->Alignment() == taRightJustify) Place.right = Drawn.left - 2;
   }
-  InflateRect(&Place, -FMargin, -FMargin);
+  // Margin may lie anywhere in an Integer: shrink in 64 bits. A negative margin grows the control
+  // over the part's edge and its neighbours, but never past what the bar shows (nor past the
+  // panel, where the panel itself runs beyond the bar), so a huge one cannot size it 2^31 wide.
+  const RECT Shown = Bar->ClientRect();
+  const int64_t Inset = FMargin;
+  auto Edge = [](int64_t Value, int32_t Low, int32_t High) {
+    return ClampLayoutCoordinate(std::clamp<int64_t>(Value, Low, High));
+  };
+  const int32_t Left = std::min(Shown.left, FPanelRect.left), Right = std::max(Shown.right, FPanelRect.right);
+  const int32_t Top = std::min(Shown.top, FPanelRect.top), Bottom = std::max(Shown.bottom, FPanelRect.bottom);
+  Place = RECT{Edge(Place.left + Inset, Left, Right), Edge(Place.top + Inset, Top, Bottom),
+               Edge(Place.right - Inset, Left, Right), Edge(Place.bottom - Inset, Top, Bottom)};
   if (Place.right > Place.left && Place.bottom > Place.top) Control->SetBoundsRect(Place);
   if (auto* Windowed = dynamic_cast<TWinControl*>(Control); Windowed && Windowed->HandleAllocated()) {
     Windowed->Invalidate();
@@ -529,8 +542,9 @@ void TvcStatusPanel::PaintGlyph() {
   RECT TextRect = FPanelRect;
   if (Images && FImageIndex >= 0 && FImageIndex < Images->Count()) {
     const int Top = FPanelRect.top + (FPanelRect.bottom - FPanelRect.top - Images->Height()) / 2;
-    DrawImageListImage(Images, FImageIndex, FDrawCanvas, FPanelRect.left + FMargin, Top, ILD_NORMAL,
-                       FEnabled);
+    // Margin may lie anywhere in an Integer: the image's left edge is summed in 64 bits.
+    DrawImageListImage(Images, FImageIndex, FDrawCanvas,
+                       ClampLayoutCoordinate(int64_t(FPanelRect.left) + FMargin), Top, ILD_NORMAL, FEnabled);
     TextRect.left = FPanelRect.left + Images->Width() + 5;
   }
   DrawPanelText(FText, TextRect, FEnabled);

@@ -230,6 +230,36 @@ TEST(FontEngine, MissingCharactersComeFromTheFallbackFace) {
   EXPECT_TRUE(Instance->HasGlyph(0x0416));
 }
 
+// A glyph drawn from the fallback face is held once, by the fallback under its own budget: the
+// instance that asked for it used to keep a copy of the whole image as well, so every such glyph,
+// a huge one included, took its memory twice.
+TEST(FontEngine, AFallbackGlyphIsHeldOnce) {
+  for (const int Height : {-16, -2500}) {
+    SCOPED_TRACE(Height);
+    TFontInstanceKey Key;
+    Key.Path = Liberation + "LiberationSans-Regular.ttf";
+    Key.Height = Height;
+    auto Instance = TFontInstance::Get(Key);
+    TFontInstance* Fallback = Instance->FaceFor(0x2603);
+    ASSERT_NE(Fallback, nullptr);
+    ASSERT_NE(Fallback, Instance.get());
+    Instance->TrimGlyphCache();
+    // At a slant no other test draws, so that neither cache holds the image yet.
+    const int Angle = 123;
+    const size_t Own = Instance->GlyphCacheBytes(), Theirs = Fallback->GlyphCacheBytes();
+    // The whole snowman fits in the window: its image is cached, not rendered in part, even where
+    // it takes more than a huge glyph.
+    const TGlyphImage& Snowman =
+        Instance->Glyph(0x2603, Angle, TGlyphWindow{-100000, -100000, 100000, 100000});
+    ASSERT_GT(Snowman.Width, 0);
+    const size_t Pixels = size_t(Snowman.Width) * size_t(Snowman.Height);
+    EXPECT_EQ(Instance->GlyphCacheBytes(), Own);
+    EXPECT_GE(Fallback->GlyphCacheBytes(), Theirs + Pixels);
+    EXPECT_EQ(&Instance->Glyph(0x2603, Angle), &Snowman) << "the cached image is the fallback's";
+    Instance->TrimGlyphCache();
+  }
+}
+
 TEST(FontEngine, UnreadableFileStillMeasures) {
   TFontInstanceKey Key;
   Key.Path = "/nonexistent/font.ttf";

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <functional>
 #include <string>
@@ -14,6 +15,7 @@
 
 #include "platform/forms/commctrl/commctrl.h"
 #include "platform/forms/edits/edit.h"
+#include "platform/forms/graphics/imagelist.h"
 #include "platform/forms/widgets/menus.h"
 #include "platform/gdi/gdi.h"
 #include "platform/rtl/datetime.h"
@@ -399,6 +401,52 @@ TEST_F(StatusBarTest, AControlPlacedInAPanel) {
 }
 
 // Copying the panels to another bar hands the control over with its panel: the copy shows it.
+// A Margin near the limits of an Integer (read from a form or set by a caller) overflowed the
+// control's rectangle and the glyph's left edge; a huge negative margin sized the control about
+// 2^31 pixels wide. The control now grows no further than the bar shows, and a usual negative
+// margin still grows it exactly.
+TEST_F(StatusBarTest, AMarginAtTheLimitsOfAnInteger) {
+  auto* Images = new TImageList(Form);
+  Images->SetSize(16, 16);
+  TBitmap Icon;
+  Icon.SetSize(16, 16);
+  Images->Add(&Icon, nullptr);
+  Bar->SetImages(Images);
+  TvcStatusPanel* Glyph = Add("100", psGlyph);
+  Glyph->SetImageIndex(0);
+  Glyph->SetText("Motion");
+  auto* Control = new FormsTest::TTestPanel(Form);
+  Control->SetParent(Form);
+  TvcStatusPanel* Holder = Add("100");
+  Holder->SetComponent(Control);
+  Add("100");
+  Show();
+  const RECT Part = Holder->GetRect();
+  const RECT Client = Bar->ClientRect();
+  for (const int32_t Value : {INT_MIN, INT_MIN + 1, -1000000000, INT_MAX, INT_MAX - 1}) {
+    SCOPED_TRACE(Value);
+    Holder->SetMargin(Value);
+    Glyph->SetMargin(Value);
+    Bar->Repaint();
+    Pump();
+    const RECT Bounds = Control->BoundsRect();
+    EXPECT_GE(Bounds.left, std::min(Client.left, Part.left));
+    EXPECT_GE(Bounds.top, std::min(Client.top, Part.top));
+    EXPECT_LE(Bounds.right, std::max(Client.right, Part.right));
+    EXPECT_LE(Bounds.bottom, std::max(Client.bottom, Part.bottom));
+  }
+  // A usual negative margin covers the part's edge and the gap beside it, as before; only what
+  // would lie outside the bar is cut.
+  Holder->SetMargin(-3);
+  Bar->Repaint();
+  Pump();
+  RECT Grown = Part;
+  InflateRect(&Grown, -1 + 3, -1 + 3);
+  Grown.top = std::max(Grown.top, Client.top);
+  Grown.bottom = std::min(Grown.bottom, Client.bottom);
+  EXPECT_EQ(Control->BoundsRect(), Grown);
+}
+
 TEST_F(StatusBarTest, CopiedPanelsTakeTheirControlAlong) {
   auto* Control = new FormsTest::TTestPanel(Form);
   Control->SetParent(Form);
