@@ -343,6 +343,54 @@ TEST(QueryParams, ADateTextReadsAsItsDate) {
   EXPECT_EQ(Param->AsDateTime(), 0);
 }
 
+// A parameter's number read back: numbers, number texts in the engine's form or the locale's, and
+// a null read as before; a text that is no number is the conversion error, not the value 0.
+TEST(QueryParams, ANumberTextReadsAsItsNumberAndAnyOtherTextIsAnError) {
+  TFormatSettings Settings = DefaultFormatSettings();
+  Settings.DecimalSeparator = ',';
+  const TScopedFormatSettings Locale(Settings);
+  struct TCase {
+    const char* Text;
+    double Float;
+    int32_t Integer;
+  };
+  const TCase Numbers[] = {
+      {"12", 12, 12}, {" -7 ", -7, -7}, {"2.5", 2.5, 3}, {"2,5", 2.5, 3}, {"1e3", 1000, 1000}, {"0", 0, 0},
+  };
+  TParams Params(nullptr);
+  TParam* Param = Params.CreateParam(ftUnknown, "N", ptInput);
+  for (const TFieldType Type : {ftString, ftFloat, ftInteger}) {
+    Param->SetDataType(Type);
+    for (const TCase& Case : Numbers) {
+      SCOPED_TRACE(std::string("\"") + Case.Text + "\", type " + std::to_string(Type));
+      Param->SetAsString(Case.Text);
+      EXPECT_DOUBLE_EQ(Param->AsFloat(), Case.Float);
+      EXPECT_EQ(Param->AsInteger(), Case.Integer);
+    }
+    for (const char* Text : {"twelve", "", "12abc", "1.2.3", "--1"}) {
+      SCOPED_TRACE(std::string("no number: \"") + Text + "\", type " + std::to_string(Type));
+      Param->SetAsString(Text);
+      EXPECT_THROW(Param->AsFloat(), EConvertError);
+      EXPECT_THROW(Param->AsInteger(), EConvertError);
+    }
+  }
+  // Too large for an integer: the float reads, the integer is an error rather than 0.
+  Param->SetAsString("1e30");
+  EXPECT_DOUBLE_EQ(Param->AsFloat(), 1e30);
+  EXPECT_THROW(Param->AsInteger(), EConvertError);
+  // Values given as numbers, flags and nulls read as they are.
+  Param->SetAsFloat(36163.5);
+  EXPECT_DOUBLE_EQ(Param->AsFloat(), 36163.5);
+  Param->SetAsInteger(-42);
+  EXPECT_EQ(Param->AsInteger(), -42);
+  EXPECT_DOUBLE_EQ(Param->AsFloat(), -42);
+  Param->SetAsBoolean(true);
+  EXPECT_EQ(Param->AsInteger(), 1);
+  Param->Clear();
+  EXPECT_EQ(Param->AsFloat(), 0);
+  EXPECT_EQ(Param->AsInteger(), 0);
+}
+
 // A parameter whose type the statement alone does not tell (compared with null only) takes the
 // type it was given, inside a transaction as well; on PostgreSQL, parameters in an array too.
 TEST_P(TQueryTest, ParametersTakeTheTypeTheyWereGiven) {
