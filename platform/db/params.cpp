@@ -6,6 +6,9 @@
 #include "platform/db/dbconsts.h"
 #include "platform/db/engine/encodings.h"
 #include "platform/rtl/datetime.h"
+#include "platform/rtl/format.h"
+#include "platform/rtl/numberformat.h"
+#include "platform/rtl/rtlconsts.h"
 #include "platform/rtl/sysutils.h"
 
 KORCAM_REGISTER_CLASS(TParam)
@@ -37,8 +40,29 @@ void TParam::SetAsString(const std::string& Value) {
   SetValue(TFieldValue(Value));
 }
 
+namespace {
+
+// A text that the engine's form ("12", "2.5") does not read as a number is read as a typed one, in
+// the locale's form; a text that is neither raises the conversion error, as a field's own
+// conversion does, so a mistyped value is not taken for 0.
+double TextAsFloat(const std::string& Text) {
+  double Number = 0;
+  if (!TryStrToFloat(Text, Number)) throw EConvertError(Format(SInvalidFloat, Text));
+  return Number;
+}
+
+int32_t TextAsInteger(const std::string& Text) {
+  double Number = 0;
+  if (TryStrToFloat(Text, Number) && std::fabs(Number) <= 2147483647.0)
+    return static_cast<int32_t>(std::llround(Number));
+  return StrToInt(Text);
+}
+
+}  // namespace
+
 int32_t TParam::AsInteger() const {
   const TFieldValue Number = EngineValueForType(FValue, ftInteger);
+  if (Number.IsNull() && FValue.IsString()) return TextAsInteger(FValue.String());
   return Number.IsNull() ? 0 : static_cast<int32_t>(Number.Integer());
 }
 
@@ -49,6 +73,7 @@ void TParam::SetAsInteger(int32_t Value) {
 
 double TParam::AsFloat() const {
   const TFieldValue Number = EngineValueForType(FValue, ftFloat);
+  if (Number.IsNull() && FValue.IsString()) return TextAsFloat(FValue.String());
   return Number.IsNull() ? 0 : Number.Float();
 }
 

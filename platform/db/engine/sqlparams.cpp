@@ -425,6 +425,66 @@ bool ValueRowAt(const std::vector<TToken>& Tokens, size_t& At, TFound Found) {
   return true;
 }
 
+// The result columns of a SELECT, from At just after the keyword: calls Found(place, parameter
+// number) for each column that is a parameter alone (with or without an alias), and moves At to
+// the token that ends the list (FROM, WHERE, ..., or the end of the statement).
+template <class TFound>
+void ResultColumnsAt(const std::vector<TToken>& Tokens, size_t& At, TFound Found) {
+  if (IsWord(Tokens, static_cast<ptrdiff_t>(At), "DISTINCT") ||
+      IsWord(Tokens, static_cast<ptrdiff_t>(At), "ALL"))
+    ++At;
+  static constexpr const char* Ends[] = {"FROM",  "WHERE", "GROUP",     "HAVING", "WINDOW",    "ORDER",
+                                         "LIMIT", "UNION", "INTERSECT", "EXCEPT", "RETURNING", "ON"};
+  const auto EndsList = [&](size_t Pos) {
+    if (Tokens[Pos].Kind == TTokenKind::Close || Tokens[Pos].Text == ";") return true;
+    for (const char* Word : Ends)
+      if (IsWord(Tokens, static_cast<ptrdiff_t>(Pos), Word)) return true;
+    return false;
+  };
+  for (size_t Place = 0;; ++Place) {
+    const size_t Start = At;
+    size_t Depth = 0;
+    for (; At < Tokens.size(); ++At) {
+      const TTokenKind Kind = Tokens[At].Kind;
+      if (Depth == 0 && (Kind == TTokenKind::Comma || EndsList(At))) break;
+      if (Kind == TTokenKind::Open) ++Depth;
+      if (Kind == TTokenKind::Close) --Depth;
+    }
+    // "?N", "?N alias" or "?N AS alias" ("?N ISNULL" is a test, not an alias).
+    const size_t Length = At - Start;
+    const auto After = static_cast<ptrdiff_t>(Start + 1);
+    if (Length >= 1 && Tokens[Start].Kind == TTokenKind::Param &&
+        (Length == 1 ||
+         (Length == 2 && IsIdent(Tokens[Start + 1]) && !IsWord(Tokens, After, "AS") &&
+          !IsWord(Tokens, After, "ISNULL") && !IsWord(Tokens, After, "NOTNULL")) ||
+         (Length == 3 && IsWord(Tokens, After, "AS") && IsIdent(Tokens[Start + 2]))))
+      Found(Place, Tokens[Start].Param);
+    if (At >= Tokens.size() || Tokens[At].Kind != TTokenKind::Comma) return;
+    ++At;
+  }
+}
+
+// From At, the start of the next part of a compound SELECT (just after "UNION [ALL]", "INTERSECT"
+// or "EXCEPT" outside parentheses); false when the statement has none.
+bool NextCompoundArmAt(const std::vector<TToken>& Tokens, size_t& At) {
+  for (size_t Depth = 0; At < Tokens.size(); ++At) {
+    const TTokenKind Kind = Tokens[At].Kind;
+    if (Kind == TTokenKind::Open) ++Depth;
+    if (Kind == TTokenKind::Close) {
+      if (Depth == 0) return false;
+      --Depth;
+    }
+    if (Depth > 0) continue;
+    if (Tokens[At].Text == ";") return false;
+    const auto Pos = static_cast<ptrdiff_t>(At);
+    if (IsWord(Tokens, Pos, "UNION") || IsWord(Tokens, Pos, "INTERSECT") || IsWord(Tokens, Pos, "EXCEPT")) {
+      At += IsWord(Tokens, Pos + 1, "ALL") ? 2 : 1;
+      return true;
+    }
+  }
+  return false;
+}
+
 // The parameters an INSERT writes as values of its rows.
 void InsertedColumns(const std::vector<TToken>& Tokens, size_t Count, std::vector<TSqlColumnRef>& Result) {
   size_t At = 0;
@@ -445,8 +505,6 @@ void InsertedColumns(const std::vector<TToken>& Tokens, size_t Count, std::vecto
   }
   std::vector<std::string> Columns;
   const bool Listed = NameListAt(Tokens, At, Columns);
-  if (!IsWord(Tokens, static_cast<ptrdiff_t>(At), "VALUES")) return;
-  ++At;
   const auto Found = [&](size_t Place, size_t Param) {
     if (Param == 0 || Param > Count || (Listed && Place >= Columns.size())) return;
     TSqlColumnRef& Ref = Result[Param - 1];
@@ -457,7 +515,21 @@ void InsertedColumns(const std::vector<TToken>& Tokens, size_t Count, std::vecto
     else
       Ref.Position = static_cast<int>(std::min<size_t>(Place, 1000000));
   };
-  while (ValueRowAt(Tokens, At, Found) && At < Tokens.size() && Tokens[At].Kind == TTokenKind::Comma) ++At;
+  // The rows come from VALUES or a SELECT, or from several of them joined by UNION, INTERSECT or
+  // EXCEPT: a value of each fills the column of its place.
+  for (;;) {
+    if (IsWord(Tokens, static_cast<ptrdiff_t>(At), "VALUES")) {
+      ++At;
+      while (ValueRowAt(Tokens, At, Found) && At < Tokens.size() && Tokens[At].Kind == TTokenKind::Comma)
+        ++At;
+    } else if (IsWord(Tokens, static_cast<ptrdiff_t>(At), "SELECT")) {
+      ++At;
+      ResultColumnsAt(Tokens, At, Found);
+    } else {
+      return;
+    }
+    if (!NextCompoundArmAt(Tokens, At)) return;
+  }
 }
 
 // "SET (column, ...) = (value, ...)": each value that is a parameter alone meets the column of its

@@ -119,7 +119,15 @@ TEST(SqlParams, TheColumnAParameterIsComparedWith) {
       {"INSERT OR REPLACE INTO T VALUES (1, ?1, lower(?2), ?3) ON CONFLICT DO UPDATE SET Born = ?4",
        {"+#1", "", "+#3", "Born"}},
       {"REPLACE INTO T (A) VALUES (?1, ?2)", {"+A", ""}},
-      {"INSERT INTO T (A, B) SELECT ?1, ?2", {"", ""}},
+      // Written by an INSERT that takes its rows from a SELECT: its result columns by place, not
+      // the parameters it compares or calculates with.
+      {"INSERT INTO T (A, B) SELECT ?1, ?2", {"+A", "+B"}},
+      {"INSERT INTO T (A, B, C) SELECT DISTINCT ?1 AS x, ?2 y, ?3 ISNULL FROM S WHERE S.Born = ?4",
+       {"+A", "+B", "", "S.Born"}},
+      {"INSERT INTO T SELECT 1, ?1 WHERE NOT EXISTS (SELECT ?2 FROM T WHERE Born = ?3)", {"+#1", "", "Born"}},
+      {"INSERT INTO T (A, B) SELECT ?1, f(?2) UNION ALL SELECT x, ?3 FROM S UNION VALUES (?4, 0)",
+       {"+A", "", "+B", "+A"}},
+      {"INSERT INTO T (A) SELECT (SELECT ?1), ?2 + 1, ?3; SELECT ?4", {"", "", "", ""}},
       {"UPDATE T SET (A, \"Born\") = (?1, ?2), C = ?3 WHERE (A, B) = (?4, ?5)", {"A", "Born", "C", "", ""}},
   };
   for (const TCase& Case : Cases) {
@@ -191,8 +199,8 @@ TEST_P(TQueryTest, DateColumnsMeetDateTimeAndTextParameters) {
 // A date-time parameter written by a statement lands in a column of dates or times in that
 // column's own form: a DATE column takes the day, a TIME column the time of day, a DATETIME column
 // both, however the statement names the column (INSERT with or without a list of columns, several
-// rows, an UPDATE of one column or of a row of them). On SQLite a DATE column that kept the whole
-// date-time text no longer equalled the day it holds.
+// rows or the rows of a SELECT, an UPDATE of one column or of a row of them). On SQLite a DATE
+// column that kept the whole date-time text no longer equalled the day it holds.
 TEST_P(TQueryTest, DateTimeParametersAreWrittenInTheirColumnsForm) {
   TOwned<TTable> Table = MakeTable("Log");
   Table->FieldDefs()->Add("ID", ftInteger, 0, false);
@@ -213,6 +221,13 @@ TEST_P(TQueryTest, DateTimeParametersAreWrittenInTheirColumnsForm) {
       {"INSERT INTO \"Log\" (\"ID\") VALUES (6), (7)", 2},
       {"UPDATE \"Log\" SET \"Day\" = :D, \"At\" = :D, \"Stamp\" = :D WHERE \"ID\" = 6", 1},
       {"UPDATE \"Log\" SET (\"Day\", \"At\", \"Stamp\") = (:D, :D, :D) WHERE \"ID\" = 7", 1},
+      {"INSERT INTO \"Log\" (\"ID\", \"Day\", \"At\", \"Stamp\") SELECT 8, :D, :D, :D", 1},
+      {"INSERT INTO \"Log\" SELECT 9, :D, :D, :D WHERE NOT EXISTS (SELECT 1 FROM \"Log\" WHERE \"ID\" = 9)",
+       1},
+      {"INSERT INTO \"Log\" (\"Stamp\", \"Day\", \"At\", \"ID\") SELECT :D, :D, :D AS t, \"ID\" + 9 FROM "
+       "\"Log\" "
+       "WHERE \"ID\" = 1 UNION ALL SELECT :D, :D, :D, 11",
+       2},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Sql);
@@ -228,7 +243,7 @@ TEST_P(TQueryTest, DateTimeParametersAreWrittenInTheirColumnsForm) {
   Select->ParamByName("At")->SetAsString("12:30:00");
   Select->ParamByName("Stamp")->SetAsDateTime(Moment);
   Select->Open();
-  EXPECT_EQ(Ids(*Select), (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
+  EXPECT_EQ(Ids(*Select), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
   TOwned<TTable> Read = MakeTable("Log");
   Read->Open();
   while (!Read->Eof()) {
@@ -341,6 +356,54 @@ TEST(QueryParams, ADateTextReadsAsItsDate) {
   EXPECT_DOUBLE_EQ(Param->AsDateTime(), 36163.5);
   Param->Clear();
   EXPECT_EQ(Param->AsDateTime(), 0);
+}
+
+// A parameter's number read back: numbers, number texts in the engine's form or the locale's, and
+// a null read as before; a text that is no number is the conversion error, not the value 0.
+TEST(QueryParams, ANumberTextReadsAsItsNumberAndAnyOtherTextIsAnError) {
+  TFormatSettings Settings = DefaultFormatSettings();
+  Settings.DecimalSeparator = ',';
+  const TScopedFormatSettings Locale(Settings);
+  struct TCase {
+    const char* Text;
+    double Float;
+    int32_t Integer;
+  };
+  const TCase Numbers[] = {
+      {"12", 12, 12}, {" -7 ", -7, -7}, {"2.5", 2.5, 3}, {"2,5", 2.5, 3}, {"1e3", 1000, 1000}, {"0", 0, 0},
+  };
+  TParams Params(nullptr);
+  TParam* Param = Params.CreateParam(ftUnknown, "N", ptInput);
+  for (const TFieldType Type : {ftString, ftFloat, ftInteger}) {
+    Param->SetDataType(Type);
+    for (const TCase& Case : Numbers) {
+      SCOPED_TRACE(std::string("\"") + Case.Text + "\", type " + std::to_string(Type));
+      Param->SetAsString(Case.Text);
+      EXPECT_DOUBLE_EQ(Param->AsFloat(), Case.Float);
+      EXPECT_EQ(Param->AsInteger(), Case.Integer);
+    }
+    for (const char* Text : {"twelve", "", "12abc", "1.2.3", "--1"}) {
+      SCOPED_TRACE(std::string("no number: \"") + Text + "\", type " + std::to_string(Type));
+      Param->SetAsString(Text);
+      EXPECT_THROW(Param->AsFloat(), EConvertError);
+      EXPECT_THROW(Param->AsInteger(), EConvertError);
+    }
+  }
+  // Too large for an integer: the float reads, the integer is an error rather than 0.
+  Param->SetAsString("1e30");
+  EXPECT_DOUBLE_EQ(Param->AsFloat(), 1e30);
+  EXPECT_THROW(Param->AsInteger(), EConvertError);
+  // Values given as numbers, flags and nulls read as they are.
+  Param->SetAsFloat(36163.5);
+  EXPECT_DOUBLE_EQ(Param->AsFloat(), 36163.5);
+  Param->SetAsInteger(-42);
+  EXPECT_EQ(Param->AsInteger(), -42);
+  EXPECT_DOUBLE_EQ(Param->AsFloat(), -42);
+  Param->SetAsBoolean(true);
+  EXPECT_EQ(Param->AsInteger(), 1);
+  Param->Clear();
+  EXPECT_EQ(Param->AsFloat(), 0);
+  EXPECT_EQ(Param->AsInteger(), 0);
 }
 
 // A parameter whose type the statement alone does not tell (compared with null only) takes the
