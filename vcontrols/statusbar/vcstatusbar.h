@@ -183,6 +183,9 @@ class TvcStatusPanel : public TvcCollectionItem {
   int32_t FPixelWidth = 50;
   TDateTime FLastTime = 0;
   RECT FPanelRect{};
+  // Where the drawing canvas's origin lies in the bar: the part's corner while Redraw paints into
+  // its own bitmap, (0, 0) on the bar's canvas. A placed control is positioned in the bar.
+  POINT FCanvasOrigin{};
 
  private:
   friend class TvcCustomStatusBar;

@@ -480,11 +480,18 @@ void TvcStatusPanel::PaintControl() {
     return;
   if (Control->Parent() != Bar) Control->SetParent(Bar);
   DrawText(FText, FEnabled);
-  RECT Place = FPanelRect;
+  // The panel and the drawn text are in the canvas's coordinates, the control's bounds in the
+  // bar's: a repaint of the panel alone draws into a bitmap of its own.
+  RECT Panel = FPanelRect;
+  OffsetRect(&Panel, FCanvasOrigin.x, FCanvasOrigin.y);
+  RECT Place = Panel;
   if (!FText.empty()) {
+    // The text's edges may lie anywhere in an Integer: moved and cut in 64 bits.
     const RECT Drawn = FTextOptions->TextRect();
-    if (FTextOptions->Alignment() == taLeftJustify) Place.left = Drawn.right + 2;
-    if (FTextOptions->Alignment() == taRightJustify) Place.right = Drawn.left - 2;
+    if (FTextOptions->Alignment() == taLeftJustify)
+      Place.left = ClampLayoutCoordinate(int64_t(Drawn.right) + FCanvasOrigin.x + 2);
+    if (FTextOptions->Alignment() == taRightJustify)
+      Place.right = ClampLayoutCoordinate(int64_t(Drawn.left) + FCanvasOrigin.x - 2);
   }
   // Margin may lie anywhere in an Integer: shrink in 64 bits. A negative margin grows the control
   // over the part's edge and its neighbours, but never past what the bar shows (nor past the
@@ -494,8 +501,8 @@ void TvcStatusPanel::PaintControl() {
   auto Edge = [](int64_t Value, int32_t Low, int32_t High) {
     return ClampLayoutCoordinate(std::clamp<int64_t>(Value, Low, High));
   };
-  const int32_t Left = std::min(Shown.left, FPanelRect.left), Right = std::max(Shown.right, FPanelRect.right);
-  const int32_t Top = std::min(Shown.top, FPanelRect.top), Bottom = std::max(Shown.bottom, FPanelRect.bottom);
+  const int32_t Left = std::min(Shown.left, Panel.left), Right = std::max(Shown.right, Panel.right);
+  const int32_t Top = std::min(Shown.top, Panel.top), Bottom = std::max(Shown.bottom, Panel.bottom);
   Place = RECT{Edge(Place.left + Inset, Left, Right), Edge(Place.top + Inset, Top, Bottom),
                Edge(Place.right - Inset, Left, Right), Edge(Place.bottom - Inset, Top, Bottom)};
   if (Place.right > Place.left && Place.bottom > Place.top) Control->SetBoundsRect(Place);
@@ -608,7 +615,14 @@ void TvcStatusPanel::Redraw() {
   Memory.SetSize(Width, Height);
   TCanvas* C = Memory.Canvas();
   C->Font()->Assign(Bar->Font());
-  PaintPanel(C, RECT{0, 0, Width, Height});
+  {
+    // The bitmap starts at the part's corner: a placed control is moved there, not to the bar's
+    // own origin.
+    const POINT SavedOrigin = FCanvasOrigin;
+    FCanvasOrigin = POINT{Rect.left, Rect.top};
+    TScopeExit Restore([this, SavedOrigin] { FCanvasOrigin = SavedOrigin; });
+    PaintPanel(C, RECT{0, 0, Width, Height});
+  }
   HDC DC = GetDC(Bar->HandleIfAllocated());
   if (!DC) return;
   BitBlt(DC, Rect.left, Rect.top, Width, Height, C->Handle(), 0, 0, SRCCOPY);

@@ -11,6 +11,7 @@
 #include <climits>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/forms/commctrl/commctrl.h"
@@ -398,6 +399,43 @@ TEST_F(StatusBarTest, AControlPlacedInAPanel) {
   Holder->SetComponent(Control);
   Control->Free();
   EXPECT_EQ(Holder->Component(), nullptr);
+}
+
+// A control panel that is not the bar's first repaints alone when its text or text options
+// change; the control used to jump to the bar's left edge then, as that repaint draws the panel
+// into a bitmap of its own. The control stays where a full paint of the bar puts it.
+TEST_F(StatusBarTest, AControlStaysInItsPanelWhenThePanelRepaintsAlone) {
+  Add("120")->SetText("Ready");
+  auto* Control = new FormsTest::TTestPanel(Form);
+  Control->SetParent(Form);
+  TvcStatusPanel* Holder = Add("200");
+  Holder->SetMargin(2);
+  Holder->SetComponent(Control);
+  Add("100");
+  Show();
+  const std::vector<std::pair<const char*, std::function<void()>>> Changes{
+      {"text", [Holder] { Holder->SetText("Zoom"); }},
+      {"longer text", [Holder] { Holder->SetText("Zoom 200%"); }},
+      {"right-justified", [Holder] { Holder->TextOptions()->SetAlignment(taRightJustify); }},
+      {"centred", [Holder] { Holder->TextOptions()->SetAlignment(taCenter); }},
+      {"left-justified", [Holder] { Holder->TextOptions()->SetAlignment(taLeftJustify); }},
+      {"no text", [Holder] { Holder->SetText(""); }},
+  };
+  for (const auto& [Name, Change] : Changes) {
+    SCOPED_TRACE(Name);
+    Change();
+    const RECT Alone = Control->BoundsRect();
+    Bar->Repaint();
+    Pump();
+    const RECT Whole = Control->BoundsRect();
+    EXPECT_EQ(Alone, Whole) << "the panel's own repaint places the control as a full paint does";
+    RECT Part = Holder->GetRect();
+    InflateRect(&Part, -1 - 2, -1 - 2);
+    EXPECT_GE(Alone.left, Part.left);
+    EXPECT_LE(Alone.right, Part.right);
+    EXPECT_EQ(Alone.top, Part.top);
+    EXPECT_EQ(Alone.bottom, Part.bottom);
+  }
 }
 
 // Copying the panels to another bar hands the control over with its panel: the copy shows it.
