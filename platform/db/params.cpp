@@ -1,6 +1,7 @@
 #include "platform/db/params.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "platform/classes/component.h"
 #include "platform/db/dbconsts.h"
@@ -51,10 +52,13 @@ double TextAsFloat(const std::string& Text) {
   return Number;
 }
 
+// A text outside the integer's range is the conversion error too, not its truncated low bits.
 int32_t TextAsInteger(const std::string& Text) {
   double Number = 0;
-  if (TryStrToFloat(Text, Number) && std::fabs(Number) <= 2147483647.0)
-    return static_cast<int32_t>(std::llround(Number));
+  if (TryStrToFloat(Text, Number)) {
+    const double Rounded = std::round(Number);
+    if (Rounded >= INT32_MIN && Rounded <= INT32_MAX) return static_cast<int32_t>(Rounded);
+  }
   return StrToInt(Text);
 }
 
@@ -62,7 +66,8 @@ int32_t TextAsInteger(const std::string& Text) {
 
 int32_t TParam::AsInteger() const {
   const TFieldValue Number = EngineValueForType(FValue, ftInteger);
-  if (Number.IsNull() && FValue.IsString()) return TextAsInteger(FValue.String());
+  if (FValue.IsString() && (Number.IsNull() || Number.Integer() < INT32_MIN || Number.Integer() > INT32_MAX))
+    return TextAsInteger(FValue.String());
   return Number.IsNull() ? 0 : static_cast<int32_t>(Number.Integer());
 }
 

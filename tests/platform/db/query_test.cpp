@@ -3,8 +3,10 @@
 // case runs on each provider where it applies.
 
 #include <chrono>
+#include <cstdint>
 #include <future>
 #include <thread>
+#include <utility>
 
 #include "engine_fixture.h"
 #include "platform/db/engine/engineerror.h"
@@ -370,7 +372,14 @@ TEST(QueryParams, ANumberTextReadsAsItsNumberAndAnyOtherTextIsAnError) {
     int32_t Integer;
   };
   const TCase Numbers[] = {
-      {"12", 12, 12}, {" -7 ", -7, -7}, {"2.5", 2.5, 3}, {"2,5", 2.5, 3}, {"1e3", 1000, 1000}, {"0", 0, 0},
+      {"12", 12, 12},
+      {" -7 ", -7, -7},
+      {"2.5", 2.5, 3},
+      {"2,5", 2.5, 3},
+      {"1e3", 1000, 1000},
+      {"0", 0, 0},
+      {"2147483647", 2147483647.0, INT32_MAX},
+      {"-2147483648", -2147483648.0, INT32_MIN},
   };
   TParams Params(nullptr);
   TParam* Param = Params.CreateParam(ftUnknown, "N", ptInput);
@@ -389,10 +398,16 @@ TEST(QueryParams, ANumberTextReadsAsItsNumberAndAnyOtherTextIsAnError) {
       EXPECT_THROW(Param->AsInteger(), EConvertError);
     }
   }
-  // Too large for an integer: the float reads, the integer is an error rather than 0.
-  Param->SetAsString("1e30");
-  EXPECT_DOUBLE_EQ(Param->AsFloat(), 1e30);
-  EXPECT_THROW(Param->AsInteger(), EConvertError);
+  // Outside an integer's range: the float reads, the integer is an error rather than 0 or the
+  // number's low bits.
+  const std::pair<const char*, double> TooLarge[] = {
+      {"1e30", 1e30}, {"3000000000", 3e9}, {"-2147483649", -2147483649.0}, {"2147483647.5", 2147483647.5}};
+  for (const auto& [Text, Float] : TooLarge) {
+    SCOPED_TRACE(std::string("too large: \"") + Text + "\"");
+    Param->SetAsString(Text);
+    EXPECT_DOUBLE_EQ(Param->AsFloat(), Float);
+    EXPECT_THROW(Param->AsInteger(), EConvertError);
+  }
   // Values given as numbers, flags and nulls read as they are.
   Param->SetAsFloat(36163.5);
   EXPECT_DOUBLE_EQ(Param->AsFloat(), 36163.5);
