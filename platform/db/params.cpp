@@ -62,6 +62,15 @@ int32_t TextAsInteger(const std::string& Text) {
   return StrToInt(Text);
 }
 
+// A flag's text the engine's form does not read ("TRUE", "tRuE", "-1") is read as a typed one; a
+// text that is neither true, false nor a number raises the conversion error, so a mistyped flag is
+// not taken for false.
+bool TextAsBoolean(const std::string& Text) {
+  bool Flag = false;
+  if (!TryStrToBool(Trim(Text), Flag)) throw EConvertError(Format(SInvalidBoolean, Text));
+  return Flag;
+}
+
 }  // namespace
 
 int32_t TParam::AsInteger() const {
@@ -89,6 +98,7 @@ void TParam::SetAsFloat(double Value) {
 
 bool TParam::AsBoolean() const {
   const TFieldValue Flag = EngineValueForType(FValue, ftBoolean);
+  if (Flag.IsNull() && FValue.IsString()) return TextAsBoolean(FValue.String());
   return !Flag.IsNull() && Flag.Boolean();
 }
 

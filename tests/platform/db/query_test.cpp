@@ -421,6 +421,41 @@ TEST(QueryParams, ANumberTextReadsAsItsNumberAndAnyOtherTextIsAnError) {
   EXPECT_EQ(Param->AsInteger(), 0);
 }
 
+// A parameter's flag read back: true and false texts in any case, number texts, numbers, flags and
+// a null read as before; any other text is the conversion error, not the value false.
+TEST(QueryParams, AFlagTextReadsAsItsFlagAndAnyOtherTextIsAnError) {
+  const std::pair<const char*, bool> Flags[] = {
+      {"true", true},   {"True", true},   {"TRUE", true}, {"tRuE", true}, {"t", true},
+      {" true ", true}, {"1", true},      {"-1", true},   {"2", true},    {"false", false},
+      {"FALSE", false}, {"fAlSe", false}, {"f", false},   {"0", false},   {" 0 ", false},
+  };
+  TParams Params(nullptr);
+  TParam* Param = Params.CreateParam(ftUnknown, "B", ptInput);
+  for (const TFieldType Type : {ftString, ftBoolean}) {
+    Param->SetDataType(Type);
+    for (const auto& [Text, Flag] : Flags) {
+      SCOPED_TRACE(std::string("\"") + Text + "\", type " + std::to_string(Type));
+      Param->SetAsString(Text);
+      EXPECT_EQ(Param->AsBoolean(), Flag);
+    }
+    for (const char* Text : {"yes", "no", "", "maybe", "truex", "on"}) {
+      SCOPED_TRACE(std::string("no flag: \"") + Text + "\", type " + std::to_string(Type));
+      Param->SetAsString(Text);
+      EXPECT_THROW(Param->AsBoolean(), EConvertError);
+    }
+  }
+  Param->SetAsBoolean(true);
+  EXPECT_TRUE(Param->AsBoolean());
+  Param->SetAsBoolean(false);
+  EXPECT_FALSE(Param->AsBoolean());
+  Param->SetAsInteger(0);
+  EXPECT_FALSE(Param->AsBoolean());
+  Param->SetAsFloat(0.5);
+  EXPECT_TRUE(Param->AsBoolean());
+  Param->Clear();
+  EXPECT_FALSE(Param->AsBoolean());
+}
+
 // A parameter whose type the statement alone does not tell (compared with null only) takes the
 // type it was given, inside a transaction as well; on PostgreSQL, parameters in an array too.
 TEST_P(TQueryTest, ParametersTakeTheTypeTheyWereGiven) {
