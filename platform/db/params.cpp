@@ -1,6 +1,7 @@
 #include "platform/db/params.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "platform/classes/component.h"
 #include "platform/db/dbconsts.h"
@@ -51,18 +52,31 @@ double TextAsFloat(const std::string& Text) {
   return Number;
 }
 
+// A text outside the integer's range is the conversion error too, not its truncated low bits.
 int32_t TextAsInteger(const std::string& Text) {
   double Number = 0;
-  if (TryStrToFloat(Text, Number) && std::fabs(Number) <= 2147483647.0)
-    return static_cast<int32_t>(std::llround(Number));
+  if (TryStrToFloat(Text, Number)) {
+    const double Rounded = std::round(Number);
+    if (Rounded >= INT32_MIN && Rounded <= INT32_MAX) return static_cast<int32_t>(Rounded);
+  }
   return StrToInt(Text);
+}
+
+// A flag's text the engine's form does not read ("TRUE", "tRuE", "-1") is read as a typed one; a
+// text that is neither true, false nor a number raises the conversion error, so a mistyped flag is
+// not taken for false.
+bool TextAsBoolean(const std::string& Text) {
+  bool Flag = false;
+  if (!TryStrToBool(Trim(Text), Flag)) throw EConvertError(Format(SInvalidBoolean, Text));
+  return Flag;
 }
 
 }  // namespace
 
 int32_t TParam::AsInteger() const {
   const TFieldValue Number = EngineValueForType(FValue, ftInteger);
-  if (Number.IsNull() && FValue.IsString()) return TextAsInteger(FValue.String());
+  if (FValue.IsString() && (Number.IsNull() || Number.Integer() < INT32_MIN || Number.Integer() > INT32_MAX))
+    return TextAsInteger(FValue.String());
   return Number.IsNull() ? 0 : static_cast<int32_t>(Number.Integer());
 }
 
@@ -84,6 +98,7 @@ void TParam::SetAsFloat(double Value) {
 
 bool TParam::AsBoolean() const {
   const TFieldValue Flag = EngineValueForType(FValue, ftBoolean);
+  if (Flag.IsNull() && FValue.IsString()) return TextAsBoolean(FValue.String());
   return !Flag.IsNull() && Flag.Boolean();
 }
 

@@ -837,7 +837,7 @@ std::unique_ptr<TEngineRowSource> TPgConnection::Execute(const std::string& Sql,
   std::vector<::Oid> Types;
   for (size_t Index = 0; Index < Params.size(); ++Index) {
     const bool Binary = Index < ParamTypes.size() && EngineIsBinaryType(ParamTypes[Index]);
-    Types.push_back(Binary ? ByteaOid : 0);
+    Types.push_back(Binary ? ::Oid{ByteaOid} : ::Oid{0});
     Texts.push_back(Params[Index].IsNull() ? std::string()
                                            : PgText(Params[Index], Binary ? ftBlob : ftUnknown));
   }

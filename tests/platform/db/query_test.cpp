@@ -3,8 +3,10 @@
 // case runs on each provider where it applies.
 
 #include <chrono>
+#include <cstdint>
 #include <future>
 #include <thread>
+#include <utility>
 
 #include "engine_fixture.h"
 #include "platform/db/engine/engineerror.h"
@@ -370,7 +372,14 @@ TEST(QueryParams, ANumberTextReadsAsItsNumberAndAnyOtherTextIsAnError) {
     int32_t Integer;
   };
   const TCase Numbers[] = {
-      {"12", 12, 12}, {" -7 ", -7, -7}, {"2.5", 2.5, 3}, {"2,5", 2.5, 3}, {"1e3", 1000, 1000}, {"0", 0, 0},
+      {"12", 12, 12},
+      {" -7 ", -7, -7},
+      {"2.5", 2.5, 3},
+      {"2,5", 2.5, 3},
+      {"1e3", 1000, 1000},
+      {"0", 0, 0},
+      {"2147483647", 2147483647.0, INT32_MAX},
+      {"-2147483648", -2147483648.0, INT32_MIN},
   };
   TParams Params(nullptr);
   TParam* Param = Params.CreateParam(ftUnknown, "N", ptInput);
@@ -389,10 +398,16 @@ TEST(QueryParams, ANumberTextReadsAsItsNumberAndAnyOtherTextIsAnError) {
       EXPECT_THROW(Param->AsInteger(), EConvertError);
     }
   }
-  // Too large for an integer: the float reads, the integer is an error rather than 0.
-  Param->SetAsString("1e30");
-  EXPECT_DOUBLE_EQ(Param->AsFloat(), 1e30);
-  EXPECT_THROW(Param->AsInteger(), EConvertError);
+  // Outside an integer's range: the float reads, the integer is an error rather than 0 or the
+  // number's low bits.
+  const std::pair<const char*, double> TooLarge[] = {
+      {"1e30", 1e30}, {"3000000000", 3e9}, {"-2147483649", -2147483649.0}, {"2147483647.5", 2147483647.5}};
+  for (const auto& [Text, Float] : TooLarge) {
+    SCOPED_TRACE(std::string("too large: \"") + Text + "\"");
+    Param->SetAsString(Text);
+    EXPECT_DOUBLE_EQ(Param->AsFloat(), Float);
+    EXPECT_THROW(Param->AsInteger(), EConvertError);
+  }
   // Values given as numbers, flags and nulls read as they are.
   Param->SetAsFloat(36163.5);
   EXPECT_DOUBLE_EQ(Param->AsFloat(), 36163.5);
@@ -404,6 +419,41 @@ TEST(QueryParams, ANumberTextReadsAsItsNumberAndAnyOtherTextIsAnError) {
   Param->Clear();
   EXPECT_EQ(Param->AsFloat(), 0);
   EXPECT_EQ(Param->AsInteger(), 0);
+}
+
+// A parameter's flag read back: true and false texts in any case, number texts, numbers, flags and
+// a null read as before; any other text is the conversion error, not the value false.
+TEST(QueryParams, AFlagTextReadsAsItsFlagAndAnyOtherTextIsAnError) {
+  const std::pair<const char*, bool> Flags[] = {
+      {"true", true},   {"True", true},   {"TRUE", true}, {"tRuE", true}, {"t", true},
+      {" true ", true}, {"1", true},      {"-1", true},   {"2", true},    {"false", false},
+      {"FALSE", false}, {"fAlSe", false}, {"f", false},   {"0", false},   {" 0 ", false},
+  };
+  TParams Params(nullptr);
+  TParam* Param = Params.CreateParam(ftUnknown, "B", ptInput);
+  for (const TFieldType Type : {ftString, ftBoolean}) {
+    Param->SetDataType(Type);
+    for (const auto& [Text, Flag] : Flags) {
+      SCOPED_TRACE(std::string("\"") + Text + "\", type " + std::to_string(Type));
+      Param->SetAsString(Text);
+      EXPECT_EQ(Param->AsBoolean(), Flag);
+    }
+    for (const char* Text : {"yes", "no", "", "maybe", "truex", "on"}) {
+      SCOPED_TRACE(std::string("no flag: \"") + Text + "\", type " + std::to_string(Type));
+      Param->SetAsString(Text);
+      EXPECT_THROW(Param->AsBoolean(), EConvertError);
+    }
+  }
+  Param->SetAsBoolean(true);
+  EXPECT_TRUE(Param->AsBoolean());
+  Param->SetAsBoolean(false);
+  EXPECT_FALSE(Param->AsBoolean());
+  Param->SetAsInteger(0);
+  EXPECT_FALSE(Param->AsBoolean());
+  Param->SetAsFloat(0.5);
+  EXPECT_TRUE(Param->AsBoolean());
+  Param->Clear();
+  EXPECT_FALSE(Param->AsBoolean());
 }
 
 // A parameter whose type the statement alone does not tell (compared with null only) takes the
