@@ -131,6 +131,13 @@ TEST(SqlParams, TheColumnAParameterIsComparedWith) {
        {"+A", "", "+B", "+A"}},
       {"INSERT INTO T (A) SELECT (SELECT ?1), ?2 + 1, ?3; SELECT ?4", {"", "", "", ""}},
       {"UPDATE T SET (A, \"Born\") = (?1, ?2), C = ?3 WHERE (A, B) = (?4, ?5)", {"A", "Born", "C", "", ""}},
+      // After common tables: the INSERT's values as without them, not those the tables select.
+      {"WITH S(x, y) AS (SELECT ?1, 2) INSERT INTO T (A, B) VALUES (?2, ?3)", {"", "+A", "+B"}},
+      {"WITH RECURSIVE S AS MATERIALIZED (SELECT (1)), U AS NOT MATERIALIZED (VALUES (?1)) INSERT OR "
+       "IGNORE INTO T SELECT ?2, x FROM S WHERE Born = ?3",
+       {"", "+#0", "Born"}},
+      {"WITH S AS (SELECT 1) UPDATE T SET (A, B) = (?1, ?2) WHERE C = ?3", {"A", "B", "C"}},
+      {"WITH S AS (SELECT 1 INSERT INTO T (A) VALUES (?1)", {""}},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Sql);
@@ -230,6 +237,19 @@ TEST_P(TQueryTest, DateTimeParametersAreWrittenInTheirColumnsForm) {
        "\"Log\" "
        "WHERE \"ID\" = 1 UNION ALL SELECT :D, :D, :D, 11",
        2},
+      // After common tables, an INSERT, an UPDATE and a DELETE meet their columns all the same.
+      {"WITH \"Next\"(n) AS (SELECT 12) INSERT INTO \"Log\" (\"ID\", \"Day\", \"At\", \"Stamp\") SELECT "
+       "n, :D, :D, :D FROM \"Next\"",
+       1},
+      {"WITH \"Next\"(n) AS (SELECT 13) INSERT INTO \"Log\" VALUES ((SELECT n FROM \"Next\"), :D, :D, :D)",
+       1},
+      {"INSERT INTO \"Log\" (\"ID\") VALUES (14), (15)", 2},
+      {"WITH \"Pick\"(n) AS (SELECT 14 UNION SELECT 15) UPDATE \"Log\" SET (\"Day\", \"At\") = (:D, :D), "
+       "\"Stamp\" = :D WHERE \"ID\" IN (SELECT n FROM \"Pick\")",
+       2},
+      {"WITH \"Gone\"(n) AS (SELECT 15) DELETE FROM \"Log\" WHERE \"Day\" = :D AND \"ID\" IN (SELECT n FROM "
+       "\"Gone\")",
+       1},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Sql);
@@ -245,7 +265,7 @@ TEST_P(TQueryTest, DateTimeParametersAreWrittenInTheirColumnsForm) {
   Select->ParamByName("At")->SetAsString("12:30:00");
   Select->ParamByName("Stamp")->SetAsDateTime(Moment);
   Select->Open();
-  EXPECT_EQ(Ids(*Select), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+  EXPECT_EQ(Ids(*Select), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}));
   TOwned<TTable> Read = MakeTable("Log");
   Read->Open();
   while (!Read->Eof()) {
