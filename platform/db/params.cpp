@@ -74,10 +74,14 @@ bool TextAsBoolean(const std::string& Text) {
 }  // namespace
 
 int32_t TParam::AsInteger() const {
+  if (FValue.IsNull()) return 0;
   const TFieldValue Number = EngineValueForType(FValue, ftInteger);
-  if (FValue.IsString() && (Number.IsNull() || Number.Integer() < INT32_MIN || Number.Integer() > INT32_MAX))
-    return TextAsInteger(FValue.String());
-  return Number.IsNull() ? 0 : static_cast<int32_t>(Number.Integer());
+  const bool InRange = !Number.IsNull() && Number.Integer() >= INT32_MIN && Number.Integer() <= INT32_MAX;
+  if (FValue.IsString() && !InRange) return TextAsInteger(FValue.String());
+  // A number past the integer's range (a float or a 64-bit integer) is the conversion error, as
+  // its text is, rather than its low bits or 0 passing for the value.
+  if (!InRange) throw EConvertError(Format(SInvalidInteger, FValue.ToText()));
+  return static_cast<int32_t>(Number.Integer());
 }
 
 void TParam::SetAsInteger(int32_t Value) {

@@ -3,8 +3,10 @@
 // case runs on each provider where it applies.
 
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <future>
+#include <limits>
 #include <thread>
 #include <utility>
 
@@ -428,6 +430,28 @@ TEST(QueryParams, ANumberTextReadsAsItsNumberAndAnyOtherTextIsAnError) {
     EXPECT_DOUBLE_EQ(Param->AsFloat(), Float);
     EXPECT_THROW(Param->AsInteger(), EConvertError);
   }
+  // The same numbers given as numbers: past the integer's range the conversion error as for their
+  // texts, not their low bits (3000000000 read as -1294967296) nor 0 for a float no integer holds.
+  const std::pair<TFieldValue, double> Given[] = {
+      {3e9, 3e9},
+      {-2147483649.0, -2147483649.0},
+      {2147483647.5, 2147483647.5},
+      {1e30, 1e30},
+      {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()},
+      {int64_t{5000000000}, 5e9},
+      {int64_t{INT32_MIN} - 1, -2147483649.0}};
+  for (const auto& [Value, Float] : Given) {
+    SCOPED_TRACE("too large: " + Value.ToText());
+    Param->SetValue(Value);
+    if (std::isfinite(Float)) EXPECT_DOUBLE_EQ(Param->AsFloat(), Float);
+    EXPECT_THROW(Param->AsInteger(), EConvertError);
+  }
+  Param->SetValue(std::numeric_limits<double>::quiet_NaN());
+  EXPECT_THROW(Param->AsInteger(), EConvertError);
+  Param->SetValue(int64_t{INT32_MIN});
+  EXPECT_EQ(Param->AsInteger(), INT32_MIN);
+  Param->SetAsFloat(2147483646.5);
+  EXPECT_EQ(Param->AsInteger(), INT32_MAX);
   // Values given as numbers, flags and nulls read as they are.
   Param->SetAsFloat(36163.5);
   EXPECT_DOUBLE_EQ(Param->AsFloat(), 36163.5);
