@@ -841,14 +841,15 @@ std::unique_ptr<TEngineRowSource> TPgConnection::Execute(const std::string& Sql,
     Texts.push_back(Params[Index].IsNull() ? std::string()
                                            : PgText(Params[Index], Binary ? ftBlob : ftUnknown));
   }
-  // The server reads a date only in its own formats, so a date typed in the locale's ("3.1.1999"
-  // where the locale writes days first) was refused or read as another day. Where a text reads
+  // The server reads a date or a time only in its own formats, so a date typed in the locale's
+  // ("3.1.1999" where the locale writes days first) was refused or read as another day, and a time
+  // ("10.11" where the locale writes a dot between hours and minutes) refused. Where a text reads
   // that way, the statement is described first: a parameter the server types as a date, time or
   // time stamp gets the text in the engine's form. Inside a transaction the description runs
   // under a savepoint, as its failure would end the transaction.
   std::vector<size_t> LocaleDates;
   for (size_t Index = 0; Index < Params.size(); ++Index)
-    if (Params[Index].IsString() && Types[Index] == 0 && EngineIsLocaleDateText(Params[Index].String()))
+    if (Params[Index].IsString() && Types[Index] == 0 && EngineIsLocaleDateTimeText(Params[Index].String()))
       LocaleDates.push_back(Index);
   if (!LocaleDates.empty()) {
     const bool Savepoint = InTransaction();

@@ -335,6 +335,60 @@ TEST_P(TQueryTest, DateTextsInTheLocalesFormatFindTheirRows) {
   EXPECT_THROW(NoDate->Open(), EConvertError);
 }
 
+// Where the locale writes a dot between hours and minutes as between days and months, a time
+// typed for a column of times ("10.11") is that time, found and written as such, whether given as
+// a plain text or typed as a time: read as a date first, it became midnight (and the PostgreSQL
+// server refused a time it does not read, "23.59"). A date-time gives its time of day.
+TEST_P(TQueryTest, TimeTextsInTheLocalesFormatMeetColumnsOfTimes) {
+  TOwned<TTable> Table = MakeTable("Shifts");
+  Table->FieldDefs()->Add("ID", ftInteger, 0, false);
+  Table->FieldDefs()->Add("Starts", ftTime, 0, false);
+  Table->CreateTable();
+  Table->Open();
+  Table->AppendRecord({1, EncodeTime(9, 30, 0, 0)});
+  Table->AppendRecord({2, EncodeTime(10, 11, 0, 0)});
+  Table->AppendRecord({3, EncodeTime(23, 59, 0, 0)});
+  Table->Close();
+  TFormatSettings Settings = DefaultFormatSettings();
+  Settings.ShortDateFormat = "d.M.yyyy";
+  Settings.DateSeparator = '.';
+  Settings.TimeSeparator = '.';
+  const TScopedFormatSettings Locale(Settings);
+  struct TCase {
+    const char* Where;
+    const char* Text;
+    std::vector<int> Ids;
+  };
+  const TCase Cases[] = {
+      {"\"Starts\" = :T", "10.11", {2}},        {"\"Starts\" = :T", "9.30", {1}},
+      {"\"Starts\" = :T", "23.59", {3}},        {"\"Starts\" < :T", "10.11", {1}},
+      {"\"Starts\" = :T", "10.11.00", {2}},     {"\"Starts\" = :T", "3.1.1999 10.11", {2}},
+      {"\"Starts\" >= :T", "10:11:00", {2, 3}},
+  };
+  for (const bool Typed : {false, true}) {
+    for (const TCase& Case : Cases) {
+      SCOPED_TRACE(std::string(Case.Where) + " with " + Case.Text + (Typed ? ", typed" : ""));
+      TOwned<TQuery> Query =
+          MakeQuery(std::string("SELECT \"ID\" FROM \"Shifts\" WHERE ") + Case.Where + " ORDER BY 1");
+      if (Typed) Query->ParamByName("T")->SetDataType(ftTime);
+      Query->ParamByName("T")->SetAsString(Case.Text);
+      Query->Open();
+      EXPECT_EQ(Ids(*Query), Case.Ids);
+    }
+    // Written, each time lands as typed (and the last one leaves the row as it was).
+    for (const char* Text : {"12.45", "23.59"}) {
+      TOwned<TQuery> Write = MakeQuery("UPDATE \"Shifts\" SET \"Starts\" = :T WHERE \"ID\" = 3");
+      if (Typed) Write->ParamByName("T")->SetDataType(ftTime);
+      Write->ParamByName("T")->SetAsString(Text);
+      Write->ExecSQL();
+      TOwned<TTable> Read = MakeTable("Shifts");
+      Read->Open();
+      ASSERT_TRUE(Read->Locate("ID", 3, {}));
+      EXPECT_EQ(FormatDateTime("hh:nn", Read->FieldByName("Starts")->AsDateTime()), Text);
+    }
+  }
+}
+
 // A parameter holding a date as text reads as that date, in the locale's formats as typed or in
 // the engine's form, as it is sent; a text that names no date or time is a conversion error, not
 // the day 0.
