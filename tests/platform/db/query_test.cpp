@@ -389,6 +389,57 @@ TEST_P(TQueryTest, TimeTextsInTheLocalesFormatMeetColumnsOfTimes) {
   }
 }
 
+// A flag or bytes given as plain text meet a BOOLEAN or BLOB column as that column keeps its
+// values: on SQLite a flag's text never equalled the 0 or 1 of the column and was written as a
+// text, bytes given as text never equalled bytes; the PostgreSQL server read a backslash in bytes
+// as an escape, changing "\x4142" into "AB" and refusing "a\x41".
+TEST_P(TQueryTest, FlagsAndBytesGivenAsTextMeetTheirColumns) {
+  TOwned<TTable> Table = MakeTable("Flags");
+  Table->FieldDefs()->Add("ID", ftInteger, 0, false);
+  Table->FieldDefs()->Add("On", ftBoolean, 0, false);
+  Table->FieldDefs()->Add("Data", ftBlob, 0, false);
+  Table->CreateTable();
+  Table->Open();
+  Table->AppendRecord({1, true, std::string("ab")});
+  Table->AppendRecord({2, false, std::string("a\\x41")});
+  Table->Close();
+  const auto Find = [](const char* Where, const std::function<void(TParam*)>& Give) {
+    TOwned<TQuery> Query =
+        MakeQuery(std::string("SELECT \"ID\" FROM \"Flags\" WHERE ") + Where + " ORDER BY 1");
+    Give(Query->ParamByName("P"));
+    Query->Open();
+    return Ids(*Query);
+  };
+  const auto Text = [](const char* Value) { return [Value](TParam* Param) { Param->SetAsString(Value); }; };
+  const std::pair<const char*, std::vector<int>> Flags[] = {
+      {"True", {1}}, {"true", {1}}, {"T", {1}}, {"1", {1}}, {"False", {2}}, {"f", {2}}, {"0", {2}}};
+  for (const auto& [Flag, Ids] : Flags) {
+    SCOPED_TRACE(Flag);
+    EXPECT_EQ(Find("\"On\" = :P", Text(Flag)), Ids);
+  }
+  const std::pair<const char*, std::vector<int>> Bytes[] = {{"ab", {1}}, {"a\\x41", {2}}, {"\\x61", {}}};
+  for (const auto& [Value, Ids] : Bytes) {
+    SCOPED_TRACE(Value);
+    EXPECT_EQ(Find("\"Data\" = :P", Text(Value)), Ids);
+  }
+  // Written as text, each is stored as the column's own value: found by a typed flag and bytes.
+  TOwned<TQuery> Update = MakeQuery("UPDATE \"Flags\" SET \"On\" = :On WHERE \"ID\" = 2");
+  Update->ParamByName("On")->SetAsString("TRUE");
+  Update->ExecSQL();
+  TOwned<TQuery> Insert = MakeQuery("INSERT INTO \"Flags\" VALUES (3, :On, :Data)");
+  Insert->ParamByName("On")->SetAsString("false");
+  Insert->ParamByName("Data")->SetAsString("\\x4142");
+  Insert->ExecSQL();
+  EXPECT_EQ(Find("\"On\" = :P", [](TParam* Param) { Param->SetAsBoolean(true); }), (std::vector<int>{1, 2}));
+  EXPECT_EQ(Find("\"On\" = :P", [](TParam* Param) { Param->SetAsBoolean(false); }), (std::vector<int>{3}));
+  EXPECT_EQ(Find("\"Data\" = :P",
+                 [](TParam* Param) {
+                   Param->SetDataType(ftBlob);
+                   Param->SetAsString("\\x4142");
+                 }),
+            (std::vector<int>{3}));
+}
+
 // A parameter holding a date as text reads as that date, in the locale's formats as typed or in
 // the engine's form, as it is sent; a text that names no date or time is a conversion error, not
 // the day 0.
