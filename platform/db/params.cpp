@@ -177,7 +177,32 @@ TFieldValue TParam::EngineValue() const {
       return FValue;
     default: {
       const TFieldValue Typed = EngineValueForType(FValue, FDataType);
-      return Typed.IsNull() ? FValue : Typed;
+      if (!Typed.IsNull() || !FValue.IsString()) return Typed.IsNull() ? FValue : Typed;
+      // A text the engine's form does not read is read as AsFloat, AsInteger and AsBoolean read it
+      // ("2,5" where the locale writes a decimal comma, "tRuE"), and one that is no number or flag
+      // raises the conversion error: sent as it was, a column of numbers or flags stored the text
+      // or the server refused a value the program reads.
+      switch (FDataType) {
+        case ftBoolean:
+          return TFieldValue(TextAsBoolean(FValue.String()));
+        case ftFloat:
+        case ftCurrency:
+        case ftBCD:
+        case ftFMTBcd:
+          return TFieldValue(TextAsFloat(FValue.String()));
+        case ftSmallint:
+        case ftInteger:
+        case ftWord:
+        case ftAutoInc:
+          return TFieldValue(TextAsInteger(FValue.String()));
+        case ftLargeint: {
+          const double Number = std::round(TextAsFloat(FValue.String()));
+          if (!(std::fabs(Number) <= 9.2e18)) throw EConvertError(Format(SInvalidInteger, FValue.String()));
+          return TFieldValue(static_cast<int64_t>(Number));
+        }
+        default:
+          return FValue;
+      }
     }
   }
 }

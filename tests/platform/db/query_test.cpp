@@ -440,6 +440,44 @@ TEST_P(TQueryTest, FlagsAndBytesGivenAsTextMeetTheirColumns) {
             (std::vector<int>{3}));
 }
 
+// A parameter typed as a number or a flag whose text the engine's form does not read is sent as
+// the value AsFloat, AsInteger and AsBoolean read from it ("2,5" where the locale writes a decimal
+// comma), not as the text, which SQLite stored in the column and the PostgreSQL server refused; a
+// text that is no number is the conversion error, and nothing is written.
+TEST_P(TQueryTest, TypedNumberAndFlagTextsAreSentAsTheirValues) {
+  TOwned<TTable> Table = MakeTable("Prices");
+  Table->FieldDefs()->Add("ID", ftInteger, 0, false);
+  Table->FieldDefs()->Add("Price", ftFloat, 0, false);
+  Table->FieldDefs()->Add("Qty", ftInteger, 0, false);
+  Table->FieldDefs()->Add("Big", ftLargeint, 0, false);
+  Table->FieldDefs()->Add("On", ftBoolean, 0, false);
+  Table->CreateTable();
+  TFormatSettings Settings = DefaultFormatSettings();
+  Settings.DecimalSeparator = ',';
+  const TScopedFormatSettings Locale(Settings);
+  const auto Insert = [](const char* Price, const char* Qty) {
+    TOwned<TQuery> Query = MakeQuery("INSERT INTO \"Prices\" VALUES (1, :Price, :Qty, :Big, :On)");
+    const std::pair<const char*, TFieldType> Types[] = {
+        {"Price", ftFloat}, {"Qty", ftInteger}, {"Big", ftLargeint}, {"On", ftBoolean}};
+    for (const auto& [Name, Type] : Types) Query->ParamByName(Name)->SetDataType(Type);
+    Query->ParamByName("Price")->SetAsString(Price);
+    Query->ParamByName("Qty")->SetAsString(Qty);
+    Query->ParamByName("Big")->SetAsString("5000000000,4");
+    Query->ParamByName("On")->SetAsString("-1");
+    Query->ExecSQL();
+  };
+  EXPECT_THROW(Insert("twelve", "7"), EConvertError);
+  EXPECT_THROW(Insert("2,5", "7 apples"), EConvertError);
+  Insert("2,5", "6,5");
+  TOwned<TTable> Read = MakeTable("Prices");
+  Read->Open();
+  ASSERT_EQ(Read->RecordCount(), 1);
+  EXPECT_DOUBLE_EQ(Read->FieldByName("Price")->AsFloat(), 2.5);
+  EXPECT_EQ(Read->FieldByName("Qty")->AsInteger(), 7);
+  EXPECT_EQ(Read->FieldByName("Big")->AsLargeInt(), 5000000000);
+  EXPECT_TRUE(Read->FieldByName("On")->AsBoolean());
+}
+
 // A parameter holding a date as text reads as that date, in the locale's formats as typed or in
 // the engine's form, as it is sent; a text that names no date or time is a conversion error, not
 // the day 0.
