@@ -74,10 +74,14 @@ bool TextAsBoolean(const std::string& Text) {
 }  // namespace
 
 int32_t TParam::AsInteger() const {
+  if (FValue.IsNull()) return 0;
   const TFieldValue Number = EngineValueForType(FValue, ftInteger);
-  if (FValue.IsString() && (Number.IsNull() || Number.Integer() < INT32_MIN || Number.Integer() > INT32_MAX))
-    return TextAsInteger(FValue.String());
-  return Number.IsNull() ? 0 : static_cast<int32_t>(Number.Integer());
+  const bool InRange = !Number.IsNull() && Number.Integer() >= INT32_MIN && Number.Integer() <= INT32_MAX;
+  if (FValue.IsString() && !InRange) return TextAsInteger(FValue.String());
+  // A number past the integer's range (a float or a 64-bit integer) is the conversion error, as
+  // its text is, rather than its low bits or 0 passing for the value.
+  if (!InRange) throw EConvertError(Format(SInvalidInteger, FValue.ToText()));
+  return static_cast<int32_t>(Number.Integer());
 }
 
 void TParam::SetAsInteger(int32_t Value) {
@@ -137,7 +141,11 @@ namespace {
 TDateTime ParamMoment(const TFieldValue& Value, TFieldType DataType) {
   TFieldValue Typed = EngineValueForType(Value, DataType);
   if (Typed.IsNull()) {
-    TDateTime Moment = StrToDateTime(Value.ToText());
+    TDateTime Moment = 0;
+    // A time reads a time first: where the locale separates hours and minutes as it does days and
+    // months ("10.11"), the date reading sent midnight.
+    if (DataType == ftTime && TryStrToTime(Value.ToText(), Moment)) return Moment;
+    Moment = StrToDateTime(Value.ToText());
     if (DataType == ftDate) Moment = std::trunc(Moment);
     if (DataType == ftTime) Moment = std::fabs(Moment - std::trunc(Moment));
     return Moment;
@@ -169,7 +177,32 @@ TFieldValue TParam::EngineValue() const {
       return FValue;
     default: {
       const TFieldValue Typed = EngineValueForType(FValue, FDataType);
-      return Typed.IsNull() ? FValue : Typed;
+      if (!Typed.IsNull() || !FValue.IsString()) return Typed.IsNull() ? FValue : Typed;
+      // A text the engine's form does not read is read as AsFloat, AsInteger and AsBoolean read it
+      // ("2,5" where the locale writes a decimal comma, "tRuE"), and one that is no number or flag
+      // raises the conversion error: sent as it was, a column of numbers or flags stored the text
+      // or the server refused a value the program reads.
+      switch (FDataType) {
+        case ftBoolean:
+          return TFieldValue(TextAsBoolean(FValue.String()));
+        case ftFloat:
+        case ftCurrency:
+        case ftBCD:
+        case ftFMTBcd:
+          return TFieldValue(TextAsFloat(FValue.String()));
+        case ftSmallint:
+        case ftInteger:
+        case ftWord:
+        case ftAutoInc:
+          return TFieldValue(TextAsInteger(FValue.String()));
+        case ftLargeint: {
+          const double Number = std::round(TextAsFloat(FValue.String()));
+          if (!(std::fabs(Number) <= 9.2e18)) throw EConvertError(Format(SInvalidInteger, FValue.String()));
+          return TFieldValue(static_cast<int64_t>(Number));
+        }
+        default:
+          return FValue;
+      }
     }
   }
 }

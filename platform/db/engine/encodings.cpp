@@ -109,6 +109,12 @@ bool ReadLocaleDate(const std::string& Text, TDateTime& Moment) {
   return TryStrToDate(Text, Moment) || (TryStrToDateTime(Text, Moment) && !TryStrToTime(Text, Time));
 }
 
+// A typed text that names a time of day with its minutes at least ("9:30"); a bare number is left
+// to the server rather than taken for an hour.
+bool ReadLocaleTime(const std::string& Text, TDateTime& Moment) {
+  return Text.find(FormatSettings().TimeSeparator) != std::string::npos && TryStrToTime(Text, Moment);
+}
+
 }  // namespace
 
 TFieldValue EngineDateForColumn(const TFieldValue& Value, TFieldType Column) {
@@ -117,8 +123,12 @@ TFieldValue EngineDateForColumn(const TFieldValue& Value, TFieldType Column) {
     return Value;
   const std::string& Text = Value.String();
   TDateTime Moment = 0;
+  // A column of times reads the text as a time first: where the locale separates hours and
+  // minutes as it does days and months ("10.11"), the date reading gave the time of day of a
+  // midnight.
   if (!IsWholeEngineDateTime(Text, Moment) &&
-      !(Column == ftTime ? TryStrToDateTime(Text, Moment) : ReadLocaleDate(Text, Moment)))
+      !(Column == ftTime ? TryStrToTime(Text, Moment) || TryStrToDateTime(Text, Moment)
+                         : ReadLocaleDate(Text, Moment)))
     return Value;
   switch (Column) {
     case ftDate:
@@ -130,9 +140,10 @@ TFieldValue EngineDateForColumn(const TFieldValue& Value, TFieldType Column) {
   }
 }
 
-bool EngineIsLocaleDateText(const std::string& Text) {
+bool EngineIsLocaleDateTimeText(const std::string& Text) {
   TDateTime Moment = 0;
-  return !IsWholeEngineDateTime(Text, Moment) && ReadLocaleDate(Text, Moment);
+  return !IsWholeEngineDateTime(Text, Moment) &&
+         (ReadLocaleDate(Text, Moment) || ReadLocaleTime(Text, Moment));
 }
 
 // ---------------------------------------------------------------------------------------------

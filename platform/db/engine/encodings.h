@@ -30,10 +30,11 @@ bool EngineScanDateTime(std::string_view Text, TDateTime& Value, size_t* Used = 
 // DATETIME (or time stamp) column both, as engine text. The text is read in the engine's form or,
 // failing that, as the program reads a typed one, in the locale's formats; for a column of dates
 // it must hold a date, as a time alone names no day. Other values, other texts and other columns'
-// values come back as they are.
+// values come back as they are. A column of times reads a time before a date.
 TFieldValue EngineDateForColumn(const TFieldValue& Value, TFieldType Column);
-// Whether Text holds a date in the locale's formats (maybe with a time) and is no engine text.
-bool EngineIsLocaleDateText(const std::string& Text);
+// Whether Text holds a date (maybe with a time) or a time of hours and minutes in the locale's
+// formats and is no engine text.
+bool EngineIsLocaleDateTimeText(const std::string& Text);
 
 // ----- Time stamps -----
 struct TEngineTimeStamp {

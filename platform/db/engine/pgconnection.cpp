@@ -841,16 +841,21 @@ std::unique_ptr<TEngineRowSource> TPgConnection::Execute(const std::string& Sql,
     Texts.push_back(Params[Index].IsNull() ? std::string()
                                            : PgText(Params[Index], Binary ? ftBlob : ftUnknown));
   }
-  // The server reads a date only in its own formats, so a date typed in the locale's ("3.1.1999"
-  // where the locale writes days first) was refused or read as another day. Where a text reads
-  // that way, the statement is described first: a parameter the server types as a date, time or
-  // time stamp gets the text in the engine's form. Inside a transaction the description runs
-  // under a savepoint, as its failure would end the transaction.
-  std::vector<size_t> LocaleDates;
+  // The server reads a date or a time only in its own formats, so a date typed in the locale's
+  // ("3.1.1999" where the locale writes days first) was refused or read as another day, and a time
+  // ("10.11" where the locale writes a dot between hours and minutes) refused; and it reads a text
+  // given for bytes as escapes, so a backslash in it changed the bytes ("\\x41" became "A") or
+  // had them refused. Where a text holds such a date or time or a backslash, the statement is
+  // described first: a parameter the server types as a date, time or time stamp gets the text in
+  // the engine's form, one it types as bytes the text's own bytes. Inside a transaction the
+  // description runs under a savepoint, as its failure would end the transaction.
+  std::vector<size_t> Retyped;
   for (size_t Index = 0; Index < Params.size(); ++Index)
-    if (Params[Index].IsString() && Types[Index] == 0 && EngineIsLocaleDateText(Params[Index].String()))
-      LocaleDates.push_back(Index);
-  if (!LocaleDates.empty()) {
+    if (Params[Index].IsString() && Types[Index] == 0 &&
+        (Params[Index].String().find('\\') != std::string::npos ||
+         EngineIsLocaleDateTimeText(Params[Index].String())))
+      Retyped.push_back(Index);
+  if (!Retyped.empty()) {
     const bool Savepoint = InTransaction();
     if (Savepoint) Run("SAVEPOINT kvdates");
     TPgResult Prepared(PQprepare(FConnection, "", Sql.c_str(), static_cast<int>(Types.size()), Types.data()));
@@ -859,7 +864,7 @@ std::unique_ptr<TEngineRowSource> TPgConnection::Execute(const std::string& Sql,
     const bool Typed = Described.Get() && PQresultStatus(Described.Get()) == PGRES_COMMAND_OK;
     if (Savepoint && !Typed) Run("ROLLBACK TO SAVEPOINT kvdates");
     if (Savepoint) Run("RELEASE SAVEPOINT kvdates");
-    for (size_t Index : LocaleDates) {
+    for (size_t Index : Retyped) {
       if (!Typed || static_cast<int>(Index) >= PQnparams(Described.Get())) break;
       switch (PQparamtype(Described.Get(), static_cast<int>(Index))) {
         case DateOid:
@@ -871,6 +876,9 @@ std::unique_ptr<TEngineRowSource> TPgConnection::Execute(const std::string& Sql,
         case TimestampOid:
         case TimestampTzOid:
           Texts[Index] = EngineDateForColumn(Params[Index], ftDateTime).String();
+          break;
+        case ByteaOid:
+          Texts[Index] = HexBytes(Params[Index].String());
           break;
         default:
           break;

@@ -1055,6 +1055,19 @@ TFieldType InsertedColumnType(sqlite3* Database, const TColumnRead& Target, cons
   return ftUnknown;
 }
 
+// A text given for a column in the form that column keeps: a flag's text ("True", "t", "0") as
+// the 0 or 1 a BOOLEAN column holds, which SQLite never equalled to the text; a date or time as
+// EngineDateForColumn gives it. Other texts stay as they are.
+TFieldValue TextForColumn(const TFieldValue& Value, TFieldType Column) {
+  if (Column == ftBoolean) {
+    const TFieldValue Flag = EngineValueForType(Value, ftBoolean);
+    bool Read = false;
+    if (!Flag.IsNull()) return Flag;
+    return TryStrToBool(Trim(Value.String()), Read) ? TFieldValue(Read) : Value;
+  }
+  return EngineDateForColumn(Value, Column);
+}
+
 bool OnlyBlanksAfter(const char* Tail) {
   while (Tail && *Tail) {
     if (*Tail != ' ' && *Tail != '\t' && *Tail != '\r' && *Tail != '\n' && *Tail != ';') return false;
@@ -1146,15 +1159,19 @@ std::unique_ptr<TEngineRowSource> TSQLiteConnection::Execute(const std::string& 
     const auto At = static_cast<size_t>(Index - 1);
     const TFieldType Type =
         At < ParamTypes.size() && EngineIsBinaryType(ParamTypes[At]) ? ParamTypes[At] : ftUnknown;
-    // A date or time given as text meets a column of dates or times in that column's own form, as
-    // a server types a parameter by the column it meets: SQLite compares the texts, and a DATE
+    // A text meets the column it is compared with or written into in that column's own form, as a
+    // server types a parameter by the column it meets: SQLite compares the texts, and a DATE
     // column holds "YYYY-MM-DD" where a date-time reads "YYYY-MM-DD hh:mm:ss.zzz", which never
-    // equalled a stored day and ordered after it.
+    // equalled a stored day and ordered after it; a BOOLEAN column holds 0 and 1, and a BLOB
+    // column bytes, which never equal a text.
     if (At < Compared.size() && !Compared[At].Empty() && Type == ftUnknown && Params[At].IsString()) {
       const TSqlColumnRef& Ref = Compared[At];
       const TFieldType Column = Ref.Inserted ? InsertedColumnType(FDatabase, Prepared.Inserted, Ref)
                                              : ReadColumnType(FDatabase, Prepared.Reads, Ref);
-      BindValue(Statement, Index, EngineDateForColumn(Params[At], Column), Type);
+      if (EngineIsBinaryType(Column))
+        BindValue(Statement, Index, Params[At], Column);
+      else
+        BindValue(Statement, Index, TextForColumn(Params[At], Column), Type);
     } else
       BindValue(Statement, Index, Params[At], Type);
   }

@@ -485,13 +485,43 @@ bool NextCompoundArmAt(const std::vector<TToken>& Tokens, size_t& At) {
   return false;
 }
 
+// Where the statement proper starts: after a leading "WITH [RECURSIVE] name [(column, ...)] AS
+// [[NOT] MATERIALIZED] (...)[, ...]", whose common tables an INSERT, UPDATE or DELETE may read,
+// or at the first token when there is none. npos when such a clause does not close.
+size_t StatementStart(const std::vector<TToken>& Tokens) {
+  if (!IsWord(Tokens, 0, "WITH")) return 0;
+  size_t At = IsWord(Tokens, 1, "RECURSIVE") ? 2 : 1;
+  std::vector<std::string> Columns;
+  for (;;) {
+    if (At >= Tokens.size() || !IsIdent(Tokens[At])) return std::string::npos;
+    ++At;
+    if (At < Tokens.size() && Tokens[At].Kind == TTokenKind::Open && !NameListAt(Tokens, At, Columns))
+      return std::string::npos;
+    if (!IsWord(Tokens, static_cast<ptrdiff_t>(At), "AS")) return std::string::npos;
+    ++At;
+    if (IsWord(Tokens, static_cast<ptrdiff_t>(At), "NOT")) ++At;
+    if (IsWord(Tokens, static_cast<ptrdiff_t>(At), "MATERIALIZED")) ++At;
+    if (At >= Tokens.size() || Tokens[At].Kind != TTokenKind::Open) return std::string::npos;
+    for (size_t Depth = 0; At < Tokens.size(); ++At) {
+      if (Tokens[At].Kind == TTokenKind::Open) ++Depth;
+      if (Tokens[At].Kind == TTokenKind::Close && --Depth == 0) break;
+    }
+    if (At >= Tokens.size()) return std::string::npos;
+    ++At;
+    if (At >= Tokens.size() || Tokens[At].Kind != TTokenKind::Comma) return At;
+    ++At;
+  }
+}
+
 // The parameters an INSERT writes as values of its rows.
 void InsertedColumns(const std::vector<TToken>& Tokens, size_t Count, std::vector<TSqlColumnRef>& Result) {
-  size_t At = 0;
-  if (IsWord(Tokens, 0, "REPLACE"))
-    At = 1;
-  else if (IsWord(Tokens, 0, "INSERT"))
-    At = IsWord(Tokens, 1, "OR") ? 3 : 1;
+  size_t At = StatementStart(Tokens);
+  if (At == std::string::npos) return;
+  const auto Start = static_cast<ptrdiff_t>(At);
+  if (IsWord(Tokens, Start, "REPLACE"))
+    At += 1;
+  else if (IsWord(Tokens, Start, "INSERT"))
+    At += IsWord(Tokens, Start + 1, "OR") ? 3 : 1;
   else
     return;
   if (!IsWord(Tokens, static_cast<ptrdiff_t>(At), "INTO") || At + 1 >= Tokens.size() ||

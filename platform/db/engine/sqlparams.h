@@ -39,8 +39,9 @@ struct TSqlColumnRef {
 // ?N", "column [NOT] IN (..., ?N, ...)", "SET (column, ...) = (..., ?N, ...)", and a value of
 // "INSERT [OR x] INTO table [AS alias] [(column, ...)] VALUES (..., ?N, ...)[, (...)]" (or
 // "REPLACE INTO"), or a result column "?N [[AS] alias]" of the SELECT such an INSERT takes its
-// rows from (each part of a UNION, INTERSECT or EXCEPT); empty where the parameter is used any other way
-// (inside a calculation, as a function's argument, beside an expression).
+// rows from (each part of a UNION, INTERSECT or EXCEPT); an INSERT may follow a "WITH" clause of
+// common tables. Empty where the parameter is used any other way (inside a calculation, as a
+// function's argument, beside an expression).
 std::vector<TSqlColumnRef> SqlParamColumns(const std::string& Sql, size_t Count);
 // The position just after the leading SELECT keyword (after blanks and comments), or npos.
 size_t SqlSelectKeywordEnd(const std::string& Sql);

@@ -3,8 +3,10 @@
 // case runs on each provider where it applies.
 
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <future>
+#include <limits>
 #include <thread>
 #include <utility>
 
@@ -131,6 +133,13 @@ TEST(SqlParams, TheColumnAParameterIsComparedWith) {
        {"+A", "", "+B", "+A"}},
       {"INSERT INTO T (A) SELECT (SELECT ?1), ?2 + 1, ?3; SELECT ?4", {"", "", "", ""}},
       {"UPDATE T SET (A, \"Born\") = (?1, ?2), C = ?3 WHERE (A, B) = (?4, ?5)", {"A", "Born", "C", "", ""}},
+      // After common tables: the INSERT's values as without them, not those the tables select.
+      {"WITH S(x, y) AS (SELECT ?1, 2) INSERT INTO T (A, B) VALUES (?2, ?3)", {"", "+A", "+B"}},
+      {"WITH RECURSIVE S AS MATERIALIZED (SELECT (1)), U AS NOT MATERIALIZED (VALUES (?1)) INSERT OR "
+       "IGNORE INTO T SELECT ?2, x FROM S WHERE Born = ?3",
+       {"", "+#0", "Born"}},
+      {"WITH S AS (SELECT 1) UPDATE T SET (A, B) = (?1, ?2) WHERE C = ?3", {"A", "B", "C"}},
+      {"WITH S AS (SELECT 1 INSERT INTO T (A) VALUES (?1)", {""}},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Sql);
@@ -230,6 +239,19 @@ TEST_P(TQueryTest, DateTimeParametersAreWrittenInTheirColumnsForm) {
        "\"Log\" "
        "WHERE \"ID\" = 1 UNION ALL SELECT :D, :D, :D, 11",
        2},
+      // After common tables, an INSERT, an UPDATE and a DELETE meet their columns all the same.
+      {"WITH \"Next\"(n) AS (SELECT 12) INSERT INTO \"Log\" (\"ID\", \"Day\", \"At\", \"Stamp\") SELECT "
+       "n, :D, :D, :D FROM \"Next\"",
+       1},
+      {"WITH \"Next\"(n) AS (SELECT 13) INSERT INTO \"Log\" VALUES ((SELECT n FROM \"Next\"), :D, :D, :D)",
+       1},
+      {"INSERT INTO \"Log\" (\"ID\") VALUES (14), (15)", 2},
+      {"WITH \"Pick\"(n) AS (SELECT 14 UNION SELECT 15) UPDATE \"Log\" SET (\"Day\", \"At\") = (:D, :D), "
+       "\"Stamp\" = :D WHERE \"ID\" IN (SELECT n FROM \"Pick\")",
+       2},
+      {"WITH \"Gone\"(n) AS (SELECT 15) DELETE FROM \"Log\" WHERE \"Day\" = :D AND \"ID\" IN (SELECT n FROM "
+       "\"Gone\")",
+       1},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Sql);
@@ -245,7 +267,7 @@ TEST_P(TQueryTest, DateTimeParametersAreWrittenInTheirColumnsForm) {
   Select->ParamByName("At")->SetAsString("12:30:00");
   Select->ParamByName("Stamp")->SetAsDateTime(Moment);
   Select->Open();
-  EXPECT_EQ(Ids(*Select), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+  EXPECT_EQ(Ids(*Select), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}));
   TOwned<TTable> Read = MakeTable("Log");
   Read->Open();
   while (!Read->Eof()) {
@@ -311,6 +333,149 @@ TEST_P(TQueryTest, DateTextsInTheLocalesFormatFindTheirRows) {
   NoDate->ParamByName("D")->SetDataType(ftDate);
   NoDate->ParamByName("D")->SetAsString("soon");
   EXPECT_THROW(NoDate->Open(), EConvertError);
+}
+
+// Where the locale writes a dot between hours and minutes as between days and months, a time
+// typed for a column of times ("10.11") is that time, found and written as such, whether given as
+// a plain text or typed as a time: read as a date first, it became midnight (and the PostgreSQL
+// server refused a time it does not read, "23.59"). A date-time gives its time of day.
+TEST_P(TQueryTest, TimeTextsInTheLocalesFormatMeetColumnsOfTimes) {
+  TOwned<TTable> Table = MakeTable("Shifts");
+  Table->FieldDefs()->Add("ID", ftInteger, 0, false);
+  Table->FieldDefs()->Add("Starts", ftTime, 0, false);
+  Table->CreateTable();
+  Table->Open();
+  Table->AppendRecord({1, EncodeTime(9, 30, 0, 0)});
+  Table->AppendRecord({2, EncodeTime(10, 11, 0, 0)});
+  Table->AppendRecord({3, EncodeTime(23, 59, 0, 0)});
+  Table->Close();
+  TFormatSettings Settings = DefaultFormatSettings();
+  Settings.ShortDateFormat = "d.M.yyyy";
+  Settings.DateSeparator = '.';
+  Settings.TimeSeparator = '.';
+  const TScopedFormatSettings Locale(Settings);
+  struct TCase {
+    const char* Where;
+    const char* Text;
+    std::vector<int> Ids;
+  };
+  const TCase Cases[] = {
+      {"\"Starts\" = :T", "10.11", {2}},        {"\"Starts\" = :T", "9.30", {1}},
+      {"\"Starts\" = :T", "23.59", {3}},        {"\"Starts\" < :T", "10.11", {1}},
+      {"\"Starts\" = :T", "10.11.00", {2}},     {"\"Starts\" = :T", "3.1.1999 10.11", {2}},
+      {"\"Starts\" >= :T", "10:11:00", {2, 3}},
+  };
+  for (const bool Typed : {false, true}) {
+    for (const TCase& Case : Cases) {
+      SCOPED_TRACE(std::string(Case.Where) + " with " + Case.Text + (Typed ? ", typed" : ""));
+      TOwned<TQuery> Query =
+          MakeQuery(std::string("SELECT \"ID\" FROM \"Shifts\" WHERE ") + Case.Where + " ORDER BY 1");
+      if (Typed) Query->ParamByName("T")->SetDataType(ftTime);
+      Query->ParamByName("T")->SetAsString(Case.Text);
+      Query->Open();
+      EXPECT_EQ(Ids(*Query), Case.Ids);
+    }
+    // Written, each time lands as typed (and the last one leaves the row as it was).
+    for (const char* Text : {"12.45", "23.59"}) {
+      TOwned<TQuery> Write = MakeQuery("UPDATE \"Shifts\" SET \"Starts\" = :T WHERE \"ID\" = 3");
+      if (Typed) Write->ParamByName("T")->SetDataType(ftTime);
+      Write->ParamByName("T")->SetAsString(Text);
+      Write->ExecSQL();
+      TOwned<TTable> Read = MakeTable("Shifts");
+      Read->Open();
+      ASSERT_TRUE(Read->Locate("ID", 3, {}));
+      EXPECT_EQ(FormatDateTime("hh:nn", Read->FieldByName("Starts")->AsDateTime()), Text);
+    }
+  }
+}
+
+// A flag or bytes given as plain text meet a BOOLEAN or BLOB column as that column keeps its
+// values: on SQLite a flag's text never equalled the 0 or 1 of the column and was written as a
+// text, bytes given as text never equalled bytes; the PostgreSQL server read a backslash in bytes
+// as an escape, changing "\x4142" into "AB" and refusing "a\x41".
+TEST_P(TQueryTest, FlagsAndBytesGivenAsTextMeetTheirColumns) {
+  TOwned<TTable> Table = MakeTable("Flags");
+  Table->FieldDefs()->Add("ID", ftInteger, 0, false);
+  Table->FieldDefs()->Add("On", ftBoolean, 0, false);
+  Table->FieldDefs()->Add("Data", ftBlob, 0, false);
+  Table->CreateTable();
+  Table->Open();
+  Table->AppendRecord({1, true, std::string("ab")});
+  Table->AppendRecord({2, false, std::string("a\\x41")});
+  Table->Close();
+  const auto Find = [](const char* Where, const std::function<void(TParam*)>& Give) {
+    TOwned<TQuery> Query =
+        MakeQuery(std::string("SELECT \"ID\" FROM \"Flags\" WHERE ") + Where + " ORDER BY 1");
+    Give(Query->ParamByName("P"));
+    Query->Open();
+    return Ids(*Query);
+  };
+  const auto Text = [](const char* Value) { return [Value](TParam* Param) { Param->SetAsString(Value); }; };
+  const std::pair<const char*, std::vector<int>> Flags[] = {
+      {"True", {1}}, {"true", {1}}, {"T", {1}}, {"1", {1}}, {"False", {2}}, {"f", {2}}, {"0", {2}}};
+  for (const auto& [Flag, Ids] : Flags) {
+    SCOPED_TRACE(Flag);
+    EXPECT_EQ(Find("\"On\" = :P", Text(Flag)), Ids);
+  }
+  const std::pair<const char*, std::vector<int>> Bytes[] = {{"ab", {1}}, {"a\\x41", {2}}, {"\\x61", {}}};
+  for (const auto& [Value, Ids] : Bytes) {
+    SCOPED_TRACE(Value);
+    EXPECT_EQ(Find("\"Data\" = :P", Text(Value)), Ids);
+  }
+  // Written as text, each is stored as the column's own value: found by a typed flag and bytes.
+  TOwned<TQuery> Update = MakeQuery("UPDATE \"Flags\" SET \"On\" = :On WHERE \"ID\" = 2");
+  Update->ParamByName("On")->SetAsString("TRUE");
+  Update->ExecSQL();
+  TOwned<TQuery> Insert = MakeQuery("INSERT INTO \"Flags\" VALUES (3, :On, :Data)");
+  Insert->ParamByName("On")->SetAsString("false");
+  Insert->ParamByName("Data")->SetAsString("\\x4142");
+  Insert->ExecSQL();
+  EXPECT_EQ(Find("\"On\" = :P", [](TParam* Param) { Param->SetAsBoolean(true); }), (std::vector<int>{1, 2}));
+  EXPECT_EQ(Find("\"On\" = :P", [](TParam* Param) { Param->SetAsBoolean(false); }), (std::vector<int>{3}));
+  EXPECT_EQ(Find("\"Data\" = :P",
+                 [](TParam* Param) {
+                   Param->SetDataType(ftBlob);
+                   Param->SetAsString("\\x4142");
+                 }),
+            (std::vector<int>{3}));
+}
+
+// A parameter typed as a number or a flag whose text the engine's form does not read is sent as
+// the value AsFloat, AsInteger and AsBoolean read from it ("2,5" where the locale writes a decimal
+// comma), not as the text, which SQLite stored in the column and the PostgreSQL server refused; a
+// text that is no number is the conversion error, and nothing is written.
+TEST_P(TQueryTest, TypedNumberAndFlagTextsAreSentAsTheirValues) {
+  TOwned<TTable> Table = MakeTable("Prices");
+  Table->FieldDefs()->Add("ID", ftInteger, 0, false);
+  Table->FieldDefs()->Add("Price", ftFloat, 0, false);
+  Table->FieldDefs()->Add("Qty", ftInteger, 0, false);
+  Table->FieldDefs()->Add("Big", ftLargeint, 0, false);
+  Table->FieldDefs()->Add("On", ftBoolean, 0, false);
+  Table->CreateTable();
+  TFormatSettings Settings = DefaultFormatSettings();
+  Settings.DecimalSeparator = ',';
+  const TScopedFormatSettings Locale(Settings);
+  const auto Insert = [](const char* Price, const char* Qty) {
+    TOwned<TQuery> Query = MakeQuery("INSERT INTO \"Prices\" VALUES (1, :Price, :Qty, :Big, :On)");
+    const std::pair<const char*, TFieldType> Types[] = {
+        {"Price", ftFloat}, {"Qty", ftInteger}, {"Big", ftLargeint}, {"On", ftBoolean}};
+    for (const auto& [Name, Type] : Types) Query->ParamByName(Name)->SetDataType(Type);
+    Query->ParamByName("Price")->SetAsString(Price);
+    Query->ParamByName("Qty")->SetAsString(Qty);
+    Query->ParamByName("Big")->SetAsString("5000000000,4");
+    Query->ParamByName("On")->SetAsString("-1");
+    Query->ExecSQL();
+  };
+  EXPECT_THROW(Insert("twelve", "7"), EConvertError);
+  EXPECT_THROW(Insert("2,5", "7 apples"), EConvertError);
+  Insert("2,5", "6,5");
+  TOwned<TTable> Read = MakeTable("Prices");
+  Read->Open();
+  ASSERT_EQ(Read->RecordCount(), 1);
+  EXPECT_DOUBLE_EQ(Read->FieldByName("Price")->AsFloat(), 2.5);
+  EXPECT_EQ(Read->FieldByName("Qty")->AsInteger(), 7);
+  EXPECT_EQ(Read->FieldByName("Big")->AsLargeInt(), 5000000000);
+  EXPECT_TRUE(Read->FieldByName("On")->AsBoolean());
 }
 
 // A parameter holding a date as text reads as that date, in the locale's formats as typed or in
@@ -408,6 +573,28 @@ TEST(QueryParams, ANumberTextReadsAsItsNumberAndAnyOtherTextIsAnError) {
     EXPECT_DOUBLE_EQ(Param->AsFloat(), Float);
     EXPECT_THROW(Param->AsInteger(), EConvertError);
   }
+  // The same numbers given as numbers: past the integer's range the conversion error as for their
+  // texts, not their low bits (3000000000 read as -1294967296) nor 0 for a float no integer holds.
+  const std::pair<TFieldValue, double> Given[] = {
+      {3e9, 3e9},
+      {-2147483649.0, -2147483649.0},
+      {2147483647.5, 2147483647.5},
+      {1e30, 1e30},
+      {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()},
+      {int64_t{5000000000}, 5e9},
+      {int64_t{INT32_MIN} - 1, -2147483649.0}};
+  for (const auto& [Value, Float] : Given) {
+    SCOPED_TRACE("too large: " + Value.ToText());
+    Param->SetValue(Value);
+    if (std::isfinite(Float)) EXPECT_DOUBLE_EQ(Param->AsFloat(), Float);
+    EXPECT_THROW(Param->AsInteger(), EConvertError);
+  }
+  Param->SetValue(std::numeric_limits<double>::quiet_NaN());
+  EXPECT_THROW(Param->AsInteger(), EConvertError);
+  Param->SetValue(int64_t{INT32_MIN});
+  EXPECT_EQ(Param->AsInteger(), INT32_MIN);
+  Param->SetAsFloat(2147483646.5);
+  EXPECT_EQ(Param->AsInteger(), INT32_MAX);
   // Values given as numbers, flags and nulls read as they are.
   Param->SetAsFloat(36163.5);
   EXPECT_DOUBLE_EQ(Param->AsFloat(), 36163.5);
