@@ -538,7 +538,17 @@ void TvcStatusPanel::PaintKeyState() {
   }
   const bool KeyIsOn = (GetKeyState(KeyOfStyle(FStyle)) & 1) != 0;
   RECT Rect = FPanelRect;
-  if (Bar->OnDrawKeyboardState) Bar->OnDrawKeyboardState(Bar, this, KeyIsOn, Rect, Text);
+  if (Bar->OnDrawKeyboardState) {
+    // The handler sees the panel where the bar shows it, also when the panel repaints alone into
+    // a bitmap of its own (a key was pressed); what it leaves is drawn back in the canvas's terms.
+    // It may move the edges anywhere in an Integer: moved back in 64 bits.
+    OffsetRect(&Rect, FCanvasOrigin.x, FCanvasOrigin.y);
+    Bar->OnDrawKeyboardState(Bar, this, KeyIsOn, Rect, Text);
+    Rect = RECT{ClampLayoutCoordinate(int64_t(Rect.left) - FCanvasOrigin.x),
+                ClampLayoutCoordinate(int64_t(Rect.top) - FCanvasOrigin.y),
+                ClampLayoutCoordinate(int64_t(Rect.right) - FCanvasOrigin.x),
+                ClampLayoutCoordinate(int64_t(Rect.bottom) - FCanvasOrigin.y)};
+  }
   // Greyed while the key is off.
   DrawPanelText(Text, Rect, KeyIsOn);
 }

@@ -298,6 +298,49 @@ TEST_F(StatusBarTest, KeyStatePanelsFollowTheKeys) {
   EXPECT_EQ(InsertDrawn.Texts.back(), "INS-");
 }
 
+// The rectangle OnDrawKeyboardState gets, and may move, lies in the bar as the bar shows the
+// panel. A key-state panel that is not the bar's first repaints alone when its key is pressed,
+// into a bitmap of its own; the handler was handed that bitmap's rectangle then, and a handler
+// that placed the text by the part's edges drew it outside the panel.
+TEST_F(StatusBarTest, TheKeyStateHandlerSeesThePanelWhereTheBarShowsIt) {
+  Add("150")->SetText("Ready");
+  TvcStatusPanel* Caps = Add("100", psCapsLock);
+  Add("100");
+  std::vector<RECT> Seen;
+  // Leaves room for a mark at the panel's left, measured from the part's own edge.
+  Bar->OnDrawKeyboardState = TDrawKeyboardStateEvent(
+      [&Seen](TvcCustomStatusBar*, TvcStatusPanel* Panel, bool, RECT& Rect, std::string&) {
+        Seen.push_back(Rect);
+        Rect.left = Panel->GetRect().left + 30;
+      });
+  Show();
+  const RECT Part = Caps->GetRect();
+  const RECT Inside{Part.left + 1, Part.top + 1, Part.right - 1, Part.bottom - 1};
+  const uint32_t Face = Rgb(clBtnFace);
+  auto Ink = [&] { return CountFormPixels(Bar, Inside, [Face](uint32_t C) { return C != Face; }); };
+
+  // The key turned on repaints the panel alone; a full paint of the bar then draws it again.
+  const bool WasOn = GetKeyState(VK_CAPITAL) & 1;
+  Keys({VK_CAPITAL});
+  if (WasOn) Keys({VK_CAPITAL});
+  ASSERT_TRUE(GetKeyState(VK_CAPITAL) & 1);
+  ASSERT_FALSE(Seen.empty());
+  const RECT Alone = Seen.back();
+  const TPixelCount AloneInk = Ink();
+  Bar->Repaint();
+  Pump();
+  const RECT Whole = Seen.back();
+  const TPixelCount WholeInk = Ink();
+  EXPECT_EQ(Alone, Inside) << "the part inside its edge, in the bar";
+  EXPECT_EQ(Whole, Inside);
+  // The text the handler moved is drawn where a full paint draws it, right of the mark.
+  ASSERT_GT(WholeInk.Count, 0);
+  EXPECT_EQ(AloneInk.Count, WholeInk.Count);
+  EXPECT_EQ(AloneInk.Bounds, WholeInk.Bounds);
+  EXPECT_GE(WholeInk.Bounds.left, Part.left + 30);
+  Keys({VK_CAPITAL});
+}
+
 TEST_F(StatusBarTest, DateAndTimePanelsOnTheClock) {
   TFormatSettings Settings = FormatSettings();
   Settings.ShortDateFormat = "yyyy-mm-dd";
