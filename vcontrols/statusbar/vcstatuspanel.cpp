@@ -33,6 +33,17 @@ bool IsDateTimeStyle(TvcStatusPanelStyle Style) {
   return Style == psDateTime || Style == psDate || Style == psTime;
 }
 
+// The bar paints its parts over a placed control's area, and over every window inside that
+// control, however deep: each of them draws itself again.
+void InvalidateWindowedControls(TWinControl* Parent) {
+  for (int Index = 0; Index < Parent->ControlCount(); ++Index)
+    if (auto* Inner = dynamic_cast<TWinControl*>(Parent->Controls(Index));
+        Inner && Inner->HandleAllocated()) {
+      InvalidateRect(Inner->HandleIfAllocated(), nullptr, TRUE);
+      InvalidateWindowedControls(Inner);
+    }
+}
+
 }  // namespace
 
 bool IsRichEdit(const TComponent* Component) {
@@ -508,10 +519,7 @@ void TvcStatusPanel::PaintControl() {
   if (Place.right > Place.left && Place.bottom > Place.top) Control->SetBoundsRect(Place);
   if (auto* Windowed = dynamic_cast<TWinControl*>(Control); Windowed && Windowed->HandleAllocated()) {
     Windowed->Invalidate();
-    for (int Index = 0; Index < Windowed->ControlCount(); ++Index)
-      if (auto* Inner = dynamic_cast<TWinControl*>(Windowed->Controls(Index));
-          Inner && Inner->HandleAllocated())
-        InvalidateRect(Inner->HandleIfAllocated(), nullptr, TRUE);
+    InvalidateWindowedControls(Windowed);
   }
 }
 

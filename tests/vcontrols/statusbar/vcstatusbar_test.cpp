@@ -481,6 +481,42 @@ TEST_F(StatusBarTest, AControlStaysInItsPanelWhenThePanelRepaintsAlone) {
   }
 }
 
+// A placed control that holds controls of its own, two deep: when the panel repaints, what the
+// panel drew over them is drawn again by each of them, however deep.
+TEST_F(StatusBarTest, ControlsInsideAPlacedControlRepaintWithThePanel) {
+  auto* Outer = new FormsTest::TTestPanel(Form);
+  Outer->SetParent(Form);
+  Outer->SetColor(TColor(0x0000FF));  // red: colours are blue-green-red
+  auto* Middle = new FormsTest::TTestPanel(Form);
+  Middle->SetParent(Outer);
+  Middle->SetBounds(2, 2, 60, 12);
+  Middle->SetColor(TColor(0x00FF00));
+  auto* Inner = new FormsTest::TTestPanel(Form);
+  Inner->SetParent(Middle);
+  Inner->SetBounds(2, 2, 30, 8);
+  Inner->SetColor(TColor(0xFF0000));
+  Add("100")->SetText("Ready");
+  TvcStatusPanel* Holder = Add("150");
+  Holder->SetComponent(Outer);
+  Add("100");
+  Show();
+  // A point of each that the one inside it leaves uncovered.
+  auto ColourAt = [this](TWinControl* Control) {
+    const POINT At = Bar->ScreenToClient(Control->ClientToScreen(POINT{Control->ClientWidth() - 3, 1}));
+    return ScreenColor(Bar, At.x, At.y);
+  };
+  ASSERT_EQ(ColourAt(Outer), 0xFF0000u);
+  ASSERT_EQ(ColourAt(Middle), 0x00FF00u);
+  ASSERT_EQ(ColourAt(Inner), 0x0000FFu);
+  const int Paints = Inner->PaintCount;
+  Holder->SetColor(TColor(0x808080));
+  Pump();
+  EXPECT_GT(Inner->PaintCount, Paints);
+  EXPECT_EQ(ColourAt(Outer), 0xFF0000u);
+  EXPECT_EQ(ColourAt(Middle), 0x00FF00u);
+  EXPECT_EQ(ColourAt(Inner), 0x0000FFu);
+}
+
 // Copying the panels to another bar hands the control over with its panel: the copy shows it.
 // A Margin near the limits of an Integer (read from a form or set by a caller) overflowed the
 // control's rectangle and the glyph's left edge; a huge negative margin sized the control about
