@@ -622,6 +622,13 @@ void TvcStatusPanel::Redraw() {
   const TComponentState State = Bar->ComponentState();
   if (State.Contains(csReading) || State.Contains(csLoading)) return;
   if (FStyle == psDate && !Bar->Resizing() && FLastTime != 0 && DateOf(Now()) == FLastTime) return;
+  // The simple part covers the whole bar and shows no panel: the part's rectangle is then the
+  // bar's, and a panel drawn there would cover the simple text. A date or time panel's text still
+  // follows the clock (OnTextChanged included), as it does while it is shown.
+  if (Bar->SimplePanel()) {
+    if (IsDateTimeStyle(FStyle)) UpdateDateTimeText();
+    return;
+  }
   // Inside the part's edge, where the bar draws the panel too.
   RECT Part = GetRect();
   if (FBevel != pbNone) InflateRect(&Part, -1, -1);

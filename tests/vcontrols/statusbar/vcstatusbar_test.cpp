@@ -517,6 +517,37 @@ TEST_F(StatusBarTest, ControlsInsideAPlacedControlRepaintWithThePanel) {
   EXPECT_EQ(ColourAt(Inner), 0x0000FFu);
 }
 
+// Panels are not shown while the bar shows its simple part: the clock and hint panels, which
+// repaint by themselves, drew over the simple text.
+TEST_F(StatusBarTest, TheSimplePartIsNotPaintedOverByItsPanels) {
+  Add("300", psHint);
+  TvcStatusPanel* Time = Add("100", psTime);
+  TDrawn Drawn;
+  Record(Time, Drawn);
+  Show();
+  Bar->SetSimpleText("Connecting");
+  Bar->SetSimplePanel(true);
+  Pump();
+  const uint32_t Face = Rgb(clBtnFace);
+  const RECT Client = Bar->ClientRect();
+  auto Ink = [&] { return CountFormPixels(Bar, Client, [Face](uint32_t C) { return C != Face; }); };
+  const TPixelCount Before = Ink();
+  ASSERT_GT(Before.Count, 0);
+  Drawn = {};
+  const std::string Shown = Time->Text();
+  Application->SetHint("Save the picture");
+  Advance(61000, 500);
+  EXPECT_TRUE(Drawn.Texts.empty());
+  EXPECT_NE(Time->Text(), Shown) << "the time panel's text follows the clock, unseen";
+  const TPixelCount After = Ink();
+  EXPECT_EQ(After.Count, Before.Count);
+  EXPECT_EQ(After.Bounds, Before.Bounds);
+  // Back to the panels, they show again.
+  Bar->SetSimplePanel(false);
+  Pump();
+  EXPECT_FALSE(Drawn.Texts.empty());
+}
+
 // Copying the panels to another bar hands the control over with its panel: the copy shows it.
 // A Margin near the limits of an Integer (read from a form or set by a caller) overflowed the
 // control's rectangle and the glyph's left edge; a huge negative margin sized the control about
