@@ -456,9 +456,10 @@ void TvcStatusPanel::PaintPanel(TCanvas* Canvas, const RECT& Rect) {
 
 void TvcStatusPanel::DrawPanelText(const std::string& AText, const RECT& Rect, bool AEnabled) {
   if (FPainting || !FDrawCanvas) return;
+  // Indent may lie anywhere in an Integer: the left edge moves in 64 bits.
   RECT Box = Rect;
-  Box.left += 2 + FIndent;
-  Box.right -= 2;
+  Box.left = ClampLayoutCoordinate(int64_t(Rect.left) + 2 + FIndent);
+  Box.right = ClampLayoutCoordinate(int64_t(Rect.right) - 2);
   TvcCustomStatusBar* Bar = StatusBar();
   FDrawCanvas->Font()->Assign(FFont ? FFont.get() : (Bar ? Bar->Font() : nullptr));
   FTextOptions->SetCanvas(FDrawCanvas);

@@ -548,7 +548,30 @@ TEST_F(StatusBarTest, TheSimplePartIsNotPaintedOverByItsPanels) {
   EXPECT_FALSE(Drawn.Texts.empty());
 }
 
-// Copying the panels to another bar hands the control over with its panel: the copy shows it.
+// Indent is an Integer (read from a form or set by a caller): one near its limits overflowed the
+// text's left edge. A huge indent moves the text out of the panel; a usual one moves it right.
+TEST_F(StatusBarTest, AnIndentAtTheLimitsOfAnInteger) {
+  TvcStatusPanel* Panel = Add("100");
+  Panel->SetText("Ready");
+  Add("100");
+  Show();
+  const RECT Part = Panel->GetRect();
+  const RECT Inside{Part.left + 1, Part.top + 1, Part.right - 1, Part.bottom - 1};
+  const uint32_t Face = Rgb(clBtnFace);
+  auto Ink = [&] { return CountFormPixels(Bar, Inside, [Face](uint32_t C) { return C != Face; }); };
+  for (const int32_t Value : {INT_MAX, INT_MAX - 1, INT_MIN, INT_MIN + 1}) {
+    SCOPED_TRACE(Value);
+    Panel->SetIndent(Value);
+    Bar->Repaint();
+    Pump();
+    EXPECT_EQ(Ink().Count, 0);
+  }
+  Panel->SetIndent(10);
+  Bar->Repaint();
+  Pump();
+  EXPECT_GE(Ink().Bounds.left, Inside.left + 2 + 10);
+}
+
 // A Margin near the limits of an Integer (read from a form or set by a caller) overflowed the
 // control's rectangle and the glyph's left edge; a huge negative margin sized the control about
 // 2^31 pixels wide. The control now grows no further than the bar shows, and a usual negative
@@ -595,6 +618,7 @@ TEST_F(StatusBarTest, AMarginAtTheLimitsOfAnInteger) {
   EXPECT_EQ(Control->BoundsRect(), Grown);
 }
 
+// Copying the panels to another bar hands the control over with its panel: the copy shows it.
 TEST_F(StatusBarTest, CopiedPanelsTakeTheirControlAlong) {
   auto* Control = new FormsTest::TTestPanel(Form);
   Control->SetParent(Form);
