@@ -548,6 +548,41 @@ TEST_F(StatusBarTest, TheSimplePartIsNotPaintedOverByItsPanels) {
   EXPECT_FALSE(Drawn.Texts.empty());
 }
 
+// Nor do the hidden panels take the mouse: a double click on the simple text toggled Caps Lock
+// when the first panel was its key's, and a press opened that panel's menu.
+TEST_F(StatusBarTest, TheSimplePartHandsTheMouseToNoPanel) {
+  TvcStatusPanel* Caps = Add("100", psCapsLock);
+  Add("100");
+  std::vector<std::string> Events;
+  Caps->OnClick = TNotifyEvent([&](TObject*) { Events.push_back("panel click"); });
+  Bar->OnClick = TNotifyEvent([&](TObject*) { Events.push_back("bar click"); });
+  Caps->SetHint("Caps Lock");
+  Show();
+  const RECT Part = Caps->GetRect();
+  Bar->SetSimpleText("Connecting");
+  Bar->SetSimplePanel(true);
+  Pump();
+  const bool WasOn = GetKeyState(VK_CAPITAL) & 1;
+  const POINT At = Bar->ClientToScreen(POINT{(Part.left + Part.right) / 2, (Part.top + Part.bottom) / 2});
+  EXPECT_EQ(Bar->PanelAt((Part.left + Part.right) / 2, 5), nullptr);
+  InjectMouseMove(At.x, At.y);
+  InjectMouseClick(VK_LBUTTON, At.x, At.y);
+  InjectMouseClick(VK_LBUTTON, At.x, At.y);
+  Pump();
+  EXPECT_EQ(bool(GetKeyState(VK_CAPITAL) & 1), WasOn);
+  EXPECT_EQ(std::count(Events.begin(), Events.end(), "panel click"), 0);
+  EXPECT_GT(std::count(Events.begin(), Events.end(), "bar click"), 0);
+  EXPECT_EQ(Bar->Hint(), "") << "no hidden panel's hint";
+  // With its panels shown, the bar hands them the mouse again.
+  Bar->SetSimplePanel(false);
+  Advance(1000);  // past the double-click time
+  InjectMouseMove(At.x, At.y);
+  InjectMouseClick(VK_LBUTTON, At.x, At.y);
+  Pump();
+  EXPECT_EQ(Events.back(), "bar click");
+  EXPECT_EQ(std::count(Events.begin(), Events.end(), "panel click"), 1);
+}
+
 // Indent is an Integer (read from a form or set by a caller): one near its limits overflowed the
 // text's left edge. A huge indent moves the text out of the panel; a usual one moves it right.
 TEST_F(StatusBarTest, AnIndentAtTheLimitsOfAnInteger) {
