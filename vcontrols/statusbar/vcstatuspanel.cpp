@@ -643,10 +643,14 @@ void TvcStatusPanel::Redraw() {
   C->Font()->Assign(Bar->Font());
   {
     // The bitmap starts at the part's corner: a placed control is moved there, not to the bar's
-    // own origin.
+    // own origin. The bitmap is freed below, so the text options get back the canvas they had.
     const POINT SavedOrigin = FCanvasOrigin;
+    TCanvas* const SavedTextCanvas = FTextOptions->Canvas();
     FCanvasOrigin = POINT{Rect.left, Rect.top};
-    TScopeExit Restore([this, SavedOrigin] { FCanvasOrigin = SavedOrigin; });
+    TScopeExit Restore([this, SavedOrigin, SavedTextCanvas] {
+      FCanvasOrigin = SavedOrigin;
+      FTextOptions->SetCanvas(SavedTextCanvas);
+    });
     PaintPanel(C, RECT{0, 0, Width, Height});
   }
   HDC DC = GetDC(Bar->HandleIfAllocated());

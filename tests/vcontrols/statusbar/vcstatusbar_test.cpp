@@ -583,6 +583,27 @@ TEST_F(StatusBarTest, TheSimplePartHandsTheMouseToNoPanel) {
   EXPECT_EQ(std::count(Events.begin(), Events.end(), "panel click"), 1);
 }
 
+// A panel repainted alone draws through a bitmap freed when the repaint ends; its text options
+// kept pointing at that bitmap's canvas, and measuring the panel's text afterwards read freed
+// memory. They get back the canvas they had before the repaint.
+TEST_F(StatusBarTest, TheTextOptionsKeepNoCanvasOfARepaintAlone) {
+  Add("100");
+  TvcStatusPanel* Text = Add("100");
+  TvcStatusPanel* Caps = Add("100", psCapsLock);
+  Show();
+  TCanvas* const Before = Text->TextOptions()->Canvas();
+  ASSERT_EQ(Before, Bar->BarCanvas()) << "the bar's canvas, after the bar's paint";
+  ASSERT_EQ(Caps->TextOptions()->Canvas(), Before);
+  Text->SetText("Zoom 200%");
+  Keys({VK_CAPITAL});
+  EXPECT_EQ(Text->TextOptions()->Canvas(), Before);
+  EXPECT_EQ(Caps->TextOptions()->Canvas(), Before);
+  // Outside a paint the bar's canvas has no device: measuring is refused, not read from freed
+  // memory.
+  EXPECT_THROW(Text->TextOptions()->GetTextSize(), EInvalidOperation);
+  Keys({VK_CAPITAL});
+}
+
 // Indent is an Integer (read from a form or set by a caller): one near its limits overflowed the
 // text's left edge. A huge indent moves the text out of the panel; a usual one moves it right.
 TEST_F(StatusBarTest, AnIndentAtTheLimitsOfAnInteger) {
