@@ -567,6 +567,8 @@ void TvcCustomStatusBar::WndProc(TMessage& Message) {
 // --- the mouse goes to the panel under it first ---
 
 TvcStatusPanel* TvcCustomStatusBar::PanelAt(int X, int Y) const {
+  // The simple part shows no panel, though every part's rectangle is then the whole bar.
+  if (FSimplePanel) return nullptr;
   POINT Point{X, Y};
   if (X == -1 && Y == -1) {
     GetCursorPos(&Point);

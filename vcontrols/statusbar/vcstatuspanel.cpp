@@ -33,6 +33,17 @@ bool IsDateTimeStyle(TvcStatusPanelStyle Style) {
   return Style == psDateTime || Style == psDate || Style == psTime;
 }
 
+// The bar paints its parts over a placed control's area, and over every window inside that
+// control, however deep: each of them draws itself again.
+void InvalidateWindowedControls(TWinControl* Parent) {
+  for (int Index = 0; Index < Parent->ControlCount(); ++Index)
+    if (auto* Inner = dynamic_cast<TWinControl*>(Parent->Controls(Index));
+        Inner && Inner->HandleAllocated()) {
+      InvalidateRect(Inner->HandleIfAllocated(), nullptr, TRUE);
+      InvalidateWindowedControls(Inner);
+    }
+}
+
 }  // namespace
 
 bool IsRichEdit(const TComponent* Component) {
@@ -445,9 +456,10 @@ void TvcStatusPanel::PaintPanel(TCanvas* Canvas, const RECT& Rect) {
 
 void TvcStatusPanel::DrawPanelText(const std::string& AText, const RECT& Rect, bool AEnabled) {
   if (FPainting || !FDrawCanvas) return;
+  // Indent may lie anywhere in an Integer: the left edge moves in 64 bits.
   RECT Box = Rect;
-  Box.left += 2 + FIndent;
-  Box.right -= 2;
+  Box.left = ClampLayoutCoordinate(int64_t(Rect.left) + 2 + FIndent);
+  Box.right = ClampLayoutCoordinate(int64_t(Rect.right) - 2);
   TvcCustomStatusBar* Bar = StatusBar();
   FDrawCanvas->Font()->Assign(FFont ? FFont.get() : (Bar ? Bar->Font() : nullptr));
   FTextOptions->SetCanvas(FDrawCanvas);
@@ -508,10 +520,7 @@ void TvcStatusPanel::PaintControl() {
   if (Place.right > Place.left && Place.bottom > Place.top) Control->SetBoundsRect(Place);
   if (auto* Windowed = dynamic_cast<TWinControl*>(Control); Windowed && Windowed->HandleAllocated()) {
     Windowed->Invalidate();
-    for (int Index = 0; Index < Windowed->ControlCount(); ++Index)
-      if (auto* Inner = dynamic_cast<TWinControl*>(Windowed->Controls(Index));
-          Inner && Inner->HandleAllocated())
-        InvalidateRect(Inner->HandleIfAllocated(), nullptr, TRUE);
+    InvalidateWindowedControls(Windowed);
   }
 }
 
@@ -538,7 +547,17 @@ void TvcStatusPanel::PaintKeyState() {
   }
   const bool KeyIsOn = (GetKeyState(KeyOfStyle(FStyle)) & 1) != 0;
   RECT Rect = FPanelRect;
-  if (Bar->OnDrawKeyboardState) Bar->OnDrawKeyboardState(Bar, this, KeyIsOn, Rect, Text);
+  if (Bar->OnDrawKeyboardState) {
+    // The handler sees the panel where the bar shows it, also when the panel repaints alone into
+    // a bitmap of its own (a key was pressed); what it leaves is drawn back in the canvas's terms.
+    // It may move the edges anywhere in an Integer: moved back in 64 bits.
+    OffsetRect(&Rect, FCanvasOrigin.x, FCanvasOrigin.y);
+    Bar->OnDrawKeyboardState(Bar, this, KeyIsOn, Rect, Text);
+    Rect = RECT{ClampLayoutCoordinate(int64_t(Rect.left) - FCanvasOrigin.x),
+                ClampLayoutCoordinate(int64_t(Rect.top) - FCanvasOrigin.y),
+                ClampLayoutCoordinate(int64_t(Rect.right) - FCanvasOrigin.x),
+                ClampLayoutCoordinate(int64_t(Rect.bottom) - FCanvasOrigin.y)};
+  }
   // Greyed while the key is off.
   DrawPanelText(Text, Rect, KeyIsOn);
 }
@@ -604,6 +623,13 @@ void TvcStatusPanel::Redraw() {
   const TComponentState State = Bar->ComponentState();
   if (State.Contains(csReading) || State.Contains(csLoading)) return;
   if (FStyle == psDate && !Bar->Resizing() && FLastTime != 0 && DateOf(Now()) == FLastTime) return;
+  // The simple part covers the whole bar and shows no panel: the part's rectangle is then the
+  // bar's, and a panel drawn there would cover the simple text. A date or time panel's text still
+  // follows the clock (OnTextChanged included), as it does while it is shown.
+  if (Bar->SimplePanel()) {
+    if (IsDateTimeStyle(FStyle)) UpdateDateTimeText();
+    return;
+  }
   // Inside the part's edge, where the bar draws the panel too.
   RECT Part = GetRect();
   if (FBevel != pbNone) InflateRect(&Part, -1, -1);
@@ -617,10 +643,14 @@ void TvcStatusPanel::Redraw() {
   C->Font()->Assign(Bar->Font());
   {
     // The bitmap starts at the part's corner: a placed control is moved there, not to the bar's
-    // own origin.
+    // own origin. The bitmap is freed below, so the text options get back the canvas they had.
     const POINT SavedOrigin = FCanvasOrigin;
+    TCanvas* const SavedTextCanvas = FTextOptions->Canvas();
     FCanvasOrigin = POINT{Rect.left, Rect.top};
-    TScopeExit Restore([this, SavedOrigin] { FCanvasOrigin = SavedOrigin; });
+    TScopeExit Restore([this, SavedOrigin, SavedTextCanvas] {
+      FCanvasOrigin = SavedOrigin;
+      FTextOptions->SetCanvas(SavedTextCanvas);
+    });
     PaintPanel(C, RECT{0, 0, Width, Height});
   }
   HDC DC = GetDC(Bar->HandleIfAllocated());

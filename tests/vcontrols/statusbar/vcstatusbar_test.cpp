@@ -298,6 +298,49 @@ TEST_F(StatusBarTest, KeyStatePanelsFollowTheKeys) {
   EXPECT_EQ(InsertDrawn.Texts.back(), "INS-");
 }
 
+// The rectangle OnDrawKeyboardState gets, and may move, lies in the bar as the bar shows the
+// panel. A key-state panel that is not the bar's first repaints alone when its key is pressed,
+// into a bitmap of its own; the handler was handed that bitmap's rectangle then, and a handler
+// that placed the text by the part's edges drew it outside the panel.
+TEST_F(StatusBarTest, TheKeyStateHandlerSeesThePanelWhereTheBarShowsIt) {
+  Add("150")->SetText("Ready");
+  TvcStatusPanel* Caps = Add("100", psCapsLock);
+  Add("100");
+  std::vector<RECT> Seen;
+  // Leaves room for a mark at the panel's left, measured from the part's own edge.
+  Bar->OnDrawKeyboardState = TDrawKeyboardStateEvent(
+      [&Seen](TvcCustomStatusBar*, TvcStatusPanel* Panel, bool, RECT& Rect, std::string&) {
+        Seen.push_back(Rect);
+        Rect.left = Panel->GetRect().left + 30;
+      });
+  Show();
+  const RECT Part = Caps->GetRect();
+  const RECT Inside{Part.left + 1, Part.top + 1, Part.right - 1, Part.bottom - 1};
+  const uint32_t Face = Rgb(clBtnFace);
+  auto Ink = [&] { return CountFormPixels(Bar, Inside, [Face](uint32_t C) { return C != Face; }); };
+
+  // The key turned on repaints the panel alone; a full paint of the bar then draws it again.
+  const bool WasOn = GetKeyState(VK_CAPITAL) & 1;
+  Keys({VK_CAPITAL});
+  if (WasOn) Keys({VK_CAPITAL});
+  ASSERT_TRUE(GetKeyState(VK_CAPITAL) & 1);
+  ASSERT_FALSE(Seen.empty());
+  const RECT Alone = Seen.back();
+  const TPixelCount AloneInk = Ink();
+  Bar->Repaint();
+  Pump();
+  const RECT Whole = Seen.back();
+  const TPixelCount WholeInk = Ink();
+  EXPECT_EQ(Alone, Inside) << "the part inside its edge, in the bar";
+  EXPECT_EQ(Whole, Inside);
+  // The text the handler moved is drawn where a full paint draws it, right of the mark.
+  ASSERT_GT(WholeInk.Count, 0);
+  EXPECT_EQ(AloneInk.Count, WholeInk.Count);
+  EXPECT_EQ(AloneInk.Bounds, WholeInk.Bounds);
+  EXPECT_GE(WholeInk.Bounds.left, Part.left + 30);
+  Keys({VK_CAPITAL});
+}
+
 TEST_F(StatusBarTest, DateAndTimePanelsOnTheClock) {
   TFormatSettings Settings = FormatSettings();
   Settings.ShortDateFormat = "yyyy-mm-dd";
@@ -438,7 +481,153 @@ TEST_F(StatusBarTest, AControlStaysInItsPanelWhenThePanelRepaintsAlone) {
   }
 }
 
-// Copying the panels to another bar hands the control over with its panel: the copy shows it.
+// A placed control that holds controls of its own, two deep: when the panel repaints, what the
+// panel drew over them is drawn again by each of them, however deep.
+TEST_F(StatusBarTest, ControlsInsideAPlacedControlRepaintWithThePanel) {
+  auto* Outer = new FormsTest::TTestPanel(Form);
+  Outer->SetParent(Form);
+  Outer->SetColor(TColor(0x0000FF));  // red: colours are blue-green-red
+  auto* Middle = new FormsTest::TTestPanel(Form);
+  Middle->SetParent(Outer);
+  Middle->SetBounds(2, 2, 60, 12);
+  Middle->SetColor(TColor(0x00FF00));
+  auto* Inner = new FormsTest::TTestPanel(Form);
+  Inner->SetParent(Middle);
+  Inner->SetBounds(2, 2, 30, 8);
+  Inner->SetColor(TColor(0xFF0000));
+  Add("100")->SetText("Ready");
+  TvcStatusPanel* Holder = Add("150");
+  Holder->SetComponent(Outer);
+  Add("100");
+  Show();
+  // A point of each that the one inside it leaves uncovered.
+  auto ColourAt = [this](TWinControl* Control) {
+    const POINT At = Bar->ScreenToClient(Control->ClientToScreen(POINT{Control->ClientWidth() - 3, 1}));
+    return ScreenColor(Bar, At.x, At.y);
+  };
+  ASSERT_EQ(ColourAt(Outer), 0xFF0000u);
+  ASSERT_EQ(ColourAt(Middle), 0x00FF00u);
+  ASSERT_EQ(ColourAt(Inner), 0x0000FFu);
+  const int Paints = Inner->PaintCount;
+  Holder->SetColor(TColor(0x808080));
+  Pump();
+  EXPECT_GT(Inner->PaintCount, Paints);
+  EXPECT_EQ(ColourAt(Outer), 0xFF0000u);
+  EXPECT_EQ(ColourAt(Middle), 0x00FF00u);
+  EXPECT_EQ(ColourAt(Inner), 0x0000FFu);
+}
+
+// Panels are not shown while the bar shows its simple part: the clock and hint panels, which
+// repaint by themselves, drew over the simple text.
+TEST_F(StatusBarTest, TheSimplePartIsNotPaintedOverByItsPanels) {
+  Add("300", psHint);
+  TvcStatusPanel* Time = Add("100", psTime);
+  TDrawn Drawn;
+  Record(Time, Drawn);
+  Show();
+  Bar->SetSimpleText("Connecting");
+  Bar->SetSimplePanel(true);
+  Pump();
+  const uint32_t Face = Rgb(clBtnFace);
+  const RECT Client = Bar->ClientRect();
+  auto Ink = [&] { return CountFormPixels(Bar, Client, [Face](uint32_t C) { return C != Face; }); };
+  const TPixelCount Before = Ink();
+  ASSERT_GT(Before.Count, 0);
+  Drawn = {};
+  const std::string Shown = Time->Text();
+  Application->SetHint("Save the picture");
+  Advance(61000, 500);
+  EXPECT_TRUE(Drawn.Texts.empty());
+  EXPECT_NE(Time->Text(), Shown) << "the time panel's text follows the clock, unseen";
+  const TPixelCount After = Ink();
+  EXPECT_EQ(After.Count, Before.Count);
+  EXPECT_EQ(After.Bounds, Before.Bounds);
+  // Back to the panels, they show again.
+  Bar->SetSimplePanel(false);
+  Pump();
+  EXPECT_FALSE(Drawn.Texts.empty());
+}
+
+// Nor do the hidden panels take the mouse: a double click on the simple text toggled Caps Lock
+// when the first panel was its key's, and a press opened that panel's menu.
+TEST_F(StatusBarTest, TheSimplePartHandsTheMouseToNoPanel) {
+  TvcStatusPanel* Caps = Add("100", psCapsLock);
+  Add("100");
+  std::vector<std::string> Events;
+  Caps->OnClick = TNotifyEvent([&](TObject*) { Events.push_back("panel click"); });
+  Bar->OnClick = TNotifyEvent([&](TObject*) { Events.push_back("bar click"); });
+  Caps->SetHint("Caps Lock");
+  Show();
+  const RECT Part = Caps->GetRect();
+  Bar->SetSimpleText("Connecting");
+  Bar->SetSimplePanel(true);
+  Pump();
+  const bool WasOn = GetKeyState(VK_CAPITAL) & 1;
+  const POINT At = Bar->ClientToScreen(POINT{(Part.left + Part.right) / 2, (Part.top + Part.bottom) / 2});
+  EXPECT_EQ(Bar->PanelAt((Part.left + Part.right) / 2, 5), nullptr);
+  InjectMouseMove(At.x, At.y);
+  InjectMouseClick(VK_LBUTTON, At.x, At.y);
+  InjectMouseClick(VK_LBUTTON, At.x, At.y);
+  Pump();
+  EXPECT_EQ(bool(GetKeyState(VK_CAPITAL) & 1), WasOn);
+  EXPECT_EQ(std::count(Events.begin(), Events.end(), "panel click"), 0);
+  EXPECT_GT(std::count(Events.begin(), Events.end(), "bar click"), 0);
+  EXPECT_EQ(Bar->Hint(), "") << "no hidden panel's hint";
+  // With its panels shown, the bar hands them the mouse again.
+  Bar->SetSimplePanel(false);
+  Advance(1000);  // past the double-click time
+  InjectMouseMove(At.x, At.y);
+  InjectMouseClick(VK_LBUTTON, At.x, At.y);
+  Pump();
+  EXPECT_EQ(Events.back(), "bar click");
+  EXPECT_EQ(std::count(Events.begin(), Events.end(), "panel click"), 1);
+}
+
+// A panel repainted alone draws through a bitmap freed when the repaint ends; its text options
+// kept pointing at that bitmap's canvas, and measuring the panel's text afterwards read freed
+// memory. They get back the canvas they had before the repaint.
+TEST_F(StatusBarTest, TheTextOptionsKeepNoCanvasOfARepaintAlone) {
+  Add("100");
+  TvcStatusPanel* Text = Add("100");
+  TvcStatusPanel* Caps = Add("100", psCapsLock);
+  Show();
+  TCanvas* const Before = Text->TextOptions()->Canvas();
+  ASSERT_EQ(Before, Bar->BarCanvas()) << "the bar's canvas, after the bar's paint";
+  ASSERT_EQ(Caps->TextOptions()->Canvas(), Before);
+  Text->SetText("Zoom 200%");
+  Keys({VK_CAPITAL});
+  EXPECT_EQ(Text->TextOptions()->Canvas(), Before);
+  EXPECT_EQ(Caps->TextOptions()->Canvas(), Before);
+  // Outside a paint the bar's canvas has no device: measuring is refused, not read from freed
+  // memory.
+  EXPECT_THROW(Text->TextOptions()->GetTextSize(), EInvalidOperation);
+  Keys({VK_CAPITAL});
+}
+
+// Indent is an Integer (read from a form or set by a caller): one near its limits overflowed the
+// text's left edge. A huge indent moves the text out of the panel; a usual one moves it right.
+TEST_F(StatusBarTest, AnIndentAtTheLimitsOfAnInteger) {
+  TvcStatusPanel* Panel = Add("100");
+  Panel->SetText("Ready");
+  Add("100");
+  Show();
+  const RECT Part = Panel->GetRect();
+  const RECT Inside{Part.left + 1, Part.top + 1, Part.right - 1, Part.bottom - 1};
+  const uint32_t Face = Rgb(clBtnFace);
+  auto Ink = [&] { return CountFormPixels(Bar, Inside, [Face](uint32_t C) { return C != Face; }); };
+  for (const int32_t Value : {INT_MAX, INT_MAX - 1, INT_MIN, INT_MIN + 1}) {
+    SCOPED_TRACE(Value);
+    Panel->SetIndent(Value);
+    Bar->Repaint();
+    Pump();
+    EXPECT_EQ(Ink().Count, 0);
+  }
+  Panel->SetIndent(10);
+  Bar->Repaint();
+  Pump();
+  EXPECT_GE(Ink().Bounds.left, Inside.left + 2 + 10);
+}
+
 // A Margin near the limits of an Integer (read from a form or set by a caller) overflowed the
 // control's rectangle and the glyph's left edge; a huge negative margin sized the control about
 // 2^31 pixels wide. The control now grows no further than the bar shows, and a usual negative
@@ -485,6 +674,7 @@ TEST_F(StatusBarTest, AMarginAtTheLimitsOfAnInteger) {
   EXPECT_EQ(Control->BoundsRect(), Grown);
 }
 
+// Copying the panels to another bar hands the control over with its panel: the copy shows it.
 TEST_F(StatusBarTest, CopiedPanelsTakeTheirControlAlong) {
   auto* Control = new FormsTest::TTestPanel(Form);
   Control->SetParent(Form);
