@@ -282,7 +282,7 @@ TEST_P(TQueryTest, DateTimeParametersAreWrittenInTheirColumnsForm) {
 // the rows of that day in a DATE or DATETIME column, and a date-time text the row of that moment,
 // whether the parameter is typed as a date or given as a plain text (which SQLite compared as a
 // text and the PostgreSQL server read in its own formats only). A parameter typed as a date
-// refuses a text that is no date rather than sending some other day.
+// refuses a text that is no date, or a date followed by more, rather than sending some other day.
 TEST_P(TQueryTest, DateTextsInTheLocalesFormatFindTheirRows) {
   TOwned<TTable> Table = MakeTable("Visits");
   Table->FieldDefs()->Add("ID", ftInteger, 0, false);
@@ -331,8 +331,11 @@ TEST_P(TQueryTest, DateTextsInTheLocalesFormatFindTheirRows) {
   }
   TOwned<TQuery> NoDate = MakeQuery("SELECT \"ID\" FROM \"Visits\" WHERE \"Day\" = :D");
   NoDate->ParamByName("D")->SetDataType(ftDate);
-  NoDate->ParamByName("D")->SetAsString("soon");
-  EXPECT_THROW(NoDate->Open(), EConvertError);
+  for (const char* Text : {"soon", "1999-01-03x"}) {
+    SCOPED_TRACE(Text);
+    NoDate->ParamByName("D")->SetAsString(Text);
+    EXPECT_THROW(NoDate->Open(), EConvertError);
+  }
 }
 
 // Where the locale writes a dot between hours and minutes as between days and months, a time
@@ -510,7 +513,9 @@ TEST(QueryParams, ADateTextReadsAsItsDate) {
       Param->SetAsString(Case.Text);
       EXPECT_NEAR(Param->AsDateTime(), Case.Expected, 1e-9);
     }
-    for (const char* Text : {"soon", "", "31.02.1999", "36163.5", "03.01.1999 25:00"}) {
+    // A date in the engine's form followed by anything else is no date either.
+    for (const char* Text : {"soon", "", "31.02.1999", "36163.5", "03.01.1999 25:00", "1999-01-03x",
+                             "1999-01-03 14:30:00 and more"}) {
       SCOPED_TRACE(std::string("no date: \"") + Text + "\"");
       Param->SetAsString(Text);
       EXPECT_THROW(Param->AsDateTime(), EConvertError);
