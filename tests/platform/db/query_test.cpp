@@ -11,10 +11,12 @@
 #include <utility>
 
 #include "engine_fixture.h"
+#include "platform/db/engine/encodings.h"
 #include "platform/db/engine/engineerror.h"
 #include "platform/db/engine/enginestatement.h"
 #include "platform/db/engine/sqliteconnection.h"
 #include "platform/db/engine/sqlparams.h"
+#include "platform/rtl/clock.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/formatsettings.h"
 #include "platform/rtl/sysutils.h"
@@ -528,6 +530,38 @@ TEST(QueryParams, ADateTextReadsAsItsDate) {
   EXPECT_DOUBLE_EQ(Param->AsDateTime(), 36163.5);
   Param->Clear();
   EXPECT_EQ(Param->AsDateTime(), 0);
+}
+
+// A two-digit year typed for a query falls in 1950 to 2049, as the date editors place it, whatever
+// the current year: on a sliding window "03.01.60" meant 2060 in 2026 where the editors read 1960.
+// Both a parameter typed as a date and a plain text meeting a column of dates read it so.
+TEST(QueryParams, TwoDigitYearsFallFrom1950AsInTheDateEditors) {
+  TScopedManualClock Clock(EncodeDate(2026, 1, 5));
+  TFormatSettings Settings = DefaultFormatSettings();
+  Settings.DateSeparator = '.';
+  Settings.ShortDateFormat = "dd.MM.yyyy";
+  const TScopedFormatSettings Locale(Settings);
+  struct TCase {
+    const char* Text;
+    const char* Sent;
+  };
+  const TCase Cases[] = {
+      {"03.01.60", "1960-01-03"}, {"03.01.50", "1950-01-03"}, {"03.01.49", "2049-01-03"},
+      {"03.01.00", "2000-01-03"}, {"03.01.99", "1999-01-03"}, {"03.01.1960", "1960-01-03"},
+  };
+  TParams Params(nullptr);
+  TParam* Param = Params.CreateParam(ftDate, "D", ptInput);
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Text);
+    Param->SetAsString(Case.Text);
+    EXPECT_EQ(EngineDateText(Param->AsDateTime()), Case.Sent);
+    EXPECT_EQ(Param->EngineValue(), TFieldValue(std::string(Case.Sent)));
+    EXPECT_EQ(EngineDateForColumn(TFieldValue(std::string(Case.Text)), ftDate),
+              TFieldValue(std::string(Case.Sent)));
+  }
+  Param->SetDataType(ftDateTime);
+  Param->SetAsString("03.01.60 14:30");
+  EXPECT_EQ(Param->EngineValue(), TFieldValue(std::string("1960-01-03 14:30:00.000")));
 }
 
 // A parameter's number read back: numbers, number texts in the engine's form or the locale's, and
