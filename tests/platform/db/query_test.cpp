@@ -483,6 +483,45 @@ TEST_P(TQueryTest, TypedNumberAndFlagTextsAreSentAsTheirValues) {
   EXPECT_TRUE(Read->FieldByName("On")->AsBoolean());
 }
 
+// A word the program does not read as a flag ("yes", "on") is refused for a BOOLEAN column on
+// both engines with the conversion error, as a parameter typed as a flag refuses it: SQLite stored
+// such a text, which read back as no value, while the PostgreSQL server read it as a flag.
+TEST_P(TQueryTest, WordsThatAreNoFlagsAreRefusedForABooleanColumn) {
+  TOwned<TTable> Table = MakeTable("Switches");
+  Table->FieldDefs()->Add("ID", ftInteger, 0, false);
+  Table->FieldDefs()->Add("On", ftBoolean, 0, false);
+  Table->FieldDefs()->Add("Name", ftString, 10, false);
+  Table->CreateTable();
+  Table->Open();
+  Table->AppendRecord({1, true, std::string("yes")});
+  Table->AppendRecord({2, false, std::string("on")});
+  Table->Close();
+  // Inside a transaction, which a refusal must leave usable.
+  Database->StartTransaction();
+  for (const char* Word : {"yes", "on", "No", " off ", "y", "tr"}) {
+    SCOPED_TRACE(Word);
+    TOwned<TQuery> Find = MakeQuery("SELECT \"ID\" FROM \"Switches\" WHERE \"On\" = :P");
+    Find->ParamByName("P")->SetAsString(Word);
+    EXPECT_THROW(Find->Open(), EConvertError);
+    TOwned<TQuery> Update = MakeQuery("UPDATE \"Switches\" SET \"On\" = :P WHERE \"ID\" = 2");
+    Update->ParamByName("P")->SetAsString(Word);
+    EXPECT_THROW(Update->ExecSQL(), EConvertError);
+  }
+  // The same words still meet a column of texts as texts, and flags the program reads still work.
+  TOwned<TQuery> ByName = MakeQuery("SELECT \"ID\" FROM \"Switches\" WHERE \"Name\" = :P");
+  ByName->ParamByName("P")->SetAsString("on");
+  ByName->Open();
+  EXPECT_EQ(Ids(*ByName), std::vector<int>{2});
+  TOwned<TQuery> Update = MakeQuery("UPDATE \"Switches\" SET \"On\" = :P WHERE \"ID\" = 2");
+  Update->ParamByName("P")->SetAsString("True");
+  Update->ExecSQL();
+  Database->Commit();
+  TOwned<TQuery> All = MakeQuery("SELECT \"ID\" FROM \"Switches\" WHERE \"On\" = :P ORDER BY 1");
+  All->ParamByName("P")->SetAsBoolean(true);
+  All->Open();
+  EXPECT_EQ(Ids(*All), (std::vector<int>{1, 2}));
+}
+
 // A parameter holding a date as text reads as that date, in the locale's formats as typed or in
 // the engine's form, as it is sent; a text that names no date or time is a conversion error, not
 // the day 0.
