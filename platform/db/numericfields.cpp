@@ -1,11 +1,14 @@
 #include "platform/db/numericfields.h"
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "platform/db/dbconsts.h"
+#include "platform/rtl/format.h"
 #include "platform/rtl/formatsettings.h"
 #include "platform/rtl/numberformat.h"
+#include "platform/rtl/rtlconsts.h"
 #include "platform/rtl/sysutils.h"
 
 KORCAM_REGISTER_CLASS(TNumericField)
@@ -21,9 +24,20 @@ KORCAM_REGISTER_CLASS(TFMTBCDField)
 
 namespace {
 
-// Halves go to the even neighbour, as the class library rounds.
+// Halves go to the even neighbour, as the class library rounds. A number no 64-bit integer holds
+// (1e30, an infinity, not a number) is the conversion error: the cast would give an arbitrary value.
 int64_t RoundToInteger(double Value) {
-  return static_cast<int64_t>(std::nearbyint(Value));
+  const double Rounded = std::nearbyint(Value);
+  if (!(Rounded >= -0x1p63 && Rounded < 0x1p63))
+    throw EConvertError(Format(SInvalidInteger, FloatToStr(Value)));
+  return static_cast<int64_t>(Rounded);
+}
+
+// AsInteger of a number past the 32-bit range is the conversion error, as it is for a text field
+// holding that number and for a parameter, rather than its low bits passing for the value.
+int32_t NarrowToInteger(int64_t Value) {
+  if (Value < INT32_MIN || Value > INT32_MAX) throw EConvertError(Format(SInvalidInteger, IntToStr(Value)));
+  return static_cast<int32_t>(Value);
 }
 
 bool IsDigitOrSign(char32_t Char) {
@@ -165,7 +179,7 @@ int64_t TIntegerField::GetAsLargeInt() const {
 }
 
 int32_t TIntegerField::GetAsInteger() const {
-  return static_cast<int32_t>(GetAsLargeInt());
+  return NarrowToInteger(GetAsLargeInt());
 }
 
 std::string TIntegerField::GetAsString() const {
@@ -226,7 +240,7 @@ int64_t TLargeintField::GetAsLargeInt() const {
 }
 
 int32_t TLargeintField::GetAsInteger() const {
-  return static_cast<int32_t>(GetAsLargeInt());
+  return NarrowToInteger(GetAsLargeInt());
 }
 
 std::string TLargeintField::GetAsString() const {
@@ -287,7 +301,7 @@ double TFloatField::GetAsFloat() const {
 }
 
 int32_t TFloatField::GetAsInteger() const {
-  return static_cast<int32_t>(RoundToInteger(GetAsFloat()));
+  return NarrowToInteger(RoundToInteger(GetAsFloat()));
 }
 
 int64_t TFloatField::GetAsLargeInt() const {
@@ -356,7 +370,7 @@ double TBCDField::GetAsFloat() const {
 }
 
 int32_t TBCDField::GetAsInteger() const {
-  return static_cast<int32_t>(RoundToInteger(GetAsFloat()));
+  return NarrowToInteger(RoundToInteger(GetAsFloat()));
 }
 
 int64_t TBCDField::GetAsLargeInt() const {

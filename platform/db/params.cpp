@@ -139,13 +139,19 @@ namespace {
 // form ("YYYY-MM-DD hh:mm:ss") or else as the program reads a typed one, in the locale's formats;
 // a text that is neither raises the conversion error rather than sending a wrong value.
 TDateTime ParamMoment(const TFieldValue& Value, TFieldType DataType) {
-  TFieldValue Typed = EngineValueForType(Value, DataType);
+  // Only a whole text is read in the engine's form: its scan stops after the date, and
+  // "1999-01-03x" was sent as 1999-01-03 where the locale's reading refuses it.
+  TDateTime Scanned = 0;
+  size_t Used = 0;
+  const bool EngineForm = !Value.IsString() || (EngineScanDateTime(Value.String(), Scanned, &Used) &&
+                                                Used == Value.String().size());
+  const TFieldValue Typed = EngineForm ? EngineValueForType(Value, DataType) : TFieldValue();
   if (Typed.IsNull()) {
     TDateTime Moment = 0;
     // A time reads a time first: where the locale separates hours and minutes as it does days and
     // months ("10.11"), the date reading sent midnight.
     if (DataType == ftTime && TryStrToTime(Value.ToText(), Moment)) return Moment;
-    Moment = StrToDateTime(Value.ToText());
+    Moment = StrToDateTime(Value.ToText(), EngineTypedDateSettings());
     if (DataType == ftDate) Moment = std::trunc(Moment);
     if (DataType == ftTime) Moment = std::fabs(Moment - std::trunc(Moment));
     return Moment;

@@ -5,11 +5,14 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <string_view>
 
 #include "platform/db/engine/encodings.h"
 #include "platform/db/engine/engineerror.h"
 #include "platform/db/engine/sqlparams.h"
 #include "platform/db/fielddefs.h"
+#include "platform/rtl/format.h"
+#include "platform/rtl/rtlconsts.h"
 #include "platform/rtl/scopeexit.h"
 #include "platform/rtl/sysutils.h"
 
@@ -240,6 +243,20 @@ TFieldValue PgValue(const char* Text, int Length, TFieldType DataType) {
   if (EngineIsTextType(DataType)) return TFieldValue(Value);
   if (DataType == ftBoolean) return TFieldValue(Value == "t");
   return EngineValueForType(TFieldValue(Value), DataType);
+}
+
+// Whether the server reads Text as a flag where the program's reading of flags (true or false in
+// any case, "t", "f", a number) does not: the words yes, no, on and off and the unique beginnings
+// of true, false, yes and no, in any case and between blanks.
+bool IsServerOnlyFlagWord(const std::string& Text) {
+  const std::string Word = LowerCase(Trim(Text));
+  if (Word.empty()) return false;
+  const auto Begins = [&Word](const char* Whole) {
+    return std::string_view(Whole).substr(0, Word.size()) == Word;
+  };
+  if (Word == "t" || Word == "f" || Word == "true" || Word == "false") return false;
+  if (Word.size() >= 2 && (Begins("on") || Begins("off"))) return true;
+  return Begins("true") || Begins("false") || Begins("yes") || Begins("no");
 }
 
 ::Oid PgTypeOid(TFieldType DataType) {
@@ -849,11 +866,13 @@ std::unique_ptr<TEngineRowSource> TPgConnection::Execute(const std::string& Sql,
   // described first: a parameter the server types as a date, time or time stamp gets the text in
   // the engine's form, one it types as bytes the text's own bytes. Inside a transaction the
   // description runs under a savepoint, as its failure would end the transaction.
+  // The server also reads words as flags that the program does not ("yes", "on", "n"), so such a
+  // text is described too, and one the server types as a flag is read as the program reads flags.
   std::vector<size_t> Retyped;
   for (size_t Index = 0; Index < Params.size(); ++Index)
     if (Params[Index].IsString() && Types[Index] == 0 &&
         (Params[Index].String().find('\\') != std::string::npos ||
-         EngineIsLocaleDateTimeText(Params[Index].String())))
+         EngineIsLocaleDateTimeText(Params[Index].String()) || IsServerOnlyFlagWord(Params[Index].String())))
       Retyped.push_back(Index);
   if (!Retyped.empty()) {
     const bool Savepoint = InTransaction();
@@ -880,6 +899,13 @@ std::unique_ptr<TEngineRowSource> TPgConnection::Execute(const std::string& Sql,
         case ByteaOid:
           Texts[Index] = HexBytes(Params[Index].String());
           break;
+        case BoolOid: {
+          bool Flag = false;
+          if (!TryStrToBool(Trim(Params[Index].String()), Flag))
+            throw EConvertError(Format(SInvalidBoolean, Params[Index].String()));
+          Texts[Index] = Flag ? "t" : "f";
+          break;
+        }
         default:
           break;
       }

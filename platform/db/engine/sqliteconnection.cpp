@@ -13,6 +13,8 @@
 #include "platform/db/engine/engineerror.h"
 #include "platform/db/engine/sqlparams.h"
 #include "platform/db/fielddefs.h"
+#include "platform/rtl/format.h"
+#include "platform/rtl/rtlconsts.h"
 #include "platform/rtl/scopeexit.h"
 #include "platform/rtl/sysutils.h"
 
@@ -1057,13 +1059,17 @@ TFieldType InsertedColumnType(sqlite3* Database, const TColumnRead& Target, cons
 
 // A text given for a column in the form that column keeps: a flag's text ("True", "t", "0") as
 // the 0 or 1 a BOOLEAN column holds, which SQLite never equalled to the text; a date or time as
-// EngineDateForColumn gives it. Other texts stay as they are.
+// EngineDateForColumn gives it. Other texts stay as they are, except that a text no flag as the
+// program reads flags ("yes", "on", "maybe") is the conversion error for a BOOLEAN column: SQLite
+// stored it as a text that read back as no value, and a server read some of them as flags.
 TFieldValue TextForColumn(const TFieldValue& Value, TFieldType Column) {
   if (Column == ftBoolean) {
     const TFieldValue Flag = EngineValueForType(Value, ftBoolean);
     bool Read = false;
     if (!Flag.IsNull()) return Flag;
-    return TryStrToBool(Trim(Value.String()), Read) ? TFieldValue(Read) : Value;
+    if (!TryStrToBool(Trim(Value.String()), Read))
+      throw EConvertError(Format(SInvalidBoolean, Value.String()));
+    return TFieldValue(Read);
   }
   return EngineDateForColumn(Value, Column);
 }
@@ -1168,10 +1174,18 @@ std::unique_ptr<TEngineRowSource> TSQLiteConnection::Execute(const std::string& 
       const TSqlColumnRef& Ref = Compared[At];
       const TFieldType Column = Ref.Inserted ? InsertedColumnType(FDatabase, Prepared.Inserted, Ref)
                                              : ReadColumnType(FDatabase, Prepared.Reads, Ref);
-      if (EngineIsBinaryType(Column))
+      if (EngineIsBinaryType(Column)) {
         BindValue(Statement, Index, Params[At], Column);
-      else
-        BindValue(Statement, Index, TextForColumn(Params[At], Column), Type);
+      } else {
+        TFieldValue Text;
+        try {
+          Text = TextForColumn(Params[At], Column);
+        } catch (...) {
+          sqlite3_finalize(Statement);
+          throw;
+        }
+        BindValue(Statement, Index, Text, Type);
+      }
     } else
       BindValue(Statement, Index, Params[At], Type);
   }

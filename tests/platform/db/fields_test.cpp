@@ -162,6 +162,55 @@ TEST_F(TFieldKinds, TypedAccessors) {
   EXPECT_TRUE(F("I")->IsNull());
 }
 
+// AsInteger of a number the 32-bit integer cannot hold raises the conversion error, as a text
+// field holding the same number does, instead of answering with its low bits; AsLargeInt and
+// AsFloat still read it.
+TEST_F(TFieldKinds, AsIntegerPastItsRangeIsAnError) {
+  struct TRangeCase {
+    const char* Field;
+    TFieldValue Value;
+    const char* Error;  // nullptr: AsInteger reads Expected
+    int32_t Expected;
+  };
+  const double Huge = 1e30;
+  const TRangeCase Cases[] = {
+      {"L", TFieldValue(int64_t{3000000000}), "'3000000000' is not a valid integer value", 0},
+      {"L", TFieldValue(int64_t{-2147483649}), "'-2147483649' is not a valid integer value", 0},
+      {"L", TFieldValue(int64_t{-2147483648}), nullptr, INT32_MIN},
+      {"L", TFieldValue(int64_t{2147483647}), nullptr, INT32_MAX},
+      {"F", TFieldValue(3e9), "'3000000000' is not a valid integer value", 0},
+      {"F", TFieldValue(2147483647.4), nullptr, INT32_MAX},
+      {"F", TFieldValue(-2147483648.5), nullptr, INT32_MIN},  // the half goes to the even neighbour
+      {"F", TFieldValue(Huge), "'1E30' is not a valid integer value", 0},
+      {"C", TFieldValue(-5e9), "'-5000000000' is not a valid integer value", 0},
+      {"B", TFieldValue(4294967296.0), "'4294967296' is not a valid integer value", 0},
+  };
+  for (const TRangeCase& Case : Cases) {
+    SCOPED_TRACE(std::string(Case.Field) + " " + Case.Value.ToText());
+    TField* Field = F(Case.Field);
+    Field->SetValue(Case.Value);
+    std::string Error;
+    int32_t Read = 0;
+    try {
+      Read = Field->AsInteger();
+    } catch (const EConvertError& E) {
+      Error = E.Message();
+    }
+    EXPECT_EQ(Error, Case.Error ? Case.Error : "");
+    if (!Case.Error) {
+      EXPECT_EQ(Read, Case.Expected);
+    }
+    EXPECT_EQ(Field->AsFloat(), Case.Value.Float());
+  }
+  F("L")->SetValue(TFieldValue(int64_t{3000000000}));
+  EXPECT_EQ(F("L")->AsLargeInt(), int64_t{3000000000});
+  // Past even the 64-bit range the rounding itself had no defined result.
+  F("F")->SetAsFloat(Huge);
+  EXPECT_THROW(F("F")->AsLargeInt(), EConvertError);
+  EXPECT_THROW(F("L")->SetAsFloat(-Huge), EConvertError);
+  EXPECT_EQ(F("L")->AsLargeInt(), int64_t{3000000000});
+}
+
 TEST_F(TFieldKinds, NullReadsAsEmptyAndZero) {
   for (TField* Field : *Set->Fields()) {
     SCOPED_TRACE(Field->FieldName());

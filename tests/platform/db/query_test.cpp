@@ -11,10 +11,12 @@
 #include <utility>
 
 #include "engine_fixture.h"
+#include "platform/db/engine/encodings.h"
 #include "platform/db/engine/engineerror.h"
 #include "platform/db/engine/enginestatement.h"
 #include "platform/db/engine/sqliteconnection.h"
 #include "platform/db/engine/sqlparams.h"
+#include "platform/rtl/clock.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/formatsettings.h"
 #include "platform/rtl/sysutils.h"
@@ -282,7 +284,7 @@ TEST_P(TQueryTest, DateTimeParametersAreWrittenInTheirColumnsForm) {
 // the rows of that day in a DATE or DATETIME column, and a date-time text the row of that moment,
 // whether the parameter is typed as a date or given as a plain text (which SQLite compared as a
 // text and the PostgreSQL server read in its own formats only). A parameter typed as a date
-// refuses a text that is no date rather than sending some other day.
+// refuses a text that is no date, or a date followed by more, rather than sending some other day.
 TEST_P(TQueryTest, DateTextsInTheLocalesFormatFindTheirRows) {
   TOwned<TTable> Table = MakeTable("Visits");
   Table->FieldDefs()->Add("ID", ftInteger, 0, false);
@@ -331,8 +333,11 @@ TEST_P(TQueryTest, DateTextsInTheLocalesFormatFindTheirRows) {
   }
   TOwned<TQuery> NoDate = MakeQuery("SELECT \"ID\" FROM \"Visits\" WHERE \"Day\" = :D");
   NoDate->ParamByName("D")->SetDataType(ftDate);
-  NoDate->ParamByName("D")->SetAsString("soon");
-  EXPECT_THROW(NoDate->Open(), EConvertError);
+  for (const char* Text : {"soon", "1999-01-03x"}) {
+    SCOPED_TRACE(Text);
+    NoDate->ParamByName("D")->SetAsString(Text);
+    EXPECT_THROW(NoDate->Open(), EConvertError);
+  }
 }
 
 // Where the locale writes a dot between hours and minutes as between days and months, a time
@@ -478,6 +483,45 @@ TEST_P(TQueryTest, TypedNumberAndFlagTextsAreSentAsTheirValues) {
   EXPECT_TRUE(Read->FieldByName("On")->AsBoolean());
 }
 
+// A word the program does not read as a flag ("yes", "on") is refused for a BOOLEAN column on
+// both engines with the conversion error, as a parameter typed as a flag refuses it: SQLite stored
+// such a text, which read back as no value, while the PostgreSQL server read it as a flag.
+TEST_P(TQueryTest, WordsThatAreNoFlagsAreRefusedForABooleanColumn) {
+  TOwned<TTable> Table = MakeTable("Switches");
+  Table->FieldDefs()->Add("ID", ftInteger, 0, false);
+  Table->FieldDefs()->Add("On", ftBoolean, 0, false);
+  Table->FieldDefs()->Add("Name", ftString, 10, false);
+  Table->CreateTable();
+  Table->Open();
+  Table->AppendRecord({1, true, std::string("yes")});
+  Table->AppendRecord({2, false, std::string("on")});
+  Table->Close();
+  // Inside a transaction, which a refusal must leave usable.
+  Database->StartTransaction();
+  for (const char* Word : {"yes", "on", "No", " off ", "y", "tr"}) {
+    SCOPED_TRACE(Word);
+    TOwned<TQuery> Find = MakeQuery("SELECT \"ID\" FROM \"Switches\" WHERE \"On\" = :P");
+    Find->ParamByName("P")->SetAsString(Word);
+    EXPECT_THROW(Find->Open(), EConvertError);
+    TOwned<TQuery> Update = MakeQuery("UPDATE \"Switches\" SET \"On\" = :P WHERE \"ID\" = 2");
+    Update->ParamByName("P")->SetAsString(Word);
+    EXPECT_THROW(Update->ExecSQL(), EConvertError);
+  }
+  // The same words still meet a column of texts as texts, and flags the program reads still work.
+  TOwned<TQuery> ByName = MakeQuery("SELECT \"ID\" FROM \"Switches\" WHERE \"Name\" = :P");
+  ByName->ParamByName("P")->SetAsString("on");
+  ByName->Open();
+  EXPECT_EQ(Ids(*ByName), std::vector<int>{2});
+  TOwned<TQuery> Update = MakeQuery("UPDATE \"Switches\" SET \"On\" = :P WHERE \"ID\" = 2");
+  Update->ParamByName("P")->SetAsString("True");
+  Update->ExecSQL();
+  Database->Commit();
+  TOwned<TQuery> All = MakeQuery("SELECT \"ID\" FROM \"Switches\" WHERE \"On\" = :P ORDER BY 1");
+  All->ParamByName("P")->SetAsBoolean(true);
+  All->Open();
+  EXPECT_EQ(Ids(*All), (std::vector<int>{1, 2}));
+}
+
 // A parameter holding a date as text reads as that date, in the locale's formats as typed or in
 // the engine's form, as it is sent; a text that names no date or time is a conversion error, not
 // the day 0.
@@ -510,7 +554,9 @@ TEST(QueryParams, ADateTextReadsAsItsDate) {
       Param->SetAsString(Case.Text);
       EXPECT_NEAR(Param->AsDateTime(), Case.Expected, 1e-9);
     }
-    for (const char* Text : {"soon", "", "31.02.1999", "36163.5", "03.01.1999 25:00"}) {
+    // A date in the engine's form followed by anything else is no date either.
+    for (const char* Text : {"soon", "", "31.02.1999", "36163.5", "03.01.1999 25:00", "1999-01-03x",
+                             "1999-01-03 14:30:00 and more"}) {
       SCOPED_TRACE(std::string("no date: \"") + Text + "\"");
       Param->SetAsString(Text);
       EXPECT_THROW(Param->AsDateTime(), EConvertError);
@@ -523,6 +569,38 @@ TEST(QueryParams, ADateTextReadsAsItsDate) {
   EXPECT_DOUBLE_EQ(Param->AsDateTime(), 36163.5);
   Param->Clear();
   EXPECT_EQ(Param->AsDateTime(), 0);
+}
+
+// A two-digit year typed for a query falls in 1950 to 2049, as the date editors place it, whatever
+// the current year: on a sliding window "03.01.60" meant 2060 in 2026 where the editors read 1960.
+// Both a parameter typed as a date and a plain text meeting a column of dates read it so.
+TEST(QueryParams, TwoDigitYearsFallFrom1950AsInTheDateEditors) {
+  TScopedManualClock Clock(EncodeDate(2026, 1, 5));
+  TFormatSettings Settings = DefaultFormatSettings();
+  Settings.DateSeparator = '.';
+  Settings.ShortDateFormat = "dd.MM.yyyy";
+  const TScopedFormatSettings Locale(Settings);
+  struct TCase {
+    const char* Text;
+    const char* Sent;
+  };
+  const TCase Cases[] = {
+      {"03.01.60", "1960-01-03"}, {"03.01.50", "1950-01-03"}, {"03.01.49", "2049-01-03"},
+      {"03.01.00", "2000-01-03"}, {"03.01.99", "1999-01-03"}, {"03.01.1960", "1960-01-03"},
+  };
+  TParams Params(nullptr);
+  TParam* Param = Params.CreateParam(ftDate, "D", ptInput);
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Text);
+    Param->SetAsString(Case.Text);
+    EXPECT_EQ(EngineDateText(Param->AsDateTime()), Case.Sent);
+    EXPECT_EQ(Param->EngineValue(), TFieldValue(std::string(Case.Sent)));
+    EXPECT_EQ(EngineDateForColumn(TFieldValue(std::string(Case.Text)), ftDate),
+              TFieldValue(std::string(Case.Sent)));
+  }
+  Param->SetDataType(ftDateTime);
+  Param->SetAsString("03.01.60 14:30");
+  EXPECT_EQ(Param->EngineValue(), TFieldValue(std::string("1960-01-03 14:30:00.000")));
 }
 
 // A parameter's number read back: numbers, number texts in the engine's form or the locale's, and
