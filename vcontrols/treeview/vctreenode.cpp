@@ -734,7 +734,14 @@ void TvcTreeNodes::Delete(TvcTreeNode* Node) {
 }
 
 void TvcTreeNodes::Clear() {
-  if (!FOwner || !FOwner->HandleAllocated() || Count() == 0) return;
+  if (FOwner && !FOwner->HandleAllocated()) {
+    // Without a window the nodes wait in the saved stream for the next one: cleared, they must not
+    // come back with it. (While the window goes, the stream just saved is what has to come back.)
+    if (!FOwner->FDestroyingWindow) FOwner->DropSavedNodes();
+    ClearCache();
+    return;
+  }
+  if (!FOwner || Count() == 0) return;
   FOwner->FClearing = true;
   BeginUpdate();
   const TScopeExit Done([this] {

@@ -227,6 +227,14 @@ void TvcCustomTreeView::SaveNodes() {
   FSavedStreamOwn = true;
 }
 
+void TvcCustomTreeView::DropSavedNodes() {
+  FSavedStream.reset();
+  FSavedStreamOwn = false;
+  FSavedNodes.clear();
+  FSavedMultiSelect.clear();
+  FSavedRangeAnchor = FSavedTopIndex = FSavedSelectedIndex = -1;
+}
+
 void TvcCustomTreeView::RestoreNodes() {
   std::unique_ptr<TMemoryStream> Stream = std::move(FSavedStream);
   const std::vector<TSavedNode> Saved = std::move(FSavedNodes);

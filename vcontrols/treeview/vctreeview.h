@@ -312,6 +312,8 @@ class TvcCustomTreeView : public TWinControl, public TDragClient {
   void NodeGone(TvcTreeNode* Node);
   void SaveNodes();
   void RestoreNodes();
+  // Forgets the nodes that wait for the next window.
+  void DropSavedNodes();
 
   std::unique_ptr<TvcCanvas> FCanvas;
   std::unique_ptr<TChangeLink> FImageChangeLink;

@@ -660,5 +660,28 @@ TEST_F(TreeNodeTest, NodesWaitForTheWindowOfAViewWithoutParent) {
   EXPECT_EQ(Loose->Items()->Item(1)->Text(), "y");
 }
 
+// Nodes that wait for a window (the view lost its window, or read them before it had a parent)
+// used to come back with the next window although the tree had been cleared meanwhile.
+TEST_F(TreeNodeTest, ClearingAViewWithoutWindowKeepsTheNodesAway) {
+  Build({"x", " y", "z"});
+  const std::vector<uint8_t> Data = Streamed(View->Items());
+  View->SetParent(nullptr);
+  ASSERT_FALSE(View->HandleAllocated());
+  auto* Loose = new TvcTreeView(Form);
+  ReadInto(Loose->Items(), Data);
+  for (TvcTreeView* Tree : {View, Loose}) {
+    Tree->Items()->Clear();
+    EXPECT_EQ(Streamed(Tree->Items()), std::vector<uint8_t>(4, 0));
+    Tree->SetParent(Form);
+    ASSERT_TRUE(Tree->HandleAllocated());
+    EXPECT_EQ(Tree->Items()->Count(), 0);
+    EXPECT_EQ(Tree->Selected(), nullptr);
+  }
+  // A new window after that keeps what the tree holds then.
+  View->Items()->AddChild(nullptr, "w");
+  View->SetBorderStyle(bsNone);
+  EXPECT_EQ(Shape(), "w");
+}
+
 }  // namespace
 }  // namespace TreeTest
