@@ -15,6 +15,8 @@
 #include "platform/rtl/profile.h"
 #include "platform/user/winuser.h"
 #include "tests/app/apptest.h"
+#include "vcontrols/buttons/vcshapebtn.h"
+#include "vcontrols/outlook/vcoutlookbar.h"
 
 namespace {
 
@@ -192,6 +194,39 @@ TEST_F(StartUp, AStoredWindowSizePlacesTheHideAndExitButtonsAsAResizeWould) {
     FormGhost->vcButtonGroupTitlevcShapeBtnImage->Click();
     Pump();
     ExpectCentred(FormGhost->vcImageBtnImageHide, FormGhost->TabSheetImage);
+    Stop();
+  }
+}
+
+// The page buttons of the title strip and of the options bar show their selected page in bold:
+// only that button is bold, whichever page the settings file opened, and after the user turns the
+// page the bold moves with it.
+TEST_F(StartUp, OnlyTheSelectedPageButtonsAreBold) {
+  const auto ExpectBoldWhenDown = [](TvcCustomButtonGroup* Group) {
+    for (int Index = 0; Index < Group->ButtonItems()->Count(); ++Index) {
+      TvcCustomBitBtn* Button = Group->ButtonItems()->Items(Index)->Button();
+      EXPECT_EQ(Button->Font()->Style().Contains(fsBold), Button->Down()) << Button->Name();
+    }
+  };
+  const auto ExpectAll = [&] {
+    ExpectBoldWhenDown(FormGhost->vcButtonGroupTitle);
+    ExpectBoldWhenDown(FormGhost->vcOutlookBar1);
+    ExpectBoldWhenDown(FormGhost->vcOutlookBarImage);
+  };
+  for (const char* Settings : {"", "[Options]\nTitleActiveButton=0\nOutlookBarActiveButton=0\n",
+                               "[Options]\nTitleActiveButton=1\nOutlookBarActiveButton=1\n"}) {
+    SCOPED_TRACE(Settings);
+    WriteText("korcam.ini", Settings);
+    Start();
+    ExpectAll();
+    FormGhost->vcButtonGroupTitlevcShapeBtnImage->Click();
+    FormGhost->vcOutlookBar1vcShapeBtnAbout->Click();
+    Pump();
+    ExpectAll();
+    FormGhost->vcButtonGroupTitlevcShapeBtnWebCam->Click();
+    FormGhost->vcOutlookBar1vcShapeBtnWebcam->Click();
+    Pump();
+    ExpectAll();
     Stop();
   }
 }

@@ -75,16 +75,32 @@ int32_t TvcEvaluator::FindOperator(const std::vector<std::string>& Tokens, char 
 
 int32_t TvcEvaluator::Evaluate(const std::string& Text) {
   CheckCharacters(Text);
-  std::vector<std::string> Tokens = SplitAtBlanks(SpaceOperators(Text));
-  while (true) {
-    int32_t At = FindOperator(Tokens, '*', '/');
-    if (At < 0) At = FindOperator(Tokens, '+', '-');
-    if (At < 0) break;
-    const std::string Left = At > 0 ? Tokens[size_t(At) - 1] : std::string();
-    const std::string Right = size_t(At) + 1 < Tokens.size() ? Tokens[size_t(At) + 1] : std::string();
+  const std::vector<std::string> Tokens = SplitAtBlanks(SpaceOperators(Text));
+  // Replacing the leftmost operator and its neighbours by the result, again and again, is the
+  // same as one pass from the left for each rank: everything left of the leftmost operator of a
+  // rank holds none of that rank, so the result is always the left operand of the next one. Two
+  // passes keep the results and the order in which errors come up, and take time in proportion
+  // to the text; rewriting the token list for every operator took seconds for a line of a few
+  // thousand operators, and a point list is evaluated on every paint.
+  return StrToInt(JoinWithBlanks(ReduceRank(ReduceRank(Tokens, '*', '/'), '+', '-')));
+}
+
+std::vector<std::string> TvcEvaluator::ReduceRank(const std::vector<std::string>& Tokens, char First,
+                                                  char Second) {
+  std::vector<std::string> Reduced;
+  Reduced.reserve(Tokens.size());
+  for (size_t Index = 0; Index < Tokens.size(); ++Index) {
+    const std::string& Token = Tokens[Index];
+    if (Token.size() != 1 || (Token[0] != First && Token[0] != Second)) {
+      Reduced.push_back(Token);
+      continue;
+    }
+    // A missing operand reads as an empty text, which the conversion refuses.
+    const std::string Left = Reduced.empty() ? std::string() : Reduced.back();
+    const std::string Right = Index + 1 < Tokens.size() ? Tokens[Index + 1] : std::string();
     const int64_t A = StrToInt(Left), B = StrToInt(Right);
     int64_t Result = 0;
-    switch (Tokens[size_t(At)][0]) {
+    switch (Token[0]) {
       case '*':
         Result = A * B;
         break;
@@ -99,12 +115,14 @@ int32_t TvcEvaluator::Evaluate(const std::string& Text) {
         Result = A - B;
         break;
     }
-    // The operator and its operands become the result; a missing operand failed above.
-    const size_t First = size_t(At) - 1;
-    Tokens.erase(Tokens.begin() + long(First), Tokens.begin() + long(First) + 3);
-    Tokens.insert(Tokens.begin() + long(First), std::to_string(Result));
+    // Operands are 32-bit, so the result fits 64 bits; one beyond 32 fails as the next operand.
+    if (Reduced.empty())
+      Reduced.push_back(std::to_string(Result));
+    else
+      Reduced.back() = std::to_string(Result);
+    ++Index;
   }
-  return StrToInt(JoinWithBlanks(Tokens));
+  return Reduced;
 }
 
 std::vector<POINT> ParsePointListLines(const TStrings& Lines, int32_t Width, int32_t Height) {

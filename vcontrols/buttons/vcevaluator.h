@@ -42,6 +42,9 @@ class TvcEvaluator : public TObject {
   static std::string SpaceOperators(const std::string& Text);
   // The index of the leftmost token in Tokens equal to First or Second, -1 when none.
   static int32_t FindOperator(const std::vector<std::string>& Tokens, char First, char Second);
+  // Tokens with every operator First or Second, from the left, replaced together with its two
+  // neighbours by its result (as decimal text). Raises the errors of Evaluate.
+  static std::vector<std::string> ReduceRank(const std::vector<std::string>& Tokens, char First, char Second);
 };
 
 // The points of a custom shape's lines in a box whose last column is Width and last row Height;

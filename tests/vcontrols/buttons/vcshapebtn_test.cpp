@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <limits>
 
 #include "platform/classes/formreader.h"
@@ -66,6 +67,20 @@ TEST(Evaluator, WorksOutExpressionsAndRefusesTheRest) {
       EXPECT_EQ(std::string(Error.Message()), Case.Message);
     }
   }
+}
+
+TEST(Evaluator, ALongExpressionTakesTimeInProportionToItsLength) {
+  // 40 000 operators of both ranks: "1 * 2 + 1 * 2 - 1 ..." is 2 - 1 + 2 - 1 ..., so 10 000.
+  // Rewriting the whole token list for every operator took minutes for a line like this one,
+  // and a point list is evaluated on every paint of its button.
+  std::string Text = "0";
+  for (int Pair = 0; Pair < 10000; ++Pair) Text += " + 1 * 2 - 1 / 1";
+  const auto Start = std::chrono::steady_clock::now();
+  EXPECT_EQ(TvcEvaluator::Evaluate(Text), 10000);
+  // An error at the far end is found as quickly, and still as the error it is.
+  EXPECT_THROW(TvcEvaluator::Evaluate(Text + " / 0"), EInvalidOperation);
+  EXPECT_THROW(TvcEvaluator::Evaluate(Text + " +"), EConvertError);
+  EXPECT_LT(std::chrono::steady_clock::now() - Start, std::chrono::seconds(5));
 }
 
 std::vector<POINT> Parse(std::initializer_list<const char*> Lines, int W = 37, int H = 33) {
