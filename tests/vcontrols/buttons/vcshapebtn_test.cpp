@@ -80,7 +80,9 @@ TEST(Evaluator, ALongExpressionTakesTimeInProportionToItsLength) {
   // An error at the far end is found as quickly, and still as the error it is.
   EXPECT_THROW(TvcEvaluator::Evaluate(Text + " / 0"), EInvalidOperation);
   EXPECT_THROW(TvcEvaluator::Evaluate(Text + " +"), EConvertError);
-  EXPECT_LT(std::chrono::steady_clock::now() - Start, std::chrono::seconds(5));
+  // About a second under the sanitisers on a loaded machine; the old way took minutes. The bound
+  // is far from both so that a busy machine cannot fail it.
+  EXPECT_LT(std::chrono::steady_clock::now() - Start, std::chrono::seconds(60));
 }
 
 std::vector<POINT> Parse(std::initializer_list<const char*> Lines, int W = 37, int H = 33) {
