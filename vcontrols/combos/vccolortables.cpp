@@ -161,7 +161,9 @@ std::optional<TColor> ParseRGBText(std::string_view Text) {
     size_t End = Text.find(',', Position);
     if (End == std::string_view::npos) End = Text.size();
     std::string_view Piece = Text.substr(Position, End - Position);
-    while (!Piece.empty() && (Piece.back() == ' ' || Piece.back() == '\t')) Piece.remove_suffix(1);
+    // Any blank or control character after the digits goes: a pasted text may end in a line
+    // break, and the edit keeps it.
+    while (!Piece.empty() && static_cast<unsigned char>(Piece.back()) <= ' ') Piece.remove_suffix(1);
     Value = 0;
     for (char Digit : Piece) {
       if (Digit < '0' || Digit > '9') return std::nullopt;

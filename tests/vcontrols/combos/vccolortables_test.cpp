@@ -178,10 +178,11 @@ TEST(VcColorTablesTest, RGBTextsSayAColourOrNothing) {
       {"RGB:1,2,3", 0x030201},
       {"RGB: 255, 255, 255", 0xFFFFFF},
       {"RGB: 0, 0, 0", 0x000000},
-      {"RGB: 1, 2, 3, 4", 0x030201},   // anything after the third number is ignored
-      {"RGB: x1, y2, z3", 0x030201},   // up to the first digit, other characters are skipped
-      {"RGB: -5, 0, 0", 0x000005},     // a sign is one of them
-      {"RGB: 1 , 2\t, 3 ", 0x030201},  // blanks after a number are trimmed
+      {"RGB: 1, 2, 3, 4", 0x030201},       // anything after the third number is ignored
+      {"RGB: x1, y2, z3", 0x030201},       // up to the first digit, other characters are skipped
+      {"RGB: -5, 0, 0", 0x000005},         // a sign is one of them
+      {"RGB: 1 , 2\t, 3 ", 0x030201},      // blanks after a number are trimmed
+      {"RGB: 1\r, 2\n, 3\r\n", 0x030201},  // so are control characters (a pasted line break)
       {"RGB: 007, 0, 0", 0x000007},
       {"RGB: 256, 0, 0", std::nullopt},  // out of range
       {"RGB: 1, 2", std::nullopt},       // a number missing
