@@ -456,6 +456,11 @@ bool TvcCustomColorCombo::IsIntegerField() const {
   return F && F->DataType() == ftInteger;
 }
 
+std::string TvcCustomColorCombo::FieldColorName(TField* Field) {
+  if (Field->IsNull()) return std::string();
+  return ColorName(static_cast<TColor>(static_cast<uint32_t>(Field->AsLargeInt())));
+}
+
 bool TvcCustomColorCombo::EditCanModify() {
   FModifyGuard = true;
   TScopeExit Clear([this] { FModifyGuard = false; });
@@ -469,7 +474,7 @@ void TvcCustomColorCombo::DataChange(TObject*) {
     if (F->DataType() == ftString && FMaxLength == 0 && !IsDesigning(this)) SetMaxLength(F->Size());
     if (HasFocus() && FDataLink->CanModify()) {
       if (IsIntegerField())
-        SetText(F->IsNull() ? std::string() : ColorName(F->AsInteger()));
+        SetText(FieldColorName(F));
       else
         SetText(F->EditText());
     } else {
@@ -501,7 +506,8 @@ void TvcCustomColorCombo::UpdateData(TObject*) {
   if (!F) return;
   if (IsIntegerField()) {
     if (auto Parsed = ParseRGBText(Text())) {
-      if (F->IsNull() || F->AsInteger() != *Parsed) F->SetAsInteger(*Parsed);
+      if (F->IsNull() || static_cast<TColor>(static_cast<uint32_t>(F->AsLargeInt())) != *Parsed)
+        F->SetAsInteger(*Parsed);
     } else if (FSelectedColor == vcNoColor) {
       F->Clear();
     } else if (IntToStr(FSelectedColor) != F->EditText()) {

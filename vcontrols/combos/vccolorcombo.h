@@ -202,6 +202,10 @@ class TvcCustomColorCombo : public TvcCustomCombo {
   // SelectedColor.
   virtual TColor ColorOfItem(int Index);
   virtual bool IsIntegerField() const;
+  // The name of the colour an integer field holds (empty for a null). A colour is a 32-bit pattern:
+  // a column that keeps it unsigned (past the integer's range) is read by its low 32 bits, where
+  // AsInteger would refuse it on every paint.
+  std::string FieldColorName(TField* Field);
   // The name of the shown item holding Color; else its RGB text (empty for vcNoColor, and while
   // there is no list).
   virtual std::string ColorName(TColor Color);

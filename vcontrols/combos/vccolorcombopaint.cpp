@@ -155,7 +155,7 @@ void TvcCustomColorCombo::PaintText(TCanvas* ACanvas, RECT R, bool Highlight, bo
 
   const bool Copy = FControlState.Contains(csPaintCopy);
   std::string Shown = Text;
-  if (Copy && IsIntegerField()) Shown = Field()->IsNull() ? std::string() : ColorName(Field()->AsInteger());
+  if (Copy && IsIntegerField()) Shown = FieldColorName(Field());
   const int Master = FColorList ? IndexOfName(Shown, FColorList->MasterList()) : -1;
 
   const bool InGrid = ParentIsGrid(this);
@@ -229,7 +229,7 @@ void TvcCustomColorCombo::PaintFieldText(TCanvas* ACanvas, RECT Rect, bool Highl
   std::string Shown;
   if (TField* F = Field()) {
     if (IsIntegerField())
-      Shown = F->IsNull() ? std::string() : ColorName(F->AsInteger());
+      Shown = FieldColorName(F);
     else
       Shown = F->EditText();
   }
