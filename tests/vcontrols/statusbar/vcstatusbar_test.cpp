@@ -609,6 +609,22 @@ TEST_F(StatusBarTest, TheTextOptionsMeasureBeforeTheFirstPaint) {
   EXPECT_EQ(Options->Canvas(), Bar->BarCanvas());
 }
 
+// A panel taken out of its bar kept the bar's canvas in its text options: once the bar was freed,
+// measuring the panel's text read freed memory. It measures on a canvas of its own instead.
+TEST_F(StatusBarTest, APanelTakenOutOfItsBarKeepsNoCanvasOfIt) {
+  TvcStatusPanel* Panel = Add("100");
+  Panel->SetText("Zoom 200%");
+  Show();
+  ASSERT_EQ(Panel->TextOptions()->Canvas(), Bar->BarCanvas());
+  Panel->SetCollection(nullptr);
+  EXPECT_EQ(Panel->TextOptions()->Canvas(), nullptr);
+  Bar->Free();
+  Bar = nullptr;
+  Panel->TextOptions()->SetText("Zoom 200%");
+  EXPECT_GT(Panel->TextOptions()->GetTextSize().cx, 1);
+  delete Panel;
+}
+
 // A panel repainted alone draws through a bitmap freed when the repaint ends; its text options
 // kept pointing at that bitmap's canvas, and measuring the panel's text afterwards read freed
 // memory. They get back the canvas they had before the repaint.
