@@ -189,6 +189,13 @@ void TvcStatusPanels::Update(TCollectionItem* Item) {
     FBar->UpdateParts();
 }
 
+void TvcStatusPanels::Notify(TCollectionItem* Item, TCollectionNotification Action) {
+  TvcCollection::Notify(Item, Action);
+  if (Action != cnExtracting) return;
+  // Until another bar paints it, the panel measures on a canvas of its own.
+  if (auto* Panel = dynamic_cast<TvcStatusPanel*>(Item)) Panel->TextOptions()->SetCanvas(nullptr);
+}
+
 // --- TvcCustomStatusBar ---------------------------------------------------------------------------
 
 TvcCustomStatusBar::TvcCustomStatusBar(TComponent* AOwner) : TWinControl(AOwner) {

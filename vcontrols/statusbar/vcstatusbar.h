@@ -213,6 +213,8 @@ class TvcStatusPanels : public TvcCollection {
  protected:
   // One panel: its part is sent again and repaints. Nothing given: every part is sent again.
   void Update(TCollectionItem* Item) override;
+  // A panel taken out of the bar forgets the bar's canvas: the bar may go before the panel does.
+  void Notify(TCollectionItem* Item, TCollectionNotification Action) override;
 
   TvcCustomStatusBar* FBar;
 };

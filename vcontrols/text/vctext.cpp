@@ -9,7 +9,9 @@
 #include <cstring>
 
 #include "platform/gdi/gdi.h"
+#include "platform/gdi/gdiconsts.h"
 #include "platform/gdi/text.h"
+#include "platform/rtl/exceptions.h"
 #include "platform/rtl/rtlconsts.h"
 #include "platform/rtl/scopeexit.h"
 #include "platform/rtl/unicode.h"
@@ -197,6 +199,11 @@ TvcText::TvcText(const TvcTextOwnerHooks& Hooks, TFont* AFont, TCanvas* ACanvas)
 
 TvcText::~TvcText() {
   ReleaseFont();
+  if (FMeasureCanvas) {
+    HDC DC = FMeasureCanvas->Handle();
+    FMeasureCanvas->SetHandle(nullptr);
+    DeleteDC(DC);
+  }
 }
 
 void TvcText::AdjustBounds() {
@@ -354,7 +361,7 @@ void TvcText::CreateTextFont() {
 void TvcText::ReleaseFont() {
   if (!FTextFont) return;
   // The canvas selects its own objects again on its next drawing call.
-  for (TCanvas* Target : {FCanvas, FBufferCanvas}) {
+  for (TCanvas* Target : {FCanvas, FBufferCanvas, FMeasureCanvas.get()}) {
     if (!Target || !Target->HandleAllocated()) continue;
     HDC DC = Target->Handle();
     Target->Refresh();
@@ -366,12 +373,26 @@ void TvcText::ReleaseFont() {
 
 void TvcText::SetFontColor(TColor Color) {
   FTextColor = Color;
-  if (GetCanvas()) SetTextColor(TextDC(), COLORREF(ColorToRGB(Color)) & 0xFFFFFF);
+  SetTextColor(TextDC(), COLORREF(ColorToRGB(Color)) & 0xFFFFFF);
+}
+
+TCanvas* TvcText::MeasuringCanvas() {
+  if (TCanvas* Target = GetCanvas()) return Target;
+  if (!FMeasureCanvas) {
+    FMeasureCanvas = std::make_unique<TCanvas>();
+    FMeasureCanvas->SetHandle(CreateCompatibleDC(nullptr));
+  }
+  return FMeasureCanvas.get();
+}
+
+TCanvas* TvcText::DrawingCanvas() const {
+  TCanvas* Target = GetCanvas();
+  if (!Target) throw EInvalidOperation(SNoCanvasHandle);
+  return Target;
 }
 
 HDC TvcText::TextDC() {
-  TCanvas* Target = GetCanvas();
-  HDC DC = Target->Handle();
+  HDC DC = MeasuringCanvas()->Handle();
   if (FTextFont) {
     SelectObject(DC, FTextFont);
     SetTextColor(DC, COLORREF(ColorToRGB(FTextColor)) & 0xFFFFFF);
@@ -401,7 +422,7 @@ int32_t TvcText::TextWidth(const std::string& Line) {
 
 SIZE TvcText::GetTextSize() {
   // Measured in the caption's own font, also outside a paint.
-  const bool OwnFont = !FTextFont && GetCanvas();
+  const bool OwnFont = !FTextFont;
   if (OwnFont) CreateTextFont();
   TScopeExit Release([this, OwnFont] {
     if (OwnFont) ReleaseFont();

@@ -239,8 +239,12 @@ class TvcText : public TPersistent {
   bool HasTextFont() const { return FTextFont != nullptr; }
   // Draws and measures from here on in Color.
   void SetFontColor(TColor Color);
-  // The DC of GetCanvas with the turned font selected (and the current colour).
+  // The DC of GetCanvas with the turned font selected (and the current colour); a renderer not
+  // yet given a canvas measures on one of its own, compatible with the screen.
   HDC TextDC();
+  // GetCanvas, for the steps that draw: without a canvas there is nothing to draw on, and they
+  // raise EInvalidOperation as a canvas without a device does.
+  TCanvas* DrawingCanvas() const;
   // The colour the caption is drawn in now.
   TColor FontColor() const { return FTextColor; }
   // The lines' height in a box Width wide, as DrawTextEx lays them out: the one measurement the
@@ -278,8 +282,13 @@ class TvcText : public TPersistent {
   void DrawPlainLines(const RECT& R, int32_t LineHeight);
   void DrawJustifiedLines(RECT R, int32_t LineHeight, int32_t MaxLines);
 
+  // The canvas measuring falls back on when the owner has given none (a status panel before its
+  // bar's first paint); made on first use, on a memory DC of the screen's format.
+  TCanvas* MeasuringCanvas();
+
   HFONT FTextFont = nullptr;
   TColor FTextColor = clBlack;
+  std::unique_ptr<TCanvas> FMeasureCanvas;
 };
 
 // The renderer as forms see it: the settings are published, so a form stores them.

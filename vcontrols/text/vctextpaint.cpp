@@ -51,6 +51,8 @@ int32_t CountBlanks(const std::string& Line) {
 }  // namespace
 
 void TvcText::Draw() {
+  // Refused before anything is narrowed or made, when there is nothing to draw on.
+  DrawingCanvas();
   if (!FDoubleBuffered) {
     // Alignment, then the style's paint.
     if (FRotation % 360 == 0) {
@@ -137,8 +139,8 @@ void TvcText::PaintOutline() {
 
 void TvcText::PaintRaisedLowered(bool Raised) {
   TScopeExit Release([this] { ReleaseFont(); });
+  TCanvas* Target = DrawingCanvas();
   PrepareFont();
-  TCanvas* Target = GetCanvas();
   Target->Lock();
   TScopeExit Unlock([Target] { Target->Unlock(); });
   DrawExtrude();
@@ -257,6 +259,8 @@ void TvcText::DrawEmbossed() {
 // --- the text block -----------------------------------------------------------------------------
 
 void TvcText::DrawTextBlock(RECT R) {
+  // Every copy of every style comes here: none is drawn without a canvas.
+  DrawingCanvas();
   // A font that measures no height (empty, or not measurable on this canvas) still steps one
   // pixel a line, so the line count below stays finite.
   const int32_t LineHeight = Max(1, MeasureHeight("AgTpjW", Max(5, RectWidth(R))));

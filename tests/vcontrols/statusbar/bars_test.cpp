@@ -6,12 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 namespace {
 
+// The folder the pictures go to, made when it is missing: the test stands on its own.
 std::string Folder() {
   const char* Setting = std::getenv("KORCAM_TEST_IMAGES");
-  return Setting && *Setting ? Setting : "/tmp/korcam-vc-images";
+  const std::string Path = Setting && *Setting ? Setting : "/tmp/korcam-vc-images";
+  std::filesystem::create_directories(Path);
+  return Path;
 }
 
 TEST(BarsForm, RendersAndAnswersClicksAndKeys) {

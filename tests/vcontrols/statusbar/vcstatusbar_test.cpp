@@ -583,6 +583,48 @@ TEST_F(StatusBarTest, TheSimplePartHandsTheMouseToNoPanel) {
   EXPECT_EQ(std::count(Events.begin(), Events.end(), "panel click"), 1);
 }
 
+// Before the bar's first paint a panel's text options have no canvas: measuring the panel's text
+// then crashed. It measures as a renderer in the panel's font measures on a bitmap's canvas.
+TEST_F(StatusBarTest, TheTextOptionsMeasureBeforeTheFirstPaint) {
+  TvcStatusPanel* Panel = Add("100");
+  TvcCaptionText* Options = Panel->TextOptions();
+  ASSERT_EQ(Options->Canvas(), nullptr);
+  Options->SetText("Zoom 200%");
+  Options->SetTextRect(RECT{0, 0, 100, 20});
+  std::unique_ptr<TBitmap> Bitmap = WhiteBitmap(100, 20);
+  TvcCaptionText Reference(TvcTextOwnerHooks{}, Panel->Font(), Bitmap->Canvas());
+  Reference.SetText("Zoom 200%");
+  Reference.SetTextRect(RECT{0, 0, 100, 20});
+  const SIZE Got = Options->GetTextSize(), Expected = Reference.GetTextSize();
+  EXPECT_GT(Got.cx, 1);
+  EXPECT_EQ(Got.cx, Expected.cx);
+  EXPECT_EQ(Got.cy, Expected.cy);
+  RECT GotRect{}, ExpectedRect{};
+  Options->CalcRect(true, GotRect);
+  Reference.CalcRect(true, ExpectedRect);
+  EXPECT_TRUE(EqualRect(&GotRect, &ExpectedRect));
+  // The bar paints as before.
+  Panel->SetText("Zoom 200%");
+  Show();
+  EXPECT_EQ(Options->Canvas(), Bar->BarCanvas());
+}
+
+// A panel taken out of its bar kept the bar's canvas in its text options: once the bar was freed,
+// measuring the panel's text read freed memory. It measures on a canvas of its own instead.
+TEST_F(StatusBarTest, APanelTakenOutOfItsBarKeepsNoCanvasOfIt) {
+  TvcStatusPanel* Panel = Add("100");
+  Panel->SetText("Zoom 200%");
+  Show();
+  ASSERT_EQ(Panel->TextOptions()->Canvas(), Bar->BarCanvas());
+  Panel->SetCollection(nullptr);
+  EXPECT_EQ(Panel->TextOptions()->Canvas(), nullptr);
+  Bar->Free();
+  Bar = nullptr;
+  Panel->TextOptions()->SetText("Zoom 200%");
+  EXPECT_GT(Panel->TextOptions()->GetTextSize().cx, 1);
+  delete Panel;
+}
+
 // A panel repainted alone draws through a bitmap freed when the repaint ends; its text options
 // kept pointing at that bitmap's canvas, and measuring the panel's text afterwards read freed
 // memory. They get back the canvas they had before the repaint.

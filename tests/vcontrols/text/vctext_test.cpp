@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -686,6 +687,67 @@ TEST_F(TextTest, LineSpacingAtTheLimitsOfItsType) {
   EXPECT_EQ(Widest.Bounds.left, Usual.Bounds.left);
   EXPECT_EQ(Widest.Bounds.top, Usual.Bounds.top);
   Text->SetLineSpacing(5);
+}
+
+// An owner may measure before it has a canvas to lend (a status panel before its bar's first
+// paint): the renderer measures on a canvas of the screen's format, as it would on the owner's,
+// and refuses to draw with the canvas's own error, leaving the area as it was.
+TEST_F(TextTest, WithoutACanvasItMeasuresAndRefusesToDraw) {
+  TvcCaptionText Bare(Hooks, &Font, nullptr);
+  const struct {
+    const char* Name;
+    std::string Caption;
+    bool WordWrap;
+    int32_t Rotation;
+  } Cases[] = {
+      {"one line", "Ab", false, 0},
+      {"two lines", "Ab\r\nSecond line", false, 0},
+      {"wrapped", "Several words that wrap inside the area", true, 0},
+      {"turned", "Ab\r\nSecond line", false, 30},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    for (TvcText* Each : {static_cast<TvcText*>(Text.get()), static_cast<TvcText*>(&Bare)}) {
+      Each->SetText(Case.Caption);
+      Each->SetWordWrap(Case.WordWrap);
+      Each->SetRotation(Case.Rotation);
+      Each->SetTextRect(RECT{0, 0, 120, 120});
+    }
+    const SIZE Expected = Text->GetTextSize(), Got = Bare.GetTextSize();
+    EXPECT_GT(Got.cx, 1);
+    EXPECT_EQ(Got.cx, Expected.cx);
+    EXPECT_EQ(Got.cy, Expected.cy);
+    for (const bool Unclipped : {false, true}) {
+      RECT ExpectedRect{}, GotRect{};
+      Text->CalcRect(Unclipped, ExpectedRect);
+      Bare.CalcRect(Unclipped, GotRect);
+      EXPECT_TRUE(EqualRect(&ExpectedRect, &GotRect)) << "unclipped " << Unclipped;
+    }
+  }
+  const std::function<void()> Draws[] = {
+      [&] { Bare.Draw(); },         [&] { Bare.PaintDefault(); },
+      [&] { Bare.PaintOutline(); }, [&] { Bare.PaintRaisedLowered(true); },
+      [&] { Bare.DrawEmbossed(); },
+  };
+  for (const bool Buffered : {false, true}) {
+    Bare.SetDoubleBuffered(Buffered);
+    for (const auto& Step : Draws) EXPECT_THROW(Step(), EInvalidOperation);
+  }
+  Bare.SetDoubleBuffered(false);
+  const RECT Area = Bare.TextRect(), Before{0, 0, 120, 120};
+  EXPECT_TRUE(EqualRect(&Area, &Before)) << "the area is not narrowed";
+
+  // Given a canvas afterwards, it draws there.
+  Bare.SetRotation(0);
+  Bare.SetCanvas(Bitmap->Canvas());
+  Bare.Draw();
+  EXPECT_GT(CountPixels(*Bitmap, [](uint32_t Color) { return Color != 0xFFFFFF; }).Count, 0);
+
+  // Nor does a renderer made without a font or a canvas fail to measure.
+  TvcText Plain;
+  Plain.SetText("Ab");
+  EXPECT_GT(Plain.GetTextSize().cx, 1);
+  EXPECT_GT(Plain.GetTextSize().cy, 0);
 }
 
 }  // namespace
