@@ -505,7 +505,9 @@ TEST_F(OptionRows, PassingThroughARowLeavesAValueItsEditorDoesNotReach) {
       InjectKeyStroke(Pass.Key);
       if (Pass.Shifted) InjectKey(VK_SHIFT, false);
       Pump();
-      if (Step == 0) ASSERT_EQ(Table->GetActiveItem(), Value);
+      if (Step == 0) {
+        ASSERT_EQ(Table->GetActiveItem(), Value);
+      }
     }
     ASSERT_NE(Table->GetActiveItem(), Value);
     EXPECT_EQ(Value->EditText(), "60");
