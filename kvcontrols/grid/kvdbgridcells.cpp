@@ -760,6 +760,9 @@ void TkvCustomDBGrid::DrawControlCopy(TWinControl* Control, const RECT& Cell, TF
     Painted->Perform(WM_PAINT, WPARAM(DC), 0);
   };
   TSavedDC Saved(DC);
+  // The device context comes back mirrored with the saved state; the cells painted after this one
+  // must know it is, or they align their texts as on a left-to-right canvas.
+  const TScopeExit Mirrored([Was = FCanvasMirrored] { FCanvasMirrored = Was; });
   if (UseRightToLeftAlignment()) SetCanvasRightToLeft(false);
   ShiftOrigin(DC, X, Y);
   IntersectClipRect(DC, 0, 0, CellWidth, CellHeight);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "kvcontrols/editors/combos/kvcombobox.h"
@@ -538,6 +539,34 @@ TEST_F(GridControlsTest, RightToLeftARepaintBesideTheControlPaintsTheCellThere) 
   Grid->Invalidate();
   Grid->Update();
   EXPECT_EQ(Pixels(), Painted) << "the grid painted its cell there again";
+}
+
+// A right-to-left grid paints a copy of a cell's control (a check box) in the rows where the
+// control does not show. The cells painted after such a copy align their texts as every cell of
+// a right-to-left grid does: a name starts at the cell's right.
+TEST_F(GridControlsTest, RightToLeftCellsAfterAControlsCopyKeepTheirAlignment) {
+  MakeGridWithCheckBox();
+  Grid->SetBiDiMode(bdRightToLeft);
+  Grid->Invalidate();
+  Paint();
+  const int Width = Grid->ClientWidth();
+  // How far the name's last dark pixel lies from the cell's right edge, where it shows.
+  const auto FromRight = [&](int DataRow) {
+    const RECT Cell = Grid->CellRect(Grid->IndicatorOffset(), DataRow + 1);
+    const int Left = Width - Cell.right, Right = Width - Cell.left;
+    int Last = -1;
+    for (int Y = Cell.top + 2; Y < Cell.bottom - 2; ++Y)
+      for (int X = Left + 1; X < Right - 1; ++X)
+        if ((ColorToRGB(PixelAt(Grid, X, Y)) & 0xFF) < 0x60) Last = std::max(Last, X);
+    return Last < 0 ? -1 : Right - Last;
+  };
+  // The second record's name is painted after the first record's box, the current one; the
+  // third's after the second record's copy of the box.
+  const int AfterTheControl = FromRight(1), AfterACopy = FromRight(2);
+  ASSERT_GT(AfterTheControl, 0);
+  EXPECT_LT(AfterTheControl, 8) << "a name starts at the cell's right";
+  EXPECT_NEAR(AfterACopy, AfterTheControl, 1);
+  SaveWindowPng(Grid, "kvdbgrid_righttoleft_copies");
 }
 
 }  // namespace
