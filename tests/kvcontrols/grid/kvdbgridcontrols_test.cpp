@@ -10,6 +10,7 @@
 
 #include "kvcontrols/editors/combos/kvcombobox.h"
 #include "kvcontrols/editors/edits/kvedit.h"
+#include "kvcontrols/editors/inspector/kvinspector.h"
 #include "kvcontrols/editors/picker/kvdatetimepicker.h"
 #include "kvcontrols/grid/kvcheckbox.h"
 #include "kvcontrols/grid/kvgroupbutton.h"
@@ -23,6 +24,7 @@
 #include "platform/user/input.h"
 #include "platform/user/user.h"
 #include "tests/kvcontrols/grid/gridtest.h"
+#include "tests/kvcontrols/inspector/inspectortest.h"
 #include "tests/platform/forms/widgets/widgettest.h"
 
 namespace FormsTest {
@@ -539,6 +541,55 @@ TEST_F(GridControlsTest, RightToLeftARepaintBesideTheControlPaintsTheCellThere) 
   Grid->Invalidate();
   Grid->Update();
   EXPECT_EQ(Pixels(), Painted) << "the grid painted its cell there again";
+}
+
+// The reading order set on the grid after its controls were put in reaches those that follow
+// their parent: the cell's control (an options table here) reads right to left at once, and the
+// control and the grid's editor go over their cells where they show, without waiting for a
+// repaint; back to left to right the same way.
+TEST_F(GridControlsTest, ReadingOrderSetLaterReachesTheControlsInTheGrid) {
+  FillSales(3);
+  auto* Options = new TkvDataInspector(Form);
+  Options->SetName("Options");
+  Options->SetParent(Form);
+  Options->SetBounds(10, 400, 200, 60);
+  AddOption(Options, "Width", "640");
+  AddOption(Options, "Height", "480");
+  Grid = MakeGrid(500, 200);
+  Grid->SetRowHeightPercent(300);
+  Grid->ControlType()->Add("Name;CustomEdit;Options");
+  Grid->SizeColumns();
+  Grid->SetFocus();
+  Paint();
+  ASSERT_EQ(Grid->CellControl(), Options);
+  ASSERT_EQ(Options->Parent(), Grid);
+  // Shown: a cell where a right-to-left owner shows it.
+  const auto Shown = [](TWinControl* Owner, const RECT& Cell) {
+    if (!Owner->UseRightToLeftAlignment()) return Cell;
+    return RECT{Owner->ClientWidth() - Cell.right, Cell.top, Owner->ClientWidth() - Cell.left, Cell.bottom};
+  };
+  const auto ExpectOver = [](TWinControl* Control, const RECT& Cell) {
+    const RECT Bounds = Control->BoundsRect();
+    EXPECT_EQ(Bounds.left, Cell.left);
+    EXPECT_EQ(Bounds.right, Cell.right);
+    EXPECT_EQ(Bounds.top, Cell.top);
+  };
+  for (const TBiDiMode Mode : {bdRightToLeft, bdLeftToRight}) {
+    SCOPED_TRACE(Mode == bdRightToLeft ? "right to left" : "back to left to right");
+    Grid->SetBiDiMode(Mode);
+    EXPECT_EQ(Options->BiDiMode(), Mode);
+    EXPECT_TRUE(Options->ParentBiDiMode());
+    ExpectOver(Options, Shown(Grid, Grid->CellRect(Grid->Col(), Grid->Row())));
+  }
+  // The grid's own editor, on the Amount cell.
+  Grid->SetFocus();
+  Grid->MoveToColumn(1);
+  Paint();
+  Press(VK_F2);
+  ASSERT_TRUE(Grid->InplaceEditor() && Grid->InplaceEditor()->Visible());
+  Grid->SetBiDiMode(bdRightToLeft);
+  ExpectOver(Grid->InplaceEditor(), Shown(Grid, Grid->CellRect(Grid->Col(), Grid->Row())));
+  Press(VK_ESCAPE);
 }
 
 // A right-to-left grid paints a copy of a cell's control (a check box) in the rows where the
