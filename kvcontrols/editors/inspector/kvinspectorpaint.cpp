@@ -321,6 +321,17 @@ void TkvDataInspector::DrawCell(int32_t ACol, int32_t ARow, const RECT& ARect, T
       GetCheckboxRect(Rect, Box);
       UINT State = DFCS_BUTTONCHECK;
       if (Item->CurrentValue() == PickList->Entry(0)) State |= DFCS_CHECKED;
+      if (FPaintMirrored) {
+        // The box goes where the cell shows it, but a check mark is a sign, not text: drawn
+        // through the mirrored canvas it would point the other way.
+        const int Saved = SaveDC(DC);
+        SetMapMode(DC, MM_TEXT);
+        SetWindowOrgEx(DC, FMirrorSaved.WindowOrg.x, FMirrorSaved.WindowOrg.y, nullptr);
+        Box = MirroredRect(Box);
+        DrawFrameControl(DC, &Box, DFC_BUTTON, State);
+        RestoreDC(DC, Saved);
+        return;
+      }
       DrawFrameControl(DC, &Box, DFC_BUTTON, State);
       return;
     }

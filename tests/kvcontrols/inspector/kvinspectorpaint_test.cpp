@@ -480,5 +480,28 @@ TEST_F(InspectorPaintTest, RightToLeftACopyInAHostShowsTheRowsAsTheTableDoes) {
   EXPECT_EQ(Outside, 0) << "nothing painted beside the host's cell";
 }
 
+// A right-to-left table shows a check box at the start of its value cell as read right to left,
+// with the same check mark as left to right: a sign, not mirrored like the cells.
+TEST_F(InspectorPaintTest, RightToLeftACheckBoxShowsItsMarkUnmirrored) {
+  const RECT Cell = RowRect("Enable Preview");
+  const int Width = Inspector->ClientWidth();
+  const int Cy = Cell.top + (Cell.bottom - Cell.top) / 2;
+  // The box as the painting places it, from the cell's left.
+  const RECT Box{Cell.left + 3, Cy - 7, Cell.left + 20, Cy + 6};
+  const auto Pixels = [&](int Left) {
+    std::vector<TColor> Found;
+    for (int Y = Box.top; Y < Box.bottom; ++Y)
+      for (int X = 0; X < Box.right - Box.left; ++X) Found.push_back(At(Left + X, Y));
+    return Found;
+  };
+  const std::vector<TColor> LeftToRight = Pixels(Box.left);
+  ASSERT_GT(DarkPixels(CheckInside(Cell)), 5) << "the row is checked";
+  Inspector->SetBiDiMode(bdRightToLeft);
+  Inspector->Invalidate();
+  Pump();
+  EXPECT_EQ(Pixels(Width - Box.right), LeftToRight);
+  SavePng(*Inspector->PaintBitmap(), "inspector_righttoleft_checkbox", 2);
+}
+
 }  // namespace
 }  // namespace FormsTest
