@@ -12,6 +12,7 @@
 #include "kvcontrols/editors/common/kvhelpers.h"
 #include "kvcontrols/editors/inspector/kvinspector.h"
 #include "kvcontrols/editors/inspector/kvinspectoredit.h"
+#include "kvcontrols/grid/kvcustomdbgrid.h"
 #include "platform/db/dataset.h"
 #include "platform/db/datasource.h"
 #include "platform/db/field.h"
@@ -138,6 +139,13 @@ void TkvDataInspector::Paint() {
       Target->FillRect(RECT{ColWidths(0), LastBottom, Width, Height});
     }
   }
+
+  // Over a data grid's current cell, the table shows the grid's background there (its picture
+  // or its alternating colour), as the cell would. Right to left the canvas is mirrored already,
+  // and so is the copied picture, as the grid shows it around the table.
+  if (!FOptions.Contains(ovUseOwnBackgroundColors) && !Copy)
+    if (auto* Grid = dynamic_cast<TkvCustomDBGrid*>(Parent()); Grid && Grid->InheritsFrom("TkvDBGrid"))
+      PaintCellBackgroundForControl(Grid, Target, RECT{0, 0, Width, Height});
 
   // The caption column.
   if ((!Copy && !(Parent() && Parent()->InheritsFrom("TkvDBGrid"))) || FCaptionColor != clNone) {

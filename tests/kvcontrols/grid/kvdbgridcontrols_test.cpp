@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "kvcontrols/editors/combos/kvcombobox.h"
@@ -618,6 +619,56 @@ TEST_F(GridControlsTest, RightToLeftCellsAfterAControlsCopyKeepTheirAlignment) {
   EXPECT_LT(AfterTheControl, 8) << "a name starts at the cell's right";
   EXPECT_NEAR(AfterACopy, AfterTheControl, 1);
   SaveWindowPng(Grid, "kvdbgrid_righttoleft_copies");
+}
+
+// A table of options over the current cell of a grid with a background picture shows the grid's
+// picture under its rows, where the grid shows it around the table: right to left the grid shows
+// its picture mirrored, and so does the table.
+TEST_F(GridControlsTest, AnOptionsTableOverTheCellShowsTheGridsPictureWhereTheGridDoes) {
+  FillSales(3);
+  Set->FieldByName("Name")->SetDisplayWidth(40);  // room for the table's value column
+  auto* Options = new TkvDataInspector(Form);
+  Options->SetName("Options");
+  Options->SetParent(Form);
+  Options->SetBounds(10, 400, 200, 60);
+  AddOption(Options, "Width", "640");
+  Grid = MakeGrid(500, 200);
+  // A picture whose every column has its own colour.
+  auto Picture = std::make_unique<TBitmap>();
+  Picture->SetSize(500, 200);
+  for (int X = 0; X < 500; ++X) {
+    Picture->Canvas()->Brush()->SetColor(TColor(RGB(X % 256, X / 2, 200)));
+    Picture->Canvas()->FillRect(RECT{X, 0, X + 1, 200});
+  }
+  TPicture Holder;
+  Holder.SetGraphic(Picture.get());
+  Grid->PaintOptions()->SetBackgroundBitmap(&Holder);
+  Grid->PaintOptions()->SetBackgroundOptions({coFillDataCells});
+  Grid->SetRowHeightPercent(300);
+  Grid->ControlType()->Add("Name;CustomEdit;Options");
+  Grid->SizeColumns();
+  Grid->SetFocus();
+  for (const TBiDiMode Mode : {bdLeftToRight, bdRightToLeft}) {
+    SCOPED_TRACE(Mode == bdRightToLeft ? "right to left" : "left to right");
+    Grid->SetBiDiMode(Mode);
+    Grid->Invalidate();
+    Paint();
+    ASSERT_EQ(Grid->CellControl(), Options);
+    ASSERT_TRUE(Grid->PaintOptions()->IsFillDataCells());
+    TCanvas* Background = Grid->PaintOptions()->BackgroundCopy()->Canvas();
+    const RECT Cell = Grid->CellRect(Grid->Col(), Grid->Row());
+    const int Width = Options->ClientWidth(), Y = Options->ClientHeight() - 3;
+    // Points of the value column, below the row: the first at its reading end, the other inside.
+    for (const int FromEnd : {4, 30}) {
+      const int X = Mode == bdRightToLeft ? FromEnd : Width - 1 - FromEnd;
+      // Where the grid's picture at that point comes from: the cell's part of it from the cell's
+      // left, mirrored right to left.
+      const int Source = Cell.left + (Mode == bdRightToLeft ? Width - 1 - X : X);
+      EXPECT_EQ(ColorToRGB(PixelAt(Options, X, Y)), ColorToRGB(Background->Pixels(Source, Cell.top + Y)))
+          << "at " << X;
+    }
+  }
+  SaveWindowPng(Grid, "kvdbgrid_optionstable_picture");
 }
 
 }  // namespace
