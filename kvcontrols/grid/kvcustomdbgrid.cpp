@@ -686,6 +686,16 @@ void TkvCustomDBGrid::Dispatch(TMessage& Message) {
       TCustomGrid::Dispatch(Message);
       SizeColumns();
       return;
+    case CM_BIDIMODECHANGED:
+      // An open child grid was laid out from its button's side; it closes, as when the grid is
+      // resized. The cell's control and the indicator button go where their cells show now.
+      CloseChildGrid();
+      TCustomGrid::Dispatch(Message);
+      PositionCellControl();
+      if (FIndicatorButton && FIndicatorButton->Parent() == this)
+        FIndicatorButton->SetBounds(FIndicatorButton->Left(), FIndicatorButton->Top(),
+                                    FIndicatorButton->Width(), FIndicatorButton->Height());
+      return;
     case WM_SIZE:
       CloseChildGrid();
       TCustomGrid::Dispatch(Message);

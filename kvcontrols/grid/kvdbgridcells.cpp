@@ -242,7 +242,8 @@ void TkvCustomDBGrid::PaintFixedBackground(const RECT& Rect, int DataRow, TColor
 void TkvCustomDBGrid::DrawCheckBox(const RECT& Rect, int DataCol, bool Checked, int) {
   TCanvas* Canvas = GetDrawCanvas();
   // Laid out as left to right: a right-to-left grid draws its cells through a mirrored canvas,
-  // which puts the box where the left-to-right box shows mirrored, in the middle of its cell.
+  // which puts the box where the left-to-right box shows mirrored, in the middle of its cell (a
+  // check mark, drawn below, keeps its own direction).
   RECT Frame{Rect.left - 1, Rect.top - 1, Rect.right + 2, Rect.bottom + 2};
   const bool ReadOnlyColumn = ColumnOfDataCol(DataCol)->ReadOnly();
   const TkvCheckBoxInGridStyle Style = kvGlobalIntl->CheckBoxInGridStyle();
@@ -253,6 +254,16 @@ void TkvCustomDBGrid::DrawCheckBox(const RECT& Rect, int DataCol, bool Checked, 
     if (Checked) State |= DFCS_CHECKED;
     if (Style == cbStyleCheckmarkFlat) State |= DFCS_FLAT;
     if (ReadOnlyColumn) State |= DFCS_INACTIVE;
+    if (FCanvasMirrored) {
+      // The box goes where the cell shows it, but a check mark is a sign, not text: drawn through
+      // the mirrored canvas it would point the other way.
+      TSavedDC Saved(DC);
+      SetWindowOrgEx(DC, 0, 0, nullptr);
+      SetWindowExtEx(DC, ClientWidth(), ClientRect().bottom, nullptr);
+      RECT Shown = MirroredRect(Frame);
+      DrawFrameControl(DC, &Shown, DFC_BUTTON, State);
+      return;
+    }
     DrawFrameControl(DC, &Frame, DFC_BUTTON, State);
     return;
   }
@@ -760,6 +771,9 @@ void TkvCustomDBGrid::DrawControlCopy(TWinControl* Control, const RECT& Cell, TF
     Painted->Perform(WM_PAINT, WPARAM(DC), 0);
   };
   TSavedDC Saved(DC);
+  // The device context comes back mirrored with the saved state; the cells painted after this one
+  // must know it is, or they align their texts as on a left-to-right canvas.
+  const TScopeExit Mirrored([Was = FCanvasMirrored] { FCanvasMirrored = Was; });
   if (UseRightToLeftAlignment()) SetCanvasRightToLeft(false);
   ShiftOrigin(DC, X, Y);
   IntersectClipRect(DC, 0, 0, CellWidth, CellHeight);

@@ -366,6 +366,7 @@ void TkvCustomRadioGroup::Dispatch(TMessage& Message) {
       break;
     case WM_SIZE:
     case CM_FONTCHANGED:
+    case CM_BIDIMODECHANGED:  // the columns run from the other side
       TkvCustomTransparentGroupBox::Dispatch(Message);
       LayOutButtons();
       return;

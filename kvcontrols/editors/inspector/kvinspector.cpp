@@ -676,6 +676,12 @@ void TkvDataInspector::Dispatch(TMessage& Message) {
     case CM_GETDATALINK:
       CMGetDataLink(Message);
       return;
+    case CM_BIDIMODECHANGED:
+      // The grid moves its own editor; a row's editor control goes over its cell where it
+      // shows now too.
+      TCustomGrid::Dispatch(Message);
+      if (FActiveEditor) FActiveEditor->SetBoundsRect(GetEditorRect(Col(), Row()));
+      return;
     case WM_SETFOCUS:
       WMSetFocus(Message);
       return;

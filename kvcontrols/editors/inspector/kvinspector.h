@@ -357,8 +357,9 @@ class TkvDataInspector : public TCustomGrid {
                        int32_t& SizingOfs, TGridDrawInfo& FixedInfo) override;
   // The dotted XOR line of a border drag (drawing it again erases it).
   void DrawSizingLine();
-  // Right to left, the paint bitmap takes the cells' layout mirrored, as the screen shows it.
-  void MirrorPaintBitmap(bool On);
+  // Right to left, the paint canvas takes the cells' layout mirrored, as the screen shows it; Off
+  // gives the canvas its own mapping back.
+  void MirrorPaintCanvas(bool On);
   void DoExit() override;
   void Click() override;
   void CMEnter(TMessage& Message);
@@ -437,8 +438,15 @@ class TkvDataInspector : public TCustomGrid {
   bool FEntered = false;
   bool FThumbTracking = false;
   bool FBitmapPainting = false;
-  // The paint bitmap's coordinates run from the right (a right-to-left table) while it paints.
+  // The paint canvas's coordinates run from the right (a right-to-left table) while it paints,
+  // and the mapping it had before.
   bool FPaintMirrored = false;
+  struct TMirrorSaved {
+    int MapMode = 0;  // taken when the mirroring starts
+    POINT WindowOrg{};
+    SIZE WindowExt{1, 1};
+    SIZE ViewportExt{1, 1};
+  } FMirrorSaved;
   bool FDesigning = false;
   bool FFocusReset = false;
   bool FEditorHide = false;

@@ -12,6 +12,7 @@
 #include "kvcontrols/editors/common/kvhelpers.h"
 #include "kvcontrols/editors/inspector/kvinspector.h"
 #include "kvcontrols/editors/inspector/kvinspectoredit.h"
+#include "kvcontrols/grid/kvcustomdbgrid.h"
 #include "platform/db/dataset.h"
 #include "platform/db/datasource.h"
 #include "platform/db/field.h"
@@ -59,20 +60,30 @@ bool IsMemoLikeField(const TField* Field) {
 
 }  // namespace
 
-void TkvDataInspector::MirrorPaintBitmap(bool On) {
+void TkvDataInspector::MirrorPaintCanvas(bool On) {
   if (On == FPaintMirrored) return;
-  TCanvas* Target = FPaintBitmap->Canvas();
+  TCanvas* Target = GetPaintCanvas();
   Target->RequiredState(TCanvasState{csHandleValid});
   HDC DC = Target->Handle();
+  TMirrorSaved& Saved = FMirrorSaved;
   if (On) {
+    // The canvas is the paint bitmap, or the host's device context with its origin at this
+    // control's top left (a grid painting a copy of the table in a cell): the table is mirrored
+    // around its own width in either, where the canvas put it.
+    Saved.MapMode = GetMapMode(DC);
+    GetWindowOrgEx(DC, &Saved.WindowOrg);
     const int Width = ClientWidth(), Height = std::max(1, ClientHeight());
     SetMapMode(DC, MM_ANISOTROPIC);
-    SetWindowOrgEx(DC, Width, 0, nullptr);
-    SetViewportExtEx(DC, Width, Height, nullptr);
-    SetWindowExtEx(DC, -Width, Height, nullptr);
+    SetWindowOrgEx(DC, Width - Saved.WindowOrg.x, Saved.WindowOrg.y, nullptr);
+    SetViewportExtEx(DC, Width, Height, &Saved.ViewportExt);
+    SetWindowExtEx(DC, -Width, Height, &Saved.WindowExt);
   } else {
-    SetMapMode(DC, MM_TEXT);
-    SetWindowOrgEx(DC, 0, 0, nullptr);
+    SetMapMode(DC, Saved.MapMode);
+    SetWindowOrgEx(DC, Saved.WindowOrg.x, Saved.WindowOrg.y, nullptr);
+    if (Saved.MapMode == MM_ANISOTROPIC) {
+      SetWindowExtEx(DC, Saved.WindowExt.cx, Saved.WindowExt.cy, nullptr);
+      SetViewportExtEx(DC, Saved.ViewportExt.cx, Saved.ViewportExt.cy, nullptr);
+    }
   }
   FPaintMirrored = On;
 }
@@ -94,7 +105,7 @@ void TkvDataInspector::Paint() {
   if (!Copy) SyncComboWithItem();
   FBitmapPainting = true;
   const TScopeExit Done([this] {
-    MirrorPaintBitmap(false);
+    MirrorPaintCanvas(false);
     FBitmapPainting = false;
     if (HandleAllocated()) ValidateRect(Handle(), nullptr);
   });
@@ -102,9 +113,10 @@ void TkvDataInspector::Paint() {
   if (!Copy && (FPaintBitmap->Width() != Width || FPaintBitmap->Height() != Height))
     FPaintBitmap->SetSize(std::max(1, Width), std::max(1, Height));
   TCanvas* Target = GetPaintCanvas();
-  // Everything below is laid out from the left and lands mirrored in the bitmap: the cells, the
-  // lines and the frames alike, so the caption border shows where the mouse finds it.
-  if (UseRightToLeftAlignment() && Target == FPaintBitmap->Canvas()) MirrorPaintBitmap(true);
+  // Everything below is laid out from the left and lands mirrored on the canvas: the cells, the
+  // lines and the frames alike, so the caption border shows where the mouse finds it. A copy
+  // painted into a host's cell is mirrored too: it must show the rows as the table itself does.
+  if (UseRightToLeftAlignment()) MirrorPaintCanvas(true);
   TGridDrawInfo Info;
   CalcDrawInfo(Info);
 
@@ -128,6 +140,13 @@ void TkvDataInspector::Paint() {
     }
   }
 
+  // Over a data grid's current cell, the table shows the grid's background there (its picture
+  // or its alternating colour), as the cell would. Right to left the canvas is mirrored already,
+  // and so is the copied picture, as the grid shows it around the table.
+  if (!FOptions.Contains(ovUseOwnBackgroundColors) && !Copy)
+    if (auto* Grid = dynamic_cast<TkvCustomDBGrid*>(Parent()); Grid && Grid->InheritsFrom("TkvDBGrid"))
+      PaintCellBackgroundForControl(Grid, Target, RECT{0, 0, Width, Height});
+
   // The caption column.
   if ((!Copy && !(Parent() && Parent()->InheritsFrom("TkvDBGrid"))) || FCaptionColor != clNone) {
     Target->Brush()->SetColor(FCaptionColor == clNone ? clWindow : FCaptionColor);
@@ -150,7 +169,7 @@ void TkvDataInspector::Paint() {
   }
   PaintVerticalLines();
   PaintFrames();
-  MirrorPaintBitmap(false);
+  MirrorPaintCanvas(false);
   const RECT Copied = CopyToScreen();
 
   if (UsesInplaceEdit() && InplaceEditor()) {
@@ -310,6 +329,17 @@ void TkvDataInspector::DrawCell(int32_t ACol, int32_t ARow, const RECT& ARect, T
       GetCheckboxRect(Rect, Box);
       UINT State = DFCS_BUTTONCHECK;
       if (Item->CurrentValue() == PickList->Entry(0)) State |= DFCS_CHECKED;
+      if (FPaintMirrored) {
+        // The box goes where the cell shows it, but a check mark is a sign, not text: drawn
+        // through the mirrored canvas it would point the other way.
+        const int Saved = SaveDC(DC);
+        SetMapMode(DC, MM_TEXT);
+        SetWindowOrgEx(DC, FMirrorSaved.WindowOrg.x, FMirrorSaved.WindowOrg.y, nullptr);
+        Box = MirroredRect(Box);
+        DrawFrameControl(DC, &Box, DFC_BUTTON, State);
+        RestoreDC(DC, Saved);
+        return;
+      }
       DrawFrameControl(DC, &Box, DFC_BUTTON, State);
       return;
     }
@@ -572,11 +602,11 @@ void TkvDataInspector::PaintControlImage(TWinControl* Control, const RECT& Rect,
   {
     const TScopeExit Restore([DC, Saved] { RestoreDC(DC, Saved); });
     if (FPaintMirrored) {
-      // The control's image is not mirrored, only its place.
+      // The control's image is not mirrored, only its place. The clip above already lies where
+      // the cell shows; a host's clip (the copy of the table in a grid cell) stays.
       const RECT Shown = MirroredRect(RECT{Rect.left + 1, Rect.top, Rect.right, Rect.bottom});
       SetMapMode(DC, MM_TEXT);
-      SetWindowOrgEx(DC, 0, 0, nullptr);
-      SelectClipRgn(DC, nullptr);
+      SetWindowOrgEx(DC, FMirrorSaved.WindowOrg.x, FMirrorSaved.WindowOrg.y, nullptr);
       IntersectClipRect(DC, Shown.left, Shown.top, Shown.right, Shown.bottom);
       Control->PaintTo(DC, Shown.left, Shown.top);
     } else {

@@ -557,6 +557,9 @@ void TControl::Dispatch(TMessage& Message) {
     case CM_COLORCHANGED:
       CMColorChanged(Message);
       return;
+    case CM_BIDIMODECHANGED:
+      CMBiDiModeChanged(Message);
+      return;
     case CM_PARENTCOLORCHANGED:
       CMParentColorChanged(Message);
       return;
@@ -850,6 +853,11 @@ void TControl::CMFontChanged(TMessage&) {
 }
 
 void TControl::CMColorChanged(TMessage&) {
+  Invalidate();
+}
+
+void TControl::CMBiDiModeChanged(TMessage&) {
+  // Everything laid out by reading order (text, cells, buttons) shows from the other side now.
   Invalidate();
 }
 

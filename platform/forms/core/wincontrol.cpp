@@ -667,6 +667,9 @@ void TWinControl::Dispatch(TMessage& Message) {
     case CM_FONTCHANGED:
       CMFontChanged(Message);
       return;
+    case CM_BIDIMODECHANGED:
+      CMBiDiModeChanged(Message);
+      return;
     case CM_CTL3DCHANGED:
       CMCtl3DChanged(Message);
       return;
@@ -816,6 +819,14 @@ void TWinControl::CMColorChanged(TMessage& Message) {
 void TWinControl::CMFontChanged(TMessage& Message) {
   TControl::CMFontChanged(Message);
   NotifyControls(CM_PARENTFONTCHANGED);
+}
+
+void TWinControl::CMBiDiModeChanged(TMessage& Message) {
+  TControl::CMBiDiModeChanged(Message);
+  // The controls inside that follow this one's reading order (ParentBiDiMode) change with it,
+  // as they do when they are put in: the editors and cell controls of a grid, the rows of an
+  // inspector, would otherwise stay in the old order until they were made again.
+  NotifyControls(CM_PARENTBIDIMODECHANGED);
 }
 
 void TWinControl::SetCtl3D(bool Value) {

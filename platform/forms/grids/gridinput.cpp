@@ -119,6 +119,9 @@ void TCustomGrid::Dispatch(TMessage& Message) {
     case CM_FONTCHANGED:
       CMFontChanged(Message);
       return;
+    case CM_BIDIMODECHANGED:
+      CMBiDiModeChanged(Message);
+      return;
     case CM_WANTSPECIALKEY:
       CMWantSpecialKey(Message);
       return;
@@ -283,6 +286,12 @@ void TCustomGrid::CMCancelMode(TMessage& Message) {
 void TCustomGrid::CMFontChanged(TMessage& Message) {
   TCustomControl::Dispatch(Message);
   InvalidateGrid();
+}
+
+void TCustomGrid::CMBiDiModeChanged(TMessage& Message) {
+  TCustomControl::Dispatch(Message);
+  // The cells show from the other side now, and the editor goes over its cell where it shows.
+  if (FEditorMode) UpdateEdit();
 }
 
 void TCustomGrid::CMWantSpecialKey(TMessage& Message) {

@@ -273,6 +273,7 @@ class TCustomGrid : public TCustomControl {
   // While the mouse selects past the grid's edge, every tick scrolls one cell towards it.
   void WMTimer(TMessage& Message);
   void CMFontChanged(TMessage& Message);
+  void CMBiDiModeChanged(TMessage& Message);
   void CMCancelMode(TMessage& Message);
   void CMWantSpecialKey(TMessage& Message);
 

@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "kvcontrols/editors/combos/kvcombobox.h"
 #include "kvcontrols/editors/edits/kvedit.h"
+#include "kvcontrols/editors/inspector/kvinspector.h"
 #include "kvcontrols/editors/picker/kvdatetimepicker.h"
 #include "kvcontrols/grid/kvcheckbox.h"
 #include "kvcontrols/grid/kvgroupbutton.h"
@@ -22,6 +25,7 @@
 #include "platform/user/input.h"
 #include "platform/user/user.h"
 #include "tests/kvcontrols/grid/gridtest.h"
+#include "tests/kvcontrols/inspector/inspectortest.h"
 #include "tests/platform/forms/widgets/widgettest.h"
 
 namespace FormsTest {
@@ -538,6 +542,133 @@ TEST_F(GridControlsTest, RightToLeftARepaintBesideTheControlPaintsTheCellThere) 
   Grid->Invalidate();
   Grid->Update();
   EXPECT_EQ(Pixels(), Painted) << "the grid painted its cell there again";
+}
+
+// The reading order set on the grid after its controls were put in reaches those that follow
+// their parent: the cell's control (an options table here) reads right to left at once, and the
+// control and the grid's editor go over their cells where they show, without waiting for a
+// repaint; back to left to right the same way.
+TEST_F(GridControlsTest, ReadingOrderSetLaterReachesTheControlsInTheGrid) {
+  FillSales(3);
+  auto* Options = new TkvDataInspector(Form);
+  Options->SetName("Options");
+  Options->SetParent(Form);
+  Options->SetBounds(10, 400, 200, 60);
+  AddOption(Options, "Width", "640");
+  AddOption(Options, "Height", "480");
+  Grid = MakeGrid(500, 200);
+  Grid->SetRowHeightPercent(300);
+  Grid->ControlType()->Add("Name;CustomEdit;Options");
+  Grid->SizeColumns();
+  Grid->SetFocus();
+  Paint();
+  ASSERT_EQ(Grid->CellControl(), Options);
+  ASSERT_EQ(Options->Parent(), Grid);
+  // Shown: a cell where a right-to-left owner shows it.
+  const auto Shown = [](TWinControl* Owner, const RECT& Cell) {
+    if (!Owner->UseRightToLeftAlignment()) return Cell;
+    return RECT{Owner->ClientWidth() - Cell.right, Cell.top, Owner->ClientWidth() - Cell.left, Cell.bottom};
+  };
+  const auto ExpectOver = [](TWinControl* Control, const RECT& Cell) {
+    const RECT Bounds = Control->BoundsRect();
+    EXPECT_EQ(Bounds.left, Cell.left);
+    EXPECT_EQ(Bounds.right, Cell.right);
+    EXPECT_EQ(Bounds.top, Cell.top);
+  };
+  for (const TBiDiMode Mode : {bdRightToLeft, bdLeftToRight}) {
+    SCOPED_TRACE(Mode == bdRightToLeft ? "right to left" : "back to left to right");
+    Grid->SetBiDiMode(Mode);
+    EXPECT_EQ(Options->BiDiMode(), Mode);
+    EXPECT_TRUE(Options->ParentBiDiMode());
+    ExpectOver(Options, Shown(Grid, Grid->CellRect(Grid->Col(), Grid->Row())));
+  }
+  // The grid's own editor, on the Amount cell.
+  Grid->SetFocus();
+  Grid->MoveToColumn(1);
+  Paint();
+  Press(VK_F2);
+  ASSERT_TRUE(Grid->InplaceEditor() && Grid->InplaceEditor()->Visible());
+  Grid->SetBiDiMode(bdRightToLeft);
+  ExpectOver(Grid->InplaceEditor(), Shown(Grid, Grid->CellRect(Grid->Col(), Grid->Row())));
+  Press(VK_ESCAPE);
+}
+
+// A right-to-left grid paints a copy of a cell's control (a check box) in the rows where the
+// control does not show. The cells painted after such a copy align their texts as every cell of
+// a right-to-left grid does: a name starts at the cell's right.
+TEST_F(GridControlsTest, RightToLeftCellsAfterAControlsCopyKeepTheirAlignment) {
+  MakeGridWithCheckBox();
+  Grid->SetBiDiMode(bdRightToLeft);
+  Grid->Invalidate();
+  Paint();
+  const int Width = Grid->ClientWidth();
+  // How far the name's last dark pixel lies from the cell's right edge, where it shows.
+  const auto FromRight = [&](int DataRow) {
+    const RECT Cell = Grid->CellRect(Grid->IndicatorOffset(), DataRow + 1);
+    const int Left = Width - Cell.right, Right = Width - Cell.left;
+    int Last = -1;
+    for (int Y = Cell.top + 2; Y < Cell.bottom - 2; ++Y)
+      for (int X = Left + 1; X < Right - 1; ++X)
+        if ((ColorToRGB(PixelAt(Grid, X, Y)) & 0xFF) < 0x60) Last = std::max(Last, X);
+    return Last < 0 ? -1 : Right - Last;
+  };
+  // The second record's name is painted after the first record's box, the current one; the
+  // third's after the second record's copy of the box.
+  const int AfterTheControl = FromRight(1), AfterACopy = FromRight(2);
+  ASSERT_GT(AfterTheControl, 0);
+  EXPECT_LT(AfterTheControl, 8) << "a name starts at the cell's right";
+  EXPECT_NEAR(AfterACopy, AfterTheControl, 1);
+  SaveWindowPng(Grid, "kvdbgrid_righttoleft_copies");
+}
+
+// A table of options over the current cell of a grid with a background picture shows the grid's
+// picture under its rows, where the grid shows it around the table: right to left the grid shows
+// its picture mirrored, and so does the table.
+TEST_F(GridControlsTest, AnOptionsTableOverTheCellShowsTheGridsPictureWhereTheGridDoes) {
+  FillSales(3);
+  Set->FieldByName("Name")->SetDisplayWidth(40);  // room for the table's value column
+  auto* Options = new TkvDataInspector(Form);
+  Options->SetName("Options");
+  Options->SetParent(Form);
+  Options->SetBounds(10, 400, 200, 60);
+  AddOption(Options, "Width", "640");
+  Grid = MakeGrid(500, 200);
+  // A picture whose every column has its own colour.
+  auto Picture = std::make_unique<TBitmap>();
+  Picture->SetSize(500, 200);
+  for (int X = 0; X < 500; ++X) {
+    Picture->Canvas()->Brush()->SetColor(TColor(RGB(X % 256, X / 2, 200)));
+    Picture->Canvas()->FillRect(RECT{X, 0, X + 1, 200});
+  }
+  TPicture Holder;
+  Holder.SetGraphic(Picture.get());
+  Grid->PaintOptions()->SetBackgroundBitmap(&Holder);
+  Grid->PaintOptions()->SetBackgroundOptions({coFillDataCells});
+  Grid->SetRowHeightPercent(300);
+  Grid->ControlType()->Add("Name;CustomEdit;Options");
+  Grid->SizeColumns();
+  Grid->SetFocus();
+  for (const TBiDiMode Mode : {bdLeftToRight, bdRightToLeft}) {
+    SCOPED_TRACE(Mode == bdRightToLeft ? "right to left" : "left to right");
+    Grid->SetBiDiMode(Mode);
+    Grid->Invalidate();
+    Paint();
+    ASSERT_EQ(Grid->CellControl(), Options);
+    ASSERT_TRUE(Grid->PaintOptions()->IsFillDataCells());
+    TCanvas* Background = Grid->PaintOptions()->BackgroundCopy()->Canvas();
+    const RECT Cell = Grid->CellRect(Grid->Col(), Grid->Row());
+    const int Width = Options->ClientWidth(), Y = Options->ClientHeight() - 3;
+    // Points of the value column, below the row: the first at its reading end, the other inside.
+    for (const int FromEnd : {4, 30}) {
+      const int X = Mode == bdRightToLeft ? FromEnd : Width - 1 - FromEnd;
+      // Where the grid's picture at that point comes from: the cell's part of it from the cell's
+      // left, mirrored right to left.
+      const int Source = Cell.left + (Mode == bdRightToLeft ? Width - 1 - X : X);
+      EXPECT_EQ(ColorToRGB(PixelAt(Options, X, Y)), ColorToRGB(Background->Pixels(Source, Cell.top + Y)))
+          << "at " << X;
+    }
+  }
+  SaveWindowPng(Grid, "kvdbgrid_optionstable_picture");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <utility>
 #include <vector>
@@ -320,6 +321,42 @@ TEST_F(GridPaintTest, RightToLeftCheckBoxCellsShowTheirBoxMirrored) {
   const auto RightToLeft = BoxSpan(Width - Cell.right, Width - Cell.left);
   EXPECT_NEAR(RightToLeft.first, Width - 1 - LeftToRight.second, 1);
   EXPECT_NEAR(RightToLeft.second, Width - 1 - LeftToRight.first, 1);
+}
+
+// The check mark of a checked box reads the same in a right-to-left grid: a sign, not mirrored
+// like the cells.
+TEST_F(GridPaintTest, RightToLeftCheckBoxCellsKeepTheirCheckMark) {
+  FillSales(3);
+  auto* Grid = MakeGrid(300, 120);
+  Grid->ControlType()->Add("Name;CheckBox;Name2;No");
+  Grid->SizeColumns();
+  const int Width = Grid->ClientWidth();
+  const RECT Cell = Grid->CellRect(Grid->IndicatorOffset(), 3);  // Name2: checked
+  Paint();
+  // The box: the bounding rectangle of the pixels that are not white inside the cell.
+  RECT Box{Cell.right, Cell.bottom, Cell.left, Cell.top};
+  for (int Y = Cell.top + 1; Y < Cell.bottom - 1; ++Y)
+    for (int X = Cell.left + 1; X < Cell.right - 1; ++X)
+      if (At(Grid, X, Y) != TColor(0xFFFFFF)) {
+        Box = RECT{std::min<LONG>(Box.left, X), std::min<LONG>(Box.top, Y), std::max<LONG>(Box.right, X + 1),
+                   std::max<LONG>(Box.bottom, Y + 1)};
+      }
+  ASSERT_LT(Box.left, Box.right);
+  const auto Pixels = [&](int Left) {
+    std::vector<TColor> Found;
+    for (int Y = Box.top; Y < Box.bottom; ++Y)
+      for (int X = 0; X < Box.right - Box.left; ++X) Found.push_back(At(Grid, Left + X, Y));
+    return Found;
+  };
+  const std::vector<TColor> LeftToRight = Pixels(Box.left);
+  Grid->SetBiDiMode(bdRightToLeft);
+  Grid->Invalidate();
+  Paint();
+  // The mirrored canvas may place the box a pixel off the exact mirror; the mark is the same.
+  bool Same = false;
+  for (const int Shift : {0, -1, 1}) Same |= Pixels(Width - Box.right + Shift) == LeftToRight;
+  EXPECT_TRUE(Same) << "the box and its mark as left to right";
+  SaveWindowPng(Grid, "kvdbgrid_righttoleft_checkmark");
 }
 
 }  // namespace

@@ -484,6 +484,42 @@ TEST_F(InspectorInputTest, RightToLeftCaptionBorderFollowsTheMouse) {
   EXPECT_LE(Placed.right - Origin.x, Width - 150);
 }
 
+// The reading order set on the table's form while a row is being edited reaches the table, and
+// the row's editor (a spin edit of its own, or the table's in-place editor) goes over its value
+// cell where it shows now, at once; back to left to right the same way.
+TEST_F(InspectorInputTest, ReadingOrderSetLaterMovesTheRowsEditor) {
+  const int Width = Inspector->ClientWidth();
+  const auto ExpectInValueCell = [&](TWinControl* Editor, TkvInspectorItem* Item) {
+    ASSERT_TRUE(Editor && Editor->Visible());
+    RECT Cell = Inspector->CellRect(1, Inspector->RowOfItem(Item));
+    if (Inspector->UseRightToLeftAlignment())
+      Cell = RECT{Width - Cell.right, Cell.top, Width - Cell.left, Cell.bottom};
+    const RECT Bounds = Editor->BoundsRect();
+    EXPECT_GE(Bounds.left, Cell.left);
+    EXPECT_LE(Bounds.right, Cell.right);
+    EXPECT_GT(Bounds.right - Bounds.left, (Cell.right - Cell.left) / 2);
+  };
+  struct TCase {
+    const char* Name;
+    TkvInspectorItem* Item;
+    std::function<TWinControl*()> Editor;
+  };
+  const TCase Cases[] = {
+      {"a spin edit of its own", Rate, [&] { return Inspector->ActiveEditorControl(); }},
+      {"the in-place editor", Name, [&] { return Inspector->InplaceEditor(); }},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Enter(Case.Item);
+    for (const TBiDiMode Mode : {bdRightToLeft, bdLeftToRight}) {
+      SCOPED_TRACE(Mode == bdRightToLeft ? "right to left" : "back to left to right");
+      Form->SetBiDiMode(Mode);
+      ASSERT_EQ(Inspector->BiDiMode(), Mode);
+      ExpectInValueCell(Case.Editor(), Case.Item);
+    }
+  }
+}
+
 // The program shows, hides or adds rows while the user may be typing in one (the motion options
 // come and go with the camera). The value typed stays with its row, whichever way the rows move,
 // and no other row is written or announced.

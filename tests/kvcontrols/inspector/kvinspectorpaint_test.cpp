@@ -16,6 +16,7 @@
 #include "platform/db/field.h"
 #include "platform/db/memorydataset.h"
 #include "platform/forms/edits/edit.h"
+#include "platform/forms/graphics/bitmap.h"
 #include "platform/forms/graphics/imagelist.h"
 #include "platform/gdi/colors.h"
 #include "platform/gdi/rect.h"
@@ -435,6 +436,71 @@ TEST_F(InspectorPaintTest, RightToLeftACellRepaintedAloneIsRepaintedWhereItShows
   SavePng(*Inspector->PaintBitmap(), "inspector_righttoleft_indicator", 3);
   Set->Cancel();
   Inspector->SetDataSource(nullptr);
+}
+
+// A host (a data grid) paints a copy of the table into one of its cells through its own device
+// context, moved and clipped to the cell. A right-to-left table's copy shows its rows as the table
+// itself does, captions at the right, and stays inside the cell.
+TEST_F(InspectorPaintTest, RightToLeftACopyInAHostShowsTheRowsAsTheTableDoes) {
+  Inspector->SetBiDiMode(bdRightToLeft);
+  Inspector->Invalidate();
+  Pump();
+  const int Width = Inspector->ClientWidth(), Height = Inspector->ClientHeight();
+  constexpr int Left = 30, Top = 12;
+  TBitmap Host;
+  Host.SetSize(Left + Width + 20, Top + Height);
+  Host.Canvas()->Brush()->SetColor(TColor(0xFF00FF));
+  Host.Canvas()->FillRect(RECT{0, 0, Host.Width(), Host.Height()});
+  HDC DC = Host.Canvas()->Handle();
+  const int Saved = SaveDC(DC);
+  SetWindowOrgEx(DC, -Left, -Top, nullptr);
+  IntersectClipRect(DC, 0, 0, Width, Height);
+  Inspector->SetControlState(Inspector->ControlState() + csPaintCopy);
+  Inspector->Perform(WM_PAINT, WPARAM(DC), 0);
+  Inspector->SetControlState(Inspector->ControlState() - csPaintCopy);
+  RestoreDC(DC, Saved);
+  SavePng(Host, "inspector_righttoleft_copy", 2);
+  TCanvas* Table = Inspector->PaintBitmap()->Canvas();
+  for (const char* Key : {"Mirror", "Size", "Picture value 2"}) {
+    SCOPED_TRACE(Key);
+    const RECT Caption = Inspector->CellRect(0, Inspector->RowOfItem(Find(Key)));
+    const RECT Shown{Width - Caption.right, Caption.top, Width - Caption.left, Caption.bottom};
+    ASSERT_GT(Shown.left, Width / 3) << "the fixture must mirror the caption away";
+    int Differ = 0;
+    for (int Y = Shown.top; Y < Shown.bottom; ++Y)
+      for (int X = Shown.left; X < Shown.right; ++X)
+        Differ += Host.Canvas()->Pixels(Left + X, Top + Y) != Table->Pixels(X, Y);
+    EXPECT_EQ(Differ, 0) << "the caption cell where the table shows it";
+  }
+  int Outside = 0;
+  for (int Y = 0; Y < Host.Height(); ++Y)
+    for (int X = 0; X < Host.Width(); ++X)
+      if (X < Left || X >= Left + Width || Y < Top)
+        Outside += Host.Canvas()->Pixels(X, Y) != TColor(0xFF00FF);
+  EXPECT_EQ(Outside, 0) << "nothing painted beside the host's cell";
+}
+
+// A right-to-left table shows a check box at the start of its value cell as read right to left,
+// with the same check mark as left to right: a sign, not mirrored like the cells.
+TEST_F(InspectorPaintTest, RightToLeftACheckBoxShowsItsMarkUnmirrored) {
+  const RECT Cell = RowRect("Enable Preview");
+  const int Width = Inspector->ClientWidth();
+  const int Cy = Cell.top + (Cell.bottom - Cell.top) / 2;
+  // The box as the painting places it, from the cell's left.
+  const RECT Box{Cell.left + 3, Cy - 7, Cell.left + 20, Cy + 6};
+  const auto Pixels = [&](int Left) {
+    std::vector<TColor> Found;
+    for (int Y = Box.top; Y < Box.bottom; ++Y)
+      for (int X = 0; X < Box.right - Box.left; ++X) Found.push_back(At(Left + X, Y));
+    return Found;
+  };
+  const std::vector<TColor> LeftToRight = Pixels(Box.left);
+  ASSERT_GT(DarkPixels(CheckInside(Cell)), 5) << "the row is checked";
+  Inspector->SetBiDiMode(bdRightToLeft);
+  Inspector->Invalidate();
+  Pump();
+  EXPECT_EQ(Pixels(Width - Box.right), LeftToRight);
+  SavePng(*Inspector->PaintBitmap(), "inspector_righttoleft_checkbox", 2);
 }
 
 }  // namespace

@@ -176,6 +176,31 @@ TEST_F(ControlTest, ParentNotificationsFollowTheParent) {
   EXPECT_FALSE(IsWindowEnabled(Panel->Handle()));
 }
 
+// The reading order reaches every control inside that follows its parent's, windowed or not and
+// however deep, when it is set after they were put in; a control with an order of its own keeps
+// it until it follows its parent again. The controls shown repaint in the new order.
+TEST_F(ControlTest, ReadingOrderSetLaterReachesTheControlsThatFollowTheParent) {
+  MakeForm();
+  Form->Show();
+  Pump();
+  ASSERT_TRUE(Box->ParentBiDiMode());
+  ValidateRect(Panel->Handle(), nullptr);
+  Form->SetBiDiMode(bdRightToLeft);
+  for (TControl* Control :
+       {static_cast<TControl*>(Panel), static_cast<TControl*>(Box), static_cast<TControl*>(Shape)}) {
+    SCOPED_TRACE(Control->Name());
+    EXPECT_EQ(Control->BiDiMode(), bdRightToLeft);
+    EXPECT_TRUE(Control->ParentBiDiMode());
+  }
+  EXPECT_TRUE(GetUpdateRect(Panel->Handle(), nullptr, FALSE)) << "the panel repaints";
+  Box->SetBiDiMode(bdLeftToRight);
+  Form->SetBiDiMode(bdRightToLeftReadingOnly);
+  EXPECT_EQ(Box->BiDiMode(), bdLeftToRight);
+  EXPECT_EQ(Shape->BiDiMode(), bdRightToLeftReadingOnly);
+  Box->SetParentBiDiMode(true);
+  EXPECT_EQ(Box->BiDiMode(), bdRightToLeftReadingOnly);
+}
+
 TEST_F(ControlTest, InsertAndRemoveNotifyTheParent) {
   MakeForm();
   auto* Extra = new TTestShape(Form);
