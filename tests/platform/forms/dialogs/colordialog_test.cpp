@@ -166,7 +166,7 @@ class ColorDialogWindow : public TDialogTest {
   }
   bool Run(TColorDialog& Dialog, std::vector<std::function<void()>> Steps) {
     TIdleScript Script(FClock.Get(), std::move(Steps), [this] {
-      while (TCustomForm* Form = ActiveForm()) Form->SetModalResult(mrCancel);
+      if (TCustomForm* Form = ActiveForm()) Form->SetModalResult(mrCancel);
     });
     return Dialog.Execute();
   }

@@ -189,8 +189,11 @@ TEST_F(FileDialogs, AFileNamedWithWildcardsIsThatFile) {
     Dialog.SetOptions({ofHideReadOnly, ofNoChangeDir, ofFileMustExist});
     Answer([&](TFileDialogSession& Session) {
       if (FromTheList) {
-        for (size_t Index = 0; Index < Session.Entries().size(); ++Index)
-          if (Session.Entries()[Index].Name == "why?.wav") EXPECT_TRUE(Session.Activate(int(Index)));
+        for (size_t Index = 0; Index < Session.Entries().size(); ++Index) {
+          if (Session.Entries()[Index].Name == "why?.wav") {
+            EXPECT_TRUE(Session.Activate(int(Index)));
+          }
+        }
         return;
       }
       Session.SetFileName("s*.wav");

@@ -49,7 +49,7 @@ class FileDialogWindow : public TDialogTest {
   // Runs the dialog while Steps act on its window.
   bool Run(TOpenDialog& Dialog, std::vector<std::function<void()>> Steps) {
     TIdleScript Script(FClock.Get(), std::move(Steps), [this] {
-      while (TCustomForm* Form = ActiveForm()) Form->SetModalResult(mrCancel);
+      if (TCustomForm* Form = ActiveForm()) Form->SetModalResult(mrCancel);
     });
     return Dialog.Execute();
   }
@@ -271,7 +271,7 @@ TEST_F(FileDialogWindow, AFolderIsChosenAndAMissingOneMadeAfterAsking) {
                       Key(VK_END), [] { InjectText(U"/2026"); }, Key(VK_RETURN),
                       [&] { Question = ActiveForm()->Caption(); }, Key(VK_RETURN)},
                      [this] {
-                       while (TCustomForm* Form = ActiveForm()) Form->SetModalResult(mrCancel);
+                       if (TCustomForm* Form = ActiveForm()) Form->SetModalResult(mrCancel);
                      });
   const bool Chosen = SelectDirectory(Directory, {sdAllowCreate, sdPerformCreate, sdPrompt}, 0);
   SCOPED_TRACE(Picture);
@@ -297,7 +297,7 @@ TEST_F(FileDialogWindow, NamesThatAreNoUtf8AreChosenAsTheyAre) {
         FClock.Get(),
         {[&] { ClickEntry(EntryNamed("d\xe9j\xe0")); }, [&] { ClickAt(Named<TButton>("OkButton"), 10, 10); }},
         [this] {
-          while (TCustomForm* Form = ActiveForm()) Form->SetModalResult(mrCancel);
+          if (TCustomForm* Form = ActiveForm()) Form->SetModalResult(mrCancel);
         });
     ASSERT_TRUE(SelectDirectory(Directory, {sdAllowCreate, sdPerformCreate, sdPrompt}, 0));
   }

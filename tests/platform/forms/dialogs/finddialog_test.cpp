@@ -100,7 +100,7 @@ class FindDialogWindow : public TDialogTest {
   }
   void Run(TFindDialog& Dialog, std::vector<std::function<void()>> Steps) {
     TIdleScript Script(FClock.Get(), std::move(Steps), [this] {
-      while (TCustomForm* Form = ActiveForm()) Form->SetModalResult(mrCancel);
+      if (TCustomForm* Form = ActiveForm()) Form->SetModalResult(mrCancel);
     });
     Dialog.Execute();
     EXPECT_TRUE(Script.Finished());

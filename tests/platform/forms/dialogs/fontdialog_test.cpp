@@ -129,7 +129,7 @@ TEST_F(FontDialogWindow, AltAndACaptionsLetterFocusesWhatItNames) {
   std::vector<std::string> Focused;
   std::vector<std::function<void()>> Steps = AltLetterSteps("SYF", Focused);
   TIdleScript Script(FClock.Get(), std::move(Steps), [this] {
-    while (TCustomForm* Form = ActiveForm()) Form->SetModalResult(mrCancel);
+    if (TCustomForm* Form = ActiveForm()) Form->SetModalResult(mrCancel);
   });
   EXPECT_FALSE(Dialog.Execute());
   EXPECT_FALSE(Script.Escaped());
@@ -163,7 +163,7 @@ TEST_F(FontDialogWindow, PicksAFamilyAStyleAndASize) {
                         Click(Ok, 5, 5);
                       }},
                      [this] {
-                       while (TCustomForm* Form = ActiveForm()) Form->SetModalResult(mrCancel);
+                       if (TCustomForm* Form = ActiveForm()) Form->SetModalResult(mrCancel);
                      });
   ASSERT_TRUE(Dialog.Execute());
   EXPECT_FALSE(Script.Escaped());

@@ -259,7 +259,7 @@ TEST_F(PrintDialogsWindow, PageSetupTakesTypedMarginsAndALandscapeClick) {
        [&] { SaveScreenshot(ActiveForm()->Handle(), "pagesetupdialog"); },
        [&] { Click(Named<TButton>("OkButton"), 5, 5); }},
       [this] {
-        while (TCustomForm* Form = ActiveForm()) Form->SetModalResult(mrCancel);
+        if (TCustomForm* Form = ActiveForm()) Form->SetModalResult(mrCancel);
       });
   ASSERT_TRUE(PageSetupDlgA(&Setup.Record));
   EXPECT_FALSE(Script.Escaped());
@@ -288,7 +288,7 @@ TEST_F(PrintDialogsWindow, PrintDialogTakesCopiesAndTheFile) {
                       [&] { SaveScreenshot(ActiveForm()->Handle(), "printdialog"); },
                       [&] { Click(Named<TButton>("OkButton"), 5, 5); }},
                      [this] {
-                       while (TCustomForm* Form = ActiveForm()) Form->SetModalResult(mrCancel);
+                       if (TCustomForm* Form = ActiveForm()) Form->SetModalResult(mrCancel);
                      });
   ASSERT_TRUE(Dialog.Execute());
   EXPECT_FALSE(Script.Escaped());

@@ -23,7 +23,9 @@ void MoveTo(TControl* Control, int X, int Y);
 
 // Runs Steps one per idle moment while Modal runs (each idle with nothing left advances the
 // clock by 50 ms). A loop still running after the script and Patience idle moments more is a
-// failure: Escape is then called to end it, so the test cannot hang.
+// failure: Escape is then called at every idle moment until the loop ends, so the test cannot
+// hang. (A form's modal result ends its loop only when that loop looks again, so an Escape that
+// ends one form at a call reaches the nested ones first and the outer ones at later calls.)
 class TIdleScript {
  public:
   TIdleScript(TManualClock& Clock, std::vector<std::function<void()>> Steps, std::function<void()> Escape,

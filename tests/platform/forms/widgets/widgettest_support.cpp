@@ -50,11 +50,12 @@ TIdleScript::TIdleScript(TManualClock& Clock, std::vector<std::function<void()>>
       return;
     }
     FClock.Advance(50);
-    if (--FPatience == 0 && FEscape) {
+    if (!FEscape) return;
+    if (!FEscaped && --FPatience == 0) {
       FEscaped = true;
       ADD_FAILURE() << "the modal loop did not end after its script";
-      FEscape();
     }
+    if (FEscaped) FEscape();
   });
 }
 
