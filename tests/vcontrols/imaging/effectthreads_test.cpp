@@ -651,6 +651,10 @@ TEST(EffectThreadsTest, FollowingRowsGiveTheReferenceWhateverTheTiming) {
        [](const TvcRaster& R) { vcreference::ApplyBlurPass(R, 9); }},
       {"gaussian blur 10", [](const TvcRaster& R, TvcEffectScratch& S) { vcfx::ApplyGaussianBlur(R, 10, S); },
        [](const TvcRaster& R) { vcreference::ApplyGaussianBlur(R, 10); }},
+      // Passes that reach past a whole group: a row reads rows two groups up, which only the
+      // group above's own wait keeps ahead.
+      {"gaussian blur 40", [](const TvcRaster& R, TvcEffectScratch& S) { vcfx::ApplyGaussianBlur(R, 40, S); },
+       [](const TvcRaster& R) { vcreference::ApplyGaussianBlur(R, 40); }},
       {"sharpen 1", [](const TvcRaster& R, TvcEffectScratch& S) { vcfx::ApplySharpen(R, 1, S); },
        [](const TvcRaster& R) { vcreference::ApplySharpen(R, 1); }},
       {"sharpen 2", [](const TvcRaster& R, TvcEffectScratch& S) { vcfx::ApplySharpen(R, 2, S); },
@@ -658,7 +662,9 @@ TEST(EffectThreadsTest, FollowingRowsGiveTheReferenceWhateverTheTiming) {
       {"sharpen 7", [](const TvcRaster& R, TvcEffectScratch& S) { vcfx::ApplySharpen(R, 7, S); },
        [](const TvcRaster& R) { vcreference::ApplySharpen(R, 7); }},
   };
-  const std::pair<int32_t, int32_t> Sizes[] = {{240, 151}, {17, 140}, {12, 90}};
+  // The tall one has enough groups for the long passes to run as following rows, and is narrow
+  // enough that a group starts before the group above has left the picture's width.
+  const std::pair<int32_t, int32_t> Sizes[] = {{240, 151}, {17, 140}, {12, 90}, {96, 400}};
   for (TvcVectorPath Path : {TvcVectorPath::Wide, TvcVectorPath::Plain})
     for (int32_t Threads : {2, 3, 8, 24}) {
       SCOPED_TRACE(Setting(Threads, Path));
