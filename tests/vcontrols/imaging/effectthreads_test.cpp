@@ -630,8 +630,8 @@ TEST(EffectThreadsTest, HeldPoolRunsEveryJobWhateverTheThreadCountDoes) {
 
 // The blur passes and the sharpen at short distances run groups of rows on several threads, each
 // group a few columns behind the one above it, and the passes of a Gaussian blur as stages of the
-// same groups (up to eight at once: the blur of 10 runs two such runs, the second's first stage
-// reading what the first run left). How far apart the groups run, and how many rows each takes
+// same groups (up to sixteen at once: the blur of 40 runs several such runs, each one's first
+// stage reading what the run before left). How far apart the groups run, and how many rows each takes
 // (a thread's groups follow its speed), depends on the threads' timing, so each case runs a
 // number of times, on both paths, on pictures whose rows fall into several groups (with a group
 // left short, a width that is not a multiple of the steps, and one narrower than the wavefront),
