@@ -740,8 +740,11 @@ void BlurPassInChains(const TvcRaster& Image, int32_t D, TvcEffectScratch& Scrat
 // rows: each pass is a stage of the groups, so the picture is walked once and a pass reads rows
 // that the pass before it made a moment ago, on the same thread. Pass k trails pass k - 1 by
 // the distance of pass k - 1, in rows and in columns: by then pass k - 1 has made every row pass
-// k reads and has read for the last time every pixel pass k replaces.
-constexpr int32_t MaximumBlurStages = 8;
+// k reads and has read for the last time every pixel pass k replaces. The later stages' trail
+// does not hold the group below back (it waits for the first stage only), so a run takes more
+// passes than the largest blur the option menus offer (10): a second run would wait for every
+// thread to finish the first, and walk the picture again.
+constexpr int32_t MaximumBlurStages = 16;
 void BlurPassesFollowing(const TvcRaster& Image, const int32_t* Distances, int32_t Count,
                          TvcEffectScratch& Scratch) {
   const int32_t W = Image.Width, H = Image.Height;
@@ -756,8 +759,8 @@ void BlurPassesFollowing(const TvcRaster& Image, const int32_t* Distances, int32
   }
   const int32_t Groups = std::max(1, H / FollowRows);
   TvcBandPool& Bands = Scratch.Bands();
-  const int32_t Trails =
-      FollowRows + Stages[Count - 1].Offset + Stages[Count - 1].Shift + 2 * Stages[Count - 1].Edge;
+  // A group runs behind the one above by the first stage's trail (see TvcFollowingRows::Run).
+  const int32_t Trails = FollowRows + 2 * Stages[0].Edge;
   const int32_t Threads =
       FollowingThreads(Bands, Image, FollowRows, MinimumStep + Trails + Distances[0], Groups);
   const TvcFollowingRows Following(FollowingWords(Scratch, TvcFollowingRows::MaximumGroups(H, FollowRows)), W,

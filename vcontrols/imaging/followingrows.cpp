@@ -86,7 +86,7 @@ void TvcFollowingRows::Publish(int32_t Group, int32_t Columns) const {
 }
 
 int32_t TvcFollowingRows::AwaitAbove(int32_t Group, int32_t Columns, int32_t& Known) const {
-  if (Group == 0) return Known = FWidth;
+  if (Group == 0) return Known = Complete;
   // A short wait is the rule (the group above is a few columns ahead). A long one means its
   // thread was slow to get a processor or lost it; a group that kept spinning then would keep
   // that thread from a processor, so it sleeps until the word changes.

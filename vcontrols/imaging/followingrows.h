@@ -35,6 +35,9 @@ class TvcFollowingRows {
   // not below MinimumStep columns, so that the groups do not crawl one column at a time.
   static constexpr int32_t MaximumStep = 128;
   static constexpr int32_t MinimumStep = 16;
+  // What a group publishes once all its rows are made in every stage, and every group above it
+  // is complete too.
+  static constexpr int32_t Complete = INT32_MAX;
 
   // The groups of a picture of Height rows, each of about GroupRows rows (a multiple of Quantum,
   // and the first Lead rows more; the last takes what is left), of which there may be at most
@@ -70,7 +73,10 @@ class TvcFollowingRows {
   // is called for each stage in order with its rows First ... End - 1, the first of them at
   // Index (counted from the group's first row, moved up by the stage's Offset): row Y at Index i
   // makes the columns from Front - Stages[k].Behind(i, Y, Height) up to Next - the same (within
-  // the row). A group stays Distance columns behind everything the group above has made. Alone:
+  // the row). A group stays Distance columns behind what the group above has made in the first
+  // stage; the later stages of both groups trail their fronts by the same Offset and Shift, so
+  // the same margin holds between them, and the first stage needs the most (the longest reach
+  // and the widest edges: Distance is the first stage's reach). Alone:
   // the job runs on one thread, and a group makes its whole width in one step (no group waits
   // for it, and a row made in one piece costs less).
   template <class TStep>
@@ -88,12 +94,17 @@ class TvcFollowingRows {
   // The calling thread made a group at Rate.
   void Report(double Rate) const;
 
-  // Every row of Group is finished in columns 0 ... Columns - 1 (Width: the whole group).
+  // Every row of Group is finished in columns 0 ... Columns - 1 in the first stage (Complete:
+  // in every stage, see the constant). Columns may pass Width while the later stages trail: the
+  // group below measures its own front against it, not the picture's columns, since waiting
+  // for the group above's last stage would hold each group back by every stage's trail, and
+  // the groups could not run side by side on a narrow picture.
   void Publish(int32_t Group, int32_t Columns) const;
-  // Waits until the group above Group has published at least Columns (at most Width) and returns
-  // what it published; the first group has nothing above it to wait for. Known is what the group
-  // saw last (0 at its start): the shared word is read only when that is not enough, since each
-  // read of a word that the other thread has just written moves its cache line across.
+  // Waits until the group above Group has published at least Columns and returns what it
+  // published; the first group has nothing above it to wait for (it sees Complete). Known is
+  // what the group saw last (0 at its start): the shared word is read only when that is not
+  // enough, since each read of a word that the other thread has just written moves its cache
+  // line across.
   int32_t Await(int32_t Group, int32_t Columns, int32_t& Known) const {
     return Known >= Columns ? Known : AwaitAbove(Group, Columns, Known);
   }
@@ -136,13 +147,15 @@ double TvcFollowingRows::RunGroup(const TGroup& Group, const TStage* Stages, int
     if (Trails > Behind) Behind = Trails;
   }
   const int32_t End = FWidth + Behind;  // the front at which every row is done
+  // How far the group's last row runs behind the front in the first stage (see Publish).
+  const int32_t FirstStageBehind = Stages[0].Behind(Group.End - 1 - Group.First, Group.End - 1, FHeight);
   int32_t Known = 0;
   double Seconds = 0;
   for (int32_t Front = 0; Front < End;) {
     const int32_t Target = End - Front > StepColumns ? Front + StepColumns : End;
     const int32_t Wanted = Front + MinimumStep < Target ? Front + MinimumStep : Target;
-    const int32_t Above = Await(Group.Number, Wanted + Distance < FWidth ? Wanted + Distance : FWidth, Known);
-    const int32_t Next = Above >= FWidth || Above - Distance >= Target ? Target : Above - Distance;
+    const int32_t Above = Await(Group.Number, Wanted + Distance, Known);
+    const int32_t Next = Above == Complete || Above - Distance >= Target ? Target : Above - Distance;
     const double Start = vcFollowingClock();
     for (int32_t K = 0; K < StageCount; ++K) {
       const TStage& Stage = Stages[K];
@@ -152,9 +165,13 @@ double TvcFollowingRows::RunGroup(const TGroup& Group, const TStage* Stages, int
     }
     Seconds += vcFollowingClock() - Start;
     Front = Next;
-    const int32_t Done = Front - Behind;
-    Publish(Group.Number, Done < 0 ? 0 : Done > FWidth ? FWidth : Done);
+    if (Front < End) Publish(Group.Number, Front - FirstStageBehind);
   }
+  // Complete only once the group above is complete: a group that sees its neighbour complete
+  // runs to its end without looking again, so every group above must be done by then (a row
+  // may read rows more than one group up).
+  Await(Group.Number, Complete, Known);
+  Publish(Group.Number, Complete);
   return Seconds;
 }
 

@@ -630,8 +630,8 @@ TEST(EffectThreadsTest, HeldPoolRunsEveryJobWhateverTheThreadCountDoes) {
 
 // The blur passes and the sharpen at short distances run groups of rows on several threads, each
 // group a few columns behind the one above it, and the passes of a Gaussian blur as stages of the
-// same groups (up to eight at once: the blur of 10 runs two such runs, the second's first stage
-// reading what the first run left). How far apart the groups run, and how many rows each takes
+// same groups (up to sixteen at once: the blur of 40 runs several such runs, each one's first
+// stage reading what the run before left). How far apart the groups run, and how many rows each takes
 // (a thread's groups follow its speed), depends on the threads' timing, so each case runs a
 // number of times, on both paths, on pictures whose rows fall into several groups (with a group
 // left short, a width that is not a multiple of the steps, and one narrower than the wavefront),
@@ -651,6 +651,10 @@ TEST(EffectThreadsTest, FollowingRowsGiveTheReferenceWhateverTheTiming) {
        [](const TvcRaster& R) { vcreference::ApplyBlurPass(R, 9); }},
       {"gaussian blur 10", [](const TvcRaster& R, TvcEffectScratch& S) { vcfx::ApplyGaussianBlur(R, 10, S); },
        [](const TvcRaster& R) { vcreference::ApplyGaussianBlur(R, 10); }},
+      // Passes that reach past a whole group: a row reads rows two groups up, which only the
+      // group above's own wait keeps ahead.
+      {"gaussian blur 40", [](const TvcRaster& R, TvcEffectScratch& S) { vcfx::ApplyGaussianBlur(R, 40, S); },
+       [](const TvcRaster& R) { vcreference::ApplyGaussianBlur(R, 40); }},
       {"sharpen 1", [](const TvcRaster& R, TvcEffectScratch& S) { vcfx::ApplySharpen(R, 1, S); },
        [](const TvcRaster& R) { vcreference::ApplySharpen(R, 1); }},
       {"sharpen 2", [](const TvcRaster& R, TvcEffectScratch& S) { vcfx::ApplySharpen(R, 2, S); },
@@ -658,7 +662,9 @@ TEST(EffectThreadsTest, FollowingRowsGiveTheReferenceWhateverTheTiming) {
       {"sharpen 7", [](const TvcRaster& R, TvcEffectScratch& S) { vcfx::ApplySharpen(R, 7, S); },
        [](const TvcRaster& R) { vcreference::ApplySharpen(R, 7); }},
   };
-  const std::pair<int32_t, int32_t> Sizes[] = {{240, 151}, {17, 140}, {12, 90}};
+  // The tall one has enough groups for the long passes to run as following rows, and is narrow
+  // enough that a group starts before the group above has left the picture's width.
+  const std::pair<int32_t, int32_t> Sizes[] = {{240, 151}, {17, 140}, {12, 90}, {96, 400}};
   for (TvcVectorPath Path : {TvcVectorPath::Wide, TvcVectorPath::Plain})
     for (int32_t Threads : {2, 3, 8, 24}) {
       SCOPED_TRACE(Setting(Threads, Path));
