@@ -10,6 +10,7 @@
 #include "app/settings/optiontable.h"
 #include "app/shell/statusmessage.h"
 #include "platform/forms/core/application.h"
+#include "platform/forms/core/inputhold.h"
 #include "platform/forms/dialogs/messagebox.h"
 #include "platform/forms/graphics/jpegimage.h"
 #include "platform/forms/graphics/picture.h"
@@ -93,6 +94,9 @@ bool TAlbumPage::SelectPath(const std::string& Path) {
 }
 
 void TAlbumPage::Open() {
+  // The layout processes messages inside the switch: keys typed ahead (Return to open the
+  // picture, the zoom keys) wait for the page to be there instead of acting on a page half shown.
+  const TInputHold Hold;
   TFormGhost& W = FWindow;
   TShellListView* List = W.ShellListView1;
   List->Items()->BeginUpdate();
@@ -164,6 +168,9 @@ void TAlbumPage::SetNames(const std::string& Name) {
 }
 
 bool TAlbumPage::ShowSelection() {
+  // The viewers' layout processes messages: a key typed ahead must not zoom the picture this
+  // routine is about to show at its natural size, nor show another entry in the middle of it.
+  const TInputHold Hold;
   TFormGhost& W = FWindow;
   TShellListView* List = W.ShellListView1;
   if (!W.FShowSelectedPath && List->ItemIndex() < 0) {
