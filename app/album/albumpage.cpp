@@ -181,16 +181,20 @@ bool TAlbumPage::ShowSelection() {
   W.TabSheetAlbumExit(nullptr);
   W.FImagePage->ResetZoom();
   if (W.FShowSelectedPath && !W.FSelectedPathName.empty()) SelectPath(W.FSelectedPathName);
-  TShellFolder* Selected = List->SelectedFolder();
+  // The entry is read once: a folder change handled while the viewers are laid out reads the
+  // list again, and the entry's memory with it.
+  const TShellFolder* Entry = List->SelectedFolder();
+  const bool Selected = Entry != nullptr;
+  const std::string SelectedPath = Selected ? Entry->PathName() : std::string();
+  const bool IsFolder = !W.FShowSelectedPath && Selected && Entry->IsFolder();
   std::string Path;
   if (W.FShowSelectedPath)
     Path = W.FSelectedPathName;
   else if (Selected)
-    Path = Trim(Selected->PathName());
+    Path = Trim(SelectedPath);
   const std::string Extension = UpperExtension(Path);
   ResetPlayers();
 
-  const bool IsFolder = !W.FShowSelectedPath && Selected && Selected->IsFolder();
   const bool Exists = !Path.empty() && FileExists(Path) && !DirectoryExists(Path);
   FShownFile = TShownFile{};
   if (struct stat Status; !IsFolder && Exists && ::stat(Path.c_str(), &Status) == 0)
@@ -215,7 +219,7 @@ bool TAlbumPage::ShowSelection() {
     DataModule1->ActionImageEffects->SetEnabled(false);
     HideAlbumPreviews();
   }
-  if (!W.FShowSelectedPath && Selected) W.FSelectedPathName = Selected->PathName();
+  if (!W.FShowSelectedPath && Selected) W.FSelectedPathName = SelectedPath;
   W.ArrangePanels();
   return true;
 }
