@@ -10,6 +10,7 @@
 #include "app/settings/optiontable.h"
 #include "app/shell/statusmessage.h"
 #include "platform/forms/core/application.h"
+#include "platform/forms/core/inputhold.h"
 #include "platform/forms/dialogs/messagebox.h"
 #include "platform/forms/graphics/jpegimage.h"
 #include "platform/forms/graphics/picture.h"
@@ -93,6 +94,9 @@ bool TAlbumPage::SelectPath(const std::string& Path) {
 }
 
 void TAlbumPage::Open() {
+  // The layout processes messages inside the switch: keys typed ahead (Return to open the
+  // picture, the zoom keys) wait for the page to be there instead of acting on a page half shown.
+  const TInputHold Hold;
   TFormGhost& W = FWindow;
   TShellListView* List = W.ShellListView1;
   List->Items()->BeginUpdate();
@@ -164,6 +168,9 @@ void TAlbumPage::SetNames(const std::string& Name) {
 }
 
 bool TAlbumPage::ShowSelection() {
+  // The viewers' layout processes messages: a key typed ahead must not zoom the picture this
+  // routine is about to show at its natural size, nor show another entry in the middle of it.
+  const TInputHold Hold;
   TFormGhost& W = FWindow;
   TShellListView* List = W.ShellListView1;
   if (!W.FShowSelectedPath && List->ItemIndex() < 0) {
@@ -174,16 +181,20 @@ bool TAlbumPage::ShowSelection() {
   W.TabSheetAlbumExit(nullptr);
   W.FImagePage->ResetZoom();
   if (W.FShowSelectedPath && !W.FSelectedPathName.empty()) SelectPath(W.FSelectedPathName);
-  TShellFolder* Selected = List->SelectedFolder();
+  // The entry is read once: a folder change handled while the viewers are laid out reads the
+  // list again, and the entry's memory with it.
+  const TShellFolder* Entry = List->SelectedFolder();
+  const bool Selected = Entry != nullptr;
+  const std::string SelectedPath = Selected ? Entry->PathName() : std::string();
+  const bool IsFolder = !W.FShowSelectedPath && Selected && Entry->IsFolder();
   std::string Path;
   if (W.FShowSelectedPath)
     Path = W.FSelectedPathName;
   else if (Selected)
-    Path = Trim(Selected->PathName());
+    Path = Trim(SelectedPath);
   const std::string Extension = UpperExtension(Path);
   ResetPlayers();
 
-  const bool IsFolder = !W.FShowSelectedPath && Selected && Selected->IsFolder();
   const bool Exists = !Path.empty() && FileExists(Path) && !DirectoryExists(Path);
   FShownFile = TShownFile{};
   if (struct stat Status; !IsFolder && Exists && ::stat(Path.c_str(), &Status) == 0)
@@ -208,7 +219,7 @@ bool TAlbumPage::ShowSelection() {
     DataModule1->ActionImageEffects->SetEnabled(false);
     HideAlbumPreviews();
   }
-  if (!W.FShowSelectedPath && Selected) W.FSelectedPathName = Selected->PathName();
+  if (!W.FShowSelectedPath && Selected) W.FSelectedPathName = SelectedPath;
   W.ArrangePanels();
   return true;
 }

@@ -17,6 +17,7 @@
 #include "kvcontrols/editors/inspector/kvinspector.h"
 #include "platform/forms/core/application.h"
 #include "platform/forms/core/clipboard.h"
+#include "platform/forms/core/inputhold.h"
 #include "platform/forms/dialogs/messagebox.h"
 #include "platform/forms/graphics/bitmap.h"
 #include "platform/forms/graphics/bitmapfile.h"
@@ -44,6 +45,10 @@ TImagePage::TImagePage(TFormGhost& Window) : FWindow(Window) {}
 // ---- opening and leaving -----------------------------------------------------------------------
 
 void TImagePage::Open() {
+  // The zoom keys typed ahead of the switch act on the picture once it is shown: processed by
+  // the layout in the middle of the switch, they zoomed the picture shown before, which the
+  // switch then showed again at its natural size.
+  const TInputHold Hold;
   TFormGhost& W = FWindow;
   TShellListView* List = W.ShellListView1;
   TAlbumPage& Album = *W.FAlbum;

@@ -17,6 +17,8 @@
 #include "platform/forms/graphics/jpegimage.h"
 #include "platform/rtl/atomicfile.h"
 #include "platform/rtl/fileutils.h"
+#include "platform/user/input.h"
+#include "platform/user/winuser.h"
 #include "tests/app/albumtest.h"
 
 namespace {
@@ -212,6 +214,25 @@ TEST_F(ImagePage, ZoomStepsAndRealSize) {
   EXPECT_FALSE(M->ActionDecImage->Enabled());
   M->ActionIncImage->Execute();
   EXPECT_TRUE(M->ActionDecImage->Enabled());
+}
+
+// Keys typed ahead of a slow page switch (Return on the album's list, then the zoom keys) come
+// while the switch lays the page out: they act on the picture once it is shown, not on the one
+// before, which the switch would show again at its natural size.
+TEST_F(ImagePage, ZoomKeysTypedAheadOfTheSwitchZoomThePictureOpened) {
+  WriteJpegFile(AlbumPath("p.jpg"), 400, 300, Flat(0x808080));
+  WriteJpegFile(AlbumPath("q.jpg"), 10, 10, Flat(0x808080));
+  OpenAlbum();
+  Select("p.jpg");
+  FormGhost->ShellListView1->SetFocus();
+  Pump();
+  ASSERT_TRUE(FormGhost->ShellListView1->Focused());
+  for (int Key : {VK_RETURN, VK_ADD, VK_ADD, VK_ADD}) InjectKeyStroke(Key);
+  Pump();
+  EXPECT_EQ(FormGhost->PageControl1->ActivePage(), FormGhost->TabSheetImage);
+  EXPECT_EQ(Shown(), "p.jpg");
+  EXPECT_EQ(SizeShown(), "460x345");
+  EXPECT_EQ(FormGhost->ImagePage().PictureZoom(), 15);
 }
 
 TEST_F(ImagePage, ZoomArithmeticIsExtendedPrecision) {

@@ -5,6 +5,7 @@
 #include "platform/forms/core/controlcanvas.h"
 #include "platform/forms/core/datamodule.h"
 #include "platform/forms/core/hintwindow.h"
+#include "platform/forms/core/inputhold.h"
 #include "platform/forms/core/screen.h"
 #include "platform/forms/core/timer.h"
 #include "platform/forms/dialogs/messagebox.h"
@@ -77,14 +78,25 @@ void TApplication::Terminate() {
   PostQuitMessage(0);
 }
 
+namespace {
+
+// Whether the next ProcessMessage takes the user's input; its caller sets it just before, since
+// the message it handles may run another loop (a modal form's) that takes input all the same.
+thread_local bool TakeInput = true;
+
+}  // namespace
+
 void TApplication::ProcessMessages() {
   MSG Message{};
-  while (ProcessMessage(Message)) {
+  for (;;) {
+    TakeInput = !InputHeld();
+    if (!ProcessMessage(Message)) break;
   }
 }
 
 void TApplication::HandleMessage() {
   MSG Message{};
+  TakeInput = true;
   if (!ProcessMessage(Message)) {
     if (Idle()) {
       // Nothing to do: wait for the next message (the clock service wakes timers).
@@ -94,7 +106,15 @@ void TApplication::HandleMessage() {
 }
 
 bool TApplication::ProcessMessage(MSG& Message) {
-  if (!PeekMessageA(&Message, nullptr, 0, 0, PM_REMOVE)) return false;
+  if (TakeInput) {
+    if (!PeekMessageA(&Message, nullptr, 0, 0, PM_REMOVE)) return false;
+  } else {
+    // Two ranges that leave out the keyboard's and the mouse's messages; the second wraps
+    // round, from past the mouse's up to below the keyboard's.
+    if (!PeekMessageA(&Message, nullptr, WM_KEYLAST + 1, WM_MOUSEFIRST - 1, PM_REMOVE) &&
+        !PeekMessageA(&Message, nullptr, WM_MOUSELAST + 1, WM_KEYFIRST - 1, PM_REMOVE))
+      return false;
+  }
   if (Message.message == WM_QUIT) {
     FTerminate = true;
     return true;

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "platform/forms/core/hintwindow.h"
+#include "platform/forms/core/inputhold.h"
 #include "platform/forms/core/timer.h"
 #include "tests/platform/forms/controltest.h"
 
@@ -310,6 +311,46 @@ TEST_F(ApplicationTest, IdleTimeUpdatesReachVisibleFormsAndDataModules) {
   EXPECT_EQ(HiddenCounter->Count, 0);
   Shown->Free();
   Hidden->Free();
+}
+
+// Keys typed while a step holds the input wait for its last hold to end and then come in the
+// order typed; the other messages are handled meanwhile, and a modal loop inside the step still
+// takes its keys.
+TEST_F(ApplicationTest, HeldInputWaitsForTheLastHoldInItsOrder) {
+  TForm* Form = NewForm<TForm>(nullptr);
+  Form->SetBounds(0, 0, 200, 100);
+  auto* Box = new TTestBox(Form);
+  Box->SetBounds(10, 10, 100, 30);
+  Box->SetParent(Form);
+  Form->Show();
+  Pump();
+  Box->SetFocus();
+  Pump();
+  int Posted = 0;
+  Application->OnMessage = TMessageEvent([&](MSG& Message, bool&) {
+    if (Message.message == Separator) ++Posted;
+  });
+  {
+    const TInputHold Outer;
+    {
+      const TInputHold Inner;
+      InjectKeyStroke('A', U"a");
+      PostMessage(Form->Handle(), Separator, 0, 0);
+      Pump();
+      EXPECT_EQ(Posted, 1);
+      EXPECT_EQ(Box->Typed, U"");
+    }
+    InjectKeyStroke('B', U"b");
+    Pump();
+    EXPECT_EQ(Box->Typed, U"") << "the outer hold is still on";
+    // The loop of a modal form takes input whatever holds are on.
+    for (int Message = 0; Message < 4 && Box->Typed.empty(); ++Message) Application->HandleMessage();
+    EXPECT_EQ(Box->Typed, U"a");
+  }
+  Pump();
+  EXPECT_EQ(Box->Typed, U"ab");
+  Application->OnMessage = TMessageEvent();
+  Form->Free();
 }
 
 TEST_F(ApplicationTest, ScreenKnowsItsSizeFormsCursorAndFonts) {
