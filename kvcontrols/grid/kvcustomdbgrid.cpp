@@ -33,6 +33,14 @@ namespace {
 // Posted to the grid to say, outside any paint or layout, why a column list is not used.
 constexpr UINT KvGridListWarning = WM_USER + 0x241;
 
+// The indicator button of a grid, when it lies in the grid, goes where its corner is now: its own
+// bounds writer keeps it in the corner of the grid's reading order.
+void PlaceIndicatorButton(TkvCustomDBGrid* Grid) {
+  TkvIButton* Button = Grid->IndicatorButton();
+  if (Button && Button->Parent() == Grid)
+    Button->SetBounds(Button->Left(), Button->Top(), Button->Width(), Button->Height());
+}
+
 }  // namespace
 
 // ---- construction ------------------------------------------------------------------------------
@@ -279,6 +287,8 @@ void TkvCustomDBGrid::SetShowVertScrollBar(bool Value) {
   FShowVertScrollBar = Value;
   if (!Value && HandleAllocated()) ShowScrollBar(Handle(), SB_VERT, FALSE);
   UpdateScrollBar();
+  // The scroll bar coming or going moves a right-to-left grid's right edge, and the button on it.
+  if (UseRightToLeftAlignment()) PlaceIndicatorButton(this);
   Invalidate();
 }
 
@@ -692,15 +702,15 @@ void TkvCustomDBGrid::Dispatch(TMessage& Message) {
       CloseChildGrid();
       TCustomGrid::Dispatch(Message);
       PositionCellControl();
-      if (FIndicatorButton && FIndicatorButton->Parent() == this)
-        FIndicatorButton->SetBounds(FIndicatorButton->Left(), FIndicatorButton->Top(),
-                                    FIndicatorButton->Width(), FIndicatorButton->Height());
+      PlaceIndicatorButton(this);
       return;
     case WM_SIZE:
       CloseChildGrid();
       TCustomGrid::Dispatch(Message);
       FPaintOptions->BackgroundStale = true;
       if (FColWidthUpdateCount == 0) SizeColumns();
+      // Right to left the button hugs the right edge, which moves with the width.
+      if (UseRightToLeftAlignment()) PlaceIndicatorButton(this);
       return;
     default:
       break;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kvcontrols/grid/kvdbgridselected.h"
+#include "kvcontrols/grid/kvibutton.h"
 #include "platform/forms/graphics/bitmap.h"
 #include "tests/kvcontrols/grid/gridtest.h"
 
@@ -202,6 +203,37 @@ TEST_F(GridLayoutTest, AColumnListThatCannotBeUsedShowsTheFieldsAndIsKept) {
   SetSelected(Grid, {"Amount\t5\tSum", "Name\t5\tWho"});
   EXPECT_EQ(ColumnFields(Grid), (std::vector<std::string>{"Amount", "Name"}));
   EXPECT_TRUE(Grid->SelectedProblem().empty());
+}
+
+// The indicator button sits in the corner of the indicator column: right to left that is the
+// right edge, which moves when the grid is resized or its vertical scroll bar goes.
+TEST_F(GridLayoutTest, RightToLeftTheIndicatorButtonFollowsTheRightEdge) {
+  FillSales(30);
+  auto* Grid = MakeGrid(400, 200);
+  auto* Button = new TkvIButton(Form);
+  Button->SetParent(Grid);
+  Grid->SetIndicatorButton(Button);
+  Button->SetBounds(0, 0, 13, 18);
+  Grid->SetBiDiMode(bdRightToLeft);
+  const auto ExpectInTheCorner = [&] {
+    EXPECT_EQ(Button->Left(), Grid->ClientWidth() - Button->Width() + 1);
+    EXPECT_EQ(Button->Top(), 0);
+  };
+  ExpectInTheCorner();
+  for (const int Width : {300, 520}) {
+    SCOPED_TRACE(Width);
+    Grid->SetBounds(Grid->Left(), Grid->Top(), Width, 200);
+    Pump();
+    ExpectInTheCorner();
+  }
+  const int Before = Grid->ClientWidth();
+  Grid->SetShowVertScrollBar(false);
+  Pump();
+  EXPECT_NE(Grid->ClientWidth(), Before) << "the scroll bar did not go";
+  ExpectInTheCorner();
+  // Back to left to right the button goes to the left corner again.
+  Grid->SetBiDiMode(bdLeftToRight);
+  EXPECT_EQ(Button->Left(), 0);
 }
 
 }  // namespace
