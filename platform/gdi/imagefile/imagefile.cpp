@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -130,8 +131,17 @@ std::vector<uint8_t> ReadFileBytes(const std::string& FileName) {
 }
 
 void WriteFileBytes(const std::string& FileName, std::span<const uint8_t> Bytes) {
-  const std::string Temporary = FileName + ".part";
-  TFileDescriptor File{::open(Temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)};
+  // The bytes go to a file of this writer's own: with one staging name for every writer, a second
+  // writer of the same name (another program saving the same picture at that moment) truncated the
+  // first one's file under it or renamed it away before the first could, which then failed.
+  static std::atomic<unsigned> Counter{0};
+  std::string Temporary;
+  TFileDescriptor File{-1};
+  for (int Attempt = 0; Attempt < 100 && File.Handle < 0; ++Attempt) {
+    Temporary = TemporaryNameBeside(FileName, std::to_string(Counter++));
+    File.Handle = ::open(Temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (File.Handle < 0 && errno != EEXIST) break;
+  }
   if (File.Handle < 0) throw EFCreateError(Format(SFCreateError, FileName, std::strerror(errno)));
   // Whatever step fails, the part written so far goes: the file of that name stays as it was.
   auto Fail = [&](int Error) {

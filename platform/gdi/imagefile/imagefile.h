@@ -31,7 +31,8 @@ TBgraImage LoadImageFile(const std::string& FileName, TImageFileFormat Format = 
 // The whole file. Raises EFOpenError("Cannot open file \"<name>\". <reason>") when it cannot be
 // opened or read.
 std::vector<uint8_t> ReadFileBytes(const std::string& FileName);
-// Writes the bytes under a temporary name in the same folder and renames it over FileName when
-// complete, so a failed write leaves any earlier file in place. Raises EFCreateError("Cannot
-// create file \"<name>\". <reason>") when the file cannot be made, EWriteError when writing fails.
+// Writes the bytes under a temporary name of this call's own in the same folder and renames it over
+// FileName when complete, so a failed write leaves any earlier file in place and two writers of
+// the same name at once do not spoil each other's file. Raises EFCreateError("Cannot create file
+// \"<name>\". <reason>") when the file cannot be made, EWriteError when writing fails.
 void WriteFileBytes(const std::string& FileName, std::span<const uint8_t> Bytes);

@@ -143,12 +143,29 @@ TEST_F(TImageFileFolder, ReadsAndReplacesFiles) {
   EXPECT_EQ(ReadFileBytes(Name), First);
   WriteFileBytes(Name, Second);
   EXPECT_EQ(ReadFileBytes(Name), Second);
-  EXPECT_FALSE(fs::exists(Name + ".part"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(Folder), fs::directory_iterator()), 1);  // nothing left over
 
   const std::string Picture = Folder + "/Фото.gif";  // UTF-8 names are plain bytes
   WriteFileBytes(Picture, Fixture("image_gif", "pal4_5x3.gif"));
   EXPECT_EQ(LoadImageFile(Picture).Width, 5);
   EXPECT_EQ(LoadImageFile(Picture, ImageFormatFromExtension(Picture)).Height, 3);
+}
+
+// Two writers of one name at once (two programs saving the same picture, two test runs writing the
+// same snapshot) each stage their bytes in a file of their own: neither fails because the other
+// renamed the staged file away, and the name ends up holding one of the pictures whole.
+TEST_F(TImageFileFolder, WritersOfTheSameNameAtOnceDoNotMeet) {
+  const std::string Name = Folder + "/snapshot.png";
+  const std::vector<uint8_t> First(64 * 1024, 0x11), Second(48 * 1024, 0x22);
+  auto Writer = [&](const std::vector<uint8_t>& Bytes) {
+    for (int Round = 0; Round < 300; ++Round) WriteFileBytes(Name, Bytes);
+  };
+  auto Other = std::async(std::launch::async, Writer, std::cref(Second));
+  EXPECT_NO_THROW(Writer(First));
+  EXPECT_NO_THROW(Other.get());
+  const std::vector<uint8_t> Written = ReadFileBytes(Name);
+  EXPECT_TRUE(Written == First || Written == Second) << Written.size() << " bytes";
+  EXPECT_EQ(std::distance(fs::directory_iterator(Folder), fs::directory_iterator()), 1);
 }
 
 TEST_F(TImageFileFolder, FailuresLeaveEarlierFilesAlone) {
@@ -174,7 +191,7 @@ TEST_F(TImageFileFolder, FailuresLeaveEarlierFilesAlone) {
   fs::create_directories(Blocked + "/inside");
   EXPECT_THROW(WriteFileBytes(Blocked, std::vector<uint8_t>{1, 2}), EWriteError);
   EXPECT_TRUE(fs::is_directory(Blocked + "/inside"));
-  EXPECT_FALSE(fs::exists(Blocked + ".part"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(Folder), fs::directory_iterator()), 1);
 }
 
 // The thumbnails' reader is given a FIFO and a link to /dev/zero under pictures' names: each is
