@@ -217,7 +217,7 @@ bool TCaptureSession::GetStatus(void* Status, size_t Size) {
   Filled.fCapturingNow = FCapturing;
   Filled.dwCurrentTimeElapsedMS =
       Filled.fCapturingNow ? DWORD(Clock().TickCount() - FStreamStart.load()) : FElapsed.load();
-  Filled.wNumVideoAllocated = 1;
+  Filled.wNumVideoAllocated = 1 + FMovieBuffers.load();
   std::memcpy(Status, &Filled, std::min(Size, sizeof Filled));
   return true;
 }
@@ -269,6 +269,7 @@ bool TCaptureSession::StartSequence(bool ToFile) {
   FFramesCaptured = 0;
   FFramesDropped = 0;
   FElapsed = 0;
+  FMovieBuffers = 0;
   FStreamStart = Clock().TickCount();
   FCapturing = true;
   const CAPTUREPARMS Parameters = FParameters;
@@ -373,6 +374,7 @@ void TCaptureSession::RunStream(std::unique_ptr<TAviWriter> Writer, CAPTUREPARMS
                                               : FStreamPicturePlanes
                                                   ? Movie->AddPlanes(FStreamPicture, int64_t(Slot))
                                                   : Movie->AddPicture(FStreamPicture, int64_t(Slot));
+          FMovieBuffers = UINT(Movie->Deepest());
           if (Added == TStreamWriter::TAdded::Failed) break;
           if (Added == TStreamWriter::TAdded::Full)
             Lost = "the movie is written more slowly than it is captured";
@@ -403,7 +405,9 @@ void TCaptureSession::RunStream(std::unique_ptr<TAviWriter> Writer, CAPTUREPARMS
     }
   }
   FElapsed = DWORD(Clock().TickCount() - Start);
-  if (Movie && !Movie->Finish()) {
+  const bool Finished = !Movie || Movie->Finish();
+  if (Movie) FMovieBuffers = UINT(Movie->Deepest());
+  if (!Finished) {
     // The movie keeps the frames written before the failure, and the status counts those.
     FFramesCaptured = DWORD(Movie->FramesWritten());
     ReportError(CAPERR_FILE_FAILED, Movie->Error());

@@ -186,6 +186,9 @@ class TCaptureSession {
   std::atomic<DWORD> FFramesCaptured{0};
   std::atomic<DWORD> FFramesDropped{0};
   std::atomic<DWORD> FElapsed{0};
+  // The most frames the stream's movie has held in its queue at once, each in a buffer of its
+  // own, as last seen by the capture thread; the status counts them with the camera's buffer.
+  std::atomic<UINT> FMovieBuffers{0};
 
   // The picture a video-stream callback gave for its frame. The capture thread opens the frame
   // to it before the callback and closes it after, under the lock: a callback that goes on after

@@ -45,7 +45,7 @@ TStreamWriter::TAdded TStreamWriter::Reserve(std::vector<uint8_t>& Spare, bool P
   }
   // The place is taken now; the frame is put into its buffer outside the lock, so the writing
   // threads never wait for that.
-  ++FHeld;
+  if (++FHeld > FDeepest) FDeepest = FHeld;
   return TAdded::Queued;
 }
 

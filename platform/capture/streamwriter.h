@@ -71,6 +71,10 @@ class TStreamWriter {
   bool Finish();
   const std::string& Error() const { return FError; }
   int64_t FramesWritten() const;
+  // The most frames that have waited at once so far. Written buffers are used again, so the
+  // writer makes a new buffer only when more frames wait than ever before: a stream it keeps up
+  // with takes no more memory once this stops growing.
+  size_t Deepest() const { return FDeepest.load(); }
 
  private:
   struct TFrame {
@@ -109,6 +113,7 @@ class TStreamWriter {
   std::vector<std::vector<uint8_t>> FSpare;          // frame buffers already written
   std::vector<std::vector<uint8_t>> FSparePictures;  // picture buffers already written
   size_t FHeld = 0;                                  // frames between Reserve and the end of their writing
+  std::atomic<size_t> FDeepest{0};                   // the most FHeld has been
   bool FClosing = false;
   bool FDecodingDone = false;
   bool FDecoderHolds = false;  // the decoding thread has a frame out of FQueue, not yet passed on

@@ -20,12 +20,13 @@ namespace {
 
 class Streaming : public TLivePictureTest {
  protected:
-  bool Capturing() {
-    CAPSTATUS Status{};
-    return FormGhost->Capture().SendCaptureMessage(WM_CAP_GET_STATUS, sizeof Status,
-                                                   reinterpret_cast<LPARAM>(&Status)) &&
-           Status.fCapturingNow;
+  CAPSTATUS Status() {
+    CAPSTATUS Result{};
+    EXPECT_TRUE(FormGhost->Capture().SendCaptureMessage(WM_CAP_GET_STATUS, sizeof Result,
+                                                        reinterpret_cast<LPARAM>(&Result)));
+    return Result;
   }
+  bool Capturing() { return Status().fCapturingNow; }
 
   // Records a movie of Seconds at Rate frames a second into File, as the motion response asks
   // for one; the manual clock moves on one frame period whenever a frame has been composed.
@@ -260,20 +261,28 @@ TEST_F(Streaming, AMovieAllocatesNothingFrameAfterFrame) {
     SyntheticCameraSettings().RefuseAll = true;
     StartWith("[Options]\nEnable Image Effects=True\nImage Effects Lightness=True\n");
     if (Case.PanelWidth > 0) FormGhost->vcPanel1->SetBounds(0, 0, Case.PanelWidth, Case.PanelHeight);
-    // Counted from the eleventh composition to the end of the movie.
+    // Counted from the eleventh composition to the end of the movie. A movie written more slowly
+    // than it is captured (a busy machine) needs a buffer for each frame its queue holds beyond
+    // the most it held before; the status counts those among the stream's buffers, and only
+    // allocations beyond that growth are the live path's.
     TvcBitmapOptions* Options = FormGhost->ImageMain->BitmapOptions();
     const TNotifyEvent Counting = Options->OnChange;
-    Options->OnChange = TNotifyEvent([this, Counting](TObject* Sender) {
+    UINT BuffersBefore = 0;
+    Options->OnChange = TNotifyEvent([this, Counting, &BuffersBefore](TObject* Sender) {
       Counting(Sender);
       if (Compositions == 10) {
+        BuffersBefore = Status().wNumVideoAllocated;
         GLargeAllocations = 0;
         GLargeAllocation = 320 * 240;
       }
     });
     Record(Path("steady" + std::to_string(&Case - Cases) + ".avi"), 5, 5);
     GLargeAllocation = SIZE_MAX;
+    const int QueueGrowth = int(Status().wNumVideoAllocated) - int(BuffersBefore);
     EXPECT_EQ(Compositions, 25);
-    EXPECT_LT(GLargeAllocations, 10) << "15 frames counted";
+    EXPECT_GE(QueueGrowth, 0);
+    EXPECT_LT(GLargeAllocations - QueueGrowth, 3) << GLargeAllocations << " allocations over 15 frames, "
+                                                  << QueueGrowth << " of them the movie's queue";
     Stop();
     ResetSyntheticCameraSettings();
   }

@@ -89,9 +89,11 @@ TEST_F(StreamWriter, AStalledDiskFillsTheQueueAndFramesBeyondItAreRefusedWithout
     for (int Index = 0; Index < 5; ++Index) Added.push_back(Add(Movie, Index));
     using A = TStreamWriter::TAdded;
     EXPECT_EQ(Added, (std::vector<A>{A::Queued, A::Queued, A::Queued, A::Full, A::Full}));
+    EXPECT_EQ(Movie.Deepest(), 3u) << "the frames refused took no place";
   }
   ASSERT_TRUE(Movie.Finish()) << Movie.Error();
   EXPECT_EQ(Movie.FramesWritten(), 3);
+  EXPECT_EQ(Movie.Deepest(), 3u);
   TOpenMovie Written(Path);
   ASSERT_NE(Written.Reader, nullptr);
   EXPECT_EQ(AVIStreamLength(Written.Stream), 3);
