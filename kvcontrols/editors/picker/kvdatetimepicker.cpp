@@ -409,6 +409,9 @@ TDateTime TkvDBCustomDateTimePicker::EffectiveMinDate() const {
 }
 
 void TkvDBCustomDateTimePicker::StoreValue(TDateTime X) {
+  // A value stored supersedes the one a digit entry had pending: a click or the record's update
+  // must not bring that back.
+  FDigitEntryValue = 0;
   const bool WasModified = Modified();
   if (IsBound() || X != 0) {
     if (X == FValue && FValue != 0) return;
@@ -543,7 +546,8 @@ void TkvDBCustomDateTimePicker::DataChange(TObject*) {
       }
     } else {
       // Straight from the field, without the range check: a stored value outside the range
-      // shows as it is.
+      // shows as it is. A value pending from digits typed for another record is no more.
+      FDigitEntryValue = 0;
       FValue = Field->AsDateTime();
       SetText(GetDisplayText(FValue));
       if (State == dsBrowse) {
@@ -606,6 +610,8 @@ void TkvDBCustomDateTimePicker::CommitToField() {
 }
 
 void TkvDBCustomDateTimePicker::ResetValue() {
+  // The abandoned entry's pending value goes with it (a bound picker's reset does not store).
+  FDigitEntryValue = 0;
   if (IsBound())
     FDataLink->Reset();
   else

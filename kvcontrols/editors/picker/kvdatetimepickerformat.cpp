@@ -33,43 +33,103 @@ std::string TwoDigits(int Value) {
   return Buffer;
 }
 
+bool MatchesAt(const std::string& Format, size_t Index, const char* Word) {
+  for (size_t I = 0; Word[I] != 0; ++I)
+    if (Index + I >= Format.size() || UpperAscii(Format[Index + I]) != UpperAscii(Word[I])) return false;
+  return true;
+}
+
+// Whether an am/pm half follows the hour token that ends before From, ahead of the next hour
+// token; text in quotes does not count and the first a decides.
+bool AmPmFollows(const std::string& Format, size_t From) {
+  char Quote = 0;
+  for (size_t I = From; I < Format.size(); ++I) {
+    const char C = Format[I];
+    if (Quote != 0) {
+      if (C == Quote) Quote = 0;
+    } else if (C == '\'' || C == '"') {
+      Quote = C;
+    } else if (C == 'a' || C == 'A') {
+      return MatchesAt(Format, I, "am/pm") || MatchesAt(Format, I, "a/p") || MatchesAt(Format, I, "ampm");
+    } else if (C == 'h' || C == 'H') {
+      return false;
+    }
+  }
+  return false;
+}
+
 // One step of the walk over an expanded format: a token, a quoted literal, or one literal
 // character. Start is 0-based; Next is where the walk goes on.
 struct TFormatItem {
   enum { Token, Quoted, Literal } Kind = Literal;
-  std::string Text;  // the token, the quoted text (without quotes) or the character
+  std::string Text;         // the token, the quoted text (without quotes) or the character
+  bool TwelveHour = false;  // an hour token printed on the 12-hour clock
   size_t Next = 0;
 };
 
-TFormatItem ReadItem(const std::string& Format, size_t Start) {
-  TFormatItem Item;
-  const char C = Format[Start];
-  if (C == '\'' || C == '"') {
-    const size_t Close = Format.find(C, Start + 1);
-    Item.Kind = TFormatItem::Quoted;
-    if (Close == std::string::npos) {
-      Item.Text = Format.substr(Start + 1);
-      Item.Next = Format.size();
-    } else {
-      Item.Text = Format.substr(Start + 1, Close - Start - 1);
-      Item.Next = Close + 1;
-    }
-    return Item;
+// Reads an expanded format the way FormatDateTime reads it, so that the fields the picker lays
+// out are the ones its text shows: an m run after an hour token (the last letter read, at any
+// distance) is the minutes whatever its length, and an hour is on the 12-hour clock once an
+// am/pm half stood before it or when one follows ahead of the next hour.
+class TFormatWalker {
+ public:
+  explicit TFormatWalker(const std::string& Format) : FFormat(Format) {}
+
+  bool Next(TFormatItem& Item) {
+    if (FPosition >= FFormat.size()) return false;
+    Item = ReadItem(FPosition);
+    FPosition = Item.Next;
+    return true;
   }
-  if (IsAsciiLetter(C)) {
-    int Position = int(Start) + 1;
-    std::string Token = kvReadFormatToken(Format, Position);
-    if (!Token.empty()) {
-      Item.Kind = TFormatItem::Token;
-      Item.Text = std::move(Token);
-      Item.Next = size_t(Position);
+
+ private:
+  TFormatItem ReadItem(size_t Start) {
+    TFormatItem Item;
+    const char C = FFormat[Start];
+    if (C == '\'' || C == '"') {
+      const size_t Close = FFormat.find(C, Start + 1);
+      Item.Kind = TFormatItem::Quoted;
+      if (Close == std::string::npos) {
+        Item.Text = FFormat.substr(Start + 1);
+        Item.Next = FFormat.size();
+      } else {
+        Item.Text = FFormat.substr(Start + 1, Close - Start - 1);
+        Item.Next = Close + 1;
+      }
       return Item;
     }
+    if (IsAsciiLetter(C)) {
+      const char Previous = FLastLetter;
+      int Position = int(Start) + 1;
+      std::string Token = kvReadFormatToken(FFormat, Position);
+      const std::string Run = FFormat.substr(Start, size_t(Position) - Start);
+      if (UpperAscii(C) == 'M') {
+        const bool Minutes = Previous == 'H';
+        Token = Minutes ? (Run.size() == 1 ? "n" : "nn") : Run;
+        FLastLetter = Minutes ? 'N' : 'M';
+      } else {
+        FLastLetter = UpperAscii(C);
+      }
+      if (!Token.empty()) {
+        Item.Kind = TFormatItem::Token;
+        Item.Text = std::move(Token);
+        Item.Next = size_t(Position);
+        if (kvIsAmPmToken(Item.Text)) FTwelveHour = true;
+        if (kvTokenKind(Item.Text) == 'H' && AmPmFollows(FFormat, Item.Next)) FTwelveHour = true;
+        Item.TwelveHour = FTwelveHour;
+        return Item;
+      }
+    }
+    Item.Next = Utf8Next(FFormat, Start);
+    Item.Text = FFormat.substr(Start, Item.Next - Start);
+    return Item;
   }
-  Item.Next = Utf8Next(Format, Start);
-  Item.Text = Format.substr(Start, Item.Next - Start);
-  return Item;
-}
+
+  const std::string& FFormat;
+  size_t FPosition = 0;
+  char FLastLetter = ' ';
+  bool FTwelveHour = false;
+};
 
 // What FormatDateTime prints for one token.
 std::string TokenText(const std::string& Token, TDateTime Value, const TkvDateTimeParts& Parts,
@@ -171,8 +231,9 @@ std::string kvReadFormatToken(const std::string& Format, int& Position) {
     }
     return {};
   }
+  // The run of the same character, as FormatDateTime counts it: "dD" is two days.
   int Last = Position;
-  while (UpperAt(Format, Last + 1) == Letter) ++Last;
+  while (Last < int(Format.size()) && Format[size_t(Last)] == Format[Start]) ++Last;
   const int Length = Last - Position + 1;
   // "hh:mm": a month run right after an hour and one separator is the minutes.
   if (Letter == 'M' && Length <= 2 && UpperAt(Format, Position - 2) == 'H') {
@@ -224,11 +285,9 @@ bool kvIsFieldToken(const std::string& Token, TkvFieldSet Fields) {
 bool kvFormatHasDate(const std::string& Format, const TFormatSettings& Settings) {
   if (Format.empty()) return true;
   const std::string Expanded = kvExpandDateTimeFormat(Format, Settings);
-  for (size_t Position = 0; Position < Expanded.size();) {
-    const TFormatItem Item = ReadItem(Expanded, Position);
+  TFormatWalker Walker(Expanded);
+  for (TFormatItem Item; Walker.Next(Item);)
     if (Item.Kind == TFormatItem::Token && kvIsDateToken(Item.Text)) return true;
-    Position = Item.Next;
-  }
   return false;
 }
 
@@ -248,21 +307,17 @@ bool kvFormatHasAmPm(const std::string& ExpandedFormat) {
 }
 
 bool kvFormatHasAmPmToken(const std::string& ExpandedFormat) {
-  for (size_t Position = 0; Position < ExpandedFormat.size();) {
-    const TFormatItem Item = ReadItem(ExpandedFormat, Position);
+  TFormatWalker Walker(ExpandedFormat);
+  for (TFormatItem Item; Walker.Next(Item);)
     if (Item.Kind == TFormatItem::Token && kvIsAmPmToken(Item.Text)) return true;
-    Position = Item.Next;
-  }
   return false;
 }
 
 int kvCountFields(const std::string& ExpandedFormat, TkvFieldSet Fields) {
   int Count = 0;
-  for (size_t Position = 0; Position < ExpandedFormat.size();) {
-    const TFormatItem Item = ReadItem(ExpandedFormat, Position);
+  TFormatWalker Walker(ExpandedFormat);
+  for (TFormatItem Item; Walker.Next(Item);)
     if (Item.Kind == TFormatItem::Token && kvIsFieldToken(Item.Text, Fields)) ++Count;
-    Position = Item.Next;
-  }
   return Count;
 }
 
@@ -270,12 +325,10 @@ TkvFieldInfo kvGetFieldInfo(const std::string& ExpandedFormat, TkvFieldSet Field
                             const TFormatSettings& Settings) {
   if (N < 1) return {};
   const TkvDateTimeParts Parts = kvSplitDateTime(Value);
-  const bool TwelveHour = kvFormatHasAmPmToken(ExpandedFormat);
   std::string Text;
   int Field = 0;
-  for (size_t Position = 0; Position < ExpandedFormat.size();) {
-    const TFormatItem Item = ReadItem(ExpandedFormat, Position);
-    Position = Item.Next;
+  TFormatWalker Walker(ExpandedFormat);
+  for (TFormatItem Item; Walker.Next(Item);) {
     switch (Item.Kind) {
       case TFormatItem::Quoted:
         Text += Item.Text;
@@ -289,7 +342,7 @@ TkvFieldInfo kvGetFieldInfo(const std::string& ExpandedFormat, TkvFieldSet Field
           Text += Item.Text;
         break;
       case TFormatItem::Token: {
-        const std::string Shown = TokenText(Item.Text, Value, Parts, TwelveHour, Settings);
+        const std::string Shown = TokenText(Item.Text, Value, Parts, Item.TwelveHour, Settings);
         if (kvIsFieldToken(Item.Text, Fields) && ++Field == N) {
           TkvFieldInfo Info;
           Info.Position = int(Utf8Length(Text));

@@ -45,9 +45,11 @@ std::string kvExpandDateTimeFormat(const std::string& Format,
 
 // Reads the token that starts at the 1-based byte Position of Format and leaves Position on its
 // last character. "a/p", "am/pm" and "ampm" are tokens (either case, kept as written); any other
-// letter forms the run of that letter (either case); "m" or "mm" standing two characters after an
-// h is a minutes token and reads "n" / "nn". Empty for an "a" that starts none of the three
-// forms and for a character that is no letter (Position stays).
+// letter forms the run of that same character (FormatDateTime reads "dD" as two tokens); "m" or
+// "mm" standing two characters after an h is a minutes token and reads "n" / "nn". Empty for an
+// "a" that starts none of the three forms and for a character that is no letter (Position
+// stays). The field layout reads minutes as the formatter does: after an hour token at any
+// distance.
 std::string kvReadFormatToken(const std::string& Format, int& Position);
 
 // The token's kind by its upper-cased first letter: 'D', 'M', 'Y', 'H', 'N', 'S', 'A' (am/pm),

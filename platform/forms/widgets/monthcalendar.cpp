@@ -136,7 +136,12 @@ bool InRange(const TMonthCalState& State, TDateTime Day) {
   return true;
 }
 
-// The last day a date can hold: the grid of December 9999 runs past it into days that are none.
+// The first and last days a date can hold: the grids of January of year 1 and of December 9999
+// run past them into days that are none (the day before the first decoded as day 0).
+TDateTime FirstDate() {
+  static const TDateTime Day = EncodeDate(1, 1, 1);
+  return Day;
+}
 TDateTime LastDay() {
   static const TDateTime Day = EncodeDate(9999, 12, 31);
   return Day;
@@ -145,7 +150,7 @@ TDateTime LastDay() {
 TDateTime ClampToRange(const TMonthCalState& State, TDateTime Day) {
   if ((State.RangeFlags & GDTR_MIN) && Day < State.RangeMin) return State.RangeMin;
   if ((State.RangeFlags & GDTR_MAX) && Day > State.RangeMax) return State.RangeMax;
-  return std::min(Day, LastDay());
+  return std::clamp(Day, FirstDate(), LastDay());
 }
 
 int IsoWeek(TDateTime Day) {
@@ -288,8 +293,8 @@ UINT HitTest(const TMonthCalState& State, const TLayout& L, POINT P, TDateTime& 
   if (Inside(Grid, P)) {
     const int Index = (P.y - L.GridTop) / L.CellHeight * 7 + (P.x - L.GridLeft) / L.CellWidth;
     Day = GridStart(State) + Index;
-    // The cells after 9999-12-31 hold no day.
-    if (Day > LastDay()) {
+    // The cells before 0001-01-01 and after 9999-12-31 hold no day.
+    if (Day < FirstDate() || Day > LastDay()) {
       Day = 0;
       return MCHT_CALENDARBK;
     }
@@ -500,7 +505,8 @@ void Paint(TMonthCalState& State, HDC DC) {
   const TDateTime Today = TodayOf(State);
   for (int Index = 0; Index < 7 * Weeks; ++Index) {
     const TDateTime Day = Start + Index;
-    if (Day > LastDay()) break;  // past the last day a date can hold: blank cells
+    if (Day > LastDay()) break;       // past the last day a date can hold: blank cells
+    if (Day < FirstDate()) continue;  // and before the first
     const bool Trailing = MonthOf(Day) != State.ShownMonth;
     RECT R = L.Cell(Index);
     COLORREF TextColor = Trailing || !InRange(State, Day) ? C[MCSC_TRAILINGTEXT] : C[MCSC_TEXT];

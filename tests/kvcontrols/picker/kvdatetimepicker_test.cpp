@@ -560,6 +560,21 @@ TEST_F(PickerTest, ClickSelectsTheFieldUnderTheMouse) {
   EXPECT_EQ(Selected(), "12");
 }
 
+TEST_F(PickerTest, ClickAfterAnAbandonedEntryKeepsTheValue) {
+  // The year typed half-way and abandoned with Esc must not come back with the next click.
+  MakeDatePicker("dd.MM.yyyy", EncodeDate(2024, 2, 29));
+  Focus();
+  Keys({VK_RIGHT, VK_RIGHT});
+  TypeDigits("28");
+  Keys({VK_ESCAPE});
+  EXPECT_EQ(Picker->Text(), "29.02.2024");
+  const POINT Origin = Picker->ClientOrigin();
+  InjectMouseClick(VK_LBUTTON, Origin.x + 4, Origin.y + 5);
+  Pump();
+  EXPECT_EQ(Picker->Text(), "29.02.2024");
+  EXPECT_EQ(Picker->Date(), EncodeDate(2024, 2, 29));
+}
+
 // ---- bound -------------------------------------------------------------------------------------
 
 TEST_F(PickerTest, BoundPickerPostsToTheField) {

@@ -225,6 +225,29 @@ TEST_F(DropDownTest, BoundPickerWritesTheFieldOnce) {
   Picker->SetDataSource(nullptr);
 }
 
+TEST_F(DropDownTest, YearTypedAndAbandonedIsNotWrittenLater) {
+  // Two digits typed into the year and abandoned with Esc; the date then chosen in the calendar
+  // is what the field gets, not the abandoned 29 February 2028.
+  auto* Data = new TMemoryDataSet(Form);
+  Data->FieldDefs()->Add("Day", ftDate);
+  Data->Open();
+  Data->AppendRecord({EncodeDate(2024, 2, 29)});
+  Data->First();
+  auto* Source = new TDataSource(Form);
+  Source->SetDataSet(Data);
+  Picker->SetDataSource(Source);
+  Picker->SetDataField("Day");
+  Focus();
+  Keys({VK_RIGHT, VK_RIGHT, '2', '8', VK_ESCAPE});
+  EXPECT_EQ(Picker->Text(), "29.02.2024");
+  Keys({VK_F4, VK_RIGHT, VK_RETURN});
+  EXPECT_EQ(Picker->Text(), "01.03.2024");
+  Other->SetFocus();
+  Pump();
+  EXPECT_EQ(Data->FieldByName("Day")->AsDateTime(), EncodeDate(2024, 3, 1));
+  Picker->SetDataSource(nullptr);
+}
+
 }  // namespace
 }  // namespace FormsTest
 

@@ -51,6 +51,7 @@ TEST(KvDateTimePickerFormat, ReadsTokens) {
       {"h AmPm", 3, "AmPm", 6},
       {"abc", 1, "", 1},  // no a-form: no token
       {"d/m/y", 5, "y", 5},
+      {"dDd", 1, "d", 1},  // a run is of one character, as the formatter counts it
       {"12", 1, "", 1},
   };
   for (const auto& Case : Cases) {
@@ -121,13 +122,28 @@ TEST(KvDateTimePickerFormat, LaysOutFields) {
 
 TEST(KvDateTimePickerFormat, LayoutTextMatchesFormatDateTime) {
   // The whole layout must be what FormatDateTime shows, or clicks and selections miss the fields.
-  const TDateTime Value = EncodeDate(2024, 2, 29) + EncodeTime(0, 5, 9, 0);
-  for (const char* Format : {"c", "dddddd tt", "dd.MM.yy hh:nn", "yyyy-mm-dd h:nn:ss am/pm"}) {
+  // Odd formats included: an m run after an hour at any distance or of any length is the
+  // minutes, a run of mixed case is two tokens, and an hour is on the 12-hour clock only from
+  // where an am/pm half governs it.
+  const TDateTime Value = EncodeDate(2024, 2, 29) + EncodeTime(13, 5, 9, 0);
+  for (const char* Format : {"c", "dddddd tt", "dd.MM.yy hh:nn", "yyyy-mm-dd h:nn:ss am/pm", "Hmm", "hh:mmm",
+                             "h 'x' m", "dDmM", "h h am/pm", "am/pm h h", "h hh:mm a/p h", "'h'mm"}) {
     SCOPED_TRACE(Format);
     const std::string Expanded = kvExpandDateTimeFormat(Format);
     const int Count = kvCountFields(Expanded, TkvFieldSet::DateAndTime);
     const std::string Shown = FormatDateTime(Format, Value);
     EXPECT_EQ(kvGetFieldInfo(Expanded, TkvFieldSet::DateAndTime, Count, Value).Text, Shown);
+  }
+  // The field under the minutes is the minutes, so typing there changes the minutes.
+  struct TCase {
+    const char* Format;
+    int N;
+    const char* Token;
+  } Cases[] = {
+      {"Hmm", 2, "nn"}, {"hh:mmm", 2, "nn"}, {"h 'x' m", 2, "n"}, {"'h'mm", 1, "mm"}, {"dD", 2, "D"}};
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Format);
+    EXPECT_EQ(kvGetFieldInfo(Case.Format, TkvFieldSet::DateAndTime, Case.N, Value).Token, Case.Token);
   }
 }
 

@@ -241,15 +241,28 @@ TEST_F(KvMonthCalendarTest, ClicksClampToTheRange) {
 
 // The grid of December 9999 runs on past the last day a date can hold: those cells showed "0" and
 // a click on one made the calendar show month 0 of year 0, and fail.
-TEST_F(KvMonthCalendarTest, TheCellsPastTheLastDayAreBlankAndTakeNoClick) {
-  Calendar->SetDate(EncodeDate(9999, 12, 31));
-  Pump();
-  const SYSTEMTIME Last = St(9999, 12, 31);
-  RECT R{};
-  ASSERT_TRUE(MonthCalGetPartRect(Calendar->Handle(), MCHT_CALENDARDATE, &Last, R));
-  // The cell right of December 31 (a Friday), and the row under it.
-  for (const POINT Cell : {POINT{R.right + (R.right - R.left) / 2, (R.top + R.bottom) / 2},
-                           POINT{(R.left + R.right) / 2, R.bottom + (R.bottom - R.top) / 2}}) {
+TEST_F(KvMonthCalendarTest, TheCellsPastTheFirstAndLastDayAreBlankAndTakeNoClick) {
+  // Before 0001-01-01 the grid's leading cells showed a day "0" that a click could select.
+  struct TCase {
+    const char* Name;
+    TDateTime Day;
+    int CellsRight, RowsDown;  // from the day's cell to one that holds no day
+  } Cases[] = {
+      {"right of December 31 9999 (a Friday)", EncodeDate(9999, 12, 31), 1, 0},
+      {"under December 31 9999", EncodeDate(9999, 12, 31), 0, 1},
+      {"left of January 1 of year 1 (a Monday; the window's week starts on Sunday)", EncodeDate(1, 1, 1), -1,
+       0},
+  };
+  Calendar->SetMinDate(EncodeDate(1, 1, 1));  // only a minimum lets a date before 1900 be set
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Calendar->SetDate(Case.Day);
+    Pump();
+    const SYSTEMTIME Day = DateTimeToSystemTime(Case.Day);
+    RECT R{};
+    ASSERT_TRUE(MonthCalGetPartRect(Calendar->Handle(), MCHT_CALENDARDATE, &Day, R));
+    const POINT Cell{(R.left + R.right) / 2 + Case.CellsRight * (R.right - R.left),
+                     (R.top + R.bottom) / 2 + Case.RowsDown * (R.bottom - R.top)};
     MCHITTESTINFO Info{};
     Info.cbSize = sizeof Info;
     Info.pt = Cell;
@@ -258,7 +271,8 @@ TEST_F(KvMonthCalendarTest, TheCellsPastTheLastDayAreBlankAndTakeNoClick) {
     const POINT At = Calendar->ClientToScreen(Cell);
     InjectMouseClick(VK_LBUTTON, At.x, At.y);
     Pump();
-    EXPECT_EQ(std::floor(Calendar->Date()), EncodeDate(9999, 12, 31));
+    EXPECT_EQ(std::trunc(Calendar->Date()), Case.Day);
+    EXPECT_EQ(WindowSelection(), Case.Day);
   }
   Form->Repaint();
 }
