@@ -511,6 +511,9 @@ void TFormGhost::ApplyOptionsThatActAtOnce() {
   InspectorOptionsItems1Items8ItemChanged(nullptr, nullptr, "0");
   InspectorOptionsItems1Items11ItemChanged(nullptr, nullptr, "0");
   InspectorOptionsItems1Items12Items2Items2ItemChanged(nullptr, nullptr, "0");
+  // A stored bitmap format hides the quality row as choosing it did. Only the row: the file
+  // names keep the extensions they were stored with.
+  ShowJpegQualityFor(FOptions->Text(TOptionKey::PictureFormat));
   LoadWatermark();
   // The outlook bar paints again with the window, not ahead of it: the window, which does not
   // clip its children, paints over what its children painted before its own first paint, and

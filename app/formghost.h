@@ -662,6 +662,8 @@ class TFormGhost : public TForm, public TMainWindow {
   void PrepareOptionRows();
   void ShowInTrayOrOnScreen();
   void ApplyOptionsThatActAtOnce();
+  // The "Jpeg Quality" row shows for the JPEG format alone (webcam/formghostpictures.cpp).
+  void ShowJpegQualityFor(const std::string& Format);
   void RestoreAlbumView();
   void RealClose();
   // The window shell's objects (shell/formghostshell.cpp).

@@ -59,7 +59,17 @@ void TVideoWindowSize::ApplyRow(TOptionKey Row) {
     // for its size: otherwise the old frame would be shown stretched to the new size, with the
     // stamps placed for the new one (past its edge, some of them). Only a changed size is asked
     // for, since the live master runs this handler again for every effects switch.
-    if (Window.Created() && (Width != OldWidth || Height != OldHeight)) AskCamera();
+    if (Window.Created() && (Width != OldWidth || Height != OldHeight)) {
+      const std::string Chosen = Window.Options().Text(Row);
+      AskCamera();
+      // A camera recording a movie keeps the movie's size, which the picture shows for now; the
+      // row keeps the size the user chose, which is asked for once the movie is over, or it
+      // would be lost to the movie's.
+      if (Window.Options().Text(Row) != Chosen && Window.Capture().Streaming()) {
+        Window.Options().SetText(Row, Chosen);
+        FAskAfterMovie = true;
+      }
+    }
   }
   Window.RefreshMainImage(false);
   if (Window.Created() && Window.Options().Checked(TOptionKey::EnableHTTPServer)) {
@@ -103,9 +113,10 @@ void TVideoWindowSize::Step() {
       ApplyRow(Row);
     }
     AskCameraFor(Window);
-    // A camera recording a movie keeps the movie's size. The view switched to shows that size for
-    // now, but its row keeps the size the user stored, which is asked for once the movie is over.
-    if (FGamerSwitching && Options.Text(Row) != Chosen && Window.Capture().Streaming()) {
+    // A camera recording a movie keeps the movie's size. The view shows that size for now, but its
+    // row keeps the size the user stepped to or stored for the view switched to, which is asked
+    // for once the movie is over.
+    if (Options.Text(Row) != Chosen && Window.Capture().Streaming()) {
       Options.SetText(Row, Chosen);
       FAskAfterMovie = true;
     }

@@ -31,7 +31,8 @@ class TVideoWindowSize {
   // action come back whatever happened.
   void Step();
 
-  // A movie is over: a size gamer view's switch could not have while it recorded is asked for.
+  // A movie is over: a size the row or gamer view's switch could not have while it recorded is
+  // asked for.
   void MovieEnded();
 
   bool SizeApplying() const { return FSizeApplying; }

@@ -62,13 +62,17 @@ void TFormGhost::vcShapeBtnLocallyClick(TObject*) {
 void TFormGhost::InspectorOptionsItems5Items0ItemChanged(TkvDataInspector*, TkvInspectorItem*,
                                                          const std::string& NewValue) {
   const bool Jpeg = NewValue == "JPEG";
-  FOptions->SetVisible(TOptionKey::JpegQuality, Jpeg);
+  ShowJpegQualityFor(NewValue);
   const std::string Extension = Jpeg ? "jpg" : "bmp";
   for (TOptionKey Key : {TOptionKey::FTPFileName, TOptionKey::PictureFileName}) {
     const std::string Name = FOptions->Text(Key);
     const size_t Stop = Name.find('.');
     if (Stop != std::string::npos) FOptions->SetText(Key, Name.substr(0, Stop + 1) + Extension);
   }
+}
+
+void TFormGhost::ShowJpegQualityFor(const std::string& Format) {
+  FOptions->SetVisible(TOptionKey::JpegQuality, Format == "JPEG");
 }
 
 // ---- the folder and sound file dialogs -------------------------------------------------------

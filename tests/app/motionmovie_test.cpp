@@ -312,6 +312,57 @@ TEST_F(MotionMovie, GamerViewEnteredDuringAMovieKeepsItsOwnSize) {
   EXPECT_EQ(Option("Video Window Size")->EditText(), "352 x 288");
 }
 
+// A size chosen in the row, or stepped to with the size action, while a movie records is the
+// user's choice: the picture keeps the movie's size meanwhile, and the chosen size is asked for
+// once the movie is over, not replaced by the movie's.
+TEST_F(MotionMovie, ASizeChosenDuringAMovieIsAskedForAfterIt) {
+  struct TCase {
+    const char* Name;
+    std::function<void()> Choose;
+  };
+  const TCase Cases[] = {
+      {"in the row",
+       [] {
+         Option("Video Window Size")->SetEditText("640 x 480");
+         FormGhost->InspectorOptionsItems0Items5ItemChanged(nullptr, nullptr, "640 x 480");
+       }},
+      {"with the size action", [] { DataModule1->ActionVideoWindowSize->Execute(); }},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    StartWith(
+        "[Options]\nVideo Window Size=352 x 288\nMotion detection Capture video (sec)=2\nFrame Rate=5\n");
+    ASSERT_EQ(FormGhost->VideoWidth(), 352);
+    {
+      TClockDriver Driver(FClock.Get(), 5);
+      TvcBitmapOptions* Options = FormGhost->ImageMain->BitmapOptions();
+      const TNotifyEvent Counting = Options->OnChange;
+      int SizeDuringTheMovie = 0;
+      std::string RowDuringTheMovie;
+      Options->OnChange = TNotifyEvent([&, Counting](TObject* Sender) {
+        Counting(Sender);
+        if (SizeDuringTheMovie != 0 || !Recording()) return;
+        Case.Choose();
+        SizeDuringTheMovie = FormGhost->VideoWidth();
+        RowDuringTheMovie = Option("Video Window Size")->EditText();
+      });
+      DataModule1->ActionMovie->Execute();
+      ASSERT_TRUE(RunUntil([&] {
+        return MovieFrames(MovieFileName(Movies(), 1)) > 0 && !FormGhost->MotionResponse().Busy();
+      }));
+      Options->OnChange = Counting;
+      EXPECT_EQ(SizeDuringTheMovie, 352) << "the movie keeps its size";
+      EXPECT_EQ(RowDuringTheMovie, "640 x 480");
+      EXPECT_EQ(MovieFrames(MovieFileName(Movies(), 1)), 10);
+    }
+    EXPECT_EQ(Option("Video Window Size")->EditText(), "640 x 480");
+    EXPECT_EQ(FormGhost->VideoWidth(), 640) << "asked for once the movie was over";
+    EXPECT_EQ(FormGhost->VideoHeight(), 480);
+    Stop();
+    std::filesystem::remove_all(Movies());
+  }
+}
+
 TEST_F(MotionMovie, AMovieByHandRecordsWithDetectionOff) {
   // A file of the user's under the name a new movie is first recorded as stays as it is.
   std::filesystem::create_directory(Movies());

@@ -525,6 +525,20 @@ TEST_F(PictureSaving, PictureFormatRenamesThePictureFiles) {
   }
 }
 
+// The next start shows the quality row as the stored format says, and leaves the stored names'
+// extensions alone (a name the user gave after choosing the format is theirs).
+TEST_F(PictureSaving, TheStoredFormatShowsOrHidesTheQualityRowAtStart) {
+  for (const char* Format : {"BMP", "JPEG"}) {
+    SCOPED_TRACE(Format);
+    Option("JPEG")->SetEditText(Format);
+    Option("Picture FileName")->SetEditText("kv.png");
+    CloseForReal();
+    Restart();
+    EXPECT_EQ(Option("Jpeg Quality")->Visible(), std::string(Format) == "JPEG");
+    EXPECT_EQ(Option("Picture FileName")->EditText(), "kv.png");
+  }
+}
+
 TEST_F(PictureSaving, PictureButtonSwitchesTimedPictures) {
   FormGhost->vcShapeBtnLocally->SetDown(true);
   FormGhost->vcShapeBtnLocallyClick(nullptr);
