@@ -279,5 +279,38 @@ TEST_F(GridLayoutTest, RightToLeftTheVerticalScrollBarStandsOnTheLeft) {
   EXPECT_LT(Right, Bar);
 }
 
+// Right to left the first columns stand at the right: the horizontal bar starts there as well, and
+// its arrows and thumb move the columns the way they point.
+TEST_F(GridLayoutTest, RightToLeftTheHorizontalBarRunsFromTheRight) {
+  FillSales(3);
+  auto* Grid = MakeGrid(160, 150);
+  Grid->SetBiDiMode(bdRightToLeft);
+  Paint();
+  const auto Position = [&] { return GetScrollPos(Grid->Handle(), SB_HORZ); };
+  const auto Scroll = [&](int Code, int Thumb = 0) {
+    SendMessage(Grid->Handle(), WM_HSCROLL, MAKEWPARAM(Code, Thumb), 0);
+    Paint();
+  };
+  int Min = 0, Max = 0;
+  GetScrollRange(Grid->Handle(), SB_HORZ, &Min, &Max);
+  ASSERT_GT(Max, 1) << "the columns should not fit";
+  const int First = Grid->LeftCol();
+  EXPECT_EQ(Position(), Max) << "the thumb starts at the right";
+  // The left arrow shows the next column and the thumb follows it.
+  Scroll(SB_LINEUP);
+  EXPECT_EQ(Grid->LeftCol(), First + 1);
+  EXPECT_EQ(Position(), Max - 1);
+  Scroll(SB_THUMBPOSITION, 0);
+  EXPECT_EQ(Position(), 0) << "dropped at the left end";
+  EXPECT_EQ(Grid->LeftCol(), First + Max);
+  Scroll(SB_LINEDOWN);
+  EXPECT_EQ(Grid->LeftCol(), First + Max - 1);
+  // Back to left to right the thumb stands for the same columns from the left.
+  Grid->SetBiDiMode(bdLeftToRight);
+  EXPECT_EQ(Position(), Max - 1);
+  Scroll(SB_LINEUP);
+  EXPECT_EQ(Grid->LeftCol(), First + Max - 2);
+}
+
 }  // namespace
 }  // namespace FormsTest
