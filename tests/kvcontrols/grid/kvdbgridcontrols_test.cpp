@@ -318,6 +318,14 @@ TEST_F(GridControlsTest, AHorizontalScrollOverABackgroundPictureRepaintsWithoutT
   ASSERT_TRUE(Grid->PaintOptions()->IsFillDataCells());
   ASSERT_TRUE(Edit->Visible());
   const int LeftBefore = Grid->LeftCol();
+  // What the horizontal bar shows, along its middle.
+  const auto BarPixels = [&] {
+    std::vector<TColor> Pixels;
+    const int Y = Grid->ClientHeight() + GetSystemMetrics(SM_CYHSCROLL) / 2;
+    for (int X = 0; X < Grid->ClientWidth(); ++X) Pixels.push_back(PixelAt(Grid, X, Y));
+    return Pixels;
+  };
+  const std::vector<TColor> BarBefore = BarPixels();
   SendMessage(Grid->Handle(), WM_HSCROLL, SB_LINERIGHT, 0);
   EXPECT_EQ(Grid->LeftCol(), LeftBefore + 1);
   EXPECT_FALSE(Edit->Visible()) << "the control does not slide over the picture";
@@ -325,6 +333,7 @@ TEST_F(GridControlsTest, AHorizontalScrollOverABackgroundPictureRepaintsWithoutT
   EXPECT_EQ(Grid->RedrawLockCount(), 0);
   EXPECT_TRUE(GetUpdateRect(Grid->Handle(), nullptr, FALSE)) << "the whole grid repaints";
   Paint();
+  EXPECT_NE(BarPixels(), BarBefore) << "the bar's thumb shows where the columns went";
   SaveWindowPng(Grid, "kvdbgrid_hscrollbackground");
 }
 
