@@ -590,7 +590,8 @@ bool TkvCustomDBGrid::WMHScroll(TMessage& Message) {
       if (Before || Overlapped) Editor->SetLeft(Width() + 10);
     }
   }
-  Invalidate();
+  // The bar moved its thumb while the window drew nothing: it is drawn again with the cells.
+  RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME);
   return true;
 }
 

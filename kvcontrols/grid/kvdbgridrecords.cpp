@@ -280,7 +280,12 @@ void TkvCustomDBGrid::UpdateScrollBar() {
     New.nMax = 1001;
     New.nPage = 1000;
   }
-  if (New.nMin == Old.nMin && New.nMax == Old.nMax && New.nPage == Old.nPage && New.nPos == Old.nPos) return;
+  // A bar hidden while it was switched off keeps its last values; shown again, it must be written
+  // even when they still hold, or it would stay away until the record moved.
+  const bool Hidden = !(GetWindowLongA(Handle(), GWL_STYLE) & WS_VSCROLL);
+  if (!Hidden && New.nMin == Old.nMin && New.nMax == Old.nMax && New.nPage == Old.nPage &&
+      New.nPos == Old.nPos)
+    return;
   // Only the bar is drawn again: a window asked to redraw its bar invalidates its client area as
   // well, and every scroll by one record would then paint every row again.
   SetScrollInfo(Handle(), SB_VERT, &New, FALSE);

@@ -104,10 +104,13 @@ void TkvDataInspector::Paint() {
   const bool Copy = ControlState().Contains(csPaintCopy);
   if (!Copy) SyncComboWithItem();
   FBitmapPainting = true;
-  const TScopeExit Done([this] {
+  // A copy painted into a host's cell is not this window's own paint: validating the window then
+  // would drop the paint it still owes (shown over a grid's current cell while the grid painted
+  // its copies into the other rows, the table stayed unpainted until something redrew it).
+  const TScopeExit Done([this, Copy] {
     MirrorPaintCanvas(false);
     FBitmapPainting = false;
-    if (HandleAllocated()) ValidateRect(Handle(), nullptr);
+    if (HandleAllocated() && !Copy) ValidateRect(Handle(), nullptr);
   });
   const int Width = ClientWidth(), Height = ClientHeight();
   if (!Copy && (FPaintBitmap->Width() != Width || FPaintBitmap->Height() != Height))

@@ -112,6 +112,15 @@ void TWinControl::DetachChildren() {
   }
 }
 
+namespace {
+
+// A window read right to left has its vertical scroll bar on the left, where its lines end.
+bool LeftScrollBar(TBiDiMode Mode) {
+  return Mode == bdRightToLeft || Mode == bdRightToLeftNoAlign;
+}
+
+}  // namespace
+
 // ---- the window ------------------------------------------------------------------------------
 
 HWND TWinControl::Handle() {
@@ -135,6 +144,7 @@ void TWinControl::CreateParams(TCreateParams& Params) {
   }
   if (!ComponentState().Contains(csDesigning) && !FEnabled) Params.Style |= WS_DISABLED;
   if (FTabStop) Params.Style |= WS_TABSTOP;
+  if (LeftScrollBar(BiDiMode())) Params.ExStyle |= WS_EX_LEFTSCROLLBAR;
   Params.X = FLeft;
   Params.Y = FTop;
   Params.Width = FWidth;
@@ -823,6 +833,17 @@ void TWinControl::CMFontChanged(TMessage& Message) {
 
 void TWinControl::CMBiDiModeChanged(TMessage& Message) {
   TControl::CMBiDiModeChanged(Message);
+  // The scroll bar changes sides with the reading order; the window is kept (its focus, its
+  // text and its children stay), only its frame is laid out again.
+  if (FHandle) {
+    const DWORD Old = DWORD(GetWindowLongA(FHandle, GWL_EXSTYLE));
+    const DWORD New = LeftScrollBar(BiDiMode()) ? Old | WS_EX_LEFTSCROLLBAR : Old & ~WS_EX_LEFTSCROLLBAR;
+    if (New != Old) {
+      SetWindowLongA(FHandle, GWL_EXSTYLE, LONG(New));
+      SetWindowPos(FHandle, nullptr, 0, 0, 0, 0,
+                   SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    }
+  }
   // The controls inside that follow this one's reading order (ParentBiDiMode) change with it,
   // as they do when they are put in: the editors and cell controls of a grid, the rows of an
   // inspector, would otherwise stay in the old order until they were made again.

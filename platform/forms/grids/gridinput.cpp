@@ -292,6 +292,8 @@ void TCustomGrid::CMBiDiModeChanged(TMessage& Message) {
   TCustomControl::Dispatch(Message);
   // The cells show from the other side now, and the editor goes over its cell where it shows.
   if (FEditorMode) UpdateEdit();
+  // The horizontal bar runs from the other side too.
+  UpdateScrollPos();
 }
 
 void TCustomGrid::CMWantSpecialKey(TMessage& Message) {

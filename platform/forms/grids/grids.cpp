@@ -589,7 +589,14 @@ void TCustomGrid::SetScrollInfoFor(int Bar, int32_t Min, int32_t Max, int32_t Pa
 }
 
 int32_t TCustomGrid::ScrollBarPosition(bool Vertical) {
-  return Vertical ? FTopLeft.Y - FFixedRows : FTopLeft.X - FFixedCols;
+  if (Vertical) return FTopLeft.Y - FFixedRows;
+  const int32_t Position = FTopLeft.X - FFixedCols;
+  if (!UseRightToLeftAlignment() || !HandleAllocated()) return Position;
+  // Right to left the columns start at the right: so does the bar, its thumb at its right end
+  // while the first columns show.
+  int Min = 0, Max = 0;
+  ::GetScrollRange(FHandle, SB_HORZ, &Min, &Max);
+  return Max - Position;
 }
 
 void TCustomGrid::UpdateScrollRange() {
@@ -605,8 +612,10 @@ void TCustomGrid::UpdateScrollRange() {
     const int32_t MaxTop = AxisMaxFirst(DrawInfo.Vert, FRowCount - 1);
     // A grid that now shows everything scrolls back to its start.
     TGridCoord NewTopLeft{std::min(FTopLeft.X, MaxLeft), std::min(FTopLeft.Y, MaxTop)};
-    if (FScrollBars == ssHorizontal || FScrollBars == ssBoth)
-      SetScrollInfoFor(SB_HORZ, 0, MaxLeft - FFixedCols, 0, NewTopLeft.X - FFixedCols);
+    if (FScrollBars == ssHorizontal || FScrollBars == ssBoth) {
+      const int32_t Last = MaxLeft - FFixedCols, Position = NewTopLeft.X - FFixedCols;
+      SetScrollInfoFor(SB_HORZ, 0, Last, 0, UseRightToLeftAlignment() ? Last - Position : Position);
+    }
     if (FScrollBars == ssVertical || FScrollBars == ssBoth)
       SetScrollInfoFor(SB_VERT, 0, MaxTop - FFixedRows, 0, NewTopLeft.Y - FFixedRows);
     if (NewTopLeft.X != FTopLeft.X || NewTopLeft.Y != FTopLeft.Y) {
@@ -639,6 +648,32 @@ void TCustomGrid::ModifyScrollBar(int Bar, UINT ScrollCode, int32_t Pos) {
   const int32_t MaxFirst = AxisMaxFirst(Axis, Axis.GridCellCount - 1);
   const int32_t Page = std::max(1, Axis.LastFullVisibleCell - Axis.FirstGridCell);
   int32_t First = Axis.FirstGridCell;
+  if (!Vertical && UseRightToLeftAlignment()) {
+    // The bar runs the other way right to left: its left end shows the last columns.
+    switch (ScrollCode) {
+      case SB_LINEUP:
+        ScrollCode = SB_LINEDOWN;
+        break;
+      case SB_LINEDOWN:
+        ScrollCode = SB_LINEUP;
+        break;
+      case SB_PAGEUP:
+        ScrollCode = SB_PAGEDOWN;
+        break;
+      case SB_PAGEDOWN:
+        ScrollCode = SB_PAGEUP;
+        break;
+      case SB_TOP:
+        ScrollCode = SB_BOTTOM;
+        break;
+      case SB_BOTTOM:
+        ScrollCode = SB_TOP;
+        break;
+      default:
+        break;
+    }
+    Pos = (MaxFirst - Fixed) - Pos;
+  }
   switch (ScrollCode) {
     case SB_LINEUP:
       --First;

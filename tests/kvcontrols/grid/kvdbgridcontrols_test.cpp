@@ -318,6 +318,14 @@ TEST_F(GridControlsTest, AHorizontalScrollOverABackgroundPictureRepaintsWithoutT
   ASSERT_TRUE(Grid->PaintOptions()->IsFillDataCells());
   ASSERT_TRUE(Edit->Visible());
   const int LeftBefore = Grid->LeftCol();
+  // What the horizontal bar shows, along its middle.
+  const auto BarPixels = [&] {
+    std::vector<TColor> Pixels;
+    const int Y = Grid->ClientHeight() + GetSystemMetrics(SM_CYHSCROLL) / 2;
+    for (int X = 0; X < Grid->ClientWidth(); ++X) Pixels.push_back(PixelAt(Grid, X, Y));
+    return Pixels;
+  };
+  const std::vector<TColor> BarBefore = BarPixels();
   SendMessage(Grid->Handle(), WM_HSCROLL, SB_LINERIGHT, 0);
   EXPECT_EQ(Grid->LeftCol(), LeftBefore + 1);
   EXPECT_FALSE(Edit->Visible()) << "the control does not slide over the picture";
@@ -325,6 +333,7 @@ TEST_F(GridControlsTest, AHorizontalScrollOverABackgroundPictureRepaintsWithoutT
   EXPECT_EQ(Grid->RedrawLockCount(), 0);
   EXPECT_TRUE(GetUpdateRect(Grid->Handle(), nullptr, FALSE)) << "the whole grid repaints";
   Paint();
+  EXPECT_NE(BarPixels(), BarBefore) << "the bar's thumb shows where the columns went";
   SaveWindowPng(Grid, "kvdbgrid_hscrollbackground");
 }
 
@@ -669,6 +678,49 @@ TEST_F(GridControlsTest, AnOptionsTableOverTheCellShowsTheGridsPictureWhereTheGr
     }
   }
   SaveWindowPng(Grid, "kvdbgrid_optionstable_picture");
+}
+
+// An options table over the current cell shows its rows as soon as the form is shown: painted
+// through the message loop, the grid paints copies of the table into the other rows, and that
+// must not cost the table its own first paint (the cell stayed black until clicked).
+TEST_F(GridControlsTest, AnOptionsTableOverTheCellIsPaintedAtFirstShow) {
+  Form->Hide();
+  FillSales(3);
+  Set->FieldByName("Name")->SetDisplayWidth(40);
+  auto* Options = new TkvDataInspector(Form);
+  Options->SetName("Options");
+  Options->SetParent(Form);
+  Options->SetBounds(10, 400, 200, 60);
+  AddOption(Options, "Width", "640");
+  AddOption(Options, "Height", "480");
+  Grid = MakeGrid(500, 200);
+  Grid->SetRowHeightPercent(300);
+  // The other rows show a copy of the table.
+  Grid->ControlType()->Add("Name;CustomEdit;Options;T");
+  Grid->SizeColumns();
+  // Only the message loop paints, as when a form opens.
+  Form->Show();
+  Form->SetActiveControl(Grid);
+  Pump();
+  // The window system exposes the whole form again (on a real display the form's first exposure
+  // arrives once the table already shows): the grid paints first, then the table.
+  RedrawWindow(Form->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+  Pump();
+  ASSERT_EQ(Grid->CellControl(), Options);
+  ASSERT_TRUE(IsWindowVisible(Options->Handle()));
+  // The table's first row shows its caption and value: dark text on a light ground. Unpainted,
+  // the cell is one colour (black on a real display, the form's colour here).
+  const int Width = Options->ClientWidth(), RowHeight = Options->RowHeights(0);
+  int Dark = 0, Light = 0;
+  for (int Y = 1; Y < RowHeight - 1; ++Y)
+    for (int X = 0; X < Width; ++X) {
+      const TColor Pixel = ColorToRGB(PixelAt(Options, X, Y));
+      if (GetRValue(Pixel) < 0x60 && GetGValue(Pixel) < 0x60 && GetBValue(Pixel) < 0x60) ++Dark;
+      if (GetRValue(Pixel) > 0xC0 && GetGValue(Pixel) > 0xC0 && GetBValue(Pixel) > 0xC0) ++Light;
+    }
+  EXPECT_GT(Dark, 10) << "no text: the table was not painted";
+  EXPECT_GT(Light, Width) << "no ground: the table was not painted";
+  SaveWindowPng(Grid, "kvdbgrid_optionstable_firstshow");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
 #include <vector>
 
 #include "kvcontrols/grid/kvdbgridselected.h"
@@ -234,6 +235,81 @@ TEST_F(GridLayoutTest, RightToLeftTheIndicatorButtonFollowsTheRightEdge) {
   // Back to left to right the button goes to the left corner again.
   Grid->SetBiDiMode(bdLeftToRight);
   EXPECT_EQ(Button->Left(), 0);
+}
+
+// Read right to left, the grid's vertical scroll bar stands on its left, where the lines end and
+// the first column is farthest away; it changes sides with the reading order, also when that
+// changes on a grid already shown, and a grid made right to left has it there from the start.
+TEST_F(GridLayoutTest, RightToLeftTheVerticalScrollBarStandsOnTheLeft) {
+  FillSales(30);
+  const int Bar = GetSystemMetrics(SM_CXVSCROLL);
+  // The widths of the frame left and right of the client area, and what the window has there.
+  const auto Sides = [](TkvCustomDBGrid* Grid) {
+    RECT Frame{};
+    GetWindowRect(Grid->Handle(), &Frame);
+    POINT Origin{0, 0};
+    ClientToScreen(Grid->Handle(), &Origin);
+    const int Left = Origin.x - Frame.left, Right = Frame.right - (Origin.x + Grid->ClientWidth());
+    const LRESULT Hit =
+        SendMessage(Grid->Handle(), WM_NCHITTEST, 0, MAKELPARAM(Frame.left + Left / 2, Origin.y + 40));
+    return std::tuple{Left, Right, Hit};
+  };
+  auto* Grid = MakeGrid(400, 200);
+  const int Width = Grid->ClientWidth();
+  auto [Left, Right, Hit] = Sides(Grid);
+  EXPECT_LT(Left, Bar);
+  EXPECT_GE(Right, Bar);
+  Grid->SetBiDiMode(bdRightToLeft);
+  Paint();
+  std::tie(Left, Right, Hit) = Sides(Grid);
+  EXPECT_GE(Left, Bar);
+  EXPECT_LT(Right, Bar);
+  EXPECT_EQ(Hit, HTVSCROLL);
+  EXPECT_EQ(Grid->ClientWidth(), Width) << "the bar moved, the cells keep their room";
+  Grid->SetBiDiMode(bdLeftToRight);
+  std::tie(Left, Right, Hit) = Sides(Grid);
+  EXPECT_LT(Left, Bar);
+  EXPECT_GE(Right, Bar);
+
+  auto* Other = new TkvDBGrid(Form);
+  Other->SetBiDiMode(bdRightToLeft);
+  PlaceGrid(Other, 300, 150);
+  std::tie(Left, Right, Hit) = Sides(Other);
+  EXPECT_GE(Left, Bar);
+  EXPECT_LT(Right, Bar);
+}
+
+// Right to left the first columns stand at the right: the horizontal bar starts there as well, and
+// its arrows and thumb move the columns the way they point.
+TEST_F(GridLayoutTest, RightToLeftTheHorizontalBarRunsFromTheRight) {
+  FillSales(3);
+  auto* Grid = MakeGrid(160, 150);
+  Grid->SetBiDiMode(bdRightToLeft);
+  Paint();
+  const auto Position = [&] { return GetScrollPos(Grid->Handle(), SB_HORZ); };
+  const auto Scroll = [&](int Code, int Thumb = 0) {
+    SendMessage(Grid->Handle(), WM_HSCROLL, MAKEWPARAM(Code, Thumb), 0);
+    Paint();
+  };
+  int Min = 0, Max = 0;
+  GetScrollRange(Grid->Handle(), SB_HORZ, &Min, &Max);
+  ASSERT_GT(Max, 1) << "the columns should not fit";
+  const int First = Grid->LeftCol();
+  EXPECT_EQ(Position(), Max) << "the thumb starts at the right";
+  // The left arrow shows the next column and the thumb follows it.
+  Scroll(SB_LINEUP);
+  EXPECT_EQ(Grid->LeftCol(), First + 1);
+  EXPECT_EQ(Position(), Max - 1);
+  Scroll(SB_THUMBPOSITION, 0);
+  EXPECT_EQ(Position(), 0) << "dropped at the left end";
+  EXPECT_EQ(Grid->LeftCol(), First + Max);
+  Scroll(SB_LINEDOWN);
+  EXPECT_EQ(Grid->LeftCol(), First + Max - 1);
+  // Back to left to right the thumb stands for the same columns from the left.
+  Grid->SetBiDiMode(bdLeftToRight);
+  EXPECT_EQ(Position(), Max - 1);
+  Scroll(SB_LINEUP);
+  EXPECT_EQ(Grid->LeftCol(), First + Max - 2);
 }
 
 }  // namespace

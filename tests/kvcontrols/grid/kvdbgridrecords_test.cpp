@@ -76,6 +76,26 @@ TEST_F(GridRecordsTest, BarWithNothingToScrollKeepsAWideDisabledRange) {
   EXPECT_EQ(int(Info.nPage), 1000);
 }
 
+// The bar hidden and shown again comes back at once, on the record it left, and its width is
+// taken from the client area again; the record need not move first.
+TEST_F(GridRecordsTest, VerticalBarShownAgainComesBackWithoutARecordMove) {
+  FillSales(30);
+  auto* Grid = MakeGrid(300, 150);
+  Set->MoveBy(4);
+  const int WithBar = Grid->ClientWidth();
+  const auto BarShown = [&] { return (GetWindowLongA(Grid->Handle(), GWL_STYLE) & WS_VSCROLL) != 0; };
+  ASSERT_TRUE(BarShown());
+  Grid->SetShowVertScrollBar(false);
+  Paint();
+  EXPECT_FALSE(BarShown());
+  EXPECT_GT(Grid->ClientWidth(), WithBar);
+  Grid->SetShowVertScrollBar(true);
+  Paint();
+  EXPECT_TRUE(BarShown());
+  EXPECT_EQ(Grid->ClientWidth(), WithBar);
+  EXPECT_EQ(Bar(Grid).nPos, 5);
+}
+
 TEST_F(GridRecordsTest, UnsequencedDataSetShowsFivePositions) {
   auto* Other = new TUnsequencedDataSet(Form);
   Other->FieldDefs()->Add("Name", ftString, 10);
