@@ -177,6 +177,10 @@ void TvcRasterTarget::ApplyFlips() {
   vcfx::ApplyFlips(FImage, FWorkspace.Scratch);
 }
 
+void TvcRasterTarget::ApplyGeometry(const vcfx::TvcGeometrySteps& Steps) {
+  vcfx::ApplyGeometry(FImage, Steps, FWorkspace.Scratch);
+}
+
 void TvcRasterTarget::ApplyWave(bool Wrap, long double XDiv, long double YDiv, long double Ratio) {
   vcfx::ApplyWave(FImage, Wrap, XDiv, YDiv, Ratio, FWorkspace.Scratch);
 }

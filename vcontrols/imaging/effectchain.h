@@ -73,6 +73,8 @@ class TvcPendingPixelSteps {
     if (!FFuse) return Alone();
     FSteps[FCount++] = Make();
   }
+  // Whether the target takes steps together (its own operations are then not overridden).
+  bool Fuses() const { return FFuse; }
   // Applies what waits (before any other kind of step, so that the order stays the chain's).
   void Apply() {
     if constexpr (requires { FTarget.ApplyPixelSteps(FSteps, FCount); })
@@ -143,6 +145,28 @@ void RunEffectChain(TTarget& Target, const TvcEffectSettings& Settings, const TB
     Pixels.Add(vcfx::ContrastStep(Settings.Contrast), [&] { Target.ApplyContrast(Settings.Contrast); });
   Pixels.Apply();
   if (Settings.Sharpen != 0) Target.ApplySharpen(Settings.Sharpen);
+  const bool Wave = Settings.WaveRatio != 0 && Settings.WaveXDiv != 0 && Settings.WaveYDiv != 0;
+  // The flips, the wave and the rotation in as few walks of the picture as they allow, where the
+  // target takes them together.
+  if constexpr (requires { Target.ApplyGeometry(vcfx::TvcGeometrySteps{}); }) {
+    if (Pixels.Fuses()) {
+      vcfx::TvcGeometrySteps Steps;
+      Steps.HorizontalFlip = Settings.HorizontallyFlipped;
+      Steps.VerticalFlip = Settings.VerticallyFlipped;
+      Steps.Wave = Wave;
+      Steps.WaveWrap = Settings.WaveWrap;
+      Steps.WaveXDiv = (long double)Settings.WaveXDiv;
+      Steps.WaveYDiv = (long double)Settings.WaveYDiv;
+      Steps.WaveRatio = (long double)Settings.WaveRatio;
+      Steps.Rotation = Settings.RotationAngle != 0;
+      Steps.CenterX = Settings.RotationCenterX;
+      Steps.CenterY = Settings.RotationCenterY;
+      Steps.Angle = (long double)Settings.RotationAngle;
+      if (Steps.HorizontalFlip || Steps.VerticalFlip || Steps.Wave || Steps.Rotation)
+        Target.ApplyGeometry(Steps);
+      return;
+    }
+  }
   // Both flips in one pass where the target has that pass. The bitmap graphic's flips are
   // virtual and it has none: each flip goes through its own operation.
   bool BothFlips = Settings.HorizontallyFlipped && Settings.VerticallyFlipped;
@@ -153,7 +177,7 @@ void RunEffectChain(TTarget& Target, const TvcEffectSettings& Settings, const TB
   }
   if (Settings.HorizontallyFlipped && !BothFlips) Target.ApplyFlip(true);
   if (Settings.VerticallyFlipped && !BothFlips) Target.ApplyFlip(false);
-  if (Settings.WaveRatio != 0 && Settings.WaveXDiv != 0 && Settings.WaveYDiv != 0)
+  if (Wave)
     Target.ApplyWave(Settings.WaveWrap, (long double)Settings.WaveXDiv, (long double)Settings.WaveYDiv,
                      (long double)Settings.WaveRatio);
   if (Settings.RotationAngle != 0)
@@ -222,6 +246,8 @@ class TvcRasterTarget {
   void ApplyFlip(bool Horizontal);
   // Both flips in one pass.
   void ApplyFlips();
+  // The flips, wave and rotation together.
+  void ApplyGeometry(const vcfx::TvcGeometrySteps& Steps);
   void ApplyWave(bool Wrap, long double XDiv, long double YDiv, long double Ratio);
   void ApplyRotation(POINT Center, long double Angle);
   // Runs per-pixel steps in one pass (a colour step takes the target's key colour).

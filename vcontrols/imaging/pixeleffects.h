@@ -107,6 +107,22 @@ void ApplyWave(const TvcRaster& Image, bool Wrap, long double XDiv, long double 
 void ApplyRotation(const TvcRaster& Image, int32_t CenterX, int32_t CenterY, long double Angle,
                    TvcEffectScratch& Scratch);
 
+// The flips, the wave and the rotation as the chain runs them, one after the other and each only
+// when asked (Wave as ApplyWave's arguments, Rotation as ApplyRotation's). The bytes are those of
+// the steps one by one, with one walk of the picture fewer: the flips are made while the picture
+// is copied for the wave, or for the rotation when there is no wave.
+struct TvcGeometrySteps {
+  bool HorizontalFlip = false;
+  bool VerticalFlip = false;
+  bool Wave = false;
+  bool WaveWrap = false;
+  long double WaveXDiv = 0, WaveYDiv = 0, WaveRatio = 0;
+  bool Rotation = false;
+  int32_t CenterX = -1, CenterY = -1;
+  long double Angle = 0;
+};
+void ApplyGeometry(const TvcRaster& Image, const TvcGeometrySteps& Steps, TvcEffectScratch& Scratch);
+
 // Key-coloured pixels black, all others white.
 void MakeMask(const TvcRaster& Image, const TvcPixel& Key);
 void ReplaceColor(const TvcRaster& Image, const TvcPixel& OldPixel, const TvcPixel& NewPixel);
