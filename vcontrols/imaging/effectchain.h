@@ -75,6 +75,12 @@ class TvcPendingPixelSteps {
   }
   // Whether the target takes steps together (its own operations are then not overridden).
   bool Fuses() const { return FFuse; }
+  // Hands what waits to Run(Steps, Count) (the target runs them with a step of its own).
+  template <class TRun>
+  void ApplyWith(const TRun& Run) {
+    Run(static_cast<const vcfx::TvcPixelStep*>(FSteps), FCount);
+    FCount = 0;
+  }
   // Applies what waits (before any other kind of step, so that the order stays the chain's).
   void Apply() {
     if constexpr (requires { FTarget.ApplyPixelSteps(FSteps, FCount); })
@@ -139,10 +145,20 @@ void RunEffectChain(TTarget& Target, const TvcEffectSettings& Settings, const TB
                [&] { Target.ApplySaturation(Settings.Saturation); });
   Pixels.Apply();
   if (Settings.GaussianBlur != 0) Target.ApplyGaussianBlur(Settings.GaussianBlur);
-  if (Settings.Embossed) Target.ApplyEmboss();
+  // The emboss takes the per-pixel steps after it into its own walk of the picture, where the
+  // target takes steps together.
+  bool EmbossWaits = false;
+  if (Settings.Embossed) {
+    if constexpr (requires { Target.ApplyEmbossThen(nullptr, 0); }) EmbossWaits = Pixels.Fuses();
+    if (!EmbossWaits) Target.ApplyEmboss();
+  }
   if (Settings.Inverted) Pixels.Add(vcfx::InvertStep(), [&] { Target.ApplyInvert(); });
   if (Settings.Contrast != 0)
     Pixels.Add(vcfx::ContrastStep(Settings.Contrast), [&] { Target.ApplyContrast(Settings.Contrast); });
+  if constexpr (requires { Target.ApplyEmbossThen(nullptr, 0); })
+    if (EmbossWaits)
+      Pixels.ApplyWith(
+          [&](const vcfx::TvcPixelStep* Steps, int32_t Count) { Target.ApplyEmbossThen(Steps, Count); });
   Pixels.Apply();
   if (Settings.Sharpen != 0) Target.ApplySharpen(Settings.Sharpen);
   const bool Wave = Settings.WaveRatio != 0 && Settings.WaveXDiv != 0 && Settings.WaveYDiv != 0;
@@ -253,12 +269,17 @@ class TvcRasterTarget {
   // Runs per-pixel steps in one pass (a colour step takes the target's key colour).
   bool FusesPixelSteps() const { return true; }
   void ApplyPixelSteps(const vcfx::TvcPixelStep* Steps, int32_t Count);
+  // The emboss, then such steps, in one pass.
+  void ApplyEmbossThen(const vcfx::TvcPixelStep* Steps, int32_t Count);
 
   TvcEffectWorkspace& Workspace() { return FWorkspace; }
   int32_t Width() const { return FImage.Width; }
   int32_t Height() const { return FImage.Height; }
 
  private:
+  // Copies the steps into Marked with the key colour given to a colour step; answers the count.
+  int32_t MarkKeys(const vcfx::TvcPixelStep* Steps, int32_t Count, vcfx::TvcPixelStep* Marked) const;
+
   TvcRaster FImage;
   TvcEffectWorkspace& FWorkspace;
   TColor FTransparentColor;

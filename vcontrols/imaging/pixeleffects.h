@@ -57,6 +57,9 @@ TvcPixelStep ContrastStep(int32_t Amount);
 // Runs Count (at most MaximumPixelSteps) steps in one pass over the picture, in their order.
 void ApplyPixelSteps(const TvcRaster& Image, const TvcPixelStep* Steps, int32_t Count,
                      TvcEffectScratch& Scratch);
+// The same over rows First ... End - 1 only, on the calling thread (for an effect's band).
+void ApplyPixelStepsToRows(const TvcRaster& Image, int32_t First, int32_t End, const TvcPixelStep* Steps,
+                           int32_t Count);
 
 // gray = blue div 3 + green div 3 + red div 3 into all three channels.
 void ApplyGrayScale(const TvcRaster& Image, TvcEffectScratch& Scratch);
@@ -95,6 +98,10 @@ void ApplyGaussianBlur(const TvcRaster& Image, int32_t Amount, TvcEffectScratch&
 // the distance (edges clamped).
 void ApplyBlurPass(const TvcRaster& Image, int32_t Distance, TvcEffectScratch& Scratch);
 void ApplyEmboss(const TvcRaster& Image, TvcEffectScratch& Scratch);
+// The emboss and then Count per-pixel steps (as ApplyPixelSteps), in one walk: each band of rows
+// goes through the steps as soon as it is embossed, while it is in its thread's cache.
+void ApplyEmbossThen(const TvcRaster& Image, const TvcPixelStep* Steps, int32_t Count,
+                     TvcEffectScratch& Scratch);
 void ApplyInvert(const TvcRaster& Image, TvcEffectScratch& Scratch);
 void ApplyContrast(const TvcRaster& Image, int32_t Amount, TvcEffectScratch& Scratch);
 void ApplySharpen(const TvcRaster& Image, int32_t Distance, TvcEffectScratch& Scratch);

@@ -526,10 +526,10 @@ TEST(EffectThreadsTest, GeometryWithAnAngleThatDoesNotTurnIsTheFlipsAndTheWave) 
 
 // --- per-pixel steps in one pass -------------------------------------------------------------------
 
-// Runs of per-pixel steps go through each row together; whatever the amounts (the arithmetic
-// paths and the tables beyond them, a fill for lightness past 255, a keyed colour, an alpha blend
-// read from a second picture), the thread count and the picture's width, the bytes are the
-// reference's steps one after another.
+// Runs of per-pixel steps go through each row together (those after the emboss inside its
+// bands); whatever the amounts (the arithmetic paths and the tables beyond them, a fill for
+// lightness past 255, a keyed colour, an alpha blend read from a second picture), the thread
+// count and the picture's width, the bytes are the reference's steps one after another.
 TEST(EffectThreadsTest, FusedPixelStepsAreTheStepsInTurn) {
   const TvcPixel Key{0x40, 0x80, 0xC0};
   const uint32_t KeyColor = 0xC08040;  // as 0xRRGGBB
@@ -585,6 +585,21 @@ TEST(EffectThreadsTest, FusedPixelStepsAreTheStepsInTurn) {
          S.AlphaBlendAmount = -90, S.Color = clTeal;
          return S;
        }()},
+      // The steps after the emboss run in its bands, each band as soon as it is embossed.
+      {"emboss, then invert and contrast",
+       [] {
+         TvcEffectSettings S;
+         S.GrayScale = S.Embossed = S.Inverted = true;
+         S.Saturation = 500, S.Contrast = 80;
+         return S;
+       }()},
+      {"emboss, then a contrast past the arithmetic",
+       [] {
+         TvcEffectSettings S;
+         S.Embossed = true;
+         S.Contrast = -600;
+         return S;
+       }()},
   };
   for (const TCase& C : Cases)
     for (int32_t Width : {1, 37, 203})
@@ -624,6 +639,7 @@ TEST(EffectThreadsTest, FusedPixelStepsAreTheStepsInTurn) {
                                  int32_t(((Rgb >> 16) & 0xFF) >> 1));
         }
         if (S.Saturation != -1) vcreference::ApplySaturation(R, S.Saturation);
+        if (S.Embossed) vcreference::ApplyEmboss(R);
         if (S.Inverted) vcreference::ApplyInvert(R);
         if (S.Contrast != 0) vcreference::ApplyContrast(R, S.Contrast);
         EXPECT_SAME_IMAGE(Image, Reference);
