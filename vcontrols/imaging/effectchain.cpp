@@ -124,8 +124,8 @@ void TvcRasterTarget::ApplyColor(int32_t Red, int32_t Green, int32_t Blue) {
                    FWorkspace.Scratch);
 }
 
-void TvcRasterTarget::ApplyPixelSteps(const vcfx::TvcPixelStep* Steps, int32_t Count) {
-  vcfx::TvcPixelStep Marked[vcfx::MaximumPixelSteps];
+int32_t TvcRasterTarget::MarkKeys(const vcfx::TvcPixelStep* Steps, int32_t Count,
+                                  vcfx::TvcPixelStep* Marked) const {
   Count = std::min(Count, vcfx::MaximumPixelSteps);
   for (int32_t I = 0; I < Count; ++I) {
     Marked[I] = Steps[I];
@@ -134,7 +134,19 @@ void TvcRasterTarget::ApplyPixelSteps(const vcfx::TvcPixelStep* Steps, int32_t C
       ColorToBGR(FTransparentColor, Marked[I].Key);
     }
   }
+  return Count;
+}
+
+void TvcRasterTarget::ApplyPixelSteps(const vcfx::TvcPixelStep* Steps, int32_t Count) {
+  vcfx::TvcPixelStep Marked[vcfx::MaximumPixelSteps];
+  Count = MarkKeys(Steps, Count, Marked);
   vcfx::ApplyPixelSteps(FImage, Marked, Count, FWorkspace.Scratch);
+}
+
+void TvcRasterTarget::ApplyEmbossThen(const vcfx::TvcPixelStep* Steps, int32_t Count) {
+  vcfx::TvcPixelStep Marked[vcfx::MaximumPixelSteps];
+  Count = MarkKeys(Steps, Count, Marked);
+  vcfx::ApplyEmbossThen(FImage, Marked, Count, FWorkspace.Scratch);
 }
 
 void TvcRasterTarget::ApplyTint(int32_t Red, int32_t Green, int32_t Blue) {
@@ -175,6 +187,10 @@ void TvcRasterTarget::ApplyFlip(bool Horizontal) {
 
 void TvcRasterTarget::ApplyFlips() {
   vcfx::ApplyFlips(FImage, FWorkspace.Scratch);
+}
+
+void TvcRasterTarget::ApplyGeometry(const vcfx::TvcGeometrySteps& Steps) {
+  vcfx::ApplyGeometry(FImage, Steps, FWorkspace.Scratch);
 }
 
 void TvcRasterTarget::ApplyWave(bool Wrap, long double XDiv, long double YDiv, long double Ratio) {

@@ -73,6 +73,14 @@ class TvcPendingPixelSteps {
     if (!FFuse) return Alone();
     FSteps[FCount++] = Make();
   }
+  // Whether the target takes steps together (its own operations are then not overridden).
+  bool Fuses() const { return FFuse; }
+  // Hands what waits to Run(Steps, Count) (the target runs them with a step of its own).
+  template <class TRun>
+  void ApplyWith(const TRun& Run) {
+    Run(static_cast<const vcfx::TvcPixelStep*>(FSteps), FCount);
+    FCount = 0;
+  }
   // Applies what waits (before any other kind of step, so that the order stays the chain's).
   void Apply() {
     if constexpr (requires { FTarget.ApplyPixelSteps(FSteps, FCount); })
@@ -137,12 +145,44 @@ void RunEffectChain(TTarget& Target, const TvcEffectSettings& Settings, const TB
                [&] { Target.ApplySaturation(Settings.Saturation); });
   Pixels.Apply();
   if (Settings.GaussianBlur != 0) Target.ApplyGaussianBlur(Settings.GaussianBlur);
-  if (Settings.Embossed) Target.ApplyEmboss();
+  // The emboss takes the per-pixel steps after it into its own walk of the picture, where the
+  // target takes steps together.
+  bool EmbossWaits = false;
+  if (Settings.Embossed) {
+    if constexpr (requires { Target.ApplyEmbossThen(nullptr, 0); }) EmbossWaits = Pixels.Fuses();
+    if (!EmbossWaits) Target.ApplyEmboss();
+  }
   if (Settings.Inverted) Pixels.Add(vcfx::InvertStep(), [&] { Target.ApplyInvert(); });
   if (Settings.Contrast != 0)
     Pixels.Add(vcfx::ContrastStep(Settings.Contrast), [&] { Target.ApplyContrast(Settings.Contrast); });
+  if constexpr (requires { Target.ApplyEmbossThen(nullptr, 0); })
+    if (EmbossWaits)
+      Pixels.ApplyWith(
+          [&](const vcfx::TvcPixelStep* Steps, int32_t Count) { Target.ApplyEmbossThen(Steps, Count); });
   Pixels.Apply();
   if (Settings.Sharpen != 0) Target.ApplySharpen(Settings.Sharpen);
+  const bool Wave = Settings.WaveRatio != 0 && Settings.WaveXDiv != 0 && Settings.WaveYDiv != 0;
+  // The flips, the wave and the rotation in as few walks of the picture as they allow, where the
+  // target takes them together.
+  if constexpr (requires { Target.ApplyGeometry(vcfx::TvcGeometrySteps{}); }) {
+    if (Pixels.Fuses()) {
+      vcfx::TvcGeometrySteps Steps;
+      Steps.HorizontalFlip = Settings.HorizontallyFlipped;
+      Steps.VerticalFlip = Settings.VerticallyFlipped;
+      Steps.Wave = Wave;
+      Steps.WaveWrap = Settings.WaveWrap;
+      Steps.WaveXDiv = (long double)Settings.WaveXDiv;
+      Steps.WaveYDiv = (long double)Settings.WaveYDiv;
+      Steps.WaveRatio = (long double)Settings.WaveRatio;
+      Steps.Rotation = Settings.RotationAngle != 0;
+      Steps.CenterX = Settings.RotationCenterX;
+      Steps.CenterY = Settings.RotationCenterY;
+      Steps.Angle = (long double)Settings.RotationAngle;
+      if (Steps.HorizontalFlip || Steps.VerticalFlip || Steps.Wave || Steps.Rotation)
+        Target.ApplyGeometry(Steps);
+      return;
+    }
+  }
   // Both flips in one pass where the target has that pass. The bitmap graphic's flips are
   // virtual and it has none: each flip goes through its own operation.
   bool BothFlips = Settings.HorizontallyFlipped && Settings.VerticallyFlipped;
@@ -153,7 +193,7 @@ void RunEffectChain(TTarget& Target, const TvcEffectSettings& Settings, const TB
   }
   if (Settings.HorizontallyFlipped && !BothFlips) Target.ApplyFlip(true);
   if (Settings.VerticallyFlipped && !BothFlips) Target.ApplyFlip(false);
-  if (Settings.WaveRatio != 0 && Settings.WaveXDiv != 0 && Settings.WaveYDiv != 0)
+  if (Wave)
     Target.ApplyWave(Settings.WaveWrap, (long double)Settings.WaveXDiv, (long double)Settings.WaveYDiv,
                      (long double)Settings.WaveRatio);
   if (Settings.RotationAngle != 0)
@@ -222,17 +262,24 @@ class TvcRasterTarget {
   void ApplyFlip(bool Horizontal);
   // Both flips in one pass.
   void ApplyFlips();
+  // The flips, wave and rotation together.
+  void ApplyGeometry(const vcfx::TvcGeometrySteps& Steps);
   void ApplyWave(bool Wrap, long double XDiv, long double YDiv, long double Ratio);
   void ApplyRotation(POINT Center, long double Angle);
   // Runs per-pixel steps in one pass (a colour step takes the target's key colour).
   bool FusesPixelSteps() const { return true; }
   void ApplyPixelSteps(const vcfx::TvcPixelStep* Steps, int32_t Count);
+  // The emboss, then such steps, in one pass.
+  void ApplyEmbossThen(const vcfx::TvcPixelStep* Steps, int32_t Count);
 
   TvcEffectWorkspace& Workspace() { return FWorkspace; }
   int32_t Width() const { return FImage.Width; }
   int32_t Height() const { return FImage.Height; }
 
  private:
+  // Copies the steps into Marked with the key colour given to a colour step; answers the count.
+  int32_t MarkKeys(const vcfx::TvcPixelStep* Steps, int32_t Count, vcfx::TvcPixelStep* Marked) const;
+
   TvcRaster FImage;
   TvcEffectWorkspace& FWorkspace;
   TColor FTransparentColor;

@@ -955,6 +955,11 @@ void ApplySharpen(const TvcRaster& Image, int32_t Distance, TvcEffectScratch& Sc
 }
 
 void ApplyEmboss(const TvcRaster& Image, TvcEffectScratch& Scratch) {
+  ApplyEmbossThen(Image, nullptr, 0, Scratch);
+}
+
+void ApplyEmbossThen(const TvcRaster& Image, const TvcPixelStep* Steps, int32_t StepCount,
+                     TvcEffectScratch& Scratch) {
   if (Image.Empty()) return;
   const int32_t W = Image.Width, H = Image.Height;
   const size_t LineBytes = size_t(W) * 3;
@@ -990,6 +995,10 @@ void ApplyEmboss(const TvcRaster& Image, TvcEffectScratch& Scratch) {
     if (End - First > 1) RunEmbossRows(Image, First, End - 1, Image.Row(End - 1), Saved);
     if (Band + 1 < Count) Save(Band + 1);
     RunEmbossRows(Image, End - 1, End, Band + 1 < Count ? SavedRow(Band + 1) : nullptr, Saved);
+    // Nothing reads the band's rows any more (the band above reads the saved copy of its first
+    // row, the last two rows the saved pixels of the last): the steps after the emboss may
+    // replace them now.
+    if (StepCount > 0) ApplyPixelStepsToRows(Image, First, End, Steps, StepCount);
   });
 }
 

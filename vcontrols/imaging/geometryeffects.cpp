@@ -341,6 +341,36 @@ VC_WIDE_TARGET __attribute__((noinline)) void SwapMirroredRowsWide(uint8_t* Uppe
 }
 #endif
 
+// Width pixels of Source written into Target in reverse order (Target's pixel x is Source's
+// pixel Width - 1 - x); the rows do not overlap.
+void CopyMirroredPixels(uint8_t* Target, const uint8_t* Source, int32_t From, int32_t Width) {
+  for (int32_t X = From; X < Width; ++X) {
+    const uint8_t* Pixel = Source + 3 * (Width - 1 - X);
+    Target[3 * X] = Pixel[0];
+    Target[3 * X + 1] = Pixel[1];
+    Target[3 * X + 2] = Pixel[2];
+  }
+}
+
+#if VC_HAS_WIDE_PATH
+// The same five pixels at a time: a 16-byte load ending at the five pixels (one byte before
+// them kept out), one shuffle, a 16-byte store whose last byte the next store puts right. The
+// loads read the picture, never what this copy has just stored (a load that spans two pending
+// stores waits for both to reach the cache), and the stores go forward only while their stray
+// byte is still a pixel byte of the row (the row after may be another thread's).
+VC_WIDE_TARGET __attribute__((noinline)) void CopyMirroredRowWide(uint8_t* Target, const uint8_t* Source,
+                                                                  int32_t Width) {
+  const __m128i Reverse = _mm_setr_epi8(13, 14, 15, 10, 11, 12, 7, 8, 9, 4, 5, 6, 1, 2, 3, -128);
+  const int32_t Steps = Width >= 6 ? (3 * Width - 16) / 15 + 1 : 0;  // while 15 x step + 16 <= the bytes
+  const uint8_t* End = Source + 3 * size_t(Width);
+  for (int32_t Step = 0; Step < Steps; ++Step) {
+    const __m128i Bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(End - 15 * Step - 16));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Target + 15 * Step), _mm_shuffle_epi8(Bytes, Reverse));
+  }
+  CopyMirroredPixels(Target, Source, 5 * Steps, Width);
+}
+#endif
+
 }  // namespace
 
 void ApplyFlips(const TvcRaster& Image, TvcEffectScratch& Scratch) {
@@ -432,6 +462,44 @@ uint8_t* PrepareCopy(const TvcRaster& Image, TvcEffectScratch& Scratch) {
 void CopyRows(const TvcRaster& Image, uint8_t* Copy, int32_t First, int32_t End) {
   const size_t Offset = size_t(First) * size_t(Image.RowSize);
   std::memcpy(Copy + Offset, Image.Pixels + Offset, size_t(End - First) * size_t(Image.RowSize));
+}
+
+// The flips that come before the wave or the rotation, made while the picture is copied for it:
+// row y of the copy is row h - 1 - y of the picture (vertical), its pixels in reverse order
+// (horizontal). The pad bytes of the copy are never read as pixels.
+struct TCopyFlips {
+  bool Horizontal = false;
+  bool Vertical = false;
+};
+
+void CopyRowsFlipped(const TvcRaster& Image, uint8_t* Copy, int32_t First, int32_t End, TCopyFlips Flips) {
+  if (!Flips.Horizontal && !Flips.Vertical) return CopyRows(Image, Copy, First, End);
+  const size_t RowSize = size_t(Image.RowSize);
+  [[maybe_unused]] const bool Wide = vcUseWidePath();
+  for (int32_t Y = First; Y < End; ++Y) {
+    uint8_t* Row = Copy + size_t(Y) * RowSize;
+    const uint8_t* From = Image.Row(Flips.Vertical ? Image.Height - 1 - Y : Y);
+    if (!Flips.Horizontal) {
+      std::memcpy(Row, From, RowSize);
+      continue;
+    }
+#if VC_HAS_WIDE_PATH
+    if (Wide) {
+      CopyMirroredRowWide(Row, From, Image.Width);
+      continue;
+    }
+#endif
+    CopyMirroredPixels(Row, From, 0, Image.Width);
+  }
+}
+
+// The vertical flip moves whole rows, pad bytes included; when the pixels go through the copy,
+// only the pad bytes are left to swap in the picture itself.
+void SwapPadBytes(const TvcRaster& Image) {
+  const size_t PixelBytes = 3 * size_t(Image.Width), RowSize = size_t(Image.RowSize);
+  if (RowSize <= PixelBytes) return;
+  for (int32_t Y = 0, H = Image.Height; Y < H - 1 - Y; ++Y)
+    std::swap_ranges(Image.Row(Y) + PixelBytes, Image.Row(Y) + RowSize, Image.Row(H - 1 - Y) + PixelBytes);
 }
 
 void FinishCopy(const TvcRaster& Image, uint8_t* Copy, const uint8_t* Fill = nullptr) {
@@ -618,17 +686,17 @@ void ApplyWaveLarge(const TvcRaster& Image, bool Wrap, long double XDiv, long do
   }
 }
 
-}  // namespace
+// Pictures whose offsets fit in 32 bits.
+bool OffsetsFit(const TvcRaster& Image) {
+  return Image.ImageSize() <= size_t(INT32_MAX) - 8;
+}
 
-void ApplyWave(const TvcRaster& Image, bool Wrap, long double XDiv, long double YDiv, long double Ratio,
-               TvcEffectScratch& Scratch) {
-  if (Image.Empty() || XDiv == 0 || YDiv == 0) return;
-  // Offsets below are kept in 32 bits.
-  if (Image.ImageSize() > size_t(INT32_MAX) - 8)
-    return ApplyWaveLarge(Image, Wrap, XDiv, YDiv, Ratio, Scratch);
+// The wave of Image (read through a copy made with Flips) written into Pixels, which has the
+// picture's row layout: the picture itself, or scratch memory that a rotation reads next.
+void WaveInto(const TvcRaster& Image, uint8_t* const Pixels, bool Wrap, long double XDiv, long double YDiv,
+              long double Ratio, TCopyFlips Flips, TvcEffectScratch& Scratch) {
   const int32_t W = Image.Width, H = Image.Height;
   const ptrdiff_t RowSize = Image.RowSize;
-  uint8_t* const Pixels = Image.Pixels;
   TvcBandPool& Bands = Scratch.Bands();
   int32_t* RowShift = Scratch.Table(0, size_t(H));
   int32_t* ColumnShift = Scratch.Table(1, size_t(W));
@@ -643,7 +711,7 @@ void ApplyWave(const TvcRaster& Image, bool Wrap, long double XDiv, long double 
       // Without wrap, a shift of the height or more takes every row outside either way.
       ColumnShift[X] = Wrap ? WaveWrap(Shift, H) : std::clamp(Shift, -H, H);
     }
-    CopyRows(Image, Source, First, End);
+    CopyRowsFlipped(Image, Source, First, End, Flips);
   });
   FinishCopy(Image, Source);
   int32_t Lowest = 0, Highest = 0;
@@ -715,6 +783,16 @@ void ApplyWave(const TvcRaster& Image, bool Wrap, long double XDiv, long double 
   });
 }
 
+}  // namespace
+
+void ApplyWave(const TvcRaster& Image, bool Wrap, long double XDiv, long double YDiv, long double Ratio,
+               TvcEffectScratch& Scratch) {
+  if (Image.Empty() || XDiv == 0 || YDiv == 0) return;
+  // Offsets are kept in 32 bits.
+  if (!OffsetsFit(Image)) return ApplyWaveLarge(Image, Wrap, XDiv, YDiv, Ratio, Scratch);
+  WaveInto(Image, Image.Pixels, Wrap, XDiv, YDiv, Ratio, TCopyFlips{}, Scratch);
+}
+
 namespace {
 
 // Pictures of 2 GB and more, pixel by pixel in 64 bits.
@@ -739,17 +817,15 @@ void ApplyRotationLarge(const TvcRaster& Image, int32_t CenterX, int32_t CenterY
     }
 }
 
-}  // namespace
+// Whether the angle has finite radians to turn by: an infinite or NaN angle, or one so large
+// that its product overflows, leaves the picture as it is.
+bool RotationTurns(long double Angle) {
+  return std::isfinite(-Angle * std::numbers::pi_v<long double> / 180);
+}
 
-void ApplyRotation(const TvcRaster& Image, int32_t CenterX, int32_t CenterY, long double Angle,
-                   TvcEffectScratch& Scratch) {
-  if (Image.Empty()) return;
-  // An angle with no finite radians (infinite, NaN, or so large its product overflows) has no
-  // sine to turn by: the picture stays as it is.
-  if (!std::isfinite(-Angle * std::numbers::pi_v<long double> / 180)) return;
-  // Source offsets are kept in 32 bits.
-  if (Image.ImageSize() > size_t(INT32_MAX) - 8)
-    return ApplyRotationLarge(Image, CenterX, CenterY, Angle, Scratch);
+// The rotation of Image, read through a copy made with Flips.
+void RotateFlipped(const TvcRaster& Image, TCopyFlips Flips, int32_t CenterX, int32_t CenterY,
+                   long double Angle, TvcEffectScratch& Scratch) {
   const int32_t W = Image.Width, H = Image.Height;
   const ptrdiff_t RowSize = Image.RowSize;
   uint8_t* const Pixels = Image.Pixels;
@@ -769,9 +845,10 @@ void ApplyRotation(const TvcRaster& Image, int32_t CenterX, int32_t CenterY, lon
     ColumnCos[X] = U * C;
     ColumnSin[X] = U * S;
   }
-  // The background is the top-left pixel, kept after the copy.
   uint8_t* Source = PrepareCopy(Image, Scratch);
-  Bands.RunRanges(H, RowSize, [&](int32_t First, int32_t End) { CopyRows(Image, Source, First, End); });
+  Bands.RunRanges(H, RowSize,
+                  [&](int32_t First, int32_t End) { CopyRowsFlipped(Image, Source, First, End, Flips); });
+  // The background is the top-left pixel, kept after the copy.
   FinishCopy(Image, Source, Source);
   const RotationRowParameters Parameters{
       ColumnCos, ColumnSin, W, H, CenterX, CenterY, int32_t(RowSize), int32_t(Image.ImageSize())};
@@ -783,6 +860,43 @@ void ApplyRotation(const TvcRaster& Image, int32_t CenterX, int32_t CenterY, lon
       CopyByOffsets(Pixels + Y * RowSize, Source, Offsets, W);
     }
   });
+}
+
+}  // namespace
+
+void ApplyRotation(const TvcRaster& Image, int32_t CenterX, int32_t CenterY, long double Angle,
+                   TvcEffectScratch& Scratch) {
+  if (Image.Empty() || !RotationTurns(Angle)) return;
+  // Source offsets are kept in 32 bits.
+  if (!OffsetsFit(Image)) return ApplyRotationLarge(Image, CenterX, CenterY, Angle, Scratch);
+  RotateFlipped(Image, TCopyFlips{}, CenterX, CenterY, Angle, Scratch);
+}
+
+void ApplyGeometry(const TvcRaster& Image, const TvcGeometrySteps& Steps, TvcEffectScratch& Scratch) {
+  if (Image.Empty()) return;
+  const bool Wave = Steps.Wave && Steps.WaveXDiv != 0 && Steps.WaveYDiv != 0;
+  const bool Rotate = Steps.Rotation && RotationTurns(Steps.Angle);
+  if ((!Wave && !Rotate) || !OffsetsFit(Image)) {
+    // Nothing reads a copy to make the flips in (or the picture is too large for the copy's
+    // offsets): each step on its own.
+    if (Steps.HorizontalFlip && Steps.VerticalFlip) {
+      ApplyFlips(Image, Scratch);
+    } else if (Steps.HorizontalFlip || Steps.VerticalFlip) {
+      ApplyFlip(Image, Steps.HorizontalFlip, Scratch);
+    }
+    if (Wave) ApplyWave(Image, Steps.WaveWrap, Steps.WaveXDiv, Steps.WaveYDiv, Steps.WaveRatio, Scratch);
+    if (Rotate) ApplyRotation(Image, Steps.CenterX, Steps.CenterY, Steps.Angle, Scratch);
+    return;
+  }
+  const TCopyFlips Flips{Steps.HorizontalFlip, Steps.VerticalFlip};
+  if (Flips.Vertical) SwapPadBytes(Image);
+  if (!Wave) return RotateFlipped(Image, Flips, Steps.CenterX, Steps.CenterY, Steps.Angle, Scratch);
+  // The wave writes into the picture, and the rotation copies it again: writing the wave's result
+  // into a second scratch picture for the rotation to read saves that copy, but a frame then
+  // walks one more buffer of its size, which cost more than the copy on a 1280 x 720 frame.
+  WaveInto(Image, Image.Pixels, Steps.WaveWrap, Steps.WaveXDiv, Steps.WaveYDiv, Steps.WaveRatio, Flips,
+           Scratch);
+  if (Rotate) ApplyRotation(Image, Steps.CenterX, Steps.CenterY, Steps.Angle, Scratch);
 }
 
 }  // namespace vcfx

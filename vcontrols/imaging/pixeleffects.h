@@ -57,6 +57,9 @@ TvcPixelStep ContrastStep(int32_t Amount);
 // Runs Count (at most MaximumPixelSteps) steps in one pass over the picture, in their order.
 void ApplyPixelSteps(const TvcRaster& Image, const TvcPixelStep* Steps, int32_t Count,
                      TvcEffectScratch& Scratch);
+// The same over rows First ... End - 1 only, on the calling thread (for an effect's band).
+void ApplyPixelStepsToRows(const TvcRaster& Image, int32_t First, int32_t End, const TvcPixelStep* Steps,
+                           int32_t Count);
 
 // gray = blue div 3 + green div 3 + red div 3 into all three channels.
 void ApplyGrayScale(const TvcRaster& Image, TvcEffectScratch& Scratch);
@@ -95,6 +98,10 @@ void ApplyGaussianBlur(const TvcRaster& Image, int32_t Amount, TvcEffectScratch&
 // the distance (edges clamped).
 void ApplyBlurPass(const TvcRaster& Image, int32_t Distance, TvcEffectScratch& Scratch);
 void ApplyEmboss(const TvcRaster& Image, TvcEffectScratch& Scratch);
+// The emboss and then Count per-pixel steps (as ApplyPixelSteps), in one walk: each band of rows
+// goes through the steps as soon as it is embossed, while it is in its thread's cache.
+void ApplyEmbossThen(const TvcRaster& Image, const TvcPixelStep* Steps, int32_t Count,
+                     TvcEffectScratch& Scratch);
 void ApplyInvert(const TvcRaster& Image, TvcEffectScratch& Scratch);
 void ApplyContrast(const TvcRaster& Image, int32_t Amount, TvcEffectScratch& Scratch);
 void ApplySharpen(const TvcRaster& Image, int32_t Distance, TvcEffectScratch& Scratch);
@@ -106,6 +113,22 @@ void ApplyWave(const TvcRaster& Image, bool Wrap, long double XDiv, long double 
 // A negative centre coordinate means the middle of the image on that axis.
 void ApplyRotation(const TvcRaster& Image, int32_t CenterX, int32_t CenterY, long double Angle,
                    TvcEffectScratch& Scratch);
+
+// The flips, the wave and the rotation as the chain runs them, one after the other and each only
+// when asked (Wave as ApplyWave's arguments, Rotation as ApplyRotation's). The bytes are those of
+// the steps one by one, with one walk of the picture fewer: the flips are made while the picture
+// is copied for the wave, or for the rotation when there is no wave.
+struct TvcGeometrySteps {
+  bool HorizontalFlip = false;
+  bool VerticalFlip = false;
+  bool Wave = false;
+  bool WaveWrap = false;
+  long double WaveXDiv = 0, WaveYDiv = 0, WaveRatio = 0;
+  bool Rotation = false;
+  int32_t CenterX = -1, CenterY = -1;
+  long double Angle = 0;
+};
+void ApplyGeometry(const TvcRaster& Image, const TvcGeometrySteps& Steps, TvcEffectScratch& Scratch);
 
 // Key-coloured pixels black, all others white.
 void MakeMask(const TvcRaster& Image, const TvcPixel& Key);

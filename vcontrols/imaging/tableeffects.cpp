@@ -343,11 +343,14 @@ TvcPixelStep ContrastStep(int32_t Amount) {
   return Step;
 }
 
-void ApplyPixelSteps(const TvcRaster& Image, const TvcPixelStep* Steps, int32_t Count,
-                     TvcEffectScratch& Scratch) {
-  if (Image.Empty()) return;
-  TReadyStep Prepared[MaximumPixelSteps];
-  int32_t Used = 0, Rows = 0;
+namespace {
+
+// Makes the steps that change something ready into Prepared; answers how many, and in Rows what
+// a row costs in rows' bytes.
+int32_t PrepareSteps(const TvcRaster& Image, const TvcPixelStep* Steps, int32_t Count, TReadyStep* Prepared,
+                     int32_t& Rows) {
+  int32_t Used = 0;
+  Rows = 0;
   for (int32_t I = 0; I < Count && Used < MaximumPixelSteps; ++I) {
     const TvcPixelStep& Step = Steps[I];
     if (Step.Kind == TvcPixelStep::AlphaBlend &&
@@ -359,6 +362,28 @@ void ApplyPixelSteps(const TvcRaster& Image, const TvcPixelStep* Steps, int32_t 
     Rows += Step.Kind == TvcPixelStep::AlphaBlend ? 2 : 1;
     ++Used;
   }
+  return Used;
+}
+
+}  // namespace
+
+void ApplyPixelStepsToRows(const TvcRaster& Image, int32_t First, int32_t End, const TvcPixelStep* Steps,
+                           int32_t Count) {
+  if (Image.Empty() || First >= End) return;
+  TReadyStep Prepared[MaximumPixelSteps];
+  int32_t Rows = 0;
+  const int32_t Used = PrepareSteps(Image, Steps, Count, Prepared, Rows);
+  const bool Wide = vcUseWidePath();
+  for (int32_t Y = First; Y < End; ++Y)
+    for (int32_t K = 0; K < Used; ++K) RunStep(Prepared[K], Image.Row(Y), Y, Image.Width, Wide);
+}
+
+void ApplyPixelSteps(const TvcRaster& Image, const TvcPixelStep* Steps, int32_t Count,
+                     TvcEffectScratch& Scratch) {
+  if (Image.Empty()) return;
+  TReadyStep Prepared[MaximumPixelSteps];
+  int32_t Rows = 0;
+  const int32_t Used = PrepareSteps(Image, Steps, Count, Prepared, Rows);
   if (Used == 0) return;
   const bool Wide = vcUseWidePath();
   Scratch.Bands().RunStreamingRanges(Image.Height, RowBytes(Image) * Rows, [&](int32_t First, int32_t End) {

@@ -637,6 +637,16 @@ void TvcBitmap::ApplyPixelSteps(const vcfx::TvcPixelStep* Steps, int32_t Count) 
   PixelsChanged();
 }
 
+void TvcBitmap::ApplyGeometry(const vcfx::TvcGeometrySteps& Steps) {
+  Target().ApplyGeometry(Steps);
+  PixelsChanged();
+}
+
+void TvcBitmap::ApplyEmbossThen(const vcfx::TvcPixelStep* Steps, int32_t Count) {
+  Target().ApplyEmbossThen(Steps, Count);
+  PixelsChanged();
+}
+
 vcfx::TvcPixelStep TvcBitmap::AlphaBlendStep(const TvcBitmap* Blend, int32_t Amount, bool StretchAllowed) {
   if (!Blend || Blend->Empty()) return Target().AlphaBlendStep(nullptr, Amount, StretchAllowed);
   // The stretch draws the blend bitmap opaque with its own smoothing (the same pixels as its

@@ -132,6 +132,11 @@ class TvcBitmap : public TGraphic {
   // goes through its own operation.
   bool FusesPixelSteps() const;
   void ApplyPixelSteps(const vcfx::TvcPixelStep* Steps, int32_t Count);
+  // The flips, the wave and the rotation in fewer walks of the picture (taken together on the
+  // same terms as the per-pixel steps).
+  void ApplyGeometry(const vcfx::TvcGeometrySteps& Steps);
+  // The emboss and then per-pixel steps in one walk (on the same terms).
+  void ApplyEmbossThen(const vcfx::TvcPixelStep* Steps, int32_t Count);
 
   // The whole of Source stretched over the image (bilinear with Smooth, else the plain stretch:
   // the same pixels as drawing a bitmap of Source's pixels stretched, without the temporary

@@ -183,11 +183,11 @@ TEST(EffectChainTest, OrderShowsInThePixels) {
 
 // The bitmap graphic's operations are virtual. The chain runs per-pixel steps together only on a
 // bitmap of exactly that class; on a derived one every step goes through its own operation, so
-// an override always runs, and the pixels come out the same either way. The flips always go
-// through their own operation on a bitmap (on a bare raster both run in one pass).
+// an override always runs, and the pixels come out the same either way. The same holds for the
+// flips, the wave and the rotation, which a bitmap of that class runs together.
 TEST(EffectChainTest, PerPixelStepsGoThroughADerivedBitmapsOverrides) {
   struct TCountingBitmap : TvcBitmap {
-    int Inverts = 0, Contrasts = 0, Flips = 0;
+    int Inverts = 0, Contrasts = 0, Flips = 0, Waves = 0, Rotations = 0;
     void ApplyInvert() override {
       ++Inverts;
       TvcBitmap::ApplyInvert();
@@ -200,11 +200,21 @@ TEST(EffectChainTest, PerPixelStepsGoThroughADerivedBitmapsOverrides) {
       ++Flips;
       TvcBitmap::ApplyFlip(Horizontal);
     }
+    void ApplyWave(bool Wrap, long double XDiv, long double YDiv, long double Ratio) override {
+      ++Waves;
+      TvcBitmap::ApplyWave(Wrap, XDiv, YDiv, Ratio);
+    }
+    void ApplyRotation(POINT Center, long double Angle) override {
+      ++Rotations;
+      TvcBitmap::ApplyRotation(Center, Angle);
+    }
   };
   TvcEffectSettings Settings;
   Settings.GrayScale = Settings.Inverted = true;
   Settings.Contrast = 80;
   Settings.HorizontallyFlipped = Settings.VerticallyFlipped = true;
+  Settings.WaveRatio = 2, Settings.WaveXDiv = 3, Settings.WaveYDiv = 2;
+  Settings.RotationAngle = 20;
   TTestImage Original = TTestImage::Random(13, 5, 3);
   TCountingBitmap Derived;
   TvcBitmap Plain;
@@ -218,6 +228,8 @@ TEST(EffectChainTest, PerPixelStepsGoThroughADerivedBitmapsOverrides) {
   EXPECT_EQ(Derived.Inverts, 1);
   EXPECT_EQ(Derived.Contrasts, 1);
   EXPECT_EQ(Derived.Flips, 2);
+  EXPECT_EQ(Derived.Waves, 1);
+  EXPECT_EQ(Derived.Rotations, 1);
   for (int32_t Y = 0; Y < 5; ++Y)
     EXPECT_EQ(std::memcmp(Derived.RowStart(Y), Plain.RowStart(Y), 13 * 3), 0) << Y;
 }

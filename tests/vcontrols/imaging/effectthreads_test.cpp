@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <thread>
@@ -442,12 +443,93 @@ TEST(EffectThreadsTest, ChainIsTheReferenceChainOnAnyNumberOfThreads) {
   }
 }
 
+// The flips are made in the copy that the wave (or the rotation) reads: whichever of the three
+// are on, with or without wrap, the pixels are the steps' one after another, and so are the pad
+// bytes, which the vertical flip moves with their rows (each row's are told apart here).
+TEST(EffectThreadsTest, FlipsWaveAndRotationTogetherAreTheStepsInTurn) {
+  struct TCase {
+    const char* Name;
+    bool Horizontal, Vertical;
+    int32_t WaveRatio;  // 0: no wave
+    bool Wrap;
+    int32_t Angle;  // 0: no rotation
+    int32_t CenterX = -1;
+  } Cases[] = {
+      {"both flips, wave, rotation", true, true, 5, false, 10},
+      {"both flips, wrapped wave, rotation about a corner", true, true, 7, true, -35, 3},
+      {"horizontal flip, rotation", true, false, 0, false, 180},
+      {"vertical flip, rotation", false, true, 0, false, 45},
+      {"vertical flip, wrapped wave", false, true, 5, true, 0},
+      {"horizontal flip, wave beyond the picture", true, false, 400, false, 0},
+      {"wave, rotation", false, false, 5, false, 90},
+      {"both flips alone", true, true, 0, false, 0},
+  };
+  for (const TCase& C : Cases)
+    for (int32_t Width : {1, 37, 97})
+      for (int32_t Threads : ThreadCounts)
+        for (TvcVectorPath Path : {TvcVectorPath::Plain, TvcVectorPath::Wide, TvcVectorPath::Widest}) {
+          SCOPED_TRACE(Format("%s, width %d, %s", C.Name, Width, Setting(Threads, Path).c_str()));
+          TThreadSetting Fixed(Threads, Path);
+          TvcEffectWorkspace Workspace;
+          TTestImage Image = TTestImage::Random(Width, 45, uint64_t(Width) + 3);
+          const TvcRaster R = Image.Raster();
+          for (int32_t Y = 0; Y < R.Height; ++Y)
+            for (int32_t I = 3 * Width; I < R.RowSize; ++I) R.Row(Y)[I] = uint8_t(Y);
+          TTestImage Reference = Image;
+          TvcEffectSettings Settings;
+          Settings.HorizontallyFlipped = C.Horizontal;
+          Settings.VerticallyFlipped = C.Vertical;
+          Settings.WaveRatio = C.WaveRatio;
+          Settings.WaveXDiv = 20;
+          Settings.WaveYDiv = 15;
+          Settings.WaveWrap = C.Wrap;
+          Settings.RotationAngle = C.Angle;
+          Settings.RotationCenterX = C.CenterX;
+          // Twice, so that the second run finds the scratch memory of the first.
+          for (int Run = 0; Run < 2; ++Run) {
+            TvcRasterTarget Target(R, Workspace);
+            RunEffectChain(Target, Settings, static_cast<const TvcBlendSource*>(nullptr));
+            const TvcRaster Ref = Reference.Raster();
+            if (C.Horizontal) vcreference::ApplyFlip(Ref, true);
+            if (C.Vertical) vcreference::ApplyFlip(Ref, false);
+            if (C.WaveRatio != 0) vcreference::ApplyWave(Ref, C.Wrap, 20, 15, C.WaveRatio);
+            if (C.Angle != 0) vcreference::ApplyRotation(Ref, C.CenterX, -1, C.Angle);
+            // Whole rows, pad bytes included (they no longer hold the test image's marker).
+            for (int32_t Y = 0; Y < R.Height; ++Y)
+              ASSERT_EQ(std::memcmp(R.Row(Y), Ref.Row(Y), size_t(R.RowSize)), 0)
+                  << "run " << Run << ", row " << Y;
+          }
+        }
+}
+
+// An angle with no finite radians turns nothing, also when the flips before it would have been
+// made in the rotation's copy.
+TEST(EffectThreadsTest, GeometryWithAnAngleThatDoesNotTurnIsTheFlipsAndTheWave) {
+  TThreadSetting Fixed(3);
+  for (const bool Wave : {false, true}) {
+    SCOPED_TRACE(Wave ? "with the wave" : "without the wave");
+    TvcEffectScratch Scratch;
+    TTestImage Image = TTestImage::Random(37, 29, 8);
+    TTestImage Reference = Image;
+    vcfx::TvcGeometrySteps Steps;
+    Steps.HorizontalFlip = Steps.VerticalFlip = Steps.Rotation = true;
+    Steps.Wave = Wave;
+    Steps.WaveXDiv = 20, Steps.WaveYDiv = 15, Steps.WaveRatio = 5;
+    Steps.Angle = std::numeric_limits<long double>::infinity();
+    vcfx::ApplyGeometry(Image.Raster(), Steps, Scratch);
+    vcreference::ApplyFlip(Reference.Raster(), true);
+    vcreference::ApplyFlip(Reference.Raster(), false);
+    if (Wave) vcreference::ApplyWave(Reference.Raster(), false, 20, 15, 5);
+    EXPECT_SAME_IMAGE(Image, Reference);
+  }
+}
+
 // --- per-pixel steps in one pass -------------------------------------------------------------------
 
-// Runs of per-pixel steps go through each row together; whatever the amounts (the arithmetic
-// paths and the tables beyond them, a fill for lightness past 255, a keyed colour, an alpha blend
-// read from a second picture), the thread count and the picture's width, the bytes are the
-// reference's steps one after another.
+// Runs of per-pixel steps go through each row together (those after the emboss inside its
+// bands); whatever the amounts (the arithmetic paths and the tables beyond them, a fill for
+// lightness past 255, a keyed colour, an alpha blend read from a second picture), the thread
+// count and the picture's width, the bytes are the reference's steps one after another.
 TEST(EffectThreadsTest, FusedPixelStepsAreTheStepsInTurn) {
   const TvcPixel Key{0x40, 0x80, 0xC0};
   const uint32_t KeyColor = 0xC08040;  // as 0xRRGGBB
@@ -503,6 +585,21 @@ TEST(EffectThreadsTest, FusedPixelStepsAreTheStepsInTurn) {
          S.AlphaBlendAmount = -90, S.Color = clTeal;
          return S;
        }()},
+      // The steps after the emboss run in its bands, each band as soon as it is embossed.
+      {"emboss, then invert and contrast",
+       [] {
+         TvcEffectSettings S;
+         S.GrayScale = S.Embossed = S.Inverted = true;
+         S.Saturation = 500, S.Contrast = 80;
+         return S;
+       }()},
+      {"emboss, then a contrast past the arithmetic",
+       [] {
+         TvcEffectSettings S;
+         S.Embossed = true;
+         S.Contrast = -600;
+         return S;
+       }()},
   };
   for (const TCase& C : Cases)
     for (int32_t Width : {1, 37, 203})
@@ -542,6 +639,7 @@ TEST(EffectThreadsTest, FusedPixelStepsAreTheStepsInTurn) {
                                  int32_t(((Rgb >> 16) & 0xFF) >> 1));
         }
         if (S.Saturation != -1) vcreference::ApplySaturation(R, S.Saturation);
+        if (S.Embossed) vcreference::ApplyEmboss(R);
         if (S.Inverted) vcreference::ApplyInvert(R);
         if (S.Contrast != 0) vcreference::ApplyContrast(R, S.Contrast);
         EXPECT_SAME_IMAGE(Image, Reference);
