@@ -39,6 +39,20 @@ int32_t Rnd(long double X) {
   return int32_t(std::nearbyint(X - 0.4999L));
 }
 
+std::string UnifyLineEnds(const std::string& Text) {
+  std::string Result;
+  Result.reserve(Text.size());
+  for (size_t Index = 0; Index < Text.size(); ++Index) {
+    if (Text[Index] != '\r') {
+      Result += Text[Index];
+      continue;
+    }
+    Result += '\n';
+    if (Index + 1 < Text.size() && Text[Index + 1] == '\n') ++Index;
+  }
+  return Result;
+}
+
 bool IsAccel(char32_t Key, const std::string& Caption) {
   char32_t Accelerator = 0;
   size_t Index = 0;
@@ -427,9 +441,9 @@ SIZE TvcText::GetTextSize() {
   TScopeExit Release([this, OwnFont] {
     if (OwnFont) ReleaseFont();
   });
-  // A line ends at CR LF or at a lone LF (the line end of our own texts), as drawing splits it.
+  // Lines end where drawing ends them.
   const std::string Caption =
-      ReplaceAll(FOptions.Contains(toShowAccel) ? StripAccelerators(FText) : FText, "\r\n", "\n");
+      UnifyLineEnds(FOptions.Contains(toShowAccel) ? StripAccelerators(FText) : FText);
   RECT R = FTextRect;
   const POINT Extrude = FExtrudeEffects->Extent(false);
   const POINT Offset = FShadow->EffectiveOffset();

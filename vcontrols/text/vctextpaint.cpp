@@ -279,9 +279,10 @@ void TvcText::DrawPlainLines(const RECT& R, int32_t) {
   const int32_t Spacing = ClampEffectExtent(FLineSpacing);
   // The line's offset from R.
   int64_t DX = 0, DY = 0;
-  // Split where GetTextSize splits: at CR LF or a lone LF. A lone LF left in a line would be
-  // broken by the text routine itself, one line lower than measured and without the spacing.
-  const std::string Lines = ReplaceAll(FText, "\r\n", "\n");
+  // Split where GetTextSize splits: at CR LF, a lone LF or a lone CR. A line end left in a line
+  // would be broken by the text routine itself, one line lower than measured and without the
+  // spacing.
+  const std::string Lines = UnifyLineEnds(FText);
   const int32_t Count = Lines.empty() ? 0 : CountTokens(Lines, "\n");
   for (int32_t Index = 0; Index < Count; ++Index) {
     const std::string Text = GetToken(Lines, "\n", Index);

@@ -251,6 +251,10 @@ TEST_F(TextTest, MeasuresLinesWithSpacingAccelerators) {
        SIZE{B.cx + 1, A.cy + 5 + B.cy}},
       {"CR LF is one line end, next to a lone LF", "Ab\r\nSecond line\nAb", TvcTextOptions{toShowAccel},
        SIZE{B.cx + 1, A.cy + 5 + B.cy + 5 + A.cy}},
+      {"a lone CR ends a line too", "Ab\rSecond line", TvcTextOptions{toShowAccel},
+       SIZE{B.cx + 1, A.cy + 5 + B.cy}},
+      {"LF CR is two line ends, around an empty line", "Ab\n\rAb", TvcTextOptions{toShowAccel},
+       SIZE{A.cx + 1, A.cy + 5 + A.cy + 5 + A.cy}},
       {"doubled ampersand measured once", "A&&B", TvcTextOptions{toShowAccel}, SIZE{Amp.cx + 1, Amp.cy}},
       {"without accelerators every ampersand is text", "A&&B", TvcTextOptions{}, SIZE{Raw.cx + 1, Raw.cy}},
   };
@@ -264,9 +268,9 @@ TEST_F(TextTest, MeasuresLinesWithSpacingAccelerators) {
   }
 }
 
-// Drawing splits the lines where measuring does: a lone LF draws as CR LF does, inside the
+// Drawing splits the lines where measuring does: a lone LF or CR draws as CR LF does, inside the
 // measured box.
-TEST_F(TextTest, ALoneLineFeedDrawsAsCrLfDoes) {
+TEST_F(TextTest, ALoneLineFeedOrReturnDrawsAsCrLfDoes) {
   auto Draw = [this](const std::string& Caption) {
     Bitmap = WhiteBitmap(240, 120);
     Text->SetCanvas(Bitmap->Canvas());
@@ -277,10 +281,13 @@ TEST_F(TextTest, ALoneLineFeedDrawsAsCrLfDoes) {
   };
   const TPixelCount CrLf = Draw("Two\r\nlines here");
   const SIZE Size = Text->GetTextSize();
-  const TPixelCount Lf = Draw("Two\nlines here");
-  EXPECT_EQ(Lf.Count, CrLf.Count);
-  EXPECT_EQ(Lf.Bounds, CrLf.Bounds);
-  EXPECT_LE(Lf.Bounds.bottom, Size.cy);
+  for (const char* Caption : {"Two\nlines here", "Two\rlines here"}) {
+    SCOPED_TRACE(Caption);
+    const TPixelCount Single = Draw(Caption);
+    EXPECT_EQ(Single.Count, CrLf.Count);
+    EXPECT_EQ(Single.Bounds, CrLf.Bounds);
+    EXPECT_LE(Single.Bounds.bottom, Size.cy);
+  }
 }
 
 TEST_F(TextTest, RotatedSizeIsTheTurnedBoxWithEffectsAndOutline) {
