@@ -442,8 +442,8 @@ SIZE TvcText::GetTextSize() {
     if (OwnFont) ReleaseFont();
   });
   // Lines end where drawing ends them.
-  const std::string Caption =
-      UnifyLineEnds(FOptions.Contains(toShowAccel) ? StripAccelerators(FText) : FText);
+  const bool Stripped = FOptions.Contains(toShowAccel);
+  const std::string Caption = UnifyLineEnds(Stripped ? StripAccelerators(FText) : FText);
   RECT R = FTextRect;
   const POINT Extrude = FExtrudeEffects->Extent(false);
   const POINT Offset = FShadow->EffectiveOffset();
@@ -458,7 +458,10 @@ SIZE TvcText::GetTextSize() {
     const std::string Line = GetToken(Caption, "\n", Index);
     if (WrapWidth != 0) {
       RECT Box{0, 0, WrapWidth, 0};
-      DrawTextExA(TextDC(), Line.c_str(), int(Line.size()), &Box, DT_CALCRECT | FFlags, nullptr);
+      // The marks are gone already: the routine must not take a single '&' left from "&&" as
+      // one more, or the line measures narrower than it draws and wraps elsewhere.
+      const UINT Format = DT_CALCRECT | FFlags | (Stripped ? UINT(DT_NOPREFIX) : 0u);
+      DrawTextExA(TextDC(), Line.c_str(), int(Line.size()), &Box, Format, nullptr);
       Total += Box.bottom - Box.top;
       Widest = Max(Widest, Box.right - Box.left);
     } else {

@@ -290,6 +290,22 @@ TEST_F(TextTest, ALoneLineFeedOrReturnDrawsAsCrLfDoes) {
   }
 }
 
+// A wrapped caption is measured without its accelerator marks, and the "&" that "&&" leaves must
+// count as text there: otherwise it measures narrower than it draws, and the drawn caption wraps
+// onto a line below its measured box.
+TEST_F(TextTest, AWrappedCaptionWithADoubledAmpersandDrawsOnTheLinesItMeasures) {
+  Text->SetWordWrap(true);
+  Text->SetText("&File && Edit");
+  Text->SetTextRect(RECT{0, 0, 240, 120});
+  const SIZE Size = Text->GetTextSize();
+  EXPECT_EQ(Size.cx, Measure("File & Edit").cx + 1);
+  EXPECT_EQ(Size.cy, Measure("File & Edit").cy);
+  Text->Draw();
+  const TPixelCount Ink = CountPixels(*Bitmap, [](uint32_t Color) { return Color != 0xFFFFFF; });
+  EXPECT_GT(Ink.Count, 0);
+  EXPECT_LE(Ink.Bounds.bottom, Size.cy);
+}
+
 TEST_F(TextTest, RotatedSizeIsTheTurnedBoxWithEffectsAndOutline) {
   Text->SetText("Turned");
   const SIZE Measured = Measure("Turned");
