@@ -373,6 +373,7 @@ void TvcText::CreateTextFont() {
 }
 
 void TvcText::ReleaseFont() {
+  FLinesWidth = 0;
   if (!FTextFont) return;
   // The canvas selects its own objects again on its next drawing call.
   for (TCanvas* Target : {FCanvas, FBufferCanvas, FMeasureCanvas.get()}) {
@@ -418,6 +419,7 @@ void TvcText::PrepareFont() {
   CreateTextFont();
   SetFontColor(FFont ? FFont->Color() : clBlack);
   FDrawRect = CalcDrawRect(false);
+  FLinesWidth = GetTextSize().cx;
 }
 
 // --- measuring ----------------------------------------------------------------------------------

@@ -291,6 +291,10 @@ class TvcText : public TPersistent {
 
   HFONT FTextFont = nullptr;
   TColor FTextColor = clBlack;
+  // The width of the caption's lines alone in the current paint (0 outside one): the draw
+  // rectangle also holds the shadow's offset and the extruded body, which centred or
+  // right-aligned lines must leave beside them.
+  int32_t FLinesWidth = 0;
   std::unique_ptr<TCanvas> FMeasureCanvas;
 };
 

@@ -261,6 +261,10 @@ void TvcText::DrawEmbossed() {
 void TvcText::DrawTextBlock(RECT R) {
   // Every copy of every style comes here: none is drawn without a canvas.
   DrawingCanvas();
+  // The lines are aligned and wrapped in their own width, at the rectangle's left: in the whole
+  // rectangle a centred or right-aligned caption would put its body where the shadow or the
+  // extruded body belongs, and push those past the measured box, where the owner cuts them off.
+  if (FRotation % 360 == 0 && FLinesWidth > 0 && RectWidth(R) > FLinesWidth) R.right = R.left + FLinesWidth;
   // A font that measures no height (empty, or not measurable on this canvas) still steps one
   // pixel a line, so the line count below stays finite.
   const int32_t LineHeight = Max(1, MeasureHeight("AgTpjW", Max(5, RectWidth(R))));

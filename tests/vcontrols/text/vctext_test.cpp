@@ -306,6 +306,48 @@ TEST_F(TextTest, AWrappedCaptionWithADoubledAmpersandDrawsOnTheLinesItMeasures) 
   EXPECT_LE(Ink.Bounds.bottom, Size.cy);
 }
 
+// A centred or right-aligned caption with a shadow or an extruded body keeps the whole of it in
+// the measured box: the lines are aligned in their own width, and the shadow or the body lies
+// beside them, not past the box's edge.
+TEST_F(TextTest, CentredAndRightAlignedCaptionsKeepTheirEffectsInTheBox) {
+  const struct {
+    const char* Name;
+    TAlignment Alignment;
+    bool Shadow;
+  } Cases[] = {
+      {"right, shadow", taRightJustify, true},
+      {"right, extruded", taRightJustify, false},
+      {"centred, shadow", taCenter, true},
+      {"centred, extruded", taCenter, false},
+  };
+  const RECT Area{20, 10, 180, 110};
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Bitmap = WhiteBitmap(240, 120);
+    Text->SetCanvas(Bitmap->Canvas());
+    Text->SetAlignment(Case.Alignment);
+    Text->SetVAlignment(vaVCenter);
+    Text->Shadow()->SetEnabled(Case.Shadow);
+    Text->ExtrudeEffects()->SetEnabled(!Case.Shadow);
+    Text->SetText("Caption");
+    Text->SetTextRect(Area);
+    RECT Box{};
+    Text->CalcRect(false, Box);
+    Text->Draw();
+    const TPixelCount Ink = CountPixels(*Bitmap, [](uint32_t Color) { return Color != 0xFFFFFF; });
+    ASSERT_GT(Ink.Count, 0);
+    // One pixel of a glyph's overhang either way.
+    EXPECT_GE(Ink.Bounds.left, Text->TextRect().left - 1);
+    EXPECT_LE(Ink.Bounds.right, Text->TextRect().right + 1);
+    if (Case.Alignment == taRightJustify) {
+      EXPECT_GE(Ink.Bounds.right, Area.right - 2);
+    } else {
+      EXPECT_NEAR(Ink.Bounds.left + Ink.Bounds.right, Area.left + Area.right, 4);
+    }
+    EXPECT_NEAR(Ink.Bounds.right - Ink.Bounds.left, Box.right - Box.left, 3);
+  }
+}
+
 TEST_F(TextTest, RotatedSizeIsTheTurnedBoxWithEffectsAndOutline) {
   Text->SetText("Turned");
   const SIZE Measured = Measure("Turned");
