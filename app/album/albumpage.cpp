@@ -53,7 +53,16 @@ std::string ShownPosition(TShellListView* List, const std::string& Path) {
 }  // namespace
 
 TAlbumPage::TAlbumPage(TFormGhost& Window)
-    : FWindow(Window), FMovies(std::make_unique<TAlbumMovies>(Window)) {}
+    : FWindow(Window), FMovies(std::make_unique<TAlbumMovies>(Window)) {
+  // The name labels show file names, in which an '&' is a character like any other: taken as an
+  // accelerator mark, "a&b.jpg" would show as "ab.jpg" with the "b" underlined.
+  for (TvcLabel* Label :
+       {Window.vcLabelAVIName, Window.vcLabelName, Window.vcLabelAVIImageName, Window.vcLabelImageName}) {
+    TvcTextOptions Options = Label->TextOptions()->Options();
+    Options.Exclude(toShowAccel);
+    Label->TextOptions()->SetOptions(Options);
+  }
+}
 
 TAlbumPage::~TAlbumPage() = default;
 

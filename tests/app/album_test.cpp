@@ -13,10 +13,12 @@
 
 #include "app/album/albumlabels.h"
 #include "platform/forms/core/timer.h"
+#include "platform/forms/graphics/bitmap.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/user/input.h"
 #include "platform/user/winuser.h"
 #include "tests/app/albumtest.h"
+#include "vcontrols/text/vclabel.h"
 
 namespace {
 
@@ -89,6 +91,24 @@ TEST_F(Album, SelectingAFolderClearsTheNamesAndHidesTheViewers) {
   EXPECT_FALSE(DataModule1->ActionDelete->Enabled());
   EXPECT_FALSE(DataModule1->ActionImageEffects->Enabled());
   EXPECT_EQ(FormGhost->SelectedPathName(), AlbumPath("sub"));
+}
+
+// A file name is shown as it is: its ampersands are characters, not accelerator marks, and the
+// auto-sized labels take the width of the whole name.
+TEST_F(Album, NameLabelsShowEveryAmpersandOfAFileName) {
+  const std::string Name = "a&b && c.jpg";
+  WriteJpegFile(AlbumPath(Name), 8, 6, Flat(0x102030));
+  OpenAlbum();
+  Select(Name);
+  for (TvcLabel* Label : {FormGhost->vcLabelName, FormGhost->vcLabelAVIName, FormGhost->vcLabelImageName,
+                          FormGhost->vcLabelAVIImageName}) {
+    SCOPED_TRACE(Label->Name());
+    EXPECT_EQ(Label->Caption(), Name);
+    TBitmap Scratch;
+    Scratch.SetSize(1, 1);
+    Scratch.Canvas()->SetFont(Label->Font());
+    EXPECT_EQ(Label->Width(), Scratch.Canvas()->TextWidth(Name) + 1);
+  }
 }
 
 TEST_F(Album, DamagedPictureIsLoggedAndTheShownOneStays) {

@@ -17,6 +17,7 @@
 #include "platform/gdi/sysmetrics.h"
 #include "platform/user/user.h"
 #include "vcontrols/common/vchosts.h"
+#include "vcontrols/common/vclayout.h"
 
 KORCAM_REGISTER_CLASS(TvcEditFrame)
 KORCAM_REGISTER_CLASS(TvcButtonEffects)
@@ -150,8 +151,10 @@ void TvcEditFrame::GetOffsets(int& X, int& Y, bool Focused) const {
   const bool Single = IsSingleLineStyle(Style);
   X = Sides.Contains(efLeftBorder) ? (Single ? 2 : 3) : 1;
   Y = Sides.Contains(efTopBorder) && !Single ? 3 : 2;
-  X += FNonFocusTextOffsetX;
-  Y += FNonFocusTextOffsetY;
+  // A form may store any Integer as an offset: the sums are kept within the layouts' reach, so
+  // that the callers can still add their margins to them.
+  X = ClampLayoutCoordinate(int64_t(X) + FNonFocusTextOffsetX);
+  Y = ClampLayoutCoordinate(int64_t(Y) + FNonFocusTextOffsetY);
 }
 
 void TvcEditFrame::GetEditRect(RECT& Rect) const {

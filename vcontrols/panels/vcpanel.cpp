@@ -1,5 +1,8 @@
 #include "vcontrols/panels/vcpanel.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "platform/forms/graphics/canvas.h"
 #include "platform/gdi/rect.h"
 #include "platform/gdi/text.h"
@@ -281,7 +284,12 @@ void TvcCustomGroupBox::Paint() {
   const int H = H0 + (FBorderAroundLabel ? 2 : 0);
   const bool RightToLeft = UseRightToLeftAlignment();
   auto CaptionLeft = [&](int FrameRight) {
-    return RightToLeft ? FrameRight - TextWidth - FCaptionIndent : FCaptionIndent;
+    const int64_t Left =
+        RightToLeft ? int64_t(FrameRight) - TextWidth - FCaptionIndent : int64_t(FCaptionIndent);
+    // An indent that puts the caption past either side of the box (a form may store any Integer)
+    // shows no caption and an unbroken top edge; the caption is held just outside the box then,
+    // so that the frame's lines around it keep to the box's reach.
+    return int(std::clamp<int64_t>(Left, -int64_t(TextWidth) - 8, int64_t(Width()) + 8));
   };
   const int L = CaptionLeft(F.right);
   const int R = L + TextWidth;

@@ -39,6 +39,20 @@ int32_t Rnd(long double X) {
   return int32_t(std::nearbyint(X - 0.4999L));
 }
 
+std::string UnifyLineEnds(const std::string& Text) {
+  std::string Result;
+  Result.reserve(Text.size());
+  for (size_t Index = 0; Index < Text.size(); ++Index) {
+    if (Text[Index] != '\r') {
+      Result += Text[Index];
+      continue;
+    }
+    Result += '\n';
+    if (Index + 1 < Text.size() && Text[Index + 1] == '\n') ++Index;
+  }
+  return Result;
+}
+
 bool IsAccel(char32_t Key, const std::string& Caption) {
   char32_t Accelerator = 0;
   size_t Index = 0;
@@ -359,6 +373,7 @@ void TvcText::CreateTextFont() {
 }
 
 void TvcText::ReleaseFont() {
+  FLinesWidth = 0;
   if (!FTextFont) return;
   // The canvas selects its own objects again on its next drawing call.
   for (TCanvas* Target : {FCanvas, FBufferCanvas, FMeasureCanvas.get()}) {
@@ -404,6 +419,7 @@ void TvcText::PrepareFont() {
   CreateTextFont();
   SetFontColor(FFont ? FFont->Color() : clBlack);
   FDrawRect = CalcDrawRect(false);
+  FLinesWidth = GetTextSize().cx;
 }
 
 // --- measuring ----------------------------------------------------------------------------------
@@ -427,9 +443,9 @@ SIZE TvcText::GetTextSize() {
   TScopeExit Release([this, OwnFont] {
     if (OwnFont) ReleaseFont();
   });
-  // A line ends at CR LF or at a lone LF (the line end of our own texts), as drawing splits it.
-  const std::string Caption =
-      ReplaceAll(FOptions.Contains(toShowAccel) ? StripAccelerators(FText) : FText, "\r\n", "\n");
+  // Lines end where drawing ends them.
+  const bool Stripped = FOptions.Contains(toShowAccel);
+  const std::string Caption = UnifyLineEnds(Stripped ? StripAccelerators(FText) : FText);
   RECT R = FTextRect;
   const POINT Extrude = FExtrudeEffects->Extent(false);
   const POINT Offset = FShadow->EffectiveOffset();
@@ -444,7 +460,10 @@ SIZE TvcText::GetTextSize() {
     const std::string Line = GetToken(Caption, "\n", Index);
     if (WrapWidth != 0) {
       RECT Box{0, 0, WrapWidth, 0};
-      DrawTextExA(TextDC(), Line.c_str(), int(Line.size()), &Box, DT_CALCRECT | FFlags, nullptr);
+      // The marks are gone already: the routine must not take a single '&' left from "&&" as
+      // one more, or the line measures narrower than it draws and wraps elsewhere.
+      const UINT Format = DT_CALCRECT | FFlags | (Stripped ? UINT(DT_NOPREFIX) : 0u);
+      DrawTextExA(TextDC(), Line.c_str(), int(Line.size()), &Box, Format, nullptr);
       Total += Box.bottom - Box.top;
       Widest = Max(Widest, Box.right - Box.left);
     } else {

@@ -55,6 +55,9 @@ int32_t Rnd(long double X);
 // Whether Key is the caption's accelerator: the character after its first single "&" ("&&" is a
 // plain ampersand), compared without regard to case.
 bool IsAccel(char32_t Key, const std::string& Caption);
+// The caption with each of its line ends as one LF. The text routine ends a line at CR LF, at a
+// lone LF and at a lone CR alike, so measuring and drawing split the lines where it would.
+std::string UnifyLineEnds(const std::string& Text);
 
 class TvcText;
 
@@ -288,6 +291,10 @@ class TvcText : public TPersistent {
 
   HFONT FTextFont = nullptr;
   TColor FTextColor = clBlack;
+  // The width of the caption's lines alone in the current paint (0 outside one): the draw
+  // rectangle also holds the shadow's offset and the extruded body, which centred or
+  // right-aligned lines must leave beside them.
+  int32_t FLinesWidth = 0;
   std::unique_ptr<TCanvas> FMeasureCanvas;
 };
 

@@ -261,6 +261,10 @@ void TvcText::DrawEmbossed() {
 void TvcText::DrawTextBlock(RECT R) {
   // Every copy of every style comes here: none is drawn without a canvas.
   DrawingCanvas();
+  // The lines are aligned and wrapped in their own width, at the rectangle's left: in the whole
+  // rectangle a centred or right-aligned caption would put its body where the shadow or the
+  // extruded body belongs, and push those past the measured box, where the owner cuts them off.
+  if (FRotation % 360 == 0 && FLinesWidth > 0 && RectWidth(R) > FLinesWidth) R.right = R.left + FLinesWidth;
   // A font that measures no height (empty, or not measurable on this canvas) still steps one
   // pixel a line, so the line count below stays finite.
   const int32_t LineHeight = Max(1, MeasureHeight("AgTpjW", Max(5, RectWidth(R))));
@@ -279,9 +283,10 @@ void TvcText::DrawPlainLines(const RECT& R, int32_t) {
   const int32_t Spacing = ClampEffectExtent(FLineSpacing);
   // The line's offset from R.
   int64_t DX = 0, DY = 0;
-  // Split where GetTextSize splits: at CR LF or a lone LF. A lone LF left in a line would be
-  // broken by the text routine itself, one line lower than measured and without the spacing.
-  const std::string Lines = ReplaceAll(FText, "\r\n", "\n");
+  // Split where GetTextSize splits: at CR LF, a lone LF or a lone CR. A line end left in a line
+  // would be broken by the text routine itself, one line lower than measured and without the
+  // spacing.
+  const std::string Lines = UnifyLineEnds(FText);
   const int32_t Count = Lines.empty() ? 0 : CountTokens(Lines, "\n");
   for (int32_t Index = 0; Index < Count; ++Index) {
     const std::string Text = GetToken(Lines, "\n", Index);

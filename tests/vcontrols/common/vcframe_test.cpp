@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <set>
 
 #include "platform/forms/core/wincontrol.h"
@@ -15,6 +16,7 @@
 #include "platform/gdi/drawedge.h"
 #include "platform/rtl/exceptions.h"
 #include "tests/vcontrols/imaging/imager_support.h"
+#include "vcontrols/common/vclayout.h"
 
 using namespace vcframe;
 
@@ -95,6 +97,15 @@ TEST(VcEditFrameTest, OffsetsAndEditMarginsFollowTheSidesAndStyle) {
       {"sunken, bottom only", {efBottomBorder}, efsFrameSunken, 0, 0, 1, 2, {1, 3, 98, 20}},
       // CC: the two offsets are added in the focused state too.
       {"box, offsets", AllSides, efsFrameBox, 4, -1, 6, 1, {2, 2, 99, 20}},
+      // Offsets at the ends of an Integer (a form may store them) stay within the layouts' reach.
+      {"box, offsets at the ends of an Integer",
+       AllSides,
+       efsFrameBox,
+       INT32_MAX,
+       INT32_MIN,
+       int(vcMaxLayoutCoordinate),
+       int(-vcMaxLayoutCoordinate),
+       {2, 2, 99, 20}},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);

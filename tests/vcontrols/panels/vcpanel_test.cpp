@@ -259,6 +259,32 @@ TEST_F(TVcPanelTest, AGroupBoxDrawsItsFrameWithAGapForTheCaption) {
   EXPECT_LE(Ink.Bounds.right, Right + 1);
 }
 
+// An indent as large as an Integer holds (a form may store one) puts the caption past the box,
+// left to right or right to left: the box paints an unbroken top edge and no caption, and its
+// arithmetic stays in range.
+TEST_F(TVcPanelTest, ACaptionIndentPastTheBoxLeavesTheTopEdgeWhole) {
+  TvcGroupBox* Ltr = AddGroupBox(Form, RECT{10, 10, 150, 80}, "Motion");
+  TvcGroupBox* Rtl = AddGroupBox(Form, RECT{160, 10, 300, 80}, "Motion");
+  TvcGroupBox* Around = AddGroupBox(Form, RECT{10, 100, 150, 170}, "Motion");
+  Rtl->SetBiDiMode(bdRightToLeft);
+  Around->SetBorderAroundLabel(true);
+  Around->SetFullBorder(true);
+  for (TvcGroupBox* Box : {Ltr, Rtl, Around}) {
+    Box->SetColor(clWhite);
+    Box->SetCaptionIndent(INT32_MAX);
+  }
+  ShowForm();
+  for (TvcGroupBox* Box : {Ltr, Rtl, Around}) {
+    SCOPED_TRACE(Box->Left() + Box->Top());
+    const int Top = Box->GetFrameRect().top;
+    for (int X = 1; X < Box->Width() - 1; ++X) ASSERT_EQ(ScreenColor(Box, X, Top), Rgb(clBtnShadow)) << X;
+    EXPECT_EQ(
+        CountFormPixels(Box, RECT{0, 0, Box->Width(), Top}, [](uint32_t C) { return C == Rgb(clWindowText); })
+            .Count,
+        0);
+  }
+}
+
 TEST_F(TVcPanelTest, GroupBoxLooks) {
   // A sheet of group boxes and panels to look at: the default, a border round the caption, a full
   // top border, a framed and coloured one, a transparent one over a coloured panel.

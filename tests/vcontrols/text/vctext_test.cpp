@@ -251,6 +251,10 @@ TEST_F(TextTest, MeasuresLinesWithSpacingAccelerators) {
        SIZE{B.cx + 1, A.cy + 5 + B.cy}},
       {"CR LF is one line end, next to a lone LF", "Ab\r\nSecond line\nAb", TvcTextOptions{toShowAccel},
        SIZE{B.cx + 1, A.cy + 5 + B.cy + 5 + A.cy}},
+      {"a lone CR ends a line too", "Ab\rSecond line", TvcTextOptions{toShowAccel},
+       SIZE{B.cx + 1, A.cy + 5 + B.cy}},
+      {"LF CR is two line ends, around an empty line", "Ab\n\rAb", TvcTextOptions{toShowAccel},
+       SIZE{A.cx + 1, A.cy + 5 + A.cy + 5 + A.cy}},
       {"doubled ampersand measured once", "A&&B", TvcTextOptions{toShowAccel}, SIZE{Amp.cx + 1, Amp.cy}},
       {"without accelerators every ampersand is text", "A&&B", TvcTextOptions{}, SIZE{Raw.cx + 1, Raw.cy}},
   };
@@ -264,9 +268,9 @@ TEST_F(TextTest, MeasuresLinesWithSpacingAccelerators) {
   }
 }
 
-// Drawing splits the lines where measuring does: a lone LF draws as CR LF does, inside the
+// Drawing splits the lines where measuring does: a lone LF or CR draws as CR LF does, inside the
 // measured box.
-TEST_F(TextTest, ALoneLineFeedDrawsAsCrLfDoes) {
+TEST_F(TextTest, ALoneLineFeedOrReturnDrawsAsCrLfDoes) {
   auto Draw = [this](const std::string& Caption) {
     Bitmap = WhiteBitmap(240, 120);
     Text->SetCanvas(Bitmap->Canvas());
@@ -277,10 +281,71 @@ TEST_F(TextTest, ALoneLineFeedDrawsAsCrLfDoes) {
   };
   const TPixelCount CrLf = Draw("Two\r\nlines here");
   const SIZE Size = Text->GetTextSize();
-  const TPixelCount Lf = Draw("Two\nlines here");
-  EXPECT_EQ(Lf.Count, CrLf.Count);
-  EXPECT_EQ(Lf.Bounds, CrLf.Bounds);
-  EXPECT_LE(Lf.Bounds.bottom, Size.cy);
+  for (const char* Caption : {"Two\nlines here", "Two\rlines here"}) {
+    SCOPED_TRACE(Caption);
+    const TPixelCount Single = Draw(Caption);
+    EXPECT_EQ(Single.Count, CrLf.Count);
+    EXPECT_EQ(Single.Bounds, CrLf.Bounds);
+    EXPECT_LE(Single.Bounds.bottom, Size.cy);
+  }
+}
+
+// A wrapped caption is measured without its accelerator marks, and the "&" that "&&" leaves must
+// count as text there: otherwise it measures narrower than it draws, and the drawn caption wraps
+// onto a line below its measured box.
+TEST_F(TextTest, AWrappedCaptionWithADoubledAmpersandDrawsOnTheLinesItMeasures) {
+  Text->SetWordWrap(true);
+  Text->SetText("&File && Edit");
+  Text->SetTextRect(RECT{0, 0, 240, 120});
+  const SIZE Size = Text->GetTextSize();
+  EXPECT_EQ(Size.cx, Measure("File & Edit").cx + 1);
+  EXPECT_EQ(Size.cy, Measure("File & Edit").cy);
+  Text->Draw();
+  const TPixelCount Ink = CountPixels(*Bitmap, [](uint32_t Color) { return Color != 0xFFFFFF; });
+  EXPECT_GT(Ink.Count, 0);
+  EXPECT_LE(Ink.Bounds.bottom, Size.cy);
+}
+
+// A centred or right-aligned caption with a shadow or an extruded body keeps the whole of it in
+// the measured box: the lines are aligned in their own width, and the shadow or the body lies
+// beside them, not past the box's edge.
+TEST_F(TextTest, CentredAndRightAlignedCaptionsKeepTheirEffectsInTheBox) {
+  const struct {
+    const char* Name;
+    TAlignment Alignment;
+    bool Shadow;
+  } Cases[] = {
+      {"right, shadow", taRightJustify, true},
+      {"right, extruded", taRightJustify, false},
+      {"centred, shadow", taCenter, true},
+      {"centred, extruded", taCenter, false},
+  };
+  const RECT Area{20, 10, 180, 110};
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Bitmap = WhiteBitmap(240, 120);
+    Text->SetCanvas(Bitmap->Canvas());
+    Text->SetAlignment(Case.Alignment);
+    Text->SetVAlignment(vaVCenter);
+    Text->Shadow()->SetEnabled(Case.Shadow);
+    Text->ExtrudeEffects()->SetEnabled(!Case.Shadow);
+    Text->SetText("Caption");
+    Text->SetTextRect(Area);
+    RECT Box{};
+    Text->CalcRect(false, Box);
+    Text->Draw();
+    const TPixelCount Ink = CountPixels(*Bitmap, [](uint32_t Color) { return Color != 0xFFFFFF; });
+    ASSERT_GT(Ink.Count, 0);
+    // One pixel of a glyph's overhang either way.
+    EXPECT_GE(Ink.Bounds.left, Text->TextRect().left - 1);
+    EXPECT_LE(Ink.Bounds.right, Text->TextRect().right + 1);
+    if (Case.Alignment == taRightJustify) {
+      EXPECT_GE(Ink.Bounds.right, Area.right - 2);
+    } else {
+      EXPECT_NEAR(Ink.Bounds.left + Ink.Bounds.right, Area.left + Area.right, 4);
+    }
+    EXPECT_NEAR(Ink.Bounds.right - Ink.Bounds.left, Box.right - Box.left, 3);
+  }
 }
 
 TEST_F(TextTest, RotatedSizeIsTheTurnedBoxWithEffectsAndOutline) {
