@@ -15,6 +15,7 @@
 #include "platform/capture/avifile.h"
 #include "platform/forms/actions/actions.h"
 #include "platform/forms/core/application.h"
+#include "platform/forms/core/inputhold.h"
 #include "platform/forms/core/timer.h"
 #include "platform/rtl/clock.h"
 #include "platform/rtl/datetime.h"
@@ -36,6 +37,10 @@ std::string OptionFilePath(const std::string& Name) {
 
 // The motion button of a capture device that is not connected.
 constexpr TColor NoDeviceColor = TColor(0xDDDDDD);
+
+// How long a tick that came inside a step holding the user's input waits before it is tried
+// again: long enough that the step's message processing runs dry and returns.
+constexpr uint64_t HeldTickDelay = 50;
 
 }  // namespace
 
@@ -65,6 +70,15 @@ void TMotionResponse::TimerTick() {
     // after the response ends.
     FControls.TimerMotion->SetEnabled(false);
     FTickWaiting = true;
+    return;
+  }
+  if (InputHeld()) {
+    // A step that holds the keyboard and the mouse (a page being switched) processes messages in
+    // its middle, and the tick came from there. A movie recorded here would keep the keys waiting
+    // for its whole length, and the repeats of a key held meanwhile would all arrive once it is
+    // over, long after the key was let go. The response comes a moment later, once the step is
+    // done; the timer keeps its period otherwise.
+    FControls.TimerMotion->SetNextTick(Clock().TickCount() + HeldTickDelay);
     return;
   }
   FControls.TimerMotion->SetEnabled(false);

@@ -38,7 +38,8 @@ class TMotionResponse {
   TMotionResponse(TMainWindow& Window, const TControls& Controls);
 
   // The motion timer's tick: the response, guarded against a second one and against failures
-  // (logged). No driver dialog opens meanwhile.
+  // (logged). No driver dialog opens meanwhile. A tick inside a step that holds the user's input
+  // (inputhold.h) is put off until a moment later, when the step is done.
   void TimerTick();
   // A tick put off while a driver dialog held the capture comes a period from now.
   void DriverDialogClosed();
