@@ -79,6 +79,7 @@ void TMotionResponse::TimerTick() {
     // over, long after the key was let go. The response comes a moment later, once the step is
     // done; the timer keeps its period otherwise.
     FControls.TimerMotion->SetNextTick(Clock().TickCount() + HeldTickDelay);
+    FTickPutOff = true;
     return;
   }
   FControls.TimerMotion->SetEnabled(false);
@@ -91,6 +92,7 @@ void TMotionResponse::TimerTick() {
       FControls.ActionVideoOptions->SetEnabled(FWindow.Capture().Connected());
       // A real close during the response leaves every activity busy, so that nothing runs after it.
       if (!Application->Terminated()) SetBusy(false);
+      FTickPutOff = false;
     });
     Application->ProcessMessages();
     FControls.ActionVideoOptions->SetEnabled(false);
@@ -245,6 +247,15 @@ void TMotionResponse::LogMovieFailure(const std::string& Line) {
 // ---- the end of the motion indication ----------------------------------------------------------
 
 void TMotionResponse::EndIndication() {
+  if (FTickPutOff && (FBusy || FControls.TimerMotion->Enabled())) {
+    // The response was put off by a step holding the input (an album page reading a large
+    // folder can outlast the movie's length): the indication, and with it a movie by hand's
+    // mark, lasts until the response is over, or the movie asked for would not be recorded (the
+    // response itself processes messages before it reads the mark).
+    FControls.TimerMovie->SetEnabled(true);
+    FControls.TimerMovie->SetNextTick(Clock().TickCount() + HeldTickDelay);
+    return;
+  }
   FControls.TimerMovie->SetEnabled(false);
   FControls.MotionButton->SetColor(IdleColor());
   // The end of a movie by hand sounds like a picture taken.

@@ -46,7 +46,7 @@ class TMotionResponse {
   // The response itself; returns at once unless motion detection is on or a movie was asked for
   // by hand.
   void RespondToMotion();
-  // The movie timer's tick: the motion indication ends.
+  // The movie timer's tick: the motion indication ends (once a response put off has run).
   void EndIndication();
   // The pause between two motion e-mails is over.
   void AllowMail() { FMailAllowed = true; }
@@ -87,6 +87,9 @@ class TMotionResponse {
   bool FBusy = false;
   // A tick came while a response ran: the motion timer rests until the response ends.
   bool FTickWaiting = false;
+  // A tick came inside a step holding the user's input and was put off: the indication waits
+  // for the response.
+  bool FTickPutOff = false;
   bool FMailAllowed = true;
   int32_t FLabelLeft = 0;
   int32_t FLabelTop = 0;

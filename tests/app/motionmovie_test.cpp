@@ -389,6 +389,28 @@ TEST_F(MotionMovie, AMovieDueDuringAPageSwitchRecordsAfterItAndKeysActMeanwhile)
   EXPECT_EQ(FormGhost->PageControl1->ActivePage(), FormGhost->TabSheetImage);
 }
 
+// A step holding the input that outlasts the movie's length (the album opening on a large
+// folder) puts the response off past the time the indication would end: the movie by hand keeps
+// its mark until the response has run, and is recorded once the step is over.
+TEST_F(MotionMovie, AMovieByHandPutOffLongerThanItsLengthIsStillRecorded) {
+  StartWith("[Options]\nMotion detection Capture video (sec)=1\nFrame Rate=4\n");
+  DataModule1->ActionMovie->Execute();
+  {
+    const TInputHold Hold;
+    Advance(2000, 10);
+    EXPECT_FALSE(Recording());
+    EXPECT_TRUE(DataModule1->ActionMovie->Checked()) << "still marked as a movie by hand";
+  }
+  // Both put-off ticks are due when the step is over: the response comes first, and the
+  // indication, due meanwhile, must not end inside it before it has read the mark.
+  FClock.Get().Advance(100);
+  TClockDriver Driver(FClock.Get(), 5);
+  ASSERT_TRUE(RunUntil(
+      [&] { return MovieFrames(MovieFileName(Movies(), 1)) > 0 && !FormGhost->MotionResponse().Busy(); }));
+  EXPECT_EQ(MovieFrames(MovieFileName(Movies(), 1)), 4);
+  ASSERT_TRUE(RunUntil([&] { return !DataModule1->ActionMovie->Checked(); })) << "the indication ends after";
+}
+
 // A movie at the camera's size carries the stamps: its frames are the composed pictures, text
 // stamp included, whatever the size; also while a saved picture is shown, when the live image
 // gives the movie no picture of its own and the last composed one is recorded.
