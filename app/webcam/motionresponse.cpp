@@ -15,6 +15,7 @@
 #include "platform/capture/avifile.h"
 #include "platform/forms/actions/actions.h"
 #include "platform/forms/core/application.h"
+#include "platform/forms/core/inputhold.h"
 #include "platform/forms/core/timer.h"
 #include "platform/rtl/clock.h"
 #include "platform/rtl/datetime.h"
@@ -36,6 +37,10 @@ std::string OptionFilePath(const std::string& Name) {
 
 // The motion button of a capture device that is not connected.
 constexpr TColor NoDeviceColor = TColor(0xDDDDDD);
+
+// How long a tick that came inside a step holding the user's input waits before it is tried
+// again: long enough that the step's message processing runs dry and returns.
+constexpr uint64_t HeldTickDelay = 50;
 
 }  // namespace
 
@@ -67,6 +72,16 @@ void TMotionResponse::TimerTick() {
     FTickWaiting = true;
     return;
   }
+  if (InputHeld()) {
+    // A step that holds the keyboard and the mouse (a page being switched) processes messages in
+    // its middle, and the tick came from there. A movie recorded here would keep the keys waiting
+    // for its whole length, and the repeats of a key held meanwhile would all arrive once it is
+    // over, long after the key was let go. The response comes a moment later, once the step is
+    // done; the timer keeps its period otherwise.
+    FControls.TimerMotion->SetNextTick(Clock().TickCount() + HeldTickDelay);
+    FTickPutOff = true;
+    return;
+  }
   FControls.TimerMotion->SetEnabled(false);
   FBusy = true;
   {
@@ -77,6 +92,7 @@ void TMotionResponse::TimerTick() {
       FControls.ActionVideoOptions->SetEnabled(FWindow.Capture().Connected());
       // A real close during the response leaves every activity busy, so that nothing runs after it.
       if (!Application->Terminated()) SetBusy(false);
+      FTickPutOff = false;
     });
     Application->ProcessMessages();
     FControls.ActionVideoOptions->SetEnabled(false);
@@ -231,6 +247,15 @@ void TMotionResponse::LogMovieFailure(const std::string& Line) {
 // ---- the end of the motion indication ----------------------------------------------------------
 
 void TMotionResponse::EndIndication() {
+  if (FTickPutOff && (FBusy || FControls.TimerMotion->Enabled())) {
+    // The response was put off by a step holding the input (an album page reading a large
+    // folder can outlast the movie's length): the indication, and with it a movie by hand's
+    // mark, lasts until the response is over, or the movie asked for would not be recorded (the
+    // response itself processes messages before it reads the mark).
+    FControls.TimerMovie->SetEnabled(true);
+    FControls.TimerMovie->SetNextTick(Clock().TickCount() + HeldTickDelay);
+    return;
+  }
   FControls.TimerMovie->SetEnabled(false);
   FControls.MotionButton->SetColor(IdleColor());
   // The end of a movie by hand sounds like a picture taken.

@@ -38,14 +38,15 @@ class TMotionResponse {
   TMotionResponse(TMainWindow& Window, const TControls& Controls);
 
   // The motion timer's tick: the response, guarded against a second one and against failures
-  // (logged). No driver dialog opens meanwhile.
+  // (logged). No driver dialog opens meanwhile. A tick inside a step that holds the user's input
+  // (inputhold.h) is put off until a moment later, when the step is done.
   void TimerTick();
   // A tick put off while a driver dialog held the capture comes a period from now.
   void DriverDialogClosed();
   // The response itself; returns at once unless motion detection is on or a movie was asked for
   // by hand.
   void RespondToMotion();
-  // The movie timer's tick: the motion indication ends.
+  // The movie timer's tick: the motion indication ends (once a response put off has run).
   void EndIndication();
   // The pause between two motion e-mails is over.
   void AllowMail() { FMailAllowed = true; }
@@ -86,6 +87,9 @@ class TMotionResponse {
   bool FBusy = false;
   // A tick came while a response ran: the motion timer rests until the response ends.
   bool FTickWaiting = false;
+  // A tick came inside a step holding the user's input and was put off: the indication waits
+  // for the response.
+  bool FTickPutOff = false;
   bool FMailAllowed = true;
   int32_t FLabelLeft = 0;
   int32_t FLabelTop = 0;

@@ -23,11 +23,14 @@
 #include "platform/capture/capturesession.h"
 #include "platform/capture/syntheticcamera.h"
 #include "platform/forms/core/application.h"
+#include "platform/forms/core/inputhold.h"
 #include "platform/forms/core/timer.h"
 #include "platform/rtl/clock.h"
 #include "platform/rtl/profile.h"
 #include "platform/rtl/scopeexit.h"
+#include "platform/user/input.h"
 #include "tests/app/livepicture.h"
+#include "tests/app/picturetest.h"
 #include "tests/platform/forms/alloc_counter.h"
 
 namespace {
@@ -383,6 +386,80 @@ TEST_F(MotionMovie, AMovieByHandRecordsWithDetectionOff) {
   EXPECT_FALSE(Exists("My Pictures/kv0001.jpg"));
   ASSERT_TRUE(RunUntil([&] { return !DataModule1->ActionMovie->Checked(); }));
   EXPECT_EQ(FormGhost->vcLabelMotion->Caption(), "motion");
+}
+
+// A movie by hand asked for just before a page switch comes due while the switch lays the Image
+// page out, which holds the keyboard and the mouse until the page is there. The movie records once
+// the switch is over: recorded inside it, it kept the keys waiting for its whole length, and the
+// repeats of an arrow key held meanwhile ran on through the album after the key was let go. A key
+// pressed during the movie now acts during the movie, on the page that was opened.
+TEST_F(MotionMovie, AMovieDueDuringAPageSwitchRecordsAfterItAndKeysActMeanwhile) {
+  std::filesystem::create_directory(Movies());
+  for (const char* Name : {"a.jpg", "b.jpg", "c.jpg"})
+    WriteJpegFile(Movies() + Name, 40, 30, [](int, int) { return 0x808080u; });
+  StartWith("[Options]\nMotion detection Capture video (sec)=1\nFrame Rate=4\n");
+  FormGhost->vcButtonGroupTitlevcShapeBtnAlbum->SetDown(true);
+  FormGhost->vcButtonGroupTitlevcShapeBtnAlbumClick(nullptr);
+  Pump();
+  FormGhost->ShellListView1->SetItemIndex(0);
+  FormGhost->ShellListView1Click(nullptr);
+  Pump();
+  ASSERT_EQ(FormGhost->vcLabelImageName->Caption(), "a.jpg");
+
+  TClockDriver Driver(FClock.Get(), 5);
+  TvcBitmapOptions* Options = FormGhost->ImageMain->BitmapOptions();
+  const TNotifyEvent Counting = Options->OnChange;
+  int Frames = 0;
+  bool FrameWhileHeld = false;
+  std::string ShownAtTheLastFrame;
+  Options->OnChange = TNotifyEvent([&, Counting](TObject* Sender) {
+    Counting(Sender);
+    if (!Recording()) return;
+    if (InputHeld()) {
+      // The movie records inside the switch. (A key queued now would also keep the movie's wait
+      // from ever resting, so none is typed.)
+      FrameWhileHeld = true;
+      return;
+    }
+    // A key stroke at the movie's first frame; the last frame tells whether it has acted.
+    if (Frames++ == 0) InjectKeyStroke(VK_RIGHT);
+    ShownAtTheLastFrame = FormGhost->vcLabelImageName->Caption();
+  });
+  FormGhost->vcButtonGroupTitlevcShapeBtnImage->SetDown(true);
+  DataModule1->ActionMovie->Execute();
+  // The response is due (the shortest timer period from the action) by the time the title button's
+  // click runs.
+  FClock.Get().Advance(USER_TIMER_MINIMUM + 5);
+  FormGhost->vcButtonGroupTitlevcShapeBtnImageClick(nullptr);
+  EXPECT_FALSE(FrameWhileHeld) << "the movie was recorded inside the page switch";
+  ASSERT_TRUE(RunUntil(
+      [&] { return MovieFrames(MovieFileName(Movies(), 1)) > 0 && !FormGhost->MotionResponse().Busy(); }));
+  Options->OnChange = Counting;
+  EXPECT_EQ(MovieFrames(MovieFileName(Movies(), 1)), 4);
+  EXPECT_EQ(ShownAtTheLastFrame, "b.jpg") << "the arrow key acted during the movie";
+  EXPECT_EQ(FormGhost->PageControl1->ActivePage(), FormGhost->TabSheetImage);
+}
+
+// A step holding the input that outlasts the movie's length (the album opening on a large
+// folder) puts the response off past the time the indication would end: the movie by hand keeps
+// its mark until the response has run, and is recorded once the step is over.
+TEST_F(MotionMovie, AMovieByHandPutOffLongerThanItsLengthIsStillRecorded) {
+  StartWith("[Options]\nMotion detection Capture video (sec)=1\nFrame Rate=4\n");
+  DataModule1->ActionMovie->Execute();
+  {
+    const TInputHold Hold;
+    Advance(2000, 10);
+    EXPECT_FALSE(Recording());
+    EXPECT_TRUE(DataModule1->ActionMovie->Checked()) << "still marked as a movie by hand";
+  }
+  // Both put-off ticks are due when the step is over: the response comes first, and the
+  // indication, due meanwhile, must not end inside it before it has read the mark.
+  FClock.Get().Advance(100);
+  TClockDriver Driver(FClock.Get(), 5);
+  ASSERT_TRUE(RunUntil(
+      [&] { return MovieFrames(MovieFileName(Movies(), 1)) > 0 && !FormGhost->MotionResponse().Busy(); }));
+  EXPECT_EQ(MovieFrames(MovieFileName(Movies(), 1)), 4);
+  ASSERT_TRUE(RunUntil([&] { return !DataModule1->ActionMovie->Checked(); })) << "the indication ends after";
 }
 
 // A movie at the camera's size carries the stamps: its frames are the composed pictures, text

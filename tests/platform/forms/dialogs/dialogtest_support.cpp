@@ -1,5 +1,12 @@
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <system_error>
+#include <vector>
 
 #include "platform/forms/core/screen.h"
 #include "platform/user/input.h"
@@ -16,6 +23,7 @@ void TDialogTest::SetUp() {
 void TDialogTest::TearDown() {
   TFormsTest::TearDown();
   Backend.reset();
+  FinishPictures();
 }
 
 TCustomForm* TDialogTest::ActiveForm() const {
@@ -41,12 +49,41 @@ std::vector<std::function<void()>> TDialogTest::AltLetterSteps(const std::string
 }
 
 std::string TDialogTest::SaveScreenshot(HWND Window, const std::string& Name) {
-  const char* Folder = std::getenv("KORCAM_TEST_IMAGES");
-  const std::string Path = std::string(Folder && *Folder ? Folder : "/tmp/korcam-dialogs");
-  std::filesystem::create_directories(Path);
-  const std::string File = Path + "/" + Name + ".png";
+  if (FPictureFolder.empty()) {
+    const char* Chosen = std::getenv("KORCAM_TEST_IMAGES");
+    FKeepPictures = Chosen && *Chosen;
+    const std::filesystem::path Base = FKeepPictures
+                                           ? std::filesystem::path(Chosen)
+                                           : std::filesystem::temp_directory_path() / "korcam-dialogs";
+    std::filesystem::create_directories(Base);
+    // The test's name says whose pictures they are; the process and mkdtemp's letters keep two
+    // runs of the same test apart.
+    const ::testing::TestInfo* Test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string Own = std::string(Test->test_suite_name()) + "." + Test->name();
+    std::replace(Own.begin(), Own.end(), '/', '_');  // parameterised tests' names hold slashes
+    std::string Template = (Base / (Own + "-" + std::to_string(::getpid()) + "-XXXXXX")).string();
+    std::vector<char> Buffer(Template.begin(), Template.end());
+    Buffer.push_back('\0');
+    if (!::mkdtemp(Buffer.data())) {
+      ADD_FAILURE() << "cannot make a picture folder under " << Base;
+      return {};
+    }
+    FPictureFolder = Buffer.data();
+  }
+  const std::string File = FPictureFolder + "/" + Name + ".png";
   Backend->SaveWindowPng(Window, File);
   return File;
+}
+
+void TDialogTest::FinishPictures() {
+  if (FPictureFolder.empty()) return;
+  if (HasFailure())
+    std::printf("Pictures of the failed test kept in %s\n", FPictureFolder.c_str());
+  else if (!FKeepPictures) {
+    std::error_code Ignored;
+    std::filesystem::remove_all(FPictureFolder, Ignored);
+  }
+  FPictureFolder.clear();
 }
 
 TControl* FindControl(TComponent* Form, const std::string& ClassName, const std::string& Caption) {
