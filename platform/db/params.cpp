@@ -151,7 +151,7 @@ TDateTime ParamMoment(const TFieldValue& Value, TFieldType DataType) {
     // A time reads a time first: where the locale separates hours and minutes as it does days and
     // months ("10.11"), the date reading sent midnight.
     if (DataType == ftTime && TryStrToTime(Value.ToText(), Moment)) return Moment;
-    Moment = StrToDateTime(Value.ToText(), EngineTypedDateSettings());
+    Moment = StrToDateTime(Value.ToText());
     if (DataType == ftDate) Moment = std::trunc(Moment);
     if (DataType == ftTime) Moment = std::fabs(Moment - std::trunc(Moment));
     return Moment;

@@ -341,12 +341,7 @@ struct TScanner {
           Day = N3;
           break;
       }
-      if (YearLength <= 2) {
-        const int Window = Settings.TwoDigitYearCenturyWindow;
-        const int CenturyBase = CurrentYear() - Window;
-        Year += CenturyBase / 100 * 100;
-        if (Window > 0 && Year < CenturyBase) Year += 100;
-      }
+      if (YearLength <= 2) Year = static_cast<int>(ExpandTwoDigitYear(Year));
     } else {
       Year = CurrentYear();
       if (Order == doDMY) {

@@ -96,16 +96,6 @@ bool EngineScanDateTime(std::string_view Text, TDateTime& Value, size_t* Used) {
   return true;
 }
 
-TFormatSettings EngineTypedDateSettings() {
-  // The class library's own window slides with the current year ("60" was 1960 until 2010 and is
-  // 2060 now), so a text typed for a query found other rows than the same text typed into a date
-  // editor, which keeps two-digit years in the hundred years from 1950.
-  constexpr int CenturyBase = 1950;
-  TFormatSettings Settings = FormatSettings();
-  Settings.TwoDigitYearCenturyWindow = static_cast<uint16_t>(std::max(CurrentYear() - CenturyBase, 0));
-  return Settings;
-}
-
 namespace {
 
 bool IsWholeEngineDateTime(const std::string& Text, TDateTime& Moment) {
@@ -115,10 +105,8 @@ bool IsWholeEngineDateTime(const std::string& Text, TDateTime& Moment) {
 
 // A typed text that names a day: a date, or a date and a time (not a time alone).
 bool ReadLocaleDate(const std::string& Text, TDateTime& Moment) {
-  const TFormatSettings Settings = EngineTypedDateSettings();
   TDateTime Time = 0;
-  return TryStrToDate(Text, Moment, Settings) ||
-         (TryStrToDateTime(Text, Moment, Settings) && !TryStrToTime(Text, Time, Settings));
+  return TryStrToDate(Text, Moment) || (TryStrToDateTime(Text, Moment) && !TryStrToTime(Text, Time));
 }
 
 // A typed text that names a time of day with its minutes at least ("9:30"); a bare number is left
@@ -139,9 +127,8 @@ TFieldValue EngineDateForColumn(const TFieldValue& Value, TFieldType Column) {
   // minutes as it does days and months ("10.11"), the date reading gave the time of day of a
   // midnight.
   if (!IsWholeEngineDateTime(Text, Moment) &&
-      !(Column == ftTime
-            ? TryStrToTime(Text, Moment) || TryStrToDateTime(Text, Moment, EngineTypedDateSettings())
-            : ReadLocaleDate(Text, Moment)))
+      !(Column == ftTime ? TryStrToTime(Text, Moment) || TryStrToDateTime(Text, Moment)
+                         : ReadLocaleDate(Text, Moment)))
     return Value;
   switch (Column) {
     case ftDate:

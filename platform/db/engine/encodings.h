@@ -16,7 +16,6 @@
 #include "platform/db/dbtypes.h"
 #include "platform/db/fieldvalue.h"
 #include "platform/rtl/datetime_type.h"
-#include "platform/rtl/formatsettings.h"
 
 // ----- Dates and times as stored text -----
 std::string EngineDateText(TDateTime Value);
@@ -36,9 +35,6 @@ TFieldValue EngineDateForColumn(const TFieldValue& Value, TFieldType Column);
 // Whether Text holds a date (maybe with a time) or a time of hours and minutes in the locale's
 // formats and is no engine text.
 bool EngineIsLocaleDateTimeText(const std::string& Text);
-// The settings in force for reading a date typed in the locale's formats, with two-digit years in
-// 1950 to 2049 as the library's date editors place them.
-TFormatSettings EngineTypedDateSettings();
 
 // ----- Time stamps -----
 struct TEngineTimeStamp {
