@@ -109,8 +109,9 @@ std::string DateTimeToStr(TDateTime Value, const TFormatSettings& Settings);
 //         "AM"/"PM" in any case and needs an hour of 1..12; the millisecond field is read as a
 //         number ("10:00:00.5" is 5 ms).
 //   date  number sep number [sep number], in the order of ShortDateFormat (the first of d, m, y;
-//         month-day-year when none); two numbers take the current year; a year of one or two
-//         digits is placed by ExpandTwoDigitYear.
+//         month-day-year when none); a number may be one of ShortMonthNames in any case; two
+//         numbers take the current year; a year of one or two digits is placed by
+//         ExpandTwoDigitYear.
 //   date and time  a date, then optionally a time; text without a date is read as a time.
 // Numbers take at most four digits (the reading stops once a value reaches 1000), blanks may
 // surround every part, and the whole text must be used.

@@ -24,9 +24,9 @@ struct TTextCase {
   const char* Text;
   int Id;
 };
-// Read in 2026 with the default month-day-year order.
-const TTextCase TwoDigitYears[] = {{"1/2/45", 2}, {"1/2/60", 3}, {"1/2/50", 5},
-                                   {"1/2/49", 8}, {"1/2/99", 9}, {"1/2/00", 0}};
+// Read in 2026 with the default month-day-year order; a month may be its short name.
+const TTextCase TwoDigitYears[] = {{"1/2/45", 2}, {"1/2/60", 3}, {"1/2/50", 5},   {"1/2/49", 8},
+                                   {"1/2/99", 9}, {"1/2/00", 0}, {"Jan/2/45", 2}, {"jan/2/1960", 3}};
 
 class TKvDateTextTest : public TDataSetTest {
  protected:

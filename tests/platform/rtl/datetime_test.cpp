@@ -364,6 +364,8 @@ TEST(StrToDate, ReadsDatesInTheLocalesOrder) {
       {"two-digit year past the current one", "3/7/75", "M/d/yyyy", '/', 1975, 3, 7},
       {"one-digit year", "3/7/5", "M/d/yyyy", '/', 2005, 3, 7},
       {"a four-digit year is taken as written", "3/7/0049", "M/d/yyyy", '/', 49, 3, 7},
+      {"a month's short name", "Mar/7/2026", "M/d/yyyy", '/', 2026, 3, 7},
+      {"a month's short name in any case", "7.mAR.26", "dd.MM.yyyy", '.', 2026, 3, 7},
   };
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Name);
@@ -378,7 +380,9 @@ TEST(StrToDate, ReadsDatesInTheLocalesOrder) {
 
 TEST(StrToDate, RefusesWhatIsNoDate) {
   TScopedManualClock ManualClock;
-  const char* const Cases[] = {"", "3", "3/", "2/30/2026", "13/1/2026", "3-7-2026", "3/7/2026 x", "9:00"};
+  const char* const Cases[] = {"",           "3",           "3/",   "2/30/2026",  "13/1/2026",
+                               "3-7-2026",   "3/7/2026 x",  "9:00", "7 Mar 2026", "March 7, 2026",
+                               "Mar 7 2026", "March/7/2026"};
   for (const char* Text : Cases) {
     SCOPED_TRACE(Text);
     TDateTime Value = 7;
