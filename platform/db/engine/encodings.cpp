@@ -7,6 +7,9 @@
 
 #include "platform/db/engine/engineerror.h"
 #include "platform/rtl/datetime.h"
+#include "platform/rtl/format.h"
+#include "platform/rtl/rtlconsts.h"
+#include "platform/rtl/sysutils.h"
 #include "platform/rtl/unicode.h"
 
 namespace {
@@ -128,8 +131,18 @@ TFieldValue EngineDateForColumn(const TFieldValue& Value, TFieldType Column) {
   // midnight.
   if (!IsWholeEngineDateTime(Text, Moment) &&
       !(Column == ftTime ? TryStrToTime(Text, Moment) || TryStrToDateTime(Text, Moment)
-                         : ReadLocaleDate(Text, Moment)))
-    return Value;
+                         : ReadLocaleDate(Text, Moment))) {
+    // An empty text is left to the database, as it always was.
+    if (Trim(Text).empty()) return Value;
+    // Any other text the program does not read as a date is refused here, on every engine: SQLite
+    // kept "12 Jan 2026" as a text that read back as no date, while a server read it in forms of
+    // its own (month names, "today", "20260112") that the rest of the program refuses, so the
+    // same statement wrote a day on one database and nothing on the other.
+    throw EConvertError(Format(Column == ftDate   ? SInvalidDate
+                               : Column == ftTime ? SInvalidTime
+                                                  : SInvalidDateTime,
+                               Text));
+  }
   switch (Column) {
     case ftDate:
       return TFieldValue(EngineDateText(Moment));
@@ -144,6 +157,18 @@ bool EngineIsLocaleDateTimeText(const std::string& Text) {
   TDateTime Moment = 0;
   return !IsWholeEngineDateTime(Text, Moment) &&
          (ReadLocaleDate(Text, Moment) || ReadLocaleTime(Text, Moment));
+}
+
+bool EngineMayReadAsDateTime(const std::string& Text) {
+  TDateTime Moment = 0;
+  if (IsWholeEngineDateTime(Text, Moment)) return false;
+  if (std::any_of(Text.begin(), Text.end(), [](char C) { return C >= '0' && C <= '9'; })) return true;
+  // The words a server reads as a day or a time without a digit in them.
+  static const char* const Words[] = {"epoch", "infinity", "-infinity", "now",
+                                      "today", "tomorrow", "yesterday", "allballs"};
+  const std::string Word = LowerCase(Trim(Text));
+  return std::any_of(std::begin(Words), std::end(Words),
+                     [&Word](const char* Known) { return Word == Known; });
 }
 
 // ---------------------------------------------------------------------------------------------

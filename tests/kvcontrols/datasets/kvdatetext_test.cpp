@@ -105,6 +105,51 @@ TEST_P(TKvDateTextTest, ATwoDigitYearNamesOneDayInEveryReader) {
   EXPECT_TRUE(Messages.Texts.empty());
 }
 
+// Month names written out, blanks between the parts and a server's own words are no date the
+// library reads (its texts are numbers, or the locale's short month names, between the locale's
+// date separator). A server read them for a plain text meeting a column of dates, so the same statement
+// wrote a day on one database and was refused on the other; now each reader refuses them alike.
+TEST_P(TKvDateTextTest, DatesTheLibraryDoesNotReadAreRefusedOnEveryEngine) {
+  TOwned<TkvTable> Table = MakeKvTable("Days");
+  Table->Open();
+  const int Count = Table->RecordCount();
+  for (const char* Text : {"12 Jan 2026", "January 12, 2026", "Jan 12 2026", "today", "20260112"}) {
+    SCOPED_TRACE(Text);
+    EXPECT_FALSE(kvIsDateText(Text));
+    const std::string Message = std::string("'") + Text + "' is not a valid date";
+    TOwned<TkvQuery> Insert(new TkvQuery(nullptr));
+    Insert->SetDatabaseName("kvtest");
+    Insert->SQL()->SetText("INSERT INTO \"Days\" (\"ID\", \"Day\") VALUES (99, :D)");
+    Insert->ParamByName("D")->SetAsString(Text);
+    try {
+      Insert->ExecSQL();
+      ADD_FAILURE() << "written";
+    } catch (const EConvertError& Error) {
+      EXPECT_EQ(Error.Message(), Message);
+    }
+    TOwned<TkvQuery> Find(new TkvQuery(nullptr));
+    Find->SetDatabaseName("kvtest");
+    Find->SQL()->SetText("SELECT \"ID\" FROM \"Days\" WHERE \"Day\" = :D");
+    Find->ParamByName("D")->SetAsString(Text);
+    EXPECT_THROW(Find->Open(), EConvertError);
+    Find->ParamByName("D")->SetDataType(ftDate);
+    Find->ParamByName("D")->SetAsString(Text);
+    EXPECT_THROW(Find->Open(), EConvertError);
+
+    Table->First();
+    Table->Edit();
+    EXPECT_THROW(Table->FieldByName("Day")->SetAsString(Text), EConvertError);
+    Table->Cancel();
+
+    Messages.Texts.clear();
+    Table->SetkvFilter(Lines({std::string("Day = \"") + Text + "\""}).get());
+    EXPECT_EQ(Messages.Texts, std::vector<std::string>{"Fail to set filter"});
+    Table->SetkvFilter(Lines({}).get());
+  }
+  Table->Refresh();
+  EXPECT_EQ(Table->RecordCount(), Count);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, TKvDateTextTest, ::testing::Values(TBackend::SQLite, TBackend::PostgreSQL),
                          BackendName);
 
