@@ -97,10 +97,10 @@ TEST_P(TKvDateTextTest, ATwoDigitYearNamesOneDayInEveryReader) {
     // A search through the index, and the data set's own Locate.
     Table->First();
     EXPECT_EQ(kvLocateRecord(true, Table.get(), "Day", Case.Text, kvMatchExact, false, false), Case.Id != 0);
-    if (Case.Id) EXPECT_EQ(CurrentId(*Table), Case.Id);
+    EXPECT_EQ(CurrentId(*Table), Case.Id ? Case.Id : Days[0].Id);
     Table->First();
     EXPECT_EQ(Table->Locate("Day", TFieldValue(std::string(Case.Text)), {}), Case.Id != 0);
-    if (Case.Id) EXPECT_EQ(CurrentId(*Table), Case.Id);
+    EXPECT_EQ(CurrentId(*Table), Case.Id ? Case.Id : Days[0].Id);
   }
   EXPECT_TRUE(Messages.Texts.empty());
 }
@@ -113,7 +113,8 @@ TEST_P(TKvDateTextTest, DatesTheLibraryDoesNotReadAreRefusedOnEveryEngine) {
   TOwned<TkvTable> Table = MakeKvTable("Days");
   Table->Open();
   const int Count = Table->RecordCount();
-  for (const char* Text : {"12 Jan 2026", "January 12, 2026", "Jan 12 2026", "today", "20260112"}) {
+  for (const char* Text :
+       {"12 Jan 2026", "January 12, 2026", "Jan 12 2026", "today", "20260112", "9:30", "12"}) {
     SCOPED_TRACE(Text);
     EXPECT_FALSE(kvIsDateText(Text));
     const std::string Message = std::string("'") + Text + "' is not a valid date";
