@@ -151,7 +151,11 @@ TDateTime ParamMoment(const TFieldValue& Value, TFieldType DataType) {
     // A time reads a time first: where the locale separates hours and minutes as it does days and
     // months ("10.11"), the date reading sent midnight.
     if (DataType == ftTime && TryStrToTime(Value.ToText(), Moment)) return Moment;
-    Moment = StrToDateTime(Value.ToText(), EngineTypedDateSettings());
+    // A time alone ("9:30", or a bare "12" read as an hour) names no day: a date parameter sent
+    // 30 December 1899 for it, where a plain text meeting a column of dates is refused.
+    if (DataType == ftDate && TryStrToTime(Value.ToText(), Moment))
+      throw EConvertError(Format(SInvalidDate, Value.ToText()));
+    Moment = StrToDateTime(Value.ToText());
     if (DataType == ftDate) Moment = std::trunc(Moment);
     if (DataType == ftTime) Moment = std::fabs(Moment - std::trunc(Moment));
     return Moment;

@@ -193,3 +193,9 @@ int CurrentYear() {
   DecodeDate(Now(), Year, Month, Day);
   return Year;
 }
+
+int64_t ExpandTwoDigitYear(int Year, int64_t CenturyBase) {
+  int64_t Full = Year + CenturyBase / 100 * 100;
+  if (Full < CenturyBase) Full += 100;
+  return Full;
+}

@@ -70,6 +70,15 @@ TDateTime Date();
 TDateTime Time();
 int CurrentYear();
 
+// Every date read from text places a year written with one or two digits in the hundred years
+// that begin at a fixed year, 1950 unless a date/time picker names its own epoch. A window that
+// slid with the clock gave the same stored text another year from one year to the next, and one
+// reader (a query) another year than the next (a field or a search) for the same text.
+inline constexpr int TwoDigitYearCenturyBase = 1950;
+// Year (0-99) placed in the hundred years from CenturyBase: 1950 puts 50-99 in 1950-1999 and
+// 00-49 in 2000-2049. Wide, as a picker's epoch is whatever its user typed.
+int64_t ExpandTwoDigitYear(int Year, int64_t CenturyBase = TwoDigitYearCenturyBase);
+
 // Formats with the class library's pattern letters (case-insensitive; a run of one letter is one
 // token):
 //   d dd        day without / with a leading zero; ddd dddd short / long day name;
@@ -100,8 +109,9 @@ std::string DateTimeToStr(TDateTime Value, const TFormatSettings& Settings);
 //         "AM"/"PM" in any case and needs an hour of 1..12; the millisecond field is read as a
 //         number ("10:00:00.5" is 5 ms).
 //   date  number sep number [sep number], in the order of ShortDateFormat (the first of d, m, y;
-//         month-day-year when none); two numbers take the current year; a year of one or two
-//         digits is placed in the century window (TwoDigitYearCenturyWindow).
+//         month-day-year when none); a number may be one of ShortMonthNames in any case; two
+//         numbers take the current year; a year of one or two digits is placed by
+//         ExpandTwoDigitYear.
 //   date and time  a date, then optionally a time; text without a date is read as a time.
 // Numbers take at most four digits (the reading stops once a value reaches 1000), blanks may
 // surround every part, and the whole text must be used.

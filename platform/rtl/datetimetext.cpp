@@ -248,6 +248,28 @@ struct TScanner {
     return true;
   }
 
+  // A part of a date: a number, or in its place one of the locale's short month names (any case
+  // of the letters a-z), which counts as the month's number written with two digits. The library's
+  // date editors read the same texts ("12/Jan/2026"), and a text they accept must name the same
+  // day in a field, a filter or a query. Month names written out ("January") or parts separated
+  // by blanks ("12 Jan 2026") are no date here or there.
+  bool ScanDatePart(int& Number, int& Length) {
+    if (ScanNumber(Number, Length)) return true;
+    for (size_t Month = 0; Month < Settings.ShortMonthNames.size(); ++Month) {
+      const std::string& Name = Settings.ShortMonthNames[Month];
+      if (Name.empty() || Pos + Name.size() > S.size()) continue;
+      bool Same = true;
+      for (size_t At = 0; At < Name.size() && Same; ++At)
+        Same = UpperAscii(S[Pos + At]) == UpperAscii(Name[At]);
+      if (!Same) continue;
+      Pos += Name.size();
+      Number = static_cast<int>(Month) + 1;
+      Length = 2;
+      return true;
+    }
+    return false;
+  }
+
   bool ScanChar(char C) {
     ScanBlanks();
     if (Pos < S.size() && S[Pos] == C) {
@@ -315,11 +337,11 @@ struct TScanner {
 
   bool ScanDate(TDateTime& Value) {
     int N1, N2, N3, L1, L2, L3;
-    if (!(ScanNumber(N1, L1) && ScanChar(Settings.DateSeparator) && ScanNumber(N2, L2))) return false;
+    if (!(ScanDatePart(N1, L1) && ScanChar(Settings.DateSeparator) && ScanDatePart(N2, L2))) return false;
     int Year, Month, Day;
     const TDateOrder Order = GetDateOrder(Settings.ShortDateFormat);
     if (ScanChar(Settings.DateSeparator)) {
-      if (!ScanNumber(N3, L3)) return false;
+      if (!ScanDatePart(N3, L3)) return false;
       int YearLength;
       switch (Order) {
         case doMDY:
@@ -341,12 +363,7 @@ struct TScanner {
           Day = N3;
           break;
       }
-      if (YearLength <= 2) {
-        const int Window = Settings.TwoDigitYearCenturyWindow;
-        const int CenturyBase = CurrentYear() - Window;
-        Year += CenturyBase / 100 * 100;
-        if (Window > 0 && Year < CenturyBase) Year += 100;
-      }
+      if (YearLength <= 2) Year = static_cast<int>(ExpandTwoDigitYear(Year));
     } else {
       Year = CurrentYear();
       if (Order == doDMY) {

@@ -33,9 +33,6 @@ struct TFormatSettings {
   std::array<std::string, 7> ShortDayNames = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
   std::array<std::string, 7> LongDayNames = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                              "Thursday", "Friday", "Saturday"};
-  // A two-digit year read from text lands in the hundred years that start this many years before
-  // the current year; 0 puts it in the current century.
-  uint16_t TwoDigitYearCenturyWindow = 50;
   // The first day of the week as the locale gives it: 0 = Monday ... 6 = Sunday.
   uint8_t FirstDayOfWeek = 6;
 };

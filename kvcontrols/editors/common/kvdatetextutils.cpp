@@ -124,9 +124,7 @@ bool ScanDateWindow(const TChars& Text, int& Position, TDateTime& Date, int Cent
         break;
     }
     if (Year < 100) {
-      // Wide arithmetic: a picker's epoch is whatever its user typed.
-      int64_t Full = Year + int64_t{CenturyBase / 100} * 100;
-      if (Full < CenturyBase) Full += 100;
+      const int64_t Full = ExpandTwoDigitYear(Year, CenturyBase);
       Year = Full >= 1 && Full <= 9999 ? static_cast<int>(Full) : 0;
     }
   } else {

@@ -13,6 +13,7 @@
 #include <array>
 #include <string>
 
+#include "platform/rtl/datetime.h"
 #include "platform/rtl/datetime_type.h"
 #include "platform/rtl/formatsettings.h"
 
@@ -34,8 +35,9 @@ inline constexpr int kvOrderMDY = 0;
 inline constexpr int kvOrderDMY = 1;
 inline constexpr int kvOrderYMD = 2;
 
-// Two-digit years of typed dates fall into the hundred years that begin here.
-inline constexpr int kvDefaultCenturyBase = 1950;
+// Two-digit years of typed dates fall into the hundred years that begin here: the year every
+// other reading of a date text in the library uses too.
+inline constexpr int kvDefaultCenturyBase = TwoDigitYearCenturyBase;
 
 // The year of the local time (from the clock service).
 int kvCurrentYear();

@@ -360,9 +360,7 @@ TkvFieldInfo kvGetFieldInfo(const std::string& ExpandedFormat, TkvFieldSet Field
 }
 
 int kvExpandTwoDigitYear(int YY, int Epoch) {
-  int Year = (Epoch / 100) * 100 + YY;
-  if (YY < Epoch % 100) Year += 100;
-  return Year;
+  return static_cast<int>(ExpandTwoDigitYear(YY, Epoch));
 }
 
 bool kvDecadeReachesMinDate(int D, int Epoch, TDateTime MinDate) {

@@ -7,6 +7,9 @@
 
 #include "platform/db/engine/engineerror.h"
 #include "platform/rtl/datetime.h"
+#include "platform/rtl/format.h"
+#include "platform/rtl/rtlconsts.h"
+#include "platform/rtl/sysutils.h"
 #include "platform/rtl/unicode.h"
 
 namespace {
@@ -96,16 +99,6 @@ bool EngineScanDateTime(std::string_view Text, TDateTime& Value, size_t* Used) {
   return true;
 }
 
-TFormatSettings EngineTypedDateSettings() {
-  // The class library's own window slides with the current year ("60" was 1960 until 2010 and is
-  // 2060 now), so a text typed for a query found other rows than the same text typed into a date
-  // editor, which keeps two-digit years in the hundred years from 1950.
-  constexpr int CenturyBase = 1950;
-  TFormatSettings Settings = FormatSettings();
-  Settings.TwoDigitYearCenturyWindow = static_cast<uint16_t>(std::max(CurrentYear() - CenturyBase, 0));
-  return Settings;
-}
-
 namespace {
 
 bool IsWholeEngineDateTime(const std::string& Text, TDateTime& Moment) {
@@ -115,10 +108,8 @@ bool IsWholeEngineDateTime(const std::string& Text, TDateTime& Moment) {
 
 // A typed text that names a day: a date, or a date and a time (not a time alone).
 bool ReadLocaleDate(const std::string& Text, TDateTime& Moment) {
-  const TFormatSettings Settings = EngineTypedDateSettings();
   TDateTime Time = 0;
-  return TryStrToDate(Text, Moment, Settings) ||
-         (TryStrToDateTime(Text, Moment, Settings) && !TryStrToTime(Text, Time, Settings));
+  return TryStrToDate(Text, Moment) || (TryStrToDateTime(Text, Moment) && !TryStrToTime(Text, Time));
 }
 
 // A typed text that names a time of day with its minutes at least ("9:30"); a bare number is left
@@ -139,10 +130,19 @@ TFieldValue EngineDateForColumn(const TFieldValue& Value, TFieldType Column) {
   // minutes as it does days and months ("10.11"), the date reading gave the time of day of a
   // midnight.
   if (!IsWholeEngineDateTime(Text, Moment) &&
-      !(Column == ftTime
-            ? TryStrToTime(Text, Moment) || TryStrToDateTime(Text, Moment, EngineTypedDateSettings())
-            : ReadLocaleDate(Text, Moment)))
-    return Value;
+      !(Column == ftTime ? TryStrToTime(Text, Moment) || TryStrToDateTime(Text, Moment)
+                         : ReadLocaleDate(Text, Moment))) {
+    // An empty text is left to the database, as it always was.
+    if (Trim(Text).empty()) return Value;
+    // Any other text the program does not read as a date is refused here, on every engine: SQLite
+    // kept "12 Jan 2026" as a text that read back as no date, while a server read it in forms of
+    // its own (month names, "today", "20260112") that the rest of the program refuses, so the
+    // same statement wrote a day on one database and nothing on the other.
+    throw EConvertError(Format(Column == ftDate   ? SInvalidDate
+                               : Column == ftTime ? SInvalidTime
+                                                  : SInvalidDateTime,
+                               Text));
+  }
   switch (Column) {
     case ftDate:
       return TFieldValue(EngineDateText(Moment));
@@ -157,6 +157,18 @@ bool EngineIsLocaleDateTimeText(const std::string& Text) {
   TDateTime Moment = 0;
   return !IsWholeEngineDateTime(Text, Moment) &&
          (ReadLocaleDate(Text, Moment) || ReadLocaleTime(Text, Moment));
+}
+
+bool EngineMayReadAsDateTime(const std::string& Text) {
+  TDateTime Moment = 0;
+  if (IsWholeEngineDateTime(Text, Moment)) return false;
+  if (std::any_of(Text.begin(), Text.end(), [](char C) { return C >= '0' && C <= '9'; })) return true;
+  // The words a server reads as a day or a time without a digit in them.
+  static const char* const Words[] = {"epoch", "infinity", "-infinity", "now",
+                                      "today", "tomorrow", "yesterday", "allballs"};
+  const std::string Word = LowerCase(Trim(Text));
+  return std::any_of(std::begin(Words), std::end(Words),
+                     [&Word](const char* Known) { return Word == Known; });
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -16,7 +16,6 @@
 #include "platform/db/dbtypes.h"
 #include "platform/db/fieldvalue.h"
 #include "platform/rtl/datetime_type.h"
-#include "platform/rtl/formatsettings.h"
 
 // ----- Dates and times as stored text -----
 std::string EngineDateText(TDateTime Value);
@@ -30,15 +29,17 @@ bool EngineScanDateTime(std::string_view Text, TDateTime& Value, size_t* Used = 
 // type, in the form that column keeps: a DATE column the day, a TIME column the time of day, a
 // DATETIME (or time stamp) column both, as engine text. The text is read in the engine's form or,
 // failing that, as the program reads a typed one, in the locale's formats; for a column of dates
-// it must hold a date, as a time alone names no day. Other values, other texts and other columns'
-// values come back as they are. A column of times reads a time before a date.
+// it must hold a date, as a time alone names no day. A text that holds no such value raises the
+// conversion error ("'12 Jan 2026' is not a valid date"); an empty one comes back as it is, as do
+// other values and other columns' values. A column of times reads a time before a date.
 TFieldValue EngineDateForColumn(const TFieldValue& Value, TFieldType Column);
 // Whether Text holds a date (maybe with a time) or a time of hours and minutes in the locale's
 // formats and is no engine text.
 bool EngineIsLocaleDateTimeText(const std::string& Text);
-// The settings in force for reading a date typed in the locale's formats, with two-digit years in
-// 1950 to 2049 as the library's date editors place them.
-TFormatSettings EngineTypedDateSettings();
+// Whether a database server might read Text as a date or a time in a form of its own: it is no
+// engine text and holds a digit, or is one of the server's words for a day or a time ("today").
+// Such a text given for a column of dates is read by EngineDateForColumn first.
+bool EngineMayReadAsDateTime(const std::string& Text);
 
 // ----- Time stamps -----
 struct TEngineTimeStamp {

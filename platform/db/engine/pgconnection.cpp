@@ -862,17 +862,20 @@ std::unique_ptr<TEngineRowSource> TPgConnection::Execute(const std::string& Sql,
   // ("3.1.1999" where the locale writes days first) was refused or read as another day, and a time
   // ("10.11" where the locale writes a dot between hours and minutes) refused; and it reads a text
   // given for bytes as escapes, so a backslash in it changed the bytes ("\\x41" became "A") or
-  // had them refused. Where a text holds such a date or time or a backslash, the statement is
-  // described first: a parameter the server types as a date, time or time stamp gets the text in
-  // the engine's form, one it types as bytes the text's own bytes. Inside a transaction the
-  // description runs under a savepoint, as its failure would end the transaction.
-  // The server also reads words as flags that the program does not ("yes", "on", "n"), so such a
-  // text is described too, and one the server types as a flag is read as the program reads flags.
+  // had them refused. The server also reads days in forms the program refuses ("12 Jan 2026",
+  // "today"), which wrote a day here where the same statement on SQLite was refused. Where a text
+  // may be such a date or time (it is no engine text and holds a digit, or is one of the server's
+  // day words) or holds a backslash, the statement is described first: a parameter the server types as a
+  // date, time or time stamp gets the text in the engine's form (or the conversion error when the program
+  // reads no date in it), one it types as bytes the text's own bytes. Inside a transaction the description
+  // runs under a savepoint, as its failure would end the transaction. The server also reads words as flags
+  // that the program does not ("yes", "on", "n"), so such a text is described too, and one the server types
+  // as a flag is read as the program reads flags.
   std::vector<size_t> Retyped;
   for (size_t Index = 0; Index < Params.size(); ++Index)
     if (Params[Index].IsString() && Types[Index] == 0 &&
         (Params[Index].String().find('\\') != std::string::npos ||
-         EngineIsLocaleDateTimeText(Params[Index].String()) || IsServerOnlyFlagWord(Params[Index].String())))
+         EngineMayReadAsDateTime(Params[Index].String()) || IsServerOnlyFlagWord(Params[Index].String())))
       Retyped.push_back(Index);
   if (!Retyped.empty()) {
     const bool Savepoint = InTransaction();

@@ -358,10 +358,14 @@ TEST(StrToDate, ReadsDatesInTheLocalesOrder) {
       {"day-month-year", "7.3.2026", "dd.MM.yyyy", '.', 2026, 3, 7},
       {"day-month, current year", "7.3", "dd.MM.yyyy", '.', 2026, 3, 7},
       {"year-month-day", "2026-03-07", "yyyy-MM-dd", '-', 2026, 3, 7},
-      {"two-digit year inside the window", "3/7/26", "M/d/yyyy", '/', 2026, 3, 7},
-      {"two-digit year at the window's start", "3/7/76", "M/d/yyyy", '/', 1976, 3, 7},
-      {"two-digit year before the window's start", "3/7/75", "M/d/yyyy", '/', 2075, 3, 7},
+      {"two-digit year below 50", "3/7/26", "M/d/yyyy", '/', 2026, 3, 7},
+      {"two-digit year at the window's start", "3/7/50", "M/d/yyyy", '/', 1950, 3, 7},
+      {"two-digit year at the window's end", "3/7/49", "M/d/yyyy", '/', 2049, 3, 7},
+      {"two-digit year past the current one", "3/7/75", "M/d/yyyy", '/', 1975, 3, 7},
+      {"one-digit year", "3/7/5", "M/d/yyyy", '/', 2005, 3, 7},
       {"a four-digit year is taken as written", "3/7/0049", "M/d/yyyy", '/', 49, 3, 7},
+      {"a month's short name", "Mar/7/2026", "M/d/yyyy", '/', 2026, 3, 7},
+      {"a month's short name in any case", "7.mAR.26", "dd.MM.yyyy", '.', 2026, 3, 7},
   };
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Name);
@@ -372,15 +376,13 @@ TEST(StrToDate, ReadsDatesInTheLocalesOrder) {
     ASSERT_TRUE(TryStrToDate(Case.Text, Value, Settings));
     EXPECT_EQ(Value, EncodeDate(Case.Year, Case.Month, Case.Day));
   }
-
-  TFormatSettings NoWindow;
-  NoWindow.TwoDigitYearCenturyWindow = 0;
-  EXPECT_EQ(StrToDate("3/7/99", NoWindow), EncodeDate(2099, 3, 7));
 }
 
 TEST(StrToDate, RefusesWhatIsNoDate) {
   TScopedManualClock ManualClock;
-  const char* const Cases[] = {"", "3", "3/", "2/30/2026", "13/1/2026", "3-7-2026", "3/7/2026 x", "9:00"};
+  const char* const Cases[] = {"",           "3",           "3/",   "2/30/2026",  "13/1/2026",
+                               "3-7-2026",   "3/7/2026 x",  "9:00", "7 Mar 2026", "March 7, 2026",
+                               "Mar 7 2026", "March/7/2026"};
   for (const char* Text : Cases) {
     SCOPED_TRACE(Text);
     TDateTime Value = 7;
