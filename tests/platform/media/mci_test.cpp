@@ -187,7 +187,9 @@ TEST_F(Mci, ALongSoundNeverHoldsUpTheCaller) {
   Range.dwFrom = 500000;
   EXPECT_EQ(mciSendCommandA(Device, MCI_PLAY, MCI_FROM, DWORD_PTR(&Range)), 0u);
   EXPECT_EQ(mciSendCommandA(Device, MCI_CLOSE, MCI_WAIT, 0), 0u);
-  EXPECT_LT(std::chrono::steady_clock::now() - Start, std::chrono::seconds(1));
+  // Decoding the billion samples the file claims takes far longer; five seconds leave room for a
+  // machine busy with parallel builds, where these calls alone have taken 1.6 s.
+  EXPECT_LT(std::chrono::steady_clock::now() - Start, std::chrono::seconds(5));
   EXPECT_EQ(Notifications(2), (std::vector<std::pair<WPARAM, LPARAM>>{{MCI_NOTIFY_ABORTED, LPARAM(Device)},
                                                                       {MCI_NOTIFY_ABORTED, LPARAM(Device)}}));
 }
