@@ -145,6 +145,9 @@ TDateTime ParamMoment(const TFieldValue& Value, TFieldType DataType) {
   size_t Used = 0;
   const bool EngineForm = !Value.IsString() || (EngineScanDateTime(Value.String(), Scanned, &Used) &&
                                                 Used == Value.String().size());
+  // A time alone in the engine's form ("09:30") names no day, as "9:30" does not.
+  if (DataType == ftDate && Value.IsString() && EngineIsTimeAloneText(Value.String()))
+    throw EConvertError(Format(SInvalidDate, Value.String()));
   const TFieldValue Typed = EngineForm ? EngineValueForType(Value, DataType) : TFieldValue();
   if (Typed.IsNull()) {
     TDateTime Moment = 0;

@@ -129,9 +129,12 @@ TFieldValue EngineDateForColumn(const TFieldValue& Value, TFieldType Column) {
   // A column of times reads the text as a time first: where the locale separates hours and
   // minutes as it does days and months ("10.11"), the date reading gave the time of day of a
   // midnight.
-  if (!IsWholeEngineDateTime(Text, Moment) &&
-      !(Column == ftTime ? TryStrToTime(Text, Moment) || TryStrToDateTime(Text, Moment)
-                         : ReadLocaleDate(Text, Moment))) {
+  // A time alone names no day, in the engine's form ("09:30") as in the locale's ("9:30"): read
+  // as a date it gave 30 December 1899.
+  const bool NoDay = Column == ftDate && EngineIsTimeAloneText(Text);
+  if (NoDay || (!IsWholeEngineDateTime(Text, Moment) &&
+                !(Column == ftTime ? TryStrToTime(Text, Moment) || TryStrToDateTime(Text, Moment)
+                                   : ReadLocaleDate(Text, Moment)))) {
     // An empty text is left to the database, as it always was.
     if (Trim(Text).empty()) return Value;
     // Any other text the program does not read as a date is refused here, on every engine: SQLite
@@ -157,6 +160,12 @@ bool EngineIsLocaleDateTimeText(const std::string& Text) {
   TDateTime Moment = 0;
   return !IsWholeEngineDateTime(Text, Moment) &&
          (ReadLocaleDate(Text, Moment) || ReadLocaleTime(Text, Moment));
+}
+
+bool EngineIsTimeAloneText(const std::string& Text) {
+  // The engine's form of a time alone has no date before it; one with a date starts "YYYY-".
+  TDateTime Moment = 0;
+  return IsWholeEngineDateTime(Text, Moment) && !(Text.size() >= 10 && Text[4] == '-');
 }
 
 bool EngineMayReadAsDateTime(const std::string& Text) {

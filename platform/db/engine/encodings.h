@@ -36,6 +36,9 @@ TFieldValue EngineDateForColumn(const TFieldValue& Value, TFieldType Column);
 // Whether Text holds a date (maybe with a time) or a time of hours and minutes in the locale's
 // formats and is no engine text.
 bool EngineIsLocaleDateTimeText(const std::string& Text);
+// Whether Text is a time of day alone in the engine's form ("09:30", "09:30:00.5"), which names no
+// day and is refused for a column of dates.
+bool EngineIsTimeAloneText(const std::string& Text);
 // Whether a database server might read Text as a date or a time in a form of its own: it is no
 // engine text and holds a digit, or is one of the server's words for a day or a time ("today").
 // Such a text given for a column of dates is read by EngineDateForColumn first.

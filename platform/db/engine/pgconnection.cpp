@@ -865,17 +865,18 @@ std::unique_ptr<TEngineRowSource> TPgConnection::Execute(const std::string& Sql,
   // had them refused. The server also reads days in forms the program refuses ("12 Jan 2026",
   // "today"), which wrote a day here where the same statement on SQLite was refused. Where a text
   // may be such a date or time (it is no engine text and holds a digit, or is one of the server's
-  // day words) or holds a backslash, the statement is described first: a parameter the server types as a
-  // date, time or time stamp gets the text in the engine's form (or the conversion error when the program
-  // reads no date in it), one it types as bytes the text's own bytes. Inside a transaction the description
-  // runs under a savepoint, as its failure would end the transaction. The server also reads words as flags
-  // that the program does not ("yes", "on", "n"), so such a text is described too, and one the server types
-  // as a flag is read as the program reads flags.
+  // day words, or a time alone in the engine's form, which names no day) or holds a backslash, the statement
+  // is described first: a parameter the server types as a date, time or time stamp gets the text in the
+  // engine's form (or the conversion error when the program reads no date in it), one it types as bytes the
+  // text's own bytes. Inside a transaction the description runs under a savepoint, as its failure would end
+  // the transaction. The server also reads words as flags that the program does not ("yes", "on", "n"), so
+  // such a text is described too, and one the server types as a flag is read as the program reads flags.
   std::vector<size_t> Retyped;
   for (size_t Index = 0; Index < Params.size(); ++Index)
     if (Params[Index].IsString() && Types[Index] == 0 &&
         (Params[Index].String().find('\\') != std::string::npos ||
-         EngineMayReadAsDateTime(Params[Index].String()) || IsServerOnlyFlagWord(Params[Index].String())))
+         EngineMayReadAsDateTime(Params[Index].String()) || EngineIsTimeAloneText(Params[Index].String()) ||
+         IsServerOnlyFlagWord(Params[Index].String())))
       Retyped.push_back(Index);
   if (!Retyped.empty()) {
     const bool Savepoint = InTransaction();
@@ -888,7 +889,11 @@ std::unique_ptr<TEngineRowSource> TPgConnection::Execute(const std::string& Sql,
     if (Savepoint) Run("RELEASE SAVEPOINT kvdates");
     for (size_t Index : Retyped) {
       if (!Typed || static_cast<int>(Index) >= PQnparams(Described.Get())) break;
-      switch (PQparamtype(Described.Get(), static_cast<int>(Index))) {
+      const ::Oid Type = PQparamtype(Described.Get(), static_cast<int>(Index));
+      // A time alone in the engine's form is described only to be refused for a date, as SQLite
+      // refuses it; the server reads it for a time or a time stamp as it always did.
+      if (Type != DateOid && EngineIsTimeAloneText(Params[Index].String())) continue;
+      switch (Type) {
         case DateOid:
           Texts[Index] = EngineDateForColumn(Params[Index], ftDate).String();
           break;

@@ -113,8 +113,8 @@ TEST_P(TKvDateTextTest, DatesTheLibraryDoesNotReadAreRefusedOnEveryEngine) {
   TOwned<TkvTable> Table = MakeKvTable("Days");
   Table->Open();
   const int Count = Table->RecordCount();
-  for (const char* Text :
-       {"12 Jan 2026", "January 12, 2026", "Jan 12 2026", "today", "20260112", "9:30", "12"}) {
+  for (const char* Text : {"12 Jan 2026", "January 12, 2026", "Jan 12 2026", "today", "20260112", "9:30",
+                           "12", "09:30", "09:30:00"}) {
     SCOPED_TRACE(Text);
     EXPECT_FALSE(kvIsDateText(Text));
     const std::string Message = std::string("'") + Text + "' is not a valid date";

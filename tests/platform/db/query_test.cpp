@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <future>
 #include <limits>
 #include <thread>
@@ -601,6 +602,46 @@ TEST(QueryParams, TwoDigitYearsFallFrom1950AsInTheDateEditors) {
   Param->SetDataType(ftDateTime);
   Param->SetAsString("03.01.60 14:30");
   EXPECT_EQ(Param->EngineValue(), TFieldValue(std::string("1960-01-03 14:30:00.000")));
+}
+
+// A time alone names no day: written in the engine's form ("09:30") or the locale's ("9:30"), it
+// is refused for a date parameter and a column of dates alike, where the engine's form once went
+// out as 30 December 1899. For a time, or a date-time parameter, it stays the time of day it was.
+TEST(QueryParams, ATimeAloneIsNoDateInEitherForm) {
+  struct TCase {
+    const char* Text;
+    const char* Time;
+  };
+  const TCase Cases[] = {{"9:30", "09:30:00.000"},
+                         {"09:30", "09:30:00.000"},
+                         {"09:30:00", "09:30:00.000"},
+                         {"23:59:59.5", "23:59:59.500"}};
+  TParams Params(nullptr);
+  TParam* Param = Params.CreateParam(ftDate, "D", ptInput);
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Text);
+    const TFieldValue Text{std::string(Case.Text)};
+    const std::string Refused = std::string("'") + Case.Text + "' is not a valid date";
+    Param->SetDataType(ftDate);
+    Param->SetAsString(Case.Text);
+    for (const auto& Send : {std::function<void()>([&] { Param->EngineValue(); }),
+                             std::function<void()>([&] { EngineDateForColumn(Text, ftDate); })}) {
+      try {
+        Send();
+        ADD_FAILURE() << "sent as a date";
+      } catch (const EConvertError& Error) {
+        EXPECT_EQ(Error.Message(), Refused);
+      }
+    }
+    Param->SetDataType(ftTime);
+    Param->SetAsString(Case.Text);
+    EXPECT_EQ(Param->EngineValue(), TFieldValue(std::string(Case.Time)));
+    EXPECT_EQ(EngineDateForColumn(Text, ftTime), TFieldValue(std::string(Case.Time)));
+    const TFieldValue Moment{std::string("1899-12-30 ") + Case.Time};
+    Param->SetDataType(ftDateTime);
+    Param->SetAsString(Case.Text);
+    EXPECT_EQ(Param->EngineValue(), Moment);
+  }
 }
 
 // A parameter's number read back: numbers, number texts in the engine's form or the locale's, and
