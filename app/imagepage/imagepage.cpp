@@ -52,6 +52,10 @@ void TImagePage::Open() {
   TFormGhost& W = FWindow;
   TShellListView* List = W.ShellListView1;
   TAlbumPage& Album = *W.FAlbum;
+  // The list watches its folder through its window, which it makes only once the Album page
+  // has been on screen: opened straight on this page, the files that come into the folder (a
+  // movie the motion response records) would stay out of the page until it is opened again.
+  List->HandleNeeded();
   List->Items()->BeginUpdate();
   Album.PlaceFolderOnce();
   W.PageControl1->SetActivePage(W.TabSheetImage);

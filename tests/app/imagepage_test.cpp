@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -78,6 +79,26 @@ TEST_F(ImagePage, OpensOnTheRememberedFileWithoutFolders) {
   EXPECT_EQ(FormGhost->vcLabelImageCount->Caption(), "3 from 4");
   EXPECT_EQ(IndexOf("sub"), -1);
   EXPECT_TRUE(FormGhost->Splitter3->Visible()) << "the effects panel is shown for a picture";
+}
+
+// A file that comes into the shown folder while the page is open (a movie the motion response
+// records) is one of the page's files: Last reaches it and the count takes it in. The page is
+// opened straight from the WebCam page, as start-up does when it was the page last shown, so the
+// album's list has never been on screen.
+TEST_F(ImagePage, AFileWrittenIntoTheFolderWhileThePageIsShownJoinsIt) {
+  for (const char* Name : {"a.jpg", "b.jpg"}) WriteJpegFile(AlbumPath(Name), 20, 10, Flat(0x808080));
+  OpenImagePage();
+  ASSERT_EQ(IndexOf("b.jpg"), 1);
+  WriteJpegFile(AlbumPath("c.jpg"), 30, 10, Flat(0x808080));
+  for (int Round = 0; Round < 50 && IndexOf("c.jpg") < 0; ++Round) {
+    usleep(20000);
+    Advance(50);
+  }
+  ASSERT_GE(IndexOf("c.jpg"), 0) << "the list took in the new file";
+  DataModule1->ActionFirstImage->Execute();
+  DataModule1->ActionLastImage->Execute();
+  EXPECT_EQ(Shown(), "c.jpg");
+  EXPECT_EQ(FormGhost->vcLabelImageCount->Caption(), "3 from 3");
 }
 
 TEST_F(ImagePage, NavigationMovesTheSelectionAndItsActions) {

@@ -197,6 +197,29 @@ TEST_F(Shell, F8HidesAndRestoresTheOptionsPanel) {
   EXPECT_EQ(Panel->Width(), 1);
 }
 
+// The hide and expand buttons draw pictures from the form, one per state where the state shows in
+// the picture; without one they would draw the empty button's placeholder frame. The pictures
+// cover the whole button, so no part of it is cut away from the mouse.
+TEST_F(Shell, TheHideAndExpandButtonsHavePicturesOfTheirSize) {
+  Start();
+  for (TvcImageBtn* Button : {FormGhost->vcImageBtnHide, FormGhost->vcImageBtnImageHide,
+                              FormGhost->vcImageBtnExpand, FormGhost->vcImageBtnImageExpand}) {
+    SCOPED_TRACE(Button->Name());
+    ASSERT_FALSE(Button->Image()->Empty());
+    EXPECT_EQ(Button->Image()->Width(), Button->Width());
+    EXPECT_EQ(Button->Image()->Height(), Button->Height());
+    EXPECT_EQ(Button->TransparentColor(), vcNoTransparentColor);
+  }
+  // The hide buttons show which way the panel goes: hidden, their picture points the other way.
+  for (TvcImageBtn* Hide : {FormGhost->vcImageBtnHide, FormGhost->vcImageBtnImageHide}) {
+    SCOPED_TRACE(Hide->Name());
+    ASSERT_FALSE(Hide->ImageDown()->Empty());
+    EXPECT_EQ(Hide->ImageDown()->Width(), Hide->Width());
+    EXPECT_EQ(Hide->ImageDown()->Height(), Hide->Height());
+    EXPECT_FALSE(Hide->ImageDown()->Equals(Hide->Image()));
+  }
+}
+
 TEST_F(Shell, DraggingTheSplitterSizesThePanelAndCentresTheHideButton) {
   Start();
   TvcPanel* Panel = FormGhost->vcPanelInspector;

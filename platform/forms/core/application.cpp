@@ -84,6 +84,12 @@ namespace {
 // the message it handles may run another loop (a modal form's) that takes input all the same.
 thread_local bool TakeInput = true;
 
+// Whether Control is Ancestor or lies inside it.
+bool IsWithin(TControl* Control, TControl* Ancestor) {
+  while (Control && Control != Ancestor) Control = Control->Parent();
+  return Control != nullptr;
+}
+
 }  // namespace
 
 void TApplication::ProcessMessages() {
@@ -155,6 +161,10 @@ void TApplication::IsHintMsg(const MSG& Message) {
 bool TApplication::Idle() {
   DoMouseIdle();
   if (FShowHint && !FMouseControl) CancelHint();
+  // A window resized or laid out anew under a mouse that stood still moves controls from under it
+  // without a mouse move: a hint of a control the mouse is no longer over would stay where it
+  // means nothing.
+  if (FHintControl && !IsWithin(FMouseControl, FHintControl)) CancelHint();
   bool Done = true;
   try {
     if (OnIdle) OnIdle(this, Done);

@@ -229,6 +229,39 @@ TEST_F(ApplicationTest, AHintWaitingForAControlThatGoesFromUnderTheMouseIsNotSho
   Form->Free();
 }
 
+// A window resized under a mouse that stands still moves controls without a mouse move: the
+// shown hint of a control that went from under the mouse goes at the next idle time, while one
+// whose control is still under the mouse (or holds a child under it) stays.
+TEST_F(ApplicationTest, AShownHintGoesWhenItsControlMovesFromUnderAStillMouse) {
+  TForm* Form = NewForm<TForm>(nullptr);
+  Form->SetBounds(100, 100, 300, 200);
+  auto* Panel = NewHintedPanel(Form, "Text caption drawn on the picture.");
+  auto* Inner = new TTestPanel(Form);
+  Inner->SetBounds(5, 5, 40, 30);
+  Inner->SetParent(Panel);
+  Form->Show();
+  Pump();
+  Application->SetHintPause(500);
+  const POINT P = Panel->ClientToScreen(POINT{60, 20});
+  InjectMouseMove(P.x + 1, P.y);
+  InjectMouseMove(P.x, P.y);
+  Advance(600);
+  ASSERT_TRUE(Application->HintWindow());
+  ASSERT_TRUE(Application->HintWindow()->Active());
+
+  Panel->SetLeft(15);  // still under the mouse, now over its child
+  Inner->SetLeft(50);
+  Pump();
+  Application->Idle();
+  EXPECT_TRUE(Application->HintWindow()->Active());
+
+  Panel->SetLeft(180);
+  Pump();
+  Application->Idle();
+  EXPECT_FALSE(Application->HintWindow()->Active());
+  Form->Free();
+}
+
 TEST_F(ApplicationTest, FreeingItsFormsWithAHintPendingOrShownLeavesNothingBehind) {
   // The program's end: the application frees what it owns, its forms among them, after the
   // pointer rested on a control with a hint (a timer pending, or a hint shown and timed to go).
