@@ -11,6 +11,7 @@
 #include "app/settings/optionnumber.h"
 #include "app/settings/optiontable.h"
 #include "platform/forms/core/application.h"
+#include "platform/forms/core/inputhold.h"
 #include "platform/forms/core/timer.h"
 #include "platform/rtl/clock.h"
 #include "platform/rtl/stringlist.h"
@@ -247,7 +248,8 @@ void TCaptureDevice::WaitWhileCapturing() {
     Application->ProcessMessages();
     if (!Wake) Wake = SetTimer(nullptr, 0, 50, nullptr);
     if (!Streaming()) break;
-    WaitMessage();
+    // Input held back by a step this wait runs inside stays queued: it must not keep waking it.
+    WaitUnheldMessage();
   }
   if (Wake) KillTimer(nullptr, Wake);
 }

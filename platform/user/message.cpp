@@ -482,9 +482,10 @@ BOOL WaitMessage() {
   }
 }
 
-DWORD GetQueueStatus(UINT Flags) {
-  TMessageQueue& Queue = CurrentQueue();
-  TGuard Lock(Mutex());
+namespace {
+
+// The QS_ kinds of what waits in the queue.
+UINT QueueBitsLocked(TMessageQueue& Queue) {
   UINT Bits = 0;
   if (!Queue.Posted.empty() || Queue.QuitPosted) Bits |= QS_POSTMESSAGE;
   if (!Queue.Incoming.empty()) Bits |= QS_SENDMESSAGE;
@@ -500,7 +501,36 @@ DWORD GetQueueStatus(UINT Flags) {
   uint64_t Now = Clock().TickCount();
   for (const TTimer& Timer : Queue.Timers)
     if (Timer.Due <= Now) Bits |= QS_TIMER;
-  Bits &= Flags;
+  return Bits;
+}
+
+}  // namespace
+
+BOOL WaitMessageMask(UINT WakeMask) {
+  TMessageQueue& Queue = CurrentQueue();
+  for (;;) {
+    {
+      TGuard Lock(Mutex());
+      // Cleared before looking, so that whatever arrives after the look wakes the wait below.
+      Queue.Wake.store(false);
+      if (!Queue.Incoming.empty()) {
+        Lock.unlock();
+        ProcessIncomingSend(Queue);
+        continue;
+      }
+      if (QueueBitsLocked(Queue) & WakeMask) return TRUE;
+      // A scroll repeat that is due is worked off by the next look at the queue, not by a wait.
+      if (Queue.Track.Active && Queue.Track.Repeating && Clock().TickCount() >= Queue.Track.RepeatDue)
+        return TRUE;
+    }
+    WaitForWork(Queue, nullptr);
+  }
+}
+
+DWORD GetQueueStatus(UINT Flags) {
+  TMessageQueue& Queue = CurrentQueue();
+  TGuard Lock(Mutex());
+  const UINT Bits = QueueBitsLocked(Queue) & Flags;
   return MAKELONG(WORD(Bits), WORD(Bits));
 }
 

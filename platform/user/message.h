@@ -98,6 +98,10 @@ inline BOOL PeekMessage(LPMSG Message, HWND Window, UINT FilterMin, UINT FilterM
 }
 // Blocks until the queue has something to retrieve.
 BOOL WaitMessage();
+// Blocks until the queue holds a message of the QS_ kinds in WakeMask; messages sent from other
+// threads are handled meanwhile, as in every wait. A loop that leaves some kinds queued on purpose
+// (the user's input, held back) sleeps with them still there instead of waking at once for them.
+BOOL WaitMessageMask(UINT WakeMask);
 // QS_ bits of what is waiting (high word: everything; low word: the same, not yet looked at).
 DWORD GetQueueStatus(UINT Flags);
 BOOL GetInputState();

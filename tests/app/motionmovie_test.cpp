@@ -416,8 +416,7 @@ TEST_F(MotionMovie, AMovieDueDuringAPageSwitchRecordsAfterItAndKeysActMeanwhile)
     Counting(Sender);
     if (!Recording()) return;
     if (InputHeld()) {
-      // The movie records inside the switch. (A key queued now would also keep the movie's wait
-      // from ever resting, so none is typed.)
+      // The movie records inside the switch.
       FrameWhileHeld = true;
       return;
     }
@@ -460,6 +459,27 @@ TEST_F(MotionMovie, AMovieByHandPutOffLongerThanItsLengthIsStillRecorded) {
       [&] { return MovieFrames(MovieFileName(Movies(), 1)) > 0 && !FormGhost->MotionResponse().Busy(); }));
   EXPECT_EQ(MovieFrames(MovieFileName(Movies(), 1)), 4);
   ASSERT_TRUE(RunUntil([&] { return !DataModule1->ActionMovie->Checked(); })) << "the indication ends after";
+}
+
+// A movie recorded inside a step that holds the input sleeps between its frames with a key typed
+// meanwhile still queued: woken by the key at once each time, it spun for as long as the hold
+// lasted, and the clock here, which moves on only while the thread waits, never reached the
+// movie's end. The key keeps its place until the step is over.
+TEST_F(MotionMovie, AMovieInsideAHeldStepSleepsWithAKeyQueued) {
+  StartWith(
+      "[Options]\nEnable motion detection=True\nMotion detection Capture video=True\nMotion detection "
+      "Capture video (sec)=1\nFrame "
+      "Rate=4\n");
+  {
+    TClockDriver Driver(FClock.Get(), 5);
+    const TInputHold Hold;
+    InjectKeyStroke(VK_SHIFT);
+    FormGhost->MotionResponse().RespondToMotion();
+    EXPECT_NE(GetQueueStatus(QS_KEY) & 0xFFFF, 0u) << "the held key was taken inside the step";
+  }
+  EXPECT_EQ(MovieFrames(MovieFileName(Movies(), 1)), 4);
+  Pump();
+  EXPECT_EQ(GetQueueStatus(QS_KEY) & 0xFFFF, 0u);
 }
 
 // A movie at the camera's size carries the stamps: its frames are the composed pictures, text

@@ -19,3 +19,9 @@ class TInputHold {
 
 // Whether a hold is on (the user-interface thread's).
 bool InputHeld();
+
+// Blocks until TApplication::ProcessMessages has something to take. While a hold is on, the
+// keyboard's and the mouse's messages already queued do not end the wait: a loop that processes
+// messages and waits in turn (a movie being recorded) would otherwise never sleep for as long as
+// the hold lasts, taking a processor whole, since the keys it leaves queued are always there.
+void WaitUnheldMessage();

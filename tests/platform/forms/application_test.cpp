@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "platform/forms/core/hintwindow.h"
 #include "platform/forms/core/inputhold.h"
@@ -383,6 +386,51 @@ TEST_F(ApplicationTest, HeldInputWaitsForTheLastHoldInItsOrder) {
   Pump();
   EXPECT_EQ(Box->Typed, U"ab");
   Application->OnMessage = TMessageEvent();
+  Form->Free();
+}
+
+// A loop that processes messages and waits in turn, run inside a held step, sleeps with the held
+// keys still queued and wakes for what it may take (a message posted meanwhile); once the hold is
+// over, the keys end its wait at once. Woken by the keys, it spun for as long as the hold lasted.
+TEST_F(ApplicationTest, AWaitInsideAHoldSleepsThroughTheHeldKeys) {
+  TForm* Form = NewForm<TForm>(nullptr);
+  Form->Show();
+  Pump();
+  // Whether the wait slept until a message was posted: a helper thread posts one once the wait
+  // blocks on the clock, and gives up once the wait has returned by itself.
+  const auto SleptUntilPosted = [&] {
+    std::atomic<bool> Returned{false};
+    std::atomic<bool> Posted{false};
+    std::thread Poster([&] {
+      while (!Returned) {
+        if (FClock->WaiterCount() > 0) {
+          Posted = true;
+          PostMessage(Form->Handle(), Separator, 0, 0);
+          return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    });
+    WaitUnheldMessage();
+    Returned = true;
+    Poster.join();
+    return Posted.load();
+  };
+  auto* Box = new TTestBox(Form);
+  Box->SetBounds(10, 10, 100, 30);
+  Box->SetParent(Form);
+  Box->SetFocus();
+  Pump();
+  {
+    const TInputHold Hold;
+    InjectKeyStroke('A', U"a");
+    EXPECT_TRUE(SleptUntilPosted()) << "the held key woke the wait";
+    Pump();
+    EXPECT_EQ(Box->Typed, U"");
+  }
+  EXPECT_FALSE(SleptUntilPosted()) << "the key queued slept through after the hold";
+  Pump();
+  EXPECT_EQ(Box->Typed, U"a");
   Form->Free();
 }
 
