@@ -1,6 +1,7 @@
 #include "platform/gdi/shapes.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <vector>
 
@@ -222,9 +223,9 @@ void FillWithPen(TDC& DC, const TPenObject& Pen, const TRegion& Area) {
 // stamped pixel of the line costs a square.
 constexpr int64_t MaxStampWidth = 1 << 15;
 
-// Where wide-line stamps can show: the clip box on a surface, the clip limit on a page (held to
-// a range no page reaches, so that a line across the whole integer range stays affordable).
-RECT StampBox(TDC& DC) {
+// Where drawing can show: the clip box on a surface, the clip limit on a page (held to a range
+// no page reaches, so that a line or shape across the whole integer range stays affordable).
+RECT VisibleBox(TDC& DC) {
   RECT Box{};
   if (DC.VectorDevice()) {
     constexpr LONG PageReach = 1 << 20;
@@ -241,7 +242,7 @@ RECT StampBox(TDC& DC) {
 void WideLine(TDC& DC, const TPenObject& Pen, const std::vector<POINT>& Points, bool Closed) {
   int64_t Width = std::min<int64_t>(PenWidth(&Pen), MaxStampWidth);
   int64_t Before = (Width - 1) / 2, After = Width / 2;
-  RECT Box = StampBox(DC);
+  RECT Box = VisibleBox(DC);
   if (Box.right <= Box.left || Box.bottom <= Box.top) return;
   std::vector<RECT> Squares;
   auto Stamp = [&](int64_t X, int64_t Y) {
@@ -304,19 +305,23 @@ TRegion RegionToSurface(TDC& DC, const TRegion& Region) {
 constexpr int64_t FarEdge = 1 << 28;
 
 // The rectangle a shape's region is made from. Rectangles are cut to the far range, which leaves
-// what shows unchanged; a round shape cut would change its curve, so one reaching beyond is
-// refused (false).
+// what shows unchanged; a round shape cut would change its curve, so it keeps its edges and one
+// whose outline, grown by the pen, leaves the int range is refused (false).
 bool ShapeRect(int64_t Left, int64_t Top, int64_t Right, int64_t Bottom, bool Round, RECT& Result) {
-  if (Round &&
-      (std::min({Left, Top, Right, Bottom}) < -FarEdge || std::max({Left, Top, Right, Bottom}) > FarEdge))
-    return false;
+  if (Round) {
+    if (std::min({Left, Top, Right, Bottom}) < INT_MIN || std::max({Left, Top, Right, Bottom}) > INT_MAX)
+      return false;
+    Result = RECT{LONG(Left), LONG(Top), LONG(Right), LONG(Bottom)};
+    return true;
+  }
   auto Cut = [](int64_t Value) { return LONG(std::clamp(Value, -FarEdge, FarEdge)); };
   Result = RECT{Cut(Left), Cut(Top), Cut(Right), Cut(Bottom)};
   return true;
 }
 
 // Shapes whose outline and interior come from one region constructor; the second argument of
-// Make is the inset of the interior from the outline (0 for the outline itself).
+// Make is the inset of the interior from the outline (0 for the outline itself), the third the
+// box outside which nothing can show.
 template <class TMake>
 BOOL DrawClosedShape(HDC Handle, int Left, int Top, int Right, int Bottom, bool Round, TMake Make) {
   TDC* Context = GdiGetDC(Handle);
@@ -325,10 +330,11 @@ BOOL DrawClosedShape(HDC Handle, int Left, int Top, int Right, int Bottom, bool 
   TPenObject* Pen = CurrentPen(*Context);
   TBrushObject* Brush = CurrentBrush(*Context);
   uint8_t Index = Rop2ToRop3(Context->State().Rop2);
+  const RECT Visible = VisibleBox(*Context);
   RECT Shape{};
   if (!PenDraws(Pen)) {
     if (!ShapeRect(R.left, R.top, int64_t(R.right) - 1, int64_t(R.bottom) - 1, Round, Shape)) return FALSE;
-    FillSurfaceRegion(*Context, Make(Shape, 0), Brush, Index);
+    FillSurfaceRegion(*Context, Make(Shape, 0, Visible), Brush, Index);
     return TRUE;
   }
   int64_t Width = PenWidth(Pen);
@@ -336,12 +342,12 @@ BOOL DrawClosedShape(HDC Handle, int Left, int Top, int Right, int Bottom, bool 
   int64_t OuterLeft = R.left - Grow, OuterTop = R.top - Grow, OuterRight = R.right + Grow,
           OuterBottom = R.bottom + Grow;
   if (!ShapeRect(OuterLeft, OuterTop, OuterRight, OuterBottom, Round, Shape)) return FALSE;
-  TRegion Whole = Make(Shape, 0);
+  TRegion Whole = Make(Shape, 0, Visible);
   // A pen wider than half the shape leaves no interior.
   TRegion Inner;
   if (OuterRight - OuterLeft > 2 * Width && OuterBottom - OuterTop > 2 * Width &&
       ShapeRect(OuterLeft + Width, OuterTop + Width, OuterRight - Width, OuterBottom - Width, Round, Shape))
-    Inner = Make(Shape, int(Width));
+    Inner = Make(Shape, int(Width), Visible);
   FillSurfaceRegion(*Context, Inner, Brush, Index);
   TRegion Frame(Whole);
   Frame.Subtract(Inner);
@@ -349,9 +355,9 @@ BOOL DrawClosedShape(HDC Handle, int Left, int Top, int Right, int Bottom, bool 
   return TRUE;
 }
 
-// Corner sizes shrunk by twice an inset, held well inside the int range.
+// Corner sizes shrunk by twice an inset, held to the int range (whose sign does not matter).
 int InsetCorner(int Corner, int Inset) {
-  return int(std::clamp<int64_t>(int64_t(Corner) - 2 * int64_t(Inset), -FarEdge, FarEdge));
+  return int(std::clamp<int64_t>(int64_t(Corner) - 2 * int64_t(Inset), -INT_MAX, INT_MAX));
 }
 
 }  // namespace
@@ -399,8 +405,9 @@ BOOL PolyPolygon(HDC DC, const POINT* Points, const INT* Counts, int PolygonCoun
     Total += size_t(Counts[I]);
   }
   for (size_t I = 0; I < Total; ++I) DevicePoints.push_back(Context->LogicalToSurface(Points[I]));
+  const RECT Visible = VisibleBox(*Context);
   TRegion Area = TRegion::FromPolyPolygon(DevicePoints.data(), Counts, size_t(PolygonCount),
-                                          Context->State().PolyFillMode);
+                                          Context->State().PolyFillMode, &Visible);
   FillSurfaceRegion(*Context, Area, CurrentBrush(*Context), Rop2ToRop3(Context->State().Rop2));
   TPenObject* Pen = CurrentPen(*Context);
   if (PenDraws(Pen)) {
@@ -436,18 +443,22 @@ BOOL Rectangle(HDC DC, int Left, int Top, int Right, int Bottom) {
     StrokePoints(*Context, *Pen, Corners, true);
     return TRUE;
   }
-  return DrawClosedShape(DC, Left, Top, Right, Bottom, false, [](const RECT& R, int) { return TRegion(R); });
+  return DrawClosedShape(DC, Left, Top, Right, Bottom, false,
+                         [](const RECT& R, int, const RECT&) { return TRegion(R); });
 }
 
 BOOL RoundRect(HDC DC, int Left, int Top, int Right, int Bottom, int CornerWidth, int CornerHeight) {
-  return DrawClosedShape(DC, Left, Top, Right, Bottom, true, [&](const RECT& R, int Inset) {
-    return TRegion::FromRoundRect(R, InsetCorner(CornerWidth, Inset), InsetCorner(CornerHeight, Inset));
-  });
+  return DrawClosedShape(DC, Left, Top, Right, Bottom, true,
+                         [&](const RECT& R, int Inset, const RECT& Visible) {
+                           return TRegion::FromRoundRect(R, InsetCorner(CornerWidth, Inset),
+                                                         InsetCorner(CornerHeight, Inset), &Visible);
+                         });
 }
 
 BOOL Ellipse(HDC DC, int Left, int Top, int Right, int Bottom) {
-  return DrawClosedShape(DC, Left, Top, Right, Bottom, true,
-                         [](const RECT& R, int) { return TRegion::FromEllipse(R); });
+  return DrawClosedShape(DC, Left, Top, Right, Bottom, true, [](const RECT& R, int, const RECT& Visible) {
+    return TRegion::FromEllipse(R, &Visible);
+  });
 }
 
 int FillRect(HDC DC, const RECT* Rect, HBRUSH Brush) {

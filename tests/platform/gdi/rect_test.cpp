@@ -326,8 +326,9 @@ TEST(RectTest, DeviceCapsFollowTheScreenDepth) {
   DeleteDC(Dc);
 }
 
-// Shapes with edges, corners and pens near the integer limits: what shows of a rectangle is
-// exact, round shapes too large to draw are refused, and nothing overflows on the way.
+// Shapes with edges, corners and pens near the integer limits: what shows is drawn where the
+// shape really lies, round shapes that cannot be held in the coordinate range are refused, and
+// nothing overflows or scans the rows off the surface on the way.
 TEST(RectTest, ShapesAtTheCoordinateLimits) {
   constexpr int Min = INT_MIN, Max = INT_MAX;
   struct TCase {
@@ -370,11 +371,11 @@ TEST(RectTest, ShapesAtTheCoordinateLimits) {
          return Result;
        },
        TRUE, Lines({"#####", "#####", "#####", "#####", "#####"})},
-      {"ellipse over the whole range is refused", [](HDC DC) { return Ellipse(DC, Min, Min, Max, Max); },
-       FALSE, Blank},
-      {"round rectangle far off is refused", [](HDC DC) { return RoundRect(DC, Max - 9, 0, Max, 5, 2, 2); },
-       FALSE, Blank},
-      {"ellipse with a pen as wide as the range is refused",
+      {"ellipse over the whole range", [](HDC DC) { return Ellipse(DC, Min, Min, Max, Max); }, TRUE,
+       Lines({"ooooo", "ooooo", "ooooo", "ooooo", "ooooo"})},
+      {"round rectangle far off", [](HDC DC) { return RoundRect(DC, Max - 9, 0, Max, 5, 2, 2); }, TRUE,
+       Blank},
+      {"ellipse with a pen as wide as the range",
        [](HDC DC) {
          HPEN Pen = CreatePen(PS_SOLID, Max, RGB(0, 0, 0));
          HGDIOBJ Old = SelectObject(DC, Pen);
@@ -382,7 +383,22 @@ TEST(RectTest, ShapesAtTheCoordinateLimits) {
          DeleteObject(SelectObject(DC, Old));
          return Result;
        },
+       TRUE, Lines({"#####", "#####", "#####", "#####", "#####"})},
+      {"ellipse whose pen takes it beyond the range is refused",
+       [](HDC DC) {
+         HPEN Pen = CreatePen(PS_SOLID, 5, RGB(0, 0, 0));
+         HGDIOBJ Old = SelectObject(DC, Pen);
+         BOOL Result = Ellipse(DC, Min, Min, Max, Max);
+         DeleteObject(SelectObject(DC, Old));
+         return Result;
+       },
        FALSE, Blank},
+      {"polygon over the whole range",
+       [](HDC DC) {
+         const POINT Corners[] = {{Min, Min}, {Max, Min}, {Max, Max}, {Min, Max}};
+         return Polygon(DC, Corners, 4);
+       },
+       TRUE, Lines({"ooooo", "ooooo", "ooooo", "ooooo", "ooooo"})},
       {"focus rectangle far round the surface",
        [](HDC DC) {
          RECT R{Min, Min, Max, Max};
