@@ -2,12 +2,15 @@
 // coordinates are integer expressions of WIDTH and HEIGHT. Any text must give points or one of
 // the evaluator's errors (an invalid operation or a failed conversion), never another failure;
 // every expression of the text must do the same on its own; and the points must turn in every
-// orientation, even in boxes of one pixel.
+// orientation, even in boxes of one pixel. The points are drawn as the shapes a button draws
+// them with, and as lines and boxes with plain, dotted and wide pens: coordinates anywhere in the
+// integer range must draw without overflow and without walking what lies off the surface.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "platform/gdi/gdi.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/stringlist.h"
 #include "vcontrols/buttons/vcevaluator.h"
@@ -24,6 +27,32 @@ bool Evaluates(const std::string& Text, int32_t& Value) {
   } catch (const EConvertError&) {
   }
   return false;
+}
+
+void DrawPoints(const std::vector<POINT>& Points) {
+  if (Points.empty()) return;
+  HDC DC = CreateCompatibleDC(nullptr);
+  HBITMAP Bitmap = CreateBitmap(16, 8, 1, 32, nullptr);
+  HGDIOBJ OldBitmap = SelectObject(DC, Bitmap);
+  HGDIOBJ OldPen = GetCurrentObject(DC, OBJ_PEN);
+  const int Count = int(Points.size());
+  const POINT First = Points.front(), Last = Points.back();
+  for (HPEN Pen : {CreatePen(PS_SOLID, 1, RGB(0, 0, 0)), CreatePen(PS_DOT, 1, RGB(0, 0, 0)),
+                   CreatePen(PS_SOLID, 3, RGB(0, 0, 0))}) {
+    SelectObject(DC, Pen);
+    Polygon(DC, Points.data(), Count);
+    Polyline(DC, Points.data(), Count);
+    Rectangle(DC, First.x, First.y, Last.x, Last.y);
+    Ellipse(DC, First.x, First.y, Last.x, Last.y);
+    RoundRect(DC, First.x, First.y, Last.x, Last.y, Last.x / 2 - First.x / 2, Last.y / 2 - First.y / 2);
+    RECT Box{First.x, First.y, Last.x, Last.y};
+    DrawFocusRect(DC, &Box);
+    SelectObject(DC, OldPen);
+    DeleteObject(Pen);
+  }
+  SelectObject(DC, OldBitmap);
+  DeleteObject(Bitmap);
+  DeleteDC(DC);
 }
 
 }  // namespace
@@ -53,6 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   }
   if (Lines.Count() <= 2 && !Points.empty()) __builtin_trap();
   if (Lines.Count() > 2 && Points.size() != size_t(Lines.Count())) __builtin_trap();
+  DrawPoints(Points);
   for (TvcShapeOrientation Turn : {soLeft, soRight, soUp, soDown}) {
     std::vector<POINT> Turned = Points;
     vcOrientPoints(Turned, Turn, Width, Height);

@@ -117,7 +117,8 @@ TRegion TRegion::FromRects(const RECT* Rects, size_t Count) {
   return Result;
 }
 
-TRegion TRegion::FromPolyPolygon(const POINT* Points, const INT* Counts, size_t PolygonCount, int FillMode) {
+TRegion TRegion::FromPolyPolygon(const POINT* Points, const INT* Counts, size_t PolygonCount, int FillMode,
+                                 const RECT* Rows) {
   std::vector<TEdge> Edges;
   int64_t MinY = INT64_MAX, MaxY = INT64_MIN;
   size_t Offset = 0;
@@ -154,6 +155,10 @@ TRegion TRegion::FromPolyPolygon(const POINT* Points, const INT* Counts, size_t 
   // billions of rows).
   MinY = std::max<int64_t>(MinY, -MaxScanRow);
   MaxY = std::min<int64_t>(MaxY, MaxScanRow);
+  if (Rows) {
+    MinY = std::max<int64_t>(MinY, Rows->top);
+    MaxY = std::min<int64_t>(MaxY, Rows->bottom);
+  }
   for (int64_t Y = MinY; Y < MaxY; ++Y) {
     Crossings.clear();
     for (const TEdge& Edge : Edges) {
@@ -199,17 +204,23 @@ TRegion TRegion::FromPolygon(const POINT* Points, size_t Count, int FillMode) {
   return FromPolyPolygon(Points, &VertexCount, 1, FillMode);
 }
 
-TRegion TRegion::FromRoundRect(const RECT& Bounds, int CornerWidth, int CornerHeight) {
+TRegion TRegion::FromRoundRect(const RECT& Bounds, int CornerWidth, int CornerHeight, const RECT* Rows) {
   int Left = std::min(Bounds.left, Bounds.right), Right = std::max(Bounds.left, Bounds.right);
   int Top = std::min(Bounds.top, Bounds.bottom), Bottom = std::max(Bounds.top, Bounds.bottom);
   if (Right <= Left || Bottom <= Top) return TRegion();
-  double Width = std::min(std::abs(CornerWidth), Right - Left);
-  double Height = std::min(std::abs(CornerHeight), Bottom - Top);
+  // In doubles: edges at the int limits are more than an int apart, and INT_MIN has no int size.
+  double Width = std::min(std::abs(double(CornerWidth)), double(Right) - Left);
+  double Height = std::min(std::abs(double(CornerHeight)), double(Bottom) - Top);
   if (Width < 1 || Height < 1) return TRegion(Left, Top, Right, Bottom);
   double Rx = Width / 2, Ry = Height / 2;
   TSpanCollector Collector;
   std::vector<std::pair<int, int>> Spans;
-  for (int Y = std::max(Top, -MaxScanRow); Y < std::min(Bottom, MaxScanRow); ++Y) {
+  int FirstRow = std::max(Top, -MaxScanRow), EndRow = std::min(Bottom, MaxScanRow);
+  if (Rows) {
+    FirstRow = std::max<int>(FirstRow, Rows->top);
+    EndRow = std::min<int>(EndRow, Rows->bottom);
+  }
+  for (int Y = FirstRow; Y < EndRow; ++Y) {
     double Py = Y + 0.5;
     double Dy = 0;
     if (Py < Top + Ry)
@@ -231,8 +242,12 @@ TRegion TRegion::FromRoundRect(const RECT& Bounds, int CornerWidth, int CornerHe
   return Collector.Build();
 }
 
-TRegion TRegion::FromEllipse(const RECT& Bounds) {
-  return FromRoundRect(Bounds, std::abs(Bounds.right - Bounds.left), std::abs(Bounds.bottom - Bounds.top));
+TRegion TRegion::FromEllipse(const RECT& Bounds, const RECT* Rows) {
+  // Corner sizes held to the int range: FromRoundRect caps them at the rectangle's size anyway.
+  auto Extent = [](int64_t Low, int64_t High) {
+    return int(std::min<int64_t>(std::abs(High - Low), INT_MAX));
+  };
+  return FromRoundRect(Bounds, Extent(Bounds.left, Bounds.right), Extent(Bounds.top, Bounds.bottom), Rows);
 }
 
 bool TRegion::IsEmpty() const {

@@ -43,11 +43,17 @@ class TRegion {
   // top-left corner lies inside the polygon (left/top edges in, right/bottom edges out).
   static TRegion FromPolygon(const POINT* Points, size_t Count, int FillMode);
   // Several polygons filled together (one winding count across all of them).
-  static TRegion FromPolyPolygon(const POINT* Points, const INT* Counts, size_t PolygonCount, int FillMode);
+  //
+  // The shape constructors below take Rows when only part of the shape can show (a drawing cut
+  // to its clip box): rows outside Rows->top..Rows->bottom are then not made at all, which spares
+  // scanning millions of rows of a shape mostly far off the surface.
+  static TRegion FromPolyPolygon(const POINT* Points, const INT* Counts, size_t PolygonCount, int FillMode,
+                                 const RECT* Rows = nullptr);
   // The ellipse inscribed in the rectangle, and a rectangle with elliptic corners of the given
   // width and height.
-  static TRegion FromEllipse(const RECT& Bounds);
-  static TRegion FromRoundRect(const RECT& Bounds, int CornerWidth, int CornerHeight);
+  static TRegion FromEllipse(const RECT& Bounds, const RECT* Rows = nullptr);
+  static TRegion FromRoundRect(const RECT& Bounds, int CornerWidth, int CornerHeight,
+                               const RECT* Rows = nullptr);
 
   bool IsEmpty() const;
   // NULLREGION, SIMPLEREGION or COMPLEXREGION.

@@ -1,6 +1,7 @@
 #include "platform/gdi/shapes.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <vector>
 
@@ -25,6 +26,79 @@ constexpr int DashLengths[] = {18, 6};
 constexpr int DotLengths[] = {3, 3};
 constexpr int DashDotLengths[] = {9, 6, 3, 6};
 constexpr int DashDotDotLengths[] = {9, 3, 3, 3, 3, 3};
+
+// The pixels of a one-pixel line, the end point left out: error-term stepping in 64 bits, so
+// that coordinates anywhere in the integer range neither overflow nor have to be walked one by
+// one to reach the part of the line that shows.
+struct TLineWalk {
+  int64_t X, Y, Dx, Dy, Sx, Sy, Err, Index;
+
+  void Next() {
+    int64_t E2 = 2 * Err;
+    if (E2 > -Dy) {
+      Err -= Dy;
+      X += Sx;
+    }
+    if (E2 < Dx) {
+      Err += Dx;
+      Y += Sy;
+    }
+    ++Index;
+  }
+};
+
+class TLineSteps {
+ public:
+  TLineSteps(int64_t X0, int64_t Y0, int64_t X1, int64_t Y1)
+      : FX0(X0),
+        FY0(Y0),
+        FDx(X1 > X0 ? X1 - X0 : X0 - X1),
+        FDy(Y1 > Y0 ? Y1 - Y0 : Y0 - Y1),
+        FSx(X0 < X1 ? 1 : -1),
+        FSy(Y0 < Y1 ? 1 : -1),
+        Count(std::max(FDx, FDy)) {}
+
+  // The stepping from the start, picked up at pixel Index (0 <= Index <= Count). Along the long
+  // axis every step moves one pixel; along the short one the stepping has moved, after K steps,
+  // ceil((2 K Short - Long) / (2 Long)) pixels (never fewer than none), which is what walking
+  // there would give.
+  TLineWalk From(int64_t Index) const {
+    bool XLong = FDx >= FDy;
+    int64_t Long = XLong ? FDx : FDy, Short = XLong ? FDy : FDx;
+    int64_t ShortSteps = 0;
+    if (Long > 0) {
+      __int128 Numerator = __int128(2) * Index * Short - Long;
+      __int128 Denominator = __int128(2) * Long;
+      if (Numerator > 0) ShortSteps = int64_t((Numerator + Denominator - 1) / Denominator);
+    }
+    int64_t XSteps = XLong ? Index : ShortSteps, YSteps = XLong ? ShortSteps : Index;
+    // The error term after XSteps across and YSteps down; it stays within a few lengths of the
+    // line, although the products on the way need more than 64 bits.
+    __int128 Err = __int128(FDx) - FDy - __int128(XSteps) * FDy + __int128(YSteps) * FDx;
+    return TLineWalk{FX0 + XSteps * FSx, FY0 + YSteps * FSy, FDx, FDy, FSx, FSy, int64_t(Err), Index};
+  }
+
+  // The pixel indexes [First, Last) whose long-axis coordinate lies within Box widened by Before
+  // pixels on its low side and After on its high side; empty (First == Last) when none does.
+  std::pair<int64_t, int64_t> Within(const RECT& Box, int64_t Before, int64_t After) const {
+    bool XLong = FDx >= FDy;
+    int64_t Start = XLong ? FX0 : FY0, Sign = XLong ? FSx : FSy;
+    int64_t Low = int64_t(XLong ? Box.left : Box.top) - Before;
+    int64_t High = int64_t(XLong ? Box.right : Box.bottom) + After;
+    if (High <= Low) return {0, 0};
+    int64_t First = Sign > 0 ? Low - Start : Start - High + 1;
+    int64_t Last = Sign > 0 ? High - Start : Start - Low + 1;
+    First = std::clamp<int64_t>(First, 0, Count);
+    Last = std::clamp<int64_t>(Last, First, Count);
+    return {First, Last};
+  }
+
+ private:
+  int64_t FX0, FY0, FDx, FDy, FSx, FSy;
+
+ public:
+  const int64_t Count;
+};
 
 // Draws one-pixel lines with the pen's colour, style and the DC's mix mode, clipped. The dash
 // position carries over from segment to segment, as along a polyline.
@@ -59,39 +133,42 @@ class TLinePainter {
     FClipBox = FClip.Bounds();
   }
 
-  // From (X0, Y0) to (X1, Y1) in surface coordinates, the end point left out.
+  // From (X0, Y0) to (X1, Y1) in surface coordinates, the end point left out. Only the pixels
+  // level with the clip box along the line's long axis are walked; the dash pattern still moves
+  // on by the pixels passed over, so a line far outside the surface costs nothing and one that
+  // crosses it keeps its dashes where they would be.
   void Line(int X0, int Y0, int X1, int Y1) {
-    int Dx = std::abs(X1 - X0), Dy = std::abs(Y1 - Y0);
-    int Sx = X0 < X1 ? 1 : -1, Sy = Y0 < Y1 ? 1 : -1;
-    int Err = Dx - Dy;
-    int X = X0, Y = Y0;
-    while (X != X1 || Y != Y1) {
-      Step(X, Y);
-      int E2 = 2 * Err;
-      if (E2 > -Dy) {
-        Err -= Dy;
-        X += Sx;
-      }
-      if (E2 < Dx) {
-        Err += Dx;
-        Y += Sy;
-      }
-    }
+    TLineSteps Steps(X0, Y0, X1, Y1);
+    auto [First, Last] = Steps.Within(FClipBox, 0, 0);
+    SkipDash(First);
+    for (TLineWalk Walk = Steps.From(First); Walk.Index < Last; Walk.Next()) Step(int(Walk.X), int(Walk.Y));
+    SkipDash(Steps.Count - Last);
   }
 
   // The pixel itself, as the last point of a closed figure.
   void Point(int X, int Y) { Step(X, Y); }
 
  private:
-  void Step(int X, int Y) {
-    bool On = true;
-    if (FDash.Lengths) {
-      On = (FDashIndex & 1) == 0;
-      if (--FRemaining == 0) {
-        FDashIndex = (FDashIndex + 1) % FDash.Count;
-        FRemaining = FDash.Lengths[FDashIndex];
-      }
+  // Whether the next pixel is a dash (true for plain pens), moving the pattern on by one.
+  bool AdvanceDash() {
+    if (!FDash.Lengths) return true;
+    bool On = (FDashIndex & 1) == 0;
+    if (--FRemaining == 0) {
+      FDashIndex = (FDashIndex + 1) % FDash.Count;
+      FRemaining = FDash.Lengths[FDashIndex];
     }
+    return On;
+  }
+
+  void SkipDash(int64_t Pixels) {
+    if (!FDash.Lengths || Pixels <= 0) return;
+    int Period = 0;
+    for (int I = 0; I < FDash.Count; ++I) Period += FDash.Lengths[I];
+    for (int64_t I = Pixels % Period; I > 0; --I) AdvanceDash();
+  }
+
+  void Step(int X, int Y) {
+    bool On = AdvanceDash();
     if (On)
       Plot(X, Y, FValue);
     else if (FOpaqueGaps)
@@ -142,34 +219,47 @@ void FillWithPen(TDC& DC, const TPenObject& Pen, const TRegion& Area) {
   FillSurfaceRegion(DC, Area, Brush.get(), Rop2ToRop3(DC.State().Rop2));
 }
 
+// A pen is stamped at most this wide: wider ones cover any surface many times over, and each
+// stamped pixel of the line costs a square.
+constexpr int64_t MaxStampWidth = 1 << 15;
+
+// Where drawing can show: the clip box on a surface, the clip limit on a page (held to a range
+// no page reaches, so that a line or shape across the whole integer range stays affordable).
+RECT VisibleBox(TDC& DC) {
+  RECT Box{};
+  if (DC.VectorDevice()) {
+    constexpr LONG PageReach = 1 << 20;
+    if (!DC.VectorClip(nullptr, Box)) return RECT{};
+    return RECT{std::max(Box.left, -PageReach), std::max(Box.top, -PageReach), std::min(Box.right, PageReach),
+                std::min(Box.bottom, PageReach)};
+  }
+  return DC.Clip().Bounds();
+}
+
 // Wide lines: a square of the pen's width stamped along the line, filled as one region so
-// mix modes such as XOR touch each pixel once.
+// mix modes such as XOR touch each pixel once. Only stamps that reach the visible box are made,
+// cut to it.
 void WideLine(TDC& DC, const TPenObject& Pen, const std::vector<POINT>& Points, bool Closed) {
-  int Width = PenWidth(&Pen);
-  int Before = (Width - 1) / 2, After = Width / 2;
+  int64_t Width = std::min<int64_t>(PenWidth(&Pen), MaxStampWidth);
+  int64_t Before = (Width - 1) / 2, After = Width / 2;
+  RECT Box = VisibleBox(DC);
+  if (Box.right <= Box.left || Box.bottom <= Box.top) return;
   std::vector<RECT> Squares;
-  auto Stamp = [&](int X, int Y) {
-    Squares.push_back(RECT{X - Before, Y - Before, X + After + 1, Y + After + 1});
+  auto Stamp = [&](int64_t X, int64_t Y) {
+    RECT Square{LONG(std::max<int64_t>(X - Before, Box.left)), LONG(std::max<int64_t>(Y - Before, Box.top)),
+                LONG(std::min<int64_t>(X + After + 1, Box.right)),
+                LONG(std::min<int64_t>(Y + After + 1, Box.bottom))};
+    if (Square.left < Square.right && Square.top < Square.bottom) Squares.push_back(Square);
   };
   size_t Count = Points.size();
   size_t Segments = Closed ? Count : (Count ? Count - 1 : 0);
   for (size_t I = 0; I < Segments; ++I) {
     POINT A = Points[I], B = Points[(I + 1) % Count];
-    int Dx = std::abs(B.x - A.x), Dy = std::abs(B.y - A.y);
-    int Sx = A.x < B.x ? 1 : -1, Sy = A.y < B.y ? 1 : -1;
-    int Err = Dx - Dy, PixelX = A.x, PixelY = A.y;
-    while (PixelX != B.x || PixelY != B.y) {
-      Stamp(PixelX, PixelY);
-      int E2 = 2 * Err;
-      if (E2 > -Dy) {
-        Err -= Dy;
-        PixelX += Sx;
-      }
-      if (E2 < Dx) {
-        Err += Dx;
-        PixelY += Sy;
-      }
-    }
+    TLineSteps Steps(A.x, A.y, B.x, B.y);
+    // A stamp at P covers P - Before to P + After, so it reaches the box from After below it to
+    // Before above.
+    auto [First, Last] = Steps.Within(Box, After, Before);
+    for (TLineWalk Walk = Steps.From(First); Walk.Index < Last; Walk.Next()) Stamp(Walk.X, Walk.Y);
   }
   FillWithPen(DC, Pen, TRegion::FromRects(Squares.data(), Squares.size()));
 }
@@ -210,33 +300,64 @@ TRegion RegionToSurface(TDC& DC, const TRegion& Region) {
   return Result;
 }
 
-// Shapes whose outline and interior come from one region constructor.
+// Surface coordinates far beyond any surface, yet with room to spare in an int: shape edges are
+// held to this range before the pen's growth and insets are worked out.
+constexpr int64_t FarEdge = 1 << 28;
+
+// The rectangle a shape's region is made from. Rectangles are cut to the far range, which leaves
+// what shows unchanged; a round shape cut would change its curve, so it keeps its edges and one
+// whose outline, grown by the pen, leaves the int range is refused (false).
+bool ShapeRect(int64_t Left, int64_t Top, int64_t Right, int64_t Bottom, bool Round, RECT& Result) {
+  if (Round) {
+    if (std::min({Left, Top, Right, Bottom}) < INT_MIN || std::max({Left, Top, Right, Bottom}) > INT_MAX)
+      return false;
+    Result = RECT{LONG(Left), LONG(Top), LONG(Right), LONG(Bottom)};
+    return true;
+  }
+  auto Cut = [](int64_t Value) { return LONG(std::clamp(Value, -FarEdge, FarEdge)); };
+  Result = RECT{Cut(Left), Cut(Top), Cut(Right), Cut(Bottom)};
+  return true;
+}
+
+// Shapes whose outline and interior come from one region constructor; the second argument of
+// Make is the inset of the interior from the outline (0 for the outline itself), the third the
+// box outside which nothing can show.
 template <class TMake>
-BOOL DrawClosedShape(HDC Handle, int Left, int Top, int Right, int Bottom, TMake Make) {
+BOOL DrawClosedShape(HDC Handle, int Left, int Top, int Right, int Bottom, bool Round, TMake Make) {
   TDC* Context = GdiGetDC(Handle);
   if (!Context) return FALSE;
   RECT R = NormalizedSurfaceRect(*Context, Left, Top, Right, Bottom);
   TPenObject* Pen = CurrentPen(*Context);
   TBrushObject* Brush = CurrentBrush(*Context);
   uint8_t Index = Rop2ToRop3(Context->State().Rop2);
+  const RECT Visible = VisibleBox(*Context);
+  RECT Shape{};
   if (!PenDraws(Pen)) {
-    FillSurfaceRegion(*Context, Make(RECT{R.left, R.top, R.right - 1, R.bottom - 1}, 0), Brush, Index);
+    if (!ShapeRect(R.left, R.top, int64_t(R.right) - 1, int64_t(R.bottom) - 1, Round, Shape)) return FALSE;
+    FillSurfaceRegion(*Context, Make(Shape, 0, Visible), Brush, Index);
     return TRUE;
   }
-  int Width = PenWidth(Pen);
-  RECT Outer = R;
-  if (Width > 1 && Pen->Style != PS_INSIDEFRAME) {
-    int Grow = (Width - 1) / 2;
-    Outer = RECT{R.left - Grow, R.top - Grow, R.right + Grow, R.bottom + Grow};
-  }
-  TRegion Whole = Make(Outer, 0);
-  TRegion Inner =
-      Make(RECT{Outer.left + Width, Outer.top + Width, Outer.right - Width, Outer.bottom - Width}, Width);
+  int64_t Width = PenWidth(Pen);
+  int64_t Grow = Width > 1 && Pen->Style != PS_INSIDEFRAME ? (Width - 1) / 2 : 0;
+  int64_t OuterLeft = R.left - Grow, OuterTop = R.top - Grow, OuterRight = R.right + Grow,
+          OuterBottom = R.bottom + Grow;
+  if (!ShapeRect(OuterLeft, OuterTop, OuterRight, OuterBottom, Round, Shape)) return FALSE;
+  TRegion Whole = Make(Shape, 0, Visible);
+  // A pen wider than half the shape leaves no interior.
+  TRegion Inner;
+  if (OuterRight - OuterLeft > 2 * Width && OuterBottom - OuterTop > 2 * Width &&
+      ShapeRect(OuterLeft + Width, OuterTop + Width, OuterRight - Width, OuterBottom - Width, Round, Shape))
+    Inner = Make(Shape, int(Width), Visible);
   FillSurfaceRegion(*Context, Inner, Brush, Index);
   TRegion Frame(Whole);
   Frame.Subtract(Inner);
   FillWithPen(*Context, *Pen, Frame);
   return TRUE;
+}
+
+// Corner sizes shrunk by twice an inset, held to the int range (whose sign does not matter).
+int InsetCorner(int Corner, int Inset) {
+  return int(std::clamp<int64_t>(int64_t(Corner) - 2 * int64_t(Inset), -INT_MAX, INT_MAX));
 }
 
 }  // namespace
@@ -284,8 +405,9 @@ BOOL PolyPolygon(HDC DC, const POINT* Points, const INT* Counts, int PolygonCoun
     Total += size_t(Counts[I]);
   }
   for (size_t I = 0; I < Total; ++I) DevicePoints.push_back(Context->LogicalToSurface(Points[I]));
+  const RECT Visible = VisibleBox(*Context);
   TRegion Area = TRegion::FromPolyPolygon(DevicePoints.data(), Counts, size_t(PolygonCount),
-                                          Context->State().PolyFillMode);
+                                          Context->State().PolyFillMode, &Visible);
   FillSurfaceRegion(*Context, Area, CurrentBrush(*Context), Rop2ToRop3(Context->State().Rop2));
   TPenObject* Pen = CurrentPen(*Context);
   if (PenDraws(Pen)) {
@@ -313,7 +435,7 @@ BOOL Rectangle(HDC DC, int Left, int Top, int Right, int Bottom) {
   // One-pixel styled frames are drawn as lines so the dash pattern runs round the rectangle.
   if (PenDraws(Pen) && PenWidth(Pen) == 1 && Pen->Style != PS_SOLID && Pen->Style != PS_INSIDEFRAME) {
     RECT R = NormalizedSurfaceRect(*Context, Left, Top, Right, Bottom);
-    if (R.right - R.left < 1 || R.bottom - R.top < 1) return TRUE;
+    if (R.right <= R.left || R.bottom <= R.top) return TRUE;
     FillSurfaceRect(*Context, RECT{R.left + 1, R.top + 1, R.right - 1, R.bottom - 1}, CurrentBrush(*Context),
                     Rop2ToRop3(Context->State().Rop2));
     std::vector<POINT> Corners{
@@ -321,18 +443,22 @@ BOOL Rectangle(HDC DC, int Left, int Top, int Right, int Bottom) {
     StrokePoints(*Context, *Pen, Corners, true);
     return TRUE;
   }
-  return DrawClosedShape(DC, Left, Top, Right, Bottom, [](const RECT& R, int) { return TRegion(R); });
+  return DrawClosedShape(DC, Left, Top, Right, Bottom, false,
+                         [](const RECT& R, int, const RECT&) { return TRegion(R); });
 }
 
 BOOL RoundRect(HDC DC, int Left, int Top, int Right, int Bottom, int CornerWidth, int CornerHeight) {
-  return DrawClosedShape(DC, Left, Top, Right, Bottom, [&](const RECT& R, int Inset) {
-    return TRegion::FromRoundRect(R, CornerWidth - 2 * Inset, CornerHeight - 2 * Inset);
-  });
+  return DrawClosedShape(DC, Left, Top, Right, Bottom, true,
+                         [&](const RECT& R, int Inset, const RECT& Visible) {
+                           return TRegion::FromRoundRect(R, InsetCorner(CornerWidth, Inset),
+                                                         InsetCorner(CornerHeight, Inset), &Visible);
+                         });
 }
 
 BOOL Ellipse(HDC DC, int Left, int Top, int Right, int Bottom) {
-  return DrawClosedShape(DC, Left, Top, Right, Bottom,
-                         [](const RECT& R, int) { return TRegion::FromEllipse(R); });
+  return DrawClosedShape(DC, Left, Top, Right, Bottom, true, [](const RECT& R, int, const RECT& Visible) {
+    return TRegion::FromEllipse(R, &Visible);
+  });
 }
 
 int FillRect(HDC DC, const RECT* Rect, HBRUSH Brush) {
@@ -387,18 +513,22 @@ BOOL DrawFocusRect(HDC DC, const RECT* Rect) {
   POINT Origin = Context->Origin();
   uint32_t Flip = IsIndexed(Surface) ? uint32_t((1u << Surface.BitCount) - 1) : 0x00FFFFFF;
   auto Invert = [&](int X, int Y) {
-    if (((X - Origin.x) + (Y - Origin.y)) & 1) return;
+    // Sides far off the surface sit at coordinates whose sum leaves the int range.
+    if ((int64_t(X) - Origin.x + int64_t(Y) - Origin.y) & 1) return;
     if (!Clip.Contains(X, Y)) return;
     uint32_t V;
     ReadRow(Surface, X, Y, 1, &V);
     V ^= Flip;
     WriteRow(Surface, X, Y, 1, &V);
   };
-  for (int PixelX = R.left; PixelX < R.right; ++PixelX) {
+  // Only the stretch of each side within the clip box is walked: a huge rectangle's frame is
+  // mostly far off the surface.
+  RECT Box = Clip.Bounds();
+  for (int PixelX = std::max(R.left, Box.left); PixelX < std::min(R.right, Box.right); ++PixelX) {
     Invert(PixelX, R.top);
     if (R.bottom - 1 > R.top) Invert(PixelX, R.bottom - 1);
   }
-  for (int PixelY = R.top + 1; PixelY < R.bottom - 1; ++PixelY) {
+  for (int PixelY = std::max(R.top + 1, Box.top); PixelY < std::min(R.bottom - 1, Box.bottom); ++PixelY) {
     Invert(R.left, PixelY);
     if (R.right - 1 > R.left) Invert(R.right - 1, PixelY);
   }
@@ -436,6 +566,11 @@ BOOL FrameRgn(HDC DC, HRGN Region, HBRUSH Brush, int Width, int Height) {
   TRegion* RegionObject = GdiGetRegion(Region);
   const TBrushObject* BrushObject = ResolveBrush(Brush);
   if (!Context || !RegionObject || !BrushObject || Width <= 0 || Height <= 0) return FALSE;
+  // A frame as wide as the region is the whole region; holding the shifts there keeps them
+  // from running the region's coordinates out of range.
+  RECT Box = RegionObject->Bounds();
+  Width = int(std::min<int64_t>(Width, int64_t(Box.right) - Box.left));
+  Height = int(std::min<int64_t>(Height, int64_t(Box.bottom) - Box.top));
   // The frame is the region minus its erosion: pixels less than Width (Height) from an edge.
   TRegion Inner(*RegionObject);
   const int Shifts[4][2] = {{Width, 0}, {-Width, 0}, {0, Height}, {0, -Height}};

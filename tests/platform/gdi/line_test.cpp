@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "platform/gdi/gdi.h"
 #include "tests/platform/gdi/pixel_support.h"
 
@@ -157,6 +159,81 @@ TEST(LineTest, LinesFollowTheWindowAndViewportOrigins) {
   MoveToEx(Canvas.DC(), 11, 0, nullptr);
   LineTo(Canvas.DC(), 14, 0);
   EXPECT_EQ(Canvas.Art(Ink), Lines({".....", ".....", ".###.", ".....", "....."}));
+}
+
+// Coordinates anywhere in the integer range: the part of the line on the surface is drawn where
+// the line really runs, and styled pens keep their dash phase across the part off the surface.
+TEST(LineTest, LinesAcrossTheWholeCoordinateRange) {
+  constexpr int Min = INT_MIN, Max = INT_MAX;
+  const TLineCase Cases[] = {
+      {"left to right", {Min, 2}, {Max, 2}, Lines({".....", ".....", "#####", ".....", "....."})},
+      {"bottom to top", {2, Max}, {2, Min}, Lines({"..#..", "..#..", "..#..", "..#..", "..#.."})},
+      {"corner to corner", {Min, Min}, {Max, Max}, Lines({"#....", ".#...", "..#..", "...#.", "....#"})},
+      {"corner to corner backwards",
+       {Max, Max},
+       {Min, Min},
+       Lines({"#....", ".#...", "..#..", "...#.", "....#"})},
+      // One pixel of rise over 2^32 of run: the step falls at the run's midpoint, just left of x = 0.
+      {"shallow across the range", {Min, 0}, {Max, 1}, Lines({".....", "#####", ".....", ".....", "....."})},
+      {"from the far right to inside",
+       {Max, 3},
+       {0, 3},
+       Lines({".....", ".....", ".....", ".####", "....."})},
+      {"wholly off the surface",
+       {Min, Min},
+       {Min + 5, Max},
+       Lines({".....", ".....", ".....", ".....", "....."})},
+  };
+  for (const TLineCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TTestBitmap Canvas(5, 5, 24);
+    Canvas.Fill(Paper);
+    MoveToEx(Canvas.DC(), C.From.x, C.From.y, nullptr);
+    LineTo(Canvas.DC(), C.To.x, C.To.y);
+    EXPECT_EQ(Canvas.Art(Ink), C.Expected);
+  }
+
+  // A wide pen's squares are cut to the surface the same way.
+  const TLineCase WideCases[] = {
+      {"left to right", {Min, 2}, {Max, 2}, Lines({".....", "#####", "#####", "#####", "....."})},
+      {"bottom to top", {2, Max}, {2, Min}, Lines({".###.", ".###.", ".###.", ".###.", ".###."})},
+      {"corner to corner", {Min, Min}, {Max, Max}, Lines({"###..", "####.", "#####", ".####", "..###"})},
+      {"wholly off the surface",
+       {Min, Min},
+       {Min + 5, Max},
+       Lines({".....", ".....", ".....", ".....", "....."})},
+  };
+  for (const TLineCase& C : WideCases) {
+    SCOPED_TRACE(C.Name);
+    TTestBitmap Canvas(5, 5, 24);
+    Canvas.Fill(Paper);
+    HPEN Pen = CreatePen(PS_SOLID, 3, Ink);
+    HGDIOBJ Old = SelectObject(Canvas.DC(), Pen);
+    const POINT Ends[] = {C.From, C.To};
+    Polyline(Canvas.DC(), Ends, 2);
+    EXPECT_EQ(Canvas.Art(Ink), C.Expected);
+    SelectObject(Canvas.DC(), Old);
+    DeleteObject(Pen);
+  }
+
+  // The pattern runs from the line's start, however far off it lies: two starts a multiple of
+  // every pattern's length apart show the same dashes.
+  for (int Style : {PS_DOT, PS_DASH, PS_DASHDOTDOT}) {
+    SCOPED_TRACE(Style);
+    std::string Near, Far;
+    for (int Start : {-1008, -2136001008}) {
+      TTestBitmap Canvas(12, 1, 24);
+      Canvas.Fill(Paper);
+      HPEN Pen = CreatePen(Style, 1, Ink);
+      HGDIOBJ Old = SelectObject(Canvas.DC(), Pen);
+      MoveToEx(Canvas.DC(), Start, 0, nullptr);
+      LineTo(Canvas.DC(), 12, 0);
+      (Start == -1008 ? Near : Far) = Canvas.Art(Ink);
+      SelectObject(Canvas.DC(), Old);
+      DeleteObject(Pen);
+    }
+    EXPECT_EQ(Near, Far);
+  }
 }
 
 }  // namespace

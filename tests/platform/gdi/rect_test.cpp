@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 
 #include "platform/gdi/gdi.h"
@@ -323,6 +324,114 @@ TEST(RectTest, DeviceCapsFollowTheScreenDepth) {
   EXPECT_EQ(GetNearestColor(Canvas.DC(), RGB(1, 2, 3)), RGB(1, 2, 3));  // true colour
   DeleteObject(Halftone);
   DeleteDC(Dc);
+}
+
+// Shapes with edges, corners and pens near the integer limits: what shows is drawn where the
+// shape really lies, round shapes that cannot be held in the coordinate range are refused, and
+// nothing overflows or scans the rows off the surface on the way.
+TEST(RectTest, ShapesAtTheCoordinateLimits) {
+  constexpr int Min = INT_MIN, Max = INT_MAX;
+  struct TCase {
+    const char* Name;
+    std::function<BOOL(HDC)> Draw;
+    BOOL Result;
+    std::string Expected;
+  };
+  const std::string Blank = Lines({".....", ".....", ".....", ".....", "....."});
+  const TCase Cases[] = {
+      {"rectangle over the whole range is all brush",
+       [](HDC DC) { return Rectangle(DC, Min, Min, Max, Max); }, TRUE,
+       Lines({"ooooo", "ooooo", "ooooo", "ooooo", "ooooo"})},
+      {"rectangle band across the range", [](HDC DC) { return Rectangle(DC, Max, 1, Min, 4); }, TRUE,
+       Lines({".....", "#####", "ooooo", "#####", "....."})},
+      {"rectangle with the null pen",
+       [](HDC DC) {
+         SelectObject(DC, GetStockObject(NULL_PEN));
+         return Rectangle(DC, Min, Min, Max, 3);
+       },
+       TRUE, Lines({"ooooo", "ooooo", ".....", ".....", "....."})},
+      {"dotted rectangle band",
+       [](HDC DC) {
+         SelectObject(DC, GetStockObject(NULL_BRUSH));
+         HPEN Pen = CreatePen(PS_DOT, 1, RGB(0, 0, 0));
+         HGDIOBJ Old = SelectObject(DC, Pen);
+         BOOL Result = Rectangle(DC, Min, 1, Max, 4);
+         DeleteObject(SelectObject(DC, Old));
+         return Result;
+       },
+       // The dots run on from the far corner: 2^31 pixels in, the top edge is one pixel into a dot
+       // at x = 0; the bottom edge, drawn leftwards, starts a dot at x = 4.
+       TRUE, Lines({".....", "#...#", ".....", "..###", "....."})},
+      {"pen as wide as the integer range",
+       [](HDC DC) {
+         HPEN Pen = CreatePen(PS_SOLID, Max, RGB(0, 0, 0));
+         HGDIOBJ Old = SelectObject(DC, Pen);
+         BOOL Result = Rectangle(DC, 1, 1, 3, 3);
+         DeleteObject(SelectObject(DC, Old));
+         return Result;
+       },
+       TRUE, Lines({"#####", "#####", "#####", "#####", "#####"})},
+      {"ellipse over the whole range", [](HDC DC) { return Ellipse(DC, Min, Min, Max, Max); }, TRUE,
+       Lines({"ooooo", "ooooo", "ooooo", "ooooo", "ooooo"})},
+      {"round rectangle far off", [](HDC DC) { return RoundRect(DC, Max - 9, 0, Max, 5, 2, 2); }, TRUE,
+       Blank},
+      {"ellipse with a pen as wide as the range",
+       [](HDC DC) {
+         HPEN Pen = CreatePen(PS_SOLID, Max, RGB(0, 0, 0));
+         HGDIOBJ Old = SelectObject(DC, Pen);
+         BOOL Result = Ellipse(DC, 0, 0, 5, 5);
+         DeleteObject(SelectObject(DC, Old));
+         return Result;
+       },
+       TRUE, Lines({"#####", "#####", "#####", "#####", "#####"})},
+      {"ellipse whose pen takes it beyond the range is refused",
+       [](HDC DC) {
+         HPEN Pen = CreatePen(PS_SOLID, 5, RGB(0, 0, 0));
+         HGDIOBJ Old = SelectObject(DC, Pen);
+         BOOL Result = Ellipse(DC, Min, Min, Max, Max);
+         DeleteObject(SelectObject(DC, Old));
+         return Result;
+       },
+       FALSE, Blank},
+      {"polygon over the whole range",
+       [](HDC DC) {
+         const POINT Corners[] = {{Min, Min}, {Max, Min}, {Max, Max}, {Min, Max}};
+         return Polygon(DC, Corners, 4);
+       },
+       TRUE, Lines({"ooooo", "ooooo", "ooooo", "ooooo", "ooooo"})},
+      {"focus rectangle far round the surface",
+       [](HDC DC) {
+         RECT R{Min, Min, Max, Max};
+         return DrawFocusRect(DC, &R);
+       },
+       TRUE, Blank},
+      {"focus rectangle band across the range",
+       [](HDC DC) {
+         RECT R{Min, 1, Max, 4};
+         return DrawFocusRect(DC, &R);
+       },
+       TRUE, Lines({".....", ".#.#.", ".....", ".#.#.", "....."})},
+      {"region framed wider than the range",
+       [](HDC DC) {
+         HRGN Region = CreateRectRgn(1, 1, 4, 4);
+         BOOL Result = FrameRgn(DC, Region, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)), Max, Max);
+         DeleteObject(Region);
+         return Result;
+       },
+       TRUE, Lines({".....", ".###.", ".###.", ".###.", "....."})},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TShapeCanvas Shape(5, 5);
+    EXPECT_EQ(C.Draw(Shape.Canvas.DC()), C.Result);
+    EXPECT_EQ(Shape.Canvas.Art(Legend), C.Expected);
+  }
+
+  // Corner sizes at the limits are held to the shape's size.
+  TShapeCanvas Limits(5, 5), Whole(5, 5);
+  EXPECT_TRUE(RoundRect(Limits.Canvas.DC(), 0, 0, 5, 5, Min, Max));
+  RoundRect(Whole.Canvas.DC(), 0, 0, 5, 5, 5, 5);
+  EXPECT_EQ(Limits.Canvas.Art(Legend), Whole.Canvas.Art(Legend));
 }
 
 }  // namespace
