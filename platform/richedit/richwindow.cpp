@@ -75,6 +75,7 @@ TRichWindow* TRichWindow::Of(HWND Window) {
 TRichWindow::TRichWindow(HWND Window, bool Version1, DWORD Style)
     : FWindow(Window), FVersion1(Version1), FEditor(this) {
   FMultiLine = (Style & ES_MULTILINE) != 0;
+  FBars = Style & (WS_VSCROLL | WS_HSCROLL);
   FEditor.ReadOnly = (Style & ES_READONLY) != 0;
   if (Style & ES_NOHIDESEL) FOptions |= ECO_NOHIDESEL;
   if (Style & ES_READONLY) FOptions |= ECO_READONLY;

@@ -150,8 +150,8 @@ void TRichWindow::UpdateScrollBars() {
     Info.nPos = Position;
     SetScrollInfo(FWindow, Bar, &Info, TRUE);
   };
-  if (Style & WS_VSCROLL) SetBar(SB_VERT, Layout.Height(), Format.bottom - Format.top, FScrollY);
-  if (Style & WS_HSCROLL) SetBar(SB_HORZ, Layout.MaxWidth(), Format.right - Format.left, FScrollX);
+  if (FBars & WS_VSCROLL) SetBar(SB_VERT, Layout.Height(), Format.bottom - Format.top, FScrollY);
+  if (FBars & WS_HSCROLL) SetBar(SB_HORZ, Layout.MaxWidth(), Format.right - Format.left, FScrollX);
 }
 
 void TRichWindow::Scroll(int Bar, WORD Code, int Position) {
