@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 
@@ -345,14 +346,17 @@ void TkvCustomRichEdit::DestroyWnd() {
 
 void TkvCustomRichEdit::LayoutEditRect() {
   if (!HandleAllocated()) return;
+  // Window coordinates are 16-bit wide: a gutter beyond that range only pushes the text out of
+  // sight, and the sums below stay within an int.
+  const int32_t Gutter = std::clamp<int32_t>(FGutterWidth, INT16_MIN, INT16_MAX);
   RECT Rect{};
   if (IsPrintLayout()) {
     // The line is as long as the printed one, whatever the window's width.
     HDC Page = Printer()->Handle();
-    Rect.left = FGutterWidth + 10;
+    Rect.left = Gutter + 10;
     Rect.top = 0;
     // A line with no room ends where it starts rather than left of it.
-    Rect.right = std::max(PrintTextWidth() + FGutterWidth + 4, Rect.left);
+    Rect.right = std::max(PrintTextWidth() + Gutter + 4, Rect.left);
     if (ScrollBars() == ssVertical || ScrollBars() == ssBoth) {
       int Min = 0, Max = 0;
       GetScrollRange(HandleIfAllocated(), SB_VERT, &Min, &Max);
@@ -369,18 +373,18 @@ void TkvCustomRichEdit::LayoutEditRect() {
   const bool Borderless = BorderStyle() == bsNone;
   if (Borderless && kvParentIsInspector(this)) {
     Rect.top = 0;
-    Rect.left = FGutterWidth - 2;
+    Rect.left = Gutter - 2;
   } else if (Borderless && kvParentIsGrid(this)) {
     Rect.top = 1;
-    Rect.left = FGutterWidth - 1;
+    Rect.left = Gutter - 1;
   } else if (FFrame->Enabled()) {
     FFrame->GetEditRect(Rect);
-    Rect.left += FGutterWidth - 2;
+    Rect.left += Gutter - 2;
     if (GetWindowLongA(HandleIfAllocated(), GWL_EXSTYLE) & LONG(WS_EX_TRANSPARENT)) Rect.top -= 1;
     Rect.bottom -= 2;
   } else {
     Rect.top = 2;
-    Rect.left = FGutterWidth - 2;
+    Rect.left = Gutter - 2;
     Rect.bottom -= 2;
   }
   TFlagGuard Skip(SkipChange);

@@ -11,6 +11,7 @@
 // replaces all: a find dialog whose options still name Replace All finds once per press.
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "kvcontrols/editors/common/kvintl.h"
@@ -184,7 +185,10 @@ bool TkvCustomRichEdit::ReplaceOnce(const std::string& SearchText, const std::st
 
 int TkvCustomRichEdit::FindTextForward(const std::string& Text, int StartPos, int Length,
                                        TSearchTypes Options) {
-  FINDTEXTA Find{{StartPos, StartPos + Length}, Text.c_str()};
+  // A search "to the end" is often asked for with the largest length: the range then ends at the
+  // largest position instead of wrapping round to a negative one.
+  const LONG End = LONG(std::min<int64_t>(int64_t(StartPos) + Length, INT32_MAX));
+  FINDTEXTA Find{{StartPos, End}, Text.c_str()};
   WPARAM Flags = 0;
   if (Options.Contains(stWholeWord)) Flags |= FR_WHOLEWORD;
   if (Options.Contains(stMatchCase)) Flags |= FR_MATCHCASE;

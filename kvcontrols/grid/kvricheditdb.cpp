@@ -1,6 +1,7 @@
 #include "kvcontrols/grid/kvricheditdb.h"
 
 #include <cstring>
+#include <string_view>
 
 #include "kvcontrols/editors/common/kvdrawing.h"
 #include "kvcontrols/editors/common/kvhelpers.h"
@@ -28,6 +29,13 @@ struct TSkipChange {
   explicit TSkipChange(bool& Value) : Flag(Value), Saved(Value) { Flag = true; }
   ~TSkipChange() { Flag = Saved; }
 };
+
+// Whether the bytes begin as rich text does: "{\rtf", after blanks and line ends.
+bool BeginsAsRichText(TMemoryStream& Stream) {
+  const std::string_view Bytes(static_cast<const char*>(Stream.Memory()), size_t(Stream.Size()));
+  const size_t Start = Bytes.find_first_not_of(" \t\r\n");
+  return Start != std::string_view::npos && Bytes.substr(Start, 5) == "{\\rtf";
+}
 
 }  // namespace
 
@@ -217,6 +225,12 @@ void TkvDBRichEdit::LoadFieldPreview(TField* Field, int Limit) {
     TkvRichMemoryStream Text;
     BaseLines()->SaveToStream(Text);
     SetPlainText(false);
+    // A blob of plain words, not rich text, is shown as it was read: read again as rich text it
+    // would give nothing, and the cell would stay empty although the control shows the words.
+    if (!BeginsAsRichText(Text)) {
+      FMemoLoaded = false;
+      return;
+    }
     BaseLines()->Clear();
     Text.SetPosition(0);
     StreamIn(Text, true, 0);

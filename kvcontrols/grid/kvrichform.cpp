@@ -12,6 +12,7 @@
 #include "platform/forms/core/application.h"
 #include "platform/forms/core/screen.h"
 #include "platform/gdi/colors.h"
+#include "platform/gdi/rect.h"
 #include "platform/gdi/sysmetrics.h"
 #include "platform/gdi/text.h"
 #include "platform/rtl/scopeexit.h"
@@ -480,15 +481,20 @@ bool TkvCustomRichEdit::ExecuteEditor() {
   }
 
   // Where the window goes: as it was left, else centred in the work area.
+  // A stored size beyond what the window system lets a window be dragged to (a damaged or foreign
+  // value) is taken at that largest size: the window could not be shown any larger.
   const TkvFormPosition* Position = EditorPosition();
-  if (Position->Width() > 0) Form->SetWidth(Position->Width());
-  if (Position->Height() > 0) Form->SetHeight(Position->Height());
-  if (Position->Left() >= 1 && Position->Top() >= 1) {
+  if (Position->Width() > 0) Form->SetWidth(std::min(Position->Width(), GetSystemMetrics(SM_CXMAXTRACK)));
+  if (Position->Height() > 0) Form->SetHeight(std::min(Position->Height(), GetSystemMetrics(SM_CYMAXTRACK)));
+  RECT Work{};
+  SystemParametersInfoA(SPI_GETWORKAREA, 0, &Work, 0);
+  // The window is modal: stored where the screen no longer reaches (a smaller screen since, or a
+  // damaged value) it would open out of sight and hold the program, so it is centred instead.
+  const POINT Corner{Position->Left(), Position->Top()};
+  if (Position->Left() >= 1 && Position->Top() >= 1 && PtInRect(&Work, Corner)) {
     Form->SetLeft(Position->Left());
     Form->SetTop(Position->Top());
   } else {
-    RECT Work{};
-    SystemParametersInfoA(SPI_GETWORKAREA, 0, &Work, 0);
     const int Scale = Screen->PixelsPerInch();
     const int Width = MulDiv(Form->Width(), Scale, 96), Height = MulDiv(Form->Height(), Scale, 96);
     Form->SetLeft(Work.left + (Work.right - Work.left - Width) / 2);

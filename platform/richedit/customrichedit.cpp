@@ -1,6 +1,7 @@
 #include "platform/richedit/customrichedit.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "platform/forms/printing/printers.h"
@@ -92,7 +93,10 @@ bool TCustomRichEdit::CanUndo() const {
 }
 
 int TCustomRichEdit::FindText(const std::string& SearchStr, int StartPos, int Length, TSearchTypes Options) {
-  FINDTEXTA Find{{StartPos, StartPos + Length}, SearchStr.c_str()};
+  // The largest length searches to the end: the range stops at the largest position instead of
+  // wrapping round to a negative one.
+  const LONG End = LONG(std::min<int64_t>(int64_t(StartPos) + Length, INT32_MAX));
+  FINDTEXTA Find{{StartPos, End}, SearchStr.c_str()};
   WPARAM Flags = FR_DOWN;
   if (Options.Contains(stWholeWord)) Flags |= FR_WHOLEWORD;
   if (Options.Contains(stMatchCase)) Flags |= FR_MATCHCASE;

@@ -1,6 +1,7 @@
 #include "platform/richedit/richwindow.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <mutex>
 #include <unordered_map>
 
@@ -74,6 +75,7 @@ TRichWindow* TRichWindow::Of(HWND Window) {
 TRichWindow::TRichWindow(HWND Window, bool Version1, DWORD Style)
     : FWindow(Window), FVersion1(Version1), FEditor(this) {
   FMultiLine = (Style & ES_MULTILINE) != 0;
+  FBars = Style & (WS_VSCROLL | WS_HSCROLL);
   FEditor.ReadOnly = (Style & ES_READONLY) != 0;
   if (Style & ES_NOHIDESEL) FOptions |= ECO_NOHIDESEL;
   if (Style & ES_READONLY) FOptions |= ECO_READONLY;
@@ -622,9 +624,13 @@ LRESULT TRichWindow::Handle(UINT Message, WPARAM WParam, LPARAM LParam) {
     case EM_LINESCROLL: {
       TRichLayout& Layout = Editor.Layout();
       const int First = Layout.LineFromChar(Layout.CharFromPoint(0, FScrollY));
-      const int Target = std::clamp(First + int(LParam), 0, std::max(Layout.LineCount() - 1, 0));
-      ScrollTo(FScrollX + int(intptr_t(WParam)) * Layout.Fonts().Font(Editor.DefaultFormat()).AverageWidth,
-               Layout.LineTop(Target));
+      // Counts far beyond the text (a caller's "to the very end") stop at its ends rather than
+      // overflow on the way there.
+      const int Target =
+          int(std::clamp<int64_t>(int64_t(First) + int(LParam), 0, std::max(Layout.LineCount() - 1, 0)));
+      const int64_t X = int64_t(FScrollX) + int64_t(int(intptr_t(WParam))) *
+                                                Layout.Fonts().Font(Editor.DefaultFormat()).AverageWidth;
+      ScrollTo(int(std::clamp<int64_t>(X, INT32_MIN, INT32_MAX)), Layout.LineTop(Target));
       return TRUE;
     }
     case EM_SCROLL:

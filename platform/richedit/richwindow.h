@@ -113,6 +113,9 @@ class TRichWindow final : public TRichEditorEvents {
   TRichEditor FEditor;
   DWORD FEventMask = 0;
   DWORD FOptions = 0;  // ECO_ bits
+  // The scroll bars the window was made with (WS_VSCROLL, WS_HSCROLL): a bar hidden while the
+  // text fits clears its style bit, and must come back when the text grows.
+  DWORD FBars = 0;
   bool FMultiLine = true;
   bool FFocused = false;
   bool FSelectionHidden = false;  // EM_HIDESELECTION

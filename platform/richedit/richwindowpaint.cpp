@@ -1,5 +1,6 @@
 // The window's view: the formatting rectangle, scrolling, the caret, and painting.
 #include <algorithm>
+#include <cstdint>
 
 #include "platform/gdi/brush.h"
 #include "platform/gdi/colors.h"
@@ -97,7 +98,9 @@ void TRichWindow::UpdateCaret() {
 void TRichWindow::ScrollTo(int X, int Y) {
   TRichLayout& Layout = FEditor.Layout();
   const RECT Format = FormatRect();
-  Layout.EnsureLaidOut(Y + (Format.bottom - Format.top));
+  // Lay out no further than the text goes, also for a position far beyond it.
+  Layout.EnsureLaidOut(
+      int(std::min<int64_t>(int64_t(std::max(Y, 0)) + (Format.bottom - Format.top), INT32_MAX)));
   const int MaxY = std::max(0, Layout.Height() - (Format.bottom - Format.top));
   const int MaxX = std::max(0, Layout.MaxWidth() - (Format.right - Format.left));
   X = std::clamp(X, 0, std::max(MaxX, FScrollX));
@@ -147,8 +150,8 @@ void TRichWindow::UpdateScrollBars() {
     Info.nPos = Position;
     SetScrollInfo(FWindow, Bar, &Info, TRUE);
   };
-  if (Style & WS_VSCROLL) SetBar(SB_VERT, Layout.Height(), Format.bottom - Format.top, FScrollY);
-  if (Style & WS_HSCROLL) SetBar(SB_HORZ, Layout.MaxWidth(), Format.right - Format.left, FScrollX);
+  if (FBars & WS_VSCROLL) SetBar(SB_VERT, Layout.Height(), Format.bottom - Format.top, FScrollY);
+  if (FBars & WS_HSCROLL) SetBar(SB_HORZ, Layout.MaxWidth(), Format.right - Format.left, FScrollX);
 }
 
 void TRichWindow::Scroll(int Bar, WORD Code, int Position) {

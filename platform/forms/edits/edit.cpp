@@ -1,6 +1,7 @@
 #include "platform/forms/edits/edit.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/forms/core/clipboard.h"
@@ -124,7 +125,10 @@ int32_t TCustomEdit::SelLength() const {
 
 void TCustomEdit::SetSelLength(int32_t Value) {
   const int32_t Start = SelStart();
-  Perform(EM_SETSEL, WPARAM(Start), LPARAM(Start + Value));
+  // "Select to the end" is often asked for as the largest length: the end stops at the largest
+  // position instead of wrapping round to a negative one.
+  const int64_t End = std::min<int64_t>(int64_t(Start) + Value, INT32_MAX);
+  Perform(EM_SETSEL, WPARAM(Start), LPARAM(End));
 }
 
 std::string TCustomEdit::SelText() const {

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "kvcontrols/editors/inspector/kvinspector.h"
 #include "kvcontrols/grid/kvricheditole.h"
 #include "platform/classes/formreader.h"
@@ -346,6 +348,13 @@ TEST_F(KvRichEdit, TheFormattingRectangleFollowsTheHost) {
     EXPECT_EQ(Rect.bottom, Edit->Height() - Case.BottomLess);
   }
   Edit->SetParent(Form);
+  // A gutter past what window coordinates hold lays the rectangle out at their end.
+  for (const int32_t Gutter : {INT32_MAX, INT32_MIN}) {
+    Edit->SetGutterWidth(Gutter);
+    RECT Rect{};
+    SendMessageA(Edit->Handle(), EM_GETRECT, 0, LPARAM(&Rect));
+    EXPECT_EQ(Rect.left, (Gutter > 0 ? INT16_MAX : INT16_MIN) - 2);
+  }
 }
 
 TEST_F(KvRichEdit, ObjectsAndTheWordProcessorAreNotFound) {

@@ -4,6 +4,9 @@
 // menu for the options and the read-only state.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+
 #include "kvcontrols/editors/common/kvintl.h"
 #include "kvcontrols/editors/common/kvintlcaptions.h"
 #include "kvcontrols/grid/kvrichedit.h"
@@ -122,6 +125,33 @@ TEST_F(KvRichEditCommands, FindNextWrapsOnceAndEndsTheRound) {
   });
   Edit->ShowReplaceDialog();
   EXPECT_EQ(Edit->SelStart(), 3);
+}
+
+TEST_F(KvRichEditCommands, TheLargestLengthsReachTheEnd) {
+  // Callers ask for "everything from here on" with the largest length or count; positions and
+  // scrolling stop at the text's ends instead of overflowing on the way.
+  Edit->SetText("abc\rdef");
+  Select(2, 0);
+  Edit->SetSelLength(INT32_MAX);
+  EXPECT_EQ(Edit->SelStart(), 2);
+  EXPECT_EQ(Edit->SelLength(), 5);
+  EXPECT_EQ(Edit->FindTextForward("def", 1, INT32_MAX, {}), 4);
+  EXPECT_EQ(Edit->FindTextForward("def", INT32_MAX, INT32_MAX, {}), -1);
+  EXPECT_EQ(Edit->FindText("abc", 0, INT32_MAX, {}), 0);
+  EXPECT_EQ(Edit->FindText("abc", INT32_MAX - 1, 10, {}), -1);
+
+  std::string Long;
+  for (int Line = 0; Line < 200; ++Line) Long += "line " + std::to_string(Line) + "\r";
+  Edit->SetText(Long);
+  HWND Window = Edit->Handle();
+  SendMessageA(Window, EM_LINESCROLL, INT32_MAX, INT32_MAX);
+  const LRESULT Last = SendMessageA(Window, EM_GETFIRSTVISIBLELINE, 0, 0);
+  EXPECT_GT(Last, 150);
+  SendMessageA(Window, EM_LINESCROLL, INT32_MIN, INT32_MIN);
+  EXPECT_EQ(SendMessageA(Window, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+  POINT Far{0, INT32_MAX};
+  SendMessageA(Window, EM_SETSCROLLPOS, 0, LPARAM(&Far));
+  EXPECT_EQ(SendMessageA(Window, EM_GETFIRSTVISIBLELINE, 0, 0), Last);
 }
 
 TEST_F(KvRichEditCommands, FormatsOfTheSelection) {

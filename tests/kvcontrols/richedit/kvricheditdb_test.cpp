@@ -369,6 +369,26 @@ TEST_F(KvDBRichEdit, PreviewReadsOnlyTheFirstPart) {
   const std::string Shown = Other->Text();
   EXPECT_EQ(Shown.rfind("beginning of a long story", 0), 0u) << Shown.substr(0, 80);
   EXPECT_LT(Shown.size(), Long.size() / 4) << "a part, not the whole";
+
+  // A blob of plain words shows them, as the control bound to it does.
+  struct TCase {
+    const char* Stored;
+    const char* Shown;
+  };
+  const TCase Cases[] = {
+      {"plain words\r\nsecond line", "plain words\r\nsecond line"},
+      {"{\\rtf1 {\\b rich} text}", "rich text"},
+      {"", ""},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Stored);
+    Data->Edit();
+    Data->FieldByName("Notes")->SetAsString(Case.Stored);
+    Data->Post();
+    Other->LoadFieldPreview(Data->FieldByName("Notes"), 2);
+    EXPECT_EQ(Other->Text(), Case.Shown);
+    EXPECT_FALSE(Other->MemoLoaded());
+  }
 }
 
 TEST_F(KvDBRichEdit, PaintsAnImageOfTheFieldIntoAnotherDeviceContext) {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -22,6 +24,7 @@
 #include "platform/forms/dialogs/pagesetupdialog.h"
 #include "platform/forms/dialogs/printdialog.h"
 #include "platform/gdi/shapes.h"
+#include "platform/gdi/sysmetrics.h"
 #include "platform/user/input.h"
 #include "tests/kvcontrols/richedit/kvrichtest.h"
 #include "tests/platform/forms/pdftest.h"
@@ -145,6 +148,43 @@ TEST_F(KvRichForm, FeaturesFollowTheOptions) {
       F.Exit1->Click();
     }});
     EXPECT_EQ(Seen, Case.Visible);
+  }
+}
+
+TEST_F(KvRichForm, OpensWhereItWasLeftWhileTheScreenReachesThere) {
+  RECT Work{};
+  SystemParametersInfoA(SPI_GETWORKAREA, 0, &Work, 0);
+  const int MaxWidth = GetSystemMetrics(SM_CXMAXTRACK), MaxHeight = GetSystemMetrics(SM_CYMAXTRACK);
+  struct TCase {
+    const char* Name;
+    int32_t Left, Top, Width, Height;
+    bool Stored;  // placed at Left, Top (else centred in the work area)
+  };
+  const TCase Cases[] = {
+      {"where it was left", 30, 20, 500, 400, true},
+      {"beyond the screen: centred", Work.right + 50, 20, 500, 400, false},
+      {"at the largest numbers: centred, no larger than a window can be", INT32_MAX, INT32_MAX, INT32_MAX,
+       INT32_MAX, false},
+      {"a size past the screen's", 1, 1, 40000, 40000, true},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Edit->EditorPosition()->SetLeft(Case.Left);
+    Edit->EditorPosition()->SetTop(Case.Top);
+    Edit->EditorPosition()->SetWidth(Case.Width);
+    Edit->EditorPosition()->SetHeight(Case.Height);
+    Run({[&](TkvRichEditForm& F) {
+      EXPECT_EQ(F.Width(), std::min(Case.Width, MaxWidth));
+      EXPECT_EQ(F.Height(), std::min(Case.Height, MaxHeight));
+      if (Case.Stored) {
+        EXPECT_EQ(F.Left(), Case.Left);
+        EXPECT_EQ(F.Top(), Case.Top);
+      } else {
+        EXPECT_EQ(F.Left(), Work.left + (Work.right - Work.left - F.Width()) / 2);
+        EXPECT_EQ(F.Top(), Work.top + (Work.bottom - Work.top - F.Height()) / 2);
+      }
+      F.Exit1->Click();
+    }});
   }
 }
 

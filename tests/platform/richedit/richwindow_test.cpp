@@ -462,6 +462,25 @@ TEST_F(RichWindow, EditsByMessageBringTheCaretIntoView) {
   }
 }
 
+TEST_F(RichWindow, AScrollBarHiddenWhileTheTextFitsComesBackWhenItGrows) {
+  std::string Tall;
+  for (int Line = 0; Line < 100; ++Line) Tall += "line\r\n";
+  Make(WS_VSCROLL | ES_MULTILINE);
+  // Twice round: the bar goes with short text and comes back with long text each time.
+  for (int Round = 0; Round < 2; ++Round) {
+    SCOPED_TRACE(Round);
+    SetText("short");
+    EXPECT_FALSE(GetWindowLongA(Rich, GWL_STYLE) & LONG(WS_VSCROLL));
+    SetText(Tall);
+    EXPECT_TRUE(GetWindowLongA(Rich, GWL_STYLE) & LONG(WS_VSCROLL));
+    SCROLLINFO Info{};
+    Info.cbSize = sizeof(Info);
+    Info.fMask = SIF_RANGE | SIF_PAGE;
+    GetScrollInfo(Rich, SB_VERT, &Info);
+    EXPECT_GT(Info.nMax, int(Info.nPage));
+  }
+}
+
 TEST_F(RichWindow, ProtectedTextAsksTheParent) {
   SetText("keep this");
   Select(0, 4);
