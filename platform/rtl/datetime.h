@@ -94,6 +94,11 @@ int64_t ExpandTwoDigitYear(int Year, int64_t CenturyBase = TwoDigitYearCenturyBa
 //   '..' ".."   literal text; any other character (UTF-8 included) is copied.
 // An empty format means "c".
 std::string FormatDateTime(const std::string& Format, TDateTime Value);
+// Whether the hour token that ends before From (0-based) is on the 12-hour clock by what
+// follows it: an am/pm, a/p or ampm token ahead of the next hour token, text in quotes not
+// counting. The first "a" outside quotes decides either way. Anything that lays out or reads
+// FormatDateTime's text asks this, so that its hours agree with the formatter's.
+bool AmPmTokenFollows(const std::string& Format, size_t From);
 std::string FormatDateTime(const std::string& Format, TDateTime Value, const TFormatSettings& Settings);
 
 std::string DateToStr(TDateTime Value);      // ShortDateFormat

@@ -56,27 +56,6 @@ class TDateTimeFormatter {
     if (Index >= 1 && Index <= Count) FResult += Names[Index - 1];
   }
 
-  // Whether an am/pm, a/p or ampm token follows before the next hour token (text in quotes
-  // does not count). The search stops at the first "a" outside quotes either way.
-  static bool AmPmFollows(const std::string& Format, size_t From) {
-    char Quote = 0;
-    for (size_t I = From; I < Format.size(); ++I) {
-      const char C = Format[I];
-      if (Quote != 0) {
-        if (C == Quote) Quote = 0;
-        continue;
-      }
-      if (C == '\'' || C == '"') {
-        Quote = C;
-      } else if (C == 'a' || C == 'A') {
-        return MatchesAt(Format, I, "am/pm") || MatchesAt(Format, I, "a/p") || MatchesAt(Format, I, "ampm");
-      } else if (C == 'h' || C == 'H') {
-        return false;
-      }
-    }
-    return false;
-  }
-
   void AppendLevel(const std::string& Format) {
     char LastToken = ' ';
     bool Use12HourClock = false;
@@ -132,7 +111,7 @@ class TDateTimeFormatter {
         }
         case 'H': {
           const int Count = GetCount();
-          if (AmPmFollows(Format, I)) Use12HourClock = true;
+          if (AmPmTokenFollows(Format, I)) Use12HourClock = true;
           int Hour = FHour;
           if (Use12HourClock) {
             if (Hour == 0)
@@ -380,6 +359,25 @@ struct TScanner {
 };
 
 }  // namespace
+
+bool AmPmTokenFollows(const std::string& Format, size_t From) {
+  char Quote = 0;
+  for (size_t I = From; I < Format.size(); ++I) {
+    const char C = Format[I];
+    if (Quote != 0) {
+      if (C == Quote) Quote = 0;
+      continue;
+    }
+    if (C == '\'' || C == '"') {
+      Quote = C;
+    } else if (C == 'a' || C == 'A') {
+      return MatchesAt(Format, I, "am/pm") || MatchesAt(Format, I, "a/p") || MatchesAt(Format, I, "ampm");
+    } else if (C == 'h' || C == 'H') {
+      return false;
+    }
+  }
+  return false;
+}
 
 std::string FormatDateTime(const std::string& Format, TDateTime Value, const TFormatSettings& Settings) {
   TDateTimeFormatter Formatter(Value, Settings);

@@ -1,6 +1,7 @@
 #include "kvcontrols/editors/edits/kvspinedit.h"
 
 #include <cmath>
+#include <limits>
 
 #include "kvcontrols/editors/common/kvdrawing.h"
 #include "kvcontrols/editors/common/kvtextutils.h"
@@ -40,6 +41,16 @@ std::vector<TPiece> Pieces(const std::u32string& Text, char32_t Separator, int O
 
 std::u32string CutAtBlank(const std::u32string& Text) {
   return Text.substr(0, Text.find(U' '));
+}
+
+// A number past the range of Value's type counts as the largest one of its sign. Taken as an
+// infinity it was written back as "INF" by the next step, a text that no longer reads as a number,
+// so a second step started again from MinValue.
+double WithinDoubleRange(long double Number) {
+  constexpr double Largest = std::numeric_limits<double>::max();
+  if (Number > Largest) return Largest;
+  if (Number < -Largest) return -Largest;
+  return double(Number);
 }
 
 }  // namespace
@@ -207,7 +218,8 @@ double TkvDBSpinEdit::Value() const {
     if (Shown.empty()) return FMinValue;
     long double Number = 0;
     const auto* Numeric = static_cast<const TNumericField*>(F);
-    return kvFormattedTextToFloat(Shown, Number, Numeric->DisplayFormat()) ? double(Number) : FMinValue;
+    return kvFormattedTextToFloat(Shown, Number, Numeric->DisplayFormat()) ? WithinDoubleRange(Number)
+                                                                           : FMinValue;
   }
   TDateTime Result = 0;
   if (IsDateKind()) {
@@ -227,11 +239,12 @@ double TkvDBSpinEdit::Value() const {
   // The plain number of the option rows. A text that only starts like a number (pasted, longer
   // than the float test looks) reads as MinValue too, instead of failing the caller.
   if (Shown.empty()) return FMinValue;
-  return double(kvFloatTextToValue(Shown, FMinValue));
+  return WithinDoubleRange(kvFloatTextToValue(Shown, FMinValue));
 }
 
 void TkvDBSpinEdit::SetValue(double X) {
-  const double Clamped = kvSpinClamp(X, FMinValue, FMaxValue);
+  // A step past the largest number (a huge Increment) stays at it.
+  const double Clamped = kvSpinClamp(WithinDoubleRange(X), FMinValue, FMaxValue);
   TField* F = Field();
   const auto* Numeric = dynamic_cast<TNumericField*>(F);
   const bool IsFloat = dynamic_cast<TFloatField*>(F) != nullptr,

@@ -6,7 +6,8 @@
 //
 // There is no stored value apart from the text: Value reads the text by the edit's kind (a bound
 // numeric field, a date, a time, a date and time, or a plain number), and an empty or unreadable
-// text reads as MinValue; reading never raises. A value typed outside the bounds reads as typed
+// text reads as MinValue; reading never raises. A number past the range of a double reads, and is
+// written, as the largest one of its sign. A value typed outside the bounds reads as typed
 // until the edit is left, then it is written back clamped.
 
 #include <memory>

@@ -33,31 +33,6 @@ std::string TwoDigits(int Value) {
   return Buffer;
 }
 
-bool MatchesAt(const std::string& Format, size_t Index, const char* Word) {
-  for (size_t I = 0; Word[I] != 0; ++I)
-    if (Index + I >= Format.size() || UpperAscii(Format[Index + I]) != UpperAscii(Word[I])) return false;
-  return true;
-}
-
-// Whether an am/pm half follows the hour token that ends before From, ahead of the next hour
-// token; text in quotes does not count and the first a decides.
-bool AmPmFollows(const std::string& Format, size_t From) {
-  char Quote = 0;
-  for (size_t I = From; I < Format.size(); ++I) {
-    const char C = Format[I];
-    if (Quote != 0) {
-      if (C == Quote) Quote = 0;
-    } else if (C == '\'' || C == '"') {
-      Quote = C;
-    } else if (C == 'a' || C == 'A') {
-      return MatchesAt(Format, I, "am/pm") || MatchesAt(Format, I, "a/p") || MatchesAt(Format, I, "ampm");
-    } else if (C == 'h' || C == 'H') {
-      return false;
-    }
-  }
-  return false;
-}
-
 // One step of the walk over an expanded format: a token, a quoted literal, or one literal
 // character. Start is 0-based; Next is where the walk goes on.
 struct TFormatItem {
@@ -115,7 +90,7 @@ class TFormatWalker {
         Item.Text = std::move(Token);
         Item.Next = size_t(Position);
         if (kvIsAmPmToken(Item.Text)) FTwelveHour = true;
-        if (kvTokenKind(Item.Text) == 'H' && AmPmFollows(FFormat, Item.Next)) FTwelveHour = true;
+        if (kvTokenKind(Item.Text) == 'H' && AmPmTokenFollows(FFormat, Item.Next)) FTwelveHour = true;
         Item.TwelveHour = FTwelveHour;
         return Item;
       }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "platform/db/datasource.h"
 #include "platform/db/memorydataset.h"
 #include "platform/db/numericfields.h"
@@ -156,6 +158,35 @@ TEST_F(KvSpinEditTest, ValueReadsAndWritesPlainNumbers) {
   Spin->SetMaxValue(0);
   Spin->SetValue(-3.5);
   EXPECT_EQ(Spin->Text(), "-3.5");
+}
+
+// A number past the range of a double (pasted, or reached by a huge Increment) steps as the
+// largest number of its sign, and what a step writes reads back as the same number.
+TEST_F(KvSpinEditTest, NumbersPastTheDoubleRangeStepAsTheLargest) {
+  constexpr double Largest = std::numeric_limits<double>::max();
+  struct TCase {
+    const char* Name;
+    const char* Text;
+    double Increment;
+    WORD Key;
+    double Expected;
+  };
+  const TCase Cases[] = {
+      {"past the range, stepped up", "1e400", 1, VK_UP, Largest},
+      {"negative past the range, stepped down", "-1e400", 1, VK_DOWN, -Largest},
+      {"a step past the largest number", "1e308", 1e308, VK_UP, Largest},
+  };
+  Spin->SetFocus();
+  Pump();
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Spin->SetIncrement(Case.Increment);
+    Spin->SetText(Case.Text);
+    Key(Case.Key);
+    EXPECT_EQ(Spin->Value(), Case.Expected) << Spin->Text();
+    Key(Case.Key);
+    EXPECT_EQ(Spin->Value(), Case.Expected) << Spin->Text();
+  }
 }
 
 TEST_F(KvSpinEditTest, WritingValueAlwaysMarksTheEditModified) {
