@@ -62,6 +62,10 @@ TAlbumPage::TAlbumPage(TFormGhost& Window)
     Options.Exclude(toShowAccel);
     Label->TextOptions()->SetOptions(Options);
   }
+  // Bound to the window's life: the page is the window's and goes with it, and the list, one of
+  // the window's components, raises the event only from its message handling, never while the
+  // window is being freed.
+  Window.ShellListView1->OnFolderChanged = TNotifyEvent(&Window, [this](TObject*) { ListFolderChanged(); });
 }
 
 TAlbumPage::~TAlbumPage() = default;
@@ -188,6 +192,8 @@ bool TAlbumPage::ShowSelection() {
   }
   DataModule1->TimerAlbum->SetEnabled(false);
   W.TabSheetAlbumExit(nullptr);
+  FCountLabel = nullptr;
+  FCountedPath.clear();
   W.FImagePage->ResetZoom();
   if (W.FShowSelectedPath && !W.FSelectedPathName.empty()) SelectPath(W.FSelectedPathName);
   // The entry is read once: a folder change handled while the viewers are laid out reads the
@@ -275,6 +281,8 @@ bool TAlbumPage::ShowPicture(const std::string& Path) {
   W.vcLabelImageKB->SetCaption(Kilobytes);
   W.vcLabelKB->SetCaption(Kilobytes);
   W.vcLabelImageCount->SetCaption(ShownPosition(List, Path));
+  FCountLabel = W.vcLabelImageCount;
+  FCountedPath = Path;
   W.vcImagerAlbumPreview->SetVisible(true);
   W.vcImagerAlbumImage->SetVisible(true);
   for (TControl* Control : std::initializer_list<TControl*>{
@@ -312,7 +320,11 @@ bool TAlbumPage::ShowMovie(const std::string& Path) {
   const std::string Size = SizeLabel(Movie.right, Movie.bottom);
   (OnAlbum ? W.vcLabelAVISize : W.vcLabelAVIImageSize)->SetCaption(Size);
   (OnAlbum ? W.vcLabelAVIKB : W.vcLabelAVIImageKB)->SetCaption(Kilobytes);
-  if (!OnAlbum) W.vcLabelAVIImageCount->SetCaption(ShownPosition(List, Path));
+  if (!OnAlbum) {
+    W.vcLabelAVIImageCount->SetCaption(ShownPosition(List, Path));
+    FCountLabel = W.vcLabelAVIImageCount;
+    FCountedPath = Path;
+  }
 
   Player->SetFrames(Page.Position->PageSize());
   const int32_t Length = int32_t(Player->Length());
@@ -492,16 +504,32 @@ void TAlbumPage::UpdateImageActions() {
       Action->SetEnabled(false);
     return;
   }
-  const bool NotLast = List->ItemIndex() != Count - 1;
+  UpdateNavigationActions();
+  for (TAction* Action :
+       {M->ActionSlideImage, M->ActionIncImage, M->ActionDecImage, M->ActionRealImage, M->ActionCopyImage,
+        M->ActionSaveImage, M->ActionDeleteImage, M->ActionImageEffects})
+    Action->SetEnabled(true);
+}
+
+void TAlbumPage::UpdateNavigationActions() {
+  TDataModule1* M = DataModule1;
+  TShellListView* List = FWindow.ShellListView1;
+  const bool NotLast = List->ItemIndex() != List->Items()->Count() - 1;
   const bool NotFirst = List->ItemIndex() != 0;
   M->ActionNextImage->SetEnabled(NotLast);
   M->ActionLastImage->SetEnabled(NotLast);
   M->ActionPrevImage->SetEnabled(NotFirst);
   M->ActionFirstImage->SetEnabled(NotFirst);
-  for (TAction* Action :
-       {M->ActionSlideImage, M->ActionIncImage, M->ActionDecImage, M->ActionRealImage, M->ActionCopyImage,
-        M->ActionSaveImage, M->ActionDeleteImage, M->ActionImageEffects})
-    Action->SetEnabled(true);
+}
+
+void TAlbumPage::ListFolderChanged() {
+  TShellListView* List = FWindow.ShellListView1;
+  // Without entries nothing is left to move to or act on.
+  if (List->Items()->Count() == 0)
+    UpdateImageActions();
+  else
+    UpdateNavigationActions();
+  if (FCountLabel) FCountLabel->SetCaption(ShownPosition(List, FCountedPath));
 }
 
 void TAlbumPage::SplitterMoved() {
