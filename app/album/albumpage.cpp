@@ -530,6 +530,22 @@ void TAlbumPage::ListFolderChanged() {
   else
     UpdateNavigationActions();
   if (FCountLabel) FCountLabel->SetCaption(ShownPosition(List, FCountedPath));
+  // Play goes on with the open movie while its entry is the one selected, by index: an entry
+  // that came or went before it moves that index along with it, or Play would open the movie
+  // again from its start.
+  TFormGhost& W = FWindow;
+  if (W.FMediaItemIndex < 0) return;
+  TMediaPlayer* Player = W.MediaPlayerAlbum->DeviceID() != 0   ? W.MediaPlayerAlbum
+                         : W.MediaPlayerImage->DeviceID() != 0 ? W.MediaPlayerImage
+                                                               : nullptr;
+  if (!Player) return;
+  W.FMediaItemIndex = -1;
+  const int Count = List->Items()->Count();
+  for (int Index = 0; Index < Count; ++Index)
+    if (TShellFolder* Entry = List->Folders(Index); Entry && Trim(Entry->PathName()) == Player->FileName()) {
+      W.FMediaItemIndex = Index;
+      break;
+    }
 }
 
 void TAlbumPage::SplitterMoved() {
