@@ -190,6 +190,8 @@ bool TAlbumPage::ShowSelection() {
     CollapseImageOptions();
     return true;
   }
+  // Whether a movie was open, before leaving the page closes one that plays.
+  const bool MovieOpen = W.MediaPlayerAlbum->DeviceID() != 0 || W.MediaPlayerImage->DeviceID() != 0;
   DataModule1->TimerAlbum->SetEnabled(false);
   W.TabSheetAlbumExit(nullptr);
   FCountLabel = nullptr;
@@ -215,7 +217,7 @@ bool TAlbumPage::ShowSelection() {
   if (struct stat Status; !IsFolder && Exists && ::stat(Path.c_str(), &Status) == 0)
     FShownFile = TShownFile{Path, uint64_t(Status.st_dev), uint64_t(Status.st_ino)};
   if (Exists && IsPictureExtension(Extension)) {
-    if (!ShowPicture(Path)) return false;
+    if (!ShowPicture(Path, MovieOpen)) return false;
   }
   if (!IsFolder && IsMovieExtension(Extension)) {
     if (!ShowMovie(Path)) return false;
@@ -245,7 +247,7 @@ void TAlbumPage::ShowAfterDeletion() {
   SetNames(ExtractFileName(FShownFile.Path));
 }
 
-bool TAlbumPage::ShowPicture(const std::string& Path) {
+bool TAlbumPage::ShowPicture(const std::string& Path, bool MovieClosed) {
   TFormGhost& W = FWindow;
   TShellListView* List = W.ShellListView1;
   DataModule1->ActionImageEffects->SetEnabled(true);
@@ -268,6 +270,13 @@ bool TAlbumPage::ShowPicture(const std::string& Path) {
     W.vcImagerAlbumImage->SetVisible(true);
     W.vcPanelStatisticsAVIImage->SetVisible(false);
     W.vcPanelStatisticsImageImage->SetVisible(true);
+    // The movie shown before is closed by now: its panel, bar and buttons would stay with a Play
+    // that has nothing to play.
+    if (MovieClosed)
+      for (TControl* Control : std::initializer_list<TControl*>{
+               W.vcPanelAVIPreview, W.TrackBarAlbum, W.MediaPlayerAlbum, W.vcPanelStatisticsAVI,
+               W.vcPanelAVIImage, W.TrackBarImage, W.MediaPlayerImage})
+        Control->SetVisible(false);
     return false;
   }
   W.vcImagerAlbumImage->SetWidth(Picture.Width());

@@ -95,7 +95,8 @@ class TAlbumPage {
  private:
   // The viewers for a picture (false when it cannot be read) or a movie (false when it cannot be
   // opened; the viewers are hidden then).
-  bool ShowPicture(const std::string& Path);
+  // MovieClosed: the selection has just closed a movie the page showed.
+  bool ShowPicture(const std::string& Path, bool MovieClosed);
   bool ShowMovie(const std::string& Path);
   // Both players without a movie.
   void ResetPlayers();

@@ -534,6 +534,21 @@ TEST_F(AlbumMovie, PlayAfterPauseGoesOnWherePausedWhenAFileJoinsBeforeIt) {
   EXPECT_EQ(Opened.size(), 1u) << "the movie is not opened a second time";
 }
 
+// The selection closes the movie before it finds the picture damaged: the movie's panel, bar and
+// buttons go with it, on both pages, instead of offering a Play that has nothing to play.
+TEST_F(AlbumMovie, ADamagedPictureAfterAMovieTakesTheClosedMoviesControlsAway) {
+  WriteText("My Pictures/b.jpg", "not a picture");
+  SelectMovie();
+  Select("b.jpg");
+  ASSERT_NE(ReadText("korcam.log").find("Load album image file failed"), std::string::npos);
+  EXPECT_EQ(Player()->DeviceID(), 0u);
+  for (TControl* Control : std::initializer_list<TControl*>{
+           FormGhost->vcPanelAVIPreview, FormGhost->TrackBarAlbum, FormGhost->MediaPlayerAlbum,
+           FormGhost->vcPanelStatisticsAVI, FormGhost->vcPanelAVIImage, FormGhost->TrackBarImage,
+           FormGhost->MediaPlayerImage})
+    EXPECT_FALSE(Control->Visible()) << Control->Name();
+}
+
 TEST_F(AlbumMovie, TimerMovesTheBarAndRewindsAtTheEnd) {
   SelectMovie();
   Movie()->SetPositionForTest(30);
