@@ -62,6 +62,10 @@ TAlbumPage::TAlbumPage(TFormGhost& Window)
     Options.Exclude(toShowAccel);
     Label->TextOptions()->SetOptions(Options);
   }
+  // Bound to the window's life: the page is the window's and goes with it, and the list, one of
+  // the window's components, raises the event only from its message handling, never while the
+  // window is being freed.
+  Window.ShellListView1->OnFolderChanged = TNotifyEvent(&Window, [this](TObject*) { ListFolderChanged(); });
 }
 
 TAlbumPage::~TAlbumPage() = default;
@@ -186,8 +190,12 @@ bool TAlbumPage::ShowSelection() {
     CollapseImageOptions();
     return true;
   }
+  // Whether a movie was open, before leaving the page closes one that plays.
+  const bool MovieOpen = W.MediaPlayerAlbum->DeviceID() != 0 || W.MediaPlayerImage->DeviceID() != 0;
   DataModule1->TimerAlbum->SetEnabled(false);
   W.TabSheetAlbumExit(nullptr);
+  FCountLabel = nullptr;
+  FCountedPath.clear();
   W.FImagePage->ResetZoom();
   if (W.FShowSelectedPath && !W.FSelectedPathName.empty()) SelectPath(W.FSelectedPathName);
   // The entry is read once: a folder change handled while the viewers are laid out reads the
@@ -209,7 +217,7 @@ bool TAlbumPage::ShowSelection() {
   if (struct stat Status; !IsFolder && Exists && ::stat(Path.c_str(), &Status) == 0)
     FShownFile = TShownFile{Path, uint64_t(Status.st_dev), uint64_t(Status.st_ino)};
   if (Exists && IsPictureExtension(Extension)) {
-    if (!ShowPicture(Path)) return false;
+    if (!ShowPicture(Path, MovieOpen)) return false;
   }
   if (!IsFolder && IsMovieExtension(Extension)) {
     if (!ShowMovie(Path)) return false;
@@ -239,7 +247,7 @@ void TAlbumPage::ShowAfterDeletion() {
   SetNames(ExtractFileName(FShownFile.Path));
 }
 
-bool TAlbumPage::ShowPicture(const std::string& Path) {
+bool TAlbumPage::ShowPicture(const std::string& Path, bool MovieClosed) {
   TFormGhost& W = FWindow;
   TShellListView* List = W.ShellListView1;
   DataModule1->ActionImageEffects->SetEnabled(true);
@@ -262,6 +270,13 @@ bool TAlbumPage::ShowPicture(const std::string& Path) {
     W.vcImagerAlbumImage->SetVisible(true);
     W.vcPanelStatisticsAVIImage->SetVisible(false);
     W.vcPanelStatisticsImageImage->SetVisible(true);
+    // The movie shown before is closed by now: its panel, bar and buttons would stay with a Play
+    // that has nothing to play.
+    if (MovieClosed)
+      for (TControl* Control : std::initializer_list<TControl*>{
+               W.vcPanelAVIPreview, W.TrackBarAlbum, W.MediaPlayerAlbum, W.vcPanelStatisticsAVI,
+               W.vcPanelAVIImage, W.TrackBarImage, W.MediaPlayerImage})
+        Control->SetVisible(false);
     return false;
   }
   W.vcImagerAlbumImage->SetWidth(Picture.Width());
@@ -275,6 +290,8 @@ bool TAlbumPage::ShowPicture(const std::string& Path) {
   W.vcLabelImageKB->SetCaption(Kilobytes);
   W.vcLabelKB->SetCaption(Kilobytes);
   W.vcLabelImageCount->SetCaption(ShownPosition(List, Path));
+  FCountLabel = W.vcLabelImageCount;
+  FCountedPath = Path;
   W.vcImagerAlbumPreview->SetVisible(true);
   W.vcImagerAlbumImage->SetVisible(true);
   for (TControl* Control : std::initializer_list<TControl*>{
@@ -312,7 +329,11 @@ bool TAlbumPage::ShowMovie(const std::string& Path) {
   const std::string Size = SizeLabel(Movie.right, Movie.bottom);
   (OnAlbum ? W.vcLabelAVISize : W.vcLabelAVIImageSize)->SetCaption(Size);
   (OnAlbum ? W.vcLabelAVIKB : W.vcLabelAVIImageKB)->SetCaption(Kilobytes);
-  if (!OnAlbum) W.vcLabelAVIImageCount->SetCaption(ShownPosition(List, Path));
+  if (!OnAlbum) {
+    W.vcLabelAVIImageCount->SetCaption(ShownPosition(List, Path));
+    FCountLabel = W.vcLabelAVIImageCount;
+    FCountedPath = Path;
+  }
 
   Player->SetFrames(Page.Position->PageSize());
   const int32_t Length = int32_t(Player->Length());
@@ -492,16 +513,48 @@ void TAlbumPage::UpdateImageActions() {
       Action->SetEnabled(false);
     return;
   }
-  const bool NotLast = List->ItemIndex() != Count - 1;
+  UpdateNavigationActions();
+  for (TAction* Action :
+       {M->ActionSlideImage, M->ActionIncImage, M->ActionDecImage, M->ActionRealImage, M->ActionCopyImage,
+        M->ActionSaveImage, M->ActionDeleteImage, M->ActionImageEffects})
+    Action->SetEnabled(true);
+}
+
+void TAlbumPage::UpdateNavigationActions() {
+  TDataModule1* M = DataModule1;
+  TShellListView* List = FWindow.ShellListView1;
+  const bool NotLast = List->ItemIndex() != List->Items()->Count() - 1;
   const bool NotFirst = List->ItemIndex() != 0;
   M->ActionNextImage->SetEnabled(NotLast);
   M->ActionLastImage->SetEnabled(NotLast);
   M->ActionPrevImage->SetEnabled(NotFirst);
   M->ActionFirstImage->SetEnabled(NotFirst);
-  for (TAction* Action :
-       {M->ActionSlideImage, M->ActionIncImage, M->ActionDecImage, M->ActionRealImage, M->ActionCopyImage,
-        M->ActionSaveImage, M->ActionDeleteImage, M->ActionImageEffects})
-    Action->SetEnabled(true);
+}
+
+void TAlbumPage::ListFolderChanged() {
+  TShellListView* List = FWindow.ShellListView1;
+  // Without entries nothing is left to move to or act on.
+  if (List->Items()->Count() == 0)
+    UpdateImageActions();
+  else
+    UpdateNavigationActions();
+  if (FCountLabel) FCountLabel->SetCaption(ShownPosition(List, FCountedPath));
+  // Play goes on with the open movie while its entry is the one selected, by index: an entry
+  // that came or went before it moves that index along with it, or Play would open the movie
+  // again from its start.
+  TFormGhost& W = FWindow;
+  if (W.FMediaItemIndex < 0) return;
+  TMediaPlayer* Player = W.MediaPlayerAlbum->DeviceID() != 0   ? W.MediaPlayerAlbum
+                         : W.MediaPlayerImage->DeviceID() != 0 ? W.MediaPlayerImage
+                                                               : nullptr;
+  if (!Player) return;
+  W.FMediaItemIndex = -1;
+  const int Count = List->Items()->Count();
+  for (int Index = 0; Index < Count; ++Index)
+    if (TShellFolder* Entry = List->Folders(Index); Entry && Trim(Entry->PathName()) == Player->FileName()) {
+      W.FMediaItemIndex = Index;
+      break;
+    }
 }
 
 void TAlbumPage::SplitterMoved() {

@@ -23,6 +23,7 @@ class TAlbumMovies;
 class TFormGhost;
 class TObject;
 class TShellFolder;
+class TvcLabel;
 
 class TAlbumPage {
  public:
@@ -56,6 +57,10 @@ class TAlbumPage {
   void ListExited();
   // Enables the Image page's actions from the list's state.
   void UpdateImageActions();
+  // The list read its folder again after a change on disk (a picture or movie saved while a
+  // page shows the album): the place of the file shown and the way to the files after and
+  // before it follow the new entries.
+  void ListFolderChanged();
   void SplitterMoved();
 
   // The album's actions.
@@ -90,11 +95,14 @@ class TAlbumPage {
  private:
   // The viewers for a picture (false when it cannot be read) or a movie (false when it cannot be
   // opened; the viewers are hidden then).
-  bool ShowPicture(const std::string& Path);
+  // MovieClosed: the selection has just closed a movie the page showed.
+  bool ShowPicture(const std::string& Path, bool MovieClosed);
   bool ShowMovie(const std::string& Path);
   // Both players without a movie.
   void ResetPlayers();
   void SetNames(const std::string& Name);
+  // First, Prev, Next and Last from the selection's place in the list.
+  void UpdateNavigationActions();
 
   TFormGhost& FWindow;
   std::unique_ptr<TAlbumMovies> FMovies;
@@ -104,4 +112,8 @@ class TAlbumPage {
     uint64_t Device = 0;
     uint64_t Inode = 0;
   } FShownFile;
+  // The label that shows the place in the list of the file shown (the picture's or the Image
+  // page movie's; none when neither holds one), and that file.
+  TvcLabel* FCountLabel = nullptr;
+  std::string FCountedPath;
 };

@@ -435,6 +435,13 @@ LRESULT TMovieDevice::StageProc(HWND Window, UINT Message, WPARAM WParam, LPARAM
     return 0;
   }
   switch (Message) {
+    case WM_NCHITTEST:
+      // Inside a display window the movie is a picture on it, not a control of its own: the
+      // mouse goes to the display window and what lies there (a click or a double-click on the
+      // movie reaches the control the program put under it). The device's own top-level window
+      // keeps its frame.
+      if (GetWindowLongA(Window, GWL_STYLE) & WS_CHILD) return HTTRANSPARENT;
+      break;
     case WM_ERASEBKGND:
       return 1;
     case WM_PAINT: {

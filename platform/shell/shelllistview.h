@@ -77,6 +77,10 @@ class TShellListView : public TWinControl {
   PUBLISH_PROPERTY(TControl, bool, ParentColor, false)
   PUBLISH_PROPERTY(TWinControl, bool, TabStop, true)
   EVENT(TAddFolderEvent, OnAddFolder)
+  // The folder shown was read again because it changed on disk (a file another program or this
+  // one wrote, removed or renamed): the entries, their count and the selection's index may all
+  // differ from what the program last read. Not raised for the program's own Refresh or Path.
+  EVENT(TNotifyEvent, OnFolderChanged)
 
  public:
   // The folder shown. Setting a folder that exists shows it (and moves the linked controls);

@@ -75,6 +75,7 @@ void TShellListView::Dispatch(TMessage& Message) {
       if (Message.WParam == FolderTimerId) {
         KillTimer(HandleIfAllocated(), FolderTimerId);
         FolderChanged();
+        if (OnFolderChanged) OnFolderChanged(this);
         return;
       }
       break;

@@ -6,6 +6,7 @@
 // are the test's to set; the still frames come from the real movie files.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -511,6 +512,41 @@ TEST_F(AlbumMovie, PlayAfterPauseGoesOnWherePaused) {
   EXPECT_EQ(Player()->Position(), 40u);
   EXPECT_EQ(Opened.size(), 1u) << "the movie is not opened a second time";
   EXPECT_TRUE(DataModule1->TimerAlbum->Enabled());
+}
+
+// A picture saved into the folder while the movie is paused sorts before it and moves its entry
+// down by one: Play still goes on with the open movie where it was paused.
+TEST_F(AlbumMovie, PlayAfterPauseGoesOnWherePausedWhenAFileJoinsBeforeIt) {
+  SelectMovie("video01.avi");
+  Movie()->SetPositionForTest(40);
+  FormGhost->TrackBarAlbum->SetPosition(40);
+  Click(btPause);
+  WriteJpegFile(AlbumPath("kv0001.jpg"), 20, 10, Flat(0x808080));
+  for (int Round = 0; Round < 50 && IndexOf("kv0001.jpg") < 0; ++Round) {
+    usleep(20000);
+    Advance(50);
+  }
+  ASSERT_EQ(IndexOf("kv0001.jpg"), 0);
+  ASSERT_EQ(FormGhost->ShellListView1->ItemIndex(), 1);
+  Click(btPlay);
+  EXPECT_EQ(Player()->Mode(), mpPlaying);
+  EXPECT_EQ(Player()->Position(), 40u);
+  EXPECT_EQ(Opened.size(), 1u) << "the movie is not opened a second time";
+}
+
+// The selection closes the movie before it finds the picture damaged: the movie's panel, bar and
+// buttons go with it, on both pages, instead of offering a Play that has nothing to play.
+TEST_F(AlbumMovie, ADamagedPictureAfterAMovieTakesTheClosedMoviesControlsAway) {
+  WriteText("My Pictures/b.jpg", "not a picture");
+  SelectMovie();
+  Select("b.jpg");
+  ASSERT_NE(ReadText("korcam.log").find("Load album image file failed"), std::string::npos);
+  EXPECT_EQ(Player()->DeviceID(), 0u);
+  for (TControl* Control : std::initializer_list<TControl*>{
+           FormGhost->vcPanelAVIPreview, FormGhost->TrackBarAlbum, FormGhost->MediaPlayerAlbum,
+           FormGhost->vcPanelStatisticsAVI, FormGhost->vcPanelAVIImage, FormGhost->TrackBarImage,
+           FormGhost->MediaPlayerImage})
+    EXPECT_FALSE(Control->Visible()) << Control->Name();
 }
 
 TEST_F(AlbumMovie, TimerMovesTheBarAndRewindsAtTheEnd) {

@@ -101,6 +101,46 @@ TEST_F(ImagePage, AFileWrittenIntoTheFolderWhileThePageIsShownJoinsIt) {
   EXPECT_EQ(FormGhost->vcLabelImageCount->Caption(), "3 from 3");
 }
 
+// Files that come into the folder or leave it while a picture is shown (pictures taken on the
+// timer, a motion movie) move the shown file's place and the way on from it at once, without a
+// navigation first: the last picture shown gets Next and Last when a newer one joins behind it.
+TEST_F(ImagePage, TheCountAndTheWayOnFollowFilesComingAndGoing) {
+  for (const char* Name : {"a.jpg", "b.jpg"}) WriteJpegFile(AlbumPath(Name), 20, 10, Flat(0x808080));
+  OpenAlbum();
+  Select("b.jpg");
+  OpenImagePage();
+  TDataModule1* M = DataModule1;
+  ASSERT_EQ(FormGhost->vcLabelImageCount->Caption(), "2 from 2");
+  ASSERT_FALSE(On(M->ActionNextImage));
+  const auto Settle = [this](auto Done) {
+    for (int Round = 0; Round < 50 && !Done(); ++Round) {
+      usleep(20000);
+      Advance(50);
+    }
+    return Done();
+  };
+
+  WriteJpegFile(AlbumPath("c.jpg"), 30, 10, Flat(0x808080));
+  ASSERT_TRUE(Settle([this] { return IndexOf("c.jpg") >= 0; }));
+  EXPECT_EQ(FormGhost->vcLabelImageCount->Caption(), "2 from 3");
+  EXPECT_TRUE(On(M->ActionNextImage));
+  EXPECT_TRUE(On(M->ActionLastImage));
+  EXPECT_TRUE(On(M->ActionFirstImage));
+
+  WriteJpegFile(AlbumPath("0.jpg"), 30, 10, Flat(0x808080));
+  ASSERT_TRUE(Settle([this] { return IndexOf("0.jpg") >= 0; }));
+  EXPECT_EQ(FormGhost->vcLabelImageCount->Caption(), "3 from 4") << "a file sorted before it moves its place";
+
+  std::filesystem::remove(AlbumPath("c.jpg"));
+  ASSERT_TRUE(Settle([this] { return IndexOf("c.jpg") < 0; }));
+  EXPECT_EQ(FormGhost->vcLabelImageCount->Caption(), "3 from 3");
+  EXPECT_FALSE(On(M->ActionNextImage)) << "the shown picture is the last again";
+  EXPECT_FALSE(On(M->ActionLastImage));
+  EXPECT_EQ(Shown(), "b.jpg");
+  M->ActionNextImage->Execute();
+  EXPECT_EQ(Shown(), "b.jpg");
+}
+
 TEST_F(ImagePage, NavigationMovesTheSelectionAndItsActions) {
   FourPictures("b.jpg");
   TDataModule1* M = DataModule1;

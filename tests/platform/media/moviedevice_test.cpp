@@ -16,6 +16,8 @@
 #include "platform/forms/widgets/mediaplayer.h"
 #include "platform/gdi/colors.h"
 #include "platform/gdi/gdi.h"
+#include "platform/user/input.h"
+#include "platform/user/winuser.h"
 #include "tests/platform/capture/movie_support.h"
 #include "tests/platform/forms/controltest.h"
 #include "tests/platform/forms/widgets/widgettest.h"
@@ -195,6 +197,24 @@ TEST_F(MovieDeviceTest, APlayKeepsTheClocksTimeAndEnds) {
 
 // A picture made ready for a window that goes before it hears of it (a player given its display
 // right after opening, the device's own window first) is made again for the new window.
+// The movie shown in a display window lets the mouse through to it: a double-click on the movie
+// is the display window's (the program opens the file shown on it).
+TEST_F(MovieDeviceTest, TheMouseOnTheMovieGoesToItsDisplayWindow) {
+  std::string Error;
+  Device = TMovieDevice::Open(Movie, Error);
+  ASSERT_TRUE(Device) << Error;
+  Device->SetDisplay(Panel->Handle());
+  ASSERT_TRUE(WaitForFrame(0));
+  int DoubleClicks = 0;
+  Panel->OnDblClick = TNotifyEvent([&](TObject*) { ++DoubleClicks; });
+  POINT Point{MovieTest::Width / 2, 10};
+  ClientToScreen(Device->StageWindow(), &Point);
+  ASSERT_EQ(WindowFromPoint(Point), Device->StageWindow());
+  for (int Click = 0; Click < 2; ++Click) InjectMouseClick(VK_LBUTTON, Point.x, Point.y);
+  Pump();
+  EXPECT_EQ(DoubleClicks, 1);
+}
+
 TEST_F(MovieDeviceTest, APictureMadeForAWindowGoneShowsInTheNewOne) {
   std::string Error;
   Device = TMovieDevice::Open(Movie, Error);

@@ -236,10 +236,23 @@ TEST_F(ShellViewsTest, AClickOnAColumnTitleSortsByIt) {
 TEST_F(ShellViewsTest, ChangesOfOtherProgramsShowWithoutARefresh) {
   List->SetPath(Album);
   List->SetItemIndex(2);
+  // The program hears of the change once the entries are read again, and only of such changes.
+  int Told = 0;
+  int CountWhenTold = -1;
+  List->OnFolderChanged = TNotifyEvent([&](TObject*) {
+    ++Told;
+    CountWhenTold = List->Items()->Count();
+  });
   Home.Write("My Pictures/aa.jpg", "x");
   ASSERT_TRUE(PumpUntil([&] { return List->Items()->Count() == 5; }));
   EXPECT_EQ(Names(), "sub,a.jpg,aa.jpg,b.JPG,d.avi");
   EXPECT_EQ(List->SelectedFolder()->DisplayName(), "b.JPG");  // the selection stays on its entry
+  ASSERT_GE(Told, 1);
+  EXPECT_EQ(CountWhenTold, 5);
+  const int ToldBefore = Told;
+  List->Refresh();
+  EXPECT_EQ(Told, ToldBefore) << "the program's own reading is not told back to it";
+  List->OnFolderChanged = nullptr;
   // The folder shown goes: the list goes to the folder above it.
   List->SetPath(Album + "/sub");
   std::filesystem::remove(Album + "/sub");
