@@ -292,6 +292,25 @@ TEST_F(TreeViewTest, LabelEditingByClickAndOnEdited) {
   EXPECT_FALSE(GetWindowLongA(View->Handle(), GWL_STYLE) & TVS_EDITLABELS);
 }
 
+// A label cleared by the user removes its node: the handler of the edit frees the node itself.
+TEST_F(TreeViewTest, AnOnEditedHandlerMayFreeTheNodeItWasToldOf) {
+  const auto Nodes = Build({"alpha", "beta", "gamma"});
+  View->SetOptions(View->Options() + TvcTreeViewOptions{tvoEditText});
+  View->OnEdited = TvcTVEditedEvent([](TvcCustomTreeView*, TvcTreeNode* Node, std::string& Text) {
+    if (Text.empty()) Node->Delete();
+  });
+  View->SetFocus();
+  Nodes[1]->SetSelected(true);
+  ASSERT_NE(SendMessageA(View->Handle(), TVM_EDITLABELA, 0, reinterpret_cast<LPARAM>(Nodes[1]->ItemId())), 0);
+  ASSERT_TRUE(View->IsEditing());
+  Keys({VK_END});
+  for (int Letter = 0; Letter < 4; ++Letter) Keys({VK_BACK});
+  Keys({VK_RETURN});
+  EXPECT_FALSE(View->IsEditing());
+  EXPECT_EQ(Shape(), "alpha|gamma");
+  EXPECT_EQ(View->EditedNode(), nullptr);
+}
+
 // A node without an image (index -2) starts its edit itself, since the window's own second click
 // goes by the image; read-only must stop that one too.
 TEST_F(TreeViewTest, ReadOnlyRefusesTheSecondClickOnEveryNode) {
