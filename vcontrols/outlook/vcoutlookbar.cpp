@@ -329,6 +329,9 @@ void TvcOutlookPages::ArrangeButtons() {
     Open->SetVisible(false);
     Open->SetTop(-Bar->Height());
   }
+  // The buttons moved without a redraw of what they left; an open panel covers that, but with no
+  // page open the bar paints it.
+  if (!SelectedPanel) Bar->Invalidate();
   // The background around shaped buttons that moved is the bar's to repaint.
   if (Open && Selected && Bar->HandleAllocated()) {
     const int From = std::min(OpenIndex, Selected->Index()), To = std::max(OpenIndex, Selected->Index());
@@ -574,11 +577,18 @@ void TvcCustomOutlookBar::Paint() {
     TvcCustomButtonGroup::Paint();
     return;
   }
-  bool AnyShaped = false;
-  for (int Index = 0; Index < Pages->Count() && !AnyShaped; ++Index)
-    if (TvcCustomBitBtn* Button = Pages->Items(Index)->Button()) AnyShaped = IsShapedPageButton(Button);
+  bool AnyShaped = false, AnyOpen = false;
+  for (int Index = 0; Index < Pages->Count(); ++Index) {
+    TvcOutlookPage* Page = Pages->Items(Index);
+    if (TvcCustomBitBtn* Button = Page->Button(); Button && !AnyShaped)
+      AnyShaped = IsShapedPageButton(Button);
+    if (TvcOutlookPanel* Panel = Page->Panel(); Panel && Panel->Visible()) AnyOpen = true;
+  }
   TCanvas* C = Canvas();
-  if (FImager || AnyShaped) {
+  // Ordinarily the buttons and the open panel cover the whole bar. With no page open (the open
+  // one was freed, or none is selected) the room below the buttons would keep whatever the screen
+  // held there, such as the buttons' old places: the bar's colour fills it.
+  if (FImager || AnyShaped || (!AnyOpen && !Designing())) {
     // Everything the buttons and the panels cover is theirs to paint: the bar paints the rest.
     HRGN Covered = CreateRectRgn(0, 0, 0, 0);
     for (int Index = 0; Index < Pages->Count(); ++Index) {

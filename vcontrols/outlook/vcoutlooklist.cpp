@@ -587,6 +587,15 @@ TvcOutlookListItem* TvcCustomOutlookList::LastVisibleItem() const {
   return FItems->Items(FItems->Count() - 1);
 }
 
+void TvcCustomOutlookList::ShownRange(int& First, int& Last) const {
+  // Only the items shown take part in hot tracking, presses and hit rectangles: asking every item
+  // of a long list whether it is shown measured the shown ones again for each of them.
+  TvcOutlookListItem* Top = TopItem();
+  TvcOutlookListItem* Final = LastVisibleItem();
+  First = Top ? Top->Index() : 0;
+  Last = Top && Final ? Final->Index() : -1;
+}
+
 SIZE TvcCustomOutlookList::ImageSize() const {
   return FImages ? SIZE{FImages->Width(), FImages->Height()} : SIZE{0, 0};
 }
@@ -646,10 +655,12 @@ bool TvcCustomOutlookList::ItemRects(const TvcOutlookListItem* Item, RECT& ItemR
 
 void TvcCustomOutlookList::CalcItemRects() {
   const bool WholeItem = !IconHitMode();
+  int First = 0, Last = -1;
+  ShownRange(First, Last);
   for (int Index = 0; Index < FItems->Count(); ++Index) {
     TvcOutlookListItem* Item = FItems->Items(Index);
     RECT Whole{}, Caption{}, Glyph{};
-    if (!ItemRects(Item, Whole, Caption, Glyph)) {
+    if (Index < First || Index > Last || !ItemRects(Item, Whole, Caption, Glyph)) {
       Item->FItemRect = Item->FHitRect = RECT{};
       continue;
     }
@@ -705,7 +716,9 @@ void TvcCustomOutlookList::Scroll() {
 }
 
 TvcOutlookListItem* TvcCustomOutlookList::ItemAtPoint(int X, int Y) const {
-  for (int Index = 0; Index < FItems->Count(); ++Index) {
+  int First = 0, Last = -1;
+  ShownRange(First, Last);
+  for (int Index = First; Index <= Last; ++Index) {
     TvcOutlookListItem* Item = FItems->Items(Index);
     if (!Item->IsVisible(true)) continue;
     RECT Whole{}, Caption{}, Glyph{};
@@ -755,9 +768,10 @@ void TvcCustomOutlookList::UpdateHotItems() {
   POINT Cursor{};
   GetCursorPos(&Cursor);
   Cursor = ScreenToClient(Cursor);
-  for (int Index = 0; Index < FItems->Count(); ++Index) {
+  int First = 0, Last = -1;
+  ShownRange(First, Last);
+  for (int Index = First; Index <= Last; ++Index) {
     TvcOutlookListItem* Item = FItems->Items(Index);
-    if (!Item->IsVisible(false)) continue;
     Item->SetHot(Contains(Item->FHitRect, Cursor.x, Cursor.y));
   }
 }
@@ -777,9 +791,11 @@ void TvcCustomOutlookList::MouseDown(TMouseButton Button, TShiftState Shift, int
     SetTimer(Handle(), ScrollTimerId, UINT(std::max(1, FScrollInterval)), nullptr);
     return;
   }
-  for (int Index = 0; Index < FItems->Count(); ++Index) {
+  int First = 0, Last = -1;
+  ShownRange(First, Last);
+  for (int Index = First; Index <= Last; ++Index) {
     TvcOutlookListItem* Item = FItems->Items(Index);
-    if (Item->IsVisible(false) && Contains(Item->FHitRect, X, Y)) {
+    if (Contains(Item->FHitRect, X, Y)) {
       Item->SetPressed(true);
       break;
     }
@@ -793,9 +809,10 @@ void TvcCustomOutlookList::MouseMove(TShiftState Shift, int X, int Y) {
   const bool UnderCursor = WindowFromPoint(Screen) == HandleIfAllocated();
   const bool Inside = X >= 0 && Y >= 0 && X < Width() && Y < Height();
   bool AnyHot = false;
-  for (int Index = 0; Index < FItems->Count(); ++Index) {
+  int First = 0, Last = -1;
+  ShownRange(First, Last);
+  for (int Index = First; Index <= Last; ++Index) {
     TvcOutlookListItem* Item = FItems->Items(Index);
-    if (!Item->IsVisible(false)) continue;
     const bool Hot = UnderCursor && Inside && Contains(Item->FHitRect, X, Y);
     Item->SetHot(Hot);
     AnyHot = AnyHot || Hot;
@@ -820,9 +837,10 @@ void TvcCustomOutlookList::MouseUp(TMouseButton Button, TShiftState Shift, int X
   TObjectProtector Protector(this);
   // By their IDs: a click's handlers may free the items clicked after it.
   std::vector<int> Clicked;
-  for (int Index = 0; Index < FItems->Count(); ++Index) {
+  int First = 0, Last = -1;
+  ShownRange(First, Last);
+  for (int Index = First; Index <= Last; ++Index) {
     TvcOutlookListItem* Item = FItems->Items(Index);
-    if (!Item->IsVisible(false)) continue;
     if (Item->FPressed && Contains(Item->FHitRect, X, Y)) Clicked.push_back(Item->ID());
     Item->SetPressed(false);
   }

@@ -269,6 +269,8 @@ class TvcCustomOutlookList : public TvcOutlookPanel {
   void PaintBackground();
   // Which scroll button holds the point (sbNone: none).
   TvcScrollButton ButtonAt(int X, int Y) const;
+  // The indexes of the first and the last item shown (Last below First when none is).
+  void ShownRange(int& First, int& Last) const;
 
   TBorderStyle FBorderStyle = bsSingle;
   TvcCustomOutlookListClickStyle FClickStyle = csClick;

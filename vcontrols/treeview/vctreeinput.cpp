@@ -3,6 +3,9 @@
 // node text that does not fit.
 
 #include <algorithm>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "platform/forms/core/application.h"
 #include "platform/forms/core/screen.h"
@@ -91,6 +94,8 @@ void TvcCustomTreeView::MouseDown(TMouseButton Button, TShiftState Shift, int X,
 
 void TvcCustomTreeView::StepCheckState(TvcTreeNode* Node) {
   const bool Designing = ComponentState().Contains(csDesigning);
+  // OnToggleCheckbox may free the node (a ticked item that is done goes away).
+  const auto Life = Node->LifeToken();
   if (Node->IsRadioGroup()) {
     Node->SetGrayed(false);
     Node->SetChecked(true);
@@ -98,7 +103,7 @@ void TvcCustomTreeView::StepCheckState(TvcTreeNode* Node) {
     Node->SetGrayed(true);
   } else {
     Node->SetChecked(!Node->Checked());
-    if (!Designing || FOptions.Contains(tvo3StateCheckbox)) Node->SetGrayed(false);
+    if (Life->Alive && (!Designing || FOptions.Contains(tvo3StateCheckbox))) Node->SetGrayed(false);
   }
 }
 
@@ -110,29 +115,36 @@ void TvcCustomTreeView::MultiSelectClick(TvcTreeNode* Node, TShiftState Shift, i
   const bool AutoUnselect = FMultiSelectAttributes->AutoUnselect();
   TvcTreeNode* Anchor = FRangeAnchor;
   const bool AnchorIsSibling = Anchor && Anchor->Parent() == Node->Parent();
+  // With check boxes every node unselected is told of it (OnToggleCheckbox), and its handler may
+  // free nodes: a node freed on the way is passed over, and the click ends with its own node.
+  const auto Life = Node->LifeToken();
   if (!Shift.Contains(ssCtrl) && AutoUnselect) {
-    const std::vector<TvcTreeNode*> Listed = FMultiSelectList;
-    if (Shift.Contains(ssShift) && AnchorIsSibling) {
-      for (TvcTreeNode* Other : Listed)
-        if (Other != Anchor) MultiSelectNode(Other, false, true);
-    } else if (IsMultiSelectLevel(Node->Level())) {
-      for (TvcTreeNode* Other : Listed) MultiSelectNode(Other, false, true);
-    }
+    std::vector<std::pair<TvcTreeNode*, std::shared_ptr<const TObjectLife>>> Listed;
+    for (TvcTreeNode* Other : FMultiSelectList) Listed.emplace_back(Other, Other->LifeToken());
+    const bool KeepAnchor = Shift.Contains(ssShift) && AnchorIsSibling;
+    if (KeepAnchor || IsMultiSelectLevel(Node->Level()))
+      for (const auto& [Other, OtherLife] : Listed)
+        if (OtherLife->Alive && (!KeepAnchor || Other != Anchor)) MultiSelectNode(Other, false, true);
   }
+  if (!Life->Alive) return;
   if (!Shift.Contains(ssShift)) {
     if (AutoUnselect || Shift.Contains(ssCtrl)) MultiSelectNode(Node, !Node->MultiSelected(), true);
+    if (!Life->Alive) return;
     if (!Node->Selected()) Node->SetSelected(true);
-    FRangeAnchor = Node;
-  } else if (AnchorIsSibling) {
+    if (Life->Alive) FRangeAnchor = Node;
+  } else if (AnchorIsSibling && FRangeAnchor == Anchor) {
     // The siblings from the anchor to the node, whichever comes first.
     const int32_t From = Anchor->Index(), To = Node->Index();
     TvcTreeNode* Walk = From <= To ? Anchor : Node;
     TvcTreeNode* Last = From <= To ? Node : Anchor;
+    std::vector<std::pair<TvcTreeNode*, std::shared_ptr<const TObjectLife>>> Range;
     for (; Walk; Walk = Walk->GetNextSibling()) {
-      if (Walk != Anchor || !AutoUnselect) MultiSelectNode(Walk, true, true);
+      if (Walk != Anchor || !AutoUnselect) Range.emplace_back(Walk, Walk->LifeToken());
       if (Walk == Last) break;
     }
-    Node->SetSelected(true);
+    for (const auto& [Member, MemberLife] : Range)
+      if (MemberLife->Alive) MultiSelectNode(Member, true, true);
+    if (Life->Alive) Node->SetSelected(true);
   }
 }
 
@@ -249,8 +261,9 @@ void TvcCustomTreeView::KeyDown(WORD& Key, TShiftState Shift) {
   // The check box steps as in a click; the key is taken even when the view is read-only.
   if (!FReadOnly) {
     if (Node->IsRadioGroup()) {
+      const auto Life = Node->LifeToken();
       Node->SetChecked(true);
-      if (!ComponentState().Contains(csDesigning)) Node->SetGrayed(false);
+      if (Life->Alive && !ComponentState().Contains(csDesigning)) Node->SetGrayed(false);
     } else {
       StepCheckState(Node);
     }

@@ -4,6 +4,9 @@
 #include "vcontrols/treeview/vctreenode.h"
 
 #include <cstring>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "platform/forms/graphics/imagelist.h"
 #include "platform/gdi/gdi.h"
@@ -209,12 +212,19 @@ void TvcTreeNode::SetChecked(bool Value) {
       FChecked = false;
       return;
     }
+    // A boxed sibling unchecked here is told of it, and its handler may free it, or this node: the
+    // siblings are taken first and each is looked at only while it lives.
+    std::vector<std::pair<TvcTreeNode*, std::shared_ptr<const TObjectLife>>> Siblings;
     TvcTreeNode* Sibling = Parent() ? Parent()->GetFirstChild() : (FOwner ? FOwner->GetFirstNode() : nullptr);
-    for (; Sibling; Sibling = Sibling->GetNextSibling()) {
-      if (Sibling == this || !Sibling->FChecked) continue;
-      Sibling->SetChecked(false);
-      Sibling->Invalidate();
+    for (; Sibling; Sibling = Sibling->GetNextSibling())
+      if (Sibling != this) Siblings.emplace_back(Sibling, Sibling->LifeToken());
+    const auto Life = LifeToken();
+    for (const auto& [Other, OtherLife] : Siblings) {
+      if (!OtherLife->Alive || !Other->FChecked) continue;
+      Other->SetChecked(false);
+      if (OtherLife->Alive) Other->Invalidate();
     }
+    if (!Life->Alive) return;
     FChecked = true;
   } else {
     FChecked = Value;

@@ -106,8 +106,10 @@ void TvcCustomTreeView::Edit(const TVITEMA& Item) {
   if (!Node) Node = NodeOfItem(Item.hItem);
   if (Item.pszText && Node) {
     std::string Text = Item.pszText;
+    // The handler may free the node (a label cleared removes it): then there is no text to set.
+    const auto Life = Node->LifeToken();
     OnEdited(this, Node, Text);
-    Node->SetText(Text);
+    if (Life->Alive) Node->SetText(Text);
   }
   FEditNode = nullptr;
 }

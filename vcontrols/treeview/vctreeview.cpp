@@ -610,8 +610,10 @@ bool TvcCustomTreeView::HasCheckbox(TvcTreeNode* Node) const {
 
 void TvcCustomTreeView::MultiSelectNode(TvcTreeNode* Node, bool Select, bool Redraw) {
   if (!Node || !IsMultiSelectLevel(Node->Level())) return;
+  const auto Life = Node->LifeToken();
   if (FMultiSelectAttributes->MultiSelectCheckbox()) Node->SetChecked(Select);
-  if (Node->FMultiSelected == Select) return;
+  // The toggle event may have freed the node.
+  if (!Life->Alive || Node->FMultiSelected == Select) return;
   if (Select)
     FMultiSelectList.push_back(Node);
   else

@@ -473,4 +473,18 @@ TEST_F(OutlookBarTest, AnImagerPaintsBehindShapedButtons) {
   EXPECT_EQ(ScreenColor(Bar, Round.left, Round.top), Rgb(Bar->Color()));
 }
 
+TEST_F(OutlookBarTest, WithNoPageOpenTheRoomBelowTheButtonsShowsTheBarColour) {
+  Add(3);
+  Page(0)->OutlookList()->SetColor(clNavy);
+  Bar->SetColor(clOlive);
+  ClickPage(0);
+  ASSERT_EQ(ScreenColor(Bar, 100, 150), Rgb(clNavy));
+  // The open page goes: no page is selected and nothing lies below the two buttons left.
+  Page(0)->Free();
+  Pump();
+  ASSERT_EQ(Bar->Selected(), nullptr);
+  EXPECT_EQ(ButtonAt(1), (RECT{0, 20, 223, 40}));
+  for (const int Y : {60, 150, 290}) EXPECT_EQ(ScreenColor(Bar, 100, Y), Rgb(clOlive)) << Y;
+}
+
 }  // namespace

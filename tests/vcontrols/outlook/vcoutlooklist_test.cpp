@@ -195,6 +195,28 @@ TEST_F(OutlookListTest, ItemsUnderThePointerAreHot) {
   EXPECT_NE(GetCapture(), List->Handle());
 }
 
+// Hot tracking, presses and clicks look at the items shown only: a long list is measured no more
+// for a move of the pointer than a short one (every measuring sets the off-screen font).
+TEST_F(OutlookListTest, APointerMovingOverALongListMeasuresOnlyTheItemsShown) {
+  for (int Index = 0; Index < 2000; ++Index) Add("Item " + std::to_string(Index));
+  Show();
+  TFont* Measuring = List->OffScreen()->Canvas()->Font();
+  const TNotifyEvent Previous = Measuring->OnChange;
+  int Measured = 0;
+  Measuring->OnChange = TNotifyEvent([&](TObject* Sender) {
+    ++Measured;
+    if (Previous) Previous(Sender);
+  });
+  const POINT Middle = MiddleOf(Item(1));
+  MouseMove(List, Middle.x, Middle.y);
+  MouseDown(List, Middle.x, Middle.y);
+  MouseUp(List, Middle.x, Middle.y);
+  Measuring->OnChange = Previous;
+  EXPECT_EQ(Events, (std::vector<std::string>{"click Item 1"}));
+  EXPECT_TRUE(Item(1)->Hot());
+  EXPECT_LT(Measured, 2000) << "far fewer than one measuring per item";
+}
+
 TEST_F(OutlookListTest, ClicksSelectAndReportInOrder) {
   Add("One");
   Add("Two");

@@ -86,6 +86,76 @@ TEST_F(TreeViewTest, RadioButtonsByClicks) {
   EXPECT_EQ(Toggles, (std::vector<std::string>{"Toggle r2", "Toggle r3"}));
 }
 
+// A list of things to do: a node whose box the user ticks is done and goes at once.
+TEST_F(TreeViewTest, AToggleHandlerMayFreeTheNodeItWasToldOf) {
+  View->OnToggleCheckbox = TvcToggleCheckboxEvent([](TvcCustomTreeView*, TvcTreeNode* Node) {
+    if (Node->Checked()) Node->Delete();
+  });
+  View->SetFocus();
+  struct TCase {
+    const char* Name;
+    TvcCheckboxType Kind;
+    bool ByKey;
+  };
+  const TCase Cases[] = {{"box clicked", vccbCheckbox, false},
+                         {"box by the space bar", vccbCheckbox, true},
+                         {"radio button clicked", vccbRadioButton, false},
+                         {"radio button by the space bar", vccbRadioButton, true}};
+  for (const TCase& Case : Cases) {
+    View->Items()->Clear();
+    const auto Nodes = Build({"a", "b", "c"});
+    for (TvcTreeNode* Node : Nodes) Node->SetCheckboxType(Case.Kind);
+    if (Case.ByKey) {
+      Nodes[1]->SetSelected(true);
+      Keys({VK_SPACE});
+    } else {
+      ClickNode(Nodes[1], TPart::StateIcon);
+    }
+    EXPECT_EQ(Shape(), "a|c") << Case.Name;
+  }
+  // A radio button checked unchecks its boxed siblings, each told of it, and may lose them.
+  View->Items()->Clear();
+  const auto Nodes = Build({"box1", "radio", "box2"});
+  Nodes[0]->SetCheckboxType(vccbCheckbox);
+  Nodes[2]->SetCheckboxType(vccbCheckbox);
+  Nodes[1]->SetCheckboxType(vccbRadioButton);
+  View->OnToggleCheckbox = nullptr;
+  Nodes[0]->SetChecked(true);
+  Nodes[2]->SetChecked(true);
+  View->OnToggleCheckbox = TvcToggleCheckboxEvent([](TvcCustomTreeView*, TvcTreeNode* Node) {
+    if (!Node->Checked() && Node->CheckboxType() == vccbCheckbox) Node->Delete();
+  });
+  ClickNode(Nodes[1], TPart::StateIcon);
+  EXPECT_EQ(Shape(), "radio");
+  EXPECT_TRUE(View->Items()->GetFirstNode()->Checked());
+}
+
+// The same with multi-selection shown as check boxes: a click unselects the others and selects
+// its node, and each of them is told of it.
+TEST_F(TreeViewTest, AToggleHandlerMayFreeANodeAMultiSelectingClickChanges) {
+  View->MultiSelectAttributes()->SetEnabled(true);
+  struct TCase {
+    const char* Name;
+    bool FreeChecked;  // else the unchecked ones go
+    const char* Left;
+  };
+  const TCase Cases[] = {{"the node clicked goes", true, "b|c"}, {"the node unselected goes", false, "b|c"}};
+  for (const TCase& Case : Cases) {
+    View->OnToggleCheckbox = nullptr;
+    View->Items()->Clear();
+    const auto Nodes = Build({"a", "b", "c"});
+    ClickNode(Nodes[0]);
+    ASSERT_TRUE(Nodes[0]->MultiSelected()) << Case.Name;
+    const bool FreeChecked = Case.FreeChecked;
+    View->OnToggleCheckbox = TvcToggleCheckboxEvent([FreeChecked](TvcCustomTreeView*, TvcTreeNode* Node) {
+      if (Node->Checked() == FreeChecked) Node->Delete();
+    });
+    ClickNode(FreeChecked ? Nodes[0] : Nodes[1]);
+    EXPECT_EQ(Shape(), Case.Left) << Case.Name;
+    for (TvcTreeNode* Node : View->MultiSelectList()) EXPECT_NE(Node->Text(), "a") << Case.Name;
+  }
+}
+
 TEST_F(TreeViewTest, MultiSelectionOnOneLevel) {
   const auto Nodes = Build({"p", " p1", " p2", " p3", " p4", "q", " q1"});
   TvcTreeNode *P = Nodes[0], *P1 = Nodes[1], *P2 = Nodes[2], *P3 = Nodes[3], *P4 = Nodes[4], *Q = Nodes[5],
@@ -220,6 +290,25 @@ TEST_F(TreeViewTest, LabelEditingByClickAndOnEdited) {
   Allow = true;
   View->SetReadOnly(true);
   EXPECT_FALSE(GetWindowLongA(View->Handle(), GWL_STYLE) & TVS_EDITLABELS);
+}
+
+// A label cleared by the user removes its node: the handler of the edit frees the node itself.
+TEST_F(TreeViewTest, AnOnEditedHandlerMayFreeTheNodeItWasToldOf) {
+  const auto Nodes = Build({"alpha", "beta", "gamma"});
+  View->SetOptions(View->Options() + TvcTreeViewOptions{tvoEditText});
+  View->OnEdited = TvcTVEditedEvent([](TvcCustomTreeView*, TvcTreeNode* Node, std::string& Text) {
+    if (Text.empty()) Node->Delete();
+  });
+  View->SetFocus();
+  Nodes[1]->SetSelected(true);
+  ASSERT_NE(SendMessageA(View->Handle(), TVM_EDITLABELA, 0, reinterpret_cast<LPARAM>(Nodes[1]->ItemId())), 0);
+  ASSERT_TRUE(View->IsEditing());
+  Keys({VK_END});
+  for (int Letter = 0; Letter < 4; ++Letter) Keys({VK_BACK});
+  Keys({VK_RETURN});
+  EXPECT_FALSE(View->IsEditing());
+  EXPECT_EQ(Shape(), "alpha|gamma");
+  EXPECT_EQ(View->EditedNode(), nullptr);
 }
 
 // A node without an image (index -2) starts its edit itself, since the window's own second click
