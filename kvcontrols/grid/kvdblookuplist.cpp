@@ -773,6 +773,13 @@ void TkvPopupGrid::Dispatch(TMessage& Message) {
     Message.Result = MA_NOACTIVATE;
     return;
   }
+  if (Message.Msg == WM_MOUSEWHEEL && Combo()) {
+    // The wheel reaches the window under the pointer. Turned over the open list it moves the
+    // choice as it does over the combo; the grid's own wheel would only move the lookup table's
+    // current record, which the list does not show, so the list seemed deaf to it.
+    Message.Result = Combo()->Perform(WM_MOUSEWHEEL, Message.WParam, Message.LParam);
+    return;
+  }
   if (Message.Msg == WM_LBUTTONUP) {
     TkvDBLookupList::Dispatch(Message);
     // A release over the list takes the row and closes the drop-down.

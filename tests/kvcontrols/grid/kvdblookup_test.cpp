@@ -936,6 +936,34 @@ TEST_F(LookupTest, ScrollBarLinesMovePastTheShownRows) {
   EXPECT_EQ(Position(Memory->FieldByName("Name")->AsString()), Position(Before.front()) - 1);
 }
 
+// The wheel turned over the open drop-down moves the choice a row, as it does over the combo.
+// The list itself took the wheel and moved only the lookup table's current record, which it does
+// not show: nothing changed on the screen until that record left the rows shown.
+TEST_F(LookupTest, TheWheelOverTheOpenListMovesTheChoice) {
+  for (const bool OverList : {true, false}) {
+    SCOPED_TRACE(OverList ? "over the list" : "over the combo");
+    TkvDBLookupCombo* Combo = MakeCombo(Colors);
+    Focus(Combo);
+    Keys({VK_F4});
+    ASSERT_TRUE(Combo->IsDroppedDown());
+    const POINT At = OverList ? RowOf(Combo, "Black") : Combo->ClientToScreen(POINT{20, 10});
+    // In name order Blue (the stored colour) lies between Black and Green.
+    InjectMouseWheel(-WHEEL_DELTA, At.x, At.y);
+    Pump();
+    EXPECT_TRUE(Combo->IsDroppedDown());
+    EXPECT_EQ(Combo->Text(), "Green");
+    InjectMouseWheel(WHEEL_DELTA, At.x, At.y);
+    InjectMouseWheel(WHEEL_DELTA, At.x, At.y);
+    Pump();
+    EXPECT_EQ(Combo->Text(), "Black");
+    Keys({VK_RETURN});
+    EXPECT_EQ(StoredColor(), 5);
+    Orders->Cancel();
+    Combo->Free();
+    Pump();
+  }
+}
+
 // With two key fields a row is the current value only when both keys match.
 TEST_F(LookupTest, TwoKeyFieldsHighlightOnlyTheRowWithBoth) {
   TMemoryDataSet* Parts =
