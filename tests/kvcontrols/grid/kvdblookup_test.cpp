@@ -26,6 +26,7 @@
 #include "platform/rtl/sysutils.h"
 #include "platform/user/input.h"
 #include "platform/user/paint.h"
+#include "platform/user/scrollbar.h"
 #include "platform/user/user.h"
 #include "tests/kvcontrols/grid/databasetest.h"
 #include "tests/kvcontrols/grid/lookuptest.h"
@@ -962,6 +963,53 @@ TEST_F(LookupTest, TheWheelOverTheOpenListMovesTheChoice) {
     Combo->Free();
     Pump();
   }
+}
+
+// The drop-down's thumb dragged to an end and dropped shows the records at that end; the choice
+// stays. The thumb went back where it was and the rows stayed: the list read the dropped place as
+// the scroll bar's track position, and the bar had already forgotten it.
+TEST_F(LookupTest, TheListsThumbDroppedAtAnEndShowsTheRecordsThere) {
+  auto* Many = new TkvTable(Form);
+  DefineTable(Many, "ManyColors", {{"ID", ftInteger}, {"Name", ftString, 20}});
+  Many->IndexDefs()->Add("ByName", "Name", TIndexOptions{ixCaseInsensitive});
+  std::vector<std::vector<TFieldValue>> Rows;
+  for (const auto& [Id, Color] : LookupColors()) Rows.push_back({Id, Color});
+  CreateAndFill(Many, Rows);
+  TkvDBLookupCombo* Combo = MakeCombo(Many);
+  Combo->SetDropDownCount(4);
+  Focus(Combo);
+  Keys({VK_F4});
+  ASSERT_TRUE(Combo->IsDroppedDown());
+  const HWND List = Combo->Grid()->Handle();
+  RECT Bar{};
+  ASSERT_TRUE(GetScrollBarRect(List, SB_VERT, &Bar));
+  const int X = (Bar.left + Bar.right) / 2;
+  // In name order Amber comes first and White last; the list opens on Blue, between them.
+  const struct {
+    const char* End;
+    int DropY;
+    const char* Shown;
+    const char* Gone;
+  } Drags[] = {{"bottom", int(Bar.bottom) + 40, "White", "Amber"},
+               {"top", int(Bar.top) - 40, "Amber", "White"}};
+  for (const auto& Drag : Drags) {
+    SCOPED_TRACE(Drag.End);
+    int Start = 0, Length = 0;
+    ASSERT_TRUE(GetScrollThumb(List, SB_VERT, &Start, &Length));
+    const int Grab = Bar.top + Start + Length / 2;
+    InjectMouseButton(1, true, X, Grab);
+    Pump();
+    InjectMouseMove(X, Drag.DropY);
+    Pump();
+    InjectMouseButton(1, false, X, Drag.DropY);
+    Pump();
+    EXPECT_TRUE(Combo->IsDroppedDown());
+    EXPECT_GE(DropDownRowShowing(Combo, Drag.Shown), 0);
+    EXPECT_LT(DropDownRowShowing(Combo, Drag.Gone), 0);
+    EXPECT_EQ(Combo->Text(), "Blue");
+  }
+  Keys({VK_ESCAPE});
+  EXPECT_EQ(StoredColor(), 3);
 }
 
 // With two key fields a row is the current value only when both keys match.
