@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -1010,6 +1011,44 @@ TEST_F(LookupTest, TheListsThumbDroppedAtAnEndShowsTheRecordsThere) {
   }
   Keys({VK_ESCAPE});
   EXPECT_EQ(StoredColor(), 3);
+}
+
+// An empty lookup table has no record to pick: a click on its list's empty row, or a key that
+// moves the choice, leaves the field's value as it was. Both took the empty fields of no record
+// as the choice and cleared the value.
+TEST_F(LookupTest, AnEmptyLookupTableClearsNoValue) {
+  auto* Empty = new TkvTable(Form);
+  DefineTable(Empty, "NoColors", {{"ID", ftInteger}, {"Name", ftString, 20}});
+  Empty->IndexDefs()->Add("ByName", "Name", TIndexOptions{ixCaseInsensitive});
+  CreateAndFill(Empty, {});
+  TkvDBLookupCombo* Combo = MakeCombo(Empty);
+  const struct {
+    const char* Name;
+    std::function<void()> Pick;
+  } Picks[] = {
+      {"click on the empty row",
+       [&] {
+         const POINT Row = DropDownRowPoint(Combo, 0);
+         InjectMouseClick(1, Row.x, Row.y);
+         Pump();
+       }},
+      {"Down, Enter",
+       [&] {
+         Keys({VK_DOWN, VK_RETURN});
+       }},
+  };
+  for (const auto& Pick : Picks) {
+    SCOPED_TRACE(Pick.Name);
+    Focus(Combo);
+    Keys({VK_F4});
+    ASSERT_TRUE(Combo->IsDroppedDown());
+    Pick.Pick();
+    EXPECT_FALSE(Combo->IsDroppedDown());
+    Focus(Other);
+    if (Orders->State() != dsBrowse) Orders->Post();
+    EXPECT_FALSE(Orders->FieldByName("ColorID")->IsNull());
+    EXPECT_EQ(StoredColor(), 3);
+  }
 }
 
 // With two key fields a row is the current value only when both keys match.
