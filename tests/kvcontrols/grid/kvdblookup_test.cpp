@@ -1051,6 +1051,37 @@ TEST_F(LookupTest, AnEmptyLookupTableClearsNoValue) {
   }
 }
 
+// With its lookup table closed the combo shows the stored key itself, and that stays its value:
+// a pick by keys or a typed text in the (empty) drop-down, taken with Enter, leaves the field as
+// it was. The combo kept no key then, and the close-up wrote that empty key into the field.
+TEST_F(LookupTest, AClosedLookupTableLeavesTheShownValueInTheField) {
+  Colors->Close();
+  TkvDBLookupCombo* Combo = MakeCombo(Colors);
+  ASSERT_EQ(Combo->Text(), "3");
+  const struct {
+    const char* Name;
+    std::u32string Typed;
+  } Cases[] = {{"Down, Enter", U""}, {"typed, Enter", U"gr"}};
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Focus(Combo);
+    Keys({VK_F4});
+    ASSERT_TRUE(Combo->IsDroppedDown());
+    if (Case.Typed.empty()) {
+      Keys({VK_DOWN});
+    } else {
+      Type(Case.Typed);
+      Advance(250);
+    }
+    Keys({VK_RETURN});
+    EXPECT_FALSE(Combo->IsDroppedDown());
+    Focus(Other);
+    if (Orders->State() != dsBrowse) Orders->Post();
+    EXPECT_EQ(StoredColor(), 3);
+    EXPECT_EQ(Combo->Text(), "3");
+  }
+}
+
 // With two key fields a row is the current value only when both keys match.
 TEST_F(LookupTest, TwoKeyFieldsHighlightOnlyTheRowWithBoth) {
   TMemoryDataSet* Parts =
