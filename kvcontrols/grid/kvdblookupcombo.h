@@ -162,6 +162,8 @@ class TkvDBCustomLookupCombo : public TkvDBCustomCombo {
   void ActiveChange(TObject* Sender);
   void SetDisplayValue(const std::string& Text);
   void SetLookupValue(const std::string& Value);
+  // With no open lookup table to name it, the value is the text and the key.
+  void ShowValueAsText(const std::string& Value);
   void WriteLinkFields(bool& Changed);
   void DeriveLookupField();
   // Shown again over a grid cell: looks up the name of a key that changed while hidden.

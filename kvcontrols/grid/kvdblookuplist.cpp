@@ -462,6 +462,9 @@ bool TkvDBLookupList::CanModify() {
 
 void TkvDBLookupList::SelectCurrent() {
   if (!CanModify() || !DisplayField || !ValueField) return;
+  // An empty lookup table has no record to take: its fields read empty, and taking that as a
+  // choice would clear the bound field's value.
+  if (DataLink()->RecordCount() == 0) return;
   if (FCombo ? FCombo->ReadOnly() : ReadOnly()) return;
   if (FFieldLink->Editing()) FFieldLink->Modified();
   DisplayText = DisplayField->Text();
@@ -566,7 +569,10 @@ void TkvDBLookupList::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
   }
   const TGridCoord Cell = MouseCoord(X, Y);
   const bool Bound = FCombo ? true : FFieldLink->DataSource() != nullptr;
-  if (Button == mbLeft && Bound && DisplayField && Cell.Y >= TitleOffset() && DataLink()->Active()) {
+  // Only a row that shows a record is pressed: the empty row of an empty lookup table is not.
+  const bool OnRecord =
+      Cell.Y >= TitleOffset() && DataLink()->Active() && DataRowOf(Cell.Y) < DataLink()->RecordCount();
+  if (Button == mbLeft && Bound && DisplayField && OnRecord) {
     if (!FCombo) FFieldLink->Edit();
     FSelecting = true;
     if (HandleAllocated()) SetTimer(Handle(), SelectScrollTimer, 60, nullptr);
@@ -771,6 +777,13 @@ void TkvPopupGrid::Dispatch(TMessage& Message) {
   if (Message.Msg == WM_MOUSEACTIVATE) {
     // A click picks a row without taking the activation (or the focus) from the combo's form.
     Message.Result = MA_NOACTIVATE;
+    return;
+  }
+  if (Message.Msg == WM_MOUSEWHEEL && Combo()) {
+    // The wheel reaches the window under the pointer. Turned over the open list it moves the
+    // choice as it does over the combo; the grid's own wheel would only move the lookup table's
+    // current record, which the list does not show, so the list seemed deaf to it.
+    Message.Result = Combo()->Perform(WM_MOUSEWHEEL, Message.WParam, Message.LParam);
     return;
   }
   if (Message.Msg == WM_LBUTTONUP) {

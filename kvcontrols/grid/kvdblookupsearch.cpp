@@ -787,7 +787,7 @@ void TkvDBCustomLookupCombo::SetLookupValue(const std::string& Value) {
     if (!WritingLinkFields) FGrid->SetKeyValue(Value);
     SetText(FGrid->DisplayText);
   } else if (LookupField().empty() && !Table) {
-    SetText(Value);
+    ShowValueAsText(Value);
   } else if (Table && !Table->Active() && OnPerformCustomSearch) {
     bool Found = false;
     {
@@ -797,8 +797,16 @@ void TkvDBCustomLookupCombo::SetLookupValue(const std::string& Value) {
     }
     if (Found && FGrid->DisplayField) FGrid->DisplayText = FGrid->DisplayField->Text();
   } else if (Table && !Table->Active()) {
-    SetText(Value);
+    ShowValueAsText(Value);
   }
+}
+
+void TkvDBCustomLookupCombo::ShowValueAsText(const std::string& Value) {
+  // Without an open lookup table the value itself is shown, and it stays the combo's key: a
+  // close-up writes the key back, and an empty one would clear the field the box still shows.
+  FGrid->KeyValue = Value;
+  FGrid->DisplayText = Value;
+  SetText(Value);
 }
 
 std::string TkvDBCustomLookupCombo::GetLinkValue2() {

@@ -184,6 +184,9 @@ struct TScrollTrack {
   int TrackPos = 0;
   bool Dragging = false;
   bool PointerInside = true;
+  // The thumb was dropped and SB_THUMBPOSITION is being sent: the track is over (Active is
+  // false), but the receiver still reads the dropped position as the track position.
+  bool Dropping = false;
 };
 
 struct THook {

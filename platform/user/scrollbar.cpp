@@ -17,6 +17,7 @@
 #include "platform/gdi/shapes.h"
 #include "platform/gdi/sysmetrics.h"
 #include "platform/rtl/clock.h"
+#include "platform/rtl/scopeexit.h"
 #include "platform/user/input.h"
 #include "platform/user/internal.h"
 #include "platform/user/message.h"
@@ -254,7 +255,22 @@ void TrackScrollInput(TMessageQueue& Queue, const TInputEvent& Event) {
     if (End) Track = TScrollTrack{};
   }
   if (Send) SendScroll(Handle, Bar, Send, Position);
-  if (Thumb) SendScroll(Handle, Bar, SB_THUMBPOSITION, Position);
+  if (Thumb) {
+    // The receiver of SB_THUMBPOSITION reads where the thumb was dropped as the track position,
+    // as it did while the thumb was dragged: wParam's 16-bit copy cannot hold a large range.
+    {
+      TGuard Lock(Mutex());
+      Queue.Track.Window = Handle;
+      Queue.Track.Bar = Bar;
+      Queue.Track.TrackPos = Position;
+      Queue.Track.Dropping = true;
+    }
+    const TScopeExit Dropped([&Queue] {
+      TGuard Lock(Mutex());
+      if (Queue.Track.Dropping) Queue.Track = TScrollTrack{};
+    });
+    SendScroll(Handle, Bar, SB_THUMBPOSITION, Position);
+  }
   if (End) {
     if (GetCapture() == Handle) ReleaseCapture();
     SendScroll(Handle, Bar, SB_ENDSCROLL, 0);
@@ -465,8 +481,8 @@ BOOL GetScrollInfo(HWND Handle, int BarKind, LPSCROLLINFO Info) {
   if (Info->fMask & SIF_POS) Info->nPos = Bar.Pos;
   if (Info->fMask & SIF_TRACKPOS) {
     TMessageQueue* Queue = QueueOfThreadLocked(Window->ThreadId);
-    bool Tracking = Queue && Queue->Track.Active && Queue->Track.Dragging && Queue->Track.Window == Handle &&
-                    Queue->Track.Bar == BarKind;
+    bool Tracking = Queue && ((Queue->Track.Active && Queue->Track.Dragging) || Queue->Track.Dropping) &&
+                    Queue->Track.Window == Handle && Queue->Track.Bar == BarKind;
     Info->nTrackPos = Tracking ? Queue->Track.TrackPos : Bar.Pos;
   }
   return TRUE;

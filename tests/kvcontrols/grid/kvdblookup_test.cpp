@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@
 #include "platform/rtl/sysutils.h"
 #include "platform/user/input.h"
 #include "platform/user/paint.h"
+#include "platform/user/scrollbar.h"
 #include "platform/user/user.h"
 #include "tests/kvcontrols/grid/databasetest.h"
 #include "tests/kvcontrols/grid/lookuptest.h"
@@ -934,6 +936,150 @@ TEST_F(LookupTest, ScrollBarLinesMovePastTheShownRows) {
   Before = Shown();
   Grid->Perform(WM_VSCROLL, SB_LINEUP, 0);
   EXPECT_EQ(Position(Memory->FieldByName("Name")->AsString()), Position(Before.front()) - 1);
+}
+
+// The wheel turned over the open drop-down moves the choice a row, as it does over the combo.
+// The list itself took the wheel and moved only the lookup table's current record, which it does
+// not show: nothing changed on the screen until that record left the rows shown.
+TEST_F(LookupTest, TheWheelOverTheOpenListMovesTheChoice) {
+  for (const bool OverList : {true, false}) {
+    SCOPED_TRACE(OverList ? "over the list" : "over the combo");
+    TkvDBLookupCombo* Combo = MakeCombo(Colors);
+    Focus(Combo);
+    Keys({VK_F4});
+    ASSERT_TRUE(Combo->IsDroppedDown());
+    const POINT At = OverList ? RowOf(Combo, "Black") : Combo->ClientToScreen(POINT{20, 10});
+    // In name order Blue (the stored colour) lies between Black and Green.
+    InjectMouseWheel(-WHEEL_DELTA, At.x, At.y);
+    Pump();
+    EXPECT_TRUE(Combo->IsDroppedDown());
+    EXPECT_EQ(Combo->Text(), "Green");
+    InjectMouseWheel(WHEEL_DELTA, At.x, At.y);
+    InjectMouseWheel(WHEEL_DELTA, At.x, At.y);
+    Pump();
+    EXPECT_EQ(Combo->Text(), "Black");
+    Keys({VK_RETURN});
+    EXPECT_EQ(StoredColor(), 5);
+    Orders->Cancel();
+    Combo->Free();
+    Pump();
+  }
+}
+
+// The drop-down's thumb dragged to an end and dropped shows the records at that end; the choice
+// stays. The thumb went back where it was and the rows stayed: the list read the dropped place as
+// the scroll bar's track position, and the bar had already forgotten it.
+TEST_F(LookupTest, TheListsThumbDroppedAtAnEndShowsTheRecordsThere) {
+  auto* Many = new TkvTable(Form);
+  DefineTable(Many, "ManyColors", {{"ID", ftInteger}, {"Name", ftString, 20}});
+  Many->IndexDefs()->Add("ByName", "Name", TIndexOptions{ixCaseInsensitive});
+  std::vector<std::vector<TFieldValue>> Rows;
+  for (const auto& [Id, Color] : LookupColors()) Rows.push_back({Id, Color});
+  CreateAndFill(Many, Rows);
+  TkvDBLookupCombo* Combo = MakeCombo(Many);
+  Combo->SetDropDownCount(4);
+  Focus(Combo);
+  Keys({VK_F4});
+  ASSERT_TRUE(Combo->IsDroppedDown());
+  const HWND List = Combo->Grid()->Handle();
+  RECT Bar{};
+  ASSERT_TRUE(GetScrollBarRect(List, SB_VERT, &Bar));
+  const int X = (Bar.left + Bar.right) / 2;
+  // In name order Amber comes first and White last; the list opens on Blue, between them.
+  const struct {
+    const char* End;
+    int DropY;
+    const char* Shown;
+    const char* Gone;
+  } Drags[] = {{"bottom", int(Bar.bottom) + 40, "White", "Amber"},
+               {"top", int(Bar.top) - 40, "Amber", "White"}};
+  for (const auto& Drag : Drags) {
+    SCOPED_TRACE(Drag.End);
+    int Start = 0, Length = 0;
+    ASSERT_TRUE(GetScrollThumb(List, SB_VERT, &Start, &Length));
+    const int Grab = Bar.top + Start + Length / 2;
+    InjectMouseButton(1, true, X, Grab);
+    Pump();
+    InjectMouseMove(X, Drag.DropY);
+    Pump();
+    InjectMouseButton(1, false, X, Drag.DropY);
+    Pump();
+    EXPECT_TRUE(Combo->IsDroppedDown());
+    EXPECT_GE(DropDownRowShowing(Combo, Drag.Shown), 0);
+    EXPECT_LT(DropDownRowShowing(Combo, Drag.Gone), 0);
+    EXPECT_EQ(Combo->Text(), "Blue");
+  }
+  Keys({VK_ESCAPE});
+  EXPECT_EQ(StoredColor(), 3);
+}
+
+// An empty lookup table has no record to pick: a click on its list's empty row, or a key that
+// moves the choice, leaves the field's value as it was. Both took the empty fields of no record
+// as the choice and cleared the value.
+TEST_F(LookupTest, AnEmptyLookupTableClearsNoValue) {
+  auto* Empty = new TkvTable(Form);
+  DefineTable(Empty, "NoColors", {{"ID", ftInteger}, {"Name", ftString, 20}});
+  Empty->IndexDefs()->Add("ByName", "Name", TIndexOptions{ixCaseInsensitive});
+  CreateAndFill(Empty, {});
+  TkvDBLookupCombo* Combo = MakeCombo(Empty);
+  const struct {
+    const char* Name;
+    std::function<void()> Pick;
+  } Picks[] = {
+      {"click on the empty row",
+       [&] {
+         const POINT Row = DropDownRowPoint(Combo, 0);
+         InjectMouseClick(1, Row.x, Row.y);
+         Pump();
+       }},
+      {"Down, Enter",
+       [&] {
+         Keys({VK_DOWN, VK_RETURN});
+       }},
+  };
+  for (const auto& Pick : Picks) {
+    SCOPED_TRACE(Pick.Name);
+    Focus(Combo);
+    Keys({VK_F4});
+    ASSERT_TRUE(Combo->IsDroppedDown());
+    Pick.Pick();
+    EXPECT_FALSE(Combo->IsDroppedDown());
+    Focus(Other);
+    if (Orders->State() != dsBrowse) Orders->Post();
+    EXPECT_FALSE(Orders->FieldByName("ColorID")->IsNull());
+    EXPECT_EQ(StoredColor(), 3);
+  }
+}
+
+// With its lookup table closed the combo shows the stored key itself, and that stays its value:
+// a pick by keys or a typed text in the (empty) drop-down, taken with Enter, leaves the field as
+// it was. The combo kept no key then, and the close-up wrote that empty key into the field.
+TEST_F(LookupTest, AClosedLookupTableLeavesTheShownValueInTheField) {
+  Colors->Close();
+  TkvDBLookupCombo* Combo = MakeCombo(Colors);
+  ASSERT_EQ(Combo->Text(), "3");
+  const struct {
+    const char* Name;
+    std::u32string Typed;
+  } Cases[] = {{"Down, Enter", U""}, {"typed, Enter", U"gr"}};
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Focus(Combo);
+    Keys({VK_F4});
+    ASSERT_TRUE(Combo->IsDroppedDown());
+    if (Case.Typed.empty()) {
+      Keys({VK_DOWN});
+    } else {
+      Type(Case.Typed);
+      Advance(250);
+    }
+    Keys({VK_RETURN});
+    EXPECT_FALSE(Combo->IsDroppedDown());
+    Focus(Other);
+    if (Orders->State() != dsBrowse) Orders->Post();
+    EXPECT_EQ(StoredColor(), 3);
+    EXPECT_EQ(Combo->Text(), "3");
+  }
 }
 
 // With two key fields a row is the current value only when both keys match.

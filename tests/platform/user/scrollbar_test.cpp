@@ -190,8 +190,23 @@ TEST_F(ScrollBarTest, DraggingTheThumb) {
   EXPECT_EQ(Info.nPos, 0);          // the program moves the bar itself
   InjectMouseMove(X, GrabY + 500);  // far past the end: the last position
   Drain();
+  // While SB_THUMBPOSITION is handled the track position still says where the thumb was
+  // dropped: a receiver with a range too large for wParam's 16 bits reads it there.
+  int TrackAtDrop = -1;
+  Log.Responder = [&](HWND, UINT Message, WPARAM WParam, LPARAM) -> std::optional<LRESULT> {
+    if (Message == WM_VSCROLL && LOWORD(WParam) == SB_THUMBPOSITION) {
+      SCROLLINFO Dropped{sizeof(SCROLLINFO), SIF_TRACKPOS, 0, 0, 0, 0, 0};
+      GetScrollInfo(Window, SB_VERT, &Dropped);
+      TrackAtDrop = Dropped.nTrackPos;
+    }
+    return std::nullopt;
+  };
   InjectMouseButton(VK_LBUTTON, false, X, GrabY + 500);
   Drain();
+  Log.Responder = nullptr;
+  EXPECT_EQ(TrackAtDrop, 75);
+  GetScrollInfo(Window, SB_VERT, &Info);
+  EXPECT_EQ(Info.nTrackPos, Info.nPos);  // the drag is over
   EXPECT_EQ(Scrolls(),
             (std::vector<std::pair<WORD, int>>{
                 {SB_THUMBTRACK, 30}, {SB_THUMBTRACK, 75}, {SB_THUMBPOSITION, 75}, {SB_ENDSCROLL, 0}}));
