@@ -374,6 +374,59 @@ TEST_F(GridLayoutStoreTest, ColumnsTheUserMovedAndSizedSurviveTheDataSetOpeningA
   EXPECT_TRUE(Boxes.empty());
 }
 
+// A data set often goes before the grid that shows it: the program closes its tables when its
+// window closes, a data module made after the window is freed first, or the form frees a data set
+// it made after the grid. The grid then had no fields left to store when it was freed, and the
+// columns the user had moved and sized in this run were lost.
+TEST_F(GridLayoutStoreTest, TheLayoutIsStoredWhenTheDataSetGoesBeforeTheGrid) {
+  enum TEnd { ClosedFirst, FreedFirst, SourceFreedByTheForm, DataSetFreedByTheForm };
+  for (const TEnd End : {ClosedFirst, FreedFirst, SourceFreedByTheForm, DataSetFreedByTheForm}) {
+    SCOPED_TRACE(End == ClosedFirst            ? "the data set is closed before the form is freed"
+                 : End == FreedFirst           ? "the data set is freed before the form"
+                 : End == SourceFreedByTheForm ? "the form frees the data source, then the data set"
+                                               : "the form frees the data set, then the data source");
+    DeleteFile(IniName);
+    if (!Form) {
+      Form = new TForm(nullptr, 0);
+      Form->SetName("Form1");
+      Form->SetBounds(0, 0, 640, 480);
+      Form->Show();
+    }
+    auto* Grid = LayoutGrid(true);
+    Grid->IniAttributes()->SetEnabled(true);
+    // A data set of its own, made after the grid: its form frees it first (the last made first).
+    TDataSource* NotesSource = End == DataSetFreedByTheForm ? new TDataSource(Form) : nullptr;
+    auto* Notes = new TMemoryDataSet(Form);
+    Notes->FieldDefs()->Add("Title", ftString, 10);
+    Notes->FieldDefs()->Add("Pages", ftInteger);
+    Notes->FieldDefs()->Add("Author", ftString, 10);
+    if (!NotesSource) NotesSource = new TDataSource(Form);
+    NotesSource->SetDataSet(Notes);
+    Notes->Open();
+    Notes->AppendRecord({"One", 10, "Ann"});
+    Grid->SetParent(Form);
+    Grid->SetBounds(10, 10, 400, 200);
+    Grid->SetDataSource(NotesSource);
+    Pump();
+    ASSERT_EQ(Grid->FieldCount(), 3);
+    // The user drags Author to the front and widens Title.
+    Grid->MoveColumn(3, 1);
+    Grid->SetColWidths(2, Grid->ColWidths(2) + 60);
+    const std::string Widened = std::to_string(Notes->FieldByName("Title")->DisplayWidth());
+    ASSERT_NE(Widened, "10");
+    if (End == ClosedFirst) Notes->Close();
+    if (End == FreedFirst) {
+      NotesSource->Free();
+      Notes->Free();
+    }
+    Form->Free();
+    Form = nullptr;
+    EXPECT_EQ(ReadFileBytes(IniName), "[Form1DBGrid1]\r\nAuthor=10;;Author;;F\r\nTitle=" + Widened +
+                                          ";;Title;;F\r\nPages=11;;Pages;;F\r\n");
+  }
+  EXPECT_TRUE(Boxes.empty());
+}
+
 // A layout stored for columns renamed since named none of the fields: every field was hidden, the
 // grid stood empty, and an empty grid stored nothing that could mend it at the next start.
 TEST_F(GridLayoutStoreTest, ALayoutNamingNoneOfTheFieldsLeavesTheColumnsAsTheyWere) {
