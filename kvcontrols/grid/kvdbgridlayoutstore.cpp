@@ -112,6 +112,11 @@ void TkvDBGrid::SaveColumnLayout() {
       const bool ReadOnly = Field->ReadOnly() || Flag == "T";
       Value = std::to_string(Field->DisplayWidth()) + Delimiter + Field->DisplayLabel() + Delimiter +
               (ReadOnly ? "T" : "F");
+      // The group a column stands under lives only in Selected, which the next start replaces by
+      // what is stored here: left out, the group headings were gone after one run.
+      std::string Group;
+      GetSelectedEntryPart(Selected(), Name, kvSelectedGroup, Group);
+      if (!Group.empty()) Value += Delimiter + Group;
     } else {
       const std::string Line = (*Lines)[Index];
       Name = kvSelectedLinePart(Line, kvSelectedName);

@@ -111,11 +111,13 @@ TEST_F(GridLayoutStoreTest, SavingFieldColumnsWritesTheFieldsWidthsLabelsAndRead
   Set->FieldByName("Name")->SetDisplayLabel("Customer");
   Set->FieldByName("Name")->SetDisplayWidth(14);
   Set->FieldByName("Amount")->SetReadOnly(true);
-  // A column made read-only in the grid counts as well.
-  SetLines(*Grid->Selected(), {"Count\t4\tCount\tT"});
+  // A column made read-only in the grid counts as well. The group a column stands under is the
+  // grid's alone and goes with it: the next start takes its columns from what is stored, and the
+  // group headings were gone after one run.
+  SetLines(*Grid->Selected(), {"Count\t4\tCount\tT", "Born\t8\tBorn\tF\tDates"});
   Grid->SaveColumnLayout();
   EXPECT_EQ(ReadFileBytes(IniName),
-            "[Form1DBGrid1]\r\nName=14;;Customer;;F\r\nAmount=10;;Amount;;T\r\nBorn=10;;Born;;F\r\n"
+            "[Form1DBGrid1]\r\nName=14;;Customer;;F\r\nAmount=10;;Amount;;T\r\nBorn=10;;Born;;F;;Dates\r\n"
             "Count=11;;Count;;T\r\nActive=5;;Active;;F\r\n");
   Grid->Free();
 }
@@ -368,7 +370,7 @@ TEST_F(GridLayoutStoreTest, ColumnsTheUserMovedAndSizedSurviveTheDataSetOpeningA
               (std::vector<std::string>{"Name\t33\tCustomer\tF\tWho",
                                         "Count\t" + std::to_string(Widened) + "\tPieces\tT"}));
     Grid->Free();
-    EXPECT_EQ(ReadFileBytes(IniName), "[Form1DBGrid1]\r\nName=33;;Customer;;F\r\nCount=" +
+    EXPECT_EQ(ReadFileBytes(IniName), "[Form1DBGrid1]\r\nName=33;;Customer;;F;;Who\r\nCount=" +
                                           std::to_string(Widened) + ";;Pieces;;T\r\n");
   }
   EXPECT_TRUE(Boxes.empty());
