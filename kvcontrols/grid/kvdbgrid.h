@@ -14,6 +14,7 @@
 // dgFixedResizable their title borders size them. A memo cell opens the memo dialog
 // (kvdbgridmemo.cpp) on F2 or a double click.
 
+#include <memory>
 #include <vector>
 
 #include "kvcontrols/grid/kvcustomdbgrid.h"
@@ -162,6 +163,13 @@ class TkvDBGrid : public TkvCustomDBGrid {
   // set closes, Selected takes the columns as they show, so that AttachDataSet at the next open
   // puts back what the user left instead of the layout read at the start.
   void KeepFieldLayout();
+  // The columns as they showed when the data set closed, for a grid without Selected lines to
+  // keep them in: what SaveColumnLayout stores when the fields are gone by then. Emptied when
+  // the data set is active again.
+  TStringList FClosedFieldLayout;
+  // The data set of the last activation, while it lives (see KeepFieldLayout).
+  TDataSet* FShownDataSet = nullptr;
+  std::shared_ptr<const TObjectLife> FShownDataSetLife;
   // Set while AttachDataSet runs: applying the layout moves fields, and that runs layouts again.
   bool FAttachingDataSet = false;
   // Some line of Lines names a field of DataSet.

@@ -92,12 +92,18 @@ void TkvDBGrid::SaveColumnLayout() {
   const std::string& Delimiter = FIniAttributes->Delimiter();
   // The column list is written as it stands: entries for fields the data set lacks this run are
   // kept (the grid never prunes them), so one run against a narrower table loses no layout.
-  const int Count = UseTFields() ? FieldCount() : Selected()->Count();
+  // Fields that went with their data set before the grid (closed by the program as its window
+  // closed, or freed first) left their columns in Selected, or for a grid without a column list
+  // in FClosedFieldLayout (see KeepFieldLayout), which is written instead.
+  const bool FromFields = UseTFields() && DataLink()->Active();
+  const TStrings* Lines = Selected();
+  if (UseTFields() && !FromFields && Lines->Count() == 0) Lines = &FClosedFieldLayout;
+  const int Count = FromFields ? FieldCount() : Lines->Count();
 
   std::vector<std::pair<std::string, std::string>> Entries;
   for (int Index = 0; Index < Count; ++Index) {
     std::string Name, Value;
-    if (UseTFields()) {
+    if (FromFields) {
       TField* Field = Fields(Index);
       if (!Field) continue;
       Name = Field->FieldName();
@@ -106,8 +112,13 @@ void TkvDBGrid::SaveColumnLayout() {
       const bool ReadOnly = Field->ReadOnly() || Flag == "T";
       Value = std::to_string(Field->DisplayWidth()) + Delimiter + Field->DisplayLabel() + Delimiter +
               (ReadOnly ? "T" : "F");
+      // The group a column stands under lives only in Selected, which the next start replaces by
+      // what is stored here: left out, the group headings were gone after one run.
+      std::string Group;
+      GetSelectedEntryPart(Selected(), Name, kvSelectedGroup, Group);
+      if (!Group.empty()) Value += Delimiter + Group;
     } else {
-      const std::string Line = (*Selected())[Index];
+      const std::string Line = (*Lines)[Index];
       Name = kvSelectedLinePart(Line, kvSelectedName);
       Value = kvColumnLayoutValue(Line, Delimiter);
     }
@@ -191,15 +202,45 @@ bool TkvDBGrid::NamesAFieldOf(const TStrings& Lines, TDataSet* DataSet) {
 }
 
 void TkvDBGrid::LinkActive(bool Active) {
-  // Taken while the fields still stand and the columns still show them.
-  if (!Active && !ComponentState().Contains(csDestroying)) KeepFieldLayout();
+  if (!Active) {
+    const bool Destroying = ComponentState().Contains(csDestroying);
+    // Taken while the fields still stand and the columns still show them (once the grid has
+    // stored its layout on its way out, there is nothing left to keep them for).
+    if (!Destroying || !FLayoutSaved) KeepFieldLayout();
+    // A data set that goes while the grid is destroyed (its form freeing it first) takes the
+    // fields with it: the layout is stored now, as the grid itself will find no fields to store.
+    if (Destroying) SaveLayoutOnDestruction();
+  } else {
+    FClosedFieldLayout.Clear();
+    FShownDataSet = DataLink()->DataSet();
+    FShownDataSetLife = FShownDataSet ? FShownDataSet->LifeToken() : nullptr;
+  }
   TkvCustomDBGrid::LinkActive(Active);
   if (Active && !ComponentState().Contains(csDestroying)) AttachDataSet();
 }
 
 void TkvDBGrid::KeepFieldLayout() {
   TDataSet* DataSet = DataLink()->DataSet();
-  if (!UseTFields() || Selected()->Count() == 0 || !DataSet || ComponentState().Contains(csDesigning)) return;
+  // A data source freed or emptied first has let go of the data set before telling the grid; the
+  // columns still show that data set's fields while it lives.
+  if (!DataSet && FShownDataSetLife && FShownDataSetLife->Alive) DataSet = FShownDataSet;
+  if (!UseTFields() || !DataSet || ComponentState().Contains(csDesigning)) return;
+  if (Selected()->Count() == 0) {
+    // Nothing to put back at the next open (the grid shows the fields as they come), but the
+    // columns are stored as they show should the grid be freed before the data set opens again.
+    if (!FIniAttributes->Enabled()) return;
+    TStringList Lines;
+    kvFieldsToSelected(DataSet, Lines);
+    // Fields already freed by the close: what was kept when they stood stays.
+    if (Lines.Count() == 0) return;
+    for (int Index = 0; Index < Lines.Count(); ++Index) {
+      const std::string Line = Lines[Index];
+      TField* Field = DataSet->FindField(kvSelectedLinePart(Line, kvSelectedName));
+      if (Field && Field->ReadOnly()) Lines.SetStrings(Index, Line + "\tT");
+    }
+    FClosedFieldLayout.Assign(Lines);
+    return;
+  }
   TStringList Lines;
   kvFieldsToSelected(DataSet, Lines);
   // Fields already freed by the close, or none shown: nothing better to keep than what is there.

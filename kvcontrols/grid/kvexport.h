@@ -13,7 +13,9 @@
 // HTML is one table (kvexporthtml.cpp): a caption row, title rows with group headers over their
 // columns, a footer row and a row per record, in the grid's fonts and colours. Every text from the
 // data or the grid is written with &, <, > and " as entities, so no value can break the markup or
-// add to it; only web, file-transfer and mail addresses become links.
+// add to it, and characters beyond ASCII as character references, so a reader that assumes
+// another character set reads them all the same; only web, file-transfer and mail addresses
+// become links.
 //
 // SYLK (kvexportsylk.cpp) is a spreadsheet of the grid's title lines and records with the grid's
 // fonts, number formats and column widths: numbers, dates and times as numbers, other values as
@@ -121,7 +123,8 @@ class TkvExportOptions : public TPersistent {
 // the selection (the same as the fragment), then the document.
 std::string kvHTMLClipboardText(const std::string& HTML);
 
-// Text with &, <, > and " written as HTML entities.
+// Text with &, <, > and " written as HTML entities and every character beyond ASCII as a numeric
+// character reference (a byte that is not UTF-8 as U+FFFD), so the page is ASCII throughout.
 std::string kvHTMLEscape(const std::string& Text);
 // The SYLK record of a font: "P;F" name ";M" size x 20, then the style letters.
 std::string kvSYLKFontRecord(TFont* Font);

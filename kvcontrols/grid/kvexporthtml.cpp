@@ -14,6 +14,7 @@
 #include "platform/forms/graphics/font.h"
 #include "platform/gdi/colors.h"
 #include "platform/rtl/sysutils.h"
+#include "platform/rtl/unicode.h"
 
 namespace {
 
@@ -110,7 +111,16 @@ std::string WithoutTrailingBlanks(std::string Text) {
 std::string kvHTMLEscape(const std::string& Text) {
   std::string Result;
   Result.reserve(Text.size());
-  for (char C : Text) {
+  for (size_t At = 0; At < Text.size();) {
+    const char C = Text[At];
+    if (static_cast<unsigned char>(C) >= 0x80) {
+      // The page names no character set, and readers without one take its bytes for their own
+      // 8-bit code page: "M\xc3\xbcller" would come out as "MÃ¼ller". A character reference reads
+      // the same in every reader.
+      Result += "&#" + std::to_string(uint32_t(Utf8Decode(Text, At))) + ';';
+      continue;
+    }
+    ++At;
     switch (C) {
       case '&':
         Result += "&amp;";

@@ -9,6 +9,7 @@
 #include "platform/db/blobfields.h"
 #include "platform/db/dataset.h"
 #include "platform/db/datasource.h"
+#include "platform/db/textfields.h"
 #include "platform/forms/core/application.h"
 #include "platform/forms/core/screen.h"
 #include "platform/forms/dialogs/messagebox.h"
@@ -209,6 +210,9 @@ bool ExecuteMemoDialog(TCustomForm* CallingForm, TkvMemoDialog* Dialog, bool Edi
       if (Blob->ReadOnly()) Editable = false;
     } else {
       Window->Memo->SetText(Field->AsString());
+      // The field would cut off what it cannot hold once the user confirmed; the memo takes no
+      // more, as the grid's cell editor does.
+      if (dynamic_cast<TStringField*>(Field) && Field->Size() > 0) Window->Memo->SetMaxLength(Field->Size());
     }
   } else {
     Window->Memo->Lines()->Assign(*Dialog->Lines());

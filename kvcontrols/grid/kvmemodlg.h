@@ -71,6 +71,6 @@ class TkvMemoDlg : public TForm {
 
 // Runs Dialog's window over CallingForm (which lends it stay-on-top); True when the user
 // confirmed. The text comes from Dialog's field (which must exist: a missing one raises before the
-// window shows) or Lines, and goes back there when Editable and confirmed. The window is freed
-// however the run ends.
+// window shows) or Lines, and goes back there when Editable and confirmed; a text field of a fixed
+// size limits the memo to it. The window is freed however the run ends.
 bool ExecuteMemoDialog(TCustomForm* CallingForm, TkvMemoDialog* Dialog, bool Editable);

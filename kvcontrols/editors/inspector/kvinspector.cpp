@@ -319,6 +319,10 @@ void TkvDataInspector::ToggleCheckbox(TkvInspectorItem* Item) {
 }
 
 void TkvDataInspector::ItemChanged(TkvInspectorItem* Item, const std::string& NewValue) {
+  // Over a grid's cell the other rows show pictures of this table, painted by the grid. Rows not
+  // bound to the grid's records show the same value in every picture, and nothing else tells the
+  // grid that it changed: without a repaint the other rows would keep showing the old value.
+  if (TWinControl* Host = Parent(); Host && Host->InheritsFrom("TCustomGrid")) Host->Invalidate();
   if (OnItemChanged) OnItemChanged(this, Item, NewValue);
 }
 

@@ -723,5 +723,53 @@ TEST_F(GridControlsTest, AnOptionsTableOverTheCellIsPaintedAtFirstShow) {
   SaveWindowPng(Grid, "kvdbgrid_optionstable_firstshow");
 }
 
+// An options table whose rows are not bound to fields shows the same values in every row of the
+// grid: a value the user changes in the table over the current cell shows in the copies of the
+// other rows at once, not only when something else repaints the grid.
+TEST_F(GridControlsTest, AValueChangedInAnUnboundOptionsTableShowsInItsCopiesAtOnce) {
+  FillSales(3);
+  Set->FieldByName("Name")->SetDisplayWidth(40);
+  auto* Options = new TkvDataInspector(Form);
+  Options->SetName("Options");
+  Options->SetParent(Form);
+  Options->SetBounds(10, 400, 200, 60);
+  AddOption(Options, "Width", "640");
+  AddOption(Options, "Height", "480");
+  Grid = MakeGrid(500, 200);
+  Grid->SetRowHeightPercent(300);
+  Grid->ControlType()->Add("Name;CustomEdit;Options;T");
+  Grid->SizeColumns();
+  Grid->SetFocus();
+  Paint();
+  ASSERT_EQ(Grid->CellControl(), Options);
+  // The copy in the third record's row.
+  const RECT Copy = Grid->CellRect(Grid->IndicatorOffset(), 3);
+  const auto Pixels = [&] {
+    std::vector<TColor> Found;
+    for (int Y = Copy.top + 1; Y < Copy.bottom - 1; ++Y)
+      for (int X = Copy.left + 1; X < Copy.right - 1; ++X) Found.push_back(PixelAt(Grid, X, Y));
+    return Found;
+  };
+  const std::vector<TColor> Before = Pixels();
+
+  // The user puts a 1 in front of the width and goes on to the next row, which commits it.
+  Options->SetFocus();
+  Pump();
+  TInplaceEdit* Edit = Options->InplaceEditor();
+  ASSERT_TRUE(Edit && Edit->Focused());
+  InjectKeyStroke(VK_HOME);
+  InjectText(U"1");
+  InjectKeyStroke(VK_DOWN);
+  Pump();
+  Paint();
+  ASSERT_EQ(Options->Items()->Items(0)->EditText(), "1640");
+  const std::vector<TColor> Shown = Pixels();
+  ASSERT_NE(Shown, Before) << "the copy shows the new value";
+  // What a full repaint of the grid shows there.
+  Grid->Invalidate();
+  Paint();
+  EXPECT_EQ(Shown, Pixels());
+}
+
 }  // namespace
 }  // namespace FormsTest

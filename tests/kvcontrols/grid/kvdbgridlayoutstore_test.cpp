@@ -111,11 +111,13 @@ TEST_F(GridLayoutStoreTest, SavingFieldColumnsWritesTheFieldsWidthsLabelsAndRead
   Set->FieldByName("Name")->SetDisplayLabel("Customer");
   Set->FieldByName("Name")->SetDisplayWidth(14);
   Set->FieldByName("Amount")->SetReadOnly(true);
-  // A column made read-only in the grid counts as well.
-  SetLines(*Grid->Selected(), {"Count\t4\tCount\tT"});
+  // A column made read-only in the grid counts as well. The group a column stands under is the
+  // grid's alone and goes with it: the next start takes its columns from what is stored, and the
+  // group headings were gone after one run.
+  SetLines(*Grid->Selected(), {"Count\t4\tCount\tT", "Born\t8\tBorn\tF\tDates"});
   Grid->SaveColumnLayout();
   EXPECT_EQ(ReadFileBytes(IniName),
-            "[Form1DBGrid1]\r\nName=14;;Customer;;F\r\nAmount=10;;Amount;;T\r\nBorn=10;;Born;;F\r\n"
+            "[Form1DBGrid1]\r\nName=14;;Customer;;F\r\nAmount=10;;Amount;;T\r\nBorn=10;;Born;;F;;Dates\r\n"
             "Count=11;;Count;;T\r\nActive=5;;Active;;F\r\n");
   Grid->Free();
 }
@@ -368,8 +370,61 @@ TEST_F(GridLayoutStoreTest, ColumnsTheUserMovedAndSizedSurviveTheDataSetOpeningA
               (std::vector<std::string>{"Name\t33\tCustomer\tF\tWho",
                                         "Count\t" + std::to_string(Widened) + "\tPieces\tT"}));
     Grid->Free();
-    EXPECT_EQ(ReadFileBytes(IniName), "[Form1DBGrid1]\r\nName=33;;Customer;;F\r\nCount=" +
+    EXPECT_EQ(ReadFileBytes(IniName), "[Form1DBGrid1]\r\nName=33;;Customer;;F;;Who\r\nCount=" +
                                           std::to_string(Widened) + ";;Pieces;;T\r\n");
+  }
+  EXPECT_TRUE(Boxes.empty());
+}
+
+// A data set often goes before the grid that shows it: the program closes its tables when its
+// window closes, a data module made after the window is freed first, or the form frees a data set
+// it made after the grid. The grid then had no fields left to store when it was freed, and the
+// columns the user had moved and sized in this run were lost.
+TEST_F(GridLayoutStoreTest, TheLayoutIsStoredWhenTheDataSetGoesBeforeTheGrid) {
+  enum TEnd { ClosedFirst, FreedFirst, SourceFreedByTheForm, DataSetFreedByTheForm };
+  for (const TEnd End : {ClosedFirst, FreedFirst, SourceFreedByTheForm, DataSetFreedByTheForm}) {
+    SCOPED_TRACE(End == ClosedFirst            ? "the data set is closed before the form is freed"
+                 : End == FreedFirst           ? "the data set is freed before the form"
+                 : End == SourceFreedByTheForm ? "the form frees the data source, then the data set"
+                                               : "the form frees the data set, then the data source");
+    DeleteFile(IniName);
+    if (!Form) {
+      Form = new TForm(nullptr, 0);
+      Form->SetName("Form1");
+      Form->SetBounds(0, 0, 640, 480);
+      Form->Show();
+    }
+    auto* Grid = LayoutGrid(true);
+    Grid->IniAttributes()->SetEnabled(true);
+    // A data set of its own, made after the grid: its form frees it first (the last made first).
+    TDataSource* NotesSource = End == DataSetFreedByTheForm ? new TDataSource(Form) : nullptr;
+    auto* Notes = new TMemoryDataSet(Form);
+    Notes->FieldDefs()->Add("Title", ftString, 10);
+    Notes->FieldDefs()->Add("Pages", ftInteger);
+    Notes->FieldDefs()->Add("Author", ftString, 10);
+    if (!NotesSource) NotesSource = new TDataSource(Form);
+    NotesSource->SetDataSet(Notes);
+    Notes->Open();
+    Notes->AppendRecord({"One", 10, "Ann"});
+    Grid->SetParent(Form);
+    Grid->SetBounds(10, 10, 400, 200);
+    Grid->SetDataSource(NotesSource);
+    Pump();
+    ASSERT_EQ(Grid->FieldCount(), 3);
+    // The user drags Author to the front and widens Title.
+    Grid->MoveColumn(3, 1);
+    Grid->SetColWidths(2, Grid->ColWidths(2) + 60);
+    const std::string Widened = std::to_string(Notes->FieldByName("Title")->DisplayWidth());
+    ASSERT_NE(Widened, "10");
+    if (End == ClosedFirst) Notes->Close();
+    if (End == FreedFirst) {
+      NotesSource->Free();
+      Notes->Free();
+    }
+    Form->Free();
+    Form = nullptr;
+    EXPECT_EQ(ReadFileBytes(IniName), "[Form1DBGrid1]\r\nAuthor=10;;Author;;F\r\nTitle=" + Widened +
+                                          ";;Title;;F\r\nPages=11;;Pages;;F\r\n");
   }
   EXPECT_TRUE(Boxes.empty());
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -271,6 +272,26 @@ TEST_F(GridExportTest, AnHTMLTableEscapesEveryTextAndClosesInOrder) {
                 "<TD NOWRAP ALIGN=\"left\" WIDTH=\"64\" SCOPE=\"row\">A &quot;b&quot;,c;d</TD>\r\n"
                 "<TD NOWRAP ALIGN=\"right\" WIDTH=\"33\" SCOPE=\"row\">1</TD>\r\n</TR>\r\n"
                 "</TBODY>\r\n</TABLE>\r\n</BODY>\r\n</HTML>\r\n");
+}
+
+// The page names no character set: readers then take its bytes for their own 8-bit code page, and
+// "Müller" came out as "MÃ¼ller". Characters beyond ASCII go as character references, from the
+// data, the titles and the caption alike, so the page is ASCII and reads the same everywhere.
+TEST_F(GridExportTest, HTMLWritesCharactersBeyondASCIIAsReferences) {
+  auto* Grid = ExportGrid();
+  Set->Edit();
+  Set->FieldByName("Name")->SetAsString("M\u00fcller \u65e5\U0001F600");
+  Set->Post();
+  Set->FieldByName("Count")->SetDisplayLabel("Gr\u00f6\u00dfe");
+  Grid->ExportOptions()->SetExportType(kvgetHTML);
+  Grid->ExportOptions()->SetOptions(TkvExportSaveOptions{esoShowHeader, esoShowTitle});
+  Grid->ExportOptions()->SetTitleName("Caf\u00e9");
+  Grid->ExportOptions()->ExportToFile();
+  const std::string Page = ReadFileBytes(FileName);
+  for (const char* Part : {">M&#252;ller &#26085;&#128512;</TD>", ">Gr&#246;&#223;e</TD>", ">Caf&#233;</TH>"})
+    EXPECT_NE(Page.find(Part), std::string::npos) << Part;
+  EXPECT_TRUE(
+      std::all_of(Page.begin(), Page.end(), [](char C) { return static_cast<unsigned char>(C) < 0x80; }));
 }
 
 TEST_F(GridExportTest, HTMLTitleRowsPutAGroupOverItsColumnsAndLinksOnlyWebAndMailAddresses) {

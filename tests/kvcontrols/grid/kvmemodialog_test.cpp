@@ -126,6 +126,27 @@ TEST_F(MemoDialogTest, AFieldIsEditedAndItsRecordIsNotPosted) {
   EXPECT_EQ(Closes, 2);
 }
 
+// A text field holds so many characters: the memo took any length, and what the field could not
+// hold was cut off without a word once the user confirmed. The memo now takes no more than the
+// field holds, as the grid's own cell editor does.
+TEST_F(MemoDialogTest, TypingStopsWhereTheTextFieldIsFull) {
+  TMemoryDataSet* Notes = MakeNotes();
+  Dialog->SetDataSource(Source);
+  Dialog->SetDataField("Title");  // ten characters
+  std::string Shown;
+  EXPECT_TRUE(Run({[&] {
+                     Chord(VK_END, true);
+                     InjectText(U" and \u00e9n more");
+                   },
+                   [&] {
+                     Shown = Window->Memo->Text();
+                     Chord(VK_RETURN, true);
+                   }}));
+  EXPECT_EQ(Shown, "One and \u00e9n") << "what the user sees is what the field keeps";
+  EXPECT_EQ(Notes->FieldByName("Title")->AsString(), "One and \u00e9n");
+  Notes->Cancel();
+}
+
 TEST_F(MemoDialogTest, ViewOnlyShowsOKAloneAndWritesNothing) {
   Dialog->Lines()->Add("look only");
   Dialog->SetMemoAttributes(Dialog->MemoAttributes() + mViewOnly);
