@@ -82,6 +82,37 @@ TEST_F(GridPaintTest, InactiveGridShowsTitleColorAndGridColor) {
   EXPECT_EQ(At(Grid, Data.left + 5, Data.top + 5), TColor(0xFFFFFF)) << "the data area";
 }
 
+// Taking the background picture away (an empty picture assigned) shows the grid's own colours at
+// the next paint: the title row, the fixed column and the data cells all showed the old picture,
+// since the images made from it were never rebuilt without one.
+TEST_F(GridPaintTest, ClearingTheBackgroundPictureShowsThePlainGridAgain) {
+  FillSales(6);
+  auto* Grid = MakeGrid(300, 160);
+  Grid->SetTitleColor(clYellow);
+  auto Picture = std::make_unique<TBitmap>();
+  Picture->SetSize(16, 16);
+  Picture->Canvas()->Brush()->SetColor(TColor(0x80C0FF));
+  Picture->Canvas()->FillRect(RECT{0, 0, 16, 16});
+  TPicture Holder;
+  Holder.SetGraphic(Picture.get());
+  Grid->PaintOptions()->SetBackgroundBitmap(&Holder);
+  Grid->PaintOptions()->SetBackgroundOptions({coFillDataCells, coBlendFixedRow, coBlendFixedColumn});
+  Grid->Invalidate();
+  Paint();
+  const POINT Title = InsideCell(Grid, 1, 0), Fixed = InsideCell(Grid, 0, 2), Data = InsideCell(Grid, 2, 3);
+  ASSERT_EQ(At(Grid, Data.x, Data.y), TColor(0x80C0FF)) << "the picture under the data cells";
+  ASSERT_NE(At(Grid, Title.x, Title.y), TColor(0x00FFFF)) << "the tinted picture under the titles";
+
+  TPicture Empty;
+  Grid->PaintOptions()->SetBackgroundBitmap(&Empty);
+  Paint();
+  SaveWindowPng(Form, "kvdbgrid_clearedbackground");
+  EXPECT_FALSE(Grid->PaintOptions()->IsFillDataCells());
+  EXPECT_EQ(At(Grid, Data.x, Data.y), TColor(0xFFFFFF)) << "the grid's colour";
+  EXPECT_EQ(At(Grid, Title.x, Title.y), TColor(0x00FFFF)) << "the title colour";
+  EXPECT_EQ(At(Grid, Fixed.x, Fixed.y), TColor(0x00FFFF)) << "the fixed column's colour";
+}
+
 TEST_F(GridPaintTest, DynamicLinesAreSingleOnWhiteAnd3DOnColour) {
   FillSales(4);
   auto* Grid = MakeGrid(300, 150);
