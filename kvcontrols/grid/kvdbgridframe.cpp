@@ -211,8 +211,11 @@ void TkvCustomDBGrid::Paint() {
       FPaintBitmap->SetSize(BitmapWidth, BitmapHeight);
   }
   if (IsEmptyRect(FUpdateRect) || ControlState().Contains(csPaintCopy)) FUpdateRect = Client;
-  if (FPaintOptions->BackgroundStale && FPaintOptions->BackgroundBitmap()->Graphic() &&
-      !FPaintOptions->BackgroundBitmap()->Graphic()->Empty())
+  // Without a picture there is nothing to prepare, unless images made from an earlier picture are
+  // still held: they are dropped then, or the grid would go on showing a picture taken away.
+  const TGraphic* Picture = FPaintOptions->BackgroundBitmap()->Graphic();
+  const bool HasPicture = Picture && !Picture->Empty();
+  if (FPaintOptions->BackgroundStale && (HasPicture || FPaintOptions->BackgroundCopy()))
     FPaintOptions->PrepareBackground(false);
   TCanvas* Canvas = GetDrawCanvas();
   Canvas->Brush()->SetStyle(bsSolid);

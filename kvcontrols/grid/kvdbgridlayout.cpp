@@ -14,6 +14,7 @@
 
 #include "kvcontrols/editors/common/kvdrawing.h"
 #include "kvcontrols/editors/common/kvhelpers.h"
+#include "kvcontrols/editors/common/kvpaintoptions.h"
 #include "kvcontrols/editors/common/kvprobes.h"
 #include "kvcontrols/editors/common/kvtextutils.h"
 #include "kvcontrols/grid/kvcustomdbgrid.h"
@@ -125,6 +126,12 @@ void TkvCustomDBGrid::SizeColumns() {
   SyncCurrentRow();
   FURLHoverCol = FURLHoverRow = -1;
   Invalidate();
+  // The tinted title and fixed-column images were made with the title colour and the title row's
+  // height of their time: either changed, they are made again before the next paint.
+  const TkvBitmap* TitleBand = FPaintOptions->FixedRowCopy();
+  if (FPaintOptions->FixedRowColor != FTitleColor || FPaintOptions->FixedColumnColor != FTitleColor ||
+      (TitleBand && TitleBand->Height() != std::max(RowHeights(0), 0)))
+    FPaintOptions->BackgroundStale = true;
   FPaintOptions->FixedRowColor = FTitleColor;
   FPaintOptions->FixedColumnColor = FTitleColor;
 }

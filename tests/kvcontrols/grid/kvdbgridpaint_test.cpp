@@ -82,6 +82,71 @@ TEST_F(GridPaintTest, InactiveGridShowsTitleColorAndGridColor) {
   EXPECT_EQ(At(Grid, Data.left + 5, Data.top + 5), TColor(0xFFFFFF)) << "the data area";
 }
 
+// Taking the background picture away (an empty picture assigned) shows the grid's own colours at
+// the next paint: the title row, the fixed column and the data cells all showed the old picture,
+// since the images made from it were never rebuilt without one.
+TEST_F(GridPaintTest, ClearingTheBackgroundPictureShowsThePlainGridAgain) {
+  FillSales(6);
+  auto* Grid = MakeGrid(300, 160);
+  Grid->SetTitleColor(clYellow);
+  auto Picture = std::make_unique<TBitmap>();
+  Picture->SetSize(16, 16);
+  Picture->Canvas()->Brush()->SetColor(TColor(0x80C0FF));
+  Picture->Canvas()->FillRect(RECT{0, 0, 16, 16});
+  TPicture Holder;
+  Holder.SetGraphic(Picture.get());
+  Grid->PaintOptions()->SetBackgroundBitmap(&Holder);
+  Grid->PaintOptions()->SetBackgroundOptions({coFillDataCells, coBlendFixedRow, coBlendFixedColumn});
+  Grid->Invalidate();
+  Paint();
+  const POINT Title = InsideCell(Grid, 1, 0), Fixed = InsideCell(Grid, 0, 2), Data = InsideCell(Grid, 2, 3);
+  ASSERT_EQ(At(Grid, Data.x, Data.y), TColor(0x80C0FF)) << "the picture under the data cells";
+  ASSERT_NE(At(Grid, Title.x, Title.y), TColor(0x00FFFF)) << "the tinted picture under the titles";
+
+  TPicture Empty;
+  Grid->PaintOptions()->SetBackgroundBitmap(&Empty);
+  Paint();
+  SaveWindowPng(Form, "kvdbgrid_clearedbackground");
+  EXPECT_FALSE(Grid->PaintOptions()->IsFillDataCells());
+  EXPECT_EQ(At(Grid, Data.x, Data.y), TColor(0xFFFFFF)) << "the grid's colour";
+  EXPECT_EQ(At(Grid, Title.x, Title.y), TColor(0x00FFFF)) << "the title colour";
+  EXPECT_EQ(At(Grid, Fixed.x, Fixed.y), TColor(0x00FFFF)) << "the fixed column's colour";
+}
+
+// The title row shows the picture tinted with the title colour: a new title colour, or a title
+// row made taller, shows at the next paint (the old tint stayed, and the added part of the row
+// had no picture, until the grid was resized).
+TEST_F(GridPaintTest, TheTintedTitleRowFollowsTheTitleColourAndHeight) {
+  FillSales(6);
+  auto* Grid = MakeGrid(300, 160);
+  auto Picture = std::make_unique<TBitmap>();
+  Picture->SetSize(16, 16);
+  Picture->Canvas()->Brush()->SetColor(TColor(0x80C0FF));
+  Picture->Canvas()->FillRect(RECT{0, 0, 16, 16});
+  TPicture Holder;
+  Holder.SetGraphic(Picture.get());
+  Grid->PaintOptions()->SetBackgroundBitmap(&Holder);
+  Grid->PaintOptions()->SetBackgroundOptions({coBlendFixedRow});
+  Grid->SetTitleColor(clYellow);
+  Grid->Invalidate();
+  Paint();
+  const POINT Title = InsideCell(Grid, 1, 0);
+  // Each channel v becomes v + c div 2 - 128: yellow takes the blue away.
+  ASSERT_EQ(At(Grid, Title.x, Title.y), TColor(0x00BFFE));
+
+  Grid->SetTitleColor(clWhite);
+  Paint();
+  EXPECT_EQ(At(Grid, Title.x, Title.y), TColor(0x7FBFFE)) << "white darkens by one step only";
+
+  const int Before = Grid->RowHeights(0);
+  Grid->SetTitleLines(2);
+  Paint();
+  ASSERT_GT(Grid->RowHeights(0), Before + 4);
+  const RECT Cell = Grid->CellRect(1, 0);
+  EXPECT_EQ(At(Grid, Cell.right - 2, Cell.bottom - 2), TColor(0x7FBFFE)) << "the row's added part";
+  SaveWindowPng(Form, "kvdbgrid_tintedtitles");
+}
+
 TEST_F(GridPaintTest, DynamicLinesAreSingleOnWhiteAnd3DOnColour) {
   FillSales(4);
   auto* Grid = MakeGrid(300, 150);
