@@ -553,6 +553,8 @@ void TkvBitmap::SmoothStretchDraw(TCanvas* ACanvas, const RECT& Rect) {
   if (Empty() || TargetWidth <= 0 || TargetHeight <= 0) return;
   TkvBitmap Work;
   Work.SetSize(TargetWidth, TargetHeight);
+  // A target too large for a bitmap of its own has no rows to fill: nothing is drawn.
+  if (Work.Empty()) return;
   if (TargetWidth == FWidth && TargetHeight == FHeight) {
     std::memcpy(Work.FBits, FBits, size_t(FImageSize));
   } else {

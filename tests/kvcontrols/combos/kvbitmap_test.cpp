@@ -451,4 +451,20 @@ TEST(KvBitmapDraw, PaletteDisplayDrawsWithoutLeakingThePalette) {
   GdiSetScreenBitsPerPixel(OldDepth);
 }
 
+// A stretch to a size no bitmap can have (wider than the largest section) found no work bitmap
+// and wrote its rows through a null pointer; now it draws nothing, as a zero-sized target does.
+TEST(KvBitmapDraw, AStretchBeyondTheLargestBitmapDrawsNothing) {
+  TkvBitmap Image;
+  Image.SetSize(2, 1);
+  Image.SetPixelColor(0, 0, TColor(0));
+  auto Target = MakeBitmap(4, 2, pf24bit, TColor(0x0000FF));
+  for (const bool Smooth : {true, false}) {
+    SCOPED_TRACE(Smooth ? "smooth" : "fast, transparent");
+    Image.SetSmoothStretching(Smooth);
+    Image.SetTransparent(!Smooth);
+    Target->Canvas()->StretchDraw(RECT{0, 0, 100000, 2}, &Image);
+    EXPECT_EQ(PixelOf(*Target, 0, 0), TColor(0x0000FF));
+  }
+}
+
 }  // namespace
