@@ -297,9 +297,34 @@ void TkvBitmap::AssignToBitmap(TBitmap* Bitmap) {
     std::memcpy(Log->palPalEntry, Entries.data(), Entries.size() * sizeof(PALETTEENTRY));
     Bitmap->SetPalette(CreatePalette(Log));
   }
+  if (FPixelFormat == pf1bit && FHasColorTable && !Bitmap->Empty()) {
+    CopyOutTwoColors(Bitmap);
+    return;
+  }
   FAssigning = true;
   const TScopeExit Restore([this] { FAssigning = false; });
   Draw(Bitmap->Canvas(), RECT{0, 0, FWidth, FHeight});
+}
+
+// Drawn into a one-bit bitmap, a colour becomes a bit by the background colour alone, whatever
+// two colours the table holds: red on black would be saved all black. Each pixel is one of the
+// two table colours (or was edited towards one), so its bit is the entry nearest to it.
+void TkvBitmap::CopyOutTwoColors(TBitmap* Bitmap) {
+  const auto Distance = [](const uint8_t* Pixel, const RGBQUAD& Entry) {
+    const int Blue = Pixel[0] - Entry.rgbBlue, Green = Pixel[1] - Entry.rgbGreen,
+              Red = Pixel[2] - Entry.rgbRed;
+    return Blue * Blue + Green * Green + Red * Red;
+  };
+  const RGBQUAD Table[2] = {FColorTable[0], FColorTable[1]};
+  SetDIBColorTable(CanvasHandle(Bitmap->Canvas()), 0, 2, Table);
+  for (int32_t Y = 0; Y < FHeight; ++Y) {
+    auto* Bits = static_cast<uint8_t*>(Bitmap->ScanLine(Y));
+    const uint8_t* Pixel = FRows[size_t(Y)];
+    std::memset(Bits, 0, (size_t(FWidth) + 7) / 8);
+    for (int32_t X = 0; X < FWidth; ++X, Pixel += 3)
+      if (Distance(Pixel, Table[1]) < Distance(Pixel, Table[0])) Bits[X / 8] |= uint8_t(0x80 >> (X % 8));
+  }
+  Bitmap->SetModified(true);
 }
 
 void TkvBitmap::StoreBits() {
