@@ -646,11 +646,18 @@ void TkvBitmap::TileDraw(TCanvas* ACanvas, const RECT& Rect) {
     FSkipPalette = false;
     EndPaletteDraw(ACanvas, OldPalette);
   });
-  for (int Y = 0; Y < Rect.bottom; Y += FHeight)
-    for (int X = 0; X < Rect.right; X += FWidth) {
-      const RECT Tile{X - Rect.left, Y - Rect.top, X - Rect.left + FWidth, Y - Rect.top + FHeight};
-      Draw(ACanvas, Tile);
+  // Positions are reckoned in 64 bits: near the ends of the coordinate range the next tile's
+  // position would wrap round, and a tile that reaches past the range lies off every surface, as
+  // do all after it.
+  for (int64_t Y = 0; Y < Rect.bottom; Y += FHeight) {
+    const int64_t Top = Y - Rect.top;
+    if (Top + FHeight > std::numeric_limits<int32_t>::max()) break;
+    for (int64_t X = 0; X < Rect.right; X += FWidth) {
+      const int64_t Left = X - Rect.left;
+      if (Left + FWidth > std::numeric_limits<int32_t>::max()) break;
+      Draw(ACanvas, RECT{int32_t(Left), int32_t(Top), int32_t(Left + FWidth), int32_t(Top + FHeight)});
     }
+  }
 }
 
 // --- pixel access ------------------------------------------------------------------------------

@@ -437,6 +437,28 @@ TEST(KvBitmapDraw, TilesFromTheOriginShiftedByTheRectangle) {
   EXPECT_EQ(PixelOf(*Target, 0, 0), TColor(0xFFFFFF));
 }
 
+// A rectangle shifted by almost the whole coordinate range put its first tile's far edge past the
+// largest coordinate: the position wrapped round. Such tiles lie off every surface.
+TEST(KvBitmapDraw, TilesNearTheEndsOfTheCoordinateRange) {
+  constexpr int Most = std::numeric_limits<int>::max();
+  TkvBitmap Tile;
+  Tile.SetSize(2, 2);
+  Tile.SetPixelColor(0, 0, TColor(0xFF0000));
+  const struct {
+    const char* Name;
+    RECT Rect;
+  } Cases[] = {
+      {"shifted down by almost the range", RECT{0, -Most, 1, 1}},
+      {"shifted right by almost the range", RECT{-Most, 0, 1, 1}},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    auto Target = MakeBitmap(2, 2, pf24bit, TColor(0));
+    Tile.TileDraw(Target->Canvas(), Case.Rect);
+    EXPECT_EQ(PixelOf(*Target, 0, 0), TColor(0));
+  }
+}
+
 TEST(KvBitmapDraw, PaletteDisplayDrawsWithoutLeakingThePalette) {
   const int OldDepth = GdiScreenBitsPerPixel();
   GdiSetScreenBitsPerPixel(8);
