@@ -1,6 +1,7 @@
 // Drawing a TvcBitmap: at its own size with one transfer, stretched (bilinear or plain), tiled,
 // and transparently through a monochrome mask of its key colour.
 
+#include <cstdint>
 #include <cstring>
 
 #include "platform/gdi/gdi.h"
@@ -55,10 +56,18 @@ void TvcBitmap::TileDraw(TCanvas* ACanvas, const RECT& Rect) {
   if (Empty()) return;
   FPaletteHeld = true;
   const HPALETTE Previous = BeginPaletteDraw(ACanvas);
-  // The tiles start at the origin; a rectangle off the origin shifts them left and up.
-  for (int32_t Y = 0; Y < Rect.bottom; Y += FHeight)
-    for (int32_t X = 0; X < Rect.right; X += FWidth)
-      Draw(ACanvas, RECT{X - Rect.left, Y - Rect.top, X - Rect.left + FWidth, Y - Rect.top + FHeight});
+  // The tiles start at the origin; a rectangle off the origin shifts them left and up. Positions
+  // are reckoned in 64 bits: near the ends of the coordinate range the next tile's position would
+  // wrap round, and a tile that reaches past the range lies off every surface, as do all after it.
+  for (int64_t Y = 0; Y < Rect.bottom; Y += FHeight) {
+    const int64_t Top = Y - Rect.top;
+    if (Top + FHeight > INT32_MAX) break;
+    for (int64_t X = 0; X < Rect.right; X += FWidth) {
+      const int64_t Left = X - Rect.left;
+      if (Left + FWidth > INT32_MAX) break;
+      Draw(ACanvas, RECT{int32_t(Left), int32_t(Top), int32_t(Left + FWidth), int32_t(Top + FHeight)});
+    }
+  }
   FPaletteHeld = false;
   EndPaletteDraw(ACanvas, Previous);
 }

@@ -297,9 +297,34 @@ void TkvBitmap::AssignToBitmap(TBitmap* Bitmap) {
     std::memcpy(Log->palPalEntry, Entries.data(), Entries.size() * sizeof(PALETTEENTRY));
     Bitmap->SetPalette(CreatePalette(Log));
   }
+  if (FPixelFormat == pf1bit && FHasColorTable && !Bitmap->Empty()) {
+    CopyOutTwoColors(Bitmap);
+    return;
+  }
   FAssigning = true;
   const TScopeExit Restore([this] { FAssigning = false; });
   Draw(Bitmap->Canvas(), RECT{0, 0, FWidth, FHeight});
+}
+
+// Drawn into a one-bit bitmap, a colour becomes a bit by the background colour alone, whatever
+// two colours the table holds: red on black would be saved all black. Each pixel is one of the
+// two table colours (or was edited towards one), so its bit is the entry nearest to it.
+void TkvBitmap::CopyOutTwoColors(TBitmap* Bitmap) {
+  const auto Distance = [](const uint8_t* Pixel, const RGBQUAD& Entry) {
+    const int Blue = Pixel[0] - Entry.rgbBlue, Green = Pixel[1] - Entry.rgbGreen,
+              Red = Pixel[2] - Entry.rgbRed;
+    return Blue * Blue + Green * Green + Red * Red;
+  };
+  const RGBQUAD Table[2] = {FColorTable[0], FColorTable[1]};
+  SetDIBColorTable(CanvasHandle(Bitmap->Canvas()), 0, 2, Table);
+  for (int32_t Y = 0; Y < FHeight; ++Y) {
+    auto* Bits = static_cast<uint8_t*>(Bitmap->ScanLine(Y));
+    const uint8_t* Pixel = FRows[size_t(Y)];
+    std::memset(Bits, 0, (size_t(FWidth) + 7) / 8);
+    for (int32_t X = 0; X < FWidth; ++X, Pixel += 3)
+      if (Distance(Pixel, Table[1]) < Distance(Pixel, Table[0])) Bits[X / 8] |= uint8_t(0x80 >> (X % 8));
+  }
+  Bitmap->SetModified(true);
 }
 
 void TkvBitmap::StoreBits() {
@@ -553,6 +578,8 @@ void TkvBitmap::SmoothStretchDraw(TCanvas* ACanvas, const RECT& Rect) {
   if (Empty() || TargetWidth <= 0 || TargetHeight <= 0) return;
   TkvBitmap Work;
   Work.SetSize(TargetWidth, TargetHeight);
+  // A target too large for a bitmap of its own has no rows to fill: nothing is drawn.
+  if (Work.Empty()) return;
   if (TargetWidth == FWidth && TargetHeight == FHeight) {
     std::memcpy(Work.FBits, FBits, size_t(FImageSize));
   } else {
@@ -619,11 +646,18 @@ void TkvBitmap::TileDraw(TCanvas* ACanvas, const RECT& Rect) {
     FSkipPalette = false;
     EndPaletteDraw(ACanvas, OldPalette);
   });
-  for (int Y = 0; Y < Rect.bottom; Y += FHeight)
-    for (int X = 0; X < Rect.right; X += FWidth) {
-      const RECT Tile{X - Rect.left, Y - Rect.top, X - Rect.left + FWidth, Y - Rect.top + FHeight};
-      Draw(ACanvas, Tile);
+  // Positions are reckoned in 64 bits: near the ends of the coordinate range the next tile's
+  // position would wrap round, and a tile that reaches past the range lies off every surface, as
+  // do all after it.
+  for (int64_t Y = 0; Y < Rect.bottom; Y += FHeight) {
+    const int64_t Top = Y - Rect.top;
+    if (Top + FHeight > std::numeric_limits<int32_t>::max()) break;
+    for (int64_t X = 0; X < Rect.right; X += FWidth) {
+      const int64_t Left = X - Rect.left;
+      if (Left + FWidth > std::numeric_limits<int32_t>::max()) break;
+      Draw(ACanvas, RECT{int32_t(Left), int32_t(Top), int32_t(Left + FWidth), int32_t(Top + FHeight)});
     }
+  }
 }
 
 // --- pixel access ------------------------------------------------------------------------------

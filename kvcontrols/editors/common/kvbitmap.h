@@ -150,6 +150,8 @@ class TkvBitmap : public TGraphic {
   // The transparent colour in effect: the set one, else the top-left pixel's.
   TColor EffectiveTransparentColor() const;
   bool MakeSection(int32_t AWidth, int32_t AHeight);
+  // Writes the pixels into a one-bit Bitmap as bits of the nearer of the two table colours.
+  void CopyOutTwoColors(TBitmap* Bitmap);
   void FreePalette();
   // Draws Image onto the canvas at Rect through Mask (see the .cpp).
   void DrawThroughMask(TCanvas* ACanvas, const RECT& Rect, TBitmap* Image, bool WorkInCopy, TBitmap* Mask);

@@ -437,6 +437,28 @@ TEST(KvBitmapDraw, TilesFromTheOriginShiftedByTheRectangle) {
   EXPECT_EQ(PixelOf(*Target, 0, 0), TColor(0xFFFFFF));
 }
 
+// A rectangle shifted by almost the whole coordinate range put its first tile's far edge past the
+// largest coordinate: the position wrapped round. Such tiles lie off every surface.
+TEST(KvBitmapDraw, TilesNearTheEndsOfTheCoordinateRange) {
+  constexpr int Most = std::numeric_limits<int>::max();
+  TkvBitmap Tile;
+  Tile.SetSize(2, 2);
+  Tile.SetPixelColor(0, 0, TColor(0xFF0000));
+  const struct {
+    const char* Name;
+    RECT Rect;
+  } Cases[] = {
+      {"shifted down by almost the range", RECT{0, -Most, 1, 1}},
+      {"shifted right by almost the range", RECT{-Most, 0, 1, 1}},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    auto Target = MakeBitmap(2, 2, pf24bit, TColor(0));
+    Tile.TileDraw(Target->Canvas(), Case.Rect);
+    EXPECT_EQ(PixelOf(*Target, 0, 0), TColor(0));
+  }
+}
+
 TEST(KvBitmapDraw, PaletteDisplayDrawsWithoutLeakingThePalette) {
   const int OldDepth = GdiScreenBitsPerPixel();
   GdiSetScreenBitsPerPixel(8);
@@ -449,6 +471,63 @@ TEST(KvBitmapDraw, PaletteDisplayDrawsWithoutLeakingThePalette) {
   EXPECT_EQ(Bitmap.Palette(), nullptr) << "the palette lives only while drawing";
   EXPECT_EQ(PixelOf(*Target, 1, 1), TColor(0x0000FF));
   GdiSetScreenBitsPerPixel(OldDepth);
+}
+
+// A one-bit picture saved again kept its depth, but its bits were set by the background colour
+// alone: red on black came out all black, a table of white before black inverted.
+TEST(KvBitmapLife, AOneBitPictureIsSavedWithItsTwoColours) {
+  const struct {
+    const char* Name;
+    RGBQUAD Zero, One;
+  } Cases[] = {
+      {"black and red", {0, 0, 0, 0}, {0, 0, 255, 0}},
+      {"white before black", {255, 255, 255, 0}, {0, 0, 0, 0}},
+      {"blue and yellow", {255, 0, 0, 0}, {0, 255, 255, 0}},
+  };
+  const auto ColorOf = [](const RGBQUAD& Entry) {
+    return TColor(Entry.rgbRed | Entry.rgbGreen << 8 | Entry.rgbBlue << 16);
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TBitmap Source;
+    Source.SetPixelFormat(pf1bit);
+    Source.SetSize(10, 1);
+    const RGBQUAD Table[2] = {Case.Zero, Case.One};
+    SetDIBColorTable(Source.Canvas()->Handle(), 0, 2, Table);
+    auto* Bits = static_cast<uint8_t*>(Source.ScanLine(0));
+    Bits[0] = 0xA0;  // pixels 0, 2 and 9 are set
+    Bits[1] = 0x40;
+    TkvBitmap Bitmap;
+    Bitmap.Assign(&Source);
+    ASSERT_EQ(Bitmap.PixelFormat(), pf1bit);
+
+    TMemoryStream File;
+    Bitmap.SaveToStream(File);
+    File.SetPosition(0);
+    TkvBitmap Loaded;
+    Loaded.LoadFromStream(File);
+    EXPECT_EQ(Loaded.PixelFormat(), pf1bit);
+    for (int X = 0; X < 10; ++X) {
+      SCOPED_TRACE(X);
+      EXPECT_EQ(Loaded.PixelColor(X, 0), ColorOf(X == 0 || X == 2 || X == 9 ? Case.One : Case.Zero));
+    }
+  }
+}
+
+// A stretch to a size no bitmap can have (wider than the largest section) found no work bitmap
+// and wrote its rows through a null pointer; now it draws nothing, as a zero-sized target does.
+TEST(KvBitmapDraw, AStretchBeyondTheLargestBitmapDrawsNothing) {
+  TkvBitmap Image;
+  Image.SetSize(2, 1);
+  Image.SetPixelColor(0, 0, TColor(0));
+  auto Target = MakeBitmap(4, 2, pf24bit, TColor(0x0000FF));
+  for (const bool Smooth : {true, false}) {
+    SCOPED_TRACE(Smooth ? "smooth" : "fast, transparent");
+    Image.SetSmoothStretching(Smooth);
+    Image.SetTransparent(!Smooth);
+    Target->Canvas()->StretchDraw(RECT{0, 0, 100000, 2}, &Image);
+    EXPECT_EQ(PixelOf(*Target, 0, 0), TColor(0x0000FF));
+  }
 }
 
 }  // namespace

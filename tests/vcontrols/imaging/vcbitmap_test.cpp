@@ -466,6 +466,33 @@ TEST(VcBitmapTest, TilesStartAtTheOriginShiftedByTheRectangle) {
     for (int32_t Y : {0, 32}) EXPECT_EQ(CanvasPixel(Target.Canvas(), X, Y), 0xFF0000u) << X << "," << Y;
 }
 
+// A rectangle shifted by almost the whole coordinate range put its first tile's far edge past the
+// largest coordinate: the position wrapped round. Such tiles lie off every surface.
+TEST(VcBitmapTest, TilesNearTheEndsOfTheCoordinateRange) {
+  constexpr int32_t Most = 2147483647;
+  TvcBitmap Tile;
+  TTestImage Image(2, 2, {10, 10, 10});
+  Image.SetColor(0, 0, 0xFF0000);
+  Fill(Tile, Image);
+  const struct {
+    const char* Name;
+    RECT Rect;
+  } Cases[] = {
+      {"shifted down by almost the range", RECT{0, -Most, 1, 1}},
+      {"shifted right by almost the range", RECT{-Most, 0, 1, 1}},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TBitmap Target;
+    Target.SetPixelFormat(pf24bit);
+    Target.SetSize(2, 2);
+    Target.Canvas()->Brush()->SetColor(TColor(0x00FF00));
+    Target.Canvas()->FillRect(RECT{0, 0, 2, 2});
+    Tile.TileDraw(Target.Canvas(), Case.Rect);
+    EXPECT_EQ(CanvasPixel(Target.Canvas(), 0, 0), 0x00FF00u);
+  }
+}
+
 TEST(VcBitmapTest, AlphaBlendOfAnotherSize) {
   TvcBitmap Image, Blend;
   Fill(Image, TTestImage(4, 4, {255, 255, 255}));
