@@ -46,6 +46,7 @@ void TkvDBGrid::Loaded() {
   FIniAttributes->SetFormName(std::string());
   RememberFormName();
   TkvCustomDBGrid::Loaded();
+  AttachCellControls();
 }
 
 void TkvDBGrid::RememberFormName() {
@@ -194,7 +195,10 @@ void TkvDBGrid::LinkActive(bool Active) {
   // Taken while the fields still stand and the columns still show them.
   if (!Active && !ComponentState().Contains(csDestroying)) KeepFieldLayout();
   TkvCustomDBGrid::LinkActive(Active);
-  if (Active && !ComponentState().Contains(csDestroying)) AttachDataSet();
+  if (Active && !ComponentState().Contains(csDestroying)) {
+    AttachDataSet();
+    AttachCellControls();
+  }
 }
 
 void TkvDBGrid::KeepFieldLayout() {
