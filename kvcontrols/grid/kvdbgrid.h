@@ -94,6 +94,11 @@ class TkvDBGrid : public TkvCustomDBGrid {
   // for a date-time field; nil for any other cell.
   TWinControl* FindControlForCell(int ACol, int ARow);
   void PlaceCellControl(TWinControl* Control);
+  // Makes every control that a ControlType entry of an editor kind names a hidden child of the
+  // grid, bound to the grid's data source and the entry's field, with the grid's font and without
+  // a border, so that the pictures of it in the rows show cells, not a stand-alone control. Runs
+  // once (every time while designing), when the data set attaches and after loading.
+  void AttachCellControls();
   void PositionCellControl() override;
   void HideCellControl() override;
   void UpdateData() override;
@@ -197,6 +202,9 @@ class TkvDBGrid : public TkvCustomDBGrid {
   int32_t FDataFixedCols = 0;
   // The current cell's control was placed during the paint under way.
   bool FPlacedThisPaint = false;
+  bool FCellControlsAttached = false;
+  // A control laid over cells has no 3-D look and no border (an inspector: no scroll bars).
+  static void FitControlToCells(TWinControl* Control);
   bool IsBookmarkSelected(const TBookmark& Bookmark) const;
   bool AcceptSelection(bool Selecting);
 

@@ -12,9 +12,11 @@
 #include <array>
 
 #include "kvcontrols/editors/common/kvhelpers.h"
+#include "kvcontrols/editors/common/kvprobes.h"
 #include "kvcontrols/editors/common/kvtextutils.h"
 #include "kvcontrols/editors/picker/kvdatetimepicker.h"
 #include "kvcontrols/grid/kvdbgrid.h"
+#include "kvcontrols/grid/kvdbgridcontroltype.h"
 #include "kvcontrols/grid/kvexpandbutton.h"
 #include "platform/db/datasource.h"
 #include "platform/db/field.h"
@@ -108,9 +110,48 @@ void TkvDBGrid::PlaceCellControl(TWinControl* Control) {
     kvGetDataFieldProp(Control, Bound);
     if (!kvEqualsIgnoreCase(Bound, Field->FieldName())) kvSetDataFieldProp(Control, Field->FieldName());
   }
-  Control->SetCtl3D(false);
-  if (!IsInspector(Control)) kvSetBorderStyleProp(Control, false);
+  FitControlToCells(Control);
   PositionCellControl();
+}
+
+void TkvDBGrid::FitControlToCells(TWinControl* Control) {
+  Control->SetCtl3D(false);
+  if (IsInspector(Control))
+    SetOrdProp(Control, "ScrollBars", ssNone);
+  else
+    kvSetBorderStyleProp(Control, false);
+}
+
+void TkvDBGrid::AttachCellControls() {
+  const bool Designing = ComponentState().Contains(csDesigning);
+  TDataSet* DataSet = DataLink()->DataSet();
+  // A grid read from a form waits for its Loaded; one made by code is never loading.
+  if ((FCellControlsAttached && !Designing) || !DataSet || ComponentState().Contains(csLoading) ||
+      EditControlOptions().Contains(ecoDisableCustomControls))
+    return;
+  TStrings* List = ControlType();
+  if (ControlInfoInDataset())
+    if (TStrings* Own = kvGetControlTypeProp(DataSet)) List = Own;
+  const bool SourceDesigning = DataSource() && DataSource()->ComponentState().Contains(csDesigning);
+  for (int Index = 0; Index < List->Count(); ++Index) {
+    const std::string Entry = (*List)[Index];
+    const size_t KindStart = Entry.find(';');
+    if (KindStart == std::string::npos) continue;
+    const size_t KindEnd = Entry.find(';', KindStart + 1);
+    if (KindEnd == std::string::npos) continue;
+    const std::string FieldName = Entry.substr(0, KindStart);
+    if (!kvIsEditorCellKind(kvCellKindOf(Entry.substr(KindStart + 1, KindEnd - KindStart - 1)))) continue;
+    const std::string Parameters = Entry.substr(KindEnd + 1);
+    TWinControl* Control = FindCellControl(-1, Parameters);
+    if (!Control || SourceDesigning) continue;
+    Control->SetVisible(false);
+    if (Control->Parent() != this) Control->SetParent(this);
+    kvSetDataSourceProp(Control, DataSource());
+    kvSetDataFieldProp(Control, FieldName);
+    Control->Font()->Assign(Font());
+    FitControlToCells(Control);
+  }
+  FCellControlsAttached = true;
 }
 
 void TkvDBGrid::PositionCellControl() {

@@ -46,6 +46,7 @@ void TkvDBGrid::Loaded() {
   FIniAttributes->SetFormName(std::string());
   RememberFormName();
   TkvCustomDBGrid::Loaded();
+  AttachCellControls();
 }
 
 void TkvDBGrid::RememberFormName() {
@@ -216,7 +217,10 @@ void TkvDBGrid::LinkActive(bool Active) {
     FShownDataSetLife = FShownDataSet ? FShownDataSet->LifeToken() : nullptr;
   }
   TkvCustomDBGrid::LinkActive(Active);
-  if (Active && !ComponentState().Contains(csDestroying)) AttachDataSet();
+  if (Active && !ComponentState().Contains(csDestroying)) {
+    AttachDataSet();
+    AttachCellControls();
+  }
 }
 
 void TkvDBGrid::KeepFieldLayout() {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -33,6 +34,14 @@ namespace {
 
 class GridControlsTest : public TGridTest {
  protected:
+  // What the screen shows of a grid cell, row by row.
+  static std::vector<TColor> CellPixels(TkvDBGrid* Of, int ACol, int ARow) {
+    const RECT Cell = Of->CellRect(ACol, ARow);
+    std::vector<TColor> Pixels;
+    for (int Y = Cell.top; Y < Cell.bottom; ++Y)
+      for (int X = Cell.left; X < Cell.right; ++X) Pixels.push_back(PixelAt(Of, X, Y));
+    return Pixels;
+  }
   // A grid whose Name column is edited by NameEdit (a data-aware edit of the form).
   void MakeGridWithEdit(const std::string& Entry = "Name;CustomEdit;NameEdit") {
     FillSales(5);
@@ -457,6 +466,62 @@ TEST_F(GridControlsTest, AltDownOpensTheCellsControlOnce) {
     EXPECT_EQ(Set->RecNo(), 1) << "the record stays";
     if (Control == Combo) Combo->CloseUp(false);
     if (Control == Grid->DateTimePicker()) Grid->DateTimePicker()->CloseUp(false);
+    Pump();
+  }
+}
+
+// The picture a grid paints of a control in the other rows of its column is the same before the
+// control first edits a cell as after: the grid binds it to the column's field and takes its
+// border off when it attaches to the data set, not only when the current cell first reaches the
+// column (the pictures showed the stand-alone control: its border and button, no field text).
+TEST_F(GridControlsTest, PicturesOfAColumnsControlLookTheSameBeforeItFirstEditsACell) {
+  struct Case {
+    const char* What;
+    const char* Field;
+    std::function<TWinControl*()> Make;
+  };
+  const std::vector<Case> Cases = {
+      {"check box", "Active", [this] { return new TkvCheckBox(Form); }},
+      {"combo box", "Count",
+       [this] {
+         auto* Combo = new TkvDBComboBox(Form);
+         for (const char* Item : {"0", "1", "2"}) Combo->Items()->Add(Item);
+         return Combo;
+       }},
+      {"options table", "Amount",
+       [this] {
+         auto* Options = new TkvDataInspector(Form);
+         Options->SetParent(Form);
+         AddOption(Options, "Width", "640");
+         return Options;
+       }},
+  };
+  FillSales(3);
+  Set->FieldByName("Amount")->SetDisplayWidth(30);
+  for (const Case& Each : Cases) {
+    SCOPED_TRACE(Each.What);
+    TWinControl* Control = Each.Make();
+    Control->SetName("Cells");
+    Control->SetParent(Form);
+    Control->SetBounds(10, 400, 120, 40);
+    auto* Made = new TkvDBGrid(Form);
+    Made->ControlType()->Add(std::string(Each.Field) + ";CustomEdit;Cells;T");
+    PlaceGrid(Made, 560, 150);
+    Made->Invalidate();
+    Paint();
+    const int Column = Set->FieldByName(Each.Field)->Index() + 1;
+    ASSERT_NE(Made->Col(), Column) << "the control has not edited a cell yet";
+    const std::vector<TColor> Before = CellPixels(Made, Column, 2);
+    SaveWindowPng(Made, std::string("kvdbgrid_copy_before_") + Control->ClassName());
+    Made->SetFocus();
+    Made->MoveToColumn(Column - 1);
+    Made->Invalidate();
+    Paint();
+    ASSERT_EQ(Made->CellControl(), Control);
+    SaveWindowPng(Made, std::string("kvdbgrid_copy_after_") + Control->ClassName());
+    EXPECT_EQ(CellPixels(Made, Column, 2), Before);
+    Made->Free();
+    Control->Free();
     Pump();
   }
 }

@@ -1384,5 +1384,41 @@ TEST_F(LookupTest, LeavingAFlatButtonOverATransparentFrameRepaintsWhatLiesBehind
   }
 }
 
+// Before the combo first edits a cell, the grid's pictures of it in the column's rows already
+// show each record's name as a cell does, without the combo's border and button.
+TEST_F(LookupTest, AGridsPicturesOfTheComboShowNamesBeforeItFirstEditsACell) {
+  auto* Combo = new TkvDBLookupCombo(Form);
+  Combo->SetName("ColorCombo");
+  Combo->SetParent(Form);
+  Combo->SetBounds(20, 300, 120, 22);
+  Combo->SetLookupTable(Colors);
+  Combo->Selected()->Add("Name\t20\tName");
+  Combo->SetLookupField("ID");
+  auto* Grid = new TkvDBGrid(Form);
+  Grid->SetParent(Form);
+  Grid->SetBounds(20, 20, 400, 150);
+  Grid->ControlType()->Add("ColorID;CustomEdit;ColorCombo;T");
+  Grid->SetDataSource(OrdersSource);
+  Grid->Invalidate();
+  Pump();
+  ASSERT_NE(Grid->Col(), 2) << "the combo has not edited a cell yet";
+  auto CellPixels = [Grid] {
+    const RECT Cell = Grid->CellRect(2, 2);
+    std::vector<TColor> Pixels;
+    for (int Y = Cell.top; Y < Cell.bottom; ++Y)
+      for (int X = Cell.left; X < Cell.right; ++X) Pixels.push_back(PixelAt(Grid, X, Y));
+    return Pixels;
+  };
+  const std::vector<TColor> Before = CellPixels();
+  SaveWindowPng(Grid, "kvdblookupcombo_copies_before_placing", 3);
+  Focus(Grid);
+  Grid->MoveToColumn(1);
+  Grid->Invalidate();
+  Pump();
+  ASSERT_EQ(Grid->CellControl(), Combo);
+  SaveWindowPng(Grid, "kvdblookupcombo_copies_after_placing", 3);
+  EXPECT_EQ(CellPixels(), Before);
+}
+
 }  // namespace
 }  // namespace FormsTest
