@@ -638,7 +638,11 @@ void TvcCustomTreeCombo::CloseUp(bool Accept) {
   TvcCustomCombo::CloseUp(Accept);
   if (!Guard.Alive()) return;
   if (WasOpen) {
-    if (Accept && FSelectedNode != FOpeningNode && EditCanModify()) {
+    if (Accept && !FSelectedNode && FStyle == csDropDown && EditCanModify()) {
+      // A text no node has, typed with the drop-down open, is the drop-down combo's value: it
+      // stays as typed (a node's text, or the text from before, would throw it away).
+      FTreeView->SetSelected(nullptr);
+    } else if (Accept && FSelectedNode != FOpeningNode && EditCanModify()) {
       BeginSelectionChange();
       SetTextFromNode(FSelectedNode ? FSelectedNode->Text() : std::string());
       SelectionChange();

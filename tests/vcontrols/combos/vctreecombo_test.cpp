@@ -164,6 +164,43 @@ TEST_F(TTreeComboTest, EscapeBringsBackTheOpeningNodeAndEnterTakesTheNewOne) {
   EXPECT_TRUE(Tree->Modified());
 }
 
+// A drop-down combo takes texts no node has: one typed with the drop-down open stays when the
+// drop-down closes accepting, and only a close without accepting brings back the text from before.
+TEST_F(TTreeComboTest, ATextTypedWithTheDropDownOpenStaysWhenItCloses) {
+  Build({"one", "two", "three"});
+  Focus();
+  struct TCase {
+    const char* Before;
+    const char32_t* Typed;
+    int Close;  // a key, or 0 for the focus going to another control
+    const char* After;
+  };
+  const TCase Cases[] = {
+      {"", U"qz", VK_RETURN, "qz"},
+      {"two", U"q", VK_RETURN, "q"},  // the whole text was selected, and typed over
+      {"", U"q", 0, "q"},
+      {"two", U"q", VK_ESCAPE, "two"},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(std::string(Case.Before) + " then " + std::to_string(Case.Close));
+    Focus();
+    Tree->SetText(Case.Before);
+    Tree->DropDown();
+    Pump();
+    ASSERT_TRUE(Tree->GetDroppedDown());
+    Type(Case.Typed);
+    if (Case.Close) {
+      Stroke(Case.Close);
+    } else {
+      Other->SetFocus();
+      Pump();
+    }
+    EXPECT_FALSE(Tree->GetDroppedDown());
+    EXPECT_EQ(Tree->Text(), Case.After);
+    EXPECT_EQ(SelectedText(), Case.Close == VK_ESCAPE ? Case.Before : "nil");
+  }
+}
+
 TEST_F(TTreeComboTest, TheClearKey) {
   Build({"Alpha", "Beta"});
   Tree->SetStyle(vccombo::csDropDownList);
