@@ -615,6 +615,7 @@ void TvcCustomTreeCombo::DropDown() {
   FOpeningNode = FTreeView->Selected();
   FSelectedNode = FOpeningNode;
   FOpeningText = Text();
+  FOpeningModified = Modified();
   if (FComboOptions.Contains(tcoExpandAllOnDropDown)) {
     FTreeView->FullExpand();
     if ((!Text().empty() && FTreeView->Selected()) || FTreeView->Items()->Count() == 0) {
@@ -652,6 +653,9 @@ void TvcCustomTreeCombo::CloseUp(bool Accept) {
       FTreeView->SetSelected(FOpeningNode);
       FSelectedNode = FOpeningNode;
       SetTextFromNode(FOpeningNode ? FOpeningNode->Text() : FOpeningText);
+      // Putting the text back is no change: a combo left as it was does not count as changed
+      // (in a dialog, its next Escape is the dialog's again).
+      SetModified(FOpeningModified);
     }
     DoCloseUp(Accept);
     if (!Guard.Alive()) return;

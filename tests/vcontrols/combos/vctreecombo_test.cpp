@@ -11,6 +11,7 @@
 #include "platform/db/field.h"
 #include "platform/db/memorydataset.h"
 #include "platform/forms/graphics/imagelist.h"
+#include "platform/forms/widgets/buttons.h"
 #include "platform/rtl/streams.h"
 #include "platform/user/user.h"
 #include "tests/vcontrols/combos/combotest.h"
@@ -162,6 +163,31 @@ TEST_F(TTreeComboTest, EscapeBringsBackTheOpeningNodeAndEnterTakesTheNewOne) {
   EXPECT_EQ(Tree->Text(), "two");
   EXPECT_TRUE(CloseUps.back());
   EXPECT_TRUE(Tree->Modified());
+}
+
+// Escape in an open drop-down leaves the combo as it was, unchanged as well: in a dialog the next
+// Escape reaches the cancel button instead of being taken as undoing a change.
+TEST_F(TTreeComboTest, EscapeInTheDropDownLeavesTheComboUnchanged) {
+  Build({"one", "two", "three"});
+  auto* Cancel = new TButton(Form);
+  Cancel->SetBounds(200, 200, 75, 25);
+  Cancel->SetCancel(true);
+  Cancel->SetParent(Form);
+  int Cancels = 0;
+  Cancel->OnClick = TNotifyEvent([&](TObject*) { ++Cancels; });
+  Tree->SetText("one");
+  Focus();
+  Tree->SetModified(false);
+  Tree->DropDown();
+  Pump();
+  Stroke(VK_DOWN);
+  ASSERT_EQ(Tree->Text(), "two");
+  Stroke(VK_ESCAPE);
+  ASSERT_FALSE(Tree->GetDroppedDown());
+  EXPECT_EQ(Tree->Text(), "one");
+  EXPECT_FALSE(Tree->Modified());
+  Stroke(VK_ESCAPE);
+  EXPECT_EQ(Cancels, 1);
 }
 
 // A drop-down combo takes texts no node has: one typed with the drop-down open stays when the
