@@ -129,6 +129,11 @@ void TvcCustomCombo::DropDown() {
   if (GetSystemMetrics(SM_CXSCREEN) - DropWidth < Place.x) Place.x = Place.x + Width() - DropWidth;
   if (GetSystemMetrics(SM_CYSCREEN) < Place.y + Height() + DropHeight)
     Place.y = Place.y - Height() - DropHeight;
+  // Nor does it start left of or above the screen (a combo partly off the left edge, a list
+  // wider than the screen's room, one too tall for the room above): its first rows and the
+  // start of its texts stay in sight, over the combo if need be.
+  Place.x = std::max<LONG>(Place.x, 0);
+  Place.y = std::max<LONG>(Place.y, -Height());
   Container->SetColor(Control->Color());
   TCustomForm* Form = GetParentForm(this);
   const HWND After = Form && Form->FormStyle() == fsStayOnTop ? HWND_TOPMOST : HWND_TOP;

@@ -615,6 +615,7 @@ void TvcCustomTreeCombo::DropDown() {
   FOpeningNode = FTreeView->Selected();
   FSelectedNode = FOpeningNode;
   FOpeningText = Text();
+  FOpeningModified = Modified();
   if (FComboOptions.Contains(tcoExpandAllOnDropDown)) {
     FTreeView->FullExpand();
     if ((!Text().empty() && FTreeView->Selected()) || FTreeView->Items()->Count() == 0) {
@@ -638,7 +639,11 @@ void TvcCustomTreeCombo::CloseUp(bool Accept) {
   TvcCustomCombo::CloseUp(Accept);
   if (!Guard.Alive()) return;
   if (WasOpen) {
-    if (Accept && FSelectedNode != FOpeningNode && EditCanModify()) {
+    if (Accept && !FSelectedNode && FStyle == csDropDown && EditCanModify()) {
+      // A text no node has, typed with the drop-down open, is the drop-down combo's value: it
+      // stays as typed (a node's text, or the text from before, would throw it away).
+      FTreeView->SetSelected(nullptr);
+    } else if (Accept && FSelectedNode != FOpeningNode && EditCanModify()) {
       BeginSelectionChange();
       SetTextFromNode(FSelectedNode ? FSelectedNode->Text() : std::string());
       SelectionChange();
@@ -648,6 +653,9 @@ void TvcCustomTreeCombo::CloseUp(bool Accept) {
       FTreeView->SetSelected(FOpeningNode);
       FSelectedNode = FOpeningNode;
       SetTextFromNode(FOpeningNode ? FOpeningNode->Text() : FOpeningText);
+      // Putting the text back is no change: a combo left as it was does not count as changed
+      // (in a dialog, its next Escape is the dialog's again).
+      SetModified(FOpeningModified);
     }
     DoCloseUp(Accept);
     if (!Guard.Alive()) return;

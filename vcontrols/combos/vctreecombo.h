@@ -199,6 +199,8 @@ class TvcCustomTreeCombo : public TvcCustomCombo {
 
   TvcTreeNode* FOpeningNode = nullptr;
   std::string FOpeningText;
+  // Whether the combo counted as changed when the drop-down opened.
+  bool FOpeningModified = false;
   TvcTreeNode* FSelectedNode = nullptr;
   TvcPopupPanel* FPopupPanel = nullptr;
   bool FShowMatchText = true;

@@ -240,6 +240,39 @@ TEST_F(TComboProtocolTest, TheDropDownOpensWhereTheScreenHasRoom) {
   }
 }
 
+// Where neither rule of room helps, the drop-down still starts on the screen: a combo partly off
+// the left edge, and a list too tall for the room above as well as below.
+TEST_F(TComboProtocolTest, TheDropDownNeverStartsOffTheScreen) {
+  const int ScreenHeight = GetSystemMetrics(SM_CYSCREEN);
+  struct TCase {
+    const char* Name;
+    POINT FormAt;
+    int Count;
+    bool Left, Top;  // clamped to the screen's edge
+  };
+  const TCase Cases[] = {
+      {"partly off the left edge", {-60, 0}, 8, true, false},
+      {"taller than the room above and below", {0, ScreenHeight / 2 - 40}, ScreenHeight / 16, false, true},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Form->SetBounds(Case.FormAt.x, Case.FormAt.y, 320, 240);
+    Combo->SetDropDownCount(Case.Count);
+    Pump();
+    Open(Combo);
+    RECT Edit{}, List{};
+    GetWindowRect(Combo->Handle(), &Edit);
+    GetWindowRect(Combo->ColorList()->Handle(), &List);
+    EXPECT_EQ(List.left, Case.Left ? 0 : Edit.left);
+    if (Case.Top)
+      EXPECT_EQ(List.top, 0);
+    else
+      EXPECT_EQ(List.top, Edit.bottom);
+    Stroke(VK_ESCAPE);
+    EXPECT_FALSE(Combo->GetDroppedDown());
+  }
+}
+
 // The after-drop-down event comes after OnDropDown, with the drop-down (the colour list is its own
 // container) already in its place but not yet made visible.
 TEST_F(TComboProtocolTest, TheAfterDropDownEventFindsTheDropDownPlaced) {

@@ -11,6 +11,7 @@
 #include "platform/db/field.h"
 #include "platform/db/memorydataset.h"
 #include "platform/forms/graphics/imagelist.h"
+#include "platform/forms/widgets/buttons.h"
 #include "platform/rtl/streams.h"
 #include "platform/user/user.h"
 #include "tests/vcontrols/combos/combotest.h"
@@ -162,6 +163,68 @@ TEST_F(TTreeComboTest, EscapeBringsBackTheOpeningNodeAndEnterTakesTheNewOne) {
   EXPECT_EQ(Tree->Text(), "two");
   EXPECT_TRUE(CloseUps.back());
   EXPECT_TRUE(Tree->Modified());
+}
+
+// Escape in an open drop-down leaves the combo as it was, unchanged as well: in a dialog the next
+// Escape reaches the cancel button instead of being taken as undoing a change.
+TEST_F(TTreeComboTest, EscapeInTheDropDownLeavesTheComboUnchanged) {
+  Build({"one", "two", "three"});
+  auto* Cancel = new TButton(Form);
+  Cancel->SetBounds(200, 200, 75, 25);
+  Cancel->SetCancel(true);
+  Cancel->SetParent(Form);
+  int Cancels = 0;
+  Cancel->OnClick = TNotifyEvent([&](TObject*) { ++Cancels; });
+  Tree->SetText("one");
+  Focus();
+  Tree->SetModified(false);
+  Tree->DropDown();
+  Pump();
+  Stroke(VK_DOWN);
+  ASSERT_EQ(Tree->Text(), "two");
+  Stroke(VK_ESCAPE);
+  ASSERT_FALSE(Tree->GetDroppedDown());
+  EXPECT_EQ(Tree->Text(), "one");
+  EXPECT_FALSE(Tree->Modified());
+  Stroke(VK_ESCAPE);
+  EXPECT_EQ(Cancels, 1);
+}
+
+// A drop-down combo takes texts no node has: one typed with the drop-down open stays when the
+// drop-down closes accepting, and only a close without accepting brings back the text from before.
+TEST_F(TTreeComboTest, ATextTypedWithTheDropDownOpenStaysWhenItCloses) {
+  Build({"one", "two", "three"});
+  Focus();
+  struct TCase {
+    const char* Before;
+    const char32_t* Typed;
+    int Close;  // a key, or 0 for the focus going to another control
+    const char* After;
+  };
+  const TCase Cases[] = {
+      {"", U"qz", VK_RETURN, "qz"},
+      {"two", U"q", VK_RETURN, "q"},  // the whole text was selected, and typed over
+      {"", U"q", 0, "q"},
+      {"two", U"q", VK_ESCAPE, "two"},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(std::string(Case.Before) + " then " + std::to_string(Case.Close));
+    Focus();
+    Tree->SetText(Case.Before);
+    Tree->DropDown();
+    Pump();
+    ASSERT_TRUE(Tree->GetDroppedDown());
+    Type(Case.Typed);
+    if (Case.Close) {
+      Stroke(Case.Close);
+    } else {
+      Other->SetFocus();
+      Pump();
+    }
+    EXPECT_FALSE(Tree->GetDroppedDown());
+    EXPECT_EQ(Tree->Text(), Case.After);
+    EXPECT_EQ(SelectedText(), Case.Close == VK_ESCAPE ? Case.Before : "nil");
+  }
 }
 
 TEST_F(TTreeComboTest, TheClearKey) {
