@@ -539,6 +539,7 @@ void TAlbumPage::ListFolderChanged() {
   else
     UpdateNavigationActions();
   if (FCountLabel) FCountLabel->SetCaption(ShownPosition(List, FCountedPath));
+  FollowVanishedFile();
   // Play goes on with the open movie while its entry is the one selected, by index: an entry
   // that came or went before it moves that index along with it, or Play would open the movie
   // again from its start.
@@ -555,6 +556,24 @@ void TAlbumPage::ListFolderChanged() {
       W.FMediaItemIndex = Index;
       break;
     }
+}
+
+void TAlbumPage::FollowVanishedFile() {
+  TFormGhost& W = FWindow;
+  TShellListView* List = W.ShellListView1;
+  const std::string& Path = FShownFile.Path;
+  if (Path.empty() || W.FShowSelectedPath) return;
+  if (W.PageControl1->ActivePage() != W.TabSheetAlbum && W.PageControl1->ActivePage() != W.TabSheetImage)
+    return;
+  const int Count = List->Items()->Count();
+  for (int Index = 0; Index < Count; ++Index)
+    if (TShellFolder* Entry = List->Folders(Index); Entry && Trim(Entry->PathName()) == Path) return;
+  // Another program took the shown file away, and the list put its selection on the entry that
+  // took its place. Left showing the file that is gone, the page would disagree with the list,
+  // and Next would step from that neighbour past it: the page shows what the list now selects.
+  const TShellFolder* Selected = List->SelectedFolder();
+  if (!Selected || Trim(Selected->PathName()) == Path) return;
+  if (!ShowSelection()) HideAlbumPreviews();
 }
 
 void TAlbumPage::SplitterMoved() {

@@ -103,6 +103,9 @@ class TAlbumPage {
   void SetNames(const std::string& Name);
   // First, Prev, Next and Last from the selection's place in the list.
   void UpdateNavigationActions();
+  // After the list read its folder again: when the file shown is no longer in it, shows the
+  // entry the list selected in its place.
+  void FollowVanishedFile();
 
   TFormGhost& FWindow;
   std::unique_ptr<TAlbumMovies> FMovies;
