@@ -486,6 +486,10 @@ void TAlbumPage::ListKeyUp(WORD Key) {
     case VK_RIGHT:
       ShowSelection();
       break;
+    case VK_BACK:
+      // The list went to the parent folder.
+      DisableDeleteAwayFromShown();
+      break;
     default:
       break;
   }
@@ -499,6 +503,14 @@ void TAlbumPage::ListKeyPress(char32_t& Key) {
 
 void TAlbumPage::ListExited() {
   DataModule1->ActionDelete->SetEnabled(false);
+}
+
+void TAlbumPage::DisableDeleteAwayFromShown() {
+  // Delete acts only on the file shown while the list selects it; in another folder the button
+  // would stay lit and do nothing. The selection routine lights it again for the next file shown.
+  const TShellFolder* Selected = FWindow.ShellListView1->SelectedFolder();
+  if (!Selected || Selected->IsFolder() || Trim(Selected->PathName()) != FShownFile.Path)
+    DataModule1->ActionDelete->SetEnabled(false);
 }
 
 void TAlbumPage::UpdateImageActions() {
@@ -595,11 +607,13 @@ void TAlbumPage::GoHome() {
     FWindow.ShellTreeView1->SetPath(Folder);
     FWindow.ShellListView1->SetPath(Folder);
   }
+  DisableDeleteAwayFromShown();
   UpdateImageActions();
 }
 
 void TAlbumPage::GoBack() {
   FWindow.ShellListView1->Back();
+  DisableDeleteAwayFromShown();
   UpdateImageActions();
 }
 

@@ -106,6 +106,9 @@ class TAlbumPage {
   // After the list read its folder again: when the file shown is no longer in it, shows the
   // entry the list selected in its place.
   void FollowVanishedFile();
+  // After the list went to another folder: Delete off unless the list still selects the file
+  // shown.
+  void DisableDeleteAwayFromShown();
 
   TFormGhost& FWindow;
   std::unique_ptr<TAlbumMovies> FMovies;
