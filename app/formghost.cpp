@@ -701,6 +701,10 @@ void TFormGhost::WMEndSession(TMessage&) {
   // closes once.
   if (FClosedForReal) return;
   CloseForReal();
+  // The display can go while start-up still makes this window, which is then not yet the
+  // application's main form: the close only hides it, and with the settings already saved and
+  // every later session end refused above, the program would run on with nothing to end it.
+  if (Application->MainForm() != this) Application->Terminate();
 }
 
 // ---- routines that cross features --------------------------------------------------------------

@@ -486,6 +486,10 @@ void TAlbumPage::ListKeyUp(WORD Key) {
     case VK_RIGHT:
       ShowSelection();
       break;
+    case VK_BACK:
+      // The list went to the parent folder.
+      DisableDeleteAwayFromShown();
+      break;
     default:
       break;
   }
@@ -499,6 +503,14 @@ void TAlbumPage::ListKeyPress(char32_t& Key) {
 
 void TAlbumPage::ListExited() {
   DataModule1->ActionDelete->SetEnabled(false);
+}
+
+void TAlbumPage::DisableDeleteAwayFromShown() {
+  // Delete acts only on the file shown while the list selects it; in another folder the button
+  // would stay lit and do nothing. The selection routine lights it again for the next file shown.
+  const TShellFolder* Selected = FWindow.ShellListView1->SelectedFolder();
+  if (!Selected || Selected->IsFolder() || Trim(Selected->PathName()) != FShownFile.Path)
+    DataModule1->ActionDelete->SetEnabled(false);
 }
 
 void TAlbumPage::UpdateImageActions() {
@@ -539,6 +551,7 @@ void TAlbumPage::ListFolderChanged() {
   else
     UpdateNavigationActions();
   if (FCountLabel) FCountLabel->SetCaption(ShownPosition(List, FCountedPath));
+  FollowVanishedFile();
   // Play goes on with the open movie while its entry is the one selected, by index: an entry
   // that came or went before it moves that index along with it, or Play would open the movie
   // again from its start.
@@ -555,6 +568,24 @@ void TAlbumPage::ListFolderChanged() {
       W.FMediaItemIndex = Index;
       break;
     }
+}
+
+void TAlbumPage::FollowVanishedFile() {
+  TFormGhost& W = FWindow;
+  TShellListView* List = W.ShellListView1;
+  const std::string& Path = FShownFile.Path;
+  if (Path.empty() || W.FShowSelectedPath) return;
+  if (W.PageControl1->ActivePage() != W.TabSheetAlbum && W.PageControl1->ActivePage() != W.TabSheetImage)
+    return;
+  const int Count = List->Items()->Count();
+  for (int Index = 0; Index < Count; ++Index)
+    if (TShellFolder* Entry = List->Folders(Index); Entry && Trim(Entry->PathName()) == Path) return;
+  // Another program took the shown file away, and the list put its selection on the entry that
+  // took its place. Left showing the file that is gone, the page would disagree with the list,
+  // and Next would step from that neighbour past it: the page shows what the list now selects.
+  const TShellFolder* Selected = List->SelectedFolder();
+  if (!Selected || Trim(Selected->PathName()) == Path) return;
+  if (!ShowSelection()) HideAlbumPreviews();
 }
 
 void TAlbumPage::SplitterMoved() {
@@ -576,11 +607,13 @@ void TAlbumPage::GoHome() {
     FWindow.ShellTreeView1->SetPath(Folder);
     FWindow.ShellListView1->SetPath(Folder);
   }
+  DisableDeleteAwayFromShown();
   UpdateImageActions();
 }
 
 void TAlbumPage::GoBack() {
   FWindow.ShellListView1->Back();
+  DisableDeleteAwayFromShown();
   UpdateImageActions();
 }
 

@@ -103,6 +103,12 @@ class TAlbumPage {
   void SetNames(const std::string& Name);
   // First, Prev, Next and Last from the selection's place in the list.
   void UpdateNavigationActions();
+  // After the list read its folder again: when the file shown is no longer in it, shows the
+  // entry the list selected in its place.
+  void FollowVanishedFile();
+  // After the list went to another folder: Delete off unless the list still selects the file
+  // shown.
+  void DisableDeleteAwayFromShown();
 
   TFormGhost& FWindow;
   std::unique_ptr<TAlbumMovies> FMovies;

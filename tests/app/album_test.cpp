@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/album/albumlabels.h"
@@ -285,6 +287,33 @@ TEST_F(Album, DeleteLeavesAFileTheListNoLongerShows) {
   EXPECT_TRUE(Boxes.empty());
   EXPECT_TRUE(FileExists(AlbumPath("sub/a.jpg")));
   EXPECT_TRUE(FileExists(AlbumPath("b.jpg")));
+}
+
+// Home, Back and Backspace take the list away from the file shown, where Delete would refuse:
+// the button goes dark instead of staying lit and doing nothing, and comes back with a file shown.
+TEST_F(Album, LeavingTheShownFilesFolderTurnsDeleteOff) {
+  ForceDirectories(AlbumPath("sub"));
+  WriteJpegFile(AlbumPath("sub/a.jpg"), 8, 6, Flat(0x102030));
+  WriteJpegFile(AlbumPath("b.jpg"), 8, 6, Flat(0x102030));
+  OpenAlbum();
+  TShellListView* List = FormGhost->ShellListView1;
+  const std::pair<const char*, std::function<void()>> Ways[] = {
+      {"Home", [] { DataModule1->ActionHome->Execute(); }},
+      {"Back", [] { DataModule1->ActionBack->Execute(); }},
+      {"Backspace", [this] { Keys({VK_BACK}); }},
+  };
+  for (const auto& [Name, Leave] : Ways) {
+    SCOPED_TRACE(Name);
+    List->SetPath(AlbumPath("sub"));
+    Select("a.jpg");
+    List->SetFocus();
+    ASSERT_TRUE(DataModule1->ActionDelete->Enabled());
+    Leave();
+    ASSERT_EQ(ExcludeTrailingPathDelimiter(List->Path()), ExcludeTrailingPathDelimiter(AlbumPath("")));
+    EXPECT_FALSE(DataModule1->ActionDelete->Enabled());
+    Select("b.jpg");
+    EXPECT_TRUE(DataModule1->ActionDelete->Enabled());
+  }
 }
 
 // In the views that lay entries out side by side, Left and Right move the selection too: the

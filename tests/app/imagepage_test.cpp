@@ -141,6 +141,27 @@ TEST_F(ImagePage, TheCountAndTheWayOnFollowFilesComingAndGoing) {
   EXPECT_EQ(Shown(), "b.jpg");
 }
 
+// Another program deletes the picture shown: the list selects the entry that took its place,
+// and the page shows that entry with it, so Next goes on from there without passing over it.
+TEST_F(ImagePage, ThePictureShownDeletedElsewhereGivesWayToTheNextOne) {
+  FourPictures("b.jpg");
+  TDataModule1* M = DataModule1;
+  ASSERT_EQ(Shown(), "b.jpg");
+  std::filesystem::remove(AlbumPath("b.jpg"));
+  for (int Round = 0; Round < 50 && IndexOf("b.jpg") >= 0; ++Round) {
+    usleep(20000);
+    Advance(50);
+  }
+  ASSERT_LT(IndexOf("b.jpg"), 0);
+  EXPECT_EQ(Shown(), "c.jpg") << "the page follows the list's selection";
+  EXPECT_EQ(FormGhost->vcLabelImageCount->Caption(), "2 from 3");
+  M->ActionNextImage->Execute();
+  EXPECT_EQ(Shown(), "d.jpg");
+  M->ActionPrevImage->Execute();
+  M->ActionPrevImage->Execute();
+  EXPECT_EQ(Shown(), "a.jpg");
+}
+
 TEST_F(ImagePage, NavigationMovesTheSelectionAndItsActions) {
   FourPictures("b.jpg");
   TDataModule1* M = DataModule1;
