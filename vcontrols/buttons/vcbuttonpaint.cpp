@@ -169,15 +169,9 @@ void TvcCustomBitBtn::DrawGlyph(TCanvas* ACanvas, const RECT& Rect) {
   else if (Cells >= 4 && IsMouseInControl(-1, -1, false))
     Cell = 3;
   if (!Enabled() && Cells <= 1) {
-    // The glyph's shape embossed in the highlight and shadow colours. Its background is the
-    // colour of its bottom-left pixel, as when enabled, and must not come out as part of the
-    // shape.
-    TBitmap Shape;
-    Shape.Assign(FGlyph.get());
-    Shape.SetTransparentMode(tmAuto);
-    Shape.SetTransparent(true);
+    // The glyph's shape embossed in the highlight and shadow colours.
     TBitmap Disabled;
-    MakeDisabledBitmap(&Shape, &Disabled);
+    MakeDisabledBitmap(FGlyph.get(), &Disabled);
     Disabled.SetTransparentColor(clBtnFace);
     Disabled.SetTransparent(true);
     ACanvas->Draw(Rect.left, Rect.top, &Disabled);

@@ -78,16 +78,26 @@ void DrawImageListImageEven(TCustomImageList* ImageList, int32_t Index, TCanvas*
 void MakeDisabledBitmap(TBitmap* Source, TBitmap* Target) {
   if (!Source || !Target) return;
   const int32_t Width = Source->Width(), Height = Source->Height();
+  // The shape: a monochrome copy in which the source's black pixels are the set (white) bits. A
+  // monochrome source goes through colour first, its 0 bits white and its 1 bits black, and
+  // then keeps its white pixels: so its 0 bits are the shape too.
+  TBitmap Shape;
+  Shape.Assign(Source);
+  Shape.SetHandleType(bmDDB);
+  Shape.Canvas()->Brush()->SetColor(clBlack);
+  if (Shape.Monochrome()) {
+    Shape.Canvas()->Font()->SetColor(clWhite);
+    Shape.SetMonochrome(false);
+    Shape.Canvas()->Brush()->SetColor(clWhite);
+  }
+  Shape.SetMonochrome(true);
+
   Target->SetSize(Width, Height);
   TCanvas* Canvas = Target->Canvas();
   Canvas->Brush()->SetColor(clBtnFace);
   Canvas->FillRect(RECT{0, 0, Width, Height});
-  // The same greyed look as the tool buttons': dark pixels embossed, light ones and (of a
-  // transparent source) its transparent colour left as the face. A monochrome source's 0 bits
-  // read as black, so they are its shape.
-  const COLORREF Transparent =
-      Source->Transparent() ? COLORREF(ColorToRGB(Source->TransparentColor())) : CLR_INVALID;
-  DrawDisabledGlyph(Canvas->Handle(), 0, 0, Width, Height, Source->Canvas()->Handle(), 0, 0, Transparent);
+  if (Width > 0 && Height > 0)
+    Emboss(Canvas, 0, 0, Width, Height, Shape.Canvas()->Handle(), 0x000000, 0xFFFFFF);
 }
 
 void DrawEllipsisGlyph(TCanvas* Canvas, const RECT& Rect, TButtonState State, bool Flat, bool Transparent,

@@ -28,8 +28,8 @@ void DrawImageListImage(TCustomImageList* ImageList, int32_t Index, TCanvas* Can
 // owner-drawn buttons' glyphs keep to even columns).
 void DrawImageListImageEven(TCustomImageList* ImageList, int32_t Index, TCanvas* Canvas, int32_t X, int32_t Y,
                             UINT Style, bool Enabled);
-// Target becomes Source's size, filled with clBtnFace, with the dark pixels of Source embossed on
-// it (of a monochrome Source, its 0 bits; of a transparent Source, not its transparent colour).
+// Target becomes Source's size, filled with clBtnFace, with the black pixels of Source embossed
+// on it (of a monochrome Source, its 0 bits).
 void MakeDisabledBitmap(TBitmap* Source, TBitmap* Target);
 
 // A raised button face (unless Flat; without its middle filled when Transparent; flat while

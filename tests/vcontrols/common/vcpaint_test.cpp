@@ -135,19 +135,17 @@ TEST(VcPaintTest, ComboArrowGlyphAsksForTheSystemFace) {
   EXPECT_EQ(Faces.size(), 3u);
 }
 
-TEST(VcPaintTest, DisabledBitmapEmbossesTheDarkPixels) {
+TEST(VcPaintTest, DisabledBitmapEmbossesTheBlackPixels) {
   const uint32_t Face = Rgb(clBtnFace), Shadow = Rgb(clBtnShadow), Light = Rgb(clBtnHighlight);
   struct TProbe {
     int X, Y;
     uint32_t Expected;
   };
-  // Colour source: black at (1,1), (2,2) and the last pixel (5,4), red (dark) at (4,1), yellow
-  // (light) at (3,0) on white. The shadow pass comes second, so (2,2) is shadow over the
-  // highlight of (1,1).
+  // Colour source: black at (1,1), (2,2) and the last pixel (5,4); red at (4,1) is not part of
+  // the shape. The shadow pass comes second, so (2,2) is shadow over the highlight of (1,1).
   auto Colour = MakePatternBitmap(6, 5, [](int X, int Y) {
     return (X == Y && X < 3 && X > 0) || (X == 5 && Y == 4) ? 0x000000u
            : X == 4 && Y == 1                               ? 0xFF0000u
-           : X == 3 && Y == 0                               ? 0xFFFF00u
                                                             : White;
   });
   // Monochrome source: its black (0) pixels are the shape too.
@@ -158,10 +156,6 @@ TEST(VcPaintTest, DisabledBitmapEmbossesTheDarkPixels) {
   Mono->Canvas()->FillRect(RECT{0, 0, 4, 3});
   Mono->Canvas()->SetPixels(1, 1, clBlack);
   ASSERT_TRUE(Mono->Monochrome());
-  // A transparent source on a dark background: the background is not part of the shape.
-  auto Backed =
-      MakePatternBitmap(4, 4, [](int X, int Y) { return X == 1 && Y == 1 ? 0x000000u : 0x808000u; });
-  Backed->SetTransparent(true);
   struct TCase {
     const char* Name;
     TBitmap* Source;
@@ -173,15 +167,12 @@ TEST(VcPaintTest, DisabledBitmapEmbossesTheDarkPixels) {
         {1, 1, Shadow},
         {2, 2, Shadow},
         {3, 3, Light},
-        {4, 1, Shadow},
-        {5, 2, Light},
-        {3, 0, Face},
+        {4, 1, Face},
         {5, 4, Shadow},
         {5, 0, Face}}},
       {"monochrome source",
        Mono.get(),
        {{0, 0, Face}, {1, 1, Shadow}, {2, 2, Light}, {3, 2, Face}, {1, 2, Face}}},
-      {"transparent source", Backed.get(), {{0, 0, Face}, {1, 1, Shadow}, {2, 2, Light}, {3, 3, Face}}},
   };
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.Name);
