@@ -719,6 +719,8 @@ bool ReadRtf(std::string_view Input, const TRichCharFormat& Default, TRichDocume
     Piece.Clear(Default);
     return false;
   }
+  // The document starts at its first group; the blanks allowed before it are not its text.
+  Input.remove_prefix(Input.find('{'));
   TRtfReader Reader(Input, Default, Piece);
   Reader.Run();
   return true;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "platform/forms/core/form.h"
 #include "platform/gdi/blt.h"
@@ -75,17 +76,36 @@ void LayOut(const RECT& Client, SIZE GlyphSize, SIZE TextSize, TButtonLayout Lay
   }
 }
 
-// Paints the opaque pixels of image Index in Color, at X, Y (a disabled glyph's emboss).
-void DrawGlyphShape(HDC DC, TBitmap* Glyph, int Index, int Width, int X, int Y, COLORREF Transparent,
-                    COLORREF Color) {
-  HDC Source = Glyph->Canvas()->Handle();
-  for (int Row = 0; Row < Glyph->Height(); ++Row)
-    for (int Column = 0; Column < Width; ++Column)
-      if (GetPixel(Source, Index * Width + Column, Row) != Transparent)
-        SetPixel(DC, X + Column, Y + Row, Color);
-}
-
 }  // namespace
+
+void DrawDisabledGlyph(HDC DC, int X, int Y, int Width, int Height, HDC Source, int SourceX, int SourceY,
+                       COLORREF Transparent) {
+  if (Width <= 0 || Height <= 0) return;
+  // Light pixels are the picture's fill and background: painting them too would turn the whole
+  // picture into one grey block. The cut lies above mid-grey, so grey shading still counts as
+  // drawn and the button-face grey does not.
+  constexpr int LightFrom = 129;
+  std::vector<bool> Dark(size_t(Width) * size_t(Height));
+  for (int Row = 0; Row < Height; ++Row)
+    for (int Column = 0; Column < Width; ++Column) {
+      const COLORREF Pixel = GetPixel(Source, SourceX + Column, SourceY + Row);
+      if (Pixel == CLR_INVALID || Pixel == Transparent) continue;
+      const int Luma = (299 * GetRValue(Pixel) + 587 * GetGValue(Pixel) + 114 * GetBValue(Pixel)) / 1000;
+      Dark[size_t(Row) * size_t(Width) + size_t(Column)] = Luma < LightFrom;
+    }
+  // The shadow pass comes second, so it covers the highlight where the two overlap.
+  const struct {
+    TColor Color;
+    int Offset;
+  } Passes[] = {{clBtnHighlight, 1}, {clBtnShadow, 0}};
+  for (const auto& Pass : Passes) {
+    const COLORREF Color = Rgb(Pass.Color);
+    for (int Row = 0; Row < Height; ++Row)
+      for (int Column = 0; Column < Width; ++Column)
+        if (Dark[size_t(Row) * size_t(Width) + size_t(Column)])
+          SetPixel(DC, X + Column + Pass.Offset, Y + Row + Pass.Offset, Color);
+  }
+}
 
 void DrawButtonContent(HDC DC, const RECT& Client, TBitmap* Glyph, TNumGlyphs NumGlyphs,
                        const std::string& Caption, TButtonLayout Layout, int Margin, int Spacing,
@@ -108,9 +128,8 @@ void DrawButtonContent(HDC DC, const RECT& Client, TBitmap* Glyph, TNumGlyphs Nu
     if (State == bsDown && Count > 2) Index = 2;
     if (State == bsExclusive && Count > 3) Index = 3;
     if (State == bsDisabled && Count == 1) {
-      DrawGlyphShape(DC, Glyph, 0, GlyphSize.cx, GlyphPos.x + 1, GlyphPos.y + 1, Transparent,
-                     Rgb(clBtnHighlight));
-      DrawGlyphShape(DC, Glyph, 0, GlyphSize.cx, GlyphPos.x, GlyphPos.y, Transparent, Rgb(clBtnShadow));
+      DrawDisabledGlyph(DC, GlyphPos.x, GlyphPos.y, GlyphSize.cx, GlyphSize.cy, Glyph->Canvas()->Handle(), 0,
+                        0, Transparent);
     } else {
       TransparentBlt(DC, GlyphPos.x, GlyphPos.y, GlyphSize.cx, GlyphSize.cy, Glyph->Canvas()->Handle(),
                      Index * GlyphSize.cx, 0, GlyphSize.cx, GlyphSize.cy, Transparent);

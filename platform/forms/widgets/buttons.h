@@ -34,6 +34,14 @@ void DrawButtonContent(HDC DC, const RECT& Client, TBitmap* Glyph, TNumGlyphs Nu
                        const std::string& Caption, TButtonLayout Layout, int Margin, int Spacing,
                        TButtonState State, POINT Offset);
 
+// Draws the greyed (disabled) look of the Width x Height picture at (SourceX, SourceY) of Source
+// onto DC at (X, Y): the picture's dark pixels painted in clBtnHighlight one pixel down and
+// right, then in clBtnShadow in place. Its light pixels (white, the button face) and the pixels
+// of colour Transparent (none when CLR_INVALID) leave the target as it is, so an outlined icon
+// keeps its outline and lets the background show through its inside.
+void DrawDisabledGlyph(HDC DC, int X, int Y, int Width, int Height, HDC Source, int SourceX, int SourceY,
+                       COLORREF Transparent);
+
 class TButton : public TCustomControl {
   KORCAM_CLASS(TButton, TCustomControl)
 

@@ -86,6 +86,7 @@ TEST(RtfReader, KeepsWhatDamagedInputHolds) {
       {"a stand-in cut off after a unicode word", R"({\rtf1 x\u1605)", "[a1]<Arial 200>xم\n"},
       {"what follows the document's closing brace is ignored", R"({\rtf1 in} out\par more)",
        "[a1]<Arial 200>in\n"},
+      {"blanks before the document are not its text", "  \r\n\t{\\rtf1 x}", "[a1]<Arial 200>x\n"},
       {"bad hex escapes are dropped", R"({\rtf1 a\'zzb\'4)", "[a1]<Arial 200>ab\n"},
       {"unknown words and symbols are ignored", R"({\rtf1 a\foo12 b\|c\:d})", "[a1]<Arial 200>abcd\n"},
       {"colour indexes beyond the table are automatic",

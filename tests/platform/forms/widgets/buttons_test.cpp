@@ -348,6 +348,32 @@ TEST_F(ButtonsTest, GlyphLayoutPlacesTheGlyph) {
   EXPECT_EQ(PixelOf(*Target, 4, 5), TColor(ColorToRGB(clBtnShadow)));
 }
 
+// A greyed icon keeps its outline and lets the background through its light inside; filling
+// every opaque pixel turns it into a grey block.
+TEST_F(ButtonsTest, DisabledGlyphEmbossesItsDarkOutlineOnly) {
+  // 6 x 6 on a dark transparent colour: a navy square outline from (0,0) to (4,4) round a white
+  // inside with one yellow pixel at (3,3).
+  auto Glyph = MakeBitmap(6, 6, pf24bit, clOlive);
+  Glyph->Canvas()->Brush()->SetColor(clNavy);
+  Glyph->Canvas()->FillRect(RECT{0, 0, 5, 5});
+  Glyph->Canvas()->Brush()->SetColor(clWhite);
+  Glyph->Canvas()->FillRect(RECT{1, 1, 4, 4});
+  Glyph->Canvas()->SetPixels(3, 3, clYellow);
+  const TColor Shadow = TColor(ColorToRGB(clBtnShadow)), Light = TColor(ColorToRGB(clBtnHighlight));
+  struct TProbe {
+    int X, Y;
+    TColor Expected;
+  } Probes[] = {
+      {0, 0, Shadow}, {4, 4, Shadow}, {4, 0, Shadow}, {1, 1, Light},  {5, 5, Light},  {5, 1, Light},
+      {2, 2, clAqua}, {3, 3, clAqua}, {3, 2, clAqua}, {5, 0, clAqua}, {0, 5, clAqua},
+  };
+  auto Target = MakeBitmap(8, 8, pf24bit, clAqua);
+  DrawDisabledGlyph(Target->Canvas()->Handle(), 0, 0, 6, 6, Glyph->Canvas()->Handle(), 0, 0,
+                    COLORREF(ColorToRGB(Glyph->TransparentColor())));
+  for (const TProbe& Probe : Probes)
+    EXPECT_EQ(PixelOf(*Target, Probe.X, Probe.Y), Probe.Expected) << Probe.X << "," << Probe.Y;
+}
+
 // Reading a glyph's canvas while painting must not count as a change of the glyph: the button
 // would invalidate itself from its own paint and repaint for ever.
 TEST_F(ButtonsTest, PaintingAGlyphLeavesNothingToRepaint) {
