@@ -598,6 +598,14 @@ void TkvRadioGroup::Notification(TComponent* AComponent, TOperation Operation) {
     FDataLink->SetDataSource(nullptr);
 }
 
+bool TkvRadioGroup::ExecuteAction(TBasicAction* Action) {
+  return TkvCustomRadioGroup::ExecuteAction(Action) || (FDataLink && FDataLink->ExecuteAction(Action));
+}
+
+bool TkvRadioGroup::UpdateAction(TBasicAction* Action) {
+  return TkvCustomRadioGroup::UpdateAction(Action) || (FDataLink && FDataLink->UpdateAction(Action));
+}
+
 void TkvRadioGroup::Dispatch(TMessage& Message) {
   if (Message.Msg == CM_EXIT) {
     // The edit stays where it failed: the chosen item (or the first) takes the focus back.

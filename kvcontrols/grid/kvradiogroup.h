@@ -139,6 +139,9 @@ class TkvRadioGroup : public TkvCustomRadioGroup {
   void Click() override;
   void Dispatch(TMessage& Message) override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
+  // An action looking for a target is offered the group, then the data source it is bound to.
+  bool ExecuteAction(TBasicAction* Action) override;
+  bool UpdateAction(TBasicAction* Action) override;
   bool StoreItemIndex() override { return DataSource() == nullptr; }
   bool CanModify() override;
 

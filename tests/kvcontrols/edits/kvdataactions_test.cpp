@@ -1,6 +1,6 @@
-// The data-aware editors (masked edit, date/time picker, inspector) take part in actions that
-// look for a target: each offers itself, then its data link's data source; a focused editor is
-// asked before the others.
+// The data-aware editors (masked edit, date/time picker, inspector, radio group) take part in
+// actions that look for a target: each offers itself, then its data link's data source; a
+// focused editor is asked before the others.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 #include "kvcontrols/editors/edits/kvedit.h"
 #include "kvcontrols/editors/inspector/kvinspector.h"
 #include "kvcontrols/editors/picker/kvdatetimepicker.h"
+#include "kvcontrols/grid/kvradiogroup.h"
 #include "platform/db/datasource.h"
 #include "platform/db/memorydataset.h"
 #include "tests/kvcontrols/edits/kvedittest.h"
@@ -69,6 +70,15 @@ TEST_F(KvDataActionsTest, EachEditorOffersItselfThenItsDataSource) {
          auto* Inspector = new TkvDataInspector(Form);
          Inspector->SetDataSource(Source);
          return Inspector;
+       }},
+      {"radio group",
+       [](TForm* Form, TDataSource* Source) {
+         auto* Group = new TkvRadioGroup(Form);
+         Group->Items()->Add("Tea");
+         Group->Items()->Add("Coffee");
+         Group->SetDataSource(Source);
+         Group->SetDataField("Name");
+         return Group;
        }},
   };
   for (const TCase& Case : Cases) {
