@@ -127,6 +127,10 @@ void TvcCustomCombo::KeyPress(char32_t& Key) {
     if (!(IsTextEditable() && (GetDroppedDown() || EditCanModify()))) Key = 0;
   } else if (Key == U'\t' || Key == U'\r') {
     if (ParentIsGrid(this)) Key = 0;
+  } else if (Key == U'\n') {
+    // Ctrl+Enter: the edit under the combo is a multi-line window (for its text rectangle), so
+    // the line feed would break the one-line text into two, and a font or colour name with it.
+    Key = 0;
   } else if (Key == 27) {
     Key = 0;
   }

@@ -108,6 +108,19 @@ TEST_F(TTreeComboTest, TypingFindsAndCompletesByPrefix) {
   EXPECT_EQ(Selected(), nullptr);
 }
 
+// The edit under a combo is a multi-line window; Ctrl+Enter's line feed must not reach it, or the
+// one-line text (a font's name in an options table) breaks in two.
+TEST_F(TTreeComboTest, CtrlEnterPutsNoLineBreakIntoTheText) {
+  Build({"Fruit"});
+  Tree->SetStyle(vccombo::csDropDown);
+  Focus();
+  Tree->SetText("ab");
+  Tree->SetSelStart(2);
+  Stroke(VK_RETURN, {VK_CONTROL});
+  Type(U"c");
+  EXPECT_EQ(Tree->Text(), "abc");
+}
+
 TEST_F(TTreeComboTest, KeysMoveTheSelectionClosedAndPassOverWhatCannotBeChosen) {
   const auto Nodes = Build({"Fruit", " Apple", " Pear", "Vegetables", " Leek", " Onion", "Nuts"});
   Tree->SetStyle(vccombo::csDropDownList);
