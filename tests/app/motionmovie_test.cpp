@@ -29,6 +29,7 @@
 #include "platform/rtl/profile.h"
 #include "platform/rtl/scopeexit.h"
 #include "platform/user/input.h"
+#include "platform/user/window.h"
 #include "tests/app/livepicture.h"
 #include "tests/app/picturetest.h"
 #include "tests/platform/forms/alloc_counter.h"
@@ -61,6 +62,10 @@ class TClockDriver : public TClock {
     FStop = true;
     FThread.join();
     InstallClock(FPrevious);
+    // A thread that read this clock just before it was replaced may still be inside a call on it:
+    // the folder watcher's post wakes the window's queue through the clock under the window
+    // table's lock. Taking that lock once waits such a call out before this clock goes.
+    IsWindow(nullptr);
     // A thread still waiting through this clock (a movie cut short by a failed check) is moved
     // on until it has left, so that it does not come back into a clock that is gone.
     for (;;) {
