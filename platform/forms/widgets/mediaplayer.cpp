@@ -323,8 +323,10 @@ void TMediaPlayer::Play() {
     FDevice->Play(To);
   }
   if (FAutoEnable) AutoEnableButtons();
+  // The wait ends with the program too: a quit asked for while the movie plays must not wait
+  // for the movie's end (the device is closed as the player goes).
   if (Waits)
-    while (FDevice && !FPlayEnded && FDevice->Playing()) {
+    while (FDevice && !FPlayEnded && FDevice->Playing() && !Application->Terminated()) {
       Application->HandleMessage();
     }
 }

@@ -16,7 +16,7 @@
 // nvSuccessful) through a message to the player's window; Play notifies unless told otherwise,
 // when the movie reaches its end (or the end position), and a play that another command breaks
 // off reports nvAborted (nvSuperseded when a new play replaces it). Wait makes Play return only
-// once the play has ended.
+// once the play has ended, or once the program is told to end.
 //
 // The buttons: the VisibleButtons are drawn side by side in equal widths; a click on one of the
 // EnabledButtons fires OnClick(Sender, Button, DoDefault) and then, unless the handler cleared

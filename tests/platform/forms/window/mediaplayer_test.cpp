@@ -282,6 +282,27 @@ TEST_F(MediaPlayerTest, NotifyIsOneShotAndPlaysReportHowTheyEnded) {
   EXPECT_NE(Player->DeviceID(), Old);
 }
 
+// Wait holds Play until the movie ends, but not past the program's end: a quit asked for while
+// the movie plays lets Play return with the movie still going.
+TEST_F(MediaPlayerTest, AWaitedPlayEndsItsWaitWhenTheProgramQuits) {
+  OpenMovie("long.avi");
+  // Any message handled after the quit ends the movie, so a wait that went on past the quit
+  // would come back with the play finished instead of hanging the test.
+  Application->OnMessage = TMessageEvent([this](MSG&, bool&) {
+    if (Application->Terminated() && Movie->Playing()) Movie->Finish();
+  });
+  Panel->Invalidate();
+  PostQuitMessage(0);
+  Player->SetWait(true);
+  Player->Play();
+  Application->OnMessage = TMessageEvent();
+  EXPECT_TRUE(Application->Terminated());
+  EXPECT_TRUE(Movie->Playing());
+  EXPECT_EQ(Player->Mode(), mpPlaying);
+  Application->ResetTerminated();
+  Player->Stop();
+}
+
 TEST_F(MediaPlayerTest, EveryTimeFormatEachWay) {
   OpenMovie("long-sound.avi");
   struct TCase {
