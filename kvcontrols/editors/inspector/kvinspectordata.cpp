@@ -222,6 +222,8 @@ void TkvDataInspector::WMHScroll(TMessage& Message) {
   if (Message.LParam != 0 || !FDataLink->Active()) return;
   TDataSet* Set = FDataLink->DataSet();
   if (!Set) return;
+  // The records shown side by side: the columns in view, less the caption column.
+  const int VisibleDataColumns = std::max(1, VisibleColCount() - 1);
   const bool Unmodified = !Set->Modified() && !FDataLink->IsModified();
   switch (LOWORD(Message.WParam)) {
     case SB_LINELEFT:
@@ -245,14 +247,36 @@ void TkvDataInspector::WMHScroll(TMessage& Message) {
       break;
     case SB_THUMBPOSITION:
       if (Set->IsSequenced()) {
+        // The record number is where the thumb was dropped; wParam's 16-bit copy of it cannot
+        // name a record past 65535.
+        SCROLLINFO Info{};
+        Info.cbSize = sizeof(Info);
+        Info.fMask = SIF_TRACKPOS;
+        GetScrollInfo(Handle(), SB_HORZ, &Info);
         Set->CheckBrowseMode();
-        const int Position = HIWORD(Message.WParam);
+        const int Position = Info.nTrackPos;
         if (Position <= 1)
           Set->First();
         else if (Position >= Set->RecordCount())
           Set->Last();
         else
           Set->SetRecNo(Position);
+      } else {
+        // Without record numbers the bar has five places (first, back, middle, forward, last):
+        // a thumb dropped in one of them steps there.
+        switch (HIWORD(Message.WParam)) {
+          case 1:
+            Set->MoveBy(-VisibleDataColumns);
+            break;
+          case 3:
+            Set->MoveBy(VisibleDataColumns);
+            break;
+          case 4:
+            Set->Last();
+            break;
+          default:
+            break;
+        }
       }
       break;
     case SB_TOP:

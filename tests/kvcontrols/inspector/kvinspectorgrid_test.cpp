@@ -10,7 +10,9 @@
 #include "platform/db/datasource.h"
 #include "platform/db/field.h"
 #include "platform/db/memorydataset.h"
+#include "platform/user/input.h"
 #include "platform/user/paint.h"
+#include "platform/user/scrollbar.h"
 #include "tests/platform/forms/controltest.h"
 
 namespace FormsTest {
@@ -263,6 +265,69 @@ TEST_F(InspectorGridTest, UnboundInspectorWithoutItemsShowsTheFields) {
   EXPECT_EQ(Inspector->Items()->Items(1)->DataField(), "Count");
   EXPECT_EQ(Inspector->Items()->Items(1)->CurrentValue(), "3");
   Inspector->SetDataSource(nullptr);
+}
+
+// A filtered table has no record numbers: its record bar offers five places instead.
+class TUnnumberedDataSet : public TMemoryDataSet {
+ public:
+  using TMemoryDataSet::TMemoryDataSet;
+  bool IsSequenced() const override { return false; }
+};
+
+TEST_F(InspectorGridTest, RecordBarThumbChoosesTheRecord) {
+  Inspector->Items()->Clear();
+  TkvInspectorItem* Number = Inspector->Items()->Add();
+  Number->SetDataField("Number");
+  Inspector->SetScrollBars(ssHorizontal);
+  const auto Bind = [&](TMemoryDataSet* Set, int Records) {
+    Set->FieldDefs()->Add("Number", ftInteger);
+    Set->Open();
+    for (int Index = 1; Index <= Records; ++Index) Set->AppendRecord({Index});
+    Set->First();
+    auto* Source = new TDataSource(Form);
+    Source->SetDataSet(Set);
+    Inspector->SetDataSource(Source);
+    Pump();
+  };
+  const auto Thumb = [&](int Position) {
+    SendMessage(Inspector->Handle(), WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, Position), 0);
+  };
+
+  {
+    SCOPED_TRACE("without record numbers");
+    auto* Set = new TUnnumberedDataSet(Form);
+    Bind(Set, 10);
+    Thumb(4);
+    EXPECT_EQ(Set->FieldByName("Number")->AsInteger(), 10) << "the last place is the last record";
+    Thumb(1);
+    EXPECT_EQ(Set->FieldByName("Number")->AsInteger(), 9) << "back by the records in view";
+    Thumb(3);
+    EXPECT_EQ(Set->FieldByName("Number")->AsInteger(), 10) << "forward by the records in view";
+    Thumb(1);
+    Thumb(0);
+    Thumb(2);
+    EXPECT_EQ(Set->FieldByName("Number")->AsInteger(), 9) << "the first and the middle place stay put";
+    Inspector->SetDataSource(nullptr);
+  }
+  {
+    SCOPED_TRACE("a record number past wParam's 16 bits");
+    auto* Set = new TMemoryDataSet(Form);
+    Bind(Set, 70000);
+    RECT Bar{};
+    ASSERT_TRUE(GetScrollBarRect(Inspector->Handle(), SB_HORZ, &Bar));
+    int Start = 0, Length = 0;
+    ASSERT_TRUE(GetScrollThumb(Inspector->Handle(), SB_HORZ, &Start, &Length));
+    const int Y = (Bar.top + Bar.bottom) / 2;
+    const int GrabX = Bar.left + Start + Length / 2;
+    InjectMouseButton(VK_LBUTTON, true, GrabX, Y);
+    Pump();
+    InjectMouseMove(Bar.right + 500, Y);  // far past the end: the last position
+    Pump();
+    InjectMouseButton(VK_LBUTTON, false, Bar.right + 500, Y);
+    Pump();
+    EXPECT_EQ(Set->FieldByName("Number")->AsInteger(), 70000);
+    Inspector->SetDataSource(nullptr);
+  }
 }
 
 }  // namespace

@@ -420,6 +420,32 @@ TEST_F(InspectorInputTest, CaptionBorderDrag) {
   }
 }
 
+// A row's bottom border in the caption column drags its height, for an item that allows it;
+// the height never goes below what the font needs and stays with the item.
+TEST_F(InspectorInputTest, RowBorderDrag) {
+  Name->SetResizeable(true);
+  Enter(Rate);
+  const auto Drag = [&](TkvInspectorItem* Item, int By) {
+    const RECT Cell = Inspector->CellRect(0, Inspector->RowOfItem(Item));
+    const POINT Down = Inspector->ClientToScreen(POINT{50, Cell.bottom});
+    InjectMouseButton(VK_LBUTTON, true, Down.x, Down.y);
+    Pump();
+    InjectMouseMove(Down.x, Down.y + By);
+    Pump();
+    InjectMouseButton(VK_LBUTTON, false, Down.x, Down.y + By);
+    Pump();
+  };
+  Drag(Sound, 15);
+  EXPECT_EQ(Inspector->RowHeights(Inspector->RowOfItem(Sound)), 20) << "not a resizeable item";
+  EXPECT_EQ(Sound->CellHeight(), 0);
+  Drag(Name, 15);
+  EXPECT_EQ(Inspector->RowHeights(Inspector->RowOfItem(Name)), 35);
+  EXPECT_EQ(Name->CellHeight(), 35);
+  Drag(Name, -33);
+  EXPECT_EQ(Inspector->RowHeights(Inspector->RowOfItem(Name)), Inspector->NaturalRowHeight());
+  EXPECT_EQ(Name->CellHeight(), Inspector->NaturalRowHeight());
+}
+
 // Right to left the caption column shows at the table's right. Its border is painted where the
 // left-to-right border shows mirrored, the mouse finds it there, and dragged to the left (into
 // the values) it widens the caption column, the border painted under the mouse all the way.
