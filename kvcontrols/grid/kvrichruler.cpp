@@ -8,6 +8,7 @@
 #include "kvcontrols/grid/kvrichedit.h"
 #include "kvcontrols/grid/kvtrackicon.h"
 #include "platform/forms/core/screen.h"
+#include "platform/richedit/richedit.h"
 
 KORCAM_REGISTER_CLASS(TkvRulerPanel)
 
@@ -139,14 +140,26 @@ void TkvRulerPanel::UpdateMarkers() {
   if (!FRichEdit->HandleAllocated() && !FRichEdit->Parent()) return;
   int Offset = 0, RightIndent = 0, StartIndent = 0;
   FRichEdit->GetParagraphIndents(Offset, RightIndent, StartIndent);
-  const int Origin = RulerRect().left;
+  const int Origin = RulerRect().left, End = RightEdge();
+  // A right-to-left paragraph starts at the text's right edge: its indents are measured from
+  // there, and its right indent (the end of its lines) lies at the left edge.
+  const bool Mirrored = RightToLeftParagraph();
+  const auto FromStart = [&](int32_t Twips) {
+    return Mirrored ? End - TwipsToPixels(Twips) : Origin + TwipsToPixels(Twips);
+  };
+  const auto FromEnd = [&](int32_t Twips) {
+    return Mirrored ? Origin + TwipsToPixels(Twips) : End - TwipsToPixels(Twips);
+  };
   // The window keeps the first line's indent and the other lines' offset from it.
   LeftIndentIcon->SetLeft(
-      LeftIndentIcon->Bounded(Origin + TwipsToPixels(StartIndent + Offset) - HalfWidth(LeftIndentIcon)));
-  FirstLineIcon->SetLeft(
-      FirstLineIcon->Bounded(Origin + TwipsToPixels(StartIndent) - HalfWidth(FirstLineIcon)));
-  RightIndentIcon->SetLeft(
-      RightIndentIcon->Bounded(RightEdge() - TwipsToPixels(RightIndent) - HalfWidth(RightIndentIcon)));
+      LeftIndentIcon->Bounded(FromStart(StartIndent + Offset) - HalfWidth(LeftIndentIcon)));
+  FirstLineIcon->SetLeft(FirstLineIcon->Bounded(FromStart(StartIndent) - HalfWidth(FirstLineIcon)));
+  RightIndentIcon->SetLeft(RightIndentIcon->Bounded(FromEnd(RightIndent) - HalfWidth(RightIndentIcon)));
+}
+
+bool TkvRulerPanel::RightToLeftParagraph() const {
+  PARAFORMAT2 Format{};
+  return FRichEdit && FRichEdit->GetParagraphFormat(Format) && (Format.wEffects & PFE_RTLPARA) != 0;
 }
 
 int TkvRulerPanel::SnappedCentre(const TkvTrackIcon* Icon) const {
@@ -169,25 +182,34 @@ void TkvRulerPanel::MarkerMoved(TObject* Sender) {
   const int L = Candidate(LeftIndentIcon);
   const int R = Candidate(RightIndentIcon);
   const int F = Candidate(FirstLineIcon);
+  // The right indent's marker stands at the lines' end: right of the others, or left of them
+  // in a right-to-left paragraph.
+  const bool Mirrored = RightToLeftParagraph();
   if (Icon == LeftIndentIcon)
-    Icon->SetLeft(Icon->Bounded(std::min(L, R - MarkerGap)));
+    Icon->SetLeft(Icon->Bounded(Mirrored ? std::max(L, R + MarkerGap) : std::min(L, R - MarkerGap)));
   else if (Icon == FirstLineIcon)
-    Icon->SetLeft(Icon->Bounded(std::min(F, R - MarkerGap)));
+    Icon->SetLeft(Icon->Bounded(Mirrored ? std::max(F, R + MarkerGap) : std::min(F, R - MarkerGap)));
+  else if (Mirrored)
+    Icon->SetLeft(Icon->Bounded(std::min(R, std::min(L, F) - MarkerGap)));
   else
     Icon->SetLeft(Icon->Bounded(std::max(R, std::max(L, F) + MarkerGap)));
 
-  const int Origin = RulerRect().left;
-  const auto Position = [Origin](const TkvTrackIcon* Marker) {
-    return Marker->Left() + HalfWidth(Marker) - Origin;
+  const int Origin = RulerRect().left, End = RightEdge();
+  // How far a marker stands in from the lines' start or from their end. An edit narrower than
+  // the ruler would give a negative indent, which pushes text past the edge: it stops at 0.
+  const auto FromStart = [&](const TkvTrackIcon* Marker) {
+    const int Centre = Marker->Left() + HalfWidth(Marker);
+    return ScreenPixelsToTwips(std::max(Mirrored ? End - Centre : Centre - Origin, 0));
+  };
+  const auto FromEnd = [&](const TkvTrackIcon* Marker) {
+    const int Centre = Marker->Left() + HalfWidth(Marker);
+    return ScreenPixelsToTwips(std::max(Mirrored ? Centre - Origin : End - Centre, 0));
   };
   if (Icon == RightIndentIcon) {
-    // An edit narrower than the ruler would give a negative indent, which pushes text past the
-    // edge: the right indent stops at 0.
-    const int RightIndent = ScreenPixelsToTwips(std::max(RightEdge() - (Icon->Left() + HalfWidth(Icon)), 0));
-    FRichEdit->SetParagraphFormat(8, "", 0, 0, 0, 0, nullptr, 0, 0, RightIndent, 0, false);
+    FRichEdit->SetParagraphFormat(8, "", 0, 0, 0, 0, nullptr, 0, 0, FromEnd(Icon), 0, false);
   } else {
-    const int32_t Left = ScreenPixelsToTwips(Position(LeftIndentIcon));
-    const int32_t FirstLine = ScreenPixelsToTwips(Position(FirstLineIcon));
+    const int32_t Left = FromStart(LeftIndentIcon);
+    const int32_t FirstLine = FromStart(FirstLineIcon);
     // The window wants the first line's indent and the other lines' offset from it.
     FRichEdit->SetParagraphFormat(4 | 16, "", 0, 0, 0, 0, nullptr, 0, FirstLine, 0, Left - FirstLine, false);
   }

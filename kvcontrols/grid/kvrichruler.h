@@ -10,7 +10,8 @@
 // text's right edge lies as far from it as the edit is wide less 12 pixels (the edit's own
 // margins), or, while the edit lays its text out as printed, as the printed line is long. A marker is centred
 // on the position it stands for, and the markers keep 48 pixels between the right indent and the others, so
-// no paragraph ends up narrower than that.
+// no paragraph ends up narrower than that. A right-to-left paragraph's lines start at the right edge: its
+// left-indent and first-line markers are measured from there and its right-indent marker from the left edge.
 //
 // The host sets RichEdit once the edit exists; the ruler then takes its height from the edit's
 // screen resolution. Without an edit the ruler shows an inch scale and dragging changes nothing.
@@ -69,6 +70,8 @@ class TkvRulerPanel : public TPanel {
   int SnappedCentre(const TkvTrackIcon* Icon) const;
   // Where the text's right edge lies on the ruler.
   int RightEdge() const;
+  // Whether the selection's paragraph runs right to left (its indents mirrored on the ruler).
+  bool RightToLeftParagraph() const;
   int PixelsPerInch() const;
 
   TkvCustomRichEdit* FRichEdit = nullptr;

@@ -122,7 +122,14 @@ void TkvRichTabDialog::SetButtonClick(TObject*) {
   const long double Value = PositionOf(Typed);
   const std::string Text = FRichEdit->FormatMeasure(double(Value));
   TStrings* Items = ListBox1->Items();
-  if (Items->IndexOf(Text) < 0) {
+  // A position is held when a listed one lands on the same twip, not only when it reads the
+  // same: 1.0001 beside 1 would be a second stop at the very same place, listed twice once
+  // the paragraph gives its stops back.
+  const int32_t Twips = FRichEdit->MeasureToTwips(Typed);
+  bool Held = false;
+  for (int Index = 0; Index < Items->Count() && !Held; ++Index)
+    Held = FRichEdit->MeasureToTwips(Items->Get(Index)) == Twips;
+  if (!Held) {
     if (Items->Count() >= MAX_TAB_STOPS) {
       // The paragraph could not hold another stop: the position stays typed.
       MessageBeep(MB_OK);

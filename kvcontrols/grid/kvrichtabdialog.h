@@ -9,10 +9,11 @@
 //   | 1.5''    |
 //   +----------+
 //
-// Set adds the typed position (0 to 22 inches) in order, once; Clear removes the selected
-// entries, Clear All every entry. While the position field has the focus, Enter sets the typed
-// position instead of closing the dialog; on an empty field it closes with OK. A paragraph holds
-// at most 32 tab stops, so a full list takes no more (the field keeps the text and a beep says so).
+// Set adds the typed position (0 to 22 inches) in order, once (texts that come to the same twip
+// are one position); Clear removes the selected entries, Clear All every entry. While the
+// position field has the focus, Enter sets the typed position instead of closing the dialog; on
+// an empty field it closes with OK. A paragraph holds at most 32 tab stops, so a full list takes
+// no more (the field keeps the text and a beep says so).
 //
 // Over several paragraphs the list shows the first one's stops. Where the paragraphs' stops
 // differ, OK with the list as shown leaves each paragraph its own; a changed list applies to all.

@@ -494,6 +494,41 @@ TEST_F(KvRichDialogs, TabsAreListedInOrderOnce) {
   EXPECT_EQ(Format().cTabCount, 0);
 }
 
+// A position that read differently but came to a listed one's twip was listed beside it: the
+// paragraph then had two stops at one place, and the dialog showed the same position twice the
+// next time. It is taken as the one already there.
+TEST_F(KvRichDialogs, PositionsOnTheSameTwipAreOneStop) {
+  Edit->SetText("a\tb");
+  struct TCase {
+    TkvMeasurementUnits Units;
+    const char32_t* First;
+    const char32_t* Again;
+    const char* Listed;
+    int Twips;
+  } Cases[] = {{muInches, U"1", U"1.0001", "1''\n", 1440},
+               {muCentimeters, U"1", U"1.0005 cm", "1 cm\n", 567}};
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Listed);
+    Edit->SetMeasurementUnits(Case.Units);
+    EXPECT_TRUE(RunTabs({[&](TkvRichTabDialog& D) { ClickAt(D.Button4, 5, 5); },
+                         [&](TkvRichTabDialog& D) { Type(D.Edit1, Case.First); },
+                         [&](TkvRichTabDialog& D) { ClickAt(D.Button1, 5, 5); },
+                         [&](TkvRichTabDialog& D) {
+                           EXPECT_EQ(D.ListBox1->Items()->Text(), Case.Listed);
+                           Type(D.Edit1, Case.Again);
+                         },
+                         [&](TkvRichTabDialog& D) { ClickAt(D.Button1, 5, 5); },
+                         [&](TkvRichTabDialog& D) {
+                           EXPECT_EQ(D.ListBox1->Items()->Text(), Case.Listed);
+                           EXPECT_EQ(D.Edit1->Text(), "") << "held already, as a position typed again";
+                           ClickAt(D.OKButton, 5, 5);
+                         }}));
+    const PARAFORMAT2 Tabs = Format();
+    ASSERT_EQ(Tabs.cTabCount, 1);
+    EXPECT_EQ(Tabs.rgxTabs[0], Case.Twips);
+  }
+}
+
 TEST_F(KvRichDialogs, ParagraphsWithOtherTabsKeepThemUnlessTheListChanged) {
   // A stop at 0.5'', and stops at 1'' and 2''.
   const char* const Rtf = R"({\rtf1\ansi\pard\tx720 first\par\pard\tx1440\tx2880 second\par})";

@@ -179,6 +179,59 @@ TEST_F(KvRichRuler, MarkersFollowTheCaretsParagraph) {
   EXPECT_EQ(Ruler->RightIndentIcon->Left() + Ruler->RightIndentIcon->Width() / 2, Ruler->RulerRect().right);
 }
 
+// A right-to-left paragraph's lines start at the right edge, so its indents count from there; the
+// ruler measured them from the left as in any other paragraph: the markers stood on the wrong
+// side, and a first-line marker dragged to 2 inches moved the text's right end 2 inches in. The
+// markers are mirrored for such a paragraph: start indents from the right edge, the right indent
+// (the lines' end) from the left.
+TEST_F(KvRichRuler, ARightToLeftParagraphIsMeasuredFromItsRightEdge) {
+  LoadRtf("{\\rtf1 {\\fonttbl{\\f0 Arial;}}\\f0 plain\\par\\rtlpar\\fi-360\\li720\\ri1440 hanging\\par one}");
+  const int End = Ruler->RulerRect().right;  // the text's right edge: the ruler is as wide as the edit
+  const auto FromEnd = [&](const TkvTrackIcon* Icon) { return End - (Icon->Left() + Icon->Width() / 2); };
+  Select(8, 0);
+  Ruler->UpdateMarkers();
+  // Markers on the wrong side would be dragged off the form below: stop here then.
+  ASSERT_EQ(FromEnd(Ruler->FirstLineIcon), 24);
+  ASSERT_EQ(FromEnd(Ruler->LeftIndentIcon), 48);
+  EXPECT_GT(Ruler->FirstLineIcon->Left(), Ruler->LeftIndentIcon->Left()) << "the first line hangs right";
+  EXPECT_EQ(Position(Ruler->RightIndentIcon), 96);
+
+  // The scale's ticks lie every 12 pixels from its left end; its right end (314) is 8 pixels
+  // past the last one, so a marker snapped onto a tick stands 8 pixels more in from it.
+  struct TCase {
+    const char* Name;
+    int Marker;  // 0 left, 1 first line, 2 right
+    int Dx;
+    int Start, Offset, Right;  // twips afterwards
+  } Cases[] = {
+      {"first line in", 1, -30, 480, -480, 0},
+      {"left in", 0, -40, 0, 660, 0},
+      {"right in", 2, 50, 0, 0, 720},
+      // Onto the others: held 48 pixels left of the tick they stand at (306).
+      {"right onto the others", 2, 300, 0, 0, 3780},
+      {"left onto right", 0, -300, 0, 3900, 0},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Select(14, 0);
+    SetIndents(0, 0, 0);
+    TkvTrackIcon* Icons[] = {Ruler->LeftIndentIcon, Ruler->FirstLineIcon, Ruler->RightIndentIcon};
+    Drag(Icons[Case.Marker], Case.Dx);
+    const PARAFORMAT2 After = Format();
+    EXPECT_TRUE(After.wEffects & PFE_RTLPARA);
+    EXPECT_EQ(After.dxStartIndent, Case.Start);
+    EXPECT_EQ(After.dxOffset, Case.Offset);
+    EXPECT_EQ(After.dxRightIndent, Case.Right);
+    const int Dropped = Icons[Case.Marker]->Left();
+    Select(1, 0);
+    Ruler->UpdateMarkers();
+    EXPECT_EQ(Position(Ruler->FirstLineIcon), 0) << "a left-to-right paragraph as before";
+    Select(14, 0);
+    Ruler->UpdateMarkers();
+    EXPECT_EQ(Icons[Case.Marker]->Left(), Dropped);
+  }
+}
+
 TEST_F(KvRichRuler, ForgetsAnEditThatGoes) {
   Ruler->SetRichEdit(nullptr);
   auto* Other = new TkvDBRichEdit(Form);
