@@ -2,7 +2,8 @@
 // end, find only names of word characters, number the placeholders from 0 in order, and change
 // nothing but the parameters: putting ":" and the found name back in place of each placeholder
 // gives the statement byte for byte, whatever quotes, comments or brackets it leaves open. The
-// search for the column a parameter is compared with or written into must end on any text.
+// search for the column a parameter is compared with or written into, and the search for a name
+// the statement reads, must end on any text.
 #include <cctype>
 #include <cstdint>
 #include <string>
@@ -40,6 +41,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     KORCAM_ASSERT(SqlHasWord(Sql, "select"));
   }
   SqlHasWord(Sql, "ORDER");
+
+  // The name of a table the statement may read: a plain word of the text is such a name wherever
+  // the scan finds it as a word, and no text names the empty name.
+  KORCAM_ASSERT(!SqlHasName(Sql, ""));
+  size_t WordEnd = Sql.size();
+  while (WordEnd > 0 &&
+         !(std::isalnum(static_cast<unsigned char>(Sql[WordEnd - 1])) || Sql[WordEnd - 1] == '_'))
+    --WordEnd;
+  size_t WordStart = WordEnd;
+  while (WordStart > 0 &&
+         (std::isalnum(static_cast<unsigned char>(Sql[WordStart - 1])) || Sql[WordStart - 1] == '_'))
+    --WordStart;
+  const std::string LastWord = Sql.substr(WordStart, WordEnd - WordStart);
+  if (SqlHasWord(Sql, LastWord)) KORCAM_ASSERT(SqlHasName(Sql, LastWord));
 
   // The column each parameter is compared with: one answer per parameter, on the numbered text and
   // on the text as given (which may hold markers like "?2" or "$9" of its own).

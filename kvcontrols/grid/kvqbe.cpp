@@ -72,6 +72,15 @@ TkvQBE::~TkvQBE() {
 
 KV_DATASET_EXTRAS_ACCESSORS(TkvQBE)
 
+void TkvQBE::BeforeDestruction() {
+  // The cached lookup tables are components this data set owns, and Free destroys owned
+  // components before any destructor runs: freed there, they would stay in the cache for the
+  // destructor to free again. They go first, once the data set is closed.
+  DestroyDataSet();
+  FreeLookupTables();
+  TDBDataSet::BeforeDestruction();
+}
+
 void TkvQBE::SetOnFilter(const TkvQBEFilterEvent& Value) {
   FOnFilter = Value;
   FollowFilterEvent(QBEFilterRefused);

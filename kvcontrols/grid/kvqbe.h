@@ -49,6 +49,7 @@ class TkvQBE : public TDBDataSet, public TkvDataSetExtras {
 
   bool IsSequenced() const override;
   void DataEvent(TDataEvent Event, intptr_t Info) override;
+  void BeforeDestruction() override;
 
   // Prepares and runs the text into Cursor (none for a text without a result); the engine's code.
   virtual int PrepareQuery(std::unique_ptr<TEngineCursor>& Cursor);

@@ -19,6 +19,15 @@ TkvQuery::~TkvQuery() {
 
 KV_DATASET_EXTRAS_ACCESSORS(TkvQuery)
 
+void TkvQuery::BeforeDestruction() {
+  // The cached lookup tables are components this data set owns, and Free destroys owned
+  // components before any destructor runs: freed there, they would stay in the cache for the
+  // destructor to free again. They go first, once the data set is closed.
+  DestroyDataSet();
+  FreeLookupTables();
+  TQuery::BeforeDestruction();
+}
+
 void TkvQuery::SetOnFilter(const TkvQueryFilterEvent& Value) {
   FOnFilter = Value;
   FollowFilterEvent(kvLiveQueryFilterRefused);

@@ -30,6 +30,7 @@ class TkvQuery : public TQuery, public TkvDataSetExtras {
 
   bool IsSequenced() const override;
   void DataEvent(TDataEvent Event, intptr_t Info) override;
+  void BeforeDestruction() override;
 
  protected:
   void OpenCursor(bool InfoQuery) override;

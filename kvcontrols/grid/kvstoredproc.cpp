@@ -15,6 +15,15 @@ TkvStoredProc::~TkvStoredProc() {
 
 KV_DATASET_EXTRAS_ACCESSORS(TkvStoredProc)
 
+void TkvStoredProc::BeforeDestruction() {
+  // The cached lookup tables are components this data set owns, and Free destroys owned
+  // components before any destructor runs: freed there, they would stay in the cache for the
+  // destructor to free again. They go first, once the data set is closed.
+  DestroyDataSet();
+  FreeLookupTables();
+  TStoredProc::BeforeDestruction();
+}
+
 void TkvStoredProc::SetOnFilter(const TkvStoredProcFilterEvent& Value) {
   FOnFilter = Value;
   FollowFilterEvent(kvLiveQueryFilterRefused);

@@ -25,6 +25,7 @@ class TkvStoredProc : public TStoredProc, public TkvDataSetExtras {
 
   bool IsSequenced() const override;
   void DataEvent(TDataEvent Event, intptr_t Info) override;
+  void BeforeDestruction() override;
 
  protected:
   void CloseCursor() override;

@@ -1,11 +1,14 @@
 // The library's table: its filter lines, Query text, index choice, key search and ranges, the
-// picture masks a Paradox table keeps, and the cached lookup tables it fills lookup fields from.
+// picture masks a Paradox table keeps, and the cached lookup tables it fills lookup fields from
+// (the query and the stored procedure keep such a cache too).
 
 #include "datasets_fixture.h"
 #include "kvcontrols/editors/common/kvhelpers.h"
 #include "kvcontrols/editors/common/kvintl.h"
 #include "kvcontrols/editors/edits/kvedit.h"
 #include "kvcontrols/grid/kvlocate.h"
+#include "kvcontrols/grid/kvquery.h"
+#include "kvcontrols/grid/kvstoredproc.h"
 #include "platform/db/engine/engineerror.h"
 #include "platform/db/engine/sqliteconnection.h"
 
@@ -433,6 +436,54 @@ TEST_P(TKvTableTest, LookupFieldsShareACachedTable) {
     EXPECT_EQ(Orders->FieldByName("CustomerName")->AsString(), "");
   EXPECT_TRUE(Orders->LookupTables().empty());
   EXPECT_EQ(Orders->ComponentCount(), Owned);
+}
+
+// A query and a stored procedure fill lookup fields from cached tables of their own. Freed, they
+// crashed: Free destroys the owned components (the cached tables among them) before any
+// destructor runs, and the destructor then freed the tables in the cache a second time.
+TEST_P(TKvTableTest, QueriesAndStoredProceduresFreeTheirCachedTablesOnce) {
+  CreatePeople();
+  CreateOrders({{1, 4}, {2, 6}, {3, 99}});
+  auto ReadNames = [](auto* DataSet) {
+    for (const char* Name : {"ID", "Customer"}) {
+      TField* Field = new TIntegerField(DataSet);
+      Field->SetFieldName(Name);
+      Field->SetDataSet(DataSet);
+    }
+    TField* Name = new TStringField(DataSet);
+    Name->SetFieldName("CustomerName");
+    Name->SetFieldKind(fkCalculated);
+    Name->SetDataSet(DataSet);
+    SetLines(DataSet->LookupFields(), {"CustomerName;kvtest;People;Name;PrimaryKey"});
+    SetLines(DataSet->LookupLinks(), {"Customer;ID"});
+    DataSet->Open();
+    std::vector<std::string> Names;
+    for (DataSet->First(); !DataSet->Eof(); DataSet->Next())
+      Names.push_back(DataSet->FieldByName("CustomerName")->AsString());
+    EXPECT_EQ(DataSet->LookupTables().size(), 1u);
+    return Names;
+  };
+  const std::vector<std::string> Expected{"Smith", "Émile", ""};
+
+  TOwned<TkvQuery> Query(new TkvQuery(nullptr));
+  Query->SetDatabaseName("kvtest");
+  Query->SQL()->Add("SELECT * FROM \"Orders\" ORDER BY \"ID\"");
+  EXPECT_EQ(ReadNames(Query.get()), Expected);
+  // Closing keeps the cache; the cached table is opened again with the query.
+  Query->Close();
+  Query->Open();
+  EXPECT_EQ(Query->FieldByName("CustomerName")->AsString(), "Smith");
+  EXPECT_EQ(Query->LookupTables().size(), 1u);
+  Query.reset();
+
+  if (GetParam() != TBackend::SQLite) return;  // the procedure is written for SQLite
+  static_cast<TSQLiteConnection*>(Database->Connection())
+      ->StoreProcedure("AllOrders", "SELECT * FROM \"Orders\" ORDER BY \"ID\"");
+  TOwned<TkvStoredProc> Proc(new TkvStoredProc(nullptr));
+  Proc->SetDatabaseName("kvtest");
+  Proc->SetStoredProcName("AllOrders");
+  EXPECT_EQ(ReadNames(Proc.get()), Expected);
+  Proc.reset();
 }
 
 // The link passes the field's text as shown: with a thousands separator 1500 reads "1,500", which
