@@ -575,6 +575,33 @@ TEST_F(PickerTest, ClickAfterAnAbandonedEntryKeepsTheValue) {
   EXPECT_EQ(Picker->Date(), EncodeDate(2024, 2, 29));
 }
 
+TEST_F(PickerTest, EditsBefore1900KeepTheTimeOnItsOwnDay) {
+  // Before 30 December 1899 the day count is negative: a time of day added to it lands on the
+  // next day at the mirrored time.
+  Picker->SetMinDate(EncodeDate(1800, 1, 1));
+  Picker->SetUnboundDataType(kvDTEdtDateTime);
+  const POINT Origin = Picker->ClientOrigin();
+
+  // A digit entry left open by a click takes the pending value: the day typed, the time kept.
+  Picker->SetDisplayFormat("dd/MM/yyyy hh:nn");
+  Picker->StoreValue(EncodeDateTime(1850, 6, 10, 6, 0, 0, 0));
+  Focus();
+  TypeDigits("1");
+  InjectMouseClick(VK_LBUTTON, Origin.x + 4, Origin.y + 5);
+  Pump();
+  EXPECT_EQ(Picker->Text(), "01/06/1850 06:00");
+  EXPECT_DOUBLE_EQ(Picker->Value(), EncodeDateTime(1850, 6, 1, 6, 0, 0, 0));
+  Other->SetFocus();
+  Pump();
+
+  // Moving into the time fields a midnight value hides gives it the time of day now (09:00).
+  Picker->SetDisplayFormat("c");
+  Picker->StoreValue(EncodeDate(1850, 6, 10));
+  Focus();
+  Keys({VK_RIGHT, VK_RIGHT, VK_RIGHT});
+  EXPECT_DOUBLE_EQ(Picker->Value(), EncodeDateTime(1850, 6, 10, 9, 0, 0, 0));
+}
+
 // ---- bound -------------------------------------------------------------------------------------
 
 TEST_F(PickerTest, BoundPickerPostsToTheField) {
