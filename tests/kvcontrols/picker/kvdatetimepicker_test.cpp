@@ -199,6 +199,30 @@ TEST_F(PickerTest, RangeChecks) {
   EXPECT_DOUBLE_EQ(Picker->Value(), 1);
 }
 
+TEST_F(PickerTest, MinimumWithATimeOfDayIsADay) {
+  // A program that sets MinDate to Now: the minimum's day is allowed at any time of day, from
+  // the keys, from the calendar and from the writers, and the day before is not.
+  const TDateTime MinDay = EncodeDate(2003, 5, 7);
+  Picker->SetUnboundDataType(kvDTEdtDateTime);
+  Picker->SetDisplayFormat("dd/MM/yyyy hh:nn");
+  Picker->SetMinDate(MinDay + 0.5);
+  Picker->StoreValue(MinDay + 1.375);
+  Focus();
+  Keys({VK_DOWN});
+  EXPECT_EQ(Picker->Text(), "07/05/2003 09:00");
+  Keys({VK_DOWN});  // the day before stays out of reach
+  EXPECT_EQ(Picker->Text(), "07/05/2003 09:00");
+  Keys({VK_UP, VK_F4, VK_LEFT, VK_RETURN});
+  EXPECT_EQ(Picker->Text(), "07/05/2003 09:00");
+  EXPECT_TRUE(Boxes.empty()) << Boxes.front().Text;
+  Picker->StoreValue(MinDay + 0.25);
+  Picker->SetDate(MinDay + 1);
+  Picker->SetDate(MinDay);
+  EXPECT_DOUBLE_EQ(Picker->Value(), MinDay + 0.25);
+  EXPECT_THROW(Picker->SetDate(MinDay - 1), EDateTimeError);
+  EXPECT_THROW(Picker->StoreValue(MinDay - 0.75), EDateTimeError);
+}
+
 TEST_F(PickerTest, DataFieldAndDataSourceWithoutFieldShowNothing) {
   auto* Source = new TDataSource(Form);
   Picker->SetUnboundDataType(kvDTEdtTime);
