@@ -50,11 +50,12 @@ TDateTime Combine(TDateTime Day, TDateTime Fraction) {
   return Day < 0 ? Day - Fraction : Day + Fraction;
 }
 
-// Whether A comes before B in time. Before 30 December 1899 a later time of day is a more negative
-// value, so a time on the minimum day itself compared below that day.
-bool Before(TDateTime A, TDateTime B) {
-  const auto Moment = [](TDateTime Value) { return WholeDays(Value) + std::fabs(Fraction(Value)); };
-  return Moment(A) < Moment(B);
+// Whether Value lies on a day before the minimum's. The limits are days, as the calendar and
+// the keys take them: a minimum holding a time of day (a program's Now) must not refuse a value
+// earlier on that same day, or an arrow key or a click on that day in the calendar would raise.
+// Whole days also keep a time on a day before 30 December 1899 on its own day.
+bool BeforeMinDay(TDateTime Value, TDateTime MinDate) {
+  return WholeDays(Value) < WholeDays(MinDate);
 }
 
 [[noreturn]] void RaiseAboveMax(TDateTime MaxDate) {
@@ -435,7 +436,7 @@ void TkvDBCustomDateTimePicker::StoreValue(TDateTime X) {
   TField* Field = BoundField();
   if (X != 0 && (WholeDays(X) != 0 || !IsTimeOnly()) && (!Field || !Field->IsNull())) {
     if (FMaxDate != 0 && WholeDays(X) > FMaxDate) RaiseAboveMax(FMaxDate);
-    if (FMinDate != 0 && Before(X, FMinDate)) RaiseBelowMin(FMinDate);
+    if (FMinDate != 0 && BeforeMinDay(X, FMinDate)) RaiseBelowMin(FMinDate);
   }
   FValue = X;
   const std::string Shown = ValueToText(X);
@@ -470,7 +471,7 @@ void TkvDBCustomDateTimePicker::SetDate(TDateTime Value) {
   // Whole days against the maximum, as everywhere else: a value late on the last allowed day is
   // allowed.
   if (FMaxDate != 0 && WholeDays(Candidate) > FMaxDate) RaiseAboveMax(FMaxDate);
-  if (FMinDate != 0 && Before(Candidate, FMinDate)) RaiseBelowMin(FMinDate);
+  if (FMinDate != 0 && BeforeMinDay(Candidate, FMinDate)) RaiseBelowMin(FMinDate);
   StoreValue(Candidate);
   Rollback.Dismiss();
 }

@@ -109,7 +109,9 @@ void TkvDBCustomDateTimePicker::KeepPendingValue(const TkvDateTimeParts& Parts) 
   if (Pending.Month == 0 || Pending.Day == 0 || !PartsInRange(Pending)) return;
   TDateTime TimeOfDay = 0;
   TryEncodeTime(Pending.Hour, Pending.Min, Pending.Sec, Pending.MSec, TimeOfDay);
-  FDigitEntryValue = PartsDate(Pending) + TimeOfDay;
+  // Composed with the day's sign: before 30 December 1899 a plain sum lands on the next day at
+  // the mirrored time.
+  FDigitEntryValue = ComposeDateTime(PartsDate(Pending), TimeOfDay);
 }
 
 // ---- stepping ----------------------------------------------------------------------------------
@@ -587,7 +589,7 @@ void TkvDBCustomDateTimePicker::MoveRight() {
         Utf8Length(Text()) < Utf8Length(GetFieldInfo(FCurrentField + 1, FValue).Text)) {
       // The time fields are hidden at midnight: give the value a time so that they appear.
       const TDateTime Day = std::trunc(FValue);
-      StoreValue(Day != 0 ? Day + TimeOf(Now()) : ::Date());
+      StoreValue(Day != 0 ? ComposeDateTime(Day, TimeOf(Now())) : ::Date());
       SetModified(true);
     }
     FCurrentField = std::min(FCurrentField + 1, VisibleFieldCount());

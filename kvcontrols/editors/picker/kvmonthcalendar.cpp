@@ -670,6 +670,12 @@ void TkvMonthCalendar::EditYearClick(TObject*) {
   Parts(FDateTime, CurrentYear, CurrentMonth, CurrentDay);
   const TkvEditYearBounds Bounds = kvEditYearBounds(CurrentMonth, CurrentDay, FMinDate, FMaxDate,
                                                     kvGlobalIntl->MonthCalendar()->EnterYearPrompt());
+  // A range set while the calendar showed a date outside it can leave no year at all for the shown
+  // month and day: the box could then never be answered, not even by cancelling.
+  if (Bounds.HasLow && Bounds.HasHigh && Bounds.Low > Bounds.High) {
+    MessageBeep(0);
+    return;
+  }
   int Default = FTitleYear;
   if (Bounds.HasLow) Default = std::max(Default, Bounds.Low);
   if (Bounds.HasHigh) Default = std::min(Default, Bounds.High);

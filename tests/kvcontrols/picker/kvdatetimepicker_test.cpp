@@ -199,6 +199,30 @@ TEST_F(PickerTest, RangeChecks) {
   EXPECT_DOUBLE_EQ(Picker->Value(), 1);
 }
 
+TEST_F(PickerTest, MinimumWithATimeOfDayIsADay) {
+  // A program that sets MinDate to Now: the minimum's day is allowed at any time of day, from
+  // the keys, from the calendar and from the writers, and the day before is not.
+  const TDateTime MinDay = EncodeDate(2003, 5, 7);
+  Picker->SetUnboundDataType(kvDTEdtDateTime);
+  Picker->SetDisplayFormat("dd/MM/yyyy hh:nn");
+  Picker->SetMinDate(MinDay + 0.5);
+  Picker->StoreValue(MinDay + 1.375);
+  Focus();
+  Keys({VK_DOWN});
+  EXPECT_EQ(Picker->Text(), "07/05/2003 09:00");
+  Keys({VK_DOWN});  // the day before stays out of reach
+  EXPECT_EQ(Picker->Text(), "07/05/2003 09:00");
+  Keys({VK_UP, VK_F4, VK_LEFT, VK_RETURN});
+  EXPECT_EQ(Picker->Text(), "07/05/2003 09:00");
+  EXPECT_TRUE(Boxes.empty()) << Boxes.front().Text;
+  Picker->StoreValue(MinDay + 0.25);
+  Picker->SetDate(MinDay + 1);
+  Picker->SetDate(MinDay);
+  EXPECT_DOUBLE_EQ(Picker->Value(), MinDay + 0.25);
+  EXPECT_THROW(Picker->SetDate(MinDay - 1), EDateTimeError);
+  EXPECT_THROW(Picker->StoreValue(MinDay - 0.75), EDateTimeError);
+}
+
 TEST_F(PickerTest, DataFieldAndDataSourceWithoutFieldShowNothing) {
   auto* Source = new TDataSource(Form);
   Picker->SetUnboundDataType(kvDTEdtTime);
@@ -573,6 +597,33 @@ TEST_F(PickerTest, ClickAfterAnAbandonedEntryKeepsTheValue) {
   Pump();
   EXPECT_EQ(Picker->Text(), "29.02.2024");
   EXPECT_EQ(Picker->Date(), EncodeDate(2024, 2, 29));
+}
+
+TEST_F(PickerTest, EditsBefore1900KeepTheTimeOnItsOwnDay) {
+  // Before 30 December 1899 the day count is negative: a time of day added to it lands on the
+  // next day at the mirrored time.
+  Picker->SetMinDate(EncodeDate(1800, 1, 1));
+  Picker->SetUnboundDataType(kvDTEdtDateTime);
+  const POINT Origin = Picker->ClientOrigin();
+
+  // A digit entry left open by a click takes the pending value: the day typed, the time kept.
+  Picker->SetDisplayFormat("dd/MM/yyyy hh:nn");
+  Picker->StoreValue(EncodeDateTime(1850, 6, 10, 6, 0, 0, 0));
+  Focus();
+  TypeDigits("1");
+  InjectMouseClick(VK_LBUTTON, Origin.x + 4, Origin.y + 5);
+  Pump();
+  EXPECT_EQ(Picker->Text(), "01/06/1850 06:00");
+  EXPECT_DOUBLE_EQ(Picker->Value(), EncodeDateTime(1850, 6, 1, 6, 0, 0, 0));
+  Other->SetFocus();
+  Pump();
+
+  // Moving into the time fields a midnight value hides gives it the time of day now (09:00).
+  Picker->SetDisplayFormat("c");
+  Picker->StoreValue(EncodeDate(1850, 6, 10));
+  Focus();
+  Keys({VK_RIGHT, VK_RIGHT, VK_RIGHT});
+  EXPECT_DOUBLE_EQ(Picker->Value(), EncodeDateTime(1850, 6, 10, 9, 0, 0, 0));
 }
 
 // ---- bound -------------------------------------------------------------------------------------

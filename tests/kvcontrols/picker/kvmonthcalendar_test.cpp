@@ -476,6 +476,23 @@ TEST_F(KvMonthCalendarTest, EditYearAsksUntilTheYearIsAllowed) {
   EXPECT_EQ(WindowSelection(), EncodeDate(2008, 7, 10));
 }
 
+TEST_F(KvMonthCalendarTest, EditYearWithNoYearAllowedAsksNothing) {
+  // Limits set while the calendar shows January 20 outside them: no year holds January 20
+  // between June 1 and August 1, so the box could never be answered.
+  Calendar->PopupYearOptions()->SetShowEditYear(true);
+  Calendar->SetMaxDate(EncodeDate(2003, 8, 1));
+  Calendar->SetMinDate(EncodeDate(2003, 6, 1));
+  const TDateTime Before = Calendar->Date();
+  const POINT At = Calendar->ClientToScreen(PartCenter(MCHT_TITLEYEAR));
+  InjectMouseClick(VK_LBUTTON, At.x, At.y);
+  for (int Key : {VK_DOWN, VK_RETURN}) InjectKeyStroke(Key);
+  InjectKeyStroke(VK_ESCAPE);  // would cancel a box, which only asks again
+  Pump();
+  EXPECT_EQ(Beeps, 1);
+  EXPECT_EQ(Calendar->Date(), Before);
+  EXPECT_EQ(Changes, 0);
+}
+
 TEST_F(KvMonthCalendarTest, BoldDaysFromTheEvent) {
   Calendar->OnCalcBoldDay = TCalcBoldDayEvent(
       [](TObject*, TDateTime, int, int Day, int, bool& Accept) { Accept = Day == 1 || Day == 15; });
