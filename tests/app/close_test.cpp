@@ -216,6 +216,32 @@ TEST_F(Closing, TicksQueuedBeforeARealCloseDoNothingAfterIt) {
   EXPECT_EQ(Files(), Before);
 }
 
+// A number typed into a row, and then the close box: the window goes into the tray with the
+// row's editor still open, and the program runs with the typed number. The end of the session
+// then saves that number, not the one the row held before.
+TEST_F(Closing, AValueTypedBeforeTheWindowWentIntoTheTrayIsSaved) {
+  SetNotifyArea(&Tray);
+  Start();
+  TkvDataInspector* Table = FormGhost->InspectorOptions;
+  Table->SetFocus();
+  TkvInspectorItem* Row = Option("Preview Rate");
+  Table->SetActiveItem(Row);
+  Pump();
+  auto* Editor = dynamic_cast<TkvDBSpinEdit*>(Row->CustomControl());
+  ASSERT_NE(Editor, nullptr);
+  ASSERT_TRUE(Editor->Focused());
+  Editor->SelectAll();
+  InjectText(U"9");
+  Pump();
+  FormGhost->Close();
+  Pump();
+  ASSERT_FALSE(IsWindowVisible(FormGhost->Handle()));
+  PostMessageA(FormGhost->Handle(), WM_ENDSESSION, 0, 0);
+  Pump();
+  ExpectClosedForReal();
+  EXPECT_EQ(GetPrivateProfileStringA("Options", "Preview Rate", "", SettingsPath()), "9");
+}
+
 // A real close while gamer view is on keeps the window bounds from before gamer view.
 TEST_F(Closing, GamerViewKeepsTheStoredBounds) {
   WriteText("korcam.ini", "[Options]\nFormWidth=700\nGamer View Enable=True\n");
