@@ -565,10 +565,15 @@ void TFormGhost::RealClose() {
   StoreLayoutInOptions();
   FRealClose = false;
   // The focus leaves the editors (an editor still open commits its text). A window hidden in the
-  // tray cannot take the focus; asking it to would raise and lose the settings below.
+  // tray cannot take the focus; asking it to would raise and lose the settings below. Its tables
+  // take what their open editors hold all the same: a number typed before the close box put the
+  // window into the tray is the one the program has run with since, and the one to keep.
   TWinControl* Focus = DataModule1->ActionGamers->Checked() ? static_cast<TWinControl*>(ActionToolBar2)
                                                             : static_cast<TWinControl*>(vcPanelTitle);
-  if (Visible() && Focus->CanFocus()) Focus->SetFocus();
+  if (Visible() && Focus->CanFocus())
+    Focus->SetFocus();
+  else
+    CommitOpenEditors();
   SaveSettings(SettingsFileName);
   for (TMediaPlayer* Player : {MediaPlayerAlbum, MediaPlayerImage})
     if (Player->DeviceID() != 0) Player->Close();
@@ -578,6 +583,17 @@ void TFormGhost::RealClose() {
   FCapture->Frames().CloseDecompressor();
   // The last log entry of a run: an empty line.
   WriteLog("\r\n");
+}
+
+void TFormGhost::CommitOpenEditors() {
+  for (TkvDataInspector* Table : {InspectorOptions, InspectorImageEffects}) {
+    try {
+      Table->CommitEditor();
+    } catch (const Exception&) {
+      // A value the row refuses stays out of it, as leaving the row would keep it out; the
+      // settings are saved all the same.
+    }
+  }
 }
 
 void TFormGhost::CloseForReal() {

@@ -666,6 +666,8 @@ class TFormGhost : public TForm, public TMainWindow {
   void ShowJpegQualityFor(const std::string& Format);
   void RestoreAlbumView();
   void RealClose();
+  // Both option tables take what their open editors hold, without the focus moving.
+  void CommitOpenEditors();
   // The window shell's objects (shell/formghostshell.cpp).
   void CreateShell();
   bool CanRunHotKey(THotKeyCommand Command);

@@ -66,7 +66,7 @@ bool AppendErrorLogEntry(const std::string& Path, const std::string& Entry, bool
       const size_t LineFeed = Old.find('\n', size_t(ErrorLogTrimStep));
       if (LineFeed != std::string::npos) Kept = Old.substr(LineFeed + 1);
     }
-    return WriteFileAtomically(Path, Kept + Line);
+    return ReplaceFileContent(Path, Kept + Line);
   }
   const bool Written = WriteAll(File, Line);
   // A disk that fills in the middle of the entry keeps no piece of it: the next entry would

@@ -27,7 +27,8 @@ std::string ErrorLogPath(const std::string& LogFileText, const std::string& Prog
 // content first loses everything up to and including the first line feed at or after byte
 // 16384; old content of 16384 bytes or less, or without such a line feed, goes whole. The entry
 // itself is always written. A trimmed file is replaced as a whole (a failure leaves it as it
-// was). False when the file cannot be written; the entry is then lost.
+// was), or rewritten in place in a folder that takes no new file. False when the file cannot be
+// written; the entry is then lost.
 bool AppendErrorLogEntry(const std::string& Path, const std::string& Entry, bool ControlSize,
                          int64_t MaxBytes);
 

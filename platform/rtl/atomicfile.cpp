@@ -108,20 +108,30 @@ void SetAtomicWriteSync(bool Enabled) {
   SyncEnabled = Enabled;
 }
 
-bool WriteFileAtomically(const std::string& Path, std::string_view Content, std::string* Error) {
-  auto Fail = [&](const std::string& What) {
-    if (Error) *Error = What;
-    return false;
-  };
-  if (Path.empty()) return Fail("no file name");
+namespace {
 
-  // Replace what a link points at, not the link.
+// What a link points at, not the link: that is the file to replace.
+fs::path ReplacedFile(const std::string& Path) {
   fs::path Target(Path);
   std::error_code Code;
   if (fs::is_symlink(Target, Code)) {
     fs::path Resolved = fs::weakly_canonical(Target, Code);
     if (!Code) Target = Resolved;
   }
+  return Target;
+}
+
+// WriteFileAtomically; FolderRefused tells a failure to make the new file beside the target
+// because the folder may not be written into.
+bool WriteBeside(const std::string& Path, std::string_view Content, std::string* Error, bool& FolderRefused) {
+  FolderRefused = false;
+  auto Fail = [&](const std::string& What) {
+    if (Error) *Error = What;
+    return false;
+  };
+  if (Path.empty()) return Fail("no file name");
+
+  const fs::path Target = ReplacedFile(Path);
   fs::path Folder = Target.parent_path();
   if (Folder.empty()) Folder = ".";
 
@@ -135,10 +145,17 @@ bool WriteFileAtomically(const std::string& Path, std::string_view Content, std:
   static std::atomic<unsigned> Counter{0};
   std::string TempName;
   int Handle = -1;
+  if (TakeFault(TAtomicWriteFault::Create)) {
+    FolderRefused = true;
+    return Fail(Reason(EACCES));
+  }
   for (int Attempt = 0; Attempt < 100 && Handle < 0; ++Attempt) {
     TempName = TemporaryNameBeside(Target.string(), std::to_string(Counter++));
     Handle = ::open(TempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, Exists ? 0600 : 0666);
-    if (Handle < 0 && errno != EEXIST) return Fail(Reason(errno));
+    if (Handle < 0 && errno != EEXIST) {
+      FolderRefused = errno == EACCES || errno == EPERM;
+      return Fail(Reason(errno));
+    }
   }
   if (Handle < 0) return Fail("no free temporary name");
 
@@ -173,6 +190,47 @@ bool WriteFileAtomically(const std::string& Path, std::string_view Content, std:
     ::close(FolderHandle);
   }
   return true;
+}
+
+// Rewrites the existing file's bytes where they are.
+bool RewriteInPlace(const std::string& Path, std::string_view Content, std::string* Error) {
+  auto Fail = [&](int Code) {
+    if (Error) *Error = Reason(Code);
+    return false;
+  };
+  const int Handle = OpenRegularFile(ReplacedFile(Path).string(), O_WRONLY);
+  if (Handle < 0) return Fail(errno);
+  auto Abandon = [&](int Code) {
+    ::close(Handle);
+    return Fail(Code);
+  };
+  // The room before the first byte changes: a file system that cannot say (no such call) is
+  // written all the same.
+  if (!Content.empty() && ::fallocate(Handle, FALLOC_FL_KEEP_SIZE, 0, off_t(Content.size())) != 0 &&
+      errno != EOPNOTSUPP && errno != ENOSYS)
+    return Abandon(errno);
+  if (::lseek(Handle, 0, SEEK_SET) != 0 || !WriteAll(Handle, Content) ||
+      ::ftruncate(Handle, off_t(Content.size())) != 0 || (SyncEnabled && ::fsync(Handle) != 0))
+    return Abandon(errno);
+  if (::close(Handle) != 0) return Fail(errno);
+  return true;
+}
+
+}  // namespace
+
+bool WriteFileAtomically(const std::string& Path, std::string_view Content, std::string* Error) {
+  bool FolderRefused = false;
+  return WriteBeside(Path, Content, Error, FolderRefused);
+}
+
+bool ReplaceFileContent(const std::string& Path, std::string_view Content, std::string* Error) {
+  bool FolderRefused = false;
+  if (WriteBeside(Path, Content, Error, FolderRefused)) return true;
+  // Only the folder's refusal is worth the rewrite (a full disk or a vanished folder fails it
+  // too), and only of a file that is there: the refusal is then the reason to give.
+  struct stat Existing {};
+  if (!FolderRefused || ::stat(ReplacedFile(Path).c_str(), &Existing) != 0) return false;
+  return RewriteInPlace(Path, Content, Error);
 }
 
 std::string TemporaryNameBeside(const std::string& Path, const std::string& Tag) {

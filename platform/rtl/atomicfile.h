@@ -34,6 +34,14 @@ int OpenRegularFile(const std::string& Path, int Flags);
 // alone ("No space left on device"), for the caller's message that names the file.
 bool WriteFileAtomically(const std::string& Path, std::string_view Content, std::string* Error = nullptr);
 
+// Replaces the content of the file at Path as WriteFileAtomically does wherever its folder takes
+// a new file. A folder that refuses one (the user may not write into it) while the file itself
+// may be written (a settings file or a log made writable in a protected folder) gets the file's
+// own bytes rewritten instead: the disk is first asked for the room, so that a full disk still
+// fails with the old content whole, but a reader at that moment may see part of the rewrite.
+// Without the file, such a folder cannot take it: false, and nothing is made.
+bool ReplaceFileContent(const std::string& Path, std::string_view Content, std::string* Error = nullptr);
+
 // The name of a temporary file beside Path that belongs to this process (".<name>.tmp-<pid>-<tag>"):
 // what WriteFileAtomically writes into before the rename, and what a caller that stages a file
 // of its own names it, so that RemoveStaleTemporaryFiles knows it. A name too long to leave room
@@ -47,10 +55,10 @@ int RemoveStaleTemporaryFiles(const std::string& Folder);
 // For fuzzers and benchmarks on scratch files: skip the flushes to the disk (on by default).
 void SetAtomicWriteSync(bool Enabled);
 
-// For tests: makes the next WriteFileAtomically fail at the given step, the way a full disk or a
-// vanished folder would: once, or every write until the fault is set back to None (a disk that
-// stays full, so a writer that tries again fails again).
-enum class TAtomicWriteFault { None, Write, Sync, Rename };
+// For tests: makes the next WriteFileAtomically fail at the given step, the way a folder the user
+// may not write into (Create), a full disk or a vanished folder would: once, or every write until
+// the fault is set back to None (a disk that stays full, so a writer that tries again fails again).
+enum class TAtomicWriteFault { None, Create, Write, Sync, Rename };
 enum class TAtomicWriteFaultDuration { Once, UntilCleared };
 void SetAtomicWriteFault(TAtomicWriteFault Fault,
                          TAtomicWriteFaultDuration Duration = TAtomicWriteFaultDuration::Once);

@@ -126,7 +126,9 @@ bool Store(const std::string& Path, TProfileFile& File) {
   std::string Text = File.Document.Text();
   // The new file is renamed over the old one, which asks only the folder's permission: a file the
   // user made read-only would be replaced, protection and all, where writing into it is refused.
-  if (ReadOnlyFile(Path) || !WriteFileAtomically(Path, Text)) {
+  // The other way round, a file the user may write in a folder that takes no new file is written
+  // in place, as the profile functions write it.
+  if (ReadOnlyFile(Path) || !ReplaceFileContent(Path, Text)) {
     // Outside a batch the document now differs from the disk: read it again next time.
     if (File.BatchDepth == 0) File.Loaded = false;
     return false;

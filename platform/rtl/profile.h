@@ -12,7 +12,8 @@
 //   caller's buffer);
 // - a write replaces the file atomically (a temporary file beside it, flushed, then renamed): a
 //   failed write leaves the old file in place and returns FALSE; so does a write to a file that
-//   nobody may write into (read-only), which is left as it is.
+//   nobody may write into (read-only), which is left as it is. A file that may be written in a
+//   folder that takes no new file (see ReplaceFileContent) is written in place instead.
 // A file name without a folder ("app.ini") lies in the program folder, the way the window
 // system keeps such files in one fixed folder of its own rather than in the current folder.
 

@@ -6,7 +6,12 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "app/datamodule1.h"
 #include "app/formghost.h"
@@ -184,6 +189,57 @@ TEST_F(Closing, TheEndOfTheSessionClosesForRealWhileABoxIsUp) {
   PostMessageA(FormGhost->Handle(), WM_ENDSESSION, 0, 0);
   Application->MessageBox("A question nobody answers", "WebCam", MB_OKCANCEL);
   ExpectClosedForReal();
+}
+
+// Ticks still queued when the real close has let the camera go: no picture is saved and no motion
+// is answered; nothing is written anywhere, not even to the log.
+TEST_F(Closing, TicksQueuedBeforeARealCloseDoNothingAfterIt) {
+  Start();
+  Option("Enable Picture")->SetChecked(true);
+  Option("Play  capture sound")->SetChecked(false);
+  FormGhost->CaptureImageNow();
+  DataModule1->TimerSaveLocally->SetEnabled(false);
+  CloseForReal();
+  const auto Files = [this] {
+    std::vector<std::pair<std::string, uintmax_t>> Found;
+    for (const auto& Entry : std::filesystem::recursive_directory_iterator(Folder))
+      if (Entry.is_regular_file()) Found.emplace_back(Entry.path().string(), Entry.file_size());
+    std::sort(Found.begin(), Found.end());
+    return Found;
+  };
+  const auto Before = Files();
+  DataModule1->TimerSaveLocallyTimer(nullptr);
+  DataModule1->TimerMotionTimer(nullptr);
+  DataModule1->TimerPreviewTimer(nullptr);
+  DataModule1->TimerRefreshImageMain(nullptr);
+  Pump();
+  EXPECT_EQ(Files(), Before);
+}
+
+// A number typed into a row, and then the close box: the window goes into the tray with the
+// row's editor still open, and the program runs with the typed number. The end of the session
+// then saves that number, not the one the row held before.
+TEST_F(Closing, AValueTypedBeforeTheWindowWentIntoTheTrayIsSaved) {
+  SetNotifyArea(&Tray);
+  Start();
+  TkvDataInspector* Table = FormGhost->InspectorOptions;
+  Table->SetFocus();
+  TkvInspectorItem* Row = Option("Preview Rate");
+  Table->SetActiveItem(Row);
+  Pump();
+  auto* Editor = dynamic_cast<TkvDBSpinEdit*>(Row->CustomControl());
+  ASSERT_NE(Editor, nullptr);
+  ASSERT_TRUE(Editor->Focused());
+  Editor->SelectAll();
+  InjectText(U"9");
+  Pump();
+  FormGhost->Close();
+  Pump();
+  ASSERT_FALSE(IsWindowVisible(FormGhost->Handle()));
+  PostMessageA(FormGhost->Handle(), WM_ENDSESSION, 0, 0);
+  Pump();
+  ExpectClosedForReal();
+  EXPECT_EQ(GetPrivateProfileStringA("Options", "Preview Rate", "", SettingsPath()), "9");
 }
 
 // A real close while gamer view is on keeps the window bounds from before gamer view.

@@ -16,6 +16,7 @@
 #include <future>
 #include <sstream>
 
+#include "platform/rtl/atomicfile.h"
 #include "platform/rtl/datetime.h"
 #include "tests/platform/forms/forms_fixture.h"
 
@@ -103,6 +104,19 @@ TEST(ErrorLog, TrimmingDropsTheOldestSixteenKilobytesUpToALineEnd) {
     EXPECT_EQ(Written.size(), Expected.size());
     EXPECT_TRUE(Written == Expected);
   }
+}
+
+// A log the user may write in a folder that takes no new file (a shared folder): appending works
+// there, and the trimming must too, or every entry past the limit would be lost.
+TEST(ErrorLog, TrimmingInAFolderThatTakesNoNewFileRewritesTheLogInPlace) {
+  const std::string Path = ScratchPath("shared.log");
+  const std::string Old = OldContent(20000, {16390});
+  WriteAll(Path, Old);
+  SetAtomicWriteFault(TAtomicWriteFault::Create, TAtomicWriteFaultDuration::UntilCleared);
+  const bool Written = AppendErrorLogEntry(Path, "entry", true, 16 * 1024);
+  SetAtomicWriteFault(TAtomicWriteFault::None);
+  EXPECT_TRUE(Written);
+  EXPECT_TRUE(ReadAll(Path) == Old.substr(16391) + "entry\r\n");
 }
 
 TEST(ErrorLog, AMissingFileIsCreatedAndAnUnwritableOneLosesTheEntry) {

@@ -194,6 +194,19 @@ TEST_F(Settings, AFailedWriteIsLoggedAndThePreviousFileKept) {
   EXPECT_NE(ReadText("korcam.log").find("Save settings failed"), std::string::npos);
 }
 
+// A settings file the user may write in a program folder that takes no new file (an installed
+// copy): the close writes into the file itself, and nothing the user changed is lost.
+TEST_F(Settings, AWritableFileInAFolderThatTakesNoNewFileIsWrittenInPlace) {
+  WriteText("korcam.ini", "[Options]\nText/Text=Before\n");
+  Start();
+  Option("Text/Text")->SetEditText("After");
+  SetAtomicWriteFault(TAtomicWriteFault::Create, TAtomicWriteFaultDuration::UntilCleared);
+  CloseForReal();
+  SetAtomicWriteFault(TAtomicWriteFault::None);
+  EXPECT_EQ(GetPrivateProfileStringA("Options", "Text/Text", "", SettingsPath()), "After");
+  EXPECT_EQ(ReadText("korcam.log").find("Save settings failed"), std::string::npos);
+}
+
 // A settings file the user made read-only is the user's word that it stays as it is: the close
 // leaves it, and its protection, in place and logs the failure.
 TEST_F(Settings, AReadOnlyFileIsLeftAsItWas) {

@@ -84,6 +84,7 @@ TEST(WriteFileAtomically, AFailureNamesTheTargetAndLeavesNothing) {
     TAtomicWriteFault Fault;
     const char* Reason;
   } Cases[] = {
+      {"creating the new file", TAtomicWriteFault::Create, "Permission denied"},
       {"writing", TAtomicWriteFault::Write, "No space left on device"},
       {"syncing", TAtomicWriteFault::Sync, "Input/output error"},
       {"renaming", TAtomicWriteFault::Rename, "Permission denied"},
@@ -104,6 +105,45 @@ TEST(WriteFileAtomically, AFailureNamesTheTargetAndLeavesNothing) {
   std::string Error;
   EXPECT_FALSE(WriteFileAtomically(Missing, "new", &Error));
   EXPECT_EQ(Error, "No such file or directory");
+}
+
+// A folder that takes no new file, holding a file that may be written: the file's own bytes are
+// rewritten, longer or shorter than before, through a link as well. Any other failure, or a file
+// that is not there, still leaves everything as it was.
+TEST(ReplaceFileContent, AFolderThatTakesNoNewFileHasTheFileRewrittenInPlace) {
+  TTempFolder Folder;
+  const std::string Target = Folder.File("korcam.ini");
+  Folder.Write("korcam.ini", "[Options]\nText/Text=Before\n");
+  std::filesystem::create_symlink(Target, Folder.Path() / "link.ini");
+  struct stat Before {};
+  ASSERT_EQ(::stat(Target.c_str(), &Before), 0);
+  SetAtomicWriteFault(TAtomicWriteFault::Create, TAtomicWriteFaultDuration::UntilCleared);
+  for (const std::string Content :
+       {"[Options]\nText/Text=A much longer value than before\n", "[Options]\n", ""}) {
+    SCOPED_TRACE(Content);
+    EXPECT_FALSE(WriteFileAtomically(Target, Content)) << "the folder refuses a new file";
+    EXPECT_TRUE(ReplaceFileContent(Folder.File("link.ini"), Content));
+    std::string Read;
+    EXPECT_EQ(ReadFileContent(Target, Read), TFileReadResult::Read);
+    EXPECT_EQ(Read, Content);
+  }
+  std::string Error;
+  EXPECT_FALSE(ReplaceFileContent(Folder.File("missing.ini"), "new", &Error));
+  EXPECT_EQ(Error, "Permission denied");
+  EXPECT_FALSE(std::filesystem::exists(Folder.File("missing.ini")));
+  SetAtomicWriteFault(TAtomicWriteFault::None);
+  struct stat After {};
+  ASSERT_EQ(::stat(Target.c_str(), &After), 0);
+  EXPECT_EQ(After.st_ino, Before.st_ino) << "rewritten, not replaced";
+  EXPECT_TRUE(std::filesystem::is_symlink(Folder.Path() / "link.ini"));
+
+  // A full disk is no reason to rewrite in place.
+  Folder.Write("korcam.ini", "old");
+  SetAtomicWriteFault(TAtomicWriteFault::Write);
+  EXPECT_FALSE(ReplaceFileContent(Target, "new"));
+  std::string Read;
+  EXPECT_EQ(ReadFileContent(Target, Read), TFileReadResult::Read);
+  EXPECT_EQ(Read, "old");
 }
 
 TEST(TemporaryFiles, OnlyThoseOfProcessesThatAreGoneAreRemoved) {
