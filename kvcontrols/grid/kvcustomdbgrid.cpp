@@ -94,6 +94,12 @@ void TkvCustomDBGrid::Loaded() {
 }
 
 void TkvCustomDBGrid::CreateWnd() {
+  // Columns that share the grid's width need no horizontal bar, and the layout run drops it. The
+  // window's first messages run that layout while the window is still being made, when dropping
+  // the bar (which remakes the window) would leave no window at all: it is made without one.
+  const TScrollStyle Bars = TCustomGrid::ScrollBars();
+  if (FShowHorzScrollBar && IsProportionalSizing() && (Bars == ssHorizontal || Bars == ssBoth))
+    TCustomGrid::FScrollBars = ssNone;
   TCustomGrid::CreateWnd();
   SizeColumns();
   UpdateScrollBar();
