@@ -318,11 +318,13 @@ void TkvCustomDBGrid::WMVScroll(TMessage& Message) {
   if (!FDataLink->Active() || !AcquireFocusForField()) return;
   TDataSet* DataSet = FDataLink->DataSet();
   switch (LOWORD(DWORD(Message.WParam))) {
+    // The arrows move as Up and Down do: an untouched new record is dropped, not left behind
+    // with a further step. The down arrow never appends.
     case SB_LINEUP:
-      FDataLink->MoveBy(-1);
+      PriorRecord();
       break;
     case SB_LINEDOWN:
-      FDataLink->MoveBy(1);
+      NextRecord(false);
       break;
     case SB_PAGEUP:
       FDataLink->MoveBy(-VisibleRowCount());

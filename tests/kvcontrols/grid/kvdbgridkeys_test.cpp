@@ -200,6 +200,38 @@ TEST_F(GridKeysTest, DownPastTheEndAppendsAndUntouchedRecordsGoAgain) {
   }
 }
 
+// The scroll bar's arrows move as Up and Down do (the down arrow never appends): an untouched
+// new record is dropped where the keys drop it, without a second step.
+TEST_F(GridKeysTest, TheBarsArrowsMoveAsUpAndDown) {
+  FocusedGrid(3);
+  struct TCase {
+    const char* Name;
+    int StartRecord;
+    int StartKey;  // 0: none
+    WORD Command;
+    TDataSetState State;
+    int Record;  // -1: the new record
+  };
+  const TCase Cases[] = {
+      {"up from a record appended at the end drops it", 3, VK_DOWN, SB_LINEUP, dsBrowse, 3},
+      {"down on a record appended at the end keeps it", 3, VK_DOWN, SB_LINEDOWN, dsInsert, -1},
+      {"down from a record inserted above the second drops it", 2, VK_INSERT, SB_LINEDOWN, dsBrowse, 2},
+      {"down on the last record appends nothing", 3, 0, SB_LINEDOWN, dsBrowse, 3},
+      {"down between records moves one", 1, 0, SB_LINEDOWN, dsBrowse, 2},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Set->Cancel();
+    Set->SetRecNo(Case.StartRecord);
+    if (Case.StartKey) Press(Case.StartKey);
+    SendMessageA(Grid->Handle(), WM_VSCROLL, MAKEWPARAM(Case.Command, 0), 0);
+    Pump();
+    EXPECT_EQ(Set->State(), Case.State);
+    if (Case.Record > 0) EXPECT_EQ(Record(), Case.Record);
+    EXPECT_EQ(Set->RecordCount(), 3);
+  }
+}
+
 TEST_F(GridKeysTest, CtrlDeleteDeletesAfterConfirmation) {
   struct TCase {
     const char* Name;
