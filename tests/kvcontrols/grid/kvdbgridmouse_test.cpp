@@ -94,6 +94,43 @@ TEST_F(GridMouseTest, ClickMovesToTheClickedRecordAndColumn) {
 
 // The grid reports a click when it moves to another column, as any grid does when its current
 // column changes, and a double click from its press; a record move is no click. Each comes once.
+// A click that ends a new record (dropped when untouched, else posted) still lands on the record
+// it was made on, although the rows shift when the new record goes.
+TEST_F(GridMouseTest, AClickThatEndsANewRecordLandsOnTheClickedRecord) {
+  FocusedGrid(30);
+  const auto NameShownAt = [&](int DataRow) {
+    TkvGridDataLink* Link = Grid->DataLink();
+    const int Saved = Link->ActiveRecord();
+    Link->SetActiveRecord(DataRow + Grid->RowOffset());
+    const std::string Name = Field("Name");
+    Link->SetActiveRecord(Saved);
+    return Name;
+  };
+  struct TCase {
+    const char* Name;
+    void (*Start)(TDataSet*);
+    int DataRow;
+  };
+  const TCase Cases[] = {
+      {"an untouched record appended at the end", [](TDataSet* D) { D->Last(), D->Append(); }, 3},
+      {"an untouched record inserted above the third",
+       [](TDataSet* D) { D->First(), D->MoveBy(2), D->Insert(); }, 6},
+      {"a typed record appended at the end",
+       [](TDataSet* D) { D->Last(), D->Append(), D->FieldByName("Name")->SetAsString("New"); }, 3},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Case.Start(Set);
+    Pump();
+    const std::string Clicked = NameShownAt(Case.DataRow);
+    ASSERT_FALSE(Clicked.empty());
+    Click(CellCentre(0, Case.DataRow));
+    EXPECT_EQ(Set->State(), dsBrowse);
+    EXPECT_EQ(Field("Name"), Clicked);
+    EXPECT_EQ(NameShownAt(Grid->Row() - 1), Clicked) << "the clicked record is current where it shows";
+  }
+}
+
 TEST_F(GridMouseTest, ClicksAndDoubleClicksAreReportedOnce) {
   FocusedGrid(10);
   int Clicks = 0, DoubleClicks = 0;
