@@ -155,6 +155,20 @@ void TkvCustomDBGrid::CalcSizingState(int X, int Y, TGridState& State, int32_t& 
       Line += LineWidth;
     }
   }
+  if (State == gsColSizing) {
+    // The column left of the border (in reading order).
+    const TGridCoord Near = TCustomGrid::MouseCoord(Position - 5, Y);
+    // A group's header spans the borders of its columns but the last: none of them sizes there.
+    if (FOptions.Contains(dgTitles) && Near.Y == 0 && Near.X >= FIndicatorOffset &&
+        !ColumnOfDataCol(DataColumnOf(Near.X))->GroupName().empty()) {
+      int First = Near.X, Last = Near.X;
+      RECT Header{};
+      GetGroupHeaderRect(Near.X, 0, First, Last, false, Header);
+      if (Near.X != Last && Y < Header.bottom) State = gsNormal;
+    }
+    // Proportional columns fill the grid exactly: the last one's right edge is the grid's own.
+    if (IsProportionalSizing() && (Near.X < 0 || Near.X == ColCount() - 1)) State = gsNormal;
+  }
   // The dragged border's line follows the mouse on the screen: its place is kept in client
   // coordinates while the mouse moves, and taken back into the layout when the mouse lets go.
   if (State == gsColSizing && UseRightToLeftAlignment()) {

@@ -379,6 +379,50 @@ TEST_F(GridMouseTest, SizingATitleBorderKeepsTheWidth) {
   EXPECT_NEAR(Grid->ColWidths(Col), Widened, 8);
 }
 
+// Borders that are no sizing places: the right edge of the last of proportional columns (they
+// fill the grid exactly, with no bar to reach what would lie past it), and a border inside a
+// group's header, which spans the border. Below the header the border sizes as any other.
+TEST_F(GridMouseTest, BordersThatSizeNothing) {
+  FocusedGrid(3);
+  TStringList Selected;
+  Selected.Add("Name\t8\tWho");
+  Selected.Add("Amount\t6\tSum\tF\tMoney");
+  Selected.Add("Count\t6\tHow many\tF\tMoney");
+  Grid->SetSelected(&Selected);
+  Grid->SetUseTFields(false);
+  Grid->SetTitleLines(2);
+  Grid->SetOptions(Grid->Options() + dgProportionalColResize);
+  Pump();
+  const int Last = Grid->ColCount() - 1;
+  struct TCase {
+    const char* Name;
+    int ACol;
+    bool Header;  // at the group header's height rather than below it
+    bool Sizes;
+  };
+  const TCase Cases[] = {
+      {"the last proportional column", Last, false, false},
+      {"inside a group's header", Last - 1, true, false},
+      {"inside a group, below its header", Last - 1, false, true},
+      {"a column outside any group", 1, true, true},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    const RECT Title = Grid->CellRect(Case.ACol, 0);
+    const int Y = Case.Header ? Title.top + 3 : Title.bottom - 3;
+    std::vector<int> Before;
+    for (int ACol = 0; ACol < Grid->ColCount(); ++ACol) Before.push_back(Grid->ColWidths(ACol));
+    PressAt(Grid, Title.right - 1, Y);
+    MoveTo(Grid, Title.right - 30, Y);
+    ReleaseAt(Grid, Title.right - 30, Y);
+    Pump();
+    std::vector<int> After;
+    for (int ACol = 0; ACol < Grid->ColCount(); ++ACol) After.push_back(Grid->ColWidths(ACol));
+    EXPECT_EQ(After != Before, Case.Sizes);
+    Advance(1000, 500);
+  }
+}
+
 TEST_F(GridMouseTest, LinkCellsOpenOnlyAddresses) {
   FocusedGrid(4);
   Grid->ControlType()->Add("Name;URL-Link");
