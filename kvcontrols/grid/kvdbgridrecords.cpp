@@ -40,6 +40,8 @@ void TkvCustomDBGrid::LinkActive(bool Active) {
   if (!Active) HideEditor();
   SizeColumns();
   UpdateScrollBar();
+  // The record Shift selects from belongs to the data set (or the opening) it was clicked in.
+  if (Active) FShiftAnchor.clear();
   FreeBookmarks();
   if (Active) {
     if (HandleAllocated()) {

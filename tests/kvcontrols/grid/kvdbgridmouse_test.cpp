@@ -510,6 +510,26 @@ TEST_F(GridMouseTest, ClicksSelectSeveralRecords) {
   EXPECT_EQ(Selected(), (std::vector<int>{3}));
 }
 
+// The record Shift selects from belongs to the data set it was clicked in: once another one is
+// shown, Shift+click has nothing to select from and takes its own record only.
+TEST_F(GridMouseTest, ShiftSelectsNothingFromARecordOfTheDataSetShownBefore) {
+  FocusedGrid(8);
+  Grid->SetOptions(Grid->Options() + dgMultiSelect);
+  Click(CellCentre(0, 1), VK_CONTROL);
+  ASSERT_EQ(Grid->SelectedBookmarks().size(), 1u);
+  Grid->UnselectAll();
+  auto* Other = new TMemoryDataSet(Form);
+  Other->FieldDefs()->Add("Name", ftString, 12);
+  Other->Open();
+  for (int Index = 0; Index < 8; ++Index) Other->AppendRecord({"Other" + std::to_string(Index)});
+  Other->First();
+  Source->SetDataSet(Other);
+  Pump();
+  Click(CellCentre(0, 5), VK_SHIFT);
+  EXPECT_EQ(Other->FieldByName("Name")->AsString(), "Other5");
+  EXPECT_EQ(Grid->SelectedBookmarks().size(), 1u);
+}
+
 // Each record of a Shift range used to be looked up in the whole selection as it grew: thousands of
 // records took millions of bookmark comparisons, and the grid froze for seconds.
 TEST_F(GridMouseTest, ARangeOfManyRecordsIsSelectedInLinearWork) {
