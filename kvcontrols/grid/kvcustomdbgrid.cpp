@@ -715,7 +715,18 @@ void TkvCustomDBGrid::Dispatch(TMessage& Message) {
       CloseChildGrid();
       TCustomGrid::Dispatch(Message);
       FPaintOptions->BackgroundStale = true;
-      if (FColWidthUpdateCount == 0) SizeColumns();
+      if (FColWidthUpdateCount == 0) {
+        // With dgFixedProportionalResize the fixed data columns keep their widths: the columns
+        // after the last of them share the new width, as after that column was sized.
+        const int LastFixed = TCustomGrid::FixedCols() - 1;
+        const bool KeepFixed = IsProportionalSizing() && FOptions.Contains(dgFixedProportionalResize) &&
+                               LastFixed >= 1 && FSizingColumn < 0;
+        if (KeepFixed) SetSizingColumn(LastFixed, ColWidths(LastFixed));
+        const TScopeExit Spread([this, KeepFixed] {
+          if (KeepFixed) SetSizingColumn(-1, 0);
+        });
+        SizeColumns();
+      }
       // Right to left the button hugs the right edge, which moves with the width.
       if (UseRightToLeftAlignment()) PlaceIndicatorButton(this);
       return;
