@@ -419,16 +419,16 @@ void TkvCustomDBGrid::SetSelectedField(TField* Value) {
     if (Fields(Index) != Value) continue;
     const int ACol = Index + FIndicatorOffset;
     if (ACol < FixedCols()) {
-      // A fixed data column is entered directly.
+      // A fixed data column is entered directly, once the text typed into the column left is
+      // in its own field: the posting that follows writes into the current column's field.
+      if (FDataLink->Active()) FDataLink->UpdateRecord();
       HideCellControl();
       MoveColRow(ACol, Row(), false, false);
       InvalidateEditor();
       ColEnter();
     } else if (ACol != Col()) {
       HideCellControl();
-      ColExit();
-      SetCol(ACol);
-      ColEnter();
+      MoveToColumn(Index);
     }
     return;
   }

@@ -306,6 +306,21 @@ TEST_F(GridKeysTest, TypedTextIsPostedWhenTheRecordIsLeftAndEscapeDropsIt) {
   EXPECT_EQ(Name(), "Name1");
 }
 
+// A field asked to take the focus (by the program, or a check that refuses its value) moves the
+// grid to its column: the text typed into the column left goes into the field it was typed for,
+// never into the one that asked.
+TEST_F(GridKeysTest, TypedTextStaysWithItsFieldWhenAnotherFieldTakesTheFocus) {
+  FocusedGrid(3);
+  Type(U"Zed");
+  ASSERT_EQ(Grid->SelectedIndex(), 0);
+  Set->FieldByName("Count")->FocusControl();
+  EXPECT_EQ(Grid->SelectedField(), Set->FieldByName("Count"));
+  Press(VK_DOWN);
+  Set->First();
+  EXPECT_EQ(Name(), "Zed");
+  EXPECT_EQ(Set->FieldByName("Count")->AsInteger(), 0);
+}
+
 // The program changed the fields' layout while the user typed into a cell: the columns were laid
 // out anew and the editor refreshed from the field then under the cursor, so the typed text was
 // lost. A field moved by index has shifted the columns before the grid hears of it; there the
