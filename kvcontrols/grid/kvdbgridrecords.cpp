@@ -184,7 +184,12 @@ void TkvCustomDBGrid::SyncCurrentRow() {
     if (Target != Row() && Target < RowCount()) MoveColRow(Col(), Target, false, false);
   }
   if (Parent() && kvInheritsFromClassName(&Parent()->ClassType(), "TkvDBCustomLookupcombo")) return;
-  if (TField* Field = SelectedField(); Field && Field->Text() != FEditText) InvalidateEditor();
+  TField* Field = SelectedField();
+  // Text the user is typing differs from its field by design: a layout run (a resize, a font or
+  // an option) must not take it back. A record that changed under the editor has written or
+  // dropped the typed text before, and the editor then follows the field.
+  if (FDataLink->Modified() && Field == FEditField) return;
+  if (Field && Field->Text() != FEditText) InvalidateEditor();
 }
 
 void TkvCustomDBGrid::InvalidateIndicatorRow() {

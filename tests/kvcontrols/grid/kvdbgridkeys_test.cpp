@@ -321,6 +321,35 @@ TEST_F(GridKeysTest, TypedTextStaysWithItsFieldWhenAnotherFieldTakesTheFocus) {
   EXPECT_EQ(Set->FieldByName("Count")->AsInteger(), 0);
 }
 
+// The grid lays its columns out again (resized with its window, a new font) while the user types
+// into a cell: the typed text stays in the cell and is written when the record is left.
+TEST_F(GridKeysTest, TypedTextSurvivesANewLayout) {
+  struct TCase {
+    const char* Name;
+    void (*Change)(TkvDBGrid* Grid);
+  };
+  const TCase Cases[] = {
+      {"a resize", [](TkvDBGrid* Grid) { Grid->SetBounds(10, 10, 450, 230); }},
+      {"a font", [](TkvDBGrid* Grid) { Grid->Font()->SetSize(Grid->Font()->Size() + 2); }},
+  };
+  FocusedGrid(3);
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Set->First();
+    Type(U"Zed");
+    Case.Change(Grid);
+    Pump();
+    ASSERT_NE(Grid->InplaceEditor(), nullptr);
+    EXPECT_EQ(Grid->InplaceEditor()->Text(), "Zed");
+    Press(VK_DOWN);
+    Set->First();
+    EXPECT_EQ(Name(), "Zed");
+    Set->Edit();
+    Set->FieldByName("Name")->SetAsString("Name0");
+    Set->Post();
+  }
+}
+
 // The program changed the fields' layout while the user typed into a cell: the columns were laid
 // out anew and the editor refreshed from the field then under the cursor, so the typed text was
 // lost. A field moved by index has shifted the columns before the grid hears of it; there the
