@@ -94,6 +94,12 @@ void TkvCustomDBGrid::Loaded() {
 }
 
 void TkvCustomDBGrid::CreateWnd() {
+  // Columns that share the grid's width need no horizontal bar, and the layout run drops it. The
+  // window's first messages run that layout while the window is still being made, when dropping
+  // the bar (which remakes the window) would leave no window at all: it is made without one.
+  const TScrollStyle Bars = TCustomGrid::ScrollBars();
+  if (FShowHorzScrollBar && IsProportionalSizing() && (Bars == ssHorizontal || Bars == ssBoth))
+    TCustomGrid::FScrollBars = ssNone;
   TCustomGrid::CreateWnd();
   SizeColumns();
   UpdateScrollBar();
@@ -413,16 +419,16 @@ void TkvCustomDBGrid::SetSelectedField(TField* Value) {
     if (Fields(Index) != Value) continue;
     const int ACol = Index + FIndicatorOffset;
     if (ACol < FixedCols()) {
-      // A fixed data column is entered directly.
+      // A fixed data column is entered directly, once the text typed into the column left is
+      // in its own field: the posting that follows writes into the current column's field.
+      if (FDataLink->Active()) FDataLink->UpdateRecord();
       HideCellControl();
       MoveColRow(ACol, Row(), false, false);
       InvalidateEditor();
       ColEnter();
     } else if (ACol != Col()) {
       HideCellControl();
-      ColExit();
-      SetCol(ACol);
-      ColEnter();
+      MoveToColumn(Index);
     }
     return;
   }
@@ -709,7 +715,18 @@ void TkvCustomDBGrid::Dispatch(TMessage& Message) {
       CloseChildGrid();
       TCustomGrid::Dispatch(Message);
       FPaintOptions->BackgroundStale = true;
-      if (FColWidthUpdateCount == 0) SizeColumns();
+      if (FColWidthUpdateCount == 0) {
+        // With dgFixedProportionalResize the fixed data columns keep their widths: the columns
+        // after the last of them share the new width, as after that column was sized.
+        const int LastFixed = TCustomGrid::FixedCols() - 1;
+        const bool KeepFixed = IsProportionalSizing() && FOptions.Contains(dgFixedProportionalResize) &&
+                               LastFixed >= 1 && FSizingColumn < 0;
+        if (KeepFixed) SetSizingColumn(LastFixed, ColWidths(LastFixed));
+        const TScopeExit Spread([this, KeepFixed] {
+          if (KeepFixed) SetSizingColumn(-1, 0);
+        });
+        SizeColumns();
+      }
       // Right to left the button hugs the right edge, which moves with the width.
       if (UseRightToLeftAlignment()) PlaceIndicatorButton(this);
       return;

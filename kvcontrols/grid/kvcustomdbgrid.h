@@ -488,6 +488,8 @@ class TkvCustomDBGrid : public TCustomGrid {
   void GroupColumns(int ACol, int& First, int& Last);
   void OpenLinkOfCell(int ACol);
   void MultiSelectClick(int ACol, TMouseButton Button, TShiftState Shift);
+  // Moves the data set from the record in OldRow to the record shown in ClickedRow.
+  void MoveToClickedRow(int ClickedRow, int OldRow);
   void ClearLinkHover();
   void RowSized(int ARow);
   // A click that moved to a new cell reaches the control laid over it (see MouseDown).

@@ -155,6 +155,20 @@ void TkvCustomDBGrid::CalcSizingState(int X, int Y, TGridState& State, int32_t& 
       Line += LineWidth;
     }
   }
+  if (State == gsColSizing) {
+    // The column left of the border (in reading order).
+    const TGridCoord Near = TCustomGrid::MouseCoord(Position - 5, Y);
+    // A group's header spans the borders of its columns but the last: none of them sizes there.
+    if (FOptions.Contains(dgTitles) && Near.Y == 0 && Near.X >= FIndicatorOffset &&
+        !ColumnOfDataCol(DataColumnOf(Near.X))->GroupName().empty()) {
+      int First = Near.X, Last = Near.X;
+      RECT Header{};
+      GetGroupHeaderRect(Near.X, 0, First, Last, false, Header);
+      if (Near.X != Last && Y < Header.bottom) State = gsNormal;
+    }
+    // Proportional columns fill the grid exactly: the last one's right edge is the grid's own.
+    if (IsProportionalSizing() && (Near.X < 0 || Near.X == ColCount() - 1)) State = gsNormal;
+  }
   // The dragged border's line follows the mouse on the screen: its place is kept in client
   // coordinates while the mouse moves, and taken back into the layout when the mouse lets go.
   if (State == gsColSizing && UseRightToLeftAlignment()) {
@@ -228,7 +242,7 @@ void TkvCustomDBGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
       MoveToColumn(DataColumnOf(Cell.X));
     FSuppressEditor = false;
     // The clicked row is counted from the current one: the data set moves by the difference.
-    if (Cell.Y != OldRow && FDataLink->Active()) FDataLink->MoveBy(Cell.Y - OldRow);
+    if (Cell.Y != OldRow && FDataLink->Active()) MoveToClickedRow(Cell.Y, OldRow);
     FSuppressCellChanged = SavedSuppressCellChanged;
     if (NewCell) DoCellChanged();
 
@@ -250,6 +264,42 @@ void TkvCustomDBGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
       !FCellControl->InheritsFrom("TCustomEdit"))
     ClickThrough(Cell, X, Y, OldRow, OldOffset);
   TCustomControl::MouseDown(Button, Shift, X, Y);
+}
+
+void TkvCustomDBGrid::MoveToClickedRow(int ClickedRow, int OldRow) {
+  TDataSet* DataSet = FDataLink->DataSet();
+  if (!DataSet) return;
+  const auto BookmarkAt = [this, DataSet](int Index) {
+    const int Saved = FDataLink->ActiveRecord();
+    FDataLink->SetActiveRecord(Index);
+    const TBookmark Bookmark = DataSet->GetBookmark();
+    FDataLink->SetActiveRecord(Saved);
+    return Bookmark;
+  };
+  TBookmark Clicked;
+  if (DataSet->State() == dsInsert || DataSet->State() == dsEdit) {
+    // The record being edited is posted or, untouched and new, dropped before the move, and the
+    // rows shift when it goes or moves: the move is counted to where the clicked record shows
+    // then, not to the row that was clicked.
+    const int Index = ClickedRow - FTitleOffset + FRowOffset;
+    if (Index >= 0 && Index < FDataLink->RecordCount()) Clicked = BookmarkAt(Index);
+    if (!Clicked.empty()) DataSet->CheckBrowseMode();
+  }
+  if (!Clicked.empty() && DataSet->State() == dsBrowse) {
+    for (int Index = 0; Index < FDataLink->RecordCount(); ++Index) {
+      const int Compared = DataSet->CompareBookmarks(BookmarkAt(Index), Clicked);
+      if (Compared == 0 || Compared == 2) {
+        FDataLink->MoveBy(Index - FDataLink->ActiveRecord());
+        return;
+      }
+    }
+    // Posting moved the rows away from it altogether.
+    if (DataSet->BookmarkValid(Clicked)) {
+      DataSet->GotoBookmark(Clicked);
+      return;
+    }
+  }
+  FDataLink->MoveBy(ClickedRow - OldRow);
 }
 
 void TkvCustomDBGrid::ClickThrough(const TGridCoord& Cell, int X, int Y, int OldRow, int OldOffset) {

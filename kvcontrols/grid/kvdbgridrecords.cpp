@@ -40,6 +40,8 @@ void TkvCustomDBGrid::LinkActive(bool Active) {
   if (!Active) HideEditor();
   SizeColumns();
   UpdateScrollBar();
+  // The record Shift selects from belongs to the data set (or the opening) it was clicked in.
+  if (Active) FShiftAnchor.clear();
   FreeBookmarks();
   if (Active) {
     if (HandleAllocated()) {
@@ -182,7 +184,12 @@ void TkvCustomDBGrid::SyncCurrentRow() {
     if (Target != Row() && Target < RowCount()) MoveColRow(Col(), Target, false, false);
   }
   if (Parent() && kvInheritsFromClassName(&Parent()->ClassType(), "TkvDBCustomLookupcombo")) return;
-  if (TField* Field = SelectedField(); Field && Field->Text() != FEditText) InvalidateEditor();
+  TField* Field = SelectedField();
+  // Text the user is typing differs from its field by design: a layout run (a resize, a font or
+  // an option) must not take it back. A record that changed under the editor has written or
+  // dropped the typed text before, and the editor then follows the field.
+  if (FDataLink->Modified() && Field == FEditField) return;
+  if (Field && Field->Text() != FEditText) InvalidateEditor();
 }
 
 void TkvCustomDBGrid::InvalidateIndicatorRow() {
@@ -318,11 +325,13 @@ void TkvCustomDBGrid::WMVScroll(TMessage& Message) {
   if (!FDataLink->Active() || !AcquireFocusForField()) return;
   TDataSet* DataSet = FDataLink->DataSet();
   switch (LOWORD(DWORD(Message.WParam))) {
+    // The arrows move as Up and Down do: an untouched new record is dropped, not left behind
+    // with a further step. The down arrow never appends.
     case SB_LINEUP:
-      FDataLink->MoveBy(-1);
+      PriorRecord();
       break;
     case SB_LINEDOWN:
-      FDataLink->MoveBy(1);
+      NextRecord(false);
       break;
     case SB_PAGEUP:
       FDataLink->MoveBy(-VisibleRowCount());

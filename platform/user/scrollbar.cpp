@@ -237,8 +237,10 @@ void TrackScrollInput(TMessageQueue& Queue, const TInputEvent& Event) {
       int Along = (Layout.Vertical ? InWindow.y : InWindow.x) - Layout.Start;
       int Room = Layout.Length - 2 * Layout.Arrow - Layout.ThumbLength;
       int ThumbAt = std::clamp(Along - Track.ThumbOffset - Layout.Arrow, 0, std::max(Room, 0));
-      int NewPos = Room > 0 ? Record.Min + int(int64_t(ThumbAt) * (MaxPosition(Record) - Record.Min) / Room)
-                            : Record.Min;
+      // The nearest position: the layout draws a position's thumb at its place rounded down, so
+      // a thumb let go where it lies must come back to its own position, not the one before.
+      const int64_t Span = MaxPosition(Record) - Record.Min;
+      int NewPos = Room > 0 ? Record.Min + int((int64_t(ThumbAt) * Span + Room / 2) / Room) : Record.Min;
       if (Event.MouseMessage == WM_LBUTTONUP) {
         Thumb = true;
         Position = Track.TrackPos = NewPos;

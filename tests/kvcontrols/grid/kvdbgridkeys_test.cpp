@@ -200,6 +200,38 @@ TEST_F(GridKeysTest, DownPastTheEndAppendsAndUntouchedRecordsGoAgain) {
   }
 }
 
+// The scroll bar's arrows move as Up and Down do (the down arrow never appends): an untouched
+// new record is dropped where the keys drop it, without a second step.
+TEST_F(GridKeysTest, TheBarsArrowsMoveAsUpAndDown) {
+  FocusedGrid(3);
+  struct TCase {
+    const char* Name;
+    int StartRecord;
+    int StartKey;  // 0: none
+    WORD Command;
+    TDataSetState State;
+    int Record;  // -1: the new record
+  };
+  const TCase Cases[] = {
+      {"up from a record appended at the end drops it", 3, VK_DOWN, SB_LINEUP, dsBrowse, 3},
+      {"down on a record appended at the end keeps it", 3, VK_DOWN, SB_LINEDOWN, dsInsert, -1},
+      {"down from a record inserted above the second drops it", 2, VK_INSERT, SB_LINEDOWN, dsBrowse, 2},
+      {"down on the last record appends nothing", 3, 0, SB_LINEDOWN, dsBrowse, 3},
+      {"down between records moves one", 1, 0, SB_LINEDOWN, dsBrowse, 2},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Set->Cancel();
+    Set->SetRecNo(Case.StartRecord);
+    if (Case.StartKey) Press(Case.StartKey);
+    SendMessageA(Grid->Handle(), WM_VSCROLL, MAKEWPARAM(Case.Command, 0), 0);
+    Pump();
+    EXPECT_EQ(Set->State(), Case.State);
+    if (Case.Record > 0) EXPECT_EQ(Record(), Case.Record);
+    EXPECT_EQ(Set->RecordCount(), 3);
+  }
+}
+
 TEST_F(GridKeysTest, CtrlDeleteDeletesAfterConfirmation) {
   struct TCase {
     const char* Name;
@@ -272,6 +304,50 @@ TEST_F(GridKeysTest, TypedTextIsPostedWhenTheRecordIsLeftAndEscapeDropsIt) {
   Press(VK_ESCAPE);
   EXPECT_EQ(Set->State(), dsBrowse) << "Escape then cancels the record";
   EXPECT_EQ(Name(), "Name1");
+}
+
+// A field asked to take the focus (by the program, or a check that refuses its value) moves the
+// grid to its column: the text typed into the column left goes into the field it was typed for,
+// never into the one that asked.
+TEST_F(GridKeysTest, TypedTextStaysWithItsFieldWhenAnotherFieldTakesTheFocus) {
+  FocusedGrid(3);
+  Type(U"Zed");
+  ASSERT_EQ(Grid->SelectedIndex(), 0);
+  Set->FieldByName("Count")->FocusControl();
+  EXPECT_EQ(Grid->SelectedField(), Set->FieldByName("Count"));
+  Press(VK_DOWN);
+  Set->First();
+  EXPECT_EQ(Name(), "Zed");
+  EXPECT_EQ(Set->FieldByName("Count")->AsInteger(), 0);
+}
+
+// The grid lays its columns out again (resized with its window, a new font) while the user types
+// into a cell: the typed text stays in the cell and is written when the record is left.
+TEST_F(GridKeysTest, TypedTextSurvivesANewLayout) {
+  struct TCase {
+    const char* Name;
+    void (*Change)(TkvDBGrid* Grid);
+  };
+  const TCase Cases[] = {
+      {"a resize", [](TkvDBGrid* Grid) { Grid->SetBounds(10, 10, 450, 230); }},
+      {"a font", [](TkvDBGrid* Grid) { Grid->Font()->SetSize(Grid->Font()->Size() + 2); }},
+  };
+  FocusedGrid(3);
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Set->First();
+    Type(U"Zed");
+    Case.Change(Grid);
+    Pump();
+    ASSERT_NE(Grid->InplaceEditor(), nullptr);
+    EXPECT_EQ(Grid->InplaceEditor()->Text(), "Zed");
+    Press(VK_DOWN);
+    Set->First();
+    EXPECT_EQ(Name(), "Zed");
+    Set->Edit();
+    Set->FieldByName("Name")->SetAsString("Name0");
+    Set->Post();
+  }
 }
 
 // The program changed the fields' layout while the user typed into a cell: the columns were laid

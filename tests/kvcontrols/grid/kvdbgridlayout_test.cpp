@@ -156,6 +156,62 @@ TEST_F(GridLayoutTest, ProportionalColumnsShareTheWidthAlikeInBothDirections) {
   EXPECT_EQ(Widths[1], Widths[0]);
 }
 
+// A resized grid spreads its new width over its proportional columns; with
+// dgFixedProportionalResize the fixed data columns keep theirs and the others share the rest.
+TEST_F(GridLayoutTest, AResizeLeavesFixedColumnsAloneWithFixedProportionalResize) {
+  FillSales(2);
+  for (const bool KeepFixed : {false, true}) {
+    SCOPED_TRACE(KeepFixed ? "fixed columns kept" : "every column spread");
+    auto* Grid = MakeGrid(300, 120);
+    SetSelected(Grid, {"Name\t8\tWho", "Amount\t8\tSum", "Count\t8\tHow many"});
+    Grid->SetUseTFields(false);
+    Grid->SetFixedCols(1);
+    TkvDBGridOptions Options = Grid->Options() + dgProportionalColResize;
+    if (KeepFixed) Options.Include(dgFixedProportionalResize);
+    Grid->SetOptions(Options);
+    Pump();
+    ASSERT_EQ(Grid->TCustomGrid::FixedCols(), 2);
+    const int Fixed = Grid->ColWidths(1), Scrolling = Grid->ColWidths(2);
+    Grid->SetBounds(10, 10, 500, 120);
+    Pump();
+    if (KeepFixed)
+      EXPECT_EQ(Grid->ColWidths(1), Fixed);
+    else
+      EXPECT_GT(Grid->ColWidths(1), Fixed + 20);
+    EXPECT_GT(Grid->ColWidths(2), Scrolling + 20);
+    const RECT Last = Grid->CellRect(Grid->ColCount() - 1, 0);
+    EXPECT_GE(Last.left + Grid->ColWidths(Grid->ColCount() - 1), Grid->ClientWidth() - 1 - 11)
+        << "the columns reach across the grid";
+    Grid->Free();
+  }
+}
+
+// A grid set up for proportional columns before it has a window (as a form file sets it up) is
+// made without the horizontal bar it would drop at its first layout: dropping it then would
+// remake the window while the window is still being made, and the grid would not show at all.
+TEST_F(GridLayoutTest, AGridSetUpForProportionalColumnsShowsWithoutAHorizontalBar) {
+  FillSales(2);
+  auto* Shown = new TForm(Form, 0);
+  Shown->SetBorderStyle(bsNone);
+  Shown->SetBounds(0, 0, 400, 200);
+  auto* Grid = new TkvDBGrid(Shown);
+  Grid->SetParent(Shown);
+  Grid->SetBounds(10, 10, 300, 120);
+  SetSelected(Grid, {"Name\t4\tWho", "Count\t8\tHow many"});
+  Grid->SetUseTFields(false);
+  Grid->SetOptions(Grid->Options() + dgProportionalColResize);
+  Grid->SetDataSource(Source);
+  ASSERT_FALSE(Grid->HandleAllocated());
+  Shown->Show();
+  Pump();
+  ASSERT_TRUE(Grid->HandleAllocated());
+  EXPECT_EQ(Grid->ScrollBars(), ssNone);
+  EXPECT_FALSE(GetWindowLongA(Grid->Handle(), GWL_STYLE) & WS_HSCROLL);
+  const RECT Last = Grid->CellRect(Grid->ColCount() - 1, 0);
+  EXPECT_GE(Last.left + Grid->ColWidths(Grid->ColCount() - 1), Grid->ClientWidth() - 1 - 11)
+      << "the columns reach across the grid";
+}
+
 TEST_F(GridLayoutTest, RowsAreTheRecordsThatFitAndTheLinkBuffersThem) {
   FillSales(40);
   auto* Grid = MakeGrid(300, 150);

@@ -94,6 +94,43 @@ TEST_F(GridMouseTest, ClickMovesToTheClickedRecordAndColumn) {
 
 // The grid reports a click when it moves to another column, as any grid does when its current
 // column changes, and a double click from its press; a record move is no click. Each comes once.
+// A click that ends a new record (dropped when untouched, else posted) still lands on the record
+// it was made on, although the rows shift when the new record goes.
+TEST_F(GridMouseTest, AClickThatEndsANewRecordLandsOnTheClickedRecord) {
+  FocusedGrid(30);
+  const auto NameShownAt = [&](int DataRow) {
+    TkvGridDataLink* Link = Grid->DataLink();
+    const int Saved = Link->ActiveRecord();
+    Link->SetActiveRecord(DataRow + Grid->RowOffset());
+    const std::string Name = Field("Name");
+    Link->SetActiveRecord(Saved);
+    return Name;
+  };
+  struct TCase {
+    const char* Name;
+    void (*Start)(TDataSet*);
+    int DataRow;
+  };
+  const TCase Cases[] = {
+      {"an untouched record appended at the end", [](TDataSet* D) { D->Last(), D->Append(); }, 3},
+      {"an untouched record inserted above the third",
+       [](TDataSet* D) { D->First(), D->MoveBy(2), D->Insert(); }, 6},
+      {"a typed record appended at the end",
+       [](TDataSet* D) { D->Last(), D->Append(), D->FieldByName("Name")->SetAsString("New"); }, 3},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Case.Start(Set);
+    Pump();
+    const std::string Clicked = NameShownAt(Case.DataRow);
+    ASSERT_FALSE(Clicked.empty());
+    Click(CellCentre(0, Case.DataRow));
+    EXPECT_EQ(Set->State(), dsBrowse);
+    EXPECT_EQ(Field("Name"), Clicked);
+    EXPECT_EQ(NameShownAt(Grid->Row() - 1), Clicked) << "the clicked record is current where it shows";
+  }
+}
+
 TEST_F(GridMouseTest, ClicksAndDoubleClicksAreReportedOnce) {
   FocusedGrid(10);
   int Clicks = 0, DoubleClicks = 0;
@@ -342,6 +379,50 @@ TEST_F(GridMouseTest, SizingATitleBorderKeepsTheWidth) {
   EXPECT_NEAR(Grid->ColWidths(Col), Widened, 8);
 }
 
+// Borders that are no sizing places: the right edge of the last of proportional columns (they
+// fill the grid exactly, with no bar to reach what would lie past it), and a border inside a
+// group's header, which spans the border. Below the header the border sizes as any other.
+TEST_F(GridMouseTest, BordersThatSizeNothing) {
+  FocusedGrid(3);
+  TStringList Selected;
+  Selected.Add("Name\t8\tWho");
+  Selected.Add("Amount\t6\tSum\tF\tMoney");
+  Selected.Add("Count\t6\tHow many\tF\tMoney");
+  Grid->SetSelected(&Selected);
+  Grid->SetUseTFields(false);
+  Grid->SetTitleLines(2);
+  Grid->SetOptions(Grid->Options() + dgProportionalColResize);
+  Pump();
+  const int Last = Grid->ColCount() - 1;
+  struct TCase {
+    const char* Name;
+    int ACol;
+    bool Header;  // at the group header's height rather than below it
+    bool Sizes;
+  };
+  const TCase Cases[] = {
+      {"the last proportional column", Last, false, false},
+      {"inside a group's header", Last - 1, true, false},
+      {"inside a group, below its header", Last - 1, false, true},
+      {"a column outside any group", 1, true, true},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    const RECT Title = Grid->CellRect(Case.ACol, 0);
+    const int Y = Case.Header ? Title.top + 3 : Title.bottom - 3;
+    std::vector<int> Before;
+    for (int ACol = 0; ACol < Grid->ColCount(); ++ACol) Before.push_back(Grid->ColWidths(ACol));
+    PressAt(Grid, Title.right - 1, Y);
+    MoveTo(Grid, Title.right - 30, Y);
+    ReleaseAt(Grid, Title.right - 30, Y);
+    Pump();
+    std::vector<int> After;
+    for (int ACol = 0; ACol < Grid->ColCount(); ++ACol) After.push_back(Grid->ColWidths(ACol));
+    EXPECT_EQ(After != Before, Case.Sizes);
+    Advance(1000, 500);
+  }
+}
+
 TEST_F(GridMouseTest, LinkCellsOpenOnlyAddresses) {
   FocusedGrid(4);
   Grid->ControlType()->Add("Name;URL-Link");
@@ -427,6 +508,26 @@ TEST_F(GridMouseTest, ClicksSelectSeveralRecords) {
       TkvSelectRecordEvent([](TObject*, bool Selecting, bool& Accept) { Accept = Selecting; });
   Click(CellCentre(0, 2), VK_CONTROL);
   EXPECT_EQ(Selected(), (std::vector<int>{3}));
+}
+
+// The record Shift selects from belongs to the data set it was clicked in: once another one is
+// shown, Shift+click has nothing to select from and takes its own record only.
+TEST_F(GridMouseTest, ShiftSelectsNothingFromARecordOfTheDataSetShownBefore) {
+  FocusedGrid(8);
+  Grid->SetOptions(Grid->Options() + dgMultiSelect);
+  Click(CellCentre(0, 1), VK_CONTROL);
+  ASSERT_EQ(Grid->SelectedBookmarks().size(), 1u);
+  Grid->UnselectAll();
+  auto* Other = new TMemoryDataSet(Form);
+  Other->FieldDefs()->Add("Name", ftString, 12);
+  Other->Open();
+  for (int Index = 0; Index < 8; ++Index) Other->AppendRecord({"Other" + std::to_string(Index)});
+  Other->First();
+  Source->SetDataSet(Other);
+  Pump();
+  Click(CellCentre(0, 5), VK_SHIFT);
+  EXPECT_EQ(Other->FieldByName("Name")->AsString(), "Other5");
+  EXPECT_EQ(Grid->SelectedBookmarks().size(), 1u);
 }
 
 // Each record of a Shift range used to be looked up in the whole selection as it grew: thousands of

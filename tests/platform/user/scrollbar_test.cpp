@@ -212,4 +212,40 @@ TEST_F(ScrollBarTest, DraggingTheThumb) {
                 {SB_THUMBTRACK, 30}, {SB_THUMBTRACK, 75}, {SB_THUMBPOSITION, 75}, {SB_ENDSCROLL, 0}}));
 }
 
+// A thumb dropped near the place a position draws it takes that position: let go where it lies,
+// it keeps its own, and a few pixels off it still lands there. A bar of few positions (a data
+// grid's five) must not step back one for a drop a pixel short of the exact place.
+TEST_F(ScrollBarTest, ADroppedThumbTakesTheNearestPosition) {
+  RECT R = Bar();
+  const int X = (R.left + R.right) / 2;
+  const auto Drop = [&](int GrabY, int DropY) {
+    Log.Clear();
+    InjectMouseButton(VK_LBUTTON, true, X, GrabY);
+    Drain();
+    InjectMouseMove(X, DropY);
+    Drain();
+    InjectMouseButton(VK_LBUTTON, false, X, DropY);
+    Drain();
+    for (const auto& [Command, Position] : Scrolls())
+      if (Command == SB_THUMBPOSITION) return Position;
+    return -1;
+  };
+  for (int Position = 0; Position <= 6; ++Position) {
+    SCOPED_TRACE(Position);
+    SetBar(0, 6, 0, Position);
+    int Start = 0, Length = 0;
+    ASSERT_TRUE(GetScrollThumb(Window, SB_VERT, &Start, &Length));
+    const int GrabY = R.top + Start + Length / 2;
+    EXPECT_EQ(Drop(GrabY, GrabY), Position);
+  }
+  for (const int Off : {-3, 3}) {
+    SCOPED_TRACE(Off);
+    SetBar(0, 4, 0, 4);
+    int Start = 0, Length = 0;
+    ASSERT_TRUE(GetScrollThumb(Window, SB_VERT, &Start, &Length));
+    const int Room = R.bottom - R.top - 2 * 16 - Length;
+    EXPECT_EQ(Drop(R.top + Start + Length / 2, R.top + Start + Length / 2 - Room / 2 + Off), 2);
+  }
+}
+
 }  // namespace
