@@ -157,9 +157,18 @@ void TvcImagerBase<TBase>::UpdateAutoSize() {
   if (!this->FAutoSize || PictureEmpty() || Loading() || this->Align() != alNone) return;
   const int32_t Width = FPicture->Width(), Height = FPicture->Height();
   if (Width == this->Width() && Height == this->Height()) return;
-  FAutoSizing = true;
-  TScopeExit Restore([this] { FAutoSizing = false; });
-  SetBounds(this->Left(), this->Top(), Width, Height);
+  const SIZE Before{this->Width(), this->Height()};
+  {
+    FAutoSizing = true;
+    TScopeExit Restore([this] { FAutoSizing = false; });
+    SetBounds(this->Left(), this->Top(), Width, Height);
+  }
+  // The resize above leaves the work bitmap alone. One that takes the control's size (scaled
+  // before the effects) still holds the picture stretched to the old size, which would be
+  // painted unscaled: it follows the new size. The control keeps its size the second time (or
+  // its constraints keep it from changing), so this does not come back here again.
+  const bool Resized = this->Width() != Before.cx || this->Height() != Before.cy;
+  if (Resized && WorkBitmapFollowsControl(FPreProcess, FDrawStyle)) ResizeWorkBitmap();
 }
 
 template <class TBase>

@@ -831,6 +831,28 @@ TEST_F(ImagerTest, AutoSizeFollowsThePictureUnlessAligned) {
   Imager->Picture()->Assign(QuadrantPicture(12, 14).get());
   EXPECT_EQ(Imager->BoundsRect(), (RECT{5, 6, 17, 20}));
 
+  // Scaled before the effects, the work bitmap has the control's size: the size the control
+  // takes from the picture, not the one it had, or a corner of a magnified picture shows.
+  TvcImager* Scaled = AddImager(RECT{40, 0, 140, 80});
+  Scaled->SetPreProcess(false);
+  Scaled->SetDrawStyle(dsStretch);
+  Scaled->SetAutoSize(true);
+  Scaled->Picture()->Assign(QuadrantPicture(30, 20).get());
+  EXPECT_EQ(Scaled->BoundsRect(), (RECT{40, 0, 70, 20}));
+  EXPECT_EQ(Scaled->WorkBitmap()->Width(), 30);
+  EXPECT_EQ(Scaled->WorkBitmap()->Height(), 20);
+  Form->Show();
+  Pump();
+  EXPECT_EQ(ScreenColor(Form, 40 + 28, 1), TopRight);
+  EXPECT_EQ(ScreenColor(Form, 40 + 28, 18), BottomRight);
+  // Held narrower than the picture by its constraints, it sizes once and stops.
+  Scaled->Constraints()->SetMaxWidth(25);
+  Scaled->Picture()->Assign(QuadrantPicture(40, 16).get());
+  EXPECT_EQ(Scaled->BoundsRect(), (RECT{40, 0, 65, 16}));
+  EXPECT_EQ(Scaled->WorkBitmap()->Width(), 25);
+  EXPECT_EQ(Scaled->WorkBitmap()->Height(), 16);
+  Scaled->Free();
+
   TvcImager* Client = AddImager(RECT{0, 0, 50, 50});
   Client->SetAlign(alClient);
   Client->SetAutoSize(true);
