@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/gdi/gdi.h"
 #include "platform/rtl/scopeexit.h"
 #include "platform/user/user.h"
 #include "vcontrols/common/changelink.h"
@@ -70,6 +71,9 @@ void TvcImagerBase<TBase>::SetPreProcess(bool Value) {
   if (FPreProcess == Value) return;
   FPreProcess = Value;
   ResizeWorkBitmap();
+  // Painted scaled or not, the picture may cover less of the control than before (a
+  // proportional picture no longer stretched over it all): the background comes back there.
+  this->Invalidate();
 }
 
 template <class TBase>
@@ -215,6 +219,7 @@ void TvcImagerBase<TBase>::SetBounds(int ALeft, int ATop, int AWidth, int AHeigh
   }
   FBoundsChanging = true;
   TScopeExit Restore([this] { FBoundsChanging = false; });
+  const RECT Before = this->BoundsRect();
   {
     // The parent must not erase the image's area while it moves: the image repaints at once.
     TWinControl* Parent = this->FParent;
@@ -225,8 +230,24 @@ void TvcImagerBase<TBase>::SetBounds(int ALeft, int ATop, int AWidth, int AHeigh
     });
     TBase::SetBounds(ALeft, ATop, AWidth, AHeight);
   }
+  // Where the image no longer lies, the parent's background comes back; a parent that draws
+  // its background only when erasing would otherwise go on showing the old picture there.
+  EraseOutside(Before);
   if (this->Visible()) this->Update();
   ResizeWorkBitmap();
+}
+
+template <class TBase>
+void TvcImagerBase<TBase>::EraseOutside(const RECT& Before) {
+  TWinControl* Parent = this->FParent;
+  if (!Parent || !Parent->HandleAllocated()) return;
+  const RECT After = this->BoundsRect();
+  HRGN Vacated = CreateRectRgn(Before.left, Before.top, Before.right, Before.bottom);
+  HRGN Now = CreateRectRgn(After.left, After.top, After.right, After.bottom);
+  if (CombineRgn(Vacated, Vacated, Now, RGN_DIFF) > NULLREGION)
+    InvalidateRgn(Parent->Handle(), Vacated, TRUE);
+  DeleteObject(Now);
+  DeleteObject(Vacated);
 }
 
 template <class TBase>

@@ -191,6 +191,38 @@ TEST_F(ImagerTest, ANewPictureErasesTheParentOnlyWhereItLeavesTheControlBare) {
   Form->WindowProc = Previous;
 }
 
+// The form draws its background only when it is erased: whatever of it the image leaves must be
+// erased, or the old picture stays on the screen there.
+TEST_F(ImagerTest, WhereThePictureWithdrawsTheParentShowsAgain) {
+  const struct {
+    const char* Name;
+    std::function<void(TvcImager*)> Change;
+    POINT Bare;  // a form point the picture covered before the change and not after it
+  } Cases[] = {
+      {"the control shrinks", [](TvcImager* Imager) { Imager->SetBounds(10, 10, 30, 20); }, {60, 40}},
+      {"the control moves", [](TvcImager* Imager) { Imager->SetBounds(40, 30, 60, 40); }, {15, 15}},
+      {"scaled after the effects: kept in proportion",
+       [](TvcImager* Imager) { Imager->SetPreProcess(true); },
+       {60, 30}},
+  };
+  Form->Show();
+  auto Tall = MakePatternBitmap(20, 40, [](int, int) { return 0x00FF00u; });
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TvcImager* Imager = AddImager(RECT{10, 10, 70, 50});
+    Imager->SetPreProcess(false);
+    Imager->SetDrawStyle(dsProportional);
+    Imager->Picture()->Assign(Tall.get());
+    Pump();
+    ASSERT_EQ(ScreenColor(Form, Case.Bare.x, Case.Bare.y), 0x00FF00u);
+    Case.Change(Imager);
+    Pump();
+    EXPECT_EQ(ScreenColor(Form, Case.Bare.x, Case.Bare.y), 0xFFFFFFu);
+    Imager->Free();
+    Pump();
+  }
+}
+
 TEST_F(ImagerTest, SmoothStretchingBlendsAcrossTheQuadrantEdge) {
   TvcImager* Imager = AddImager(RECT{0, 0, 80, 40});
   Imager->SetDrawStyle(dsStretch);
