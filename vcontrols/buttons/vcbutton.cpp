@@ -178,7 +178,9 @@ TBitBtnKind TvcCustomBitBtn::Kind() const {
 }
 
 void TvcCustomBitBtn::SetKind(TBitBtnKind Value) {
-  if (Value == FKind) return;
+  // Compared with the kind as it reads: a kind whose roles were changed since is custom, and
+  // setting it again gives the roles back.
+  if (Value == Kind()) return;
   if (Value == bkCustom) {
     FKind = Value;
     Invalidate();

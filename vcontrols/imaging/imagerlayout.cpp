@@ -6,12 +6,16 @@
 
 SIZE WorkBitmapExtent(bool PreProcess, TvcImagerDrawStyle DrawStyle, int32_t RotationAngle, SIZE Picture,
                       SIZE Control) {
-  if (!PreProcess && DrawStyle >= dsStretch) return Control;
+  if (WorkBitmapFollowsControl(PreProcess, DrawStyle)) return Control;
   if (RotationAngle != 0) {
     const LONG Side = std::max(Picture.cx, Picture.cy);
     return SIZE{Side, Side};
   }
   return Picture;
+}
+
+bool WorkBitmapFollowsControl(bool PreProcess, TvcImagerDrawStyle DrawStyle) {
+  return !PreProcess && DrawStyle >= dsStretch;
 }
 
 RECT ImagerDrawRect(TvcImagerDrawStyle DrawStyle, SIZE Control, SIZE Picture, SIZE Work) {

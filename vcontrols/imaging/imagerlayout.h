@@ -15,6 +15,8 @@ KORCAM_ENUM(TvcImagerDrawStyle, dsNormal, dsCenter, dsStretch, dsTile, dsProport
 // 3. the picture's size.
 SIZE WorkBitmapExtent(bool PreProcess, TvcImagerDrawStyle DrawStyle, int32_t RotationAngle, SIZE Picture,
                       SIZE Control);
+// Whether the first rule applies: the work bitmap has the control's size.
+bool WorkBitmapFollowsControl(bool PreProcess, TvcImagerDrawStyle DrawStyle);
 
 // Where painting puts the work bitmap: Control is the control's size, Picture the picture's,
 // Work the work bitmap's.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/gdi/gdi.h"
 #include "platform/rtl/scopeexit.h"
 #include "platform/user/user.h"
 #include "vcontrols/common/changelink.h"
@@ -70,6 +71,9 @@ void TvcImagerBase<TBase>::SetPreProcess(bool Value) {
   if (FPreProcess == Value) return;
   FPreProcess = Value;
   ResizeWorkBitmap();
+  // Painted scaled or not, the picture may cover less of the control than before (a
+  // proportional picture no longer stretched over it all): the background comes back there.
+  this->Invalidate();
 }
 
 template <class TBase>
@@ -157,9 +161,18 @@ void TvcImagerBase<TBase>::UpdateAutoSize() {
   if (!this->FAutoSize || PictureEmpty() || Loading() || this->Align() != alNone) return;
   const int32_t Width = FPicture->Width(), Height = FPicture->Height();
   if (Width == this->Width() && Height == this->Height()) return;
-  FAutoSizing = true;
-  TScopeExit Restore([this] { FAutoSizing = false; });
-  SetBounds(this->Left(), this->Top(), Width, Height);
+  const SIZE Before{this->Width(), this->Height()};
+  {
+    FAutoSizing = true;
+    TScopeExit Restore([this] { FAutoSizing = false; });
+    SetBounds(this->Left(), this->Top(), Width, Height);
+  }
+  // The resize above leaves the work bitmap alone. One that takes the control's size (scaled
+  // before the effects) still holds the picture stretched to the old size, which would be
+  // painted unscaled: it follows the new size. The control keeps its size the second time (or
+  // its constraints keep it from changing), so this does not come back here again.
+  const bool Resized = this->Width() != Before.cx || this->Height() != Before.cy;
+  if (Resized && WorkBitmapFollowsControl(FPreProcess, FDrawStyle)) ResizeWorkBitmap();
 }
 
 template <class TBase>
@@ -206,6 +219,7 @@ void TvcImagerBase<TBase>::SetBounds(int ALeft, int ATop, int AWidth, int AHeigh
   }
   FBoundsChanging = true;
   TScopeExit Restore([this] { FBoundsChanging = false; });
+  const RECT Before = this->BoundsRect();
   {
     // The parent must not erase the image's area while it moves: the image repaints at once.
     TWinControl* Parent = this->FParent;
@@ -216,8 +230,24 @@ void TvcImagerBase<TBase>::SetBounds(int ALeft, int ATop, int AWidth, int AHeigh
     });
     TBase::SetBounds(ALeft, ATop, AWidth, AHeight);
   }
+  // Where the image no longer lies, the parent's background comes back; a parent that draws
+  // its background only when erasing would otherwise go on showing the old picture there.
+  EraseOutside(Before);
   if (this->Visible()) this->Update();
   ResizeWorkBitmap();
+}
+
+template <class TBase>
+void TvcImagerBase<TBase>::EraseOutside(const RECT& Before) {
+  TWinControl* Parent = this->FParent;
+  if (!Parent || !Parent->HandleAllocated()) return;
+  const RECT After = this->BoundsRect();
+  HRGN Vacated = CreateRectRgn(Before.left, Before.top, Before.right, Before.bottom);
+  HRGN Now = CreateRectRgn(After.left, After.top, After.right, After.bottom);
+  if (CombineRgn(Vacated, Vacated, Now, RGN_DIFF) > NULLREGION)
+    InvalidateRgn(Parent->Handle(), Vacated, TRUE);
+  DeleteObject(Now);
+  DeleteObject(Vacated);
 }
 
 template <class TBase>

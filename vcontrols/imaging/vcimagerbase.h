@@ -97,6 +97,8 @@ class TvcImagerBase : public TBase {
   // Whether Paint puts an opaque picture over every pixel of the control, so that nothing
   // under it needs erasing first.
   bool PaintCoversControl() const;
+  // Invalidates, erasing, the part of Before (the bounds the control had) that it left.
+  void EraseOutside(const RECT& Before);
 
   std::unique_ptr<TvcBitmapOptions> FBitmapOptions;
   TvcImagerDrawStyle FDrawStyle = dsNormal;

@@ -203,6 +203,13 @@ TEST_F(ButtonTest, KindsSetCaptionRolesResultAndTheSharedGlyph) {
   Button->SetModalResult(mrNone);
   EXPECT_EQ(Button->Kind(), bkCustom);
   EXPECT_TRUE(Button->IsGlyphStored());
+  // Setting the kind again gives its roles back, whether or not the kind was read in between.
+  Button->SetKind(bkOK);
+  EXPECT_EQ(Button->ModalResult(), mrOk);
+  Button->SetDefault(false);
+  Button->SetKind(bkOK);
+  EXPECT_TRUE(Button->Default());
+  EXPECT_EQ(Button->Kind(), bkOK);
 }
 
 // A button given an action takes its caption and, while it has no glyph of its own, the image the

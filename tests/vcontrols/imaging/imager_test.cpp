@@ -191,6 +191,38 @@ TEST_F(ImagerTest, ANewPictureErasesTheParentOnlyWhereItLeavesTheControlBare) {
   Form->WindowProc = Previous;
 }
 
+// The form draws its background only when it is erased: whatever of it the image leaves must be
+// erased, or the old picture stays on the screen there.
+TEST_F(ImagerTest, WhereThePictureWithdrawsTheParentShowsAgain) {
+  const struct {
+    const char* Name;
+    std::function<void(TvcImager*)> Change;
+    POINT Bare;  // a form point the picture covered before the change and not after it
+  } Cases[] = {
+      {"the control shrinks", [](TvcImager* Imager) { Imager->SetBounds(10, 10, 30, 20); }, {60, 40}},
+      {"the control moves", [](TvcImager* Imager) { Imager->SetBounds(40, 30, 60, 40); }, {15, 15}},
+      {"scaled after the effects: kept in proportion",
+       [](TvcImager* Imager) { Imager->SetPreProcess(true); },
+       {60, 30}},
+  };
+  Form->Show();
+  auto Tall = MakePatternBitmap(20, 40, [](int, int) { return 0x00FF00u; });
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TvcImager* Imager = AddImager(RECT{10, 10, 70, 50});
+    Imager->SetPreProcess(false);
+    Imager->SetDrawStyle(dsProportional);
+    Imager->Picture()->Assign(Tall.get());
+    Pump();
+    ASSERT_EQ(ScreenColor(Form, Case.Bare.x, Case.Bare.y), 0x00FF00u);
+    Case.Change(Imager);
+    Pump();
+    EXPECT_EQ(ScreenColor(Form, Case.Bare.x, Case.Bare.y), 0xFFFFFFu);
+    Imager->Free();
+    Pump();
+  }
+}
+
 TEST_F(ImagerTest, SmoothStretchingBlendsAcrossTheQuadrantEdge) {
   TvcImager* Imager = AddImager(RECT{0, 0, 80, 40});
   Imager->SetDrawStyle(dsStretch);
@@ -830,6 +862,28 @@ TEST_F(ImagerTest, AutoSizeFollowsThePictureUnlessAligned) {
   EXPECT_EQ(Imager->BoundsRect(), (RECT{5, 6, 35, 26}));
   Imager->Picture()->Assign(QuadrantPicture(12, 14).get());
   EXPECT_EQ(Imager->BoundsRect(), (RECT{5, 6, 17, 20}));
+
+  // Scaled before the effects, the work bitmap has the control's size: the size the control
+  // takes from the picture, not the one it had, or a corner of a magnified picture shows.
+  TvcImager* Scaled = AddImager(RECT{40, 0, 140, 80});
+  Scaled->SetPreProcess(false);
+  Scaled->SetDrawStyle(dsStretch);
+  Scaled->SetAutoSize(true);
+  Scaled->Picture()->Assign(QuadrantPicture(30, 20).get());
+  EXPECT_EQ(Scaled->BoundsRect(), (RECT{40, 0, 70, 20}));
+  EXPECT_EQ(Scaled->WorkBitmap()->Width(), 30);
+  EXPECT_EQ(Scaled->WorkBitmap()->Height(), 20);
+  Form->Show();
+  Pump();
+  EXPECT_EQ(ScreenColor(Form, 40 + 28, 1), TopRight);
+  EXPECT_EQ(ScreenColor(Form, 40 + 28, 18), BottomRight);
+  // Held narrower than the picture by its constraints, it sizes once and stops.
+  Scaled->Constraints()->SetMaxWidth(25);
+  Scaled->Picture()->Assign(QuadrantPicture(40, 16).get());
+  EXPECT_EQ(Scaled->BoundsRect(), (RECT{40, 0, 65, 16}));
+  EXPECT_EQ(Scaled->WorkBitmap()->Width(), 25);
+  EXPECT_EQ(Scaled->WorkBitmap()->Height(), 16);
+  Scaled->Free();
 
   TvcImager* Client = AddImager(RECT{0, 0, 50, 50});
   Client->SetAlign(alClient);
