@@ -243,8 +243,14 @@ void TvcCustomGroupBox::Invalidate() {
     TCustomGroupBox::Invalidate();
     return;
   }
-  // Nothing pending: the box itself is left as it is, as the group box always behaved.
-  ForwardPendingUpdate(this);
+  if (ForwardPendingUpdate(this)) return;
+  // Nothing pending: a new caption or a setting of the box's own asks for this repaint, and a box
+  // left as it is would keep the old look, or (after a caption change, which covers it with the
+  // parent's colour first) show no frame or caption at all. The whole box goes, in the parent
+  // too, as if all of it were pending.
+  RECT InParent = BoundsRect();
+  InvalidateRect(Parent()->HandleIfAllocated(), &InParent, FALSE);
+  InvalidateRect(HandleIfAllocated(), nullptr, FALSE);
 }
 
 void TvcCustomGroupBox::AlignControls(TControl* AControl, RECT& Rect) {

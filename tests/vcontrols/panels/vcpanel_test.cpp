@@ -213,6 +213,35 @@ TEST_F(TVcPanelTest, TransparencyWaitsForRunTime) {
   Form->SetDesigning(false);
 }
 
+// A transparent group box asked to repaint while nothing of it is pending (a new caption, a
+// setting of its own) still draws its frame and caption again, over the parent showing through.
+TEST_F(TVcPanelTest, ATransparentGroupBoxRepaintsWhatItsSettingsChange) {
+  Form->SetColor(clAqua);
+  TvcGroupBox* Box = AddGroupBox(Form, RECT{10, 10, 200, 90}, "First");
+  Box->SetTransparent(true);
+  ShowForm();
+  auto Ink = [&] {
+    return CountFormPixels(Box, RECT{0, 0, Box->Width(), 20},
+                           [](uint32_t C) { return C == Rgb(clWindowText); })
+        .Count;
+  };
+  ASSERT_GT(Ink(), 0);
+  const int Bottom = Box->Height() - 1;
+  ASSERT_EQ(ScreenColor(Box, 60, Bottom), Rgb(clBtnHighlight));
+
+  Box->SetCaption("Second caption");
+  Pump();
+  EXPECT_GT(Ink(), 0) << "the new caption";
+  EXPECT_EQ(ScreenColor(Box, 60, Bottom), Rgb(clBtnHighlight)) << "the frame";
+  EXPECT_EQ(ScreenColor(Box, 60, 50), Rgb(clAqua)) << "the parent inside";
+
+  Box->SetFullBorder(true);
+  Pump();
+  const int Top = Box->GetFrameRect().top;
+  EXPECT_EQ(ScreenColor(Box, Box->Width() - 20, Top), Rgb(clBtnShadow)) << "the top edge, moved down";
+  EXPECT_EQ(ScreenColor(Box, Box->Width() - 20, Top + 1), Rgb(clBtnHighlight));
+}
+
 TEST_F(TVcPanelTest, CaptionIndentIsAtLeastThree) {
   TvcGroupBox* Box = AddGroupBox(Form, RECT{10, 10, 150, 80}, "Box");
   EXPECT_EQ(Box->CaptionIndent(), 8);
