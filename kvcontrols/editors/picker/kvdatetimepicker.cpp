@@ -10,6 +10,7 @@
 #include "platform/db/datasource.h"
 #include "platform/db/field.h"
 #include "platform/db/textfields.h"
+#include "platform/forms/core/controlcanvas.h"
 #include "platform/forms/core/form.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/text.h"
@@ -107,7 +108,9 @@ TkvDBCustomDateTimePicker::TkvDBCustomDateTimePicker(TComponent* AOwner) : TCust
   FParentCtl3D = false;
   FCtl3D = true;
   FInterval = std::make_unique<TkvDTInterval>();
+  FFrame = std::make_unique<TkvEditFrame>(this);
   CreateButton();
+  FButtonEffects = std::make_unique<kvdatetimepicker::TkvComboButtonEffects>(this, FButton);
 }
 
 TkvDBCustomDateTimePicker::~TkvDBCustomDateTimePicker() {
@@ -145,6 +148,14 @@ void TkvDBCustomDateTimePicker::SetInterval(TkvDTInterval* Value) {
   if (Value == FInterval.get() || !Value) return;
   FInterval->SetMinutesInterval(Value->MinutesInterval());
   FInterval->SetRoundMinutes(Value->RoundMinutes());
+}
+
+void TkvDBCustomDateTimePicker::SetFrame(TkvEditFrame* Value) {
+  if (Value && Value != FFrame.get()) FFrame->Assign(Value);
+}
+
+void TkvDBCustomDateTimePicker::SetButtonEffects(TkvButtonEffects* Value) {
+  if (Value && Value != FButtonEffects.get()) FButtonEffects->Assign(Value);
 }
 
 void TkvDBCustomDateTimePicker::SetButtonStyle(TkvComboButtonStyle Value) {
@@ -657,6 +668,7 @@ void TkvDBCustomDateTimePicker::Dispatch(TMessage& Message) {
     return;
   }
   if (DispatchDropDownKey(Message)) return;
+  if (DispatchFrameMessage(Message)) return;
   switch (Message.Msg) {
     case CM_ENTER:
       CMEnter(Message);
@@ -731,6 +743,15 @@ void TkvDBCustomDateTimePicker::CMEnter(TMessage& Message) {
   }
   if (!IsBound()) SetModified(false);
   ButtonFocusChanged();
+  if (FFrame->IsTransparentInEffect()) {
+    // Editing happens on an opaque window.
+    FFrame->SetCreateTransparent(false);
+    if (HandleAllocated())
+      SetWindowLongA(HandleIfAllocated(), GWL_EXSTYLE,
+                     GetWindowLongA(HandleIfAllocated(), GWL_EXSTYLE) & ~LONG(WS_EX_TRANSPARENT));
+    Invalidate();
+  }
+  if (FFrame->Enabled()) Invalidate();
 }
 
 void TkvDBCustomDateTimePicker::CMExit(TMessage& Message) {
@@ -741,6 +762,12 @@ void TkvDBCustomDateTimePicker::CMExit(TMessage& Message) {
   SetFocused(false);
   ButtonFocusChanged();
   Invalidate();
+  if (FFrame->IsTransparentInEffect()) {
+    FFrame->SetCreateTransparent(true);
+    RecreateWnd();
+    SetEditRect();
+  }
+  if (FFrame->Enabled()) kvInvalidateTransparentParents(this);
 }
 
 void TkvDBCustomDateTimePicker::WMSetFocusPicker(TMessage& Message) {
@@ -826,6 +853,12 @@ void TkvDBCustomDateTimePicker::DoMouseEnter() {
   try {
     if (OnMouseEnter) OnMouseEnter(this);
   } catch (const Exception&) {
+    return;  // a failing handler ends the step without a message
+  }
+  if (FFrame->IsFrameEffective() && !FFocusFlag && FFrame->MouseEnterSameAsFocus() && HandleAllocated()) {
+    auto* C = static_cast<TControlCanvas*>(Canvas());
+    kvPaintEditFrame(this, FFrame.get(), C, true);
+    C->FreeHandle();
   }
 }
 
@@ -833,5 +866,13 @@ void TkvDBCustomDateTimePicker::DoMouseLeave() {
   try {
     if (OnMouseLeave) OnMouseLeave(this);
   } catch (const Exception&) {
+    return;  // as on entering: the frame is left as it is
+  }
+  if (FFrame->IsFrameEffective() && !FFocusFlag && FFrame->MouseEnterSameAsFocus() && HandleAllocated()) {
+    auto* C = static_cast<TControlCanvas*>(Canvas());
+    kvPaintEditFrame(this, FFrame.get(), C, false);
+    C->FreeHandle();
+    if (FFrame->IsTransparentInEffect()) FFrame->SetCreateTransparent(true);
+    RecreateWnd();
   }
 }

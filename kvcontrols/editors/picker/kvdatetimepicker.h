@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 
+#include "kvcontrols/editors/common/kvframe.h"
 #include "kvcontrols/editors/picker/kvdatetimepickerformat.h"
 #include "kvcontrols/editors/picker/kvmonthcalendar.h"
 #include "kvcontrols/editors/picker/kvmonthcalendaroptions.h"
@@ -29,10 +30,23 @@ class TField;
 class TFieldDataLink;
 class TkvDateComboButton;
 class TkvPopupCalendar;
+class TkvDBCustomDateTimePicker;
 // The button's host window; each editor unit has a private class of that name.
 namespace kvdatetimepicker {
 class TBtnWinControl;
-}
+
+// The picker's button effects: a change to Flat or Transparent loads the arrow glyph that a flat
+// or transparent button shows. The combos have an effects class of the same name, hence the
+// namespace. Its control must be a picker.
+class TkvComboButtonEffects : public TkvButtonEffects {
+  KORCAM_CLASS(TkvComboButtonEffects, TkvButtonEffects)
+
+ public:
+  TkvComboButtonEffects(TControl* AEditControl = nullptr, TControl* AButtonControl = nullptr)
+      : TkvButtonEffects(AEditControl, AButtonControl) {}
+  void RefreshButton() override;
+};
+}  // namespace kvdatetimepicker
 
 KORCAM_ENUM(TkvDTEditDataType, kvDTEdtDateTime, kvDTEdtDate, kvDTEdtTime)
 // The button styles, as the combo base has them. Kept in a namespace of this unit so that a file
@@ -91,7 +105,22 @@ class TkvDBCustomDateTimePicker : public TCustomEdit {
   void SetDate(TDateTime Value);
   PUBLISH_NODEFAULT(TkvDBCustomDateTimePicker, TDateTime, Date)
   NODEFAULT_PROPERTY(int32_t, Epoch, 1950)
+  OWNED_PROPERTY(TkvButtonEffects, ButtonEffects)
+  OWNED_PROPERTY(TkvEditFrame, Frame)
   PROPERTY(int32_t, ButtonWidth, 0)
+  // The custom-style button's picture: the button's own glyph, written only with cbsCustom (the
+  // other styles load or draw theirs).
+  TBitmap* ButtonGlyph() const;
+  void SetButtonGlyph(TBitmap* Value);
+  KORCAM_PROPERTY_ROW(ButtonGlyph, [] {
+    auto Info = korcam_detail::MakeProperty("ButtonGlyph", "TBitmap*", &ThisClass::ButtonGlyph,
+                                            &ThisClass::SetButtonGlyph);
+    Info.Owned = true;
+    Info.Stored = [](const TObject& Picker) {
+      return static_cast<const ThisClass&>(Picker).StoresButtonGlyph();
+    };
+    return Info;
+  }())
   TDateTime Time() const;
   void SetTime(TDateTime Value);
   PUBLISH_NODEFAULT(TkvDBCustomDateTimePicker, TDateTime, Time)
@@ -177,6 +206,7 @@ class TkvDBCustomDateTimePicker : public TCustomEdit {
   virtual void GetTextRect(RECT& Rect) const;
   virtual void SetEditRect();
   virtual bool UsesEditPaintWhenFocused() const { return true; }
+  virtual void PaintFrame(TCanvas* Canvas);
   virtual void DoMouseEnter();
   virtual void DoMouseLeave();
   virtual void DropDown();
@@ -189,6 +219,11 @@ class TkvDBCustomDateTimePicker : public TCustomEdit {
   bool ButtonHot() const { return FButtonHot; }
   // The drop-down calendar (made at the first drop-down, kept until the focus leaves), or null.
   TkvPopupCalendar* Calendar() const { return FCalendar; }
+  // The flat or transparent down-arrow button shows the library's arrow glyph.
+  void LoadDropDownGlyph();
+  // Set while the button host has the parent repaint under a pressed flat button: the button
+  // must not paint into that.
+  bool ButtonPaintBlocked() const { return FButtonPaintBlocked; }
 
   void Dispatch(TMessage& Message) override;
   void Invalidate() override;
@@ -200,6 +235,7 @@ class TkvDBCustomDateTimePicker : public TCustomEdit {
 
  protected:
   void CreateParams(TCreateParams& Params) override;
+  void CreateWnd() override;
   void KeyDown(WORD& Key, TShiftState Shift) override;
   void KeyPress(char32_t& Key) override;
   void Change() override;
@@ -231,6 +267,9 @@ class TkvDBCustomDateTimePicker : public TCustomEdit {
   void ButtonStyleChanged();
   void ButtonFocusChanged();
   bool DispatchPaint(TMessage& Message);
+  // Font, text and mouse messages that keep a framed or transparent picker looking right.
+  bool DispatchFrameMessage(TMessage& Message);
+  friend class kvdatetimepicker::TBtnWinControl;
 
   // kvdatetimepickerdropdown.cpp
   friend class ::TkvPopupCalendar;
@@ -280,6 +319,7 @@ class TkvDBCustomDateTimePicker : public TCustomEdit {
   bool FMarkModifiedOnChange = false;
   bool FSavedShowHint = false;
   bool FButtonHot = false;
+  bool FButtonPaintBlocked = false;
   kvdatetimepicker::TBtnWinControl* FButtonHost = nullptr;
   TkvDateComboButton* FButton = nullptr;
   TkvPopupCalendar* FCalendar = nullptr;

@@ -9,6 +9,7 @@
 #include "kvcontrols/editors/common/kvhelpers.h"
 #include "kvcontrols/editors/picker/kvdatetimepicker.h"
 #include "platform/db/field.h"
+#include "platform/forms/core/controlcanvas.h"
 #include "platform/gdi/drawedge.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/text.h"
@@ -29,8 +30,72 @@ class TBtnWinControl : public TWinControl {
     if (AOwner && !dynamic_cast<TkvDBCustomDateTimePicker*>(AOwner)) throw EInvalidCast(SInvalidCast);
     FControlStyle.Include(csReplicatable);
   }
+  void Dispatch(TMessage& Message) override;
+
+ private:
+  TkvDBCustomDateTimePicker* Picker() const { return static_cast<TkvDBCustomDateTimePicker*>(Owner()); }
+  void EraseBackground(TMessage& Message);
+  void MouseLeave();
 };
 KORCAM_REGISTER_CLASS(TBtnWinControl)
+KORCAM_REGISTER_CLASS(TkvComboButtonEffects)
+
+void TkvComboButtonEffects::RefreshButton() {
+  auto* Picker = dynamic_cast<TkvDBCustomDateTimePicker*>(FEditControl);
+  if (!Picker) throw EInvalidCast(SInvalidCast);
+  Picker->LoadDropDownGlyph();
+}
+
+void TBtnWinControl::Dispatch(TMessage& Message) {
+  TkvDBCustomDateTimePicker* Owner = Picker();
+  if (!Owner) return TWinControl::Dispatch(Message);
+  if (Message.Msg == WM_ERASEBKGND) return EraseBackground(Message);
+  TWinControl::Dispatch(Message);
+  if (Message.Msg == CM_MOUSELEAVE) MouseLeave();
+}
+
+void TBtnWinControl::EraseBackground(TMessage& Message) {
+  TkvDBCustomDateTimePicker* Owner = Picker();
+  if (Owner->FButtonPaintBlocked) {
+    Message.Result = 1;
+    return;
+  }
+  const bool CopyInGrid = kvIsPaintCopyInGrid(Owner);
+  if (!CopyInGrid && !Owner->Frame()->IsTransparentInEffect()) return TWinControl::Dispatch(Message);
+  // A flat or transparent button shows what lies behind the picker: while it is held down that
+  // is painted first by the parent, with the button kept from painting into it.
+  TkvButtonEffects* Effects = Owner->ButtonEffects();
+  TkvDateComboButton* Button = Owner->Button();
+  TWinControl* Parent = Owner->Parent();
+  if (!CopyInGrid && (Effects->Flat() || Effects->Transparent()) && Button && Button->State() == bsDown &&
+      Parent && Parent->HandleAllocated()) {
+    const POINT Origin = Parent->ScreenToClient(ClientToScreen(POINT{0, 0}));
+    const RECT Area{Origin.x, Origin.y, Origin.x + Width(), Origin.y + Height()};
+    InvalidateRect(Parent->HandleIfAllocated(), &Area, FALSE);
+    Owner->FButtonPaintBlocked = true;
+    const TScopeExit Unblock([Owner] { Owner->FButtonPaintBlocked = false; });
+    Parent->Update();
+  }
+  Message.Result = 1;
+}
+
+void TBtnWinControl::MouseLeave() {
+  TkvDBCustomDateTimePicker* Owner = Picker();
+  if (!Owner->ButtonEffects()->Flat() || Owner->Focused()) return;
+  TWinControl* Parent = Owner->Parent();
+  if (Owner->Frame()->IsTransparentInEffect() && Parent && Parent->HandleAllocated()) {
+    // The hot edge drawn over the picker's background goes: what lies behind it is painted again.
+    const POINT Origin = Parent->ScreenToClient(ClientToScreen(POINT{0, 0}));
+    RECT Area{Origin.x, Origin.y, Origin.x + Width(), Origin.y + Height()};
+    if (Owner->BorderStyle() == bsSingle) InflateRect(&Area, -2, -2);
+    if (Owner->HandleAllocated() &&
+        (GetWindowLongA(Owner->HandleIfAllocated(), GWL_EXSTYLE) & LONG(WS_EX_TRANSPARENT)))
+      kvInvalidateTransparentParents(Owner);
+    else
+      InvalidateRect(Parent->HandleIfAllocated(), &Area, FALSE);
+  }
+  Invalidate();
+}
 
 }  // namespace kvdatetimepicker
 
@@ -69,7 +134,8 @@ int TkvDBCustomDateTimePicker::GetButtonAreaLeft() const {
 void TkvDBCustomDateTimePicker::LayoutButton() {
   if (!FButtonHost || !FButton) return;
   const int ButtonWidth = FButtonWidth > 0 ? FButtonWidth : DefaultButtonWidth();
-  const int K = 0;  // the edit frame's inset, while no frame is in effect
+  // An effective frame is drawn inside the client area: the button keeps clear of it.
+  const int K = FFrame && FFrame->IsFrameEffective() ? 2 : 0;
   const bool Bordered = FBorderStyle == bsSingle;
   if (Bordered && FCtl3D)
     FButtonHost->SetBounds(Width() - ButtonWidth - 4, K, ButtonWidth, ClientHeight() - K);
@@ -84,7 +150,33 @@ void TkvDBCustomDateTimePicker::LayoutButton() {
 }
 
 void TkvDBCustomDateTimePicker::ButtonStyleChanged() {
+  LoadDropDownGlyph();
   if (FButton) FButton->Invalidate();
+}
+
+void TkvDBCustomDateTimePicker::LoadDropDownGlyph() {
+  if (FButtonStyle == cbsCustom || !FButton || !FButtonEffects) return;
+  if ((FButtonEffects->Flat() || FButtonEffects->Transparent()) && FButtonStyle == cbsDownArrow) {
+    try {
+      FButton->Glyph()->LoadFromResourceName(nullptr, "KVDROPDOWN");
+    } catch (const Exception&) {
+      // Without the glyph resource the drawn arrow face stands in.
+    }
+  }
+}
+
+TBitmap* TkvDBCustomDateTimePicker::ButtonGlyph() const {
+  return FButton ? FButton->Glyph() : nullptr;
+}
+
+void TkvDBCustomDateTimePicker::SetButtonGlyph(TBitmap* Value) {
+  if (!FButton) return;
+  FButton->Glyph()->Assign(Value);
+  FButton->Invalidate();
+}
+
+void TkvDBCustomDateTimePicker::PaintFrame(TCanvas* Canvas) {
+  kvPaintEditFrame(this, FFrame.get(), Canvas, FFocusFlag);
 }
 
 void TkvDBCustomDateTimePicker::ButtonFocusChanged() {
@@ -131,6 +223,8 @@ void TkvDBCustomDateTimePicker::SetEditRect() {
     Rect.left = Rect.top = 1;
   } else if (FBorderStyle == bsNone && kvParentIsGrid(this)) {
     Rect.left = Rect.top = 2;
+  } else if (FFrame && FFrame->IsFrameEffective()) {
+    FFrame->GetEditRect(Rect);
   } else if (FBorderStyle == bsSingle) {
     Rect.left = Rect.top = 0;
   } else {
@@ -148,7 +242,18 @@ void TkvDBCustomDateTimePicker::CreateParams(TCreateParams& Params) {
   TCustomEdit::CreateParams(Params);
   Params.Style &= ~(ES_WANTRETURN | ES_AUTOVSCROLL);
   Params.Style |= WS_CLIPCHILDREN;
-  if (FBorderStyle == bsNone) Params.Style |= ES_MULTILINE;
+  // The formatting rectangle needs a multi-line edit.
+  if (FBorderStyle == bsNone || (UseRightToLeftAlignment() && FShowButton && !IsTimeOnly()))
+    Params.Style |= ES_MULTILINE;
+  if (FFrame->IsTransparentInEffect() && FFrame->CreateTransparent()) Params.ExStyle |= WS_EX_TRANSPARENT;
+}
+
+void TkvDBCustomDateTimePicker::CreateWnd() {
+  TCustomEdit::CreateWnd();
+  if (FBorderStyle == bsNone && AutoSize() && !kvParentIsGrid(this)) FFrame->AdjustHeight();
+  SetEditRect();
+  // A transparent picker needs its parent to paint beneath it.
+  if (FFrame->IsTransparentInEffect() && Parent()) kvClearClipChildren(Parent());
 }
 
 void TkvDBCustomDateTimePicker::DrawButtonFace(TCanvas* Canvas, const RECT& Rect, bool& DoDefault,
@@ -158,8 +263,52 @@ void TkvDBCustomDateTimePicker::DrawButtonFace(TCanvas* Canvas, const RECT& Rect
   if (FButtonStyle == cbsDownArrow)
     kvDrawDropDownButton(Canvas, Rect, TkvButtonFaceState(int(ButtonState)), FEnabled, ControlState);
   else
-    kvDrawEllipsisButton(Canvas, Rect, TkvButtonFaceState(int(ButtonState)), FEnabled, false, false,
+    kvDrawEllipsisButton(Canvas, Rect, TkvButtonFaceState(int(ButtonState)), FEnabled,
+                         FButtonEffects->Flat() && !FButtonHot && !FFocusFlag, FButtonEffects->Transparent(),
                          ControlState);
+}
+
+// ---- frame messages ----------------------------------------------------------------------------
+
+bool TkvDBCustomDateTimePicker::DispatchFrameMessage(TMessage& Message) {
+  switch (Message.Msg) {
+    case WM_SETFONT:
+      TCustomEdit::Dispatch(Message);
+      // The frame's margins replace the edit's own.
+      if (FFrame->Enabled() && HandleAllocated()) Perform(EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, 0);
+      return true;
+    case CM_FONTCHANGED:
+      TCustomEdit::Dispatch(Message);
+      if (!(Owner() && Owner()->ComponentState().Contains(csLoading)) && HandleAllocated()) SetEditRect();
+      return true;
+    case CM_TEXTCHANGED:
+      // What lies behind a transparent picker must be painted again under new text.
+      if (!FFocusFlag && FFrame->IsTransparentInEffect()) FFrame->RefreshTransparentBackground(false, true);
+      TCustomEdit::Dispatch(Message);
+      return true;
+    case CM_MOUSEENTER:
+      // A child's notification (the button's) passes; DoMouseEnter fires OnMouseEnter itself.
+      if (Message.LParam != 0)
+        TCustomEdit::Dispatch(Message);
+      else
+        DoMouseEnter();
+      return true;
+    case CM_MOUSELEAVE: {
+      if (Message.LParam != 0) {
+        TCustomEdit::Dispatch(Message);
+        return true;
+      }
+      // Moving onto the button is no leaving.
+      POINT Cursor{};
+      GetCursorPos(&Cursor);
+      const RECT Client = ClientRect();
+      if (HandleAllocated() && PtInRect(&Client, ScreenToClient(Cursor))) return true;
+      DoMouseLeave();
+      return true;
+    }
+    default:
+      return false;
+  }
 }
 
 // ---- painting ----------------------------------------------------------------------------------
@@ -180,7 +329,16 @@ bool TkvDBCustomDateTimePicker::DispatchPaint(TMessage& Message) {
   }
   const bool PaintCopy = FControlState.Contains(csPaintCopy);
   const bool CurrentGridCell = IsBound() && kvParentIsDBGrid(this) && Parent()->Focused();
-  if (FFocusFlag && UsesEditPaintWhenFocused() && !CurrentGridCell && !PaintCopy) return false;
+  if (FFocusFlag && UsesEditPaintWhenFocused() && !CurrentGridCell && !PaintCopy) {
+    // The edit paints the text with its caret and selection; the frame goes over it.
+    TCustomEdit::Dispatch(Message);
+    if (FFrame->IsFrameEffective() && HandleAllocated()) {
+      auto* C = static_cast<TControlCanvas*>(Canvas());
+      PaintFrame(C);
+      C->FreeHandle();
+    }
+    return true;
+  }
   PAINTSTRUCT Paint{};
   HDC DC = Message.DC();
   if (!DC) DC = BeginPaint(HandleIfAllocated(), &Paint);
@@ -212,9 +370,17 @@ void TkvDBCustomDateTimePicker::PaintPicker(HDC DC) {
     C->Font()->SetColor(TColor(GetTextColor(DC)));
   else if (kvParentIsGrid(this))
     C->Font()->SetColor(Parent()->Font()->Color());
+  const bool Effective = FFrame->IsFrameEffective();
+  const bool TransparentNow = FFrame->IsTransparentInEffect();
   C->Brush()->SetStyle(bsSolid);
   C->Brush()->SetColor(FColor);
-  if (!CopyInGrid) C->FillRect(Client);
+  // A transparent picker shows what lies behind it; an unfocused framed one may have a colour of
+  // its own.
+  if (!TransparentNow && !CopyInGrid) {
+    if (FFrame->Enabled() && !FFocusFlag && FFrame->NonFocusColor() != clNone)
+      C->Brush()->SetColor(FFrame->NonFocusColor());
+    C->FillRect(Client);
+  }
 
   RECT TextRect = Client;
   if (FShowButton && !CopyInGrid) GetTextRect(TextRect);
@@ -236,12 +402,13 @@ void TkvDBCustomDateTimePicker::PaintPicker(HDC DC) {
     C->Brush()->SetColor(clHighlight);
     C->Font()->SetColor(clHighlightText);
   }
-  const int TopMargin = 1;
+  int TopMargin = 1;
   int LeftMargin = kvParentIsGrid(this) ? 2 : TopMargin;
+  if (!kvParentIsGrid(this) && Effective) FFrame->GetTextOffsets(LeftMargin, TopMargin, FFocusFlag);
   const int Width = C->TextWidth(Shown);
   if (FFieldAlignment == taRightJustify) {
-    const int Right =
-        (FShowButton && FButtonHost && FButtonHost->Visible()) ? GetButtonAreaLeft() : Client.right;
+    int Right = (FShowButton && FButtonHost && FButtonHost->Visible()) ? GetButtonAreaLeft() : Client.right;
+    if (Effective) Right -= FFrame->NonFocusTextOffsetX();
     LeftMargin = Right - Width - TopMargin - TextRect.left;
   } else if (FFieldAlignment == taCenter) {
     const int ButtonArea = (FShowButton && FButtonHost && FButtonHost->Visible()) ? GetButtonAreaWidth() : 0;
@@ -249,7 +416,12 @@ void TkvDBCustomDateTimePicker::PaintPicker(HDC DC) {
   } else if (PaintCopy && (kvParentIsInspector(this) || !kvParentIsGrid(this))) {
     --LeftMargin;
   }
-  const uint32_t Options = CopyInGrid ? kvdtNoFill : 0;
+  uint32_t Options = CopyInGrid ? kvdtNoFill : 0;
+  if (!FFocusFlag) {
+    if (TransparentNow) Options |= kvdtNoFill;
+    if (const TColor NonFocus = FFrame->NonFocusTextColor(clNone, TransparentNow); NonFocus != clNone)
+      C->Font()->SetColor(NonFocus);
+  }
   if (!CopyInGrid) C->Brush()->SetStyle(bsClear);
   kvDrawAlignedText(C, TextRect, LeftMargin - 1, TopMargin - 1, Shown, taLeftJustify, Options);
   if (Highlight) {
@@ -257,6 +429,7 @@ void TkvDBCustomDateTimePicker::PaintPicker(HDC DC) {
     GetTextRect(Focus);
     C->DrawFocusRect(Focus);
   }
+  if (Effective) PaintFrame(C);
 }
 
 // ---- the button --------------------------------------------------------------------------------
@@ -271,20 +444,25 @@ void TkvDateComboButton::Paint() {
     TSpeedButton::Paint();
     return;
   }
-  if (FControlState.Contains(csPaintCopy) && kvParentIsGrid(Owner)) return;
+  if (Owner->FButtonPaintBlocked) return;
+  if (FControlState.Contains(csPaintCopy) && kvParentIsGrid(Owner) && !kvIsDesigning(Owner)) return;
   Owner->FButtonHot = MouseInControl();
   const bool Focused = Owner->Focused();
   const bool InDBGrid = kvParentIsDBGrid(Owner);
+  TkvButtonEffects* Effects = Owner->ButtonEffects();
   if (!FEnabled)
     FState = bsDisabled;
   else if (FState == bsDisabled)
     FState = bsUp;
   RECT Client = ClientRect();
   bool DoDefault = true;
-  if (Glyph()->Empty() || MouseInControl() || Focused || InDBGrid)
+  // A glyph (the flat arrow, a custom picture) is the speed button's to paint while the button is
+  // at rest; a transparent arrow button never gets a drawn face.
+  if ((Glyph()->Empty() || MouseInControl() || Focused || InDBGrid) &&
+      (!Effects->Transparent() || Owner->ButtonStyle() != cbsDownArrow))
     Owner->DrawButtonFace(Canvas(), Client, DoDefault, FControlState, FState);
   if (DoDefault) TSpeedButton::Paint();
-  if (MouseInControl() || !Flat() || Focused || InDBGrid) {
+  if (MouseInControl() || !Effects->Flat() || Focused || InDBGrid) {
     HDC DC = Canvas()->Handle();
     DrawEdge(DC, &Client, FState == bsDown ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
   }

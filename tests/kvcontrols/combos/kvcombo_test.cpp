@@ -570,6 +570,25 @@ TEST_F(KvComboTest, DialogComboFiresOnCustomDlg) {
   EXPECT_EQ(Dialog->ButtonHost()->Width(), TkvDBCustomCombo::DefaultButtonWidth());
 }
 
+// A flat or transparent down-arrow button shows the library's arrow glyph while it is at rest; a
+// custom glyph stays.
+TEST_F(KvComboTest, FlatDownArrowButtonTakesTheArrowGlyph) {
+  auto* Combo = new TkvDBComboDlg(Form);
+  Combo->SetBounds(10, 100, 160, 22);
+  Combo->SetParent(Form);
+  Combo->SetButtonStyle(cbsDownArrow);
+  EXPECT_TRUE(Combo->Button()->Glyph()->Empty());
+  Combo->ButtonEffects()->SetFlat(true);
+  ASSERT_FALSE(Combo->Button()->Glyph()->Empty());
+  EXPECT_EQ(Combo->Button()->Glyph()->Width(), 10);
+  EXPECT_EQ(Combo->Button()->Glyph()->Height(), 4);
+  // Black arrow on the key colour, widest row on top.
+  EXPECT_EQ(ColorToRGB(Combo->Button()->Glyph()->Canvas()->Pixels(1, 0)), 0);
+  EXPECT_EQ(ColorToRGB(Combo->Button()->Glyph()->Canvas()->Pixels(0, 0)), clFuchsia);
+  EXPECT_EQ(ColorToRGB(Combo->Button()->Glyph()->Canvas()->Pixels(4, 3)), 0);
+  EXPECT_EQ(ColorToRGB(Combo->Button()->Glyph()->Canvas()->Pixels(3, 3)), clFuchsia);
+}
+
 TEST_F(KvComboTest, DropDownListStyleSwallowsTyping) {
   auto* Dialog = new TkvDBComboDlg(Form);
   Dialog->SetBounds(10, 100, 160, 22);

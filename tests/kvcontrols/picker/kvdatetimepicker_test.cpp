@@ -5,11 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/backends/headless/headless.h"
 #include "platform/db/datasource.h"
 #include "platform/db/dbconsts.h"
 #include "platform/db/field.h"
 #include "platform/db/memorydataset.h"
+#include "platform/forms/graphics/bitmap.h"
+#include "platform/gdi/rect.h"
+#include "platform/gdi/sysmetrics.h"
 #include "platform/rtl/datetime.h"
 #include "platform/user/input.h"
 #include "tests/platform/forms/controltest.h"
@@ -730,5 +735,228 @@ TEST_F(PickerPaintTest, TimePickerHasNoButtonAndPaintsItsText) {
   Backend.SaveWindowPng(Form->Handle(), ScratchPath("pickers_focused.png"));
 }
 
+// ---- edit frame and button effects ---------------------------------------------------------------
+
+bool IsDark(TColor Pixel) {
+  return ((Pixel >> 8) & 0xFF) < 0x60;
+}
+
+bool IsRed(TColor Pixel) {
+  return (Pixel & 0xFF) > 0xC0 && ((Pixel >> 8) & 0xFF) < 0x40;
+}
+
+// The leftmost client column holding a pixel of the test, or -1.
+int FirstColumn(TWinControl* Control, bool (*Test)(TColor), int ToX) {
+  for (int X = 0; X < ToX; ++X)
+    for (int Y = 0; Y < Control->ClientHeight(); ++Y)
+      if (Test(PixelAt(Control, X, Y))) return X;
+  return -1;
+}
+
+TEST_F(PickerPaintTest, FramedPickerLaysOutAndPaintsInsideItsFrame) {
+  THeadlessBackend Backend(800, 600);
+  Form->SetColor(clBtnFace);
+  MakeDatePicker("dd/mm/yyyy", EncodeDate(2003, 5, 12));
+  Picker->SetColor(clWhite);
+  Picker->Frame()->SetEnabled(true);
+  // The frame takes the border's place.
+  EXPECT_EQ(Picker->BorderStyle(), bsNone);
+  Picker->Frame()->SetNonFocusColor(clYellow);
+  Picker->Frame()->SetNonFocusFontColor(clRed);
+  Form->Show();
+  Other->SetFocus();
+  Pump();
+
+  // The button and the text keep clear of the two pixels the frame is drawn in.
+  TWinControl* Host = Picker->ButtonHost();
+  const int ButtonWidth = std::max(GetSystemMetrics(SM_CXVSCROLL), 15);
+  EXPECT_EQ(Host->Top(), 2);
+  EXPECT_EQ(Host->Left(), Picker->Width() - ButtonWidth - 2);
+  EXPECT_EQ(Host->Height(), Picker->ClientHeight() - 4);
+  EXPECT_EQ(Picker->EditRect().left, 2);
+  EXPECT_EQ(Picker->EditRect().top, 2);
+  EXPECT_LT(Picker->EditRect().right, Host->Left());
+
+  // Unfocused: its own colours, and only the bottom border (a single dark line).
+  const int Bottom = Picker->ClientHeight() - 1;
+  EXPECT_EQ(PixelAt(Picker, 100, 4), clYellow);
+  EXPECT_TRUE(IsDark(PixelAt(Picker, 50, Bottom)));
+  EXPECT_FALSE(IsDark(PixelAt(Picker, 50, 0)));
+  EXPECT_FALSE(IsDark(PixelAt(Picker, 0, 6)));
+  const int TextLeft = FirstColumn(Picker, IsRed, Host->Left());
+  EXPECT_GE(TextLeft, 1);
+  Backend.SaveWindowPng(Form->Handle(), ScratchPath("picker_frame_unfocused.png"));
+
+  // The text offset moves the unfocused text.
+  Picker->Frame()->SetNonFocusTextOffsetX(8);
+  Picker->Invalidate();
+  Pump();
+  EXPECT_EQ(FirstColumn(Picker, IsRed, Host->Left()), TextLeft + 8);
+
+  // Focused: the edit's colour and the box on all four sides.
+  Picker->SetFocus();
+  Pump();
+  EXPECT_EQ(PixelAt(Picker, 100, 4), clWhite);
+  EXPECT_TRUE(IsDark(PixelAt(Picker, 50, 0)));
+  EXPECT_TRUE(IsDark(PixelAt(Picker, 0, 6)));
+  EXPECT_TRUE(IsDark(PixelAt(Picker, 50, Bottom)));
+  EXPECT_EQ(FirstColumn(Picker, IsRed, Host->Left()), -1);
+  Backend.SaveWindowPng(Form->Handle(), ScratchPath("picker_frame_focused.png"));
+}
+
+TEST_F(PickerPaintTest, TransparentFrameShowsTheParentUntilFocused) {
+  THeadlessBackend Backend(800, 600);
+  Form->SetColor(clLime);
+  MakeDatePicker("dd/mm/yyyy", EncodeDate(2003, 5, 12));
+  Picker->SetColor(clWhite);
+  Picker->Frame()->SetEnabled(true);
+  Picker->Frame()->SetTransparent(true);
+  Form->Show();
+  Other->SetFocus();
+  Pump();
+  auto TransparentWindow = [this] {
+    return (GetWindowLongA(Picker->Handle(), GWL_EXSTYLE) & LONG(WS_EX_TRANSPARENT)) != 0;
+  };
+  EXPECT_TRUE(TransparentWindow());
+  EXPECT_EQ(PixelAt(Picker, 100, 4), clLime);
+
+  // Editing happens on an opaque window; leaving makes it transparent again.
+  Picker->SetFocus();
+  Pump();
+  EXPECT_FALSE(TransparentWindow());
+  EXPECT_EQ(PixelAt(Picker, 100, 4), clWhite);
+  Other->SetFocus();
+  Pump();
+  EXPECT_TRUE(TransparentWindow());
+  EXPECT_EQ(PixelAt(Picker, 100, 4), clLime);
+}
+
+TEST_F(PickerPaintTest, FlatButtonShowsTheArrowGlyphAndAnEdgeOnlyWhenHotOrFocused) {
+  THeadlessBackend Backend(800, 600);
+  MakeDatePicker("dd/mm/yyyy", EncodeDate(2003, 5, 12));
+  EXPECT_TRUE(Picker->ButtonGlyph()->Empty());
+  // Flat leaves the button's transparency to Transparent; Transparent makes it both.
+  Picker->ButtonEffects()->SetFlat(true);
+  EXPECT_TRUE(Picker->Button()->Flat());
+  Picker->ButtonEffects()->SetFlat(false);
+  Picker->ButtonEffects()->SetTransparent(true);
+  EXPECT_TRUE(Picker->Button()->Flat());
+  EXPECT_TRUE(Picker->Button()->Transparent());
+  Picker->ButtonEffects()->SetTransparent(false);
+  EXPECT_FALSE(Picker->Button()->Flat());
+  Picker->ButtonEffects()->SetFlat(true);
+  // The arrow glyph of the flat button: 10 x 4.
+  ASSERT_FALSE(Picker->ButtonGlyph()->Empty());
+  EXPECT_EQ(Picker->ButtonGlyph()->Width(), 10);
+  EXPECT_EQ(Picker->ButtonGlyph()->Height(), 4);
+
+  Form->Show();
+  Other->SetFocus();
+  Pump();
+  TWinControl* Host = Picker->ButtonHost();
+  const int Right = Host->Left() + Picker->Button()->Width() - 1;
+  const int Lowest = Host->Height() - 1;
+  auto EdgeShown = [&] { return IsDark(PixelAt(Picker, Right, Lowest)); };
+  auto ArrowShown = [&] {
+    int Dark = 0;
+    for (int Y = 2; Y < Lowest - 1; ++Y)
+      for (int X = Host->Left() + 2; X < Right - 1; ++X)
+        if (IsDark(PixelAt(Picker, X, Y))) ++Dark;
+    return Dark >= 10;
+  };
+  EXPECT_FALSE(EdgeShown());
+  EXPECT_TRUE(ArrowShown());
+  Backend.SaveWindowPng(Form->Handle(), ScratchPath("picker_flat_rest.png"));
+
+  // Hot: the edge is drawn.
+  const POINT Over = Host->ClientToScreen(POINT{Host->Width() / 2, Host->Height() / 2});
+  Backend.MouseMove(Over.x, Over.y);
+  Pump();
+  EXPECT_TRUE(EdgeShown());
+  const POINT Away = Form->ClientToScreen(POINT{250, 150});
+  Backend.MouseMove(Away.x, Away.y);
+  Pump();
+  EXPECT_FALSE(EdgeShown());
+  EXPECT_TRUE(ArrowShown());
+
+  // Focused: the edge too.
+  Picker->SetFocus();
+  Pump();
+  EXPECT_TRUE(EdgeShown());
+}
+
+// A flat button over a transparent frame draws its hot edge on what lies behind it: when the
+// mouse leaves the button, the form behind the button is painted again. A raised button, an
+// opaque frame or a focused picker leave the form alone.
+TEST_F(PickerPaintTest, LeavingAFlatButtonOverATransparentFrameRepaintsWhatLiesBehind) {
+  THeadlessBackend Backend(800, 600);
+  struct TCase {
+    const char* Name;
+    bool Flat, Transparent, Focused, Repainted;
+  };
+  const TCase Cases[] = {
+      {"flat button, transparent frame", true, true, false, true},
+      {"raised button", false, true, false, false},
+      {"opaque frame", true, false, false, false},
+      {"focused picker", true, true, true, false},
+  };
+  MakeDatePicker("dd/mm/yyyy", EncodeDate(2003, 5, 12));
+  Form->Show();
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Picker->Frame()->SetEnabled(true);
+    Picker->Frame()->SetTransparent(Case.Transparent);
+    Picker->ButtonEffects()->SetFlat(Case.Flat);
+    (Case.Focused ? static_cast<TWinControl*>(Picker) : Other)->SetFocus();
+    Pump();
+    RECT Dirty{};
+    ASSERT_FALSE(GetUpdateRect(Form->Handle(), &Dirty, FALSE));
+    Picker->ButtonHost()->Perform(CM_MOUSELEAVE, 0, 0);
+    EXPECT_EQ(bool(GetUpdateRect(Form->Handle(), &Dirty, FALSE)), Case.Repainted);
+    if (Case.Repainted) {
+      TWinControl* Host = Picker->ButtonHost();
+      const POINT Origin = Form->ScreenToClient(Host->ClientToScreen(POINT{0, 0}));
+      RECT Behind{Origin.x, Origin.y, Origin.x + Host->Width(), Origin.y + Host->Height()};
+      RECT Covered{};
+      UnionRect(&Covered, &Dirty, &Behind);
+      EXPECT_TRUE(EqualRect(&Covered, &Dirty)) << "the area behind the button is not all repainted";
+    }
+    Pump();
+  }
+}
+
+TEST_F(PickerPaintTest, CustomStyleButtonPaintsItsGlyph) {
+  THeadlessBackend Backend(800, 600);
+  MakeDatePicker("dd/mm/yyyy", EncodeDate(2003, 5, 12));
+  const TPropertyInfo* Property = GetPropInfo(Picker, "ButtonGlyph");
+  ASSERT_NE(Property, nullptr);
+  EXPECT_FALSE(Property->IsStored(*Picker));
+
+  TBitmap Glyph;
+  Glyph.SetWidth(8);
+  Glyph.SetHeight(8);
+  Glyph.Canvas()->Brush()->SetColor(clRed);
+  Glyph.Canvas()->FillRect(RECT{0, 0, 8, 8});
+  Glyph.Canvas()->SetPixels(0, 7, clBlue);  // the key colour: left out when drawn
+  Picker->SetButtonStyle(kvdbdatetimepicker::cbsCustom);
+  Picker->SetButtonGlyph(&Glyph);
+  EXPECT_TRUE(Property->IsStored(*Picker));
+  EXPECT_EQ(Picker->ButtonGlyph()->Width(), 8);
+  // A flat button keeps the custom picture: the arrow glyph is only for the down-arrow style.
+  Picker->ButtonEffects()->SetFlat(true);
+  EXPECT_EQ(Picker->ButtonGlyph()->Width(), 8);
+
+  Form->Show();
+  Other->SetFocus();
+  Pump();
+  TWinControl* Host = Picker->ButtonHost();
+  int RedPixels = 0;
+  for (int Y = 0; Y < Host->Height(); ++Y)
+    for (int X = Host->Left(); X < Host->Left() + Host->Width(); ++X)
+      if (IsRed(PixelAt(Picker, X, Y))) ++RedPixels;
+  EXPECT_GE(RedPixels, 40);
+  EXPECT_LT(RedPixels, 64);
+  Backend.SaveWindowPng(Form->Handle(), ScratchPath("picker_custom_glyph.png"));
+}
 }  // namespace
 }  // namespace FormsTest
