@@ -11,6 +11,7 @@
 #include "app/settings/optionfiledialog.h"
 #include "app/settings/optionnumber.h"
 #include "app/settings/optiontable.h"
+#include "app/shell/optiontableview.h"
 #include "kvcontrols/editors/combos/kvcombo.h"
 #include "kvcontrols/editors/combos/kvcombobox.h"
 #include "kvcontrols/editors/edits/kvspinedit.h"
@@ -43,9 +44,11 @@ void TFormGhost::InspectorOptionsItems1Items8ItemChanged(TkvDataInspector*, TkvI
 }
 
 // "Show Hints": switched off, the tables' hints go at once; switched on, the next mouse move
-// over a table brings them back.
+// over a table brings them back. The rows' editors take their rows' hints, or lose them.
 void TFormGhost::InspectorOptionsItems1Items11ItemChanged(TkvDataInspector*, TkvInspectorItem*,
                                                           const std::string&) {
+  if (FOptionsView) FOptionsView->ShowHintsChanged();
+  if (FImageOptionsView) FImageOptionsView->ShowHintsChanged();
   if (FOptions->Checked(TOptionKey::ShowHints)) return;
   InspectorOptions->SetHint("");
   InspectorImageEffects->SetHint("");

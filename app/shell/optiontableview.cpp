@@ -107,6 +107,19 @@ void TOptionTableView::MouseMoved(int X, int Y) {
   FHintPosition = POINT{X, Y};
 }
 
+void TOptionTableView::ShowHintsChanged() {
+  const bool Show = FOptions.Checked(TOptionKey::ShowHints);
+  TkvDataInspector* Table = FControls.Table;
+  if (!Show) Table->SetHint("");
+  // A row's editor and its button lie over the table: the mouse over them never moves over the
+  // table, whose hint stays that of the last row it did move over (the row above when the mouse
+  // came down onto the editor, any row when it came in from beside the table or stood there when
+  // a dialog closed). The editor, asked first for a hint, answers for its own row.
+  for (TkvInspectorItem* Item = Table->FirstItem(false); Item; Item = Item->NextItem(false, false))
+    if (TWinControl* Editor = Item->CustomControl())
+      Editor->SetHint(Show ? GetOptionHint(Item->TagString()) : std::string());
+}
+
 void TOptionTableView::FitListToEntries(TkvDBCustomComboBox* Combo) {
   TBitmap Measure;
   Measure.Canvas()->Font()->Assign(Combo->Font());

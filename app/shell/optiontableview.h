@@ -46,6 +46,9 @@ class TOptionTableView {
   void DrawCaptionCell(TkvInspectorItem* Item, const RECT& Rect);
   // The mouse moved over the table: the hint of the row under it.
   void MouseMoved(int X, int Y);
+  // "Show Hints" changed (or was read from the settings): each row's editor carries its row's
+  // hint, or none while the hints are off (the table's own hint goes then as well).
+  void ShowHintsChanged();
 
   // A row's list drops down at least as wide as its widest entry: the value column is narrower
   // than the entries of the time formats, the drivers and the character sets.

@@ -467,7 +467,9 @@ bool TRegistryStore::Remove(HKEY RootKey, const TRegistryPath& Path) {
 
 bool TRegistryStore::Save() {
   std::string Content = Text();
-  if (!FReadable || (FForeign && !KeepForeignFile()) || !WriteFileAtomically(FPath, Content)) {
+  // An installed copy's program folder may take no new file while the store in it may be
+  // written: the store is then rewritten in place rather than every change being lost.
+  if (!FReadable || (FForeign && !KeepForeignFile()) || !ReplaceFileContent(FPath, Content)) {
     FLoaded = false;
     FSnapshot.Forget();
     return false;

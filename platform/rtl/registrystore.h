@@ -12,7 +12,8 @@
 // between the names; a value line gives the quoted value name, its type (sz, expand_sz, dword,
 // hex) and its data. In names and text, "%", quotes, brackets, "=", "\" and control characters
 // are written as %XX, so every byte survives and a line can never be mistaken for another kind.
-// Names match without regard to case. Every change replaces the file atomically.
+// Names match without regard to case. Every change replaces the file atomically; a file that may
+// be written in a folder that takes no new file is written in place instead (ReplaceFileContent).
 //
 // Each key is written once, and only where it is needed: a key with values (or kept lines), or
 // one without keys below it. A key that only holds other keys comes back from their lines, so

@@ -103,6 +103,54 @@ TEST_F(OptionRows, TheHintFollowsTheMouseFromRowToRow) {
   EXPECT_EQ(Table->Hint(), "");
 }
 
+// A row's editor and its button lie over the table, which hears no mouse move while the mouse is
+// over them: come onto the watermark file's dialog button straight from the row above (or from
+// beside the table, or where a closing dialog leaves it), the mouse gets that button's own row's
+// hint, in the status bar and in the hint window. "Show Hints" takes the editors' hints away too.
+TEST_F(OptionRows, TheMouseOverARowsEditorGetsThatRowsHint) {
+  Start();
+  TkvInspectorItem* Row = Show(Option("Picture file"));
+  TkvDataInspector* Table = FormGhost->InspectorOptions;
+  const RECT Cell = Table->CellRect(1, Table->RowOfItem(Row));
+  const POINT Value =
+      Table->ClientToScreen(POINT{(Cell.left + Cell.right) / 2, (Cell.top + Cell.bottom) / 2});
+  InjectMouseClick(VK_LBUTTON, Value.x, Value.y);
+  Pump();
+  Hover(Option("Enable picture stamp"));
+  ASSERT_EQ(Table->Hint(), GetOptionHint("Enable picture stamp"));
+  TControl* Button = FormGhost->kvDBComboDlgPictureStamp->Button();
+  ASSERT_EQ(FindDragTarget(Button->ClientToScreen(POINT{2, 2}), true), Button);
+  const auto OverTheButton = [&] {
+    for (int Dx : {0, 1}) {
+      const POINT At = Button->ClientToScreen(POINT{Button->Width() / 2 + Dx, Button->Height() / 2});
+      InjectMouseMove(At.x, At.y);
+      Pump();
+    }
+    Application->Idle();
+    Advance(600);
+  };
+  OverTheButton();
+  const std::string Wanted = GetOptionHint(Row->TagString());
+  ASSERT_FALSE(Wanted.empty());
+  EXPECT_EQ(Application->Hint(), Wanted);
+  ASSERT_TRUE(Application->HintWindow());
+  EXPECT_TRUE(Application->HintWindow()->Active());
+  EXPECT_EQ(Application->HintWindow()->Caption(), Wanted);
+
+  Option("Show Hints")->SetChecked(false);
+  FormGhost->InspectorOptionsItems1Items11ItemChanged(nullptr, nullptr, "0");
+  Hover(Option("Enable picture stamp"));
+  OverTheButton();
+  EXPECT_EQ(Application->Hint(), "");
+  EXPECT_FALSE(Application->HintWindow()->Active());
+
+  Option("Show Hints")->SetChecked(true);
+  FormGhost->InspectorOptionsItems1Items11ItemChanged(nullptr, nullptr, "1");
+  Hover(Option("Enable picture stamp"));
+  OverTheButton();
+  EXPECT_EQ(Application->Hint(), Wanted);
+}
+
 // The lines over the cells, read from the screen: a black line above a group's row (caption and
 // value), the status bar's blue between caption and value on every row, and a shadow under the
 // selected value.

@@ -1,6 +1,7 @@
 #include "platform/rtl/registry.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <functional>
@@ -189,6 +190,44 @@ TEST_F(Registry, FailedWriteKeepsTheOldStoreFile) {
   SetAtomicWriteFault(TAtomicWriteFault::Rename);
   EXPECT_THROW(Reg.CreateKey("Child"), ERegistryException);
   EXPECT_FALSE(Reg.KeyExists("Child"));
+}
+
+// A program folder that takes no new file, holding a store the user may write (an installed
+// copy): changes are written into the store itself. Without a store such a folder cannot take
+// one, and a foreign file whose bytes cannot be kept beside it is not written over.
+TEST_F(Registry, AStoreInAFolderThatTakesNoNewFileIsWrittenInPlace) {
+  TRegistry Reg;
+  ASSERT_TRUE(Reg.OpenKey("\\Software\\Test", true));
+  Reg.WriteString("Value", "old");
+  struct stat Before {};
+  ASSERT_EQ(::stat(Folder.File("registry.dat").c_str(), &Before), 0);
+  SetAtomicWriteFault(TAtomicWriteFault::Create, TAtomicWriteFaultDuration::UntilCleared);
+  Reg.WriteString("Value", "new");
+  Reg.WriteString("Other", "added");
+  EXPECT_TRUE(Reg.DeleteValue("Other"));
+  struct stat After {};
+  ASSERT_EQ(::stat(Folder.File("registry.dat").c_str(), &After), 0);
+  EXPECT_EQ(After.st_ino, Before.st_ino) << "rewritten, not replaced";
+  EXPECT_EQ(Folder.Listing(), "registry.dat");
+
+  SetRegistryStorePath(Folder.File("missing.dat"));
+  TRegistry Missing;
+  EXPECT_FALSE(Missing.OpenKey("\\Software\\Test", true));
+
+  const std::string Foreign = "another program's bytes\n";
+  Folder.Write("foreign.dat", Foreign);
+  SetRegistryStorePath(Folder.File("foreign.dat"));
+  TRegistry Other;
+  EXPECT_FALSE(Other.OpenKey("\\Software\\Test", true));
+  EXPECT_EQ(Folder.Read("foreign.dat"), Foreign);
+  SetAtomicWriteFault(TAtomicWriteFault::None);
+  EXPECT_EQ(Folder.Listing(), "foreign.dat registry.dat");
+
+  SetRegistryStorePath(Folder.File("registry.dat"));
+  TRegistry Reread;
+  ASSERT_TRUE(Reread.OpenKey("\\Software\\Test", false));
+  EXPECT_EQ(Reread.ReadString("Value"), "new");
+  EXPECT_FALSE(Reread.ValueExists("Other"));
 }
 
 // Lines of a hand-written (or damaged) store that cannot be read are not values, but a change
