@@ -179,6 +179,41 @@ TEST_F(TColorComboTest, TheDropDownTakesTheHighlightedColourOrGoesBack) {
   SaveScreen("vccolorcombo_closed", RECT{0, 0, 320, 240});
 }
 
+// Custom colours as people write them, in lower case or without leading zeros, are the colours
+// they name: clicked in the drop-down or selected by the program they show their own name, and no
+// RGB twin joins the list; one that equals a listed colour is a duplicate.
+TEST_F(TColorComboTest, CustomColoursWrittenLooselyKeepTheirNames) {
+  TStringList Custom;
+  for (const char* Entry : {"Pale=ffcc00", "Deep=56", "Again=80"}) Custom.Add(Entry);
+  Combo->ColorListOptions()->SetOptions({ccoShowStandardColors, ccoShowColorNames, ccoShowCustomColors});
+  Combo->SetCustomColors(&Custom);
+  Combo->SetSelectedColor(clBlack);
+  Combo->SetFocus();
+  Pump();
+  TvcColorList* List = Combo->ColorList();
+  ASSERT_EQ(List->MasterList().Count(), 22);
+  EXPECT_EQ(List->MasterList().Get(20), "Pale=FFCC00");
+  EXPECT_EQ(List->MasterList().Get(21), "Deep=000056");
+
+  Stroke(VK_F4);
+  ASSERT_TRUE(Combo->GetDroppedDown());
+  List->SetTopIndex(List->Count() - Combo->DropDownCount());
+  Pump();
+  const RECT Pale = List->ItemRect(20);
+  const POINT At{Pale.left + 30, (Pale.top + Pale.bottom) / 2};
+  MoveTo(List, At.x, At.y);
+  ClickAt(List, At.x, At.y);
+  EXPECT_FALSE(Combo->GetDroppedDown());
+  EXPECT_EQ(Combo->SelectedColor(), 0xFFCC00);
+  EXPECT_EQ(Combo->Text(), "Pale");
+  EXPECT_EQ(List->MasterList().Count(), 22);
+
+  Combo->SetSelectedColor(clBlack);
+  Combo->SetSelectedColor(0x56);
+  EXPECT_EQ(Combo->Text(), "Deep");
+  EXPECT_EQ(List->MasterList().Count(), 22);
+}
+
 // With the drop-down open, the wheel scrolls its list over the combo as over the list, and
 // chooses nothing.
 TEST_F(TColorComboTest, TheWheelScrollsTheOpenList) {
