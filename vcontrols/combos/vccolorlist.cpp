@@ -374,7 +374,9 @@ void TvcCustomColorList::DrawColorItem(TCanvas* ACanvas, int Index, TColor ItemC
   const bool Selected = State.Contains(odSelected);
   const bool SelectedFocused = Selected && State.Contains(odFocused);
   const bool HasFocus = HandleAllocated() && GetFocus() == HandleIfAllocated();
-  const TColor Selection = HasFocus || IsDropDown() ? clHighlight : clBtnFace;
+  // Only a plain list that lost the focus dims its selection: a drop-down never holds the focus,
+  // and a list that selects several would otherwise hide what the user picked.
+  const TColor Selection = HasFocus || IsDropDown() || MultiSelect() ? clHighlight : clBtnFace;
   const TColor SelectionText = Brightest(Selection) <= 128 ? clHighlightText : clWindowText;
   const TColor Background = Selected ? Selection : SavedBrush;
   const TColor TextColor = Selected ? SelectionText : SavedFont;
