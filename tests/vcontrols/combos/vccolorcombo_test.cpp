@@ -179,6 +179,39 @@ TEST_F(TColorComboTest, TheDropDownTakesTheHighlightedColourOrGoesBack) {
   SaveScreen("vccolorcombo_closed", RECT{0, 0, 320, 240});
 }
 
+// Escape after browsing puts back the text the combo opened with also when no listed colour was
+// selected: the face does not go on naming a colour the combo does not hold.
+TEST_F(TColorComboTest, EscapeFromNoColourLeavesNoName) {
+  struct Case {
+    vccombo::TvcComboStyle Style;
+    std::u32string Typed;  // before opening; the colour stays none
+  };
+  for (const Case& C : {Case{vccombo::csDropDownList, U""}, Case{vccombo::csDropDown, U"zz"}}) {
+    SCOPED_TRACE(int(C.Style));
+    Combo->SetStyle(C.Style);
+    Combo->SetSelectedColor(clRed);
+    Combo->SetSelectedColor(vcNoColor);
+    Combo->SetFocus();
+    Pump();
+    if (!C.Typed.empty()) Type(C.Typed);
+    const std::string Opened = Combo->Text();
+    ASSERT_EQ(Combo->SelectedColor(), vcNoColor);
+    Stroke(VK_F4);
+    ASSERT_TRUE(Combo->GetDroppedDown());
+    Stroke(VK_DOWN);
+    EXPECT_EQ(Combo->Text(), "Black");
+    Stroke(VK_ESCAPE);
+    EXPECT_FALSE(Combo->GetDroppedDown());
+    EXPECT_EQ(Combo->SelectedColor(), vcNoColor);
+    EXPECT_EQ(Combo->ItemIndex(), -1);
+    EXPECT_EQ(Combo->Text(), Opened);
+    Other->SetFocus();
+    Pump();
+    // No swatch either: the face is the window colour where it would be.
+    EXPECT_EQ(ScreenColor(Combo, SwatchMiddle.x, SwatchMiddle.y), Rgb(clWindow));
+  }
+}
+
 // Custom colours as people write them, in lower case or without leading zeros, are the colours
 // they name: clicked in the drop-down or selected by the program they show their own name, and no
 // RGB twin joins the list; one that equals a listed colour is a duplicate.
