@@ -321,6 +321,7 @@ void TvcCustomColorCombo::DropDown() {
   FColorList->ClearDropDownMarks();
   FIndexAtDropDown = FItemIndex;
   FColorAtDropDown = FSelectedColor;
+  FTextAtDropDown = Text();
   // A binding that names a source or a field but has no field yet shows nothing to choose from.
   if ((DataSource() || !DataField().empty()) && !Field()) return;
   if (FButtonStyle == cbsEllipsis) {
@@ -372,10 +373,11 @@ void TvcCustomColorCombo::CloseUp(bool Accept) {
     } else {
       SetItemIndex(ShownIndexOfColor(FColorAtDropDown));
       SetSelectedColor(FColorAtDropDown);
-      if (FItemIndex >= 0) {
-        const std::string Name = GetNameAt(*FColorList->Items(), FItemIndex);
-        if (Text() != Name) SetText(Name);
-      }
+      // Without an item for the colour (none, or a name typed that lists nothing) the name that
+      // browsing left in the edit would stand for a colour the combo does not hold.
+      const std::string Name =
+          FItemIndex >= 0 ? GetNameAt(*FColorList->Items(), FItemIndex) : FTextAtDropDown;
+      if (Text() != Name) SetText(Name);
     }
     DoCloseUp(Accept);
   }

@@ -281,6 +281,8 @@ class TvcCustomColorCombo : public TvcCustomCombo {
   bool FPressedInside = false;
   int FIndexAtDropDown = -1;
   TColor FColorAtDropDown = vcNoColor;
+  // Put back when the drop-down closes without a choice and no shown item holds the colour.
+  std::string FTextAtDropDown;
   int FListIndexAtPress = -1;
   bool FSelecting = false;
   TLeftRight FUnboundAlignment = taLeftJustify;

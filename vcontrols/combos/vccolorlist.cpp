@@ -205,7 +205,11 @@ void TvcCustomColorList::BuildColorList() {
       // A value that is not hexadecimal names no colour: it is left out, as a duplicate is,
       // rather than failing every time the list is drawn.
       const std::string Value = GetValueAt(FCustomColorList, Index);
-      if (IsHexText(Value)) AddColor(GetNameAt(FCustomColorList, Index), Value);
+      // Colours are looked up by their value text, always in the upper-case, six-digit form: a
+      // colour written "ffcc00" or "FF" would otherwise not be found when it is selected, and
+      // would come back as an RGB twin of itself.
+      if (IsHexText(Value))
+        AddColor(GetNameAt(FCustomColorList, Index), ValueTextOf(ColorOfValueText(Value)));
     }
   }
   // Added colours are kept across rebuilds; a copy, since adding may refuse and keep them.
@@ -370,7 +374,9 @@ void TvcCustomColorList::DrawColorItem(TCanvas* ACanvas, int Index, TColor ItemC
   const bool Selected = State.Contains(odSelected);
   const bool SelectedFocused = Selected && State.Contains(odFocused);
   const bool HasFocus = HandleAllocated() && GetFocus() == HandleIfAllocated();
-  const TColor Selection = HasFocus || IsDropDown() ? clHighlight : clBtnFace;
+  // Only a plain list that lost the focus dims its selection: a drop-down never holds the focus,
+  // and a list that selects several would otherwise hide what the user picked.
+  const TColor Selection = HasFocus || IsDropDown() || MultiSelect() ? clHighlight : clBtnFace;
   const TColor SelectionText = Brightest(Selection) <= 128 ? clHighlightText : clWindowText;
   const TColor Background = Selected ? Selection : SavedBrush;
   const TColor TextColor = Selected ? SelectionText : SavedFont;

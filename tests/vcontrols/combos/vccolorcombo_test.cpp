@@ -179,6 +179,74 @@ TEST_F(TColorComboTest, TheDropDownTakesTheHighlightedColourOrGoesBack) {
   SaveScreen("vccolorcombo_closed", RECT{0, 0, 320, 240});
 }
 
+// Escape after browsing puts back the text the combo opened with also when no listed colour was
+// selected: the face does not go on naming a colour the combo does not hold.
+TEST_F(TColorComboTest, EscapeFromNoColourLeavesNoName) {
+  struct Case {
+    vccombo::TvcComboStyle Style;
+    std::u32string Typed;  // before opening; the colour stays none
+  };
+  for (const Case& C : {Case{vccombo::csDropDownList, U""}, Case{vccombo::csDropDown, U"zz"}}) {
+    SCOPED_TRACE(int(C.Style));
+    Combo->SetStyle(C.Style);
+    Combo->SetSelectedColor(clRed);
+    Combo->SetSelectedColor(vcNoColor);
+    Combo->SetFocus();
+    Pump();
+    if (!C.Typed.empty()) Type(C.Typed);
+    const std::string Opened = Combo->Text();
+    ASSERT_EQ(Combo->SelectedColor(), vcNoColor);
+    Stroke(VK_F4);
+    ASSERT_TRUE(Combo->GetDroppedDown());
+    Stroke(VK_DOWN);
+    EXPECT_EQ(Combo->Text(), "Black");
+    Stroke(VK_ESCAPE);
+    EXPECT_FALSE(Combo->GetDroppedDown());
+    EXPECT_EQ(Combo->SelectedColor(), vcNoColor);
+    EXPECT_EQ(Combo->ItemIndex(), -1);
+    EXPECT_EQ(Combo->Text(), Opened);
+    Other->SetFocus();
+    Pump();
+    // No swatch either: the face is the window colour where it would be.
+    EXPECT_EQ(ScreenColor(Combo, SwatchMiddle.x, SwatchMiddle.y), Rgb(clWindow));
+  }
+}
+
+// Custom colours as people write them, in lower case or without leading zeros, are the colours
+// they name: clicked in the drop-down or selected by the program they show their own name, and no
+// RGB twin joins the list; one that equals a listed colour is a duplicate.
+TEST_F(TColorComboTest, CustomColoursWrittenLooselyKeepTheirNames) {
+  TStringList Custom;
+  for (const char* Entry : {"Pale=ffcc00", "Deep=56", "Again=80"}) Custom.Add(Entry);
+  Combo->ColorListOptions()->SetOptions({ccoShowStandardColors, ccoShowColorNames, ccoShowCustomColors});
+  Combo->SetCustomColors(&Custom);
+  Combo->SetSelectedColor(clBlack);
+  Combo->SetFocus();
+  Pump();
+  TvcColorList* List = Combo->ColorList();
+  ASSERT_EQ(List->MasterList().Count(), 22);
+  EXPECT_EQ(List->MasterList().Get(20), "Pale=FFCC00");
+  EXPECT_EQ(List->MasterList().Get(21), "Deep=000056");
+
+  Stroke(VK_F4);
+  ASSERT_TRUE(Combo->GetDroppedDown());
+  List->SetTopIndex(List->Count() - Combo->DropDownCount());
+  Pump();
+  const RECT Pale = List->ItemRect(20);
+  const POINT At{Pale.left + 30, (Pale.top + Pale.bottom) / 2};
+  MoveTo(List, At.x, At.y);
+  ClickAt(List, At.x, At.y);
+  EXPECT_FALSE(Combo->GetDroppedDown());
+  EXPECT_EQ(Combo->SelectedColor(), 0xFFCC00);
+  EXPECT_EQ(Combo->Text(), "Pale");
+  EXPECT_EQ(List->MasterList().Count(), 22);
+
+  Combo->SetSelectedColor(clBlack);
+  Combo->SetSelectedColor(0x56);
+  EXPECT_EQ(Combo->Text(), "Deep");
+  EXPECT_EQ(List->MasterList().Count(), 22);
+}
+
 // With the drop-down open, the wheel scrolls its list over the combo as over the list, and
 // chooses nothing.
 TEST_F(TColorComboTest, TheWheelScrollsTheOpenList) {

@@ -285,6 +285,13 @@ TEST_F(TColorListTest, ItemsShowASwatchAndTheNameAndNoneIsCrossed) {
   // The selected item in the selection colour of a list without the focus.
   EXPECT_EQ(ScreenColor(List, 100, 3 * 16 + 8), Rgb(clBtnFace));
   EXPECT_EQ(ScreenColor(List, 100, 2 * 16 + 8), Rgb(clWindow));
+  // A list that selects several shows its selection as selected, focused or not.
+  List->SetMultiSelect(true);
+  ClickAt(List, 100, 3 * 16 + 8);
+  Other->SetFocus();
+  Pump();
+  ASSERT_NE(GetFocus(), List->Handle());
+  EXPECT_EQ(ScreenColor(List, 100, 3 * 16 + 8), Rgb(clHighlight));
 }
 
 }  // namespace
