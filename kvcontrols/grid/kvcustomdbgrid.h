@@ -615,9 +615,10 @@ class TkvCustomDBGrid : public TCustomGrid {
   HBITMAP FPaintBuffer = nullptr;
   SIZE FPaintBufferSize{0, 0};
   void FreePaintBuffer();
-  // Whether a data cell's text is one line high, for the row height and font of this paint
-  // (-1: not known yet).
+  // Whether a data cell, and the text rectangle inside it, are one line high, for the row height
+  // and font of this paint (-1: not known yet).
   int FOneLineHigh = -1;
+  int FTextOneLineHigh = -1;
   int FOneLineHeight = -1;
   // The draw information of the paint under way, for the cells.
   bool FPaintInfoValid = false;

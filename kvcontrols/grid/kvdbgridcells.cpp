@@ -550,13 +550,19 @@ void TkvCustomDBGrid::DrawDataText(const RECT& Rect, const std::string& Text, TA
   TCanvas* Canvas = GetDrawCanvas();
   uint32_t Options = Fill ? 0 : 16;
   const int TopMargin = LineAllowance() ? 2 : 1;
-  // Every data cell of a paint has the row height and the font: the one-line test is measured
-  // once and reused (it does not depend on the text).
+  // Every data cell of a paint has the row height and the font: the one-line tests are measured
+  // once and reused (they do not depend on the text). Two of them: the cell's height decides the
+  // ellipsis of wrapped text, the text rectangle's (the cell less the margins) whether the text
+  // wraps at all. A cell a little over one line high has a text rectangle of one line; wrapped
+  // there, its text lost the words of the first line that would still fit and showed the top
+  // edge of a cut-off second line.
   const int Height = Rect.bottom - Rect.top;
-  if (FOneLineHeight != Height || FOneLineHigh < 0) {
+  if (FOneLineHeight != Height || FOneLineHigh < 0 || FTextOneLineHigh < 0) {
+    const UINT Flags = DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX;
     FOneLineHeight = Height;
-    FOneLineHigh =
-        kvIsOneLineHigh(Canvas->Handle(), Rect, DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX) ? 1 : 0;
+    FOneLineHigh = kvIsOneLineHigh(Canvas->Handle(), Rect, Flags) ? 1 : 0;
+    const RECT TextRect{Rect.left, Rect.top + TopMargin, Rect.right, Rect.bottom - 1};
+    FTextOneLineHigh = kvIsOneLineHigh(Canvas->Handle(), TextRect, Flags) ? 1 : 0;
   }
   if (FOptions.Contains(dgWordWrap)) {
     Options |= 4;
@@ -564,7 +570,7 @@ void TkvCustomDBGrid::DrawDataText(const RECT& Rect, const std::string& Text, TA
   } else if (FOptions.Contains(dgTrailingEllipsis)) {
     Options |= 2;
   }
-  kvDrawGridTextKnown(Canvas, Rect, 2, Options, Alignment, Text, TopMargin, FOneLineHigh);
+  kvDrawGridTextKnown(Canvas, Rect, 2, Options, Alignment, Text, TopMargin, FTextOneLineHigh);
 }
 
 // ---- control-type cells

@@ -239,6 +239,7 @@ void TkvCustomDBGrid::Paint() {
   FPaintInfo = DrawInfo;
   FPaintInfoValid = true;
   FOneLineHigh = -1;
+  FTextOneLineHigh = -1;
   const TScopeExit PaintInfoGuard([this] { FPaintInfoValid = false; });
   PaintCells(DrawInfo);
   FCalcCol = SelectedIndex();

@@ -118,7 +118,9 @@ void TkvTable::SetIndexByName(const std::string& IndexName) {
 }
 
 bool TkvTable::UseIndexForFields(const std::string& FieldNames) {
-  if (FieldNames.empty() || HasQuery()) return false;
+  // Blanks and ";" alone name no field, as an empty list does.
+  const std::vector<std::string> Asked = SplitFieldNames(FieldNames);
+  if (Asked.empty() || HasQuery()) return false;
   kvRefreshIndexDefs(this);
   const bool Mastered = MasterSource() != nullptr;
   if (!Mastered && TTable::IndexFieldCount() > 0 &&
@@ -131,7 +133,7 @@ bool TkvTable::UseIndexForFields(const std::string& FieldNames) {
     std::vector<std::string> Names;
     for (size_t Index = 0; Index < Linked && static_cast<int>(Index) < TTable::IndexFieldCount(); ++Index)
       Names.push_back(IndexFields(static_cast<int>(Index))->FieldName());
-    Wanted = JoinFieldNames(Names) + ";" + SplitFieldNames(FieldNames).front();
+    Wanted = JoinFieldNames(Names) + ";" + Asked.front();
   }
   std::string Found;
   if (!FindIndexForFields(Wanted, Found)) return false;

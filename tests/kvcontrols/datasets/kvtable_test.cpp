@@ -9,8 +9,10 @@
 #include "kvcontrols/grid/kvlocate.h"
 #include "kvcontrols/grid/kvquery.h"
 #include "kvcontrols/grid/kvstoredproc.h"
+#include "platform/db/datasource.h"
 #include "platform/db/engine/engineerror.h"
 #include "platform/db/engine/sqliteconnection.h"
+#include "platform/db/memorydataset.h"
 
 namespace {
 
@@ -196,6 +198,31 @@ TEST_P(TKvTableTest, UseIndexForFieldsSwitchesKeepingTheRecord) {
   Selected.Add("Name\t20\tName");
   EXPECT_TRUE(Table->UseIndexForSelected(&Selected));
   EXPECT_EQ(Table->IndexName(), "ByName");
+}
+
+// A detail table chooses among the indexes that begin with its master link's fields: the wanted
+// index is those fields and the first name asked for. A list of blanks and ";" names no field; it
+// chooses nothing, as an empty list does (it read past the end of the empty name list).
+TEST_P(TKvTableTest, UseIndexForFieldsOfADetailTable) {
+  CreatePeople();
+  TOwned<TMemoryDataSet> Cities(new TMemoryDataSet(nullptr));
+  Cities->FieldDefs()->Add("City", ftString, 20);
+  Cities->Open();
+  Cities->AppendRecord({"Oslo"});
+  TOwned<TDataSource> Source(new TDataSource(nullptr));
+  Source->SetDataSet(Cities.get());
+  TOwned<TkvTable> Detail = MakeKvTable("People", "ByCityName");
+  Detail->SetMasterSource(Source.get());
+  Detail->SetMasterFields("City");
+  Detail->Open();
+  EXPECT_TRUE(Detail->UseIndexForFields("Name"));
+  EXPECT_EQ(Detail->IndexName(), "ByCityName");
+  for (const char* Blank : {" ", ";", " ; "}) {
+    SCOPED_TRACE(Blank);
+    EXPECT_FALSE(Detail->UseIndexForFields(Blank));
+    EXPECT_EQ(Detail->IndexName(), "ByCityName");
+    EXPECT_EQ(Detail->FindInProgress(), 0);
+  }
 }
 
 TEST_P(TKvTableTest, FindRecordByKey) {

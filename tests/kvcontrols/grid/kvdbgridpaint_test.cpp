@@ -10,10 +10,12 @@
 #include <utility>
 #include <vector>
 
+#include "kvcontrols/editors/common/kvdrawing.h"
 #include "kvcontrols/editors/common/kvintl.h"
 #include "kvcontrols/grid/kvdbgridimages.h"
 #include "platform/forms/graphics/bitmap.h"
 #include "platform/forms/graphics/imagelist.h"
+#include "platform/gdi/text.h"
 #include "platform/rtl/streams.h"
 #include "tests/kvcontrols/grid/gridtest.h"
 #include "tests/platform/forms/widgets/widgettest.h"
@@ -233,6 +235,47 @@ TEST_F(GridPaintTest, CheckBoxCellsCompareWithTheCheckedValueIgnoringCase) {
   EXPECT_TRUE(Grid->Drawn.empty());
   ASSERT_EQ(Boxes.size(), 1u);
   EXPECT_NE(Boxes[0].Text.find("no known kind"), std::string::npos) << Boxes[0].Text;
+}
+
+// A word-wrapped cell a little over one line high has a text rectangle (the cell less its margins)
+// of one line: its text stays on that line, as without word wrap. It wrapped after the first word
+// and showed the top of a cut-off second line.
+TEST_F(GridPaintTest, WrappedTextInACellOfOneTextLineStaysOnItsLine) {
+  FillSales(3);
+  Set->First();
+  Set->Edit();
+  Set->FieldByName("Name")->SetAsString("Alpha beta g");
+  Set->Post();
+  Set->FieldByName("Name")->SetDisplayWidth(7);
+  auto* Grid = MakeGrid(300, 150);
+  const UINT Flags = DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX;
+  HDC DC = Grid->Canvas()->Handle();
+  // The row heights where the cell is more than one line high but its text rectangle (top margin
+  // 2 with row lines, 1 off the bottom) is not.
+  std::vector<int> Heights;
+  for (int Height = 10; Height < 60; ++Height)
+    if (!kvIsOneLineHigh(DC, RECT{0, 0, 80, Height}, Flags) &&
+        kvIsOneLineHigh(DC, RECT{0, 2, 80, Height - 1}, Flags))
+      Heights.push_back(Height);
+  ASSERT_FALSE(Heights.empty());
+  auto CellPixels = [&] {
+    Grid->Invalidate();
+    Paint();
+    const RECT Cell = Grid->CellRect(1, 1);
+    std::vector<TColor> Pixels;
+    for (int Y = Cell.top; Y < Cell.bottom; ++Y)
+      for (int X = Cell.left; X < Cell.right; ++X) Pixels.push_back(At(Grid, X, Y));
+    return Pixels;
+  };
+  for (const int Height : Heights) {
+    SCOPED_TRACE(Height);
+    Grid->SetDefaultRowHeight(Height);
+    Grid->SetOptions(Grid->Options() - dgWordWrap);
+    const std::vector<TColor> Plain = CellPixels();
+    Grid->SetOptions(Grid->Options() + dgWordWrap);
+    EXPECT_TRUE(CellPixels() == Plain);
+  }
+  SaveWindowPng(Form, "kvdbgrid_wraponeline");
 }
 
 TEST_F(GridPaintTest, PictureCellsShowTheirBlobAndIgnoreWhatIsNoPicture) {
