@@ -657,6 +657,7 @@ void TkvDBCustomDateTimePicker::Dispatch(TMessage& Message) {
     return;
   }
   if (DispatchDropDownKey(Message)) return;
+  if (PassKeyToGrid(Message)) return;
   switch (Message.Msg) {
     case CM_ENTER:
       CMEnter(Message);
