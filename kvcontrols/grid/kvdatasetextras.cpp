@@ -102,7 +102,7 @@ void TkvDataSetExtras::StoreFilterOptions(TkvOnFilterOptions Value) {
     FExtrasDataSet.CheckBrowseMode();
     FExtrasDataSet.UpdateCursorPos();
     FFilterOptions = Value;
-    FExtrasDataSet.Resync({});
+    ShowFilteredRecords(&FExtrasDataSet);
     return;
   }
   FFilterOptions = Value;
@@ -120,7 +120,7 @@ void TkvDataSetExtras::Reread() {
   // A pending edit is posted before the records are read again, or it would be lost.
   FExtrasDataSet.CheckBrowseMode();
   FExtrasDataSet.UpdateCursorPos();
-  FExtrasDataSet.Resync({});
+  ShowFilteredRecords(&FExtrasDataSet);
 }
 
 void TkvDataSetExtras::RecordsFetched() {

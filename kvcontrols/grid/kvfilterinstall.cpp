@@ -22,15 +22,33 @@ class TFilterChange {
     FDataSet->CheckBrowseMode();
     FDataSet->UpdateCursorPos();
   }
-  void ShowRecords() {
-    if (FDataSet->Active()) FDataSet->Resync({});
-  }
+  void ShowRecords() { ShowFilteredRecords(FDataSet); }
 
  private:
   TDBDataSet* FDataSet;
 };
 
 }  // namespace
+
+void ShowFilteredRecords(TDBDataSet* DataSet) {
+  if (!DataSet->Active()) return;
+  DataSet->Resync({});
+  TEngineCursor* Cursor = DataSet->Handle();
+  if (!Cursor || DataSet->IsEmpty()) return;
+  // The re-read keeps the record on its row of the window and clears both marks, so a record on
+  // the window's first (or last) row is asked of the cursor whether another passes before (or
+  // after) it. Going to that end again then reads the very same window, now marked.
+  const auto Passes = [&](bool Before) {
+    DataSet->UpdateCursorPos();
+    const bool Found = (Before ? Cursor->Prior() : Cursor->Next()) != nullptr;
+    DataSet->CursorPosChanged();
+    return Found;
+  };
+  if (DataSet->ActiveRecordIndex() == 0 && !Passes(true))
+    DataSet->First();
+  else if (DataSet->ActiveRecordIndex() == DataSet->BufferedRecordCount() - 1 && !Passes(false))
+    DataSet->Last();
+}
 
 void DropFilter(TDBDataSet* DataSet, TEngineFilterHandle& FilterHandle) {
   if (FilterHandle == 0) return;

@@ -22,6 +22,11 @@ class TTable;
 //     switches every engine filter of the cursor off.
 bool ApplyFilterText(const std::string& Text, TTable* Table, TEngineFilterHandle& FilterHandle, bool Opening);
 
+// Reads an open data set's records again around the record it stands on after its filter
+// changed, and marks the start or the end of the data when that record is the first or the last
+// one the filter passes (a plain re-read marks neither).
+void ShowFilteredRecords(TDBDataSet* DataSet);
+
 // Deactivates and drops the filter of FilterHandle on the data set's cursor and clears the handle.
 void DropFilter(TDBDataSet* DataSet, TEngineFilterHandle& FilterHandle);
 

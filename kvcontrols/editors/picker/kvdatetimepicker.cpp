@@ -669,6 +669,7 @@ void TkvDBCustomDateTimePicker::Dispatch(TMessage& Message) {
   }
   if (DispatchDropDownKey(Message)) return;
   if (DispatchFrameMessage(Message)) return;
+  if (PassKeyToGrid(Message)) return;
   switch (Message.Msg) {
     case CM_ENTER:
       CMEnter(Message);

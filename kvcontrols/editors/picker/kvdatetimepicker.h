@@ -283,6 +283,8 @@ class TkvDBCustomDateTimePicker : public TCustomEdit {
   // kvdatetimepickerhost.cpp: hands the host's keys to a grid or the inspector; true when the
   // key was taken (Key is then 0).
   bool HandToHost(WORD& Key, TShiftState Shift, bool AltHeld);
+  // The window-level pass of Enter and Tab inside a grid; true when the grid took the key.
+  bool PassKeyToGrid(TMessage& Message);
 
   // kvdatetimepickerkeys.cpp
   bool HandleDropDownKeys(WORD& Key, TShiftState Shift, bool AltHeld);

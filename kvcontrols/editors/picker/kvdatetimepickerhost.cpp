@@ -2,6 +2,7 @@
 // the cell, moving between rows, the grid's own commands) are handed over before the picker
 // edits anything, and the rest pass the parent's OnKeyDown event.
 
+#include "kvcontrols/editors/common/kvdrawing.h"
 #include "kvcontrols/editors/common/kvhelpers.h"
 #include "kvcontrols/editors/picker/kvdatetimepicker.h"
 #include "platform/forms/core/screen.h"
@@ -106,4 +107,20 @@ bool TkvDBCustomDateTimePicker::HandToHost(WORD& Key, TShiftState Shift, bool Al
     if (Key == 0) return true;
   }
   return false;
+}
+
+bool TkvDBCustomDateTimePicker::PassKeyToGrid(TMessage& Message) {
+  // Enter (and Tab where the grid tabs between cells) belongs to the grid, as with the grid's
+  // other cell editors. The grid takes the focus first, so the picker's exit writes the date
+  // into the field before the grid acts on the key: otherwise the date stays unwritten until
+  // the cell is left. An open calendar has had Enter already (it closes accepting).
+  if (Message.Msg != CN_KEYDOWN || ComponentState().Contains(csDesigning)) return false;
+  TWinControl* Host = Parent();
+  if (!Host || !kvInheritsFromClassName(&Host->ClassType(), "TCustomGrid")) return false;
+  const WORD Key = Message.CharCode();
+  if (Key != VK_RETURN && !(Key == VK_TAB && kvHasOptionByName(Host, "goTabs"))) return false;
+  if (Host->CanFocus()) Host->SetFocus();
+  if (Host->Focused()) Host->Perform(WM_KEYDOWN, Key, Message.LParam);
+  Message.Result = 1;
+  return true;
 }

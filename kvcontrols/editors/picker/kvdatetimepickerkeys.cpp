@@ -842,6 +842,11 @@ void TkvDBCustomDateTimePicker::HandleKeyMain(WORD& Key, TShiftState Shift, bool
 void TkvDBCustomDateTimePicker::KeyPress(char32_t& Key) {
   const bool InGrid = Parent() && kvInheritsFromClassName(&Parent()->ClassType(), "TCustomGrid");
   const bool InInspector = Parent() && kvInheritsFromClassName(&Parent()->ClassType(), "TkvDataInspector");
+  if (InGrid) {
+    // The hosting grid sees typed characters first (its OnKeyPress), as with its other editors.
+    if (TWinControl* Grid = Parent(); Grid->OnKeyPress) Grid->OnKeyPress(Grid, Key);
+    if (Key == 0) return;
+  }
   if (!(Key < 32 && Key != 8) && !CanEdit()) {
     Key = 0;
     return;

@@ -9,6 +9,7 @@
 #include "kvcontrols/grid/kvlocate.h"
 #include "kvcontrols/grid/kvquery.h"
 #include "kvcontrols/grid/kvstoredproc.h"
+#include "platform/db/datalink.h"
 #include "platform/db/datasource.h"
 #include "platform/db/engine/engineerror.h"
 #include "platform/db/engine/sqliteconnection.h"
@@ -297,6 +298,46 @@ TEST_P(TKvTableTest, FixedLengthTextsAreFoundByTheirText) {
   EXPECT_EQ(CurrentId(*Table), 2);
   Table->SetkvFilter(Lines({"Code = \"xyz\""}).get());
   EXPECT_EQ(Ids(*Table), (std::vector<int>{2}));
+}
+
+// After a filter is set, changed or dropped on an open table, the record the table stands on
+// marks the start or the end of the data when it is the first or the last the filter passes: a
+// grid's bar reads those marks (the thumb sat in the middle on the first record).
+TEST_P(TKvTableTest, AFilterChangeMarksTheEndsOfTheData) {
+  CreatePeople();
+  struct TCase {
+    const char* Name;
+    std::vector<std::string> Before, After;
+    int StandOn;
+    bool Bof, Eof;
+  };
+  // Ages by ID: 40, 25, 31, 52, 25, 33, 19.
+  const TCase Cases[] = {
+      {"first record, filter it passes", {}, {"Age > 20"}, 1, true, false},
+      {"second record, filter drops the first", {}, {"Age < 30"}, 2, true, false},
+      {"last record", {}, {"Age < 30"}, 7, false, true},
+      {"between", {}, {"Age < 30"}, 5, false, false},
+      {"first of a filter that is dropped", {"Age < 30"}, {}, 2, false, false},
+      {"only record", {}, {"Age > 50"}, 4, true, false},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TOwned<TkvTable> Table = MakeKvTable("People", "PrimaryKey");
+    TOwned<TDataSource> Source(new TDataSource(nullptr));
+    Source->SetDataSet(Table.get());
+    TDataLink Grid;
+    Grid.SetBufferCount(3);
+    Grid.SetDataSource(Source.get());
+    Table->SetkvFilter(Lines(Case.Before).get());
+    Table->Open();
+    // The first record is where the table opens (marked as the start).
+    if (Case.StandOn != 1) ASSERT_TRUE(Table->Locate("ID", Case.StandOn, {}));
+    Table->SetkvFilter(Lines(Case.After).get());
+    EXPECT_EQ(CurrentId(*Table), Case.StandOn);
+    EXPECT_EQ(Table->Bof(), Case.Bof);
+    EXPECT_EQ(Table->Eof(), Case.Eof);
+    Grid.SetDataSource(nullptr);
+  }
 }
 
 // A key value the index field refuses is no key of the table: not found, the table browsing where

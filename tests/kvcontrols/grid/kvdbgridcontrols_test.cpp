@@ -372,6 +372,72 @@ TEST_F(GridControlsTest, EnterStaysInAnEmbeddedMemoThatWantsReturns) {
   EXPECT_EQ(Grid->SelectedIndex(), 1);
 }
 
+// Enter in a cell's control writes the control's value into the field and gives the cell back
+// to the grid on the same record and column; the grid's own date picker does as the form's edit
+// does (it kept the date until the cell was left).
+TEST_F(GridControlsTest, EnterInACellControlWritesItsValueAndHandsTheCellBack) {
+  MakeGridWithEdit();
+  struct TCase {
+    const char* Name;
+    int Column;
+    std::function<void()> Change;
+    const char* Field;
+    std::string Written;
+  };
+  const TCase Cases[] = {
+      {"form's edit", 0, [] { InjectText(U"Q"); }, "Name", "Q"},
+      {"grid's date picker", 2,
+       [&] {
+         InjectText(U"1");  // hands the cell to the picker
+         Pump();
+         Press(VK_UP);  // the month field steps
+       },
+       "Born", "2/1/2003"},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Set->Cancel();
+    Set->First();
+    Grid->SetFocus();
+    Grid->MoveToColumn(Case.Column);
+    Paint();
+    TWinControl* Control = Grid->CellControl();
+    ASSERT_NE(Control, nullptr);
+    Case.Change();
+    Pump();
+    ASSERT_TRUE(Control->Focused());
+    Press(VK_RETURN);
+    EXPECT_EQ(Set->FieldByName(Case.Field)->AsString(), Case.Written);
+    EXPECT_TRUE(Grid->Focused());
+    EXPECT_EQ(Grid->SelectedIndex(), Case.Column);
+    EXPECT_EQ(Set->RecNo(), 1);
+    EXPECT_EQ(Set->State(), dsEdit) << "the record is written when the grid leaves it";
+  }
+}
+
+// The grid sees a character typed into its date picker first (its OnKeyPress, as with its other
+// cell editors) and may take it before the picker's own OnKeyPress.
+TEST_F(GridControlsTest, TheGridSeesCharactersTypedIntoItsPickerFirst) {
+  MakeGridWithEdit();
+  Grid->MoveToColumn(2);
+  Paint();
+  TkvDBCustomDateTimePicker* Picker = Grid->DateTimePicker();
+  ASSERT_NE(Picker, nullptr);
+  std::u32string Seen;
+  Grid->OnKeyPress = TKeyPressEvent([&](TObject*, char32_t& Key) {
+    Seen += U'g';
+    Seen += Key;
+    if (Key == U'7') Key = 0;
+  });
+  Picker->OnKeyPress = TKeyPressEvent([&](TObject*, char32_t& Key) {
+    Seen += U'p';
+    Seen += Key;
+  });
+  InjectText(U"72");
+  Pump();
+  EXPECT_EQ(Seen, U"g7g2p2");
+}
+
 // A plain edit of the form (no data link of its own) laid over the current cell shows that
 // cell's text while the grid has the focus, record after record: the grid gives it the text.
 TEST_F(GridControlsTest, APlainEditOverTheCellShowsTheCellsText) {
