@@ -817,9 +817,13 @@ void TkvDBCustomComboBox::KeyUp(WORD& Key, TShiftState Shift) {
       SetItemIndex(-1);
     } else if (!FListVisible && FStyle == csDropDownList && !FShowMatchText && MayChangeValue()) {
       StartEdit();
-      SetText("");
-      SetItemIndex(-1);
-      SetModifiedFlag(true);
+      // A bound combo whose field cannot be edited (a read-only combo or field, a data source
+      // that does not edit on its own) goes on showing the field's value.
+      if (!Field() || FDataLink->Editing()) {
+        SetText("");
+        SetItemIndex(-1);
+        SetModifiedFlag(true);
+      }
     }
   }
   TkvDBCustomCombo::KeyUp(Key, Shift);

@@ -136,6 +136,56 @@ TEST_F(KvComboTest, BoundMapListStoresTheValue) {
   Colors->Cancel();
 }
 
+// Delete on a drop-down list with AllowClearKey clears the value, but a bound combo whose
+// field cannot be edited keeps showing the field's value.
+TEST_F(KvComboTest, ClearKeyClearsOnlyAnEditableValue) {
+  auto* Names = new TMemoryDataSet(Form);
+  Names->FieldDefs()->Add("NAME", ftString, 10);
+  Names->Open();
+  Names->AppendRecord({"two"});
+  auto* Source = new TDataSource(Form);
+  Source->SetDataSet(Names);
+  TField* Name = Names->FindField("NAME");
+  Combo->SetStyle(csDropDownList);
+  Combo->SetAllowClearKey(true);
+  SetItems({"one", "two", "three"});
+  Combo->SetDataSource(Source);
+  Combo->SetDataField("NAME");
+  struct TCase {
+    const char* Name;
+    bool ComboReadOnly, FieldReadOnly, AutoEdit, Cleared;
+  };
+  const TCase Cases[] = {
+      {"editable", false, false, true, true},
+      {"read-only combo", true, false, true, false},
+      {"read-only field", false, true, true, false},
+      {"source without auto edit", false, false, false, false},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Names->First();
+    Combo->SetReadOnly(Case.ComboReadOnly);
+    Name->SetReadOnly(Case.FieldReadOnly);
+    Source->SetAutoEdit(Case.AutoEdit);
+    Pump();
+    ASSERT_EQ(Combo->Text(), "two");
+    Focus();
+    Stroke(VK_DELETE);
+    EXPECT_EQ(Combo->Text(), Case.Cleared ? "" : "two");
+    EXPECT_EQ(Combo->Modified(), Case.Cleared);
+    if (Names->State() != dsBrowse) {
+      Other->SetFocus();
+      Pump();
+      Names->Post();
+    }
+    EXPECT_EQ(Name->AsString(), Case.Cleared ? "" : "two");
+    Name->SetReadOnly(false);
+    Names->Edit();
+    Name->SetAsString("two");
+    Names->Post();
+  }
+}
+
 TEST_F(KvComboTest, ItemIndexWritesTheTextAndReadsTheList) {
   SetItems({"one", "two", "three"});
   // Before the list exists the stored index is read back.
