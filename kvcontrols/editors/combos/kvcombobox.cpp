@@ -758,11 +758,15 @@ bool TkvDBCustomComboBox::SelectEntry(int Index, bool SelectText) {
 void TkvDBCustomComboBox::KeyDown(WORD& Key, TShiftState Shift) {
   const bool Alt = Shift.Contains(ssAlt) || (GetKeyState(VK_MENU) & 0x8000) != 0;
   // Kept at once: the list is read again from its storage before the combo is left (an opened
-  // drop-down reads it), which would lose an entry only held in memory.
-  if (Key == VK_RETURN && FHistoryList->Enabled()) {
+  // drop-down reads it), which would lose an entry only held in memory. With the list open the
+  // entry is taken after the close-up has put the chosen entry into the text: the letters typed
+  // to find it are no entry of their own.
+  const bool EnterToHistory = Key == VK_RETURN && FHistoryList->Enabled();
+  const auto KeepEntered = [this] {
     AddToHistory(Text(), true);
     FHistoryList->Save();
-  }
+  };
+  if (EnterToHistory && !FListVisible) KeepEntered();
   if (kvIsEditingKey(Key) && Key != VK_BACK && Key != VK_DELETE && !Alt && !FListVisible && FAutoDropDown) {
     FAutoDroppingDown = true;
     DropDown();
@@ -792,6 +796,7 @@ void TkvDBCustomComboBox::KeyDown(WORD& Key, TShiftState Shift) {
   // nothing else takes move the list's selection, and Up and Down never reach the edit.
   if (FListVisible && Key != VK_HOME && Key != VK_END && Key != VK_LEFT && Key != VK_RIGHT) {
     if (HandleDropDownKey(Key, Shift)) {
+      if (EnterToHistory) KeepEntered();
       Key = 0;
       return;
     }

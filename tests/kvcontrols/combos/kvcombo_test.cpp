@@ -235,6 +235,26 @@ TEST_F(KvComboTest, AnEntryAcceptedWithEnterSurvivesOpeningTheList) {
   DeleteFile(Ini);
 }
 
+// Letters typed into the open list only find an entry: Enter accepts the entry, and that is
+// what the history keeps.
+TEST_F(KvComboTest, EnterInTheOpenListKeepsTheChosenEntryInTheHistory) {
+  SetItems({"one", "two", "three"});
+  TkvHistoryList* History = Combo->HistoryList();
+  History->SetEnabled(true);
+  Focus();
+  Stroke(VK_F4);
+  Type(U"t");
+  ASSERT_EQ(Combo->ListBox()->ItemIndex(), 1);
+  Stroke(VK_RETURN);
+  EXPECT_EQ(Combo->Text(), "two");
+  EXPECT_EQ(History->Items().Text(), "two\n");
+  // With the list closed Enter keeps the text as typed, also one not in the list.
+  Combo->SelectAll();
+  Type(U"four");
+  Stroke(VK_RETURN);
+  EXPECT_EQ(History->Items().Text(), "two\nfour\n");
+}
+
 TEST_F(KvComboTest, HistoryEntriesComeFirstNewestFirst) {
   SetItems({"apple", "banana"});
   TkvHistoryList* History = Combo->HistoryList();
