@@ -154,6 +154,13 @@ void TkvPopupListbox::SetItemIndex(int Value) {
   Invalidate();
 }
 
+void TkvPopupListbox::DeleteEntry(int Index) {
+  if (Index < 0 || Index >= FItems.Count()) return;
+  FItems.Delete(Index);
+  SetItemIndex(Index == FItemIndex ? -1 : Index < FItemIndex ? FItemIndex - 1 : FItemIndex);
+  SetTopIndex(FTopIndex);
+}
+
 void TkvPopupListbox::ResetScroll() {
   FTopIndex = 0;
   ScrollIntoView();
@@ -438,6 +445,8 @@ void TkvDBCustomComboBox::RebuildDropDownList() {
   } else if (Sorted()) {
     List.Sort();
   }
+  // The entries were replaced: a selection past the new ones would read an entry that is gone.
+  FListBox->SetItemIndex(FListBox->ItemIndex());
   FListStale = false;
 }
 
@@ -587,7 +596,7 @@ void TkvDBCustomComboBox::RemoveFromHistory(const std::string& Text, bool FromHi
   for (int Removed = 0; Removed < 2; ++Removed) {
     const int Index = FListBox->Items().IndexOf(Text);
     if (Index < 0) break;
-    FListBox->Items().Delete(Index);
+    FListBox->DeleteEntry(Index);
   }
 }
 

@@ -207,6 +207,33 @@ TEST_F(KvComboTest, ItemIndexWritesTheTextAndReadsTheList) {
   EXPECT_EQ(Combo->Text(), "Alpha");
 }
 
+// The list's selection never points past its entries: not after the items were replaced by
+// fewer, nor after a history entry was taken out of the open list.
+TEST_F(KvComboTest, TheSelectionFollowsTheEntriesOfTheList) {
+  SetItems({"one", "two", "three", "four", "five"});
+  Combo->SetItemIndex(4);
+  SetItems({"a", "b"});
+  Combo->RebuildDropDownList();
+  EXPECT_EQ(Combo->ItemIndex(), -1);
+
+  Combo->HistoryList()->SetEnabled(true);
+  for (const char* Entry : {"h1", "h2", "h3"}) Combo->HistoryList()->Items().Add(Entry);
+  Focus();
+  Combo->SetText("");
+  Stroke(VK_F4);
+  TkvPopupListbox* List = Combo->ListBox();
+  ASSERT_EQ(List->Count(), 5);
+  List->SetItemIndex(3);  // h2
+  Combo->RemoveFromHistory("h1", true);
+  EXPECT_EQ(List->ItemIndex(), 2) << "an entry above the selection went";
+  Combo->RemoveFromHistory("h3", true);
+  EXPECT_EQ(List->ItemIndex(), 2) << "an entry below the selection went";
+  Combo->RemoveFromHistory("h2", true);
+  EXPECT_EQ(List->ItemIndex(), -1) << "the selected entry went";
+  Stroke(VK_RETURN);
+  EXPECT_EQ(Combo->Text(), "");
+}
+
 // An entry accepted with Enter is kept, though the list read again from its file before the
 // combo is left (opening the drop-down reads it).
 TEST_F(KvComboTest, AnEntryAcceptedWithEnterSurvivesOpeningTheList) {
