@@ -154,6 +154,13 @@ void TkvPopupListbox::SetItemIndex(int Value) {
   Invalidate();
 }
 
+void TkvPopupListbox::DeleteEntry(int Index) {
+  if (Index < 0 || Index >= FItems.Count()) return;
+  FItems.Delete(Index);
+  SetItemIndex(Index == FItemIndex ? -1 : Index < FItemIndex ? FItemIndex - 1 : FItemIndex);
+  SetTopIndex(FTopIndex);
+}
+
 void TkvPopupListbox::ResetScroll() {
   FTopIndex = 0;
   ScrollIntoView();
@@ -438,6 +445,8 @@ void TkvDBCustomComboBox::RebuildDropDownList() {
   } else if (Sorted()) {
     List.Sort();
   }
+  // The entries were replaced: a selection past the new ones would read an entry that is gone.
+  FListBox->SetItemIndex(FListBox->ItemIndex());
   FListStale = false;
 }
 
@@ -587,7 +596,7 @@ void TkvDBCustomComboBox::RemoveFromHistory(const std::string& Text, bool FromHi
   for (int Removed = 0; Removed < 2; ++Removed) {
     const int Index = FListBox->Items().IndexOf(Text);
     if (Index < 0) break;
-    FListBox->Items().Delete(Index);
+    FListBox->DeleteEntry(Index);
   }
 }
 
@@ -758,11 +767,15 @@ bool TkvDBCustomComboBox::SelectEntry(int Index, bool SelectText) {
 void TkvDBCustomComboBox::KeyDown(WORD& Key, TShiftState Shift) {
   const bool Alt = Shift.Contains(ssAlt) || (GetKeyState(VK_MENU) & 0x8000) != 0;
   // Kept at once: the list is read again from its storage before the combo is left (an opened
-  // drop-down reads it), which would lose an entry only held in memory.
-  if (Key == VK_RETURN && FHistoryList->Enabled()) {
+  // drop-down reads it), which would lose an entry only held in memory. With the list open the
+  // entry is taken after the close-up has put the chosen entry into the text: the letters typed
+  // to find it are no entry of their own.
+  const bool EnterToHistory = Key == VK_RETURN && FHistoryList->Enabled();
+  const auto KeepEntered = [this] {
     AddToHistory(Text(), true);
     FHistoryList->Save();
-  }
+  };
+  if (EnterToHistory && !FListVisible) KeepEntered();
   if (kvIsEditingKey(Key) && Key != VK_BACK && Key != VK_DELETE && !Alt && !FListVisible && FAutoDropDown) {
     FAutoDroppingDown = true;
     DropDown();
@@ -792,6 +805,7 @@ void TkvDBCustomComboBox::KeyDown(WORD& Key, TShiftState Shift) {
   // nothing else takes move the list's selection, and Up and Down never reach the edit.
   if (FListVisible && Key != VK_HOME && Key != VK_END && Key != VK_LEFT && Key != VK_RIGHT) {
     if (HandleDropDownKey(Key, Shift)) {
+      if (EnterToHistory) KeepEntered();
       Key = 0;
       return;
     }
@@ -817,9 +831,13 @@ void TkvDBCustomComboBox::KeyUp(WORD& Key, TShiftState Shift) {
       SetItemIndex(-1);
     } else if (!FListVisible && FStyle == csDropDownList && !FShowMatchText && MayChangeValue()) {
       StartEdit();
-      SetText("");
-      SetItemIndex(-1);
-      SetModifiedFlag(true);
+      // A bound combo whose field cannot be edited (a read-only combo or field, a data source
+      // that does not edit on its own) goes on showing the field's value.
+      if (!Field() || FDataLink->Editing()) {
+        SetText("");
+        SetItemIndex(-1);
+        SetModifiedFlag(true);
+      }
     }
   }
   TkvDBCustomCombo::KeyUp(Key, Shift);

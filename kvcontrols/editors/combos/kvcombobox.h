@@ -65,6 +65,8 @@ class TkvPopupListbox : public TCustomControl {
   int ItemIndex() const { return FItemIndex; }
   // An index outside the entries selects nothing.
   void SetItemIndex(int Value);
+  // Removes entry Index; the selection stays on its entry, or goes with it.
+  void DeleteEntry(int Index);
   int ItemHeight() const { return FItemHeight; }
   void SetItemHeight(int Value) { FItemHeight = Value; }
   int TopIndex() const { return FTopIndex; }

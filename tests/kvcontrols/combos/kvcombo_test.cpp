@@ -136,6 +136,56 @@ TEST_F(KvComboTest, BoundMapListStoresTheValue) {
   Colors->Cancel();
 }
 
+// Delete on a drop-down list with AllowClearKey clears the value, but a bound combo whose
+// field cannot be edited keeps showing the field's value.
+TEST_F(KvComboTest, ClearKeyClearsOnlyAnEditableValue) {
+  auto* Names = new TMemoryDataSet(Form);
+  Names->FieldDefs()->Add("NAME", ftString, 10);
+  Names->Open();
+  Names->AppendRecord({"two"});
+  auto* Source = new TDataSource(Form);
+  Source->SetDataSet(Names);
+  TField* Name = Names->FindField("NAME");
+  Combo->SetStyle(csDropDownList);
+  Combo->SetAllowClearKey(true);
+  SetItems({"one", "two", "three"});
+  Combo->SetDataSource(Source);
+  Combo->SetDataField("NAME");
+  struct TCase {
+    const char* Name;
+    bool ComboReadOnly, FieldReadOnly, AutoEdit, Cleared;
+  };
+  const TCase Cases[] = {
+      {"editable", false, false, true, true},
+      {"read-only combo", true, false, true, false},
+      {"read-only field", false, true, true, false},
+      {"source without auto edit", false, false, false, false},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Names->First();
+    Combo->SetReadOnly(Case.ComboReadOnly);
+    Name->SetReadOnly(Case.FieldReadOnly);
+    Source->SetAutoEdit(Case.AutoEdit);
+    Pump();
+    ASSERT_EQ(Combo->Text(), "two");
+    Focus();
+    Stroke(VK_DELETE);
+    EXPECT_EQ(Combo->Text(), Case.Cleared ? "" : "two");
+    EXPECT_EQ(Combo->Modified(), Case.Cleared);
+    if (Names->State() != dsBrowse) {
+      Other->SetFocus();
+      Pump();
+      Names->Post();
+    }
+    EXPECT_EQ(Name->AsString(), Case.Cleared ? "" : "two");
+    Name->SetReadOnly(false);
+    Names->Edit();
+    Name->SetAsString("two");
+    Names->Post();
+  }
+}
+
 TEST_F(KvComboTest, ItemIndexWritesTheTextAndReadsTheList) {
   SetItems({"one", "two", "three"});
   // Before the list exists the stored index is read back.
@@ -155,6 +205,33 @@ TEST_F(KvComboTest, ItemIndexWritesTheTextAndReadsTheList) {
   SetItems({"a\tAlpha", "b"});
   Combo->SetItemIndex(0);
   EXPECT_EQ(Combo->Text(), "Alpha");
+}
+
+// The list's selection never points past its entries: not after the items were replaced by
+// fewer, nor after a history entry was taken out of the open list.
+TEST_F(KvComboTest, TheSelectionFollowsTheEntriesOfTheList) {
+  SetItems({"one", "two", "three", "four", "five"});
+  Combo->SetItemIndex(4);
+  SetItems({"a", "b"});
+  Combo->RebuildDropDownList();
+  EXPECT_EQ(Combo->ItemIndex(), -1);
+
+  Combo->HistoryList()->SetEnabled(true);
+  for (const char* Entry : {"h1", "h2", "h3"}) Combo->HistoryList()->Items().Add(Entry);
+  Focus();
+  Combo->SetText("");
+  Stroke(VK_F4);
+  TkvPopupListbox* List = Combo->ListBox();
+  ASSERT_EQ(List->Count(), 5);
+  List->SetItemIndex(3);  // h2
+  Combo->RemoveFromHistory("h1", true);
+  EXPECT_EQ(List->ItemIndex(), 2) << "an entry above the selection went";
+  Combo->RemoveFromHistory("h3", true);
+  EXPECT_EQ(List->ItemIndex(), 2) << "an entry below the selection went";
+  Combo->RemoveFromHistory("h2", true);
+  EXPECT_EQ(List->ItemIndex(), -1) << "the selected entry went";
+  Stroke(VK_RETURN);
+  EXPECT_EQ(Combo->Text(), "");
 }
 
 // An entry accepted with Enter is kept, though the list read again from its file before the
@@ -183,6 +260,26 @@ TEST_F(KvComboTest, AnEntryAcceptedWithEnterSurvivesOpeningTheList) {
   EXPECT_EQ(Stored.Count(), 2);
   EXPECT_GE(History->Items().IndexOf("foo"), 0);
   DeleteFile(Ini);
+}
+
+// Letters typed into the open list only find an entry: Enter accepts the entry, and that is
+// what the history keeps.
+TEST_F(KvComboTest, EnterInTheOpenListKeepsTheChosenEntryInTheHistory) {
+  SetItems({"one", "two", "three"});
+  TkvHistoryList* History = Combo->HistoryList();
+  History->SetEnabled(true);
+  Focus();
+  Stroke(VK_F4);
+  Type(U"t");
+  ASSERT_EQ(Combo->ListBox()->ItemIndex(), 1);
+  Stroke(VK_RETURN);
+  EXPECT_EQ(Combo->Text(), "two");
+  EXPECT_EQ(History->Items().Text(), "two\n");
+  // With the list closed Enter keeps the text as typed, also one not in the list.
+  Combo->SelectAll();
+  Type(U"four");
+  Stroke(VK_RETURN);
+  EXPECT_EQ(History->Items().Text(), "two\nfour\n");
 }
 
 TEST_F(KvComboTest, HistoryEntriesComeFirstNewestFirst) {
