@@ -78,6 +78,13 @@ void TGamerView::Enter() {
   FTranslucency.ApplyGamer();
   TPreferences::KeepAboveOthers(Window.Handle(), true);
   Window.ImageMain->SetHint(GamerHint);
+  // The view is there for the live picture. The last saved one in its place would stay frozen,
+  // cut to the small size, with its toggle gone from the view's tool bar and deaf to the
+  // double-click that leaves the view: it gives way, and its tool says so.
+  if (DataModule1->ActionLastSaved->Checked()) {
+    DataModule1->ActionLastSaved->SetChecked(false);
+    Window.ShowLastSaved(false);
+  }
 
   // The normal window as it is now, for the way back.
   Options.SetText(TOptionKey::FormWidth, IntToStr(Window.Width()));

@@ -373,6 +373,30 @@ TEST_F(GamerView, ARealCloseInGamerViewKeepsTheNormalBoundsForTheNextStart) {
   EXPECT_EQ(FormGhost->vcImageBtnHide->Tag(), 0);
 }
 
+// Gamer view keeps the live picture in sight. The last saved picture shown in its place would sit
+// there frozen, cut to gamer view's small size, with its toggle gone from the view's tool bar and
+// deaf to the double-click that leaves the view.
+TEST_F(GamerView, TheLastSavedPictureMakesWayForTheLiveOne) {
+  Start();
+  TDataModule1* Module = DataModule1;
+  Module->ActionCaptureImage->Execute();
+  Advance(20, 1);
+  ASSERT_TRUE(Module->ActionLastSaved->Enabled());
+  Module->ActionLastSaved->Execute();
+  ASSERT_TRUE(FormGhost->ImageLastShot->Visible());
+
+  Check("Gamer View Enable", true);
+  EXPECT_TRUE(FormGhost->ImageMain->Visible());
+  EXPECT_FALSE(FormGhost->ImageLastShot->Visible());
+  EXPECT_FALSE(Module->ActionLastSaved->Checked()) << "the tool says what is shown";
+  FormGhost->ImageMainDblClick(FormGhost->ImageMain);
+  EXPECT_FALSE(Option("Gamer View Enable")->IsChecked());
+  // Back in the normal view the toggle works as before.
+  Module->ActionLastSaved->Execute();
+  EXPECT_TRUE(FormGhost->ImageLastShot->Visible());
+  EXPECT_FALSE(FormGhost->ImageMain->Visible());
+}
+
 TEST_F(GamerView, MaximisedInGamerViewTheWindowLeavesItAtItsNormalBounds) {
   Start();
   FormGhost->SetBounds(40, 30, 760, 540);
