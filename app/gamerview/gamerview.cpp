@@ -97,6 +97,10 @@ void TGamerView::Enter() {
   // The options panel goes (the hide button flips its tag to 1).
   Window.vcImageBtnHide->SetTag(0);
   Window.vcImageBtnHideClick(nullptr);
+  // And stays away: brought back (F8, its button, its splitter dragged) it would cover the live
+  // picture the window has just been fitted to, the one thing the view is for.
+  Window.vcImageBtnHide->SetEnabled(false);
+  Window.Splitter1->SetEnabled(false);
   FitWindowToVideo();
 }
 
@@ -119,6 +123,8 @@ void TGamerView::Leave() {
   if (Stored(TOptionKey::FormTop)) Window.SetTop(Options.Integer(TOptionKey::FormTop));
 
   // The hide button flips its tag back: the panel ends hidden exactly when it was.
+  Window.vcImageBtnHide->SetEnabled(true);
+  Window.Splitter1->SetEnabled(true);
   Window.vcImageBtnHide->SetTag(Options.Integer(TOptionKey::BtnHideTag) == 0 ? 1 : 0);
   Window.SetSplitterLeft(Options.Integer(TOptionKey::SplitterLeft));
   Window.vcImageBtnHideClick(nullptr);

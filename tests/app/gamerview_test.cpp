@@ -251,6 +251,31 @@ TEST_F(GamerView, TheKeysDoNotReachAHiddenOptionsPanel) {
   }
 }
 
+// Gamer view's small window holds the live picture alone: neither F8 nor the hide button nor the
+// splitter brings the options panel over it.
+TEST_F(GamerView, TheOptionsPanelStaysAwayUntilTheNormalView) {
+  Start();
+  TvcPanel* Panel = FormGhost->vcPanelInspector;
+  const int32_t Shown = Panel->Width();
+  ASSERT_GT(Shown, 1);
+  Check("Gamer View Enable", true);
+  ASSERT_EQ(Panel->Width(), 1);
+  Keys({VK_F8});
+  Pump();
+  EXPECT_EQ(Panel->Width(), 1);
+  EXPECT_TRUE(FormGhost->ImageMain->Visible());
+  EXPECT_FALSE(FormGhost->vcImageBtnHide->Enabled());
+  EXPECT_FALSE(FormGhost->Splitter1->Enabled());
+
+  Check("Gamer View Enable", false);
+  EXPECT_EQ(Panel->Width(), Shown);
+  EXPECT_TRUE(FormGhost->vcImageBtnHide->Enabled());
+  EXPECT_TRUE(FormGhost->Splitter1->Enabled());
+  Keys({VK_F8});
+  Pump();
+  EXPECT_EQ(Panel->Width(), 1) << "in the normal view F8 hides it as before";
+}
+
 // Gamer view's small window is no maximised one: the window is restored first and maximised
 // again on the way back, its contents filling it both ways.
 TEST_F(GamerView, AMaximisedWindowIsRestoredForGamerViewAndMaximisedAfter) {
