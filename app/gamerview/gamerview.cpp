@@ -78,6 +78,13 @@ void TGamerView::Enter() {
   FTranslucency.ApplyGamer();
   TPreferences::KeepAboveOthers(Window.Handle(), true);
   Window.ImageMain->SetHint(GamerHint);
+  // The view is there for the live picture. The last saved one in its place would stay frozen,
+  // cut to the small size, with its toggle gone from the view's tool bar and deaf to the
+  // double-click that leaves the view: it gives way, and its tool says so.
+  if (DataModule1->ActionLastSaved->Checked()) {
+    DataModule1->ActionLastSaved->SetChecked(false);
+    Window.ShowLastSaved(false);
+  }
 
   // The normal window as it is now, for the way back.
   Options.SetText(TOptionKey::FormWidth, IntToStr(Window.Width()));
@@ -90,6 +97,10 @@ void TGamerView::Enter() {
   // The options panel goes (the hide button flips its tag to 1).
   Window.vcImageBtnHide->SetTag(0);
   Window.vcImageBtnHideClick(nullptr);
+  // And stays away: brought back (F8, its button, its splitter dragged) it would cover the live
+  // picture the window has just been fitted to, the one thing the view is for.
+  Window.vcImageBtnHide->SetEnabled(false);
+  Window.Splitter1->SetEnabled(false);
   FitWindowToVideo();
 }
 
@@ -112,6 +123,8 @@ void TGamerView::Leave() {
   if (Stored(TOptionKey::FormTop)) Window.SetTop(Options.Integer(TOptionKey::FormTop));
 
   // The hide button flips its tag back: the panel ends hidden exactly when it was.
+  Window.vcImageBtnHide->SetEnabled(true);
+  Window.Splitter1->SetEnabled(true);
   Window.vcImageBtnHide->SetTag(Options.Integer(TOptionKey::BtnHideTag) == 0 ? 1 : 0);
   Window.SetSplitterLeft(Options.Integer(TOptionKey::SplitterLeft));
   Window.vcImageBtnHideClick(nullptr);

@@ -417,6 +417,9 @@ bool TFormGhost::CanRunHotKey(THotKeyCommand Command) {
       return Module->ActionGamers->Enabled();
     case THotKeyCommand::MotionButton:
       return vcShapeBtnMotion->Enabled();
+    // Gamer view keeps the options panel away (its button is off there).
+    case THotKeyCommand::HideOptions:
+      return vcImageBtnHide->Enabled();
     case THotKeyCommand::Movie:
       return Module->ActionMovie->Enabled();
     case THotKeyCommand::LastSaved:

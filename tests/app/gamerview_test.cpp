@@ -251,6 +251,31 @@ TEST_F(GamerView, TheKeysDoNotReachAHiddenOptionsPanel) {
   }
 }
 
+// Gamer view's small window holds the live picture alone: neither F8 nor the hide button nor the
+// splitter brings the options panel over it.
+TEST_F(GamerView, TheOptionsPanelStaysAwayUntilTheNormalView) {
+  Start();
+  TvcPanel* Panel = FormGhost->vcPanelInspector;
+  const int32_t Shown = Panel->Width();
+  ASSERT_GT(Shown, 1);
+  Check("Gamer View Enable", true);
+  ASSERT_EQ(Panel->Width(), 1);
+  Keys({VK_F8});
+  Pump();
+  EXPECT_EQ(Panel->Width(), 1);
+  EXPECT_TRUE(FormGhost->ImageMain->Visible());
+  EXPECT_FALSE(FormGhost->vcImageBtnHide->Enabled());
+  EXPECT_FALSE(FormGhost->Splitter1->Enabled());
+
+  Check("Gamer View Enable", false);
+  EXPECT_EQ(Panel->Width(), Shown);
+  EXPECT_TRUE(FormGhost->vcImageBtnHide->Enabled());
+  EXPECT_TRUE(FormGhost->Splitter1->Enabled());
+  Keys({VK_F8});
+  Pump();
+  EXPECT_EQ(Panel->Width(), 1) << "in the normal view F8 hides it as before";
+}
+
 // Gamer view's small window is no maximised one: the window is restored first and maximised
 // again on the way back, its contents filling it both ways.
 TEST_F(GamerView, AMaximisedWindowIsRestoredForGamerViewAndMaximisedAfter) {
@@ -371,6 +396,30 @@ TEST_F(GamerView, ARealCloseInGamerViewKeepsTheNormalBoundsForTheNextStart) {
   // and the panel comes back as wide as it was, its button saying it is shown.
   EXPECT_GT(FormGhost->vcPanelInspector->Width(), 1);
   EXPECT_EQ(FormGhost->vcImageBtnHide->Tag(), 0);
+}
+
+// Gamer view keeps the live picture in sight. The last saved picture shown in its place would sit
+// there frozen, cut to gamer view's small size, with its toggle gone from the view's tool bar and
+// deaf to the double-click that leaves the view.
+TEST_F(GamerView, TheLastSavedPictureMakesWayForTheLiveOne) {
+  Start();
+  TDataModule1* Module = DataModule1;
+  Module->ActionCaptureImage->Execute();
+  Advance(20, 1);
+  ASSERT_TRUE(Module->ActionLastSaved->Enabled());
+  Module->ActionLastSaved->Execute();
+  ASSERT_TRUE(FormGhost->ImageLastShot->Visible());
+
+  Check("Gamer View Enable", true);
+  EXPECT_TRUE(FormGhost->ImageMain->Visible());
+  EXPECT_FALSE(FormGhost->ImageLastShot->Visible());
+  EXPECT_FALSE(Module->ActionLastSaved->Checked()) << "the tool says what is shown";
+  FormGhost->ImageMainDblClick(FormGhost->ImageMain);
+  EXPECT_FALSE(Option("Gamer View Enable")->IsChecked());
+  // Back in the normal view the toggle works as before.
+  Module->ActionLastSaved->Execute();
+  EXPECT_TRUE(FormGhost->ImageLastShot->Visible());
+  EXPECT_FALSE(FormGhost->ImageMain->Visible());
 }
 
 TEST_F(GamerView, MaximisedInGamerViewTheWindowLeavesItAtItsNormalBounds) {
