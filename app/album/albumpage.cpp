@@ -350,6 +350,7 @@ bool TAlbumPage::ShowMovie(const std::string& Path) {
     Player->SetTimeFormat(tfFrames);
     TAlbumMovies::FitToPanel(Page);
   } else {
+    W.FImagePage->SetMovieSize(Movie.right, Movie.bottom);
     Page.Panel->SetWidth(Movie.right);
     Page.Panel->SetHeight(Movie.bottom);
     Page.Position->SetWidth(Movie.right + 10);

@@ -233,6 +233,13 @@ void TImagePage::BaseSize(int32_t& Width, int32_t& Height) const {
   TvcImager* Viewer = ShowsMovie() ? W.vcImagerImageStop : W.vcImagerAlbumImage;
   Width = Viewer->Picture()->Width();
   Height = Viewer->Picture()->Height();
+  // A movie that has only played has no still frame, and its viewer has the zoomed size: taken as
+  // the base, each step would build on the last, and Decrease after two Increases grew the movie.
+  // The size its player showed it at when opened is its own.
+  if ((Width == 0 || Height == 0) && ShowsMovie() && FMovieWidth > 0 && FMovieHeight > 0) {
+    Width = FMovieWidth;
+    Height = FMovieHeight;
+  }
   if (Width == 0 || Height == 0) {
     Width = Viewer->Width();
     Height = Viewer->Height();

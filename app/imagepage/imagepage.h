@@ -42,6 +42,12 @@ class TImagePage {
   void ResetZoom();
   int32_t PictureZoom() const { return FPictureZoom; }
   int32_t MovieZoom() const { return FMovieZoom; }
+  // The size of the movie the page opened, as its player first showed it: the base of its zoom
+  // while no still frame has been taken (a movie that has only played).
+  void SetMovieSize(int32_t Width, int32_t Height) {
+    FMovieWidth = Width;
+    FMovieHeight = Height;
+  }
 
   void CopyToClipboard();
   void SaveAs();
@@ -66,6 +72,8 @@ class TImagePage {
   TFormGhost& FWindow;
   int32_t FPictureZoom = 0;
   int32_t FMovieZoom = 0;
+  int32_t FMovieWidth = 0;
+  int32_t FMovieHeight = 0;
   bool FSlideTicking = false;  // a slide tick is running (and lets the message loop run)
   const int32_t FPictureZoomStep = 5;
   const int32_t FMovieZoomStep = 5;

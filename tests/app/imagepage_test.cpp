@@ -736,15 +736,39 @@ TEST_F(ImagePage, MovieTakesItsOwnSizeAndCollapsesTheEffectsPanel) {
   EXPECT_EQ(FormGhost->vcLabelAVIImageCount->Caption(), "1 from 1");
   EXPECT_FALSE(FormGhost->Splitter3->Visible());
   EXPECT_EQ(FormGhost->vcPanelImage->Width(), 1);
-  // The zoom of a movie: its still picture is empty until it is paused, so the still frame's
-  // control (inside the panel's border) is the base.
-  TvcImager* Still = FormGhost->vcImagerImageStop;
-  const std::string Expected =
-      SizeLabel(TImagePage::Zoomed(Still->Width(), 5), TImagePage::Zoomed(Still->Height(), 5));
   DataModule1->ActionIncImage->Execute();
-  EXPECT_EQ(FormGhost->vcLabelAVIImageSize->Caption(), Expected);
   EXPECT_EQ(FormGhost->ImagePage().MovieZoom(), 5);
   EXPECT_EQ(FormGhost->ImagePage().PictureZoom(), 0);
+}
+
+// A playing movie has no still frame yet, and its panel already carries the zoom: every step
+// must still go from the movie's own size, or each one compounds the last and Decrease after
+// two Increases makes the movie larger.
+TEST_F(ImagePage, APlayingMovieZoomsFromItsOwnSize) {
+  ASSERT_TRUE(MovieTest::WriteMovie(AlbumPath("m.avi"), {0, 1, 2}));
+  NextMovieWidth = 320;
+  NextMovieHeight = 240;
+  OpenAlbum();
+  Select("m.avi");
+  OpenImagePage();
+  ASSERT_TRUE(FormGhost->vcImagerImageStop->Picture()->Graphic() == nullptr ||
+              FormGhost->vcImagerImageStop->Picture()->Graphic()->Empty());
+  const auto PanelSize = [] {
+    return SizeLabel(FormGhost->vcPanelAVIImage->Width(), FormGhost->vcPanelAVIImage->Height());
+  };
+  const struct {
+    TAction* Action;
+    const char* Size;
+  } Steps[] = {{DataModule1->ActionIncImage, "336x252"}, {DataModule1->ActionIncImage, "352x264"},
+               {DataModule1->ActionIncImage, "368x276"}, {DataModule1->ActionDecImage, "352x264"},
+               {DataModule1->ActionDecImage, "336x252"}, {DataModule1->ActionDecImage, "304x228"}};
+  for (const auto& Step : Steps) {
+    Step.Action->Execute();
+    EXPECT_EQ(PanelSize(), Step.Size);
+    EXPECT_EQ(FormGhost->vcLabelAVIImageSize->Caption(), Step.Size);
+  }
+  DataModule1->ActionRealImage->Execute();
+  EXPECT_EQ(PanelSize(), "320x240");
 }
 
 }  // namespace
