@@ -169,6 +169,42 @@ TEST_F(GridControlsTest, MissingControlEditsWithTheInPlaceEditor) {
   EXPECT_EQ(Edit->Parent(), Form);
 }
 
+// With the columns taken from Selected, opening the data set again attaches the controls anew:
+// an entry added meanwhile binds its control, and a cell whose entry went no longer keeps the
+// control it had (shown beside the grid, it would take the focus that Tab moves out of the grid).
+TEST_F(GridControlsTest, ReopeningWithColumnsFromSelectedAttachesTheControlsAnew) {
+  MakeGridWithEdit();
+  Grid->SetOptions(Grid->Options() - dgTabs);
+  Grid->Selected()->Add("Name\t12\tName");
+  Grid->Selected()->Add("Amount\t8\tAmount");
+  Grid->SetUseTFields(false);
+  Paint();
+  ASSERT_TRUE(Edit->Visible());
+  auto* AmountEdit = new TkvDBEdit(Form);
+  AmountEdit->SetName("AmountEdit");
+  AmountEdit->SetParent(Form);
+  AmountEdit->SetBounds(120, 400, 100, 20);
+  Grid->ControlType()->Add("Amount;CustomEdit;AmountEdit");
+  Set->Close();
+  Set->Open();
+  Paint();
+  EXPECT_EQ(AmountEdit->Parent(), Grid) << "the entry added since the first attach";
+  EXPECT_EQ(AmountEdit->DataSource(), Source);
+  EXPECT_EQ(AmountEdit->DataField(), "Amount");
+  EXPECT_FALSE(AmountEdit->Visible()) << "its cell is not the current one";
+  EXPECT_TRUE(Edit->Visible());
+
+  Grid->ControlType()->Delete(0);
+  Set->Close();
+  Set->Open();
+  Paint();
+  ASSERT_EQ(Grid->SelectedIndex(), 0);
+  EXPECT_EQ(Grid->CellControl(), nullptr) << "the Name cell has no control any more";
+  EXPECT_FALSE(Edit->Visible());
+  Press(VK_TAB);
+  EXPECT_FALSE(Edit->Focused()) << "Tab leaves the grid, not into a control beside it";
+}
+
 TEST_F(GridControlsTest, DateTimeColumnsUseTheGridsPicker) {
   MakeGridWithEdit();
   int Made = 0;
