@@ -325,6 +325,16 @@ void TkvDBGrid::KeyDown(WORD& Key, TShiftState Shift) {
       SendKeyToCellControl(Key);
     return;
   }
+  if (Key == VK_DELETE) {
+    // Delete on a plain cell deletes in its text, as a typed character replaces it: the editor
+    // opens with the text selected and takes the key.
+    if (CanEditGrid() && !IsMemoCell(Col(), Row()) && !HasCellControl(Col(), Row())) {
+      ShowCellEditor();
+      if (TInplaceEdit* Editor = InplaceEditor(); Editor && Editor->Visible())
+        Editor->Perform(WM_KEYDOWN, VK_DELETE, 0);
+    }
+    return;
+  }
   if (Key != VK_SPACE) return;
   if (Options().Contains(dgRowSelect) && Options().Contains(dgMultiSelect)) {
     if (IsCurrentRecordSelected())
