@@ -251,6 +251,51 @@ TEST_F(GridControlsTest, MemoCellsShowTheirTextOnlyWhenAsked) {
   EXPECT_EQ(Notes->FieldByName("Body")->AsString(), "The memo's text");
 }
 
+// A column edited by a control that shows stored values under names of its own (a combo box
+// with a map list, a radio group's items) shows those names in every row, as the control does
+// over the current cell.
+TEST_F(GridControlsTest, CellsOfAMappingControlShowItsNamesForTheStoredValues) {
+  FillSales(3);
+  auto* Combo = new TkvDBComboBox(Form);
+  Combo->SetName("CountCombo");
+  Combo->SetParent(Form);
+  Combo->SetBounds(10, 300, 100, 20);
+  Combo->SetMapList(true);
+  Combo->Items()->Add("none\t0");
+  Combo->Items()->Add("one\t1");
+  auto* Group = new TkvRadioGroup(Form);
+  Group->SetName("Switch");
+  Group->SetParent(Form);
+  Group->SetBounds(10, 330, 100, 20);
+  Group->Items()->Add("On");
+  Group->Items()->Add("Off");
+  Group->Values()->Add("True");
+  Group->Values()->Add("False");
+  Grid = MakeGrid(500, 150);
+  Grid->ControlType()->Add("Count;CustomEdit;CountCombo");
+  Grid->ControlType()->Add("Active;CustomEdit;Switch");
+  Grid->SizeColumns();
+  const int CountCol = 3, ActiveCol = 4;
+  struct TCase {
+    const char* Name;
+    int RecNo;
+    const char* Count;   // the combo's name for the stored count
+    const char* Active;  // the radio group's caption for the stored flag
+  };
+  const TCase Cases[] = {
+      {"first record: count 0, active", 1, "none", "On"},
+      {"second record: count 1, not active", 2, "one", "Off"},
+      {"a count the map lacks shows nothing", 3, "", "On"},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Set->SetRecNo(Case.RecNo);
+    EXPECT_EQ(Grid->GetFieldText(CountCol), Case.Count);
+    EXPECT_EQ(Grid->GetFieldText(ActiveCol), Case.Active);
+  }
+  EXPECT_EQ(Grid->GetFieldText(0), "Name2") << "a column without a control shows its field's text";
+}
+
 TEST_F(GridControlsTest, AClickOnAnotherRowReachesTheControlLaidOverItsCell) {
   FillSales(4);
   Set->FieldByName("Born")->SetVisible(false);
