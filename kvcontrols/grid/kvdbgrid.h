@@ -99,6 +99,11 @@ class TkvDBGrid : public TkvCustomDBGrid {
   // a border, so that the pictures of it in the rows show cells, not a stand-alone control. Runs
   // once (every time while designing), when the data set attaches and after loading.
   void AttachCellControls();
+  // Attaches the controls again (entries added since the last attach are taken up), lays the
+  // columns out and forgets the current control unless the current cell still shows it: after the
+  // columns change, a control kept for a cell that no longer has one would be shown again after
+  // the next paint, beside the grid, and take the keys meant for another field.
+  void ReattachCellControls();
   void PositionCellControl() override;
   void HideCellControl() override;
   void UpdateData() override;

@@ -154,6 +154,19 @@ void TkvDBGrid::AttachCellControls() {
   FCellControlsAttached = true;
 }
 
+void TkvDBGrid::ReattachCellControls() {
+  FCellControlsAttached = false;
+  AttachCellControls();
+  SizeColumns();
+  TWinControl* Current = FCellControl;
+  if (!Current) return;
+  TWinControl* Control = FindControlForCell(Col(), Row());
+  if (Control == Current && MayShowControl(Control)) return;
+  HideCellControl();
+  // A control that could not give the focus back to the grid stays current: it still edits.
+  if (FCellControl == Current && !HoldsFocus(Current)) FCellControl = nullptr;
+}
+
 void TkvDBGrid::PositionCellControl() {
   TWinControl* Control = FindControlForCell(Col(), Row());
   if (!Control || !MayShowControl(Control)) return;

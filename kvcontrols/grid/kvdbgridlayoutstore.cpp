@@ -302,7 +302,9 @@ void TkvDBGrid::ApplySelectedToFields() {
     DataSet->EnableControls();
     SizeColumns();
   } else {
-    SizeColumns();
+    // The columns come from Selected: a column may now show a field whose control was never
+    // attached, and the current cell may have lost the control it had.
+    ReattachCellControls();
   }
   PrepareCellControl();
 }

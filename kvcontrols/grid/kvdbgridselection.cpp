@@ -8,7 +8,10 @@
 
 #include "kvcontrols/editors/common/kvhelpers.h"
 #include "kvcontrols/editors/common/kvtextutils.h"
+#include "kvcontrols/editors/edits/kvedit.h"
 #include "kvcontrols/grid/kvdbgrid.h"
+#include "kvcontrols/grid/kvdbgridcontroltype.h"
+#include "kvcontrols/grid/kvradiogroup.h"
 #include "platform/db/dataset.h"
 #include "platform/db/datasource.h"
 #include "platform/db/field.h"
@@ -262,8 +265,23 @@ void TkvDBGrid::SetMemoAttributes(const TkvMemoAttributes& Value) {
 std::string TkvDBGrid::GetFieldText(int DataCol) {
   TField* Field = FieldOfDataColumn(DataCol);
   if (!Field) return std::string();
-  if (Field->DataType() != ftMemo && Field->DataType() != ftOraClob)
+  if (Field->DataType() != ftMemo && Field->DataType() != ftOraClob) {
+    // A control that names the stored values its own way (a combo box's map list, a radio
+    // group's items) shows those names over the current cell: every other row shows them too.
+    const TkvCacheColInfoItem* Cache = ColumnCache(DataCol + (Options().Contains(dgIndicator) ? 1 : 0));
+    if (Cache && Cache->Control && kvIsEditorCellKind(Cache->CellKind)) {
+      if (auto* Edit = dynamic_cast<TkvDBCustomEdit*>(Cache->Control)) {
+        std::string Text;
+        if (Edit->GetDisplayText(Field->AsString(), Text)) {
+          FMappedText = true;
+          return Text;
+        }
+      } else if (auto* Group = dynamic_cast<TkvRadioGroup*>(Cache->Control)) {
+        return Group->GetCaptionOfValue(Field->AsString());
+      }
+    }
     return TkvCustomDBGrid::GetFieldText(DataCol);
+  }
   TDataSet* DataSet = DataLink()->DataSet();
   if (DataSet && DataSet->IsEmpty() && DataSet->State() != dsInsert) return std::string();
   if (!FMemoAttributes.Contains(mGridShow)) return "(Memo)";
@@ -323,6 +341,16 @@ void TkvDBGrid::KeyDown(WORD& Key, TShiftState Shift) {
       FocusCellControl();
     else if (kvIsEditingKey(Key) && !Shift.Contains(ssCtrl) && !Shift.Contains(ssAlt))
       SendKeyToCellControl(Key);
+    return;
+  }
+  if (Key == VK_DELETE) {
+    // Delete on a plain cell deletes in its text, as a typed character replaces it: the editor
+    // opens with the text selected and takes the key.
+    if (CanEditGrid() && !IsMemoCell(Col(), Row()) && !HasCellControl(Col(), Row())) {
+      ShowCellEditor();
+      if (TInplaceEdit* Editor = InplaceEditor(); Editor && Editor->Visible())
+        Editor->Perform(WM_KEYDOWN, VK_DELETE, 0);
+    }
     return;
   }
   if (Key != VK_SPACE) return;

@@ -169,6 +169,42 @@ TEST_F(GridControlsTest, MissingControlEditsWithTheInPlaceEditor) {
   EXPECT_EQ(Edit->Parent(), Form);
 }
 
+// With the columns taken from Selected, opening the data set again attaches the controls anew:
+// an entry added meanwhile binds its control, and a cell whose entry went no longer keeps the
+// control it had (shown beside the grid, it would take the focus that Tab moves out of the grid).
+TEST_F(GridControlsTest, ReopeningWithColumnsFromSelectedAttachesTheControlsAnew) {
+  MakeGridWithEdit();
+  Grid->SetOptions(Grid->Options() - dgTabs);
+  Grid->Selected()->Add("Name\t12\tName");
+  Grid->Selected()->Add("Amount\t8\tAmount");
+  Grid->SetUseTFields(false);
+  Paint();
+  ASSERT_TRUE(Edit->Visible());
+  auto* AmountEdit = new TkvDBEdit(Form);
+  AmountEdit->SetName("AmountEdit");
+  AmountEdit->SetParent(Form);
+  AmountEdit->SetBounds(120, 400, 100, 20);
+  Grid->ControlType()->Add("Amount;CustomEdit;AmountEdit");
+  Set->Close();
+  Set->Open();
+  Paint();
+  EXPECT_EQ(AmountEdit->Parent(), Grid) << "the entry added since the first attach";
+  EXPECT_EQ(AmountEdit->DataSource(), Source);
+  EXPECT_EQ(AmountEdit->DataField(), "Amount");
+  EXPECT_FALSE(AmountEdit->Visible()) << "its cell is not the current one";
+  EXPECT_TRUE(Edit->Visible());
+
+  Grid->ControlType()->Delete(0);
+  Set->Close();
+  Set->Open();
+  Paint();
+  ASSERT_EQ(Grid->SelectedIndex(), 0);
+  EXPECT_EQ(Grid->CellControl(), nullptr) << "the Name cell has no control any more";
+  EXPECT_FALSE(Edit->Visible());
+  Press(VK_TAB);
+  EXPECT_FALSE(Edit->Focused()) << "Tab leaves the grid, not into a control beside it";
+}
+
 TEST_F(GridControlsTest, DateTimeColumnsUseTheGridsPicker) {
   MakeGridWithEdit();
   int Made = 0;
@@ -213,6 +249,51 @@ TEST_F(GridControlsTest, MemoCellsShowTheirTextOnlyWhenAsked) {
   Pump();
   EXPECT_FALSE(Grid->InplaceEditor() && Grid->InplaceEditor()->Visible());
   EXPECT_EQ(Notes->FieldByName("Body")->AsString(), "The memo's text");
+}
+
+// A column edited by a control that shows stored values under names of its own (a combo box
+// with a map list, a radio group's items) shows those names in every row, as the control does
+// over the current cell.
+TEST_F(GridControlsTest, CellsOfAMappingControlShowItsNamesForTheStoredValues) {
+  FillSales(3);
+  auto* Combo = new TkvDBComboBox(Form);
+  Combo->SetName("CountCombo");
+  Combo->SetParent(Form);
+  Combo->SetBounds(10, 300, 100, 20);
+  Combo->SetMapList(true);
+  Combo->Items()->Add("none\t0");
+  Combo->Items()->Add("one\t1");
+  auto* Group = new TkvRadioGroup(Form);
+  Group->SetName("Switch");
+  Group->SetParent(Form);
+  Group->SetBounds(10, 330, 100, 20);
+  Group->Items()->Add("On");
+  Group->Items()->Add("Off");
+  Group->Values()->Add("True");
+  Group->Values()->Add("False");
+  Grid = MakeGrid(500, 150);
+  Grid->ControlType()->Add("Count;CustomEdit;CountCombo");
+  Grid->ControlType()->Add("Active;CustomEdit;Switch");
+  Grid->SizeColumns();
+  const int CountCol = 3, ActiveCol = 4;
+  struct TCase {
+    const char* Name;
+    int RecNo;
+    const char* Count;   // the combo's name for the stored count
+    const char* Active;  // the radio group's caption for the stored flag
+  };
+  const TCase Cases[] = {
+      {"first record: count 0, active", 1, "none", "On"},
+      {"second record: count 1, not active", 2, "one", "Off"},
+      {"a count the map lacks shows nothing", 3, "", "On"},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Set->SetRecNo(Case.RecNo);
+    EXPECT_EQ(Grid->GetFieldText(CountCol), Case.Count);
+    EXPECT_EQ(Grid->GetFieldText(ActiveCol), Case.Active);
+  }
+  EXPECT_EQ(Grid->GetFieldText(0), "Name2") << "a column without a control shows its field's text";
 }
 
 TEST_F(GridControlsTest, AClickOnAnotherRowReachesTheControlLaidOverItsCell) {

@@ -306,6 +306,28 @@ TEST_F(GridKeysTest, TypedTextIsPostedWhenTheRecordIsLeftAndEscapeDropsIt) {
   EXPECT_EQ(Name(), "Name1");
 }
 
+// Delete on a cell that is not being edited opens the editor and deletes there, as it would in
+// the text; a grid that edits nothing leaves the cell alone.
+TEST_F(GridKeysTest, DeleteOnACellDeletesInItsEditor) {
+  FocusedGrid(3);
+  ASSERT_FALSE(Grid->EditorMode());
+  Press(VK_DELETE);
+  ASSERT_NE(Grid->InplaceEditor(), nullptr);
+  EXPECT_TRUE(Grid->InplaceEditor()->Visible());
+  EXPECT_EQ(Grid->InplaceEditor()->Text(), "") << "the whole text, selected as the editor opens, goes";
+  EXPECT_EQ(Set->State(), dsEdit);
+  Press(VK_DOWN);
+  Set->First();
+  EXPECT_EQ(Name(), "");
+  EXPECT_EQ(Set->RecordCount(), 3) << "a plain Delete deletes no record";
+
+  Set->SetRecNo(2);
+  Grid->SetReadOnly(true);
+  Press(VK_DELETE);
+  EXPECT_FALSE(Grid->EditorMode());
+  EXPECT_EQ(Name(), "Name1");
+}
+
 // A field asked to take the focus (by the program, or a check that refuses its value) moves the
 // grid to its column: the text typed into the column left goes into the field it was typed for,
 // never into the one that asked.
