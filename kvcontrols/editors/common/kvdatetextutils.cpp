@@ -165,10 +165,10 @@ bool ScanTime(const TChars& Text, int& Position, TDateTime& Time, const TFormatS
 // The number of tokens of Text, from Position on, that the caret has passed: a token counts once
 // the caret stands after the separator that ends it. The walk stops at an empty token, at the
 // last token or at the first token not passed. SeparatorEnd receives the 1-based position of the
-// separator that ended the last passed token. With SkipExtra a passed token also skips the
-// character after its separator.
-int PassedTokens(int Caret, const std::string& Text, int Position, char Separator, bool SkipExtra,
-                 int& SeparatorEnd) {
+// separator that ended the last passed token. The walk resumes right after each separator: a
+// part typed with one digit ("9:5:30") is a token like any other, and stepping past a character
+// there would land on the next separator and end the walk one part short.
+int PassedTokens(int Caret, const std::string& Text, int Position, char Separator, int& SeparatorEnd) {
   const std::string SeparatorText(1, Separator);
   int Count = 0;
   std::string Token;
@@ -178,7 +178,6 @@ int PassedTokens(int Caret, const std::string& Text, int Position, char Separato
     if (Caret < Position - 1) break;
     ++Count;
     SeparatorEnd = Position - 1;
-    if (SkipExtra) ++Position;
   }
   return Count;
 }
@@ -186,7 +185,7 @@ int PassedTokens(int Caret, const std::string& Text, int Position, char Separato
 TkvDateTimePart TimePartFrom(int Caret, const std::string& Text, int Position,
                              const TFormatSettings& Settings) {
   int SeparatorAt = 0;
-  switch (PassedTokens(Caret, Text, Position, Settings.TimeSeparator, true, SeparatorAt)) {
+  switch (PassedTokens(Caret, Text, Position, Settings.TimeSeparator, SeparatorAt)) {
     case 0:
       return dtpHour;
     case 1:
@@ -432,7 +431,7 @@ TkvDateTimePart kvDateTimePartAt(int Caret, const std::string& Text, bool TimeOn
       (Caret >= Position || (Caret + 1 == Position && CharAt(Chars, Caret) == ' ')))
     return TimePartFrom(Caret, Text, Position, Settings);
   int SeparatorAt = 0;
-  const int Passed = PassedTokens(Caret, Text, 1, Settings.DateSeparator, false, SeparatorAt);
+  const int Passed = PassedTokens(Caret, Text, 1, Settings.DateSeparator, SeparatorAt);
   const int Order = kvDateOrder(Settings.ShortDateFormat);
   switch (Passed) {
     case 0:

@@ -10,6 +10,7 @@
 #include "kvcontrols/editors/common/kvdrawing.h"
 #include "kvcontrols/editors/common/kvhelpers.h"
 #include "kvcontrols/editors/edits/kvedit.h"
+#include "kvcontrols/grid/kvcustomdbgrid.h"
 #include "platform/db/datalink.h"
 #include "platform/db/field.h"
 #include "platform/forms/core/controlcanvas.h"
@@ -206,6 +207,11 @@ void TkvDBCustomEdit::PaintSelf(TMessage& Message) {
   if (Highlight) {
     Canvas->Brush()->SetColor(clHighlight);
     Canvas->Font()->SetColor(clHighlightText);
+    // A focused library grid colours its current cell through its cell-colour event; the edit
+    // lying over that cell must show the same colours, or the row changes colour under it.
+    if (GridFocused && F)
+      if (auto* Grid = dynamic_cast<TkvCustomDBGrid*>(Parent()))
+        Grid->DoCalcCellColors(F, TGridDrawState{}, true, Canvas->Font(), Canvas->Brush());
   }
   if (!FFocused) {
     if (const TColor NonFocus = FFrame->NonFocusTextColor(clNone, TransparentNow); NonFocus != clNone)

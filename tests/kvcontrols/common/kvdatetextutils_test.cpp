@@ -392,6 +392,28 @@ TEST_F(DateText, CaretPartOfATimeText) {
   EXPECT_EQ(kvTimePartAt(0, "", MonthDayYear()), dtpHour);
 }
 
+// A part typed with one digit is still a part: the caret past its separator stands in the next.
+TEST_F(DateText, CaretPartOfATimeWithOneDigitParts) {
+  struct TCase {
+    const char* Text;
+    int Caret;
+    TkvDateTimePart Part;
+  };
+  const TCase Cases[] = {
+      {"9:5:30", 3, dtpMinute},  {"9:5:30", 4, dtpSecond}, {"9:5:30", 6, dtpSecond},
+      {"12:5:30", 5, dtpSecond}, {"9:05:3", 6, dtpSecond}, {"1:2:3 PM", 4, dtpSecond},
+      {"1:2:3 PM", 8, dtpAMPM},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(std::string(Case.Text) + " at " + std::to_string(Case.Caret));
+    EXPECT_EQ(kvTimePartAt(Case.Caret, Case.Text, MonthDayYear()), Case.Part);
+    EXPECT_EQ(kvDateTimePartAt(Case.Caret, Case.Text, true, MonthDayYear()), Case.Part);
+    // The same time after a date.
+    const std::string Dated = std::string("3/7/2024 ") + Case.Text;
+    EXPECT_EQ(kvDateTimePartAt(Case.Caret + 9, Dated, false, MonthDayYear()), Case.Part);
+  }
+}
+
 TEST_F(DateText, CaretPartOfADateAndTimeText) {
   struct TCase {
     const char* Name;

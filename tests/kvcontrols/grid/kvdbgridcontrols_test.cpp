@@ -20,6 +20,8 @@
 #include "platform/forms/edits/edit.h"
 #include "platform/forms/edits/memo.h"
 #include "platform/forms/graphics/bitmap.h"
+#include "platform/forms/graphics/brush.h"
+#include "platform/forms/graphics/font.h"
 #include "platform/gdi/brush.h"
 #include "platform/gdi/rect.h"
 #include "platform/gdi/shapes.h"
@@ -376,6 +378,36 @@ TEST_F(GridControlsTest, ACheckBoxOverTheCurrentCellTakesTheGridsHighlight) {
     EXPECT_EQ(ColorToRGB(PixelAt(Grid, X, Y)), ColorToRGB(Case.Expected));
   }
   SaveWindowPng(Grid, "kvdbgrid_checkboxhighlight");
+}
+
+// The grid's cell-colour handler colours the current cell while a data-aware edit lies over it,
+// as it does for the grid's own cells: the highlight the edit paints is the handler's.
+TEST_F(GridControlsTest, AnEditOverTheCurrentCellTakesTheGridsCellColours) {
+  MakeGridWithEdit();
+  ASSERT_EQ(Grid->CellControl(), Edit);
+  ASSERT_TRUE(Grid->Focused());
+  Grid->OnCalcCellColors = TkvCalcCellColorsEvent(
+      [](TObject*, TField* Field, TGridDrawState, bool Highlight, TFont* AFont, TBrush* ABrush) {
+        if (!Highlight || !Field || Field->FieldName() != "Name") return;
+        ABrush->SetColor(clYellow);
+        AFont->SetColor(clRed);
+      });
+  Edit->Invalidate();
+  Paint();
+  const int X = Edit->Left() + Edit->Width() - 4, Y = Edit->Top() + Edit->Height() / 2;
+  EXPECT_EQ(ColorToRGB(PixelAt(Grid, X, Y)), ColorToRGB(clYellow));
+  // The text itself is drawn in the handler's font colour.
+  bool RedInk = false;
+  for (int Row = Edit->Top(); Row < Edit->Top() + Edit->Height(); ++Row)
+    for (int Column = Edit->Left(); Column < Edit->Left() + Edit->Width() / 2; ++Column)
+      if (ColorToRGB(PixelAt(Grid, Column, Row)) == ColorToRGB(clRed)) RedInk = true;
+  EXPECT_TRUE(RedInk);
+  // Once the edit has the focus it is an ordinary edit again: no highlight to colour.
+  Edit->SetFocus();
+  Pump();
+  Edit->Invalidate();
+  Paint();
+  EXPECT_NE(ColorToRGB(PixelAt(Grid, X, Y)), ColorToRGB(clYellow));
 }
 
 // Space is one of the keys handed to the cell's control: the box toggles on the first press, as
