@@ -102,6 +102,7 @@ void TRtfWriter::WriteColorTable() {
 void TRtfWriter::WriteParagraphFormat(const TRichParaFormat& Format) {
   Word("pard");
   if (Format.Effects & PFE_RTLPARA) Word("rtlpar");
+  if (Format.Effects & PFE_PAGEBREAKBEFORE) Word("pagebb");
   if (Format.Numbering == PFN_BULLET) {
     FOut += "{\\*\\pn\\pnlvlblt\\pnindent0{\\pntxtb\\'B7}}";
     FPendingWord = false;
