@@ -701,7 +701,7 @@ bool TRtfReader::ParagraphFormatWord(std::string_view Word, bool HasParameter, i
       Para.LineSpacingRule = Para.LineSpacing > 0 ? 5 : 0;
     }
   } else if (Word == "tx") {
-    if (Para.Tabs.size() < MAX_TAB_STOPS && Value > 0 && Value <= MaxIndent) {
+    if (Para.Tabs.size() < MAX_TAB_STOPS && Value >= 0 && Value <= MaxIndent) {
       Para.Tabs.insert(std::upper_bound(Para.Tabs.begin(), Para.Tabs.end(), Value), Value);
     }
   } else if (Word == "pagebb") {

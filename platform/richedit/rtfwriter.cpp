@@ -145,8 +145,8 @@ void TRtfWriter::WriteParagraphFormat(const TRichParaFormat& Format) {
     default:
       break;
   }
-  for (int32_t Tab : Format.Tabs)
-    if ((Tab & 0x00FFFFFF) > 0) Word("tx", Tab & 0x00FFFFFF);
+  // A stop at the left edge (position 0) is a stop like any other: the tab dialog sets one.
+  for (int32_t Tab : Format.Tabs) Word("tx", Tab & 0x00FFFFFF);
 }
 
 void TRtfWriter::WriteCharFormat(const TRichCharFormat& Format, const TRichCharFormat* Before) {

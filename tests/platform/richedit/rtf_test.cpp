@@ -60,6 +60,7 @@ TEST(RtfReader, ReadsTextAndFormats) {
       // the same as a paragraph's own format.
       {"page breaks", R"({\rtf1 one\page\pard\qc two\par three\par\pard\pagebb four})",
        "[a1]<Arial 200>one\n[a3 page]<Arial 200>two\n[a3]<Arial 200>three\n[a1 page]<Arial 200>four\n"},
+      {"a tab stop at the left edge", R"({\rtf1\pard\tx0\tx360 a})", "[a1 t0 t360]<Arial 200>a\n"},
       {"bullets, and their text skipped",
        R"({\rtf1{\pntext\'B7\tab}{\*\pn\pnlvlblt\pnindent0{\pntxtb\'B7}}\pard{\*\pn\pnlvlblt{\pntxtb\'B7}}item\par\pard plain})",
        "[a1 bullet]<Arial 200>item\n[a1]<Arial 200>plain\n"},
@@ -165,9 +166,11 @@ TEST(RtfWriter, OwnDocumentsReadBackUnchanged) {
   Para.dxOffset = -360;
   Para.dxRightIndent = 100;
   Para.wAlignment = PFA_JUSTIFY;
-  Para.cTabCount = 2;
-  Para.rgxTabs[0] = 500;
-  Para.rgxTabs[1] = 1000;
+  // A stop at the left edge too: the tab dialog takes positions from 0.
+  Para.cTabCount = 3;
+  Para.rgxTabs[0] = 0;
+  Para.rgxTabs[1] = 500;
+  Para.rgxTabs[2] = 1000;
   Para.dySpaceBefore = 40;
   Para.dySpaceAfter = 80;
   Para.bLineSpacingRule = 5;
