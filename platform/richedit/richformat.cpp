@@ -110,6 +110,8 @@ void TRichParaFormat::Apply(const PARAFORMAT2& Record) {
     Tabs.assign(Record.rgxTabs, Record.rgxTabs + Count);
   }
   if (Record.cbSize == sizeof(PARAFORMAT2)) {
+    if (Mask & PFM_PAGEBREAKBEFORE)
+      Effects = (Effects & ~PFE_PAGEBREAKBEFORE) | (Record.wEffects & PFE_PAGEBREAKBEFORE);
     if (Mask & PFM_SPACEBEFORE) SpaceBefore = std::clamp<int32_t>(Record.dySpaceBefore, 0, 1 << 20);
     if (Mask & PFM_SPACEAFTER) SpaceAfter = std::clamp<int32_t>(Record.dySpaceAfter, 0, 1 << 20);
     if (Mask & PFM_LINESPACING) {
@@ -123,7 +125,7 @@ void TRichParaFormat::Fill(PARAFORMAT2& Record) const {
   const bool Wide = Record.cbSize == sizeof(PARAFORMAT2);
   Record.dwMask = Wide ? PFM_ALL2 : PFM_ALL;
   Record.wNumbering = Numbering;
-  Record.wEffects = Effects;
+  Record.wEffects = Wide ? Effects : Effects & PFE_RTLPARA;
   Record.dxStartIndent = StartIndent;
   Record.dxRightIndent = RightIndent;
   Record.dxOffset = Offset;
@@ -143,6 +145,7 @@ uint32_t TRichParaFormat::SameMask(const TRichParaFormat& Other) const {
   uint32_t Mask = PFM_ALL2;
   if (Numbering != Other.Numbering) Mask &= ~PFM_NUMBERING;
   if ((Effects ^ Other.Effects) & PFE_RTLPARA) Mask &= ~PFM_RTLPARA;
+  if ((Effects ^ Other.Effects) & PFE_PAGEBREAKBEFORE) Mask &= ~PFM_PAGEBREAKBEFORE;
   if (StartIndent != Other.StartIndent) Mask &= ~(PFM_STARTINDENT | PFM_OFFSETINDENT);
   if (RightIndent != Other.RightIndent) Mask &= ~PFM_RIGHTINDENT;
   if (Offset != Other.Offset) Mask &= ~PFM_OFFSET;

@@ -43,7 +43,7 @@ struct TRichCharFormat {
 
 struct TRichParaFormat {
   uint16_t Numbering = 0;  // PFN_BULLET or 0
-  uint16_t Effects = 0;    // PFE_RTLPARA
+  uint16_t Effects = 0;    // PFE_RTLPARA, PFE_PAGEBREAKBEFORE
   int32_t StartIndent = 0;
   int32_t RightIndent = 0;
   int32_t Offset = 0;

@@ -54,6 +54,7 @@ LRESULT TRichWindow::FormatRange(bool Render, FORMATRANGE* Range) {
   Request.MinChar = First;
   Request.MaxChar = Last;
   Request.WholeLines = true;
+  Request.PageBreaks = true;
   Request.FillBackground = false;
   Request.TextColor = GetSysColor(COLOR_WINDOWTEXT);
   Request.LinkContext = &FEditor;

@@ -174,6 +174,8 @@ int32_t PaintRich(TRichLayout& Layout, const TRichPaintRequest& Request) {
     const int32_t ParagraphTop = Layout.ParagraphTop(Index);
     const int32_t ParagraphStart = Document.ParagraphStart(Index);
     if (ParagraphTop >= Request.Bottom) return ParagraphStart;
+    if (Request.PageBreaks && Drew && (Document.Paragraph(Index).Format.Effects & PFE_PAGEBREAKBEFORE))
+      return ParagraphStart;
     const TRichParagraphLayout& Paragraph = Layout.Paragraph(Index);
     const std::vector<std::pair<int32_t, int32_t>> Links = Request.Links
                                                                ? Request.Links(Request.LinkContext, Index)

@@ -20,6 +20,9 @@ struct TRichPaintRequest {
   int32_t MinChar = 0;
   int32_t MaxChar = INT32_MAX;
   bool WholeLines = false;
+  // A paragraph that starts a new page (PFE_PAGEBREAKBEFORE) ends the page before it, unless
+  // nothing was drawn yet: the page it starts is this one.
+  bool PageBreaks = false;
   bool FillBackground = true;
   COLORREF Background = 0xFFFFFF;
   COLORREF TextColor = 0;  // for automatic colour

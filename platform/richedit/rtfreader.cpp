@@ -133,6 +133,7 @@ class TRtfReader {
   std::vector<TGroupState> FStack{TGroupState{}};
   size_t FOverflow = 0;
   bool FStarred = false;
+  bool FPageBreakPending = false;  // a "\page" ended the paragraph before this one
   int FSkipCount = 0;
   int FAnsiCodePage = 1252;
   int FDefaultFont = -1;
@@ -385,6 +386,8 @@ void TRtfReader::EndParagraph() {
   if (FFormat < 0) FFormat = FPiece.Intern(State().Char);
   FCurrent.Runs.push_back(TRichRun{1, FFormat});
   FCurrent.Format = State().Para;
+  if (FPageBreakPending) FCurrent.Format.Effects |= PFE_PAGEBREAKBEFORE;
+  FPageBreakPending = false;
   FParagraphs.push_back(std::move(FCurrent));
   FCurrent = TRichParagraph{};
 }
@@ -560,8 +563,15 @@ void TRtfReader::ControlWord(std::string_view Word, bool HasParameter, int Param
   else if (Word == "uc")
     Current.UnicodeSkip = std::clamp(Parameter, 0, 16);
   // Text.
-  else if (Word == "par" || Word == "sect" || Word == "page" || Word == "row") {
+  else if (Word == "par" || Word == "sect" || Word == "row") {
     if (Current.Destination == TDestination::Text) EndParagraph();
+  } else if (Word == "page") {
+    // A page break ends the paragraph, and the one after it starts the next page: the flag
+    // waits for that paragraph's end, as a "\pard" before its text would clear it.
+    if (Current.Destination == TDestination::Text) {
+      EndParagraph();
+      FPageBreakPending = true;
+    }
   } else if (Word == "line") {
     FlushBytes();
     TextChar(RichLineBreak);
@@ -691,9 +701,11 @@ bool TRtfReader::ParagraphFormatWord(std::string_view Word, bool HasParameter, i
       Para.LineSpacingRule = Para.LineSpacing > 0 ? 5 : 0;
     }
   } else if (Word == "tx") {
-    if (Para.Tabs.size() < MAX_TAB_STOPS && Value > 0 && Value <= MaxIndent) {
+    if (Para.Tabs.size() < MAX_TAB_STOPS && Value >= 0 && Value <= MaxIndent) {
       Para.Tabs.insert(std::upper_bound(Para.Tabs.begin(), Para.Tabs.end(), Value), Value);
     }
+  } else if (Word == "pagebb") {
+    Para.Effects |= PFE_PAGEBREAKBEFORE;
   } else if (Word == "rtlpar") {
     Para.Effects |= PFE_RTLPARA;
   } else if (Word == "ltrpar") {

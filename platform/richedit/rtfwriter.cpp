@@ -102,6 +102,7 @@ void TRtfWriter::WriteColorTable() {
 void TRtfWriter::WriteParagraphFormat(const TRichParaFormat& Format) {
   Word("pard");
   if (Format.Effects & PFE_RTLPARA) Word("rtlpar");
+  if (Format.Effects & PFE_PAGEBREAKBEFORE) Word("pagebb");
   if (Format.Numbering == PFN_BULLET) {
     FOut += "{\\*\\pn\\pnlvlblt\\pnindent0{\\pntxtb\\'B7}}";
     FPendingWord = false;
@@ -144,8 +145,8 @@ void TRtfWriter::WriteParagraphFormat(const TRichParaFormat& Format) {
     default:
       break;
   }
-  for (int32_t Tab : Format.Tabs)
-    if ((Tab & 0x00FFFFFF) > 0) Word("tx", Tab & 0x00FFFFFF);
+  // A stop at the left edge (position 0) is a stop like any other: the tab dialog sets one.
+  for (int32_t Tab : Format.Tabs) Word("tx", Tab & 0x00FFFFFF);
 }
 
 void TRtfWriter::WriteCharFormat(const TRichCharFormat& Format, const TRichCharFormat* Before) {

@@ -233,6 +233,11 @@ bool ReplaceFileContent(const std::string& Path, std::string_view Content, std::
   return RewriteInPlace(Path, Content, Error);
 }
 
+bool IsReadOnlyFile(const std::string& Path) {
+  struct stat Status {};
+  return ::stat(Path.c_str(), &Status) == 0 && S_ISREG(Status.st_mode) && !(Status.st_mode & 0222);
+}
+
 std::string TemporaryNameBeside(const std::string& Path, const std::string& Tag) {
   const fs::path Target(Path);
   fs::path Folder = Target.parent_path();

@@ -42,6 +42,11 @@ bool WriteFileAtomically(const std::string& Path, std::string_view Content, std:
 // Without the file, such a folder cannot take it: false, and nothing is made.
 bool ReplaceFileContent(const std::string& Path, std::string_view Content, std::string* Error = nullptr);
 
+// True for a regular file that nobody may write into, the way a user marks a file to keep it
+// from changing. The replacing writes above ask only the folder's permission (the new file is
+// renamed over the old one), so a caller that must honour the mark asks this first.
+bool IsReadOnlyFile(const std::string& Path);
+
 // The name of a temporary file beside Path that belongs to this process (".<name>.tmp-<pid>-<tag>"):
 // what WriteFileAtomically writes into before the rename, and what a caller that stages a file
 // of its own names it, so that RemoveStaleTemporaryFiles knows it. A name too long to leave room

@@ -8,8 +8,6 @@
 // when its snapshot cannot tell that it is unchanged (filesnapshot.h).
 #include "platform/rtl/profile.h"
 
-#include <sys/stat.h>
-
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -116,19 +114,13 @@ const TProfileDocument* ReadableDocument(LPCSTR FileName) {
   return Refresh(Path, File) ? &File.Document : nullptr;
 }
 
-// A file that nobody may write into, as the user marks a file to keep it from changing.
-bool ReadOnlyFile(const std::string& Path) {
-  struct stat Status {};
-  return ::stat(Path.c_str(), &Status) == 0 && S_ISREG(Status.st_mode) && !(Status.st_mode & 0222);
-}
-
 bool Store(const std::string& Path, TProfileFile& File) {
   std::string Text = File.Document.Text();
   // The new file is renamed over the old one, which asks only the folder's permission: a file the
   // user made read-only would be replaced, protection and all, where writing into it is refused.
   // The other way round, a file the user may write in a folder that takes no new file is written
   // in place, as the profile functions write it.
-  if (ReadOnlyFile(Path) || !ReplaceFileContent(Path, Text)) {
+  if (IsReadOnlyFile(Path) || !ReplaceFileContent(Path, Text)) {
     // Outside a batch the document now differs from the disk: read it again next time.
     if (File.BatchDepth == 0) File.Loaded = false;
     return false;

@@ -468,8 +468,10 @@ bool TRegistryStore::Remove(HKEY RootKey, const TRegistryPath& Path) {
 bool TRegistryStore::Save() {
   std::string Content = Text();
   // An installed copy's program folder may take no new file while the store in it may be
-  // written: the store is then rewritten in place rather than every change being lost.
-  if (!FReadable || (FForeign && !KeepForeignFile()) || !ReplaceFileContent(FPath, Content)) {
+  // written: the store is then rewritten in place rather than every change being lost. A store
+  // the user made read-only is left as it is, as the settings file is: the change fails.
+  if (!FReadable || IsReadOnlyFile(FPath) || (FForeign && !KeepForeignFile()) ||
+      !ReplaceFileContent(FPath, Content)) {
     FLoaded = false;
     FSnapshot.Forget();
     return false;

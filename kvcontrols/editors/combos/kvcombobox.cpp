@@ -985,6 +985,14 @@ void TkvDBCustomComboBox::DoExit() {
 
 void TkvDBCustomComboBox::Dispatch(TMessage& Message) {
   switch (Message.Msg) {
+    case WM_MOUSEWHEEL:
+      // While the list is open the wheel scrolls it, wherever it was turned: the window behind
+      // (a form, a grid, an option table) would otherwise move the combo away from its list.
+      if (FListVisible && FListBox) {
+        Message.Result = FListBox->Perform(WM_MOUSEWHEEL, Message.WParam, Message.LParam);
+        return;
+      }
+      break;
     case CM_CANCELMODE: {
       auto* Sender = reinterpret_cast<TControl*>(Message.LParam);
       if (Sender != this && Sender != FListBox && Sender != Button()) CloseUp(true);

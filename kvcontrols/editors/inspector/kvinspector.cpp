@@ -571,6 +571,37 @@ void TkvDataInspector::WMVScroll(TMessage& Message) {
   }
 }
 
+TWinControl* TkvDataInspector::OpenDropDownEditor() const {
+  for (TWinControl* Control :
+       {FActiveEditor, static_cast<TWinControl*>(FComboBox), static_cast<TWinControl*>(FDateTimePicker)}) {
+    if (!Control || !Control->Visible()) continue;
+    if (auto* Edit = dynamic_cast<TkvDBCustomEdit*>(Control); Edit && Edit->IsDroppedDown()) return Edit;
+    if (auto* Picker = dynamic_cast<TkvDBCustomDateTimePicker*>(Control); Picker && Picker->GetDroppedDown())
+      return Picker;
+  }
+  return nullptr;
+}
+
+void TkvDataInspector::WMMouseWheel(TMessage& Message) {
+  // The wheel reaches the window under the pointer. While a row's drop-down is open, scrolling
+  // the rows would carry the editor away from its list: the open list takes the wheel, as it
+  // does over its own combo. An editor that leaves the wheel to its parent brings it back
+  // here; its list is then closed, and the rows stay where they are for this turn.
+  if (FWheelToDropDown) {
+    if (TWinControl* Editor = OpenDropDownEditor()) Editor->Perform(CM_CANCELMODE, 0, LPARAM(this));
+    Message.Result = 1;
+    return;
+  }
+  if (TWinControl* Editor = OpenDropDownEditor()) {
+    FWheelToDropDown = true;
+    const TScopeExit Done([this] { FWheelToDropDown = false; });
+    Editor->Perform(WM_MOUSEWHEEL, Message.WParam, Message.LParam);
+    Message.Result = 1;
+    return;
+  }
+  TCustomGrid::Dispatch(Message);
+}
+
 bool TkvDataInspector::DoMouseWheelDown(TShiftState, POINT) {
   if (HandleAllocated()) SendMessage(Handle(), WM_VSCROLL, SB_LINEDOWN, 0);
   return true;
@@ -670,6 +701,9 @@ void TkvDataInspector::Dispatch(TMessage& Message) {
       return;
     case WM_SETCURSOR:
       WMSetCursor(Message);
+      return;
+    case WM_MOUSEWHEEL:
+      WMMouseWheel(Message);
       return;
     case WM_ERASEBKGND:
       WMEraseBkgnd(Message);

@@ -340,6 +340,7 @@ class TkvDataInspector : public TCustomGrid {
   bool DoMouseWheelUp(TShiftState Shift, POINT MousePos) override;
 
   // Message handlers.
+  void WMMouseWheel(TMessage& Message);
   void WMSize(TMessage& Message);
   void WMVScroll(TMessage& Message);
   void WMHScroll(TMessage& Message);
@@ -388,6 +389,8 @@ class TkvDataInspector : public TCustomGrid {
   // handling; -1 when none.
   int32_t RememberedClickRow() const { return FClickRow; }
   void HideActiveEditor();
+  // The row's editor control whose drop-down list is open, or nullptr.
+  TWinControl* OpenDropDownEditor() const;
   // What leaving the row does with the editor control's value: the item takes it when the user
   // changed it (and hears of it then) or when it differs from what the control was placed with.
   void CommitEditorControl(TkvInspectorItem* Item, TWinControl* Control);
@@ -437,6 +440,7 @@ class TkvDataInspector : public TCustomGrid {
   bool FOwnSourceChange = false;
   bool FEntered = false;
   bool FThumbTracking = false;
+  bool FWheelToDropDown = false;  // the wheel was handed to an editor's open drop-down
   bool FBitmapPainting = false;
   // The paint canvas's coordinates run from the right (a right-to-left table) while it paints,
   // and the mapping it had before.

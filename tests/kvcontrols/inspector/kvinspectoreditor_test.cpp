@@ -188,6 +188,36 @@ TEST_F(InspectorEditorTest, CalcCustomEditCanRefuseTheControl) {
   EXPECT_FALSE(Spin->Visible());
 }
 
+// The wheel turned over the rows while a row's list is open scrolls that list; the rows stay,
+// so the list is not left hanging away from its row. With the list closed the rows scroll.
+TEST_F(InspectorEditorTest, TheWheelGoesToAnOpenListNotToTheRows) {
+  for (int Entry = 0; Entry < 20; ++Entry) Pick->PickList()->Items()->Add("size " + std::to_string(Entry));
+  // Three rows in sight, so that the rows can scroll under the list.
+  Inspector->SetHeight(60);
+  Pump();
+  Select(Pick);
+  TkvInspectorComboBox* Combo = Inspector->ComboBox();
+  ASSERT_NE(Combo, nullptr);
+  Combo->DropDown();
+  Pump();
+  ASSERT_TRUE(Combo->IsDroppedDown());
+  const int Top = Inspector->TopRow();
+  const RECT Caption = Inspector->CellRect(0, Top);
+  const POINT Screen =
+      Inspector->ClientToScreen(POINT{Caption.left + 20, (Caption.top + Caption.bottom) / 2});
+  const int ListTop = Combo->ListBox()->TopIndex();
+  InjectMouseWheel(-WHEEL_DELTA, Screen.x, Screen.y);
+  Pump();
+  EXPECT_EQ(Inspector->TopRow(), Top);
+  EXPECT_TRUE(Combo->IsDroppedDown());
+  EXPECT_GT(Combo->ListBox()->TopIndex(), ListTop);
+  Combo->CloseUp(false);
+  Pump();
+  InjectMouseWheel(-WHEEL_DELTA, Screen.x, Screen.y);
+  Pump();
+  EXPECT_EQ(Inspector->TopRow(), Top + 1);
+}
+
 TEST_F(InspectorEditorTest, PickListRowsShareOneComboFilledFromTheirList) {
   Select(Pick);
   TkvInspectorComboBox* Combo = Inspector->ComboBox();

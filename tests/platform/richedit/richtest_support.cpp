@@ -32,6 +32,7 @@ std::string DescribeParaFormat(const TRichParaFormat& Format) {
   std::string Text = "a" + std::to_string(Format.Alignment);
   if (Format.Numbering) Text += " bullet";
   if (Format.Effects & PFE_RTLPARA) Text += " rtl";
+  if (Format.Effects & PFE_PAGEBREAKBEFORE) Text += " page";
   if (Format.StartIndent) Text += " si" + std::to_string(Format.StartIndent);
   if (Format.Offset) Text += " of" + std::to_string(Format.Offset);
   if (Format.RightIndent) Text += " ri" + std::to_string(Format.RightIndent);

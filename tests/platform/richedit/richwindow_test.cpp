@@ -618,6 +618,31 @@ TEST_F(RichWindow, DrawsTextSelectionAndFormatRanges) {
   DeleteDC(Memory);
 }
 
+// A page break in the text ends the printed page there, however much room is left; the page it
+// starts is not ended again by its own break, and the screen shows the text without a gap.
+TEST_F(RichWindow, APageBreakEndsThePrintedPage) {
+  StreamIn(R"({\rtf1 one\par two\page three\par four\page five})", SF_RTF);
+  ASSERT_EQ(Text(), "one\r\ntwo\r\nthree\r\nfour\r\nfive");
+  HDC Memory = CreateCompatibleDC(nullptr);
+  HBITMAP Bitmap = CreateCompatibleBitmap(Memory, 200, 400);
+  HGDIOBJ Old = SelectObject(Memory, Bitmap);
+  FORMATRANGE Range{Memory, Memory, {0, 0, 200 * 15, 400 * 15}, {0, 0, 200 * 15, 400 * 15}, {0, -1}};
+  // Positions count a paragraph end as one character: "three" starts at 8, "five" at 19.
+  const LONG PageStarts[] = {0, 8, 19};
+  const LRESULT PageEnds[] = {8, 19, 23};
+  for (size_t Page = 0; Page < std::size(PageStarts); ++Page) {
+    SCOPED_TRACE(Page);
+    Range.chrg.cpMin = PageStarts[Page];
+    EXPECT_EQ(Send(EM_FORMATRANGE, FALSE, LPARAM(&Range)), PageEnds[Page]);
+    EXPECT_EQ(Send(EM_FORMATRANGE, TRUE, LPARAM(&Range)), PageEnds[Page]);
+  }
+  Send(EM_FORMATRANGE, FALSE, 0);
+  SelectObject(Memory, Old);
+  DeleteObject(Bitmap);
+  DeleteDC(Memory);
+  EXPECT_EQ(PointOf(8).y - PointOf(4).y, PointOf(4).y - PointOf(0).y);
+}
+
 TEST_F(RichWindow, DestroyedByItsParentWhileTelling) {
   // A parent that destroys the window in its change handler: typing goes on safely.
   Send(EM_SETEVENTMASK, 0, ENM_CHANGE | ENM_SELCHANGE);

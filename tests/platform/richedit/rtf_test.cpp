@@ -56,6 +56,11 @@ TEST(RtfReader, ReadsTextAndFormats) {
        R"({\rtf1\pard\qc\li720\fi-360\ri144\sb60\sa120\sl360\slmult1\tx1440\tx720 a\par\pard\qj\sl-300 b\par\pard\rtlpar\sl200 c})",
        "[a3 si360 of360 ri144 sb60 sa120 ls5/30 t720 t1440]<Arial 200>a\n[a4 ls4/300]<Arial 200>b\n"
        "[a1 rtl ls3/200]<Arial 200>c\n"},
+      // The break belongs to the paragraph after it, whatever "\pard" follows; "\pagebb" says
+      // the same as a paragraph's own format.
+      {"page breaks", R"({\rtf1 one\page\pard\qc two\par three\par\pard\pagebb four})",
+       "[a1]<Arial 200>one\n[a3 page]<Arial 200>two\n[a3]<Arial 200>three\n[a1 page]<Arial 200>four\n"},
+      {"a tab stop at the left edge", R"({\rtf1\pard\tx0\tx360 a})", "[a1 t0 t360]<Arial 200>a\n"},
       {"bullets, and their text skipped",
        R"({\rtf1{\pntext\'B7\tab}{\*\pn\pnlvlblt\pnindent0{\pntxtb\'B7}}\pard{\*\pn\pnlvlblt{\pntxtb\'B7}}item\par\pard plain})",
        "[a1 bullet]<Arial 200>item\n[a1]<Arial 200>plain\n"},
@@ -161,16 +166,18 @@ TEST(RtfWriter, OwnDocumentsReadBackUnchanged) {
   Para.dxOffset = -360;
   Para.dxRightIndent = 100;
   Para.wAlignment = PFA_JUSTIFY;
-  Para.cTabCount = 2;
-  Para.rgxTabs[0] = 500;
-  Para.rgxTabs[1] = 1000;
+  // A stop at the left edge too: the tab dialog takes positions from 0.
+  Para.cTabCount = 3;
+  Para.rgxTabs[0] = 0;
+  Para.rgxTabs[1] = 500;
+  Para.rgxTabs[2] = 1000;
   Para.dySpaceBefore = 40;
   Para.dySpaceAfter = 80;
   Para.bLineSpacingRule = 5;
   Para.dyLineSpacing = 30;
   Document.ApplyParaFormat(0, 0, Para);
-  Para.dwMask = PFM_RTLPARA | PFM_ALIGNMENT | PFM_LINESPACING;
-  Para.wEffects = PFE_RTLPARA;
+  Para.dwMask = PFM_RTLPARA | PFM_ALIGNMENT | PFM_LINESPACING | PFM_PAGEBREAKBEFORE;
+  Para.wEffects = PFE_RTLPARA | PFE_PAGEBREAKBEFORE;
   Para.wAlignment = PFA_RIGHT;
   Para.bLineSpacingRule = 4;
   Para.dyLineSpacing = 280;

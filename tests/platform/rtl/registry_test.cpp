@@ -192,6 +192,28 @@ TEST_F(Registry, FailedWriteKeepsTheOldStoreFile) {
   EXPECT_FALSE(Reg.KeyExists("Child"));
 }
 
+// A store the user made read-only is the user's word that it stays as it is: a change is refused
+// as a failed write is, and the file keeps its bytes and its protection, whatever the folder
+// would allow.
+TEST_F(Registry, AReadOnlyStoreIsLeftAsItWas) {
+  TRegistry Reg;
+  ASSERT_TRUE(Reg.OpenKey("\\Software\\Test", true));
+  Reg.WriteString("Value", "pinned");
+  const std::string Path = Folder.File("registry.dat");
+  const std::string Before = Folder.Read("registry.dat");
+  ASSERT_EQ(::chmod(Path.c_str(), 0444), 0);
+  EXPECT_THROW(Reg.WriteString("Value", "changed"), ERegistryException);
+  EXPECT_THROW(Reg.CreateKey("Child"), ERegistryException);
+  EXPECT_FALSE(Reg.DeleteValue("Value"));
+  struct stat After {};
+  ASSERT_EQ(::stat(Path.c_str(), &After), 0);
+  EXPECT_EQ(After.st_mode & 0777, 0444u);
+  EXPECT_EQ(Folder.Read("registry.dat"), Before);
+  EXPECT_EQ(Folder.Listing(), "registry.dat");
+  EXPECT_EQ(Reg.ReadString("Value"), "pinned");  // nor is the refused change kept in memory
+  ASSERT_EQ(::chmod(Path.c_str(), 0644), 0);
+}
+
 // A program folder that takes no new file, holding a store the user may write (an installed
 // copy): changes are written into the store itself. Without a store such a folder cannot take
 // one, and a foreign file whose bytes cannot be kept beside it is not written over.
