@@ -75,7 +75,9 @@ LRESULT ErrorCallback(HWND Window, int Id, LPCSTR Text) {
     }
     return TRUE;
   }
-  if (TCaptureDevice* Device = GCallbackDevice.load(); Device && Device->OnError) {
+  TCaptureDevice* Device = GCallbackDevice.load();
+  if (Device && Id == CAPERR_NO_DEVICE) Device->NoteDeviceGone();
+  if (Device && Device->OnError) {
     Device->OnError(Window, Id, Text);
     Application->ProcessMessages();
   }
@@ -303,11 +305,20 @@ void TCaptureDevice::PreviewTick() {
   // end, and from inside the composition of one of its frames (a picture saved from the tray)
   // that end never comes: the stream waits for that frame.
   if (FCaptureWindow && !Streaming()) {
+    FDeviceGone = false;
     try {
       SendCaptureMessage(WM_CAP_GRAB_FRAME_NOSTOP);
       WaitWhileCapturing();
     } catch (const std::exception&) {
       FWindow.WriteLog("capGrabFrameNoStop failed");
+    }
+    // An unplugged camera answers no grab again: kept connected, the window would show its last
+    // frame as if it were live, time stamp and all, and motion detection would watch nothing.
+    // The window lets it go (the preview stops with it) and shows the still picture; choosing
+    // the driver again connects it once it is back.
+    if (FDeviceGone && FConnected && OnDeviceGone) {
+      FDeviceGone = false;
+      OnDeviceGone();
     }
   }
   // In the tray the frame callback composes only while motion detection watches; the tick

@@ -51,6 +51,8 @@ class TCaptureDevice {
   TFrameEvent OnVideoStream;
   TNoticeEvent OnError;
   TNoticeEvent OnStatus;
+  // A grab of the preview found the device gone (a camera unplugged): the window lets it go.
+  std::function<void()> OnDeviceGone;
 
   // ---- the driver list -------------------------------------------------------------------------
   // Appends every driver that answers (indices 0 to 9) to Entries, which holds "no driver" first;
@@ -114,6 +116,8 @@ class TCaptureDevice {
   // deadlines (see TFramePacer), so the rate asked for is the rate delivered.
   void PreviewTick();
   bool PreviewPaused() const { return FPreviewPaused; }
+  // The error callback met a device that went away; a grab that meets it so says OnDeviceGone.
+  void NoteDeviceGone() { FDeviceGone = true; }
   void SetPreviewPaused(bool Paused) { FPreviewPaused = Paused; }
   // The preview timer on or off.
   void SetPreviewRunning(bool Running);
@@ -130,6 +134,7 @@ class TCaptureDevice {
   bool FConnected = false;
   bool FConnecting = false;
   bool FPreviewPaused = false;
+  bool FDeviceGone = false;
   TFramePacer FPreviewPacer;
   CAPDRIVERCAPS FCapabilities{};
   CAPSTATUS FStatus{};

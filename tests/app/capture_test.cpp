@@ -13,6 +13,7 @@
 #include "app/webcam/framebuffer.h"
 #include "platform/capture/syntheticcamera.h"
 #include "platform/forms/graphics/picture.h"
+#include "platform/rtl/scopeexit.h"
 #include "platform/rtl/streams.h"
 #include "platform/shell/modules.h"
 #include "tests/app/livepicture.h"
@@ -482,6 +483,34 @@ TEST_F(CaptureLayer, TicksComposeByTrayMotionDetectionAndPause) {
     EXPECT_EQ(DataModule1->TimerPreview->Enabled(), Case.Running);
     FormGhost->Capture().SetPreviewPaused(false);
   }
+}
+
+// A camera unplugged while the preview runs is let go at the next grab: the program shows the
+// still picture with its ticking time stamp instead of the camera's last frame, frozen as if live,
+// and choosing the driver again once it is back connects it.
+TEST_F(CaptureLayer, ACameraUnpluggedDuringThePreviewIsLetGo) {
+  StartWith();
+  ASSERT_TRUE(FormGhost->Capture().Connected());
+  Tick();
+  SetSyntheticCameraUnplugged(true);
+  TScopeExit Plugged([] { SetSyntheticCameraUnplugged(false); });
+  Tick();
+  EXPECT_FALSE(FormGhost->Capture().Connected());
+  EXPECT_FALSE(DataModule1->TimerPreview->Enabled());
+  EXPECT_FALSE(Option("Motion detection")->Visible());
+  EXPECT_FALSE(DataModule1->ActionMovie->Enabled());
+  ASSERT_NE(Composed(), nullptr);
+  EXPECT_EQ(Composed()->Width(), FormGhost->vcPanel1->Width()) << "the still picture";
+  const std::string Log = ReadText("korcam.log");
+  EXPECT_NE(Log.find("  Capture error: No such device\r\n"), std::string::npos) << Log;
+
+  SetSyntheticCameraUnplugged(false);
+  FormGhost->kvDBComboBoxSelectDriverCloseUp(FormGhost->kvDBComboBoxSelectDriver, true);
+  EXPECT_TRUE(FormGhost->Capture().Connected());
+  EXPECT_TRUE(DataModule1->TimerPreview->Enabled());
+  Compositions = 0;
+  Tick();
+  EXPECT_EQ(Compositions, 1);
 }
 
 // The video window size action steps through its list and applies the size to the driver.
