@@ -98,6 +98,16 @@ LRESULT SendToWindow(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam) {
   return SendMessageA(Window, Message, WParam, LParam);
 }
 
+// A driver's description as the driver list shows it: name, a blank, version. Empty when no
+// driver answers at that index.
+std::string DriverDescription(int32_t Index) {
+  char Name[80] = {};
+  char Version[80] = {};
+  if (Index < 0 || !capGetDriverDescriptionA(UINT(Index), Name, sizeof Name, Version, sizeof Version))
+    return {};
+  return std::string(Name) + " " + Version;
+}
+
 template <class TCallback>
 LPARAM CallbackParameter(TCallback Callback) {
   return reinterpret_cast<LPARAM>(Callback);
@@ -119,12 +129,13 @@ TCaptureDevice::~TCaptureDevice() {
 
 void TCaptureDevice::ListCaptureDrivers(TStrings* Entries) {
   FDriverIndices.assign(size_t(Entries->Count()), -1);
-  for (UINT Index = 0; Index <= 9; ++Index) {
-    char Name[80] = {};
-    char Version[80] = {};
-    if (!capGetDriverDescriptionA(Index, Name, sizeof Name, Version, sizeof Version)) continue;
-    Entries->Add(std::string(Name) + " " + Version);
-    FDriverIndices.push_back(int32_t(Index));
+  FDriverNames.assign(size_t(Entries->Count()), std::string());
+  for (int32_t Index = 0; Index <= 9; ++Index) {
+    const std::string Description = DriverDescription(Index);
+    if (Description.empty()) continue;
+    Entries->Add(Description);
+    FDriverIndices.push_back(Index);
+    FDriverNames.push_back(Description);
   }
 }
 
@@ -143,6 +154,16 @@ bool TCaptureDevice::ConnectEntry(int32_t Entry) {
   // -1 for "no driver", -2 for no entry: no driver answers either.
   int32_t Index = -2;
   if (Entry >= 0 && size_t(Entry) < FDriverIndices.size()) Index = FDriverIndices[size_t(Entry)];
+  // The capture library numbers the drivers it finds anew whenever it is asked, so a camera
+  // unplugged or plugged in since the list was made moves the others: the entry connects the
+  // driver it was listed for where that driver is now, and nothing when it is gone, never the
+  // driver that took its index.
+  if (Index >= 0 && DriverDescription(Index) != FDriverNames[size_t(Entry)]) {
+    const int32_t Listed = Index;
+    Index = -2;
+    for (int32_t Other = 0; Other <= 9 && Index < 0; ++Other)
+      if (Other != Listed && DriverDescription(Other) == FDriverNames[size_t(Entry)]) Index = Other;
+  }
   if (!SendCaptureMessage(WM_CAP_DRIVER_CONNECT, WPARAM(intptr_t(Index)), 0)) return false;
   FConnected = true;
   return true;

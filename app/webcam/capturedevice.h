@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "app/webcam/capturetypes.h"
@@ -138,8 +139,10 @@ class TCaptureDevice {
   TFramePacer FPreviewPacer;
   CAPDRIVERCAPS FCapabilities{};
   CAPSTATUS FStatus{};
-  // The driver index each entry of the driver list stands for (-1 for entry 0, "no driver").
+  // The driver index each entry of the driver list stands for (-1 for entry 0, "no driver"), and
+  // the description it was listed with.
   std::vector<int32_t> FDriverIndices;
+  std::vector<std::string> FDriverNames;
   TFrameBuffer FFrames;
   TMoviePlanes FMoviePlanes;
 };

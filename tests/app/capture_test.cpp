@@ -184,6 +184,46 @@ TEST_F(CaptureLayer, AStoredChoiceConnectsItsOwnDriver) {
   }
 }
 
+// Cameras come and go while the program runs, and the capture library numbers the drivers it
+// finds anew each time: an entry of the driver list, made at start, connects the driver it names
+// wherever that driver is now, and an entry whose driver is gone connects nothing (not the driver
+// that took its index).
+TEST_F(CaptureLayer, AnEntryConnectsTheDriverItNamesAfterTheDriversMoved) {
+  InstallDrivers({{TDriverKind::Synthetic, "USB Camera"}, {TDriverKind::Synthetic, "Desk Camera"}});
+  StartWith("[Options]\nSelect driver=Desk Camera 1.0\n");
+  ASSERT_EQ(ConnectedDriver(), "Desk Camera");
+  struct TCase {
+    const char* Name;
+    std::vector<TDriverEntry> Now;
+    int Entry;
+    const char* Connected;
+  } Cases[] = {
+      {"unplugged before it: the entry's driver moved down",
+       {{TDriverKind::Synthetic, "Desk Camera"}},
+       2,
+       "Desk Camera"},
+      {"the unplugged camera's entry", {{TDriverKind::Synthetic, "Desk Camera"}}, 1, ""},
+      {"another plugged in before both",
+       {{TDriverKind::Synthetic, "New Camera"},
+        {TDriverKind::Synthetic, "USB Camera"},
+        {TDriverKind::Synthetic, "Desk Camera"}},
+       1,
+       "USB Camera"},
+      {"nothing moved",
+       {{TDriverKind::Synthetic, "USB Camera"}, {TDriverKind::Synthetic, "Desk Camera"}},
+       2,
+       "Desk Camera"},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    InstallDrivers(Case.Now);
+    FormGhost->kvDBComboBoxSelectDriver->SetItemIndex(Case.Entry);
+    FormGhost->kvDBComboBoxSelectDriverCloseUp(FormGhost->kvDBComboBoxSelectDriver, true);
+    EXPECT_EQ(ConnectedDriver(), Case.Connected);
+    EXPECT_EQ(FormGhost->Capture().Connected(), *Case.Connected != 0);
+  }
+}
+
 // A connect that ends early must not keep later connects from running.
 TEST_F(CaptureLayer, ADriverWithoutCapabilitiesStaysConnectedAndTheNextConnectRuns) {
   InstallDrivers({{TDriverKind::Silent, "Silent Camera"}, {TDriverKind::Synthetic, "Synthetic Camera"}});
