@@ -112,6 +112,10 @@ void TFormGhost::CreateFeatures() {
   FCapture->OnFrame = [this](HWND Window, LPVIDEOHDR Header) { OnCaptureFrame(Window, Header); };
   FCapture->OnVideoStream = [this](HWND Window, LPVIDEOHDR Header) { OnCaptureVideoStream(Window, Header); };
   FCapture->OnError = [this](HWND Window, int Id, LPCSTR Text) { OnCaptureError(Window, Id, Text); };
+  FCapture->OnDeviceGone = [this] {
+    DisconnectCaptureDriver();
+    RefreshMainImage(true);
+  };
   FWatermark = std::make_unique<TWatermark>(*this);
   FMotion = std::make_unique<TMotionDetector>(
       TMotionDetector::TControls{vcShapeBtnMotion, kvDBSpinEditMotionSensibility, kvDBSpinEditStartingDelay,

@@ -62,6 +62,14 @@ void TDriverDialogs::ShowDialog(TCaptureDialog Dialog) {
   TTimer* Preview = DataModule1->TimerPreview;
   Preview->SetEnabled(false);
   FDeviceGone = false;
+  if (Dialog == TCaptureDialog::Format && Capture.Streaming()) {
+    // A movie records on the capture thread (the dialog was opened from inside its wait). The
+    // stop every dialog ends with would end it anyway; it ends before the dialog instead, and is
+    // kept: a format chosen while the capture thread still takes frames would change the camera
+    // under that thread and give the movie frames of a layout it was not begun with.
+    Capture.SendCaptureMessage(WM_CAP_STOP);
+    Capture.WaitWhileCapturing();
+  }
   const UINT Message = Dialog == TCaptureDialog::Format    ? WM_CAP_DLG_VIDEOFORMAT
                        : Dialog == TCaptureDialog::Display ? WM_CAP_DLG_VIDEODISPLAY
                                                            : WM_CAP_DLG_VIDEOCOMPRESSION;

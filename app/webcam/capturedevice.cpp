@@ -75,7 +75,9 @@ LRESULT ErrorCallback(HWND Window, int Id, LPCSTR Text) {
     }
     return TRUE;
   }
-  if (TCaptureDevice* Device = GCallbackDevice.load(); Device && Device->OnError) {
+  TCaptureDevice* Device = GCallbackDevice.load();
+  if (Device && Id == CAPERR_NO_DEVICE) Device->NoteDeviceGone();
+  if (Device && Device->OnError) {
     Device->OnError(Window, Id, Text);
     Application->ProcessMessages();
   }
@@ -94,6 +96,16 @@ LRESULT StatusCallback(HWND Window, int Id, LPCSTR Text) {
 LRESULT SendToWindow(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam) {
   if (!Window || !IsWindow(Window)) return 0;
   return SendMessageA(Window, Message, WParam, LParam);
+}
+
+// A driver's description as the driver list shows it: name, a blank, version. Empty when no
+// driver answers at that index.
+std::string DriverDescription(int32_t Index) {
+  char Name[80] = {};
+  char Version[80] = {};
+  if (Index < 0 || !capGetDriverDescriptionA(UINT(Index), Name, sizeof Name, Version, sizeof Version))
+    return {};
+  return std::string(Name) + " " + Version;
 }
 
 template <class TCallback>
@@ -117,12 +129,13 @@ TCaptureDevice::~TCaptureDevice() {
 
 void TCaptureDevice::ListCaptureDrivers(TStrings* Entries) {
   FDriverIndices.assign(size_t(Entries->Count()), -1);
-  for (UINT Index = 0; Index <= 9; ++Index) {
-    char Name[80] = {};
-    char Version[80] = {};
-    if (!capGetDriverDescriptionA(Index, Name, sizeof Name, Version, sizeof Version)) continue;
-    Entries->Add(std::string(Name) + " " + Version);
-    FDriverIndices.push_back(int32_t(Index));
+  FDriverNames.assign(size_t(Entries->Count()), std::string());
+  for (int32_t Index = 0; Index <= 9; ++Index) {
+    const std::string Description = DriverDescription(Index);
+    if (Description.empty()) continue;
+    Entries->Add(Description);
+    FDriverIndices.push_back(Index);
+    FDriverNames.push_back(Description);
   }
 }
 
@@ -141,6 +154,16 @@ bool TCaptureDevice::ConnectEntry(int32_t Entry) {
   // -1 for "no driver", -2 for no entry: no driver answers either.
   int32_t Index = -2;
   if (Entry >= 0 && size_t(Entry) < FDriverIndices.size()) Index = FDriverIndices[size_t(Entry)];
+  // The capture library numbers the drivers it finds anew whenever it is asked, so a camera
+  // unplugged or plugged in since the list was made moves the others: the entry connects the
+  // driver it was listed for where that driver is now, and nothing when it is gone, never the
+  // driver that took its index.
+  if (Index >= 0 && DriverDescription(Index) != FDriverNames[size_t(Entry)]) {
+    const int32_t Listed = Index;
+    Index = -2;
+    for (int32_t Other = 0; Other <= 9 && Index < 0; ++Other)
+      if (Other != Listed && DriverDescription(Other) == FDriverNames[size_t(Entry)]) Index = Other;
+  }
   if (!SendCaptureMessage(WM_CAP_DRIVER_CONNECT, WPARAM(intptr_t(Index)), 0)) return false;
   FConnected = true;
   return true;
@@ -303,11 +326,20 @@ void TCaptureDevice::PreviewTick() {
   // end, and from inside the composition of one of its frames (a picture saved from the tray)
   // that end never comes: the stream waits for that frame.
   if (FCaptureWindow && !Streaming()) {
+    FDeviceGone = false;
     try {
       SendCaptureMessage(WM_CAP_GRAB_FRAME_NOSTOP);
       WaitWhileCapturing();
     } catch (const std::exception&) {
       FWindow.WriteLog("capGrabFrameNoStop failed");
+    }
+    // An unplugged camera answers no grab again: kept connected, the window would show its last
+    // frame as if it were live, time stamp and all, and motion detection would watch nothing.
+    // The window lets it go (the preview stops with it) and shows the still picture; choosing
+    // the driver again connects it once it is back.
+    if (FDeviceGone && FConnected && OnDeviceGone) {
+      FDeviceGone = false;
+      OnDeviceGone();
     }
   }
   // In the tray the frame callback composes only while motion detection watches; the tick

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "app/webcam/capturetypes.h"
@@ -51,6 +52,8 @@ class TCaptureDevice {
   TFrameEvent OnVideoStream;
   TNoticeEvent OnError;
   TNoticeEvent OnStatus;
+  // A grab of the preview found the device gone (a camera unplugged): the window lets it go.
+  std::function<void()> OnDeviceGone;
 
   // ---- the driver list -------------------------------------------------------------------------
   // Appends every driver that answers (indices 0 to 9) to Entries, which holds "no driver" first;
@@ -114,6 +117,8 @@ class TCaptureDevice {
   // deadlines (see TFramePacer), so the rate asked for is the rate delivered.
   void PreviewTick();
   bool PreviewPaused() const { return FPreviewPaused; }
+  // The error callback met a device that went away; a grab that meets it so says OnDeviceGone.
+  void NoteDeviceGone() { FDeviceGone = true; }
   void SetPreviewPaused(bool Paused) { FPreviewPaused = Paused; }
   // The preview timer on or off.
   void SetPreviewRunning(bool Running);
@@ -130,11 +135,14 @@ class TCaptureDevice {
   bool FConnected = false;
   bool FConnecting = false;
   bool FPreviewPaused = false;
+  bool FDeviceGone = false;
   TFramePacer FPreviewPacer;
   CAPDRIVERCAPS FCapabilities{};
   CAPSTATUS FStatus{};
-  // The driver index each entry of the driver list stands for (-1 for entry 0, "no driver").
+  // The driver index each entry of the driver list stands for (-1 for entry 0, "no driver"), and
+  // the description it was listed with.
   std::vector<int32_t> FDriverIndices;
+  std::vector<std::string> FDriverNames;
   TFrameBuffer FFrames;
   TMoviePlanes FMoviePlanes;
 };

@@ -13,6 +13,7 @@
 #include "app/webcam/framebuffer.h"
 #include "platform/capture/syntheticcamera.h"
 #include "platform/forms/graphics/picture.h"
+#include "platform/rtl/scopeexit.h"
 #include "platform/rtl/streams.h"
 #include "platform/shell/modules.h"
 #include "tests/app/livepicture.h"
@@ -180,6 +181,46 @@ TEST_F(CaptureLayer, AStoredChoiceConnectsItsOwnDriver) {
       EXPECT_EQ(Composed()->Width(), FormGhost->vcPanel1->Width());
     }
     Stop();
+  }
+}
+
+// Cameras come and go while the program runs, and the capture library numbers the drivers it
+// finds anew each time: an entry of the driver list, made at start, connects the driver it names
+// wherever that driver is now, and an entry whose driver is gone connects nothing (not the driver
+// that took its index).
+TEST_F(CaptureLayer, AnEntryConnectsTheDriverItNamesAfterTheDriversMoved) {
+  InstallDrivers({{TDriverKind::Synthetic, "USB Camera"}, {TDriverKind::Synthetic, "Desk Camera"}});
+  StartWith("[Options]\nSelect driver=Desk Camera 1.0\n");
+  ASSERT_EQ(ConnectedDriver(), "Desk Camera");
+  struct TCase {
+    const char* Name;
+    std::vector<TDriverEntry> Now;
+    int Entry;
+    const char* Connected;
+  } Cases[] = {
+      {"unplugged before it: the entry's driver moved down",
+       {{TDriverKind::Synthetic, "Desk Camera"}},
+       2,
+       "Desk Camera"},
+      {"the unplugged camera's entry", {{TDriverKind::Synthetic, "Desk Camera"}}, 1, ""},
+      {"another plugged in before both",
+       {{TDriverKind::Synthetic, "New Camera"},
+        {TDriverKind::Synthetic, "USB Camera"},
+        {TDriverKind::Synthetic, "Desk Camera"}},
+       1,
+       "USB Camera"},
+      {"nothing moved",
+       {{TDriverKind::Synthetic, "USB Camera"}, {TDriverKind::Synthetic, "Desk Camera"}},
+       2,
+       "Desk Camera"},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    InstallDrivers(Case.Now);
+    FormGhost->kvDBComboBoxSelectDriver->SetItemIndex(Case.Entry);
+    FormGhost->kvDBComboBoxSelectDriverCloseUp(FormGhost->kvDBComboBoxSelectDriver, true);
+    EXPECT_EQ(ConnectedDriver(), Case.Connected);
+    EXPECT_EQ(FormGhost->Capture().Connected(), *Case.Connected != 0);
   }
 }
 
@@ -482,6 +523,34 @@ TEST_F(CaptureLayer, TicksComposeByTrayMotionDetectionAndPause) {
     EXPECT_EQ(DataModule1->TimerPreview->Enabled(), Case.Running);
     FormGhost->Capture().SetPreviewPaused(false);
   }
+}
+
+// A camera unplugged while the preview runs is let go at the next grab: the program shows the
+// still picture with its ticking time stamp instead of the camera's last frame, frozen as if live,
+// and choosing the driver again once it is back connects it.
+TEST_F(CaptureLayer, ACameraUnpluggedDuringThePreviewIsLetGo) {
+  StartWith();
+  ASSERT_TRUE(FormGhost->Capture().Connected());
+  Tick();
+  SetSyntheticCameraUnplugged(true);
+  TScopeExit Plugged([] { SetSyntheticCameraUnplugged(false); });
+  Tick();
+  EXPECT_FALSE(FormGhost->Capture().Connected());
+  EXPECT_FALSE(DataModule1->TimerPreview->Enabled());
+  EXPECT_FALSE(Option("Motion detection")->Visible());
+  EXPECT_FALSE(DataModule1->ActionMovie->Enabled());
+  ASSERT_NE(Composed(), nullptr);
+  EXPECT_EQ(Composed()->Width(), FormGhost->vcPanel1->Width()) << "the still picture";
+  const std::string Log = ReadText("korcam.log");
+  EXPECT_NE(Log.find("  Capture error: No such device\r\n"), std::string::npos) << Log;
+
+  SetSyntheticCameraUnplugged(false);
+  FormGhost->kvDBComboBoxSelectDriverCloseUp(FormGhost->kvDBComboBoxSelectDriver, true);
+  EXPECT_TRUE(FormGhost->Capture().Connected());
+  EXPECT_TRUE(DataModule1->TimerPreview->Enabled());
+  Compositions = 0;
+  Tick();
+  EXPECT_EQ(Compositions, 1);
 }
 
 // The video window size action steps through its list and applies the size to the driver.

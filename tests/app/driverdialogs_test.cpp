@@ -264,6 +264,36 @@ TEST_F(DriverDialogs, TheFormatDialogChangesTheFormatAndTheSize) {
   EXPECT_EQ(FormGhost->Capture().Frames().Bitmap().Width(), 640) << "the next frame comes in the new format";
 }
 
+// A movie records on the capture thread while the user opens the format dialog: the movie ends
+// (and is kept) before the dialog opens, since a format changed under it would give the camera's
+// next frames a layout the movie was not begun with, while that thread is still taking them.
+TEST_F(DriverDialogs, TheFormatDialogEndsARecordingMovieBeforeItOpens) {
+  StartWith();
+  const std::string Movie = Path("movie.avi");
+  ASSERT_TRUE(FormGhost->Capture().SendCaptureMessage(WM_CAP_FILE_SET_CAPTURE_FILEA, 0,
+                                                      reinterpret_cast<LPARAM>(Movie.c_str())));
+  FormGhost->Capture().SetupSequenceCapture(true);
+  ASSERT_TRUE(FormGhost->Capture().Streaming());
+  bool StreamUnderTheDialog = true;
+  Script([&](TDriverDialogForm& Dialog) {
+    StreamUnderTheDialog = FormGhost->Capture().Streaming();
+    auto* Formats = PartOf<TComboBox>(Dialog, "FormatList");
+    Formats->SetItemIndex(Formats->Items()->IndexOf("YUY2"));
+    Formats->OnChange(Formats);
+    auto* Sizes = PartOf<TComboBox>(Dialog, "SizeList");
+    Sizes->SetItemIndex(Sizes->Items()->IndexOf("640 x 480"));
+    Close(Dialog, true);
+  });
+  DataModule1->ActionFormatSetup->Execute();
+  EXPECT_EQ(Opened, 1);
+  EXPECT_FALSE(StreamUnderTheDialog);
+  EXPECT_FALSE(FormGhost->Capture().Streaming());
+  EXPECT_TRUE(Exists("movie.avi")) << "the movie is kept";
+  EXPECT_EQ(FormGhost->VideoWidth(), 640);
+  Tick();
+  EXPECT_EQ(FormGhost->Capture().Frames().Bitmap().Width(), 640);
+}
+
 // Another format's sizes, in the device's own order: the size the user had, else the largest not
 // larger, else the smallest; never simply the list's last.
 TEST(VideoFormatDialog, AnotherFormatKeepsTheSizeOrTheLargestNotLarger) {
