@@ -472,6 +472,35 @@ TEST_F(OptionRows, AFontRowWithoutTheFocusIsNotHighlighted) {
   EXPECT_EQ(Highlighted, 0);
 }
 
+// A row's value without the focus stands on the table's own background whatever editor the row
+// has: the font row showed its font in a white box where the colour and number rows show the
+// table's face. The pixel line just under the cell's top lies above the text and the glyph.
+TEST_F(OptionRows, PickerRowsWithoutTheFocusShowTheTablesBackground) {
+  THeadlessBackend Backend{1024, 768};
+  Start();
+  TkvDataInspector* Table = FormGhost->InspectorOptions;
+  Show(Option("Color Text Stamp"));
+  Table->SetActiveItem(Option("Text/Text"));
+  Pump();
+  const TScreenImage Window = Backend.CaptureWindow(FormGhost->Handle());
+  RECT Outer{};
+  GetWindowRect(FormGhost->Handle(), &Outer);
+  const uint32_t Face = uint32_t(ColorToRGB(Table->Color()));
+  const uint32_t Wanted = ((Face & 0xFF) << 16) | (Face & 0xFF00) | ((Face >> 16) & 0xFF);
+  for (const char* Key : {"Font Text Stamp", "Color Text Stamp", "Text Font Size"}) {
+    TkvInspectorItem* Row = Option(Key);
+    ASSERT_NE(Table->GetActiveItem(), Row);
+    const RECT Cell = Table->CellRect(1, Table->RowOfItem(Row));
+    ASSERT_LT(Cell.top, Cell.bottom) << Key << " is not in sight";
+    int Other = 0;
+    for (int X = Cell.left + 2; X < Cell.right - 20; ++X) {
+      const POINT P = Table->ClientToScreen(POINT{X, Cell.top + 1});
+      Other += Window.At(P.x - Outer.left, P.y - Outer.top) != Wanted;
+    }
+    EXPECT_EQ(Other, 0) << Key;
+  }
+}
+
 // A number typed past its row's range reads as typed until its editor is left, and the table
 // writes the row's text back into the editor whenever it paints the row: the program takes the
 // number at the range's end all the same, while typing, after the row is left and after the table

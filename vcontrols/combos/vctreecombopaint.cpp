@@ -75,7 +75,11 @@ void TvcCustomTreeCombo::PaintText(TCanvas* ACanvas, RECT R, bool Highlight, boo
     if (ShowButton()) Area.right = std::max<LONG>(Area.left, Area.right - GetButtonHostWidth());
     ACanvas->Brush()->SetStyle(bsSolid);
     ACanvas->Brush()->SetColor(Highlight ? clHighlight : Color());
-    if (!IsTransparentEffective()) ACanvas->FillRect(Area);
+    // A table's image of the combo lies on the cell the table has already painted (its face, an
+    // alternating row, a background picture): filling with the combo's own colour would put a
+    // white box in one row among rows whose values stand on the table's background.
+    const bool OnTableCell = !Highlight && IsInspectorPaintCopy(this);
+    if (!IsTransparentEffective() && !OnTableCell) ACanvas->FillRect(Area);
     if (Highlight && !GridCell) ACanvas->DrawFocusRect(Area);
     ACanvas->Font()->SetColor(Highlight ? clWindow : ACanvas->Font()->Color());
     RECT TextArea{Area.left + Indent + 1, Area.top + GetTopMargin(), Area.right, Area.bottom};
