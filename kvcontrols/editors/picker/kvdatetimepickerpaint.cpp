@@ -8,6 +8,7 @@
 #include "kvcontrols/editors/common/kvdrawing.h"
 #include "kvcontrols/editors/common/kvhelpers.h"
 #include "kvcontrols/editors/picker/kvdatetimepicker.h"
+#include "kvcontrols/grid/kvcustomdbgrid.h"
 #include "platform/db/field.h"
 #include "platform/forms/core/controlcanvas.h"
 #include "platform/gdi/drawedge.h"
@@ -395,12 +396,16 @@ void TkvDBCustomDateTimePicker::PaintPicker(HDC DC) {
   else
     Shown = (Field->IsNull() || FValue != 0) ? GetDisplayText(Field->AsDateTime()) : ValueToText(0);
 
-  const bool Highlight = ((!UsesEditPaintWhenFocused() && Focused()) ||
-                          (IsBound() && kvParentIsDBGrid(this) && Parent()->Focused())) &&
-                         !PaintCopy;
+  const bool CurrentGridCell = IsBound() && kvParentIsDBGrid(this) && Parent()->Focused();
+  const bool Highlight = ((!UsesEditPaintWhenFocused() && Focused()) || CurrentGridCell) && !PaintCopy;
   if (Highlight) {
     C->Brush()->SetColor(clHighlight);
     C->Font()->SetColor(clHighlightText);
+    // The picker lies over the focused grid's current cell: the grid's cell-colour event colours
+    // that cell like the rest, or the cell would change colour when the picker covers it.
+    if (CurrentGridCell)
+      if (auto* Grid = dynamic_cast<TkvCustomDBGrid*>(Parent()))
+        Grid->DoCalcCellColors(Field, TGridDrawState{}, true, C->Font(), C->Brush());
   }
   int TopMargin = 1;
   int LeftMargin = kvParentIsGrid(this) ? 2 : TopMargin;

@@ -253,14 +253,30 @@ int TCustomEdit::ShownCaretX() {
   return BidiCaretX(ShownChars(), AdvancesOf(X), std::min(FBuffer.Caret(), X.size() - 1), 0);
 }
 
+bool TCustomEdit::AlignsRight() const {
+  if (!FHandle || FMultiLine) return false;
+  // Read from the window each time: an owner may switch the style without making a new window.
+  return (DWORD(GetWindowLongA(FHandle, GWL_EXSTYLE)) & WS_EX_RIGHT) ||
+         (DWORD(GetWindowLongA(FHandle, GWL_STYLE)) & ES_RIGHT);
+}
+
+int TCustomEdit::TextLeft(const std::vector<int>& X) const {
+  const RECT R = EditRect();
+  int Left = R.left - FScrollX;
+  // A right-aligned text shorter than the rectangle ends where a caret after it is still shown
+  // (one pixel in from the right edge); a longer one scrolls as a left-aligned text does.
+  if (AlignsRight()) Left += std::max(0, int(R.right - R.left) - 1 - X.back());
+  return Left;
+}
+
 int TCustomEdit::CaretX() {
-  return EditRect().left - FScrollX + ShownCaretX();
+  return TextLeft(Offsets()) + ShownCaretX();
 }
 
 size_t TCustomEdit::CharFromX(int X) {
   const std::vector<int> Offset = Offsets();
   // The boundary nearest the point where the text is shown: the middle of a character decides.
-  return BidiPositionAtX(ShownChars(), AdvancesOf(Offset), X - EditRect().left + FScrollX, 0);
+  return BidiPositionAtX(ShownChars(), AdvancesOf(Offset), X - TextLeft(Offset), 0);
 }
 
 void TCustomEdit::ScrollCaretIntoView() {
@@ -565,7 +581,7 @@ void TCustomEdit::EditMessage(TMessage& Message) {
       const std::vector<int> X = Offsets();
       const size_t Index = std::min<size_t>(Message.WParam, X.size() - 1);
       const RECT R = EditRect();
-      Message.Result = MAKELRESULT(WORD(int16_t(R.left - FScrollX + X[Index])), WORD(int16_t(R.top)));
+      Message.Result = MAKELRESULT(WORD(int16_t(TextLeft(X) + X[Index])), WORD(int16_t(R.top)));
       return;
     }
     case EM_CHARFROMPOS:
@@ -782,7 +798,7 @@ void TCustomEdit::PaintEdit(HDC DC, const RECT&) {
   }
   const std::u32string Shown = ShownChars();
   const std::vector<int> X = Offsets();
-  const int Left = R.left - FScrollX;
+  const int Left = TextLeft(X);
   C->Brush()->SetStyle(bsClear);
   C->Font()->SetColor(FEnabled ? Font()->Color() : clGrayText);
   const std::string All = Utf32ToUtf8(Shown);

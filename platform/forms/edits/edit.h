@@ -164,6 +164,11 @@ class TCustomEdit : public TWinControl {
  private:
   // The caret's x from the text's start, as the text is shown.
   int ShownCaretX();
+  // A single-line window made with WS_EX_RIGHT (or ES_RIGHT) shows its text against the right
+  // edge; lines stay at the left.
+  bool AlignsRight() const;
+  // Where the text's start is drawn (client x), given its boundary offsets.
+  int TextLeft(const std::vector<int>& X) const;
   void WMPaint(TMessage& Message);
   void WMChar(TMessage& Message);
   void WMKeyDown(TMessage& Message);

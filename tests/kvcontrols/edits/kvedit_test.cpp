@@ -456,6 +456,40 @@ TEST_F(KvEditTest, UnfocusedRightAlignedTextIsPaintedAtTheRightEdge) {
   EXPECT_LT(InkLeft(Edit), Edit->ClientWidth() / 2);
 }
 
+// Right-aligned editing, and reading from the right, keep what is typed at the right edge while
+// the window paints the focused edit; a click there places the caret among those letters.
+TEST_F(KvEditTest, RightAlignedEditingTypesAtTheRightEdge) {
+  const auto Check = [this](TkvDBEdit* Target, const char* Name) {
+    SCOPED_TRACE(Name);
+    Target->SetFocus();
+    Pump();
+    Type(U"4711");
+    Target->Repaint();
+    Pump();
+    EXPECT_EQ(Target->Text(), "4711");
+    EXPECT_GT(InkLeft(Target), Target->ClientWidth() / 2);
+    EXPECT_GE(InkRight(Target), Target->ClientWidth() - 10);
+    // A click on the right half of the first letter puts the caret after it.
+    const int From = GET_X_LPARAM(SendMessageA(Target->Handle(), EM_POSFROMCHAR, 0, 0));
+    const int To = GET_X_LPARAM(SendMessageA(Target->Handle(), EM_POSFROMCHAR, 1, 0));
+    const POINT At = Target->ClientToScreen(POINT{(From + 3 * To) / 4, Target->ClientHeight() / 2});
+    InjectMouseClick(VK_LBUTTON, At.x, At.y);
+    Pump();
+    EXPECT_EQ(Target->SelStart(), 1);
+    SaveClientPng(Target, std::string("kvedit_rightediting_") + Name);
+    Park();
+  };
+  Edit->SetEditAlignment(eaRightAlignEditing);
+  Check(Edit, "aligned");
+  // An edit made to read from the right.
+  auto* Reading = new TkvDBEdit(Form);
+  Reading->SetBiDiMode(bdRightToLeft);
+  Reading->SetBounds(10, 90, 160, 24);
+  Reading->SetParent(Form);
+  Pump();
+  Check(Reading, "rtl");
+}
+
 TEST_F(KvEditTest, PasswordCharactersHideEveryCharacterOfOwnPainting) {
   Edit->SetUnboundAlignment(taCenter);
   Edit->SetPasswordChar(U'*');

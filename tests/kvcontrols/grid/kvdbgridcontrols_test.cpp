@@ -410,6 +410,37 @@ TEST_F(GridControlsTest, AnEditOverTheCurrentCellTakesTheGridsCellColours) {
   EXPECT_NE(ColorToRGB(PixelAt(Grid, X, Y)), ColorToRGB(clYellow));
 }
 
+// The grid's picker over a date cell is coloured by the grid's cell-colour handler while the grid
+// has the focus, like the cells around it; the handler sees the picker's field.
+TEST_F(GridControlsTest, ThePickerOverTheCurrentCellTakesTheGridsCellColours) {
+  MakeGridWithEdit();
+  Grid->MoveToColumn(2);
+  Paint();
+  TkvDBCustomDateTimePicker* Picker = Grid->DateTimePicker();
+  ASSERT_NE(Picker, nullptr);
+  ASSERT_TRUE(Grid->Focused());
+  Grid->OnCalcCellColors = TkvCalcCellColorsEvent(
+      [](TObject*, TField* Field, TGridDrawState, bool Highlight, TFont* AFont, TBrush* ABrush) {
+        if (!Highlight || !Field || Field->FieldName() != "Born") return;
+        ABrush->SetColor(clYellow);
+        AFont->SetColor(clRed);
+      });
+  Picker->Invalidate();
+  Paint();
+  // Sample beside the text, clear of the focus rectangle and the button.
+  const int X = Picker->Left() + Picker->Width() / 2, Y = Picker->Top() + Picker->Height() - 3;
+  EXPECT_EQ(ColorToRGB(PixelAt(Grid, X, Y)), ColorToRGB(clYellow));
+  bool RedInk = false;
+  for (int Row = Picker->Top(); Row < Picker->Top() + Picker->Height(); ++Row)
+    for (int Column = Picker->Left(); Column < Picker->Left() + Picker->Width() / 2; ++Column)
+      // The text is smoothed against the yellow: any clearly red pixel is the handler's ink.
+      if (const COLORREF Ink = COLORREF(ColorToRGB(PixelAt(Grid, Column, Row)));
+          GetRValue(Ink) > 160 && GetGValue(Ink) < 90 && GetBValue(Ink) < 90)
+        RedInk = true;
+  EXPECT_TRUE(RedInk);
+  SaveWindowPng(Grid, "kvdbgrid_pickercellcolours");
+}
+
 // Space is one of the keys handed to the cell's control: the box toggles on the first press, as
 // it does under a click, and the record keeps the new state.
 TEST_F(GridControlsTest, SpaceOnTheCellTogglesItsCheckBoxAtOnce) {

@@ -575,5 +575,100 @@ TEST_F(EditTest, ALongPastedTextEndsWithTheCaretInSight) {
   ASSERT_TRUE(GetCaretPos(&Caret));
   EXPECT_LE(Caret.x, Client.left + 4);
 }
+
+// An edit whose window asks for right-aligned text, as owners that align right or read from the
+// right make theirs.
+class TRightEdit : public TEdit {
+ public:
+  using TEdit::TEdit;
+
+ protected:
+  void CreateParams(TCreateParams& Params) override {
+    TEdit::CreateParams(Params);
+    Params.ExStyle |= WS_EX_RIGHT;
+  }
+};
+
+// A right-aligned edit keeps its text against the right edge while it is edited: what is typed,
+// the caret, a click and the selection's band all stand where the text is shown. A text longer
+// than the box scrolls as a left-aligned one does.
+TEST_F(EditTest, ARightAlignedEditShowsAndEditsItsTextAtTheRight) {
+  auto* Right = new TRightEdit(Form);
+  Right->SetBounds(10, 40, 200, 24);
+  Right->SetParent(Form);
+  Right->SetFocus();
+  Pump();
+  InjectText(U"abc");
+  Pump();
+  ASSERT_EQ(Right->Text(), "abc");
+  const RECT R = Right->EditRect();
+  const auto PosOf = [Right](int Index) {
+    return int(GET_X_LPARAM(SendMessageA(Right->Handle(), EM_POSFROMCHAR, WPARAM(Index), 0)));
+  };
+  POINT Caret{};
+  ASSERT_TRUE(GetCaretPos(&Caret));
+  EXPECT_EQ(Caret.x, R.right - 1) << "the caret after the text stands at the right edge";
+  EXPECT_EQ(PosOf(3), R.right - 1);
+  EXPECT_GT(PosOf(0), R.left + (R.right - R.left) / 2) << "the text starts well right of the middle";
+
+  // What the screen shows: the ink of the letters and the band's columns, in the text's row.
+  const auto Columns = [this, Right](COLORREF Colour, bool Exact) {
+    Right->Repaint();
+    Pump();
+    HDC DC = GetDC(Right->Handle());
+    const COLORREF Back = COLORREF(ColorToRGB(clWindow));
+    int First = -1, Last = -1;
+    for (int Y = 0; Y < Right->ClientHeight(); ++Y)
+      for (int X = 0; X < Right->ClientWidth(); ++X) {
+        const COLORREF Pixel = GetPixel(DC, X, Y);
+        if (Exact ? Pixel != Colour : (Pixel == Back || Pixel == Colour)) continue;
+        First = First < 0 ? X : std::min(First, X);
+        Last = std::max(Last, X);
+      }
+    ReleaseDC(Right->Handle(), DC);
+    return std::pair{First, Last};
+  };
+  const auto [InkFrom, InkTo] = Columns(COLORREF(ColorToRGB(clWindow)), false);
+  EXPECT_GT(InkFrom, R.left + (R.right - R.left) / 2) << "the letters are drawn at the right";
+  EXPECT_GE(InkFrom, PosOf(0) - 1);
+  EXPECT_LE(InkTo, R.right);
+
+  // Typing in the middle keeps the text's end at the right; the start moves left.
+  const int StartBefore = PosOf(0);
+  InjectKeyStroke(VK_LEFT);
+  InjectText(U"X");
+  Pump();
+  EXPECT_EQ(Right->Text(), "abXc");
+  EXPECT_LT(PosOf(0), StartBefore);
+  EXPECT_EQ(PosOf(4), R.right - 1);
+  ASSERT_TRUE(GetCaretPos(&Caret));
+  EXPECT_EQ(Caret.x, PosOf(3));
+
+  // A click in the first quarter of "b" puts the caret before it.
+  const POINT At = Right->ClientToScreen(POINT{PosOf(1) + (PosOf(2) - PosOf(1)) / 4, 8});
+  InjectMouseClick(VK_LBUTTON, At.x, At.y);
+  Pump();
+  EXPECT_EQ(Right->SelStart(), 1);
+  EXPECT_EQ(Right->SelLength(), 0);
+
+  // The band under "bX" covers those letters where they are shown.
+  Right->SetSelStart(1);
+  Right->SetSelLength(2);
+  const auto [BandFrom, BandTo] = Columns(COLORREF(ColorToRGB(clHighlight)), true);
+  EXPECT_EQ(BandFrom, PosOf(1));
+  EXPECT_EQ(BandTo, PosOf(3) - 1);
+
+  // A text wider than the box: the end is in sight, and Home brings the start to the left edge.
+  Right->SetSelStart(4);
+  InjectText(std::u32string(60, U'w'));
+  Pump();
+  ASSERT_TRUE(GetCaretPos(&Caret));
+  EXPECT_EQ(Caret.x, R.right - 1);
+  InjectKeyStroke(VK_HOME);
+  Pump();
+  ASSERT_TRUE(GetCaretPos(&Caret));
+  EXPECT_EQ(Caret.x, R.left);
+  EXPECT_EQ(PosOf(0), R.left);
+}
 }  // namespace
 }  // namespace FormsTest
