@@ -13,7 +13,8 @@ KORCAM_REGISTER_CLASS(TGroupButton)
 KORCAM_REGISTER_CLASS(TkvRGWinButtonIndents)
 KORCAM_REGISTER_CLASS(TkvRGEditFrame)
 
-TGroupButton::TGroupButton(TkvCustomRadioGroup* Group) : TkvRadioButton(Group), FGroup(Group) {
+TGroupButton::TGroupButton(TkvCustomRadioGroup* Group)
+    : TkvRadioButton(Group), FGroup(Group), FGroupLife(Group->LifeToken()) {
   Group->FButtons.push_back(this);
   SetVisible(false);
   SetEnabled(Group->Enabled());
@@ -23,6 +24,7 @@ TGroupButton::TGroupButton(TkvCustomRadioGroup* Group) : TkvRadioButton(Group), 
 }
 
 TGroupButton::~TGroupButton() {
+  if (!FGroupLife->Alive) return;
   auto& List = FGroup->FButtons;
   List.erase(std::remove(List.begin(), List.end(), this), List.end());
 }

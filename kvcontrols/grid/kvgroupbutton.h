@@ -4,6 +4,8 @@
 // value); TkvRGWinButtonIndents, the group's indents, which re-lay the buttons out when changed;
 // TkvRGEditFrame, the frame the group copies into each button (no borders unless set).
 
+#include <memory>
+
 #include "kvcontrols/editors/common/kvframe.h"
 #include "kvcontrols/grid/kvbuttonindents.h"
 #include "kvcontrols/grid/kvradiobutton.h"
@@ -17,7 +19,7 @@ class TGroupButton : public TkvRadioButton {
   // A button of Group: owned by it, appended to its list, hidden until laid out, enabled as the
   // group is, clicks reported to the group.
   explicit TGroupButton(TkvCustomRadioGroup* Group);
-  // Leaves the group's list.
+  // Leaves the group's list while the group lives.
   ~TGroupButton() override;
 
   TkvCustomRadioGroup* Group() const { return FGroup; }
@@ -38,6 +40,8 @@ class TGroupButton : public TkvRadioButton {
   void CNCommand(TMessage& Message);
 
   TkvCustomRadioGroup* FGroup;
+  // A button whose own message is still running when its group goes is freed after the group.
+  std::shared_ptr<const TObjectLife> FGroupLife;
   bool FInClick = false;
 };
 

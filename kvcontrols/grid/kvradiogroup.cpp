@@ -95,7 +95,10 @@ void TkvCustomRadioGroup::SetItemIndex(int32_t Value) {
   if (Value == FItemIndex) return;
   if (FItemIndex >= 0 && FItemIndex < ButtonCount()) FButtons[size_t(FItemIndex)]->SetChecked(false);
   FItemIndex = Value;
-  // Checking the button fires its OnClick, which reaches the group's ButtonClick.
+  // Checking the button fires its OnClick, which reaches the group's ButtonClick and the
+  // program's handlers; a handler that frees the group must not free the button under its own
+  // SetChecked, so the group goes only once the button is done.
+  const TObjectProtector Guard(this);
   if (FItemIndex >= 0) FButtons[size_t(FItemIndex)]->SetChecked(true);
 }
 
@@ -195,7 +198,13 @@ int TkvCustomRadioGroup::IndexOfButton(const TGroupButton* Button) const {
 
 void TkvCustomRadioGroup::SetButtonCount(int Count) {
   while (ButtonCount() < Count) new TGroupButton(this);
-  while (ButtonCount() > Count) FButtons.back()->Free();
+  // A button still handling its own click (its handler freed the group) is freed once that
+  // message ends: it leaves the list here, or the loop would wait on it forever.
+  while (ButtonCount() > Count) {
+    TGroupButton* Last = FButtons.back();
+    FButtons.pop_back();
+    Last->Free();
+  }
 }
 
 void TkvCustomRadioGroup::UpdateButtons() {
@@ -219,9 +228,12 @@ void TkvCustomRadioGroup::ItemsChange(TStringList&) {
 void TkvCustomRadioGroup::ButtonClick(TObject* Sender) {
   if (FUpdating) return;
   FItemIndex = IndexOfButton(static_cast<TGroupButton*>(Sender));
+  // The program's handlers run in Changed and Click and may free the group.
+  const TObjectProtector Guard(this);
   Changed();
+  if (!Guard.Alive()) return;
   Click();
-  if (FTransparent) Invalidate();
+  if (Guard.Alive() && FTransparent) Invalidate();
 }
 
 void TkvCustomRadioGroup::DoCreateRadioButton(TkvRadioButton* Button) {
@@ -552,9 +564,13 @@ std::string TkvRadioGroup::GetCaptionOfValue(const std::string& Value) const {
 
 void TkvRadioGroup::SetValue(const std::string& Value) {
   if (Value == FValue) return;
+  // OnChange may free the group (a choice that ends a question): the free waits until the flag
+  // below is cleared, and nothing more is done to a group on its way out.
+  const TObjectProtector Guard(this);
   FChanging = true;
   const TScopeExit Clear([this] { FChanging = false; });
   SetItemIndex(IndexOfValue(Value));
+  if (!Guard.Alive()) return;
   FValue = Value;
   Change();
 }
@@ -573,9 +589,11 @@ void TkvRadioGroup::UpdateData(TObject*) {
 
 void TkvRadioGroup::Click() {
   if (FChanging) return;
+  // The group's OnClick and OnChange may free it; a freed group has no record to mark.
+  const TObjectProtector Guard(this);
   TkvCustomRadioGroup::Click();
-  if (FItemIndex >= 0) SetValue(GetItemValue(FItemIndex));
-  if (FDataLink->Editing()) FDataLink->Modified();
+  if (Guard.Alive() && FItemIndex >= 0) SetValue(GetItemValue(FItemIndex));
+  if (Guard.Alive() && FDataLink->Editing()) FDataLink->Modified();
 }
 
 bool TkvRadioGroup::CanModify() {

@@ -8,6 +8,7 @@
 #include "platform/forms/core/screen.h"
 #include "platform/forms/core/wincontrol.h"
 #include "platform/gdi/gdi.h"
+#include "platform/rtl/scopeexit.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/user/user.h"
 
@@ -18,6 +19,10 @@ namespace {
 
 // The windowless control holding the mouse capture (its parent holds the window capture).
 TControl* GCaptureControl = nullptr;
+
+// The value TControl::SetText is handing over through WM_SETTEXT, while it does. Kept outside the
+// control: a handler of the message may free it.
+const std::string* GTextBeingSet = nullptr;
 
 TAnchors AnchorAlign(TAlign Align) {
   switch (Align) {
@@ -387,9 +392,21 @@ std::string TControl::GetText() const {
   return Buffer;
 }
 
+std::string SetTextMessageValue(const TMessage& Message) {
+  const char* Text = reinterpret_cast<const char*>(Message.LParam);
+  if (!Text) return std::string();
+  if (GTextBeingSet && Text == GTextBeingSet->c_str()) return *GTextBeingSet;
+  return Text;
+}
+
 void TControl::SetText(const std::string& Value) {
   if (GetText() == Value) return;
-  Perform(WM_SETTEXT, 0, LPARAM(Value.c_str()));
+  {
+    const std::string* Outer = GTextBeingSet;
+    GTextBeingSet = &Value;
+    const TScopeExit Restore([Outer] { GTextBeingSet = Outer; });
+    Perform(WM_SETTEXT, 0, LPARAM(Value.c_str()));
+  }
   Perform(CM_TEXTCHANGED, 0, 0);
 }
 
@@ -605,8 +622,7 @@ void TControl::DefaultHandler(TMessage& Message) {
       Message.Result = LRESULT(FText.size());
       return;
     case WM_SETTEXT: {
-      const char* Text = reinterpret_cast<const char*>(Message.LParam);
-      FText = Text ? Text : "";
+      FText = SetTextMessageValue(Message);
       Message.Result = TRUE;
       return;
     }

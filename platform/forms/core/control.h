@@ -274,6 +274,11 @@ TCustomForm* GetParentForm(const TControl* Control);
 // As GetParentForm; raises EInvalidOperation "Control '<name>' has no parent window" when none.
 TCustomForm* ValidParentForm(const TControl* Control);
 
+// The text of a WM_SETTEXT message. The message carries a C string, which ends at the first NUL;
+// when the message comes from TControl::SetText the whole value it was given is returned, so a
+// text holding NUL bytes (a memo field's value) reaches the control whole.
+std::string SetTextMessageValue(const TMessage& Message);
+
 // The control holding the mouse capture: a windowless control whose parent holds the window
 // capture, or the windowed control holding it.
 TControl* GetCaptureControl();

@@ -431,8 +431,7 @@ void TCustomEdit::Dispatch(TMessage& Message) {
 }
 
 void TCustomEdit::WMSetText(TMessage& Message) {
-  const char* Text = reinterpret_cast<const char*>(Message.LParam);
-  FBuffer.SetText(Text ? Text : "");
+  FBuffer.SetText(SetTextMessageValue(Message));
   SyncText();
   // A text set by the program is not an edit by the user.
   FModified = false;

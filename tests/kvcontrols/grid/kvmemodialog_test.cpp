@@ -126,6 +126,25 @@ TEST_F(MemoDialogTest, AFieldIsEditedAndItsRecordIsNotPosted) {
   EXPECT_EQ(Closes, 2);
 }
 
+// A memo may hold any bytes, a NUL among them: confirmed unchanged, it goes back whole.
+TEST_F(MemoDialogTest, AMemoHoldingANulComesBackWhole) {
+  TMemoryDataSet* Notes = MakeNotes();
+  const std::string Stored("before\0after\r\nnext", 18);
+  Notes->Edit();
+  Notes->FieldByName("Body")->SetAsString(Stored);
+  Notes->Post();
+  Dialog->SetDataSource(Source);
+  Dialog->SetDataField("Body");
+  std::string Shown;
+  EXPECT_TRUE(Run({[&] {
+    Shown = Window->Memo->Text();
+    Chord(VK_RETURN, true);
+  }}));
+  EXPECT_EQ(Shown, Stored);
+  EXPECT_EQ(Notes->FieldByName("Body")->AsString(), Stored);
+  Notes->Cancel();
+}
+
 // A text field holds so many characters: the memo took any length, and what the field could not
 // hold was cut off without a word once the user confirmed. The memo now takes no more than the
 // field holds, as the grid's own cell editor does.

@@ -247,6 +247,40 @@ TEST_F(RadioTest, BoundGroupShowsItsValueOnceItemsAndValuesArrive) {
   EXPECT_EQ(Group->Value(), "True");
 }
 
+// A program may free the group from its OnChange (the user's pick ends a question): neither the
+// group nor the clicked button may be touched once the handler returns.
+TEST_F(RadioTest, AnOnChangeHandlerMayFreeTheGroup) {
+  FillSales(3);
+  {
+    SCOPED_TRACE("value set by the program");
+    auto* Group = MakeGroup(Form, {"On", "Off"});
+    Group->OnChange = TNotifyEvent([](TObject* Sender) { Sender->Free(); });
+    const auto Life = Group->LifeToken();
+    Group->SetValue("On");
+    EXPECT_FALSE(Life->Alive);
+  }
+  for (const bool Bound : {false, true}) {
+    SCOPED_TRACE(Bound ? "bound group clicked" : "group clicked");
+    auto* Group = MakeGroup(Form, {"On", "Off"});
+    if (Bound) {
+      Group->Values()->Add("True");
+      Group->Values()->Add("False");
+      Group->SetDataSource(Source);
+      Group->SetDataField("Active");
+    }
+    std::string Picked;
+    Group->OnChange = TNotifyEvent([&](TObject* Sender) {
+      Picked = static_cast<TkvRadioGroup*>(Sender)->Value();
+      Sender->Free();
+    });
+    const auto Life = Group->LifeToken();
+    ClickAt(Group->Buttons(1), 6, Group->Buttons(1)->Height() / 2);
+    Pump();
+    EXPECT_FALSE(Life->Alive);
+    EXPECT_EQ(Picked, Bound ? "False" : "Off");
+  }
+}
+
 TEST_F(RadioTest, ArrowPastTheLastButtonGoesToTheGrid) {
   FillSales(3);
   auto* Grid = MakeGrid(400, 150);
