@@ -664,6 +664,8 @@ class TFormGhost : public TForm, public TMainWindow {
   void ApplyOptionsThatActAtOnce();
   // The "Jpeg Quality" row shows for the JPEG format alone (webcam/formghostpictures.cpp).
   void ShowJpegQualityFor(const std::string& Format);
+  // Motion detection switched off forgets its snapshot (webcam/formghostmotion.cpp).
+  void ForgetMotionWhenOff();
   void RestoreAlbumView();
   void RealClose();
   // Both option tables take what their open editors hold, without the focus moving.

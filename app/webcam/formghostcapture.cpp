@@ -10,6 +10,7 @@
 #include "app/settings/optiontable.h"
 #include "app/webcam/capturedevice.h"
 #include "app/webcam/composer.h"
+#include "app/webcam/motiondetector.h"
 #include "app/webcam/motionresponse.h"
 #include "kvcontrols/editors/combos/kvcombobox.h"
 #include "kvcontrols/editors/inspector/kvinspector.h"
@@ -173,6 +174,10 @@ void TFormGhost::ConnectCaptureDriver() {
   vcShapeBtnMotion->SetColor(clMoneyGreen);
   FOptions->SetVisible(TOptionKey::MotionDetection, true);
   InspectorOptions->Refresh();
+  // What the connect composed was still the frame buffer's picture from before (the device's
+  // first frame comes with the next preview tick): motion detection keeps its first snapshot
+  // from the device's own frames.
+  FMotion->Reset();
 }
 
 void TFormGhost::DisconnectCaptureDriver() {
@@ -188,6 +193,9 @@ void TFormGhost::DisconnectCaptureDriver() {
   ImageMain->SetVisible(true);
   Module->ActionVideoOptions->SetEnabled(false);
   FCapture->Disconnect();
+  // The frame motion detection kept is of this device: the next one (or this one, back after a
+  // while) starts from a snapshot of its own.
+  FMotion->Reset();
 }
 
 void TFormGhost::kvDBComboBoxSelectDriverCloseUp(TObject*, bool) {

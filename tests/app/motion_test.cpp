@@ -301,6 +301,55 @@ TEST_F(Motion, ASizeChangeSkipsOneComparison) {
   EXPECT_TRUE(TimerMotion()->Enabled());
 }
 
+// Checks that stopped for a while (detection switched off, the device let go) start again from a
+// fresh snapshot: a frame kept from before would be compared with a scene that changed meanwhile,
+// or with another camera's picture, and every such start would answer a motion nobody made.
+TEST_F(Motion, ChecksThatStoppedStartAgainFromAFreshSnapshot) {
+  using TSwitch = void (*)(bool On);
+  struct TCase {
+    const char* Name;
+    TSwitch Switch;
+  } Cases[] = {
+      {"the option row",
+       [](bool On) {
+         Option("Enable motion detection")->SetChecked(On);
+         FormGhost->InspectorOptionsItems9Items0ItemChanged(nullptr, nullptr, On ? "True" : "False");
+       }},
+      {"the motion button",
+       [](bool On) {
+         FormGhost->vcShapeBtnMotion->SetDown(On);
+         FormGhost->vcShapeBtnMotionClick(nullptr);
+       }},
+  };
+  StartWith("Enable motion detection=True\n");
+  auto Dark = Frame(40, 30, 0x10);
+  auto Bright = Frame(40, 30, 0xF0);
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    ForgetSnapshot();
+    Compose(*Dark);
+    Case.Switch(false);
+    Case.Switch(true);
+    ComposeThree(*Bright);
+    EXPECT_FALSE(TimerMotion()->Enabled()) << "the scene before the switch is not compared";
+    ComposeThree(*Dark);
+    EXPECT_TRUE(TimerMotion()->Enabled()) << "the checks go on from the new snapshot";
+    TimerMotion()->SetEnabled(false);
+  }
+
+  // The device let go and connected again.
+  Stop();
+  SyntheticCameraSettings().Present = true;
+  StartWith("Enable motion detection=True\n");
+  ASSERT_TRUE(FormGhost->Capture().Connected());
+  ForgetSnapshot();
+  Compose(*Dark);
+  FormGhost->kvDBComboBoxSelectDriverCloseUp(FormGhost->kvDBComboBoxSelectDriver, true);
+  ASSERT_TRUE(FormGhost->Capture().Connected());
+  ComposeThree(*Bright);
+  EXPECT_FALSE(TimerMotion()->Enabled()) << "the frame of the device before is not compared";
+}
+
 TEST_F(Motion, SensitivityDecides) {
   StartWith("Enable motion detection=True\n");
   constexpr size_t Bytes = 40 * 30 * 3;  // 3600
