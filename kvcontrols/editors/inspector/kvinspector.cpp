@@ -765,6 +765,9 @@ bool TkvDataInspector::SelectCell(int32_t ACol, int32_t ARow) {
   if (!CanSelect) return false;
   // The caption column is never the current cell: the current cell is always a value.
   if (ACol == 0) return false;
+  // F2 keeps the arrows in the editor of one cell only. Every move of the current cell ends it,
+  // not only the table's own moves: entering the table may take the current row back to the first.
+  if (ACol != Col() || ARow != Row()) FEditMode = false;
   if (FActiveEditor && (FEditorCol != ACol || FEditorRow != ARow)) HideActiveEditor();
   if (TkvInspectorItem* Item = ItemAtRow(ARow)) Item->SetEditText(GetEditText(1, ARow));
   InvalidateRow(Row());
