@@ -42,6 +42,9 @@ TkvDataInspector::TkvDataInspector(TComponent* AOwner) : TCustomGrid(AOwner) {
   FPaintBitmap = std::make_unique<TBitmap>();
   // The owned settings exist before the first grid writer runs: the grid's hooks read them.
   FIndicatorRow = std::make_unique<TkvInspectorIndicatorRow>(this);
+  FPaintOptions = std::make_unique<TkvGridPaintOptions>(this, FPaintBitmap.get());
+  FPaintOptions->FixedRowColor = FIndicatorRow->Color();
+  FPaintOptions->FixedColumnColor = FCaptionColor;
   FCaptionFont = std::make_unique<TFont>();
   FButtonOptions = std::make_unique<TkvInspectorButtonOptions>(this);
   FDataLink = std::make_unique<TkvDataInspectorDataLink>(this);
@@ -80,9 +83,6 @@ TkvDataInspector::TkvDataInspector(TComponent* AOwner) : TCustomGrid(AOwner) {
   FDataColumns = 1;
   FTreeLineColor = clWhite;
 
-  FPaintColors.FixedRowColor = FIndicatorRow->Color();
-  FPaintColors.FixedColumnColor = FCaptionColor;
-
   SetBaseFixedRows(0);
 }
 
@@ -119,7 +119,9 @@ void TkvDataInspector::SetCaptionColor(TColor Value) {
   if (FCaptionColor == Value) return;
   FCaptionColor = Value;
   SetFixedColor(Value);
-  FPaintColors.FixedColumnColor = Value;
+  // The caption column's tinted copy of the background picture takes the new colour.
+  FPaintOptions->FixedColumnColor = Value;
+  FPaintOptions->BackgroundStale = true;
   Invalidate();
 }
 
@@ -144,6 +146,10 @@ void TkvDataInspector::SetDataSource(TDataSource* Value) {
   if (Value == DataSource()) return;
   FDataLink->SetDataSource(Value);
   if (Value) Value->FreeNotification(this);
+}
+
+void TkvDataInspector::SetPaintOptions(TkvGridPaintOptions* Value) {
+  if (Value && Value != FPaintOptions.get()) FPaintOptions->Assign(Value);
 }
 
 void TkvDataInspector::SetItems(TkvInspectorCollection* Value) {
@@ -240,7 +246,8 @@ void TkvDataInspector::SetScrollBars(TScrollStyle Value) {
 }
 
 void TkvDataInspector::IndicatorColorChanged() {
-  FPaintColors.FixedRowColor = FIndicatorRow->Color();
+  FPaintOptions->FixedRowColor = FIndicatorRow->Color();
+  FPaintOptions->BackgroundStale = true;
   if (!FIndicatorRow->Enabled() || !HandleAllocated()) return;
   RECT Rect = CellRect(0, 0);
   Rect.right = ClientWidth();
@@ -537,7 +544,11 @@ void TkvDataInspector::WMSize(TMessage& Message) {
   TCustomGrid::WMSize(Message);
   UpdateColumnWidths();
   const RECT Size{0, 0, Width(), Height()};
-  if (Size.right != FLaidOutSize.right || Size.bottom != FLaidOutSize.bottom) FLaidOutSize = Size;
+  if (Size.right != FLaidOutSize.right || Size.bottom != FLaidOutSize.bottom) {
+    FLaidOutSize = Size;
+    // The background images are made at the control's size.
+    FPaintOptions->BackgroundStale = true;
+  }
 }
 
 void TkvDataInspector::WMVScroll(TMessage& Message) {
@@ -754,6 +765,9 @@ bool TkvDataInspector::SelectCell(int32_t ACol, int32_t ARow) {
   if (!CanSelect) return false;
   // The caption column is never the current cell: the current cell is always a value.
   if (ACol == 0) return false;
+  // F2 keeps the arrows in the editor of one cell only. Every move of the current cell ends it,
+  // not only the table's own moves: entering the table may take the current row back to the first.
+  if (ACol != Col() || ARow != Row()) FEditMode = false;
   if (FActiveEditor && (FEditorCol != ACol || FEditorRow != ARow)) HideActiveEditor();
   if (TkvInspectorItem* Item = ItemAtRow(ARow)) Item->SetEditText(GetEditText(1, ARow));
   InvalidateRow(Row());
@@ -785,6 +799,11 @@ void TkvDataInspector::Loaded() {
   TCustomGrid::Loaded();
   FLastGridRowHeight = TCustomGrid::DefaultRowHeight();
   RebuildRows();
+  // The picture read with the form is prepared before the first paint, on the paint bitmap.
+  const bool Saved = FBitmapPainting;
+  FBitmapPainting = true;
+  const TScopeExit Restore([this, Saved] { FBitmapPainting = Saved; });
+  FPaintOptions->PrepareBackground(false);
 }
 
 void TkvDataInspector::Notification(TComponent* AComponent, TOperation Operation) {

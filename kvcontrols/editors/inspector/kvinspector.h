@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 
+#include "kvcontrols/editors/common/kvpaintoptions.h"
 #include "kvcontrols/editors/inspector/kvinspectoritems.h"
 #include "platform/forms/graphics/bitmap.h"
 #include "platform/forms/graphics/font.h"
@@ -62,17 +63,6 @@ using TkvCreateInspectorHintWindowEvent =
 using TkvInspectorCreateDTPEvent = TEvent<TkvDataInspector*, TkvDBCustomDateTimePicker*>;
 using TkvInspectorCreateComboEvent = TEvent<TkvDataInspector*, TkvDBComboBox*>;
 
-// Colours the cells are painted with, taken from the inspector's own properties.
-struct TkvInspectorPaintColors {
-  TColor FixedRowColor = clBtnFace;     // the indicator row
-  TColor FixedColumnColor = clBtnFace;  // the caption column
-  TColor AlternatingRowColor = clNone;  // odd rows, when set
-  TColor ActiveRecordColor = clNone;    // the current data column, when set
-  bool AlternateDataColumns = true;     // odd rows of the data columns other than the current one
-  bool AlternateActiveDataColumn = true;
-  bool AlternateFixedColumns = false;
-};
-
 class TkvDataInspector : public TCustomGrid {
   KORCAM_CLASS(TkvDataInspector, TCustomGrid)
 
@@ -94,6 +84,8 @@ class TkvDataInspector : public TCustomGrid {
   NODEFAULT_PROPERTY(int32_t, CaptionWidth, 100)
   NODEFAULT_PROPERTY(TkvDataInspectorOptions, Options, ovColumnResize, ovRowResize, ovEnterToTab,
                      ovHighlightActiveRow, ovCenterCaptionVert)
+  // Background picture, alternating rows and the current column's colour, as the data grid has.
+  OWNED_PROPERTY(TkvGridPaintOptions, PaintOptions)
   OWNED_PROPERTY(TFont, CaptionFont)
   PROPERTY(TkvDataInspectorLineStyle, LineStyleCaption, ovDark3DLine)
   PROPERTY(TkvDataInspectorLineStyle, LineStyleData, ovDark3DLine)
@@ -288,8 +280,6 @@ class TkvDataInspector : public TCustomGrid {
   void PaintControlImage(TWinControl* Control, const RECT& Rect, TkvInspectorItem* Item);
   virtual void GetTreeButtonCenter(const RECT& Rect, TkvInspectorItem* Item, POINT& Point);
   virtual void GetCheckboxRect(const RECT& CellRect, RECT& Rect);
-  const TkvInspectorPaintColors& PaintColors() const { return FPaintColors; }
-  TkvInspectorPaintColors& PaintColors() { return FPaintColors; }
   TBitmap* PaintBitmap() const { return FPaintBitmap.get(); }
 
   // ---- the rest ------------------------------------------------------------------------------
@@ -429,7 +419,6 @@ class TkvDataInspector : public TCustomGrid {
   std::unique_ptr<TkvDataInspectorDataLink> FDataLink;
   std::unique_ptr<TBitmap> FPaintBitmap;
   std::unique_ptr<TObject> FAttachedWindow;
-  TkvInspectorPaintColors FPaintColors;
 
   int FRedrawLockCount = 0;
   bool FRedrawPending = false;

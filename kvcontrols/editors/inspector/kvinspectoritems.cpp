@@ -396,10 +396,13 @@ void TkvInspectorItem::DoItemChanged() {
   TkvInspectorCollection* Owner = ItemCollection();
   auto* Inspector = As<TkvDataInspector>(Owner ? Owner->Control() : nullptr);
   if (!Inspector) throw EInvalidCast(SInvalidCast);
-  // The item's handler may free neither the item nor the table, but it may move rows; the
-  // inspector's own handler gets the text as it is once the item's handler returned.
+  // The item's handler may move rows, and may remove this very row (a list of options rebuilt
+  // from what was chosen): the inspector's handler then hears nothing, as there is no row left
+  // to tell it of. Otherwise it gets the text as it is once the item's handler returned.
   const std::string Value = FEditText;
+  const auto Life = LifeToken();
   if (OnItemChanged) OnItemChanged(Inspector, this, Value);
+  if (!Life->Alive) return;
   Inspector->ItemChanged(this, FEditText);
 }
 

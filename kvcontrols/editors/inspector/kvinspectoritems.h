@@ -237,8 +237,9 @@ class TkvInspectorItem : public TCollectionItem {
   // Writes pick-list entry 0 or 1; no repaint and no change event.
   void SetChecked(bool Checked);
   virtual void MapValueToDisplay(const std::string& Value, std::string& DisplayText) const;
-  // Fires OnItemChanged of the item and then of the inspector; raises EInvalidCast when the
-  // owning control is not an inspector.
+  // Fires OnItemChanged of the item and then of the inspector (not when the item's handler
+  // removed the item); raises EInvalidCast when the owning control is not an inspector. Callers
+  // must not touch the item afterwards without checking that it still exists.
   virtual void DoItemChanged();
   // The row is edited with the inspector's shared combo.
   bool UsesPickListCombo() const;

@@ -104,6 +104,9 @@ void TkvDataInspector::Paint() {
   const bool Copy = ControlState().Contains(csPaintCopy);
   if (!Copy) SyncComboWithItem();
   FBitmapPainting = true;
+  // The background images are made at the control's size: a resize or a new colour made them
+  // stale.
+  if (FPaintOptions->BackgroundStale) FPaintOptions->PrepareBackground(false);
   // A copy painted into a host's cell is not this window's own paint: validating the window then
   // would drop the paint it still owes (shown over a grid's current cell while the grid painted
   // its copies into the other rows, the table stayed unpainted until something redrew it).
@@ -138,8 +141,13 @@ void TkvDataInspector::Paint() {
     if (FOptions.Contains(ovFillNonCellArea)) {
       PaintCaptionBackground(RECT{0, LastBottom, Width, Height}, -1);
     } else {
-      Target->Brush()->SetColor(Back);
-      Target->FillRect(RECT{ColWidths(0), LastBottom, Width, Height});
+      const RECT Below{ColWidths(0), LastBottom, Width, Height};
+      if (FPaintOptions->IsFillDataCells()) {
+        Target->CopyRect(Below, FPaintOptions->BackgroundCopy()->Canvas(), Below);
+      } else {
+        Target->Brush()->SetColor(Back);
+        Target->FillRect(Below);
+      }
     }
   }
 
@@ -152,8 +160,13 @@ void TkvDataInspector::Paint() {
 
   // The caption column.
   if ((!Copy && !(Parent() && Parent()->InheritsFrom("TkvDBGrid"))) || FCaptionColor != clNone) {
-    Target->Brush()->SetColor(FCaptionColor == clNone ? clWindow : FCaptionColor);
-    Target->FillRect(RECT{0, 0, std::min<int32_t>(ColWidths(0), Width), Height});
+    const RECT Captions{0, 0, std::min<int32_t>(ColWidths(0), Width), Height};
+    if (TkvBitmap* Tinted = FPaintOptions->FixedColumnCopy()) {
+      Target->CopyRect(Captions, Tinted->Canvas(), Captions);
+    } else {
+      Target->Brush()->SetColor(FCaptionColor == clNone ? clWindow : FCaptionColor);
+      Target->FillRect(Captions);
+    }
   }
 
   if (OnBeforePaint) OnBeforePaint(this);
@@ -236,9 +249,15 @@ void TkvDataInspector::DrawCell(int32_t ACol, int32_t ARow, const RECT& ARect, T
 
   if (FIndicatorRow->Enabled() && ARow == 0) {
     Target->Font()->Assign(FCaptionFont.get());
-    Target->Brush()->SetStyle(bsSolid);
-    Target->Brush()->SetColor(FIndicatorRow->Color());
-    Target->FillRect(RECT{Rect.left + 1, Rect.top - 1, Rect.right - 1, Rect.bottom});
+    if (TkvBitmap* Tinted = FPaintOptions->FixedRowCopy()) {
+      RECT Area = Rect;
+      if (!FOptions.Contains(ovHideVertFixedLines)) InflateRect(&Area, -1, 0);
+      Target->CopyRect(Area, Tinted->Canvas(), Area);
+    } else {
+      Target->Brush()->SetStyle(bsSolid);
+      Target->Brush()->SetColor(FIndicatorRow->Color());
+      Target->FillRect(RECT{Rect.left + 1, Rect.top - 1, Rect.right - 1, Rect.bottom});
+    }
     DrawIndicatorCell(ACol, Rect);
     return;
   }
@@ -250,9 +269,14 @@ void TkvDataInspector::DrawCell(int32_t ACol, int32_t ARow, const RECT& ARect, T
   int SavedRecord = -1;
   if (FDataLink->Active() && (ACol > 1 || (ACol > 0 && ColCount() > 2))) {
     if (ACol - 1 >= FDataLink->RecordCount()) {
-      Target->Brush()->SetStyle(bsSolid);
-      Target->Brush()->SetColor(Color());
-      Target->FillRect(RECT{Rect.left - 1, Rect.top, Rect.right - 1, Rect.bottom});
+      const RECT Empty{Rect.left - 1, Rect.top, Rect.right - 1, Rect.bottom};
+      if (FPaintOptions->IsFillDataCells()) {
+        Target->CopyRect(Empty, FPaintOptions->BackgroundCopy()->Canvas(), Empty);
+      } else {
+        Target->Brush()->SetStyle(bsSolid);
+        Target->Brush()->SetColor(Color());
+        Target->FillRect(Empty);
+      }
       return;
     }
     SavedRecord = FDataLink->ActiveRecord();
@@ -277,15 +301,22 @@ void TkvDataInspector::DrawCell(int32_t ACol, int32_t ARow, const RECT& ARect, T
 
     if (!(Parent() && Parent()->InheritsFrom("TkvDBGrid"))) {
       const bool CurrentCol = ACol == Col();
-      if ((ARow % 2) == 1 && FPaintColors.AlternatingRowColor != clNone &&
-          ((CurrentCol && FPaintColors.AlternateActiveDataColumn) ||
-           (!CurrentCol && FPaintColors.AlternateDataColumns))) {
+      const TkvAlternatingRowRegions Regions = FPaintOptions->AlternatingRowRegions();
+      if ((ARow % 2) == 1 && FPaintOptions->AlternatingRowColor() != clNone &&
+          ((CurrentCol && Regions.Contains(arrActiveDataColumn)) ||
+           (!CurrentCol && Regions.Contains(arrDataColumns)))) {
         RECT Back = Rect;
         if (FOptions.Contains(ovHideVertDataLines)) Back.left -= 1;
         PaintAlternatingBackground(Back);
-      } else if (CurrentCol && FPaintColors.ActiveRecordColor != clNone) {
-        Target->Brush()->SetColor(FPaintColors.ActiveRecordColor);
-        Target->FillRect(Rect);
+      } else if (CurrentCol && FPaintOptions->ActiveRecordColor() != clNone) {
+        if (TkvBitmap* Tinted = FPaintOptions->ActiveRecordCopy()) {
+          Target->CopyRect(Rect, Tinted->Canvas(), Rect);
+        } else {
+          Target->Brush()->SetColor(FPaintOptions->ActiveRecordColor());
+          Target->FillRect(Rect);
+        }
+      } else if (FPaintOptions->IsFillDataCells()) {
+        Target->CopyRect(Rect, FPaintOptions->BackgroundCopy()->Canvas(), Rect);
       }
     }
 
@@ -412,21 +443,29 @@ void TkvDataInspector::PickListDisplayText(TkvInspectorItem* Item, std::string& 
 
 void TkvDataInspector::PaintCaptionBackground(const RECT& Rect, int32_t ARow) {
   TCanvas* Target = GetPaintCanvas();
-  if (ARow >= 0 && (ARow % 2) == 1 && FPaintColors.AlternatingRowColor != clNone &&
-      FPaintColors.AlternateFixedColumns) {
+  if (ARow >= 0 && (ARow % 2) == 1 && FPaintOptions->AlternatingRowColor() != clNone &&
+      FPaintOptions->AlternatingRowRegions().Contains(arrFixedColumns)) {
     PaintAlternatingBackground(Rect);
+    return;
+  }
+  if (TkvBitmap* Tinted = FPaintOptions->FixedColumnCopy()) {
+    Target->CopyRect(Rect, Tinted->Canvas(), Rect);
     return;
   }
   if (FCaptionColor == clNone || OnBeforePaint) return;
   Target->Brush()->SetStyle(bsSolid);
-  Target->Brush()->SetColor(FPaintColors.FixedColumnColor);
+  Target->Brush()->SetColor(FPaintOptions->FixedColumnColor);
   Target->FillRect(Rect);
 }
 
 void TkvDataInspector::PaintAlternatingBackground(const RECT& Rect) {
   TCanvas* Target = GetPaintCanvas();
+  if (TkvBitmap* Tinted = FPaintOptions->AlternatingRowCopy()) {
+    Target->CopyRect(Rect, Tinted->Canvas(), Rect);
+    return;
+  }
   Target->Brush()->SetStyle(bsSolid);
-  Target->Brush()->SetColor(FPaintColors.AlternatingRowColor);
+  Target->Brush()->SetColor(FPaintOptions->AlternatingRowColor());
   Target->FillRect(Rect);
 }
 

@@ -195,6 +195,24 @@ TEST_F(InspectorInputTest, ArrowsMoveRowsUntilF2) {
   EXPECT_EQ(Inspector->GetActiveItem(), Rate);
 }
 
+// F2 keeps the arrows in a row's editor only until the current row changes, also when entering
+// the table takes the current row back to the first one.
+TEST_F(InspectorInputTest, EnteringAtTheFirstRowEndsF2Mode) {
+  Inspector->SetSetFocusTabStyle(itsResetActiveItem);
+  Enter(Quality);
+  Keys({VK_F2});
+  ASSERT_TRUE(Inspector->EditMode());
+  After->SetFocus();
+  Pump();
+  Inspector->SetFocus();
+  Pump();
+  ASSERT_EQ(Inspector->GetActiveItem(), Rate);
+  EXPECT_FALSE(Inspector->EditMode());
+  Keys({VK_DOWN});
+  EXPECT_EQ(Inspector->GetActiveItem(), Quality) << "the arrows move between rows again";
+  EXPECT_EQ(Rate->EditText(), "15");
+}
+
 // Tab walks the rows that are tab stops and leaves the table at its ends.
 TEST_F(InspectorInputTest, TabWalksTabStopsAndLeavesAtTheEnds) {
   Folder->SetTabStop(false);

@@ -343,6 +343,38 @@ TEST_F(InspectorItemsTest, ChangeEventFiresItemThenInspector) {
   EXPECT_THROW(Orphan->DoItemChanged(), EInvalidCast);
 }
 
+// A row's handler may remove its own row (a list of options rebuilt from what was chosen): the
+// table's handler then hears nothing of a row that no longer exists. A handler that removes
+// another row leaves its own announcement whole.
+TEST_F(InspectorItemsTest, ARowItsOwnHandlerRemovesIsNotAnnouncedFurther) {
+  std::vector<std::string> Heard;
+  Inspector->OnItemChanged =
+      TkvInspectorItemChanged([&](TkvDataInspector*, TkvInspectorItem* Changed, const std::string& Value) {
+        Heard.push_back(Changed->Caption() + "=" + Value);
+      });
+  TkvInspectorItem* Last = ByCaption("Last");
+  Last->PickList()->Items()->Add("True");
+  Last->PickList()->Items()->Add("False");
+  Last->SetEditText("False");
+  Last->OnItemChanged =
+      TkvInspectorItemChanged([&](TkvDataInspector*, TkvInspectorItem* Changed, const std::string&) {
+        Inspector->Items()->Delete(Changed->Index());
+      });
+  const int Before = Inspector->Items()->Count();
+  Inspector->ToggleCheckbox(Last);
+  EXPECT_EQ(Inspector->Items()->Count(), Before - 1);
+  EXPECT_TRUE(Heard.empty());
+
+  TkvInspectorItem* Start = ByCaption("Start");
+  Start->SetEditText("on");
+  Start->OnItemChanged =
+      TkvInspectorItemChanged([&](TkvDataInspector*, TkvInspectorItem* Changed, const std::string&) {
+        Changed->ItemCollection()->Delete(ByCaption("SharedA")->Index());
+      });
+  Start->DoItemChanged();
+  EXPECT_EQ(Heard, (std::vector<std::string>{"Start=on"}));
+}
+
 TEST_F(InspectorItemsTest, MapValueToDisplay) {
   struct TCase {
     const char* Name;

@@ -18,6 +18,7 @@
 #include "platform/forms/edits/edit.h"
 #include "platform/forms/graphics/bitmap.h"
 #include "platform/forms/graphics/imagelist.h"
+#include "platform/forms/graphics/picture.h"
 #include "platform/gdi/colors.h"
 #include "platform/gdi/rect.h"
 #include "tests/platform/forms/controltest.h"
@@ -222,6 +223,71 @@ TEST_F(InspectorPaintTest, OptionsTableFromAFormText) {
   EXPECT_EQ(Edit->Parent(), Inspector);
   EXPECT_EQ(At(Name.right - 5, (Name.top + Name.bottom) / 2), ColorToRGB(clWindow));
   EXPECT_EQ(At(Rate.right - 5, MidRate), Face) << "a plain value row shows the table colour";
+}
+
+// The table's PaintOptions are stored with its form: odd rows take the alternating colour in the
+// regions named for it, the current data column takes the active record colour elsewhere, and a
+// background picture shows through the data cells when they are to be filled from it.
+TEST_F(InspectorPaintTest, PaintOptionsFromTheFormColourTheRows) {
+  const std::string Text =
+      "object ColoursForm: TForm\n  Left = 0\n  Top = 0\n  Width = 300\n  Height = 200\n"
+      "  object Colours: TkvDataInspector\n    Left = 0\n    Top = 0\n    Width = 280\n    Height = 160\n"
+      "    BorderStyle = bsNone\n    DefaultRowHeight = 20\n    CaptionWidth = 100\n"
+      "    PaintOptions.AlternatingRowColor = clYellow\n"
+      "    PaintOptions.AlternatingRowRegions = [arrFixedColumns, arrDataColumns, arrActiveDataColumn]\n"
+      "    PaintOptions.ActiveRecordColor = clAqua\n"
+      "    Items = <\n" +
+      TextRow("Zero", "0") + TextRow("One", "1") + TextRow("Two", "2") + TextRow("Three", "3") +
+      "    >\n  end\nend\n";
+  auto* Colours = new TForm(nullptr, 0);
+  ReadComponentText(Colours, Text);
+  auto* Table = dynamic_cast<TkvDataInspector*>(Colours->FindComponent("Colours"));
+  ASSERT_NE(Table, nullptr);
+  Table->SetParent(Colours);
+  Colours->Show();
+  Pump();
+  ASSERT_EQ(Table->PaintOptions()->AlternatingRowColor(), clYellow);
+  struct TCase {
+    int Row;
+    int Col;
+    TColor Expected;
+  };
+  const TCase Cases[] = {
+      {1, 1, clYellow},  {3, 1, clYellow},  {1, 0, clYellow},  // odd rows, both regions
+      {2, 1, clAqua},                        // an even row of the data column (row 0 holds the editor)
+      {0, 0, clBtnFace}, {2, 0, clBtnFace},  // even captions keep theirs
+  };
+  for (const TCase& Case : Cases) {
+    const RECT Cell = Table->CellRect(Case.Col, Case.Row);
+    EXPECT_EQ(PixelAt(Table, Cell.right - 4, (Cell.top + Cell.bottom) / 2), TColor(ColorToRGB(Case.Expected)))
+        << "row " << Case.Row << " column " << Case.Col;
+  }
+
+  // Without the data columns among the regions only the captions alternate.
+  Table->PaintOptions()->SetAlternatingRowRegions(TkvAlternatingRowRegions{arrFixedColumns});
+  Table->Repaint();
+  Pump();
+  const RECT One = Table->CellRect(1, 1);
+  EXPECT_EQ(PixelAt(Table, One.right - 4, (One.top + One.bottom) / 2), TColor(ColorToRGB(clAqua)));
+  const RECT OneCaption = Table->CellRect(0, 1);
+  EXPECT_EQ(PixelAt(Table, OneCaption.right - 4, (OneCaption.top + OneCaption.bottom) / 2),
+            TColor(ColorToRGB(clYellow)));
+
+  // A green picture fills the data cells without a colour of their own, and the area below the
+  // rows.
+  Table->PaintOptions()->SetActiveRecordColor(clNone);
+  Table->PaintOptions()->SetAlternatingRowColor(clNone);
+  auto Green = MakeBitmap(8, 8, pf24bit, TColor(0x00FF00));
+  TPicture Picture;
+  Picture.SetGraphic(Green.get());
+  Table->PaintOptions()->SetBackgroundBitmap(&Picture);
+  Table->PaintOptions()->SetBackgroundOptions(TkvBackgroundOptions{coFillDataCells});
+  Table->Repaint();
+  Pump();
+  const RECT Two = Table->CellRect(1, 2);
+  EXPECT_EQ(PixelAt(Table, Two.right - 4, (Two.top + Two.bottom) / 2), TColor(0x00FF00));
+  EXPECT_EQ(PixelAt(Table, Two.right - 4, Table->ClientHeight() - 3), TColor(0x00FF00));
+  Colours->Free();
 }
 
 TEST_F(InspectorPaintTest, OwnerDrawingReplacesTheValueCell) {
