@@ -563,6 +563,38 @@ TEST_F(AlbumMovie, PlayAfterPauseGoesOnWherePausedWhenAFileJoinsBeforeIt) {
   EXPECT_EQ(Opened.size(), 1u) << "the movie is not opened a second time";
 }
 
+// Typing a name's first letter moves the list's selection to another movie without showing it;
+// Play then opens that movie. Its bar spans the new movie and the labels describe it, instead of
+// the bar pinned at the end of the shorter movie shown before.
+TEST_F(AlbumMovie, PlayOfAnotherMovieSelectedByTypingFitsTheBarAndLabelsToIt) {
+  // A larger file than the movie shown first, so that its file size reads otherwise.
+  ASSERT_TRUE(MovieTest::WriteMovie(AlbumPath("z.avi"), Frames100()));
+  std::filesystem::resize_file(AlbumPath("z.avi"), std::filesystem::file_size(AlbumPath("z.avi")) + 40960);
+  SelectMovie("a.avi");
+  Click(btStop);
+  ASSERT_NE(FileSizeLabel(AlbumPath("a.avi")), FileSizeLabel(AlbumPath("z.avi")));
+  FormGhost->ShellListView1->SetItemIndex(IndexOf("z.avi"));
+  NextMovieFrames = 300;
+  NextMovieWidth = 320;
+  NextMovieHeight = 240;
+  Click(btPlay);
+  ASSERT_EQ(Opened.size(), 2u);
+  EXPECT_EQ(Opened.back(), AlbumPath("z.avi"));
+  EXPECT_EQ(Player()->Mode(), mpPlaying);
+  EXPECT_EQ(FormGhost->TrackBarAlbum->Max(), 300);
+  EXPECT_EQ(FormGhost->TrackBarAlbum->Frequency(), 30);
+  EXPECT_EQ(FormGhost->vcLabelAVIName->Caption(), "z.avi");
+  EXPECT_EQ(FormGhost->vcLabelAVISize->Caption(), "320x240");
+  EXPECT_EQ(FormGhost->vcLabelAVIKB->Caption(), FileSizeLabel(AlbumPath("z.avi")));
+  EXPECT_EQ(FormGhost->vcLabelAVILength->Caption(), "0");
+  EXPECT_EQ(FormGhost->vcLabelAVICurrent->Caption(), "300");
+  // The bar follows the new movie past the old one's end.
+  Movie()->SetPositionForTest(150);
+  DataModule1->TimerAlbumTimer(nullptr);
+  EXPECT_EQ(FormGhost->TrackBarAlbum->Position(), 150);
+  EXPECT_EQ(Player()->Position(), 150u);
+}
+
 // The selection closes the movie before it finds the picture damaged: the movie's panel, bar and
 // buttons go with it, on both pages, instead of offering a Play that has nothing to play.
 TEST_F(AlbumMovie, ADamagedPictureAfterAMovieTakesTheClosedMoviesControlsAway) {
