@@ -672,26 +672,6 @@ TEST_F(AlbumMovie, LeavingThePageClosesAPlayingMovieOnly) {
   EXPECT_NE(Player()->DeviceID(), 0u) << "a paused movie stays open";
 }
 
-// The Album page's movie plays on while the WebCam page is shown; its end rewinds it on its own
-// page, and the Image page's labels are left alone.
-TEST_F(AlbumMovie, MovieEndingWhileItsPageIsNotShownIsRewoundOnItsOwnPage) {
-  // The keyboard focus outside the page (as at start-up), so that leaving it closes nothing.
-  ASSERT_TRUE(MovieTest::WriteMovie(AlbumPath("m.avi"), AlbumTest::Frames100()));
-  OpenAlbum();
-  FormGhost->vcPanelTitle->SetFocus();
-  Select("m.avi");
-  ASSERT_EQ(Player()->Mode(), mpPlaying);
-  FormGhost->vcButtonGroupTitlevcShapeBtnWebCam->SetDown(true);
-  FormGhost->vcButtonGroupTitlevcShapeBtnWebCamClick(nullptr);
-  FormGhost->vcLabelAVIImageLength->SetCaption("image");
-  Movie()->Finish();
-  Advance(510);
-  EXPECT_EQ(Player()->Position(), 0u);
-  EXPECT_TRUE(Enabled(btPlay));
-  EXPECT_EQ(FormGhost->vcLabelAVIImageLength->Caption(), "image");
-  EXPECT_EQ(FormGhost->vcLabelAVICurrent->Caption(), "100");
-}
-
 TEST_F(AlbumMovie, MissingMovieIsLoggedAndHidesTheViewers) {
   SelectMovie();
   FormGhost->ShellListView1->SetAutoRefresh(false);
@@ -730,3 +710,40 @@ TEST(AlbumLabels, TimeFormats) {
 }
 
 }  // namespace
+
+// A movie playing on the page left for the WebCam page closes, also when the focus was not on
+// that page, which then hears no exit: the Image page holds nothing that takes the focus when it
+// opens, so the focus goes to the pages' frame; the Album page shown at start-up has not given
+// its list the focus.
+TEST_F(AlbumMovie, SwitchingToTheWebCamPageClosesAMoviePlayingOnThePageLeft) {
+  const auto Press = [this](TvcShapeBtn* Button) {
+    Button->SetDown(true);
+    Button->Click();
+    Pump();
+  };
+  const auto ExpectClosed = [](TMediaPlayer* Closed) {
+    EXPECT_EQ(Closed->DeviceID(), 0u);
+    EXPECT_TRUE(Closed->EnabledButtons().Contains(btPlay));
+    EXPECT_FALSE(Closed->EnabledButtons().Contains(btStop) || Closed->EnabledButtons().Contains(btPause));
+    EXPECT_FALSE(DataModule1->TimerAlbum->Enabled());
+  };
+  {
+    SCOPED_TRACE("Image page opened from the list");
+    SelectMovie();
+    FormGhost->ShellListView1->SetFocus();
+    Pump();
+    Press(FormGhost->vcButtonGroupTitlevcShapeBtnImage);
+    ASSERT_EQ(FormGhost->MediaPlayerImage->Mode(), mpPlaying);
+    Press(FormGhost->vcButtonGroupTitlevcShapeBtnWebCam);
+    ExpectClosed(FormGhost->MediaPlayerImage);
+  }
+  {
+    SCOPED_TRACE("Album page with the focus outside it");
+    OpenAlbum();
+    FormGhost->vcPanelTitle->SetFocus();
+    Select("m.avi");
+    ASSERT_EQ(Player()->Mode(), mpPlaying);
+    Press(FormGhost->vcButtonGroupTitlevcShapeBtnWebCam);
+    ExpectClosed(Player());
+  }
+}
