@@ -355,6 +355,27 @@ TEST_F(Album, DeleteActionTakesAPictureThatCannotBeLoaded) {
   EXPECT_TRUE(FileExists(AlbumPath("a.jpg")));
 }
 
+// A file that cannot be shown, chosen after a folder, lights Delete as any file does: the button
+// takes it as the Delete key would, instead of staying dark from the folder.
+TEST_F(Album, DeleteButtonTakesAFileThatCannotBeShownChosenAfterAFolder) {
+  ForceDirectories(AlbumPath("sub"));
+  WriteText("My Pictures/b.jpg", "not a picture");
+  WriteText("My Pictures/m.avi", "not a movie");
+  RefuseMovies = true;
+  OpenAlbum();
+  for (const char* Name : {"b.jpg", "m.avi"}) {
+    SCOPED_TRACE(Name);
+    Select("sub");
+    ASSERT_FALSE(DataModule1->ActionDelete->Enabled());
+    Select(Name);
+    EXPECT_TRUE(DataModule1->ActionDelete->Enabled());
+    FormGhost->ShellListView1->SetFocus();
+    Answers = {IDOK};
+    DataModule1->ActionDelete->Execute();
+    EXPECT_FALSE(FileExists(AlbumPath(Name)));
+  }
+}
+
 // A picture deleted beside one that cannot be loaded: the viewers, which keep what they showed
 // when a load fails, show nothing rather than the deleted picture, and the page names the entry
 // now selected. By the tool bar's Delete and by the key alike.
