@@ -85,7 +85,6 @@ void TAlbumMovies::ButtonClicked(TMPBtnType Button, bool& DoDefault) {
   TTimer* Timer = DataModule1->TimerAlbum;
   switch (Button) {
     case btPlay: {
-      Timer->SetEnabled(true);
       TShellListView* List = FWindow.ShellListView1;
       if (List->ItemIndex() < 0 && List->Items()->Count() > 0) List->SetItemIndex(0);
       TButtonSet Buttons = Player->EnabledButtons();
@@ -96,6 +95,8 @@ void TAlbumMovies::ButtonClicked(TMPBtnType Button, bool& DoDefault) {
       // selected, so Play always has something to play.
       if (Player->DeviceID() == 0 && List->ItemIndex() >= 0) OpenForPlay(List->ItemIndex());
       if (Player->DeviceID() == 0) DoDefault = false;
+      // Started once the movie is open: the bar set to a movie opened here stops the timer.
+      Timer->SetEnabled(true);
       break;
     }
     case btPause: {
@@ -275,6 +276,23 @@ void TAlbumMovies::OpenForPlay(int Index) {
     return;
   }
   Player->SetFrames(Page.Position->PageSize());
+  // The entry Play opens need not be the movie shown (typing a name's first letter moves the
+  // selection without showing it): the bar and the labels are made the new movie's, or the
+  // bar would stay the length of the movie before and pull a longer one back to that length
+  // at every tick. The bar goes to the start first, where the movie just opened stands, so that
+  // its change finds nothing to seek and a shorter range clips nothing.
+  const RECT Natural = Player->DisplayRect();
+  const int32_t Length = int32_t(Player->Length());
+  Page.Position->SetPosition(0);
+  Page.Position->SetMax(Length);
+  Page.Position->SetFrequency(Length / 10);
+  const bool OnAlbum = Page.Player == FWindow.MediaPlayerAlbum;
+  (OnAlbum ? FWindow.vcLabelAVISize : FWindow.vcLabelAVIImageSize)
+      ->SetCaption(SizeLabel(Natural.right, Natural.bottom));
+  (OnAlbum ? FWindow.vcLabelAVIKB : FWindow.vcLabelAVIImageKB)->SetCaption(FileSizeLabel(Entry->PathName()));
+  // Its play reports only at its end: the time labels show its start and length until then.
+  Page.FirstTime->SetCaption(MovieTimeLabel(Player->TimeFormat(), 0));
+  Page.SecondTime->SetCaption(MovieTimeLabel(Player->TimeFormat(), uint32_t(Length)));
   Player->SetNotify(true);
   FWindow.FMediaItemIndex = Index;
   if (Player->Capabilities().Contains(mpUsesWindow)) Player->SetDisplay(Page.Panel);

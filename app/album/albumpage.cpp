@@ -216,11 +216,17 @@ bool TAlbumPage::ShowSelection() {
   FShownFile = TShownFile{};
   if (struct stat Status; !IsFolder && Exists && ::stat(Path.c_str(), &Status) == 0)
     FShownFile = TShownFile{Path, uint64_t(Status.st_dev), uint64_t(Status.st_ino)};
+  // A file that cannot be shown is still the one Delete takes, as the Delete key does: the
+  // button is lit for it, not left as the entry before it had it (dark after a folder).
+  const auto Unshown = [this] {
+    if (!FShownFile.Path.empty()) DataModule1->ActionDelete->SetEnabled(true);
+    return false;
+  };
   if (Exists && IsPictureExtension(Extension)) {
-    if (!ShowPicture(Path, MovieOpen)) return false;
+    if (!ShowPicture(Path, MovieOpen)) return Unshown();
   }
   if (!IsFolder && IsMovieExtension(Extension)) {
-    if (!ShowMovie(Path)) return false;
+    if (!ShowMovie(Path)) return Unshown();
   }
 
   if (!IsFolder && !Path.empty()) {

@@ -243,6 +243,12 @@ void TFormGhost::vcOutlookBarImageChange(TvcCustomButtonGroup*, TvcButtonGroupIt
 // ---- pages -------------------------------------------------------------------------------------
 
 void TFormGhost::vcButtonGroupTitlevcShapeBtnWebCamClick(TObject*) {
+  // A movie playing on the page left closes with it. The page hears that through its exit only
+  // while the focus was on it, which the Image page, holding nothing that takes the focus when
+  // it opens, seldom has: the movie would play on unseen, with its sound. Each leaving handler
+  // acts only on a movie that plays, so one that the exit closed first is left alone.
+  if (PageControl1->ActivePage() == TabSheetAlbum) TabSheetAlbumExit(nullptr);
+  if (PageControl1->ActivePage() == TabSheetImage) TabSheetImageExit(nullptr);
   PageControl1->SetActivePage(TabSheetWebCam);
 }
 

@@ -355,6 +355,27 @@ TEST_F(Album, DeleteActionTakesAPictureThatCannotBeLoaded) {
   EXPECT_TRUE(FileExists(AlbumPath("a.jpg")));
 }
 
+// A file that cannot be shown, chosen after a folder, lights Delete as any file does: the button
+// takes it as the Delete key would, instead of staying dark from the folder.
+TEST_F(Album, DeleteButtonTakesAFileThatCannotBeShownChosenAfterAFolder) {
+  ForceDirectories(AlbumPath("sub"));
+  WriteText("My Pictures/b.jpg", "not a picture");
+  WriteText("My Pictures/m.avi", "not a movie");
+  RefuseMovies = true;
+  OpenAlbum();
+  for (const char* Name : {"b.jpg", "m.avi"}) {
+    SCOPED_TRACE(Name);
+    Select("sub");
+    ASSERT_FALSE(DataModule1->ActionDelete->Enabled());
+    Select(Name);
+    EXPECT_TRUE(DataModule1->ActionDelete->Enabled());
+    FormGhost->ShellListView1->SetFocus();
+    Answers = {IDOK};
+    DataModule1->ActionDelete->Execute();
+    EXPECT_FALSE(FileExists(AlbumPath(Name)));
+  }
+}
+
 // A picture deleted beside one that cannot be loaded: the viewers, which keep what they showed
 // when a load fails, show nothing rather than the deleted picture, and the page names the entry
 // now selected. By the tool bar's Delete and by the key alike.
@@ -563,6 +584,38 @@ TEST_F(AlbumMovie, PlayAfterPauseGoesOnWherePausedWhenAFileJoinsBeforeIt) {
   EXPECT_EQ(Opened.size(), 1u) << "the movie is not opened a second time";
 }
 
+// Typing a name's first letter moves the list's selection to another movie without showing it;
+// Play then opens that movie. Its bar spans the new movie and the labels describe it, instead of
+// the bar pinned at the end of the shorter movie shown before.
+TEST_F(AlbumMovie, PlayOfAnotherMovieSelectedByTypingFitsTheBarAndLabelsToIt) {
+  // A larger file than the movie shown first, so that its file size reads otherwise.
+  ASSERT_TRUE(MovieTest::WriteMovie(AlbumPath("z.avi"), Frames100()));
+  std::filesystem::resize_file(AlbumPath("z.avi"), std::filesystem::file_size(AlbumPath("z.avi")) + 40960);
+  SelectMovie("a.avi");
+  Click(btStop);
+  ASSERT_NE(FileSizeLabel(AlbumPath("a.avi")), FileSizeLabel(AlbumPath("z.avi")));
+  FormGhost->ShellListView1->SetItemIndex(IndexOf("z.avi"));
+  NextMovieFrames = 300;
+  NextMovieWidth = 320;
+  NextMovieHeight = 240;
+  Click(btPlay);
+  ASSERT_EQ(Opened.size(), 2u);
+  EXPECT_EQ(Opened.back(), AlbumPath("z.avi"));
+  EXPECT_EQ(Player()->Mode(), mpPlaying);
+  EXPECT_EQ(FormGhost->TrackBarAlbum->Max(), 300);
+  EXPECT_EQ(FormGhost->TrackBarAlbum->Frequency(), 30);
+  EXPECT_EQ(FormGhost->vcLabelAVIName->Caption(), "z.avi");
+  EXPECT_EQ(FormGhost->vcLabelAVISize->Caption(), "320x240");
+  EXPECT_EQ(FormGhost->vcLabelAVIKB->Caption(), FileSizeLabel(AlbumPath("z.avi")));
+  EXPECT_EQ(FormGhost->vcLabelAVILength->Caption(), "0");
+  EXPECT_EQ(FormGhost->vcLabelAVICurrent->Caption(), "300");
+  // The bar follows the new movie past the old one's end.
+  Movie()->SetPositionForTest(150);
+  DataModule1->TimerAlbumTimer(nullptr);
+  EXPECT_EQ(FormGhost->TrackBarAlbum->Position(), 150);
+  EXPECT_EQ(Player()->Position(), 150u);
+}
+
 // The selection closes the movie before it finds the picture damaged: the movie's panel, bar and
 // buttons go with it, on both pages, instead of offering a Play that has nothing to play.
 TEST_F(AlbumMovie, ADamagedPictureAfterAMovieTakesTheClosedMoviesControlsAway) {
@@ -640,26 +693,6 @@ TEST_F(AlbumMovie, LeavingThePageClosesAPlayingMovieOnly) {
   EXPECT_NE(Player()->DeviceID(), 0u) << "a paused movie stays open";
 }
 
-// The Album page's movie plays on while the WebCam page is shown; its end rewinds it on its own
-// page, and the Image page's labels are left alone.
-TEST_F(AlbumMovie, MovieEndingWhileItsPageIsNotShownIsRewoundOnItsOwnPage) {
-  // The keyboard focus outside the page (as at start-up), so that leaving it closes nothing.
-  ASSERT_TRUE(MovieTest::WriteMovie(AlbumPath("m.avi"), AlbumTest::Frames100()));
-  OpenAlbum();
-  FormGhost->vcPanelTitle->SetFocus();
-  Select("m.avi");
-  ASSERT_EQ(Player()->Mode(), mpPlaying);
-  FormGhost->vcButtonGroupTitlevcShapeBtnWebCam->SetDown(true);
-  FormGhost->vcButtonGroupTitlevcShapeBtnWebCamClick(nullptr);
-  FormGhost->vcLabelAVIImageLength->SetCaption("image");
-  Movie()->Finish();
-  Advance(510);
-  EXPECT_EQ(Player()->Position(), 0u);
-  EXPECT_TRUE(Enabled(btPlay));
-  EXPECT_EQ(FormGhost->vcLabelAVIImageLength->Caption(), "image");
-  EXPECT_EQ(FormGhost->vcLabelAVICurrent->Caption(), "100");
-}
-
 TEST_F(AlbumMovie, MissingMovieIsLoggedAndHidesTheViewers) {
   SelectMovie();
   FormGhost->ShellListView1->SetAutoRefresh(false);
@@ -698,3 +731,40 @@ TEST(AlbumLabels, TimeFormats) {
 }
 
 }  // namespace
+
+// A movie playing on the page left for the WebCam page closes, also when the focus was not on
+// that page, which then hears no exit: the Image page holds nothing that takes the focus when it
+// opens, so the focus goes to the pages' frame; the Album page shown at start-up has not given
+// its list the focus.
+TEST_F(AlbumMovie, SwitchingToTheWebCamPageClosesAMoviePlayingOnThePageLeft) {
+  const auto Press = [this](TvcShapeBtn* Button) {
+    Button->SetDown(true);
+    Button->Click();
+    Pump();
+  };
+  const auto ExpectClosed = [](TMediaPlayer* Closed) {
+    EXPECT_EQ(Closed->DeviceID(), 0u);
+    EXPECT_TRUE(Closed->EnabledButtons().Contains(btPlay));
+    EXPECT_FALSE(Closed->EnabledButtons().Contains(btStop) || Closed->EnabledButtons().Contains(btPause));
+    EXPECT_FALSE(DataModule1->TimerAlbum->Enabled());
+  };
+  {
+    SCOPED_TRACE("Image page opened from the list");
+    SelectMovie();
+    FormGhost->ShellListView1->SetFocus();
+    Pump();
+    Press(FormGhost->vcButtonGroupTitlevcShapeBtnImage);
+    ASSERT_EQ(FormGhost->MediaPlayerImage->Mode(), mpPlaying);
+    Press(FormGhost->vcButtonGroupTitlevcShapeBtnWebCam);
+    ExpectClosed(FormGhost->MediaPlayerImage);
+  }
+  {
+    SCOPED_TRACE("Album page with the focus outside it");
+    OpenAlbum();
+    FormGhost->vcPanelTitle->SetFocus();
+    Select("m.avi");
+    ASSERT_EQ(Player()->Mode(), mpPlaying);
+    Press(FormGhost->vcButtonGroupTitlevcShapeBtnWebCam);
+    ExpectClosed(Player());
+  }
+}

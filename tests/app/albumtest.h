@@ -85,6 +85,8 @@ class TAlbumTest : public TPictureTest {
   int NextMovieHeight = 0;
   // The length of the next movie opened, in frames (0: 100).
   int64_t NextMovieFrames = 0;
+  // Movies that exist cannot be played either (a damaged file).
+  bool RefuseMovies = false;
 
  private:
   TMediaDeviceOpener FSavedOpener;

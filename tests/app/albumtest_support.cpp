@@ -87,6 +87,10 @@ void TAlbumTest::SetUp() {
           Error = "The movie cannot be found.";
           return nullptr;
         }
+        if (RefuseMovies) {
+          Error = "The file cannot be played.";
+          return nullptr;
+        }
         auto Made = std::make_unique<TFakeMovie>(NextMovieWidth ? NextMovieWidth : MovieTest::Width,
                                                  NextMovieHeight ? NextMovieHeight : MovieTest::Height,
                                                  NextMovieFrames ? NextMovieFrames : 100);
