@@ -471,6 +471,9 @@ void TvcCustomColorList::ClearDropDownMarks() {
 }
 
 void TvcCustomColorList::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  // The combo this list drops down from may be freed by its handlers (OnCloseUp, OnChange) while
+  // the press or release is handled here; it goes once that is done.
+  TObjectProtector HoldOwner(Owner());
   // The colour before the click, also when the press lands on the item already current (the
   // list then reports no change) or drags over several (it reports each).
   if (Button == mbLeft) {
@@ -501,6 +504,7 @@ void TvcCustomColorList::MouseMove(TShiftState Shift, int X, int Y) {
 }
 
 void TvcCustomColorList::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  TObjectProtector HoldOwner(Owner());
   TScopeExit EndPress([this, Left = Button == mbLeft] {
     if (Left) FPressing = false;
   });

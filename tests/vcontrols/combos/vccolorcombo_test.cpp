@@ -247,6 +247,54 @@ TEST_F(TColorComboTest, CustomColoursWrittenLooselyKeepTheirNames) {
   EXPECT_EQ(List->MasterList().Count(), 22);
 }
 
+// OnCloseUp may free the combo (an editor that goes once a colour is chosen), however the
+// drop-down closes: a click on a colour, a press dragged out of the list, a click elsewhere, a
+// key, or a close asked for in code.
+TEST_F(TColorComboTest, OnCloseUpMayFreeTheCombo) {
+  enum TWay { ClickOnColour, DraggedOut, ClickElsewhere, EnterKey, InCode };
+  for (const TWay Way : {ClickOnColour, DraggedOut, ClickElsewhere, EnterKey, InCode}) {
+    SCOPED_TRACE(int(Way));
+    TvcColorCombo* Doomed = AddColorCombo("Doomed" + std::to_string(int(Way)), RECT{10, 40, 170, 62});
+    bool Freed = false;
+    Doomed->OnCloseUp = TvcComboCloseUpEvent([&](TObject* Sender, bool) {
+      static_cast<TComponent*>(Sender)->Free();
+      Freed = true;
+    });
+    Doomed->SetFocus();
+    Pump();
+    Stroke(VK_F4);
+    ASSERT_TRUE(Doomed->GetDroppedDown());
+    TvcColorList* List = Doomed->ColorList();
+    const int Row = List->ItemHeight() / 2;
+    switch (Way) {
+      case ClickOnColour:
+        MoveTo(List, 30, Row);
+        ClickAt(List, 30, Row);
+        break;
+      case DraggedOut:
+        MoveTo(List, 30, Row);
+        PressAt(List, 30, Row);
+        MoveTo(List, 30, List->ClientHeight() + 30);
+        ReleaseAt(List, 30, List->ClientHeight() + 30);
+        break;
+      case ClickElsewhere:
+        ClickAt(Form, 250, 120);
+        break;
+      case EnterKey:
+        Stroke(VK_DOWN);
+        Stroke(VK_RETURN);
+        break;
+      case InCode:
+        Doomed->CloseUp(true);
+        break;
+    }
+    Pump();
+    EXPECT_TRUE(Freed);
+    EXPECT_EQ(Form->FindComponent("Doomed" + std::to_string(int(Way))), nullptr);
+    EXPECT_EQ(TvcCustomCombo::MouseHook(), nullptr);
+  }
+}
+
 // With the drop-down open, the wheel scrolls its list over the combo as over the list, and
 // chooses nothing.
 TEST_F(TColorComboTest, TheWheelScrollsTheOpenList) {
