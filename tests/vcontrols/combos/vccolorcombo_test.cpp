@@ -103,6 +103,29 @@ TEST_F(TColorComboTest, TypedLettersCompleteAColourName) {
   EXPECT_EQ(Combo->SelectedColor(), clGray);
 }
 
+// Names in any script complete as the Latin ones do: typed letters beyond the first 256 code
+// points are matched, and in a csDropDown combo one that names nothing leaves no colour behind.
+TEST_F(TColorComboTest, TypedLettersOfAnyScriptCompleteAName) {
+  TStringList Custom;
+  for (const char* Entry : {"Красный=1020E0", "Зелёный=20E010"}) Custom.Add(Entry);
+  Combo->ColorListOptions()->SetOptions({ccoShowStandardColors, ccoShowColorNames, ccoShowCustomColors});
+  Combo->SetCustomColors(&Custom);
+  Combo->SetFocus();
+  Pump();
+  Type(U"кр");
+  EXPECT_EQ(Combo->Text(), "Красный");
+  EXPECT_EQ(Combo->SelectedColor(), TColor(0x1020E0));
+  EXPECT_EQ(Combo->SelStart(), 2);
+  EXPECT_EQ(Combo->SelLength(), 5);
+
+  Combo->SetStyle(vccombo::csDropDown);
+  Combo->SelectAll();
+  Type(U"ж");
+  EXPECT_EQ(Combo->Text(), "ж");
+  EXPECT_EQ(Combo->SelectedColor(), vcNoColor);
+  EXPECT_EQ(Combo->ItemIndex(), -1);
+}
+
 TEST_F(TColorComboTest, WithoutMatchingTheListComboTakesNoTyping) {
   Combo->SetShowMatchText(false);
   Combo->SetSelectedColor(clRed);
