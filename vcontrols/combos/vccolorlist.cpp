@@ -354,8 +354,8 @@ void TvcCustomColorList::DrawItem(int Index, RECT Rect, TOwnerDrawState State) {
   C->SetFont(Font());
   C->Brush()->SetStyle(bsSolid);
   C->Brush()->SetColor(Color());
-  const int SwatchHeight = FItemHeight - 2 * FColorMargin;
-  const int SwatchWidth = FColorWidth == 0 ? SwatchHeight : FColorWidth;
+  const int SwatchHeight = ClampSwatchExtent(int64_t(FItemHeight) - 2 * int64_t(FColorMargin));
+  const int SwatchWidth = FColorWidth == 0 ? SwatchHeight : ClampSwatchExtent(FColorWidth);
   // A value that is not a colour draws as no colour rather than failing the paint.
   TColor ItemColor = vcNoColor;
   int32_t Parsed = 0;

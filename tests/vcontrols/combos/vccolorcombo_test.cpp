@@ -318,6 +318,29 @@ TEST_F(TColorComboTest, OnCloseUpMayFreeTheCombo) {
   }
 }
 
+// A swatch width at the limit of an Integer (a form may store any) paints a swatch across the
+// face and across every item of the open list, on either side.
+TEST_F(TColorComboTest, TheWidestSwatchFillsTheFaceAndTheItems) {
+  Combo->SetSelectedColor(clRed);
+  Combo->ColorListOptions()->SetColorWidth(0x7FFFFFFF);
+  for (const TLeftRight Side : {taLeftJustify, taRightJustify}) {
+    SCOPED_TRACE(int(Side));
+    Combo->SetColorAlignment(Side);
+    Other->SetFocus();
+    Pump();
+    EXPECT_EQ(ScreenColor(Combo, Combo->ClientWidth() / 2, SwatchMiddle.y), Rgb(clRed));
+    Combo->SetFocus();
+    Pump();
+    Stroke(VK_F4);
+    ASSERT_TRUE(Combo->GetDroppedDown());
+    TvcColorList* List = Combo->ColorList();
+    const RECT Red = List->ItemRect(List->ItemIndex());
+    EXPECT_EQ(ScreenColor(List, List->ClientWidth() / 2, (Red.top + Red.bottom) / 2), Rgb(clRed));
+    Stroke(VK_ESCAPE);
+    EXPECT_EQ(Combo->SelectedColor(), clRed);
+  }
+}
+
 // With the drop-down open, the wheel scrolls its list over the combo as over the list, and
 // chooses nothing.
 TEST_F(TColorComboTest, TheWheelScrollsTheOpenList) {
