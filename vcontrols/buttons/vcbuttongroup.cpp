@@ -138,13 +138,15 @@ void TvcButtonGroupItem::SetGroupIndex(int32_t Value) {
 
 void TvcButtonGroupItem::SetSelected(bool Value) {
   // The change handlers may build the items anew, freeing this item and its button under
-  // SetDown: the collection is taken first, and the button kept alive until SetDown returns.
+  // SetDown, or free the whole group: the collection is taken first, and the group and the
+  // button kept alive until SetDown returns.
   auto* Items = dynamic_cast<TvcButtonGroupItems*>(Collection());
+  TObjectProtector HoldGroup(Items ? Items->ButtonGroup() : nullptr);
   if (TvcCustomBitBtn* Button = FButton) {
     TObjectProtector Hold(Button);
     Button->SetDown(Value);
   }
-  if (Items) Items->ArrangeButtons();
+  if (Items && HoldGroup.Alive()) Items->ArrangeButtons();
 }
 
 void TvcButtonGroupItem::AttachButton() {
@@ -371,6 +373,11 @@ void TvcCustomButtonGroup::BeforeDestruction() {
 void TvcCustomButtonGroup::FreeItems() {
   if (!FButtonItems) return;
   FButtonItems->SetArranging(true);
+  // A button whose own handling is under way outlives the group (its release waits); it must not
+  // go on to tell the group's link of its change once the group is gone.
+  for (int Index = 0; Index < ControlCount(); ++Index)
+    if (auto* Button = dynamic_cast<TvcCustomBitBtn*>(Controls(Index)))
+      Button->UnregisterLink(FChangeLink.get());
   FButtonItems->ClearItems();
 }
 
@@ -505,6 +512,8 @@ void TvcCustomButtonGroup::SetSelected(TvcButtonGroupItem* Value) {
 
 void TvcCustomButtonGroup::ButtonChanging(TObject* Sender) {
   if (Reading()) return;
+  // OnChanging may free the group: that waits until the change is told.
+  TObjectProtector Hold(this);
   if (TvcButtonGroupItem* Current = Selected()) FPreviousSelection = Current;
   DoChanging(FPreviousSelection, FButtonItems->FindButton(dynamic_cast<TControl*>(Sender)));
 }
@@ -513,6 +522,7 @@ void TvcCustomButtonGroup::ButtonPressed(TObject* Sender) {
   if (Reading()) return;
   auto* Button = dynamic_cast<TvcCustomBitBtn*>(Sender);
   if (!Button || !Button->SelectedState()) return;
+  TObjectProtector Hold(this);
   FButtonItems->ArrangeButtons();
   ApplyAutoBold(FAutoBold);
   TvcButtonGroupItem* Item = FButtonItems->FindButton(Button);

@@ -358,6 +358,8 @@ void TvcCustomColorCombo::DropDown() {
 
 void TvcCustomColorCombo::CloseUp(bool Accept) {
   const bool WasOpen = GetDroppedDown();
+  // OnCloseUp (or OnChange on the way) may free the combo: it goes once the close is done.
+  TObjectProtector Guard(this);
   TvcCustomCombo::CloseUp(Accept);
   if (WasOpen && FColorList) {
     const TColor Chosen = FColorList->SelectedColor();
@@ -381,7 +383,7 @@ void TvcCustomColorCombo::CloseUp(bool Accept) {
     }
     DoCloseUp(Accept);
   }
-  SelectAll();
+  if (Guard.Alive()) SelectAll();
 }
 
 void TvcCustomColorCombo::ListMouseDown(TObject*, TMouseButton, TShiftState, int X, int Y) {

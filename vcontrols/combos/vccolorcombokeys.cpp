@@ -136,7 +136,8 @@ void TvcCustomColorCombo::KeyPress(char32_t& Key) {
     Key = 0;
     return;
   }
-  if (Key < 32 || Key > 254 || !FColorList || FColorList->MasterList().Count() == 0) return;
+  // Every printable character takes part, whatever its script: a name may be written in any.
+  if (Key < 32 || !FColorList || FColorList->MasterList().Count() == 0) return;
   const std::string Current = Text();
   const std::u32string Chars = Utf8ToUtf32(Current);
   const size_t Start = std::min<size_t>(size_t(std::max(SelStart(), 0)), Chars.size());

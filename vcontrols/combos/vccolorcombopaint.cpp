@@ -33,9 +33,11 @@ SIZE TvcCustomColorCombo::GetSwatchSize(const RECT& Rect) {
   const int Height = Rect.bottom - Rect.top;
   const int ItemHeight = FColorListOptions->ItemHeight();
   const int M = ListMargin(FColorList);
-  const int SwatchHeight = ItemHeight < Height ? ItemHeight - 2 * M : Height - 2 * M;
-  const int SwatchWidth =
-      FColorListOptions->ColorWidth() != 0 ? FColorListOptions->ColorWidth() : SwatchHeight;
+  const int SwatchHeight =
+      ClampSwatchExtent(int64_t(ItemHeight < Height ? ItemHeight : Height) - 2 * int64_t(M));
+  const int SwatchWidth = FColorListOptions->ColorWidth() != 0
+                              ? ClampSwatchExtent(FColorListOptions->ColorWidth())
+                              : SwatchHeight;
   return SIZE{SwatchWidth, SwatchHeight};
 }
 

@@ -354,8 +354,8 @@ void TvcCustomColorList::DrawItem(int Index, RECT Rect, TOwnerDrawState State) {
   C->SetFont(Font());
   C->Brush()->SetStyle(bsSolid);
   C->Brush()->SetColor(Color());
-  const int SwatchHeight = FItemHeight - 2 * FColorMargin;
-  const int SwatchWidth = FColorWidth == 0 ? SwatchHeight : FColorWidth;
+  const int SwatchHeight = ClampSwatchExtent(int64_t(FItemHeight) - 2 * int64_t(FColorMargin));
+  const int SwatchWidth = FColorWidth == 0 ? SwatchHeight : ClampSwatchExtent(FColorWidth);
   // A value that is not a colour draws as no colour rather than failing the paint.
   TColor ItemColor = vcNoColor;
   int32_t Parsed = 0;
@@ -471,6 +471,9 @@ void TvcCustomColorList::ClearDropDownMarks() {
 }
 
 void TvcCustomColorList::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  // The combo this list drops down from may be freed by its handlers (OnCloseUp, OnChange) while
+  // the press or release is handled here; it goes once that is done.
+  TObjectProtector HoldOwner(Owner());
   // The colour before the click, also when the press lands on the item already current (the
   // list then reports no change) or drags over several (it reports each).
   if (Button == mbLeft) {
@@ -501,6 +504,7 @@ void TvcCustomColorList::MouseMove(TShiftState Shift, int X, int Y) {
 }
 
 void TvcCustomColorList::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  TObjectProtector HoldOwner(Owner());
   TScopeExit EndPress([this, Left = Button == mbLeft] {
     if (Left) FPressing = false;
   });

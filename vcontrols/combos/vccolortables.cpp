@@ -1,5 +1,7 @@
 #include "vcontrols/combos/vccolortables.h"
 
+#include <algorithm>
+
 #include "platform/rtl/stringlist.h"
 #include "platform/rtl/sysutils.h"
 
@@ -150,6 +152,11 @@ int CompareColorNamesGrouped(const std::string& A, const std::string& B) {
 }
 
 // ---- RGB texts ---------------------------------------------------------------------------------
+
+int ClampSwatchExtent(int64_t Value) {
+  constexpr int64_t Limit = int64_t(1) << 24;
+  return int(std::clamp(Value, -Limit, Limit));
+}
 
 std::optional<TColor> ParseRGBText(std::string_view Text) {
   if (Text.substr(0, 4) != "RGB:") return std::nullopt;

@@ -63,6 +63,11 @@ int CompareColorValues(const std::string& A, const std::string& B, bool ByIntens
 // within a group.
 int CompareColorNamesGrouped(const std::string& A, const std::string& B);
 
+// A swatch's width or height worked out from settings that may hold any Integer (ColorWidth,
+// ItemHeight), kept within a bound far past any screen: the swatch and text rectangles add
+// margins and offsets to it, which must not overflow.
+int ClampSwatchExtent(int64_t Value);
+
 // The colour of a text "RGB: red, green, blue": it must begin with "RGB:"; each of the three
 // numbers is found from its first digit up to the next "," (or the end), trimmed, and must be a
 // decimal whole number from 0 to 255; anything after the third number is ignored. Nothing when

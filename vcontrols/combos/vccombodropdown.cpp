@@ -4,6 +4,7 @@
 // combo), so that it closes from the message loop.
 
 #include <algorithm>
+#include <cstdint>
 
 #include "platform/forms/core/form.h"
 #include "platform/forms/core/screen.h"
@@ -121,9 +122,17 @@ void TvcCustomCombo::DropDown() {
   int ItemWidth = 0, ItemHeight = 0;
   GetDropDownItemSize(ItemWidth, ItemHeight);
   const int Count = GetDropDownItemCount();
-  const int DropHeight = (Count > 0 ? std::min(FDropDownCount, Count) * ItemHeight : Height()) + Border;
-  const int DropWidth =
-      ItemWidth == 0 ? Width() : std::max(Width(), ItemWidth + Border + 2 * GetSystemMetrics(SM_CXVSCROLL));
+  // Worked out in 64 bits and kept to the screen: a DropDownWidth or an item height near the
+  // limits of an Integer (a form may store any) would otherwise overflow the sums, and nothing
+  // of a drop-down larger than the screen could be seen anyway.
+  const int64_t ScreenWidth = GetSystemMetrics(SM_CXSCREEN), ScreenHeight = GetSystemMetrics(SM_CYSCREEN);
+  const int64_t Rows = Count > 0 ? int64_t(std::min(FDropDownCount, Count)) * ItemHeight : Height();
+  const int DropHeight = int(std::min(Rows + Border, std::max<int64_t>(ScreenHeight, Border)));
+  const int64_t Wanted =
+      ItemWidth == 0
+          ? Width()
+          : std::max<int64_t>(Width(), int64_t(ItemWidth) + Border + 2 * GetSystemMetrics(SM_CXVSCROLL));
+  const int DropWidth = int(std::min(Wanted, std::max<int64_t>(ScreenWidth, Width())));
   // Right edges line up when the screen has no room at the right; it opens above the combo when
   // there is none below.
   if (GetSystemMetrics(SM_CXSCREEN) - DropWidth < Place.x) Place.x = Place.x + Width() - DropWidth;

@@ -159,8 +159,9 @@ void TvcOutlookPage::CreateOutlookList() {
 void TvcOutlookPage::Activate() {
   // The change handlers may free this page while it is selected: the pages are taken first.
   auto* Pages = dynamic_cast<TvcOutlookPages*>(Collection());
+  TObjectProtector Hold(Pages ? Pages->OutlookBar() : nullptr);
   SetSelected(true);
-  if (Pages) Pages->ArrangeButtons();
+  if (Pages && Hold.Alive()) Pages->ArrangeButtons();
 }
 
 // --- TvcOutlookPages ------------------------------------------------------------------------------
@@ -450,6 +451,8 @@ void TvcCustomOutlookBar::ButtonChanging(TObject* Sender) {
 }
 
 void TvcCustomOutlookBar::ButtonPressed(TObject* Sender) {
+  // OnChange may free the bar: that waits until the press is counted off.
+  TObjectProtector Hold(this);
   ++FPressDepth;
   TScopeExit Done([this] { --FPressDepth; });
   if (FButtonItems->Arranging()) {

@@ -458,7 +458,10 @@ void TvcCustomStatusBar::PaintWindow(HDC DC) {
 
 void TvcCustomStatusBar::DrawPanel(TvcStatusPanel* Panel, const RECT& Rect) {
   const RECT Inside = DrawingRect(Panel, Rect);
+  const int Id = Panel->ID();
   Panel->PaintPanel(FCanvas.get(), Inside);
+  // The panel's OnTextChanged may have deleted it while it painted.
+  if (!TvcStatusPanel::StillHeld(this, Id, Panel)) return;
   if (OnDrawPanel) OnDrawPanel(this, Panel, Inside);
 }
 

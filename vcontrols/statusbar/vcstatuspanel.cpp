@@ -137,7 +137,11 @@ void TvcStatusPanel::SetName(const std::string& Value) {
 void TvcStatusPanel::SetText(const std::string& Value) {
   if (FText == Value) return;
   FText = Value;
+  // OnTextChanged may delete the panel (a message panel dropped once cleared).
+  TvcCustomStatusBar* Bar = StatusBar();
+  const int Id = ID();
   DoTextChanged(Value);
+  if (Bar && !StillHeld(Bar, Id, this)) return;
   Redraw();
 }
 
@@ -405,15 +409,20 @@ bool TvcStatusPanel::UpdateDateTimeText() {
 }
 
 void TvcStatusPanel::PaintPanel(TCanvas* Canvas, const RECT& Rect) {
+  // A new date or time text fires OnTextChanged, which may delete the panel: then nothing of it
+  // is painted or put back.
+  TvcCustomStatusBar* Bar = StatusBar();
+  const int Id = ID();
+  if (IsDateTimeStyle(FStyle) && UpdateDateTimeText() && Bar && !StillHeld(Bar, Id, this)) return;
   TCanvas* SavedCanvas = FDrawCanvas;
   const RECT SavedRect = FPanelRect;
   FDrawCanvas = Canvas;
   FPanelRect = Rect;
-  TScopeExit Restore([this, SavedCanvas, SavedRect] {
+  TScopeExit Restore([this, Bar, Id, SavedCanvas, SavedRect] {
+    if (Bar && !StillHeld(Bar, Id, this)) return;
     FDrawCanvas = SavedCanvas;
     FPanelRect = SavedRect;
   });
-  if (IsDateTimeStyle(FStyle)) UpdateDateTimeText();
   if (FStyle != psControl) {
     Canvas->Brush()->SetStyle(bsSolid);
     Canvas->Brush()->SetColor(FColor);
@@ -491,7 +500,10 @@ void TvcStatusPanel::PaintControl() {
       Bar->ComponentState().Contains(csLoading))
     return;
   if (Control->Parent() != Bar) Control->SetParent(Bar);
+  const int Id = ID();
   DrawText(FText, FEnabled);
+  // A drawn text other than Text fires OnTextChanged, which may delete the panel.
+  if (!StillHeld(Bar, Id, this)) return;
   // The panel and the drawn text are in the canvas's coordinates, the control's bounds in the
   // bar's: a repaint of the panel alone draws into a bitmap of its own.
   RECT Panel = FPanelRect;
@@ -641,18 +653,22 @@ void TvcStatusPanel::Redraw() {
   Memory.SetSize(Width, Height);
   TCanvas* C = Memory.Canvas();
   C->Font()->Assign(Bar->Font());
+  const int Id = ID();
   {
     // The bitmap starts at the part's corner: a placed control is moved there, not to the bar's
     // own origin. The bitmap is freed below, so the text options get back the canvas they had.
     const POINT SavedOrigin = FCanvasOrigin;
     TCanvas* const SavedTextCanvas = FTextOptions->Canvas();
     FCanvasOrigin = POINT{Rect.left, Rect.top};
-    TScopeExit Restore([this, SavedOrigin, SavedTextCanvas] {
+    TScopeExit Restore([this, Bar, Id, SavedOrigin, SavedTextCanvas] {
+      if (!StillHeld(Bar, Id, this)) return;
       FCanvasOrigin = SavedOrigin;
       FTextOptions->SetCanvas(SavedTextCanvas);
     });
     PaintPanel(C, RECT{0, 0, Width, Height});
   }
+  // Deleted while it painted (its OnTextChanged): the bar shows its parts anew without it.
+  if (!StillHeld(Bar, Id, this)) return;
   HDC DC = GetDC(Bar->HandleIfAllocated());
   if (!DC) return;
   BitBlt(DC, Rect.left, Rect.top, Width, Height, C->Handle(), 0, 0, SRCCOPY);

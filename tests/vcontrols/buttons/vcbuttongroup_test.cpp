@@ -417,6 +417,56 @@ TEST_F(ButtonGroupTest, ItemsAndButtonsGoTogether) {
   EXPECT_EQ(Group->ButtonItems()->Count(), 0);
 }
 
+// A handler may free the group (a page switcher that closes what it switched from): whether the
+// selection moved in code, by a click or by a key, and whether OnChanging or OnChange frees it,
+// nothing touches the group, its items or its link after it went.
+TEST_F(ButtonGroupTest, AChangeHandlerMayFreeTheGroup) {
+  enum TWay { InCode, ByClick, ByKey };
+  for (const TWay Way : {InCode, ByClick, ByKey})
+    for (const bool InChanging : {true, false}) {
+      SCOPED_TRACE(std::to_string(int(Way)) + (InChanging ? " changing" : " change"));
+      if (!Group) {
+        Group = new TvcButtonGroup(Form);
+        Group->SetParent(Form);
+      }
+      Group->SetBounds(0, 0, 80, 90);
+      Add(3);
+      Group->SetSelected(Item(0));
+      Form->Show();
+      Pump();
+      bool Freed = false;
+      const auto FreeIt = TvcButtonGroupChangeEvent(
+          [&](TvcCustomButtonGroup* Sender, TvcButtonGroupItem*, TvcButtonGroupItem*) {
+            Sender->Free();
+            Group = nullptr;
+            Freed = true;
+          });
+      if (InChanging)
+        Group->OnChanging = FreeIt;
+      else
+        Group->OnChange = FreeIt;
+      TvcCustomBitBtn* Second = Item(1)->Button();
+      switch (Way) {
+        case InCode:
+          Group->SetSelected(Item(1));
+          break;
+        case ByClick:
+          // OnChanging comes with the press: the button is gone before it could be released.
+          MouseDown(Second, 10, 10);
+          if (!Freed) MouseUp(Second, 10, 10);
+          break;
+        case ByKey:
+          Group->SetFocus();
+          Pump();
+          Keys({VK_DOWN});
+          break;
+      }
+      Pump();
+      EXPECT_TRUE(Freed);
+      EXPECT_EQ(Group, nullptr);
+    }
+}
+
 TEST_F(ButtonGroupTest, ButtonClassDecidesWhatNewItemsMake) {
   Group->SetBounds(0, 0, 80, 90);
   Add(2);

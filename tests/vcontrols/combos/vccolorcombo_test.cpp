@@ -103,6 +103,29 @@ TEST_F(TColorComboTest, TypedLettersCompleteAColourName) {
   EXPECT_EQ(Combo->SelectedColor(), clGray);
 }
 
+// Names in any script complete as the Latin ones do: typed letters beyond the first 256 code
+// points are matched, and in a csDropDown combo one that names nothing leaves no colour behind.
+TEST_F(TColorComboTest, TypedLettersOfAnyScriptCompleteAName) {
+  TStringList Custom;
+  for (const char* Entry : {"Красный=1020E0", "Зелёный=20E010"}) Custom.Add(Entry);
+  Combo->ColorListOptions()->SetOptions({ccoShowStandardColors, ccoShowColorNames, ccoShowCustomColors});
+  Combo->SetCustomColors(&Custom);
+  Combo->SetFocus();
+  Pump();
+  Type(U"кр");
+  EXPECT_EQ(Combo->Text(), "Красный");
+  EXPECT_EQ(Combo->SelectedColor(), TColor(0x1020E0));
+  EXPECT_EQ(Combo->SelStart(), 2);
+  EXPECT_EQ(Combo->SelLength(), 5);
+
+  Combo->SetStyle(vccombo::csDropDown);
+  Combo->SelectAll();
+  Type(U"ж");
+  EXPECT_EQ(Combo->Text(), "ж");
+  EXPECT_EQ(Combo->SelectedColor(), vcNoColor);
+  EXPECT_EQ(Combo->ItemIndex(), -1);
+}
+
 TEST_F(TColorComboTest, WithoutMatchingTheListComboTakesNoTyping) {
   Combo->SetShowMatchText(false);
   Combo->SetSelectedColor(clRed);
@@ -245,6 +268,77 @@ TEST_F(TColorComboTest, CustomColoursWrittenLooselyKeepTheirNames) {
   Combo->SetSelectedColor(0x56);
   EXPECT_EQ(Combo->Text(), "Deep");
   EXPECT_EQ(List->MasterList().Count(), 22);
+}
+
+// OnCloseUp may free the combo (an editor that goes once a colour is chosen), however the
+// drop-down closes: a click on a colour, a press dragged out of the list, a click elsewhere, a
+// key, or a close asked for in code.
+TEST_F(TColorComboTest, OnCloseUpMayFreeTheCombo) {
+  enum TWay { ClickOnColour, DraggedOut, ClickElsewhere, EnterKey, InCode };
+  for (const TWay Way : {ClickOnColour, DraggedOut, ClickElsewhere, EnterKey, InCode}) {
+    SCOPED_TRACE(int(Way));
+    TvcColorCombo* Doomed = AddColorCombo("Doomed" + std::to_string(int(Way)), RECT{10, 40, 170, 62});
+    bool Freed = false;
+    Doomed->OnCloseUp = TvcComboCloseUpEvent([&](TObject* Sender, bool) {
+      static_cast<TComponent*>(Sender)->Free();
+      Freed = true;
+    });
+    Doomed->SetFocus();
+    Pump();
+    Stroke(VK_F4);
+    ASSERT_TRUE(Doomed->GetDroppedDown());
+    TvcColorList* List = Doomed->ColorList();
+    const int Row = List->ItemHeight() / 2;
+    switch (Way) {
+      case ClickOnColour:
+        MoveTo(List, 30, Row);
+        ClickAt(List, 30, Row);
+        break;
+      case DraggedOut:
+        MoveTo(List, 30, Row);
+        PressAt(List, 30, Row);
+        MoveTo(List, 30, List->ClientHeight() + 30);
+        ReleaseAt(List, 30, List->ClientHeight() + 30);
+        break;
+      case ClickElsewhere:
+        ClickAt(Form, 250, 120);
+        break;
+      case EnterKey:
+        Stroke(VK_DOWN);
+        Stroke(VK_RETURN);
+        break;
+      case InCode:
+        Doomed->CloseUp(true);
+        break;
+    }
+    Pump();
+    EXPECT_TRUE(Freed);
+    EXPECT_EQ(Form->FindComponent("Doomed" + std::to_string(int(Way))), nullptr);
+    EXPECT_EQ(TvcCustomCombo::MouseHook(), nullptr);
+  }
+}
+
+// A swatch width at the limit of an Integer (a form may store any) paints a swatch across the
+// face and across every item of the open list, on either side.
+TEST_F(TColorComboTest, TheWidestSwatchFillsTheFaceAndTheItems) {
+  Combo->SetSelectedColor(clRed);
+  Combo->ColorListOptions()->SetColorWidth(0x7FFFFFFF);
+  for (const TLeftRight Side : {taLeftJustify, taRightJustify}) {
+    SCOPED_TRACE(int(Side));
+    Combo->SetColorAlignment(Side);
+    Other->SetFocus();
+    Pump();
+    EXPECT_EQ(ScreenColor(Combo, Combo->ClientWidth() / 2, SwatchMiddle.y), Rgb(clRed));
+    Combo->SetFocus();
+    Pump();
+    Stroke(VK_F4);
+    ASSERT_TRUE(Combo->GetDroppedDown());
+    TvcColorList* List = Combo->ColorList();
+    const RECT Red = List->ItemRect(List->ItemIndex());
+    EXPECT_EQ(ScreenColor(List, List->ClientWidth() / 2, (Red.top + Red.bottom) / 2), Rgb(clRed));
+    Stroke(VK_ESCAPE);
+    EXPECT_EQ(Combo->SelectedColor(), clRed);
+  }
 }
 
 // With the drop-down open, the wheel scrolls its list over the combo as over the list, and

@@ -273,6 +273,24 @@ TEST_F(TComboProtocolTest, TheDropDownNeverStartsOffTheScreen) {
   }
 }
 
+// A drop-down width at the limit of an Integer opens a drop-down as wide as the screen, at its
+// left edge.
+TEST_F(TComboProtocolTest, ADropDownWiderThanTheScreenIsKeptToIt) {
+  for (const int Wanted : {0x7FFFFFFF, 4 * GetSystemMetrics(SM_CXSCREEN)}) {
+    SCOPED_TRACE(Wanted);
+    Combo->SetDropDownWidth(Wanted);
+    Open(Combo);
+    RECT List{}, Edit{};
+    GetWindowRect(Combo->ColorList()->Handle(), &List);
+    GetWindowRect(Combo->Handle(), &Edit);
+    EXPECT_EQ(List.right - List.left, GetSystemMetrics(SM_CXSCREEN));
+    EXPECT_EQ(List.left, 0);
+    EXPECT_EQ(List.top, Edit.bottom);
+    Stroke(VK_ESCAPE);
+    EXPECT_FALSE(Combo->GetDroppedDown());
+  }
+}
+
 // The after-drop-down event comes after OnDropDown, with the drop-down (the colour list is its own
 // container) already in its place but not yet made visible.
 TEST_F(TComboProtocolTest, TheAfterDropDownEventFindsTheDropDownPlaced) {

@@ -343,6 +343,42 @@ TEST_F(OutlookBarTest, AnOnChangeMayRebuildThePages) {
   EXPECT_EQ(PanelAt(0), (RECT{0, 20, 223, 244})) << "304 - 4 * 20 high, under its button";
 }
 
+// A handler may free the whole bar: the first page of a new bar, a page chosen in code, or a
+// page button clicked; the bar goes once the page change is over.
+TEST_F(OutlookBarTest, AnOnChangeMayFreeTheBar) {
+  enum TWay { FirstPage, InCode, ByClick };
+  for (const TWay Way : {FirstPage, InCode, ByClick}) {
+    SCOPED_TRACE(int(Way));
+    if (!Bar) {
+      Bar = new TvcOutlookBar(Form);
+      Bar->SetParent(Form);
+      Bar->SetBounds(0, 0, 223, 304);
+    }
+    bool Freed = false;
+    const auto FreeIt = TvcButtonGroupChangeEvent(
+        [&](TvcCustomButtonGroup* Sender, TvcButtonGroupItem*, TvcButtonGroupItem*) {
+          Sender->Free();
+          Bar = nullptr;
+          Freed = true;
+        });
+    if (Way == FirstPage) {
+      Bar->OnChange = FreeIt;
+      // The new page goes with the bar: what Add returns is not to be used.
+      Bar->OutlookItems()->Add();
+    } else {
+      Add(3);
+      Bar->OnChange = FreeIt;
+      if (Way == InCode)
+        Bar->SetActivePage(Page(2)->Button());
+      else
+        ClickPage(2);
+    }
+    Pump();
+    EXPECT_TRUE(Freed);
+    EXPECT_EQ(Bar, nullptr);
+  }
+}
+
 TEST_F(OutlookBarTest, AnAccessKeyOpensItsPage) {
   Add(3);
   Page(2)->Button()->SetCaption("A&bout");

@@ -155,6 +155,36 @@ TEST_F(StatusBarTest, APanelsHandlerMayDeleteThePanel) {
   }
 }
 
+// OnTextChanged may delete its panel too ("drop the message panel once it is cleared"): on a
+// text set in code, on the hint timer's copy of the hint, and on a time panel's tick, which
+// changes the text while the panel paints.
+TEST_F(StatusBarTest, ATextChangeHandlerMayDeleteThePanel) {
+  const struct {
+    const char* Name;
+    TvcStatusPanelStyle Style;
+    std::function<void(TvcStatusPanel*)> Act;
+  } Cases[] = {
+      {"text set in code", psTextOnly, [](TvcStatusPanel* Panel) { Panel->SetText("Saved"); }},
+      {"hint timer", psHint, [](TvcStatusPanel*) { Application->SetHint("Save the picture"); }},
+      {"time panel's tick", psTime, [](TvcStatusPanel*) {}},
+  };
+  FClock->SetNow(EncodeDateTime(2026, 12, 31, 23, 58, 30, 0));
+  Show();
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Bar->Panels()->Clear();
+    Application->SetHint("");
+    TvcStatusPanel* Doomed = Add("100", Case.Style);
+    Add("100");
+    Pump();
+    Doomed->OnTextChanged = TvcPanelTextChangedEvent(
+        [](TObject* Sender, const std::string&) { delete static_cast<TvcStatusPanel*>(Sender); });
+    Case.Act(Doomed);
+    Advance(61000, 100);
+    EXPECT_EQ(Bar->Panels()->Count(), 1);
+  }
+}
+
 TEST_F(StatusBarTest, WidthsInPixelsAndPercent) {
   struct TCase {
     const char* Name;
