@@ -45,6 +45,7 @@ TDataSet* TDataLink::DataSet() const {
 void TDataLink::SetDataSource(TDataSource* Value) {
   if (Value == FDataSource) return;
   if (FDataSourceFixed) DatabaseError(SDataSourceChange);
+  const TObjectProtector Guard(Holder());
   if (FDataSource) FDataSource->RemoveDataLink(this);
   if (Value) Value->AddDataLink(this);
 }
@@ -52,6 +53,7 @@ void TDataLink::SetDataSource(TDataSource* Value) {
 void TDataLink::SetReadOnly(bool Value) {
   if (FReadOnly == Value) return;
   FReadOnly = Value;
+  const TObjectProtector Guard(Holder());
   UpdateState();
 }
 
@@ -86,6 +88,7 @@ void TDataLink::SetBufferCount(int Value) {
   if (FBufferCount == Value) return;
   FBufferCount = Value;
   if (FActive) {
+    const TObjectProtector Guard(Holder());
     UpdateRange();
     DataSet()->UpdateBufferCount();
     UpdateRange();
@@ -93,11 +96,13 @@ void TDataLink::SetBufferCount(int Value) {
 }
 
 bool TDataLink::Edit() {
+  const TObjectProtector Guard(Holder());
   if (!FReadOnly && FDataSource) FDataSource->Edit();
   return Editing();
 }
 
 void TDataLink::UpdateRecord() {
+  const TObjectProtector Guard(Holder());
   FUpdating = true;
   const TScopeExit AtExit([&] { FUpdating = false; });
   UpdateData();
@@ -139,6 +144,7 @@ void TDataLink::UpdateRange() {
 }
 
 void TDataLink::DataEvent(TDataEvent Event, intptr_t Info) {
+  const TObjectProtector Guard(Holder());
   if (Event == deUpdateState) {
     UpdateState();
     return;
@@ -192,10 +198,12 @@ void TDataLink::DataEvent(TDataEvent Event, intptr_t Info) {
 void TFieldDataLink::SetFieldName(const std::string& Value) {
   if (FFieldName == Value) return;
   FFieldName = Value;
+  const TObjectProtector Guard(Holder());
   UpdateField();
 }
 
 bool TFieldDataLink::Edit() {
+  const TObjectProtector Guard(Holder());
   if (CanModify()) TDataLink::Edit();
   return FFieldEditing;
 }
@@ -243,6 +251,11 @@ void TFieldDataLink::FocusControl(TField*& Field) {
 
 void TFieldDataLink::LayoutChanged() {
   UpdateField();
+}
+
+void TFieldDataLink::Reset() {
+  const TObjectProtector Guard(Holder());
+  RecordChanged(nullptr);
 }
 
 void TFieldDataLink::RecordChanged(TField* Field) {

@@ -15,6 +15,11 @@
 //   UpdateData           write what the control holds into the record now (before a post)
 //
 // TFieldDataLink binds one field by name and turns these into the events of an edit control.
+//
+// A link usually belongs to the control it serves, and that control's handlers may free it (a
+// choice that ends a question), taking the link along. So a link keeps its holder whole while one
+// of its calls runs and may reach those handlers: a free asked for meanwhile happens once the call
+// is done, and the link finishes its own work first, in the same order of events.
 
 #include <string>
 
@@ -78,6 +83,9 @@ class TDataLink : public TPersistent {
   virtual void LayoutChanged() { DataSetChanged(); }
   virtual void RecordChanged(TField* Field) {}
   virtual void UpdateData() {}
+  // The object the link keeps whole while it runs (see above): the control that holds the link
+  // and outlives it; nullptr when there is none.
+  virtual TObject* Holder() const { return nullptr; }
 
  private:
   friend class TDataSource;
@@ -127,7 +135,7 @@ class TFieldDataLink : public TDataLink {
   void Modified() { FModified = true; }
   bool IsModified() const { return FModified; }
   // Reloads the control from the field (OnDataChange) and forgets the modification.
-  void Reset() { RecordChanged(nullptr); }
+  void Reset();
 
   // Sender is the link.
   TNotifyEvent OnDataChange;
@@ -142,6 +150,7 @@ class TFieldDataLink : public TDataLink {
   void LayoutChanged() override;
   void RecordChanged(TField* Field) override;
   void UpdateData() override;
+  TObject* Holder() const override { return FControl; }
 
  private:
   void UpdateField();

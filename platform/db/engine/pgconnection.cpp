@@ -890,9 +890,10 @@ std::unique_ptr<TEngineRowSource> TPgConnection::Execute(const std::string& Sql,
     for (size_t Index : Retyped) {
       if (!Typed || static_cast<int>(Index) >= PQnparams(Described.Get())) break;
       const ::Oid Type = PQparamtype(Described.Get(), static_cast<int>(Index));
-      // A time alone in the engine's form is described only to be refused for a date, as SQLite
-      // refuses it; the server reads it for a time or a time stamp as it always did.
-      if (Type != DateOid && EngineIsTimeAloneText(Params[Index].String())) continue;
+      // A time alone in the engine's form is refused for a date, as SQLite refuses it, and is that
+      // time of day 0 for a time stamp, as SQLite writes it (the server refuses it there); the
+      // server reads it for a time as it always did.
+      if (Type == TimeOid && EngineIsTimeAloneText(Params[Index].String())) continue;
       switch (Type) {
         case DateOid:
           Texts[Index] = EngineDateForColumn(Params[Index], ftDate).String();

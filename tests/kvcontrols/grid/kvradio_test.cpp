@@ -281,6 +281,56 @@ TEST_F(RadioTest, AnOnChangeHandlerMayFreeTheGroup) {
   }
 }
 
+// The same for a bound group whose value comes from the record: the field data link that called
+// the group's handler is the group's own and goes with it, so it must not be touched afterwards,
+// whichever of the data set's events brought the new value.
+TEST_F(RadioTest, ABoundGroupFreedByItsOnChangeOnADataSetEventGoesCleanly) {
+  struct TCase {
+    const char* Name;
+    void (*Act)(TMemoryDataSet& Set);
+    std::string Value;  // what OnChange saw
+  };
+  const TCase Cases[] = {
+      {"record move", [](TMemoryDataSet& Set) { Set.Next(); }, "False"},
+      {"field written",
+       [](TMemoryDataSet& Set) {
+         Set.Edit();
+         Set.FieldByName("Active")->SetAsBoolean(false);
+       },
+       "False"},
+      {"changed while controls were held back",
+       [](TMemoryDataSet& Set) {
+         Set.DisableControls();
+         Set.Edit();
+         Set.FieldByName("Active")->SetAsBoolean(false);
+         Set.Post();
+         Set.EnableControls();
+       },
+       "False"},
+      {"data set closed", [](TMemoryDataSet& Set) { Set.Close(); }, ""},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    FillSales(3);
+    auto* Group = MakeGroup(Form, {"On", "Off"});
+    Group->Values()->Add("True");
+    Group->Values()->Add("False");
+    Group->SetDataSource(Source);
+    Group->SetDataField("Active");
+    ASSERT_EQ(Group->Value(), "True");
+    std::string Seen = "(none)";
+    Group->OnChange = TNotifyEvent([&](TObject* Sender) {
+      Seen = static_cast<TkvRadioGroup*>(Sender)->Value();
+      Sender->Free();
+    });
+    const auto Life = Group->LifeToken();
+    Case.Act(*Set);
+    Pump();
+    EXPECT_FALSE(Life->Alive);
+    EXPECT_EQ(Seen, Case.Value);
+  }
+}
+
 TEST_F(RadioTest, ArrowPastTheLastButtonGoesToTheGrid) {
   FillSales(3);
   auto* Grid = MakeGrid(400, 150);

@@ -395,6 +395,45 @@ TEST_P(TQueryTest, TimeTextsInTheLocalesFormatMeetColumnsOfTimes) {
   }
 }
 
+// A time alone given for a date-time column is that time of day 0 (30 December 1899), as the
+// program reads a time typed into a date-time field and sends a date-time parameter: SQLite
+// wrote and found it so, while the PostgreSQL server refused the plain text it was sent.
+TEST_P(TQueryTest, ATimeAloneMeetsADateTimeColumnAsThatTimeOfDayZero) {
+  TOwned<TTable> Table = MakeTable("Alarms");
+  Table->FieldDefs()->Add("ID", ftInteger, 0, false);
+  Table->FieldDefs()->Add("Stamp", ftDateTime, 0, false);
+  Table->CreateTable();
+  Table->Open();
+  const TDateTime HalfPastNine = EncodeTime(9, 30, 0, 0);
+  Table->AppendRecord({1, EncodeDate(1999, 1, 3) + HalfPastNine});
+  Table->Append();
+  Table->FieldByName("ID")->SetAsInteger(2);
+  Table->FieldByName("Stamp")->SetAsString("09:30");
+  Table->Post();
+  Table->Close();
+  for (const bool Typed : {false, true}) {
+    SCOPED_TRACE(Typed ? "typed as a date-time" : "a plain text");
+    const int Id = Typed ? 4 : 3;
+    TOwned<TQuery> Write = MakeQuery("INSERT INTO \"Alarms\" VALUES (:N, :D)");
+    Write->ParamByName("N")->SetAsInteger(Id);
+    if (Typed) Write->ParamByName("D")->SetDataType(ftDateTime);
+    Write->ParamByName("D")->SetAsString("09:30");
+    Write->ExecSQL();
+    TOwned<TQuery> Find = MakeQuery("SELECT \"ID\" FROM \"Alarms\" WHERE \"Stamp\" = :D ORDER BY 1");
+    if (Typed) Find->ParamByName("D")->SetDataType(ftDateTime);
+    Find->ParamByName("D")->SetAsString("09:30");
+    Find->Open();
+    EXPECT_EQ(Ids(*Find), Typed ? (std::vector<int>{2, 3, 4}) : (std::vector<int>{2, 3}));
+  }
+  TOwned<TTable> Read = MakeTable("Alarms");
+  Read->Open();
+  for (const int Id : {2, 3, 4}) {
+    SCOPED_TRACE(Id);
+    ASSERT_TRUE(Read->Locate("ID", Id, {}));
+    EXPECT_EQ(Read->FieldByName("Stamp")->AsDateTime(), HalfPastNine);
+  }
+}
+
 // A flag or bytes given as plain text meet a BOOLEAN or BLOB column as that column keeps its
 // values: on SQLite a flag's text never equalled the 0 or 1 of the column and was written as a
 // text, bytes given as text never equalled bytes; the PostgreSQL server read a backslash in bytes
