@@ -315,6 +315,9 @@ bool kvIndexIsCaseSensitive(TDataSet* DataSet) {
 bool kvLocateRecord(bool FromFirst, TDataSet* DataSet, const std::string& FieldName, const std::string& Value,
                     uint8_t MatchType, bool CaseSensitive, bool UseLocate) {
   if (!DataSet) return false;
+  // The scan reads records through the engine cursor, which runs the data set's filter handler:
+  // a handler that frees the data set frees it once the search is over.
+  const TObjectProtector Guard(DataSet);
   DataSet->CheckBrowseMode();
   TField* Field = DataSet->FindField(FieldName);
   if (!Field) {

@@ -154,10 +154,11 @@ class TkvTable : public TTable, public TkvDataSetExtras, public TkvLookupTable {
   bool FParadoxMasksToLoad = true;
 };
 
-// Raises a table's find-in-progress count for its lifetime.
+// Raises a table's find-in-progress count for its lifetime. A handler that frees the table during
+// the search (its OnFilter) frees it once the count is down again.
 class TkvFindScope {
  public:
-  explicit TkvFindScope(TkvTable* Table) : FTable(Table) {
+  explicit TkvFindScope(TkvTable* Table) : FGuard(Table), FTable(Table) {
     if (FTable) ++FTable->FFindInProgress;
   }
   ~TkvFindScope() {
@@ -167,6 +168,7 @@ class TkvFindScope {
   TkvFindScope& operator=(const TkvFindScope&) = delete;
 
  private:
+  TObjectProtector FGuard;
   TkvTable* FTable;
 };
 

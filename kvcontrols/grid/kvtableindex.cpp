@@ -8,6 +8,7 @@
 #include "kvcontrols/grid/kvtable.h"
 #include "kvcontrols/grid/kvtablesearch.h"
 #include "platform/db/database.h"
+#include "platform/db/engine/collation.h"
 #include "platform/db/engine/engineconnection.h"
 #include "platform/db/field.h"
 #include "platform/forms/dialogs/messagebox.h"
@@ -16,10 +17,6 @@
 #include "platform/rtl/sysutils.h"
 
 namespace {
-
-std::string AsciiLower(const std::string& Text) {
-  return LowerCase(Text);
-}
 
 // A key value written into a key buffer's field: texts through the field's text conversion.
 void SetKeyValue(TField* Field, const TFieldValue& Value) {
@@ -204,13 +201,15 @@ void TkvTable::ResetRange() {
 
 bool TkvTable::CarriesKey(const std::vector<TFieldValue>& Values, int HighIndex) const {
   if (TTable::IsEmpty() || HighIndex < 0) return false;
-  // On a case-sensitive index "smith" is another key than "Smith".
+  // On a case-sensitive index "smith" is another key than "Smith"; a case-insensitive one folds
+  // its keys beyond ASCII too, so "Émile" carries the key "émile" that a range on it reaches.
   const TEngineTableCursor* Cursor = TableCursor();
   const bool CaseInsensitive = Cursor && Cursor->Order().CaseInsensitive;
   for (int Index = 0; Index <= HighIndex && Index < static_cast<int>(Values.size()); ++Index) {
     const std::string Field = IndexFields(Index)->AsString();
     const std::string Wanted = Values[static_cast<size_t>(Index)].ToText();
-    if (CaseInsensitive ? AsciiLower(Field) != AsciiLower(Wanted) : Field != Wanted) return false;
+    const bool Same = CaseInsensitive ? EngineCompareText(Field, Wanted, true) == 0 : Field == Wanted;
+    if (!Same) return false;
   }
   return true;
 }

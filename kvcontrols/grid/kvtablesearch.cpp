@@ -154,6 +154,8 @@ bool kvIsNumericFieldType(TFieldType FieldType) {
 bool kvSearchTableByIndex(TDataSet* DataSet, const std::string& Text, int KeyIndex) {
   auto* Table = dynamic_cast<TTable*>(DataSet);
   if (!Table) return false;
+  // A move runs the table's filter handler; one that frees the table frees it after the search.
+  const TObjectProtector Guard(Table);
   auto* Library = dynamic_cast<TkvTable*>(Table);
   const bool NarrowSearch = Library && Library->NarrowSearch();
   const bool SyncSQLByRange = Library && Library->SyncSQLByRange();

@@ -94,6 +94,7 @@ bool TDataSet::Active() const {
 }
 
 void TDataSet::SetActive(bool Value) {
+  const TObjectProtector Guard(this);
   if (ComponentState().Contains(csReading) || ComponentState().Contains(csLoading)) {
     FStreamedActive = Value;
     return;
@@ -305,6 +306,7 @@ void TDataSet::DisableControls() {
 }
 
 void TDataSet::EnableControls() {
+  const TObjectProtector Guard(this);
   if (FDisableCount == 0) return;
   if (--FDisableCount != 0) return;
   if (FDisableState != FState) DataEvent(deUpdateState, 0);
@@ -369,6 +371,7 @@ void TDataSet::CheckOperation(TProcedure Operation, const TDataSetErrorEvent& Er
 }
 
 void TDataSet::Edit() {
+  const TObjectProtector Guard(this);
   if (IsEditState(FState)) return;
   if (FRecordCount == 0) {
     Insert();
@@ -393,6 +396,7 @@ void TDataSet::BeginInsertAppend() {
 }
 
 void TDataSet::Insert() {
+  const TObjectProtector Guard(this);
   BeginInsertAppend();
   const TBookmark Following = FRecordCount > 0 ? ActiveBuffer()->Bookmark : TBookmark();
   // The spare buffer takes the current record's place; the records from there move one down
@@ -410,6 +414,7 @@ void TDataSet::Insert() {
 }
 
 void TDataSet::Append() {
+  const TObjectProtector Guard(this);
   BeginInsertAppend();
   ClearBuffers();
   TRecordBuffer* Buffer = FBuffers[0].get();
@@ -443,6 +448,7 @@ void TDataSet::EndInsertAppend() {
 }
 
 void TDataSet::Post() {
+  const TObjectProtector Guard(this);
   UpdateRecord();
   if (FState == dsSetKey) {
     DataEvent(deCheckBrowseMode, 0);
@@ -462,6 +468,7 @@ void TDataSet::Post() {
 }
 
 void TDataSet::Cancel() {
+  const TObjectProtector Guard(this);
   if (FState == dsSetKey) {
     PostKeyBuffer(false);
     return;
@@ -480,6 +487,7 @@ void TDataSet::Cancel() {
 }
 
 void TDataSet::Delete() {
+  const TObjectProtector Guard(this);
   CheckActive();
   if (FState == dsInsert || FState == dsSetKey) {
     Cancel();
@@ -506,6 +514,7 @@ void TDataSet::InternalDelete() {
 }
 
 void TDataSet::CheckBrowseMode() {
+  const TObjectProtector Guard(this);
   CheckActive();
   DataEvent(deCheckBrowseMode, 0);
   switch (FState) {
@@ -538,12 +547,14 @@ void TDataSet::SetFields(const std::vector<TFieldValue>& Values) {
 }
 
 void TDataSet::AppendRecord(const std::vector<TFieldValue>& Values) {
+  const TObjectProtector Guard(this);
   Append();
   SetFields(Values);
   Post();
 }
 
 void TDataSet::InsertRecord(const std::vector<TFieldValue>& Values) {
+  const TObjectProtector Guard(this);
   Insert();
   SetFields(Values);
   Post();
@@ -559,6 +570,7 @@ void TDataSet::CheckRequiredFields() {
 }
 
 void TDataSet::Refresh() {
+  const TObjectProtector Guard(this);
   CheckBrowseMode();
   UpdateCursorPos();
   InternalRefresh();

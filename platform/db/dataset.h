@@ -84,6 +84,9 @@ class TDataSet : public TComponent {
   bool Modified() const { return FModified; }
   virtual bool CanModify() const { return true; }
 
+  // A handler may free its own data set (a filter event, AfterScroll, BeforePost): every public
+  // operation that raises events holds the data set alive, and the free happens when the
+  // outermost such call is over. The caller must not use the data set after that call.
   // Navigation. MoveBy returns the number of records actually moved (negative backwards); it
   // stops at either end and sets Bof or Eof then.
   void First();

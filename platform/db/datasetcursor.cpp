@@ -41,6 +41,7 @@ void TDataSet::AdjustFirstRecords(int Delta) {
 }
 
 void TDataSet::SetBufferCount(int Value) {
+  const TObjectProtector Guard(this);
   if (Value == FBufferCount) return;
   if (Value < FRecordCount) {
     // Drop records from the top until the current record fits, then from the bottom.
@@ -179,6 +180,7 @@ int TDataSet::GetPriorRecords() {
 // Navigation.
 
 void TDataSet::First() {
+  const TObjectProtector Guard(this);
   CheckBrowseMode();
   DoBeforeScroll();
   ClearBuffers();
@@ -195,6 +197,7 @@ void TDataSet::First() {
 }
 
 void TDataSet::Last() {
+  const TObjectProtector Guard(this);
   CheckBrowseMode();
   DoBeforeScroll();
   ClearBuffers();
@@ -211,6 +214,7 @@ void TDataSet::Last() {
 }
 
 int TDataSet::MoveBy(int Distance) {
+  const TObjectProtector Guard(this);
   CheckBrowseMode();
   int Result = 0;
   DoBeforeScroll();
@@ -257,6 +261,7 @@ int TDataSet::MoveBy(int Distance) {
 }
 
 void TDataSet::Resync(TResyncMode Mode) {
+  const TObjectProtector Guard(this);
   // The buffer after the last record held is the spare one a fetch fills.
   KORCAM_ASSERT(FRecordCount >= 0 && size_t(FRecordCount) < FBuffers.size());
   TRecordBuffer* Spare = FBuffers[static_cast<size_t>(FRecordCount)].get();
@@ -292,6 +297,7 @@ TBookmark TDataSet::GetBookmark() const {
 }
 
 void TDataSet::GotoBookmark(const TBookmark& Bookmark) {
+  const TObjectProtector Guard(this);
   if (Bookmark.empty()) return;
   CheckBrowseMode();
   DoBeforeScroll();
@@ -411,6 +417,7 @@ bool TDataSet::Locate(const std::string& KeyFields, const TFieldValue& KeyValue,
 
 bool TDataSet::Locate(const std::string& KeyFields, const std::vector<TFieldValue>& KeyValues,
                       TLocateOptions Options) {
+  const TObjectProtector Guard(this);
   CheckBrowseMode();
   std::vector<TField*> Fields;
   GetFieldList(Fields, KeyFields);
@@ -425,6 +432,7 @@ bool TDataSet::Locate(const std::string& KeyFields, const std::vector<TFieldValu
 
 TFieldValue TDataSet::Lookup(const std::string& KeyFields, const std::vector<TFieldValue>& KeyValues,
                              const std::string& ResultField) {
+  const TObjectProtector Guard(this);
   CheckActive();
   std::vector<TField*> Fields;
   GetFieldList(Fields, KeyFields);

@@ -538,14 +538,17 @@ bool TTable::SearchKey(TEngineKeySearch Search) {
 }
 
 bool TTable::GotoKey() {
+  const TObjectProtector Guard(this);
   return SearchKey(TEngineKeySearch::Exact);
 }
 
 void TTable::GotoNearest() {
+  const TObjectProtector Guard(this);
   SearchKey(TEngineKeySearch::Nearest);
 }
 
 bool TTable::FindKey(const std::vector<TFieldValue>& KeyValues) {
+  const TObjectProtector Guard(this);
   CheckBrowseMode();
   SetKey();
   SetKeyFields(kiLookup, KeyValues);
@@ -553,6 +556,7 @@ bool TTable::FindKey(const std::vector<TFieldValue>& KeyValues) {
 }
 
 void TTable::FindNearest(const std::vector<TFieldValue>& KeyValues) {
+  const TObjectProtector Guard(this);
   CheckBrowseMode();
   SetKey();
   SetKeyFields(kiLookup, KeyValues);
@@ -579,6 +583,7 @@ void TTable::EditRangeEnd() {
 }
 
 void TTable::ApplyRange() {
+  const TObjectProtector Guard(this);
   CheckBrowseMode();
   CheckIndexed();
   TEngineRange Range;
@@ -603,6 +608,7 @@ void TTable::ApplyRange() {
 }
 
 void TTable::CancelRange() {
+  const TObjectProtector Guard(this);
   CheckBrowseMode();
   TEngineTableCursor* Cursor = TableCursor();
   if (!Cursor) return;
@@ -619,6 +625,7 @@ void TTable::CancelRange() {
 
 void TTable::SetRange(const std::vector<TFieldValue>& StartValues,
                       const std::vector<TFieldValue>& EndValues) {
+  const TObjectProtector Guard(this);
   CheckBrowseMode();
   SetRangeStart();
   SetKeyFields(kiRangeStart, StartValues);

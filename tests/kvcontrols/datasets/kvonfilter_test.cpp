@@ -2,6 +2,7 @@
 // the hour-glass while records are passed over and cancellation by the Escape key.
 
 #include <algorithm>
+#include <functional>
 #include <set>
 
 #include "datasets_fixture.h"
@@ -193,6 +194,81 @@ TEST_P(TKvOnFilterTest, LiveQueriesWithAWhereClauseRefuseTheFilter) {
   Query->Open();
   EXPECT_EQ(Ids(*Query), (std::vector<int>{1, 3, 5}));
   EXPECT_TRUE(Messages.Texts.empty());
+}
+
+// A handler may free its own data set (an Escape that gives the search up closes the window that
+// owns it): the data set goes once the call that raised the event is over, instead of being used
+// again by the call after it was freed.
+TEST_P(TKvOnFilterTest, ADataSetFreedFromItsOwnEventGoesWhenTheCallIsOver) {
+  CreateMany(300);
+  struct TCase {
+    const char* Name;
+    std::function<void(TDataSet*)> Arm;  // makes the data set free itself from one of its events
+    std::function<void(TDataSet*)> Call;
+  };
+  auto FreeOnRecord = [](int Id) {
+    return TkvFilterEvent([Id](TDataSet* DataSet, bool& Accept) {
+      Accept = DataSet->FieldByName("ID")->AsInteger() % 2 == 0;
+      if (DataSet->FieldByName("ID")->AsInteger() == Id) DataSet->Free();
+    });
+  };
+  const TCase Cases[] = {
+      {"OnFilter while the table opens",
+       [&](TDataSet* DataSet) { static_cast<TkvTable*>(DataSet)->SetOnFilter(FreeOnRecord(1)); },
+       [](TDataSet* DataSet) { DataSet->Open(); }},
+      {"OnFilter while the table moves on",
+       [&](TDataSet* DataSet) {
+         DataSet->Open();
+         static_cast<TkvTable*>(DataSet)->SetOnFilter(FreeOnRecord(9));
+       },
+       [](TDataSet* DataSet) { DataSet->MoveBy(10); }},
+      {"OnFilterEscape",
+       [](TDataSet* DataSet) {
+         auto* Table = static_cast<TkvTable*>(DataSet);
+         Table->SetOnFilterOptions({ofoEnabled, ofoCancelOnEscape});
+         Table->SetOnFilter(TkvFilterEvent([](TDataSet*, bool& Accept) { Accept = false; }));
+         Table->OnFilterEscape = TDataSetNotifyEvent([](TDataSet* Escaped) { Escaped->Free(); });
+         PostKey(VK_ESCAPE);
+       },
+       [](TDataSet* DataSet) { DataSet->Open(); }},
+      {"OnFilter while a search reads the records",
+       [&](TDataSet* DataSet) {
+         DataSet->Open();
+         static_cast<TkvTable*>(DataSet)->SetOnFilter(FreeOnRecord(5));
+       },
+       [](TDataSet* DataSet) { DataSet->Locate("ID", 290, {}); }},
+      {"OnFilter while the locate engine reads the records",
+       [&](TDataSet* DataSet) {
+         DataSet->Open();
+         static_cast<TkvTable*>(DataSet)->SetOnFilter(FreeOnRecord(9));
+       },
+       [](TDataSet* DataSet) {
+         static_cast<TkvTable*>(DataSet)->LocateValue("290", "ID", kvMatchExact, false);
+       }},
+      {"OnInvalidValue",
+       [](TDataSet* DataSet) {
+         auto* Table = static_cast<TkvTable*>(DataSet);
+         SetLines(Table->PictureMasks(), {"ID\t#\tF\tT"});
+         Table->OnInvalidValue =
+             TkvInvalidValueEvent([](TObject*, TDataSet* Invalid, TField*) { Invalid->Free(); });
+         Table->Open();
+         Table->Append();
+         Table->FieldByName("ID")->SetAsInteger(12);
+       },
+       [](TDataSet* DataSet) { EXPECT_THROW(DataSet->Post(), EDatabaseError); }},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    auto* Table = new TkvTable(nullptr);
+    Table->SetDatabaseName("kvtest");
+    Table->SetTableName("Many");
+    const std::shared_ptr<const TObjectLife> Life = Table->LifeToken();
+    Case.Arm(Table);
+    ASSERT_TRUE(Life->Alive);
+    Case.Call(Table);
+    EXPECT_FALSE(Life->Alive) << "freed once the call was over";
+    DrainKeys();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, TKvOnFilterTest, ::testing::Values(TBackend::SQLite, TBackend::PostgreSQL),

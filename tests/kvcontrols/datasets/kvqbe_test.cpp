@@ -59,6 +59,19 @@ TEST_P(TKvQBETest, TheEngineReadsNoQueryByExample) {
   EXPECT_THROW(Qbe->Open(), EDatabaseError);
 }
 
+// A handler of OnError may free the data set (the window showing the query closes): the open
+// still reports that no cursor could be made, and the data set goes once it has.
+TEST_P(TKvQBETest, AQBEFreedFromItsErrorEventGoesAfterTheOpen) {
+  CreatePeople();
+  auto* Qbe = new TkvQBE(nullptr);
+  Qbe->SetDatabaseName("kvtest");
+  Qbe->SetQBE(Lines({"Query", "People | Name  |", "       | Check |", "EndQuery"}).get());
+  Qbe->OnError = TkvQBEErrorEvent([](TkvQBE* Failed, int32_t) { Failed->Free(); });
+  const std::shared_ptr<const TObjectLife> Life = Qbe->LifeToken();
+  EXPECT_THROW(Qbe->Open(), EDatabaseError);
+  EXPECT_FALSE(Life->Alive);
+}
+
 // A QBE whose text runs as SQL here, so that what follows a result can be seen: the first try
 // asks for a password, statements without rows give none.
 class TSqlQBE : public TkvQBE {

@@ -395,6 +395,26 @@ TEST_P(TKvTableTest, ServerTablesPositionByKeyRanges) {
   EXPECT_EQ(Ids(*Table).size(), People.size()) << "an empty key ends the range";
 }
 
+// A case-insensitive index folds letters beyond ASCII too: the record a server's range reached
+// for "ÉMILE" holds "Émile", and was refused as not carrying the key, so a lookup on a server
+// found nothing where the same lookup on a local table found the record.
+TEST_P(TKvTableTest, AKeyBeyondAsciiIsFoundInAnyCase) {
+  CreatePeople();
+  TOwned<TkvTable> Table = MakeKvTable("People", "ByName");
+  Table->SetSyncSQLByRange(true);
+  Table->Open();
+  for (bool Busy : {true, false}) {
+    SCOPED_TRACE(Busy ? "filling lookup fields" : "from a lookup combo");
+    Table->Busy = Busy;
+    Table->First();
+    EXPECT_TRUE(FindRecordByKey(Table.get(), {TFieldValue("ÉMILE")}, 0));
+    EXPECT_EQ(CurrentId(*Table), 6);
+    // The record already stands on the key: taken as it is.
+    EXPECT_TRUE(FindRecordByKey(Table.get(), {TFieldValue("émile")}, 0));
+    EXPECT_EQ(CurrentId(*Table), 6);
+  }
+}
+
 TEST_P(TKvTableTest, ParadoxPicturesComeFromTheTable) {
   TOwned<TTable> Maker = MakeTable("parts.db");
   Maker->FieldDefs()->Add("ID", ftInteger, 0, false);
