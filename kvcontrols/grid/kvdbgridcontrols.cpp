@@ -242,6 +242,9 @@ void TkvDBGrid::ShowCellControl() {
   if (!Control->Visible()) {
     if (!FPlacedThisPaint) Control->SetLeft(Width() + 10);
     Control->SetVisible(true);
+    // What it wrote when it last showed is in the record already. Still marked, its first Escape
+    // would take back only its own text instead of reaching the grid.
+    if (auto* Edit = dynamic_cast<TCustomEdit*>(Control)) Edit->SetModified(false);
   }
   if (FPlacedThisPaint && Options().Contains(dgAlwaysShowEditor) && Control->CanFocus() &&
       !HoldsFocus(Control) && !ChildGridHasFocus()) {

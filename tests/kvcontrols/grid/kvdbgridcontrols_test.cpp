@@ -207,6 +207,30 @@ TEST_F(GridControlsTest, ReopeningWithColumnsFromSelectedAttachesTheControlsAnew
   EXPECT_FALSE(Edit->Focused()) << "Tab leaves the grid, not into a control beside it";
 }
 
+// A control laid over its cell again starts unmodified: what it wrote the last time it showed is
+// in the record already. Were it still marked, the first Escape in it would only take its own
+// text back instead of reaching the grid, which drops the record's changes.
+TEST_F(GridControlsTest, AControlShownAgainOverItsCellStartsUnmodified) {
+  MakeGridWithEdit();
+  const std::string Before = Name();
+  InjectText(U"Q");
+  Pump();
+  ASSERT_TRUE(Edit->Focused());
+  ASSERT_TRUE(Edit->Modified());
+  Press(VK_TAB);
+  ASSERT_TRUE(Grid->Focused());
+  ASSERT_FALSE(Edit->Visible());
+  ASSERT_EQ(Name(), "Q") << "the control wrote its text when it was left";
+  Press(VK_LEFT);
+  ASSERT_TRUE(Edit->Visible());
+  EXPECT_FALSE(Edit->Modified());
+  Edit->SetFocus();
+  Pump();
+  Press(VK_ESCAPE);
+  EXPECT_EQ(Set->State(), dsBrowse) << "one Escape drops the record's changes";
+  EXPECT_EQ(Name(), Before);
+}
+
 TEST_F(GridControlsTest, DateTimeColumnsUseTheGridsPicker) {
   MakeGridWithEdit();
   int Made = 0;
