@@ -231,6 +231,33 @@ TEST_F(GridControlsTest, AControlShownAgainOverItsCellStartsUnmodified) {
   EXPECT_EQ(Name(), Before);
 }
 
+// With the editor always shown, a current cell that no longer has a control of its own (its
+// entry taken away by the program) gets the grid's editor after the next paint: the control it
+// had is let go, not shown again beside the grid, and does not hide the editor.
+TEST_F(GridControlsTest, AlwaysShownEditorTakesACellWhoseControlWentAway) {
+  MakeGridWithEdit();
+  Grid->SetOptions(Grid->Options() + dgAlwaysShowEditor);
+  Grid->MoveToColumn(1);
+  Grid->MoveToColumn(0);
+  Paint();
+  Pump();
+  ASSERT_TRUE(Edit->Visible());
+  ASSERT_EQ(Grid->CellControl(), Edit);
+  Grid->ControlType()->Clear();
+  Grid->SizeColumns();
+  Grid->SetFocus();
+  Pump();
+  Paint();
+  Pump();
+  EXPECT_EQ(Grid->CellControl(), nullptr);
+  EXPECT_FALSE(Edit->Visible());
+  ASSERT_NE(Grid->InplaceEditor(), nullptr);
+  EXPECT_TRUE(Grid->InplaceEditor()->Visible()) << "the cell edits with the grid's editor";
+  InjectText(U"Z");
+  Pump();
+  EXPECT_NE(Grid->InplaceEditor()->Text().find('Z'), std::string::npos);
+}
+
 TEST_F(GridControlsTest, DateTimeColumnsUseTheGridsPicker) {
   MakeGridWithEdit();
   int Made = 0;
