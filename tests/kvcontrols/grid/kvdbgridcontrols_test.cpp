@@ -304,6 +304,26 @@ TEST_F(GridControlsTest, MemoCellsShowTheirTextOnlyWhenAsked) {
   EXPECT_EQ(Notes->FieldByName("Body")->AsString(), "The memo's text");
 }
 
+// A column of rich text (a RichEdit entry) shows the words of its values: neither the codes they
+// are stored in nor the memo's mark; a value that is plain words shows as it is.
+TEST_F(GridControlsTest, RichTextCellsShowTheWordsOfTheirValues) {
+  auto* Notes = new TMemoryDataSet(Form);
+  Notes->FieldDefs()->Add("Title", ftString, 10);
+  Notes->FieldDefs()->Add("Body", ftMemo);
+  Notes->Open();
+  Source->SetDataSet(Notes);
+  Grid = MakeGrid(400, 150);
+  Grid->ControlType()->Add("Body;RichEdit;NoSuchRichEdit");
+  Grid->SizeColumns();
+  Notes->AppendRecord({"One", "{\\rtf1\\ansi Hello {\\b World}}"});
+  EXPECT_EQ(Grid->GetFieldText(1), "Hello World");
+  Grid->SetMemoAttributes(Grid->MemoAttributes() + mGridShow);
+  EXPECT_EQ(Grid->GetFieldText(1), "Hello World") << "not the stored codes";
+  Notes->AppendRecord({"Two", "plain words"});
+  EXPECT_EQ(Grid->GetFieldText(1), "plain words");
+  EXPECT_EQ(Grid->GetFieldText(0), "Two");
+}
+
 // A column edited by a control that shows stored values under names of its own (a combo box
 // with a map list, a radio group's items) shows those names in every row, as the control does
 // over the current cell.
