@@ -22,6 +22,7 @@
 #include "kvcontrols/grid/kviniattributes.h"
 
 class TkvDBCustomDateTimePicker;
+class TkvDBRichEdit;
 class TkvMemoDialog;
 
 // (Sender, ADateTimePicker): once, after the grid made its date/time picker.
@@ -204,6 +205,9 @@ class TkvDBGrid : public TkvCustomDBGrid {
   // Focuses the shown control and hands it an Alt+Down stroke; False when no control shows.
   bool SendAltDownToCellControl();
   TkvDBCustomDateTimePicker* FDateTimePicker = nullptr;
+  // The text a rich-text cell shows: its stored value read by a hidden rich edit of the grid's.
+  std::string RichTextCellText(TField* Field);
+  TkvDBRichEdit* FCellRichEdit = nullptr;
   int32_t FDataFixedCols = 0;
   // The current cell's control was placed during the paint under way.
   bool FPlacedThisPaint = false;

@@ -237,11 +237,36 @@ bool TkvDBGrid::ShowsControlsNow() const {
 }
 
 void TkvDBGrid::ShowCellControl() {
-  if (!FCellControl || !FEntered) return;
+  TInplaceEdit* Editor = InplaceEditor();
+  const bool EditorFocused = Editor && Editor->Focused();
+  // An always-shown editor belongs to every cell without a control of its own: a control still
+  // current from before (its entry gone meanwhile) is let go rather than shown beside the grid.
+  if ((Focused() || EditorFocused) && !SuppressEditor() && !IsMemoCell(Col(), Row()) &&
+      Options().Contains(dgAlwaysShowEditor) && !HasCellControl(Col(), Row())) {
+    if (FCellControl) {
+      HideCellControl();
+      if (!HoldsFocus(FCellControl)) FCellControl = nullptr;
+    }
+    if (!FCellControl) {
+      if (EditorFocused)
+        Editor->Invalidate();
+      else
+        ShowCellEditor();
+      return;
+    }
+  }
+  if (!FCellControl) {
+    if (EditorFocused) Editor->Invalidate();
+    return;
+  }
+  if (!FEntered) return;
   TWinControl* Control = FCellControl;
   if (!Control->Visible()) {
     if (!FPlacedThisPaint) Control->SetLeft(Width() + 10);
     Control->SetVisible(true);
+    // What it wrote when it last showed is in the record already. Still marked, its first Escape
+    // would take back only its own text instead of reaching the grid.
+    if (auto* Edit = dynamic_cast<TCustomEdit*>(Control)) Edit->SetModified(false);
   }
   if (FPlacedThisPaint && Options().Contains(dgAlwaysShowEditor) && Control->CanFocus() &&
       !HoldsFocus(Control) && !ChildGridHasFocus()) {

@@ -12,6 +12,7 @@
 #include "kvcontrols/grid/kvdbgrid.h"
 #include "kvcontrols/grid/kvdbgridcontroltype.h"
 #include "kvcontrols/grid/kvradiogroup.h"
+#include "kvcontrols/grid/kvricheditdb.h"
 #include "platform/db/dataset.h"
 #include "platform/db/datasource.h"
 #include "platform/db/field.h"
@@ -265,6 +266,11 @@ void TkvDBGrid::SetMemoAttributes(const TkvMemoAttributes& Value) {
 std::string TkvDBGrid::GetFieldText(int DataCol) {
   TField* Field = FieldOfDataColumn(DataCol);
   if (!Field) return std::string();
+  if (Field->IsBlob()) {
+    std::string Kind, Parameters;
+    GetControlInfo(Field->FieldName(), Kind, Parameters);
+    if (Kind == "RichEdit") return RichTextCellText(Field);
+  }
   if (Field->DataType() != ftMemo && Field->DataType() != ftOraClob) {
     // A control that names the stored values its own way (a combo box's map list, a radio
     // group's items) shows those names over the current cell: every other row shows them too.
@@ -290,6 +296,28 @@ std::string TkvDBGrid::GetFieldText(int DataCol) {
   } catch (const std::exception&) {
     return "(Memo)";
   }
+}
+
+// Rich text shows as its words, not as the codes it is stored in nor as a blob's mark: a hidden
+// rich edit reads the value as the column's own rich edit would. Only the first part of a long
+// value is read, enough for a cell.
+std::string TkvDBGrid::RichTextCellText(TField* Field) {
+  if (!FCellRichEdit) {
+    FCellRichEdit = new TkvDBRichEdit(this);
+    FCellRichEdit->SetVisible(false);
+    FCellRichEdit->SetBorderStyle(bsNone);
+    FCellRichEdit->SetParent(this);
+  }
+  TRichProtectClass Protect;
+  const TRichEditProtectChange Saved = FCellRichEdit->OnProtectChange;
+  FCellRichEdit->OnProtectChange = TRichEditProtectChange(&Protect, &TRichProtectClass::AllowChange);
+  const TScopeExit Restore([this, &Saved] { FCellRichEdit->OnProtectChange = Saved; });
+  const std::string Stored = Field->AsString();
+  if (Stored.compare(0, 5, "{\\rtf") == 0)
+    FCellRichEdit->LoadFieldPreview(Field, 2);
+  else
+    FCellRichEdit->Lines()->SetText(Stored);
+  return FCellRichEdit->Text();
 }
 
 // ---- cells with a control of their own ---------------------------------------------------------------

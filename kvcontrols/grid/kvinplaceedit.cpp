@@ -43,6 +43,21 @@ void TkvInplaceEdit::CreateParams(TCreateParams& Params) {
   Params.Style &= ~DWORD(ES_WANTRETURN | ES_AUTOVSCROLL);
   if (BorderStyle() == bsNone || FWordWrap) Params.Style |= ES_MULTILINE;
   if (FWordWrap) Params.Style = (Params.Style & ~DWORD(ES_AUTOHSCROLL)) | ES_AUTOVSCROLL;
+  if (ReadsFromRight()) Params.ExStyle |= WS_EX_RIGHT | WS_EX_RTLREADING;
+}
+
+bool TkvInplaceEdit::ReadsFromRight() const {
+  return FDBGrid && FDBGrid->UseRightToLeftAlignment();
+}
+
+void TkvInplaceEdit::FollowReadingOrder() {
+  if (!HandleAllocated()) return;
+  const DWORD Old = DWORD(GetWindowLongA(Handle(), GWL_EXSTYLE));
+  const DWORD New =
+      ReadsFromRight() ? Old | WS_EX_RIGHT | WS_EX_RTLREADING : Old & ~DWORD(WS_EX_RIGHT | WS_EX_RTLREADING);
+  if (New == Old) return;
+  SetWindowLongA(Handle(), GWL_EXSTYLE, LONG(New));
+  Invalidate();
 }
 
 void TkvInplaceEdit::UpdateContents() {
@@ -51,6 +66,8 @@ void TkvInplaceEdit::UpdateContents() {
   // A link cell keeps its address on one line.
   const TkvCacheColInfoItem* Cache = FDBGrid->ColumnCache(FDBGrid->Col());
   SetWordWrap(FDBGrid->Options().Contains(dgWordWrap) && !(Cache && Cache->CellKind == TkvCellKind::URLLink));
+  // The grid's reading order may have changed since the window was made.
+  FollowReadingOrder();
 }
 
 void TkvInplaceEdit::ReadPictureSettings() {

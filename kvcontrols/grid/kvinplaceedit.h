@@ -59,6 +59,11 @@ class TkvInplaceEdit : public TInplaceEdit {
   // Types Key through the mask; True when the key was dealt with here (Key is then 0).
   bool MaskKeyPress(char32_t& Key);
   void ReportCheck(bool Passed);
+  // A grid laid out from the right has its editor's lines start at the right, as its cells
+  // show their text.
+  bool ReadsFromRight() const;
+  // Brings the window's alignment style to the grid's reading order.
+  void FollowReadingOrder();
 
   TkvCustomDBGrid* FDBGrid;
   std::unique_ptr<TkvDBPicture> FPicture;

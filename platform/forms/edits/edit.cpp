@@ -254,7 +254,7 @@ int TCustomEdit::ShownCaretX() {
 }
 
 bool TCustomEdit::AlignsRight() const {
-  if (!FHandle || FMultiLine) return false;
+  if (!FHandle) return false;
   // Read from the window each time: an owner may switch the style without making a new window.
   return (DWORD(GetWindowLongA(FHandle, GWL_EXSTYLE)) & WS_EX_RIGHT) ||
          (DWORD(GetWindowLongA(FHandle, GWL_STYLE)) & ES_RIGHT);
@@ -265,7 +265,7 @@ int TCustomEdit::TextLeft(const std::vector<int>& X) const {
   int Left = R.left - FScrollX;
   // A right-aligned text shorter than the rectangle ends where a caret after it is still shown
   // (one pixel in from the right edge); a longer one scrolls as a left-aligned text does.
-  if (AlignsRight()) Left += std::max(0, int(R.right - R.left) - 1 - X.back());
+  if (AlignsRight() && !FMultiLine) Left += std::max(0, int(R.right - R.left) - 1 - X.back());
   return Left;
 }
 

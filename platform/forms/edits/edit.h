@@ -164,8 +164,8 @@ class TCustomEdit : public TWinControl {
  private:
   // The caret's x from the text's start, as the text is shown.
   int ShownCaretX();
-  // A single-line window made with WS_EX_RIGHT (or ES_RIGHT) shows its text against the right
-  // edge; lines stay at the left.
+  // The window was made with WS_EX_RIGHT (or ES_RIGHT): a single line shows its text against the
+  // right edge, and a box of lines each of its lines.
   bool AlignsRight() const;
   // Where the text's start is drawn (client x), given its boundary offsets.
   int TextLeft(const std::vector<int>& X) const;
@@ -211,6 +211,9 @@ class TCustomEdit : public TWinControl {
   // The EM_ messages that count lines; False for the others.
   bool LineMessage(TMessage& Message);
   void PaintLines(TCanvas* C, const RECT& R);
+  // How far right of the lines' common start Line is drawn: a right-aligned box sets each line
+  // that fits against the right edge; 0 otherwise.
+  int LineShift(const TEditLine& Line);
 
   TEditBuffer FBuffer;
   std::unique_ptr<TControlCanvas> FCanvas;

@@ -56,6 +56,14 @@ const TEditLayout& TCustomEdit::Layout() {
   return FLayout;
 }
 
+int TCustomEdit::LineShift(const TEditLine& Line) {
+  if (!AlignsRight()) return 0;
+  const RECT R = EditRect();
+  // As a single line does: a caret after the line's end is still shown, one pixel in from the
+  // edge. A line wider than the box starts at the left and scrolls.
+  return std::max(0, int(R.right - R.left) - 1 - Line.Offsets[Line.Length]);
+}
+
 int TCustomEdit::VisibleLines() {
   const RECT R = EditRect();
   return std::max(1, int(R.bottom - R.top) / std::max(1, TextHeight()));
@@ -100,7 +108,7 @@ POINT TCustomEdit::PosFromChar(size_t Position) {
       X = Line.Offsets[Begin] +
           BidiCaretX(Text.substr(Begin, End - Begin), PieceAdvances(Line, Begin, End), Column - Begin, 0);
   }
-  return POINT{R.left - FScrollX + X, R.top + (int(Index) - FTopLine) * TextHeight()};
+  return POINT{R.left - FScrollX + LineShift(Line) + X, R.top + (int(Index) - FTopLine) * TextHeight()};
 }
 
 size_t TCustomEdit::CharFromPoint(int X, int Y) {
@@ -110,10 +118,10 @@ size_t TCustomEdit::CharFromPoint(int X, int Y) {
   // Above the first line shown counts as the line before it (a drag scrolls up).
   const int Row = Y < R.top ? -1 - (int(R.top) - Y - 1) / Height : (Y - int(R.top)) / Height;
   const int Index = std::clamp(FTopLine + Row, 0, int(Lines.LineCount()) - 1);
-  const int Local = X - R.left + FScrollX;
+  const TEditLine& Line = Lines.Line(size_t(Index));
+  const int Local = X - R.left + FScrollX - LineShift(Line);
   const size_t Position = Lines.CharAt(size_t(Index), Local);
   // Over right-to-left letters, the letter shown under the point decides.
-  const TEditLine& Line = Lines.Line(size_t(Index));
   const std::u32string_view Text = std::u32string_view(FLayoutText).substr(Line.Start, Line.Length);
   if (Line.Length == 0 || std::none_of(Text.begin(), Text.end(), IsRightToLeftChar)) return Position;
   size_t Column = 0;
@@ -269,11 +277,13 @@ bool TCustomEdit::LineKeyDown(WPARAM Key, bool Shift, bool Control) {
   const size_t Caret = FBuffer.Caret();
   const size_t Index = Lines.LineOf(Caret);
   const TEditLine& Line = Lines.Line(Index);
+  // The x kept is where the caret shows, which in a right-aligned box differs from line to line.
   auto Vertical = [&](int Delta) {
     const int Target = std::clamp(int(Index) + Delta, 0, int(Lines.LineCount()) - 1);
-    if (FDesiredX < 0) FDesiredX = Line.Offsets[std::min(Caret - std::min(Caret, Line.Start), Line.Length)];
+    if (FDesiredX < 0)
+      FDesiredX = LineShift(Line) + Line.Offsets[std::min(Caret - std::min(Caret, Line.Start), Line.Length)];
     const int KeepX = FDesiredX;
-    FBuffer.MoveCaret(Lines.CharAt(size_t(Target), KeepX), Shift);
+    FBuffer.MoveCaret(Lines.CharAt(size_t(Target), KeepX - LineShift(Lines.Line(size_t(Target)))), Shift);
     FDesiredX = KeepX;
     if (Delta < -1 || Delta > 1) ScrollLinesTo(FTopLine + Delta, FScrollX);
   };
@@ -381,7 +391,8 @@ void TCustomEdit::PaintLines(TCanvas* C, const RECT& R) {
   const int Height = std::max(1, TextHeight());
   const bool ShowSelection = FBuffer.SelLength() > 0 && (Focused() || !FHideSelection);
   const size_t SelStart = FBuffer.SelStart(), SelEnd = FBuffer.SelEnd();
-  const int Left = R.left - FScrollX;
+  // Where the line being drawn starts (client x); set for each line.
+  int Left = R.left - FScrollX;
   // Draws a whole line piece by piece between tabs, clipped to Band when one is given: the
   // selection is the line drawn again in its colours over its band, so that right-to-left letters
   // keep the line's reading order, which a part of the line drawn alone would not.
@@ -439,6 +450,7 @@ void TCustomEdit::PaintLines(TCanvas* C, const RECT& R) {
     const TEditLine& Line = Lines.Line(size_t(Index));
     const int Y = R.top + (Index - FTopLine) * Height;
     if (Y >= R.bottom) break;
+    Left = R.left - FScrollX + LineShift(Line);
     size_t From = Line.Length, To = Line.Length;
     if (ShowSelection && SelStart < Line.Start + Line.Length && SelEnd > Line.Start) {
       From = std::max(SelStart, Line.Start) - Line.Start;

@@ -207,6 +207,57 @@ TEST_F(GridControlsTest, ReopeningWithColumnsFromSelectedAttachesTheControlsAnew
   EXPECT_FALSE(Edit->Focused()) << "Tab leaves the grid, not into a control beside it";
 }
 
+// A control laid over its cell again starts unmodified: what it wrote the last time it showed is
+// in the record already. Were it still marked, the first Escape in it would only take its own
+// text back instead of reaching the grid, which drops the record's changes.
+TEST_F(GridControlsTest, AControlShownAgainOverItsCellStartsUnmodified) {
+  MakeGridWithEdit();
+  const std::string Before = Name();
+  InjectText(U"Q");
+  Pump();
+  ASSERT_TRUE(Edit->Focused());
+  ASSERT_TRUE(Edit->Modified());
+  Press(VK_TAB);
+  ASSERT_TRUE(Grid->Focused());
+  ASSERT_FALSE(Edit->Visible());
+  ASSERT_EQ(Name(), "Q") << "the control wrote its text when it was left";
+  Press(VK_LEFT);
+  ASSERT_TRUE(Edit->Visible());
+  EXPECT_FALSE(Edit->Modified());
+  Edit->SetFocus();
+  Pump();
+  Press(VK_ESCAPE);
+  EXPECT_EQ(Set->State(), dsBrowse) << "one Escape drops the record's changes";
+  EXPECT_EQ(Name(), Before);
+}
+
+// With the editor always shown, a current cell that no longer has a control of its own (its
+// entry taken away by the program) gets the grid's editor after the next paint: the control it
+// had is let go, not shown again beside the grid, and does not hide the editor.
+TEST_F(GridControlsTest, AlwaysShownEditorTakesACellWhoseControlWentAway) {
+  MakeGridWithEdit();
+  Grid->SetOptions(Grid->Options() + dgAlwaysShowEditor);
+  Grid->MoveToColumn(1);
+  Grid->MoveToColumn(0);
+  Paint();
+  Pump();
+  ASSERT_TRUE(Edit->Visible());
+  ASSERT_EQ(Grid->CellControl(), Edit);
+  Grid->ControlType()->Clear();
+  Grid->SizeColumns();
+  Grid->SetFocus();
+  Pump();
+  Paint();
+  Pump();
+  EXPECT_EQ(Grid->CellControl(), nullptr);
+  EXPECT_FALSE(Edit->Visible());
+  ASSERT_NE(Grid->InplaceEditor(), nullptr);
+  EXPECT_TRUE(Grid->InplaceEditor()->Visible()) << "the cell edits with the grid's editor";
+  InjectText(U"Z");
+  Pump();
+  EXPECT_NE(Grid->InplaceEditor()->Text().find('Z'), std::string::npos);
+}
+
 TEST_F(GridControlsTest, DateTimeColumnsUseTheGridsPicker) {
   MakeGridWithEdit();
   int Made = 0;
@@ -251,6 +302,26 @@ TEST_F(GridControlsTest, MemoCellsShowTheirTextOnlyWhenAsked) {
   Pump();
   EXPECT_FALSE(Grid->InplaceEditor() && Grid->InplaceEditor()->Visible());
   EXPECT_EQ(Notes->FieldByName("Body")->AsString(), "The memo's text");
+}
+
+// A column of rich text (a RichEdit entry) shows the words of its values: neither the codes they
+// are stored in nor the memo's mark; a value that is plain words shows as it is.
+TEST_F(GridControlsTest, RichTextCellsShowTheWordsOfTheirValues) {
+  auto* Notes = new TMemoryDataSet(Form);
+  Notes->FieldDefs()->Add("Title", ftString, 10);
+  Notes->FieldDefs()->Add("Body", ftMemo);
+  Notes->Open();
+  Source->SetDataSet(Notes);
+  Grid = MakeGrid(400, 150);
+  Grid->ControlType()->Add("Body;RichEdit;NoSuchRichEdit");
+  Grid->SizeColumns();
+  Notes->AppendRecord({"One", "{\\rtf1\\ansi Hello {\\b World}}"});
+  EXPECT_EQ(Grid->GetFieldText(1), "Hello World");
+  Grid->SetMemoAttributes(Grid->MemoAttributes() + mGridShow);
+  EXPECT_EQ(Grid->GetFieldText(1), "Hello World") << "not the stored codes";
+  Notes->AppendRecord({"Two", "plain words"});
+  EXPECT_EQ(Grid->GetFieldText(1), "plain words");
+  EXPECT_EQ(Grid->GetFieldText(0), "Two");
 }
 
 // A column edited by a control that shows stored values under names of its own (a combo box

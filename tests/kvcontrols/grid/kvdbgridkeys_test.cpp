@@ -714,5 +714,50 @@ TEST_F(GridKeysTest, RightToLeftArrowsLeaveTheEditorAtItsEnds) {
   EXPECT_NE(Grid->SelectedIndex(), After) << "Ctrl+Right is the grid's wherever the caret is";
 }
 
+// A grid laid out from the right shows its cells' text from the right, and the editor over a
+// cell does too: each of its lines ends at the cell's right edge, also once the grid has turned
+// to reading from the right after its editor was made. What is typed and clicked follows.
+TEST_F(GridKeysTest, RightToLeftTheEditorsLinesStartAtTheRight) {
+  FocusedGrid(3);
+  ASSERT_TRUE(Grid->Options().Contains(dgWordWrap));
+  Press(VK_F2);
+  Press(VK_ESCAPE);
+  ASSERT_NE(Grid->InplaceEditor(), nullptr) << "the editor is made left to right first";
+  Grid->SetBiDiMode(bdRightToLeft);
+  Paint();
+  Press(VK_F2);
+  auto* Editor = dynamic_cast<TkvInplaceEdit*>(Grid->InplaceEditor());
+  ASSERT_TRUE(Editor && Editor->Focused());
+  const std::string Text = Editor->Text();
+  ASSERT_EQ(Text, "Name0");
+  const RECT R = Editor->EditRect();
+  const auto X = [Editor](size_t Position) { return Editor->PosFromChar(Position).x; };
+  EXPECT_EQ(X(Text.size()), R.right - 1) << "the text ends at the cell's right edge";
+  EXPECT_GT(X(0), R.left + 4) << "and starts right of the left edge";
+  Editor->Repaint();
+  Pump();
+  SaveWindowPng(Grid, "kvdbgrid_rtl_editor");
+
+  // A click on the second letter puts the caret before it.
+  const POINT At = Editor->PosFromChar(1);
+  const POINT Screen = Editor->ClientToScreen(POINT{At.x + (X(2) - X(1)) / 4, At.y + 3});
+  InjectMouseClick(VK_LBUTTON, Screen.x, Screen.y);
+  Pump();
+  EXPECT_EQ(Editor->SelStart(), 1);
+  EXPECT_EQ(Editor->SelLength(), 0);
+
+  // A second line typed after Ctrl+Enter ends at the right edge too, the caret after it there.
+  Editor->SetSelStart(int32_t(Text.size()));
+  Type(U"x");
+  Press(VK_RETURN, true);
+  Type(U"ab");
+  ASSERT_EQ(Editor->Text(), Text + "x\r\nab");
+  POINT Caret{};
+  ASSERT_TRUE(GetCaretPos(&Caret));
+  EXPECT_EQ(Caret.x, R.right - 1);
+  EXPECT_GT(X(Text.size() + 3), X(0)) << "the shorter line starts further right";
+  Press(VK_ESCAPE);
+}
+
 }  // namespace
 }  // namespace FormsTest

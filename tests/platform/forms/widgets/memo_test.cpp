@@ -352,6 +352,82 @@ TEST_F(MemoTest, ScrollsToTheCaretByKeysBarsAndWheel) {
   EXPECT_GT(Send(EM_LINEFROMCHAR, WPARAM(-1)), 3);
 }
 
+// A box of lines whose window asks for right-aligned text, as an owner that reads from the right
+// makes its own.
+class TRightMemo : public TMemo {
+ public:
+  using TMemo::TMemo;
+
+ protected:
+  void CreateParams(TCreateParams& Params) override {
+    TMemo::CreateParams(Params);
+    Params.ExStyle |= WS_EX_RIGHT;
+  }
+};
+
+// Right-aligned, every line ends at the right edge: typed text, the caret, a click, Up and Down
+// and the selection's band all stand where each line is shown.
+TEST_F(MemoTest, ARightAlignedBoxSetsEachLineAgainstTheRightEdge) {
+  auto* Right = new TRightMemo(Form);
+  Right->SetBounds(10, 10, 200, 120);
+  Right->SetParent(Form);
+  Right->SetFocus();
+  Pump();
+  InjectText(U"ab");
+  InjectKeyStroke(VK_RETURN);
+  InjectText(U"abcdef");
+  Pump();
+  ASSERT_EQ(Right->Text(), "ab\r\nabcdef");
+  const RECT R = Right->EditRect();
+  const auto X = [Right](size_t Position) { return Right->PosFromChar(Position).x; };
+  POINT Caret{};
+  ASSERT_TRUE(GetCaretPos(&Caret));
+  EXPECT_EQ(Caret.x, R.right - 1) << "the caret after the typed line stands at the right edge";
+  EXPECT_EQ(X(2), R.right - 1) << "the first line ends at the right edge";
+  EXPECT_EQ(X(10), R.right - 1) << "so does the second";
+  EXPECT_GT(X(0), X(4)) << "the shorter line starts further right";
+  EXPECT_GT(X(0), R.left + (R.right - R.left) / 2);
+
+  // The letters' ink lies where the positions say.
+  Right->Repaint();
+  Pump();
+  const int Y0 = Right->PosFromChar(0).y, Height = Right->PosFromChar(4).y - Y0;
+  int InkFrom = -1;
+  for (int Y = Y0; Y < Y0 + Height; ++Y)
+    for (int Col = 0; Col < Right->ClientWidth(); ++Col)
+      if (PixelAt(Right, Col, Y) != ColorToRGB(clWindow) && (InkFrom < 0 || Col < InkFrom)) InkFrom = Col;
+  EXPECT_GE(InkFrom, X(0) - 1) << "the first line is drawn at the right";
+
+  // Up from the second line's end keeps the shown x: the first line's end, not its third letter.
+  InjectKeyStroke(VK_UP);
+  Pump();
+  EXPECT_EQ(Right->SelStart(), 2);
+  InjectKeyStroke(VK_DOWN);
+  Pump();
+  EXPECT_EQ(Right->SelStart(), 10);
+
+  // A click in the first quarter of the second line's "c" puts the caret before it.
+  const int Y1 = Right->PosFromChar(4).y + 3;
+  ClickAt(Right, X(6) + (X(7) - X(6)) / 4, Y1);
+  Pump();
+  EXPECT_EQ(Right->SelStart(), 6);
+  EXPECT_EQ(Right->CharFromPoint(X(6) + (X(7) - X(6)) / 4, Y1), 6u);
+
+  // The band under "cd" covers those letters where they are shown.
+  Right->SetSelStart(6);
+  Right->SetSelLength(2);
+  Right->Repaint();
+  Pump();
+  int BandFrom = -1, BandTo = -1;
+  for (int Col = 0; Col < Right->ClientWidth(); ++Col)
+    if (PixelAt(Right, Col, Y1 - 2) == ColorToRGB(clHighlight)) {
+      if (BandFrom < 0) BandFrom = Col;
+      BandTo = Col;
+    }
+  EXPECT_EQ(BandFrom, X(6));
+  EXPECT_EQ(BandTo, X(8) - 1);
+}
+
 TEST_F(MemoTest, AClickPlacesTheCaretOnTheLineUnderIt) {
   Memo->SetText("first\r\nsecond\r\nthird");
   const POINT At = Memo->PosFromChar(10);  // "sec|ond"
