@@ -782,6 +782,14 @@ void TkvDBCustomEdit::Dispatch(TMessage& Message) {
       TkvCustomMaskEdit::Dispatch(Message);
       if (!HasEditableText() && FHandle) HideCaret(FHandle);
       return;
+    case CM_BIDIMODECHANGED:
+      TkvCustomMaskEdit::Dispatch(Message);
+      // The window takes its alignment (and a spin edit its line style) when it is made: a
+      // reading order switched on a made window makes it again, or the text the user edits would
+      // stay on the old side until something else did.
+      if (FHandle && RightAlignedWindow() != bool(GetWindowLongA(FHandle, GWL_EXSTYLE) & WS_EX_RIGHT))
+        RecreateWnd();
+      return;
     case WM_VSCROLL:
       if (!Focused() && ((FFrame->IsTransparentInEffect() && CanFocus()) || kvParentIsCustomDBGrid(this)))
         SetFocus();
