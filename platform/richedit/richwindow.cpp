@@ -5,6 +5,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "platform/forms/core/control.h"
 #include "platform/gdi/colors.h"
 #include "platform/rtl/scopeexit.h"
 #include "platform/rtl/unicode.h"
@@ -292,7 +293,8 @@ LRESULT TRichWindow::Handle(UINT Message, WPARAM WParam, LPARAM LParam) {
       SetFont(reinterpret_cast<HFONT>(WParam), LOWORD(LParam) != 0);
       return 0;
     case WM_SETTEXT:
-      return SetText(reinterpret_cast<const char*>(LParam));
+      // The whole text the control hands over, a NUL byte in it included.
+      return SetText(SetTextMessageValue(TMessage{WM_SETTEXT, WParam, LParam}));
     case WM_GETTEXT:
       return GetText(WParam, reinterpret_cast<char*>(LParam));
     case WM_GETTEXTLENGTH:

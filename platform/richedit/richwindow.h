@@ -90,7 +90,7 @@ class TRichWindow final : public TRichEditorEvents {
   LRESULT StreamOut(WPARAM Format, EDITSTREAM* Stream);
   LRESULT GetLine(int Line, char* Buffer);
   LRESULT GetTextRange(TEXTRANGEA* Range);
-  LRESULT SetText(const char* Text);
+  LRESULT SetText(const std::string& Bytes);
   LRESULT GetText(WPARAM Size, char* Buffer);
   LRESULT TextLengthInBytes();
   LRESULT FindText(WPARAM Flags, FINDTEXTA* Find, CHARRANGE* Found);

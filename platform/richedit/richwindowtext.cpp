@@ -186,8 +186,7 @@ LRESULT TRichWindow::StreamOut(WPARAM Format, EDITSTREAM* Stream) {
 
 // ---- window text, lines, ranges ------------------------------------------------------------------
 
-LRESULT TRichWindow::SetText(const char* Text) {
-  const std::string Bytes = Text ? Text : "";
+LRESULT TRichWindow::SetText(const std::string& Bytes) {
   // Rich text set as the window's text is read as such.
   LoadFromBytes(Bytes, LooksLikeRtf(Bytes), false);
   return TRUE;

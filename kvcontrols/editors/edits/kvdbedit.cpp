@@ -33,6 +33,19 @@
 
 namespace {
 
+// Draws again the windows inside Edit (a button) that lie in Area (Edit's client coordinates).
+void RedrawInnerWindows(TWinControl* Edit, const RECT& Area) {
+  for (int Index = 0; Index < Edit->ControlCount(); ++Index) {
+    auto* Inner = dynamic_cast<TWinControl*>(Edit->Controls(Index));
+    if (!Inner || !Inner->HandleAllocated() || !Inner->Visible()) continue;
+    const RECT Bounds = Inner->BoundsRect();
+    RECT Common{};
+    if (!IntersectRect(&Common, &Bounds, &Area)) continue;
+    RedrawWindow(Inner->HandleIfAllocated(), nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  }
+}
+
 int CodePoints(const std::string& Text) {
   return int(Utf8Length(Text));
 }
@@ -782,6 +795,14 @@ void TkvDBCustomEdit::Dispatch(TMessage& Message) {
       TkvCustomMaskEdit::Dispatch(Message);
       if (!HasEditableText() && FHandle) HideCaret(FHandle);
       return;
+    case CM_BIDIMODECHANGED:
+      TkvCustomMaskEdit::Dispatch(Message);
+      // The window takes its alignment (and a spin edit its line style) when it is made: a
+      // reading order switched on a made window makes it again, or the text the user edits would
+      // stay on the old side until something else did.
+      if (FHandle && RightAlignedWindow() != bool(GetWindowLongA(FHandle, GWL_EXSTYLE) & WS_EX_RIGHT))
+        RecreateWnd();
+      return;
     case WM_VSCROLL:
       if (!Focused() && ((FFrame->IsTransparentInEffect() && CanFocus()) || kvParentIsCustomDBGrid(this)))
         SetFocus();
@@ -798,18 +819,27 @@ void TkvDBCustomEdit::Dispatch(TMessage& Message) {
       TkvCustomMaskEdit::Dispatch(Message);
       SetEditRect();
       return;
-    case WM_PAINT:
+    case WM_PAINT: {
+      // A parent that does not clip its children (one holding a transparent editor) paints across
+      // the windows inside this edit, its button, as well; they were not part of what the parent
+      // invalidated, so they are drawn again after the edit.
+      RECT Invalid{};
+      const bool Repaint = FHandle && !Message.DC() && Parent() && Parent()->HandleAllocated() &&
+                           !(GetWindowLongA(Parent()->HandleIfAllocated(), GWL_STYLE) & WS_CLIPCHILDREN) &&
+                           GetUpdateRect(FHandle, &Invalid, FALSE);
       if (PaintsItself()) {
         PaintSelf(Message);
-        return;
+      } else {
+        TkvCustomMaskEdit::Dispatch(Message);
+        if (FFrame->IsFrameEffective() && FHandle) {
+          TControlCanvas* Canvas = PaintCanvas();
+          PaintFrame(Canvas);
+          Canvas->FreeHandle();
+        }
       }
-      TkvCustomMaskEdit::Dispatch(Message);
-      if (FFrame->IsFrameEffective() && FHandle) {
-        TControlCanvas* Canvas = PaintCanvas();
-        PaintFrame(Canvas);
-        Canvas->FreeHandle();
-      }
+      if (Repaint) RedrawInnerWindows(this, Invalid);
       return;
+    }
     case WM_ERASEBKGND:
       if (kvIsPaintCopyInInspector(this) || (!FFocused && FFrame->IsTransparentInEffect())) {
         Message.Result = 1;

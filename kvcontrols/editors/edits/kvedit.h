@@ -217,6 +217,8 @@ class TkvDBCustomEdit : public TkvCustomMaskEdit {
   void Change() override;
   void CMExit(TMessage& Message) override;
   void WMPasteCut(TMessage& Message) override;
+  // The window is made with WS_EX_RIGHT: right-aligned editing, or reading from the right.
+  bool RightAlignedWindow() const;
   // Own painting (kveditpaint.cpp): true when the edit draws its text itself now.
   bool PaintsItself() const;
   void PaintSelf(TMessage& Message);

@@ -52,11 +52,15 @@ void TkvDBCustomEdit::CreateParams(TCreateParams& Params) {
     if (FWordWrap) Params.Style |= ES_AUTOHSCROLL;
     if (PasswordChar() && (BorderStyle() == bsNone || FFrame->Enabled())) Params.Style &= ~ES_MULTILINE;
   }
-  if (FEditAlignment == eaRightAlignEditing || BiDiMode() == bdRightToLeft)
+  if (RightAlignedWindow())
     Params.ExStyle |= WS_EX_RIGHT;
   else
     Params.ExStyle &= ~WS_EX_RIGHT;
   if (FFrame->IsTransparentInEffect() && FFrame->CreateTransparent()) Params.ExStyle |= WS_EX_TRANSPARENT;
+}
+
+bool TkvDBCustomEdit::RightAlignedWindow() const {
+  return FEditAlignment == eaRightAlignEditing || BiDiMode() == bdRightToLeft;
 }
 
 void TkvDBCustomEdit::CreateWnd() {

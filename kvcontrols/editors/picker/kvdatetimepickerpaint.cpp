@@ -407,7 +407,12 @@ void TkvDBCustomDateTimePicker::PaintPicker(HDC DC) {
       if (auto* Grid = dynamic_cast<TkvCustomDBGrid*>(Parent()))
         Grid->DoCalcCellColors(Field, TGridDrawState{}, true, C->Font(), C->Brush());
   }
-  int TopMargin = 1;
+  // Inside a data grid that draws row lines the grid writes its cells' text one pixel lower: the
+  // picker over a cell keeps the text where the cell had it.
+  int TopMargin = kvParentIsDBGrid(this) && (kvHasOptionByName(Parent(), "dgRowLines") ||
+                                             !kvHasOptionByName(Parent(), "dgRowLinesDisableFixed"))
+                      ? 2
+                      : 1;
   int LeftMargin = kvParentIsGrid(this) ? 2 : TopMargin;
   if (!kvParentIsGrid(this) && Effective) FFrame->GetTextOffsets(LeftMargin, TopMargin, FFocusFlag);
   const int Width = C->TextWidth(Shown);

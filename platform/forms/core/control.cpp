@@ -8,7 +8,6 @@
 #include "platform/forms/core/screen.h"
 #include "platform/forms/core/wincontrol.h"
 #include "platform/gdi/gdi.h"
-#include "platform/rtl/scopeexit.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/user/user.h"
 
@@ -20,7 +19,7 @@ namespace {
 // The windowless control holding the mouse capture (its parent holds the window capture).
 TControl* GCaptureControl = nullptr;
 
-// The value TControl::SetText is handing over through WM_SETTEXT, while it does. Kept outside the
+// The value a TSetTextValue is handing over through WM_SETTEXT, while it does. Kept outside the
 // control: a handler of the message may free it.
 const std::string* GTextBeingSet = nullptr;
 
@@ -399,13 +398,19 @@ std::string SetTextMessageValue(const TMessage& Message) {
   return Text;
 }
 
+TSetTextValue::TSetTextValue(const std::string& Value) : FValue(Value), FOuter(GTextBeingSet) {
+  GTextBeingSet = &FValue;
+}
+
+TSetTextValue::~TSetTextValue() {
+  GTextBeingSet = FOuter;
+}
+
 void TControl::SetText(const std::string& Value) {
   if (GetText() == Value) return;
   {
-    const std::string* Outer = GTextBeingSet;
-    GTextBeingSet = &Value;
-    const TScopeExit Restore([Outer] { GTextBeingSet = Outer; });
-    Perform(WM_SETTEXT, 0, LPARAM(Value.c_str()));
+    const TSetTextValue Whole(Value);
+    Perform(WM_SETTEXT, 0, Whole.LParam());
   }
   Perform(CM_TEXTCHANGED, 0, 0);
 }

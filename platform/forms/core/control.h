@@ -275,9 +275,26 @@ TCustomForm* GetParentForm(const TControl* Control);
 TCustomForm* ValidParentForm(const TControl* Control);
 
 // The text of a WM_SETTEXT message. The message carries a C string, which ends at the first NUL;
-// when the message comes from TControl::SetText the whole value it was given is returned, so a
-// text holding NUL bytes (a memo field's value) reaches the control whole.
+// when the message comes from TControl::SetText, or from a handler that passes a text on while a
+// TSetTextValue holds it, the whole value is returned, so a text holding NUL bytes (a memo
+// field's value) reaches the control whole.
 std::string SetTextMessageValue(const TMessage& Message);
+
+// Hands Value over through WM_SETTEXT while the object lives: a message whose LParam is LParam()
+// reads as the whole of Value in SetTextMessageValue, NUL bytes and all. Nests: a handler may
+// pass on a text it built from the one it was handed.
+class TSetTextValue {
+ public:
+  explicit TSetTextValue(const std::string& Value);
+  ~TSetTextValue();
+  TSetTextValue(const TSetTextValue&) = delete;
+  TSetTextValue& operator=(const TSetTextValue&) = delete;
+  LPARAM LParam() const { return LPARAM(FValue.c_str()); }
+
+ private:
+  const std::string& FValue;
+  const std::string* FOuter;
+};
 
 // The control holding the mouse capture: a windowless control whose parent holds the window
 // capture, or the windowed control holding it.

@@ -89,7 +89,8 @@ std::u32string TCustomMaskEdit::ShownChars() const {
 void TCustomMaskEdit::SetShownChars(const std::u32string& Chars) {
   const std::string Utf8 = Utf32ToUtf8(Chars);
   // Straight to the edit: the text is already laid out on the mask.
-  TMessage Message{WM_SETTEXT, 0, LPARAM(Utf8.c_str())};
+  const TSetTextValue Whole(Utf8);
+  TMessage Message{WM_SETTEXT, 0, Whole.LParam()};
   TCustomEdit::Dispatch(Message);
   Perform(CM_TEXTCHANGED, 0, 0);
 }
@@ -299,10 +300,11 @@ void TCustomMaskEdit::Dispatch(TMessage& Message) {
 }
 
 void TCustomMaskEdit::WMSetText(TMessage& Message) {
-  // A program sets Text: lay it out on the mask.
-  const char* Text = reinterpret_cast<const char*>(Message.LParam);
-  const std::string Utf8 = Utf32ToUtf8(FMask.FormatText(Utf8ToUtf32(Text ? Text : "")));
-  TMessage Forward{WM_SETTEXT, 0, LPARAM(Utf8.c_str())};
+  // A program sets Text: lay it out on the mask. The whole value is laid out, a NUL byte in it
+  // (a character no mask position takes) included, so what follows it is not lost.
+  const std::string Utf8 = Utf32ToUtf8(FMask.FormatText(Utf8ToUtf32(SetTextMessageValue(Message))));
+  const TSetTextValue Whole(Utf8);
+  TMessage Forward{WM_SETTEXT, 0, Whole.LParam()};
   TCustomEdit::Dispatch(Forward);
   Message.Result = Forward.Result;
 }

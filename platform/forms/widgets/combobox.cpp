@@ -572,7 +572,7 @@ void TCustomComboBox::Dispatch(TMessage& Message) {
   switch (Message.Msg) {
     case WM_SETTEXT: {
       // The text names the entry it is (exactly, in any case); the list styles show only entries.
-      const std::string Value = Message.LParam ? reinterpret_cast<const char*>(Message.LParam) : "";
+      const std::string Value = SetTextMessageValue(Message);
       int Found = -1;
       for (int Index = 0; Index < FItems.GetCount(); ++Index)
         if (SameText(FItems.Get(Index), Value)) {

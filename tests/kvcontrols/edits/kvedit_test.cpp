@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "kvcontrols/editors/common/kvdrawing.h"
@@ -488,6 +489,44 @@ TEST_F(KvEditTest, RightAlignedEditingTypesAtTheRightEdge) {
   Reading->SetParent(Form);
   Pump();
   Check(Reading, "rtl");
+}
+
+// The reading order changed on an edit whose window is already made: the text the user edits
+// follows at once, whether the edit or its form was switched, and goes back to the left when the
+// order is switched back. The focused edit keeps the focus and its text meanwhile.
+TEST_F(KvEditTest, ReadingOrderSwitchedOnAMadeWindowMovesTheEditedText) {
+  const struct {
+    const char* Name;
+    std::function<void(TBiDiMode)> Switch;
+  } Cases[] = {
+      {"the edit itself", [this](TBiDiMode Mode) { Edit->SetBiDiMode(Mode); }},
+      {"its form", [this](TBiDiMode Mode) { Form->SetBiDiMode(Mode); }},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    // Setting the edit's own order let go of its form's: take it up again.
+    Edit->SetParentBiDiMode(true);
+    Edit->SetText("");
+    Edit->SetFocus();
+    Pump();
+    Type(U"4711");
+    ASSERT_TRUE(Edit->HandleAllocated());
+    Case.Switch(bdRightToLeft);
+    Pump();
+    Edit->Repaint();
+    Pump();
+    EXPECT_TRUE(Edit->Focused());
+    EXPECT_EQ(Edit->Text(), "4711");
+    EXPECT_GT(InkLeft(Edit), Edit->ClientWidth() / 2);
+    EXPECT_GE(InkRight(Edit), Edit->ClientWidth() - 10);
+    SaveClientPng(Edit, std::string("kvedit_switchedrtl_") + (&Case == Cases ? "edit" : "form"));
+    Case.Switch(bdLeftToRight);
+    Pump();
+    Edit->Repaint();
+    Pump();
+    EXPECT_LT(InkLeft(Edit), Edit->ClientWidth() / 2);
+    Park();
+  }
 }
 
 TEST_F(KvEditTest, PasswordCharactersHideEveryCharacterOfOwnPainting) {

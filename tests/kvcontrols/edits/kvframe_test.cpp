@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "kvcontrols/editors/combos/kvcombo.h"
 #include "kvcontrols/editors/common/kvdrawing.h"
 #include "kvcontrols/editors/edits/kvedit.h"
+#include "kvcontrols/editors/edits/kvspinedit.h"
 #include "platform/forms/widgets/buttons.h"
 #include "platform/gdi/font.h"
 #include "platform/gdi/gdi.h"
@@ -145,6 +149,42 @@ TEST_F(KvFrameControlTest, EnablingTheFrameRemovesTheBorderAndSizesTheEdit) {
   SelectObject(DC, Old);
   ReleaseDC(nullptr, DC);
   EXPECT_EQ(Edit->Height(), 6 + 3 + Metrics.tmHeight);
+}
+
+// A transparent framed edit has its form paint beneath the controls, so a repaint of the form
+// paints over the buttons inside other editors too: they are drawn again, not left blank.
+TEST_F(KvFrameControlTest, ButtonsOfOtherEditorsSurviveAFormUnderATransparentEdit) {
+  Form->SetColor(clTeal);
+  auto* Spin = new TkvDBSpinEdit(Form);
+  Spin->SetParent(Form);
+  Spin->SetBounds(10, 50, 100, 24);
+  auto* Dialog = new TkvDBComboDlg(Form);
+  Dialog->SetParent(Form);
+  Dialog->SetBounds(10, 80, 100, 24);
+  Form->Show();
+  Pump();
+  const auto Pixels = [this](TWinControl* Button) {
+    std::vector<TColor> Seen;
+    const POINT Origin = Form->ScreenToClient(Button->ClientToScreen(POINT{0, 0}));
+    for (int Y = 0; Y < Button->Height(); ++Y)
+      for (int X = 0; X < Button->Width(); ++X) Seen.push_back(PixelAt(Form, Origin.x + X, Origin.y + Y));
+    return Seen;
+  };
+  TWinControl* SpinButton = Spin->SpinButton();
+  TWinControl* DialogButton = Dialog->ButtonHost();
+  const std::vector<TColor> SpinBefore = Pixels(SpinButton), DialogBefore = Pixels(DialogButton);
+  auto* Clear = new TkvDBEdit(Form);
+  Clear->Frame()->SetEnabled(true);
+  Clear->Frame()->SetTransparent(true);
+  Clear->SetParent(Form);
+  Clear->SetBounds(10, 10, 100, 24);
+  Pump();
+  ASSERT_FALSE(GetWindowLongA(Form->Handle(), GWL_STYLE) & WS_CLIPCHILDREN);
+  Form->Invalidate();
+  Pump();
+  EXPECT_TRUE(Pixels(SpinButton) == SpinBefore) << "the spin edit's button";
+  EXPECT_TRUE(Pixels(DialogButton) == DialogBefore) << "the dialog combo's button";
+  SaveClientPng(Form, "kvframe_transparent_buttons", 2);
 }
 
 TEST_F(KvFrameControlTest, ButtonEffectsSetTheButtonsLook) {

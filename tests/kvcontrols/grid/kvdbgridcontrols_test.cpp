@@ -512,6 +512,54 @@ TEST_F(GridControlsTest, ThePickerOverTheCurrentCellTakesTheGridsCellColours) {
   SaveWindowPng(Grid, "kvdbgrid_pickercellcolours");
 }
 
+// The picker over the focused grid's current date cell shows its text at the height the grid
+// gives the text of the cells around it, with row lines drawn and without: the text does not jump
+// when the picker comes over a cell.
+TEST_F(GridControlsTest, ThePickersTextSitsWhereTheGridsCellTextDoes) {
+  // The first row (from the cell's top) holding a pixel other than the cell's background, in the
+  // left part of the cell (where a left-aligned date lies, clear of the button and of a focus
+  // rectangle drawn on the cell's edges).
+  const auto InkTop = [this](const RECT& Cell) {
+    const TColor Background = PixelAt(Grid, Cell.right - 30, Cell.top + 2);
+    for (int Y = Cell.top + 1; Y < Cell.bottom - 1; ++Y)
+      for (int X = Cell.left + 2; X < Cell.left + (Cell.right - Cell.left) / 2; ++X)
+        if (PixelAt(Grid, X, Y) != Background) return Y - Cell.top;
+    return -1;
+  };
+  const struct {
+    const char* Name;
+    bool RowLines;
+  } Cases[] = {
+      {"row lines", true},
+      {"no row lines, none at the fixed cells", false},
+  };
+  MakeGridWithEdit();
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TkvDBGridOptions Options = Grid->Options();
+    if (Case.RowLines)
+      Options = Options + dgRowLines - dgRowLinesDisableFixed;
+    else
+      Options = Options - dgRowLines + dgRowLinesDisableFixed;
+    Grid->SetOptions(Options);
+    Grid->MoveToColumn(2);
+    Paint();
+    TkvDBCustomDateTimePicker* Picker = Grid->DateTimePicker();
+    ASSERT_NE(Picker, nullptr);
+    ASSERT_TRUE(Picker->Visible());
+    ASSERT_TRUE(Grid->Focused());
+    Picker->Invalidate();
+    Paint();
+    const RECT Current = Grid->CellRect(Grid->Col(), Grid->Row());
+    const RECT Below = Grid->CellRect(Grid->Col(), Grid->Row() + 1);
+    ASSERT_EQ(Picker->Top(), Current.top);
+    const int PickerInk = InkTop(Current), CellInk = InkTop(Below);
+    ASSERT_GT(CellInk, 0);
+    EXPECT_EQ(PickerInk, CellInk);
+    SaveWindowPng(Grid, std::string("kvdbgrid_pickertext_") + (Case.RowLines ? "rowlines" : "norowlines"));
+  }
+}
+
 // Space is one of the keys handed to the cell's control: the box toggles on the first press, as
 // it does under a click, and the record keeps the new state.
 TEST_F(GridControlsTest, SpaceOnTheCellTogglesItsCheckBoxAtOnce) {

@@ -83,6 +83,27 @@ TEST_F(KvDBRichEdit, ATextFieldShowsItsEditTextWhileFocused) {
   EXPECT_EQ(Data->FieldByName("Name")->AsString(), "renamed");
 }
 
+// A text field may hold a NUL byte: the edit shows the whole value, and what the user types
+// after it is posted with all that came before.
+TEST_F(KvDBRichEdit, ATextFieldHoldingANulIsShownAndPostedWhole) {
+  const std::string Stored("fir\0st", 6);
+  Data->Edit();
+  Data->FieldByName("Name")->SetAsString(Stored);
+  Data->Post();
+  Edit->SetDataSource(Source);
+  Edit->SetDataField("Name");
+  EXPECT_EQ(Edit->Text(), Stored);
+  Edit->SetFocus();
+  Pump();
+  EXPECT_EQ(Edit->Text(), Stored);
+  Keys({VK_END});
+  InjectText(U"!");
+  Pump();
+  Other->SetFocus();
+  Pump();
+  EXPECT_EQ(Data->FieldByName("Name")->AsString(), Stored + "!");
+}
+
 TEST_F(KvDBRichEdit, ABlobLoadsOnDemandAndPostsRichText) {
   Edit->SetAutoDisplay(false);
   Edit->SetDataSource(Source);

@@ -93,6 +93,21 @@ TEST_F(ComboBoxTest, TextAndChosenEntryOfEachStyle) {
   EXPECT_EQ(Combo->ItemIndex(), -1);
 }
 
+// A text the program sets may hold a NUL byte: the combo keeps it whole, in its edit too, and a
+// list style finds the entry it names.
+TEST_F(ComboBoxTest, AProgramTextHoldingANulIsKeptWhole) {
+  const std::string Value("Kiwi\0Gold", 9);
+  Combo->SetText(Value);
+  EXPECT_EQ(Combo->Text(), Value);
+  EXPECT_EQ(Combo->EditControl()->Text(), Value);
+  Combo->Items()->Add(Value);
+  Combo->SetStyle(csDropDownList);
+  Combo->SetItemIndex(0);
+  Combo->SetText(Value);
+  EXPECT_EQ(Combo->ItemIndex(), 6);
+  EXPECT_EQ(Combo->Text(), Value);
+}
+
 TEST_F(ComboBoxTest, KeysOfAClosedComboStepAndFind) {
   Combo->SetStyle(csDropDownList);
   Combo->SetFocus();

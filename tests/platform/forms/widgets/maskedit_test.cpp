@@ -239,6 +239,29 @@ TEST_F(MaskEditTest, ProgramTextAndEditText) {
   EXPECT_STREQ(Buffer, "9*/8*");
 }
 
+// A program text holding a NUL byte (a field's value may) is laid out on the mask whole: the NUL
+// is refused by its position like any character the position does not take, and what follows it
+// keeps its place instead of being cut off.
+TEST_F(MaskEditTest, ProgramTextHoldingANulKeepsWhatFollowsIt) {
+  const struct {
+    const char* Name;
+    const char* Mask;
+    std::string Value;
+    const char* EditText;
+  } Cases[] = {
+      {"any characters", "cccccc;1;_", std::string("ab\0cd", 5), "ab_cd_"},
+      {"literals kept in the text", "000-000;1;_", std::string("12\0-456", 7), "12_-456"},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Edit->SetEditMask("");
+    Edit->SetText("");
+    Edit->SetEditMask(Case.Mask);
+    Edit->SetText(Case.Value);
+    EXPECT_EQ(Edit->EditText(), Case.EditText);
+  }
+}
+
 TEST_F(MaskEditTest, EditCanModifyRefusesSilently) {
   Edit->SetEditMask("000;1;_");
   Edit->Allow = false;
