@@ -715,10 +715,12 @@ void TkvDBCustomDateTimePicker::HandleKeyMain(WORD& Key, TShiftState Shift, bool
       return;
     }
     if (Digit || Letter) FDigitEntryOpen = false;
+    // Into edit state first: a record that enters it sends its (empty) field back through the
+    // data link, which would put the value back to 0 after today was taken below.
+    EditCanModify();
     if (FValue == 0 && !IsTimeOnly() && (Key == VK_HOME || Key == VK_END || Key == VK_UP || Key == VK_DOWN))
       FValue = ::Date();
     Field = GetFieldInfo(FCurrentField, FValue);
-    EditCanModify();
   }
   auto SplitNow = [&] {
     Parts = kvSplitDateTime(FValue);

@@ -685,6 +685,46 @@ TEST_F(PickerTest, BoundPickerPostsToTheField) {
   Picker->SetDataSource(nullptr);
 }
 
+TEST_F(PickerTest, StepKeysOnAnEmptyFieldStartFromToday) {
+  FClock->SetNow(EncodeDate(2003, 1, 20) + 0.5);
+  auto* Data = new TMemoryDataSet(Form);
+  Data->FieldDefs()->Add("Day", ftDate);
+  Data->Open();
+  Data->Append();
+  Data->Post();
+  auto* Source = new TDataSource(Form);
+  Source->SetDataSet(Data);
+  Picker->SetDisplayFormat("dd.mm.yyyy");
+  Picker->SetDataSource(Source);
+  Picker->SetDataField("Day");
+  // The key puts the record into edit state; the empty field coming back through the data link
+  // must not take away the day the key starts from.
+  struct TCase {
+    int Key;
+    TDateTime Expected;
+  } Cases[] = {
+      {VK_UP, EncodeDate(2003, 1, 21)},
+      {VK_DOWN, EncodeDate(2003, 1, 19)},
+      {VK_HOME, EncodeDate(2003, 1, 1)},
+      {VK_END, EncodeDate(2003, 1, 31)},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Key);
+    ASSERT_EQ(Data->State(), dsBrowse);
+    ASSERT_TRUE(Data->FieldByName("Day")->IsNull());
+    Focus();
+    ASSERT_EQ(Picker->Text(), "");
+    Keys({Case.Key});
+    EXPECT_EQ(Data->State(), dsEdit);
+    EXPECT_EQ(Picker->Text(), FormatDateTime("dd.mm.yyyy", Case.Expected));
+    Other->SetFocus();
+    Pump();
+    EXPECT_EQ(Data->FieldByName("Day")->AsDateTime(), Case.Expected);
+    Data->Cancel();
+  }
+  Picker->SetDataSource(nullptr);
+}
+
 }  // namespace
 }  // namespace FormsTest
 
