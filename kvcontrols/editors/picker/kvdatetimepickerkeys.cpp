@@ -587,10 +587,13 @@ void TkvDBCustomDateTimePicker::MoveRight() {
     FinishDigitEdit();
     if (IsAutoTimeFormat() && VisibleFieldCount() >= FCurrentField &&
         Utf8Length(Text()) < Utf8Length(GetFieldInfo(FCurrentField + 1, FValue).Text)) {
-      // The time fields are hidden at midnight: give the value a time so that they appear.
+      // The time fields are hidden at midnight: give the value a time so that they appear. The
+      // record goes into edit state first, as for any other change: entering it later would
+      // send the field's midnight back over the time shown, and leaving would not write it.
       const TDateTime Day = std::trunc(FValue);
+      EditCanModify();
       StoreValue(Day != 0 ? ComposeDateTime(Day, TimeOf(Now())) : ::Date());
-      SetModified(true);
+      SetModifiedState(true);
     }
     FCurrentField = std::min(FCurrentField + 1, VisibleFieldCount());
   } else {

@@ -725,6 +725,33 @@ TEST_F(PickerTest, StepKeysOnAnEmptyFieldStartFromToday) {
   Picker->SetDataSource(nullptr);
 }
 
+TEST_F(PickerTest, TimeFieldsShownForABoundMidnightAreEditedAndWritten) {
+  FClock->SetNow(EncodeDate(2003, 1, 20) + At(9, 0));
+  auto* Data = new TMemoryDataSet(Form);
+  Data->FieldDefs()->Add("Stamp", ftDateTime);
+  Data->Open();
+  Data->AppendRecord({EncodeDate(2003, 1, 31)});
+  auto* Source = new TDataSource(Form);
+  Source->SetDataSet(Data);
+  // No format of its own: the field's date and, when not midnight, its time.
+  Picker->SetDataSource(Source);
+  Picker->SetDataField("Stamp");
+  ASSERT_EQ(Data->State(), dsBrowse);
+  const std::string Day = FormatDateTime("ddddd", EncodeDate(2003, 1, 31));
+  EXPECT_EQ(Picker->Text(), Day);  // midnight: the time is not shown
+  Focus();
+  // Moving on from the last date field brings the time fields in, with the time of day.
+  Keys({VK_RIGHT, VK_RIGHT, VK_RIGHT});
+  EXPECT_EQ(Picker->Text(), Day + " 9:00:00");
+  // The hour steps from what is shown, and leaving writes what is shown.
+  Keys({VK_UP});
+  EXPECT_EQ(Picker->Text(), Day + " 10:00:00");
+  Other->SetFocus();
+  Pump();
+  EXPECT_NEAR(Data->FieldByName("Stamp")->AsDateTime(), EncodeDate(2003, 1, 31) + At(10, 0), 1e-9);
+  Picker->SetDataSource(nullptr);
+}
+
 }  // namespace
 }  // namespace FormsTest
 
