@@ -752,6 +752,28 @@ TEST_F(PickerTest, TimeFieldsShownForABoundMidnightAreEditedAndWritten) {
   Picker->SetDataSource(nullptr);
 }
 
+TEST_F(PickerTest, ABoundPickerOfItsOwnAutomaticFormatRevealsItsTime) {
+  // Its own "c" hides the time at midnight just as the field's default does, so moving on from
+  // the last date field must bring the time fields in rather than step onto an unseen one.
+  FClock->SetNow(EncodeDate(2003, 1, 20) + At(9, 0));
+  auto* Data = new TMemoryDataSet(Form);
+  Data->FieldDefs()->Add("Stamp", ftDateTime);
+  Data->Open();
+  Data->AppendRecord({EncodeDate(2003, 1, 31)});
+  auto* Source = new TDataSource(Form);
+  Source->SetDataSet(Data);
+  Picker->SetDisplayFormat("c");
+  Picker->SetDataSource(Source);
+  Picker->SetDataField("Stamp");
+  const std::string Day = FormatDateTime("ddddd", EncodeDate(2003, 1, 31));
+  EXPECT_EQ(Picker->Text(), Day);
+  Focus();
+  Keys({VK_RIGHT, VK_RIGHT, VK_RIGHT});
+  EXPECT_EQ(Picker->Text(), Day + " 9:00:00");
+  EXPECT_EQ(Selected(), "9");
+  Picker->SetDataSource(nullptr);
+}
+
 }  // namespace
 }  // namespace FormsTest
 
