@@ -306,10 +306,11 @@ TkvFieldInfo TkvDBCustomDateTimePicker::GetFieldInfo(int N, TDateTime X) const {
 
 bool TkvDBCustomDateTimePicker::IsAutoTimeFormat() const {
   if (!IsDateTime()) return false;
-  if (TField* Field = BoundField()) {
-    if (GetDisplayFormat(false).empty()) return true;
-    auto* DateTimeField = dynamic_cast<TDateTimeField*>(Field);
-    return DateTimeField && DateTimeField->DisplayFormat() == "c";
+  if (BoundField()) {
+    // The format in effect, the picker's own before the field's: a picker of its own "c" hides
+    // the time at midnight like one without any, and one of its own full format never does.
+    const std::string Own = GetDisplayFormat(false);
+    return Own.empty() || Own == "c";
   }
   return FDisplayFormat == "c" || (FDisplayFormat.empty() && FDateFormat == dfShort);
 }

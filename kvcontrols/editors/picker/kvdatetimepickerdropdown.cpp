@@ -144,7 +144,11 @@ void TkvDBCustomDateTimePicker::DropDown() {
     if (Text().empty()) {
       const TDateTime Today = ::Date();
       TDateTime Start = Today;
-      if (Today > EffectiveMaxDate() || Today < EffectiveMinDate())
+      // The allowed day nearest today, as typing into the empty picker starts: with the maximum
+      // passed, the minimum would open the calendar a century or more away from any day wanted.
+      if (Today > EffectiveMaxDate())
+        Start = EffectiveMaxDate();
+      else if (Today < EffectiveMinDate())
         Start = EffectiveMinDate();
       else if (FAutoFillDateAndTime && !HasNoTimePart() && !IsAutoTimeFormat())
         Start = Now();

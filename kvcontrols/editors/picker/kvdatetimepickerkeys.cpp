@@ -587,10 +587,13 @@ void TkvDBCustomDateTimePicker::MoveRight() {
     FinishDigitEdit();
     if (IsAutoTimeFormat() && VisibleFieldCount() >= FCurrentField &&
         Utf8Length(Text()) < Utf8Length(GetFieldInfo(FCurrentField + 1, FValue).Text)) {
-      // The time fields are hidden at midnight: give the value a time so that they appear.
+      // The time fields are hidden at midnight: give the value a time so that they appear. The
+      // record goes into edit state first, as for any other change: entering it later would
+      // send the field's midnight back over the time shown, and leaving would not write it.
       const TDateTime Day = std::trunc(FValue);
+      EditCanModify();
       StoreValue(Day != 0 ? ComposeDateTime(Day, TimeOf(Now())) : ::Date());
-      SetModified(true);
+      SetModifiedState(true);
     }
     FCurrentField = std::min(FCurrentField + 1, VisibleFieldCount());
   } else {
@@ -715,10 +718,12 @@ void TkvDBCustomDateTimePicker::HandleKeyMain(WORD& Key, TShiftState Shift, bool
       return;
     }
     if (Digit || Letter) FDigitEntryOpen = false;
+    // Into edit state first: a record that enters it sends its (empty) field back through the
+    // data link, which would put the value back to 0 after today was taken below.
+    EditCanModify();
     if (FValue == 0 && !IsTimeOnly() && (Key == VK_HOME || Key == VK_END || Key == VK_UP || Key == VK_DOWN))
       FValue = ::Date();
     Field = GetFieldInfo(FCurrentField, FValue);
-    EditCanModify();
   }
   auto SplitNow = [&] {
     Parts = kvSplitDateTime(FValue);

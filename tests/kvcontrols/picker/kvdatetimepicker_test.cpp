@@ -685,6 +685,95 @@ TEST_F(PickerTest, BoundPickerPostsToTheField) {
   Picker->SetDataSource(nullptr);
 }
 
+TEST_F(PickerTest, StepKeysOnAnEmptyFieldStartFromToday) {
+  FClock->SetNow(EncodeDate(2003, 1, 20) + 0.5);
+  auto* Data = new TMemoryDataSet(Form);
+  Data->FieldDefs()->Add("Day", ftDate);
+  Data->Open();
+  Data->Append();
+  Data->Post();
+  auto* Source = new TDataSource(Form);
+  Source->SetDataSet(Data);
+  Picker->SetDisplayFormat("dd.mm.yyyy");
+  Picker->SetDataSource(Source);
+  Picker->SetDataField("Day");
+  // The key puts the record into edit state; the empty field coming back through the data link
+  // must not take away the day the key starts from.
+  struct TCase {
+    int Key;
+    TDateTime Expected;
+  } Cases[] = {
+      {VK_UP, EncodeDate(2003, 1, 21)},
+      {VK_DOWN, EncodeDate(2003, 1, 19)},
+      {VK_HOME, EncodeDate(2003, 1, 1)},
+      {VK_END, EncodeDate(2003, 1, 31)},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Key);
+    ASSERT_EQ(Data->State(), dsBrowse);
+    ASSERT_TRUE(Data->FieldByName("Day")->IsNull());
+    Focus();
+    ASSERT_EQ(Picker->Text(), "");
+    Keys({Case.Key});
+    EXPECT_EQ(Data->State(), dsEdit);
+    EXPECT_EQ(Picker->Text(), FormatDateTime("dd.mm.yyyy", Case.Expected));
+    Other->SetFocus();
+    Pump();
+    EXPECT_EQ(Data->FieldByName("Day")->AsDateTime(), Case.Expected);
+    Data->Cancel();
+  }
+  Picker->SetDataSource(nullptr);
+}
+
+TEST_F(PickerTest, TimeFieldsShownForABoundMidnightAreEditedAndWritten) {
+  FClock->SetNow(EncodeDate(2003, 1, 20) + At(9, 0));
+  auto* Data = new TMemoryDataSet(Form);
+  Data->FieldDefs()->Add("Stamp", ftDateTime);
+  Data->Open();
+  Data->AppendRecord({EncodeDate(2003, 1, 31)});
+  auto* Source = new TDataSource(Form);
+  Source->SetDataSet(Data);
+  // No format of its own: the field's date and, when not midnight, its time.
+  Picker->SetDataSource(Source);
+  Picker->SetDataField("Stamp");
+  ASSERT_EQ(Data->State(), dsBrowse);
+  const std::string Day = FormatDateTime("ddddd", EncodeDate(2003, 1, 31));
+  EXPECT_EQ(Picker->Text(), Day);  // midnight: the time is not shown
+  Focus();
+  // Moving on from the last date field brings the time fields in, with the time of day.
+  Keys({VK_RIGHT, VK_RIGHT, VK_RIGHT});
+  EXPECT_EQ(Picker->Text(), Day + " 9:00:00");
+  // The hour steps from what is shown, and leaving writes what is shown.
+  Keys({VK_UP});
+  EXPECT_EQ(Picker->Text(), Day + " 10:00:00");
+  Other->SetFocus();
+  Pump();
+  EXPECT_NEAR(Data->FieldByName("Stamp")->AsDateTime(), EncodeDate(2003, 1, 31) + At(10, 0), 1e-9);
+  Picker->SetDataSource(nullptr);
+}
+
+TEST_F(PickerTest, ABoundPickerOfItsOwnAutomaticFormatRevealsItsTime) {
+  // Its own "c" hides the time at midnight just as the field's default does, so moving on from
+  // the last date field must bring the time fields in rather than step onto an unseen one.
+  FClock->SetNow(EncodeDate(2003, 1, 20) + At(9, 0));
+  auto* Data = new TMemoryDataSet(Form);
+  Data->FieldDefs()->Add("Stamp", ftDateTime);
+  Data->Open();
+  Data->AppendRecord({EncodeDate(2003, 1, 31)});
+  auto* Source = new TDataSource(Form);
+  Source->SetDataSet(Data);
+  Picker->SetDisplayFormat("c");
+  Picker->SetDataSource(Source);
+  Picker->SetDataField("Stamp");
+  const std::string Day = FormatDateTime("ddddd", EncodeDate(2003, 1, 31));
+  EXPECT_EQ(Picker->Text(), Day);
+  Focus();
+  Keys({VK_RIGHT, VK_RIGHT, VK_RIGHT});
+  EXPECT_EQ(Picker->Text(), Day + " 9:00:00");
+  EXPECT_EQ(Selected(), "9");
+  Picker->SetDataSource(nullptr);
+}
+
 }  // namespace
 }  // namespace FormsTest
 

@@ -154,6 +154,33 @@ TEST_F(DropDownTest, TitleMenusKeepTheCalendarOpen) {
   EXPECT_EQ(Day(), EncodeDate(2003, 2, 20));
 }
 
+TEST_F(DropDownTest, AnEmptyPickerOpensOnTheAllowedDayNearestToday) {
+  // Today is 2003-01-20. Typing into an empty picker starts from the same days.
+  struct TCase {
+    const char* Name;
+    TDateTime MinDate, MaxDate, Expected;
+  } Cases[] = {
+      {"no limits: today", 0, 0, EncodeDate(2003, 1, 20)},
+      {"the minimum lies ahead", EncodeDate(2010, 3, 1), 0, EncodeDate(2010, 3, 1)},
+      {"the maximum has passed", 0, EncodeDate(2000, 6, 15), EncodeDate(2000, 6, 15)},
+      {"both limits passed", EncodeDate(1990, 1, 1), EncodeDate(2000, 6, 15), EncodeDate(2000, 6, 15)},
+  };
+  Focus();
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Picker->SetMinDate(0);
+    Picker->SetMaxDate(Case.MaxDate);
+    Picker->SetMinDate(Case.MinDate);
+    Picker->SetDate(0);
+    ASSERT_EQ(Picker->Text(), "");
+    Keys({VK_F4});
+    ASSERT_TRUE(Picker->GetDroppedDown());
+    EXPECT_EQ(Day(), Case.Expected);
+    EXPECT_EQ(std::trunc(Picker->Calendar()->Date()), Case.Expected);
+    Keys({VK_ESCAPE});
+  }
+}
+
 TEST_F(DropDownTest, PlacementAndWhatCannotDropDown) {
   Picker->CalendarAttributes()->Colors()->SetTitleBackColor(TColor(0x00804000));
   Focus();
