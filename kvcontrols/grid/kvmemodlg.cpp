@@ -205,9 +205,11 @@ bool ExecuteMemoDialog(TCustomForm* CallingForm, TkvMemoDialog* Dialog, bool Edi
   TDataSource* Source = Dialog->DataSource();
   if (Source && Source->DataSet() && !Dialog->DataField().empty()) {
     Field = Source->DataSet()->FieldByName(Dialog->DataField());
+    // A field that cannot take a value (read-only, calculated, or on a data set that cannot be
+    // changed) is shown read-only: typed into, it would refuse the text only once confirmed.
+    if (!Field->CanModify()) Editable = false;
     if (auto* Blob = dynamic_cast<TBlobField*>(Field)) {
       Blob->AssignToStrings(*Window->Memo->Lines());
-      if (Blob->ReadOnly()) Editable = false;
     } else {
       Window->Memo->SetText(Field->AsString());
       // The field would cut off what it cannot hold once the user confirmed; the memo takes no

@@ -166,6 +166,31 @@ TEST_F(MemoDialogTest, TypingStopsWhereTheTextFieldIsFull) {
   Notes->Cancel();
 }
 
+// A field that cannot take a value (read-only, or on a data set that cannot be changed) showed
+// an editable memo: what the user typed was lost to an error once confirmed. It shows read-only.
+TEST_F(MemoDialogTest, AFieldThatCannotBeChangedIsShownReadOnly) {
+  TMemoryDataSet* Notes = MakeNotes();
+  Dialog->SetDataSource(Source);
+  for (const char* Name : {"Title", "Body"}) {
+    SCOPED_TRACE(Name);
+    Notes->FieldByName(Name)->SetReadOnly(true);
+    Dialog->SetDataField(Name);
+    const std::string Before = Notes->FieldByName(Name)->AsString();
+    bool ReadOnly = false, CancelShown = true;
+    EXPECT_NO_THROW(EXPECT_TRUE(Run({[&] {
+                                       ReadOnly = Window->Memo->ReadOnly();
+                                       CancelShown = Window->CancelBtn->Visible();
+                                       InjectText(U"x");
+                                     },
+                                     [&] { Chord(VK_RETURN, true); }})));
+    EXPECT_TRUE(ReadOnly);
+    EXPECT_FALSE(CancelShown);
+    EXPECT_EQ(Notes->FieldByName(Name)->AsString(), Before);
+    EXPECT_EQ(Notes->State(), dsBrowse);
+    Notes->FieldByName(Name)->SetReadOnly(false);
+  }
+}
+
 TEST_F(MemoDialogTest, ViewOnlyShowsOKAloneAndWritesNothing) {
   Dialog->Lines()->Add("look only");
   Dialog->SetMemoAttributes(Dialog->MemoAttributes() + mViewOnly);
