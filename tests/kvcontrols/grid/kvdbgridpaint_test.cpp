@@ -656,3 +656,34 @@ TEST_F(GridPaintTest, TitleImagesSitWhereTheirAttributesSay) {
 
 }  // namespace
 }  // namespace FormsTest
+
+namespace FormsTest {
+namespace {
+
+// A footer height beyond any window (a damaged form file) overflowed the footer's arithmetic; a
+// grid of no size and one larger than the screen paint too, in either direction.
+TEST_F(GridPaintTest, FramesOfExtremeSizesPaint) {
+  FillSales(3);
+  for (const bool RightToLeft : {false, true}) {
+    SCOPED_TRACE(RightToLeft ? "right to left" : "left to right");
+    auto* Grid = MakeGrid(400, 160);
+    if (RightToLeft) Grid->SetBiDiMode(bdRightToLeft);
+    Grid->SetOptions(Grid->Options() + dgShowFooter + dgFooter3DCells);
+    Grid->FindColumn("Amount")->SetFooterValue("Total");
+    Grid->SetFooterHeight(2147483647);
+    EXPECT_LE(Grid->FooterHeight(), 32767);
+    EXPECT_GE(Grid->ClientHeight(), 0);
+    Grid->Invalidate();
+    Paint();
+    Grid->SetFooterHeight(0);
+    for (const int Size : {0, 30000}) {
+      Grid->SetBounds(0, 0, Size, Size);
+      Grid->Invalidate();
+      Paint();
+    }
+    Grid->Free();
+  }
+}
+
+}  // namespace
+}  // namespace FormsTest
