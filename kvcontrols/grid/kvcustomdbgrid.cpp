@@ -244,7 +244,9 @@ void TkvCustomDBGrid::SetFooterCellColor(TColor Value) {
 }
 
 void TkvCustomDBGrid::SetFooterHeight(int32_t Value) {
-  Value = std::max<int32_t>(Value, 0);
+  // No window is taller than the largest window coordinate; a height beyond it (a damaged form
+  // file) overflowed the footer's arithmetic.
+  Value = std::clamp<int32_t>(Value, 0, 32767);
   if (FFooterHeight == Value) return;
   FFooterHeight = Value;
   SizeColumns();

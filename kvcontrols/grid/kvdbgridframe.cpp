@@ -788,8 +788,21 @@ void TkvCustomDBGrid::PaintFooterCell(int ACol, const RECT& Band, bool IsLast, b
   const int TextHeight = Canvas->TextHeight("A");
   RECT TextRect{Frame.left + 5, Frame.top + (Frame.bottom - Frame.top - TextHeight) / 2,
                 Frame.left + 5 + Width - 7, Frame.bottom};
-  if (FCanvasMirrored) std::swap(TextRect.left, TextRect.right);
   HDC DC = Canvas->Handle();
+  if (FCanvasMirrored) {
+    // Mirrored coordinates run from the right, and a rectangle given right edge first draws
+    // nothing: the text is placed by its measured width at the side its alignment takes when
+    // read from the right, and drawn left-aligned, as in the cells.
+    RECT Measured = TextRect;
+    DrawTextA(DC, Text.c_str(), int(Text.size()), &Measured, Flags | DT_CALCRECT);
+    const int TextWidth = std::min<int>(Measured.right - Measured.left, TextRect.right - TextRect.left);
+    if (Alignment == taRightJustify)
+      TextRect.left = TextRect.right - TextWidth;
+    else if (Alignment == taCenter)
+      TextRect.left += (TextRect.right - TextRect.left - TextWidth) / 2;
+    TextRect.right = TextRect.left + TextWidth;
+    Flags &= ~(DT_RIGHT | DT_CENTER);
+  }
   SetBkMode(DC, TRANSPARENT);
   DrawTextA(DC, Text.c_str(), int(Text.size()), &TextRect, Flags);
 }

@@ -191,7 +191,16 @@ void TkvDBGrid::LoadColumnLayout() {
       return;
     }
   }
-  if (FIniAttributes->CheckNewFields()) kvAppendNewColumns(*Selected(), Lines);
+  if (FIniAttributes->CheckNewFields()) {
+    // A grid of the data set's own fields lists no columns of its own until a layout is put on
+    // it: the columns it shows are its visible fields, and a field added since the layout was
+    // stored would otherwise stay hidden for good.
+    TStringList Shown;
+    TDataSet* DataSet = DataLink()->DataSet();
+    if (UseTFields() && Selected()->Count() == 0 && DataSet && DataLink()->Active())
+      kvFieldsToSelected(DataSet, Shown);
+    kvAppendNewColumns(Shown.Count() > 0 ? Shown : *Selected(), Lines);
+  }
   Selected()->Assign(Lines);
   ApplySelectedToFields();
 }

@@ -226,6 +226,12 @@ std::string TkvExportOptions::SYLKRow() {
       Text += "C;K\"\"\r\n";
       continue;
     }
+    // A value that is no number (NaN or an infinity left by a computation) has no number record:
+    // its bare text made the sheet unreadable. It goes as the text the grid shows.
+    if (Numeric && !std::isfinite(Field->AsFloat())) {
+      Text += "C;K\"" + SYLKText(Grid->GetFieldText(Index)) + "\"\r\n";
+      continue;
+    }
     switch (Type) {
       case ftSmallint:
       case ftInteger:

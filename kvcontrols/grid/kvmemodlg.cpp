@@ -123,15 +123,25 @@ void TkvMemoDlg::FormShow(TObject*) {
   SetKeyPreview(true);
   if (FShowFont) Memo->Font()->Assign(FShowFont);
   SetCaption(FShowCaption);
-  const int PlacedWidth = FPlacement.right - FPlacement.left,
-            PlacedHeight = FPlacement.bottom - FPlacement.top;
+  const int ScreenWidth = Screen ? Screen->Width() : GetSystemMetrics(SM_CXSCREEN);
+  const int ScreenHeight = Screen ? Screen->Height() : GetSystemMetrics(SM_CYSCREEN);
+  // A size of nothing (a program's setting never filled in) made a modal window nobody could see
+  // or close, and one far beyond the screen a window too big to make: the window keeps its own
+  // size for the one and is held to the screen for the other.
+  auto Fitted = [](int Placed, int Own, int ScreenSize) {
+    const int Size = Placed > 0 ? Placed : Own;
+    return ScreenSize > 0 ? std::min(Size, ScreenSize) : Size;
+  };
+  const int PlacedWidth = Fitted(FPlacement.right - FPlacement.left, Width(), ScreenWidth);
+  const int PlacedHeight = Fitted(FPlacement.bottom - FPlacement.top, Height(), ScreenHeight);
   if (FPlacement.left == 0 && FPlacement.top == 0) {
     // Only the size: the window stays in the middle of the screen.
-    const int ScreenWidth = Screen ? Screen->Width() : GetSystemMetrics(SM_CXSCREEN);
-    const int ScreenHeight = Screen ? Screen->Height() : GetSystemMetrics(SM_CYSCREEN);
     SetBounds((ScreenWidth - PlacedWidth) / 2, (ScreenHeight - PlacedHeight) / 2, PlacedWidth, PlacedHeight);
   } else if (FPlacement.left > 0 || FPlacement.top > 0) {
-    SetBounds(FPlacement.left, FPlacement.top, PlacedWidth, PlacedHeight);
+    // A position past the screen's edge would show a modal window out of reach.
+    SetBounds(std::min<int>(FPlacement.left, std::max(0, ScreenWidth - PlacedWidth)),
+              std::min<int>(FPlacement.top, std::max(0, ScreenHeight - PlacedHeight)), PlacedWidth,
+              PlacedHeight);
   }
   const bool First = FDialog && !FDialog->UserButton1Caption().empty();
   const bool Second = FDialog && !FDialog->UserButton2Caption().empty();
@@ -205,9 +215,11 @@ bool ExecuteMemoDialog(TCustomForm* CallingForm, TkvMemoDialog* Dialog, bool Edi
   TDataSource* Source = Dialog->DataSource();
   if (Source && Source->DataSet() && !Dialog->DataField().empty()) {
     Field = Source->DataSet()->FieldByName(Dialog->DataField());
+    // A field that cannot take a value (read-only, calculated, or on a data set that cannot be
+    // changed) is shown read-only: typed into, it would refuse the text only once confirmed.
+    if (!Field->CanModify()) Editable = false;
     if (auto* Blob = dynamic_cast<TBlobField*>(Field)) {
       Blob->AssignToStrings(*Window->Memo->Lines());
-      if (Blob->ReadOnly()) Editable = false;
     } else {
       Window->Memo->SetText(Field->AsString());
       // The field would cut off what it cannot hold once the user confirmed; the memo takes no
@@ -226,8 +238,11 @@ bool ExecuteMemoDialog(TCustomForm* CallingForm, TkvMemoDialog* Dialog, bool Edi
     Window->CancelBtn->SetVisible(false);
     Window->Memo->SetReadOnly(true);
   }
-  const int Left = Dialog->DlgLeft(), Top = Dialog->DlgTop();
-  Window->SetPlacement(RECT{Left, Top, Left + Dialog->DlgWidth(), Top + Dialog->DlgHeight()});
+  // Held to window coordinates, so that the right and bottom edges can be reckoned at all.
+  const int Left = std::clamp(Dialog->DlgLeft(), -32768, 32767),
+            Top = std::clamp(Dialog->DlgTop(), -32768, 32767);
+  Window->SetPlacement(RECT{Left, Top, Left + std::clamp(Dialog->DlgWidth(), 0, 32767),
+                            Top + std::clamp(Dialog->DlgHeight(), 0, 32767)});
   if (Left > 0 || Top > 0) Window->SetPosition(poDefault);
   Window->UserButton1->SetCaption(Dialog->UserButton1Caption());
   Window->UserButton2->SetCaption(Dialog->UserButton2Caption());

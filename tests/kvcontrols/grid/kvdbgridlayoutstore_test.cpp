@@ -289,6 +289,33 @@ TEST_F(GridLayoutStoreTest, LoadedFieldLayoutOrdersRelabelsAndHidesTheFields) {
   Grid->Free();
 }
 
+// A grid of the data set's own fields has no column list before a layout is put on it, so a field
+// added to the table since the layout was stored found nothing to be kept from and stayed hidden
+// for good, CheckNewFields or not. It follows the stored columns now; without CheckNewFields it
+// stays hidden, as the stored layout says.
+TEST_F(GridLayoutStoreTest, WithCheckNewFieldsAFieldAddedSinceTheLayoutWasStoredFollowsIt) {
+  for (const bool CheckNewFields : {false, true}) {
+    SCOPED_TRACE(CheckNewFields ? "CheckNewFields" : "stored columns only");
+    Set->Close();
+    FillSales(3);
+    WriteFileBytes(IniName, "[Form1DBGrid1]\nCount=6;;Pieces;;F\nName=14;;Customer;;F\n");
+    auto* Grid = LayoutGrid(true);
+    Grid->IniAttributes()->SetCheckNewFields(CheckNewFields);
+    PlaceGrid(Grid, 400, 200);
+    Grid->LoadColumnLayout();
+    std::vector<std::string> Shown;
+    for (int Index = 0; Index < Grid->FieldCount(); ++Index)
+      Shown.push_back(Grid->Fields(Index)->FieldName());
+    if (CheckNewFields)
+      EXPECT_EQ(Shown, (std::vector<std::string>{"Count", "Name", "Amount", "Born", "Active"}));
+    else
+      EXPECT_EQ(Shown, (std::vector<std::string>{"Count", "Name"}));
+    EXPECT_EQ(Set->FieldByName("Count")->DisplayLabel(), "Pieces");
+    Grid->Free();
+  }
+  EXPECT_TRUE(Boxes.empty());
+}
+
 // A program opens its tables after the form shows, so the layout is read while the grid has no
 // fields to put it on. It used to stay in Selected unused, and the default columns were saved over
 // it when the grid was freed: the user's layout was lost for good.

@@ -377,6 +377,35 @@ TEST_F(GridPaintTest, FooterBandHoldsTheColumnsFooterTexts) {
 namespace FormsTest {
 namespace {
 
+// The footer's texts were drawn into a rectangle given right edge first on a right-to-left grid,
+// which draws nothing: the footer cells showed their frames and no text.
+TEST_F(GridPaintTest, FooterTextsShowInBothDirections) {
+  FillSales(3);
+  for (const bool RightToLeft : {false, true}) {
+    SCOPED_TRACE(RightToLeft ? "right to left" : "left to right");
+    auto* Grid = MakeGrid(400, 160);
+    if (RightToLeft) Grid->SetBiDiMode(bdRightToLeft);
+    Grid->SetOptions(Grid->Options() + dgShowFooter);
+    Grid->FindColumn("Name")->SetFooterValue("Names");
+    Grid->FindColumn("Amount")->SetFooterValue("Total");
+    Grid->Invalidate();
+    Paint();
+    SaveWindowPng(Form, RightToLeft ? "kvdbgrid_footer_rtl" : "kvdbgrid_footer_ltr");
+    // Only the text is dark inside the band: its frames are shadow and highlight lines, and its
+    // black line runs along the bottom.
+    const RECT Band = Grid->GetFooterRect();
+    const RECT Name = Grid->MirroredRect(Grid->CellRect(Grid->IndicatorOffset(), 0));
+    int Black = 0;
+    for (int Y = int(Band.top) + 3; Y < int(Band.bottom) - 3; ++Y)
+      for (int X = int(Name.left); X < int(Name.right); ++X) {
+        const uint32_t Pixel = uint32_t(At(Grid, X, Y));
+        Black += (Pixel & 0xFF) < 0x60 && ((Pixel >> 8) & 0xFF) < 0x60 && ((Pixel >> 16) & 0xFF) < 0x60;
+      }
+    EXPECT_GT(Black, 10) << "the footer text is drawn in its cell";
+    Grid->Free();
+  }
+}
+
 TEST_F(GridPaintTest, RightToLeftGridMirrorsItsCells) {
   FillSales(4);
   auto* Grid = MakeGrid(300, 120);
@@ -652,6 +681,37 @@ TEST_F(GridPaintTest, TitleImagesSitWhereTheirAttributesSay) {
   // Another field's title has none.
   const RECT Name = Grid->CellRect(1, 0);
   for (LONG X = Name.left; X < Name.right; ++X) ASSERT_NE(At(Grid, X, Middle), TColor(0x0000FF)) << X;
+}
+
+}  // namespace
+}  // namespace FormsTest
+
+namespace FormsTest {
+namespace {
+
+// A footer height beyond any window (a damaged form file) overflowed the footer's arithmetic; a
+// grid of no size and one larger than the screen paint too, in either direction.
+TEST_F(GridPaintTest, FramesOfExtremeSizesPaint) {
+  FillSales(3);
+  for (const bool RightToLeft : {false, true}) {
+    SCOPED_TRACE(RightToLeft ? "right to left" : "left to right");
+    auto* Grid = MakeGrid(400, 160);
+    if (RightToLeft) Grid->SetBiDiMode(bdRightToLeft);
+    Grid->SetOptions(Grid->Options() + dgShowFooter + dgFooter3DCells);
+    Grid->FindColumn("Amount")->SetFooterValue("Total");
+    Grid->SetFooterHeight(2147483647);
+    EXPECT_LE(Grid->FooterHeight(), 32767);
+    EXPECT_GE(Grid->ClientHeight(), 0);
+    Grid->Invalidate();
+    Paint();
+    Grid->SetFooterHeight(0);
+    for (const int Size : {0, 30000}) {
+      Grid->SetBounds(0, 0, Size, Size);
+      Grid->Invalidate();
+      Paint();
+    }
+    Grid->Free();
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -383,6 +384,33 @@ TEST_F(GridExportTest, ASYLKSheetHoldsTitlesValuesFormatsAndFonts) {
       "F;SLRTBM0;FG0L;Y3;X1\r\nC;K2\r\nF;SLTRBM0;FG0L;Y3;X2\r\nC;K\"A \"b\",c;;d\"\r\n"
       "F;P0;SLTRBM0;FG0R;Y3;X3\r\nC;K1.5\r\nF;P1;SLTRBM0;FG0L;Y3;X4\r\nC;K37623\r\n"
       "F;SLTRBM0;FG0R;Y3;X5\r\nC;K1\r\nF;SLTRBM0;FG0L;Y3;X6\r\nC;KFALSE\r\nE");
+}
+
+// A number cell holding NaN or an infinity was written as a bare "NAN" or "INF", which is no value
+// a SYLK reader knows: the sheet did not open. Such a cell goes as the grid's text, quoted.
+TEST_F(GridExportTest, ASYLKCellThatIsNoNumberGoesAsText) {
+  auto* Grid = ExportGrid();
+  Grid->OnExportField = TkvExportFieldEvent(
+      [](TObject*, TField* Field, bool& Accept) { Accept = Field->FieldName() == "Amount"; });
+  Grid->ExportOptions()->SetExportType(kvgetSYLK);
+  Grid->ExportOptions()->SetOptions(TkvExportSaveOptions{});
+  const double Values[] = {std::numeric_limits<double>::quiet_NaN(),
+                           -std::numeric_limits<double>::infinity()};
+  Set->First();
+  for (const double Value : Values) {
+    Set->Edit();
+    Set->FieldByName("Amount")->SetAsFloat(Value);
+    Set->Post();
+    Set->Next();
+  }
+  Set->First();
+  const std::string First = Set->FieldByName("Amount")->DisplayText();
+  Set->Next();
+  const std::string Second = Set->FieldByName("Amount")->DisplayText();
+  Grid->ExportOptions()->ExportToFile();
+  const std::string Sheet = ReadFileBytes(FileName);
+  EXPECT_NE(Sheet.find("F;P0;SLTRBM0;FG0R;Y1;X1\r\nC;K\"" + First + "\"\r\n"), std::string::npos) << Sheet;
+  EXPECT_NE(Sheet.find("F;P0;SLTRBM0;FG0R;Y2;X1\r\nC;K\"" + Second + "\"\r\n"), std::string::npos) << Sheet;
 }
 
 // esoAddControls: cells of check-box and control-edited columns become form controls in HTML,

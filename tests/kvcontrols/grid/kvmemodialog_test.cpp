@@ -10,6 +10,7 @@
 #include "kvcontrols/editors/common/kvintlcaptions.h"
 #include "kvcontrols/grid/kvmemodlg.h"
 #include "platform/db/dbconsts.h"
+#include "platform/forms/core/screen.h"
 #include "platform/forms/edits/memo.h"
 #include "platform/forms/widgets/buttons.h"
 #include "platform/forms/widgets/panel.h"
@@ -166,6 +167,31 @@ TEST_F(MemoDialogTest, TypingStopsWhereTheTextFieldIsFull) {
   Notes->Cancel();
 }
 
+// A field that cannot take a value (read-only, or on a data set that cannot be changed) showed
+// an editable memo: what the user typed was lost to an error once confirmed. It shows read-only.
+TEST_F(MemoDialogTest, AFieldThatCannotBeChangedIsShownReadOnly) {
+  TMemoryDataSet* Notes = MakeNotes();
+  Dialog->SetDataSource(Source);
+  for (const char* Name : {"Title", "Body"}) {
+    SCOPED_TRACE(Name);
+    Notes->FieldByName(Name)->SetReadOnly(true);
+    Dialog->SetDataField(Name);
+    const std::string Before = Notes->FieldByName(Name)->AsString();
+    bool ReadOnly = false, CancelShown = true;
+    EXPECT_NO_THROW(EXPECT_TRUE(Run({[&] {
+                                       ReadOnly = Window->Memo->ReadOnly();
+                                       CancelShown = Window->CancelBtn->Visible();
+                                       InjectText(U"x");
+                                     },
+                                     [&] { Chord(VK_RETURN, true); }})));
+    EXPECT_TRUE(ReadOnly);
+    EXPECT_FALSE(CancelShown);
+    EXPECT_EQ(Notes->FieldByName(Name)->AsString(), Before);
+    EXPECT_EQ(Notes->State(), dsBrowse);
+    Notes->FieldByName(Name)->SetReadOnly(false);
+  }
+}
+
 TEST_F(MemoDialogTest, ViewOnlyShowsOKAloneAndWritesNothing) {
   Dialog->Lines()->Add("look only");
   Dialog->SetMemoAttributes(Dialog->MemoAttributes() + mViewOnly);
@@ -244,6 +270,46 @@ TEST_F(MemoDialogTest, PlacementAndUserButtons) {
                    }}));
   EXPECT_EQ(Clicks, 1);
   EXPECT_EQ(Dialog->Lines()->Text(), "stamped \n");
+}
+
+// A size of nothing left a modal window of no size that could be neither seen nor closed; one
+// beyond the screen (or a position past it) ran out of memory making the window, or put it out of
+// reach. The window keeps its own size for the one and stays on the screen for the others.
+TEST_F(MemoDialogTest, ASizeOfNothingOrBeyondTheScreenStillShowsTheWindowOnIt) {
+  Dialog->Lines()->Add("x");
+  const int ScreenWidth = Screen->Width(), ScreenHeight = Screen->Height();
+  struct TCase {
+    int Left, Top, Width, Height;
+    int ExpectedWidth, ExpectedHeight;
+  };
+  const TCase Cases[] = {
+      {0, 0, 0, 0, 561, 395},
+      {10, 0, -50, 300, 561, 300},
+      {0, 0, 100000, 2147483647, ScreenWidth, ScreenHeight},
+      {2147483647, 2147483647, 200, 150, 200, 150},
+      {10, 20, 200, 150, 200, 150},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(std::to_string(Case.Left) + "," + std::to_string(Case.Top) + " " +
+                 std::to_string(Case.Width) + "x" + std::to_string(Case.Height));
+    Dialog->SetDlgLeft(Case.Left);
+    Dialog->SetDlgTop(Case.Top);
+    Dialog->SetDlgWidth(Case.Width);
+    Dialog->SetDlgHeight(Case.Height);
+    RECT Shown{};
+    EXPECT_TRUE(Run({[&] {
+      Shown = RECT{Window->Left(), Window->Top(), Window->Left() + Window->Width(),
+                   Window->Top() + Window->Height()};
+      Chord(VK_RETURN, true);
+    }}));
+    EXPECT_EQ(Shown.right - Shown.left, Case.ExpectedWidth);
+    EXPECT_EQ(Shown.bottom - Shown.top, Case.ExpectedHeight);
+    EXPECT_GE(Shown.left, 0);
+    EXPECT_GE(Shown.top, 0);
+    EXPECT_LE(Shown.right, ScreenWidth);
+    EXPECT_LE(Shown.bottom, ScreenHeight);
+    if (Case.Left == 10) EXPECT_EQ(Shown.left, 10) << "a position on the screen is kept";
+  }
 }
 
 TEST_F(MemoDialogTest, TheGridOpensItForAMemoCell) {
