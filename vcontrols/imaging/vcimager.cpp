@@ -192,6 +192,9 @@ void TvcCustomImager::ImageKeyUp(WORD& Key, TShiftState Shift) {
 // --- clipboard ----------------------------------------------------------------------------------
 
 void TvcCustomImager::CopyToClipboard() {
+  // No processed picture, nothing to copy: a bitmap of no pixels would only push out what the
+  // clipboard held.
+  if (FWorkBitmap->Empty()) return;
   TBitmap Bitmap;
   FWorkBitmap->AssignToBitmap(&Bitmap);
   Clipboard()->Assign(&Bitmap);
@@ -206,6 +209,9 @@ void TvcCustomImager::PasteFromClipboard() {
 
 void TvcCustomImager::CutToClipboard() {
   if (!FPicture->Graphic()) return;
+  // A picture that could not be copied (no processed picture of it yet, as in a control of no
+  // size that scales first) is kept rather than lost.
+  if (FWorkBitmap->Empty() && !PictureEmpty()) return;
   CopyToClipboard();
   FPicture->SetGraphic(nullptr);
 }

@@ -831,6 +831,42 @@ TEST_F(ImagerTest, CutKeepsAWorkBitmapOfTheControlsSize) {
   EXPECT_TRUE(Imager->PictureEmpty());
 }
 
+// Copying or cutting an image that holds no processed picture leaves what the clipboard held
+// (a user's text or picture) in place, and a cut that copied nothing keeps the picture.
+TEST_F(ImagerTest, NothingToCopyLeavesTheClipboardAndThePicture) {
+  struct TCase {
+    const char* Name;
+    RECT Bounds;
+    bool WithPicture;
+    bool Cut;
+  };
+  const TCase Cases[] = {
+      {"copy without a picture", RECT{0, 0, 30, 20}, false, false},
+      {"cut without a picture", RECT{0, 0, 30, 20}, false, true},
+      // Scaled before the effects in a control of no size: a picture, but no processed one.
+      {"cut from a control of no size", RECT{0, 0, 0, 0}, true, true},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TvcImager* Imager = AddImager(Case.Bounds);
+    if (Case.WithPicture) {
+      Imager->SetPreProcess(false);
+      Imager->SetDrawStyle(dsStretch);
+      Imager->Picture()->Assign(QuadrantPicture(10, 10).get());
+    }
+    ASSERT_TRUE(Imager->WorkBitmap()->Empty());
+    Clipboard()->SetAsText("kept");
+    if (Case.Cut)
+      Imager->CutToClipboard();
+    else
+      Imager->CopyToClipboard();
+    EXPECT_FALSE(Clipboard()->HasFormat(CF_BITMAP));
+    EXPECT_EQ(Clipboard()->AsText(), "kept");
+    EXPECT_EQ(Imager->PictureEmpty(), !Case.WithPicture);
+    Imager->Free();
+  }
+}
+
 TEST_F(ImagerTest, FocusWindowExistsWhileFocusableOrTabStop) {
   TvcImager* Imager = AddImager(RECT{0, 0, 30, 20});
   EXPECT_EQ(Imager->FocusWindow(), nullptr);
