@@ -867,6 +867,70 @@ TEST_F(ImagerTest, NothingToCopyLeavesTheClipboardAndThePicture) {
   }
 }
 
+// A key handler may free the image (a viewer that drops a picture on any key): the clipboard
+// chord that brought the key then does nothing to the image that is gone.
+TEST_F(ImagerTest, AnImageFreedByItsKeyHandlerTakesNoClipboardKey) {
+  auto Chord = [&](int Modifier, int Key) {
+    InjectKey(Modifier, true);
+    InjectKeyStroke(Key);
+    InjectKey(Modifier, false);
+    Pump();
+  };
+  for (const bool ByKeyPress : {false, true}) {
+    SCOPED_TRACE(ByKeyPress ? "key press (Ctrl+V)" : "key down (Shift+Insert)");
+    TvcImager* Imager = AddImager(RECT{0, 0, 40, 30});
+    Imager->SetFocusable(true);
+    Imager->Picture()->Assign(QuadrantPicture(8, 6).get());
+    Clipboard()->Assign(QuadrantPicture(4, 4).get());
+    bool Freed = false;
+    if (ByKeyPress)
+      Imager->OnKeyPress = TKeyPressEvent([&](TObject*, char32_t&) {
+        Freed = true;
+        Imager->Free();
+      });
+    else
+      Imager->OnKeyDown = TKeyEvent([&](TObject*, WORD& Key, TShiftState) {
+        if (Key != VK_INSERT) return;
+        Freed = true;
+        Imager->Free();
+      });
+    Form->Show();
+    Pump();
+    Imager->FocusImage();
+    Pump();
+    if (ByKeyPress)
+      Chord(VK_CONTROL, 'V');
+    else
+      Chord(VK_SHIFT, VK_INSERT);
+    EXPECT_TRUE(Freed);
+    EXPECT_TRUE(Clipboard()->HasFormat(CF_BITMAP));
+  }
+  // So may its enter and exit handlers.
+  for (const bool OnEnter : {true, false}) {
+    SCOPED_TRACE(OnEnter ? "enter" : "exit");
+    TvcImager* Imager = AddImager(RECT{0, 0, 40, 30});
+    Imager->SetFocusable(true);
+    bool Freed = false;
+    (OnEnter ? Imager->OnEnter : Imager->OnExit) = TNotifyEvent([&](TObject*) {
+      Freed = true;
+      Imager->Free();
+    });
+    auto* Other = new TvcImager(Form);
+    Other->SetParent(Form);
+    Other->SetFocusable(true);
+    Form->Show();
+    Pump();
+    Imager->FocusImage();
+    Pump();
+    if (!OnEnter) {
+      Other->FocusImage();
+      Pump();
+    }
+    EXPECT_TRUE(Freed);
+    Other->Free();
+  }
+}
+
 TEST_F(ImagerTest, FocusWindowExistsWhileFocusableOrTabStop) {
   TvcImager* Imager = AddImager(RECT{0, 0, 30, 20});
   EXPECT_EQ(Imager->FocusWindow(), nullptr);
