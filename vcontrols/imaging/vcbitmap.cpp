@@ -387,7 +387,10 @@ void TvcBitmap::AssignTo(TPersistent* Dest) {
     return;
   }
   if (TvcBitmap* Target = dynamic_cast<TvcBitmap*>(Dest)) {
-    if (Empty()) {
+    if (Target == this) {
+      // Remaking the image for the copy would whiten the very pixels it copies from: a bitmap
+      // given itself already holds everything, and only its observers hear of it.
+    } else if (Empty()) {
       Target->FreeStoredBits();
       Target->ClearImage();
     } else {

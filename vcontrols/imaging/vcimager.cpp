@@ -1,5 +1,6 @@
 #include "vcontrols/imaging/vcimager.h"
 
+#include "platform/classes/object.h"
 #include "platform/forms/core/clipboard.h"
 #include "platform/forms/graphics/bitmap.h"
 #include "platform/user/user.h"
@@ -141,8 +142,11 @@ void TvcCustomImager::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
 
 void TvcCustomImager::FocusChanged(bool Entering) {
   try {
+    // The handler may free the image: there is no focus left to show then.
+    TObjectProtector Protect(this);
     TNotifyEvent& Event = Entering ? OnEnter : OnExit;
     if (Event) Event(this);
+    if (!Protect.Alive()) return;
     FShowingFocus = Entering;
     Invalidate();
   } catch (...) {
@@ -159,7 +163,10 @@ void TvcCustomImager::ImageExit() {
 }
 
 void TvcCustomImager::ImageKeyDown(WORD& Key, TShiftState Shift) {
+  // The handler may free the image; the chord then has nothing left to act on.
+  TObjectProtector Protect(this);
   if (OnKeyDown) OnKeyDown(this, Key, Shift);
+  if (!Protect.Alive()) return;
   if (Key == VK_INSERT && Shift.Contains(ssShift))
     PasteFromClipboard();
   else if (Key == VK_INSERT && Shift.Contains(ssCtrl))
@@ -169,7 +176,9 @@ void TvcCustomImager::ImageKeyDown(WORD& Key, TShiftState Shift) {
 }
 
 void TvcCustomImager::ImageKeyPress(char32_t& Key) {
+  TObjectProtector Protect(this);
   if (OnKeyPress) OnKeyPress(this, Key);
+  if (!Protect.Alive()) return;
   switch (Key) {
     case 3:
       CopyToClipboard();
@@ -192,6 +201,9 @@ void TvcCustomImager::ImageKeyUp(WORD& Key, TShiftState Shift) {
 // --- clipboard ----------------------------------------------------------------------------------
 
 void TvcCustomImager::CopyToClipboard() {
+  // No processed picture, nothing to copy: a bitmap of no pixels would only push out what the
+  // clipboard held.
+  if (FWorkBitmap->Empty()) return;
   TBitmap Bitmap;
   FWorkBitmap->AssignToBitmap(&Bitmap);
   Clipboard()->Assign(&Bitmap);
@@ -206,6 +218,9 @@ void TvcCustomImager::PasteFromClipboard() {
 
 void TvcCustomImager::CutToClipboard() {
   if (!FPicture->Graphic()) return;
+  // A picture that could not be copied (no processed picture of it yet, as in a control of no
+  // size that scales first) is kept rather than lost.
+  if (FWorkBitmap->Empty() && !PictureEmpty()) return;
   CopyToClipboard();
   FPicture->SetGraphic(nullptr);
 }

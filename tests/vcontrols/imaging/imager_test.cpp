@@ -831,6 +831,106 @@ TEST_F(ImagerTest, CutKeepsAWorkBitmapOfTheControlsSize) {
   EXPECT_TRUE(Imager->PictureEmpty());
 }
 
+// Copying or cutting an image that holds no processed picture leaves what the clipboard held
+// (a user's text or picture) in place, and a cut that copied nothing keeps the picture.
+TEST_F(ImagerTest, NothingToCopyLeavesTheClipboardAndThePicture) {
+  struct TCase {
+    const char* Name;
+    RECT Bounds;
+    bool WithPicture;
+    bool Cut;
+  };
+  const TCase Cases[] = {
+      {"copy without a picture", RECT{0, 0, 30, 20}, false, false},
+      {"cut without a picture", RECT{0, 0, 30, 20}, false, true},
+      // Scaled before the effects in a control of no size: a picture, but no processed one.
+      {"cut from a control of no size", RECT{0, 0, 0, 0}, true, true},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TvcImager* Imager = AddImager(Case.Bounds);
+    if (Case.WithPicture) {
+      Imager->SetPreProcess(false);
+      Imager->SetDrawStyle(dsStretch);
+      Imager->Picture()->Assign(QuadrantPicture(10, 10).get());
+    }
+    ASSERT_TRUE(Imager->WorkBitmap()->Empty());
+    Clipboard()->SetAsText("kept");
+    if (Case.Cut)
+      Imager->CutToClipboard();
+    else
+      Imager->CopyToClipboard();
+    EXPECT_FALSE(Clipboard()->HasFormat(CF_BITMAP));
+    EXPECT_EQ(Clipboard()->AsText(), "kept");
+    EXPECT_EQ(Imager->PictureEmpty(), !Case.WithPicture);
+    Imager->Free();
+  }
+}
+
+// A key handler may free the image (a viewer that drops a picture on any key): the clipboard
+// chord that brought the key then does nothing to the image that is gone.
+TEST_F(ImagerTest, AnImageFreedByItsKeyHandlerTakesNoClipboardKey) {
+  auto Chord = [&](int Modifier, int Key) {
+    InjectKey(Modifier, true);
+    InjectKeyStroke(Key);
+    InjectKey(Modifier, false);
+    Pump();
+  };
+  for (const bool ByKeyPress : {false, true}) {
+    SCOPED_TRACE(ByKeyPress ? "key press (Ctrl+V)" : "key down (Shift+Insert)");
+    TvcImager* Imager = AddImager(RECT{0, 0, 40, 30});
+    Imager->SetFocusable(true);
+    Imager->Picture()->Assign(QuadrantPicture(8, 6).get());
+    Clipboard()->Assign(QuadrantPicture(4, 4).get());
+    bool Freed = false;
+    if (ByKeyPress)
+      Imager->OnKeyPress = TKeyPressEvent([&](TObject*, char32_t&) {
+        Freed = true;
+        Imager->Free();
+      });
+    else
+      Imager->OnKeyDown = TKeyEvent([&](TObject*, WORD& Key, TShiftState) {
+        if (Key != VK_INSERT) return;
+        Freed = true;
+        Imager->Free();
+      });
+    Form->Show();
+    Pump();
+    Imager->FocusImage();
+    Pump();
+    if (ByKeyPress)
+      Chord(VK_CONTROL, 'V');
+    else
+      Chord(VK_SHIFT, VK_INSERT);
+    EXPECT_TRUE(Freed);
+    EXPECT_TRUE(Clipboard()->HasFormat(CF_BITMAP));
+  }
+  // So may its enter and exit handlers.
+  for (const bool OnEnter : {true, false}) {
+    SCOPED_TRACE(OnEnter ? "enter" : "exit");
+    TvcImager* Imager = AddImager(RECT{0, 0, 40, 30});
+    Imager->SetFocusable(true);
+    bool Freed = false;
+    (OnEnter ? Imager->OnEnter : Imager->OnExit) = TNotifyEvent([&](TObject*) {
+      Freed = true;
+      Imager->Free();
+    });
+    auto* Other = new TvcImager(Form);
+    Other->SetParent(Form);
+    Other->SetFocusable(true);
+    Form->Show();
+    Pump();
+    Imager->FocusImage();
+    Pump();
+    if (!OnEnter) {
+      Other->FocusImage();
+      Pump();
+    }
+    EXPECT_TRUE(Freed);
+    Other->Free();
+  }
+}
+
 TEST_F(ImagerTest, FocusWindowExistsWhileFocusableOrTabStop) {
   TvcImager* Imager = AddImager(RECT{0, 0, 30, 20});
   EXPECT_EQ(Imager->FocusWindow(), nullptr);

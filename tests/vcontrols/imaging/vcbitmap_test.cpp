@@ -142,6 +142,21 @@ TEST(VcBitmapTest, AssigningAVcBitmapCopiesEverythingWithOneChange) {
   EXPECT_EQ(Changes.Count, 2);
 }
 
+// A bitmap given itself (a button handed its own picture back) keeps its pixels and still
+// tells its observers once.
+TEST(VcBitmapTest, AssigningABitmapToItselfKeepsItsPixels) {
+  TvcBitmap Bitmap;
+  Fill(Bitmap, TTestImage::Random(5, 3, 7));
+  const std::vector<uint8_t> Before(Bitmap.PixelData(), Bitmap.PixelData() + Bitmap.ImageSize());
+  TCounter Changes;
+  Bitmap.OnChange = TNotifyEvent(&Changes, &TCounter::Seen);
+  Bitmap.Assign(&Bitmap);
+  ASSERT_EQ(Bitmap.Width(), 5);
+  ASSERT_EQ(Bitmap.Height(), 3);
+  EXPECT_EQ(std::memcmp(Bitmap.PixelData(), Before.data(), Before.size()), 0);
+  EXPECT_EQ(Changes.Count, 1);
+}
+
 TEST(VcBitmapTest, ClassLibraryBitmapsBothWays) {
   TBitmap Bitmap;
   Bitmap.SetPixelFormat(pf24bit);
