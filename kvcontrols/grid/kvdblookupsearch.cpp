@@ -22,6 +22,7 @@
 #include "kvcontrols/grid/kvquery.h"
 #include "kvcontrols/grid/kvtable.h"
 #include "kvcontrols/grid/kvtablesearch.h"
+#include "platform/classes/object.h"
 #include "platform/db/datalink.h"
 #include "platform/db/dataset.h"
 #include "platform/db/datasource.h"
@@ -435,6 +436,9 @@ bool TkvDBCustomLookupCombo::OfferNotInList(const std::string& Offered) {
 void TkvDBCustomLookupCombo::CloseUp(bool Accept) {
   // A combo being freed loses its focus after its drop-down went.
   if (ClosingUp || !FGrid) return;
+  // OnNotInList and OnCloseUp may free the combo; the close-up reaches it from the list's or the
+  // button's messages as well as its own, so the free waits until the close-up is done with it.
+  const TObjectProtector Alive(this);
   if (IsDroppedDown())
     CloseUpVisible(Accept);
   else

@@ -569,6 +569,23 @@ TEST_F(LookupTest, ButtonOpensAndAClickOnARowPicksIt) {
   EXPECT_FALSE(Combo->IsDroppedDown());
 }
 
+// A handler may free the combo it serves (a form that drops its editor once a choice is made):
+// the close-up that fired it, reached by a click in the list, must not touch the combo after.
+TEST_F(LookupTest, AComboFreedByItsCloseUpHandlerIsLeftAlone) {
+  TkvDBLookupCombo* Combo = MakeCombo(Colors);
+  Combo->OnCloseUp = TNotifyCloseUpEvent([&](TObject*, TDataSet*, TDataSet*, bool) {
+    Combo->Free();
+    Combo = nullptr;
+  });
+  ClickButton(Combo);
+  ASSERT_TRUE(Combo->IsDroppedDown());
+  const POINT Green = RowOf(Combo, "Green");
+  InjectMouseClick(1, Green.x, Green.y);
+  Pump();
+  EXPECT_EQ(Combo, nullptr);
+  EXPECT_EQ(StoredColor(), 2);
+}
+
 // A press on the button opens the drop-down; dragged into it, the release picks the row under it.
 TEST_F(LookupTest, APressDraggedFromTheButtonIntoTheListPicksARow) {
   TkvDBLookupCombo* Combo = MakeCombo(Colors);
