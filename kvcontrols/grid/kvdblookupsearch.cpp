@@ -583,6 +583,14 @@ void TkvDBCustomLookupCombo::CloseUpVisible(bool Accept) {
   Failed.Dismiss();
 }
 
+void TkvDBCustomLookupCombo::TakeAddedRecord() {
+  // A handler that accepts a new text usually adds its record to the lookup table: the text is
+  // looked up again, and found, that record's key is the combo's, as when the list was open.
+  if (Text().empty()) return;
+  LastSearchText.clear();
+  RefreshLookup();
+}
+
 void TkvDBCustomLookupCombo::CloseUpHidden() {
   TField* Display = FGrid->DisplayField;
   if (!Display) return;
@@ -595,9 +603,12 @@ void TkvDBCustomLookupCombo::CloseUpHidden() {
     } else {
       ValueInList = false;
     }
-    if (!ValueInList && !OfferNotInList(Text())) {
-      RestoreSaved();
-      return;
+    if (!ValueInList) {
+      if (!OfferNotInList(Text())) {
+        RestoreSaved();
+        return;
+      }
+      TakeAddedRecord();
     }
     SavedDisplayText = Text();
   } else if (FStyle == kvdotdot::csDropDown && !DisplayIsKey() && Text() != SavedDisplayText &&

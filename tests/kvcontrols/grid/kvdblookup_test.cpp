@@ -25,6 +25,7 @@
 #include "platform/gdi/rect.h"
 #include "platform/gdi/sysmetrics.h"
 #include "platform/rtl/sysutils.h"
+#include "platform/rtl/unicode.h"
 #include "platform/user/input.h"
 #include "platform/user/paint.h"
 #include "platform/user/scrollbar.h"
@@ -833,6 +834,39 @@ TEST_F(LookupTest, NotInListAcceptsWhatTheHandlerDoesNotRefuse) {
     Combo->Free();
     Pump();
   }
+}
+
+// The usual OnNotInList handler adds the new name to the lookup table and accepts it: the field
+// then holds the new record's key, whether the name was taken from the open list or typed with
+// the list closed. Typed with the list closed, the combo showed the new name but kept the former
+// key, so the field went on holding the old colour.
+TEST_F(LookupTest, ANameTheNotInListHandlerAddsBecomesTheValue) {
+  int NewId = 20;
+  for (const TLookupKind Kind : {TLookupKind::IndexedTable, TLookupKind::MemoryDataSet})
+    for (const bool Open : {true, false}) {
+      SCOPED_TRACE(std::string(Open ? "open" : "closed") + ", lookup kind " + std::to_string(int(Kind)));
+      TkvDBLookupCombo* Combo = MakeCombo(LookupOf(Kind));
+      const int Id = ++NewId;
+      const std::string Name = "Purple" + std::to_string(Id);
+      Combo->OnNotInList = TNotInListEvent([&](TObject*, TDataSet* Lookup, const std::string& Text, bool&) {
+        Lookup->Append();
+        Lookup->FieldByName("ID")->SetAsInteger(Id);
+        Lookup->FieldByName("Name")->SetAsString(Text);
+        Lookup->Post();
+      });
+      Focus(Combo);
+      if (Open) Keys({VK_F4});
+      Combo->SelectAll();
+      Type(Utf8ToUtf32(Name));
+      Advance(250);
+      if (Open) Keys({VK_RETURN});
+      Focus(Other);
+      EXPECT_EQ(Combo->Text(), Name);
+      EXPECT_EQ(StoredColor(), Id);
+      Orders->Cancel();
+      Combo->Free();
+      Pump();
+    }
 }
 
 // A combo on a lookup field writes the key into the field's key field.
