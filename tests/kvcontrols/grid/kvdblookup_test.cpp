@@ -587,6 +587,25 @@ TEST_F(LookupTest, AComboFreedByItsCloseUpHandlerIsLeftAlone) {
   EXPECT_EQ(StoredColor(), 2);
 }
 
+// Likewise a drop-down handler that frees the combo: the button's press that opened the list
+// goes on with nothing, and no list or mouse watch is left behind.
+TEST_F(LookupTest, AComboFreedByItsDropDownHandlerOpensNothing) {
+  for (const bool Before : {true, false}) {
+    SCOPED_TRACE(Before ? "OnBeforeDropDown" : "OnDropDown");
+    TkvDBLookupCombo* Combo = MakeCombo(Colors);
+    const TNotifyEvent FreeIt([&](TObject*) {
+      Combo->Free();
+      Combo = nullptr;
+    });
+    (Before ? Combo->OnBeforeDropDown : Combo->OnDropDown) = FreeIt;
+    ClickButton(Combo);
+    EXPECT_EQ(Combo, nullptr);
+    // A click elsewhere afterwards meets no hook of the freed combo.
+    InjectMouseClick(1, 10, 300);
+    Pump();
+  }
+}
+
 // A press on the button opens the drop-down; dragged into it, the release picks the row under it.
 TEST_F(LookupTest, APressDraggedFromTheButtonIntoTheListPicksARow) {
   TkvDBLookupCombo* Combo = MakeCombo(Colors);
