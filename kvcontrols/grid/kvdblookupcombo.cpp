@@ -10,6 +10,7 @@
 #include "kvcontrols/grid/kvdbgridselected.h"
 #include "kvcontrols/grid/kvquery.h"
 #include "kvcontrols/grid/kvtable.h"
+#include "platform/classes/object.h"
 #include "platform/db/datalink.h"
 #include "platform/db/dataset.h"
 #include "platform/db/datasource.h"
@@ -312,7 +313,11 @@ void TkvDBCustomLookupCombo::DropDown() {
     SavedDisplayText = Text();
     SavedValue = FGrid->KeyValue;
   }
+  // The drop-down's handlers may free the combo; it opens from the button's messages as well as
+  // its own, so the free waits, and a combo on its way out opens nothing.
+  const TObjectProtector Alive(this);
   if (OnBeforeDropDown) OnBeforeDropDown(this);
+  if (!Alive.Alive()) return;
   TDataSet* Table = LookupTable();
   if (!Table) {
     MessageDlg("No lookup table specified!", mtWarning, TMsgDlgButtons{mbOK}, 0);
@@ -339,6 +344,7 @@ void TkvDBCustomLookupCombo::DropDown() {
   if (FUseTFields && Table->Active()) kvApplySelectedFields(Table, *Columns);
   FGrid->SizeColumns();
   if (OnDropDown) OnDropDown(this);
+  if (!Alive.Alive()) return;
 
   DropDownRows = FDropDownCount > 0 ? FDropDownCount : 1;
   const int T = FGrid->TitleRows();

@@ -229,6 +229,8 @@ class TkvDBCustomLookupCombo : public TkvDBCustomCombo {
   void HostMouseLeft();
   void CloseUpVisible(bool Accept);
   void CloseUpHidden();
+  // After OnNotInList accepted a text typed with the list closed: takes the record it added.
+  void TakeAddedRecord();
   bool OfferNotInList(const std::string& Text);
   void RestoreSaved();
 

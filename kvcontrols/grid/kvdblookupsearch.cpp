@@ -22,6 +22,7 @@
 #include "kvcontrols/grid/kvquery.h"
 #include "kvcontrols/grid/kvtable.h"
 #include "kvcontrols/grid/kvtablesearch.h"
+#include "platform/classes/object.h"
 #include "platform/db/datalink.h"
 #include "platform/db/dataset.h"
 #include "platform/db/datasource.h"
@@ -435,6 +436,9 @@ bool TkvDBCustomLookupCombo::OfferNotInList(const std::string& Offered) {
 void TkvDBCustomLookupCombo::CloseUp(bool Accept) {
   // A combo being freed loses its focus after its drop-down went.
   if (ClosingUp || !FGrid) return;
+  // OnNotInList and OnCloseUp may free the combo; the close-up reaches it from the list's or the
+  // button's messages as well as its own, so the free waits until the close-up is done with it.
+  const TObjectProtector Alive(this);
   if (IsDroppedDown())
     CloseUpVisible(Accept);
   else
@@ -579,6 +583,14 @@ void TkvDBCustomLookupCombo::CloseUpVisible(bool Accept) {
   Failed.Dismiss();
 }
 
+void TkvDBCustomLookupCombo::TakeAddedRecord() {
+  // A handler that accepts a new text usually adds its record to the lookup table: the text is
+  // looked up again, and found, that record's key is the combo's, as when the list was open.
+  if (Text().empty()) return;
+  LastSearchText.clear();
+  RefreshLookup();
+}
+
 void TkvDBCustomLookupCombo::CloseUpHidden() {
   TField* Display = FGrid->DisplayField;
   if (!Display) return;
@@ -591,9 +603,12 @@ void TkvDBCustomLookupCombo::CloseUpHidden() {
     } else {
       ValueInList = false;
     }
-    if (!ValueInList && !OfferNotInList(Text())) {
-      RestoreSaved();
-      return;
+    if (!ValueInList) {
+      if (!OfferNotInList(Text())) {
+        RestoreSaved();
+        return;
+      }
+      TakeAddedRecord();
     }
     SavedDisplayText = Text();
   } else if (FStyle == kvdotdot::csDropDown && !DisplayIsKey() && Text() != SavedDisplayText &&

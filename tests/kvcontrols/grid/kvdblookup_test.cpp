@@ -25,6 +25,7 @@
 #include "platform/gdi/rect.h"
 #include "platform/gdi/sysmetrics.h"
 #include "platform/rtl/sysutils.h"
+#include "platform/rtl/unicode.h"
 #include "platform/user/input.h"
 #include "platform/user/paint.h"
 #include "platform/user/scrollbar.h"
@@ -569,6 +570,42 @@ TEST_F(LookupTest, ButtonOpensAndAClickOnARowPicksIt) {
   EXPECT_FALSE(Combo->IsDroppedDown());
 }
 
+// A handler may free the combo it serves (a form that drops its editor once a choice is made):
+// the close-up that fired it, reached by a click in the list, must not touch the combo after.
+TEST_F(LookupTest, AComboFreedByItsCloseUpHandlerIsLeftAlone) {
+  TkvDBLookupCombo* Combo = MakeCombo(Colors);
+  Combo->OnCloseUp = TNotifyCloseUpEvent([&](TObject*, TDataSet*, TDataSet*, bool) {
+    Combo->Free();
+    Combo = nullptr;
+  });
+  ClickButton(Combo);
+  ASSERT_TRUE(Combo->IsDroppedDown());
+  const POINT Green = RowOf(Combo, "Green");
+  InjectMouseClick(1, Green.x, Green.y);
+  Pump();
+  EXPECT_EQ(Combo, nullptr);
+  EXPECT_EQ(StoredColor(), 2);
+}
+
+// Likewise a drop-down handler that frees the combo: the button's press that opened the list
+// goes on with nothing, and no list or mouse watch is left behind.
+TEST_F(LookupTest, AComboFreedByItsDropDownHandlerOpensNothing) {
+  for (const bool Before : {true, false}) {
+    SCOPED_TRACE(Before ? "OnBeforeDropDown" : "OnDropDown");
+    TkvDBLookupCombo* Combo = MakeCombo(Colors);
+    const TNotifyEvent FreeIt([&](TObject*) {
+      Combo->Free();
+      Combo = nullptr;
+    });
+    (Before ? Combo->OnBeforeDropDown : Combo->OnDropDown) = FreeIt;
+    ClickButton(Combo);
+    EXPECT_EQ(Combo, nullptr);
+    // A click elsewhere afterwards meets no hook of the freed combo.
+    InjectMouseClick(1, 10, 300);
+    Pump();
+  }
+}
+
 // A press on the button opens the drop-down; dragged into it, the release picks the row under it.
 TEST_F(LookupTest, APressDraggedFromTheButtonIntoTheListPicksARow) {
   TkvDBLookupCombo* Combo = MakeCombo(Colors);
@@ -816,6 +853,39 @@ TEST_F(LookupTest, NotInListAcceptsWhatTheHandlerDoesNotRefuse) {
     Combo->Free();
     Pump();
   }
+}
+
+// The usual OnNotInList handler adds the new name to the lookup table and accepts it: the field
+// then holds the new record's key, whether the name was taken from the open list or typed with
+// the list closed. Typed with the list closed, the combo showed the new name but kept the former
+// key, so the field went on holding the old colour.
+TEST_F(LookupTest, ANameTheNotInListHandlerAddsBecomesTheValue) {
+  int NewId = 20;
+  for (const TLookupKind Kind : {TLookupKind::IndexedTable, TLookupKind::MemoryDataSet})
+    for (const bool Open : {true, false}) {
+      SCOPED_TRACE(std::string(Open ? "open" : "closed") + ", lookup kind " + std::to_string(int(Kind)));
+      TkvDBLookupCombo* Combo = MakeCombo(LookupOf(Kind));
+      const int Id = ++NewId;
+      const std::string Name = "Purple" + std::to_string(Id);
+      Combo->OnNotInList = TNotInListEvent([&](TObject*, TDataSet* Lookup, const std::string& Text, bool&) {
+        Lookup->Append();
+        Lookup->FieldByName("ID")->SetAsInteger(Id);
+        Lookup->FieldByName("Name")->SetAsString(Text);
+        Lookup->Post();
+      });
+      Focus(Combo);
+      if (Open) Keys({VK_F4});
+      Combo->SelectAll();
+      Type(Utf8ToUtf32(Name));
+      Advance(250);
+      if (Open) Keys({VK_RETURN});
+      Focus(Other);
+      EXPECT_EQ(Combo->Text(), Name);
+      EXPECT_EQ(StoredColor(), Id);
+      Orders->Cancel();
+      Combo->Free();
+      Pump();
+    }
 }
 
 // A combo on a lookup field writes the key into the field's key field.
