@@ -330,6 +330,12 @@ void TkvCustomRadioGroup::Loaded() {
   LayOutButtons();
 }
 
+void TkvCustomRadioGroup::TransparentChanged() {
+  // The buttons' frames follow the group's transparency at layout.
+  LayOutButtons();
+  TkvCustomTransparentGroupBox::TransparentChanged();
+}
+
 void TkvCustomRadioGroup::FocusFromButton() {
   FTabFocusing = true;
   const TScopeExit Clear([this] { FTabFocusing = false; });

@@ -167,6 +167,38 @@ TEST_F(RadioTest, WritersKeepColumnsAndItemIndexInRange) {
   EXPECT_EQ(Group->ButtonCount(), 1);
 }
 
+TEST_F(RadioTest, TransparentGroupLetsTheFormShowThroughWhenSwitchedWhileShown) {
+  // The form paints a picture of its own (here plain lime); a transparent group shows it around
+  // and under its buttons, an opaque one its own face. Switching on a shown group must do the
+  // same as switching before the window exists.
+  Form->OnPaint = TNotifyEvent([this](TObject*) {
+    Form->Canvas()->Brush()->SetColor(clLime);
+    Form->Canvas()->FillRect(Form->ClientRect());
+  });
+  auto* Group = MakeGroup(Form, {"One", "Two"}, 200, 100);
+  Group->SetItemIndex(0);
+  Paint();
+  const TColor Face = ColorToRGB(Group->Color());
+  // Inside the frame, below the last button, and in a button's client area past its caption.
+  const POINT Inside{100, 92};
+  const TGroupButton* First = Group->Buttons(0);
+  const POINT InButton{First->Left() + First->Width() - 5, First->Top() + 2};
+  auto ShownAt = [&](POINT P) { return PixelAt(Group, P.x, P.y); };
+  EXPECT_EQ(ShownAt(Inside), Face);
+  EXPECT_EQ(ShownAt(InButton), Face);
+
+  Group->SetTransparent(true);
+  Paint();
+  EXPECT_EQ(ShownAt(Inside), clLime);
+  EXPECT_EQ(ShownAt(InButton), clLime);
+
+  Group->SetTransparent(false);
+  Paint();
+  EXPECT_EQ(ShownAt(Inside), Face);
+  EXPECT_EQ(ShownAt(InButton), Face);
+  SaveWindowPng(Form, "kvradiogroup_transparent_switched");
+}
+
 TEST_F(RadioTest, ValuesMapToItemsAndCaptions) {
   auto* Group = MakeGroup(Form, {"Yes", "No", "Maybe"});
   Group->Values()->Add("Y");
