@@ -1,6 +1,7 @@
 #include "kvcontrols/grid/kvradiogroup.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "kvcontrols/editors/common/kvdrawing.h"
 #include "kvcontrols/editors/common/kvhelpers.h"
@@ -531,6 +532,17 @@ void TkvRadioGroup::SetValues(TStrings* Value) {
 }
 
 void TkvRadioGroup::ValuesChange(TStringList&) {
+  if (!FDataLink->Field()) {
+    // Without a field there is no stored value to look up again: the chosen item stays chosen
+    // and its value is now whatever the new lines give it (an empty field text here would
+    // choose nothing and lose the choice).
+    if (Reading() || FItemIndex < 0) return;
+    std::string NewValue = GetItemValue(FItemIndex);
+    if (NewValue == FValue) return;
+    FValue = std::move(NewValue);
+    Change();
+    return;
+  }
   DataChange(nullptr);
   SelectItemOfValue();
 }

@@ -224,6 +224,30 @@ TEST_F(RadioTest, ValuesMapToItemsAndCaptions) {
   EXPECT_EQ(Changes, 2) << "an unmatched value still changes";
 }
 
+// A group bound to no field keeps the item it was given when its values are filled in or replaced
+// afterwards; its value becomes that item's new value.
+TEST_F(RadioTest, UnboundGroupKeepsItsChoiceWhenItsValuesChange) {
+  auto* Group = MakeGroup(Form, {"Yes", "No", "Maybe"});
+  Group->SetItemIndex(1);
+  ASSERT_EQ(Group->Value(), "No");
+  Group->Values()->Add("Y");
+  Group->Values()->Add("N");
+  EXPECT_EQ(Group->ItemIndex(), 1) << "values filled in";
+  EXPECT_EQ(Group->Value(), "N");
+  TStringList Replacement;
+  Replacement.Add("1");
+  Replacement.Add("0");
+  Replacement.Add("?");
+  Group->SetValues(&Replacement);
+  EXPECT_EQ(Group->ItemIndex(), 1) << "values replaced";
+  EXPECT_EQ(Group->Value(), "0");
+  EXPECT_TRUE(Group->Buttons(1)->Checked());
+  // Nothing chosen stays nothing chosen.
+  Group->SetValue("none of them");
+  Group->Values()->Clear();
+  EXPECT_EQ(Group->ItemIndex(), -1);
+}
+
 TEST_F(RadioTest, BoundGroupFollowsAndWritesItsField) {
   FillSales(3);
   auto* Group = MakeGroup(Form, {"On", "Off"});
