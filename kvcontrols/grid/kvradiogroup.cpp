@@ -135,6 +135,7 @@ void TkvCustomRadioGroup::SetTransparentActiveItem(bool Value) {
   if (FTransparentActiveItem == Value) return;
   FTransparentActiveItem = Value;
   LayOutButtons();
+  for (TGroupButton* Button : FButtons) Button->Invalidate();
 }
 
 TCustomImageList* TkvCustomRadioGroup::Images() const {
@@ -300,7 +301,8 @@ void TkvCustomRadioGroup::LayOutButtons() {
       Button->Frame()->SetEnabled(true);
       if (IsTransparent()) Button->Frame()->SetTransparent(true);
     }
-    if (FTransparentActiveItem && FTransparent) Button->SetAlwaysTransparent(true);
+    // Set both ways: a group switched back must give its focused button its face again.
+    Button->SetAlwaysTransparent(FTransparentActiveItem && FTransparent);
     Button->SetImages(FImages);
     Button->SetShowFocusRect(FShowFocusRect);
     Button->SetGlyphImages(FGlyphImages);

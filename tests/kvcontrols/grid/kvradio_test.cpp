@@ -199,6 +199,26 @@ TEST_F(RadioTest, TransparentGroupLetsTheFormShowThroughWhenSwitchedWhileShown) 
   SaveWindowPng(Form, "kvradiogroup_transparent_switched");
 }
 
+// The focused button of a transparent group stays see-through only while TransparentActiveItem
+// asks for it: switching either setting off gives the focused button its own face again.
+TEST_F(RadioTest, ActiveItemTransparencyFollowsBothSettings) {
+  auto* Group = MakeGroup(Form, {"One", "Two"});
+  auto AlwaysTransparent = [&] {
+    return Group->Buttons(0)->AlwaysTransparent() && Group->Buttons(1)->AlwaysTransparent();
+  };
+  struct TStep {
+    bool Transparent, ActiveItem, Expected;
+  };
+  for (const TStep& Step : {TStep{true, true, true}, TStep{true, false, false}, TStep{true, true, true},
+                            TStep{false, true, false}, TStep{true, true, true}}) {
+    Group->SetTransparent(Step.Transparent);
+    Group->SetTransparentActiveItem(Step.ActiveItem);
+    Pump();
+    EXPECT_EQ(AlwaysTransparent(), Step.Expected)
+        << "Transparent " << Step.Transparent << ", TransparentActiveItem " << Step.ActiveItem;
+  }
+}
+
 TEST_F(RadioTest, ValuesMapToItemsAndCaptions) {
   auto* Group = MakeGroup(Form, {"Yes", "No", "Maybe"});
   Group->Values()->Add("Y");
