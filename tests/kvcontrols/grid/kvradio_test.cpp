@@ -117,6 +117,37 @@ TEST_F(RadioTest, RightToLeftMirrorsAnImageMarkWithItsOwnWidth) {
   EXPECT_EQ(PixelAt(Button, Right - 2, 10), TColor(0xFF0000)) << "its right edge";
 }
 
+// Right to left the glyph is mirrored with the mark and the caption, so it stays between them
+// instead of lying over the caption (or, with the mark on the other side, over the mark).
+TEST_F(RadioTest, RightToLeftMirrorsTheGlyphWithTheCaption) {
+  auto* Glyphs = new TImageList(Form);
+  Glyphs->SetSize(16, 16);
+  TBitmap Blue;
+  Blue.SetSize(16, 16);
+  Blue.Canvas()->Brush()->SetColor(clBlue);
+  Blue.Canvas()->FillRect(RECT{0, 0, 16, 16});
+  Glyphs->Add(&Blue, nullptr);
+  for (const TLeftRight Alignment : {taRightJustify, taLeftJustify}) {
+    SCOPED_TRACE(Alignment == taRightJustify ? "mark first" : "mark last");
+    auto* Button = new TkvRadioButton(Form);
+    Button->SetParent(Form);
+    Button->SetBounds(10, 10, 200, 24);
+    Button->SetCaption("Caption");
+    Button->SetAlignment(Alignment);
+    Button->SetGlyphImages(Glyphs);
+    Button->SetBiDiMode(bdRightToLeft);
+    Pump();
+    Form->Update();
+    RECT Glyph{};
+    Button->GetGlyphRect(Glyph);
+    const int Unmirrored = (Glyph.left + Glyph.right) / 2;
+    const int Mirrored = Button->ClientWidth() - Unmirrored;
+    EXPECT_EQ(PixelAt(Button, Mirrored, 12), TColor(0xFF0000)) << "the glyph at its mirrored place";
+    EXPECT_NE(PixelAt(Button, Unmirrored, 12), TColor(0xFF0000)) << "nothing blue at the left-to-right place";
+    Button->Free();
+  }
+}
+
 TEST_F(RadioTest, ButtonsFillColumnsTopToBottom) {
   auto* Group = MakeGroup(Form, {"a", "b", "c", "d", "e"});
   Group->SetColumns(2);
