@@ -189,21 +189,18 @@ void TkvCustomRadioButton::PaintControl() {
     if (!Enabled()) State |= DFCS_INACTIVE;
     DrawFrameControl(Target->Handle(), &Mark, DFC_BUTTON, State);
   }
-  // 3. The glyph.
+  // 3. The glyph, mirrored like the caption it sits beside.
   if (FGlyphImages && GetGlyphIndex() <= FGlyphImages->Count() - 1) {
     RECT Glyph{};
     GetGlyphRect(Glyph);
+    MirrorForPaint(Glyph);
     FGlyphImages->Draw(Target, Glyph.left, Glyph.top, GetGlyphIndex(), true);
   }
   // 4. The caption.
   Target->SetFont(Font());
   RECT TextRect{};
   GetTextRect(TextRect);
-  if (UseRightToLeftAlignment()) {
-    const LONG Width = TextRect.right - TextRect.left;
-    TextRect.left = ClientWidth() - TextRect.right;
-    TextRect.right = TextRect.left + Width;
-  }
+  MirrorForPaint(TextRect);
   const std::string Text = Caption();
   const bool HasText = !Text.empty() && IsTextShown();
   if (Focus && FShowFocusRect && (HasText || FGlyphImages) && !Copy) {
@@ -214,6 +211,7 @@ void TkvCustomRadioButton::PaintControl() {
                    std::min<LONG>(TextRect.right + 2, TextRect.left + Size.cx + 2), TextRect.bottom + 2};
     } else {
       GetGlyphRect(Focus);
+      MirrorForPaint(Focus);
     }
     Target->Brush()->SetStyle(bsSolid);
     Target->Brush()->SetColor(Color());
@@ -235,6 +233,13 @@ void TkvCustomRadioButton::PaintControl() {
   // A button of a disabled group shows disabled too.
   kvDrawCaptionText(DC, Text, TextRect, CaptionFormat(), TextColor,
                     Enabled() && !(Parent() && !Parent()->Enabled()));
+}
+
+void TkvCustomRadioButton::MirrorForPaint(RECT& Rect) const {
+  if (!UseRightToLeftAlignment()) return;
+  const LONG Width = Rect.right - Rect.left;
+  Rect.left = ClientWidth() - Rect.right;
+  Rect.right = Rect.left + Width;
 }
 
 // ---- geometry -----------------------------------------------------------------------------------------

@@ -82,6 +82,9 @@ class TkvCustomRadioButton : public TRadioButton {
   bool InGrid() const;
   // The caption's format for measuring and drawing.
   UINT CaptionFormat() const;
+  // Right to left, a client rectangle of the geometry operations (measured left to right) moved
+  // to its mirrored place for painting.
+  void MirrorForPaint(RECT& Rect) const;
 
  private:
   void WMPaint(TMessage& Message);

@@ -1,6 +1,7 @@
 #include "kvcontrols/grid/kvradiogroup.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "kvcontrols/editors/common/kvdrawing.h"
 #include "kvcontrols/editors/common/kvhelpers.h"
@@ -134,6 +135,7 @@ void TkvCustomRadioGroup::SetTransparentActiveItem(bool Value) {
   if (FTransparentActiveItem == Value) return;
   FTransparentActiveItem = Value;
   LayOutButtons();
+  for (TGroupButton* Button : FButtons) Button->Invalidate();
 }
 
 TCustomImageList* TkvCustomRadioGroup::Images() const {
@@ -299,7 +301,8 @@ void TkvCustomRadioGroup::LayOutButtons() {
       Button->Frame()->SetEnabled(true);
       if (IsTransparent()) Button->Frame()->SetTransparent(true);
     }
-    if (FTransparentActiveItem && FTransparent) Button->SetAlwaysTransparent(true);
+    // Set both ways: a group switched back must give its focused button its face again.
+    Button->SetAlwaysTransparent(FTransparentActiveItem && FTransparent);
     Button->SetImages(FImages);
     Button->SetShowFocusRect(FShowFocusRect);
     Button->SetGlyphImages(FGlyphImages);
@@ -328,6 +331,12 @@ void TkvCustomRadioGroup::Loaded() {
   TkvCustomTransparentGroupBox::Loaded();
   UpdateButtons();
   LayOutButtons();
+}
+
+void TkvCustomRadioGroup::TransparentChanged() {
+  // The buttons' frames follow the group's transparency at layout.
+  LayOutButtons();
+  TkvCustomTransparentGroupBox::TransparentChanged();
 }
 
 void TkvCustomRadioGroup::FocusFromButton() {
@@ -525,6 +534,17 @@ void TkvRadioGroup::SetValues(TStrings* Value) {
 }
 
 void TkvRadioGroup::ValuesChange(TStringList&) {
+  if (!FDataLink->Field()) {
+    // Without a field there is no stored value to look up again: the chosen item stays chosen
+    // and its value is now whatever the new lines give it (an empty field text here would
+    // choose nothing and lose the choice).
+    if (Reading() || FItemIndex < 0) return;
+    std::string NewValue = GetItemValue(FItemIndex);
+    if (NewValue == FValue) return;
+    FValue = std::move(NewValue);
+    Change();
+    return;
+  }
   DataChange(nullptr);
   SelectItemOfValue();
 }

@@ -89,6 +89,7 @@ class TkvCustomRadioGroup : public TkvCustomTransparentGroupBox {
  protected:
   friend class TGroupButton;
   void Paint() override;
+  void TransparentChanged() override;
   void KeyDown(WORD& Key, TShiftState Shift) override;
   // A button was checked (its OnClick): the group's choice follows.
   void ButtonClick(TObject* Sender);

@@ -25,7 +25,15 @@ void TkvCustomTransparentGroupBox::SetTransparent(bool Value) {
     SetControlStyle(ControlStyle() - csOpaque);
   else
     SetControlStyle(ControlStyle() + csOpaque);
-  if (!ComponentState().Contains(csLoading) && HandleAllocated()) Invalidate();
+  if (ComponentState().Contains(csLoading) || !HandleAllocated()) return;
+  // The window lets what lies behind show through only when made with WS_EX_TRANSPARENT, so a
+  // shown box takes the change by making its window again; that also repaints it.
+  RecreateWnd();
+  TransparentChanged();
+}
+
+void TkvCustomTransparentGroupBox::TransparentChanged() {
+  Invalidate();
 }
 
 void TkvCustomTransparentGroupBox::CreateParams(TCreateParams& Params) {

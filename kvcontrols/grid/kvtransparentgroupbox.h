@@ -35,6 +35,8 @@ class TkvCustomTransparentGroupBox : public TCustomGroupBox {
   void CreateParams(TCreateParams& Params) override;
   void AlignControls(TControl* AControl, RECT& Rect) override;
   void Paint() override;
+  // A shown box's Transparent changed (its window is already made again).
+  virtual void TransparentChanged();
 
   TBevelCut FBevelOuter = bvRaised;
   TBevelCut FBevelInner = bvNone;

@@ -117,6 +117,37 @@ TEST_F(RadioTest, RightToLeftMirrorsAnImageMarkWithItsOwnWidth) {
   EXPECT_EQ(PixelAt(Button, Right - 2, 10), TColor(0xFF0000)) << "its right edge";
 }
 
+// Right to left the glyph is mirrored with the mark and the caption, so it stays between them
+// instead of lying over the caption (or, with the mark on the other side, over the mark).
+TEST_F(RadioTest, RightToLeftMirrorsTheGlyphWithTheCaption) {
+  auto* Glyphs = new TImageList(Form);
+  Glyphs->SetSize(16, 16);
+  TBitmap Blue;
+  Blue.SetSize(16, 16);
+  Blue.Canvas()->Brush()->SetColor(clBlue);
+  Blue.Canvas()->FillRect(RECT{0, 0, 16, 16});
+  Glyphs->Add(&Blue, nullptr);
+  for (const TLeftRight Alignment : {taRightJustify, taLeftJustify}) {
+    SCOPED_TRACE(Alignment == taRightJustify ? "mark first" : "mark last");
+    auto* Button = new TkvRadioButton(Form);
+    Button->SetParent(Form);
+    Button->SetBounds(10, 10, 200, 24);
+    Button->SetCaption("Caption");
+    Button->SetAlignment(Alignment);
+    Button->SetGlyphImages(Glyphs);
+    Button->SetBiDiMode(bdRightToLeft);
+    Pump();
+    Form->Update();
+    RECT Glyph{};
+    Button->GetGlyphRect(Glyph);
+    const int Unmirrored = (Glyph.left + Glyph.right) / 2;
+    const int Mirrored = Button->ClientWidth() - Unmirrored;
+    EXPECT_EQ(PixelAt(Button, Mirrored, 12), TColor(0xFF0000)) << "the glyph at its mirrored place";
+    EXPECT_NE(PixelAt(Button, Unmirrored, 12), TColor(0xFF0000)) << "nothing blue at the left-to-right place";
+    Button->Free();
+  }
+}
+
 TEST_F(RadioTest, ButtonsFillColumnsTopToBottom) {
   auto* Group = MakeGroup(Form, {"a", "b", "c", "d", "e"});
   Group->SetColumns(2);
@@ -167,6 +198,58 @@ TEST_F(RadioTest, WritersKeepColumnsAndItemIndexInRange) {
   EXPECT_EQ(Group->ButtonCount(), 1);
 }
 
+TEST_F(RadioTest, TransparentGroupLetsTheFormShowThroughWhenSwitchedWhileShown) {
+  // The form paints a picture of its own (here plain lime); a transparent group shows it around
+  // and under its buttons, an opaque one its own face. Switching on a shown group must do the
+  // same as switching before the window exists.
+  Form->OnPaint = TNotifyEvent([this](TObject*) {
+    Form->Canvas()->Brush()->SetColor(clLime);
+    Form->Canvas()->FillRect(Form->ClientRect());
+  });
+  auto* Group = MakeGroup(Form, {"One", "Two"}, 200, 100);
+  Group->SetItemIndex(0);
+  Paint();
+  const TColor Face = ColorToRGB(Group->Color());
+  // Inside the frame, below the last button, and in a button's client area past its caption.
+  const POINT Inside{100, 92};
+  const TGroupButton* First = Group->Buttons(0);
+  const POINT InButton{First->Left() + First->Width() - 5, First->Top() + 2};
+  auto ShownAt = [&](POINT P) { return PixelAt(Group, P.x, P.y); };
+  EXPECT_EQ(ShownAt(Inside), Face);
+  EXPECT_EQ(ShownAt(InButton), Face);
+
+  Group->SetTransparent(true);
+  Paint();
+  EXPECT_EQ(ShownAt(Inside), clLime);
+  EXPECT_EQ(ShownAt(InButton), clLime);
+
+  Group->SetTransparent(false);
+  Paint();
+  EXPECT_EQ(ShownAt(Inside), Face);
+  EXPECT_EQ(ShownAt(InButton), Face);
+  SaveWindowPng(Form, "kvradiogroup_transparent_switched");
+}
+
+// The focused button of a transparent group stays see-through only while TransparentActiveItem
+// asks for it: switching either setting off gives the focused button its own face again.
+TEST_F(RadioTest, ActiveItemTransparencyFollowsBothSettings) {
+  auto* Group = MakeGroup(Form, {"One", "Two"});
+  auto AlwaysTransparent = [&] {
+    return Group->Buttons(0)->AlwaysTransparent() && Group->Buttons(1)->AlwaysTransparent();
+  };
+  struct TStep {
+    bool Transparent, ActiveItem, Expected;
+  };
+  for (const TStep& Step : {TStep{true, true, true}, TStep{true, false, false}, TStep{true, true, true},
+                            TStep{false, true, false}, TStep{true, true, true}}) {
+    Group->SetTransparent(Step.Transparent);
+    Group->SetTransparentActiveItem(Step.ActiveItem);
+    Pump();
+    EXPECT_EQ(AlwaysTransparent(), Step.Expected)
+        << "Transparent " << Step.Transparent << ", TransparentActiveItem " << Step.ActiveItem;
+  }
+}
+
 TEST_F(RadioTest, ValuesMapToItemsAndCaptions) {
   auto* Group = MakeGroup(Form, {"Yes", "No", "Maybe"});
   Group->Values()->Add("Y");
@@ -190,6 +273,30 @@ TEST_F(RadioTest, ValuesMapToItemsAndCaptions) {
   Group->SetValue("Never");
   EXPECT_EQ(Group->ItemIndex(), -1);
   EXPECT_EQ(Changes, 2) << "an unmatched value still changes";
+}
+
+// A group bound to no field keeps the item it was given when its values are filled in or replaced
+// afterwards; its value becomes that item's new value.
+TEST_F(RadioTest, UnboundGroupKeepsItsChoiceWhenItsValuesChange) {
+  auto* Group = MakeGroup(Form, {"Yes", "No", "Maybe"});
+  Group->SetItemIndex(1);
+  ASSERT_EQ(Group->Value(), "No");
+  Group->Values()->Add("Y");
+  Group->Values()->Add("N");
+  EXPECT_EQ(Group->ItemIndex(), 1) << "values filled in";
+  EXPECT_EQ(Group->Value(), "N");
+  TStringList Replacement;
+  Replacement.Add("1");
+  Replacement.Add("0");
+  Replacement.Add("?");
+  Group->SetValues(&Replacement);
+  EXPECT_EQ(Group->ItemIndex(), 1) << "values replaced";
+  EXPECT_EQ(Group->Value(), "0");
+  EXPECT_TRUE(Group->Buttons(1)->Checked());
+  // Nothing chosen stays nothing chosen.
+  Group->SetValue("none of them");
+  Group->Values()->Clear();
+  EXPECT_EQ(Group->ItemIndex(), -1);
 }
 
 TEST_F(RadioTest, BoundGroupFollowsAndWritesItsField) {
