@@ -389,6 +389,9 @@ class TkvCustomDBGrid : public TCustomGrid {
   void Loaded() override;
 
  protected:
+  // The data set's own LookupFields, LookupLinks and ControlType lists lose the entries of fields
+  // the open data set lacks (with ControlInfoInDataset only).
+  void PruneDataSetFieldEntries();
   void CreateWnd() override;
   void Paint() override;
   TInplaceEdit* CreateEditor() override;

@@ -84,6 +84,19 @@ void TkvCustomDBGrid::CheckControlTypeList() {
   ReportListProblem("ControlType", FControlTypeProblem, FReportedControlTypeProblem);
 }
 
+// A field dropped from the data set's table or query leaves its entries behind in the lists the data
+// set keeps for its fields. They can never apply again, and a ControlType entry naming no field
+// would be reported on every open: they are dropped, and the list is checked again so that a
+// warning already on its way about them is not shown. A closed data set may have no fields yet,
+// so its lists are left alone.
+void TkvCustomDBGrid::PruneDataSetFieldEntries() {
+  TDataSet* DataSet = FDataLink->DataSet();
+  if (!FControlInfoInDataset || !DataSet || !DataSet->Active()) return;
+  kvPruneFieldEntries(DataSet, kvGetLookupFieldsProp(DataSet), kvGetLookupLinksProp(DataSet),
+                      kvGetControlTypeProp(DataSet));
+  CheckControlTypeList();
+}
+
 // ---- the layout run ---------------------------------------------------------------------------------
 
 void TkvCustomDBGrid::SizeColumns() {

@@ -274,9 +274,11 @@ void TkvDBGrid::KeepFieldLayout() {
 
 void TkvDBGrid::AttachDataSet() {
   TDataSet* DataSet = DataLink()->DataSet();
-  if (FAttachingDataSet || Selected()->Count() == 0 || !DataSet) return;
+  if (FAttachingDataSet || !DataSet) return;
   FAttachingDataSet = true;
   const TScopeExit Done([this] { FAttachingDataSet = false; });
+  PruneDataSetFieldEntries();
+  if (Selected()->Count() == 0) return;
   FreeOrigColWidths();
   if (Options().Contains(dgProportionalColResize)) SizeColumns();
   // A data set with calculated fields keeps the columns its program gave it, except while designing.

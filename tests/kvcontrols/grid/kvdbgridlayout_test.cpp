@@ -10,10 +10,45 @@
 #include "kvcontrols/grid/kvdbgridselected.h"
 #include "kvcontrols/grid/kvibutton.h"
 #include "platform/forms/graphics/bitmap.h"
+#include "platform/rtl/stringlist.h"
 #include "tests/kvcontrols/grid/gridtest.h"
 
 namespace FormsTest {
 namespace {
+
+// A data set that publishes the per-field lists, as the library's own data sets do.
+class TListsDataSet : public TMemoryDataSet {
+  KORCAM_CLASS(TListsDataSet, TMemoryDataSet)
+
+ public:
+  explicit TListsDataSet(TComponent* AOwner) : TMemoryDataSet(AOwner) {}
+  ACCESSOR_PROPERTY(TStrings*, LookupFields, nullptr)
+  ACCESSOR_PROPERTY(TStrings*, LookupLinks, nullptr)
+  ACCESSOR_PROPERTY(TStrings*, ControlType, nullptr)
+
+ public:
+  TStringList FLookupFields, FLookupLinks, FControlType;
+};
+KORCAM_REGISTER_CLASS(TListsDataSet)
+
+TStrings* TListsDataSet::LookupFields() const {
+  return const_cast<TStringList*>(&FLookupFields);
+}
+void TListsDataSet::SetLookupFields(TStrings* Value) {
+  FLookupFields.Assign(*Value);
+}
+TStrings* TListsDataSet::LookupLinks() const {
+  return const_cast<TStringList*>(&FLookupLinks);
+}
+void TListsDataSet::SetLookupLinks(TStrings* Value) {
+  FLookupLinks.Assign(*Value);
+}
+TStrings* TListsDataSet::ControlType() const {
+  return const_cast<TStringList*>(&FControlType);
+}
+void TListsDataSet::SetControlType(TStrings* Value) {
+  FControlType.Assign(*Value);
+}
 
 class GridLayoutTest : public TGridTest {
  protected:
@@ -260,6 +295,69 @@ TEST_F(GridLayoutTest, AColumnListThatCannotBeUsedShowsTheFieldsAndIsKept) {
   SetSelected(Grid, {"Amount\t5\tSum", "Name\t5\tWho"});
   EXPECT_EQ(ColumnFields(Grid), (std::vector<std::string>{"Amount", "Name"}));
   EXPECT_TRUE(Grid->SelectedProblem().empty());
+}
+
+// Entries the data set's own lists keep for a field it no longer has are dropped when the grid
+// attaches it, with their LookupLinks lines, so that a stale entry brings up no warning; the lists
+// of a data set the grid does not take its control information from are left alone.
+TEST_F(GridLayoutTest, AttachingDropsTheDataSetsEntriesOfFieldsItLacks) {
+  struct TCase {
+    const char* Name;
+    bool InDataSet;
+    std::initializer_list<const char*> Selected;
+  };
+  const TCase Cases[] = {
+      {"with a column list", true, {"Active\t5\tOn", "Name\t5\tWho"}},
+      {"without a column list", true, {}},
+      {"control information from the grid", false, {"Name\t5\tWho"}},
+  };
+  const std::vector<std::string> ControlType{"Gone;CheckBox;T;F", "Active;CheckBox;T;F"};
+  const std::vector<std::string> LookupFields{"Name;db;a.db;X;I", "Gone;db;b.db;Y;I"};
+  const std::vector<std::string> LookupLinks{"Active;ID", "Gone;ID"};
+  auto Lines = [](const TStrings& List) {
+    std::vector<std::string> Out;
+    for (int Index = 0; Index < List.Count(); ++Index) Out.push_back(List[Index]);
+    return Out;
+  };
+  auto Fill = [](TStrings& List, const std::vector<std::string>& Lines) {
+    List.Clear();
+    for (const auto& Line : Lines) List.Add(Line);
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    auto* Lists = new TListsDataSet(Form);
+    Lists->FieldDefs()->Add("Name", ftString, 12);
+    Lists->FieldDefs()->Add("Active", ftBoolean);
+    Fill(Lists->FControlType, ControlType);
+    Fill(Lists->FLookupFields, LookupFields);
+    Fill(Lists->FLookupLinks, LookupLinks);
+    auto* ListsSource = new TDataSource(Form);
+    ListsSource->SetDataSet(Lists);
+    auto* Grid = MakeGrid();
+    Grid->SetDataSource(ListsSource);
+    Grid->SetControlInfoInDataset(Case.InDataSet);
+    SetSelected(Grid, Case.Selected);
+    Boxes.clear();
+    Lists->Open();
+    Lists->Append();
+    Lists->FieldByName("Name")->SetAsString("One");
+    Lists->Post();
+    Pump();
+    Paint();
+    Pump();
+    if (Case.InDataSet) {
+      EXPECT_EQ(Lines(Lists->FControlType), (std::vector<std::string>{"Active;CheckBox;T;F"}));
+      EXPECT_EQ(Lines(Lists->FLookupFields), (std::vector<std::string>{"Name;db;a.db;X;I"}));
+      EXPECT_EQ(Lines(Lists->FLookupLinks), (std::vector<std::string>{"Active;ID"}));
+    } else {
+      EXPECT_EQ(Lines(Lists->FControlType), ControlType);
+      EXPECT_EQ(Lines(Lists->FLookupFields), LookupFields);
+      EXPECT_EQ(Lines(Lists->FLookupLinks), LookupLinks);
+    }
+    EXPECT_EQ(Grid->ControlTypeProblem(), "");
+    EXPECT_TRUE(Boxes.empty()) << (Boxes.empty() ? "" : Boxes[0].Text);
+    Grid->Free();
+  }
 }
 
 // The indicator button sits in the corner of the indicator column: right to left that is the
