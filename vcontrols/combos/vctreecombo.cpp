@@ -547,7 +547,10 @@ bool TvcCustomTreeCombo::MoveSelection(WORD Key) {
   // can be chosen.
   const bool Moves = Selected || Key == VK_NEXT || Key == VK_END;
   TvcTreeNode* Candidate = Moves ? StepSelection(Start, Key, Open) : Start;
-  const bool Upward = Key == VK_PRIOR || Key == VK_END || Key == VK_UP;
+  // Past a node that cannot be chosen the walk goes on the way the key points. A key that did
+  // not move starts at the first node, above which there is nothing: it looks downward, or Up
+  // in a tree that begins with a group would choose nothing at all.
+  const bool Upward = Moves && (Key == VK_PRIOR || Key == VK_END || Key == VK_UP);
   const WORD Continue = Upward ? VK_UP : VK_DOWN;
   for (int Guard = FTreeView->Items()->Count() + 1; Candidate && Guard > 0; --Guard) {
     if (Selected && Candidate == Selected) {

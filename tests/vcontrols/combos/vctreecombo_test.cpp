@@ -149,6 +149,22 @@ TEST_F(TTreeComboTest, KeysMoveTheSelectionClosedAndPassOverWhatCannotBeChosen) 
   EXPECT_EQ(SelectedText(), "Nuts");
 }
 
+// With nothing chosen a key starts at the first node; when that is a group of a leaf-only tree,
+// every key, Up and Page Up too, takes the first leaf below it.
+TEST_F(TTreeComboTest, KeysWithNothingChosenTakeTheFirstNodeThatCanBeChosen) {
+  Build({"Fruit", " Apple", " Pear", "Nuts"});
+  Tree->SetStyle(vccombo::csDropDownList);
+  Tree->SetComboOptions(TvcTreeComboOptions{tcoExpandAllOnDropDown, tcoLeafSelectOnly});
+  Focus();
+  for (const int Key : {VK_UP, VK_PRIOR, VK_HOME, VK_DOWN}) {
+    SCOPED_TRACE(Key);
+    Tree->TreeView()->SetSelected(nullptr);
+    Stroke(Key);
+    EXPECT_EQ(SelectedText(), "Apple");
+    EXPECT_EQ(Tree->Text(), "Apple");
+  }
+}
+
 TEST_F(TTreeComboTest, EscapeBringsBackTheOpeningNodeAndEnterTakesTheNewOne) {
   const auto Nodes = Build({"one", "two", "three"});
   Tree->SetStyle(vccombo::csDropDownList);
