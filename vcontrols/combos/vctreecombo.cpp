@@ -423,6 +423,12 @@ void TvcCustomTreeCombo::TextImageHook(TvcCustomTreeView*, TvcTreeNode* Node, co
     Line = FCachedLine;
   else
     Line = FTextImages->IndexOf(Current);
+  // A node whose text was emptied keeps its line with the text from before (an empty name would
+  // give an empty combo text an image); the cache still points at that line, and the node's
+  // next text must land there, or the line would keep the old text for good.
+  if (Line < 0 && FCachedLine >= 0 && FCachedLine < FTextImages->Count() && FCachedText.empty() &&
+      Node->Text().empty())
+    Line = FCachedLine;
   switch (Kind) {
     case 0:
       FTextImages->Add(Current);

@@ -348,8 +348,14 @@ TEST_F(TTreeComboTest, TheTextToImageListFollowsTheNodes) {
   EXPECT_EQ(Tree->ImageOf("album"), 5);
   EXPECT_EQ(Tree->ImageOf("ALBUM"), 5);
   EXPECT_EQ(Tree->ImageOf("nothing"), -1);
+  // A node emptied keeps its line until it gets a text again, which then takes that line.
+  Nodes[1]->SetText("");
+  Nodes[1]->SetText("photos");
+  EXPECT_EQ(Tree->TextImages()->Text(), "disk=4\nphotos=5\n");
+  EXPECT_EQ(Tree->ImageOf("album"), -1);
+  EXPECT_EQ(Tree->ImageOf("photos"), 5);
   Nodes[0]->Delete();
-  EXPECT_EQ(Tree->TextImages()->Text(), "album=5\n");
+  EXPECT_EQ(Tree->TextImages()->Text(), "photos=5\n");
   // The edit's text starts after the image.
   EXPECT_EQ(Tree->GetLeftIndent(), 1 + 16 + 2);
 }
