@@ -86,9 +86,11 @@ void TvcTreeNode::Teardown() {
     FOwner->ClearCache();
     if (TvcCustomTreeView* View = TreeView()) {
       View->NodeGone(this);
-      // The last child leaves: its parent shows no button any more.
+      // The last child leaves: its parent shows no button any more. Asked of the node's own
+      // siblings, not by counting the parent's children: a clear deletes a wide branch child by
+      // child, and a count for each made that quadratic.
       TvcTreeNode* ParentNode = Parent();
-      if (ParentNode && !ParentNode->Deleting() && ParentNode->Count() == 1) {
+      if (ParentNode && !ParentNode->Deleting() && !GetPrevSibling() && !GetNextSibling()) {
         SetExpanded(false);
         ParentNode->SetHasChildren(false);
       }
