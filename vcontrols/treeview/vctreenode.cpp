@@ -510,7 +510,7 @@ void TvcTreeNode::SortSiblings() {
 }
 
 void TvcTreeNode::Delete() {
-  if (!FDeleting) Free();
+  if (!FDeleting && !FTellingDeletion) Free();
 }
 
 void TvcTreeNode::Invalidate() {
@@ -740,8 +740,14 @@ TvcTreeNode* TvcTreeNodes::InsertObject(TvcTreeNode* Sibling, const std::string&
 }
 
 void TvcTreeNodes::Delete(TvcTreeNode* Node) {
-  if (!Node) return;
-  if (!Node->ItemId() && FOwner) FOwner->Delete(Node);
+  if (!Node || Node->FTellingDeletion) return;
+  if (!Node->ItemId() && FOwner) {
+    // A handler told of the deletion may delete the node again, or clear the tree: the node is
+    // freed once, here, after it has been told.
+    Node->FTellingDeletion = true;
+    const TScopeExit Told([Node] { Node->FTellingDeletion = false; });
+    FOwner->Delete(Node);
+  }
   if (!Node->Deleting()) Node->Free();
 }
 

@@ -307,6 +307,35 @@ TEST_F(TreeNodeTest, DeleteFreesTheSubtreeAndTellsOnce) {
   EXPECT_EQ(Events.size(), 3u);
 }
 
+// OnDeletion for a child whose parent goes: the handler may delete that node again, or clear
+// the whole tree; the node is told once and freed once.
+TEST_F(TreeNodeTest, ANodeToldOfItsDeletionMayDeleteItselfOrClearTheTree) {
+  struct TCase {
+    const char* Name;
+    bool Clear;
+    const char* Left;
+  };
+  for (const TCase& Case : {TCase{"deletes itself", false, "b"}, TCase{"clears the tree", true, ""}}) {
+    SCOPED_TRACE(Case.Name);
+    View->Items()->Clear();
+    const auto Nodes = Build({"a", " a1", " a2", "b"});
+    int Told = 0;
+    View->OnDeletion = TvcTVExpandedEvent([&](TvcCustomTreeView*, TvcTreeNode* Node) {
+      if (Node != Nodes[1]) return;
+      ++Told;
+      if (Case.Clear)
+        View->Items()->Clear();
+      else
+        View->Items()->Delete(Node);
+      Node->Delete();
+    });
+    Nodes[0]->Delete();
+    View->OnDeletion = nullptr;
+    EXPECT_EQ(Told, 1);
+    EXPECT_EQ(Shape(), Case.Left);
+  }
+}
+
 TEST_F(TreeNodeTest, CheckBoxesRadioGroupsAndStateIndex) {
   const auto Nodes = Build({"group", " r1", " r2", " r3", "box"});
   RecordEvents();
