@@ -423,6 +423,12 @@ void TvcCustomTreeCombo::TextImageHook(TvcCustomTreeView*, TvcTreeNode* Node, co
     Line = FCachedLine;
   else
     Line = FTextImages->IndexOf(Current);
+  // A node whose text was emptied keeps its line with the text from before (an empty name would
+  // give an empty combo text an image); the cache still points at that line, and the node's
+  // next text must land there, or the line would keep the old text for good.
+  if (Line < 0 && FCachedLine >= 0 && FCachedLine < FTextImages->Count() && FCachedText.empty() &&
+      Node->Text().empty())
+    Line = FCachedLine;
   switch (Kind) {
     case 0:
       FTextImages->Add(Current);
@@ -547,7 +553,10 @@ bool TvcCustomTreeCombo::MoveSelection(WORD Key) {
   // can be chosen.
   const bool Moves = Selected || Key == VK_NEXT || Key == VK_END;
   TvcTreeNode* Candidate = Moves ? StepSelection(Start, Key, Open) : Start;
-  const bool Upward = Key == VK_PRIOR || Key == VK_END || Key == VK_UP;
+  // Past a node that cannot be chosen the walk goes on the way the key points. A key that did
+  // not move starts at the first node, above which there is nothing: it looks downward, or Up
+  // in a tree that begins with a group would choose nothing at all.
+  const bool Upward = Moves && (Key == VK_PRIOR || Key == VK_END || Key == VK_UP);
   const WORD Continue = Upward ? VK_UP : VK_DOWN;
   for (int Guard = FTreeView->Items()->Count() + 1; Candidate && Guard > 0; --Guard) {
     if (Selected && Candidate == Selected) {

@@ -86,9 +86,11 @@ void TvcTreeNode::Teardown() {
     FOwner->ClearCache();
     if (TvcCustomTreeView* View = TreeView()) {
       View->NodeGone(this);
-      // The last child leaves: its parent shows no button any more.
+      // The last child leaves: its parent shows no button any more. Asked of the node's own
+      // siblings, not by counting the parent's children: a clear deletes a wide branch child by
+      // child, and a count for each made that quadratic.
       TvcTreeNode* ParentNode = Parent();
-      if (ParentNode && !ParentNode->Deleting() && ParentNode->Count() == 1) {
+      if (ParentNode && !ParentNode->Deleting() && !GetPrevSibling() && !GetNextSibling()) {
         SetExpanded(false);
         ParentNode->SetHasChildren(false);
       }
@@ -508,7 +510,7 @@ void TvcTreeNode::SortSiblings() {
 }
 
 void TvcTreeNode::Delete() {
-  if (!FDeleting) Free();
+  if (!FDeleting && !FTellingDeletion) Free();
 }
 
 void TvcTreeNode::Invalidate() {
@@ -738,8 +740,14 @@ TvcTreeNode* TvcTreeNodes::InsertObject(TvcTreeNode* Sibling, const std::string&
 }
 
 void TvcTreeNodes::Delete(TvcTreeNode* Node) {
-  if (!Node) return;
-  if (!Node->ItemId() && FOwner) FOwner->Delete(Node);
+  if (!Node || Node->FTellingDeletion) return;
+  if (!Node->ItemId() && FOwner) {
+    // A handler told of the deletion may delete the node again, or clear the tree: the node is
+    // freed once, here, after it has been told.
+    Node->FTellingDeletion = true;
+    const TScopeExit Told([Node] { Node->FTellingDeletion = false; });
+    FOwner->Delete(Node);
+  }
   if (!Node->Deleting()) Node->Free();
 }
 

@@ -184,6 +184,8 @@ class TvcTreeNode : public TPersistent {
   int32_t FOverlayIndex = -1;
   int32_t FStateIndex = -1;
   bool FDeleting = false;
+  // Set while the view tells of the node's deletion (OnDeletion): the deletion under way frees it.
+  bool FTellingDeletion = false;
   bool FInTree = false;
   bool FGrayed = false;
   int32_t FStoredRecordSize = 0;

@@ -149,6 +149,22 @@ TEST_F(TTreeComboTest, KeysMoveTheSelectionClosedAndPassOverWhatCannotBeChosen) 
   EXPECT_EQ(SelectedText(), "Nuts");
 }
 
+// With nothing chosen a key starts at the first node; when that is a group of a leaf-only tree,
+// every key, Up and Page Up too, takes the first leaf below it.
+TEST_F(TTreeComboTest, KeysWithNothingChosenTakeTheFirstNodeThatCanBeChosen) {
+  Build({"Fruit", " Apple", " Pear", "Nuts"});
+  Tree->SetStyle(vccombo::csDropDownList);
+  Tree->SetComboOptions(TvcTreeComboOptions{tcoExpandAllOnDropDown, tcoLeafSelectOnly});
+  Focus();
+  for (const int Key : {VK_UP, VK_PRIOR, VK_HOME, VK_DOWN}) {
+    SCOPED_TRACE(Key);
+    Tree->TreeView()->SetSelected(nullptr);
+    Stroke(Key);
+    EXPECT_EQ(SelectedText(), "Apple");
+    EXPECT_EQ(Tree->Text(), "Apple");
+  }
+}
+
 TEST_F(TTreeComboTest, EscapeBringsBackTheOpeningNodeAndEnterTakesTheNewOne) {
   const auto Nodes = Build({"one", "two", "three"});
   Tree->SetStyle(vccombo::csDropDownList);
@@ -332,8 +348,14 @@ TEST_F(TTreeComboTest, TheTextToImageListFollowsTheNodes) {
   EXPECT_EQ(Tree->ImageOf("album"), 5);
   EXPECT_EQ(Tree->ImageOf("ALBUM"), 5);
   EXPECT_EQ(Tree->ImageOf("nothing"), -1);
+  // A node emptied keeps its line until it gets a text again, which then takes that line.
+  Nodes[1]->SetText("");
+  Nodes[1]->SetText("photos");
+  EXPECT_EQ(Tree->TextImages()->Text(), "disk=4\nphotos=5\n");
+  EXPECT_EQ(Tree->ImageOf("album"), -1);
+  EXPECT_EQ(Tree->ImageOf("photos"), 5);
   Nodes[0]->Delete();
-  EXPECT_EQ(Tree->TextImages()->Text(), "album=5\n");
+  EXPECT_EQ(Tree->TextImages()->Text(), "photos=5\n");
   // The edit's text starts after the image.
   EXPECT_EQ(Tree->GetLeftIndent(), 1 + 16 + 2);
 }

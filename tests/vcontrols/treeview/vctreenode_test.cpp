@@ -307,6 +307,35 @@ TEST_F(TreeNodeTest, DeleteFreesTheSubtreeAndTellsOnce) {
   EXPECT_EQ(Events.size(), 3u);
 }
 
+// OnDeletion for a child whose parent goes: the handler may delete that node again, or clear
+// the whole tree; the node is told once and freed once.
+TEST_F(TreeNodeTest, ANodeToldOfItsDeletionMayDeleteItselfOrClearTheTree) {
+  struct TCase {
+    const char* Name;
+    bool Clear;
+    const char* Left;
+  };
+  for (const TCase& Case : {TCase{"deletes itself", false, "b"}, TCase{"clears the tree", true, ""}}) {
+    SCOPED_TRACE(Case.Name);
+    View->Items()->Clear();
+    const auto Nodes = Build({"a", " a1", " a2", "b"});
+    int Told = 0;
+    View->OnDeletion = TvcTVExpandedEvent([&](TvcCustomTreeView*, TvcTreeNode* Node) {
+      if (Node != Nodes[1]) return;
+      ++Told;
+      if (Case.Clear)
+        View->Items()->Clear();
+      else
+        View->Items()->Delete(Node);
+      Node->Delete();
+    });
+    Nodes[0]->Delete();
+    View->OnDeletion = nullptr;
+    EXPECT_EQ(Told, 1);
+    EXPECT_EQ(Shape(), Case.Left);
+  }
+}
+
 TEST_F(TreeNodeTest, CheckBoxesRadioGroupsAndStateIndex) {
   const auto Nodes = Build({"group", " r1", " r2", " r3", "box"});
   RecordEvents();
@@ -603,6 +632,33 @@ TEST_F(TreeNodeTest, ADeepBranchTheProgramBuiltSurvivesANewWindowAndACopy) {
 // Expanding a branch with its descendants used to ask, for every node, whether the branch was
 // among its ancestors: on a deep tree that walked the whole chain above each node, and an
 // expand-all of 20,000 nested nodes took minutes.
+// A clear deletes a wide branch child by child (so does closing the window); each deletion must
+// cost a bounded number of steps, or a few thousand children take seconds.
+TEST_F(TreeNodeTest, ClearingAWideBranchStepsOncePerNode) {
+  const int Width = 2000;
+  TvcTreeNode* Root = View->Items()->AddChild(nullptr, "root");
+  for (int Index = 0; Index < Width; ++Index) View->Items()->AddChild(Root, "child " + std::to_string(Index));
+  TvcTreeNode* Single = View->Items()->AddChild(nullptr, "single");
+  View->Items()->AddChild(Single, "only child");
+
+  int Queries = 0;
+  const TWndMethod Previous = View->WindowProc;
+  View->WindowProc = [&](TMessage& Message) {
+    if (Message.Msg == TVM_GETNEXTITEM) ++Queries;
+    Previous(Message);
+  };
+  // The only child going takes its parent's button with it.
+  Single->GetFirstChild()->Delete();
+  EXPECT_FALSE(Single->HasChildren());
+  Root->GetLastChild()->Delete();
+  EXPECT_TRUE(Root->HasChildren());
+  Queries = 0;
+  View->Items()->Clear();
+  View->WindowProc = Previous;
+  EXPECT_LT(Queries, 20 * Width) << "a bounded number of steps per node";
+  EXPECT_EQ(View->Items()->Count(), 0);
+}
+
 TEST_F(TreeNodeTest, ExpandingADeepBranchStepsOncePerNode) {
   const int Depth = 2000;
   TvcTreeNode* Before = View->Items()->AddChild(nullptr, "before");
