@@ -4,6 +4,7 @@
 #include <atomic>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/palette.h"
@@ -20,6 +21,21 @@ std::atomic<int> ScreenBitsPerPixel{32};
 constexpr int Unbounded = 1 << 27;
 TRegion WholeDevice() {
   return TRegion(-Unbounded, -Unbounded, Unbounded, Unbounded);
+}
+
+// Origins and coordinates may each lie anywhere in the 32-bit range (a control scrolled far out,
+// an offset applied twice), so a point is mapped in 64 bits and held within that range: the
+// drawing routines take any 32-bit point and cut what they draw to the surface themselves.
+LONG Coordinate(int64_t Value) {
+  return LONG(std::clamp<int64_t>(Value, INT_MIN, INT_MAX));
+}
+
+// (Value - Origin) * Numerator / Denominator, rounded half away from zero as before the origin
+// on the other side is added; held within a range whose sum with any 32-bit origin still fits.
+int64_t ScaleOffset(LONG Value, LONG Origin, LONG Numerator, LONG Denominator) {
+  constexpr double Far = double(int64_t(1) << 40);
+  const double Scaled = double(int64_t(Value) - Origin) * Numerator / Denominator;
+  return std::llround(std::clamp(Scaled, -Far, Far));
 }
 
 void Retain(HDC Owner, HGDIOBJ Handle) {
@@ -89,12 +105,10 @@ void TDC::RefreshSurface() {
 POINT TDC::LogicalToDevice(POINT P) const {
   const TDCState& S = FState;
   if (S.MapMode == MM_TEXT || S.WindowExt.cx == 0 || S.WindowExt.cy == 0)
-    return {P.x - S.WindowOrg.x + S.ViewportOrg.x, P.y - S.WindowOrg.y + S.ViewportOrg.y};
-  auto Scale = [](LONG Value, LONG Numerator, LONG Denominator) {
-    return LONG(std::lround(double(Value) * Numerator / Denominator));
-  };
-  return {Scale(P.x - S.WindowOrg.x, S.ViewportExt.cx, S.WindowExt.cx) + S.ViewportOrg.x,
-          Scale(P.y - S.WindowOrg.y, S.ViewportExt.cy, S.WindowExt.cy) + S.ViewportOrg.y};
+    return {Coordinate(int64_t(P.x) - S.WindowOrg.x + S.ViewportOrg.x),
+            Coordinate(int64_t(P.y) - S.WindowOrg.y + S.ViewportOrg.y)};
+  return {Coordinate(ScaleOffset(P.x, S.WindowOrg.x, S.ViewportExt.cx, S.WindowExt.cx) + S.ViewportOrg.x),
+          Coordinate(ScaleOffset(P.y, S.WindowOrg.y, S.ViewportExt.cy, S.WindowExt.cy) + S.ViewportOrg.y)};
 }
 
 RECT TDC::LogicalToDevice(const RECT& R) const {
@@ -113,17 +127,16 @@ RECT TDC::LogicalToDevice(const RECT& R) const {
 POINT TDC::DeviceToLogical(POINT P) const {
   const TDCState& S = FState;
   if (S.MapMode == MM_TEXT || S.ViewportExt.cx == 0 || S.ViewportExt.cy == 0)
-    return {P.x - S.ViewportOrg.x + S.WindowOrg.x, P.y - S.ViewportOrg.y + S.WindowOrg.y};
-  auto Scale = [](LONG Value, LONG Numerator, LONG Denominator) {
-    return LONG(std::lround(double(Value) * Numerator / Denominator));
-  };
-  return {Scale(P.x - S.ViewportOrg.x, S.WindowExt.cx, S.ViewportExt.cx) + S.WindowOrg.x,
-          Scale(P.y - S.ViewportOrg.y, S.WindowExt.cy, S.ViewportExt.cy) + S.WindowOrg.y};
+    return {Coordinate(int64_t(P.x) - S.ViewportOrg.x + S.WindowOrg.x),
+            Coordinate(int64_t(P.y) - S.ViewportOrg.y + S.WindowOrg.y)};
+  return {Coordinate(ScaleOffset(P.x, S.ViewportOrg.x, S.WindowExt.cx, S.ViewportExt.cx) + S.WindowOrg.x),
+          Coordinate(ScaleOffset(P.y, S.ViewportOrg.y, S.WindowExt.cy, S.ViewportExt.cy) + S.WindowOrg.y)};
 }
 
 RECT TDC::LogicalToSurface(const RECT& R) const {
   RECT D = LogicalToDevice(R);
-  return RECT{D.left + FOrigin.x, D.top + FOrigin.y, D.right + FOrigin.x, D.bottom + FOrigin.y};
+  return RECT{Coordinate(int64_t(D.left) + FOrigin.x), Coordinate(int64_t(D.top) + FOrigin.y),
+              Coordinate(int64_t(D.right) + FOrigin.x), Coordinate(int64_t(D.bottom) + FOrigin.y)};
 }
 
 const TRegion& TDC::Clip() {
@@ -436,8 +449,8 @@ static BOOL SetPointField(HDC DC, POINT TDCState::*Field, int X, int Y, LPPOINT 
   POINT& Point = Context->State().*Field;
   if (Previous) *Previous = Point;
   if (Relative) {
-    Point.x += X;
-    Point.y += Y;
+    Point.x = Coordinate(int64_t(Point.x) + X);
+    Point.y = Coordinate(int64_t(Point.y) + Y);
   } else {
     Point = POINT{X, Y};
   }
