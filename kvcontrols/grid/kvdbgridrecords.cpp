@@ -37,6 +37,9 @@ void TkvCustomDBGrid::FreeBookmarks() {
 
 void TkvCustomDBGrid::LinkActive(bool Active) {
   if (ComponentState().Contains(csDestroying)) return;
+  // Text typed before the link came or went was meant for a record of the data set it showed
+  // then: the next column move or post must not write it into whatever record is current now.
+  FDataLink->SetModified(false);
   if (!Active) HideEditor();
   SizeColumns();
   UpdateScrollBar();

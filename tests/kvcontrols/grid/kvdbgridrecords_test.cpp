@@ -281,5 +281,46 @@ TEST_F(GridRecordsTest, DataSetClosedOrFreedWhileShownLeavesAnEmptyGrid) {
   SaveWindowPng(Form, "kvdbgrid_nodata");
 }
 
+// Text typed into the grid belongs to the record it was typed for. When the grid is turned to
+// another data source before it was posted, the next column move must not write it into the
+// other data set's record (nor fail there because that record is not being edited).
+TEST_F(GridRecordsTest, TextTypedForOneDataSourceNeverReachesTheNext) {
+  FillSales(5);
+  auto* Other = new TMemoryDataSet(Form);
+  Other->FieldDefs()->Add("Title", ftString, 20);
+  Other->FieldDefs()->Add("Note", ftString, 20);
+  Other->Open();
+  Other->AppendRecord({"Other0", "a"});
+  Other->AppendRecord({"Other1", "b"});
+  auto* OtherSource = new TDataSource(Form);
+  OtherSource->SetDataSet(Other);
+  auto* Grid = MakeGrid(300, 150);
+  Grid->SetFocus();
+  Pump();
+  std::string Raised;
+  Application->OnException = TExceptionEvent([&](TObject*, Exception* E) { Raised = E->Message(); });
+  for (const bool OtherEditing : {false, true}) {
+    SCOPED_TRACE(OtherEditing ? "the other record is being edited" : "the other record is browsed");
+    Raised.clear();
+    Grid->SetDataSource(Source);
+    Grid->MoveToColumn(0);
+    Set->SetRecNo(2);
+    InjectText(U"zz");
+    Pump();
+    ASSERT_TRUE(Grid->DataLink()->Modified());
+    Other->First();
+    if (OtherEditing) Other->Edit();
+    Grid->SetDataSource(OtherSource);
+    Pump();
+    InjectKeyStroke(VK_RIGHT);
+    Pump();
+    EXPECT_EQ(Raised, "");
+    EXPECT_EQ(Other->FieldByName("Title")->AsString(), "Other0");
+    if (Other->State() != dsBrowse) Other->Cancel();
+    Set->Cancel();
+  }
+  Application->OnException = nullptr;
+}
+
 }  // namespace
 }  // namespace FormsTest
