@@ -322,5 +322,40 @@ TEST_F(GridRecordsTest, TextTypedForOneDataSourceNeverReachesTheNext) {
   Application->OnException = nullptr;
 }
 
+// The question before discarding an edited record runs a message loop: whatever the program does
+// meanwhile (closing or freeing the data set behind the grid) the answer must not act on a data
+// set that is no longer there.
+TEST_F(GridRecordsTest, DiscardQuestionSurvivesTheDataSetGoingMeanwhile) {
+  for (const bool Free : {false, true}) {
+    SCOPED_TRACE(Free ? "freed" : "closed");
+    if (!Set) {
+      Set = new TMemoryDataSet(Form);
+      Set->FieldDefs()->Add("Name", ftString, 12);
+      Source->SetDataSet(Set);
+    }
+    Set->Open();
+    Set->AppendRecord({"One"});
+    auto* Grid = MakeGrid();
+    Set->Edit();
+    Set->FieldByName("Name")->SetAsString("Changed");
+    int Asked = 0;
+    const TMessageBoxSink Saved = SetMessageBoxSink([&](const TMessageBoxRequest&) {
+      ++Asked;
+      if (Free) {
+        Set->Free();
+        Set = nullptr;
+      } else {
+        Set->Close();
+      }
+      return int(mrYes);
+    });
+    EXPECT_NO_THROW(Grid->DataLink()->ResetEdit());
+    EXPECT_EQ(Asked, 1);
+    EXPECT_FALSE(Grid->DataLink()->Active());
+    SetMessageBoxSink(Saved);
+    Grid->Free();
+  }
+}
+
 }  // namespace
 }  // namespace FormsTest
