@@ -357,5 +357,49 @@ TEST_F(GridRecordsTest, DiscardQuestionSurvivesTheDataSetGoingMeanwhile) {
   }
 }
 
+// A click on the grid's scroll bar first takes the focus from the control that had it; that
+// control's OnExit may close or free the data set (to open it again with other settings, say).
+// The bar then has no records to move through and does nothing, instead of failing on a closed
+// data set or reaching for a freed one.
+TEST_F(GridRecordsTest, BarCommandsAfterTheFocusChangeTookTheDataSetAwayDoNothing) {
+  auto* Box = new TTestBox(Form);
+  Box->SetParent(Form);
+  Box->SetBounds(10, 300, 50, 20);
+  std::string Raised;
+  Application->OnException = TExceptionEvent([&](TObject*, Exception* E) { Raised = E->Message(); });
+  for (const bool Free : {false, true}) {
+    for (const WORD Command :
+         {WORD(SB_LINEDOWN), WORD(SB_PAGEUP), WORD(SB_THUMBPOSITION), WORD(SB_TOP), WORD(SB_BOTTOM)}) {
+      SCOPED_TRACE(std::string(Free ? "freed, command " : "closed, command ") + std::to_string(Command));
+      Raised.clear();
+      if (!Set) {
+        Set = new TMemoryDataSet(Form);
+        Set->FieldDefs()->Add("Name", ftString, 12);
+        Source->SetDataSet(Set);
+      }
+      Set->Open();
+      for (int Index = Set->RecordCount(); Index < 30; ++Index)
+        Set->AppendRecord({"N" + std::to_string(Index)});
+      auto* Grid = MakeGrid(300, 150);
+      Box->SetFocus();
+      Pump();
+      Box->OnExit = TNotifyEvent([&](TObject*) {
+        if (!Free) {
+          Set->Close();
+          return;
+        }
+        Set->Free();
+        Set = nullptr;
+      });
+      EXPECT_NO_THROW(SendMessageA(Grid->Handle(), WM_VSCROLL, MAKEWPARAM(Command, 3), 0));
+      Pump();
+      Box->OnExit = nullptr;
+      EXPECT_EQ(Raised, "");
+      Grid->Free();
+    }
+  }
+  Application->OnException = nullptr;
+}
+
 }  // namespace
 }  // namespace FormsTest
