@@ -271,11 +271,12 @@ void TkvCustomDBGrid::SetTitleButtons(bool Value) {
 }
 
 void TkvCustomDBGrid::SetRowHeightPercent(int32_t Value) {
-  if (Value <= 0) {
-    FRowHeightPercent = 100;
-    return;
-  }
-  FBaseRowHeightPercent = Value;
+  // 0 or less means the normal height; it lays the rows out like any other value but does not
+  // become the height the expand button returns to.
+  if (Value <= 0)
+    Value = 100;
+  else
+    FBaseRowHeightPercent = Value;
   if (FRowHeightPercent == Value) return;
   FRowHeightPercent = Value;
   SizeColumns();

@@ -56,6 +56,9 @@ class TkvDBGrid : public TkvCustomDBGrid {
   PROPERTY(TkvMemoAttributes, MemoAttributes, mSizeable, mWordWrap)
   // Data columns that stay in place while the others scroll (the indicator column comes on top).
   ACCESSOR_PROPERTY(int32_t, FixedCols, 0)
+  // Rich-text cells read their whole value instead of its first paragraphs: slower on long
+  // values, but hints and exports then carry every word.
+  PROPERTY(bool, LoadAllRTF, false)
   OWNED_PROPERTY(TkvIniAttributes, IniAttributes)
   OWNED_PROPERTY(TkvExportOptions, ExportOptions)
 

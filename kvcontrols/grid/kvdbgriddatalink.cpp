@@ -51,7 +51,9 @@ void TkvGridDataLink::ResetEdit() {
   if ((Set->State() == dsEdit || Set->State() == dsInsert) && Set->Modified()) {
     const int Answer = MessageDlg(kvGlobalIntl->UserMessages()->kvDBGridDiscardChanges(), mtConfirmation,
                                   TMsgDlgButtons{mbYes, mbNo}, 0);
-    if (Answer == mrYes) Set->Cancel();
+    // The question ran a message loop: the data set may have been closed or freed meanwhile, and
+    // then there is nothing left to discard.
+    if (Answer == mrYes && Active() && DataSet() == Set) Set->Cancel();
     return;
   }
   Set->Cancel();

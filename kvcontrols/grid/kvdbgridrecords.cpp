@@ -37,6 +37,9 @@ void TkvCustomDBGrid::FreeBookmarks() {
 
 void TkvCustomDBGrid::LinkActive(bool Active) {
   if (ComponentState().Contains(csDestroying)) return;
+  // Text typed before the link came or went was meant for a record of the data set it showed
+  // then: the next column move or post must not write it into whatever record is current now.
+  FDataLink->SetModified(false);
   if (!Active) HideEditor();
   SizeColumns();
   UpdateScrollBar();
@@ -323,6 +326,9 @@ void TkvCustomDBGrid::ScrollToFivePosition(int Position) {
 void TkvCustomDBGrid::WMVScroll(TMessage& Message) {
   HideCellControl();
   if (!FDataLink->Active() || !AcquireFocusForField()) return;
+  // Taking the focus ran the OnExit of the control that had it, which may have closed or freed
+  // the data set: then there are no records to scroll through.
+  if (!IsDataSetOpen()) return;
   TDataSet* DataSet = FDataLink->DataSet();
   switch (LOWORD(DWORD(Message.WParam))) {
     // The arrows move as Up and Down do: an untouched new record is dropped, not left behind

@@ -257,6 +257,12 @@ void TkvDBGrid::ApplySelected() {
 
 // ---- cell texts --------------------------------------------------------------------------------------
 
+void TkvDBGrid::SetLoadAllRTF(bool Value) {
+  if (FLoadAllRTF == Value) return;
+  FLoadAllRTF = Value;
+  Invalidate();
+}
+
 void TkvDBGrid::SetMemoAttributes(const TkvMemoAttributes& Value) {
   if (FMemoAttributes == Value) return;
   FMemoAttributes = Value;
@@ -299,8 +305,8 @@ std::string TkvDBGrid::GetFieldText(int DataCol) {
 }
 
 // Rich text shows as its words, not as the codes it is stored in nor as a blob's mark: a hidden
-// rich edit reads the value as the column's own rich edit would. Only the first part of a long
-// value is read, enough for a cell.
+// rich edit reads the value as the column's own rich edit would. Unless LoadAllRTF asks for the
+// whole value, only the first part of a long one is read, enough for a cell.
 std::string TkvDBGrid::RichTextCellText(TField* Field) {
   if (!FCellRichEdit) {
     FCellRichEdit = new TkvDBRichEdit(this);
@@ -313,10 +319,12 @@ std::string TkvDBGrid::RichTextCellText(TField* Field) {
   FCellRichEdit->OnProtectChange = TRichEditProtectChange(&Protect, &TRichProtectClass::AllowChange);
   const TScopeExit Restore([this, &Saved] { FCellRichEdit->OnProtectChange = Saved; });
   const std::string Stored = Field->AsString();
-  if (Stored.compare(0, 5, "{\\rtf") == 0)
-    FCellRichEdit->LoadFieldPreview(Field, 2);
-  else
+  if (Stored.compare(0, 5, "{\\rtf") != 0)
     FCellRichEdit->Lines()->SetText(Stored);
+  else if (FLoadAllRTF)
+    FCellRichEdit->LoadFromBlob(Field);
+  else
+    FCellRichEdit->LoadFieldPreview(Field, 2);
   return FCellRichEdit->Text();
 }
 

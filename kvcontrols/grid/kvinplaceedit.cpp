@@ -158,6 +158,13 @@ void TkvInplaceEdit::KeyPress(char32_t& Key) {
     Key = 0;
     return;
   }
+  // A line break changes the text like a typed character (a paste or a cut asks the grid in the
+  // class library's editor): the record enters edit mode first, which reloads the editor from the
+  // field, and a cell that may not change drops the key.
+  if (Key == 10 && !EditCanModify()) {
+    Key = 0;
+    return;
+  }
   if (MaskKeyPress(Key)) return;
   TInplaceEdit::KeyPress(Key);
 }

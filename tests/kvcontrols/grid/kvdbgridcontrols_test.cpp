@@ -324,6 +324,40 @@ TEST_F(GridControlsTest, RichTextCellsShowTheWordsOfTheirValues) {
   EXPECT_EQ(Grid->GetFieldText(0), "Two");
 }
 
+// A long rich-text value shows only its beginning in a cell, cheaply; with LoadAllRTF the cell
+// (and what hints and the export take from it) reads it whole. The option is published so that a
+// form can set it.
+TEST_F(GridControlsTest, LoadAllRTFReadsRichTextCellsWhole) {
+  auto* Notes = new TMemoryDataSet(Form);
+  Notes->FieldDefs()->Add("Title", ftString, 10);
+  Notes->FieldDefs()->Add("Body", ftMemo);
+  Notes->Open();
+  Source->SetDataSet(Notes);
+  Grid = MakeGrid(400, 150);
+  Grid->ControlType()->Add("Body;RichEdit;NoSuchRichEdit");
+  Grid->SizeColumns();
+  std::string Long = R"({\rtf1\ansi{\fonttbl{\f0 Arial;}}\pard\f0 the beginning)";
+  for (int Index = 0; Index < 400; ++Index) Long += R"(\par middle {\i part})";
+  Long += R"(\par the very end})";
+  Notes->AppendRecord({"One", Long});
+
+  EXPECT_FALSE(Grid->LoadAllRTF()) << "off by default";
+  const std::string Preview = Grid->GetFieldText(1);
+  EXPECT_EQ(Preview.rfind("the beginning", 0), 0u) << Preview.substr(0, 40);
+  EXPECT_EQ(Preview.find("the very end"), std::string::npos) << "a preview, not the whole value";
+
+  SetOrdProp(Grid, "LoadAllRTF", 1);
+  ASSERT_TRUE(Grid->LoadAllRTF());
+  const std::string Whole = Grid->GetFieldText(1);
+  EXPECT_EQ(Whole.rfind("the beginning", 0), 0u) << Whole.substr(0, 40);
+  EXPECT_NE(Whole.find("the very end"), std::string::npos) << Whole.size();
+  EXPECT_EQ(Whole.find("\\par"), std::string::npos) << "the words, not the codes";
+
+  // Plain words are no rich text and show as they are either way.
+  Notes->AppendRecord({"Two", "plain words"});
+  EXPECT_EQ(Grid->GetFieldText(1), "plain words");
+}
+
 // A column edited by a control that shows stored values under names of its own (a combo box
 // with a map list, a radio group's items) shows those names in every row, as the control does
 // over the current cell.

@@ -628,6 +628,55 @@ TEST_F(GridKeysTest, TheEditorTakesLinesFromCtrlEnterAndWrapsThemWithTheGrid) {
   EXPECT_EQ(Editor->Text(), "7");
 }
 
+// A line break, a paste or a cut is an edit like a typed character, also as the first key in an
+// editor opened with F2: the record goes into edit mode before the text changes (which reloads the
+// editor from the field), so the change stays in the editor and is posted when the record is
+// left; a read-only field takes none of them.
+TEST_F(GridKeysTest, FirstEditingKeyAfterF2IsKeptAndPosted) {
+  struct TCase {
+    const char* Name;
+    int Key;
+    bool SelectAll;     // the key acts on the whole text
+    const char* Added;  // what the key puts after the text ("" with SelectAll: the text goes)
+  };
+  const TCase Cases[] = {
+      {"Ctrl+Enter: a line break", VK_RETURN, false, "\r\n"},
+      {"Ctrl+V: the clipboard's text", 'V', false, "Pasted"},
+      {"Ctrl+X: the text goes to the clipboard", 'X', true, ""},
+  };
+  FocusedGrid(3);
+  for (const bool ReadOnly : {false, true}) {
+    Set->FieldByName("Name")->SetReadOnly(ReadOnly);
+    for (const TCase& Case : Cases) {
+      SCOPED_TRACE(std::string(Case.Name) + (ReadOnly ? ", read-only field" : ""));
+      Clipboard()->SetAsText("Pasted");
+      Set->First();
+      const std::string Before = Name();
+      Press(VK_F2);
+      ASSERT_TRUE(Grid->EditorMode());
+      TInplaceEdit* Editor = Grid->InplaceEditor();
+      ASSERT_TRUE(Editor && Editor->Focused());
+      if (Case.SelectAll) {
+        Editor->SelectAll();
+      } else {
+        Editor->SetSelStart(int32_t(Before.size()));
+        Editor->SetSelLength(0);
+      }
+      Press(Case.Key, true);
+      const std::string Expected = ReadOnly ? Before : Case.SelectAll ? Case.Added : Before + Case.Added;
+      EXPECT_EQ(Editor->Text(), Expected);
+      Press(VK_DOWN);
+      Set->First();
+      EXPECT_EQ(Name(), Expected);
+      if (ReadOnly) continue;
+      if (Case.SelectAll) EXPECT_EQ(Clipboard()->AsText(), Before);
+      Set->Edit();
+      Set->FieldByName("Name")->SetAsString(Before);
+      Set->Post();
+    }
+  }
+}
+
 // With the editor opened by F2 (not always shown), the moves held with Ctrl and the arrows at
 // the ends of the text are still the grid's; an arrow inside the text moves the caret.
 TEST_F(GridKeysTest, CtrlMovesAndArrowsAtTheTextsEndsLeaveAnOpenedEditor) {

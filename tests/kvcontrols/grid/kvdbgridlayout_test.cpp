@@ -262,6 +262,28 @@ TEST_F(GridLayoutTest, RowsAreTheRecordsThatFitAndTheLinkBuffersThem) {
   Paint();
 }
 
+// A row height percentage of 0 or less means 100: the rows take that height at once, as for any
+// other value, and the base the expand button returns to stays the last positive value.
+TEST_F(GridLayoutTest, RowHeightPercentOfZeroOrLessMeansAHundred) {
+  FillSales(40);
+  auto* Grid = MakeGrid(300, 150);
+  const int Normal = Grid->DefaultRowHeight();
+  const int Rows = Grid->VisibleRowCount();
+  for (const int Reset : {0, -5}) {
+    SCOPED_TRACE(Reset);
+    Grid->SetRowHeightPercent(200);
+    ASSERT_GT(Grid->DefaultRowHeight(), Normal);
+    Grid->SetRowHeightPercent(Reset);
+    EXPECT_EQ(Grid->RowHeightPercent(), 100);
+    EXPECT_EQ(Grid->DefaultRowHeight(), Normal);
+    EXPECT_EQ(Grid->VisibleRowCount(), Rows);
+    EXPECT_EQ(Grid->DataLink()->BufferCount(), Rows) << "the link buffers the rows that fit";
+    Grid->RestoreRowHeightPercent();
+    EXPECT_EQ(Grid->RowHeightPercent(), 200) << "the base is the last positive value";
+    Grid->SetRowHeightPercent(100);
+  }
+}
+
 TEST_F(GridLayoutTest, AColumnListThatCannotBeUsedShowsTheFieldsAndIsKept) {
   FillSales(3);
   auto* Grid = MakeGrid();

@@ -281,5 +281,125 @@ TEST_F(GridRecordsTest, DataSetClosedOrFreedWhileShownLeavesAnEmptyGrid) {
   SaveWindowPng(Form, "kvdbgrid_nodata");
 }
 
+// Text typed into the grid belongs to the record it was typed for. When the grid is turned to
+// another data source before it was posted, the next column move must not write it into the
+// other data set's record (nor fail there because that record is not being edited).
+TEST_F(GridRecordsTest, TextTypedForOneDataSourceNeverReachesTheNext) {
+  FillSales(5);
+  auto* Other = new TMemoryDataSet(Form);
+  Other->FieldDefs()->Add("Title", ftString, 20);
+  Other->FieldDefs()->Add("Note", ftString, 20);
+  Other->Open();
+  Other->AppendRecord({"Other0", "a"});
+  Other->AppendRecord({"Other1", "b"});
+  auto* OtherSource = new TDataSource(Form);
+  OtherSource->SetDataSet(Other);
+  auto* Grid = MakeGrid(300, 150);
+  Grid->SetFocus();
+  Pump();
+  std::string Raised;
+  Application->OnException = TExceptionEvent([&](TObject*, Exception* E) { Raised = E->Message(); });
+  for (const bool OtherEditing : {false, true}) {
+    SCOPED_TRACE(OtherEditing ? "the other record is being edited" : "the other record is browsed");
+    Raised.clear();
+    Grid->SetDataSource(Source);
+    Grid->MoveToColumn(0);
+    Set->SetRecNo(2);
+    InjectText(U"zz");
+    Pump();
+    ASSERT_TRUE(Grid->DataLink()->Modified());
+    Other->First();
+    if (OtherEditing) Other->Edit();
+    Grid->SetDataSource(OtherSource);
+    Pump();
+    InjectKeyStroke(VK_RIGHT);
+    Pump();
+    EXPECT_EQ(Raised, "");
+    EXPECT_EQ(Other->FieldByName("Title")->AsString(), "Other0");
+    if (Other->State() != dsBrowse) Other->Cancel();
+    Set->Cancel();
+  }
+  Application->OnException = nullptr;
+}
+
+// The question before discarding an edited record runs a message loop: whatever the program does
+// meanwhile (closing or freeing the data set behind the grid) the answer must not act on a data
+// set that is no longer there.
+TEST_F(GridRecordsTest, DiscardQuestionSurvivesTheDataSetGoingMeanwhile) {
+  for (const bool Free : {false, true}) {
+    SCOPED_TRACE(Free ? "freed" : "closed");
+    if (!Set) {
+      Set = new TMemoryDataSet(Form);
+      Set->FieldDefs()->Add("Name", ftString, 12);
+      Source->SetDataSet(Set);
+    }
+    Set->Open();
+    Set->AppendRecord({"One"});
+    auto* Grid = MakeGrid();
+    Set->Edit();
+    Set->FieldByName("Name")->SetAsString("Changed");
+    int Asked = 0;
+    const TMessageBoxSink Saved = SetMessageBoxSink([&](const TMessageBoxRequest&) {
+      ++Asked;
+      if (Free) {
+        Set->Free();
+        Set = nullptr;
+      } else {
+        Set->Close();
+      }
+      return int(mrYes);
+    });
+    EXPECT_NO_THROW(Grid->DataLink()->ResetEdit());
+    EXPECT_EQ(Asked, 1);
+    EXPECT_FALSE(Grid->DataLink()->Active());
+    SetMessageBoxSink(Saved);
+    Grid->Free();
+  }
+}
+
+// A click on the grid's scroll bar first takes the focus from the control that had it; that
+// control's OnExit may close or free the data set (to open it again with other settings, say).
+// The bar then has no records to move through and does nothing, instead of failing on a closed
+// data set or reaching for a freed one.
+TEST_F(GridRecordsTest, BarCommandsAfterTheFocusChangeTookTheDataSetAwayDoNothing) {
+  auto* Box = new TTestBox(Form);
+  Box->SetParent(Form);
+  Box->SetBounds(10, 300, 50, 20);
+  std::string Raised;
+  Application->OnException = TExceptionEvent([&](TObject*, Exception* E) { Raised = E->Message(); });
+  for (const bool Free : {false, true}) {
+    for (const WORD Command :
+         {WORD(SB_LINEDOWN), WORD(SB_PAGEUP), WORD(SB_THUMBPOSITION), WORD(SB_TOP), WORD(SB_BOTTOM)}) {
+      SCOPED_TRACE(std::string(Free ? "freed, command " : "closed, command ") + std::to_string(Command));
+      Raised.clear();
+      if (!Set) {
+        Set = new TMemoryDataSet(Form);
+        Set->FieldDefs()->Add("Name", ftString, 12);
+        Source->SetDataSet(Set);
+      }
+      Set->Open();
+      for (int Index = Set->RecordCount(); Index < 30; ++Index)
+        Set->AppendRecord({"N" + std::to_string(Index)});
+      auto* Grid = MakeGrid(300, 150);
+      Box->SetFocus();
+      Pump();
+      Box->OnExit = TNotifyEvent([&](TObject*) {
+        if (!Free) {
+          Set->Close();
+          return;
+        }
+        Set->Free();
+        Set = nullptr;
+      });
+      EXPECT_NO_THROW(SendMessageA(Grid->Handle(), WM_VSCROLL, MAKEWPARAM(Command, 3), 0));
+      Pump();
+      Box->OnExit = nullptr;
+      EXPECT_EQ(Raised, "");
+      Grid->Free();
+    }
+  }
+  Application->OnException = nullptr;
+}
+
 }  // namespace
 }  // namespace FormsTest
