@@ -208,7 +208,10 @@ void TAlbumMovies::PositionChanged(TObject* Sender) {
       ReleaseDC(Parent->Handle(), DC);
     }
   }
-  const bool Moved = int64_t(Player->Position()) != int64_t(Bar->Position());
+  // Only the bar itself tells of a new place. A layout (a splitter moved) runs this too, and the
+  // bar follows a playing movie once per timer tick: taken for a move, its lagging thumb would
+  // send the movie back by up to a tick every time a splitter moves.
+  const bool Moved = Sender == Bar && int64_t(Player->Position()) != int64_t(Bar->Position());
   const bool Playing = Player->Mode() == mpPlaying;
   if (Moved) {
     // A seek stops a play; a playing movie goes on from the bar's place.

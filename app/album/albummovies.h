@@ -50,8 +50,9 @@ class TAlbumMovies {
   void ButtonClicked(TMPBtnType Button, bool& DoDefault);
   // A player reports the end of a command: the time labels of its page.
   void Notified(TObject* Sender);
-  // A position bar moved (by the user, the timer or the program; Sender the bar), or the page
-  // was laid out (Sender another control or none: the page shown).
+  // A position bar moved (by the user, the timer or the program; Sender the bar): the movie
+  // goes to its place. Or the page was laid out (Sender another control or none: the page
+  // shown): the movie stays where it is.
   void PositionChanged(TObject* Sender);
   // The position timer's tick.
   void TimerTick();

@@ -12,6 +12,7 @@
 #include "platform/rtl/scopeexit.h"
 #include "platform/rtl/sysutils.h"
 #include "vcontrols/buttons/vcimgbtn.h"
+#include "vcontrols/buttons/vcshapebtn.h"
 #include "vcontrols/imaging/vcimager.h"
 #include "vcontrols/panels/vcpanel.h"
 #include "vcontrols/statusbar/vcstatusbar.h"
@@ -78,6 +79,14 @@ void TGamerView::Enter() {
   FTranslucency.ApplyGamer();
   TPreferences::KeepAboveOthers(Window.Handle(), true);
   Window.ImageMain->SetHint(GamerHint);
+  // The view shows the WebCam page: the window is fitted to its live picture and keeps no title
+  // strip to switch pages with. Entered at start with the Album or Image page last open, the small
+  // window held that page, and the view's own key, which acts on the WebCam page only, could not
+  // leave it.
+  if (Window.PageControl1->ActivePage() != Window.TabSheetWebCam) {
+    Window.vcButtonGroupTitlevcShapeBtnWebCam->SetDown(true);
+    Window.vcButtonGroupTitlevcShapeBtnWebCamClick(nullptr);
+  }
   // The view is there for the live picture. The last saved one in its place would stay frozen,
   // cut to the small size, with its toggle gone from the view's tool bar and deaf to the
   // double-click that leaves the view: it gives way, and its tool says so.

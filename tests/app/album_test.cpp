@@ -768,3 +768,30 @@ TEST_F(AlbumMovie, SwitchingToTheWebCamPageClosesAMoviePlayingOnThePageLeft) {
     ExpectClosed(Player());
   }
 }
+
+// Moving a splitter lays the page out again and runs the position bar's change, but the bar
+// lags the playing movie by up to one timer tick: taken as the place to seek to, it sent the movie
+// back by that much on every move.
+TEST_F(AlbumMovie, MovingASplitterLeavesAPlayingMovieWhereItIs) {
+  const auto Check = [this](TMediaPlayer* Playing, void (TFormGhost::*Moved)(TObject*)) {
+    ASSERT_EQ(Playing->Mode(), mpPlaying);
+    Movie()->SetPositionForTest(30);
+    Movie()->Seeks = 0;
+    (FormGhost->*Moved)(nullptr);
+    Pump();
+    EXPECT_EQ(Movie()->Seeks, 0);
+    EXPECT_EQ(Playing->Position(), 30u);
+    EXPECT_EQ(Playing->Mode(), mpPlaying);
+    EXPECT_TRUE(DataModule1->TimerAlbum->Enabled());
+  };
+  {
+    SCOPED_TRACE("Album page, its list's splitter");
+    SelectMovie();
+    Check(Player(), &TFormGhost::Splitter2Moved);
+  }
+  {
+    SCOPED_TRACE("Image page, its options panel's splitter");
+    OpenImagePage();
+    Check(FormGhost->MediaPlayerImage, &TFormGhost::Splitter3Moved);
+  }
+}

@@ -440,3 +440,24 @@ TEST_F(GamerView, MaximisedInGamerViewTheWindowLeavesItAtItsNormalBounds) {
 }
 
 }  // namespace
+
+// Gamer view is there for the live picture. Stored on with the Album or the Image page last open,
+// the next start fitted the small window around that page instead, with no title strip to switch
+// pages and gamer view's own key working on the WebCam page only.
+TEST_F(GamerView, AStartInGamerViewShowsTheLivePictureWhateverPageWasOpen) {
+  for (const char* Page : {"1", "2"}) {
+    SCOPED_TRACE(std::string("TitleActiveButton=") + Page);
+    // A driver chosen before: a first start would open the WebCam page for the choice of one.
+    WriteText("korcam.ini",
+              std::string("[Options]\nSelect driver=no driver\nGamer View Enable=True\nTitleActiveButton=") +
+                  Page + "\n");
+    Start();
+    EXPECT_FALSE(FormGhost->vcPanelTitle->Visible()) << "in gamer view";
+    EXPECT_EQ(FormGhost->PageControl1->ActivePage(), FormGhost->TabSheetWebCam);
+    EXPECT_TRUE(FormGhost->vcButtonGroupTitlevcShapeBtnWebCam->Down());
+    // Leaving by its key (which acts on the WebCam page only) gives the normal view back.
+    Check("Gamer View Enable", false);
+    EXPECT_TRUE(FormGhost->vcPanelTitle->Visible());
+    Stop();
+  }
+}
