@@ -76,6 +76,10 @@ void TkvHistoryList::ReadRegistry(const std::string& Key) {
   Registry.SetRootKey(HKEY_CURRENT_USER);
   FItems.Clear();
   if (!Registry.OpenKey(Key, true)) return;
+  // A value of another kind under the name (another program's, or edited by hand) holds no
+  // history: read as binary it would fail every drop-down of the combo. The next save replaces it.
+  const TRegDataType Kind = Registry.GetDataType(FSection);
+  if (Kind != rdBinary && Kind != rdUnknown) return;
   const int32_t Size = Registry.GetDataSize(FSection);
   if (Size <= 0) return;
   std::vector<char> Buffer(size_t(Size), '\0');

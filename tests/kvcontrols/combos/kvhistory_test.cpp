@@ -163,6 +163,39 @@ TEST_F(KvHistoryTest, RegistryLinesEndAtAnyBreakAndANulEndsTheText) {
   EXPECT_EQ(Missing.Items().Count(), 0);
 }
 
+// A value of another kind under the history's name (left by another program, or edited by hand)
+// is no history: it reads as none instead of failing every drop-down of the combo, and the next
+// save puts the history back as it is kept.
+TEST_F(KvHistoryTest, ARegistryValueOfAnotherKindReadsAsNoHistory) {
+  {
+    TRegistry Registry;
+    ASSERT_TRUE(Registry.OpenKey("Software\\Korcam\\Damaged", true));
+    Registry.WriteString("Combo1", "a\r\nb");
+    Registry.WriteInteger("Combo2", 7);
+  }
+  for (const char* Name : {"Combo1", "Combo2"}) {
+    SCOPED_TRACE(Name);
+    TkvHistoryList History;
+    History.SetStorageType(stRegistry);
+    History.SetFileName("Software\\Korcam\\Damaged");
+    History.SetSection(Name);
+    SetLines(History.Items(), {"old"});
+    TStringList Target;
+    EXPECT_NO_THROW(History.LoadInto(Target));
+    EXPECT_EQ(History.Items().Count(), 0);
+    EXPECT_TRUE(History.Loaded());
+    SetLines(History.Items(), {"new"});
+    History.Save();
+    TkvHistoryList Reader;
+    Reader.SetStorageType(stRegistry);
+    Reader.SetFileName("Software\\Korcam\\Damaged");
+    Reader.SetSection(Name);
+    TStringList Again;
+    Reader.LoadInto(Again);
+    EXPECT_EQ(Lines(Again), (std::vector<std::string>{"new"}));
+  }
+}
+
 TEST_F(KvHistoryTest, WithoutASectionNothingIsReadOrWritten) {
   TkvHistoryList History;
   History.SetFileName(FIniName);
