@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -194,6 +195,25 @@ TEST_F(KvHistoryTest, ARegistryValueOfAnotherKindReadsAsNoHistory) {
     Reader.LoadInto(Again);
     EXPECT_EQ(Lines(Again), (std::vector<std::string>{"new"}));
   }
+}
+
+// A long history goes to and from its INI section in one pass over the file, not one per entry:
+// read at every drop-down and focus entry, a few thousand entries had the combo freeze for minutes.
+TEST_F(KvHistoryTest, ALongIniHistoryIsSavedAndReadInOnePass) {
+  TkvHistoryList History;
+  History.SetFileName(FIniName);
+  History.SetSection("Long");
+  std::vector<std::string> Entries;
+  for (int Index = 0; Index < 1500; ++Index) Entries.push_back("typed entry " + std::to_string(Index));
+  SetLines(History.Items(), Entries);
+  const auto Start = std::chrono::steady_clock::now();
+  History.Save();
+  TStringList Target;
+  History.LoadInto(Target);
+  const auto Taken = std::chrono::steady_clock::now() - Start;
+  EXPECT_EQ(Lines(History.Items()), Entries);
+  // Far above what one pass needs even under the sanitizers, far below an entry-by-entry pass.
+  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(Taken).count(), 5000);
 }
 
 TEST_F(KvHistoryTest, WithoutASectionNothingIsReadOrWritten) {
