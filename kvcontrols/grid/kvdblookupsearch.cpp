@@ -261,6 +261,10 @@ void TkvDBCustomLookupCombo::SearchTimerTick(TObject*) {
 void TkvDBCustomLookupCombo::RefreshLookup() {
   FSearchTimer->SetEnabled(false);
   if (!FGrid) return;
+  // The search and the completed text call the application (a custom search, the data set's
+  // events, OnChange), which may free the combo. From the search timer nothing else holds it, so
+  // it is held here and the search stops once it is on its way out.
+  const TObjectProtector Alive(this);
   TDataSet* Table = LookupTable();
   if (Text() == LastSearchText || !Table || (!Table->Active() && !OnPerformCustomSearch)) return;
   const bool Partial = IsDroppedDown() || AutoDropping;
@@ -270,6 +274,7 @@ void TkvDBCustomLookupCombo::RefreshLookup() {
     if (!FSeqSearchOptions.Contains(ssoEnabled) || !Display) return;
     const std::string Searched = CanType() ? Text() : FGrid->KeyValue;
     ValueInList = SearchLookupTable(Searched, Display->FieldName(), Partial, CaseSensitive, false);
+    if (!Alive.Alive()) return;
     if (!ValueInList && Partial && DisplayIsKey()) {
       FGrid->KeyValue.clear();
       return;
@@ -302,6 +307,7 @@ void TkvDBCustomLookupCombo::RefreshLookup() {
       if (TField* Key = KvTable->IndexFields(Position)) FGrid->DisplayText = Key->EditText();
     }
   }
+  if (!Alive.Alive()) return;
   if (FGrid->ValueField) FGrid->KeyValue = FGrid->ValueField->Text();
   if (FGrid->ValueField2) FGrid->KeyValue2 = FGrid->ValueField2->Text();
   if (FGrid->ValueField3) FGrid->KeyValue3 = FGrid->ValueField3->Text();
@@ -317,6 +323,7 @@ void TkvDBCustomLookupCombo::RefreshLookup() {
       MarkModifiedOnChange = true;
       const TScopeExit Lower([this] { MarkModifiedOnChange = false; });
       SetText(Completed);
+      if (!Alive.Alive()) return;
     }
     SetModified(true);
     const int PrefixLength = int(Utf8Length(Prefix));

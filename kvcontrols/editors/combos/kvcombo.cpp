@@ -4,6 +4,7 @@
 
 #include "kvcontrols/editors/common/kvdrawing.h"
 #include "kvcontrols/editors/common/kvhelpers.h"
+#include "platform/classes/object.h"
 #include "platform/forms/core/form.h"
 #include "platform/gdi/drawedge.h"
 #include "platform/gdi/sysmetrics.h"
@@ -247,9 +248,13 @@ void TkvDBCustomCombo::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
 
 void TkvDBCustomCombo::DropDown() {
   if (!OnCustomDlg) return;
+  // The handler may free the combo, and the button's click that got here is no message of the
+  // combo's own: the combo is held until the dialog is over, and one freed meanwhile is left be.
+  const TObjectProtector Alive(this);
   FDroppedDown = true;
   Invalidate();
-  const TScopeExit After([this] {
+  const TScopeExit After([this, &Alive] {
+    if (!Alive.Alive()) return;
     // Also when the handler raised: the combo is closed and repainted, the error goes on.
     if (!HasEditableText() && HandleAllocated()) HideCaret(Handle());
     Invalidate();

@@ -5,6 +5,7 @@
 #include "kvcontrols/editors/common/kvdrawing.h"
 #include "kvcontrols/editors/common/kvhelpers.h"
 #include "kvcontrols/editors/common/kvtextutils.h"
+#include "platform/classes/object.h"
 #include "platform/db/datalink.h"
 #include "platform/db/dataset.h"
 #include "platform/db/field.h"
@@ -624,12 +625,16 @@ void TkvDBCustomComboBox::ClearHistory() {
 
 void TkvDBCustomComboBox::DropDown() {
   if (FListVisible || FStyle == csSimple) return;
+  // OnDropDown may free the combo; the button's click or a key of the list that opened it is no
+  // message of the combo's own, so it is held here, and one freed meanwhile opens nothing.
+  const TObjectProtector Alive(this);
   Invalidate();
   RebuildDropDownList();
   FListBox->SetColor(Color());
   FListBox->Font()->Assign(Font());
   if (OnDropDown) {
     OnDropDown(this);
+    if (!Alive.Alive()) return;
     RebuildDropDownList();
   }
   if (FDisableDropDownList) return;
@@ -669,6 +674,14 @@ void TkvDBCustomComboBox::DropDown() {
 }
 
 void TkvDBCustomComboBox::CloseUp(bool Accept) {
+  // The value's OnChange, OnAddHistoryItem and OnCloseUp may free the combo, and a click in the
+  // list or on the button closes it from another window's message: the combo is held until the
+  // close-up is done, and once one freed it nothing more is done but take the shared mouse hook
+  // away.
+  const TObjectProtector Alive(this);
+  const TScopeExit Unhook([] {
+    if (FMouseHook) RemoveMouseHook();
+  });
   if (FListVisible) {
     if (HWND Capture = GetCapture()) SendMessage(Capture, WM_CANCELMODE, 0, 0);
     const int Selected = FListBox->ItemIndex();
@@ -691,8 +704,10 @@ void TkvDBCustomComboBox::CloseUp(bool Accept) {
           SetText("");
         FStoredIndex = FListBox->ItemIndex();
         SetModifiedFlag(true);
+        if (!Alive.Alive()) return;
         if (FHistoryList->Enabled() && Modified()) {
           AddToHistory(Text(), true);
+          if (!Alive.Alive()) return;
           FHistoryList->Save();
         }
       }
@@ -701,11 +716,11 @@ void TkvDBCustomComboBox::CloseUp(bool Accept) {
     Invalidate();
     if (HasEditableText()) SelectAll();
     if (InheritsFrom(TkvDBComboBox::StaticClass())) OnCloseUp(this, Accept);
+    if (!Alive.Alive()) return;
     SetShowHint(FSavedShowHint);
   } else if (Accept && !FMapList && Text().empty()) {
     SetItemIndex(-1);
   }
-  if (FMouseHook) RemoveMouseHook();
 }
 
 void TkvDBCustomComboBox::ListMouseUp() {

@@ -1,13 +1,31 @@
 #include "kvcontrols/editors/combos/kvhistory.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <vector>
 
 #include "kvcontrols/editors/common/kvintl.h"
 #include "platform/rtl/inifiles.h"
+#include "platform/rtl/profile.h"
 #include "platform/rtl/registry.h"
+#include "platform/rtl/sysutils.h"
+#include "platform/rtl/unicode.h"
 
 KORCAM_REGISTER_CLASS(TkvHistoryList)
+
+namespace {
+
+// What a string list compares of a text: its code points, upper-cased unless the list minds case.
+std::u32string ComparedCodes(const std::string& Text, bool Fold) {
+  std::u32string Codes;
+  for (size_t Index = 0; Index < Text.size();) {
+    const char32_t Code = Utf8Decode(Text, Index);
+    Codes += Fold ? UnicodeToUpper(Code) : Code;
+  }
+  return Codes;
+}
+
+}  // namespace
 
 TkvHistoryList::TkvHistoryList(TComponent* AOwner) : FOwner(AOwner) {}
 
@@ -52,8 +70,20 @@ void TkvHistoryList::LoadInto(TStrings& Target) {
       ReadIniFile(Name);
     FLoaded = true;
   }
+  auto* List = dynamic_cast<TStringList*>(&Target);
+  if (!List) {
+    for (int Index = 0; Index < FItems.Count(); ++Index)
+      if (Target.IndexOf(FItems[Index]) < 0) Target.Add(FItems[Index]);
+    return;
+  }
+  // A string list finds its entries as its IndexOf would, but at once: the drop-down list and the
+  // history may each hold thousands of entries, and a search of the list per entry froze the
+  // combo for minutes at every drop-down.
+  const bool Fold = !List->CaseSensitive();
+  std::unordered_set<std::u32string> Present;
+  for (int Index = 0; Index < List->Count(); ++Index) Present.insert(ComparedCodes((*List)[Index], Fold));
   for (int Index = 0; Index < FItems.Count(); ++Index)
-    if (Target.IndexOf(FItems[Index]) < 0) Target.Add(FItems[Index]);
+    if (Present.insert(ComparedCodes(FItems[Index], Fold)).second) List->Add(FItems[Index]);
 }
 
 void TkvHistoryList::Save() {
@@ -76,6 +106,10 @@ void TkvHistoryList::ReadRegistry(const std::string& Key) {
   Registry.SetRootKey(HKEY_CURRENT_USER);
   FItems.Clear();
   if (!Registry.OpenKey(Key, true)) return;
+  // A value of another kind under the name (another program's, or edited by hand) holds no
+  // history: read as binary it would fail every drop-down of the combo. The next save replaces it.
+  const TRegDataType Kind = Registry.GetDataType(FSection);
+  if (Kind != rdBinary && Kind != rdUnknown) return;
   const int32_t Size = Registry.GetDataSize(FSection);
   if (Size <= 0) return;
   std::vector<char> Buffer(size_t(Size), '\0');
@@ -109,7 +143,10 @@ void TkvHistoryList::WriteRegistry(const std::string& Key) {
   Registry.WriteBinaryData(FSection, Text.data(), int32_t(Text.size()));
 }
 
+// The history is read at every drop-down and focus entry, and may hold thousands of entries:
+// each INI call on its own looks at the whole file again, so the file is read once for all.
 void TkvHistoryList::ReadIniFile(const std::string& Name) {
+  const TProfileBatch OnePass(Name);
   TIniFile Ini(Name);
   TStringList Keys;
   Ini.ReadSection(FSection, Keys);
@@ -118,10 +155,15 @@ void TkvHistoryList::ReadIniFile(const std::string& Name) {
 }
 
 void TkvHistoryList::WriteIniFile(const std::string& Name) {
-  TIniFile Ini(Name);
-  Ini.EraseSection(FSection);
-  const int Count = FItems.Count();
-  const int First = FMaxSize > 0 ? std::max(0, Count - FMaxSize) : 0;
-  for (int Index = First; Index < Count; ++Index)
-    Ini.WriteString(FSection, std::to_string(Index), FItems[Index]);
+  // One replacement of the file for the whole history instead of one per entry.
+  TProfileBatch OnePass(Name);
+  {
+    TIniFile Ini(Name);
+    Ini.EraseSection(FSection);
+    const int Count = FItems.Count();
+    const int First = FMaxSize > 0 ? std::max(0, Count - FMaxSize) : 0;
+    for (int Index = First; Index < Count; ++Index)
+      Ini.WriteString(FSection, std::to_string(Index), FItems[Index]);
+  }
+  if (!OnePass.Commit()) throw EIniFileException(Format(SIniFileWriteError, Name));
 }

@@ -5,6 +5,7 @@
 
 #include "kvcontrols/editors/common/kvdrawing.h"
 #include "kvcontrols/editors/common/kvtextutils.h"
+#include "platform/classes/object.h"
 #include "platform/db/datalink.h"
 #include "platform/db/field.h"
 #include "platform/db/numericfields.h"
@@ -290,12 +291,17 @@ void TkvDBSpinEdit::DownClick() {
 }
 
 void TkvDBSpinEdit::Step(bool Up) {
+  // A step comes from the spin button's click or its repeat timer as well as from the edit's own
+  // keys, and its handlers (and OnChange) may free the edit: it is held until the step is over,
+  // and a step whose edit was freed ends there.
+  const TObjectProtector Alive(this);
   if (CanFocus() && !Focused()) SetFocus();
   if (Up) {
     if (BeforeUpClick) BeforeUpClick(this);
   } else if (BeforeDownClick) {
     BeforeDownClick(this);
   }
+  if (!Alive.Alive()) return;
   TField* F = Field();
   if (!EditCanModify() || ReadOnly() || (F && F->ReadOnly())) {
     MessageBeep(0);
@@ -304,10 +310,12 @@ void TkvDBSpinEdit::Step(bool Up) {
   const bool DateLike = IsDateKind() || IsTimeKind() || IsDateTimeKind();
   if (!DateLike) {
     SetValue(Value() + (Up ? FIncrement : -FIncrement));
+    if (!Alive.Alive()) return;
   } else {
     const bool TimeKind = IsTimeKind();
     const TkvDateTimePart Part = kvDateTimePartAt(SelStart(), Text(), TimeKind);
     SetValue(kvStepDateTimePart(Value(), Part, Up, TimeKind));
+    if (!Alive.Alive()) return;
     int Start = 0, Length = 0;
     kvSpinPartSelection(Text(), Part, TimeKind, Start, Length);
     SetSelStart(Start);

@@ -667,6 +667,60 @@ TEST_F(KvComboTest, DialogComboFiresOnCustomDlg) {
   EXPECT_EQ(Dialog->ButtonHost()->Width(), TkvDBCustomCombo::DefaultButtonWidth());
 }
 
+// A handler may free the combo it belongs to (a form that drops its editor once the choice is
+// made). The button and the list are windows of their own, so nothing else holds the combo while
+// their clicks run its handlers: the combo must not be used once a handler freed it.
+TEST_F(KvComboTest, AComboFreedByItsOwnHandlerIsLeftAlone) {
+  const auto ClickAt = [&](TControl* Control, POINT Point) {
+    const POINT At = Control->ClientToScreen(Point);
+    InjectMouseClick(VK_LBUTTON, At.x, At.y);
+    Pump();
+  };
+  const auto ClickButton = [&](TkvDBCustomCombo* Target) {
+    TkvComboDlgButton* Button = Target->Button();
+    ClickAt(Button, POINT{Button->Width() / 2, Button->Height() / 2});
+  };
+  {
+    SCOPED_TRACE("OnCustomDlg");
+    auto* Dialog = new TkvDBComboDlg(Form);
+    Dialog->SetBounds(10, 100, 160, 22);
+    Dialog->SetParent(Form);
+    Pump();
+    Dialog->OnCustomDlg = TNotifyEvent([&](TObject*) {
+      Dialog->Free();
+      Dialog = nullptr;
+    });
+    ClickButton(Dialog);
+    EXPECT_EQ(Dialog, nullptr);
+  }
+  enum TWhich { DropDownEvent, CloseUpEvent, ChangeOnCloseUp };
+  for (const TWhich Which : {DropDownEvent, CloseUpEvent, ChangeOnCloseUp}) {
+    SCOPED_TRACE(int(Which));
+    auto* Box = new TkvDBComboBox(Form);
+    Box->SetBounds(10, 130, 160, 22);
+    Box->SetParent(Form);
+    for (const char* Item : {"one", "two", "three"}) Box->ItemList().Add(Item);
+    Pump();
+    const auto FreeIt = [&] {
+      Box->Free();
+      Box = nullptr;
+    };
+    if (Which == DropDownEvent) Box->OnDropDown = TNotifyEvent([&](TObject*) { FreeIt(); });
+    if (Which == CloseUpEvent) Box->OnCloseUp = TkvComboCloseUpEvent([&](TObject*, bool) { FreeIt(); });
+    ClickButton(Box);
+    if (Which != DropDownEvent) {
+      ASSERT_TRUE(Box->IsDroppedDown());
+      if (Which == ChangeOnCloseUp) Box->OnChange = TNotifyEvent([&](TObject*) { FreeIt(); });
+      TkvPopupListbox* List = Box->ListBox();
+      const RECT Row = List->ItemRect(1);
+      ClickAt(List, POINT{5, (Row.top + Row.bottom) / 2});
+    }
+    EXPECT_EQ(Box, nullptr);
+    // No mouse watch of the freed combo is left behind.
+    ClickAt(Form, POINT{200, 180});
+  }
+}
+
 // A flat or transparent down-arrow button shows the library's arrow glyph while it is at rest; a
 // custom glyph stays.
 TEST_F(KvComboTest, FlatDownArrowButtonTakesTheArrowGlyph) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -161,6 +162,58 @@ TEST_F(KvHistoryTest, RegistryLinesEndAtAnyBreakAndANulEndsTheText) {
   TStringList Target;
   Missing.LoadInto(Target);
   EXPECT_EQ(Missing.Items().Count(), 0);
+}
+
+// A value of another kind under the history's name (left by another program, or edited by hand)
+// is no history: it reads as none instead of failing every drop-down of the combo, and the next
+// save puts the history back as it is kept.
+TEST_F(KvHistoryTest, ARegistryValueOfAnotherKindReadsAsNoHistory) {
+  {
+    TRegistry Registry;
+    ASSERT_TRUE(Registry.OpenKey("Software\\Korcam\\Damaged", true));
+    Registry.WriteString("Combo1", "a\r\nb");
+    Registry.WriteInteger("Combo2", 7);
+  }
+  for (const char* Name : {"Combo1", "Combo2"}) {
+    SCOPED_TRACE(Name);
+    TkvHistoryList History;
+    History.SetStorageType(stRegistry);
+    History.SetFileName("Software\\Korcam\\Damaged");
+    History.SetSection(Name);
+    SetLines(History.Items(), {"old"});
+    TStringList Target;
+    EXPECT_NO_THROW(History.LoadInto(Target));
+    EXPECT_EQ(History.Items().Count(), 0);
+    EXPECT_TRUE(History.Loaded());
+    SetLines(History.Items(), {"new"});
+    History.Save();
+    TkvHistoryList Reader;
+    Reader.SetStorageType(stRegistry);
+    Reader.SetFileName("Software\\Korcam\\Damaged");
+    Reader.SetSection(Name);
+    TStringList Again;
+    Reader.LoadInto(Again);
+    EXPECT_EQ(Lines(Again), (std::vector<std::string>{"new"}));
+  }
+}
+
+// A long history goes to and from its INI section in one pass over the file, not one per entry:
+// read at every drop-down and focus entry, a few thousand entries had the combo freeze for minutes.
+TEST_F(KvHistoryTest, ALongIniHistoryIsSavedAndReadInOnePass) {
+  TkvHistoryList History;
+  History.SetFileName(FIniName);
+  History.SetSection("Long");
+  std::vector<std::string> Entries;
+  for (int Index = 0; Index < 1500; ++Index) Entries.push_back("typed entry " + std::to_string(Index));
+  SetLines(History.Items(), Entries);
+  const auto Start = std::chrono::steady_clock::now();
+  History.Save();
+  TStringList Target;
+  History.LoadInto(Target);
+  const auto Taken = std::chrono::steady_clock::now() - Start;
+  EXPECT_EQ(Lines(History.Items()), Entries);
+  // Far above what one pass needs even under the sanitizers, far below an entry-by-entry pass.
+  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(Taken).count(), 5000);
 }
 
 TEST_F(KvHistoryTest, WithoutASectionNothingIsReadOrWritten) {

@@ -357,6 +357,49 @@ TEST_F(KvSpinEditTest, HoldingAButtonRepeatsAfter400ThenEvery100Ms) {
   EXPECT_TRUE(Spin->Focused());
 }
 
+// The focus taken elsewhere while a button is held (a message box, another window) ends the
+// repeat: the value stops changing and the edit does not pull the focus back.
+TEST_F(KvSpinEditTest, FocusLostWhileAButtonIsHeldEndsTheRepeat) {
+  TkvTimerSpeedButton* Up = Spin->SpinButton()->UpButton();
+  const POINT Centre = Up->ClientToScreen(POINT{Up->Width() / 2, Up->Height() / 2});
+  InjectMouseButton(VK_LBUTTON, true, Centre.x, Centre.y);
+  Pump();
+  Advance(410);
+  EXPECT_EQ(Spin->Text(), "1");
+  Parking->SetFocus();
+  Pump();
+  Advance(500);
+  EXPECT_EQ(Spin->Text(), "1");
+  EXPECT_TRUE(Parking->Focused());
+  InjectMouseButton(VK_LBUTTON, false, Centre.x, Centre.y);
+  Pump();
+  Advance(500);
+  EXPECT_EQ(Spin->Text(), "1");
+}
+
+// A step's handlers may free the edit (a form that drops its editor). The step runs from the
+// button's own click, where nothing else holds the edit: it must not be used once freed.
+TEST_F(KvSpinEditTest, AnEditFreedByAStepHandlerIsLeftAlone) {
+  for (const int Which : {0, 1, 2}) {
+    SCOPED_TRACE(Which == 0 ? "BeforeUpClick" : Which == 1 ? "OnChange" : "AfterUpClick");
+    auto* Edit = new TkvDBSpinEdit(Form);
+    Edit->SetBounds(10, 100, 120, 24);
+    Edit->SetParent(Form);
+    Pump();
+    const TNotifyEvent FreeIt([&](TObject*) {
+      Edit->Free();
+      Edit = nullptr;
+    });
+    (Which == 0 ? Edit->BeforeUpClick : Which == 1 ? Edit->OnChange : Edit->AfterUpClick) = FreeIt;
+    TkvTimerSpeedButton* Up = Edit->SpinButton()->UpButton();
+    const POINT Centre = Up->ClientToScreen(POINT{Up->Width() / 2, Up->Height() / 2});
+    InjectMouseClick(VK_LBUTTON, Centre.x, Centre.y);
+    Pump();
+    EXPECT_EQ(Edit, nullptr);
+    Advance(1000);
+  }
+}
+
 TEST_F(KvSpinEditTest, TheButtonSitsAtTheRightEdgeAndSplitsInTwo) {
   TkvSpinButton* Button = Spin->SpinButton();
   EXPECT_EQ(Button->Left() + Button->Width(), Spin->ClientWidth());

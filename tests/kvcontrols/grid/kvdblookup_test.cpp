@@ -606,6 +606,38 @@ TEST_F(LookupTest, AComboFreedByItsDropDownHandlerOpensNothing) {
   }
 }
 
+// The search of typed letters runs later, from the combo's own timer: a search handler, or the
+// change handler of the completed text, that frees the combo ends the search there.
+TEST_F(LookupTest, AComboFreedByItsTimedSearchIsLeftAlone) {
+  TDataSet* Lookup = LookupOf(TLookupKind::PlainTable);
+  for (const bool FromSearch : {true, false}) {
+    SCOPED_TRACE(FromSearch ? "OnPerformCustomSearch" : "OnChange");
+    TkvDBLookupCombo* Combo = MakeCombo(Lookup);
+    Combo->SetShowMatchText(true);
+    Focus(Combo);
+    Keys({VK_F4});
+    Type(U"Gr");
+    const auto FreeIt = [&] {
+      Combo->Free();
+      Combo = nullptr;
+    };
+    if (FromSearch)
+      Combo->OnPerformCustomSearch = TkvPerformSearchEvent(
+          [&](TObject*, TDataSet*, const std::string&, const std::string&, bool, bool& Found) {
+            Found = false;
+            FreeIt();
+          });
+    else
+      Combo->OnChange = TNotifyEvent([&](TObject*) { FreeIt(); });
+    Advance(250);
+    EXPECT_EQ(Combo, nullptr);
+    // Nothing of the freed combo is left to run.
+    Advance(1000);
+    InjectMouseClick(1, 10, 300);
+    Pump();
+  }
+}
+
 // A press on the button opens the drop-down; dragged into it, the release picks the row under it.
 TEST_F(LookupTest, APressDraggedFromTheButtonIntoTheListPicksARow) {
   TkvDBLookupCombo* Combo = MakeCombo(Colors);
