@@ -125,14 +125,14 @@ bool EndsControlWord(const std::string& Text, size_t At) {
 }  // namespace
 
 void TkvPrintMargins::Assign(TPersistent* Source) {
-  if (auto* Other = dynamic_cast<TkvPrintMargins*>(Source)) {
-    FTop = Other->FTop;
-    FBottom = Other->FBottom;
-    FLeft = Other->FLeft;
-    FRight = Other->FRight;
-    return;
-  }
-  TPersistent::Assign(Source);
+  // Margins take only other margins; any other source, none included, leaves them as they are
+  // (setting the PrintMargins property to nothing keeps the edit's margins).
+  const auto* Other = dynamic_cast<const TkvPrintMargins*>(Source);
+  if (!Other) return;
+  FTop = Other->FTop;
+  FBottom = Other->FBottom;
+  FLeft = Other->FLeft;
+  FRight = Other->FRight;
 }
 
 // ---- construction ------------------------------------------------------------------------------

@@ -28,7 +28,9 @@ std::string TkvCustomRichEdit::FormatMeasureRounded(int Divisions, double Value)
   const double Moved = Value < 0 ? Value - Nudge : Value + Nudge;
   const int64_t Thousandths = int64_t(std::trunc(Moved * 1000));
   // The remainder keeps the sign of the value, so negative values snap toward zero as well.
-  const int64_t Step = 1000 / Divisions;
+  // Divisions finer than a thousandth would make a step of nothing: thousandths are as fine as
+  // the snap goes.
+  const int64_t Step = std::max(1000 / Divisions, 1);
   return FormatMeasure(double(Thousandths - Thousandths % Step) / 1000);
 }
 

@@ -217,6 +217,9 @@ void TkvRichEditForm::Font1Click(TObject*) {
 
 void TkvRichEditForm::Paragraph1Click(TObject*) {
   RichEdit1->ShowParagraphDialog();
+  // The caret stays where it was, so nothing else tells the bars of the new format: the
+  // alignment buttons show what the dialog set, as the markers show its indents.
+  UpdateControls();
   Ruler->UpdateMarkers();
 }
 

@@ -459,6 +459,8 @@ void TvcCustomStatusBar::PaintWindow(HDC DC) {
 void TvcCustomStatusBar::DrawPanel(TvcStatusPanel* Panel, const RECT& Rect) {
   const RECT Inside = DrawingRect(Panel, Rect);
   const int Id = Panel->ID();
+  // A panel's handler may free the bar while it paints; the bar goes once the painting is done.
+  const TObjectProtector KeepBar(this);
   Panel->PaintPanel(FCanvas.get(), Inside);
   // The panel's OnTextChanged may have deleted it while it painted.
   if (!TvcStatusPanel::StillHeld(this, Id, Panel)) return;

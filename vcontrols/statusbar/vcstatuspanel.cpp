@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <memory>
 
 #include "platform/forms/commctrl/commctrl.h"
 #include "platform/forms/commctrl/imagelistapi.h"
@@ -470,21 +471,26 @@ void TvcStatusPanel::DrawPanelText(const std::string& AText, const RECT& Rect, b
   Box.left = ClampLayoutCoordinate(int64_t(Rect.left) + 2 + FIndent);
   Box.right = ClampLayoutCoordinate(int64_t(Rect.right) - 2);
   TvcCustomStatusBar* Bar = StatusBar();
+  const int Id = ID();
   FDrawCanvas->Font()->Assign(FFont ? FFont.get() : (Bar ? Bar->Font() : nullptr));
   FTextOptions->SetCanvas(FDrawCanvas);
   FTextOptions->SetTextRect(Box);
   std::string Shown = AText;
   bool ShownEnabled = AEnabled;
+  // OnDrawText may delete the panel, or free the bar with it: nothing of it is touched then.
+  const std::shared_ptr<const TObjectLife> Life = LifeToken();
   {
     // Changes a handler makes to the text options must not repaint the panel being painted.
     FPainting = true;
     std::function<void()> Hook = std::move(FTextOptions->Hooks().OnInvalidate);
     FTextOptions->Hooks().OnInvalidate = nullptr;
-    TScopeExit Done([this, &Hook] {
+    TScopeExit Done([this, &Hook, &Life] {
+      if (!Life->Alive) return;
       FTextOptions->Hooks().OnInvalidate = std::move(Hook);
       FPainting = false;
     });
     if (OnDrawText) OnDrawText(this, Shown, ShownEnabled);
+    if (!Life->Alive || (Bar && !StillHeld(Bar, Id, this))) return;
     FTextOptions->SetText(Shown);
     FDrawnEnabled = ShownEnabled;
     FDrawCanvas->Brush()->SetStyle(bsClear);
@@ -654,6 +660,8 @@ void TvcStatusPanel::Redraw() {
   TCanvas* C = Memory.Canvas();
   C->Font()->Assign(Bar->Font());
   const int Id = ID();
+  // A handler that frees the bar while the panel paints (OnDrawText) frees it once this is done.
+  const TObjectProtector KeepBar(Bar);
   {
     // The bitmap starts at the part's corner: a placed control is moved there, not to the bar's
     // own origin. The bitmap is freed below, so the text options get back the canvas they had.

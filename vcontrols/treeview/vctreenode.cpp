@@ -770,16 +770,24 @@ void TvcTreeNodes::Clear() {
   TreeView_SelectItem(Window, nullptr);
   if (TvcTreeNode* First = GetFirstNode())
     SendMessageA(Window, TVM_SELECTITEM, TVGN_FIRSTVISIBLE, reinterpret_cast<LPARAM>(First->ItemId()));
-  // From the last node in tree order back to the first: every deletion takes a leaf.
-  TvcTreeNode* Node = nullptr;
-  // The last node: the deepest last child of the last root.
-  for (TvcTreeNode* Root = GetFirstNode(); Root; Root = Root->GetNextSibling()) Node = Root;
-  while (Node && Node->GetLastChild()) Node = Node->GetLastChild();
-  while (Node) {
-    TvcTreeNode* Previous = Node->GetPrev();
-    Node->Delete();
-    Node = Previous;
+  // The window's items in tree order, walked by the window itself: a clear from OnDeletion runs
+  // while a branch is going, whose nodes have already let go of their items and would end a walk
+  // through the nodes early.
+  std::vector<HTREEITEM> Order;
+  const auto Step = [Window](HTREEITEM Item, UINT Code) { return TreeView_GetNextItem(Window, Item, Code); };
+  for (HTREEITEM Item = Step(nullptr, TVGN_ROOT); Item;) {
+    Order.push_back(Item);
+    if (HTREEITEM Child = Step(Item, TVGN_CHILD)) {
+      Item = Child;
+      continue;
+    }
+    while (Item && !Step(Item, TVGN_NEXT)) Item = Step(Item, TVGN_PARENT);
+    if (Item) Item = Step(Item, TVGN_NEXT);
   }
+  // From the last back to the first, so every deletion takes a leaf. The window tells of each
+  // item and the node goes with it; an item of the branch already going is left to that deletion
+  // (the window refuses it), and one a handler took meanwhile is no longer there.
+  for (auto Walk = Order.rbegin(); Walk != Order.rend(); ++Walk) TreeView_DeleteItem(Window, *Walk);
   ClearCache();
 }
 

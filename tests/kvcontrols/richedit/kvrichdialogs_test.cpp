@@ -100,6 +100,8 @@ TEST_F(KvRichDialogs, MeasurementsConvertInBothUnits) {
   EXPECT_EQ(Edit->FormatMeasureRounded(0, 0.05), "0.125''");
   EXPECT_EQ(Edit->FormatMeasureRounded(0, -0.5), "-0.5''");
   EXPECT_EQ(Edit->FormatMeasureRounded(100, 0.0867), "0.09''");
+  // Steps finer than a thousandth are thousandths.
+  EXPECT_EQ(Edit->FormatMeasureRounded(2000, 0.1234), "0.123''");
   Edit->SetMeasurementUnits(muCentimeters);
   EXPECT_EQ(Edit->TwipsToMeasure(1440), 2.54);
   EXPECT_EQ(Edit->FormatMeasure(2.54), "2.54 cm");

@@ -14,6 +14,7 @@
 
 #include "kvcontrols/editors/combos/kvcombobox.h"
 #include "kvcontrols/grid/kvrichedit.h"
+#include "kvcontrols/grid/kvrichparagraphdialog.h"
 #include "kvcontrols/grid/kvrichruler.h"
 #include "kvcontrols/grid/kvtrackicon.h"
 #include "platform/db/blobfields.h"
@@ -352,6 +353,35 @@ TEST_F(KvRichForm, FormatBarFollowsAndSetsTheSelection) {
   Select(0, 3);
   EXPECT_EQ(Edit->Paragraph()->Alignment(), taCenter);
   EXPECT_EQ(Edit->SelAttributes()->Size(), 20);
+}
+
+// What the paragraph dialog sets shows at once on the format bar's alignment buttons, as what
+// the buttons themselves set does; the caret stays where it was.
+TEST_F(KvRichForm, TheParagraphDialogsAlignmentShowsOnTheFormatBar) {
+  Edit->SetText("one two");
+  Edit->SetEditorOptions(Edit->EditorOptions() + reoNoConfirmation);
+  const auto Dialog = [] {
+    for (int Index = 0; Index < Screen->FormCount(); ++Index)
+      if (auto* Form = dynamic_cast<TkvRichParagraphDialog*>(Screen->Forms(Index)); Form && Form->Visible())
+        return Form;
+    return static_cast<TkvRichParagraphDialog*>(nullptr);
+  };
+  const bool Result = Run({[](TkvRichEditForm& F) {
+                             F.RichEdit1->SetSelStart(0);
+                             ASSERT_TRUE(F.LeftButton->Down());
+                             F.Paragraph1->Click();
+                             EXPECT_EQ(F.RichEdit1->Paragraph()->Alignment(), taRightJustify);
+                             EXPECT_TRUE(F.RightButton->Down());
+                             EXPECT_FALSE(F.LeftButton->Down());
+                             F.SaveExit1->Click();
+                           },
+                           [&](TkvRichEditForm&) {
+                             TkvRichParagraphDialog* Paragraph = Dialog();
+                             ASSERT_NE(Paragraph, nullptr);
+                             Paragraph->AlignmentCombo->SetItemIndex(2);
+                             ClickAt(Paragraph->OKBtn, 5, 5);
+                           }});
+  EXPECT_TRUE(Result);
 }
 
 TEST_F(KvRichForm, ColourMenuDrawsSwatchesAndColoursTheSelection) {

@@ -14,6 +14,7 @@
 #include "kvcontrols/grid/kvtrackicon.h"
 #include "platform/forms/dialogs/fontdialog.h"
 #include "platform/forms/dialogs/pagesetupdialog.h"
+#include "platform/forms/graphics/font.h"
 #include "platform/forms/printing/printers.h"
 #include "platform/gdi/devmode.h"
 #include "platform/user/user.h"
@@ -98,6 +99,9 @@ TEST_F(KvRichPrint, TheMarginRectangleClampsToThePrintableArea) {
                  {12240, 15840, 12240, 15840}},
            TCase{
                "a right margin past the left one", muInches, 2, 1, 11, 1, {0, 0}, {2880, 1440, 2880, 14400}},
+           // No margin, or one below nothing: the whole printable area, never past it.
+           TCase{"no margins", muInches, 0, 0, 0, 0, {150, 150}, {0, 0, 11520, 15120}},
+           TCase{"negative margins", muCentimeters, -1, -2, -3, -4, {0, 0}, {0, 0, 12240, 15840}},
        }) {
     SCOPED_TRACE(Case.Name);
     Edit->SetMeasurementUnits(Case.Units);
@@ -110,6 +114,28 @@ TEST_F(KvRichPrint, TheMarginRectangleClampsToThePrintableArea) {
     EXPECT_EQ(Rect.bottom, Case.Expected.bottom);
     EXPECT_LE(Rect.left, Rect.right);
     EXPECT_LE(Rect.top, Rect.bottom);
+  }
+}
+
+// Margins copy all four from other margins; anything else, nothing included, leaves them as they are.
+TEST_F(KvRichPrint, MarginsTakeOnlyOtherMargins) {
+  TkvPrintMargins Other;
+  Other.SetLeft(0.5);
+  Other.SetTop(1.5);
+  Other.SetRight(2.5);
+  Other.SetBottom(3.5);
+  const TkvPrintMargins* Margins = Edit->PrintMargins();
+  const auto Four = [Margins] {
+    return std::array<double, 4>{Margins->Left(), Margins->Top(), Margins->Right(), Margins->Bottom()};
+  };
+  const std::array<double, 4> Copied{0.5, 1.5, 2.5, 3.5};
+  Edit->SetPrintMargins(&Other);
+  EXPECT_EQ(Four(), Copied);
+  TFont Font;
+  for (TPersistent* Source : {static_cast<TPersistent*>(nullptr), static_cast<TPersistent*>(&Font)}) {
+    EXPECT_NO_THROW(Edit->PrintMargins()->Assign(Source));
+    EXPECT_NO_THROW(Edit->SetPrintMargins(dynamic_cast<TkvPrintMargins*>(Source)));
+    EXPECT_EQ(Four(), Copied);
   }
 }
 

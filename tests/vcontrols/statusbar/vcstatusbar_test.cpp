@@ -185,6 +185,53 @@ TEST_F(StatusBarTest, ATextChangeHandlerMayDeleteThePanel) {
   }
 }
 
+// OnDrawText may delete its panel, or free the whole bar, while the panel paints: in the bar's
+// own paint, in a text panel's repaint after a text set in code, and in a glyph panel, which
+// draws its text through the same step.
+TEST_F(StatusBarTest, ADrawTextHandlerMayDeleteThePanelOrTheBar) {
+  const struct {
+    const char* Name;
+    TvcStatusPanelStyle Style;
+    bool WholeBar;
+    std::function<void(TvcStatusPanel*)> Act;
+  } Cases[] = {
+      {"panel, bar's paint", psTextOnly, false,
+       [](TvcStatusPanel* Panel) { Panel->StatusBar()->Invalidate(); }},
+      {"panel, text set in code", psTextOnly, false, [](TvcStatusPanel* Panel) { Panel->SetText("Saved"); }},
+      {"panel, glyph panel's text", psGlyph, false, [](TvcStatusPanel* Panel) { Panel->SetText("Saved"); }},
+      {"bar, bar's paint", psTextOnly, true, [](TvcStatusPanel* Panel) { Panel->StatusBar()->Invalidate(); }},
+      {"bar, text set in code", psTextOnly, true, [](TvcStatusPanel* Panel) { Panel->SetText("Saved"); }},
+  };
+  Show();
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    if (!Bar) {
+      Bar = new TvcStatusBar(Form);
+      Bar->SetParent(Form);
+    }
+    Bar->Panels()->Clear();
+    TvcStatusPanel* Doomed = Add("100", Case.Style);
+    Add("100")->SetText("kept");
+    Pump();
+    int Told = 0;
+    Doomed->OnDrawText =
+        TvcDrawTextEvent([&, WholeBar = Case.WholeBar](TvcStatusPanel* Sender, std::string&, bool&) {
+          ++Told;
+          if (WholeBar)
+            FreeAndNil(Bar);
+          else
+            delete Sender;
+        });
+    Case.Act(Doomed);
+    Pump();
+    EXPECT_EQ(Told, 1);
+    if (Case.WholeBar)
+      EXPECT_EQ(Bar, nullptr);
+    else
+      EXPECT_EQ(Bar->Panels()->Count(), 1);
+  }
+}
+
 TEST_F(StatusBarTest, WidthsInPixelsAndPercent) {
   struct TCase {
     const char* Name;

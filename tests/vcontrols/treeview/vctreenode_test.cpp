@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -333,6 +334,39 @@ TEST_F(TreeNodeTest, ANodeToldOfItsDeletionMayDeleteItselfOrClearTheTree) {
     View->OnDeletion = nullptr;
     EXPECT_EQ(Told, 1);
     EXPECT_EQ(Shape(), Case.Left);
+  }
+}
+
+// A clear from OnDeletion while a root goes, told of the root itself or of one of its nodes, with
+// roots before and after it: nothing stays behind, and each node is told once.
+TEST_F(TreeNodeTest, AClearFromOnDeletionWhileARootGoesLeavesNothing) {
+  struct TCase {
+    const char* Name;
+    int Deleted;  // the root deleted
+    int Told;     // the node whose OnDeletion clears
+  };
+  // a, a1, a2, b, b1, b11, b2, c, c1
+  const TCase Cases[] = {
+      {"first root, told of a child", 0, 1}, {"first root, told of itself", 0, 0},
+      {"middle root, told of a leaf", 3, 5}, {"middle root, told of a child", 3, 4},
+      {"middle root, told of itself", 3, 3}, {"last root, told of a child", 7, 8},
+      {"last root, told of itself", 7, 7},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    View->Items()->Clear();
+    const auto Nodes = Build({"a", " a1", " a2", "b", " b1", "  b11", " b2", "c", " c1"});
+    std::vector<std::string> Told;
+    View->OnDeletion = TvcTVExpandedEvent([&](TvcCustomTreeView*, TvcTreeNode* Node) {
+      Told.push_back(Node->Text());
+      if (Node == Nodes[size_t(Case.Told)]) View->Items()->Clear();
+    });
+    Nodes[size_t(Case.Deleted)]->Delete();
+    View->OnDeletion = nullptr;
+    EXPECT_EQ(Shape(), "");
+    EXPECT_EQ(View->Items()->Count(), 0);
+    std::sort(Told.begin(), Told.end());
+    EXPECT_EQ(Told, (std::vector<std::string>{"a", "a1", "a2", "b", "b1", "b11", "b2", "c", "c1"}));
   }
 }
 
