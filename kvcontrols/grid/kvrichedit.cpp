@@ -303,6 +303,11 @@ void TkvCustomRichEdit::CreateWnd() {
     FReloadStream->SetPosition(0);
     TFlagGuard Skip(SkipChange);
     TLimitGuard Limit(this);
+    // Kept as rich text whatever the control streams: read as plain text, a plain control would
+    // show the rich-text source instead of its words.
+    const bool Plain = PlainText();
+    SetPlainText(false);
+    const TScopeExit Restore([this, Plain] { SetPlainText(Plain); });
     BaseLines()->LoadFromStream(*FReloadStream);
     // Loading marks the content as unchanged; changes made before the window went are still
     // to be taken (a bound control posts only modified content).

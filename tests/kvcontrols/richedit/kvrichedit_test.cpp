@@ -190,6 +190,13 @@ TEST_F(KvRichEdit, ContentSurvivesTheWindowMadeAgain) {
   Edit->SetRichEditVersion(1);
   EXPECT_EQ(Edit->Text(), "kept slanted");
   EXPECT_EQ(Edit->MaxLength(), 12);
+  // A plain-text control gets its text back as text, not the rich-text source it was kept in.
+  Edit->SetMaxLength(0);
+  Edit->SetPlainText(true);
+  Edit->SetText("plain {words} \\par");
+  Edit->SetOleOptions({});
+  EXPECT_EQ(Edit->Text(), "plain {words} \\par");
+  EXPECT_TRUE(Edit->PlainText());
 }
 
 TEST_F(KvRichEdit, RemovingTheHighlightLeavesEscapedTextAlone) {
