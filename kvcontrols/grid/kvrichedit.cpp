@@ -68,6 +68,18 @@ struct TLimitGuard {
   }
 };
 
+// Content moves between windows as rich text, whatever a control streams on its own: read as
+// plain text, a plain control would take the rich-text source for its words. Its window keeps
+// only the words of rich text it reads.
+struct TRichTransfer {
+  TCustomRichEdit* Edit;
+  bool Saved;
+  explicit TRichTransfer(TCustomRichEdit* AEdit) : Edit(AEdit), Saved(AEdit->PlainText()) {
+    Edit->SetPlainText(false);
+  }
+  ~TRichTransfer() { Edit->SetPlainText(Saved); }
+};
+
 struct TStreamCookie {
   TStream* Stream;
   TkvRichStreamReader* Reader;
@@ -303,6 +315,8 @@ void TkvCustomRichEdit::CreateWnd() {
     FReloadStream->SetPosition(0);
     TFlagGuard Skip(SkipChange);
     TLimitGuard Limit(this);
+    // Kept as rich text whatever the control streams.
+    TRichTransfer Rich(this);
     BaseLines()->LoadFromStream(*FReloadStream);
     // Loading marks the content as unchanged; changes made before the window went are still
     // to be taken (a bound control posts only modified content).
@@ -570,6 +584,7 @@ void CopyRichText(TkvCustomRichEdit* Source, TkvCustomRichEdit* Target) {
   TkvCursorGuard Cursor(crHourGlass);
   TFlagGuard Skip(Source->SkipChange);
   if (Source->GetField() && !Source->IsContentLoaded()) Source->LoadMemo();
+  TRichTransfer RichSource(Source), RichTarget(Target);
   if (Source->CopyMethod == 1) {
     std::string FileName;
     if (!MakeTempFileName(FileName)) {

@@ -144,8 +144,11 @@ void TkvCustomRichEdit::SearchText(TFindDialog* Dialog, const std::string* Repla
       if (Hit >= 0 && Hit == SelStart() && SelLength() == FindLength) {
         BeginFieldEdit();
         SetSelText(*ReplaceText);
-        if (InResetToStart) StartingFindPos += CharCount(*ReplaceText) - FindLength;
-        SetSelStart(Hit + CharCount(*ReplaceText));
+        // The window leaves the caret after what it put in. The replacement's own length would
+        // count a CR LF as two characters where the text holds one line end.
+        const int32_t After = SelStart();
+        if (InResetToStart) StartingFindPos += (After - Hit) - FindLength;
+        SetSelStart(After);
         Replaced = true;
       }
     }
@@ -179,7 +182,8 @@ bool TkvCustomRichEdit::ReplaceOnce(const std::string& SearchText, const std::st
   SetSelStart(Hit);
   SetSelLength(CharCount(SearchText));
   SetSelText(ReplaceText);
-  SetSelStart(Hit + CharCount(ReplaceText));
+  // After what the window put in (a CR LF of the replacement is one character there).
+  SetSelStart(SelStart());
   return true;
 }
 

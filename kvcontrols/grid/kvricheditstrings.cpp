@@ -1,11 +1,14 @@
 #include "kvcontrols/grid/kvricheditstrings.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "kvcontrols/grid/kvrichedit.h"
 #include "platform/richedit/richeditstrings.h"
 #include "platform/rtl/scopeexit.h"
+#include "platform/rtl/unicode.h"
 #include "platform/user/user.h"
 
 namespace {
@@ -42,8 +45,11 @@ std::string TkvRichEditStrings::Get(int Index) const {
   } else {
     std::vector<char> Buffer(Room + 1);
     TEXTRANGEA Range{{LONG(Start), LONG(Start + Length)}, Buffer.data()};
-    Send(FRichEdit, EM_GETTEXTRANGE, 0, LPARAM(&Range));
-    Text = Buffer.data();
+    // The answer counts characters; their bytes end after as many encoded characters, not at the
+    // first zero byte (a NUL in the line is one of them).
+    const LRESULT Characters = Send(FRichEdit, EM_GETTEXTRANGE, 0, LPARAM(&Range));
+    const std::string_view Copied(Buffer.data(), Room);
+    Text.assign(Buffer.data(), Utf8OffsetOf(Copied, size_t(std::max<LRESULT>(Characters, 0))));
   }
   if (Text.size() >= 2 && Text.compare(Text.size() - 2, 2, "\r\n") == 0)
     Text.resize(Text.size() - 2);

@@ -509,7 +509,12 @@ bool TkvCustomRichEdit::ExecuteEditor() {
       TField* Field = GetField();
       if (auto* Blob = dynamic_cast<TBlobField*>(Field)) {
         TkvRichMemoryStream Stream;
+        // The field takes what this control posts itself: the words alone from a plain-text one,
+        // which would read rich text back as its source.
+        const bool WindowPlain = Edit->PlainText();
+        Edit->SetPlainText(PlainText());
         Edit->BaseLines()->SaveToStream(Stream);
+        Edit->SetPlainText(WindowPlain);
         Stream.SetPosition(0);
         Blob->LoadFromStream(Stream);
       } else if (Field) {

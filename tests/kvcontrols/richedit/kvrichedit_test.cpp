@@ -89,14 +89,18 @@ TEST_F(KvRichEdit, LinesAreWholeAndCounted) {
     Edit->Lines()->Insert(Case.Index, "two");
     EXPECT_EQ(Edit->Text(), Case.Expected);
   }
-  // A line longer than any fixed buffer comes whole (with and without the size word's range).
+  // A line longer than any fixed buffer comes whole (with and without the size word's range),
+  // a NUL and letters of several bytes in it included.
   Edit->SetWordWrap(false);
   for (size_t Length : {5000u, 20000u}) {
     SCOPED_TRACE(Length);
-    Edit->SetText(std::string(Length, 'k') + "\r\nnext");
-    EXPECT_EQ(Edit->Lines()->Strings(0).size(), Length);
+    std::string Line(Length, 'k');
+    Line.replace(3, 1, std::string(1, '\0'));
+    Line.replace(7, 1, "\xD0\x96");
+    Edit->SetText(Line + "\r\nnext");
+    EXPECT_EQ(Edit->Lines()->Strings(0), Line);
     EXPECT_EQ(Edit->Lines()->Strings(1), "next");
-    EXPECT_EQ(Edit->Lines()->Text(), std::string(Length, 'k') + "\nnext\n");
+    EXPECT_EQ(Edit->Lines()->Text(), Line + "\nnext\n");
   }
 }
 
@@ -186,6 +190,13 @@ TEST_F(KvRichEdit, ContentSurvivesTheWindowMadeAgain) {
   Edit->SetRichEditVersion(1);
   EXPECT_EQ(Edit->Text(), "kept slanted");
   EXPECT_EQ(Edit->MaxLength(), 12);
+  // A plain-text control gets its text back as text, not the rich-text source it was kept in.
+  Edit->SetMaxLength(0);
+  Edit->SetPlainText(true);
+  Edit->SetText("plain {words} \\par");
+  Edit->SetOleOptions({});
+  EXPECT_EQ(Edit->Text(), "plain {words} \\par");
+  EXPECT_TRUE(Edit->PlainText());
 }
 
 TEST_F(KvRichEdit, RemovingTheHighlightLeavesEscapedTextAlone) {

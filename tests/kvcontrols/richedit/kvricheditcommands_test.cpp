@@ -61,6 +61,7 @@ TEST_F(KvRichEditCommands, ReplaceAllReplacesEveryOccurrenceOnce) {
       {"whole words only", "cat catalog cat", 0, "cat", "dog", {frWholeWord}, "dog catalog dog"},
       {"matching case", "Cat cat", 0, "cat", "dog", {frMatchCase}, "Cat dog"},
       {"nothing there", "abc", 0, "z", "y", {}, "abc"},
+      {"a replacement that is a line end", "aa", 0, "a", "\r\n", {}, "\r\n\r\n"},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
@@ -125,6 +126,33 @@ TEST_F(KvRichEditCommands, FindNextWrapsOnceAndEndsTheRound) {
   });
   Edit->ShowReplaceDialog();
   EXPECT_EQ(Edit->SelStart(), 3);
+}
+
+TEST_F(KvRichEditCommands, ReplaceOnceGoesOnAfterTheReplacement) {
+  // Called again and again, it replaces every occurrence once: the caret stands right after what
+  // was put in, whatever its line ends and letters (a line end is one character of the text).
+  struct TCase {
+    const char* Name;
+    const char* Text;
+    const char* Find;
+    const char* With;
+    const char* Expected;
+  };
+  const TCase Cases[] = {
+      {"a plain word", "b b", "b", "xy", "xy xy"},
+      {"a line end in the replacement", "bb", "b", "x\r\ny", "x\r\nyx\r\ny"},
+      {"a bare line feed", "bb", "b", "x\ny", "x\r\nyx\r\ny"},
+      {"letters of several bytes", "ббб", "б", "жж", "жжжжжж"},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Edit->SetText(Case.Text);
+    Select(0, 0);
+    int Replaced = 0;
+    while (Replaced < 10 && Edit->ReplaceOnce(Case.Find, Case.With, {})) ++Replaced;
+    EXPECT_EQ(Edit->Text(), Case.Expected);
+    EXPECT_EQ(Edit->SelStart(), Edit->CharLength()) << "the caret after the last replacement";
+  }
 }
 
 TEST_F(KvRichEditCommands, TheLargestLengthsReachTheEnd) {

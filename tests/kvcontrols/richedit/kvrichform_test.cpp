@@ -237,6 +237,44 @@ TEST_F(KvRichForm, ClosingAsksWhatBecomesOfTheChanges) {
   }
 }
 
+// A plain-text control edits its words in the window and takes back words, not the rich-text
+// source the window hands its content over in; a blob field behind it keeps plain text, as the
+// control posts it itself.
+TEST_F(KvRichForm, APlainTextControlTakesBackItsWords) {
+  auto* Data = new TMemoryDataSet(Form);
+  Data->FieldDefs()->Add("Notes", ftBlob);
+  Data->Open();
+  Data->AppendRecord({std::string("old {text}")});
+  Data->First();
+  auto* Source = new TDataSource(Form);
+  Source->SetDataSet(Data);
+  for (const bool Bound : {false, true}) {
+    SCOPED_TRACE(Bound ? "bound to a blob" : "unbound");
+    Edit->SetPlainText(true);
+    if (Bound) {
+      Edit->SetDataSource(Source);
+      Edit->SetDataField("Notes");
+    } else {
+      Edit->SetText("old {text}");
+    }
+    Edit->SetEditorOptions(Edit->EditorOptions() + reoNoConfirmation);
+    EXPECT_EQ(Edit->Text(), "old {text}");
+    EXPECT_TRUE(Run({[](TkvRichEditForm& F) {
+                       EXPECT_EQ(F.RichEdit1->Text(), "old {text}");
+                       F.RichEdit1->SetSelStart(10);
+                       InjectText(U" new");
+                     },
+                     [](TkvRichEditForm& F) { F.SaveExit1->Click(); }}));
+    EXPECT_EQ(Edit->Text(), "old {text} new");
+    EXPECT_TRUE(Edit->PlainText());
+    if (Bound) {
+      Data->Post();
+      EXPECT_EQ(Data->FieldByName("Notes")->AsString(), "old {text} new");
+    }
+  }
+  Edit->SetDataSource(nullptr);
+}
+
 TEST_F(KvRichForm, EscapeClosesAViewerAndUndoesInAnEditor) {
   struct TCase {
     const char* Name;
