@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 #include "platform/backends/headless/headless.h"
 #include "platform/db/datasource.h"
@@ -305,6 +307,51 @@ TEST_F(PickerTest, MidnightTypedIntoATimePickerStaysVisible) {
   Other->SetFocus();
   Pump();
   EXPECT_EQ(Picker->Text(), "00:00:00");
+}
+
+// A display format that puts a shorthand beside a token: the selection of each field lies on
+// the characters that field shows, so typing changes the part the user sees selected.
+TEST_F(PickerTest, ShorthandBesideATokenSelectsTheFieldsItShows) {
+  struct TCase {
+    const char* Format;
+    TkvDTEditDataType Kind;
+    TDateTime Value;
+    const char* Text;
+    std::vector<std::string> Fields;  // selected in turn by Right
+  } Cases[] = {
+      {"t am/pm", kvDTEdtTime, At(13, 5), "13:05 pm", {"13", "05", "pm"}},
+      {"hh ddddd",
+       kvDTEdtDateTime,
+       EncodeDate(2003, 5, 12) + At(13, 7),
+       "13 5/12/2003",
+       {"13", "5", "12", "2003"}},
+      {"ttt", kvDTEdtTime, At(9, 30, 15), "9:30:15", {"9", "30", "15"}},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Format);
+    Picker->SetUnboundDataType(Case.Kind);
+    Picker->SetDisplayFormat(Case.Format);
+    if (Case.Kind != kvDTEdtTime) Picker->SetDate(std::trunc(Case.Value));
+    Picker->SetTime(Case.Value - std::trunc(Case.Value));
+    Focus();
+    EXPECT_EQ(Picker->Text(), Case.Text);
+    Keys({VK_LEFT});  // onto the first field
+    for (const std::string& Field : Case.Fields) {
+      EXPECT_EQ(Selected(), Field);
+      Keys({VK_RIGHT});
+    }
+    EXPECT_EQ(Selected(), Case.Fields.back()) << "past the last field";
+    Other->SetFocus();
+    Pump();
+  }
+  // The month of a short date after an hour is a month: Up steps it, not the minutes.
+  Picker->SetUnboundDataType(kvDTEdtDateTime);
+  Picker->SetDisplayFormat("hh ddddd");
+  Picker->SetDate(EncodeDate(2003, 5, 12));
+  Picker->SetTime(At(13, 7));
+  Focus();
+  Keys({VK_LEFT, VK_RIGHT, VK_UP});
+  EXPECT_EQ(Picker->Text(), "13 6/12/2003");
 }
 
 TEST_F(PickerTest, ArrowsStepAndMoveBetweenFields) {
