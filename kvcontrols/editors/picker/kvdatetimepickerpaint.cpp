@@ -320,6 +320,13 @@ bool TkvDBCustomDateTimePicker::DispatchPaint(TMessage& Message) {
     return true;
   }
   if (Message.Msg != WM_PAINT) return false;
+  // A parent that does not clip its children (one beside a transparent editor) paints across the
+  // button's host as well, which was not part of what the parent invalidated: the button is
+  // drawn again whenever the picker is.
+  if (FButtonHost && FButton && FButtonHost->Visible() && FButtonHost->HandleAllocated()) {
+    FButton->Invalidate();
+    FButton->Update();
+  }
   if (FButtonHost) {
     // A time picker has nothing to drop down: no button, whatever ShowButton says.
     const bool Wanted = FShowButton && !IsTimeOnly();

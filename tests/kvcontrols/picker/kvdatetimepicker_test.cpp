@@ -9,6 +9,7 @@
 #include <cmath>
 #include <vector>
 
+#include "kvcontrols/editors/edits/kvedit.h"
 #include "platform/backends/headless/headless.h"
 #include "platform/db/datasource.h"
 #include "platform/db/dbconsts.h"
@@ -1059,6 +1060,38 @@ TEST_F(PickerPaintTest, LeavingAFlatButtonOverATransparentFrameRepaintsWhatLiesB
     }
     Pump();
   }
+}
+
+// A transparent framed edit beside the picker has the form paint beneath its controls, so a
+// repaint of the form paints over the picker's button as well: the button is drawn again.
+TEST_F(PickerPaintTest, ButtonSurvivesAFormRepaintUnderATransparentNeighbour) {
+  THeadlessBackend Backend(800, 600);
+  Form->SetColor(clTeal);
+  MakeDatePicker("dd/mm/yyyy", EncodeDate(2003, 5, 12));
+  Form->Show();
+  Other->SetFocus();
+  Pump();
+  TWinControl* Host = Picker->ButtonHost();
+  ASSERT_TRUE(Host->Visible());
+  const auto Pixels = [this, Host] {
+    std::vector<TColor> Seen;
+    const POINT Origin = Form->ScreenToClient(Host->ClientToScreen(POINT{0, 0}));
+    for (int Y = 0; Y < Host->Height(); ++Y)
+      for (int X = 0; X < Host->Width(); ++X) Seen.push_back(PixelAt(Form, Origin.x + X, Origin.y + Y));
+    return Seen;
+  };
+  const std::vector<TColor> Before = Pixels();
+  auto* Clear = new TkvDBEdit(Form);
+  Clear->Frame()->SetEnabled(true);
+  Clear->Frame()->SetTransparent(true);
+  Clear->SetParent(Form);
+  Clear->SetBounds(10, 100, 100, 24);
+  Pump();
+  ASSERT_FALSE(GetWindowLongA(Form->Handle(), GWL_STYLE) & WS_CLIPCHILDREN);
+  Form->Invalidate();
+  Pump();
+  EXPECT_TRUE(Pixels() == Before) << "the picker's button";
+  Backend.SaveWindowPng(Form->Handle(), ScratchPath("picker_transparent_neighbour.png"));
 }
 
 TEST_F(PickerPaintTest, CustomStyleButtonPaintsItsGlyph) {
