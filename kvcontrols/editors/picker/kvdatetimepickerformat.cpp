@@ -370,6 +370,7 @@ TkvFieldInfo kvGetFieldInfo(const std::string& Format, TkvFieldSet Fields, int N
           Info.Length = int(Utf8Length(Shown));
           Info.Text = Text + Shown;
           Info.Token = Item.Text;
+          Info.TwelveHour = kvTokenKind(Item.Text) == 'H' && Item.TwelveHour;
           return Info;
         }
         Text += Shown;

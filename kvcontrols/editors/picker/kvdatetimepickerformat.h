@@ -27,6 +27,8 @@ struct TkvFieldInfo {
   int Position = 0;   // code points before field N
   int Length = 0;     // code points of field N's text
   std::string Token;  // the field's token as written in the format ("dd", "MMM", "nn", "am/pm")
+  // An hour field shown on the 12-hour clock (its hours are typed as 1 to 12 then).
+  bool TwelveHour = false;
 };
 
 // A value split into its parts (year 0 for a value no calendar date has).

@@ -345,6 +345,31 @@ TEST_F(PickerTest, ShorthandBesideATokenSelectsTheFieldsItShows) {
     Other->SetFocus();
     Pump();
   }
+  // Typed hours follow the clock of the field they go into: the 24-hour hours of a "t" beside an
+  // am/pm half take 15, the 12-hour ones of "h am/pm" refuse it.
+  struct THours {
+    const char* Format;
+    const char* Digits;
+    const char* Text;
+    int Beeps;
+  } Hours[] = {
+      {"t am/pm", "15", "15:05 pm", 0},
+      {"h:nn am/pm", "15", "1:05 pm", 1},
+  };
+  for (const auto& Case : Hours) {
+    SCOPED_TRACE(Case.Format);
+    Beeps = 0;
+    Picker->SetUnboundDataType(kvDTEdtTime);
+    Picker->SetDisplayFormat(Case.Format);
+    Picker->SetTime(At(13, 5));
+    Focus();
+    Keys({VK_LEFT});
+    TypeDigits(Case.Digits);
+    Other->SetFocus();
+    Pump();
+    EXPECT_EQ(Picker->Text(), Case.Text);
+    EXPECT_EQ(Beeps, Case.Beeps);
+  }
   // The month of a short date after an hour is a month: Up steps it, not the minutes.
   Picker->SetUnboundDataType(kvDTEdtDateTime);
   Picker->SetDisplayFormat("hh ddddd");
