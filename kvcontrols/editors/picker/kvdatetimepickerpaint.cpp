@@ -223,7 +223,13 @@ void TkvDBCustomDateTimePicker::SetEditRect() {
   if (kvParentIsInspector(this)) {
     Rect.left = Rect.top = 1;
   } else if (FBorderStyle == bsNone && kvParentIsGrid(this)) {
-    Rect.left = Rect.top = 2;
+    // A data grid without row lines writes its cells' text one pixel higher: the edited text
+    // stays where the cell and the picker's own painting show it.
+    Rect.left = 2;
+    Rect.top = kvParentIsDBGrid(this) && !kvHasOptionByName(Parent(), "dgRowLines") &&
+                       kvHasOptionByName(Parent(), "dgRowLinesDisableFixed")
+                   ? 1
+                   : 2;
   } else if (FFrame && FFrame->IsFrameEffective()) {
     FFrame->GetEditRect(Rect);
   } else if (FBorderStyle == bsSingle) {
