@@ -450,6 +450,12 @@ void TkvDBCustomDateTimePicker::PaintPicker(HDC DC) {
   if (Highlight) {
     RECT Focus{};
     GetTextRect(Focus);
+    // Inside a border the rectangle keeps a pixel clear of the edges, as an edit's does.
+    if (FBorderStyle == bsSingle) {
+      ++Focus.top;
+      --Focus.bottom;
+      ++Focus.left;
+    }
     C->DrawFocusRect(Focus);
   }
   if (Effective) PaintFrame(C);

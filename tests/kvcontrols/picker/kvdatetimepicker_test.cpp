@@ -1119,6 +1119,51 @@ TEST_F(PickerPaintTest, ButtonSurvivesAFormRepaintUnderATransparentNeighbour) {
   Backend.SaveWindowPng(Form->Handle(), ScratchPath("picker_transparent_neighbour.png"));
 }
 
+// A picker that always paints its own text shows its focus in highlight colours with a focus
+// rectangle; inside a border the rectangle keeps one pixel clear of the top, bottom and left
+// edges of the client area.
+class THighlightingPicker : public TkvDBDateTimePicker {
+ public:
+  using TkvDBDateTimePicker::TkvDBDateTimePicker;
+  bool UsesEditPaintWhenFocused() const override { return false; }
+};
+
+TEST_F(PickerPaintTest, FocusRectangleOfABorderedPickerKeepsClearOfItsEdges) {
+  THeadlessBackend Backend(800, 600);
+  auto* Own = new THighlightingPicker(Form);
+  Own->SetBounds(10, 100, 150, 24);
+  Own->SetParent(Form);
+  Own->SetUnboundDataType(kvDTEdtDate);
+  Own->SetDisplayFormat("dd/mm/yyyy");
+  Own->SetDate(EncodeDate(2003, 5, 12));
+  ASSERT_EQ(Own->BorderStyle(), bsSingle);
+  Form->Show();
+  Pump();
+  Own->SetFocus();
+  Pump();
+  const int Right = Own->ButtonHost()->Left() - 2, Bottom = Own->ClientHeight() - 1;
+  // The dotted sides show as pixels unlike what lies around them: the window colour outside the
+  // highlighted text rectangle, the highlight inside it.
+  const TColor Highlight = PixelAt(Own, Right - 3, Bottom / 2);
+  auto DottedRow = [&](int Y, TColor Under) {
+    int Count = 0;
+    for (int X = 2; X < Right; ++X) Count += PixelAt(Own, X, Y) != Under;
+    return Count;
+  };
+  auto DottedColumn = [&](int X, TColor Under) {
+    int Count = 0;
+    for (int Y = 2; Y < Bottom - 1; ++Y) Count += PixelAt(Own, X, Y) != Under;
+    return Count;
+  };
+  const TColor Window = ColorToRGB(clWindow);
+  EXPECT_EQ(DottedRow(0, Window), 0);
+  EXPECT_EQ(DottedRow(Bottom, Window), 0);
+  EXPECT_EQ(DottedColumn(0, Window), 0);
+  EXPECT_GT(DottedRow(Bottom - 1, Highlight), 10) << "the rectangle's bottom side";
+  EXPECT_GT(DottedColumn(1, Highlight), 3) << "its left side";
+  Backend.SaveWindowPng(Form->Handle(), ScratchPath("picker_focus_rectangle.png"));
+}
+
 TEST_F(PickerPaintTest, CustomStyleButtonPaintsItsGlyph) {
   THeadlessBackend Backend(800, 600);
   MakeDatePicker("dd/mm/yyyy", EncodeDate(2003, 5, 12));
