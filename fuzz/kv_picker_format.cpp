@@ -29,6 +29,33 @@ TFormatSettings SettingsFor(uint8_t Selector) {
   return Settings;
 }
 
+// Every field's layout text is a prefix of the shown text, fields follow one another, and each
+// field lies inside its own layout text.
+void CheckLayout(const std::string& Format, TDateTime Value, const TFormatSettings& Settings) {
+  const std::string Shown = FormatDateTime(Format, Value, Settings);
+  for (TkvFieldSet Fields : {TkvFieldSet::DateAndTime, TkvFieldSet::DateOnly, TkvFieldSet::TimeOnly}) {
+    const int Count = kvCountFields(Format, Fields, Settings);
+    KORCAM_ASSERT(Count >= 0);
+    int LastEnd = 0;
+    std::string LastText;
+    for (int N = 1; N <= std::min(Count, 64) + 1; ++N) {
+      const TkvFieldInfo Info = kvGetFieldInfo(Format, Fields, N, Value, Settings);
+      if (N > Count) {
+        KORCAM_ASSERT(Info.Text.empty() && Info.Token.empty() && Info.Position == 0 && Info.Length == 0);
+        break;
+      }
+      KORCAM_ASSERT(kvIsFieldToken(Info.Token, Fields));
+      KORCAM_ASSERT(Info.Position >= LastEnd && Info.Length >= 0);
+      KORCAM_ASSERT(Info.Position + Info.Length == int(Utf8Length(Info.Text)));
+      KORCAM_ASSERT(Info.Text.compare(0, LastText.size(), LastText) == 0);
+      // What the picker selects for the field is what the text shows there.
+      KORCAM_ASSERT(Shown.compare(0, Info.Text.size(), Info.Text) == 0);
+      LastEnd = Info.Position + Info.Length;
+      LastText = Info.Text;
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
@@ -55,28 +82,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     KORCAM_ASSERT(Token.size() <= size_t(At - Position + 1));
   }
 
-  const std::string Shown = FormatDateTime(Expanded, Value, Settings);
-  for (TkvFieldSet Fields : {TkvFieldSet::DateAndTime, TkvFieldSet::DateOnly, TkvFieldSet::TimeOnly}) {
-    const int Count = kvCountFields(Expanded, Fields);
-    KORCAM_ASSERT(Count >= 0);
-    int LastEnd = 0;
-    std::string LastText;
-    for (int N = 1; N <= std::min(Count, 64) + 1; ++N) {
-      const TkvFieldInfo Info = kvGetFieldInfo(Expanded, Fields, N, Value, Settings);
-      if (N > Count) {
-        KORCAM_ASSERT(Info.Text.empty() && Info.Token.empty() && Info.Position == 0 && Info.Length == 0);
-        break;
-      }
-      KORCAM_ASSERT(kvIsFieldToken(Info.Token, Fields));
-      KORCAM_ASSERT(Info.Position >= LastEnd && Info.Length >= 0);
-      KORCAM_ASSERT(Info.Position + Info.Length == int(Utf8Length(Info.Text)));
-      KORCAM_ASSERT(Info.Text.compare(0, LastText.size(), LastText) == 0);
-      // What the picker selects for the field is what the text shows there.
-      KORCAM_ASSERT(Shown.compare(0, Info.Text.size(), Info.Text) == 0);
-      LastEnd = Info.Position + Info.Length;
-      LastText = Info.Text;
-    }
-  }
+  // The picker lays out its display format as it stands; the expansion is laid out too, as
+  // FormatDateTime prints that. A "c" lays out its time even at midnight, where the formatter
+  // leaves it out (the picker reveals those fields when they are edited).
+  const auto MidnightWithC = [&](const std::string& Laid) {
+    return Data[5] == 0 && Laid.find_first_of("cC") != std::string::npos;
+  };
+  for (const std::string* Laid : {&Format, &Expanded})
+    if (!MidnightWithC(*Laid)) CheckLayout(*Laid, Value, Settings);
 
   for (int YY = 0; YY < 100; YY += 33) kvExpandTwoDigitYear(YY, Data[1] * 40);
   for (int D = 0; D < 10; ++D) kvDecadeReachesMinDate(D, Data[1] * 40, Value);

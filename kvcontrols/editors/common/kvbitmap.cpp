@@ -950,17 +950,25 @@ void TkvBitmap::ApplySponge(int32_t Amount) {
 
 void TkvBitmap::ApplyWave(bool Wrap, double Ratio, double YDiv, double XDiv) {
   if (YDiv == 0 || XDiv == 0 || Empty()) return;
-  std::vector<int> RowShift(static_cast<size_t>(FHeight)), ColumnShift(static_cast<size_t>(FWidth));
-  for (int Y = 0; Y < FHeight; ++Y) RowShift[size_t(Y)] = int(std::nearbyint(Ratio * std::sin(Y / YDiv)));
-  for (int X = 0; X < FWidth; ++X) ColumnShift[size_t(X)] = int(std::nearbyint(Ratio * std::sin(X / XDiv)));
-  auto WrapNegative = [](int K, int Size) { return Size - ((-K) % Size) - 1; };
+  // Shifts and coordinates are reckoned in 64 bits: a large ratio shifts far past the range of
+  // an int, and wrapping must still land inside the picture. A shift that is no number moves
+  // nothing; one beyond 10^18 is as far off the picture as any larger one.
+  auto Shift = [Ratio](double Angle) {
+    const double Value = std::nearbyint(Ratio * std::sin(Angle));
+    if (std::isnan(Value)) return int64_t(0);
+    return int64_t(std::clamp(Value, -1e18, 1e18));
+  };
+  std::vector<int64_t> RowShift(static_cast<size_t>(FHeight)), ColumnShift(static_cast<size_t>(FWidth));
+  for (int Y = 0; Y < FHeight; ++Y) RowShift[size_t(Y)] = Shift(Y / YDiv);
+  for (int X = 0; X < FWidth; ++X) ColumnShift[size_t(X)] = Shift(X / XDiv);
+  auto WrapNegative = [](int64_t K, int64_t Size) { return Size - ((-K) % Size) - 1; };
   std::vector<uint8_t> Result(size_t(FImageSize), 0xFF);
   for (int Y = 0; Y < FHeight; ++Y) {
     uint8_t* Out = Result.data() + size_t(Y) * size_t(FRowSize);
     std::memcpy(Out + FWidth * 3, FRows[size_t(Y)] + FWidth * 3, size_t(FRowGap));
     for (int X = 0; X < FWidth; ++X) {
-      int SX = X + RowShift[size_t(Y)];
-      int SY = Y + ColumnShift[size_t(X)];
+      int64_t SX = X + RowShift[size_t(Y)];
+      int64_t SY = Y + ColumnShift[size_t(X)];
       if (Wrap) {
         if (SX < 0)
           SX = WrapNegative(SX, FWidth);

@@ -297,11 +297,11 @@ TkvFieldSet TkvDBCustomDateTimePicker::FieldSet() const {
 }
 
 int TkvDBCustomDateTimePicker::CountFields() const {
-  return kvCountFields(ExpandedFormat(), FieldSet());
+  return kvCountFields(FullDisplayFormat(), FieldSet());
 }
 
 TkvFieldInfo TkvDBCustomDateTimePicker::GetFieldInfo(int N, TDateTime X) const {
-  return kvGetFieldInfo(ExpandedFormat(), FieldSet(), N, X);
+  return kvGetFieldInfo(FullDisplayFormat(), FieldSet(), N, X);
 }
 
 bool TkvDBCustomDateTimePicker::IsAutoTimeFormat() const {

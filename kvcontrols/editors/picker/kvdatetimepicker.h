@@ -293,7 +293,7 @@ class TkvDBCustomDateTimePicker : public TCustomEdit {
   // The digit-entry step of a typed digit; false when the digit was refused.
   bool EnterDigit(int Digit, TkvDateTimeParts& Parts, const TkvFieldInfo& Field, bool WasOpen,
                   bool& Completed);
-  bool ValidateDigitValue(char Kind, const std::string& Token, int V, TkvDateTimeParts& Parts);
+  bool ValidateDigitValue(char Kind, const TkvFieldInfo& Field, int V, TkvDateTimeParts& Parts);
   void StepField(const std::string& Token, int Steps, bool Wrap, TkvDateTimeParts& Parts);
   void KeyEnd(const std::string& Token, TkvDateTimeParts& Parts);
   void KeyHome(const std::string& Token, TkvDateTimeParts& Parts);

@@ -1,6 +1,7 @@
 #include "kvcontrols/editors/picker/kvdatetimepickerformat.h"
 
 #include <cstdio>
+#include <vector>
 
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/unicode.h"
@@ -33,77 +34,122 @@ std::string TwoDigits(int Value) {
   return Buffer;
 }
 
-// One step of the walk over an expanded format: a token, a quoted literal, or one literal
-// character. Start is 0-based; Next is where the walk goes on.
+// One step of the walk over a format: a token, a quoted literal, or one literal character.
 struct TFormatItem {
   enum { Token, Quoted, Literal } Kind = Literal;
   std::string Text;         // the token, the quoted text (without quotes) or the character
   bool TwelveHour = false;  // an hour token printed on the 12-hour clock
-  size_t Next = 0;
 };
 
-// Reads an expanded format the way FormatDateTime reads it, so that the fields the picker lays
-// out are the ones its text shows: an m run after an hour token (the last letter read, at any
-// distance) is the minutes whatever its length, and an hour is on the 12-hour clock once an
-// am/pm half stood before it or when one follows ahead of the next hour.
+// Reads a format the way FormatDateTime reads it, so that the fields the picker lays out are the
+// ones its text shows: an m run after an hour token (the last letter read, at any distance) is
+// the minutes whatever its length, and an hour is on the 12-hour clock once an am/pm half stood
+// before it or when one follows ahead of the next hour.
+//
+// A shorthand ("c", "t", "tt", "ddddd", "dddddd", in either case and as long a run as the
+// formatter reads) is read as the formatter prints it: its locale format on its own, with a
+// clock and a last letter of its own. So an am/pm half beside a "t" leaves the hours of the
+// shorthand on the 24-hour clock, and an hour before a "ddddd" does not turn its month into
+// minutes. A shorthand inside a locale format prints nothing, as in the formatter. "c" always
+// lays out its time, even where the formatter leaves the time of midnight out: the picker shows
+// and edits those fields once they hold a time.
 class TFormatWalker {
  public:
-  explicit TFormatWalker(const std::string& Format) : FFormat(Format) {}
+  TFormatWalker(const std::string& Format, const TFormatSettings& Settings) : FSettings(Settings) {
+    FLevels.push_back(TLevel{Format, 0, ' ', false, 1});
+  }
 
   bool Next(TFormatItem& Item) {
-    if (FPosition >= FFormat.size()) return false;
-    Item = ReadItem(FPosition);
-    FPosition = Item.Next;
-    return true;
+    while (!FLevels.empty()) {
+      TLevel& Level = FLevels.back();
+      if (Level.Position >= Level.Format.size()) {
+        FLevels.pop_back();
+        continue;
+      }
+      if (ReadItem(Level, Item)) return true;
+    }
+    return false;
   }
 
  private:
-  TFormatItem ReadItem(size_t Start) {
-    TFormatItem Item;
-    const char C = FFormat[Start];
+  struct TLevel {
+    std::string Format;
+    size_t Position;
+    char LastLetter;
+    bool TwelveHour;
+    int Depth;
+  };
+
+  // Reads the item at the level's position and moves on; false when the position held a
+  // shorthand, whose expansion is then the level read next.
+  bool ReadItem(TLevel& Level, TFormatItem& Item) {
+    const std::string& Format = Level.Format;
+    const size_t Start = Level.Position;
+    Item = TFormatItem{};
+    const char C = Format[Start];
     if (C == '\'' || C == '"') {
-      const size_t Close = FFormat.find(C, Start + 1);
+      const size_t Close = Format.find(C, Start + 1);
       Item.Kind = TFormatItem::Quoted;
       if (Close == std::string::npos) {
-        Item.Text = FFormat.substr(Start + 1);
-        Item.Next = FFormat.size();
+        Item.Text = Format.substr(Start + 1);
+        Level.Position = Format.size();
       } else {
-        Item.Text = FFormat.substr(Start + 1, Close - Start - 1);
-        Item.Next = Close + 1;
+        Item.Text = Format.substr(Start + 1, Close - Start - 1);
+        Level.Position = Close + 1;
       }
-      return Item;
+      return true;
     }
     if (IsAsciiLetter(C)) {
-      const char Previous = FLastLetter;
+      const char Previous = Level.LastLetter;
       int Position = int(Start) + 1;
-      std::string Token = kvReadFormatToken(FFormat, Position);
-      const std::string Run = FFormat.substr(Start, size_t(Position) - Start);
-      if (UpperAscii(C) == 'M') {
+      std::string Token = kvReadFormatToken(Format, Position);
+      const std::string Run = Format.substr(Start, size_t(Position) - Start);
+      const char Upper = UpperAscii(C);
+      if (Upper == 'C' || Upper == 'T' || (Upper == 'D' && Run.size() >= 5)) {
+        Level.LastLetter = Upper;
+        Level.Position = size_t(Position);
+        Expand(Level.Depth, Upper, Run.size());
+        return false;
+      }
+      if (Upper == 'M') {
         const bool Minutes = Previous == 'H';
         Token = Minutes ? (Run.size() == 1 ? "n" : "nn") : Run;
-        FLastLetter = Minutes ? 'N' : 'M';
+        Level.LastLetter = Minutes ? 'N' : 'M';
       } else {
-        FLastLetter = UpperAscii(C);
+        Level.LastLetter = Upper;
       }
       if (!Token.empty()) {
         Item.Kind = TFormatItem::Token;
         Item.Text = std::move(Token);
-        Item.Next = size_t(Position);
-        if (kvIsAmPmToken(Item.Text)) FTwelveHour = true;
-        if (kvTokenKind(Item.Text) == 'H' && AmPmTokenFollows(FFormat, Item.Next)) FTwelveHour = true;
-        Item.TwelveHour = FTwelveHour;
-        return Item;
+        Level.Position = size_t(Position);
+        if (kvIsAmPmToken(Item.Text)) Level.TwelveHour = true;
+        if (kvTokenKind(Item.Text) == 'H' && AmPmTokenFollows(Format, Level.Position))
+          Level.TwelveHour = true;
+        Item.TwelveHour = Level.TwelveHour;
+        return true;
       }
     }
-    Item.Next = Utf8Next(FFormat, Start);
-    Item.Text = FFormat.substr(Start, Item.Next - Start);
-    return Item;
+    Level.Position = Utf8Next(Format, Start);
+    Item.Text = Format.substr(Start, Level.Position - Start);
+    return true;
   }
 
-  const std::string& FFormat;
-  size_t FPosition = 0;
-  char FLastLetter = ' ';
-  bool FTwelveHour = false;
+  // Puts the locale formats a shorthand prints on top of the walk, the first one read first.
+  void Expand(int Depth, char Letter, size_t RunLength) {
+    if (Depth >= 2) return;
+    std::vector<std::string> Parts;
+    if (Letter == 'C')
+      Parts = {FSettings.ShortDateFormat, " ", FSettings.LongTimeFormat};
+    else if (Letter == 'T')
+      Parts = {RunLength == 1 ? FSettings.ShortTimeFormat : FSettings.LongTimeFormat};
+    else
+      Parts = {RunLength == 5 ? FSettings.ShortDateFormat : FSettings.LongDateFormat};
+    for (auto Part = Parts.rbegin(); Part != Parts.rend(); ++Part)
+      FLevels.push_back(TLevel{*Part, 0, ' ', false, Depth + 1});
+  }
+
+  const TFormatSettings& FSettings;
+  std::vector<TLevel> FLevels;
 };
 
 // What FormatDateTime prints for one token.
@@ -260,7 +306,7 @@ bool kvIsFieldToken(const std::string& Token, TkvFieldSet Fields) {
 bool kvFormatHasDate(const std::string& Format, const TFormatSettings& Settings) {
   if (Format.empty()) return true;
   const std::string Expanded = kvExpandDateTimeFormat(Format, Settings);
-  TFormatWalker Walker(Expanded);
+  TFormatWalker Walker(Expanded, Settings);
   for (TFormatItem Item; Walker.Next(Item);)
     if (Item.Kind == TFormatItem::Token && kvIsDateToken(Item.Text)) return true;
   return false;
@@ -281,28 +327,28 @@ bool kvFormatHasAmPm(const std::string& ExpandedFormat) {
   return false;
 }
 
-bool kvFormatHasAmPmToken(const std::string& ExpandedFormat) {
-  TFormatWalker Walker(ExpandedFormat);
+bool kvFormatHasAmPmToken(const std::string& ExpandedFormat, const TFormatSettings& Settings) {
+  TFormatWalker Walker(ExpandedFormat, Settings);
   for (TFormatItem Item; Walker.Next(Item);)
     if (Item.Kind == TFormatItem::Token && kvIsAmPmToken(Item.Text)) return true;
   return false;
 }
 
-int kvCountFields(const std::string& ExpandedFormat, TkvFieldSet Fields) {
+int kvCountFields(const std::string& Format, TkvFieldSet Fields, const TFormatSettings& Settings) {
   int Count = 0;
-  TFormatWalker Walker(ExpandedFormat);
+  TFormatWalker Walker(Format, Settings);
   for (TFormatItem Item; Walker.Next(Item);)
     if (Item.Kind == TFormatItem::Token && kvIsFieldToken(Item.Text, Fields)) ++Count;
   return Count;
 }
 
-TkvFieldInfo kvGetFieldInfo(const std::string& ExpandedFormat, TkvFieldSet Fields, int N, TDateTime Value,
+TkvFieldInfo kvGetFieldInfo(const std::string& Format, TkvFieldSet Fields, int N, TDateTime Value,
                             const TFormatSettings& Settings) {
   if (N < 1) return {};
   const TkvDateTimeParts Parts = kvSplitDateTime(Value);
   std::string Text;
   int Field = 0;
-  TFormatWalker Walker(ExpandedFormat);
+  TFormatWalker Walker(Format, Settings);
   for (TFormatItem Item; Walker.Next(Item);) {
     switch (Item.Kind) {
       case TFormatItem::Quoted:
@@ -324,6 +370,7 @@ TkvFieldInfo kvGetFieldInfo(const std::string& ExpandedFormat, TkvFieldSet Field
           Info.Length = int(Utf8Length(Shown));
           Info.Text = Text + Shown;
           Info.Token = Item.Text;
+          Info.TwelveHour = kvTokenKind(Item.Text) == 'H' && Item.TwelveHour;
           return Info;
         }
         Text += Shown;

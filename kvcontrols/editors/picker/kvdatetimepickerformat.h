@@ -6,8 +6,9 @@
 // typed into a 12-hour format, the parts of a value).
 //
 // Format letters are those of FormatDateTime. The picker edits the value one field at a time, so
-// it must know which characters of its text belong to which field: the layout walks the expanded
-// format and prints every token exactly as FormatDateTime prints it, counting code points.
+// it must know which characters of its text belong to which field: the layout walks the display
+// format and prints every token (and every shorthand) exactly as FormatDateTime prints it,
+// counting code points.
 // Text in quotes is literal (FormatDateTime prints it without the quotes), so letters inside
 // quotes never become fields.
 
@@ -26,6 +27,8 @@ struct TkvFieldInfo {
   int Position = 0;   // code points before field N
   int Length = 0;     // code points of field N's text
   std::string Token;  // the field's token as written in the format ("dd", "MMM", "nn", "am/pm")
+  // An hour field shown on the 12-hour clock (its hours are typed as 1 to 12 then).
+  bool TwelveHour = false;
 };
 
 // A value split into its parts (year 0 for a value no calendar date has).
@@ -69,12 +72,17 @@ bool kvFormatHasTime(const std::string& Format);
 // The expanded format holds the letter a in either case.
 bool kvFormatHasAmPm(const std::string& ExpandedFormat);
 // The format holds an a/p, am/pm or ampm token (the hours then count 1..12).
-bool kvFormatHasAmPmToken(const std::string& ExpandedFormat);
+bool kvFormatHasAmPmToken(const std::string& ExpandedFormat,
+                          const TFormatSettings& Settings = FormatSettings());
 
-// The number of fields of an expanded format.
-int kvCountFields(const std::string& ExpandedFormat, TkvFieldSet Fields);
+// The layout reads a shorthand as the formatter prints it, on its own (see the .cpp), so the
+// picker lays out its display format itself, not the expansion above: beside a token the
+// expansion would read differently from the text ("t am/pm" shows 24-hour hours).
+// The number of fields of a format.
+int kvCountFields(const std::string& Format, TkvFieldSet Fields,
+                  const TFormatSettings& Settings = FormatSettings());
 // Field N (1-based) laid out for Value; all empty or 0 when the format has fewer than N fields.
-TkvFieldInfo kvGetFieldInfo(const std::string& ExpandedFormat, TkvFieldSet Fields, int N, TDateTime Value,
+TkvFieldInfo kvGetFieldInfo(const std::string& Format, TkvFieldSet Fields, int N, TDateTime Value,
                             const TFormatSettings& Settings = FormatSettings());
 
 // (Epoch div 100) x 100 + YY, plus 100 when YY is below Epoch mod 100.

@@ -345,8 +345,9 @@ bool TkvDBCustomDateTimePicker::KeyLetter(char32_t Letter, const std::string& To
 
 // ---- digit entry -------------------------------------------------------------------------------
 
-bool TkvDBCustomDateTimePicker::ValidateDigitValue(char Kind, const std::string& Token, int V,
+bool TkvDBCustomDateTimePicker::ValidateDigitValue(char Kind, const TkvFieldInfo& Field, int V,
                                                    TkvDateTimeParts& Parts) {
+  const std::string& Token = Field.Token;
   const std::string Format = ExpandedFormat();
   TkvDateTimeParts Next = Parts;
   switch (Kind) {
@@ -362,8 +363,10 @@ bool TkvDBCustomDateTimePicker::ValidateDigitValue(char Kind, const std::string&
       break;
     }
     case 'H':
-      if (V > (kvFormatHasAmPmToken(Format) ? 12 : 23)) return false;
-      Next.Hour = kvAdjustHourForAmPm(kvFormatHasAmPmToken(Format), Parts.Hour, V);
+      // The hour is typed on the clock the field shows it on: an am/pm half beside a shorthand
+      // leaves the shorthand's hours on the 24-hour clock.
+      if (V > (Field.TwelveHour ? 12 : 23)) return false;
+      Next.Hour = kvAdjustHourForAmPm(Field.TwelveHour, Parts.Hour, V);
       break;
     case 'M':
       if (V < 1 || V > 12) return false;
@@ -432,7 +435,7 @@ bool TkvDBCustomDateTimePicker::EnterDigit(int Digit, TkvDateTimeParts& Parts, c
     V = V * 10 + Digit;
     if (EntryOpen && Typed >= 3) {
       if (V == 0) V = kvSplitDateTime(FEntryValue).Year;
-      if (!ValidateDigitValue('Y', Token, V, Parts)) return false;
+      if (!ValidateDigitValue('Y', Field, V, Parts)) return false;
       SetDateTimeParts(Parts.Year, Parts.Month, Parts.Day, Parts.Hour, Parts.Min, Parts.Sec, Parts.MSec);
       RefreshText();
       SelectCurrentField();
@@ -449,7 +452,7 @@ bool TkvDBCustomDateTimePicker::EnterDigit(int Digit, TkvDateTimeParts& Parts, c
 
   if (EntryOpen && Caret == S + 1) {
     const int V = 10 * DigitAt(S) + Digit;
-    if (!ValidateDigitValue(Kind, Token, V, Parts)) return false;
+    if (!ValidateDigitValue(Kind, Field, V, Parts)) return false;
     SetDateTimeParts(Parts.Year, Parts.Month, Parts.Day, Parts.Hour, Parts.Min, Parts.Sec, Parts.MSec);
     RefreshText();
     SelectCurrentField();
@@ -457,12 +460,12 @@ bool TkvDBCustomDateTimePicker::EnterDigit(int Digit, TkvDateTimeParts& Parts, c
     return true;
   }
 
-  const bool TwelveHour = kvFormatHasAmPmToken(ExpandedFormat());
+  const bool TwelveHour = Field.TwelveHour;
   const bool CompletesAtOnce = (Kind == 'D' && Digit > 3) || (Kind == 'M' && Digit > 1) ||
                                (Kind == 'H' && Digit > (TwelveHour ? 1 : 2)) ||
                                ((Kind == 'N' || Kind == 'S') && Digit > 5);
   if (CompletesAtOnce) {
-    if (!ValidateDigitValue(Kind, Token, Digit, Parts)) return false;
+    if (!ValidateDigitValue(Kind, Field, Digit, Parts)) return false;
     std::u32string Shown;
     if (Token.size() == 2) Shown = U"0";
     Shown += char32_t(U'0' + Digit);
@@ -513,7 +516,7 @@ void TkvDBCustomDateTimePicker::FinishDigitEdit() {
       if (Chars[size_t(Index)] >= U'0' && Chars[size_t(Index)] <= U'9')
         Typed = Typed * 10 + int(Chars[size_t(Index)] - U'0');
     const char Kind = kvTokenKind(Token);
-    const bool TwelveHour = kvFormatHasAmPmToken(ExpandedFormat());
+    const bool TwelveHour = Field.TwelveHour;
     if (!IsFourDigitYear(Token) && K == 1) {
       switch (Kind) {
         case 'D':

@@ -223,7 +223,13 @@ void TkvDBCustomDateTimePicker::SetEditRect() {
   if (kvParentIsInspector(this)) {
     Rect.left = Rect.top = 1;
   } else if (FBorderStyle == bsNone && kvParentIsGrid(this)) {
-    Rect.left = Rect.top = 2;
+    // A data grid without row lines writes its cells' text one pixel higher: the edited text
+    // stays where the cell and the picker's own painting show it.
+    Rect.left = 2;
+    Rect.top = kvParentIsDBGrid(this) && !kvHasOptionByName(Parent(), "dgRowLines") &&
+                       kvHasOptionByName(Parent(), "dgRowLinesDisableFixed")
+                   ? 1
+                   : 2;
   } else if (FFrame && FFrame->IsFrameEffective()) {
     FFrame->GetEditRect(Rect);
   } else if (FBorderStyle == bsSingle) {
@@ -320,6 +326,13 @@ bool TkvDBCustomDateTimePicker::DispatchPaint(TMessage& Message) {
     return true;
   }
   if (Message.Msg != WM_PAINT) return false;
+  // A parent that does not clip its children (one beside a transparent editor) paints across the
+  // button's host as well, which was not part of what the parent invalidated: the button is
+  // drawn again whenever the picker is.
+  if (FButtonHost && FButton && FButtonHost->Visible() && FButtonHost->HandleAllocated()) {
+    FButton->Invalidate();
+    FButton->Update();
+  }
   if (FButtonHost) {
     // A time picker has nothing to drop down: no button, whatever ShowButton says.
     const bool Wanted = FShowButton && !IsTimeOnly();
@@ -437,6 +450,12 @@ void TkvDBCustomDateTimePicker::PaintPicker(HDC DC) {
   if (Highlight) {
     RECT Focus{};
     GetTextRect(Focus);
+    // Inside a border the rectangle keeps a pixel clear of the edges, as an edit's does.
+    if (FBorderStyle == bsSingle) {
+      ++Focus.top;
+      --Focus.bottom;
+      ++Focus.left;
+    }
     C->DrawFocusRect(Focus);
   }
   if (Effective) PaintFrame(C);

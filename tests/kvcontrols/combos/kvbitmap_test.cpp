@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -314,6 +315,39 @@ TEST(KvBitmapPixels, WaveShiftsRowsAndFillsWhiteWithoutWrap) {
   FillFixture(Wrapped);
   Wrapped.ApplyWave(true, 1, 0.5, 1e9);
   EXPECT_EQ(Wrapped.PixelColor(2, 1), Fixture[1][0]) << "a column past the right edge wraps to the left";
+}
+
+// Shifts beyond the range of an int are reckoned as they are: row 1 is shifted by 3000000001
+// (sin(1 / YDiv) = 1), which wraps to one column, or leaves the row white without wrapping. A
+// shift that is no number moves nothing.
+TEST(KvBitmapPixels, WaveShiftsFarBeyondTheIntRange) {
+  const double QuarterTurn = 2 / std::numbers::pi;
+  TkvBitmap Wrapped;
+  FillFixture(Wrapped);
+  Wrapped.ApplyWave(true, 3000000001.0, QuarterTurn, 1e300);
+  TkvBitmap Cut;
+  FillFixture(Cut);
+  Cut.ApplyWave(false, 3000000001.0, QuarterTurn, 1e300);
+  for (int X = 0; X < 3; ++X) {
+    SCOPED_TRACE(X);
+    EXPECT_EQ(Wrapped.PixelColor(X, 0), Fixture[0][X]);
+    EXPECT_EQ(Wrapped.PixelColor(X, 1), Fixture[1][(X + 1) % 3]);
+    EXPECT_EQ(Cut.PixelColor(X, 1), TColor(0xFFFFFF));
+  }
+  for (double Ratio : {-3e9, 1e300, -std::numeric_limits<double>::infinity()}) {
+    SCOPED_TRACE(Ratio);
+    TkvBitmap Bitmap;
+    FillFixture(Bitmap);
+    Bitmap.ApplyWave(true, Ratio, 0.7, 0.3);
+    const std::vector<TColor> Colours = FixturePixels();
+    for (TColor Color : PixelsOf(Bitmap))
+      EXPECT_NE(std::find(Colours.begin(), Colours.end(), Color), Colours.end())
+          << "wrapped from the picture";
+  }
+  TkvBitmap NoNumber;
+  FillFixture(NoNumber);
+  NoNumber.ApplyWave(true, std::numeric_limits<double>::quiet_NaN(), 0.7, 0.3);
+  EXPECT_EQ(PixelsOf(NoNumber), FixturePixels());
 }
 
 TEST(KvBitmapLife, StoredPixelsComeBack) {

@@ -564,8 +564,8 @@ TEST_F(GridControlsTest, ThePickersTextSitsWhereTheGridsCellTextDoes) {
     const char* Name;
     bool RowLines;
   } Cases[] = {
-      {"row lines", true},
       {"no row lines, none at the fixed cells", false},
+      {"row lines", true},
   };
   MakeGridWithEdit();
   for (const auto& Case : Cases) {
@@ -590,6 +590,10 @@ TEST_F(GridControlsTest, ThePickersTextSitsWhereTheGridsCellTextDoes) {
     const int PickerInk = InkTop(Current), CellInk = InkTop(Below);
     ASSERT_GT(CellInk, 0);
     EXPECT_EQ(PickerInk, CellInk);
+    // Focused, the edit writes the text inside the formatting rectangle set when the picker's
+    // window was made (over the first cell): as high as the picker's own painting without row
+    // lines.
+    if (!Case.RowLines) EXPECT_EQ(Picker->EditRect().top, 1);
     SaveWindowPng(Grid, std::string("kvdbgrid_pickertext_") + (Case.RowLines ? "rowlines" : "norowlines"));
   }
 }

@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
+#include "kvcontrols/editors/edits/kvedit.h"
 #include "platform/backends/headless/headless.h"
 #include "platform/db/datasource.h"
 #include "platform/db/dbconsts.h"
@@ -305,6 +308,76 @@ TEST_F(PickerTest, MidnightTypedIntoATimePickerStaysVisible) {
   Other->SetFocus();
   Pump();
   EXPECT_EQ(Picker->Text(), "00:00:00");
+}
+
+// A display format that puts a shorthand beside a token: the selection of each field lies on
+// the characters that field shows, so typing changes the part the user sees selected.
+TEST_F(PickerTest, ShorthandBesideATokenSelectsTheFieldsItShows) {
+  struct TCase {
+    const char* Format;
+    TkvDTEditDataType Kind;
+    TDateTime Value;
+    const char* Text;
+    std::vector<std::string> Fields;  // selected in turn by Right
+  } Cases[] = {
+      {"t am/pm", kvDTEdtTime, At(13, 5), "13:05 pm", {"13", "05", "pm"}},
+      {"hh ddddd",
+       kvDTEdtDateTime,
+       EncodeDate(2003, 5, 12) + At(13, 7),
+       "13 5/12/2003",
+       {"13", "5", "12", "2003"}},
+      {"ttt", kvDTEdtTime, At(9, 30, 15), "9:30:15", {"9", "30", "15"}},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Format);
+    Picker->SetUnboundDataType(Case.Kind);
+    Picker->SetDisplayFormat(Case.Format);
+    if (Case.Kind != kvDTEdtTime) Picker->SetDate(std::trunc(Case.Value));
+    Picker->SetTime(Case.Value - std::trunc(Case.Value));
+    Focus();
+    EXPECT_EQ(Picker->Text(), Case.Text);
+    Keys({VK_LEFT});  // onto the first field
+    for (const std::string& Field : Case.Fields) {
+      EXPECT_EQ(Selected(), Field);
+      Keys({VK_RIGHT});
+    }
+    EXPECT_EQ(Selected(), Case.Fields.back()) << "past the last field";
+    Other->SetFocus();
+    Pump();
+  }
+  // Typed hours follow the clock of the field they go into: the 24-hour hours of a "t" beside an
+  // am/pm half take 15, the 12-hour ones of "h am/pm" refuse it.
+  struct THours {
+    const char* Format;
+    const char* Digits;
+    const char* Text;
+    int Beeps;
+  } Hours[] = {
+      {"t am/pm", "15", "15:05 pm", 0},
+      {"h:nn am/pm", "15", "1:05 pm", 1},
+  };
+  for (const auto& Case : Hours) {
+    SCOPED_TRACE(Case.Format);
+    Beeps = 0;
+    Picker->SetUnboundDataType(kvDTEdtTime);
+    Picker->SetDisplayFormat(Case.Format);
+    Picker->SetTime(At(13, 5));
+    Focus();
+    Keys({VK_LEFT});
+    TypeDigits(Case.Digits);
+    Other->SetFocus();
+    Pump();
+    EXPECT_EQ(Picker->Text(), Case.Text);
+    EXPECT_EQ(Beeps, Case.Beeps);
+  }
+  // The month of a short date after an hour is a month: Up steps it, not the minutes.
+  Picker->SetUnboundDataType(kvDTEdtDateTime);
+  Picker->SetDisplayFormat("hh ddddd");
+  Picker->SetDate(EncodeDate(2003, 5, 12));
+  Picker->SetTime(At(13, 7));
+  Focus();
+  Keys({VK_LEFT, VK_RIGHT, VK_UP});
+  EXPECT_EQ(Picker->Text(), "13 6/12/2003");
 }
 
 TEST_F(PickerTest, ArrowsStepAndMoveBetweenFields) {
@@ -1012,6 +1085,83 @@ TEST_F(PickerPaintTest, LeavingAFlatButtonOverATransparentFrameRepaintsWhatLiesB
     }
     Pump();
   }
+}
+
+// A transparent framed edit beside the picker has the form paint beneath its controls, so a
+// repaint of the form paints over the picker's button as well: the button is drawn again.
+TEST_F(PickerPaintTest, ButtonSurvivesAFormRepaintUnderATransparentNeighbour) {
+  THeadlessBackend Backend(800, 600);
+  Form->SetColor(clTeal);
+  MakeDatePicker("dd/mm/yyyy", EncodeDate(2003, 5, 12));
+  Form->Show();
+  Other->SetFocus();
+  Pump();
+  TWinControl* Host = Picker->ButtonHost();
+  ASSERT_TRUE(Host->Visible());
+  const auto Pixels = [this, Host] {
+    std::vector<TColor> Seen;
+    const POINT Origin = Form->ScreenToClient(Host->ClientToScreen(POINT{0, 0}));
+    for (int Y = 0; Y < Host->Height(); ++Y)
+      for (int X = 0; X < Host->Width(); ++X) Seen.push_back(PixelAt(Form, Origin.x + X, Origin.y + Y));
+    return Seen;
+  };
+  const std::vector<TColor> Before = Pixels();
+  auto* Clear = new TkvDBEdit(Form);
+  Clear->Frame()->SetEnabled(true);
+  Clear->Frame()->SetTransparent(true);
+  Clear->SetParent(Form);
+  Clear->SetBounds(10, 100, 100, 24);
+  Pump();
+  ASSERT_FALSE(GetWindowLongA(Form->Handle(), GWL_STYLE) & WS_CLIPCHILDREN);
+  Form->Invalidate();
+  Pump();
+  EXPECT_TRUE(Pixels() == Before) << "the picker's button";
+  Backend.SaveWindowPng(Form->Handle(), ScratchPath("picker_transparent_neighbour.png"));
+}
+
+// A picker that always paints its own text shows its focus in highlight colours with a focus
+// rectangle; inside a border the rectangle keeps one pixel clear of the top, bottom and left
+// edges of the client area.
+class THighlightingPicker : public TkvDBDateTimePicker {
+ public:
+  using TkvDBDateTimePicker::TkvDBDateTimePicker;
+  bool UsesEditPaintWhenFocused() const override { return false; }
+};
+
+TEST_F(PickerPaintTest, FocusRectangleOfABorderedPickerKeepsClearOfItsEdges) {
+  THeadlessBackend Backend(800, 600);
+  auto* Own = new THighlightingPicker(Form);
+  Own->SetBounds(10, 100, 150, 24);
+  Own->SetParent(Form);
+  Own->SetUnboundDataType(kvDTEdtDate);
+  Own->SetDisplayFormat("dd/mm/yyyy");
+  Own->SetDate(EncodeDate(2003, 5, 12));
+  ASSERT_EQ(Own->BorderStyle(), bsSingle);
+  Form->Show();
+  Pump();
+  Own->SetFocus();
+  Pump();
+  const int Right = Own->ButtonHost()->Left() - 2, Bottom = Own->ClientHeight() - 1;
+  // The dotted sides show as pixels unlike what lies around them: the window colour outside the
+  // highlighted text rectangle, the highlight inside it.
+  const TColor Highlight = PixelAt(Own, Right - 3, Bottom / 2);
+  auto DottedRow = [&](int Y, TColor Under) {
+    int Count = 0;
+    for (int X = 2; X < Right; ++X) Count += PixelAt(Own, X, Y) != Under;
+    return Count;
+  };
+  auto DottedColumn = [&](int X, TColor Under) {
+    int Count = 0;
+    for (int Y = 2; Y < Bottom - 1; ++Y) Count += PixelAt(Own, X, Y) != Under;
+    return Count;
+  };
+  const TColor Window = ColorToRGB(clWindow);
+  EXPECT_EQ(DottedRow(0, Window), 0);
+  EXPECT_EQ(DottedRow(Bottom, Window), 0);
+  EXPECT_EQ(DottedColumn(0, Window), 0);
+  EXPECT_GT(DottedRow(Bottom - 1, Highlight), 10) << "the rectangle's bottom side";
+  EXPECT_GT(DottedColumn(1, Highlight), 3) << "its left side";
+  Backend.SaveWindowPng(Form->Handle(), ScratchPath("picker_focus_rectangle.png"));
 }
 
 TEST_F(PickerPaintTest, CustomStyleButtonPaintsItsGlyph) {

@@ -147,6 +147,35 @@ TEST(KvDateTimePickerFormat, LayoutTextMatchesFormatDateTime) {
   }
 }
 
+// The picker lays out its display format as the formatter prints it, shorthands included: a
+// shorthand is printed on its own, so an am/pm half beside it leaves its hours on the 24-hour
+// clock and an hour before it does not turn the month of its date into minutes; its letters run
+// as the formatter counts them ("ttt" is one long time, seven d a long date).
+TEST(KvDateTimePickerFormat, ShorthandsBesideTokensLayOutAsShown) {
+  const TDateTime Value = EncodeDate(2024, 2, 29) + EncodeTime(13, 5, 9, 0);
+  struct TCase {
+    const char* Format;
+    int Count;
+    int N;  // a field to look at
+    const char* Token;
+    const char* Text;  // its text in the shown text
+  } Cases[] = {
+      {"t am/pm", 3, 1, "h", "13"},          {"c ampm", 7, 4, "h", "13"},
+      {"tt a/p", 4, 4, "a/p", "p"},          {"ttt", 3, 3, "ss", "09"},
+      {"hh ddddd", 4, 2, "M", "2"},          {"T", 2, 2, "nn", "05"},
+      {"ddddddd", 4, 2, "MMMM", "February"}, {"ddddd mm", 4, 4, "mm", "02"},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Format);
+    const std::string Shown = FormatDateTime(Case.Format, Value);
+    ASSERT_EQ(kvCountFields(Case.Format, TkvFieldSet::DateAndTime), Case.Count);
+    EXPECT_EQ(kvGetFieldInfo(Case.Format, TkvFieldSet::DateAndTime, Case.Count, Value).Text, Shown);
+    const TkvFieldInfo Info = kvGetFieldInfo(Case.Format, TkvFieldSet::DateAndTime, Case.N, Value);
+    EXPECT_EQ(Info.Token, Case.Token);
+    EXPECT_EQ(Shown.substr(size_t(Info.Position), size_t(Info.Length)), Case.Text);
+  }
+}
+
 TEST(KvDateTimePickerFormat, YearsAndHours) {
   struct TYear {
     int YY, Epoch, Year;
