@@ -53,6 +53,10 @@ void TFrameBuffer::Prepare(std::vector<uint8_t> CaptureFormat) {
   // The decompressor of an earlier format goes; one is located for each format that needs it.
   FDecompressor = nullptr;
   if (Format.biCompression != BI_RGB) {
+    // Until a decompressor takes the format, its frames are dropped: the rows keep the last
+    // picture. Left at the former format's kind, a format that was copied would have the encoded
+    // bytes copied into the rows as if they were pixels.
+    FKind = FrameKindDecompress;
     auto* Input = reinterpret_cast<LPBITMAPINFOHEADER>(FCaptureFormat.data());
     FDecompressor.Adopt(ICLocate(ICTYPE_VIDEO, 0, Input, nullptr, ICMODE_DECOMPRESS));
     if (!FDecompressor) return;
