@@ -113,6 +113,13 @@ uint8_t* TFrameBuffer::BitmapRows() const {
 }
 
 bool TFrameBuffer::Take(const VIDEOHDR& Frame, HWND CaptureWindow) {
+  // A frame of a format without a decompressor is dropped and the last picture stays: one lent
+  // to a composition comes back, or the frame bitmap would go on holding the image it was given
+  // in exchange (an earlier frame with the stamps drawn over it).
+  if (FKind == FrameKindDecompress && !FDecompressing) {
+    if (FHolder) PutFrameBack();
+    return false;
+  }
   // The frame about to be written supersedes a lent one.
   FHolder = nullptr;
   FTookFrameMemory = false;
@@ -127,7 +134,6 @@ bool TFrameBuffer::Take(const VIDEOHDR& Frame, HWND CaptureWindow) {
   if (Target) {
     int32_t Kind = FKind;
     if (Kind == FrameKindDecompress) {
-      if (!FDecompressing) return false;
       auto* Input = reinterpret_cast<LPBITMAPINFOHEADER>(FCaptureFormat.data());
       if (ICDecompressBegin(FDecompressor.Get(), Input, &FDecompressFormat) == ICERR_OK) {
         const DWORD Result =

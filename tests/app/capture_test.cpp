@@ -345,7 +345,8 @@ TEST_F(CaptureLayer, CompressedCamerasAreDecompressedIntoTheFrameBuffer) {
 
 // A camera that changes to a format no decoder reads (a code none knows, or one whose header a
 // decoder cannot take) leaves the frame buffer with the last picture it had: its frames are
-// dropped, not copied into the rows as if they were the former format's pixels.
+// dropped, not copied into the rows as if they were the former format's pixels, and a frame a
+// composition had borrowed comes back as the camera gave it.
 TEST(FrameBufferTest, AFormatWithoutADecoderLeavesTheLastPictureAlone) {
   struct TCase {
     const char* Name;
@@ -370,6 +371,13 @@ TEST(FrameBufferTest, AFormatWithoutADecoderLeavesTheLastPictureAlone) {
     Frame.dwBufferLength = DWORD(Picture.size());
     ASSERT_TRUE(Frames.Take(Frame, nullptr));
     ASSERT_EQ(Frames.Bitmap().Width(), Width);
+    // A composition has borrowed the frame and drawn a stamp over its top row.
+    TBitmap Working;
+    Working.Assign(&Frames.Bitmap());
+    for (int Y = 0; Y < Height; ++Y) std::memset(Working.ScanLine(Y), 0x22, size_t(Width) * 3);
+    ASSERT_TRUE(Frames.Lend(Working, [&Working] { return &Working; }));
+    Frames.KeepRows(Working, 0, 1);
+    std::memset(Working.ScanLine(0), 0x11, size_t(Width) * 3);
 
     Header.biCompression = Case.Compression;
     Header.biHeight = Case.Height;
