@@ -73,7 +73,10 @@ void TFrameBuffer::Prepare(std::vector<uint8_t> CaptureFormat) {
   }
 
   FKind = Kind;
-  FHolder = nullptr;
+  // A frame lent to a composition comes back first: the compositions that follow a change of
+  // format (the new size laid out) read the frame bitmap before the next frame is taken, and it
+  // would hold the image it was given in exchange, an earlier frame with its stamps.
+  if (FHolder) PutFrameBack();
   if (Kind == FrameKindCopy) {
     FHeader = Format;
     FHeader.biSize = sizeof(BITMAPINFOHEADER);
@@ -120,7 +123,8 @@ bool TFrameBuffer::Take(const VIDEOHDR& Frame, HWND CaptureWindow) {
     if (FHolder) PutFrameBack();
     return false;
   }
-  // The frame about to be written supersedes a lent one.
+  // The frame about to be written supersedes a lent one, unless it cannot be decoded.
+  THolder Lent = std::move(FHolder);
   FHolder = nullptr;
   FTookFrameMemory = false;
   // Once the bitmap has been loaded in the buffer's layout, frames go straight into its rows:
@@ -139,7 +143,13 @@ bool TFrameBuffer::Take(const VIDEOHDR& Frame, HWND CaptureWindow) {
         const DWORD Result =
             ICDecompress(FDecompressor.Get(), 0, Input, Frame.lpData, &FDecompressFormat, Target);
         ICDecompressEnd(FDecompressor.Get());
-        if (Result != DWORD(ICERR_OK)) return false;
+        if (Result != DWORD(ICERR_OK)) {
+          // Dropped: the last picture stays. A lent frame comes back whole, over whatever the
+          // failed decoding wrote into the rows it had been exchanged for.
+          FHolder = std::move(Lent);
+          if (FHolder) PutFrameBack();
+          return false;
+        }
       } else {
         Kind = FrameKindCopy;
       }
