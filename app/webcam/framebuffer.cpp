@@ -53,6 +53,10 @@ void TFrameBuffer::Prepare(std::vector<uint8_t> CaptureFormat) {
   // The decompressor of an earlier format goes; one is located for each format that needs it.
   FDecompressor = nullptr;
   if (Format.biCompression != BI_RGB) {
+    // Until a decompressor takes the format, its frames are dropped: the rows keep the last
+    // picture. Left at the former format's kind, a format that was copied would have the encoded
+    // bytes copied into the rows as if they were pixels.
+    FKind = FrameKindDecompress;
     auto* Input = reinterpret_cast<LPBITMAPINFOHEADER>(FCaptureFormat.data());
     FDecompressor.Adopt(ICLocate(ICTYPE_VIDEO, 0, Input, nullptr, ICMODE_DECOMPRESS));
     if (!FDecompressor) return;
@@ -69,7 +73,10 @@ void TFrameBuffer::Prepare(std::vector<uint8_t> CaptureFormat) {
   }
 
   FKind = Kind;
-  FHolder = nullptr;
+  // A frame lent to a composition comes back first: the compositions that follow a change of
+  // format (the new size laid out) read the frame bitmap before the next frame is taken, and it
+  // would hold the image it was given in exchange, an earlier frame with its stamps.
+  if (FHolder) PutFrameBack();
   if (Kind == FrameKindCopy) {
     FHeader = Format;
     FHeader.biSize = sizeof(BITMAPINFOHEADER);
@@ -109,7 +116,15 @@ uint8_t* TFrameBuffer::BitmapRows() const {
 }
 
 bool TFrameBuffer::Take(const VIDEOHDR& Frame, HWND CaptureWindow) {
-  // The frame about to be written supersedes a lent one.
+  // A frame of a format without a decompressor is dropped and the last picture stays: one lent
+  // to a composition comes back, or the frame bitmap would go on holding the image it was given
+  // in exchange (an earlier frame with the stamps drawn over it).
+  if (FKind == FrameKindDecompress && !FDecompressing) {
+    if (FHolder) PutFrameBack();
+    return false;
+  }
+  // The frame about to be written supersedes a lent one, unless it cannot be decoded.
+  THolder Lent = std::move(FHolder);
   FHolder = nullptr;
   FTookFrameMemory = false;
   // Once the bitmap has been loaded in the buffer's layout, frames go straight into its rows:
@@ -123,13 +138,18 @@ bool TFrameBuffer::Take(const VIDEOHDR& Frame, HWND CaptureWindow) {
   if (Target) {
     int32_t Kind = FKind;
     if (Kind == FrameKindDecompress) {
-      if (!FDecompressing) return false;
       auto* Input = reinterpret_cast<LPBITMAPINFOHEADER>(FCaptureFormat.data());
       if (ICDecompressBegin(FDecompressor.Get(), Input, &FDecompressFormat) == ICERR_OK) {
         const DWORD Result =
             ICDecompress(FDecompressor.Get(), 0, Input, Frame.lpData, &FDecompressFormat, Target);
         ICDecompressEnd(FDecompressor.Get());
-        if (Result != DWORD(ICERR_OK)) return false;
+        if (Result != DWORD(ICERR_OK)) {
+          // Dropped: the last picture stays. A lent frame comes back whole, over whatever the
+          // failed decoding wrote into the rows it had been exchanged for.
+          FHolder = std::move(Lent);
+          if (FHolder) PutFrameBack();
+          return false;
+        }
       } else {
         Kind = FrameKindCopy;
       }

@@ -343,6 +343,69 @@ TEST_F(CaptureLayer, CompressedCamerasAreDecompressedIntoTheFrameBuffer) {
   }
 }
 
+// A camera that changes to a format no decoder reads (a code none knows, or one whose header a
+// decoder cannot take), or sends frames its decoder fails on, leaves the frame buffer with the
+// last picture it had: those frames are dropped, not copied into the rows as if they were the
+// former format's pixels, and a frame a composition had borrowed comes back as the camera gave it.
+TEST(FrameBufferTest, FramesThatCannotBeDecodedLeaveTheLastPictureAlone) {
+  struct TCase {
+    const char* Name;
+    DWORD Compression;
+    LONG Height;
+    bool Decoder;
+  } Cases[] = {
+      {"a code no decoder knows", mmioFOURCC('H', '2', '6', '4'), 4, false},
+      {"JPEG frames said to run top-down", mmioFOURCC('M', 'J', 'P', 'G'), -4, false},
+      {"JPEG frames that are no JPEG", mmioFOURCC('M', 'J', 'P', 'G'), 4, true},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    constexpr int Width = 8, Height = 4;
+    BITMAPINFOHEADER Header;
+    FillBitmapInfoHeader(Header, Width, Height, 24);
+    std::vector<uint8_t> Format(sizeof Header);
+    std::memcpy(Format.data(), &Header, sizeof Header);
+    TFrameBuffer Frames;
+    Frames.Prepare(Format);
+    std::vector<uint8_t> Picture(Header.biSizeImage, 0x40);
+    VIDEOHDR Frame{};
+    Frame.lpData = Picture.data();
+    Frame.dwBufferLength = DWORD(Picture.size());
+    ASSERT_TRUE(Frames.Take(Frame, nullptr));
+    ASSERT_EQ(Frames.Bitmap().Width(), Width);
+    // A composition borrows the frame and draws a stamp over its top row.
+    TBitmap Working;
+    Working.Assign(&Frames.Bitmap());
+    const auto Borrow = [&] {
+      for (int Y = 0; Y < Height; ++Y) std::memset(Working.ScanLine(Y), 0x22, size_t(Width) * 3);
+      ASSERT_TRUE(Frames.Lend(Working, [&Working] { return &Working; }));
+      Frames.KeepRows(Working, 0, 1);
+      std::memset(Working.ScanLine(0), 0x11, size_t(Width) * 3);
+    };
+    const auto ExpectCameraPicture = [&] {
+      for (int Y = 0; Y < Height; ++Y) {
+        const auto* Row = static_cast<const uint8_t*>(Frames.Bitmap().ScanLine(Y));
+        for (int X = 0; X < Width * 3; ++X) ASSERT_EQ(Row[X], 0x40) << X << ", " << Y;
+      }
+    };
+    Borrow();
+
+    Header.biCompression = Case.Compression;
+    Header.biHeight = Case.Height;
+    std::memcpy(Format.data(), &Header, sizeof Header);
+    Frames.Prepare(Format);
+    EXPECT_EQ(Frames.Decompressing(), Case.Decoder);
+    ExpectCameraPicture();
+    std::vector<uint8_t> Encoded(Picture.size(), 0x99);
+    Frame.lpData = Encoded.data();
+    for (int Again = 0; Again < 2; ++Again) {
+      Borrow();
+      EXPECT_FALSE(Frames.Take(Frame, nullptr)) << "dropped";
+      ExpectCameraPicture();
+    }
+  }
+}
+
 // A composed frame goes back into the frame's own bytes as the capture format lays them out
 // (bottom row first, rows padded to four bytes), the same bytes as the picture's file image past
 // its headers; a frame buffer shorter than a frame takes what fits and nothing more.
