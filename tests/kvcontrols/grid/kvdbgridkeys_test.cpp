@@ -589,6 +589,39 @@ TEST_F(GridKeysTest, KeysAfterTheDataSetIsFreedChangeNothing) {
   EXPECT_FALSE(Grid->InplaceEditor() && Grid->InplaceEditor()->Visible());
 }
 
+// A key handler may free the grid (a form that drops its grid on a key): the key then does
+// nothing more to the records the grid showed.
+TEST_F(GridKeysTest, AGridFreedByItsKeyHandlerLeavesTheRecordsAlone) {
+  struct TCase {
+    const char* Name;
+    int Key;
+    bool Ctrl;
+  };
+  const TCase Cases[] = {
+      {"Down on the last record appends nothing", VK_DOWN, false},
+      {"Insert inserts nothing", VK_INSERT, false},
+      {"Ctrl+Delete deletes nothing", VK_DELETE, true},
+      {"Ctrl+Home stays on the record", VK_HOME, true},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    FocusedGrid(3);
+    Grid->SetOptions(Grid->Options() - dgConfirmDelete);
+    Set->Last();
+    Pump();
+    Grid->OnKeyDown = TKeyEvent([&](TObject*, WORD& Key, TShiftState) {
+      if (Key != Case.Key) return;
+      Grid->Free();
+      Grid = nullptr;
+    });
+    Press(Case.Key, Case.Ctrl);
+    EXPECT_EQ(Grid, nullptr);
+    EXPECT_EQ(Set->State(), dsBrowse);
+    EXPECT_EQ(Set->RecordCount(), 3);
+    EXPECT_EQ(Name(), "Name2");
+  }
+}
+
 TEST_F(GridKeysTest, TheEditorTakesLinesFromCtrlEnterAndWrapsThemWithTheGrid) {
   FocusedGrid(3);
   Type(U"ab");
