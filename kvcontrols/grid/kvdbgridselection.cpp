@@ -13,6 +13,7 @@
 #include "kvcontrols/grid/kvdbgridcontroltype.h"
 #include "kvcontrols/grid/kvradiogroup.h"
 #include "kvcontrols/grid/kvricheditdb.h"
+#include "platform/classes/object.h"
 #include "platform/db/dataset.h"
 #include "platform/db/datasource.h"
 #include "platform/db/field.h"
@@ -393,7 +394,12 @@ void TkvDBGrid::KeyDown(WORD& Key, TShiftState Shift) {
 }
 
 void TkvDBGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  TkvCustomDBGrid::MouseDown(Button, Shift, X, Y);
+  {
+    // A grid freed by a handler of the click (OnMouseDown, a column notice) toggles no check box.
+    const TObjectProtector Protect(this);
+    TkvCustomDBGrid::MouseDown(Button, Shift, X, Y);
+    if (!Protect.Alive()) return;
+  }
   if (Button != mbLeft || !DataLink()->Active()) return;
   const TGridCoord Cell = MouseCoord(X, Y);
   // A click on an edited fixed cell opens its editor as on any other cell.

@@ -673,6 +673,62 @@ TEST_F(GridMouseTest, ClicksOnAClosedDataSetChangeNothing) {
   EXPECT_EQ(Set->State(), dsBrowse);
 }
 
+// A handler the click runs may free the grid: the click then goes no further. Freed on entering
+// the column it moves to no record; freed on the cell's change (after the move) it opens no link.
+TEST_F(GridMouseTest, AGridFreedByAHandlerOfItsClickLeavesTheRecordsAlone) {
+  struct TRecorder : TProgramLauncher {
+    std::vector<std::string> Opened;
+    TProgramLauncher* Previous = SetProgramLauncher(this);
+    ~TRecorder() override { SetProgramLauncher(Previous); }
+    int Launch(const TLaunchRequest& Request) override {
+      Opened.push_back(Request.Program);
+      return 0;
+    }
+  } Recorder;
+  for (const bool OnColEnter : {true, false}) {
+    SCOPED_TRACE(OnColEnter ? "OnColEnter" : "OnCellChanged");
+    FocusedGrid(4);
+    Grid->ControlType()->Add("Name;URL-Link");
+    Grid->SizeColumns();
+    Set->SetRecNo(3);
+    Set->Edit();
+    Set->FieldByName("Name")->SetAsString("http://a.b");
+    Set->Post();
+    Set->First();
+    Pump();
+    const TNotifyEvent FreeGrid([&](TObject*) {
+      Grid->Free();
+      Grid = nullptr;
+    });
+    (OnColEnter ? Grid->OnColEnter : Grid->OnCellChanged) = FreeGrid;
+    // Another row of another column for the column notice, the link cell for the cell notice.
+    const POINT Target = OnColEnter ? CellCentre(2, 3) : CellCentre(0, 2);
+    ClickAt(Grid, Target.x, Target.y);
+    Pump();
+    Advance(1000, 500);
+    EXPECT_EQ(Grid, nullptr);
+    EXPECT_EQ(Set->RecNo(), OnColEnter ? 1 : 3);
+    EXPECT_TRUE(Recorder.Opened.empty());
+  }
+  // Freed by OnMouseDown on the current check-box cell, the grid toggles no value.
+  FocusedGrid(4);
+  Grid->ControlType()->Add("Active;CheckBox;True;False");
+  Grid->SizeColumns();
+  Grid->SetEditControlOptions(Grid->EditControlOptions() + ecoCheckboxSingleClick);
+  Grid->MoveToColumn(4);
+  Pump();
+  Grid->OnMouseDown = TMouseEvent([&](TObject*, TMouseButton, TShiftState, int, int) {
+    Grid->Free();
+    Grid = nullptr;
+  });
+  const POINT Box = CellCentre(4, 0);
+  ClickAt(Grid, Box.x, Box.y);
+  Pump();
+  EXPECT_EQ(Grid, nullptr);
+  EXPECT_EQ(Set->State(), dsBrowse);
+  EXPECT_TRUE(Set->FieldByName("Active")->AsBoolean());
+}
+
 }  // namespace
 }  // namespace FormsTest
 
