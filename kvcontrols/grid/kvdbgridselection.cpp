@@ -76,8 +76,12 @@ void TkvDBGrid::DataChanged() {
   // changes made while the data set's controls were disabled reach the grid as this one notice when
   // they are enabled again, after any number of deletes, wherever the cursor then stands. A walk
   // asks each selected record once, less than the paint's cache asks it for every shown row.
+  // A filter only hides records, and a hidden record's bookmark is as invalid as a deleted one's:
+  // while the data set shows part of its records the selection is kept whole (it shows and
+  // exports only what is shown) and checked again once every record shows.
   TDataSet* DataSet = DataLink()->DataSet();
-  if (!FSelectedBookmarks.empty() && DataSet && DataSet->Active())
+  if (!FSelectedBookmarks.empty() && DataSet && DataSet->Active() && !DataSet->Filtered() &&
+      DataSet->IsSequenced())
     std::erase_if(FSelectedBookmarks,
                   [DataSet](const TBookmark& Selected) { return !DataSet->BookmarkValid(Selected); });
   TkvCustomDBGrid::DataChanged();

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "kvcontrols/grid/kvgridhintwindow.h"
 #include "platform/shell/launcher.h"
 #include "platform/user/input.h"
@@ -508,6 +510,41 @@ TEST_F(GridMouseTest, ClicksSelectSeveralRecords) {
       TkvSelectRecordEvent([](TObject*, bool Selecting, bool& Accept) { Accept = Selecting; });
   Click(CellCentre(0, 2), VK_CONTROL);
   EXPECT_EQ(Selected(), (std::vector<int>{3}));
+}
+
+// A filter only hides records: the selected ones it hides are selected again when it goes, while a
+// selected record deleted under the filter has left the selection then.
+TEST_F(GridMouseTest, AFilterHidesSelectedRecordsWithoutUnselectingThem) {
+  FocusedGrid(8);
+  Grid->SetOptions(Grid->Options() + dgMultiSelect);
+  auto Selected = [&] {
+    std::vector<int> Counts;
+    for (const TBookmark& Bookmark : Grid->SelectedBookmarks()) {
+      if (!Set->BookmarkValid(Bookmark)) continue;
+      const TBookmark Current = Set->GetBookmark();
+      Set->GotoBookmark(Bookmark);
+      Counts.push_back(Set->FieldByName("Count")->AsInteger());
+      Set->GotoBookmark(Current);
+    }
+    std::sort(Counts.begin(), Counts.end());
+    return Counts;
+  };
+  for (int DataRow : {1, 2, 3, 4}) Click(CellCentre(0, DataRow), VK_CONTROL);
+  ASSERT_EQ(Selected(), (std::vector<int>{1, 2, 3, 4}));
+  Set->OnFilterRecord = TFilterRecordEvent([](TDataSet* DataSet, bool& Accept) {
+    const int Count = DataSet->FieldByName("Count")->AsInteger();
+    Accept = Count != 2 && Count != 3;
+  });
+  Set->SetFiltered(true);
+  Paint();
+  EXPECT_EQ(Selected(), (std::vector<int>{1, 4}));
+  ASSERT_TRUE(Set->Locate("Count", 4, {}));
+  Set->Delete();
+  Paint();
+  Set->SetFiltered(false);
+  Paint();
+  EXPECT_EQ(Selected(), (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(Grid->SelectedBookmarks().size(), 3u);
 }
 
 // The record Shift selects from belongs to the data set it was clicked in: once another one is
