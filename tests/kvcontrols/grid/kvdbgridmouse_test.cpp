@@ -831,6 +831,30 @@ TEST_F(GridMouseTest, CellsWhoseTextDoesNotFitShowAHint) {
   EXPECT_EQ(Set->RecNo(), 2);
 }
 
+// The cell draws its text in the font the colour handler gives it: a text that a larger font cuts
+// off shows a hint in that font, although it would fit the grid's own font.
+TEST_F(GridMouseTest, AHintMeasuresTheTextInTheFontTheCellIsDrawnWith) {
+  FillSales(3);
+  Grid = MakeGrid(500, 200);
+  Grid->SetOptions(Grid->Options() + dgShowCellHint);
+  const int Size = Grid->Font()->Size();
+  Grid->OnCalcCellColors =
+      TkvCalcCellColorsEvent([&](TObject*, TField* Field, TGridDrawState, bool, TFont* Font, TBrush*) {
+        if (Field && Field->FieldName() == "Name") Font->SetSize(Size * 3);
+      });
+  Pump();
+  const POINT Cell = CellCentre(0, 1);
+  MoveTo(Grid, Cell.x, Cell.y);
+  Pump();
+  ASSERT_NE(Grid->CellHintWindow(), nullptr) << "Name1 three times as large does not fit";
+  EXPECT_EQ(Grid->CellHintWindow()->Font()->Size(), Size * 3);
+  // Another column keeps the grid's font, in which its text fits.
+  const POINT Other = CellCentre(3, 1);
+  MoveTo(Grid, Other.x, Other.y);
+  Pump();
+  EXPECT_EQ(Grid->CellHintWindow(), nullptr);
+}
+
 }  // namespace
 }  // namespace FormsTest
 
