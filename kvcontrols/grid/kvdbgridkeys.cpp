@@ -131,6 +131,8 @@ void TkvCustomDBGrid::NextRecord(bool MayAppend) {
   } else {
     DataSet->Next();
   }
+  // A handler of the move may have closed the data set: there is nothing to append to then.
+  if (!FDataLink->Active() || FDataLink->DataSet() != DataSet) return;
   // A read-only grid never appends (its editing keys add nothing either).
   if (MayAppend && DataSet->Eof() && DataSet->CanModify() && FOptions.Contains(dgEditing) &&
       FKeyOptions.Contains(dgAllowInsert) && !FReadOnly && DataSet->State() != dsInsert) {

@@ -622,6 +622,34 @@ TEST_F(GridKeysTest, AGridFreedByItsKeyHandlerLeavesTheRecordsAlone) {
   }
 }
 
+// A handler of the record move may close the data set (a form that shows one record at a time
+// and closes on leaving it): the key then ends there, without an error about the closed data set.
+TEST_F(GridKeysTest, ARecordMoveWhoseHandlerClosesTheDataSetEndsQuietly) {
+  struct TCase {
+    const char* Name;
+    int Key;
+    int StartColumn;
+  };
+  const TCase Cases[] = {
+      {"Down", VK_DOWN, 0},
+      {"Tab on the last column", VK_TAB, 4},
+  };
+  FocusedGrid(3);
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Grid->OnRowChanged = nullptr;
+    if (!Set->Active()) Set->Open();
+    Set->First();
+    Grid->MoveToColumn(Case.StartColumn);
+    Pump();
+    Grid->OnRowChanged = TNotifyEvent([&](TObject*) { Set->Close(); });
+    Boxes.clear();
+    Press(Case.Key);
+    EXPECT_FALSE(Set->Active());
+    EXPECT_TRUE(Boxes.empty()) << (Boxes.empty() ? "" : Boxes[0].Text);
+  }
+}
+
 TEST_F(GridKeysTest, TheEditorTakesLinesFromCtrlEnterAndWrapsThemWithTheGrid) {
   FocusedGrid(3);
   Type(U"ab");
