@@ -10,6 +10,8 @@
 #include "kvcontrols/grid/kvgridhintwindow.h"
 #include "platform/db/field.h"
 #include "platform/forms/core/application.h"
+#include "platform/forms/graphics/brush.h"
+#include "platform/forms/graphics/font.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/text.h"
 #include "platform/rtl/scopeexit.h"
@@ -68,22 +70,37 @@ void TkvCustomDBGrid::UpdateCellHint(int X, int Y) {
   const int Record = DataRowOf(Cell.Y) + FRowOffset;
   if (!Field || !GivesHintText(Field) || Record < 0 || Record >= FDataLink->RecordCount()) return;
   std::string Text;
+  // The cell draws its text in the font its colour handler gives it (a larger or bold font cuts
+  // off what the grid's own font would fit): the text is measured and shown in that font.
+  TFont CellFont;
+  CellFont.Assign(Font());
   {
     const int Saved = FDataLink->ActiveRecord();
     FDataLink->SetActiveRecord(Record);
     const TScopeExit Restore([Link = FDataLink.get(), Saved] { Link->SetActiveRecord(Saved); });
+    FMappedText = false;
     Text = GetFieldText(DataCol);
+    if (Text.empty()) return;
+    TBrush CellBrush;
+    CellBrush.SetColor(Color());
+    TGridDrawState State;
+    if (Cell == FCurrent) State.Include(gdSelected);
+    const int DataRow = DataRowOf(Cell.Y);
+    FCalcCol = DataCol;
+    FCalcRow = DataRow;
+    DoCalcCellColors(Field, State, IsRowHighlighted(Cell.X, DataRow, State, Text), &CellFont, &CellBrush);
   }
-  if (Text.empty()) return;
   const RECT CellArea = CellRect(Cell.X, Cell.Y);
   const int CellWidth = CellArea.right - CellArea.left, CellHeight = CellArea.bottom - CellArea.top;
   UINT Flags = DT_NOPREFIX;
   if (FOptions.Contains(dgWordWrap)) Flags |= DT_WORDBREAK | DT_EDITCONTROL;
   if (Text.find('\t') != std::string::npos) Flags |= DT_EXPANDTABS;
-  const SIZE Needed = kvMeasureText(Font(), Text, std::max(CellWidth - 4, 1), Flags);
+  const SIZE Needed = kvMeasureText(&CellFont, Text, std::max(CellWidth - 4, 1), Flags);
   if (Needed.cy <= CellHeight && Needed.cx < CellWidth - 1) return;
 
   CreateCellHintWindow();
+  FHintWindow->Font()->Assign(&CellFont);
+  FHintWindow->Font()->SetColor(clInfoText);
   FHintWindow->Alignment = FMappedText ? taLeftJustify : Field->Alignment();
   bool WordWrap = true, DoDefault = true;
   const int InitialMaxHeight = CellHeight - 2;

@@ -15,6 +15,7 @@
 #include "kvcontrols/grid/kvcustomdbgrid.h"
 #include "kvcontrols/grid/kvexpandbutton.h"
 #include "kvcontrols/grid/kvinplaceedit.h"
+#include "platform/classes/object.h"
 #include "platform/db/dataset.h"
 #include "platform/db/datasource.h"
 #include "platform/db/field.h"
@@ -130,6 +131,8 @@ void TkvCustomDBGrid::NextRecord(bool MayAppend) {
   } else {
     DataSet->Next();
   }
+  // A handler of the move may have closed the data set: there is nothing to append to then.
+  if (!FDataLink->Active() || FDataLink->DataSet() != DataSet) return;
   // A read-only grid never appends (its editing keys add nothing either).
   if (MayAppend && DataSet->Eof() && DataSet->CanModify() && FOptions.Contains(dgEditing) &&
       FKeyOptions.Contains(dgAllowInsert) && !FReadOnly && DataSet->State() != dsInsert) {
@@ -301,7 +304,16 @@ void TkvCustomDBGrid::TabMove(bool Backward) {
 void TkvCustomDBGrid::KeyDown(WORD& Key, TShiftState Shift) {
   // The open child grid of the current row takes the keys while it has the focus.
   if (ChildGridHasFocus()) return;
-  TCustomControl::KeyDown(Key, Shift);
+  {
+    // The handler may free the grid: its key then moves, adds or deletes no record. The key is
+    // spent, so the published grid's own keys stop as well.
+    const TObjectProtector Protect(this);
+    TCustomControl::KeyDown(Key, Shift);
+    if (!Protect.Alive()) {
+      Key = 0;
+      return;
+    }
+  }
   if (Key == 0 || !FDataLink->Active() || !FDataLink->DataSet() || !CanGridAcceptKey(Key, Shift)) return;
   TDataSet* DataSet = FDataLink->DataSet();
   if (Key == VK_PRIOR || Key == VK_NEXT || Key == VK_UP || Key == VK_DOWN) {

@@ -16,6 +16,7 @@
 #include "kvcontrols/grid/kvcustomdbgrid.h"
 #include "kvcontrols/grid/kvdbgridselected.h"
 #include "kvcontrols/grid/kvexpandbutton.h"
+#include "platform/classes/object.h"
 #include "platform/db/dataset.h"
 #include "platform/db/datasource.h"
 #include "platform/db/field.h"
@@ -225,6 +226,9 @@ void TkvCustomDBGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
   }
 
   if (FDataLink->Active()) {
+    // The focus, column and cell notices run the program's handlers, which may free the grid: the
+    // click then goes no further (no record move, no link opened, no selection).
+    const TObjectProtector Protect(this);
     if (Cell == FCurrent && !HasCellControl(Cell.X, Cell.Y) && !IsMemoCell(Cell.X, Cell.Y) &&
         Button != mbRight && CanEditGrid())
       ShowCellEditor();
@@ -236,19 +240,22 @@ void TkvCustomDBGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
       FSuppressCellChanged = SavedSuppressCellChanged;
     });
     if (NewCell && FCellControl) FCellControl->SetLeft(ClientWidth() + 10);
-    if (!AcquireFocusForField()) return;
+    if (!AcquireFocusForField() || !Protect.Alive()) return;
     if (!FOptions.Contains(dgRowSelect) &&
         (Cell.X >= FixedCols() || (FOptions.Contains(dgFixedEditable) && Cell.X >= FIndicatorOffset)))
       MoveToColumn(DataColumnOf(Cell.X));
+    if (!Protect.Alive()) return;
     FSuppressEditor = false;
     // The clicked row is counted from the current one: the data set moves by the difference.
     if (Cell.Y != OldRow && FDataLink->Active()) MoveToClickedRow(Cell.Y, OldRow);
     FSuppressCellChanged = SavedSuppressCellChanged;
-    if (NewCell) DoCellChanged();
+    if (NewCell && Protect.Alive()) DoCellChanged();
+    if (!Protect.Alive()) return;
 
     TkvCacheColInfoItem* Cache = ColumnCache(Cell.X);
     if (Button == mbLeft && Cache && Cache->CellKind == TkvCellKind::URLLink && FDataLink->Active())
       OpenLinkOfCell(Cell.X);
+    if (!Protect.Alive()) return;
     if (FOptions.Contains(dgMultiSelect) && FDataLink->Active()) MultiSelectClick(Cell.X, Button, Shift);
     InvalidateCell(Col(), Row());
   }

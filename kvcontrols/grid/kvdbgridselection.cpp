@@ -13,6 +13,7 @@
 #include "kvcontrols/grid/kvdbgridcontroltype.h"
 #include "kvcontrols/grid/kvradiogroup.h"
 #include "kvcontrols/grid/kvricheditdb.h"
+#include "platform/classes/object.h"
 #include "platform/db/dataset.h"
 #include "platform/db/datasource.h"
 #include "platform/db/field.h"
@@ -75,8 +76,12 @@ void TkvDBGrid::DataChanged() {
   // changes made while the data set's controls were disabled reach the grid as this one notice when
   // they are enabled again, after any number of deletes, wherever the cursor then stands. A walk
   // asks each selected record once, less than the paint's cache asks it for every shown row.
+  // A filter only hides records, and a hidden record's bookmark is as invalid as a deleted one's:
+  // while the data set shows part of its records the selection is kept whole (it shows and
+  // exports only what is shown) and checked again once every record shows.
   TDataSet* DataSet = DataLink()->DataSet();
-  if (!FSelectedBookmarks.empty() && DataSet && DataSet->Active())
+  if (!FSelectedBookmarks.empty() && DataSet && DataSet->Active() && !DataSet->Filtered() &&
+      DataSet->IsSequenced())
     std::erase_if(FSelectedBookmarks,
                   [DataSet](const TBookmark& Selected) { return !DataSet->BookmarkValid(Selected); });
   TkvCustomDBGrid::DataChanged();
@@ -401,7 +406,12 @@ void TkvDBGrid::KeyDown(WORD& Key, TShiftState Shift) {
 }
 
 void TkvDBGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  TkvCustomDBGrid::MouseDown(Button, Shift, X, Y);
+  {
+    // A grid freed by a handler of the click (OnMouseDown, a column notice) toggles no check box.
+    const TObjectProtector Protect(this);
+    TkvCustomDBGrid::MouseDown(Button, Shift, X, Y);
+    if (!Protect.Alive()) return;
+  }
   if (Button != mbLeft || !DataLink()->Active()) return;
   const TGridCoord Cell = MouseCoord(X, Y);
   // A click on an edited fixed cell opens its editor as on any other cell.

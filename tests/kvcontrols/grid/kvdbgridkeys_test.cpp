@@ -589,6 +589,67 @@ TEST_F(GridKeysTest, KeysAfterTheDataSetIsFreedChangeNothing) {
   EXPECT_FALSE(Grid->InplaceEditor() && Grid->InplaceEditor()->Visible());
 }
 
+// A key handler may free the grid (a form that drops its grid on a key): the key then does
+// nothing more to the records the grid showed.
+TEST_F(GridKeysTest, AGridFreedByItsKeyHandlerLeavesTheRecordsAlone) {
+  struct TCase {
+    const char* Name;
+    int Key;
+    bool Ctrl;
+  };
+  const TCase Cases[] = {
+      {"Down on the last record appends nothing", VK_DOWN, false},
+      {"Insert inserts nothing", VK_INSERT, false},
+      {"Ctrl+Delete deletes nothing", VK_DELETE, true},
+      {"Ctrl+Home stays on the record", VK_HOME, true},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    FocusedGrid(3);
+    Grid->SetOptions(Grid->Options() - dgConfirmDelete);
+    Set->Last();
+    Pump();
+    Grid->OnKeyDown = TKeyEvent([&](TObject*, WORD& Key, TShiftState) {
+      if (Key != Case.Key) return;
+      Grid->Free();
+      Grid = nullptr;
+    });
+    Press(Case.Key, Case.Ctrl);
+    EXPECT_EQ(Grid, nullptr);
+    EXPECT_EQ(Set->State(), dsBrowse);
+    EXPECT_EQ(Set->RecordCount(), 3);
+    EXPECT_EQ(Name(), "Name2");
+  }
+}
+
+// A handler of the record move may close the data set (a form that shows one record at a time
+// and closes on leaving it): the key then ends there, without an error about the closed data set.
+TEST_F(GridKeysTest, ARecordMoveWhoseHandlerClosesTheDataSetEndsQuietly) {
+  struct TCase {
+    const char* Name;
+    int Key;
+    int StartColumn;
+  };
+  const TCase Cases[] = {
+      {"Down", VK_DOWN, 0},
+      {"Tab on the last column", VK_TAB, 4},
+  };
+  FocusedGrid(3);
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Grid->OnRowChanged = nullptr;
+    if (!Set->Active()) Set->Open();
+    Set->First();
+    Grid->MoveToColumn(Case.StartColumn);
+    Pump();
+    Grid->OnRowChanged = TNotifyEvent([&](TObject*) { Set->Close(); });
+    Boxes.clear();
+    Press(Case.Key);
+    EXPECT_FALSE(Set->Active());
+    EXPECT_TRUE(Boxes.empty()) << (Boxes.empty() ? "" : Boxes[0].Text);
+  }
+}
+
 TEST_F(GridKeysTest, TheEditorTakesLinesFromCtrlEnterAndWrapsThemWithTheGrid) {
   FocusedGrid(3);
   Type(U"ab");

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "kvcontrols/grid/kvgridhintwindow.h"
 #include "platform/shell/launcher.h"
 #include "platform/user/input.h"
@@ -510,6 +512,41 @@ TEST_F(GridMouseTest, ClicksSelectSeveralRecords) {
   EXPECT_EQ(Selected(), (std::vector<int>{3}));
 }
 
+// A filter only hides records: the selected ones it hides are selected again when it goes, while a
+// selected record deleted under the filter has left the selection then.
+TEST_F(GridMouseTest, AFilterHidesSelectedRecordsWithoutUnselectingThem) {
+  FocusedGrid(8);
+  Grid->SetOptions(Grid->Options() + dgMultiSelect);
+  auto Selected = [&] {
+    std::vector<int> Counts;
+    for (const TBookmark& Bookmark : Grid->SelectedBookmarks()) {
+      if (!Set->BookmarkValid(Bookmark)) continue;
+      const TBookmark Current = Set->GetBookmark();
+      Set->GotoBookmark(Bookmark);
+      Counts.push_back(Set->FieldByName("Count")->AsInteger());
+      Set->GotoBookmark(Current);
+    }
+    std::sort(Counts.begin(), Counts.end());
+    return Counts;
+  };
+  for (int DataRow : {1, 2, 3, 4}) Click(CellCentre(0, DataRow), VK_CONTROL);
+  ASSERT_EQ(Selected(), (std::vector<int>{1, 2, 3, 4}));
+  Set->OnFilterRecord = TFilterRecordEvent([](TDataSet* DataSet, bool& Accept) {
+    const int Count = DataSet->FieldByName("Count")->AsInteger();
+    Accept = Count != 2 && Count != 3;
+  });
+  Set->SetFiltered(true);
+  Paint();
+  EXPECT_EQ(Selected(), (std::vector<int>{1, 4}));
+  ASSERT_TRUE(Set->Locate("Count", 4, {}));
+  Set->Delete();
+  Paint();
+  Set->SetFiltered(false);
+  Paint();
+  EXPECT_EQ(Selected(), (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(Grid->SelectedBookmarks().size(), 3u);
+}
+
 // The record Shift selects from belongs to the data set it was clicked in: once another one is
 // shown, Shift+click has nothing to select from and takes its own record only.
 TEST_F(GridMouseTest, ShiftSelectsNothingFromARecordOfTheDataSetShownBefore) {
@@ -673,6 +710,62 @@ TEST_F(GridMouseTest, ClicksOnAClosedDataSetChangeNothing) {
   EXPECT_EQ(Set->State(), dsBrowse);
 }
 
+// A handler the click runs may free the grid: the click then goes no further. Freed on entering
+// the column it moves to no record; freed on the cell's change (after the move) it opens no link.
+TEST_F(GridMouseTest, AGridFreedByAHandlerOfItsClickLeavesTheRecordsAlone) {
+  struct TRecorder : TProgramLauncher {
+    std::vector<std::string> Opened;
+    TProgramLauncher* Previous = SetProgramLauncher(this);
+    ~TRecorder() override { SetProgramLauncher(Previous); }
+    int Launch(const TLaunchRequest& Request) override {
+      Opened.push_back(Request.Program);
+      return 0;
+    }
+  } Recorder;
+  for (const bool OnColEnter : {true, false}) {
+    SCOPED_TRACE(OnColEnter ? "OnColEnter" : "OnCellChanged");
+    FocusedGrid(4);
+    Grid->ControlType()->Add("Name;URL-Link");
+    Grid->SizeColumns();
+    Set->SetRecNo(3);
+    Set->Edit();
+    Set->FieldByName("Name")->SetAsString("http://a.b");
+    Set->Post();
+    Set->First();
+    Pump();
+    const TNotifyEvent FreeGrid([&](TObject*) {
+      Grid->Free();
+      Grid = nullptr;
+    });
+    (OnColEnter ? Grid->OnColEnter : Grid->OnCellChanged) = FreeGrid;
+    // Another row of another column for the column notice, the link cell for the cell notice.
+    const POINT Target = OnColEnter ? CellCentre(2, 3) : CellCentre(0, 2);
+    ClickAt(Grid, Target.x, Target.y);
+    Pump();
+    Advance(1000, 500);
+    EXPECT_EQ(Grid, nullptr);
+    EXPECT_EQ(Set->RecNo(), OnColEnter ? 1 : 3);
+    EXPECT_TRUE(Recorder.Opened.empty());
+  }
+  // Freed by OnMouseDown on the current check-box cell, the grid toggles no value.
+  FocusedGrid(4);
+  Grid->ControlType()->Add("Active;CheckBox;True;False");
+  Grid->SizeColumns();
+  Grid->SetEditControlOptions(Grid->EditControlOptions() + ecoCheckboxSingleClick);
+  Grid->MoveToColumn(4);
+  Pump();
+  Grid->OnMouseDown = TMouseEvent([&](TObject*, TMouseButton, TShiftState, int, int) {
+    Grid->Free();
+    Grid = nullptr;
+  });
+  const POINT Box = CellCentre(4, 0);
+  ClickAt(Grid, Box.x, Box.y);
+  Pump();
+  EXPECT_EQ(Grid, nullptr);
+  EXPECT_EQ(Set->State(), dsBrowse);
+  EXPECT_TRUE(Set->FieldByName("Active")->AsBoolean());
+}
+
 }  // namespace
 }  // namespace FormsTest
 
@@ -736,6 +829,30 @@ TEST_F(GridMouseTest, CellsWhoseTextDoesNotFitShowAHint) {
   ClickAt(Grid, Long.x, Long.y);
   Pump();
   EXPECT_EQ(Set->RecNo(), 2);
+}
+
+// The cell draws its text in the font the colour handler gives it: a text that a larger font cuts
+// off shows a hint in that font, although it would fit the grid's own font.
+TEST_F(GridMouseTest, AHintMeasuresTheTextInTheFontTheCellIsDrawnWith) {
+  FillSales(3);
+  Grid = MakeGrid(500, 200);
+  Grid->SetOptions(Grid->Options() + dgShowCellHint);
+  const int Size = Grid->Font()->Size();
+  Grid->OnCalcCellColors =
+      TkvCalcCellColorsEvent([&](TObject*, TField* Field, TGridDrawState, bool, TFont* Font, TBrush*) {
+        if (Field && Field->FieldName() == "Name") Font->SetSize(Size * 3);
+      });
+  Pump();
+  const POINT Cell = CellCentre(0, 1);
+  MoveTo(Grid, Cell.x, Cell.y);
+  Pump();
+  ASSERT_NE(Grid->CellHintWindow(), nullptr) << "Name1 three times as large does not fit";
+  EXPECT_EQ(Grid->CellHintWindow()->Font()->Size(), Size * 3);
+  // Another column keeps the grid's font, in which its text fits.
+  const POINT Other = CellCentre(3, 1);
+  MoveTo(Grid, Other.x, Other.y);
+  Pump();
+  EXPECT_EQ(Grid->CellHintWindow(), nullptr);
 }
 
 }  // namespace
