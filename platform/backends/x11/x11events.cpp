@@ -2,6 +2,9 @@
 // Inject* entry points, a manager's moves, iconifies, closes and focus changes as what the
 // user's action would do in the model.
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/backends/x11/x11windows.h"
 #include "platform/user/user.h"
 
@@ -43,7 +46,7 @@ bool TX11WindowDriver::HandleEvent(XEvent& Event) {
       OnConfigure(*Window, Event.xconfigure);
       break;
     case MapNotify:
-      OnMap(*Window);
+      OnMap(*Window, Event.xmap.serial);
       break;
     case UnmapNotify:
       OnUnmap(*Window);
@@ -254,9 +257,19 @@ void TX11WindowDriver::FollowManagerMaximized(TX11Window& Window, bool MaximizeO
   PlaceModelWhereReported(*Still);
 }
 
-void TX11WindowDriver::OnMap(TX11Window& Window) {
+void TX11WindowDriver::OnMap(TX11Window& Window, unsigned long Serial) {
   Window.Viewable = true;
   Window.Exposed = TRegion(0, 0, Window.Width(), Window.Height());
+  if (Window.AwaitingManager && Serial >= Window.MapSerial) {
+    // The manager has taken the window: if it lost the keep-above state meanwhile (or never
+    // heard a change asked before it took the window), it is asked again.
+    Window.AwaitingManager = false;
+    const Atom KeepAbove = FConnection.Atoms().NetWmStateAbove;
+    const std::vector<unsigned long> States =
+        ReadLongProperty(FConnection.Get(), Window.Id, FConnection.Atoms().NetWmState, XA_ATOM);
+    const bool ManagerAbove = std::find(States.begin(), States.end(), KeepAbove) != States.end();
+    if (ManagerAbove != Window.Topmost) ChangeManagerState(Window, Window.Topmost, KeepAbove);
+  }
   HWND Handle = Window.Handle;
   if (Window.Iconic && Window.Kind != TX11Kind::PopUp && IsIconic(Handle)) {
     // The manager restored a window the model has minimised (a click on the task bar).

@@ -271,6 +271,8 @@ void TX11WindowDriver::WindowChanged(HWND TopLevel) {
       if (!Window->MapRequested) {
         SetInitialState(*Window, NormalState);
         SetManagerHints(*Window, Model);
+        Window->AwaitingManager = Managed && Kind != TX11Kind::PopUp;
+        Window->MapSerial = NextRequest(Server);
       }
       Window->Iconic = false;
       Window->MapRequested = true;
@@ -360,6 +362,7 @@ void TX11WindowDriver::DestroyXWindow(TX11Window& Window) {
   FById.erase(Window.Id);
   Window.Id = 0;
   Window.MapRequested = Window.Viewable = Window.Iconic = Window.Reparented = Window.Maximized = false;
+  Window.AwaitingManager = false;
   Window.PendingConfigures.clear();
   Window.AppliedShape.reset();
   Window.OpacitySet = false;

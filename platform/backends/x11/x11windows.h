@@ -49,6 +49,13 @@ struct TX11Window {
   bool Viewable = false;
   bool Iconic = false;
   bool Reparented = false;
+  // Mapped from the withdrawn state under a manager, and not yet taken by it. A manager
+  // drops the state list of a window it lets go, and may let it go only after the list for the
+  // new map was written: what the list should say is checked once the manager has mapped it.
+  bool AwaitingManager = false;
+  // The request that mapped it: a map notice from before it (the last showing's, still queued)
+  // is not the manager taking the window.
+  unsigned long MapSerial = 0;
   // Configure requests not yet reported back.
   std::deque<RECT> PendingConfigures;
   std::string Title;
@@ -134,7 +141,7 @@ class TX11WindowDriver : public TWindowDriver {
 
   // Events (x11events.cpp).
   void OnConfigure(TX11Window& Window, const XConfigureEvent& Event);
-  void OnMap(TX11Window& Window);
+  void OnMap(TX11Window& Window, unsigned long Serial);
   void OnUnmap(TX11Window& Window);
   void OnFocus(TX11Window& Window, const XFocusChangeEvent& Event);
   void OnClientMessage(TX11Window& Window, const XClientMessageEvent& Event);

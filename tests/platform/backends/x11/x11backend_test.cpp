@@ -106,6 +106,45 @@ class X11Windows : public TX11BackendTest {
     Options.UseSharedMemory = SharedMemory;
     ASSERT_TRUE(StartX11Backend(Options));
   }
+
+  void TearDown() override {
+    StopManager();
+    TX11BackendTest::TearDown();
+  }
+
+  // Runs openbox on the test server and starts the back end again once it is up: the back end
+  // reads what the manager supports once, at its first window. False when openbox is missing.
+  bool StartManager() {
+    FManager = TDesktopProgram::Start(Server->Name(), "openbox", {});
+    if (!FManager) return false;
+    EXPECT_TRUE(PumpUntil(
+        [&] { return !Other->LongProperty(Other->Root(), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).empty(); },
+        15000));
+    PumpFor(300);
+    Restart(false);
+    return true;
+  }
+  // Ends the manager, also when a test stopped half-way. The properties it leaves on the root
+  // would make later tests think one still runs.
+  void StopManager() {
+    if (!FManager) return;
+    FManager.reset();
+    Display* Server = Other->Get();
+    XDeleteProperty(Server, Other->Root(), Other->Intern("_NET_SUPPORTING_WM_CHECK"));
+    XDeleteProperty(Server, Other->Root(), Other->Intern("_NET_SUPPORTED"));
+    XSync(Server, False);
+  }
+  // The manager has taken the window: it gave it a WM_STATE.
+  bool Managed(::Window Id) {
+    return !Other->LongProperty(Id, "WM_STATE", Other->Intern("WM_STATE")).empty();
+  }
+  bool HasState(::Window Id, const char* Name) {
+    const std::vector<unsigned long> States = Other->LongProperty(Id, "_NET_WM_STATE", XA_ATOM);
+    return std::find(States.begin(), States.end(), Other->Intern(Name)) != States.end();
+  }
+
+ private:
+  std::unique_ptr<TDesktopProgram> FManager;
 };
 
 TEST_F(X11Windows, PresentsShowTheStore) {
@@ -498,20 +537,8 @@ TEST_F(X11Windows, ManagerMinimiseAndRestoreReachTheModel) {
 // size to restore to); maximised by the program, the manager is asked; and a maximised window
 // sent to the tray (minimised, then hidden) comes back maximised, not merely as large.
 TEST_F(X11Windows, MaximisedStateIsSharedWithTheManager) {
-  std::unique_ptr<TDesktopProgram> Manager = TDesktopProgram::Start(Server->Name(), "openbox", {});
-  if (!Manager) GTEST_SKIP() << "openbox is not installed";
+  if (!StartManager()) GTEST_SKIP() << "openbox is not installed";
   Display* Server = Other->Get();
-  const auto ForgetManager = [&] {
-    // The properties a manager leaves on the root would make later tests think one still runs.
-    XDeleteProperty(Server, Other->Root(), Other->Intern("_NET_SUPPORTING_WM_CHECK"));
-    XDeleteProperty(Server, Other->Root(), Other->Intern("_NET_SUPPORTED"));
-    XSync(Server, False);
-  };
-  ASSERT_TRUE(PumpUntil(
-      [&] { return !Other->LongProperty(Other->Root(), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).empty(); },
-      15000));
-  PumpFor(300);
-  Restart(false);  // the back end reads what the manager supports once, at its first window
 
   HWND Window = CreateTestWindow(0, WS_OVERLAPPEDWINDOW, 50, 60, 300, 200);
   ShowWindow(Window, SW_SHOW);
@@ -628,8 +655,50 @@ TEST_F(X11Windows, MaximisedStateIsSharedWithTheManager) {
   AskManager(0);
   EXPECT_TRUE(PumpUntil([&] { return !IsZoomed(Window) && AtNormal(); }, 15000));
   DestroyWindow(Window);
-  Manager.reset();
-  ForgetManager();
+}
+
+// A manager forgets the state list of a window it lets go, and may do so only after the window
+// has been shown again: a window hidden and shown at once (the program hides its main window
+// while it rearranges it) keeps being above others, or not, as the model says.
+TEST_F(X11Windows, TopmostOutlivesAQuickHideAndShowUnderTheManager) {
+  if (!StartManager()) GTEST_SKIP() << "openbox is not installed";
+  struct TCase {
+    const char* Name;
+    bool TopmostBefore;
+    bool TopmostAfter;
+    // The change is asked for once the window is shown again, before the manager has taken it.
+    bool ChangedWhenShown;
+  };
+  const TCase Cases[] = {
+      {"made topmost while hidden", false, true, false},
+      {"topmost all along", true, true, false},
+      {"topmost no more", true, false, false},
+      {"made topmost as it is shown again", false, true, true},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    HWND Window =
+        CreateTestWindow(Case.TopmostBefore ? WS_EX_TOPMOST : 0, WS_OVERLAPPEDWINDOW, 50, 60, 300, 200);
+    ShowWindow(Window, SW_SHOW);
+    ::Window Id = WaitForXWindow(Window);
+    ASSERT_NE(Id, 0u);
+    ASSERT_TRUE(PumpUntil([&] { return Managed(Id); }));
+    EXPECT_TRUE(PumpUntil([&] { return HasState(Id, "_NET_WM_STATE_ABOVE") == Case.TopmostBefore; }));
+
+    const auto SetTopmost = [&] {
+      SetWindowPos(Window, Case.TopmostAfter ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+                   SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    };
+    ShowWindow(Window, SW_HIDE);
+    if (!Case.ChangedWhenShown) SetTopmost();
+    ShowWindow(Window, SW_SHOW);
+    if (Case.ChangedWhenShown) SetTopmost();
+    ASSERT_TRUE(PumpUntil([&] { return Other->Viewable(Id) && Managed(Id); }));
+    EXPECT_TRUE(PumpUntil([&] { return HasState(Id, "_NET_WM_STATE_ABOVE") == Case.TopmostAfter; }));
+    PumpFor(200);
+    EXPECT_EQ(HasState(Id, "_NET_WM_STATE_ABOVE"), Case.TopmostAfter) << "and stays so";
+    DestroyWindow(Window);
+  }
 }
 
 TEST_F(X11Windows, CloseButtonOfTheManagerClosesAsTheCaptionWould) {
