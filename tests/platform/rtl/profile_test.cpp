@@ -396,6 +396,28 @@ TEST(ProfileRead, ABigFileCostsItsSizeOnceNotAtEveryRead) {
   EXPECT_EQ(GetPrivateProfileStringA("Options", "Late", "", File), "1");
 }
 
+// Each line costs some hundred bytes once parsed: a damaged file of nothing but line ends, within
+// the size limit of the files read, would take gigabytes and end the program at every start.
+// Such a file is refused as an unreadable one is: read as missing, never written over.
+TEST(ProfileRead, AFileOfMoreLinesThanASettingsFileHoldsIsRefused) {
+  TTempFolder Folder;
+  const std::string File = Folder.File("korcam.ini");
+  const std::string Options = "[Options]\nTime Format=hh:mm\n";
+  for (const char* LineEnd : {"\n", "\r", "\r\n"}) {
+    SCOPED_TRACE(testing::PrintToString(LineEnd));
+    std::string Damaged = Options;
+    // Two lines of options and the blank ones: one line more than a file may have.
+    for (size_t Line = 2; Line <= MaxProfileLines; ++Line) Damaged += LineEnd;
+    Folder.Write("korcam.ini", Damaged);
+    EXPECT_EQ(GetPrivateProfileStringA("Options", "Time Format", "d", File), "d");
+    EXPECT_FALSE(WritePrivateProfileStringA("Options", "Time Format", "h", File.c_str()));
+    EXPECT_EQ(Folder.Read("korcam.ini"), Damaged);
+  }
+  // As many lines as a file may have, the last without its line end, are read.
+  Folder.Write("korcam.ini", Options + std::string(MaxProfileLines - 3, '\n') + "; end");
+  EXPECT_EQ(GetPrivateProfileStringA("Options", "Time Format", "d", File), "hh:mm");
+}
+
 TEST(ProfileBatch, WritesTheFileOnceAtTheEnd) {
   TTempFolder Folder;
   const std::string File = Folder.File("korcam.ini");
