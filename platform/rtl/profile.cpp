@@ -71,6 +71,17 @@ TProfileFile& Entry(const std::string& Path) {
   return File;
 }
 
+// Whether Text has at most MaxProfileLines lines (the last one may lack its line end).
+bool FitsLineLimit(std::string_view Text) {
+  size_t Lines = 0;
+  for (size_t At = 0; At < Text.size(); ++At) {
+    if (Text[At] == '\r' && At + 1 < Text.size() && Text[At + 1] == '\n') ++At;
+    if ((Text[At] == '\r' || Text[At] == '\n') && ++Lines > MaxProfileLines) return false;
+  }
+  const bool Unended = !Text.empty() && Text.back() != '\r' && Text.back() != '\n';
+  return Lines + (Unended ? 1 : 0) <= MaxProfileLines;
+}
+
 // Brings File up to date with the disk, unless a batch holds its content. False when the file
 // exists but cannot be read: nothing may then be written over it.
 bool Refresh(const std::string& Path, TProfileFile& File) {
@@ -90,6 +101,7 @@ bool Refresh(const std::string& Path, TProfileFile& File) {
       File.Loaded = true;
       return true;
     case TFileReadResult::Read:
+      if (!FitsLineLimit(Content)) break;
       if (!File.Loaded || !File.Exists || Content != File.Raw) {
         File.Document.Parse(Content);
         File.Raw = std::move(Content);

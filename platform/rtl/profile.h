@@ -17,10 +17,16 @@
 // A file name without a folder ("app.ini") lies in the program folder, the way the window
 // system keeps such files in one fixed folder of its own rather than in the current folder.
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 #include "platform/rtl/wintypes.h"
+
+// A file of more lines than this is refused as one that cannot be read (reads give the
+// defaults, writes fail and leave it): far more than any settings file holds, and its parsed
+// lines would take far more memory than its bytes.
+constexpr size_t MaxProfileLines = size_t(1) << 20;
 
 // Copies the value of KeyName in section AppName (or Default, without its trailing blanks) into
 // ReturnedString, cut to Size - 1 bytes on a character boundary and terminated; returns the

@@ -10,6 +10,17 @@ bool IsBlankByte(char C) {
   return C == ' ' || C == '\t' || C == '\v' || C == '\f';
 }
 
+// A NUL byte is no text: a crash can leave a run of them where blocks of the file were never
+// written, and a damaged byte may be one. Around a line's content, its names and its value they
+// count as blanks, so that the header or key beside them keeps its meaning; the bytes themselves
+// stay in the file.
+std::string_view TrimDamage(std::string_view Text) {
+  auto Skipped = [](char C) { return C == '\0' || IsBlankByte(C); };
+  while (!Text.empty() && Skipped(Text.front())) Text.remove_prefix(1);
+  while (!Text.empty() && Skipped(Text.back())) Text.remove_suffix(1);
+  return Text;
+}
+
 char FoldAscii(char C) {
   return C >= 'A' && C <= 'Z' ? static_cast<char>(C - 'A' + 'a') : C;
 }
@@ -35,19 +46,19 @@ TProfileDocument::TLine TProfileDocument::MakeLine(std::string Text, std::string
   TLine Line;
   Line.Text = std::move(Text);
   Line.End = std::move(End);
-  std::string_view Content = TrimBlanks(Line.Text);
+  std::string_view Content = TrimDamage(Line.Text);
   if (Content.empty()) {
     Line.Kind = TLineKind::Blank;
   } else if (Content.front() == '[') {
     Line.Kind = TLineKind::Section;
     Content.remove_prefix(1);
     size_t Close = Content.find(']');
-    Line.Name = std::string(TrimBlanks(Content.substr(0, Close)));
+    Line.Name = std::string(TrimDamage(Content.substr(0, Close)));
   } else if (Content.front() == ';') {
     Line.Kind = TLineKind::Comment;
   } else {
     Line.Kind = TLineKind::Key;
-    Line.Name = std::string(TrimBlanks(Content.substr(0, Content.find('='))));
+    Line.Name = std::string(TrimDamage(Content.substr(0, Content.find('='))));
   }
   return Line;
 }
@@ -153,8 +164,10 @@ bool TProfileDocument::ReadValue(std::string_view Section, std::string_view Key,
   std::string_view Text = Line->Text;
   size_t Equals = Text.find('=');
   std::string_view Raw = Equals == std::string_view::npos ? std::string_view() : Text.substr(Equals + 1);
-  // The value is a C string to every reader of such files: a NUL byte (a damaged or hand-edited
-  // file) ends it, so what the program uses is what it writes back.
+  // NUL bytes around the value are blanks; past its first character the value is a C string to
+  // every reader of such files: a NUL byte (a damaged or hand-edited file) ends it, so what the
+  // program uses is what it writes back.
+  Raw = TrimDamage(Raw);
   Raw = TrimBlanks(Raw.substr(0, Raw.find('\0')));
   if (Raw.size() >= 2 && (Raw.front() == '"' || Raw.front() == '\'') && Raw.back() == Raw.front())
     Raw = Raw.substr(1, Raw.size() - 2);

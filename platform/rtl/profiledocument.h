@@ -3,7 +3,8 @@
 // functions:
 // - "[Name]" starts a section; "key=value" lines belong to the section above them; a line
 //   without "=" is a key with an empty value; a line starting with ";" is a comment; lines before
-//   the first section belong to none.
+//   the first section belong to none. NUL bytes (a damaged file) count as blanks around a line's
+//   content, its names and its value; one inside a value ends it.
 // - Section and key names match without regard to ASCII case and without their surrounding
 //   blanks. Sections of the same name act as one section: a key is found in the first of them
 //   that has it.

@@ -145,6 +145,48 @@ TEST(ProfileRead, ListsSectionsAndKeysAsNulSeparatedLists) {
   EXPECT_EQ(GetProfileSectionNames(Folder.File("missing.ini")), std::vector<std::string>());
 }
 
+// A crash can leave a run of NUL bytes where the file's last blocks were not written yet; a
+// damaged byte may be a NUL too. The lines around them must still read as what they were, or the
+// program shows its defaults and writes them over the user's settings at the next close.
+TEST(ProfileRead, NulBytesAroundNamesAndValuesHideNothing) {
+  const std::string Nuls(5, '\0');
+  struct TCase {
+    const char* Name;
+    std::string File;
+    std::string Section, Key, Expected;
+  };
+  const TCase Cases[] = {
+      {"before a section header", "[Image]\r\nA=1\r\n" + Nuls + "[Options]\r\nB=2\r\n", "Options", "B", "2"},
+      {"keys after that header stay out of the section above",
+       "[Image]\r\nA=1\r\n" + Nuls + "[Options]\r\nB=2\r\n", "Image", "B", "d"},
+      {"inside the brackets", "[" + Nuls + "Options" + Nuls + "]\nB=2\n", "Options", "B", "2"},
+      {"around a key", "[S]\n" + Nuls + "K" + Nuls + "=1\n", "S", "K", "1"},
+      {"before a value", "[S]\nK=" + Nuls + "v\n", "S", "K", "v"},
+      {"a line of them is a blank line", "[S]\n" + Nuls + "\nK=1\n", "S", "K", "1"},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TTempFolder Folder;
+    const std::string File = Folder.File("korcam.ini");
+    Folder.Write("korcam.ini", Case.File);
+    EXPECT_EQ(GetPrivateProfileStringA(Case.Section, Case.Key, "d", File), Case.Expected);
+  }
+
+  // Each section is listed once by its name, and a write replaces the key where it stands,
+  // leaving the damaged bytes as they were.
+  TTempFolder Folder;
+  const std::string File = Folder.File("korcam.ini");
+  const std::string Damaged = "[Image]\r\nA=1\r\n" + Nuls + "[Options]\r\nB=2\r\n";
+  Folder.Write("korcam.ini", Damaged);
+  EXPECT_EQ(GetProfileSectionNames(File), (std::vector<std::string>{"Image", "Options"}));
+  EXPECT_EQ(GetProfileKeyNames("Image", File), std::vector<std::string>{"A"});
+  char Buffer[32];
+  DWORD Length = GetPrivateProfileStringA(nullptr, nullptr, nullptr, Buffer, sizeof Buffer, File.c_str());
+  EXPECT_EQ(std::string(Buffer, Length + 1), std::string("Image\0Options\0", 15));
+  EXPECT_TRUE(WritePrivateProfileStringA("Options", "B", "3", File.c_str()));
+  EXPECT_EQ(Folder.Read("korcam.ini"), "[Image]\r\nA=1\r\n" + Nuls + "[Options]\r\nB=3\r\n");
+}
+
 TEST(ProfileWrite, RulesOfTheSettingsFile) {
   struct TWrite {
     const char* Section;
@@ -352,6 +394,28 @@ TEST(ProfileRead, ABigFileCostsItsSizeOnceNotAtEveryRead) {
   // Another program's change is still seen, though the file was not read for every key.
   Folder.Write("korcam.ini", Written + "Late=1\r\n");
   EXPECT_EQ(GetPrivateProfileStringA("Options", "Late", "", File), "1");
+}
+
+// Each line costs some hundred bytes once parsed: a damaged file of nothing but line ends, within
+// the size limit of the files read, would take gigabytes and end the program at every start.
+// Such a file is refused as an unreadable one is: read as missing, never written over.
+TEST(ProfileRead, AFileOfMoreLinesThanASettingsFileHoldsIsRefused) {
+  TTempFolder Folder;
+  const std::string File = Folder.File("korcam.ini");
+  const std::string Options = "[Options]\nTime Format=hh:mm\n";
+  for (const char* LineEnd : {"\n", "\r", "\r\n"}) {
+    SCOPED_TRACE(testing::PrintToString(LineEnd));
+    std::string Damaged = Options;
+    // Two lines of options and the blank ones: one line more than a file may have.
+    for (size_t Line = 2; Line <= MaxProfileLines; ++Line) Damaged += LineEnd;
+    Folder.Write("korcam.ini", Damaged);
+    EXPECT_EQ(GetPrivateProfileStringA("Options", "Time Format", "d", File), "d");
+    EXPECT_FALSE(WritePrivateProfileStringA("Options", "Time Format", "h", File.c_str()));
+    EXPECT_EQ(Folder.Read("korcam.ini"), Damaged);
+  }
+  // As many lines as a file may have, the last without its line end, are read.
+  Folder.Write("korcam.ini", Options + std::string(MaxProfileLines - 3, '\n') + "; end");
+  EXPECT_EQ(GetPrivateProfileStringA("Options", "Time Format", "d", File), "hh:mm");
 }
 
 TEST(ProfileBatch, WritesTheFileOnceAtTheEnd) {
