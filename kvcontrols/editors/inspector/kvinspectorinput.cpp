@@ -513,7 +513,7 @@ TkvDataInspector::TPressedCell TkvDataInspector::PressedCellAt(int X, int Y) {
   Press.Item = ItemAtRow(ARow);
   if (Press.Item && ACol >= 1 && IsCheckboxRow(ARow)) {
     RECT Box{};
-    GetCheckboxRect(CellRect(ACol, ARow), Box);
+    GetCheckboxRect(WholeCellRect(ACol, ARow), Box);
     InflateRect(&Box, 1, 1);
     Press.OnCheckbox = PtInRect(&Box, POINT{MirroredX(X), Y});
   }
