@@ -458,6 +458,14 @@ void TkvDataInspector::SetBaseFixedRows(int32_t Count) {
   SetFixedRows(Count);
 }
 
+RECT TkvDataInspector::WholeCellRect(int32_t ACol, int32_t ARow) {
+  RECT Rect = CellRect(ACol, ARow);
+  if (Rect.right <= Rect.left || Rect.bottom <= Rect.top) return Rect;
+  Rect.right = std::max<int>(Rect.right, Rect.left + ColWidths(ACol));
+  Rect.bottom = std::max<int>(Rect.bottom, Rect.top + RowHeights(ARow));
+  return Rect;
+}
+
 RECT TkvDataInspector::GetEditorRect(int32_t ACol, int32_t ARow) {
   RECT Rect = CellRect(ACol, ARow);
   Rect.left += 1;

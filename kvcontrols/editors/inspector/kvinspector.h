@@ -163,6 +163,10 @@ class TkvDataInspector : public TCustomGrid {
   void SetBaseFixedRows(int32_t Count);
   int32_t BaseFixedRows() const { return FBaseFixedRows; }
   RECT GetEditorRect(int32_t ACol, int32_t ARow);
+  // The whole of a shown cell, also where the client's edge cuts it: the grid's CellRect ends at
+  // the edge, and a caption, a check box or a tree button placed in that strip would land over
+  // the row above. Empty for a cell that does not show.
+  RECT WholeCellRect(int32_t ACol, int32_t ARow);
   // Right to left the columns run from the right: the cells are laid out from the left as ever
   // and mirrored on the screen. MirroredX turns a client x into a layout x and back; MirroredRect
   // a layout rectangle into the client rectangle it shows at (and back).

@@ -513,7 +513,7 @@ TkvDataInspector::TPressedCell TkvDataInspector::PressedCellAt(int X, int Y) {
   Press.Item = ItemAtRow(ARow);
   if (Press.Item && ACol >= 1 && IsCheckboxRow(ARow)) {
     RECT Box{};
-    GetCheckboxRect(CellRect(ACol, ARow), Box);
+    GetCheckboxRect(WholeCellRect(ACol, ARow), Box);
     InflateRect(&Box, 1, 1);
     Press.OnCheckbox = PtInRect(&Box, POINT{MirroredX(X), Y});
   }
@@ -531,10 +531,12 @@ int32_t TkvDataInspector::DraggedCaptionWidth() {
 
 void TkvDataInspector::MouseMove(TShiftState Shift, int X, int Y) {
   if (FGridState == gsColSizing) {
-    // The caption follows the mouse while it moves.
+    // The caption follows the mouse while it moves. A mouse out past the caption side gives no
+    // width at all: the caption writer takes it to the narrowest the column may be, where the
+    // user dragged it, rather than leave it where the last move inside the table put it.
     FSizingPos = MirroredX(X) + FSizingOfs;
     const int32_t Width = DraggedCaptionWidth();
-    if (Width > 1 && Width != FCaptionWidth) SetCaptionWidth(Width);
+    if (Width != FCaptionWidth) SetCaptionWidth(Width);
     return;
   }
   TCustomGrid::MouseMove(Shift, X, Y);
@@ -546,7 +548,7 @@ void TkvDataInspector::MouseUp(TMouseButton Button, TShiftState Shift, int X, in
     case gsColSizing: {
       FSizingPos = MirroredX(X) + FSizingOfs;
       const int32_t Width = DraggedCaptionWidth();
-      if (Width > 1 && Width != FCaptionWidth) SetCaptionWidth(Width);
+      if (Width != FCaptionWidth) SetCaptionWidth(Width);
       if (OnMouseUp) OnMouseUp(this, Button, Shift, X, Y);
       FGridState = gsNormal;
       return;

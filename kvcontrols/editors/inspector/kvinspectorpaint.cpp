@@ -217,7 +217,7 @@ void TkvDataInspector::DrawAllCells(const TGridDrawInfo& Info) {
   auto DrawRegion = [&](int32_t FirstRow, int32_t LastRow, int32_t FirstCol, int32_t LastCol, bool Fixed) {
     for (int32_t ARow = FirstRow; ARow <= LastRow && ARow < RowCount(); ++ARow) {
       for (int32_t ACol = FirstCol; ACol <= LastCol && ACol < ColCount(); ++ACol) {
-        const RECT Rect = CellRect(ACol, ARow);
+        const RECT Rect = WholeCellRect(ACol, ARow);
         if (Rect.right <= Rect.left || Rect.bottom <= Rect.top) continue;
         TGridDrawState State;
         if (Fixed) State.Include(gdFixed);
@@ -579,7 +579,7 @@ void TkvDataInspector::DrawTreeLines(TkvInspectorItem* Item) {
   const int32_t ARow = RowOfItem(Item);
   if (ARow < 0) return;
   TCanvas* Target = GetPaintCanvas();
-  RECT R = CellRect(0, ARow);
+  RECT R = WholeCellRect(0, ARow);
   if (R.bottom <= R.top) return;
   // Each line is a black line with a white one beside it, for a sunken look.
   auto Vertical = [&](int X, int Y1, int Y2) {
@@ -775,7 +775,7 @@ void TkvDataInspector::PaintVerticalLines() {
   const TColor Pen = InGrid ? clBtnShadow : Black;
   int32_t LastBottom = 0;
   for (int32_t ARow = 0; ARow < RowCount(); ++ARow) {
-    const RECT Cell = CellRect(0, ARow);
+    const RECT Cell = WholeCellRect(0, ARow);
     if (Cell.bottom > Cell.top) LastBottom = Cell.bottom;
   }
   if (LastBottom == 0) LastBottom = ClientHeight();

@@ -409,7 +409,8 @@ TEST_F(InspectorInputTest, CollapseAndExpandWithTheirEvents) {
                                               "Expanded Name", "CanCollapse Name", "Collapsed Name"}));
 }
 
-// Dragging the caption column's border resizes it as the mouse moves, within its limits.
+// Dragging the caption column's border resizes it as the mouse moves, within its limits, also
+// when the mouse leaves the table.
 TEST_F(InspectorInputTest, CaptionBorderDrag) {
   Enter(Rate);
   const int Y = ValueCell(Rate).y;
@@ -419,6 +420,10 @@ TEST_F(InspectorInputTest, CaptionBorderDrag) {
     int32_t Width;
   } Cases[] = {
       {"wider", 150, 150},
+      // A quick drag out past the table's left side ends at the narrowest, not where the last
+      // move inside the table left it.
+      {"out past the left side", -40, 10},
+      {"wider again", 150, 150},
       {"narrower than allowed", 2, 10},
       {"wider than allowed", 295, Inspector->ClientWidth() - 20},
   };

@@ -546,6 +546,39 @@ TEST_F(InspectorPaintTest, RightToLeftACopyInAHostShowsTheRowsAsTheTableDoes) {
   EXPECT_EQ(Outside, 0) << "nothing painted beside the host's cell";
 }
 
+// A row that the table's bottom edge cuts shows its top as the whole row would: its caption and
+// check box are placed in the whole row, not squeezed into the strip that shows, where they
+// spilled over the row above.
+TEST_F(InspectorPaintTest, ARowCutByTheBottomEdgeLeavesTheRowAboveAlone) {
+  TkvInspectorItem* Cut = Find("Picture option 1");
+  ASSERT_EQ(Cut->EditText(), "True");
+  const int Bottom = Inspector->CellRect(1, Inspector->RowOfItem(Cut)).top + 5;
+  const int Right = Inspector->CaptionWidth() + 25;
+  const auto Pixels = [&] {
+    std::vector<TColor> Found;
+    for (int Y = 0; Y < Bottom; ++Y)
+      for (int X = 0; X < Right; ++X) Found.push_back(At(X, Y));
+    return Found;
+  };
+  const std::vector<TColor> Whole = Pixels();
+  Inspector->SetHeight(Bottom);
+  Pump();
+  ASSERT_EQ(Inspector->ClientHeight(), Bottom);
+  const std::vector<TColor> Now = Pixels();
+  const auto Differs = std::mismatch(Now.begin(), Now.end(), Whole.begin());
+  const int Index = int(Differs.first - Now.begin());
+  EXPECT_TRUE(Differs.first == Now.end())
+      << "first changed pixel at (" << Index % Right << ", " << Index / Right << ")";
+  SavePng(*Inspector->PaintBitmap(), "inspector_cut_row", 2);
+
+  // Only the top edge of the box shows in the strip: a click above it does not toggle it.
+  const RECT Strip = Inspector->CellRect(1, Inspector->RowOfItem(Cut));
+  const POINT Press = Inspector->ClientToScreen(POINT{Strip.left + 10, Strip.top + 1});
+  InjectMouseClick(VK_LBUTTON, Press.x, Press.y);
+  Pump();
+  EXPECT_EQ(Cut->EditText(), "True");
+}
+
 // A right-to-left table shows a check box at the start of its value cell as read right to left,
 // with the same check mark as left to right: a sign, not mirrored like the cells.
 TEST_F(InspectorPaintTest, RightToLeftACheckBoxShowsItsMarkUnmirrored) {
