@@ -14,6 +14,7 @@
 #include "platform/forms/core/inputhold.h"
 #include "platform/forms/core/timer.h"
 #include "platform/rtl/clock.h"
+#include "platform/rtl/scopeexit.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/shell/modules.h"
 #include "platform/user/user.h"
@@ -307,7 +308,12 @@ void TCaptureDevice::PreviewTick() {
     // Paused (a dialog or the tray menu is open, or the program closes): a capture still
     // running ends here and the picture stays as it is.
     SendCaptureMessage(WM_CAP_ABORT);
-    Application->ProcessMessages();
+    // Paused by a tick still composing its frame, this one only returns: that tick's own loops
+    // already deliver the messages, and delivering them here would run the timer's next tick
+    // inside this one, paused too, and so on without end whenever something turned the timer
+    // back on meanwhile (a motion movie does at its end), so that the frame, and with it the
+    // live picture, would never be done.
+    if (FPreviewTicksRunning == 0) Application->ProcessMessages();
     return;
   }
   TTimer* Timer = FControls.TimerPreview;
@@ -317,6 +323,8 @@ void TCaptureDevice::PreviewTick() {
   if (!FPreviewPacer.Started() || FPreviewPacer.Rate() != Rate)
     FPreviewPacer.Start(Clock().TickCount(), Rate);
   FPreviewPaused = true;
+  ++FPreviewTicksRunning;
+  TScopeExit TickDone([this] { --FPreviewTicksRunning; });
   // In the tray a tick made for a picture leaves a resting preview at rest.
   const bool WasRunning = Timer->Enabled();
   // Paused while the frame is taken: the messages processed meanwhile do not tick again.

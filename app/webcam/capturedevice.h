@@ -135,6 +135,8 @@ class TCaptureDevice {
   bool FConnected = false;
   bool FConnecting = false;
   bool FPreviewPaused = false;
+  // Preview ticks between their pause and their end (their frame being grabbed and composed).
+  int FPreviewTicksRunning = 0;
   bool FDeviceGone = false;
   TFramePacer FPreviewPacer;
   CAPDRIVERCAPS FCapabilities{};

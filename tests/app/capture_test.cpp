@@ -12,7 +12,9 @@
 #include "app/webcam/capturetypes.h"
 #include "app/webcam/framebuffer.h"
 #include "platform/capture/syntheticcamera.h"
+#include "platform/forms/core/timer.h"
 #include "platform/forms/graphics/picture.h"
+#include "platform/rtl/clock.h"
 #include "platform/rtl/scopeexit.h"
 #include "platform/rtl/streams.h"
 #include "platform/shell/modules.h"
@@ -586,6 +588,56 @@ TEST_F(CaptureLayer, TicksComposeByTrayMotionDetectionAndPause) {
     EXPECT_EQ(DataModule1->TimerPreview->Enabled(), Case.Running);
     FormGhost->Capture().SetPreviewPaused(false);
   }
+}
+
+// A tick that comes while a tick of its own still composes its frame returns at once. The running
+// tick has the timer off, but what its frame's composition runs meanwhile may turn it back on (a
+// motion movie does at its end); a paused tick that processed messages then ran the timer's next
+// tick inside itself, paused too, again and again, so the first tick's frame never ended and the
+// live picture, the pictures saved and motion detection stayed frozen for as long as the program
+// ran. A pause of the preview's own (a dialog, the tray menu) still lets messages through.
+TEST_F(CaptureLayer, ATickInsideTheFrameOfARunningTickRunsNoFurtherTick) {
+  StartWith();
+  ASSERT_TRUE(FormGhost->Capture().Connected());
+  TTimer* Timer = DataModule1->TimerPreview;
+  int TimerTicks = 0;
+  const TNotifyEvent Ticking = Timer->OnTimer;
+  Timer->OnTimer = TNotifyEvent([&, Ticking](TObject* Sender) {
+    ++TimerTicks;
+    Ticking(Sender);
+  });
+  TvcBitmapOptions* Options = FormGhost->ImageMain->BitmapOptions();
+  const TNotifyEvent Counting = Options->OnChange;
+  int Inside = 0, TicksInside = -1;
+  Options->OnChange = TNotifyEvent([&, Counting](TObject* Sender) {
+    Counting(Sender);
+    if (Inside++ > 0) return;
+    // The timer back on and due while this frame is composed, then a tick arrives.
+    Timer->SetEnabled(true);
+    Timer->SetNextTick(Clock().TickCount());
+    Sleep(5);
+    const int Before = TimerTicks;
+    Tick();
+    TicksInside = TimerTicks - Before;
+  });
+  Tick();
+  Options->OnChange = Counting;
+  Timer->OnTimer = Ticking;
+  EXPECT_EQ(TicksInside, 0) << "the paused tick ran the next one inside itself";
+  EXPECT_FALSE(FormGhost->Capture().PreviewPaused());
+  EXPECT_TRUE(Timer->Enabled());
+
+  // Paused by a dialog, a tick lets the messages through as before.
+  FormGhost->Capture().SetPreviewPaused(true);
+  bool Delivered = false;
+  TTimer Other(nullptr);
+  Other.SetInterval(1);
+  Other.SetOnTimer(TNotifyEvent([&](TObject*) { Delivered = true; }));
+  Other.SetNextTick(Clock().TickCount());
+  Sleep(5);
+  Tick();
+  FormGhost->Capture().SetPreviewPaused(false);
+  EXPECT_TRUE(Delivered);
 }
 
 // A camera unplugged while the preview runs is let go at the next grab: the program shows the
