@@ -80,6 +80,19 @@ class GridControlsTest : public TGridTest {
     return Box;
   }
 
+  // An empty set of notes whose Body column holds rich text, in a grid.
+  TMemoryDataSet* MakeGridOfRichNotes() {
+    auto* Notes = new TMemoryDataSet(Form);
+    Notes->FieldDefs()->Add("Title", ftString, 10);
+    Notes->FieldDefs()->Add("Body", ftMemo);
+    Notes->Open();
+    Source->SetDataSet(Notes);
+    Grid = MakeGrid(400, 150);
+    Grid->ControlType()->Add("Body;RichEdit;NoSuchRichEdit");
+    Grid->SizeColumns();
+    return Notes;
+  }
+
   TkvDBEdit* Edit = nullptr;
   TkvDBGrid* Grid = nullptr;
 };
@@ -307,14 +320,7 @@ TEST_F(GridControlsTest, MemoCellsShowTheirTextOnlyWhenAsked) {
 // A column of rich text (a RichEdit entry) shows the words of its values: neither the codes they
 // are stored in nor the memo's mark; a value that is plain words shows as it is.
 TEST_F(GridControlsTest, RichTextCellsShowTheWordsOfTheirValues) {
-  auto* Notes = new TMemoryDataSet(Form);
-  Notes->FieldDefs()->Add("Title", ftString, 10);
-  Notes->FieldDefs()->Add("Body", ftMemo);
-  Notes->Open();
-  Source->SetDataSet(Notes);
-  Grid = MakeGrid(400, 150);
-  Grid->ControlType()->Add("Body;RichEdit;NoSuchRichEdit");
-  Grid->SizeColumns();
+  TMemoryDataSet* Notes = MakeGridOfRichNotes();
   Notes->AppendRecord({"One", "{\\rtf1\\ansi Hello {\\b World}}"});
   EXPECT_EQ(Grid->GetFieldText(1), "Hello World");
   Grid->SetMemoAttributes(Grid->MemoAttributes() + mGridShow);
@@ -328,14 +334,7 @@ TEST_F(GridControlsTest, RichTextCellsShowTheWordsOfTheirValues) {
 // (and what hints and the export take from it) reads it whole. The option is published so that a
 // form can set it.
 TEST_F(GridControlsTest, LoadAllRTFReadsRichTextCellsWhole) {
-  auto* Notes = new TMemoryDataSet(Form);
-  Notes->FieldDefs()->Add("Title", ftString, 10);
-  Notes->FieldDefs()->Add("Body", ftMemo);
-  Notes->Open();
-  Source->SetDataSet(Notes);
-  Grid = MakeGrid(400, 150);
-  Grid->ControlType()->Add("Body;RichEdit;NoSuchRichEdit");
-  Grid->SizeColumns();
+  TMemoryDataSet* Notes = MakeGridOfRichNotes();
   std::string Long = R"({\rtf1\ansi{\fonttbl{\f0 Arial;}}\pard\f0 the beginning)";
   for (int Index = 0; Index < 400; ++Index) Long += R"(\par middle {\i part})";
   Long += R"(\par the very end})";
