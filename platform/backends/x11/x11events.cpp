@@ -63,7 +63,11 @@ bool TX11WindowDriver::HandleEvent(XEvent& Event) {
       break;
     case PropertyNotify:
       FConnection.NoteTime(Event.xproperty.time);
-      if (Event.xproperty.atom == FConnection.Atoms().NetWmState) FollowManagerMaximized(*Window);
+      if (Event.xproperty.atom == FConnection.Atoms().NetWmState) {
+        // The manager letting go of the window's last showing after it was mapped again.
+        if (Window->AwaitingManager && Event.xproperty.state == PropertyDelete) Window->StateDropped = true;
+        FollowManagerMaximized(*Window);
+      }
       break;
     default:
       break;
@@ -237,9 +241,18 @@ bool TX11WindowDriver::WmSaysMaximized(TX11Window& Window) {
 }
 
 void TX11WindowDriver::FollowManagerMaximized(TX11Window& Window, bool MaximizeOnly) {
-  // A withdrawn window's state is the manager's to drop; a minimised one keeps its own.
-  if (Window.Kind == TX11Kind::PopUp || !Window.MapRequested || Window.Iconic) return;
+  // A withdrawn window's state is the manager's to drop; a minimised one keeps its own. Nor is
+  // the list of a window the manager has not taken yet the user's word: it may be the manager
+  // dropping the list of the showing before (OnMap puts it right).
+  if (Window.Kind == TX11Kind::PopUp || !Window.MapRequested || Window.Iconic || Window.AwaitingManager)
+    return;
   const bool Maximized = WmSaysMaximized(Window);
+  // Asked again once the manager took the window, its lists are followed from the first that
+  // agrees: one written while it takes the window may still lack the state it is about to apply.
+  if (Window.MaximizedAskedAgain) {
+    if (Maximized == Window.Maximized) Window.MaximizedAskedAgain = false;
+    return;
+  }
   if (Maximized == Window.Maximized || (MaximizeOnly && !Maximized)) return;
   Window.Maximized = Maximized;
   HWND Handle = Window.Handle;
@@ -261,14 +274,25 @@ void TX11WindowDriver::OnMap(TX11Window& Window, unsigned long Serial) {
   Window.Viewable = true;
   Window.Exposed = TRegion(0, 0, Window.Width(), Window.Height());
   if (Window.AwaitingManager && Serial >= Window.MapSerial) {
-    // The manager has taken the window: if it lost the keep-above state meanwhile (or never
-    // heard a change asked before it took the window), it is asked again.
+    // The manager has taken the window: if it lost the keep-above or maximised state meanwhile
+    // (or never heard a change asked before it took the window), it is asked again.
     Window.AwaitingManager = false;
-    const Atom KeepAbove = FConnection.Atoms().NetWmStateAbove;
+    const TAtoms& Atoms = FConnection.Atoms();
     const std::vector<unsigned long> States =
-        ReadLongProperty(FConnection.Get(), Window.Id, FConnection.Atoms().NetWmState, XA_ATOM);
-    const bool ManagerAbove = std::find(States.begin(), States.end(), KeepAbove) != States.end();
-    if (ManagerAbove != Window.Topmost) ChangeManagerState(Window, Window.Topmost, KeepAbove);
+        ReadLongProperty(FConnection.Get(), Window.Id, Atoms.NetWmState, XA_ATOM);
+    const auto Has = [&](Atom State) {
+      return std::find(States.begin(), States.end(), State) != States.end();
+    };
+    if (Has(Atoms.NetWmStateAbove) != Window.Topmost)
+      ChangeManagerState(Window, Window.Topmost, Atoms.NetWmStateAbove);
+    // Only when the manager dropped the list we gave: while it takes the window, it may write
+    // one that lacks the maximised state it is about to apply, and a second ask then would
+    // have it keep the maximised size as the one to restore to.
+    Window.MaximizedAskedAgain =
+        Window.StateDropped &&
+        (Has(Atoms.NetWmStateMaximizedVert) && Has(Atoms.NetWmStateMaximizedHorz)) != Window.Maximized;
+    Window.StateDropped = false;
+    if (Window.MaximizedAskedAgain) SetMaximized(Window, Window.Maximized);
   }
   HWND Handle = Window.Handle;
   if (Window.Iconic && Window.Kind != TX11Kind::PopUp && IsIconic(Handle)) {

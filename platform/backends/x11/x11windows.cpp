@@ -272,6 +272,7 @@ void TX11WindowDriver::WindowChanged(HWND TopLevel) {
         SetInitialState(*Window, NormalState);
         SetManagerHints(*Window, Model);
         Window->AwaitingManager = Managed && Kind != TX11Kind::PopUp;
+        Window->StateDropped = false;
         Window->MapSerial = NextRequest(Server);
       }
       Window->Iconic = false;
@@ -362,7 +363,7 @@ void TX11WindowDriver::DestroyXWindow(TX11Window& Window) {
   FById.erase(Window.Id);
   Window.Id = 0;
   Window.MapRequested = Window.Viewable = Window.Iconic = Window.Reparented = Window.Maximized = false;
-  Window.AwaitingManager = false;
+  Window.AwaitingManager = Window.MaximizedAskedAgain = Window.StateDropped = false;
   Window.PendingConfigures.clear();
   Window.AppliedShape.reset();
   Window.OpacitySet = false;

@@ -56,6 +56,11 @@ struct TX11Window {
   // The request that mapped it: a map notice from before it (the last showing's, still queued)
   // is not the manager taking the window.
   unsigned long MapSerial = 0;
+  // The maximised state was asked again as the manager took the window; its state lists are not
+  // the user's word until one agrees (FollowManagerMaximized).
+  bool MaximizedAskedAgain = false;
+  // The manager deleted its state list while the window was awaiting it.
+  bool StateDropped = false;
   // Configure requests not yet reported back.
   std::deque<RECT> PendingConfigures;
   std::string Title;

@@ -701,6 +701,59 @@ TEST_F(X11Windows, TopmostOutlivesAQuickHideAndShowUnderTheManager) {
   }
 }
 
+// The same for the maximised state: the manager dropping the list of the window it let go is
+// no restore by the user, and a window hidden and shown at once comes back as the model says.
+TEST_F(X11Windows, MaximisedOutlivesAQuickHideAndShowUnderTheManager) {
+  if (!StartManager()) GTEST_SKIP() << "openbox is not installed";
+  struct TCase {
+    const char* Name;
+    bool MaximisedBefore;
+    int ShownAgainWith;
+    bool MaximisedAfter;
+  };
+  const TCase Cases[] = {
+      {"maximised all along", true, SW_SHOW, true},
+      {"maximised as it is shown again", false, SW_SHOWMAXIMIZED, true},
+      {"restored as it is shown again", true, SW_SHOWNORMAL, false},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    HWND Window = CreateTestWindow(0, WS_OVERLAPPEDWINDOW, 50, 60, 300, 200);
+    ShowWindow(Window, SW_SHOW);
+    ::Window Id = WaitForXWindow(Window);
+    ASSERT_NE(Id, 0u);
+    ASSERT_TRUE(PumpUntil([&] { return Managed(Id); }));
+    PumpFor(300);
+    RECT Normal{};
+    GetWindowRect(Window, &Normal);
+    const auto Maximised = [&] {
+      return HasState(Id, "_NET_WM_STATE_MAXIMIZED_VERT") && HasState(Id, "_NET_WM_STATE_MAXIMIZED_HORZ");
+    };
+    // As the model and the manager agree on it: maximised and large, or restored to its place.
+    const auto AsWanted = [&] {
+      RECT Now{};
+      GetWindowRect(Window, &Now);
+      if (Case.MaximisedAfter)
+        return IsZoomed(Window) && Maximised() && Now.right - Now.left > 600 && Now.bottom - Now.top > 400;
+      return !IsZoomed(Window) && !Maximised() && Now.left == Normal.left && Now.top == Normal.top &&
+             Now.right == Normal.right && Now.bottom == Normal.bottom;
+    };
+    if (Case.MaximisedBefore) {
+      ShowWindow(Window, SW_MAXIMIZE);
+      ASSERT_TRUE(PumpUntil([&] { return IsZoomed(Window) && Maximised(); }, 15000));
+      PumpFor(300);
+    }
+
+    ShowWindow(Window, SW_HIDE);
+    ShowWindow(Window, Case.ShownAgainWith);
+    ASSERT_TRUE(PumpUntil([&] { return Other->Viewable(Id) && Managed(Id); }));
+    EXPECT_TRUE(PumpUntil(AsWanted, 15000));
+    PumpFor(300);
+    EXPECT_TRUE(AsWanted()) << "and stays so";
+    DestroyWindow(Window);
+  }
+}
+
 TEST_F(X11Windows, CloseButtonOfTheManagerClosesAsTheCaptionWould) {
   HWND Window = CreateTestWindow(0, WS_OVERLAPPEDWINDOW, 50, 60, 200, 150);
   ShowWindow(Window, SW_SHOW);
