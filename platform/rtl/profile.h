@@ -8,6 +8,8 @@
 //   and the section are created by the first write; a NULL key deletes the section, a NULL value
 //   deletes the key;
 // - text is kept byte for byte (UTF-8 included), and so is every line a write does not touch;
+//   a file in UTF-16 behind its byte-order mark (as some editors save one) is read as text and
+//   written back in UTF-16 of the same byte order;
 // - values have no length limit through the std::string forms (the C-buffer form cuts to the
 //   caller's buffer);
 // - a write replaces the file atomically (a temporary file beside it, flushed, then renamed): a

@@ -181,6 +181,25 @@ TEST_F(Settings, ValuesInQuotesOrWithBlanksAtTheirEndsComeBackAsTyped) {
   for (const auto& Case : Cases) EXPECT_EQ(Option(Case.Key)->EditText(), Case.Value) << Case.Key;
 }
 
+// An editor that saved the file as UTF-16: the settings in it are the user's, read at start, and
+// the close writes them back in the form the editor gave the file.
+TEST_F(Settings, AUtf16FileIsReadAndKeepsItsForm) {
+  std::string Utf16 = "\xFF\xFE";
+  for (char16_t Unit : std::u16string(u"[Options]\r\nSelect driver=no driver\r\nText/Text=Привет\r\n"))
+    Utf16 += {static_cast<char>(Unit & 0xFF), static_cast<char>(Unit >> 8)};
+  WriteText("korcam.ini", Utf16);
+  Start();
+  EXPECT_EQ(Option("Text/Text")->EditText(), "Привет");
+  Option("Time Format")->SetEditText("hh:nn");
+  CloseForReal();
+  const std::string Saved = ReadText("korcam.ini");
+  EXPECT_EQ(Saved.substr(0, Utf16.size()), Utf16);
+  EXPECT_EQ(Saved.find("Time Format"), std::string::npos) << "no UTF-8 line in the file";
+  Restart();
+  EXPECT_EQ(Option("Text/Text")->EditText(), "Привет");
+  EXPECT_EQ(Option("Time Format")->EditText(), "hh:nn");
+}
+
 // A settings file that cannot be replaced (a full disk, a vanished folder) is logged and the
 // previous file stays as it was.
 TEST_F(Settings, AFailedWriteIsLoggedAndThePreviousFileKept) {
