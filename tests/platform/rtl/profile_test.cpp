@@ -221,6 +221,12 @@ TEST(ProfileWrite, RulesOfTheSettingsFile) {
        "Picture Target Folder=/home/oleg/Фото/Камера\r\nnot a key line\r\n"},
       {"LF file stays LF", "[S]\nA=1\n", {{"S", "B", "2"}, {"T", "C", "3"}}, "[S]\nA=1\nB=2\n\n[T]\nC=3\n"},
       {"file without a final line end", "[S]\nA=1", {{"S", "B", "2"}}, "[S]\nA=1\nB=2\n"},
+      // A file whose line ends went through a CR LF conversion twice: the new lines are CR LF
+      // ones; a bare CR would join them to their neighbours in every other reader.
+      {"CR CR LF file",
+       "[S]\r\r\nA=1\r\r\n",
+       {{"S", "B", "2"}, {"T", "C", "3"}},
+       "[S]\r\r\nA=1\r\r\nB=2\r\n\r\n[T]\r\nC=3\r\n"},
       {"blanks around names are not stored", std::nullopt, {{" S ", " K ", "v"}}, "[S]\r\nK=v\r\n"},
       {"Cyrillic key and value",
        std::nullopt,
