@@ -267,6 +267,9 @@ DWORD CopyList(const std::vector<std::string>& Names, LPSTR Buffer, DWORD Size) 
   }
   size_t At = 0;
   for (const auto& Name : Names) {
+    // A nameless section or key ("[]", "=x") would be an empty entry, which a reader of the list
+    // takes for its end: every name after it would be lost.
+    if (Name.empty()) continue;
     // Each name takes its bytes and a NUL, and the list needs one more NUL at its end.
     if (At + Name.size() + 2 > Size) {
       // At may already stand on the last byte, after a name that just fitted.

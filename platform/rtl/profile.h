@@ -33,8 +33,9 @@ constexpr size_t MaxProfileLines = size_t(1) << 20;
 // Copies the value of KeyName in section AppName (or Default, without its trailing blanks) into
 // ReturnedString, cut to Size - 1 bytes on a character boundary and terminated; returns the
 // number of bytes copied. With AppName NULL it lists the section names, with KeyName NULL the
-// keys of the section: each name followed by a NUL, the list by one more; when the buffer is too
-// small the list is cut, ends with two NULs, and the result is Size - 2.
+// keys of the section: each name followed by a NUL, the list by one more (a nameless section or
+// key is left out, as it would end the list); when the buffer is too small the list is cut, ends
+// with two NULs, and the result is Size - 2.
 DWORD GetPrivateProfileStringA(LPCSTR AppName, LPCSTR KeyName, LPCSTR Default, LPSTR ReturnedString,
                                DWORD Size, LPCSTR FileName);
 // Sets KeyName in section AppName to String. KeyName NULL deletes the section, String NULL the

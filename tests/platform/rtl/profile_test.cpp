@@ -143,6 +143,16 @@ TEST(ProfileRead, ListsSectionsAndKeysAsNulSeparatedLists) {
   EXPECT_EQ(Buffer[0], '\0');
   EXPECT_EQ(GetProfileKeyNames("image", File), (std::vector<std::string>{"A", "B", "E"}));
   EXPECT_EQ(GetProfileSectionNames(Folder.File("missing.ini")), std::vector<std::string>());
+
+  // A section or a key without a name ("[]", "=x") would be an empty entry, which ends the list
+  // for its reader and hides every name after it: the lists leave them out.
+  Folder.Write("korcam.ini", "[]\nA=1\n[Image]\n=x\nB=2\n[Options]\nC=3\n");
+  Length = GetPrivateProfileStringA(nullptr, nullptr, nullptr, Buffer, sizeof Buffer, File.c_str());
+  EXPECT_EQ(std::string(Buffer, Length + 1), std::string("Image\0Options\0", 15));
+  Length = GetPrivateProfileStringA("Image", nullptr, nullptr, Buffer, sizeof Buffer, File.c_str());
+  EXPECT_EQ(std::string(Buffer, Length + 1), std::string("B\0", 3));
+  Length = GetPrivateProfileStringA("", nullptr, nullptr, Buffer, sizeof Buffer, File.c_str());
+  EXPECT_EQ(std::string(Buffer, Length + 1), std::string("A\0", 3));
 }
 
 // A crash can leave a run of NUL bytes where the file's last blocks were not written yet; a
