@@ -21,9 +21,17 @@
 
 namespace {
 
+// The form of a file's text on the disk. Some editors save an INI file as UTF-16 behind its
+// byte-order mark; such a file is read as text and written back in the same form, so that it
+// stays what its editor made of it (a close that wrote UTF-8 into it would leave a file that is
+// neither, with the user's settings unread).
+enum class TTextForm { Utf8, Utf16LittleEndian, Utf16BigEndian };
+
 struct TProfileFile {
   bool Loaded = false;  // Document reflects Raw
   bool Exists = false;
+  TTextForm Form = TTextForm::Utf8;
+  std::string Tail;  // the odd last byte of a UTF-16 file, given back as it was
   // The file as Raw was read from it; forgotten after our own writes.
   TFileSnapshot Snapshot;
   std::string Raw;  // the file's bytes as last read or written
@@ -71,6 +79,85 @@ TProfileFile& Entry(const std::string& Path) {
   return File;
 }
 
+TTextForm TextFormOf(std::string_view Bytes) {
+  if (Bytes.substr(0, 2) == "\xFF\xFE") return TTextForm::Utf16LittleEndian;
+  if (Bytes.substr(0, 2) == "\xFE\xFF") return TTextForm::Utf16BigEndian;
+  return TTextForm::Utf8;
+}
+
+// The conversions between UTF-16 and the document's UTF-8 give back every byte of a file that a
+// write does not touch, a damaged one too: a lone surrogate travels as its three-byte form (which
+// no valid UTF-8 holds, so nothing else turns into it), and an odd last byte is kept aside.
+void AppendSurrogate(std::string& Text, char16_t Unit) {
+  Text += static_cast<char>(0xE0 | (Unit >> 12));
+  Text += static_cast<char>(0x80 | ((Unit >> 6) & 0x3F));
+  Text += static_cast<char>(0x80 | (Unit & 0x3F));
+}
+
+bool IsHighSurrogate(char32_t Unit) {
+  return Unit >= 0xD800 && Unit <= 0xDBFF;
+}
+bool IsLowSurrogate(char32_t Unit) {
+  return Unit >= 0xDC00 && Unit <= 0xDFFF;
+}
+
+std::string Utf16ToText(std::string_view Bytes, TTextForm Form, std::string& Tail) {
+  Bytes.remove_prefix(2);
+  Tail.assign(Bytes.substr(Bytes.size() & ~size_t(1)));
+  const size_t Units = Bytes.size() / 2;
+  auto UnitAt = [&](size_t Index) {
+    const auto First = static_cast<unsigned char>(Bytes[2 * Index]);
+    const auto Second = static_cast<unsigned char>(Bytes[2 * Index + 1]);
+    return static_cast<char16_t>(Form == TTextForm::Utf16BigEndian ? First << 8 | Second
+                                                                   : Second << 8 | First);
+  };
+  std::string Text;
+  Text.reserve(Units);
+  for (size_t Index = 0; Index < Units; ++Index) {
+    const char16_t Unit = UnitAt(Index);
+    if (IsHighSurrogate(Unit) && Index + 1 < Units && IsLowSurrogate(UnitAt(Index + 1))) {
+      Utf8Append(Text, 0x10000 + ((char32_t(Unit) - 0xD800) << 10) + (UnitAt(Index + 1) - 0xDC00));
+      ++Index;
+    } else if (IsHighSurrogate(Unit) || IsLowSurrogate(Unit)) {
+      AppendSurrogate(Text, Unit);
+    } else {
+      Utf8Append(Text, Unit);
+    }
+  }
+  return Text;
+}
+
+std::string TextToUtf16(std::string_view Text, TTextForm Form, const std::string& Tail) {
+  std::string Bytes = Form == TTextForm::Utf16BigEndian ? "\xFE\xFF" : "\xFF\xFE";
+  Bytes.reserve(2 + 2 * Text.size() + Tail.size());
+  auto AppendUnit = [&](char32_t Unit) {
+    const char High = static_cast<char>(Unit >> 8), Low = static_cast<char>(Unit & 0xFF);
+    Bytes += Form == TTextForm::Utf16BigEndian ? High : Low;
+    Bytes += Form == TTextForm::Utf16BigEndian ? Low : High;
+  };
+  for (size_t Index = 0; Index < Text.size();) {
+    const auto Lead = static_cast<unsigned char>(Text[Index]);
+    // A surrogate's three-byte form, as the reading made it.
+    if (Lead == 0xED && Index + 2 < Text.size() &&
+        (static_cast<unsigned char>(Text[Index + 1]) & 0xE0) == 0xA0 &&
+        (static_cast<unsigned char>(Text[Index + 2]) & 0xC0) == 0x80) {
+      AppendUnit((char32_t(Lead & 0x0F) << 12) | (char32_t(Text[Index + 1] & 0x3F) << 6) |
+                 char32_t(Text[Index + 2] & 0x3F));
+      Index += 3;
+      continue;
+    }
+    // Bytes that are no UTF-8 (a value the program took from elsewhere) become U+FFFD.
+    const char32_t Code = Utf8Decode(Text, Index);
+    if (Code >= 0x10000) {
+      AppendUnit(0xD800 + ((Code - 0x10000) >> 10));
+      AppendUnit(0xDC00 + ((Code - 0x10000) & 0x3FF));
+    } else {
+      AppendUnit(Code);
+    }
+  }
+  return Bytes + Tail;
+}
+
 // Whether Text has at most MaxProfileLines lines (the last one may lack its line end).
 bool FitsLineLimit(std::string_view Text) {
   size_t Lines = 0;
@@ -97,13 +184,23 @@ bool Refresh(const std::string& Path, TProfileFile& File) {
         File.Document.Parse(std::string_view());
         File.Raw.clear();
       }
+      // A file made anew is UTF-8.
+      File.Form = TTextForm::Utf8;
+      File.Tail.clear();
       File.Exists = false;
       File.Loaded = true;
       return true;
     case TFileReadResult::Read:
-      if (!FitsLineLimit(Content)) break;
       if (!File.Loaded || !File.Exists || Content != File.Raw) {
-        File.Document.Parse(Content);
+        const TTextForm Form = TextFormOf(Content);
+        std::string Tail;
+        const std::string Decoded =
+            Form == TTextForm::Utf8 ? std::string() : Utf16ToText(Content, Form, Tail);
+        const std::string_view Text = Form == TTextForm::Utf8 ? std::string_view(Content) : Decoded;
+        if (!FitsLineLimit(Text)) break;
+        File.Document.Parse(Text);
+        File.Form = Form;
+        File.Tail = std::move(Tail);
         File.Raw = std::move(Content);
       }
       File.Exists = true;
@@ -128,6 +225,7 @@ const TProfileDocument* ReadableDocument(LPCSTR FileName) {
 
 bool Store(const std::string& Path, TProfileFile& File) {
   std::string Text = File.Document.Text();
+  if (File.Form != TTextForm::Utf8) Text = TextToUtf16(Text, File.Form, File.Tail);
   // The new file is renamed over the old one, which asks only the folder's permission: a file the
   // user made read-only would be replaced, protection and all, where writing into it is refused.
   // The other way round, a file the user may write in a folder that takes no new file is written
@@ -169,6 +267,9 @@ DWORD CopyList(const std::vector<std::string>& Names, LPSTR Buffer, DWORD Size) 
   }
   size_t At = 0;
   for (const auto& Name : Names) {
+    // A nameless section or key ("[]", "=x") would be an empty entry, which a reader of the list
+    // takes for its end: every name after it would be lost.
+    if (Name.empty()) continue;
     // Each name takes its bytes and a NUL, and the list needs one more NUL at its end.
     if (At + Name.size() + 2 > Size) {
       // At may already stand on the last byte, after a name that just fitted.

@@ -8,6 +8,8 @@
 //   and the section are created by the first write; a NULL key deletes the section, a NULL value
 //   deletes the key;
 // - text is kept byte for byte (UTF-8 included), and so is every line a write does not touch;
+//   a file in UTF-16 behind its byte-order mark (as some editors save one) is read as text and
+//   written back in UTF-16 of the same byte order;
 // - values have no length limit through the std::string forms (the C-buffer form cuts to the
 //   caller's buffer);
 // - a write replaces the file atomically (a temporary file beside it, flushed, then renamed): a
@@ -31,8 +33,9 @@ constexpr size_t MaxProfileLines = size_t(1) << 20;
 // Copies the value of KeyName in section AppName (or Default, without its trailing blanks) into
 // ReturnedString, cut to Size - 1 bytes on a character boundary and terminated; returns the
 // number of bytes copied. With AppName NULL it lists the section names, with KeyName NULL the
-// keys of the section: each name followed by a NUL, the list by one more; when the buffer is too
-// small the list is cut, ends with two NULs, and the result is Size - 2.
+// keys of the section: each name followed by a NUL, the list by one more (a nameless section or
+// key is left out, as it would end the list); when the buffer is too small the list is cut, ends
+// with two NULs, and the result is Size - 2.
 DWORD GetPrivateProfileStringA(LPCSTR AppName, LPCSTR KeyName, LPCSTR Default, LPSTR ReturnedString,
                                DWORD Size, LPCSTR FileName);
 // Sets KeyName in section AppName to String. KeyName NULL deletes the section, String NULL the

@@ -138,10 +138,14 @@ void TProfileDocument::Parse(std::string_view Text) {
       FLines.push_back(MakeLine(std::string(Text.substr(At)), std::string()));
       break;
     }
-    size_t EndLength = Text[Stop] == '\r' && Stop + 1 < Text.size() && Text[Stop + 1] == '\n' ? 2 : 1;
+    // CR CR LF is one line end: the mark of a file whose CR LF ends went through a conversion
+    // to CR LF once more. Taken as a CR and a blank line, it made CR the file's line end, and the
+    // lines a write adds were joined to their neighbours for every other reader of the file.
+    const std::string_view Rest = Text.substr(Stop);
+    const size_t EndLength = Rest.starts_with("\r\r\n") ? 3 : Rest.starts_with("\r\n") ? 2 : 1;
     std::string End(Text.substr(Stop, EndLength));
     if (!LineEndKnown) {
-      FLineEnd = End;
+      FLineEnd = EndLength == 3 ? "\r\n" : End;
       LineEndKnown = true;
     }
     FLines.push_back(MakeLine(std::string(Text.substr(At, Stop - At)), std::move(End)));

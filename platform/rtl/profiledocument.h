@@ -14,7 +14,8 @@
 //   byte-order mark, the line ends and every other byte stay as they were. A changed key keeps
 //   its place (and its spelling); a new key goes after the last non-blank line of its section; a
 //   new section goes to the end of the file, after a blank line. New lines take the file's line
-//   end (the first one in it; CR LF for a new file).
+//   end (the first one in it; CR LF for a new file, and for a file whose first line ends in
+//   CR CR LF, which counts as one line end).
 //
 // A settings file may be big (a million lines of another program's keys), and the program reads
 // its options one by one: sections and keys are found through an index by folded name, built at
@@ -63,7 +64,7 @@ class TProfileDocument {
   enum class TLineKind { Blank, Comment, Section, Key, Other };
   struct TLine {
     std::string Text;  // without the line end
-    std::string End;   // "\r\n", "\n", "\r" or "" (the last line of a file without a final line end)
+    std::string End;  // "\r\n", "\n", "\r", "\r\r\n" or "" (the last line of a file without a final line end)
     TLineKind Kind = TLineKind::Other;
     std::string Name;  // the section's or the key's name, trimmed
   };

@@ -3,14 +3,20 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/datamodule1.h"
 #include "app/formghost.h"
+#include "platform/gdi/colors.h"
 #include "platform/rtl/atomicfile.h"
+#include "platform/rtl/datetime.h"
 #include "platform/rtl/profile.h"
+#include "platform/rtl/sysutils.h"
 #include "tests/app/apptest.h"
 
 namespace {
@@ -181,6 +187,25 @@ TEST_F(Settings, ValuesInQuotesOrWithBlanksAtTheirEndsComeBackAsTyped) {
   for (const auto& Case : Cases) EXPECT_EQ(Option(Case.Key)->EditText(), Case.Value) << Case.Key;
 }
 
+// An editor that saved the file as UTF-16: the settings in it are the user's, read at start, and
+// the close writes them back in the form the editor gave the file.
+TEST_F(Settings, AUtf16FileIsReadAndKeepsItsForm) {
+  std::string Utf16 = "\xFF\xFE";
+  for (char16_t Unit : std::u16string(u"[Options]\r\nSelect driver=no driver\r\nText/Text=Привет\r\n"))
+    Utf16 += {static_cast<char>(Unit & 0xFF), static_cast<char>(Unit >> 8)};
+  WriteText("korcam.ini", Utf16);
+  Start();
+  EXPECT_EQ(Option("Text/Text")->EditText(), "Привет");
+  Option("Time Format")->SetEditText("hh:nn");
+  CloseForReal();
+  const std::string Saved = ReadText("korcam.ini");
+  EXPECT_EQ(Saved.substr(0, Utf16.size()), Utf16);
+  EXPECT_EQ(Saved.find("Time Format"), std::string::npos) << "no UTF-8 line in the file";
+  Restart();
+  EXPECT_EQ(Option("Text/Text")->EditText(), "Привет");
+  EXPECT_EQ(Option("Time Format")->EditText(), "hh:nn");
+}
+
 // A settings file that cannot be replaced (a full disk, a vanished folder) is logged and the
 // previous file stays as it was.
 TEST_F(Settings, AFailedWriteIsLoggedAndThePreviousFileKept) {
@@ -276,6 +301,97 @@ TEST_F(Settings, TheLogFollowsItsOptions) {
   WriteText("off.log", std::string(9000, 'x'));
   FormGhost->WriteLog("fifth");
   EXPECT_EQ(ReadText("off.log").size(), 9000 + 23 + 2 + 5 + 2u);
+}
+
+// A value for the row other than the one it holds, of the kind its editor gives: the other entry
+// of a check box or a list, a number of the spin editor's range, a time, a colour, a font, a text.
+std::string OtherValue(TkvInspectorItem* Item) {
+  const std::string Current = Item->EditText();
+  TkvInspectorPickList* PickList = Item->PickList();
+  if (PickList->DisplayAsCheckbox())
+    return Current == PickList->Entry(0) ? PickList->Entry(1) : PickList->Entry(0);
+  TWinControl* Editor = Item->CustomControl();
+  if (auto* Spin = dynamic_cast<TkvDBSpinEdit*>(Editor)) {
+    const double Step = Spin->Increment() > 0 ? Spin->Increment() : 1;
+    double Wanted = Spin->MinValue() + Step;
+    if (FloatToStr(Wanted) == Current) Wanted += Step;
+    return FloatToStr(Wanted);
+  }
+  for (int Index = PickList->Count() - 1; Index >= 0; --Index)
+    if (PickList->Entry(Index) != Current) return PickList->Entry(Index);
+  if (dynamic_cast<TkvDBDateTimePicker*>(Editor)) return Current == "10:30:00" ? "11:45:00" : "10:30:00";
+  if (dynamic_cast<TvcCustomColorCombo*>(Editor)) return Current == "Aqua" ? "Red" : "Aqua";
+  if (dynamic_cast<TvcCustomFontCombo*>(Editor))
+    return Current == "DejaVu Serif" ? "DejaVu Sans" : "DejaVu Serif";
+  return Current + " changed";
+}
+
+// The section of each key line of the file, and the keys that stand in one section more than once
+// (names compared as the reader compares them).
+std::vector<std::string> RepeatedKeys(const std::string& File) {
+  std::vector<std::string> Repeated;
+  std::set<std::string> Seen;
+  std::string Section;
+  std::istringstream Lines(File);
+  for (std::string Line; std::getline(Lines, Line);) {
+    if (!Line.empty() && Line.back() == '\r') Line.pop_back();
+    if (Line.empty() || Line[0] == ';') continue;
+    if (Line[0] == '[') {
+      Section = LowerCase(Line);
+      continue;
+    }
+    const std::string Key = Section + LowerCase(Trim(Line.substr(0, Line.find('='))));
+    if (!Seen.insert(Key).second) Repeated.push_back(Key);
+  }
+  return Repeated;
+}
+
+// The user's pass over the options: every row of both tables that the user can reach is given
+// another value through its row, as its editor would give it (and its handler runs); after a real
+// close and a new start each row and its editor hold that value again, and no key stands twice in
+// a section of the file (the two tables share keys, the sections keep them apart).
+TEST_F(Settings, EveryOptionTheUserCanReachComesBack) {
+  WriteText("korcam.ini", "[Options]\nSelect driver=no driver\n");
+  Start();
+  struct TChange {
+    std::string Table, Key, Value;
+  };
+  std::vector<TChange> Changes;
+  for (TkvDataInspector* Table : {FormGhost->InspectorOptions, FormGhost->InspectorImageEffects}) {
+    for (TkvInspectorItem* Item = Table->FirstItem(true); Item; Item = Item->NextItem(true, false)) {
+      // Group rows hold no value.
+      if (Item->EditText().empty() && !Item->CustomControl()) continue;
+      const std::string Value = OtherValue(Item);
+      Item->SetEditText(Value);
+      if (auto* Spin = dynamic_cast<TkvDBSpinEdit*>(Item->CustomControl())) Spin->SetValue(StrToFloat(Value));
+      Item->DoItemChanged();
+      Pump();
+      Changes.push_back({Table->Name(), Item->TagString(), Value});
+    }
+  }
+  // Rows of every editor's kind are among them.
+  for (const char* Key : {"Preview Rate", "Charset", "Always on top", "Log File", "Color Text Stamp",
+                          "Font Time Stamp", "Picture Schedule From", "Picture Period", "Text/Text"})
+    EXPECT_TRUE(std::any_of(Changes.begin(), Changes.end(), [&](const TChange& Change) {
+      return Change.Key == Key;
+    })) << Key;
+  CloseForReal();
+  EXPECT_EQ(RepeatedKeys(ReadText("korcam.ini")), std::vector<std::string>());
+
+  Restart();
+  for (const TChange& Change : Changes) {
+    SCOPED_TRACE(Change.Table + ": " + Change.Key);
+    TkvInspectorItem* Item =
+        Change.Table == "InspectorOptions" ? Option(Change.Key) : ImageOption(Change.Key);
+    EXPECT_EQ(Item->EditText(), Change.Value);
+    TWinControl* Editor = Item->CustomControl();
+    if (auto* Spin = dynamic_cast<TkvDBSpinEdit*>(Editor)) EXPECT_EQ(Spin->Value(), StrToFloat(Change.Value));
+    if (auto* Colour = dynamic_cast<TvcCustomColorCombo*>(Editor))
+      EXPECT_EQ(ColorToString(Colour->SelectedColor()), "cl" + Change.Value);
+    if (auto* Font = dynamic_cast<TvcCustomFontCombo*>(Editor)) EXPECT_EQ(Font->SelectedFont(), Change.Value);
+    if (auto* Picker = dynamic_cast<TkvDBDateTimePicker*>(Editor))
+      EXPECT_EQ(FormatDateTime("h:nn:ss", Picker->Time()), Change.Value);
+  }
 }
 
 }  // namespace

@@ -143,6 +143,16 @@ TEST(ProfileRead, ListsSectionsAndKeysAsNulSeparatedLists) {
   EXPECT_EQ(Buffer[0], '\0');
   EXPECT_EQ(GetProfileKeyNames("image", File), (std::vector<std::string>{"A", "B", "E"}));
   EXPECT_EQ(GetProfileSectionNames(Folder.File("missing.ini")), std::vector<std::string>());
+
+  // A section or a key without a name ("[]", "=x") would be an empty entry, which ends the list
+  // for its reader and hides every name after it: the lists leave them out.
+  Folder.Write("korcam.ini", "[]\nA=1\n[Image]\n=x\nB=2\n[Options]\nC=3\n");
+  Length = GetPrivateProfileStringA(nullptr, nullptr, nullptr, Buffer, sizeof Buffer, File.c_str());
+  EXPECT_EQ(std::string(Buffer, Length + 1), std::string("Image\0Options\0", 15));
+  Length = GetPrivateProfileStringA("Image", nullptr, nullptr, Buffer, sizeof Buffer, File.c_str());
+  EXPECT_EQ(std::string(Buffer, Length + 1), std::string("B\0", 3));
+  Length = GetPrivateProfileStringA("", nullptr, nullptr, Buffer, sizeof Buffer, File.c_str());
+  EXPECT_EQ(std::string(Buffer, Length + 1), std::string("A\0", 3));
 }
 
 // A crash can leave a run of NUL bytes where the file's last blocks were not written yet; a
@@ -221,6 +231,12 @@ TEST(ProfileWrite, RulesOfTheSettingsFile) {
        "Picture Target Folder=/home/oleg/Фото/Камера\r\nnot a key line\r\n"},
       {"LF file stays LF", "[S]\nA=1\n", {{"S", "B", "2"}, {"T", "C", "3"}}, "[S]\nA=1\nB=2\n\n[T]\nC=3\n"},
       {"file without a final line end", "[S]\nA=1", {{"S", "B", "2"}}, "[S]\nA=1\nB=2\n"},
+      // A file whose line ends went through a CR LF conversion twice: the new lines are CR LF
+      // ones; a bare CR would join them to their neighbours in every other reader.
+      {"CR CR LF file",
+       "[S]\r\r\nA=1\r\r\n",
+       {{"S", "B", "2"}, {"T", "C", "3"}},
+       "[S]\r\r\nA=1\r\r\nB=2\r\n\r\n[T]\r\nC=3\r\n"},
       {"blanks around names are not stored", std::nullopt, {{" S ", " K ", "v"}}, "[S]\r\nK=v\r\n"},
       {"Cyrillic key and value",
        std::nullopt,
@@ -482,6 +498,58 @@ TEST(ProfileBatch, ALastingFailureLeavesTheOldFile) {
   EXPECT_EQ(Folder.Read("korcam.ini"), KorcamIni);
   EXPECT_EQ(Folder.Listing(), "korcam.ini");
   EXPECT_EQ(GetPrivateProfileStringA("Image", "Rotation Angle", "none", File), Before);
+}
+
+// The bytes of Text in UTF-16 of the given byte order, after its byte-order mark.
+std::string Utf16File(std::u16string_view Text, bool BigEndian) {
+  std::string Bytes = BigEndian ? "\xFE\xFF" : "\xFF\xFE";
+  for (char16_t Unit : Text) {
+    const char High = static_cast<char>(Unit >> 8), Low = static_cast<char>(Unit & 0xFF);
+    Bytes += BigEndian ? std::string{High, Low} : std::string{Low, High};
+  }
+  return Bytes;
+}
+
+// Some editors save an INI file as UTF-16 with a byte-order mark. Read as bytes, none of its
+// names match, the program shows its defaults and a close appends them in UTF-8 to a file that is
+// no longer either: the user's settings are lost. Such a file is read, and written back in the
+// form it has, every line a write does not touch unchanged.
+TEST(ProfileFile, AUtf16FileIsReadAndWrittenInItsOwnForm) {
+  const std::u16string Original =
+      u"[Options]\r\n; saved by an editor\r\nText/Text=Привет 😀\r\nPicture Target Folder=/home/oleg/Фото\r\n";
+  const std::u16string Changed =
+      u"[Options]\r\n; saved by an editor\r\nText/Text=Hello\r\nPicture Target Folder=/home/oleg/Фото\r\n"
+      u"Time Format=hh:nn\r\n\r\n[Image]\r\nWave Ratio=7\r\n";
+  for (bool BigEndian : {false, true}) {
+    SCOPED_TRACE(BigEndian ? "big-endian" : "little-endian");
+    TTempFolder Folder;
+    const std::string File = Folder.File("korcam.ini");
+    Folder.Write("korcam.ini", Utf16File(Original, BigEndian));
+    EXPECT_EQ(GetPrivateProfileStringA("options", "Text/Text", "d", File), "Привет 😀");
+    EXPECT_EQ(Read("Options", "Picture Target Folder", "d", File), "/home/oleg/Фото");
+    EXPECT_EQ(GetProfileSectionNames(File), std::vector<std::string>{"Options"});
+
+    {
+      TProfileBatch Batch(File);
+      ASSERT_TRUE(WritePrivateProfileStringA("Options", "Text/Text", "Hello", File.c_str()));
+      ASSERT_TRUE(WritePrivateProfileStringA("Options", "Time Format", "hh:nn", File.c_str()));
+      ASSERT_TRUE(WritePrivateProfileStringA("Image", "Wave Ratio", "7", File.c_str()));
+      ASSERT_TRUE(Batch.Commit());
+    }
+    EXPECT_EQ(Folder.Read("korcam.ini"), Utf16File(Changed, BigEndian));
+    EXPECT_EQ(GetPrivateProfileStringA("Image", "Wave Ratio", "d", File), "7");
+  }
+
+  // A damaged file (a lone surrogate, an odd last byte) still reads, and a write elsewhere in it
+  // gives back those bytes as they were.
+  TTempFolder Folder;
+  const std::string File = Folder.File("korcam.ini");
+  const std::u16string Damaged = std::u16string(u"[S]\r\nBroken=a") + char16_t(0xD800) + u"b\r\nK=1\r\n";
+  Folder.Write("korcam.ini", Utf16File(Damaged, false) + "x");
+  EXPECT_EQ(GetPrivateProfileStringA("S", "K", "d", File), "1");
+  ASSERT_TRUE(WritePrivateProfileStringA("S", "K", "2", File.c_str()));
+  EXPECT_EQ(Folder.Read("korcam.ini"),
+            Utf16File(std::u16string(u"[S]\r\nBroken=a") + char16_t(0xD800) + u"b\r\nK=2\r\n", false) + "x");
 }
 
 TEST(ProfileFile, BareNameLiesInTheProgramFolder) {
