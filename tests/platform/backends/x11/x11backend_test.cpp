@@ -754,6 +754,81 @@ TEST_F(X11Windows, MaximisedOutlivesAQuickHideAndShowUnderTheManager) {
   }
 }
 
+// Minimised and restored again at once, by the program or by the user through the manager, a
+// window ends as the last of the two says, in the model and on the screen alike: the manager
+// carries out the first while the second is already on its way.
+TEST_F(X11Windows, AQuickMinimiseAndRestoreEndsRestoredUnderTheManager) {
+  if (!StartManager()) GTEST_SKIP() << "openbox is not installed";
+  Display* Server = Other->Get();
+  // What a task bar asks of the manager.
+  const auto AskManager = [&](::Window Id, const char* Type, long Data0) {
+    XEvent Event{};
+    Event.xclient.type = ClientMessage;
+    Event.xclient.window = Id;
+    Event.xclient.message_type = Other->Intern(Type);
+    Event.xclient.format = 32;
+    Event.xclient.data.l[0] = Data0;
+    Event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(Server, Other->Root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &Event);
+    XFlush(Server);
+  };
+  enum class TBy { Program, Manager };
+  struct TCase {
+    const char* Name;
+    TBy Minimise;
+    unsigned Gap;  // milliseconds of message loop between the two
+    TBy Restore;
+  };
+  const TCase Cases[] = {
+      {"by the program, at once", TBy::Program, 0, TBy::Program},
+      {"by the program, a moment apart", TBy::Program, 20, TBy::Program},
+      {"by the manager, at once", TBy::Manager, 0, TBy::Manager},
+      {"by the manager, a moment apart", TBy::Manager, 20, TBy::Manager},
+      {"by the manager, restored by the program", TBy::Manager, 20, TBy::Program},
+      {"by the program, restored by the manager", TBy::Program, 20, TBy::Manager},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    HWND Window = CreateTestWindow(0, WS_OVERLAPPEDWINDOW, 50, 60, 300, 200);
+    ShowWindow(Window, SW_SHOW);
+    ::Window Id = WaitForXWindow(Window);
+    ASSERT_NE(Id, 0u);
+    ASSERT_TRUE(PumpUntil([&] { return Managed(Id); }));
+    PumpFor(200);
+    RECT Normal{};
+    GetWindowRect(Window, &Normal);
+    const auto ManagerNormal = [&] {
+      const std::vector<unsigned long> State = Other->LongProperty(Id, "WM_STATE", Other->Intern("WM_STATE"));
+      return !State.empty() && State[0] == NormalState && Other->Viewable(Id);
+    };
+    const auto AsWanted = [&] {
+      RECT Now{};
+      GetWindowRect(Window, &Now);
+      return !IsIconic(Window) && IsWindowVisible(Window) && ManagerNormal() && Now.left == Normal.left &&
+             Now.top == Normal.top && Now.right == Normal.right && Now.bottom == Normal.bottom;
+    };
+
+    if (Case.Minimise == TBy::Program) {
+      ShowWindow(Window, SW_MINIMIZE);
+    } else {
+      AskManager(Id, "WM_CHANGE_STATE", IconicState);
+    }
+    PumpFor(Case.Gap);
+    if (Case.Restore == TBy::Program) {
+      ShowWindow(Window, SW_RESTORE);
+    } else {
+      // A task bar's click: the manager maps the window again (even before it saw it go).
+      PumpUntil([&] { return !Other->Viewable(Id); }, 500);
+      AskManager(Id, "_NET_ACTIVE_WINDOW", 2);
+    }
+    EXPECT_TRUE(PumpUntil(AsWanted, 5000));
+    PumpFor(300);
+    EXPECT_TRUE(AsWanted()) << "and stays so: iconic " << IsIconic(Window) << ", manager normal "
+                            << ManagerNormal();
+    DestroyWindow(Window);
+  }
+}
+
 TEST_F(X11Windows, CloseButtonOfTheManagerClosesAsTheCaptionWould) {
   HWND Window = CreateTestWindow(0, WS_OVERLAPPEDWINDOW, 50, 60, 200, 150);
   ShowWindow(Window, SW_SHOW);
