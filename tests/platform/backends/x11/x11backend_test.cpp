@@ -829,6 +829,118 @@ TEST_F(X11Windows, AQuickMinimiseAndRestoreEndsRestoredUnderTheManager) {
   }
 }
 
+// A window minimised and then hidden (the program sends its main window to the tray that way)
+// and shown again: minimised or restored as the model says, quickly or after a while.
+TEST_F(X11Windows, AMinimisedWindowHiddenAndShownComesBackAsTheModelSays) {
+  if (!StartManager()) GTEST_SKIP() << "openbox is not installed";
+  struct TCase {
+    const char* Name;
+    unsigned Gap;  // milliseconds of message loop between each step
+    int ShownWith;
+  };
+  const TCase Cases[] = {
+      {"restored at once", 0, SW_RESTORE},
+      {"restored after a while", 300, SW_RESTORE},
+      {"shown minimised at once", 0, SW_SHOWMINNOACTIVE},
+      {"shown minimised after a while", 300, SW_SHOWMINNOACTIVE},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    HWND Window = CreateTestWindow(0, WS_OVERLAPPEDWINDOW, 50, 60, 300, 200);
+    ShowWindow(Window, SW_SHOW);
+    ::Window Id = WaitForXWindow(Window);
+    ASSERT_NE(Id, 0u);
+    ASSERT_TRUE(PumpUntil([&] { return Managed(Id); }));
+    PumpFor(200);
+    RECT Normal{};
+    GetWindowRect(Window, &Normal);
+    const bool Restored = Case.ShownWith == SW_RESTORE;
+    const auto AsWanted = [&] {
+      const std::vector<unsigned long> State = Other->LongProperty(Id, "WM_STATE", Other->Intern("WM_STATE"));
+      const bool ManagerSays = !State.empty() && State[0] == (Restored ? NormalState : IconicState);
+      if (!ManagerSays || !IsWindowVisible(Window) || (IsIconic(Window) != FALSE) == Restored) return false;
+      if (!Restored) return !Other->Viewable(Id);
+      RECT Now{};
+      GetWindowRect(Window, &Now);
+      return Other->Viewable(Id) && Now.left == Normal.left && Now.top == Normal.top &&
+             Now.right == Normal.right && Now.bottom == Normal.bottom;
+    };
+    ShowWindow(Window, SW_MINIMIZE);
+    PumpFor(Case.Gap);
+    ShowWindow(Window, SW_HIDE);
+    PumpFor(Case.Gap);
+    ShowWindow(Window, Case.ShownWith);
+    EXPECT_TRUE(PumpUntil(AsWanted, 5000));
+    PumpFor(300);
+    EXPECT_TRUE(AsWanted()) << "and stays so";
+    DestroyWindow(Window);
+  }
+}
+
+// The program's compact view: the window is hidden, made small and kept above others, and shown
+// again; the way back hides it, takes the keep-above state away, gives the bounds back (and the
+// maximised state) and shows it. Switched there and back quickly, the window ends as it began.
+TEST_F(X11Windows, ACompactViewEnteredAndLeftQuicklyEndsAsItBegan) {
+  if (!StartManager()) GTEST_SKIP() << "openbox is not installed";
+  struct TCase {
+    const char* Name;
+    bool Maximised;
+    unsigned Gap;  // milliseconds of message loop in the compact view
+  };
+  const TCase Cases[] = {
+      {"normal, at once", false, 0},           {"normal, a moment apart", false, 30},
+      {"maximised, at once", true, 0},         {"maximised, a moment apart", true, 30},
+      {"maximised, a while apart", true, 150},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    HWND Window = CreateTestWindow(0, WS_OVERLAPPEDWINDOW, 50, 60, 300, 200);
+    ShowWindow(Window, SW_SHOW);
+    ::Window Id = WaitForXWindow(Window);
+    ASSERT_NE(Id, 0u);
+    ASSERT_TRUE(PumpUntil([&] { return Managed(Id); }));
+    PumpFor(200);
+    RECT Normal{};
+    GetWindowRect(Window, &Normal);
+    const auto Maximised = [&] {
+      return HasState(Id, "_NET_WM_STATE_MAXIMIZED_VERT") && HasState(Id, "_NET_WM_STATE_MAXIMIZED_HORZ");
+    };
+    if (Case.Maximised) {
+      ShowWindow(Window, SW_MAXIMIZE);
+      ASSERT_TRUE(PumpUntil([&] { return IsZoomed(Window) && Maximised(); }, 15000));
+      PumpFor(300);
+    }
+    const auto AsBegun = [&] {
+      if (HasState(Id, "_NET_WM_STATE_ABOVE") || !Other->Viewable(Id) || !IsWindowVisible(Window))
+        return false;
+      RECT Now{};
+      GetWindowRect(Window, &Now);
+      if (Case.Maximised)
+        return IsZoomed(Window) && Maximised() && Now.right - Now.left > 600 && Now.bottom - Now.top > 400;
+      return !IsZoomed(Window) && !Maximised() && Now.left == Normal.left && Now.top == Normal.top &&
+             Now.right == Normal.right && Now.bottom == Normal.bottom;
+    };
+
+    const UINT Flags = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
+    if (Case.Maximised) ShowWindow(Window, SW_RESTORE);
+    ShowWindow(Window, SW_HIDE);
+    SetWindowPos(Window, HWND_TOPMOST, 0, 0, 0, 0, Flags);
+    SetWindowPos(Window, nullptr, 0, 0, 180, 150, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ShowWindow(Window, SW_SHOW);
+    PumpFor(Case.Gap);
+    ShowWindow(Window, SW_HIDE);
+    SetWindowPos(Window, HWND_NOTOPMOST, 0, 0, 0, 0, Flags);
+    SetWindowPos(Window, nullptr, Normal.left, Normal.top, Normal.right - Normal.left,
+                 Normal.bottom - Normal.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    ShowWindow(Window, Case.Maximised ? SW_SHOWMAXIMIZED : SW_SHOW);
+    EXPECT_TRUE(PumpUntil(AsBegun, 15000));
+    PumpFor(300);
+    EXPECT_TRUE(AsBegun()) << "and stays so: above " << HasState(Id, "_NET_WM_STATE_ABOVE") << ", maximised "
+                           << Maximised() << ", zoomed " << IsZoomed(Window);
+    DestroyWindow(Window);
+  }
+}
+
 TEST_F(X11Windows, CloseButtonOfTheManagerClosesAsTheCaptionWould) {
   HWND Window = CreateTestWindow(0, WS_OVERLAPPEDWINDOW, 50, 60, 200, 150);
   ShowWindow(Window, SW_SHOW);
