@@ -941,6 +941,53 @@ TEST_F(X11Windows, ACompactViewEnteredAndLeftQuicklyEndsAsItBegan) {
   }
 }
 
+// A modal dialog minimised through the manager takes its owner with it; the owner clicked on the
+// task bar at once brings both back, and neither stays minimised in the model.
+TEST_F(X11Windows, ADialogAndItsOwnerMinimisedAndRestoredAtOnce) {
+  if (!StartManager()) GTEST_SKIP() << "openbox is not installed";
+  Display* Server = Other->Get();
+  const auto AskManager = [&](::Window Id, const char* Type, long Data0) {
+    XEvent Event{};
+    Event.xclient.type = ClientMessage;
+    Event.xclient.window = Id;
+    Event.xclient.message_type = Other->Intern(Type);
+    Event.xclient.format = 32;
+    Event.xclient.data.l[0] = Data0;
+    Event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(Server, Other->Root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &Event);
+    XFlush(Server);
+  };
+  HWND Owner = CreateTestWindow(0, WS_OVERLAPPEDWINDOW, 50, 60, 400, 300, nullptr, "Owner");
+  ShowWindow(Owner, SW_SHOW);
+  ::Window OwnerId = WaitForXWindow(Owner);
+  ASSERT_NE(OwnerId, 0u);
+  ASSERT_TRUE(PumpUntil([&] { return Managed(OwnerId); }));
+  EnableWindow(Owner, FALSE);
+  HWND Dialog = CreateTestWindow(0, WS_OVERLAPPEDWINDOW, 120, 140, 200, 120, Owner, "Dialog");
+  ShowWindow(Dialog, SW_SHOW);
+  ::Window DialogId = WaitForXWindow(Dialog);
+  ASSERT_NE(DialogId, 0u);
+  ASSERT_TRUE(PumpUntil([&] { return Managed(DialogId); }));
+  PumpFor(200);
+  const auto Shown = [&](HWND Window, ::Window Id) {
+    const std::vector<unsigned long> State = Other->LongProperty(Id, "WM_STATE", Other->Intern("WM_STATE"));
+    return !IsIconic(Window) && IsWindowVisible(Window) && !State.empty() && State[0] == NormalState &&
+           Other->Viewable(Id);
+  };
+  for (int Round = 0; Round < 4; ++Round) {
+    SCOPED_TRACE(Round);
+    AskManager(DialogId, "WM_CHANGE_STATE", IconicState);
+    if (Round % 2) PumpFor(20);
+    AskManager(OwnerId, "_NET_ACTIVE_WINDOW", 2);
+    EXPECT_TRUE(PumpUntil([&] { return Shown(Owner, OwnerId) && Shown(Dialog, DialogId); }, 5000));
+    PumpFor(300);
+    EXPECT_TRUE(Shown(Owner, OwnerId)) << "owner iconic " << IsIconic(Owner);
+    EXPECT_TRUE(Shown(Dialog, DialogId)) << "dialog iconic " << IsIconic(Dialog);
+  }
+  DestroyWindow(Dialog);
+  DestroyWindow(Owner);
+}
+
 TEST_F(X11Windows, CloseButtonOfTheManagerClosesAsTheCaptionWould) {
   HWND Window = CreateTestWindow(0, WS_OVERLAPPEDWINDOW, 50, 60, 200, 150);
   ShowWindow(Window, SW_SHOW);
