@@ -55,6 +55,7 @@
 #include "platform/shell/htmlhelp.h"
 #include "platform/shell/shellctrls.h"
 #include "platform/shell/version.h"
+#include "platform/user/window.h"
 #include "platform/user/winuser.h"
 #include "vcontrols/buttons/vcbuttongroup.h"
 #include "vcontrols/buttons/vcimgbtn.h"
@@ -618,10 +619,19 @@ void TFormGhost::StoreLayoutInOptions() {
   Options.SetText(TOptionKey::PanelWidth, IntToStr(PlacementWidth));
   Options.SetText(TOptionKey::PanelHeight, IntToStr(PlacementHeight));
   if (!Options.Checked(TOptionKey::GamerViewEnable)) {
-    Options.SetText(TOptionKey::FormWidth, IntToStr(Width()));
-    Options.SetText(TOptionKey::FormHeight, IntToStr(Height()));
-    Options.SetText(TOptionKey::FormLeft, IntToStr(Left()));
-    Options.SetText(TOptionKey::FormTop, IntToStr(Top()));
+    // The next start gives these bounds to a window that is neither maximised nor minimised: a
+    // maximised window (or one minimised from that state) stores the bounds it restores to, or
+    // it would come back as large as the screen without being maximised.
+    RECT Bounds{Left(), Top(), Left() + Width(), Top() + Height()};
+    WINDOWPLACEMENT Placement{};
+    Placement.length = sizeof(Placement);
+    if (HandleAllocated() && (IsZoomed(Handle()) || IsIconic(Handle())) &&
+        GetWindowPlacement(Handle(), &Placement))
+      Bounds = Placement.rcNormalPosition;
+    Options.SetText(TOptionKey::FormWidth, IntToStr(Bounds.right - Bounds.left));
+    Options.SetText(TOptionKey::FormHeight, IntToStr(Bounds.bottom - Bounds.top));
+    Options.SetText(TOptionKey::FormLeft, IntToStr(Bounds.left));
+    Options.SetText(TOptionKey::FormTop, IntToStr(Bounds.top));
     Options.SetText(TOptionKey::SplitterLeft, IntToStr(FOptionsPanel->RememberedWidth()));
     Options.SetText(TOptionKey::BtnHideTag, IntToStr(vcImageBtnHide->Tag()));
   }

@@ -24,8 +24,24 @@ TGamerView::TGamerView(TFormGhost& Window, TTranslucency& Translucency, TVideoWi
     : FWindow(Window), FTranslucency(Translucency), FVideoSize(VideoSize) {}
 
 void TGamerView::Switch() {
+  // A switch handles pending messages while it lays the window out, and a second press of Ctrl+G
+  // (or a click on the row) may be among them: it only changes the row, and the view follows the
+  // row once this switch is done. A switch started inside this one would leave the window half
+  // in each view.
+  if (FSwitching) return;
+  FSwitching = true;
+  TScopeExit Done([this] { FSwitching = false; });
+  bool On = FWindow.Options().Checked(TOptionKey::GamerViewEnable);
+  for (;;) {
+    SwitchTo(On);
+    const bool Wanted = FWindow.Options().Checked(TOptionKey::GamerViewEnable);
+    if (Wanted == On) break;
+    On = Wanted;
+  }
+}
+
+void TGamerView::SwitchTo(bool On) {
   TFormGhost& Window = FWindow;
-  const bool On = Window.Options().Checked(TOptionKey::GamerViewEnable);
   DataModule1->ActionGamers->SetChecked(On);
   const bool Shown = Window.Visible();
   // A window in the tray takes no focus.

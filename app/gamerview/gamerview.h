@@ -29,6 +29,7 @@ class TGamerView {
   static const char* const NormalHint;
 
  private:
+  void SwitchTo(bool On);
   void Enter();
   void Leave();
 
@@ -38,4 +39,6 @@ class TGamerView {
   // The normal window was maximised: gamer view's small window is a restored one, and the way
   // back maximises it again.
   bool FMaximizedBefore = false;
+  // A switch is running (it handles pending messages on its way).
+  bool FSwitching = false;
 };

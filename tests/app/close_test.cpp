@@ -251,4 +251,37 @@ TEST_F(Closing, GamerViewKeepsTheStoredBounds) {
   EXPECT_EQ(GetPrivateProfileStringA("Options", "FormWidth", "", SettingsPath()), "700");
 }
 
+// The bounds a real close stores are the ones the next start gives the window, which starts
+// neither maximised nor minimised: they are the window's normal bounds also when it was closed
+// maximised (a screen-sized window that is not maximised would come back instead), or minimised
+// from a maximised state, as from the tray's Exit.
+TEST_F(Closing, TheStoredBoundsAreTheNormalWindowsWhateverItsState) {
+  const struct {
+    const char* Name;
+    bool Maximise;
+    bool Minimise;
+  } Cases[] = {
+      {"maximised", true, false},
+      {"maximised, then minimised", true, true},
+      {"minimised", false, true},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Start();
+    FormGhost->SetBounds(40, 30, 760, 540);
+    Pump();
+    if (Case.Maximise) FormGhost->SetWindowState(wsMaximized);
+    Pump();
+    if (Case.Minimise) SendMessageA(FormGhost->Handle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    Pump();
+    ASSERT_EQ(IsZoomed(FormGhost->Handle()) != FALSE, Case.Maximise && !Case.Minimise);
+    CloseForReal();
+    EXPECT_EQ(GetPrivateProfileStringA("Options", "FormLeft", "", SettingsPath()), "40");
+    EXPECT_EQ(GetPrivateProfileStringA("Options", "FormTop", "", SettingsPath()), "30");
+    EXPECT_EQ(GetPrivateProfileStringA("Options", "FormWidth", "", SettingsPath()), "760");
+    EXPECT_EQ(GetPrivateProfileStringA("Options", "FormHeight", "", SettingsPath()), "540");
+    Stop();
+  }
+}
+
 }  // namespace

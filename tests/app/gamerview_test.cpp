@@ -439,6 +439,42 @@ TEST_F(GamerView, MaximisedInGamerViewTheWindowLeavesItAtItsNormalBounds) {
   EXPECT_EQ(Bounds().bottom, 570);
 }
 
+// Ctrl+G pressed twice in quick succession: the second press is handled while the first switch
+// still lays the window out (it handles pending messages), and used to start a switch inside it.
+// The window ended in a mix of both views: gamer view's controls on a maximised window kept above
+// all others. Each press counts; the window ends in the view the last one asks for.
+TEST_F(GamerView, PressesThatComeDuringASwitchAreSwitchedAfterIt) {
+  Start();
+  FormGhost->SetBounds(40, 30, 760, 540);
+  FormGhost->SetWindowState(wsMaximized);
+  Pump();
+  ASSERT_TRUE(IsZoomed(FormGhost->Handle()));
+  const auto InView = [](bool Gamer) {
+    return Option("Gamer View Enable")->IsChecked() == Gamer &&
+           DataModule1->ActionGamers->Checked() == Gamer && FormGhost->vcPanelTitle->Visible() != Gamer &&
+           FormGhost->vcStatusBar1->Visible() != Gamer && DataModule1->ActionButtons->Visible() == Gamer &&
+           Topmost() == Gamer && (IsZoomed(FormGhost->Handle()) != FALSE) != Gamer && FormGhost->Visible();
+  };
+  for (const int Presses : {2, 3}) {
+    SCOPED_TRACE(Presses);
+    FormGhost->SetFocus();
+    Pump();
+    InjectKey(VK_CONTROL, true);
+    for (int Press = 0; Press < Presses; ++Press) InjectKeyStroke('G');
+    InjectKey(VK_CONTROL, false);
+    Pump();
+    Pump();
+    EXPECT_TRUE(InView(Presses % 2 == 1));
+    if (Presses % 2 == 1) Check("Gamer View Enable", false);
+    Pump();
+    ASSERT_TRUE(InView(false));
+  }
+  FormGhost->SetWindowState(wsNormal);
+  Pump();
+  EXPECT_EQ(Bounds().left, 40) << "the normal bounds are still the ones kept";
+  EXPECT_EQ(Bounds().right, 800);
+}
+
 }  // namespace
 
 // Gamer view is there for the live picture. Stored on with the Album or the Image page last open,

@@ -295,16 +295,33 @@ void TX11WindowDriver::OnMap(TX11Window& Window, unsigned long Serial) {
     if (Window.MaximizedAskedAgain) SetMaximized(Window, Window.Maximized);
   }
   HWND Handle = Window.Handle;
-  if (Window.Iconic && Window.Kind != TX11Kind::PopUp && IsIconic(Handle)) {
-    // The manager restored a window the model has minimised (a click on the task bar).
-    Window.Iconic = false;
-    PostMessage(Handle, WM_SYSCOMMAND, SC_RESTORE, 0);
+  if (Window.Iconic && Window.Kind != TX11Kind::PopUp) {
+    if (IsIconic(Handle)) {
+      // The manager restored a window the model has minimised (a click on the task bar).
+      Window.Iconic = false;
+      PostMessage(Handle, WM_SYSCOMMAND, SC_RESTORE, 0);
+    } else {
+      // Restored by the manager before the model took the minimise it did (still posted): the
+      // restore follows it. The window stays iconic here meanwhile, so that the model's minimise
+      // does not ask the manager for one again; the restore maps it then.
+      PostMessage(Handle, WM_SYSCOMMAND, SC_RESTORE, 0);
+    }
   }
 }
 
 void TX11WindowDriver::OnUnmap(TX11Window& Window) {
   Window.Viewable = false;
-  if (Window.Kind == TX11Kind::PopUp || !Window.MapRequested || Window.Iconic) return;
+  if (Window.Kind == TX11Kind::PopUp || !Window.MapRequested) return;
+  if (Window.IconifyAsked) {
+    // The manager carrying out the minimise we asked for. Restored since, the window is mapped
+    // again: the map asked for meanwhile came while the window was still mapped, and was lost.
+    Window.IconifyAsked = false;
+    const bool MapAgain = Window.MapAfterIconify;
+    Window.MapAfterIconify = false;
+    if (MapAgain && WmSaysIconic(Window)) XMapRaised(FConnection.Get(), Window.Id);
+    return;
+  }
+  if (Window.Iconic) return;
   // Not our doing: the manager minimised the window.
   if (WmSaysIconic(Window)) {
     Window.Iconic = true;

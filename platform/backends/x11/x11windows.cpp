@@ -274,6 +274,8 @@ void TX11WindowDriver::WindowChanged(HWND TopLevel) {
         Window->AwaitingManager = Managed && Kind != TX11Kind::PopUp;
         Window->StateDropped = false;
         Window->MapSerial = NextRequest(Server);
+      } else if (Window->IconifyAsked) {
+        Window->MapAfterIconify = true;
       }
       Window->Iconic = false;
       Window->MapRequested = true;
@@ -292,12 +294,14 @@ void TX11WindowDriver::WindowChanged(HWND TopLevel) {
         Window->MapRequested = true;
         XMapWindow(Server, Window->Id);
       } else {
+        Window->IconifyAsked = true;
+        Window->MapAfterIconify = false;
         XIconifyWindow(Server, Window->Id, FConnection.Screen());
       }
     }
   } else if (Window->MapRequested) {
     Window->MapRequested = false;
-    Window->Iconic = false;
+    Window->Iconic = Window->IconifyAsked = Window->MapAfterIconify = false;
     // A manager forgets the state of a withdrawn window; it is given again at the next map.
     Window->Maximized = false;
     // A hidden window (a hint between two showings) keeps no image memory.
@@ -364,6 +368,7 @@ void TX11WindowDriver::DestroyXWindow(TX11Window& Window) {
   Window.Id = 0;
   Window.MapRequested = Window.Viewable = Window.Iconic = Window.Reparented = Window.Maximized = false;
   Window.AwaitingManager = Window.MaximizedAskedAgain = Window.StateDropped = false;
+  Window.IconifyAsked = Window.MapAfterIconify = false;
   Window.PendingConfigures.clear();
   Window.AppliedShape.reset();
   Window.OpacitySet = false;

@@ -61,6 +61,11 @@ struct TX11Window {
   bool MaximizedAskedAgain = false;
   // The manager deleted its state list while the window was awaiting it.
   bool StateDropped = false;
+  // We asked the manager to minimise the window and it has not unmapped it yet.
+  bool IconifyAsked = false;
+  // The model restored the window before the manager carried out that minimise: our map found
+  // the window still mapped and did nothing, so it is mapped again once the manager has unmapped it.
+  bool MapAfterIconify = false;
   // Configure requests not yet reported back.
   std::deque<RECT> PendingConfigures;
   std::string Title;

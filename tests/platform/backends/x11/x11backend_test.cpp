@@ -754,6 +754,240 @@ TEST_F(X11Windows, MaximisedOutlivesAQuickHideAndShowUnderTheManager) {
   }
 }
 
+// Minimised and restored again at once, by the program or by the user through the manager, a
+// window ends as the last of the two says, in the model and on the screen alike: the manager
+// carries out the first while the second is already on its way.
+TEST_F(X11Windows, AQuickMinimiseAndRestoreEndsRestoredUnderTheManager) {
+  if (!StartManager()) GTEST_SKIP() << "openbox is not installed";
+  Display* Server = Other->Get();
+  // What a task bar asks of the manager.
+  const auto AskManager = [&](::Window Id, const char* Type, long Data0) {
+    XEvent Event{};
+    Event.xclient.type = ClientMessage;
+    Event.xclient.window = Id;
+    Event.xclient.message_type = Other->Intern(Type);
+    Event.xclient.format = 32;
+    Event.xclient.data.l[0] = Data0;
+    Event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(Server, Other->Root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &Event);
+    XFlush(Server);
+  };
+  enum class TBy { Program, Manager };
+  struct TCase {
+    const char* Name;
+    TBy Minimise;
+    unsigned Gap;  // milliseconds of message loop between the two
+    TBy Restore;
+  };
+  const TCase Cases[] = {
+      {"by the program, at once", TBy::Program, 0, TBy::Program},
+      {"by the program, a moment apart", TBy::Program, 20, TBy::Program},
+      {"by the manager, at once", TBy::Manager, 0, TBy::Manager},
+      {"by the manager, a moment apart", TBy::Manager, 20, TBy::Manager},
+      {"by the manager, restored by the program", TBy::Manager, 20, TBy::Program},
+      {"by the program, restored by the manager", TBy::Program, 20, TBy::Manager},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    HWND Window = CreateTestWindow(0, WS_OVERLAPPEDWINDOW, 50, 60, 300, 200);
+    ShowWindow(Window, SW_SHOW);
+    ::Window Id = WaitForXWindow(Window);
+    ASSERT_NE(Id, 0u);
+    ASSERT_TRUE(PumpUntil([&] { return Managed(Id); }));
+    PumpFor(200);
+    RECT Normal{};
+    GetWindowRect(Window, &Normal);
+    const auto ManagerNormal = [&] {
+      const std::vector<unsigned long> State = Other->LongProperty(Id, "WM_STATE", Other->Intern("WM_STATE"));
+      return !State.empty() && State[0] == NormalState && Other->Viewable(Id);
+    };
+    const auto AsWanted = [&] {
+      RECT Now{};
+      GetWindowRect(Window, &Now);
+      return !IsIconic(Window) && IsWindowVisible(Window) && ManagerNormal() && Now.left == Normal.left &&
+             Now.top == Normal.top && Now.right == Normal.right && Now.bottom == Normal.bottom;
+    };
+
+    if (Case.Minimise == TBy::Program) {
+      ShowWindow(Window, SW_MINIMIZE);
+    } else {
+      AskManager(Id, "WM_CHANGE_STATE", IconicState);
+    }
+    PumpFor(Case.Gap);
+    if (Case.Restore == TBy::Program) {
+      ShowWindow(Window, SW_RESTORE);
+    } else {
+      // A task bar's click: the manager maps the window again (even before it saw it go).
+      PumpUntil([&] { return !Other->Viewable(Id); }, 500);
+      AskManager(Id, "_NET_ACTIVE_WINDOW", 2);
+    }
+    EXPECT_TRUE(PumpUntil(AsWanted, 5000));
+    PumpFor(300);
+    EXPECT_TRUE(AsWanted()) << "and stays so: iconic " << IsIconic(Window) << ", manager normal "
+                            << ManagerNormal();
+    DestroyWindow(Window);
+  }
+}
+
+// A window minimised and then hidden (the program sends its main window to the tray that way)
+// and shown again: minimised or restored as the model says, quickly or after a while.
+TEST_F(X11Windows, AMinimisedWindowHiddenAndShownComesBackAsTheModelSays) {
+  if (!StartManager()) GTEST_SKIP() << "openbox is not installed";
+  struct TCase {
+    const char* Name;
+    unsigned Gap;  // milliseconds of message loop between each step
+    int ShownWith;
+  };
+  const TCase Cases[] = {
+      {"restored at once", 0, SW_RESTORE},
+      {"restored after a while", 300, SW_RESTORE},
+      {"shown minimised at once", 0, SW_SHOWMINNOACTIVE},
+      {"shown minimised after a while", 300, SW_SHOWMINNOACTIVE},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    HWND Window = CreateTestWindow(0, WS_OVERLAPPEDWINDOW, 50, 60, 300, 200);
+    ShowWindow(Window, SW_SHOW);
+    ::Window Id = WaitForXWindow(Window);
+    ASSERT_NE(Id, 0u);
+    ASSERT_TRUE(PumpUntil([&] { return Managed(Id); }));
+    PumpFor(200);
+    RECT Normal{};
+    GetWindowRect(Window, &Normal);
+    const bool Restored = Case.ShownWith == SW_RESTORE;
+    const auto AsWanted = [&] {
+      const std::vector<unsigned long> State = Other->LongProperty(Id, "WM_STATE", Other->Intern("WM_STATE"));
+      const bool ManagerSays = !State.empty() && State[0] == (Restored ? NormalState : IconicState);
+      if (!ManagerSays || !IsWindowVisible(Window) || (IsIconic(Window) != FALSE) == Restored) return false;
+      if (!Restored) return !Other->Viewable(Id);
+      RECT Now{};
+      GetWindowRect(Window, &Now);
+      return Other->Viewable(Id) && Now.left == Normal.left && Now.top == Normal.top &&
+             Now.right == Normal.right && Now.bottom == Normal.bottom;
+    };
+    ShowWindow(Window, SW_MINIMIZE);
+    PumpFor(Case.Gap);
+    ShowWindow(Window, SW_HIDE);
+    PumpFor(Case.Gap);
+    ShowWindow(Window, Case.ShownWith);
+    EXPECT_TRUE(PumpUntil(AsWanted, 5000));
+    PumpFor(300);
+    EXPECT_TRUE(AsWanted()) << "and stays so";
+    DestroyWindow(Window);
+  }
+}
+
+// The program's compact view: the window is hidden, made small and kept above others, and shown
+// again; the way back hides it, takes the keep-above state away, gives the bounds back (and the
+// maximised state) and shows it. Switched there and back quickly, the window ends as it began.
+TEST_F(X11Windows, ACompactViewEnteredAndLeftQuicklyEndsAsItBegan) {
+  if (!StartManager()) GTEST_SKIP() << "openbox is not installed";
+  struct TCase {
+    const char* Name;
+    bool Maximised;
+    unsigned Gap;  // milliseconds of message loop in the compact view
+  };
+  const TCase Cases[] = {
+      {"normal, at once", false, 0},           {"normal, a moment apart", false, 30},
+      {"maximised, at once", true, 0},         {"maximised, a moment apart", true, 30},
+      {"maximised, a while apart", true, 150},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    HWND Window = CreateTestWindow(0, WS_OVERLAPPEDWINDOW, 50, 60, 300, 200);
+    ShowWindow(Window, SW_SHOW);
+    ::Window Id = WaitForXWindow(Window);
+    ASSERT_NE(Id, 0u);
+    ASSERT_TRUE(PumpUntil([&] { return Managed(Id); }));
+    PumpFor(200);
+    RECT Normal{};
+    GetWindowRect(Window, &Normal);
+    const auto Maximised = [&] {
+      return HasState(Id, "_NET_WM_STATE_MAXIMIZED_VERT") && HasState(Id, "_NET_WM_STATE_MAXIMIZED_HORZ");
+    };
+    if (Case.Maximised) {
+      ShowWindow(Window, SW_MAXIMIZE);
+      ASSERT_TRUE(PumpUntil([&] { return IsZoomed(Window) && Maximised(); }, 15000));
+      PumpFor(300);
+    }
+    const auto AsBegun = [&] {
+      if (HasState(Id, "_NET_WM_STATE_ABOVE") || !Other->Viewable(Id) || !IsWindowVisible(Window))
+        return false;
+      RECT Now{};
+      GetWindowRect(Window, &Now);
+      if (Case.Maximised)
+        return IsZoomed(Window) && Maximised() && Now.right - Now.left > 600 && Now.bottom - Now.top > 400;
+      return !IsZoomed(Window) && !Maximised() && Now.left == Normal.left && Now.top == Normal.top &&
+             Now.right == Normal.right && Now.bottom == Normal.bottom;
+    };
+
+    const UINT Flags = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
+    if (Case.Maximised) ShowWindow(Window, SW_RESTORE);
+    ShowWindow(Window, SW_HIDE);
+    SetWindowPos(Window, HWND_TOPMOST, 0, 0, 0, 0, Flags);
+    SetWindowPos(Window, nullptr, 0, 0, 180, 150, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ShowWindow(Window, SW_SHOW);
+    PumpFor(Case.Gap);
+    ShowWindow(Window, SW_HIDE);
+    SetWindowPos(Window, HWND_NOTOPMOST, 0, 0, 0, 0, Flags);
+    SetWindowPos(Window, nullptr, Normal.left, Normal.top, Normal.right - Normal.left,
+                 Normal.bottom - Normal.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    ShowWindow(Window, Case.Maximised ? SW_SHOWMAXIMIZED : SW_SHOW);
+    EXPECT_TRUE(PumpUntil(AsBegun, 15000));
+    PumpFor(300);
+    EXPECT_TRUE(AsBegun()) << "and stays so: above " << HasState(Id, "_NET_WM_STATE_ABOVE") << ", maximised "
+                           << Maximised() << ", zoomed " << IsZoomed(Window);
+    DestroyWindow(Window);
+  }
+}
+
+// A modal dialog minimised through the manager takes its owner with it; the owner clicked on the
+// task bar at once brings both back, and neither stays minimised in the model.
+TEST_F(X11Windows, ADialogAndItsOwnerMinimisedAndRestoredAtOnce) {
+  if (!StartManager()) GTEST_SKIP() << "openbox is not installed";
+  Display* Server = Other->Get();
+  const auto AskManager = [&](::Window Id, const char* Type, long Data0) {
+    XEvent Event{};
+    Event.xclient.type = ClientMessage;
+    Event.xclient.window = Id;
+    Event.xclient.message_type = Other->Intern(Type);
+    Event.xclient.format = 32;
+    Event.xclient.data.l[0] = Data0;
+    Event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(Server, Other->Root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &Event);
+    XFlush(Server);
+  };
+  HWND Owner = CreateTestWindow(0, WS_OVERLAPPEDWINDOW, 50, 60, 400, 300, nullptr, "Owner");
+  ShowWindow(Owner, SW_SHOW);
+  ::Window OwnerId = WaitForXWindow(Owner);
+  ASSERT_NE(OwnerId, 0u);
+  ASSERT_TRUE(PumpUntil([&] { return Managed(OwnerId); }));
+  EnableWindow(Owner, FALSE);
+  HWND Dialog = CreateTestWindow(0, WS_OVERLAPPEDWINDOW, 120, 140, 200, 120, Owner, "Dialog");
+  ShowWindow(Dialog, SW_SHOW);
+  ::Window DialogId = WaitForXWindow(Dialog);
+  ASSERT_NE(DialogId, 0u);
+  ASSERT_TRUE(PumpUntil([&] { return Managed(DialogId); }));
+  PumpFor(200);
+  const auto Shown = [&](HWND Window, ::Window Id) {
+    const std::vector<unsigned long> State = Other->LongProperty(Id, "WM_STATE", Other->Intern("WM_STATE"));
+    return !IsIconic(Window) && IsWindowVisible(Window) && !State.empty() && State[0] == NormalState &&
+           Other->Viewable(Id);
+  };
+  for (int Round = 0; Round < 4; ++Round) {
+    SCOPED_TRACE(Round);
+    AskManager(DialogId, "WM_CHANGE_STATE", IconicState);
+    if (Round % 2) PumpFor(20);
+    AskManager(OwnerId, "_NET_ACTIVE_WINDOW", 2);
+    EXPECT_TRUE(PumpUntil([&] { return Shown(Owner, OwnerId) && Shown(Dialog, DialogId); }, 5000));
+    PumpFor(300);
+    EXPECT_TRUE(Shown(Owner, OwnerId)) << "owner iconic " << IsIconic(Owner);
+    EXPECT_TRUE(Shown(Dialog, DialogId)) << "dialog iconic " << IsIconic(Dialog);
+  }
+  DestroyWindow(Dialog);
+  DestroyWindow(Owner);
+}
+
 TEST_F(X11Windows, CloseButtonOfTheManagerClosesAsTheCaptionWould) {
   HWND Window = CreateTestWindow(0, WS_OVERLAPPEDWINDOW, 50, 60, 200, 150);
   ShowWindow(Window, SW_SHOW);
