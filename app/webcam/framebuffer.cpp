@@ -140,16 +140,27 @@ bool TFrameBuffer::Take(const VIDEOHDR& Frame, HWND CaptureWindow) {
     if (Kind == FrameKindDecompress) {
       auto* Input = reinterpret_cast<LPBITMAPINFOHEADER>(FCaptureFormat.data());
       if (ICDecompressBegin(FDecompressor.Get(), Input, &FDecompressFormat) == ICERR_OK) {
+        // A decoder that gives up partway (a frame cut short) has written its first rows by
+        // then: into the bitmap's own rows they would tear the last picture. So the frame is
+        // decoded into spare memory that becomes the bitmap's rows only once it is whole; the
+        // bitmap's former rows are the spare memory of the next frame, so nothing is copied.
+        uint8_t* Into = Target;
+        if (Direct) {
+          if (FSpare.size() < Area) FSpare.resize(Area);
+          Into = FSpare.data();
+        }
         const DWORD Result =
-            ICDecompress(FDecompressor.Get(), 0, Input, Frame.lpData, &FDecompressFormat, Target);
+            ICDecompress(FDecompressor.Get(), 0, Input, Frame.lpData, &FDecompressFormat, Into);
         ICDecompressEnd(FDecompressor.Get());
         if (Result != DWORD(ICERR_OK)) {
-          // Dropped: the last picture stays. A lent frame comes back whole, over whatever the
-          // failed decoding wrote into the rows it had been exchanged for.
+          // Dropped: the last picture stays. A lent frame comes back whole (the bitmap holds
+          // the image it was exchanged for).
           FHolder = std::move(Lent);
           if (FHolder) PutFrameBack();
           return false;
         }
+        if (Direct && !ExchangeDIBSectionBits(FBitmap->Handle(), FSpare)) std::memcpy(Direct, Into, Area);
+        if (Direct) return true;
       } else {
         Kind = FrameKindCopy;
       }

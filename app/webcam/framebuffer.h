@@ -108,8 +108,9 @@ class TFrameBuffer {
   uint8_t* FBits = nullptr;
   int32_t FKind = 0;
   std::unique_ptr<TBitmap> FBitmap;
-  // The memory that goes round between the camera and the bitmap when frames are taken by
-  // their memory: between two frames, the bitmap's former pixels.
+  // The memory that goes round between the camera (or the decompressor) and the bitmap when
+  // frames are taken by their memory or decoded apart: between two frames, the bitmap's former
+  // pixels.
   std::vector<uint8_t> FSpare;
   bool FTookFrameMemory = false;
   // The loan: who holds the borrowed image, and the kept rows (first row, count) with their
