@@ -1,8 +1,8 @@
 #pragma once
 // The frame buffer of the capture device: one complete BMP file image in memory (file header, a
-// 40-byte info header, bottom-up rows padded to 4 bytes) that every captured frame is copied or
-// decompressed into, the bitmap loaded from it, the capture format it was built for and the
-// decompressor of that format.
+// 40-byte info header, the colour table of rows of 8 bits or fewer, bottom-up rows padded to 4
+// bytes) that every captured frame is copied or decompressed into, the bitmap loaded from it, the
+// capture format it was built for and the decompressor of that format.
 //
 // The buffer is built once per capture format and kept: a steady stream of frames of one format
 // allocates nothing.

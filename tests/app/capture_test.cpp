@@ -474,6 +474,69 @@ TEST(FrameBufferTest, AJpegFrameCutShortLeavesTheLastPictureWhole) {
     EXPECT_NEAR(static_cast<const uint8_t*>(Frames.Bitmap().ScanLine(Y))[Width], 0xC0, 6) << Y;
 }
 
+// A camera of 8-bit rows sends the colours of its pixels in the table behind its format (the
+// whole table, or as many entries as it says it uses): the frame bitmap shows those colours,
+// right way up. A format of 8-bit rows without its table cannot be shown: its frames are
+// dropped and the last picture stays, rather than the pixels being read as colours.
+TEST(FrameBufferTest, EightBitFramesShowTheColoursOfTheirTable) {
+  constexpr int Width = 4, Height = 2;
+  const uint32_t Red = 0x0000FF, Green = 0x00FF00, Blue = 0xFF0000, White = 0xFFFFFF;
+  struct TCase {
+    const char* Name;
+    DWORD ColoursUsed;
+    size_t TableEntries;
+    bool Shown;
+  } Cases[] = {
+      {"four colours used", 4, 4, true},
+      {"the whole table", 0, 256, true},
+      {"no table behind the format", 0, 0, false},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TFrameBuffer Frames;
+    // An earlier picture, of 24-bit rows.
+    BITMAPINFOHEADER Header;
+    FillBitmapInfoHeader(Header, Width, Height, 24);
+    std::vector<uint8_t> Format(sizeof Header);
+    std::memcpy(Format.data(), &Header, sizeof Header);
+    Frames.Prepare(Format);
+    std::vector<uint8_t> Earlier(Header.biSizeImage, 0x40);
+    VIDEOHDR Frame{};
+    Frame.lpData = Earlier.data();
+    Frame.dwBufferLength = DWORD(Earlier.size());
+    ASSERT_TRUE(Frames.Take(Frame, nullptr));
+
+    FillBitmapInfoHeader(Header, Width, Height, 8);
+    Header.biClrUsed = Case.ColoursUsed;
+    Format.assign(sizeof Header + Case.TableEntries * 4, 0);
+    std::memcpy(Format.data(), &Header, sizeof Header);
+    // Entries are blue, green, red, reserved.
+    const uint32_t Colours[] = {Red, Green, Blue, White};
+    for (size_t Index = 0; Index < std::min<size_t>(Case.TableEntries, 4); ++Index) {
+      uint8_t* Entry = Format.data() + sizeof Header + Index * 4;
+      Entry[0] = uint8_t(Colours[Index] >> 16), Entry[1] = uint8_t(Colours[Index] >> 8);
+      Entry[2] = uint8_t(Colours[Index]);
+    }
+    Frames.Prepare(Format);
+    // Bottom row first: the top row runs 3, 2, 1, 0 and the bottom row 0, 1, 2, 3.
+    std::vector<uint8_t> Indices = {0, 1, 2, 3, 3, 2, 1, 0};
+    Frame.lpData = Indices.data();
+    Frame.dwBufferLength = DWORD(Indices.size());
+    EXPECT_EQ(Frames.Take(Frame, nullptr), Case.Shown);
+    TBitmap& Shown = Frames.Bitmap();
+    ASSERT_EQ(Shown.Width(), Width);
+    ASSERT_EQ(Shown.Height(), Height);
+    for (int X = 0; X < Width; ++X) {
+      if (Case.Shown) {
+        EXPECT_EQ(uint32_t(Shown.Canvas()->Pixels(X, 0)), Colours[3 - X]) << X;
+        EXPECT_EQ(uint32_t(Shown.Canvas()->Pixels(X, 1)), Colours[X]) << X;
+      } else {
+        for (int Y = 0; Y < Height; ++Y) EXPECT_EQ(uint32_t(Shown.Canvas()->Pixels(X, Y)), 0x404040u) << X;
+      }
+    }
+  }
+}
+
 // A composed frame goes back into the frame's own bytes as the capture format lays them out
 // (bottom row first, rows padded to four bytes), the same bytes as the picture's file image past
 // its headers; a frame buffer shorter than a frame takes what fits and nothing more.
